@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tests (sanitizers on) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+./cmake/install-deps.sh
+preset=test
+[[ "${CI:-}" == "true" ]] && preset=ci
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset" -j "$(nproc)" "$@"
