@@ -1,0 +1,927 @@
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Backend.h"
+#include "platform/gfx/Recording.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gfx {
+
+namespace {
+
+uint32_t FloatBits( float f ) {
+	uint32_t u;
+	std::memcpy( &u, &f, 4 );
+	return u;
+}
+
+D3DMATRIX Identity() {
+	D3DMATRIX m;
+	std::memset( &m, 0, sizeof( m ) );
+	m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1.0f;
+	return m;
+}
+
+bool HasStencil( D3DFORMAT format ) {
+	return format == D3DFMT_D24S8;
+}
+
+// The number of vertices a draw of primitiveCount primitives reads.
+uint32_t VertexCount( D3DPRIMITIVETYPE type, uint32_t primitiveCount ) {
+	switch ( type ) {
+		case D3DPT_POINTLIST:		return primitiveCount;
+		case D3DPT_LINELIST:		return primitiveCount * 2;
+		case D3DPT_LINESTRIP:		return primitiveCount + 1;
+		case D3DPT_TRIANGLELIST:	return primitiveCount * 3;
+		case D3DPT_TRIANGLESTRIP:
+		case D3DPT_TRIANGLEFAN:		return primitiveCount + 2;
+		default:					return 0;
+	}
+}
+
+}	// namespace
+
+uint32_t BytesPerPixel( D3DFORMAT format ) {
+	switch ( format ) {
+		case D3DFMT_A8R8G8B8:
+		case D3DFMT_X8R8G8B8:	return 4;
+		case D3DFMT_R5G6B5:
+		case D3DFMT_X1R5G5B5:
+		case D3DFMT_A1R5G5B5:	return 2;
+		default:				return 0;
+	}
+}
+
+/*
+================
+IDirect3DDevice9::IDirect3DDevice9
+================
+*/
+IDirect3DDevice9::IDirect3DDevice9( std::unique_ptr<Backend> backend_, std::unique_ptr<Recorder> recorder_,
+									const D3DCAPS9 & caps_ )
+	: backend( std::move( backend_ ) ), recorder( std::move( recorder_ ) ), caps( caps_ ), backBuffer( nullptr ),
+	  autoDepth( nullptr ), inScene( false ), lost( false ), lostPolls( 0 ), refs( 1 ), defaultPoolCount( 0 ) {
+	std::memset( &params, 0, sizeof( params ) );
+	std::memset( &state, 0, sizeof( state ) );
+}
+
+IDirect3DDevice9::~IDirect3DDevice9() {
+	UnbindAll();
+	FreeImplicitSurfaces();
+	std::lock_guard<std::mutex> guard( resourceLock );
+	for ( Resource * r : resources ) {
+		backend->ForgetResource( r );
+		r->device = nullptr;
+	}
+	resources.clear();
+}
+
+uint32_t IDirect3DDevice9::AddRef() {
+	return ++refs;
+}
+
+uint32_t IDirect3DDevice9::Release() {
+	const uint32_t left = --refs;
+	if ( left == 0 ) {
+		delete this;
+	}
+	return left;
+}
+
+HRESULT IDirect3DDevice9::Check( int op, uint32_t a, uint32_t b, uint32_t c, uint32_t d ) {
+	return recorder ? recorder->Record( (CallOp)op, a, b, c, d ) : D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::Open
+================
+*/
+HRESULT IDirect3DDevice9::Open( const D3DPRESENT_PARAMETERS & p ) {
+	params = p;
+	const HRESULT result = backend->Open( params );
+	if ( FAILED( result ) ) {
+		return result;
+	}
+	CreateImplicitSurfaces();
+	SetDefaultState();
+	return D3D_OK;
+}
+
+void IDirect3DDevice9::CreateImplicitSurfaces() {
+	D3DSURFACE_DESC desc = { params.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+							 params.BackBufferWidth, params.BackBufferHeight };
+	backBuffer = new IDirect3DSurface9( this, desc );
+	backBuffer->implicit = true;
+	backBuffer->refs = 0;
+	Track( backBuffer );
+	if ( params.EnableAutoDepthStencil ) {
+		desc.Format = params.AutoDepthStencilFormat;
+		desc.Usage = D3DUSAGE_DEPTHSTENCIL;
+		autoDepth = new IDirect3DSurface9( this, desc );
+		autoDepth->implicit = true;
+		autoDepth->refs = 0;
+		Track( autoDepth );
+	}
+}
+
+void IDirect3DDevice9::FreeImplicitSurfaces() {
+	for ( IDirect3DSurface9 ** s : { &backBuffer, &autoDepth } ) {
+		if ( *s != nullptr ) {
+			Untrack( *s );
+			if ( ( *s )->refs == 0 ) {
+				delete *s;
+			} else {
+				( *s )->implicit = false;	// the holder's last Release frees it
+				( *s )->device = nullptr;
+			}
+			*s = nullptr;
+		}
+	}
+}
+
+/*
+================
+IDirect3DDevice9::SetDefaultState
+================
+*/
+void IDirect3DDevice9::SetDefaultState() {
+	uint32_t * rs = state.renderStates;
+	std::memset( rs, 0, sizeof( state.renderStates ) );
+	rs[D3DRS_ZENABLE] = params.EnableAutoDepthStencil ? 1 : 0;
+	rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+	rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+	rs[D3DRS_ZWRITEENABLE] = 1;
+	rs[D3DRS_LASTPIXEL] = 1;
+	rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+	rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+	rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+	rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+	rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+	rs[D3DRS_FOGSTART] = FloatBits( 0.0f );
+	rs[D3DRS_FOGEND] = FloatBits( 1.0f );
+	rs[D3DRS_FOGDENSITY] = FloatBits( 1.0f );
+	rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+	rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+	rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+	rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+	rs[D3DRS_STENCILMASK] = 0xFFFFFFFF;
+	rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
+	rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
+	rs[D3DRS_CLIPPING] = 1;
+	rs[D3DRS_LIGHTING] = 1;
+	rs[D3DRS_COLORVERTEX] = 1;
+	rs[D3DRS_LOCALVIEWER] = 1;
+	rs[D3DRS_DIFFUSEMATERIALSOURCE] = 1;
+	rs[D3DRS_SPECULARMATERIALSOURCE] = 2;
+	rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+	rs[D3DRS_COLORWRITEENABLE] = 0xF;
+	state.world = state.view = state.projection = Identity();
+	for ( D3DMATRIX & m : state.texture ) {
+		m = Identity();
+	}
+	state.viewport = { 0, 0, params.BackBufferWidth, params.BackBufferHeight, 0.0f, 1.0f };
+	UnbindAll();
+	state.renderTarget = backBuffer;
+	state.depthStencil = autoDepth;
+	if ( backBuffer ) {
+		backBuffer->AddRef();
+	}
+	if ( autoDepth ) {
+		autoDepth->AddRef();
+	}
+	state.fvf = 0;
+}
+
+// Drops the references the state holds.
+void IDirect3DDevice9::UnbindAll() {
+	for ( StreamSource & s : state.streams ) {
+		if ( s.buffer ) {
+			s.buffer->Release();
+		}
+		s = { nullptr, 0, 0 };
+	}
+	if ( state.indices ) {
+		state.indices->Release();
+		state.indices = nullptr;
+	}
+	if ( state.declaration ) {
+		state.declaration->Release();
+		state.declaration = nullptr;
+	}
+	if ( state.renderTarget ) {
+		state.renderTarget->Release();
+		state.renderTarget = nullptr;
+	}
+	if ( state.depthStencil ) {
+		state.depthStencil->Release();
+		state.depthStencil = nullptr;
+	}
+}
+
+void IDirect3DDevice9::Track( Resource * r ) {
+	std::lock_guard<std::mutex> guard( resourceLock );
+	resources.push_back( r );
+	if ( r->pool == D3DPOOL_DEFAULT && !r->implicit ) {
+		r->counted = true;
+		defaultPoolCount++;
+	}
+}
+
+void IDirect3DDevice9::Untrack( Resource * r ) {
+	std::lock_guard<std::mutex> guard( resourceLock );
+	auto it = std::find( resources.begin(), resources.end(), r );
+	if ( it != resources.end() ) {
+		resources.erase( it );
+	}
+	if ( r->counted ) {
+		r->counted = false;
+		defaultPoolCount--;
+	}
+	backend->ForgetResource( r );
+}
+
+/*
+================
+IDirect3DDevice9::TestCooperativeLevel
+================
+*/
+HRESULT IDirect3DDevice9::TestCooperativeLevel() {
+	HRESULT r = Check( OP_TESTCOOPERATIVELEVEL );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( !lost ) {
+		return D3D_OK;
+	}
+	if ( lostPolls > 0 ) {
+		lostPolls--;
+		return D3DERR_DEVICELOST;
+	}
+	return D3DERR_DEVICENOTRESET;
+}
+
+void IDirect3DDevice9::DebugLoseDevice( uint32_t polls ) {
+	lost = true;
+	lostPolls = polls;
+}
+
+/*
+================
+IDirect3DDevice9::Reset
+================
+*/
+HRESULT IDirect3DDevice9::Reset( D3DPRESENT_PARAMETERS * p ) {
+	HRESULT r = Check( OP_RESET, p ? p->BackBufferWidth : 0, p ? p->BackBufferHeight : 0,
+					   p ? (uint32_t)p->BackBufferFormat : 0u, p ? (uint32_t)p->AutoDepthStencilFormat : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( p == nullptr || p->BackBufferWidth == 0 || p->BackBufferHeight == 0 ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( lost && lostPolls > 0 ) {
+		return D3DERR_DEVICELOST;
+	}
+	UnbindAll();
+	const bool held = ( backBuffer && backBuffer->refs > 0 ) || ( autoDepth && autoDepth->refs > 0 );
+	if ( held || defaultPoolCount > 0 ) {
+		// default-pool resources are still held: the device stays lost until they are released
+		lost = true;
+		state.renderTarget = backBuffer;
+		state.depthStencil = autoDepth;
+		if ( backBuffer ) {
+			backBuffer->AddRef();
+		}
+		if ( autoDepth ) {
+			autoDepth->AddRef();
+		}
+		return D3DERR_INVALIDCALL;
+	}
+	FreeImplicitSurfaces();
+	if ( p->hDeviceWindow == nullptr ) {
+		p->hDeviceWindow = params.hDeviceWindow;
+	}
+	if ( p->BackBufferFormat == D3DFMT_UNKNOWN ) {
+		p->BackBufferFormat = params.BackBufferFormat;
+	}
+	params = *p;
+	r = backend->Reset( params );
+	CreateImplicitSurfaces();
+	SetDefaultState();
+	inScene = false;
+	if ( FAILED( r ) ) {
+		lost = true;
+		return r;
+	}
+	lost = false;
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::Present
+================
+*/
+HRESULT IDirect3DDevice9::Present( const RECT * source, const RECT * dest, HWND window, const void * dirty ) {
+	HRESULT r = Check( OP_PRESENT );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( source || dest || window || dirty ) {
+		return D3DERR_INVALIDCALL;
+	}
+	return PresentChain( nullptr );
+}
+
+HRESULT IDirect3DDevice9::PresentChain( IDirect3DSwapChain9 * chain ) {
+	if ( lost ) {
+		return D3DERR_DEVICELOST;
+	}
+	const D3DPRESENT_PARAMETERS & p = chain ? chain->params : params;
+	const HRESULT r = backend->Present( chain ? chain->backBuffer : backBuffer, p.hDeviceWindow,
+										p.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE );
+	if ( r == D3DERR_DEVICELOST ) {
+		lost = true;
+		lostPolls = 0;
+	}
+	return r;
+}
+
+HRESULT IDirect3DDevice9::GetDeviceCaps( D3DCAPS9 * out ) const {
+	if ( out == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*out = caps;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::BeginScene() {
+	HRESULT r = Check( OP_BEGINSCENE );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( inScene ) {
+		return D3DERR_INVALIDCALL;
+	}
+	inScene = true;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::EndScene() {
+	HRESULT r = Check( OP_ENDSCENE );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( !inScene ) {
+		return D3DERR_INVALIDCALL;
+	}
+	inScene = false;
+	return D3D_OK;
+}
+
+bool IDirect3DDevice9::TargetHasStencil() const {
+	return state.depthStencil != nullptr && HasStencil( state.depthStencil->desc.Format );
+}
+
+/*
+================
+IDirect3DDevice9::Clear
+================
+*/
+HRESULT IDirect3DDevice9::Clear( uint32_t count, const D3DRECT * rects, uint32_t flags, D3DCOLOR color, float z,
+								 uint32_t stencil ) {
+	HRESULT r = Check( OP_CLEAR, flags, color, FloatBits( z ), stencil );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( ( count > 0 && rects == nullptr ) || flags == 0 ||
+		 ( ( flags & D3DCLEAR_ZBUFFER ) && state.depthStencil == nullptr ) ||
+		 ( ( flags & D3DCLEAR_STENCIL ) && !TargetHasStencil() ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( lost ) {
+		return D3D_OK;
+	}
+	const D3DVIEWPORT9 & vp = state.viewport;
+	const D3DRECT whole = { (int32_t)vp.X, (int32_t)vp.Y, (int32_t)( vp.X + vp.Width ), (int32_t)( vp.Y + vp.Height ) };
+	if ( count == 0 ) {
+		backend->Clear( state, whole, flags, color, z, stencil );
+		return D3D_OK;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		const D3DRECT rect = { std::max( rects[i].x1, whole.x1 ), std::max( rects[i].y1, whole.y1 ),
+							   std::min( rects[i].x2, whole.x2 ), std::min( rects[i].y2, whole.y2 ) };
+		if ( rect.x1 < rect.x2 && rect.y1 < rect.y2 ) {
+			backend->Clear( state, rect, flags, color, z, stencil );
+		}
+	}
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::GetRenderTarget
+================
+*/
+HRESULT IDirect3DDevice9::GetRenderTarget( uint32_t index, IDirect3DSurface9 ** surface ) {
+	HRESULT r = Check( OP_GETRENDERTARGET, index );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( surface == nullptr || index != 0 || state.renderTarget == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*surface = state.renderTarget;
+	state.renderTarget->AddRef();
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetBackBuffer( uint32_t chain, uint32_t index, D3DBACKBUFFER_TYPE,
+										 IDirect3DSurface9 ** surface ) {
+	HRESULT r = Check( OP_GETBACKBUFFER, chain, index );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( surface == nullptr || chain != 0 || index != 0 || backBuffer == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*surface = backBuffer;
+	backBuffer->AddRef();
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetDepthStencilSurface( IDirect3DSurface9 ** surface ) {
+	HRESULT r = Check( OP_GETDEPTHSTENCILSURFACE );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( surface == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*surface = state.depthStencil;
+	if ( state.depthStencil == nullptr ) {
+		return D3DERR_NOTFOUND;
+	}
+	state.depthStencil->AddRef();
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::SetRenderTarget
+================
+*/
+HRESULT IDirect3DDevice9::SetRenderTarget( uint32_t index, IDirect3DSurface9 * surface ) {
+	HRESULT r = Check( OP_SETRENDERTARGET, index, surface ? surface->desc.Width : 0, surface ? surface->desc.Height : 0 );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( index != 0 || surface == nullptr || ( surface->desc.Usage & D3DUSAGE_RENDERTARGET ) == 0 ) {
+		return D3DERR_INVALIDCALL;
+	}
+	surface->AddRef();
+	if ( state.renderTarget ) {
+		state.renderTarget->Release();
+	}
+	state.renderTarget = surface;
+	state.viewport = { 0, 0, surface->desc.Width, surface->desc.Height, 0.0f, 1.0f };
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetDepthStencilSurface( IDirect3DSurface9 * surface ) {
+	HRESULT r = Check( OP_SETDEPTHSTENCILSURFACE, surface ? (uint32_t)surface->desc.Format : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( surface != nullptr && ( surface->desc.Usage & D3DUSAGE_DEPTHSTENCIL ) == 0 ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( surface ) {
+		surface->AddRef();
+	}
+	if ( state.depthStencil ) {
+		state.depthStencil->Release();
+	}
+	state.depthStencil = surface;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateRenderTarget( uint32_t width, uint32_t height, D3DFORMAT format,
+											  D3DMULTISAMPLE_TYPE, uint32_t, int32_t, IDirect3DSurface9 ** surface,
+											  void * ) {
+	HRESULT r = Check( OP_CREATERENDERTARGET, width, height, format );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( surface == nullptr || width == 0 || height == 0 || BytesPerPixel( format ) == 0 ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*surface = new IDirect3DSurface9( this, { format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, width,
+											  height } );
+	Track( *surface );
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateDepthStencilSurface( uint32_t width, uint32_t height, D3DFORMAT format,
+													 D3DMULTISAMPLE_TYPE, uint32_t, int32_t,
+													 IDirect3DSurface9 ** surface, void * ) {
+	HRESULT r = Check( OP_CREATEDEPTHSTENCILSURFACE, width, height, format );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( surface == nullptr || width == 0 || height == 0 ||
+		 ( format != D3DFMT_D16 && format != D3DFMT_D32 && format != D3DFMT_D24X8 && format != D3DFMT_D24S8 ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*surface = new IDirect3DSurface9( this, { format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, width,
+											  height } );
+	Track( *surface );
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface( uint32_t width, uint32_t height, D3DFORMAT format,
+													   D3DPOOL pool, IDirect3DSurface9 ** surface, void * ) {
+	HRESULT r = Check( OP_CREATEOFFSCREENPLAINSURFACE, width, height, format, pool );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( surface == nullptr || width == 0 || height == 0 || BytesPerPixel( format ) == 0 ||
+		 pool != D3DPOOL_SYSTEMMEM ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DSurface9 * s = new IDirect3DSurface9( this, { format, D3DRTYPE_SURFACE, 0, pool, width, height } );
+	s->pixels.assign( (size_t)width * height * BytesPerPixel( format ), 0 );
+	Track( s );
+	*surface = s;
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::GetRenderTargetData
+================
+*/
+HRESULT IDirect3DDevice9::GetRenderTargetData( IDirect3DSurface9 * source, IDirect3DSurface9 * dest ) {
+	HRESULT r = Check( OP_GETRENDERTARGETDATA );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( source == nullptr || dest == nullptr || ( source->desc.Usage & D3DUSAGE_RENDERTARGET ) == 0 ||
+		 dest->desc.Pool != D3DPOOL_SYSTEMMEM || dest->locked || source->desc.Width != dest->desc.Width ||
+		 source->desc.Height != dest->desc.Height ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( lost ) {
+		return D3DERR_DEVICELOST;
+	}
+	const uint32_t w = source->desc.Width, h = source->desc.Height;
+	std::vector<uint8_t> bgra( (size_t)w * h * 4 );
+	r = backend->ReadPixels( source, bgra.data() );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	const D3DFORMAT format = dest->desc.Format;
+	uint8_t * out = dest->pixels.data();
+	for ( size_t i = 0; i < (size_t)w * h; i++ ) {
+		const uint8_t b = bgra[i * 4], g = bgra[i * 4 + 1], rr = bgra[i * 4 + 2];
+		if ( format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ) {
+			out[i * 4] = b;
+			out[i * 4 + 1] = g;
+			out[i * 4 + 2] = rr;
+			out[i * 4 + 3] = format == D3DFMT_A8R8G8B8 ? bgra[i * 4 + 3] : 0xFF;
+		} else {
+			uint16_t v = format == D3DFMT_R5G6B5 ? (uint16_t)( ( rr >> 3 ) << 11 | ( g >> 2 ) << 5 | ( b >> 3 ) )
+												 : (uint16_t)( 0x8000 | ( rr >> 3 ) << 10 | ( g >> 3 ) << 5 | ( b >> 3 ) );
+			out[i * 2] = (uint8_t)v;
+			out[i * 2 + 1] = (uint8_t)( v >> 8 );
+		}
+	}
+	dest->version++;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetRenderState( D3DRENDERSTATETYPE type, uint32_t value ) {
+	HRESULT r = Check( OP_SETRENDERSTATE, type, value );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( type >= D3DRS_COUNT ) {
+		return D3DERR_INVALIDCALL;
+	}
+	state.renderStates[type] = value;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetRenderState( D3DRENDERSTATETYPE type, uint32_t * value ) const {
+	if ( type >= D3DRS_COUNT || value == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*value = state.renderStates[type];
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetTransform( D3DTRANSFORMSTATETYPE type, const D3DMATRIX * matrix ) {
+	HRESULT r = Check( OP_SETTRANSFORM, type );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( matrix == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( type == D3DTS_WORLD ) {
+		state.world = *matrix;
+	} else if ( type == D3DTS_VIEW ) {
+		state.view = *matrix;
+	} else if ( type == D3DTS_PROJECTION ) {
+		state.projection = *matrix;
+	} else if ( type >= D3DTS_TEXTURE0 && type <= D3DTS_TEXTURE7 ) {
+		state.texture[type - D3DTS_TEXTURE0] = *matrix;
+	} else {
+		return D3DERR_INVALIDCALL;
+	}
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetTransform( D3DTRANSFORMSTATETYPE type, D3DMATRIX * matrix ) const {
+	if ( matrix == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( type == D3DTS_WORLD ) {
+		*matrix = state.world;
+	} else if ( type == D3DTS_VIEW ) {
+		*matrix = state.view;
+	} else if ( type == D3DTS_PROJECTION ) {
+		*matrix = state.projection;
+	} else if ( type >= D3DTS_TEXTURE0 && type <= D3DTS_TEXTURE7 ) {
+		*matrix = state.texture[type - D3DTS_TEXTURE0];
+	} else {
+		return D3DERR_INVALIDCALL;
+	}
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetViewport( const D3DVIEWPORT9 * vp ) {
+	HRESULT r = Check( OP_SETVIEWPORT, vp ? vp->X : 0, vp ? vp->Y : 0, vp ? vp->Width : 0, vp ? vp->Height : 0 );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( vp == nullptr || state.renderTarget == nullptr || vp->Width == 0 || vp->Height == 0 ||
+		 (uint64_t)vp->X + vp->Width > state.renderTarget->desc.Width ||
+		 (uint64_t)vp->Y + vp->Height > state.renderTarget->desc.Height ) {
+		return D3DERR_INVALIDCALL;
+	}
+	state.viewport = *vp;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetViewport( D3DVIEWPORT9 * vp ) const {
+	if ( vp == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*vp = state.viewport;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetGammaRamp( uint32_t chain, uint32_t flags, const D3DGAMMARAMP * ramp ) {
+	HRESULT r = Check( OP_SETGAMMARAMP, chain, flags );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( ramp != nullptr && chain == 0 ) {
+		backend->SetGammaRamp( *ramp );
+	}
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::CreateVertexBuffer
+================
+*/
+HRESULT IDirect3DDevice9::CreateVertexBuffer( uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+											  IDirect3DVertexBuffer9 ** buffer, void * ) {
+	HRESULT r = Check( OP_CREATEVERTEXBUFFER, length, usage, fvf, pool );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( buffer == nullptr || length == 0 || pool == D3DPOOL_SCRATCH ||
+		 ( pool == D3DPOOL_MANAGED && ( usage & D3DUSAGE_DYNAMIC ) ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DVertexBuffer9 * vb = new IDirect3DVertexBuffer9( this, { usage, pool, length, fvf } );
+	Track( vb );
+	*buffer = vb;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateIndexBuffer( uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+											 IDirect3DIndexBuffer9 ** buffer, void * ) {
+	HRESULT r = Check( OP_CREATEINDEXBUFFER, length, usage, format, pool );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( buffer == nullptr || length == 0 || ( format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32 ) ||
+		 pool == D3DPOOL_SCRATCH || ( pool == D3DPOOL_MANAGED && ( usage & D3DUSAGE_DYNAMIC ) ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DIndexBuffer9 * ib = new IDirect3DIndexBuffer9( this, { format, usage, pool, length } );
+	Track( ib );
+	*buffer = ib;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateVertexDeclaration( const D3DVERTEXELEMENT9 * elements,
+												   IDirect3DVertexDeclaration9 ** declaration ) {
+	HRESULT r = Check( OP_CREATEVERTEXDECLARATION );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( elements == nullptr || declaration == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DVertexDeclaration9 * decl = new IDirect3DVertexDeclaration9( this );
+	for ( int i = 0; elements[i].Stream != 0xFF; i++ ) {
+		if ( i >= 64 || elements[i].Stream >= 16 || elements[i].Type > D3DDECLTYPE_UBYTE4 ) {
+			delete decl;
+			return D3DERR_INVALIDCALL;
+		}
+		decl->elements.push_back( elements[i] );
+	}
+	decl->pool = D3DPOOL_MANAGED;
+	Track( decl );
+	*declaration = decl;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateAdditionalSwapChain( D3DPRESENT_PARAMETERS * p, IDirect3DSwapChain9 ** chain ) {
+	HRESULT r = Check( OP_CREATEADDITIONALSWAPCHAIN, p ? p->BackBufferWidth : 0, p ? p->BackBufferHeight : 0,
+					   p ? (uint32_t)p->BackBufferFormat : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( p == nullptr || chain == nullptr || p->hDeviceWindow == nullptr || p->BackBufferWidth == 0 ||
+		 p->BackBufferHeight == 0 || BytesPerPixel( p->BackBufferFormat ) == 0 ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DSwapChain9 * c = new IDirect3DSwapChain9( this, *p );
+	Track( c );
+	*chain = c;
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::SetStreamSource
+================
+*/
+HRESULT IDirect3DDevice9::SetStreamSource( uint32_t stream, IDirect3DVertexBuffer9 * buffer, uint32_t offset,
+										   uint32_t stride ) {
+	HRESULT r = Check( OP_SETSTREAMSOURCE, stream, buffer ? 1u : 0u, offset, stride );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( stream >= 16 ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( buffer ) {
+		buffer->AddRef();
+	}
+	if ( state.streams[stream].buffer ) {
+		state.streams[stream].buffer->Release();
+	}
+	state.streams[stream] = { buffer, offset, stride };
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetIndices( IDirect3DIndexBuffer9 * buffer ) {
+	HRESULT r = Check( OP_SETINDICES, buffer ? 1u : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( buffer ) {
+		buffer->AddRef();
+	}
+	if ( state.indices ) {
+		state.indices->Release();
+	}
+	state.indices = buffer;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetFVF( uint32_t fvf ) {
+	HRESULT r = Check( OP_SETFVF, fvf );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	state.fvf = fvf;
+	if ( state.declaration ) {
+		state.declaration->Release();
+		state.declaration = nullptr;
+	}
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetVertexDeclaration( IDirect3DVertexDeclaration9 * declaration ) {
+	HRESULT r = Check( OP_SETVERTEXDECLARATION, declaration ? 1u : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( declaration ) {
+		declaration->AddRef();
+	}
+	if ( state.declaration ) {
+		state.declaration->Release();
+	}
+	state.declaration = declaration;
+	state.fvf = 0;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetVertexShader( IDirect3DVertexShader9 * shader ) {
+	HRESULT r = Check( OP_SETVERTEXSHADER, shader ? 1u : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	return shader == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+/*
+================
+IDirect3DDevice9::DrawPrimitive
+================
+*/
+HRESULT IDirect3DDevice9::DrawPrimitive( D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount ) {
+	HRESULT r = Check( OP_DRAWPRIMITIVE, type, startVertex, primitiveCount );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	const uint32_t vertices = VertexCount( type, primitiveCount );
+	if ( vertices == 0 || ( state.fvf == 0 && state.declaration == nullptr ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	// every bound stream must hold the vertices drawn
+	for ( const StreamSource & s : state.streams ) {
+		if ( s.buffer && s.stride > 0 &&
+			 (uint64_t)s.offset + ( (uint64_t)startVertex + vertices ) * s.stride > s.buffer->desc.Size ) {
+			return D3DERR_INVALIDCALL;
+		}
+	}
+	if ( state.streams[0].buffer == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( lost ) {
+		return D3D_OK;
+	}
+	DrawCall draw = { type, primitiveCount, false, startVertex, 0, 0, vertices, 0 };
+	backend->Draw( state, draw );
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::DrawIndexedPrimitive
+================
+*/
+HRESULT IDirect3DDevice9::DrawIndexedPrimitive( D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex,
+												uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount ) {
+	HRESULT r = Check( OP_DRAWINDEXEDPRIMITIVE, type, startIndex, primitiveCount, vertexCount );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	const uint32_t indices = VertexCount( type, primitiveCount );
+	if ( indices == 0 || state.indices == nullptr || state.streams[0].buffer == nullptr ||
+		 ( state.fvf == 0 && state.declaration == nullptr ) || baseVertex < 0 ) {
+		return D3DERR_INVALIDCALL;
+	}
+	const uint32_t indexSize = state.indices->desc.Format == D3DFMT_INDEX32 ? 4 : 2;
+	if ( ( (uint64_t)startIndex + indices ) * indexSize > state.indices->desc.Size ) {
+		return D3DERR_INVALIDCALL;
+	}
+	// the indices must stay inside every bound stream
+	const uint8_t * data = state.indices->data.data() + (size_t)startIndex * indexSize;
+	uint32_t highest = 0;
+	for ( uint32_t i = 0; i < indices; i++ ) {
+		uint32_t index;
+		if ( indexSize == 2 ) {
+			index = (uint32_t)data[i * 2] | (uint32_t)data[i * 2 + 1] << 8;
+		} else {
+			std::memcpy( &index, data + i * 4, 4 );
+		}
+		highest = std::max( highest, index );
+	}
+	for ( const StreamSource & s : state.streams ) {
+		if ( s.buffer && s.stride > 0 &&
+			 (uint64_t)s.offset + ( (uint64_t)baseVertex + highest + 1 ) * s.stride > s.buffer->desc.Size ) {
+			return D3DERR_INVALIDCALL;
+		}
+	}
+	if ( lost ) {
+		return D3D_OK;
+	}
+	DrawCall draw = { type, primitiveCount, true, 0, baseVertex, minIndex, vertexCount, startIndex };
+	backend->Draw( state, draw );
+	return D3D_OK;
+}
+
+}	// namespace gfx

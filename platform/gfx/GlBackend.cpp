@@ -1,0 +1,615 @@
+#include "platform/gfx/Backend.h"
+#include "platform/gfx/GlFunctions.h"
+#include "platform/gfx/GlProgram.h"
+#include "platform/win/WindowSdl.h"
+#include "platform/win/HostLeakScope.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace gfx {
+
+bool GlFunctions::Load() {
+	bool ok = true;
+#define QZ_GL_LOAD( type, name ) \
+	name = reinterpret_cast<type>( SDL_GL_GetProcAddress( "gl" #name ) ); \
+	ok = ok && name != nullptr;
+	QZ_GL_FUNCTIONS( QZ_GL_LOAD )
+#undef QZ_GL_LOAD
+	return ok;
+}
+
+namespace {
+
+GLenum CompareFunc( uint32_t f ) {
+	static const GLenum table[] = { GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL,
+									GL_GEQUAL, GL_ALWAYS };
+	return f <= 8 ? table[f] : GL_ALWAYS;
+}
+
+GLenum BlendFactor( uint32_t b ) {
+	static const GLenum table[] = { GL_ONE, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+									GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,
+									GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE };
+	return b <= 11 ? table[b] : GL_ONE;
+}
+
+GLenum StencilOperation( uint32_t op ) {
+	static const GLenum table[] = { GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT,
+									GL_INCR_WRAP, GL_DECR_WRAP };
+	return op <= 8 ? table[op] : GL_KEEP;
+}
+
+GLenum PrimitiveMode( D3DPRIMITIVETYPE type ) {
+	switch ( type ) {
+		case D3DPT_POINTLIST:		return GL_POINTS;
+		case D3DPT_LINELIST:		return GL_LINES;
+		case D3DPT_LINESTRIP:		return GL_LINE_STRIP;
+		case D3DPT_TRIANGLESTRIP:	return GL_TRIANGLE_STRIP;
+		case D3DPT_TRIANGLEFAN:		return GL_TRIANGLE_FAN;
+		default:					return GL_TRIANGLES;
+	}
+}
+
+// Where the fixed-function inputs lie in the streams.
+struct VertexInput {
+	bool					pretransformed;
+	int						positionStream;
+	uint32_t				positionOffset;
+	int						positionSize;
+	int						colorStream;		// -1: constant white
+	uint32_t				colorOffset;
+};
+
+bool InputFromFvf( uint32_t fvf, VertexInput & in ) {
+	in = { false, 0, 0, 3, -1, 0 };
+	uint32_t offset = 0;
+	switch ( fvf & D3DFVF_POSITION_MASK ) {
+		case D3DFVF_XYZ:	offset = 12; break;
+		case D3DFVF_XYZRHW:	offset = 16; in.pretransformed = true; in.positionSize = 4; break;
+		case D3DFVF_XYZB1:	offset = 16; break;
+		case D3DFVF_XYZB2:	offset = 20; break;
+		case D3DFVF_XYZB3:	offset = 24; break;
+		case D3DFVF_XYZB4:	offset = 28; break;
+		case D3DFVF_XYZB5:	offset = 32; break;
+		default:			return false;
+	}
+	if ( fvf & D3DFVF_NORMAL ) {
+		offset += 12;
+	}
+	if ( fvf & D3DFVF_PSIZE ) {
+		offset += 4;
+	}
+	if ( fvf & D3DFVF_DIFFUSE ) {
+		in.colorStream = 0;
+		in.colorOffset = offset;
+	}
+	return true;
+}
+
+bool InputFromDeclaration( const IDirect3DVertexDeclaration9 & decl, VertexInput & in ) {
+	in = { false, -1, 0, 3, -1, 0 };
+	for ( const D3DVERTEXELEMENT9 & e : decl.GetElements() ) {
+		if ( e.UsageIndex != 0 ) {
+			continue;
+		}
+		if ( ( e.Usage == D3DDECLUSAGE_POSITION || e.Usage == D3DDECLUSAGE_POSITIONT ) && in.positionStream < 0 &&
+			 ( e.Type == D3DDECLTYPE_FLOAT3 || e.Type == D3DDECLTYPE_FLOAT4 ) ) {
+			in.positionStream = e.Stream;
+			in.positionOffset = e.Offset;
+			in.positionSize = e.Type == D3DDECLTYPE_FLOAT4 ? 4 : 3;
+			in.pretransformed = e.Usage == D3DDECLUSAGE_POSITIONT;
+		} else if ( e.Usage == D3DDECLUSAGE_COLOR && e.Type == D3DDECLTYPE_D3DCOLOR && in.colorStream < 0 ) {
+			in.colorStream = e.Stream;
+			in.colorOffset = e.Offset;
+		}
+	}
+	return in.positionStream >= 0;
+}
+
+void Multiply( const D3DMATRIX & a, const D3DMATRIX & b, D3DMATRIX & out ) {
+	for ( int r = 0; r < 4; r++ ) {
+		for ( int c = 0; c < 4; c++ ) {
+			out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
+		}
+	}
+}
+
+// The fixed GL state a draw needs; applied only when it differs from the last one applied.
+struct FixedState {
+	uint32_t				depthTest, depthWrite, depthFunc;
+	uint32_t				blend, srcBlend, dstBlend;
+	uint32_t				cull, fill;
+	uint32_t				stencil, stencilFunc, stencilRef, stencilMask, stencilWriteMask;
+	uint32_t				stencilFail, stencilZFail, stencilPass;
+	uint32_t				colorMask;
+	int32_t					viewport[4];
+	float					depthRange[2];
+};
+
+/*
+===============================================================================
+
+	The OpenGL backend: every render target is a renderbuffer with its own
+	framebuffer object; Present scales the back buffer into the window.
+
+===============================================================================
+*/
+class GlBackend : public Backend {
+public:
+	~GlBackend() override;
+
+	HRESULT Open( const D3DPRESENT_PARAMETERS & params ) override;
+	HRESULT Reset( const D3DPRESENT_PARAMETERS & params ) override;
+	void ForgetResource( Resource * resource ) override;
+	void Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color, float z,
+				uint32_t stencil ) override;
+	void Draw( const DeviceState & state, const DrawCall & draw ) override;
+	HRESULT Present( IDirect3DSurface9 * backBuffer, HWND window, bool vsync ) override;
+	HRESULT ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) override;
+	void SetGammaRamp( const D3DGAMMARAMP & ramp ) override;
+
+private:
+	void ApplyWindowMode( const D3DPRESENT_PARAMETERS & params );
+	void FlushPending();
+	bool BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * depth );
+	void EnsureSurface( IDirect3DSurface9 * surface );
+	GLuint Upload( Resource * resource, GLenum target, const std::vector<uint8_t> & data );
+	void ApplyFixed( const FixedState & fixed );
+
+	SDL_Window *			window = nullptr;
+	SDL_GLContext			context = nullptr;
+	GlFunctions				gl = {};
+	GlProgramCache			programs;
+	GLuint					vao = 0;
+	int						swapInterval = -1;
+	FixedState				applied = {};
+	bool					fixedValid = false;
+	std::unordered_map<GLuint, GLuint> fboDepth;		// the depth renderbuffer attached to each target
+
+	std::mutex				pendingLock;
+	std::vector<GLuint>		pendingBuffers;
+	std::vector<GLuint>		pendingRenderbuffers;
+	std::vector<GLuint>		pendingFramebuffers;
+};
+
+GlBackend::~GlBackend() {
+	QZ_HOST_LEAK_SCOPE();
+	if ( context != nullptr ) {
+		SDL_GL_MakeCurrent( window, context );
+		FlushPending();
+		programs.Clear( gl );
+		if ( vao ) {
+			gl.DeleteVertexArrays( 1, &vao );
+		}
+		SDL_GL_DeleteContext( context );
+	}
+}
+
+/*
+================
+GlBackend::Open
+================
+*/
+HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
+	window = win::GetSdlWindow( params.hDeviceWindow );
+	if ( window == nullptr || !win::IsOpenGLWindow( params.hDeviceWindow ) ) {
+		return D3DERR_NOTAVAILABLE;
+	}
+	QZ_HOST_LEAK_SCOPE();
+	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MAJOR_VERSION, 3 );
+	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MINOR_VERSION, 3 );
+	SDL_GL_SetAttribute( SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE );
+	context = SDL_GL_CreateContext( window );
+	if ( context == nullptr ) {
+		return D3DERR_NOTAVAILABLE;
+	}
+	if ( !gl.Load() ) {
+		return D3DERR_NOTAVAILABLE;
+	}
+	gl.GenVertexArrays( 1, &vao );
+	gl.BindVertexArray( vao );
+	gl.FrontFace( GL_CCW );
+	gl.PixelStorei( GL_PACK_ALIGNMENT, 1 );
+	ApplyWindowMode( params );
+	return D3D_OK;
+}
+
+HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS & params ) {
+	QZ_HOST_LEAK_SCOPE();
+	if ( context == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	ApplyWindowMode( params );
+	fixedValid = false;
+	return D3D_OK;
+}
+
+void GlBackend::ApplyWindowMode( const D3DPRESENT_PARAMETERS & params ) {
+	// full screen takes the desktop and scales the back buffer into it
+	SDL_SetWindowFullscreen( window, params.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP );
+}
+
+void GlBackend::ForgetResource( Resource * resource ) {
+	std::lock_guard<std::mutex> guard( pendingLock );
+	if ( dynamic_cast<IDirect3DSurface9 *>( resource ) ) {
+		if ( resource->backendName ) {
+			pendingRenderbuffers.push_back( resource->backendName );
+		}
+		if ( resource->backendName2 ) {
+			pendingFramebuffers.push_back( resource->backendName2 );
+		}
+	} else if ( resource->backendName ) {
+		pendingBuffers.push_back( resource->backendName );
+	}
+	resource->backendName = 0;
+	resource->backendName2 = 0;
+	resource->backendVersion = 0;
+}
+
+void GlBackend::FlushPending() {
+	std::lock_guard<std::mutex> guard( pendingLock );
+	if ( !pendingBuffers.empty() ) {
+		gl.DeleteBuffers( (GLsizei)pendingBuffers.size(), pendingBuffers.data() );
+		pendingBuffers.clear();
+	}
+	if ( !pendingRenderbuffers.empty() ) {
+		gl.DeleteRenderbuffers( (GLsizei)pendingRenderbuffers.size(), pendingRenderbuffers.data() );
+		pendingRenderbuffers.clear();
+	}
+	for ( GLuint fbo : pendingFramebuffers ) {
+		fboDepth.erase( fbo );
+	}
+	if ( !pendingFramebuffers.empty() ) {
+		gl.DeleteFramebuffers( (GLsizei)pendingFramebuffers.size(), pendingFramebuffers.data() );
+		pendingFramebuffers.clear();
+	}
+}
+
+/*
+================
+GlBackend::EnsureSurface
+
+Render targets get a colour renderbuffer and a framebuffer; depth surfaces a depth-stencil renderbuffer.
+================
+*/
+void GlBackend::EnsureSurface( IDirect3DSurface9 * s ) {
+	if ( s->backendName != 0 ) {
+		return;
+	}
+	const bool depth = ( s->desc.Usage & D3DUSAGE_DEPTHSTENCIL ) != 0;
+	gl.GenRenderbuffers( 1, &s->backendName );
+	gl.BindRenderbuffer( GL_RENDERBUFFER, s->backendName );
+	gl.RenderbufferStorage( GL_RENDERBUFFER, depth ? GL_DEPTH24_STENCIL8 : GL_RGBA8, (GLsizei)s->desc.Width,
+							(GLsizei)s->desc.Height );
+	if ( !depth ) {
+		gl.GenFramebuffers( 1, &s->backendName2 );
+		gl.BindFramebuffer( GL_FRAMEBUFFER, s->backendName2 );
+		gl.FramebufferRenderbuffer( GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->backendName );
+		fboDepth[s->backendName2] = 0;
+		// a new target starts black, as the device's back buffer does
+		gl.Disable( GL_SCISSOR_TEST );
+		gl.ColorMask( GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE );
+		gl.ClearColor( 0.0f, 0.0f, 0.0f, 1.0f );
+		gl.Clear( GL_COLOR_BUFFER_BIT );
+		fixedValid = false;
+	}
+}
+
+bool GlBackend::BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * depth ) {
+	if ( target == nullptr ) {
+		return false;
+	}
+	EnsureSurface( target );
+	GLuint depthName = 0;
+	if ( depth != nullptr ) {
+		EnsureSurface( depth );
+		depthName = depth->backendName;
+	}
+	gl.BindFramebuffer( GL_FRAMEBUFFER, target->backendName2 );
+	GLuint & attached = fboDepth[target->backendName2];
+	if ( attached != depthName ) {
+		gl.FramebufferRenderbuffer( GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthName );
+		attached = depthName;
+	}
+	return true;
+}
+
+GLuint GlBackend::Upload( Resource * r, GLenum target, const std::vector<uint8_t> & data ) {
+	if ( r->backendName == 0 ) {
+		gl.GenBuffers( 1, &r->backendName );
+		r->backendVersion = 0;
+	}
+	gl.BindBuffer( target, r->backendName );
+	if ( r->backendVersion != r->version ) {
+		gl.BufferData( target, (GLsizeiptr)data.size(), data.data(), GL_DYNAMIC_DRAW );
+		r->backendVersion = r->version;
+	}
+	return r->backendName;
+}
+
+void GlBackend::ApplyFixed( const FixedState & f ) {
+	const bool all = !fixedValid;
+	const FixedState & a = applied;
+	auto toggle = [this]( GLenum cap, uint32_t on ) {
+		if ( on ) {
+			gl.Enable( cap );
+		} else {
+			gl.Disable( cap );
+		}
+	};
+	if ( all || f.depthTest != a.depthTest ) toggle( GL_DEPTH_TEST, f.depthTest );
+	if ( all || f.depthWrite != a.depthWrite ) gl.DepthMask( f.depthWrite ? GL_TRUE : GL_FALSE );
+	if ( all || f.depthFunc != a.depthFunc ) gl.DepthFunc( CompareFunc( f.depthFunc ) );
+	if ( all || f.blend != a.blend ) toggle( GL_BLEND, f.blend );
+	if ( all || f.srcBlend != a.srcBlend || f.dstBlend != a.dstBlend ) {
+		gl.BlendFunc( BlendFactor( f.srcBlend ), BlendFactor( f.dstBlend ) );
+	}
+	if ( all || f.cull != a.cull ) {
+		// front faces turn counter-clockwise on screen, as in the window
+		toggle( GL_CULL_FACE, f.cull != D3DCULL_NONE );
+		if ( f.cull != D3DCULL_NONE ) {
+			gl.CullFace( f.cull == D3DCULL_CW ? GL_BACK : GL_FRONT );
+		}
+	}
+	if ( all || f.fill != a.fill ) {
+		gl.PolygonMode( GL_FRONT_AND_BACK, f.fill == D3DFILL_POINT ? GL_POINT
+										   : f.fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL );
+	}
+	if ( all || f.stencil != a.stencil ) toggle( GL_STENCIL_TEST, f.stencil );
+	if ( all || f.stencilFunc != a.stencilFunc || f.stencilRef != a.stencilRef || f.stencilMask != a.stencilMask ) {
+		gl.StencilFunc( CompareFunc( f.stencilFunc ), (GLint)f.stencilRef, f.stencilMask );
+	}
+	if ( all || f.stencilWriteMask != a.stencilWriteMask ) gl.StencilMask( f.stencilWriteMask );
+	if ( all || f.stencilFail != a.stencilFail || f.stencilZFail != a.stencilZFail || f.stencilPass != a.stencilPass ) {
+		gl.StencilOp( StencilOperation( f.stencilFail ), StencilOperation( f.stencilZFail ),
+					  StencilOperation( f.stencilPass ) );
+	}
+	if ( all || f.colorMask != a.colorMask ) {
+		gl.ColorMask( ( f.colorMask & 1 ) != 0, ( f.colorMask & 2 ) != 0, ( f.colorMask & 4 ) != 0,
+					  ( f.colorMask & 8 ) != 0 );
+	}
+	if ( all || std::memcmp( f.viewport, a.viewport, sizeof( f.viewport ) ) != 0 ) {
+		gl.Viewport( f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3] );
+	}
+	if ( all || f.depthRange[0] != a.depthRange[0] || f.depthRange[1] != a.depthRange[1] ) {
+		gl.DepthRange( f.depthRange[0], f.depthRange[1] );
+	}
+	if ( all ) {
+		gl.Disable( GL_SCISSOR_TEST );
+	}
+	applied = f;
+	fixedValid = true;
+}
+
+/*
+================
+GlBackend::Clear
+================
+*/
+void GlBackend::Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color, float z,
+					   uint32_t stencil ) {
+	QZ_HOST_LEAK_SCOPE();
+	FlushPending();
+	if ( !BindTarget( state.renderTarget, state.depthStencil ) ) {
+		return;
+	}
+	const int32_t height = (int32_t)state.renderTarget->desc.Height;
+	gl.Enable( GL_SCISSOR_TEST );
+	gl.Scissor( rect.x1, height - rect.y2, rect.x2 - rect.x1, rect.y2 - rect.y1 );
+	GLbitfield mask = 0;
+	if ( flags & D3DCLEAR_TARGET ) {
+		gl.ColorMask( GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE );
+		gl.ClearColor( ( ( color >> 16 ) & 0xFF ) / 255.0f, ( ( color >> 8 ) & 0xFF ) / 255.0f, ( color & 0xFF ) / 255.0f,
+					   ( ( color >> 24 ) & 0xFF ) / 255.0f );
+		mask |= GL_COLOR_BUFFER_BIT;
+	}
+	if ( flags & D3DCLEAR_ZBUFFER ) {
+		gl.DepthMask( GL_TRUE );
+		gl.ClearDepth( z );
+		mask |= GL_DEPTH_BUFFER_BIT;
+	}
+	if ( flags & D3DCLEAR_STENCIL ) {
+		gl.StencilMask( 0xFF );
+		gl.ClearStencil( (GLint)stencil );
+		mask |= GL_STENCIL_BUFFER_BIT;
+	}
+	gl.Clear( mask );
+	gl.Disable( GL_SCISSOR_TEST );
+	fixedValid = false;
+}
+
+/*
+================
+GlBackend::Draw
+================
+*/
+void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
+	QZ_HOST_LEAK_SCOPE();
+	FlushPending();
+	VertexInput in;
+	const bool ok = state.declaration ? InputFromDeclaration( *state.declaration, in ) : InputFromFvf( state.fvf, in );
+	if ( !ok || state.streams[in.positionStream].buffer == nullptr ||
+		 ( in.colorStream >= 0 && state.streams[in.colorStream].buffer == nullptr ) ) {
+		return;
+	}
+	if ( !BindTarget( state.renderTarget, state.depthStencil ) ) {
+		return;
+	}
+	const uint32_t * rs = state.renderStates;
+	const int32_t targetW = (int32_t)state.renderTarget->desc.Width;
+	const int32_t targetH = (int32_t)state.renderTarget->desc.Height;
+	const D3DVIEWPORT9 & vp = state.viewport;
+
+	FixedState f;
+	f.depthTest = state.depthStencil != nullptr && rs[D3DRS_ZENABLE] != 0;
+	f.depthWrite = rs[D3DRS_ZWRITEENABLE] != 0;
+	f.depthFunc = rs[D3DRS_ZFUNC];
+	f.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+	f.srcBlend = rs[D3DRS_SRCBLEND];
+	f.dstBlend = rs[D3DRS_DESTBLEND];
+	f.cull = rs[D3DRS_CULLMODE];
+	f.fill = rs[D3DRS_FILLMODE];
+	f.stencil = state.depthStencil != nullptr && rs[D3DRS_STENCILENABLE] != 0;
+	f.stencilFunc = rs[D3DRS_STENCILFUNC];
+	f.stencilRef = rs[D3DRS_STENCILREF];
+	f.stencilMask = rs[D3DRS_STENCILMASK];
+	f.stencilWriteMask = rs[D3DRS_STENCILWRITEMASK];
+	f.stencilFail = rs[D3DRS_STENCILFAIL];
+	f.stencilZFail = rs[D3DRS_STENCILZFAIL];
+	f.stencilPass = rs[D3DRS_STENCILPASS];
+	f.colorMask = rs[D3DRS_COLORWRITEENABLE];
+	if ( in.pretransformed ) {
+		// screen positions address the whole target
+		f.viewport[0] = 0;
+		f.viewport[1] = 0;
+		f.viewport[2] = targetW;
+		f.viewport[3] = targetH;
+		f.depthRange[0] = 0.0f;
+		f.depthRange[1] = 1.0f;
+	} else {
+		f.viewport[0] = (int32_t)vp.X;
+		f.viewport[1] = targetH - (int32_t)( vp.Y + vp.Height );
+		f.viewport[2] = (int32_t)vp.Width;
+		f.viewport[3] = (int32_t)vp.Height;
+		f.depthRange[0] = vp.MinZ;
+		f.depthRange[1] = vp.MaxZ;
+	}
+	ApplyFixed( f );
+
+	GlProgramKey key;
+	key.pretransformed = in.pretransformed;
+	key.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : 0;
+	const GlProgram * program = programs.Get( gl, key );
+	if ( program == nullptr ) {
+		return;
+	}
+	gl.UseProgram( program->name );
+	if ( in.pretransformed ) {
+		gl.Uniform2f( program->targetSize, (float)targetW, (float)targetH );
+	} else {
+		D3DMATRIX wv, wvp;
+		Multiply( state.world, state.view, wv );
+		Multiply( wv, state.projection, wvp );
+		gl.UniformMatrix4fv( program->worldViewProjection, 1, GL_FALSE, &wvp.m[0][0] );
+		gl.Uniform2f( program->halfPixel, 1.0f / (float)vp.Width, -1.0f / (float)vp.Height );
+	}
+	if ( key.alphaFunc ) {
+		gl.Uniform1f( program->alphaReference, (float)( rs[D3DRS_ALPHAREF] & 0xFF ) );
+	}
+
+	const StreamSource & ps = state.streams[in.positionStream];
+	const uint32_t first = draw.indexed ? 0 : draw.startVertex;
+	Upload( ps.buffer, GL_ARRAY_BUFFER, ps.buffer->data );
+	gl.EnableVertexAttribArray( 0 );
+	gl.VertexAttribPointer( 0, in.positionSize, GL_FLOAT, GL_FALSE, (GLsizei)ps.stride,
+							reinterpret_cast<const void *>( (uintptr_t)( ps.offset + in.positionOffset ) ) );
+	if ( in.colorStream >= 0 ) {
+		const StreamSource & cs = state.streams[in.colorStream];
+		Upload( cs.buffer, GL_ARRAY_BUFFER, cs.buffer->data );
+		gl.EnableVertexAttribArray( 1 );
+		gl.VertexAttribPointer( 1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)cs.stride,
+								reinterpret_cast<const void *>( (uintptr_t)( cs.offset + in.colorOffset ) ) );
+	} else {
+		gl.DisableVertexAttribArray( 1 );
+		gl.VertexAttrib4f( 1, 1.0f, 1.0f, 1.0f, 1.0f );
+	}
+	const GLenum mode = PrimitiveMode( draw.type );
+	if ( draw.indexed ) {
+		const bool wide = state.indices->desc.Format == D3DFMT_INDEX32;
+		Upload( state.indices, GL_ELEMENT_ARRAY_BUFFER, state.indices->data );
+		uint32_t count = draw.primitiveCount;
+		switch ( draw.type ) {
+			case D3DPT_LINELIST:		count *= 2; break;
+			case D3DPT_LINESTRIP:		count += 1; break;
+			case D3DPT_TRIANGLELIST:	count *= 3; break;
+			case D3DPT_TRIANGLESTRIP:
+			case D3DPT_TRIANGLEFAN:		count += 2; break;
+			default:					break;
+		}
+		gl.DrawElementsBaseVertex( mode, (GLsizei)count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+								   reinterpret_cast<const void *>( (uintptr_t)draw.startIndex * ( wide ? 4 : 2 ) ),
+								   draw.baseVertex );
+	} else {
+		gl.DrawArrays( mode, (GLint)first, (GLsizei)draw.vertexCount );
+	}
+}
+
+/*
+================
+GlBackend::Present
+================
+*/
+HRESULT GlBackend::Present( IDirect3DSurface9 * backBuffer, HWND target, bool vsync ) {
+	QZ_HOST_LEAK_SCOPE();
+	FlushPending();
+	SDL_Window * into = win::GetSdlWindow( target );
+	if ( into == nullptr || backBuffer == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( into != window && ( !win::IsOpenGLWindow( target ) || SDL_GL_MakeCurrent( into, context ) != 0 ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	EnsureSurface( backBuffer );
+	int w = 0, h = 0;
+	SDL_GL_GetDrawableSize( into, &w, &h );
+	gl.BindFramebuffer( GL_READ_FRAMEBUFFER, backBuffer->backendName2 );
+	gl.BindFramebuffer( GL_DRAW_FRAMEBUFFER, 0 );
+	gl.Disable( GL_SCISSOR_TEST );
+	const GLint bw = (GLint)backBuffer->desc.Width, bh = (GLint)backBuffer->desc.Height;
+	gl.BlitFramebuffer( 0, 0, bw, bh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, bw == w && bh == h ? GL_NEAREST : GL_LINEAR );
+	const int interval = vsync ? 1 : 0;
+	if ( interval != swapInterval ) {
+		SDL_GL_SetSwapInterval( interval );
+		swapInterval = interval;
+	}
+	SDL_GL_SwapWindow( into );
+	if ( into != window ) {
+		SDL_GL_MakeCurrent( window, context );
+	}
+	gl.BindFramebuffer( GL_FRAMEBUFFER, 0 );
+	return D3D_OK;
+}
+
+/*
+================
+GlBackend::ReadPixels
+================
+*/
+HRESULT GlBackend::ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) {
+	QZ_HOST_LEAK_SCOPE();
+	FlushPending();
+	EnsureSurface( target );
+	const uint32_t w = target->desc.Width, h = target->desc.Height;
+	std::vector<uint8_t> rows( (size_t)w * h * 4 );
+	while ( gl.GetError() != GL_NO_ERROR ) {
+	}
+	gl.BindFramebuffer( GL_READ_FRAMEBUFFER, target->backendName2 );
+	gl.ReadBuffer( GL_COLOR_ATTACHMENT0 );
+	gl.ReadPixels( 0, 0, (GLsizei)w, (GLsizei)h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data() );
+	if ( gl.GetError() != GL_NO_ERROR ) {
+		return E_FAIL;
+	}
+	// GL rows run bottom to top
+	const size_t pitch = (size_t)w * 4;
+	for ( uint32_t y = 0; y < h; y++ ) {
+		std::memcpy( bgra + y * pitch, rows.data() + ( h - 1 - y ) * pitch, pitch );
+	}
+	return D3D_OK;
+}
+
+void GlBackend::SetGammaRamp( const D3DGAMMARAMP & ramp ) {
+	SDL_SetWindowGammaRamp( window, ramp.red, ramp.green, ramp.blue );
+}
+
+}	// namespace
+
+std::unique_ptr<Backend> CreateOpenGLBackend() {
+	return std::make_unique<GlBackend>();
+}
+
+}	// namespace gfx

@@ -1,0 +1,147 @@
+#include "platform/win/Thread.h"
+#include "platform/win/KernelObject.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+namespace win {
+
+namespace {
+
+std::atomic<DWORD>					s_nextThreadId{ 1 };
+
+thread_local ThreadObject *			t_self = nullptr;
+thread_local bool					t_reaperDone = false;
+
+// Ends the calling thread's object when the thread exits: the handle becomes
+// signalled, queued calls are dropped and the thread's own reference goes.
+struct ThreadReaper {
+	bool	armed = false;
+	~ThreadReaper() {
+		t_reaperDone = true;
+		ThreadObject * const self = t_self;
+		if ( !armed || self == nullptr ) {
+			return;
+		}
+		{
+			std::lock_guard<std::mutex> lock( DispatcherLock() );
+			self->ended = true;
+			self->signalled = true;
+			self->apcs.clear();
+			t_self = nullptr;
+			ReleaseLocked( self );
+		}
+		DispatcherWake().notify_all();
+	}
+};
+
+thread_local ThreadReaper			t_reaper;
+
+void AdoptThreadObject( ThreadObject * self ) {
+	t_self = self;
+	if ( !t_reaperDone ) {
+		t_reaper.armed = true;
+	}
+}
+
+}
+
+std::mutex & DispatcherLock() {
+	static std::mutex * const lock = new std::mutex;	// never destroyed: exit-time waits still use it
+	return *lock;
+}
+
+std::condition_variable & DispatcherWake() {
+	static std::condition_variable * const wake = new std::condition_variable;
+	return *wake;
+}
+
+ThreadObject * CurrentThreadObject() {
+	if ( t_self == nullptr ) {
+		ThreadObject * const self = new ThreadObject;
+		self->id = s_nextThreadId.fetch_add( 1 );
+		AdoptThreadObject( self );
+	}
+	return t_self;
+}
+
+static ThreadObject * ResolveThread( HANDLE h ) {
+	DispatchObject * const object = ResolveHandle( h );
+	return ( object != nullptr && object->kind == kernelKind_t::THREAD ) ? static_cast<ThreadObject *>( object ) : nullptr;
+}
+
+HANDLE BeginThreadEx( void *, unsigned, THREAD_START start, void * arg, unsigned, unsigned * threadId ) {
+	if ( start == nullptr ) {
+		return nullptr;
+	}
+	ThreadObject * const thread = new ThreadObject;
+	thread->id = s_nextThreadId.fetch_add( 1 );
+	thread->references = 2;			// the returned handle and the running thread
+	if ( threadId != nullptr ) {
+		*threadId = thread->id;
+	}
+	try {
+		std::thread( [thread, start, arg]() {
+			AdoptThreadObject( thread );
+			const unsigned code = start( arg );
+			std::lock_guard<std::mutex> lock( DispatcherLock() );
+			thread->exitCode = code;
+		} ).detach();
+	} catch ( const std::system_error & ) {
+		delete thread;
+		if ( threadId != nullptr ) {
+			*threadId = 0;
+		}
+		return nullptr;
+	}
+	return new KernelObject( thread );
+}
+
+DWORD GetCurrentThreadId() {
+	return CurrentThreadObject()->id;
+}
+
+HANDLE DuplicateCurrentThreadHandle() {
+	ThreadObject * const self = CurrentThreadObject();
+	std::lock_guard<std::mutex> lock( DispatcherLock() );
+	self->references++;
+	return new KernelObject( self );
+}
+
+BOOL GetExitCodeThread( HANDLE h, DWORD * exitCode ) {
+	const ThreadObject * const thread = ResolveThread( h );
+	if ( thread == nullptr || exitCode == nullptr ) {
+		return 0;
+	}
+	std::lock_guard<std::mutex> lock( DispatcherLock() );
+	*exitCode = thread->ended ? thread->exitCode : STILL_ACTIVE;
+	return 1;
+}
+
+DWORD QueueUserAPC( PAPCFUNC fn, HANDLE h, ULONG_PTR data ) {
+	ThreadObject * const thread = ResolveThread( h );
+	if ( fn == nullptr || thread == nullptr ) {
+		return 0;
+	}
+	{
+		std::lock_guard<std::mutex> lock( DispatcherLock() );
+		if ( thread->ended ) {
+			return 0;
+		}
+		thread->apcs.push_back( ApcEntry{ fn, data } );
+	}
+	DispatcherWake().notify_all();
+	return 1;
+}
+
+DWORD SleepEx( DWORD milliseconds, BOOL alertable ) {
+	const DWORD r = DispatcherWait( nullptr, milliseconds, alertable != 0 );
+	return r == WAIT_IO_COMPLETION ? WAIT_IO_COMPLETION : 0;
+}
+
+void Sleep( DWORD milliseconds ) {
+	DispatcherWait( nullptr, milliseconds, false );
+}
+
+}

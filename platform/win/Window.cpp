@@ -1,0 +1,476 @@
+#include "platform/win/Window.h"
+#include "platform/win/Message.h"
+#include "platform/win/WindowSdl.h"
+#include "platform/win/HostLeakScope.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace win {
+
+const char * const IDC_ARROW = "IDC_ARROW";
+
+struct WindowObject {
+	std::string			className;
+	std::string			title;
+	WNDPROC				proc;
+	UINT				classStyle;
+	DWORD				style;
+	SDL_Window *		sdl;
+	bool				openGL;
+	bool				enabled;
+};
+
+namespace {
+
+struct WindowClassRecord {
+	std::string			name;
+	WNDCLASS			wc;
+};
+
+std::vector<WindowClassRecord>	s_classes;
+std::vector<WindowObject *>		s_windows;
+bool							s_videoStarted;
+
+// Stock objects and resources are tokens: the host draws the background and the arrow itself.
+int								s_stockToken;
+int								s_cursorToken;
+int								s_iconToken;
+
+WindowObject * Find( HWND window ) {
+	auto it = std::find( s_windows.begin(), s_windows.end(), window );
+	return it == s_windows.end() ? nullptr : *it;
+}
+
+WindowClassRecord * FindClass( const char * name ) {
+	if ( name == nullptr ) {
+		return nullptr;
+	}
+	for ( WindowClassRecord & c : s_classes ) {
+		if ( c.name == name ) {
+			return &c;
+		}
+	}
+	return nullptr;
+}
+
+void StopVideoWhenUnused() {
+	if ( s_videoStarted && s_windows.empty() ) {
+		QZ_HOST_LEAK_SCOPE();
+		SDL_QuitSubSystem( SDL_INIT_VIDEO );
+		s_videoStarted = false;
+	}
+}
+
+}	// namespace
+
+/*
+================
+EnsureVideo
+================
+*/
+bool EnsureVideo() {
+	if ( s_videoStarted ) {
+		return true;
+	}
+	SDL_SetHint( SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0" );
+	SDL_SetHint( SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0" );
+	QZ_HOST_LEAK_SCOPE();
+	if ( SDL_InitSubSystem( SDL_INIT_VIDEO ) != 0 ) {
+		return false;
+	}
+	s_videoStarted = true;
+	return true;
+}
+
+SDL_Window * GetSdlWindow( HWND window ) {
+	WindowObject * w = Find( window );
+	return w ? w->sdl : nullptr;
+}
+
+bool IsOpenGLWindow( HWND window ) {
+	WindowObject * w = Find( window );
+	return w != nullptr && w->openGL;
+}
+
+HWND WindowFromSdlId( uint32_t id ) {
+	for ( WindowObject * w : s_windows ) {
+		if ( SDL_GetWindowID( w->sdl ) == id ) {
+			return w;
+		}
+	}
+	return nullptr;
+}
+
+WNDPROC GetWindowProc( HWND window ) {
+	WindowObject * w = Find( window );
+	return w ? w->proc : nullptr;
+}
+
+UINT GetWindowClassStyle( HWND window ) {
+	WindowObject * w = Find( window );
+	return w ? w->classStyle : 0;
+}
+
+/*
+================
+RegisterClass
+================
+*/
+ATOM RegisterClass( const WNDCLASS * windowClass ) {
+	if ( windowClass == nullptr || windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
+		 FindClass( windowClass->lpszClassName ) != nullptr ) {
+		return 0;
+	}
+	WindowClassRecord record;
+	record.name = windowClass->lpszClassName;
+	record.wc = *windowClass;
+	record.wc.lpszClassName = nullptr;
+	s_classes.push_back( record );
+	return (ATOM)( 0xC000 + s_classes.size() );
+}
+
+/*
+================
+UnregisterClass
+================
+*/
+BOOL UnregisterClass( const char * className, HINSTANCE ) {
+	if ( FindClass( className ) == nullptr ) {
+		return 0;
+	}
+	for ( WindowObject * w : s_windows ) {
+		if ( w->className == className ) {
+			return 0;
+		}
+	}
+	s_classes.erase( std::remove_if( s_classes.begin(), s_classes.end(),
+									 [className]( const WindowClassRecord & c ) { return c.name == className; } ),
+					 s_classes.end() );
+	return 1;
+}
+
+/*
+================
+CreateWindowEx
+================
+*/
+HWND CreateWindowEx( DWORD, const char * className, const char * title, DWORD style, int x, int y, int width,
+					 int height, HWND, HMENU, HINSTANCE, void * ) {
+	WindowClassRecord * wc = FindClass( className );
+	if ( wc == nullptr || !EnsureVideo() ) {
+		return nullptr;
+	}
+	Uint32 flags = ( style & WS_VISIBLE ) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+	if ( style & WS_POPUP ) {
+		flags |= SDL_WINDOW_BORDERLESS;
+	}
+	width = std::max( width, 1 );
+	height = std::max( height, 1 );
+	const char * caption = title ? title : "";
+	// OpenGL where the driver offers it; drivers without it (dummy) still get a window.
+	bool openGL = true;
+	QZ_HOST_LEAK_SCOPE();
+	SDL_Window * sdl = SDL_CreateWindow( caption, x, y, width, height, flags | SDL_WINDOW_OPENGL );
+	if ( sdl == nullptr ) {
+		openGL = false;
+		sdl = SDL_CreateWindow( caption, x, y, width, height, flags );
+	}
+	if ( sdl == nullptr ) {
+		StopVideoWhenUnused();
+		return nullptr;
+	}
+	WindowObject * w = new WindowObject;
+	w->className = className;
+	w->title = caption;
+	w->proc = wc->wc.lpfnWndProc;
+	w->classStyle = wc->wc.style;
+	w->style = style;
+	w->sdl = sdl;
+	w->openGL = openGL;
+	w->enabled = ( style & WS_DISABLED ) == 0;
+	s_windows.push_back( w );
+	SendMessage( w, WM_CREATE, 0, 0 );
+	return w;
+}
+
+/*
+================
+DestroyWindow
+================
+*/
+BOOL DestroyWindow( HWND window ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr ) {
+		return 0;
+	}
+	SendMessage( w, WM_DESTROY, 0, 0 );
+	s_windows.erase( std::find( s_windows.begin(), s_windows.end(), w ) );
+	{
+		QZ_HOST_LEAK_SCOPE();
+		SDL_DestroyWindow( w->sdl );
+	}
+	delete w;
+	StopVideoWhenUnused();
+	return 1;
+}
+
+BOOL IsWindow( HWND window ) {
+	return Find( window ) != nullptr;
+}
+
+/*
+================
+FindWindow
+================
+*/
+HWND FindWindow( const char * className, const char * title ) {
+	for ( WindowObject * w : s_windows ) {
+		if ( ( className == nullptr || w->className == className ) && ( title == nullptr || w->title == title ) ) {
+			return w;
+		}
+	}
+	return nullptr;
+}
+
+HWND GetWindow( HWND window, UINT relation ) {
+	auto it = std::find( s_windows.begin(), s_windows.end(), window );
+	if ( relation != GW_HWNDNEXT || it == s_windows.end() || it + 1 == s_windows.end() ) {
+		return nullptr;
+	}
+	return *( it + 1 );
+}
+
+/*
+================
+ShowWindow
+================
+*/
+BOOL ShowWindow( HWND window, int command ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr ) {
+		return 0;
+	}
+	const BOOL wasVisible = ( SDL_GetWindowFlags( w->sdl ) & SDL_WINDOW_SHOWN ) != 0;
+	if ( command == SW_HIDE ) {
+		SDL_HideWindow( w->sdl );
+		w->style &= ~WS_VISIBLE;
+	} else {
+		SDL_ShowWindow( w->sdl );
+		w->style |= WS_VISIBLE;
+	}
+	return wasVisible;
+}
+
+BOOL UpdateWindow( HWND window ) {
+	return Find( window ) != nullptr;
+}
+
+BOOL EnableWindow( HWND window, BOOL enable ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr ) {
+		return 0;
+	}
+	const BOOL wasDisabled = !w->enabled;
+	w->enabled = enable != 0;
+	if ( w->enabled ) {
+		w->style &= ~WS_DISABLED;
+	} else {
+		w->style |= WS_DISABLED;
+	}
+	return wasDisabled;
+}
+
+BOOL IsWindowEnabled( HWND window ) {
+	WindowObject * w = Find( window );
+	return w != nullptr && w->enabled;
+}
+
+BOOL SetForegroundWindow( HWND window ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr ) {
+		return 0;
+	}
+	SDL_RaiseWindow( w->sdl );
+	return 1;
+}
+
+HWND SetActiveWindow( HWND window ) {
+	HWND previous = GetForegroundWindow();
+	if ( WindowObject * w = Find( window ) ) {
+		SDL_RaiseWindow( w->sdl );
+	}
+	return previous;
+}
+
+BOOL BringWindowToTop( HWND window ) {
+	return SetForegroundWindow( window );
+}
+
+HWND GetForegroundWindow() {
+	for ( WindowObject * w : s_windows ) {
+		if ( SDL_GetWindowFlags( w->sdl ) & SDL_WINDOW_INPUT_FOCUS ) {
+			return w;
+		}
+	}
+	return nullptr;
+}
+
+/*
+================
+GetClientRect
+================
+*/
+BOOL GetClientRect( HWND window, RECT * rect ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr || rect == nullptr ) {
+		return 0;
+	}
+	int width = 0;
+	int height = 0;
+	SDL_GetWindowSize( w->sdl, &width, &height );
+	*rect = { 0, 0, width, height };
+	return 1;
+}
+
+BOOL GetWindowRect( HWND window, RECT * rect ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr || rect == nullptr ) {
+		return 0;
+	}
+	int x = 0, y = 0, width = 0, height = 0;
+	SDL_GetWindowPosition( w->sdl, &x, &y );
+	SDL_GetWindowSize( w->sdl, &width, &height );
+	*rect = { x, y, x + width, y + height };
+	return 1;
+}
+
+BOOL AdjustWindowRect( RECT * rect, DWORD, BOOL ) {
+	return rect != nullptr;
+}
+
+BOOL MoveWindow( HWND window, int x, int y, int width, int height, BOOL ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr ) {
+		return 0;
+	}
+	SDL_SetWindowPosition( w->sdl, x, y );
+	SDL_SetWindowSize( w->sdl, std::max( width, 1 ), std::max( height, 1 ) );
+	return 1;
+}
+
+BOOL ScreenToClient( HWND window, POINT * point ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr || point == nullptr ) {
+		return 0;
+	}
+	int x = 0, y = 0;
+	SDL_GetWindowPosition( w->sdl, &x, &y );
+	point->x -= x;
+	point->y -= y;
+	return 1;
+}
+
+BOOL ClientToScreen( HWND window, POINT * point ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr || point == nullptr ) {
+		return 0;
+	}
+	int x = 0, y = 0;
+	SDL_GetWindowPosition( w->sdl, &x, &y );
+	point->x += x;
+	point->y += y;
+	return 1;
+}
+
+/*
+================
+GetSystemMetrics
+================
+*/
+int GetSystemMetrics( int index ) {
+	if ( index != SM_CXSCREEN && index != SM_CYSCREEN ) {
+		return 0;
+	}
+	if ( !EnsureVideo() ) {
+		return 0;
+	}
+	SDL_DisplayMode mode;
+	int result = 0;
+	if ( SDL_GetDesktopDisplayMode( 0, &mode ) == 0 ) {
+		result = index == SM_CXSCREEN ? mode.w : mode.h;
+	}
+	StopVideoWhenUnused();
+	return result;
+}
+
+/*
+================
+SystemParametersInfo
+================
+*/
+BOOL SystemParametersInfo( UINT action, UINT param, void * data, UINT ) {
+	if ( action != SPI_SETSCREENSAVEACTIVE && action != SPI_GETSCREENSAVEACTIVE ) {
+		return 0;
+	}
+	if ( !EnsureVideo() ) {
+		return 0;
+	}
+	if ( action == SPI_SETSCREENSAVEACTIVE ) {
+		if ( param ) {
+			SDL_EnableScreenSaver();
+		} else {
+			SDL_DisableScreenSaver();
+		}
+	} else if ( data != nullptr ) {
+		*static_cast<BOOL *>( data ) = SDL_IsScreenSaverEnabled() ? 1 : 0;
+	}
+	StopVideoWhenUnused();
+	return 1;
+}
+
+HICON LoadIcon( HINSTANCE, const char * ) {
+	return reinterpret_cast<HICON>( &s_iconToken );
+}
+
+HCURSOR LoadCursor( HINSTANCE, const char * name ) {
+	return name != nullptr && std::strcmp( name, IDC_ARROW ) == 0 ? reinterpret_cast<HCURSOR>( &s_cursorToken )
+																   : nullptr;
+}
+
+void * GetStockObject( int object ) {
+	return object == BLACK_BRUSH ? &s_stockToken : nullptr;
+}
+
+/*
+================
+SendMessage
+================
+*/
+LRESULT SendMessage( HWND window, UINT message, WPARAM wParam, LPARAM lParam ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr ) {
+		return 0;
+	}
+	return w->proc( w, message, wParam, lParam );
+}
+
+/*
+================
+DefWindowProc
+================
+*/
+LRESULT DefWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM ) {
+	if ( message == WM_CLOSE ) {
+		DestroyWindow( window );
+	} else if ( message == WM_SYSCOMMAND && ( wParam & 0xFFF0 ) == SC_CLOSE ) {
+		PostMessage( window, WM_CLOSE, 0, 0 );
+	}
+	return 0;
+}
+
+}	// namespace win

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/win/WindowSdl.h"
+#include "tests/platform/gfx/GfxTestWindow.h"
+
+using namespace gfx;
+
+namespace {
+
+struct ScreenVertex {
+	float		x, y, z, rhw;
+	uint32_t	color;
+};
+
+struct WorldVertex {
+	float		x, y, z;
+	uint32_t	color;
+};
+
+// An OpenGL device on the offscreen driver (Mesa's software rasterizer where no GPU exists).
+class GlDeviceTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		SetDefaultBackend( BACKEND_OPENGL );
+		window = std::make_unique<GfxTestWindow>( "offscreen", 64, 48 );
+		if ( window->window == nullptr || !win::IsOpenGLWindow( window->window ) ) {
+			GTEST_SKIP() << "the offscreen video driver offers no OpenGL window here";
+		}
+		d3d = Direct3DCreate9( D3D_SDK_VERSION );
+		ASSERT_NE( d3d, nullptr );
+		D3DPRESENT_PARAMETERS pp = {};
+		pp.BackBufferWidth = 64;
+		pp.BackBufferHeight = 48;
+		pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+		pp.BackBufferCount = 1;
+		pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+		pp.hDeviceWindow = window->window;
+		pp.Windowed = 1;
+		pp.EnableAutoDepthStencil = 1;
+		pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+		pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+		const HRESULT r = d3d->CreateDevice( 0, D3DDEVTYPE_HAL, window->window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+											 &device );
+		if ( FAILED( r ) ) {
+			GTEST_SKIP() << "no OpenGL 3.3 context on the offscreen driver (result " << std::hex << r << ")";
+		}
+	}
+	void TearDown() override {
+		if ( device ) {
+			device->Release();
+		}
+		if ( d3d ) {
+			d3d->Release();
+		}
+		window.reset();
+		SetDefaultBackend( BACKEND_OPENGL );
+	}
+
+	// The back buffer as B, G, R, X bytes, rows top to bottom.
+	std::vector<uint8_t> ReadBack() {
+		IDirect3DSurface9 * rt = nullptr;
+		IDirect3DSurface9 * copy = nullptr;
+		EXPECT_EQ( device->GetRenderTarget( 0, &rt ), D3D_OK );
+		EXPECT_EQ( device->CreateOffscreenPlainSurface( 64, 48, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr ),
+				   D3D_OK );
+		EXPECT_EQ( device->GetRenderTargetData( rt, copy ), D3D_OK );
+		D3DLOCKED_RECT locked;
+		EXPECT_EQ( copy->LockRect( &locked, nullptr, D3DLOCK_READONLY ), D3D_OK );
+		std::vector<uint8_t> pixels( 64 * 48 * 4 );
+		for ( int y = 0; y < 48; y++ ) {
+			std::memcpy( &pixels[y * 64 * 4], (uint8_t *)locked.pBits + y * locked.Pitch, 64 * 4 );
+		}
+		copy->UnlockRect();
+		copy->Release();
+		rt->Release();
+		return pixels;
+	}
+
+	static uint32_t Pixel( const std::vector<uint8_t> & p, int x, int y ) {
+		const uint8_t * q = &p[( y * 64 + x ) * 4];
+		return (uint32_t)q[2] << 16 | (uint32_t)q[1] << 8 | q[0];
+	}
+
+	template <typename V>
+	IDirect3DVertexBuffer9 * MakeBuffer( const V * vertices, int count, uint32_t fvf ) {
+		IDirect3DVertexBuffer9 * vb = nullptr;
+		EXPECT_EQ( device->CreateVertexBuffer( sizeof( V ) * count, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &vb,
+											   nullptr ),
+				   D3D_OK );
+		void * data = nullptr;
+		EXPECT_EQ( vb->Lock( 0, 0, &data, 0 ), D3D_OK );
+		std::memcpy( data, vertices, sizeof( V ) * count );
+		vb->Unlock();
+		return vb;
+	}
+
+	std::unique_ptr<GfxTestWindow>	window;
+	IDirect3D9 *			d3d = nullptr;
+	IDirect3DDevice9 *		device = nullptr;
+};
+
+TEST_F( GlDeviceTest, ClearsAndDrawsPretransformedTriangle ) {
+	ASSERT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204080, 1.0f, 0 ), D3D_OK );
+	// a triangle over the left half, red
+	const ScreenVertex tri[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFF0000 },
+								  { 32.0f, 0.0f, 0.5f, 1.0f, 0xFFFF0000 },
+								  { 0.0f, 48.0f, 0.5f, 1.0f, 0xFFFF0000 } };
+	IDirect3DVertexBuffer9 * vb = MakeBuffer( tri, 3, D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
+	device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
+	ASSERT_EQ( device->BeginScene(), D3D_OK );
+	device->SetStreamSource( 0, vb, 0, sizeof( ScreenVertex ) );
+	device->SetFVF( D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
+	ASSERT_EQ( device->DrawPrimitive( D3DPT_TRIANGLELIST, 0, 1 ), D3D_OK );
+	ASSERT_EQ( device->EndScene(), D3D_OK );
+	const std::vector<uint8_t> pixels = ReadBack();
+	ASSERT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3D_OK );
+	EXPECT_EQ( Pixel( pixels, 2, 2 ), 0xFF0000u );			// inside, near the top-left corner
+	EXPECT_EQ( Pixel( pixels, 60, 44 ), 0x204080u );		// the cleared colour, bottom right
+	EXPECT_EQ( Pixel( pixels, 20, 40 ), 0x204080u );		// below the hypotenuse
+	vb->Release();
+}
+
+TEST_F( GlDeviceTest, DrawsTransformedTriangleThroughTheViewport ) {
+	device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0 );
+	// identity transforms: clip space; a triangle over the whole viewport, green
+	const WorldVertex tri[3] = { { -1.0f, -1.0f, 0.5f, 0xFF00FF00 },
+								 { 3.0f, -1.0f, 0.5f, 0xFF00FF00 },
+								 { -1.0f, 3.0f, 0.5f, 0xFF00FF00 } };
+	IDirect3DVertexBuffer9 * vb = MakeBuffer( tri, 3, D3DFVF_XYZ | D3DFVF_DIFFUSE );
+	const D3DVIEWPORT9 vp = { 0, 0, 32, 24, 0.0f, 1.0f };	// the top-left quarter
+	device->SetViewport( &vp );
+	device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
+	device->SetRenderState( D3DRS_LIGHTING, 0 );
+	device->BeginScene();
+	device->SetStreamSource( 0, vb, 0, sizeof( WorldVertex ) );
+	device->SetFVF( D3DFVF_XYZ | D3DFVF_DIFFUSE );
+	ASSERT_EQ( device->DrawPrimitive( D3DPT_TRIANGLELIST, 0, 1 ), D3D_OK );
+	device->EndScene();
+	const std::vector<uint8_t> pixels = ReadBack();
+	EXPECT_EQ( Pixel( pixels, 5, 5 ), 0x00FF00u );
+	EXPECT_EQ( Pixel( pixels, 40, 5 ), 0x000000u );		// right of the viewport
+	EXPECT_EQ( Pixel( pixels, 5, 30 ), 0x000000u );		// below the viewport
+	vb->Release();
+}
+
+TEST_F( GlDeviceTest, CullModeFollowsScreenWinding ) {
+	// clockwise on screen (y down): culled by D3DCULL_CW, drawn with D3DCULL_CCW
+	const ScreenVertex cw[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF },
+								 { 64.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF },
+								 { 0.0f, 48.0f, 0.5f, 1.0f, 0xFFFFFFFF } };
+	IDirect3DVertexBuffer9 * vb = MakeBuffer( cw, 3, D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
+	device->SetStreamSource( 0, vb, 0, sizeof( ScreenVertex ) );
+	device->SetFVF( D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
+	for ( uint32_t cull : { (uint32_t)D3DCULL_CW, (uint32_t)D3DCULL_CCW } ) {
+		device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0 );
+		device->SetRenderState( D3DRS_CULLMODE, cull );
+		device->BeginScene();
+		device->DrawPrimitive( D3DPT_TRIANGLELIST, 0, 1 );
+		device->EndScene();
+		const std::vector<uint8_t> pixels = ReadBack();
+		EXPECT_EQ( Pixel( pixels, 4, 4 ), cull == D3DCULL_CW ? 0x000000u : 0xFFFFFFu ) << "cull mode " << cull;
+	}
+	vb->Release();
+}
+
+TEST_F( GlDeviceTest, ResetAfterLossKeepsDrawing ) {
+	device->DebugLoseDevice( 1 );
+	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3DERR_DEVICELOST );
+	EXPECT_EQ( device->TestCooperativeLevel(), D3DERR_DEVICELOST );
+	EXPECT_EQ( device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET );
+	D3DPRESENT_PARAMETERS pp = device->GetPresentParameters();
+	ASSERT_EQ( device->Reset( &pp ), D3D_OK );
+	EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0 ), D3D_OK );
+	EXPECT_EQ( Pixel( ReadBack(), 10, 10 ), 0x0000FFu );
+	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3D_OK );
+}
+
+}	// namespace
