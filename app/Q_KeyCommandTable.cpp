@@ -27,9 +27,10 @@ Q_KeyCommandTable::Q_KeyCommandTable
 ================
 */
 Q_KeyCommandTable::Q_KeyCommandTable()
-	: stackTop( -1 ), contexts( nullptr ), capacity( FIRST_CAPACITY ), firstCapacity( FIRST_CAPACITY ),
-	  growthStep( GROWTH_STEP ), count( 0 ) {
+	: stackTop( -1 ), contexts( nullptr ), capacity( 0 ), firstCapacity( FIRST_CAPACITY ), growthStep( GROWTH_STEP ),
+	  count( 0 ) {
 	memset( stack, 0, sizeof( stack ) );
+	capacity = firstCapacity;
 	contexts = new Q_InputContext[capacity];
 }
 

@@ -496,9 +496,6 @@ Q_ArchiveOpenEntry* Q_Archive::LoadEntry(uint32_t number) {
     const Q_ArchiveEntry& e = entries[number];
     Q_ArchiveOpenEntry record = {};
     if (e.compressed == 0) {
-        if (e.size != e.storedSize) {
-            return nullptr;
-        }
         record.kind = Q_ArchiveOpenEntry::STORED;
         record.entryNumber = number;
         return AddOpenEntry(record);
@@ -530,7 +527,7 @@ bool Q_Archive::ReadEntryData(uint32_t number, void* buffer, uint32_t capacity) 
         return false;
     }
     if (e.compressed == 0) {
-        return e.size <= e.storedSize && file.Read(buffer, 1, e.size);
+        return file.Read(buffer, 1, e.size);
     }
     if (!IsPlausibleBlockSize(e.storedSize, e.size)) {
         return false;

@@ -88,6 +88,10 @@ uint32_t Q_Color::GetRed() const { return ( value >> 16 ) & 0xFFu; }
 uint32_t Q_Color::GetGreen() const { return ( value >> 8 ) & 0xFFu; }
 uint32_t Q_Color::GetBlue() const { return value & 0xFFu; }
 uint32_t Q_Color::GetAlphaByte() const { return value >> 24; }
+float Q_Color::GetRedFloat() const { return ByteToFloat( value, 16 ); }
+float Q_Color::GetGreenFloat() const { return ByteToFloat( value, 8 ); }
+float Q_Color::GetBlueFloat() const { return ByteToFloat( value, 0 ); }
+bool Q_Color::operator==( const Q_Color & c ) const { return value == c.value; }
 
 /*
 ================

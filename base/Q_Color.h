@@ -54,6 +54,10 @@ public:
 	uint32_t		GetGreen() const;
 	uint32_t		GetBlue() const;
 	uint32_t		GetAlphaByte() const;
+	float			GetRedFloat() const;			// red byte times 1/255
+	float			GetGreenFloat() const;
+	float			GetBlueFloat() const;
+	bool			operator==( const Q_Color & c ) const;	// packed words equal
 
 					// Per channel p + t * ( q - p ) in floats, t clamped to 0..1; stores and returns the word.
 	uint32_t		Lerp( const Q_Color & p, const Q_Color & q, float t );

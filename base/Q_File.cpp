@@ -57,6 +57,27 @@ bool MakeAsideName(const Q_String& path, Q_PathString& aside) {
     return true;
 }
 
+// The longest path the files layer accepts: what a Q_PathString holds.
+const unsigned int kMaxPath = 260;
+
+// Out := the path made absolute; false when it does not fit a path (it is never used cut).
+bool MakeAbsoluteFits(const Q_String& path, Q_PathString& out) {
+    if (path.GetLength() > kMaxPath) {
+        return false;
+    }
+    out.Assign(path);
+    if (path.IsAbsolutePath()) {
+        return true;
+    }
+    Q_PathString directory;
+    directory.AssignCurrentDirectory(true);
+    if (directory.GetLength() + path.GetLength() > kMaxPath) {
+        return false;
+    }
+    out.Insert(0, directory);
+    return true;
+}
+
 void CreateDirectoryOf(const Q_String& path) {
     Q_PathString directory, name;
     SplitPath(path, directory, name);
@@ -88,7 +109,7 @@ void Q_File::SetArchiveOps(const Q_ArchiveFileOps* ops) {
 bool Q_File::OpenDisk(const Q_String& path, bool shareWrite) {
     Close();
     name.Assign(path);
-    if (path.IsEmpty()) {
+    if (path.IsEmpty() || path.GetLength() > kMaxPath) {
         return false;
     }
     ErrorModeScope scope;
@@ -151,7 +172,7 @@ the aside name is written in place, deleting the old file first.
 bool Q_File::OpenForWriting(const Q_String& path, bool writeThrough, bool shareRead, bool update) {
     Close();
     name.Assign(path);
-    if (path.IsEmpty()) {
+    if (path.IsEmpty() || path.GetLength() > kMaxPath) {
         return false;
     }
     CreateDirectoryOf(path);
@@ -507,8 +528,10 @@ bool CopyFileTo(const Q_String& source, const Q_String& destination) {
 }
 
 bool CanCreateFile(const Q_String& path) {
-    Q_PathString absolute(path);
-    absolute.MakeAbsolutePath();
+    Q_PathString absolute;
+    if (!MakeAbsoluteFits(path, absolute)) {
+        return false;
+    }
     if (FileExists(absolute)) {
         return true;
     }
@@ -526,8 +549,10 @@ bool SetWorkingDirectory(const Q_String& path) {
 }
 
 bool IsDirectory(const Q_String& path) {
-    Q_PathString absolute(path);
-    absolute.MakeAbsolutePath();
+    Q_PathString absolute;
+    if (!MakeAbsoluteFits(path, absolute)) {
+        return false;
+    }
     win::DWORD attributes = win::GetFileAttributesA(absolute.GetNarrow());
     return attributes != win::INVALID_FILE_ATTRIBUTES && (attributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -539,6 +564,9 @@ Directories
 */
 
 bool CreateDirectories(const Q_String& path) {
+    if (path.GetLength() > kMaxPath) {
+        return false;
+    }
     if (IsDirectory(path)) {
         return true;
     }
@@ -574,7 +602,10 @@ static void Scan(const Q_String& pattern, Q_PathString directory, Q_ScanCallback
                 Q_PathString full(directory), entry;
                 entry.AssignNarrow(data.cFileName);
                 full.Append(entry);
-                callback(full, user, isDirectory);
+                // A path that does not fit is never handed out cut: it would name another entry.
+                if (full.GetLength() == directory.GetLength() + entry.GetLength()) {
+                    callback(full, user, isDirectory);
+                }
             }
         } while (win::FindNextFileA(h, &data));
         win::FindClose(h);
@@ -593,14 +624,17 @@ static void Scan(const Q_String& pattern, Q_PathString directory, Q_ScanCallback
             Q_PathString sub(directory), entry;
             entry.AssignNarrow(data.cFileName);
             sub.Append(entry);
-            Scan(pattern, sub, callback, user, flags);
+            if (sub.GetLength() + 1 < kMaxPath && sub.GetLength() == directory.GetLength() + entry.GetLength()) {
+                Scan(pattern, sub, callback, user, flags);
+            }
         }
     } while (win::FindNextFileA(h, &data));
     win::FindClose(h);
 }
 
 void ScanDirectory(const Q_String& pattern, Q_ScanCallback callback, void* user, unsigned int flags) {
-    if (pattern.IsEmpty() || callback == nullptr || !(flags & (SCAN_FILES | SCAN_DIRECTORIES))) {
+    if (pattern.IsEmpty() || pattern.GetLength() > kMaxPath || callback == nullptr ||
+        !(flags & (SCAN_FILES | SCAN_DIRECTORIES))) {
         return;
     }
     int slash = pattern.FindCharReverse(u'\\');
@@ -610,8 +644,8 @@ void ScanDirectory(const Q_String& pattern, Q_ScanCallback callback, void* user,
         directory.Assign(pattern);
         directory.Delete(static_cast<unsigned int>(slash) + 1, directory.GetLength());
     }
-    if (flags & SCAN_ABSOLUTE) {
-        directory.MakeAbsolutePath();
+    if ((flags & SCAN_ABSOLUTE) && !MakeAbsoluteFits(Q_PathString(directory), directory)) {
+        return;
     }
     Scan(name, directory, callback, user, flags);
 }
@@ -628,6 +662,9 @@ static void RemoveFileEntry(const Q_String& path, void*, bool) {
 }
 
 static void RemoveDirectoryEntry(const Q_String& path, void*, bool) {
+    if (path.GetLength() + 2 > kMaxPath) {
+        return;
+    }
     Q_PathString all(path);
     all.AppendWide(u"\\*");
     ScanDirectory(all, RemoveDirectoryEntry, nullptr, SCAN_DIRECTORIES | SCAN_ABSOLUTE);
@@ -640,11 +677,10 @@ Empties the tree depth first (in each directory its subdirectories, then its fil
 itself). The process's current directory is left alone, so other threads' relative paths stay valid.
 */
 bool RemoveDirectoryTree(const Q_String& path) {
-    if (path.IsEmpty()) {
+    Q_PathString absolute;
+    if (path.IsEmpty() || !MakeAbsoluteFits(path, absolute)) {
         return false;
     }
-    Q_PathString absolute(path);
-    absolute.MakeAbsolutePath();
     absolute.RemoveTrailingBackslash();
     ScanDirectory(absolute, RemoveDirectoryEntry, nullptr, SCAN_DIRECTORIES | SCAN_ABSOLUTE);
     ScanDirectory(absolute, RemoveFileEntry, nullptr, SCAN_FILES | SCAN_ABSOLUTE);

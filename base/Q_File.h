@@ -48,30 +48,42 @@ public:
                         Q_File(const Q_File&) = delete;
     Q_File&             operator=(const Q_File&) = delete;
 
+    // Opens an existing disk file for reading; fails for a directory.
     bool                OpenRead(const Q_String& path);
+    // The same, letting others write the file too.
     bool                OpenReadShared(const Q_String& path);
+    // With an archive: the archive's file of that name (no fallback); without: OpenRead.
     bool                OpenReadFrom(const Q_String& path, Q_ArchiveHandle archive);
+    // The archive's entry of that number; the name becomes the entry's full path.
     bool                OpenArchiveEntry(unsigned int number, Q_ArchiveHandle archive);
+    // A new disk file, written aside and put in place by Close; missing directories are created.
     bool                OpenWrite(const Q_String& path, bool writeThrough = false, bool shareRead = false);
+    // A disk file written in place, its contents kept, the position at the start.
     bool                OpenForUpdate(const Q_String& path, bool writeThrough = false, bool shareRead = false);
     // Serves a block of memory; an owned block (from new uint8_t[]) is freed on close.
     bool                OpenMemory(const void* block, unsigned int size, bool ownsBlock);
 
+    // True only when all size × count bytes arrive (0 bytes: true).
     bool                Read(void* buffer, unsigned int elementSize, unsigned int count);
+    // Disk only; true only when all bytes were written (and flushed when asked).
     bool                Write(const void* buffer, unsigned int elementSize, unsigned int count, bool flush);
     bool                WriteNoFlush(const void* buffer, unsigned int elementSize, unsigned int count);
 
     bool                Tell(uint64_t* position) const;
+    // Absolute; a file opened for reading may not pass its end, one opened for writing may.
     bool                Seek(uint64_t position);
     bool                Skip(int64_t offset);
     bool                GetSize64(uint64_t* size) const;
+    // False for 4 GB or more.
     bool                GetSize(uint32_t* size) const;
 
+    // Closes any kind (the name stays); false for a closed file or when the close or the final rename failed.
     bool                Close();
     bool                IsOpen() const { return kind != CLOSED; }
     bool                IsOnDisk() const { return kind == DISK || writing; }
     Kind                GetKind() const { return kind; }
     bool                GetName(Q_String& out) const;
+    // The host handle of a disk file, null for every other kind.
     void*               GetHandle() const;
 
     // Installs the archive operations (null removes them).

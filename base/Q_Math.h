@@ -31,7 +31,7 @@ const int	Q_RSQRT_MAGIC	= 0x5F3759DF;
 float		FloorFloat( float x );						// standard floor of a float
 float		CeilFloat( float x );						// standard ceiling of a float
 float		SquareRoot( float x );						// standard (correctly rounded) square root
-float		ArcCos( float x );							// standard arc cosine, radians
+float		ArcCos( float x );							// standard arc cosine of x clamped to -1..1, radians
 float		ClampFloat( float x, float lo, float hi );	// below lo gives lo, above hi gives hi, NaN passes
 float		FastInvSqrt( float s );						// bit-pattern estimate refined twice: y = y * ( 1.5 - h * y * y )
 int			FloatToIntCurrentMode( float x );			// integer conversion in the current SSE rounding mode
@@ -47,7 +47,6 @@ float		BitsToFloat( uint32_t bits );				// float of a bit pattern
 inline float FloorFloat( float x ) { return std::floor( x ); }
 inline float CeilFloat( float x ) { return std::ceil( x ); }
 inline float SquareRoot( float x ) { return std::sqrt( x ); }
-inline float ArcCos( float x ) { return std::acos( x ); }
 
 inline float ClampFloat( float x, float lo, float hi ) {
 	if ( x < lo ) {
@@ -57,6 +56,10 @@ inline float ClampFloat( float x, float lo, float hi ) {
 		return hi;
 	}
 	return x;
+}
+
+inline float ArcCos( float x ) {
+	return std::acos( ClampFloat( x, -1.0f, 1.0f ) );
 }
 
 inline uint32_t FloatBits( float f ) {

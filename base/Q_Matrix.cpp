@@ -272,6 +272,10 @@ void Q_Matrix::Multiply( const Q_Matrix & a, const Q_Matrix & b ) {
 	}
 }
 
+void Q_Matrix::MultiplyInPlace( const Q_Matrix & other ) {
+	Multiply( *this, other );
+}
+
 /*
 ================
 Q_Matrix::MultiplySimd

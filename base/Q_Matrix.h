@@ -63,6 +63,7 @@ public:
 
 	void			Multiply( const Q_Matrix & a, const Q_Matrix & b );			// this = a * b; this may be a or b
 	void			MultiplySimd( const Q_Matrix & a, const Q_Matrix & b );		// the same in the vector unit
+	void			MultiplyInPlace( const Q_Matrix & other );						// this = this * other
 	bool			Invert();				// false and unchanged when -1e-8 < det < 1e-8
 	bool			InvertSimd();			// false and unchanged when det * det < 1e-8 * 1e-8
 	bool			InvertInPlace();		// Invert

@@ -12,6 +12,10 @@ malloc and free keep seeing every block. The nothrow forms may answer null as th
 every other form takes the fatal path when the heap refuses.
 */
 
+// Referenced by the link options of the base library, so that every program that links it gets the
+// allocation functions of this file even when it calls none of its other functions.
+extern "C" void Q_EngineAllocatorAnchor() {}
+
 static void* AllocateOrDie(size_t size, const char16_t* allocator, int line) {
     if (size == 0) {
         size = 1;

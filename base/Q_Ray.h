@@ -35,6 +35,10 @@ public:
 	void			Set( const Q_Vector & start, const Q_Vector & end );							// all four words
 	void			Set( float x1, float y1, float z1, float x2, float y2, float z2 );			// both w kept
 	void			GetEnd( Q_Vector & out ) const;
+	float			GetStartX() const { return start.x; }
+	float			GetStartY() const { return start.y; }
+	float			GetEndX() const { return end.x; }
+	float			GetEndY() const { return end.y; }
 
 					// Closest point of the segment to p (an end exactly, w included, beyond either end).
 	void			GetClosestPoint( const Q_Vector & p, Q_Vector & out ) const;
@@ -60,6 +64,7 @@ public:
 	void			SetOrigin( const Q_Vector & v );
 	void			SetDirection( float x, float y, float z );
 	void			SetDirection( const Q_Vector & v );
+	void			SetNormalizedDirection( const Q_Vector & v );	// copies v whole, then FastNormalize
 
 	bool			ReadFromFile( Q_File & file );
 	bool			WriteToFile( Q_File & file ) const;
@@ -119,6 +124,10 @@ inline void Q_Ray::SetOrigin( float x, float y, float z ) { origin.Set( x, y, z 
 inline void Q_Ray::SetOrigin( const Q_Vector & v ) { origin.CopyXYZ( v ); }
 inline void Q_Ray::SetDirection( float x, float y, float z ) { direction.Set( x, y, z ); }
 inline void Q_Ray::SetDirection( const Q_Vector & v ) { direction.CopyXYZ( v ); }
+inline void Q_Ray::SetNormalizedDirection( const Q_Vector & v ) {
+	direction = v;
+	direction.FastNormalize();
+}
 
 inline Q_AlignedBox::Q_AlignedBox() {}
 inline Q_AlignedBox::Q_AlignedBox( const Q_Vector & c, const Q_Vector & halfExtents ) : extents( halfExtents ), center( c ) {}

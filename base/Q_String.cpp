@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-// Scratch buffers of the calling thread: narrow formatting and reads (4096 bytes and a terminator),
-// UTF-16 formatting and the tail moved by Insert.
-thread_local char g_NarrowScratch[Q_String::MAX_CAPACITY + 1];
+// Scratch buffers of the calling thread: narrow formatting and reads (4096 characters, the stored
+// terminator and one more), UTF-16 formatting and the tail moved by Insert.
+thread_local char g_NarrowScratch[Q_String::MAX_CAPACITY + 2];
 thread_local char16_t g_StringScratch[Q_String::MAX_CAPACITY + 1];
 
 static char16_t Fold(char16_t c) {

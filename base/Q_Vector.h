@@ -55,8 +55,25 @@ public:
 	float			LengthSquared() const;							// ( x*x + y*y ) + z*z
 	float			Dot( const Q_Vector & v ) const;				// ( x*v.x + y*v.y ) + z*v.z
 	Q_Vector		Cross( const Q_Vector & v ) const;				// this x v, w = 1
+	Q_Vector &		Cross( const Q_Vector & a, const Q_Vector & b );	// this = a x b, w = 1
 	float			DistanceSquared( const Q_Vector & p ) const;	// differences rounded to float first
 	float			DistanceSquared2D( const Q_Vector & p ) const;	// x and y only
+
+	float			Distance( const Q_Vector & p ) const;
+	float			Distance2D( const Q_Vector & p ) const;			// x and y only
+	float			Length2D() const;								// sqrt( x*x + y*y )
+	bool			IsZero() const;									// x, y and z exactly 0
+	bool			IsNear( const Q_Vector & p, float tolerance ) const;	// |dx|, |dy|, |dz| each <= |tolerance|
+	bool			IsNear2D( const Q_Vector & p, float tolerance ) const;	// |dx|, |dy| <= |tolerance|
+	void			SetZero();										// x, y, z = 0; w kept
+	Q_Vector &		Negate();										// x, y, z negated; w kept
+	Q_Vector		Negated() const;								// ( -x, -y, -z, 1 )
+	Q_Vector &		Negated( Q_Vector & out ) const;
+	Q_Vector		Scaled( float s ) const;						// ( x*s, y*s, z*s, 1 )
+	Q_Vector &		Scaled( float s, Q_Vector & out ) const;
+	Q_Vector &		MultiplyComponents( const Q_Vector & v );		// x*v.x, y*v.y, z*v.z in place
+	Q_Vector &		MultiplyComponents( const Q_Vector & v, Q_Vector & out ) const;	// into out, w = 1
+	void			SetLength( float length );						// x, y, z times length / current length; zero stays
 
 	Q_Vector &		Lerp( const Q_Vector & a, const Q_Vector & b, float t );	// t clamped to 0..1; w kept
 
@@ -159,6 +176,82 @@ inline float Q_Vector::Dot( const Q_Vector & v ) const {
 
 inline Q_Vector Q_Vector::Cross( const Q_Vector & v ) const {
 	return Q_Vector( y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x );
+}
+
+inline Q_Vector & Q_Vector::Cross( const Q_Vector & a, const Q_Vector & b ) {
+	*this = a.Cross( b );
+	return *this;
+}
+
+inline float Q_Vector::Distance( const Q_Vector & p ) const {
+	return SquareRoot( DistanceSquared( p ) );
+}
+
+inline float Q_Vector::Distance2D( const Q_Vector & p ) const {
+	return SquareRoot( DistanceSquared2D( p ) );
+}
+
+inline float Q_Vector::Length2D() const {
+	return SquareRoot( x * x + y * y );
+}
+
+inline bool Q_Vector::IsZero() const {
+	return x == 0.0f && y == 0.0f && z == 0.0f;
+}
+
+inline bool Q_Vector::IsNear( const Q_Vector & p, float tolerance ) const {
+	const float t = std::fabs( tolerance );
+	return std::fabs( x - p.x ) <= t && std::fabs( y - p.y ) <= t && std::fabs( z - p.z ) <= t;
+}
+
+inline bool Q_Vector::IsNear2D( const Q_Vector & p, float tolerance ) const {
+	const float t = std::fabs( tolerance );
+	return std::fabs( x - p.x ) <= t && std::fabs( y - p.y ) <= t;
+}
+
+inline void Q_Vector::SetZero() {
+	Set( 0.0f, 0.0f, 0.0f );
+}
+
+inline Q_Vector & Q_Vector::Negate() {
+	Set( -x, -y, -z );
+	return *this;
+}
+
+inline Q_Vector Q_Vector::Negated() const {
+	return Q_Vector( -x, -y, -z );
+}
+
+inline Q_Vector & Q_Vector::Negated( Q_Vector & out ) const {
+	out = Negated();
+	return out;
+}
+
+inline Q_Vector Q_Vector::Scaled( float s ) const {
+	return Q_Vector( x * s, y * s, z * s );
+}
+
+inline Q_Vector & Q_Vector::Scaled( float s, Q_Vector & out ) const {
+	out = Scaled( s );
+	return out;
+}
+
+inline Q_Vector & Q_Vector::MultiplyComponents( const Q_Vector & v ) {
+	Set( x * v.x, y * v.y, z * v.z );
+	return *this;
+}
+
+inline Q_Vector & Q_Vector::MultiplyComponents( const Q_Vector & v, Q_Vector & out ) const {
+	out = Q_Vector( x * v.x, y * v.y, z * v.z );
+	return out;
+}
+
+inline void Q_Vector::SetLength( float length ) {
+	const float current = GetLength();
+	if ( current == 0.0f ) {
+		return;
+	}
+	Scale( length / current );
 }
 
 inline float Q_Vector::DistanceSquared( const Q_Vector & p ) const {

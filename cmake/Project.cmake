@@ -1,7 +1,7 @@
 # Shared compile settings and the helpers every folder uses.
 
 # Determinism: single-precision SSE, no contraction into fused multiply-add, no fast math.
-set(QZ_DETERMINISM_FLAGS -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse -fno-strict-aliasing)
+set(QZ_DETERMINISM_FLAGS -ffp-contract=off -fno-fast-math -frounding-math -msse2 -mfpmath=sse -fno-strict-aliasing)
 
 add_library(qz_options INTERFACE)
 target_compile_options(qz_options INTERFACE ${QZ_DETERMINISM_FLAGS} -Wall -Wextra)

@@ -5,6 +5,7 @@
 #include "platform/win/HostLeakScope.h"
 
 #include <SDL2/SDL.h>
+#include <xmmintrin.h>
 
 #include <cstring>
 #include <mutex>
@@ -24,6 +25,21 @@ bool GlFunctions::Load() {
 }
 
 namespace {
+
+// The driver runs on the calling thread and expects the default floating-point environment (round to
+// nearest), not the engine's round-toward-zero: a clear of 64 / 255 would otherwise store 63.
+class HostFloatMode {
+public:
+	HostFloatMode() : saved( _mm_getcsr() ) { _mm_setcsr( 0x1F80 ); }
+	~HostFloatMode() { _mm_setcsr( saved ); }
+
+private:
+	unsigned int saved;
+};
+
+#define QZ_HOST_CALL() \
+	QZ_HOST_LEAK_SCOPE(); \
+	HostFloatMode qzHostFloatMode
 
 GLenum CompareFunc( uint32_t f ) {
 	static const GLenum table[] = { GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL,
@@ -178,7 +194,7 @@ private:
 };
 
 GlBackend::~GlBackend() {
-	QZ_HOST_LEAK_SCOPE();
+	QZ_HOST_CALL();
 	if ( context != nullptr ) {
 		SDL_GL_MakeCurrent( window, context );
 		FlushPending();
@@ -200,7 +216,7 @@ HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
 	if ( window == nullptr || !win::IsOpenGLWindow( params.hDeviceWindow ) ) {
 		return D3DERR_NOTAVAILABLE;
 	}
-	QZ_HOST_LEAK_SCOPE();
+	QZ_HOST_CALL();
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MAJOR_VERSION, 3 );
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MINOR_VERSION, 3 );
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE );
@@ -220,7 +236,7 @@ HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
 }
 
 HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS & params ) {
-	QZ_HOST_LEAK_SCOPE();
+	QZ_HOST_CALL();
 	if ( context == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -325,10 +341,15 @@ GLuint GlBackend::Upload( Resource * r, GLenum target, const std::vector<uint8_t
 		r->backendVersion = 0;
 	}
 	gl.BindBuffer( target, r->backendName );
-	if ( r->backendVersion != r->version ) {
+	if ( r->backendVersion == 0 ) {
 		gl.BufferData( target, (GLsizeiptr)data.size(), data.data(), GL_DYNAMIC_DRAW );
-		r->backendVersion = r->version;
+	} else if ( r->backendVersion != r->version && r->dirtyEnd > r->dirtyBegin && r->dirtyEnd <= data.size() ) {
+		// only the bytes locked since the last upload
+		gl.BufferSubData( target, (GLintptr)r->dirtyBegin, (GLsizeiptr)( r->dirtyEnd - r->dirtyBegin ),
+						  data.data() + r->dirtyBegin );
 	}
+	r->backendVersion = r->version;
+	r->dirtyBegin = r->dirtyEnd = 0;
 	return r->backendName;
 }
 
@@ -393,7 +414,7 @@ GlBackend::Clear
 */
 void GlBackend::Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color, float z,
 					   uint32_t stencil ) {
-	QZ_HOST_LEAK_SCOPE();
+	QZ_HOST_CALL();
 	FlushPending();
 	if ( !BindTarget( state.renderTarget, state.depthStencil ) ) {
 		return;
@@ -429,7 +450,7 @@ GlBackend::Draw
 ================
 */
 void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
-	QZ_HOST_LEAK_SCOPE();
+	QZ_HOST_CALL();
 	FlushPending();
 	VertexInput in;
 	const bool ok = state.declaration ? InputFromDeclaration( *state.declaration, in ) : InputFromFvf( state.fvf, in );
@@ -545,7 +566,7 @@ GlBackend::Present
 ================
 */
 HRESULT GlBackend::Present( IDirect3DSurface9 * backBuffer, HWND target, bool vsync ) {
-	QZ_HOST_LEAK_SCOPE();
+	QZ_HOST_CALL();
 	FlushPending();
 	SDL_Window * into = win::GetSdlWindow( target );
 	if ( into == nullptr || backBuffer == nullptr ) {
@@ -581,7 +602,7 @@ GlBackend::ReadPixels
 ================
 */
 HRESULT GlBackend::ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) {
-	QZ_HOST_LEAK_SCOPE();
+	QZ_HOST_CALL();
 	FlushPending();
 	EnsureSurface( target );
 	const uint32_t w = target->desc.Width, h = target->desc.Height;

@@ -11,7 +11,18 @@ Resource
 */
 Resource::Resource( IDirect3DDevice9 * device_, D3DPOOL pool_ )
 	: device( device_ ), pool( pool_ ), refs( 1 ), implicit( false ), counted( false ), backendName( 0 ),
-	  backendName2( 0 ), version( 1 ), backendVersion( 0 ) {
+	  backendName2( 0 ), version( 1 ), backendVersion( 0 ), dirtyBegin( 0 ), dirtyEnd( 0 ) {
+}
+
+void Resource::MarkDirty( uint32_t begin, uint32_t end ) {
+	if ( dirtyBegin == dirtyEnd ) {
+		dirtyBegin = begin;
+		dirtyEnd = end;
+	} else {
+		dirtyBegin = begin < dirtyBegin ? begin : dirtyBegin;
+		dirtyEnd = end > dirtyEnd ? end : dirtyEnd;
+	}
+	version++;
 }
 
 Resource::~Resource() {
@@ -83,7 +94,8 @@ IDirect3DVertexBuffer9
 ================
 */
 IDirect3DVertexBuffer9::IDirect3DVertexBuffer9( IDirect3DDevice9 * device_, const D3DVERTEXBUFFER_DESC & desc_ )
-	: Resource( device_, desc_.Pool ), desc( desc_ ), data( desc_.Size, 0 ), locked( false ) {
+	: Resource( device_, desc_.Pool ), desc( desc_ ), data( desc_.Size, 0 ), locked( false ), lockBegin( 0 ),
+	  lockEnd( 0 ) {
 }
 
 HRESULT IDirect3DVertexBuffer9::Lock( uint32_t offset, uint32_t size, void ** out, uint32_t flags ) {
@@ -101,6 +113,8 @@ HRESULT IDirect3DVertexBuffer9::Lock( uint32_t offset, uint32_t size, void ** ou
 	}
 	*out = data.data() + offset;
 	locked = true;
+	lockBegin = offset;
+	lockEnd = offset + size;
 	return D3D_OK;
 }
 
@@ -116,7 +130,7 @@ HRESULT IDirect3DVertexBuffer9::Unlock() {
 		return D3DERR_INVALIDCALL;
 	}
 	locked = false;
-	version++;
+	MarkDirty( lockBegin, lockEnd );
 	return D3D_OK;
 }
 
@@ -134,7 +148,8 @@ IDirect3DIndexBuffer9
 ================
 */
 IDirect3DIndexBuffer9::IDirect3DIndexBuffer9( IDirect3DDevice9 * device_, const D3DINDEXBUFFER_DESC & desc_ )
-	: Resource( device_, desc_.Pool ), desc( desc_ ), data( desc_.Size, 0 ), locked( false ) {
+	: Resource( device_, desc_.Pool ), desc( desc_ ), data( desc_.Size, 0 ), locked( false ), lockBegin( 0 ),
+	  lockEnd( 0 ) {
 }
 
 HRESULT IDirect3DIndexBuffer9::Lock( uint32_t offset, uint32_t size, void ** out, uint32_t flags ) {
@@ -152,6 +167,8 @@ HRESULT IDirect3DIndexBuffer9::Lock( uint32_t offset, uint32_t size, void ** out
 	}
 	*out = data.data() + offset;
 	locked = true;
+	lockBegin = offset;
+	lockEnd = offset + size;
 	return D3D_OK;
 }
 
@@ -167,7 +184,7 @@ HRESULT IDirect3DIndexBuffer9::Unlock() {
 		return D3DERR_INVALIDCALL;
 	}
 	locked = false;
-	version++;
+	MarkDirty( lockBegin, lockEnd );
 	return D3D_OK;
 }
 

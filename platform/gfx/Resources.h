@@ -54,6 +54,11 @@ public:
 	uint32_t				backendName2;
 	uint64_t				version;		// grows with every change of the contents
 	uint64_t				backendVersion;	// the version the backend holds
+	uint32_t				dirtyBegin;		// the byte range changed since the backend's copy
+	uint32_t				dirtyEnd;
+
+	// Marks bytes [begin, end) as changed.
+	void					MarkDirty( uint32_t begin, uint32_t end );
 };
 
 class IDirect3DSurface9 : public Resource {
@@ -84,6 +89,8 @@ public:
 	D3DVERTEXBUFFER_DESC	desc;
 	std::vector<uint8_t>	data;
 	bool					locked;
+	uint32_t				lockBegin;
+	uint32_t				lockEnd;
 
 private:
 	friend class IDirect3DDevice9;
@@ -100,6 +107,8 @@ public:
 	D3DINDEXBUFFER_DESC		desc;
 	std::vector<uint8_t>	data;
 	bool					locked;
+	uint32_t				lockBegin;
+	uint32_t				lockEnd;
 
 private:
 	friend class IDirect3DDevice9;

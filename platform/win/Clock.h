@@ -13,7 +13,8 @@
 	32 bits so that it wraps after about 49.7 days.
 
 	Tests may switch the process to a virtual clock that moves only when
-	they advance it; every reading above then comes from it.
+	they advance it; every reading above then comes from it. A switch makes
+	the readings jump, so timers are created after it.
 
 ===============================================================================
 */

@@ -21,7 +21,7 @@ uint32_t					s_wakeEvent;	// SDL user event that wakes a waiting GetMessage
 const UINT FIRST_REGISTERED = 0xC000;
 const UINT LAST_REGISTERED = 0xFFFF;
 
-void Push( HWND window, UINT message, WPARAM wParam, LPARAM lParam ) {
+void Push( HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = false ) {
 	MSG msg = {};
 	msg.hwnd = window;
 	msg.message = message;
@@ -29,7 +29,11 @@ void Push( HWND window, UINT message, WPARAM wParam, LPARAM lParam ) {
 	msg.lParam = lParam;
 	msg.time = SDL_GetTicks();
 	std::lock_guard<std::mutex> guard( s_lock );
-	s_queue.push_back( msg );
+	if ( front ) {
+		s_queue.push_front( msg );
+	} else {
+		s_queue.push_back( msg );
+	}
 }
 
 // The virtual key of a host key; 0 for keys the game has no code for.
@@ -313,7 +317,8 @@ BOOL TranslateMessage( const MSG * msg ) {
 	}
 	if ( msg->message == WM_KEYDOWN &&
 		 ( msg->wParam == VK_BACK || msg->wParam == VK_TAB || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE ) ) {
-		Push( msg->hwnd, WM_CHAR, msg->wParam, msg->lParam );
+		// the character is the next message read, before any later input
+		Push( msg->hwnd, WM_CHAR, msg->wParam, msg->lParam, true );
 	}
 	return 1;
 }

@@ -115,7 +115,8 @@ const UINT VK_SCROLL			= 0x91;
 BOOL					PeekMessage( MSG * msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags );
 // Waits for the next message; 0 for WM_QUIT, -1 for an invalid window filter, else 1.
 int						GetMessage( MSG * msg, HWND window, UINT filterMin, UINT filterMax );
-// Posts WM_CHAR for the control keys Backspace, Tab, Enter and Escape; true for key messages.
+// Queues WM_CHAR for the control keys Backspace, Tab, Enter and Escape as the next message; true for
+// key messages.
 BOOL					TranslateMessage( const MSG * msg );
 // Calls the procedure of the message's window and returns its result (0 without a window).
 LRESULT					DispatchMessage( const MSG * msg );

@@ -249,7 +249,15 @@ bool ReplaceFile( const std::string &hostPath, const std::string &data ) {
 	if ( fd < 0 ) {
 		return false;
 	}
-	bool ok = fchmod( fd, 0644 ) == 0;
+	// A read-only file stays as it is; otherwise the new file keeps the old one's permissions.
+	struct stat old;
+	const bool exists = stat( hostPath.c_str(), &old ) == 0;
+	if ( exists && access( hostPath.c_str(), W_OK ) != 0 ) {
+		close( fd );
+		unlink( tempName.data() );
+		return false;
+	}
+	bool ok = fchmod( fd, exists ? ( old.st_mode & 07777 ) : 0644 ) == 0;
 	size_t done = 0;
 	while ( ok && done < data.size() ) {
 		const ssize_t w = write( fd, data.data() + done, data.size() - done );

@@ -79,6 +79,8 @@ bool EnsureVideo() {
 	}
 	SDL_SetHint( SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0" );
 	SDL_SetHint( SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0" );
+	// the screen saver is the program's to switch (SystemParametersInfo), not the host's
+	SDL_SetHint( SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1" );
 	QZ_HOST_LEAK_SCOPE();
 	if ( SDL_InitSubSystem( SDL_INIT_VIDEO ) != 0 ) {
 		return false;

@@ -1,6 +1,7 @@
 #include "render/device/Q_Rasterizer.h"
 
 #include "base/Q_CpuInfo.h"
+#include "base/Q_File.h"
 #include "base/Q_SinTable.h"
 #include "base/Q_String.h"
 #include "platform/win/Window.h"
@@ -567,6 +568,23 @@ bool SaveScreenshot( const Q_String & fileName ) {
 	}
 	copy->Release();
 	return written;
+}
+
+bool FindFreeScreenshotName( Q_String & out ) {
+	Q_String folder;
+	folder.AssignNarrow( "Screenshots" );
+	if ( !IsDirectory( folder ) && !CreateDirectories( folder ) ) {
+		return false;
+	}
+	for ( int i = 0; i <= 9999; i++ ) {
+		char name[64];
+		std::snprintf( name, sizeof( name ), "Screenshots\\Screenshot%04d.tga", i );
+		out.AssignNarrow( name );
+		if ( !FileExists( out ) ) {
+			return true;
+		}
+	}
+	return false;
 }
 
 IDirect3DDevice9 * GetDevice() {

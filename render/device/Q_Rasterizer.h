@@ -73,6 +73,9 @@ void					RestoreRenderTarget();
 void					RestoreZBuffer();
 // Writes the frame buffer as a TGA file of the render area's size; false when it cannot.
 bool					SaveScreenshot( const Q_String & fileName );
+// The first free name "Screenshots\Screenshot%04d.tga" (0 to 9999), creating the folder when needed;
+// false when the folder cannot be made or every name is taken.
+bool					FindFreeScreenshotName( Q_String & out );
 
 gfx::IDirect3DDevice9 *	GetDevice();
 // Window, graphics object and device all exist.

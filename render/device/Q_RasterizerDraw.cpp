@@ -77,9 +77,50 @@ void Draw( D3DPRIMITIVETYPE type, HQVERTEXBUFFER vbHandle, uint32_t count, uint3
 	g_Rasterizer->triangleCount += count;
 }
 
+void DrawDeclared( D3DPRIMITIVETYPE type, const Q_StreamList & list, HQINDEXBUFFER ibHandle, uint32_t firstIndex,
+				   uint32_t count, uint32_t minIndex, uint32_t vertexCount, uint32_t code ) {
+	IDirect3DDevice9 * device = g_Rasterizer->device;
+	if ( count == 0 || device == nullptr ) {
+		return;
+	}
+	for ( uint32_t s = 0; s < 16; s++ ) {
+		if ( list.streams[s] == nullptr ) {
+			for ( uint32_t rest = s; rest < 16; rest++ ) {
+				if ( g_Rasterizer->streams[rest] != nullptr ) {
+					Q_Rasterizer::ClearStreamSource( rest );
+				}
+			}
+			break;
+		}
+		Q_VertexBuffer * vb = VB( list.streams[s] );
+		if ( vb != nullptr && vb->GetBuffer() != nullptr ) {
+			vb->SetStreamSource( s );
+		} else if ( g_Rasterizer->streams[s] != nullptr ) {
+			Q_Rasterizer::ClearStreamSource( s );
+		}
+	}
+	Q_Rasterizer::SetVertexDeclaration( list.declaration );
+	BindIndices( IB( ibHandle ) );
+	const HRESULT hr = device->DrawIndexedPrimitive( type, 0, minIndex, vertexCount, firstIndex, count );
+	if ( FAILED( hr ) ) {
+		RasterizerError( code, hr );
+	}
+	g_Rasterizer->triangleCount += count;
+}
+
 }	// namespace
 
 namespace Q_Rasterizer {
+
+void DrawIndexedTriangleListDeclared( const Q_StreamList & streams, HQINDEXBUFFER ib, uint32_t firstIndex,
+									  uint32_t triangleCount, uint32_t minIndex, uint32_t vertexCount ) {
+	DrawDeclared( D3DPT_TRIANGLELIST, streams, ib, firstIndex, triangleCount, minIndex, vertexCount, 33 );
+}
+
+void DrawIndexedTriangleStripDeclared( const Q_StreamList & streams, HQINDEXBUFFER ib, uint32_t firstIndex,
+									   uint32_t triangleCount, uint32_t minIndex, uint32_t vertexCount ) {
+	DrawDeclared( D3DPT_TRIANGLESTRIP, streams, ib, firstIndex, triangleCount, minIndex, vertexCount, 35 );
+}
 
 void DrawLineList( HQVERTEXBUFFER vb, HQINDEXBUFFER ib, uint32_t firstIndex, uint32_t lineCount ) {
 	DrawIndexed( D3DPT_LINELIST, vb, ib, firstIndex, lineCount, 0, 0, true, 29 );

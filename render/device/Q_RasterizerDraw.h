@@ -18,6 +18,13 @@
 ===============================================================================
 */
 
+// The input of the declared draws: a declaration and vertex buffers for streams 0 to 15; the first null
+// slot ends the list.
+struct Q_StreamList {
+	HQVERTEXDECLARATION		declaration = nullptr;
+	HQVERTEXBUFFER			streams[16] = {};
+};
+
 namespace Q_Rasterizer {
 
 void					DrawLineList( HQVERTEXBUFFER vb, HQINDEXBUFFER ib, uint32_t firstIndex, uint32_t lineCount );
@@ -33,6 +40,14 @@ void					DrawIndexedTriangleStrip( HQVERTEXBUFFER vb, HQINDEXBUFFER ib, uint32_t
 void					DrawIndexedTriangleStripRange( HQVERTEXBUFFER vb, HQINDEXBUFFER ib, uint32_t firstIndex,
 													   uint32_t triangleCount, uint32_t minIndex,
 													   uint32_t vertexCount );
+// Binds the list's streams (a null slot unbinds the streams from there on, a slot without a buffer that
+// stream only) and its declaration, then draws indexed.
+void					DrawIndexedTriangleListDeclared( const Q_StreamList & streams, HQINDEXBUFFER ib,
+														 uint32_t firstIndex, uint32_t triangleCount,
+														 uint32_t minIndex, uint32_t vertexCount );
+void					DrawIndexedTriangleStripDeclared( const Q_StreamList & streams, HQINDEXBUFFER ib,
+														  uint32_t firstIndex, uint32_t triangleCount,
+														  uint32_t minIndex, uint32_t vertexCount );
 // Does nothing for a null handle; a count of 0 is drawn.
 void					DrawTriangleFan( HQVERTEXBUFFER vb, uint32_t triangleCount, uint32_t firstVertex );
 // Makes a declaration current and forgets the FVF code (nothing for null or the current one).

@@ -4,6 +4,10 @@
 #include "platform/input/DirectInput.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Message.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowSdl.h"
+
+#include <SDL2/SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +312,65 @@ TEST( InputLifecycle, RefusesUntilInitialisedAndInitialisesAgain ) {
 		EXPECT_EQ( GetControllerCount(), 0 );
 	}
 	input::UseVirtualControllers( -1 );
+}
+
+win::LRESULT ForwardToInput( win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam ) {
+	if ( HandleWindowMessage( message, wParam, lParam ) == 0 ) {
+		return 0;
+	}
+	return win::DefWindowProc( window, message, wParam, lParam );
+}
+
+// Host events through the real window layer: keys reach the keyboard device, the mouse arrives as messages.
+TEST( InputWithHostWindow, HostEventsReachHandlers ) {
+	g_keys.clear();
+	g_mouse.clear();
+	win::WNDCLASS wc = {};
+	wc.lpfnWndProc = ForwardToInput;
+	wc.lpszClassName = "InputHostTest";
+	ASSERT_NE( win::RegisterClass( &wc ), 0 );
+	win::HWND window = win::CreateWindowEx( 0, "InputHostTest", "Input", win::WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
+											nullptr, nullptr );
+	ASSERT_NE( window, nullptr );
+	input::UseVirtualControllers( 0 );
+	ASSERT_TRUE( Init( Instance(), window, START_BUFFER_SIZE ) );
+	RegisterKeyHandler( input::DIK_F, nullptr, RecordKey, MOD_RSHIFT, true );
+	SetMouseMoveHandler( RecordMove, nullptr );
+
+	const uint32_t id = SDL_GetWindowID( win::GetSdlWindow( window ) );
+	SDL_Event e = {};
+	e.type = SDL_KEYDOWN;
+	e.key.windowID = id;
+	e.key.keysym.scancode = SDL_SCANCODE_RSHIFT;
+	SDL_PushEvent( &e );
+	e.key.keysym.scancode = SDL_SCANCODE_F;
+	SDL_PushEvent( &e );
+	SDL_Event m = {};
+	m.type = SDL_MOUSEMOTION;
+	m.motion.windowID = id;
+	m.motion.x = 17;
+	m.motion.y = 42;
+	SDL_PushEvent( &m );
+
+	win::MSG msg;
+	while ( win::PeekMessage( &msg, nullptr, 0, 0, win::PM_REMOVE ) ) {
+		win::TranslateMessage( &msg );
+		win::DispatchMessage( &msg );
+	}
+	EXPECT_TRUE( Update() );
+	ASSERT_EQ( g_keys.size(), 1u );
+	EXPECT_EQ( g_keys[0].key, input::DIK_F );
+	EXPECT_EQ( g_keys[0].modifiers, MOD_RSHIFT );
+	ASSERT_EQ( g_mouse.size(), 1u );
+	EXPECT_EQ( g_mouse[0].x, 17 );
+	EXPECT_EQ( g_mouse[0].y, 42 );
+	EXPECT_EQ( g_mouse[0].modifiers, 0u );	// the mask as of the last frame, when the message arrived
+
+	Shutdown();
+	input::UseVirtualControllers( -1 );
+	win::DestroyWindow( window );
+	win::UnregisterClass( "InputHostTest", nullptr );
+	win::ResetMessageQueue();
 }
 
 } // namespace

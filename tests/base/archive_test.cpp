@@ -19,7 +19,7 @@ std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
     return v;
 }
 
-struct EntrySpec {
+struct EntryDef {
     const char*         path;
     archiveStorage_t    storage;
     implodeMode_t       mode;
@@ -27,7 +27,7 @@ struct EntrySpec {
     std::vector<uint8_t> data;
 };
 
-std::vector<EntrySpec> EveryEntryKind() {
+std::vector<EntryDef> EveryEntryKind() {
     return {
         {"readme.txt", ARCHIVE_STORED, IMPLODE_BINARY, 6, ArchiveFixture::Bytes("loose text at the root")},
         {"Models\\unit.mdl", ARCHIVE_COMPRESSED, IMPLODE_BINARY, 4, Pattern(5000, 1)},
@@ -38,9 +38,9 @@ std::vector<EntrySpec> EveryEntryKind() {
     };
 }
 
-ArchiveWriter WriterOf(const std::vector<EntrySpec>& specs) {
+ArchiveWriter WriterOf(const std::vector<EntryDef>& defs) {
     ArchiveWriter w;
-    for (const EntrySpec& s : specs) {
+    for (const EntryDef& s : defs) {
         w.AddEntry(s.path, s.data.data(), s.data.size(), s.storage, s.mode, s.dictBits);
     }
     return w;
@@ -53,42 +53,42 @@ class ArchiveTest : public ArchiveFixture {};
 // Every kind of entry reads back byte for byte by path, by number and through ReadEntryData,
 // with packed and with raw string tables.
 TEST_F(ArchiveTest, RoundTripsEveryEntryKind) {
-    const std::vector<EntrySpec> specs = EveryEntryKind();
+    const std::vector<EntryDef> defs = EveryEntryKind();
     for (bool packTables : {true, false}) {
         SCOPED_TRACE(packTables ? "packed tables" : "raw tables");
-        ArchiveWriter w = WriterOf(specs);
+        ArchiveWriter w = WriterOf(defs);
         w.AddUnusedEntry();
         w.SetPackTables(packTables);
         w.SetIndexList({7, 8, 9});
         Q_ArchiveHandle handle = OpenArchive(Write(w, packTables ? "a.ZAR" : "b.ZAR"), false);
         ASSERT_NE(handle, nullptr);
         Q_Archive* archive = GetArchiveFromHandle(handle);
-        ASSERT_EQ(archive->GetNumEntries(), specs.size() + 1);
+        ASSERT_EQ(archive->GetNumEntries(), defs.size() + 1);
         EXPECT_EQ(archive->GetIndexListCount(), 3u);
         EXPECT_EQ(archive->GetIndexList()[2], 9u);
-        for (uint32_t i = 0; i < specs.size(); i++) {
-            SCOPED_TRACE(specs[i].path);
+        for (uint32_t i = 0; i < defs.size(); i++) {
+            SCOPED_TRACE(defs[i].path);
             uint32_t number = 99;
-            ASSERT_TRUE(archive->FindEntry(Path(specs[i].path), &number));
+            ASSERT_TRUE(archive->FindEntry(Path(defs[i].path), &number));
             EXPECT_EQ(number, i);
             Q_PathString entryPath;
             ASSERT_TRUE(archive->GetEntryPath(i, entryPath));
-            EXPECT_STREQ(entryPath.GetNarrow(), specs[i].path);
+            EXPECT_STREQ(entryPath.GetNarrow(), defs[i].path);
 
             Q_File byPath;
-            ASSERT_TRUE(byPath.OpenReadFrom(Path(specs[i].path), handle));
-            EXPECT_EQ(ReadAll(byPath), specs[i].data);
+            ASSERT_TRUE(byPath.OpenReadFrom(Path(defs[i].path), handle));
+            EXPECT_EQ(ReadAll(byPath), defs[i].data);
             Q_File byNumber;
             ASSERT_TRUE(byNumber.OpenArchiveEntry(i, handle));
             Q_PathString name;
             ASSERT_TRUE(byNumber.GetName(name));
-            EXPECT_STREQ(name.GetNarrow(), specs[i].path);
-            EXPECT_EQ(ReadAll(byNumber), specs[i].data);
+            EXPECT_STREQ(name.GetNarrow(), defs[i].path);
+            EXPECT_EQ(ReadAll(byNumber), defs[i].data);
 
-            std::vector<uint8_t> buffer(specs[i].data.size() + 1);
+            std::vector<uint8_t> buffer(defs[i].data.size() + 1);
             EXPECT_TRUE(archive->ReadEntryData(i, buffer.data(), static_cast<uint32_t>(buffer.size())));
             buffer.pop_back();
-            EXPECT_EQ(buffer, specs[i].data);
+            EXPECT_EQ(buffer, defs[i].data);
         }
         EXPECT_EQ(archive->GetNumOpenEntries(), 0u); // every Q_File gave its entry back
     }

@@ -206,6 +206,13 @@ TEST_F(FileTest, StringFileFormOnDisk) {
     EXPECT_EQ(std::u16string(b.GetBuffer(), b.GetLength()), u"x\u20ACz");
     file.Close();
 
+    // The longest ANSI text: 4096 characters and the stored terminator.
+    WriteHost("longest", std::string("\1\x01\x10\0\0", 5) + std::string(4096, 'n') + std::string(1, '\0'));
+    ASSERT_TRUE(file.OpenRead(Engine("longest")));
+    EXPECT_TRUE(b.ReadFromFile(file));
+    EXPECT_EQ(b.GetLength(), 4096u);
+    file.Close();
+
     WriteHost("short", std::string("\0\x10\0\0\0a\0", 7));
     ASSERT_TRUE(file.OpenRead(Engine("short")));
     EXPECT_FALSE(b.ReadFromFile(file));
@@ -267,4 +274,26 @@ TEST_F(FileTest, WorkingDirectoryMakesRelativePathsWork) {
     EXPECT_EQ(found.paths, std::vector<std::string>{"file"});
     std::filesystem::current_path(before);
     EXPECT_FALSE(SetWorkingDirectory(Engine("missing")));
+}
+
+TEST_F(FileTest, PathsTooLongForTheLayerAreRefusedNotCut) {
+    // A deep tree whose deepest names do not fit 260 characters: nothing is ever opened, created or
+    // removed under a cut name.
+    std::string deep = "tree";
+    while (Engine(deep).GetLength() < 250) {
+        deep += "/abcdefghij";
+    }
+    std::filesystem::create_directories(root / deep);
+    WriteHost(deep + "/longer-than-the-rest.txt", "x");
+    WriteHost("tree/keep", "k");
+    Q_String longPath;
+    longPath.Format("%s\\longer-than-the-rest.txt", Engine(deep).GetNarrow());
+    ASSERT_GT(longPath.GetLength(), 260u);
+    Q_File file;
+    EXPECT_FALSE(file.OpenRead(longPath));
+    EXPECT_FALSE(file.OpenWrite(longPath));
+    EXPECT_FALSE(IsDirectory(longPath));
+    EXPECT_FALSE(RemoveDirectoryTree(Engine("tree")));
+    EXPECT_TRUE(HostExists(deep + "/longer-than-the-rest.txt"));
+    EXPECT_FALSE(HostExists("tree/keep"));
 }

@@ -205,3 +205,24 @@ TEST(ValueList, ElementsLiveAsLongAsTheirBlock) {
     }
     EXPECT_EQ(g_Destroyed, 1); // the local record
 }
+
+TEST(ValueList, InsertionPointsAndCallerNodeIteration) {
+    Q_ValueList<uint32_t> list;
+    Q_ValueList<uint32_t>::Node* two = list.Append(2);
+    list.Prepend(1);
+    list.InsertAfter(3, two);
+    list.InsertAfter(4, list.GetTailNode());
+    std::vector<uint32_t> values;
+    Q_ValueList<uint32_t>::Node* node;
+    for (uint32_t* v = list.GetFirst(&node); v != nullptr; v = list.GetNextFromIterator(&node)) {
+        values.push_back(*v);
+    }
+    EXPECT_EQ(values, (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(list.GetNext(), nullptr); // the cursor is past the end
+    uint32_t copy = 0;
+    EXPECT_EQ(list.GetNextNode(&copy, two), two->next);
+    EXPECT_EQ(copy, 3u);
+    list.RemoveNode(two);
+    EXPECT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(*list.GetFirstElement(), 1u);
+}

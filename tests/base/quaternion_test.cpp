@@ -110,6 +110,9 @@ TEST_F( MathQuaternion, AxisAngleGuardsAndNormalisesTheAxis ) {
 	EXPECT_TRUE( VecNear( axis, 0.0f, 0.0f, 1.0f, 0.0f ) );
 	EXPECT_EQ( angle, 0.0f );
 
+	Q_Quaternion( 1.0000001f, 0.001f, 0, 0 ).GetAxisAngle( axis, angle );	// w just above 1: no NaN
+	EXPECT_EQ( angle, 0.0f );
+
 	AxisAngle( 0, 2, 0, 1.0f ).GetAxisAngle( axis, angle );
 	EXPECT_TRUE( VecNear( axis, 0.0f, 1.0f, 0.0f, 1e-4f ) );
 	EXPECT_NEAR( angle, 1.0f, 1e-3f );

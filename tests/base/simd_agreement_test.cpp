@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <xmmintrin.h>
 
 #include "base/Q_Matrix.h"
 #include "base/Q_Vector.h"
@@ -39,6 +40,11 @@ protected:
 };
 
 constexpr int kSamples = 100000;
+
+TEST_F( MathSimdAgreement, RunsInTheSimulationMode ) {
+	ScopedSimulationFpMode mode;
+	EXPECT_EQ( _mm_getcsr() & 0x6000u, 0x6000u );		// SSE rounding toward zero
+}
 
 TEST_F( MathSimdAgreement, Normalize ) {
 	ScopedSimulationFpMode mode;

@@ -1,9 +1,11 @@
 #include "base/Q_FixedString.h"
+#include "base/Q_PathString.h"
 #include "base/Q_String.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -257,4 +259,27 @@ TEST(String, RawTextHelpers) {
     EXPECT_EQ(std::u16string(dest), u"ab");
     EXPECT_FALSE(CopyStringBounded(nullptr, 3, u"a"));
     EXPECT_FALSE(CopyStringBounded(dest, 0, u"a"));
+}
+
+TEST(String, FormattingOnTwoThreadsAtOnceKeepsEachResult) {
+    // The loader thread and the main thread format at the same time: each has its own scratch.
+    auto work = [](int id, bool* ok) {
+        for (int i = 0; i < 2000 && *ok; i++) {
+            Q_String narrow("%d:%d:%s", id, i, "text");
+            Q_PathString wide(u"%d\\%d", id, i);
+            Q_String expectedNarrow, expectedWide;
+            std::string n = std::to_string(id) + ":" + std::to_string(i) + ":text";
+            std::string w = std::to_string(id) + "\\" + std::to_string(i);
+            expectedNarrow.AssignNarrow(n.c_str());
+            expectedWide.AssignNarrow(w.c_str());
+            *ok = narrow.Equals(expectedNarrow) && wide.Equals(expectedWide);
+        }
+    };
+    bool ok1 = true, ok2 = true;
+    std::thread a(work, 1, &ok1);
+    std::thread b(work, 2, &ok2);
+    a.join();
+    b.join();
+    EXPECT_TRUE(ok1);
+    EXPECT_TRUE(ok2);
 }

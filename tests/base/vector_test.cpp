@@ -73,6 +73,44 @@ TEST( MathVector, LengthsAndDistances ) {
 	EXPECT_EQ( a.DistanceSquared2D( b ), 25.0f );
 }
 
+TEST( MathVector, SmallHelpers ) {
+	const Q_Vector a( 3.0f, 4.0f, 12.0f, 6.0f );
+	EXPECT_EQ( a.Length2D(), 5.0f );
+	EXPECT_EQ( a.Distance( Q_Vector( 0, 0, 0 ) ), 13.0f );
+	EXPECT_EQ( a.Distance2D( Q_Vector( 0, 0, 100 ) ), 5.0f );
+	EXPECT_TRUE( a.IsNear( Q_Vector( 3.1f, 3.9f, 12.0f ), -0.11f ) );
+	EXPECT_FALSE( a.IsNear( Q_Vector( 3.1f, 3.9f, 12.2f ), 0.11f ) );
+	EXPECT_TRUE( a.IsNear2D( Q_Vector( 3.1f, 3.9f, 50.0f ), 0.11f ) );
+	EXPECT_FALSE( a.IsZero() );
+	EXPECT_TRUE( Q_Vector( 0, -0.0f, 0, 5 ).IsZero() );
+
+	Q_Vector n = a;
+	n.Negate();
+	EXPECT_TRUE( VecNear( n, -3, -4, -12, 0 ) );
+	EXPECT_EQ( n.w, 6.0f );
+	EXPECT_EQ( a.Negated().w, 1.0f );
+	EXPECT_TRUE( VecNear( a.Scaled( 2.0f ), 6, 8, 24, 0 ) );
+	Q_Vector m = a;
+	m.MultiplyComponents( Q_Vector( 2, 0.5f, -1 ) );
+	EXPECT_TRUE( VecNear( m, 6, 2, -12, 0 ) );
+
+	Q_Vector l( 0, 3, 4, 2 );
+	l.SetLength( 10.0f );
+	EXPECT_TRUE( VecNear( l, 0, 6, 8, 1e-6f ) );
+	EXPECT_EQ( l.w, 2.0f );
+	l.SetLength( -5.0f );
+	EXPECT_TRUE( VecNear( l, 0, -3, -4, 1e-6f ) );
+	Q_Vector z( 0, 0, 0, 2 );
+	z.SetLength( 3.0f );
+	EXPECT_TRUE( z.IsZero() );
+	z.SetZero();
+
+	Q_Vector c;
+	c.Cross( Q_Vector( 1, 0, 0 ), Q_Vector( 0, 1, 0 ) );
+	EXPECT_TRUE( VecNear( c, 0, 0, 1, 0 ) );
+	EXPECT_EQ( Q_Vector( 1, 2, 3 ).Dot( Q_Vector( 4, 5, 6 ) ), 32.0f );
+}
+
 TEST( MathVector, LerpClampsAndKeepsW ) {
 	const Q_Vector a( 0.0f, 0.0f, 0.0f );
 	const Q_Vector b( 10.0f, 20.0f, -10.0f );
@@ -218,6 +256,8 @@ TEST( MathColor, PackingHelpers ) {
 	EXPECT_EQ( c.GetRed(), 0x11u );
 	EXPECT_EQ( c.GetGreen(), 0x33u );
 	EXPECT_EQ( c.GetBlue(), 0x22u );
+	EXPECT_FLOAT_EQ( c.GetGreenFloat(), 0x33 / 255.0f );
+	EXPECT_TRUE( c == Q_Color( 0xAA113322u ) );
 }
 
 TEST( MathColor, PerByteProducts ) {

@@ -159,3 +159,39 @@ TEST_F( RasterizerBufferTest, DeclarationsContinueTextureIndicesAcrossStreams ) 
 }
 
 }	// namespace
+
+namespace {
+
+TEST_F( RasterizerBufferTest, DeclaredDrawBindsEveryListedStreamAndTheDeclaration ) {
+	const uint32_t codes[] = { 0x004, 0x040, 0 };
+	HQVERTEXDECLARATION decl = Q_VertexDeclarationManager::CreateVertexDeclaration( codes );
+	HQVERTEXBUFFER positions = Q_VertexBufferManager::CreateStaticVertexBuffer( 3, 0x004, 16, true );
+	HQVERTEXBUFFER colours = Q_VertexBufferManager::CreateStaticVertexBuffer( 3, 0x040, 4, true );
+	HQINDEXBUFFER ib = Q_IndexBufferManager::CreateStaticIndexBuffer( 3, true );
+	uint16_t * indices = Q_IndexBufferManager::GetIndexBuffer( ib )->LockAll( 0 );
+	indices[0] = 0;
+	indices[1] = 1;
+	indices[2] = 2;
+	Q_IndexBufferManager::GetIndexBuffer( ib )->Unlock();
+	Q_StreamList list;
+	list.declaration = decl;
+	list.streams[0] = positions;
+	list.streams[1] = colours;
+	Calls().Clear();
+	Q_Rasterizer::DrawIndexedTriangleListDeclared( list, ib, 0, 1, 0, 3 );
+	EXPECT_EQ( Calls().Count( OP_SETSTREAMSOURCE ), 2u );
+	EXPECT_EQ( Calls().Count( OP_SETVERTEXDECLARATION ), 1u );
+	EXPECT_EQ( Calls().Count( OP_SETFVF ), 0u );
+	EXPECT_EQ( Calls().Count( OP_DRAWINDEXEDPRIMITIVE ), 1u );
+	EXPECT_EQ( Q_Rasterizer::GetLastReportedError(), -1 );
+	// a plain draw afterwards unbinds stream 1 and selects its FVF code again
+	Calls().Clear();
+	Q_Rasterizer::DrawTriangleList( positions, 1, 0 );
+	const std::vector<Call> streams = Calls().Filter( OP_SETSTREAMSOURCE );
+	ASSERT_EQ( streams.size(), 1u );
+	EXPECT_EQ( streams[0].args[0], 1u );
+	EXPECT_EQ( streams[0].args[1], 0u );
+	EXPECT_EQ( Calls().Count( OP_SETFVF, 0x004 ), 1u );
+}
+
+}	// namespace

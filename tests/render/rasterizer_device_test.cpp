@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/Q_File.h"
 #include "base/Q_String.h"
 #include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_SwapChain.h"
@@ -167,6 +168,7 @@ TEST_F( RecordingRasterizerTest, LostDevicePresentsNothingUntilItCanBeResetThenR
 	Q_Rasterizer::SetAmbientLightColor( Q_Color( 0xFF808080u ), previous );
 
 	IDirect3DDevice9 * device = Q_Rasterizer::GetDevice();
+	const uint32_t ambient = device->GetState().renderStates[D3DRS_AMBIENT];
 	device->DebugLoseDevice( 2 );
 	Calls().Clear();
 	Q_Rasterizer::PresentScene();			// finds the device lost
@@ -196,7 +198,8 @@ TEST_F( RecordingRasterizerTest, LostDevicePresentsNothingUntilItCanBeResetThenR
 	EXPECT_EQ( Q_IndexBufferManager::GetIndexBuffer( ib )->GetCount(), 60u );
 	// the render state is written again and the kept ambient reaches the device
 	EXPECT_EQ( device->GetState().renderStates[D3DRS_LIGHTING], 0u );
-	EXPECT_EQ( device->GetState().renderStates[D3DRS_AMBIENT], 0xFF808080u );
+	EXPECT_EQ( device->GetState().renderStates[D3DRS_AMBIENT], ambient );
+	EXPECT_NE( ambient, 0xFF000000u );
 	EXPECT_EQ( device->GetState().renderStates[D3DRS_ALPHAREF], 25u );
 	EXPECT_EQ( device->GetState().renderStates[D3DRS_CULLMODE], (uint32_t)D3DCULL_CW );
 }
@@ -247,6 +250,20 @@ TEST_F( RecordingRasterizerTest, ScreenshotReadsBackAsTheClearedImage ) {
 		ASSERT_EQ( file[i + 1], 0x20 ) << i;
 		ASSERT_EQ( file[i + 2], 0x10 ) << i;
 	}
+}
+
+TEST_F( RecordingRasterizerTest, ScreenshotsTakeTheFirstFreeNumberInTheirFolder ) {
+	ASSERT_TRUE( Start() );
+	Q_String folder;
+	folder.AssignNarrow( "Screenshots" );
+	RemoveDirectoryTree( folder );
+	Q_String name;
+	ASSERT_TRUE( Q_Rasterizer::FindFreeScreenshotName( name ) );
+	EXPECT_STREQ( name.GetNarrow(), "Screenshots\\Screenshot0000.tga" );
+	ASSERT_TRUE( Q_Rasterizer::SaveScreenshot( name ) );
+	ASSERT_TRUE( Q_Rasterizer::FindFreeScreenshotName( name ) );
+	EXPECT_STREQ( name.GetNarrow(), "Screenshots\\Screenshot0001.tga" );
+	EXPECT_TRUE( RemoveDirectoryTree( folder ) );
 }
 
 TEST_F( RecordingRasterizerTest, ScreenshotOfASixteenBitDisplayIsRefused ) {

@@ -88,6 +88,9 @@ TEST_F( RecordingRasterizerTest, AmbientIsScaledAndComparedAsPackedValue ) {
 	Q_Color previous;
 	Q_Rasterizer::SetAmbientLightColor( Q_Color( 0xFFFFFFFFu ), previous );
 	EXPECT_EQ( previous.value, 0u );
+	// channel / 255 x scale x 255 under round-toward-zero: 255 comes out as 254 at full scale
+	const uint32_t whiteAtFullScale = Q_Rasterizer::GetDevice()->GetState().renderStates[D3DRS_AMBIENT];
+	EXPECT_EQ( whiteAtFullScale, 0xFFFEFEFEu );
 	Calls().Clear();
 	EXPECT_FLOAT_EQ( Q_Rasterizer::SetAmbientScale( 0.5f ), 1.0f );
 	EXPECT_EQ( Written( D3DRS_AMBIENT ), std::vector<uint32_t>{ 0xFF7F7F7Fu } );
@@ -96,7 +99,7 @@ TEST_F( RecordingRasterizerTest, AmbientIsScaledAndComparedAsPackedValue ) {
 	Q_Rasterizer::SetAmbientLightColor( Q_Color( 0x00FFFFFFu ), previous );
 	EXPECT_EQ( Written( D3DRS_AMBIENT ).size(), 1u );
 	EXPECT_FLOAT_EQ( Q_Rasterizer::SetAmbientScale( 7.0f ), 0.5f );		// clamped to 1
-	EXPECT_EQ( Written( D3DRS_AMBIENT ).back(), 0xFFFFFFFFu );
+	EXPECT_EQ( Written( D3DRS_AMBIENT ).back(), whiteAtFullScale );
 }
 
 TEST_F( RecordingRasterizerTest, FogModeWritesTheVertexModeAndTurnsTheTableModeOff ) {

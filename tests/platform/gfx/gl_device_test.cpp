@@ -122,6 +122,20 @@ TEST_F( GlDeviceTest, ClearsAndDrawsPretransformedTriangle ) {
 	EXPECT_EQ( Pixel( pixels, 2, 2 ), 0xFF0000u );			// inside, near the top-left corner
 	EXPECT_EQ( Pixel( pixels, 60, 44 ), 0x204080u );		// the cleared colour, bottom right
 	EXPECT_EQ( Pixel( pixels, 20, 40 ), 0x204080u );		// below the hypotenuse
+
+	// a later lock of part of the buffer reaches the drawing: the first corner turns blue
+	void * data = nullptr;
+	ASSERT_EQ( vb->Lock( 16, 4, &data, 0 ), D3D_OK );
+	const uint32_t blue = 0xFF0000FF;
+	std::memcpy( data, &blue, 4 );
+	vb->Unlock();
+	device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204080, 1.0f, 0 );
+	device->BeginScene();
+	device->DrawPrimitive( D3DPT_TRIANGLELIST, 0, 1 );
+	device->EndScene();
+	const uint32_t corner = Pixel( ReadBack(), 1, 1 );
+	EXPECT_GT( corner & 0xFF, 0xC0u );						// mostly blue near the blue corner
+	EXPECT_LT( corner >> 16, 0x40u );
 	vb->Release();
 }
 
@@ -178,6 +192,59 @@ TEST_F( GlDeviceTest, ResetAfterLossKeepsDrawing ) {
 	EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0 ), D3D_OK );
 	EXPECT_EQ( Pixel( ReadBack(), 10, 10 ), 0x0000FFu );
 	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3D_OK );
+}
+
+TEST_F( GlDeviceTest, RenderTargetsAndSwapChainsDrawApart ) {
+	device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0 );
+	IDirect3DSurface9 * frame = nullptr;
+	IDirect3DSurface9 * target = nullptr;
+	ASSERT_EQ( device->GetRenderTarget( 0, &frame ), D3D_OK );
+	ASSERT_EQ( device->CreateRenderTarget( 16, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &target, nullptr ),
+			   D3D_OK );
+	ASSERT_EQ( device->SetRenderTarget( 0, target ), D3D_OK );
+	D3DVIEWPORT9 vp;
+	device->GetViewport( &vp );
+	EXPECT_EQ( vp.Width, 16u );
+	device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0x80FF0000, 1.0f, 0 );
+	IDirect3DSurface9 * copy = nullptr;
+	ASSERT_EQ( device->CreateOffscreenPlainSurface( 16, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr ), D3D_OK );
+	ASSERT_EQ( device->GetRenderTargetData( target, copy ), D3D_OK );
+	D3DLOCKED_RECT locked;
+	ASSERT_EQ( copy->LockRect( &locked, nullptr, 0 ), D3D_OK );
+	uint32_t texel;
+	std::memcpy( &texel, locked.pBits, 4 );
+	EXPECT_EQ( texel, 0x80FF0000u );
+	copy->UnlockRect();
+	copy->Release();
+	ASSERT_EQ( device->SetRenderTarget( 0, frame ), D3D_OK );
+	EXPECT_EQ( Pixel( ReadBack(), 10, 10 ), 0x0000FFu );
+	target->Release();
+	frame->Release();
+
+	// a second window presents its own chain
+	GfxTestWindow other( "offscreen", 32, 32 );
+	ASSERT_NE( other.window, nullptr );
+	D3DPRESENT_PARAMETERS pp = {};
+	pp.BackBufferWidth = 32;
+	pp.BackBufferHeight = 32;
+	pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+	pp.hDeviceWindow = other.window;
+	pp.Windowed = 1;
+	IDirect3DSwapChain9 * chain = nullptr;
+	ASSERT_EQ( device->CreateAdditionalSwapChain( &pp, &chain ), D3D_OK );
+	IDirect3DSurface9 * chainBuffer = nullptr;
+	ASSERT_EQ( chain->GetBackBuffer( 0, D3DBACKBUFFER_TYPE_MONO, &chainBuffer ), D3D_OK );
+	ASSERT_EQ( device->SetRenderTarget( 0, chainBuffer ), D3D_OK );
+	device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0 );
+	EXPECT_EQ( chain->Present( nullptr, nullptr, nullptr, nullptr, 0 ), D3D_OK );
+	IDirect3DSurface9 * back = nullptr;
+	device->GetBackBuffer( 0, 0, D3DBACKBUFFER_TYPE_MONO, &back );
+	device->SetRenderTarget( 0, back );
+	back->Release();
+	EXPECT_EQ( Pixel( ReadBack(), 10, 10 ), 0x0000FFu );
+	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3D_OK );
+	chainBuffer->Release();
+	chain->Release();
 }
 
 }	// namespace

@@ -189,6 +189,17 @@ TEST_F( ProfileTest, RefusedWritesChangeNothing ) {
 	EXPECT_FALSE( win::WritePrivateProfileString( "s", "a", "2", Path( "nofolder/a.ini" ).c_str() ) );
 	EXPECT_EQ( ReadFile( "a.ini" ), "[s]\na=1\n" );
 	EXPECT_EQ( CountEntries(), 1 );
+
+	ASSERT_EQ( chmod( file.c_str(), 0444 ), 0 );
+	if ( access( file.c_str(), W_OK ) != 0 ) {	// (a privileged user may write anyway)
+		EXPECT_FALSE( win::WritePrivateProfileString( "s", "a", "2", file.c_str() ) );
+		EXPECT_EQ( ReadFile( "a.ini" ), "[s]\na=1\n" );
+	}
+	ASSERT_EQ( chmod( file.c_str(), 0600 ), 0 );
+	EXPECT_TRUE( win::WritePrivateProfileString( "s", "a", "2", file.c_str() ) );
+	struct stat st;
+	ASSERT_EQ( stat( file.c_str(), &st ), 0 );
+	EXPECT_EQ( st.st_mode & 0777, 0600u );	// the permissions stay
 }
 
 } // namespace

@@ -1,0 +1,169 @@
+#include "app/StateHash.h"
+
+#include <cstring>
+
+StateHashRegistry		g_StateHashRegistry;
+
+static constexpr uint64_t FNV_OFFSET	= 0xCBF29CE484222325ull;
+static constexpr uint64_t FNV_PRIME		= 0x00000100000001B3ull;
+
+/*
+================
+StateHash::StateHash
+================
+*/
+StateHash::StateHash() : value( FNV_OFFSET ) {
+}
+
+/*
+================
+StateHash::AddU8
+================
+*/
+void StateHash::AddU8( uint8_t byte ) {
+	value = ( value ^ byte ) * FNV_PRIME;
+}
+
+/*
+================
+StateHash::AddU32
+================
+*/
+void StateHash::AddU32( uint32_t v ) {
+	for ( int i = 0; i < 4; i++ ) {
+		AddU8( static_cast<uint8_t>( v >> ( 8 * i ) ) );
+	}
+}
+
+/*
+================
+StateHash::AddI32
+================
+*/
+void StateHash::AddI32( int32_t v ) {
+	AddU32( static_cast<uint32_t>( v ) );
+}
+
+/*
+================
+StateHash::AddFloat
+================
+*/
+void StateHash::AddFloat( float v ) {
+	uint32_t bits;
+	std::memcpy( &bits, &v, sizeof( bits ) );
+	AddU32( bits );
+}
+
+/*
+================
+StateHash::AddBool
+================
+*/
+void StateHash::AddBool( bool v ) {
+	AddU8( v ? 1 : 0 );
+}
+
+/*
+================
+StateHash::AddBytes
+================
+*/
+void StateHash::AddBytes( const void *bytes, uint32_t n ) {
+	const uint8_t *b = static_cast<const uint8_t *>( bytes );
+	for ( uint32_t i = 0; i < n; i++ ) {
+		AddU8( b[i] );
+	}
+}
+
+/*
+================
+StateHashRegistry::StateHashRegistry
+================
+*/
+StateHashRegistry::StateHashRegistry() : entries(), count( 0 ) {
+}
+
+/*
+================
+StateHashRegistry::Add
+================
+*/
+bool StateHashRegistry::Add( int32_t key, const StateHashContributor *contributor ) {
+	if ( contributor == nullptr || count >= MAX_CONTRIBUTORS ) {
+		return false;
+	}
+	int32_t at = 0;
+	while ( at < count && entries[at].key < key ) {
+		at++;
+	}
+	if ( at < count && entries[at].key == key ) {
+		return false;
+	}
+	for ( int32_t i = count; i > at; i-- ) {
+		entries[i] = entries[i - 1];
+	}
+	entries[at] = { key, contributor };
+	count++;
+	return true;
+}
+
+/*
+================
+StateHashRegistry::Remove
+================
+*/
+void StateHashRegistry::Remove( int32_t key ) {
+	for ( int32_t i = 0; i < count; i++ ) {
+		if ( entries[i].key == key ) {
+			for ( int32_t j = i; j + 1 < count; j++ ) {
+				entries[j] = entries[j + 1];
+			}
+			count--;
+			entries[count] = {};
+			return;
+		}
+	}
+}
+
+/*
+================
+StateHashRegistry::RemoveContributor
+================
+*/
+void StateHashRegistry::RemoveContributor( const StateHashContributor *contributor ) {
+	for ( int32_t i = 0; i < count; i++ ) {
+		if ( entries[i].contributor == contributor ) {
+			Remove( entries[i].key );
+			return;
+		}
+	}
+}
+
+/*
+================
+StateHashRegistry::Clear
+================
+*/
+void StateHashRegistry::Clear() {
+	for ( int32_t i = 0; i < MAX_CONTRIBUTORS; i++ ) {
+		entries[i] = {};
+	}
+	count = 0;
+}
+
+/*
+================
+StateHashRegistry::Compute
+
+Each contributor's part is preceded by its key, so that state moving from one manager to the next changes the hash.
+================
+*/
+uint64_t StateHashRegistry::Compute() const {
+	StateHash hash;
+	for ( int32_t i = 0; i < count; i++ ) {
+		hash.AddI32( entries[i].key );
+		entries[i].contributor->AddToStateHash( hash );
+	}
+	return hash.Get();
+}

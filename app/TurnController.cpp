@@ -1,0 +1,696 @@
+#include "app/TurnController.h"
+
+#include <cmath>
+
+#include "app/ApplicationObject.h"
+#include "app/GameClock.h"
+#include "app/GameEventQueue.h"
+#include "app/GameInitialize.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
+#include "app/ReplayFile.h"
+#include "app/SimulationStep.h"
+#include "app/TurnServices.h"
+#include "base/Q_Timer.h"
+#include "platform/win/Clock.h"
+
+TurnController			g_TurnController;
+
+static constexpr int32_t	STEP_LENGTH_TABLE[TurnController::NUM_SPEEDS] = {
+	40, 49, 59, 71, 85, 100, 117, 135, 155, 177, 200
+};
+static constexpr uint32_t	MAX_CARRIED_LATENESS	= 100;
+static constexpr uint32_t	RENDER_LEAD				= 16;
+static constexpr float		MIN_PACE_RATIO			= -0.49f;
+static constexpr float		MAX_PACE_RATIO			= 2.99f;
+static constexpr int32_t	MAX_LATENESS			= 199;
+static constexpr uint32_t	TIME_LEFT_NONE			= 0xFFFFFFFFu;
+static constexpr int32_t	MATCH_TYPE_STANDARD		= 0;
+static constexpr int32_t	MATCH_TYPE_BUILDINGS	= 1;
+static constexpr int32_t	MATCH_TYPE_SCORE		= 3;
+static constexpr int32_t	MATCH_TYPE_LAST_STANDARD = 4;
+static constexpr int32_t	GAME_TYPE_PLAYBACK		= 2;
+static constexpr int32_t	TEXT_PLAYER_ELIMINATED	= 17;
+static constexpr int32_t	NUM_PLAYING_SLOTS		= 9;		// slots 0..8; slot 9 is the world
+
+static int32_t ClampSpeed( int32_t speed ) {
+	return speed < 0 ? 0 : ( speed > TurnController::MAX_SPEED ? TurnController::MAX_SPEED : speed );
+}
+
+static bool IsSteppingState( int32_t state ) {
+	return state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME || state == APP_STATE_GAME_OVER;
+}
+
+/*
+================
+TurnController::TurnController
+================
+*/
+TurnController::TurnController() :
+	timeScale( 1.0f ), localResult( 0 ), endChecksEnabled( true ), gameOver( false ), keepClock( false ),
+	session( nullptr ), players( nullptr ), frontEnd( nullptr ),
+	stepLengths(), stepsPerTurn(), currentSpeed( 0 ), requestedSpeed( 0 ), correction( 0.0f ),
+	paceMultiplier( 0.0f ), stepNumber( 0 ), lastStep( 0 ), stepCredit( 0.0f ), stepsRefused( 0 ),
+	previousStepGameTime( 0 ), stepGameTime( 0 ), endStep( 0 ), timeLimitOn( false ), timeLeft( TIME_LEFT_NONE ),
+	executedTurn( 0 ), nextTurnBase( 0 ), turnsInFlight( 3 ), turnsInFlightSet( 3 ), lastRender( 0 ),
+	previousStepWasDue( false ), stalled( false ), lastLag( 0 ), lagRepeats( 0 ), stateHashing( false ),
+	lastStateHash( 0 ) {
+	SetSpeedTable();
+	Reset();
+}
+
+/*
+================
+TurnController::~TurnController
+================
+*/
+TurnController::~TurnController() {
+	Reset();
+	g_StateHashRegistry.RemoveContributor( this );
+}
+
+void TurnController::SetSession( TurnSession *s ) { session = s; }
+void TurnController::SetPlayers( TurnPlayers *p ) { players = p; }
+void TurnController::SetFrontEnd( TurnFrontEnd *f ) { frontEnd = f; }
+
+/*
+================
+TurnController::Reset
+================
+*/
+void TurnController::Reset() {
+	correction = 0.0f;
+	timeScale = 1.0f;
+	stepNumber = 0;
+	lastStep = 0;
+	stepCredit = 0.0f;
+	stepsRefused = 0;
+	previousStepGameTime = 0;
+	stepGameTime = 0;
+	endStep = 0;
+	timeLimitOn = false;
+	timeLeft = TIME_LEFT_NONE;
+	executedTurn = 0;
+	nextTurnBase = 0;
+	turnsInFlight = 3;
+	turnsInFlightSet = 3;
+	lastRender = 0;
+	previousStepWasDue = false;
+	stalled = false;
+	lastLag = 0;
+	lagRepeats = 0;
+	gameOver = false;
+	lastStateHash = 0;
+}
+
+/*
+================
+TurnController::SetSpeedTable
+================
+*/
+void TurnController::SetSpeedTable( int32_t ) {
+	for ( int32_t i = 0; i < NUM_SPEEDS; i++ ) {
+		stepLengths[i] = STEP_LENGTH_TABLE[i];
+		stepsPerTurn[i] = static_cast<float>( TURN_INTERVAL ) / static_cast<float>( stepLengths[i] );
+	}
+}
+
+/*
+================
+TurnController::StartGame
+
+The setup's speed comes from outside (menus, network, replays) and is clamped to the table.
+================
+*/
+void TurnController::StartGame() {
+	Reset();
+	currentSpeed = ClampSpeed( g_GameSetup.gameSpeed );
+	requestedSpeed = currentSpeed;
+	timeScale = 1.0f;
+	lastStep = 0;
+
+	if ( g_GameSetup.timeLimitOn ) {
+		timeLeft = static_cast<uint32_t>( g_GameSetup.timeLimit ) * 60u * 1000u;
+		timeLimitOn = true;
+	} else {
+		timeLeft = TIME_LEFT_NONE;
+		timeLimitOn = false;
+	}
+	if ( players != nullptr ) {
+		players->ComputeScoreLimit();
+	}
+
+	executedTurn = session != nullptr ? session->GetCurrentTurn() : 0;
+	nextTurnBase = 0;
+	turnsInFlight = g_GameSetup.sessionMode != 0 ? 3 : 1;
+	turnsInFlightSet = turnsInFlight;
+	if ( session != nullptr ) {
+		for ( int32_t i = 0; i < turnsInFlight; i++ ) {
+			session->SendTurn();
+		}
+	}
+
+	g_GameClock.GetTimeSource().Restart();
+	g_GameClock.Start( g_GameClock.GetRealTime(), START_STEP_LENGTH, keepClock );
+	keepClock = false;
+
+	g_StateHashRegistry.Remove( STATE_HASH_SESSION );
+	g_StateHashRegistry.Add( STATE_HASH_SESSION, this );
+}
+
+/*
+================
+TurnController::IsInGameState
+================
+*/
+bool TurnController::IsInGameState() const {
+	const int32_t state = g_ApplicationObject.GetState();
+	return IsSteppingState( state ) || state == APP_STATE_LEAVING_GAME;
+}
+
+/*
+================
+TurnController::EndChecksApply
+
+The guard of the elimination and end-of-game rules.
+================
+*/
+bool TurnController::EndChecksApply() const {
+	if ( !endChecksEnabled || gameOver || players == nullptr ) {
+		return false;
+	}
+	if ( !IsSteppingState( g_ApplicationObject.GetState() ) ) {
+		return false;
+	}
+	return frontEnd == nullptr || !frontEnd->IsMenuScreenShowing();
+}
+
+/*
+================
+TurnController::PlannedStepMilliseconds
+================
+*/
+uint32_t TurnController::PlannedStepMilliseconds() const {
+	const float planned = static_cast<float>( stepLengths[currentSpeed] ) * paceMultiplier * timeScale;
+	return planned > 0.0f ? static_cast<uint32_t>( static_cast<int32_t>( planned ) ) : 0u;
+}
+
+/*
+================
+TurnController::GetPlannedStepLength
+================
+*/
+int32_t TurnController::GetPlannedStepLength() const {
+	return static_cast<int32_t>( PlannedStepMilliseconds() );
+}
+
+/*
+================
+TurnController::Update
+
+A turn is due 200 ms after the turn base; the first turn of a game (no base yet) is due at once, whatever the
+time since the game timer's restart.
+================
+*/
+bool TurnController::Update( uint32_t now ) {
+	if ( session == nullptr || !session->IsRunning() ) {
+		return false;
+	}
+	session->Pump();
+	const bool inGame = IsInGameState();
+	if ( stepCredit >= 1.0f && inGame ) {
+		return false;
+	}
+	const uint32_t elapsed = nextTurnBase < now ? Q_Timer::DifferenceMilliseconds( nextTurnBase, now ) : 0u;
+	if ( nextTurnBase != 0 && elapsed < static_cast<uint32_t>( TURN_INTERVAL ) ) {
+		return false;
+	}
+
+	const bool playing = g_ReplayFile.IsPlaying();
+	if ( playing ) {
+		if ( !session->ReplayTurn() ) {
+			return false;
+		}
+	} else if ( !session->ProcessTurn() ) {
+		return false;
+	}
+	if ( !session->IsRunning() ) {
+		return false;
+	}
+
+	if ( nextTurnBase == 0 ) {
+		nextTurnBase = now != 0 ? now : 1u;		// 0 stands for no turn yet
+	} else {
+		CorrectPace( now, elapsed, inGame );
+	}
+	stalled = nextTurnBase + static_cast<uint32_t>( TURN_INTERVAL ) < now;
+
+	const uint32_t sentBefore = session->GetTurnCounter();
+	SendTurnsInFlight();
+
+	if ( inGame ) {
+		if ( session->GetTurnCounter() != sentBefore || playing ) {
+			stepCredit += stepsPerTurn[currentSpeed];
+		}
+		if ( frontEnd != nullptr ) {
+			frontEnd->RefreshMinimap();
+		}
+	} else {
+		session->LobbyStep();
+	}
+	CheckPlayersEliminated();
+	CheckEndOfGame();
+	return true;
+}
+
+/*
+================
+TurnController::CorrectPace
+================
+*/
+void TurnController::CorrectPace( uint32_t now, uint32_t elapsed, bool inGame ) {
+	int32_t lag = session->GetTurnLag();
+	if ( lag < -turnsInFlight ) {
+		lag = -turnsInFlight;
+	} else if ( lag > turnsInFlight ) {
+		lag = turnsInFlight;
+	}
+	if ( lag == lastLag ) {
+		lagRepeats++;
+	} else {
+		lagRepeats = 0;
+		lastLag = lag;
+	}
+	float ratio = static_cast<float>( lag ) / static_cast<float>( turnsInFlight );
+	if ( lagRepeats != 0 && ( lag > 1 || lag < -1 ) ) {
+		ratio = ratio * std::sqrt( static_cast<float>( lagRepeats ) );
+	}
+	if ( !( ratio >= MIN_PACE_RATIO ) ) {
+		ratio = MIN_PACE_RATIO;
+	} else if ( !( ratio <= MAX_PACE_RATIO ) ) {
+		ratio = MAX_PACE_RATIO;
+	}
+	correction = ( correction * 3.0f + ratio ) / 4.0f;
+	const int32_t m = static_cast<int32_t>( static_cast<float>( TURN_INTERVAL ) * correction );
+	if ( inGame ) {
+		nextTurnBase = now + static_cast<uint32_t>( m ) - static_cast<uint32_t>( TURN_INTERVAL - 1 );
+	} else {
+		int32_t late = static_cast<int32_t>( elapsed ) - TURN_INTERVAL;
+		if ( late > MAX_LATENESS || elapsed > 0x7FFFFFFFu ) {
+			late = MAX_LATENESS;
+		} else if ( late < -MAX_LATENESS ) {
+			late = -MAX_LATENESS;
+		}
+		nextTurnBase = now + static_cast<uint32_t>( m ) - static_cast<uint32_t>( late );
+	}
+	paceMultiplier = ratio + 1.0f;
+}
+
+/*
+================
+TurnController::SendTurnsInFlight
+
+Sends until the session's last sent turn reaches the execution turn plus the turns in flight. A failed send is
+retried, pumping the session, for up to ten seconds; after that, or when the session stops, the remaining sends
+wait for the next turn (no step credit is paid for turns that were not sent), so the frame never hangs on a
+session that cannot send. Returns false in that case.
+================
+*/
+bool TurnController::SendTurnsInFlight() {
+	turnsInFlight = turnsInFlightSet;
+	executedTurn = session->GetCurrentTurn();
+	const uint32_t target = executedTurn + static_cast<uint32_t>( turnsInFlight );
+	while ( session->GetTurnCounter() < target ) {
+		if ( session->SendTurn() ) {
+			continue;
+		}
+		const uint32_t start = win::GetTickCount();
+		bool sent = false;
+		while ( !sent && session->IsRunning() && win::GetTickCount() - start < SEND_RETRY_MS ) {
+			session->Pump();
+			sent = session->SendTurn();
+		}
+		if ( !sent ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+/*
+================
+TurnController::IsStepDue
+================
+*/
+bool TurnController::IsStepDue( uint32_t now ) {
+	if ( !IsSteppingState( g_ApplicationObject.GetState() ) ) {
+		return false;
+	}
+	const uint32_t since = Q_Timer::DifferenceMilliseconds( lastStep, now );
+	if ( since < PlannedStepMilliseconds() || stepCredit < 1.0f ) {
+		previousStepWasDue = false;
+		stepsRefused++;
+		return false;
+	}
+	if ( g_GameClock.IsPaused() ) {
+		previousStepWasDue = false;
+		return false;
+	}
+	return true;
+}
+
+/*
+================
+TurnController::Step
+================
+*/
+bool TurnController::Step( uint32_t now ) {
+	g_FirstStepPending = 0;
+	uint32_t over = Q_Timer::DifferenceMilliseconds( lastStep, now ) - PlannedStepMilliseconds();
+	g_GameClock.Step( now );
+	stepGameTime = g_GameClock.GetGameTime();
+	previousStepWasDue = ( stepsRefused == 0 );
+	stepNumber++;
+	if ( over > MAX_CARRIED_LATENESS ) {
+		over = MAX_CARRIED_LATENESS;
+	}
+	lastStep = lastStep == 0 ? now : now - over;
+	stepCredit -= 1.0f;
+	stepsRefused = 0;
+	if ( requestedSpeed != currentSpeed ) {
+		g_GameClock.SetStepLength( stepLengths[requestedSpeed] );
+	}
+	currentSpeed = requestedSpeed;
+
+	SimulationStepContext context;
+	context.gameTime = stepGameTime;
+	context.stepNumber = stepNumber;
+	context.gameOver = g_ApplicationObject.GetState() == APP_STATE_GAME_OVER;
+	context.menuShowing = frontEnd != nullptr && frontEnd->IsMenuScreenShowing();
+	context.syncPass = g_GameSetup.sessionMode != 0 && session != nullptr && session->IsSyncChecking();
+	g_SimulationStep.Run( context );
+
+	if ( endStep != 0 && endStep <= stepNumber && ( frontEnd == nullptr || !frontEnd->IsInGameMenuOpen() ) ) {
+		stepCredit = 0.0f;
+		if ( session != nullptr ) {
+			session->StopSyncChecking();
+		}
+		if ( frontEnd != nullptr ) {
+			frontEnd->ShowEndScreen( localResult == 0 );
+		}
+		endStep = 0;
+	}
+	if ( timeLimitOn ) {
+		const uint32_t d = g_GameClock.GetTimeSince( previousStepGameTime );
+		timeLeft = timeLeft > d ? timeLeft - d : 0u;
+	}
+	CheckEndOfGame();
+	previousStepGameTime = stepGameTime;
+	if ( stateHashing ) {
+		lastStateHash = g_StateHashRegistry.Compute();
+	}
+	return true;
+}
+
+/*
+================
+TurnController::ShouldRender
+================
+*/
+bool TurnController::ShouldRender( uint32_t now ) {
+	if ( g_FirstStepPending != 0 ) {
+		return false;
+	}
+	if ( stepCredit > 1.0f ) {
+		return true;
+	}
+	const uint32_t since = Q_Timer::DifferenceMilliseconds( lastStep, now );
+	const uint32_t planned = PlannedStepMilliseconds();
+	if ( planned > since && planned - since < RENDER_LEAD ) {
+		return false;
+	}
+	return !( previousStepWasDue || stalled );
+}
+
+/*
+================
+TurnController::Interpolate
+================
+*/
+bool TurnController::Interpolate( uint32_t now ) {
+	g_GameClock.GetInterpolatedTime( now );
+	lastRender = now;
+	if ( frontEnd != nullptr ) {
+		frontEnd->UpdateInterface( now );
+	}
+	return true;
+}
+
+/*
+================
+TurnController::RequestSpeed
+================
+*/
+void TurnController::RequestSpeed( int32_t speed ) {
+	requestedSpeed = ClampSpeed( speed );
+}
+
+/*
+================
+TurnController::SetSpeed
+================
+*/
+void TurnController::SetSpeed( int32_t speed ) {
+	currentSpeed = ClampSpeed( speed );
+}
+
+/*
+================
+TurnController::SetTimeLeft
+================
+*/
+void TurnController::SetTimeLeft( uint32_t ms ) {
+	timeLeft = ms;
+	timeLimitOn = true;
+}
+
+/*
+================
+TurnController::CheckPlayersEliminated
+================
+*/
+void TurnController::CheckPlayersEliminated() {
+	if ( !EndChecksApply() ) {
+		return;
+	}
+	const int32_t matchType = g_GameSetup.matchType;
+	bool anyDefeated = false;
+	for ( int32_t slot = 0; slot < NUM_PLAYING_SLOTS; slot++ ) {
+		if ( !players->HasPlayer( slot ) ) {
+			continue;
+		}
+		if ( players->IsDefeated( slot ) ) {
+			players->DestroyRemnants( slot );
+			continue;
+		}
+		if ( !players->IsActive( slot ) ) {
+			continue;
+		}
+		bool survives;
+		if ( matchType == MATCH_TYPE_BUILDINGS ) {
+			survives = players->SurvivesBuildingsRule( slot );
+		} else if ( matchType >= MATCH_TYPE_STANDARD && matchType <= MATCH_TYPE_LAST_STANDARD ) {
+			survives = players->SurvivesStandardRule( slot );
+		} else {
+			survives = false;
+		}
+		if ( survives ) {
+			continue;
+		}
+		players->DefeatPlayer( slot );
+		anyDefeated = true;
+		const bool networkedOrPlayback = g_GameSetup.sessionMode != 0 || g_GameOptions.gameType == GAME_TYPE_PLAYBACK;
+		if ( matchType == MATCH_TYPE_BUILDINGS && networkedOrPlayback && slot == players->GetLocalPlayerSlot()
+			&& frontEnd != nullptr ) {
+			frontEnd->ShowConsoleText( TEXT_PLAYER_ELIMINATED );
+		}
+	}
+	if ( anyDefeated ) {
+		CheckEndOfGame();
+	}
+}
+
+/*
+================
+TurnController::CheckEndOfGame
+================
+*/
+void TurnController::CheckEndOfGame() {
+	if ( !EndChecksApply() ) {
+		return;
+	}
+	gameOver = IsGameOver();
+	if ( !gameOver ) {
+		return;
+	}
+	timeLimitOn = false;
+	int32_t results[NUM_RESULT_SLOTS];
+	ComputeWinners( results );
+	const int32_t local = players->GetLocalPlayerSlot();
+	localResult = ( local >= 0 && local < NUM_RESULT_SLOTS ) ? results[local] : 1;
+	endStep = stepNumber + END_SCREEN_DELAY;
+	if ( session != nullptr ) {
+		session->StopSyncChecking();
+	}
+	PlayVictoryAnimations( results );
+}
+
+/*
+================
+TurnController::IsGameOver
+================
+*/
+bool TurnController::IsGameOver() {
+	if ( !EndChecksApply() ) {
+		return false;
+	}
+	if ( timeLimitOn && timeLeft == 0 ) {
+		return true;
+	}
+	bool standing[NUM_PLAYING_SLOTS];
+	for ( int32_t i = 0; i < NUM_PLAYING_SLOTS; i++ ) {
+		standing[i] = players->HasPlayer( i ) && players->IsActive( i ) && !players->IsDefeated( i );
+	}
+	if ( g_GameSetup.matchType == MATCH_TYPE_SCORE ) {
+		const uint32_t margin = players->GetScoreMargin( timeLeft / 1000u );
+		for ( int32_t i = 0; i < NUM_PLAYING_SLOTS; i++ ) {
+			if ( !standing[i] ) {
+				continue;
+			}
+			const uint32_t score = players->GetScore( i );
+			bool anyOther = false;
+			bool allBehind = true;
+			for ( int32_t j = 0; j < NUM_PLAYING_SLOTS; j++ ) {
+				if ( j == i || !standing[j] ) {
+					continue;
+				}
+				anyOther = true;
+				if ( players->GetScore( j ) + margin > score ) {
+					allBehind = false;
+				}
+			}
+			if ( anyOther && allBehind ) {
+				return true;
+			}
+		}
+	}
+	for ( int32_t i = 0; i < NUM_PLAYING_SLOTS; i++ ) {
+		for ( int32_t j = i + 1; j < NUM_PLAYING_SLOTS; j++ ) {
+			if ( standing[i] && standing[j] && !players->AreAllies( i, j ) ) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+/*
+================
+TurnController::ComputeWinners
+================
+*/
+void TurnController::ComputeWinners( int32_t results[NUM_RESULT_SLOTS] ) {
+	for ( int32_t i = 0; i < NUM_RESULT_SLOTS; i++ ) {
+		results[i] = 1;
+	}
+	if ( players == nullptr ) {
+		return;
+	}
+	auto standing = [this]( int32_t slot ) {
+		return players->HasPlayer( slot ) && players->IsActive( slot ) && !players->IsDefeated( slot );
+	};
+	if ( g_GameSetup.matchType == MATCH_TYPE_SCORE ) {
+		int32_t best = -1;
+		uint32_t bestScore = 0;
+		for ( int32_t i = 0; i < NUM_PLAYING_SLOTS; i++ ) {
+			if ( standing( i ) && players->GetScore( i ) > bestScore ) {
+				best = i;
+				bestScore = players->GetScore( i );
+			}
+		}
+		if ( best >= 0 ) {
+			results[best] = 0;
+		}
+		return;
+	}
+	int32_t first = -1;
+	for ( int32_t i = 0; i < NUM_PLAYING_SLOTS && first < 0; i++ ) {
+		if ( standing( i ) ) {
+			first = i;
+		}
+	}
+	if ( first < 0 ) {
+		return;
+	}
+	const int32_t team = g_GameSetup.slots[first].team;
+	for ( int32_t i = 0; i < NUM_RESULT_SLOTS; i++ ) {
+		if ( i == first || ( standing( i ) && g_GameSetup.slots[i].team == team ) ) {
+			results[i] = 0;
+		}
+	}
+}
+
+/*
+================
+TurnController::PlayVictoryAnimations
+================
+*/
+void TurnController::PlayVictoryAnimations( const int32_t results[NUM_RESULT_SLOTS] ) {
+	if ( players == nullptr ) {
+		return;
+	}
+	for ( int32_t i = 0; i < NUM_PLAYING_SLOTS; i++ ) {
+		if ( results[i] == 0 ) {
+			players->PlayVictoryAnimations( i );
+		}
+	}
+}
+
+/*
+================
+TurnController::AddToStateHash
+
+The simulated part of the session: game time and step length, the step number and speeds, the countdown and the
+end of the game, and the timed events that change the world. Step credit, pace and real times are not simulation
+state: they differ between machines that compute the same game. Sounds are queued at render times and are left out.
+================
+*/
+void TurnController::AddToStateHash( StateHash &hash ) const {
+	hash.AddU32( g_GameClock.GetGameTime() );
+	hash.AddI32( g_GameClock.GetStepLength() );
+	hash.AddU32( stepNumber );
+	hash.AddI32( currentSpeed );
+	hash.AddI32( requestedSpeed );
+	hash.AddBool( timeLimitOn );
+	hash.AddU32( timeLeft );
+	hash.AddU32( endStep );
+	hash.AddBool( gameOver );
+	hash.AddU32( previousStepGameTime );
+	for ( const GameEvent *e = g_GameEventQueue.GetFirstPending(); e != nullptr; e = g_GameEventQueue.GetNextPending( e ) ) {
+		if ( GameEventQueue::PoolOfIndex( e->index ) != GAME_EVENT_POOL_SIMULATION ) {
+			continue;
+		}
+		hash.AddI32( e->index );
+		hash.AddU32( e->time );
+		hash.AddI32( e->type );
+		hash.AddU32( e->unit.word );
+		hash.AddI32( e->animation );
+		hash.AddU8( e->animationFlag );
+		hash.AddFloat( e->position.x );
+		hash.AddFloat( e->position.y );
+		hash.AddFloat( e->position.z );
+		hash.AddFloat( e->position.w );
+		hash.AddI32( e->blastParameter );
+	}
+}

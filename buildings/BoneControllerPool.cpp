@@ -1,0 +1,22 @@
+#include "buildings/BoneControllerPool.h"
+
+BoneControllerPool	g_BoneControllerPool;
+
+/*
+================
+BoneControllerPool::Init
+================
+*/
+bool BoneControllerPool::Init() {
+	initialised = true;
+	return true;
+}
+
+/*
+================
+BoneControllerPool::Kill
+================
+*/
+void BoneControllerPool::Kill() {
+	initialised = false;
+}

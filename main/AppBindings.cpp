@@ -1,0 +1,283 @@
+#include "main/AppBindings.h"
+
+#include "app/AppServices.h"
+#include "app/CommandLine.h"
+#include "app/ApplicationObject.h"
+#include "app/DisplaySettings.h"
+#include "app/GameInitialize.h"
+#include "app/PoolLimits.h"
+#include "render/device/Q_Rasterizer.h"
+
+#include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerProfileList.h"
+#include "ai/WarPartyOrderPools.h"
+#include "audio/AudioManager.h"
+#include "audio/MoviePlayerPool.h"
+#include "buildings/BoneControllerPool.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/CatapultManager.h"
+#include "buildings/PlacementPreviewManager.h"
+#include "buildings/VisualBuildingManager.h"
+#include "effects/DecalPool.h"
+#include "effects/EffectInstanceManager.h"
+#include "hud/DialoguePortraitPanel.h"
+#include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
+#include "hud/KeyBindingTable.h"
+#include "hud/OverlayPool.h"
+#include "hud/OverlayPrimitives.h"
+#include "hud/ScreenSpriteList.h"
+#include "hud/SelectionManager.h"
+#include "menus/MenuManager.h"
+#include "net/NetworkSession.h"
+#include "orders/OrderPool.h"
+#include "pathing/AreaAdjacencyManager.h"
+#include "pathing/DynamicObstacleManager.h"
+#include "pathing/GroupMove.h"
+#include "pathing/PathManager.h"
+#include "pathing/PathPool.h"
+#include "pathing/PathingGlobals.h"
+#include "pathing/PathingMemoryPools.h"
+#include "pathing/StaticObstacleManager.h"
+#include "pathing/TileGridSet.h"
+#include "persist/PlayerProfileList.h"
+#include "powers/BattleGearManager.h"
+#include "powers/DataEffectPool.h"
+#include "powers/GameplayEffectManager.h"
+#include "powers/GlobalSpellManager.h"
+#include "powers/MagicRadiusManager.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "powers/TechniqueManager.h"
+#include "script/LevelScriptData.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptThreadScheduler.h"
+#include "terrain/CorruptionSystem.h"
+#include "terrain/GrassRenderer.h"
+#include "terrain/Q_TerrainManager.h"
+#include "terrain/Q_WaterManager.h"
+#include "terrain/TimeOfDay.h"
+#include "terrain/WeatherSystem.h"
+#include "ui/InterfaceToolkit.h"
+#include "units/ProjectileManager.h"
+#include "units/UnitManagerClass.h"
+#include "world/DynamicModelAttachmentManager.h"
+#include "world/Level.h"
+#include "world/ObjectManager.h"
+#include "world/VisualObjectManager.h"
+
+/*
+================
+SetRasterizerPoolLimits
+================
+*/
+static void SetRasterizerPoolLimits() {
+	Q_Rasterizer::PoolLimits limits;
+	limits.materials = g_PoolLimits.materials;
+	limits.sharedMaterials = g_PoolLimits.secondMaterials;
+	limits.lights = g_PoolLimits.lights;
+	limits.textures = g_PoolLimits.textures;
+	limits.vertexBuffers = g_PoolLimits.vertexBuffers;
+	limits.indexBuffers = g_PoolLimits.indexBuffers;
+	limits.vertexDeclarations = g_PoolLimits.vertexDeclarations;
+	limits.swapChains = g_PoolLimits.swapChains;
+	Q_Rasterizer::SetPoolLimits( limits );
+}
+
+/*
+================
+StartNetwork
+================
+*/
+static bool StartNetwork() {
+	return g_NetworkSession.Start();
+}
+
+/*
+================
+CreatePathManager
+================
+*/
+static bool CreatePathManager() {
+	if ( g_PathManager == nullptr ) {
+		g_PathManager = new PathManager;
+	}
+	return g_PathManager->Init();
+}
+
+/*
+================
+DeletePathManager
+================
+*/
+static void DeletePathManager() {
+	if ( g_PathManager != nullptr ) {
+		g_PathManager->Kill();
+		delete g_PathManager;
+		g_PathManager = nullptr;
+	}
+}
+
+/*
+================
+BindAppServices
+================
+*/
+void BindAppServices() {
+	AppShellServices &s = g_AppServices;
+	s = AppShellServices();
+
+	s.setPoolLimits = SetRasterizerPoolLimits;
+	s.initEffectInstances = [] { return g_EffectInstanceManager.Init(); };
+	s.initAudio = [] { return g_AudioManager.Init(); };
+	s.initEffectInstancesSecond = [] { g_EffectInstanceManager.InitSecond(); };
+	s.initInterfaceToolkit = [] { return g_InterfaceToolkit.Init(); };
+	s.initGameInterface = [] { return g_GameInterface.Init(); };
+	s.initOverlayPrimitives = [] { return g_OverlayPrimitives.Init(); };
+	s.initDialoguePortrait = [] { return g_DialoguePortraitPanel.Init(); };
+	s.initMoviePlayers = [] { return g_MoviePlayerPool.Init(); };
+	s.initScreenSprites = [] { return g_ScreenSpriteList.Init(); };
+	s.initOverlayPool = [] { return g_OverlayPool.Init(); };
+	s.initProjectiles = [] { return g_ProjectileManager.Init(); };
+	s.initDecalPool = [] { g_DecalPool.Init(); };
+	s.initTerrainManager = [] { return g_TerrainManager.Init(); };
+	s.initWaterManager = [] { return g_WaterManager.Init(); };
+	s.initScriptManager = [] { g_ScriptManager.Init(); };
+	s.initScriptScheduler = [] { g_ScriptThreadScheduler.Init(); };
+	s.setUpKeyBindings = [] { g_KeyBindingTable.Init(); };
+	s.initSelection = [] { return g_SelectionManager.Init(); };
+	s.initOrderPool = [] { return g_OrderPools[0].Init(); };
+	s.initSuborderPool = [] { return g_OrderPools[1].Init(); };
+	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
+	s.initUnitManager = [] { return g_UnitManager.Init(); };
+	s.initBuildings = [] { return g_BuildingManager.Init(); };
+	s.initBoneControllers = [] { return g_BoneControllerPool.Init(); };
+	s.initVisualBuildings = [] { return g_VisualBuildingManager.Init(); };
+	s.initPlacementPreviews = [] { return g_PlacementPreviewManager.Init(); };
+	s.initMapObjects = [] { return g_ObjectManager.Init(); };
+	s.initLevelScriptData = [] { return g_LevelScriptData.Init(); };
+	s.initVisualObjects = [] { return g_VisualObjectManager.Init(); };
+	s.initPlayerProfiles = [] { return g_PlayerProfileList.Init(); };
+	s.initComputerProfiles = [] { return g_ComputerProfileList.Init(); };
+	s.initDataEffects = [] { return g_DataEffectPool.Init(); };
+	s.initGameplayEffects = [] { return g_GameplayEffectManager.Init(); };
+	s.initBattleGear = [] { return g_BattleGearManager.Init(); };
+	s.initCatapults = [] { return g_CatapultManager.Init(); };
+	s.initPlacesOfPower = [] { return g_PlaceOfPowerManager.Init(); };
+	s.initTechniques = [] { return g_TechniqueManager.Init(); };
+	s.initMagicRadius = [] { return g_MagicRadiusManager.Init(); };
+	s.initUnitTypeTable = [] { return g_UnitManager.InitTypeTable(); };
+	s.initGlobalSpells = [] { return g_GlobalSpellManager.Init(); };
+	s.initModelAttachments = [] { return g_DynamicModelAttachmentManager.Init(); };
+	s.initPathingGlobals = [] { g_PathingGlobals.Init(); };
+	s.initPathingPools = [] { return g_PathingMemoryPools.Init(); };
+	s.initPathPool = [] { return g_PathPool.Init(); };
+	s.initTileGridSet = [] { return g_TileGridSet.Init(); };
+	s.initAreaAdjacency = [] { return g_AreaAdjacencyManagers[0].Init() && g_AreaAdjacencyManagers[1].Init(); };
+	s.initGroupMove = [] { return g_GroupMove.Init(); };
+	s.initStaticObstacles = [] { return g_StaticObstacleManager.Init(); };
+	s.initDynamicObstacles = [] { return g_DynamicObstacleManager.Init(); };
+	s.createPathManager = CreatePathManager;
+	s.startNetworkSession = StartNetwork;
+	s.startNetworkSessionSecond = [] { return g_NetworkSession.StartSecond(); };
+
+	s.closeNetworkSession = [] { g_NetworkSession.SetMode( 0, true ); g_NetworkSession.Shutdown(); };
+	s.killScriptManager = [] { g_ScriptManager.Kill(); };
+	s.stopScriptScheduler = [] { g_ScriptThreadScheduler.Kill(); };
+	s.killComputerOpponents = [] { g_ComputerOpponentManager.Kill(); };
+	s.killModelAttachments = [] { g_DynamicModelAttachmentManager.Kill(); };
+	s.killGlobalSpells = [] { g_GlobalSpellManager.Kill(); };
+	s.killMagicRadius = [] { g_MagicRadiusManager.Kill(); };
+	s.killPlacesOfPower = [] { g_PlaceOfPowerManager.Kill(); };
+	s.killTechniques = [] { g_TechniqueManager.Kill(); };
+	s.killCatapults = [] { g_CatapultManager.Kill(); };
+	s.killBattleGear = [] { g_BattleGearManager.Kill(); };
+	s.killGameplayEffects = [] { g_GameplayEffectManager.Kill(); };
+	s.killDataEffects = [] { g_DataEffectPool.Kill(); };
+	s.killBuildings = [] { g_BuildingManager.Kill(); };
+	s.killUnitManager = [] { g_UnitManager.Kill(); };
+	s.killOrderPool = [] { g_OrderPools[0].Kill(); };
+	s.killSuborderPool = [] { g_OrderPools[1].Kill(); };
+	s.killWarPartyOrderPools = [] { g_WarPartyOrderPools.Kill(); };
+	s.killBoneControllers = [] { g_BoneControllerPool.Kill(); };
+	s.killVisualBuildings = [] { g_VisualBuildingManager.Kill(); };
+	s.killPlacementPreviews = [] { g_PlacementPreviewManager.Kill(); };
+	s.killMapObjects = [] { g_ObjectManager.Kill(); };
+	s.killLevelScriptData = [] { g_LevelScriptData.Kill(); };
+	s.killVisualObjects = [] { g_VisualObjectManager.Kill(); };
+	s.killSelection = [] { g_SelectionManager.Kill(); };
+	s.killPlayerProfiles = [] { g_PlayerProfileList.Kill(); };
+	s.killComputerProfiles = [] { g_ComputerProfileList.Kill(); };
+	s.killCorruptionAndTimeOfDay = [] { g_CorruptionSystem.Kill(); g_TimeOfDay.Kill(); };
+	s.killGrass = [] { g_GrassRenderer.Kill(); };
+	s.unloadLevel = [] { g_Level.Unload(); };
+	s.killPathingPools = [] { g_PathingMemoryPools.Kill(); };
+	s.killPathPool = [] { g_PathPool.Kill(); };
+	s.killTileGridSet = [] { g_TileGridSet.Kill(); };
+	s.killAreaAdjacency = [] { g_AreaAdjacencyManagers[0].Kill(); g_AreaAdjacencyManagers[1].Kill(); };
+	s.killGroupMove = [] { g_GroupMove.Kill(); };
+	s.killStaticObstacles = [] { g_StaticObstacleManager.Kill(); };
+	s.killDynamicObstacles = [] { g_DynamicObstacleManager.Kill(); };
+	s.deletePathManager = DeletePathManager;
+	s.killGameMouse = [] { g_GameMouse.Kill(); };
+	s.killGameInterface = [] { g_GameInterface.Kill(); };
+	s.killInterfaceToolkit = [] { g_InterfaceToolkit.Kill(); };
+	s.killOverlayPrimitives = [] { g_OverlayPrimitives.Kill(); };
+	s.killDialoguePortrait = [] { g_DialoguePortraitPanel.Kill(); };
+	s.killMoviePlayers = [] { g_MoviePlayerPool.Kill(); };
+	s.killScreenSprites = [] { g_ScreenSpriteList.Kill(); };
+	s.killOverlayPool = [] { g_OverlayPool.Kill(); };
+	s.killProjectiles = [] { g_ProjectileManager.Kill(); };
+	s.killDecalPool = [] { g_DecalPool.Kill(); };
+	s.killWeather = [] { g_WeatherSystem.Kill(); };
+	s.killTerrainManager = [] { g_TerrainManager.Kill(); };
+	s.killWaterManager = [] { g_WaterManager.Kill(); };
+	s.killEffectInstances = [] { g_EffectInstanceManager.Kill(); };
+	s.shutdownAudio = [] { g_AudioManager.Shutdown(); };
+	s.clearPathingGlobals = [] { g_PathingGlobals.Kill(); };
+	s.freeUnitTypeTable = [] { g_UnitManager.FreeTypeTable(); };
+
+	s.pauseStreams = []( float fade ) { g_AudioManager.PauseStreams( fade ); };
+	s.resumeStreams = []( float fade ) { g_AudioManager.ResumeStreams( fade ); };
+	s.stopAllAudio = [] { g_AudioManager.StopEverything(); g_AudioManager.FinishPending(); };
+	s.muteAll = []( bool mute, float fade ) { g_AudioManager.MuteAll( mute, fade ); };
+	s.setGameInterfaceEnabled = []( bool enabled ) { g_GameInterface.enabled = enabled ? 1 : 0; };
+	s.getNetworkMode = [] { return g_NetworkSession.GetMode(); };
+	s.setNetworkMode = []( int32_t mode, bool force ) { g_NetworkSession.SetMode( mode, force ); };
+	s.isFullScreen = [] { return Q_Rasterizer::IsFullScreen(); };
+	s.getDisplayModeSize = []( int32_t mode, uint32_t &width, uint32_t &height ) {
+		Q_Rasterizer::GetDisplayModeSize( mode, width, height );
+	};
+
+	s.runMenuActions = [] { g_MenuManager.RunQueuedActions( 2 ); };
+	s.isSceneMenuState = [] { return g_MenuManager.IsSceneMenuState(); };
+	s.isPlainMenuState = [] { return g_MenuManager.IsPlainMenuState(); };
+	s.enterMenuState = []( int32_t state ) { g_MenuManager.EnterState( state ); };
+	s.freezeMenuCursor = FreezeMenuCursor;
+	s.unfreezeMenuCursor = UnfreezeMenuCursor;
+	s.setTurnsActive = []( bool active, int32_t ) { g_NetworkSession.SetTurnsActive( active ); };
+	s.setSyncChecks = []( bool on ) { g_NetworkSession.SetSyncChecks( on ); };
+	s.showInGameScreens = [] { g_GameInterface.inGame = 1; };
+	s.updateAudio = [] { g_AudioManager.Update(); };
+
+	s.clearBuffers = []( uint32_t flags ) { Q_Rasterizer::ClearBuffers( flags ); };
+	s.beginScene = Q_Rasterizer::BeginScene;
+	s.endScene = Q_Rasterizer::EndScene;
+	s.presentScene = Q_Rasterizer::PresentScene;
+	s.saveScreenshot = []( const Q_String &name ) { return Q_Rasterizer::SaveScreenshot( name ); };
+
+	g_CommandLineServices.disableSound = [] { g_AudioManager.enabled = false; };
+	g_DisplaySettingsServices.getMainWindow = [] { return g_ApplicationObject.window; };
+	g_DisplaySettingsServices.isLoadingGame = [] { return g_LoadingFlag != 0; };
+}
+
+/*
+================
+UnbindAppServices
+================
+*/
+void UnbindAppServices() {
+	g_AppServices = AppShellServices();
+	g_CommandLineServices.disableSound = nullptr;
+	g_DisplaySettingsServices.getMainWindow = nullptr;
+	g_DisplaySettingsServices.isLoadingGame = nullptr;
+}

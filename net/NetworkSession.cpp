@@ -1,0 +1,282 @@
+#include "net/NetworkSession.h"
+
+#include "app/GameSetup.h"
+#include "app/ReplayFile.h"
+#include "app/TurnController.h"
+#include "net/CommandBytes.h"
+#include "net/GameCommandDecoder.h"
+#include "net/GameCommandQueue.h"
+#include "net/Q_SyncRecord.h"
+
+NetworkSession			g_NetworkSession;
+
+static constexpr int32_t	NUM_TURN_SLOTS		= 10;
+static constexpr int32_t	NUM_REPLAY_SLOTS	= 8;
+static constexpr uint32_t	MAX_OUTGOING_BYTES	= NetworkSession::TURN_HEADER_BYTES + GameCommandQueue::CAPACITY + 4u;
+
+/*
+================
+NetworkSession::NetworkSession
+================
+*/
+NetworkSession::NetworkSession() :
+	players( nullptr ), executor( nullptr ), mode( 0 ), turnsActive( false ), outOfStep( false ),
+	outOfStepCount( 0 ), outOfStepSlot( -1 ), turnBuffer() {
+}
+
+/*
+================
+NetworkSession::Start
+================
+*/
+bool NetworkSession::Start() {
+	if ( !peer.StartLocal( 0 ) ) {
+		return false;
+	}
+	g_GameCommandQueue.Reset();
+	g_GameCommandQueue.SetSenderSlot( -1 );
+	outOfStep = false;
+	outOfStepCount = 0;
+	outOfStepSlot = -1;
+	return true;
+}
+
+/*
+================
+NetworkSession::StartSecond
+================
+*/
+bool NetworkSession::StartSecond() {
+	return peer.IsStarted();
+}
+
+/*
+================
+NetworkSession::Shutdown
+================
+*/
+void NetworkSession::Shutdown() {
+	mode = 0;
+	turnsActive = false;
+	peer.Stop();
+	g_GameCommandQueue.Reset();
+	g_GameCommandQueue.SetSenderSlot( -1 );
+}
+
+/*
+================
+NetworkSession::SetMode
+
+Host and client sessions need the transport, which is not built yet; every mode runs the one-player session.
+================
+*/
+void NetworkSession::SetMode( int32_t newMode, bool ) {
+	mode = newMode;
+}
+
+void NetworkSession::SetPlayers( SessionPlayers *p ) { players = p; }
+void NetworkSession::SetExecutor( GameCommandExecutor *e ) { executor = e; }
+
+/*
+================
+NetworkSession::SetSyncChecks
+================
+*/
+void NetworkSession::SetSyncChecks( bool on ) {
+	if ( on ) {
+		ResetSyncRecords();
+	} else {
+		::StopSyncChecking();
+	}
+}
+
+/*
+================
+NetworkSession::IsNetworked
+================
+*/
+bool NetworkSession::IsNetworked() const {
+	return g_GameSetup.sessionMode != 0;
+}
+
+bool NetworkSession::IsRunning() { return peer.IsStarted(); }
+
+/*
+================
+NetworkSession::Pump
+
+The loopback connection delivers at once; there is no transport to run yet.
+================
+*/
+void NetworkSession::Pump() {
+}
+
+/*
+================
+NetworkSession::SendTurn
+================
+*/
+bool NetworkSession::SendTurn() {
+	const uint32_t turn = NextNetTurn( peer.GetSendTurn() );
+	uint32_t crc = 0;
+	if ( IsNetworked() ) {
+		crc = GetSyncCrc( static_cast<int32_t>( turn ) );
+		BeginSyncTurn( static_cast<int32_t>( NextNetTurn( turn ) ) );
+		uint8_t number[4];
+		PutLE32( number, turn );
+		AppendSyncData( number, sizeof( number ) );
+	}
+	uint8_t message[MAX_OUTGOING_BYTES];
+	const uint32_t commands = g_GameCommandQueue.GetUsed();
+	PutLE32( message, static_cast<uint32_t>( TURN_MESSAGE_TYPE ) );
+	PutLE32( message + 4, g_TurnController.GetTurnNumber() );
+	PutLE32( message + 8, turn );
+	PutLE32( message + 12, static_cast<uint32_t>( peer.GetLocalPlayer() ) );
+	for ( uint32_t i = 0; i < commands; i++ ) {
+		message[TURN_HEADER_BYTES + i] = g_GameCommandQueue.GetBuffer()[i];
+	}
+	PutLE32( message + TURN_HEADER_BYTES + commands, crc );
+	const bool sent = peer.SendToAll( message, TURN_HEADER_BYTES + commands + 4u );
+	g_GameCommandQueue.Reset();
+	return sent;
+}
+
+/*
+================
+NetworkSession::ProcessTurn
+================
+*/
+bool NetworkSession::ProcessTurn() {
+	const uint32_t turn = peer.GetTurn();
+	Q_TurnMessageView messages[NUM_TURN_SLOTS];
+	if ( !peer.CollectTurn( NUM_TURN_SLOTS, messages ) ) {
+		return false;
+	}
+	outOfStep = false;
+	outOfStepCount = 0;
+	outOfStepSlot = -1;
+	for ( int32_t slot = 0; slot < NUM_TURN_SLOTS; slot++ ) {
+		if ( !peer.IsPlayerInTurn( slot ) ) {
+			continue;
+		}
+		g_GameCommandQueue.SetSenderSlot( slot );
+		uint32_t length = 0;
+		if ( messages[slot].bytes != nullptr && messages[slot].length <= TURN_BUFFER_BYTES ) {
+			length = messages[slot].length;
+			for ( uint32_t i = 0; i < length; i++ ) {
+				turnBuffer[i] = messages[slot].bytes[i];
+			}
+		}
+		outOfStep = false;
+		const bool active = players != nullptr && players->IsPlayerActive( slot );
+		if ( g_TurnController.GetTurnNumber() == 0 || active ) {
+			if ( g_ReplayFile.IsRecording() ) {
+				g_ReplayFile.WriteRecord( slot, turnBuffer, length );
+			}
+			GameCommandDecoder( turnBuffer, length );
+		}
+		if ( outOfStep ) {
+			DropPlayer( slot, DROP_OUT_OF_STEP );
+			outOfStepCount++;
+			outOfStepSlot = slot;
+		}
+		if ( !peer.IsStarted() ) {
+			g_GameCommandQueue.SetSenderSlot( -1 );
+			return false;
+		}
+	}
+	g_GameCommandQueue.SetSenderSlot( -1 );
+	if ( IsNetworked() ) {
+		ReleaseSyncTurn( static_cast<int32_t>( turn ) );
+	}
+	return true;
+}
+
+/*
+================
+NetworkSession::ReplayTurn
+================
+*/
+bool NetworkSession::ReplayTurn() {
+	if ( players == nullptr ) {
+		return true;
+	}
+	for ( int32_t slot = 0; slot < NUM_REPLAY_SLOTS; slot++ ) {
+		if ( !players->IsPlayerActive( slot ) || players->IsComputerPlayer( slot ) ) {
+			continue;
+		}
+		g_GameCommandQueue.SetSenderSlot( slot );
+		uint32_t length = 0;
+		for ( ;; ) {
+			if ( !g_ReplayFile.ReadRecord( turnBuffer, TURN_BUFFER_BYTES, length ) || length <= 4 ) {
+				g_GameCommandQueue.SetSenderSlot( -1 );
+				return true;
+			}
+			const int32_t kind = ReplayFile::RecordKind( turnBuffer, length );
+			if ( kind == ReplayFile::RECORD_TURN ) {
+				break;
+			}
+			if ( kind == ReplayFile::MARKER_END ) {
+				g_GameCommandQueue.SetSenderSlot( -1 );
+				return true;
+			}
+			if ( kind == ReplayFile::MARKER_PLAYER_LEFT ) {
+				const int32_t left = ReplayFile::MarkerSlot( turnBuffer, length );
+				if ( left >= 0 && left < NUM_TURN_SLOTS ) {
+					players->RemovePlayer( left );
+				}
+			}
+		}
+		GameCommandDecoder( turnBuffer, length );
+	}
+	g_GameCommandQueue.SetSenderSlot( -1 );
+	return true;
+}
+
+/*
+================
+NetworkSession::GetTurnLag
+================
+*/
+int32_t NetworkSession::GetTurnLag() {
+	if ( !peer.IsStarted() || peer.CountPlayers() == 0 ) {
+		return 1;
+	}
+	const uint32_t sent = peer.GetSendTurn();
+	uint32_t low = sent;
+	for ( int32_t id = 0; id < Q_NetPeer::MAX_PLAYERS; id++ ) {
+		if ( id == peer.GetLocalPlayer() || !peer.IsPlayerInTurn( id ) ) {
+			continue;
+		}
+		const uint32_t t = peer.GetLastTurnFrom( id );
+		if ( t < low ) {
+			low = t;
+		}
+	}
+	return static_cast<int32_t>( sent - low );
+}
+
+uint32_t NetworkSession::GetCurrentTurn() { return peer.GetTurn(); }
+uint32_t NetworkSession::GetTurnCounter() { return peer.GetSendTurn(); }
+
+/*
+================
+NetworkSession::LobbyStep
+
+The greeting of joined players belongs to networked sessions; a local session has nobody to greet.
+================
+*/
+void NetworkSession::LobbyStep() {
+}
+
+void NetworkSession::StopSyncChecking() { ::StopSyncChecking(); }
+bool NetworkSession::IsSyncChecking() { return ::IsSyncChecking(); }
+
+/*
+================
+NetworkSession::DropPlayer
+================
+*/
+void NetworkSession::DropPlayer( int32_t slot, int32_t reason ) {
+	peer.DropPlayer( slot, reason, 1 );
+}

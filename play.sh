@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the optimised game and its sample data set, and starts the game from
+# the build tree. Arguments are passed to the game. Without a display the game runs on a virtual display
+# (Xvfb): after QZ_PLAY_SECONDS seconds (default 5) the screen is captured, the game is closed and the
+# picture's path is printed.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+./cmake/install-deps.sh
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR=true
+cmake --preset release >/dev/null
+cmake --build --preset release
+cmake --build --preset release --target sample_data
+
+build=$root/build/release
+game=$build/main/Stormvale
+if [[ ! -x "$game" ]]; then
+  echo "play.sh: the game's executable $game was not built (is main/ in this tree?)" >&2
+  exit 1
+fi
+
+# The game's base directory is the executable's folder: the data set must be found there.
+gamedir=$(dirname "$game")
+datadir=$(sed -n 's/^QZ_SAMPLE_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [[ -n "$datadir" && "$datadir" != "$gamedir" ]]; then
+  for item in Archives Database; do
+    ln -sfn "$datadir/$item" "$gamedir/$item"
+  done
+  [[ -e "$gamedir/Korvo.ini" ]] || cp "$datadir/Korvo.ini" "$gamedir/Korvo.ini"
+fi
+for item in Archives Database Korvo.ini; do
+  if [[ ! -e "$gamedir/$item" ]]; then
+    echo "play.sh: the sample data set is incomplete: $gamedir/$item is missing" >&2
+    exit 1
+  fi
+done
+
+cd "$gamedir"
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$game" "$@"
+fi
+
+# No display: a virtual one on the first free display number from 99.
+number=99
+while [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; do
+  number=$((number + 1))
+done
+echo "play.sh: no display found; running the game on a virtual display (Xvfb :$number)"
+Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$build/play-xvfb.log" 2>&1 &
+xvfb=$!
+gamepid=""
+cleanup() {
+  [[ -n "$gamepid" ]] && kill -KILL "$gamepid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+for _ in $(seq 50); do
+  [[ -e /tmp/.X11-unix/X$number ]] && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "play.sh: Xvfb did not start (see $build/play-xvfb.log)" >&2; exit 1; }
+  sleep 0.1
+done
+export DISPLAY=":$number"
+
+"$game" "$@" &
+gamepid=$!
+seconds=${QZ_PLAY_SECONDS:-5}
+for _ in $(seq $((seconds * 10))); do
+  kill -0 "$gamepid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! kill -0 "$gamepid" 2>/dev/null; then
+  status=0
+  wait "$gamepid" || status=$?
+  gamepid=""
+  echo "play.sh: the game ended by itself within ${seconds}s with exit code $status" >&2
+  exit "$status"
+fi
+
+picture=$build/play-screen.png
+if import -display "$DISPLAY" -window root "$picture"; then
+  echo "play.sh: screen captured after ${seconds}s: $picture"
+else
+  echo "play.sh: the screen could not be captured" >&2
+fi
+
+# Closing: SIGTERM reaches the game as a quit request; it has 10 seconds to shut down.
+kill -TERM "$gamepid"
+for _ in $(seq 100); do
+  kill -0 "$gamepid" 2>/dev/null || break
+  sleep 0.1
+done
+status=0
+if kill -0 "$gamepid" 2>/dev/null; then
+  echo "play.sh: the game did not close within 10s; killing it" >&2
+  kill -KILL "$gamepid" 2>/dev/null || true
+fi
+wait "$gamepid" || status=$?
+gamepid=""
+echo "play.sh: the game closed with exit code $status"
+exit "$status"

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GameClock.h"
+#include "app/GameEventQueue.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
+#include "app/SimulationStep.h"
+#include "app/StateHash.h"
+#include "app/TurnController.h"
+#include "tests/app/TurnControllerTestSupport.h"
+
+namespace {
+
+std::vector<std::string>	g_Log;
+
+class LoggingClient : public SimulationStepClient {
+public:
+	int32_t		slot = 0;
+	uint32_t	lastValue = 0;
+	void StepUpdate( uint32_t, uint32_t value ) override {
+		g_Log.push_back( std::to_string( slot ) );
+		lastValue = value;
+	}
+};
+
+class LoggingEvents : public GameEventHandler {
+public:
+	void PlaySound( int32_t, float ) override {}
+	void PlayUnitResponse( int32_t, int32_t, float ) override {}
+	void PlayUnitAnimation( ObjectHandle, int32_t ) override { g_Log.push_back( "events" ); }
+	void ImpactBlast( const Q_Vector &, int32_t ) override {}
+};
+
+class SimulationStepTest : public ::testing::Test {
+protected:
+	FakeRealTime		realTime;
+	FakeTurnSession		session;
+	FakeFrontEnd		frontEnd;
+	TurnController		turns;
+	LoggingClient		clients[SIM_NUM_SLOTS];
+	LoggingEvents		events;
+
+	void SetUp() override {
+		g_Log.clear();
+		g_GameSetup.Reset();
+		g_GameClock.SetTimeSource( &realTime );
+		g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
+		g_SimulationStep.Clear();
+		g_GameEventQueue.Init();
+		g_GameEventQueue.SetHandler( &events );
+		for ( int32_t i = 0; i < SIM_NUM_SLOTS; i++ ) {
+			clients[i].slot = i;
+			if ( i != SIM_TIMED_EVENTS ) {
+				EXPECT_TRUE( g_SimulationStep.Register( static_cast<SimulationStepSlot>( i ), &clients[i] ) );
+			}
+		}
+		turns.SetSession( &session );
+		turns.SetFrontEnd( &frontEnd );
+		turns.StartGame();
+	}
+	void TearDown() override {
+		g_SimulationStep.Clear();
+		g_GameEventQueue.Kill();
+		g_StateHashRegistry.RemoveContributor( &turns );
+		g_GameClock.SetTimeSource( nullptr );
+		g_ApplicationObject.SetState( APP_STATE_STARTUP );
+		g_GameSetup.Reset();
+	}
+	std::vector<std::string> Slots( std::initializer_list<int32_t> slots ) {
+		std::vector<std::string> names;
+		for ( int32_t s : slots ) {
+			names.push_back( s == SIM_TIMED_EVENTS ? "events" : std::to_string( s ) );
+		}
+		return names;
+	}
+};
+
+TEST_F( SimulationStepTest, StepUpdatesEveryManagerInTheFixedOrder ) {
+	g_GameEventQueue.AddUnitAnimation( 0, ObjectHandle(), 99, 0 );
+	turns.Step( 1 );
+	std::vector<std::string> expected;
+	for ( int32_t i = 0; i < SIM_NUM_SLOTS; i++ ) {
+		if ( i != SIM_UNIT_SYNC_PASS ) {
+			expected.push_back( i == SIM_TIMED_EVENTS ? "events" : std::to_string( i ) );
+		}
+	}
+	EXPECT_EQ( g_Log, expected ) << "a local game has no synchronisation pass; timed events run after the players";
+	EXPECT_EQ( clients[SIM_UNIT_BEGIN_STEP].lastValue, 2u ) << "the units' bookkeeping gets the turn number + 1";
+	EXPECT_EQ( clients[SIM_UNITS].lastValue, 100u ) << "managers get the step's game time";
+}
+
+TEST_F( SimulationStepTest, GameOverAndMenusFreezeTheWorld ) {
+	g_ApplicationObject.SetState( APP_STATE_GAME_OVER );
+	turns.Step( 1 );
+	EXPECT_EQ( g_Log, Slots( { SIM_TIME_OF_DAY } ) );
+	EXPECT_EQ( turns.GetTurnNumber(), 1u );
+	EXPECT_EQ( g_GameClock.GetGameTime(), 100u );
+
+	g_Log.clear();
+	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
+	frontEnd.menuShowing = true;
+	turns.Step( 2 );
+	EXPECT_EQ( g_Log, Slots( { SIM_TIME_OF_DAY, SIM_WEATHER, SIM_UNIT_PROXIMITY, SIM_UNITS } ) );
+}
+
+TEST_F( SimulationStepTest, SyncPassRunsOnlyNetworkedOnStepsZeroAndTenModuloForty ) {
+	g_GameSetup.sessionMode = 1;
+	std::vector<uint32_t> passSteps;
+	for ( uint32_t now = 1; now <= 130; now++ ) {
+		g_Log.clear();
+		turns.Step( now );
+		for ( const std::string &entry : g_Log ) {
+			if ( entry == std::to_string( SIM_UNIT_SYNC_PASS ) ) {
+				passSteps.push_back( clients[SIM_UNIT_SYNC_PASS].lastValue );
+			}
+		}
+	}
+	EXPECT_EQ( passSteps, ( std::vector<uint32_t>{ 10, 40, 50, 80, 90, 120, 130 } ) );
+	session.syncChecking = false;
+	g_Log.clear();
+	for ( uint32_t now = 131; now <= 170; now++ ) {
+		turns.Step( now );
+	}
+	for ( const std::string &entry : g_Log ) {
+		EXPECT_NE( entry, std::to_string( SIM_UNIT_SYNC_PASS ) );
+	}
+}
+
+TEST_F( SimulationStepTest, RegistrationRefusesTakenAndReservedSlots ) {
+	LoggingClient other;
+	EXPECT_FALSE( g_SimulationStep.Register( SIM_UNITS, &other ) );
+	EXPECT_FALSE( g_SimulationStep.Register( SIM_TIMED_EVENTS, &other ) );
+	EXPECT_FALSE( g_SimulationStep.Register( SIM_NUM_SLOTS, &other ) );
+	g_SimulationStep.Unregister( SIM_UNITS );
+	EXPECT_TRUE( g_SimulationStep.Register( SIM_UNITS, &other ) );
+}
+
+class Counter : public StateHashContributor {
+public:
+	uint32_t	value = 0;
+	float		f = 0.0f;
+	void AddToStateHash( StateHash &hash ) const override {
+		hash.AddU32( value );
+		hash.AddFloat( f );
+	}
+};
+
+TEST( StateHashTest, ContributorsAreHashedInKeyOrderWhateverTheRegistrationOrder ) {
+	Counter a, b;
+	a.value = 1;
+	b.value = 2;
+	StateHashRegistry first, second;
+	ASSERT_TRUE( first.Add( 30, &a ) );
+	ASSERT_TRUE( first.Add( 60, &b ) );
+	ASSERT_TRUE( second.Add( 60, &b ) );
+	ASSERT_TRUE( second.Add( 30, &a ) );
+	EXPECT_EQ( first.Compute(), second.Compute() );
+	EXPECT_FALSE( first.Add( 30, &b ) ) << "a key is one manager's";
+
+	StateHashRegistry swapped;
+	swapped.Add( 30, &b );
+	swapped.Add( 60, &a );
+	EXPECT_NE( first.Compute(), swapped.Compute() ) << "state moving between managers changes the hash";
+
+	const uint64_t before = first.Compute();
+	a.f = -0.0f;
+	EXPECT_NE( first.Compute(), before ) << "floats are hashed by their bits";
+	first.RemoveContributor( &a );
+	EXPECT_EQ( first.Count(), 1 );
+	first.Clear();
+	EXPECT_EQ( first.Count(), 0 );
+}
+
+TEST_F( SimulationStepTest, SessionStateJoinsTheHashButRealTimeDoesNot ) {
+	turns.SetStateHashing( true );
+	ASSERT_TRUE( turns.Update( 1 ) );
+	turns.Step( 2 );
+	const uint64_t afterOne = turns.GetLastStateHash();
+	TurnController other;
+	other.SetSession( &session );
+	other.SetFrontEnd( &frontEnd );
+	other.SetStateHashing( true );
+	session = FakeTurnSession();
+	other.StartGame();
+	ASSERT_TRUE( other.Update( 700 ) );
+	other.Step( 950 );
+	EXPECT_EQ( other.GetLastStateHash(), afterOne ) << "the same step at other real times";
+	g_GameEventQueue.AddUnitAnimation( 500, ObjectHandle(), 99, 0 );
+	EXPECT_NE( g_StateHashRegistry.Compute(), afterOne ) << "a pending world event is state";
+	g_StateHashRegistry.RemoveContributor( &other );
+}
+
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/gfx/Recording.h"
+#include "tests/platform/gfx/GfxTestWindow.h"
+
+using namespace gfx;
+
+namespace {
+
+// A recording device of 32 x 16 with a depth format of the test's choice.
+class RecordingDeviceTest : public ::testing::Test {
+protected:
+	void Open( D3DFORMAT depth ) {
+		SetDefaultBackend( BACKEND_RECORDING );
+		window = std::make_unique<GfxTestWindow>( nullptr, 32, 16 );
+		ASSERT_NE( window->window, nullptr );
+		d3d = Direct3DCreate9( D3D_SDK_VERSION );
+		ASSERT_NE( d3d, nullptr );
+		params = {};
+		params.BackBufferFormat = D3DFMT_X8R8G8B8;
+		params.hDeviceWindow = window->window;
+		params.Windowed = 1;
+		params.EnableAutoDepthStencil = 1;
+		params.AutoDepthStencilFormat = depth;
+		ASSERT_EQ( d3d->CreateDevice( 0, D3DDEVTYPE_HAL, window->window, 0, &params, &device ), D3D_OK );
+	}
+	void TearDown() override {
+		if ( device ) {
+			device->Release();
+		}
+		if ( d3d ) {
+			d3d->Release();
+		}
+		window.reset();
+		SetDefaultBackend( BACKEND_OPENGL );
+	}
+
+	std::unique_ptr<GfxTestWindow>	window;
+	IDirect3D9 *			d3d = nullptr;
+	IDirect3DDevice9 *		device = nullptr;
+	D3DPRESENT_PARAMETERS	params;
+};
+
+TEST_F( RecordingDeviceTest, ZeroBackBufferSizeTakesTheClientArea ) {
+	Open( D3DFMT_D16 );
+	EXPECT_EQ( device->GetPresentParameters().BackBufferWidth, 32u );
+	EXPECT_EQ( device->GetPresentParameters().BackBufferHeight, 16u );
+	D3DVIEWPORT9 vp;
+	device->GetViewport( &vp );
+	EXPECT_EQ( vp.Width, 32u );
+}
+
+TEST_F( RecordingDeviceTest, ResetNeedsEveryDefaultPoolResourceReleased ) {
+	Open( D3DFMT_D24S8 );
+	IDirect3DVertexBuffer9 * dynamicVb = nullptr;
+	IDirect3DVertexBuffer9 * managedVb = nullptr;
+	ASSERT_EQ( device->CreateVertexBuffer( 64, D3DUSAGE_DYNAMIC, 0x44, D3DPOOL_DEFAULT, &dynamicVb, nullptr ), D3D_OK );
+	ASSERT_EQ( device->CreateVertexBuffer( 64, 0, 0x44, D3DPOOL_MANAGED, &managedVb, nullptr ), D3D_OK );
+	IDirect3DSurface9 * frame = nullptr;
+	ASSERT_EQ( device->GetRenderTarget( 0, &frame ), D3D_OK );
+	device->SetStreamSource( 0, managedVb, 0, 16 );
+	device->SetRenderState( D3DRS_LIGHTING, 0 );
+
+	D3DPRESENT_PARAMETERS pp = device->GetPresentParameters();
+	EXPECT_EQ( device->Reset( &pp ), D3DERR_INVALIDCALL );		// the buffer and the frame surface are held
+	dynamicVb->Release();
+	EXPECT_EQ( device->Reset( &pp ), D3DERR_INVALIDCALL );		// the frame surface still is
+	frame->Release();
+	EXPECT_EQ( device->Reset( &pp ), D3D_OK );
+	uint32_t lighting = 0;
+	device->GetRenderState( D3DRS_LIGHTING, &lighting );
+	EXPECT_EQ( lighting, 1u );								// states back to their defaults
+	EXPECT_EQ( device->GetState().streams[0].buffer, nullptr );
+	managedVb->Release();
+}
+
+TEST_F( RecordingDeviceTest, LostDeviceAnswersUntilItCanBeReset ) {
+	Open( D3DFMT_D16 );
+	device->DebugLoseDevice( 2 );
+	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3DERR_DEVICELOST );
+	EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0 ), D3D_OK );		// drawing goes on silently
+	D3DPRESENT_PARAMETERS pp = device->GetPresentParameters();
+	EXPECT_EQ( device->TestCooperativeLevel(), D3DERR_DEVICELOST );
+	EXPECT_EQ( device->Reset( &pp ), D3DERR_DEVICELOST );
+	EXPECT_EQ( device->TestCooperativeLevel(), D3DERR_DEVICELOST );
+	EXPECT_EQ( device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET );
+	EXPECT_EQ( device->Reset( &pp ), D3D_OK );
+	EXPECT_EQ( device->TestCooperativeLevel(), D3D_OK );
+	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3D_OK );
+}
+
+TEST_F( RecordingDeviceTest, ClearChecksTheDepthSurface ) {
+	Open( D3DFMT_D16 );
+	EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0, 1.0f, 0 ), D3DERR_INVALIDCALL );
+	EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF112233, 1.0f, 0 ), D3D_OK );
+	// a rectangle clears only its part, clipped to the viewport
+	const D3DRECT rect = { 30, 10, 64, 64 };
+	EXPECT_EQ( device->Clear( 1, &rect, D3DCLEAR_TARGET, 0xFFAABBCC, 1.0f, 0 ), D3D_OK );
+	IDirect3DSurface9 * copy = nullptr;
+	IDirect3DSurface9 * frame = nullptr;
+	device->GetRenderTarget( 0, &frame );
+	ASSERT_EQ( device->CreateOffscreenPlainSurface( 32, 16, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &copy, nullptr ), D3D_OK );
+	ASSERT_EQ( device->GetRenderTargetData( frame, copy ), D3D_OK );
+	D3DLOCKED_RECT locked;
+	ASSERT_EQ( copy->LockRect( &locked, nullptr, 0 ), D3D_OK );
+	EXPECT_EQ( locked.Pitch, 64 );
+	const uint8_t * p = static_cast<const uint8_t *>( locked.pBits );
+	const uint16_t inside = (uint16_t)( p[15 * 64 + 31 * 2] | p[15 * 64 + 31 * 2 + 1] << 8 );
+	const uint16_t outside = (uint16_t)( p[0] | p[1] << 8 );
+	EXPECT_EQ( inside, ( 0xAA >> 3 ) << 11 | ( 0xBB >> 2 ) << 5 | ( 0xCC >> 3 ) );
+	EXPECT_EQ( outside, ( 0x11 >> 3 ) << 11 | ( 0x22 >> 2 ) << 5 | ( 0x33 >> 3 ) );
+	copy->UnlockRect();
+	copy->Release();
+	frame->Release();
+}
+
+TEST_F( RecordingDeviceTest, DrawsThatWouldReadPastTheirBuffersAreRefused ) {
+	Open( D3DFMT_D16 );
+	IDirect3DVertexBuffer9 * vb = nullptr;
+	IDirect3DIndexBuffer9 * ib = nullptr;
+	ASSERT_EQ( device->CreateVertexBuffer( 3 * 20, 0, 0x44, D3DPOOL_MANAGED, &vb, nullptr ), D3D_OK );
+	ASSERT_EQ( device->CreateIndexBuffer( 6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr ), D3D_OK );
+	void * data = nullptr;
+	EXPECT_EQ( vb->Lock( 40, 40, &data, 0 ), D3DERR_INVALIDCALL );		// past the end
+	ASSERT_EQ( ib->Lock( 0, 0, &data, 0 ), D3D_OK );
+	const uint16_t indices[3] = { 0, 1, 3 };							// index 3 lies outside
+	std::memcpy( data, indices, sizeof( indices ) );
+	ib->Unlock();
+	device->SetStreamSource( 0, vb, 0, 20 );
+	device->SetIndices( ib );
+	device->SetFVF( 0x44 );
+	EXPECT_EQ( device->DrawPrimitive( D3DPT_TRIANGLELIST, 0, 1 ), D3D_OK );
+	EXPECT_EQ( device->DrawPrimitive( D3DPT_TRIANGLELIST, 1, 1 ), D3DERR_INVALIDCALL );
+	EXPECT_EQ( device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1 ), D3DERR_INVALIDCALL );
+	EXPECT_EQ( device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST, 0, 0, 3, 1, 1 ), D3DERR_INVALIDCALL );
+	device->SetStreamSource( 0, nullptr, 0, 0 );
+	device->SetIndices( nullptr );
+	vb->Release();
+	ib->Release();
+}
+
+TEST_F( RecordingDeviceTest, ResourcesOutliveTheirDevice ) {
+	Open( D3DFMT_D16 );
+	IDirect3DVertexBuffer9 * vb = nullptr;
+	ASSERT_EQ( device->CreateVertexBuffer( 64, 0, 0x42, D3DPOOL_MANAGED, &vb, nullptr ), D3D_OK );
+	IDirect3DSurface9 * frame = nullptr;
+	device->GetBackBuffer( 0, 0, D3DBACKBUFFER_TYPE_MONO, &frame );
+	device->Release();
+	device = nullptr;
+	EXPECT_EQ( vb->Release(), 0u );
+	EXPECT_EQ( frame->Release(), 0u );
+}
+
+TEST_F( RecordingDeviceTest, InjectedFailuresChangeNothing ) {
+	Open( D3DFMT_D16 );
+	Recorder * rec = device->GetRecorder();
+	ASSERT_NE( rec, nullptr );
+	rec->FailNext( OP_SETRENDERSTATE, E_FAIL );
+	EXPECT_EQ( device->SetRenderState( D3DRS_ZFUNC, D3DCMP_ALWAYS ), E_FAIL );
+	uint32_t value = 0;
+	device->GetRenderState( D3DRS_ZFUNC, &value );
+	EXPECT_EQ( value, (uint32_t)D3DCMP_LESSEQUAL );
+	EXPECT_EQ( device->SetRenderState( D3DRS_ZFUNC, D3DCMP_ALWAYS ), D3D_OK );
+	EXPECT_EQ( rec->Count( OP_SETRENDERSTATE, D3DRS_ZFUNC ), 2u );
+}
+
+}	// namespace

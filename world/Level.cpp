@@ -1,0 +1,12 @@
+#include "world/Level.h"
+
+Level	g_Level;
+
+/*
+================
+Level::Unload
+================
+*/
+void Level::Unload() {
+	loaded = false;
+}

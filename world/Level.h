@@ -1,0 +1,29 @@
+#ifndef WORLD_LEVEL_H
+#define WORLD_LEVEL_H
+
+/*
+===============================================================================
+
+	Level
+
+	The loaded level. Unload frees everything the level created; it runs at
+	game end and at shutdown and is safe when no level is loaded.
+
+===============================================================================
+*/
+
+class Level {
+public:
+						Level() : loaded( false ) {}
+
+						// Frees everything the level created.
+	void				Unload();
+	bool				IsLoaded() const { return loaded; }
+
+private:
+	bool				loaded;
+};
+
+extern Level			g_Level;
+
+#endif
