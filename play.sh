@@ -79,6 +79,8 @@ if ! kill -0 "$gamepid" 2>/dev/null; then
   exit "$status"
 fi
 
+windows=$(xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | grep -c '"Stormvale"' || true)
+echo "play.sh: windows of the game on the virtual display: $windows"
 picture=$build/play-screen.png
 if import -display "$DISPLAY" -window root "$picture"; then
   echo "play.sh: screen captured after ${seconds}s: $picture"

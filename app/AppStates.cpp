@@ -62,7 +62,12 @@ void MainFrame::RunStartupState() {
 		return;
 	}
 
+	// the reset empties the names too: the level and script named on the command line stay
+	const Q_PathString levelName( g_GameSetup.levelName );
+	const Q_PathString scriptName( g_GameSetup.scriptName );
 	g_GameSetup.Reset();
+	g_GameSetup.levelName = levelName;
+	g_GameSetup.scriptName = scriptName;
 	g_GameSetup.matchType = 0;
 	SetNetworkMode( 0, false );
 	g_GameSetup.useLevelUnits = 0;

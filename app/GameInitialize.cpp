@@ -1,14 +1,464 @@
 #include "app/GameInitialize.h"
 
+#include "app/ApplicationObject.h"
+#include "app/CommandLine.h"
+#include "app/GameClock.h"
+#include "app/GameEventQueue.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
+#include "app/ReplayFile.h"
+#include "app/TurnController.h"
+#include "base/Q_CpuInfo.h"
+#include "base/Q_Fatal.h"
+#include "platform/win/Thread.h"
+
 std::atomic<uint8_t>	g_LoadingFlag( 0 );
 std::atomic<float>		g_LoadProgress( 0.0f );
+std::atomic<uint8_t>	g_LoadFailed( 0 );
+uint8_t					g_LoadingSavedGame = 0;
 uint8_t					g_FirstStepPending = 0;
+uint8_t					g_CommandHold = 0;
+uint32_t				g_StartGameTime = 0;
+GameInitServices		g_GameInitServices = {};
 
-void GameInitialize( uintptr_t, uintptr_t ) {
-	g_FirstStepPending = 1;
-	g_LoadProgress = 1.0f;
+static const char *		s_LoadFailure = "";
+
+static constexpr int32_t	GAME_TYPE_CAMPAIGN		= 0;
+static constexpr int32_t	GAME_TYPE_MISSION		= 1;
+static constexpr int32_t	GAME_TYPE_PLAYBACK		= 2;
+static constexpr int32_t	REPLAY_OBSERVER_SLOT	= 8;
+static constexpr int32_t	OBSERVER_TEAM			= 10;
+static constexpr int32_t	NUM_COMPUTER_SLOTS		= 9;		// slots 0..8; the world's slot 9 never thinks
+static constexpr uint32_t	AUDIO_WAIT_MS			= 50;
+
+static const char16_t *		SAVE_SECTION_MESSAGES[NUM_SAVE_SECTIONS] = {
+	u"SAVE/LOAD: Could not load game time",
+	u"SAVE/LOAD: Could not load level data",
+	u"SAVE/LOAD: Could not load decals",
+	u"SAVE/LOAD: Could not load projectiles",
+	u"SAVE/LOAD: Could not load pathing systems",
+	u"SAVE/LOAD: Could not load player data",
+	u"SAVE/LOAD: Could not load unit generators",
+	u"SAVE/LOAD: Could not load cameras",
+	u"SAVE/LOAD: Could not load magic systems",
+	u"SAVE/LOAD: Could not load fog of war",
+	u"SAVE/LOAD: Could not load objects",
+	u"SAVE/LOAD: Could not load units",
+	u"SAVE/LOAD: Could not load buildings",
+	u"SAVE/LOAD: Could not load AI data",
+	u"SAVE/LOAD: Could not load selections",
+	u"SAVE/LOAD: Could not load weather systems",
+	u"SAVE/LOAD: Could not load battle script system",
+	u"SAVE/LOAD: Could not load mouse data",
+	u"SAVE/LOAD: Could not load the turn system",
+	u"SAVE/LOAD: Could not load audio",
+	u"SAVE/LOAD: Could not load mission flags",
+	u"SAVE/LOAD: Could not load game console data"
+};
+
+#define INIT_CALL( name, ... )	( g_GameInitServices.name != nullptr ? ( g_GameInitServices.name( __VA_ARGS__ ), true ) : true )
+#define INIT_TEST( name, ... )	( g_GameInitServices.name == nullptr || g_GameInitServices.name( __VA_ARGS__ ) )
+
+/*
+================
+Observe
+================
+*/
+static void Observe( const char *step ) {
+	if ( g_GameInitServices.observe != nullptr ) {
+		g_GameInitServices.observe( step );
+	}
+}
+
+/*
+================
+InitFatal
+
+Reports a failure of the game's set-up through the fatal-error path.
+================
+*/
+static void InitFatal( const char16_t *message, const char16_t *function, int line ) {
+	FatalAssert( message, function, u"GameInit", line );
+}
+
+/*
+================
+LoadSection
+================
+*/
+static void LoadSection( GameSaveSection section, const char16_t *function, int line ) {
+	Observe( "LoadSection" );
+	if ( !INIT_TEST( loadSection, section ) ) {
+		InitFatal( SAVE_SECTION_MESSAGES[section], function, line );
+	}
+}
+
+/*
+================
+SetProgress
+================
+*/
+static void SetProgress( float progress ) {
+	g_LoadProgress = progress;
+}
+
+/*
+================
+GiveUp
+
+A new game that cannot be completed is not started: the reason is kept and the frame sees loading end failed.
+================
+*/
+static void GiveUp( const char *reason ) {
+	s_LoadFailure = reason;
+	g_CommandHold = 0;
+	g_LoadFailed = 1;
 	g_LoadingFlag = 0;
 }
 
+/*
+================
+GameInit_SpeedTable
+
+Steps 12 and 45: the rules' default speed for campaign and mission games, then the requested speed.
+================
+*/
+static void GameInit_SpeedTable() {
+	g_TurnController.SetSpeedTable();
+	if ( ( g_GameOptions.gameType == GAME_TYPE_CAMPAIGN || g_GameOptions.gameType == GAME_TYPE_MISSION )
+		&& g_GameInitServices.getDefaultGameSpeed != nullptr ) {
+		g_GameSetup.SetGameSpeed( g_GameInitServices.getDefaultGameSpeed() );
+	}
+	g_TurnController.RequestSpeed( g_GameSetup.gameSpeed );
+}
+
+/*
+================
+GameInit_ReseedRandom
+================
+*/
+static void GameInit_ReseedRandom() {
+	Observe( "GameInit_ReseedRandom" );
+	INIT_CALL( reseedRandom, g_GameSetup.randomSeed );
+}
+
+/*
+================
+GameInit_PlayerManager
+
+A local game whose players come from the level (not a skirmish) has no start positions to check; without a
+level service there are none to count.
+================
+*/
+static bool GameInit_PlayerManager( bool saved ) {
+	Observe( "GameInit_PlayerManager" );
+	if ( !INIT_TEST( initPlayers ) ) {
+		return false;
+	}
+	const bool networked = g_GameSetup.sessionMode != 0;
+	if ( saved || ( !networked && g_GameOptions.gameType != GAME_TYPE_PLAYBACK ) ) {
+		if ( saved ) {
+			LoadSection( SAVE_PLAYER_DATA, u"GameInit_PlayerManager", __LINE__ );
+		}
+		return true;
+	}
+	int32_t players = 0;
+	for ( int32_t slot = 0; slot < GameSetup::NUM_SLOTS; slot++ ) {
+		const int32_t type = g_GameSetup.slots[slot].playerType;
+		if ( type == GameSetup::PLAYER_TYPE_COMPUTER || ( type == GameSetup::PLAYER_TYPE_HUMAN && !g_GameSetup.IsObserver( slot ) ) ) {
+			players++;
+		}
+	}
+	if ( g_GameInitServices.countStartPositions != nullptr && g_GameInitServices.countStartPositions() < players ) {
+		return false;
+	}
+	for ( int32_t slot = 0; slot < GameSetup::NUM_SLOTS; slot++ ) {
+		GameSetupSlot &s = g_GameSetup.slots[slot];
+		const bool computer = s.playerType == GameSetup::PLAYER_TYPE_COMPUTER;
+		if ( computer ) {
+			s.takingPart = 1;
+		}
+		if ( s.takingPart ) {
+			INIT_CALL( setPlayerStart, slot, computer );
+		}
+	}
+	return true;
+}
+
+/*
+================
+GameInitialize
+================
+*/
+void GameInitialize( uintptr_t, uintptr_t ) {
+	if ( g_LoadingFlag == 0 ) {
+		return;
+	}
+	const bool saved = g_LoadingSavedGame != 0;
+	const bool newGame = !saved;
+	s_LoadFailure = "";
+	g_LoadFailed = 0;
+
+	SetFloatingPointMode();
+	Observe( "SetFloatingPointMode" );
+	INIT_CALL( setInterfaceInGame, false );
+	INIT_CALL( setMusicVolume, 0.5f, 5.0f );
+	INIT_CALL( takeCurrentProfile );
+
+	Observe( "Replay" );
+	g_GameSetup.recordReplay = g_ApplicationObject.GetState() == APP_STATE_LOADING_NEW ? 1 : 0;
+	if ( !g_GameSetup.replayToPlay.IsEmpty() ) {
+		g_ReplayFile.OpenForPlayback( g_GameSetup.replayToPlay );
+		g_GameSetup.replayToPlay.Clear();
+	} else if ( g_GameSetup.recordReplay && !g_ReplayFile.IsPlaying() ) {
+		Q_PathString path;
+		if ( INIT_TEST( getReplayFilePath, path ) && !path.IsEmpty() ) {
+			g_ReplayFile.StartRecording( path );
+		}
+	}
+	INIT_CALL( setTurnsActive, true );
+
+	if ( newGame ) {
+		g_GameClock.Clear();
+	} else {
+		LoadSection( SAVE_GAME_TIME, u"GameInitialize", __LINE__ );
+	}
+	INIT_CALL( resetClothManager );
+	INIT_CALL( resetModels );
+	INIT_CALL( resetUnitsAndCamera );
+	g_TurnController.endChecksEnabled = g_NoEndOfGame == 0;
+	if ( !g_GameSetup.scriptName.IsEmpty() ) {
+		g_GameOptions.gameType = GAME_TYPE_CAMPAIGN;
+	}
+	GameInit_SpeedTable();
+	g_GameOptions.SetMaturity( g_GameOptions.GetMaturity() );
+
+	INIT_CALL( enableAccumulation );
+	g_CommandHold = 1;
+	INIT_CALL( acquireGameText );
+	g_FirstStepPending = 1;
+	INIT_CALL( resetSyncRecords );
+	INIT_CALL( setCameraViewport );
+
+	SetProgress( 0.03f );
+	GameInit_ReseedRandom();
+
+	SetProgress( 0.05f );
+	Observe( "InitToolScriptHandlers" );
+	if ( !INIT_TEST( initToolScriptHandlers ) ) {
+		InitFatal( u"ToolScript Executor could not be initialized.", u"GameInitialize", __LINE__ );
+	}
+	INIT_CALL( resetTerrain );
+
+	SetProgress( 0.1f );
+	Observe( "InitGameMouse" );
+	if ( !INIT_TEST( initGameMouse ) ) {
+		InitFatal( u"Game Mouse could not be initialized.", u"GameInitialize", __LINE__ );
+	}
+
+	SetProgress( 0.15f );
+	Observe( "GameInit_Level" );
+	if ( !INIT_TEST( loadLevel ) ) {
+		InitFatal( u"BAD LEVEL!", u"GameInitialize", __LINE__ );
+	}
+	if ( saved ) {
+		LoadSection( SAVE_LEVEL_DATA, u"GameInit_Level", __LINE__ );
+	}
+	Observe( "GameInit_LevelScriptData" );
+	if ( !INIT_TEST( loadLevelScriptData ) ) {
+		InitFatal( u"BAD LEVEL!", u"GameInitialize", __LINE__ );
+	}
+	if ( saved ) {
+		LoadSection( SAVE_DECALS, u"GameInitialize", __LINE__ );
+	}
+
+	SetProgress( 0.18f );
+	if ( saved ) {
+		LoadSection( SAVE_PROJECTILES, u"GameInitialize", __LINE__ );
+	}
+
+	SetProgress( 0.2f );
+	Observe( "GameInit_Pathing" );
+	INIT_CALL( setUpPathing );
+	if ( saved ) {
+		LoadSection( SAVE_PATHING, u"GameInit_Pathing", __LINE__ );
+	}
+
+	SetProgress( 0.25f );
+	if ( !GameInit_PlayerManager( saved ) ) {
+		InitFatal( u"PlayerManager: Could not initialize player manager", u"GameInitialize", __LINE__ );
+	}
+	INIT_CALL( resetGameSystems );
+	g_GameEventQueue.Reset();
+	if ( saved ) {
+		LoadSection( SAVE_UNIT_GENERATORS, u"GameInitialize", __LINE__ );
+	}
+
+	SetProgress( 0.35f );
+	Observe( "Cameras" );
+	INIT_CALL( placeCamera, newGame );
+	if ( saved ) {
+		LoadSection( SAVE_CAMERAS, u"GameInitialize", __LINE__ );
+	}
+
+	SetProgress( 0.45f );
+	if ( newGame ) {
+		Observe( "BattleGear" );
+		if ( !INIT_TEST( initBattleGear ) ) {
+			GiveUp( "Battle gear could not be initialized." );
+			return;
+		}
+		if ( !INIT_TEST( initIconSprites ) ) {
+			GiveUp( "Icon sprites could not be initialized." );
+			return;
+		}
+	} else {
+		LoadSection( SAVE_MAGIC_SYSTEMS, u"GameInitialize", __LINE__ );
+	}
+
+	SetProgress( 0.52f );
+	Observe( "GameInit_FogOfWar" );
+	INIT_CALL( setUpFogOfWar );
+	if ( saved ) {
+		LoadSection( SAVE_FOG_OF_WAR, u"GameInit_FogOfWar", __LINE__ );
+	}
+
+	SetProgress( 0.56f );
+	Observe( "GameInit_LevelObjects" );
+	if ( saved ) {
+		LoadSection( SAVE_OBJECTS, u"GameInit_LevelObjects", __LINE__ );
+		LoadSection( SAVE_UNITS, u"GameInit_LevelObjects", __LINE__ );
+		LoadSection( SAVE_BUILDINGS, u"GameInit_LevelObjects", __LINE__ );
+	}
+	INIT_CALL( setUpLevelObjects, newGame );
+
+	SetProgress( 0.6f );
+	if ( newGame ) {
+		Observe( "ComputerOpponents" );
+		INIT_CALL( resetTechniques );
+		if ( !INIT_TEST( initComputerOpponents ) ) {
+			GiveUp( "The computer-opponent manager could not be initialized." );
+			return;
+		}
+		for ( int32_t slot = 0; slot < NUM_COMPUTER_SLOTS; slot++ ) {
+			const GameSetupSlot &s = g_GameSetup.slots[slot];
+			if ( s.takingPart && s.playerType == GameSetup::PLAYER_TYPE_COMPUTER && !INIT_TEST( addComputerPlayer, slot ) ) {
+				GiveUp( "A computer player could not be added." );
+				return;
+			}
+		}
+	} else {
+		LoadSection( SAVE_AI_DATA, u"GameInitialize", __LINE__ );
+	}
+
+	if ( g_GameSetup.sessionMode != 0 || ( newGame && g_GameOptions.gameType == GAME_TYPE_PLAYBACK ) ) {
+		Observe( "GameInit_Alliances" );
+		INIT_CALL( setUpAlliances );
+	}
+	if ( newGame && g_GameSetup.useLevelUnits == 0 ) {
+		SetProgress( 0.62f );
+		Observe( "GameInit_StartingUnits" );
+		INIT_CALL( startingUnits );
+	}
+	INIT_CALL( freeLevelData, newGame );
+
+	SetProgress( 0.65f );
+	Observe( "GameInit_Interface" );
+	INIT_CALL( setUpInterface );
+	if ( saved ) {
+		LoadSection( SAVE_SELECTIONS, u"GameInitialize", __LINE__ );
+	}
+
+	SetProgress( 0.7f );
+	Observe( "GameInit_Weather" );
+	INIT_CALL( setUpWeather, newGame );
+	if ( saved ) {
+		LoadSection( SAVE_WEATHER, u"GameInit_Weather", __LINE__ );
+	}
+
+	SetProgress( 0.72f );
+	Observe( "GameInit_TextPanes" );
+	INIT_CALL( setUpTextPanes );
+
+	SetProgress( 0.75f );
+	INIT_CALL( stopMusic, 1.5f );
+	if ( newGame ) {
+		INIT_CALL( resetCameras );
+	}
+	INIT_CALL( bindKeys );
+	while ( g_GameInitServices.isAudioBusy != nullptr && g_GameInitServices.isAudioBusy() ) {
+		win::Sleep( AUDIO_WAIT_MS );
+	}
+	g_GameOptions.missionType = -1;
+
+	if ( !g_GameSetup.scriptName.IsEmpty() ) {
+		SetProgress( 0.8f );
+		Observe( "LoadScript" );
+		if ( !INIT_TEST( loadScript, newGame ) ) {
+			InitFatal( u"Bad Script File!", u"GameInitialize", __LINE__ );
+		}
+	}
+	INIT_CALL( registerInterfaceCallbacks );
+
+	SetProgress( 0.85f );
+	if ( saved ) {
+		LoadSection( SAVE_BATTLE_SCRIPT, u"GameInitialize", __LINE__ );
+		LoadSection( SAVE_MOUSE_DATA, u"GameInitialize", __LINE__ );
+	}
+	g_GameClock.Resume();
+	g_CommandHold = 0;
+
+	SetProgress( 0.9f );
+	Observe( "GameInit_Finish" );
+	INIT_CALL( finishSetUp, newGame );
+
+	SetProgress( 0.95f );
+	GameInit_SpeedTable();
+	if ( saved ) {
+		LoadSection( SAVE_TURN_SYSTEM, u"GameInitialize", __LINE__ );
+		LoadSection( SAVE_AUDIO, u"GameInitialize", __LINE__ );
+		LoadSection( SAVE_MISSION_FLAGS, u"GameInitialize", __LINE__ );
+		LoadSection( SAVE_CONSOLE_DATA, u"GameInitialize", __LINE__ );
+	}
+	if ( g_AIEnabled ) {
+		INIT_CALL( startComputerPlayers );
+	}
+	g_CheatsEnabled = 1;
+	if ( saved ) {
+		INIT_CALL( finishSavedGame );
+	}
+	g_StartGameTime = g_GameClock.GetGameTime();
+	INIT_CALL( setInterfaceInGame, true );
+	if ( g_ReplayFile.IsPlaying() ) {
+		INIT_CALL( setLocalPlayerSlot, REPLAY_OBSERVER_SLOT );
+		g_GameSetup.slots[REPLAY_OBSERVER_SLOT].team = OBSERVER_TEAM;
+	}
+	Observe( "Done" );
+	SetProgress( 1.0f );
+	g_LoadingFlag = 0;
+}
+
+/*
+================
+GameEnd
+================
+*/
 void GameEnd() {
+	INIT_CALL( setInterfaceInGame, false );
+	g_ReplayFile.Finish();
+	INIT_CALL( setTurnsActive, false );
+	INIT_CALL( tearDownGame );
+	g_GameEventQueue.Reset();
+	INIT_CALL( releaseGameText );
+	g_GameClock.Start( g_GameClock.GetRealTime(), 0, false );
+}
+
+/*
+================
+GetGameInitializeFailure
+================
+*/
+const char *GetGameInitializeFailure() {
+	return s_LoadFailure;
 }

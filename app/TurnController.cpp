@@ -246,13 +246,13 @@ bool TurnController::Update( uint32_t now ) {
 	}
 	stalled = nextTurnBase + static_cast<uint32_t>( TURN_INTERVAL ) < now;
 
-	const uint32_t sentBefore = session->GetTurnCounter();
 	SendTurnsInFlight();
 
+	// Every executed turn pays for the same steps, on every machine and in playback. Paying only when this
+	// turn sent a message would let a command buffer flushed early (an extra message sent mid-turn) take a
+	// turn's steps away on the machine that flushed, but not on its peers nor in the replay.
 	if ( inGame ) {
-		if ( session->GetTurnCounter() != sentBefore || playing ) {
-			stepCredit += stepsPerTurn[currentSpeed];
-		}
+		stepCredit += stepsPerTurn[currentSpeed];
 		if ( frontEnd != nullptr ) {
 			frontEnd->RefreshMinimap();
 		}

@@ -34,27 +34,34 @@ void SplitPath(const Q_String& path, Q_PathString& directory, Q_PathString& name
     }
 }
 
-// The hidden file beside `path` that a new file is written to before it takes the old one's place;
-// false when the name would not fit a path.
+// The hidden file beside `path` that a new file is written to before it takes the old one's place
+// (".name.tmp", the name cut when the whole would not fit a path); false when even a one-character name
+// would not fit.
 bool MakeAsideName(const Q_String& path, Q_PathString& aside) {
+    const unsigned int longest = 260;
     Q_PathString directory, name;
     SplitPath(path, directory, name);
     if (name.IsEmpty()) {
         return false;
     }
-    unsigned int needed = (directory.IsEmpty() && path[0] != u'\\' ? 0 : directory.GetLength() + 1) + name.GetLength() + 5;
-    if (needed > 259) {
+    bool hasDirectory = !directory.IsEmpty() || path[0] == u'\\';
+    unsigned int prefix = hasDirectory ? directory.GetLength() + 1 : 0;
+    if (prefix + 1 + 1 + 4 > longest) {
         return false;
     }
+    unsigned int keep = longest - prefix - 5;
+    if (name.GetLength() > keep) {
+        name.Delete(keep, name.GetLength());
+    }
     aside.Clear();
-    if (!directory.IsEmpty() || path[0] == u'\\') {
+    if (hasDirectory) {
         aside.Assign(directory);
         aside.AppendWide(u"\\");
     }
     aside.AppendWide(u".");
     aside.Append(name);
     aside.AppendWide(u".tmp");
-    return true;
+    return aside.Compare(path, false) != 0;
 }
 
 // The longest path the files layer accepts: what a Q_PathString holds.

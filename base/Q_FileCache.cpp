@@ -156,12 +156,14 @@ Reads the whole file into the chosen region, which then carries the lock, the ne
 */
 bool Q_FileCache::LoadIntoArena(Q_FileCacheHandle handle, const uint8_t** data, uint32_t* size) {
     Q_FileCacheEntry& entry = handle->data;
+    if (entry.size == 0) {
+        return false; // nothing to read: no zero-length region is cut
+    }
     Q_FileCacheRegion* region = FindArenaSpace(entry.size);
     if (region == nullptr) {
         return false;
     }
-    if (ReadWholeFileFrom(entry.name, arena + region->offset, entry.size, entry.archive) != entry.size ||
-        entry.size == 0) {
+    if (ReadWholeFileFrom(entry.name, arena + region->offset, entry.size, entry.archive) != entry.size) {
         return false; // the region stays, unlocked and without an owner
     }
     region->locks++;

@@ -6,6 +6,7 @@
 #include "app/DisplaySettings.h"
 #include "app/GameInitialize.h"
 #include "app/PoolLimits.h"
+#include "app/TurnController.h"
 #include "render/device/Q_Rasterizer.h"
 
 #include "ai/ComputerOpponentManager.h"
@@ -268,6 +269,7 @@ void BindAppServices() {
 	g_CommandLineServices.disableSound = [] { g_AudioManager.enabled = false; };
 	g_DisplaySettingsServices.getMainWindow = [] { return g_ApplicationObject.window; };
 	g_DisplaySettingsServices.isLoadingGame = [] { return g_LoadingFlag != 0; };
+	g_TurnController.SetSession( &g_NetworkSession );
 }
 
 /*
@@ -280,4 +282,5 @@ void UnbindAppServices() {
 	g_CommandLineServices.disableSound = nullptr;
 	g_DisplaySettingsServices.getMainWindow = nullptr;
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
+	g_TurnController.SetSession( nullptr );
 }

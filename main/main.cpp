@@ -3,6 +3,7 @@
 #include "base/Q_PathString.h"
 #include "main/AppBindings.h"
 #include "platform/win/CommandLine.h"
+#include "platform/win/ModuleHandle.h"
 
 static Q_EngineLibraryStarter	s_engineLibraryStarter;
 
@@ -18,7 +19,7 @@ int main( int argc, char ** argv ) {
 	GetModulePath( module );
 	win::SetCommandLineFromArguments( module.GetNarrow(), argc, argv );
 	BindAppServices();
-	const int result = WinMain( nullptr, nullptr, win::GetCommandLineA(), 1 );
+	const int result = WinMain( win::GetModuleHandle( nullptr ), nullptr, win::GetCommandLineA(), 1 );
 	UnbindAppServices();
 	return result;
 }

@@ -1,5 +1,6 @@
 #include "net/NetworkSession.h"
 
+#include "app/GameInitialize.h"
 #include "app/GameSetup.h"
 #include "app/ReplayFile.h"
 #include "app/TurnController.h"
@@ -279,4 +280,26 @@ NetworkSession::DropPlayer
 */
 void NetworkSession::DropPlayer( int32_t slot, int32_t reason ) {
 	peer.DropPlayer( slot, reason, 1 );
+}
+
+/*
+================
+RegisterNetworkSessionServices
+================
+*/
+void RegisterNetworkSessionServices() {
+	g_TurnController.SetSession( &g_NetworkSession );
+	g_GameInitServices.setTurnsActive = []( bool on ) { g_NetworkSession.SetTurnsActive( on ); };
+	g_GameInitServices.resetSyncRecords = ResetSyncRecords;
+}
+
+/*
+================
+UnregisterNetworkSessionServices
+================
+*/
+void UnregisterNetworkSessionServices() {
+	g_TurnController.SetSession( nullptr );
+	g_GameInitServices.setTurnsActive = nullptr;
+	g_GameInitServices.resetSyncRecords = nullptr;
 }

@@ -114,4 +114,8 @@ private:
 
 extern NetworkSession		g_NetworkSession;
 
+// Registers the session with the turn controller and game initialisation (start-up); Unregister undoes it.
+void						RegisterNetworkSessionServices();
+void						UnregisterNetworkSessionServices();
+
 #endif

@@ -44,9 +44,10 @@ const char *GetCommandLineA() {
 }
 
 void SetCommandLineFromArguments( const char *executablePath, int argc, const char *const *argv ) {
-	s_commandLine = "\"";
+	s_commandLine.clear();
+	s_commandLine += '"';
 	s_commandLine += executablePath ? executablePath : "";
-	s_commandLine += "\"";
+	s_commandLine += '"';
 	for ( int i = 1; i < argc; i++ ) {
 		const size_t size = strlen( argv[i] ) + 1;
 		std::vector<char> ansi( size );

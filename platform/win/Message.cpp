@@ -157,13 +157,9 @@ void PumpHostEvents() {
 				if ( e.window.event == SDL_WINDOWEVENT_CLOSE ) {
 					Push( window, WM_CLOSE, 0, 0 );
 				} else if ( e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ) {
-					Push( window, WM_ACTIVATEAPP, 1, 0 );
-					Push( window, WM_ACTIVATE, WA_ACTIVE, 0 );
-					Push( window, WM_SETFOCUS, 0, 0 );
+					OnHostFocus( window, true );
 				} else if ( e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ) {
-					Push( window, WM_ACTIVATE, WA_INACTIVE, 0 );
-					Push( window, WM_ACTIVATEAPP, 0, 0 );
-					Push( window, WM_KILLFOCUS, 0, 0 );
+					OnHostFocus( window, false );
 				} else if ( e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ) {
 					Push( window, WM_SIZE, 0, MAKELPARAM( e.window.data1, e.window.data2 ) );
 				}
@@ -344,12 +340,17 @@ BOOL PostMessage( HWND window, UINT message, WPARAM wParam, LPARAM lParam ) {
 	Push( window, message, wParam, lParam );
 	if ( SDL_WasInit( SDL_INIT_VIDEO ) ) {
 		// wake a GetMessage that waits on host events
-		if ( s_wakeEvent == 0 ) {
-			s_wakeEvent = SDL_RegisterEvents( 1 );
+		uint32_t wake;
+		{
+			std::lock_guard<std::mutex> guard( s_lock );
+			if ( s_wakeEvent == 0 ) {
+				s_wakeEvent = SDL_RegisterEvents( 1 );
+			}
+			wake = s_wakeEvent;
 		}
-		if ( s_wakeEvent != (uint32_t)-1 ) {
+		if ( wake != (uint32_t)-1 ) {
 			SDL_Event e = {};
-			e.type = s_wakeEvent;
+			e.type = wake;
 			SDL_PushEvent( &e );
 		}
 	}

@@ -421,7 +421,10 @@ bool WritePrivateProfileString( const char *section, const char *key, const char
 			if ( !profile.lines.empty() && !Trim( profile.lines.back().text ).empty() ) {
 				profile.lines.push_back( ParseLine( std::string() ) );
 			}
-			profile.lines.push_back( ParseLine( "[" + std::string( section ) + "]" ) );
+			std::string sectionHeader( 1, '[' );
+			sectionHeader += section;
+			sectionHeader += ']';
+			profile.lines.push_back( ParseLine( sectionHeader ) );
 			profile.lines.push_back( ParseLine( std::string( key ) + "=" + text ) );
 		}
 		profile.finalNewline = true;

@@ -82,7 +82,10 @@ bool Resolve(const char* path, std::string& host) {
     } else if (s[0] == '\\' || s[0] == '/') {
         absolute = true;
     }
-    host = absolute ? "/" : "";
+    host.clear();
+    if (absolute) {
+        host.push_back('/');
+    }
     std::string component;
     bool matching = true;
     for (const char* p = s;; p++) {
@@ -114,7 +117,7 @@ bool Resolve(const char* path, std::string& host) {
         host.pop_back();
     }
     if (host.empty()) {
-        host = ".";
+        host.push_back('.');
     }
     return true;
 }

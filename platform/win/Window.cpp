@@ -35,6 +35,7 @@ struct WindowClassRecord {
 std::vector<WindowClassRecord>	s_classes;
 std::vector<WindowObject *>		s_windows;
 bool							s_videoStarted;
+HWND							s_activeWindow;		// the window that last got the activation messages
 
 // Stock objects and resources are tokens: the host draws the background and the arrow itself.
 int								s_stockToken;
@@ -66,7 +67,45 @@ void StopVideoWhenUnused() {
 	}
 }
 
+// Posts the deactivation messages to the active window and forgets it.
+void Deactivate() {
+	if ( s_activeWindow != nullptr ) {
+		PostMessage( s_activeWindow, WM_ACTIVATE, WA_INACTIVE, 0 );
+		PostMessage( s_activeWindow, WM_ACTIVATEAPP, 0, 0 );
+		PostMessage( s_activeWindow, WM_KILLFOCUS, 0, 0 );
+		s_activeWindow = nullptr;
+	}
+}
+
+// Makes the window the active one, posting its activation messages when it was not.
+void Activate( HWND window ) {
+	if ( window == s_activeWindow ) {
+		return;
+	}
+	Deactivate();
+	s_activeWindow = window;
+	PostMessage( window, WM_ACTIVATEAPP, 1, 0 );
+	PostMessage( window, WM_ACTIVATE, WA_ACTIVE, 0 );
+	PostMessage( window, WM_SETFOCUS, 0, 0 );
+}
+
 }	// namespace
+
+/*
+================
+OnHostFocus
+================
+*/
+void OnHostFocus( HWND window, bool gained ) {
+	if ( Find( window ) == nullptr ) {
+		return;
+	}
+	if ( gained ) {
+		Activate( window );
+	} else if ( window == s_activeWindow ) {
+		Deactivate();
+	}
+}
 
 /*
 ================
@@ -211,6 +250,9 @@ BOOL DestroyWindow( HWND window ) {
 		return 0;
 	}
 	SendMessage( w, WM_DESTROY, 0, 0 );
+	if ( s_activeWindow == w ) {
+		s_activeWindow = nullptr;
+	}
 	s_windows.erase( std::find( s_windows.begin(), s_windows.end(), w ) );
 	{
 		QZ_HOST_LEAK_SCOPE();
@@ -292,20 +334,30 @@ BOOL IsWindowEnabled( HWND window ) {
 	return w != nullptr && w->enabled;
 }
 
+/*
+================
+SetForegroundWindow
+
+Raises the host window and activates the window at once: drivers without a window manager (dummy,
+offscreen) never report a focus change, and the host's later report of this focus adds nothing.
+================
+*/
 BOOL SetForegroundWindow( HWND window ) {
 	WindowObject * w = Find( window );
 	if ( w == nullptr ) {
 		return 0;
 	}
 	SDL_RaiseWindow( w->sdl );
+	Activate( w );
 	return 1;
 }
 
 HWND SetActiveWindow( HWND window ) {
-	HWND previous = GetForegroundWindow();
-	if ( WindowObject * w = Find( window ) ) {
-		SDL_RaiseWindow( w->sdl );
+	HWND previous = s_activeWindow;
+	if ( Find( window ) == nullptr ) {
+		return nullptr;
 	}
+	SetForegroundWindow( window );
 	return previous;
 }
 
@@ -314,12 +366,7 @@ BOOL BringWindowToTop( HWND window ) {
 }
 
 HWND GetForegroundWindow() {
-	for ( WindowObject * w : s_windows ) {
-		if ( SDL_GetWindowFlags( w->sdl ) & SDL_WINDOW_INPUT_FOCUS ) {
-			return w;
-		}
-	}
-	return nullptr;
+	return s_activeWindow;
 }
 
 /*

@@ -90,10 +90,13 @@ BOOL					UpdateWindow( HWND window );
 BOOL					EnableWindow( HWND window, BOOL enable );
 // True when the window accepts input.
 BOOL					IsWindowEnabled( HWND window );
+// Raises the window and makes it the active one; when it was not, posts WM_ACTIVATEAPP (1), WM_ACTIVATE
+// and WM_SETFOCUS to it after the losing forms to the window that was active. False for an unknown window.
 BOOL					SetForegroundWindow( HWND window );
+// The same; returns the window that was active before (null for an unknown window).
 HWND					SetActiveWindow( HWND window );
 BOOL					BringWindowToTop( HWND window );
-// The window that has the input focus, or null.
+// The active window (the one with the input focus), or null.
 HWND					GetForegroundWindow();
 
 // The client rectangle: left and top 0, right and bottom the client size.

@@ -25,6 +25,9 @@ HWND					WindowFromSdlId( uint32_t id );
 // The window procedure and class style of a window (null / 0 for an unknown one).
 WNDPROC					GetWindowProc( HWND window );
 UINT					GetWindowClassStyle( HWND window );
+// The host reports that a window gained or lost the input focus: posts the activation messages
+// (WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS or their losing forms) unless the window already is in that state.
+void					OnHostFocus( HWND window, bool gained );
 // Starts the host video system when needed; false when it cannot start.
 bool					EnsureVideo();
 

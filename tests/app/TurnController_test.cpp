@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
@@ -67,11 +68,13 @@ TEST_F( TurnControllerTest, SpeedTablesGiveTwoHundredMillisecondsPerTurn ) {
 	EXPECT_EQ( TurnController::GetNominalStepSeconds(), 0.1f );
 }
 
-// Ten simulated minutes at every speed, frames 1 to 7 ms apart: turns keep 200 ms on average and the steps
+// Ten simulated minutes at every speed, frames 1 to 7 and 1 to 23 ms apart: turns keep 200 ms on average and the steps
 // keep the speed's step length; a drift of one part in a thousand would already miss the bound.
 TEST_F( TurnControllerTest, TenMinutesAtEverySpeedKeepTheTurnCadence ) {
-	for ( int32_t speed = 0; speed < TurnController::NUM_SPEEDS; speed++ ) {
-		SCOPED_TRACE( speed );
+	for ( int32_t run = 0; run < 2 * TurnController::NUM_SPEEDS; run++ ) {
+		const int32_t speed = run % TurnController::NUM_SPEEDS;
+		const uint32_t frameSpread = run < TurnController::NUM_SPEEDS ? 7u : 23u;
+		SCOPED_TRACE( "speed " + std::to_string( speed ) + ", frames up to " + std::to_string( frameSpread ) + " ms apart" );
 		TurnController controller;
 		controller.SetSession( &session );
 		controller.SetFrontEnd( &frontEnd );
@@ -86,7 +89,7 @@ TEST_F( TurnControllerTest, TenMinutesAtEverySpeedKeepTheTurnCadence ) {
 		uint32_t nextCheck = 60000;
 		while ( now < 600000 ) {
 			jitter = jitter * 1103515245u + 12345u;
-			now += 1 + ( jitter >> 16 ) % 7;
+			now += 1 + ( jitter >> 16 ) % frameSpread;
 			realTime.now = now;
 			if ( controller.Update( now ) ) {
 				turnCount++;

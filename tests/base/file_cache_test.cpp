@@ -167,3 +167,23 @@ TEST_F(FileCacheTest, SetArenaSizeAndClear) {
     uint32_t size;
     EXPECT_FALSE(cache.Lock(entry[A], &data, &size));   // no longer an entry
 }
+
+// An empty file cannot be locked, and the failed lock cuts no zero-length region into the arena.
+TEST_F(FileCacheTest, EmptyFileFailsWithoutTouchingTheArena) {
+    ArchiveWriter w;
+    w.AddEntry("Sounds\\empty.wav", nullptr, 0, ARCHIVE_STORED);
+    Q_ArchiveHandle other = OpenArchive(Write(w, "Empty_Demo.ZAR"), true);
+    ASSERT_NE(other, nullptr);
+    Q_FileCacheHandle empty = cache.Register(0, other);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(cache.SetArenaSize(100));
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    EXPECT_FALSE(cache.Lock(empty, &data, &size));
+    EXPECT_EQ(cache.GetMisses(), 1u);
+    EXPECT_EQ(Regions(), (std::vector<std::vector<uint32_t>>{{0, 100, 0}}));
+    EXPECT_EQ(cache.CountLocks(), 0u);
+    EXPECT_EQ(LockAt(A), 0);     // the arena still serves the next load from its start
+    cache.Unlock(entry[A]);
+    CloseArchive(other);
+}

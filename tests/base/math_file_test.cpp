@@ -10,6 +10,7 @@
 #include "base/Q_Ray.h"
 #include "tests/base/file_test_util.h"
 #include "tests/base/math_test_util.h"
+#include "tools/MathWriters.h"
 
 namespace {
 
@@ -65,6 +66,11 @@ TEST_F( MathFileForms, TwoVectorRecords ) {
 	const Q_AlignedBox box( Q_Vector( 4, 5, 6, 7 ), Q_Vector( 1, 2, 3, 0.5f ) );
 	ASSERT_TRUE( Write( box, "box" ) );
 	EXPECT_EQ( ReadHost( "box" ), FloatBytes( { 1, 2, 3, 0.5f, 4, 5, 6, 7 } ) );	// extents, then centre
+	ByteSink sink;
+	WriteAlignedBox( sink, box );
+	WriteRay( sink, Q_Ray( Q_Vector( 1, 2, 3, 0.5f ), Q_Vector( 4, 5, 6, 7 ) ) );
+	WriteLineSegment( sink, Q_LineSegment( Q_Vector( 1, 2, 3, 0.5f ), Q_Vector( 4, 5, 6, 7 ) ) );
+	EXPECT_EQ( std::string( sink.bytes.begin(), sink.bytes.end() ), ReadHost( "box" ) + ReadHost( "box" ) + ReadHost( "box" ) );
 
 	Q_AlignedBox back;
 	EXPECT_TRUE( ReadBytes( back, ReadHost( "box" ) ) );
@@ -92,6 +98,9 @@ TEST_F( MathFileForms, OrientedBox ) {
 	b.SetOrientation( Q_Quaternion( 0.5f, 0.5f, -0.5f, 0.5f ) );
 	ASSERT_TRUE( Write( b, "obb" ) );
 	EXPECT_EQ( ReadHost( "obb" ), FloatBytes( { 1, 2, 3, 1, 4, 5, 6, 1, 0.5f, 0.5f, -0.5f, 0.5f } ) );
+	ByteSink sink;
+	WriteOrientedBox( sink, b );
+	EXPECT_EQ( std::string( sink.bytes.begin(), sink.bytes.end() ), ReadHost( "obb" ) );
 
 	Q_OrientedBox back;
 	EXPECT_TRUE( ReadBytes( back, ReadHost( "obb" ) ) );

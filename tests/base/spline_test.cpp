@@ -5,6 +5,7 @@
 #include "base/Q_QuaternionSpline.h"
 #include "base/Q_VectorSpline.h"
 #include "tests/base/math_test_util.h"
+#include "tools/MathWriters.h"
 
 namespace {
 
@@ -234,21 +235,33 @@ public:
 
 // A position spline file of the given keys along x, with an optional table of rows x columns.
 Bytes VectorSplineFile( uint32_t version, uint32_t keys, bool table, uint32_t rows, uint32_t columns, uint8_t flag = 1 ) {
-	Bytes b;
-	b.U32( version ).U32( 1 ).U32( 77 ).F( 10.0f * (float)( keys - 1 ) ).U8( flag ).U8( table ? 1 : 0 );
-	if ( table ) {
-		b.U32( rows ).U32( columns );
-		for ( uint32_t r = 0; r < rows; r++ ) {
-			for ( uint32_t c = 0; c < columns; c++ ) {
-				b.F( 10.0f * (float)r + 0.1f * (float)( c + 1 ) );
-			}
+	VectorSplineForm form;
+	form.version = version;
+	form.kind = 1;
+	form.ownerValue = 77;
+	form.totalLength = 10.0f * (float)( keys - 1 );
+	form.arcLengthFlag = flag;
+	form.tablePresent = table;
+	form.rows = rows;
+	form.columns = columns;
+	for ( uint32_t r = 0; r < rows; r++ ) {
+		for ( uint32_t c = 0; c < columns; c++ ) {
+			form.table.push_back( 10.0f * (float)r + 0.1f * (float)( c + 1 ) );
 		}
 	}
-	b.U32( keys );
 	for ( uint32_t k = 0; k < keys; k++ ) {
-		b.U32( k ).F( 10.0f * (float)k ).Vec( 10.0f * (float)k, 0, 0, 1 ).Vec( 10, 0, 0, 1 ).Vec( 10, 0, 0, 1 ).Vec( 10, 0, 0, 1 );
-		b.F( 0 ).F( 0 ).F( 0 );
+		Q_VectorSplineKey key;
+		key.index = k;
+		key.cumulativeLength = 10.0f * (float)k;
+		key.position = Q_Vector( 10.0f * (float)k, 0, 0 );
+		key.tangent = key.inTangent = key.outTangent = Q_Vector( 10, 0, 0 );
+		key.tension = key.continuity = key.bias = 0.0f;
+		form.keys.push_back( key );
 	}
+	ByteSink sink;
+	WriteVectorSpline( sink, form );
+	Bytes b;
+	b.data = sink.bytes;
 	return b;
 }
 
@@ -332,6 +345,58 @@ TEST_F( MathSpline, PositionSplineOfAnotherVersionIsFatal ) {
 			ReadVectorSpline( b, s );
 		},
 		::testing::ExitedWithCode( 1 ), "Tried to load invalid Version." );
+}
+
+// A spline built key by key, stored by the writer and read back, keeps its table, its keys and
+// every evaluation bit for bit; the same for a rotation spline.
+TEST_F( MathSpline, WrittenSplinesReadBackUnchanged ) {
+	Q_VectorSpline built = Line( true );
+	built.SetKind( 2 );
+	built.FindKey( 1 )->tension = 0.25f;
+	built.PrepareTangents( true );
+	ByteSink sink;
+	WriteVectorSpline( sink, VectorSplineForm::FormOf( built ) );
+	Bytes b;
+	b.data = sink.bytes;
+	EXPECT_EQ( b.data.size(), 18u + 8u + 2u * 100u * 4u + 4u + 3u * 84u );
+
+	Q_VectorSpline back;
+	ASSERT_TRUE( ReadVectorSpline( b, back ) );
+	ASSERT_TRUE( back.HasArcLengthTable() );
+	EXPECT_EQ( back.GetKind(), 2u );
+	EXPECT_TRUE( SameBits( back.GetTotalLength(), built.GetTotalLength() ) );
+	for ( uint32_t r = 0; r < 2; r++ ) {
+		EXPECT_EQ( std::memcmp( back.GetArcLengthRow( r ), built.GetArcLengthRow( r ), 400 ), 0 ) << r;
+	}
+	for ( float u = 0.0f; u <= 1.0f; u += 0.0625f ) {
+		Q_Vector p, q;
+		ASSERT_TRUE( built.Evaluate( u, p ) );
+		ASSERT_TRUE( back.Evaluate( u, q ) );
+		EXPECT_TRUE( SameBits( p.x, q.x ) && SameBits( p.y, q.y ) && SameBits( p.z, q.z ) ) << u;
+	}
+
+	Q_QuaternionSpline rot;
+	rot.SetKind( 2 );
+	Q_Quaternion q;
+	q.SetAxisAngle( 0, 0, 1, 0.5f );
+	rot.AddKey( Q_Quaternion() );
+	rot.AddKey( q );
+	q.SetAxisAngle( 1, 0, 0, 1.0f );
+	rot.AddKey( q );
+	rot.PrepareTangents();
+	ByteSink rotSink;
+	WriteQuaternionSpline( rotSink, QuaternionSplineForm::FormOf( rot ) );
+	EXPECT_EQ( rotSink.Size(), 16u + 3u * 96u );
+	Q_File f;
+	ASSERT_TRUE( f.OpenMemory( rotSink.bytes.data(), (unsigned int)rotSink.Size(), false ) );
+	Q_QuaternionSpline rotBack;
+	ASSERT_TRUE( rotBack.ReadFromFile( f ) );
+	for ( float u = 0.0f; u <= 1.0f; u += 0.125f ) {
+		Q_Quaternion a, c;
+		ASSERT_TRUE( rot.Evaluate( u, a ) );
+		ASSERT_TRUE( rotBack.Evaluate( u, c ) );
+		EXPECT_EQ( a, c ) << u;
+	}
 }
 
 TEST_F( MathSpline, ReadsARotationSpline ) {

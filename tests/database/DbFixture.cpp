@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include "tests/database/DbFixture.h"
 
 #include <atomic>
@@ -55,8 +56,11 @@ void DbTestPutU32( std::vector<uint8_t> & bytes, size_t offset, uint32_t value )
 }
 
 std::string DbSampleFolder() {
-	std::filesystem::path here( __FILE__ );
-	return ( here.parent_path().parent_path().parent_path() / "content" / "database" ).string();
+	// ctest gives the source root; __FILE__ may be relative to the build folder under ccache.
+	const char * root = getenv( "QZ_SOURCE_DIR" );
+	std::filesystem::path top = root ? std::filesystem::path( root )
+	                                 : std::filesystem::path( __FILE__ ).parent_path().parent_path().parent_path();
+	return ( top / "content" / "database" ).string();
 }
 
 DbCsvTable DbTestCsv( const std::string & text ) {

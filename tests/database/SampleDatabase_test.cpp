@@ -110,6 +110,10 @@ TEST_F( SampleDatabase, HoldsTheRowsTheGameWalks ) {
 	EXPECT_EQ( 800, constants->field15 );
 	EXPECT_EQ( 200, constants->field34 );
 	EXPECT_FLOAT_EQ( 1.25f, DbFloat( DatLoader::GetDifficultyLevel( 2 )->value1 ) );
+	// the shared two-value class keeps 4-byte values; difficulty and handicap rows read them as float factors
+	EXPECT_FLOAT_EQ( 0.75f, DbFloat( DatLoader::GetDifficultyLevel( 0 )->value2 ) );
+	EXPECT_FLOAT_EQ( 0.9f, DbFloat( DatLoader::GetHandicap( 1 )->value1 ) );
+	EXPECT_FLOAT_EQ( 0.8f, DbFloat( DatLoader::GetHandicap( 2 )->value2 ) );
 	EXPECT_EQ( 1, DatLoader::GetPathCategory( 1 )->value3 );
 	EXPECT_TRUE( CheckStatsScreenAwards() );
 }

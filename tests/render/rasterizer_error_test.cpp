@@ -4,6 +4,7 @@
 
 #include "base/Q_String.h"
 #include "render/device/Q_RasterizerError.h"
+#include "render/device/Q_Texture.h"
 
 namespace {
 
@@ -41,6 +42,17 @@ TEST( RasterizerErrorTest, TextsOfTheCodeTable ) {
 	}
 	EXPECT_STREQ( GetTextureErrorText( 5 ), "Texture format is not supported." );
 	EXPECT_STREQ( GetTextureErrorText( 7 ), "Unknown error." );
+}
+
+TEST( RasterizerErrorTest, TextureReportNamesCreateTheFileAndTheTextureCode ) {
+	Q_String name;
+	name.AssignNarrow( "Textures\\rock.tga" );
+	Q_String text;
+	Q_Texture::BuildErrorReport( 5, 0, name, text );
+	EXPECT_EQ( std::string( text.GetNarrow() ), "Q_Texture::Create -- Textures\\rock.tga -- Texture format is not supported.\n" );
+	Q_Texture::BuildErrorReport( 9, (int32_t)0x8007000E, name, text );
+	EXPECT_EQ( std::string( text.GetNarrow() ), "Q_Texture::Create -- Textures\\rock.tga -- Unknown error. Direct3D could not allocate "
+								 "sufficient memory to complete the call.\n" );
 }
 
 }	// namespace

@@ -12,14 +12,18 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// ctest gives the source root; __FILE__ may be relative to the build folder under ccache.
 fs::path ContentFolder() {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+    const char* root = std::getenv("QZ_SOURCE_DIR");
+    fs::path top = root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+    return top / "content";
 }
 
 // The engine path (backslashes) of a host path.

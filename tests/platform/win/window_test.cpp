@@ -250,3 +250,36 @@ TEST_F( WindowTest, SystemCommandCloseAndCursorCount ) {
 }
 
 }	// namespace
+
+namespace {
+
+// Drivers without a window manager report no focus: activating the window delivers the activation
+// messages itself, once, and the host's own report of the same focus adds nothing.
+TEST_F( WindowTest, ForegroundWindowIsActivatedOnceWhateverTheHostReports ) {
+	EXPECT_EQ( GetForegroundWindow(), nullptr );
+	EXPECT_TRUE( SetForegroundWindow( window ) );
+	EXPECT_EQ( SetActiveWindow( window ), window );
+	std::vector<MSG> got = Pump();
+	ASSERT_EQ( Ids( got ), ( std::vector<UINT>{ WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS } ) );
+	EXPECT_EQ( got[0].wParam, 1u );
+	EXPECT_EQ( GetForegroundWindow(), window );
+
+	SDL_Event e = {};
+	e.type = SDL_WINDOWEVENT;
+	e.window.windowID = HostId( window );
+	e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+	PushHost( e );
+	EXPECT_TRUE( Pump().empty() );
+
+	e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+	PushHost( e );
+	got = Pump();
+	ASSERT_EQ( Ids( got ), ( std::vector<UINT>{ WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS } ) );
+	EXPECT_EQ( got[1].wParam, 0u );
+	EXPECT_EQ( GetForegroundWindow(), nullptr );
+
+	EXPECT_FALSE( SetForegroundWindow( nullptr ) );
+	EXPECT_TRUE( Pump().empty() );
+}
+
+}	// namespace

@@ -1,0 +1,161 @@
+#ifndef TESTS_APP_APPSHELLFIXTURE_H
+#define TESTS_APP_APPSHELLFIXTURE_H
+
+// A base directory with the 23 archives and the sample rules database, the shell's services bound to the
+// executable's managers, the recording graphics device, and a log of the start-up and shutdown steps.
+
+#include <cfenv>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppTestFiles.h"
+#include "app/AppServices.h"
+#include "app/AppStartup.h"
+#include "app/ApplicationObject.h"
+#include "app/GameClock.h"
+#include "app/GameInitialize.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
+#include "app/ReplayFile.h"
+#include "app/ResourceArchives.h"
+#include "app/WinMain.h"
+#include "base/Q_File.h"
+#include "base/Q_PathString.h"
+#include "main/AppBindings.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/win/CommandLine.h"
+#include "platform/win/Message.h"
+#include "platform/win/ModuleHandle.h"
+#include "platform/win/Window.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/DbWriter.h"
+
+class AppShellTest : public ::testing::Test {
+protected:
+	AppTestFolder				folder;
+	std::vector<std::string>	steps;
+	win::HWND					window = nullptr;
+	bool						started = false;
+	bool						shutDown = false;
+	Q_PathString				previousDirectory;
+	fenv_t						floatEnvironment;
+
+	static AppShellTest *		current;
+	static void					Observe( const char *step ) { current->steps.push_back( step ); }
+
+	void SetUp() override {
+		setenv( "SDL_VIDEODRIVER", "dummy", 0 );
+		fegetenv( &floatEnvironment );
+		gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
+		previousDirectory.AssignCurrentDirectory( false );
+
+		g_GameSetup.Reset();
+		g_GameClock.Clear();
+		g_ReplayFile.Finish();
+		g_MainFrame.Reset();
+		g_ApplicationObject.Reset();
+		g_ApplicationObject.focus = 0;
+		g_ApplicationObject.clockWasPaused = 0;
+		SetArguments( {} );
+
+		BindAppServices();
+		current = this;
+		g_AppStepObserver = Observe;
+	}
+
+	void TearDown() override {
+		if ( started && !shutDown ) {
+			Shutdown();
+		}
+		g_MainFrame.Reset();
+		if ( window != nullptr && win::IsWindow( window ) ) {
+			win::DestroyWindow( window );
+		}
+		win::UnregisterClass( "Stormvale", win::GetModuleHandle( nullptr ) );
+		win::ResetMessageQueue();
+		UnbindAppServices();
+		g_AppStepObserver = nullptr;
+		current = nullptr;
+		g_GameSetup.Reset();
+		g_GameClock.Clear();
+		SetWorkingDirectory( previousDirectory );
+		RefreshBaseDirectory();
+		SetArguments( {} );
+		fesetenv( &floatEnvironment );
+	}
+
+	// The process command line of a run with these arguments.
+	static void SetArguments( std::vector<const char *> args ) {
+		args.insert( args.begin(), "Stormvale" );
+		win::SetCommandLineFromArguments( "C:\\Game\\Stormvale.exe", (int)args.size(), args.data() );
+	}
+
+	// Writes every archive but the skipped kinds (each with one entry) and the database.
+	void WriteData( const std::vector<int> &skip = {}, bool database = true ) {
+		for ( int i = 0; i < NUM_RESOURCE_ARCHIVES; i++ ) {
+			bool skipped = false;
+			for ( int s : skip ) {
+				skipped = skipped || s == i;
+			}
+			if ( skipped ) {
+				continue;
+			}
+			ArchiveWriter writer;
+			const char text[] = "entry";
+			writer.AddEntry( "readme.txt", text, sizeof( text ) - 1 );
+			std::filesystem::create_directories( folder.host / "Archives" );
+			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[i].kind + "_Demo.ZAR";
+			ASSERT_TRUE( writer.Write( ( folder.host / name ).string() ) );
+		}
+		if ( database ) {
+			std::filesystem::create_directories( folder.host / "Database" );
+			std::string error;
+			ASSERT_TRUE( DbWriteDatabase( QZ_CONTENT_DIR "/database", ( folder.host / "Database/Korvo.tzp" ).string(),
+										  error ) ) << error;
+		}
+	}
+
+	// Makes the folder the base directory and creates the main window.
+	void EnterFolder() {
+		ASSERT_TRUE( SetWorkingDirectory( folder.EnginePath( "" ) ) );
+		RefreshBaseDirectory();
+		window = CreateMainWindow( win::GetModuleHandle( nullptr ) );
+		ASSERT_NE( window, nullptr );
+	}
+
+	bool Startup() {
+		started = true;
+		return AppStartup( win::GetModuleHandle( nullptr ), window );
+	}
+
+	void Shutdown() {
+		shutDown = true;
+		AppShutdown();
+	}
+
+	// The steps logged after the first one with this name (all of them when absent).
+	std::vector<std::string> StepsAfter( const std::string &name ) const {
+		for ( size_t i = 0; i < steps.size(); i++ ) {
+			if ( steps[i] == name ) {
+				return std::vector<std::string>( steps.begin() + (long)i + 1, steps.end() );
+			}
+		}
+		return steps;
+	}
+
+	// Runs frames until the state is reached; false when it is not within the bound.
+	static bool RunUntilState( int32_t state, int maxFrames = 20000 ) {
+		for ( int i = 0; i < maxFrames; i++ ) {
+			if ( g_ApplicationObject.GetState() == state ) {
+				return true;
+			}
+			g_MainFrame.Dispatch();
+		}
+		return g_ApplicationObject.GetState() == state;
+	}
+};
+
+#endif

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ApplicationObject.h"
+#include "app/GameClock.h"
+#include "app/GameEventQueue.h"
+#include "app/GameInitialize.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
+#include "app/ReplayFile.h"
+#include "base/Q_CpuInfo.h"
+#include "base/Q_WorkerThread.h"
+#include "app/ReplayProfileList.h"
+#include "base/Q_File.h"
+#include "tests/app/AppTestFiles.h"
+
+namespace {
+
+// What the loader did, as seen from its own thread.
+struct LoaderLog {
+	std::mutex					lock;
+	std::vector<std::string>	steps;
+	std::vector<float>			progress;
+	bool						allOnLoader = true;
+	bool						floatModeSet = true;
+	Q_WorkerThread *			loader = nullptr;
+};
+
+LoaderLog *		g_Log = nullptr;
+bool			g_Fail[4] = {};			// battle gear, icon sprites, computer opponents, adding a computer player
+
+void ObserveStep( const char *step ) {
+	std::lock_guard<std::mutex> guard( g_Log->lock );
+	g_Log->steps.push_back( step );
+	g_Log->progress.push_back( g_LoadProgress );
+	if ( g_Log->loader != nullptr && !g_Log->loader->IsWorkerThread() ) {
+		g_Log->allOnLoader = false;
+	}
+	if ( !IsFloatingPointModeSet() ) {
+		g_Log->floatModeSet = false;
+	}
+}
+
+class GameInitializeTest : public ::testing::Test {
+protected:
+	LoaderLog		log;
+
+	void SetUp() override {
+		g_Log = &log;
+		for ( bool &f : g_Fail ) {
+			f = false;
+		}
+		g_GameInitServices = {};
+		g_GameInitServices.observe = ObserveStep;
+		g_GameInitServices.initBattleGear = [] { return !g_Fail[0]; };
+		g_GameInitServices.initIconSprites = [] { return !g_Fail[1]; };
+		g_GameInitServices.initComputerOpponents = [] { return !g_Fail[2]; };
+		g_GameInitServices.addComputerPlayer = []( int32_t ) { return !g_Fail[3]; };
+		g_GameSetup.Reset();
+		g_GameSetup.slots[0].takingPart = 1;
+		g_GameSetup.slots[0].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+		g_GameSetup.slots[1].takingPart = 1;
+		g_GameSetup.slots[1].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+		g_GameSetup.useLevelUnits = 0;
+		g_GameOptions.gameType = 3;
+		g_ApplicationObject.SetState( APP_STATE_LOADING_SAVED );
+		g_LoadingSavedGame = 0;
+		g_GameEventQueue.Init();
+	}
+	void TearDown() override {
+		g_GameInitServices = {};
+		g_GameEventQueue.Kill();
+		g_GameSetup.Reset();
+		g_GameOptions.gameType = 0;
+		g_ApplicationObject.SetState( APP_STATE_STARTUP );
+		g_LoadingFlag = 0;
+		g_LoadFailed = 0;
+		g_FirstStepPending = 0;
+		g_Log = nullptr;
+	}
+
+	// Runs GameInitialize on a loader thread while this thread polls the progress; returns what it saw.
+	std::vector<float> LoadOnLoaderThread() {
+		Q_WorkerThread loader;
+		log.loader = &loader;
+		g_LoadProgress = 0.0f;
+		g_LoadingFlag = 1;
+		EXPECT_TRUE( loader.Start( false, 0 ) );
+		loader.AddJob( GameInitialize, 0, 0 );
+		std::vector<float> polled;
+		while ( g_LoadingFlag != 0 ) {
+			polled.push_back( g_LoadProgress );
+			std::this_thread::yield();
+		}
+		loader.Stop();
+		polled.push_back( g_LoadProgress );
+		log.loader = nullptr;
+		return polled;
+	}
+};
+
+TEST_F( GameInitializeTest, NewGameRunsItsStepsInOrderOnTheLoaderThreadWhileTheMainThreadPolls ) {
+	const std::vector<float> polled = LoadOnLoaderThread();
+	const std::vector<std::string> expected = {
+		"SetFloatingPointMode", "Replay", "GameInit_ReseedRandom", "InitToolScriptHandlers", "InitGameMouse",
+		"GameInit_Level", "GameInit_LevelScriptData", "GameInit_Pathing", "GameInit_PlayerManager", "Cameras",
+		"BattleGear", "GameInit_FogOfWar", "GameInit_LevelObjects", "ComputerOpponents", "GameInit_StartingUnits",
+		"GameInit_Interface", "GameInit_Weather", "GameInit_TextPanes", "GameInit_Finish", "Done"
+	};
+	EXPECT_EQ( log.steps, expected );
+	EXPECT_TRUE( log.allOnLoader );
+	EXPECT_TRUE( log.floatModeSet ) << "the loader computes like the simulation";
+	for ( size_t i = 1; i < log.progress.size(); i++ ) {
+		EXPECT_GE( log.progress[i], log.progress[i - 1] ) << log.steps[i];
+	}
+	for ( size_t i = 1; i < polled.size(); i++ ) {
+		ASSERT_GE( polled[i], polled[i - 1] ) << "progress only increases";
+	}
+	EXPECT_EQ( polled.back(), 1.0f );
+	EXPECT_EQ( log.progress[14], 0.62f ) << "starting units";
+	EXPECT_EQ( g_LoadFailed, 0 );
+	EXPECT_EQ( g_FirstStepPending, 1 );
+	EXPECT_EQ( g_CommandHold, 0 );
+	EXPECT_FALSE( g_GameClock.IsPaused() );
+	EXPECT_STREQ( GetGameInitializeFailure(), "" );
+}
+
+TEST_F( GameInitializeTest, FailedNewGameSetUpIsReportedInsteadOfStartingAHalfBuiltGame ) {
+	const struct { int failing; const char *lastStep; } cases[] = {
+		{ 0, "BattleGear" }, { 1, "BattleGear" }, { 2, "ComputerOpponents" }, { 3, "ComputerOpponents" }
+	};
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( c.failing );
+		for ( bool &f : g_Fail ) {
+			f = false;
+		}
+		g_Fail[c.failing] = true;
+		log.steps.clear();
+		log.progress.clear();
+		LoadOnLoaderThread();
+		ASSERT_FALSE( log.steps.empty() );
+		EXPECT_EQ( log.steps.back(), c.lastStep ) << "nothing after the failed step runs";
+		EXPECT_EQ( g_LoadFailed, 1 );
+		EXPECT_STRNE( GetGameInitializeFailure(), "" );
+		EXPECT_EQ( g_LoadingFlag, 0 );
+		EXPECT_EQ( g_CommandHold, 0 ) << "commands are not held by a game that never came";
+	}
+}
+
+TEST_F( GameInitializeTest, OptionalStepsAreSkippedAndNothingRunsWithoutTheLoadingFlag ) {
+	GameInitialize( 0, 0 );
+	EXPECT_TRUE( log.steps.empty() );
+
+	g_GameSetup.useLevelUnits = 1;
+	g_GameSetup.slots[1].playerType = GameSetup::PLAYER_TYPE_CLOSED;
+	g_LoadingFlag = 1;
+	GameInitialize( 0, 0 );
+	EXPECT_EQ( std::count( log.steps.begin(), log.steps.end(), "GameInit_StartingUnits" ), 0 );
+	EXPECT_EQ( std::count( log.steps.begin(), log.steps.end(), "LoadScript" ), 0 );
+	EXPECT_EQ( g_LoadProgress, 1.0f );
+}
+
+TEST_F( GameInitializeTest, GameEndTearsDownAndFreezesGameTime ) {
+	static int torn = 0;
+	torn = 0;
+	g_GameInitServices.tearDownGame = [] { torn++; };
+	g_GameClock.Start( 0, 100, false );
+	g_GameClock.Step( 100 );
+	g_GameEventQueue.AddUnitAnimation( 900, ObjectHandle(), 1, 0 );
+	GameEnd();
+	EXPECT_EQ( torn, 1 );
+	EXPECT_EQ( g_GameEventQueue.CountPending(), 0 );
+	EXPECT_EQ( g_GameClock.GetGameTime(), 0u );
+	g_GameClock.Step( 200 );
+	EXPECT_EQ( g_GameClock.GetGameTime(), 0u ) << "step length 0 until the next game";
+	g_GameClock.Clear();
+}
+
+class EmptyProfiles : public ReplayProfileList {
+public:
+	bool WriteWithVersion( Q_File &file ) const override {
+		const uint8_t zero[4] = {};
+		return file.WriteNoFlush( zero, 1, 4 );
+	}
+	bool ReadWithVersion( Q_File &file ) override {
+		uint8_t word[4];
+		return file.Read( word, 1, 4 );
+	}
+};
+
+Q_PathString	g_ReplayPath;
+int32_t			g_LocalSlot = -1;
+
+TEST_F( GameInitializeTest, NewGamesRecordReplaysPlayBackAsObserverAndSavedGamesRecordNothing ) {
+	AppTestFolder folder;
+	EmptyProfiles profiles;
+	g_ReplayFile.SetProfileList( &profiles );
+	g_ReplayPath = folder.EnginePath( "game.svy" );
+	g_GameInitServices.getReplayFilePath = []( Q_PathString &path ) { path = g_ReplayPath; return true; };
+	g_GameInitServices.setLocalPlayerSlot = []( int32_t slot ) { g_LocalSlot = slot; };
+	g_GameInitServices.loadSection = []( GameSaveSection ) { return true; };
+
+	g_ApplicationObject.SetState( APP_STATE_LOADING_NEW );
+	g_LoadingFlag = 1;
+	GameInitialize( 0, 0 );
+	EXPECT_TRUE( g_ReplayFile.IsRecording() ) << "a new game in state 3 records";
+	ASSERT_TRUE( g_ReplayFile.Finish() );
+
+	g_GameSetup.replayToPlay = g_ReplayPath;
+	g_LoadingFlag = 1;
+	GameInitialize( 0, 0 );
+	EXPECT_TRUE( g_ReplayFile.IsPlaying() );
+	EXPECT_FALSE( g_ReplayFile.IsRecording() ) << "a replay being played is not recorded";
+	EXPECT_TRUE( g_GameSetup.replayToPlay.IsEmpty() );
+	EXPECT_EQ( g_LocalSlot, 8 );
+	EXPECT_EQ( g_GameSetup.slots[8].team, 10 ) << "the observer's team";
+	g_ReplayFile.Finish();
+
+	g_LoadingSavedGame = 1;
+	g_ApplicationObject.SetState( APP_STATE_LOADING_SAVED );
+	g_LoadingFlag = 1;
+	GameInitialize( 0, 0 );
+	EXPECT_FALSE( g_ReplayFile.IsRecording() ) << "a saved game records nothing";
+	g_LoadingSavedGame = 0;
+	g_ReplayFile.Finish();
+	g_ReplayFile.SetProfileList( nullptr );
+	g_GameOptions.gameType = 0;
+}
+
+using GameInitializeDeathTest = GameInitializeTest;
+
+TEST_F( GameInitializeDeathTest, FatalFailuresEndTheProgramWithTheirMessage ) {
+	GTEST_FLAG_SET( death_test_style, "threadsafe" );
+	g_GameInitServices.loadLevel = [] { return false; };
+	EXPECT_EXIT( { g_LoadingFlag = 1; GameInitialize( 0, 0 ); }, ::testing::ExitedWithCode( 1 ), "BAD LEVEL!" );
+
+	g_GameInitServices.loadLevel = nullptr;
+	g_GameSetup.sessionMode = 1;
+	g_GameInitServices.countStartPositions = [] { return 1; };
+	EXPECT_EXIT( { g_LoadingFlag = 1; GameInitialize( 0, 0 ); }, ::testing::ExitedWithCode( 1 ),
+				 "PlayerManager: Could not initialize player manager" );
+
+	g_GameSetup.sessionMode = 0;
+	g_LoadingSavedGame = 1;
+	g_GameInitServices.loadSection = []( GameSaveSection section ) { return section != SAVE_FOG_OF_WAR; };
+	EXPECT_EXIT( { g_LoadingFlag = 1; GameInitialize( 0, 0 ); }, ::testing::ExitedWithCode( 1 ),
+				 "SAVE/LOAD: Could not load fog of war" );
+	g_LoadingSavedGame = 0;
+}
+
+}

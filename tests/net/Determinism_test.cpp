@@ -1,0 +1,318 @@
+// The determinism harness: a local game runs the same command stream twice, and once more from its recorded
+// replay, and the state hash after every step must agree, whatever the real timing of the frames.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/ApplicationObject.h"
+#include "app/GameClock.h"
+#include "app/GameEventQueue.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
+#include "app/RealTimeSource.h"
+#include "app/ReplayFile.h"
+#include "app/ReplayProfileList.h"
+#include "app/SimulationStep.h"
+#include "app/StateHash.h"
+#include "app/TurnController.h"
+#include "base/Q_ArchiveBlock.h"
+#include "base/Q_BitArray.h"
+#include "base/Q_File.h"
+#include "base/Q_Random.h"
+#include "net/CommandBytes.h"
+#include "net/GameCommandDecoder.h"
+#include "net/GameCommandQueue.h"
+#include "net/NetworkSession.h"
+
+namespace {
+
+class ManualTime : public RealTimeSource {
+public:
+	uint32_t		now = 0;
+	uint32_t		GetMilliseconds() override { return now; }
+	void			Restart() override { now = 0; }
+};
+
+class NoProfiles : public ReplayProfileList {
+public:
+	bool WriteWithVersion( Q_File &file ) const override {
+		const uint8_t zero[4] = {};
+		return file.WriteNoFlush( zero, 1, 4 );
+	}
+	bool ReadWithVersion( Q_File &file ) override {
+		uint8_t word[4];
+		return file.Read( word, 1, 4 );
+	}
+};
+
+// A small world with the traits that break lockstep when mishandled: float motion, a random generator,
+// selections and targets changed only by commands.
+class TestWorld : public SimulationStepClient, public StateHashContributor, public GameCommandExecutor,
+				  public SessionPlayers {
+public:
+	static constexpr int32_t NUM_UNITS = 8;
+	struct WorldUnit {
+		float		x, y, tx, ty;
+		int32_t		group;
+		bool		selected;
+	};
+	WorldUnit					units[NUM_UNITS];
+	Q_Random					random;
+	uint32_t					lastDraw = 0;
+	std::vector<std::string>	executed;		// "step sender id crc" in execution order
+
+	void Reset( uint32_t seed ) {
+		random.Seed( seed );
+		for ( int32_t i = 0; i < NUM_UNITS; i++ ) {
+			units[i] = { 3.0f * static_cast<float>( i ), 1.5f, 3.0f * static_cast<float>( i ), 1.5f, -1, false };
+		}
+		executed.clear();
+	}
+
+	void StepUpdate( uint32_t t, uint32_t ) override {
+		for ( WorldUnit &u : units ) {
+			const float dx = u.tx - u.x;
+			const float dy = u.ty - u.y;
+			u.x += dx * 0.1f;
+			u.y += dy * 0.1f;
+			if ( random.GetInt( 100 ) < 5 ) {
+				u.x += random.GetFloatInRange( -0.25f, 0.25f );
+			}
+		}
+		lastDraw = random.Next() ^ t;
+	}
+
+	void AddToStateHash( StateHash &hash ) const override {
+		for ( const WorldUnit &u : units ) {
+			hash.AddFloat( u.x );
+			hash.AddFloat( u.y );
+			hash.AddFloat( u.tx );
+			hash.AddFloat( u.ty );
+			hash.AddI32( u.group );
+			hash.AddBool( u.selected );
+		}
+		hash.AddU32( lastDraw );
+	}
+
+	void Log( int32_t sender, uint32_t id, const uint8_t *command, uint32_t size ) {
+		executed.push_back( std::to_string( g_TurnController.GetTurnNumber() ) + " " + std::to_string( sender ) + " " +
+							std::to_string( id ) + " " + std::to_string( ComputeCrc32( command, size ) ) );
+	}
+
+	bool Execute( int32_t sender, uint32_t id, const uint8_t *command, uint32_t size ) override {
+		Log( sender, id, command, size );
+		switch ( id ) {
+			case CMD_SELECT_UNIT: {
+				const uint32_t index = GetLE32( command + 2 );
+				if ( index < NUM_UNITS ) {
+					units[index].selected = true;
+				}
+				break;
+			}
+			case CMD_CLEAR_UNIT_SELECTION:
+				for ( WorldUnit &u : units ) {
+					u.selected = false;
+				}
+				break;
+			case CMD_GUARD_LOCATION:
+				for ( WorldUnit &u : units ) {
+					if ( u.selected ) {
+						u.tx = GetLEFloat( command + 4 );
+						u.ty = GetLEFloat( command + 8 );
+					}
+				}
+				break;
+			case CMD_ASSIGN_CONTROL_GROUP:
+				for ( WorldUnit &u : units ) {
+					if ( u.selected ) {
+						u.group = GetLE16( command + 2 );
+					}
+				}
+				break;
+			default:
+				break;
+		}
+		return true;
+	}
+
+	bool ExecuteUnitSet( int32_t sender, uint32_t id, const uint8_t *command, uint32_t headerSize,
+						 const GameCommandUnitSet &set ) override {
+		Log( sender, id, command, headerSize );
+		for ( uint32_t i = 0; i < set.bitCount && i < NUM_UNITS; i++ ) {
+			units[i].selected = ( ( GetLE32( set.words + 4 * ( i / 32 ) ) >> ( i % 32 ) ) & 1u ) != 0;
+		}
+		return true;
+	}
+
+	bool IsPlayerActive( int32_t slot ) override { return slot == 0; }
+	bool IsComputerPlayer( int32_t ) override { return false; }
+	void RemovePlayer( int32_t ) override {}
+	int32_t GetLocalPlayerSlot() override { return 0; }
+};
+
+enum GameMode { PLAY, RECORD, PLAY_BACK };
+
+struct GameRun {
+	std::vector<uint64_t>		hashes;		// after every step
+	std::vector<std::string>	executed;
+};
+
+class DeterminismTest : public ::testing::Test {
+protected:
+	ManualTime				time;
+	NoProfiles				profiles;
+	TestWorld				world;
+	std::filesystem::path	folder;
+
+	void SetUp() override {
+		std::random_device device;
+		folder = std::filesystem::temp_directory_path() / ( "qz_net_test_" + std::to_string( device() ) );
+		std::filesystem::create_directories( folder );
+		g_GameClock.SetTimeSource( &time );
+		g_GameEventQueue.Init();
+		g_SimulationStep.Clear();
+		g_StateHashRegistry.Clear();
+		g_ReplayFile.SetProfileList( &profiles );
+	}
+	void TearDown() override {
+		g_ReplayFile.Finish();
+		g_ReplayFile.SetProfileList( nullptr );
+		g_StateHashRegistry.Clear();
+		g_SimulationStep.Clear();
+		g_GameEventQueue.Kill();
+		g_GameClock.SetTimeSource( nullptr );
+		g_GameClock.Clear();
+		g_ApplicationObject.SetState( APP_STATE_STARTUP );
+		g_GameSetup.Reset();
+		g_GameOptions.gameType = 0;
+		std::error_code ignored;
+		std::filesystem::remove_all( folder, ignored );
+	}
+
+	Q_PathString ReplayPath() const {
+		std::string text = ( folder / "game.svy" ).string();
+		for ( char &c : text ) {
+			c = c == '/' ? '\\' : c;
+		}
+		Q_PathString path;
+		path.AssignNarrow( text.c_str() );
+		return path;
+	}
+
+	// The player's orders, written after the given step of a game that is not a playback.
+	static void PlayerOrders( uint32_t step ) {
+		switch ( step ) {
+			case 3:
+				g_GameCommandQueue.WriteSelectUnit( 1 );
+				g_GameCommandQueue.WriteSelectUnit( 4 );
+				g_GameCommandQueue.WriteGuardLocation( 0x30, 40.0f, -12.5f, 0.0f );
+				break;
+			case 17:
+				g_GameCommandQueue.WriteAssignControlGroup( 2 );
+				break;
+			case 18: {
+				Q_BitArray set;
+				set.Create( TestWorld::NUM_UNITS );
+				set.SetBit( 0, true );
+				set.SetBit( 6, true );
+				g_GameCommandQueue.WriteClearUnitSelection();
+				g_GameCommandQueue.WriteSelectUnitSet( 0, static_cast<int32_t>( step + 1 ), set );
+				g_GameCommandQueue.WriteGuardLocation( 0x33, -7.0f, 9.0f, 0.0f );
+				break;
+			}
+			case 95:
+				for ( int32_t i = 0; i < 20; i++ ) {		// more than one message holds: an early send
+					g_GameCommandQueue.WriteGuardLocation( 0, static_cast<float>( i ), 1.0f, 0.0f );
+				}
+				break;
+			default:
+				break;
+		}
+	}
+
+	GameRun Run( GameMode mode, uint32_t jitterSeed, uint32_t steps, uint32_t seed = 4242 ) {
+		g_GameSetup.Reset();
+		g_GameSetup.gameSpeed = 5;
+		g_GameSetup.randomSeed = seed;
+		g_GameSetup.slots[0].takingPart = 1;
+		g_GameSetup.slots[0].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+		g_GameOptions.gameType = 0;
+		if ( mode == RECORD ) {
+			EXPECT_TRUE( g_ReplayFile.StartRecording( ReplayPath() ) );
+		} else if ( mode == PLAY_BACK ) {
+			EXPECT_TRUE( g_ReplayFile.OpenForPlayback( ReplayPath() ) );
+		}
+		world.Reset( g_GameSetup.randomSeed );
+		EXPECT_TRUE( g_NetworkSession.Start() );
+		g_NetworkSession.SetPlayers( &world );
+		g_NetworkSession.SetExecutor( &world );
+		g_SimulationStep.Register( SIM_UNITS, &world );
+		g_StateHashRegistry.Add( STATE_HASH_TESTS, &world );
+		g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
+		RegisterNetworkSessionServices();
+		g_TurnController.SetStateHashing( true );
+		g_TurnController.StartGame();
+
+		GameRun run;
+		uint32_t jitter = jitterSeed;
+		uint32_t frames = 0;
+		while ( run.hashes.size() < steps && frames++ < 100000 ) {
+			jitter = jitter * 1103515245u + 12345u;
+			time.now += 1 + ( jitter >> 16 ) % 23;
+			g_TurnController.Update( time.now );
+			if ( g_TurnController.IsStepDue( time.now ) ) {
+				g_TurnController.Step( time.now );
+				run.hashes.push_back( g_TurnController.GetLastStateHash() );
+				if ( mode != PLAY_BACK ) {
+					PlayerOrders( g_TurnController.GetTurnNumber() );
+				}
+			}
+		}
+		run.executed = world.executed;
+		if ( mode != PLAY ) {
+			EXPECT_TRUE( g_ReplayFile.Finish() );
+		}
+		UnregisterNetworkSessionServices();
+		g_TurnController.Reset();
+		g_TurnController.SetStateHashing( false );
+		g_NetworkSession.Shutdown();
+		g_NetworkSession.SetPlayers( nullptr );
+		g_NetworkSession.SetExecutor( nullptr );
+		g_SimulationStep.Clear();
+		g_StateHashRegistry.Clear();
+		return run;
+	}
+};
+
+TEST_F( DeterminismTest, SameCommandStreamTwiceAndItsReplayGiveTheSameHashesAtEveryStep ) {
+	const uint32_t steps = 300;
+	const GameRun recorded = Run( RECORD, 1, steps );
+	const GameRun again = Run( PLAY, 977, steps );
+	const GameRun replayed = Run( PLAY_BACK, 31337, steps );
+
+	ASSERT_EQ( recorded.hashes.size(), steps );
+	ASSERT_EQ( recorded.executed.size(), 3u + 1u + 3u + 20u );
+	EXPECT_EQ( again.executed, recorded.executed ) << "the same commands at the same steps";
+	EXPECT_EQ( replayed.executed, recorded.executed ) << "the replay issues the same commands at the same steps";
+	for ( uint32_t i = 0; i < steps; i++ ) {
+		ASSERT_EQ( again.hashes[i], recorded.hashes[i] ) << "step " << i + 1;
+		ASSERT_EQ( replayed.hashes[i], recorded.hashes[i] ) << "replayed step " << i + 1;
+	}
+	EXPECT_EQ( g_GameOptions.gameType, 2 ) << "playback";
+}
+
+TEST_F( DeterminismTest, TheHashSeesADifferentGame ) {
+	const GameRun first = Run( PLAY, 1, 60 );
+	const GameRun otherSeed = Run( PLAY, 1, 60, 9001 );
+	ASSERT_EQ( otherSeed.hashes.size(), first.hashes.size() );
+	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
+		EXPECT_NE( otherSeed.hashes[i], first.hashes[i] ) << "step " << i + 1;
+	}
+}
+
+}
