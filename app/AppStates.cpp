@@ -290,6 +290,30 @@ void MainFrame::FinishLoading() {
 
 /*
 ================
+MainFrame::AbandonLoad
+
+Game initialisation stopped without a game: nothing half built starts, the
+menus come back.
+================
+*/
+static bool AbandonLoad( int32_t loadingScreen ) {
+	if ( g_LoadFailed == 0 ) {
+		return false;
+	}
+	g_LoadFailed = 0;
+	if ( g_AppServices.popWindow ) {
+		g_AppServices.popWindow( loadingScreen );
+	}
+	if ( g_AppServices.muteAll ) {
+		g_AppServices.muteAll( false, 0.0f );
+	}
+	GameEnd();
+	g_ApplicationObject.SetState( APP_STATE_ENTER_MENUS );
+	return true;
+}
+
+/*
+================
 MainFrame::WaitForNewGame
 ================
 */
@@ -302,6 +326,9 @@ void MainFrame::WaitForNewGame() {
 		return;
 	}
 	FinishLoading();
+	if ( AbandonLoad( loadingScreen ) ) {
+		return;
+	}
 	if ( g_AppServices.setTurnsActive ) {
 		g_AppServices.setTurnsActive( true, 0 );
 	}
@@ -332,6 +359,9 @@ void MainFrame::WaitForLoadedGame() {
 		return;
 	}
 	FinishLoading();
+	if ( AbandonLoad( loadingScreen ) ) {
+		return;
+	}
 	if ( g_AppServices.popWindow ) {
 		g_AppServices.popWindow( loadingScreen );
 	}

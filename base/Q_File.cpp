@@ -173,8 +173,8 @@ bool Q_File::OpenArchiveEntry(unsigned int number, Q_ArchiveHandle archive) {
 }
 
 /*
-A new file is written aside and takes the old one's place on a successful Close. A path too long for
-the aside name is written in place, deleting the old file first.
+A new file is written aside and takes the old one's place on a successful Close. Only a path whose
+folder leaves no room for an aside name is written in place, deleting the old file first.
 */
 bool Q_File::OpenForWriting(const Q_String& path, bool writeThrough, bool shareRead, bool update) {
     Close();

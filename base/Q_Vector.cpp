@@ -35,6 +35,23 @@ void Q_Vector::NormalizeSimd() {
 
 /*
 ================
+SetSimdVectors, ClearSimdVectors
+
+Both selectors together: the vector-unit forms of the vector and matrix routines, or the plain ones.
+================
+*/
+void SetSimdVectors() {
+	g_UseSimdVectors = 1;
+	g_UseSimdMatrices = 1;
+}
+
+void ClearSimdVectors() {
+	g_UseSimdVectors = 0;
+	g_UseSimdMatrices = 0;
+}
+
+/*
+================
 Q_Vector::Normalize
 ================
 */

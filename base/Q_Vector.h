@@ -88,6 +88,9 @@ public:
 
 static_assert( sizeof( Q_Vector ) == 16, "Q_Vector is four floats" );
 
+void				SetSimdVectors();		// g_UseSimdVectors = g_UseSimdMatrices = 1
+void				ClearSimdVectors();		// g_UseSimdVectors = g_UseSimdMatrices = 0
+
 /*
 ===============================================================================
 	inline definitions

@@ -42,12 +42,20 @@ protected:
 	bool						shutDown = false;
 	Q_PathString				previousDirectory;
 	fenv_t						floatEnvironment;
+	std::string					previousRuntimeDir;
+	bool						hadRuntimeDir = false;
 
 	static AppShellTest *		current;
 	static void					Observe( const char *step ) { current->steps.push_back( step ); }
 
 	void SetUp() override {
 		setenv( "SDL_VIDEODRIVER", "dummy", 0 );
+		// the single-instance lock lives in the test's own folder, apart from any running game
+		if ( const char *dir = getenv( "XDG_RUNTIME_DIR" ) ) {
+			hadRuntimeDir = true;
+			previousRuntimeDir = dir;
+		}
+		setenv( "XDG_RUNTIME_DIR", folder.host.string().c_str(), 1 );
 		fegetenv( &floatEnvironment );
 		gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
 		previousDirectory.AssignCurrentDirectory( false );
@@ -85,6 +93,11 @@ protected:
 		RefreshBaseDirectory();
 		SetArguments( {} );
 		fesetenv( &floatEnvironment );
+		if ( hadRuntimeDir ) {
+			setenv( "XDG_RUNTIME_DIR", previousRuntimeDir.c_str(), 1 );
+		} else {
+			unsetenv( "XDG_RUNTIME_DIR" );
+		}
 	}
 
 	// The process command line of a run with these arguments.

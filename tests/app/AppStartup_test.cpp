@@ -182,3 +182,15 @@ TEST_F( AppShellTest, OverrideDirectoriesNeedTheOptionAndTheFolder ) {
 	}
 	shutDown = true;
 }
+
+// WinMain works from the executable's folder, which holds no archives here: start-up fails, the loop is
+// skipped, shutdown still runs in full and no window is left.
+TEST_F( AppShellTest, WinMainShutsDownAfterAFailedStartup ) {
+	ASSERT_TRUE( SetWorkingDirectory( folder.EnginePath( "" ) ) );
+	SetArguments( { "-replay", "C:\\Elsewhere\\game.rpl" } );
+	EXPECT_EQ( WinMain( win::GetModuleHandle( nullptr ), nullptr, win::GetCommandLineA(), 1 ), 0 );
+	ASSERT_FALSE( steps.empty() );
+	EXPECT_EQ( StepsAfter( "OpenResourceArchives" ), kShutdownSteps );
+	EXPECT_EQ( win::FindWindow( "Stormvale", "Stormvale" ), nullptr );
+	EXPECT_FALSE( Q_Rasterizer::IsInitialized() );
+}

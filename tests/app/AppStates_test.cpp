@@ -42,6 +42,7 @@ protected:
 
 	void TearDown() override {
 		g_GameInitServices.countStartPositions = nullptr;
+		g_GameInitServices.initBattleGear = nullptr;
 		AppShellTest::TearDown();
 	}
 
@@ -195,4 +196,16 @@ TEST_F( AppStatesTest, ScreenshotTakesTheFirstFreeName ) {
 	EXPECT_TRUE( std::filesystem::is_directory( folder.host / "Screenshots" ) );
 	ASSERT_EQ( g_Saved.size(), 2u );
 	EXPECT_NE( g_Saved[1].find( "Screenshot0000.tga" ), std::string::npos );
+}
+
+// A game that initialisation gives up on does not start: the menus come back.
+TEST_F( AppStatesTest, AbandonedLoadReturnsToTheMenus ) {
+	StartShell( { "-map", "Glade" } );
+	g_GameInitServices.initBattleGear = [] { return false; };
+	ASSERT_TRUE( Trace( APP_STATE_MENUS ) );
+	EXPECT_EQ( states, ( std::vector<int32_t>{ APP_STATE_STARTUP, APP_STATE_NEW_GAME, APP_STATE_LOADING_NEW,
+											   APP_STATE_ENTER_MENUS, APP_STATE_MENUS } ) );
+	EXPECT_EQ( g_LoadFailed, 0 );
+	EXPECT_FALSE( g_MainFrame.IsLoaderRunning() );
+	EXPECT_FALSE( g_AudioManager.IsMuted() );
 }

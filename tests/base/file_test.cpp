@@ -128,6 +128,35 @@ TEST_F(FileTest, OpenWriteReplacesTheOldFileOnlyWhenComplete) {
     EXPECT_EQ(ReadHost("blocker"), "a file where a directory should be");
 }
 
+TEST_F(FileTest, PathsNearTheLimitAreStillWrittenAside) {
+    // No room for ".name.tmp" at full length: the aside name is cut, the old file still survives a
+    // failed write, and a good one replaces it.
+    std::string deep = "near";
+    while (Engine(deep).GetLength() < 230) {
+        deep += "/abcdefghij";
+    }
+    std::string name(257 - Engine(deep).GetLength(), 'n');
+    std::string target = deep + "/" + name;
+    WriteHost(target, "old");
+    Q_String path;
+    path.Format("%s\\%s", Engine(deep).GetNarrow(), name.c_str());
+    ASSERT_EQ(path.GetLength(), 258u);
+    Q_File file;
+    ASSERT_TRUE(file.OpenWrite(path));
+    EXPECT_FALSE(file.Write(nullptr, 1, 1, false));
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(ReadHost(target), "old");
+    ASSERT_TRUE(file.OpenWrite(path));
+    EXPECT_EQ(ReadHost(target), "old");
+    EXPECT_TRUE(file.Write("new", 1, 3, false));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadHost(target), "new");
+    WriteHost("source", "copied");
+    EXPECT_TRUE(CopyFileTo(Engine("source"), path));
+    EXPECT_EQ(ReadHost(target), "copied");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / deep), std::filesystem::directory_iterator()), 1);
+}
+
 TEST_F(FileTest, OpenWriteCreatesDirectoriesAndReplacesReadOnlyFiles) {
     WriteHost("ro.txt", "locked");
     std::filesystem::permissions(root / "ro.txt", std::filesystem::perms::owner_read);

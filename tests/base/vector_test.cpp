@@ -189,6 +189,12 @@ TEST( MathVector, SwitchChoosesTheForm ) {
 	}
 	{
 		ScopedSimdSwitches off( 0 );
+		SetSimdVectors();
+		EXPECT_EQ( g_UseSimdVectors, 1 );
+		EXPECT_EQ( g_UseSimdMatrices, 1 );
+		ClearSimdVectors();
+		EXPECT_EQ( g_UseSimdVectors, 0 );
+		EXPECT_EQ( g_UseSimdMatrices, 0 );
 		Q_Vector v( 1.0f, 1.0f, 0.0f, 4.0f );
 		v.Normalize();
 		EXPECT_EQ( v.w, 4.0f );
