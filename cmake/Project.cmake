@@ -26,14 +26,18 @@ function(qz_library name)
   target_link_libraries(${name} PUBLIC qz_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# The source root for tests, in a generated header: a -D with the path would defeat ccache across clones.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/SourceDir.h.in ${PROJECT_BINARY_DIR}/generated/qz/SourceDir.h @ONLY)
+
 # qz_test(<name> [DEPS <libs...>])
 # One GoogleTest executable from every .cpp in the calling test folder.
 function(qz_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy"
                        DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -20,6 +20,7 @@
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "app/ReplayFile.h"
+#include "qz/SourceDir.h"
 #include "app/ResourceArchives.h"
 #include "app/WinMain.h"
 #include "base/Q_File.h"
@@ -126,7 +127,7 @@ protected:
 		if ( database ) {
 			std::filesystem::create_directories( folder.host / "Database" );
 			std::string error;
-			ASSERT_TRUE( DbWriteDatabase( QZ_CONTENT_DIR "/database", ( folder.host / "Database/Korvo.tzp" ).string(),
+			ASSERT_TRUE( DbWriteDatabase( QZ_SOURCE_DIR "/content/database", ( folder.host / "Database/Korvo.tzp" ).string(),
 										  error ) ) << error;
 		}
 	}

@@ -1,5 +1,6 @@
-#include <cstdlib>
 #include "tests/database/DbFixture.h"
+
+#include "qz/SourceDir.h"
 
 #include <atomic>
 #include <random>
@@ -56,11 +57,7 @@ void DbTestPutU32( std::vector<uint8_t> & bytes, size_t offset, uint32_t value )
 }
 
 std::string DbSampleFolder() {
-	// ctest gives the source root; __FILE__ may be relative to the build folder under ccache.
-	const char * root = getenv( "QZ_SOURCE_DIR" );
-	std::filesystem::path top = root ? std::filesystem::path( root )
-	                                 : std::filesystem::path( __FILE__ ).parent_path().parent_path().parent_path();
-	return ( top / "content" / "database" ).string();
+	return ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" / "database" ).string();
 }
 
 DbCsvTable DbTestCsv( const std::string & text ) {

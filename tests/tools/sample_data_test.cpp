@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qz/SourceDir.h"
+
 #include "base/Q_ArchiveList.h"
 #include "base/Q_PathString.h"
 #include "base/Q_TextTable.h"
@@ -12,18 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// ctest gives the source root; __FILE__ may be relative to the build folder under ccache.
 fs::path ContentFolder() {
-    const char* root = std::getenv("QZ_SOURCE_DIR");
-    fs::path top = root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-    return top / "content";
+    return fs::path(QZ_SOURCE_DIR) / "content";
 }
 
 // The engine path (backslashes) of a host path.
