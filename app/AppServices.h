@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+class Q_Color;
 class Q_String;
+class Q_Vector;
 
 /*
 ===============================================================================
@@ -190,30 +192,97 @@ struct AppShellServices {
 	void		( *updateScreenFader )( uint32_t renderTime );
 	bool		( *isScreenFaderRunning )();
 	void		( *restoreDeviceObjects )();
-	void		( *updateWorld )( uint32_t renderTime, bool game );		// per-frame and visual updates
-	void		( *drawWorld )( bool game );							// sky to weather overlay
-	void		( *drawGameOverlays )();								// health bars and overlay pool
-	void		( *drawPortraits )();
-	void		( *afterWorldPresent )( bool activationChanged );		// viewport, clouds, minimap
-	void		( *applyCamera )( bool fullScreenViewport );
+	void		( *applyCamera )( bool fullScreenViewport );			// false: the camera's own viewport
 	void		( *updateFogDisplay )();
 	void		( *updateGameInterface )( uint32_t now );
 	void		( *updateAudio )();
+
+	// the world render paths, in the order they run (renderTime is the interpolated game time)
+	bool		( *updateCameras )();						// game and script camera; true when either jumped
+	void		( *updateListener )();						// the 3D sound listener
+	void		( *resetViewStates )();						// of the terrain and of every water surface
+	void		( *updateDecals )( uint32_t renderTime );
+	void		( *updateBuildings )( uint32_t renderTime );
+	void		( *updateEffectInstances )( uint32_t renderTime );
+	void		( *updateVisualBuildings )( uint32_t renderTime );	// and the placement previews
+	void		( *updateMapObjects )( uint32_t renderTime );		// and the visual objects
+	void		( *rebuildVisibility )();					// both object visibility cullers
+	void		( *updateUnits )( uint32_t renderTime );
+	void		( *updateMagicRadius )( uint32_t renderTime );		// and the places of power
+	void		( *updateCatapults )( uint32_t renderTime );
+	void		( *updateWeather )( uint32_t renderTime );
+	void		( *updateLevelScriptData )( uint32_t renderTime );
+	void		( *updateLevelAndSky )( uint32_t renderTime );		// clouds, wind, level, sky dome, corruption
+	void		( *updateIconSprites )( uint32_t renderTime );
+	void		( *updateGlobalSpells )( uint32_t renderTime );
+	void		( *updateMissionScripts )( uint32_t renderTime );
+	void		( *updateDynamicLights )( uint32_t renderTime );
+	void		( *updateLevelVisuals )( uint32_t renderTime );
+	bool		( *getWeatherWind )( Q_Vector & wind, float & humidity );	// false: no weather
+	void		( *setClothWind )( const Q_Vector & wind );
+	bool		( *getFogOfWarColor )( Q_Color & color );		// false: no fog of war
+	bool		( *isGameCameraActive )();
+	void		( *getCameraEye )( bool gameCamera, Q_Vector & eye );
+	void		( *drawWorld )( bool game );				// a renderer of the whole world in one pass (tests)
+	void		( *drawSkyBox )();
+	void		( *setSkyDomeEye )( const Q_Vector & eye );
+	void		( *drawSkyDome )();
+	void		( *drawMatteBoxes )();
+	void		( *setUpTimeOfDayLight )();
+	void		( *fillGrassInfluence )();					// the unit influence grid of the grass
+	void		( *drawGrass )();
+	void		( *drawBuildings )();
+	void		( *drawVisualBuildings )( int32_t pass );		// passes 1 to 6
+	void		( *drawBoneControllers )();
+	void		( *drawPlacementPreviews )( int32_t pass );		// passes 1 to 4
+	void		( *drawMapObjects )();
+	void		( *sortVisualObjects )();					// per-frame update and sorting into render lists
+	void		( *drawVisualObjects )( int32_t list );			// lists 1 to 5
+	void		( *flushWorldModels )();
+	void		( *flushSecondWorldModels )();
+	void		( *drawQueuedCloths )();
+	void		( *refreshTerrainColors )();				// the level terrain's channel vertex colours
+	int32_t		( *getTerrainDisplayMode )();
+	void		( *drawTerrains )();						// every terrain of the active list
+	void		( *renderDecals )();
+	void		( *drawEffects )( int32_t pass );				// passes 1 to 5
+	bool		( *hasSecondEffectList )();
+	void		( *drawUnits )( int32_t pass );					// passes 1 to 7
+	void		( *drawScreenSprites )( int32_t layer );		// layers 1 and 2
+	bool		( *isGameInterfaceShowing )();				// enabled, and the game mouse allows it
+	void		( *drawMouseMarkers )( int32_t pass );			// the game mouse's 3D markers, passes 1 and 2
+	void		( *drawBattleGear )();
+	void		( *drawWaterSurfaces )();
+	void		( *drawProjectiles )( int32_t pass );			// passes 1 and 2
+	bool		( *areShadowsOn )();						// the time of day's shadows
+	bool		( *resolveShadowLight )();
+	void		( *renderShadowVolumes )();					// update and render for the resolved light
+	void		( *drawShadowPass )();						// the time of day's shadow pass
+	void		( *drawWeatherOverlay )();
+	void		( *drawOverlayPool )();
+	void		( *drawHealthBars )();						// units, visual buildings, visual objects
+	void		( *drawUnitOverlays )();					// the units' second overlay pass
+	void		( *drawPortraits )();						// the dialogue portrait's two models
+	void		( *resetCloudLayer )();
+	void		( *refreshMinimap )();
+
+	// the interface passes
+	bool		( *isInterface3DLayout )();
 	void		( *drawGameInterface )( bool menuScene );
-	void		( *drawTextOverlays )();
+	void		( *drawCinematicText )( int32_t overlay );		// overlays 1 and 2
+	bool		( *isCinematicTextShowing )();				// the second overlay shows something
+	void		( *drawTextMessages )();					// the script's text messages and game messages
+	void		( *drawCinematicTitle )();
 	void		( *drawChatOverlay )();
 	void		( *drawCursorLayers )();					// game mouse cursor layer, interface top layer
 	void		( *drawWindowStack )();
-	void		( *drawCursorEffect )();					// screen effects and the interface's last layer
+	void		( *runScreenEffects )( uint32_t ticks );		// the effect system's screen effects
+	void		( *drawInterfaceLastLayer )();
 	void		( *drawScreenFader )( uint32_t renderTime );
 	void		( *flushOverlayPrimitives )();
 	bool		( *isScriptCameraActive )();
 
-	// the device
-	void		( *clearBuffers )( uint32_t flags );		// 1 target, 2 depth, 4 stencil
-	void		( *beginScene )();
-	void		( *endScene )();
-	void		( *presentScene )();
+	// the device (null: the rasterizer's own)
 	bool		( *saveScreenshot )( const Q_String & fileName );
 };
 

@@ -7,10 +7,12 @@
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
+#include "app/Q_Input.h"
 #include "app/ReplayFile.h"
 #include "app/TurnController.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Fatal.h"
+#include "base/Q_TextTable.h"
 #include "platform/win/Thread.h"
 
 std::atomic<uint8_t>	g_LoadingFlag( 0 );
@@ -23,6 +25,7 @@ uint32_t				g_StartGameTime = 0;
 GameInitServices		g_GameInitServices = {};
 
 static const char *		s_LoadFailure = "";
+static Q_TextTableHandle	s_GameText = nullptr;
 
 static constexpr int32_t	GAME_TYPE_CAMPAIGN		= 0;
 static constexpr int32_t	GAME_TYPE_MISSION		= 1;
@@ -31,6 +34,8 @@ static constexpr int32_t	REPLAY_OBSERVER_SLOT	= 8;
 static constexpr int32_t	OBSERVER_TEAM			= 10;
 static constexpr int32_t	NUM_COMPUTER_SLOTS		= 9;		// slots 0..8; the world's slot 9 never thinks
 static constexpr uint32_t	AUDIO_WAIT_MS			= 50;
+static constexpr uint32_t	GAME_TEXT_TABLE			= 28;
+static constexpr float		PROFILE_VOLUME_SCALE	= 255.0f;
 
 static const char16_t *		SAVE_SECTION_MESSAGES[NUM_SAVE_SECTIONS] = {
 	u"SAVE/LOAD: Could not load game time",
@@ -112,6 +117,7 @@ A new game that cannot be completed is not started: the reason is kept and the f
 */
 static void GiveUp( const char *reason ) {
 	s_LoadFailure = reason;
+	ReleaseGameText();
 	g_CommandHold = 0;
 	g_LoadFailed = 1;
 	g_LoadingFlag = 0;
@@ -236,7 +242,7 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 
 	INIT_CALL( enableAccumulation );
 	g_CommandHold = 1;
-	INIT_CALL( acquireGameText );
+	AcquireGameText();
 	g_FirstStepPending = 1;
 	INIT_CALL( resetSyncRecords );
 	INIT_CALL( setCameraViewport );
@@ -406,6 +412,8 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 		LoadSection( SAVE_BATTLE_SCRIPT, u"GameInitialize", __LINE__ );
 		LoadSection( SAVE_MOUSE_DATA, u"GameInitialize", __LINE__ );
 	}
+	g_GameOptions.experienceAccumulation =
+		!( g_GameInitServices.isMissionCompleted != nullptr && g_GameInitServices.isMissionCompleted( g_GameOptions.missionType ) );
 	g_GameClock.Resume();
 	g_CommandHold = 0;
 
@@ -421,10 +429,18 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 		LoadSection( SAVE_MISSION_FLAGS, u"GameInitialize", __LINE__ );
 		LoadSection( SAVE_CONSOLE_DATA, u"GameInitialize", __LINE__ );
 	}
+	Q_Input::Flush();
 	if ( g_AIEnabled ) {
 		INIT_CALL( startComputerPlayers );
 	}
 	g_CheatsEnabled = 1;
+	if ( !g_GameSetup.scriptName.IsEmpty() ) {
+		INIT_CALL( stopMusic, 1.0f );
+		INIT_CALL( clearMusicPlaylist );
+		if ( g_GameInitServices.getProfileMusicVolume != nullptr ) {
+			INIT_CALL( setMusicSystemVolume, static_cast<float>( g_GameInitServices.getProfileMusicVolume() ) / PROFILE_VOLUME_SCALE );
+		}
+	}
 	if ( saved ) {
 		INIT_CALL( finishSavedGame );
 	}
@@ -450,7 +466,7 @@ void GameEnd() {
 	INIT_CALL( setTurnsActive, false );
 	INIT_CALL( tearDownGame );
 	g_GameEventQueue.Reset();
-	INIT_CALL( releaseGameText );
+	ReleaseGameText();
 	g_GameClock.Start( g_GameClock.GetRealTime(), 0, false );
 }
 
@@ -461,4 +477,41 @@ GetGameInitializeFailure
 */
 const char *GetGameInitializeFailure() {
 	return s_LoadFailure;
+}
+
+/*
+================
+AcquireGameText
+================
+*/
+bool AcquireGameText() {
+	if ( s_GameText == nullptr ) {
+		s_GameText = Q_TextTable::Acquire( GAME_TEXT_TABLE );
+	}
+	return s_GameText != nullptr;
+}
+
+/*
+================
+ReleaseGameText
+================
+*/
+void ReleaseGameText() {
+	if ( s_GameText != nullptr ) {
+		Q_TextTable::Release( s_GameText );
+		s_GameText = nullptr;
+	}
+}
+
+/*
+================
+GetGameText
+================
+*/
+bool GetGameText( uint32_t id, Q_String &out ) {
+	if ( s_GameText == nullptr ) {
+		return false;
+	}
+	Q_TextTable *table = Q_List<Q_TextTable>::GetNodeData( s_GameText );
+	return table != nullptr && table->GetText( id, out );
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Q_PathString.h"
+#include "base/Q_String.h"
 
 /*
 ===============================================================================
@@ -63,8 +64,6 @@ struct GameInitServices {
 	void		( *resetUnitsAndCamera )();
 	int32_t		( *getDefaultGameSpeed )();									// the rules' default game speed
 	void		( *enableAccumulation )();									// fate and experience
-	bool		( *acquireGameText )();										// text table 28
-	void		( *releaseGameText )();
 	void		( *resetSyncRecords )();
 	void		( *setCameraViewport )();
 	void		( *reseedRandom )( uint32_t seed );							// every simulation generator
@@ -92,6 +91,10 @@ struct GameInitServices {
 	void		( *setUpWeather )( bool newGame );
 	void		( *setUpTextPanes )();
 	void		( *stopMusic )( float fade );
+	void		( *clearMusicPlaylist )();
+	void		( *setMusicSystemVolume )( float volume );					// 0 to 1
+	int32_t		( *getProfileMusicVolume )();								// the profile's music volume, 0 to 255
+	bool		( *isMissionCompleted )( int32_t missionType );				// the profile has completed it
 	void		( *resetCameras )();										// new game: to the local start
 	void		( *bindKeys )();
 	bool		( *isAudioBusy )();
@@ -115,5 +118,12 @@ void						GameInitialize( uintptr_t savedGame, uintptr_t unused );
 void						GameEnd();
 // Why the last GameInitialize stopped without a game; empty after a success.
 const char *				GetGameInitializeFailure();
+
+// The game's text table (table 28), held from game initialisation to the end of the game.
+// Acquire holds it (once); false when the text tables have no table 28. Release lets it go.
+bool						AcquireGameText();
+void						ReleaseGameText();
+// Copies the game text with the identifier; false, out unchanged, when the table is not held or lacks it.
+bool						GetGameText( uint32_t id, Q_String &out );
 
 #endif

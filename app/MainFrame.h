@@ -115,6 +115,13 @@ private:
 	void				StartLoader();
 	void				FinishLoading();
 	void				RenderWorld( uint32_t now, bool game );
+	void				UpdateWorldVisuals( uint32_t renderTime, bool game );
+	void				DrawSkyAndGrass( bool game );
+	void				DrawSolidWorld( bool game );
+	void				DrawObjects( bool game );
+	void				DrawShadowsAndEffects();
+	void				FinishFrame( uint32_t now );
+	void				AfterPresent();
 
 	Q_WorkerThread		loader;
 	int32_t				loadingScreen;		// the pushed loading screen's window handle

@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "app/ApplicationObject.h"
+#include "app/DisplaySettings.h"
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
+#include "app/Q_Input.h"
 #include "app/ReplayFile.h"
 #include "app/SimulationStep.h"
 #include "app/TurnServices.h"
@@ -118,6 +120,23 @@ void TurnController::SetSpeedTable( int32_t ) {
 
 /*
 ================
+CentreCursor
+
+The mouse reaches the game through the input module, so a mouse counts as present while input runs.
+================
+*/
+static void CentreCursor() {
+	if ( !Q_Input::IsInitialised() ) {
+		return;
+	}
+	uint32_t width = 0;
+	uint32_t height = 0;
+	g_DisplaySettings.GetResolution( width, height );
+	Q_Input::SetCursorPosition( static_cast<int32_t>( width / 2u ), static_cast<int32_t>( height / 2u ) );
+}
+
+/*
+================
 TurnController::StartGame
 
 The setup's speed comes from outside (menus, network, replays) and is clamped to the table.
@@ -154,6 +173,11 @@ void TurnController::StartGame() {
 	g_GameClock.GetTimeSource().Restart();
 	g_GameClock.Start( g_GameClock.GetRealTime(), START_STEP_LENGTH, keepClock );
 	keepClock = false;
+
+	g_TurnTimeAverage.SetWindow( FRAME_STATS_WINDOW );
+	g_StepTimeAverage.SetWindow( FRAME_STATS_WINDOW );
+	g_RenderTimeAverage.SetWindow( FRAME_STATS_WINDOW );
+	CentreCursor();
 
 	g_StateHashRegistry.Remove( STATE_HASH_SESSION );
 	g_StateHashRegistry.Add( STATE_HASH_SESSION, this );
@@ -445,6 +469,25 @@ bool TurnController::Interpolate( uint32_t now ) {
 		frontEnd->UpdateInterface( now );
 	}
 	return true;
+}
+
+/*
+================
+TurnController::UpdateListener
+================
+*/
+void TurnController::UpdateListener() {
+	if ( frontEnd == nullptr ) {
+		return;
+	}
+	Q_Vector eye;
+	Q_Vector target;
+	Q_Matrix orientation;
+	const bool found = frontEnd->IsGameCameraActive() ? frontEnd->GetGameCameraView( eye, target, orientation )
+													  : frontEnd->GetScriptCameraView( eye, target, orientation );
+	if ( found ) {
+		frontEnd->SetSoundListener( eye, target, orientation );
+	}
 }
 
 /*

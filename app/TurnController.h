@@ -47,6 +47,7 @@ public:
 	static constexpr uint32_t	END_SCREEN_DELAY	= 50;		// steps from the end of the game to its end screen
 	static constexpr uint32_t	SEND_RETRY_MS		= 10000;
 	static constexpr int32_t	NUM_RESULT_SLOTS	= 10;
+	static constexpr uint32_t	FRAME_STATS_WINDOW	= 10;		// samples of the frame-statistics averages in a game
 
 								TurnController();
 								~TurnController() override;
@@ -56,6 +57,7 @@ public:
 	void						SetPlayers( TurnPlayers *players );
 	void						SetFrontEnd( TurnFrontEnd *frontEnd );
 	TurnSession *				GetSession() const { return session; }
+	TurnFrontEnd *				GetFrontEnd() const { return frontEnd; }
 
 								// Every field but the pace multiplier, end checks, keep clock and local result to its start value.
 	void						Reset();
@@ -74,6 +76,8 @@ public:
 	bool						ShouldRender( uint32_t now );
 								// Advances the render time and runs the interface's frame update; true.
 	bool						Interpolate( uint32_t now );
+								// Places the sound listener at the active camera (the game camera, else the script camera).
+	void						UpdateListener();
 
 	void						RequestSpeed( int32_t speed );
 	void						SetSpeed( int32_t speed );

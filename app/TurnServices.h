@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "base/Q_Matrix.h"
+#include "base/Q_String.h"
+#include "base/Q_Vector.h"
+
 /*
 ===============================================================================
 
@@ -91,6 +95,27 @@ public:
 	virtual void		RefreshMinimap() = 0;
 						// The game interface's per-frame update.
 	virtual void		UpdateInterface( uint32_t now ) = 0;
+
+	// The entries below are optional: a front end that leaves one out has no game interface, no camera and no
+	// sound listener.
+
+						// The game interface is up (the message window can be shown).
+	virtual bool		IsGameInterfaceUp() { return false; }
+						// Stops keyboard scrolling, shows the text in the game interface's message window and
+						// holds input context 26 until the window is closed.
+	virtual void		ShowMessageReport( const Q_String & /*text*/ ) {}
+						// The game camera is the active camera (else the script camera is).
+	virtual bool		IsGameCameraActive() { return false; }
+						// A camera's eye, target and orientation; false when there is no such camera.
+	virtual bool		GetGameCameraView( Q_Vector & /*eye*/, Q_Vector & /*target*/, Q_Matrix & /*orientation*/ ) {
+							return false;
+						}
+	virtual bool		GetScriptCameraView( Q_Vector & /*eye*/, Q_Vector & /*target*/, Q_Matrix & /*orientation*/ ) {
+							return false;
+						}
+						// Places the 3D sound listener.
+	virtual void		SetSoundListener( const Q_Vector & /*eye*/, const Q_Vector & /*target*/,
+										  const Q_Matrix & /*orientation*/ ) {}
 };
 
 #endif

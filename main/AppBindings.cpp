@@ -127,6 +127,7 @@ void BindAppServices() {
 	AppShellServices &s = g_AppServices;
 	s = AppShellServices();
 
+	s.updateListener = [] { g_TurnController.UpdateListener(); };
 	s.setPoolLimits = SetRasterizerPoolLimits;
 	s.initEffectInstances = [] { return g_EffectInstanceManager.Init(); };
 	s.initAudio = [] { return g_AudioManager.Init(); };
@@ -260,10 +261,6 @@ void BindAppServices() {
 	s.showInGameScreens = [] { g_GameInterface.inGame = 1; };
 	s.updateAudio = [] { g_AudioManager.Update(); };
 
-	s.clearBuffers = []( uint32_t flags ) { Q_Rasterizer::ClearBuffers( flags ); };
-	s.beginScene = Q_Rasterizer::BeginScene;
-	s.endScene = Q_Rasterizer::EndScene;
-	s.presentScene = Q_Rasterizer::PresentScene;
 	s.saveScreenshot = []( const Q_String &name ) { return Q_Rasterizer::SaveScreenshot( name ); };
 
 	g_CommandLineServices.disableSound = [] { g_AudioManager.enabled = false; };

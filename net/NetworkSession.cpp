@@ -39,6 +39,7 @@ bool NetworkSession::Start() {
 	outOfStep = false;
 	outOfStepCount = 0;
 	outOfStepSlot = -1;
+	outOfStepReport.Clear();
 	return true;
 }
 
@@ -144,6 +145,42 @@ bool NetworkSession::SendTurn() {
 
 /*
 ================
+FormatPlayerText
+
+A game text with the player's name in place of its first "%s" ("%%" is a percent sign). Any other
+placeholder stays as written: the text comes from a data file and never reads arguments it was not given.
+================
+*/
+static void FormatPlayerText( uint32_t id, const Q_String &name, Q_String &out ) {
+	out.Clear();
+	Q_String format;
+	if ( !GetGameText( id, format ) ) {
+		return;
+	}
+	const char16_t *units = format.GetBuffer();
+	const uint32_t length = format.GetLength();
+	bool named = false;
+	for ( uint32_t i = 0; i < length; i++ ) {
+		const char16_t piece[2] = { units[i], 0 };
+		if ( units[i] == u'%' && i + 1 < length ) {
+			if ( units[i + 1] == u'%' ) {
+				out.AppendWide( u"%" );
+				i++;
+				continue;
+			}
+			if ( units[i + 1] == u's' && !named ) {
+				out.Append( name );
+				named = true;
+				i++;
+				continue;
+			}
+		}
+		out.AppendWide( piece );
+	}
+}
+
+/*
+================
 NetworkSession::ProcessTurn
 ================
 */
@@ -177,6 +214,7 @@ bool NetworkSession::ProcessTurn() {
 			GameCommandDecoder( turnBuffer, length );
 		}
 		if ( outOfStep ) {
+			FormatPlayerText( TEXT_OUT_OF_STEP, g_GameSetup.slots[slot].playerName, outOfStepReport );
 			DropPlayer( slot, DROP_OUT_OF_STEP );
 			outOfStepCount++;
 			outOfStepSlot = slot;
@@ -189,6 +227,17 @@ bool NetworkSession::ProcessTurn() {
 	g_GameCommandQueue.SetSenderSlot( -1 );
 	if ( IsNetworked() ) {
 		ReleaseSyncTurn( static_cast<int32_t>( turn ) );
+	}
+	if ( outOfStepCount > 0 ) {
+		if ( outOfStepCount > 1 ) {
+			outOfStepReport.Clear();
+			GetGameText( TEXT_SEVERAL_OUT_OF_STEP, outOfStepReport );
+		}
+		TurnFrontEnd *frontEnd = g_TurnController.GetFrontEnd();
+		if ( frontEnd == nullptr || !frontEnd->IsGameInterfaceUp() || g_FirstStepPending != 0 ) {
+			return false;
+		}
+		frontEnd->ShowMessageReport( outOfStepReport );
 	}
 	return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/TurnServices.h"
+#include "base/Q_String.h"
 #include "net/Q_NetPeer.h"
 
 class GameCommandExecutor;
@@ -21,6 +22,12 @@ class GameCommandExecutor;
 	through the engine peer, every player's message of a turn is collected,
 	recorded into the replay being written and decoded in player-slot order;
 	during playback the recorded messages are decoded instead.
+
+	A player whose turn message carries a synchronisation CRC other than the
+	local record's for that turn is out of step: it is dropped, and the turn
+	reports it (by name, or as several players) in the game interface's
+	message window through the turn controller's front end. Until the game
+	interface is up and the first step has run, such a turn is not counted.
 
 	A turn message is { i32 99, i32 game turn number, i32 turn T, i32 sender
 	peer id, the commands, u32 CRC of the sender's synchronisation record
@@ -51,6 +58,8 @@ public:
 	static constexpr uint32_t	TURN_BUFFER_BYTES	= 1024;
 	static constexpr int32_t	DROP_BAD_STREAM		= 1;
 	static constexpr int32_t	DROP_OUT_OF_STEP	= 2;
+	static constexpr uint32_t	TEXT_OUT_OF_STEP			= 29;	// game text: "%s" the player's name
+	static constexpr uint32_t	TEXT_SEVERAL_OUT_OF_STEP	= 30;
 
 							NetworkSession();
 
@@ -96,6 +105,8 @@ public:
 							// Players found out of step in the last processed turn, and the last of them.
 	int32_t					GetOutOfStepCount() const { return outOfStepCount; }
 	int32_t					GetOutOfStepSlot() const { return outOfStepSlot; }
+							// The out-of-step report of the last processed turn that found a player out of step.
+	const Q_String &		GetOutOfStepReport() const { return outOfStepReport; }
 
 	Q_NetPeer &				GetPeer() { return peer; }
 	SessionPlayers *		GetPlayers() const { return players; }
@@ -109,6 +120,7 @@ private:
 	bool					outOfStep;
 	int32_t					outOfStepCount;
 	int32_t					outOfStepSlot;
+	Q_String				outOfStepReport;
 	uint8_t					turnBuffer[TURN_BUFFER_BYTES];
 };
 

@@ -151,6 +151,32 @@ bool Q_NetPeer::SendToAll( const uint8_t *bytes, uint32_t length ) {
 
 /*
 ================
+Q_NetPeer::AddPlayer
+================
+*/
+bool Q_NetPeer::AddPlayer( int32_t id ) {
+	if ( !started || id < 0 || id >= MAX_PLAYERS || players[id].inSession ) {
+		return false;
+	}
+	players[id].inSession = true;
+	players[id].inTurn = true;
+	return true;
+}
+
+/*
+================
+Q_NetPeer::ReceiveTurn
+================
+*/
+bool Q_NetPeer::ReceiveTurn( int32_t id, uint32_t turn, const uint8_t *bytes, uint32_t length ) {
+	if ( !started || id < 0 || id >= MAX_PLAYERS || !players[id].inSession || ( length != 0 && bytes == nullptr ) ) {
+		return false;
+	}
+	return Deliver( players[id], turn, bytes, length );
+}
+
+/*
+================
 Q_NetPeer::CollectTurn
 ================
 */

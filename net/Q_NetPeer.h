@@ -59,6 +59,11 @@ public:
 							// When every player in the current turn has its message, hands them out by player id
 							// (valid until the next collect) and advances the current turn.
 	bool					CollectTurn( int32_t maxPlayers, Q_TurnMessageView *messages );
+							// Player id joins the running session and takes part from the current turn on.
+	bool					AddPlayer( int32_t id );
+							// Player id's message of a turn has arrived (the transport's delivery); false when the
+							// player is not in the session or its inbox is full.
+	bool					ReceiveTurn( int32_t id, uint32_t turn, const uint8_t *bytes, uint32_t length );
 							// Takes player id out of the session; reason and flag are kept for the session's report.
 	void					DropPlayer( int32_t id, int32_t reason, int32_t flag );
 	int32_t					GetLastDropReason() const { return lastDropReason; }

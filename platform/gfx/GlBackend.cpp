@@ -177,7 +177,7 @@ private:
 	GLuint Upload( Resource * resource, GLenum target, const std::vector<uint8_t> & data );
 	void ApplyFixed( const FixedState & fixed );
 
-	SDL_Window *			window = nullptr;
+	SDL_Window *			window = nullptr;		// held from the window layer until the context is deleted
 	SDL_GLContext			context = nullptr;
 	GlFunctions				gl = {};
 	GlProgramCache			programs;
@@ -204,6 +204,9 @@ GlBackend::~GlBackend() {
 		}
 		SDL_GL_DeleteContext( context );
 	}
+	if ( window != nullptr ) {
+		win::ReleaseSdlWindow( window );
+	}
 }
 
 /*
@@ -212,10 +215,11 @@ GlBackend::Open
 ================
 */
 HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
-	window = win::GetSdlWindow( params.hDeviceWindow );
-	if ( window == nullptr || !win::IsOpenGLWindow( params.hDeviceWindow ) ) {
+	if ( window != nullptr || !win::IsOpenGLWindow( params.hDeviceWindow ) ) {
 		return D3DERR_NOTAVAILABLE;
 	}
+	// the context lives on its host window: held until the context is gone, whenever the window is destroyed
+	window = win::HoldSdlWindow( params.hDeviceWindow );
 	QZ_HOST_CALL();
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MAJOR_VERSION, 3 );
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MINOR_VERSION, 3 );

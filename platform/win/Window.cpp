@@ -27,6 +27,13 @@ struct WindowObject {
 
 namespace {
 
+// A host window held past its window's lifetime by another layer.
+struct HostHold {
+	SDL_Window *		sdl;
+	int					count;
+	bool				orphaned;		// its window was destroyed: the last release destroys it
+};
+
 struct WindowClassRecord {
 	std::string			name;
 	WNDCLASS			wc;
@@ -34,6 +41,7 @@ struct WindowClassRecord {
 
 std::vector<WindowClassRecord>	s_classes;
 std::vector<WindowObject *>		s_windows;
+std::vector<HostHold>			s_holds;
 bool							s_videoStarted;
 HWND							s_activeWindow;		// the window that last got the activation messages
 
@@ -59,8 +67,17 @@ WindowClassRecord * FindClass( const char * name ) {
 	return nullptr;
 }
 
+HostHold * FindHold( SDL_Window * sdl ) {
+	for ( HostHold & h : s_holds ) {
+		if ( h.sdl == sdl ) {
+			return &h;
+		}
+	}
+	return nullptr;
+}
+
 void StopVideoWhenUnused() {
-	if ( s_videoStarted && s_windows.empty() ) {
+	if ( s_videoStarted && s_windows.empty() && s_holds.empty() ) {
 		QZ_HOST_LEAK_SCOPE();
 		SDL_QuitSubSystem( SDL_INIT_VIDEO );
 		s_videoStarted = false;
@@ -131,6 +148,43 @@ bool EnsureVideo() {
 SDL_Window * GetSdlWindow( HWND window ) {
 	WindowObject * w = Find( window );
 	return w ? w->sdl : nullptr;
+}
+
+/*
+================
+HoldSdlWindow
+================
+*/
+SDL_Window * HoldSdlWindow( HWND window ) {
+	WindowObject * w = Find( window );
+	if ( w == nullptr ) {
+		return nullptr;
+	}
+	if ( HostHold * h = FindHold( w->sdl ) ) {
+		h->count++;
+	} else {
+		s_holds.push_back( { w->sdl, 1, false } );
+	}
+	return w->sdl;
+}
+
+/*
+================
+ReleaseSdlWindow
+================
+*/
+void ReleaseSdlWindow( SDL_Window * sdl ) {
+	HostHold * h = FindHold( sdl );
+	if ( h == nullptr || --h->count > 0 ) {
+		return;
+	}
+	const bool orphaned = h->orphaned;
+	s_holds.erase( s_holds.begin() + ( h - s_holds.data() ) );
+	if ( orphaned ) {
+		QZ_HOST_LEAK_SCOPE();
+		SDL_DestroyWindow( sdl );
+	}
+	StopVideoWhenUnused();
 }
 
 bool IsOpenGLWindow( HWND window ) {
@@ -254,7 +308,11 @@ BOOL DestroyWindow( HWND window ) {
 		s_activeWindow = nullptr;
 	}
 	s_windows.erase( std::find( s_windows.begin(), s_windows.end(), w ) );
-	{
+	if ( HostHold * h = FindHold( w->sdl ) ) {
+		// still carries a context: leaves the screen now, goes with the last hold
+		SDL_HideWindow( w->sdl );
+		h->orphaned = true;
+	} else {
 		QZ_HOST_LEAK_SCOPE();
 		SDL_DestroyWindow( w->sdl );
 	}

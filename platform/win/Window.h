@@ -73,7 +73,8 @@ BOOL					UnregisterClass( const char * className, HINSTANCE instance );
 HWND					CreateWindowEx( DWORD exStyle, const char * className, const char * title, DWORD style,
 										int x, int y, int width, int height, HWND parent, HMENU menu,
 										HINSTANCE instance, void * param );
-// Sends WM_DESTROY and destroys the window; false for an unknown handle.
+// Sends WM_DESTROY and destroys the window (a host window still held by another layer is hidden and goes with
+// its last hold); false for an unknown handle.
 BOOL					DestroyWindow( HWND window );
 // True while the handle names an existing window.
 BOOL					IsWindow( HWND window );

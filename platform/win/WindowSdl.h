@@ -18,6 +18,11 @@ namespace win {
 
 // The host window of a window handle; null for an unknown handle.
 SDL_Window *			GetSdlWindow( HWND window );
+// Holds the host window of a window for a user that must outlive DestroyWindow (an OpenGL context made on
+// it): the host window, and the video system, stay until the last hold is released. Null for an unknown handle.
+SDL_Window *			HoldSdlWindow( HWND window );
+// Releases a hold from HoldSdlWindow; the last release of a destroyed window's host window destroys it.
+void					ReleaseSdlWindow( SDL_Window * sdl );
 // True when the host window can carry an OpenGL context.
 bool					IsOpenGLWindow( HWND window );
 // The window of a host window id; null when none.

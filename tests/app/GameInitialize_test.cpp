@@ -253,4 +253,42 @@ TEST_F( GameInitializeDeathTest, FatalFailuresEndTheProgramWithTheirMessage ) {
 	g_LoadingSavedGame = 0;
 }
 
+
+// The audio and profile calls a game start makes, in order.
+std::vector<std::string>	g_AudioCalls;
+bool						g_MissionDone = false;
+int32_t						g_AskedMission = -2;
+
+TEST_F( GameInitializeTest, MissionGamesTakeExperienceAndMusicSettingsFromTheProfile ) {
+	g_GameInitServices.stopMusic = []( float fade ) { g_AudioCalls.push_back( "stop " + std::to_string( fade ) ); };
+	g_GameInitServices.clearMusicPlaylist = [] { g_AudioCalls.push_back( "clear" ); };
+	g_GameInitServices.setMusicSystemVolume = []( float v ) { g_AudioCalls.push_back( "volume " + std::to_string( v ) ); };
+	g_GameInitServices.getProfileMusicVolume = [] { return int32_t( 255 ); };
+	g_GameInitServices.loadScript = []( bool ) { g_GameOptions.missionType = 7; return true; };
+	g_GameInitServices.isMissionCompleted = []( int32_t type ) { g_AskedMission = type; return g_MissionDone; };
+	const struct { bool script; bool done; bool experience; std::vector<std::string> audio; } cases[] = {
+		{ true, false, true, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
+		{ true, true, false, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
+		{ false, true, false, { "stop 1.500000" } },
+	};
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( std::to_string( c.script ) + " " + std::to_string( c.done ) );
+		g_AudioCalls.clear();
+		g_AskedMission = -2;
+		g_MissionDone = c.done;
+		g_GameSetup.scriptName.Clear();
+		if ( c.script ) {
+			g_GameSetup.scriptName.AssignNarrow( "Mission01.DLL" );
+		}
+		g_GameOptions.experienceAccumulation = !c.experience;
+		LoadOnLoaderThread();
+		EXPECT_EQ( g_LoadFailed, 0 );
+		EXPECT_EQ( g_AudioCalls, c.audio );
+		EXPECT_EQ( g_GameOptions.experienceAccumulation, c.experience );
+		EXPECT_EQ( g_AskedMission, c.script ? 7 : -1 ) << "the mission type the script set, else none";
+	}
+	g_GameSetup.scriptName.Clear();
+	g_GameOptions.missionType = -1;
+}
+
 }

@@ -124,6 +124,36 @@ TEST_F( GlRasterizerTest, LostDeviceResetsRefillsAndDrawsAgain ) {
 	EXPECT_EQ( Q_Rasterizer::GetLastReportedError(), -1 );
 }
 
+// Closing the window destroys it before the shell kills the rasterizer: the kill is safe, and nothing of the
+// old device stays in the way of the next one.
+TEST_F( GlRasterizerTest, WindowClosedBeforeKill ) {
+	DrawFrame( 0xFF400000 );
+	Q_Rasterizer::PresentScene();
+	win::SendMessage( window->window, win::WM_CLOSE, 0, 0 );
+	ASSERT_FALSE( win::IsWindow( window->window ) );
+	window->window = nullptr;
+	Q_Rasterizer::Kill();
+
+	window.reset();
+	window = std::make_unique<RasterizerTestWindow>( "offscreen", 64, 48 );
+	ASSERT_NE( window->window, nullptr );
+	Q_RasterizerSettings settings;
+	settings.modeIndex = 0;
+	settings.displayFormat = 22;
+	settings.depthFormat = 75;
+	settings.windowed = true;
+	settings.waitForVSync = false;
+	ASSERT_TRUE( Q_Rasterizer::Init( settings, window->window ) );
+	s_triangle = Q_VertexBufferManager::CreateDynamicVertexBuffer( 3, 0x044, sizeof( ScreenVertex ), true );
+	ASSERT_NE( s_triangle, nullptr );
+	FillTriangle( 0 );
+	DrawFrame( 0xFF000040 );
+	const std::vector<uint8_t> file = Screenshot( "GlScreenshot0003.tga" );
+	ASSERT_EQ( file.size(), 18u + 64u * 48u * 3u );
+	EXPECT_EQ( TgaPixel( file, 2, 2 ), 0x00FF00u );
+	EXPECT_EQ( TgaPixel( file, 60, 40 ), 0x000040u );
+}
+
 }	// namespace
 
 namespace {

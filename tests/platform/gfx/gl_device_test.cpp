@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <SDL2/SDL.h>
 
 #include <cstring>
 #include <vector>
@@ -245,6 +246,24 @@ TEST_F( GlDeviceTest, RenderTargetsAndSwapChainsDrawApart ) {
 	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3D_OK );
 	chainBuffer->Release();
 	chain->Release();
+}
+
+// Closing the window destroys it before the game releases its device: the context keeps its host window
+// until it is deleted, draws on meanwhile, and the video system stops only once the device is gone.
+TEST_F( GlDeviceTest, WindowClosedBeforeDeviceRelease ) {
+	ASSERT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0 ), D3D_OK );
+	ASSERT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3D_OK );
+	win::SendMessage( window->window, win::WM_CLOSE, 0, 0 );
+	ASSERT_FALSE( win::IsWindow( window->window ) );
+	window->window = nullptr;
+	EXPECT_NE( SDL_WasInit( SDL_INIT_VIDEO ), 0u );
+
+	EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0 ), D3D_OK );
+	EXPECT_EQ( Pixel( ReadBack(), 10, 10 ), 0x00FF00u );
+	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3DERR_INVALIDCALL );
+	device->Release();
+	device = nullptr;
+	EXPECT_EQ( SDL_WasInit( SDL_INIT_VIDEO ), 0u );
 }
 
 }	// namespace
