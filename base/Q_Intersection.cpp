@@ -6,6 +6,67 @@ bool SameXYZ( const Q_Vector & a, const Q_Vector & b ) {
 	return !( a != b );
 }
 
+/*
+================
+ClosestOnEdge
+
+Closest point on the edge q = 0 (p in 0..1) for squared edge length A and G = edge . ( c0 - m ):
+SphereTouchesTriangle's edge t = 0 as written, its edge s = 0 with s/t, a/k and g/h swapped.
+================
+*/
+void ClosestOnEdge( float A, float G, float f, float & p, float & q, float & dist2 ) {
+	q = 0.0f;
+	if ( G >= 0.0f ) {
+		p = 0.0f;
+		dist2 = f;
+	} else if ( -G >= A ) {
+		p = 1.0f;
+		dist2 = A + 2.0f * G + f;
+	} else {
+		p = -G / A;
+		dist2 = G * p + f;
+	}
+}
+
+/*
+================
+ClosestFromCorner
+
+Regions 2 and 6 of SphereTouchesTriangle, written for region 2 (p = s, q = t, A = a, G = g,
+K = k, H = h); region 6 passes them swapped. Returns false when the point lies inside the edge
+s + t = 1, leaving dist2 for the caller to evaluate at ( s, t ).
+================
+*/
+bool ClosestFromCorner( float b, float A, float G, float K, float H, float f, float denom, float & p, float & q,
+						float & dist2 ) {
+	const float tmp0 = b + G;
+	const float tmp1 = K + H;
+	if ( tmp1 > tmp0 ) {
+		const float numer = tmp1 - tmp0;
+		if ( numer >= denom ) {
+			p = 1.0f;
+			q = 0.0f;
+			dist2 = A + 2.0f * G + f;
+			return true;
+		}
+		p = numer / denom;
+		q = 1.0f - p;
+		return false;
+	}
+	p = 0.0f;
+	if ( tmp1 <= 0.0f ) {
+		q = 1.0f;
+		dist2 = K + 2.0f * H + f;
+	} else if ( H >= 0.0f ) {
+		q = 0.0f;
+		dist2 = f;
+	} else {
+		q = -H / K;
+		dist2 = H * q + f;
+	}
+	return true;
+}
+
 }	// namespace
 
 /*
@@ -99,48 +160,20 @@ bool SphereTouchesTriangle( const Q_Vector & c0, const Q_Vector & c1, const Q_Ve
 	float dist2;
 
 	auto interior = [&]() { return s * ( a * s + b * t + 2.0f * g ) + t * ( b * s + k * t + 2.0f * h ) + f; };
-	// Closest point on the edge t = 0 (s in 0..1).
-	auto edgeS = [&]() {
-		t = 0.0f;
-		if ( g >= 0.0f ) {
-			s = 0.0f;
-			dist2 = f;
-		} else if ( -g >= a ) {
-			s = 1.0f;
-			dist2 = a + 2.0f * g + f;
-		} else {
-			s = -g / a;
-			dist2 = g * s + f;
-		}
-	};
-	// Closest point on the edge s = 0 (t in 0..1).
-	auto edgeT = [&]() {
-		s = 0.0f;
-		if ( h >= 0.0f ) {
-			t = 0.0f;
-			dist2 = f;
-		} else if ( -h >= k ) {
-			t = 1.0f;
-			dist2 = k + 2.0f * h + f;
-		} else {
-			t = -h / k;
-			dist2 = h * t + f;
-		}
-	};
 
 	if ( s + t <= det ) {
 		if ( s < 0.0f ) {
 			if ( t < 0.0f ) {					// region 4
 				if ( g < 0.0f ) {
-					edgeS();
+					ClosestOnEdge( a, g, f, s, t, dist2 );		// edge t = 0
 				} else {
-					edgeT();
+					ClosestOnEdge( k, h, f, t, s, dist2 );		// edge s = 0
 				}
 			} else {							// region 3
-				edgeT();
+				ClosestOnEdge( k, h, f, t, s, dist2 );		// edge s = 0
 			}
 		} else if ( t < 0.0f ) {				// region 5
-			edgeS();
+			ClosestOnEdge( a, g, f, s, t, dist2 );		// edge t = 0
 		} else {								// region 0
 			if ( det > 0.0f ) {
 				const float invDet = 1.0f / det;
@@ -154,60 +187,12 @@ bool SphereTouchesTriangle( const Q_Vector & c0, const Q_Vector & c1, const Q_Ve
 		}
 	} else {
 		if ( s < 0.0f ) {						// region 2
-			const float tmp0 = b + g;
-			const float tmp1 = k + h;
-			if ( tmp1 > tmp0 ) {
-				const float numer = tmp1 - tmp0;
-				const float denom = a - 2.0f * b + k;
-				if ( numer >= denom ) {
-					s = 1.0f;
-					t = 0.0f;
-					dist2 = a + 2.0f * g + f;
-				} else {
-					s = numer / denom;
-					t = 1.0f - s;
-					dist2 = interior();
-				}
-			} else {
-				s = 0.0f;
-				if ( tmp1 <= 0.0f ) {
-					t = 1.0f;
-					dist2 = k + 2.0f * h + f;
-				} else if ( h >= 0.0f ) {
-					t = 0.0f;
-					dist2 = f;
-				} else {
-					t = -h / k;
-					dist2 = h * t + f;
-				}
+			if ( !ClosestFromCorner( b, a, g, k, h, f, a - 2.0f * b + k, s, t, dist2 ) ) {
+				dist2 = interior();
 			}
 		} else if ( t < 0.0f ) {				// region 6
-			const float tmp0 = b + h;
-			const float tmp1 = a + g;
-			if ( tmp1 > tmp0 ) {
-				const float numer = tmp1 - tmp0;
-				const float denom = a - 2.0f * b + k;
-				if ( numer >= denom ) {
-					t = 1.0f;
-					s = 0.0f;
-					dist2 = k + 2.0f * h + f;
-				} else {
-					t = numer / denom;
-					s = 1.0f - t;
-					dist2 = interior();
-				}
-			} else {
-				t = 0.0f;
-				if ( tmp1 <= 0.0f ) {
-					s = 1.0f;
-					dist2 = a + 2.0f * g + f;
-				} else if ( g >= 0.0f ) {
-					s = 0.0f;
-					dist2 = f;
-				} else {
-					s = -g / a;
-					dist2 = g * s + f;
-				}
+			if ( !ClosestFromCorner( b, k, h, a, g, f, a - 2.0f * b + k, t, s, dist2 ) ) {
+				dist2 = interior();
 			}
 		} else {								// region 1
 			const float numer = k + h - b - g;

@@ -90,17 +90,19 @@ HRESULT IDirect3DSurface9::UnlockRect() {
 
 /*
 ================
-IDirect3DVertexBuffer9
+BufferResource
 ================
 */
-IDirect3DVertexBuffer9::IDirect3DVertexBuffer9( IDirect3DDevice9 * device_, const D3DVERTEXBUFFER_DESC & desc_ )
+template< typename DESC, uint32_t KIND >
+BufferResource<DESC, KIND>::BufferResource( IDirect3DDevice9 * device_, const DESC & desc_ )
 	: Resource( device_, desc_.Pool ), desc( desc_ ), data( desc_.Size, 0 ), locked( false ), lockBegin( 0 ),
 	  lockEnd( 0 ) {
 }
 
-HRESULT IDirect3DVertexBuffer9::Lock( uint32_t offset, uint32_t size, void ** out, uint32_t flags ) {
+template< typename DESC, uint32_t KIND >
+HRESULT BufferResource<DESC, KIND>::Lock( uint32_t offset, uint32_t size, void ** out, uint32_t flags ) {
 	if ( device != nullptr && device->GetRecorder() ) {
-		const HRESULT r = device->GetRecorder()->Record( OP_LOCK, offset, size, flags, 0 );
+		const HRESULT r = device->GetRecorder()->Record( OP_LOCK, offset, size, flags, KIND );
 		if ( FAILED( r ) ) {
 			return r;
 		}
@@ -118,9 +120,10 @@ HRESULT IDirect3DVertexBuffer9::Lock( uint32_t offset, uint32_t size, void ** ou
 	return D3D_OK;
 }
 
-HRESULT IDirect3DVertexBuffer9::Unlock() {
+template< typename DESC, uint32_t KIND >
+HRESULT BufferResource<DESC, KIND>::Unlock() {
 	if ( device != nullptr && device->GetRecorder() ) {
-		const HRESULT r = device->GetRecorder()->Record( OP_UNLOCK, 0, 0, 0, 0 );
+		const HRESULT r = device->GetRecorder()->Record( OP_UNLOCK, 0, 0, 0, KIND );
 		if ( FAILED( r ) ) {
 			locked = false;
 			return r;
@@ -134,12 +137,25 @@ HRESULT IDirect3DVertexBuffer9::Unlock() {
 	return D3D_OK;
 }
 
-HRESULT IDirect3DVertexBuffer9::GetDesc( D3DVERTEXBUFFER_DESC * out ) const {
+template< typename DESC, uint32_t KIND >
+HRESULT BufferResource<DESC, KIND>::GetDesc( DESC * out ) const {
 	if ( out == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
 	*out = desc;
 	return D3D_OK;
+}
+
+template class BufferResource<D3DVERTEXBUFFER_DESC, 0>;
+template class BufferResource<D3DINDEXBUFFER_DESC, 1>;
+
+/*
+================
+IDirect3DVertexBuffer9
+================
+*/
+IDirect3DVertexBuffer9::IDirect3DVertexBuffer9( IDirect3DDevice9 * device_, const D3DVERTEXBUFFER_DESC & desc_ )
+	: BufferResource( device_, desc_ ) {
 }
 
 /*
@@ -148,52 +164,7 @@ IDirect3DIndexBuffer9
 ================
 */
 IDirect3DIndexBuffer9::IDirect3DIndexBuffer9( IDirect3DDevice9 * device_, const D3DINDEXBUFFER_DESC & desc_ )
-	: Resource( device_, desc_.Pool ), desc( desc_ ), data( desc_.Size, 0 ), locked( false ), lockBegin( 0 ),
-	  lockEnd( 0 ) {
-}
-
-HRESULT IDirect3DIndexBuffer9::Lock( uint32_t offset, uint32_t size, void ** out, uint32_t flags ) {
-	if ( device != nullptr && device->GetRecorder() ) {
-		const HRESULT r = device->GetRecorder()->Record( OP_LOCK, offset, size, flags, 1 );
-		if ( FAILED( r ) ) {
-			return r;
-		}
-	}
-	if ( size == 0 && offset <= desc.Size ) {
-		size = desc.Size - offset;
-	}
-	if ( out == nullptr || locked || (uint64_t)offset + size > desc.Size || size == 0 ) {
-		return D3DERR_INVALIDCALL;
-	}
-	*out = data.data() + offset;
-	locked = true;
-	lockBegin = offset;
-	lockEnd = offset + size;
-	return D3D_OK;
-}
-
-HRESULT IDirect3DIndexBuffer9::Unlock() {
-	if ( device != nullptr && device->GetRecorder() ) {
-		const HRESULT r = device->GetRecorder()->Record( OP_UNLOCK, 0, 0, 0, 1 );
-		if ( FAILED( r ) ) {
-			locked = false;
-			return r;
-		}
-	}
-	if ( !locked ) {
-		return D3DERR_INVALIDCALL;
-	}
-	locked = false;
-	MarkDirty( lockBegin, lockEnd );
-	return D3D_OK;
-}
-
-HRESULT IDirect3DIndexBuffer9::GetDesc( D3DINDEXBUFFER_DESC * out ) const {
-	if ( out == nullptr ) {
-		return D3DERR_INVALIDCALL;
-	}
-	*out = desc;
-	return D3D_OK;
+	: BufferResource( device_, desc_ ) {
 }
 
 /*

@@ -79,37 +79,33 @@ private:
 							IDirect3DSurface9( IDirect3DDevice9 * device, const D3DSURFACE_DESC & desc );
 };
 
-class IDirect3DVertexBuffer9 : public Resource {
+// The contents, lock range and descriptor shared by vertex and index buffers; KIND
+// (0 vertex, 1 index) tells the recorder which kind of buffer a lock belongs to.
+template< typename DESC, uint32_t KIND >
+class BufferResource : public Resource {
 public:
 	// Maps size bytes from offset (size 0: to the end); fails for a range past the end or while locked.
 	HRESULT					Lock( uint32_t offset, uint32_t size, void ** data, uint32_t flags );
 	HRESULT					Unlock();
-	HRESULT					GetDesc( D3DVERTEXBUFFER_DESC * desc ) const;
+	HRESULT					GetDesc( DESC * desc ) const;
 
-	D3DVERTEXBUFFER_DESC	desc;
+	DESC					desc;
 	std::vector<uint8_t>	data;
 	bool					locked;
 	uint32_t				lockBegin;
 	uint32_t				lockEnd;
 
+protected:
+							BufferResource( IDirect3DDevice9 * device, const DESC & desc );
+};
+
+class IDirect3DVertexBuffer9 : public BufferResource<D3DVERTEXBUFFER_DESC, 0> {
 private:
 	friend class IDirect3DDevice9;
 							IDirect3DVertexBuffer9( IDirect3DDevice9 * device, const D3DVERTEXBUFFER_DESC & desc );
 };
 
-class IDirect3DIndexBuffer9 : public Resource {
-public:
-	// Maps size bytes from offset (size 0: to the end); fails for a range past the end or while locked.
-	HRESULT					Lock( uint32_t offset, uint32_t size, void ** data, uint32_t flags );
-	HRESULT					Unlock();
-	HRESULT					GetDesc( D3DINDEXBUFFER_DESC * desc ) const;
-
-	D3DINDEXBUFFER_DESC		desc;
-	std::vector<uint8_t>	data;
-	bool					locked;
-	uint32_t				lockBegin;
-	uint32_t				lockEnd;
-
+class IDirect3DIndexBuffer9 : public BufferResource<D3DINDEXBUFFER_DESC, 1> {
 private:
 	friend class IDirect3DDevice9;
 							IDirect3DIndexBuffer9( IDirect3DDevice9 * device, const D3DINDEXBUFFER_DESC & desc );
