@@ -10,6 +10,7 @@
 #include "app/Q_Input.h"
 #include "app/ReplayFile.h"
 #include "app/TurnController.h"
+#include "app/TurnServices.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Fatal.h"
 #include "base/Q_TextTable.h"
@@ -159,10 +160,13 @@ level service there are none to count.
 */
 static bool GameInit_PlayerManager( bool saved ) {
 	Observe( "GameInit_PlayerManager" );
+	const bool networked = g_GameSetup.sessionMode != 0;
+	if ( networked && g_GameOptions.gameType != GAME_TYPE_PLAYBACK ) {
+		INIT_CALL( setSlotOrder );
+	}
 	if ( !INIT_TEST( initPlayers ) ) {
 		return false;
 	}
-	const bool networked = g_GameSetup.sessionMode != 0;
 	if ( saved || ( !networked && g_GameOptions.gameType != GAME_TYPE_PLAYBACK ) ) {
 		if ( saved ) {
 			LoadSection( SAVE_PLAYER_DATA, u"GameInit_PlayerManager", __LINE__ );
@@ -386,6 +390,10 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	SetProgress( 0.72f );
 	Observe( "GameInit_TextPanes" );
 	INIT_CALL( setUpTextPanes );
+	INIT_CALL( enableGameCommands );
+	if ( g_GameOptions.gameType == GAME_TYPE_CAMPAIGN || g_GameOptions.gameType == GAME_TYPE_MISSION ) {
+		INIT_CALL( clearPlayerValues );
+	}
 
 	SetProgress( 0.75f );
 	INIT_CALL( stopMusic, 1.5f );
@@ -403,6 +411,9 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 		Observe( "LoadScript" );
 		if ( !INIT_TEST( loadScript, newGame ) ) {
 			InitFatal( u"Bad Script File!", u"GameInitialize", __LINE__ );
+		}
+		if ( newGame && g_GameOptions.missionType != -1 ) {
+			INIT_CALL( setUpMission, g_GameOptions.missionType );
 		}
 	}
 	INIT_CALL( registerInterfaceCallbacks );
@@ -462,6 +473,10 @@ GameEnd
 */
 void GameEnd() {
 	INIT_CALL( setInterfaceInGame, false );
+	TurnPlayers *players = g_TurnController.GetPlayers();
+	if ( players != nullptr ) {
+		g_ReplayFile.SetLocalPlayerSlot( players->GetLocalPlayerSlot() );	// goes into the finished header
+	}
 	g_ReplayFile.Finish();
 	INIT_CALL( setTurnsActive, false );
 	INIT_CALL( tearDownGame );

@@ -106,6 +106,10 @@ struct GameInitServices {
 	void		( *setLocalPlayerSlot )( int32_t slot );
 	void		( *startingUnits )();										// GameInit_StartingUnits
 	void		( *observe )( const char *step );							// tests watch the order of the steps
+	void		( *setSlotOrder )();										// start positions handed out in slot order
+	void		( *enableGameCommands )();									// command executors and the game view port
+	void		( *clearPlayerValues )();									// campaign and mission games: per-player value
+	void		( *setUpMission )( int32_t missionType );					// player 0's mission set-up from the profile
 	// game end
 	void		( *tearDownGame )();										// every system's reset, in order
 };

@@ -1,6 +1,7 @@
 #include "app/GameOptions.h"
 
 #include "app/GameSetup.h"
+#include "app/MainFrame.h"
 #include "base/Q_Registry.h"
 #include "base/Q_String.h"
 
@@ -262,4 +263,13 @@ void GameOptions::UpdateAutomaticDetail( float framesPerSecond ) {
 			g_GameOptionsServices.setDecalMinimumLevel( decalDetailCap < percentage ? decalDetailCap : percentage );
 		}
 	}
+}
+
+/*
+================
+GameOptions::UpdateAutomaticDetail
+================
+*/
+void GameOptions::UpdateAutomaticDetail() {
+	UpdateAutomaticDetail( g_PerformanceStats.frameRate.GetFramesPerSecond() );
 }

@@ -90,6 +90,8 @@ public:
 						// history and, when the automatic detail changes, sets the decal minimum level to the
 						// smaller of the decal cap and the new percentage.
 	void				UpdateAutomaticDetail( float framesPerSecond );
+						// The same with the frame-rate counter's current rate.
+	void				UpdateAutomaticDetail();
 
 public:
 	uint32_t			globalLod;

@@ -95,7 +95,7 @@ The per-frame and visual updates of the world paths, then the cloths' wind.
 void MainFrame::UpdateWorldVisuals( uint32_t renderTime, bool game ) {
 	const bool jumped = APP_ASK( updateCameras );
 	APP_PASS( updateListener );
-	g_GameOptions.UpdateAutomaticDetail( g_PerformanceStats.frameRate.GetFramesPerSecond() );
+	g_GameOptions.UpdateAutomaticDetail();
 	if ( jumped ) {
 		APP_PASS( resetViewStates );
 	}

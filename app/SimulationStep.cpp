@@ -77,7 +77,8 @@ void SimulationStep::Run( const SimulationStepContext &context ) {
 	if ( context.menuShowing ) {
 		return;
 	}
-	for ( int32_t slot = SIM_FOG_OF_WAR; slot <= SIM_GLOBAL_SPELLS; slot++ ) {
+	Call( SIM_FOG_OF_WAR, t, FOG_PLAYERS_PER_STEP );
+	for ( int32_t slot = SIM_GAMEPLAY_EFFECTS; slot <= SIM_GLOBAL_SPELLS; slot++ ) {
 		Call( static_cast<SimulationStepSlot>( slot ), t, t );
 	}
 	const uint32_t phase = context.stepNumber % 40;

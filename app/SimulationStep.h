@@ -32,7 +32,7 @@ enum SimulationStepSlot : int32_t {
 	SIM_UNIT_PROXIMITY,
 	SIM_UNITS,
 	// unless game over or a menu screen is showing
-	SIM_FOG_OF_WAR,
+	SIM_FOG_OF_WAR,				// called with the number of players whose sight is recomputed (2)
 	SIM_GAMEPLAY_EFFECTS,
 	SIM_GROUP_MOVEMENT,
 	SIM_BUILDINGS,
@@ -61,7 +61,8 @@ class SimulationStepClient {
 public:
 	virtual				~SimulationStepClient() = default;
 						// One step of this manager; t is the step's game time, value what the slot passes
-						// (the step number for the sync pass, the turn number + 1 for the units' bookkeeping, else t).
+						// (the step number for the sync pass, the turn number + 1 for the units' bookkeeping,
+						// the players per step for the fog of war, else t).
 	virtual void		StepUpdate( uint32_t t, uint32_t value ) = 0;
 };
 
@@ -76,6 +77,8 @@ struct SimulationStepContext {
 
 class SimulationStep {
 public:
+	static constexpr uint32_t	FOG_PLAYERS_PER_STEP = 2;	// players' sight recomputed per step, round robin
+
 						SimulationStep();
 
 						// Registers client at slot; false for the timed-event slot, a bad slot, or a taken slot.

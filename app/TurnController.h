@@ -58,6 +58,7 @@ public:
 	void						SetFrontEnd( TurnFrontEnd *frontEnd );
 	TurnSession *				GetSession() const { return session; }
 	TurnFrontEnd *				GetFrontEnd() const { return frontEnd; }
+	TurnPlayers *				GetPlayers() const { return players; }
 
 								// Every field but the pace multiplier, end checks, keep clock and local result to its start value.
 	void						Reset();

@@ -1,4 +1,5 @@
 #include "app/DisplayConfig.h"
+#include "app/DisplaySettings.h"
 
 #include "base/Q_PathString.h"
 #include "base/Q_String.h"
@@ -60,6 +61,71 @@ TEST_F( VideoStateTest, WriteThenReadBack ) {
 	EXPECT_EQ( state.width, 1280u );
 	EXPECT_EQ( state.height, 1024u );
 	EXPECT_EQ( state.depth, 32u );
+}
+
+TEST_F( VideoStateTest, StoredSizeAndDepthChooseTheDisplayMode ) {
+	struct Case {
+		const char *	contents;		// nullptr: no settings file
+		int32_t			modeIndex;
+		int32_t			displayFormat;
+	} cases[] = {
+		{ nullptr, 4, 23 },
+		{ "[VideoState]\r\nWidth=1280\r\nHeight=1024\r\nDepth=32\r\n", 7, 22 },
+		{ "[VideoState]\r\nWidth=1280\r\nHeight=960\r\n", 6, 23 },
+		{ "[VideoState]\r\nWidth=1280\r\nHeight=800\r\nDepth=32\r\n", 4, 22 },
+		{ "[VideoState]\r\nWidth=640\r\nHeight=480\r\nDepth=24\r\n", 2, 23 },
+		{ "[VideoState]\r\nWidth=1600\r\nHeight=1200\r\n", 9, 23 },
+	};
+	for ( const Case &c : cases ) {
+		unlink( ( dir + "/Korvo.ini" ).c_str() );
+		if ( c.contents != nullptr ) {
+			std::ofstream( dir + "/Korvo.ini", std::ios::binary ) << c.contents;
+		}
+		DisplaySettings settings;
+		DisplayMode mode( -1, -1 );
+		settings.ReadVideoState( mode );
+		EXPECT_EQ( mode.modeIndex, c.modeIndex ) << ( c.contents ? c.contents : "no file" );
+		EXPECT_EQ( mode.displayFormat, c.displayFormat ) << ( c.contents ? c.contents : "no file" );
+		EXPECT_TRUE( settings.IsFullScreen() );
+	}
+}
+
+TEST( DisplaySettingsTest, WithoutRasterizerTheResolutionIsTheDefault ) {
+	DisplaySettings settings;
+	EXPECT_FALSE( settings.IsFullScreen() );
+	uint32_t width = 0, height = 0;
+	settings.GetResolution( width, height );
+	EXPECT_EQ( width, 1024u );
+	EXPECT_EQ( height, 768u );
+}
+
+namespace restore {
+bool	loading;
+int		rebuilds;
+}
+
+TEST( DisplaySettingsTest, DeviceRestoreWaitsForTheLoader ) {
+	const DisplaySettingsServices saved = g_DisplaySettingsServices;
+	g_DisplaySettingsServices = {};
+	g_DisplaySettingsServices.isLoadingGame = [] { return restore::loading; };
+	g_DisplaySettingsServices.restoreDeviceObjects = [] { restore::rebuilds++; };
+	g_DeferredRestorePending = 0;
+	restore::rebuilds = 0;
+
+	restore::loading = true;
+	DisplaySettings::OnDeviceRestored( 0 );
+	DisplaySettings::OnDeviceRestored( 0 );
+	EXPECT_EQ( restore::rebuilds, 0 );
+	EXPECT_EQ( g_DeferredRestorePending, 1 );
+
+	restore::loading = false;
+	g_DisplaySettings.RestoreDeviceObjects();
+	EXPECT_EQ( restore::rebuilds, 1 );
+	DisplaySettings::OnDeviceRestored( 0 );
+	EXPECT_EQ( restore::rebuilds, 2 );
+
+	g_DeferredRestorePending = 0;
+	g_DisplaySettingsServices = saved;
 }
 
 TEST( ColorFrom565, ExpandsToOpaquePixels ) {

@@ -13,11 +13,13 @@
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "app/ReplayFile.h"
+#include "app/TurnController.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_WorkerThread.h"
 #include "app/ReplayProfileList.h"
 #include "base/Q_File.h"
 #include "tests/app/AppTestFiles.h"
+#include "tests/app/TurnControllerTestSupport.h"
 
 namespace {
 
@@ -209,7 +211,21 @@ TEST_F( GameInitializeTest, NewGamesRecordReplaysPlayBackAsObserverAndSavedGames
 	g_LoadingFlag = 1;
 	GameInitialize( 0, 0 );
 	EXPECT_TRUE( g_ReplayFile.IsRecording() ) << "a new game in state 3 records";
-	ASSERT_TRUE( g_ReplayFile.Finish() );
+	FakeTurnPlayers players;
+	players.localSlot = 3;
+	g_TurnController.SetPlayers( &players );
+	GameEnd();
+	g_TurnController.SetPlayers( nullptr );
+	EXPECT_FALSE( g_ReplayFile.IsRecording() ) << "the end of the game finishes the recording";
+	{
+		Q_File header;
+		ASSERT_TRUE( header.OpenRead( g_ReplayPath ) );
+		uint8_t bytes[12] = {};
+		ASSERT_TRUE( header.Read( bytes, 1, sizeof( bytes ) ) );
+		EXPECT_EQ( bytes[8] | ( bytes[9] << 8 ) | ( bytes[10] << 16 ) | ( bytes[11] << 24 ), 3 )
+			<< "the finished header names the local player's slot";
+		header.Close();
+	}
 
 	g_GameSetup.replayToPlay = g_ReplayPath;
 	g_LoadingFlag = 1;
@@ -258,6 +274,7 @@ TEST_F( GameInitializeDeathTest, FatalFailuresEndTheProgramWithTheirMessage ) {
 std::vector<std::string>	g_AudioCalls;
 bool						g_MissionDone = false;
 int32_t						g_AskedMission = -2;
+int32_t						g_MissionSetUp = -2;
 
 TEST_F( GameInitializeTest, MissionGamesTakeExperienceAndMusicSettingsFromTheProfile ) {
 	g_GameInitServices.stopMusic = []( float fade ) { g_AudioCalls.push_back( "stop " + std::to_string( fade ) ); };
@@ -266,6 +283,7 @@ TEST_F( GameInitializeTest, MissionGamesTakeExperienceAndMusicSettingsFromThePro
 	g_GameInitServices.getProfileMusicVolume = [] { return int32_t( 255 ); };
 	g_GameInitServices.loadScript = []( bool ) { g_GameOptions.missionType = 7; return true; };
 	g_GameInitServices.isMissionCompleted = []( int32_t type ) { g_AskedMission = type; return g_MissionDone; };
+	g_GameInitServices.setUpMission = []( int32_t type ) { g_MissionSetUp = type; };
 	const struct { bool script; bool done; bool experience; std::vector<std::string> audio; } cases[] = {
 		{ true, false, true, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
 		{ true, true, false, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
@@ -275,6 +293,7 @@ TEST_F( GameInitializeTest, MissionGamesTakeExperienceAndMusicSettingsFromThePro
 		SCOPED_TRACE( std::to_string( c.script ) + " " + std::to_string( c.done ) );
 		g_AudioCalls.clear();
 		g_AskedMission = -2;
+		g_MissionSetUp = -2;
 		g_MissionDone = c.done;
 		g_GameSetup.scriptName.Clear();
 		if ( c.script ) {
@@ -286,9 +305,34 @@ TEST_F( GameInitializeTest, MissionGamesTakeExperienceAndMusicSettingsFromThePro
 		EXPECT_EQ( g_AudioCalls, c.audio );
 		EXPECT_EQ( g_GameOptions.experienceAccumulation, c.experience );
 		EXPECT_EQ( g_AskedMission, c.script ? 7 : -1 ) << "the mission type the script set, else none";
+		EXPECT_EQ( g_MissionSetUp, c.script ? 7 : -2 ) << "player 0 is set up for the script's mission type";
 	}
 	g_GameSetup.scriptName.Clear();
 	g_GameOptions.missionType = -1;
+}
+
+TEST_F( GameInitializeTest, PlayerOrderCommandsAndPerPlayerValuesFollowTheGameKind ) {
+	static std::vector<std::string> calls;
+	g_GameInitServices.setSlotOrder = [] { calls.push_back( "slot order" ); };
+	g_GameInitServices.initPlayers = [] { calls.push_back( "players" ); return true; };
+	g_GameInitServices.enableGameCommands = [] { calls.push_back( "commands" ); };
+	g_GameInitServices.clearPlayerValues = [] { calls.push_back( "clear values" ); };
+	const struct { int32_t sessionMode; int32_t gameType; std::vector<std::string> calls; } cases[] = {
+		{ 0, 3, { "players", "commands" } },
+		{ 1, 3, { "slot order", "players", "commands" } },
+		{ 2, 2, { "players", "commands" } },
+		{ 0, 1, { "players", "commands", "clear values" } },
+	};
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( std::to_string( c.sessionMode ) + " " + std::to_string( c.gameType ) );
+		calls.clear();
+		g_GameSetup.sessionMode = c.sessionMode;
+		g_GameOptions.gameType = c.gameType;
+		LoadOnLoaderThread();
+		EXPECT_EQ( g_LoadFailed, 0 );
+		EXPECT_EQ( calls, c.calls );
+	}
+	g_GameSetup.sessionMode = 0;
 }
 
 }

@@ -90,6 +90,7 @@ TEST_F( SimulationStepTest, StepUpdatesEveryManagerInTheFixedOrder ) {
 	EXPECT_EQ( g_Log, expected ) << "a local game has no synchronisation pass; timed events run after the players";
 	EXPECT_EQ( clients[SIM_UNIT_BEGIN_STEP].lastValue, 2u ) << "the units' bookkeeping gets the turn number + 1";
 	EXPECT_EQ( clients[SIM_UNITS].lastValue, 100u ) << "managers get the step's game time";
+	EXPECT_EQ( clients[SIM_FOG_OF_WAR].lastValue, 2u ) << "the fog of war recomputes two players' sight per step";
 }
 
 TEST_F( SimulationStepTest, GameOverAndMenusFreezeTheWorld ) {
