@@ -294,6 +294,48 @@ struct D3DMATRIX {
 	float				m[4][4];	// row-vector convention: m[3] holds the translation
 };
 
+struct D3DCOLORVALUE {
+	float				r;
+	float				g;
+	float				b;
+	float				a;
+};
+
+struct D3DVECTOR {
+	float				x;
+	float				y;
+	float				z;
+};
+
+enum D3DLIGHTTYPE : uint32_t { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_DIRECTIONAL = 3 };
+
+struct D3DLIGHT9 {
+	D3DLIGHTTYPE		Type;
+	D3DCOLORVALUE		Diffuse;
+	D3DCOLORVALUE		Specular;
+	D3DCOLORVALUE		Ambient;
+	D3DVECTOR			Position;
+	D3DVECTOR			Direction;
+	float				Range;
+	float				Falloff;
+	float				Attenuation0;
+	float				Attenuation1;
+	float				Attenuation2;
+	float				Theta;		// inner cone angle
+	float				Phi;		// outer cone angle
+};
+
+struct D3DMATERIAL9 {
+	D3DCOLORVALUE		Diffuse;
+	D3DCOLORVALUE		Ambient;
+	D3DCOLORVALUE		Specular;
+	D3DCOLORVALUE		Emissive;
+	float				Power;
+};
+
+// Where a lit colour takes a material colour from (the material-source render states).
+enum D3DMATERIALCOLORSOURCE : uint32_t { D3DMCS_MATERIAL = 0, D3DMCS_COLOR1 = 1, D3DMCS_COLOR2 = 2 };
+
 struct D3DVIEWPORT9 {
 	uint32_t			X;
 	uint32_t			Y;

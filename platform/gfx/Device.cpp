@@ -181,6 +181,10 @@ void IDirect3DDevice9::SetDefaultState() {
 		m = Identity();
 	}
 	state.viewport = { 0, 0, params.BackBufferWidth, params.BackBufferHeight, 0.0f, 1.0f };
+	std::memset( &state.material, 0, sizeof( state.material ) );
+	std::memset( state.lights, 0, sizeof( state.lights ) );
+	std::memset( state.lightSet, 0, sizeof( state.lightSet ) );
+	std::memset( state.lightEnabled, 0, sizeof( state.lightEnabled ) );
 	UnbindAll();
 	state.renderTarget = backBuffer;
 	state.depthStencil = autoDepth;
@@ -680,6 +684,100 @@ HRESULT IDirect3DDevice9::GetViewport( D3DVIEWPORT9 * vp ) const {
 		return D3DERR_INVALIDCALL;
 	}
 	*vp = state.viewport;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetMaterial( const D3DMATERIAL9 * material ) {
+	HRESULT r = Check( OP_SETMATERIAL );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( material == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	state.material = *material;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetMaterial( D3DMATERIAL9 * material ) const {
+	if ( material == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*material = state.material;
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::SetLight
+================
+*/
+HRESULT IDirect3DDevice9::SetLight( uint32_t index, const D3DLIGHT9 * light ) {
+	HRESULT r = Check( OP_SETLIGHT, index, light ? (uint32_t)light->Type : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( light == nullptr || index >= MAX_LIGHT_INDICES || light->Type < D3DLIGHT_POINT ||
+		 light->Type > D3DLIGHT_DIRECTIONAL || ( light->Type != D3DLIGHT_DIRECTIONAL && !( light->Range >= 0.0f ) ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	state.lights[index] = *light;
+	state.lightSet[index] = true;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetLight( uint32_t index, D3DLIGHT9 * light ) const {
+	if ( light == nullptr || index >= MAX_LIGHT_INDICES || !state.lightSet[index] ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*light = state.lights[index];
+	return D3D_OK;
+}
+
+/*
+================
+IDirect3DDevice9::LightEnable
+================
+*/
+HRESULT IDirect3DDevice9::LightEnable( uint32_t index, int32_t enable ) {
+	HRESULT r = Check( OP_LIGHTENABLE, index, enable ? 1u : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( index >= MAX_LIGHT_INDICES ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( !enable ) {
+		state.lightEnabled[index] = false;
+		return D3D_OK;
+	}
+	if ( state.lightEnabled[index] ) {
+		return D3D_OK;
+	}
+	uint32_t enabled = 0;
+	for ( bool on : state.lightEnabled ) {
+		enabled += on ? 1 : 0;
+	}
+	if ( enabled >= MAX_ACTIVE_LIGHTS ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( !state.lightSet[index] ) {
+		D3DLIGHT9 & l = state.lights[index];
+		std::memset( &l, 0, sizeof( l ) );
+		l.Type = D3DLIGHT_DIRECTIONAL;
+		l.Diffuse = { 1.0f, 1.0f, 1.0f, 0.0f };
+		l.Direction = { 0.0f, 0.0f, 1.0f };
+		state.lightSet[index] = true;
+	}
+	state.lightEnabled[index] = true;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetLightEnable( uint32_t index, int32_t * enable ) const {
+	if ( enable == nullptr || index >= MAX_LIGHT_INDICES ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*enable = state.lightEnabled[index] ? 1 : 0;
 	return D3D_OK;
 }
 

@@ -37,6 +37,9 @@ struct StreamSource {
 	uint32_t				stride;
 };
 
+const uint32_t MAX_LIGHT_INDICES = 32;		// light indices the device keeps (SetLight beyond fails)
+const uint32_t MAX_ACTIVE_LIGHTS = 8;		// lights enabled at once
+
 // The pipeline state a backend draws with.
 struct DeviceState {
 	uint32_t				renderStates[D3DRS_COUNT];
@@ -51,6 +54,10 @@ struct DeviceState {
 	IDirect3DIndexBuffer9 *	indices;
 	uint32_t				fvf;
 	IDirect3DVertexDeclaration9 * declaration;
+	D3DMATERIAL9			material;
+	D3DLIGHT9				lights[MAX_LIGHT_INDICES];
+	bool					lightSet[MAX_LIGHT_INDICES];		// SetLight was called for the index
+	bool					lightEnabled[MAX_LIGHT_INDICES];
 };
 
 struct DrawCall {
@@ -111,6 +118,16 @@ public:
 	HRESULT					GetTransform( D3DTRANSFORMSTATETYPE state, D3DMATRIX * matrix ) const;
 	HRESULT					SetViewport( const D3DVIEWPORT9 * viewport );
 	HRESULT					GetViewport( D3DVIEWPORT9 * viewport ) const;
+	HRESULT					SetMaterial( const D3DMATERIAL9 * material );
+	HRESULT					GetMaterial( D3DMATERIAL9 * material ) const;
+	// Index below MAX_LIGHT_INDICES; a point or spot light needs a range of 0 or more.
+	HRESULT					SetLight( uint32_t index, const D3DLIGHT9 * light );
+	// Fails for an index never set.
+	HRESULT					GetLight( uint32_t index, D3DLIGHT9 * light ) const;
+	// Enabling an index never set gives it the default light (white, directional along +z); at most
+	// MAX_ACTIVE_LIGHTS are enabled at once, a further one fails with invalid call.
+	HRESULT					LightEnable( uint32_t index, int32_t enable );
+	HRESULT					GetLightEnable( uint32_t index, int32_t * enable ) const;
 	HRESULT					SetGammaRamp( uint32_t chain, uint32_t flags, const D3DGAMMARAMP * ramp );
 
 	HRESULT					CreateVertexBuffer( uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,

@@ -1,12 +1,14 @@
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/GlFunctions.h"
 #include "platform/gfx/GlProgram.h"
+#include "platform/gfx/VertexInput.h"
 #include "platform/win/WindowSdl.h"
 #include "platform/win/HostLeakScope.h"
 
 #include <SDL2/SDL.h>
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -71,67 +73,123 @@ GLenum PrimitiveMode( D3DPRIMITIVETYPE type ) {
 	}
 }
 
-// Where the fixed-function inputs lie in the streams.
-struct VertexInput {
-	bool					pretransformed;
-	int						positionStream;
-	uint32_t				positionOffset;
-	int						positionSize;
-	int						colorStream;		// -1: constant white
-	uint32_t				colorOffset;
-};
-
-bool InputFromFvf( uint32_t fvf, VertexInput & in ) {
-	in = { false, 0, 0, 3, -1, 0 };
-	uint32_t offset = 0;
-	switch ( fvf & D3DFVF_POSITION_MASK ) {
-		case D3DFVF_XYZ:	offset = 12; break;
-		case D3DFVF_XYZRHW:	offset = 16; in.pretransformed = true; in.positionSize = 4; break;
-		case D3DFVF_XYZB1:	offset = 16; break;
-		case D3DFVF_XYZB2:	offset = 20; break;
-		case D3DFVF_XYZB3:	offset = 24; break;
-		case D3DFVF_XYZB4:	offset = 28; break;
-		case D3DFVF_XYZB5:	offset = 32; break;
-		default:			return false;
-	}
-	if ( fvf & D3DFVF_NORMAL ) {
-		offset += 12;
-	}
-	if ( fvf & D3DFVF_PSIZE ) {
-		offset += 4;
-	}
-	if ( fvf & D3DFVF_DIFFUSE ) {
-		in.colorStream = 0;
-		in.colorOffset = offset;
-	}
-	return true;
-}
-
-bool InputFromDeclaration( const IDirect3DVertexDeclaration9 & decl, VertexInput & in ) {
-	in = { false, -1, 0, 3, -1, 0 };
-	for ( const D3DVERTEXELEMENT9 & e : decl.GetElements() ) {
-		if ( e.UsageIndex != 0 ) {
-			continue;
-		}
-		if ( ( e.Usage == D3DDECLUSAGE_POSITION || e.Usage == D3DDECLUSAGE_POSITIONT ) && in.positionStream < 0 &&
-			 ( e.Type == D3DDECLTYPE_FLOAT3 || e.Type == D3DDECLTYPE_FLOAT4 ) ) {
-			in.positionStream = e.Stream;
-			in.positionOffset = e.Offset;
-			in.positionSize = e.Type == D3DDECLTYPE_FLOAT4 ? 4 : 3;
-			in.pretransformed = e.Usage == D3DDECLUSAGE_POSITIONT;
-		} else if ( e.Usage == D3DDECLUSAGE_COLOR && e.Type == D3DDECLTYPE_D3DCOLOR && in.colorStream < 0 ) {
-			in.colorStream = e.Stream;
-			in.colorOffset = e.Offset;
-		}
-	}
-	return in.positionStream >= 0;
-}
-
 void Multiply( const D3DMATRIX & a, const D3DMATRIX & b, D3DMATRIX & out ) {
 	for ( int r = 0; r < 4; r++ ) {
 		for ( int c = 0; c < 4; c++ ) {
 			out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
 		}
+	}
+}
+
+// The upper 3 x 3 of the inverse transpose of m, row-major (normals transform by it); identity when singular.
+void NormalMatrix( const D3DMATRIX & m, float out[9] ) {
+	const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
+	const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
+	const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
+	const float cof[9] = { e * i - f * h, f * g - d * i, d * h - e * g,
+						   c * h - b * i, a * i - c * g, b * g - a * h,
+						   b * f - c * e, c * d - a * f, a * e - b * d };
+	const float det = a * cof[0] + b * cof[1] + c * cof[2];
+	if ( det == 0.0f ) {
+		const float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+		std::memcpy( out, identity, sizeof( identity ) );
+		return;
+	}
+	for ( int k = 0; k < 9; k++ ) {
+		out[k] = cof[k] / det;
+	}
+}
+
+void ColorFloats( D3DCOLOR c, float out[4] ) {
+	out[0] = ( ( c >> 16 ) & 0xFF ) / 255.0f;
+	out[1] = ( ( c >> 8 ) & 0xFF ) / 255.0f;
+	out[2] = ( c & 0xFF ) / 255.0f;
+	out[3] = ( ( c >> 24 ) & 0xFF ) / 255.0f;
+}
+
+float BitsFloat( uint32_t u ) {
+	float f;
+	std::memcpy( &f, &u, 4 );
+	return f;
+}
+
+// The lighting and fog values a program reads, in the form they are sent (lights in view space).
+struct LightingValues {
+	float					material[4][4];		// diffuse, ambient, specular, emissive
+	float					power;
+	float					globalAmbient[4];
+	float					lightDiffuse[GL_MAX_LIGHTS][4];
+	float					lightSpecular[GL_MAX_LIGHTS][4];
+	float					lightAmbient[GL_MAX_LIGHTS][4];
+	float					lightPosition[GL_MAX_LIGHTS][3];
+	float					lightDirection[GL_MAX_LIGHTS][3];
+	float					lightAttenuation[GL_MAX_LIGHTS][4];
+	float					lightSpot[GL_MAX_LIGHTS][3];
+	float					fogColor[4];
+	float					fogParams[4];
+};
+
+// The enabled lights in index order (at most GL_MAX_LIGHTS).
+int EnabledLights( const DeviceState & state, const D3DLIGHT9 * out[GL_MAX_LIGHTS] ) {
+	int n = 0;
+	for ( uint32_t i = 0; i < MAX_LIGHT_INDICES && n < GL_MAX_LIGHTS; i++ ) {
+		if ( state.lightEnabled[i] ) {
+			out[n++] = &state.lights[i];
+		}
+	}
+	return n;
+}
+
+void FillLightingValues( const DeviceState & state, LightingValues & v ) {
+	std::memset( &v, 0, sizeof( v ) );
+	const D3DMATERIAL9 & m = state.material;
+	const D3DCOLORVALUE * colors[4] = { &m.Diffuse, &m.Ambient, &m.Specular, &m.Emissive };
+	for ( int k = 0; k < 4; k++ ) {
+		v.material[k][0] = colors[k]->r;
+		v.material[k][1] = colors[k]->g;
+		v.material[k][2] = colors[k]->b;
+		v.material[k][3] = colors[k]->a;
+	}
+	v.power = m.Power;
+	const uint32_t * rs = state.renderStates;
+	ColorFloats( rs[D3DRS_AMBIENT], v.globalAmbient );
+	ColorFloats( rs[D3DRS_FOGCOLOR], v.fogColor );
+	v.fogParams[0] = BitsFloat( rs[D3DRS_FOGSTART] );
+	v.fogParams[1] = BitsFloat( rs[D3DRS_FOGEND] );
+	v.fogParams[2] = BitsFloat( rs[D3DRS_FOGDENSITY] );
+	const D3DLIGHT9 * lights[GL_MAX_LIGHTS];
+	const int count = EnabledLights( state, lights );
+	const D3DMATRIX & view = state.view;
+	for ( int i = 0; i < count; i++ ) {
+		const D3DLIGHT9 & l = *lights[i];
+		const D3DCOLORVALUE * lc[3] = { &l.Diffuse, &l.Specular, &l.Ambient };
+		float * dst[3] = { v.lightDiffuse[i], v.lightSpecular[i], v.lightAmbient[i] };
+		for ( int k = 0; k < 3; k++ ) {
+			dst[k][0] = lc[k]->r;
+			dst[k][1] = lc[k]->g;
+			dst[k][2] = lc[k]->b;
+			dst[k][3] = lc[k]->a;
+		}
+		const D3DVECTOR & p = l.Position;
+		const D3DVECTOR & d = l.Direction;
+		for ( int c = 0; c < 3; c++ ) {
+			v.lightPosition[i][c] = p.x * view.m[0][c] + p.y * view.m[1][c] + p.z * view.m[2][c] + view.m[3][c];
+			v.lightDirection[i][c] = d.x * view.m[0][c] + d.y * view.m[1][c] + d.z * view.m[2][c];
+		}
+		float * dir = v.lightDirection[i];
+		const float length = std::sqrt( dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2] );
+		if ( length > 0.0f ) {
+			dir[0] /= length;
+			dir[1] /= length;
+			dir[2] /= length;
+		}
+		v.lightAttenuation[i][0] = l.Attenuation0;
+		v.lightAttenuation[i][1] = l.Attenuation1;
+		v.lightAttenuation[i][2] = l.Attenuation2;
+		v.lightAttenuation[i][3] = l.Range;
+		v.lightSpot[i][0] = std::cos( l.Theta * 0.5f );
+		v.lightSpot[i][1] = std::cos( l.Phi * 0.5f );
+		v.lightSpot[i][2] = l.Falloff;
 	}
 }
 
@@ -171,11 +229,14 @@ public:
 
 private:
 	void ApplyWindowMode( const D3DPRESENT_PARAMETERS & params );
+	void SetDefaultInput( int slot );
 	void FlushPending();
 	bool BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * depth );
 	void EnsureSurface( IDirect3DSurface9 * surface );
 	GLuint Upload( Resource * resource, GLenum target, const std::vector<uint8_t> & data );
 	void ApplyFixed( const FixedState & fixed );
+	bool BindInputs( const DeviceState & state, const VertexInput & in );
+	void SendLighting( const DeviceState & state, GlProgram & program );
 
 	SDL_Window *			window = nullptr;		// held from the window layer until the context is deleted
 	SDL_GLContext			context = nullptr;
@@ -185,6 +246,9 @@ private:
 	int						swapInterval = -1;
 	FixedState				applied = {};
 	bool					fixedValid = false;
+	uint32_t				enabledSlots = 0;		// vertex slots whose attribute array is on
+	LightingValues			lighting = {};			// the values lightingVersion stands for
+	uint64_t				lightingVersion = 0;
 	std::unordered_map<GLuint, GLuint> fboDepth;		// the depth renderbuffer attached to each target
 
 	std::mutex				pendingLock;
@@ -233,6 +297,9 @@ HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
 	}
 	gl.GenVertexArrays( 1, &vao );
 	gl.BindVertexArray( vao );
+	for ( int slot = 0; slot < SLOT_COUNT; slot++ ) {
+		SetDefaultInput( slot );
+	}
 	gl.FrontFace( GL_CCW );
 	gl.PixelStorei( GL_PACK_ALIGNMENT, 1 );
 	ApplyWindowMode( params );
@@ -448,6 +515,145 @@ void GlBackend::Clear( const DeviceState & state, const D3DRECT & rect, uint32_t
 	fixedValid = false;
 }
 
+// What an absent input reads: diffuse white, specular and everything else 0 (w 1).
+void GlBackend::SetDefaultInput( int slot ) {
+	const float v = slot == SLOT_DIFFUSE ? 1.0f : 0.0f;
+	gl.VertexAttrib4f( (GLuint)slot, v, v, v, slot == SLOT_SPECULAR ? 0.0f : 1.0f );
+}
+
+/*
+================
+GlBackend::BindInputs
+
+Points each present slot at its stream; the others read their defaults. False when a stream is missing.
+================
+*/
+bool GlBackend::BindInputs( const DeviceState & state, const VertexInput & in ) {
+	for ( int slot = 0; slot < SLOT_COUNT; slot++ ) {
+		const VertexAttribute & a = in.slots[slot];
+		if ( a.present && state.streams[a.stream].buffer == nullptr ) {
+			return false;
+		}
+	}
+	for ( int slot = 0; slot < SLOT_COUNT; slot++ ) {
+		const VertexAttribute & a = in.slots[slot];
+		const uint32_t bit = 1u << slot;
+		if ( !a.present ) {
+			if ( enabledSlots & bit ) {
+				gl.DisableVertexAttribArray( (GLuint)slot );
+				SetDefaultInput( slot );
+				enabledSlots &= ~bit;
+			}
+			continue;
+		}
+		const VertexTypeInfo & type = *GetVertexTypeInfo( a.type );
+		const StreamSource & s = state.streams[a.stream];
+		Upload( s.buffer, GL_ARRAY_BUFFER, s.buffer->data );
+		const void * offset = reinterpret_cast<const void *>( (uintptr_t)( s.offset + a.offset ) );
+		if ( type.form == VertexTypeInfo::COLOR_BGRA ) {
+			gl.VertexAttribPointer( (GLuint)slot, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)s.stride, offset );
+		} else if ( type.form == VertexTypeInfo::BYTES ) {
+			gl.VertexAttribPointer( (GLuint)slot, 4, GL_UNSIGNED_BYTE, GL_FALSE, (GLsizei)s.stride, offset );
+		} else {
+			gl.VertexAttribPointer( (GLuint)slot, type.components, GL_FLOAT, GL_FALSE, (GLsizei)s.stride, offset );
+		}
+		if ( ( enabledSlots & bit ) == 0 ) {
+			gl.EnableVertexAttribArray( (GLuint)slot );
+			enabledSlots |= bit;
+		}
+	}
+	return true;
+}
+
+/*
+================
+GlBackend::SendLighting
+
+Material, lights and fog go to a program only when they changed since it last received them.
+================
+*/
+void GlBackend::SendLighting( const DeviceState & state, GlProgram & p ) {
+	LightingValues now;
+	FillLightingValues( state, now );
+	if ( lightingVersion == 0 || std::memcmp( &now, &lighting, sizeof( now ) ) != 0 ) {
+		lighting = now;
+		lightingVersion++;
+	}
+	if ( p.lightingVersion == lightingVersion ) {
+		return;
+	}
+	p.lightingVersion = lightingVersion;
+	const LightingValues & v = lighting;
+	gl.Uniform4fv( p.materialDiffuse, 1, v.material[0] );
+	gl.Uniform4fv( p.materialAmbient, 1, v.material[1] );
+	gl.Uniform4fv( p.materialSpecular, 1, v.material[2] );
+	gl.Uniform4fv( p.materialEmissive, 1, v.material[3] );
+	gl.Uniform1f( p.materialPower, v.power );
+	gl.Uniform4fv( p.globalAmbient, 1, v.globalAmbient );
+	gl.Uniform4fv( p.lightDiffuse, GL_MAX_LIGHTS, v.lightDiffuse[0] );
+	gl.Uniform4fv( p.lightSpecular, GL_MAX_LIGHTS, v.lightSpecular[0] );
+	gl.Uniform4fv( p.lightAmbient, GL_MAX_LIGHTS, v.lightAmbient[0] );
+	gl.Uniform3fv( p.lightPosition, GL_MAX_LIGHTS, v.lightPosition[0] );
+	gl.Uniform3fv( p.lightDirection, GL_MAX_LIGHTS, v.lightDirection[0] );
+	gl.Uniform4fv( p.lightAttenuation, GL_MAX_LIGHTS, v.lightAttenuation[0] );
+	gl.Uniform3fv( p.lightSpot, GL_MAX_LIGHTS, v.lightSpot[0] );
+	gl.Uniform4fv( p.fogColor, 1, v.fogColor );
+	gl.Uniform4fv( p.fogParams, 1, v.fogParams );
+}
+
+// The effective source of a lit colour: the vertex colours only with COLORVERTEX and when present.
+uint8_t ColorSource( uint32_t source, bool colorVertex, const VertexInput & in ) {
+	if ( !colorVertex || ( source == D3DMCS_COLOR1 && !in.Has( SLOT_DIFFUSE ) ) ||
+		 ( source == D3DMCS_COLOR2 && !in.Has( SLOT_SPECULAR ) ) || source > D3DMCS_COLOR2 ) {
+		return D3DMCS_MATERIAL;
+	}
+	return (uint8_t)source;
+}
+
+/*
+================
+GlProgramKeyOf
+
+The switches of the draw's state that change the generated code.
+================
+*/
+GlProgramKey GlProgramKeyOf( const DeviceState & state, const VertexInput & in ) {
+	const uint32_t * rs = state.renderStates;
+	GlProgramKey key;
+	key.pretransformed = in.pretransformed;
+	key.alphaFunc = (uint8_t)( rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] < 8 ? rs[D3DRS_ALPHAFUNC] : 0 );
+	key.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
+	key.lighting = !in.pretransformed && rs[D3DRS_LIGHTING] != 0;
+	if ( key.lighting ) {
+		const D3DLIGHT9 * lights[GL_MAX_LIGHTS];
+		key.lightCount = (uint8_t)EnabledLights( state, lights );
+		for ( int i = 0; i < key.lightCount; i++ ) {
+			key.lightTypes[i] = (uint8_t)lights[i]->Type;
+		}
+		const bool colorVertex = rs[D3DRS_COLORVERTEX] != 0;
+		key.diffuseSource = ColorSource( rs[D3DRS_DIFFUSEMATERIALSOURCE], colorVertex, in );
+		key.ambientSource = ColorSource( rs[D3DRS_AMBIENTMATERIALSOURCE], colorVertex, in );
+		key.specularSource = ColorSource( rs[D3DRS_SPECULARMATERIALSOURCE], colorVertex, in );
+		key.emissiveSource = ColorSource( rs[D3DRS_EMISSIVEMATERIALSOURCE], colorVertex, in );
+		key.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
+		key.normalizeNormals = rs[D3DRS_NORMALIZENORMALS] != 0;
+	}
+	if ( rs[D3DRS_FOGENABLE] ) {
+		const uint32_t table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
+		if ( table >= D3DFOG_EXP && table <= D3DFOG_LINEAR ) {
+			key.fogSource = FOG_TABLE;
+			key.fogMode = (uint8_t)table;
+		} else if ( !in.pretransformed && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR ) {
+			key.fogSource = FOG_VERTEX;
+			key.fogMode = (uint8_t)vertex;
+			key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;
+		} else {
+			key.fogSource = FOG_SPECULAR;
+		}
+	}
+	return key;
+}
+
 /*
 ================
 GlBackend::Draw
@@ -458,9 +664,13 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 	FlushPending();
 	VertexInput in;
 	const bool ok = state.declaration ? InputFromDeclaration( *state.declaration, in ) : InputFromFvf( state.fvf, in );
-	if ( !ok || state.streams[in.positionStream].buffer == nullptr ||
-		 ( in.colorStream >= 0 && state.streams[in.colorStream].buffer == nullptr ) ) {
+	if ( !ok ) {
 		return;
+	}
+	for ( const VertexAttribute & a : in.slots ) {
+		if ( a.present && state.streams[a.stream].buffer == nullptr ) {
+			return;
+		}
 	}
 	if ( !BindTarget( state.renderTarget, state.depthStencil ) ) {
 		return;
@@ -506,10 +716,8 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 	}
 	ApplyFixed( f );
 
-	GlProgramKey key;
-	key.pretransformed = in.pretransformed;
-	key.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : 0;
-	const GlProgram * program = programs.Get( gl, key );
+	const GlProgramKey key = GlProgramKeyOf( state, in );
+	GlProgram * program = programs.Get( gl, key );
 	if ( program == nullptr ) {
 		return;
 	}
@@ -522,26 +730,25 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 		Multiply( wv, state.projection, wvp );
 		gl.UniformMatrix4fv( program->worldViewProjection, 1, GL_FALSE, &wvp.m[0][0] );
 		gl.Uniform2f( program->halfPixel, 1.0f / (float)vp.Width, -1.0f / (float)vp.Height );
+		if ( key.lighting || key.fogSource == FOG_VERTEX || key.fogSource == FOG_TABLE ) {
+			gl.UniformMatrix4fv( program->worldView, 1, GL_FALSE, &wv.m[0][0] );
+		}
+		if ( key.lighting ) {
+			float normal[9];
+			NormalMatrix( wv, normal );
+			gl.UniformMatrix3fv( program->normalMatrix, 1, GL_FALSE, normal );
+		}
+	}
+	if ( key.lighting || key.fogSource != FOG_OFF ) {
+		SendLighting( state, *program );
 	}
 	if ( key.alphaFunc ) {
 		gl.Uniform1f( program->alphaReference, (float)( rs[D3DRS_ALPHAREF] & 0xFF ) );
 	}
 
-	const StreamSource & ps = state.streams[in.positionStream];
 	const uint32_t first = draw.indexed ? 0 : draw.startVertex;
-	Upload( ps.buffer, GL_ARRAY_BUFFER, ps.buffer->data );
-	gl.EnableVertexAttribArray( 0 );
-	gl.VertexAttribPointer( 0, in.positionSize, GL_FLOAT, GL_FALSE, (GLsizei)ps.stride,
-							reinterpret_cast<const void *>( (uintptr_t)( ps.offset + in.positionOffset ) ) );
-	if ( in.colorStream >= 0 ) {
-		const StreamSource & cs = state.streams[in.colorStream];
-		Upload( cs.buffer, GL_ARRAY_BUFFER, cs.buffer->data );
-		gl.EnableVertexAttribArray( 1 );
-		gl.VertexAttribPointer( 1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)cs.stride,
-								reinterpret_cast<const void *>( (uintptr_t)( cs.offset + in.colorOffset ) ) );
-	} else {
-		gl.DisableVertexAttribArray( 1 );
-		gl.VertexAttrib4f( 1, 1.0f, 1.0f, 1.0f, 1.0f );
+	if ( !BindInputs( state, in ) ) {
+		return;
 	}
 	const GLenum mode = PrimitiveMode( draw.type );
 	if ( draw.indexed ) {

@@ -1,7 +1,9 @@
 #include "platform/gfx/GlProgram.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <tuple>
 
 namespace gfx {
 
@@ -9,31 +11,181 @@ namespace {
 
 const char * VERTEX_BODY =
 	"layout(location = 0) in vec4 inPosition;\n"
-	"layout(location = 1) in vec4 inColor;\n"
+	"layout(location = 1) in vec4 inDiffuse;\n"
+	"layout(location = 2) in vec4 inSpecular;\n"
+	"layout(location = 3) in vec3 inNormal;\n"
 	"uniform mat4 uWorldViewProjection;\n"
+	"uniform mat4 uWorldView;\n"
+	"uniform mat3 uNormalMatrix;\n"
 	"uniform vec2 uTargetSize;\n"
 	"uniform vec2 uHalfPixel;\n"
-	"out vec4 vColor;\n"
+	"uniform vec4 uMaterialDiffuse;\n"
+	"uniform vec4 uMaterialAmbient;\n"
+	"uniform vec4 uMaterialSpecular;\n"
+	"uniform vec4 uMaterialEmissive;\n"
+	"uniform float uMaterialPower;\n"
+	"uniform vec4 uGlobalAmbient;\n"
+	"uniform vec4 uLightDiffuse[8];\n"
+	"uniform vec4 uLightSpecular[8];\n"
+	"uniform vec4 uLightAmbient[8];\n"
+	"uniform vec3 uLightPosition[8];\n"		// view space
+	"uniform vec3 uLightDirection[8];\n"		// view space, normalised, the way the light shines
+	"uniform vec4 uLightAttenuation[8];\n"		// a0, a1, a2, range
+	"uniform vec3 uLightSpot[8];\n"				// cos( theta / 2 ), cos( phi / 2 ), falloff
+	"uniform vec4 uFogParams;\n"				// start, end, density
+	"out vec4 vDiffuse;\n"
+	"out vec4 vSpecular;\n"
+	"out float vFog;\n"
+	"out float vDepth;\n"
+	"#if FOG_SOURCE == 1\n"
+	"float FogFactor( float d ) {\n"
+	"#if FOG_MODE == 3\n"
+	"	float span = uFogParams.y - uFogParams.x;\n"
+	"	return span != 0.0 ? clamp( ( uFogParams.y - d ) / span, 0.0, 1.0 ) : ( d < uFogParams.x ? 1.0 : 0.0 );\n"
+	"#elif FOG_MODE == 1\n"
+	"	return clamp( exp( -d * uFogParams.z ), 0.0, 1.0 );\n"
+	"#elif FOG_MODE == 2\n"
+	"	float e = d * uFogParams.z;\n"
+	"	return clamp( exp( -e * e ), 0.0, 1.0 );\n"
+	"#else\n"
+	"	return 1.0;\n"
+	"#endif\n"
+	"}\n"
+	"#endif\n"
+	"#if LIGHTING\n"
+	"vec3 gN;\n"
+	"vec3 gP;\n"
+	"vec3 gV;\n"
+	"vec3 gAmbient;\n"
+	"vec3 gDiffuse;\n"
+	"vec3 gSpecular;\n"
+	// one light's share, L the unit vector to the light
+	"void Contribute( int i, vec3 L, float scale ) {\n"
+	"	gAmbient += uLightAmbient[i].rgb * scale;\n"
+	"	gDiffuse += uLightDiffuse[i].rgb * ( max( dot( gN, L ), 0.0 ) * scale );\n"
+	"	float nh = dot( gN, normalize( L + gV ) );\n"
+	"	if ( nh > 0.0 ) {\n"
+	"		gSpecular += uLightSpecular[i].rgb * ( pow( nh, uMaterialPower ) * scale );\n"
+	"	}\n"
+	"}\n"
+	"void Directional( int i ) {\n"
+	"	Contribute( i, -uLightDirection[i], 1.0 );\n"
+	"}\n"
+	"float Attenuation( int i, float d ) {\n"
+	"	vec4 a = uLightAttenuation[i];\n"
+	"	float k = a.x + a.y * d + a.z * d * d;\n"
+	"	return d > a.w ? 0.0 : k > 0.0 ? 1.0 / k : 1.0;\n"
+	"}\n"
+	"void Point( int i ) {\n"
+	"	vec3 toLight = uLightPosition[i] - gP;\n"
+	"	float d = length( toLight );\n"
+	"	float att = Attenuation( i, d );\n"
+	"	if ( att > 0.0 ) {\n"
+	"		Contribute( i, d > 0.0 ? toLight / d : vec3( 0.0 ), att );\n"
+	"	}\n"
+	"}\n"
+	"void Spot( int i ) {\n"
+	"	vec3 toLight = uLightPosition[i] - gP;\n"
+	"	float d = length( toLight );\n"
+	"	vec3 L = d > 0.0 ? toLight / d : vec3( 0.0 );\n"
+	"	float rho = dot( -L, uLightDirection[i] );\n"
+	"	vec3 s = uLightSpot[i];\n"
+	"	float spot = rho > s.x ? 1.0 : rho <= s.y ? 0.0 : pow( ( rho - s.y ) / ( s.x - s.y ), s.z );\n"
+	"	float att = Attenuation( i, d ) * spot;\n"
+	"	if ( att > 0.0 ) {\n"
+	"		Contribute( i, L, att );\n"
+	"	}\n"
+	"}\n"
+	"vec4 Source( int s, vec4 material ) {\n"
+	"	return s == 1 ? inDiffuse : s == 2 ? inSpecular : material;\n"
+	"}\n"
+	"#endif\n"
 	"void main() {\n"
 	"#if PRETRANSFORMED\n"
 	"	float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;\n"
 	"	vec2 ndc = vec2( ( inPosition.x + 0.5 ) / uTargetSize.x * 2.0 - 1.0,\n"
 	"					 1.0 - ( inPosition.y + 0.5 ) / uTargetSize.y * 2.0 );\n"
 	"	gl_Position = vec4( ndc, inPosition.z * 2.0 - 1.0, 1.0 ) * w;\n"
+	"	vDepth = w;\n"
 	"#else\n"
 	"	vec4 p = uWorldViewProjection * vec4( inPosition.xyz, 1.0 );\n"
 	"	p.xy += uHalfPixel * p.w;\n"
 	"	gl_Position = vec4( p.x, p.y, 2.0 * p.z - p.w, p.w );\n"
+	"	vec3 viewPosition = ( uWorldView * vec4( inPosition.xyz, 1.0 ) ).xyz;\n"
+	"	vDepth = viewPosition.z;\n"
 	"#endif\n"
-	"	vColor = inColor;\n"
+	"#if LIGHTING\n"
+	"	gP = viewPosition;\n"
+	"	gN = uNormalMatrix * inNormal;\n"
+	"#if NORMALIZE_NORMALS\n"
+	"	if ( dot( gN, gN ) > 0.0 ) gN = normalize( gN );\n"
+	"#endif\n"
+	"#if LOCAL_VIEWER\n"
+	"	gV = dot( gP, gP ) > 0.0 ? normalize( -gP ) : vec3( 0.0, 0.0, -1.0 );\n"
+	"#else\n"
+	"	gV = vec3( 0.0, 0.0, -1.0 );\n"
+	"#endif\n"
+	"	gAmbient = vec3( 0.0 );\n"
+	"	gDiffuse = vec3( 0.0 );\n"
+	"	gSpecular = vec3( 0.0 );\n"
+	"	ApplyLights();\n"
+	"	vec4 cd = Source( DIFFUSE_SOURCE, uMaterialDiffuse );\n"
+	"	vec4 ca = Source( AMBIENT_SOURCE, uMaterialAmbient );\n"
+	"	vec4 cs = Source( SPECULAR_SOURCE, uMaterialSpecular );\n"
+	"	vec4 ce = Source( EMISSIVE_SOURCE, uMaterialEmissive );\n"
+	"	vDiffuse = vec4( clamp( ce.rgb + ca.rgb * ( uGlobalAmbient.rgb + gAmbient ) + cd.rgb * gDiffuse, 0.0, 1.0 ),\n"
+	"					 clamp( cd.a, 0.0, 1.0 ) );\n"
+	"	vSpecular = vec4( clamp( cs.rgb * gSpecular, 0.0, 1.0 ), inSpecular.a );\n"
+	"#else\n"
+	"	vDiffuse = inDiffuse;\n"
+	"	vSpecular = inSpecular;\n"
+	"#endif\n"
+	"#if FOG_SOURCE == 1\n"
+	"#if RANGE_FOG\n"
+	"	vFog = FogFactor( length( viewPosition ) );\n"
+	"#else\n"
+	"	vFog = FogFactor( viewPosition.z );\n"
+	"#endif\n"
+	"#elif FOG_SOURCE == 3\n"
+	"	vFog = clamp( inSpecular.a, 0.0, 1.0 );\n"
+	"#else\n"
+	"	vFog = 1.0;\n"
+	"#endif\n"
 	"}\n";
 
 const char * FRAGMENT_BODY =
-	"in vec4 vColor;\n"
+	"in vec4 vDiffuse;\n"
+	"in vec4 vSpecular;\n"
+	"in float vFog;\n"
+	"in float vDepth;\n"
 	"out vec4 outColor;\n"
 	"uniform float uAlphaReference;\n"
+	"uniform vec4 uFogColor;\n"
+	"uniform vec4 uFogParams;\n"
+	"#if FOG_SOURCE == 2\n"
+	"float TableFog( float d ) {\n"
+	"#if FOG_MODE == 3\n"
+	"	float span = uFogParams.y - uFogParams.x;\n"
+	"	return span != 0.0 ? clamp( ( uFogParams.y - d ) / span, 0.0, 1.0 ) : ( d < uFogParams.x ? 1.0 : 0.0 );\n"
+	"#elif FOG_MODE == 1\n"
+	"	return clamp( exp( -d * uFogParams.z ), 0.0, 1.0 );\n"
+	"#else\n"
+	"	float e = d * uFogParams.z;\n"
+	"	return clamp( exp( -e * e ), 0.0, 1.0 );\n"
+	"#endif\n"
+	"}\n"
+	"#endif\n"
 	"void main() {\n"
-	"	vec4 c = vColor;\n"
+	// the texture stages come here; without them the current colour is the diffuse colour
+	"	vec4 c = vDiffuse;\n"
+	"#if SPECULAR_ENABLE\n"
+	"	c.rgb = min( c.rgb + vSpecular.rgb, vec3( 1.0 ) );\n"
+	"#endif\n"
+	"#if FOG_SOURCE == 2\n"
+	"	c.rgb = mix( uFogColor.rgb, c.rgb, TableFog( vDepth ) );\n"
+	"#elif FOG_SOURCE\n"
+	"	c.rgb = mix( uFogColor.rgb, c.rgb, vFog );\n"
+	"#endif\n"
 	"#if ALPHA_FUNC\n"
 	"	float a = floor( c.a * 255.0 + 0.5 );\n"
 	"	float r = uAlphaReference;\n"
@@ -75,20 +227,84 @@ GLuint Compile( const GlFunctions & gl, GLenum type, const std::string & source 
 	return shader;
 }
 
+void Define( std::string & out, const char * name, int value ) {
+	out += "#define ";
+	out += name;
+	out += ' ';
+	out += std::to_string( value );
+	out += '\n';
+}
+
+// The defines of a key, and the light calls of the enabled lights in order.
+std::string Header( const GlProgramKey & key ) {
+	std::string h = "#version 330 core\n";
+	Define( h, "PRETRANSFORMED", key.pretransformed ? 1 : 0 );
+	Define( h, "ALPHA_FUNC", key.alphaFunc >= 8 ? 0 : key.alphaFunc );
+	Define( h, "LIGHTING", key.lighting ? 1 : 0 );
+	Define( h, "DIFFUSE_SOURCE", key.diffuseSource );
+	Define( h, "AMBIENT_SOURCE", key.ambientSource );
+	Define( h, "SPECULAR_SOURCE", key.specularSource );
+	Define( h, "EMISSIVE_SOURCE", key.emissiveSource );
+	Define( h, "LOCAL_VIEWER", key.localViewer ? 1 : 0 );
+	Define( h, "NORMALIZE_NORMALS", key.normalizeNormals ? 1 : 0 );
+	Define( h, "SPECULAR_ENABLE", key.specularEnable ? 1 : 0 );
+	Define( h, "FOG_SOURCE", key.fogSource );
+	Define( h, "FOG_MODE", key.fogMode );
+	Define( h, "RANGE_FOG", key.rangeFog ? 1 : 0 );
+	return h;
+}
+
+std::string LightCalls( const GlProgramKey & key ) {
+	std::string s = "void ApplyLights() {\n";
+	for ( int i = 0; i < key.lightCount && i < GL_MAX_LIGHTS; i++ ) {
+		const char * call = key.lightTypes[i] == 3 ? "Directional" : key.lightTypes[i] == 2 ? "Spot" : "Point";
+		s += "\t";
+		s += call;
+		s += "( " + std::to_string( i ) + " );\n";
+	}
+	return s + "}\n";
+}
+
 }	// namespace
 
-const GlProgram * GlProgramCache::Get( const GlFunctions & gl, const GlProgramKey & key ) {
+bool GlProgramKey::operator<( const GlProgramKey & o ) const {
+	auto tie = []( const GlProgramKey & k ) {
+		return std::tie( k.pretransformed, k.alphaFunc, k.lighting, k.lightCount, k.diffuseSource, k.ambientSource,
+						 k.specularSource, k.emissiveSource, k.localViewer, k.normalizeNormals, k.specularEnable,
+						 k.fogSource, k.fogMode, k.rangeFog );
+	};
+	if ( tie( *this ) != tie( o ) ) {
+		return tie( *this ) < tie( o );
+	}
+	return std::memcmp( lightTypes, o.lightTypes, sizeof( lightTypes ) ) < 0;
+}
+
+/*
+================
+GlProgramCache::Get
+================
+*/
+GlProgram * GlProgramCache::Get( const GlFunctions & gl, const GlProgramKey & key ) {
 	auto it = programs.find( key );
 	if ( it != programs.end() ) {
 		return it->second.name ? &it->second : nullptr;
 	}
 	GlProgram & program = programs[key];
-	const std::string header = std::string( "#version 330 core\n" ) + "#define PRETRANSFORMED " +
-							   ( key.pretransformed ? "1" : "0" ) + "\n#define ALPHA_FUNC " +
-							   std::to_string( key.alphaFunc >= 8 ? 0 : key.alphaFunc ) + "\n";
-	GLuint vs = Compile( gl, GL_VERTEX_SHADER, header + VERTEX_BODY );
+	const std::string header = Header( key );
+	// the light calls go after the light functions, before main
+	std::string vertex = VERTEX_BODY;
+	if ( key.lighting ) {
+		vertex.insert( vertex.find( "void main()" ), LightCalls( key ) );
+	}
+	GLuint vs = Compile( gl, GL_VERTEX_SHADER, header + vertex );
 	GLuint fs = Compile( gl, GL_FRAGMENT_SHADER, header + FRAGMENT_BODY );
 	if ( vs == 0 || fs == 0 ) {
+		if ( vs ) {
+			gl.DeleteShader( vs );
+		}
+		if ( fs ) {
+			gl.DeleteShader( fs );
+		}
 		return nullptr;
 	}
 	GLuint name = gl.CreateProgram();
@@ -105,10 +321,35 @@ const GlProgram * GlProgramCache::Get( const GlFunctions & gl, const GlProgramKe
 		return nullptr;
 	}
 	program.name = name;
-	program.worldViewProjection = gl.GetUniformLocation( name, "uWorldViewProjection" );
-	program.targetSize = gl.GetUniformLocation( name, "uTargetSize" );
-	program.halfPixel = gl.GetUniformLocation( name, "uHalfPixel" );
-	program.alphaReference = gl.GetUniformLocation( name, "uAlphaReference" );
+	struct {
+		GLint *			location;
+		const char *	uniform;
+	} const uniforms[] = {
+		{ &program.worldViewProjection, "uWorldViewProjection" },
+		{ &program.worldView, "uWorldView" },
+		{ &program.normalMatrix, "uNormalMatrix" },
+		{ &program.targetSize, "uTargetSize" },
+		{ &program.halfPixel, "uHalfPixel" },
+		{ &program.alphaReference, "uAlphaReference" },
+		{ &program.materialDiffuse, "uMaterialDiffuse" },
+		{ &program.materialAmbient, "uMaterialAmbient" },
+		{ &program.materialSpecular, "uMaterialSpecular" },
+		{ &program.materialEmissive, "uMaterialEmissive" },
+		{ &program.materialPower, "uMaterialPower" },
+		{ &program.globalAmbient, "uGlobalAmbient" },
+		{ &program.lightDiffuse, "uLightDiffuse" },
+		{ &program.lightSpecular, "uLightSpecular" },
+		{ &program.lightAmbient, "uLightAmbient" },
+		{ &program.lightPosition, "uLightPosition" },
+		{ &program.lightDirection, "uLightDirection" },
+		{ &program.lightAttenuation, "uLightAttenuation" },
+		{ &program.lightSpot, "uLightSpot" },
+		{ &program.fogColor, "uFogColor" },
+		{ &program.fogParams, "uFogParams" },
+	};
+	for ( const auto & u : uniforms ) {
+		*u.location = gl.GetUniformLocation( name, u.uniform );
+	}
 	return &program;
 }
 

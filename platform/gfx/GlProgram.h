@@ -9,35 +9,79 @@
 ===============================================================================
 
 	GLSL programs generated from the fixed-function state and cached by their
-	key. Inputs: location 0 the position (screen position with reciprocal w for
-	pre-transformed vertices), location 1 the diffuse colour.
+	key. Attribute locations are the vertex slots (VertexInput.h): 0 position
+	(screen position with reciprocal w for pre-transformed vertices), 1
+	diffuse, 2 specular, 3 normal, 4 point size, 5 to 12 texture sets 0 to 7.
+	The key holds the switches that change the code; every value (matrices,
+	material, lights, fog) is a uniform.
 
 ===============================================================================
 */
 
 namespace gfx {
 
+const int GL_MAX_LIGHTS = 8;
+
+// Where the fog factor comes from.
+enum GlFogSource : uint8_t {
+	FOG_OFF			= 0,
+	FOG_VERTEX		= 1,		// computed per vertex from the view-space depth or distance
+	FOG_TABLE		= 2,		// computed per pixel from the view-space depth
+	FOG_SPECULAR	= 3,		// the specular alpha of the vertex
+};
+
 struct GlProgramKey {
 	bool					pretransformed = false;
-	uint32_t				alphaFunc = 0;		// the alpha-test comparison, 0 when off
+	uint8_t					alphaFunc = 0;			// the alpha-test comparison, 0 when off
+	bool					lighting = false;
+	uint8_t					lightCount = 0;
+	uint8_t					lightTypes[GL_MAX_LIGHTS] = {};	// D3DLIGHTTYPE of each enabled light, in order
+	// Effective colour sources (0 material, 1 vertex diffuse, 2 vertex specular) after COLORVERTEX and
+	// the vertex's own colours were looked at.
+	uint8_t					diffuseSource = 0;
+	uint8_t					ambientSource = 0;
+	uint8_t					specularSource = 0;
+	uint8_t					emissiveSource = 0;
+	bool					localViewer = false;
+	bool					normalizeNormals = false;
+	bool					specularEnable = false;
+	uint8_t					fogSource = FOG_OFF;
+	uint8_t					fogMode = 0;			// D3DFOGMODE of the vertex or table fog
+	bool					rangeFog = false;
 
-	bool					operator<( const GlProgramKey & o ) const {
-		return pretransformed != o.pretransformed ? pretransformed < o.pretransformed : alphaFunc < o.alphaFunc;
-	}
+	bool					operator<( const GlProgramKey & o ) const;
 };
 
 struct GlProgram {
 	GLuint					name = 0;
 	GLint					worldViewProjection = -1;
+	GLint					worldView = -1;
+	GLint					normalMatrix = -1;
 	GLint					targetSize = -1;
 	GLint					halfPixel = -1;
 	GLint					alphaReference = -1;
+	GLint					materialDiffuse = -1;
+	GLint					materialAmbient = -1;
+	GLint					materialSpecular = -1;
+	GLint					materialEmissive = -1;
+	GLint					materialPower = -1;
+	GLint					globalAmbient = -1;
+	GLint					lightDiffuse = -1;
+	GLint					lightSpecular = -1;
+	GLint					lightAmbient = -1;
+	GLint					lightPosition = -1;
+	GLint					lightDirection = -1;
+	GLint					lightAttenuation = -1;
+	GLint					lightSpot = -1;
+	GLint					fogColor = -1;
+	GLint					fogParams = -1;
+	uint64_t				lightingVersion = 0;	// the backend's lighting values last sent to this program
 };
 
 class GlProgramCache {
 public:
 	// The program of a key, built on first use; null when it does not compile.
-	const GlProgram *		Get( const GlFunctions & gl, const GlProgramKey & key );
+	GlProgram *				Get( const GlFunctions & gl, const GlProgramKey & key );
 	// Deletes every program (the context must be current).
 	void					Clear( const GlFunctions & gl );
 
