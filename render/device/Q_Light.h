@@ -32,8 +32,8 @@ class Q_Light {
 public:
 	enum Type : uint32_t { POINT = 1, SPOT = 2, DIRECTIONAL = 3 };
 
-	static const uint32_t	RECORD_VERSION = 1;
-	static const uint32_t	RECORD_SIZE = 137;
+	static constexpr uint32_t RECORD_VERSION = 1;
+	static constexpr uint32_t RECORD_SIZE = 137;
 	static constexpr float	MAX_RANGE = 1.8446743e19f;
 
 							Q_Light();

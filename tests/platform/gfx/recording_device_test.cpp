@@ -168,4 +168,102 @@ TEST_F( RecordingDeviceTest, InjectedFailuresChangeNothing ) {
 	EXPECT_EQ( rec->Count( OP_SETRENDERSTATE, D3DRS_ZFUNC ), 2u );
 }
 
+TEST_F( RecordingDeviceTest, LightsAndMaterialAreKeptAndAtMostEightEnabled ) {
+	Open( D3DFMT_D16 );
+	D3DLIGHT9 spot = {};
+	spot.Type = D3DLIGHT_SPOT;
+	spot.Diffuse = { 0.5f, 0.25f, 1.0f, 0.0f };
+	spot.Position = { 1.0f, 2.0f, 3.0f };
+	spot.Direction = { 0.0f, -1.0f, 0.0f };
+	spot.Range = 7.0f;
+	spot.Attenuation1 = 1.0f;
+	spot.Theta = 0.5f;
+	spot.Phi = 1.0f;
+	ASSERT_EQ( device->SetLight( 3, &spot ), D3D_OK );
+	D3DLIGHT9 back = {};
+	ASSERT_EQ( device->GetLight( 3, &back ), D3D_OK );
+	EXPECT_EQ( std::memcmp( &back, &spot, sizeof( back ) ), 0 );
+	EXPECT_EQ( device->GetLight( 4, &back ), D3DERR_INVALIDCALL );		// never set
+
+	D3DMATERIAL9 material = {};
+	material.Diffuse = { 1.0f, 0.5f, 0.25f, 0.75f };
+	material.Emissive = { 0.1f, 0.2f, 0.3f, 0.0f };
+	material.Power = 12.0f;
+	ASSERT_EQ( device->SetMaterial( &material ), D3D_OK );
+	D3DMATERIAL9 materialBack = {};
+	ASSERT_EQ( device->GetMaterial( &materialBack ), D3D_OK );
+	EXPECT_EQ( std::memcmp( &materialBack, &material, sizeof( material ) ), 0 );
+
+	// refused arguments: a point light with a negative range, an index out of the table
+	D3DLIGHT9 bad = spot;
+	bad.Type = D3DLIGHT_POINT;
+	bad.Range = -1.0f;
+	EXPECT_EQ( device->SetLight( 5, &bad ), D3DERR_INVALIDCALL );
+	EXPECT_EQ( device->SetLight( MAX_LIGHT_INDICES, &spot ), D3DERR_INVALIDCALL );
+	EXPECT_EQ( device->LightEnable( MAX_LIGHT_INDICES, 1 ), D3DERR_INVALIDCALL );
+
+	// eight enabled; the ninth fails, enabling one already on again does not count twice
+	for ( uint32_t i = 0; i < 8; i++ ) {
+		ASSERT_EQ( device->LightEnable( i * 2, 1 ), D3D_OK ) << i;
+	}
+	EXPECT_EQ( device->LightEnable( 0, 1 ), D3D_OK );
+	EXPECT_EQ( device->LightEnable( 1, 1 ), D3DERR_INVALIDCALL );
+	int32_t on = -1;
+	device->GetLightEnable( 1, &on );
+	EXPECT_EQ( on, 0 );
+	EXPECT_EQ( device->LightEnable( 2, 0 ), D3D_OK );
+	EXPECT_EQ( device->LightEnable( 1, 1 ), D3D_OK );
+	// an index enabled without a light gets the default white directional light along +z
+	ASSERT_EQ( device->GetLight( 0, &back ), D3D_OK );
+	EXPECT_EQ( back.Type, D3DLIGHT_DIRECTIONAL );
+	EXPECT_EQ( back.Diffuse.r, 1.0f );
+	EXPECT_EQ( back.Diffuse.a, 0.0f );
+	EXPECT_EQ( back.Direction.z, 1.0f );
+	EXPECT_EQ( back.Range, 0.0f );
+
+	// the calls are recorded with their index and type or switch
+	Recorder * rec = device->GetRecorder();
+	EXPECT_EQ( rec->Count( OP_SETLIGHT, 3 ), 1u );
+	EXPECT_EQ( rec->Filter( OP_SETLIGHT )[0].args[1], (uint32_t)D3DLIGHT_SPOT );
+	EXPECT_EQ( rec->Count( OP_SETMATERIAL ), 1u );
+	EXPECT_EQ( rec->Count( OP_LIGHTENABLE, 1 ), 2u );
+
+	// a reset disables every light and forgets lights and material
+	D3DPRESENT_PARAMETERS pp = device->GetPresentParameters();
+	ASSERT_EQ( device->Reset( &pp ), D3D_OK );
+	for ( uint32_t i = 0; i < MAX_LIGHT_INDICES; i++ ) {
+		device->GetLightEnable( i, &on );
+		EXPECT_EQ( on, 0 ) << i;
+	}
+	EXPECT_EQ( device->GetLight( 3, &back ), D3DERR_INVALIDCALL );
+	device->GetMaterial( &materialBack );
+	EXPECT_EQ( materialBack.Power, 0.0f );
+}
+
+TEST_F( RecordingDeviceTest, InjectedLightFailuresChangeNothing ) {
+	Open( D3DFMT_D16 );
+	Recorder * rec = device->GetRecorder();
+	D3DLIGHT9 light = {};
+	light.Type = D3DLIGHT_DIRECTIONAL;
+	light.Direction = { 0.0f, 0.0f, 1.0f };
+	D3DMATERIAL9 material = {};
+	material.Power = 3.0f;
+	rec->FailNext( OP_SETLIGHT, E_FAIL );
+	rec->FailNext( OP_SETMATERIAL, E_FAIL );
+	rec->FailNext( OP_LIGHTENABLE, D3DERR_INVALIDCALL );
+	EXPECT_EQ( device->SetLight( 0, &light ), E_FAIL );
+	EXPECT_EQ( device->SetMaterial( &material ), E_FAIL );
+	EXPECT_EQ( device->LightEnable( 0, 1 ), D3DERR_INVALIDCALL );
+	D3DLIGHT9 back;
+	EXPECT_EQ( device->GetLight( 0, &back ), D3DERR_INVALIDCALL );
+	int32_t on = -1;
+	device->GetLightEnable( 0, &on );
+	EXPECT_EQ( on, 0 );
+	D3DMATERIAL9 materialBack;
+	device->GetMaterial( &materialBack );
+	EXPECT_EQ( materialBack.Power, 0.0f );
+	EXPECT_EQ( device->SetLight( 0, &light ), D3D_OK );
+	EXPECT_EQ( device->LightEnable( 0, 1 ), D3D_OK );
+}
+
 }	// namespace
