@@ -185,6 +185,7 @@ void IDirect3DDevice9::SetDefaultState() {
 	std::memset( state.lights, 0, sizeof( state.lights ) );
 	std::memset( state.lightSet, 0, sizeof( state.lightSet ) );
 	std::memset( state.lightEnabled, 0, sizeof( state.lightEnabled ) );
+	state.lightingVersion++;
 	UnbindAll();
 	state.renderTarget = backBuffer;
 	state.depthStencil = autoDepth;
@@ -613,6 +614,11 @@ HRESULT IDirect3DDevice9::SetRenderState( D3DRENDERSTATETYPE type, uint32_t valu
 	if ( type >= D3DRS_COUNT ) {
 		return D3DERR_INVALIDCALL;
 	}
+	if ( state.renderStates[type] != value &&
+		 ( type == D3DRS_AMBIENT || type == D3DRS_FOGCOLOR || type == D3DRS_FOGSTART || type == D3DRS_FOGEND ||
+		   type == D3DRS_FOGDENSITY ) ) {
+		state.lightingVersion++;
+	}
 	state.renderStates[type] = value;
 	return D3D_OK;
 }
@@ -637,6 +643,7 @@ HRESULT IDirect3DDevice9::SetTransform( D3DTRANSFORMSTATETYPE type, const D3DMAT
 		state.world = *matrix;
 	} else if ( type == D3DTS_VIEW ) {
 		state.view = *matrix;
+		state.lightingVersion++;		// lights are sent in view space
 	} else if ( type == D3DTS_PROJECTION ) {
 		state.projection = *matrix;
 	} else if ( type >= D3DTS_TEXTURE0 && type <= D3DTS_TEXTURE7 ) {
@@ -696,6 +703,7 @@ HRESULT IDirect3DDevice9::SetMaterial( const D3DMATERIAL9 * material ) {
 		return D3DERR_INVALIDCALL;
 	}
 	state.material = *material;
+	state.lightingVersion++;
 	return D3D_OK;
 }
 
@@ -723,6 +731,7 @@ HRESULT IDirect3DDevice9::SetLight( uint32_t index, const D3DLIGHT9 * light ) {
 	}
 	state.lights[index] = *light;
 	state.lightSet[index] = true;
+	state.lightingVersion++;
 	return D3D_OK;
 }
 
@@ -748,7 +757,10 @@ HRESULT IDirect3DDevice9::LightEnable( uint32_t index, int32_t enable ) {
 		return D3DERR_INVALIDCALL;
 	}
 	if ( !enable ) {
-		state.lightEnabled[index] = false;
+		if ( state.lightEnabled[index] ) {
+			state.lightEnabled[index] = false;
+			state.lightingVersion++;
+		}
 		return D3D_OK;
 	}
 	if ( state.lightEnabled[index] ) {
@@ -770,6 +782,7 @@ HRESULT IDirect3DDevice9::LightEnable( uint32_t index, int32_t enable ) {
 		state.lightSet[index] = true;
 	}
 	state.lightEnabled[index] = true;
+	state.lightingVersion++;
 	return D3D_OK;
 }
 

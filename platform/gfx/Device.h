@@ -58,6 +58,7 @@ struct DeviceState {
 	D3DLIGHT9				lights[MAX_LIGHT_INDICES];
 	bool					lightSet[MAX_LIGHT_INDICES];		// SetLight was called for the index
 	bool					lightEnabled[MAX_LIGHT_INDICES];
+	uint64_t				lightingVersion;	// grows with every change of material, lights, ambient, fog values or view
 };
 
 struct DrawCall {

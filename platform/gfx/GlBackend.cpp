@@ -249,6 +249,7 @@ private:
 	uint32_t				enabledSlots = 0;		// vertex slots whose attribute array is on
 	LightingValues			lighting = {};			// the values lightingVersion stands for
 	uint64_t				lightingVersion = 0;
+	uint64_t				stateLightingVersion = 0;	// the device's version the values were made from
 	std::unordered_map<GLuint, GLuint> fboDepth;		// the depth renderbuffer attached to each target
 
 	std::mutex				pendingLock;
@@ -573,11 +574,14 @@ Material, lights and fog go to a program only when they changed since it last re
 ================
 */
 void GlBackend::SendLighting( const DeviceState & state, GlProgram & p ) {
-	LightingValues now;
-	FillLightingValues( state, now );
-	if ( lightingVersion == 0 || std::memcmp( &now, &lighting, sizeof( now ) ) != 0 ) {
-		lighting = now;
-		lightingVersion++;
+	if ( lightingVersion == 0 || state.lightingVersion != stateLightingVersion ) {
+		LightingValues now;
+		FillLightingValues( state, now );
+		stateLightingVersion = state.lightingVersion;
+		if ( lightingVersion == 0 || std::memcmp( &now, &lighting, sizeof( now ) ) != 0 ) {
+			lighting = now;
+			lightingVersion++;
+		}
 	}
 	if ( p.lightingVersion == lightingVersion ) {
 		return;
