@@ -179,7 +179,23 @@ TEST_F( GlLightingTest, DirectionalLightAddsDiffuseToGlobalAmbient ) {
 	light.SetDirection( Q_Vector( 0.0f, 0.0f, -1.0f ) );
 	SendLight( light );
 	ExpectColor( DrawQuad( quad, D3DFVF_XYZ | D3DFVF_NORMAL ), ambient, ambient, ambient, "from behind" );
+	// a world scale of 2 shortens the transformed normal to 1/2 unless NORMALIZENORMALS is on
+	device->SetRenderState( D3DRS_AMBIENT, 0 );
+	SetMaterial( 1.0f, 1.0f, 1.0f );
+	light.SetDirection( Q_Vector( 0.0f, 0.0f, 1.0f ) );
+	light.diffuse = Q_ColorFloat( 1.0f, 1.0f, 1.0f, 0.0f );
+	SendLight( light );
+	D3DMATRIX scale = {};
+	scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = 2.0f;
+	scale.m[3][3] = 1.0f;
+	device->SetTransform( D3DTS_WORLD, &scale );
+	LitQuad( 0.25f, 0xFFFFFFFF, quad );
+	ExpectColor( DrawQuad( quad, D3DFVF_XYZ | D3DFVF_NORMAL ), 0.5f, 0.5f, 0.5f, "scaled normal" );
+	device->SetRenderState( D3DRS_NORMALIZENORMALS, 1 );
+	ExpectColor( DrawQuad( quad, D3DFVF_XYZ | D3DFVF_NORMAL ), 1.0f, 1.0f, 1.0f, "normalised normal" );
 	// lighting off: the vertex colour as it stands
+	scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = 1.0f;
+	device->SetTransform( D3DTS_WORLD, &scale );
 	device->SetRenderState( D3DRS_LIGHTING, 0 );
 	LitQuad( 0.5f, 0xFF336699, quad );
 	EXPECT_EQ( DrawQuad( quad, LIT_FVF ), 0x336699u );
