@@ -20,8 +20,8 @@
 namespace {
 
 struct ScreenVertex {
-	float		x, y, z, rhw;
-	uint32_t	color;
+	float	 x, y, z, rhw;
+	uint32_t color;
 };
 
 const uint32_t DRAWS = 10000;
@@ -48,9 +48,9 @@ public:
 		}
 		Q_Rasterizer::SetCullMode( 1 );
 		triangles = Q_VertexBufferManager::CreateStaticVertexBuffer( DRAWS * 3, 0x044, sizeof( ScreenVertex ), true );
-		auto * v = static_cast<ScreenVertex *>( Q_VertexBufferManager::GetVertexBuffer( triangles )->LockAll( 0 ) );
+		auto *v = static_cast<ScreenVertex *>( Q_VertexBufferManager::GetVertexBuffer( triangles )->LockAll( 0 ) );
 		for ( uint32_t i = 0; i < DRAWS; i++ ) {
-			const float x = (float)( i % 100 ) * 6.4f, y = (float)( i / 100 ) * 4.8f;
+			const float	   x = (float)( i % 100 ) * 6.4f, y = (float)( i / 100 ) * 4.8f;
 			const uint32_t c = 0xFF000000u | ( i * 2654435761u >> 8 );
 			v[i * 3 + 0] = { x, y, 0.5f, 1.0f, c };
 			v[i * 3 + 1] = { x + 5.0f, y, 0.5f, 1.0f, c };
@@ -66,12 +66,12 @@ public:
 		win::UnregisterClass( "RasterizerBench", nullptr );
 	}
 
-	win::HWND		window = nullptr;
-	bool			ready = false;
-	HQVERTEXBUFFER	triangles = nullptr;
+	win::HWND	   window = nullptr;
+	bool		   ready = false;
+	HQVERTEXBUFFER triangles = nullptr;
 };
 
-void BM_ClearPresent( benchmark::State & state ) {
+void BM_ClearPresent( benchmark::State &state ) {
 	GlFrame frame;
 	if ( !frame.ready ) {
 		state.SkipWithError( "no OpenGL device on the offscreen driver" );
@@ -87,7 +87,7 @@ void BM_ClearPresent( benchmark::State & state ) {
 }
 BENCHMARK( BM_ClearPresent )->Unit( benchmark::kMillisecond )->UseRealTime();
 
-void BM_TenThousandSmallDraws( benchmark::State & state ) {
+void BM_TenThousandSmallDraws( benchmark::State &state ) {
 	GlFrame frame;
 	if ( !frame.ready ) {
 		state.SkipWithError( "no OpenGL device on the offscreen driver" );
@@ -108,7 +108,7 @@ void BM_TenThousandSmallDraws( benchmark::State & state ) {
 BENCHMARK( BM_TenThousandSmallDraws )->Unit( benchmark::kMillisecond )->UseRealTime();
 
 // The same draws on the recording device: the cost of the layers above the backend.
-void BM_TenThousandDrawsRecording( benchmark::State & state ) {
+void BM_TenThousandDrawsRecording( benchmark::State &state ) {
 	gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
 	{
 		GlFrame frame;
@@ -127,4 +127,4 @@ void BM_TenThousandDrawsRecording( benchmark::State & state ) {
 }
 BENCHMARK( BM_TenThousandDrawsRecording )->Unit( benchmark::kMillisecond );
 
-}	// namespace
+} // namespace

@@ -16,7 +16,7 @@ namespace gfx {
 
 bool GlFunctions::Load() {
 	bool ok = true;
-#define QZ_GL_LOAD( type, name ) \
+#define QZ_GL_LOAD( type, name )                                          \
 	name = reinterpret_cast<type>( SDL_GL_GetProcAddress( "gl" #name ) ); \
 	ok = ok && name != nullptr;
 	QZ_GL_FUNCTIONS( QZ_GL_LOAD )
@@ -37,7 +37,7 @@ private:
 	unsigned int saved;
 };
 
-#define QZ_HOST_CALL() \
+#define QZ_HOST_CALL()    \
 	QZ_HOST_LEAK_SCOPE(); \
 	HostFloatMode qzHostFloatMode
 
@@ -61,6 +61,7 @@ GLenum StencilOperation( uint32_t op ) {
 }
 
 GLenum PrimitiveMode( D3DPRIMITIVETYPE type ) {
+	// clang-format off
 	switch ( type ) {
 		case D3DPT_POINTLIST:		return GL_POINTS;
 		case D3DPT_LINELIST:		return GL_LINES;
@@ -69,21 +70,23 @@ GLenum PrimitiveMode( D3DPRIMITIVETYPE type ) {
 		case D3DPT_TRIANGLEFAN:		return GL_TRIANGLE_FAN;
 		default:					return GL_TRIANGLES;
 	}
+	// clang-format on
 }
 
 // Where the fixed-function inputs lie in the streams.
 struct VertexInput {
-	bool					pretransformed;
-	int						positionStream;
-	uint32_t				positionOffset;
-	int						positionSize;
-	int						colorStream;		// -1: constant white
-	uint32_t				colorOffset;
+	bool	 pretransformed;
+	int		 positionStream;
+	uint32_t positionOffset;
+	int		 positionSize;
+	int		 colorStream; // -1: constant white
+	uint32_t colorOffset;
 };
 
-bool InputFromFvf( uint32_t fvf, VertexInput & in ) {
+bool InputFromFvf( uint32_t fvf, VertexInput &in ) {
 	in = { false, 0, 0, 3, -1, 0 };
 	uint32_t offset = 0;
+	// clang-format off
 	switch ( fvf & D3DFVF_POSITION_MASK ) {
 		case D3DFVF_XYZ:	offset = 12; break;
 		case D3DFVF_XYZRHW:	offset = 16; in.pretransformed = true; in.positionSize = 4; break;
@@ -94,6 +97,7 @@ bool InputFromFvf( uint32_t fvf, VertexInput & in ) {
 		case D3DFVF_XYZB5:	offset = 32; break;
 		default:			return false;
 	}
+	// clang-format on
 	if ( fvf & D3DFVF_NORMAL ) {
 		offset += 12;
 	}
@@ -107,9 +111,9 @@ bool InputFromFvf( uint32_t fvf, VertexInput & in ) {
 	return true;
 }
 
-bool InputFromDeclaration( const IDirect3DVertexDeclaration9 & decl, VertexInput & in ) {
+bool InputFromDeclaration( const IDirect3DVertexDeclaration9 &decl, VertexInput &in ) {
 	in = { false, -1, 0, 3, -1, 0 };
-	for ( const D3DVERTEXELEMENT9 & e : decl.GetElements() ) {
+	for ( const D3DVERTEXELEMENT9 &e : decl.GetElements() ) {
 		if ( e.UsageIndex != 0 ) {
 			continue;
 		}
@@ -127,7 +131,7 @@ bool InputFromDeclaration( const IDirect3DVertexDeclaration9 & decl, VertexInput
 	return in.positionStream >= 0;
 }
 
-void Multiply( const D3DMATRIX & a, const D3DMATRIX & b, D3DMATRIX & out ) {
+void Multiply( const D3DMATRIX &a, const D3DMATRIX &b, D3DMATRIX &out ) {
 	for ( int r = 0; r < 4; r++ ) {
 		for ( int c = 0; c < 4; c++ ) {
 			out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
@@ -137,14 +141,14 @@ void Multiply( const D3DMATRIX & a, const D3DMATRIX & b, D3DMATRIX & out ) {
 
 // The fixed GL state a draw needs; applied only when it differs from the last one applied.
 struct FixedState {
-	uint32_t				depthTest, depthWrite, depthFunc;
-	uint32_t				blend, srcBlend, dstBlend;
-	uint32_t				cull, fill;
-	uint32_t				stencil, stencilFunc, stencilRef, stencilMask, stencilWriteMask;
-	uint32_t				stencilFail, stencilZFail, stencilPass;
-	uint32_t				colorMask;
-	int32_t					viewport[4];
-	float					depthRange[2];
+	uint32_t depthTest, depthWrite, depthFunc;
+	uint32_t blend, srcBlend, dstBlend;
+	uint32_t cull, fill;
+	uint32_t stencil, stencilFunc, stencilRef, stencilMask, stencilWriteMask;
+	uint32_t stencilFail, stencilZFail, stencilPass;
+	uint32_t colorMask;
+	int32_t	 viewport[4];
+	float	 depthRange[2];
 };
 
 /*
@@ -159,38 +163,38 @@ class GlBackend : public Backend {
 public:
 	~GlBackend() override;
 
-	HRESULT Open( const D3DPRESENT_PARAMETERS & params ) override;
-	HRESULT Reset( const D3DPRESENT_PARAMETERS & params ) override;
-	void ForgetResource( Resource * resource ) override;
-	void Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color, float z,
-				uint32_t stencil ) override;
-	void Draw( const DeviceState & state, const DrawCall & draw ) override;
-	HRESULT Present( IDirect3DSurface9 * backBuffer, HWND window, bool vsync ) override;
-	HRESULT ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) override;
-	void SetGammaRamp( const D3DGAMMARAMP & ramp ) override;
+	HRESULT Open( const D3DPRESENT_PARAMETERS &params ) override;
+	HRESULT Reset( const D3DPRESENT_PARAMETERS &params ) override;
+	void	ForgetResource( Resource *resource ) override;
+	void	Clear( const DeviceState &state, const D3DRECT &rect, uint32_t flags, D3DCOLOR color, float z,
+				   uint32_t stencil ) override;
+	void	Draw( const DeviceState &state, const DrawCall &draw ) override;
+	HRESULT Present( IDirect3DSurface9 *backBuffer, HWND window, bool vsync ) override;
+	HRESULT ReadPixels( IDirect3DSurface9 *target, uint8_t *bgra ) override;
+	void	SetGammaRamp( const D3DGAMMARAMP &ramp ) override;
 
 private:
-	void ApplyWindowMode( const D3DPRESENT_PARAMETERS & params );
-	void FlushPending();
-	bool BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * depth );
-	void EnsureSurface( IDirect3DSurface9 * surface );
-	GLuint Upload( Resource * resource, GLenum target, const std::vector<uint8_t> & data );
-	void ApplyFixed( const FixedState & fixed );
+	void   ApplyWindowMode( const D3DPRESENT_PARAMETERS &params );
+	void   FlushPending();
+	bool   BindTarget( IDirect3DSurface9 *target, IDirect3DSurface9 *depth );
+	void   EnsureSurface( IDirect3DSurface9 *surface );
+	GLuint Upload( Resource *resource, GLenum target, const std::vector<uint8_t> &data );
+	void   ApplyFixed( const FixedState &fixed );
 
-	SDL_Window *			window = nullptr;		// held from the window layer until the context is deleted
-	SDL_GLContext			context = nullptr;
-	GlFunctions				gl = {};
-	GlProgramCache			programs;
-	GLuint					vao = 0;
-	int						swapInterval = -1;
-	FixedState				applied = {};
-	bool					fixedValid = false;
-	std::unordered_map<GLuint, GLuint> fboDepth;		// the depth renderbuffer attached to each target
+	SDL_Window						  *window = nullptr; // held from the window layer until the context is deleted
+	SDL_GLContext					   context = nullptr;
+	GlFunctions						   gl = {};
+	GlProgramCache					   programs;
+	GLuint							   vao = 0;
+	int								   swapInterval = -1;
+	FixedState						   applied = {};
+	bool							   fixedValid = false;
+	std::unordered_map<GLuint, GLuint> fboDepth; // the depth renderbuffer attached to each target
 
-	std::mutex				pendingLock;
-	std::vector<GLuint>		pendingBuffers;
-	std::vector<GLuint>		pendingRenderbuffers;
-	std::vector<GLuint>		pendingFramebuffers;
+	std::mutex			pendingLock;
+	std::vector<GLuint> pendingBuffers;
+	std::vector<GLuint> pendingRenderbuffers;
+	std::vector<GLuint> pendingFramebuffers;
 };
 
 GlBackend::~GlBackend() {
@@ -214,7 +218,7 @@ GlBackend::~GlBackend() {
 GlBackend::Open
 ================
 */
-HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
+HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS &params ) {
 	if ( window != nullptr || !win::IsOpenGLWindow( params.hDeviceWindow ) ) {
 		return D3DERR_NOTAVAILABLE;
 	}
@@ -239,7 +243,7 @@ HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
 	return D3D_OK;
 }
 
-HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS & params ) {
+HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS &params ) {
 	QZ_HOST_CALL();
 	if ( context == nullptr ) {
 		return D3DERR_INVALIDCALL;
@@ -249,12 +253,12 @@ HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS & params ) {
 	return D3D_OK;
 }
 
-void GlBackend::ApplyWindowMode( const D3DPRESENT_PARAMETERS & params ) {
+void GlBackend::ApplyWindowMode( const D3DPRESENT_PARAMETERS &params ) {
 	// full screen takes the desktop and scales the back buffer into it
 	SDL_SetWindowFullscreen( window, params.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP );
 }
 
-void GlBackend::ForgetResource( Resource * resource ) {
+void GlBackend::ForgetResource( Resource *resource ) {
 	std::lock_guard<std::mutex> guard( pendingLock );
 	if ( dynamic_cast<IDirect3DSurface9 *>( resource ) ) {
 		if ( resource->backendName ) {
@@ -297,7 +301,7 @@ GlBackend::EnsureSurface
 Render targets get a colour renderbuffer and a framebuffer; depth surfaces a depth-stencil renderbuffer.
 ================
 */
-void GlBackend::EnsureSurface( IDirect3DSurface9 * s ) {
+void GlBackend::EnsureSurface( IDirect3DSurface9 *s ) {
 	if ( s->backendName != 0 ) {
 		return;
 	}
@@ -320,7 +324,7 @@ void GlBackend::EnsureSurface( IDirect3DSurface9 * s ) {
 	}
 }
 
-bool GlBackend::BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * depth ) {
+bool GlBackend::BindTarget( IDirect3DSurface9 *target, IDirect3DSurface9 *depth ) {
 	if ( target == nullptr ) {
 		return false;
 	}
@@ -331,7 +335,7 @@ bool GlBackend::BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * dept
 		depthName = depth->backendName;
 	}
 	gl.BindFramebuffer( GL_FRAMEBUFFER, target->backendName2 );
-	GLuint & attached = fboDepth[target->backendName2];
+	GLuint &attached = fboDepth[target->backendName2];
 	if ( attached != depthName ) {
 		gl.FramebufferRenderbuffer( GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthName );
 		attached = depthName;
@@ -339,7 +343,7 @@ bool GlBackend::BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * dept
 	return true;
 }
 
-GLuint GlBackend::Upload( Resource * r, GLenum target, const std::vector<uint8_t> & data ) {
+GLuint GlBackend::Upload( Resource *r, GLenum target, const std::vector<uint8_t> &data ) {
 	if ( r->backendName == 0 ) {
 		gl.GenBuffers( 1, &r->backendName );
 		r->backendVersion = 0;
@@ -357,15 +361,15 @@ GLuint GlBackend::Upload( Resource * r, GLenum target, const std::vector<uint8_t
 	return r->backendName;
 }
 
-void GlBackend::ApplyFixed( const FixedState & f ) {
-	const bool all = !fixedValid;
-	const FixedState & a = applied;
-	auto toggle = [this]( GLenum cap, uint32_t on ) {
-		if ( on ) {
-			gl.Enable( cap );
-		} else {
-			gl.Disable( cap );
-		}
+void GlBackend::ApplyFixed( const FixedState &f ) {
+	const bool		  all = !fixedValid;
+	const FixedState &a = applied;
+	auto			  toggle = [this]( GLenum cap, uint32_t on ) {
+		 if ( on ) {
+			 gl.Enable( cap );
+		 } else {
+			 gl.Disable( cap );
+		 }
 	};
 	if ( all || f.depthTest != a.depthTest ) toggle( GL_DEPTH_TEST, f.depthTest );
 	if ( all || f.depthWrite != a.depthWrite ) gl.DepthMask( f.depthWrite ? GL_TRUE : GL_FALSE );
@@ -382,8 +386,8 @@ void GlBackend::ApplyFixed( const FixedState & f ) {
 		}
 	}
 	if ( all || f.fill != a.fill ) {
-		gl.PolygonMode( GL_FRONT_AND_BACK, f.fill == D3DFILL_POINT ? GL_POINT
-										   : f.fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL );
+		gl.PolygonMode( GL_FRONT_AND_BACK, f.fill == D3DFILL_POINT ? GL_POINT : f.fill == D3DFILL_WIREFRAME ? GL_LINE :
+																											  GL_FILL );
 	}
 	if ( all || f.stencil != a.stencil ) toggle( GL_STENCIL_TEST, f.stencil );
 	if ( all || f.stencilFunc != a.stencilFunc || f.stencilRef != a.stencilRef || f.stencilMask != a.stencilMask ) {
@@ -416,7 +420,7 @@ void GlBackend::ApplyFixed( const FixedState & f ) {
 GlBackend::Clear
 ================
 */
-void GlBackend::Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color, float z,
+void GlBackend::Clear( const DeviceState &state, const D3DRECT &rect, uint32_t flags, D3DCOLOR color, float z,
 					   uint32_t stencil ) {
 	QZ_HOST_CALL();
 	FlushPending();
@@ -453,11 +457,11 @@ void GlBackend::Clear( const DeviceState & state, const D3DRECT & rect, uint32_t
 GlBackend::Draw
 ================
 */
-void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
+void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 	QZ_HOST_CALL();
 	FlushPending();
 	VertexInput in;
-	const bool ok = state.declaration ? InputFromDeclaration( *state.declaration, in ) : InputFromFvf( state.fvf, in );
+	const bool	ok = state.declaration ? InputFromDeclaration( *state.declaration, in ) : InputFromFvf( state.fvf, in );
 	if ( !ok || state.streams[in.positionStream].buffer == nullptr ||
 		 ( in.colorStream >= 0 && state.streams[in.colorStream].buffer == nullptr ) ) {
 		return;
@@ -465,10 +469,10 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 	if ( !BindTarget( state.renderTarget, state.depthStencil ) ) {
 		return;
 	}
-	const uint32_t * rs = state.renderStates;
-	const int32_t targetW = (int32_t)state.renderTarget->desc.Width;
-	const int32_t targetH = (int32_t)state.renderTarget->desc.Height;
-	const D3DVIEWPORT9 & vp = state.viewport;
+	const uint32_t	   *rs = state.renderStates;
+	const int32_t		targetW = (int32_t)state.renderTarget->desc.Width;
+	const int32_t		targetH = (int32_t)state.renderTarget->desc.Height;
+	const D3DVIEWPORT9 &vp = state.viewport;
 
 	FixedState f;
 	f.depthTest = state.depthStencil != nullptr && rs[D3DRS_ZENABLE] != 0;
@@ -509,7 +513,7 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 	GlProgramKey key;
 	key.pretransformed = in.pretransformed;
 	key.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : 0;
-	const GlProgram * program = programs.Get( gl, key );
+	const GlProgram *program = programs.Get( gl, key );
 	if ( program == nullptr ) {
 		return;
 	}
@@ -527,14 +531,14 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 		gl.Uniform1f( program->alphaReference, (float)( rs[D3DRS_ALPHAREF] & 0xFF ) );
 	}
 
-	const StreamSource & ps = state.streams[in.positionStream];
-	const uint32_t first = draw.indexed ? 0 : draw.startVertex;
+	const StreamSource &ps = state.streams[in.positionStream];
+	const uint32_t		first = draw.indexed ? 0 : draw.startVertex;
 	Upload( ps.buffer, GL_ARRAY_BUFFER, ps.buffer->data );
 	gl.EnableVertexAttribArray( 0 );
 	gl.VertexAttribPointer( 0, in.positionSize, GL_FLOAT, GL_FALSE, (GLsizei)ps.stride,
 							reinterpret_cast<const void *>( (uintptr_t)( ps.offset + in.positionOffset ) ) );
 	if ( in.colorStream >= 0 ) {
-		const StreamSource & cs = state.streams[in.colorStream];
+		const StreamSource &cs = state.streams[in.colorStream];
 		Upload( cs.buffer, GL_ARRAY_BUFFER, cs.buffer->data );
 		gl.EnableVertexAttribArray( 1 );
 		gl.VertexAttribPointer( 1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)cs.stride,
@@ -548,6 +552,7 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 		const bool wide = state.indices->desc.Format == D3DFMT_INDEX32;
 		Upload( state.indices, GL_ELEMENT_ARRAY_BUFFER, state.indices->data );
 		uint32_t count = draw.primitiveCount;
+		// clang-format off
 		switch ( draw.type ) {
 			case D3DPT_LINELIST:		count *= 2; break;
 			case D3DPT_LINESTRIP:		count += 1; break;
@@ -556,6 +561,7 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 			case D3DPT_TRIANGLEFAN:		count += 2; break;
 			default:					break;
 		}
+		// clang-format on
 		gl.DrawElementsBaseVertex( mode, (GLsizei)count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
 								   reinterpret_cast<const void *>( (uintptr_t)draw.startIndex * ( wide ? 4 : 2 ) ),
 								   draw.baseVertex );
@@ -569,10 +575,10 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 GlBackend::Present
 ================
 */
-HRESULT GlBackend::Present( IDirect3DSurface9 * backBuffer, HWND target, bool vsync ) {
+HRESULT GlBackend::Present( IDirect3DSurface9 *backBuffer, HWND target, bool vsync ) {
 	QZ_HOST_CALL();
 	FlushPending();
-	SDL_Window * into = win::GetSdlWindow( target );
+	SDL_Window *into = win::GetSdlWindow( target );
 	if ( into == nullptr || backBuffer == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -605,11 +611,11 @@ HRESULT GlBackend::Present( IDirect3DSurface9 * backBuffer, HWND target, bool vs
 GlBackend::ReadPixels
 ================
 */
-HRESULT GlBackend::ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) {
+HRESULT GlBackend::ReadPixels( IDirect3DSurface9 *target, uint8_t *bgra ) {
 	QZ_HOST_CALL();
 	FlushPending();
 	EnsureSurface( target );
-	const uint32_t w = target->desc.Width, h = target->desc.Height;
+	const uint32_t		 w = target->desc.Width, h = target->desc.Height;
 	std::vector<uint8_t> rows( (size_t)w * h * 4 );
 	while ( gl.GetError() != GL_NO_ERROR ) {
 	}
@@ -627,14 +633,14 @@ HRESULT GlBackend::ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) {
 	return D3D_OK;
 }
 
-void GlBackend::SetGammaRamp( const D3DGAMMARAMP & ramp ) {
+void GlBackend::SetGammaRamp( const D3DGAMMARAMP &ramp ) {
 	SDL_SetWindowGammaRamp( window, ramp.red, ramp.green, ramp.blue );
 }
 
-}	// namespace
+} // namespace
 
 std::unique_ptr<Backend> CreateOpenGLBackend() {
 	return std::make_unique<GlBackend>();
 }
 
-}	// namespace gfx
+} // namespace gfx

@@ -7,7 +7,7 @@ namespace gfx {
 
 namespace {
 
-const char * VERTEX_BODY =
+const char *VERTEX_BODY =
 	"layout(location = 0) in vec4 inPosition;\n"
 	"layout(location = 1) in vec4 inColor;\n"
 	"uniform mat4 uWorldViewProjection;\n"
@@ -28,7 +28,7 @@ const char * VERTEX_BODY =
 	"	vColor = inColor;\n"
 	"}\n";
 
-const char * FRAGMENT_BODY =
+const char *FRAGMENT_BODY =
 	"in vec4 vColor;\n"
 	"out vec4 outColor;\n"
 	"uniform float uAlphaReference;\n"
@@ -58,9 +58,9 @@ const char * FRAGMENT_BODY =
 	"	outColor = c;\n"
 	"}\n";
 
-GLuint Compile( const GlFunctions & gl, GLenum type, const std::string & source ) {
-	GLuint shader = gl.CreateShader( type );
-	const char * text = source.c_str();
+GLuint Compile( const GlFunctions &gl, GLenum type, const std::string &source ) {
+	GLuint		shader = gl.CreateShader( type );
+	const char *text = source.c_str();
 	gl.ShaderSource( shader, 1, &text, nullptr );
 	gl.CompileShader( shader );
 	GLint ok = 0;
@@ -75,14 +75,14 @@ GLuint Compile( const GlFunctions & gl, GLenum type, const std::string & source 
 	return shader;
 }
 
-}	// namespace
+} // namespace
 
-const GlProgram * GlProgramCache::Get( const GlFunctions & gl, const GlProgramKey & key ) {
+const GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key ) {
 	auto it = programs.find( key );
 	if ( it != programs.end() ) {
 		return it->second.name ? &it->second : nullptr;
 	}
-	GlProgram & program = programs[key];
+	GlProgram		 &program = programs[key];
 	const std::string header = std::string( "#version 330 core\n" ) + "#define PRETRANSFORMED " +
 							   ( key.pretransformed ? "1" : "0" ) + "\n#define ALPHA_FUNC " +
 							   std::to_string( key.alphaFunc >= 8 ? 0 : key.alphaFunc ) + "\n";
@@ -112,8 +112,8 @@ const GlProgram * GlProgramCache::Get( const GlFunctions & gl, const GlProgramKe
 	return &program;
 }
 
-void GlProgramCache::Clear( const GlFunctions & gl ) {
-	for ( auto & entry : programs ) {
+void GlProgramCache::Clear( const GlFunctions &gl ) {
+	for ( auto &entry : programs ) {
 		if ( entry.second.name ) {
 			gl.DeleteProgram( entry.second.name );
 		}
@@ -121,4 +121,4 @@ void GlProgramCache::Clear( const GlFunctions & gl ) {
 	programs.clear();
 }
 
-}	// namespace gfx
+} // namespace gfx
