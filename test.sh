@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests (sanitizers on) and runs every test.
+# Installs what is missing, checks the source layout, builds the tests (sanitizers on) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./cmake/install-deps.sh
+# Every source file keeps the layout of .clang-format.
+scripts/format.sh --check --all
 preset=test
 [[ "${CI:-}" == "true" ]] && preset=ci
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true

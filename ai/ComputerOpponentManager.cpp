@@ -1,6 +1,6 @@
 #include "ai/ComputerOpponentManager.h"
 
-ComputerOpponentManager	g_ComputerOpponentManager;
+ComputerOpponentManager g_ComputerOpponentManager;
 
 /*
 ================

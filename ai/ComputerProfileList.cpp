@@ -1,6 +1,6 @@
 #include "ai/ComputerProfileList.h"
 
-ComputerProfileList	g_ComputerProfileList;
+ComputerProfileList g_ComputerProfileList;
 
 /*
 ================

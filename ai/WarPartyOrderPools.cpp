@@ -1,6 +1,6 @@
 #include "ai/WarPartyOrderPools.h"
 
-WarPartyOrderPools	g_WarPartyOrderPools;
+WarPartyOrderPools g_WarPartyOrderPools;
 
 /*
 ================

@@ -14,18 +14,18 @@
 
 class WarPartyOrderPools {
 public:
-						WarPartyOrderPools() : initialised( false ) {}
+	WarPartyOrderPools() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern WarPartyOrderPools		g_WarPartyOrderPools;
+extern WarPartyOrderPools g_WarPartyOrderPools;
 
 #endif

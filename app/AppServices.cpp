@@ -1,14 +1,14 @@
 #include "app/AppServices.h"
 
-AppShellServices	g_AppServices;
-void				( *g_AppStepObserver )( const char * step ) = nullptr;
+AppShellServices g_AppServices;
+void ( *g_AppStepObserver )( const char *step ) = nullptr;
 
 /*
 ================
 AppReportStep
 ================
 */
-void AppReportStep( const char * step ) {
+void AppReportStep( const char *step ) {
 	if ( g_AppStepObserver != nullptr ) {
 		g_AppStepObserver( step );
 	}
@@ -19,7 +19,7 @@ void AppReportStep( const char * step ) {
 AppCallStep
 ================
 */
-bool AppCallStep( const char * step, bool ( *entry )() ) {
+bool AppCallStep( const char *step, bool ( *entry )() ) {
 	AppReportStep( step );
 	return entry == nullptr || entry();
 }
@@ -29,7 +29,7 @@ bool AppCallStep( const char * step, bool ( *entry )() ) {
 AppCallStep
 ================
 */
-void AppCallStep( const char * step, void ( *entry )() ) {
+void AppCallStep( const char *step, void ( *entry )() ) {
 	AppReportStep( step );
 	if ( entry != nullptr ) {
 		entry();

@@ -29,6 +29,7 @@ class Q_Vector;
 ===============================================================================
 */
 
+// clang-format off
 struct AppShellServices {
 	// start-up (in the order AppStartup calls them)
 	void		( *setPoolLimits )();						// hands g_PoolLimits to the pools' owners
@@ -285,18 +286,19 @@ struct AppShellServices {
 	// the device (null: the rasterizer's own)
 	bool		( *saveScreenshot )( const Q_String & fileName );
 };
+// clang-format on
 
-extern AppShellServices		g_AppServices;
+extern AppShellServices g_AppServices;
 
 // Reports the name of each start-up and shutdown step as it runs; null when nobody watches.
-extern void					( *g_AppStepObserver )( const char * step );
+extern void ( *g_AppStepObserver )( const char *step );
 
 // Reports the step, then calls the entry; a null entry counts as succeeded.
-bool						AppCallStep( const char * step, bool ( *entry )() );
-void						AppCallStep( const char * step, void ( *entry )() );
+bool AppCallStep( const char *step, bool ( *entry )() );
+void AppCallStep( const char *step, void ( *entry )() );
 // Reports a step that the shell runs itself.
-void						AppReportStep( const char * step );
+void AppReportStep( const char *step );
 
-#define APP_STEP( entry )	AppCallStep( #entry, g_AppServices.entry )
+#define APP_STEP( entry ) AppCallStep( #entry, g_AppServices.entry )
 
 #endif

@@ -18,11 +18,11 @@
 #include "database/RulesRecords.h"
 #include "database/StartupLists.h"
 
-Q_ShortString					g_AppName( "Stormvale" );
-const GameConstantsRecord *		g_GameConstants = nullptr;
+Q_ShortString			   g_AppName( "Stormvale" );
+const GameConstantsRecord *g_GameConstants = nullptr;
 
-static const uint32_t		KEYBOARD_BUFFER_SIZE	= 50;
-static const float			REGISTRY_VERSION		= 1.0f;
+static const uint32_t KEYBOARD_BUFFER_SIZE = 50;
+static const float	  REGISTRY_VERSION = 1.0f;
 
 /*
 ================
@@ -190,6 +190,7 @@ InitGameManagers
 ================
 */
 bool InitGameManagers() {
+	// clang-format off
 	bool ( *const steps[] )() = {
 		g_AppServices.initSelection,		g_AppServices.initOrderPool,		g_AppServices.initSuborderPool,
 		g_AppServices.initWarPartyOrderPools, g_AppServices.initUnitManager,	g_AppServices.initBuildings,
@@ -200,6 +201,8 @@ bool InitGameManagers() {
 		g_AppServices.initPlacesOfPower,	g_AppServices.initTechniques,		g_AppServices.initMagicRadius,
 		g_AppServices.initUnitTypeTable,	g_AppServices.initGlobalSpells,
 	};
+	// clang-format on
+	// clang-format off
 	static const char * const names[] = {
 		"initSelection",		"initOrderPool",		"initSuborderPool",
 		"initWarPartyOrderPools", "initUnitManager",	"initBuildings",
@@ -210,6 +213,7 @@ bool InitGameManagers() {
 		"initPlacesOfPower",	"initTechniques",		"initMagicRadius",
 		"initUnitTypeTable",	"initGlobalSpells",
 	};
+	// clang-format on
 	static_assert( sizeof( names ) / sizeof( names[0] ) == sizeof( steps ) / sizeof( steps[0] ) );
 	for ( size_t i = 0; i < sizeof( steps ) / sizeof( steps[0] ); i++ ) {
 		if ( !AppCallStep( names[i], steps[i] ) ) {

@@ -20,24 +20,24 @@ struct GameConstantsRecord;
 ===============================================================================
 */
 
-extern Q_ShortString				g_AppName;			// "Stormvale", the registry's application name
-extern const GameConstantsRecord *	g_GameConstants;	// row 0 of the game constants table
+extern Q_ShortString			  g_AppName;	   // "Stormvale", the registry's application name
+extern const GameConstantsRecord *g_GameConstants; // row 0 of the game constants table
 
 // Sets everything up; false at the first failed step (the steps after it do not run).
-bool						AppStartup( win::HINSTANCE instance, win::HWND window );
+bool AppStartup( win::HINSTANCE instance, win::HWND window );
 // Frees everything in the fixed order.
-void						AppShutdown();
+void AppShutdown();
 
 // The interface toolkit to the water manager; false at the first failure.
-bool						InitEngineSystems();
+bool InitEngineSystems();
 // The selection manager to the dynamic model attachments; false at the first failure.
-bool						InitGameManagers();
+bool InitGameManagers();
 // The pathing pools to the path manager; false at the first failure.
-bool						CreatePathingSystem();
+bool CreatePathingSystem();
 // The network session's start; its second step decides unless the mode is 2.
-bool						StartNetworkSession();
-void						FreeGameManagers();
-void						FreePathingSystem();
-void						FreeEngineSystems();
+bool StartNetworkSession();
+void FreeGameManagers();
+void FreePathingSystem();
+void FreeEngineSystems();
 
 #endif

@@ -14,9 +14,9 @@
 #include "base/Q_String.h"
 #include "database/RulesRecords.h"
 
-static const int32_t	HOTKEY_CONTEXT		= 26;
-static const int32_t	INGAME_MENU_STATE	= 50;
-static const float		START_MUTE_FADE		= 3.0f;
+static const int32_t HOTKEY_CONTEXT = 26;
+static const int32_t INGAME_MENU_STATE = 50;
+static const float	 START_MUTE_FADE = 3.0f;
 
 /*
 ================
@@ -149,7 +149,7 @@ void MainFrame::RunNetworkGame() {
 		g_AppServices.pumpNetwork();
 	}
 	const uint32_t elapsed = Q_Timer::DifferenceMilliseconds( g_TurnController.GetLastStepTime(), now );
-	const int32_t planned = g_TurnController.GetPlannedStepLength();
+	const int32_t  planned = g_TurnController.GetPlannedStepLength();
 	if ( (int64_t)elapsed >= (int64_t)planned ) {
 		g_InSimulationStep = 1;
 		RunStepFrame( now );

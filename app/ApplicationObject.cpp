@@ -3,9 +3,9 @@
 #include "app/AppServices.h"
 #include "app/GameClock.h"
 
-ApplicationObject	g_ApplicationObject;
+ApplicationObject g_ApplicationObject;
 
-static const float	STREAM_FADE_SECONDS = 0.5f;
+static const float STREAM_FADE_SECONDS = 0.5f;
 
 /*
 ================

@@ -22,36 +22,36 @@
 
 class ApplicationObject {
 public:
-						ApplicationObject();
-						~ApplicationObject();
+	ApplicationObject();
+	~ApplicationObject();
 
-						// Stores both handles and copies the base directory and module path; always true.
-	bool				Init( win::HINSTANCE instance, win::HWND window );
-						// Clears handles, paths, active and may-render; the state becomes -1.
-	void				Reset();
+	// Stores both handles and copies the base directory and module path; always true.
+	bool Init( win::HINSTANCE instance, win::HWND window );
+	// Clears handles, paths, active and may-render; the state becomes -1.
+	void Reset();
 
-	int32_t				GetState() const { return state; }
-						// Stores the state with no check and no side effect.
-	void				SetState( int32_t newState ) { state = newState; }
-	bool				IsActive() const { return active != 0; }
-	bool				CanRender() const { return mayRender != 0; }
+	int32_t GetState() const { return state; }
+	// Stores the state with no check and no side effect.
+	void	SetState( int32_t newState ) { state = newState; }
+	bool	IsActive() const { return active != 0; }
+	bool	CanRender() const { return mayRender != 0; }
 
-						// Pauses a local game when the focus goes and resumes it when it returns.
-	void				OnFocusChange( bool hasFocus );
+	// Pauses a local game when the focus goes and resumes it when it returns.
+	void OnFocusChange( bool hasFocus );
 
 public:
-	win::HINSTANCE		instance;
-	win::HWND			window;
-	Q_PathString		baseDirectory;
-	Q_PathString		executablePath;
-	Q_PathString		thirdPath;			// never set
-	uint8_t				active;
-	uint8_t				focus;
-	uint8_t				clockWasPaused;
-	uint8_t				mayRender;
-	int32_t				state;
+	win::HINSTANCE instance;
+	win::HWND	   window;
+	Q_PathString   baseDirectory;
+	Q_PathString   executablePath;
+	Q_PathString   thirdPath; // never set
+	uint8_t		   active;
+	uint8_t		   focus;
+	uint8_t		   clockWasPaused;
+	uint8_t		   mayRender;
+	int32_t		   state;
 };
 
-extern ApplicationObject	g_ApplicationObject;
+extern ApplicationObject g_ApplicationObject;
 
 #endif

@@ -6,19 +6,19 @@
 
 #include <initializer_list>
 
-CommandLineServices	g_CommandLineServices = {};
+CommandLineServices g_CommandLineServices = {};
 
-Q_String			g_CommandLine;
-uint8_t				g_UseOverrideDirs = 0;
-uint8_t				g_AIEnabled = 1;
-uint8_t				g_CheatsEnabled = 0;
-uint8_t				g_NoEndOfGame = 0;
-uint8_t				g_SessionFromCommandLine = 0;
-uint8_t				g_UserSkipEnabled = 0;
+Q_String g_CommandLine;
+uint8_t	 g_UseOverrideDirs = 0;
+uint8_t	 g_AIEnabled = 1;
+uint8_t	 g_CheatsEnabled = 0;
+uint8_t	 g_NoEndOfGame = 0;
+uint8_t	 g_SessionFromCommandLine = 0;
+uint8_t	 g_UserSkipEnabled = 0;
 
 namespace {
 
-constexpr int32_t	kAddressKindIPv4 = 2;
+constexpr int32_t kAddressKindIPv4 = 2;
 
 Q_String Text( const char *narrow ) {
 	Q_String s;
@@ -66,7 +66,7 @@ CommandLineUnsigned
 ================
 */
 uint32_t CommandLineUnsigned( const Q_String &text ) {
-	bool negative, overflow;
+	bool		   negative, overflow;
 	const uint64_t value = ReadDigits( text, ReadSign( text, &negative ), 0xFFFFFFFFull, &overflow );
 	if ( overflow ) {
 		return 0xFFFFFFFFu;
@@ -81,9 +81,9 @@ CommandLineSigned
 ================
 */
 int32_t CommandLineSigned( const Q_String &text ) {
-	bool negative, overflow;
+	bool			   negative, overflow;
 	const unsigned int start = ReadSign( text, &negative );
-	const uint64_t value = ReadDigits( text, start, negative ? 0x80000000ull : 0x7FFFFFFFull, &overflow );
+	const uint64_t	   value = ReadDigits( text, start, negative ? 0x80000000ull : 0x7FFFFFFFull, &overflow );
 	return negative ? static_cast<int32_t>( -static_cast<int64_t>( value ) ) : static_cast<int32_t>( value );
 }
 
@@ -150,7 +150,7 @@ int SanitizeFileName( Q_String &name ) {
 	if ( name.IsEmpty() ) {
 		return 0;
 	}
-	int removed = 0;
+	int			   removed = 0;
 	const Q_String nothing;
 	for ( const char *c : { "\"", "*", ".", "/", ":", "<", ">", "?", "\\", "|" } ) {
 		removed += static_cast<int>( name.Replace( Text( c ), nothing, true ) );
@@ -187,10 +187,10 @@ void ParseCommandLine() {
 		g_AIEnabled = 0;
 	}
 
-	Q_String roomName, connectAddress, group = Text( "4294967295" ), gamePort = Text( "7175" );
+	Q_String   roomName, connectAddress, group = Text( "4294967295" ), gamePort = Text( "7175" );
 	const bool room = FindCommandLineOption( "RoomName", &roomName );
 	const bool connect = FindCommandLineOption( "ConnectIP", &connectAddress );
-	FindCommandLineOption( "GroupID", &group );	// read, kept nowhere
+	FindCommandLineOption( "GroupID", &group ); // read, kept nowhere
 	if ( room ) {
 		Q_String maxPlayers = Text( "8" );
 		FindCommandLineOption( "MaxPlayers", &maxPlayers );

@@ -27,41 +27,41 @@
 
 // Hooks into the subsystems above the shell; a null entry is skipped.
 struct CommandLineServices {
-						// Fills a network address record from text (kind 2: dotted IPv4) and a port.
-	bool				( *setNetworkAddress )( uint8_t *record, const char *text, int32_t kind, int32_t port );
-						// The network session's own port (`NetworkSession::SetPort`).
-	bool				( *setSessionPort )( uint16_t port );
-						// Clears the audio manager's enabled flag.
-	void				( *disableSound )();
+	// Fills a network address record from text (kind 2: dotted IPv4) and a port.
+	bool ( *setNetworkAddress )( uint8_t *record, const char *text, int32_t kind, int32_t port );
+	// The network session's own port (`NetworkSession::SetPort`).
+	bool ( *setSessionPort )( uint16_t port );
+	// Clears the audio manager's enabled flag.
+	void ( *disableSound )();
 };
 
-extern CommandLineServices	g_CommandLineServices;
+extern CommandLineServices g_CommandLineServices;
 
-extern Q_String				g_CommandLine;				// the lowercased process command line
-extern uint8_t				g_UseOverrideDirs;			// "useOverrideDirs": loose files replace archive entries
-extern uint8_t				g_AIEnabled;				// cleared by "aioff"
-extern uint8_t				g_CheatsEnabled;			// "EnableCheats"
-extern uint8_t				g_NoEndOfGame;				// "NoEndOfGame"
-extern uint8_t				g_SessionFromCommandLine;	// a room or connection was asked for
-extern uint8_t				g_UserSkipEnabled;			// the user may skip a cinematic
+extern Q_String g_CommandLine;			  // the lowercased process command line
+extern uint8_t	g_UseOverrideDirs;		  // "useOverrideDirs": loose files replace archive entries
+extern uint8_t	g_AIEnabled;			  // cleared by "aioff"
+extern uint8_t	g_CheatsEnabled;		  // "EnableCheats"
+extern uint8_t	g_NoEndOfGame;			  // "NoEndOfGame"
+extern uint8_t	g_SessionFromCommandLine; // a room or connection was asked for
+extern uint8_t	g_UserSkipEnabled;		  // the user may skip a cinematic
 
-constexpr uint32_t			SANITIZED_NAME_LENGTH = 50;
+constexpr uint32_t SANITIZED_NAME_LENGTH = 50;
 
 // Reads the command line and evaluates every option.
-void		ParseCommandLine();
+void ParseCommandLine();
 // Assigns the process's command line, lowercased.
-void		ReadCommandLine( Q_String &out );
+void ReadCommandLine( Q_String &out );
 // Whether the option is present with any prefix; a given value receives its value when present
 // (and keeps what the caller put in it otherwise).
-bool		FindCommandLineOption( const char *name, Q_String *value );
+bool FindCommandLineOption( const char *name, Q_String *value );
 // The same for one prefix ("-", "+" or "/").
-bool		FindCommandLineOptionWithPrefix( const char *prefix, const char *name, Q_String *value );
+bool FindCommandLineOptionWithPrefix( const char *prefix, const char *name, Q_String *value );
 // Removes the characters " * . / : < > ? \ | and cuts the name to 50 characters; returns the number removed.
-int			SanitizeFileName( Q_String &name );
+int	 SanitizeFileName( Q_String &name );
 
 // Base-10 number of value text: leading white space and one sign accepted, reading stops at the first
 // non-digit, no digits give 0. Out-of-range values saturate (unsigned: 0xFFFFFFFF; signed: the 32-bit range).
-uint32_t	CommandLineUnsigned( const Q_String &text );
-int32_t		CommandLineSigned( const Q_String &text );
+uint32_t CommandLineUnsigned( const Q_String &text );
+int32_t	 CommandLineSigned( const Q_String &text );
 
 #endif

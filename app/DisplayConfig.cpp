@@ -34,7 +34,7 @@ VideoState ReadVideoStateFile() {
 	Q_String path;
 	GetVideoStatePath( path );
 	const char *file = path.GetNarrow();
-	VideoState state;
+	VideoState	state;
 	state.width = win::GetPrivateProfileInt( kSection, "Width", 1024, file );
 	state.height = win::GetPrivateProfileInt( kSection, "Height", 768, file );
 	state.depth = win::GetPrivateProfileInt( kSection, "Depth", 16, file );
@@ -50,8 +50,8 @@ bool WriteVideoStateFile( const VideoState &state ) {
 	Q_String path;
 	GetVideoStatePath( path );
 	const char *file = path.GetNarrow();
-	char text[16];
-	bool ok = true;
+	char		text[16];
+	bool		ok = true;
 	snprintf( text, sizeof( text ), "%u", state.width );
 	ok = win::WritePrivateProfileString( kSection, "Width", text, file ) && ok;
 	snprintf( text, sizeof( text ), "%u", state.height );

@@ -23,18 +23,18 @@ class Q_String;
 */
 
 struct VideoState {
-	uint32_t			width;
-	uint32_t			height;
-	uint32_t			depth;
+	uint32_t width;
+	uint32_t height;
+	uint32_t depth;
 };
 
 // The settings file's path: the base directory, a backslash, "Korvo.ini".
-void					GetVideoStatePath( Q_String &out );
+void	   GetVideoStatePath( Q_String &out );
 // Reads the section, with the defaults for what is missing.
-VideoState				ReadVideoStateFile();
+VideoState ReadVideoStateFile();
 // Writes "Width", "Height" and "Depth" in this order; false when a write failed.
-bool					WriteVideoStateFile( const VideoState &state );
+bool	   WriteVideoStateFile( const VideoState &state );
 
-uint32_t				Q_ColorFrom565( uint16_t pixel );
+uint32_t Q_ColorFrom565( uint16_t pixel );
 
 #endif

@@ -4,7 +4,7 @@
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 
-DisplaySettingsServices	g_DisplaySettingsServices = {};
+DisplaySettingsServices g_DisplaySettingsServices = {};
 uint8_t					g_DeferredRestorePending = 0;
 DisplaySettings			g_DisplaySettings;
 
@@ -168,5 +168,6 @@ DisplaySettings::GetDepth
 int32_t DisplaySettings::GetDepth() const {
 	DisplayMode mode;
 	Q_Rasterizer::GetDisplayMode( mode );
-	return mode.displayFormat == DISPLAY_FORMAT_R5G6B5 ? 16 : mode.displayFormat == DISPLAY_FORMAT_X8R8G8B8 ? 32 : 0;
+	return mode.displayFormat == DISPLAY_FORMAT_R5G6B5 ? 16 : mode.displayFormat == DISPLAY_FORMAT_X8R8G8B8 ? 32 :
+																											  0;
 }

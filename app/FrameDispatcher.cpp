@@ -9,17 +9,17 @@
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Timer.h"
 
-MainFrame			g_MainFrame;
+MainFrame g_MainFrame;
 
-uint8_t				g_InSimulationStep = 0;
-uint8_t				g_ScreenshotRequested = 0;
-uint8_t				g_ShowIntro = 1;
-uint8_t				g_GameOverPending = 0;
-uint8_t				g_VisibilityRebuilt = 0;
-Q_RunningAverage	g_TurnTimeAverage;
-Q_RunningAverage	g_StepTimeAverage;
-Q_RunningAverage	g_RenderTimeAverage;
-PerformanceStats	g_PerformanceStats;
+uint8_t			 g_InSimulationStep = 0;
+uint8_t			 g_ScreenshotRequested = 0;
+uint8_t			 g_ShowIntro = 1;
+uint8_t			 g_GameOverPending = 0;
+uint8_t			 g_VisibilityRebuilt = 0;
+Q_RunningAverage g_TurnTimeAverage;
+Q_RunningAverage g_StepTimeAverage;
+Q_RunningAverage g_RenderTimeAverage;
+PerformanceStats g_PerformanceStats;
 
 /*
 ================
@@ -76,6 +76,7 @@ void MainFrame::Dispatch() {
 	Q_Input::Update();
 
 	const bool active = g_ApplicationObject.IsActive();
+	// clang-format off
 	switch ( g_ApplicationObject.GetState() ) {
 		case APP_STATE_STARTUP:			RunStartupState(); break;
 		case APP_STATE_MENUS:			if ( active ) { RunMenus(); } break;
@@ -100,6 +101,7 @@ void MainFrame::Dispatch() {
 		case APP_STATE_GAME_OVER:		RunGameOver(); break;
 		default:						break;
 	}
+	// clang-format on
 }
 
 /*

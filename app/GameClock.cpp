@@ -117,7 +117,7 @@ uint32_t GameClock::GetInterpolatedTime( uint32_t now ) {
 	}
 	const int64_t done = static_cast<int64_t>( now ) - static_cast<int64_t>( stepStart );
 	const int64_t span = static_cast<int64_t>( stepEnd ) - static_cast<int64_t>( stepStart );
-	float fraction = static_cast<float>( static_cast<long double>( done ) / static_cast<long double>( span ) );
+	float		  fraction = static_cast<float>( static_cast<long double>( done ) / static_cast<long double>( span ) );
 	if ( fraction < 0.0f ) {
 		fraction = 0.0f;
 	}

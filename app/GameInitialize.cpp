@@ -16,29 +16,29 @@
 #include "base/Q_TextTable.h"
 #include "platform/win/Thread.h"
 
-std::atomic<uint8_t>	g_LoadingFlag( 0 );
-std::atomic<float>		g_LoadProgress( 0.0f );
-std::atomic<uint8_t>	g_LoadFailed( 0 );
-uint8_t					g_LoadingSavedGame = 0;
-uint8_t					g_FirstStepPending = 0;
-uint8_t					g_CommandHold = 0;
-uint32_t				g_StartGameTime = 0;
-GameInitServices		g_GameInitServices = {};
+std::atomic<uint8_t> g_LoadingFlag( 0 );
+std::atomic<float>	 g_LoadProgress( 0.0f );
+std::atomic<uint8_t> g_LoadFailed( 0 );
+uint8_t				 g_LoadingSavedGame = 0;
+uint8_t				 g_FirstStepPending = 0;
+uint8_t				 g_CommandHold = 0;
+uint32_t			 g_StartGameTime = 0;
+GameInitServices	 g_GameInitServices = {};
 
-static const char *		s_LoadFailure = "";
-static Q_TextTableHandle	s_GameText = nullptr;
+static const char		*s_LoadFailure = "";
+static Q_TextTableHandle s_GameText = nullptr;
 
-static constexpr int32_t	GAME_TYPE_CAMPAIGN		= 0;
-static constexpr int32_t	GAME_TYPE_MISSION		= 1;
-static constexpr int32_t	GAME_TYPE_PLAYBACK		= 2;
-static constexpr int32_t	REPLAY_OBSERVER_SLOT	= 8;
-static constexpr int32_t	OBSERVER_TEAM			= 10;
-static constexpr int32_t	NUM_COMPUTER_SLOTS		= 9;		// slots 0..8; the world's slot 9 never thinks
-static constexpr uint32_t	AUDIO_WAIT_MS			= 50;
-static constexpr uint32_t	GAME_TEXT_TABLE			= 28;
-static constexpr float		PROFILE_VOLUME_SCALE	= 255.0f;
+static constexpr int32_t  GAME_TYPE_CAMPAIGN = 0;
+static constexpr int32_t  GAME_TYPE_MISSION = 1;
+static constexpr int32_t  GAME_TYPE_PLAYBACK = 2;
+static constexpr int32_t  REPLAY_OBSERVER_SLOT = 8;
+static constexpr int32_t  OBSERVER_TEAM = 10;
+static constexpr int32_t  NUM_COMPUTER_SLOTS = 9; // slots 0..8; the world's slot 9 never thinks
+static constexpr uint32_t AUDIO_WAIT_MS = 50;
+static constexpr uint32_t GAME_TEXT_TABLE = 28;
+static constexpr float	  PROFILE_VOLUME_SCALE = 255.0f;
 
-static const char16_t *		SAVE_SECTION_MESSAGES[NUM_SAVE_SECTIONS] = {
+static const char16_t *SAVE_SECTION_MESSAGES[NUM_SAVE_SECTIONS] = {
 	u"SAVE/LOAD: Could not load game time",
 	u"SAVE/LOAD: Could not load level data",
 	u"SAVE/LOAD: Could not load decals",
@@ -63,8 +63,8 @@ static const char16_t *		SAVE_SECTION_MESSAGES[NUM_SAVE_SECTIONS] = {
 	u"SAVE/LOAD: Could not load game console data"
 };
 
-#define INIT_CALL( name, ... )	( g_GameInitServices.name != nullptr ? ( g_GameInitServices.name( __VA_ARGS__ ), true ) : true )
-#define INIT_TEST( name, ... )	( g_GameInitServices.name == nullptr || g_GameInitServices.name( __VA_ARGS__ ) )
+#define INIT_CALL( name, ... ) ( g_GameInitServices.name != nullptr ? ( g_GameInitServices.name( __VA_ARGS__ ), true ) : true )
+#define INIT_TEST( name, ... ) ( g_GameInitServices.name == nullptr || g_GameInitServices.name( __VA_ARGS__ ) )
 
 /*
 ================
@@ -133,8 +133,7 @@ Steps 12 and 45: the rules' default speed for campaign and mission games, then t
 */
 static void GameInit_SpeedTable() {
 	g_TurnController.SetSpeedTable();
-	if ( ( g_GameOptions.gameType == GAME_TYPE_CAMPAIGN || g_GameOptions.gameType == GAME_TYPE_MISSION )
-		&& g_GameInitServices.getDefaultGameSpeed != nullptr ) {
+	if ( ( g_GameOptions.gameType == GAME_TYPE_CAMPAIGN || g_GameOptions.gameType == GAME_TYPE_MISSION ) && g_GameInitServices.getDefaultGameSpeed != nullptr ) {
 		g_GameSetup.SetGameSpeed( g_GameInitServices.getDefaultGameSpeed() );
 	}
 	g_TurnController.RequestSpeed( g_GameSetup.gameSpeed );
@@ -185,7 +184,7 @@ static bool GameInit_PlayerManager( bool saved ) {
 	}
 	for ( int32_t slot = 0; slot < GameSetup::NUM_SLOTS; slot++ ) {
 		GameSetupSlot &s = g_GameSetup.slots[slot];
-		const bool computer = s.playerType == GameSetup::PLAYER_TYPE_COMPUTER;
+		const bool	   computer = s.playerType == GameSetup::PLAYER_TYPE_COMPUTER;
 		if ( computer ) {
 			s.takingPart = 1;
 		}
@@ -475,7 +474,7 @@ void GameEnd() {
 	INIT_CALL( setInterfaceInGame, false );
 	TurnPlayers *players = g_TurnController.GetPlayers();
 	if ( players != nullptr ) {
-		g_ReplayFile.SetLocalPlayerSlot( players->GetLocalPlayerSlot() );	// goes into the finished header
+		g_ReplayFile.SetLocalPlayerSlot( players->GetLocalPlayerSlot() ); // goes into the finished header
 	}
 	g_ReplayFile.Finish();
 	INIT_CALL( setTurnsActive, false );

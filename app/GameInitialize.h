@@ -36,22 +36,42 @@
 ===============================================================================
 */
 
-extern std::atomic<uint8_t>	g_LoadingFlag;		// set when the loader job is queued, cleared when it ends
+extern std::atomic<uint8_t> g_LoadingFlag;		// set when the loader job is queued, cleared when it ends
 extern std::atomic<float>	g_LoadProgress;		// 0 to 1.0 while loading
-extern std::atomic<uint8_t>	g_LoadFailed;		// the last GameInitialize stopped without a game
-extern uint8_t				g_LoadingSavedGame;	// the saved-game loader queued GameInitialize
-extern uint8_t				g_FirstStepPending;	// a game is ready and its first step has not run
+extern std::atomic<uint8_t> g_LoadFailed;		// the last GameInitialize stopped without a game
+extern uint8_t				g_LoadingSavedGame; // the saved-game loader queued GameInitialize
+extern uint8_t				g_FirstStepPending; // a game is ready and its first step has not run
 extern uint8_t				g_CommandHold;		// commands and chat wait while a game loads
 extern uint32_t				g_StartGameTime;	// game time at the end of initialisation
 
 // Saved-game sections, loaded in this order where GameInitialize names them.
 enum GameSaveSection : int32_t {
-	SAVE_GAME_TIME, SAVE_LEVEL_DATA, SAVE_DECALS, SAVE_PROJECTILES, SAVE_PATHING, SAVE_PLAYER_DATA,
-	SAVE_UNIT_GENERATORS, SAVE_CAMERAS, SAVE_MAGIC_SYSTEMS, SAVE_FOG_OF_WAR, SAVE_OBJECTS, SAVE_UNITS,
-	SAVE_BUILDINGS, SAVE_AI_DATA, SAVE_SELECTIONS, SAVE_WEATHER, SAVE_BATTLE_SCRIPT, SAVE_MOUSE_DATA,
-	SAVE_TURN_SYSTEM, SAVE_AUDIO, SAVE_MISSION_FLAGS, SAVE_CONSOLE_DATA, NUM_SAVE_SECTIONS
+	SAVE_GAME_TIME,
+	SAVE_LEVEL_DATA,
+	SAVE_DECALS,
+	SAVE_PROJECTILES,
+	SAVE_PATHING,
+	SAVE_PLAYER_DATA,
+	SAVE_UNIT_GENERATORS,
+	SAVE_CAMERAS,
+	SAVE_MAGIC_SYSTEMS,
+	SAVE_FOG_OF_WAR,
+	SAVE_OBJECTS,
+	SAVE_UNITS,
+	SAVE_BUILDINGS,
+	SAVE_AI_DATA,
+	SAVE_SELECTIONS,
+	SAVE_WEATHER,
+	SAVE_BATTLE_SCRIPT,
+	SAVE_MOUSE_DATA,
+	SAVE_TURN_SYSTEM,
+	SAVE_AUDIO,
+	SAVE_MISSION_FLAGS,
+	SAVE_CONSOLE_DATA,
+	NUM_SAVE_SECTIONS
 };
 
+// clang-format off
 struct GameInitServices {
 	void		( *setInterfaceInGame )( bool inGame );
 	void		( *setMusicVolume )( float volume, float fade );
@@ -110,24 +130,26 @@ struct GameInitServices {
 	void		( *enableGameCommands )();									// command executors and the game view port
 	void		( *clearPlayerValues )();									// campaign and mission games: per-player value
 	void		( *setUpMission )( int32_t missionType );					// player 0's mission set-up from the profile
+
 	// game end
 	void		( *tearDownGame )();										// every system's reset, in order
 };
+// clang-format on
 
-extern GameInitServices		g_GameInitServices;
+extern GameInitServices g_GameInitServices;
 
 // The loader job: returns at once unless the loading flag is set; clears it when done.
-void						GameInitialize( uintptr_t savedGame, uintptr_t unused );
+void		GameInitialize( uintptr_t savedGame, uintptr_t unused );
 // Ends the running game and frees what it built (main thread).
-void						GameEnd();
+void		GameEnd();
 // Why the last GameInitialize stopped without a game; empty after a success.
-const char *				GetGameInitializeFailure();
+const char *GetGameInitializeFailure();
 
 // The game's text table (table 28), held from game initialisation to the end of the game.
 // Acquire holds it (once); false when the text tables have no table 28. Release lets it go.
-bool						AcquireGameText();
-void						ReleaseGameText();
+bool AcquireGameText();
+void ReleaseGameText();
 // Copies the game text with the identifier; false, out unchanged, when the table is not held or lacks it.
-bool						GetGameText( uint32_t id, Q_String &out );
+bool GetGameText( uint32_t id, Q_String &out );
 
 #endif

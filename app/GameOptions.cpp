@@ -7,14 +7,21 @@
 
 #include <cstring>
 
-GameOptionsServices	g_GameOptionsServices = {};
+GameOptionsServices g_GameOptionsServices = {};
 GameOptions			g_GameOptions;
 
 namespace {
 
 const char *const kSwitchNames[GameOptions::NUM_SWITCHES] = {
-	"Grass", "Swaying Trees", "Stencil Shadows", "Water reflections", "Water ripples",
-	"Clouds", "Cloth", "Terrain FOW Averaging", "Object FOW Averaging",
+	"Grass",
+	"Swaying Trees",
+	"Stencil Shadows",
+	"Water reflections",
+	"Water ripples",
+	"Clouds",
+	"Cloth",
+	"Terrain FOW Averaging",
+	"Object FOW Averaging",
 };
 
 Q_String Name( const char *narrow ) {
@@ -99,7 +106,7 @@ bool GameOptions::Load() {
 	SetDefaults();
 	int32_t speed = static_cast<int32_t>( gameSpeed ), maturityValue = maturity ? 1 : 0;
 	int32_t level = difficulty, lod = static_cast<int32_t>( globalLod );
-	float loadedBrightness = brightness;
+	float	loadedBrightness = brightness;
 	Q_Registry::ReadFloat( Name( "ScrollSpeed" ), scrollSpeed );
 	Q_Registry::ReadInt( Name( "GameSpeed" ), speed );
 	Q_Registry::ReadFloat( Name( "Brightness" ), loadedBrightness );
@@ -114,7 +121,7 @@ bool GameOptions::Load() {
 		scrollSpeed = 1.0f;
 	}
 	gameSpeed = static_cast<uint32_t>( speed ) > MAX_GAME_SPEED ? MAX_GAME_SPEED : static_cast<uint32_t>( speed );
-	globalLod = 0;	// the only level of this system
+	globalLod = 0; // the only level of this system
 
 	SetBrightness( loadedBrightness );
 	SetDifficulty( level );
@@ -246,7 +253,7 @@ void GameOptions::UpdateAutomaticDetail( float framesPerSecond ) {
 		sum += f;
 	}
 	const float average = sum / static_cast<float>( FRAME_HISTORY );
-	uint32_t percentage;
+	uint32_t	percentage;
 	if ( average >= 20.0f ) {
 		percentage = 0;
 	} else if ( average <= 5.0f ) {

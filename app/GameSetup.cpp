@@ -10,7 +10,7 @@
 
 GameSetup g_GameSetup;
 
-static constexpr int32_t kSlotWordReset = 10;
+static constexpr int32_t  kSlotWordReset = 10;
 static constexpr uint32_t kDiscardedSlotBytes = 128;
 
 namespace {
@@ -18,9 +18,9 @@ namespace {
 // Lays the CRC's bytes out little-endian in a bounded work buffer.
 class CrcBuffer {
 public:
-	uint8_t		bytes[GameSetup::CRC_BUFFER_BYTES];
-	uint32_t	used = 0;
-	bool		ok = true;
+	uint8_t	 bytes[GameSetup::CRC_BUFFER_BYTES];
+	uint32_t used = 0;
+	bool	 ok = true;
 
 	void Put( const void *data, uint32_t count ) {
 		if ( !ok || count > sizeof( bytes ) - used ) {
@@ -411,7 +411,7 @@ void GameSetup::CopyStoredFields( const GameSetup &from ) {
 	timeLimitOn = from.timeLimitOn;
 	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
 		const GameSetupSlot &src = from.slots[i];
-		GameSetupSlot &dst = slots[i];
+		GameSetupSlot		&dst = slots[i];
 		slotWords[i] = from.slotWords[i];
 		dst.playerName = src.playerName;
 		dst.takingPart = src.takingPart;

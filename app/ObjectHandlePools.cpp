@@ -4,15 +4,15 @@ ObjectHandlePools g_ObjectHandlePools;
 
 // Slot bounds of the resolvable kinds; decals and lights resolve through their own pools.
 static constexpr uint32_t kPoolSizes[ObjectHandlePools::NUM_KINDS] = {
-	1000,	// units
-	500,	// buildings
-	2500,	// map objects
-	1000,	// effect instances
-	500,	// visual buildings
-	2500,	// visual objects
-	0,		// decals
-	500,	// placement previews
-	0		// lights
+	1000, // units
+	500,  // buildings
+	2500, // map objects
+	1000, // effect instances
+	500,  // visual buildings
+	2500, // visual objects
+	0,	  // decals
+	500,  // placement previews
+	0	  // lights
 };
 
 /*
@@ -142,24 +142,24 @@ BaseObject *ObjectHandlePools::ResolveBaseObject( ObjectHandle handle ) const {
 Typed resolvers
 ================
 */
-Unit *GetUnitByHandle( ObjectHandle h ) { return static_cast<Unit *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_UNIT, h ) ); }
-Building *GetBuildingByHandle( ObjectHandle h ) { return static_cast<Building *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_BUILDING, h ) ); }
-Object *GetObjectByHandle( ObjectHandle h ) { return static_cast<Object *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_MAP_OBJECT, h ) ); }
+Unit		   *GetUnitByHandle( ObjectHandle h ) { return static_cast<Unit *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_UNIT, h ) ); }
+Building	   *GetBuildingByHandle( ObjectHandle h ) { return static_cast<Building *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_BUILDING, h ) ); }
+Object		   *GetObjectByHandle( ObjectHandle h ) { return static_cast<Object *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_MAP_OBJECT, h ) ); }
 EffectInstance *GetEffectInstanceByHandle( ObjectHandle h ) { return static_cast<EffectInstance *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_EFFECT_INSTANCE, h ) ); }
 VisualBuilding *GetVisualBuildingByHandle( ObjectHandle h ) { return static_cast<VisualBuilding *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_VISUAL_BUILDING, h ) ); }
-VisualObject *GetVisualObjectByHandle( ObjectHandle h ) { return static_cast<VisualObject *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_VISUAL_OBJECT, h ) ); }
-GhostBuilding *GetGhostBuildingByHandle( ObjectHandle h ) { return static_cast<GhostBuilding *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_GHOST_BUILDING, h ) ); }
-BaseObject *GetBaseObjectByHandle( ObjectHandle h ) { return g_ObjectHandlePools.ResolveBaseObject( h ); }
+VisualObject   *GetVisualObjectByHandle( ObjectHandle h ) { return static_cast<VisualObject *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_VISUAL_OBJECT, h ) ); }
+GhostBuilding  *GetGhostBuildingByHandle( ObjectHandle h ) { return static_cast<GhostBuilding *>( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_GHOST_BUILDING, h ) ); }
+BaseObject	   *GetBaseObjectByHandle( ObjectHandle h ) { return g_ObjectHandlePools.ResolveBaseObject( h ); }
 
 /*
 ================
 Slot lookups
 ================
 */
-Unit *GetUnitSlotByHandle( ObjectHandle h ) { return static_cast<Unit *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_UNIT, h ) ); }
-Building *GetBuildingSlotByHandle( ObjectHandle h ) { return static_cast<Building *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_BUILDING, h ) ); }
-Object *GetObjectSlotByHandle( ObjectHandle h ) { return static_cast<Object *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_MAP_OBJECT, h ) ); }
+Unit		   *GetUnitSlotByHandle( ObjectHandle h ) { return static_cast<Unit *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_UNIT, h ) ); }
+Building	   *GetBuildingSlotByHandle( ObjectHandle h ) { return static_cast<Building *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_BUILDING, h ) ); }
+Object		   *GetObjectSlotByHandle( ObjectHandle h ) { return static_cast<Object *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_MAP_OBJECT, h ) ); }
 EffectInstance *GetEffectInstanceSlotByHandle( ObjectHandle h ) { return static_cast<EffectInstance *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_EFFECT_INSTANCE, h ) ); }
 VisualBuilding *GetVisualBuildingSlotByHandle( ObjectHandle h ) { return static_cast<VisualBuilding *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_VISUAL_BUILDING, h ) ); }
-VisualObject *GetVisualObjectSlotByHandle( ObjectHandle h ) { return static_cast<VisualObject *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_VISUAL_OBJECT, h ) ); }
-GhostBuilding *GetGhostBuildingSlotByHandle( ObjectHandle h ) { return static_cast<GhostBuilding *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_GHOST_BUILDING, h ) ); }
+VisualObject   *GetVisualObjectSlotByHandle( ObjectHandle h ) { return static_cast<VisualObject *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_VISUAL_OBJECT, h ) ); }
+GhostBuilding  *GetGhostBuildingSlotByHandle( ObjectHandle h ) { return static_cast<GhostBuilding *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_GHOST_BUILDING, h ) ); }

@@ -1,6 +1,6 @@
 #include "app/PoolLimits.h"
 
-AppPoolLimits	g_PoolLimits;
+AppPoolLimits g_PoolLimits;
 
 /*
 ================

@@ -15,35 +15,35 @@
 */
 
 struct AppPoolLimits {
-	uint32_t			materials;
-	uint32_t			secondMaterials;
-	uint32_t			lights;
-	uint32_t			textures;
-	uint32_t			vertexBuffers;
-	uint32_t			indexBuffers;
-	uint32_t			vertexDeclarations;
-	uint32_t			swapChains;
-	uint32_t			effectRecords208;
-	uint32_t			effectDefinitions;
-	uint32_t			effectRecords128;
-	uint32_t			effectVertices;
-	uint32_t			effectIndices;
-	uint32_t			uvAnimations;
-	uint32_t			textureAnimations;
-	uint32_t			effectElements192;
-	uint32_t			effectElements560;
-	uint32_t			effectElements656;
-	uint32_t			effectElements560b;
-	uint32_t			effectElements736;
-	uint32_t			effectElements448;
-	uint32_t			cloths;
-	uint32_t			rigidBodies[5];
-	uint32_t			moviePlayers;
+	uint32_t materials;
+	uint32_t secondMaterials;
+	uint32_t lights;
+	uint32_t textures;
+	uint32_t vertexBuffers;
+	uint32_t indexBuffers;
+	uint32_t vertexDeclarations;
+	uint32_t swapChains;
+	uint32_t effectRecords208;
+	uint32_t effectDefinitions;
+	uint32_t effectRecords128;
+	uint32_t effectVertices;
+	uint32_t effectIndices;
+	uint32_t uvAnimations;
+	uint32_t textureAnimations;
+	uint32_t effectElements192;
+	uint32_t effectElements560;
+	uint32_t effectElements656;
+	uint32_t effectElements560b;
+	uint32_t effectElements736;
+	uint32_t effectElements448;
+	uint32_t cloths;
+	uint32_t rigidBodies[5];
+	uint32_t moviePlayers;
 };
 
-extern AppPoolLimits	g_PoolLimits;
+extern AppPoolLimits g_PoolLimits;
 
 // Stores the start-up values into g_PoolLimits (no other effect).
-void					SetPoolLimits();
+void SetPoolLimits();
 
 #endif

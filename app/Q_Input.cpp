@@ -19,87 +19,92 @@ namespace Q_Input {
 
 namespace {
 
-constexpr uint32_t kBufferedReadItems	= 64;
-constexpr uint32_t kInputCodePage		= 1252;		// the ANSI code page of the text layer
-constexpr uint32_t kKeyboardCooperation	= input::DISCL_FOREGROUND | input::DISCL_NONEXCLUSIVE | input::DISCL_NOWINKEY;
+constexpr uint32_t kBufferedReadItems = 64;
+constexpr uint32_t kInputCodePage = 1252; // the ANSI code page of the text layer
+constexpr uint32_t kKeyboardCooperation = input::DISCL_FOREGROUND | input::DISCL_NONEXCLUSIVE | input::DISCL_NOWINKEY;
 constexpr uint32_t kControllerCooperation = input::DISCL_EXCLUSIVE | input::DISCL_FOREGROUND;
 
-enum keyRepeatState_t : uint32_t { KEY_IDLE = 0, KEY_RELEASED = 1, KEY_PRESSED = 2, KEY_REPEATING = 3 };
+enum keyRepeatState_t : uint32_t {
+	KEY_IDLE = 0,
+	KEY_RELEASED = 1,
+	KEY_PRESSED = 2,
+	KEY_REPEATING = 3
+};
 
 struct KeyRepeat {
-	uint32_t			pressTime;
-	uint32_t			lastRepeatTime;
-	uint32_t			state;
+	uint32_t pressTime;
+	uint32_t lastRepeatTime;
+	uint32_t state;
 };
 
 struct KeySlot {
-	KeyHandler			handler;
-	void *				user;
+	KeyHandler handler;
+	void	  *user;
 };
 
 struct MouseButtonSlots {
-	MouseButtonHandler	handlers[3];	// by action: up, down, double-click
-	void *				users[3];
+	MouseButtonHandler handlers[3]; // by action: up, down, double-click
+	void			  *users[3];
 };
 
 struct QueuedMove {
-	int32_t				x, y;
-	int32_t				modifiers;
+	int32_t x, y;
+	int32_t modifiers;
 };
 
 struct QueuedButton {
-	int32_t				button, action, x, y;
-	int32_t				modifiers;
+	int32_t button, action, x, y;
+	int32_t modifiers;
 };
 
 struct QueuedWheel {
-	int32_t				steps, x, y;
-	int32_t				modifiers;
+	int32_t steps, x, y;
+	int32_t modifiers;
 };
 
 struct QueuedCharacter {
-	uint16_t			character;
+	uint16_t character;
 };
 
 struct GameController {
-	input::DirectInputDevice *	device;
-	uint8_t						state[input::JOYSTICK_STATE_BYTES];	// never read
-	int							axes;
-	int							buttons;
+	input::DirectInputDevice *device;
+	uint8_t					  state[input::JOYSTICK_STATE_BYTES]; // never read
+	int						  axes;
+	int						  buttons;
 };
 
 struct InputModule {
-	bool				initialised = false;
-	bool				active = false;
-	bool				keyboardReady = false;
-	win::HINSTANCE		instance = nullptr;
-	win::HWND			window = nullptr;
-	input::DirectInput *directInput = nullptr;
+	bool					  initialised = false;
+	bool					  active = false;
+	bool					  keyboardReady = false;
+	win::HINSTANCE			  instance = nullptr;
+	win::HWND				  window = nullptr;
+	input::DirectInput		 *directInput = nullptr;
 	input::DirectInputDevice *keyboard = nullptr;
-	win::HANDLE			keyboardEvent = nullptr;
-	uint32_t			inputCodePage = 0;
-	uint32_t			modifiers = 0;
-	uint32_t			repeatDelay = REPEAT_DELAY;
-	uint32_t			repeatInterval = REPEAT_INTERVAL;
-	KeyRepeat			repeat[NUM_KEYS] = {};
-	KeySlot				keyHandlers[NUM_KEYS][NUM_KEY_SLOTS] = {};
-	CharacterHandler	characterHandler = nullptr;
-	void *				characterUser = nullptr;
-	MouseMoveHandler	moveHandler = nullptr;
-	void *				moveUser = nullptr;
-	WheelHandler		wheelHandler = nullptr;
-	void *				wheelUser = nullptr;
-	MouseButtonSlots	buttonHandlers[3] = {};
-	GameController		controllers[MAX_CONTROLLERS] = {};
-	int					controllerCount = 0;
+	win::HANDLE				  keyboardEvent = nullptr;
+	uint32_t				  inputCodePage = 0;
+	uint32_t				  modifiers = 0;
+	uint32_t				  repeatDelay = REPEAT_DELAY;
+	uint32_t				  repeatInterval = REPEAT_INTERVAL;
+	KeyRepeat				  repeat[NUM_KEYS] = {};
+	KeySlot					  keyHandlers[NUM_KEYS][NUM_KEY_SLOTS] = {};
+	CharacterHandler		  characterHandler = nullptr;
+	void					 *characterUser = nullptr;
+	MouseMoveHandler		  moveHandler = nullptr;
+	void					 *moveUser = nullptr;
+	WheelHandler			  wheelHandler = nullptr;
+	void					 *wheelUser = nullptr;
+	MouseButtonSlots		  buttonHandlers[3] = {};
+	GameController			  controllers[MAX_CONTROLLERS] = {};
+	int						  controllerCount = 0;
 };
 
-InputModule						s_input;
-Q_BitArray						s_handled;		// keys that had buffered events in this frame
-Q_ValueList<QueuedMove>			s_moves;
-Q_ValueList<QueuedButton>		s_buttons;
-Q_ValueList<QueuedWheel>		s_wheels;
-Q_ValueList<QueuedCharacter>	s_characters;
+InputModule					 s_input;
+Q_BitArray					 s_handled; // keys that had buffered events in this frame
+Q_ValueList<QueuedMove>		 s_moves;
+Q_ValueList<QueuedButton>	 s_buttons;
+Q_ValueList<QueuedWheel>	 s_wheels;
+Q_ValueList<QueuedCharacter> s_characters;
 
 void ResetModule() {
 	s_input = InputModule();
@@ -109,12 +114,14 @@ void ResetModule() {
 	s_characters.Reinitialize( 128, 128 );
 }
 
-template <class T> void EmptyQueue( Q_ValueList<T> &queue ) {
+template <class T>
+void EmptyQueue( Q_ValueList<T> &queue ) {
 	while ( queue.RemoveFirst() ) {
 	}
 }
 
 bool IsModifierKey( uint32_t key, uint32_t *bit ) {
+	// clang-format off
 	switch ( key ) {
 		case input::DIK_LCONTROL:	*bit = MOD_LCONTROL; return true;
 		case input::DIK_RCONTROL:	*bit = MOD_RCONTROL; return true;
@@ -124,6 +131,7 @@ bool IsModifierKey( uint32_t key, uint32_t *bit ) {
 		case input::DIK_RMENU:		*bit = MOD_RALT; return true;
 		default:					return false;
 	}
+	// clang-format on
 }
 
 uint32_t ModifiersFromState( const uint8_t state[NUM_KEYS] ) {
@@ -300,7 +308,7 @@ void DispatchKey( uint32_t key, uint32_t now, bool freshPress ) {
 void ReadBufferedKeys() {
 	input::DIDEVICEOBJECTDATA items[kBufferedReadItems];
 	s_input.keyboard->Poll();
-	uint32_t count = kBufferedReadItems;
+	uint32_t	   count = kBufferedReadItems;
 	input::HRESULT r = s_input.keyboard->GetDeviceData( sizeof( items[0] ), items, &count, 0 );
 	if ( r == input::DIERR_INPUTLOST ) {
 		s_input.keyboard->Acquire();
@@ -313,8 +321,8 @@ void ReadBufferedKeys() {
 	const uint32_t now = ReadTickCount();
 	for ( uint32_t i = 0; i < count; i++ ) {
 		const uint32_t key = items[i].dwOfs & 0xFF;
-		const bool down = ( items[i].dwData & 0x80 ) != 0;
-		uint32_t bit;
+		const bool	   down = ( items[i].dwData & 0x80 ) != 0;
+		uint32_t	   bit;
 		if ( IsModifierKey( key, &bit ) ) {
 			s_input.modifiers = down ? ( s_input.modifiers | bit ) : ( s_input.modifiers & ~bit );
 		}
@@ -500,7 +508,7 @@ int HandleWindowMessage( win::UINT message, win::WPARAM wParam, win::LPARAM lPar
 				QueueCharacter( static_cast<uint16_t>( c ) );
 			} else {
 				const char bytes[2] = { static_cast<char>( c >> 8 ), static_cast<char>( c & 0xFF ) };
-				char16_t wide[2];
+				char16_t   wide[2];
 				if ( win::AnsiToWide( bytes, 2, wide, 2 ) == 1 ) {
 					QueueCharacter( static_cast<uint16_t>( wide[0] ) );
 				}
@@ -515,6 +523,7 @@ int HandleWindowMessage( win::UINT message, win::WPARAM wParam, win::LPARAM lPar
 								  static_cast<int32_t>( s_input.modifiers ) } );
 			}
 			return 0;
+		// clang-format off
 		case win::WM_LBUTTONDOWN:	QueueButton( 0, 1, lParam ); return 0;
 		case win::WM_LBUTTONUP:		QueueButton( 0, 0, lParam ); return 0;
 		case win::WM_LBUTTONDBLCLK:	QueueButton( 0, 2, lParam ); return 0;
@@ -524,6 +533,7 @@ int HandleWindowMessage( win::UINT message, win::WPARAM wParam, win::LPARAM lPar
 		case win::WM_RBUTTONDOWN:	QueueButton( 2, 1, lParam ); return 0;
 		case win::WM_RBUTTONUP:		QueueButton( 2, 0, lParam ); return 0;
 		case win::WM_RBUTTONDBLCLK:	QueueButton( 2, 2, lParam ); return 0;
+		// clang-format on
 		case win::WM_MOUSEWHEEL:
 			if ( s_input.active ) {
 				s_wheels.Append( { win::GET_WHEEL_DELTA_WPARAM( wParam ) / win::WHEEL_DELTA, win::GET_X_LPARAM( lParam ),
@@ -555,7 +565,7 @@ void OnActivate( bool activated ) {
 bool IsInitialised() { return s_input.initialised; }
 bool IsActive() { return s_input.active; }
 bool IsKeyboardReady() { return s_input.keyboardReady; }
-int GetControllerCount() { return s_input.controllerCount; }
+int	 GetControllerCount() { return s_input.controllerCount; }
 
 /*
 ================
@@ -629,7 +639,7 @@ uint32_t GetKeySlot( uint32_t modifiers, bool down ) {
 	const bool ctrl = ( modifiers & MOD_CONTROL ) != 0;
 	const bool shift = ( modifiers & MOD_SHIFT ) != 0;
 	const bool alt = ( modifiers & MOD_ALT ) != 0;
-	uint32_t pair;
+	uint32_t   pair;
 	if ( ctrl && alt && shift ) {
 		pair = 0;
 	} else if ( alt && shift ) {
@@ -717,4 +727,4 @@ void ClearMouseHandlers() {
 	}
 }
 
-}
+} // namespace Q_Input

@@ -223,7 +223,7 @@ Q_InputContext *Q_KeyCommandTable::GetContextRecord( int32_t context ) {
 		capacity = 0;
 	}
 	if ( id >= capacity ) {
-		const uint32_t newCapacity = capacity + growthStep * ( ( id - capacity ) / growthStep + 1 );
+		const uint32_t	newCapacity = capacity + growthStep * ( ( id - capacity ) / growthStep + 1 );
 		Q_InputContext *grown = new Q_InputContext[newCapacity];
 		for ( uint32_t i = 0; i < count; i++ ) {
 			grown[i] = contexts[i];

@@ -8,11 +8,11 @@ namespace {
 
 class GameTimerSource : public RealTimeSource {
 public:
-	uint32_t	GetMilliseconds() override { return g_GameTimer.GetMilliseconds(); }
-	void		Restart() override { g_GameTimer.Reset(); }
+	uint32_t GetMilliseconds() override { return g_GameTimer.GetMilliseconds(); }
+	void	 Restart() override { g_GameTimer.Reset(); }
 };
 
-GameTimerSource s_GameTimerSource;	// stateless: reads the global timer only
+GameTimerSource s_GameTimerSource; // stateless: reads the global timer only
 
 } // namespace
 

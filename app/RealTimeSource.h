@@ -19,18 +19,18 @@ class Q_Timer;
 
 class RealTimeSource {
 public:
-	virtual				~RealTimeSource() = default;
+	virtual ~RealTimeSource() = default;
 
-						// Real time now in milliseconds.
-	virtual uint32_t	GetMilliseconds() = 0;
-						// Restarts the count from 0 (the game timer's reset at the start of a game).
-	virtual void		Restart() = 0;
+	// Real time now in milliseconds.
+	virtual uint32_t GetMilliseconds() = 0;
+	// Restarts the count from 0 (the game timer's reset at the start of a game).
+	virtual void	 Restart() = 0;
 };
 
 // The game timer: the real time of the frame, the clock and the turn controller.
-extern Q_Timer			g_GameTimer;
+extern Q_Timer g_GameTimer;
 
 // The source that reads g_GameTimer; Restart resets it.
-RealTimeSource &		GetGameTimerSource();
+RealTimeSource &GetGameTimerSource();
 
 #endif

@@ -19,30 +19,33 @@
 #include <cmath>
 
 // rasterizer numbering
-static const uint32_t	CLEAR_ALL			= 1 | 2 | 4;
-static const uint32_t	CLEAR_STENCIL		= 4;
-static const uint32_t	CULL_NONE			= 1;
-static const uint32_t	CULL_CW				= 2;
-static const uint32_t	CULL_CCW			= 3;
-static const uint32_t	FOG_NONE			= 0;
-static const uint32_t	FOG_LINEAR			= 3;
-static const uint32_t	CMP_EQUAL			= 3;
-static const uint32_t	CMP_LESSEQUAL		= 4;
-static const uint32_t	CMP_NOTEQUAL		= 6;
-static const uint32_t	CMP_GREATEREQUAL	= 7;
-static const uint32_t	CMP_ALWAYS			= 8;
-static const uint32_t	STENCILOP_KEEP		= 1;
-static const uint32_t	STENCILOP_INCRSAT	= 4;
-static const uint32_t	BLEND_ONE			= 2;
-static const uint32_t	BLEND_SRCALPHA		= 5;
-static const uint32_t	BLEND_INVSRCALPHA	= 6;
-static const uint32_t	MAX_SCREENSHOTS		= 10000;
+static const uint32_t CLEAR_ALL = 1 | 2 | 4;
+static const uint32_t CLEAR_STENCIL = 4;
+static const uint32_t CULL_NONE = 1;
+static const uint32_t CULL_CW = 2;
+static const uint32_t CULL_CCW = 3;
+static const uint32_t FOG_NONE = 0;
+static const uint32_t FOG_LINEAR = 3;
+static const uint32_t CMP_EQUAL = 3;
+static const uint32_t CMP_LESSEQUAL = 4;
+static const uint32_t CMP_NOTEQUAL = 6;
+static const uint32_t CMP_GREATEREQUAL = 7;
+static const uint32_t CMP_ALWAYS = 8;
+static const uint32_t STENCILOP_KEEP = 1;
+static const uint32_t STENCILOP_INCRSAT = 4;
+static const uint32_t BLEND_ONE = 2;
+static const uint32_t BLEND_SRCALPHA = 5;
+static const uint32_t BLEND_INVSRCALPHA = 6;
+static const uint32_t MAX_SCREENSHOTS = 10000;
 
 // Calls a service entry when it is bound.
-#define APP_PASS( entry, ... )	do { if ( g_AppServices.entry ) { g_AppServices.entry( __VA_ARGS__ ); } } while ( 0 )
+#define APP_PASS( entry, ... )                                             \
+	do {                                                                   \
+		if ( g_AppServices.entry ) { g_AppServices.entry( __VA_ARGS__ ); } \
+	} while ( 0 )
 
 // Asks a service entry; false (or 0) when it is not bound.
-#define APP_ASK( entry, ... )	( g_AppServices.entry ? g_AppServices.entry( __VA_ARGS__ ) : decltype( g_AppServices.entry( __VA_ARGS__ ) )() )
+#define APP_ASK( entry, ... ) ( g_AppServices.entry ? g_AppServices.entry( __VA_ARGS__ ) : decltype( g_AppServices.entry( __VA_ARGS__ ) )() )
 
 static void SetBlend( uint32_t source, uint32_t destination ) {
 	uint32_t previousSource, previousDestination;
@@ -127,7 +130,7 @@ void MainFrame::UpdateWorldVisuals( uint32_t renderTime, bool game ) {
 	APP_PASS( updateGameInterface, renderTime );
 
 	Q_Vector wind;
-	float humidity = 0.0f;
+	float	 humidity = 0.0f;
 	if ( g_AppServices.getWeatherWind && g_AppServices.getWeatherWind( wind, humidity ) ) {
 		float intensity = humidity / 100.0f;
 		intensity = intensity < 0.0f ? 0.0f : ( intensity > 1.0f ? 1.0f : intensity );
@@ -621,7 +624,7 @@ void MainFrame::DrawInterface( bool menuScene ) {
 
 	// the cursor effect, seen through its own look-at view
 	const bool zBuffer = Q_Rasterizer::EnableZBuffer( false );
-	Q_View saved;
+	Q_View	   saved;
 	Q_Rasterizer::GetView( saved );
 	Q_Rasterizer::SetProjectionMatrix( Q_ProjectionParams( saved.projection.fieldOfView, 1.25f,
 														   saved.projection.nearPlane, saved.projection.farPlane ) );
@@ -651,7 +654,7 @@ void MainFrame::TakeScreenshot() {
 	folder.EnsureTrailingBackslash();
 
 	Q_PathString name;
-	bool found = false;
+	bool		 found = false;
 	for ( uint32_t i = 0; i < MAX_SCREENSHOTS; i++ ) {
 		Q_PathString file( "Screenshot%04d.tga", (int)i );
 		name = folder;

@@ -81,7 +81,7 @@ ReplayFile::WriteHeader
 */
 bool ReplayFile::WriteHeader( int32_t localSlot ) {
 	const uint32_t words[HEADER_BYTES / 4] = { MAGIC, 0, static_cast<uint32_t>( localSlot ), 0xFFFFFFFFu, 0, 0, reservedWord };
-	uint8_t bytes[HEADER_BYTES];
+	uint8_t		   bytes[HEADER_BYTES];
 	for ( uint32_t i = 0; i < HEADER_BYTES / 4; i++ ) {
 		PutU32( bytes + i * 4, words[i] );
 	}
@@ -102,7 +102,7 @@ bool ReplayFile::StartRecording( const Q_String &path ) {
 		return false;
 	}
 	if ( !WriteHeader( 0 ) || !g_GameSetup.Write( *this, true ) || !profileList->WriteWithVersion( *this ) ) {
-		Close();	// a failed write keeps the previous replay
+		Close(); // a failed write keeps the previous replay
 		return false;
 	}
 	recordedBytes = 0;
@@ -123,7 +123,7 @@ bool ReplayFile::OpenForPlayback( const Q_String &path ) {
 	if ( profileList == nullptr || !OpenRead( path ) ) {
 		return false;
 	}
-	uint8_t header[HEADER_BYTES];
+	uint8_t	  header[HEADER_BYTES];
 	GameSetup loaded;
 	loaded.CopyStoredFields( g_GameSetup );
 	if ( !Read( header, 1, HEADER_BYTES ) || GetU32( header ) != MAGIC || !loaded.Read( *this, true ) ||

@@ -33,60 +33,60 @@ class ReplayProfileList;
 
 class ReplayFile : public Q_File {
 public:
-	static constexpr uint32_t	MAGIC				= 0x0BADF00Du;
-	static constexpr uint32_t	HEADER_BYTES		= 28;
-	static constexpr uint32_t	MAX_RECORD_BYTES	= 1024;
-	static constexpr int32_t	MARKER_WORD			= 100;
-	static constexpr int32_t	RECORD_TURN			= 1;
-	static constexpr int32_t	MARKER_PLAYER_LEFT	= 2;
-	static constexpr int32_t	MARKER_END			= 3;
+	static constexpr uint32_t MAGIC = 0x0BADF00Du;
+	static constexpr uint32_t HEADER_BYTES = 28;
+	static constexpr uint32_t MAX_RECORD_BYTES = 1024;
+	static constexpr int32_t  MARKER_WORD = 100;
+	static constexpr int32_t  RECORD_TURN = 1;
+	static constexpr int32_t  MARKER_PLAYER_LEFT = 2;
+	static constexpr int32_t  MARKER_END = 3;
 
-								ReplayFile();
-								~ReplayFile();
+	ReplayFile();
+	~ReplayFile();
 
-								// Sets the profile list stored after the setup; without one, recording and playback fail.
-	void						SetProfileList( ReplayProfileList *list );
-								// The local player's slot written into the header by Finish (0 until set).
-	void						SetLocalPlayerSlot( int32_t slot );
+	// Sets the profile list stored after the setup; without one, recording and playback fail.
+	void SetProfileList( ReplayProfileList *list );
+	// The local player's slot written into the header by Finish (0 until set).
+	void SetLocalPlayerSlot( int32_t slot );
 
-								// Closes what is open, writes header, g_GameSetup and profiles aside of path; clears the setup's record-replay flag.
-	bool						StartRecording( const Q_String &path );
-								// Closes what is open, reads header, setup and profiles; on success g_GameSetup holds the
-								// replay's setup as a local game and the game options' game type is 2 (playback).
-	bool						OpenForPlayback( const Q_String &path );
+	// Closes what is open, writes header, g_GameSetup and profiles aside of path; clears the setup's record-replay flag.
+	bool StartRecording( const Q_String &path );
+	// Closes what is open, reads header, setup and profiles; on success g_GameSetup holds the
+	// replay's setup as a local game and the game options' game type is 2 (playback).
+	bool OpenForPlayback( const Q_String &path );
 
-								// Appends a record of n bytes while recording; false otherwise or when n exceeds MAX_RECORD_BYTES.
-	bool						WriteRecord( int32_t slot, const void *bytes, uint32_t n );
-								// Reads the next record while playing; false at the end, for length 0, or a record longer than the buffer.
-	bool						ReadRecord( void *buffer, uint32_t bufferSize, uint32_t &length );
-	bool						WriteEndMarker();
-	bool						WritePlayerLeftMarker( int32_t slot );
+	// Appends a record of n bytes while recording; false otherwise or when n exceeds MAX_RECORD_BYTES.
+	bool WriteRecord( int32_t slot, const void *bytes, uint32_t n );
+	// Reads the next record while playing; false at the end, for length 0, or a record longer than the buffer.
+	bool ReadRecord( void *buffer, uint32_t bufferSize, uint32_t &length );
+	bool WriteEndMarker();
+	bool WritePlayerLeftMarker( int32_t slot );
 
-								// The marker type of a marker record, else RECORD_TURN.
-	static int32_t				RecordKind( const void *bytes, uint32_t n );
-								// The slot a player-left marker names, else -1.
-	static int32_t				MarkerSlot( const void *bytes, uint32_t n );
+	// The marker type of a marker record, else RECORD_TURN.
+	static int32_t RecordKind( const void *bytes, uint32_t n );
+	// The slot a player-left marker names, else -1.
+	static int32_t MarkerSlot( const void *bytes, uint32_t n );
 
-	bool						IsPlaying() const;
-	bool						IsRecording() const;
-	uint32_t					GetRecordedBytes() const;
+	bool	 IsPlaying() const;
+	bool	 IsRecording() const;
+	uint32_t GetRecordedBytes() const;
 
-								// Ends recording (end marker, final header, then the file replaces the old one) or playback.
-	bool						Finish();
+	// Ends recording (end marker, final header, then the file replaces the old one) or playback.
+	bool Finish();
 
 private:
-	bool						WriteHeader( int32_t localSlot );
-	void						CloseAny();
+	bool WriteHeader( int32_t localSlot );
+	void CloseAny();
 
-	uint32_t					reservedWord;
-	bool						playing;
-	bool						recording;
-	bool						exhausted;			// playback met the end of the file or a bad record
-	uint32_t					recordedBytes;
-	int32_t						localPlayerSlot;
-	ReplayProfileList *			profileList;
+	uint32_t		   reservedWord;
+	bool			   playing;
+	bool			   recording;
+	bool			   exhausted; // playback met the end of the file or a bad record
+	uint32_t		   recordedBytes;
+	int32_t			   localPlayerSlot;
+	ReplayProfileList *profileList;
 };
 
-extern ReplayFile				g_ReplayFile;
+extern ReplayFile g_ReplayFile;
 
 #endif

@@ -18,12 +18,12 @@ class Q_File;
 
 class ReplayProfileList {
 public:
-	virtual			~ReplayProfileList() = default;
+	virtual ~ReplayProfileList() = default;
 
-					// Writes the list with its version words; false at the first failed field.
-	virtual bool	WriteWithVersion( Q_File &file ) const = 0;
-					// Replaces the list with one read with its version words; false when it cannot be read.
-	virtual bool	ReadWithVersion( Q_File &file ) = 0;
+	// Writes the list with its version words; false at the first failed field.
+	virtual bool WriteWithVersion( Q_File &file ) const = 0;
+	// Replaces the list with one read with its version words; false when it cannot be read.
+	virtual bool ReadWithVersion( Q_File &file ) = 0;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "base/Q_ArchiveList.h"
 #include "base/Q_TextTable.h"
 
+// clang-format off
 const ResourceArchiveInfo g_ResourceArchiveInfo[NUM_RESOURCE_ARCHIVES] = {
 	{ "Levels",				"Levels",							0 },
 	{ "Models",				"Archives\\Models",					0 },
@@ -31,16 +32,17 @@ const ResourceArchiveInfo g_ResourceArchiveInfo[NUM_RESOURCE_ARCHIVES] = {
 	{ "MeshPathLookups",	"Archives\\MeshPathLookups",		0 },
 	{ "Movies",				"Archives\\Movies",					0 },
 };
+// clang-format on
 
-Q_ArchiveHandle				g_ResourceArchives[NUM_RESOURCE_ARCHIVES];
-Q_List<Q_ArchiveHandle>		g_ModelArchiveList;
+Q_ArchiveHandle			g_ResourceArchives[NUM_RESOURCE_ARCHIVES];
+Q_List<Q_ArchiveHandle> g_ModelArchiveList;
 
 /*
 ================
 GetResourceArchivePath
 ================
 */
-void GetResourceArchivePath( resourceArchive_t archive, Q_String & out ) {
+void GetResourceArchivePath( resourceArchive_t archive, Q_String &out ) {
 	out.AssignNarrow( "Archives\\" );
 	Q_String kind;
 	kind.AssignNarrow( g_ResourceArchiveInfo[archive].kind );
@@ -82,8 +84,8 @@ bool OpenResourceArchives() {
 			if ( i == ARCHIVE_CLOTHS || g_ResourceArchiveInfo[i].overrideDirectory == nullptr ) {
 				continue;
 			}
-			Q_Archive * archive = GetArchiveFromHandle( g_ResourceArchives[i] );
-			Q_String directory;
+			Q_Archive *archive = GetArchiveFromHandle( g_ResourceArchives[i] );
+			Q_String   directory;
 			directory.AssignNarrow( g_ResourceArchiveInfo[i].overrideDirectory );
 			if ( archive != nullptr && IsDirectory( directory ) ) {
 				archive->SetOverrideDirectory( directory );

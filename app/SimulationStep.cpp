@@ -2,7 +2,7 @@
 
 #include "app/GameEventQueue.h"
 
-SimulationStep			g_SimulationStep;
+SimulationStep g_SimulationStep;
 
 /*
 ================
@@ -19,8 +19,7 @@ SimulationStep::Register
 ================
 */
 bool SimulationStep::Register( SimulationStepSlot slot, SimulationStepClient *client ) {
-	if ( slot < 0 || slot >= SIM_NUM_SLOTS || slot == SIM_TIMED_EVENTS || client == nullptr
-		|| clients[slot] != nullptr ) {
+	if ( slot < 0 || slot >= SIM_NUM_SLOTS || slot == SIM_TIMED_EVENTS || client == nullptr || clients[slot] != nullptr ) {
 		return false;
 	}
 	clients[slot] = client;

@@ -32,7 +32,7 @@ enum SimulationStepSlot : int32_t {
 	SIM_UNIT_PROXIMITY,
 	SIM_UNITS,
 	// unless game over or a menu screen is showing
-	SIM_FOG_OF_WAR,				// called with the number of players whose sight is recomputed (2)
+	SIM_FOG_OF_WAR, // called with the number of players whose sight is recomputed (2)
 	SIM_GAMEPLAY_EFFECTS,
 	SIM_GROUP_MOVEMENT,
 	SIM_BUILDINGS,
@@ -50,53 +50,53 @@ enum SimulationStepSlot : int32_t {
 	SIM_UNIT_GENERATORS,
 	SIM_LEVEL_SPAWNERS,
 	SIM_GLOBAL_SPELLS,
-	SIM_UNIT_SYNC_PASS,			// called with the step number
+	SIM_UNIT_SYNC_PASS, // called with the step number
 	SIM_PLAYERS,
-	SIM_TIMED_EVENTS,			// g_GameEventQueue; not registrable
-	SIM_UNIT_BEGIN_STEP,		// called with the turn number + 1
+	SIM_TIMED_EVENTS,	 // g_GameEventQueue; not registrable
+	SIM_UNIT_BEGIN_STEP, // called with the turn number + 1
 	SIM_NUM_SLOTS
 };
 
 class SimulationStepClient {
 public:
-	virtual				~SimulationStepClient() = default;
-						// One step of this manager; t is the step's game time, value what the slot passes
-						// (the step number for the sync pass, the turn number + 1 for the units' bookkeeping,
-						// the players per step for the fog of war, else t).
-	virtual void		StepUpdate( uint32_t t, uint32_t value ) = 0;
+	virtual ~SimulationStepClient() = default;
+	// One step of this manager; t is the step's game time, value what the slot passes
+	// (the step number for the sync pass, the turn number + 1 for the units' bookkeeping,
+	// the players per step for the fog of war, else t).
+	virtual void StepUpdate( uint32_t t, uint32_t value ) = 0;
 };
 
 // Conditions of one step.
 struct SimulationStepContext {
-	uint32_t			gameTime;			// t, after the clock advanced
-	uint32_t			stepNumber;			// after the increment
-	bool				gameOver;			// application state 14
-	bool				menuShowing;		// a menu screen of either class
-	bool				syncPass;			// networked with synchronisation checking on
+	uint32_t gameTime;	  // t, after the clock advanced
+	uint32_t stepNumber;  // after the increment
+	bool	 gameOver;	  // application state 14
+	bool	 menuShowing; // a menu screen of either class
+	bool	 syncPass;	  // networked with synchronisation checking on
 };
 
 class SimulationStep {
 public:
-	static constexpr uint32_t	FOG_PLAYERS_PER_STEP = 2;	// players' sight recomputed per step, round robin
+	static constexpr uint32_t FOG_PLAYERS_PER_STEP = 2; // players' sight recomputed per step, round robin
 
-						SimulationStep();
+	SimulationStep();
 
-						// Registers client at slot; false for the timed-event slot, a bad slot, or a taken slot.
-	bool				Register( SimulationStepSlot slot, SimulationStepClient *client );
-						// Removes whatever client is registered at slot.
-	void				Unregister( SimulationStepSlot slot );
-						// Forgets every client.
-	void				Clear();
+	// Registers client at slot; false for the timed-event slot, a bad slot, or a taken slot.
+	bool Register( SimulationStepSlot slot, SimulationStepClient *client );
+	// Removes whatever client is registered at slot.
+	void Unregister( SimulationStepSlot slot );
+	// Forgets every client.
+	void Clear();
 
-						// Runs the manager updates of one step in the fixed order.
-	void				Run( const SimulationStepContext &context );
+	// Runs the manager updates of one step in the fixed order.
+	void Run( const SimulationStepContext &context );
 
 private:
-	void				Call( SimulationStepSlot slot, uint32_t t, uint32_t value );
+	void Call( SimulationStepSlot slot, uint32_t t, uint32_t value );
 
-	SimulationStepClient *	clients[SIM_NUM_SLOTS];
+	SimulationStepClient *clients[SIM_NUM_SLOTS];
 };
 
-extern SimulationStep	g_SimulationStep;
+extern SimulationStep g_SimulationStep;
 
 #endif

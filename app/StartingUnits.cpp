@@ -2,15 +2,15 @@
 
 #include "app/GameSetup.h"
 
-static constexpr int32_t	SIDE_ONE				= 1;
-static constexpr int32_t	SIDE_TWO				= 2;
-static constexpr int32_t	START_BUILDING_SIDE_ONE	= 13;
-static constexpr int32_t	START_BUILDING_OTHER	= 12;
-static constexpr int32_t	UNIT_SIDE_ONE			= 39;
-static constexpr int32_t	UNIT_SIDE_TWO			= 40;
-static constexpr int32_t	UNIT_SIDE_TWO_EXTRA		= 50;
-static constexpr int32_t	STARTING_UNIT_COUNT		= 4;
-static constexpr int32_t	MATCH_TYPE_SECOND_SET	= 2;
+static constexpr int32_t SIDE_ONE = 1;
+static constexpr int32_t SIDE_TWO = 2;
+static constexpr int32_t START_BUILDING_SIDE_ONE = 13;
+static constexpr int32_t START_BUILDING_OTHER = 12;
+static constexpr int32_t UNIT_SIDE_ONE = 39;
+static constexpr int32_t UNIT_SIDE_TWO = 40;
+static constexpr int32_t UNIT_SIDE_TWO_EXTRA = 50;
+static constexpr int32_t STARTING_UNIT_COUNT = 4;
+static constexpr int32_t MATCH_TYPE_SECOND_SET = 2;
 
 /*
 ================
@@ -96,7 +96,7 @@ NearestOf
 */
 static const ResourceSite *NearestOf( const Q_Vector &position, const std::vector<ResourceSite> &sites, bool firstKind ) {
 	const ResourceSite *best = nullptr;
-	float bestDistance = 0.0f;
+	float				bestDistance = 0.0f;
 	for ( const ResourceSite &site : sites ) {
 		if ( ( firstKind ? site.firstMembers : site.secondMembers ).empty() ) {
 			continue;
@@ -143,7 +143,7 @@ The close search first; its fallback spot; then the wide search and the fallback
 static void GameInit_PlaceStartBuilding( StartingUnitsWorld &world, int32_t slot, int32_t type, const Q_Vector &target ) {
 	Q_Vector spot;
 	Q_Vector fallback;
-	bool hasFallback = false;
+	bool	 hasFallback = false;
 	if ( world.FindPlacement( slot, type, target, 2.0f, 0.4f, 0.05f, spot, hasFallback, fallback ) ) {
 		spot.z = world.GetTerrainHeight( spot.x, spot.y );
 		world.CreateStartBuilding( slot, type, spot );
@@ -173,13 +173,13 @@ void GameInit_StartBuildings( StartingUnitsWorld &world ) {
 		if ( !g_GameSetup.slots[slot].takingPart || g_GameSetup.IsObserver( slot ) ) {
 			continue;
 		}
-		const Q_Vector start = world.GetStartPosition( slot );
+		const Q_Vector		start = world.GetStartPosition( slot );
 		const ResourceSite *site = GameInit_NearestSite( start, sites );
 		if ( site == nullptr ) {
 			continue;
 		}
 		const int32_t type = g_GameSetup.slots[slot].side == SIDE_ONE ? START_BUILDING_SIDE_ONE : START_BUILDING_OTHER;
-		Q_Vector target = site->centre;
+		Q_Vector	  target = site->centre;
 		if ( site->firstMembers.empty() ) {
 			GameInit_NearestFirstKindCentre( start, sites, target );
 		}
@@ -220,8 +220,8 @@ void GameInit_StartingUnits( StartingUnitsWorld &world ) {
 			continue;
 		}
 		world.SetFoodAndOre( slot, food, ore );
-		const int32_t side = g_GameSetup.slots[slot].side;
-		const int32_t unitType = side == SIDE_ONE ? UNIT_SIDE_ONE : ( side == SIDE_TWO ? UNIT_SIDE_TWO : -1 );
+		const int32_t  side = g_GameSetup.slots[slot].side;
+		const int32_t  unitType = side == SIDE_ONE ? UNIT_SIDE_ONE : ( side == SIDE_TWO ? UNIT_SIDE_TWO : -1 );
 		const Q_Vector start = world.GetStartPosition( slot );
 		for ( int32_t i = 0; i < STARTING_UNIT_COUNT && unitType >= 0; i++ ) {
 			PlaceStartingUnit( world, slot, unitType, start );

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-StateHashRegistry		g_StateHashRegistry;
+StateHashRegistry g_StateHashRegistry;
 
-static constexpr uint64_t FNV_OFFSET	= 0xCBF29CE484222325ull;
-static constexpr uint64_t FNV_PRIME		= 0x00000100000001B3ull;
+static constexpr uint64_t FNV_OFFSET = 0xCBF29CE484222325ull;
+static constexpr uint64_t FNV_PRIME = 0x00000100000001B3ull;
 
 /*
 ================

@@ -29,73 +29,73 @@
 
 class StateHash {
 public:
-						StateHash();
+	StateHash();
 
-	void				AddU8( uint8_t value );
-	void				AddU32( uint32_t value );
-	void				AddI32( int32_t value );
-	void				AddFloat( float value );
-	void				AddBool( bool value );
-	void				AddBytes( const void *bytes, uint32_t count );
-						// The value folded so far.
-	uint64_t			Get() const { return value; }
+	void	 AddU8( uint8_t value );
+	void	 AddU32( uint32_t value );
+	void	 AddI32( int32_t value );
+	void	 AddFloat( float value );
+	void	 AddBool( bool value );
+	void	 AddBytes( const void *bytes, uint32_t count );
+	// The value folded so far.
+	uint64_t Get() const { return value; }
 
 private:
-	uint64_t			value;
+	uint64_t value;
 };
 
 class StateHashContributor {
 public:
-	virtual				~StateHashContributor() = default;
-						// Adds this manager's simulation state, field by field in a fixed order.
-	virtual void		AddToStateHash( StateHash &hash ) const = 0;
+	virtual ~StateHashContributor() = default;
+	// Adds this manager's simulation state, field by field in a fixed order.
+	virtual void AddToStateHash( StateHash &hash ) const = 0;
 };
 
 // Keys of the contributors; a manager's key fixes its place in the hash.
 enum StateHashKey : int32_t {
-	STATE_HASH_SESSION		= 0,		// clock, turn controller, timed events (app itself)
-	STATE_HASH_COMMANDS		= 10,		// game command stream
-	STATE_HASH_TERRAIN		= 20,
-	STATE_HASH_PLAYERS		= 30,
-	STATE_HASH_OBJECTS		= 40,
-	STATE_HASH_PATHING		= 50,
-	STATE_HASH_UNITS		= 60,
-	STATE_HASH_ORDERS		= 70,
-	STATE_HASH_BUILDINGS	= 80,
-	STATE_HASH_POWERS		= 90,
-	STATE_HASH_AI			= 100,
-	STATE_HASH_SCRIPT		= 110,
-	STATE_HASH_TESTS		= 1000		// test fixtures
+	STATE_HASH_SESSION = 0,	  // clock, turn controller, timed events (app itself)
+	STATE_HASH_COMMANDS = 10, // game command stream
+	STATE_HASH_TERRAIN = 20,
+	STATE_HASH_PLAYERS = 30,
+	STATE_HASH_OBJECTS = 40,
+	STATE_HASH_PATHING = 50,
+	STATE_HASH_UNITS = 60,
+	STATE_HASH_ORDERS = 70,
+	STATE_HASH_BUILDINGS = 80,
+	STATE_HASH_POWERS = 90,
+	STATE_HASH_AI = 100,
+	STATE_HASH_SCRIPT = 110,
+	STATE_HASH_TESTS = 1000 // test fixtures
 };
 
 class StateHashRegistry {
 public:
 	static constexpr int32_t MAX_CONTRIBUTORS = 32;
 
-						StateHashRegistry();
+	StateHashRegistry();
 
-						// Adds contributor under key; false when the key is taken, the registry is full or contributor is null.
-	bool				Add( int32_t key, const StateHashContributor *contributor );
-						// Removes the contributor registered under key; nothing when there is none.
-	void				Remove( int32_t key );
-						// Removes contributor wherever it is registered.
-	void				RemoveContributor( const StateHashContributor *contributor );
-						// Forgets every contributor.
-	void				Clear();
-	int32_t				Count() const { return count; }
+	// Adds contributor under key; false when the key is taken, the registry is full or contributor is null.
+	bool	Add( int32_t key, const StateHashContributor *contributor );
+	// Removes the contributor registered under key; nothing when there is none.
+	void	Remove( int32_t key );
+	// Removes contributor wherever it is registered.
+	void	RemoveContributor( const StateHashContributor *contributor );
+	// Forgets every contributor.
+	void	Clear();
+	int32_t Count() const { return count; }
 
-						// Hash of every contributor's state, in key order.
-	uint64_t			Compute() const;
+	// Hash of every contributor's state, in key order.
+	uint64_t Compute() const;
 
 private:
 	struct Entry {
-		int32_t							key;
-		const StateHashContributor *	contributor;
+		int32_t						key;
+		const StateHashContributor *contributor;
 	};
-	Entry				entries[MAX_CONTRIBUTORS];		// sorted by key
-	int32_t				count;
+	Entry	entries[MAX_CONTRIBUTORS]; // sorted by key
+	int32_t count;
 };
 
-extern StateHashRegistry	g_StateHashRegistry;
+extern StateHashRegistry g_StateHashRegistry;
 
 #endif

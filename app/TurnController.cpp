@@ -17,24 +17,24 @@
 #include "base/Q_Timer.h"
 #include "platform/win/Clock.h"
 
-TurnController			g_TurnController;
+TurnController g_TurnController;
 
-static constexpr int32_t	STEP_LENGTH_TABLE[TurnController::NUM_SPEEDS] = {
+static constexpr int32_t STEP_LENGTH_TABLE[TurnController::NUM_SPEEDS] = {
 	40, 49, 59, 71, 85, 100, 117, 135, 155, 177, 200
 };
-static constexpr uint32_t	MAX_CARRIED_LATENESS	= 100;
-static constexpr uint32_t	RENDER_LEAD				= 16;
-static constexpr float		MIN_PACE_RATIO			= -0.49f;
-static constexpr float		MAX_PACE_RATIO			= 2.99f;
-static constexpr int32_t	MAX_LATENESS			= 199;
-static constexpr uint32_t	TIME_LEFT_NONE			= 0xFFFFFFFFu;
-static constexpr int32_t	MATCH_TYPE_STANDARD		= 0;
-static constexpr int32_t	MATCH_TYPE_BUILDINGS	= 1;
-static constexpr int32_t	MATCH_TYPE_SCORE		= 3;
-static constexpr int32_t	MATCH_TYPE_LAST_STANDARD = 4;
-static constexpr int32_t	GAME_TYPE_PLAYBACK		= 2;
-static constexpr int32_t	TEXT_PLAYER_ELIMINATED	= 17;
-static constexpr int32_t	NUM_PLAYING_SLOTS		= 9;		// slots 0..8; slot 9 is the world
+static constexpr uint32_t MAX_CARRIED_LATENESS = 100;
+static constexpr uint32_t RENDER_LEAD = 16;
+static constexpr float	  MIN_PACE_RATIO = -0.49f;
+static constexpr float	  MAX_PACE_RATIO = 2.99f;
+static constexpr int32_t  MAX_LATENESS = 199;
+static constexpr uint32_t TIME_LEFT_NONE = 0xFFFFFFFFu;
+static constexpr int32_t  MATCH_TYPE_STANDARD = 0;
+static constexpr int32_t  MATCH_TYPE_BUILDINGS = 1;
+static constexpr int32_t  MATCH_TYPE_SCORE = 3;
+static constexpr int32_t  MATCH_TYPE_LAST_STANDARD = 4;
+static constexpr int32_t  GAME_TYPE_PLAYBACK = 2;
+static constexpr int32_t  TEXT_PLAYER_ELIMINATED = 17;
+static constexpr int32_t  NUM_PLAYING_SLOTS = 9; // slots 0..8; slot 9 is the world
 
 static int32_t ClampSpeed( int32_t speed ) {
 	return speed < 0 ? 0 : ( speed > TurnController::MAX_SPEED ? TurnController::MAX_SPEED : speed );
@@ -49,15 +49,14 @@ static bool IsSteppingState( int32_t state ) {
 TurnController::TurnController
 ================
 */
-TurnController::TurnController() :
-	timeScale( 1.0f ), localResult( 0 ), endChecksEnabled( true ), gameOver( false ), keepClock( false ),
-	session( nullptr ), players( nullptr ), frontEnd( nullptr ),
-	stepLengths(), stepsPerTurn(), currentSpeed( 0 ), requestedSpeed( 0 ), correction( 0.0f ),
-	paceMultiplier( 0.0f ), stepNumber( 0 ), lastStep( 0 ), stepCredit( 0.0f ), stepsRefused( 0 ),
-	previousStepGameTime( 0 ), stepGameTime( 0 ), endStep( 0 ), timeLimitOn( false ), timeLeft( TIME_LEFT_NONE ),
-	executedTurn( 0 ), nextTurnBase( 0 ), turnsInFlight( 3 ), turnsInFlightSet( 3 ), lastRender( 0 ),
-	previousStepWasDue( false ), stalled( false ), lastLag( 0 ), lagRepeats( 0 ), stateHashing( false ),
-	lastStateHash( 0 ) {
+TurnController::TurnController() : timeScale( 1.0f ), localResult( 0 ), endChecksEnabled( true ), gameOver( false ), keepClock( false ),
+								   session( nullptr ), players( nullptr ), frontEnd( nullptr ),
+								   stepLengths(), stepsPerTurn(), currentSpeed( 0 ), requestedSpeed( 0 ), correction( 0.0f ),
+								   paceMultiplier( 0.0f ), stepNumber( 0 ), lastStep( 0 ), stepCredit( 0.0f ), stepsRefused( 0 ),
+								   previousStepGameTime( 0 ), stepGameTime( 0 ), endStep( 0 ), timeLimitOn( false ), timeLeft( TIME_LEFT_NONE ),
+								   executedTurn( 0 ), nextTurnBase( 0 ), turnsInFlight( 3 ), turnsInFlightSet( 3 ), lastRender( 0 ),
+								   previousStepWasDue( false ), stalled( false ), lastLag( 0 ), lagRepeats( 0 ), stateHashing( false ),
+								   lastStateHash( 0 ) {
 	SetSpeedTable();
 	Reset();
 }
@@ -264,7 +263,7 @@ bool TurnController::Update( uint32_t now ) {
 	}
 
 	if ( nextTurnBase == 0 ) {
-		nextTurnBase = now != 0 ? now : 1u;		// 0 stands for no turn yet
+		nextTurnBase = now != 0 ? now : 1u; // 0 stands for no turn yet
 	} else {
 		CorrectPace( now, elapsed, inGame );
 	}
@@ -350,7 +349,7 @@ bool TurnController::SendTurnsInFlight() {
 			continue;
 		}
 		const uint32_t start = win::GetTickCount();
-		bool sent = false;
+		bool		   sent = false;
 		while ( !sent && session->IsRunning() && win::GetTickCount() - start < SEND_RETRY_MS ) {
 			session->Pump();
 			sent = session->SendTurn();
@@ -480,11 +479,10 @@ void TurnController::UpdateListener() {
 	if ( frontEnd == nullptr ) {
 		return;
 	}
-	Q_Vector eye;
-	Q_Vector target;
-	Q_Matrix orientation;
-	const bool found = frontEnd->IsGameCameraActive() ? frontEnd->GetGameCameraView( eye, target, orientation )
-													  : frontEnd->GetScriptCameraView( eye, target, orientation );
+	Q_Vector   eye;
+	Q_Vector   target;
+	Q_Matrix   orientation;
+	const bool found = frontEnd->IsGameCameraActive() ? frontEnd->GetGameCameraView( eye, target, orientation ) : frontEnd->GetScriptCameraView( eye, target, orientation );
 	if ( found ) {
 		frontEnd->SetSoundListener( eye, target, orientation );
 	}
@@ -528,7 +526,7 @@ void TurnController::CheckPlayersEliminated() {
 		return;
 	}
 	const int32_t matchType = g_GameSetup.matchType;
-	bool anyDefeated = false;
+	bool		  anyDefeated = false;
 	for ( int32_t slot = 0; slot < NUM_PLAYING_SLOTS; slot++ ) {
 		if ( !players->HasPlayer( slot ) ) {
 			continue;
@@ -554,8 +552,7 @@ void TurnController::CheckPlayersEliminated() {
 		players->DefeatPlayer( slot );
 		anyDefeated = true;
 		const bool networkedOrPlayback = g_GameSetup.sessionMode != 0 || g_GameOptions.gameType == GAME_TYPE_PLAYBACK;
-		if ( matchType == MATCH_TYPE_BUILDINGS && networkedOrPlayback && slot == players->GetLocalPlayerSlot()
-			&& frontEnd != nullptr ) {
+		if ( matchType == MATCH_TYPE_BUILDINGS && networkedOrPlayback && slot == players->GetLocalPlayerSlot() && frontEnd != nullptr ) {
 			frontEnd->ShowConsoleText( TEXT_PLAYER_ELIMINATED );
 		}
 	}
@@ -612,8 +609,8 @@ bool TurnController::IsGameOver() {
 				continue;
 			}
 			const uint32_t score = players->GetScore( i );
-			bool anyOther = false;
-			bool allBehind = true;
+			bool		   anyOther = false;
+			bool		   allBehind = true;
 			for ( int32_t j = 0; j < NUM_PLAYING_SLOTS; j++ ) {
 				if ( j == i || !standing[j] ) {
 					continue;
@@ -654,7 +651,7 @@ void TurnController::ComputeWinners( int32_t results[NUM_RESULT_SLOTS] ) {
 		return players->HasPlayer( slot ) && players->IsActive( slot ) && !players->IsDefeated( slot );
 	};
 	if ( g_GameSetup.matchType == MATCH_TYPE_SCORE ) {
-		int32_t best = -1;
+		int32_t	 best = -1;
 		uint32_t bestScore = 0;
 		for ( int32_t i = 0; i < NUM_PLAYING_SLOTS; i++ ) {
 			if ( standing( i ) && players->GetScore( i ) > bestScore ) {

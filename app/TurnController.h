@@ -40,136 +40,136 @@ class TurnFrontEnd;
 
 class TurnController : public StateHashContributor {
 public:
-	static constexpr int32_t	NUM_SPEEDS			= 11;
-	static constexpr int32_t	MAX_SPEED			= 10;
-	static constexpr int32_t	TURN_INTERVAL		= 200;		// real ms a turn pays for
-	static constexpr int32_t	START_STEP_LENGTH	= 100;		// game ms per step at the start of every game
-	static constexpr uint32_t	END_SCREEN_DELAY	= 50;		// steps from the end of the game to its end screen
-	static constexpr uint32_t	SEND_RETRY_MS		= 10000;
-	static constexpr int32_t	NUM_RESULT_SLOTS	= 10;
-	static constexpr uint32_t	FRAME_STATS_WINDOW	= 10;		// samples of the frame-statistics averages in a game
+	static constexpr int32_t  NUM_SPEEDS = 11;
+	static constexpr int32_t  MAX_SPEED = 10;
+	static constexpr int32_t  TURN_INTERVAL = 200;	   // real ms a turn pays for
+	static constexpr int32_t  START_STEP_LENGTH = 100; // game ms per step at the start of every game
+	static constexpr uint32_t END_SCREEN_DELAY = 50;   // steps from the end of the game to its end screen
+	static constexpr uint32_t SEND_RETRY_MS = 10000;
+	static constexpr int32_t  NUM_RESULT_SLOTS = 10;
+	static constexpr uint32_t FRAME_STATS_WINDOW = 10; // samples of the frame-statistics averages in a game
 
-								TurnController();
-								~TurnController() override;
+	TurnController();
+	~TurnController() override;
 
-								// Registers the services; null unregisters.
-	void						SetSession( TurnSession *session );
-	void						SetPlayers( TurnPlayers *players );
-	void						SetFrontEnd( TurnFrontEnd *frontEnd );
-	TurnSession *				GetSession() const { return session; }
-	TurnFrontEnd *				GetFrontEnd() const { return frontEnd; }
-	TurnPlayers *				GetPlayers() const { return players; }
+	// Registers the services; null unregisters.
+	void		  SetSession( TurnSession *session );
+	void		  SetPlayers( TurnPlayers *players );
+	void		  SetFrontEnd( TurnFrontEnd *frontEnd );
+	TurnSession	 *GetSession() const { return session; }
+	TurnFrontEnd *GetFrontEnd() const { return frontEnd; }
+	TurnPlayers	 *GetPlayers() const { return players; }
 
-								// Every field but the pace multiplier, end checks, keep clock and local result to its start value.
-	void						Reset();
-								// Fills the step-length and steps-per-turn tables; the argument has no effect.
-	void						SetSpeedTable( int32_t unused = 0 );
-								// Begins a game from g_GameSetup: speeds, time limit, turns in flight, first turns sent, clock started.
-	void						StartGame();
+	// Every field but the pace multiplier, end checks, keep clock and local result to its start value.
+	void Reset();
+	// Fills the step-length and steps-per-turn tables; the argument has no effect.
+	void SetSpeedTable( int32_t unused = 0 );
+	// Begins a game from g_GameSetup: speeds, time limit, turns in flight, first turns sent, clock started.
+	void StartGame();
 
-								// Takes a turn when one is due; true when a turn was taken.
-	bool						Update( uint32_t now );
-								// A simulation step may run now.
-	bool						IsStepDue( uint32_t now );
-								// Runs one simulation step; true.
-	bool						Step( uint32_t now );
-								// This frame should be drawn (asked when no step is due).
-	bool						ShouldRender( uint32_t now );
-								// Advances the render time and runs the interface's frame update; true.
-	bool						Interpolate( uint32_t now );
-								// Places the sound listener at the active camera (the game camera, else the script camera).
-	void						UpdateListener();
+	// Takes a turn when one is due; true when a turn was taken.
+	bool Update( uint32_t now );
+	// A simulation step may run now.
+	bool IsStepDue( uint32_t now );
+	// Runs one simulation step; true.
+	bool Step( uint32_t now );
+	// This frame should be drawn (asked when no step is due).
+	bool ShouldRender( uint32_t now );
+	// Advances the render time and runs the interface's frame update; true.
+	bool Interpolate( uint32_t now );
+	// Places the sound listener at the active camera (the game camera, else the script camera).
+	void UpdateListener();
 
-	void						RequestSpeed( int32_t speed );
-	void						SetSpeed( int32_t speed );
-	int32_t						GetSpeed() const { return currentSpeed; }
-	int32_t						GetRequestedSpeed() const { return requestedSpeed; }
-								// Steps since the game started.
-	uint32_t					GetTurnNumber() const { return stepNumber; }
-								// Sets the countdown and turns the time limit on.
-	void						SetTimeLeft( uint32_t ms );
-	uint32_t					GetTimeLeft() const { return timeLeft; }
-	bool						IsTimeLimitOn() const { return timeLimitOn; }
+	void	 RequestSpeed( int32_t speed );
+	void	 SetSpeed( int32_t speed );
+	int32_t	 GetSpeed() const { return currentSpeed; }
+	int32_t	 GetRequestedSpeed() const { return requestedSpeed; }
+	// Steps since the game started.
+	uint32_t GetTurnNumber() const { return stepNumber; }
+	// Sets the countdown and turns the time limit on.
+	void	 SetTimeLeft( uint32_t ms );
+	uint32_t GetTimeLeft() const { return timeLeft; }
+	bool	 IsTimeLimitOn() const { return timeLimitOn; }
 
-	void						CheckPlayersEliminated();
-	void						CheckEndOfGame();
-	bool						IsGameOver();
-								// Ten results, 0 won, 1 lost.
-	void						ComputeWinners( int32_t results[NUM_RESULT_SLOTS] );
-	void						PlayVictoryAnimations( const int32_t results[NUM_RESULT_SLOTS] );
+	void CheckPlayersEliminated();
+	void CheckEndOfGame();
+	bool IsGameOver();
+	// Ten results, 0 won, 1 lost.
+	void ComputeWinners( int32_t results[NUM_RESULT_SLOTS] );
+	void PlayVictoryAnimations( const int32_t results[NUM_RESULT_SLOTS] );
 
-								// The nominal step length, in milliseconds and in seconds.
-	static int32_t				GetNominalStepMilliseconds() { return START_STEP_LENGTH; }
-	static float				GetNominalStepSeconds() { return static_cast<float>( START_STEP_LENGTH ) * 0.001f; }
+	// The nominal step length, in milliseconds and in seconds.
+	static int32_t GetNominalStepMilliseconds() { return START_STEP_LENGTH; }
+	static float   GetNominalStepSeconds() { return static_cast<float>( START_STEP_LENGTH ) * 0.001f; }
 
-	int32_t						GetStepLength( int32_t speed ) const { return stepLengths[speed]; }
-	float						GetStepsPerTurn( int32_t speed ) const { return stepsPerTurn[speed]; }
-	float						GetStepCredit() const { return stepCredit; }
-	float						GetPaceMultiplier() const { return paceMultiplier; }
-	float						GetCorrection() const { return correction; }
-	uint32_t					GetNextTurnBase() const { return nextTurnBase; }
-	int32_t						GetTurnsInFlight() const { return turnsInFlight; }
-	uint32_t					GetEndStep() const { return endStep; }
-	bool						IsStalled() const { return stalled; }
-								// Real time the current step is reckoned from.
-	uint32_t					GetLastStepTime() const { return lastStep; }
-								// Real milliseconds a step takes now: the speed's length x pace multiplier x time scale.
-	int32_t						GetPlannedStepLength() const;
-								// Real time of the last drawn frame, recorded by the draw paths.
-	void						SetLastRenderTime( uint32_t now ) { lastRender = now; }
-	uint32_t					GetLastRenderTime() const { return lastRender; }
+	int32_t	 GetStepLength( int32_t speed ) const { return stepLengths[speed]; }
+	float	 GetStepsPerTurn( int32_t speed ) const { return stepsPerTurn[speed]; }
+	float	 GetStepCredit() const { return stepCredit; }
+	float	 GetPaceMultiplier() const { return paceMultiplier; }
+	float	 GetCorrection() const { return correction; }
+	uint32_t GetNextTurnBase() const { return nextTurnBase; }
+	int32_t	 GetTurnsInFlight() const { return turnsInFlight; }
+	uint32_t GetEndStep() const { return endStep; }
+	bool	 IsStalled() const { return stalled; }
+	// Real time the current step is reckoned from.
+	uint32_t GetLastStepTime() const { return lastStep; }
+	// Real milliseconds a step takes now: the speed's length x pace multiplier x time scale.
+	int32_t	 GetPlannedStepLength() const;
+	// Real time of the last drawn frame, recorded by the draw paths.
+	void	 SetLastRenderTime( uint32_t now ) { lastRender = now; }
+	uint32_t GetLastRenderTime() const { return lastRender; }
 
-								// Computes the state hash after every step (off by default); GetLastStateHash reads it.
-	void						SetStateHashing( bool on ) { stateHashing = on; }
-	uint64_t					GetLastStateHash() const { return lastStateHash; }
-	void						AddToStateHash( StateHash &hash ) const override;
+	// Computes the state hash after every step (off by default); GetLastStateHash reads it.
+	void	 SetStateHashing( bool on ) { stateHashing = on; }
+	uint64_t GetLastStateHash() const { return lastStateHash; }
+	void	 AddToStateHash( StateHash &hash ) const override;
 
 	// Fields read or written from outside, as the design has them.
-	float						timeScale;			// 1, 2/3 or 1/2 during replay playback
-	int32_t						localResult;		// 0 the local player won, 1 lost
-	bool						endChecksEnabled;
-	bool						gameOver;
-	bool						keepClock;			// the next StartGame keeps the clock's game time
+	float	timeScale;	 // 1, 2/3 or 1/2 during replay playback
+	int32_t localResult; // 0 the local player won, 1 lost
+	bool	endChecksEnabled;
+	bool	gameOver;
+	bool	keepClock; // the next StartGame keeps the clock's game time
 
 private:
-	bool						IsInGameState() const;
-	bool						EndChecksApply() const;
-	uint32_t					PlannedStepMilliseconds() const;
-	void						CorrectPace( uint32_t now, uint32_t elapsed, bool inGame );
-	bool						SendTurnsInFlight();
+	bool	 IsInGameState() const;
+	bool	 EndChecksApply() const;
+	uint32_t PlannedStepMilliseconds() const;
+	void	 CorrectPace( uint32_t now, uint32_t elapsed, bool inGame );
+	bool	 SendTurnsInFlight();
 
-	TurnSession *				session;
-	TurnPlayers *				players;
-	TurnFrontEnd *				frontEnd;
+	TurnSession	 *session;
+	TurnPlayers	 *players;
+	TurnFrontEnd *frontEnd;
 
-	int32_t						stepLengths[NUM_SPEEDS];
-	float						stepsPerTurn[NUM_SPEEDS];
-	int32_t						currentSpeed;
-	int32_t						requestedSpeed;
-	float						correction;
-	float						paceMultiplier;		// 0 at program start, kept from game to game
-	uint32_t					stepNumber;
-	uint32_t					lastStep;			// real time, 0 = none yet
-	float						stepCredit;
-	int32_t						stepsRefused;
-	uint32_t					previousStepGameTime;
-	uint32_t					stepGameTime;
-	uint32_t					endStep;
-	bool						timeLimitOn;
-	uint32_t					timeLeft;
-	uint32_t					executedTurn;
-	uint32_t					nextTurnBase;		// real time, 0 = no turn taken yet
-	int32_t						turnsInFlight;
-	int32_t						turnsInFlightSet;
-	uint32_t					lastRender;
-	bool						previousStepWasDue;
-	bool						stalled;
-	int32_t						lastLag;
-	int32_t						lagRepeats;
-	bool						stateHashing;
-	uint64_t					lastStateHash;
+	int32_t	 stepLengths[NUM_SPEEDS];
+	float	 stepsPerTurn[NUM_SPEEDS];
+	int32_t	 currentSpeed;
+	int32_t	 requestedSpeed;
+	float	 correction;
+	float	 paceMultiplier; // 0 at program start, kept from game to game
+	uint32_t stepNumber;
+	uint32_t lastStep; // real time, 0 = none yet
+	float	 stepCredit;
+	int32_t	 stepsRefused;
+	uint32_t previousStepGameTime;
+	uint32_t stepGameTime;
+	uint32_t endStep;
+	bool	 timeLimitOn;
+	uint32_t timeLeft;
+	uint32_t executedTurn;
+	uint32_t nextTurnBase; // real time, 0 = no turn taken yet
+	int32_t	 turnsInFlight;
+	int32_t	 turnsInFlightSet;
+	uint32_t lastRender;
+	bool	 previousStepWasDue;
+	bool	 stalled;
+	int32_t	 lastLag;
+	int32_t	 lagRepeats;
+	bool	 stateHashing;
+	uint64_t lastStateHash;
 };
 
-extern TurnController			g_TurnController;
+extern TurnController g_TurnController;
 
 #endif

@@ -14,14 +14,14 @@
 #include "platform/win/Mutex.h"
 #include "platform/win/Window.h"
 
-win::UINT	g_QueryCancelAutoPlayMessage = 0;
-uint8_t		g_ActivationChanged = 0;
+win::UINT g_QueryCancelAutoPlayMessage = 0;
+uint8_t	  g_ActivationChanged = 0;
 
-static const char * const	APP_MUTEX_NAME		= "Stormvale Mutex";
-static const char * const	APP_WINDOW_NAME		= "Stormvale";
-static const char * const	AUTOPLAY_CLASS		= "Stormvale Autoplay";
-static const char * const	AUTOPLAY_CLOSE_MSG	= "Close Previous Stormvale Autoplay instance";
-static const int			APP_ICON_ID			= 107;
+static const char *const APP_MUTEX_NAME = "Stormvale Mutex";
+static const char *const APP_WINDOW_NAME = "Stormvale";
+static const char *const AUTOPLAY_CLASS = "Stormvale Autoplay";
+static const char *const AUTOPLAY_CLOSE_MSG = "Close Previous Stormvale Autoplay instance";
+static const int		 APP_ICON_ID = 107;
 
 /*
 ================
@@ -47,7 +47,7 @@ bool SetWorkingDirectoryFromModule() {
 WinMain
 ================
 */
-int WinMain( win::HINSTANCE instance, win::HINSTANCE previous, const char * commandLine, int showCommand ) {
+int WinMain( win::HINSTANCE instance, win::HINSTANCE previous, const char *commandLine, int showCommand ) {
 	(void)previous;
 	(void)commandLine;
 	(void)showCommand;
@@ -134,8 +134,8 @@ win::HWND CreateMainWindow( win::HINSTANCE instance ) {
 		return nullptr;
 	}
 
-	const int screenWidth = win::GetSystemMetrics( win::SM_CXSCREEN );
-	const int screenHeight = win::GetSystemMetrics( win::SM_CYSCREEN );
+	const int	screenWidth = win::GetSystemMetrics( win::SM_CXSCREEN );
+	const int	screenHeight = win::GetSystemMetrics( win::SM_CYSCREEN );
 	DisplayMode mode;
 	g_DisplaySettings.ReadDisplayMode( mode );
 	uint32_t modeWidth = 0;
@@ -147,7 +147,7 @@ win::HWND CreateMainWindow( win::HINSTANCE instance ) {
 	const int height = (int)modeHeight;
 
 	win::DWORD style;
-	int x, y, windowWidth, windowHeight;
+	int		   x, y, windowWidth, windowHeight;
 	if ( g_DisplaySettings.IsFullScreen() ) {
 		style = win::WS_POPUP | win::WS_VISIBLE;
 		windowWidth = width;
@@ -263,7 +263,7 @@ GetMessage's error result (-1) is taken as no message: it is never dispatched.
 */
 void MessagePump() {
 	win::MSG msg;
-	bool taken;
+	bool	 taken;
 	if ( g_ApplicationObject.IsActive() ) {
 		taken = win::PeekMessage( &msg, nullptr, 0, 0, win::PM_REMOVE ) != 0;
 	} else {

@@ -19,28 +19,28 @@
 ===============================================================================
 */
 
-extern win::UINT		g_QueryCancelAutoPlayMessage;	// "QueryCancelAutoPlay"; 0 until registered
-extern uint8_t			g_ActivationChanged;			// set by every activation message
+extern win::UINT g_QueryCancelAutoPlayMessage; // "QueryCancelAutoPlay"; 0 until registered
+extern uint8_t	 g_ActivationChanged;		   // set by every activation message
 
 // The program; always returns 0.
-int						WinMain( win::HINSTANCE instance, win::HINSTANCE previous, const char * commandLine,
-								 int showCommand );
+int			 WinMain( win::HINSTANCE instance, win::HINSTANCE previous, const char *commandLine,
+					  int showCommand );
 // Registers the class "Stormvale" and creates the window for the configured display mode; null on failure.
-win::HWND				CreateMainWindow( win::HINSTANCE instance );
+win::HWND	 CreateMainWindow( win::HINSTANCE instance );
 // The main window's procedure: input first, then close, activation, system commands and AutoPlay.
-win::LRESULT			WindowProc( win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam );
+win::LRESULT WindowProc( win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam );
 // Handles one message, or runs one frame when none is waiting (frames only while active).
-void					MessagePump();
+void		 MessagePump();
 
 // Focus change of the application, then marks the activation change.
-void					OnActivateApp( bool activated );
+void OnActivateApp( bool activated );
 // True when the system command is swallowed: size, move and maximise in full screen; screen saver and
 // monitor power always.
-bool					OnSysCommand( win::WPARAM command );
+bool OnSysCommand( win::WPARAM command );
 // Stops audio, ends a running game, stops the loader and sets state 15.
-void					OnClose();
+void OnClose();
 
 // Makes the folder of the executable the working directory; false when it cannot be set.
-bool					SetWorkingDirectoryFromModule();
+bool SetWorkingDirectoryFromModule();
 
 #endif

@@ -1,6 +1,6 @@
 #include "audio/AudioManager.h"
 
-AudioManager	g_AudioManager;
+AudioManager g_AudioManager;
 
 /*
 ================

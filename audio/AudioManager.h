@@ -16,36 +16,36 @@
 
 class AudioManager {
 public:
-						AudioManager() : initialised( false ), enabled( true ), streamsPaused( false ), muted( false ) {}
+	AudioManager() : initialised( false ), enabled( true ), streamsPaused( false ), muted( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-	void				Shutdown();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	void Shutdown();
+	bool IsInitialised() const { return initialised; }
 
-						// Pauses (resumes) music and speech over the fade in seconds.
-	void				PauseStreams( float fade );
-	void				ResumeStreams( float fade );
-	bool				AreStreamsPaused() const { return streamsPaused; }
-						// Stops every sound and stream at once.
-	void				StopEverything();
-						// Waits for what is still pending after StopEverything.
-	void				FinishPending();
-						// Saves and fades out the master volume (mute), or restores it.
-	void				MuteAll( bool mute, float fade );
-	bool				IsMuted() const { return muted; }
-						// Once per drawn world or menu frame.
-	void				Update() {}
+	// Pauses (resumes) music and speech over the fade in seconds.
+	void PauseStreams( float fade );
+	void ResumeStreams( float fade );
+	bool AreStreamsPaused() const { return streamsPaused; }
+	// Stops every sound and stream at once.
+	void StopEverything();
+	// Waits for what is still pending after StopEverything.
+	void FinishPending();
+	// Saves and fades out the master volume (mute), or restores it.
+	void MuteAll( bool mute, float fade );
+	bool IsMuted() const { return muted; }
+	// Once per drawn world or menu frame.
+	void Update() {}
 
 public:
-	bool				initialised;
-	bool				enabled;
+	bool initialised;
+	bool enabled;
 
 private:
-	bool				streamsPaused;
-	bool				muted;
+	bool streamsPaused;
+	bool muted;
 };
 
-extern AudioManager		g_AudioManager;
+extern AudioManager g_AudioManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "audio/MoviePlayerPool.h"
 
-MoviePlayerPool	g_MoviePlayerPool;
+MoviePlayerPool g_MoviePlayerPool;
 
 /*
 ================

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 struct Q_ArchiveBlockHeader {
-    uint32_t            packedSize;
-    uint32_t            unpackedSize;
-    uint32_t            crc;
+	uint32_t packedSize;
+	uint32_t unpackedSize;
+	uint32_t crc;
 };
 
 // The on-disk size of a block header.
@@ -21,12 +21,12 @@ constexpr uint32_t Q_ARCHIVE_MAX_EXPANSION = 192;
 
 // Unpacks a block into `output`; returns the unpacked byte count, or 0 on any failure (bad sizes,
 // a corrupt stream, input left over or missing, output beyond the capacity, a CRC mismatch).
-uint32_t DecompressArchiveBlock(const void* input, uint32_t inputLength, void* output, uint32_t capacity,
-                                const Q_ArchiveBlockHeader& header);
+uint32_t DecompressArchiveBlock( const void *input, uint32_t inputLength, void *output, uint32_t capacity,
+								 const Q_ArchiveBlockHeader &header );
 
 // The standard CRC-32 of ZIP and PNG files.
-uint32_t ComputeCrc32(const void* bytes, uint32_t length);
+uint32_t ComputeCrc32( const void *bytes, uint32_t length );
 
 // Whether an unpacked size is possible for a packed size (equal sizes, or within the expansion bound);
 // checked before allocating for the unpacked bytes.
-bool IsPlausibleBlockSize(uint32_t packedSize, uint32_t unpackedSize);
+bool IsPlausibleBlockSize( uint32_t packedSize, uint32_t unpackedSize );

@@ -13,24 +13,24 @@
 // An open archive and its reference count.
 class Q_ArchiveRef : public Q_Archive {
 public:
-    uint32_t            references = 0;
+	uint32_t references = 0;
 };
 
 // The open archive of this absolute path (exact comparison) with one more reference, else a newly
 // opened one with count 1; null when it cannot be opened.
-Q_ArchiveHandle OpenArchive(const Q_String& path, bool flat);
+Q_ArchiveHandle OpenArchive( const Q_String &path, bool flat );
 
 // One reference less; at 0 the archive is closed (with every entry still open) and destroyed.
-void CloseArchive(Q_ArchiveHandle handle);
+void CloseArchive( Q_ArchiveHandle handle );
 
 // Destroys every archive of the list, frees its nodes and sets the closed flag.
 void CloseAllArchives();
 
 // The archive behind a handle; null for null.
-Q_Archive* GetArchiveFromHandle(Q_ArchiveHandle handle);
+Q_Archive *GetArchiveFromHandle( Q_ArchiveHandle handle );
 
 // The reference count of an open archive; 0 for a handle that is not in the list.
-uint32_t GetArchiveReferences(Q_ArchiveHandle handle);
+uint32_t GetArchiveReferences( Q_ArchiveHandle handle );
 
 // Whether the handle is a node of the list of open archives (compares addresses only).
-bool IsOpenArchiveHandle(Q_ArchiveHandle handle);
+bool IsOpenArchiveHandle( Q_ArchiveHandle handle );

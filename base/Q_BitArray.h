@@ -14,35 +14,38 @@ class Q_File;
 
 class Q_BitArray {
 public:
-                        Q_BitArray() : setCount(0), size(0), words(nullptr) {}
-                        Q_BitArray(const Q_BitArray& other) : setCount(0), size(0), words(nullptr) { Assign(other); }
-                        ~Q_BitArray() { Free(); }
-    Q_BitArray&         operator=(const Q_BitArray& other) { if (this != &other) Assign(other); return *this; }
+	Q_BitArray() : setCount( 0 ), size( 0 ), words( nullptr ) {}
+	Q_BitArray( const Q_BitArray &other ) : setCount( 0 ), size( 0 ), words( nullptr ) { Assign( other ); }
+	~Q_BitArray() { Free(); }
+	Q_BitArray &operator=( const Q_BitArray &other ) {
+		if ( this != &other ) Assign( other );
+		return *this;
+	}
 
-    void                Create(uint32_t bits);
-    void                Free();
-    bool                GetBit(uint32_t index) const { return (words[index >> 5] >> (index & 31)) & 1u; }
-    void                SetBit(uint32_t index, bool value);
-    void                ClearBit(uint32_t index) { SetBit(index, false); }
-    void                ClearAll();
-    void                SetAll();
-    void                Assign(const Q_BitArray& other);
-    void                CopyBitsFrom(const Q_BitArray& other);
-    void                Resize(uint32_t bits, bool fill);
+	void Create( uint32_t bits );
+	void Free();
+	bool GetBit( uint32_t index ) const { return ( words[index >> 5] >> ( index & 31 ) ) & 1u; }
+	void SetBit( uint32_t index, bool value );
+	void ClearBit( uint32_t index ) { SetBit( index, false ); }
+	void ClearAll();
+	void SetAll();
+	void Assign( const Q_BitArray &other );
+	void CopyBitsFrom( const Q_BitArray &other );
+	void Resize( uint32_t bits, bool fill );
 
-    bool                WriteToFile(Q_File& file) const;
-    bool                ReadFromFile(Q_File& file);
-    bool                WriteToMemory(void* out, uint32_t capacity, uint32_t* written) const;
-    bool                ReadFromMemory(const void* in, uint32_t available, uint32_t* used);
+	bool WriteToFile( Q_File &file ) const;
+	bool ReadFromFile( Q_File &file );
+	bool WriteToMemory( void *out, uint32_t capacity, uint32_t *written ) const;
+	bool ReadFromMemory( const void *in, uint32_t available, uint32_t *used );
 
-    uint32_t            GetSize() const { return size; }
-    uint32_t            GetSetCount() const { return setCount; }
-    uint32_t            GetWordCount() const { return WordCount(size); }
-    const uint32_t*     GetWords() const { return words; }
-    static uint32_t     WordCount(uint32_t bits) { return bits == 0 ? 0 : ((bits - 1) >> 5) + 1; }
+	uint32_t		GetSize() const { return size; }
+	uint32_t		GetSetCount() const { return setCount; }
+	uint32_t		GetWordCount() const { return WordCount( size ); }
+	const uint32_t *GetWords() const { return words; }
+	static uint32_t WordCount( uint32_t bits ) { return bits == 0 ? 0 : ( ( bits - 1 ) >> 5 ) + 1; }
 
 private:
-    uint32_t            setCount;
-    uint32_t            size;
-    uint32_t*           words;
+	uint32_t  setCount;
+	uint32_t  size;
+	uint32_t *words;
 };

@@ -17,10 +17,9 @@
 */
 
 // Returns the pair checksum of length bytes, continuing from seed (0 for a fresh one).
-uint32_t    PairChecksum( const void *data, uint32_t length, uint32_t seed );
+uint32_t PairChecksum( const void *data, uint32_t length, uint32_t seed );
 
 // The same checksum under the name the pathfinding code uses.
 inline uint32_t ComputeChecksum( const void *data, uint32_t length, uint32_t seed ) {
-    return PairChecksum( data, length, seed );
+	return PairChecksum( data, length, seed );
 }
-

@@ -32,7 +32,7 @@ float ByteToFloat( uint32_t packed, int shift ) {
 	return (float)( ( packed >> shift ) & 0xFFu ) * Q_BYTE_TO_FLOAT;
 }
 
-}	// namespace
+} // namespace
 
 /*
 ===============================================================================
@@ -53,9 +53,9 @@ Q_Color::Q_Color( float r, float g, float b, float a ) : value( 0 ) {
 	SetFloats( r, g, b, a );
 }
 
-Q_Color::Q_Color( const Q_ColorFloat & c ) : value( c.ToColor().value ) {}
+Q_Color::Q_Color( const Q_ColorFloat &c ) : value( c.ToColor().value ) {}
 
-void Q_Color::Assign( const Q_Color & c ) {
+void Q_Color::Assign( const Q_Color &c ) {
 	value = c.value;
 }
 
@@ -88,10 +88,10 @@ uint32_t Q_Color::GetRed() const { return ( value >> 16 ) & 0xFFu; }
 uint32_t Q_Color::GetGreen() const { return ( value >> 8 ) & 0xFFu; }
 uint32_t Q_Color::GetBlue() const { return value & 0xFFu; }
 uint32_t Q_Color::GetAlphaByte() const { return value >> 24; }
-float Q_Color::GetRedFloat() const { return ByteToFloat( value, 16 ); }
-float Q_Color::GetGreenFloat() const { return ByteToFloat( value, 8 ); }
-float Q_Color::GetBlueFloat() const { return ByteToFloat( value, 0 ); }
-bool Q_Color::operator==( const Q_Color & c ) const { return value == c.value; }
+float	 Q_Color::GetRedFloat() const { return ByteToFloat( value, 16 ); }
+float	 Q_Color::GetGreenFloat() const { return ByteToFloat( value, 8 ); }
+float	 Q_Color::GetBlueFloat() const { return ByteToFloat( value, 0 ); }
+bool Q_Color::operator==( const Q_Color &c ) const { return value == c.value; }
 
 /*
 ================
@@ -100,24 +100,24 @@ Q_Color::Lerp
 Each channel p + t * ( q - p ) in floats with t clamped to 0..1, packed with SetFloats.
 ================
 */
-uint32_t Q_Color::Lerp( const Q_Color & p, const Q_Color & q, float t ) {
+uint32_t Q_Color::Lerp( const Q_Color &p, const Q_Color &q, float t ) {
 	t = ClampFloat( t, 0.0f, 1.0f );
-	static const int shifts[ 4 ] = { 16, 8, 0, 24 };		// red, green, blue, alpha
-	float out[ 4 ];
+	static const int shifts[4] = { 16, 8, 0, 24 }; // red, green, blue, alpha
+	float			 out[4];
 	for ( int i = 0; i < 4; i++ ) {
-		const float a = ByteToFloat( p.value, shifts[ i ] );
-		const float b = ByteToFloat( q.value, shifts[ i ] );
-		out[ i ] = a + t * ( b - a );
+		const float a = ByteToFloat( p.value, shifts[i] );
+		const float b = ByteToFloat( q.value, shifts[i] );
+		out[i] = a + t * ( b - a );
 	}
-	return SetFloats( out[ 0 ], out[ 1 ], out[ 2 ], out[ 3 ] );
+	return SetFloats( out[0], out[1], out[2], out[3] );
 }
 
-Q_Color & Q_Color::Modulated( const Q_Color & other, Q_Color & out ) const {
+Q_Color &Q_Color::Modulated( const Q_Color &other, Q_Color &out ) const {
 	out.value = ModulateBytes( value, other.value );
 	return out;
 }
 
-void Q_Color::Modulate( const Q_Color & other ) {
+void Q_Color::Modulate( const Q_Color &other ) {
 	value = ModulateBytes( value, other.value );
 }
 
@@ -138,11 +138,11 @@ void Q_Color::ScaleAll( float t ) {
 Q_ColorFloat::Q_ColorFloat() : r( 0.0f ), g( 0.0f ), b( 0.0f ), a( 0.0f ) {}
 Q_ColorFloat::Q_ColorFloat( float r_, float g_, float b_, float a_ ) : r( r_ ), g( g_ ), b( b_ ), a( a_ ) {}
 
-Q_ColorFloat::Q_ColorFloat( const Q_Color & c ) {
+Q_ColorFloat::Q_ColorFloat( const Q_Color &c ) {
 	SetFromPacked( c.value );
 }
 
-void Q_ColorFloat::SetFromColor( const Q_Color & c ) {
+void Q_ColorFloat::SetFromColor( const Q_Color &c ) {
 	SetFromPacked( c.value );
 }
 
@@ -159,12 +159,12 @@ Q_Color Q_ColorFloat::ToColor() const {
 	return c;
 }
 
-uint32_t Q_ColorFloat::GetColor( Q_Color & out ) const {
+uint32_t Q_ColorFloat::GetColor( Q_Color &out ) const {
 	out = ToColor();
 	return out.value;
 }
 
-void Q_ColorFloat::Lerp( const Q_ColorFloat & from, const Q_ColorFloat & to, float t ) {
+void Q_ColorFloat::Lerp( const Q_ColorFloat &from, const Q_ColorFloat &to, float t ) {
 	t = ClampFloat( t, 0.0f, 1.0f );
 	r = from.r + ( to.r - from.r ) * t;
 	g = from.g + ( to.g - from.g ) * t;
@@ -172,11 +172,11 @@ void Q_ColorFloat::Lerp( const Q_ColorFloat & from, const Q_ColorFloat & to, flo
 	a = from.a + ( to.a - from.a ) * t;
 }
 
-bool Q_ColorFloat::operator==( const Q_ColorFloat & c ) const {
+bool Q_ColorFloat::operator==( const Q_ColorFloat &c ) const {
 	return r == c.r && g == c.g && b == c.b && a == c.a;
 }
 
-Q_ColorFloat & Q_ColorFloat::operator*=( float s ) {
+Q_ColorFloat &Q_ColorFloat::operator*=( float s ) {
 	r *= s;
 	g *= s;
 	b *= s;
@@ -184,7 +184,7 @@ Q_ColorFloat & Q_ColorFloat::operator*=( float s ) {
 	return *this;
 }
 
-Q_ColorFloat & Q_ColorFloat::Modulate( const Q_ColorFloat & c ) {
+Q_ColorFloat &Q_ColorFloat::Modulate( const Q_ColorFloat &c ) {
 	r *= c.r;
 	g *= c.g;
 	b *= c.b;
@@ -196,7 +196,7 @@ Q_ColorFloat Q_ColorFloat::operator*( float s ) const {
 	return Q_ColorFloat( r * s, g * s, b * s, a * s );
 }
 
-void Q_ColorFloat::ModulatedBy( uint32_t packed, Q_ColorFloat & out ) const {
+void Q_ColorFloat::ModulatedBy( uint32_t packed, Q_ColorFloat &out ) const {
 	out.r = r * ByteToFloat( packed, 16 );
 	out.g = g * ByteToFloat( packed, 8 );
 	out.b = b * ByteToFloat( packed, 0 );
@@ -211,9 +211,9 @@ void Q_ColorFloat::ModulatedBy( uint32_t packed, Q_ColorFloat & out ) const {
 ===============================================================================
 */
 
-bool Q_Color::ReadFromFile( Q_File & file ) {
+bool Q_Color::ReadFromFile( Q_File &file ) {
 	Q_ByteReader reader( file );
-	uint32_t v;
+	uint32_t	 v;
 	if ( !reader.ReadU32( v ) ) {
 		return false;
 	}
@@ -221,7 +221,7 @@ bool Q_Color::ReadFromFile( Q_File & file ) {
 	return true;
 }
 
-bool Q_Color::WriteToFile( Q_File & file ) const {
+bool Q_Color::WriteToFile( Q_File &file ) const {
 	Q_ByteWriter writer( file );
 	writer.WriteU32( value );
 	return writer.Flush();
@@ -234,22 +234,22 @@ Q_ColorFloat::ReadFromFile
 The 20-byte record; its first float is not looked at. The colour is unchanged on failure.
 ================
 */
-bool Q_ColorFloat::ReadFromFile( Q_File & file ) {
+bool Q_ColorFloat::ReadFromFile( Q_File &file ) {
 	Q_ByteReader reader( file );
-	float v[ 5 ];
+	float		 v[5];
 	if ( !reader.ReadFloatArray( v, 5 ) ) {
 		return false;
 	}
-	r = v[ 1 ];
-	g = v[ 2 ];
-	b = v[ 3 ];
-	a = v[ 4 ];
+	r = v[1];
+	g = v[2];
+	b = v[3];
+	a = v[4];
 	return true;
 }
 
-bool Q_ColorFloat::WriteToFile( Q_File & file ) const {
+bool Q_ColorFloat::WriteToFile( Q_File &file ) const {
 	Q_ByteWriter writer( file );
-	const float v[ 5 ] = { 1.0f, r, g, b, a };
+	const float	 v[5] = { 1.0f, r, g, b, a };
 	writer.WriteFloatArray( v, 5 );
 	return writer.Flush();
 }

@@ -6,17 +6,17 @@
 
 #include <cstring>
 
-unsigned char	g_UseSimdVectors = 0;
-unsigned char	g_UseSimdMatrices = 0;
+unsigned char g_UseSimdVectors = 0;
+unsigned char g_UseSimdMatrices = 0;
 
 namespace {
 
-uint32_t		s_features = 0;
-uint32_t		s_signature = 0;
-uint32_t		s_controlWord = 0;
-Q_FixedString15 *	s_vendor = nullptr;
+uint32_t		 s_features = 0;
+uint32_t		 s_signature = 0;
+uint32_t		 s_controlWord = 0;
+Q_FixedString15 *s_vendor = nullptr;
 
-const char		AMD_VENDOR[] = "AuthenticAMD";
+const char AMD_VENDOR[] = "AuthenticAMD";
 
 constexpr uint32_t EDX_TSC = 1u << 4, EDX_MTRR = 1u << 12, EDX_CMOV = 1u << 15, EDX_MMX = 1u << 23;
 constexpr uint32_t EDX_SSE = 1u << 25, EDX_SSE2 = 1u << 26;
@@ -39,9 +39,9 @@ public:
 	}
 };
 
-}
+} // namespace
 
-const Q_CpuProbe & Q_CpuInfo::HostProbe() {
+const Q_CpuProbe &Q_CpuInfo::HostProbe() {
 	static const HostCpuProbe probe;
 	return probe;
 }
@@ -60,7 +60,7 @@ on this platform all float math runs in the SSE unit, so it is not switched to
 round-to-nearest with flush-to-zero for the vector routines.
 ========================
 */
-void Q_CpuInfo::Init( const Q_CpuProbe & probe ) {
+void Q_CpuInfo::Init( const Q_CpuProbe &probe ) {
 	s_features = 0;
 	s_signature = 0;
 	s_controlWord = 0;
@@ -90,11 +90,11 @@ void Q_CpuInfo::Init( const Q_CpuProbe & probe ) {
 			probe.CpuId( 1, leaf1 );
 			s_signature = leaf1[0];
 			const uint32_t edx = leaf1[3];
-			if ( edx & EDX_TSC )  s_features |= CPU_TSC;
-			if ( edx & EDX_MMX )  s_features |= CPU_MMX;
+			if ( edx & EDX_TSC ) s_features |= CPU_TSC;
+			if ( edx & EDX_MMX ) s_features |= CPU_MMX;
 			if ( edx & EDX_CMOV ) s_features |= CPU_CMOV;
 			if ( edx & EDX_MTRR ) s_features |= CPU_MTRR;
-			if ( edx & EDX_SSE )  s_features |= CPU_MMX_EXT | CPU_SSE;
+			if ( edx & EDX_SSE ) s_features |= CPU_MMX_EXT | CPU_SSE;
 			if ( edx & EDX_SSE2 ) s_features |= CPU_SSE2;
 		}
 
@@ -156,7 +156,7 @@ uint32_t Q_CpuInfo::GetControlWord() {
 	return s_controlWord;
 }
 
-const Q_FixedString15 * Q_CpuInfo::GetVendor() {
+const Q_FixedString15 *Q_CpuInfo::GetVendor() {
 	return s_vendor;
 }
 

@@ -18,19 +18,19 @@
 class Q_CriticalSection {
 public:
 	// Initialises the section and returns the object.
-	Q_CriticalSection &	Init();
+	Q_CriticalSection &Init();
 	// Releases the section; it may be initialised again.
-	void				Delete();
+	void			   Delete();
 	// Waits until the calling thread owns the section.
-	void				Enter();
+	void			   Enter();
 	// Leaves one level of ownership.
-	void				Leave();
+	void			   Leave();
 
 private:
 	win::CRITICAL_SECTION section;
 };
 
-inline Q_CriticalSection & Q_CriticalSection::Init() {
+inline Q_CriticalSection &Q_CriticalSection::Init() {
 	win::InitializeCriticalSection( &section );
 	return *this;
 }

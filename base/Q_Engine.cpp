@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-static int32_t		s_references = 0;
-static bool			s_started = false;
+static int32_t s_references = 0;
+static bool	   s_started = false;
 
 static void WriteExiting() {
 	win::OutputDebugStringA( "Exiting...\n" );
@@ -32,7 +32,7 @@ void StopEngineLibrary() {
 	--s_references;
 	if ( s_references != 0 || !s_started ) {
 		if ( s_references < 0 ) {
-			s_references = 0;		// further calls stay harmless
+			s_references = 0; // further calls stay harmless
 		}
 		return;
 	}

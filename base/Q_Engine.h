@@ -24,18 +24,18 @@
 */
 
 // Starts the engine library: reference count 1, fatal path, processor detection, tables, exit handlers.
-void			StartEngineLibrary();
+void	StartEngineLibrary();
 // Stops the engine library when the count drops to 0 while started; later calls change nothing.
-void			StopEngineLibrary();
+void	StopEngineLibrary();
 // Returns true between StartEngineLibrary and the StopEngineLibrary that ends it.
-bool			IsEngineLibraryStarted();
+bool	IsEngineLibraryStarted();
 // Returns the reference count.
-int32_t			GetEngineLibraryReferences();
+int32_t GetEngineLibraryReferences();
 
 // Defined once, as a static object, by the executable.
 class Q_EngineLibraryStarter {
 public:
-				Q_EngineLibraryStarter() { StartEngineLibrary(); }
+	Q_EngineLibraryStarter() { StartEngineLibrary(); }
 };
 
 #endif

@@ -13,19 +13,19 @@
 // formatted on the stack.
 
 // Ends the process through the fatal path; returns only when a debugger is attached.
-void FatalAssert(const char16_t* message, const char16_t* function, const char16_t* file, int line);
+void FatalAssert( const char16_t *message, const char16_t *function, const char16_t *file, int line );
 
 // Shows the fatal box for the outermost fatal error ("%s\n" of the message, cut to 1023 units).
-void ShowFatalMessage(const char16_t* message, const char16_t* function, const char16_t* file, int line);
+void ShowFatalMessage( const char16_t *message, const char16_t *function, const char16_t *file, int line );
 
 // Runs and removes every registered exit callback, most recent first, once per fatal error.
 void RunExitCallbacks();
 
 // Registers a function to run on the fatal path; false when the 64 slots are used or the path is down.
-bool AddExitCallback(void (*function)(void* user), void* user);
+bool AddExitCallback( void ( *function )( void *user ), void *user );
 
 // Removes the first registration of the function with this user pointer; false when there is none.
-bool RemoveExitCallback(void (*function)(void* user), void* user);
+bool RemoveExitCallback( void ( *function )( void *user ), void *user );
 
 // Whether a debugger is attached to the process.
 bool IsDebuggerAttached();

@@ -21,7 +21,7 @@ float Q_FrameRateCounter::Update( uint32_t n ) {
 		last = timer.GetMilliseconds();
 	}
 	const uint32_t now = timer.GetMilliseconds();
-	const float elapsed = static_cast<float>( Q_Timer::DifferenceMilliseconds( last, now ) ) * 0.001f;
+	const float	   elapsed = static_cast<float>( Q_Timer::DifferenceMilliseconds( last, now ) ) * 0.001f;
 	last = now;
 
 	if ( window == 0.0f ) {

@@ -19,30 +19,30 @@
 
 class Q_FrameRateCounter {
 public:
-	static constexpr float RATE_UNBOUNDED = 3.4028235e38f;	// events in no measurable time
+	static constexpr float RATE_UNBOUNDED = 3.4028235e38f; // events in no measurable time
 
-	explicit			Q_FrameRateCounter( float windowSeconds = 0.0f );
-						~Q_FrameRateCounter();
+	explicit Q_FrameRateCounter( float windowSeconds = 0.0f );
+	~Q_FrameRateCounter();
 
 	// Sets the averaging window in seconds.
-	void				SetWindow( float windowSeconds );
+	void  SetWindow( float windowSeconds );
 	// Adds the events since the previous update and returns the new rate (also kept).
-	float				Update( uint32_t events );
+	float Update( uint32_t events );
 	// Returns the kept rate.
-	float				GetFramesPerSecond() const { return rate; }
+	float GetFramesPerSecond() const { return rate; }
 	// Zeroes the started flag, window, time, events and last reading; the kept rate stays.
-	void				Clear();
+	void  Clear();
 	// Zeroes every field including the rate and kills the timer.
-	void				Kill();
+	void  Kill();
 
 private:
-	uint8_t				started;
-	float				window;
-	float				time;
-	float				events;
-	float				rate;
-	uint32_t			last;
-	Q_Timer				timer;
+	uint8_t	 started;
+	float	 window;
+	float	 time;
+	float	 events;
+	float	 rate;
+	uint32_t last;
+	Q_Timer	 timer;
 };
 
 #endif

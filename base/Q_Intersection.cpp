@@ -2,7 +2,7 @@
 
 namespace {
 
-bool SameXYZ( const Q_Vector & a, const Q_Vector & b ) {
+bool SameXYZ( const Q_Vector &a, const Q_Vector &b ) {
 	return !( a != b );
 }
 
@@ -14,7 +14,7 @@ Closest point on the edge q = 0 (p in 0..1) for squared edge length A and G = ed
 SphereTouchesTriangle's edge t = 0 as written, its edge s = 0 with s/t, a/k and g/h swapped.
 ================
 */
-void ClosestOnEdge( float A, float G, float f, float & p, float & q, float & dist2 ) {
+void ClosestOnEdge( float A, float G, float f, float &p, float &q, float &dist2 ) {
 	q = 0.0f;
 	if ( G >= 0.0f ) {
 		p = 0.0f;
@@ -37,8 +37,8 @@ K = k, H = h); region 6 passes them swapped. Returns false when the point lies i
 s + t = 1, leaving dist2 for the caller to evaluate at ( s, t ).
 ================
 */
-bool ClosestFromCorner( float b, float A, float G, float K, float H, float f, float denom, float & p, float & q,
-						float & dist2 ) {
+bool ClosestFromCorner( float b, float A, float G, float K, float H, float f, float denom, float &p, float &q,
+						float &dist2 ) {
 	const float tmp0 = b + G;
 	const float tmp1 = K + H;
 	if ( tmp1 > tmp0 ) {
@@ -67,26 +67,26 @@ bool ClosestFromCorner( float b, float A, float G, float K, float H, float f, fl
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 /*
 ================
 PointInTriangle
 ================
 */
-bool PointInTriangle( const Q_Vector & p, const Q_Vector & c0, const Q_Vector & c1, const Q_Vector & c2,
-					  const Q_Vector & n, float tolerance ) {
+bool PointInTriangle( const Q_Vector &p, const Q_Vector &c0, const Q_Vector &c1, const Q_Vector &c2,
+					  const Q_Vector &n, float tolerance ) {
 	if ( n.x == 0.0f && n.y == 0.0f && n.z == 0.0f ) {
 		return false;
 	}
 	if ( SameXYZ( c0, c1 ) || SameXYZ( c1, c2 ) || SameXYZ( c0, c2 ) ) {
 		return false;
 	}
-	const Q_Vector * corners[ 3 ] = { &c0, &c1, &c2 };
+	const Q_Vector *corners[3] = { &c0, &c1, &c2 };
 	for ( int i = 0; i < 3; i++ ) {
-		const Q_Vector & a = *corners[ i ];
-		const Q_Vector & b = *corners[ ( i + 1 ) % 3 ];
-		const Q_Vector w = ( b - a ).Cross( p - a );
+		const Q_Vector &a = *corners[i];
+		const Q_Vector &b = *corners[( i + 1 ) % 3];
+		const Q_Vector	w = ( b - a ).Cross( p - a );
 		if ( w.Dot( n ) < -tolerance ) {
 			return false;
 		}
@@ -99,8 +99,8 @@ bool PointInTriangle( const Q_Vector & p, const Q_Vector & c0, const Q_Vector & 
 IntersectRayTriangle
 ================
 */
-bool IntersectRayTriangle( const Q_Ray & ray, const Q_Vector & c0, const Q_Vector & c1, const Q_Vector & c2,
-						   const Q_Plane & plane, Q_Vector & out ) {
+bool IntersectRayTriangle( const Q_Ray &ray, const Q_Vector &c0, const Q_Vector &c1, const Q_Vector &c2,
+						   const Q_Plane &plane, Q_Vector &out ) {
 	const float e = plane.normal.Dot( ray.direction );
 	if ( e == 0.0f ) {
 		return false;
@@ -119,8 +119,8 @@ bool IntersectRayTriangle( const Q_Ray & ray, const Q_Vector & c0, const Q_Vecto
 IntersectSegmentTriangle
 ================
 */
-bool IntersectSegmentTriangle( const Q_Vector & a, const Q_Vector & b, const Q_Vector & c0, const Q_Vector & c1,
-							   const Q_Vector & c2, const Q_Plane & plane, Q_Vector & out ) {
+bool IntersectSegmentTriangle( const Q_Vector &a, const Q_Vector &b, const Q_Vector &c0, const Q_Vector &c1,
+							   const Q_Vector &c2, const Q_Plane &plane, Q_Vector &out ) {
 	const float da = plane.DistanceToPoint( a );
 	const float db = plane.DistanceToPoint( b );
 	if ( ( da > 0.0f && db > 0.0f ) || ( da < 0.0f && db < 0.0f ) ) {
@@ -143,38 +143,38 @@ Closest point by the seven-region method on the parameters ( s, t ) of c0 + s e0
 A triangle of zero area keeps s = t = 0 inside region 0 instead of dividing by zero.
 ================
 */
-bool SphereTouchesTriangle( const Q_Vector & c0, const Q_Vector & c1, const Q_Vector & c2,
-							const Q_Vector & m, float r, Q_Vector & out ) {
+bool SphereTouchesTriangle( const Q_Vector &c0, const Q_Vector &c1, const Q_Vector &c2,
+							const Q_Vector &m, float r, Q_Vector &out ) {
 	const Q_Vector e0 = c1 - c0;
 	const Q_Vector e1 = c2 - c0;
 	const Q_Vector d = c0 - m;
-	const float a = e0.Dot( e0 );
-	const float b = e0.Dot( e1 );
-	const float k = e1.Dot( e1 );
-	const float g = e0.Dot( d );
-	const float h = e1.Dot( d );
-	const float f = d.Dot( d );
-	const float det = std::fabs( a * k - b * b );
-	float s = b * h - k * g;
-	float t = b * g - a * h;
-	float dist2;
+	const float	   a = e0.Dot( e0 );
+	const float	   b = e0.Dot( e1 );
+	const float	   k = e1.Dot( e1 );
+	const float	   g = e0.Dot( d );
+	const float	   h = e1.Dot( d );
+	const float	   f = d.Dot( d );
+	const float	   det = std::fabs( a * k - b * b );
+	float		   s = b * h - k * g;
+	float		   t = b * g - a * h;
+	float		   dist2;
 
 	auto interior = [&]() { return s * ( a * s + b * t + 2.0f * g ) + t * ( b * s + k * t + 2.0f * h ) + f; };
 
 	if ( s + t <= det ) {
 		if ( s < 0.0f ) {
-			if ( t < 0.0f ) {					// region 4
+			if ( t < 0.0f ) { // region 4
 				if ( g < 0.0f ) {
-					ClosestOnEdge( a, g, f, s, t, dist2 );		// edge t = 0
+					ClosestOnEdge( a, g, f, s, t, dist2 ); // edge t = 0
 				} else {
-					ClosestOnEdge( k, h, f, t, s, dist2 );		// edge s = 0
+					ClosestOnEdge( k, h, f, t, s, dist2 ); // edge s = 0
 				}
-			} else {							// region 3
-				ClosestOnEdge( k, h, f, t, s, dist2 );		// edge s = 0
+			} else {								   // region 3
+				ClosestOnEdge( k, h, f, t, s, dist2 ); // edge s = 0
 			}
-		} else if ( t < 0.0f ) {				// region 5
-			ClosestOnEdge( a, g, f, s, t, dist2 );		// edge t = 0
-		} else {								// region 0
+		} else if ( t < 0.0f ) {				   // region 5
+			ClosestOnEdge( a, g, f, s, t, dist2 ); // edge t = 0
+		} else {								   // region 0
 			if ( det > 0.0f ) {
 				const float invDet = 1.0f / det;
 				s *= invDet;
@@ -186,15 +186,15 @@ bool SphereTouchesTriangle( const Q_Vector & c0, const Q_Vector & c1, const Q_Ve
 			dist2 = interior();
 		}
 	} else {
-		if ( s < 0.0f ) {						// region 2
+		if ( s < 0.0f ) { // region 2
 			if ( !ClosestFromCorner( b, a, g, k, h, f, a - 2.0f * b + k, s, t, dist2 ) ) {
 				dist2 = interior();
 			}
-		} else if ( t < 0.0f ) {				// region 6
+		} else if ( t < 0.0f ) { // region 6
 			if ( !ClosestFromCorner( b, k, h, a, g, f, a - 2.0f * b + k, t, s, dist2 ) ) {
 				dist2 = interior();
 			}
-		} else {								// region 1
+		} else { // region 1
 			const float numer = k + h - b - g;
 			if ( numer <= 0.0f ) {
 				s = 0.0f;
@@ -231,10 +231,10 @@ bool SphereTouchesTriangle( const Q_Vector & c0, const Q_Vector & c1, const Q_Ve
 MaxPointDistance
 ================
 */
-float MaxPointDistance( const Q_Vector * points, int count, const Q_Vector & center ) {
+float MaxPointDistance( const Q_Vector *points, int count, const Q_Vector &center ) {
 	float best = 0.0f;
 	for ( int i = 0; i < count; i++ ) {
-		const float d2 = points[ i ].DistanceSquared( center );
+		const float d2 = points[i].DistanceSquared( center );
 		if ( d2 > best ) {
 			best = d2;
 		}
@@ -242,13 +242,13 @@ float MaxPointDistance( const Q_Vector * points, int count, const Q_Vector & cen
 	return SquareRoot( best );
 }
 
-float MaxPointDistanceVertical( const Q_Vector * points, int count, const Q_Vector & center, float h ) {
+float MaxPointDistanceVertical( const Q_Vector *points, int count, const Q_Vector &center, float h ) {
 	float best = 0.0f;
 	for ( int i = 0; i < count; i++ ) {
-		const Q_Vector lo( points[ i ].x, points[ i ].y, points[ i ].z - h );
-		const Q_Vector hi( points[ i ].x, points[ i ].y, points[ i ].z + h );
-		const float d0 = lo.DistanceSquared( center );
-		const float d1 = hi.DistanceSquared( center );
+		const Q_Vector lo( points[i].x, points[i].y, points[i].z - h );
+		const Q_Vector hi( points[i].x, points[i].y, points[i].z + h );
+		const float	   d0 = lo.DistanceSquared( center );
+		const float	   d1 = hi.DistanceSquared( center );
 		if ( d0 > best ) {
 			best = d0;
 		}
@@ -264,10 +264,10 @@ float MaxPointDistanceVertical( const Q_Vector * points, int count, const Q_Vect
 MergeSpheres
 ================
 */
-void MergeSpheres( Q_Vector & m1, float & r1, const Q_Vector & m2, float r2 ) {
+void MergeSpheres( Q_Vector &m1, float &r1, const Q_Vector &m2, float r2 ) {
 	const Q_Vector u = m2 - m1;
-	const float q = u.LengthSquared();
-	const float dr = r2 - r1;
+	const float	   q = u.LengthSquared();
+	const float	   dr = r2 - r1;
 	if ( dr * dr < q ) {
 		const float l = SquareRoot( q );
 		const float R = ( l + r1 + r2 ) * 0.5f;
@@ -287,7 +287,7 @@ void MergeSpheres( Q_Vector & m1, float & r1, const Q_Vector & m2, float r2 ) {
 AlignedBoxesOverlap
 ================
 */
-bool AlignedBoxesOverlap( const Q_AlignedBox & a, const Q_AlignedBox & b ) {
+bool AlignedBoxesOverlap( const Q_AlignedBox &a, const Q_AlignedBox &b ) {
 	if ( b.center.x - b.extents.x > a.center.x + a.extents.x || a.center.x - a.extents.x > b.center.x + b.extents.x ) {
 		return false;
 	}
@@ -308,31 +308,31 @@ Candidates on the x, y and z faces the origin lies outside of; the nearest one w
 grown by 0.005 wins. An axis whose direction component is 0 gives no candidate.
 ================
 */
-bool IntersectRayAlignedBox( const Q_Ray & ray, const Q_AlignedBox & box, Q_Vector & out, float * distance ) {
-	const Q_Vector & o = ray.origin;
-	const Q_Vector & d = ray.direction;
-	const float lo[ 3 ] = { box.center.x - box.extents.x, box.center.y - box.extents.y, box.center.z - box.extents.z };
-	const float hi[ 3 ] = { box.center.x + box.extents.x, box.center.y + box.extents.y, box.center.z + box.extents.z };
-	const float ov[ 3 ] = { o.x, o.y, o.z };
-	const float dv[ 3 ] = { d.x, d.y, d.z };
+bool IntersectRayAlignedBox( const Q_Ray &ray, const Q_AlignedBox &box, Q_Vector &out, float *distance ) {
+	const Q_Vector &o = ray.origin;
+	const Q_Vector &d = ray.direction;
+	const float		lo[3] = { box.center.x - box.extents.x, box.center.y - box.extents.y, box.center.z - box.extents.z };
+	const float		hi[3] = { box.center.x + box.extents.x, box.center.y + box.extents.y, box.center.z + box.extents.z };
+	const float		ov[3] = { o.x, o.y, o.z };
+	const float		dv[3] = { d.x, d.y, d.z };
 
-	bool inside = true;
-	float t[ 3 ] = { 0.0f, 0.0f, 0.0f };
-	bool usable[ 3 ] = { true, true, true };
+	bool  inside = true;
+	float t[3] = { 0.0f, 0.0f, 0.0f };
+	bool  usable[3] = { true, true, true };
 	for ( int i = 0; i < 3; i++ ) {
 		float bound;
-		if ( ov[ i ] < lo[ i ] ) {
-			bound = lo[ i ];
-		} else if ( ov[ i ] > hi[ i ] ) {
-			bound = hi[ i ];
+		if ( ov[i] < lo[i] ) {
+			bound = lo[i];
+		} else if ( ov[i] > hi[i] ) {
+			bound = hi[i];
 		} else {
 			continue;
 		}
 		inside = false;
-		if ( dv[ i ] == 0.0f ) {
-			usable[ i ] = false;
+		if ( dv[i] == 0.0f ) {
+			usable[i] = false;
 		} else {
-			t[ i ] = ( bound - ov[ i ] ) / dv[ i ];
+			t[i] = ( bound - ov[i] ) / dv[i];
 		}
 	}
 	if ( inside ) {
@@ -343,24 +343,24 @@ bool IntersectRayAlignedBox( const Q_Ray & ray, const Q_AlignedBox & box, Q_Vect
 		return true;
 	}
 
-	bool found = false;
-	float bestT = 0.0f;
+	bool	 found = false;
+	float	 bestT = 0.0f;
 	Q_Vector best;
 	for ( int i = 0; i < 3; i++ ) {
-		if ( !usable[ i ] || ( found && !( t[ i ] < bestT ) ) ) {
+		if ( !usable[i] || ( found && !( t[i] < bestT ) ) ) {
 			continue;
 		}
-		const Q_Vector p( o.x + t[ i ] * d.x, o.y + t[ i ] * d.y, o.z + t[ i ] * d.z );
-		const float pv[ 3 ] = { p.x, p.y, p.z };
-		bool valid = true;
+		const Q_Vector p( o.x + t[i] * d.x, o.y + t[i] * d.y, o.z + t[i] * d.z );
+		const float	   pv[3] = { p.x, p.y, p.z };
+		bool		   valid = true;
 		for ( int j = 0; j < 3; j++ ) {
-			if ( !( pv[ j ] >= lo[ j ] - 0.005f && pv[ j ] <= hi[ j ] + 0.005f ) ) {
+			if ( !( pv[j] >= lo[j] - 0.005f && pv[j] <= hi[j] + 0.005f ) ) {
 				valid = false;
 			}
 		}
 		if ( valid ) {
 			found = true;
-			bestT = t[ i ];
+			bestT = t[i];
 			best = p;
 		}
 	}
@@ -379,14 +379,14 @@ bool IntersectRayAlignedBox( const Q_Ray & ray, const Q_AlignedBox & box, Q_Vect
 IntersectSegmentAlignedBox
 ================
 */
-bool IntersectSegmentAlignedBox( const Q_Vector & a, const Q_Vector & b, const Q_AlignedBox & box, Q_Vector & out ) {
+bool IntersectSegmentAlignedBox( const Q_Vector &a, const Q_Vector &b, const Q_AlignedBox &box, Q_Vector &out ) {
 	const Q_Vector u = b - a;
-	const float l = u.GetLength();
+	const float	   l = u.GetLength();
 	if ( l == 0.0f ) {
 		return false;
 	}
 	const Q_Ray ray( a, u / l );
-	float t;
+	float		t;
 	if ( !IntersectRayAlignedBox( ray, box, out, &t ) ) {
 		return false;
 	}

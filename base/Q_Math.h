@@ -21,22 +21,22 @@
 #include <cstring>
 #include <xmmintrin.h>
 
-const float Q_FLOAT_MAX		= 3.4028235e38f;
-const float Q_PI			= 3.14159265f;
-const float Q_TWO_PI		= 6.2831855f;
-const float Q_DEG_TO_RAD	= 0.017453292f;
-const float Q_BYTE_TO_FLOAT	= 0.003921569f;		// nearest float to 1/255
-const int	Q_RSQRT_MAGIC	= 0x5F3759DF;
+const float Q_FLOAT_MAX = 3.4028235e38f;
+const float Q_PI = 3.14159265f;
+const float Q_TWO_PI = 6.2831855f;
+const float Q_DEG_TO_RAD = 0.017453292f;
+const float Q_BYTE_TO_FLOAT = 0.003921569f; // nearest float to 1/255
+const int	Q_RSQRT_MAGIC = 0x5F3759DF;
 
-float		FloorFloat( float x );						// standard floor of a float
-float		CeilFloat( float x );						// standard ceiling of a float
-float		SquareRoot( float x );						// standard (correctly rounded) square root
-float		ArcCos( float x );							// standard arc cosine of x clamped to -1..1, radians
-float		ClampFloat( float x, float lo, float hi );	// below lo gives lo, above hi gives hi, NaN passes
-float		FastInvSqrt( float s );						// bit-pattern estimate refined twice: y = y * ( 1.5 - h * y * y )
-int			FloatToIntCurrentMode( float x );			// integer conversion in the current SSE rounding mode
-uint32_t	FloatBits( float f );						// bit pattern of a float
-float		BitsToFloat( uint32_t bits );				// float of a bit pattern
+float	 FloorFloat( float x );						// standard floor of a float
+float	 CeilFloat( float x );						// standard ceiling of a float
+float	 SquareRoot( float x );						// standard (correctly rounded) square root
+float	 ArcCos( float x );							// standard arc cosine of x clamped to -1..1, radians
+float	 ClampFloat( float x, float lo, float hi ); // below lo gives lo, above hi gives hi, NaN passes
+float	 FastInvSqrt( float s );					// bit-pattern estimate refined twice: y = y * ( 1.5 - h * y * y )
+int		 FloatToIntCurrentMode( float x );			// integer conversion in the current SSE rounding mode
+uint32_t FloatBits( float f );						// bit pattern of a float
+float	 BitsToFloat( uint32_t bits );				// float of a bit pattern
 
 /*
 ===============================================================================
@@ -76,7 +76,7 @@ inline float BitsToFloat( uint32_t bits ) {
 
 inline float FastInvSqrt( float s ) {
 	const float h = 0.5f * s;
-	float y = BitsToFloat( (uint32_t)Q_RSQRT_MAGIC - ( FloatBits( s ) >> 1 ) );
+	float		y = BitsToFloat( (uint32_t)Q_RSQRT_MAGIC - ( FloatBits( s ) >> 1 ) );
 	y = y * ( 1.5f - h * y * y );
 	y = y * ( 1.5f - h * y * y );
 	return y;

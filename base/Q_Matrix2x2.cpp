@@ -22,7 +22,7 @@ void Q_Matrix2x2::SetRotation( float radians ) {
 	m11 = c;
 }
 
-void Q_Matrix2x2::Transform( float & x, float & y ) const {
+void Q_Matrix2x2::Transform( float &x, float &y ) const {
 	const float nx = x * m00 + y * m10;
 	const float ny = x * m01 + y * m11;
 	x = nx;

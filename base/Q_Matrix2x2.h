@@ -16,16 +16,16 @@
 
 class Q_Matrix2x2 {
 public:
-	float			m00;
-	float			m01;
-	float			m10;
-	float			m11;
+	float m00;
+	float m01;
+	float m10;
+	float m11;
 
-					Q_Matrix2x2();								// identity
+	Q_Matrix2x2(); // identity
 
-	void			SetIdentity();
-	void			SetRotation( float radians );				// cos, sin, -sin, cos
-	void			Transform( float & x, float & y ) const;	// ( x, y ) * M from the old x and y
+	void SetIdentity();
+	void SetRotation( float radians );			// cos, sin, -sin, cos
+	void Transform( float &x, float &y ) const; // ( x, y ) * M from the old x and y
 };
 
 #endif

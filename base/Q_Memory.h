@@ -10,10 +10,10 @@
 #include <cstddef>
 
 // Allocates `size` bytes aligned to `alignment` (a power of two); release with aligned_delete.
-void* aligned_new(size_t size, size_t alignment);
+void *aligned_new( size_t size, size_t alignment );
 
 // Releases a block from aligned_new; null is allowed.
-void aligned_delete(void* block);
+void aligned_delete( void *block );
 
 // The name of the memory header, the file argument of the allocators' fatal errors.
 #define Q_MEMORY_HEADER u"base/Q_Memory.h"

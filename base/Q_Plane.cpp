@@ -12,7 +12,7 @@ Q_Plane::SetFromNormalPoint
 normal = n (all four), d = -( n . p ).
 ================
 */
-void Q_Plane::SetFromNormalPoint( const Q_Vector & n, const Q_Vector & p ) {
+void Q_Plane::SetFromNormalPoint( const Q_Vector &n, const Q_Vector &p ) {
 	normal = n;
 	distance = -( ( n.z * p.z + n.y * p.y ) + n.x * p.x );
 }
@@ -24,7 +24,7 @@ Q_Plane::SetFromTriangle
 Zero plane when two points are equal; collinear points give a zero normal through a.
 ================
 */
-void Q_Plane::SetFromTriangle( const Q_Vector & a, const Q_Vector & b, const Q_Vector & c ) {
+void Q_Plane::SetFromTriangle( const Q_Vector &a, const Q_Vector &b, const Q_Vector &c ) {
 	if ( !( a != b ) || !( a != c ) || !( b != c ) ) {
 		Clear();
 		return;
@@ -41,7 +41,7 @@ float Q_Plane::GetHeightAt( float x, float y ) const {
 	return -( ( y * normal.y + x * normal.x ) + distance ) / normal.z;
 }
 
-Q_Vector & Q_Plane::ReflectPoint( Q_Vector & p ) const {
+Q_Vector &Q_Plane::ReflectPoint( Q_Vector &p ) const {
 	const float s = ( ( p.y * normal.y + p.x * normal.x ) + normal.z * p.z ) + distance;
 	p.x = p.x + 2.0f * ( s * -normal.x );
 	p.y = p.y + 2.0f * ( s * -normal.y );
@@ -56,7 +56,7 @@ Q_Plane::IntersectRay
 t = -( n . o + d ) / ( n . dir ); false when n . dir is 0 or t <= 0; out = o + t dir, out.w = dir.w.
 ================
 */
-bool Q_Plane::IntersectRay( const Q_Vector & o, const Q_Vector & dir, Q_Vector & out ) const {
+bool Q_Plane::IntersectRay( const Q_Vector &o, const Q_Vector &dir, Q_Vector &out ) const {
 	const float e = ( dir.z * normal.z + dir.y * normal.y ) + dir.x * normal.x;
 	if ( e == 0.0f ) {
 		return false;
@@ -72,7 +72,7 @@ bool Q_Plane::IntersectRay( const Q_Vector & o, const Q_Vector & dir, Q_Vector &
 	return true;
 }
 
-bool Q_Plane::IntersectRay( const Q_Ray & ray, Q_Vector & out ) const {
+bool Q_Plane::IntersectRay( const Q_Ray &ray, Q_Vector &out ) const {
 	return IntersectRay( ray.origin, ray.direction, out );
 }
 
@@ -83,7 +83,7 @@ Q_Plane::IntersectSegment
 The ray from the start along the segment meets the plane and the ray from the end does not.
 ================
 */
-bool Q_Plane::IntersectSegment( const Q_LineSegment & s, Q_Vector & out ) const {
+bool Q_Plane::IntersectSegment( const Q_LineSegment &s, Q_Vector &out ) const {
 	Q_Vector dir = s.end - s.start;
 	dir.FastNormalize();
 	if ( !IntersectRay( s.start, dir, out ) ) {

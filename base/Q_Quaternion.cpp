@@ -10,7 +10,7 @@ Q_Quaternion::Q_Quaternion
 Builds the normalised rotation of the matrix's upper 3x3.
 ================
 */
-Q_Quaternion::Q_Quaternion( const Q_Matrix & m ) {
+Q_Quaternion::Q_Quaternion( const Q_Matrix &m ) {
 	SetFromMatrix( m );
 }
 
@@ -21,7 +21,7 @@ Q_Quaternion::Multiply
 this = this * q from the values before the call; w clamped, x, y, z not renormalised.
 ================
 */
-void Q_Quaternion::Multiply( const Q_Quaternion & q ) {
+void Q_Quaternion::Multiply( const Q_Quaternion &q ) {
 	const float nw = w * q.w - ( ( x * q.x + y * q.y ) + z * q.z );
 	const float nx = ( ( y * q.z - z * q.y ) + w * q.x ) + q.w * x;
 	const float ny = ( ( z * q.x - x * q.z ) + w * q.y ) + q.w * y;
@@ -40,7 +40,7 @@ Q_Quaternion::PreMultiply
 this = p * this; w clamped.
 ================
 */
-void Q_Quaternion::PreMultiply( const Q_Quaternion & p ) {
+void Q_Quaternion::PreMultiply( const Q_Quaternion &p ) {
 	Q_Quaternion r = p;
 	r.Multiply( *this );
 	*this = r;
@@ -53,7 +53,7 @@ Q_Quaternion::MultiplyInto
 this = this * q, then out receives a copy of this.
 ================
 */
-Q_Quaternion & Q_Quaternion::MultiplyInto( Q_Quaternion & out, const Q_Quaternion & q ) {
+Q_Quaternion &Q_Quaternion::MultiplyInto( Q_Quaternion &out, const Q_Quaternion &q ) {
 	Multiply( q );
 	out = *this;
 	return out;
@@ -66,7 +66,7 @@ Q_Quaternion::GetMatrix
 Writes the whole 4x4 rotation matrix: translation 0, element ( 3, 3 ) = 1.
 ================
 */
-void Q_Quaternion::GetMatrix( Q_Matrix & out ) const {
+void Q_Quaternion::GetMatrix( Q_Matrix &out ) const {
 	out.SetIdentity();
 	out.SetRotation( *this );
 }
@@ -78,7 +78,7 @@ Q_Quaternion::GetAxes
 Writes the rotated unit axes (rows 0, 1 and 2 of the rotation matrix).
 ================
 */
-void Q_Quaternion::GetAxes( Q_Vector & ax, Q_Vector & ay, Q_Vector & az ) const {
+void Q_Quaternion::GetAxes( Q_Vector &ax, Q_Vector &ay, Q_Vector &az ) const {
 	Q_Matrix m;
 	GetMatrix( m );
 	m.GetRows( ax, ay, az );
@@ -91,7 +91,7 @@ Q_Quaternion::RotateVector
 Rotates x, y, z of v with the full squares on the diagonal; w untouched.
 ================
 */
-void Q_Quaternion::RotateVector( Q_Vector & v ) const {
+void Q_Quaternion::RotateVector( Q_Vector &v ) const {
 	const float ww = w * w;
 	const float xx = x * x;
 	const float yy = y * y;
@@ -131,11 +131,11 @@ void Q_Quaternion::SetAxisAngle( float ax, float ay, float az, float angle ) {
 	ClampW();
 }
 
-void Q_Quaternion::SetAxisAngleVector( const Q_Vector & axis, float angle ) {
+void Q_Quaternion::SetAxisAngleVector( const Q_Vector &axis, float angle ) {
 	SetAxisAngle( axis.x, axis.y, axis.z, angle );
 }
 
-void Q_Quaternion::SetAxisAngleDegrees( const Q_Vector & axis, float degrees ) {
+void Q_Quaternion::SetAxisAngleDegrees( const Q_Vector &axis, float degrees ) {
 	SetAxisAngle( axis.x, axis.y, axis.z, degrees * Q_DEG_TO_RAD );
 }
 
@@ -146,7 +146,7 @@ Q_Quaternion::GetAxisAngle
 Unit axis (x, y, z of the output; its w kept) and angle 2 acos( w ).
 ================
 */
-void Q_Quaternion::GetAxisAngle( Q_Vector & axis, float & angle ) const {
+void Q_Quaternion::GetAxisAngle( Q_Vector &axis, float &angle ) const {
 	if ( ( x * x + y * y ) + z * z > 1e-8f ) {
 		axis.Set( x, y, z );
 		axis.FastNormalize();
@@ -185,7 +185,7 @@ Q_Quaternion::Slerp
 Spherical interpolation from p to q along the shorter arc, t clamped to 0..1, then normalised.
 ================
 */
-void Q_Quaternion::Slerp( const Q_Quaternion & p, const Q_Quaternion & q, float t ) {
+void Q_Quaternion::Slerp( const Q_Quaternion &p, const Q_Quaternion &q, float t ) {
 	t = ClampFloat( t, 0.0f, 1.0f );
 	float d = ( ( p.z * q.z + p.y * q.y ) + p.x * q.x ) + p.w * q.w;
 	float sign = 1.0f;
@@ -218,10 +218,10 @@ Q_Quaternion::FromRotationElements
 Trace method; the largest-diagonal branch comes out negated (the same rotation).
 ================
 */
-Q_Quaternion Q_Quaternion::FromRotationElements( const float * m, int stride ) {
-	auto e = [m, stride]( int r, int c ) { return m[ r * stride + c ]; };
+Q_Quaternion Q_Quaternion::FromRotationElements( const float *m, int stride ) {
+	auto		 e = [m, stride]( int r, int c ) { return m[r * stride + c]; };
 	Q_Quaternion out;
-	const float trace = ( e( 0, 0 ) + e( 1, 1 ) ) + e( 2, 2 );
+	const float	 trace = ( e( 0, 0 ) + e( 1, 1 ) ) + e( 2, 2 );
 	if ( trace > 0.0f ) {
 		float s = SquareRoot( trace + 1.0f );
 		out.w = 0.5f * s;
@@ -231,29 +231,29 @@ Q_Quaternion Q_Quaternion::FromRotationElements( const float * m, int stride ) {
 		out.z = ( e( 0, 1 ) - e( 1, 0 ) ) * s;
 		return out;
 	}
-	static const int next[ 3 ] = { 1, 2, 0 };
-	int i = 0;
+	static const int next[3] = { 1, 2, 0 };
+	int				 i = 0;
 	if ( e( 1, 1 ) > e( 0, 0 ) ) {
 		i = 1;
 	}
 	if ( e( 2, 2 ) > e( i, i ) ) {
 		i = 2;
 	}
-	const int j = next[ i ];
-	const int k = next[ j ];
-	float q[ 4 ];
-	float s = SquareRoot( e( i, i ) - ( e( j, j ) + e( k, k ) ) + 1.0f );
-	q[ i ] = 0.5f * s;
+	const int j = next[i];
+	const int k = next[j];
+	float	  q[4];
+	float	  s = SquareRoot( e( i, i ) - ( e( j, j ) + e( k, k ) ) + 1.0f );
+	q[i] = 0.5f * s;
 	if ( s != 0.0f ) {
 		s = 0.5f / s;
 	}
-	q[ 3 ] = ( e( k, j ) - e( j, k ) ) * s;
-	q[ j ] = ( e( j, i ) + e( i, j ) ) * s;
-	q[ k ] = ( e( k, i ) + e( i, k ) ) * s;
-	out.w = q[ 3 ];
-	out.x = -q[ 0 ];
-	out.y = -q[ 1 ];
-	out.z = -q[ 2 ];
+	q[3] = ( e( k, j ) - e( j, k ) ) * s;
+	q[j] = ( e( j, i ) + e( i, j ) ) * s;
+	q[k] = ( e( k, i ) + e( i, k ) ) * s;
+	out.w = q[3];
+	out.x = -q[0];
+	out.y = -q[1];
+	out.z = -q[2];
 	return out;
 }
 
@@ -264,8 +264,8 @@ Q_Quaternion::SetFromAxes
 Rotation whose rotated X, Y and Z axes are r0, r1 and r2; w clamped, not normalised.
 ================
 */
-void Q_Quaternion::SetFromAxes( const Q_Vector & r0, const Q_Vector & r1, const Q_Vector & r2 ) {
-	const float m[ 9 ] = { r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z };
+void Q_Quaternion::SetFromAxes( const Q_Vector &r0, const Q_Vector &r1, const Q_Vector &r2 ) {
+	const float m[9] = { r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z };
 	*this = FromRotationElements( m, 3 );
 	ClampW();
 }
@@ -277,7 +277,7 @@ Q_Quaternion::SetFromMatrix
 Rotation of the matrix's upper 3x3, normalised.
 ================
 */
-void Q_Quaternion::SetFromMatrix( const Q_Matrix & m ) {
+void Q_Quaternion::SetFromMatrix( const Q_Matrix &m ) {
 	*this = FromRotationElements( m.m, 4 );
 	Normalize();
 }
@@ -289,7 +289,7 @@ Q_Quaternion::RotateByMatrix
 this = quaternion of m * this: the matrix's rotation applied after this one.
 ================
 */
-void Q_Quaternion::RotateByMatrix( const Q_Matrix & m ) {
+void Q_Quaternion::RotateByMatrix( const Q_Matrix &m ) {
 	Q_Quaternion r;
 	r.SetFromMatrix( m );
 	PreMultiply( r );
@@ -319,7 +319,7 @@ frame with the inverse rotation and applied on the right.
 */
 void Q_Quaternion::RotateAboutWorldAxis( float ax, float ay, float az, float angle ) {
 	Q_Vector axis0;
-	float angle0;
+	float	 angle0;
 	GetAxisAngle( axis0, angle0 );
 	Q_Quaternion inv;
 	inv.SetAxisAngle( axis0.x, axis0.y, axis0.z, Q_TWO_PI - angle0 );
@@ -330,6 +330,6 @@ void Q_Quaternion::RotateAboutWorldAxis( float ax, float ay, float az, float ang
 	Multiply( r );
 }
 
-void Q_Quaternion::RotateAboutWorldAxisVector( const Q_Vector & axis, float angle ) {
+void Q_Quaternion::RotateAboutWorldAxisVector( const Q_Vector &axis, float angle ) {
 	RotateAboutWorldAxis( axis.x, axis.y, axis.z, angle );
 }

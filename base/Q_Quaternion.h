@@ -23,52 +23,54 @@ class Q_Matrix;
 
 class alignas( 16 ) Q_Quaternion {
 public:
-	float			w;
-	float			x;
-	float			y;
-	float			z;
+	float w;
+	float x;
+	float y;
+	float z;
 
-					Q_Quaternion();											// identity
-					Q_Quaternion( float w, float x, float y, float z );
-	explicit		Q_Quaternion( const Q_Matrix & m );						// SetFromMatrix
+	Q_Quaternion(); // identity
+	Q_Quaternion( float w, float x, float y, float z );
+	explicit Q_Quaternion( const Q_Matrix &m ); // SetFromMatrix
 
-	void			SetIdentity();
-	bool			operator==( const Q_Quaternion & q ) const;				// all four exactly equal
-	bool			operator!=( const Q_Quaternion & q ) const;
+	void SetIdentity();
+	bool operator==( const Q_Quaternion &q ) const; // all four exactly equal
+	bool operator!=( const Q_Quaternion &q ) const;
 
-	void			Multiply( const Q_Quaternion & q );						// this = this * q, w clamped
-	Q_Quaternion &	operator*=( const Q_Quaternion & q );					// Multiply
-	void			PreMultiply( const Q_Quaternion & p );					// this = p * this, w clamped
-					// this = this * q (w clamped), then out = this; returns out.
-	Q_Quaternion &	MultiplyInto( Q_Quaternion & out, const Q_Quaternion & q );
+	void		  Multiply( const Q_Quaternion &q );	// this = this * q, w clamped
+	Q_Quaternion &operator*=( const Q_Quaternion &q );	// Multiply
+	void		  PreMultiply( const Q_Quaternion &p ); // this = p * this, w clamped
 
-	void			GetMatrix( Q_Matrix & out ) const;						// rotation matrix, zero translation
-	void			GetAxes( Q_Vector & ax, Q_Vector & ay, Q_Vector & az ) const;	// rows 0..2, their w untouched
-	void			RotateVector( Q_Vector & v ) const;						// x, y, z rotated; w untouched
+	// this = this * q (w clamped), then out = this; returns out.
+	Q_Quaternion &MultiplyInto( Q_Quaternion &out, const Q_Quaternion &q );
 
-	void			SetAxisAngle( float ax, float ay, float az, float angle );	// identity for an axis shorter than 1e-4
-	void			SetAxisAngleVector( const Q_Vector & axis, float angle );
-	void			SetAxisAngleDegrees( const Q_Vector & axis, float degrees );
-					// Unit axis and angle 0..2pi; axis ( 0, 0, 1 ) and 0 for a rotation near identity.
-	void			GetAxisAngle( Q_Vector & axis, float & angle ) const;
+	void GetMatrix( Q_Matrix &out ) const;							// rotation matrix, zero translation
+	void GetAxes( Q_Vector &ax, Q_Vector &ay, Q_Vector &az ) const; // rows 0..2, their w untouched
+	void RotateVector( Q_Vector &v ) const;							// x, y, z rotated; w untouched
 
-	void			Normalize();											// unit length; a zero quaternion becomes identity
-	void			Slerp( const Q_Quaternion & p, const Q_Quaternion & q, float t );	// shorter arc, t clamped
+	void SetAxisAngle( float ax, float ay, float az, float angle ); // identity for an axis shorter than 1e-4
+	void SetAxisAngleVector( const Q_Vector &axis, float angle );
+	void SetAxisAngleDegrees( const Q_Vector &axis, float degrees );
+	// Unit axis and angle 0..2pi; axis ( 0, 0, 1 ) and 0 for a rotation near identity.
+	void GetAxisAngle( Q_Vector &axis, float &angle ) const;
 
-	void			SetFromAxes( const Q_Vector & r0, const Q_Vector & r1, const Q_Vector & r2 );	// w clamped
-	void			SetFromMatrix( const Q_Matrix & m );					// upper 3x3, normalised
-	void			RotateByMatrix( const Q_Matrix & m );					// this = quaternion( m ) * this
-	void			SetYawPitch( float yaw, float pitch );					// R( Z, yaw ) * R( X, pitch )
-					// this = R( world axis, angle ) * this, by way of the object's own frame.
-	void			RotateAboutWorldAxis( float ax, float ay, float az, float angle );
-	void			RotateAboutWorldAxisVector( const Q_Vector & axis, float angle );
+	void Normalize();													 // unit length; a zero quaternion becomes identity
+	void Slerp( const Q_Quaternion &p, const Q_Quaternion &q, float t ); // shorter arc, t clamped
 
-					// Quaternion of a 3x3 rotation given as m[ row * stride + column ], before clamping or
-					// normalising; the largest-diagonal branch gives the negated quaternion.
-	static Q_Quaternion	FromRotationElements( const float * m, int stride );
+	void SetFromAxes( const Q_Vector &r0, const Q_Vector &r1, const Q_Vector &r2 ); // w clamped
+	void SetFromMatrix( const Q_Matrix &m );										// upper 3x3, normalised
+	void RotateByMatrix( const Q_Matrix &m );										// this = quaternion( m ) * this
+	void SetYawPitch( float yaw, float pitch );										// R( Z, yaw ) * R( X, pitch )
+
+	// this = R( world axis, angle ) * this, by way of the object's own frame.
+	void RotateAboutWorldAxis( float ax, float ay, float az, float angle );
+	void RotateAboutWorldAxisVector( const Q_Vector &axis, float angle );
+
+	// Quaternion of a 3x3 rotation given as m[ row * stride + column ], before clamping or
+	// normalising; the largest-diagonal branch gives the negated quaternion.
+	static Q_Quaternion FromRotationElements( const float *m, int stride );
 
 private:
-	void			ClampW();
+	void ClampW();
 };
 
 static_assert( sizeof( Q_Quaternion ) == 16, "Q_Quaternion is four floats" );
@@ -89,11 +91,11 @@ inline void Q_Quaternion::SetIdentity() {
 	z = 0.0f;
 }
 
-inline bool Q_Quaternion::operator==( const Q_Quaternion & q ) const {
+inline bool Q_Quaternion::operator==( const Q_Quaternion &q ) const {
 	return w == q.w && x == q.x && y == q.y && z == q.z;
 }
 
-inline bool Q_Quaternion::operator!=( const Q_Quaternion & q ) const {
+inline bool Q_Quaternion::operator!=( const Q_Quaternion &q ) const {
 	return !( *this == q );
 }
 
@@ -101,7 +103,7 @@ inline void Q_Quaternion::ClampW() {
 	w = ClampFloat( w, -1.0f, 1.0f );
 }
 
-inline Q_Quaternion & Q_Quaternion::operator*=( const Q_Quaternion & q ) {
+inline Q_Quaternion &Q_Quaternion::operator*=( const Q_Quaternion &q ) {
 	Multiply( q );
 	return *this;
 }

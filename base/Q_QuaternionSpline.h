@@ -28,53 +28,54 @@ class Q_File;
 class Q_ByteReader;
 
 struct Q_QuaternionSplineKey {
-	uint32_t		index;
-	Q_Quaternion	rotation;
-	float			mapped[ 4 ];
-	float			inTangent[ 4 ];
-	float			outTangent[ 4 ];
-	float			tangent[ 4 ];
-	float			tension;
-	float			continuity;
-	float			bias;
+	uint32_t	 index;
+	Q_Quaternion rotation;
+	float		 mapped[4];
+	float		 inTangent[4];
+	float		 outTangent[4];
+	float		 tangent[4];
+	float		 tension;
+	float		 continuity;
+	float		 bias;
 
-					Q_QuaternionSplineKey();		// rotation identity, everything else 0
+	Q_QuaternionSplineKey(); // rotation identity, everything else 0
 };
 
 class Q_QuaternionSpline {
 public:
-	static const uint32_t	FILE_VERSION = 101;
+	static const uint32_t FILE_VERSION = 101;
 
-					Q_QuaternionSpline();
-	Q_QuaternionSpline &	operator=( const Q_QuaternionSpline & other ) = default;
-					Q_QuaternionSpline( const Q_QuaternionSpline & other ) = default;
+	Q_QuaternionSpline();
+	Q_QuaternionSpline &operator=( const Q_QuaternionSpline &other ) = default;
+	Q_QuaternionSpline( const Q_QuaternionSpline &other ) = default;
 
-	void			Reset();								// no keys, kind 0, owner value 1000
-	void			SetKind( uint32_t kind );
-	void			SetOwnerValue( uint32_t value );
-	uint32_t		GetKind() const;
-	uint32_t		GetOwnerValue() const;
-	uint32_t		GetKeyCount() const;
+	void	 Reset(); // no keys, kind 0, owner value 1000
+	void	 SetKind( uint32_t kind );
+	void	 SetOwnerValue( uint32_t value );
+	uint32_t GetKind() const;
+	uint32_t GetOwnerValue() const;
+	uint32_t GetKeyCount() const;
 
-	uint32_t		AddKey( const Q_Quaternion & q );		// returns the new index
-	Q_QuaternionSplineKey *	FindKey( uint32_t index ) const;
+	uint32_t			   AddKey( const Q_Quaternion &q ); // returns the new index
+	Q_QuaternionSplineKey *FindKey( uint32_t index ) const;
 
-	void			PrepareTangents();
-					// Rotation at key parameter s (clamped), normalised; false with fewer than two keys.
-	bool			EvaluateAtParameter( float s, Q_Quaternion & out ) const;
-	bool			Evaluate( float u, Q_Quaternion & out ) const;	// equal shares per segment
-					// ka a + kb b along the arc from a to b (b negated for the shorter arc), t not clamped.
-	static Q_Quaternion	Extrapolate( const Q_Quaternion & a, const Q_Quaternion & b, float t );
+	void PrepareTangents();
+	// Rotation at key parameter s (clamped), normalised; false with fewer than two keys.
+	bool EvaluateAtParameter( float s, Q_Quaternion &out ) const;
+	bool Evaluate( float u, Q_Quaternion &out ) const; // equal shares per segment
 
-	bool			ReadFromFile( Q_File & file );
-	bool			ReadBody( Q_File & file );
+	// ka a + kb b along the arc from a to b (b negated for the shorter arc), t not clamped.
+	static Q_Quaternion Extrapolate( const Q_Quaternion &a, const Q_Quaternion &b, float t );
+
+	bool ReadFromFile( Q_File &file );
+	bool ReadBody( Q_File &file );
 
 private:
-	bool			ReadBody( Q_ByteReader & reader );
+	bool ReadBody( Q_ByteReader &reader );
 
-	uint32_t		kind;
-	uint32_t		ownerValue;
-	Q_SplineKeys<Q_QuaternionSplineKey>	keys;
+	uint32_t							kind;
+	uint32_t							ownerValue;
+	Q_SplineKeys<Q_QuaternionSplineKey> keys;
 };
 
 #endif

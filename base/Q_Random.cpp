@@ -2,15 +2,15 @@
 
 namespace {
 
-constexpr int		MT_N			= Q_Random::STATE_WORDS;
-constexpr int		MT_M			= 397;
-constexpr uint32_t	MT_MATRIX		= 0x9908B0DFu;
-constexpr uint32_t	MT_UPPER		= 0x80000000u;
-constexpr uint32_t	MT_LOWER		= 0x7FFFFFFFu;
-constexpr uint32_t	SEED_MULTIPLIER	= 69069u;
-constexpr double	FLOAT_SCALE		= 2.3283064370807974e-10;	// 2^-32 + 2^-64
+constexpr int	   MT_N = Q_Random::STATE_WORDS;
+constexpr int	   MT_M = 397;
+constexpr uint32_t MT_MATRIX = 0x9908B0DFu;
+constexpr uint32_t MT_UPPER = 0x80000000u;
+constexpr uint32_t MT_LOWER = 0x7FFFFFFFu;
+constexpr uint32_t SEED_MULTIPLIER = 69069u;
+constexpr double   FLOAT_SCALE = 2.3283064370807974e-10; // 2^-32 + 2^-64
 
-}
+} // namespace
 
 Q_Random::Q_Random() : next( 0 ), left( 0 ) {
 	Seed( DEFAULT_SEED );
@@ -85,8 +85,8 @@ exactly as that unit would.
 */
 float Q_Random::GetFloatInRange( float a, float b ) {
 	const double u = static_cast<double>( Next() );
-	const float span = b - a;
-	const float product = static_cast<float>( u * static_cast<double>( span ) );
-	const float scaled = static_cast<float>( static_cast<double>( product ) * FLOAT_SCALE );
+	const float	 span = b - a;
+	const float	 product = static_cast<float>( u * static_cast<double>( span ) );
+	const float	 scaled = static_cast<float>( static_cast<double>( product ) * FLOAT_SCALE );
 	return a + scaled;
 }

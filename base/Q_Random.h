@@ -21,29 +21,29 @@
 
 class Q_Random {
 public:
-	static constexpr int		STATE_WORDS	= 624;
-	static constexpr uint32_t	DEFAULT_SEED = 12345;
+	static constexpr int	  STATE_WORDS = 624;
+	static constexpr uint32_t DEFAULT_SEED = 12345;
 
-							Q_Random();
+	Q_Random();
 
 	// Refills the state from the seed (its lowest bit forced to 1); the next draw regenerates the state.
-	void					Seed( uint32_t seed );
+	void	 Seed( uint32_t seed );
 	// Returns the next value, uniform over 0 to 2^32 - 1.
-	uint32_t				Next();
+	uint32_t Next();
 	// Returns the next value modulo n; 0 without drawing when n is 0.
-	uint32_t				GetInt( uint32_t n );
+	uint32_t GetInt( uint32_t n );
 	// Returns a value from a to b, both included; a without drawing when a equals b.
-	int32_t					GetIntInRange( int32_t a, int32_t b );
+	int32_t	 GetIntInRange( int32_t a, int32_t b );
 	// Returns a + ( u * ( b - a ) ) * ( 2^-32 + 2^-64 ) for the next value u: from a to b, both ends possible.
-	float					GetFloatInRange( float a, float b );
+	float	 GetFloatInRange( float a, float b );
 
 private:
-	uint32_t				state[STATE_WORDS];
-	int						next;		// index of the word the next draw transforms
-	int32_t					left;		// draws left before the state is regenerated
+	uint32_t state[STATE_WORDS];
+	int		 next; // index of the word the next draw transforms
+	int32_t	 left; // draws left before the state is regenerated
 
-	uint32_t				Reload();
-	static uint32_t			Temper( uint32_t y );
+	uint32_t		Reload();
+	static uint32_t Temper( uint32_t y );
 };
 
 #endif

@@ -19,9 +19,9 @@ Q_LineSegment::GetClosestPoint
 k = ( p - s ) . u: the start when k <= 0, the end when |u|^2 <= k, else s + ( k / |u|^2 ) u with w 1.
 ================
 */
-void Q_LineSegment::GetClosestPoint( const Q_Vector & p, Q_Vector & out ) const {
+void Q_LineSegment::GetClosestPoint( const Q_Vector &p, Q_Vector &out ) const {
 	const Q_Vector u = end - start;
-	const float k = ( p - start ).Dot( u );
+	const float	   k = ( p - start ).Dot( u );
 	if ( k <= 0.0f ) {
 		out = start;
 		return;
@@ -42,20 +42,20 @@ Q_LineSegment::GetClosestPointOnLine
 s + ( ( ( p - s ) . u ) / |u|^2 ) u with w 1, not clamped.
 ================
 */
-void Q_LineSegment::GetClosestPointOnLine( const Q_Vector & p, Q_Vector & out ) const {
+void Q_LineSegment::GetClosestPointOnLine( const Q_Vector &p, Q_Vector &out ) const {
 	const Q_Vector u = end - start;
-	const float f = ( p - start ).Dot( u ) / u.LengthSquared();
+	const float	   f = ( p - start ).Dot( u ) / u.LengthSquared();
 	out = Q_Vector( start.x + f * u.x, start.y + f * u.y, start.z + f * u.z );
 }
 
 namespace {
 
-float Component( const Q_Vector & v, int axis ) {
+float Component( const Q_Vector &v, int axis ) {
 	return axis == 0 ? v.x : ( axis == 1 ? v.y : v.z );
 }
 
 // Moves a along the segment to the crossing with coordinate value c on the axis.
-void MoveTo( Q_Vector & a, const Q_Vector & b, int axis, float c ) {
+void MoveTo( Q_Vector &a, const Q_Vector &b, int axis, float c ) {
 	const float f = ( c - Component( a, axis ) ) / ( Component( b, axis ) - Component( a, axis ) );
 	a.x = a.x + ( b.x - a.x ) * f;
 	a.y = a.y + ( b.y - a.y ) * f;
@@ -63,7 +63,7 @@ void MoveTo( Q_Vector & a, const Q_Vector & b, int axis, float c ) {
 }
 
 // Clips the segment from lo to hi, lo's coordinate below hi's, to low..high on the axis.
-bool ClipOrdered( Q_Vector & lo, Q_Vector & hi, int axis, float low, float high ) {
+bool ClipOrdered( Q_Vector &lo, Q_Vector &hi, int axis, float low, float high ) {
 	const float a = Component( lo, axis );
 	const float b = Component( hi, axis );
 	if ( a >= low && b <= high ) {
@@ -81,7 +81,7 @@ bool ClipOrdered( Q_Vector & lo, Q_Vector & hi, int axis, float low, float high 
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 /*
 ================
@@ -146,7 +146,7 @@ float AxisExcessSquared( float delta, float extent ) {
 	return 0.0f;
 }
 
-}	// namespace
+} // namespace
 
 /*
 ================
@@ -155,18 +155,18 @@ Q_AlignedBox::IntersectsSphere
 True when the squared distance from c to the box is at most radius^2.
 ================
 */
-bool Q_AlignedBox::IntersectsSphere( const Q_Vector & c, float radius ) const {
+bool Q_AlignedBox::IntersectsSphere( const Q_Vector &c, float radius ) const {
 	const float d = ( AxisExcessSquared( c.x - center.x, extents.x ) + AxisExcessSquared( c.y - center.y, extents.y ) ) +
 					AxisExcessSquared( c.z - center.z, extents.z );
 	return d <= radius * radius;
 }
 
-bool Q_AlignedBox::IntersectsSegment( const Q_Vector & s, const Q_Vector & e ) const {
+bool Q_AlignedBox::IntersectsSegment( const Q_Vector &s, const Q_Vector &e ) const {
 	Q_Vector scratch;
 	return IntersectSegmentAlignedBox( s, e, *this, scratch );
 }
 
-bool Q_AlignedBox::Intersects( const Q_AlignedBox & other ) const {
+bool Q_AlignedBox::Intersects( const Q_AlignedBox &other ) const {
 	return AlignedBoxesOverlap( *this, other );
 }
 
@@ -180,32 +180,32 @@ bool Q_AlignedBox::Intersects( const Q_AlignedBox & other ) const {
 
 namespace {
 
-bool ReadVectorPair( Q_File & file, Q_Vector & first, Q_Vector & second ) {
+bool ReadVectorPair( Q_File &file, Q_Vector &first, Q_Vector &second ) {
 	Q_ByteReader reader( file );
-	float v[ 4 ];
+	float		 v[4];
 	if ( !reader.ReadFloatArray( v, 4 ) ) {
 		return false;
 	}
-	first = Q_Vector( v[ 0 ], v[ 1 ], v[ 2 ], v[ 3 ] );
+	first = Q_Vector( v[0], v[1], v[2], v[3] );
 	if ( !reader.ReadFloatArray( v, 4 ) ) {
 		return false;
 	}
-	second = Q_Vector( v[ 0 ], v[ 1 ], v[ 2 ], v[ 3 ] );
+	second = Q_Vector( v[0], v[1], v[2], v[3] );
 	return true;
 }
 
-bool WriteVectorPair( Q_File & file, const Q_Vector & first, const Q_Vector & second ) {
+bool WriteVectorPair( Q_File &file, const Q_Vector &first, const Q_Vector &second ) {
 	Q_ByteWriter writer( file );
-	const float v[ 8 ] = { first.x, first.y, first.z, first.w, second.x, second.y, second.z, second.w };
+	const float	 v[8] = { first.x, first.y, first.z, first.w, second.x, second.y, second.z, second.w };
 	writer.WriteFloatArray( v, 8 );
 	return writer.Flush();
 }
 
-}	// namespace
+} // namespace
 
-bool Q_LineSegment::ReadFromFile( Q_File & file ) { return ReadVectorPair( file, start, end ); }
-bool Q_LineSegment::WriteToFile( Q_File & file ) const { return WriteVectorPair( file, start, end ); }
-bool Q_Ray::ReadFromFile( Q_File & file ) { return ReadVectorPair( file, origin, direction ); }
-bool Q_Ray::WriteToFile( Q_File & file ) const { return WriteVectorPair( file, origin, direction ); }
-bool Q_AlignedBox::ReadFromFile( Q_File & file ) { return ReadVectorPair( file, extents, center ); }
-bool Q_AlignedBox::WriteToFile( Q_File & file ) const { return WriteVectorPair( file, extents, center ); }
+bool Q_LineSegment::ReadFromFile( Q_File &file ) { return ReadVectorPair( file, start, end ); }
+bool Q_LineSegment::WriteToFile( Q_File &file ) const { return WriteVectorPair( file, start, end ); }
+bool Q_Ray::ReadFromFile( Q_File &file ) { return ReadVectorPair( file, origin, direction ); }
+bool Q_Ray::WriteToFile( Q_File &file ) const { return WriteVectorPair( file, origin, direction ); }
+bool Q_AlignedBox::ReadFromFile( Q_File &file ) { return ReadVectorPair( file, extents, center ); }
+bool Q_AlignedBox::WriteToFile( Q_File &file ) const { return WriteVectorPair( file, extents, center ); }

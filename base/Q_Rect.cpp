@@ -7,14 +7,14 @@ PointInRect
 True when left <= x <= right and top <= y <= bottom.
 ================
 */
-bool PointInRect( float x, float y, const Q_Rect & r ) {
+bool PointInRect( float x, float y, const Q_Rect &r ) {
 	if ( x > r.right || x < r.left || y > r.bottom || y < r.top ) {
 		return false;
 	}
 	return true;
 }
 
-bool PointInRect( const Q_Point & p, const Q_Rect & r ) {
+bool PointInRect( const Q_Point &p, const Q_Rect &r ) {
 	return PointInRect( p.x, p.y, r );
 }
 
@@ -25,7 +25,7 @@ RectsOverlap
 Touching edges overlap.
 ================
 */
-bool RectsOverlap( const Q_Rect & a, const Q_Rect & b ) {
+bool RectsOverlap( const Q_Rect &a, const Q_Rect &b ) {
 	return !( a.left > b.right || a.right < b.left || a.top > b.bottom || a.bottom < b.top );
 }
 
@@ -34,29 +34,29 @@ bool RectsOverlap( const Q_Rect & a, const Q_Rect & b ) {
 RectOverlapEdges
 ================
 */
-bool RectOverlapEdges( const Q_Rect & a, const Q_Rect & b, unsigned char flags[ 8 ] ) {
+bool RectOverlapEdges( const Q_Rect &a, const Q_Rect &b, unsigned char flags[8] ) {
 	for ( int i = 0; i < 8; i++ ) {
-		flags[ i ] = 0;
+		flags[i] = 0;
 	}
 	if ( !RectsOverlap( a, b ) ) {
 		return false;
 	}
-	auto inX = [&b]( float v ) { return b.left <= v && v <= b.right; };
-	auto inY = [&b]( float v ) { return b.top <= v && v <= b.bottom; };
+	auto	   inX = [&b]( float v ) { return b.left <= v && v <= b.right; };
+	auto	   inY = [&b]( float v ) { return b.top <= v && v <= b.bottom; };
 	const bool spansY = a.top <= b.top || a.bottom >= b.bottom;
 	const bool spansX = a.left <= b.left || a.right >= b.right;
 	if ( inX( a.left ) ) {
-		flags[ 0 ] = spansY ? 1 : 0;
-		flags[ 4 ] = inY( a.top ) ? 1 : 0;
-		flags[ 6 ] = inY( a.bottom ) ? 1 : 0;
+		flags[0] = spansY ? 1 : 0;
+		flags[4] = inY( a.top ) ? 1 : 0;
+		flags[6] = inY( a.bottom ) ? 1 : 0;
 	}
 	if ( inX( a.right ) ) {
-		flags[ 2 ] = spansY ? 1 : 0;
-		flags[ 5 ] = inY( a.top ) ? 1 : 0;
-		flags[ 7 ] = inY( a.bottom ) ? 1 : 0;
+		flags[2] = spansY ? 1 : 0;
+		flags[5] = inY( a.top ) ? 1 : 0;
+		flags[7] = inY( a.bottom ) ? 1 : 0;
 	}
-	flags[ 1 ] = ( inY( a.top ) && spansX ) ? 1 : 0;
-	flags[ 3 ] = ( inY( a.bottom ) && spansX ) ? 1 : 0;
+	flags[1] = ( inY( a.top ) && spansX ) ? 1 : 0;
+	flags[3] = ( inY( a.bottom ) && spansX ) ? 1 : 0;
 	return true;
 }
 
@@ -65,8 +65,8 @@ bool RectOverlapEdges( const Q_Rect & a, const Q_Rect & b, unsigned char flags[ 
 IntersectSegments2D
 ================
 */
-bool IntersectSegments2D( const Q_LineSegment2D & a, const Q_LineSegment2D & b, Q_Point & out,
-						  unsigned char & parallel, float tolerance ) {
+bool IntersectSegments2D( const Q_LineSegment2D &a, const Q_LineSegment2D &b, Q_Point &out,
+						  unsigned char &parallel, float tolerance ) {
 	parallel = 0;
 	const float den = ( b.x1 - b.x2 ) * ( a.y2 - a.y1 ) - ( b.y1 - b.y2 ) * ( a.x2 - a.x1 );
 	if ( den == 0.0f ) {
@@ -104,8 +104,8 @@ bool IntersectSegments2D( const Q_LineSegment2D & a, const Q_LineSegment2D & b, 
 	return true;
 }
 
-bool IntersectSegments2DVector( const Q_LineSegment2D & a, const Q_LineSegment2D & b, Q_Vector & out,
-								unsigned char & parallel, float tolerance ) {
+bool IntersectSegments2DVector( const Q_LineSegment2D &a, const Q_LineSegment2D &b, Q_Vector &out,
+								unsigned char &parallel, float tolerance ) {
 	Q_Point p;
 	if ( !IntersectSegments2D( a, b, p, parallel, tolerance ) ) {
 		return false;
@@ -122,9 +122,9 @@ The segment meets the rectangle when it starts inside it, or when its first cont
 boundary lies between 0 and its length along it.
 ================
 */
-bool IntersectSegmentRect( float x0, float y0, float x1, float y1, const Q_Rect & r, Q_Point & out ) {
-	float dx = x1 - x0;
-	float dy = y1 - y0;
+bool IntersectSegmentRect( float x0, float y0, float x1, float y1, const Q_Rect &r, Q_Point &out ) {
+	float		dx = x1 - x0;
+	float		dy = y1 - y0;
 	const float l = SquareRoot( dx * dx + dy * dy );
 	if ( l == 0.0f ) {
 		return false;
@@ -136,9 +136,9 @@ bool IntersectSegmentRect( float x0, float y0, float x1, float y1, const Q_Rect 
 	const float ymin = r.top < r.bottom ? r.top : r.bottom;
 	const float ymax = r.top < r.bottom ? r.bottom : r.top;
 
-	bool inside = true;
-	bool useX = true;
-	bool useY = true;
+	bool  inside = true;
+	bool  useX = true;
+	bool  useY = true;
 	float tx = 0.0f;
 	float ty = 0.0f;
 	if ( dx != 0.0f ) {
@@ -176,7 +176,7 @@ bool IntersectSegmentRect( float x0, float y0, float x1, float y1, const Q_Rect 
 	}
 
 	// Accepts the point at t when its small neighbourhood along the direction touches the rectangle.
-	auto accept = [&]( float t, Q_Point & p ) {
+	auto accept = [&]( float t, Q_Point &p ) {
 		p.Set( x0 + dx * t, y0 + dy * t );
 		const float ax = p.x - 0.005f * dx;
 		const float bx = p.x + 0.005f * dx;
@@ -189,8 +189,8 @@ bool IntersectSegmentRect( float x0, float y0, float x1, float y1, const Q_Rect 
 		return lox <= xmax && hix >= xmin && loy <= ymax && hiy >= ymin;
 	};
 
-	bool found = false;
-	float bestT = 0.0f;
+	bool	found = false;
+	float	bestT = 0.0f;
 	Q_Point best;
 	Q_Point p;
 	if ( useX && accept( tx, p ) ) {
@@ -210,7 +210,7 @@ bool IntersectSegmentRect( float x0, float y0, float x1, float y1, const Q_Rect 
 	return true;
 }
 
-bool TestSegmentRect( float x0, float y0, float x1, float y1, const Q_Rect & r ) {
+bool TestSegmentRect( float x0, float y0, float x1, float y1, const Q_Rect &r ) {
 	Q_Point scratch;
 	return IntersectSegmentRect( x0, y0, x1, y1, r, scratch );
 }

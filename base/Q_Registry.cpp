@@ -8,12 +8,12 @@
 
 namespace {
 
-win::HKEY	s_root = nullptr;
-win::HKEY	s_current = nullptr;
+win::HKEY s_root = nullptr;
+win::HKEY s_current = nullptr;
 
-const char	ROOT_CLASS[] = "TesmarObj";
+const char ROOT_CLASS[] = "TesmarObj";
 
-win::HKEY CreateKey( win::HKEY parent, const char * path, const char * className ) {
+win::HKEY CreateKey( win::HKEY parent, const char *path, const char *className ) {
 	win::HKEY key = nullptr;
 	if ( win::RegCreateKeyEx( parent, path, 0, className, win::REG_OPTION_NON_VOLATILE, win::KEY_ALL_ACCESS, nullptr,
 							  &key, nullptr ) != win::ERROR_SUCCESS ) {
@@ -23,7 +23,7 @@ win::HKEY CreateKey( win::HKEY parent, const char * path, const char * className
 }
 
 // Queries a REG_DWORD value into a zeroed buffer of the given size; the size received is written.
-bool QueryDword( const Q_String & name, uint8_t * bytes, win::DWORD capacity, win::DWORD & received ) {
+bool QueryDword( const Q_String &name, uint8_t *bytes, win::DWORD capacity, win::DWORD &received ) {
 	if ( s_current == nullptr ) {
 		return false;
 	}
@@ -33,12 +33,12 @@ bool QueryDword( const Q_String & name, uint8_t * bytes, win::DWORD capacity, wi
 		   type == win::REG_DWORD;
 }
 
-}
+} // namespace
 
 namespace Q_Registry {
 
-void Open( const Q_String & applicationName, float version ) {
-	char path[512];
+void Open( const Q_String &applicationName, float version ) {
+	char	  path[512];
 	const int length = std::snprintf( path, sizeof( path ), "Software\\Tesmar Studios\\%s\\Version %.1f",
 									  applicationName.GetNarrow(), static_cast<double>( version ) );
 	if ( length < 0 || length >= static_cast<int>( sizeof( path ) ) ) {
@@ -70,7 +70,7 @@ A sub-key still current is closed first, so opening one sub-key after
 another leaks no handle.
 ========================
 */
-void OpenSubKey( const Q_String & subKeyName ) {
+void OpenSubKey( const Q_String &subKeyName ) {
 	if ( s_root == nullptr ) {
 		return;
 	}
@@ -91,17 +91,17 @@ bool CloseSubKey() {
 	return true;
 }
 
-bool WriteInt( const Q_String & name, int32_t value ) {
+bool WriteInt( const Q_String &name, int32_t value ) {
 	if ( s_current == nullptr ) {
 		return false;
 	}
 	const uint32_t v = static_cast<uint32_t>( value );
-	const uint8_t bytes[4] = { uint8_t( v ), uint8_t( v >> 8 ), uint8_t( v >> 16 ), uint8_t( v >> 24 ) };
+	const uint8_t  bytes[4] = { uint8_t( v ), uint8_t( v >> 8 ), uint8_t( v >> 16 ), uint8_t( v >> 24 ) };
 	win::RegSetValueEx( s_current, name.GetNarrow(), 0, win::REG_DWORD, bytes, 4 );
 	return true;
 }
 
-bool WriteBool( const Q_String & name, bool value ) {
+bool WriteBool( const Q_String &name, bool value ) {
 	if ( s_current == nullptr ) {
 		return false;
 	}
@@ -110,21 +110,21 @@ bool WriteBool( const Q_String & name, bool value ) {
 	return true;
 }
 
-bool WriteString( const Q_String & name, const Q_String & text ) {
+bool WriteString( const Q_String &name, const Q_String &text ) {
 	if ( s_current == nullptr ) {
 		return false;
 	}
 	if ( text.IsEmpty() ) {
 		return true;
 	}
-	const char * narrow = text.GetNarrow();
+	const char *narrow = text.GetNarrow();
 	win::RegSetValueEx( s_current, name.GetNarrow(), 0, win::REG_SZ, reinterpret_cast<const uint8_t *>( narrow ),
 						static_cast<win::DWORD>( std::strlen( narrow ) + 1 ) );
 	return true;
 }
 
-bool ReadInt( const Q_String & name, int32_t & value ) {
-	uint8_t bytes[4] = {};
+bool ReadInt( const Q_String &name, int32_t &value ) {
+	uint8_t	   bytes[4] = {};
 	win::DWORD received = 0;
 	if ( !QueryDword( name, bytes, 4, received ) ) {
 		return false;
@@ -134,7 +134,7 @@ bool ReadInt( const Q_String & name, int32_t & value ) {
 	return true;
 }
 
-bool ReadFloat( const Q_String & name, float & value ) {
+bool ReadFloat( const Q_String &name, float &value ) {
 	int32_t bits = 0;
 	if ( !ReadInt( name, bits ) ) {
 		return false;
@@ -143,8 +143,8 @@ bool ReadFloat( const Q_String & name, float & value ) {
 	return true;
 }
 
-bool ReadBool( const Q_String & name, bool & value ) {
-	uint8_t byte = 0;
+bool ReadBool( const Q_String &name, bool &value ) {
+	uint8_t	   byte = 0;
 	win::DWORD received = 0;
 	if ( !QueryDword( name, &byte, 1, received ) || received != 1 ) {
 		return false;
@@ -157,4 +157,4 @@ bool IsOpen() {
 	return s_root != nullptr;
 }
 
-}
+} // namespace Q_Registry

@@ -27,31 +27,31 @@ class Q_String;
 namespace Q_Registry {
 
 // Creates or opens the root key; root and current key become that key (both stay null on failure).
-void			Open( const Q_String & applicationName, float version );
+void Open( const Q_String &applicationName, float version );
 // Closes the current sub-key if any, then the root; both become null.
-void			Close();
+void Close();
 // Creates or opens a sub-key of the root and makes it current (null when it cannot be opened).
-void			OpenSubKey( const Q_String & subKeyName );
+void OpenSubKey( const Q_String &subKeyName );
 // Closes the current sub-key and makes the root current; false when the root is current.
-bool			CloseSubKey();
+bool CloseSubKey();
 
 // Writes a 4-byte integer value (also a float's bits).
-bool			WriteInt( const Q_String & name, int32_t value );
+bool WriteInt( const Q_String &name, int32_t value );
 // Writes a one-byte boolean value.
-bool			WriteBool( const Q_String & name, bool value );
+bool WriteBool( const Q_String &name, bool value );
 // Writes a string value; an empty text writes nothing and returns true.
-bool			WriteString( const Q_String & name, const Q_String & text );
+bool WriteString( const Q_String &name, const Q_String &text );
 
 // Reads a REG_DWORD value of at most 4 bytes (a shorter one zero-extended).
-bool			ReadInt( const Q_String & name, int32_t & value );
+bool ReadInt( const Q_String &name, int32_t &value );
 // Reads a REG_DWORD value of at most 4 bytes as a float's bits.
-bool			ReadFloat( const Q_String & name, float & value );
+bool ReadFloat( const Q_String &name, float &value );
 // Reads a REG_DWORD value of exactly one byte.
-bool			ReadBool( const Q_String & name, bool & value );
+bool ReadBool( const Q_String &name, bool &value );
 
 // Returns true while a root key is open.
-bool			IsOpen();
+bool IsOpen();
 
-}
+} // namespace Q_Registry
 
 #endif

@@ -21,36 +21,36 @@
 
 class Q_RunningAverage {
 public:
-	uint32_t			window	= 0;
-	uint32_t			count	= 0;
-	float				average	= 0.0f;
-	float				sum		= 0.0f;
+	uint32_t window = 0;
+	uint32_t count = 0;
+	float	 average = 0.0f;
+	float	 sum = 0.0f;
 
 	// Zeroes all four fields.
-	void				Reset();
+	void  Reset();
 	// Sets the number of samples averaged.
-	void				SetWindow( uint32_t samples );
+	void  SetWindow( uint32_t samples );
 	// Adds a sample and returns the new average.
-	float				AddSample( float x );
+	float AddSample( float x );
 	// Returns the current average.
-	float				GetAverage() const { return average; }
+	float GetAverage() const { return average; }
 };
 
 class Q_RunningAverageInt {
 public:
-	uint32_t			window	= 0;
-	uint32_t			count	= 0;
-	uint32_t			average	= 0;
-	uint32_t			sum		= 0;
+	uint32_t window = 0;
+	uint32_t count = 0;
+	uint32_t average = 0;
+	uint32_t sum = 0;
 
 	// Zeroes all four fields.
-	void				Reset();
+	void	 Reset();
 	// Sets the number of samples averaged.
-	void				SetWindow( uint32_t samples );
+	void	 SetWindow( uint32_t samples );
 	// Adds a sample and returns the new average.
-	uint32_t			AddSample( uint32_t x );
+	uint32_t AddSample( uint32_t x );
 	// Returns the current average.
-	uint32_t			GetAverage() const { return average; }
+	uint32_t GetAverage() const { return average; }
 };
 
 #endif

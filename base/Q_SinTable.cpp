@@ -3,11 +3,11 @@
 #include <cfenv>
 #include <cmath>
 
-static float	s_sinTable[SINTABLE_ENTRIES];
-static bool		s_sinTableBuilt = false;
+static float s_sinTable[SINTABLE_ENTRIES];
+static bool	 s_sinTableBuilt = false;
 
-const float *	g_SinTable = nullptr;
-const float *	g_CosTable = nullptr;
+const float *g_SinTable = nullptr;
+const float *g_CosTable = nullptr;
 
 /*
 ========================

@@ -20,29 +20,29 @@
 ===============================================================================
 */
 
-constexpr int	SINTABLE_ENTRIES		= 4501;		// 0 to 450 degrees in tenths
-constexpr int	COSTABLE_OFFSET			= 900;		// cos x = sin( x + 90 degrees )
-constexpr float	SINTABLE_RADIANS_SCALE	= 572.9578f;	// tenths of a degree per radian
-constexpr float	SINTABLE_DEGREES_SCALE	= 57.29578f;	// degrees per radian
-constexpr float	SINTABLE_TENTHS_SCALE	= 10.0f;
+constexpr int	SINTABLE_ENTRIES = 4501;			// 0 to 450 degrees in tenths
+constexpr int	COSTABLE_OFFSET = 900;				// cos x = sin( x + 90 degrees )
+constexpr float SINTABLE_RADIANS_SCALE = 572.9578f; // tenths of a degree per radian
+constexpr float SINTABLE_DEGREES_SCALE = 57.29578f; // degrees per radian
+constexpr float SINTABLE_TENTHS_SCALE = 10.0f;
 
 // Fills the table once; later calls do nothing.
-void			BuildSinCosTables();
+void BuildSinCosTables();
 // Returns true once the table has been built.
-bool			SinCosTablesBuilt();
+bool SinCosTablesBuilt();
 
 // Interpolated sine of an angle in radians.
-float			TableSin( float radians );
+float TableSin( float radians );
 // Interpolated cosine of an angle in radians.
-float			TableCos( float radians );
+float TableCos( float radians );
 // Sine table entry for an angle in tenths of a degree, any value, no interpolation.
-float			TableSinTenths( int32_t tenths );
+float TableSinTenths( int32_t tenths );
 // Cosine table entry for an angle in tenths of a degree, any value, no interpolation.
-float			TableCosTenths( int32_t tenths );
+float TableCosTenths( int32_t tenths );
 // TableSinTenths of the angle in radians converted to tenths of a degree.
-float			TableSinCoarse( float radians );
+float TableSinCoarse( float radians );
 // TableCosTenths of the angle in radians converted to tenths of a degree.
-float			TableCosCoarse( float radians );
+float TableCosCoarse( float radians );
 
 /*
 ===============================================================================
@@ -52,8 +52,8 @@ float			TableCosCoarse( float radians );
 ===============================================================================
 */
 
-extern const float *	g_SinTable;		// entry 0 of the table; null before BuildSinCosTables
-extern const float *	g_CosTable;		// entry 900 of the table
+extern const float *g_SinTable; // entry 0 of the table; null before BuildSinCosTables
+extern const float *g_CosTable; // entry 900 of the table
 
 // Float to integer with the current SSE rounding mode.
 inline int32_t SinTable_ToInt( float x ) {
@@ -74,11 +74,11 @@ inline int32_t SinTable_WrapTenths( int32_t i ) {
 }
 
 inline float TableSinTenths( int32_t tenths ) {
-	return g_SinTable[ SinTable_WrapTenths( tenths ) ];
+	return g_SinTable[SinTable_WrapTenths( tenths )];
 }
 
 inline float TableCosTenths( int32_t tenths ) {
-	return g_CosTable[ SinTable_WrapTenths( tenths ) ];
+	return g_CosTable[SinTable_WrapTenths( tenths )];
 }
 
 inline float TableSinCoarse( float radians ) {
@@ -95,10 +95,10 @@ constexpr float SINTABLE_PRODUCT_LIMIT = 2147483520.0f;
 inline float TableSin( float radians ) {
 	const float a = radians * SINTABLE_RADIANS_SCALE;
 	if ( !( a > -SINTABLE_PRODUCT_LIMIT && a < SINTABLE_PRODUCT_LIMIT ) ) {
-		return g_SinTable[ 0 ];		// infinite, NaN or beyond any index
+		return g_SinTable[0]; // infinite, NaN or beyond any index
 	}
 	int32_t i = SinTable_ToInt( a );
-	float f = a - static_cast<float>( i );
+	float	f = a - static_cast<float>( i );
 	if ( a < 0.0f ) {
 		f = f + 1.0f;
 		i = i - 1;
@@ -109,17 +109,17 @@ inline float TableSin( float radians ) {
 	} else if ( i >= 4499 ) {
 		i = i % 3600;
 	}
-	const float * t = g_SinTable;
-	return t[ i ] + f * ( t[ i + 1 ] - t[ i ] );
+	const float *t = g_SinTable;
+	return t[i] + f * ( t[i + 1] - t[i] );
 }
 
 inline float TableCos( float radians ) {
 	const float a = radians * SINTABLE_RADIANS_SCALE;
 	if ( !( a > -SINTABLE_PRODUCT_LIMIT && a < SINTABLE_PRODUCT_LIMIT ) ) {
-		return g_CosTable[ 0 ];
+		return g_CosTable[0];
 	}
 	int32_t i = SinTable_ToInt( a );
-	float f = a - static_cast<float>( i );
+	float	f = a - static_cast<float>( i );
 	if ( a < 0.0f ) {
 		f = f + 1.0f;
 		i = i - 1;
@@ -133,8 +133,8 @@ inline float TableCos( float radians ) {
 	} else if ( i >= 3600 ) {
 		i = i % 3600;
 	}
-	const float * t = g_CosTable;
-	return t[ i ] + f * ( t[ i + 1 ] - t[ i ] );
+	const float *t = g_CosTable;
+	return t[i] + f * ( t[i + 1] - t[i] );
 }
 
 #endif

@@ -21,18 +21,18 @@
 */
 
 struct Q_HermiteBasis {
-	float			h00;		// 2t^3 - 3t^2 + 1
-	float			h01;		// 3t^2 - 2t^3
-	float			h10;		// t^3 - 2t^2 + t
-	float			h11;		// t^3 - t^2
+	float h00; // 2t^3 - 3t^2 + 1
+	float h01; // 3t^2 - 2t^3
+	float h10; // t^3 - 2t^2 + t
+	float h11; // t^3 - t^2
 };
 
-					// Basis of the local parameter t (t^2 and t^3 rounded to float).
-Q_HermiteBasis		SplineBasis( float t );
-					// Segment d and local t of key parameter s for a spline of count >= 2 keys.
-void				SplineSegment( float s, uint32_t count, uint32_t & d, float & t );
-					// Key parameter of the fraction u (clamped to 0..1) with equal shares per segment.
-float				SplineEqualShareParameter( float u, uint32_t count );
+// Basis of the local parameter t (t^2 and t^3 rounded to float).
+Q_HermiteBasis SplineBasis( float t );
+// Segment d and local t of key parameter s for a spline of count >= 2 keys.
+void		   SplineSegment( float s, uint32_t count, uint32_t &d, float &t );
+// Key parameter of the fraction u (clamped to 0..1) with equal shares per segment.
+float		   SplineEqualShareParameter( float u, uint32_t count );
 
 /*
 ================
@@ -41,64 +41,65 @@ Q_SplineKeys
 Keys of a spline in index order.
 ================
 */
-template <class T> class Q_SplineKeys {
+template <class T>
+class Q_SplineKeys {
 public:
-					Q_SplineKeys() : keys( nullptr ), count( 0 ), capacity( 0 ) {}
-					Q_SplineKeys( const Q_SplineKeys & other ) : keys( nullptr ), count( 0 ), capacity( 0 ) { *this = other; }
-					~Q_SplineKeys() { Clear(); }
+	Q_SplineKeys() : keys( nullptr ), count( 0 ), capacity( 0 ) {}
+	Q_SplineKeys( const Q_SplineKeys &other ) : keys( nullptr ), count( 0 ), capacity( 0 ) { *this = other; }
+	~Q_SplineKeys() { Clear(); }
 
-	Q_SplineKeys &	operator=( const Q_SplineKeys & other ) {
+	Q_SplineKeys &operator=( const Q_SplineKeys &other ) {
 		if ( this != &other ) {
 			Clear();
 			for ( uint32_t i = 0; i < other.count; i++ ) {
-				Append( other.keys[ i ] );
+				Append( other.keys[i] );
 			}
 		}
 		return *this;
 	}
 
-	void			Clear() {
+	void Clear() {
 		delete[] keys;
 		keys = nullptr;
 		count = 0;
 		capacity = 0;
 	}
 
-	T &				Append( const T & key ) {
+	T &Append( const T &key ) {
 		if ( count == capacity ) {
-			T * grown = new T[ capacity + 16 ];
+			T *grown = new T[capacity + 16];
 			for ( uint32_t i = 0; i < count; i++ ) {
-				grown[ i ] = keys[ i ];
+				grown[i] = keys[i];
 			}
 			delete[] keys;
 			keys = grown;
 			capacity += 16;
 		}
-		keys[ count ] = key;
-		return keys[ count++ ];
+		keys[count] = key;
+		return keys[count++];
 	}
 
-	uint32_t		Count() const { return count; }
-	T &				operator[]( uint32_t i ) { return keys[ i ]; }
-	const T &		operator[]( uint32_t i ) const { return keys[ i ]; }
+	uint32_t Count() const { return count; }
+	T		&operator[]( uint32_t i ) { return keys[i]; }
+	const T &operator[]( uint32_t i ) const { return keys[i]; }
 
-					// The first key with this index, null when none.
-	T *				Find( uint32_t index ) const {
-		if ( index < count && keys[ index ].index == index ) {
-			return &keys[ index ];
+	// The first key with this index, null when none.
+	T *Find( uint32_t index ) const {
+		if ( index < count && keys[index].index == index ) {
+			return &keys[index];
 		}
 		for ( uint32_t i = 0; i < count; i++ ) {
-			if ( keys[ i ].index == index ) {
-				return &keys[ i ];
+			if ( keys[i].index == index ) {
+				return &keys[i];
 			}
 		}
 		return nullptr;
 	}
 
 private:
-	T *				keys;
-	uint32_t		count;
-	uint32_t		capacity;
+	T		*keys;
+	uint32_t count;
+	uint32_t capacity;
 };
 
 #endif

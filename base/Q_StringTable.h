@@ -12,22 +12,22 @@
 
 class Q_StringTable {
 public:
-                        Q_StringTable();
-                        ~Q_StringTable();
-                        Q_StringTable(const Q_StringTable&) = delete;
-    Q_StringTable&      operator=(const Q_StringTable&) = delete;
+	Q_StringTable();
+	~Q_StringTable();
+	Q_StringTable( const Q_StringTable & ) = delete;
+	Q_StringTable &operator=( const Q_StringTable & ) = delete;
 
-    // Builds the table from an unpacked block; false (table empty) when the block is malformed.
-    bool                Load(const uint8_t* block, uint32_t blockSize);
-    // Frees the strings; the table is empty.
-    void                Clear();
-    // Bisection with the case-insensitive comparison; false when the key is absent.
-    bool                Find(const Q_String& key, uint32_t* index) const;
-    // String `index`, or null beyond the count.
-    const Q_String*     Get(uint32_t index) const;
-    uint32_t            GetCount() const { return count; }
+	// Builds the table from an unpacked block; false (table empty) when the block is malformed.
+	bool			Load( const uint8_t *block, uint32_t blockSize );
+	// Frees the strings; the table is empty.
+	void			Clear();
+	// Bisection with the case-insensitive comparison; false when the key is absent.
+	bool			Find( const Q_String &key, uint32_t *index ) const;
+	// String `index`, or null beyond the count.
+	const Q_String *Get( uint32_t index ) const;
+	uint32_t		GetCount() const { return count; }
 
 private:
-    Q_String*           strings;
-    uint32_t            count;
+	Q_String *strings;
+	uint32_t  count;
 };

@@ -9,22 +9,22 @@
 #include "base/Q_FixedString.h"
 #include "platform/win/WinTime.h"
 
-extern const char* const g_WeekdayNames[7];
-extern const char* const g_MonthNames[13];
-extern const char* const g_AmPmNames[2];
+extern const char *const g_WeekdayNames[7];
+extern const char *const g_MonthNames[13];
+extern const char *const g_AmPmNames[2];
 
 // The local time of day of a UTC time in the given style.
-Q_FixedString255 FormatTimeText(int style, win::SYSTEMTIME utc);
+Q_FixedString255 FormatTimeText( int style, win::SYSTEMTIME utc );
 
 // The local date of a UTC time in the given style.
-Q_FixedString255 FormatDateText(int style, win::SYSTEMTIME utc);
+Q_FixedString255 FormatDateText( int style, win::SYSTEMTIME utc );
 
 // Out := the date of the file's last write in the given style; false when the file cannot be opened.
-bool GetFileDateText(const Q_String& path, int style, Q_String& out);
+bool GetFileDateText( const Q_String &path, int style, Q_String &out );
 
 // Out := the time of the file's last write in the given style; false when the file cannot be opened.
-bool GetFileTimeText(const Q_String& path, int style, Q_String& out);
+bool GetFileTimeText( const Q_String &path, int style, Q_String &out );
 
 // The same texts for a time that is already local.
-Q_FixedString255 FormatLocalTimeText(int style, const win::SYSTEMTIME& local);
-Q_FixedString255 FormatLocalDateText(int style, const win::SYSTEMTIME& local);
+Q_FixedString255 FormatLocalTimeText( int style, const win::SYSTEMTIME &local );
+Q_FixedString255 FormatLocalDateText( int style, const win::SYSTEMTIME &local );

@@ -70,9 +70,9 @@ int64_t Q_Timer::GetMicroseconds() {
 	}
 	win::EnterCriticalSection( &lock );
 	const int64_t now = ReadMicroseconds();
-	uint64_t step = static_cast<uint64_t>( now ) - static_cast<uint64_t>( lastReading );
+	uint64_t	  step = static_cast<uint64_t>( now ) - static_cast<uint64_t>( lastReading );
 	if ( now < lastReading ) {
-		step += static_cast<uint64_t>( INT64_LARGEST );		// the counter wrapped past the largest signed value
+		step += static_cast<uint64_t>( INT64_LARGEST ); // the counter wrapped past the largest signed value
 	}
 	total = static_cast<int64_t>( static_cast<uint64_t>( total ) + step );
 	lastReading = now;

@@ -86,7 +86,7 @@ In exact integer arithmetic: single-precision steps lose up to a second to
 rounding (3,723,000 ms came out as 1:02:02).
 ========================
 */
-void SplitMilliseconds( uint32_t milliseconds, uint32_t & hours, uint32_t & minutes, uint32_t & seconds ) {
+void SplitMilliseconds( uint32_t milliseconds, uint32_t &hours, uint32_t &minutes, uint32_t &seconds ) {
 	hours = milliseconds / 3600000u;
 	minutes = ( milliseconds % 3600000u ) / 60000u;
 	seconds = ( milliseconds % 60000u ) / 1000u;

@@ -16,20 +16,20 @@
 */
 
 // Returns the current performance count; 0 when there is no counter.
-int64_t			ReadPerformanceCounter();
+int64_t	 ReadPerformanceCounter();
 // Returns the seconds from start to end; an end before the start counts one more count back. 0 without a counter.
-float			CounterSeconds( int64_t start, int64_t end );
+float	 CounterSeconds( int64_t start, int64_t end );
 // Returns CounterSeconds( start, ReadPerformanceCounter() ).
-float			CounterSecondsSince( int64_t start );
+float	 CounterSecondsSince( int64_t start );
 // Returns the millisecond tick count.
-uint32_t		ReadTickCount();
+uint32_t ReadTickCount();
 // Returns the ticks from a to b: b - a, or across the wrap one less than the modular difference.
-uint32_t		TickDifference( uint32_t a, uint32_t b );
+uint32_t TickDifference( uint32_t a, uint32_t b );
 // Returns the smallest power of two >= n; 1 for n <= 1, and 2^31 for every n above 2^31.
-uint32_t		NextPowerOfTwo( uint32_t n );
+uint32_t NextPowerOfTwo( uint32_t n );
 // Returns the greatest common divisor of a and b; 0 when either is 0.
-uint32_t		GreatestCommonDivisor( uint32_t a, uint32_t b );
+uint32_t GreatestCommonDivisor( uint32_t a, uint32_t b );
 // Splits milliseconds into whole hours (not limited to 24), minutes and seconds; the rest is dropped.
-void			SplitMilliseconds( uint32_t milliseconds, uint32_t & hours, uint32_t & minutes, uint32_t & seconds );
+void	 SplitMilliseconds( uint32_t milliseconds, uint32_t &hours, uint32_t &minutes, uint32_t &seconds );
 
 #endif

@@ -33,69 +33,69 @@ class Q_File;
 class Q_ByteReader;
 
 struct Q_VectorSplineKey {
-	uint32_t		index;
-	Q_Vector		position;
-	float			cumulativeLength;
-	Q_Vector		inTangent;
-	Q_Vector		outTangent;
-	Q_Vector		tangent;
-	float			tension;
-	float			continuity;
-	float			bias;
+	uint32_t index;
+	Q_Vector position;
+	float	 cumulativeLength;
+	Q_Vector inTangent;
+	Q_Vector outTangent;
+	Q_Vector tangent;
+	float	 tension;
+	float	 continuity;
+	float	 bias;
 
-					Q_VectorSplineKey();
+	Q_VectorSplineKey();
 };
 
 class Q_VectorSpline {
 public:
-	static const uint32_t	TABLE_COLUMNS = 100;
-	static const uint32_t	FILE_VERSION = 101;
+	static const uint32_t TABLE_COLUMNS = 100;
+	static const uint32_t FILE_VERSION = 101;
 
-					Q_VectorSpline();
-					Q_VectorSpline( const Q_VectorSpline & other );
-					~Q_VectorSpline();
-	Q_VectorSpline &	operator=( const Q_VectorSpline & other );
+	Q_VectorSpline();
+	Q_VectorSpline( const Q_VectorSpline &other );
+	~Q_VectorSpline();
+	Q_VectorSpline &operator=( const Q_VectorSpline &other );
 
-	void			Reset();							// no keys, no table, flag 0, kind 0, owner 1000
-	void			SetArcLengthMode( bool flag );
-	void			SetKind( uint32_t kind );
-	void			SetOwnerValue( uint32_t value );
-	bool			GetArcLengthMode() const;
-	uint32_t		GetKind() const;
-	uint32_t		GetOwnerValue() const;
-	float			GetTotalLength() const;
-	uint32_t		GetKeyCount() const;
-	bool			HasArcLengthTable() const;
-	const float *	GetArcLengthRow( uint32_t segment ) const;	// null when there is no such row
+	void		 Reset(); // no keys, no table, flag 0, kind 0, owner 1000
+	void		 SetArcLengthMode( bool flag );
+	void		 SetKind( uint32_t kind );
+	void		 SetOwnerValue( uint32_t value );
+	bool		 GetArcLengthMode() const;
+	uint32_t	 GetKind() const;
+	uint32_t	 GetOwnerValue() const;
+	float		 GetTotalLength() const;
+	uint32_t	 GetKeyCount() const;
+	bool		 HasArcLengthTable() const;
+	const float *GetArcLengthRow( uint32_t segment ) const; // null when there is no such row
 
-	uint32_t		AddKey( const Q_Vector & position );		// drops the table; returns the new index
-	Q_VectorSplineKey *	FindKey( uint32_t index ) const;		// null when none
+	uint32_t		   AddKey( const Q_Vector &position ); // drops the table; returns the new index
+	Q_VectorSplineKey *FindKey( uint32_t index ) const;	   // null when none
 
-	void			PrepareTangents( bool rebuild );			// then the table when rebuild and the flag are set
-	void			BuildArcLengthTable();
-	void			FreeArcLengthTable();
+	void PrepareTangents( bool rebuild ); // then the table when rebuild and the flag are set
+	void BuildArcLengthTable();
+	void FreeArcLengthTable();
 
-					// Point at key parameter s (clamped); false with fewer than two keys or a missing key.
-	bool			EvaluateAtParameter( float s, Q_Vector & out ) const;
-					// Point at fraction u of the path (clamped), by arc length when the flag is set.
-	bool			Evaluate( float u, Q_Vector & out ) const;
-	float			GetParameterAtLength( float d ) const;		// 0 without a table
-	float			GetParameterAtFraction( float u ) const;
+	// Point at key parameter s (clamped); false with fewer than two keys or a missing key.
+	bool  EvaluateAtParameter( float s, Q_Vector &out ) const;
+	// Point at fraction u of the path (clamped), by arc length when the flag is set.
+	bool  Evaluate( float u, Q_Vector &out ) const;
+	float GetParameterAtLength( float d ) const; // 0 without a table
+	float GetParameterAtFraction( float u ) const;
 
-	bool			ReadFromFile( Q_File & file );
-	bool			ReadBody( Q_File & file );
+	bool ReadFromFile( Q_File &file );
+	bool ReadBody( Q_File &file );
 
 private:
-	bool			ReadBody( Q_ByteReader & reader );
-	void			CopyTable( const Q_VectorSpline & other );
+	bool ReadBody( Q_ByteReader &reader );
+	void CopyTable( const Q_VectorSpline &other );
 
-	uint8_t			arcLengthFlag;
-	uint32_t		kind;
-	uint32_t		ownerValue;
-	float *			table;				// tableRows x TABLE_COLUMNS, or null
-	uint32_t		tableRows;
-	float			totalLength;
-	Q_SplineKeys<Q_VectorSplineKey>	keys;
+	uint8_t							arcLengthFlag;
+	uint32_t						kind;
+	uint32_t						ownerValue;
+	float						   *table; // tableRows x TABLE_COLUMNS, or null
+	uint32_t						tableRows;
+	float							totalLength;
+	Q_SplineKeys<Q_VectorSplineKey> keys;
 };
 
 #endif

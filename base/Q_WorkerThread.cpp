@@ -7,13 +7,13 @@ namespace {
 
 // A synchronous call, on the caller's stack until its event is signalled.
 struct workerCall_t {
-	win::HANDLE		done;
-	Q_WorkerProc	proc;
-	uintptr_t		a;
-	uintptr_t		b;
+	win::HANDLE	 done;
+	Q_WorkerProc proc;
+	uintptr_t	 a;
+	uintptr_t	 b;
 };
 
-}
+} // namespace
 
 Q_WorkerThread::Q_WorkerThread()
 	: threadId( 0 ), thread( nullptr ), startedEvent( nullptr ), stoppedEvent( nullptr ), paused( false ),
@@ -156,7 +156,7 @@ bool Q_WorkerThread::Call( Q_WorkerProc proc, uintptr_t a, uintptr_t b ) {
 }
 
 void Q_WorkerThread::CallApc( uintptr_t p ) {
-	workerCall_t * const record = reinterpret_cast<workerCall_t *>( p );
+	workerCall_t *const record = reinterpret_cast<workerCall_t *>( p );
 	record->proc( record->a, record->b );
 	win::SetEvent( record->done );
 }
@@ -175,7 +175,7 @@ The list's cursor moves on before each job runs, so a job may remove itself
 void Q_WorkerThread::RunPass() {
 	win::EnterCriticalSection( &section );
 	if ( !paused && !stopRequested ) {
-		const Q_WorkerJob * job = jobs.GetFirst();
+		const Q_WorkerJob *job = jobs.GetFirst();
 		while ( job != nullptr ) {
 			const Q_WorkerJob current = *job;
 			jobs.GetNext();
@@ -187,8 +187,8 @@ void Q_WorkerThread::RunPass() {
 	win::LeaveCriticalSection( &section );
 }
 
-unsigned Q_WorkerThread::ThreadMain( void * p ) {
-	Q_WorkerThread * const worker = static_cast<Q_WorkerThread *>( p );
+unsigned Q_WorkerThread::ThreadMain( void *p ) {
+	Q_WorkerThread *const worker = static_cast<Q_WorkerThread *>( p );
 	worker->threadId = win::GetCurrentThreadId();
 	win::SetEvent( worker->startedEvent );
 	while ( !worker->stopRequested ) {

@@ -33,61 +33,61 @@
 typedef void ( *Q_WorkerProc )( uintptr_t a, uintptr_t b );
 
 struct Q_WorkerJob {
-	Q_WorkerProc		proc;
-	uintptr_t			a;
-	uintptr_t			b;
+	Q_WorkerProc proc;
+	uintptr_t	 a;
+	uintptr_t	 b;
 };
 
 class Q_WorkerThread {
 public:
-	typedef Q_ValueList<Q_WorkerJob>::Node * jobHandle_t;
+	typedef Q_ValueList<Q_WorkerJob>::Node *jobHandle_t;
 
-						Q_WorkerThread();
-						~Q_WorkerThread();
+	Q_WorkerThread();
+	~Q_WorkerThread();
 
 	// Creates the thread and returns once it runs; false when one exists or creation fails (the jobs are then dropped).
-	bool				Start( bool startPaused, uint32_t idleWaitMilliseconds );
+	bool Start( bool startPaused, uint32_t idleWaitMilliseconds );
 	// Ends the thread after its current pass or call, waits for it and drops every job; nothing without a thread.
-	void				Stop();
+	void Stop();
 
 	// Appends a job at the end of the list and returns its handle; null for a null procedure.
-	jobHandle_t			AddJob( Q_WorkerProc proc, uintptr_t a, uintptr_t b );
+	jobHandle_t AddJob( Q_WorkerProc proc, uintptr_t a, uintptr_t b );
 	// Unlinks the job from the list.
-	void				RemoveJob( jobHandle_t job );
+	void		RemoveJob( jobHandle_t job );
 	// Makes the following passes run no jobs.
-	void				Pause();
+	void		Pause();
 	// Lets the following passes run the jobs again.
-	void				Resume();
+	void		Resume();
 
 	// Returns true when called on the worker thread.
-	bool				IsWorkerThread() const;
+	bool IsWorkerThread() const;
 	// Runs proc( a, b ) on the worker thread and returns once it has finished;
 	// false without a thread, without a procedure, or when the call cannot be queued.
-	bool				Call( Q_WorkerProc proc, uintptr_t a, uintptr_t b );
+	bool Call( Q_WorkerProc proc, uintptr_t a, uintptr_t b );
 
 	// Returns true while a thread runs.
-	bool				IsRunning() const { return thread != nullptr; }
+	bool		 IsRunning() const { return thread != nullptr; }
 	// Returns the number of jobs in the list.
-	unsigned int		GetJobCount();
+	unsigned int GetJobCount();
 
 private:
 	static constexpr unsigned int JOB_BLOCK_SIZE = 4;
 
-	std::atomic<uint32_t>	threadId;
-	win::HANDLE				thread;
-	win::HANDLE				startedEvent;
-	win::HANDLE				stoppedEvent;
-	win::CRITICAL_SECTION	section;
-	std::atomic<bool>		paused;
-	std::atomic<bool>		stopRequested;
-	uint32_t				idleWait;
+	std::atomic<uint32_t>	 threadId;
+	win::HANDLE				 thread;
+	win::HANDLE				 startedEvent;
+	win::HANDLE				 stoppedEvent;
+	win::CRITICAL_SECTION	 section;
+	std::atomic<bool>		 paused;
+	std::atomic<bool>		 stopRequested;
+	uint32_t				 idleWait;
 	Q_ValueList<Q_WorkerJob> jobs;
 
-	void				Reset();
-	void				RunPass();
-	static unsigned		ThreadMain( void * worker );
-	static void			CallApc( uintptr_t record );
-	static void			WakeApc( uintptr_t unused );
+	void			Reset();
+	void			RunPass();
+	static unsigned ThreadMain( void *worker );
+	static void		CallApc( uintptr_t record );
+	static void		WakeApc( uintptr_t unused );
 };
 
 #endif

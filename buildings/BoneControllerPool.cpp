@@ -1,6 +1,6 @@
 #include "buildings/BoneControllerPool.h"
 
-BoneControllerPool	g_BoneControllerPool;
+BoneControllerPool g_BoneControllerPool;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "buildings/BuildingManager.h"
 
-BuildingManager	g_BuildingManager;
+BuildingManager g_BuildingManager;
 
 /*
 ================

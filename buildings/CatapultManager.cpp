@@ -1,6 +1,6 @@
 #include "buildings/CatapultManager.h"
 
-CatapultManager	g_CatapultManager;
+CatapultManager g_CatapultManager;
 
 /*
 ================

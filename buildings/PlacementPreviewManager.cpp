@@ -1,6 +1,6 @@
 #include "buildings/PlacementPreviewManager.h"
 
-PlacementPreviewManager	g_PlacementPreviewManager;
+PlacementPreviewManager g_PlacementPreviewManager;
 
 /*
 ================

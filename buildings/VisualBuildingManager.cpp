@@ -1,6 +1,6 @@
 #include "buildings/VisualBuildingManager.h"
 
-VisualBuildingManager	g_VisualBuildingManager;
+VisualBuildingManager g_VisualBuildingManager;
 
 /*
 ================

@@ -4,20 +4,20 @@
 #include "base/Q_File.h"
 #include "base/Q_PathString.h"
 
-DatabaseRecord *	g_DatabaseTables[DB_NUM_TABLES];
-uint32_t			g_DatabaseRowCounts[DB_NUM_TABLES];
-uint32_t			g_DatabaseTableLengths[DB_NUM_TABLES];
-bool				g_DatabaseLoaded = false;
-Q_String			g_DatabasePath;
-Q_String *			g_DatabaseTableNames = nullptr;
-Q_String *			g_DatabaseTablePaths = nullptr;
-uint32_t			g_DatabaseNumTableFiles = 0;
+DatabaseRecord *g_DatabaseTables[DB_NUM_TABLES];
+uint32_t		g_DatabaseRowCounts[DB_NUM_TABLES];
+uint32_t		g_DatabaseTableLengths[DB_NUM_TABLES];
+bool			g_DatabaseLoaded = false;
+Q_String		g_DatabasePath;
+Q_String	   *g_DatabaseTableNames = nullptr;
+Q_String	   *g_DatabaseTablePaths = nullptr;
+uint32_t		g_DatabaseNumTableFiles = 0;
 
-static const uint32_t	MAIN_FIRST_VERSION = 100;
-static const uint32_t	MAIN_LAST_VERSION = 102;
-static const uint32_t	TABLE_FIRST_VERSION = 100;
-static const uint32_t	TABLE_LAST_VERSION = 106;
-static const uint32_t	TABLE_HEADER_BYTES = 40;
+static const uint32_t MAIN_FIRST_VERSION = 100;
+static const uint32_t MAIN_LAST_VERSION = 102;
+static const uint32_t TABLE_FIRST_VERSION = 100;
+static const uint32_t TABLE_LAST_VERSION = 106;
+static const uint32_t TABLE_HEADER_BYTES = 40;
 
 /*
 ================
@@ -27,7 +27,7 @@ Reads the whole disk file at path into a new block (freed by the caller
 with delete[]); false when it cannot be opened or read.
 ================
 */
-static bool ReadWholeFile( const Q_String & path, uint8_t *& block, uint32_t & size ) {
+static bool ReadWholeFile( const Q_String &path, uint8_t *&block, uint32_t &size ) {
 	block = nullptr;
 	size = 0;
 	Q_File disk;
@@ -50,7 +50,7 @@ DatLoader::Load
 Unloads, then opens the database at path; true when every table has loaded.
 ================
 */
-bool DatLoader::Load( const Q_String & path ) {
+bool DatLoader::Load( const Q_String &path ) {
 	Unload();
 	if ( !OpenDatabase( path ) ) {
 		return false;
@@ -91,18 +91,18 @@ DatLoader::OpenDatabase
 Reads the main file's version and, through its table list, every table.
 ================
 */
-bool DatLoader::OpenDatabase( const Q_String & path ) {
+bool DatLoader::OpenDatabase( const Q_String &path ) {
 	g_DatabasePath = path;
-	uint8_t * block;
+	uint8_t *block;
 	uint32_t size;
 	if ( !ReadWholeFile( path, block, size ) ) {
 		return false;
 	}
 	Q_File file;
 	file.OpenMemory( block, size, true );
-	uint32_t version = 0;
+	uint32_t	 version = 0;
 	Q_ByteReader reader( file );
-	const bool versionRead = reader.ReadU32( version );
+	const bool	 versionRead = reader.ReadU32( version );
 	reader.Release();
 	if ( !versionRead || version < MAIN_FIRST_VERSION || version > MAIN_LAST_VERSION ) {
 		file.Close();
@@ -121,9 +121,9 @@ Returns the folder of the main file's path (held as a path string of 260
 characters) with its last backslash, or an empty text when it has none.
 ================
 */
-static void TableFolder( const Q_String & mainPath, Q_String & folder ) {
+static void TableFolder( const Q_String &mainPath, Q_String &folder ) {
 	const Q_PathString path( mainPath );
-	unsigned int length = path.GetLength();
+	unsigned int	   length = path.GetLength();
 	if ( length > 0 && path[length - 1] == u'\\' ) {
 		length--;
 	}
@@ -149,7 +149,7 @@ Reads the list of table files, builds their names and paths and loads the
 tables. The list must name at least DB_NUM_TABLES files.
 ================
 */
-bool DatLoader::ReadTableList( Q_File & file ) {
+bool DatLoader::ReadTableList( Q_File &file ) {
 	if ( !file.IsOpen() ) {
 		return false;
 	}
@@ -157,15 +157,15 @@ bool DatLoader::ReadTableList( Q_File & file ) {
 	TableFolder( g_DatabasePath, folder );
 	const Q_String extension( u".tzr" );
 
-	uint64_t listPos = 0;
+	uint64_t	 listPos = 0;
 	Q_ByteReader head( file );
-	const bool posRead = head.ReadU64( listPos );
+	const bool	 posRead = head.ReadU64( listPos );
 	head.Release();
 	if ( !posRead || !file.Seek( listPos ) ) {
 		return false;
 	}
 	Q_ByteReader list( file );
-	uint32_t count = 0;
+	uint32_t	 count = 0;
 	if ( !list.ReadU32( count ) ) {
 		return false;
 	}
@@ -200,10 +200,10 @@ Reads table t from its file's bytes: header, rows position, count and rows.
 The array is kept at least as long as the table's callers walk.
 ================
 */
-static bool LoadTable( int t, const uint8_t * bytes, uint32_t size ) {
+static bool LoadTable( int t, const uint8_t *bytes, uint32_t size ) {
 	Q_ByteReader head( bytes, size );
-	uint32_t version = 0;
-	uint64_t rowsPos = 0;
+	uint32_t	 version = 0;
+	uint64_t	 rowsPos = 0;
 	if ( !head.ReadU32( version ) || !head.Skip( TABLE_HEADER_BYTES - 4 ) ) {
 		return false;
 	}
@@ -222,9 +222,9 @@ static bool LoadTable( int t, const uint8_t * bytes, uint32_t size ) {
 	if ( count > DB_MAX_TABLE_ROWS || !rows.CanRead( (uint64_t)count * 5 ) ) {
 		return false;
 	}
-	const DbTableInfo & info = DbGetTableInfo( t );
-	const DbRowSchema & schema = info.Schema();
-	const uint32_t length = count > info.minRows ? count : info.minRows;
+	const DbTableInfo &info = DbGetTableInfo( t );
+	const DbRowSchema &schema = info.Schema();
+	const uint32_t	   length = count > info.minRows ? count : info.minRows;
 	if ( length == 0 ) {
 		return true;
 	}
@@ -251,7 +251,7 @@ bool LoadDatabaseTables() {
 		return false;
 	}
 	for ( int t = 0; t < DB_NUM_TABLES; t++ ) {
-		uint8_t * bytes;
+		uint8_t *bytes;
 		uint32_t size;
 		if ( !ReadWholeFile( g_DatabaseTablePaths[t], bytes, size ) ) {
 			return false;

@@ -24,10 +24,10 @@ struct DbRowSchema;
 */
 
 struct DatabaseRecord {
-	uint32_t		id;
-	uint8_t			present;
+	uint32_t id;
+	uint8_t	 present;
 
-	bool			IsPresent() const { return present != 0; }
+	bool IsPresent() const { return present != 0; }
 };
 
 // The bits of a 4-byte value read as a float, for columns that a table reads as floats.

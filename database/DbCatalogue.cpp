@@ -13,6 +13,7 @@ The catalogue: table t's row class, its field count in the file (id and flag
 included) and the rows its callers walk (0 for tables that nothing reads).
 ================
 */
+// clang-format off
 static const DbTableInfo s_tables[DB_NUM_TABLES] = {
 	{ &NameThreeValueRecord::Schema,            6,	0 },
 	{ &NameTwoValueRecord::Schema,              5,	0 },
@@ -162,6 +163,7 @@ static const DbTableInfo s_tables[DB_NUM_TABLES] = {
 	{ &OneValueRecord::Schema,                  3,	1 },	// GetTable145Row
 	{ &IdRecord::Schema,                        2,	0 },
 };
+// clang-format on
 
 /*
 ================
@@ -170,6 +172,6 @@ DbGetTableInfo
 Returns the catalogue entry of table t (0 to DB_NUM_TABLES - 1).
 ================
 */
-const DbTableInfo & DbGetTableInfo( int table ) {
+const DbTableInfo &DbGetTableInfo( int table ) {
 	return s_tables[table];
 }

@@ -23,12 +23,12 @@
 const int DB_NUM_TABLES = 147;
 
 struct DbTableInfo {
-	const DbRowSchema &	( *Schema )();
-	int					numFileFields;		// fields in the file, id and flag included
-	uint32_t			minRows;			// rows the callers walk; 0: nothing reads the table
+	const DbRowSchema &( *Schema )();
+	int		 numFileFields; // fields in the file, id and flag included
+	uint32_t minRows;		// rows the callers walk; 0: nothing reads the table
 };
 
 // Returns the catalogue entry of table t, 0 to DB_NUM_TABLES - 1.
-const DbTableInfo &		DbGetTableInfo( int table );
+const DbTableInfo &DbGetTableInfo( int table );
 
 #endif

@@ -12,7 +12,7 @@ DbRowSchema::FindField
 Returns the field of that name, or null.
 ================
 */
-const DbField * DbRowSchema::FindField( const char * name ) const {
+const DbField *DbRowSchema::FindField( const char *name ) const {
 	for ( int i = 0; i < numFields; i++ ) {
 		if ( std::strcmp( fields[i].name, name ) == 0 ) {
 			return &fields[i];
@@ -43,7 +43,7 @@ DbReadRow
 Reads the id and the present flag, then every field of a present row in order.
 ================
 */
-bool DbReadRow( const DbRowSchema & schema, DatabaseRecord * row, Q_ByteReader & reader ) {
+bool DbReadRow( const DbRowSchema &schema, DatabaseRecord *row, Q_ByteReader &reader ) {
 	if ( !reader.ReadU32( row->id ) || !reader.ReadU8( row->present ) ) {
 		return false;
 	}
@@ -51,14 +51,16 @@ bool DbReadRow( const DbRowSchema & schema, DatabaseRecord * row, Q_ByteReader &
 		return true;
 	}
 	for ( int i = 0; i < schema.numFields; i++ ) {
-		const DbField & field = schema.fields[i];
-		void * member = field.Address( row );
-		bool read;
+		const DbField &field = schema.fields[i];
+		void		  *member = field.Address( row );
+		bool		   read;
+		// clang-format off
 		switch ( field.kind ) {
 			case DbFieldKind::String:	read = reader.ReadString( *static_cast<Q_String *>( member ) ); break;
 			case DbFieldKind::Float:	read = reader.ReadFloat( *static_cast<float *>( member ) ); break;
 			default:					read = reader.ReadS32( *static_cast<int32_t *>( member ) ); break;
 		}
+		// clang-format on
 		if ( !read ) {
 			return false;
 		}
@@ -74,9 +76,9 @@ Reads a row through a byte reader over the file and leaves the file's
 position after it.
 ================
 */
-bool DbReadRowFromFile( const DbRowSchema & schema, DatabaseRecord * row, Q_File & file ) {
+bool DbReadRowFromFile( const DbRowSchema &schema, DatabaseRecord *row, Q_File &file ) {
 	Q_ByteReader reader( file );
-	const bool read = DbReadRow( schema, row, reader );
+	const bool	 read = DbReadRow( schema, row, reader );
 	reader.Release();
 	return read;
 }

@@ -2,18 +2,18 @@
 
 #include "database/DatLoader.h"
 
-StartupList		g_SideUnitTypes[3];
-StartupList		g_SideGroupedUnitTypes[3];
-StartupList		g_ExperiencedUnitTypes;
-StartupList		g_SideExperiencedUnitTypes[3];
-StartupList		g_SideBuildingTypes[3];
-StartupList		g_SideFoodDropOffTypes[3];
-StartupList		g_SideBuildingTypesB[3];
-StartupList		g_SideBuildingTypesC[3];
-StartupList		g_SideGroupedProducers[3];
-StartupList		g_FoodSourceTypes;
-StartupList		g_OreSourceTypes;
-StartupList		g_SideTechniqueTypes[3];
+StartupList g_SideUnitTypes[3];
+StartupList g_SideGroupedUnitTypes[3];
+StartupList g_ExperiencedUnitTypes;
+StartupList g_SideExperiencedUnitTypes[3];
+StartupList g_SideBuildingTypes[3];
+StartupList g_SideFoodDropOffTypes[3];
+StartupList g_SideBuildingTypesB[3];
+StartupList g_SideBuildingTypesC[3];
+StartupList g_SideGroupedProducers[3];
+StartupList g_FoodSourceTypes;
+StartupList g_OreSourceTypes;
+StartupList g_SideTechniqueTypes[3];
 
 // every list starts empty with its fixed block size
 static const bool s_startupListsSized = ( ResetStartupLists(), true );
@@ -23,7 +23,7 @@ static const bool s_startupListsSized = ( ResetStartupLists(), true );
 ResetList
 ================
 */
-static void ResetList( StartupList & list, int rows ) {
+static void ResetList( StartupList &list, int rows ) {
 	list.Reinitialize( (unsigned int)rows, 0 );
 }
 
@@ -94,7 +94,7 @@ bool BuildStartupLists() {
 	}
 
 	for ( int32_t i = 0; i < STARTUP_UNIT_TYPE_ROWS; i++ ) {
-		const UnitTypeRecord * type = DatLoader::GetUnitType( i );
+		const UnitTypeRecord *type = DatLoader::GetUnitType( i );
 		if ( !type->IsPresent() ) {
 			continue;
 		}
@@ -115,7 +115,7 @@ bool BuildStartupLists() {
 	}
 
 	for ( int32_t i = 0; i < STARTUP_BUILDING_TYPE_ROWS; i++ ) {
-		const BuildingTypeRecord * type = DatLoader::GetBuildingType( i );
+		const BuildingTypeRecord *type = DatLoader::GetBuildingType( i );
 		if ( !type->IsPresent() ) {
 			continue;
 		}
@@ -147,7 +147,7 @@ bool BuildStartupLists() {
 
 	if ( g_DatabaseTables[33] != nullptr ) {
 		for ( int32_t i = 0; i < STARTUP_OBJECT_TYPE_ROWS; i++ ) {
-			const ObjectTypeRecord * type = DatLoader::GetObjectType( i );
+			const ObjectTypeRecord *type = DatLoader::GetObjectType( i );
 			if ( !type->IsPresent() ) {
 				continue;
 			}
@@ -160,7 +160,7 @@ bool BuildStartupLists() {
 	}
 
 	for ( int32_t i = 0; i < STARTUP_TECHNIQUE_ROWS; i++ ) {
-		const TechniqueTypeRecord * technique = DatLoader::GetTechniqueType( i );
+		const TechniqueTypeRecord *technique = DatLoader::GetTechniqueType( i );
 		if ( !technique->IsPresent() || technique->field8 == -1 ) {
 			continue;
 		}

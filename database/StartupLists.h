@@ -25,30 +25,30 @@
 ===============================================================================
 */
 
-const int					STARTUP_UNIT_TYPE_ROWS = 80;
-const int					STARTUP_BUILDING_TYPE_ROWS = 42;
-const int					STARTUP_OBJECT_TYPE_ROWS = 562;
-const int					STARTUP_TECHNIQUE_ROWS = 69;
+const int STARTUP_UNIT_TYPE_ROWS = 80;
+const int STARTUP_BUILDING_TYPE_ROWS = 42;
+const int STARTUP_OBJECT_TYPE_ROWS = 562;
+const int STARTUP_TECHNIQUE_ROWS = 69;
 
-typedef Q_ValueList<int32_t>	StartupList;
+typedef Q_ValueList<int32_t> StartupList;
 
-extern StartupList			g_SideUnitTypes[3];				// present, side s
-extern StartupList			g_SideGroupedUnitTypes[3];		// present, side s, grouped (field 70)
-extern StartupList			g_ExperiencedUnitTypes;			// present, experience levels (field 15), any side
-extern StartupList			g_SideExperiencedUnitTypes[3];	// present, side s, field 15
-extern StartupList			g_SideBuildingTypes[3];			// present, side s
-extern StartupList			g_SideFoodDropOffTypes[3];		// present, side s, field 37
-extern StartupList			g_SideBuildingTypesB[3];		// present, side s, field 38
-extern StartupList			g_SideBuildingTypesC[3];		// present, side s, field 39
-extern StartupList			g_SideGroupedProducers[3];		// present, side s, field 40, trains a grouped unit type
-extern StartupList			g_FoodSourceTypes;				// present, resource kind (field 120) 0
-extern StartupList			g_OreSourceTypes;				// present, resource kind 1
-extern StartupList			g_SideTechniqueTypes[3];		// present, researched in a building of side 1, else [2]
+extern StartupList g_SideUnitTypes[3];			  // present, side s
+extern StartupList g_SideGroupedUnitTypes[3];	  // present, side s, grouped (field 70)
+extern StartupList g_ExperiencedUnitTypes;		  // present, experience levels (field 15), any side
+extern StartupList g_SideExperiencedUnitTypes[3]; // present, side s, field 15
+extern StartupList g_SideBuildingTypes[3];		  // present, side s
+extern StartupList g_SideFoodDropOffTypes[3];	  // present, side s, field 37
+extern StartupList g_SideBuildingTypesB[3];		  // present, side s, field 38
+extern StartupList g_SideBuildingTypesC[3];		  // present, side s, field 39
+extern StartupList g_SideGroupedProducers[3];	  // present, side s, field 40, trains a grouped unit type
+extern StartupList g_FoodSourceTypes;			  // present, resource kind (field 120) 0
+extern StartupList g_OreSourceTypes;			  // present, resource kind 1
+extern StartupList g_SideTechniqueTypes[3];		  // present, researched in a building of side 1, else [2]
 
 // Resets the lists, then fills them from the loaded database; false when it is not loaded.
-bool						BuildStartupLists();
+bool BuildStartupLists();
 
 // Frees the lists' blocks and empties them, each set to one fixed block of its source's walk.
-void						ResetStartupLists();
+void ResetStartupLists();
 
 #endif

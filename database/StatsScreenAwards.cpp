@@ -10,7 +10,7 @@ CheckStatsScreenAwards
 */
 bool CheckStatsScreenAwards() {
 	for ( int i = 0; i < STATS_SCREEN_AWARD_ROWS; i++ ) {
-		const StatsScreenAwardRecord * award = DatLoader::GetStatsScreenAward( i );
+		const StatsScreenAwardRecord *award = DatLoader::GetStatsScreenAward( i );
 		if ( !award->IsPresent() ) {
 			continue;
 		}
@@ -20,7 +20,7 @@ bool CheckStatsScreenAwards() {
 			return false;
 		}
 		for ( int j = 0; j < i; j++ ) {
-			const StatsScreenAwardRecord * other = DatLoader::GetStatsScreenAward( j );
+			const StatsScreenAwardRecord *other = DatLoader::GetStatsScreenAward( j );
 			if ( other->IsPresent() && other->value1 == award->value1 ) {
 				FatalAssert( u"DATABASE error: two entries in StatsScreenAwards table have same priority!",
 							 u"CheckStatsScreenAwards", u"database/StatsScreenAwards.cpp", __LINE__ );

@@ -14,9 +14,9 @@
 ===============================================================================
 */
 
-const int				STATS_SCREEN_AWARD_ROWS = 13;
+const int STATS_SCREEN_AWARD_ROWS = 13;
 
 // Checks the award priorities; a bad table goes to the fatal path (false only when that returns).
-bool					CheckStatsScreenAwards();
+bool CheckStatsScreenAwards();
 
 #endif

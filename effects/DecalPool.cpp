@@ -1,6 +1,6 @@
 #include "effects/DecalPool.h"
 
-DecalPool	g_DecalPool;
+DecalPool g_DecalPool;
 
 /*
 ================

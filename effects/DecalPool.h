@@ -14,18 +14,18 @@
 
 class DecalPool {
 public:
-						DecalPool() : initialised( false ) {}
+	DecalPool() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern DecalPool		g_DecalPool;
+extern DecalPool g_DecalPool;
 
 #endif

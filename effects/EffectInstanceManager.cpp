@@ -1,6 +1,6 @@
 #include "effects/EffectInstanceManager.h"
 
-EffectInstanceManager	g_EffectInstanceManager;
+EffectInstanceManager g_EffectInstanceManager;
 
 /*
 ================

@@ -14,20 +14,20 @@
 
 class EffectInstanceManager {
 public:
-						EffectInstanceManager() : initialised( false ) {}
+	EffectInstanceManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
-						// The second start-up step, after the audio manager exists.
-	void				InitSecond() {}
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
+	// The second start-up step, after the audio manager exists.
+	void InitSecond() {}
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern EffectInstanceManager		g_EffectInstanceManager;
+extern EffectInstanceManager g_EffectInstanceManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "hud/DialoguePortraitPanel.h"
 
-DialoguePortraitPanel	g_DialoguePortraitPanel;
+DialoguePortraitPanel g_DialoguePortraitPanel;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "hud/GameInterface.h"
 
-GameInterface	g_GameInterface;
+GameInterface g_GameInterface;
 
 /*
 ================

@@ -17,21 +17,21 @@
 
 class GameInterface {
 public:
-						GameInterface() : enabled( 0 ), inGame( 0 ), initialised( false ) {}
+	GameInterface() : enabled( 0 ), inGame( 0 ), initialised( false ) {}
 
-						// Sets the interface up; true when it is set up.
-	bool				Init();
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the interface up; true when it is set up.
+	bool Init();
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 public:
-	uint8_t				enabled;
-	uint8_t				inGame;
+	uint8_t enabled;
+	uint8_t inGame;
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern GameInterface	g_GameInterface;
+extern GameInterface g_GameInterface;
 
 #endif

@@ -1,6 +1,6 @@
 #include "hud/GameMouse.h"
 
-GameMouse	g_GameMouse;
+GameMouse g_GameMouse;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "hud/KeyBindingTable.h"
 
-KeyBindingTable	g_KeyBindingTable;
+KeyBindingTable g_KeyBindingTable;
 
 /*
 ================

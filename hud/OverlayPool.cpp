@@ -1,6 +1,6 @@
 #include "hud/OverlayPool.h"
 
-OverlayPool	g_OverlayPool;
+OverlayPool g_OverlayPool;
 
 /*
 ================

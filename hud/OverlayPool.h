@@ -14,18 +14,18 @@
 
 class OverlayPool {
 public:
-						OverlayPool() : initialised( false ) {}
+	OverlayPool() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern OverlayPool		g_OverlayPool;
+extern OverlayPool g_OverlayPool;
 
 #endif

@@ -1,6 +1,6 @@
 #include "hud/OverlayPrimitives.h"
 
-OverlayPrimitives	g_OverlayPrimitives;
+OverlayPrimitives g_OverlayPrimitives;
 
 /*
 ================

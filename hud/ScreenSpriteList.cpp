@@ -1,6 +1,6 @@
 #include "hud/ScreenSpriteList.h"
 
-ScreenSpriteList	g_ScreenSpriteList;
+ScreenSpriteList g_ScreenSpriteList;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "hud/SelectionManager.h"
 
-SelectionManager	g_SelectionManager;
+SelectionManager g_SelectionManager;
 
 /*
 ================

@@ -13,7 +13,7 @@
 ===============================================================================
 */
 
-void	BindAppServices();
-void	UnbindAppServices();
+void BindAppServices();
+void UnbindAppServices();
 
 #endif

@@ -5,7 +5,7 @@
 #include "platform/win/CommandLine.h"
 #include "platform/win/ModuleHandle.h"
 
-static Q_EngineLibraryStarter	s_engineLibraryStarter;
+static Q_EngineLibraryStarter s_engineLibraryStarter;
 
 /*
 ================
@@ -14,7 +14,7 @@ main
 Builds the Windows-style command line from the arguments and runs the program.
 ================
 */
-int main( int argc, char ** argv ) {
+int main( int argc, char **argv ) {
 	Q_PathString module;
 	GetModulePath( module );
 	win::SetCommandLineFromArguments( module.GetNarrow(), argc, argv );

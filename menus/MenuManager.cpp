@@ -1,6 +1,6 @@
 #include "menus/MenuManager.h"
 
-MenuManager		g_MenuManager;
+MenuManager g_MenuManager;
 
 /*
 ================

@@ -18,30 +18,33 @@
 
 class MenuManager {
 public:
-						MenuManager() : menuState( -1 ), cursorFrozen( false ) {}
+	MenuManager() : menuState( -1 ), cursorFrozen( false ) {}
 
-	bool				IsSceneMenuState() const { return false; }
-	bool				IsPlainMenuState() const { return false; }
-						// Enters the menu state.
-	void				EnterState( int32_t state ) { menuState = state; }
-	int32_t				GetState() const { return menuState; }
-						// Runs the queued actions of the kind; none are queued yet.
-	void				RunQueuedActions( int32_t kind ) { (void)kind; }
-	void				FreezeCursor() { cursorFrozen = true; }
-	void				UnfreezeCursor() { cursorFrozen = false; }
-	bool				IsCursorFrozen() const { return cursorFrozen; }
-						// Back to the state at program start.
-	void				Reset() { menuState = -1; cursorFrozen = false; }
+	bool	IsSceneMenuState() const { return false; }
+	bool	IsPlainMenuState() const { return false; }
+	// Enters the menu state.
+	void	EnterState( int32_t state ) { menuState = state; }
+	int32_t GetState() const { return menuState; }
+	// Runs the queued actions of the kind; none are queued yet.
+	void	RunQueuedActions( int32_t kind ) { (void)kind; }
+	void	FreezeCursor() { cursorFrozen = true; }
+	void	UnfreezeCursor() { cursorFrozen = false; }
+	bool	IsCursorFrozen() const { return cursorFrozen; }
+	// Back to the state at program start.
+	void	Reset() {
+		   menuState = -1;
+		   cursorFrozen = false;
+	}
 
 private:
-	int32_t				menuState;
-	bool				cursorFrozen;
+	int32_t menuState;
+	bool	cursorFrozen;
 };
 
-extern MenuManager		g_MenuManager;
+extern MenuManager g_MenuManager;
 
 // Sets (clears) the frozen flag of the menus' mouse cursor.
-void					FreezeMenuCursor();
-void					UnfreezeMenuCursor();
+void FreezeMenuCursor();
+void UnfreezeMenuCursor();
 
 #endif

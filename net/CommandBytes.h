@@ -12,12 +12,12 @@ inline uint16_t GetLE16( const uint8_t *p ) {
 
 inline uint32_t GetLE32( const uint8_t *p ) {
 	return static_cast<uint32_t>( p[0] ) | ( static_cast<uint32_t>( p[1] ) << 8 ) |
-		( static_cast<uint32_t>( p[2] ) << 16 ) | ( static_cast<uint32_t>( p[3] ) << 24 );
+		   ( static_cast<uint32_t>( p[2] ) << 16 ) | ( static_cast<uint32_t>( p[3] ) << 24 );
 }
 
 inline float GetLEFloat( const uint8_t *p ) {
 	const uint32_t bits = GetLE32( p );
-	float f;
+	float		   f;
 	std::memcpy( &f, &bits, sizeof( f ) );
 	return f;
 }

@@ -5,8 +5,8 @@
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
 
-static constexpr uint32_t	MIN_MESSAGE_BYTES	= 20;
-static constexpr uint32_t	SET_HEADER_BYTES	= 8;
+static constexpr uint32_t MIN_MESSAGE_BYTES = 20;
+static constexpr uint32_t SET_HEADER_BYTES = 8;
 
 /*
 ================
@@ -77,7 +77,7 @@ bool DecodeTurnMessage( const uint8_t *message, uint32_t length, uint32_t &crc )
 		g_NetworkSession.DropPlayer( sender, NetworkSession::DROP_BAD_STREAM );
 		return false;
 	}
-	const int32_t turn = static_cast<int32_t>( GetLE32( message + 8 ) );
+	const int32_t  turn = static_cast<int32_t>( GetLE32( message + 8 ) );
 	const uint32_t commandBytes = length - NetworkSession::TURN_HEADER_BYTES - 4u;
 	if ( !DecodeCommands( sender, message + NetworkSession::TURN_HEADER_BYTES, commandBytes ) ) {
 		g_NetworkSession.DropPlayer( sender, NetworkSession::DROP_BAD_STREAM );
@@ -85,7 +85,7 @@ bool DecodeTurnMessage( const uint8_t *message, uint32_t length, uint32_t &crc )
 	}
 	crc = GetLE32( message + length - 4 );
 	SessionPlayers *players = g_NetworkSession.GetPlayers();
-	const int32_t local = players != nullptr ? players->GetLocalPlayerSlot() : g_NetworkSession.GetPeer().GetLocalPlayer();
+	const int32_t	local = players != nullptr ? players->GetLocalPlayerSlot() : g_NetworkSession.GetPeer().GetLocalPlayer();
 	if ( g_NetworkSession.IsNetworked() && sender != local ) {
 		Q_SyncRecord *record = FindSyncRecord( turn );
 		if ( record != nullptr && record->GetCrc() != crc ) {

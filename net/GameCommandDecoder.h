@@ -25,25 +25,25 @@
 */
 
 struct GameCommandUnitSet {
-	int32_t				setCount;
-	uint32_t			bitCount;
-	const uint8_t *		words;			// ceil( bitCount / 32 ) little-endian u32 words
+	int32_t		   setCount;
+	uint32_t	   bitCount;
+	const uint8_t *words; // ceil( bitCount / 32 ) little-endian u32 words
 };
 
 class GameCommandExecutor {
 public:
-	virtual				~GameCommandExecutor() = default;
+	virtual ~GameCommandExecutor() = default;
 
-						// Runs one command of sender; command points at the command word, size includes it. False rejects the stream.
-	virtual bool		Execute( int32_t sender, uint32_t id, const uint8_t *command, uint32_t size ) = 0;
-						// The same for a unit-set command: headerSize bytes, then the set.
-	virtual bool		ExecuteUnitSet( int32_t sender, uint32_t id, const uint8_t *command, uint32_t headerSize,
-										const GameCommandUnitSet &units ) = 0;
+	// Runs one command of sender; command points at the command word, size includes it. False rejects the stream.
+	virtual bool Execute( int32_t sender, uint32_t id, const uint8_t *command, uint32_t size ) = 0;
+	// The same for a unit-set command: headerSize bytes, then the set.
+	virtual bool ExecuteUnitSet( int32_t sender, uint32_t id, const uint8_t *command, uint32_t headerSize,
+								 const GameCommandUnitSet &units ) = 0;
 };
 
 // Decodes one turn message; false when the stream was rejected. crc receives the message's trailing word.
-bool					DecodeTurnMessage( const uint8_t *message, uint32_t length, uint32_t &crc );
+bool	 DecodeTurnMessage( const uint8_t *message, uint32_t length, uint32_t &crc );
 // The decoder as the session calls it: the trailing sync word, or 0 when the stream was rejected.
-uint32_t				GameCommandDecoder( const uint8_t *message, uint32_t length );
+uint32_t GameCommandDecoder( const uint8_t *message, uint32_t length );
 
 #endif

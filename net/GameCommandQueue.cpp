@@ -6,18 +6,18 @@
 #include "net/CommandBytes.h"
 #include "net/NetworkSession.h"
 
-GameCommandQueue		g_GameCommandQueue;
+GameCommandQueue g_GameCommandQueue;
 
 // Sizes including the word; unit-set commands give their fixed header; 0 names no command.
 static constexpr uint8_t COMMAND_SIZES[CMD_MAX_ID + 1] = {
-	 6,  8,  6,  2,  6,  2,  6,  2,  7, 30,		//  0- 9
-	 8, 12, 10,  8, 17, 12, 16,  4, 16, 12,		// 10-19
-	32,  2,  8,  8, 10,  4,  4,  0,  4, 12,		// 20-29
-	 8, 10,  8, 20, 12, 18, 20, 24, 20, 14,		// 30-39
-	 4, 32, 16,  0, 12,  2,  4, 10, 10, 16,		// 40-49
-	20, 20, 16, 28,  0, 18,  0,  0,  0, 14,		// 50-59
-	 6, 16,  6,  6,  2,  8,  6,  4,  5,  8,		// 60-69
-	 6											// 70
+	6, 8, 6, 2, 6, 2, 6, 2, 7, 30,		  //  0- 9
+	8, 12, 10, 8, 17, 12, 16, 4, 16, 12,  // 10-19
+	32, 2, 8, 8, 10, 4, 4, 0, 4, 12,	  // 20-29
+	8, 10, 8, 20, 12, 18, 20, 24, 20, 14, // 30-39
+	4, 32, 16, 0, 12, 2, 4, 10, 10, 16,	  // 40-49
+	20, 20, 16, 28, 0, 18, 0, 0, 0, 14,	  // 50-59
+	6, 16, 6, 6, 2, 8, 6, 4, 5, 8,		  // 60-69
+	6									  // 70
 };
 
 /*
@@ -35,8 +35,7 @@ IsUnitSetCommand
 ================
 */
 bool IsUnitSetCommand( uint32_t id ) {
-	return id == CMD_SELECT_UNIT_SET || ( id >= CMD_USE_BATTLE_GEAR && id <= CMD_USE_BATTLE_GEAR_AT_LOCATION )
-		|| id == CMD_SWITCH_OFF_BATTLE_GEAR;
+	return id == CMD_SELECT_UNIT_SET || ( id >= CMD_USE_BATTLE_GEAR && id <= CMD_USE_BATTLE_GEAR_AT_LOCATION ) || id == CMD_SWITCH_OFF_BATTLE_GEAR;
 }
 
 /*
@@ -115,7 +114,7 @@ bool GameCommandQueue::WriteUnitSetCommand( uint16_t word, const void *header, u
 		return false;
 	}
 	const uint32_t setSize = static_cast<uint32_t>( setBytes );
-	uint8_t set[MAX_UNIT_SET_BYTES];
+	uint8_t		   set[MAX_UNIT_SET_BYTES];
 	PutLE32( set, units.GetSetCount() );
 	PutLE32( set + 4, units.GetSize() );
 	for ( uint32_t i = 0; i < units.GetWordCount(); i++ ) {

@@ -27,78 +27,78 @@ class Q_BitArray;
 */
 
 enum GameCommandId : uint16_t {
-	CMD_SELECT_UNIT					= 0,
-	CMD_SELECT_UNIT_SET				= 1,
-	CMD_DESELECT_UNIT				= 2,
-	CMD_CLEAR_UNIT_SELECTION		= 3,
-	CMD_PLACE_BUILDING				= 9,
-	CMD_GUARD_LOCATION				= 16,
-	CMD_MOVE_TO_LOCATION			= 20,
-	CMD_ASSIGN_CONTROL_GROUP		= 25,
-	CMD_ADD_TO_CONTROL_GROUP		= 26,
-	CMD_SELECT_CONTROL_GROUP		= 28,
-	CMD_USE_BATTLE_GEAR				= 49,
-	CMD_USE_BATTLE_GEAR_ON_UNIT		= 50,
-	CMD_USE_BATTLE_GEAR_ON_BUILDING	= 51,
-	CMD_USE_BATTLE_GEAR_ON_OBJECT	= 52,
-	CMD_USE_BATTLE_GEAR_AT_LOCATION	= 53,
-	CMD_SWITCH_OFF_BATTLE_GEAR		= 59,
-	CMD_PAUSE_REQUEST				= 68,
-	CMD_MAX_ID						= 70
+	CMD_SELECT_UNIT = 0,
+	CMD_SELECT_UNIT_SET = 1,
+	CMD_DESELECT_UNIT = 2,
+	CMD_CLEAR_UNIT_SELECTION = 3,
+	CMD_PLACE_BUILDING = 9,
+	CMD_GUARD_LOCATION = 16,
+	CMD_MOVE_TO_LOCATION = 20,
+	CMD_ASSIGN_CONTROL_GROUP = 25,
+	CMD_ADD_TO_CONTROL_GROUP = 26,
+	CMD_SELECT_CONTROL_GROUP = 28,
+	CMD_USE_BATTLE_GEAR = 49,
+	CMD_USE_BATTLE_GEAR_ON_UNIT = 50,
+	CMD_USE_BATTLE_GEAR_ON_BUILDING = 51,
+	CMD_USE_BATTLE_GEAR_ON_OBJECT = 52,
+	CMD_USE_BATTLE_GEAR_AT_LOCATION = 53,
+	CMD_SWITCH_OFF_BATTLE_GEAR = 59,
+	CMD_PAUSE_REQUEST = 68,
+	CMD_MAX_ID = 70
 };
 
-static constexpr uint16_t	GAME_COMMAND_ID_MASK	= 0x7FFF;
-static constexpr uint16_t	GAME_COMMAND_FLAG		= 0x8000;	// command 9: queue keys held at placement
-static constexpr uint32_t	MAX_UNIT_SET_BYTES		= 48;
+static constexpr uint16_t GAME_COMMAND_ID_MASK = 0x7FFF;
+static constexpr uint16_t GAME_COMMAND_FLAG = 0x8000; // command 9: queue keys held at placement
+static constexpr uint32_t MAX_UNIT_SET_BYTES = 48;
 
 // Size of a fixed-size command including its word, the fixed header of a unit-set command, 0 for ids that
 // name no command (27, 43, 54, 56, 57, 58 and ids above 70).
-uint32_t				GetGameCommandSize( uint32_t id );
+uint32_t GetGameCommandSize( uint32_t id );
 // The command carries a unit set after its fixed header.
-bool					IsUnitSetCommand( uint32_t id );
+bool	 IsUnitSetCommand( uint32_t id );
 // Bytes a unit set of bitCount bits takes: 8 + 4 words per 32 bits.
-uint64_t				GetUnitSetBytes( uint32_t bitCount );
+uint64_t GetUnitSetBytes( uint32_t bitCount );
 
 class GameCommandQueue {
 public:
-	static constexpr uint32_t	CAPACITY = 256;
+	static constexpr uint32_t CAPACITY = 256;
 
-							GameCommandQueue();
+	GameCommandQueue();
 
-							// Empties the buffer: used 0, remaining 256.
-	void					Reset();
-	void					SetSenderSlot( int32_t slot ) { senderSlot = slot; }
-	int32_t					GetSenderSlot() const { return senderSlot; }
-	const uint8_t *			GetBuffer() const { return buffer; }
-	uint32_t				GetUsed() const { return used; }
-	uint32_t				GetRemaining() const { return remaining; }
+	// Empties the buffer: used 0, remaining 256.
+	void		   Reset();
+	void		   SetSenderSlot( int32_t slot ) { senderSlot = slot; }
+	int32_t		   GetSenderSlot() const { return senderSlot; }
+	const uint8_t *GetBuffer() const { return buffer; }
+	uint32_t	   GetUsed() const { return used; }
+	uint32_t	   GetRemaining() const { return remaining; }
 
-							// Appends one command: word then payload; sends the buffer first when it does not fit.
-							// False when the command is larger than the buffer.
-	bool					WriteCommand( uint16_t word, const void *payload, uint32_t payloadBytes );
-							// Appends a unit-set command: word, header payload, then the set; flushes first when
-							// fewer bytes remain than header + 48. False when the set needs more than 48 bytes.
-	bool					WriteUnitSetCommand( uint16_t word, const void *header, uint32_t headerBytes,
-												 const Q_BitArray &units );
+	// Appends one command: word then payload; sends the buffer first when it does not fit.
+	// False when the command is larger than the buffer.
+	bool WriteCommand( uint16_t word, const void *payload, uint32_t payloadBytes );
+	// Appends a unit-set command: word, header payload, then the set; flushes first when
+	// fewer bytes remain than header + 48. False when the set needs more than 48 bytes.
+	bool WriteUnitSetCommand( uint16_t word, const void *header, uint32_t headerBytes,
+							  const Q_BitArray &units );
 
 	// Writers of the commands a turn needs so far.
-	bool					WriteSelectUnit( uint32_t unitHandle );
-	bool					WriteClearUnitSelection();
-	bool					WriteSelectUnitSet( uint16_t slot, int32_t snapshotKey, const Q_BitArray &units );
-	bool					WriteGuardLocation( uint16_t modifiers, float x, float y, float z );
-	bool					WriteMoveToLocation( uint16_t rawModifiers, float x, float y, float z, float w );
-	bool					WriteAssignControlGroup( uint16_t group );
-	bool					WritePauseRequest( uint16_t slot );
+	bool WriteSelectUnit( uint32_t unitHandle );
+	bool WriteClearUnitSelection();
+	bool WriteSelectUnitSet( uint16_t slot, int32_t snapshotKey, const Q_BitArray &units );
+	bool WriteGuardLocation( uint16_t modifiers, float x, float y, float z );
+	bool WriteMoveToLocation( uint16_t rawModifiers, float x, float y, float z, float w );
+	bool WriteAssignControlGroup( uint16_t group );
+	bool WritePauseRequest( uint16_t slot );
 
 private:
-	bool					MakeRoom( uint32_t bytes );
+	bool MakeRoom( uint32_t bytes );
 
-	int32_t					senderSlot;
-	uint32_t				used;
-	uint32_t				remaining;
-	uint8_t					buffer[CAPACITY];
+	int32_t	 senderSlot;
+	uint32_t used;
+	uint32_t remaining;
+	uint8_t	 buffer[CAPACITY];
 };
 
-extern GameCommandQueue		g_GameCommandQueue;
+extern GameCommandQueue g_GameCommandQueue;
 
 #endif

@@ -9,20 +9,19 @@
 #include "net/GameCommandQueue.h"
 #include "net/Q_SyncRecord.h"
 
-NetworkSession			g_NetworkSession;
+NetworkSession g_NetworkSession;
 
-static constexpr int32_t	NUM_TURN_SLOTS		= 10;
-static constexpr int32_t	NUM_REPLAY_SLOTS	= 8;
-static constexpr uint32_t	MAX_OUTGOING_BYTES	= NetworkSession::TURN_HEADER_BYTES + GameCommandQueue::CAPACITY + 4u;
+static constexpr int32_t  NUM_TURN_SLOTS = 10;
+static constexpr int32_t  NUM_REPLAY_SLOTS = 8;
+static constexpr uint32_t MAX_OUTGOING_BYTES = NetworkSession::TURN_HEADER_BYTES + GameCommandQueue::CAPACITY + 4u;
 
 /*
 ================
 NetworkSession::NetworkSession
 ================
 */
-NetworkSession::NetworkSession() :
-	players( nullptr ), executor( nullptr ), mode( 0 ), turnsActive( false ), outOfStep( false ),
-	outOfStepCount( 0 ), outOfStepSlot( -1 ), turnBuffer() {
+NetworkSession::NetworkSession() : players( nullptr ), executor( nullptr ), mode( 0 ), turnsActive( false ), outOfStep( false ),
+								   outOfStepCount( 0 ), outOfStepSlot( -1 ), turnBuffer() {
 }
 
 /*
@@ -120,7 +119,7 @@ NetworkSession::SendTurn
 */
 bool NetworkSession::SendTurn() {
 	const uint32_t turn = NextNetTurn( peer.GetSendTurn() );
-	uint32_t crc = 0;
+	uint32_t	   crc = 0;
 	if ( IsNetworked() ) {
 		crc = GetSyncCrc( static_cast<int32_t>( turn ) );
 		BeginSyncTurn( static_cast<int32_t>( NextNetTurn( turn ) ) );
@@ -128,7 +127,7 @@ bool NetworkSession::SendTurn() {
 		PutLE32( number, turn );
 		AppendSyncData( number, sizeof( number ) );
 	}
-	uint8_t message[MAX_OUTGOING_BYTES];
+	uint8_t		   message[MAX_OUTGOING_BYTES];
 	const uint32_t commands = g_GameCommandQueue.GetUsed();
 	PutLE32( message, static_cast<uint32_t>( TURN_MESSAGE_TYPE ) );
 	PutLE32( message + 4, g_TurnController.GetTurnNumber() );
@@ -158,8 +157,8 @@ static void FormatPlayerText( uint32_t id, const Q_String &name, Q_String &out )
 		return;
 	}
 	const char16_t *units = format.GetBuffer();
-	const uint32_t length = format.GetLength();
-	bool named = false;
+	const uint32_t	length = format.GetLength();
+	bool			named = false;
 	for ( uint32_t i = 0; i < length; i++ ) {
 		const char16_t piece[2] = { units[i], 0 };
 		if ( units[i] == u'%' && i + 1 < length ) {
@@ -185,7 +184,7 @@ NetworkSession::ProcessTurn
 ================
 */
 bool NetworkSession::ProcessTurn() {
-	const uint32_t turn = peer.GetTurn();
+	const uint32_t	  turn = peer.GetTurn();
 	Q_TurnMessageView messages[NUM_TURN_SLOTS];
 	if ( !peer.CollectTurn( NUM_TURN_SLOTS, messages ) ) {
 		return false;
@@ -293,7 +292,7 @@ int32_t NetworkSession::GetTurnLag() {
 		return 1;
 	}
 	const uint32_t sent = peer.GetSendTurn();
-	uint32_t low = sent;
+	uint32_t	   low = sent;
 	for ( int32_t id = 0; id < Q_NetPeer::MAX_PLAYERS; id++ ) {
 		if ( id == peer.GetLocalPlayer() || !peer.IsPlayerInTurn( id ) ) {
 			continue;

@@ -42,92 +42,92 @@ class GameCommandExecutor;
 // What the session needs of the player manager.
 class SessionPlayers {
 public:
-	virtual				~SessionPlayers() = default;
+	virtual ~SessionPlayers() = default;
 
-	virtual bool		IsPlayerActive( int32_t slot ) = 0;
-	virtual bool		IsComputerPlayer( int32_t slot ) = 0;
-						// Marks the player inactive and takes it out of play.
-	virtual void		RemovePlayer( int32_t slot ) = 0;
-	virtual int32_t		GetLocalPlayerSlot() = 0;
+	virtual bool	IsPlayerActive( int32_t slot ) = 0;
+	virtual bool	IsComputerPlayer( int32_t slot ) = 0;
+	// Marks the player inactive and takes it out of play.
+	virtual void	RemovePlayer( int32_t slot ) = 0;
+	virtual int32_t GetLocalPlayerSlot() = 0;
 };
 
 class NetworkSession : public TurnSession {
 public:
-	static constexpr int32_t	TURN_MESSAGE_TYPE	= 99;
-	static constexpr uint32_t	TURN_HEADER_BYTES	= 16;
-	static constexpr uint32_t	TURN_BUFFER_BYTES	= 1024;
-	static constexpr int32_t	DROP_BAD_STREAM		= 1;
-	static constexpr int32_t	DROP_OUT_OF_STEP	= 2;
-	static constexpr uint32_t	TEXT_OUT_OF_STEP			= 29;	// game text: "%s" the player's name
-	static constexpr uint32_t	TEXT_SEVERAL_OUT_OF_STEP	= 30;
+	static constexpr int32_t  TURN_MESSAGE_TYPE = 99;
+	static constexpr uint32_t TURN_HEADER_BYTES = 16;
+	static constexpr uint32_t TURN_BUFFER_BYTES = 1024;
+	static constexpr int32_t  DROP_BAD_STREAM = 1;
+	static constexpr int32_t  DROP_OUT_OF_STEP = 2;
+	static constexpr uint32_t TEXT_OUT_OF_STEP = 29; // game text: "%s" the player's name
+	static constexpr uint32_t TEXT_SEVERAL_OUT_OF_STEP = 30;
 
-							NetworkSession();
+	NetworkSession();
 
-							// Starts the session (a one-player session, the local player at peer id 0); true when it runs.
-	bool					Start();
-							// The second start step (not run for a client); true when it succeeded.
-	bool					StartSecond();
-							// Switches to mode 0 and stops the session.
-	void					Shutdown();
-							// Sets the mode; force switches even while a game runs.
-	void					SetMode( int32_t newMode, bool force );
-	int32_t					GetMode() const { return mode; }
-	bool					IsStarted() const { return peer.IsStarted(); }
-							// Registers the player manager's and the command executors' services; null unregisters.
-	void					SetPlayers( SessionPlayers *players );
-	void					SetExecutor( GameCommandExecutor *executor );
-	GameCommandExecutor *	GetExecutor() const { return executor; }
-							// Turn sending on or off (game initialisation and the end of a game).
-	void					SetTurnsActive( bool on ) { turnsActive = on; }
-	bool					AreTurnsActive() const { return turnsActive; }
-							// Synchronisation checking on or off (off stays off until the records are reset).
-	void					SetSyncChecks( bool on );
-							// The game setup's session mode is host or client.
-	bool					IsNetworked() const;
+	// Starts the session (a one-player session, the local player at peer id 0); true when it runs.
+	bool				 Start();
+	// The second start step (not run for a client); true when it succeeded.
+	bool				 StartSecond();
+	// Switches to mode 0 and stops the session.
+	void				 Shutdown();
+	// Sets the mode; force switches even while a game runs.
+	void				 SetMode( int32_t newMode, bool force );
+	int32_t				 GetMode() const { return mode; }
+	bool				 IsStarted() const { return peer.IsStarted(); }
+	// Registers the player manager's and the command executors' services; null unregisters.
+	void				 SetPlayers( SessionPlayers *players );
+	void				 SetExecutor( GameCommandExecutor *executor );
+	GameCommandExecutor *GetExecutor() const { return executor; }
+	// Turn sending on or off (game initialisation and the end of a game).
+	void				 SetTurnsActive( bool on ) { turnsActive = on; }
+	bool				 AreTurnsActive() const { return turnsActive; }
+	// Synchronisation checking on or off (off stays off until the records are reset).
+	void				 SetSyncChecks( bool on );
+	// The game setup's session mode is host or client.
+	bool				 IsNetworked() const;
 
 	// TurnSession
-	bool					IsRunning() override;
-	void					Pump() override;
-	bool					SendTurn() override;
-	bool					ProcessTurn() override;
-	bool					ReplayTurn() override;
-	int32_t					GetTurnLag() override;
-	uint32_t				GetCurrentTurn() override;
-	uint32_t				GetTurnCounter() override;
-	void					LobbyStep() override;
-	void					StopSyncChecking() override;
-	bool					IsSyncChecking() override;
+	bool	 IsRunning() override;
+	void	 Pump() override;
+	bool	 SendTurn() override;
+	bool	 ProcessTurn() override;
+	bool	 ReplayTurn() override;
+	int32_t	 GetTurnLag() override;
+	uint32_t GetCurrentTurn() override;
+	uint32_t GetTurnCounter() override;
+	void	 LobbyStep() override;
+	void	 StopSyncChecking() override;
+	bool	 IsSyncChecking() override;
 
-							// Takes a player out of the session with a reason (1 bad command stream, 2 out of step).
-	void					DropPlayer( int32_t slot, int32_t reason );
-	void					SetOutOfStep() { outOfStep = true; }
-	bool					IsOutOfStep() const { return outOfStep; }
-							// Players found out of step in the last processed turn, and the last of them.
-	int32_t					GetOutOfStepCount() const { return outOfStepCount; }
-	int32_t					GetOutOfStepSlot() const { return outOfStepSlot; }
-							// The out-of-step report of the last processed turn that found a player out of step.
-	const Q_String &		GetOutOfStepReport() const { return outOfStepReport; }
+	// Takes a player out of the session with a reason (1 bad command stream, 2 out of step).
+	void			DropPlayer( int32_t slot, int32_t reason );
+	void			SetOutOfStep() { outOfStep = true; }
+	bool			IsOutOfStep() const { return outOfStep; }
+	// Players found out of step in the last processed turn, and the last of them.
+	int32_t			GetOutOfStepCount() const { return outOfStepCount; }
+	int32_t			GetOutOfStepSlot() const { return outOfStepSlot; }
+	// The out-of-step report of the last processed turn that found a player out of step.
+	const Q_String &GetOutOfStepReport() const { return outOfStepReport; }
 
-	Q_NetPeer &				GetPeer() { return peer; }
-	SessionPlayers *		GetPlayers() const { return players; }
+	Q_NetPeer	   &GetPeer() { return peer; }
+	SessionPlayers *GetPlayers() const { return players; }
 
 private:
-	Q_NetPeer				peer;
-	SessionPlayers *		players;
-	GameCommandExecutor *	executor;
-	int32_t					mode;
-	bool					turnsActive;
-	bool					outOfStep;
-	int32_t					outOfStepCount;
-	int32_t					outOfStepSlot;
-	Q_String				outOfStepReport;
-	uint8_t					turnBuffer[TURN_BUFFER_BYTES];
+	Q_NetPeer			 peer;
+	SessionPlayers		*players;
+	GameCommandExecutor *executor;
+	int32_t				 mode;
+	bool				 turnsActive;
+	bool				 outOfStep;
+	int32_t				 outOfStepCount;
+	int32_t				 outOfStepSlot;
+	Q_String			 outOfStepReport;
+	uint8_t				 turnBuffer[TURN_BUFFER_BYTES];
 };
 
-extern NetworkSession		g_NetworkSession;
+extern NetworkSession g_NetworkSession;
 
 // Registers the session with the turn controller and game initialisation (start-up); Unregister undoes it.
-void						RegisterNetworkSessionServices();
-void						UnregisterNetworkSessionServices();
+void RegisterNetworkSessionServices();
+void UnregisterNetworkSessionServices();
 
 #endif

@@ -16,9 +16,8 @@ uint32_t NextNetTurn( uint32_t t ) {
 Q_NetPeer::Q_NetPeer
 ================
 */
-Q_NetPeer::Q_NetPeer() :
-	started( false ), localPlayer( -1 ), sendTurn( NET_TURN_NONE ), currentTurn( NET_TURN_NONE ),
-	lastDropReason( 0 ) {
+Q_NetPeer::Q_NetPeer() : started( false ), localPlayer( -1 ), sendTurn( NET_TURN_NONE ), currentTurn( NET_TURN_NONE ),
+						 lastDropReason( 0 ) {
 	Stop();
 }
 
@@ -141,7 +140,7 @@ bool Q_NetPeer::SendToAll( const uint8_t *bytes, uint32_t length ) {
 		return false;
 	}
 	const uint32_t turn = NextNetTurn( sendTurn );
-	Player &self = players[localPlayer];
+	Player		  &self = players[localPlayer];
 	if ( !Deliver( self, turn, bytes, length ) ) {
 		return false;
 	}
@@ -185,7 +184,7 @@ bool Q_NetPeer::CollectTurn( int32_t maxPlayers, Q_TurnMessageView *messages ) {
 		return false;
 	}
 	const int32_t n = maxPlayers < MAX_PLAYERS ? maxPlayers : MAX_PLAYERS;
-	InboxEntry *found[MAX_PLAYERS] = {};
+	InboxEntry	 *found[MAX_PLAYERS] = {};
 	for ( int32_t id = 0; id < n; id++ ) {
 		if ( !IsPlayerInTurn( id ) ) {
 			continue;

@@ -4,19 +4,18 @@
 
 #include "base/Q_ArchiveBlock.h"
 
-Q_SyncRecord			g_SyncRecords[NUM_SYNC_RECORDS];
-Q_SyncRecord *			g_CurrentSyncRecord = nullptr;
-static bool				s_SyncChecking = true;
+Q_SyncRecord  g_SyncRecords[NUM_SYNC_RECORDS];
+Q_SyncRecord *g_CurrentSyncRecord = nullptr;
+static bool	  s_SyncChecking = true;
 
-static constexpr uint32_t	MIN_SYNC_CAPACITY = 32;
+static constexpr uint32_t MIN_SYNC_CAPACITY = 32;
 
 /*
 ================
 Q_SyncRecord::Q_SyncRecord
 ================
 */
-Q_SyncRecord::Q_SyncRecord() :
-	crcComputed( false ), crc( 0 ), data( nullptr ), size( 0 ), capacity( 0 ), turn( -1 ) {
+Q_SyncRecord::Q_SyncRecord() : crcComputed( false ), crc( 0 ), data( nullptr ), size( 0 ), capacity( 0 ), turn( -1 ) {
 }
 
 /*

@@ -1,6 +1,6 @@
 #include "orders/OrderPool.h"
 
-OrderPool	g_OrderPools[2];
+OrderPool g_OrderPools[2];
 
 /*
 ================

@@ -14,18 +14,18 @@
 
 class OrderPool {
 public:
-						OrderPool() : initialised( false ) {}
+	OrderPool() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern OrderPool		g_OrderPools[2];
+extern OrderPool g_OrderPools[2];
 
 #endif

@@ -1,6 +1,6 @@
 #include "pathing/AreaAdjacencyManager.h"
 
-AreaAdjacencyManager	g_AreaAdjacencyManagers[2];
+AreaAdjacencyManager g_AreaAdjacencyManagers[2];
 
 /*
 ================

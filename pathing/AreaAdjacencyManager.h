@@ -14,18 +14,18 @@
 
 class AreaAdjacencyManager {
 public:
-						AreaAdjacencyManager() : initialised( false ) {}
+	AreaAdjacencyManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern AreaAdjacencyManager		g_AreaAdjacencyManagers[2];
+extern AreaAdjacencyManager g_AreaAdjacencyManagers[2];
 
 #endif

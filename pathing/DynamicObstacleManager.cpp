@@ -1,6 +1,6 @@
 #include "pathing/DynamicObstacleManager.h"
 
-DynamicObstacleManager	g_DynamicObstacleManager;
+DynamicObstacleManager g_DynamicObstacleManager;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "pathing/GroupMove.h"
 
-GroupMove	g_GroupMove;
+GroupMove g_GroupMove;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "pathing/PathManager.h"
 
-PathManager *	g_PathManager = nullptr;
+PathManager *g_PathManager = nullptr;
 
 /*
 ================

@@ -14,18 +14,18 @@
 
 class PathManager {
 public:
-						PathManager() : initialised( false ) {}
+	PathManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern PathManager *	g_PathManager;		// created at start-up, null when none
+extern PathManager *g_PathManager; // created at start-up, null when none
 
 #endif

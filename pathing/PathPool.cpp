@@ -1,6 +1,6 @@
 #include "pathing/PathPool.h"
 
-PathPool	g_PathPool;
+PathPool g_PathPool;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "pathing/PathingGlobals.h"
 
-PathingGlobals	g_PathingGlobals;
+PathingGlobals g_PathingGlobals;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "pathing/PathingMemoryPools.h"
 
-PathingMemoryPools	g_PathingMemoryPools;
+PathingMemoryPools g_PathingMemoryPools;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "pathing/StaticObstacleManager.h"
 
-StaticObstacleManager	g_StaticObstacleManager;
+StaticObstacleManager g_StaticObstacleManager;
 
 /*
 ================

@@ -14,18 +14,18 @@
 
 class StaticObstacleManager {
 public:
-						StaticObstacleManager() : initialised( false ) {}
+	StaticObstacleManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern StaticObstacleManager		g_StaticObstacleManager;
+extern StaticObstacleManager g_StaticObstacleManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "pathing/TileGridSet.h"
 
-TileGridSet	g_TileGridSet;
+TileGridSet g_TileGridSet;
 
 /*
 ================

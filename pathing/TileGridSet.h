@@ -14,18 +14,18 @@
 
 class TileGridSet {
 public:
-						TileGridSet() : initialised( false ) {}
+	TileGridSet() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern TileGridSet		g_TileGridSet;
+extern TileGridSet g_TileGridSet;
 
 #endif

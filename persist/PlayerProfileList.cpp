@@ -1,6 +1,6 @@
 #include "persist/PlayerProfileList.h"
 
-PlayerProfileList	g_PlayerProfileList;
+PlayerProfileList g_PlayerProfileList;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "powers/BattleGearManager.h"
 
-BattleGearManager	g_BattleGearManager;
+BattleGearManager g_BattleGearManager;
 
 /*
 ================

@@ -14,18 +14,18 @@
 
 class BattleGearManager {
 public:
-						BattleGearManager() : initialised( false ) {}
+	BattleGearManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern BattleGearManager		g_BattleGearManager;
+extern BattleGearManager g_BattleGearManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "powers/DataEffectPool.h"
 
-DataEffectPool	g_DataEffectPool;
+DataEffectPool g_DataEffectPool;
 
 /*
 ================

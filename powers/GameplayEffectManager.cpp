@@ -1,6 +1,6 @@
 #include "powers/GameplayEffectManager.h"
 
-GameplayEffectManager	g_GameplayEffectManager;
+GameplayEffectManager g_GameplayEffectManager;
 
 /*
 ================

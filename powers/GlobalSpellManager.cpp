@@ -1,6 +1,6 @@
 #include "powers/GlobalSpellManager.h"
 
-GlobalSpellManager	g_GlobalSpellManager;
+GlobalSpellManager g_GlobalSpellManager;
 
 /*
 ================

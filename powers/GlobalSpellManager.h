@@ -14,18 +14,18 @@
 
 class GlobalSpellManager {
 public:
-						GlobalSpellManager() : initialised( false ) {}
+	GlobalSpellManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern GlobalSpellManager		g_GlobalSpellManager;
+extern GlobalSpellManager g_GlobalSpellManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "powers/MagicRadiusManager.h"
 
-MagicRadiusManager	g_MagicRadiusManager;
+MagicRadiusManager g_MagicRadiusManager;
 
 /*
 ================

@@ -14,18 +14,18 @@
 
 class MagicRadiusManager {
 public:
-						MagicRadiusManager() : initialised( false ) {}
+	MagicRadiusManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern MagicRadiusManager		g_MagicRadiusManager;
+extern MagicRadiusManager g_MagicRadiusManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "powers/PlaceOfPowerManager.h"
 
-PlaceOfPowerManager	g_PlaceOfPowerManager;
+PlaceOfPowerManager g_PlaceOfPowerManager;
 
 /*
 ================

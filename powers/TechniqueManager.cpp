@@ -1,6 +1,6 @@
 #include "powers/TechniqueManager.h"
 
-TechniqueManager	g_TechniqueManager;
+TechniqueManager g_TechniqueManager;
 
 /*
 ================

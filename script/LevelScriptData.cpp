@@ -1,6 +1,6 @@
 #include "script/LevelScriptData.h"
 
-LevelScriptData	g_LevelScriptData;
+LevelScriptData g_LevelScriptData;
 
 /*
 ================

@@ -14,18 +14,18 @@
 
 class LevelScriptData {
 public:
-						LevelScriptData() : initialised( false ) {}
+	LevelScriptData() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern LevelScriptData		g_LevelScriptData;
+extern LevelScriptData g_LevelScriptData;
 
 #endif

@@ -1,6 +1,6 @@
 #include "script/ScriptManager.h"
 
-ScriptManager	g_ScriptManager;
+ScriptManager g_ScriptManager;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "script/ScriptThreadScheduler.h"
 
-ScriptThreadScheduler	g_ScriptThreadScheduler;
+ScriptThreadScheduler g_ScriptThreadScheduler;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "terrain/CorruptionSystem.h"
 
-CorruptionSystem	g_CorruptionSystem;
+CorruptionSystem g_CorruptionSystem;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "terrain/GrassRenderer.h"
 
-GrassRenderer	g_GrassRenderer;
+GrassRenderer g_GrassRenderer;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "terrain/Q_TerrainManager.h"
 
-Q_TerrainManager	g_TerrainManager;
+Q_TerrainManager g_TerrainManager;
 
 /*
 ================

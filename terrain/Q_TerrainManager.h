@@ -14,18 +14,18 @@
 
 class Q_TerrainManager {
 public:
-						Q_TerrainManager() : initialised( false ) {}
+	Q_TerrainManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern Q_TerrainManager		g_TerrainManager;
+extern Q_TerrainManager g_TerrainManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "terrain/Q_WaterManager.h"
 
-Q_WaterManager	g_WaterManager;
+Q_WaterManager g_WaterManager;
 
 /*
 ================

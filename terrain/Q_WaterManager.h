@@ -14,18 +14,18 @@
 
 class Q_WaterManager {
 public:
-						Q_WaterManager() : initialised( false ) {}
+	Q_WaterManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern Q_WaterManager		g_WaterManager;
+extern Q_WaterManager g_WaterManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "terrain/TimeOfDay.h"
 
-TimeOfDay	g_TimeOfDay;
+TimeOfDay g_TimeOfDay;
 
 /*
 ================

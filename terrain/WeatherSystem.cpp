@@ -1,6 +1,6 @@
 #include "terrain/WeatherSystem.h"
 
-WeatherSystem	g_WeatherSystem;
+WeatherSystem g_WeatherSystem;
 
 /*
 ================

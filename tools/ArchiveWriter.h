@@ -28,67 +28,67 @@
 */
 
 enum archiveStorage_t {
-    ARCHIVE_STORED,
-    ARCHIVE_COMPRESSED
+	ARCHIVE_STORED,
+	ARCHIVE_COMPRESSED
 };
 
 // Where the parts of a built archive lie, for tests that damage them.
 struct archiveLayout_t {
-    size_t                  header;
-    size_t                  entryTable;
-    size_t                  directoryBlock;
-    size_t                  fileNameBlock;
-    size_t                  indexList;
-    std::vector<size_t>     entryData;      // per entry: its data offset (compressed: the block header)
+	size_t				header;
+	size_t				entryTable;
+	size_t				directoryBlock;
+	size_t				fileNameBlock;
+	size_t				indexList;
+	std::vector<size_t> entryData; // per entry: its data offset (compressed: the block header)
 };
 
 class ArchiveWriter {
 public:
-                            ArchiveWriter();
+	ArchiveWriter();
 
-    // Adds an entry and returns its number.
-    int                     AddEntry( const std::string &path, const void *data, size_t size,
-                                      archiveStorage_t storage = ARCHIVE_COMPRESSED,
-                                      implodeMode_t mode = IMPLODE_BINARY, int dictBits = 6 );
-    // Adds an entry with both name indices -1, which no lookup finds.
-    int                     AddUnusedEntry();
-    // Text before the 0x1A byte that ends the preamble (it must not hold 0x1A).
-    void                    SetPreamble( const std::string &text ) { preamble = text; }
-    void                    SetIndexList( const std::vector<uint32_t> &values ) { indexList = values; }
-    // Imploded (default) or raw string-table blocks.
-    void                    SetPackTables( bool pack ) { packTables = pack; }
-    // Tables in order of first use instead of sorted (to build a faulty archive).
-    void                    SetKeepTableOrder( bool keep ) { keepTableOrder = keep; }
+	// Adds an entry and returns its number.
+	int	 AddEntry( const std::string &path, const void *data, size_t size,
+				   archiveStorage_t storage = ARCHIVE_COMPRESSED,
+				   implodeMode_t mode = IMPLODE_BINARY, int dictBits = 6 );
+	// Adds an entry with both name indices -1, which no lookup finds.
+	int	 AddUnusedEntry();
+	// Text before the 0x1A byte that ends the preamble (it must not hold 0x1A).
+	void SetPreamble( const std::string &text ) { preamble = text; }
+	void SetIndexList( const std::vector<uint32_t> &values ) { indexList = values; }
+	// Imploded (default) or raw string-table blocks.
+	void SetPackTables( bool pack ) { packTables = pack; }
+	// Tables in order of first use instead of sorted (to build a faulty archive).
+	void SetKeepTableOrder( bool keep ) { keepTableOrder = keep; }
 
-    // Builds the archive's bytes; false when an entry could not be packed.
-    bool                    Build( std::vector<uint8_t> &out, archiveLayout_t *layout = nullptr ) const;
-    // Builds and writes the archive to a host path.
-    bool                    Write( const std::string &hostPath, archiveLayout_t *layout = nullptr ) const;
+	// Builds the archive's bytes; false when an entry could not be packed.
+	bool Build( std::vector<uint8_t> &out, archiveLayout_t *layout = nullptr ) const;
+	// Builds and writes the archive to a host path.
+	bool Write( const std::string &hostPath, archiveLayout_t *layout = nullptr ) const;
 
-    int                     NumEntries() const { return static_cast<int>( entries.size() ); }
+	int NumEntries() const { return static_cast<int>( entries.size() ); }
 
-    // The reader's case-insensitive order: ASCII A-Z folded to a-z, then unit by unit.
-    static int              CompareNoCase( const std::u16string &a, const std::u16string &b );
+	// The reader's case-insensitive order: ASCII A-Z folded to a-z, then unit by unit.
+	static int CompareNoCase( const std::u16string &a, const std::u16string &b );
 
 private:
-    struct entry_t {
-        bool                    used;
-        std::u16string          directory;      // empty: none
-        std::u16string          fileName;       // empty: none
-        std::vector<uint8_t>    data;
-        archiveStorage_t        storage;
-        implodeMode_t           mode;
-        int                     dictBits;
-    };
+	struct entry_t {
+		bool				 used;
+		std::u16string		 directory; // empty: none
+		std::u16string		 fileName;	// empty: none
+		std::vector<uint8_t> data;
+		archiveStorage_t	 storage;
+		implodeMode_t		 mode;
+		int					 dictBits;
+	};
 
-    std::vector<entry_t>    entries;
-    std::string             preamble;
-    std::vector<uint32_t>   indexList;
-    bool                    packTables;
-    bool                    keepTableOrder;
+	std::vector<entry_t>  entries;
+	std::string			  preamble;
+	std::vector<uint32_t> indexList;
+	bool				  packTables;
+	bool				  keepTableOrder;
 };
 
 // Packs bytes into a block: header (packed size, unpacked size, CRC-32) and the packed
 // bytes, imploded when that is smaller, else raw; appends to out.
-bool    AppendArchiveBlock( std::vector<uint8_t> &out, const uint8_t *data, size_t size, bool pack,
-                            implodeMode_t mode = IMPLODE_BINARY, int dictBits = 6 );
+bool AppendArchiveBlock( std::vector<uint8_t> &out, const uint8_t *data, size_t size, bool pack,
+						 implodeMode_t mode = IMPLODE_BINARY, int dictBits = 6 );

@@ -26,26 +26,26 @@
 */
 
 struct DbCsvTable {
-	std::vector<std::string>				header;
-	std::vector<std::vector<std::string>>	rows;
+	std::vector<std::string>			  header;
+	std::vector<std::vector<std::string>> rows;
 };
 
 // Parses CSV text into a header and rows; false with a message on an unterminated quote or an empty header.
-bool		DbParseCsv( const std::string & text, DbCsvTable & table, std::string & error );
+bool DbParseCsv( const std::string &text, DbCsvTable &table, std::string &error );
 
 // Formats a table as CSV, quoting cells that need it.
-std::string	DbFormatCsv( const DbCsvTable & table );
+std::string DbFormatCsv( const DbCsvTable &table );
 
 // Parses an integer cell (forms above); false when the text is not one or out of range.
-bool		DbParseIntCell( const std::string & cell, int32_t & value );
+bool DbParseIntCell( const std::string &cell, int32_t &value );
 
 // Parses a float cell; false when the text is not one.
-bool		DbParseFloatCell( const std::string & cell, float & value );
+bool DbParseFloatCell( const std::string &cell, float &value );
 
 // Converts UTF-8 to UTF-16; false on a malformed sequence.
-bool		DbUtf8ToUtf16( const std::string & text, std::u16string & out );
+bool DbUtf8ToUtf16( const std::string &text, std::u16string &out );
 
 // Converts UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
-std::string	DbUtf16ToUtf8( const char16_t * text, size_t length );
+std::string DbUtf16ToUtf8( const char16_t *text, size_t length );
 
 #endif

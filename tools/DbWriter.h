@@ -32,29 +32,29 @@
 ===============================================================================
 */
 
-const uint32_t		DB_WRITER_MAIN_VERSION = 102;
-const uint32_t		DB_WRITER_TABLE_VERSION = 106;
+const uint32_t DB_WRITER_MAIN_VERSION = 102;
+const uint32_t DB_WRITER_TABLE_VERSION = 106;
 
 // The file name of table t in the sample database, without folder and extension.
-const char *		DbGetTableName( int table );
+const char *DbGetTableName( int table );
 
 // Encodes table t's rows from its source into the bytes of a table file; false with a message on bad cells.
-bool				DbEncodeTable( int table, const DbCsvTable & source, uint32_t version,
-								   std::vector<uint8_t> & out, std::string & error );
+bool DbEncodeTable( int table, const DbCsvTable &source, uint32_t version,
+					std::vector<uint8_t> &out, std::string &error );
 
 // Encodes a main file that lists the given table file names.
-void				DbEncodeMainFile( const std::vector<std::string> & names, uint32_t version, std::vector<uint8_t> & out );
+void DbEncodeMainFile( const std::vector<std::string> &names, uint32_t version, std::vector<uint8_t> &out );
 
 // Appends a string in the engine string's file form (encoding 0, UTF-16); false for malformed UTF-8.
-bool				DbAppendString( const std::string & utf8, std::vector<uint8_t> & out );
+bool DbAppendString( const std::string &utf8, std::vector<uint8_t> &out );
 
 // Writes bytes to a file through Q_File; false when it cannot be written.
-bool				DbWriteBytes( const std::string & path, const std::vector<uint8_t> & bytes );
+bool DbWriteBytes( const std::string &path, const std::vector<uint8_t> &bytes );
 
 // Reads a whole file through Q_File; false when it cannot be opened or read.
-bool				DbReadText( const std::string & path, std::string & text );
+bool DbReadText( const std::string &path, std::string &text );
 
 // Writes the main file at mainPath and every table file beside it from the CSV files of sourceFolder.
-bool				DbWriteDatabase( const std::string & sourceFolder, const std::string & mainPath, std::string & error );
+bool DbWriteDatabase( const std::string &sourceFolder, const std::string &mainPath, std::string &error );
 
 #endif

@@ -19,9 +19,9 @@
 
 // Literal modes and dictionary sizes (low distance bits 4, 5, 6 = 1, 2, 4 KiB).
 enum implodeMode_t {
-    IMPLODE_BINARY  = 0,
-    IMPLODE_ASCII   = 1
+	IMPLODE_BINARY = 0,
+	IMPLODE_ASCII = 1
 };
 
 // Appends the imploded form of data to out; false for a bad mode or dictionary size.
-bool    Implode( const uint8_t *data, size_t size, implodeMode_t mode, int dictBits, std::vector<uint8_t> &out );
+bool Implode( const uint8_t *data, size_t size, implodeMode_t mode, int dictBits, std::vector<uint8_t> &out );

@@ -24,40 +24,41 @@
 */
 
 struct VectorSplineForm {
-    uint32_t                version = Q_VectorSpline::FILE_VERSION;
-    uint32_t                kind = 0;
-    uint32_t                ownerValue = 1000;
-    float                   totalLength = 0.0f;
-    uint8_t                 arcLengthFlag = 0;
-    bool                    tablePresent = false;
-    uint32_t                rows = 0;                   // written as given when the table is present
-    uint32_t                columns = Q_VectorSpline::TABLE_COLUMNS;
-    std::vector<float>      table;                      // written whole, row by row
-    std::vector<Q_VectorSplineKey>  keys;
+	uint32_t					   version = Q_VectorSpline::FILE_VERSION;
+	uint32_t					   kind = 0;
+	uint32_t					   ownerValue = 1000;
+	float						   totalLength = 0.0f;
+	uint8_t						   arcLengthFlag = 0;
+	bool						   tablePresent = false;
+	uint32_t					   rows = 0; // written as given when the table is present
+	uint32_t					   columns = Q_VectorSpline::TABLE_COLUMNS;
+	std::vector<float>			   table; // written whole, row by row
+	std::vector<Q_VectorSplineKey> keys;
 
-    // The form of a spline: its fields, its table when it has one, its keys 0 .. count - 1.
-    static VectorSplineForm FormOf( const Q_VectorSpline &spline );
+	// The form of a spline: its fields, its table when it has one, its keys 0 .. count - 1.
+	static VectorSplineForm FormOf( const Q_VectorSpline &spline );
 };
 
 struct QuaternionSplineForm {
-    uint32_t                version = Q_QuaternionSpline::FILE_VERSION;
-    uint32_t                kind = 0;
-    uint32_t                ownerValue = 1000;
-    std::vector<Q_QuaternionSplineKey>  keys;
+	uint32_t						   version = Q_QuaternionSpline::FILE_VERSION;
+	uint32_t						   kind = 0;
+	uint32_t						   ownerValue = 1000;
+	std::vector<Q_QuaternionSplineKey> keys;
 
-    static QuaternionSplineForm FormOf( const Q_QuaternionSpline &spline );
+	static QuaternionSplineForm FormOf( const Q_QuaternionSpline &spline );
 };
 
 // Version, kind, owner value, total length, flag, table, then 84-byte keys.
-void    WriteVectorSpline( ByteSink &out, const VectorSplineForm &form );
+void WriteVectorSpline( ByteSink &out, const VectorSplineForm &form );
 // Version, kind, owner value, then 96-byte keys.
-void    WriteQuaternionSpline( ByteSink &out, const QuaternionSplineForm &form );
+void WriteQuaternionSpline( ByteSink &out, const QuaternionSplineForm &form );
 
 // x, y, z, w as four float32.
-void    WriteVector4( ByteSink &out, const Q_Vector &v );
+void WriteVector4( ByteSink &out, const Q_Vector &v );
 // 32 bytes: the first vector, then the second.
-void    WriteLineSegment( ByteSink &out, const Q_LineSegment &segment );
-void    WriteRay( ByteSink &out, const Q_Ray &ray );
-void    WriteAlignedBox( ByteSink &out, const Q_AlignedBox &box );     // half extents, then centre
+void WriteLineSegment( ByteSink &out, const Q_LineSegment &segment );
+void WriteRay( ByteSink &out, const Q_Ray &ray );
+void WriteAlignedBox( ByteSink &out, const Q_AlignedBox &box ); // half extents, then centre
+
 // 48 bytes: half extents, centre, orientation w, x, y, z.
-void    WriteOrientedBox( ByteSink &out, const Q_OrientedBox &box );
+void WriteOrientedBox( ByteSink &out, const Q_OrientedBox &box );

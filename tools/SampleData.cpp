@@ -14,79 +14,99 @@ namespace {
 
 // Start-up's archives in the order it opens them.
 const char *const kArchiveKinds[SAMPLE_NUM_ARCHIVES] = {
-    "Levels", "Models", "Skeletons", "Meshes", "Weights", "Effects", "Textures", "Materials",
-    "TerrainSets", "Cursors", "Cloths", "Fonts", "UVAs", "TextureAnimations", "Screens", "Text",
-    "Projectiles", "SoundEffects", "SpeechFX", "Dialogue", "Music", "MeshPathLookups", "Movies",
+	"Levels",
+	"Models",
+	"Skeletons",
+	"Meshes",
+	"Weights",
+	"Effects",
+	"Textures",
+	"Materials",
+	"TerrainSets",
+	"Cursors",
+	"Cloths",
+	"Fonts",
+	"UVAs",
+	"TextureAnimations",
+	"Screens",
+	"Text",
+	"Projectiles",
+	"SoundEffects",
+	"SpeechFX",
+	"Dialogue",
+	"Music",
+	"MeshPathLookups",
+	"Movies",
 };
 
 const char *const kVideoStateSection = "VideoState";
 
 // The column of a header cell, or -1.
 int FindColumn( const DbCsvTable &table, const char *name ) {
-    for ( size_t c = 0; c < table.header.size(); c++ ) {
-        if ( table.header[c] == name ) {
-            return static_cast<int>( c );
-        }
-    }
-    return -1;
+	for ( size_t c = 0; c < table.header.size(); c++ ) {
+		if ( table.header[c] == name ) {
+			return static_cast<int>( c );
+		}
+	}
+	return -1;
 }
 
 // The table number a source file name starts with ("28_Game.csv" -> 28); false when it has none.
 bool ParseTableNumber( const std::string &fileName, uint32_t &number ) {
-    size_t digits = 0;
-    uint64_t value = 0;
-    while ( digits < fileName.size() && fileName[digits] >= '0' && fileName[digits] <= '9' && digits < 9 ) {
-        value = value * 10 + static_cast<uint64_t>( fileName[digits] - '0' );
-        digits++;
-    }
-    if ( digits == 0 || digits >= fileName.size() || fileName[digits] != '_' ) {
-        return false;
-    }
-    number = static_cast<uint32_t>( value );
-    return true;
+	size_t	 digits = 0;
+	uint64_t value = 0;
+	while ( digits < fileName.size() && fileName[digits] >= '0' && fileName[digits] <= '9' && digits < 9 ) {
+		value = value * 10 + static_cast<uint64_t>( fileName[digits] - '0' );
+		digits++;
+	}
+	if ( digits == 0 || digits >= fileName.size() || fileName[digits] != '_' ) {
+		return false;
+	}
+	number = static_cast<uint32_t>( value );
+	return true;
 }
 
 // Encodes one table's source rows; false with a message on a bad row.
 bool EncodeTextTable( const DbCsvTable &source, std::vector<uint8_t> &out, std::string &error ) {
-    const int idColumn = FindColumn( source, "id" );
-    const int textColumn = FindColumn( source, "text" );
-    if ( idColumn < 0 || textColumn < 0 ) {
-        error = "the header must name the columns id and text";
-        return false;
-    }
-    TextTableWriter writer;
-    std::set<uint32_t> seen;
-    for ( size_t r = 0; r < source.rows.size(); r++ ) {
-        const std::vector<std::string> &cells = source.rows[r];
-        const std::string where = "row " + std::to_string( r + 1 ) + ": ";
-        int32_t id = 0;
-        if ( static_cast<size_t>( idColumn ) >= cells.size() || cells[idColumn].empty() ||
-             !DbParseIntCell( cells[idColumn], id ) ) {
-            error = where + "bad id";
-            return false;
-        }
-        if ( !seen.insert( static_cast<uint32_t>( id ) ).second ) {
-            error = where + "id " + cells[idColumn] + " occurs twice";
-            return false;
-        }
-        std::u16string text;
-        const std::string narrow = static_cast<size_t>( textColumn ) < cells.size() ? cells[textColumn] : std::string();
-        if ( !DbUtf8ToUtf16( narrow, text ) ) {
-            error = where + "malformed UTF-8";
-            return false;
-        }
-        writer.AddEntry( static_cast<uint32_t>( id ), text );
-    }
-    out = writer.Build();
-    return true;
+	const int idColumn = FindColumn( source, "id" );
+	const int textColumn = FindColumn( source, "text" );
+	if ( idColumn < 0 || textColumn < 0 ) {
+		error = "the header must name the columns id and text";
+		return false;
+	}
+	TextTableWriter	   writer;
+	std::set<uint32_t> seen;
+	for ( size_t r = 0; r < source.rows.size(); r++ ) {
+		const std::vector<std::string> &cells = source.rows[r];
+		const std::string				where = "row " + std::to_string( r + 1 ) + ": ";
+		int32_t							id = 0;
+		if ( static_cast<size_t>( idColumn ) >= cells.size() || cells[idColumn].empty() ||
+			 !DbParseIntCell( cells[idColumn], id ) ) {
+			error = where + "bad id";
+			return false;
+		}
+		if ( !seen.insert( static_cast<uint32_t>( id ) ).second ) {
+			error = where + "id " + cells[idColumn] + " occurs twice";
+			return false;
+		}
+		std::u16string	  text;
+		const std::string narrow = static_cast<size_t>( textColumn ) < cells.size() ? cells[textColumn] : std::string();
+		if ( !DbUtf8ToUtf16( narrow, text ) ) {
+			error = where + "malformed UTF-8";
+			return false;
+		}
+		writer.AddEntry( static_cast<uint32_t>( id ), text );
+	}
+	out = writer.Build();
+	return true;
 }
 
 // Writes the Korvo.ini of a fresh base directory.
 bool WriteVideoState( const std::string &path ) {
-    const char *file = path.c_str();
-    return win::WritePrivateProfileString( kVideoStateSection, "Width", "1024", file ) &&
-           win::WritePrivateProfileString( kVideoStateSection, "Height", "768", file ) &&
-           win::WritePrivateProfileString( kVideoStateSection, "Depth", "32", file );
+	const char *file = path.c_str();
+	return win::WritePrivateProfileString( kVideoStateSection, "Width", "1024", file ) &&
+		   win::WritePrivateProfileString( kVideoStateSection, "Height", "768", file ) &&
+		   win::WritePrivateProfileString( kVideoStateSection, "Depth", "32", file );
 }
 
 } // namespace
@@ -97,7 +117,7 @@ SampleArchiveKind
 ============
 */
 const char *SampleArchiveKind( int i ) {
-    return ( i >= 0 && i < SAMPLE_NUM_ARCHIVES ) ? kArchiveKinds[i] : "";
+	return ( i >= 0 && i < SAMPLE_NUM_ARCHIVES ) ? kArchiveKinds[i] : "";
 }
 
 /*
@@ -106,7 +126,7 @@ SampleArchivePath
 ============
 */
 std::string SampleArchivePath( int i ) {
-    return std::string( "Archives/" ) + SampleArchiveKind( i ) + "_Demo.ZAR";
+	return std::string( "Archives/" ) + SampleArchiveKind( i ) + "_Demo.ZAR";
 }
 
 /*
@@ -117,46 +137,46 @@ Every table number below the count gets a file; one without a source holds no te
 ============
 */
 bool BuildSampleTextTables( const std::string &textFolder, std::vector<std::vector<uint8_t>> &tables,
-                            std::string &error ) {
-    tables.assign( SAMPLE_NUM_TEXT_TABLES, TextTableWriter().Build() );
-    std::error_code failure;
-    std::filesystem::directory_iterator it( textFolder, failure );
-    if ( failure ) {
-        error = "cannot read the folder " + textFolder;
-        return false;
-    }
-    std::vector<bool> sourced( SAMPLE_NUM_TEXT_TABLES, false );
-    for ( const std::filesystem::directory_entry &entry : it ) {
-        const std::string name = entry.path().filename().string();
-        if ( entry.path().extension() != ".csv" ) {
-            continue;
-        }
-        uint32_t number = 0;
-        if ( !ParseTableNumber( name, number ) ) {
-            error = name + ": the name must start with the table number and '_'";
-            return false;
-        }
-        if ( number >= SAMPLE_NUM_TEXT_TABLES ) {
-            error = name + ": table number out of range";
-            return false;
-        }
-        if ( sourced[number] ) {
-            error = name + ": a second source of table " + std::to_string( number );
-            return false;
-        }
-        std::string text;
-        DbCsvTable source;
-        if ( !DbReadText( entry.path().string(), text ) ) {
-            error = "cannot read " + name;
-            return false;
-        }
-        if ( !DbParseCsv( text, source, error ) || !EncodeTextTable( source, tables[number], error ) ) {
-            error = name + ": " + error;
-            return false;
-        }
-        sourced[number] = true;
-    }
-    return true;
+							std::string &error ) {
+	tables.assign( SAMPLE_NUM_TEXT_TABLES, TextTableWriter().Build() );
+	std::error_code						failure;
+	std::filesystem::directory_iterator it( textFolder, failure );
+	if ( failure ) {
+		error = "cannot read the folder " + textFolder;
+		return false;
+	}
+	std::vector<bool> sourced( SAMPLE_NUM_TEXT_TABLES, false );
+	for ( const std::filesystem::directory_entry &entry : it ) {
+		const std::string name = entry.path().filename().string();
+		if ( entry.path().extension() != ".csv" ) {
+			continue;
+		}
+		uint32_t number = 0;
+		if ( !ParseTableNumber( name, number ) ) {
+			error = name + ": the name must start with the table number and '_'";
+			return false;
+		}
+		if ( number >= SAMPLE_NUM_TEXT_TABLES ) {
+			error = name + ": table number out of range";
+			return false;
+		}
+		if ( sourced[number] ) {
+			error = name + ": a second source of table " + std::to_string( number );
+			return false;
+		}
+		std::string text;
+		DbCsvTable	source;
+		if ( !DbReadText( entry.path().string(), text ) ) {
+			error = "cannot read " + name;
+			return false;
+		}
+		if ( !DbParseCsv( text, source, error ) || !EncodeTextTable( source, tables[number], error ) ) {
+			error = name + ": " + error;
+			return false;
+		}
+		sourced[number] = true;
+	}
+	return true;
 }
 
 /*
@@ -165,45 +185,45 @@ BuildSampleData
 ============
 */
 bool BuildSampleData( const std::string &contentFolder, const std::string &outFolder, std::string &error ) {
-    std::vector<std::vector<uint8_t>> tables;
-    if ( !BuildSampleTextTables( contentFolder + "/text", tables, error ) ) {
-        return false;
-    }
-    std::error_code failure;
-    std::filesystem::create_directories( outFolder + "/Archives", failure );
-    if ( !failure ) {
-        std::filesystem::create_directories( outFolder + "/Database", failure );
-    }
-    if ( failure ) {
-        error = "cannot create the folders of " + outFolder;
-        return false;
-    }
+	std::vector<std::vector<uint8_t>> tables;
+	if ( !BuildSampleTextTables( contentFolder + "/text", tables, error ) ) {
+		return false;
+	}
+	std::error_code failure;
+	std::filesystem::create_directories( outFolder + "/Archives", failure );
+	if ( !failure ) {
+		std::filesystem::create_directories( outFolder + "/Database", failure );
+	}
+	if ( failure ) {
+		error = "cannot create the folders of " + outFolder;
+		return false;
+	}
 
-    for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
-        ArchiveWriter writer;
-        if ( i == SAMPLE_TEXT_ARCHIVE ) {
-            for ( uint32_t n = 0; n < tables.size(); n++ ) {
-                char name[24];
-                snprintf( name, sizeof( name ), "Table%02u.tbl", n );
-                writer.AddEntry( name, tables[n].data(), tables[n].size() );
-            }
-        }
-        const std::string path = outFolder + "/" + SampleArchivePath( i );
-        if ( !writer.Write( path ) ) {
-            error = "cannot write " + path;
-            return false;
-        }
-    }
+	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
+		ArchiveWriter writer;
+		if ( i == SAMPLE_TEXT_ARCHIVE ) {
+			for ( uint32_t n = 0; n < tables.size(); n++ ) {
+				char name[24];
+				snprintf( name, sizeof( name ), "Table%02u.tbl", n );
+				writer.AddEntry( name, tables[n].data(), tables[n].size() );
+			}
+		}
+		const std::string path = outFolder + "/" + SampleArchivePath( i );
+		if ( !writer.Write( path ) ) {
+			error = "cannot write " + path;
+			return false;
+		}
+	}
 
-    if ( !DbWriteDatabase( contentFolder + "/database", outFolder + "/Database/Korvo.tzp", error ) ) {
-        error = "database: " + error;
-        return false;
-    }
+	if ( !DbWriteDatabase( contentFolder + "/database", outFolder + "/Database/Korvo.tzp", error ) ) {
+		error = "database: " + error;
+		return false;
+	}
 
-    const std::string ini = outFolder + "/Korvo.ini";
-    if ( !std::filesystem::exists( ini, failure ) && !WriteVideoState( ini ) ) {
-        error = "cannot write " + ini;
-        return false;
-    }
-    return true;
+	const std::string ini = outFolder + "/Korvo.ini";
+	if ( !std::filesystem::exists( ini, failure ) && !WriteVideoState( ini ) ) {
+		error = "cannot write " + ini;
+		return false;
+	}
+	return true;
 }

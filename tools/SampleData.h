@@ -27,19 +27,19 @@
 ===============================================================================
 */
 
-const int           SAMPLE_NUM_ARCHIVES = 23;
-const uint32_t      SAMPLE_NUM_TEXT_TABLES = 57;
-const int           SAMPLE_TEXT_ARCHIVE = 15;       // index of "Text" among the kinds
+const int	   SAMPLE_NUM_ARCHIVES = 23;
+const uint32_t SAMPLE_NUM_TEXT_TABLES = 57;
+const int	   SAMPLE_TEXT_ARCHIVE = 15; // index of "Text" among the kinds
 
 // The archive kind of index i in start-up order ("Levels", "Models", ...).
-const char *        SampleArchiveKind( int i );
+const char *SampleArchiveKind( int i );
 
 // "Archives/<kind>_Demo.ZAR": the archive's path relative to the base directory, '/'-separated.
-std::string         SampleArchivePath( int i );
+std::string SampleArchivePath( int i );
 
 // Builds the text table files from "<textFolder>/NN_Name.csv": tables[n] is table n's file bytes.
-bool                BuildSampleTextTables( const std::string &textFolder, std::vector<std::vector<uint8_t>> &tables,
-                                           std::string &error );
+bool BuildSampleTextTables( const std::string &textFolder, std::vector<std::vector<uint8_t>> &tables,
+							std::string &error );
 
 // Writes the whole data set into outFolder from contentFolder; false with a message on the first failure.
-bool                BuildSampleData( const std::string &contentFolder, const std::string &outFolder, std::string &error );
+bool BuildSampleData( const std::string &contentFolder, const std::string &outFolder, std::string &error );

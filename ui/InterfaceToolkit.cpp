@@ -1,6 +1,6 @@
 #include "ui/InterfaceToolkit.h"
 
-InterfaceToolkit	g_InterfaceToolkit;
+InterfaceToolkit g_InterfaceToolkit;
 
 /*
 ================

@@ -1,6 +1,6 @@
 #include "units/ProjectileManager.h"
 
-ProjectileManager	g_ProjectileManager;
+ProjectileManager g_ProjectileManager;
 
 /*
 ================

@@ -14,18 +14,18 @@
 
 class ProjectileManager {
 public:
-						ProjectileManager() : initialised( false ) {}
+	ProjectileManager() : initialised( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
 
 private:
-	bool				initialised;
+	bool initialised;
 };
 
-extern ProjectileManager		g_ProjectileManager;
+extern ProjectileManager g_ProjectileManager;
 
 #endif

@@ -1,6 +1,6 @@
 #include "units/UnitManagerClass.h"
 
-UnitManagerClass	g_UnitManager;
+UnitManagerClass g_UnitManager;
 
 /*
 ================

@@ -14,25 +14,25 @@
 
 class UnitManagerClass {
 public:
-						UnitManagerClass() : initialised( false ), typeTable( false ) {}
+	UnitManagerClass() : initialised( false ), typeTable( false ) {}
 
-						// Sets the manager up; true when it is set up.
-	bool				Init();
-						// Frees what Init made; safe when not set up.
-	void				Kill();
-	bool				IsInitialised() const { return initialised; }
-						// Allocates the 80-entry unit type table; true when it exists.
-	bool				InitTypeTable();
-	void				FreeTypeTable();
-	bool				HasTypeTable() const { return typeTable; }
+	// Sets the manager up; true when it is set up.
+	bool Init();
+	// Frees what Init made; safe when not set up.
+	void Kill();
+	bool IsInitialised() const { return initialised; }
+	// Allocates the 80-entry unit type table; true when it exists.
+	bool InitTypeTable();
+	void FreeTypeTable();
+	bool HasTypeTable() const { return typeTable; }
 
-	static constexpr int	NUM_TYPE_ENTRIES = 80;
+	static constexpr int NUM_TYPE_ENTRIES = 80;
 
 private:
-	bool				initialised;
-	bool				typeTable;
+	bool initialised;
+	bool typeTable;
 };
 
-extern UnitManagerClass		g_UnitManager;
+extern UnitManagerClass g_UnitManager;
 
 #endif

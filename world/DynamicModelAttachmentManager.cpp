@@ -1,6 +1,6 @@
 #include "world/DynamicModelAttachmentManager.h"
 
-DynamicModelAttachmentManager	g_DynamicModelAttachmentManager;
+DynamicModelAttachmentManager g_DynamicModelAttachmentManager;
 
 /*
 ================

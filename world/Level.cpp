@@ -1,6 +1,6 @@
 #include "world/Level.h"
 
-Level	g_Level;
+Level g_Level;
 
 /*
 ================

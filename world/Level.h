@@ -14,16 +14,16 @@
 
 class Level {
 public:
-						Level() : loaded( false ) {}
+	Level() : loaded( false ) {}
 
-						// Frees everything the level created.
-	void				Unload();
-	bool				IsLoaded() const { return loaded; }
+	// Frees everything the level created.
+	void Unload();
+	bool IsLoaded() const { return loaded; }
 
 private:
-	bool				loaded;
+	bool loaded;
 };
 
-extern Level			g_Level;
+extern Level g_Level;
 
 #endif

@@ -1,6 +1,6 @@
 #include "world/ObjectManager.h"
 
-ObjectManager	g_ObjectManager;
+ObjectManager g_ObjectManager;
 
 /*
 ================

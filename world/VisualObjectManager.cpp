@@ -1,6 +1,6 @@
 #include "world/VisualObjectManager.h"
 
-VisualObjectManager	g_VisualObjectManager;
+VisualObjectManager g_VisualObjectManager;
 
 /*
 ================

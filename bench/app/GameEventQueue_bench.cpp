@@ -10,7 +10,7 @@ void BM_EventQueueFullPoolUpdate( benchmark::State &state ) {
 	GameEventQueue queue;
 	queue.Init();
 	uint32_t t = 0;
-	auto fill = [&]() {
+	auto	 fill = [&]() {
 		int32_t i = 0;
 		while ( queue.AddImpactBlast( t + 10 + static_cast<uint32_t>( i % 10 ) * 10, Q_Vector(), i ) ) {
 			i++;

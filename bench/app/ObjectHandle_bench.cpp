@@ -6,8 +6,8 @@
 
 class BaseObject {
 public:
-	ObjectHandle	GetHandle() const { return handle; }
-	ObjectHandle	handle;
+	ObjectHandle GetHandle() const { return handle; }
+	ObjectHandle handle;
 };
 class Unit : public BaseObject {};
 
@@ -16,9 +16,9 @@ namespace {
 // A full unit pool with every slot live; handles are resolved in a scattered order,
 // a quarter of them stale, as the simulation's many call sites would.
 struct UnitPoolFixture {
-	std::vector<Unit>			units;
-	ObjectHandlePoolOf<Unit>	view;
-	std::vector<ObjectHandle>	handles;
+	std::vector<Unit>		  units;
+	ObjectHandlePoolOf<Unit>  view;
+	std::vector<ObjectHandle> handles;
 
 	UnitPoolFixture() : units( 1000 ), view( units.data(), 1000 ) {
 		for ( uint32_t i = 0; i < 1000; i++ ) {
@@ -38,7 +38,7 @@ struct UnitPoolFixture {
 
 void BM_GetUnitByHandle( benchmark::State &state ) {
 	UnitPoolFixture fixture;
-	size_t i = 0;
+	size_t			i = 0;
 	for ( auto _ : state ) {
 		benchmark::DoNotOptimize( GetUnitByHandle( fixture.handles[i] ) );
 		i = ( i + 1 ) & 4095;
@@ -49,7 +49,7 @@ BENCHMARK( BM_GetUnitByHandle );
 
 void BM_GetBaseObjectByHandle( benchmark::State &state ) {
 	UnitPoolFixture fixture;
-	size_t i = 0;
+	size_t			i = 0;
 	for ( auto _ : state ) {
 		benchmark::DoNotOptimize( GetBaseObjectByHandle( fixture.handles[i] ) );
 		i = ( i + 1 ) & 4095;

@@ -15,11 +15,11 @@ Q_Matrix SampleMatrix( float seed ) {
 	Q_Quaternion q;
 	q.SetAxisAngle( 0.3f, -0.5f + seed, 0.8f, 1.1f + seed );
 	Q_Matrix m( Q_Vector( 1.0f + seed, 2.0f, 3.0f ), q );
-	m.m[ 0 ] *= 1.25f;
+	m.m[0] *= 1.25f;
 	return m;
 }
 
-void BM_FastNormalize( benchmark::State & state ) {
+void BM_FastNormalize( benchmark::State &state ) {
 	Q_Vector v( 3.0f, -4.0f, 12.0f );
 	for ( auto _ : state ) {
 		Q_Vector n = v;
@@ -30,7 +30,7 @@ void BM_FastNormalize( benchmark::State & state ) {
 }
 BENCHMARK( BM_FastNormalize );
 
-void BM_NormalizeSimd( benchmark::State & state ) {
+void BM_NormalizeSimd( benchmark::State &state ) {
 	Q_Vector v( 3.0f, -4.0f, 12.0f );
 	for ( auto _ : state ) {
 		Q_Vector n = v;
@@ -41,9 +41,9 @@ void BM_NormalizeSimd( benchmark::State & state ) {
 }
 BENCHMARK( BM_NormalizeSimd );
 
-void BM_TransformPoint( benchmark::State & state ) {
+void BM_TransformPoint( benchmark::State &state ) {
 	const Q_Matrix m = SampleMatrix( 0.1f );
-	Q_Vector p( 1.0f, 2.0f, 3.0f );
+	Q_Vector	   p( 1.0f, 2.0f, 3.0f );
 	for ( auto _ : state ) {
 		Q_Vector q = p;
 		q.TransformPoint( m );
@@ -53,9 +53,9 @@ void BM_TransformPoint( benchmark::State & state ) {
 }
 BENCHMARK( BM_TransformPoint );
 
-void BM_TransformPointSimd( benchmark::State & state ) {
+void BM_TransformPointSimd( benchmark::State &state ) {
 	const Q_Matrix m = SampleMatrix( 0.1f );
-	Q_Vector p( 1.0f, 2.0f, 3.0f );
+	Q_Vector	   p( 1.0f, 2.0f, 3.0f );
 	for ( auto _ : state ) {
 		Q_Vector q = p;
 		q.TransformPointSimd( m );
@@ -65,10 +65,10 @@ void BM_TransformPointSimd( benchmark::State & state ) {
 }
 BENCHMARK( BM_TransformPointSimd );
 
-void BM_MatrixMultiply( benchmark::State & state ) {
+void BM_MatrixMultiply( benchmark::State &state ) {
 	const Q_Matrix a = SampleMatrix( 0.1f );
 	const Q_Matrix b = SampleMatrix( 0.4f );
-	Q_Matrix r;
+	Q_Matrix	   r;
 	for ( auto _ : state ) {
 		r.Multiply( a, b );
 		benchmark::DoNotOptimize( r );
@@ -76,10 +76,10 @@ void BM_MatrixMultiply( benchmark::State & state ) {
 }
 BENCHMARK( BM_MatrixMultiply );
 
-void BM_MatrixMultiplySimd( benchmark::State & state ) {
+void BM_MatrixMultiplySimd( benchmark::State &state ) {
 	const Q_Matrix a = SampleMatrix( 0.1f );
 	const Q_Matrix b = SampleMatrix( 0.4f );
-	Q_Matrix r;
+	Q_Matrix	   r;
 	for ( auto _ : state ) {
 		r.MultiplySimd( a, b );
 		benchmark::DoNotOptimize( r );
@@ -87,7 +87,7 @@ void BM_MatrixMultiplySimd( benchmark::State & state ) {
 }
 BENCHMARK( BM_MatrixMultiplySimd );
 
-void BM_MatrixInvert( benchmark::State & state ) {
+void BM_MatrixInvert( benchmark::State &state ) {
 	const Q_Matrix a = SampleMatrix( 0.2f );
 	for ( auto _ : state ) {
 		Q_Matrix r = a;
@@ -97,7 +97,7 @@ void BM_MatrixInvert( benchmark::State & state ) {
 }
 BENCHMARK( BM_MatrixInvert );
 
-void BM_MatrixInvertSimd( benchmark::State & state ) {
+void BM_MatrixInvertSimd( benchmark::State &state ) {
 	const Q_Matrix a = SampleMatrix( 0.2f );
 	for ( auto _ : state ) {
 		Q_Matrix r = a;
@@ -107,7 +107,7 @@ void BM_MatrixInvertSimd( benchmark::State & state ) {
 }
 BENCHMARK( BM_MatrixInvertSimd );
 
-void BM_Slerp( benchmark::State & state ) {
+void BM_Slerp( benchmark::State &state ) {
 	BuildSinCosTables();
 	Q_Quaternion p, q;
 	p.SetAxisAngle( 0, 0, 1, 0.3f );
@@ -125,13 +125,13 @@ BENCHMARK( BM_Slerp );
 Q_OrientedBox SampleBox( float x, float angle ) {
 	BuildSinCosTables();
 	Q_OrientedBox b( Q_Vector( x, 0.5f, 0.0f ), Q_Vector( 1.0f, 2.0f, 0.5f ) );
-	Q_Quaternion q;
+	Q_Quaternion  q;
 	q.SetAxisAngle( 0, 0, 1, angle );
 	b.SetOrientation( q );
 	return b;
 }
 
-void BM_OrientedBoxOverlaps( benchmark::State & state ) {
+void BM_OrientedBoxOverlaps( benchmark::State &state ) {
 	const Q_OrientedBox a = SampleBox( 0.0f, 0.3f );
 	const Q_OrientedBox b = SampleBox( 2.5f, 1.1f );
 	for ( auto _ : state ) {
@@ -140,7 +140,7 @@ void BM_OrientedBoxOverlaps( benchmark::State & state ) {
 }
 BENCHMARK( BM_OrientedBoxOverlaps );
 
-void BM_OrientedBoxOverlaps2D( benchmark::State & state ) {
+void BM_OrientedBoxOverlaps2D( benchmark::State &state ) {
 	const Q_OrientedBox a = SampleBox( 0.0f, 0.3f );
 	const Q_OrientedBox b = SampleBox( 2.5f, 1.1f );
 	for ( auto _ : state ) {
@@ -149,4 +149,4 @@ void BM_OrientedBoxOverlaps2D( benchmark::State & state ) {
 }
 BENCHMARK( BM_OrientedBoxOverlaps2D );
 
-}	// namespace
+} // namespace

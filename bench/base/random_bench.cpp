@@ -5,7 +5,7 @@
 namespace {
 
 // Includes one state regeneration every 624 draws.
-void BM_RandomNext( benchmark::State & state ) {
+void BM_RandomNext( benchmark::State &state ) {
 	Q_Random r;
 	uint32_t sum = 0;
 	for ( auto _ : state ) {
@@ -17,9 +17,9 @@ void BM_RandomNext( benchmark::State & state ) {
 	state.SetItemsProcessed( state.iterations() * 1024 );
 }
 
-void BM_RandomGetIntInRange( benchmark::State & state ) {
+void BM_RandomGetIntInRange( benchmark::State &state ) {
 	Q_Random r;
-	int32_t sum = 0;
+	int32_t	 sum = 0;
 	for ( auto _ : state ) {
 		for ( int i = 0; i < 1024; i++ ) {
 			sum += r.GetIntInRange( -100, 100 );
@@ -29,9 +29,9 @@ void BM_RandomGetIntInRange( benchmark::State & state ) {
 	state.SetItemsProcessed( state.iterations() * 1024 );
 }
 
-void BM_RandomGetFloatInRange( benchmark::State & state ) {
+void BM_RandomGetFloatInRange( benchmark::State &state ) {
 	Q_Random r;
-	float sum = 0.0f;
+	float	 sum = 0.0f;
 	for ( auto _ : state ) {
 		for ( int i = 0; i < 1024; i++ ) {
 			sum += r.GetFloatInRange( -1.0f, 1.0f );
@@ -41,7 +41,7 @@ void BM_RandomGetFloatInRange( benchmark::State & state ) {
 	state.SetItemsProcessed( state.iterations() * 1024 );
 }
 
-void BM_RandomSeed( benchmark::State & state ) {
+void BM_RandomSeed( benchmark::State &state ) {
 	Q_Random r;
 	uint32_t seed = 1;
 	for ( auto _ : state ) {
@@ -50,7 +50,7 @@ void BM_RandomSeed( benchmark::State & state ) {
 	}
 }
 
-}
+} // namespace
 
 BENCHMARK( BM_RandomNext );
 BENCHMARK( BM_RandomGetIntInRange );

@@ -9,7 +9,7 @@ namespace {
 
 // Angles spread over several turns of both signs, in the lockstep mode.
 template <float ( *Lookup )( float )>
-void BM_TableLookup( benchmark::State & state ) {
+void BM_TableLookup( benchmark::State &state ) {
 	BuildSinCosTables();
 	std::fenv_t saved;
 	std::fegetenv( &saved );
@@ -29,9 +29,9 @@ void BM_TableLookup( benchmark::State & state ) {
 	std::fesetenv( &saved );
 }
 
-void BM_TableSinTenths( benchmark::State & state ) {
+void BM_TableSinTenths( benchmark::State &state ) {
 	BuildSinCosTables();
-	float sum = 0.0f;
+	float	sum = 0.0f;
 	int32_t i = -7200;
 	for ( auto _ : state ) {
 		for ( int k = 0; k < 1024; k++ ) {
@@ -42,7 +42,7 @@ void BM_TableSinTenths( benchmark::State & state ) {
 	state.SetItemsProcessed( state.iterations() * 1024 );
 }
 
-}
+} // namespace
 
 BENCHMARK_TEMPLATE( BM_TableLookup, TableSin )->Name( "TableSin" );
 BENCHMARK_TEMPLATE( BM_TableLookup, TableCos )->Name( "TableCos" );

@@ -22,7 +22,7 @@ uint32_t RowsOf( int table ) {
 }
 
 // Writes the database once per process; returns its main path.
-const std::string & RealisticDatabase() {
+const std::string &RealisticDatabase() {
 	static std::string mainPath;
 	if ( !mainPath.empty() ) {
 		return mainPath;
@@ -30,10 +30,10 @@ const std::string & RealisticDatabase() {
 	const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qz_db_bench";
 	std::filesystem::create_directories( folder );
 	std::vector<std::string> names;
-	std::vector<uint8_t> bytes;
+	std::vector<uint8_t>	 bytes;
 	for ( int t = 0; t < DB_NUM_TABLES; t++ ) {
-		const DbRowSchema & schema = DbGetTableInfo( t ).Schema();
-		DbCsvTable source;
+		const DbRowSchema &schema = DbGetTableInfo( t ).Schema();
+		DbCsvTable		   source;
 		source.header = { "id", "present" };
 		for ( int f = 0; f < schema.numFields; f++ ) {
 			source.header.push_back( schema.fields[f].name );
@@ -43,11 +43,13 @@ const std::string & RealisticDatabase() {
 			std::vector<std::string> cells = { std::to_string( r ), ( r % 10 == 9 ) ? "0" : "1" };
 			if ( cells[1] == "1" ) {
 				for ( int f = 0; f < schema.numFields; f++ ) {
+					// clang-format off
 					switch ( schema.fields[f].kind ) {
 						case DbFieldKind::String:	cells.push_back( "Row name " + std::to_string( r ) ); break;
 						case DbFieldKind::Float:	cells.push_back( "1.5" ); break;
 						default:					cells.push_back( std::to_string( (int)r - 1 ) ); break;
 					}
+					// clang-format on
 				}
 			}
 			source.rows.push_back( cells );
@@ -67,8 +69,8 @@ const std::string & RealisticDatabase() {
 	return mainPath;
 }
 
-void BM_LoadRealisticDatabase( benchmark::State & state ) {
-	const std::string & path = RealisticDatabase();
+void BM_LoadRealisticDatabase( benchmark::State &state ) {
+	const std::string &path = RealisticDatabase();
 	if ( path.empty() ) {
 		state.SkipWithError( "cannot write the database" );
 		return;
@@ -85,8 +87,8 @@ void BM_LoadRealisticDatabase( benchmark::State & state ) {
 }
 BENCHMARK( BM_LoadRealisticDatabase )->Unit( benchmark::kMillisecond );
 
-void BM_UnitTypeAccessor( benchmark::State & state ) {
-	const std::string & path = RealisticDatabase();
+void BM_UnitTypeAccessor( benchmark::State &state ) {
+	const std::string &path = RealisticDatabase();
 	if ( path.empty() || !DatLoader::Load( Q_String( path.c_str() ) ) ) {
 		state.SkipWithError( "load failed" );
 		return;
@@ -102,4 +104,4 @@ void BM_UnitTypeAccessor( benchmark::State & state ) {
 }
 BENCHMARK( BM_UnitTypeAccessor );
 
-}	// namespace
+} // namespace

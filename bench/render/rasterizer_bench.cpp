@@ -20,14 +20,14 @@
 namespace {
 
 struct ScreenVertex {
-	float		x, y, z, rhw;
-	uint32_t	color;
+	float	 x, y, z, rhw;
+	uint32_t color;
 };
 
 struct LitVertex {
-	float		x, y, z;
-	float		nx, ny, nz;
-	uint32_t	color;
+	float	 x, y, z;
+	float	 nx, ny, nz;
+	uint32_t color;
 };
 
 const uint32_t DRAWS = 10000;
@@ -54,9 +54,9 @@ public:
 		}
 		Q_Rasterizer::SetCullMode( 1 );
 		triangles = Q_VertexBufferManager::CreateStaticVertexBuffer( DRAWS * 3, 0x044, sizeof( ScreenVertex ), true );
-		auto * v = static_cast<ScreenVertex *>( Q_VertexBufferManager::GetVertexBuffer( triangles )->LockAll( 0 ) );
+		auto *v = static_cast<ScreenVertex *>( Q_VertexBufferManager::GetVertexBuffer( triangles )->LockAll( 0 ) );
 		for ( uint32_t i = 0; i < DRAWS; i++ ) {
-			const float x = (float)( i % 100 ) * 6.4f, y = (float)( i / 100 ) * 4.8f;
+			const float	   x = (float)( i % 100 ) * 6.4f, y = (float)( i / 100 ) * 4.8f;
 			const uint32_t c = 0xFF000000u | ( i * 2654435761u >> 8 );
 			v[i * 3 + 0] = { x, y, 0.5f, 1.0f, c };
 			v[i * 3 + 1] = { x + 5.0f, y, 0.5f, 1.0f, c };
@@ -65,7 +65,7 @@ public:
 		Q_VertexBufferManager::GetVertexBuffer( triangles )->Unlock();
 		// the same triangles in clip space with normals, for the identity transforms
 		litTriangles = Q_VertexBufferManager::CreateStaticVertexBuffer( DRAWS * 3, 0x052, sizeof( LitVertex ), true );
-		auto * l = static_cast<LitVertex *>( Q_VertexBufferManager::GetVertexBuffer( litTriangles )->LockAll( 0 ) );
+		auto *l = static_cast<LitVertex *>( Q_VertexBufferManager::GetVertexBuffer( litTriangles )->LockAll( 0 ) );
 		for ( uint32_t i = 0; i < DRAWS * 3; i++ ) {
 			l[i] = { v[i].x / 320.0f - 1.0f, 1.0f - v[i].y / 240.0f, 0.5f, 0.0f, 0.0f, -1.0f, v[i].color };
 		}
@@ -79,13 +79,13 @@ public:
 		win::UnregisterClass( "RasterizerBench", nullptr );
 	}
 
-	win::HWND		window = nullptr;
-	bool			ready = false;
-	HQVERTEXBUFFER	triangles = nullptr;
-	HQVERTEXBUFFER	litTriangles = nullptr;
+	win::HWND	   window = nullptr;
+	bool		   ready = false;
+	HQVERTEXBUFFER triangles = nullptr;
+	HQVERTEXBUFFER litTriangles = nullptr;
 };
 
-void BM_ClearPresent( benchmark::State & state ) {
+void BM_ClearPresent( benchmark::State &state ) {
 	GlFrame frame;
 	if ( !frame.ready ) {
 		state.SkipWithError( "no OpenGL device on the offscreen driver" );
@@ -101,7 +101,7 @@ void BM_ClearPresent( benchmark::State & state ) {
 }
 BENCHMARK( BM_ClearPresent )->Unit( benchmark::kMillisecond )->UseRealTime();
 
-void BM_TenThousandSmallDraws( benchmark::State & state ) {
+void BM_TenThousandSmallDraws( benchmark::State &state ) {
 	GlFrame frame;
 	if ( !frame.ready ) {
 		state.SkipWithError( "no OpenGL device on the offscreen driver" );
@@ -122,14 +122,14 @@ void BM_TenThousandSmallDraws( benchmark::State & state ) {
 BENCHMARK( BM_TenThousandSmallDraws )->Unit( benchmark::kMillisecond )->UseRealTime();
 
 // The same draws transformed and lit by directional lights (per-vertex lighting in the generated program).
-void BM_TenThousandLitDraws( benchmark::State & state ) {
+void BM_TenThousandLitDraws( benchmark::State &state ) {
 	GlFrame frame;
 	if ( !frame.ready ) {
 		state.SkipWithError( "no OpenGL device on the offscreen driver" );
 		return;
 	}
-	gfx::IDirect3DDevice9 * device = Q_Rasterizer::GetDevice();
-	gfx::D3DMATRIX identity = {};
+	gfx::IDirect3DDevice9 *device = Q_Rasterizer::GetDevice();
+	gfx::D3DMATRIX		   identity = {};
 	identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = identity.m[3][3] = 1.0f;
 	device->SetTransform( gfx::D3DTS_WORLD, &identity );
 	device->SetTransform( gfx::D3DTS_VIEW, &identity );
@@ -165,7 +165,7 @@ void BM_TenThousandLitDraws( benchmark::State & state ) {
 BENCHMARK( BM_TenThousandLitDraws )->Arg( 1 )->Arg( 8 )->Unit( benchmark::kMillisecond )->UseRealTime();
 
 // The same draws on the recording device: the cost of the layers above the backend.
-void BM_TenThousandDrawsRecording( benchmark::State & state ) {
+void BM_TenThousandDrawsRecording( benchmark::State &state ) {
 	gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
 	{
 		GlFrame frame;
@@ -184,4 +184,4 @@ void BM_TenThousandDrawsRecording( benchmark::State & state ) {
 }
 BENCHMARK( BM_TenThousandDrawsRecording )->Unit( benchmark::kMillisecond );
 
-}	// namespace
+} // namespace

@@ -24,38 +24,38 @@
 
 namespace dcl {
 
-constexpr int       kLiteralModeBinary  = 0;
-constexpr int       kLiteralModeAscii   = 1;
-constexpr int       kMinDictBits        = 4;
-constexpr int       kMaxDictBits        = 6;
-constexpr int       kMaxWindow          = 1 << ( kMaxDictBits + 6 );    // 4096
-constexpr int       kMinMatch           = 2;
-constexpr int       kMaxMatch           = 518;
-constexpr int       kEndLength          = 519;
-constexpr int       kMaxDistanceLen2    = 256;
+constexpr int kLiteralModeBinary = 0;
+constexpr int kLiteralModeAscii = 1;
+constexpr int kMinDictBits = 4;
+constexpr int kMaxDictBits = 6;
+constexpr int kMaxWindow = 1 << ( kMaxDictBits + 6 ); // 4096
+constexpr int kMinMatch = 2;
+constexpr int kMaxMatch = 518;
+constexpr int kEndLength = 519;
+constexpr int kMaxDistanceLen2 = 256;
 
-constexpr int       kLiteralSymbols     = 256;
-constexpr int       kLengthSymbols      = 16;
-constexpr int       kDistanceSymbols    = 64;
-constexpr int       kMaxCodeBits        = 13;
+constexpr int kLiteralSymbols = 256;
+constexpr int kLengthSymbols = 16;
+constexpr int kDistanceSymbols = 64;
+constexpr int kMaxCodeBits = 13;
 
 // One prefix code: per symbol its length in bits and the bit pattern as it
 // appears in the stream (first bit sent in bit 0).
 struct PrefixCode {
-    uint8_t         bits[ kLiteralSymbols ];
-    uint16_t        pattern[ kLiteralSymbols ];
-    int             symbols;
+	uint8_t	 bits[kLiteralSymbols];
+	uint16_t pattern[kLiteralSymbols];
+	int		 symbols;
 };
 
 struct ImplodeCodes {
-    PrefixCode      literal;
-    PrefixCode      length;
-    PrefixCode      distance;
-    uint16_t        lengthBase[ kLengthSymbols ];
-    uint8_t         lengthExtra[ kLengthSymbols ];
+	PrefixCode literal;
+	PrefixCode length;
+	PrefixCode distance;
+	uint16_t   lengthBase[kLengthSymbols];
+	uint8_t	   lengthExtra[kLengthSymbols];
 };
 
 // Returns the format's code tables (built once, immutable).
-const ImplodeCodes &    GetImplodeCodes();
+const ImplodeCodes &GetImplodeCodes();
 
 } // namespace dcl

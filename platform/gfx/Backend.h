@@ -18,30 +18,30 @@ namespace gfx {
 
 class Backend {
 public:
-	virtual					~Backend() {}
+	virtual ~Backend() {}
 
 	// Starts drawing into the parameters' window; a failed result refuses the device.
-	virtual HRESULT			Open( const D3DPRESENT_PARAMETERS & params ) = 0;
+	virtual HRESULT Open( const D3DPRESENT_PARAMETERS &params ) = 0;
 	// New back-buffer parameters (the device's own surfaces are new objects).
-	virtual HRESULT			Reset( const D3DPRESENT_PARAMETERS & params ) = 0;
+	virtual HRESULT Reset( const D3DPRESENT_PARAMETERS &params ) = 0;
 	// The resource is going away: drop what the backend keeps for it.
-	virtual void			ForgetResource( Resource * resource ) = 0;
+	virtual void	ForgetResource( Resource *resource ) = 0;
 
-	virtual void			Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color,
-								   float z, uint32_t stencil ) = 0;
-	virtual void			Draw( const DeviceState & state, const DrawCall & draw ) = 0;
+	virtual void	Clear( const DeviceState &state, const D3DRECT &rect, uint32_t flags, D3DCOLOR color,
+						   float z, uint32_t stencil ) = 0;
+	virtual void	Draw( const DeviceState &state, const DrawCall &draw ) = 0;
 	// Shows a back buffer in a window (the device's, or a swap chain's).
-	virtual HRESULT			Present( IDirect3DSurface9 * backBuffer, HWND window, bool vsync ) = 0;
+	virtual HRESULT Present( IDirect3DSurface9 *backBuffer, HWND window, bool vsync ) = 0;
 	// Reads a render target as rows top to bottom of B, G, R, A bytes (width x height x 4).
-	virtual HRESULT			ReadPixels( IDirect3DSurface9 * renderTarget, uint8_t * bgra ) = 0;
-	virtual void			SetGammaRamp( const D3DGAMMARAMP & ramp ) = 0;
+	virtual HRESULT ReadPixels( IDirect3DSurface9 *renderTarget, uint8_t *bgra ) = 0;
+	virtual void	SetGammaRamp( const D3DGAMMARAMP &ramp ) = 0;
 };
 
 // The OpenGL backend; null when this build has none.
-std::unique_ptr<Backend>	CreateOpenGLBackend();
+std::unique_ptr<Backend> CreateOpenGLBackend();
 // The backend that only fills cleared targets in memory.
-std::unique_ptr<Backend>	CreateRecordingBackend();
+std::unique_ptr<Backend> CreateRecordingBackend();
 
-}	// namespace gfx
+} // namespace gfx
 
 #endif

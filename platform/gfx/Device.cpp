@@ -29,26 +29,26 @@ bool HasStencil( D3DFORMAT format ) {
 // The number of vertices a draw of primitiveCount primitives reads.
 uint32_t VertexCount( D3DPRIMITIVETYPE type, uint32_t primitiveCount ) {
 	switch ( type ) {
-		case D3DPT_POINTLIST:		return primitiveCount;
-		case D3DPT_LINELIST:		return primitiveCount * 2;
-		case D3DPT_LINESTRIP:		return primitiveCount + 1;
-		case D3DPT_TRIANGLELIST:	return primitiveCount * 3;
+		case D3DPT_POINTLIST: return primitiveCount;
+		case D3DPT_LINELIST: return primitiveCount * 2;
+		case D3DPT_LINESTRIP: return primitiveCount + 1;
+		case D3DPT_TRIANGLELIST: return primitiveCount * 3;
 		case D3DPT_TRIANGLESTRIP:
-		case D3DPT_TRIANGLEFAN:		return primitiveCount + 2;
-		default:					return 0;
+		case D3DPT_TRIANGLEFAN: return primitiveCount + 2;
+		default: return 0;
 	}
 }
 
-}	// namespace
+} // namespace
 
 uint32_t BytesPerPixel( D3DFORMAT format ) {
 	switch ( format ) {
 		case D3DFMT_A8R8G8B8:
-		case D3DFMT_X8R8G8B8:	return 4;
+		case D3DFMT_X8R8G8B8: return 4;
 		case D3DFMT_R5G6B5:
 		case D3DFMT_X1R5G5B5:
-		case D3DFMT_A1R5G5B5:	return 2;
-		default:				return 0;
+		case D3DFMT_A1R5G5B5: return 2;
+		default: return 0;
 	}
 }
 
@@ -58,7 +58,7 @@ IDirect3DDevice9::IDirect3DDevice9
 ================
 */
 IDirect3DDevice9::IDirect3DDevice9( std::unique_ptr<Backend> backend_, std::unique_ptr<Recorder> recorder_,
-									const D3DCAPS9 & caps_ )
+									const D3DCAPS9 &caps_ )
 	: backend( std::move( backend_ ) ), recorder( std::move( recorder_ ) ), caps( caps_ ), backBuffer( nullptr ),
 	  autoDepth( nullptr ), inScene( false ), lost( false ), lostPolls( 0 ), refs( 1 ), defaultPoolCount( 0 ) {
 	std::memset( &params, 0, sizeof( params ) );
@@ -69,7 +69,7 @@ IDirect3DDevice9::~IDirect3DDevice9() {
 	UnbindAll();
 	FreeImplicitSurfaces();
 	std::lock_guard<std::mutex> guard( resourceLock );
-	for ( Resource * r : resources ) {
+	for ( Resource *r : resources ) {
 		backend->ForgetResource( r );
 		r->device = nullptr;
 	}
@@ -97,7 +97,7 @@ HRESULT IDirect3DDevice9::Check( int op, uint32_t a, uint32_t b, uint32_t c, uin
 IDirect3DDevice9::Open
 ================
 */
-HRESULT IDirect3DDevice9::Open( const D3DPRESENT_PARAMETERS & p ) {
+HRESULT IDirect3DDevice9::Open( const D3DPRESENT_PARAMETERS &p ) {
 	params = p;
 	const HRESULT result = backend->Open( params );
 	if ( FAILED( result ) ) {
@@ -126,13 +126,13 @@ void IDirect3DDevice9::CreateImplicitSurfaces() {
 }
 
 void IDirect3DDevice9::FreeImplicitSurfaces() {
-	for ( IDirect3DSurface9 ** s : { &backBuffer, &autoDepth } ) {
+	for ( IDirect3DSurface9 **s : { &backBuffer, &autoDepth } ) {
 		if ( *s != nullptr ) {
 			Untrack( *s );
 			if ( ( *s )->refs == 0 ) {
 				delete *s;
 			} else {
-				( *s )->implicit = false;	// the holder's last Release frees it
+				( *s )->implicit = false; // the holder's last Release frees it
 				( *s )->device = nullptr;
 			}
 			*s = nullptr;
@@ -146,7 +146,7 @@ IDirect3DDevice9::SetDefaultState
 ================
 */
 void IDirect3DDevice9::SetDefaultState() {
-	uint32_t * rs = state.renderStates;
+	uint32_t *rs = state.renderStates;
 	std::memset( rs, 0, sizeof( state.renderStates ) );
 	rs[D3DRS_ZENABLE] = params.EnableAutoDepthStencil ? 1 : 0;
 	rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
@@ -177,7 +177,7 @@ void IDirect3DDevice9::SetDefaultState() {
 	rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
 	rs[D3DRS_COLORWRITEENABLE] = 0xF;
 	state.world = state.view = state.projection = Identity();
-	for ( D3DMATRIX & m : state.texture ) {
+	for ( D3DMATRIX &m : state.texture ) {
 		m = Identity();
 	}
 	state.viewport = { 0, 0, params.BackBufferWidth, params.BackBufferHeight, 0.0f, 1.0f };
@@ -200,7 +200,7 @@ void IDirect3DDevice9::SetDefaultState() {
 
 // Drops the references the state holds.
 void IDirect3DDevice9::UnbindAll() {
-	for ( StreamSource & s : state.streams ) {
+	for ( StreamSource &s : state.streams ) {
 		if ( s.buffer ) {
 			s.buffer->Release();
 		}
@@ -224,7 +224,7 @@ void IDirect3DDevice9::UnbindAll() {
 	}
 }
 
-void IDirect3DDevice9::Track( Resource * r ) {
+void IDirect3DDevice9::Track( Resource *r ) {
 	std::lock_guard<std::mutex> guard( resourceLock );
 	resources.push_back( r );
 	if ( r->pool == D3DPOOL_DEFAULT && !r->implicit ) {
@@ -233,9 +233,9 @@ void IDirect3DDevice9::Track( Resource * r ) {
 	}
 }
 
-void IDirect3DDevice9::Untrack( Resource * r ) {
+void IDirect3DDevice9::Untrack( Resource *r ) {
 	std::lock_guard<std::mutex> guard( resourceLock );
-	auto it = std::find( resources.begin(), resources.end(), r );
+	auto						it = std::find( resources.begin(), resources.end(), r );
 	if ( it != resources.end() ) {
 		resources.erase( it );
 	}
@@ -276,7 +276,7 @@ void IDirect3DDevice9::DebugLoseDevice( uint32_t polls ) {
 IDirect3DDevice9::Reset
 ================
 */
-HRESULT IDirect3DDevice9::Reset( D3DPRESENT_PARAMETERS * p ) {
+HRESULT IDirect3DDevice9::Reset( D3DPRESENT_PARAMETERS *p ) {
 	HRESULT r = Check( OP_RESET, p ? p->BackBufferWidth : 0, p ? p->BackBufferHeight : 0,
 					   p ? (uint32_t)p->BackBufferFormat : 0u, p ? (uint32_t)p->AutoDepthStencilFormat : 0u );
 	if ( FAILED( r ) ) {
@@ -328,7 +328,7 @@ HRESULT IDirect3DDevice9::Reset( D3DPRESENT_PARAMETERS * p ) {
 IDirect3DDevice9::Present
 ================
 */
-HRESULT IDirect3DDevice9::Present( const RECT * source, const RECT * dest, HWND window, const void * dirty ) {
+HRESULT IDirect3DDevice9::Present( const RECT *source, const RECT *dest, HWND window, const void *dirty ) {
 	HRESULT r = Check( OP_PRESENT );
 	if ( FAILED( r ) ) {
 		return r;
@@ -339,12 +339,12 @@ HRESULT IDirect3DDevice9::Present( const RECT * source, const RECT * dest, HWND 
 	return PresentChain( nullptr );
 }
 
-HRESULT IDirect3DDevice9::PresentChain( IDirect3DSwapChain9 * chain ) {
+HRESULT IDirect3DDevice9::PresentChain( IDirect3DSwapChain9 *chain ) {
 	if ( lost ) {
 		return D3DERR_DEVICELOST;
 	}
-	const D3DPRESENT_PARAMETERS & p = chain ? chain->params : params;
-	const HRESULT r = backend->Present( chain ? chain->backBuffer : backBuffer, p.hDeviceWindow,
+	const D3DPRESENT_PARAMETERS &p = chain ? chain->params : params;
+	const HRESULT				 r = backend->Present( chain ? chain->backBuffer : backBuffer, p.hDeviceWindow,
 										p.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE );
 	if ( r == D3DERR_DEVICELOST ) {
 		lost = true;
@@ -353,7 +353,7 @@ HRESULT IDirect3DDevice9::PresentChain( IDirect3DSwapChain9 * chain ) {
 	return r;
 }
 
-HRESULT IDirect3DDevice9::GetDeviceCaps( D3DCAPS9 * out ) const {
+HRESULT IDirect3DDevice9::GetDeviceCaps( D3DCAPS9 *out ) const {
 	if ( out == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -394,7 +394,7 @@ bool IDirect3DDevice9::TargetHasStencil() const {
 IDirect3DDevice9::Clear
 ================
 */
-HRESULT IDirect3DDevice9::Clear( uint32_t count, const D3DRECT * rects, uint32_t flags, D3DCOLOR color, float z,
+HRESULT IDirect3DDevice9::Clear( uint32_t count, const D3DRECT *rects, uint32_t flags, D3DCOLOR color, float z,
 								 uint32_t stencil ) {
 	HRESULT r = Check( OP_CLEAR, flags, color, FloatBits( z ), stencil );
 	if ( FAILED( r ) ) {
@@ -408,8 +408,8 @@ HRESULT IDirect3DDevice9::Clear( uint32_t count, const D3DRECT * rects, uint32_t
 	if ( lost ) {
 		return D3D_OK;
 	}
-	const D3DVIEWPORT9 & vp = state.viewport;
-	const D3DRECT whole = { (int32_t)vp.X, (int32_t)vp.Y, (int32_t)( vp.X + vp.Width ), (int32_t)( vp.Y + vp.Height ) };
+	const D3DVIEWPORT9 &vp = state.viewport;
+	const D3DRECT		whole = { (int32_t)vp.X, (int32_t)vp.Y, (int32_t)( vp.X + vp.Width ), (int32_t)( vp.Y + vp.Height ) };
 	if ( count == 0 ) {
 		backend->Clear( state, whole, flags, color, z, stencil );
 		return D3D_OK;
@@ -429,7 +429,7 @@ HRESULT IDirect3DDevice9::Clear( uint32_t count, const D3DRECT * rects, uint32_t
 IDirect3DDevice9::GetRenderTarget
 ================
 */
-HRESULT IDirect3DDevice9::GetRenderTarget( uint32_t index, IDirect3DSurface9 ** surface ) {
+HRESULT IDirect3DDevice9::GetRenderTarget( uint32_t index, IDirect3DSurface9 **surface ) {
 	HRESULT r = Check( OP_GETRENDERTARGET, index );
 	if ( FAILED( r ) ) {
 		return r;
@@ -443,7 +443,7 @@ HRESULT IDirect3DDevice9::GetRenderTarget( uint32_t index, IDirect3DSurface9 ** 
 }
 
 HRESULT IDirect3DDevice9::GetBackBuffer( uint32_t chain, uint32_t index, D3DBACKBUFFER_TYPE,
-										 IDirect3DSurface9 ** surface ) {
+										 IDirect3DSurface9 **surface ) {
 	HRESULT r = Check( OP_GETBACKBUFFER, chain, index );
 	if ( FAILED( r ) ) {
 		return r;
@@ -456,7 +456,7 @@ HRESULT IDirect3DDevice9::GetBackBuffer( uint32_t chain, uint32_t index, D3DBACK
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetDepthStencilSurface( IDirect3DSurface9 ** surface ) {
+HRESULT IDirect3DDevice9::GetDepthStencilSurface( IDirect3DSurface9 **surface ) {
 	HRESULT r = Check( OP_GETDEPTHSTENCILSURFACE );
 	if ( FAILED( r ) ) {
 		return r;
@@ -477,7 +477,7 @@ HRESULT IDirect3DDevice9::GetDepthStencilSurface( IDirect3DSurface9 ** surface )
 IDirect3DDevice9::SetRenderTarget
 ================
 */
-HRESULT IDirect3DDevice9::SetRenderTarget( uint32_t index, IDirect3DSurface9 * surface ) {
+HRESULT IDirect3DDevice9::SetRenderTarget( uint32_t index, IDirect3DSurface9 *surface ) {
 	HRESULT r = Check( OP_SETRENDERTARGET, index, surface ? surface->desc.Width : 0, surface ? surface->desc.Height : 0 );
 	if ( FAILED( r ) ) {
 		return r;
@@ -494,7 +494,7 @@ HRESULT IDirect3DDevice9::SetRenderTarget( uint32_t index, IDirect3DSurface9 * s
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetDepthStencilSurface( IDirect3DSurface9 * surface ) {
+HRESULT IDirect3DDevice9::SetDepthStencilSurface( IDirect3DSurface9 *surface ) {
 	HRESULT r = Check( OP_SETDEPTHSTENCILSURFACE, surface ? (uint32_t)surface->desc.Format : 0u );
 	if ( FAILED( r ) ) {
 		return r;
@@ -513,7 +513,7 @@ HRESULT IDirect3DDevice9::SetDepthStencilSurface( IDirect3DSurface9 * surface ) 
 }
 
 HRESULT IDirect3DDevice9::CreateRenderTarget( uint32_t width, uint32_t height, D3DFORMAT format,
-											  D3DMULTISAMPLE_TYPE, uint32_t, int32_t, IDirect3DSurface9 ** surface,
+											  D3DMULTISAMPLE_TYPE, uint32_t, int32_t, IDirect3DSurface9 **surface,
 											  void * ) {
 	HRESULT r = Check( OP_CREATERENDERTARGET, width, height, format );
 	if ( FAILED( r ) ) {
@@ -530,7 +530,7 @@ HRESULT IDirect3DDevice9::CreateRenderTarget( uint32_t width, uint32_t height, D
 
 HRESULT IDirect3DDevice9::CreateDepthStencilSurface( uint32_t width, uint32_t height, D3DFORMAT format,
 													 D3DMULTISAMPLE_TYPE, uint32_t, int32_t,
-													 IDirect3DSurface9 ** surface, void * ) {
+													 IDirect3DSurface9 **surface, void * ) {
 	HRESULT r = Check( OP_CREATEDEPTHSTENCILSURFACE, width, height, format );
 	if ( FAILED( r ) ) {
 		return r;
@@ -546,7 +546,7 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface( uint32_t width, uint32_t he
 }
 
 HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface( uint32_t width, uint32_t height, D3DFORMAT format,
-													   D3DPOOL pool, IDirect3DSurface9 ** surface, void * ) {
+													   D3DPOOL pool, IDirect3DSurface9 **surface, void * ) {
 	HRESULT r = Check( OP_CREATEOFFSCREENPLAINSURFACE, width, height, format, pool );
 	if ( FAILED( r ) ) {
 		return r;
@@ -555,7 +555,7 @@ HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface( uint32_t width, uint32_t 
 		 pool != D3DPOOL_SYSTEMMEM ) {
 		return D3DERR_INVALIDCALL;
 	}
-	IDirect3DSurface9 * s = new IDirect3DSurface9( this, { format, D3DRTYPE_SURFACE, 0, pool, width, height } );
+	IDirect3DSurface9 *s = new IDirect3DSurface9( this, { format, D3DRTYPE_SURFACE, 0, pool, width, height } );
 	s->pixels.assign( (size_t)width * height * BytesPerPixel( format ), 0 );
 	Track( s );
 	*surface = s;
@@ -567,7 +567,7 @@ HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface( uint32_t width, uint32_t 
 IDirect3DDevice9::GetRenderTargetData
 ================
 */
-HRESULT IDirect3DDevice9::GetRenderTargetData( IDirect3DSurface9 * source, IDirect3DSurface9 * dest ) {
+HRESULT IDirect3DDevice9::GetRenderTargetData( IDirect3DSurface9 *source, IDirect3DSurface9 *dest ) {
 	HRESULT r = Check( OP_GETRENDERTARGETDATA );
 	if ( FAILED( r ) ) {
 		return r;
@@ -580,14 +580,14 @@ HRESULT IDirect3DDevice9::GetRenderTargetData( IDirect3DSurface9 * source, IDire
 	if ( lost ) {
 		return D3DERR_DEVICELOST;
 	}
-	const uint32_t w = source->desc.Width, h = source->desc.Height;
+	const uint32_t		 w = source->desc.Width, h = source->desc.Height;
 	std::vector<uint8_t> bgra( (size_t)w * h * 4 );
 	r = backend->ReadPixels( source, bgra.data() );
 	if ( FAILED( r ) ) {
 		return r;
 	}
 	const D3DFORMAT format = dest->desc.Format;
-	uint8_t * out = dest->pixels.data();
+	uint8_t		   *out = dest->pixels.data();
 	for ( size_t i = 0; i < (size_t)w * h; i++ ) {
 		const uint8_t b = bgra[i * 4], g = bgra[i * 4 + 1], rr = bgra[i * 4 + 2];
 		if ( format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ) {
@@ -596,8 +596,7 @@ HRESULT IDirect3DDevice9::GetRenderTargetData( IDirect3DSurface9 * source, IDire
 			out[i * 4 + 2] = rr;
 			out[i * 4 + 3] = format == D3DFMT_A8R8G8B8 ? bgra[i * 4 + 3] : 0xFF;
 		} else {
-			uint16_t v = format == D3DFMT_R5G6B5 ? (uint16_t)( ( rr >> 3 ) << 11 | ( g >> 2 ) << 5 | ( b >> 3 ) )
-												 : (uint16_t)( 0x8000 | ( rr >> 3 ) << 10 | ( g >> 3 ) << 5 | ( b >> 3 ) );
+			uint16_t v = format == D3DFMT_R5G6B5 ? (uint16_t)( ( rr >> 3 ) << 11 | ( g >> 2 ) << 5 | ( b >> 3 ) ) : (uint16_t)( 0x8000 | ( rr >> 3 ) << 10 | ( g >> 3 ) << 5 | ( b >> 3 ) );
 			out[i * 2] = (uint8_t)v;
 			out[i * 2 + 1] = (uint8_t)( v >> 8 );
 		}
@@ -623,7 +622,7 @@ HRESULT IDirect3DDevice9::SetRenderState( D3DRENDERSTATETYPE type, uint32_t valu
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetRenderState( D3DRENDERSTATETYPE type, uint32_t * value ) const {
+HRESULT IDirect3DDevice9::GetRenderState( D3DRENDERSTATETYPE type, uint32_t *value ) const {
 	if ( type >= D3DRS_COUNT || value == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -631,7 +630,7 @@ HRESULT IDirect3DDevice9::GetRenderState( D3DRENDERSTATETYPE type, uint32_t * va
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetTransform( D3DTRANSFORMSTATETYPE type, const D3DMATRIX * matrix ) {
+HRESULT IDirect3DDevice9::SetTransform( D3DTRANSFORMSTATETYPE type, const D3DMATRIX *matrix ) {
 	HRESULT r = Check( OP_SETTRANSFORM, type );
 	if ( FAILED( r ) ) {
 		return r;
@@ -643,7 +642,7 @@ HRESULT IDirect3DDevice9::SetTransform( D3DTRANSFORMSTATETYPE type, const D3DMAT
 		state.world = *matrix;
 	} else if ( type == D3DTS_VIEW ) {
 		state.view = *matrix;
-		state.lightingVersion++;		// lights are sent in view space
+		state.lightingVersion++; // lights are sent in view space
 	} else if ( type == D3DTS_PROJECTION ) {
 		state.projection = *matrix;
 	} else if ( type >= D3DTS_TEXTURE0 && type <= D3DTS_TEXTURE7 ) {
@@ -654,7 +653,7 @@ HRESULT IDirect3DDevice9::SetTransform( D3DTRANSFORMSTATETYPE type, const D3DMAT
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetTransform( D3DTRANSFORMSTATETYPE type, D3DMATRIX * matrix ) const {
+HRESULT IDirect3DDevice9::GetTransform( D3DTRANSFORMSTATETYPE type, D3DMATRIX *matrix ) const {
 	if ( matrix == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -672,7 +671,7 @@ HRESULT IDirect3DDevice9::GetTransform( D3DTRANSFORMSTATETYPE type, D3DMATRIX * 
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetViewport( const D3DVIEWPORT9 * vp ) {
+HRESULT IDirect3DDevice9::SetViewport( const D3DVIEWPORT9 *vp ) {
 	HRESULT r = Check( OP_SETVIEWPORT, vp ? vp->X : 0, vp ? vp->Y : 0, vp ? vp->Width : 0, vp ? vp->Height : 0 );
 	if ( FAILED( r ) ) {
 		return r;
@@ -686,7 +685,7 @@ HRESULT IDirect3DDevice9::SetViewport( const D3DVIEWPORT9 * vp ) {
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetViewport( D3DVIEWPORT9 * vp ) const {
+HRESULT IDirect3DDevice9::GetViewport( D3DVIEWPORT9 *vp ) const {
 	if ( vp == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -694,7 +693,7 @@ HRESULT IDirect3DDevice9::GetViewport( D3DVIEWPORT9 * vp ) const {
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetMaterial( const D3DMATERIAL9 * material ) {
+HRESULT IDirect3DDevice9::SetMaterial( const D3DMATERIAL9 *material ) {
 	HRESULT r = Check( OP_SETMATERIAL );
 	if ( FAILED( r ) ) {
 		return r;
@@ -707,7 +706,7 @@ HRESULT IDirect3DDevice9::SetMaterial( const D3DMATERIAL9 * material ) {
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetMaterial( D3DMATERIAL9 * material ) const {
+HRESULT IDirect3DDevice9::GetMaterial( D3DMATERIAL9 *material ) const {
 	if ( material == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -720,7 +719,7 @@ HRESULT IDirect3DDevice9::GetMaterial( D3DMATERIAL9 * material ) const {
 IDirect3DDevice9::SetLight
 ================
 */
-HRESULT IDirect3DDevice9::SetLight( uint32_t index, const D3DLIGHT9 * light ) {
+HRESULT IDirect3DDevice9::SetLight( uint32_t index, const D3DLIGHT9 *light ) {
 	HRESULT r = Check( OP_SETLIGHT, index, light ? (uint32_t)light->Type : 0u );
 	if ( FAILED( r ) ) {
 		return r;
@@ -735,7 +734,7 @@ HRESULT IDirect3DDevice9::SetLight( uint32_t index, const D3DLIGHT9 * light ) {
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetLight( uint32_t index, D3DLIGHT9 * light ) const {
+HRESULT IDirect3DDevice9::GetLight( uint32_t index, D3DLIGHT9 *light ) const {
 	if ( light == nullptr || index >= MAX_LIGHT_INDICES || !state.lightSet[index] ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -774,7 +773,7 @@ HRESULT IDirect3DDevice9::LightEnable( uint32_t index, int32_t enable ) {
 		return D3DERR_INVALIDCALL;
 	}
 	if ( !state.lightSet[index] ) {
-		D3DLIGHT9 & l = state.lights[index];
+		D3DLIGHT9 &l = state.lights[index];
 		std::memset( &l, 0, sizeof( l ) );
 		l.Type = D3DLIGHT_DIRECTIONAL;
 		l.Diffuse = { 1.0f, 1.0f, 1.0f, 0.0f };
@@ -786,7 +785,7 @@ HRESULT IDirect3DDevice9::LightEnable( uint32_t index, int32_t enable ) {
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetLightEnable( uint32_t index, int32_t * enable ) const {
+HRESULT IDirect3DDevice9::GetLightEnable( uint32_t index, int32_t *enable ) const {
 	if ( enable == nullptr || index >= MAX_LIGHT_INDICES ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -794,7 +793,7 @@ HRESULT IDirect3DDevice9::GetLightEnable( uint32_t index, int32_t * enable ) con
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetGammaRamp( uint32_t chain, uint32_t flags, const D3DGAMMARAMP * ramp ) {
+HRESULT IDirect3DDevice9::SetGammaRamp( uint32_t chain, uint32_t flags, const D3DGAMMARAMP *ramp ) {
 	HRESULT r = Check( OP_SETGAMMARAMP, chain, flags );
 	if ( FAILED( r ) ) {
 		return r;
@@ -811,7 +810,7 @@ IDirect3DDevice9::CreateVertexBuffer
 ================
 */
 HRESULT IDirect3DDevice9::CreateVertexBuffer( uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
-											  IDirect3DVertexBuffer9 ** buffer, void * ) {
+											  IDirect3DVertexBuffer9 **buffer, void * ) {
 	HRESULT r = Check( OP_CREATEVERTEXBUFFER, length, usage, fvf, pool );
 	if ( FAILED( r ) ) {
 		return r;
@@ -820,14 +819,14 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer( uint32_t length, uint32_t usage, u
 		 ( pool == D3DPOOL_MANAGED && ( usage & D3DUSAGE_DYNAMIC ) ) ) {
 		return D3DERR_INVALIDCALL;
 	}
-	IDirect3DVertexBuffer9 * vb = new IDirect3DVertexBuffer9( this, { usage, pool, length, fvf } );
+	IDirect3DVertexBuffer9 *vb = new IDirect3DVertexBuffer9( this, { usage, pool, length, fvf } );
 	Track( vb );
 	*buffer = vb;
 	return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::CreateIndexBuffer( uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
-											 IDirect3DIndexBuffer9 ** buffer, void * ) {
+											 IDirect3DIndexBuffer9 **buffer, void * ) {
 	HRESULT r = Check( OP_CREATEINDEXBUFFER, length, usage, format, pool );
 	if ( FAILED( r ) ) {
 		return r;
@@ -836,14 +835,14 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer( uint32_t length, uint32_t usage, D3
 		 pool == D3DPOOL_SCRATCH || ( pool == D3DPOOL_MANAGED && ( usage & D3DUSAGE_DYNAMIC ) ) ) {
 		return D3DERR_INVALIDCALL;
 	}
-	IDirect3DIndexBuffer9 * ib = new IDirect3DIndexBuffer9( this, { format, usage, pool, length } );
+	IDirect3DIndexBuffer9 *ib = new IDirect3DIndexBuffer9( this, { format, usage, pool, length } );
 	Track( ib );
 	*buffer = ib;
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::CreateVertexDeclaration( const D3DVERTEXELEMENT9 * elements,
-												   IDirect3DVertexDeclaration9 ** declaration ) {
+HRESULT IDirect3DDevice9::CreateVertexDeclaration( const D3DVERTEXELEMENT9		*elements,
+												   IDirect3DVertexDeclaration9 **declaration ) {
 	HRESULT r = Check( OP_CREATEVERTEXDECLARATION );
 	if ( FAILED( r ) ) {
 		return r;
@@ -851,7 +850,7 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration( const D3DVERTEXELEMENT9 * ele
 	if ( elements == nullptr || declaration == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
-	IDirect3DVertexDeclaration9 * decl = new IDirect3DVertexDeclaration9( this );
+	IDirect3DVertexDeclaration9 *decl = new IDirect3DVertexDeclaration9( this );
 	for ( int i = 0; elements[i].Stream != 0xFF; i++ ) {
 		if ( i >= 64 || elements[i].Stream >= 16 || elements[i].Type > D3DDECLTYPE_UBYTE4 ) {
 			delete decl;
@@ -865,7 +864,7 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration( const D3DVERTEXELEMENT9 * ele
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::CreateAdditionalSwapChain( D3DPRESENT_PARAMETERS * p, IDirect3DSwapChain9 ** chain ) {
+HRESULT IDirect3DDevice9::CreateAdditionalSwapChain( D3DPRESENT_PARAMETERS *p, IDirect3DSwapChain9 **chain ) {
 	HRESULT r = Check( OP_CREATEADDITIONALSWAPCHAIN, p ? p->BackBufferWidth : 0, p ? p->BackBufferHeight : 0,
 					   p ? (uint32_t)p->BackBufferFormat : 0u );
 	if ( FAILED( r ) ) {
@@ -875,7 +874,7 @@ HRESULT IDirect3DDevice9::CreateAdditionalSwapChain( D3DPRESENT_PARAMETERS * p, 
 		 p->BackBufferHeight == 0 || BytesPerPixel( p->BackBufferFormat ) == 0 ) {
 		return D3DERR_INVALIDCALL;
 	}
-	IDirect3DSwapChain9 * c = new IDirect3DSwapChain9( this, *p );
+	IDirect3DSwapChain9 *c = new IDirect3DSwapChain9( this, *p );
 	Track( c );
 	*chain = c;
 	return D3D_OK;
@@ -886,7 +885,7 @@ HRESULT IDirect3DDevice9::CreateAdditionalSwapChain( D3DPRESENT_PARAMETERS * p, 
 IDirect3DDevice9::SetStreamSource
 ================
 */
-HRESULT IDirect3DDevice9::SetStreamSource( uint32_t stream, IDirect3DVertexBuffer9 * buffer, uint32_t offset,
+HRESULT IDirect3DDevice9::SetStreamSource( uint32_t stream, IDirect3DVertexBuffer9 *buffer, uint32_t offset,
 										   uint32_t stride ) {
 	HRESULT r = Check( OP_SETSTREAMSOURCE, stream, buffer ? 1u : 0u, offset, stride );
 	if ( FAILED( r ) ) {
@@ -905,7 +904,7 @@ HRESULT IDirect3DDevice9::SetStreamSource( uint32_t stream, IDirect3DVertexBuffe
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetIndices( IDirect3DIndexBuffer9 * buffer ) {
+HRESULT IDirect3DDevice9::SetIndices( IDirect3DIndexBuffer9 *buffer ) {
 	HRESULT r = Check( OP_SETINDICES, buffer ? 1u : 0u );
 	if ( FAILED( r ) ) {
 		return r;
@@ -933,7 +932,7 @@ HRESULT IDirect3DDevice9::SetFVF( uint32_t fvf ) {
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetVertexDeclaration( IDirect3DVertexDeclaration9 * declaration ) {
+HRESULT IDirect3DDevice9::SetVertexDeclaration( IDirect3DVertexDeclaration9 *declaration ) {
 	HRESULT r = Check( OP_SETVERTEXDECLARATION, declaration ? 1u : 0u );
 	if ( FAILED( r ) ) {
 		return r;
@@ -949,7 +948,7 @@ HRESULT IDirect3DDevice9::SetVertexDeclaration( IDirect3DVertexDeclaration9 * de
 	return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetVertexShader( IDirect3DVertexShader9 * shader ) {
+HRESULT IDirect3DDevice9::SetVertexShader( IDirect3DVertexShader9 *shader ) {
 	HRESULT r = Check( OP_SETVERTEXSHADER, shader ? 1u : 0u );
 	if ( FAILED( r ) ) {
 		return r;
@@ -972,7 +971,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive( D3DPRIMITIVETYPE type, uint32_t startVe
 		return D3DERR_INVALIDCALL;
 	}
 	// every bound stream must hold the vertices drawn
-	for ( const StreamSource & s : state.streams ) {
+	for ( const StreamSource &s : state.streams ) {
 		if ( s.buffer && s.stride > 0 &&
 			 (uint64_t)s.offset + ( (uint64_t)startVertex + vertices ) * s.stride > s.buffer->desc.Size ) {
 			return D3DERR_INVALIDCALL;
@@ -1010,8 +1009,8 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive( D3DPRIMITIVETYPE type, int32_t b
 		return D3DERR_INVALIDCALL;
 	}
 	// the indices must stay inside every bound stream
-	const uint8_t * data = state.indices->data.data() + (size_t)startIndex * indexSize;
-	uint32_t highest = 0;
+	const uint8_t *data = state.indices->data.data() + (size_t)startIndex * indexSize;
+	uint32_t	   highest = 0;
 	for ( uint32_t i = 0; i < indices; i++ ) {
 		uint32_t index;
 		if ( indexSize == 2 ) {
@@ -1021,7 +1020,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive( D3DPRIMITIVETYPE type, int32_t b
 		}
 		highest = std::max( highest, index );
 	}
-	for ( const StreamSource & s : state.streams ) {
+	for ( const StreamSource &s : state.streams ) {
 		if ( s.buffer && s.stride > 0 &&
 			 (uint64_t)s.offset + ( (uint64_t)baseVertex + highest + 1 ) * s.stride > s.buffer->desc.Size ) {
 			return D3DERR_INVALIDCALL;
@@ -1035,4 +1034,4 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive( D3DPRIMITIVETYPE type, int32_t b
 	return D3D_OK;
 }
 
-}	// namespace gfx
+} // namespace gfx

@@ -13,15 +13,24 @@ namespace gfx {
 
 namespace {
 
-Backend_t			s_defaultBackend = BACKEND_OPENGL;
-AdapterDescription	s_recordingAdapter;
+Backend_t		   s_defaultBackend = BACKEND_OPENGL;
+AdapterDescription s_recordingAdapter;
 
 const uint32_t STANDARD_SIZES[][2] = {
-	{ 640, 480 }, { 800, 600 }, { 1024, 768 }, { 1152, 864 }, { 1280, 720 }, { 1280, 960 }, { 1280, 1024 },
-	{ 1600, 900 }, { 1600, 1200 }, { 1920, 1080 },
+	{ 640, 480 },
+	{ 800, 600 },
+	{ 1024, 768 },
+	{ 1152, 864 },
+	{ 1280, 720 },
+	{ 1280, 960 },
+	{ 1280, 1024 },
+	{ 1600, 900 },
+	{ 1600, 1200 },
+	{ 1920, 1080 },
 };
 
 int DepthIndex( D3DFORMAT format ) {
+	// clang-format off
 	switch ( format ) {
 		case D3DFMT_D16:	return 0;
 		case D3DFMT_D32:	return 1;
@@ -29,13 +38,14 @@ int DepthIndex( D3DFORMAT format ) {
 		case D3DFMT_D24S8:	return 3;
 		default:			return -1;
 	}
+	// clang-format on
 }
 
 bool IsDisplayFormat( D3DFORMAT format ) {
 	return format == D3DFMT_R5G6B5 || format == D3DFMT_X8R8G8B8;
 }
 
-void FillCaps( D3DCAPS9 & caps ) {
+void FillCaps( D3DCAPS9 &caps ) {
 	std::memset( &caps, 0, sizeof( caps ) );
 	caps.DeviceType = D3DDEVTYPE_HAL;
 	caps.Caps2 = D3DCAPS2_FULLSCREENGAMMA;
@@ -67,7 +77,7 @@ AdapterDescription OpenGLAdapter() {
 	}
 	for ( D3DFORMAT format : { D3DFMT_R5G6B5, D3DFMT_X8R8G8B8 } ) {
 		bool desktopListed = false;
-		for ( const auto & size : STANDARD_SIZES ) {
+		for ( const auto &size : STANDARD_SIZES ) {
 			a.modes.push_back( { size[0], size[1], 60, format } );
 			desktopListed |= size[0] == a.desktop.Width && size[1] == a.desktop.Height;
 		}
@@ -82,7 +92,7 @@ AdapterDescription OpenGLAdapter() {
 	return a;
 }
 
-}	// namespace
+} // namespace
 
 /*
 ================
@@ -92,7 +102,7 @@ AdapterDescription::AdapterDescription
 AdapterDescription::AdapterDescription() {
 	desktop = { 1024, 768, 60, D3DFMT_X8R8G8B8 };
 	for ( D3DFORMAT format : { D3DFMT_R5G6B5, D3DFMT_X8R8G8B8 } ) {
-		for ( const auto & size : STANDARD_SIZES ) {
+		for ( const auto &size : STANDARD_SIZES ) {
 			modes.push_back( { size[0], size[1], 60, format } );
 		}
 	}
@@ -121,11 +131,11 @@ Backend_t GetDefaultBackend() {
 	return s_defaultBackend;
 }
 
-void SetRecordingAdapter( const AdapterDescription & adapter ) {
+void SetRecordingAdapter( const AdapterDescription &adapter ) {
 	s_recordingAdapter = adapter;
 }
 
-const AdapterDescription & GetRecordingAdapter() {
+const AdapterDescription &GetRecordingAdapter() {
 	return s_recordingAdapter;
 }
 
@@ -134,7 +144,7 @@ const AdapterDescription & GetRecordingAdapter() {
 Direct3DCreate9
 ================
 */
-IDirect3D9 * Direct3DCreate9( uint32_t sdkVersion ) {
+IDirect3D9 *Direct3DCreate9( uint32_t sdkVersion ) {
 	if ( sdkVersion != D3D_SDK_VERSION ) {
 		return nullptr;
 	}
@@ -147,7 +157,7 @@ IDirect3D9 * Direct3DCreate9( uint32_t sdkVersion ) {
 	return new IDirect3D9( BACKEND_OPENGL, OpenGLAdapter() );
 }
 
-IDirect3D9::IDirect3D9( Backend_t backend_, const AdapterDescription & adapter_ )
+IDirect3D9::IDirect3D9( Backend_t backend_, const AdapterDescription &adapter_ )
 	: backend( backend_ ), adapter( adapter_ ), refs( 1 ) {
 }
 
@@ -168,14 +178,14 @@ uint32_t IDirect3D9::GetAdapterModeCount( uint32_t adapterIndex, D3DFORMAT forma
 		return 0;
 	}
 	uint32_t n = 0;
-	for ( const D3DDISPLAYMODE & m : adapter.modes ) {
+	for ( const D3DDISPLAYMODE &m : adapter.modes ) {
 		n += m.Format == format ? 1 : 0;
 	}
 	return n;
 }
 
 HRESULT IDirect3D9::EnumAdapterModes( uint32_t adapterIndex, D3DFORMAT format, uint32_t index,
-									  D3DDISPLAYMODE * mode ) const {
+									  D3DDISPLAYMODE *mode ) const {
 	if ( adapterIndex != 0 || mode == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -183,7 +193,7 @@ HRESULT IDirect3D9::EnumAdapterModes( uint32_t adapterIndex, D3DFORMAT format, u
 		return D3DERR_INVALIDCALL;
 	}
 	uint32_t n = 0;
-	for ( const D3DDISPLAYMODE & m : adapter.modes ) {
+	for ( const D3DDISPLAYMODE &m : adapter.modes ) {
 		if ( m.Format == format ) {
 			if ( n == index ) {
 				*mode = m;
@@ -195,7 +205,7 @@ HRESULT IDirect3D9::EnumAdapterModes( uint32_t adapterIndex, D3DFORMAT format, u
 	return D3DERR_INVALIDCALL;
 }
 
-HRESULT IDirect3D9::GetAdapterDisplayMode( uint32_t adapterIndex, D3DDISPLAYMODE * mode ) const {
+HRESULT IDirect3D9::GetAdapterDisplayMode( uint32_t adapterIndex, D3DDISPLAYMODE *mode ) const {
 	if ( adapterIndex != 0 || mode == nullptr || adapter.failDisplayMode ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -203,7 +213,7 @@ HRESULT IDirect3D9::GetAdapterDisplayMode( uint32_t adapterIndex, D3DDISPLAYMODE
 	return D3D_OK;
 }
 
-HRESULT IDirect3D9::GetAdapterIdentifier( uint32_t adapterIndex, uint32_t, D3DADAPTER_IDENTIFIER9 * id ) const {
+HRESULT IDirect3D9::GetAdapterIdentifier( uint32_t adapterIndex, uint32_t, D3DADAPTER_IDENTIFIER9 *id ) const {
 	if ( adapterIndex != 0 || id == nullptr || adapter.failIdentifier ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -211,7 +221,7 @@ HRESULT IDirect3D9::GetAdapterIdentifier( uint32_t adapterIndex, uint32_t, D3DAD
 	return D3D_OK;
 }
 
-HRESULT IDirect3D9::GetDeviceCaps( uint32_t adapterIndex, D3DDEVTYPE type, D3DCAPS9 * caps ) const {
+HRESULT IDirect3D9::GetDeviceCaps( uint32_t adapterIndex, D3DDEVTYPE type, D3DCAPS9 *caps ) const {
 	if ( adapterIndex != 0 || caps == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -227,9 +237,8 @@ HRESULT IDirect3D9::CheckDeviceType( uint32_t adapterIndex, D3DDEVTYPE type, D3D
 		 ( backBufferFormat != displayFormat && backBufferFormat != D3DFMT_UNKNOWN ) ) {
 		return D3DERR_NOTAVAILABLE;
 	}
-	const bool available = type == D3DDEVTYPE_HAL ? adapter.halAvailable
-						 : type == D3DDEVTYPE_REF ? adapter.refAvailable
-												  : false;
+	const bool available = type == D3DDEVTYPE_HAL ? adapter.halAvailable : type == D3DDEVTYPE_REF ? adapter.refAvailable :
+																									false;
 	return available ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -244,18 +253,15 @@ HRESULT IDirect3D9::CheckDeviceFormat( uint32_t adapterIndex, D3DDEVTYPE, D3DFOR
 		return D3DERR_NOTAVAILABLE;
 	}
 	if ( usage & D3DUSAGE_DEPTHSTENCIL ) {
-		const int index = DepthIndex( format );
+		const int	   index = DepthIndex( format );
 		const uint32_t mask = adapter.depthFormats[adapterFormat == D3DFMT_X8R8G8B8 ? 1 : 0];
-		return index >= 0 && ( mask & ( 1u << index ) ) && resourceType == D3DRTYPE_SURFACE ? D3D_OK
-																							: D3DERR_NOTAVAILABLE;
+		return index >= 0 && ( mask & ( 1u << index ) ) && resourceType == D3DRTYPE_SURFACE ? D3D_OK : D3DERR_NOTAVAILABLE;
 	}
 	if ( usage & D3DUSAGE_RENDERTARGET ) {
-		return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ? D3D_OK
-																								 : D3DERR_NOTAVAILABLE;
+		return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ? D3D_OK : D3DERR_NOTAVAILABLE;
 	}
 	// textures and cube maps of every format except the palettised ones
-	return format == D3DFMT_P8 || format == D3DFMT_A8P8 || format == D3DFMT_UNKNOWN ? D3DERR_NOTAVAILABLE
-																				   : D3D_OK;
+	return format == D3DFMT_P8 || format == D3DFMT_A8P8 || format == D3DFMT_UNKNOWN ? D3DERR_NOTAVAILABLE : D3D_OK;
 }
 
 HRESULT IDirect3D9::CheckDepthStencilMatch( uint32_t adapterIndex, D3DDEVTYPE, D3DFORMAT adapterFormat,
@@ -269,7 +275,7 @@ HRESULT IDirect3D9::CheckDepthStencilMatch( uint32_t adapterIndex, D3DDEVTYPE, D
 }
 
 HRESULT IDirect3D9::CheckDeviceMultiSampleType( uint32_t adapterIndex, D3DDEVTYPE, D3DFORMAT format, int32_t,
-												D3DMULTISAMPLE_TYPE samples, uint32_t * qualityLevels ) const {
+												D3DMULTISAMPLE_TYPE samples, uint32_t *qualityLevels ) const {
 	if ( adapterIndex != 0 || !IsDisplayFormat( format ) ) {
 		return D3DERR_NOTAVAILABLE;
 	}
@@ -286,7 +292,7 @@ IDirect3D9::CreateDevice
 ================
 */
 HRESULT IDirect3D9::CreateDevice( uint32_t adapterIndex, D3DDEVTYPE type, HWND focusWindow, uint32_t,
-								  D3DPRESENT_PARAMETERS * params, IDirect3DDevice9 ** device ) {
+								  D3DPRESENT_PARAMETERS *params, IDirect3DDevice9 **device ) {
 	if ( device == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -316,7 +322,7 @@ HRESULT IDirect3D9::CreateDevice( uint32_t adapterIndex, D3DDEVTYPE type, HWND f
 	if ( CheckDeviceType( 0, type, params->BackBufferFormat, params->BackBufferFormat, params->Windowed ) != D3D_OK ) {
 		return D3DERR_INVALIDCALL;
 	}
-	std::unique_ptr<Backend> drawer;
+	std::unique_ptr<Backend>  drawer;
 	std::unique_ptr<Recorder> recorder;
 	if ( backend == BACKEND_RECORDING ) {
 		drawer = CreateRecordingBackend();
@@ -329,8 +335,8 @@ HRESULT IDirect3D9::CreateDevice( uint32_t adapterIndex, D3DDEVTYPE type, HWND f
 	}
 	D3DCAPS9 caps;
 	GetDeviceCaps( 0, type, &caps );
-	IDirect3DDevice9 * created = new IDirect3DDevice9( std::move( drawer ), std::move( recorder ), caps );
-	const HRESULT result = created->Open( *params );
+	IDirect3DDevice9 *created = new IDirect3DDevice9( std::move( drawer ), std::move( recorder ), caps );
+	const HRESULT	  result = created->Open( *params );
 	if ( FAILED( result ) ) {
 		created->Release();
 		return result;
@@ -339,4 +345,4 @@ HRESULT IDirect3D9::CreateDevice( uint32_t adapterIndex, D3DDEVTYPE type, HWND f
 	return D3D_OK;
 }
 
-}	// namespace gfx
+} // namespace gfx

@@ -18,7 +18,7 @@ namespace gfx {
 
 bool GlFunctions::Load() {
 	bool ok = true;
-#define QZ_GL_LOAD( type, name ) \
+#define QZ_GL_LOAD( type, name )                                          \
 	name = reinterpret_cast<type>( SDL_GL_GetProcAddress( "gl" #name ) ); \
 	ok = ok && name != nullptr;
 	QZ_GL_FUNCTIONS( QZ_GL_LOAD )
@@ -39,7 +39,7 @@ private:
 	unsigned int saved;
 };
 
-#define QZ_HOST_CALL() \
+#define QZ_HOST_CALL()    \
 	QZ_HOST_LEAK_SCOPE(); \
 	HostFloatMode qzHostFloatMode
 
@@ -64,16 +64,16 @@ GLenum StencilOperation( uint32_t op ) {
 
 GLenum PrimitiveMode( D3DPRIMITIVETYPE type ) {
 	switch ( type ) {
-		case D3DPT_POINTLIST:		return GL_POINTS;
-		case D3DPT_LINELIST:		return GL_LINES;
-		case D3DPT_LINESTRIP:		return GL_LINE_STRIP;
-		case D3DPT_TRIANGLESTRIP:	return GL_TRIANGLE_STRIP;
-		case D3DPT_TRIANGLEFAN:		return GL_TRIANGLE_FAN;
-		default:					return GL_TRIANGLES;
+		case D3DPT_POINTLIST: return GL_POINTS;
+		case D3DPT_LINELIST: return GL_LINES;
+		case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+		case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+		case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+		default: return GL_TRIANGLES;
 	}
 }
 
-void Multiply( const D3DMATRIX & a, const D3DMATRIX & b, D3DMATRIX & out ) {
+void Multiply( const D3DMATRIX &a, const D3DMATRIX &b, D3DMATRIX &out ) {
 	for ( int r = 0; r < 4; r++ ) {
 		for ( int c = 0; c < 4; c++ ) {
 			out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
@@ -82,7 +82,7 @@ void Multiply( const D3DMATRIX & a, const D3DMATRIX & b, D3DMATRIX & out ) {
 }
 
 // The upper 3 x 3 of the inverse transpose of m, row-major (normals transform by it); identity when singular.
-void NormalMatrix( const D3DMATRIX & m, float out[9] ) {
+void NormalMatrix( const D3DMATRIX &m, float out[9] ) {
 	const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
 	const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
 	const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
@@ -115,22 +115,22 @@ float BitsFloat( uint32_t u ) {
 
 // The lighting and fog values a program reads, in the form they are sent (lights in view space).
 struct LightingValues {
-	float					material[4][4];		// diffuse, ambient, specular, emissive
-	float					power;
-	float					globalAmbient[4];
-	float					lightDiffuse[GL_MAX_LIGHTS][4];
-	float					lightSpecular[GL_MAX_LIGHTS][4];
-	float					lightAmbient[GL_MAX_LIGHTS][4];
-	float					lightPosition[GL_MAX_LIGHTS][3];
-	float					lightDirection[GL_MAX_LIGHTS][3];
-	float					lightAttenuation[GL_MAX_LIGHTS][4];
-	float					lightSpot[GL_MAX_LIGHTS][3];
-	float					fogColor[4];
-	float					fogParams[4];
+	float material[4][4]; // diffuse, ambient, specular, emissive
+	float power;
+	float globalAmbient[4];
+	float lightDiffuse[GL_MAX_LIGHTS][4];
+	float lightSpecular[GL_MAX_LIGHTS][4];
+	float lightAmbient[GL_MAX_LIGHTS][4];
+	float lightPosition[GL_MAX_LIGHTS][3];
+	float lightDirection[GL_MAX_LIGHTS][3];
+	float lightAttenuation[GL_MAX_LIGHTS][4];
+	float lightSpot[GL_MAX_LIGHTS][3];
+	float fogColor[4];
+	float fogParams[4];
 };
 
 // The enabled lights in index order (at most GL_MAX_LIGHTS).
-int EnabledLights( const DeviceState & state, const D3DLIGHT9 * out[GL_MAX_LIGHTS] ) {
+int EnabledLights( const DeviceState &state, const D3DLIGHT9 *out[GL_MAX_LIGHTS] ) {
 	int n = 0;
 	for ( uint32_t i = 0; i < MAX_LIGHT_INDICES && n < GL_MAX_LIGHTS; i++ ) {
 		if ( state.lightEnabled[i] ) {
@@ -140,10 +140,10 @@ int EnabledLights( const DeviceState & state, const D3DLIGHT9 * out[GL_MAX_LIGHT
 	return n;
 }
 
-void FillLightingValues( const DeviceState & state, LightingValues & v ) {
+void FillLightingValues( const DeviceState &state, LightingValues &v ) {
 	std::memset( &v, 0, sizeof( v ) );
-	const D3DMATERIAL9 & m = state.material;
-	const D3DCOLORVALUE * colors[4] = { &m.Diffuse, &m.Ambient, &m.Specular, &m.Emissive };
+	const D3DMATERIAL9	&m = state.material;
+	const D3DCOLORVALUE *colors[4] = { &m.Diffuse, &m.Ambient, &m.Specular, &m.Emissive };
 	for ( int k = 0; k < 4; k++ ) {
 		v.material[k][0] = colors[k]->r;
 		v.material[k][1] = colors[k]->g;
@@ -151,32 +151,32 @@ void FillLightingValues( const DeviceState & state, LightingValues & v ) {
 		v.material[k][3] = colors[k]->a;
 	}
 	v.power = m.Power;
-	const uint32_t * rs = state.renderStates;
+	const uint32_t *rs = state.renderStates;
 	ColorFloats( rs[D3DRS_AMBIENT], v.globalAmbient );
 	ColorFloats( rs[D3DRS_FOGCOLOR], v.fogColor );
 	v.fogParams[0] = BitsFloat( rs[D3DRS_FOGSTART] );
 	v.fogParams[1] = BitsFloat( rs[D3DRS_FOGEND] );
 	v.fogParams[2] = BitsFloat( rs[D3DRS_FOGDENSITY] );
-	const D3DLIGHT9 * lights[GL_MAX_LIGHTS];
-	const int count = EnabledLights( state, lights );
-	const D3DMATRIX & view = state.view;
+	const D3DLIGHT9 *lights[GL_MAX_LIGHTS];
+	const int		 count = EnabledLights( state, lights );
+	const D3DMATRIX &view = state.view;
 	for ( int i = 0; i < count; i++ ) {
-		const D3DLIGHT9 & l = *lights[i];
-		const D3DCOLORVALUE * lc[3] = { &l.Diffuse, &l.Specular, &l.Ambient };
-		float * dst[3] = { v.lightDiffuse[i], v.lightSpecular[i], v.lightAmbient[i] };
+		const D3DLIGHT9		&l = *lights[i];
+		const D3DCOLORVALUE *lc[3] = { &l.Diffuse, &l.Specular, &l.Ambient };
+		float				*dst[3] = { v.lightDiffuse[i], v.lightSpecular[i], v.lightAmbient[i] };
 		for ( int k = 0; k < 3; k++ ) {
 			dst[k][0] = lc[k]->r;
 			dst[k][1] = lc[k]->g;
 			dst[k][2] = lc[k]->b;
 			dst[k][3] = lc[k]->a;
 		}
-		const D3DVECTOR & p = l.Position;
-		const D3DVECTOR & d = l.Direction;
+		const D3DVECTOR &p = l.Position;
+		const D3DVECTOR &d = l.Direction;
 		for ( int c = 0; c < 3; c++ ) {
 			v.lightPosition[i][c] = p.x * view.m[0][c] + p.y * view.m[1][c] + p.z * view.m[2][c] + view.m[3][c];
 			v.lightDirection[i][c] = d.x * view.m[0][c] + d.y * view.m[1][c] + d.z * view.m[2][c];
 		}
-		float * dir = v.lightDirection[i];
+		float	   *dir = v.lightDirection[i];
 		const float length = std::sqrt( dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2] );
 		if ( length > 0.0f ) {
 			dir[0] /= length;
@@ -195,14 +195,14 @@ void FillLightingValues( const DeviceState & state, LightingValues & v ) {
 
 // The fixed GL state a draw needs; applied only when it differs from the last one applied.
 struct FixedState {
-	uint32_t				depthTest, depthWrite, depthFunc;
-	uint32_t				blend, srcBlend, dstBlend;
-	uint32_t				cull, fill;
-	uint32_t				stencil, stencilFunc, stencilRef, stencilMask, stencilWriteMask;
-	uint32_t				stencilFail, stencilZFail, stencilPass;
-	uint32_t				colorMask;
-	int32_t					viewport[4];
-	float					depthRange[2];
+	uint32_t depthTest, depthWrite, depthFunc;
+	uint32_t blend, srcBlend, dstBlend;
+	uint32_t cull, fill;
+	uint32_t stencil, stencilFunc, stencilRef, stencilMask, stencilWriteMask;
+	uint32_t stencilFail, stencilZFail, stencilPass;
+	uint32_t colorMask;
+	int32_t	 viewport[4];
+	float	 depthRange[2];
 };
 
 /*
@@ -217,45 +217,45 @@ class GlBackend : public Backend {
 public:
 	~GlBackend() override;
 
-	HRESULT Open( const D3DPRESENT_PARAMETERS & params ) override;
-	HRESULT Reset( const D3DPRESENT_PARAMETERS & params ) override;
-	void ForgetResource( Resource * resource ) override;
-	void Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color, float z,
-				uint32_t stencil ) override;
-	void Draw( const DeviceState & state, const DrawCall & draw ) override;
-	HRESULT Present( IDirect3DSurface9 * backBuffer, HWND window, bool vsync ) override;
-	HRESULT ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) override;
-	void SetGammaRamp( const D3DGAMMARAMP & ramp ) override;
+	HRESULT Open( const D3DPRESENT_PARAMETERS &params ) override;
+	HRESULT Reset( const D3DPRESENT_PARAMETERS &params ) override;
+	void	ForgetResource( Resource *resource ) override;
+	void	Clear( const DeviceState &state, const D3DRECT &rect, uint32_t flags, D3DCOLOR color, float z,
+				   uint32_t stencil ) override;
+	void	Draw( const DeviceState &state, const DrawCall &draw ) override;
+	HRESULT Present( IDirect3DSurface9 *backBuffer, HWND window, bool vsync ) override;
+	HRESULT ReadPixels( IDirect3DSurface9 *target, uint8_t *bgra ) override;
+	void	SetGammaRamp( const D3DGAMMARAMP &ramp ) override;
 
 private:
-	void ApplyWindowMode( const D3DPRESENT_PARAMETERS & params );
-	void SetDefaultInput( int slot );
-	void FlushPending();
-	bool BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * depth );
-	void EnsureSurface( IDirect3DSurface9 * surface );
-	GLuint Upload( Resource * resource, GLenum target, const std::vector<uint8_t> & data );
-	void ApplyFixed( const FixedState & fixed );
-	bool BindInputs( const DeviceState & state, const VertexInput & in );
-	void SendLighting( const DeviceState & state, GlProgram & program );
+	void   ApplyWindowMode( const D3DPRESENT_PARAMETERS &params );
+	void   SetDefaultInput( int slot );
+	void   FlushPending();
+	bool   BindTarget( IDirect3DSurface9 *target, IDirect3DSurface9 *depth );
+	void   EnsureSurface( IDirect3DSurface9 *surface );
+	GLuint Upload( Resource *resource, GLenum target, const std::vector<uint8_t> &data );
+	void   ApplyFixed( const FixedState &fixed );
+	bool   BindInputs( const DeviceState &state, const VertexInput &in );
+	void   SendLighting( const DeviceState &state, GlProgram &program );
 
-	SDL_Window *			window = nullptr;		// held from the window layer until the context is deleted
-	SDL_GLContext			context = nullptr;
-	GlFunctions				gl = {};
-	GlProgramCache			programs;
-	GLuint					vao = 0;
-	int						swapInterval = -1;
-	FixedState				applied = {};
-	bool					fixedValid = false;
-	uint32_t				enabledSlots = 0;		// vertex slots whose attribute array is on
-	LightingValues			lighting = {};			// the values lightingVersion stands for
-	uint64_t				lightingVersion = 0;
-	uint64_t				stateLightingVersion = 0;	// the device's version the values were made from
-	std::unordered_map<GLuint, GLuint> fboDepth;		// the depth renderbuffer attached to each target
+	SDL_Window						  *window = nullptr; // held from the window layer until the context is deleted
+	SDL_GLContext					   context = nullptr;
+	GlFunctions						   gl = {};
+	GlProgramCache					   programs;
+	GLuint							   vao = 0;
+	int								   swapInterval = -1;
+	FixedState						   applied = {};
+	bool							   fixedValid = false;
+	uint32_t						   enabledSlots = 0; // vertex slots whose attribute array is on
+	LightingValues					   lighting = {};	 // the values lightingVersion stands for
+	uint64_t						   lightingVersion = 0;
+	uint64_t						   stateLightingVersion = 0; // the device's version the values were made from
+	std::unordered_map<GLuint, GLuint> fboDepth;				 // the depth renderbuffer attached to each target
 
-	std::mutex				pendingLock;
-	std::vector<GLuint>		pendingBuffers;
-	std::vector<GLuint>		pendingRenderbuffers;
-	std::vector<GLuint>		pendingFramebuffers;
+	std::mutex			pendingLock;
+	std::vector<GLuint> pendingBuffers;
+	std::vector<GLuint> pendingRenderbuffers;
+	std::vector<GLuint> pendingFramebuffers;
 };
 
 GlBackend::~GlBackend() {
@@ -279,7 +279,7 @@ GlBackend::~GlBackend() {
 GlBackend::Open
 ================
 */
-HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
+HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS &params ) {
 	if ( window != nullptr || !win::IsOpenGLWindow( params.hDeviceWindow ) ) {
 		return D3DERR_NOTAVAILABLE;
 	}
@@ -307,7 +307,7 @@ HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS & params ) {
 	return D3D_OK;
 }
 
-HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS & params ) {
+HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS &params ) {
 	QZ_HOST_CALL();
 	if ( context == nullptr ) {
 		return D3DERR_INVALIDCALL;
@@ -317,12 +317,12 @@ HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS & params ) {
 	return D3D_OK;
 }
 
-void GlBackend::ApplyWindowMode( const D3DPRESENT_PARAMETERS & params ) {
+void GlBackend::ApplyWindowMode( const D3DPRESENT_PARAMETERS &params ) {
 	// full screen takes the desktop and scales the back buffer into it
 	SDL_SetWindowFullscreen( window, params.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP );
 }
 
-void GlBackend::ForgetResource( Resource * resource ) {
+void GlBackend::ForgetResource( Resource *resource ) {
 	std::lock_guard<std::mutex> guard( pendingLock );
 	if ( dynamic_cast<IDirect3DSurface9 *>( resource ) ) {
 		if ( resource->backendName ) {
@@ -365,7 +365,7 @@ GlBackend::EnsureSurface
 Render targets get a colour renderbuffer and a framebuffer; depth surfaces a depth-stencil renderbuffer.
 ================
 */
-void GlBackend::EnsureSurface( IDirect3DSurface9 * s ) {
+void GlBackend::EnsureSurface( IDirect3DSurface9 *s ) {
 	if ( s->backendName != 0 ) {
 		return;
 	}
@@ -388,7 +388,7 @@ void GlBackend::EnsureSurface( IDirect3DSurface9 * s ) {
 	}
 }
 
-bool GlBackend::BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * depth ) {
+bool GlBackend::BindTarget( IDirect3DSurface9 *target, IDirect3DSurface9 *depth ) {
 	if ( target == nullptr ) {
 		return false;
 	}
@@ -399,7 +399,7 @@ bool GlBackend::BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * dept
 		depthName = depth->backendName;
 	}
 	gl.BindFramebuffer( GL_FRAMEBUFFER, target->backendName2 );
-	GLuint & attached = fboDepth[target->backendName2];
+	GLuint &attached = fboDepth[target->backendName2];
 	if ( attached != depthName ) {
 		gl.FramebufferRenderbuffer( GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthName );
 		attached = depthName;
@@ -407,7 +407,7 @@ bool GlBackend::BindTarget( IDirect3DSurface9 * target, IDirect3DSurface9 * dept
 	return true;
 }
 
-GLuint GlBackend::Upload( Resource * r, GLenum target, const std::vector<uint8_t> & data ) {
+GLuint GlBackend::Upload( Resource *r, GLenum target, const std::vector<uint8_t> &data ) {
 	if ( r->backendName == 0 ) {
 		gl.GenBuffers( 1, &r->backendName );
 		r->backendVersion = 0;
@@ -425,15 +425,15 @@ GLuint GlBackend::Upload( Resource * r, GLenum target, const std::vector<uint8_t
 	return r->backendName;
 }
 
-void GlBackend::ApplyFixed( const FixedState & f ) {
-	const bool all = !fixedValid;
-	const FixedState & a = applied;
-	auto toggle = [this]( GLenum cap, uint32_t on ) {
-		if ( on ) {
-			gl.Enable( cap );
-		} else {
-			gl.Disable( cap );
-		}
+void GlBackend::ApplyFixed( const FixedState &f ) {
+	const bool		  all = !fixedValid;
+	const FixedState &a = applied;
+	auto			  toggle = [this]( GLenum cap, uint32_t on ) {
+		 if ( on ) {
+			 gl.Enable( cap );
+		 } else {
+			 gl.Disable( cap );
+		 }
 	};
 	if ( all || f.depthTest != a.depthTest ) toggle( GL_DEPTH_TEST, f.depthTest );
 	if ( all || f.depthWrite != a.depthWrite ) gl.DepthMask( f.depthWrite ? GL_TRUE : GL_FALSE );
@@ -450,8 +450,8 @@ void GlBackend::ApplyFixed( const FixedState & f ) {
 		}
 	}
 	if ( all || f.fill != a.fill ) {
-		gl.PolygonMode( GL_FRONT_AND_BACK, f.fill == D3DFILL_POINT ? GL_POINT
-										   : f.fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL );
+		gl.PolygonMode( GL_FRONT_AND_BACK, f.fill == D3DFILL_POINT ? GL_POINT : f.fill == D3DFILL_WIREFRAME ? GL_LINE :
+																											  GL_FILL );
 	}
 	if ( all || f.stencil != a.stencil ) toggle( GL_STENCIL_TEST, f.stencil );
 	if ( all || f.stencilFunc != a.stencilFunc || f.stencilRef != a.stencilRef || f.stencilMask != a.stencilMask ) {
@@ -484,7 +484,7 @@ void GlBackend::ApplyFixed( const FixedState & f ) {
 GlBackend::Clear
 ================
 */
-void GlBackend::Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color, float z,
+void GlBackend::Clear( const DeviceState &state, const D3DRECT &rect, uint32_t flags, D3DCOLOR color, float z,
 					   uint32_t stencil ) {
 	QZ_HOST_CALL();
 	FlushPending();
@@ -529,16 +529,16 @@ GlBackend::BindInputs
 Points each present slot at its stream; the others read their defaults. False when a stream is missing.
 ================
 */
-bool GlBackend::BindInputs( const DeviceState & state, const VertexInput & in ) {
+bool GlBackend::BindInputs( const DeviceState &state, const VertexInput &in ) {
 	for ( int slot = 0; slot < SLOT_COUNT; slot++ ) {
-		const VertexAttribute & a = in.slots[slot];
+		const VertexAttribute &a = in.slots[slot];
 		if ( a.present && state.streams[a.stream].buffer == nullptr ) {
 			return false;
 		}
 	}
 	for ( int slot = 0; slot < SLOT_COUNT; slot++ ) {
-		const VertexAttribute & a = in.slots[slot];
-		const uint32_t bit = 1u << slot;
+		const VertexAttribute &a = in.slots[slot];
+		const uint32_t		   bit = 1u << slot;
 		if ( !a.present ) {
 			if ( enabledSlots & bit ) {
 				gl.DisableVertexAttribArray( (GLuint)slot );
@@ -547,10 +547,10 @@ bool GlBackend::BindInputs( const DeviceState & state, const VertexInput & in ) 
 			}
 			continue;
 		}
-		const VertexTypeInfo & type = *GetVertexTypeInfo( a.type );
-		const StreamSource & s = state.streams[a.stream];
+		const VertexTypeInfo &type = *GetVertexTypeInfo( a.type );
+		const StreamSource	 &s = state.streams[a.stream];
 		Upload( s.buffer, GL_ARRAY_BUFFER, s.buffer->data );
-		const void * offset = reinterpret_cast<const void *>( (uintptr_t)( s.offset + a.offset ) );
+		const void *offset = reinterpret_cast<const void *>( (uintptr_t)( s.offset + a.offset ) );
 		if ( type.form == VertexTypeInfo::COLOR_BGRA ) {
 			gl.VertexAttribPointer( (GLuint)slot, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)s.stride, offset );
 		} else if ( type.form == VertexTypeInfo::BYTES ) {
@@ -573,7 +573,7 @@ GlBackend::SendLighting
 Material, lights and fog go to a program only when they changed since it last received them.
 ================
 */
-void GlBackend::SendLighting( const DeviceState & state, GlProgram & p ) {
+void GlBackend::SendLighting( const DeviceState &state, GlProgram &p ) {
 	if ( lightingVersion == 0 || state.lightingVersion != stateLightingVersion ) {
 		LightingValues now;
 		FillLightingValues( state, now );
@@ -587,7 +587,7 @@ void GlBackend::SendLighting( const DeviceState & state, GlProgram & p ) {
 		return;
 	}
 	p.lightingVersion = lightingVersion;
-	const LightingValues & v = lighting;
+	const LightingValues &v = lighting;
 	gl.Uniform4fv( p.materialDiffuse, 1, v.material[0] );
 	gl.Uniform4fv( p.materialAmbient, 1, v.material[1] );
 	gl.Uniform4fv( p.materialSpecular, 1, v.material[2] );
@@ -606,7 +606,7 @@ void GlBackend::SendLighting( const DeviceState & state, GlProgram & p ) {
 }
 
 // The effective source of a lit colour: the vertex colours only with COLORVERTEX and when present.
-uint8_t ColorSource( uint32_t source, bool colorVertex, const VertexInput & in ) {
+uint8_t ColorSource( uint32_t source, bool colorVertex, const VertexInput &in ) {
 	if ( !colorVertex || ( source == D3DMCS_COLOR1 && !in.Has( SLOT_DIFFUSE ) ) ||
 		 ( source == D3DMCS_COLOR2 && !in.Has( SLOT_SPECULAR ) ) || source > D3DMCS_COLOR2 ) {
 		return D3DMCS_MATERIAL;
@@ -621,15 +621,15 @@ GlProgramKeyOf
 The switches of the draw's state that change the generated code.
 ================
 */
-GlProgramKey GlProgramKeyOf( const DeviceState & state, const VertexInput & in ) {
-	const uint32_t * rs = state.renderStates;
-	GlProgramKey key;
+GlProgramKey GlProgramKeyOf( const DeviceState &state, const VertexInput &in ) {
+	const uint32_t *rs = state.renderStates;
+	GlProgramKey	key;
 	key.pretransformed = in.pretransformed;
 	key.alphaFunc = (uint8_t)( rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] < 8 ? rs[D3DRS_ALPHAFUNC] : 0 );
 	key.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
 	key.lighting = !in.pretransformed && rs[D3DRS_LIGHTING] != 0;
 	if ( key.lighting ) {
-		const D3DLIGHT9 * lights[GL_MAX_LIGHTS];
+		const D3DLIGHT9 *lights[GL_MAX_LIGHTS];
 		key.lightCount = (uint8_t)EnabledLights( state, lights );
 		for ( int i = 0; i < key.lightCount; i++ ) {
 			key.lightTypes[i] = (uint8_t)lights[i]->Type;
@@ -663,15 +663,15 @@ GlProgramKey GlProgramKeyOf( const DeviceState & state, const VertexInput & in )
 GlBackend::Draw
 ================
 */
-void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
+void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 	QZ_HOST_CALL();
 	FlushPending();
 	VertexInput in;
-	const bool ok = state.declaration ? InputFromDeclaration( *state.declaration, in ) : InputFromFvf( state.fvf, in );
+	const bool	ok = state.declaration ? InputFromDeclaration( *state.declaration, in ) : InputFromFvf( state.fvf, in );
 	if ( !ok ) {
 		return;
 	}
-	for ( const VertexAttribute & a : in.slots ) {
+	for ( const VertexAttribute &a : in.slots ) {
 		if ( a.present && state.streams[a.stream].buffer == nullptr ) {
 			return;
 		}
@@ -679,10 +679,10 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 	if ( !BindTarget( state.renderTarget, state.depthStencil ) ) {
 		return;
 	}
-	const uint32_t * rs = state.renderStates;
-	const int32_t targetW = (int32_t)state.renderTarget->desc.Width;
-	const int32_t targetH = (int32_t)state.renderTarget->desc.Height;
-	const D3DVIEWPORT9 & vp = state.viewport;
+	const uint32_t	   *rs = state.renderStates;
+	const int32_t		targetW = (int32_t)state.renderTarget->desc.Width;
+	const int32_t		targetH = (int32_t)state.renderTarget->desc.Height;
+	const D3DVIEWPORT9 &vp = state.viewport;
 
 	FixedState f;
 	f.depthTest = state.depthStencil != nullptr && rs[D3DRS_ZENABLE] != 0;
@@ -721,7 +721,7 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 	ApplyFixed( f );
 
 	const GlProgramKey key = GlProgramKeyOf( state, in );
-	GlProgram * program = programs.Get( gl, key );
+	GlProgram		  *program = programs.Get( gl, key );
 	if ( program == nullptr ) {
 		return;
 	}
@@ -760,12 +760,12 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 		Upload( state.indices, GL_ELEMENT_ARRAY_BUFFER, state.indices->data );
 		uint32_t count = draw.primitiveCount;
 		switch ( draw.type ) {
-			case D3DPT_LINELIST:		count *= 2; break;
-			case D3DPT_LINESTRIP:		count += 1; break;
-			case D3DPT_TRIANGLELIST:	count *= 3; break;
+			case D3DPT_LINELIST: count *= 2; break;
+			case D3DPT_LINESTRIP: count += 1; break;
+			case D3DPT_TRIANGLELIST: count *= 3; break;
 			case D3DPT_TRIANGLESTRIP:
-			case D3DPT_TRIANGLEFAN:		count += 2; break;
-			default:					break;
+			case D3DPT_TRIANGLEFAN: count += 2; break;
+			default: break;
 		}
 		gl.DrawElementsBaseVertex( mode, (GLsizei)count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
 								   reinterpret_cast<const void *>( (uintptr_t)draw.startIndex * ( wide ? 4 : 2 ) ),
@@ -780,10 +780,10 @@ void GlBackend::Draw( const DeviceState & state, const DrawCall & draw ) {
 GlBackend::Present
 ================
 */
-HRESULT GlBackend::Present( IDirect3DSurface9 * backBuffer, HWND target, bool vsync ) {
+HRESULT GlBackend::Present( IDirect3DSurface9 *backBuffer, HWND target, bool vsync ) {
 	QZ_HOST_CALL();
 	FlushPending();
-	SDL_Window * into = win::GetSdlWindow( target );
+	SDL_Window *into = win::GetSdlWindow( target );
 	if ( into == nullptr || backBuffer == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -816,11 +816,11 @@ HRESULT GlBackend::Present( IDirect3DSurface9 * backBuffer, HWND target, bool vs
 GlBackend::ReadPixels
 ================
 */
-HRESULT GlBackend::ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) {
+HRESULT GlBackend::ReadPixels( IDirect3DSurface9 *target, uint8_t *bgra ) {
 	QZ_HOST_CALL();
 	FlushPending();
 	EnsureSurface( target );
-	const uint32_t w = target->desc.Width, h = target->desc.Height;
+	const uint32_t		 w = target->desc.Width, h = target->desc.Height;
 	std::vector<uint8_t> rows( (size_t)w * h * 4 );
 	while ( gl.GetError() != GL_NO_ERROR ) {
 	}
@@ -838,14 +838,14 @@ HRESULT GlBackend::ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) {
 	return D3D_OK;
 }
 
-void GlBackend::SetGammaRamp( const D3DGAMMARAMP & ramp ) {
+void GlBackend::SetGammaRamp( const D3DGAMMARAMP &ramp ) {
 	SDL_SetWindowGammaRamp( window, ramp.red, ramp.green, ramp.blue );
 }
 
-}	// namespace
+} // namespace
 
 std::unique_ptr<Backend> CreateOpenGLBackend() {
 	return std::make_unique<GlBackend>();
 }
 
-}	// namespace gfx
+} // namespace gfx

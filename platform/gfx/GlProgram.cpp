@@ -9,7 +9,7 @@ namespace gfx {
 
 namespace {
 
-const char * VERTEX_BODY =
+const char *VERTEX_BODY =
 	"layout(location = 0) in vec4 inPosition;\n"
 	"layout(location = 1) in vec4 inDiffuse;\n"
 	"layout(location = 2) in vec4 inSpecular;\n"
@@ -28,11 +28,11 @@ const char * VERTEX_BODY =
 	"uniform vec4 uLightDiffuse[8];\n"
 	"uniform vec4 uLightSpecular[8];\n"
 	"uniform vec4 uLightAmbient[8];\n"
-	"uniform vec3 uLightPosition[8];\n"		// view space
-	"uniform vec3 uLightDirection[8];\n"		// view space, normalised, the way the light shines
-	"uniform vec4 uLightAttenuation[8];\n"		// a0, a1, a2, range
-	"uniform vec3 uLightSpot[8];\n"				// cos( theta / 2 ), cos( phi / 2 ), falloff
-	"uniform vec4 uFogParams;\n"				// start, end, density
+	"uniform vec3 uLightPosition[8];\n"	   // view space
+	"uniform vec3 uLightDirection[8];\n"   // view space, normalised, the way the light shines
+	"uniform vec4 uLightAttenuation[8];\n" // a0, a1, a2, range
+	"uniform vec3 uLightSpot[8];\n"		   // cos( theta / 2 ), cos( phi / 2 ), falloff
+	"uniform vec4 uFogParams;\n"		   // start, end, density
 	"out vec4 vDiffuse;\n"
 	"out vec4 vSpecular;\n"
 	"out float vFog;\n"
@@ -153,7 +153,7 @@ const char * VERTEX_BODY =
 	"#endif\n"
 	"}\n";
 
-const char * FRAGMENT_BODY =
+const char *FRAGMENT_BODY =
 	"in vec4 vDiffuse;\n"
 	"in vec4 vSpecular;\n"
 	"in float vFog;\n"
@@ -210,9 +210,9 @@ const char * FRAGMENT_BODY =
 	"	outColor = c;\n"
 	"}\n";
 
-GLuint Compile( const GlFunctions & gl, GLenum type, const std::string & source ) {
-	GLuint shader = gl.CreateShader( type );
-	const char * text = source.c_str();
+GLuint Compile( const GlFunctions &gl, GLenum type, const std::string &source ) {
+	GLuint		shader = gl.CreateShader( type );
+	const char *text = source.c_str();
 	gl.ShaderSource( shader, 1, &text, nullptr );
 	gl.CompileShader( shader );
 	GLint ok = 0;
@@ -227,7 +227,7 @@ GLuint Compile( const GlFunctions & gl, GLenum type, const std::string & source 
 	return shader;
 }
 
-void Define( std::string & out, const char * name, int value ) {
+void Define( std::string &out, const char *name, int value ) {
 	out += "#define ";
 	out += name;
 	out += ' ';
@@ -236,7 +236,7 @@ void Define( std::string & out, const char * name, int value ) {
 }
 
 // The defines of a key, and the light calls of the enabled lights in order.
-std::string Header( const GlProgramKey & key ) {
+std::string Header( const GlProgramKey &key ) {
 	std::string h = "#version 330 core\n";
 	Define( h, "PRETRANSFORMED", key.pretransformed ? 1 : 0 );
 	Define( h, "ALPHA_FUNC", key.alphaFunc >= 8 ? 0 : key.alphaFunc );
@@ -254,10 +254,11 @@ std::string Header( const GlProgramKey & key ) {
 	return h;
 }
 
-std::string LightCalls( const GlProgramKey & key ) {
+std::string LightCalls( const GlProgramKey &key ) {
 	std::string s = "void ApplyLights() {\n";
 	for ( int i = 0; i < key.lightCount && i < GL_MAX_LIGHTS; i++ ) {
-		const char * call = key.lightTypes[i] == 3 ? "Directional" : key.lightTypes[i] == 2 ? "Spot" : "Point";
+		const char *call = key.lightTypes[i] == 3 ? "Directional" : key.lightTypes[i] == 2 ? "Spot" :
+																							 "Point";
 		s += "\t";
 		s += call;
 		s += "( " + std::to_string( i ) + " );\n";
@@ -265,10 +266,10 @@ std::string LightCalls( const GlProgramKey & key ) {
 	return s + "}\n";
 }
 
-}	// namespace
+} // namespace
 
-bool GlProgramKey::operator<( const GlProgramKey & o ) const {
-	auto tie = []( const GlProgramKey & k ) {
+bool GlProgramKey::operator<( const GlProgramKey &o ) const {
+	auto tie = []( const GlProgramKey &k ) {
 		return std::tie( k.pretransformed, k.alphaFunc, k.lighting, k.lightCount, k.diffuseSource, k.ambientSource,
 						 k.specularSource, k.emissiveSource, k.localViewer, k.normalizeNormals, k.specularEnable,
 						 k.fogSource, k.fogMode, k.rangeFog );
@@ -284,15 +285,15 @@ bool GlProgramKey::operator<( const GlProgramKey & o ) const {
 GlProgramCache::Get
 ================
 */
-GlProgram * GlProgramCache::Get( const GlFunctions & gl, const GlProgramKey & key ) {
+GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key ) {
 	auto it = programs.find( key );
 	if ( it != programs.end() ) {
 		return it->second.name ? &it->second : nullptr;
 	}
-	GlProgram & program = programs[key];
+	GlProgram		 &program = programs[key];
 	const std::string header = Header( key );
 	// the light calls go after the light functions, before main
-	std::string vertex = VERTEX_BODY;
+	std::string		  vertex = VERTEX_BODY;
 	if ( key.lighting ) {
 		vertex.insert( vertex.find( "void main()" ), LightCalls( key ) );
 	}
@@ -322,8 +323,8 @@ GlProgram * GlProgramCache::Get( const GlFunctions & gl, const GlProgramKey & ke
 	}
 	program.name = name;
 	struct {
-		GLint *			location;
-		const char *	uniform;
+		GLint	   *location;
+		const char *uniform;
 	} const uniforms[] = {
 		{ &program.worldViewProjection, "uWorldViewProjection" },
 		{ &program.worldView, "uWorldView" },
@@ -347,14 +348,14 @@ GlProgram * GlProgramCache::Get( const GlFunctions & gl, const GlProgramKey & ke
 		{ &program.fogColor, "uFogColor" },
 		{ &program.fogParams, "uFogParams" },
 	};
-	for ( const auto & u : uniforms ) {
+	for ( const auto &u : uniforms ) {
 		*u.location = gl.GetUniformLocation( name, u.uniform );
 	}
 	return &program;
 }
 
-void GlProgramCache::Clear( const GlFunctions & gl ) {
-	for ( auto & entry : programs ) {
+void GlProgramCache::Clear( const GlFunctions &gl ) {
+	for ( auto &entry : programs ) {
 		if ( entry.second.name ) {
 			gl.DeleteProgram( entry.second.name );
 		}
@@ -362,4 +363,4 @@ void GlProgramCache::Clear( const GlFunctions & gl ) {
 	programs.clear();
 }
 
-}	// namespace gfx
+} // namespace gfx

@@ -24,71 +24,71 @@ const int GL_MAX_LIGHTS = 8;
 
 // Where the fog factor comes from.
 enum GlFogSource : uint8_t {
-	FOG_OFF			= 0,
-	FOG_VERTEX		= 1,		// computed per vertex from the view-space depth or distance
-	FOG_TABLE		= 2,		// computed per pixel from the view-space depth
-	FOG_SPECULAR	= 3,		// the specular alpha of the vertex
+	FOG_OFF = 0,
+	FOG_VERTEX = 1,	  // computed per vertex from the view-space depth or distance
+	FOG_TABLE = 2,	  // computed per pixel from the view-space depth
+	FOG_SPECULAR = 3, // the specular alpha of the vertex
 };
 
 struct GlProgramKey {
-	bool					pretransformed = false;
-	uint8_t					alphaFunc = 0;			// the alpha-test comparison, 0 when off
-	bool					lighting = false;
-	uint8_t					lightCount = 0;
-	uint8_t					lightTypes[GL_MAX_LIGHTS] = {};	// D3DLIGHTTYPE of each enabled light, in order
+	bool	pretransformed = false;
+	uint8_t alphaFunc = 0; // the alpha-test comparison, 0 when off
+	bool	lighting = false;
+	uint8_t lightCount = 0;
+	uint8_t lightTypes[GL_MAX_LIGHTS] = {}; // D3DLIGHTTYPE of each enabled light, in order
 	// Effective colour sources (0 material, 1 vertex diffuse, 2 vertex specular) after COLORVERTEX and
 	// the vertex's own colours were looked at.
-	uint8_t					diffuseSource = 0;
-	uint8_t					ambientSource = 0;
-	uint8_t					specularSource = 0;
-	uint8_t					emissiveSource = 0;
-	bool					localViewer = false;
-	bool					normalizeNormals = false;
-	bool					specularEnable = false;
-	uint8_t					fogSource = FOG_OFF;
-	uint8_t					fogMode = 0;			// D3DFOGMODE of the vertex or table fog
-	bool					rangeFog = false;
+	uint8_t diffuseSource = 0;
+	uint8_t ambientSource = 0;
+	uint8_t specularSource = 0;
+	uint8_t emissiveSource = 0;
+	bool	localViewer = false;
+	bool	normalizeNormals = false;
+	bool	specularEnable = false;
+	uint8_t fogSource = FOG_OFF;
+	uint8_t fogMode = 0; // D3DFOGMODE of the vertex or table fog
+	bool	rangeFog = false;
 
-	bool					operator<( const GlProgramKey & o ) const;
+	bool operator<( const GlProgramKey &o ) const;
 };
 
 struct GlProgram {
-	GLuint					name = 0;
-	GLint					worldViewProjection = -1;
-	GLint					worldView = -1;
-	GLint					normalMatrix = -1;
-	GLint					targetSize = -1;
-	GLint					halfPixel = -1;
-	GLint					alphaReference = -1;
-	GLint					materialDiffuse = -1;
-	GLint					materialAmbient = -1;
-	GLint					materialSpecular = -1;
-	GLint					materialEmissive = -1;
-	GLint					materialPower = -1;
-	GLint					globalAmbient = -1;
-	GLint					lightDiffuse = -1;
-	GLint					lightSpecular = -1;
-	GLint					lightAmbient = -1;
-	GLint					lightPosition = -1;
-	GLint					lightDirection = -1;
-	GLint					lightAttenuation = -1;
-	GLint					lightSpot = -1;
-	GLint					fogColor = -1;
-	GLint					fogParams = -1;
-	uint64_t				lightingVersion = 0;	// the backend's lighting values last sent to this program
+	GLuint	 name = 0;
+	GLint	 worldViewProjection = -1;
+	GLint	 worldView = -1;
+	GLint	 normalMatrix = -1;
+	GLint	 targetSize = -1;
+	GLint	 halfPixel = -1;
+	GLint	 alphaReference = -1;
+	GLint	 materialDiffuse = -1;
+	GLint	 materialAmbient = -1;
+	GLint	 materialSpecular = -1;
+	GLint	 materialEmissive = -1;
+	GLint	 materialPower = -1;
+	GLint	 globalAmbient = -1;
+	GLint	 lightDiffuse = -1;
+	GLint	 lightSpecular = -1;
+	GLint	 lightAmbient = -1;
+	GLint	 lightPosition = -1;
+	GLint	 lightDirection = -1;
+	GLint	 lightAttenuation = -1;
+	GLint	 lightSpot = -1;
+	GLint	 fogColor = -1;
+	GLint	 fogParams = -1;
+	uint64_t lightingVersion = 0; // the backend's lighting values last sent to this program
 };
 
 class GlProgramCache {
 public:
 	// The program of a key, built on first use; null when it does not compile.
-	GlProgram *				Get( const GlFunctions & gl, const GlProgramKey & key );
+	GlProgram *Get( const GlFunctions &gl, const GlProgramKey &key );
 	// Deletes every program (the context must be current).
-	void					Clear( const GlFunctions & gl );
+	void	   Clear( const GlFunctions &gl );
 
 private:
 	std::map<GlProgramKey, GlProgram> programs;
 };
 
-}	// namespace gfx
+} // namespace gfx
 
 #endif

@@ -4,7 +4,7 @@ namespace gfx {
 
 size_t Recorder::Count( CallOp op, uint32_t arg0 ) const {
 	size_t n = 0;
-	for ( const Call & c : calls ) {
+	for ( const Call &c : calls ) {
 		if ( c.op == op && ( arg0 == ~0u || c.args[0] == arg0 ) ) {
 			n++;
 		}
@@ -14,7 +14,7 @@ size_t Recorder::Count( CallOp op, uint32_t arg0 ) const {
 
 std::vector<Call> Recorder::Filter( CallOp op ) const {
 	std::vector<Call> out;
-	for ( const Call & c : calls ) {
+	for ( const Call &c : calls ) {
 		if ( c.op == op ) {
 			out.push_back( c );
 		}
@@ -36,4 +36,4 @@ HRESULT Recorder::Record( CallOp op, uint32_t a, uint32_t b, uint32_t c, uint32_
 	return D3D_OK;
 }
 
-}	// namespace gfx
+} // namespace gfx

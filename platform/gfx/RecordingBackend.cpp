@@ -19,14 +19,14 @@ class RecordingBackend : public Backend {
 public:
 	HRESULT Open( const D3DPRESENT_PARAMETERS & ) override { return D3D_OK; }
 	HRESULT Reset( const D3DPRESENT_PARAMETERS & ) override { return D3D_OK; }
-	void ForgetResource( Resource * ) override {}
-	void Draw( const DeviceState &, const DrawCall & ) override {}
+	void	ForgetResource( Resource	*) override {}
+	void	Draw( const DeviceState &, const DrawCall	 &) override {}
 	HRESULT Present( IDirect3DSurface9 *, HWND, bool ) override { return D3D_OK; }
-	void SetGammaRamp( const D3DGAMMARAMP & ) override {}
+	void	SetGammaRamp( const D3DGAMMARAMP	&) override {}
 
-	void Clear( const DeviceState & state, const D3DRECT & rect, uint32_t flags, D3DCOLOR color, float,
+	void Clear( const DeviceState &state, const D3DRECT &rect, uint32_t flags, D3DCOLOR color, float,
 				uint32_t ) override {
-		IDirect3DSurface9 * target = state.renderTarget;
+		IDirect3DSurface9 *target = state.renderTarget;
 		if ( ( flags & D3DCLEAR_TARGET ) == 0 || target == nullptr ) {
 			return;
 		}
@@ -38,21 +38,21 @@ public:
 		const uint8_t bgra[4] = { (uint8_t)color, (uint8_t)( color >> 8 ), (uint8_t)( color >> 16 ),
 								  (uint8_t)( color >> 24 ) };
 		for ( int32_t y = y1; y < y2; y++ ) {
-			uint8_t * row = target->pixels.data() + ( (size_t)y * w ) * 4;
+			uint8_t *row = target->pixels.data() + ( (size_t)y * w ) * 4;
 			for ( int32_t x = x1; x < x2; x++ ) {
 				std::memcpy( row + x * 4, bgra, 4 );
 			}
 		}
 	}
 
-	HRESULT ReadPixels( IDirect3DSurface9 * target, uint8_t * bgra ) override {
+	HRESULT ReadPixels( IDirect3DSurface9 *target, uint8_t *bgra ) override {
 		Ensure( target );
 		std::memcpy( bgra, target->pixels.data(), target->pixels.size() );
 		return D3D_OK;
 	}
 
 private:
-	static void Ensure( IDirect3DSurface9 * target ) {
+	static void Ensure( IDirect3DSurface9 *target ) {
 		const size_t size = (size_t)target->desc.Width * target->desc.Height * 4;
 		if ( target->pixels.size() != size ) {
 			target->pixels.assign( size, 0 );
@@ -60,10 +60,10 @@ private:
 	}
 };
 
-}	// namespace
+} // namespace
 
 std::unique_ptr<Backend> CreateRecordingBackend() {
 	return std::make_unique<RecordingBackend>();
 }
 
-}	// namespace gfx
+} // namespace gfx

@@ -9,7 +9,7 @@ namespace gfx {
 Resource
 ================
 */
-Resource::Resource( IDirect3DDevice9 * device_, D3DPOOL pool_ )
+Resource::Resource( IDirect3DDevice9 *device_, D3DPOOL pool_ )
 	: device( device_ ), pool( pool_ ), refs( 1 ), implicit( false ), counted( false ), backendName( 0 ),
 	  backendName2( 0 ), version( 1 ), backendVersion( 0 ), dirtyBegin( 0 ), dirtyEnd( 0 ) {
 }
@@ -48,11 +48,11 @@ uint32_t Resource::Release() {
 IDirect3DSurface9
 ================
 */
-IDirect3DSurface9::IDirect3DSurface9( IDirect3DDevice9 * device_, const D3DSURFACE_DESC & desc_ )
+IDirect3DSurface9::IDirect3DSurface9( IDirect3DDevice9 *device_, const D3DSURFACE_DESC &desc_ )
 	: Resource( device_, desc_.Pool ), desc( desc_ ), locked( false ) {
 }
 
-HRESULT IDirect3DSurface9::GetDesc( D3DSURFACE_DESC * out ) const {
+HRESULT IDirect3DSurface9::GetDesc( D3DSURFACE_DESC *out ) const {
 	if ( out == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -60,7 +60,7 @@ HRESULT IDirect3DSurface9::GetDesc( D3DSURFACE_DESC * out ) const {
 	return D3D_OK;
 }
 
-HRESULT IDirect3DSurface9::LockRect( D3DLOCKED_RECT * out, const RECT * rect, uint32_t ) {
+HRESULT IDirect3DSurface9::LockRect( D3DLOCKED_RECT *out, const RECT *rect, uint32_t ) {
 	const uint32_t bpp = BytesPerPixel( desc.Format );
 	if ( out == nullptr || locked || desc.Pool != D3DPOOL_SYSTEMMEM || bpp == 0 ) {
 		return D3DERR_INVALIDCALL;
@@ -93,14 +93,14 @@ HRESULT IDirect3DSurface9::UnlockRect() {
 BufferResource
 ================
 */
-template< typename DESC, uint32_t KIND >
-BufferResource<DESC, KIND>::BufferResource( IDirect3DDevice9 * device_, const DESC & desc_ )
+template <typename DESC, uint32_t KIND>
+BufferResource<DESC, KIND>::BufferResource( IDirect3DDevice9 *device_, const DESC &desc_ )
 	: Resource( device_, desc_.Pool ), desc( desc_ ), data( desc_.Size, 0 ), locked( false ), lockBegin( 0 ),
 	  lockEnd( 0 ) {
 }
 
-template< typename DESC, uint32_t KIND >
-HRESULT BufferResource<DESC, KIND>::Lock( uint32_t offset, uint32_t size, void ** out, uint32_t flags ) {
+template <typename DESC, uint32_t KIND>
+HRESULT BufferResource<DESC, KIND>::Lock( uint32_t offset, uint32_t size, void **out, uint32_t flags ) {
 	if ( device != nullptr && device->GetRecorder() ) {
 		const HRESULT r = device->GetRecorder()->Record( OP_LOCK, offset, size, flags, KIND );
 		if ( FAILED( r ) ) {
@@ -120,7 +120,7 @@ HRESULT BufferResource<DESC, KIND>::Lock( uint32_t offset, uint32_t size, void *
 	return D3D_OK;
 }
 
-template< typename DESC, uint32_t KIND >
+template <typename DESC, uint32_t KIND>
 HRESULT BufferResource<DESC, KIND>::Unlock() {
 	if ( device != nullptr && device->GetRecorder() ) {
 		const HRESULT r = device->GetRecorder()->Record( OP_UNLOCK, 0, 0, 0, KIND );
@@ -137,8 +137,8 @@ HRESULT BufferResource<DESC, KIND>::Unlock() {
 	return D3D_OK;
 }
 
-template< typename DESC, uint32_t KIND >
-HRESULT BufferResource<DESC, KIND>::GetDesc( DESC * out ) const {
+template <typename DESC, uint32_t KIND>
+HRESULT BufferResource<DESC, KIND>::GetDesc( DESC *out ) const {
 	if ( out == nullptr ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -154,7 +154,7 @@ template class BufferResource<D3DINDEXBUFFER_DESC, 1>;
 IDirect3DVertexBuffer9
 ================
 */
-IDirect3DVertexBuffer9::IDirect3DVertexBuffer9( IDirect3DDevice9 * device_, const D3DVERTEXBUFFER_DESC & desc_ )
+IDirect3DVertexBuffer9::IDirect3DVertexBuffer9( IDirect3DDevice9 *device_, const D3DVERTEXBUFFER_DESC &desc_ )
 	: BufferResource( device_, desc_ ) {
 }
 
@@ -163,7 +163,7 @@ IDirect3DVertexBuffer9::IDirect3DVertexBuffer9( IDirect3DDevice9 * device_, cons
 IDirect3DIndexBuffer9
 ================
 */
-IDirect3DIndexBuffer9::IDirect3DIndexBuffer9( IDirect3DDevice9 * device_, const D3DINDEXBUFFER_DESC & desc_ )
+IDirect3DIndexBuffer9::IDirect3DIndexBuffer9( IDirect3DDevice9 *device_, const D3DINDEXBUFFER_DESC &desc_ )
 	: BufferResource( device_, desc_ ) {
 }
 
@@ -172,7 +172,7 @@ IDirect3DIndexBuffer9::IDirect3DIndexBuffer9( IDirect3DDevice9 * device_, const 
 IDirect3DVertexDeclaration9
 ================
 */
-IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9( IDirect3DDevice9 * device_ )
+IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9( IDirect3DDevice9 *device_ )
 	: Resource( device_, D3DPOOL_MANAGED ) {
 }
 
@@ -181,7 +181,7 @@ IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9( IDirect3DDevice9 * dev
 IDirect3DSwapChain9
 ================
 */
-IDirect3DSwapChain9::IDirect3DSwapChain9( IDirect3DDevice9 * device_, const D3DPRESENT_PARAMETERS & params_ )
+IDirect3DSwapChain9::IDirect3DSwapChain9( IDirect3DDevice9 *device_, const D3DPRESENT_PARAMETERS &params_ )
 	: Resource( device_, D3DPOOL_DEFAULT ), params( params_ ) {
 	backBuffer = new IDirect3DSurface9( device_, { params.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
 												   D3DPOOL_DEFAULT, params.BackBufferWidth,
@@ -202,7 +202,7 @@ IDirect3DSwapChain9::~IDirect3DSwapChain9() {
 	}
 }
 
-HRESULT IDirect3DSwapChain9::Present( const RECT * source, const RECT * dest, HWND window, const void * dirty,
+HRESULT IDirect3DSwapChain9::Present( const RECT *source, const RECT *dest, HWND window, const void *dirty,
 									  uint32_t ) {
 	if ( device == nullptr ) {
 		return D3DERR_INVALIDCALL;
@@ -219,7 +219,7 @@ HRESULT IDirect3DSwapChain9::Present( const RECT * source, const RECT * dest, HW
 	return device->PresentChain( this );
 }
 
-HRESULT IDirect3DSwapChain9::GetBackBuffer( uint32_t index, D3DBACKBUFFER_TYPE, IDirect3DSurface9 ** surface ) {
+HRESULT IDirect3DSwapChain9::GetBackBuffer( uint32_t index, D3DBACKBUFFER_TYPE, IDirect3DSurface9 **surface ) {
 	if ( surface == nullptr || index != 0 ) {
 		return D3DERR_INVALIDCALL;
 	}
@@ -228,4 +228,4 @@ HRESULT IDirect3DSwapChain9::GetBackBuffer( uint32_t index, D3DBACKBUFFER_TYPE, 
 	return D3D_OK;
 }
 
-}	// namespace gfx
+} // namespace gfx

@@ -29,117 +29,117 @@ class IDirect3DDevice9;
 class Resource {
 public:
 	// Adds a reference; returns the new count.
-	uint32_t				AddRef();
+	uint32_t AddRef();
 	// Drops a reference and frees the resource at 0; returns the new count.
-	uint32_t				Release();
+	uint32_t Release();
 
-	D3DPOOL					GetPool() const { return pool; }
+	D3DPOOL GetPool() const { return pool; }
 
 protected:
-							Resource( IDirect3DDevice9 * device, D3DPOOL pool );
-	virtual					~Resource();
+	Resource( IDirect3DDevice9 *device, D3DPOOL pool );
+	virtual ~Resource();
 
 	friend class IDirect3DDevice9;
 	friend class IDirect3DSwapChain9;
 
-	IDirect3DDevice9 *		device;			// null once the device is gone
-	D3DPOOL					pool;
-	std::atomic<uint32_t>	refs;
-	bool					implicit;		// the device's own back buffer or depth surface: kept at 0 refs
-	bool					counted;		// counted among the live default-pool resources
+	IDirect3DDevice9	 *device; // null once the device is gone
+	D3DPOOL				  pool;
+	std::atomic<uint32_t> refs;
+	bool				  implicit; // the device's own back buffer or depth surface: kept at 0 refs
+	bool				  counted;	// counted among the live default-pool resources
 
 public:
 	// backend bookkeeping
-	uint32_t				backendName;	// backend object (0 when none yet)
-	uint32_t				backendName2;
-	uint64_t				version;		// grows with every change of the contents
-	uint64_t				backendVersion;	// the version the backend holds
-	uint32_t				dirtyBegin;		// the byte range changed since the backend's copy
-	uint32_t				dirtyEnd;
+	uint32_t backendName; // backend object (0 when none yet)
+	uint32_t backendName2;
+	uint64_t version;		 // grows with every change of the contents
+	uint64_t backendVersion; // the version the backend holds
+	uint32_t dirtyBegin;	 // the byte range changed since the backend's copy
+	uint32_t dirtyEnd;
 
 	// Marks bytes [begin, end) as changed.
-	void					MarkDirty( uint32_t begin, uint32_t end );
+	void MarkDirty( uint32_t begin, uint32_t end );
 };
 
 class IDirect3DSurface9 : public Resource {
 public:
 	// Width, height, format, usage and pool.
-	HRESULT					GetDesc( D3DSURFACE_DESC * desc ) const;
+	HRESULT GetDesc( D3DSURFACE_DESC *desc ) const;
 	// Maps the pixels (surfaces of the system-memory pool only); fails while locked.
-	HRESULT					LockRect( D3DLOCKED_RECT * locked, const RECT * rect, uint32_t flags );
-	HRESULT					UnlockRect();
+	HRESULT LockRect( D3DLOCKED_RECT *locked, const RECT *rect, uint32_t flags );
+	HRESULT UnlockRect();
 
-	D3DSURFACE_DESC			desc;
-	std::vector<uint8_t>	pixels;			// system-memory contents, or the recording backend's target
-	bool					locked;
+	D3DSURFACE_DESC		 desc;
+	std::vector<uint8_t> pixels; // system-memory contents, or the recording backend's target
+	bool				 locked;
 
 private:
 	friend class IDirect3DDevice9;
 	friend class IDirect3DSwapChain9;
-							IDirect3DSurface9( IDirect3DDevice9 * device, const D3DSURFACE_DESC & desc );
+	IDirect3DSurface9( IDirect3DDevice9 *device, const D3DSURFACE_DESC &desc );
 };
 
 // The contents, lock range and descriptor shared by vertex and index buffers; KIND
 // (0 vertex, 1 index) tells the recorder which kind of buffer a lock belongs to.
-template< typename DESC, uint32_t KIND >
+template <typename DESC, uint32_t KIND>
 class BufferResource : public Resource {
 public:
 	// Maps size bytes from offset (size 0: to the end); fails for a range past the end or while locked.
-	HRESULT					Lock( uint32_t offset, uint32_t size, void ** data, uint32_t flags );
-	HRESULT					Unlock();
-	HRESULT					GetDesc( DESC * desc ) const;
+	HRESULT Lock( uint32_t offset, uint32_t size, void **data, uint32_t flags );
+	HRESULT Unlock();
+	HRESULT GetDesc( DESC *desc ) const;
 
-	DESC					desc;
-	std::vector<uint8_t>	data;
-	bool					locked;
-	uint32_t				lockBegin;
-	uint32_t				lockEnd;
+	DESC				 desc;
+	std::vector<uint8_t> data;
+	bool				 locked;
+	uint32_t			 lockBegin;
+	uint32_t			 lockEnd;
 
 protected:
-							BufferResource( IDirect3DDevice9 * device, const DESC & desc );
+	BufferResource( IDirect3DDevice9 *device, const DESC &desc );
 };
 
 class IDirect3DVertexBuffer9 : public BufferResource<D3DVERTEXBUFFER_DESC, 0> {
 private:
 	friend class IDirect3DDevice9;
-							IDirect3DVertexBuffer9( IDirect3DDevice9 * device, const D3DVERTEXBUFFER_DESC & desc );
+	IDirect3DVertexBuffer9( IDirect3DDevice9 *device, const D3DVERTEXBUFFER_DESC &desc );
 };
 
 class IDirect3DIndexBuffer9 : public BufferResource<D3DINDEXBUFFER_DESC, 1> {
 private:
 	friend class IDirect3DDevice9;
-							IDirect3DIndexBuffer9( IDirect3DDevice9 * device, const D3DINDEXBUFFER_DESC & desc );
+	IDirect3DIndexBuffer9( IDirect3DDevice9 *device, const D3DINDEXBUFFER_DESC &desc );
 };
 
 class IDirect3DVertexDeclaration9 : public Resource {
 public:
 	// The elements without the end marker.
-	const std::vector<D3DVERTEXELEMENT9> & GetElements() const { return elements; }
+	const std::vector<D3DVERTEXELEMENT9> &GetElements() const { return elements; }
 
 	std::vector<D3DVERTEXELEMENT9> elements;
 
 private:
 	friend class IDirect3DDevice9;
-							IDirect3DVertexDeclaration9( IDirect3DDevice9 * device );
+	IDirect3DVertexDeclaration9( IDirect3DDevice9 *device );
 };
 
 class IDirect3DSwapChain9 : public Resource {
 public:
 	// Shows the chain's back buffer in its window; the device-lost result when the device is lost.
-	HRESULT					Present( const RECT * source, const RECT * dest, HWND window, const void * dirtyRegion,
-									 uint32_t flags );
+	HRESULT Present( const RECT *source, const RECT *dest, HWND window, const void *dirtyRegion,
+					 uint32_t flags );
 	// The chain's back buffer (index 0) with one reference added.
-	HRESULT					GetBackBuffer( uint32_t index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 ** surface );
+	HRESULT GetBackBuffer( uint32_t index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 **surface );
 
-	D3DPRESENT_PARAMETERS	params;
-	IDirect3DSurface9 *		backBuffer;
+	D3DPRESENT_PARAMETERS params;
+	IDirect3DSurface9	 *backBuffer;
 
 private:
 	friend class IDirect3DDevice9;
-							IDirect3DSwapChain9( IDirect3DDevice9 * device, const D3DPRESENT_PARAMETERS & params );
-							~IDirect3DSwapChain9() override;
+	IDirect3DSwapChain9( IDirect3DDevice9 *device, const D3DPRESENT_PARAMETERS &params );
+	~IDirect3DSwapChain9() override;
 };
 
-}	// namespace gfx
+} // namespace gfx
 
 #endif

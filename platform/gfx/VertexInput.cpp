@@ -21,18 +21,19 @@ const VertexTypeInfo TYPES[] = {
 int SlotOf( uint32_t usage, uint32_t index ) {
 	switch ( usage ) {
 		case D3DDECLUSAGE_POSITION:
-		case D3DDECLUSAGE_POSITIONT:	return index == 0 ? SLOT_POSITION : -1;
-		case D3DDECLUSAGE_NORMAL:		return index == 0 ? SLOT_NORMAL : -1;
-		case D3DDECLUSAGE_PSIZE:		return index == 0 ? SLOT_PSIZE : -1;
-		case D3DDECLUSAGE_COLOR:		return index == 0 ? SLOT_DIFFUSE : index == 1 ? SLOT_SPECULAR : -1;
-		case D3DDECLUSAGE_TEXCOORD:		return index < 8 ? SLOT_TEXCOORD0 + (int)index : -1;
-		default:						return -1;
+		case D3DDECLUSAGE_POSITIONT: return index == 0 ? SLOT_POSITION : -1;
+		case D3DDECLUSAGE_NORMAL: return index == 0 ? SLOT_NORMAL : -1;
+		case D3DDECLUSAGE_PSIZE: return index == 0 ? SLOT_PSIZE : -1;
+		case D3DDECLUSAGE_COLOR: return index == 0 ? SLOT_DIFFUSE : index == 1 ? SLOT_SPECULAR :
+																				 -1;
+		case D3DDECLUSAGE_TEXCOORD: return index < 8 ? SLOT_TEXCOORD0 + (int)index : -1;
+		default: return -1;
 	}
 }
 
-}	// namespace
+} // namespace
 
-const VertexTypeInfo * GetVertexTypeInfo( uint32_t type ) {
+const VertexTypeInfo *GetVertexTypeInfo( uint32_t type ) {
 	return type < sizeof( TYPES ) / sizeof( TYPES[0] ) ? &TYPES[type] : nullptr;
 }
 
@@ -41,12 +42,12 @@ const VertexTypeInfo * GetVertexTypeInfo( uint32_t type ) {
 InputFromDeclaration
 ================
 */
-bool InputFromDeclaration( const D3DVERTEXELEMENT9 * elements, uint32_t count, VertexInput & out ) {
+bool InputFromDeclaration( const D3DVERTEXELEMENT9 *elements, uint32_t count, VertexInput &out ) {
 	std::memset( &out, 0, sizeof( out ) );
 	for ( uint32_t i = 0; i < count; i++ ) {
-		const D3DVERTEXELEMENT9 & e = elements[i];
-		const VertexTypeInfo * info = GetVertexTypeInfo( e.Type );
-		const int slot = SlotOf( e.Usage, e.UsageIndex );
+		const D3DVERTEXELEMENT9 &e = elements[i];
+		const VertexTypeInfo	*info = GetVertexTypeInfo( e.Type );
+		const int				 slot = SlotOf( e.Usage, e.UsageIndex );
 		if ( info == nullptr || slot < 0 || e.Stream >= 16 || out.slots[slot].present ) {
 			continue;
 		}
@@ -61,8 +62,8 @@ bool InputFromDeclaration( const D3DVERTEXELEMENT9 * elements, uint32_t count, V
 	return out.slots[SLOT_POSITION].present;
 }
 
-bool InputFromDeclaration( const IDirect3DVertexDeclaration9 & declaration, VertexInput & out ) {
-	const std::vector<D3DVERTEXELEMENT9> & elements = declaration.GetElements();
+bool InputFromDeclaration( const IDirect3DVertexDeclaration9 &declaration, VertexInput &out ) {
+	const std::vector<D3DVERTEXELEMENT9> &elements = declaration.GetElements();
 	return InputFromDeclaration( elements.data(), (uint32_t)elements.size(), out );
 }
 
@@ -73,23 +74,23 @@ InputFromFvf
 The code's components in their fixed order, all on stream 0.
 ================
 */
-bool InputFromFvf( uint32_t fvf, VertexInput & out ) {
+bool InputFromFvf( uint32_t fvf, VertexInput &out ) {
 	D3DVERTEXELEMENT9 elements[16];
-	uint32_t n = 0;
-	uint16_t offset = 0;
-	auto add = [&]( uint8_t type, uint8_t usage, uint8_t index ) {
-		elements[n++] = { 0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index };
-		offset = (uint16_t)( offset + TYPES[type].bytes );
+	uint32_t		  n = 0;
+	uint16_t		  offset = 0;
+	auto			  add = [&]( uint8_t type, uint8_t usage, uint8_t index ) {
+		 elements[n++] = { 0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index };
+		 offset = (uint16_t)( offset + TYPES[type].bytes );
 	};
 	uint16_t blendBytes = 0;
 	switch ( fvf & D3DFVF_POSITION_MASK ) {
-		case D3DFVF_XYZ:	break;
-		case D3DFVF_XYZRHW:	break;
-		case D3DFVF_XYZB1:	blendBytes = 4; break;
-		case D3DFVF_XYZB2:	blendBytes = 8; break;
-		case D3DFVF_XYZB3:	blendBytes = 12; break;
-		case D3DFVF_XYZB4:	blendBytes = 16; break;
-		case D3DFVF_XYZB5:	blendBytes = 20; break;
+		case D3DFVF_XYZ: break;
+		case D3DFVF_XYZRHW: break;
+		case D3DFVF_XYZB1: blendBytes = 4; break;
+		case D3DFVF_XYZB2: blendBytes = 8; break;
+		case D3DFVF_XYZB3: blendBytes = 12; break;
+		case D3DFVF_XYZB4: blendBytes = 16; break;
+		case D3DFVF_XYZB5: blendBytes = 20; break;
 		default:
 			std::memset( &out, 0, sizeof( out ) );
 			return false;
@@ -125,4 +126,4 @@ bool InputFromFvf( uint32_t fvf, VertexInput & out ) {
 	return InputFromDeclaration( elements, n, out );
 }
 
-}	// namespace gfx
+} // namespace gfx

@@ -7,10 +7,11 @@ namespace input {
 namespace {
 
 struct ScancodeKey {
-	SDL_Scancode	scancode;
-	uint8_t			key;
+	SDL_Scancode scancode;
+	uint8_t		 key;
 };
 
+// clang-format off
 constexpr ScancodeKey kKeys[] = {
 	{ SDL_SCANCODE_ESCAPE, DIK_ESCAPE },	{ SDL_SCANCODE_1, DIK_1 },				{ SDL_SCANCODE_2, DIK_2 },
 	{ SDL_SCANCODE_3, DIK_3 },				{ SDL_SCANCODE_4, DIK_4 },				{ SDL_SCANCODE_5, DIK_5 },
@@ -56,6 +57,7 @@ constexpr ScancodeKey kKeys[] = {
 	{ SDL_SCANCODE_INSERT, DIK_INSERT },	{ SDL_SCANCODE_DELETE, DIK_DELETE },	{ SDL_SCANCODE_LGUI, DIK_LWIN },
 	{ SDL_SCANCODE_RGUI, DIK_RWIN },		{ SDL_SCANCODE_APPLICATION, DIK_APPS },
 };
+// clang-format on
 
 } // namespace
 
@@ -73,4 +75,4 @@ uint8_t DikFromScancode( int scancode ) {
 	return 0;
 }
 
-}
+} // namespace input

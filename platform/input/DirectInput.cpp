@@ -16,23 +16,23 @@
 namespace input {
 
 struct DirectInputDevice::Impl {
-	DeviceGuid			guid = DeviceGuid::SysKeyboard;
-	DataFormat			format = DataFormat::None;
-	win::HWND			window = nullptr;
-	DWORD				cooperation = 0;
-	win::HANDLE			event = nullptr;
-	DWORD				bufferSize = 0;
-	bool				acquired = false;
-	bool				lost = false;
-	bool				focused = true;
-	bool				overflow = false;
-	uint8_t				keys[256] = {};
+	DeviceGuid					   guid = DeviceGuid::SysKeyboard;
+	DataFormat					   format = DataFormat::None;
+	win::HWND					   window = nullptr;
+	DWORD						   cooperation = 0;
+	win::HANDLE					   event = nullptr;
+	DWORD						   bufferSize = 0;
+	bool						   acquired = false;
+	bool						   lost = false;
+	bool						   focused = true;
+	bool						   overflow = false;
+	uint8_t						   keys[256] = {};
 	std::deque<DIDEVICEOBJECTDATA> buffer;
-	DWORD				sequence = 0;
-	int					hostIndex = -1;		// controller: host joystick index, or -1 for a virtual one
-	SDL_Joystick *		joystick = nullptr;
-	int					axes = 0;
-	int					buttons = 0;
+	DWORD						   sequence = 0;
+	int							   hostIndex = -1; // controller: host joystick index, or -1 for a virtual one
+	SDL_Joystick				  *joystick = nullptr;
+	int							   axes = 0;
+	int							   buttons = 0;
 };
 
 namespace {
@@ -40,10 +40,10 @@ namespace {
 constexpr int kVirtualAxes = 2;
 constexpr int kVirtualButtons = 4;
 
-std::recursive_mutex						s_lock;			// guards the device list and every device
-std::vector<DirectInputDevice::Impl *>		s_devices;
-int											s_inputObjects;	// live DirectInput objects
-int											s_virtualControllers = -1;
+std::recursive_mutex				   s_lock; // guards the device list and every device
+std::vector<DirectInputDevice::Impl *> s_devices;
+int									   s_inputObjects; // live DirectInput objects
+int									   s_virtualControllers = -1;
 
 bool IsForeground( const DirectInputDevice::Impl &d ) {
 	return ( d.cooperation & DISCL_FOREGROUND ) != 0;
@@ -115,7 +115,7 @@ int EventWatch( void *, SDL_Event *e ) {
 // The host's key state mapped to key numbers (all up when the host has none).
 void ReadHostKeys( uint8_t keys[256] ) {
 	memset( keys, 0, 256 );
-	int count = 0;
+	int			   count = 0;
 	const uint8_t *host = SDL_GetKeyboardState( &count );
 	for ( int sc = 0; host && sc < count; sc++ ) {
 		if ( host[sc] ) {
@@ -183,7 +183,7 @@ HRESULT DirectInput::EnumDevices( DWORD deviceClass, DeviceEnumCallback callback
 	if ( deviceClass != DI8DEVCLASS_GAMECTRL ) {
 		return DI_OK;
 	}
-	int count = s_virtualControllers;
+	int		   count = s_virtualControllers;
 	const bool host = count < 0;
 	if ( host ) {
 		count = SDL_InitSubSystem( SDL_INIT_JOYSTICK ) == 0 ? SDL_NumJoysticks() : 0;
@@ -269,7 +269,7 @@ DirectInputDevice::SetDataFormat
 */
 HRESULT DirectInputDevice::SetDataFormat( DataFormat format ) {
 	std::lock_guard<std::recursive_mutex> guard( s_lock );
-	const DataFormat wanted = impl->guid == DeviceGuid::SysKeyboard ? DataFormat::Keyboard : DataFormat::Joystick;
+	const DataFormat					  wanted = impl->guid == DeviceGuid::SysKeyboard ? DataFormat::Keyboard : DataFormat::Joystick;
 	if ( impl->acquired || format != wanted ) {
 		return DIERR_INVALIDPARAM;
 	}
@@ -497,4 +497,4 @@ void UseVirtualControllers( int count ) {
 	s_virtualControllers = count;
 }
 
-}
+} // namespace input

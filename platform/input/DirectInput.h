@@ -33,71 +33,78 @@
 
 namespace input {
 
-typedef int32_t		HRESULT;
-typedef uint32_t	DWORD;
+typedef int32_t	 HRESULT;
+typedef uint32_t DWORD;
 
-constexpr HRESULT DI_OK					= 0;
-constexpr HRESULT DI_BUFFEROVERFLOW		= 1;
-constexpr HRESULT DIERR_INPUTLOST		= static_cast<HRESULT>( 0x8007001Eu );
-constexpr HRESULT DIERR_NOTACQUIRED		= static_cast<HRESULT>( 0x8007000Cu );
-constexpr HRESULT DIERR_INVALIDPARAM	= static_cast<HRESULT>( 0x80070057u );
-constexpr HRESULT DIERR_NOTINITIALIZED	= static_cast<HRESULT>( 0x80070015u );
-constexpr HRESULT DIERR_OTHERAPPHASPRIO	= static_cast<HRESULT>( 0x80070005u );
-constexpr HRESULT DIERR_DEVICENOTREG	= static_cast<HRESULT>( 0x80040154u );
-constexpr HRESULT DIERR_UNSUPPORTED		= static_cast<HRESULT>( 0x80004001u );
+constexpr HRESULT DI_OK = 0;
+constexpr HRESULT DI_BUFFEROVERFLOW = 1;
+constexpr HRESULT DIERR_INPUTLOST = static_cast<HRESULT>( 0x8007001Eu );
+constexpr HRESULT DIERR_NOTACQUIRED = static_cast<HRESULT>( 0x8007000Cu );
+constexpr HRESULT DIERR_INVALIDPARAM = static_cast<HRESULT>( 0x80070057u );
+constexpr HRESULT DIERR_NOTINITIALIZED = static_cast<HRESULT>( 0x80070015u );
+constexpr HRESULT DIERR_OTHERAPPHASPRIO = static_cast<HRESULT>( 0x80070005u );
+constexpr HRESULT DIERR_DEVICENOTREG = static_cast<HRESULT>( 0x80040154u );
+constexpr HRESULT DIERR_UNSUPPORTED = static_cast<HRESULT>( 0x80004001u );
 
-inline bool		Failed( HRESULT r ) { return r < 0; }
+inline bool Failed( HRESULT r ) { return r < 0; }
 
-constexpr DWORD DIRECTINPUT_VERSION		= 0x0800;
+constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 
 // cooperative levels
-constexpr DWORD DISCL_EXCLUSIVE			= 0x01;
-constexpr DWORD DISCL_NONEXCLUSIVE		= 0x02;
-constexpr DWORD DISCL_FOREGROUND		= 0x04;
-constexpr DWORD DISCL_BACKGROUND		= 0x08;
-constexpr DWORD DISCL_NOWINKEY			= 0x10;
+constexpr DWORD DISCL_EXCLUSIVE = 0x01;
+constexpr DWORD DISCL_NONEXCLUSIVE = 0x02;
+constexpr DWORD DISCL_FOREGROUND = 0x04;
+constexpr DWORD DISCL_BACKGROUND = 0x08;
+constexpr DWORD DISCL_NOWINKEY = 0x10;
 
 // device enumeration
-constexpr DWORD DI8DEVCLASS_GAMECTRL	= 4;
-constexpr DWORD DIEDFL_ATTACHEDONLY		= 0x01;
-constexpr int	DIENUM_STOP				= 0;
-constexpr int	DIENUM_CONTINUE			= 1;
+constexpr DWORD DI8DEVCLASS_GAMECTRL = 4;
+constexpr DWORD DIEDFL_ATTACHEDONLY = 0x01;
+constexpr int	DIENUM_STOP = 0;
+constexpr int	DIENUM_CONTINUE = 1;
 
 // device object kinds (EnumObjects)
-constexpr DWORD DIDFT_RELAXIS			= 0x01;
-constexpr DWORD DIDFT_ABSAXIS			= 0x02;
-constexpr DWORD DIDFT_AXIS				= 0x03;
-constexpr DWORD DIDFT_PSHBUTTON			= 0x04;
-constexpr DWORD DIDFT_TGLBUTTON			= 0x08;
-constexpr DWORD DIDFT_BUTTON			= 0x0C;
-constexpr DWORD DIDFT_KEY				= 0x40;
-constexpr DWORD DIDFT_ALL				= 0x00;
+constexpr DWORD DIDFT_RELAXIS = 0x01;
+constexpr DWORD DIDFT_ABSAXIS = 0x02;
+constexpr DWORD DIDFT_AXIS = 0x03;
+constexpr DWORD DIDFT_PSHBUTTON = 0x04;
+constexpr DWORD DIDFT_TGLBUTTON = 0x08;
+constexpr DWORD DIDFT_BUTTON = 0x0C;
+constexpr DWORD DIDFT_KEY = 0x40;
+constexpr DWORD DIDFT_ALL = 0x00;
 
-enum class DeviceGuid { SysKeyboard, Controller };
-enum class DataFormat { None, Keyboard, Joystick };
+enum class DeviceGuid {
+	SysKeyboard,
+	Controller
+};
+enum class DataFormat {
+	None,
+	Keyboard,
+	Joystick
+};
 
 // One buffered key event; 20 bytes as the game's buffer reads expect.
 struct DIDEVICEOBJECTDATA {
-	DWORD				dwOfs;			// key number
-	DWORD				dwData;			// 0x80 down, 0 up
-	DWORD				dwTimeStamp;	// tick count of the event
-	DWORD				dwSequence;
-	DWORD				uAppData;
+	DWORD dwOfs;	   // key number
+	DWORD dwData;	   // 0x80 down, 0 up
+	DWORD dwTimeStamp; // tick count of the event
+	DWORD dwSequence;
+	DWORD uAppData;
 };
 static_assert( sizeof( DIDEVICEOBJECTDATA ) == 20 );
 
 struct DIDEVICEINSTANCE {
-	int					index;			// host device index
-	char				productName[64];
+	int	 index; // host device index
+	char productName[64];
 };
 
 struct DIDEVICEOBJECTINSTANCE {
-	DWORD				dwType;			// DIDFT_ kind of the object
-	DWORD				dwOfs;			// offset of the object in the joystick state
+	DWORD dwType; // DIDFT_ kind of the object
+	DWORD dwOfs;  // offset of the object in the joystick state
 };
 
 // Size of the standard joystick state.
-constexpr DWORD JOYSTICK_STATE_BYTES	= 80;
+constexpr DWORD JOYSTICK_STATE_BYTES = 80;
 
 class DirectInputDevice;
 
@@ -107,50 +114,50 @@ typedef int ( *ObjectEnumCallback )( const DIDEVICEOBJECTINSTANCE *object, void 
 class DirectInput {
 public:
 	// Creates the system keyboard, or the controller of `instance` (from EnumDevices).
-	HRESULT				CreateDevice( DeviceGuid guid, const DIDEVICEINSTANCE *instance, DirectInputDevice **device );
+	HRESULT CreateDevice( DeviceGuid guid, const DIDEVICEINSTANCE *instance, DirectInputDevice **device );
 	// Calls the callback for each attached device of the class until it returns DIENUM_STOP.
-	HRESULT				EnumDevices( DWORD deviceClass, DeviceEnumCallback callback, void *context, DWORD flags );
+	HRESULT EnumDevices( DWORD deviceClass, DeviceEnumCallback callback, void *context, DWORD flags );
 	// Frees the object.
-	void				Release();
+	void	Release();
 };
 
 class DirectInputDevice {
 public:
-	HRESULT				SetDataFormat( DataFormat format );
-	HRESULT				SetCooperativeLevel( win::HWND window, DWORD flags );
+	HRESULT SetDataFormat( DataFormat format );
+	HRESULT SetCooperativeLevel( win::HWND window, DWORD flags );
 	// The auto-reset event signalled when events arrive (null: none).
-	HRESULT				SetEventNotification( win::HANDLE event );
+	HRESULT SetEventNotification( win::HANDLE event );
 	// Number of events the buffer holds (0: no buffer).
-	HRESULT				SetBufferSize( DWORD items );
+	HRESULT SetBufferSize( DWORD items );
 	// Range of every axis of a controller.
-	HRESULT				SetAxisRange( int32_t minimum, int32_t maximum );
-	HRESULT				EnumObjects( ObjectEnumCallback callback, void *context, DWORD flags );
+	HRESULT SetAxisRange( int32_t minimum, int32_t maximum );
+	HRESULT EnumObjects( ObjectEnumCallback callback, void *context, DWORD flags );
 
-	HRESULT				Acquire();
-	HRESULT				Unacquire();
-	HRESULT				Poll();
+	HRESULT Acquire();
+	HRESULT Unacquire();
+	HRESULT Poll();
 	// Copies the immediate state (256 bytes for the keyboard).
-	HRESULT				GetDeviceState( DWORD size, void *data );
+	HRESULT GetDeviceState( DWORD size, void *data );
 	// Takes up to *count buffered events into `items` (itemSize must be 20) and sets *count to the
 	// number taken; with null items the events are dropped.
-	HRESULT				GetDeviceData( DWORD itemSize, DIDEVICEOBJECTDATA *items, DWORD *count, DWORD flags );
+	HRESULT GetDeviceData( DWORD itemSize, DIDEVICEOBJECTDATA *items, DWORD *count, DWORD flags );
 	// Frees the device.
-	void				Release();
+	void	Release();
 
 	struct Impl;
-	Impl *				impl = nullptr;
+	Impl *impl = nullptr;
 };
 
 // Creates the input object; the instance is only checked for being given.
-HRESULT					DirectInput8Create( win::HINSTANCE instance, DWORD version, DirectInput **out );
+HRESULT DirectInput8Create( win::HINSTANCE instance, DWORD version, DirectInput **out );
 
 // Test backend.
 // Feeds a key event (key number, down) to every keyboard as the host would.
-void					InjectKey( uint8_t key, bool down );
+void InjectKey( uint8_t key, bool down );
 // Feeds a focus change of the window to the devices cooperating with it.
-void					InjectFocus( win::HWND window, bool focused );
+void InjectFocus( win::HWND window, bool focused );
 // Makes EnumDevices report `count` virtual controllers (2 axes, 4 buttons each) instead of the
 // host's joysticks; -1 switches back to the host's.
-void					UseVirtualControllers( int count );
+void UseVirtualControllers( int count );
 
-}
+} // namespace input

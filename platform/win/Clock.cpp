@@ -7,10 +7,10 @@ namespace win {
 
 namespace {
 
-constexpr int64_t			NANOSECONDS_PER_SECOND = 1000000000;
+constexpr int64_t NANOSECONDS_PER_SECOND = 1000000000;
 
-std::atomic<bool>			s_virtual{ false };
-std::atomic<int64_t>		s_virtualNow{ 0 };
+std::atomic<bool>	 s_virtual{ false };
+std::atomic<int64_t> s_virtualNow{ 0 };
 
 int64_t Now() {
 	if ( s_virtual.load() ) {
@@ -21,9 +21,9 @@ int64_t Now() {
 	return static_cast<int64_t>( ts.tv_sec ) * NANOSECONDS_PER_SECOND + ts.tv_nsec;
 }
 
-}
+} // namespace
 
-BOOL QueryPerformanceCounter( int64_t * count ) {
+BOOL QueryPerformanceCounter( int64_t *count ) {
 	if ( count == nullptr ) {
 		return 0;
 	}
@@ -31,7 +31,7 @@ BOOL QueryPerformanceCounter( int64_t * count ) {
 	return 1;
 }
 
-BOOL QueryPerformanceFrequency( int64_t * frequency ) {
+BOOL QueryPerformanceFrequency( int64_t *frequency ) {
 	if ( frequency == nullptr ) {
 		return 0;
 	}
@@ -60,4 +60,4 @@ void UseRealClock() {
 	s_virtual.store( false );
 }
 
-}
+} // namespace win

@@ -22,21 +22,21 @@
 namespace win {
 
 // Writes the current performance count; false when there is no counter.
-BOOL			QueryPerformanceCounter( int64_t * count );
+BOOL  QueryPerformanceCounter( int64_t *count );
 // Writes the counts per second; false when there is no counter.
-BOOL			QueryPerformanceFrequency( int64_t * frequency );
+BOOL  QueryPerformanceFrequency( int64_t *frequency );
 // Returns the milliseconds of the clock, wrapping at 2^32.
-DWORD			GetTickCount();
+DWORD GetTickCount();
 // Returns the multimedia timer's milliseconds: the same value as GetTickCount.
-DWORD			timeGetTime();
+DWORD timeGetTime();
 
 // Switches every reading to a virtual clock standing at the given nanosecond count.
-void			UseVirtualClock( int64_t nanoseconds );
+void UseVirtualClock( int64_t nanoseconds );
 // Moves the virtual clock forward.
-void			AdvanceVirtualClock( int64_t nanoseconds );
+void AdvanceVirtualClock( int64_t nanoseconds );
 // Switches back to the real clock.
-void			UseRealClock();
+void UseRealClock();
 
-}
+} // namespace win
 
 #endif

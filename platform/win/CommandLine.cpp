@@ -49,7 +49,7 @@ void SetCommandLineFromArguments( const char *executablePath, int argc, const ch
 	s_commandLine += executablePath ? executablePath : "";
 	s_commandLine += '"';
 	for ( int i = 1; i < argc; i++ ) {
-		const size_t size = strlen( argv[i] ) + 1;
+		const size_t	  size = strlen( argv[i] ) + 1;
 		std::vector<char> ansi( size );
 		Utf8ToAnsi( argv[i], ansi.data(), static_cast<int>( size ) );
 		s_commandLine += ' ';
@@ -57,4 +57,4 @@ void SetCommandLineFromArguments( const char *executablePath, int argc, const ch
 	}
 }
 
-}
+} // namespace win

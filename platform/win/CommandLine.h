@@ -17,9 +17,9 @@
 namespace win {
 
 // The process command line; empty until SetCommandLineFromArguments runs.
-const char *	GetCommandLineA();
+const char *GetCommandLineA();
 // Builds the command line from the executable path (engine form) and the host's UTF-8 arguments
 // (argv[1] to argv[argc - 1]); arguments that do not convert keep '?' for what has no ANSI form.
-void			SetCommandLineFromArguments( const char *executablePath, int argc, const char *const *argv );
+void		SetCommandLineFromArguments( const char *executablePath, int argc, const char *const *argv );
 
-}
+} // namespace win

@@ -12,10 +12,10 @@ namespace win {
 
 namespace {
 
-thread_local sigjmp_buf *		t_guardJump = nullptr;
-thread_local uint32_t			t_guardCode = EXCEPTION_NONE;
+thread_local sigjmp_buf *t_guardJump = nullptr;
+thread_local uint32_t	 t_guardCode = EXCEPTION_NONE;
 
-void GuardHandler( int sig, siginfo_t * info, void * ) {
+void GuardHandler( int sig, siginfo_t *info, void * ) {
 	uint32_t code = EXCEPTION_FLT_OTHER;
 	if ( sig == SIGILL ) {
 		code = EXCEPTION_ILLEGAL_INSTRUCTION;
@@ -37,22 +37,22 @@ void GuardHandler( int sig, siginfo_t * info, void * ) {
 
 void SseInstruction( void * ) {
 	volatile float in[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
-	__m128 v = _mm_set_ps( in[3], in[2], in[1], in[0] );
+	__m128		   v = _mm_set_ps( in[3], in[2], in[1], in[0] );
 	v = _mm_add_ps( v, v );
 	volatile float out = _mm_cvtss_f32( v );
-	( void )out;
+	(void)out;
 }
 
 void SseDivide( void * ) {
 	volatile float zero = 0.0f;
-	__m128 num = _mm_set_ps( 4.0f, 3.0f, 2.0f, 1.0f );
-	__m128 den = _mm_set1_ps( zero );
-	__m128 q = _mm_div_ps( num, den );
+	__m128		   num = _mm_set_ps( 4.0f, 3.0f, 2.0f, 1.0f );
+	__m128		   den = _mm_set1_ps( zero );
+	__m128		   q = _mm_div_ps( num, den );
 	volatile float out = _mm_cvtss_f32( q );
-	( void )out;
+	(void)out;
 }
 
-}
+} // namespace
 
 bool CpuId( uint32_t leaf, uint32_t regs[4] ) {
 	unsigned int a = 0, b = 0, c = 0, d = 0;
@@ -64,7 +64,7 @@ bool CpuId( uint32_t leaf, uint32_t regs[4] ) {
 	return true;
 }
 
-uint32_t GuardedCall( void ( *fn )( void * ), void * arg ) {
+uint32_t GuardedCall( void ( *fn )( void * ), void *arg ) {
 	struct sigaction action;
 	std::memset( &action, 0, sizeof( action ) );
 	action.sa_sigaction = GuardHandler;
@@ -74,10 +74,10 @@ uint32_t GuardedCall( void ( *fn )( void * ), void * arg ) {
 	sigaction( SIGILL, &action, &oldIll );
 	sigaction( SIGFPE, &action, &oldFpe );
 
-	const uint32_t mxcsr = GetSseControl();
-	sigjmp_buf jump;
-	sigjmp_buf * const outer = t_guardJump;
-	uint32_t code = EXCEPTION_NONE;
+	const uint32_t	  mxcsr = GetSseControl();
+	sigjmp_buf		  jump;
+	sigjmp_buf *const outer = t_guardJump;
+	uint32_t		  code = EXCEPTION_NONE;
 	if ( sigsetjmp( jump, 1 ) == 0 ) {
 		t_guardJump = &jump;
 		fn( arg );
@@ -98,10 +98,10 @@ uint32_t ProbeSseInstruction() {
 
 uint32_t ProbeSseDivideByZero() {
 	const uint32_t mxcsr = GetSseControl();
-	SetSseControl( ( mxcsr & ~0x0200u ) & ~0x003Fu );	// unmask divide by zero, clear the flags
+	SetSseControl( ( mxcsr & ~0x0200u ) & ~0x003Fu ); // unmask divide by zero, clear the flags
 	const uint32_t code = GuardedCall( SseDivide, nullptr );
 	SetSseControl( mxcsr );
 	return code;
 }
 
-}
+} // namespace win

@@ -18,21 +18,21 @@
 namespace win {
 
 struct CRITICAL_SECTION {
-	alignas( 16 ) unsigned char	storage[64];
-	bool						initialized;
+	alignas( 16 ) unsigned char storage[64];
+	bool initialized;
 };
 
 // Makes the section ready for use.
-void			InitializeCriticalSection( CRITICAL_SECTION * cs );
+void InitializeCriticalSection( CRITICAL_SECTION *cs );
 // Releases the section; it may be initialised again.
-void			DeleteCriticalSection( CRITICAL_SECTION * cs );
+void DeleteCriticalSection( CRITICAL_SECTION *cs );
 // Waits until the calling thread owns the section; the owner may enter again.
-void			EnterCriticalSection( CRITICAL_SECTION * cs );
+void EnterCriticalSection( CRITICAL_SECTION *cs );
 // Enters only when that need not wait; false otherwise.
-BOOL			TryEnterCriticalSection( CRITICAL_SECTION * cs );
+BOOL TryEnterCriticalSection( CRITICAL_SECTION *cs );
 // Leaves one level of ownership.
-void			LeaveCriticalSection( CRITICAL_SECTION * cs );
+void LeaveCriticalSection( CRITICAL_SECTION *cs );
 
-}
+} // namespace win
 
 #endif

@@ -7,10 +7,10 @@ namespace win {
 
 namespace {
 
-int			s_displayCount;		// the cursor shows while this is 0 or more
-HCURSOR		s_cursor;
+int		s_displayCount; // the cursor shows while this is 0 or more
+HCURSOR s_cursor;
 
-}	// namespace
+} // namespace
 
 /*
 ================
@@ -36,7 +36,7 @@ BOOL SetCursorPos( int x, int y ) {
 	}
 	// drivers without a global pointer take the position inside the focused window
 	if ( SDL_WarpMouseGlobal( x, y ) != 0 ) {
-		SDL_Window * focus = SDL_GetMouseFocus();
+		SDL_Window *focus = SDL_GetMouseFocus();
 		if ( focus == nullptr ) {
 			return 0;
 		}
@@ -52,7 +52,7 @@ BOOL SetCursorPos( int x, int y ) {
 GetCursorPos
 ================
 */
-BOOL GetCursorPos( POINT * point ) {
+BOOL GetCursorPos( POINT *point ) {
 	if ( point == nullptr || !SDL_WasInit( SDL_INIT_VIDEO ) ) {
 		return 0;
 	}
@@ -69,4 +69,4 @@ HCURSOR SetCursor( HCURSOR cursor ) {
 	return previous;
 }
 
-}	// namespace win
+} // namespace win

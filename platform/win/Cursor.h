@@ -17,14 +17,14 @@
 namespace win {
 
 // Adds one to the display count (show) or takes one away; returns the new count.
-int						ShowCursor( BOOL show );
+int		ShowCursor( BOOL show );
 // Moves the cursor to a screen position.
-BOOL					SetCursorPos( int x, int y );
+BOOL	SetCursorPos( int x, int y );
 // The cursor's screen position.
-BOOL					GetCursorPos( POINT * point );
+BOOL	GetCursorPos( POINT *point );
 // Selects the cursor shape; returns the previous one.
-HCURSOR					SetCursor( HCURSOR cursor );
+HCURSOR SetCursor( HCURSOR cursor );
 
-}	// namespace win
+} // namespace win
 
 #endif

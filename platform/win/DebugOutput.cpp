@@ -9,7 +9,7 @@ namespace win {
 
 static std::atomic<debugOutputSink_t> s_sink{ nullptr };
 
-void OutputDebugStringA( const char * text ) {
+void OutputDebugStringA( const char *text ) {
 	if ( text == nullptr ) {
 		return;
 	}
@@ -27,4 +27,4 @@ void SetDebugOutputSink( debugOutputSink_t sink ) {
 	s_sink.store( sink );
 }
 
-}
+} // namespace win

@@ -14,13 +14,13 @@
 
 namespace win {
 
-typedef void ( *debugOutputSink_t )( const char * text );
+typedef void ( *debugOutputSink_t )( const char *text );
 
 // Sends the text to the debugger output.
-void			OutputDebugStringA( const char * text );
+void OutputDebugStringA( const char *text );
 // Sends debugger output to the sink as well (null: no sink).
-void			SetDebugOutputSink( debugOutputSink_t sink );
+void SetDebugOutputSink( debugOutputSink_t sink );
 
-}
+} // namespace win
 
 #endif

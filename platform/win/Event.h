@@ -17,12 +17,12 @@
 namespace win {
 
 // Creates an unnamed event; a name is not supported and gives null.
-HANDLE			CreateEvent( void * attributes, BOOL manualReset, BOOL initialState, const char * name );
+HANDLE CreateEvent( void *attributes, BOOL manualReset, BOOL initialState, const char *name );
 // Signals the event; false for a handle that is not an event.
-BOOL			SetEvent( HANDLE event );
+BOOL   SetEvent( HANDLE event );
 // Makes the event unsignalled; false for a handle that is not an event.
-BOOL			ResetEvent( HANDLE event );
+BOOL   ResetEvent( HANDLE event );
 
-}
+} // namespace win
 
 #endif

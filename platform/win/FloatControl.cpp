@@ -17,7 +17,9 @@ constexpr uint32_t SSE_RC_MASK = 0x6000, SSE_RC_DOWN = 0x2000, SSE_RC_UP = 0x400
 constexpr uint32_t SSE_DAZ = 0x0040, SSE_FTZ = 0x8000;
 
 void SetX87ControlWord( uint16_t cw ) {
-	__asm__ __volatile__( "fldcw %0" : : "m"( cw ) );
+	__asm__ __volatile__( "fldcw %0"
+						  :
+						  : "m"( cw ) );
 }
 
 uint32_t FromHardware( uint16_t x87, uint32_t sse ) {
@@ -30,7 +32,7 @@ uint32_t FromHardware( uint16_t x87, uint32_t sse ) {
 	if ( sse & SSE_DM ) c |= FPC_EM_DENORMAL;
 	switch ( sse & SSE_RC_MASK ) {
 		case SSE_RC_DOWN: c |= FPC_RC_DOWN; break;
-		case SSE_RC_UP:   c |= FPC_RC_UP; break;
+		case SSE_RC_UP: c |= FPC_RC_UP; break;
 		case SSE_RC_CHOP: c |= FPC_RC_CHOP; break;
 		default: break;
 	}
@@ -44,11 +46,12 @@ uint32_t FromHardware( uint16_t x87, uint32_t sse ) {
 	return c;
 }
 
-}
+} // namespace
 
 uint16_t GetX87ControlWord() {
 	uint16_t cw = 0;
-	__asm__ __volatile__( "fnstcw %0" : "=m"( cw ) );
+	__asm__ __volatile__( "fnstcw %0"
+						  : "=m"( cw ) );
 	return cw;
 }
 
@@ -70,22 +73,49 @@ uint32_t ControlFp( uint32_t newControl, uint32_t mask ) {
 
 	uint16_t x87 = static_cast<uint16_t>( x87Old & ~( X87_IM | X87_DM | X87_ZM | X87_OM | X87_UM | X87_PM | X87_PC_MASK | X87_RC_MASK | X87_IC ) );
 	uint32_t sse = sseOld & ~( SSE_IM | SSE_DM | SSE_ZM | SSE_OM | SSE_UM | SSE_PM | SSE_RC_MASK | SSE_DAZ | SSE_FTZ );
-	if ( c & FPC_EM_INEXACT )    { x87 |= X87_PM; sse |= SSE_PM; }
-	if ( c & FPC_EM_UNDERFLOW )  { x87 |= X87_UM; sse |= SSE_UM; }
-	if ( c & FPC_EM_OVERFLOW )   { x87 |= X87_OM; sse |= SSE_OM; }
-	if ( c & FPC_EM_ZERODIVIDE ) { x87 |= X87_ZM; sse |= SSE_ZM; }
-	if ( c & FPC_EM_INVALID )    { x87 |= X87_IM; sse |= SSE_IM; }
-	if ( c & FPC_EM_DENORMAL )   { x87 |= X87_DM; sse |= SSE_DM; }
+	if ( c & FPC_EM_INEXACT ) {
+		x87 |= X87_PM;
+		sse |= SSE_PM;
+	}
+	if ( c & FPC_EM_UNDERFLOW ) {
+		x87 |= X87_UM;
+		sse |= SSE_UM;
+	}
+	if ( c & FPC_EM_OVERFLOW ) {
+		x87 |= X87_OM;
+		sse |= SSE_OM;
+	}
+	if ( c & FPC_EM_ZERODIVIDE ) {
+		x87 |= X87_ZM;
+		sse |= SSE_ZM;
+	}
+	if ( c & FPC_EM_INVALID ) {
+		x87 |= X87_IM;
+		sse |= SSE_IM;
+	}
+	if ( c & FPC_EM_DENORMAL ) {
+		x87 |= X87_DM;
+		sse |= SSE_DM;
+	}
 	switch ( c & FPC_MCW_RC ) {
-		case FPC_RC_DOWN: x87 |= X87_RC_DOWN; sse |= SSE_RC_DOWN; break;
-		case FPC_RC_UP:   x87 |= X87_RC_UP;   sse |= SSE_RC_UP; break;
-		case FPC_RC_CHOP: x87 |= X87_RC_CHOP; sse |= SSE_RC_CHOP; break;
+		case FPC_RC_DOWN:
+			x87 |= X87_RC_DOWN;
+			sse |= SSE_RC_DOWN;
+			break;
+		case FPC_RC_UP:
+			x87 |= X87_RC_UP;
+			sse |= SSE_RC_UP;
+			break;
+		case FPC_RC_CHOP:
+			x87 |= X87_RC_CHOP;
+			sse |= SSE_RC_CHOP;
+			break;
 		default: break;
 	}
 	switch ( c & FPC_MCW_PC ) {
 		case FPC_PC_24: x87 |= X87_PC_24; break;
 		case FPC_PC_53: x87 |= X87_PC_53; break;
-		default:        x87 |= X87_PC_64; break;
+		default: x87 |= X87_PC_64; break;
 	}
 	if ( c & FPC_IC_AFFINE ) x87 |= X87_IC;
 	if ( c & FPC_DN_FLUSH ) sse |= SSE_FTZ | SSE_DAZ;
@@ -97,4 +127,4 @@ uint32_t ControlFp( uint32_t newControl, uint32_t mask ) {
 	return c;
 }
 
-}
+} // namespace win

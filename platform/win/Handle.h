@@ -24,20 +24,20 @@
 
 namespace win {
 
-typedef int32_t		BOOL;
-typedef uintptr_t	ULONG_PTR;
+typedef int32_t	  BOOL;
+typedef uintptr_t ULONG_PTR;
 
-inline constexpr DWORD INFINITE				= 0xFFFFFFFFu;
-inline constexpr DWORD WAIT_OBJECT_0		= 0x00000000u;
-inline constexpr DWORD WAIT_IO_COMPLETION	= 0x000000C0u;
-inline constexpr DWORD WAIT_TIMEOUT			= 0x00000102u;
-inline constexpr DWORD WAIT_FAILED			= 0xFFFFFFFFu;
+inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
+inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000u;
+inline constexpr DWORD WAIT_IO_COMPLETION = 0x000000C0u;
+inline constexpr DWORD WAIT_TIMEOUT = 0x00000102u;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 
 // Waits for the object without running procedure calls; WAIT_FAILED for a handle that is not waitable.
-DWORD			WaitForSingleObject( HANDLE h, DWORD milliseconds );
+DWORD WaitForSingleObject( HANDLE h, DWORD milliseconds );
 // Waits for the object; when alertable, queued procedure calls end the wait after running.
-DWORD			WaitForSingleObjectEx( HANDLE h, DWORD milliseconds, BOOL alertable );
+DWORD WaitForSingleObjectEx( HANDLE h, DWORD milliseconds, BOOL alertable );
 
-}
+} // namespace win
 
 #endif

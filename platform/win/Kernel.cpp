@@ -7,7 +7,7 @@
 
 namespace win {
 
-void ReleaseLocked( DispatchObject * object ) {
+void ReleaseLocked( DispatchObject *object ) {
 	if ( --object->references == 0 ) {
 		delete object;
 	}
@@ -20,16 +20,16 @@ bool KernelObject::Close() {
 	return true;
 }
 
-DispatchObject * ResolveHandle( HANDLE h ) {
+DispatchObject *ResolveHandle( HANDLE h ) {
 	if ( h == nullptr || h == INVALID_HANDLE_VALUE ) {
 		return nullptr;
 	}
-	KernelObject * const k = dynamic_cast<KernelObject *>( h );
+	KernelObject *const k = dynamic_cast<KernelObject *>( h );
 	return k != nullptr ? k->object : nullptr;
 }
 
-static DispatchObject * ResolveEvent( HANDLE h ) {
-	DispatchObject * const object = ResolveHandle( h );
+static DispatchObject *ResolveEvent( HANDLE h ) {
+	DispatchObject *const object = ResolveHandle( h );
 	return ( object != nullptr && object->kind == kernelKind_t::EVENT ) ? object : nullptr;
 }
 
@@ -42,9 +42,9 @@ calls pending runs them all, including any they queue in turn, and returns
 WAIT_IO_COMPLETION.
 ========================
 */
-DWORD DispatcherWait( DispatchObject * object, DWORD milliseconds, bool alertable ) {
-	ThreadObject * const self = CurrentThreadObject();
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds( milliseconds );
+DWORD DispatcherWait( DispatchObject *object, DWORD milliseconds, bool alertable ) {
+	ThreadObject *const			 self = CurrentThreadObject();
+	const auto					 deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds( milliseconds );
 	std::unique_lock<std::mutex> lock( DispatcherLock() );
 	for ( ;; ) {
 		if ( object != nullptr && object->signalled ) {
@@ -90,25 +90,25 @@ DWORD WaitForSingleObject( HANDLE h, DWORD milliseconds ) {
 }
 
 DWORD WaitForSingleObjectEx( HANDLE h, DWORD milliseconds, BOOL alertable ) {
-	DispatchObject * const object = ResolveHandle( h );
+	DispatchObject *const object = ResolveHandle( h );
 	if ( object == nullptr ) {
 		return WAIT_FAILED;
 	}
 	return DispatcherWait( object, milliseconds, alertable != 0 );
 }
 
-HANDLE CreateEvent( void *, BOOL manualReset, BOOL initialState, const char * name ) {
+HANDLE CreateEvent( void *, BOOL manualReset, BOOL initialState, const char *name ) {
 	if ( name != nullptr ) {
 		return nullptr;
 	}
-	DispatchObject * const event = new DispatchObject( kernelKind_t::EVENT );
+	DispatchObject *const event = new DispatchObject( kernelKind_t::EVENT );
 	event->manualReset = manualReset != 0;
 	event->signalled = initialState != 0;
 	return new KernelObject( event );
 }
 
 BOOL SetEvent( HANDLE h ) {
-	DispatchObject * const event = ResolveEvent( h );
+	DispatchObject *const event = ResolveEvent( h );
 	if ( event == nullptr ) {
 		return 0;
 	}
@@ -121,7 +121,7 @@ BOOL SetEvent( HANDLE h ) {
 }
 
 BOOL ResetEvent( HANDLE h ) {
-	DispatchObject * const event = ResolveEvent( h );
+	DispatchObject *const event = ResolveEvent( h );
 	if ( event == nullptr ) {
 		return 0;
 	}
@@ -130,4 +130,4 @@ BOOL ResetEvent( HANDLE h ) {
 	return 1;
 }
 
-}
+} // namespace win

@@ -13,55 +13,58 @@
 
 namespace win {
 
-enum class kernelKind_t { EVENT, THREAD };
+enum class kernelKind_t {
+	EVENT,
+	THREAD
+};
 
 // Shared state of an event or a thread; counted, guarded by the dispatcher lock.
 struct DispatchObject {
-	kernelKind_t	kind;
-	int				references	= 1;
-	bool			signalled	= false;
-	bool			manualReset	= false;
+	kernelKind_t kind;
+	int			 references = 1;
+	bool		 signalled = false;
+	bool		 manualReset = false;
 
-	explicit		DispatchObject( kernelKind_t k ) : kind( k ) {}
-	virtual			~DispatchObject() = default;
+	explicit DispatchObject( kernelKind_t k ) : kind( k ) {}
+	virtual ~DispatchObject() = default;
 };
 
 struct ApcEntry {
-	void			( *fn )( ULONG_PTR );
-	ULONG_PTR		data;
+	void ( *fn )( ULONG_PTR );
+	ULONG_PTR data;
 };
 
 struct ThreadObject : DispatchObject {
-	DWORD					id			= 0;
-	DWORD					exitCode	= 0;
-	bool					ended		= false;
-	std::deque<ApcEntry>	apcs;
+	DWORD				 id = 0;
+	DWORD				 exitCode = 0;
+	bool				 ended = false;
+	std::deque<ApcEntry> apcs;
 
 	ThreadObject() : DispatchObject( kernelKind_t::THREAD ) { manualReset = true; }
 };
 
 // Guards all object state and the procedure-call queues.
-std::mutex &				DispatcherLock();
+std::mutex				&DispatcherLock();
 // Woken whenever an object is signalled or a procedure call is queued.
-std::condition_variable &	DispatcherWake();
+std::condition_variable &DispatcherWake();
 // Drops one reference with the dispatcher lock held; deletes the object at 0.
-void						ReleaseLocked( DispatchObject * object );
+void					 ReleaseLocked( DispatchObject *object );
 
 // The handle: one reference of its object.
 struct KernelObject : HandleObject {
-	DispatchObject *	object;
+	DispatchObject *object;
 
-	explicit			KernelObject( DispatchObject * o ) : object( o ) {}
-	bool				Close() override;
+	explicit KernelObject( DispatchObject *o ) : object( o ) {}
+	bool Close() override;
 };
 
 // The object behind a handle; null when the handle is not an event or thread handle.
-DispatchObject *			ResolveHandle( HANDLE h );
+DispatchObject *ResolveHandle( HANDLE h );
 // The calling thread's object, created on first use for threads not started by BeginThreadEx.
-ThreadObject *				CurrentThreadObject();
+ThreadObject   *CurrentThreadObject();
 // Runs a wait; object may be null (a sleep). Called without the lock.
-DWORD						DispatcherWait( DispatchObject * object, DWORD milliseconds, bool alertable );
+DWORD			DispatcherWait( DispatchObject *object, DWORD milliseconds, bool alertable );
 
-}
+} // namespace win
 
 #endif

@@ -13,10 +13,10 @@ namespace win {
 
 namespace {
 
-std::mutex					s_lock;			// guards the queue and the names
-std::deque<MSG>				s_queue;
-std::vector<std::string>	s_names;
-uint32_t					s_wakeEvent;	// SDL user event that wakes a waiting GetMessage
+std::mutex				 s_lock; // guards the queue and the names
+std::deque<MSG>			 s_queue;
+std::vector<std::string> s_names;
+uint32_t				 s_wakeEvent; // SDL user event that wakes a waiting GetMessage
 
 const UINT FIRST_REGISTERED = 0xC000;
 const UINT LAST_REGISTERED = 0xFFFF;
@@ -50,6 +50,7 @@ UINT VirtualKey( SDL_Keycode key ) {
 	if ( key >= SDLK_KP_1 && key <= SDLK_KP_9 ) {
 		return VK_NUMPAD0 + 1 + (UINT)( key - SDLK_KP_1 );
 	}
+	// clang-format off
 	switch ( key ) {
 		case SDLK_BACKSPACE:	return VK_BACK;
 		case SDLK_TAB:			return VK_TAB;
@@ -86,12 +87,13 @@ UINT VirtualKey( SDL_Keycode key ) {
 		case SDLK_SCROLLLOCK:	return VK_SCROLL;
 		default:				return 0;
 	}
+	// clang-format on
 }
 
 WPARAM MouseKeyState() {
-	const Uint32 buttons = SDL_GetMouseState( nullptr, nullptr );
+	const Uint32	 buttons = SDL_GetMouseState( nullptr, nullptr );
 	const SDL_Keymod mods = SDL_GetModState();
-	WPARAM state = 0;
+	WPARAM			 state = 0;
 	if ( buttons & SDL_BUTTON_LMASK ) state |= MK_LBUTTON;
 	if ( buttons & SDL_BUTTON_RMASK ) state |= MK_RBUTTON;
 	if ( buttons & SDL_BUTTON_MMASK ) state |= MK_MBUTTON;
@@ -101,15 +103,23 @@ WPARAM MouseKeyState() {
 }
 
 // Appends the UTF-16 units of UTF-8 text as WM_CHAR messages.
-void PushText( HWND window, const char * text ) {
-	const unsigned char * s = reinterpret_cast<const unsigned char *>( text );
+void PushText( HWND window, const char *text ) {
+	const unsigned char *s = reinterpret_cast<const unsigned char *>( text );
 	while ( *s ) {
 		uint32_t c = *s++;
-		int extra = 0;
-		if ( c >= 0xF0 ) { c &= 0x07; extra = 3; }
-		else if ( c >= 0xE0 ) { c &= 0x0F; extra = 2; }
-		else if ( c >= 0xC0 ) { c &= 0x1F; extra = 1; }
-		else if ( c >= 0x80 ) { continue; }
+		int		 extra = 0;
+		if ( c >= 0xF0 ) {
+			c &= 0x07;
+			extra = 3;
+		} else if ( c >= 0xE0 ) {
+			c &= 0x0F;
+			extra = 2;
+		} else if ( c >= 0xC0 ) {
+			c &= 0x1F;
+			extra = 1;
+		} else if ( c >= 0x80 ) {
+			continue;
+		}
 		for ( ; extra > 0 && ( *s & 0xC0 ) == 0x80; extra-- ) {
 			c = ( c << 6 ) | ( *s++ & 0x3F );
 		}
@@ -126,14 +136,16 @@ void PushText( HWND window, const char * text ) {
 	}
 }
 
-void PushButton( HWND window, const SDL_MouseButtonEvent & e ) {
+void PushButton( HWND window, const SDL_MouseButtonEvent &e ) {
 	UINT base;
+	// clang-format off
 	switch ( e.button ) {
 		case SDL_BUTTON_LEFT:	base = WM_LBUTTONDOWN; break;
 		case SDL_BUTTON_RIGHT:	base = WM_RBUTTONDOWN; break;
 		case SDL_BUTTON_MIDDLE:	base = WM_MBUTTONDOWN; break;
 		default:				return;
 	}
+	// clang-format on
 	UINT message = base;
 	if ( e.type == SDL_MOUSEBUTTONUP ) {
 		message = base + 1;
@@ -179,7 +191,7 @@ void PumpHostEvents() {
 				const UINT vk = VirtualKey( e.key.keysym.sym );
 				const bool down = e.type == SDL_KEYDOWN;
 				const bool alt = ( e.key.keysym.mod & KMOD_ALT ) != 0;
-				LPARAM lParam = 1 | ( (LPARAM)( e.key.keysym.scancode & 0xFF ) << 16 );
+				LPARAM	   lParam = 1 | ( (LPARAM)( e.key.keysym.scancode & 0xFF ) << 16 );
 				if ( e.key.repeat || !down ) {
 					lParam |= (LPARAM)1 << 30;
 				}
@@ -235,7 +247,7 @@ void PumpHostEvents() {
 	}
 }
 
-bool Matches( const MSG & msg, HWND window, UINT filterMin, UINT filterMax ) {
+bool Matches( const MSG &msg, HWND window, UINT filterMin, UINT filterMax ) {
 	if ( window != nullptr && msg.hwnd != window ) {
 		return false;
 	}
@@ -245,7 +257,7 @@ bool Matches( const MSG & msg, HWND window, UINT filterMin, UINT filterMax ) {
 	return msg.message >= filterMin && msg.message <= filterMax;
 }
 
-bool TakeQueued( MSG * msg, HWND window, UINT filterMin, UINT filterMax, bool remove ) {
+bool TakeQueued( MSG *msg, HWND window, UINT filterMin, UINT filterMax, bool remove ) {
 	std::lock_guard<std::mutex> guard( s_lock );
 	for ( auto it = s_queue.begin(); it != s_queue.end(); ++it ) {
 		// WM_QUIT is returned whatever the filter says
@@ -260,14 +272,14 @@ bool TakeQueued( MSG * msg, HWND window, UINT filterMin, UINT filterMax, bool re
 	return false;
 }
 
-}	// namespace
+} // namespace
 
 /*
 ================
 PeekMessage
 ================
 */
-BOOL PeekMessage( MSG * msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags ) {
+BOOL PeekMessage( MSG *msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags ) {
 	if ( msg == nullptr ) {
 		return 0;
 	}
@@ -282,7 +294,7 @@ BOOL PeekMessage( MSG * msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 GetMessage
 ================
 */
-int GetMessage( MSG * msg, HWND window, UINT filterMin, UINT filterMax ) {
+int GetMessage( MSG *msg, HWND window, UINT filterMin, UINT filterMax ) {
 	if ( msg == nullptr || ( window != nullptr && !IsWindow( window ) ) ) {
 		return -1;
 	}
@@ -303,7 +315,7 @@ int GetMessage( MSG * msg, HWND window, UINT filterMin, UINT filterMax ) {
 TranslateMessage
 ================
 */
-BOOL TranslateMessage( const MSG * msg ) {
+BOOL TranslateMessage( const MSG *msg ) {
 	if ( msg == nullptr ) {
 		return 0;
 	}
@@ -324,7 +336,7 @@ BOOL TranslateMessage( const MSG * msg ) {
 DispatchMessage
 ================
 */
-LRESULT DispatchMessage( const MSG * msg ) {
+LRESULT DispatchMessage( const MSG *msg ) {
 	if ( msg == nullptr || msg->hwnd == nullptr ) {
 		return 0;
 	}
@@ -366,7 +378,7 @@ void PostQuitMessage( int exitCode ) {
 RegisterWindowMessage
 ================
 */
-UINT RegisterWindowMessage( const char * name ) {
+UINT RegisterWindowMessage( const char *name ) {
 	if ( name == nullptr || name[0] == '\0' ) {
 		return 0;
 	}
@@ -389,4 +401,4 @@ void ResetMessageQueue() {
 	s_names.clear();
 }
 
-}	// namespace win
+} // namespace win

@@ -3,18 +3,18 @@
 namespace win {
 
 struct InstanceObject {
-	int		unused;
+	int unused;
 };
 
-static InstanceObject	s_programModule;
+static InstanceObject s_programModule;
 
 /*
 ================
 GetModuleHandle
 ================
 */
-HINSTANCE GetModuleHandle( const char * moduleName ) {
+HINSTANCE GetModuleHandle( const char *moduleName ) {
 	return moduleName == nullptr ? &s_programModule : nullptr;
 }
 
-}	// namespace win
+} // namespace win

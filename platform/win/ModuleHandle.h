@@ -6,8 +6,8 @@
 namespace win {
 
 // The instance handle of the program module for a null name; null for any other name.
-HINSTANCE				GetModuleHandle( const char * moduleName );
+HINSTANCE GetModuleHandle( const char *moduleName );
 
-}	// namespace win
+} // namespace win
 
 #endif

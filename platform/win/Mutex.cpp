@@ -10,8 +10,8 @@
 namespace win {
 
 struct NamedMutex {
-	int		fd;			// the open lock file
-	bool	holdsLock;	// this handle holds the exclusive lock
+	int	 fd;		// the open lock file
+	bool holdsLock; // this handle holds the exclusive lock
 };
 
 static thread_local DWORD mutexLastError = 0;
@@ -21,18 +21,18 @@ static thread_local DWORD mutexLastError = 0;
 GetMutexLockPath
 ================
 */
-void GetMutexLockPath( const char * name, char * out, unsigned int size ) {
+void GetMutexLockPath( const char *name, char *out, unsigned int size ) {
 	if ( out == nullptr || size == 0 ) {
 		return;
 	}
-	const char * dir = getenv( "XDG_RUNTIME_DIR" );
+	const char *dir = getenv( "XDG_RUNTIME_DIR" );
 	if ( dir == nullptr || dir[0] == '\0' ) {
 		dir = "/tmp";
 	}
 	// names may hold characters a file name cannot: keep letters, digits, '-', '_' and '.'
-	char clean[128];
+	char		 clean[128];
 	unsigned int n = 0;
-	for ( const char * p = name ? name : ""; *p != '\0' && n + 1 < sizeof( clean ); p++ ) {
+	for ( const char *p = name ? name : ""; *p != '\0' && n + 1 < sizeof( clean ); p++ ) {
 		const char c = *p;
 		const bool plain = ( c >= 'a' && c <= 'z' ) || ( c >= 'A' && c <= 'Z' ) || ( c >= '0' && c <= '9' ) ||
 						   c == '-' || c == '_' || c == '.';
@@ -47,7 +47,7 @@ void GetMutexLockPath( const char * name, char * out, unsigned int size ) {
 CreateMutex
 ================
 */
-HMUTEX CreateMutex( void * attributes, BOOL initialOwner, const char * name ) {
+HMUTEX CreateMutex( void *attributes, BOOL initialOwner, const char *name ) {
 	(void)attributes;
 	(void)initialOwner;
 	mutexLastError = 0;
@@ -57,7 +57,7 @@ HMUTEX CreateMutex( void * attributes, BOOL initialOwner, const char * name ) {
 	if ( fd < 0 ) {
 		return nullptr;
 	}
-	NamedMutex * mutex = new NamedMutex;
+	NamedMutex *mutex = new NamedMutex;
 	mutex->fd = fd;
 	mutex->holdsLock = flock( fd, LOCK_EX | LOCK_NB ) == 0;
 	if ( !mutex->holdsLock ) {
@@ -101,4 +101,4 @@ BOOL CloseMutex( HMUTEX mutex ) {
 	return 1;
 }
 
-}	// namespace win
+} // namespace win

@@ -22,22 +22,22 @@
 namespace win {
 
 struct NamedMutex;
-typedef NamedMutex *	HMUTEX;
+typedef NamedMutex *HMUTEX;
 
-inline constexpr DWORD	ERROR_ALREADY_EXISTS	= 183;
+inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 
 // Creates or opens the named mutex; null when the lock file cannot be created. Ownership is not tracked:
 // initialOwner is accepted for the call's shape.
-HMUTEX					CreateMutex( void * attributes, BOOL initialOwner, const char * name );
+HMUTEX CreateMutex( void *attributes, BOOL initialOwner, const char *name );
 // ERROR_ALREADY_EXISTS when the last CreateMutex found the mutex held elsewhere, else 0.
-DWORD					GetMutexLastError();
+DWORD  GetMutexLastError();
 // Releases ownership; true for a valid handle.
-BOOL					ReleaseMutex( HMUTEX mutex );
+BOOL   ReleaseMutex( HMUTEX mutex );
 // Drops the lock (when this handle holds it) and frees the handle; false for null.
-BOOL					CloseMutex( HMUTEX mutex );
+BOOL   CloseMutex( HMUTEX mutex );
 // The host path of the lock file for a mutex name (for tests and diagnostics).
-void					GetMutexLockPath( const char * name, char * out, unsigned int size );
+void   GetMutexLockPath( const char *name, char *out, unsigned int size );
 
-}	// namespace win
+} // namespace win
 
 #endif

@@ -16,7 +16,7 @@ namespace win {
 
 namespace {
 
-constexpr size_t kMaxProfileBytes = 4u * 1024u * 1024u;	// larger files are not profiles
+constexpr size_t kMaxProfileBytes = 4u * 1024u * 1024u; // larger files are not profiles
 
 /*
 ===============================================================================
@@ -55,19 +55,23 @@ std::string ResolveHostPath( const char *enginePath ) {
 ===============================================================================
 */
 
-enum class LineKind { Other, Section, Key };
+enum class LineKind {
+	Other,
+	Section,
+	Key
+};
 
 struct ProfileLine {
-	std::string	text;		// the line without its end
+	std::string text; // the line without its end
 	LineKind	kind = LineKind::Other;
-	std::string	name;		// section or key name, trimmed
-	std::string	value;		// key value, trimmed, quotes kept
+	std::string name;  // section or key name, trimmed
+	std::string value; // key value, trimmed, quotes kept
 };
 
 struct ProfileText {
-	std::vector<ProfileLine>	lines;
-	bool						crlf = true;
-	bool						finalNewline = true;
+	std::vector<ProfileLine> lines;
+	bool					 crlf = true;
+	bool					 finalNewline = true;
 };
 
 bool IsBlank( char c ) {
@@ -114,9 +118,9 @@ bool ReadProfile( const std::string &hostPath, ProfileText &profile ) {
 		return stat( hostPath.c_str(), &st ) != 0;
 	}
 	std::string data;
-	char chunk[4096];
-	size_t n;
-	bool ok = true;
+	char		chunk[4096];
+	size_t		n;
+	bool		ok = true;
 	while ( ( n = fread( chunk, 1, sizeof( chunk ), f ) ) > 0 ) {
 		if ( data.size() + n > kMaxProfileBytes ) {
 			ok = false;
@@ -132,7 +136,7 @@ bool ReadProfile( const std::string &hostPath, ProfileText &profile ) {
 		return false;
 	}
 	size_t pos = 0;
-	bool sawLf = false, sawCrLf = false;
+	bool   sawLf = false, sawCrLf = false;
 	while ( pos < data.size() ) {
 		size_t end = data.find( '\n', pos );
 		if ( end == std::string::npos ) {
@@ -239,10 +243,10 @@ uint32_t CopyList( const std::vector<std::string> &names, char *out, uint32_t si
 }
 
 bool ReplaceFile( const std::string &hostPath, const std::string &data ) {
-	const size_t slash = hostPath.rfind( '/' );
+	const size_t	  slash = hostPath.rfind( '/' );
 	const std::string folder = slash == std::string::npos ? std::string() : hostPath.substr( 0, slash + 1 );
 	const std::string name = slash == std::string::npos ? hostPath : hostPath.substr( slash + 1 );
-	std::string temp = folder + "." + name + ".XXXXXX";
+	std::string		  temp = folder + "." + name + ".XXXXXX";
 	std::vector<char> tempName( temp.begin(), temp.end() );
 	tempName.push_back( '\0' );
 	const int fd = mkstemp( tempName.data() );
@@ -251,13 +255,13 @@ bool ReplaceFile( const std::string &hostPath, const std::string &data ) {
 	}
 	// A read-only file stays as it is; otherwise the new file keeps the old one's permissions.
 	struct stat old;
-	const bool exists = stat( hostPath.c_str(), &old ) == 0;
+	const bool	exists = stat( hostPath.c_str(), &old ) == 0;
 	if ( exists && access( hostPath.c_str(), W_OK ) != 0 ) {
 		close( fd );
 		unlink( tempName.data() );
 		return false;
 	}
-	bool ok = fchmod( fd, exists ? ( old.st_mode & 07777 ) : 0644 ) == 0;
+	bool   ok = fchmod( fd, exists ? ( old.st_mode & 07777 ) : 0644 ) == 0;
 	size_t done = 0;
 	while ( ok && done < data.size() ) {
 		const ssize_t w = write( fd, data.data() + done, data.size() - done );
@@ -305,7 +309,7 @@ uint32_t GetPrivateProfileString( const char *section, const char *key, const ch
 	if ( returned == nullptr || size == 0 ) {
 		return 0;
 	}
-	ProfileText profile;
+	ProfileText		  profile;
 	const std::string hostPath = fileName ? ResolveHostPath( fileName ) : std::string();
 	if ( hostPath.empty() || !ReadProfile( hostPath, profile ) ) {
 		profile = ProfileText();
@@ -357,7 +361,7 @@ uint32_t GetPrivateProfileInt( const char *section, const char *key, int32_t def
 		return static_cast<uint32_t>( defaultValue );
 	}
 	const char *p = text;
-	bool negative = false;
+	bool		negative = false;
 	if ( *p == '-' || *p == '+' ) {
 		negative = *p == '-';
 		p++;
@@ -389,7 +393,7 @@ bool WritePrivateProfileString( const char *section, const char *key, const char
 		return false;
 	}
 	const std::string hostPath = ResolveHostPath( fileName );
-	ProfileText profile;
+	ProfileText		  profile;
 	if ( hostPath.empty() || !ReadProfile( hostPath, profile ) ) {
 		return false;
 	}
@@ -432,4 +436,4 @@ bool WritePrivateProfileString( const char *section, const char *key, const char
 	return ReplaceFile( hostPath, JoinProfile( profile ) );
 }
 
-}
+} // namespace win

@@ -33,21 +33,21 @@ namespace win {
 // Lists are null-separated and end with a second null. Returns the number of
 // characters copied without the final null; a value cut to fit returns size - 1,
 // a list cut to fit returns size - 2 (its last name cut and followed by two nulls).
-uint32_t	GetPrivateProfileString( const char *section, const char *key, const char *defaultText,
-									 char *returned, uint32_t size, const char *fileName );
+uint32_t GetPrivateProfileString( const char *section, const char *key, const char *defaultText,
+								  char *returned, uint32_t size, const char *fileName );
 
 // Returns the value as a base-10 integer (leading sign accepted, reading stops at
 // the first non-digit, no digits give 0, out of range clamps to the 32-bit signed
 // range); a missing or empty value gives the default.
-uint32_t	GetPrivateProfileInt( const char *section, const char *key, int32_t defaultValue,
-								  const char *fileName );
+uint32_t GetPrivateProfileInt( const char *section, const char *key, int32_t defaultValue,
+							   const char *fileName );
 
 // Sets a key's value, creating the file, section and key as needed. A null text
 // deletes the key, a null key deletes the whole section. Returns false, leaving
 // the file unchanged, when the section is null, a name or the text would not stay
 // on its line (a line break, ']' in a section name, '=' in a key name), or the
 // file cannot be read or replaced.
-bool		WritePrivateProfileString( const char *section, const char *key, const char *text,
-									   const char *fileName );
+bool WritePrivateProfileString( const char *section, const char *key, const char *text,
+								const char *fileName );
 
-}
+} // namespace win

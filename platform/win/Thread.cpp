@@ -9,18 +9,18 @@ namespace win {
 
 namespace {
 
-std::atomic<DWORD>					s_nextThreadId{ 1 };
+std::atomic<DWORD> s_nextThreadId{ 1 };
 
-thread_local ThreadObject *			t_self = nullptr;
-thread_local bool					t_reaperDone = false;
+thread_local ThreadObject *t_self = nullptr;
+thread_local bool		   t_reaperDone = false;
 
 // Ends the calling thread's object when the thread exits: the handle becomes
 // signalled, queued calls are dropped and the thread's own reference goes.
 struct ThreadReaper {
-	bool	armed = false;
+	bool armed = false;
 	~ThreadReaper() {
 		t_reaperDone = true;
-		ThreadObject * const self = t_self;
+		ThreadObject *const self = t_self;
 		if ( !armed || self == nullptr ) {
 			return;
 		}
@@ -36,55 +36,55 @@ struct ThreadReaper {
 	}
 };
 
-thread_local ThreadReaper			t_reaper;
+thread_local ThreadReaper t_reaper;
 
-void AdoptThreadObject( ThreadObject * self ) {
+void AdoptThreadObject( ThreadObject *self ) {
 	t_self = self;
 	if ( !t_reaperDone ) {
 		t_reaper.armed = true;
 	}
 }
 
-}
+} // namespace
 
-std::mutex & DispatcherLock() {
-	static std::mutex * const lock = new std::mutex;	// never destroyed: exit-time waits still use it
+std::mutex &DispatcherLock() {
+	static std::mutex *const lock = new std::mutex; // never destroyed: exit-time waits still use it
 	return *lock;
 }
 
-std::condition_variable & DispatcherWake() {
-	static std::condition_variable * const wake = new std::condition_variable;
+std::condition_variable &DispatcherWake() {
+	static std::condition_variable *const wake = new std::condition_variable;
 	return *wake;
 }
 
-ThreadObject * CurrentThreadObject() {
+ThreadObject *CurrentThreadObject() {
 	if ( t_self == nullptr ) {
-		ThreadObject * const self = new ThreadObject;
+		ThreadObject *const self = new ThreadObject;
 		self->id = s_nextThreadId.fetch_add( 1 );
 		AdoptThreadObject( self );
 	}
 	return t_self;
 }
 
-static ThreadObject * ResolveThread( HANDLE h ) {
-	DispatchObject * const object = ResolveHandle( h );
+static ThreadObject *ResolveThread( HANDLE h ) {
+	DispatchObject *const object = ResolveHandle( h );
 	return ( object != nullptr && object->kind == kernelKind_t::THREAD ) ? static_cast<ThreadObject *>( object ) : nullptr;
 }
 
-HANDLE BeginThreadEx( void *, unsigned, THREAD_START start, void * arg, unsigned, unsigned * threadId ) {
+HANDLE BeginThreadEx( void *, unsigned, THREAD_START start, void *arg, unsigned, unsigned *threadId ) {
 	if ( start == nullptr ) {
 		return nullptr;
 	}
-	ThreadObject * const thread = new ThreadObject;
+	ThreadObject *const thread = new ThreadObject;
 	thread->id = s_nextThreadId.fetch_add( 1 );
-	thread->references = 2;			// the returned handle and the running thread
+	thread->references = 2; // the returned handle and the running thread
 	if ( threadId != nullptr ) {
 		*threadId = thread->id;
 	}
 	try {
 		std::thread( [thread, start, arg]() {
 			AdoptThreadObject( thread );
-			const unsigned code = start( arg );
+			const unsigned				code = start( arg );
 			std::lock_guard<std::mutex> lock( DispatcherLock() );
 			thread->exitCode = code;
 		} ).detach();
@@ -103,14 +103,14 @@ DWORD GetCurrentThreadId() {
 }
 
 HANDLE DuplicateCurrentThreadHandle() {
-	ThreadObject * const self = CurrentThreadObject();
+	ThreadObject *const			self = CurrentThreadObject();
 	std::lock_guard<std::mutex> lock( DispatcherLock() );
 	self->references++;
 	return new KernelObject( self );
 }
 
-BOOL GetExitCodeThread( HANDLE h, DWORD * exitCode ) {
-	const ThreadObject * const thread = ResolveThread( h );
+BOOL GetExitCodeThread( HANDLE h, DWORD *exitCode ) {
+	const ThreadObject *const thread = ResolveThread( h );
 	if ( thread == nullptr || exitCode == nullptr ) {
 		return 0;
 	}
@@ -120,7 +120,7 @@ BOOL GetExitCodeThread( HANDLE h, DWORD * exitCode ) {
 }
 
 DWORD QueueUserAPC( PAPCFUNC fn, HANDLE h, ULONG_PTR data ) {
-	ThreadObject * const thread = ResolveThread( h );
+	ThreadObject *const thread = ResolveThread( h );
 	if ( fn == nullptr || thread == nullptr ) {
 		return 0;
 	}
@@ -144,4 +144,4 @@ void Sleep( DWORD milliseconds ) {
 	DispatcherWait( nullptr, milliseconds, false );
 }
 
-}
+} // namespace win

@@ -38,63 +38,63 @@ inline constexpr DWORD SEM_NOOPENFILEERRORBOX = 0x8000;
 inline constexpr int MAX_PATH = 260;
 
 struct WIN32_FIND_DATAA {
-    DWORD dwFileAttributes;
-    FILETIME ftLastWriteTime;
-    uint64_t nFileSize;
-    char cFileName[MAX_PATH];
+	DWORD	 dwFileAttributes;
+	FILETIME ftLastWriteTime;
+	uint64_t nFileSize;
+	char	 cFileName[MAX_PATH];
 };
 
 // Writes the host path of an engine path into `out` (UTF-8, terminated); false when it does not fit.
-bool MapToHostPath(const char* path, char* out, int capacity);
+bool MapToHostPath( const char *path, char *out, int capacity );
 
 // Opens or creates a file; INVALID_HANDLE_VALUE on failure, also for a path that names a directory.
-HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, DWORD creation, DWORD flagsAndAttributes);
+HANDLE CreateFileA( const char *path, DWORD access, DWORD shareMode, DWORD creation, DWORD flagsAndAttributes );
 // Reads up to `count` bytes; `read` receives how many arrived (0 at the end of the file).
-bool ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read);
+bool   ReadFile( HANDLE file, void *buffer, DWORD count, DWORD *read );
 // Writes `count` bytes; `written` receives how many were written.
-bool WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written);
+bool   WriteFile( HANDLE file, const void *buffer, DWORD count, DWORD *written );
 // Moves the file pointer; `newPosition` (may be null) receives the new position.
-bool SetFilePointerEx(HANDLE file, int64_t distance, int64_t* newPosition, DWORD method);
+bool   SetFilePointerEx( HANDLE file, int64_t distance, int64_t *newPosition, DWORD method );
 // The size of an open file.
-bool GetFileSizeEx(HANDLE file, int64_t* size);
+bool   GetFileSizeEx( HANDLE file, int64_t *size );
 // Pushes written data to the storage device.
-bool FlushFileBuffers(HANDLE file);
+bool   FlushFileBuffers( HANDLE file );
 // The time of last write of an open file (creation and access may be null and are not filled).
-bool GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access, FILETIME* lastWrite);
+bool   GetFileTime( HANDLE file, FILETIME *creation, FILETIME *access, FILETIME *lastWrite );
 
 // Deletes a file (not a directory).
-bool DeleteFileA(const char* path);
+bool  DeleteFileA( const char *path );
 // The attributes of a file or directory; INVALID_FILE_ATTRIBUTES when it does not exist.
-DWORD GetFileAttributesA(const char* path);
+DWORD GetFileAttributesA( const char *path );
 // Sets FILE_ATTRIBUTE_READONLY or FILE_ATTRIBUTE_NORMAL.
-bool SetFileAttributesA(const char* path, DWORD attributes);
+bool  SetFileAttributesA( const char *path, DWORD attributes );
 // Copies a file, replacing an existing destination unless `failIfExists`.
-bool CopyFileA(const char* source, const char* destination, bool failIfExists);
+bool  CopyFileA( const char *source, const char *destination, bool failIfExists );
 // Renames a file; with MOVEFILE_REPLACE_EXISTING an existing destination is replaced atomically.
-bool MoveFileExA(const char* source, const char* destination, DWORD flags);
+bool  MoveFileExA( const char *source, const char *destination, DWORD flags );
 
 // Creates one directory; `templateDirectory` and `security` are accepted and not used.
-bool CreateDirectoryExA(const char* templateDirectory, const char* path, void* security);
+bool   CreateDirectoryExA( const char *templateDirectory, const char *path, void *security );
 // Removes an empty directory.
-bool RemoveDirectoryA(const char* path);
+bool   RemoveDirectoryA( const char *path );
 // Starts a search of "dir\pattern" (wildcards * and ?, case-insensitive, names in byte order, "." and
 // ".." included); INVALID_HANDLE_VALUE when nothing matches.
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+HANDLE FindFirstFileA( const char *pattern, WIN32_FIND_DATAA *data );
 // The next match; false at the end.
-bool FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
+bool   FindNextFileA( HANDLE search, WIN32_FIND_DATAA *data );
 // Ends a search (the same as CloseHandle).
-bool FindClose(HANDLE search);
+bool   FindClose( HANDLE search );
 
 // Writes the current directory (engine form, no trailing backslash except for the root) into `buffer`;
 // returns its length, or the size needed with the terminator when `size` is too small, 0 on failure.
-DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
+DWORD GetCurrentDirectoryA( DWORD size, char *buffer );
 // Makes a directory the current directory.
-bool SetCurrentDirectoryA(const char* path);
+bool  SetCurrentDirectoryA( const char *path );
 
 // Writes the executable's full path (engine form) into `buffer`, cut to size − 1; returns the length.
-DWORD GetModuleFileNameA(void* module, char* buffer, DWORD size);
+DWORD GetModuleFileNameA( void *module, char *buffer, DWORD size );
 
 // Sets the error mode and returns the previous one; the host shows no file-error boxes in any mode.
-unsigned int SetErrorMode(unsigned int mode);
+unsigned int SetErrorMode( unsigned int mode );
 
 } // namespace win

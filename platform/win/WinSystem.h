@@ -15,7 +15,7 @@ inline constexpr int IDOK = 1;
 // Shows a message box and waits until it is closed. The caption and text always go to standard error;
 // a box appears only when a display exists (DISPLAY or WAYLAND_DISPLAY set and the SDL video driver is
 // not "dummy" or "offscreen"); without one the call returns at once. Returns IDOK.
-int MessageBoxW(void* owner, const char16_t* text, const char16_t* caption, unsigned int flags);
+int MessageBoxW( void *owner, const char16_t *text, const char16_t *caption, unsigned int flags );
 
 // Whether a debugger is tracing the process.
 bool IsDebuggerPresent();

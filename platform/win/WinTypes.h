@@ -13,17 +13,17 @@ typedef uint32_t DWORD;
 typedef uint16_t WORD;
 
 struct HandleObject {
-    virtual ~HandleObject() = default;
-    // Releases what the object holds; returns whether that succeeded.
-    virtual bool Close() { return true; }
+	virtual ~HandleObject() = default;
+	// Releases what the object holds; returns whether that succeeded.
+	virtual bool Close() { return true; }
 };
 
-typedef HandleObject* HANDLE;
+typedef HandleObject *HANDLE;
 
 // The value of a failed open.
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~static_cast<uintptr_t>(0));
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>( ~static_cast<uintptr_t>( 0 ) );
 
 // Closes and frees a handle; false for a null or invalid handle or when its close failed.
-bool CloseHandle(HANDLE handle);
+bool CloseHandle( HANDLE handle );
 
 } // namespace win

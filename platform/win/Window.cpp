@@ -12,54 +12,54 @@
 
 namespace win {
 
-const char * const IDC_ARROW = "IDC_ARROW";
+const char *const IDC_ARROW = "IDC_ARROW";
 
 struct WindowObject {
-	std::string			className;
-	std::string			title;
-	WNDPROC				proc;
-	UINT				classStyle;
-	DWORD				style;
-	SDL_Window *		sdl;
-	bool				openGL;
-	bool				enabled;
+	std::string className;
+	std::string title;
+	WNDPROC		proc;
+	UINT		classStyle;
+	DWORD		style;
+	SDL_Window *sdl;
+	bool		openGL;
+	bool		enabled;
 };
 
 namespace {
 
 // A host window held past its window's lifetime by another layer.
 struct HostHold {
-	SDL_Window *		sdl;
-	int					count;
-	bool				orphaned;		// its window was destroyed: the last release destroys it
+	SDL_Window *sdl;
+	int			count;
+	bool		orphaned; // its window was destroyed: the last release destroys it
 };
 
 struct WindowClassRecord {
-	std::string			name;
-	WNDCLASS			wc;
+	std::string name;
+	WNDCLASS	wc;
 };
 
-std::vector<WindowClassRecord>	s_classes;
-std::vector<WindowObject *>		s_windows;
-std::vector<HostHold>			s_holds;
-bool							s_videoStarted;
-HWND							s_activeWindow;		// the window that last got the activation messages
+std::vector<WindowClassRecord> s_classes;
+std::vector<WindowObject *>	   s_windows;
+std::vector<HostHold>		   s_holds;
+bool						   s_videoStarted;
+HWND						   s_activeWindow; // the window that last got the activation messages
 
 // Stock objects and resources are tokens: the host draws the background and the arrow itself.
-int								s_stockToken;
-int								s_cursorToken;
-int								s_iconToken;
+int s_stockToken;
+int s_cursorToken;
+int s_iconToken;
 
-WindowObject * Find( HWND window ) {
+WindowObject *Find( HWND window ) {
 	auto it = std::find( s_windows.begin(), s_windows.end(), window );
 	return it == s_windows.end() ? nullptr : *it;
 }
 
-WindowClassRecord * FindClass( const char * name ) {
+WindowClassRecord *FindClass( const char *name ) {
 	if ( name == nullptr ) {
 		return nullptr;
 	}
-	for ( WindowClassRecord & c : s_classes ) {
+	for ( WindowClassRecord &c : s_classes ) {
 		if ( c.name == name ) {
 			return &c;
 		}
@@ -67,8 +67,8 @@ WindowClassRecord * FindClass( const char * name ) {
 	return nullptr;
 }
 
-HostHold * FindHold( SDL_Window * sdl ) {
-	for ( HostHold & h : s_holds ) {
+HostHold *FindHold( SDL_Window *sdl ) {
+	for ( HostHold &h : s_holds ) {
 		if ( h.sdl == sdl ) {
 			return &h;
 		}
@@ -106,7 +106,7 @@ void Activate( HWND window ) {
 	PostMessage( window, WM_SETFOCUS, 0, 0 );
 }
 
-}	// namespace
+} // namespace
 
 /*
 ================
@@ -145,8 +145,8 @@ bool EnsureVideo() {
 	return true;
 }
 
-SDL_Window * GetSdlWindow( HWND window ) {
-	WindowObject * w = Find( window );
+SDL_Window *GetSdlWindow( HWND window ) {
+	WindowObject *w = Find( window );
 	return w ? w->sdl : nullptr;
 }
 
@@ -155,12 +155,12 @@ SDL_Window * GetSdlWindow( HWND window ) {
 HoldSdlWindow
 ================
 */
-SDL_Window * HoldSdlWindow( HWND window ) {
-	WindowObject * w = Find( window );
+SDL_Window *HoldSdlWindow( HWND window ) {
+	WindowObject *w = Find( window );
 	if ( w == nullptr ) {
 		return nullptr;
 	}
-	if ( HostHold * h = FindHold( w->sdl ) ) {
+	if ( HostHold *h = FindHold( w->sdl ) ) {
 		h->count++;
 	} else {
 		s_holds.push_back( { w->sdl, 1, false } );
@@ -173,8 +173,8 @@ SDL_Window * HoldSdlWindow( HWND window ) {
 ReleaseSdlWindow
 ================
 */
-void ReleaseSdlWindow( SDL_Window * sdl ) {
-	HostHold * h = FindHold( sdl );
+void ReleaseSdlWindow( SDL_Window *sdl ) {
+	HostHold *h = FindHold( sdl );
 	if ( h == nullptr || --h->count > 0 ) {
 		return;
 	}
@@ -188,12 +188,12 @@ void ReleaseSdlWindow( SDL_Window * sdl ) {
 }
 
 bool IsOpenGLWindow( HWND window ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	return w != nullptr && w->openGL;
 }
 
 HWND WindowFromSdlId( uint32_t id ) {
-	for ( WindowObject * w : s_windows ) {
+	for ( WindowObject *w : s_windows ) {
 		if ( SDL_GetWindowID( w->sdl ) == id ) {
 			return w;
 		}
@@ -202,12 +202,12 @@ HWND WindowFromSdlId( uint32_t id ) {
 }
 
 WNDPROC GetWindowProc( HWND window ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	return w ? w->proc : nullptr;
 }
 
 UINT GetWindowClassStyle( HWND window ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	return w ? w->classStyle : 0;
 }
 
@@ -216,7 +216,7 @@ UINT GetWindowClassStyle( HWND window ) {
 RegisterClass
 ================
 */
-ATOM RegisterClass( const WNDCLASS * windowClass ) {
+ATOM RegisterClass( const WNDCLASS *windowClass ) {
 	if ( windowClass == nullptr || windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
 		 FindClass( windowClass->lpszClassName ) != nullptr ) {
 		return 0;
@@ -234,17 +234,17 @@ ATOM RegisterClass( const WNDCLASS * windowClass ) {
 UnregisterClass
 ================
 */
-BOOL UnregisterClass( const char * className, HINSTANCE ) {
+BOOL UnregisterClass( const char *className, HINSTANCE ) {
 	if ( FindClass( className ) == nullptr ) {
 		return 0;
 	}
-	for ( WindowObject * w : s_windows ) {
+	for ( WindowObject *w : s_windows ) {
 		if ( w->className == className ) {
 			return 0;
 		}
 	}
 	s_classes.erase( std::remove_if( s_classes.begin(), s_classes.end(),
-									 [className]( const WindowClassRecord & c ) { return c.name == className; } ),
+									 [className]( const WindowClassRecord &c ) { return c.name == className; } ),
 					 s_classes.end() );
 	return 1;
 }
@@ -254,9 +254,9 @@ BOOL UnregisterClass( const char * className, HINSTANCE ) {
 CreateWindowEx
 ================
 */
-HWND CreateWindowEx( DWORD, const char * className, const char * title, DWORD style, int x, int y, int width,
+HWND CreateWindowEx( DWORD, const char *className, const char *title, DWORD style, int x, int y, int width,
 					 int height, HWND, HMENU, HINSTANCE, void * ) {
-	WindowClassRecord * wc = FindClass( className );
+	WindowClassRecord *wc = FindClass( className );
 	if ( wc == nullptr || !EnsureVideo() ) {
 		return nullptr;
 	}
@@ -266,11 +266,11 @@ HWND CreateWindowEx( DWORD, const char * className, const char * title, DWORD st
 	}
 	width = std::max( width, 1 );
 	height = std::max( height, 1 );
-	const char * caption = title ? title : "";
+	const char *caption = title ? title : "";
 	// OpenGL where the driver offers it; drivers without it (dummy) still get a window.
-	bool openGL = true;
+	bool		openGL = true;
 	QZ_HOST_LEAK_SCOPE();
-	SDL_Window * sdl = SDL_CreateWindow( caption, x, y, width, height, flags | SDL_WINDOW_OPENGL );
+	SDL_Window *sdl = SDL_CreateWindow( caption, x, y, width, height, flags | SDL_WINDOW_OPENGL );
 	if ( sdl == nullptr ) {
 		openGL = false;
 		sdl = SDL_CreateWindow( caption, x, y, width, height, flags );
@@ -279,7 +279,7 @@ HWND CreateWindowEx( DWORD, const char * className, const char * title, DWORD st
 		StopVideoWhenUnused();
 		return nullptr;
 	}
-	WindowObject * w = new WindowObject;
+	WindowObject *w = new WindowObject;
 	w->className = className;
 	w->title = caption;
 	w->proc = wc->wc.lpfnWndProc;
@@ -299,7 +299,7 @@ DestroyWindow
 ================
 */
 BOOL DestroyWindow( HWND window ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	if ( w == nullptr ) {
 		return 0;
 	}
@@ -308,7 +308,7 @@ BOOL DestroyWindow( HWND window ) {
 		s_activeWindow = nullptr;
 	}
 	s_windows.erase( std::find( s_windows.begin(), s_windows.end(), w ) );
-	if ( HostHold * h = FindHold( w->sdl ) ) {
+	if ( HostHold *h = FindHold( w->sdl ) ) {
 		// still carries a context: leaves the screen now, goes with the last hold
 		SDL_HideWindow( w->sdl );
 		h->orphaned = true;
@@ -330,8 +330,8 @@ BOOL IsWindow( HWND window ) {
 FindWindow
 ================
 */
-HWND FindWindow( const char * className, const char * title ) {
-	for ( WindowObject * w : s_windows ) {
+HWND FindWindow( const char *className, const char *title ) {
+	for ( WindowObject *w : s_windows ) {
 		if ( ( className == nullptr || w->className == className ) && ( title == nullptr || w->title == title ) ) {
 			return w;
 		}
@@ -353,7 +353,7 @@ ShowWindow
 ================
 */
 BOOL ShowWindow( HWND window, int command ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	if ( w == nullptr ) {
 		return 0;
 	}
@@ -373,7 +373,7 @@ BOOL UpdateWindow( HWND window ) {
 }
 
 BOOL EnableWindow( HWND window, BOOL enable ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	if ( w == nullptr ) {
 		return 0;
 	}
@@ -388,7 +388,7 @@ BOOL EnableWindow( HWND window, BOOL enable ) {
 }
 
 BOOL IsWindowEnabled( HWND window ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	return w != nullptr && w->enabled;
 }
 
@@ -401,7 +401,7 @@ offscreen) never report a focus change, and the host's later report of this focu
 ================
 */
 BOOL SetForegroundWindow( HWND window ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	if ( w == nullptr ) {
 		return 0;
 	}
@@ -432,8 +432,8 @@ HWND GetForegroundWindow() {
 GetClientRect
 ================
 */
-BOOL GetClientRect( HWND window, RECT * rect ) {
-	WindowObject * w = Find( window );
+BOOL GetClientRect( HWND window, RECT *rect ) {
+	WindowObject *w = Find( window );
 	if ( w == nullptr || rect == nullptr ) {
 		return 0;
 	}
@@ -444,8 +444,8 @@ BOOL GetClientRect( HWND window, RECT * rect ) {
 	return 1;
 }
 
-BOOL GetWindowRect( HWND window, RECT * rect ) {
-	WindowObject * w = Find( window );
+BOOL GetWindowRect( HWND window, RECT *rect ) {
+	WindowObject *w = Find( window );
 	if ( w == nullptr || rect == nullptr ) {
 		return 0;
 	}
@@ -456,12 +456,12 @@ BOOL GetWindowRect( HWND window, RECT * rect ) {
 	return 1;
 }
 
-BOOL AdjustWindowRect( RECT * rect, DWORD, BOOL ) {
+BOOL AdjustWindowRect( RECT *rect, DWORD, BOOL ) {
 	return rect != nullptr;
 }
 
 BOOL MoveWindow( HWND window, int x, int y, int width, int height, BOOL ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	if ( w == nullptr ) {
 		return 0;
 	}
@@ -470,8 +470,8 @@ BOOL MoveWindow( HWND window, int x, int y, int width, int height, BOOL ) {
 	return 1;
 }
 
-BOOL ScreenToClient( HWND window, POINT * point ) {
-	WindowObject * w = Find( window );
+BOOL ScreenToClient( HWND window, POINT *point ) {
+	WindowObject *w = Find( window );
 	if ( w == nullptr || point == nullptr ) {
 		return 0;
 	}
@@ -482,8 +482,8 @@ BOOL ScreenToClient( HWND window, POINT * point ) {
 	return 1;
 }
 
-BOOL ClientToScreen( HWND window, POINT * point ) {
-	WindowObject * w = Find( window );
+BOOL ClientToScreen( HWND window, POINT *point ) {
+	WindowObject *w = Find( window );
 	if ( w == nullptr || point == nullptr ) {
 		return 0;
 	}
@@ -507,7 +507,7 @@ int GetSystemMetrics( int index ) {
 		return 0;
 	}
 	SDL_DisplayMode mode;
-	int result = 0;
+	int				result = 0;
 	if ( SDL_GetDesktopDisplayMode( 0, &mode ) == 0 ) {
 		result = index == SM_CXSCREEN ? mode.w : mode.h;
 	}
@@ -520,7 +520,7 @@ int GetSystemMetrics( int index ) {
 SystemParametersInfo
 ================
 */
-BOOL SystemParametersInfo( UINT action, UINT param, void * data, UINT ) {
+BOOL SystemParametersInfo( UINT action, UINT param, void *data, UINT ) {
 	if ( action != SPI_SETSCREENSAVEACTIVE && action != SPI_GETSCREENSAVEACTIVE ) {
 		return 0;
 	}
@@ -544,12 +544,11 @@ HICON LoadIcon( HINSTANCE, const char * ) {
 	return reinterpret_cast<HICON>( &s_iconToken );
 }
 
-HCURSOR LoadCursor( HINSTANCE, const char * name ) {
-	return name != nullptr && std::strcmp( name, IDC_ARROW ) == 0 ? reinterpret_cast<HCURSOR>( &s_cursorToken )
-																   : nullptr;
+HCURSOR LoadCursor( HINSTANCE, const char *name ) {
+	return name != nullptr && std::strcmp( name, IDC_ARROW ) == 0 ? reinterpret_cast<HCURSOR>( &s_cursorToken ) : nullptr;
 }
 
-void * GetStockObject( int object ) {
+void *GetStockObject( int object ) {
 	return object == BLACK_BRUSH ? &s_stockToken : nullptr;
 }
 
@@ -559,7 +558,7 @@ SendMessage
 ================
 */
 LRESULT SendMessage( HWND window, UINT message, WPARAM wParam, LPARAM lParam ) {
-	WindowObject * w = Find( window );
+	WindowObject *w = Find( window );
 	if ( w == nullptr ) {
 		return 0;
 	}
@@ -580,4 +579,4 @@ LRESULT DefWindowProc( HWND window, UINT message, WPARAM wParam, LPARAM ) {
 	return 0;
 }
 
-}	// namespace win
+} // namespace win

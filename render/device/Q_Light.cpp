@@ -11,10 +11,11 @@
 namespace {
 
 float ClampAngle( float a ) {
-	return a < 0.0f ? 0.0f : a > Q_PI ? Q_PI : a;
+	return a < 0.0f ? 0.0f : a > Q_PI ? Q_PI :
+										a;
 }
 
-bool ReadColor( Q_ByteReader & reader, Q_ColorFloat & c ) {
+bool ReadColor( Q_ByteReader &reader, Q_ColorFloat &c ) {
 	float v[5];
 	if ( !reader.ReadFloatArray( v, 5 ) ) {
 		return false;
@@ -23,7 +24,7 @@ bool ReadColor( Q_ByteReader & reader, Q_ColorFloat & c ) {
 	return true;
 }
 
-bool ReadVector( Q_ByteReader & reader, Q_Vector & out ) {
+bool ReadVector( Q_ByteReader &reader, Q_Vector &out ) {
 	float v[4];
 	if ( !reader.ReadFloatArray( v, 4 ) ) {
 		return false;
@@ -32,17 +33,17 @@ bool ReadVector( Q_ByteReader & reader, Q_Vector & out ) {
 	return true;
 }
 
-void WriteColor( Q_ByteWriter & writer, const Q_ColorFloat & c ) {
+void WriteColor( Q_ByteWriter &writer, const Q_ColorFloat &c ) {
 	const float v[5] = { 1.0f, c.r, c.g, c.b, c.a };
 	writer.WriteFloatArray( v, 5 );
 }
 
-void WriteVector( Q_ByteWriter & writer, const Q_Vector & p ) {
+void WriteVector( Q_ByteWriter &writer, const Q_Vector &p ) {
 	const float v[4] = { p.x, p.y, p.z, p.w };
 	writer.WriteFloatArray( v, 4 );
 }
 
-}	// namespace
+} // namespace
 
 Q_Light::Q_Light() : active( false ) {
 	SetDefaults();
@@ -94,13 +95,13 @@ void Q_Light::Reset() {
 	SetDefaults();
 }
 
-void Q_Light::SetPosition( const Q_Vector & p ) {
+void Q_Light::SetPosition( const Q_Vector &p ) {
 	if ( type != DIRECTIONAL ) {
 		position = p;
 	}
 }
 
-void Q_Light::SetDirection( const Q_Vector & d ) {
+void Q_Light::SetDirection( const Q_Vector &d ) {
 	if ( type == POINT ) {
 		return;
 	}
@@ -116,28 +117,30 @@ void Q_Light::SetDirection( const Q_Vector & d ) {
 
 void Q_Light::SetRange( float r ) {
 	if ( type != DIRECTIONAL ) {
-		range = r < 0.0f ? 0.0f : r > MAX_RANGE ? MAX_RANGE : r;
+		range = r < 0.0f ? 0.0f : r > MAX_RANGE ? MAX_RANGE :
+												  r;
 	}
 }
 
-bool Q_Light::NotEqual( const Q_Light & other ) const {
+bool Q_Light::NotEqual( const Q_Light &other ) const {
 	return priority != other.priority;
 }
 
-bool Q_Light::Equal( const Q_Light & other ) const {
+bool Q_Light::Equal( const Q_Light &other ) const {
 	return priority == other.priority;
 }
 
-bool Q_Light::Less( const Q_Light & other ) const {
+bool Q_Light::Less( const Q_Light &other ) const {
 	return priority < other.priority;
 }
 
-bool Q_Light::Greater( const Q_Light & other ) const {
+bool Q_Light::Greater( const Q_Light &other ) const {
 	return priority > other.priority;
 }
 
 void Q_Light::SetIntensity( float x ) {
-	intensity = x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x;
+	intensity = x < 0.0f ? 0.0f : x > 1.0f ? 1.0f :
+											 x;
 }
 
 void Q_Light::SetAmbientColor( uint32_t packed ) {
@@ -190,7 +193,7 @@ void Q_Light::SetFalloff( float f ) {
 Q_Light::FillD3DLight
 ================
 */
-void Q_Light::FillD3DLight( gfx::D3DLIGHT9 & out ) const {
+void Q_Light::FillD3DLight( gfx::D3DLIGHT9 &out ) const {
 	out.Type = (gfx::D3DLIGHTTYPE)type;
 	out.Diffuse = { diffuse.r * intensity, diffuse.g * intensity, diffuse.b * intensity, 0.0f };
 	out.Specular = { specular.r * intensity, specular.g * intensity, specular.b * intensity, 0.0f };
@@ -218,7 +221,7 @@ void Q_Light::FillD3DLight( gfx::D3DLIGHT9 & out ) const {
 Q_Light::Save
 ================
 */
-bool Q_Light::Save( Q_File & file ) const {
+bool Q_Light::Save( Q_File &file ) const {
 	Q_ByteWriter writer( file );
 	writer.WriteU32( RECORD_VERSION );
 	writer.WriteU8( ownerFlag ? 1 : 0 );
@@ -242,10 +245,10 @@ Q_Light::Load
 Each field is stored as soon as it is read whole; the values are taken as they stand.
 ================
 */
-bool Q_Light::Load( Q_File & file ) {
+bool Q_Light::Load( Q_File &file ) {
 	Reset();
 	Q_ByteReader reader( file );
-	uint32_t version;
+	uint32_t	 version;
 	if ( !reader.ReadU32( version ) || version != RECORD_VERSION ) {
 		return false;
 	}
@@ -259,9 +262,9 @@ bool Q_Light::Load( Q_File & file ) {
 		 !ReadVector( reader, position ) || !ReadVector( reader, direction ) ) {
 		return false;
 	}
-	float * const tail[7] = { &range, &attenuation0, &attenuation1, &attenuation2, &innerConeAngle, &outerConeAngle,
-							  &falloff };
-	for ( float * f : tail ) {
+	float *const tail[7] = { &range, &attenuation0, &attenuation1, &attenuation2, &innerConeAngle, &outerConeAngle,
+							 &falloff };
+	for ( float *f : tail ) {
 		if ( !reader.ReadFloat( *f ) ) {
 			return false;
 		}

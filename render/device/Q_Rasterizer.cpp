@@ -18,19 +18,51 @@ using namespace gfx;
 
 namespace {
 
-Q_RasterizerGlobals	s_rasterizer;
+Q_RasterizerGlobals s_rasterizer;
 
 const uint32_t MODE_SIZES[10][2] = {
-	{ 0, 0 }, { 0, 0 }, { 640, 480 }, { 800, 600 }, { 1024, 768 }, { 1152, 864 }, { 1280, 960 }, { 1280, 1024 },
-	{ 1600, 900 }, { 1600, 1200 },
+	{ 0, 0 },
+	{ 0, 0 },
+	{ 640, 480 },
+	{ 800, 600 },
+	{ 1024, 768 },
+	{ 1152, 864 },
+	{ 1280, 960 },
+	{ 1280, 1024 },
+	{ 1600, 900 },
+	{ 1600, 1200 },
 };
 
 const uint32_t FORMAT_ROWS[Q_FORMAT_ROWS] = {
-	D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
-	D3DFMT_A4R4G4B4, D3DFMT_A8, D3DFMT_R3G3B2, D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A2B10G10R10,
-	D3DFMT_G16R16, D3DFMT_A8P8, D3DFMT_P8, D3DFMT_L8, D3DFMT_A8L8, D3DFMT_A4L4, D3DFMT_V8U8, D3DFMT_Q8W8V8U8,
-	D3DFMT_V16U16, D3DFMT_L6V5U5, D3DFMT_X8L8V8U8, D3DFMT_A2W10V10U10, D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3,
-	D3DFMT_DXT4, D3DFMT_DXT5,
+	D3DFMT_R8G8B8,
+	D3DFMT_A8R8G8B8,
+	D3DFMT_X8R8G8B8,
+	D3DFMT_R5G6B5,
+	D3DFMT_X1R5G5B5,
+	D3DFMT_A1R5G5B5,
+	D3DFMT_A4R4G4B4,
+	D3DFMT_A8,
+	D3DFMT_R3G3B2,
+	D3DFMT_A8R3G3B2,
+	D3DFMT_X4R4G4B4,
+	D3DFMT_A2B10G10R10,
+	D3DFMT_G16R16,
+	D3DFMT_A8P8,
+	D3DFMT_P8,
+	D3DFMT_L8,
+	D3DFMT_A8L8,
+	D3DFMT_A4L4,
+	D3DFMT_V8U8,
+	D3DFMT_Q8W8V8U8,
+	D3DFMT_V16U16,
+	D3DFMT_L6V5U5,
+	D3DFMT_X8L8V8U8,
+	D3DFMT_A2W10V10U10,
+	D3DFMT_DXT1,
+	D3DFMT_DXT2,
+	D3DFMT_DXT3,
+	D3DFMT_DXT4,
+	D3DFMT_DXT5,
 };
 
 const D3DFORMAT DEPTH_FORMATS[4] = { D3DFMT_D16, D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D24S8 };
@@ -42,13 +74,13 @@ int DisplayIndex( int32_t format ) {
 }
 
 void InitDisplayModes() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	r.modeCount = 0;
 	for ( D3DFORMAT format : DISPLAY_FORMATS ) {
 		const uint32_t count = r.d3d->GetAdapterModeCount( D3DADAPTER_DEFAULT, format );
 		for ( uint32_t i = 0; i < count && r.modeCount < Q_MAX_DISPLAY_MODES; i++ ) {
 			D3DDISPLAYMODE mode;
-			const HRESULT hr = r.d3d->EnumAdapterModes( D3DADAPTER_DEFAULT, format, i, &mode );
+			const HRESULT  hr = r.d3d->EnumAdapterModes( D3DADAPTER_DEFAULT, format, i, &mode );
 			if ( FAILED( hr ) ) {
 				RasterizerError( 185, hr );
 				continue;
@@ -86,12 +118,12 @@ void InitDisplayModes() {
 }
 
 void InitFormatSupport() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	for ( int d = 0; d < 2; d++ ) {
 		for ( uint32_t row = 0; row < Q_FORMAT_ROWS; row++ ) {
-			const D3DFORMAT f = (D3DFORMAT)FORMAT_ROWS[row];
+			const D3DFORMAT	 f = (D3DFORMAT)FORMAT_ROWS[row];
 			const D3DDEVTYPE type = r.caps.DeviceType;
-			IDirect3D9 * d3d = r.d3d;
+			IDirect3D9		*d3d = r.d3d;
 			r.formatTable[d][row][0] = SUCCEEDED( d3d->CheckDeviceFormat( 0, type, DISPLAY_FORMATS[d], 0, D3DRTYPE_TEXTURE, f ) );
 			r.formatTable[d][row][1] = SUCCEEDED(
 				d3d->CheckDeviceFormat( 0, type, DISPLAY_FORMATS[d], D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, f ) );
@@ -114,7 +146,7 @@ int32_t ChooseDepthFormat( int32_t displayFormat ) {
 }
 
 void ReleaseDevice() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.device != nullptr ) {
 		r.device->Release();
 		r.device = nullptr;
@@ -127,10 +159,10 @@ void CallRestoreCallback() {
 	}
 }
 
-}	// namespace
+} // namespace
 
-Q_RasterizerGlobals *		g_Rasterizer = &s_rasterizer;
-Q_Rasterizer::PoolLimits	g_RasterizerPoolLimits;
+Q_RasterizerGlobals		*g_Rasterizer = &s_rasterizer;
+Q_Rasterizer::PoolLimits g_RasterizerPoolLimits;
 
 /*
 ================
@@ -152,10 +184,10 @@ namespace Q_Rasterizer {
 Q_Rasterizer::Init
 ================
 */
-bool Init( const Q_RasterizerSettings & settings, win::HWND window ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+bool Init( const Q_RasterizerSettings &settings, win::HWND window ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	r.lastError = -1;
-	BuildSinCosTables();		// the projection uses the table sine; nothing when the engine built it
+	BuildSinCosTables(); // the projection uses the table sine; nothing when the engine built it
 	r.d3d = Direct3DCreate9( D3D_SDK_VERSION );
 	if ( r.d3d == nullptr ) {
 		RasterizerError( 0, E_FAIL );
@@ -168,7 +200,7 @@ bool Init( const Q_RasterizerSettings & settings, win::HWND window ) {
 	}
 	r.settings = settings;
 	r.window = window;
-	for ( auto & pan : r.texturePan ) {
+	for ( auto &pan : r.texturePan ) {
 		pan[0] = pan[1] = 0.0f;
 	}
 	InitDisplayModes();
@@ -180,7 +212,7 @@ bool Init( const Q_RasterizerSettings & settings, win::HWND window ) {
 		return false;
 	}
 	InitFormatSupport();
-	const PoolLimits & limits = g_RasterizerPoolLimits;
+	const PoolLimits &limits = g_RasterizerPoolLimits;
 	Q_SwapChainManager::Init( r.settings.windowed ? limits.swapChains : 0 );
 	Q_VertexBufferManager::Init( limits.vertexBuffers );
 	Q_IndexBufferManager::Init( limits.indexBuffers );
@@ -197,7 +229,7 @@ Q_Rasterizer::Kill
 ================
 */
 void Kill() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	Q_SwapChainManager::Kill();
 	Q_VertexBufferManager::Kill();
 	Q_IndexBufferManager::Kill();
@@ -216,8 +248,8 @@ Q_Rasterizer::CreateDevice
 ================
 */
 bool CreateDevice() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	Q_RasterizerSettings & s = r.settings;
+	Q_RasterizerGlobals	 &r = *g_Rasterizer;
+	Q_RasterizerSettings &s = r.settings;
 	if ( !s.windowed && !IsDisplayModeSupported( DisplayMode( s.modeIndex, s.displayFormat ) ) ) {
 		const DisplayMode first = r.modeCount > 0 ? r.modes[0] : DisplayMode();
 		s.modeIndex = first.modeIndex;
@@ -246,8 +278,7 @@ bool CreateDevice() {
 		r.deviceType = D3DDEVTYPE_SW;
 	}
 	const uint32_t tnl = D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-	uint32_t behaviour = !s.forceSoftware && ( r.caps.DevCaps & tnl ) == tnl ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-																			 : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+	uint32_t	   behaviour = !s.forceSoftware && ( r.caps.DevCaps & tnl ) == tnl ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
 	if ( s.multithreaded ) {
 		behaviour |= D3DCREATE_MULTITHREADED;
 	}
@@ -263,7 +294,7 @@ bool CreateDevice() {
 			GetDisplayModeSize( s.modeIndex, width, height );
 		}
 		D3DDISPLAYMODE desktop;
-		const HRESULT hr = r.d3d->GetAdapterDisplayMode( 0, &desktop );
+		const HRESULT  hr = r.d3d->GetAdapterDisplayMode( 0, &desktop );
 		if ( FAILED( hr ) ) {
 			RasterizerError( 2, hr );
 			return false;
@@ -318,8 +349,8 @@ Q_Rasterizer::GetBufferSurfaces
 ================
 */
 bool GetBufferSurfaces() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	HRESULT hr = r.device->GetRenderTarget( 0, &r.frameBuffer );
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	HRESULT				 hr = r.device->GetRenderTarget( 0, &r.frameBuffer );
 	if ( FAILED( hr ) ) {
 		r.frameBuffer = nullptr;
 		RasterizerError( 4, hr );
@@ -341,12 +372,12 @@ bool GetBufferSurfaces() {
 }
 
 void ReleaseBufferSurfaces() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	const struct {
-		IDirect3DSurface9 **	surface;
-		uint32_t				code;
+		IDirect3DSurface9 **surface;
+		uint32_t			code;
 	} surfaces[3] = { { &r.frameBuffer, 7 }, { &r.backBuffer, 8 }, { &r.depthSurface, 9 } };
-	for ( const auto & s : surfaces ) {
+	for ( const auto &s : surfaces ) {
 		if ( *s.surface != nullptr ) {
 			( *s.surface )->Release();
 			*s.surface = nullptr;
@@ -363,8 +394,8 @@ void ReleaseBufferSurfaces() {
 Q_Rasterizer::ResetDevice
 ================
 */
-void ResetDevice( const DisplayMode & mode ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+void ResetDevice( const DisplayMode &mode ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.window == nullptr || r.d3d == nullptr || r.device == nullptr ) {
 		return;
 	}
@@ -380,7 +411,7 @@ void ResetDevice( const DisplayMode & mode ) {
 	Q_IndexBufferManager::RestoreAll();
 
 	const Q_Color ambient = r.ambientColor;
-	const float scale = r.ambientScale;
+	const float	  scale = r.ambientScale;
 	SetDefaultRenderStates();
 	Q_Color previous;
 	SetAmbientLightColor( ambient, previous );
@@ -392,7 +423,8 @@ void ResetDevice( const DisplayMode & mode ) {
 	Q_Viewport viewport = r.viewport;
 	GetRenderAreaSize( viewport.width, viewport.height );
 	SetViewport( viewport );
-	r.clearStencil = r.clearStencil < 0 ? 0 : r.clearStencil > 255 ? 255 : r.clearStencil;
+	r.clearStencil = r.clearStencil < 0 ? 0 : r.clearStencil > 255 ? 255 :
+																	 r.clearStencil;
 	// the kept integer reference is written as it is: a round trip through reference / 255 under
 	// round-toward-zero would lower it by one at every reset
 	const int32_t reference = r.alphaReference;
@@ -408,7 +440,7 @@ void ResetDevice( const DisplayMode & mode ) {
 }
 
 void RestoreLostDevice() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.window == nullptr || r.d3d == nullptr || r.device == nullptr ) {
 		return;
 	}
@@ -436,7 +468,7 @@ Q_Rasterizer::PresentScene
 ================
 */
 void PresentScene() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.device == nullptr ) {
 		return;
 	}
@@ -490,7 +522,7 @@ Q_Rasterizer::ClearBuffers
 ================
 */
 void ClearBuffers( uint32_t flags ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.device == nullptr ) {
 		return;
 	}
@@ -507,7 +539,7 @@ void ClearBuffers( uint32_t flags ) {
 }
 
 void RestoreRenderTarget() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.device == nullptr ) {
 		return;
 	}
@@ -523,7 +555,7 @@ void RestoreRenderTarget() {
 }
 
 void RestoreZBuffer() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.device == nullptr ) {
 		return;
 	}
@@ -540,16 +572,16 @@ Q_Rasterizer::SaveScreenshot
 Copies the frame buffer into a system-memory image of the render area and writes it as a TGA file.
 ================
 */
-bool SaveScreenshot( const Q_String & fileName ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+bool SaveScreenshot( const Q_String &fileName ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.device == nullptr || r.frameBuffer == nullptr ) {
 		return false;
 	}
 	uint32_t width = 0, height = 0;
 	GetRenderAreaSize( width, height );
-	const D3DFORMAT format = r.backBufferFormat;
-	IDirect3DSurface9 * copy = nullptr;
-	HRESULT hr = r.device->CreateOffscreenPlainSurface( width, height, format, D3DPOOL_SYSTEMMEM, &copy, nullptr );
+	const D3DFORMAT	   format = r.backBufferFormat;
+	IDirect3DSurface9 *copy = nullptr;
+	HRESULT			   hr = r.device->CreateOffscreenPlainSurface( width, height, format, D3DPOOL_SYSTEMMEM, &copy, nullptr );
 	if ( FAILED( hr ) ) {
 		RasterizerError( 131, hr );
 		return false;
@@ -570,7 +602,7 @@ bool SaveScreenshot( const Q_String & fileName ) {
 	return written;
 }
 
-bool FindFreeScreenshotName( Q_String & out ) {
+bool FindFreeScreenshotName( Q_String &out ) {
 	Q_String folder;
 	folder.AssignNarrow( "Screenshots" );
 	if ( !IsDirectory( folder ) && !CreateDirectories( folder ) ) {
@@ -587,7 +619,7 @@ bool FindFreeScreenshotName( Q_String & out ) {
 	return false;
 }
 
-IDirect3DDevice9 * GetDevice() {
+IDirect3DDevice9 *GetDevice() {
 	return g_Rasterizer->device;
 }
 
@@ -607,7 +639,7 @@ bool IsFullScreen() {
 	return !g_Rasterizer->settings.windowed;
 }
 
-void GetDisplayMode( DisplayMode & mode ) {
+void GetDisplayMode( DisplayMode &mode ) {
 	if ( IsInitialized() ) {
 		mode = DisplayMode( g_Rasterizer->settings.modeIndex, g_Rasterizer->settings.displayFormat );
 	}
@@ -615,15 +647,16 @@ void GetDisplayMode( DisplayMode & mode ) {
 
 int32_t GetColorDepth() {
 	const int32_t format = g_Rasterizer->settings.displayFormat;
-	return format == D3DFMT_R5G6B5 ? 16 : format == D3DFMT_X8R8G8B8 ? 32 : 0;
+	return format == D3DFMT_R5G6B5 ? 16 : format == D3DFMT_X8R8G8B8 ? 32 :
+																	  0;
 }
 
 int32_t GetDepth() {
 	return GetColorDepth();
 }
 
-void GetRenderAreaSize( uint32_t & width, uint32_t & height ) {
-	const Q_RasterizerGlobals & r = *g_Rasterizer;
+void GetRenderAreaSize( uint32_t &width, uint32_t &height ) {
+	const Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.settings.windowed ) {
 		GetWindowClientSize( r.window, width, height );
 	} else {
@@ -631,7 +664,7 @@ void GetRenderAreaSize( uint32_t & width, uint32_t & height ) {
 	}
 }
 
-bool GetWindowClientSize( win::HWND window, uint32_t & width, uint32_t & height ) {
+bool GetWindowClientSize( win::HWND window, uint32_t &width, uint32_t &height ) {
 	if ( !g_Rasterizer->settings.windowed ) {
 		return false;
 	}
@@ -647,7 +680,7 @@ bool GetWindowClientSize( win::HWND window, uint32_t & width, uint32_t & height 
 Q_Rasterizer::GetDisplayModeSize
 ================
 */
-void GetDisplayModeSize( int32_t mode, uint32_t & width, uint32_t & height ) {
+void GetDisplayModeSize( int32_t mode, uint32_t &width, uint32_t &height ) {
 	if ( mode == 0 || mode == 1 ) {
 		if ( !g_Rasterizer->settings.windowed ) {
 			return;
@@ -678,7 +711,7 @@ int32_t FindDisplayMode( uint32_t width, uint32_t height ) {
 	return -1;
 }
 
-void GetDisplayModeFromSize( uint32_t width, uint32_t height, int32_t & mode ) {
+void GetDisplayModeFromSize( uint32_t width, uint32_t height, int32_t &mode ) {
 	mode = FindDisplayMode( width, height );
 }
 
@@ -686,13 +719,13 @@ uint32_t GetDisplayModeCount() {
 	return g_Rasterizer->modeCount;
 }
 
-void GetSupportedDisplayMode( uint32_t i, DisplayMode & mode ) {
+void GetSupportedDisplayMode( uint32_t i, DisplayMode &mode ) {
 	if ( i < g_Rasterizer->modeCount ) {
 		mode = g_Rasterizer->modes[i];
 	}
 }
 
-bool IsDisplayModeSupported( const DisplayMode & mode ) {
+bool IsDisplayModeSupported( const DisplayMode &mode ) {
 	for ( uint32_t i = 0; i < g_Rasterizer->modeCount; i++ ) {
 		if ( g_Rasterizer->modes[i] == mode ) {
 			return true;
@@ -701,21 +734,21 @@ bool IsDisplayModeSupported( const DisplayMode & mode ) {
 	return false;
 }
 
-void GetAdapterDescription( Q_String & out ) {
+void GetAdapterDescription( Q_String &out ) {
 	out.AssignNarrow( g_Rasterizer->identifier.Description );
 }
 
-void GetAdapterDriver( Q_String & out ) {
+void GetAdapterDriver( Q_String &out ) {
 	out.AssignNarrow( g_Rasterizer->identifier.Driver );
 }
 
-void GetDriverName( Q_String & out ) {
+void GetDriverName( Q_String &out ) {
 	GetAdapterDriver( out );
 }
 
-void GetDriverVersion( Q_String & out ) {
+void GetDriverVersion( Q_String &out ) {
 	const uint64_t v = g_Rasterizer->identifier.DriverVersion;
-	char text[64];
+	char		   text[64];
 	std::snprintf( text, sizeof( text ), "%d.%d.%d.%d", (int)( ( v >> 48 ) & 0xFFFF ), (int)( ( v >> 32 ) & 0xFFFF ),
 				   (int)( ( v >> 16 ) & 0xFFFF ), (int)( v & 0xFFFF ) );
 	out.AssignNarrow( text );
@@ -739,12 +772,14 @@ uint32_t GetTextureFormatIndex( uint32_t format ) {
 }
 
 uint32_t GetDepthFormatIndex( uint32_t depthFormat ) {
+	// clang-format off
 	switch ( depthFormat ) {
 		case D3DFMT_D32:	return 1;
 		case D3DFMT_D24X8:	return 2;
 		case D3DFMT_D24S8:	return 3;
 		default:			return 0;
 	}
+	// clang-format on
 }
 
 bool IsTextureFormatSupported( uint32_t format ) {
@@ -790,8 +825,8 @@ bool SupportsPixelShaderVersion( float v ) {
 	return true;
 }
 
-void SetGammaRamp( const D3DGAMMARAMP & ramp, bool calibrate ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+void SetGammaRamp( const D3DGAMMARAMP &ramp, bool calibrate ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.device == nullptr || ( r.caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA ) == 0 ) {
 		return;
 	}
@@ -802,11 +837,11 @@ void SetGammaRamp( const D3DGAMMARAMP & ramp, bool calibrate ) {
 	r.device->SetGammaRamp( 0, calibrate ? D3DSGR_CALIBRATE : D3DSGR_NO_CALIBRATION, &copy );
 }
 
-void SetPoolLimits( const PoolLimits & limits ) {
+void SetPoolLimits( const PoolLimits &limits ) {
 	g_RasterizerPoolLimits = limits;
 }
 
-const PoolLimits & GetPoolLimits() {
+const PoolLimits &GetPoolLimits() {
 	return g_RasterizerPoolLimits;
 }
 
@@ -818,4 +853,4 @@ uint32_t GetTriangleCount() {
 	return g_Rasterizer->triangleCount;
 }
 
-}	// namespace Q_Rasterizer
+} // namespace Q_Rasterizer

@@ -10,7 +10,7 @@ class Q_String;
 namespace gfx {
 class IDirect3DDevice9;
 struct D3DGAMMARAMP;
-}
+} // namespace gfx
 
 /*
 ===============================================================================
@@ -39,113 +39,113 @@ struct D3DGAMMARAMP;
 
 namespace Q_Rasterizer {
 
-typedef void			( *RestoreCallback )( int32_t argument );
+typedef void ( *RestoreCallback )( int32_t argument );
 
 // Creates the device for the window; false (and no message) for mode -1 or modes 0 and 1 in full screen.
-bool					Init( const Q_RasterizerSettings & settings, win::HWND window );
+bool Init( const Q_RasterizerSettings &settings, win::HWND window );
 // Destroys the pools, the device and the graphics object.
-void					Kill();
+void Kill();
 // Creates the device, or resets the existing one, from the current settings.
-bool					CreateDevice();
+bool CreateDevice();
 // Resets the device for a display mode and restores the pooled resources and the render state.
-void					ResetDevice( const DisplayMode & mode );
+void ResetDevice( const DisplayMode &mode );
 // Resets with the current mode, then calls the restore callback.
-void					RestoreLostDevice();
+void RestoreLostDevice();
 // The function the rasterizer calls with its argument after a lost device was reset.
-void					SetRestoreCallback( RestoreCallback function, int32_t argument );
-void					SetResetCallback( RestoreCallback function, int32_t argument );	// the same
+void SetRestoreCallback( RestoreCallback function, int32_t argument );
+void SetResetCallback( RestoreCallback function, int32_t argument ); // the same
 
-void					BeginScene();
-void					EndScene();
+void BeginScene();
+void EndScene();
 // Presents the back buffer; handles a lost device as described above.
-void					PresentScene();
+void PresentScene();
 // Clears target (1), depth (2) and stencil (4, dropped without a stencil buffer) with the clear values.
-void					ClearBuffers( uint32_t flags );
+void ClearBuffers( uint32_t flags );
 // Sets the device-lost flag (a swap chain's present found the device lost).
-void					SetDeviceLost();
-bool					IsDeviceLost();
+void SetDeviceLost();
+bool IsDeviceLost();
 
-bool					GetBufferSurfaces();
-void					ReleaseBufferSurfaces();
+bool GetBufferSurfaces();
+void ReleaseBufferSurfaces();
 // Makes the frame buffer render target 0 again, then RestoreZBuffer.
-void					RestoreRenderTarget();
+void RestoreRenderTarget();
 // Makes the device's own depth-stencil surface current.
-void					RestoreZBuffer();
+void RestoreZBuffer();
 // Writes the frame buffer as a TGA file of the render area's size; false when it cannot.
-bool					SaveScreenshot( const Q_String & fileName );
+bool SaveScreenshot( const Q_String &fileName );
 // The first free name "Screenshots\Screenshot%04d.tga" (0 to 9999), creating the folder when needed;
 // false when the folder cannot be made or every name is taken.
-bool					FindFreeScreenshotName( Q_String & out );
+bool FindFreeScreenshotName( Q_String &out );
 
-gfx::IDirect3DDevice9 *	GetDevice();
+gfx::IDirect3DDevice9 *GetDevice();
 // Window, graphics object and device all exist.
-bool					IsInitialized();
-bool					IsInitialised();
-bool					IsWindowed();
-bool					IsFullScreen();
+bool				   IsInitialized();
+bool				   IsInitialised();
+bool				   IsWindowed();
+bool				   IsFullScreen();
 // The current mode; the output is untouched when not initialised.
-void					GetDisplayMode( DisplayMode & mode );
+void				   GetDisplayMode( DisplayMode &mode );
 // 16 for display format 23, 32 for 22, else 0.
-int32_t					GetColorDepth();
-int32_t					GetDepth();
+int32_t				   GetColorDepth();
+int32_t				   GetDepth();
 // Full screen: the current mode's size; windowed: the window's client area.
-void					GetRenderAreaSize( uint32_t & width, uint32_t & height );
+void				   GetRenderAreaSize( uint32_t &width, uint32_t &height );
 // False without writing when full screen; otherwise the window's client size.
-bool					GetWindowClientSize( win::HWND window, uint32_t & width, uint32_t & height );
+bool				   GetWindowClientSize( win::HWND window, uint32_t &width, uint32_t &height );
 // The size of a table mode (0 x 0 for other indices; modes 0 and 1 write nothing when full screen).
-void					GetDisplayModeSize( int32_t mode, uint32_t & width, uint32_t & height );
+void				   GetDisplayModeSize( int32_t mode, uint32_t &width, uint32_t &height );
 // The table mode 2 to 9 of a size, -1 for any other size.
-int32_t					FindDisplayMode( uint32_t width, uint32_t height );
-void					GetDisplayModeFromSize( uint32_t width, uint32_t height, int32_t & mode );
-uint32_t				GetDisplayModeCount();
+int32_t				   FindDisplayMode( uint32_t width, uint32_t height );
+void				   GetDisplayModeFromSize( uint32_t width, uint32_t height, int32_t &mode );
+uint32_t			   GetDisplayModeCount();
 // Entry i of the supported list; nothing written when i is out of range.
-void					GetSupportedDisplayMode( uint32_t i, DisplayMode & mode );
-bool					IsDisplayModeSupported( const DisplayMode & mode );
+void				   GetSupportedDisplayMode( uint32_t i, DisplayMode &mode );
+bool				   IsDisplayModeSupported( const DisplayMode &mode );
 
-void					GetAdapterDescription( Q_String & out );
-void					GetAdapterDriver( Q_String & out );
-void					GetDriverName( Q_String & out );
+void GetAdapterDescription( Q_String &out );
+void GetAdapterDriver( Q_String &out );
+void GetDriverName( Q_String &out );
 // "%d.%d.%d.%d" from the four 16-bit parts, most significant first.
-void					GetDriverVersion( Q_String & out );
+void GetDriverVersion( Q_String &out );
 
 // True only for depth format 75 (D24S8).
-bool					HasStencilBuffer();
+bool	 HasStencilBuffer();
 // The Direct3D format of a format-table row (0 beyond 28) and the inverse (0 for a format not listed).
-uint32_t				GetD3DFormat( uint32_t row );
-uint32_t				GetTextureFormatIndex( uint32_t format );
+uint32_t GetD3DFormat( uint32_t row );
+uint32_t GetTextureFormatIndex( uint32_t format );
 // 71 -> 1, 77 -> 2, 75 -> 3, anything else 0.
-uint32_t				GetDepthFormatIndex( uint32_t depthFormat );
-bool					IsTextureFormatSupported( uint32_t format );
-bool					IsCubeMapFormatSupported( uint32_t format );
-bool					SupportsCubeMaps();
-bool					SupportsTempStageArgument();
-uint32_t				GetMaxTextureBlendStages();
-uint32_t				GetMaxSimultaneousTextures();
-bool					SupportsVertexShaderVersion( float version );
-bool					SupportsPixelShaderVersion( float version );
-void					SetGammaRamp( const gfx::D3DGAMMARAMP & ramp, bool calibrate );
+uint32_t GetDepthFormatIndex( uint32_t depthFormat );
+bool	 IsTextureFormatSupported( uint32_t format );
+bool	 IsCubeMapFormatSupported( uint32_t format );
+bool	 SupportsCubeMaps();
+bool	 SupportsTempStageArgument();
+uint32_t GetMaxTextureBlendStages();
+uint32_t GetMaxSimultaneousTextures();
+bool	 SupportsVertexShaderVersion( float version );
+bool	 SupportsPixelShaderVersion( float version );
+void	 SetGammaRamp( const gfx::D3DGAMMARAMP &ramp, bool calibrate );
 
 // Sizes of the resource pools that Init builds; set before Init.
 struct PoolLimits {
-	uint32_t				materials = 2048;
-	uint32_t				sharedMaterials = 512;
-	uint32_t				lights = 256;
-	uint32_t				textures = 2048;
-	uint32_t				vertexBuffers = 8192;
-	uint32_t				indexBuffers = 2048;
-	uint32_t				vertexDeclarations = 64;
-	uint32_t				swapChains = 512;
+	uint32_t materials = 2048;
+	uint32_t sharedMaterials = 512;
+	uint32_t lights = 256;
+	uint32_t textures = 2048;
+	uint32_t vertexBuffers = 8192;
+	uint32_t indexBuffers = 2048;
+	uint32_t vertexDeclarations = 64;
+	uint32_t swapChains = 512;
 };
-void					SetPoolLimits( const PoolLimits & limits );
-const PoolLimits &		GetPoolLimits();
+void			  SetPoolLimits( const PoolLimits &limits );
+const PoolLimits &GetPoolLimits();
 
 // Shows the code's text with the description of the device result in the "Q_Rasterizer Error" box.
-void					ReportError( uint32_t code, int32_t result );
+void	 ReportError( uint32_t code, int32_t result );
 // The code of the last report since Init (-1 when none), for diagnostics.
-int32_t					GetLastReportedError();
+int32_t	 GetLastReportedError();
 // The number of triangles drawn since Init.
-uint32_t				GetTriangleCount();
+uint32_t GetTriangleCount();
 
-}	// namespace Q_Rasterizer
+} // namespace Q_Rasterizer
 
 #endif

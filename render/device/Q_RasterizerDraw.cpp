@@ -7,7 +7,7 @@ using namespace gfx;
 namespace {
 
 // Binds stream 0, or unbinds it for a handle without a buffer when something is bound.
-void BindStreamZero( Q_VertexBuffer * vb ) {
+void BindStreamZero( Q_VertexBuffer *vb ) {
 	if ( vb != nullptr && vb->GetBuffer() != nullptr ) {
 		vb->SetStreamSource( 0 );
 	} else if ( g_Rasterizer->streams[0] != nullptr ) {
@@ -22,27 +22,27 @@ void UnbindUpperStreams() {
 	}
 }
 
-void BindIndices( Q_IndexBuffer * ib ) {
+void BindIndices( Q_IndexBuffer *ib ) {
 	if ( ib != nullptr && ib->GetBuffer() != nullptr ) {
 		ib->SetIndices();
 	}
 }
 
-Q_VertexBuffer * VB( HQVERTEXBUFFER h ) {
+Q_VertexBuffer *VB( HQVERTEXBUFFER h ) {
 	return Q_VertexBufferManager::GetVertexBuffer( h );
 }
 
-Q_IndexBuffer * IB( HQINDEXBUFFER h ) {
+Q_IndexBuffer *IB( HQINDEXBUFFER h ) {
 	return Q_IndexBufferManager::GetIndexBuffer( h );
 }
 
 void DrawIndexed( D3DPRIMITIVETYPE type, HQVERTEXBUFFER vbHandle, HQINDEXBUFFER ibHandle, uint32_t firstIndex,
 				  uint32_t count, uint32_t minIndex, uint32_t vertexCount, bool allVertices, uint32_t code ) {
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( count == 0 || device == nullptr ) {
 		return;
 	}
-	Q_VertexBuffer * vb = VB( vbHandle );
+	Q_VertexBuffer *vb = VB( vbHandle );
 	BindStreamZero( vb );
 	if ( type != D3DPT_LINELIST ) {
 		UnbindUpperStreams();
@@ -63,7 +63,7 @@ void DrawIndexed( D3DPRIMITIVETYPE type, HQVERTEXBUFFER vbHandle, HQINDEXBUFFER 
 }
 
 void Draw( D3DPRIMITIVETYPE type, HQVERTEXBUFFER vbHandle, uint32_t count, uint32_t firstVertex, uint32_t code ) {
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( device == nullptr ) {
 		return;
 	}
@@ -77,9 +77,9 @@ void Draw( D3DPRIMITIVETYPE type, HQVERTEXBUFFER vbHandle, uint32_t count, uint3
 	g_Rasterizer->triangleCount += count;
 }
 
-void DrawDeclared( D3DPRIMITIVETYPE type, const Q_StreamList & list, HQINDEXBUFFER ibHandle, uint32_t firstIndex,
+void DrawDeclared( D3DPRIMITIVETYPE type, const Q_StreamList &list, HQINDEXBUFFER ibHandle, uint32_t firstIndex,
 				   uint32_t count, uint32_t minIndex, uint32_t vertexCount, uint32_t code ) {
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( count == 0 || device == nullptr ) {
 		return;
 	}
@@ -92,7 +92,7 @@ void DrawDeclared( D3DPRIMITIVETYPE type, const Q_StreamList & list, HQINDEXBUFF
 			}
 			break;
 		}
-		Q_VertexBuffer * vb = VB( list.streams[s] );
+		Q_VertexBuffer *vb = VB( list.streams[s] );
 		if ( vb != nullptr && vb->GetBuffer() != nullptr ) {
 			vb->SetStreamSource( s );
 		} else if ( g_Rasterizer->streams[s] != nullptr ) {
@@ -108,16 +108,16 @@ void DrawDeclared( D3DPRIMITIVETYPE type, const Q_StreamList & list, HQINDEXBUFF
 	g_Rasterizer->triangleCount += count;
 }
 
-}	// namespace
+} // namespace
 
 namespace Q_Rasterizer {
 
-void DrawIndexedTriangleListDeclared( const Q_StreamList & streams, HQINDEXBUFFER ib, uint32_t firstIndex,
+void DrawIndexedTriangleListDeclared( const Q_StreamList &streams, HQINDEXBUFFER ib, uint32_t firstIndex,
 									  uint32_t triangleCount, uint32_t minIndex, uint32_t vertexCount ) {
 	DrawDeclared( D3DPT_TRIANGLELIST, streams, ib, firstIndex, triangleCount, minIndex, vertexCount, 33 );
 }
 
-void DrawIndexedTriangleStripDeclared( const Q_StreamList & streams, HQINDEXBUFFER ib, uint32_t firstIndex,
+void DrawIndexedTriangleStripDeclared( const Q_StreamList &streams, HQINDEXBUFFER ib, uint32_t firstIndex,
 									   uint32_t triangleCount, uint32_t minIndex, uint32_t vertexCount ) {
 	DrawDeclared( D3DPT_TRIANGLESTRIP, streams, ib, firstIndex, triangleCount, minIndex, vertexCount, 35 );
 }
@@ -164,8 +164,8 @@ void DrawTriangleFan( HQVERTEXBUFFER vb, uint32_t triangleCount, uint32_t firstV
 }
 
 void SetVertexDeclaration( HQVERTEXDECLARATION handle ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	Q_VertexDeclaration * decl = Q_VertexDeclarationManager::GetVertexDeclaration( handle );
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	Q_VertexDeclaration *decl = Q_VertexDeclarationManager::GetVertexDeclaration( handle );
 	if ( decl == nullptr || decl->GetDeclaration() == nullptr || decl->GetDeclaration() == r.currentDeclaration ||
 		 r.device == nullptr ) {
 		return;
@@ -179,7 +179,7 @@ void SetVertexDeclaration( HQVERTEXDECLARATION handle ) {
 }
 
 void ClearStreamSource( uint32_t stream ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( stream >= 16 ) {
 		return;
 	}
@@ -193,4 +193,4 @@ void ClearStreamSource( uint32_t stream ) {
 	}
 }
 
-}	// namespace Q_Rasterizer
+} // namespace Q_Rasterizer

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char * const RASTERIZER_TEXTS[197] = {
+const char *const RASTERIZER_TEXTS[197] = {
 	"Q_Rasterizer::Init -- Could not create Direct3D object.",
 	"Q_Rasterizer::Init -- Invalid frame buffer size.",
 	"Q_Rasterizer::Init -- Could not get current display mode.",
@@ -209,7 +209,7 @@ const char * const RASTERIZER_TEXTS[197] = {
 	"Q_Rasterizer::SetFogDistances -- SetRenderState() failed.",
 };
 
-const char * const TEXTURE_TEXTS[7] = {
+const char *const TEXTURE_TEXTS[7] = {
 	"File could not be loaded.",
 	"Could not load texture from file data.",
 	"Could not get file description.",
@@ -220,8 +220,8 @@ const char * const TEXTURE_TEXTS[7] = {
 };
 
 struct ResultText {
-	uint32_t		result;
-	const char *	text;
+	uint32_t	result;
+	const char *text;
 };
 
 const ResultText RESULT_TEXTS[] = {
@@ -250,18 +250,18 @@ const ResultText RESULT_TEXTS[] = {
 	{ 0x8876086C, " The method call is invalid." },
 };
 
-}	// namespace
+} // namespace
 
-const char * GetRasterizerErrorText( uint32_t code ) {
+const char *GetRasterizerErrorText( uint32_t code ) {
 	return code < 197 ? RASTERIZER_TEXTS[code] : RASTERIZER_TEXTS[40];
 }
 
-const char * GetTextureErrorText( uint32_t code ) {
+const char *GetTextureErrorText( uint32_t code ) {
 	return code < 7 ? TEXTURE_TEXTS[code] : "Unknown error.";
 }
 
-void GetDirect3DErrorText( int32_t result, Q_String & text ) {
-	for ( const ResultText & r : RESULT_TEXTS ) {
+void GetDirect3DErrorText( int32_t result, Q_String &text ) {
+	for ( const ResultText &r : RESULT_TEXTS ) {
 		if ( r.result == (uint32_t)result ) {
 			Q_String description;
 			description.AssignNarrow( r.text );
@@ -271,7 +271,7 @@ void GetDirect3DErrorText( int32_t result, Q_String & text ) {
 	}
 }
 
-void BuildRasterizerErrorReport( uint32_t code, int32_t result, Q_String & text ) {
+void BuildRasterizerErrorReport( uint32_t code, int32_t result, Q_String &text ) {
 	text.AssignNarrow( GetRasterizerErrorText( code ) );
 	GetDirect3DErrorText( result, text );
 	Q_String lineFeed;

@@ -16,11 +16,11 @@ class Q_String;
 ===============================================================================
 */
 
-const char *			GetRasterizerErrorText( uint32_t code );
-const char *			GetTextureErrorText( uint32_t code );
+const char *GetRasterizerErrorText( uint32_t code );
+const char *GetTextureErrorText( uint32_t code );
 // Appends the description of a device result to the text (nothing for an unknown result).
-void					GetDirect3DErrorText( int32_t result, Q_String & text );
+void		GetDirect3DErrorText( int32_t result, Q_String &text );
 // The whole report: the code's text, the result's description and a line feed.
-void					BuildRasterizerErrorReport( uint32_t code, int32_t result, Q_String & text );
+void		BuildRasterizerErrorReport( uint32_t code, int32_t result, Q_String &text );
 
 #endif

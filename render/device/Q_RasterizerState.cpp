@@ -17,7 +17,7 @@ uint32_t FloatToBits( float f ) {
 
 // Writes a render state; false (after the report) when the device refuses it.
 bool WriteState( D3DRENDERSTATETYPE state, uint32_t value, uint32_t code ) {
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( device == nullptr ) {
 		return true;
 	}
@@ -31,7 +31,7 @@ bool WriteState( D3DRENDERSTATETYPE state, uint32_t value, uint32_t code ) {
 
 // The cached setter: no device call for the cached value; the cache takes a new value before the write.
 uint32_t SetCached( D3DRENDERSTATETYPE state, uint32_t value, uint32_t code ) {
-	uint32_t & cache = g_Rasterizer->renderStates[state];
+	uint32_t	  &cache = g_Rasterizer->renderStates[state];
 	const uint32_t previous = cache;
 	if ( value == previous ) {
 		return previous;
@@ -46,8 +46,8 @@ bool SetCachedBool( D3DRENDERSTATETYPE state, bool on, uint32_t code ) {
 }
 
 // The packed device ambient of a colour and scale: each channel x scale x 255 in the current rounding.
-uint32_t PackAmbient( const Q_Color & c, float scale ) {
-	const float toUnit = 1.0f / 255.0f;
+uint32_t PackAmbient( const Q_Color &c, float scale ) {
+	const float	   toUnit = 1.0f / 255.0f;
 	const uint32_t r = (uint32_t)FloatToIntCurrentMode( (float)c.GetRed() * toUnit * scale * 255.0f ) & 0xFF;
 	const uint32_t g = (uint32_t)FloatToIntCurrentMode( (float)c.GetGreen() * toUnit * scale * 255.0f ) & 0xFF;
 	const uint32_t b = (uint32_t)FloatToIntCurrentMode( (float)c.GetBlue() * toUnit * scale * 255.0f ) & 0xFF;
@@ -55,9 +55,9 @@ uint32_t PackAmbient( const Q_Color & c, float scale ) {
 }
 
 struct DefaultState {
-	D3DRENDERSTATETYPE		state;
-	uint32_t				value;
-	uint32_t				code;
+	D3DRENDERSTATETYPE state;
+	uint32_t		   value;
+	uint32_t		   code;
 };
 
 // The engine defaults in the order they are written (the alpha reference and the blend factors have
@@ -101,19 +101,19 @@ const DefaultState DEFAULTS_AFTER_BLEND[] = {
 
 template <size_t N>
 void Prime( const DefaultState ( &table )[N] ) {
-	for ( const DefaultState & d : table ) {
+	for ( const DefaultState &d : table ) {
 		g_Rasterizer->renderStates[d.state] = d.value + 1;
 	}
 }
 
 template <size_t N>
 void WriteDefaults( const DefaultState ( &table )[N] ) {
-	for ( const DefaultState & d : table ) {
+	for ( const DefaultState &d : table ) {
 		SetCached( d.state, d.value, d.code );
 	}
 }
 
-}	// namespace
+} // namespace
 
 namespace Q_Rasterizer {
 
@@ -126,30 +126,30 @@ bool EnableZBuffer( bool on ) {
 	return SetCachedBool( D3DRS_ZENABLE, on, on ? 50 : 51 );
 }
 
-bool EnableZWrites( bool on ) { return SetCachedBool( D3DRS_ZWRITEENABLE, on, 52 ); }
+bool	 EnableZWrites( bool on ) { return SetCachedBool( D3DRS_ZWRITEENABLE, on, 52 ); }
 uint32_t SetZCompare( uint32_t func ) { return SetCached( D3DRS_ZFUNC, func, 53 ); }
 uint32_t SetZBias( uint32_t bias ) { return SetCached( D3DRS_DEPTHBIAS, bias, 54 ); }
-bool EnableAlphaBlend( bool on ) { return SetCachedBool( D3DRS_ALPHABLENDENABLE, on, 55 ); }
-bool EnableAlphaTest( bool on ) { return SetCachedBool( D3DRS_ALPHATESTENABLE, on, 56 ); }
+bool	 EnableAlphaBlend( bool on ) { return SetCachedBool( D3DRS_ALPHABLENDENABLE, on, 55 ); }
+bool	 EnableAlphaTest( bool on ) { return SetCachedBool( D3DRS_ALPHATESTENABLE, on, 56 ); }
 uint32_t SetAlphaCompare( uint32_t func ) { return SetCached( D3DRS_ALPHAFUNC, func, 57 ); }
 uint32_t SetFillMode( uint32_t mode ) { return SetCached( D3DRS_FILLMODE, mode, 58 ); }
 uint32_t SetShadeMode( uint32_t mode ) { return SetCached( D3DRS_SHADEMODE, mode, 59 ); }
 uint32_t SetCullMode( uint32_t mode ) { return SetCached( D3DRS_CULLMODE, mode, 60 ); }
-bool EnableNormalizingNormals( bool on ) { return SetCachedBool( D3DRS_NORMALIZENORMALS, on, 61 ); }
+bool	 EnableNormalizingNormals( bool on ) { return SetCachedBool( D3DRS_NORMALIZENORMALS, on, 61 ); }
 uint32_t SetDiffuseSource( uint32_t source ) { return SetCached( D3DRS_DIFFUSEMATERIALSOURCE, source, 62 ); }
 uint32_t SetSpecularSource( uint32_t source ) { return SetCached( D3DRS_SPECULARMATERIALSOURCE, source, 63 ); }
 uint32_t SetAmbientSource( uint32_t source ) { return SetCached( D3DRS_AMBIENTMATERIALSOURCE, source, 64 ); }
 uint32_t SetEmissiveSource( uint32_t source ) { return SetCached( D3DRS_EMISSIVEMATERIALSOURCE, source, 65 ); }
-bool EnableDithering( bool on ) { return SetCachedBool( D3DRS_DITHERENABLE, on, 68 ); }
-bool EnableSpecular( bool on ) { return SetCachedBool( D3DRS_SPECULARENABLE, on, 69 ); }
-bool EnableLineAntialiasing( bool on ) { return SetCachedBool( D3DRS_ANTIALIASEDLINEENABLE, on, 70 ); }
-bool EnableClipping( bool on ) { return SetCachedBool( D3DRS_CLIPPING, on, 71 ); }
-bool EnableVertexColoring( bool on ) { return SetCachedBool( D3DRS_COLORVERTEX, on, 72 ); }
+bool	 EnableDithering( bool on ) { return SetCachedBool( D3DRS_DITHERENABLE, on, 68 ); }
+bool	 EnableSpecular( bool on ) { return SetCachedBool( D3DRS_SPECULARENABLE, on, 69 ); }
+bool	 EnableLineAntialiasing( bool on ) { return SetCachedBool( D3DRS_ANTIALIASEDLINEENABLE, on, 70 ); }
+bool	 EnableClipping( bool on ) { return SetCachedBool( D3DRS_CLIPPING, on, 71 ); }
+bool	 EnableVertexColoring( bool on ) { return SetCachedBool( D3DRS_COLORVERTEX, on, 72 ); }
 uint32_t SetTextureFactor( uint32_t factor ) { return SetCached( D3DRS_TEXTUREFACTOR, factor, 73 ); }
-bool EnableAntialiasing( bool on ) { return SetCachedBool( D3DRS_MULTISAMPLEANTIALIAS, on, 74 ); }
-bool EnableLighting( bool on ) { return SetCachedBool( D3DRS_LIGHTING, on, 75 ); }
+bool	 EnableAntialiasing( bool on ) { return SetCachedBool( D3DRS_MULTISAMPLEANTIALIAS, on, 74 ); }
+bool	 EnableLighting( bool on ) { return SetCachedBool( D3DRS_LIGHTING, on, 75 ); }
 uint32_t EnableColorWrites( uint32_t mask ) { return SetCached( D3DRS_COLORWRITEENABLE, mask, 76 ); }
-bool EnableStencilBuffer( bool on ) { return SetCachedBool( D3DRS_STENCILENABLE, on, 78 ); }
+bool	 EnableStencilBuffer( bool on ) { return SetCachedBool( D3DRS_STENCILENABLE, on, 78 ); }
 uint32_t SetStencilCompare( uint32_t func ) { return SetCached( D3DRS_STENCILFUNC, func, 79 ); }
 uint32_t SetStencilRef( uint32_t ref ) { return SetCached( D3DRS_STENCILREF, ref, 80 ); }
 uint32_t SetOnStencilFailMode( uint32_t op ) { return SetCached( D3DRS_STENCILFAIL, op, 81 ); }
@@ -161,8 +161,8 @@ uint32_t SetOnStencilPassMode( uint32_t op ) { return SetCached( D3DRS_STENCILPA
 Q_Rasterizer::SetBlendModes
 ================
 */
-void SetBlendModes( uint32_t source, uint32_t & previousSource, uint32_t destination,
-					uint32_t & previousDestination ) {
+void SetBlendModes( uint32_t source, uint32_t &previousSource, uint32_t destination,
+					uint32_t &previousDestination ) {
 	previousSource = SetCached( D3DRS_SRCBLEND, source, 66 );
 	previousDestination = SetCached( D3DRS_DESTBLEND, destination, 67 );
 }
@@ -185,7 +185,7 @@ Q_Rasterizer::SetAlphaTestCompareValue
 ================
 */
 float SetAlphaTestCompareValue( float value ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	value = ClampFloat( value, 0.0f, 1.0f );
 	const int32_t reference = FloatToIntCurrentMode( value * 255.0f );
 	const int32_t previous = r.alphaReference;
@@ -203,8 +203,8 @@ Fog
 ================
 */
 bool EnableFog( bool on ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	const bool previous = r.fogOn;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	const bool			 previous = r.fogOn;
 	if ( on == previous ) {
 		return previous;
 	}
@@ -213,8 +213,8 @@ bool EnableFog( bool on ) {
 }
 
 bool EnableRangeFog( bool on ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	const bool previous = r.rangeFogOn;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	const bool			 previous = r.rangeFogOn;
 	if ( on == previous ) {
 		return previous;
 	}
@@ -222,8 +222,8 @@ bool EnableRangeFog( bool on ) {
 	return WriteState( D3DRS_RANGEFOGENABLE, on ? 1 : 0, 191 ) ? previous : false;
 }
 
-void SetFogColor( const Q_Color & color, Q_Color & previous ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+void SetFogColor( const Q_Color &color, Q_Color &previous ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	previous = r.fogColor;
 	if ( color.value == r.fogColor.value ) {
 		return;
@@ -233,8 +233,8 @@ void SetFogColor( const Q_Color & color, Q_Color & previous ) {
 }
 
 uint32_t SetFogMode( uint32_t mode ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	const uint32_t previous = r.vertexFogMode;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	const uint32_t		 previous = r.vertexFogMode;
 	if ( mode != r.vertexFogMode ) {
 		r.vertexFogMode = mode;
 		if ( !WriteState( D3DRS_FOGVERTEXMODE, mode, 193 ) ) {
@@ -250,8 +250,8 @@ uint32_t SetFogMode( uint32_t mode ) {
 	return previous;
 }
 
-void SetFogDistances( float & previousStart, float start, float end, float & previousEnd ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+void SetFogDistances( float &previousStart, float start, float end, float &previousEnd ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	previousStart = r.fogStart;
 	previousEnd = r.fogEnd;
 	if ( start != r.fogStart ) {
@@ -271,8 +271,8 @@ void SetFogDistances( float & previousStart, float start, float end, float & pre
 Ambient light
 ================
 */
-void SetAmbientLightColor( const Q_Color & color, Q_Color & previous ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+void SetAmbientLightColor( const Q_Color &color, Q_Color &previous ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	previous = r.ambientColor;
 	if ( color.value == r.ambientColor.value ) {
 		return;
@@ -287,7 +287,7 @@ void SetAmbientLightColor( const Q_Color & color, Q_Color & previous ) {
 }
 
 float SetAmbientScale( float scale ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	scale = ClampFloat( scale, 0.0f, 1.0f );
 	const float previous = r.ambientScale;
 	if ( scale == previous ) {
@@ -309,7 +309,7 @@ float GetAmbientScale() {
 	return g_Rasterizer->ambientScale;
 }
 
-void SetClearColor( const Q_Color & color, Q_Color & previous ) {
+void SetClearColor( const Q_Color &color, Q_Color &previous ) {
 	previous = g_Rasterizer->clearColor;
 	g_Rasterizer->clearColor = color;
 }
@@ -332,7 +332,7 @@ Q_Rasterizer::SetTexturePan
 ================
 */
 void SetTexturePan( uint32_t stage, float u, float v ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( stage > 7 || ( u == r.texturePan[stage][0] && v == r.texturePan[stage][1] ) ) {
 		return;
 	}
@@ -356,7 +356,7 @@ Q_Rasterizer::SetDefaultRenderStates
 ================
 */
 void SetDefaultRenderStates() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	Prime( DEFAULTS_BEFORE_REFERENCE );
 	Prime( DEFAULTS_BEFORE_BLEND );
 	Prime( DEFAULTS_AFTER_BLEND );
@@ -396,4 +396,4 @@ void SetDefaultFog() {
 	SetFogDistances( previousStart, 10.0f, 100.0f, previousEnd );
 }
 
-}	// namespace Q_Rasterizer
+} // namespace Q_Rasterizer

@@ -25,94 +25,94 @@
 
 namespace Q_Rasterizer {
 
-bool					EnableZBuffer( bool on );
-bool					EnableZWrites( bool on );
-uint32_t				SetZCompare( uint32_t func );
-bool					EnableAlphaBlend( bool on );
-bool					EnableAlphaTest( bool on );
-uint32_t				SetAlphaCompare( uint32_t func );
+bool	 EnableZBuffer( bool on );
+bool	 EnableZWrites( bool on );
+uint32_t SetZCompare( uint32_t func );
+bool	 EnableAlphaBlend( bool on );
+bool	 EnableAlphaTest( bool on );
+uint32_t SetAlphaCompare( uint32_t func );
 // Reference = value (clamped to 0..1) x 255 in the current rounding; returns the previous reference / 255.
-float					SetAlphaTestCompareValue( float value );
-uint32_t				SetFillMode( uint32_t mode );
-uint32_t				SetShadeMode( uint32_t mode );
-uint32_t				SetCullMode( uint32_t mode );
-bool					EnableNormalizingNormals( bool on );
-uint32_t				SetDiffuseSource( uint32_t source );
-uint32_t				SetSpecularSource( uint32_t source );
-uint32_t				SetAmbientSource( uint32_t source );
-uint32_t				SetEmissiveSource( uint32_t source );
-void					SetBlendModes( uint32_t source, uint32_t & previousSource, uint32_t destination,
-									   uint32_t & previousDestination );
-uint32_t				SetSourceBlend( uint32_t blend );
-uint32_t				SetDestinationBlend( uint32_t blend );
-bool					EnableDithering( bool on );
-bool					EnableSpecular( bool on );
-bool					EnableLineAntialiasing( bool on );
-bool					EnableClipping( bool on );
-bool					EnableVertexColoring( bool on );
-uint32_t				SetTextureFactor( uint32_t factor );
-bool					EnableAntialiasing( bool on );
-bool					EnableLighting( bool on );
-uint32_t				EnableColorWrites( uint32_t mask );
-bool					EnableStencilBuffer( bool on );
-uint32_t				SetStencilCompare( uint32_t func );
-uint32_t				SetStencilRef( uint32_t ref );
-uint32_t				SetOnStencilFailMode( uint32_t op );
-uint32_t				SetOnStencilZFailMode( uint32_t op );
-uint32_t				SetOnStencilPassMode( uint32_t op );
-uint32_t				SetZBias( uint32_t bias );
+float	 SetAlphaTestCompareValue( float value );
+uint32_t SetFillMode( uint32_t mode );
+uint32_t SetShadeMode( uint32_t mode );
+uint32_t SetCullMode( uint32_t mode );
+bool	 EnableNormalizingNormals( bool on );
+uint32_t SetDiffuseSource( uint32_t source );
+uint32_t SetSpecularSource( uint32_t source );
+uint32_t SetAmbientSource( uint32_t source );
+uint32_t SetEmissiveSource( uint32_t source );
+void	 SetBlendModes( uint32_t source, uint32_t &previousSource, uint32_t destination,
+						uint32_t &previousDestination );
+uint32_t SetSourceBlend( uint32_t blend );
+uint32_t SetDestinationBlend( uint32_t blend );
+bool	 EnableDithering( bool on );
+bool	 EnableSpecular( bool on );
+bool	 EnableLineAntialiasing( bool on );
+bool	 EnableClipping( bool on );
+bool	 EnableVertexColoring( bool on );
+uint32_t SetTextureFactor( uint32_t factor );
+bool	 EnableAntialiasing( bool on );
+bool	 EnableLighting( bool on );
+uint32_t EnableColorWrites( uint32_t mask );
+bool	 EnableStencilBuffer( bool on );
+uint32_t SetStencilCompare( uint32_t func );
+uint32_t SetStencilRef( uint32_t ref );
+uint32_t SetOnStencilFailMode( uint32_t op );
+uint32_t SetOnStencilZFailMode( uint32_t op );
+uint32_t SetOnStencilPassMode( uint32_t op );
+uint32_t SetZBias( uint32_t bias );
 
 // The fog setters return false (0) after a failed write.
-bool					EnableFog( bool on );
-bool					EnableRangeFog( bool on );
-void					SetFogColor( const Q_Color & color, Q_Color & previous );
+bool	 EnableFog( bool on );
+bool	 EnableRangeFog( bool on );
+void	 SetFogColor( const Q_Color &color, Q_Color &previous );
 // Writes the vertex fog mode and turns the table fog mode off; returns the previous vertex mode.
-uint32_t				SetFogMode( uint32_t mode );
-void					SetFogDistances( float & previousStart, float start, float end, float & previousEnd );
+uint32_t SetFogMode( uint32_t mode );
+void	 SetFogDistances( float &previousStart, float start, float end, float &previousEnd );
 
 // The device ambient is the colour times the scale, packed with alpha 255.
-void					SetAmbientLightColor( const Q_Color & color, Q_Color & previous );
-float					SetAmbientScale( float scale );
-Q_Color					GetAmbientLightColor();
-float					GetAmbientScale();
+void	SetAmbientLightColor( const Q_Color &color, Q_Color &previous );
+float	SetAmbientScale( float scale );
+Q_Color GetAmbientLightColor();
+float	GetAmbientScale();
 
 // The clear values of ClearBuffers (no device call).
-void					SetClearColor( const Q_Color & color, Q_Color & previous );
-float					SetClearDepth( float depth );			// clamped to 0..1
-int32_t					SetClearStencil( int32_t value );
+void	SetClearColor( const Q_Color &color, Q_Color &previous );
+float	SetClearDepth( float depth ); // clamped to 0..1
+int32_t SetClearStencil( int32_t value );
 
 // The texture transform of stages 0 to 7 as a translation by (u, v).
-void					SetTexturePan( uint32_t stage, float u, float v );
+void SetTexturePan( uint32_t stage, float u, float v );
 
-void					SetDefaultRenderStates();
-void					SetDefaultFog();
+void SetDefaultRenderStates();
+void SetDefaultFog();
 
-void					InitMatrices();
-void					SetWorldMatrix( const Q_Matrix & matrix );
-const Q_Matrix &		GetWorldMatrix();
+void					  InitMatrices();
+void					  SetWorldMatrix( const Q_Matrix &matrix );
+const Q_Matrix			 &GetWorldMatrix();
 // Nothing when the eye is closer to the target than the near distance.
-void					SetViewMatrix( const Q_Vector & eye, const Q_Vector & target, const Q_Vector & up );
-void					SetViewDirection( const Q_Vector & direction, const Q_Vector & eye, const Q_Vector & up );
-const Q_Matrix &		GetViewMatrix();
+void					  SetViewMatrix( const Q_Vector &eye, const Q_Vector &target, const Q_Vector &up );
+void					  SetViewDirection( const Q_Vector &direction, const Q_Vector &eye, const Q_Vector &up );
+const Q_Matrix			 &GetViewMatrix();
 // Right-handed perspective with a horizontal field of view.
-void					SetProjectionMatrix( const Q_ProjectionParams & params );
-void					SetOrthoProjectionMatrix( const Q_ProjectionParams & params );
-const Q_Matrix &		GetProjectionMatrix();
-const Q_ProjectionParams & GetProjectionParams();
+void					  SetProjectionMatrix( const Q_ProjectionParams &params );
+void					  SetOrthoProjectionMatrix( const Q_ProjectionParams &params );
+const Q_Matrix			 &GetProjectionMatrix();
+const Q_ProjectionParams &GetProjectionParams();
 // The half width and height of the view volume at the near plane.
-void					GetNearPlaneHalfSize( float & halfWidth, float & halfHeight );
+void					  GetNearPlaneHalfSize( float &halfWidth, float &halfHeight );
 // Stores the viewport (width or height 0 becomes 1) and writes it.
-void					SetViewport( const Q_Viewport & viewport );
-const Q_Viewport &		GetViewport();
+void					  SetViewport( const Q_Viewport &viewport );
+const Q_Viewport		 &GetViewport();
 // The right-handed look-at matrix.
-void					BuildLookAtMatrix( Q_Matrix & out, const Q_Vector & eye, const Q_Vector & target,
-										   const Q_Vector & up );
-void					GetViewVectors( Q_Vector & eye, Q_Vector & target, Q_Vector & up );
-void					GetCameraUp( Q_Vector & up );
+void					  BuildLookAtMatrix( Q_Matrix &out, const Q_Vector &eye, const Q_Vector &target,
+											 const Q_Vector &up );
+void					  GetViewVectors( Q_Vector &eye, Q_Vector &target, Q_Vector &up );
+void					  GetCameraUp( Q_Vector &up );
 // The view, projection and viewport of a view record, and the copy of the current ones (save and restore).
-void					ApplyView( const Q_View & view );
-void					GetView( Q_View & view );
+void					  ApplyView( const Q_View &view );
+void					  GetView( Q_View &view );
 
-}	// namespace Q_Rasterizer
+} // namespace Q_Rasterizer
 
 #endif

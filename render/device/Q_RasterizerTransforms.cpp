@@ -11,13 +11,13 @@ using namespace gfx;
 
 namespace {
 
-D3DMATRIX ToDevice( const Q_Matrix & m ) {
+D3DMATRIX ToDevice( const Q_Matrix &m ) {
 	D3DMATRIX d;
 	std::memcpy( &d.m[0][0], m.m, sizeof( d.m ) );
 	return d;
 }
 
-Q_Vector Normalized( const Q_Vector & v ) {
+Q_Vector Normalized( const Q_Vector &v ) {
 	const float length = std::sqrt( v.LengthSquared() );
 	if ( length == 0.0f ) {
 		return v;
@@ -26,13 +26,13 @@ Q_Vector Normalized( const Q_Vector & v ) {
 	return Q_Vector( v.x * s, v.y * s, v.z * s );
 }
 
-bool WriteTransform( D3DTRANSFORMSTATETYPE type, const Q_Matrix & m, uint32_t code ) {
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+bool WriteTransform( D3DTRANSFORMSTATETYPE type, const Q_Matrix &m, uint32_t code ) {
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( device == nullptr ) {
 		return true;
 	}
 	const D3DMATRIX d = ToDevice( m );
-	const HRESULT hr = device->SetTransform( type, &d );
+	const HRESULT	hr = device->SetTransform( type, &d );
 	if ( FAILED( hr ) ) {
 		RasterizerError( code, hr );
 		return false;
@@ -42,14 +42,14 @@ bool WriteTransform( D3DTRANSFORMSTATETYPE type, const Q_Matrix & m, uint32_t co
 
 // The camera axes from the view matrix: up its second column, forward its negated third, right = forward x up.
 void UpdateCameraAxes() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	const float * m = r.view.m;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	const float			*m = r.view.m;
 	r.cameraUp = Q_Vector( m[1], m[5], m[9] );
 	r.cameraForward = Q_Vector( -m[2], -m[6], -m[10] );
 	r.cameraRight = r.cameraForward.Cross( r.cameraUp );
 }
 
-}	// namespace
+} // namespace
 
 /*
 ================
@@ -97,12 +97,12 @@ Q_Rasterizer::InitMatrices
 ================
 */
 void InitMatrices() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	SetWorldMatrix( Q_Matrix() );
 	SetViewMatrix( Q_Vector( 0.0f, -5.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 1.0f ) );
 	SetProjectionMatrix( Q_ProjectionParams() );
 	if ( r.device != nullptr ) {
-		D3DVIEWPORT9 vp;
+		D3DVIEWPORT9  vp;
 		const HRESULT hr = r.device->GetViewport( &vp );
 		if ( FAILED( hr ) ) {
 			RasterizerError( 38, hr );
@@ -112,12 +112,12 @@ void InitMatrices() {
 	}
 }
 
-void SetWorldMatrix( const Q_Matrix & matrix ) {
+void SetWorldMatrix( const Q_Matrix &matrix ) {
 	g_Rasterizer->world = matrix;
 	WriteTransform( D3DTS_WORLD, matrix, 39 );
 }
 
-const Q_Matrix & GetWorldMatrix() {
+const Q_Matrix &GetWorldMatrix() {
 	return g_Rasterizer->world;
 }
 
@@ -128,14 +128,23 @@ Q_Rasterizer::BuildLookAtMatrix
 The right-handed look-at matrix: z = normalised( eye - target ), x = normalised( up x z ), y = z x x.
 ================
 */
-void BuildLookAtMatrix( Q_Matrix & out, const Q_Vector & eye, const Q_Vector & target, const Q_Vector & up ) {
+void BuildLookAtMatrix( Q_Matrix &out, const Q_Vector &eye, const Q_Vector &target, const Q_Vector &up ) {
 	const Q_Vector z = Normalized( eye - target );
 	const Q_Vector x = Normalized( up.Cross( z ) );
 	const Q_Vector y = z.Cross( x );
-	float * m = out.m;
-	m[0] = x.x;  m[1] = y.x;  m[2] = z.x;  m[3] = 0.0f;
-	m[4] = x.y;  m[5] = y.y;  m[6] = z.y;  m[7] = 0.0f;
-	m[8] = x.z;  m[9] = y.z;  m[10] = z.z; m[11] = 0.0f;
+	float		  *m = out.m;
+	m[0] = x.x;
+	m[1] = y.x;
+	m[2] = z.x;
+	m[3] = 0.0f;
+	m[4] = x.y;
+	m[5] = y.y;
+	m[6] = z.y;
+	m[7] = 0.0f;
+	m[8] = x.z;
+	m[9] = y.z;
+	m[10] = z.z;
+	m[11] = 0.0f;
 	m[12] = -x.Dot( eye );
 	m[13] = -y.Dot( eye );
 	m[14] = -z.Dot( eye );
@@ -147,9 +156,9 @@ void BuildLookAtMatrix( Q_Matrix & out, const Q_Vector & eye, const Q_Vector & t
 Q_Rasterizer::SetViewMatrix
 ================
 */
-void SetViewMatrix( const Q_Vector & eye, const Q_Vector & target, const Q_Vector & up ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	const float nearPlane = r.projectionParams.nearPlane;
+void SetViewMatrix( const Q_Vector &eye, const Q_Vector &target, const Q_Vector &up ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	const float			 nearPlane = r.projectionParams.nearPlane;
 	if ( eye.DistanceSquared( target ) < nearPlane * nearPlane ) {
 		return;
 	}
@@ -161,17 +170,17 @@ void SetViewMatrix( const Q_Vector & eye, const Q_Vector & target, const Q_Vecto
 	UpdateCameraAxes();
 }
 
-void SetViewDirection( const Q_Vector & direction, const Q_Vector & eye, const Q_Vector & up ) {
+void SetViewDirection( const Q_Vector &direction, const Q_Vector &eye, const Q_Vector &up ) {
 	const float length = std::sqrt( direction.LengthSquared() );
 	if ( length == 0.0f ) {
 		return;
 	}
-	const float s = ( g_Rasterizer->projectionParams.nearPlane + 1.0f ) / length;
+	const float	   s = ( g_Rasterizer->projectionParams.nearPlane + 1.0f ) / length;
 	const Q_Vector target( eye.x + direction.x * s, eye.y + direction.y * s, eye.z + direction.z * s );
 	SetViewMatrix( eye, target, up );
 }
 
-const Q_Matrix & GetViewMatrix() {
+const Q_Matrix &GetViewMatrix() {
 	return g_Rasterizer->view;
 }
 
@@ -183,13 +192,13 @@ The right-handed perspective matrix with both scale terms multiplied by the aspe
 view is the horizontal one.
 ================
 */
-void SetProjectionMatrix( const Q_ProjectionParams & params ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	const float half = params.fieldOfView * 0.5f;
-	const float yScale = std::cos( half ) / std::sin( half );
-	const float xScale = yScale / params.aspect;
-	const float zn = params.nearPlane, zf = params.farPlane;
-	Q_Matrix m;
+void SetProjectionMatrix( const Q_ProjectionParams &params ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	const float			 half = params.fieldOfView * 0.5f;
+	const float			 yScale = std::cos( half ) / std::sin( half );
+	const float			 xScale = yScale / params.aspect;
+	const float			 zn = params.nearPlane, zf = params.farPlane;
+	Q_Matrix			 m;
 	std::memset( m.m, 0, sizeof( m.m ) );
 	m.m[0] = xScale * params.aspect;
 	m.m[5] = yScale * params.aspect;
@@ -203,10 +212,10 @@ void SetProjectionMatrix( const Q_ProjectionParams & params ) {
 	r.halfHeight = r.halfWidth / params.aspect;
 }
 
-void SetOrthoProjectionMatrix( const Q_ProjectionParams & params ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
-	const float zn = params.nearPlane, zf = params.farPlane;
-	Q_Matrix m;
+void SetOrthoProjectionMatrix( const Q_ProjectionParams &params ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	const float			 zn = params.nearPlane, zf = params.farPlane;
+	Q_Matrix			 m;
 	std::memset( m.m, 0, sizeof( m.m ) );
 	m.m[0] = 2.0f / params.orthoWidth * params.aspect;
 	m.m[5] = 2.0f / params.orthoHeight * params.aspect;
@@ -220,15 +229,15 @@ void SetOrthoProjectionMatrix( const Q_ProjectionParams & params ) {
 	r.halfHeight = params.orthoHeight * 0.5f;
 }
 
-const Q_Matrix & GetProjectionMatrix() {
+const Q_Matrix &GetProjectionMatrix() {
 	return g_Rasterizer->projection;
 }
 
-const Q_ProjectionParams & GetProjectionParams() {
+const Q_ProjectionParams &GetProjectionParams() {
 	return g_Rasterizer->projectionParams;
 }
 
-void GetNearPlaneHalfSize( float & halfWidth, float & halfHeight ) {
+void GetNearPlaneHalfSize( float &halfWidth, float &halfHeight ) {
 	halfWidth = g_Rasterizer->halfWidth;
 	halfHeight = g_Rasterizer->halfHeight;
 }
@@ -238,8 +247,8 @@ void GetNearPlaneHalfSize( float & halfWidth, float & halfHeight ) {
 Q_Rasterizer::SetViewport
 ================
 */
-void SetViewport( const Q_Viewport & viewport ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+void SetViewport( const Q_Viewport &viewport ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	r.viewport = viewport;
 	if ( r.viewport.width == 0 ) {
 		r.viewport.width = 1;
@@ -252,35 +261,35 @@ void SetViewport( const Q_Viewport & viewport ) {
 	}
 	const D3DVIEWPORT9 vp = { r.viewport.x, r.viewport.y, r.viewport.width, r.viewport.height, r.viewport.minZ,
 							  r.viewport.maxZ };
-	const HRESULT hr = r.device->SetViewport( &vp );
+	const HRESULT	   hr = r.device->SetViewport( &vp );
 	if ( FAILED( hr ) ) {
 		RasterizerError( 49, hr );
 	}
 }
 
-const Q_Viewport & GetViewport() {
+const Q_Viewport &GetViewport() {
 	return g_Rasterizer->viewport;
 }
 
-void GetViewVectors( Q_Vector & eye, Q_Vector & target, Q_Vector & up ) {
+void GetViewVectors( Q_Vector &eye, Q_Vector &target, Q_Vector &up ) {
 	eye = g_Rasterizer->eye;
 	target = g_Rasterizer->target;
 	up = g_Rasterizer->up;
 }
 
-void GetCameraUp( Q_Vector & up ) {
-	const float * m = g_Rasterizer->view.m;
+void GetCameraUp( Q_Vector &up ) {
+	const float *m = g_Rasterizer->view.m;
 	up = Q_Vector( m[1], m[5], m[9] );
 }
 
-void ApplyView( const Q_View & view ) {
+void ApplyView( const Q_View &view ) {
 	SetViewMatrix( view.eye, view.target, view.up );
 	SetProjectionMatrix( view.projection );
 	SetViewport( view.viewport );
 }
 
-void GetView( Q_View & view ) {
-	const Q_RasterizerGlobals & r = *g_Rasterizer;
+void GetView( Q_View &view ) {
+	const Q_RasterizerGlobals &r = *g_Rasterizer;
 	view.eye = r.eye;
 	view.target = r.target;
 	view.up = r.up;
@@ -288,4 +297,4 @@ void GetView( Q_View & view ) {
 	view.viewport = r.viewport;
 }
 
-}	// namespace Q_Rasterizer
+} // namespace Q_Rasterizer

@@ -18,53 +18,53 @@
 
 template <typename T>
 struct Q_PoolNode {
-	T *						data;
-	Q_PoolNode *			prev;
-	Q_PoolNode *			next;
-	bool					used;
+	T		   *data;
+	Q_PoolNode *prev;
+	Q_PoolNode *next;
+	bool		used;
 };
 
 template <typename T>
 class Q_ResourcePool {
 public:
-	typedef Q_PoolNode<T> *	Handle;
+	typedef Q_PoolNode<T> *Handle;
 
-							Q_ResourcePool() = default;
-							~Q_ResourcePool() { Kill(); }
-							Q_ResourcePool( const Q_ResourcePool & ) = delete;
-	Q_ResourcePool &		operator=( const Q_ResourcePool & ) = delete;
+	Q_ResourcePool() = default;
+	~Q_ResourcePool() { Kill(); }
+	Q_ResourcePool( const Q_ResourcePool & ) = delete;
+	Q_ResourcePool &operator=( const Q_ResourcePool & ) = delete;
 
 	// Kills any earlier pool, then builds size objects, all free (nothing for a size of 0).
-	void					Init( uint32_t size );
+	void Init( uint32_t size );
 	// Destroys every object; the caller releases the used ones first.
-	void					Kill();
+	void Kill();
 
 	// The object at the head of the free list, or null when none is free.
-	T *						PeekFree() const { return freeHead ? freeHead->data : nullptr; }
+	T	  *PeekFree() const { return freeHead ? freeHead->data : nullptr; }
 	// Moves the head of the free list to the end of the used list; returns its handle.
-	Handle					TakeFree();
+	Handle TakeFree();
 	// Moves a used handle's object back to the end of the free list.
-	void					Free( Handle handle );
+	void   Free( Handle handle );
 
 	// The object of a used handle; null for null, a free node or an empty pool.
-	T *						Get( Handle handle ) const;
-	Handle					FirstUsed() const { return usedHead; }
-	uint32_t				GetSize() const { return size; }
-	uint32_t				GetUsedCount() const { return usedCount; }
-	bool					IsBuilt() const { return objects != nullptr; }
+	T		*Get( Handle handle ) const;
+	Handle	 FirstUsed() const { return usedHead; }
+	uint32_t GetSize() const { return size; }
+	uint32_t GetUsedCount() const { return usedCount; }
+	bool	 IsBuilt() const { return objects != nullptr; }
 
 private:
-	static void				Append( Handle & head, Handle & tail, Handle node );
-	static void				Unlink( Handle & head, Handle & tail, Handle node );
+	static void Append( Handle &head, Handle &tail, Handle node );
+	static void Unlink( Handle &head, Handle &tail, Handle node );
 
-	T *						objects = nullptr;
-	Q_PoolNode<T> *			nodes = nullptr;
-	Handle					freeHead = nullptr;
-	Handle					freeTail = nullptr;
-	Handle					usedHead = nullptr;
-	Handle					usedTail = nullptr;
-	uint32_t				size = 0;
-	uint32_t				usedCount = 0;
+	T			  *objects = nullptr;
+	Q_PoolNode<T> *nodes = nullptr;
+	Handle		   freeHead = nullptr;
+	Handle		   freeTail = nullptr;
+	Handle		   usedHead = nullptr;
+	Handle		   usedTail = nullptr;
+	uint32_t	   size = 0;
+	uint32_t	   usedCount = 0;
 };
 
 template <typename T>
@@ -118,7 +118,7 @@ void Q_ResourcePool<T>::Free( Handle node ) {
 }
 
 template <typename T>
-T * Q_ResourcePool<T>::Get( Handle node ) const {
+T *Q_ResourcePool<T>::Get( Handle node ) const {
 	if ( node == nullptr || usedCount == 0 || !node->used ) {
 		return nullptr;
 	}
@@ -126,7 +126,7 @@ T * Q_ResourcePool<T>::Get( Handle node ) const {
 }
 
 template <typename T>
-void Q_ResourcePool<T>::Append( Handle & head, Handle & tail, Handle node ) {
+void Q_ResourcePool<T>::Append( Handle &head, Handle &tail, Handle node ) {
 	node->prev = tail;
 	node->next = nullptr;
 	if ( tail ) {
@@ -138,7 +138,7 @@ void Q_ResourcePool<T>::Append( Handle & head, Handle & tail, Handle node ) {
 }
 
 template <typename T>
-void Q_ResourcePool<T>::Unlink( Handle & head, Handle & tail, Handle node ) {
+void Q_ResourcePool<T>::Unlink( Handle &head, Handle &tail, Handle node ) {
 	if ( node->prev ) {
 		node->prev->next = node->next;
 	} else {

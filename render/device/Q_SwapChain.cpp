@@ -6,9 +6,9 @@ using namespace gfx;
 
 namespace {
 
-Q_ResourcePool<Q_SwapChain>	s_swapChains;
+Q_ResourcePool<Q_SwapChain> s_swapChains;
 
-}	// namespace
+} // namespace
 
 Q_SwapChain::~Q_SwapChain() {
 	ReleaseChain();
@@ -29,8 +29,8 @@ bool Q_SwapChain::CreateForWindow() {
 	return Create( pp );
 }
 
-bool Q_SwapChain::Create( D3DPRESENT_PARAMETERS & params ) {
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+bool Q_SwapChain::Create( D3DPRESENT_PARAMETERS &params ) {
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( device == nullptr ) {
 		return false;
 	}
@@ -97,7 +97,7 @@ HQSWAPCHAIN Q_SwapChainManager::CreateSwapChain() {
 }
 
 void Q_SwapChainManager::DestroySwapChain( HQSWAPCHAIN handle ) {
-	Q_SwapChain * chain = s_swapChains.Get( handle );
+	Q_SwapChain *chain = s_swapChains.Get( handle );
 	if ( chain == nullptr ) {
 		return;
 	}
@@ -105,7 +105,7 @@ void Q_SwapChainManager::DestroySwapChain( HQSWAPCHAIN handle ) {
 	s_swapChains.Free( handle );
 }
 
-Q_SwapChain * Q_SwapChainManager::GetSwapChain( HQSWAPCHAIN handle ) {
+Q_SwapChain *Q_SwapChainManager::GetSwapChain( HQSWAPCHAIN handle ) {
 	return s_swapChains.Get( handle );
 }
 

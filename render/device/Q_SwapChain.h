@@ -10,7 +10,7 @@
 namespace gfx {
 class IDirect3DSwapChain9;
 struct D3DPRESENT_PARAMETERS;
-}
+} // namespace gfx
 
 /*
 ===============================================================================
@@ -26,43 +26,43 @@ struct D3DPRESENT_PARAMETERS;
 
 class Q_SwapChain {
 public:
-	win::HWND				window = nullptr;
-	uint32_t				width = 0;
-	uint32_t				height = 0;
-	Q_Viewport				viewport;
+	win::HWND  window = nullptr;
+	uint32_t   width = 0;
+	uint32_t   height = 0;
+	Q_Viewport viewport;
 
-							Q_SwapChain() = default;
-							~Q_SwapChain();
+	Q_SwapChain() = default;
+	~Q_SwapChain();
 
 	// A windowed chain of the record's size (0 becomes 1) in the current back-buffer format.
-	bool					CreateForWindow();
+	bool CreateForWindow();
 	// Needs the device; a zero width or height becomes 1.
-	bool					Create( gfx::D3DPRESENT_PARAMETERS & params );
+	bool Create( gfx::D3DPRESENT_PARAMETERS &params );
 	// Releases the chain and clears window, size and chain (the viewport stays).
-	void					Kill();
+	void Kill();
 	// Releases the chain only (device reset).
-	void					ReleaseChain();
+	void ReleaseChain();
 	// Presents the chain into its window; a lost device sets the rasterizer's device-lost flag.
-	void					PresentScene();
+	void PresentScene();
 
-	gfx::IDirect3DSwapChain9 * GetChain() const { return chain; }
+	gfx::IDirect3DSwapChain9 *GetChain() const { return chain; }
 
 private:
-	gfx::IDirect3DSwapChain9 * chain = nullptr;
+	gfx::IDirect3DSwapChain9 *chain = nullptr;
 };
 
-typedef Q_PoolNode<Q_SwapChain> *	HQSWAPCHAIN;
+typedef Q_PoolNode<Q_SwapChain> *HQSWAPCHAIN;
 
 class Q_SwapChainManager {
 public:
-	static void				Init( uint32_t size );
-	static void				Kill();
+	static void			Init( uint32_t size );
+	static void			Kill();
 	// A chain record from the pool (null when the pool is full or absent); the caller fills and creates it.
-	static HQSWAPCHAIN		CreateSwapChain();
-	static void				DestroySwapChain( HQSWAPCHAIN handle );
-	static Q_SwapChain *	GetSwapChain( HQSWAPCHAIN handle );
-	static void				ReleaseAll();
-	static void				RestoreAll();
+	static HQSWAPCHAIN	CreateSwapChain();
+	static void			DestroySwapChain( HQSWAPCHAIN handle );
+	static Q_SwapChain *GetSwapChain( HQSWAPCHAIN handle );
+	static void			ReleaseAll();
+	static void			RestoreAll();
 };
 
 #endif

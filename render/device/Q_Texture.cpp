@@ -14,7 +14,7 @@ Q_Texture::BuildErrorReport
 The prefix names Create whichever operation reports.
 ================
 */
-void Q_Texture::BuildErrorReport( uint32_t code, int32_t result, const Q_String & fileName, Q_String & text ) {
+void Q_Texture::BuildErrorReport( uint32_t code, int32_t result, const Q_String &fileName, Q_String &text ) {
 	text.AssignNarrow( "Q_Texture::Create -- " );
 	text.Append( fileName );
 	Q_String part;
@@ -34,7 +34,7 @@ Q_Texture::ReportError
 Shows the report in a box owned by the game window; the box never blocks without a display.
 ================
 */
-void Q_Texture::ReportError( uint32_t code, int32_t result, const Q_String & fileName ) {
+void Q_Texture::ReportError( uint32_t code, int32_t result, const Q_String &fileName ) {
 	Q_String text;
 	BuildErrorReport( code, result, fileName, text );
 	const std::u16string body( text.GetBuffer(), text.GetLength() );

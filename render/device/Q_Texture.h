@@ -22,10 +22,10 @@ class Q_String;
 class Q_Texture {
 public:
 	// Shows the report for a texture file; the caller goes on after the box is closed.
-	static void				ReportError( uint32_t code, int32_t result, const Q_String & fileName );
+	static void ReportError( uint32_t code, int32_t result, const Q_String &fileName );
 	// The text ReportError shows.
-	static void				BuildErrorReport( uint32_t code, int32_t result, const Q_String & fileName,
-											  Q_String & text );
+	static void BuildErrorReport( uint32_t code, int32_t result, const Q_String &fileName,
+								  Q_String &text );
 };
 
 #endif

@@ -12,16 +12,18 @@
 WriteTga
 ================
 */
-bool WriteTga( const Q_String & path, const uint8_t * pixels, uint32_t pitch, uint32_t width, uint32_t height,
+bool WriteTga( const Q_String &path, const uint8_t *pixels, uint32_t pitch, uint32_t width, uint32_t height,
 			   uint32_t format ) {
-	uint8_t depth, descriptor;
+	uint8_t	 depth, descriptor;
 	uint32_t sourceBytes;
+	// clang-format off
 	switch ( format ) {
 		case gfx::D3DFMT_A8R8G8B8:	depth = 32; descriptor = 8; sourceBytes = 4; break;
 		case gfx::D3DFMT_X8R8G8B8:	depth = 24; descriptor = 0; sourceBytes = 4; break;
 		case gfx::D3DFMT_X1R5G5B5:	depth = 16; descriptor = 0; sourceBytes = 2; break;
 		default:					return false;
 	}
+	// clang-format on
 	if ( pixels == nullptr || width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF ||
 		 pitch < width * sourceBytes ) {
 		return false;
@@ -38,11 +40,11 @@ bool WriteTga( const Q_String & path, const uint8_t * pixels, uint32_t pitch, ui
 	header[15] = (uint8_t)( height >> 8 );
 	header[16] = depth;
 	header[17] = descriptor;
-	const uint32_t outBytes = depth / 8;
+	const uint32_t		 outBytes = depth / 8;
 	std::vector<uint8_t> block( (size_t)width * height * outBytes );
-	uint8_t * out = block.data();
+	uint8_t				*out = block.data();
 	for ( uint32_t row = 0; row < height; row++ ) {
-		const uint8_t * in = pixels + (size_t)( height - 1 - row ) * pitch;
+		const uint8_t *in = pixels + (size_t)( height - 1 - row ) * pitch;
 		if ( outBytes == sourceBytes ) {
 			std::memcpy( out, in, (size_t)width * outBytes );
 			out += (size_t)width * outBytes;

@@ -19,7 +19,7 @@ class Q_String;
 
 // Writes the image (rows top to bottom, pitch bytes apart) to the file; false when the format is
 // refused or a write fails.
-bool					WriteTga( const Q_String & path, const uint8_t * pixels, uint32_t pitch, uint32_t width,
-								  uint32_t height, uint32_t format );
+bool WriteTga( const Q_String &path, const uint8_t *pixels, uint32_t pitch, uint32_t width,
+			   uint32_t height, uint32_t format );
 
 #endif

@@ -10,24 +10,24 @@ namespace {
 
 Q_ResourcePool<Q_VertexBuffer>		s_vertexBuffers;
 Q_ResourcePool<Q_IndexBuffer>		s_indexBuffers;
-Q_ResourcePool<Q_VertexDeclaration>	s_declarations;
+Q_ResourcePool<Q_VertexDeclaration> s_declarations;
 
 // Drops the cache entries of a buffer whose device buffer goes away, so the next draw binds it again.
-void ForgetBinding( const Q_VertexBuffer * vb ) {
-	for ( Q_VertexBuffer *& s : g_Rasterizer->streams ) {
+void ForgetBinding( const Q_VertexBuffer *vb ) {
+	for ( Q_VertexBuffer *&s : g_Rasterizer->streams ) {
 		if ( s == vb ) {
 			s = nullptr;
 		}
 	}
 }
 
-void ForgetBinding( const Q_IndexBuffer * ib ) {
+void ForgetBinding( const Q_IndexBuffer *ib ) {
 	if ( g_Rasterizer->boundIndices == ib ) {
 		g_Rasterizer->boundIndices = nullptr;
 	}
 }
 
-}	// namespace
+} // namespace
 
 /*
 ===============================================================================
@@ -41,7 +41,7 @@ Q_VertexBuffer::~Q_VertexBuffer() {
 }
 
 bool Q_VertexBuffer::Create( uint32_t fvf_, uint32_t stride_, uint32_t count_, bool dynamic_, bool writeOnly_ ) {
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( device == nullptr ) {
 		return false;
 	}
@@ -77,7 +77,7 @@ bool Q_VertexBuffer::Recreate() {
 		return false;
 	}
 	const uint32_t f = fvf, s = stride, c = count;
-	const bool d = dynamic, w = writeOnly;
+	const bool	   d = dynamic, w = writeOnly;
 	return Create( f, s, c, d, w );
 }
 
@@ -99,7 +99,7 @@ void Q_VertexBuffer::ReleaseBuffer() {
 	writeOnly = true;
 }
 
-void * Q_VertexBuffer::Lock( uint32_t flags, uint32_t lockCount, uint32_t first ) {
+void *Q_VertexBuffer::Lock( uint32_t flags, uint32_t lockCount, uint32_t first ) {
 	if ( buffer == nullptr || locked ) {
 		return nullptr;
 	}
@@ -113,15 +113,15 @@ void * Q_VertexBuffer::Lock( uint32_t flags, uint32_t lockCount, uint32_t first 
 	return Direct3DLock( first, lockCount, lockFlags );
 }
 
-void * Q_VertexBuffer::LockAll( uint32_t flags ) {
+void *Q_VertexBuffer::LockAll( uint32_t flags ) {
 	return Lock( flags, count, 0 );
 }
 
-void * Q_VertexBuffer::Direct3DLock( uint32_t first, uint32_t lockCount, uint32_t flags ) {
+void *Q_VertexBuffer::Direct3DLock( uint32_t first, uint32_t lockCount, uint32_t flags ) {
 	if ( buffer == nullptr || lockCount == 0 ) {
 		return nullptr;
 	}
-	void * data = nullptr;
+	void		 *data = nullptr;
 	const HRESULT hr = buffer->Lock( stride * first, stride * lockCount, &data, flags );
 	if ( FAILED( hr ) ) {
 		RasterizerError( 156, hr );
@@ -143,7 +143,7 @@ void Q_VertexBuffer::Unlock() {
 }
 
 void Q_VertexBuffer::SetStreamSource( uint32_t stream ) {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( stream >= 16 || r.streams[stream] == this || r.device == nullptr ) {
 		return;
 	}
@@ -155,7 +155,7 @@ void Q_VertexBuffer::SetStreamSource( uint32_t stream ) {
 }
 
 void Q_VertexBuffer::SetFVFFlags() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.vertexShaderSlot != 0 || r.device == nullptr ) {
 		return;
 	}
@@ -186,7 +186,7 @@ Q_IndexBuffer::~Q_IndexBuffer() {
 }
 
 bool Q_IndexBuffer::Create( uint32_t count_, bool dynamic_, bool writeOnly_ ) {
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( device == nullptr || count_ == 0 || count_ > 0x7FFFFFFFu ) {
 		return false;
 	}
@@ -213,7 +213,7 @@ bool Q_IndexBuffer::Recreate() {
 		return false;
 	}
 	const uint32_t c = count;
-	const bool d = dynamic, w = writeOnly;
+	const bool	   d = dynamic, w = writeOnly;
 	return Create( c, d, w );
 }
 
@@ -233,7 +233,7 @@ void Q_IndexBuffer::ReleaseBuffer() {
 	writeOnly = true;
 }
 
-uint16_t * Q_IndexBuffer::Lock( uint32_t flags, uint32_t lockCount, uint32_t first ) {
+uint16_t *Q_IndexBuffer::Lock( uint32_t flags, uint32_t lockCount, uint32_t first ) {
 	if ( buffer == nullptr || locked ) {
 		return nullptr;
 	}
@@ -245,15 +245,15 @@ uint16_t * Q_IndexBuffer::Lock( uint32_t flags, uint32_t lockCount, uint32_t fir
 	return Direct3DLock( first, lockCount, lockFlags );
 }
 
-uint16_t * Q_IndexBuffer::LockAll( uint32_t flags ) {
+uint16_t *Q_IndexBuffer::LockAll( uint32_t flags ) {
 	return Lock( flags, count, 0 );
 }
 
-uint16_t * Q_IndexBuffer::Direct3DLock( uint32_t first, uint32_t lockCount, uint32_t flags ) {
+uint16_t *Q_IndexBuffer::Direct3DLock( uint32_t first, uint32_t lockCount, uint32_t flags ) {
 	if ( buffer == nullptr || lockCount == 0 ) {
 		return nullptr;
 	}
-	void * data = nullptr;
+	void		 *data = nullptr;
 	const HRESULT hr = buffer->Lock( 2 * first, 2 * lockCount, &data, flags );
 	if ( FAILED( hr ) ) {
 		RasterizerError( 164, hr );
@@ -275,7 +275,7 @@ void Q_IndexBuffer::Unlock() {
 }
 
 void Q_IndexBuffer::SetIndices() {
-	Q_RasterizerGlobals & r = *g_Rasterizer;
+	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.boundIndices == this || r.device == nullptr ) {
 		return;
 	}
@@ -305,28 +305,28 @@ Elements per stream in the order position, pre-transformed position, normal, poi
 specular, texture sets; texture usage indices continue across the streams.
 ================
 */
-bool Q_VertexDeclaration::Create( const uint32_t * codes ) {
+bool Q_VertexDeclaration::Create( const uint32_t *codes ) {
 	Kill();
-	IDirect3DDevice9 * device = g_Rasterizer->device;
+	IDirect3DDevice9 *device = g_Rasterizer->device;
 	if ( codes == nullptr || codes[0] == 0 || device == nullptr ) {
 		return false;
 	}
 	std::vector<D3DVERTEXELEMENT9> elements;
-	uint8_t texIndex = 0;
+	uint8_t						   texIndex = 0;
 	// the list holds at most 16 elements; further ones are refused
-	auto add = [&elements]( uint16_t stream, uint16_t & offset, uint8_t type, uint8_t usage, uint8_t index,
-							uint16_t size ) {
-		if ( elements.size() >= 16 ) {
-			return false;
-		}
-		elements.push_back( { stream, offset, type, D3DDECLMETHOD_DEFAULT, usage, index } );
-		offset = (uint16_t)( offset + size );
-		return true;
+	auto						   add = [&elements]( uint16_t stream, uint16_t &offset, uint8_t type, uint8_t usage, uint8_t index,
+							  uint16_t size ) {
+		  if ( elements.size() >= 16 ) {
+			  return false;
+		  }
+		  elements.push_back( { stream, offset, type, D3DDECLMETHOD_DEFAULT, usage, index } );
+		  offset = (uint16_t)( offset + size );
+		  return true;
 	};
 	bool ok = true;
 	for ( uint16_t s = 0; s < 16 && codes[s] != 0 && ok; s++ ) {
 		const uint32_t c = codes[s];
-		uint16_t offset = 0;
+		uint16_t	   offset = 0;
 		if ( c & D3DFVF_XYZ ) ok = ok && add( s, offset, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12 );
 		if ( c & D3DFVF_XYZRHW ) ok = ok && add( s, offset, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16 );
 		if ( c & D3DFVF_NORMAL ) ok = ok && add( s, offset, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12 );
@@ -334,21 +334,33 @@ bool Q_VertexDeclaration::Create( const uint32_t * codes ) {
 		if ( c & D3DFVF_DIFFUSE ) ok = ok && add( s, offset, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4 );
 		if ( c & D3DFVF_SPECULAR ) ok = ok && add( s, offset, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1, 4 );
 		uint32_t sets = 0;
-		if ( c & 0x800 ) sets = 8;
-		else if ( ( c & 0x700 ) == 0x700 ) sets = 7;
-		else if ( ( c & 0x600 ) == 0x600 ) sets = 6;
-		else if ( ( c & 0x500 ) == 0x500 ) sets = 5;
-		else if ( c & 0x400 ) sets = 4;
-		else if ( ( c & 0x300 ) == 0x300 ) sets = 3;
-		else if ( c & 0x200 ) sets = 2;
-		else if ( c & 0x100 ) sets = 1;
+		if ( c & 0x800 )
+			sets = 8;
+		else if ( ( c & 0x700 ) == 0x700 )
+			sets = 7;
+		else if ( ( c & 0x600 ) == 0x600 )
+			sets = 6;
+		else if ( ( c & 0x500 ) == 0x500 )
+			sets = 5;
+		else if ( c & 0x400 )
+			sets = 4;
+		else if ( ( c & 0x300 ) == 0x300 )
+			sets = 3;
+		else if ( c & 0x200 )
+			sets = 2;
+		else if ( c & 0x100 )
+			sets = 1;
 		for ( uint32_t i = 0; i < sets && ok; i++ ) {
 			const uint32_t bits = ( c >> ( 16 + 2 * i ) ) & 3;
-			const uint8_t index = (uint8_t)( texIndex + i );
-			if ( bits == 3 ) ok = add( s, offset, D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_TEXCOORD, index, 4 );
-			else if ( bits == 2 ) ok = add( s, offset, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_TEXCOORD, index, 16 );
-			else if ( bits == 1 ) ok = add( s, offset, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, index, 12 );
-			else ok = add( s, offset, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, index, 8 );
+			const uint8_t  index = (uint8_t)( texIndex + i );
+			if ( bits == 3 )
+				ok = add( s, offset, D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_TEXCOORD, index, 4 );
+			else if ( bits == 2 )
+				ok = add( s, offset, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_TEXCOORD, index, 16 );
+			else if ( bits == 1 )
+				ok = add( s, offset, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, index, 12 );
+			else
+				ok = add( s, offset, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, index, 8 );
 		}
 		texIndex = (uint8_t)( texIndex + sets );
 	}
@@ -385,7 +397,7 @@ void Q_VertexDeclaration::Kill() {
 void Q_VertexBufferManager::Init( uint32_t size ) {
 	Kill();
 	s_vertexBuffers.Init( size );
-	for ( Q_VertexBuffer *& s : g_Rasterizer->streams ) {
+	for ( Q_VertexBuffer *&s : g_Rasterizer->streams ) {
 		s = nullptr;
 	}
 }
@@ -400,7 +412,7 @@ void Q_VertexBufferManager::Kill() {
 
 static HQVERTEXBUFFER CreateVertexBuffer( uint32_t count, uint32_t fvf, uint32_t stride, bool dynamic,
 										  bool writeOnly ) {
-	Q_VertexBuffer * vb = s_vertexBuffers.PeekFree();
+	Q_VertexBuffer *vb = s_vertexBuffers.PeekFree();
 	if ( vb == nullptr || !vb->Create( fvf, stride, count, dynamic, writeOnly ) ) {
 		return nullptr;
 	}
@@ -421,7 +433,7 @@ void Q_VertexBufferManager::DestroyVertexBuffer( HQVERTEXBUFFER handle ) {
 	if ( !Q_Rasterizer::IsInitialized() ) {
 		return;
 	}
-	Q_VertexBuffer * vb = s_vertexBuffers.Get( handle );
+	Q_VertexBuffer *vb = s_vertexBuffers.Get( handle );
 	if ( vb == nullptr ) {
 		return;
 	}
@@ -429,7 +441,7 @@ void Q_VertexBufferManager::DestroyVertexBuffer( HQVERTEXBUFFER handle ) {
 	s_vertexBuffers.Free( handle );
 }
 
-Q_VertexBuffer * Q_VertexBufferManager::GetVertexBuffer( HQVERTEXBUFFER handle ) {
+Q_VertexBuffer *Q_VertexBufferManager::GetVertexBuffer( HQVERTEXBUFFER handle ) {
 	return s_vertexBuffers.Get( handle );
 }
 
@@ -464,7 +476,7 @@ void Q_IndexBufferManager::Kill() {
 }
 
 static HQINDEXBUFFER CreateIndexBuffer( uint32_t count, bool dynamic, bool writeOnly ) {
-	Q_IndexBuffer * ib = s_indexBuffers.PeekFree();
+	Q_IndexBuffer *ib = s_indexBuffers.PeekFree();
 	if ( ib == nullptr || !ib->Create( count, dynamic, writeOnly ) ) {
 		return nullptr;
 	}
@@ -483,7 +495,7 @@ void Q_IndexBufferManager::DestroyIndexBuffer( HQINDEXBUFFER handle ) {
 	if ( !Q_Rasterizer::IsInitialized() ) {
 		return;
 	}
-	Q_IndexBuffer * ib = s_indexBuffers.Get( handle );
+	Q_IndexBuffer *ib = s_indexBuffers.Get( handle );
 	if ( ib == nullptr ) {
 		return;
 	}
@@ -491,7 +503,7 @@ void Q_IndexBufferManager::DestroyIndexBuffer( HQINDEXBUFFER handle ) {
 	s_indexBuffers.Free( handle );
 }
 
-Q_IndexBuffer * Q_IndexBufferManager::GetIndexBuffer( HQINDEXBUFFER handle ) {
+Q_IndexBuffer *Q_IndexBufferManager::GetIndexBuffer( HQINDEXBUFFER handle ) {
 	return s_indexBuffers.Get( handle );
 }
 
@@ -526,8 +538,8 @@ void Q_VertexDeclarationManager::Kill() {
 	s_declarations.Kill();
 }
 
-HQVERTEXDECLARATION Q_VertexDeclarationManager::CreateVertexDeclaration( const uint32_t * codes ) {
-	Q_VertexDeclaration * decl = s_declarations.PeekFree();
+HQVERTEXDECLARATION Q_VertexDeclarationManager::CreateVertexDeclaration( const uint32_t *codes ) {
+	Q_VertexDeclaration *decl = s_declarations.PeekFree();
 	if ( decl == nullptr || !decl->Create( codes ) ) {
 		return nullptr;
 	}
@@ -535,7 +547,7 @@ HQVERTEXDECLARATION Q_VertexDeclarationManager::CreateVertexDeclaration( const u
 }
 
 void Q_VertexDeclarationManager::DestroyVertexDeclaration( HQVERTEXDECLARATION handle ) {
-	Q_VertexDeclaration * decl = s_declarations.Get( handle );
+	Q_VertexDeclaration *decl = s_declarations.Get( handle );
 	if ( decl == nullptr ) {
 		return;
 	}
@@ -543,6 +555,6 @@ void Q_VertexDeclarationManager::DestroyVertexDeclaration( HQVERTEXDECLARATION h
 	s_declarations.Free( handle );
 }
 
-Q_VertexDeclaration * Q_VertexDeclarationManager::GetVertexDeclaration( HQVERTEXDECLARATION handle ) {
+Q_VertexDeclaration *Q_VertexDeclarationManager::GetVertexDeclaration( HQVERTEXDECLARATION handle ) {
 	return s_declarations.Get( handle );
 }

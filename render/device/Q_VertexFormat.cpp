@@ -4,13 +4,13 @@
 
 namespace {
 
-const uint32_t FVF_POSITION_MASK	= 0x400E;
-const uint32_t FVF_LASTBETA_UBYTE4	= 0x1000;
+const uint32_t FVF_POSITION_MASK = 0x400E;
+const uint32_t FVF_LASTBETA_UBYTE4 = 0x1000;
 
 // The size code of a texture set carried as set 0, by dimension 1 to 4.
 const uint32_t SET0_SIZE_CODE[5] = { 0, 0x30000, 0, 0x10000, 0x20000 };
 
-}	// namespace
+} // namespace
 
 /*
 ================
@@ -20,7 +20,7 @@ Q_VertexFormat::Clear
 void Q_VertexFormat::Clear() {
 	fvf = 0;
 	stride = 0;
-	for ( int32_t & e : element ) {
+	for ( int32_t &e : element ) {
 		e = -1;
 	}
 	elementCount = 0;
@@ -50,17 +50,17 @@ void Q_VertexFormat::Init( uint32_t code ) {
 	uint32_t e = 0;
 
 	const uint32_t kind = code & FVF_POSITION_MASK;
-	uint32_t weights = 0;		// blend values after the position, the indices included
-	bool position = true;
+	uint32_t	   weights = 0; // blend values after the position, the indices included
+	bool		   position = true;
 	switch ( kind ) {
-		case 0x002:	weights = 0; break;
-		case 0x004:	weights = 1; break;		// the reciprocal w: no blend value
-		case 0x006:	weights = 1; break;
-		case 0x008:	weights = 2; break;
-		case 0x00A:	weights = 3; break;
-		case 0x00C:	weights = 4; break;
-		case 0x00E:	weights = 5; break;
-		default:	position = false; break;
+		case 0x002: weights = 0; break;
+		case 0x004: weights = 1; break; // the reciprocal w: no blend value
+		case 0x006: weights = 1; break;
+		case 0x008: weights = 2; break;
+		case 0x00A: weights = 3; break;
+		case 0x00C: weights = 4; break;
+		case 0x00E: weights = 5; break;
+		default: position = false; break;
 	}
 	if ( position ) {
 		element[ELEMENT_POSITION] = 0;
@@ -69,7 +69,7 @@ void Q_VertexFormat::Init( uint32_t code ) {
 			o = 16;
 		} else {
 			o = 12;
-			const bool indices = weights >= 2 && ( code & FVF_LASTBETA_UBYTE4 ) != 0;
+			const bool	   indices = weights >= 2 && ( code & FVF_LASTBETA_UBYTE4 ) != 0;
 			const uint32_t plainWeights = indices ? weights - 1 : weights;
 			for ( uint32_t w = 0; w < plainWeights; w++ ) {
 				element[ELEMENT_WEIGHT1 + w] = 0;
@@ -86,7 +86,7 @@ void Q_VertexFormat::Init( uint32_t code ) {
 		elementFVF[0] = bits;
 		e = 1;
 	}
-	auto take = [&]( int slot, uint32_t & offset, uint32_t size, uint32_t bits ) {
+	auto take = [&]( int slot, uint32_t &offset, uint32_t size, uint32_t bits ) {
 		element[slot] = (int32_t)e;
 		offset = o;
 		o += size;
@@ -111,7 +111,9 @@ void Q_VertexFormat::Init( uint32_t code ) {
 	}
 	for ( uint32_t j = 0; j < MAX_TEXCOORD_SETS && HasTexCoordSet( j ); j++ ) {
 		const uint32_t size = SizeBits( j );
-		const uint32_t dimension = size == 3 ? 1 : size == 0 ? 2 : size == 1 ? 3 : 4;
+		const uint32_t dimension = size == 3 ? 1 : size == 0 ? 2 :
+											   size == 1	 ? 3 :
+															   4;
 		texCoordDimension[j] = dimension;
 		take( ELEMENT_TEXCOORD0 + (int)j, texCoordOffset[j], 4 * dimension, 0x100 | SET0_SIZE_CODE[dimension] );
 	}

@@ -36,18 +36,18 @@
 
 class AppShellTest : public ::testing::Test {
 protected:
-	AppTestFolder				folder;
-	std::vector<std::string>	steps;
-	win::HWND					window = nullptr;
-	bool						started = false;
-	bool						shutDown = false;
-	Q_PathString				previousDirectory;
-	fenv_t						floatEnvironment;
-	std::string					previousRuntimeDir;
-	bool						hadRuntimeDir = false;
+	AppTestFolder			 folder;
+	std::vector<std::string> steps;
+	win::HWND				 window = nullptr;
+	bool					 started = false;
+	bool					 shutDown = false;
+	Q_PathString			 previousDirectory;
+	fenv_t					 floatEnvironment;
+	std::string				 previousRuntimeDir;
+	bool					 hadRuntimeDir = false;
 
-	static AppShellTest *		current;
-	static void					Observe( const char *step ) { current->steps.push_back( step ); }
+	static AppShellTest *current;
+	static void			 Observe( const char *step ) { current->steps.push_back( step ); }
 
 	void SetUp() override {
 		setenv( "SDL_VIDEODRIVER", "dummy", 0 );
@@ -118,7 +118,7 @@ protected:
 				continue;
 			}
 			ArchiveWriter writer;
-			const char text[] = "entry";
+			const char	  text[] = "entry";
 			writer.AddEntry( "readme.txt", text, sizeof( text ) - 1 );
 			std::filesystem::create_directories( folder.host / "Archives" );
 			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[i].kind + "_Demo.ZAR";
@@ -128,7 +128,8 @@ protected:
 			std::filesystem::create_directories( folder.host / "Database" );
 			std::string error;
 			ASSERT_TRUE( DbWriteDatabase( QZ_SOURCE_DIR "/content/database", ( folder.host / "Database/Korvo.tzp" ).string(),
-										  error ) ) << error;
+										  error ) )
+				<< error;
 		}
 	}
 

@@ -10,50 +10,170 @@
 #include "terrain/Q_TerrainManager.h"
 #include "units/UnitManagerClass.h"
 
-AppShellTest * AppShellTest::current = nullptr;
+AppShellTest *AppShellTest::current = nullptr;
 
 namespace {
 
 const std::vector<std::string> kStartupSteps = {
-	"ClearLoadingFlag", "SetPoolLimits", "setPoolLimits", "OpenRegistry", "InitTextTables", "ParseCommandLine",
-	"OpenResourceArchives", "bindResourceCaches", "InitApplicationObject", "CreateRasterizer", "LoadDatabase",
-	"BuildStartupLists", "GetGameConstants", "InitInput", "setUpKeyBindings", "registerHotkeyActions",
-	"setUpClothManager", "setUpModelManagers", "registerToolScriptCallback", "initEffectInstances", "initAudio",
-	"initEffectInstancesSecond", "InitEngineSystems", "initInterfaceToolkit", "initGameInterface",
-	"initOverlayPrimitives", "initDialoguePortrait", "initMoviePlayers", "initShadowManager", "initScreenSprites",
-	"initOverlayPool", "initProjectiles", "initDecalPool", "initTerrainManager", "initWaterManager",
-	"initScriptManager", "initScriptScheduler", "InitGameManagers", "initSelection", "initOrderPool",
-	"initSuborderPool", "initWarPartyOrderPools", "initUnitManager", "initBuildings", "initBoneControllers",
-	"initVisualBuildings", "initPlacementPreviews", "initMapObjects", "initLevelScriptData", "initVisualObjects",
-	"initPlayerProfiles", "initComputerProfiles", "initDataEffects", "initGameplayEffects", "initBattleGear",
-	"initCatapults", "initPlacesOfPower", "initTechniques", "initMagicRadius", "initUnitTypeTable",
-	"initGlobalSpells", "InitGameEventQueue", "initModelAttachments", "initPathingGlobals", "CreatePathingSystem",
-	"initPathingPools", "initPathPool", "initTileGridSet", "initAreaAdjacency", "initAreaAdjacency",
-	"initGroupMove", "initStaticObstacles", "initDynamicObstacles", "createPathManager", "FlushInput",
-	"EnableGameInterface", "StartNetworkSession", "startNetworkSession", "startNetworkSessionSecond",
+	"ClearLoadingFlag",
+	"SetPoolLimits",
+	"setPoolLimits",
+	"OpenRegistry",
+	"InitTextTables",
+	"ParseCommandLine",
+	"OpenResourceArchives",
+	"bindResourceCaches",
+	"InitApplicationObject",
+	"CreateRasterizer",
+	"LoadDatabase",
+	"BuildStartupLists",
+	"GetGameConstants",
+	"InitInput",
+	"setUpKeyBindings",
+	"registerHotkeyActions",
+	"setUpClothManager",
+	"setUpModelManagers",
+	"registerToolScriptCallback",
+	"initEffectInstances",
+	"initAudio",
+	"initEffectInstancesSecond",
+	"InitEngineSystems",
+	"initInterfaceToolkit",
+	"initGameInterface",
+	"initOverlayPrimitives",
+	"initDialoguePortrait",
+	"initMoviePlayers",
+	"initShadowManager",
+	"initScreenSprites",
+	"initOverlayPool",
+	"initProjectiles",
+	"initDecalPool",
+	"initTerrainManager",
+	"initWaterManager",
+	"initScriptManager",
+	"initScriptScheduler",
+	"InitGameManagers",
+	"initSelection",
+	"initOrderPool",
+	"initSuborderPool",
+	"initWarPartyOrderPools",
+	"initUnitManager",
+	"initBuildings",
+	"initBoneControllers",
+	"initVisualBuildings",
+	"initPlacementPreviews",
+	"initMapObjects",
+	"initLevelScriptData",
+	"initVisualObjects",
+	"initPlayerProfiles",
+	"initComputerProfiles",
+	"initDataEffects",
+	"initGameplayEffects",
+	"initBattleGear",
+	"initCatapults",
+	"initPlacesOfPower",
+	"initTechniques",
+	"initMagicRadius",
+	"initUnitTypeTable",
+	"initGlobalSpells",
+	"InitGameEventQueue",
+	"initModelAttachments",
+	"initPathingGlobals",
+	"CreatePathingSystem",
+	"initPathingPools",
+	"initPathPool",
+	"initTileGridSet",
+	"initAreaAdjacency",
+	"initAreaAdjacency",
+	"initGroupMove",
+	"initStaticObstacles",
+	"initDynamicObstacles",
+	"createPathManager",
+	"FlushInput",
+	"EnableGameInterface",
+	"StartNetworkSession",
+	"startNetworkSession",
+	"startNetworkSessionSecond",
 	"LoadGameOptions",
 };
 
 const std::vector<std::string> kShutdownSteps = {
-	"closeNetworkSession", "killScriptManager", "stopScriptScheduler", "ShutdownInput", "FreeGameManagers",
-	"killComputerOpponents", "killModelAttachments", "KillGameEventQueue", "killGlobalSpells", "killMagicRadius",
-	"killPlacesOfPower", "killTechniques", "killCatapults", "killBattleGear", "killGameplayEffects",
-	"killDataEffects", "killBuildings", "killUnitManager", "killOrderPool", "killSuborderPool",
-	"killWarPartyOrderPools", "killBoneControllers", "killVisualBuildings", "killPlacementPreviews",
-	"killMapObjects", "killLevelScriptData", "killVisualObjects", "killSelection", "killPlayerProfiles",
-	"killComputerProfiles", "killCorruptionAndTimeOfDay", "killGrass", "unloadLevel", "FreePathingSystem",
-	"killPathingPools", "killPathPool", "killTileGridSet", "killAreaAdjacency", "killAreaAdjacency",
-	"killGroupMove", "killStaticObstacles", "killDynamicObstacles", "deletePathManager", "FreeEngineSystems",
-	"killGameMouse", "killGameInterface", "killInterfaceToolkit", "freeStagingRoomLevels",
-	"killOverlayPrimitives", "killDialoguePortrait", "killMoviePlayers", "killScreenSprites", "killModelManagers",
-	"killOverlayPool", "killProjectiles", "killDecalPool", "killClothManager", "killWeather",
-	"killTerrainManager", "killWaterManager", "killShadowManager", "killEffectInstances", "shutdownAudio",
-	"clearPathingGlobals", "freeUnitTypeTable", "ShutdownFilePool", "UnloadDatabase", "DestroyRasterizer",
-	"ResetApplicationObject", "killToolScriptHandlers", "CloseResourceArchives", "freeResourceCaches",
+	"closeNetworkSession",
+	"killScriptManager",
+	"stopScriptScheduler",
+	"ShutdownInput",
+	"FreeGameManagers",
+	"killComputerOpponents",
+	"killModelAttachments",
+	"KillGameEventQueue",
+	"killGlobalSpells",
+	"killMagicRadius",
+	"killPlacesOfPower",
+	"killTechniques",
+	"killCatapults",
+	"killBattleGear",
+	"killGameplayEffects",
+	"killDataEffects",
+	"killBuildings",
+	"killUnitManager",
+	"killOrderPool",
+	"killSuborderPool",
+	"killWarPartyOrderPools",
+	"killBoneControllers",
+	"killVisualBuildings",
+	"killPlacementPreviews",
+	"killMapObjects",
+	"killLevelScriptData",
+	"killVisualObjects",
+	"killSelection",
+	"killPlayerProfiles",
+	"killComputerProfiles",
+	"killCorruptionAndTimeOfDay",
+	"killGrass",
+	"unloadLevel",
+	"FreePathingSystem",
+	"killPathingPools",
+	"killPathPool",
+	"killTileGridSet",
+	"killAreaAdjacency",
+	"killAreaAdjacency",
+	"killGroupMove",
+	"killStaticObstacles",
+	"killDynamicObstacles",
+	"deletePathManager",
+	"FreeEngineSystems",
+	"killGameMouse",
+	"killGameInterface",
+	"killInterfaceToolkit",
+	"freeStagingRoomLevels",
+	"killOverlayPrimitives",
+	"killDialoguePortrait",
+	"killMoviePlayers",
+	"killScreenSprites",
+	"killModelManagers",
+	"killOverlayPool",
+	"killProjectiles",
+	"killDecalPool",
+	"killClothManager",
+	"killWeather",
+	"killTerrainManager",
+	"killWaterManager",
+	"killShadowManager",
+	"killEffectInstances",
+	"shutdownAudio",
+	"clearPathingGlobals",
+	"freeUnitTypeTable",
+	"ShutdownFilePool",
+	"UnloadDatabase",
+	"DestroyRasterizer",
+	"ResetApplicationObject",
+	"killToolScriptHandlers",
+	"CloseResourceArchives",
+	"freeResourceCaches",
 	"CloseRegistry",
 };
 
-}	// namespace
+} // namespace
 
 TEST_F( AppShellTest, StartupAndShutdownRunEveryStepInOrder ) {
 	WriteData();
@@ -102,10 +222,10 @@ TEST_F( AppShellTest, StartupAndShutdownRepeat ) {
 // A failing step ends start-up there; shutdown then frees everything in its full order.
 TEST_F( AppShellTest, FailingStepSkipsTheRestButShutdownRunsInFull ) {
 	struct Case {
-		const char *	name;
+		const char		*name;
 		std::vector<int> missingArchives;
-		bool			database;
-		const char *	lastStep;
+		bool			 database;
+		const char		*lastStep;
 		bool ( **failingEntry )();
 	};
 	const Case cases[] = {
@@ -121,7 +241,7 @@ TEST_F( AppShellTest, FailingStepSkipsTheRestButShutdownRunsInFull ) {
 		WriteData();
 		for ( int missing : c.missingArchives ) {
 			std::filesystem::remove( folder.host / ( std::string( "Archives/" ) + g_ResourceArchiveInfo[missing].kind +
-													"_Demo.ZAR" ) );
+													 "_Demo.ZAR" ) );
 		}
 		if ( !c.database ) {
 			std::filesystem::remove( folder.host / "Database/Korvo.tzp" );
@@ -170,7 +290,7 @@ TEST_F( AppShellTest, OverrideDirectoriesNeedTheOptionAndTheFolder ) {
 		SCOPED_TRACE( option ? "with useOverrideDirs" : "without" );
 		SetArguments( option ? std::vector<const char *>{ "-useOverrideDirs" } : std::vector<const char *>{} );
 		ASSERT_TRUE( AppStartup( win::GetModuleHandle( nullptr ), window ) );
-		Q_File file;
+		Q_File	 file;
 		Q_String name;
 		name.AssignNarrow( "readme.txt" );
 		ASSERT_TRUE( file.OpenReadFrom( name, g_ResourceArchives[ARCHIVE_TEXTURES] ) );

@@ -25,14 +25,14 @@ bool WaitForState( int32_t state ) {
 	return false;
 }
 
-std::vector<std::string>	g_Drawn;
-std::vector<std::string>	g_Saved;
+std::vector<std::string> g_Drawn;
+std::vector<std::string> g_Saved;
 
-}	// namespace
+} // namespace
 
 class AppStatesTest : public AppShellTest {
 protected:
-	std::vector<int32_t>	states;
+	std::vector<int32_t> states;
 
 	void SetUp() override {
 		AppShellTest::SetUp();

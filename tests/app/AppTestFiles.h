@@ -15,7 +15,7 @@
 
 class AppTestFolder {
 public:
-	std::filesystem::path	host;
+	std::filesystem::path host;
 
 	AppTestFolder() {
 		std::random_device random;

@@ -14,9 +14,9 @@ std::string Narrow( const Q_String &s ) { return s.GetNarrow(); }
 
 struct ServiceCalls {
 	std::string address;
-	int32_t kind = -1, port = -1;
-	int32_t sessionPort = -1;
-	bool soundDisabled = false;
+	int32_t		kind = -1, port = -1;
+	int32_t		sessionPort = -1;
+	bool		soundDisabled = false;
 } g_services;
 
 bool SetAddress( uint8_t *, const char *text, int32_t kind, int32_t port ) {
@@ -57,15 +57,15 @@ protected:
 TEST_F( CommandLineTest, PathOptionsByEveryPrefix ) {
 	struct Case {
 		std::vector<const char *> args;
-		const char *level, *replay, *script;
+		const char				 *level, *replay, *script;
 	} cases[] = {
 		{ { "-replay", "Replays\\Last Game.rep" }, "", "replays\\last game.rep", "" },
 		{ { "+REPLAY", "x.rep" }, "", "x.rep", "" },
 		{ { "/replay", "x.rep" }, "", "x.rep", "" },
-		{ { "/replay", "dir/x.rep" }, "", "dir", "" },					// a value ends at its own prefix
+		{ { "/replay", "dir/x.rep" }, "", "dir", "" }, // a value ends at its own prefix
 		{ { "-map", "maps\\a-b.lvl" }, "maps\\a", "", "" },
 		{ { "-map", "Quoted Words", "-script", "s.so" }, "quoted words", "", "s.so" },
-		{ { "-mapx" }, "x", "", "" },									// a plain substring match
+		{ { "-mapx" }, "x", "", "" }, // a plain substring match
 		{ { "-script", "" }, "", "", "" },
 	};
 	for ( const Case &c : cases ) {
@@ -86,7 +86,7 @@ TEST_F( CommandLineTest, SessionOptions ) {
 	EXPECT_EQ( Narrow( g_GameSetup.sessionName ), "my room" );
 	EXPECT_EQ( g_GameSetup.playerCount, 8 );
 	EXPECT_EQ( g_SessionFromCommandLine, 1 );
-	EXPECT_EQ( g_services.kind, -1 );	// the address is ignored with a room name
+	EXPECT_EQ( g_services.kind, -1 ); // the address is ignored with a room name
 
 	Parse( { "-RoomName", std::string( 40, 'r' ).c_str(), "-MaxPlayers", "4" } );
 	EXPECT_EQ( Narrow( g_GameSetup.sessionName ), std::string( 31, 'r' ) );
@@ -123,7 +123,7 @@ TEST_F( CommandLineTest, SwitchesAndSync ) {
 
 	struct Case {
 		const char *value;
-		uint8_t a, b, c, d;
+		uint8_t		a, b, c, d;
 	} cases[] = {
 		{ nullptr, 0, 0, 0, 0x40 },
 		{ "258", 2, 1, 0, 0x40 },
@@ -157,8 +157,8 @@ TEST_F( CommandLineTest, FindKeepsCallerDefaultWhenAbsent ) {
 TEST( CommandLineNumbers, ReadLikeTheRuntimeLibrary ) {
 	struct Case {
 		const char *text;
-		uint32_t asUnsigned;
-		int32_t asSigned;
+		uint32_t	asUnsigned;
+		int32_t		asSigned;
 	} cases[] = {
 		{ "", 0, 0 },
 		{ "abc", 0, 0 },
@@ -180,7 +180,7 @@ TEST( CommandLineNumbers, ReadLikeTheRuntimeLibrary ) {
 TEST( SanitizeFileName, RemovesForbiddenCharactersAndCuts ) {
 	struct Case {
 		std::string in, out;
-		int removed;
+		int			removed;
 	} cases[] = {
 		{ "", "", 0 },
 		{ "a.b/c", "abc", 2 },

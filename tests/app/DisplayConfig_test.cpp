@@ -31,12 +31,12 @@ protected:
 		ASSERT_EQ( system( ( "rm -rf '" + dir + "'" ).c_str() ), 0 );
 	}
 	std::string ReadFile() const {
-		std::ifstream in( dir + "/Korvo.ini", std::ios::binary );
+		std::ifstream	  in( dir + "/Korvo.ini", std::ios::binary );
 		std::stringstream s;
 		s << in.rdbuf();
 		return s.str();
 	}
-	char previous[4096];
+	char		previous[4096];
 	std::string dir;
 };
 
@@ -53,7 +53,7 @@ TEST_F( VideoStateTest, MissingFileGivesDefaults ) {
 TEST_F( VideoStateTest, WriteThenReadBack ) {
 	std::ofstream( dir + "/korvo.INI", std::ios::binary ) << "[Other]\r\nx=1\r\n[videostate]\r\nDepth=24\r\n";
 	ASSERT_TRUE( WriteVideoStateFile( { 1280, 1024, 32 } ) );
-	std::ifstream in( dir + "/korvo.INI", std::ios::binary );
+	std::ifstream	  in( dir + "/korvo.INI", std::ios::binary );
 	std::stringstream s;
 	s << in.rdbuf();
 	EXPECT_EQ( s.str(), "[Other]\r\nx=1\r\n[videostate]\r\nDepth=32\r\nWidth=1280\r\nHeight=1024\r\n" );
@@ -65,9 +65,9 @@ TEST_F( VideoStateTest, WriteThenReadBack ) {
 
 TEST_F( VideoStateTest, StoredSizeAndDepthChooseTheDisplayMode ) {
 	struct Case {
-		const char *	contents;		// nullptr: no settings file
-		int32_t			modeIndex;
-		int32_t			displayFormat;
+		const char *contents; // nullptr: no settings file
+		int32_t		modeIndex;
+		int32_t		displayFormat;
 	} cases[] = {
 		{ nullptr, 4, 23 },
 		{ "[VideoState]\r\nWidth=1280\r\nHeight=1024\r\nDepth=32\r\n", 7, 22 },
@@ -82,7 +82,7 @@ TEST_F( VideoStateTest, StoredSizeAndDepthChooseTheDisplayMode ) {
 			std::ofstream( dir + "/Korvo.ini", std::ios::binary ) << c.contents;
 		}
 		DisplaySettings settings;
-		DisplayMode mode( -1, -1 );
+		DisplayMode		mode( -1, -1 );
 		settings.ReadVideoState( mode );
 		EXPECT_EQ( mode.modeIndex, c.modeIndex ) << ( c.contents ? c.contents : "no file" );
 		EXPECT_EQ( mode.displayFormat, c.displayFormat ) << ( c.contents ? c.contents : "no file" );
@@ -100,9 +100,9 @@ TEST( DisplaySettingsTest, WithoutRasterizerTheResolutionIsTheDefault ) {
 }
 
 namespace restore {
-bool	loading;
-int		rebuilds;
-}
+bool loading;
+int	 rebuilds;
+} // namespace restore
 
 TEST( DisplaySettingsTest, DeviceRestoreWaitsForTheLoader ) {
 	const DisplaySettingsServices saved = g_DisplaySettingsServices;
@@ -131,7 +131,7 @@ TEST( DisplaySettingsTest, DeviceRestoreWaitsForTheLoader ) {
 TEST( ColorFrom565, ExpandsToOpaquePixels ) {
 	struct Case {
 		uint16_t pixel;
-		uint32_t opaque;	// word / 256 - 0x1000000
+		uint32_t opaque; // word / 256 - 0x1000000
 	} cases[] = {
 		{ 0xFFFF, 0xFFF8FCF8u },
 		{ 0x0000, 0xFF000000u },

@@ -7,9 +7,9 @@ namespace {
 // Real time that moves only when the test says so.
 class FakeTimeSource : public RealTimeSource {
 public:
-	uint32_t	now = 0;
-	uint32_t	GetMilliseconds() override { return now; }
-	void		Restart() override { now = 0; }
+	uint32_t now = 0;
+	uint32_t GetMilliseconds() override { return now; }
+	void	 Restart() override { now = 0; }
 };
 
 // The real durations of a simulation step at the eleven game speeds.
@@ -23,7 +23,7 @@ class GameClockSpeed : public ::testing::TestWithParam<uint32_t> {};
 TEST_P( GameClockSpeed, TenMinutesOfFramesOnAFakeClock ) {
 	const uint32_t stepReal = GetParam();
 	FakeTimeSource time;
-	GameClock clock;
+	GameClock	   clock;
 	clock.SetTimeSource( &time );
 	clock.Start( clock.GetRealTime(), 100, false );
 
@@ -53,7 +53,7 @@ TEST( GameClock, InterpolatesAcrossThePredictedStep ) {
 	GameClock clock;
 	clock.Start( 1000, 100, false );
 	EXPECT_EQ( clock.GetInterpolatedTime( 1050 ), 50u );
-	clock.Step( 1200 );		// average step 200: next step predicted at 1400
+	clock.Step( 1200 ); // average step 200: next step predicted at 1400
 	EXPECT_EQ( clock.GetGameTime(), 100u );
 	EXPECT_EQ( clock.GetRenderTime(), 100u );
 	EXPECT_EQ( clock.GetInterpolatedTime( 1300 ), 150u );
@@ -63,9 +63,9 @@ TEST( GameClock, InterpolatesAcrossThePredictedStep ) {
 TEST( GameClock, LateFrameRendersStepEndAndFeedsTheAverage ) {
 	GameClock clock;
 	clock.Start( 0, 100, false );
-	clock.Step( 100 );											// average 100, next step predicted at 200
+	clock.Step( 100 ); // average 100, next step predicted at 200
 	EXPECT_EQ( clock.GetInterpolatedTime( 300 ), 200u ) << "frame after the predicted end";
-	clock.Step( 300 );											// samples 100, 200 (late frame), 200
+	clock.Step( 300 ); // samples 100, 200 (late frame), 200
 	EXPECT_EQ( clock.GetGameTime(), 200u );
 	EXPECT_EQ( clock.GetInterpolatedTime( 383 ), 250u ) << "prediction 166 ms, late sample counted";
 }
@@ -91,7 +91,7 @@ TEST( GameClock, PausedClockStandsStill ) {
 TEST( GameClock, ClearedClockKeepsItsRenderTime ) {
 	GameClock clock;
 	EXPECT_EQ( clock.GetInterpolatedTime( 12345 ), 0u ) << "step start equals step end";
-	clock.Start( 0, 0, false );	// game end: step length 0, frozen at 0
+	clock.Start( 0, 0, false ); // game end: step length 0, frozen at 0
 	clock.Step( 100 );
 	EXPECT_EQ( clock.GetGameTime(), 0u );
 	EXPECT_EQ( clock.GetInterpolatedTime( 150 ), 0u );
@@ -101,7 +101,7 @@ TEST( GameClock, GameTimeCountsWholeStepsWhateverTheRealDurations ) {
 	GameClock clock;
 	clock.Start( 500, 100, false );
 	const uint32_t durations[] = { 1, 300, 40, 0, 1000, 7, 99, 100, 250, 3 };
-	uint32_t now = 500;
+	uint32_t	   now = 500;
 	for ( uint32_t d : durations ) {
 		now += d;
 		clock.Step( now );
@@ -149,7 +149,7 @@ TEST( GameClock, TimeDifferenceCountsThroughTheTop ) {
 
 TEST( GameClock, TimeSourceIsInjectable ) {
 	FakeTimeSource time;
-	GameClock clock;
+	GameClock	   clock;
 	clock.SetTimeSource( &time );
 	time.now = 4242;
 	EXPECT_EQ( clock.GetRealTime(), 4242u );

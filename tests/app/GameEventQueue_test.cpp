@@ -10,9 +10,9 @@ namespace {
 // Records what ran, in order, as short strings.
 class RecordingHandler : public GameEventHandler {
 public:
-	std::vector<std::string>	ran;
-	GameEventQueue *			queue = nullptr;
-	bool						chainBlast = false;
+	std::vector<std::string> ran;
+	GameEventQueue			*queue = nullptr;
+	bool					 chainBlast = false;
 
 	void PlaySound( int32_t sound, float volume ) override {
 		ran.push_back( "sound " + std::to_string( sound ) + " " + std::to_string( static_cast<int>( volume * 10.0f ) ) );
@@ -27,15 +27,15 @@ public:
 		ran.push_back( "blast " + std::to_string( static_cast<int>( position.x ) ) + " " + std::to_string( parameter ) );
 		if ( chainBlast && queue != nullptr ) {
 			chainBlast = false;
-			queue->AddImpactBlast( 0, Q_Vector( 9.0f, 0.0f, 0.0f ), 99 );	// due at once: the same pass reaches it
+			queue->AddImpactBlast( 0, Q_Vector( 9.0f, 0.0f, 0.0f ), 99 ); // due at once: the same pass reaches it
 		}
 	}
 };
 
 class GameEventQueueTest : public ::testing::Test {
 protected:
-	GameEventQueue		queue;
-	RecordingHandler	handler;
+	GameEventQueue	 queue;
+	RecordingHandler handler;
 
 	void SetUp() override {
 		ASSERT_TRUE( queue.Init() );
@@ -115,7 +115,7 @@ TEST_F( GameEventQueueTest, FullPoolsRefuseAndSoundsNeverCrowdOutSimulationEvent
 TEST_F( GameEventQueueTest, EveryEventStaysInItsPool ) {
 	for ( int32_t i = 0; i < GameEventQueue::MAX_EVENTS; i++ ) {
 		const GameEventPool pool = i % 2 ? GAME_EVENT_POOL_SOUND : GAME_EVENT_POOL_SIMULATION;
-		GameEvent *event = queue.Allocate( pool );
+		GameEvent		   *event = queue.Allocate( pool );
 		if ( event != nullptr ) {
 			EXPECT_EQ( GameEventQueue::PoolOfIndex( event->index ), pool );
 		}
@@ -172,7 +172,7 @@ TEST( GameEventQueueLifecycle, InitKillRepeatsAndKilledQueueRefuses ) {
 		ASSERT_TRUE( queue.Init() );
 		EXPECT_TRUE( queue.AddSound( 1, 1, 1.0f ) );
 		EXPECT_EQ( queue.CountPending(), 1 );
-		queue.Update( 1 );		// no handler: runs without effect
+		queue.Update( 1 ); // no handler: runs without effect
 		EXPECT_EQ( queue.CountPending(), 0 );
 		queue.Kill();
 		EXPECT_FALSE( queue.AddSound( 1, 1, 1.0f ) );

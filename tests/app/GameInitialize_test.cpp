@@ -25,16 +25,16 @@ namespace {
 
 // What the loader did, as seen from its own thread.
 struct LoaderLog {
-	std::mutex					lock;
-	std::vector<std::string>	steps;
-	std::vector<float>			progress;
-	bool						allOnLoader = true;
-	bool						floatModeSet = true;
-	Q_WorkerThread *			loader = nullptr;
+	std::mutex				 lock;
+	std::vector<std::string> steps;
+	std::vector<float>		 progress;
+	bool					 allOnLoader = true;
+	bool					 floatModeSet = true;
+	Q_WorkerThread			*loader = nullptr;
 };
 
-LoaderLog *		g_Log = nullptr;
-bool			g_Fail[4] = {};			// battle gear, icon sprites, computer opponents, adding a computer player
+LoaderLog *g_Log = nullptr;
+bool	   g_Fail[4] = {}; // battle gear, icon sprites, computer opponents, adding a computer player
 
 void ObserveStep( const char *step ) {
 	std::lock_guard<std::mutex> guard( g_Log->lock );
@@ -50,7 +50,7 @@ void ObserveStep( const char *step ) {
 
 class GameInitializeTest : public ::testing::Test {
 protected:
-	LoaderLog		log;
+	LoaderLog log;
 
 	void SetUp() override {
 		g_Log = &log;
@@ -107,7 +107,7 @@ protected:
 };
 
 TEST_F( GameInitializeTest, NewGameRunsItsStepsInOrderOnTheLoaderThreadWhileTheMainThreadPolls ) {
-	const std::vector<float> polled = LoadOnLoaderThread();
+	const std::vector<float>	   polled = LoadOnLoaderThread();
 	const std::vector<std::string> expected = {
 		"SetFloatingPointMode", "Replay", "GameInit_ReseedRandom", "InitToolScriptHandlers", "InitGameMouse",
 		"GameInit_Level", "GameInit_LevelScriptData", "GameInit_Pathing", "GameInit_PlayerManager", "Cameras",
@@ -133,7 +133,10 @@ TEST_F( GameInitializeTest, NewGameRunsItsStepsInOrderOnTheLoaderThreadWhileTheM
 }
 
 TEST_F( GameInitializeTest, FailedNewGameSetUpIsReportedInsteadOfStartingAHalfBuiltGame ) {
-	const struct { int failing; const char *lastStep; } cases[] = {
+	const struct {
+		int			failing;
+		const char *lastStep;
+	} cases[] = {
 		{ 0, "BattleGear" }, { 1, "BattleGear" }, { 2, "ComputerOpponents" }, { 3, "ComputerOpponents" }
 	};
 	for ( const auto &c : cases ) {
@@ -195,8 +198,8 @@ public:
 	}
 };
 
-Q_PathString	g_ReplayPath;
-int32_t			g_LocalSlot = -1;
+Q_PathString g_ReplayPath;
+int32_t		 g_LocalSlot = -1;
 
 TEST_F( GameInitializeTest, NewGamesRecordReplaysPlayBackAsObserverAndSavedGamesRecordNothing ) {
 	AppTestFolder folder;
@@ -271,10 +274,10 @@ TEST_F( GameInitializeDeathTest, FatalFailuresEndTheProgramWithTheirMessage ) {
 
 
 // The audio and profile calls a game start makes, in order.
-std::vector<std::string>	g_AudioCalls;
-bool						g_MissionDone = false;
-int32_t						g_AskedMission = -2;
-int32_t						g_MissionSetUp = -2;
+std::vector<std::string> g_AudioCalls;
+bool					 g_MissionDone = false;
+int32_t					 g_AskedMission = -2;
+int32_t					 g_MissionSetUp = -2;
 
 TEST_F( GameInitializeTest, MissionGamesTakeExperienceAndMusicSettingsFromTheProfile ) {
 	g_GameInitServices.stopMusic = []( float fade ) { g_AudioCalls.push_back( "stop " + std::to_string( fade ) ); };
@@ -284,7 +287,12 @@ TEST_F( GameInitializeTest, MissionGamesTakeExperienceAndMusicSettingsFromThePro
 	g_GameInitServices.loadScript = []( bool ) { g_GameOptions.missionType = 7; return true; };
 	g_GameInitServices.isMissionCompleted = []( int32_t type ) { g_AskedMission = type; return g_MissionDone; };
 	g_GameInitServices.setUpMission = []( int32_t type ) { g_MissionSetUp = type; };
-	const struct { bool script; bool done; bool experience; std::vector<std::string> audio; } cases[] = {
+	const struct {
+		bool					 script;
+		bool					 done;
+		bool					 experience;
+		std::vector<std::string> audio;
+	} cases[] = {
 		{ true, false, true, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
 		{ true, true, false, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
 		{ false, true, false, { "stop 1.500000" } },
@@ -317,7 +325,11 @@ TEST_F( GameInitializeTest, PlayerOrderCommandsAndPerPlayerValuesFollowTheGameKi
 	g_GameInitServices.initPlayers = [] { calls.push_back( "players" ); return true; };
 	g_GameInitServices.enableGameCommands = [] { calls.push_back( "commands" ); };
 	g_GameInitServices.clearPlayerValues = [] { calls.push_back( "clear values" ); };
-	const struct { int32_t sessionMode; int32_t gameType; std::vector<std::string> calls; } cases[] = {
+	const struct {
+		int32_t					 sessionMode;
+		int32_t					 gameType;
+		std::vector<std::string> calls;
+	} cases[] = {
 		{ 0, 3, { "players", "commands" } },
 		{ 1, 3, { "slot order", "players", "commands" } },
 		{ 2, 2, { "players", "commands" } },
@@ -335,4 +347,4 @@ TEST_F( GameInitializeTest, PlayerOrderCommandsAndPerPlayerValuesFollowTheGameKi
 	g_GameSetup.sessionMode = 0;
 }
 
-}
+} // namespace

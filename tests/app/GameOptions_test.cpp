@@ -37,10 +37,10 @@ int32_t ReadInt( const char *name ) {
 	return value;
 }
 
-std::vector<int32_t> g_aiLevels;
+std::vector<int32_t>  g_aiLevels;
 std::vector<uint32_t> g_decalLevels;
 std::vector<uint32_t> g_modelLevels;
-int32_t g_peer = -1;
+int32_t				  g_peer = -1;
 
 class GameOptionsTest : public ::testing::Test {
 protected:
@@ -83,18 +83,18 @@ TEST_F( GameOptionsTest, EmptyRegistryKeepsDefaultsAndWritesTwoValues ) {
 	}
 	EXPECT_EQ( ReadFloat( "Brightness" ), 1.3f );
 	EXPECT_EQ( ReadInt( "Difficulty" ), 1 );
-	EXPECT_EQ( ReadFloat( "ScrollSpeed" ), -99.0f );	// not written
-	EXPECT_EQ( g_aiLevels, ( std::vector<int32_t>{ 1, 1 } ) );	// defaults, then the loaded level
+	EXPECT_EQ( ReadFloat( "ScrollSpeed" ), -99.0f );		   // not written
+	EXPECT_EQ( g_aiLevels, ( std::vector<int32_t>{ 1, 1 } ) ); // defaults, then the loaded level
 	EXPECT_EQ( g_GameSetup.optionByte1, 1 );
 }
 
 TEST_F( GameOptionsTest, StoredValuesAreClampedOnLoad ) {
 	struct Case {
-		float scroll, bright;
-		int32_t speed, difficulty, lod;
-		float expectScroll, expectBright;
+		float	 scroll, bright;
+		int32_t	 speed, difficulty, lod;
+		float	 expectScroll, expectBright;
 		uint32_t expectSpeed;
-		int32_t expectDifficulty;
+		int32_t	 expectDifficulty;
 	} cases[] = {
 		{ 1.5f, 3.0f, -1, 5, 3, 1.0f, 2.0f, 8, 1 },
 		{ -0.5f, 0.1f, 9, -1, 0, 0.0f, 0.5f, 8, 1 },
@@ -113,9 +113,9 @@ TEST_F( GameOptionsTest, StoredValuesAreClampedOnLoad ) {
 		EXPECT_EQ( options.gameSpeed, c.expectSpeed );
 		EXPECT_EQ( options.difficulty, c.expectDifficulty );
 		EXPECT_EQ( options.globalLod, 0u );
-		EXPECT_EQ( ReadFloat( "Brightness" ), c.expectBright );		// written back
+		EXPECT_EQ( ReadFloat( "Brightness" ), c.expectBright ); // written back
 		EXPECT_EQ( ReadInt( "Difficulty" ), c.expectDifficulty );
-		EXPECT_EQ( ReadFloat( "ScrollSpeed" ), c.scroll );			// not written back
+		EXPECT_EQ( ReadFloat( "ScrollSpeed" ), c.scroll ); // not written back
 	}
 }
 
@@ -130,7 +130,7 @@ TEST_F( GameOptionsTest, SettersRoundTripThroughTheRegistry ) {
 	Q_Registry::OpenSubKey( Name( "LOD Settings" ) );
 	Q_Registry::WriteBool( Name( "Grass" ), false );
 	Q_Registry::WriteBool( Name( "Object FOW Averaging" ), false );
-	Q_Registry::WriteInt( Name( "Cloth" ), 0 );	// a DWORD is not a boolean: Cloth stays on
+	Q_Registry::WriteInt( Name( "Cloth" ), 0 ); // a DWORD is not a boolean: Cloth stays on
 	EXPECT_TRUE( Q_Registry::CloseSubKey() );
 
 	GameOptions reloaded;
@@ -181,11 +181,11 @@ TEST_F( GameOptionsTest, ModelDetailKeepsThePreviousLevel ) {
 
 TEST_F( GameOptionsTest, AutomaticDetailFollowsTheAverageFrameRate ) {
 	GameOptions options;
-	options.UpdateAutomaticDetail( 100.0f );	// the history starts full of 100
+	options.UpdateAutomaticDetail( 100.0f ); // the history starts full of 100
 	EXPECT_EQ( options.automaticDetail, 0u );
 	EXPECT_EQ( g_decalLevels, ( std::vector<uint32_t>{ 0 } ) );
 	struct Case {
-		float fps;
+		float	 fps;
 		uint32_t detail, decal;
 	} cases[] = { { 20.0f, 0, 0 }, { 12.5f, 50, 50 }, { 5.0f, 100, 50 }, { 2.0f, 100, 50 } };
 	for ( const Case &c : cases ) {

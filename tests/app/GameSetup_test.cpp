@@ -108,7 +108,7 @@ void ExpectStoredFieldsEqual( const GameSetup &a, const GameSetup &b ) {
 }
 
 bool WriteSetup( const GameSetup &setup, const Q_String &path, bool withVersion ) {
-	Q_File file;
+	Q_File	   file;
 	const bool ok = file.OpenWrite( path ) && setup.Write( file, withVersion );
 	return file.Close() && ok;
 }
@@ -175,12 +175,12 @@ TEST( GameSetup, CrcCoversOptionsLevelAndTakingPartSlots ) {
 	setup.optionByte5 = 2;
 
 	std::vector<uint8_t> bytes;
-	auto u8 = [&]( uint32_t v ) { bytes.push_back( static_cast<uint8_t>( v ) ); };
-	auto u32 = [&]( uint32_t v ) { AppendU32( bytes, v ); };
-	auto text = [&]( const char *s ) {
+	auto				 u8 = [&]( uint32_t v ) { bytes.push_back( static_cast<uint8_t>( v ) ); };
+	auto				 u32 = [&]( uint32_t v ) { AppendU32( bytes, v ); };
+	auto				 text = [&]( const char *s ) {
 		u8( 0 );
 		u32( static_cast<uint32_t>( strlen( s ) ) );
-		for ( const char *c = s; ; c++ ) {
+		for ( const char *c = s;; c++ ) {
 			u8( static_cast<uint8_t>( *c ) );
 			u8( 0 );
 			if ( *c == 0 ) {
@@ -188,10 +188,30 @@ TEST( GameSetup, CrcCoversOptionsLevelAndTakingPartSlots ) {
 			}
 		}
 	};
-	u32( 7 ); u32( 4 ); u32( 3 ); u8( 1 ); u8( 45 ); u8( 0 ); u32( 2 ); u32( 0 ); u8( 2 );
+	u32( 7 );
+	u32( 4 );
+	u32( 3 );
+	u8( 1 );
+	u8( 45 );
+	u8( 0 );
+	u32( 2 );
+	u32( 0 );
+	u8( 2 );
 	text( "Levels\\Mountain Pass.lvl" );
-	u8( 0 ); u32( 3 ); u32( 4 ); u32( 1 ); u32( 3 ); u32( 2 ); text( "Ayla" );
-	u8( 0 ); u32( 1 ); u32( 1 ); u32( 2 ); u32( 2 ); u32( 0 ); text( "AI Player" );
+	u8( 0 );
+	u32( 3 );
+	u32( 4 );
+	u32( 1 );
+	u32( 3 );
+	u32( 2 );
+	text( "Ayla" );
+	u8( 0 );
+	u32( 1 );
+	u32( 1 );
+	u32( 2 );
+	u32( 2 );
+	u32( 0 );
+	text( "AI Player" );
 	const uint32_t expected = dcl::crc32( bytes.data(), static_cast<uint32_t>( bytes.size() ), 0 );
 	EXPECT_EQ( setup.ComputeCrc(), expected );
 
@@ -229,7 +249,7 @@ TEST( GameSetup, CrcCoversOptionsLevelAndTakingPartSlots ) {
 
 TEST( GameSetup, StoredFormRoundTripsAndComesBackLocal ) {
 	AppTestFolder folder;
-	GameSetup written;
+	GameSetup	  written;
 	FillMatch( written );
 	ASSERT_TRUE( WriteSetup( written, folder.EnginePath( "setup.bin" ), true ) );
 
@@ -252,12 +272,20 @@ class StoredFormCursor {
 public:
 	explicit StoredFormCursor( const std::vector<uint8_t> &bytes ) : bytes( bytes ) {}
 	uint32_t U8() { return bytes.at( at++ ); }
-	uint32_t U16() { const uint32_t v = bytes.at( at ) | ( bytes.at( at + 1 ) << 8 ); at += 2; return v; }
-	uint32_t U32() { const uint32_t v = LoadU32( bytes, at ); at += 4; return v; }
+	uint32_t U16() {
+		const uint32_t v = bytes.at( at ) | ( bytes.at( at + 1 ) << 8 );
+		at += 2;
+		return v;
+	}
+	uint32_t U32() {
+		const uint32_t v = LoadU32( bytes, at );
+		at += 4;
+		return v;
+	}
 	std::string Text() {
 		EXPECT_EQ( U8(), 0u ) << "UTF-16 encoding";
 		const uint32_t count = U32();
-		std::string text;
+		std::string	   text;
 		for ( uint32_t i = 0; i + 1 < count; i++ ) {
 			text += static_cast<char>( U16() );
 		}
@@ -270,34 +298,34 @@ public:
 
 private:
 	const std::vector<uint8_t> &bytes;
-	size_t at = 0;
+	size_t						at = 0;
 };
 
 TEST( GameSetup, StoredFormFieldOrder ) {
 	AppTestFolder folder;
-	GameSetup setup;
+	GameSetup	  setup;
 	FillMatch( setup );
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "order.bin" ), true ) );
 	const std::vector<uint8_t> bytes = folder.ReadBytes( "order.bin" );
-	StoredFormCursor in( bytes );
+	StoredFormCursor		   in( bytes );
 	EXPECT_EQ( in.U32(), 2u );
 	EXPECT_EQ( in.Text(), "Levels\\Mountain Pass.lvl" );
 	EXPECT_EQ( in.Text(), "Scripts\\Pass.so" );
 	EXPECT_EQ( in.Text(), "Replays\\Old.svy" );
 	EXPECT_EQ( in.U32(), 0xCAFEBABEu );
 	EXPECT_EQ( in.U32(), 3u );
-	EXPECT_EQ( in.U8(), 1u );		// record replay
-	EXPECT_EQ( in.U8(), 0u );		// use level units
-	EXPECT_EQ( in.U32(), 7u );		// game speed
-	EXPECT_EQ( in.U32(), 4u );		// player count
-	EXPECT_EQ( in.U32(), 3u );		// match type
-	EXPECT_EQ( in.U16(), 45u );		// time limit
-	EXPECT_EQ( in.U32(), 2u );		// starting resources
-	EXPECT_EQ( in.U32(), 0u );		// power rate
-	EXPECT_EQ( in.U8(), 1u );		// option byte 1
-	EXPECT_EQ( in.U8(), 0u );		// teams start together
-	EXPECT_EQ( in.U8(), 5u );		// option byte 3
-	EXPECT_EQ( in.U8(), 6u );		// option byte 4
+	EXPECT_EQ( in.U8(), 1u );	// record replay
+	EXPECT_EQ( in.U8(), 0u );	// use level units
+	EXPECT_EQ( in.U32(), 7u );	// game speed
+	EXPECT_EQ( in.U32(), 4u );	// player count
+	EXPECT_EQ( in.U32(), 3u );	// match type
+	EXPECT_EQ( in.U16(), 45u ); // time limit
+	EXPECT_EQ( in.U32(), 2u );	// starting resources
+	EXPECT_EQ( in.U32(), 0u );	// power rate
+	EXPECT_EQ( in.U8(), 1u );	// option byte 1
+	EXPECT_EQ( in.U8(), 0u );	// teams start together
+	EXPECT_EQ( in.U8(), 5u );	// option byte 3
+	EXPECT_EQ( in.U8(), 6u );	// option byte 4
 	for ( uint32_t i = 0; i < 10; i++ ) {
 		SCOPED_TRACE( i );
 		const GameSetupSlot &slot = setup.slots[i];
@@ -315,14 +343,14 @@ TEST( GameSetup, StoredFormFieldOrder ) {
 		EXPECT_EQ( in.U32(), static_cast<uint32_t>( slot.computerProfile ) );
 		EXPECT_EQ( in.U8(), slot.slotByte );
 	}
-	EXPECT_EQ( in.U8(), 1u );		// time limit on
+	EXPECT_EQ( in.U8(), 1u ); // time limit on
 	EXPECT_TRUE( in.AtEnd() );
 }
 
 // Empty strings take 5 bytes; a slot is 41 bytes with an empty name.
 TEST( GameSetup, StoredFormSize ) {
 	AppTestFolder folder;
-	GameSetup setup;
+	GameSetup	  setup;
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "with.bin" ), true ) );
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "without.bin" ), false ) );
 	EXPECT_EQ( folder.ReadBytes( "with.bin" ).size(), 466u );
@@ -331,7 +359,7 @@ TEST( GameSetup, StoredFormSize ) {
 
 TEST( GameSetup, ReadWithoutVersionTakesTheSavedGamesVersionAndSlotCount ) {
 	AppTestFolder folder;
-	GameSetup written;
+	GameSetup	  written;
 	FillMatch( written );
 	ASSERT_TRUE( WriteSetup( written, folder.EnginePath( "v2.bin" ), false ) );
 
@@ -360,7 +388,7 @@ TEST( GameSetup, ReadWithoutVersionTakesTheSavedGamesVersionAndSlotCount ) {
 
 TEST( GameSetup, FailedReadLeavesTheRecordUnchanged ) {
 	AppTestFolder folder;
-	GameSetup written;
+	GameSetup	  written;
 	FillMatch( written );
 	ASSERT_TRUE( WriteSetup( written, folder.EnginePath( "full.bin" ), true ) );
 	const std::vector<uint8_t> full = folder.ReadBytes( "full.bin" );
@@ -372,9 +400,9 @@ TEST( GameSetup, FailedReadLeavesTheRecordUnchanged ) {
 	GameSetup longName;
 	longName.slots[1].playerName.AssignNarrow( "x" );
 	ASSERT_TRUE( WriteSetup( longName, folder.EnginePath( "long.bin" ), true ) );
-	std::vector<uint8_t> bytes = folder.ReadBytes( "long.bin" );
+	std::vector<uint8_t>	   bytes = folder.ReadBytes( "long.bin" );
 	const std::vector<uint8_t> shortName = { 0, 2, 0, 0, 0, 'x', 0, 0, 0 };
-	auto at = std::search( bytes.begin(), bytes.end(), shortName.begin(), shortName.end() );
+	auto					   at = std::search( bytes.begin(), bytes.end(), shortName.begin(), shortName.end() );
 	ASSERT_NE( at, bytes.end() );
 	std::vector<uint8_t> forty = { 0, 41, 0, 0, 0 };
 	for ( int i = 0; i < 40; i++ ) {
@@ -417,8 +445,8 @@ class GameSetupFactors : public ::testing::Test {
 protected:
 	TwoValueRecord		difficulty[3] = {};
 	TwoValueRecord		handicap[4] = {};
-	GameConstantsRecord	rules[1] = {};
-	DatabaseRecord *	savedTables[3] = {};
+	GameConstantsRecord rules[1] = {};
+	DatabaseRecord	   *savedTables[3] = {};
 	uint32_t			savedLengths[3] = {};
 	bool				savedLoaded = false;
 	GameSetupServices	savedServices = {};
@@ -426,9 +454,9 @@ protected:
 
 	void SetUp() override {
 		savedLoaded = g_DatabaseLoaded;
-		const int tables[3] = { 135, 139, 31 };
+		const int		tables[3] = { 135, 139, 31 };
 		DatabaseRecord *rows[3] = { difficulty, handicap, rules };
-		const uint32_t lengths[3] = { 3, 4, 1 };
+		const uint32_t	lengths[3] = { 3, 4, 1 };
 		for ( int i = 0; i < 3; i++ ) {
 			savedTables[i] = g_DatabaseTables[tables[i]];
 			savedLengths[i] = g_DatabaseTableLengths[tables[i]];
@@ -490,13 +518,18 @@ TEST_F( GameSetupFactors, HandicapReadsTheSlotsRow ) {
 
 TEST_F( GameSetupFactors, PowerFactorOnlyInNetworkGamesAndReplays ) {
 	struct Case {
-		int32_t	sessionMode;
-		int32_t	gameType;
-		int32_t	powerRate;
+		int32_t sessionMode;
+		int32_t gameType;
+		int32_t powerRate;
 		float	expected;
 	};
 	const Case cases[] = {
-		{ 0, 0, 2, 1.0f }, { 1, 0, 0, 0.5f }, { 2, 0, 2, 2.0f }, { 0, 2, 0, 0.5f }, { 1, 0, 3, 1.0f }, { 1, 0, -1, 1.0f },
+		{ 0, 0, 2, 1.0f },
+		{ 1, 0, 0, 0.5f },
+		{ 2, 0, 2, 2.0f },
+		{ 0, 2, 0, 0.5f },
+		{ 1, 0, 3, 1.0f },
+		{ 1, 0, -1, 1.0f },
 	};
 	for ( const Case &c : cases ) {
 		GameSetup setup;

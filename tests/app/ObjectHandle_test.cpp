@@ -7,8 +7,8 @@
 // Pooled objects as the object root classes keep them: each slot holds its own handle word.
 class BaseObject {
 public:
-	ObjectHandle	GetHandle() const { return handle; }
-	ObjectHandle	handle;
+	ObjectHandle GetHandle() const { return handle; }
+	ObjectHandle handle;
 };
 class Unit : public BaseObject {};
 class Building : public BaseObject {};
@@ -16,10 +16,10 @@ class GhostBuilding : public BaseObject {};
 
 namespace {
 
-template< class T >
+template <class T>
 struct TestPool {
-	std::vector<T>			objects;
-	ObjectHandlePoolOf<T>	view;
+	std::vector<T>		  objects;
+	ObjectHandlePoolOf<T> view;
 
 	TestPool( ObjectKind kind, uint32_t count ) : objects( count ), view( objects.data(), count ) {
 		for ( uint32_t i = 0; i < count; i++ ) {
@@ -37,7 +37,7 @@ class ObjectHandleTest : public ::testing::Test {
 protected:
 	TestPool<Unit>			units{ OBJECT_KIND_UNIT, 1000 };
 	TestPool<Building>		buildings{ OBJECT_KIND_BUILDING, 500 };
-	TestPool<GhostBuilding>	ghosts{ OBJECT_KIND_GHOST_BUILDING, 500 };
+	TestPool<GhostBuilding> ghosts{ OBJECT_KIND_GHOST_BUILDING, 500 };
 
 	void SetUp() override {
 		g_ObjectHandlePools.Init();
@@ -113,10 +113,10 @@ TEST_F( ObjectHandleTest, KindAndSlotBoundsAreChecked ) {
 	units.Activate( 5 );
 
 	struct Case {
-		const char *	what;
-		ObjectHandle	handle;
-		bool			asUnit;
-		bool			asBuilding;
+		const char	*what;
+		ObjectHandle handle;
+		bool		 asUnit;
+		bool		 asBuilding;
 	};
 	const Case cases[] = {
 		{ "last unit slot", units.objects[999].handle, true, false },

@@ -20,19 +20,19 @@ using namespace Q_Input;
 constexpr int64_t kMs = 1000000;
 
 struct KeyCall {
-	uint32_t key, down, modifiers;
+	uint32_t  key, down, modifiers;
 	uintptr_t user;
-	uint32_t time;
+	uint32_t  time;
 };
 
 struct MouseCall {
-	int32_t kind, a, b, x, y;
+	int32_t	 kind, a, b, x, y;
 	uint32_t modifiers;
 };
 
-std::vector<KeyCall> g_keys;
+std::vector<KeyCall>   g_keys;
 std::vector<MouseCall> g_mouse;
-std::vector<uint32_t> g_characters;
+std::vector<uint32_t>  g_characters;
 
 void RecordKey( uint32_t key, uint32_t down, uint32_t modifiers, void *user ) {
 	g_keys.push_back( { key, down, modifiers, reinterpret_cast<uintptr_t>( user ), win::GetTickCount() } );
@@ -51,8 +51,8 @@ void FlushFromHandler( int32_t, int32_t, uint32_t, void * ) {
 }
 
 win::HINSTANCE Instance() { return reinterpret_cast<win::HINSTANCE>( 1 ); }
-win::HWND Window() { return reinterpret_cast<win::HWND>( 8 ); }
-void *User( uintptr_t n ) { return reinterpret_cast<void *>( n ); }
+win::HWND	   Window() { return reinterpret_cast<win::HWND>( 8 ); }
+void		  *User( uintptr_t n ) { return reinterpret_cast<void *>( n ); }
 
 class InputTest : public ::testing::Test {
 protected:
@@ -92,7 +92,7 @@ TEST_F( InputTest, HeldKeyRepeatsAfterDelayAtMostOncePerInterval ) {
 	RegisterKeyHandler( input::DIK_A, User( 8 ), RecordKey, 0, false );
 	input::InjectKey( input::DIK_A, true );
 	Frame();
-	for ( int i = 0; i < 62; i++ ) {	// 16 ms frames for 992 ms
+	for ( int i = 0; i < 62; i++ ) { // 16 ms frames for 992 ms
 		Frame( 16 );
 	}
 	input::InjectKey( input::DIK_A, false );
@@ -138,14 +138,14 @@ TEST_F( InputTest, HandlerSlotFollowsHeldModifierGroups ) {
 	RegisterKeyHandler( input::DIK_X, User( 3 ), RecordKey, MOD_LCONTROL | MOD_RSHIFT, true );
 	struct Case {
 		std::vector<uint8_t> held;
-		uintptr_t expectedUser;		// 0: no handler runs
-		uint32_t expectedModifiers;
+		uintptr_t			 expectedUser; // 0: no handler runs
+		uint32_t			 expectedModifiers;
 	} cases[] = {
 		{ {}, 1, 0 },
 		{ { input::DIK_LCONTROL }, 2, MOD_LCONTROL },
 		{ { input::DIK_RCONTROL }, 2, MOD_RCONTROL },
 		{ { input::DIK_LCONTROL, input::DIK_LSHIFT }, 3, MOD_LCONTROL | MOD_LSHIFT },
-		{ { input::DIK_RCONTROL, input::DIK_LMENU }, 0, 0 },	// Ctrl+Alt has no handler
+		{ { input::DIK_RCONTROL, input::DIK_LMENU }, 0, 0 }, // Ctrl+Alt has no handler
 		{ { input::DIK_RMENU }, 0, 0 },
 	};
 	for ( const Case &c : cases ) {
@@ -185,16 +185,18 @@ TEST_F( InputTest, WindowMessagesReachHandlersInOrder ) {
 	EXPECT_EQ( HandleWindowMessage( WM_MOUSEWHEEL, MAKEWPARAM( 0, static_cast<uint16_t>( -119 ) ), 0 ), 0 );
 	EXPECT_EQ( HandleWindowMessage( WM_CHAR, 0x10000 | 'a', 0 ), 0 );
 	EXPECT_EQ( HandleWindowMessage( WM_IME_CHAR, 0xE9, 0 ), 0 );
-	EXPECT_EQ( HandleWindowMessage( WM_IME_CHAR, 0x8140, 0 ), 0 );	// two bytes: not one character here
+	EXPECT_EQ( HandleWindowMessage( WM_IME_CHAR, 0x8140, 0 ), 0 ); // two bytes: not one character here
 	EXPECT_TRUE( g_mouse.empty() );
 	Frame();
 
 	// Moves first, then buttons in arrival order, then wheel steps (truncated toward zero).
+	// clang-format off
 	const MouseCall expected[] = {
 		{ 0, 0, 0, -5, 300, MOD_LSHIFT },	{ 1, 2, 2, 1, 2, MOD_LSHIFT },	{ 1, 0, 1, 3, 4, MOD_LSHIFT },
 		{ 1, 1, 0, 5, 6, MOD_LSHIFT },		{ 2, 1, 0, 7, 8, MOD_LSHIFT },	{ 2, -2, 0, 0, 0, MOD_LSHIFT },
 		{ 2, 0, 0, 0, 0, MOD_LSHIFT },		{ 2, 0, 0, 0, 0, MOD_LSHIFT },
 	};
+	// clang-format on
 	ASSERT_EQ( g_mouse.size(), std::size( expected ) );
 	for ( size_t i = 0; i < std::size( expected ); i++ ) {
 		const MouseCall &e = expected[i];
@@ -210,7 +212,7 @@ TEST_F( InputTest, WindowMessagesReachHandlersInOrder ) {
 
 TEST_F( InputTest, SystemCommandsAndOtherMessages ) {
 	using namespace win;
-	EXPECT_EQ( HandleWindowMessage( WM_SYSCOMMAND, SC_KEYMENU, 0 ), 0 );	// Alt opens no window menu
+	EXPECT_EQ( HandleWindowMessage( WM_SYSCOMMAND, SC_KEYMENU, 0 ), 0 ); // Alt opens no window menu
 	EXPECT_EQ( HandleWindowMessage( WM_SYSCOMMAND, SC_KEYMENU | 1, 0 ), 1 );
 	EXPECT_EQ( HandleWindowMessage( WM_SYSCOMMAND, SC_MOVE, 0 ), 1 );
 	EXPECT_EQ( HandleWindowMessage( WM_KEYDOWN, 'A', 0 ), 1 );
@@ -236,9 +238,9 @@ TEST_F( InputTest, InactiveModuleQueuesNothing ) {
 
 TEST_F( InputTest, FocusLossOfTheDeviceIsRecoveredByTheRead ) {
 	RegisterKeyHandler( input::DIK_A, nullptr, RecordKey, 0, true );
-	input::InjectFocus( Window(), false );	// the device lost its input; the message has not come yet
+	input::InjectFocus( Window(), false ); // the device lost its input; the message has not come yet
 	input::InjectFocus( Window(), true );
-	input::InjectKey( input::DIK_A, true );	// not collected: the device is not acquired
+	input::InjectKey( input::DIK_A, true ); // not collected: the device is not acquired
 	Frame();
 	input::InjectKey( input::DIK_A, false );
 	input::InjectKey( input::DIK_A, true );
@@ -273,7 +275,7 @@ TEST_F( InputTest, FlushDropsBufferedKeysAndQueuedEvents ) {
 TEST_F( InputTest, ImmediateStateQueries ) {
 	input::InjectKey( input::DIK_RMENU, true );
 	input::InjectKey( input::DIK_Q, true );
-	bool down = false;
+	bool	 down = false;
 	uint32_t modifiers = 0;
 	ASSERT_TRUE( GetKeyState( input::DIK_Q, &down, &modifiers ) );
 	EXPECT_TRUE( down );
@@ -305,7 +307,7 @@ TEST( InputLifecycle, RefusesUntilInitialisedAndInitialisesAgain ) {
 	for ( int round = 0; round < 2; round++ ) {
 		ASSERT_TRUE( Init( Instance(), Window(), 50 ) );
 		EXPECT_FALSE( Init( Instance(), Window(), 50 ) );
-		EXPECT_EQ( GetControllerCount(), MAX_CONTROLLERS );	// a fifth controller is ignored
+		EXPECT_EQ( GetControllerCount(), MAX_CONTROLLERS ); // a fifth controller is ignored
 		RegisterKeyHandler( input::DIK_A, nullptr, RecordKey, 0, true );
 		Shutdown();
 		EXPECT_FALSE( IsInitialised() );
@@ -338,7 +340,7 @@ TEST( InputWithHostWindow, HostEventsReachHandlers ) {
 	SetMouseMoveHandler( RecordMove, nullptr );
 
 	const uint32_t id = SDL_GetWindowID( win::GetSdlWindow( window ) );
-	SDL_Event e = {};
+	SDL_Event	   e = {};
 	e.type = SDL_KEYDOWN;
 	e.key.windowID = id;
 	e.key.keysym.scancode = SDL_SCANCODE_RSHIFT;
@@ -364,7 +366,7 @@ TEST( InputWithHostWindow, HostEventsReachHandlers ) {
 	ASSERT_EQ( g_mouse.size(), 1u );
 	EXPECT_EQ( g_mouse[0].x, 17 );
 	EXPECT_EQ( g_mouse[0].y, 42 );
-	EXPECT_EQ( g_mouse[0].modifiers, 0u );	// the mask as of the last frame, when the message arrived
+	EXPECT_EQ( g_mouse[0].modifiers, 0u ); // the mask as of the last frame, when the message arrived
 
 	Shutdown();
 	input::UseVirtualControllers( -1 );

@@ -13,7 +13,7 @@ namespace {
 
 using namespace Q_Input;
 
-std::vector<uintptr_t> g_calls;	// user values of the handlers called, in order
+std::vector<uintptr_t> g_calls; // user values of the handlers called, in order
 
 void OnKey( uint32_t, uint32_t, uint32_t, void *user ) { g_calls.push_back( reinterpret_cast<uintptr_t>( user ) ); }
 void OnKeyOther( uint32_t, uint32_t, uint32_t, void *user ) {
@@ -73,8 +73,8 @@ TEST_F( KeyCommandTableTest, ModifierBindingsSelectTheirHandlers ) {
 TEST_F( KeyCommandTableTest, LaterBindingReplacesEarlierOnActivation ) {
 	table.BindKey( OnKey, input::DIK_A, 2, true, MOD_RSHIFT, User( 1 ) );
 	table.BindKey( OnKeyOther, input::DIK_A, 2, true, MOD_LSHIFT, User( 2 ) );
-	table.BindKey( nullptr, input::DIK_A, 2, true, MOD_LSHIFT, User( 3 ) );	// ignored
-	table.BindKey( OnKey, 256, 2, true, 0, User( 4 ) );							// ignored
+	table.BindKey( nullptr, input::DIK_A, 2, true, MOD_LSHIFT, User( 3 ) ); // ignored
+	table.BindKey( OnKey, 256, 2, true, 0, User( 4 ) );						// ignored
 	table.SetContext( 2 );
 	EXPECT_EQ( Tap( input::DIK_A, { input::DIK_RSHIFT } ), ( Calls{ 1002 } ) );
 }
@@ -115,7 +115,7 @@ TEST_F( KeyCommandTableTest, NamingAContextGrowsTheArray ) {
 	EXPECT_EQ( Tap( input::DIK_A ), ( Calls{ 1 } ) );
 	table.SetContext( 9 );
 	EXPECT_EQ( Tap( input::DIK_B ), ( Calls{ 2 } ) );
-	table.SetContext( 10 );	// beyond the last context: nothing is handled
+	table.SetContext( 10 ); // beyond the last context: nothing is handled
 	EXPECT_EQ( Tap( input::DIK_B ), ( Calls{} ) );
 	EXPECT_EQ( table.GetContextRecord( -1 ), nullptr );
 }
@@ -124,14 +124,14 @@ TEST_F( KeyCommandTableTest, ClearingTheActiveContextTakesEffectOnNextActivation
 	table.BindKey( OnKey, input::DIK_A, 0, true, 0, User( 1 ) );
 	table.SetContext( 0 );
 	table.ClearContext( 0 );
-	table.ClearContext( 7 );	// unknown: nothing
+	table.ClearContext( 7 ); // unknown: nothing
 	EXPECT_EQ( Tap( input::DIK_A ), ( Calls{ 1 } ) );
 	table.SetContext( 0 );
 	EXPECT_EQ( Tap( input::DIK_A ), ( Calls{} ) );
 
 	table.BindKey( OnKey, input::DIK_A, 0, true, 0, User( 2 ) );
 	table.SetContext( 0 );
-	table.ClearAll();	// also clears the installed handlers
+	table.ClearAll(); // also clears the installed handlers
 	EXPECT_EQ( Tap( input::DIK_A ), ( Calls{} ) );
 }
 
@@ -140,7 +140,7 @@ TEST_F( KeyCommandTableTest, ContextStackNeverOverflows ) {
 		table.BindKey( OnKey, input::DIK_A, i, true, 0, User( i ) );
 	}
 	table.SetContext( 0 );
-	for ( int i = 1; i < 40; i++ ) {	// pushed on every menu entry without a pop
+	for ( int i = 1; i < 40; i++ ) { // pushed on every menu entry without a pop
 		table.PushContext( i );
 		EXPECT_LE( table.GetStackDepth(), Q_KeyCommandTable::STACK_SIZE );
 		EXPECT_EQ( table.GetContext(), i );
@@ -151,8 +151,8 @@ TEST_F( KeyCommandTableTest, ContextStackNeverOverflows ) {
 		table.PopContext();
 	}
 	EXPECT_EQ( table.GetStackDepth(), 1 );
-	EXPECT_EQ( table.GetContext(), 8 );	// the oldest entries were dropped
-	table.PopContext();	// the last entry stays and is re-activated
+	EXPECT_EQ( table.GetContext(), 8 ); // the oldest entries were dropped
+	table.PopContext();					// the last entry stays and is re-activated
 	EXPECT_EQ( table.GetStackDepth(), 1 );
 	EXPECT_EQ( table.GetContext(), 8 );
 	EXPECT_EQ( Tap( input::DIK_A ), ( Calls{ 8 } ) );
@@ -163,12 +163,12 @@ TEST( KeyCommandTableEmpty, StackOperationsOnEmptyTable ) {
 	EXPECT_EQ( table.GetContext(), -1 );
 	table.PopContext();
 	EXPECT_EQ( table.GetStackDepth(), 0 );
-	table.PushContext( 3 );	// no context yet: context 0 is created, 3 stays unhandled
+	table.PushContext( 3 ); // no context yet: context 0 is created, 3 stays unhandled
 	EXPECT_EQ( table.GetCount(), 1u );
 	EXPECT_EQ( table.GetContext(), 3 );
 	table.Destroy();
 	table.Destroy();
-	table.BindKey( OnKey, 1, 5, true, 0, nullptr );	// after Destroy the array is made again
+	table.BindKey( OnKey, 1, 5, true, 0, nullptr ); // after Destroy the array is made again
 	EXPECT_EQ( table.GetCount(), 6u );
 }
 

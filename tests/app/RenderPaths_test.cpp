@@ -25,12 +25,12 @@ namespace {
 
 // One pass, or one frame operation of the device, with the device state it met.
 struct LoggedPass {
-	std::string		name;
-	uint32_t		states[D3DRS_COUNT];
-	D3DMATRIX		projection;
+	std::string name;
+	uint32_t	states[D3DRS_COUNT];
+	D3DMATRIX	projection;
 };
 
-std::vector<LoggedPass>	g_Log;
+std::vector<LoggedPass> g_Log;
 bool					g_ScriptCamera;
 bool					g_InterfaceShowing;
 bool					g_Shadows;
@@ -41,24 +41,24 @@ int32_t					g_TerrainMode;
 bool					g_Jumped;
 Q_Vector				g_ClothWind;
 
-void Log( const std::string & name ) {
+void Log( const std::string &name ) {
 	LoggedPass p;
 	p.name = name;
-	const DeviceState & s = Q_Rasterizer::GetDevice()->GetState();
+	const DeviceState &s = Q_Rasterizer::GetDevice()->GetState();
 	std::copy( s.renderStates, s.renderStates + D3DRS_COUNT, p.states );
 	p.projection = s.projection;
 	g_Log.push_back( p );
 }
 
-void Log( const char * name, int32_t n ) {
+void Log( const char *name, int32_t n ) {
 	Log( std::string( name ) + " " + std::to_string( n ) );
 }
 
 // Every pass entry logs itself; the queries answer the test's switches.
-void BindPasses( AppShellServices & s ) {
-#define PASS0( e )	s.e = [] { Log( #e ); }
-#define PASS1( e )	s.e = []( int32_t n ) { Log( #e, n ); }
-#define PASST( e )	s.e = []( uint32_t ) { Log( #e ); }
+void BindPasses( AppShellServices &s ) {
+#define PASS0( e ) s.e = [] { Log( #e ); }
+#define PASS1( e ) s.e = []( int32_t n ) { Log( #e, n ); }
+#define PASST( e ) s.e = []( uint32_t ) { Log( #e ); }
 	PASST( updateDecals );
 	PASST( updateBuildings );
 	PASST( updateEffectInstances );
@@ -139,25 +139,30 @@ void BindPasses( AppShellServices & s ) {
 	s.isCinematicTextShowing = [] { return g_CinematicText; };
 	s.getTerrainDisplayMode = [] { return g_TerrainMode; };
 	s.updateCameras = [] { Log( "updateCameras" ); return g_Jumped; };
-	s.getWeatherWind = []( Q_Vector & wind, float & humidity ) {
+	s.getWeatherWind = []( Q_Vector &wind, float &humidity ) {
 		wind = Q_Vector( 1.0f, -2.0f, 4.0f, 7.0f );
 		humidity = 50.0f;
 		return true;
 	};
-	s.setClothWind = []( const Q_Vector & wind ) { g_ClothWind = wind; };
+	s.setClothWind = []( const Q_Vector &wind ) { g_ClothWind = wind; };
 	s.saveScreenshot = []( const Q_String & ) { Log( "saveScreenshot" ); return true; };
 }
 
-enum renderPath_t { PATH_GAME, PATH_MENU_SCENE, PATH_PLAIN_MENU, PATH_INTERFACE_ONLY };
+enum renderPath_t {
+	PATH_GAME,
+	PATH_MENU_SCENE,
+	PATH_PLAIN_MENU,
+	PATH_INTERFACE_ONLY
+};
 
-const char * PathName( renderPath_t path ) {
-	static const char * names[] = { "game", "menu scene", "plain menu", "interface only" };
+const char *PathName( renderPath_t path ) {
+	static const char *names[] = { "game", "menu scene", "plain menu", "interface only" };
 	return names[path];
 }
 
 class RenderPathsTest : public RecordingRasterizerTest {
 protected:
-	AppShellServices	savedServices;
+	AppShellServices savedServices;
 
 	void SetUp() override {
 		RecordingRasterizerTest::SetUp();
@@ -198,7 +203,7 @@ protected:
 	}
 
 	// The index of the occurrence of a pass in the log, -1 when it did not run.
-	static int Find( const std::string & name, int occurrence = 0 ) {
+	static int Find( const std::string &name, int occurrence = 0 ) {
 		for ( size_t i = 0; i < g_Log.size(); i++ ) {
 			if ( g_Log[i].name == name && occurrence-- == 0 ) {
 				return (int)i;
@@ -209,7 +214,7 @@ protected:
 
 	static std::vector<std::string> Names() {
 		std::vector<std::string> out;
-		for ( const LoggedPass & p : g_Log ) {
+		for ( const LoggedPass &p : g_Log ) {
 			out.push_back( p.name );
 		}
 		return out;
@@ -222,10 +227,10 @@ uint32_t Ref( float value ) {
 
 // The state a pass is drawn with.
 struct StateCase {
-	renderPath_t								path;
-	const char *								pass;
-	int											occurrence;
-	std::vector<std::pair<uint32_t, uint32_t>>	states;
+	renderPath_t							   path;
+	const char								  *pass;
+	int										   occurrence;
+	std::vector<std::pair<uint32_t, uint32_t>> states;
 };
 
 TEST_F( RenderPathsTest, EachPassMeetsItsRasterizerState ) {
@@ -234,73 +239,49 @@ TEST_F( RenderPathsTest, EachPassMeetsItsRasterizerState ) {
 	g_Shadows = true;
 	g_SecondEffects = true;
 	const std::vector<StateCase> cases = {
-		{ PATH_MENU_SCENE, "drawSkyBox", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHATESTENABLE, 0 },
-			{ D3DRS_LIGHTING, 0 }, { D3DRS_ZWRITEENABLE, 0 }, { D3DRS_FOGENABLE, 0 }, { D3DRS_CULLMODE, 2 } } },
+		{ PATH_MENU_SCENE, "drawSkyBox", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHATESTENABLE, 0 }, { D3DRS_LIGHTING, 0 }, { D3DRS_ZWRITEENABLE, 0 }, { D3DRS_FOGENABLE, 0 }, { D3DRS_CULLMODE, 2 } } },
 		{ PATH_MENU_SCENE, "drawSkyDome", 0, { { D3DRS_CULLMODE, 3 }, { D3DRS_ZWRITEENABLE, 0 } } },
-		{ PATH_GAME, "drawMatteBoxes", 0, { { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 },
-			{ D3DRS_ZENABLE, 1 }, { D3DRS_ALPHATESTENABLE, 0 }, { D3DRS_LIGHTING, 0 }, { D3DRS_FOGENABLE, 0 } } },
-		{ PATH_GAME, "drawGrass", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHATESTENABLE, 1 },
-			{ D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_FOGENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 },
-			{ D3DRS_LIGHTING, 1 }, { D3DRS_FOGVERTEXMODE, 0 }, { D3DRS_CULLMODE, 1 } } },
+		{ PATH_GAME, "drawMatteBoxes", 0, { { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_ZENABLE, 1 }, { D3DRS_ALPHATESTENABLE, 0 }, { D3DRS_LIGHTING, 0 }, { D3DRS_FOGENABLE, 0 } } },
+		{ PATH_GAME, "drawGrass", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHATESTENABLE, 1 }, { D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_FOGENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_LIGHTING, 1 }, { D3DRS_FOGVERTEXMODE, 0 }, { D3DRS_CULLMODE, 1 } } },
 		// behind a scene menu the grass is followed by a camera apply with the world state off
-		{ PATH_MENU_SCENE, "applyCamera 1", 1, { { D3DRS_FOGENABLE, 0 }, { D3DRS_ZENABLE, 0 },
-			{ D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ZWRITEENABLE, 0 }, { D3DRS_CULLMODE, 2 } } },
-		{ PATH_MENU_SCENE, "drawBuildings", 0, { { D3DRS_FOGENABLE, 1 }, { D3DRS_ZENABLE, 1 },
-			{ D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 } } },
-		{ PATH_GAME, "drawBuildings", 0, { { D3DRS_FOGVERTEXMODE, 3 }, { D3DRS_ALPHAREF, Ref( 0.9f ) },
-			{ D3DRS_CULLMODE, 2 }, { D3DRS_STENCILENABLE, 1 }, { D3DRS_STENCILFUNC, 8 }, { D3DRS_STENCILPASS, 4 } } },
+		{ PATH_MENU_SCENE, "applyCamera 1", 1, { { D3DRS_FOGENABLE, 0 }, { D3DRS_ZENABLE, 0 }, { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ZWRITEENABLE, 0 }, { D3DRS_CULLMODE, 2 } } },
+		{ PATH_MENU_SCENE, "drawBuildings", 0, { { D3DRS_FOGENABLE, 1 }, { D3DRS_ZENABLE, 1 }, { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 } } },
+		{ PATH_GAME, "drawBuildings", 0, { { D3DRS_FOGVERTEXMODE, 3 }, { D3DRS_ALPHAREF, Ref( 0.9f ) }, { D3DRS_CULLMODE, 2 }, { D3DRS_STENCILENABLE, 1 }, { D3DRS_STENCILFUNC, 8 }, { D3DRS_STENCILPASS, 4 } } },
 		{ PATH_GAME, "drawVisualBuildings 4", 0, { { D3DRS_FOGENABLE, 0 }, { D3DRS_STENCILENABLE, 1 } } },
-		{ PATH_GAME, "drawVisualObjects 1", 0, { { D3DRS_FOGENABLE, 1 }, { D3DRS_FOGVERTEXMODE, 0 },
-			{ D3DRS_RANGEFOGENABLE, 0 }, { D3DRS_STENCILENABLE, 1 } } },
-		{ PATH_GAME, "drawTerrains", 0, { { D3DRS_STENCILENABLE, 0 }, { D3DRS_ALPHABLENDENABLE, 1 },
-			{ D3DRS_ALPHATESTENABLE, 0 } } },
-		{ PATH_MENU_SCENE, "drawTerrains", 0, { { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_CLIPPING, 1 },
-			{ D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 } } },
+		{ PATH_GAME, "drawVisualObjects 1", 0, { { D3DRS_FOGENABLE, 1 }, { D3DRS_FOGVERTEXMODE, 0 }, { D3DRS_RANGEFOGENABLE, 0 }, { D3DRS_STENCILENABLE, 1 } } },
+		{ PATH_GAME, "drawTerrains", 0, { { D3DRS_STENCILENABLE, 0 }, { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ALPHATESTENABLE, 0 } } },
+		{ PATH_MENU_SCENE, "drawTerrains", 0, { { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_CLIPPING, 1 }, { D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 } } },
 		{ PATH_GAME, "renderDecals", 0, { { D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_ZWRITEENABLE, 0 } } },
-		{ PATH_GAME, "drawEffects 1", 0, { { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 },
-			{ D3DRS_ZENABLE, 0 }, { D3DRS_STENCILENABLE, 1 }, { D3DRS_STENCILFUNC, 3 }, { D3DRS_STENCILPASS, 1 } } },
-		{ PATH_GAME, "drawVisualObjects 2", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHAREF, Ref( 0.9f ) },
-			{ D3DRS_ZENABLE, 1 }, { D3DRS_FOGENABLE, 1 }, { D3DRS_FOGVERTEXMODE, 3 }, { D3DRS_LIGHTING, 1 },
-			{ D3DRS_ZWRITEENABLE, 0 }, { D3DRS_STENCILENABLE, 0 } } },
+		{ PATH_GAME, "drawEffects 1", 0, { { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 }, { D3DRS_ZENABLE, 0 }, { D3DRS_STENCILENABLE, 1 }, { D3DRS_STENCILFUNC, 3 }, { D3DRS_STENCILPASS, 1 } } },
+		{ PATH_GAME, "drawVisualObjects 2", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHAREF, Ref( 0.9f ) }, { D3DRS_ZENABLE, 1 }, { D3DRS_FOGENABLE, 1 }, { D3DRS_FOGVERTEXMODE, 3 }, { D3DRS_LIGHTING, 1 }, { D3DRS_ZWRITEENABLE, 0 }, { D3DRS_STENCILENABLE, 0 } } },
 		{ PATH_GAME, "drawUnits 1", 0, { { D3DRS_FOGENABLE, 0 }, { D3DRS_ZFUNC, 7 } } },
-		{ PATH_GAME, "drawScreenSprites 1", 0, { { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ALPHAREF, Ref( 0.01f ) },
-			{ D3DRS_LIGHTING, 0 }, { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_ZENABLE, 0 }, { D3DRS_ZFUNC, 4 } } },
-		{ PATH_GAME, "drawMouseMarkers 1", 0, { { D3DRS_ZENABLE, 1 }, { D3DRS_RANGEFOGENABLE, 1 },
-			{ D3DRS_ZWRITEENABLE, 1 }, { D3DRS_LIGHTING, 1 }, { D3DRS_ZFUNC, 4 } } },
+		{ PATH_GAME, "drawScreenSprites 1", 0, { { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_LIGHTING, 0 }, { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_ZENABLE, 0 }, { D3DRS_ZFUNC, 4 } } },
+		{ PATH_GAME, "drawMouseMarkers 1", 0, { { D3DRS_ZENABLE, 1 }, { D3DRS_RANGEFOGENABLE, 1 }, { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_LIGHTING, 1 }, { D3DRS_ZFUNC, 4 } } },
 		{ PATH_GAME, "drawMouseMarkers 2", 0, { { D3DRS_LIGHTING, 0 }, { D3DRS_ZWRITEENABLE, 0 } } },
-		{ PATH_GAME, "drawUnits 2", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHAREF, Ref( 0.9f ) },
-			{ D3DRS_ZWRITEENABLE, 1 }, { D3DRS_LIGHTING, 1 } } },
-		{ PATH_GAME, "drawUnits 4", 0, { { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ALPHAREF, Ref( 0.01f ) },
-			{ D3DRS_ZWRITEENABLE, 1 } } },
+		{ PATH_GAME, "drawUnits 2", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHAREF, Ref( 0.9f ) }, { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_LIGHTING, 1 } } },
+		{ PATH_GAME, "drawUnits 4", 0, { { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_ZWRITEENABLE, 1 } } },
 		{ PATH_GAME, "drawWaterSurfaces", 0, { { D3DRS_ZWRITEENABLE, 0 } } },
 		{ PATH_GAME, "drawUnits 6", 0, { { D3DRS_ZWRITEENABLE, 1 } } },
 		{ PATH_GAME, "drawUnits 7", 0, { { D3DRS_ALPHAREF, Ref( 0.5f ) } } },
 		{ PATH_GAME, "drawProjectiles 1", 0, { { D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_FOGENABLE, 0 } } },
 		{ PATH_GAME, "drawVisualObjects 3", 0, { { D3DRS_FOGENABLE, 1 } } },
 		{ PATH_GAME, "drawVisualObjects 4", 0, { { D3DRS_FOGVERTEXMODE, 0 }, { D3DRS_RANGEFOGENABLE, 0 } } },
-		{ PATH_GAME, "drawVisualObjects 5", 0, { { D3DRS_FOGVERTEXMODE, 3 }, { D3DRS_RANGEFOGENABLE, 1 },
-			{ D3DRS_ZWRITEENABLE, 0 } } },
+		{ PATH_GAME, "drawVisualObjects 5", 0, { { D3DRS_FOGVERTEXMODE, 3 }, { D3DRS_RANGEFOGENABLE, 1 }, { D3DRS_ZWRITEENABLE, 0 } } },
 		{ PATH_GAME, "renderShadowVolumes", 0, { { D3DRS_STENCILENABLE, 1 }, { D3DRS_FOGENABLE, 0 } } },
 		{ PATH_GAME, "drawShadowPass", 0, { { D3DRS_STENCILENABLE, 1 }, { D3DRS_STENCILFUNC, 6 } } },
-		{ PATH_GAME, "drawEffects 2", 0, { { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 },
-			{ D3DRS_STENCILENABLE, 0 }, { D3DRS_STENCILFUNC, 3 } } },
+		{ PATH_GAME, "drawEffects 2", 0, { { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 }, { D3DRS_STENCILENABLE, 0 }, { D3DRS_STENCILFUNC, 3 } } },
 		{ PATH_GAME, "drawEffects 4", 0, { { D3DRS_ZENABLE, 0 } } },
-		{ PATH_GAME, "drawWeatherOverlay", 0, { { D3DRS_ZENABLE, 1 }, { D3DRS_ZWRITEENABLE, 0 },
-			{ D3DRS_CLIPPING, 0 }, { D3DRS_SRCBLEND, 2 }, { D3DRS_DESTBLEND, 2 } } },
-		{ PATH_GAME, "drawOverlayPool", 0, { { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_CLIPPING, 1 },
-			{ D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 } } },
+		{ PATH_GAME, "drawWeatherOverlay", 0, { { D3DRS_ZENABLE, 1 }, { D3DRS_ZWRITEENABLE, 0 }, { D3DRS_CLIPPING, 0 }, { D3DRS_SRCBLEND, 2 }, { D3DRS_DESTBLEND, 2 } } },
+		{ PATH_GAME, "drawOverlayPool", 0, { { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_CLIPPING, 1 }, { D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 } } },
 		{ PATH_GAME, "drawScreenFader", 0, { { D3DRS_CLIPPING, 0 }, { D3DRS_ZENABLE, 0 } } },
-		{ PATH_PLAIN_MENU, "drawGameInterface 0", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHATESTENABLE, 0 },
-			{ D3DRS_LIGHTING, 0 }, { D3DRS_FOGENABLE, 0 }, { D3DRS_CULLMODE, 2 }, { D3DRS_ZWRITEENABLE, 1 },
-			{ D3DRS_CLIPPING, 1 }, { D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 } } },
+		{ PATH_PLAIN_MENU, "drawGameInterface 0", 0, { { D3DRS_ALPHABLENDENABLE, 0 }, { D3DRS_ALPHATESTENABLE, 0 }, { D3DRS_LIGHTING, 0 }, { D3DRS_FOGENABLE, 0 }, { D3DRS_CULLMODE, 2 }, { D3DRS_ZWRITEENABLE, 1 }, { D3DRS_CLIPPING, 1 }, { D3DRS_SRCBLEND, 5 }, { D3DRS_DESTBLEND, 6 } } },
 		{ PATH_PLAIN_MENU, "drawScreenFader", 0, { { D3DRS_CLIPPING, 0 }, { D3DRS_ZENABLE, 0 } } },
-		{ PATH_INTERFACE_ONLY, "drawGameInterface 0", 0, { { D3DRS_ALPHATESTENABLE, 1 },
-			{ D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_FOGENABLE, 0 } } },
+		{ PATH_INTERFACE_ONLY, "drawGameInterface 0", 0, { { D3DRS_ALPHATESTENABLE, 1 }, { D3DRS_ALPHABLENDENABLE, 1 }, { D3DRS_ALPHAREF, Ref( 0.01f ) }, { D3DRS_FOGENABLE, 0 } } },
 		// the cursor effect runs without depth testing, which returns afterwards
 		{ PATH_GAME, "runScreenEffects", 0, { { D3DRS_ZENABLE, 0 } } },
 		{ PATH_GAME, "drawInterfaceLastLayer", 0, { { D3DRS_ZENABLE, 1 } } },
 	};
-	for ( const StateCase & c : cases ) {
+	for ( const StateCase &c : cases ) {
 		SCOPED_TRACE( std::string( PathName( c.path ) ) + ": " + c.pass );
 		// every case starts on a new device with the engine's defaults
 		Q_Rasterizer::Kill();
@@ -308,7 +289,7 @@ TEST_F( RenderPathsTest, EachPassMeetsItsRasterizerState ) {
 		Run( c.path );
 		const int i = Find( c.pass, c.occurrence );
 		ASSERT_GE( i, 0 );
-		for ( const auto & [state, value] : c.states ) {
+		for ( const auto &[state, value] : c.states ) {
 			EXPECT_EQ( g_Log[i].states[state], value ) << "render state " << state;
 		}
 	}
@@ -352,7 +333,8 @@ TEST_F( RenderPathsTest, GamePathRunsItsPassesInOrder ) {
 		"applyCamera 1", "drawGameInterface 0", "drawCinematicText 1", "drawCinematicTitle",
 		"flushOverlayPrimitives", "drawCursorLayers", "drawWindowStack", "runScreenEffects",
 		"drawInterfaceLastLayer", "drawPortraits", "drawScreenFader", "flushOverlayPrimitives", "saveScreenshot",
-		"applyCamera 0" };
+		"applyCamera 0"
+	};
 	EXPECT_EQ( Names(), expected );
 	EXPECT_EQ( g_ScreenshotRequested, 0 );
 	EXPECT_EQ( g_VisibilityRebuilt, 0 );
@@ -373,11 +355,11 @@ TEST_F( RenderPathsTest, GamePathRunsItsPassesInOrder ) {
 
 // Which passes run, by path and by the switches of the frame.
 struct PresenceCase {
-	renderPath_t	path;
-	bool			scriptCamera;
-	bool			interfaceShowing;
-	const char *	pass;
-	bool			runs;
+	renderPath_t path;
+	bool		 scriptCamera;
+	bool		 interfaceShowing;
+	const char	*pass;
+	bool		 runs;
 };
 
 TEST_F( RenderPathsTest, PassesRunOnlyWhereTheirPathAndSwitchesAllow ) {
@@ -417,7 +399,7 @@ TEST_F( RenderPathsTest, PassesRunOnlyWhereTheirPathAndSwitchesAllow ) {
 		{ PATH_INTERFACE_ONLY, false, true, "updateAudio", false },
 		{ PATH_INTERFACE_ONLY, false, true, "drawWindowStack", true },
 	};
-	for ( const PresenceCase & c : cases ) {
+	for ( const PresenceCase &c : cases ) {
 		SCOPED_TRACE( std::string( PathName( c.path ) ) + ": " + c.pass );
 		g_ScriptCamera = c.scriptCamera;
 		g_InterfaceShowing = c.interfaceShowing;
@@ -430,9 +412,9 @@ TEST_F( RenderPathsTest, InterfacePathsOrderTheirFrameAndSkipWithoutRendering ) 
 	g_ApplicationObject.SetState( APP_STATE_MENUS );
 	Run( PATH_INTERFACE_ONLY );
 	EXPECT_EQ( Names(), ( std::vector<std::string>{ "drawGameInterface 0", "drawWindowStack", "drawScreenFader",
-												   "flushOverlayPrimitives" } ) );
+													"flushOverlayPrimitives" } ) );
 	std::vector<CallOp> frame;
-	for ( const Call & c : Calls().GetCalls() ) {
+	for ( const Call &c : Calls().GetCalls() ) {
 		if ( c.op == OP_CLEAR || c.op == OP_BEGINSCENE || c.op == OP_ENDSCENE || c.op == OP_PRESENT ) {
 			frame.push_back( c.op );
 		}
@@ -440,7 +422,7 @@ TEST_F( RenderPathsTest, InterfacePathsOrderTheirFrameAndSkipWithoutRendering ) 
 	EXPECT_EQ( frame, ( std::vector<CallOp>{ OP_CLEAR, OP_BEGINSCENE, OP_ENDSCENE, OP_PRESENT } ) );
 	const std::vector<Call> clears = Calls().Filter( OP_CLEAR );
 	ASSERT_EQ( clears.size(), 1u );
-	EXPECT_EQ( clears[0].args[1], 0xFF000000u );		// black
+	EXPECT_EQ( clears[0].args[1], 0xFF000000u ); // black
 
 	// before the first step of a game the session messages show
 	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
@@ -452,10 +434,10 @@ TEST_F( RenderPathsTest, InterfacePathsOrderTheirFrameAndSkipWithoutRendering ) 
 	g_ApplicationObject.SetState( APP_STATE_GAME_OVER );
 	Run( PATH_PLAIN_MENU );
 	EXPECT_EQ( Names(), ( std::vector<std::string>{ "updateFogDisplay", "updateGameInterface", "updateAudio",
-		"applyCamera 1", "applyCamera 0", "applyCamera 1", "drawGameInterface 0", "drawTextMessages",
-		"drawCinematicText 2", "drawChatOverlay", "drawCinematicTitle", "flushOverlayPrimitives",
-		"drawCursorLayers", "drawWindowStack", "runScreenEffects", "drawInterfaceLastLayer", "drawScreenFader",
-		"flushOverlayPrimitives", "applyCamera 0" } ) );
+													"applyCamera 1", "applyCamera 0", "applyCamera 1", "drawGameInterface 0", "drawTextMessages",
+													"drawCinematicText 2", "drawChatOverlay", "drawCinematicTitle", "flushOverlayPrimitives",
+													"drawCursorLayers", "drawWindowStack", "runScreenEffects", "drawInterfaceLastLayer", "drawScreenFader",
+													"flushOverlayPrimitives", "applyCamera 0" } ) );
 	EXPECT_EQ( Calls().Count( OP_PRESENT ), 1u );
 
 	// state 6 updates and stops before the scene
@@ -482,9 +464,9 @@ TEST_F( RenderPathsTest, InterfaceLayoutIn3DDrawsUnderItsOwnProjectionAndRestore
 	// text overlays belong to the flat layout
 	EXPECT_LT( Find( "drawTextMessages" ), 0 );
 	EXPECT_LT( Find( "drawCinematicTitle" ), 0 );
-	const D3DMATRIX & layout = g_Log[drawn].projection;
-	const D3DMATRIX & after = g_Log[drawn + 1].projection;
-	const D3DMATRIX & world = g_Log[drawn - 1].projection;
+	const D3DMATRIX &layout = g_Log[drawn].projection;
+	const D3DMATRIX &after = g_Log[drawn + 1].projection;
+	const D3DMATRIX &world = g_Log[drawn - 1].projection;
 	EXPECT_NE( std::memcmp( &layout, &world, sizeof( D3DMATRIX ) ), 0 );
 	EXPECT_EQ( std::memcmp( &after, &world, sizeof( D3DMATRIX ) ), 0 );
 	// the projection of the whole frame is the one before it
@@ -503,4 +485,4 @@ TEST_F( RenderPathsTest, ShadowPassRestoresTheStencilCompareItFound ) {
 	EXPECT_EQ( g_Log[shadow + 1].states[D3DRS_STENCILENABLE], 0u );
 }
 
-}	// namespace
+} // namespace

@@ -18,8 +18,8 @@ namespace {
 // per profile its version word and eleven floats.
 class FakeProfiles : public ReplayProfileList {
 public:
-	uint32_t							firstWord = 1;
-	std::vector<std::array<float, 11>>	profiles;
+	uint32_t						   firstWord = 1;
+	std::vector<std::array<float, 11>> profiles;
 
 	bool WriteWithVersion( Q_File &file ) const override {
 		Q_ByteWriter out( file );
@@ -34,9 +34,9 @@ public:
 	}
 	bool ReadWithVersion( Q_File &file ) override {
 		Q_ByteReader in( file );
-		int32_t version = 0;
-		uint32_t word = 0;
-		uint32_t count = 0;
+		int32_t		 version = 0;
+		uint32_t	 word = 0;
+		uint32_t	 count = 0;
 		in.ReadS32( version );
 		in.ReadU32( word );
 		in.ReadCountMax( count, 64, 48 );
@@ -67,11 +67,11 @@ std::vector<uint8_t> TurnMessage( uint32_t turn, uint32_t slot, uint32_t payload
 
 class ReplayFileTest : public ::testing::Test {
 protected:
-	AppTestFolder	folder;
-	FakeProfiles	profiles;
-	ReplayFile		replay;
-	const char *	name = "Replays\\Replay_Tester.svy";
-	const char *	hostName = "Replays/Replay_Tester.svy";
+	AppTestFolder folder;
+	FakeProfiles  profiles;
+	ReplayFile	  replay;
+	const char	 *name = "Replays\\Replay_Tester.svy";
+	const char	 *hostName = "Replays/Replay_Tester.svy";
 
 	void SetUp() override {
 		g_GameOptions.gameType = 0;
@@ -148,7 +148,7 @@ TEST_F( ReplayFileTest, RecordsAndPlaysBackTheSameStream ) {
 	ASSERT_EQ( profiles.profiles.size(), 2u );
 	EXPECT_EQ( profiles.profiles[1][10], 100.0f );
 
-	uint8_t buffer[ReplayFile::MAX_RECORD_BYTES];
+	uint8_t	 buffer[ReplayFile::MAX_RECORD_BYTES];
 	uint32_t length = 0;
 	for ( const auto &t : turns ) {
 		ASSERT_TRUE( replay.ReadRecord( buffer, sizeof( buffer ), length ) );
@@ -174,7 +174,7 @@ TEST_F( ReplayFileTest, RecordsAndPlaysBackTheSameStream ) {
 TEST_F( ReplayFileTest, OversizedRecordIsRefusedAndEndsPlayback ) {
 	Record( { TurnMessage( 1, 0, 1 ), TurnMessage( 2, 0, 1 ) } );
 	std::vector<uint8_t> file = folder.ReadBytes( hostName );
-	const size_t firstRecord = file.size() - 12 - 2 * ( 4 + 16 );
+	const size_t		 firstRecord = file.size() - 12 - 2 * ( 4 + 16 );
 	ASSERT_EQ( LoadU32( file, firstRecord ), 16u );
 
 	struct Case {
@@ -196,7 +196,7 @@ TEST_F( ReplayFileTest, OversizedRecordIsRefusedAndEndsPlayback ) {
 		folder.WriteBytes( "crafted.svy", crafted );
 		ASSERT_TRUE( replay.OpenForPlayback( folder.EnginePath( "crafted.svy" ) ) );
 		std::vector<uint8_t> buffer( 4097, 0xAB );
-		uint32_t length = 99;
+		uint32_t			 length = 99;
 		EXPECT_FALSE( replay.ReadRecord( buffer.data(), c.bufferSize, length ) );
 		EXPECT_EQ( length, 0u );
 		EXPECT_EQ( buffer[c.bufferSize], 0xAB ) << "nothing written beyond the buffer";
@@ -207,7 +207,7 @@ TEST_F( ReplayFileTest, OversizedRecordIsRefusedAndEndsPlayback ) {
 	// A recording cut off inside a record (no end marker) plays up to the last whole record.
 	folder.WriteBytes( "cut.svy", std::vector<uint8_t>( file.begin(), file.begin() + static_cast<long>( firstRecord ) + 4 + 16 + 9 ) );
 	ASSERT_TRUE( replay.OpenForPlayback( folder.EnginePath( "cut.svy" ) ) );
-	uint8_t buffer[ReplayFile::MAX_RECORD_BYTES];
+	uint8_t	 buffer[ReplayFile::MAX_RECORD_BYTES];
 	uint32_t length = 0;
 	EXPECT_TRUE( replay.ReadRecord( buffer, sizeof( buffer ), length ) );
 	EXPECT_FALSE( replay.ReadRecord( buffer, sizeof( buffer ), length ) );
@@ -223,7 +223,7 @@ TEST_F( ReplayFileTest, ZeroLengthRecordEndsOnlyTheTurn ) {
 	ASSERT_TRUE( replay.Finish() );
 
 	ASSERT_TRUE( replay.OpenForPlayback( folder.EnginePath( hostName ) ) );
-	uint8_t buffer[ReplayFile::MAX_RECORD_BYTES];
+	uint8_t	 buffer[ReplayFile::MAX_RECORD_BYTES];
 	uint32_t length = 0;
 	EXPECT_FALSE( replay.ReadRecord( buffer, sizeof( buffer ), length ) );
 	ASSERT_TRUE( replay.ReadRecord( buffer, sizeof( buffer ), length ) );
@@ -261,8 +261,8 @@ TEST_F( ReplayFileTest, PlaybackRefusesBadFilesAndKeepsTheSetup ) {
 
 TEST_F( ReplayFileTest, RecordsOnlyWhileRecordingAndReadsOnlyWhilePlaying ) {
 	const std::vector<uint8_t> turn = TurnMessage( 1, 0, 1 );
-	uint8_t buffer[ReplayFile::MAX_RECORD_BYTES];
-	uint32_t length = 0;
+	uint8_t					   buffer[ReplayFile::MAX_RECORD_BYTES];
+	uint32_t				   length = 0;
 	EXPECT_FALSE( replay.WriteRecord( 0, turn.data(), static_cast<uint32_t>( turn.size() ) ) );
 	EXPECT_FALSE( replay.ReadRecord( buffer, sizeof( buffer ), length ) );
 	EXPECT_FALSE( replay.Finish() ) << "nothing open";
@@ -287,7 +287,7 @@ TEST_F( ReplayFileTest, RecordsOnlyWhileRecordingAndReadsOnlyWhilePlaying ) {
 TEST_F( ReplayFileTest, InterruptedRecordingKeepsThePreviousReplay ) {
 	Record( { TurnMessage( 1, 0, 1 ) } );
 	const std::vector<uint8_t> previous = folder.ReadBytes( hostName );
-	const Q_PathString path = folder.EnginePath( hostName );
+	const Q_PathString		   path = folder.EnginePath( hostName );
 
 	EXPECT_EXIT(
 		{
@@ -311,9 +311,9 @@ TEST_F( ReplayFileTest, InterruptedRecordingKeepsThePreviousReplay ) {
 
 TEST( ReplayFileRecords, KindAndMarkerSlot ) {
 	struct Case {
-		std::vector<uint32_t>	words;
-		int32_t					kind;
-		int32_t					slot;
+		std::vector<uint32_t> words;
+		int32_t				  kind;
+		int32_t				  slot;
 	};
 	const Case cases[] = {
 		{ { 99, 1, 2 }, ReplayFile::RECORD_TURN, -1 },

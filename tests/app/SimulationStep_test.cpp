@@ -14,13 +14,13 @@
 
 namespace {
 
-std::vector<std::string>	g_Log;
+std::vector<std::string> g_Log;
 
 class LoggingClient : public SimulationStepClient {
 public:
-	int32_t		slot = 0;
-	uint32_t	lastValue = 0;
-	void StepUpdate( uint32_t, uint32_t value ) override {
+	int32_t	 slot = 0;
+	uint32_t lastValue = 0;
+	void	 StepUpdate( uint32_t, uint32_t value ) override {
 		g_Log.push_back( std::to_string( slot ) );
 		lastValue = value;
 	}
@@ -36,12 +36,12 @@ public:
 
 class SimulationStepTest : public ::testing::Test {
 protected:
-	FakeRealTime		realTime;
-	FakeTurnSession		session;
-	FakeFrontEnd		frontEnd;
-	TurnController		turns;
-	LoggingClient		clients[SIM_NUM_SLOTS];
-	LoggingEvents		events;
+	FakeRealTime	realTime;
+	FakeTurnSession session;
+	FakeFrontEnd	frontEnd;
+	TurnController	turns;
+	LoggingClient	clients[SIM_NUM_SLOTS];
+	LoggingEvents	events;
 
 	void SetUp() override {
 		g_Log.clear();
@@ -141,9 +141,9 @@ TEST_F( SimulationStepTest, RegistrationRefusesTakenAndReservedSlots ) {
 
 class Counter : public StateHashContributor {
 public:
-	uint32_t	value = 0;
-	float		f = 0.0f;
-	void AddToStateHash( StateHash &hash ) const override {
+	uint32_t value = 0;
+	float	 f = 0.0f;
+	void	 AddToStateHash( StateHash &hash ) const override {
 		hash.AddU32( value );
 		hash.AddFloat( f );
 	}
@@ -194,4 +194,4 @@ TEST_F( SimulationStepTest, SessionStateJoinsTheHashButRealTimeDoesNot ) {
 	g_StateHashRegistry.RemoveContributor( &other );
 }
 
-}
+} // namespace

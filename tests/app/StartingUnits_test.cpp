@@ -10,7 +10,7 @@ namespace {
 
 class FakeStartWorld : public StartingUnitsWorld {
 public:
-	std::vector<ResourceObjectInfo>	objects;
+	std::vector<ResourceObjectInfo> objects;
 	bool							walkable = true;
 	bool							placementWorks = true;
 	std::vector<std::string>		log;
@@ -21,10 +21,10 @@ public:
 		found = Q_Vector( around.x + 3.0f, around.y, 0.0f );
 		return true;
 	}
-	float GetTerrainHeight( float, float ) override { return 7.0f; }
+	float	 GetTerrainHeight( float, float ) override { return 7.0f; }
 	Q_Vector GetStartPosition( int32_t slot ) override { return Q_Vector( 100.0f * static_cast<float>( slot ), 0.0f, 0.0f ); }
-	void DefeatPlayer( int32_t slot ) override { log.push_back( "defeat " + std::to_string( slot ) ); }
-	void SetFoodAndOre( int32_t slot, int32_t food, int32_t ore ) override {
+	void	 DefeatPlayer( int32_t slot ) override { log.push_back( "defeat " + std::to_string( slot ) ); }
+	void	 SetFoodAndOre( int32_t slot, int32_t food, int32_t ore ) override {
 		log.push_back( "resources " + std::to_string( slot ) + " " + std::to_string( food ) + " " + std::to_string( ore ) );
 	}
 	void GetStartingResources( int32_t set, int32_t option, int32_t &food, int32_t &ore ) override {
@@ -53,12 +53,12 @@ public:
 class StartingUnitsTest : public ::testing::Test {
 protected:
 	FakeStartWorld world;
-	void SetUp() override { g_GameSetup.Reset(); }
-	void TearDown() override { g_GameSetup.Reset(); }
-	void AddSlot( int32_t slot, int32_t side, int32_t team ) {
-		g_GameSetup.slots[slot].takingPart = 1;
-		g_GameSetup.slots[slot].side = side;
-		g_GameSetup.slots[slot].team = team;
+	void		   SetUp() override { g_GameSetup.Reset(); }
+	void		   TearDown() override { g_GameSetup.Reset(); }
+	void		   AddSlot( int32_t slot, int32_t side, int32_t team ) {
+				  g_GameSetup.slots[slot].takingPart = 1;
+				  g_GameSetup.slots[slot].side = side;
+				  g_GameSetup.slots[slot].team = team;
 	}
 	int Count( const std::string &entry ) const {
 		return static_cast<int>( std::count( world.log.begin(), world.log.end(), entry ) );
@@ -128,4 +128,4 @@ TEST_F( StartingUnitsTest, NoResourceObjectsMeansNoBuildingsButStillUnitsAndAWid
 	EXPECT_EQ( world.log, ( std::vector<std::string>{ "search 2", "search 50" } ) ) << "no spot and no fallback: no building";
 }
 
-}
+} // namespace

@@ -15,16 +15,16 @@ namespace {
 class CameraFrontEnd : public FakeFrontEnd {
 public:
 	struct View {
-		Q_Vector	eye;
-		Q_Vector	target;
-		Q_Matrix	orientation;
+		Q_Vector eye;
+		Q_Vector target;
+		Q_Matrix orientation;
 	};
-	bool				gameCameraActive = true;
-	bool				haveGameCamera = true;
-	bool				haveScriptCamera = true;
-	View				game{ Q_Vector( 1.0f, 2.0f, 3.0f ), Q_Vector( 4.0f, 5.0f, 6.0f ), Q_Matrix() };
-	View				script{ Q_Vector( -1.0f, -2.0f, -3.0f ), Q_Vector( -4.0f, -5.0f, -6.0f ), Q_Matrix() };
-	std::vector<View>	listener;
+	bool			  gameCameraActive = true;
+	bool			  haveGameCamera = true;
+	bool			  haveScriptCamera = true;
+	View			  game{ Q_Vector( 1.0f, 2.0f, 3.0f ), Q_Vector( 4.0f, 5.0f, 6.0f ), Q_Matrix() };
+	View			  script{ Q_Vector( -1.0f, -2.0f, -3.0f ), Q_Vector( -4.0f, -5.0f, -6.0f ), Q_Matrix() };
+	std::vector<View> listener;
 
 	CameraFrontEnd() {
 		game.orientation.m[1] = 0.5f;
@@ -53,10 +53,13 @@ private:
 };
 
 TEST( TurnControllerListenerTest, TheListenerFollowsTheActiveCamera ) {
-	const struct { bool gameActive, haveGame, haveScript; int expected; } cases[] = {
-		{ true, true, true, 0 },		// the game camera's view
-		{ false, true, true, 1 },		// the script camera's view
-		{ true, false, true, -1 },		// the active camera is missing: the listener stays
+	const struct {
+		bool gameActive, haveGame, haveScript;
+		int	 expected;
+	} cases[] = {
+		{ true, true, true, 0 },   // the game camera's view
+		{ false, true, true, 1 },  // the script camera's view
+		{ true, false, true, -1 }, // the active camera is missing: the listener stays
 		{ false, true, false, -1 },
 	};
 	for ( const auto &c : cases ) {
@@ -83,11 +86,11 @@ TEST( TurnControllerListenerTest, TheListenerFollowsTheActiveCamera ) {
 		}
 	}
 	TurnController alone;
-	alone.UpdateListener();		// no front end: nothing to place
+	alone.UpdateListener(); // no front end: nothing to place
 }
 
 TEST( TurnControllerStartTest, AGameStartAveragesTheFrameStatisticsOverTenSamples ) {
-	FakeRealTime realTime;
+	FakeRealTime	realTime;
 	FakeTurnSession session;
 	g_GameClock.SetTimeSource( &realTime );
 	g_GameSetup.Reset();
@@ -107,4 +110,4 @@ TEST( TurnControllerStartTest, AGameStartAveragesTheFrameStatisticsOverTenSample
 	g_GameSetup.Reset();
 }
 
-}	// namespace
+} // namespace

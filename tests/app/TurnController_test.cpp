@@ -17,11 +17,11 @@ namespace {
 
 class TurnControllerTest : public ::testing::Test {
 protected:
-	FakeRealTime		realTime;
-	FakeTurnSession		session;
-	FakeFrontEnd		frontEnd;
-	FakeTurnPlayers		players;
-	TurnController		turns;
+	FakeRealTime	realTime;
+	FakeTurnSession session;
+	FakeFrontEnd	frontEnd;
+	FakeTurnPlayers players;
+	TurnController	turns;
 
 	void SetUp() override {
 		g_GameSetup.Reset();
@@ -56,7 +56,11 @@ protected:
 };
 
 TEST_F( TurnControllerTest, SpeedTablesGiveTwoHundredMillisecondsPerTurn ) {
-	const struct { int32_t speed; int32_t length; float stepsPerTurn; } cases[] = {
+	const struct {
+		int32_t speed;
+		int32_t length;
+		float	stepsPerTurn;
+	} cases[] = {
 		{ 0, 40, 5.0f }, { 1, 49, 200.0f / 49.0f }, { 5, 100, 2.0f }, { 9, 177, 200.0f / 177.0f }, { 10, 200, 1.0f }
 	};
 	for ( const auto &c : cases ) {
@@ -72,7 +76,7 @@ TEST_F( TurnControllerTest, SpeedTablesGiveTwoHundredMillisecondsPerTurn ) {
 // keep the speed's step length; a drift of one part in a thousand would already miss the bound.
 TEST_F( TurnControllerTest, TenMinutesAtEverySpeedKeepTheTurnCadence ) {
 	for ( int32_t run = 0; run < 2 * TurnController::NUM_SPEEDS; run++ ) {
-		const int32_t speed = run % TurnController::NUM_SPEEDS;
+		const int32_t  speed = run % TurnController::NUM_SPEEDS;
 		const uint32_t frameSpread = run < TurnController::NUM_SPEEDS ? 7u : 23u;
 		SCOPED_TRACE( "speed " + std::to_string( speed ) + ", frames up to " + std::to_string( frameSpread ) + " ms apart" );
 		TurnController controller;
@@ -84,8 +88,8 @@ TEST_F( TurnControllerTest, TenMinutesAtEverySpeedKeepTheTurnCadence ) {
 
 		uint32_t now = 0;
 		uint32_t jitter = 12345;
-		int64_t turnCount = 0;
-		int64_t stepCount = 0;
+		int64_t	 turnCount = 0;
+		int64_t	 stepCount = 0;
 		uint32_t nextCheck = 60000;
 		while ( now < 600000 ) {
 			jitter = jitter * 1103515245u + 12345u;
@@ -310,4 +314,4 @@ TEST_F( TurnControllerTest, FirstStepPendingHoldsBackDrawingUntilTheFirstStep ) 
 	EXPECT_EQ( g_FirstStepPending, 0 );
 }
 
-}
+} // namespace

@@ -65,12 +65,12 @@ TEST_F( AppShellTest, WorkingDirectoryComesFromTheExecutable ) {
 
 TEST_F( AppShellTest, FocusLossPausesALocalGameOnly ) {
 	struct Case {
-		const char *	name;
-		int32_t			networkMode;
-		bool			clockPausedBefore;
-		bool			pausedWithoutFocus;		// the clock while the focus is away
-		bool			activeWithoutFocus;
-		bool			pausedAfterReturn;
+		const char *name;
+		int32_t		networkMode;
+		bool		clockPausedBefore;
+		bool		pausedWithoutFocus; // the clock while the focus is away
+		bool		activeWithoutFocus;
+		bool		pausedAfterReturn;
 	};
 	const Case cases[] = {
 		{ "local game", 0, false, true, false, false },
@@ -115,10 +115,11 @@ TEST_F( AppShellTest, FocusLossPausesALocalGameOnly ) {
 
 TEST_F( AppShellTest, SystemCommandsSwallowedAsInFullScreen ) {
 	struct Case {
-		win::WPARAM		command;
-		bool			fullScreen;
-		bool			swallowed;
+		win::WPARAM command;
+		bool		fullScreen;
+		bool		swallowed;
 	};
+	// clang-format off
 	const Case cases[] = {
 		{ win::SC_SIZE, true, true },		{ win::SC_SIZE, false, false },
 		{ win::SC_MOVE, true, true },		{ win::SC_MOVE, false, false },
@@ -126,6 +127,7 @@ TEST_F( AppShellTest, SystemCommandsSwallowedAsInFullScreen ) {
 		{ win::SC_SCREENSAVE, false, true }, { win::SC_MONITORPOWER, false, true },
 		{ win::SC_SIZE | 2, true, false },	{ win::SC_CLOSE, true, false },
 	};
+	// clang-format on
 	static bool fullScreen;
 	g_AppServices.isFullScreen = [] { return fullScreen; };
 	for ( const Case &c : cases ) {

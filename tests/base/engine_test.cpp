@@ -12,11 +12,11 @@
 namespace {
 
 // Reports each debugger line with the library's state at that moment.
-void ReportDebugOutput( const char * text ) {
+void ReportDebugOutput( const char *text ) {
 	std::fprintf( stderr, "[debug started=%d refs=%d] %s", IsEngineLibraryStarted() ? 1 : 0, GetEngineLibraryReferences(), text );
 }
 
-}
+} // namespace
 
 TEST( EngineLibrary, StartReadiesEverythingAndStopEndsItOnce ) {
 	std::fenv_t saved;
@@ -31,10 +31,10 @@ TEST( EngineLibrary, StartReadiesEverythingAndStopEndsItOnce ) {
 	StopEngineLibrary();
 	EXPECT_FALSE( IsEngineLibraryStarted() );
 	EXPECT_EQ( Q_CpuInfo::GetFeatures(), 0u );
-	StopEngineLibrary();		// already stopped: changes nothing
+	StopEngineLibrary(); // already stopped: changes nothing
 	EXPECT_FALSE( IsEngineLibraryStarted() );
 	EXPECT_EQ( GetEngineLibraryReferences(), 0 );
-	EXPECT_TRUE( SinCosTablesBuilt() );		// the table lives until the process ends
+	EXPECT_TRUE( SinCosTablesBuilt() ); // the table lives until the process ends
 	std::fesetenv( &saved );
 }
 

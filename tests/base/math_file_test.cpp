@@ -28,7 +28,8 @@ std::string FloatBytes( std::initializer_list<float> values ) {
 
 class MathFileForms : public TempDirTest {
 protected:
-	template <class T> bool Write( const T & value, const std::string & name ) {
+	template <class T>
+	bool Write( const T &value, const std::string &name ) {
 		Q_File f;
 		if ( !f.OpenWrite( Engine( name ) ) ) {
 			return false;
@@ -37,7 +38,8 @@ protected:
 		return f.Close() && ok;
 	}
 
-	template <class T> bool ReadBytes( T & value, const std::string & bytes ) {
+	template <class T>
+	bool ReadBytes( T &value, const std::string &bytes ) {
 		Q_File f;
 		EXPECT_TRUE( f.OpenMemory( bytes.data(), (unsigned int)bytes.size(), false ) );
 		return value.ReadFromFile( f );
@@ -56,16 +58,16 @@ TEST_F( MathFileForms, Colours ) {
 	EXPECT_EQ( ReadHost( "cf" ), FloatBytes( { 1.0f, 0.25f, 0.5f, 0.75f, 1.0f } ) );
 
 	Q_ColorFloat f( 9, 9, 9, 9 );
-	EXPECT_TRUE( ReadBytes( f, FloatBytes( { -3.0f, 0.1f, 0.2f, 0.3f, 0.4f } ) ) );	// first float ignored
+	EXPECT_TRUE( ReadBytes( f, FloatBytes( { -3.0f, 0.1f, 0.2f, 0.3f, 0.4f } ) ) ); // first float ignored
 	EXPECT_TRUE( f == Q_ColorFloat( 0.1f, 0.2f, 0.3f, 0.4f ) );
-	EXPECT_FALSE( ReadBytes( f, FloatBytes( { 1.0f, 0.5f, 0.5f, 0.5f } ) ) );		// 16 of 20 bytes
+	EXPECT_FALSE( ReadBytes( f, FloatBytes( { 1.0f, 0.5f, 0.5f, 0.5f } ) ) ); // 16 of 20 bytes
 	EXPECT_TRUE( f == Q_ColorFloat( 0.1f, 0.2f, 0.3f, 0.4f ) );
 }
 
 TEST_F( MathFileForms, TwoVectorRecords ) {
 	const Q_AlignedBox box( Q_Vector( 4, 5, 6, 7 ), Q_Vector( 1, 2, 3, 0.5f ) );
 	ASSERT_TRUE( Write( box, "box" ) );
-	EXPECT_EQ( ReadHost( "box" ), FloatBytes( { 1, 2, 3, 0.5f, 4, 5, 6, 7 } ) );	// extents, then centre
+	EXPECT_EQ( ReadHost( "box" ), FloatBytes( { 1, 2, 3, 0.5f, 4, 5, 6, 7 } ) ); // extents, then centre
 	ByteSink sink;
 	WriteAlignedBox( sink, box );
 	WriteRay( sink, Q_Ray( Q_Vector( 1, 2, 3, 0.5f ), Q_Vector( 4, 5, 6, 7 ) ) );
@@ -80,7 +82,7 @@ TEST_F( MathFileForms, TwoVectorRecords ) {
 	EXPECT_EQ( back.extents.w, 0.5f );
 
 	Q_Ray ray;
-	EXPECT_FALSE( ReadBytes( ray, FloatBytes( { 1, 2, 3, 4, 5, 6 } ) ) );		// short: the first vector only
+	EXPECT_FALSE( ReadBytes( ray, FloatBytes( { 1, 2, 3, 4, 5, 6 } ) ) ); // short: the first vector only
 	EXPECT_TRUE( VecNear( ray.origin, 1, 2, 3, 0 ) );
 	EXPECT_TRUE( VecNear( ray.direction, 0, 0, 0, 0 ) );
 
@@ -112,4 +114,4 @@ TEST_F( MathFileForms, OrientedBox ) {
 	EXPECT_EQ( cut.orientation, Q_Quaternion() );
 }
 
-}	// namespace
+} // namespace

@@ -55,7 +55,7 @@ inline bool SameBits( float a, float b ) {
 	return std::memcmp( &a, &b, sizeof( float ) ) == 0;
 }
 
-inline ::testing::AssertionResult VecNear( const Q_Vector & a, float x, float y, float z, float tol ) {
+inline ::testing::AssertionResult VecNear( const Q_Vector &a, float x, float y, float z, float tol ) {
 	if ( std::fabs( a.x - x ) <= tol && std::fabs( a.y - y ) <= tol && std::fabs( a.z - z ) <= tol ) {
 		return ::testing::AssertionSuccess();
 	}
@@ -63,7 +63,7 @@ inline ::testing::AssertionResult VecNear( const Q_Vector & a, float x, float y,
 										 << ", " << z << " )";
 }
 
-inline ::testing::AssertionResult QuatNear( const Q_Quaternion & a, const Q_Quaternion & b, float tol ) {
+inline ::testing::AssertionResult QuatNear( const Q_Quaternion &a, const Q_Quaternion &b, float tol ) {
 	if ( std::fabs( a.w - b.w ) <= tol && std::fabs( a.x - b.x ) <= tol && std::fabs( a.y - b.y ) <= tol &&
 		 std::fabs( a.z - b.z ) <= tol ) {
 		return ::testing::AssertionSuccess();
@@ -73,7 +73,7 @@ inline ::testing::AssertionResult QuatNear( const Q_Quaternion & a, const Q_Quat
 }
 
 // Same rotation: q or -q.
-inline ::testing::AssertionResult SameRotation( const Q_Quaternion & a, const Q_Quaternion & b, float tol ) {
+inline ::testing::AssertionResult SameRotation( const Q_Quaternion &a, const Q_Quaternion &b, float tol ) {
 	if ( QuatNear( a, b, tol ) || QuatNear( a, Q_Quaternion( -b.w, -b.x, -b.y, -b.z ), tol ) ) {
 		return ::testing::AssertionSuccess();
 	}

@@ -42,14 +42,14 @@ TEST( MathPlane, RaysAndSegments ) {
 	EXPECT_TRUE( ground.IntersectRay( Q_Vector( 1, 2, 5 ), Q_Vector( 0, 0, -2, 6 ), out ) );
 	EXPECT_TRUE( VecNear( out, 1, 2, 0, 0 ) );
 	EXPECT_EQ( out.w, 6.0f );
-	EXPECT_FALSE( ground.IntersectRay( Q_Vector( 1, 2, 0 ), Q_Vector( 0, 0, -1 ), out ) );	// origin on the plane
-	EXPECT_FALSE( ground.IntersectRay( Q_Vector( 1, 2, 5 ), Q_Vector( 0, 0, 1 ), out ) );	// behind
-	EXPECT_FALSE( ground.IntersectRay( Q_Ray( Q_Vector( 1, 2, 5 ), Q_Vector( 1, 0, 0 ) ), out ) );	// parallel
+	EXPECT_FALSE( ground.IntersectRay( Q_Vector( 1, 2, 0 ), Q_Vector( 0, 0, -1 ), out ) );		   // origin on the plane
+	EXPECT_FALSE( ground.IntersectRay( Q_Vector( 1, 2, 5 ), Q_Vector( 0, 0, 1 ), out ) );		   // behind
+	EXPECT_FALSE( ground.IntersectRay( Q_Ray( Q_Vector( 1, 2, 5 ), Q_Vector( 1, 0, 0 ) ), out ) ); // parallel
 
 	EXPECT_TRUE( ground.IntersectSegment( Q_LineSegment( Q_Vector( 0, 0, 4 ), Q_Vector( 0, 0, -4 ) ), out ) );
 	EXPECT_TRUE( VecNear( out, 0, 0, 0, 1e-5f ) );
-	EXPECT_TRUE( ground.IntersectSegment( Q_LineSegment( Q_Vector( 0, 0, 4 ), Q_Vector( 0, 0, 0 ) ), out ) );	// ends on it
-	EXPECT_FALSE( ground.IntersectSegment( Q_LineSegment( Q_Vector( 0, 0, 4 ), Q_Vector( 0, 0, 1 ) ), out ) );	// short
+	EXPECT_TRUE( ground.IntersectSegment( Q_LineSegment( Q_Vector( 0, 0, 4 ), Q_Vector( 0, 0, 0 ) ), out ) );  // ends on it
+	EXPECT_FALSE( ground.IntersectSegment( Q_LineSegment( Q_Vector( 0, 0, 4 ), Q_Vector( 0, 0, 1 ) ), out ) ); // short
 }
 
 /*
@@ -63,7 +63,7 @@ protected:
 	// 2 x 1 x 0.5 half extents at ( 10, 0, 0 ), turned 90 degrees about z.
 	Q_OrientedBox Turned() {
 		Q_OrientedBox b( Q_Vector( 10, 0, 0 ), Q_Vector( 2, 1, 0.5f ) );
-		Q_Quaternion q;
+		Q_Quaternion  q;
 		q.SetAxisAngle( 0, 0, 1, 1.5707964f );
 		b.SetOrientation( q );
 		return b;
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F( MathOrientedBox, PointsFacesAndSpheres ) {
-	const Q_OrientedBox b = Turned();		// world x spans 9..11, y spans -2..2
+	const Q_OrientedBox b = Turned(); // world x spans 9..11, y spans -2..2
 	for ( int fast = 0; fast < 2; fast++ ) {
 		EXPECT_TRUE( b.TestPoint( Q_Vector( 10.9f, 1.9f, 0.4f ), fast ) );
 		EXPECT_FALSE( b.TestPoint( Q_Vector( 11.2f, 0.0f, 0.0f ), fast ) );
@@ -80,14 +80,14 @@ TEST_F( MathOrientedBox, PointsFacesAndSpheres ) {
 		EXPECT_FALSE( b.IntersectsSphere( Q_Vector( 10, 0, 2.5f ), 1.9f, fast ) );
 	}
 	const Q_OrientedBox axis( Q_Vector( 0, 0, 0 ), Q_Vector( 1, 1, 1 ) );
-	EXPECT_TRUE( axis.TestPoint( Q_Vector( 1, 1, 1 ), false ) );		// on a corner
-	EXPECT_TRUE( axis.IntersectsSphere( Q_Vector( 3, 0, 0 ), 2.0f, false ) );	// touching exactly
+	EXPECT_TRUE( axis.TestPoint( Q_Vector( 1, 1, 1 ), false ) );			  // on a corner
+	EXPECT_TRUE( axis.IntersectsSphere( Q_Vector( 3, 0, 0 ), 2.0f, false ) ); // touching exactly
 
 	Q_Vector out( 7, 7, 7, 7 );
 	EXPECT_TRUE( axis.ContainsPoint( Q_Vector( 0.2f, 0.9f, -0.5f ), out, false ) );
-	EXPECT_TRUE( VecNear( out, 0.2f, 1.0f, -0.5f, 1e-6f ) );	// the y face is nearest
+	EXPECT_TRUE( VecNear( out, 0.2f, 1.0f, -0.5f, 1e-6f ) ); // the y face is nearest
 	EXPECT_TRUE( axis.ContainsPoint( Q_Vector( 0.5f, -0.5f, 0.0f ), out, false ) );
-	EXPECT_TRUE( VecNear( out, 1.0f, -0.5f, 0.0f, 1e-6f ) );	// x and y tie: x wins
+	EXPECT_TRUE( VecNear( out, 1.0f, -0.5f, 0.0f, 1e-6f ) ); // x and y tie: x wins
 	Q_Vector untouched( 7, 7, 7, 7 );
 	EXPECT_FALSE( axis.ContainsPoint( Q_Vector( 2, 0, 0 ), untouched, false ) );
 	EXPECT_EQ( untouched.x, 7.0f );
@@ -97,11 +97,11 @@ TEST_F( MathOrientedBox, GroundFootprint ) {
 	const Q_OrientedBox b = Turned();
 	EXPECT_TRUE( b.ContainsPoint2D( 10.5f, 1.5f, 0.0f, false ) );
 	EXPECT_FALSE( b.ContainsPoint2D( 11.5f, 0.0f, 0.0f, false ) );
-	EXPECT_TRUE( b.ContainsPoint2D( 11.0f + 1e-3f, 0.0f, 0.01f, false ) );	// within the cross-product tolerance
+	EXPECT_TRUE( b.ContainsPoint2D( 11.0f + 1e-3f, 0.0f, 0.01f, false ) ); // within the cross-product tolerance
 	const Q_OrientedBox empty( Q_Vector( 0, 0, 0 ), Q_Vector( 0, 0, 1 ) );
 	EXPECT_FALSE( empty.ContainsPoint2D( 0, 0, 1.0f, false ) );
 
-	Q_Vector c0, c1, c2, c3;
+	Q_Vector			c0, c1, c2, c3;
 	const Q_OrientedBox axis( Q_Vector( 0, 0, 0 ), Q_Vector( 1, 2, 1 ) );
 	axis.GetExpandedCorners( c0, c1, c2, c3, 1.0f );
 	EXPECT_TRUE( VecNear( c0, -2.4142135f, -3.4142135f, 0, 1e-5f ) );
@@ -115,47 +115,47 @@ TEST_F( MathOrientedBox, RaysAndSegments ) {
 		Q_Vector out;
 		EXPECT_TRUE( b.IntersectRay( Q_Vector( 0, 0, 0 ), Q_Vector( 2, 0, 0 ), out, fast ) );
 		EXPECT_TRUE( VecNear( out, 9.0f, 0.0f, 0.0f, 1e-4f ) );
-		EXPECT_TRUE( b.IntersectRay( Q_Vector( 10, 0, 0 ), Q_Vector( 0, 1, 0 ), out, fast ) );	// inside: the exit
+		EXPECT_TRUE( b.IntersectRay( Q_Vector( 10, 0, 0 ), Q_Vector( 0, 1, 0 ), out, fast ) ); // inside: the exit
 		EXPECT_TRUE( VecNear( out, 10.0f, 2.0f, 0.0f, 1e-4f ) );
-		EXPECT_FALSE( b.TestRay( Q_Vector( 0, 0, 0 ), Q_Vector( -1, 0, 0 ), fast ) );		// pointing away
-		EXPECT_FALSE( b.TestRay( Q_Vector( 0, 5, 0 ), Q_Vector( 1, 0, 0 ), fast ) );		// passes beside
+		EXPECT_FALSE( b.TestRay( Q_Vector( 0, 0, 0 ), Q_Vector( -1, 0, 0 ), fast ) ); // pointing away
+		EXPECT_FALSE( b.TestRay( Q_Vector( 0, 5, 0 ), Q_Vector( 1, 0, 0 ), fast ) );  // passes beside
 
 		EXPECT_TRUE( b.IntersectSegment( Q_Vector( 0, 0, 0 ), Q_Vector( 20, 0, 0 ), out, fast ) );
-		EXPECT_TRUE( b.TestSegment( Q_Vector( 9.5f, 0, 0 ), Q_Vector( 10.5f, 0, 0 ), fast ) );	// wholly inside
-		EXPECT_FALSE( b.TestSegment( Q_LineSegment( Q_Vector( 0, 0, 0 ), Q_Vector( 8, 0, 0 ) ), fast ) );	// stops short
+		EXPECT_TRUE( b.TestSegment( Q_Vector( 9.5f, 0, 0 ), Q_Vector( 10.5f, 0, 0 ), fast ) );			  // wholly inside
+		EXPECT_FALSE( b.TestSegment( Q_LineSegment( Q_Vector( 0, 0, 0 ), Q_Vector( 8, 0, 0 ) ), fast ) ); // stops short
 	}
 	Q_Vector out;
 	EXPECT_TRUE( b.IntersectRayTowardCenter( Q_Vector( 10, 10, 0 ), out ) );
 	EXPECT_TRUE( VecNear( out, 10.0f, 2.0f, 0.0f, 1e-4f ) );
-	EXPECT_TRUE( b.IntersectRayTowardCenter( Q_Vector( 10, 0, 0 ), out ) );		// at the centre: along +y
+	EXPECT_TRUE( b.IntersectRayTowardCenter( Q_Vector( 10, 0, 0 ), out ) ); // at the centre: along +y
 	EXPECT_TRUE( VecNear( out, 10.0f, 2.0f, 0.0f, 1e-4f ) );
 
 	const Q_OrientedBox axis( Q_Vector( 0, 0, 0 ), Q_Vector( 1, 1, 1 ) );
-	EXPECT_TRUE( axis.IntersectRay( Q_Vector( 0.5f, 0, 0 ), Q_Vector( 0, 0, 0 ), out, false ) );	// zero direction inside
+	EXPECT_TRUE( axis.IntersectRay( Q_Vector( 0.5f, 0, 0 ), Q_Vector( 0, 0, 0 ), out, false ) ); // zero direction inside
 	EXPECT_TRUE( VecNear( out, 0.5f, 0, 0, 0 ) );
 	EXPECT_FALSE( axis.IntersectRay( Q_Vector( 5, 0, 0 ), Q_Vector( 0, 0, 0 ), out, false ) );
 }
 
 TEST_F( MathOrientedBox, GroundRaysAndSegments ) {
 	const Q_OrientedBox b = Turned();
-	Q_Point out;
+	Q_Point				out;
 	EXPECT_TRUE( b.IntersectRay2D( Q_Point( 0, 0 ), Q_Point( 1, 0 ), out ) );
 	EXPECT_NEAR( out.x, 9.0f, 1e-4f );
 	EXPECT_TRUE( b.IntersectSegment2D( Q_Point( 0, 0 ), Q_Point( 20, 0 ), out ) );
 	EXPECT_NEAR( out.x, 9.0f, 1e-4f );
 	EXPECT_FALSE( b.IntersectSegment2D( Q_Point( 0, 0 ), Q_Point( 8, 0 ), out ) );
-	EXPECT_TRUE( b.IntersectSegment2D( Q_Point( 9.5f, 0 ), Q_Point( 10.5f, 1 ), out ) );	// wholly inside
-	EXPECT_TRUE( b.IntersectSegment2D( Q_Point( 10, 1 ), Q_Point( 10, 1 ), out ) );		// a point inside
+	EXPECT_TRUE( b.IntersectSegment2D( Q_Point( 9.5f, 0 ), Q_Point( 10.5f, 1 ), out ) ); // wholly inside
+	EXPECT_TRUE( b.IntersectSegment2D( Q_Point( 10, 1 ), Q_Point( 10, 1 ), out ) );		 // a point inside
 	EXPECT_FALSE( b.IntersectSegment2D( Q_Point( 0, 1 ), Q_Point( 0, 1 ), out ) );
 }
 
 TEST_F( MathOrientedBox, BoxAgainstBox ) {
 	const Q_OrientedBox a( Q_Vector( 0, 0, 0 ), Q_Vector( 1, 1, 1 ) );
 	const Q_OrientedBox high( Q_Vector( 0, 0, 5 ), Q_Vector( 1, 1, 1 ) );
-	EXPECT_TRUE( a.Overlaps2D( high, false ) );		// same footprint, other height
+	EXPECT_TRUE( a.Overlaps2D( high, false ) ); // same footprint, other height
 	EXPECT_FALSE( a.Overlaps( high ) );
 	EXPECT_FALSE( a.OverlapsUnrotated( high ) );
-	EXPECT_TRUE( a.OverlapsUnrotated( Q_OrientedBox( Q_Vector( 2, 0, 0 ), Q_Vector( 1, 1, 1 ) ) ) );	// touching
+	EXPECT_TRUE( a.OverlapsUnrotated( Q_OrientedBox( Q_Vector( 2, 0, 0 ), Q_Vector( 1, 1, 1 ) ) ) ); // touching
 
 	// A box turned 45 degrees about z whose corner reaches into a's face, and one whose corner stops short.
 	Q_Quaternion q;
@@ -208,7 +208,7 @@ TEST_F( MathOrientedBox, SetUpHelpers ) {
 	EXPECT_TRUE( VecNear( mn, -4, 0, 6, 0 ) );
 
 	Q_OrientedBox t( Q_Vector( 1, 0, 0 ), Q_Vector( 1, 1, 1 ) );
-	Q_Quaternion q;
+	Q_Quaternion  q;
 	q.SetAxisAngle( 0, 0, 1, 1.5707964f );
 	Q_Matrix m( Q_Vector( 0, 0, 5 ), q );
 	t.Transform( m );
@@ -219,4 +219,4 @@ TEST_F( MathOrientedBox, SetUpHelpers ) {
 	EXPECT_EQ( t.orientation, Q_Quaternion() );
 }
 
-}	// namespace
+} // namespace

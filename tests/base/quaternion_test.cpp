@@ -9,7 +9,7 @@ namespace {
 class MathQuaternion : public MathTest {};
 
 // Hamilton product in double precision, as a reference.
-Q_Quaternion Hamilton( const Q_Quaternion & p, const Q_Quaternion & q ) {
+Q_Quaternion Hamilton( const Q_Quaternion &p, const Q_Quaternion &q ) {
 	const double w = (double)p.w * q.w - ( (double)p.x * q.x + (double)p.y * q.y + (double)p.z * q.z );
 	const double x = (double)p.w * q.x + (double)q.w * p.x + ( (double)p.y * q.z - (double)p.z * q.y );
 	const double y = (double)p.w * q.y + (double)q.w * p.y + ( (double)p.z * q.x - (double)p.x * q.z );
@@ -24,17 +24,17 @@ Q_Quaternion AxisAngle( float x, float y, float z, float angle ) {
 }
 
 TEST_F( MathQuaternion, MultiplyIsTheHamiltonProductWithWClamped ) {
-	const Q_Quaternion cases[][ 2 ] = {
+	const Q_Quaternion cases[][2] = {
 		{ Q_Quaternion( 0.5f, 0.5f, 0.5f, 0.5f ), Q_Quaternion( 0.5f, -0.5f, 0.5f, -0.5f ) },
 		{ Q_Quaternion( 0.9f, 0.1f, -0.3f, 0.2f ), Q_Quaternion( 0.1f, 0.7f, 0.7f, 0.1f ) },
 		{ Q_Quaternion( 0.0f, 1.0f, 0.0f, 0.0f ), Q_Quaternion( 0.0f, 0.0f, 1.0f, 0.0f ) },
 	};
-	for ( const auto & c : cases ) {
-		Q_Quaternion r = c[ 0 ];
-		r *= c[ 1 ];
-		EXPECT_TRUE( QuatNear( r, Hamilton( c[ 0 ], c[ 1 ] ), 1e-6f ) );
-		Q_Quaternion pre = c[ 1 ];
-		pre.PreMultiply( c[ 0 ] );
+	for ( const auto &c : cases ) {
+		Q_Quaternion r = c[0];
+		r *= c[1];
+		EXPECT_TRUE( QuatNear( r, Hamilton( c[0], c[1] ), 1e-6f ) );
+		Q_Quaternion pre = c[1];
+		pre.PreMultiply( c[0] );
 		EXPECT_EQ( pre, r );
 	}
 	// i * j = k
@@ -51,19 +51,19 @@ TEST_F( MathQuaternion, MultiplyIsTheHamiltonProductWithWClamped ) {
 }
 
 TEST_F( MathQuaternion, MultiplyIntoChangesTheReceiverToo ) {
-	Q_Quaternion a = AxisAngle( 0, 0, 1, 0.5f );
+	Q_Quaternion	   a = AxisAngle( 0, 0, 1, 0.5f );
 	const Q_Quaternion before = a;
-	Q_Quaternion out;
-	Q_Quaternion & r = a.MultiplyInto( out, AxisAngle( 1, 0, 0, 0.25f ) );
+	Q_Quaternion	   out;
+	Q_Quaternion	  &r = a.MultiplyInto( out, AxisAngle( 1, 0, 0, 0.25f ) );
 	EXPECT_EQ( &r, &out );
 	EXPECT_EQ( out, a );
 	EXPECT_NE( a, before );
 }
 
 TEST_F( MathQuaternion, ProductRotatesByTheRightOperandFirst ) {
-	const Q_Quaternion p = AxisAngle( 0, 0, 1, 1.5707964f );	// 90 degrees about z
-	const Q_Quaternion q = AxisAngle( 1, 0, 0, 1.5707964f );	// 90 degrees about x
-	Q_Quaternion pq = p;
+	const Q_Quaternion p = AxisAngle( 0, 0, 1, 1.5707964f ); // 90 degrees about z
+	const Q_Quaternion q = AxisAngle( 1, 0, 0, 1.5707964f ); // 90 degrees about x
+	Q_Quaternion	   pq = p;
 	pq.Multiply( q );
 	Q_Vector v( 0.0f, 1.0f, 0.0f, 3.0f );
 	Q_Vector twice = v;
@@ -71,18 +71,18 @@ TEST_F( MathQuaternion, ProductRotatesByTheRightOperandFirst ) {
 	p.RotateVector( twice );
 	pq.RotateVector( v );
 	EXPECT_TRUE( VecNear( v, twice.x, twice.y, twice.z, 1e-3f ) );
-	EXPECT_TRUE( VecNear( v, 0.0f, 0.0f, 1.0f, 1e-3f ) );	// y about x to z, z stays under z
+	EXPECT_TRUE( VecNear( v, 0.0f, 0.0f, 1.0f, 1e-3f ) ); // y about x to z, z stays under z
 	EXPECT_EQ( v.w, 3.0f );
 }
 
 TEST_F( MathQuaternion, RotateVectorAgreesWithTheRowVectorMatrix ) {
 	const Q_Quaternion q = AxisAngle( 0.3f, -0.5f, 0.8f, 2.1f );
-	Q_Matrix m;
+	Q_Matrix		   m;
 	q.GetMatrix( m );
-	EXPECT_EQ( m.m[ 12 ], 0.0f );
-	EXPECT_EQ( m.m[ 15 ], 1.0f );
+	EXPECT_EQ( m.m[12], 0.0f );
+	EXPECT_EQ( m.m[15], 1.0f );
 	const Q_Vector points[] = { Q_Vector( 1, 0, 0 ), Q_Vector( 0, 1, 0 ), Q_Vector( 0.2f, -3.0f, 5.0f ) };
-	for ( const Q_Vector & p : points ) {
+	for ( const Q_Vector &p : points ) {
 		Q_Vector a = p;
 		Q_Vector b = p;
 		q.RotateVector( a );
@@ -91,13 +91,13 @@ TEST_F( MathQuaternion, RotateVectorAgreesWithTheRowVectorMatrix ) {
 	}
 	Q_Vector ax, ay, az;
 	q.GetAxes( ax, ay, az );
-	EXPECT_TRUE( VecNear( ax, m.m[ 0 ], m.m[ 1 ], m.m[ 2 ], 0.0f ) );
-	EXPECT_TRUE( VecNear( az, m.m[ 8 ], m.m[ 9 ], m.m[ 10 ], 0.0f ) );
+	EXPECT_TRUE( VecNear( ax, m.m[0], m.m[1], m.m[2], 0.0f ) );
+	EXPECT_TRUE( VecNear( az, m.m[8], m.m[9], m.m[10], 0.0f ) );
 }
 
 TEST_F( MathQuaternion, AxisAngleGuardsAndNormalisesTheAxis ) {
 	EXPECT_EQ( AxisAngle( 0, 0, 0, 1.0f ), Q_Quaternion() );
-	EXPECT_EQ( AxisAngle( 5e-5f, 5e-5f, 0, 1.0f ), Q_Quaternion() );	// squared length 5e-9
+	EXPECT_EQ( AxisAngle( 5e-5f, 5e-5f, 0, 1.0f ), Q_Quaternion() ); // squared length 5e-9
 	EXPECT_TRUE( QuatNear( AxisAngle( 0, 0, 2, Q_PI ), Q_Quaternion( 0, 0, 0, 1 ), 1e-3f ) );
 
 	Q_Quaternion d;
@@ -105,12 +105,12 @@ TEST_F( MathQuaternion, AxisAngleGuardsAndNormalisesTheAxis ) {
 	EXPECT_TRUE( QuatNear( d, AxisAngle( 0, 1, 0, 1.5707964f ), 1e-6f ) );
 
 	Q_Vector axis( 9.0f, 9.0f, 9.0f, 4.0f );
-	float angle = 5.0f;
+	float	 angle = 5.0f;
 	Q_Quaternion().GetAxisAngle( axis, angle );
 	EXPECT_TRUE( VecNear( axis, 0.0f, 0.0f, 1.0f, 0.0f ) );
 	EXPECT_EQ( angle, 0.0f );
 
-	Q_Quaternion( 1.0000001f, 0.001f, 0, 0 ).GetAxisAngle( axis, angle );	// w just above 1: no NaN
+	Q_Quaternion( 1.0000001f, 0.001f, 0, 0 ).GetAxisAngle( axis, angle ); // w just above 1: no NaN
 	EXPECT_EQ( angle, 0.0f );
 
 	AxisAngle( 0, 2, 0, 1.0f ).GetAxisAngle( axis, angle );
@@ -124,11 +124,11 @@ TEST_F( MathQuaternion, NormalizeAndSlerp ) {
 	EXPECT_EQ( z, Q_Quaternion() );
 	Q_Quaternion n( 2, 0, 0, 0 );
 	n.Normalize();
-	EXPECT_NEAR( n.w, 1.0f, 1e-5f );	// the refined estimate is good to about 5e-6
+	EXPECT_NEAR( n.w, 1.0f, 1e-5f ); // the refined estimate is good to about 5e-6
 
 	const Q_Quaternion p = AxisAngle( 0, 0, 1, 0.0f );
 	const Q_Quaternion q = AxisAngle( 0, 0, 1, 1.5707964f );
-	Q_Quaternion s;
+	Q_Quaternion	   s;
 	s.Slerp( p, q, 0.5f );
 	EXPECT_TRUE( QuatNear( s, AxisAngle( 0, 0, 1, 0.7853982f ), 1e-3f ) );
 	Q_Quaternion s2, s1;
@@ -150,7 +150,7 @@ TEST_F( MathQuaternion, NormalizeAndSlerp ) {
 TEST_F( MathQuaternion, FromMatrixRoundTripAndLargestDiagonalBranch ) {
 	const Q_Quaternion cases[] = { AxisAngle( 0.3f, -0.5f, 0.8f, 2.1f ), AxisAngle( 1, 1, 0, 0.4f ),
 								   AxisAngle( 0, 1, 0, 3.0f ), AxisAngle( 0, 0, 1, -2.5f ) };
-	for ( const Q_Quaternion & q : cases ) {
+	for ( const Q_Quaternion &q : cases ) {
 		Q_Matrix m;
 		q.GetMatrix( m );
 		const Q_Quaternion back( m );
@@ -158,8 +158,8 @@ TEST_F( MathQuaternion, FromMatrixRoundTripAndLargestDiagonalBranch ) {
 	}
 	// 180 degrees about x: trace -1, branch i = 0, x comes out negative.
 	Q_Matrix flip;
-	flip.m[ 5 ] = -1.0f;
-	flip.m[ 10 ] = -1.0f;
+	flip.m[5] = -1.0f;
+	flip.m[10] = -1.0f;
 	Q_Quaternion f;
 	f.SetFromMatrix( flip );
 	EXPECT_TRUE( QuatNear( f, Q_Quaternion( 0, -1, 0, 0 ), 1e-5f ) );
@@ -176,13 +176,13 @@ TEST_F( MathQuaternion, YawPitchAndWorldAxisRotation ) {
 
 	// Turning about a world axis applies the turn after the present rotation.
 	const Q_Quaternion start = AxisAngle( 1, 0, 0, 0.7f );
-	Q_Quaternion q = start;
+	Q_Quaternion	   q = start;
 	q.RotateAboutWorldAxis( 0, 0, 1, 1.1f );
 	Q_Quaternion expected = start;
 	expected.PreMultiply( AxisAngle( 0, 0, 1, 1.1f ) );
 	EXPECT_TRUE( SameRotation( q, expected, 2e-3f ) );
 
-	Q_Matrix m( AxisAngle( 0, 1, 0, 0.6f ) );
+	Q_Matrix	 m( AxisAngle( 0, 1, 0, 0.6f ) );
 	Q_Quaternion byMatrix = start;
 	byMatrix.RotateByMatrix( m );
 	Q_Quaternion ref = start;
@@ -190,4 +190,4 @@ TEST_F( MathQuaternion, YawPitchAndWorldAxisRotation ) {
 	EXPECT_TRUE( SameRotation( byMatrix, ref, 1e-4f ) );
 }
 
-}	// namespace
+} // namespace

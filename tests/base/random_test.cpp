@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<uint32_t> Draw( Q_Random & r, int count ) {
+std::vector<uint32_t> Draw( Q_Random &r, int count ) {
 	std::vector<uint32_t> out;
 	for ( int i = 0; i < count; i++ ) {
 		out.push_back( r.Next() );
@@ -21,19 +21,19 @@ std::vector<uint32_t> Draw( Q_Random & r, int count ) {
 // An independent MT19937 given the state that seeding by 69069 produces.
 std::mt19937 ReferenceFor( uint32_t seed ) {
 	std::ostringstream state;
-	uint32_t x = seed | 1u;
+	uint32_t		   x = seed | 1u;
 	for ( int i = 0; i < 624; i++ ) {
 		state << x << ' ';
 		x *= 69069u;
 	}
-	state << 624;		// position: the next draw regenerates
-	std::mt19937 reference;
+	state << 624; // position: the next draw regenerates
+	std::mt19937	   reference;
 	std::istringstream in( state.str() );
 	in >> reference;
 	return reference;
 }
 
-}
+} // namespace
 
 TEST( Random, MatchesAnIndependentTwisterOverSeveralBlocks ) {
 	const uint32_t seeds[] = { 12345, 1, 0xFFFFFFFFu, 4357 };
@@ -101,17 +101,19 @@ TEST( Random, IntegerMappings ) {
 TEST( Random, FloatMappingMatchesSinglePrecisionStepsInTheLockstepMode ) {
 	std::fenv_t saved;
 	std::fegetenv( &saved );
-	SetFloatingPointMode();		// the x87 unit now works at 24 bits, rounding toward zero, like the design's unit
+	SetFloatingPointMode(); // the x87 unit now works at 24 bits, rounding toward zero, like the design's unit
 
 	Q_Random r, twin;
-	struct Range { float a, b; };
+	struct Range {
+		float a, b;
+	};
 	const Range ranges[] = { { 0.0f, 1.0f }, { -5.0f, 5.0f }, { 3.0f, -2.0f }, { 100.0f, 100.5f } };
-	for ( const Range & range : ranges ) {
+	for ( const Range &range : ranges ) {
 		for ( int i = 0; i < 500; i++ ) {
-			const float v = r.GetFloatInRange( range.a, range.b );
+			const float			 v = r.GetFloatInRange( range.a, range.b );
 			volatile long double u = twin.Next();
-			volatile float span = range.b - range.a;
-			const float expected = static_cast<float>( range.a + ( u * span ) * static_cast<long double>( 2.3283064370807974e-10 ) );
+			volatile float		 span = range.b - range.a;
+			const float			 expected = static_cast<float>( range.a + ( u * span ) * static_cast<long double>( 2.3283064370807974e-10 ) );
 			ASSERT_EQ( v, expected ) << range.a << " " << range.b;
 			const float lo = range.a < range.b ? range.a : range.b;
 			const float hi = range.a < range.b ? range.b : range.a;

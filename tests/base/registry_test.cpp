@@ -28,12 +28,12 @@ protected:
 	std::filesystem::path dir;
 };
 
-}
+} // namespace
 
 TEST_F( RegistryTest, NothingWorksWithoutARoot ) {
 	int32_t i = 5;
-	float f = 2.5f;
-	bool b = true;
+	float	f = 2.5f;
+	bool	b = true;
 	EXPECT_FALSE( Q_Registry::IsOpen() );
 	EXPECT_FALSE( Q_Registry::WriteInt( Q_String( "GlobalLOD" ), 1 ) );
 	EXPECT_FALSE( Q_Registry::WriteBool( Q_String( "Maturity" ), true ) );
@@ -52,23 +52,23 @@ TEST_F( RegistryTest, ValuesSurviveARestartAndKeepTheirKinds ) {
 	OpenGame();
 	ASSERT_TRUE( Q_Registry::IsOpen() );
 	const float brightness = 0.7312f;
-	int32_t bits;
+	int32_t		bits;
 	std::memcpy( &bits, &brightness, 4 );
 	EXPECT_TRUE( Q_Registry::WriteInt( Q_String( "Brightness" ), bits ) );
 	EXPECT_TRUE( Q_Registry::WriteInt( Q_String( "GlobalLOD" ), -3 ) );
 	EXPECT_TRUE( Q_Registry::WriteBool( Q_String( "Maturity" ), true ) );
 	EXPECT_TRUE( Q_Registry::WriteString( Q_String( "LastProfileName" ), Q_String( "Aldric" ) ) );
-	EXPECT_TRUE( Q_Registry::WriteString( Q_String( "EmptyName" ), Q_String() ) );	// writes nothing
+	EXPECT_TRUE( Q_Registry::WriteString( Q_String( "EmptyName" ), Q_String() ) ); // writes nothing
 	Q_Registry::OpenSubKey( Q_String( "LOD Settings" ) );
 	EXPECT_TRUE( Q_Registry::WriteBool( Q_String( "Grass" ), false ) );
 	EXPECT_TRUE( Q_Registry::CloseSubKey() );
 	Q_Registry::Close();
 	EXPECT_FALSE( Q_Registry::IsOpen() );
 
-	OpenGame();		// the store reads its file again
+	OpenGame(); // the store reads its file again
 	float f = 0.0f;
 	EXPECT_TRUE( Q_Registry::ReadFloat( Q_String( "Brightness" ), f ) );
-	EXPECT_EQ( std::memcmp( &f, &brightness, 4 ), 0 );		// bit-identical
+	EXPECT_EQ( std::memcmp( &f, &brightness, 4 ), 0 ); // bit-identical
 	int32_t i = 0;
 	EXPECT_TRUE( Q_Registry::ReadInt( Q_String( "GlobalLOD" ), i ) );
 	EXPECT_EQ( i, -3 );
@@ -93,9 +93,9 @@ TEST_F( RegistryTest, ValuesSurviveARestartAndKeepTheirKinds ) {
 	b = true;
 	EXPECT_TRUE( Q_Registry::ReadBool( Q_String( "Grass" ), b ) );
 	EXPECT_FALSE( b );
-	EXPECT_FALSE( Q_Registry::ReadInt( Q_String( "GlobalLOD" ), i ) );	// root values are not in the sub-key
+	EXPECT_FALSE( Q_Registry::ReadInt( Q_String( "GlobalLOD" ), i ) ); // root values are not in the sub-key
 	EXPECT_TRUE( Q_Registry::CloseSubKey() );
-	EXPECT_FALSE( Q_Registry::CloseSubKey() );		// the root is current: it stays open
+	EXPECT_FALSE( Q_Registry::CloseSubKey() ); // the root is current: it stays open
 	EXPECT_TRUE( Q_Registry::ReadInt( Q_String( "GlobalLOD" ), i ) );
 }
 
@@ -103,13 +103,14 @@ TEST_F( RegistryTest, TheRootKeyPathAndClassAreTheGames ) {
 	OpenGame();
 	EXPECT_TRUE( Q_Registry::WriteInt( Q_String( "Difficulty" ), 2 ) );
 	Q_Registry::Close();
-	win::HKEY key = nullptr;
+	win::HKEY  key = nullptr;
 	win::DWORD disposition = 0;
 	ASSERT_EQ( win::RegCreateKeyEx( win::HKEY_CURRENT_USER, "Software\\Tesmar Studios\\Stormvale\\Version 1.0", 0, nullptr, 0,
-									win::KEY_ALL_ACCESS, nullptr, &key, &disposition ), win::ERROR_SUCCESS );
+									win::KEY_ALL_ACCESS, nullptr, &key, &disposition ),
+			   win::ERROR_SUCCESS );
 	EXPECT_EQ( disposition, win::REG_OPENED_EXISTING_KEY );
 	win::DWORD type = 0, size = 4;
-	uint8_t data[4] = {};
+	uint8_t	   data[4] = {};
 	EXPECT_EQ( win::RegQueryValueEx( key, "Difficulty", nullptr, &type, data, &size ), win::ERROR_SUCCESS );
 	EXPECT_EQ( type, win::REG_DWORD );
 	EXPECT_EQ( data[0], 2 );
@@ -119,7 +120,7 @@ TEST_F( RegistryTest, TheRootKeyPathAndClassAreTheGames ) {
 TEST_F( RegistryTest, OpeningASecondSubKeyClosesTheFirst ) {
 	OpenGame();
 	Q_Registry::OpenSubKey( Q_String( "LOD Settings" ) );
-	Q_Registry::OpenSubKey( Q_String( "Other" ) );		// without closing the first
+	Q_Registry::OpenSubKey( Q_String( "Other" ) ); // without closing the first
 	EXPECT_TRUE( Q_Registry::WriteBool( Q_String( "Clouds" ), true ) );
 	EXPECT_TRUE( Q_Registry::CloseSubKey() );
 	Q_Registry::Close();

@@ -19,12 +19,12 @@ protected:
 	// Floats of mixed sign over many magnitudes, with exact zeros now and then.
 	float RandomFloat() {
 		std::uniform_int_distribution<int> pick( 0, 15 );
-		const int p = pick( rng );
+		const int						   p = pick( rng );
 		if ( p == 0 ) {
 			return 0.0f;
 		}
 		std::uniform_real_distribution<float> mant( -1.0f, 1.0f );
-		std::uniform_int_distribution<int> exp( -20, 20 );
+		std::uniform_int_distribution<int>	  exp( -20, 20 );
 		return std::ldexp( mant( rng ), p < 8 ? 0 : exp( rng ) );
 	}
 
@@ -33,7 +33,7 @@ protected:
 	Q_Matrix RandomMatrix() {
 		Q_Matrix m;
 		for ( int i = 0; i < 16; i++ ) {
-			m.m[ i ] = RandomFloat();
+			m.m[i] = RandomFloat();
 		}
 		return m;
 	}
@@ -43,15 +43,15 @@ constexpr int kSamples = 100000;
 
 TEST_F( MathSimdAgreement, RunsInTheSimulationMode ) {
 	ScopedSimulationFpMode mode;
-	EXPECT_EQ( _mm_getcsr() & 0x6000u, 0x6000u );		// SSE rounding toward zero
+	EXPECT_EQ( _mm_getcsr() & 0x6000u, 0x6000u ); // SSE rounding toward zero
 }
 
 TEST_F( MathSimdAgreement, Normalize ) {
 	ScopedSimulationFpMode mode;
 	for ( int i = 0; i < kSamples; i++ ) {
 		const Q_Vector v = RandomVector();
-		Q_Vector a = v;
-		Q_Vector b = v;
+		Q_Vector	   a = v;
+		Q_Vector	   b = v;
 		a.FastNormalize();
 		b.NormalizeSimd();
 		ASSERT_TRUE( SameBits( a.x, b.x ) && SameBits( a.y, b.y ) && SameBits( a.z, b.z ) )
@@ -63,8 +63,8 @@ TEST_F( MathSimdAgreement, TransformPoint ) {
 	ScopedSimulationFpMode mode;
 	for ( int i = 0; i < kSamples; i++ ) {
 		const Q_Matrix m = RandomMatrix();
-		Q_Vector a = RandomVector();
-		Q_Vector b = a;
+		Q_Vector	   a = RandomVector();
+		Q_Vector	   b = a;
 		a.TransformPoint( m );
 		b.TransformPointSimd( m );
 		ASSERT_TRUE( SameBits( a.x, b.x ) && SameBits( a.y, b.y ) && SameBits( a.z, b.z ) ) << i;
@@ -76,28 +76,28 @@ TEST_F( MathSimdAgreement, MatrixProduct ) {
 	for ( int i = 0; i < kSamples; i++ ) {
 		const Q_Matrix a = RandomMatrix();
 		const Q_Matrix b = RandomMatrix();
-		Q_Matrix p, s;
+		Q_Matrix	   p, s;
 		p.Multiply( a, b );
 		s.MultiplySimd( a, b );
 		for ( int e = 0; e < 16; e++ ) {
-			ASSERT_TRUE( SameBits( p.m[ e ], s.m[ e ] ) ) << i << " element " << e;
+			ASSERT_TRUE( SameBits( p.m[e], s.m[e] ) ) << i << " element " << e;
 		}
 	}
 }
 
 TEST_F( MathSimdAgreement, MatrixInverse ) {
 	ScopedSimulationFpMode mode;
-	int inverted = 0;
+	int					   inverted = 0;
 	for ( int i = 0; i < kSamples; i++ ) {
 		const Q_Matrix m = RandomMatrix();
-		Q_Matrix p = m;
-		Q_Matrix s = m;
-		const bool okPlain = p.Invert();
-		const bool okSimd = s.InvertSimd();
+		Q_Matrix	   p = m;
+		Q_Matrix	   s = m;
+		const bool	   okPlain = p.Invert();
+		const bool	   okSimd = s.InvertSimd();
 		ASSERT_EQ( okPlain, okSimd ) << i;
 		inverted += okPlain ? 1 : 0;
 		for ( int e = 0; e < 16; e++ ) {
-			ASSERT_TRUE( SameBits( p.m[ e ], s.m[ e ] ) ) << i << " element " << e;
+			ASSERT_TRUE( SameBits( p.m[e], s.m[e] ) ) << i << " element " << e;
 		}
 	}
 	EXPECT_GT( inverted, kSamples / 2 );
@@ -106,11 +106,11 @@ TEST_F( MathSimdAgreement, MatrixInverse ) {
 TEST_F( MathSimdAgreement, AgreementHoldsInTheDefaultModeToo ) {
 	for ( int i = 0; i < kSamples / 10; i++ ) {
 		const Q_Matrix m = RandomMatrix();
-		Q_Matrix p = m;
-		Q_Matrix s = m;
+		Q_Matrix	   p = m;
+		Q_Matrix	   s = m;
 		ASSERT_EQ( p.Invert(), s.InvertSimd() );
 		for ( int e = 0; e < 16; e++ ) {
-			ASSERT_TRUE( SameBits( p.m[ e ], s.m[ e ] ) );
+			ASSERT_TRUE( SameBits( p.m[e], s.m[e] ) );
 		}
 		Q_Vector a = RandomVector();
 		Q_Vector b = a;
@@ -120,4 +120,4 @@ TEST_F( MathSimdAgreement, AgreementHoldsInTheDefaultModeToo ) {
 	}
 }
 
-}	// namespace
+} // namespace

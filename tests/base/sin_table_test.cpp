@@ -17,7 +17,7 @@ protected:
 		BuildSinCosTables();
 		SetFloatingPointMode();
 	}
-	void TearDown() override { std::fesetenv( &saved ); }
+	void		TearDown() override { std::fesetenv( &saved ); }
 	std::fenv_t saved;
 
 	// The angle in radians whose product with the index scale is (about) a.
@@ -25,12 +25,12 @@ protected:
 	static float Entry( int i ) { return g_SinTable[i]; }
 };
 
-}
+} // namespace
 
 TEST_F( SinTableTest, EntriesAreTenthsOfADegreeAndTheCosineSharesThem ) {
 	ASSERT_TRUE( SinCosTablesBuilt() );
-	const float * table = g_SinTable;
-	BuildSinCosTables();					// a second build changes nothing
+	const float *table = g_SinTable;
+	BuildSinCosTables(); // a second build changes nothing
 	EXPECT_EQ( g_SinTable, table );
 	EXPECT_EQ( g_CosTable, table + 900 );
 	EXPECT_EQ( Entry( 0 ), 0.0f );
@@ -43,14 +43,25 @@ TEST_F( SinTableTest, EntriesAreTenthsOfADegreeAndTheCosineSharesThem ) {
 }
 
 TEST_F( SinTableTest, TenthsWrapEveryAngleIntoTheTable ) {
-	struct Case { int32_t tenths; int entry; };
+	struct Case {
+		int32_t tenths;
+		int		entry;
+	};
 	const Case cases[] = {
-		{ 0, 0 }, { 1, 1 }, { 3599, 3599 }, { 3600, 0 }, { 7200, 0 }, { 7201, 1 },
-		{ -1, 3599 }, { -3600, 0 }, { -3601, 3599 }, { -7199, 1 },
+		{ 0, 0 },
+		{ 1, 1 },
+		{ 3599, 3599 },
+		{ 3600, 0 },
+		{ 7200, 0 },
+		{ 7201, 1 },
+		{ -1, 3599 },
+		{ -3600, 0 },
+		{ -3601, 3599 },
+		{ -7199, 1 },
 		{ std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() % 3600 },
 		{ std::numeric_limits<int32_t>::min(), ( std::numeric_limits<int32_t>::min() % 3600 ) + 3600 },
 	};
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		EXPECT_EQ( TableSinTenths( c.tenths ), Entry( c.entry ) ) << c.tenths;
 		EXPECT_EQ( TableCosTenths( c.tenths ), Entry( c.entry + 900 ) ) << c.tenths;
 	}
@@ -63,32 +74,36 @@ TEST_F( SinTableTest, InterpolationFollowsTheIndexRules ) {
 	EXPECT_FLOAT_EQ( TableCos( 0.0f ), 1.0f );
 
 	// Each angle is searched so that its product a is (close to) the case's value.
-	struct Case { float a; int lo; bool cosine; };
+	struct Case {
+		float a;
+		int	  lo;
+		bool  cosine;
+	};
 	const Case cases[] = {
-		{ 4498.5f, 4498, false },		// up to 4498 without wrapping
-		{ 4499.25f, 899, false },		// wraps to 899
-		{ -0.5f, 3599, false },			// between 359.9 and 360 degrees
-		{ -3599.5f, 0, true },			// cosine entries 0 and 1
-		{ 3600.5f, 0, true },			// cosine wraps at 3600
+		{ 4498.5f, 4498, false }, // up to 4498 without wrapping
+		{ 4499.25f, 899, false }, // wraps to 899
+		{ -0.5f, 3599, false },	  // between 359.9 and 360 degrees
+		{ -3599.5f, 0, true },	  // cosine entries 0 and 1
+		{ 3600.5f, 0, true },	  // cosine wraps at 3600
 		{ 1234.75f, 1234, false },
 	};
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		float x = c.a / SINTABLE_RADIANS_SCALE;
 		for ( int step = 0; step < 64 && x * SINTABLE_RADIANS_SCALE != c.a; step++ ) {
 			x = std::nextafter( x, ( x * SINTABLE_RADIANS_SCALE < c.a ) ? 1e9f : -1e9f );
 		}
 		const float a = x * SINTABLE_RADIANS_SCALE;
 		ASSERT_EQ( std::trunc( a ), std::trunc( c.a ) ) << "no angle with product near " << c.a;
-		const float * t = c.cosine ? g_CosTable : g_SinTable;
-		const float f = a - std::trunc( a ) + ( a < 0.0f ? 1.0f : 0.0f );
-		const float expected = t[c.lo] + f * ( t[c.lo + 1] - t[c.lo] );
+		const float *t = c.cosine ? g_CosTable : g_SinTable;
+		const float	 f = a - std::trunc( a ) + ( a < 0.0f ? 1.0f : 0.0f );
+		const float	 expected = t[c.lo] + f * ( t[c.lo + 1] - t[c.lo] );
 		EXPECT_EQ( c.cosine ? TableCos( x ) : TableSin( x ), expected ) << c.a;
 	}
 }
 
 TEST_F( SinTableTest, LookupsFollowTheRoundingModeAndStayInsideOnAnyInput ) {
 	// Coarse lookups truncate under round toward zero.
-	volatile float x = 10.06f / SINTABLE_DEGREES_SCALE;		// 100.6 tenths; volatile: read anew in each mode
+	volatile float x = 10.06f / SINTABLE_DEGREES_SCALE; // 100.6 tenths; volatile: read anew in each mode
 	EXPECT_EQ( TableSinCoarse( x ), Entry( 100 ) );
 	EXPECT_EQ( TableCosCoarse( x ), Entry( 1000 ) );
 	std::fesetround( FE_TONEAREST );

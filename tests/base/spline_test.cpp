@@ -29,8 +29,8 @@ TEST_F( MathSpline, TwoKeyTangentsAreTheReflectedChord ) {
 	s.FindKey( 1 )->tension = 0.5f;
 	s.PrepareTangents( false );
 	for ( uint32_t i = 0; i < 2; i++ ) {
-		const Q_Vector & t = s.FindKey( i )->tangent;
-		EXPECT_TRUE( VecNear( t, 2.0f, -1.0f, 0.0f, 1e-6f ) ) << i;		// ( 1 - 0.5 ) * ( P1 - P0 )
+		const Q_Vector &t = s.FindKey( i )->tangent;
+		EXPECT_TRUE( VecNear( t, 2.0f, -1.0f, 0.0f, 1e-6f ) ) << i; // ( 1 - 0.5 ) * ( P1 - P0 )
 		EXPECT_EQ( t.w, 1.0f );
 	}
 	EXPECT_EQ( s.FindKey( 2 ), nullptr );
@@ -43,14 +43,14 @@ TEST_F( MathSpline, EvaluationAtKeysAndEnds ) {
 		float x;
 	};
 	const Case cases[] = { { -1.0f, 0.0f }, { 0.0f, 0.0f }, { 1.0f, 10.0f }, { 2.0f, 30.0f }, { 7.0f, 30.0f } };
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		Q_Vector out( 0, 0, 0, 5 );
 		ASSERT_TRUE( s.EvaluateAtParameter( c.s, out ) );
 		EXPECT_EQ( out.x, c.x ) << c.s;
 		EXPECT_EQ( out.w, 5.0f );
 	}
 	Q_Vector mid;
-	ASSERT_TRUE( s.Evaluate( 0.5f, mid ) );		// equal shares: the middle key
+	ASSERT_TRUE( s.Evaluate( 0.5f, mid ) ); // equal shares: the middle key
 	EXPECT_EQ( mid.x, 10.0f );
 	ASSERT_TRUE( s.Evaluate( 0.25f, mid ) );
 	Q_Vector half;
@@ -74,12 +74,12 @@ TEST_F( MathSpline, KochanekBartelsTangents ) {
 		Q_Vector a, b;
 		cardinal.EvaluateAtParameter( s, a );
 		tcb.EvaluateAtParameter( s, b );
-		EXPECT_NEAR( a.x, b.x, 1e-4f ) << s;		// zero tension, continuity and bias: the same curve
+		EXPECT_NEAR( a.x, b.x, 1e-4f ) << s; // zero tension, continuity and bias: the same curve
 	}
-	Q_VectorSplineKey * k = tcb.FindKey( 1 );
+	Q_VectorSplineKey *k = tcb.FindKey( 1 );
 	k->bias = 1.0f;
 	tcb.PrepareTangents( false );
-	EXPECT_TRUE( VecNear( k->inTangent, 10.0f, 0.0f, 0.0f, 1e-5f ) );		// all from the incoming side
+	EXPECT_TRUE( VecNear( k->inTangent, 10.0f, 0.0f, 0.0f, 1e-5f ) ); // all from the incoming side
 	EXPECT_TRUE( VecNear( k->outTangent, 10.0f, 0.0f, 0.0f, 1e-5f ) );
 	k->bias = 0.0f;
 	k->continuity = 1.0f;
@@ -93,7 +93,7 @@ TEST_F( MathSpline, ArcLengthTable ) {
 	ASSERT_TRUE( s.HasArcLengthTable() );
 	EXPECT_NEAR( s.GetTotalLength(), 30.0f, 0.01f );
 	EXPECT_EQ( s.FindKey( 2 )->cumulativeLength, s.GetTotalLength() );
-	EXPECT_EQ( s.GetArcLengthRow( 0 )[ 99 ], s.FindKey( 1 )->cumulativeLength );
+	EXPECT_EQ( s.GetArcLengthRow( 0 )[99], s.FindKey( 1 )->cumulativeLength );
 	EXPECT_EQ( s.GetArcLengthRow( 2 ), nullptr );
 
 	EXPECT_EQ( s.GetParameterAtLength( 0.0f ), 0.0f );
@@ -112,11 +112,11 @@ TEST_F( MathSpline, ArcLengthTable ) {
 	Q_VectorSpline copy;
 	copy = s;
 	ASSERT_TRUE( copy.HasArcLengthTable() );
-	EXPECT_EQ( copy.GetArcLengthRow( 1 )[ 40 ], s.GetArcLengthRow( 1 )[ 40 ] );
+	EXPECT_EQ( copy.GetArcLengthRow( 1 )[40], s.GetArcLengthRow( 1 )[40] );
 
 	s.AddKey( Q_Vector( 40, 0, 0 ) );
 	EXPECT_FALSE( s.HasArcLengthTable() );
-	EXPECT_EQ( s.GetParameterAtLength( 5.0f ), 0.0f );		// no table: no answer, no fault
+	EXPECT_EQ( s.GetParameterAtLength( 5.0f ), 0.0f ); // no table: no answer, no fault
 	s.BuildArcLengthTable();
 	EXPECT_NEAR( s.GetParameterAtLength( s.GetTotalLength() ), 3.0f, 1e-5f );
 }
@@ -161,7 +161,7 @@ TEST_F( MathSpline, RotationSplinePassesThroughItsKeys ) {
 	Q_Quaternion mid;
 	ASSERT_TRUE( s.Evaluate( 0.25f, mid ) );
 	Q_Vector axis;
-	float angle;
+	float	 angle;
 	mid.GetAxisAngle( axis, angle );
 	EXPECT_NEAR( angle, 1.4f, 0.05f );
 	EXPECT_TRUE( VecNear( axis, 0, 0, 1, 1e-3f ) );
@@ -215,22 +215,22 @@ TEST_F( MathSpline, ExtrapolateAlongTheArc ) {
 class Bytes {
 public:
 	std::vector<uint8_t> data;
-	Bytes & U32( uint32_t v ) {
-		for ( int i = 0; i < 4; i++ ) {
-			data.push_back( (uint8_t)( v >> ( i * 8 ) ) );
-		}
-		return *this;
+	Bytes				&U32( uint32_t v ) {
+					  for ( int i = 0; i < 4; i++ ) {
+						  data.push_back( (uint8_t)( v >> ( i * 8 ) ) );
+		  }
+					  return *this;
 	}
-	Bytes & U8( uint8_t v ) {
+	Bytes &U8( uint8_t v ) {
 		data.push_back( v );
 		return *this;
 	}
-	Bytes & F( float f ) {
+	Bytes &F( float f ) {
 		uint32_t v;
 		std::memcpy( &v, &f, 4 );
 		return U32( v );
 	}
-	Bytes & Vec( float x, float y, float z, float w ) { return F( x ).F( y ).F( z ).F( w ); }
+	Bytes &Vec( float x, float y, float z, float w ) { return F( x ).F( y ).F( z ).F( w ); }
 };
 
 // A position spline file of the given keys along x, with an optional table of rows x columns.
@@ -265,7 +265,7 @@ Bytes VectorSplineFile( uint32_t version, uint32_t keys, bool table, uint32_t ro
 	return b;
 }
 
-bool ReadVectorSpline( const Bytes & b, Q_VectorSpline & s ) {
+bool ReadVectorSpline( const Bytes &b, Q_VectorSpline &s ) {
 	Q_File f;
 	EXPECT_TRUE( f.OpenMemory( b.data.data(), (unsigned int)b.data.size(), false ) );
 	return s.ReadFromFile( f );
@@ -279,7 +279,7 @@ TEST_F( MathSpline, ReadsAPositionSplineWithItsTable ) {
 	EXPECT_EQ( s.GetOwnerValue(), 77u );
 	EXPECT_EQ( s.GetTotalLength(), 20.0f );
 	ASSERT_TRUE( s.HasArcLengthTable() );
-	EXPECT_EQ( s.GetArcLengthRow( 1 )[ 99 ], 20.0f );
+	EXPECT_EQ( s.GetArcLengthRow( 1 )[99], 20.0f );
 	EXPECT_TRUE( VecNear( s.FindKey( 2 )->position, 20, 0, 0, 0 ) );
 	Q_Vector p;
 	EXPECT_TRUE( s.EvaluateAtParameter( 1.0f, p ) );
@@ -288,8 +288,8 @@ TEST_F( MathSpline, ReadsAPositionSplineWithItsTable ) {
 
 TEST_F( MathSpline, RefusesTablesThatDoNotMatchTheKeys ) {
 	struct Case {
-		const char * what;
-		Bytes file;
+		const char *what;
+		Bytes		file;
 	};
 	const Case cases[] = {
 		{ "rows other than keys - 1", VectorSplineFile( 101, 3, true, 5, 100 ) },
@@ -297,14 +297,14 @@ TEST_F( MathSpline, RefusesTablesThatDoNotMatchTheKeys ) {
 		{ "columns other than 100", VectorSplineFile( 101, 3, true, 2, 99 ) },
 		{ "a table beyond the end", VectorSplineFile( 101, 3, true, 2, 100 ).U32( 0 ) },
 	};
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		Q_VectorSpline s;
-		Bytes file = c.file;
+		Bytes		   file = c.file;
 		if ( std::strcmp( c.what, "a table beyond the end" ) == 0 ) {
 			// Claim far more rows than the file holds.
-			file.data[ 18 ] = 0xFF;
-			file.data[ 19 ] = 0xFF;
-			file.data[ 20 ] = 0xFF;
+			file.data[18] = 0xFF;
+			file.data[19] = 0xFF;
+			file.data[20] = 0xFF;
 		}
 		EXPECT_FALSE( ReadVectorSpline( file, s ) ) << c.what;
 		EXPECT_FALSE( s.HasArcLengthTable() ) << c.what;
@@ -321,9 +321,9 @@ TEST_F( MathSpline, ShortOrBloatedFilesFail ) {
 	EXPECT_EQ( s.GetKeyCount(), 3u );
 
 	Bytes huge = VectorSplineFile( 101, 1, false, 0, 0, 0 );
-	huge.data[ 18 ] = 0xFF;		// key count 0x00FFFFFF
-	huge.data[ 19 ] = 0xFF;
-	huge.data[ 20 ] = 0xFF;
+	huge.data[18] = 0xFF; // key count 0x00FFFFFF
+	huge.data[19] = 0xFF;
+	huge.data[20] = 0xFF;
 	EXPECT_FALSE( ReadVectorSpline( huge, s ) );
 	EXPECT_EQ( s.GetKeyCount(), 0u );
 }
@@ -409,7 +409,7 @@ TEST_F( MathSpline, ReadsARotationSpline ) {
 		}
 		return b;
 	};
-	auto read = []( const Bytes & b, Q_QuaternionSpline & s ) {
+	auto read = []( const Bytes &b, Q_QuaternionSpline &s ) {
 		Q_File f;
 		EXPECT_TRUE( f.OpenMemory( b.data.data(), (unsigned int)b.data.size(), false ) );
 		return s.ReadFromFile( f );
@@ -418,7 +418,7 @@ TEST_F( MathSpline, ReadsARotationSpline ) {
 	ASSERT_TRUE( read( file( 101, 2 ), s ) );
 	EXPECT_EQ( s.GetKeyCount(), 2u );
 	EXPECT_EQ( s.GetKind(), 2u );
-	EXPECT_EQ( s.FindKey( 1 )->mapped[ 2 ], 1.0f );
+	EXPECT_EQ( s.FindKey( 1 )->mapped[2], 1.0f );
 	Q_Quaternion q;
 	EXPECT_TRUE( s.Evaluate( 0.5f, q ) );
 	EXPECT_TRUE( QuatNear( q, Q_Quaternion(), 1e-5f ) );
@@ -429,4 +429,4 @@ TEST_F( MathSpline, ReadsARotationSpline ) {
 	EXPECT_FALSE( read( cut, s ) );
 }
 
-}	// namespace
+} // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t MS = 1000000;		// virtual clock nanoseconds per millisecond
+constexpr int64_t MS = 1000000; // virtual clock nanoseconds per millisecond
 
 // Runs the test on the virtual clock.
 class VirtualClockTest : public ::testing::Test {
@@ -21,26 +21,30 @@ protected:
 	void TearDown() override { win::UseRealClock(); }
 };
 
-}
+} // namespace
 
 TEST( Timing, TickDifferencePowerOfTwoAndDivisor ) {
-	struct Tick { uint32_t a, b, expected; };
+	struct Tick {
+		uint32_t a, b, expected;
+	};
 	const Tick ticks[] = { { 5, 5, 0 }, { 100, 350, 250 }, { 0xFFFFFFFFu, 0, 0 }, { 0xFFFFFFF0u, 0x10, 0x1F }, { 1, 0, 0xFFFFFFFEu } };
-	for ( const Tick & t : ticks ) {
+	for ( const Tick &t : ticks ) {
 		EXPECT_EQ( TickDifference( t.a, t.b ), t.expected ) << t.a << " " << t.b;
 	}
 
-	struct Pow { uint32_t n, expected; };
-	const Pow pows[] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 64, 64 }, { 65, 128 }, { 0x40000001u, 0x80000000u },
-						 { 0x80000000u, 0x80000000u }, { 0x80000001u, 0x80000000u }, { 0xFFFFFFFFu, 0x80000000u } };
-	for ( const Pow & p : pows ) {
+	struct Pow {
+		uint32_t n, expected;
+	};
+	const Pow pows[] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 64, 64 }, { 65, 128 }, { 0x40000001u, 0x80000000u }, { 0x80000000u, 0x80000000u }, { 0x80000001u, 0x80000000u }, { 0xFFFFFFFFu, 0x80000000u } };
+	for ( const Pow &p : pows ) {
 		EXPECT_EQ( NextPowerOfTwo( p.n ), p.expected ) << p.n;
 	}
 
-	struct Gcd { uint32_t a, b, expected; };
-	const Gcd gcds[] = { { 12, 18, 6 }, { 18, 12, 6 }, { 7, 0, 0 }, { 0, 7, 0 }, { 9, 9, 9 }, { 17, 5, 1 },
-						 { 0xFFFFFFFFu, 1, 1 }, { 0xFFFFFFFEu, 2, 2 }, { 0xFFFFFFFFu, 0xFFFFFFFEu, 1 } };
-	for ( const Gcd & g : gcds ) {
+	struct Gcd {
+		uint32_t a, b, expected;
+	};
+	const Gcd gcds[] = { { 12, 18, 6 }, { 18, 12, 6 }, { 7, 0, 0 }, { 0, 7, 0 }, { 9, 9, 9 }, { 17, 5, 1 }, { 0xFFFFFFFFu, 1, 1 }, { 0xFFFFFFFEu, 2, 2 }, { 0xFFFFFFFFu, 0xFFFFFFFEu, 1 } };
+	for ( const Gcd &g : gcds ) {
 		EXPECT_EQ( GreatestCommonDivisor( g.a, g.b ), g.expected ) << g.a << " " << g.b;
 	}
 }
@@ -57,17 +61,17 @@ TEST_F( VirtualClockTest, CounterSecondsAndTickCount ) {
 }
 
 TEST( Timing, SplitMillisecondsInBothRoundingModes ) {
-	struct Case { uint32_t ms, h, m, s; };
-	const Case cases[] = { { 3600000, 1, 0, 0 }, { 60000, 0, 1, 0 }, { 999, 0, 0, 0 }, { 1000, 0, 0, 1 },
-						   { 90000000, 25, 0, 0 }, { 3723000, 1, 2, 3 }, { 0, 0, 0, 0 }, { 86399999, 23, 59, 59 },
-						   { 0xFFFFFFFFu, 1193, 2, 47 } };
+	struct Case {
+		uint32_t ms, h, m, s;
+	};
+	const Case	cases[] = { { 3600000, 1, 0, 0 }, { 60000, 0, 1, 0 }, { 999, 0, 0, 0 }, { 1000, 0, 0, 1 }, { 90000000, 25, 0, 0 }, { 3723000, 1, 2, 3 }, { 0, 0, 0, 0 }, { 86399999, 23, 59, 59 }, { 0xFFFFFFFFu, 1193, 2, 47 } };
 	std::fenv_t saved;
 	std::fegetenv( &saved );
 	for ( int mode = 0; mode < 2; mode++ ) {
 		if ( mode == 1 ) {
 			SetFloatingPointMode();
 		}
-		for ( const Case & c : cases ) {
+		for ( const Case &c : cases ) {
 			uint32_t h = 99, m = 99, s = 99;
 			SplitMilliseconds( c.ms, h, m, s );
 			EXPECT_EQ( h, c.h ) << c.ms << " mode " << mode;
@@ -81,14 +85,14 @@ TEST( Timing, SplitMillisecondsInBothRoundingModes ) {
 TEST_F( VirtualClockTest, TimerTotalsGrowAndResetStartsAgain ) {
 	Q_Timer timer;
 	EXPECT_EQ( timer.GetMicroseconds(), 0 );
-	win::AdvanceVirtualClock( 1500 * 1000 );		// 1.5 ms
+	win::AdvanceVirtualClock( 1500 * 1000 ); // 1.5 ms
 	EXPECT_EQ( timer.GetMicroseconds(), 1500 );
-	EXPECT_EQ( timer.GetMilliseconds(), 1u );		// truncated
+	EXPECT_EQ( timer.GetMilliseconds(), 1u ); // truncated
 	const uint32_t since = timer.GetMilliseconds();
 	EXPECT_EQ( timer.GetElapsedMilliseconds( since ), 0u );
 	win::AdvanceVirtualClock( 40 * MS );
 	EXPECT_EQ( timer.GetElapsedMilliseconds( since ), 40u );
-	EXPECT_EQ( timer.GetElapsedMilliseconds( since + 1000 ), 0u );	// a count ahead of the timer
+	EXPECT_EQ( timer.GetElapsedMilliseconds( since + 1000 ), 0u ); // a count ahead of the timer
 	EXPECT_LE( timer.GetMicroseconds(), timer.GetMicroseconds() );
 
 	timer.Reset();
@@ -128,13 +132,13 @@ TEST_F( VirtualClockTest, FrameRateCounterWindows ) {
 	}
 	EXPECT_NEAR( counter.GetFramesPerSecond(), 50.0f, 0.1f );
 	win::AdvanceVirtualClock( 20 * MS );
-	EXPECT_NEAR( counter.Update( 0 ), 49.0f, 0.1f );		// events fade, time stays the window
+	EXPECT_NEAR( counter.Update( 0 ), 49.0f, 0.1f ); // events fade, time stays the window
 
 	// Cleared: no window; each update measures its own interval. The rate stays until then.
 	counter.Clear();
 	EXPECT_NEAR( counter.GetFramesPerSecond(), 49.0f, 0.1f );
 	win::AdvanceVirtualClock( 40 * MS );
-	EXPECT_EQ( counter.Update( 0 ), 0.0f );		// first update again: no time between its readings
+	EXPECT_EQ( counter.Update( 0 ), 0.0f ); // first update again: no time between its readings
 	win::AdvanceVirtualClock( 40 * MS );
 	EXPECT_FLOAT_EQ( counter.Update( 2 ), 50.0f );
 	EXPECT_EQ( counter.Update( 0 ), 0.0f );
@@ -170,7 +174,7 @@ TEST( RunningAverage, FloatAndIntegerForms ) {
 	EXPECT_EQ( n.AddSample( 10 ), 10u );
 	EXPECT_EQ( n.AddSample( 20 ), 15u );
 	EXPECT_EQ( n.AddSample( 30 ), 20u );
-	EXPECT_EQ( n.AddSample( 40 ), 20u );	// count reaches the window: 60 + 40 - 20 = 80, / 4
+	EXPECT_EQ( n.AddSample( 40 ), 20u ); // count reaches the window: 60 + 40 - 20 = 80, / 4
 	EXPECT_EQ( n.sum, 80u );
 
 	Q_RunningAverageInt zero;

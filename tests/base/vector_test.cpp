@@ -35,8 +35,8 @@ TEST( MathVector, ConstructionKeepsOrSetsW ) {
 }
 
 TEST( MathVector, DivisionMultipliesByTheReciprocal ) {
-	Q_Vector v( 1.0f, 2.0f, 3.0f, 4.0f );
-	const float r = 1.0f / 3.0f;
+	Q_Vector	   v( 1.0f, 2.0f, 3.0f, 4.0f );
+	const float	   r = 1.0f / 3.0f;
 	const Q_Vector q = v / 3.0f;
 	EXPECT_TRUE( SameBits( q.x, 1.0f * r ) );
 	EXPECT_TRUE( SameBits( q.z, 3.0f * r ) );
@@ -50,17 +50,17 @@ TEST( MathVector, InequalityIgnoresWAndCountsUnorderedAsDifferent ) {
 	struct Case {
 		Q_Vector a;
 		Q_Vector b;
-		bool differ;
+		bool	 differ;
 	};
 	const float nan = std::numeric_limits<float>::quiet_NaN();
-	const Case cases[] = {
-		{ Q_Vector( 1, 2, 3, 0 ), Q_Vector( 1, 2, 3, 5 ), false },
-		{ Q_Vector( 1, 2, 3 ), Q_Vector( 1, 2, 4 ), true },
-		{ Q_Vector( 1, 2, 3 ), Q_Vector( 0, 2, 3 ), true },
-		{ Q_Vector( nan, 2, 3 ), Q_Vector( nan, 2, 3 ), true },
-		{ Q_Vector( 0.0f, 0, 0 ), Q_Vector( -0.0f, 0, 0 ), false },
+	const Case	cases[] = {
+		 { Q_Vector( 1, 2, 3, 0 ), Q_Vector( 1, 2, 3, 5 ), false },
+		 { Q_Vector( 1, 2, 3 ), Q_Vector( 1, 2, 4 ), true },
+		 { Q_Vector( 1, 2, 3 ), Q_Vector( 0, 2, 3 ), true },
+		 { Q_Vector( nan, 2, 3 ), Q_Vector( nan, 2, 3 ), true },
+		 { Q_Vector( 0.0f, 0, 0 ), Q_Vector( -0.0f, 0, 0 ), false },
 	};
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		EXPECT_EQ( c.a != c.b, c.differ );
 	}
 }
@@ -119,7 +119,7 @@ TEST( MathVector, LerpClampsAndKeepsW ) {
 		float x;
 	};
 	const Case cases[] = { { -1.0f, 0.0f }, { 0.0f, 0.0f }, { 0.25f, 2.5f }, { 1.0f, 10.0f }, { 3.0f, 10.0f } };
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		Q_Vector v( 0.0f, 0.0f, 0.0f, 8.0f );
 		v.Lerp( a, b, c.t );
 		EXPECT_EQ( v.x, c.x ) << c.t;
@@ -134,7 +134,7 @@ TEST( MathVector, FastNormalizeUsesTheRefinedBitEstimate ) {
 	// The estimate from 0x5F3759DF with two steps, computed by hand for s = 25.
 	const float s = 25.0f;
 	const float h = 0.5f * s;
-	uint32_t bits;
+	uint32_t	bits;
 	std::memcpy( &bits, &s, 4 );
 	bits = 0x5F3759DFu - ( bits >> 1 );
 	float y;
@@ -150,7 +150,7 @@ TEST( MathVector, FastNormalizeUsesTheRefinedBitEstimate ) {
 TEST( MathVector, NormalizersLeaveZeroAndVanishingVectorsAlone ) {
 	for ( int simd = 0; simd < 2; simd++ ) {
 		Q_Vector zero( 0.0f, 0.0f, 0.0f, 5.0f );
-		Q_Vector tiny( 1e-30f, -1e-30f, 1e-30f, 5.0f );		// squares vanish in single precision
+		Q_Vector tiny( 1e-30f, -1e-30f, 1e-30f, 5.0f ); // squares vanish in single precision
 		if ( simd ) {
 			zero.NormalizeSimd();
 			tiny.NormalizeSimd();
@@ -178,11 +178,11 @@ TEST( MathVector, NormalizeSimdSetsWAndMatchesThePlainForm ) {
 TEST( MathVector, SwitchChoosesTheForm ) {
 	{
 		ScopedSimdSwitches on( 1 );
-		Q_Vector v( 1.0f, 1.0f, 0.0f, 4.0f );
+		Q_Vector		   v( 1.0f, 1.0f, 0.0f, 4.0f );
 		v.Normalize();
 		EXPECT_EQ( v.w, 1.0f );
 		Q_Matrix m;
-		m.m[ 15 ] = 2.0f;
+		m.m[15] = 2.0f;
 		Q_Vector p( 1.0f, 2.0f, 3.0f, 4.0f );
 		p.TransformPointFast( m );
 		EXPECT_EQ( p.w, 2.0f );
@@ -199,7 +199,7 @@ TEST( MathVector, SwitchChoosesTheForm ) {
 		v.Normalize();
 		EXPECT_EQ( v.w, 4.0f );
 		Q_Matrix m;
-		m.m[ 15 ] = 2.0f;
+		m.m[15] = 2.0f;
 		Q_Vector p( 1.0f, 2.0f, 3.0f, 4.0f );
 		p.TransformPointFast( m );
 		EXPECT_EQ( p.w, 4.0f );
@@ -209,7 +209,7 @@ TEST( MathVector, SwitchChoosesTheForm ) {
 TEST( MathVector, TransformPointIsRowVectorTimesMatrix ) {
 	Q_Matrix m;
 	for ( int i = 0; i < 16; i++ ) {
-		m.m[ i ] = (float)( i + 1 );
+		m.m[i] = (float)( i + 1 );
 	}
 	Q_Vector p( 1.0f, 2.0f, 3.0f, 0.5f );
 	p.TransformPoint( m );
@@ -232,11 +232,11 @@ TEST( MathVector, TransformPointIsRowVectorTimesMatrix ) {
 TEST( MathColor, FloatToByteTruncatesInTheSimulationMode ) {
 	ScopedSimulationFpMode mode;
 	struct Case {
-		float v;
+		float	 v;
 		uint32_t byte;
 	};
 	const Case cases[] = { { 1.0f, 255 }, { 0.5f, 127 }, { 0.999f, 254 }, { 1.5f, 255 }, { -0.2f, 0 }, { 0.0f, 0 } };
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		EXPECT_EQ( ColorFloatToByte( c.v ), c.byte ) << c.v;
 	}
 	EXPECT_EQ( Q_Color( 1.0f, 0.5f, 0.0f ).value, 0xFFFF7F00u );
@@ -245,7 +245,7 @@ TEST( MathColor, FloatToByteTruncatesInTheSimulationMode ) {
 
 TEST( MathColor, SetAlphaKeepsTheColourBytes ) {
 	ScopedSimulationFpMode mode;
-	Q_Color c( 0x12345678u );
+	Q_Color				   c( 0x12345678u );
 	c.SetAlpha( 1.5f );
 	EXPECT_EQ( c.value, 0xFF345678u );
 	c.SetAlpha( -0.2f );
@@ -257,7 +257,7 @@ TEST( MathColor, PackingHelpers ) {
 	Q_Color c;
 	c.SetBytes( 0x11, 0x22, 0x33 );
 	EXPECT_EQ( c.value, 0xFF112233u );
-	c.SetFromAGBR( 0xAA332211u );		// alpha AA, green 33, blue 22, red 11
+	c.SetFromAGBR( 0xAA332211u ); // alpha AA, green 33, blue 22, red 11
 	EXPECT_EQ( c.value, 0xAA113322u );
 	EXPECT_EQ( c.GetRed(), 0x11u );
 	EXPECT_EQ( c.GetGreen(), 0x33u );
@@ -278,7 +278,7 @@ TEST( MathColor, PerByteProducts ) {
 		{ 0x80808080u, 0x80808080u, 0x40404040u },
 		{ 0xFF00FF80u, 0x80FFFF80u, 0x8000FF40u },
 	};
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		Q_Color out;
 		Q_Color( c.a ).Modulated( Q_Color( c.b ), out );
 		EXPECT_EQ( out.value, c.product );
@@ -290,7 +290,7 @@ TEST( MathColor, PerByteProducts ) {
 
 TEST( MathColor, ScaleAllAndLerp ) {
 	ScopedSimulationFpMode mode;
-	Q_Color c( 0xFFFFFFFFu );
+	Q_Color				   c( 0xFFFFFFFFu );
 	c.ScaleAll( 0.5f );
 	EXPECT_EQ( c.value, 0x7F7F7F7Fu );
 	Q_Color d( 0xFFFFFFFFu );
@@ -299,7 +299,7 @@ TEST( MathColor, ScaleAllAndLerp ) {
 
 	const Q_Color p( 0x00000000u );
 	const Q_Color q( 0xFF804020u );
-	Q_Color a, b;
+	Q_Color		  a, b;
 	EXPECT_EQ( a.Lerp( p, q, 2.0f ), b.Lerp( p, q, 1.0f ) );
 	EXPECT_EQ( a.Lerp( p, q, -1.0f ), b.Lerp( p, q, 0.0f ) );
 	EXPECT_EQ( b.Lerp( p, q, 0.0f ), 0u );
@@ -308,7 +308,7 @@ TEST( MathColor, ScaleAllAndLerp ) {
 
 TEST( MathColor, FloatColourConversions ) {
 	ScopedSimulationFpMode mode;
-	const Q_ColorFloat f( Q_Color( 0x80FF0000u ) );
+	const Q_ColorFloat	   f( Q_Color( 0x80FF0000u ) );
 	EXPECT_FLOAT_EQ( f.r, 1.0f );
 	EXPECT_EQ( f.g, 0.0f );
 	EXPECT_FLOAT_EQ( f.a, 128.0f / 255.0f );
@@ -326,4 +326,4 @@ TEST( MathColor, FloatColourConversions ) {
 	EXPECT_TRUE( l == Q_ColorFloat( 1, 1, 1, 1 ) );
 }
 
-}	// namespace
+} // namespace

@@ -13,19 +13,19 @@ struct JobLog {
 	JobLog() : reached( win::CreateEvent( nullptr, 1, 0, nullptr ) ) {}
 	~JobLog() { win::CloseHandle( reached ); }
 
-	win::HANDLE						reached;		// set when runs reaches target
-	int								target = 2;
-	Q_WorkerThread *				worker = nullptr;
-	std::vector<int>				order;			// written only on the worker thread
-	std::atomic<int>				runs{ 0 };
-	std::atomic<uint32_t>			threadId{ 0 };
-	Q_WorkerThread::jobHandle_t		self = nullptr;
-	Q_WorkerThread::jobHandle_t		added = nullptr;
-	int								callResult = 0;
+	win::HANDLE					reached; // set when runs reaches target
+	int							target = 2;
+	Q_WorkerThread			   *worker = nullptr;
+	std::vector<int>			order; // written only on the worker thread
+	std::atomic<int>			runs{ 0 };
+	std::atomic<uint32_t>		threadId{ 0 };
+	Q_WorkerThread::jobHandle_t self = nullptr;
+	Q_WorkerThread::jobHandle_t added = nullptr;
+	int							callResult = 0;
 };
 
 void CountJob( uintptr_t log, uintptr_t ) {
-	JobLog * l = reinterpret_cast<JobLog *>( log );
+	JobLog *l = reinterpret_cast<JobLog *>( log );
 	l->threadId = win::GetCurrentThreadId();
 	if ( ++l->runs == l->target ) {
 		win::SetEvent( l->reached );
@@ -33,7 +33,7 @@ void CountJob( uintptr_t log, uintptr_t ) {
 }
 
 void OrderJob( uintptr_t log, uintptr_t tag ) {
-	JobLog * l = reinterpret_cast<JobLog *>( log );
+	JobLog *l = reinterpret_cast<JobLog *>( log );
 	l->order.push_back( static_cast<int>( tag ) );
 	if ( tag == 3 && ++l->runs == l->target ) {
 		win::SetEvent( l->reached );
@@ -42,7 +42,7 @@ void OrderJob( uintptr_t log, uintptr_t tag ) {
 
 // Removes itself in its first run.
 void RemoveSelfJob( uintptr_t log, uintptr_t tag ) {
-	JobLog * l = reinterpret_cast<JobLog *>( log );
+	JobLog *l = reinterpret_cast<JobLog *>( log );
 	l->order.push_back( static_cast<int>( tag ) );
 	l->worker->RemoveJob( l->self );
 }
@@ -53,7 +53,7 @@ void Square( uintptr_t in, uintptr_t out ) {
 
 // A job that makes a synchronous call on its own worker: the call runs directly.
 void CallingJob( uintptr_t log, uintptr_t ) {
-	JobLog * l = reinterpret_cast<JobLog *>( log );
+	JobLog *l = reinterpret_cast<JobLog *>( log );
 	if ( l->callResult == 0 ) {
 		l->worker->Call( Square, 7, reinterpret_cast<uintptr_t>( &l->callResult ) );
 	}
@@ -66,7 +66,7 @@ void RecordIsWorker( uintptr_t worker, uintptr_t out ) {
 void Nothing( uintptr_t, uintptr_t ) {}
 
 // Returns once any pass under way has ended: calls run only between passes.
-void FinishPass( Q_WorkerThread & worker ) {
+void FinishPass( Q_WorkerThread &worker ) {
 	ASSERT_TRUE( worker.Call( Nothing, 0, 0 ) );
 }
 
@@ -75,12 +75,12 @@ void Idle() {
 	win::Sleep( 20 );
 }
 
-}
+} // namespace
 
 TEST( WorkerThread, StartsOnceRunsJobsEveryPassAndStopsEmpty ) {
 	Q_WorkerThread worker;
-	JobLog log;
-	worker.AddJob( CountJob, reinterpret_cast<uintptr_t>( &log ), 0 );		// before Start
+	JobLog		   log;
+	worker.AddJob( CountJob, reinterpret_cast<uintptr_t>( &log ), 0 ); // before Start
 	EXPECT_FALSE( worker.IsWorkerThread() );
 	ASSERT_TRUE( worker.Start( false, 0 ) );
 	EXPECT_FALSE( worker.Start( false, 0 ) );
@@ -89,7 +89,7 @@ TEST( WorkerThread, StartsOnceRunsJobsEveryPassAndStopsEmpty ) {
 	ASSERT_TRUE( worker.Call( RecordIsWorker, reinterpret_cast<uintptr_t>( &worker ), reinterpret_cast<uintptr_t>( &onWorker ) ) );
 	EXPECT_TRUE( onWorker );
 	EXPECT_FALSE( worker.IsWorkerThread() );
-	win::WaitForSingleObject( log.reached, win::INFINITE );		// not removed after running: it runs again
+	win::WaitForSingleObject( log.reached, win::INFINITE ); // not removed after running: it runs again
 	EXPECT_NE( log.threadId.load(), win::GetCurrentThreadId() );
 
 	worker.Stop();
@@ -111,19 +111,19 @@ TEST( WorkerThread, StartsOnceRunsJobsEveryPassAndStopsEmpty ) {
 
 TEST( WorkerThread, PausedRunsNoJobsButServesCalls ) {
 	Q_WorkerThread worker;
-	JobLog log;
+	JobLog		   log;
 	ASSERT_TRUE( worker.Start( true, 0 ) );
 	worker.AddJob( CountJob, reinterpret_cast<uintptr_t>( &log ), 0 );
 	int result = 0;
 	ASSERT_TRUE( worker.Call( Square, 12, reinterpret_cast<uintptr_t>( &result ) ) );
-	EXPECT_EQ( result, 144 );		// the call's result is there when Call returns
+	EXPECT_EQ( result, 144 ); // the call's result is there when Call returns
 	Idle();
 	EXPECT_EQ( log.runs.load(), 0 );
 
 	worker.Resume();
 	win::WaitForSingleObject( log.reached, win::INFINITE );
 	worker.Pause();
-	FinishPass( worker );		// a pass already under way may finish
+	FinishPass( worker ); // a pass already under way may finish
 	const int paused = log.runs.load();
 	Idle();
 	EXPECT_EQ( log.runs.load(), paused );
@@ -132,7 +132,7 @@ TEST( WorkerThread, PausedRunsNoJobsButServesCalls ) {
 
 TEST( WorkerThread, JobsRemovingThemselvesAndCallingTheirWorker ) {
 	Q_WorkerThread worker;
-	JobLog log;
+	JobLog		   log;
 	log.worker = &worker;
 	const uintptr_t l = reinterpret_cast<uintptr_t>( &log );
 	worker.AddJob( OrderJob, l, 1 );
@@ -141,10 +141,10 @@ TEST( WorkerThread, JobsRemovingThemselvesAndCallingTheirWorker ) {
 	worker.AddJob( CallingJob, l, 0 );
 	ASSERT_TRUE( worker.Start( true, 0 ) );
 	worker.Resume();
-	win::WaitForSingleObject( log.reached, win::INFINITE );		// job 3 ran in two passes
+	win::WaitForSingleObject( log.reached, win::INFINITE ); // job 3 ran in two passes
 	worker.Pause();
 	FinishPass( worker );
-	EXPECT_EQ( log.callResult, 49 );		// no deadlock: the call ran directly
+	EXPECT_EQ( log.callResult, 49 ); // no deadlock: the call ran directly
 
 	ASSERT_GE( log.order.size(), 5u );
 	// First pass 1, 2, 3; the job after the removed one still ran; later passes 1, 3.
@@ -158,23 +158,23 @@ TEST( WorkerThread, JobsRemovingThemselvesAndCallingTheirWorker ) {
 
 TEST( WorkerThread, StopEndsALongIdleWaitAndCallRejectsBadRequests ) {
 	Q_WorkerThread worker;
-	EXPECT_FALSE( worker.Call( Nothing, 0, 0 ) );			// no thread
-	ASSERT_TRUE( worker.Start( false, 3600 * 1000 ) );		// an hour between passes
+	EXPECT_FALSE( worker.Call( Nothing, 0, 0 ) );	   // no thread
+	ASSERT_TRUE( worker.Start( false, 3600 * 1000 ) ); // an hour between passes
 	EXPECT_FALSE( worker.Call( nullptr, 0, 0 ) );
 	EXPECT_EQ( worker.AddJob( nullptr, 0, 0 ), nullptr );
-	worker.Stop();		// returns at once: the empty call ends the wait
+	worker.Stop(); // returns at once: the empty call ends the wait
 	EXPECT_FALSE( worker.IsRunning() );
 }
 
 namespace {
 
 struct Caller {
-	Q_WorkerThread *	worker = nullptr;
-	int					total = 0;
+	Q_WorkerThread *worker = nullptr;
+	int				total = 0;
 };
 
-std::atomic<int>	s_inside{ 0 };
-std::atomic<bool>	s_overlapped{ false };
+std::atomic<int>  s_inside{ 0 };
+std::atomic<bool> s_overlapped{ false };
 
 void AddOne( uintptr_t caller, uintptr_t ) {
 	if ( s_inside.fetch_add( 1 ) != 0 ) {
@@ -184,20 +184,20 @@ void AddOne( uintptr_t caller, uintptr_t ) {
 	s_inside.fetch_sub( 1 );
 }
 
-unsigned CallRepeatedly( void * p ) {
-	Caller * c = static_cast<Caller *>( p );
+unsigned CallRepeatedly( void *p ) {
+	Caller *c = static_cast<Caller *>( p );
 	for ( int i = 0; i < 200; i++ ) {
 		c->worker->Call( AddOne, reinterpret_cast<uintptr_t>( c ), 0 );
 	}
 	return 0;
 }
 
-}
+} // namespace
 
 TEST( WorkerThread, ManyCallersAreServedOneAtATime ) {
 	Q_WorkerThread worker;
 	ASSERT_TRUE( worker.Start( false, 5 ) );
-	Caller callers[4];
+	Caller		callers[4];
 	win::HANDLE threads[4];
 	for ( int i = 0; i < 4; i++ ) {
 		callers[i].worker = &worker;
@@ -208,7 +208,7 @@ TEST( WorkerThread, ManyCallersAreServedOneAtATime ) {
 		win::WaitForSingleObject( t, win::INFINITE );
 		win::CloseHandle( t );
 	}
-	for ( const Caller & c : callers ) {
+	for ( const Caller &c : callers ) {
 		EXPECT_EQ( c.total, 200 );
 	}
 	EXPECT_FALSE( s_overlapped.load() );

@@ -6,15 +6,15 @@
 
 namespace {
 
-Q_String Engine( const std::string & path ) {
-	Q_String text;
+Q_String Engine( const std::string &path ) {
+	Q_String	   text;
 	std::u16string wide;
 	DbUtf8ToUtf16( path, wide );
 	text.AssignWide( wide.c_str() );
 	return text;
 }
 
-bool LoadFixture( const DbFixture & db ) {
+bool LoadFixture( const DbFixture &db ) {
 	return DatLoader::Load( Engine( db.MainPath() ) );
 }
 
@@ -27,7 +27,7 @@ std::map<int, DbCsvTable> SmallSources() {
 	};
 }
 
-}	// namespace
+} // namespace
 
 // Rows are reached by index, whatever their ids; an absent row keeps its id and flag.
 TEST( DatLoader, AccessorsReturnRowsByIndex ) {
@@ -74,10 +74,10 @@ TEST( DatLoader, ShortTablesAreFilledWithAbsentRows ) {
 
 TEST( DatLoader, MainFileVersions ) {
 	const struct {
-		uint32_t	version;
-		bool		loads;
+		uint32_t version;
+		bool	 loads;
 	} cases[] = { { 99, false }, { 100, true }, { 101, true }, { 102, true }, { 103, false }, { 0xFFFFFFFF, false } };
-	for ( const auto & c : cases ) {
+	for ( const auto &c : cases ) {
 		DbFixture db;
 		db.Encode( SmallSources() );
 		DbTestPutU32( db.mainBytes, 0, c.version );
@@ -93,17 +93,17 @@ TEST( DatLoader, MainFileVersions ) {
 // A bad table version ends the load at that table; what was read stays until the unload.
 TEST( DatLoader, TableVersions ) {
 	const struct {
-		uint32_t	version;
-		bool		loads;
+		uint32_t version;
+		bool	 loads;
 	} cases[] = { { 99, false }, { 100, true }, { 103, true }, { 106, true }, { 107, false } };
-	for ( const auto & c : cases ) {
+	for ( const auto &c : cases ) {
 		DbFixture db;
 		db.Encode( SmallSources() );
 		DbTestPutU32( db.tableBytes[24], 0, c.version );
 		db.Write();
 		EXPECT_EQ( c.loads, LoadFixture( db ) ) << c.version;
 		EXPECT_EQ( c.loads, g_DatabaseLoaded );
-		EXPECT_NE( nullptr, g_DatabaseTables[2] );	// table 2 was read before 24
+		EXPECT_NE( nullptr, g_DatabaseTables[2] ); // table 2 was read before 24
 		EXPECT_EQ( 2u, g_DatabaseRowCounts[2] );
 		EXPECT_EQ( c.loads, g_DatabaseTables[25] != nullptr );
 		DatLoader::Unload();
@@ -128,12 +128,15 @@ TEST( DatLoader, SecondValueAtRowsPositionIsTheCount ) {
 
 // Damaged files are refused without reading past their end or allocating from their counts.
 TEST( DatLoader, DamagedFilesAreRefused ) {
-	enum Where { MAIN, TABLE };
+	enum Where {
+		MAIN,
+		TABLE
+	};
 	const struct Case {
-		const char *	name;
-		Where			where;
-		size_t			offset;			// SIZE_MAX: truncate instead, to `value` bytes
-		uint32_t		value;
+		const char *name;
+		Where		where;
+		size_t		offset; // SIZE_MAX: truncate instead, to `value` bytes
+		uint32_t	value;
 	} cases[] = {
 		{ "list position beyond the end", MAIN, 4, 0x7FFFFFF0 },
 		{ "list position high word", MAIN, 8, 1 },
@@ -151,10 +154,10 @@ TEST( DatLoader, DamagedFilesAreRefused ) {
 		{ "string length far past the end", TABLE, 62, 0x7FFFFFFF },
 		{ "string longer than a string holds", TABLE, 62, 5000 },
 	};
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		DbFixture db;
 		db.Encode( { { 24, DbTestCsv( "id,present,field4\n0,1,Name\n" ) } } );
-		std::vector<uint8_t> & bytes = ( c.where == MAIN ) ? db.mainBytes : db.tableBytes[24];
+		std::vector<uint8_t> &bytes = ( c.where == MAIN ) ? db.mainBytes : db.tableBytes[24];
 		if ( c.offset == SIZE_MAX ) {
 			bytes.resize( c.value );
 		} else if ( c.offset == 62 ) {
@@ -205,16 +208,16 @@ TEST( DatLoader, TablePathsFollowTheMainPath ) {
 	const std::filesystem::path saved = std::filesystem::current_path();
 	const std::filesystem::path folder( db.Folder() );
 	struct Case {
-		std::filesystem::path	workingDirectory;
-		std::string				mainPath;
-		std::string				table0Path;
+		std::filesystem::path workingDirectory;
+		std::string			  mainPath;
+		std::string			  table0Path;
 	};
 	const Case cases[] = {
 		{ folder.parent_path(), folder.filename().string() + "\\Korvo.tzp", folder.filename().string() + "\\Table000.tzr" },
 		{ folder, "Korvo.tzp", "Table000.tzr" },
 		{ saved, db.MainPath(), db.Folder() + "\\Table000.tzr" },
 	};
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		std::filesystem::current_path( c.workingDirectory );
 		EXPECT_TRUE( DatLoader::Load( Engine( c.mainPath ) ) ) << c.mainPath;
 		std::filesystem::current_path( saved );

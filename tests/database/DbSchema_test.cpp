@@ -12,8 +12,8 @@
 TEST( DbSchema, CatalogueMatchesRowClasses ) {
 	std::set<std::string> classes;
 	for ( int t = 0; t < DB_NUM_TABLES; t++ ) {
-		const DbTableInfo & info = DbGetTableInfo( t );
-		const DbRowSchema & schema = info.Schema();
+		const DbTableInfo &info = DbGetTableInfo( t );
+		const DbRowSchema &schema = info.Schema();
 		classes.insert( schema.className );
 		EXPECT_EQ( schema.numFields + 2, info.numFileFields ) << "table " << t << " " << schema.className;
 		std::set<std::string> names;
@@ -28,8 +28,8 @@ TEST( DbSchema, CatalogueMatchesRowClasses ) {
 
 // The field addresses are the members of a row, in declaration order.
 TEST( DbSchema, FieldsAddressTheirMembers ) {
-	UnitTypeRecord row;
-	const DbRowSchema & schema = UnitTypeRecord::Schema();
+	UnitTypeRecord	   row;
+	const DbRowSchema &schema = UnitTypeRecord::Schema();
 	ASSERT_EQ( 155, schema.numFields );
 	EXPECT_EQ( (void *)&row.field3, schema.fields[0].Address( &row ) );
 	EXPECT_EQ( (void *)&row.field4, schema.fields[1].Address( &row ) );
@@ -49,15 +49,15 @@ TEST( DbSchema, RowSizesInTheFile ) {
 		size_t		rowBytes;
 	};
 	const Case cases[] = {
-		{ 32, "id,present\n0,1\n", 5 },											// IdRecord: 5 whatever the flag
+		{ 32, "id,present\n0,1\n", 5 }, // IdRecord: 5 whatever the flag
 		{ 32, "id,present\n0,0\n", 5 },
-		{ 21, "id,present\n0,1\n", 4 + 1 + 6 * 4 + 2 * 5 },						// KeyBindingRecord, two empty strings
+		{ 21, "id,present\n0,1\n", 4 + 1 + 6 * 4 + 2 * 5 }, // KeyBindingRecord, two empty strings
 		{ 21, "id,present\n0,0\n", 5 },
-		{ 24, "id,present,field4\n0,1,ab\n", 4 + 1 + 4 + ( 5 + 3 * 2 ) + 153 * 4 },	// UnitTypeRecord
-		{ 28, "id,present\n0,1\n", 5 + 50 * 4 },								// TechniqueTypeRecord, no string
+		{ 24, "id,present,field4\n0,1,ab\n", 4 + 1 + 4 + ( 5 + 3 * 2 ) + 153 * 4 }, // UnitTypeRecord
+		{ 28, "id,present\n0,1\n", 5 + 50 * 4 },									// TechniqueTypeRecord, no string
 	};
-	for ( const Case & c : cases ) {
-		DbCsvTable source;
+	for ( const Case &c : cases ) {
+		DbCsvTable	source;
 		std::string error;
 		ASSERT_TRUE( DbParseCsv( c.csv, source, error ) );
 		std::vector<uint8_t> bytes;
@@ -68,7 +68,7 @@ TEST( DbSchema, RowSizesInTheFile ) {
 
 // A row class reads itself from a file and leaves the file after the row.
 TEST( DbSchema, ReadFromFileLeavesTheFileAfterTheRow ) {
-	DbCsvTable source;
+	DbCsvTable	source;
 	std::string error;
 	ASSERT_TRUE( DbParseCsv( "id,present,value1,value4,string2\n7,1,3,-1,Jump\n8,0\n", source, error ) );
 	std::vector<uint8_t> bytes;

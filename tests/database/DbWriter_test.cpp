@@ -5,7 +5,7 @@
 #include "tools/DbWriter.h"
 
 TEST( DbCsv, ParsesQuotesAndLineEnds ) {
-	DbCsvTable table;
+	DbCsvTable	table;
 	std::string error;
 	ASSERT_TRUE( DbParseCsv( "\xEF\xBB\xBFid,present,string1\r\n0,1,\"a, \"\"b\"\"\nc\"\r\n\r\n1,0\n2,1,", table, error ) ) << error;
 	ASSERT_EQ( 3u, table.header.size() );
@@ -25,17 +25,28 @@ TEST( DbCsv, ParsesQuotesAndLineEnds ) {
 
 TEST( DbCsv, Cells ) {
 	const struct {
-		const char *	cell;
-		bool			ok;
-		uint32_t		bits;
+		const char *cell;
+		bool		ok;
+		uint32_t	bits;
 	} ints[] = {
-		{ "", true, 0 }, { "12", true, 12 }, { "-1", true, 0xFFFFFFFF }, { "+7", true, 7 },
-		{ "0xFFFFFFFF", true, 0xFFFFFFFF }, { "4294967295", true, 0xFFFFFFFF }, { "-2147483648", true, 0x80000000 },
-		{ "1.0f", true, 0x3F800000 }, { "-0.5f", true, 0xBF000000 },
-		{ "4294967296", false, 0 }, { "-2147483649", false, 0 }, { "1.5", false, 0 }, { "abc", false, 0 },
-		{ "0x", false, 0 }, { "12 ", false, 0 }, { "-", false, 0 },
+		{ "", true, 0 },
+		{ "12", true, 12 },
+		{ "-1", true, 0xFFFFFFFF },
+		{ "+7", true, 7 },
+		{ "0xFFFFFFFF", true, 0xFFFFFFFF },
+		{ "4294967295", true, 0xFFFFFFFF },
+		{ "-2147483648", true, 0x80000000 },
+		{ "1.0f", true, 0x3F800000 },
+		{ "-0.5f", true, 0xBF000000 },
+		{ "4294967296", false, 0 },
+		{ "-2147483649", false, 0 },
+		{ "1.5", false, 0 },
+		{ "abc", false, 0 },
+		{ "0x", false, 0 },
+		{ "12 ", false, 0 },
+		{ "-", false, 0 },
 	};
-	for ( const auto & c : ints ) {
+	for ( const auto &c : ints ) {
 		int32_t value = 0;
 		EXPECT_EQ( c.ok, DbParseIntCell( c.cell, value ) ) << c.cell;
 		if ( c.ok ) {
@@ -43,14 +54,21 @@ TEST( DbCsv, Cells ) {
 		}
 	}
 	const struct {
-		const char *	cell;
-		bool			ok;
-		float			value;
+		const char *cell;
+		bool		ok;
+		float		value;
 	} floats[] = {
-		{ "", true, 0.0f }, { "1.5", true, 1.5f }, { "-2", true, -2.0f }, { "0.1f", true, 0.1f }, { "1e3", true, 1000.0f },
-		{ "x", false, 0.0f }, { "1e99", false, 0.0f }, { "nan", false, 0.0f }, { "1.5.2", false, 0.0f },
+		{ "", true, 0.0f },
+		{ "1.5", true, 1.5f },
+		{ "-2", true, -2.0f },
+		{ "0.1f", true, 0.1f },
+		{ "1e3", true, 1000.0f },
+		{ "x", false, 0.0f },
+		{ "1e99", false, 0.0f },
+		{ "nan", false, 0.0f },
+		{ "1.5.2", false, 0.0f },
 	};
-	for ( const auto & c : floats ) {
+	for ( const auto &c : floats ) {
 		float value = 0.0f;
 		EXPECT_EQ( c.ok, DbParseFloatCell( c.cell, value ) ) << c.cell;
 		if ( c.ok ) {
@@ -64,7 +82,7 @@ TEST( DbCsv, Utf8 ) {
 	ASSERT_TRUE( DbUtf8ToUtf16( "K\xC3\xB6nig \xE2\x82\xAC \xF0\x9F\x98\x80", wide ) );
 	EXPECT_EQ( u"K\u00F6nig \u20AC \U0001F600", wide );
 	EXPECT_EQ( "K\xC3\xB6nig \xE2\x82\xAC \xF0\x9F\x98\x80", DbUtf16ToUtf8( wide.data(), wide.size() ) );
-	for ( const char * bad : { "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xFF", "a\xE2\x82" } ) {
+	for ( const char *bad : { "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xFF", "a\xE2\x82" } ) {
 		EXPECT_FALSE( DbUtf8ToUtf16( bad, wide ) ) << bad;
 	}
 }
@@ -78,40 +96,40 @@ TEST( DbWriter, StringFileForm ) {
 }
 
 TEST( DbWriter, TableFileLayout ) {
-	DbCsvTable source;
+	DbCsvTable	source;
 	std::string error;
 	ASSERT_TRUE( DbParseCsv( "id,present,value3,value1\n9,1,-1,0x01020304\n,0\n", source, error ) );
 	std::vector<uint8_t> bytes;
-	ASSERT_TRUE( DbEncodeTable( 20, source, 104, bytes, error ) ) << error;	// ThreeValueRecord
+	ASSERT_TRUE( DbEncodeTable( 20, source, 104, bytes, error ) ) << error; // ThreeValueRecord
 	std::vector<uint8_t> expected( 40, 0 );
 	expected[0] = 104;
 	const uint8_t tail[] = { 48, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
 							 9, 0, 0, 0, 1, 4, 3, 2, 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-							 1, 0, 0, 0, 0 };		// the empty id is the row's index
+							 1, 0, 0, 0, 0 }; // the empty id is the row's index
 	expected.insert( expected.end(), std::begin( tail ), std::end( tail ) );
 	EXPECT_EQ( expected, bytes );
 }
 
 TEST( DbWriter, BadSourcesAreRefused ) {
-	const char * cases[] = {
-		"present,id\n0,1\n",							// header must begin with id,present
-		"id,present,value9\n0,1,1\n",					// no such field
-		"id,present,value1,value1\n0,1,1,2\n",			// column twice
-		"id,present,value1\n0,0,5\n",					// absent rows hold no values
-		"id,present,value1\n0,1,x\n",					// bad integer
-		"id,present,value1\n0,,1\n",					// present must be given
-		"id,present,value1\n0,1,1,2\n",					// more cells than the header
-		"id,present,value1\n0,256,1\n",					// present is a byte
+	const char *cases[] = {
+		"present,id\n0,1\n",				   // header must begin with id,present
+		"id,present,value9\n0,1,1\n",		   // no such field
+		"id,present,value1,value1\n0,1,1,2\n", // column twice
+		"id,present,value1\n0,0,5\n",		   // absent rows hold no values
+		"id,present,value1\n0,1,x\n",		   // bad integer
+		"id,present,value1\n0,,1\n",		   // present must be given
+		"id,present,value1\n0,1,1,2\n",		   // more cells than the header
+		"id,present,value1\n0,256,1\n",		   // present is a byte
 	};
-	for ( const char * csv : cases ) {
-		DbCsvTable source;
+	for ( const char *csv : cases ) {
+		DbCsvTable	source;
 		std::string error;
 		ASSERT_TRUE( DbParseCsv( csv, source, error ) ) << csv;
 		std::vector<uint8_t> bytes;
 		EXPECT_FALSE( DbEncodeTable( 20, source, 106, bytes, error ) ) << csv;
 		EXPECT_FALSE( error.empty() );
 	}
-	DbCsvTable source;
+	DbCsvTable	source;
 	std::string error;
 	ASSERT_TRUE( DbParseCsv( "id,present,field13\n0,1,fast\n", source, error ) );
 	std::vector<uint8_t> bytes;

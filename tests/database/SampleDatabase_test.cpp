@@ -9,17 +9,17 @@
 
 namespace {
 
-Q_String Engine( const std::string & path ) {
-	Q_String text;
+Q_String Engine( const std::string &path ) {
+	Q_String	   text;
 	std::u16string wide;
 	DbUtf8ToUtf16( path, wide );
 	text.AssignWide( wide.c_str() );
 	return text;
 }
 
-std::vector<int32_t> Items( StartupList & list ) {
+std::vector<int32_t> Items( StartupList &list ) {
 	std::vector<int32_t> items;
-	for ( int32_t * item = list.GetFirst(); item != nullptr; item = list.GetNext() ) {
+	for ( int32_t *item = list.GetFirst(); item != nullptr; item = list.GetNext() ) {
 		items.push_back( *item );
 	}
 	return items;
@@ -41,7 +41,7 @@ protected:
 	DbFixture db;
 };
 
-}	// namespace
+} // namespace
 
 // Every cell of every source file comes back from the loader as written.
 TEST_F( SampleDatabase, RoundTripsFieldByField ) {
@@ -53,15 +53,15 @@ TEST_F( SampleDatabase, RoundTripsFieldByField ) {
 			continue;
 		}
 		sourceTables++;
-		DbCsvTable source;
+		DbCsvTable	source;
 		std::string error;
 		ASSERT_TRUE( DbParseCsv( text, source, error ) ) << error;
-		const DbRowSchema & schema = DbGetTableInfo( t ).Schema();
+		const DbRowSchema &schema = DbGetTableInfo( t ).Schema();
 		ASSERT_EQ( source.rows.size(), g_DatabaseRowCounts[t] ) << DbGetTableName( t );
 		for ( size_t r = 0; r < source.rows.size(); r++ ) {
-			const std::vector<std::string> & cells = source.rows[r];
-			DatabaseRecord * row = schema.RowAt( g_DatabaseTables[t], (uint32_t)r );
-			int32_t id = 0;
+			const std::vector<std::string> &cells = source.rows[r];
+			DatabaseRecord				   *row = schema.RowAt( g_DatabaseTables[t], (uint32_t)r );
+			int32_t							id = 0;
 			ASSERT_TRUE( DbParseIntCell( cells[0], id ) );
 			EXPECT_EQ( (uint32_t)id, row->id );
 			EXPECT_EQ( cells[1] != "0", row->IsPresent() ) << DbGetTableName( t ) << " row " << r;
@@ -69,14 +69,14 @@ TEST_F( SampleDatabase, RoundTripsFieldByField ) {
 				continue;
 			}
 			for ( int f = 0; f < schema.numFields; f++ ) {
-				const DbField & field = schema.fields[f];
-				std::string cell;
+				const DbField &field = schema.fields[f];
+				std::string	   cell;
 				for ( size_t c = 2; c < source.header.size() && c < cells.size(); c++ ) {
 					if ( source.header[c] == field.name ) {
 						cell = cells[c];
 					}
 				}
-				const void * member = field.Address( row );
+				const void		 *member = field.Address( row );
 				const std::string where = std::string( DbGetTableName( t ) ) + " row " + std::to_string( r ) + " " + field.name;
 				if ( field.kind == DbFieldKind::String ) {
 					EXPECT_EQ( cell, DbTestText( *static_cast<const Q_String *>( member ) ) ) << where;
@@ -100,12 +100,12 @@ TEST_F( SampleDatabase, HoldsTheRowsTheGameWalks ) {
 	EXPECT_FALSE( DatLoader::GetSideRecord( 0 )->IsPresent() );
 	EXPECT_EQ( "Sunfolk", DbTestText( DatLoader::GetSideRecord( 1 )->field3 ) );
 	EXPECT_EQ( "Nightkin", DbTestText( DatLoader::GetSideRecord( 2 )->field3 ) );
-	const UnitTypeRecord * archer = DatLoader::GetUnitType( 2 );
+	const UnitTypeRecord *archer = DatLoader::GetUnitType( 2 );
 	EXPECT_EQ( 1, archer->field8 );
 	EXPECT_EQ( -1, archer->field50 );
 	EXPECT_EQ( "Bow", DbTestText( DatLoader::GetWeaponType( archer->field51 )->field3 ) );
 	EXPECT_FLOAT_EQ( 18.0f, DatLoader::GetWeaponType( archer->field51 )->field21 );
-	const GameConstantsRecord * constants = DatLoader::GetGameConstants( 0 );
+	const GameConstantsRecord *constants = DatLoader::GetGameConstants( 0 );
 	ASSERT_TRUE( constants->IsPresent() );
 	EXPECT_EQ( 800, constants->field15 );
 	EXPECT_EQ( 200, constants->field34 );

@@ -15,7 +15,7 @@ namespace {
 
 TEST( SyncRecordTest, GrowthCrcAndSlotReuse ) {
 	ResetSyncRecords();
-	Q_SyncRecord record;
+	Q_SyncRecord  record;
 	const uint8_t one = 7;
 	record.Append( &one, 1 );
 	EXPECT_EQ( record.GetCapacity(), 32u );
@@ -62,11 +62,11 @@ TEST( SyncRecordTest, NoFreeSlotStopsCheckingForTheGame ) {
 // An executor that logs the ids it runs and can fail one of them.
 class LoggingExecutor : public GameCommandExecutor {
 public:
-	std::vector<uint32_t>	ids;
-	uint32_t				failing = 0xFFFFu;
-	bool Execute( int32_t, uint32_t id, const uint8_t *, uint32_t ) override {
-		ids.push_back( id );
-		return id != failing;
+	std::vector<uint32_t> ids;
+	uint32_t			  failing = 0xFFFFu;
+	bool				  Execute( int32_t, uint32_t id, const uint8_t *, uint32_t ) override {
+		 ids.push_back( id );
+		 return id != failing;
 	}
 	bool ExecuteUnitSet( int32_t, uint32_t id, const uint8_t *, uint32_t, const GameCommandUnitSet & ) override {
 		ids.push_back( id );
@@ -76,7 +76,7 @@ public:
 
 class DecoderTest : public ::testing::Test {
 protected:
-	LoggingExecutor		executor;
+	LoggingExecutor executor;
 
 	void SetUp() override {
 		g_GameSetup.Reset();
@@ -118,13 +118,13 @@ protected:
 
 TEST_F( DecoderTest, MalformedStreamsAreRejectedAndTheSenderDropped ) {
 	std::vector<uint8_t> unitSetTooLong = Command( CMD_SELECT_UNIT_SET, 8 + 8 );
-	PutLE32( unitSetTooLong.data() + 12, 1000 );				// 1000 bits need 128 bytes of words
+	PutLE32( unitSetTooLong.data() + 12, 1000 ); // 1000 bits need 128 bytes of words
 	std::vector<uint8_t> unitSetHuge = Command( CMD_SELECT_UNIT_SET, 8 + 8 );
 	PutLE32( unitSetHuge.data() + 12, 0xFFFFFFFFu );
 	const struct {
-		const char *			what;
-		std::vector<uint8_t>	message;
-		std::vector<uint32_t>	ran;
+		const char			 *what;
+		std::vector<uint8_t>  message;
+		std::vector<uint32_t> ran;
 	} cases[] = {
 		{ "id 27 names no command", Message( Join( { Command( 3, 2 ), Command( 27, 4 ) } ) ), { 3 } },
 		{ "id above 70", Message( Command( 71, 2 ) ), {} },
@@ -183,7 +183,7 @@ class CommandQueueTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		g_GameSetup.Reset();
-		g_TurnController.Reset();		// game turn 0: every message that is in is decoded
+		g_TurnController.Reset(); // game turn 0: every message that is in is decoded
 		ASSERT_TRUE( g_NetworkSession.Start() );
 	}
 	void TearDown() override {
@@ -194,7 +194,7 @@ protected:
 
 TEST_F( CommandQueueTest, ACommandThatFitsExactlyIsWrittenWithoutAFlush ) {
 	for ( int32_t i = 0; i < 8; i++ ) {
-		ASSERT_TRUE( g_GameCommandQueue.WriteMoveToLocation( 0, 1.0f, 2.0f, 3.0f, 1.0f ) );	// 32 bytes
+		ASSERT_TRUE( g_GameCommandQueue.WriteMoveToLocation( 0, 1.0f, 2.0f, 3.0f, 1.0f ) ); // 32 bytes
 	}
 	EXPECT_EQ( g_GameCommandQueue.GetRemaining(), 0u );
 	EXPECT_EQ( Sent(), NET_TURN_NONE ) << "256 bytes fit";
@@ -243,7 +243,7 @@ TEST_F( CommandQueueTest, LocalSessionDeliversEveryTurnThroughTheLoopback ) {
 	EXPECT_EQ( g_NetworkSession.GetTurnLag(), 1 ) << "no players";
 }
 
-}
+} // namespace
 
 namespace {
 
@@ -266,4 +266,4 @@ TEST( LoopbackTest, TurnNumbersWrapPastNone ) {
 	EXPECT_EQ( NextNetTurn( 41u ), 42u );
 }
 
-}
+} // namespace

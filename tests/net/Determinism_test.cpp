@@ -33,9 +33,9 @@ namespace {
 
 class ManualTime : public RealTimeSource {
 public:
-	uint32_t		now = 0;
-	uint32_t		GetMilliseconds() override { return now; }
-	void			Restart() override { now = 0; }
+	uint32_t now = 0;
+	uint32_t GetMilliseconds() override { return now; }
+	void	 Restart() override { now = 0; }
 };
 
 class NoProfiles : public ReplayProfileList {
@@ -52,19 +52,18 @@ public:
 
 // A small world with the traits that break lockstep when mishandled: float motion, a random generator,
 // selections and targets changed only by commands.
-class TestWorld : public SimulationStepClient, public StateHashContributor, public GameCommandExecutor,
-				  public SessionPlayers {
+class TestWorld : public SimulationStepClient, public StateHashContributor, public GameCommandExecutor, public SessionPlayers {
 public:
 	static constexpr int32_t NUM_UNITS = 8;
 	struct WorldUnit {
-		float		x, y, tx, ty;
-		int32_t		group;
-		bool		selected;
+		float	x, y, tx, ty;
+		int32_t group;
+		bool	selected;
 	};
-	WorldUnit					units[NUM_UNITS];
-	Q_Random					random;
-	uint32_t					lastDraw = 0;
-	std::vector<std::string>	executed;		// "step sender id crc" in execution order
+	WorldUnit				 units[NUM_UNITS];
+	Q_Random				 random;
+	uint32_t				 lastDraw = 0;
+	std::vector<std::string> executed; // "step sender id crc" in execution order
 
 	void Reset( uint32_t seed ) {
 		random.Seed( seed );
@@ -149,25 +148,29 @@ public:
 		return true;
 	}
 
-	bool IsPlayerActive( int32_t slot ) override { return slot == 0; }
-	bool IsComputerPlayer( int32_t ) override { return false; }
-	void RemovePlayer( int32_t ) override {}
+	bool	IsPlayerActive( int32_t slot ) override { return slot == 0; }
+	bool	IsComputerPlayer( int32_t ) override { return false; }
+	void	RemovePlayer( int32_t ) override {}
 	int32_t GetLocalPlayerSlot() override { return 0; }
 };
 
-enum GameMode { PLAY, RECORD, PLAY_BACK };
+enum GameMode {
+	PLAY,
+	RECORD,
+	PLAY_BACK
+};
 
 struct GameRun {
-	std::vector<uint64_t>		hashes;		// after every step
-	std::vector<std::string>	executed;
+	std::vector<uint64_t>	 hashes; // after every step
+	std::vector<std::string> executed;
 };
 
 class DeterminismTest : public ::testing::Test {
 protected:
-	ManualTime				time;
-	NoProfiles				profiles;
-	TestWorld				world;
-	std::filesystem::path	folder;
+	ManualTime			  time;
+	NoProfiles			  profiles;
+	TestWorld			  world;
+	std::filesystem::path folder;
 
 	void SetUp() override {
 		std::random_device device;
@@ -226,7 +229,7 @@ protected:
 				break;
 			}
 			case 95:
-				for ( int32_t i = 0; i < 20; i++ ) {		// more than one message holds: an early send
+				for ( int32_t i = 0; i < 20; i++ ) { // more than one message holds: an early send
 					g_GameCommandQueue.WriteGuardLocation( 0, static_cast<float>( i ), 1.0f, 0.0f );
 				}
 				break;
@@ -258,7 +261,7 @@ protected:
 		g_TurnController.SetStateHashing( true );
 		g_TurnController.StartGame();
 
-		GameRun run;
+		GameRun	 run;
 		uint32_t jitter = jitterSeed;
 		uint32_t frames = 0;
 		while ( run.hashes.size() < steps && frames++ < 100000 ) {
@@ -291,9 +294,9 @@ protected:
 
 TEST_F( DeterminismTest, SameCommandStreamTwiceAndItsReplayGiveTheSameHashesAtEveryStep ) {
 	const uint32_t steps = 300;
-	const GameRun recorded = Run( RECORD, 1, steps );
-	const GameRun again = Run( PLAY, 977, steps );
-	const GameRun replayed = Run( PLAY_BACK, 31337, steps );
+	const GameRun  recorded = Run( RECORD, 1, steps );
+	const GameRun  again = Run( PLAY, 977, steps );
+	const GameRun  replayed = Run( PLAY_BACK, 31337, steps );
 
 	ASSERT_EQ( recorded.hashes.size(), steps );
 	ASSERT_EQ( recorded.executed.size(), 3u + 1u + 3u + 20u );
@@ -315,4 +318,4 @@ TEST_F( DeterminismTest, TheHashSeesADifferentGame ) {
 	}
 }
 
-}
+} // namespace

@@ -22,17 +22,17 @@ namespace {
 // A front end whose game interface can be up or down and that keeps every report it is asked to show.
 class ReportFrontEnd : public TurnFrontEnd {
 public:
-	bool					interfaceUp = true;
+	bool						interfaceUp = true;
 	std::vector<std::u16string> reports;
 
-	bool	IsMenuScreenShowing() override { return false; }
-	bool	IsInGameMenuOpen() override { return false; }
-	void	ShowEndScreen( bool ) override {}
-	void	ShowConsoleText( int32_t ) override {}
-	void	RefreshMinimap() override {}
-	void	UpdateInterface( uint32_t ) override {}
-	bool	IsGameInterfaceUp() override { return interfaceUp; }
-	void	ShowMessageReport( const Q_String &text ) override { reports.emplace_back( text.GetBuffer() ); }
+	bool IsMenuScreenShowing() override { return false; }
+	bool IsInGameMenuOpen() override { return false; }
+	void ShowEndScreen( bool ) override {}
+	void ShowConsoleText( int32_t ) override {}
+	void RefreshMinimap() override {}
+	void UpdateInterface( uint32_t ) override {}
+	bool IsGameInterfaceUp() override { return interfaceUp; }
+	void ShowMessageReport( const Q_String &text ) override { reports.emplace_back( text.GetBuffer() ); }
 };
 
 class EveryoneActive : public SessionPlayers {
@@ -40,21 +40,21 @@ public:
 	bool	IsPlayerActive( int32_t ) override { return true; }
 	bool	IsComputerPlayer( int32_t ) override { return false; }
 	void	RemovePlayer( int32_t ) override {}
-	int32_t	GetLocalPlayerSlot() override { return 0; }
+	int32_t GetLocalPlayerSlot() override { return 0; }
 };
 
 // A networked session of the local player 0 and remote players 1..3, with the game's text table loaded from the
 // sample data's sources.
 class OutOfStepTest : public ArchiveFixture {
 protected:
-	ReportFrontEnd		frontEnd;
-	EveryoneActive		players;
-	Q_ArchiveHandle		archive = nullptr;
+	ReportFrontEnd	frontEnd;
+	EveryoneActive	players;
+	Q_ArchiveHandle archive = nullptr;
 
 	void SetUp() override {
 		ArchiveFixture::SetUp();
 		std::vector<std::vector<uint8_t>> tables;
-		std::string error;
+		std::string						  error;
 		ASSERT_TRUE( BuildSampleTextTables( QZ_SOURCE_DIR "/content/text", tables, error ) ) << error;
 		ArchiveWriter writer;
 		for ( uint32_t n = 0; n < tables.size(); n++ ) {
@@ -116,7 +116,7 @@ TEST_F( OutOfStepTest, ASenderWhoseRecordDiffersIsDroppedAndReportedByName ) {
 	const uint32_t good = GetSyncCrc( 1 );
 	ASSERT_EQ( good, 0x2144DF1Cu ) << "turn 1's record holds the number 0";
 	for ( int32_t id = 1; id <= 3; id++ ) {
-		Receive( id, 0, 0x0BADu );					// turn 0 has no record: nothing is compared
+		Receive( id, 0, 0x0BADu ); // turn 0 has no record: nothing is compared
 	}
 	ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 0 );
@@ -156,7 +156,10 @@ TEST_F( OutOfStepTest, SeveralSendersOutOfStepInOneTurnGetTheSharedText ) {
 }
 
 TEST_F( OutOfStepTest, NoReportBeforeTheGameInterfaceIsUpAndTheFirstStepHasRun ) {
-	const struct { bool interfaceUp; uint8_t firstStepPending; } cases[] = { { false, 0 }, { true, 1 } };
+	const struct {
+		bool	interfaceUp;
+		uint8_t firstStepPending;
+	} cases[] = { { false, 0 }, { true, 1 } };
 	SendLocalTurns( 3 );
 	uint32_t turn = 0;
 	for ( int32_t id = 1; id <= 3; id++ ) {
@@ -194,4 +197,4 @@ TEST_F( OutOfStepTest, ALocalGameComparesNothing ) {
 	EXPECT_TRUE( frontEnd.reports.empty() );
 }
 
-}	// namespace
+} // namespace

@@ -16,8 +16,8 @@
 // A window of the test class on the chosen video driver (the environment's when null).
 class RasterizerTestWindow {
 public:
-	RasterizerTestWindow( const char * driver, int width, int height ) {
-		const char * old = std::getenv( "SDL_VIDEODRIVER" );
+	RasterizerTestWindow( const char *driver, int width, int height ) {
+		const char *old = std::getenv( "SDL_VIDEODRIVER" );
 		hadDriver = old != nullptr;
 		savedDriver = old ? old : "";
 		if ( driver != nullptr ) {
@@ -43,11 +43,11 @@ public:
 		}
 	}
 
-	win::HWND		window = nullptr;
+	win::HWND window = nullptr;
 
 private:
-	std::string		savedDriver;
-	bool			hadDriver = false;
+	std::string savedDriver;
+	bool		hadDriver = false;
 };
 
 // The rasterizer on the recording device, windowed in a 320 x 240 client area (mode 0, D24S8).
@@ -75,14 +75,14 @@ protected:
 		return Q_Rasterizer::Init( settings, window->window );
 	}
 
-	gfx::Recorder & Calls() {
+	gfx::Recorder &Calls() {
 		return *Q_Rasterizer::GetDevice()->GetRecorder();
 	}
 
 	// The values written to one render state since the record was last cleared.
 	std::vector<uint32_t> Written( uint32_t state ) {
 		std::vector<uint32_t> out;
-		for ( const gfx::Call & c : Calls().Filter( gfx::OP_SETRENDERSTATE ) ) {
+		for ( const gfx::Call &c : Calls().Filter( gfx::OP_SETRENDERSTATE ) ) {
 			if ( c.args[0] == state ) {
 				out.push_back( c.args[1] );
 			}
@@ -90,8 +90,8 @@ protected:
 		return out;
 	}
 
-	gfx::AdapterDescription			adapter;
-	Q_RasterizerSettings			settings;
+	gfx::AdapterDescription				  adapter;
+	Q_RasterizerSettings				  settings;
 	std::unique_ptr<RasterizerTestWindow> window;
 };
 

@@ -13,17 +13,17 @@ using namespace gfx;
 namespace {
 
 struct LitVertex {
-	float		x, y, z;
-	float		nx, ny, nz;
-	uint32_t	diffuse;
+	float	 x, y, z;
+	float	 nx, ny, nz;
+	uint32_t diffuse;
 };
 
 struct ColorVertex {
-	float		x, y, z;
-	uint32_t	diffuse, specular;
+	float	 x, y, z;
+	uint32_t diffuse, specular;
 };
 
-const uint32_t LIT_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;		// 0x052
+const uint32_t LIT_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE; // 0x052
 const uint32_t COLOR_FVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR;
 
 uint32_t FloatBits( float f ) {
@@ -69,7 +69,7 @@ protected:
 		device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
 	}
 	void TearDown() override {
-		for ( IDirect3DVertexBuffer9 * vb : buffers ) {
+		for ( IDirect3DVertexBuffer9 *vb : buffers ) {
 			vb->Release();
 		}
 		if ( device ) {
@@ -81,10 +81,10 @@ protected:
 		window.reset();
 	}
 
-	IDirect3DVertexBuffer9 * MakeBuffer( const void * data, uint32_t bytes ) {
-		IDirect3DVertexBuffer9 * vb = nullptr;
+	IDirect3DVertexBuffer9 *MakeBuffer( const void *data, uint32_t bytes ) {
+		IDirect3DVertexBuffer9 *vb = nullptr;
 		EXPECT_EQ( device->CreateVertexBuffer( bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr ), D3D_OK );
-		void * p = nullptr;
+		void *p = nullptr;
 		EXPECT_EQ( vb->Lock( 0, 0, &p, 0 ), D3D_OK );
 		std::memcpy( p, data, bytes );
 		vb->Unlock();
@@ -95,7 +95,7 @@ protected:
 	// Draws the quad of four vertices (strip order) from stream 0 with the code and returns the centre pixel.
 	template <typename V>
 	uint32_t DrawQuad( const V ( &quad )[4], uint32_t fvf ) {
-		IDirect3DVertexBuffer9 * vb = MakeBuffer( quad, sizeof( quad ) );
+		IDirect3DVertexBuffer9 *vb = MakeBuffer( quad, sizeof( quad ) );
 		device->SetStreamSource( 0, vb, 0, sizeof( V ) );
 		device->SetFVF( fvf );
 		return DrawBound();
@@ -111,15 +111,15 @@ protected:
 
 	// The centre of the frame as 0xRRGGBB.
 	uint32_t CentrePixel() {
-		IDirect3DSurface9 * rt = nullptr;
-		IDirect3DSurface9 * copy = nullptr;
+		IDirect3DSurface9 *rt = nullptr;
+		IDirect3DSurface9 *copy = nullptr;
 		EXPECT_EQ( device->GetRenderTarget( 0, &rt ), D3D_OK );
 		EXPECT_EQ( device->CreateOffscreenPlainSurface( 64, 48, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr ),
 				   D3D_OK );
 		EXPECT_EQ( device->GetRenderTargetData( rt, copy ), D3D_OK );
 		D3DLOCKED_RECT locked;
 		EXPECT_EQ( copy->LockRect( &locked, nullptr, D3DLOCK_READONLY ), D3D_OK );
-		const uint8_t * q = (const uint8_t *)locked.pBits + 24 * locked.Pitch + 32 * 4;
+		const uint8_t *q = (const uint8_t *)locked.pBits + 24 * locked.Pitch + 32 * 4;
 		const uint32_t pixel = (uint32_t)q[2] << 16 | (uint32_t)q[1] << 8 | q[0];
 		copy->UnlockRect();
 		copy->Release();
@@ -141,22 +141,22 @@ protected:
 		ASSERT_EQ( device->SetMaterial( &m ), D3D_OK );
 	}
 
-	void SendLight( const Q_Light & light ) {
+	void SendLight( const Q_Light &light ) {
 		D3DLIGHT9 d = {};
 		light.FillD3DLight( d );
 		ASSERT_EQ( device->SetLight( 0, &d ), D3D_OK );
 		ASSERT_EQ( device->LightEnable( 0, 1 ), D3D_OK );
 	}
 
-	static void ExpectColor( uint32_t pixel, float r, float g, float b, const char * what ) {
+	static void ExpectColor( uint32_t pixel, float r, float g, float b, const char *what ) {
 		EXPECT_NEAR( (int)( pixel >> 16 & 0xFF ), Byte( r ), 1 ) << what << " red, pixel " << std::hex << pixel;
 		EXPECT_NEAR( (int)( pixel >> 8 & 0xFF ), Byte( g ), 1 ) << what << " green, pixel " << std::hex << pixel;
 		EXPECT_NEAR( (int)( pixel & 0xFF ), Byte( b ), 1 ) << what << " blue, pixel " << std::hex << pixel;
 	}
 
-	std::unique_ptr<RasterizerTestWindow>	window;
-	IDirect3D9 *			d3d = nullptr;
-	IDirect3DDevice9 *		device = nullptr;
+	std::unique_ptr<RasterizerTestWindow> window;
+	IDirect3D9							 *d3d = nullptr;
+	IDirect3DDevice9					 *device = nullptr;
 	std::vector<IDirect3DVertexBuffer9 *> buffers;
 };
 
@@ -208,11 +208,11 @@ TEST_F( GlLightingTest, PointAndSpotLightsFollowRangeAndCone ) {
 	// every corner is 1.5 from the light at the eye, the quad's normal at cos = 0.5 / 1.5 to the light
 	const float nl = 0.5f / 1.5f;
 	const struct {
-		const char *	name;
-		uint32_t		type;
-		float			range;
-		float			theta, phi;		// full cone angles
-		float			expected;
+		const char *name;
+		uint32_t	type;
+		float		range;
+		float		theta, phi; // full cone angles
+		float		expected;
 	} cases[] = {
 		{ "point inside its range", Q_Light::POINT, 10.0f, 0.0f, 0.0f, nl },
 		{ "point beyond its range", Q_Light::POINT, 1.4f, 0.0f, 0.0f, 0.0f },
@@ -222,7 +222,7 @@ TEST_F( GlLightingTest, PointAndSpotLightsFollowRangeAndCone ) {
 		  nl * ( nl - std::cos( 1.4f ) ) / ( std::cos( 1.0f ) - std::cos( 1.4f ) ) },
 		{ "spot outside phi", Q_Light::SPOT, 10.0f, 2.0f * 0.8f, 2.0f * 1.0f, 0.0f },
 	};
-	for ( const auto & c : cases ) {
+	for ( const auto &c : cases ) {
 		Q_Light light;
 		light.Init( c.type );
 		light.SetPosition( Q_Vector( 0.0f, 0.0f, 0.0f ) );
@@ -249,8 +249,8 @@ TEST_F( GlLightingTest, PointAndSpotLightsFollowRangeAndCone ) {
 
 TEST_F( GlLightingTest, VertexColoursAreSourcesOnlyWithColorVertex ) {
 	LitVertex quad[4];
-	LitQuad( 0.5f, 0xFFFF0000, quad );			// red vertices
-	SetMaterial( 0.0f, 0.0f, 1.0f );			// a blue material
+	LitQuad( 0.5f, 0xFFFF0000, quad ); // red vertices
+	SetMaterial( 0.0f, 0.0f, 1.0f );   // a blue material
 	Q_Light light;
 	light.Init( Q_Light::DIRECTIONAL );
 	light.SetDirection( Q_Vector( 0.0f, 0.0f, 1.0f ) );
@@ -312,13 +312,13 @@ TEST_F( GlLightingTest, VertexFogOnDepthOrDistance ) {
 		uint32_t	tableMode;
 		uint32_t	rangeFog;
 		float		f;
-		const char *	name;
+		const char *name;
 	} cases[] = {
 		{ D3DFOG_NONE, 0, 0.75f, "linear depth fog" },
 		{ D3DFOG_NONE, 1, 0.25f, "range fog at the view's edge" },
 		{ D3DFOG_LINEAR, 1, 0.75f, "table fog per pixel on depth" },
 	};
-	for ( const auto & c : cases ) {
+	for ( const auto &c : cases ) {
 		device->SetRenderState( D3DRS_FOGTABLEMODE, c.tableMode );
 		device->SetRenderState( D3DRS_RANGEFOGENABLE, c.rangeFog );
 		ExpectColor( DrawQuad( quad, LIT_FVF ), c.f, c.f, 1.0f, c.name );
@@ -331,14 +331,14 @@ TEST_F( GlLightingTest, VertexFogOnDepthOrDistance ) {
 	// pre-transformed vertices take the fog factor from the specular alpha
 	device->SetRenderState( D3DRS_FOGTABLEMODE, D3DFOG_NONE );
 	struct ScreenVertex {
-		float		x, y, z, rhw;
-		uint32_t	diffuse, specular;
+		float	 x, y, z, rhw;
+		uint32_t diffuse, specular;
 	};
 	const ScreenVertex screen[4] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0x40000000 },
 									 { 0.0f, 48.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0x40000000 },
 									 { 64.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0x40000000 },
 									 { 64.0f, 48.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0x40000000 } };
-	const float f = 0x40 / 255.0f;
+	const float		   f = 0x40 / 255.0f;
 	ExpectColor( DrawQuad( screen, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR ), f, f, 1.0f,
 				 "pre-transformed" );
 }
@@ -346,10 +346,10 @@ TEST_F( GlLightingTest, VertexFogOnDepthOrDistance ) {
 // The grass layout read interleaved from one stream, and split into one stream per element.
 TEST_F( GlLightingTest, GrassVertexFromOneStreamAndFromAStreamPerElement ) {
 	struct GrassVertex {
-		float		x, y, z;
-		float		nx, ny, nz;
-		uint32_t	diffuse, specular;
-		float		u0, v0, u1, v1;
+		float	 x, y, z;
+		float	 nx, ny, nz;
+		uint32_t diffuse, specular;
+		float	 u0, v0, u1, v1;
 	};
 	static_assert( sizeof( GrassVertex ) == 48, "the 0x2D2 layout" );
 	GrassVertex quad[4];
@@ -364,15 +364,15 @@ TEST_F( GlLightingTest, GrassVertexFromOneStreamAndFromAStreamPerElement ) {
 
 	// the split: element e of every vertex into stream e, declared with one element per stream
 	std::vector<D3DVERTEXELEMENT9> elements;
-	const uint32_t offsets[6] = { 0, format.normalOffset[0], format.diffuseOffset, format.specularOffset,
-								  format.texCoordOffset[0], format.texCoordOffset[1] };
-	const uint32_t sizes[6] = { 12, 12, 4, 4, 8, 8 };
-	const D3DVERTEXELEMENT9 kinds[6] = { { 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
-										 { 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0 },
-										 { 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
-										 { 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 1 },
-										 { 0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
-										 { 0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1 } };
+	const uint32_t				   offsets[6] = { 0, format.normalOffset[0], format.diffuseOffset, format.specularOffset,
+												  format.texCoordOffset[0], format.texCoordOffset[1] };
+	const uint32_t				   sizes[6] = { 12, 12, 4, 4, 8, 8 };
+	const D3DVERTEXELEMENT9		   kinds[6] = { { 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+												{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0 },
+												{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
+												{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 1 },
+												{ 0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+												{ 0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1 } };
 	ASSERT_EQ( format.elementCount, 6u );
 	for ( uint16_t e = 0; e < 6; e++ ) {
 		D3DVERTEXELEMENT9 k = kinds[e];
@@ -382,7 +382,7 @@ TEST_F( GlLightingTest, GrassVertexFromOneStreamAndFromAStreamPerElement ) {
 	elements.push_back( D3DDECL_END() );
 	// an element of an unknown usage and one of an unknown type are ignored
 	elements.insert( elements.end() - 1, { 0, 0, D3DDECLTYPE_FLOAT4, 0, 13, 0 } );
-	IDirect3DVertexDeclaration9 * decl = nullptr;
+	IDirect3DVertexDeclaration9 *decl = nullptr;
 	ASSERT_EQ( device->CreateVertexDeclaration( elements.data(), &decl ), D3D_OK );
 
 	Q_Light light;
@@ -390,7 +390,7 @@ TEST_F( GlLightingTest, GrassVertexFromOneStreamAndFromAStreamPerElement ) {
 	light.SetDirection( Q_Vector( 0.0f, 0.0f, 1.0f ) );
 	SendLight( light );
 	device->SetRenderState( D3DRS_SPECULARENABLE, 1 );
-	device->SetRenderState( D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL );		// a black specular material
+	device->SetRenderState( D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL ); // a black specular material
 	// lit: the vertex diffuse (source 1) times N.L = 1 (the normal read right), plus nothing specular;
 	// unlit: the vertex diffuse plus the vertex specular
 	for ( uint32_t lighting : { 1u, 0u } ) {
@@ -400,8 +400,8 @@ TEST_F( GlLightingTest, GrassVertexFromOneStreamAndFromAStreamPerElement ) {
 
 		for ( uint32_t e = 0; e < 6; e++ ) {
 			std::vector<uint8_t> stream;
-			for ( const GrassVertex & v : quad ) {
-				const uint8_t * p = reinterpret_cast<const uint8_t *>( &v ) + offsets[e];
+			for ( const GrassVertex &v : quad ) {
+				const uint8_t *p = reinterpret_cast<const uint8_t *>( &v ) + offsets[e];
 				stream.insert( stream.end(), p, p + sizes[e] );
 			}
 			device->SetStreamSource( e, MakeBuffer( stream.data(), (uint32_t)stream.size() ), 0, sizes[e] );
@@ -415,4 +415,4 @@ TEST_F( GlLightingTest, GrassVertexFromOneStreamAndFromAStreamPerElement ) {
 	decl->Release();
 }
 
-}	// namespace
+} // namespace

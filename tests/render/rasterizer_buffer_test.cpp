@@ -26,12 +26,12 @@ protected:
 
 TEST_F( RasterizerBufferTest, PoolRefusesTheCreateBeyondItsSizeAndReusesAFreedObject ) {
 	HQVERTEXBUFFER handles[4];
-	for ( HQVERTEXBUFFER & h : handles ) {
+	for ( HQVERTEXBUFFER &h : handles ) {
 		h = Q_VertexBufferManager::CreateStaticVertexBuffer( 3, 0x042, 16, true );
 		ASSERT_NE( h, nullptr );
 	}
 	EXPECT_EQ( Q_VertexBufferManager::CreateStaticVertexBuffer( 3, 0x042, 16, true ), nullptr );
-	Q_VertexBuffer * second = Q_VertexBufferManager::GetVertexBuffer( handles[1] );
+	Q_VertexBuffer *second = Q_VertexBufferManager::GetVertexBuffer( handles[1] );
 	Q_VertexBufferManager::DestroyVertexBuffer( handles[1] );
 	EXPECT_EQ( Q_VertexBufferManager::GetVertexBuffer( handles[1] ), nullptr );
 	HQVERTEXBUFFER again = Q_VertexBufferManager::CreateDynamicVertexBuffer( 6, 0x044, 20, true );
@@ -52,15 +52,15 @@ TEST_F( RasterizerBufferTest, DestroyAfterKillDoesNothing ) {
 }
 
 TEST_F( RasterizerBufferTest, LockRangesAndFlags ) {
-	HQVERTEXBUFFER dynamicHandle = Q_VertexBufferManager::CreateDynamicVertexBuffer( 10, 0x044, 20, true );
-	HQVERTEXBUFFER staticHandle = Q_VertexBufferManager::CreateStaticVertexBuffer( 10, 0x042, 16, true );
-	Q_VertexBuffer * dynamicVb = Q_VertexBufferManager::GetVertexBuffer( dynamicHandle );
-	Q_VertexBuffer * staticVb = Q_VertexBufferManager::GetVertexBuffer( staticHandle );
-	EXPECT_EQ( dynamicVb->Lock( 0, 4, 7 ), nullptr );			// ends past the buffer
+	HQVERTEXBUFFER	dynamicHandle = Q_VertexBufferManager::CreateDynamicVertexBuffer( 10, 0x044, 20, true );
+	HQVERTEXBUFFER	staticHandle = Q_VertexBufferManager::CreateStaticVertexBuffer( 10, 0x042, 16, true );
+	Q_VertexBuffer *dynamicVb = Q_VertexBufferManager::GetVertexBuffer( dynamicHandle );
+	Q_VertexBuffer *staticVb = Q_VertexBufferManager::GetVertexBuffer( staticHandle );
+	EXPECT_EQ( dynamicVb->Lock( 0, 4, 7 ), nullptr ); // ends past the buffer
 	EXPECT_FALSE( dynamicVb->IsLocked() );
 	Calls().Clear();
 	ASSERT_NE( dynamicVb->Lock( D3DLOCK_DISCARD, 3, 7 ), nullptr );
-	EXPECT_EQ( dynamicVb->Lock( 0, 1, 0 ), nullptr );			// already locked
+	EXPECT_EQ( dynamicVb->Lock( 0, 1, 0 ), nullptr ); // already locked
 	dynamicVb->Unlock();
 	ASSERT_NE( staticVb->Lock( D3DLOCK_READONLY, 10, 0 ), nullptr );
 	staticVb->Unlock();
@@ -69,7 +69,7 @@ TEST_F( RasterizerBufferTest, LockRangesAndFlags ) {
 	EXPECT_EQ( locks[0].args[0], 7u * 20u );
 	EXPECT_EQ( locks[0].args[1], 3u * 20u );
 	EXPECT_EQ( locks[0].args[2], D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK );
-	EXPECT_EQ( locks[1].args[2], 0u );							// static: no flags at all
+	EXPECT_EQ( locks[1].args[2], 0u ); // static: no flags at all
 	HQINDEXBUFFER ib = Q_IndexBufferManager::CreateStaticIndexBuffer( 6, true );
 	EXPECT_EQ( Q_IndexBufferManager::GetIndexBuffer( ib )->Lock( 0, 7, 0 ), nullptr );
 	EXPECT_EQ( Q_IndexBufferManager::CreateStaticIndexBuffer( 0, true ), nullptr );
@@ -77,8 +77,8 @@ TEST_F( RasterizerBufferTest, LockRangesAndFlags ) {
 
 TEST_F( RasterizerBufferTest, DrawsBindThroughTheCaches ) {
 	HQVERTEXBUFFER vb = Q_VertexBufferManager::CreateStaticVertexBuffer( 6, 0x044, 20, true );
-	HQINDEXBUFFER ib = Q_IndexBufferManager::CreateStaticIndexBuffer( 6, true );
-	uint16_t * indices = Q_IndexBufferManager::GetIndexBuffer( ib )->LockAll( 0 );
+	HQINDEXBUFFER  ib = Q_IndexBufferManager::CreateStaticIndexBuffer( 6, true );
+	uint16_t	  *indices = Q_IndexBufferManager::GetIndexBuffer( ib )->LockAll( 0 );
 	for ( uint16_t i = 0; i < 6; i++ ) {
 		indices[i] = i;
 	}
@@ -94,7 +94,7 @@ TEST_F( RasterizerBufferTest, DrawsBindThroughTheCaches ) {
 	EXPECT_EQ( Calls().Count( OP_DRAWPRIMITIVE ), 2u );
 	const std::vector<Call> indexed = Calls().Filter( OP_DRAWINDEXEDPRIMITIVE );
 	ASSERT_EQ( indexed.size(), 2u );
-	EXPECT_EQ( indexed[0].args[3], 6u );						// every vertex of the buffer
+	EXPECT_EQ( indexed[0].args[3], 6u ); // every vertex of the buffer
 	EXPECT_EQ( Q_Rasterizer::GetTriangleCount(), 6u );
 	EXPECT_EQ( Q_Rasterizer::GetLastReportedError(), -1 );
 
@@ -107,8 +107,8 @@ TEST_F( RasterizerBufferTest, DrawsBindThroughTheCaches ) {
 	const std::vector<Call> streams = Calls().Filter( OP_SETSTREAMSOURCE );
 	ASSERT_EQ( streams.size(), 1u );
 	EXPECT_EQ( streams[0].args[1], 0u );
-	EXPECT_EQ( Q_Rasterizer::GetLastReportedError(), 32 );		// nothing to draw from
-	EXPECT_EQ( Q_Rasterizer::GetTriangleCount(), 7u );			// counted all the same
+	EXPECT_EQ( Q_Rasterizer::GetLastReportedError(), 32 ); // nothing to draw from
+	EXPECT_EQ( Q_Rasterizer::GetTriangleCount(), 7u );	   // counted all the same
 }
 
 TEST_F( RasterizerBufferTest, LockingTheBoundBufferMakesTheNextDrawBindItAgain ) {
@@ -133,10 +133,10 @@ TEST_F( RasterizerBufferTest, AReusedPoolObjectIsBoundAgain ) {
 }
 
 TEST_F( RasterizerBufferTest, DeclarationsContinueTextureIndicesAcrossStreams ) {
-	const uint32_t codes[] = { 0x002 | 0x200, 0x100, 0 };
+	const uint32_t		codes[] = { 0x002 | 0x200, 0x100, 0 };
 	HQVERTEXDECLARATION h = Q_VertexDeclarationManager::CreateVertexDeclaration( codes );
 	ASSERT_NE( h, nullptr );
-	const std::vector<D3DVERTEXELEMENT9> & e =
+	const std::vector<D3DVERTEXELEMENT9> &e =
 		Q_VertexDeclarationManager::GetVertexDeclaration( h )->GetDeclaration()->GetElements();
 	ASSERT_EQ( e.size(), 4u );
 	EXPECT_EQ( e[0].Usage, D3DDECLUSAGE_POSITION );
@@ -158,17 +158,17 @@ TEST_F( RasterizerBufferTest, DeclarationsContinueTextureIndicesAcrossStreams ) 
 	EXPECT_EQ( Calls().Count( OP_SETFVF, 0x044 ), 1u );
 }
 
-}	// namespace
+} // namespace
 
 namespace {
 
 TEST_F( RasterizerBufferTest, DeclaredDrawBindsEveryListedStreamAndTheDeclaration ) {
-	const uint32_t codes[] = { 0x004, 0x040, 0 };
+	const uint32_t		codes[] = { 0x004, 0x040, 0 };
 	HQVERTEXDECLARATION decl = Q_VertexDeclarationManager::CreateVertexDeclaration( codes );
-	HQVERTEXBUFFER positions = Q_VertexBufferManager::CreateStaticVertexBuffer( 3, 0x004, 16, true );
-	HQVERTEXBUFFER colours = Q_VertexBufferManager::CreateStaticVertexBuffer( 3, 0x040, 4, true );
-	HQINDEXBUFFER ib = Q_IndexBufferManager::CreateStaticIndexBuffer( 3, true );
-	uint16_t * indices = Q_IndexBufferManager::GetIndexBuffer( ib )->LockAll( 0 );
+	HQVERTEXBUFFER		positions = Q_VertexBufferManager::CreateStaticVertexBuffer( 3, 0x004, 16, true );
+	HQVERTEXBUFFER		colours = Q_VertexBufferManager::CreateStaticVertexBuffer( 3, 0x040, 4, true );
+	HQINDEXBUFFER		ib = Q_IndexBufferManager::CreateStaticIndexBuffer( 3, true );
+	uint16_t		   *indices = Q_IndexBufferManager::GetIndexBuffer( ib )->LockAll( 0 );
 	indices[0] = 0;
 	indices[1] = 1;
 	indices[2] = 2;
@@ -194,4 +194,4 @@ TEST_F( RasterizerBufferTest, DeclaredDrawBindsEveryListedStreamAndTheDeclaratio
 	EXPECT_EQ( Calls().Count( OP_SETFVF, 0x004 ), 1u );
 }
 
-}	// namespace
+} // namespace

@@ -17,11 +17,11 @@ namespace {
 
 TEST_F( RecordingRasterizerTest, RefusesModesWithoutAMessage ) {
 	struct Case {
-		int32_t		mode;
-		bool		windowed;
+		int32_t mode;
+		bool	windowed;
 	};
 	const Case cases[] = { { -1, true }, { -1, false }, { 0, false }, { 1, false } };
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		settings.modeIndex = c.mode;
 		settings.windowed = c.windowed;
 		EXPECT_FALSE( Start() ) << "mode " << c.mode;
@@ -32,9 +32,7 @@ TEST_F( RecordingRasterizerTest, RefusesModesWithoutAMessage ) {
 }
 
 TEST_F( RecordingRasterizerTest, ListsEachTableModeOncePerFormatSixteenBitFirst ) {
-	adapter.modes = { { 640, 480, 60, D3DFMT_X8R8G8B8 }, { 640, 480, 75, D3DFMT_X8R8G8B8 },
-					  { 640, 480, 60, D3DFMT_R5G6B5 },	 { 640, 480, 85, D3DFMT_R5G6B5 },
-					  { 720, 400, 60, D3DFMT_R5G6B5 },	 { 1600, 1200, 60, D3DFMT_X8R8G8B8 } };
+	adapter.modes = { { 640, 480, 60, D3DFMT_X8R8G8B8 }, { 640, 480, 75, D3DFMT_X8R8G8B8 }, { 640, 480, 60, D3DFMT_R5G6B5 }, { 640, 480, 85, D3DFMT_R5G6B5 }, { 720, 400, 60, D3DFMT_R5G6B5 }, { 1600, 1200, 60, D3DFMT_X8R8G8B8 } };
 	ASSERT_TRUE( Start() );
 	ASSERT_EQ( Q_Rasterizer::GetDisplayModeCount(), 3u );
 	DisplayMode m( -7, -7 );
@@ -74,7 +72,7 @@ TEST_F( RecordingRasterizerTest, FullScreenTakesTheFirstOfferedPairWhenTheReques
 }
 
 TEST_F( RecordingRasterizerTest, UnsupportedDepthFormatFallsBackAndStencilFollows ) {
-	adapter.depthFormats[1] = 0x6;	// D32 and D24X8 under X8R8G8B8
+	adapter.depthFormats[1] = 0x6; // D32 and D24X8 under X8R8G8B8
 	ASSERT_TRUE( Start() );
 	EXPECT_EQ( Q_Rasterizer::GetDevice()->GetPresentParameters().AutoDepthStencilFormat, D3DFMT_D32 );
 	EXPECT_FALSE( Q_Rasterizer::HasStencilBuffer() );
@@ -90,7 +88,7 @@ TEST_F( RecordingRasterizerTest, WindowedTakesTheDesktopFormatAndTheClientArea )
 	settings.displayFormat = 23;
 	ASSERT_TRUE( Start() );
 	EXPECT_EQ( Q_Rasterizer::GetColorDepth(), 32 );
-	const D3DPRESENT_PARAMETERS & pp = Q_Rasterizer::GetDevice()->GetPresentParameters();
+	const D3DPRESENT_PARAMETERS &pp = Q_Rasterizer::GetDevice()->GetPresentParameters();
 	EXPECT_EQ( pp.BackBufferFormat, D3DFMT_X8R8G8B8 );
 	EXPECT_EQ( pp.BackBufferWidth, 320u );
 	EXPECT_EQ( pp.BackBufferHeight, 240u );
@@ -104,9 +102,8 @@ TEST_F( RecordingRasterizerTest, WindowedTakesTheDesktopFormatAndTheClientArea )
 
 TEST_F( RecordingRasterizerTest, DisplayModeTable ) {
 	ASSERT_TRUE( Start() );
-	const uint32_t sizes[][3] = { { 2, 640, 480 },	 { 3, 800, 600 },	{ 4, 1024, 768 },  { 5, 1152, 864 },
-								  { 6, 1280, 960 }, { 7, 1280, 1024 }, { 8, 1600, 900 }, { 9, 1600, 1200 } };
-	for ( const auto & s : sizes ) {
+	const uint32_t sizes[][3] = { { 2, 640, 480 }, { 3, 800, 600 }, { 4, 1024, 768 }, { 5, 1152, 864 }, { 6, 1280, 960 }, { 7, 1280, 1024 }, { 8, 1600, 900 }, { 9, 1600, 1200 } };
+	for ( const auto &s : sizes ) {
 		uint32_t w = 1, h = 1;
 		Q_Rasterizer::GetDisplayModeSize( (int32_t)s[0], w, h );
 		EXPECT_EQ( w, s[1] );
@@ -145,7 +142,7 @@ TEST_F( RecordingRasterizerTest, FormatTablesAndAdapterStrings ) {
 	EXPECT_STREQ( description.GetNarrow(), "Recording device" );
 }
 
-int s_restoreCalls;
+int		s_restoreCalls;
 int32_t s_restoreArgument;
 
 void CountRestore( int32_t argument ) {
@@ -159,7 +156,7 @@ TEST_F( RecordingRasterizerTest, LostDevicePresentsNothingUntilItCanBeResetThenR
 	Q_Rasterizer::SetRestoreCallback( CountRestore, 77 );
 	HQVERTEXBUFFER dynamicVb = Q_VertexBufferManager::CreateDynamicVertexBuffer( 30, 0x044, 20, true );
 	HQVERTEXBUFFER staticVb = Q_VertexBufferManager::CreateStaticVertexBuffer( 12, 0x042, 16, true );
-	HQINDEXBUFFER ib = Q_IndexBufferManager::CreateDynamicIndexBuffer( 60, true );
+	HQINDEXBUFFER  ib = Q_IndexBufferManager::CreateDynamicIndexBuffer( 60, true );
 	ASSERT_NE( dynamicVb, nullptr );
 	ASSERT_NE( staticVb, nullptr );
 	ASSERT_NE( ib, nullptr );
@@ -167,18 +164,18 @@ TEST_F( RecordingRasterizerTest, LostDevicePresentsNothingUntilItCanBeResetThenR
 	Q_Color previous;
 	Q_Rasterizer::SetAmbientLightColor( Q_Color( 0xFF808080u ), previous );
 
-	IDirect3DDevice9 * device = Q_Rasterizer::GetDevice();
-	const uint32_t ambient = device->GetState().renderStates[D3DRS_AMBIENT];
+	IDirect3DDevice9 *device = Q_Rasterizer::GetDevice();
+	const uint32_t	  ambient = device->GetState().renderStates[D3DRS_AMBIENT];
 	device->DebugLoseDevice( 2 );
 	Calls().Clear();
-	Q_Rasterizer::PresentScene();			// finds the device lost
+	Q_Rasterizer::PresentScene(); // finds the device lost
 	EXPECT_TRUE( Q_Rasterizer::IsDeviceLost() );
-	Q_Rasterizer::PresentScene();			// still lost: no present
+	Q_Rasterizer::PresentScene(); // still lost: no present
 	Q_Rasterizer::PresentScene();
 	EXPECT_EQ( Calls().Count( OP_PRESENT ), 1u );
 	EXPECT_EQ( Calls().Count( OP_RESET ), 0u );
 	EXPECT_EQ( s_restoreCalls, 0 );
-	Q_Rasterizer::PresentScene();			// not reset: reset, restore, present
+	Q_Rasterizer::PresentScene(); // not reset: reset, restore, present
 	EXPECT_EQ( Calls().Count( OP_RESET ), 1u );
 	EXPECT_EQ( Calls().Count( OP_PRESENT ), 2u );
 	EXPECT_EQ( s_restoreCalls, 1 );
@@ -188,7 +185,7 @@ TEST_F( RecordingRasterizerTest, LostDevicePresentsNothingUntilItCanBeResetThenR
 	EXPECT_EQ( Q_Rasterizer::GetLastReportedError(), -1 );
 
 	// the buffers are there again with their values
-	Q_VertexBuffer * vb = Q_VertexBufferManager::GetVertexBuffer( dynamicVb );
+	Q_VertexBuffer *vb = Q_VertexBufferManager::GetVertexBuffer( dynamicVb );
 	ASSERT_NE( vb, nullptr );
 	EXPECT_NE( vb->GetBuffer(), nullptr );
 	EXPECT_EQ( vb->GetCount(), 30u );
@@ -214,7 +211,7 @@ TEST_F( RecordingRasterizerTest, ResetDeviceChangesTheModeAndKeepsTheTransforms 
 	world.SetTranslationXYZ( 1.0f, 2.0f, 3.0f );
 	Q_Rasterizer::SetWorldMatrix( world );
 	Q_Rasterizer::ResetDevice( DisplayMode( 4, 22 ) );
-	IDirect3DDevice9 * device = Q_Rasterizer::GetDevice();
+	IDirect3DDevice9 *device = Q_Rasterizer::GetDevice();
 	EXPECT_EQ( device->GetPresentParameters().BackBufferWidth, 1024u );
 	EXPECT_FLOAT_EQ( device->GetState().world.m[3][1], 2.0f );
 	EXPECT_EQ( device->GetState().viewport.Width, 1024u );
@@ -223,7 +220,7 @@ TEST_F( RecordingRasterizerTest, ResetDeviceChangesTheModeAndKeepsTheTransforms 
 }
 
 // Reads a file whole.
-std::vector<uint8_t> ReadFile( const char * name ) {
+std::vector<uint8_t> ReadFile( const char *name ) {
 	std::ifstream in( name, std::ios::binary );
 	return std::vector<uint8_t>( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
 }
@@ -240,7 +237,7 @@ TEST_F( RecordingRasterizerTest, ScreenshotReadsBackAsTheClearedImage ) {
 	const std::vector<uint8_t> file = ReadFile( "ScreenshotTest0000.tga" );
 	std::remove( "ScreenshotTest0000.tga" );
 	ASSERT_EQ( file.size(), 18u + 320u * 240u * 3u );
-	EXPECT_EQ( file[2], 2 );									// uncompressed true colour
+	EXPECT_EQ( file[2], 2 ); // uncompressed true colour
 	EXPECT_EQ( file[12] | file[13] << 8, 320 );
 	EXPECT_EQ( file[14] | file[15] << 8, 240 );
 	EXPECT_EQ( file[16], 24 );
@@ -290,8 +287,8 @@ TEST_F( RecordingRasterizerTest, FailedPresentIsReportedButLossIsNot ) {
 
 TEST_F( RecordingRasterizerTest, SwapChainOfZeroWidthAsksForOne ) {
 	ASSERT_TRUE( Start() );
-	HQSWAPCHAIN handle = Q_SwapChainManager::CreateSwapChain();
-	Q_SwapChain * chain = Q_SwapChainManager::GetSwapChain( handle );
+	HQSWAPCHAIN	 handle = Q_SwapChainManager::CreateSwapChain();
+	Q_SwapChain *chain = Q_SwapChainManager::GetSwapChain( handle );
 	ASSERT_NE( chain, nullptr );
 	chain->window = window->window;
 	chain->width = 0;
@@ -324,4 +321,4 @@ TEST_F( RecordingRasterizerTest, InitAndKillRepeat ) {
 	}
 }
 
-}	// namespace
+} // namespace

@@ -26,8 +26,8 @@ TEST( RasterizerErrorTest, ReportIsCodeTextThenResultThenLineFeed ) {
 
 TEST( RasterizerErrorTest, TextsOfTheCodeTable ) {
 	struct Case {
-		uint32_t		code;
-		const char *	text;
+		uint32_t	code;
+		const char *text;
 	};
 	const Case cases[] = {
 		{ 0, "Q_Rasterizer::Init -- Could not create Direct3D object." },
@@ -37,7 +37,7 @@ TEST( RasterizerErrorTest, TextsOfTheCodeTable ) {
 		{ 196, "Q_Rasterizer::SetFogDistances -- SetRenderState() failed." },
 		{ 197, "Q_Rasterizer -- Unknown error." },
 	};
-	for ( const Case & c : cases ) {
+	for ( const Case &c : cases ) {
 		EXPECT_STREQ( GetRasterizerErrorText( c.code ), c.text ) << c.code;
 	}
 	EXPECT_STREQ( GetTextureErrorText( 5 ), "Texture format is not supported." );
@@ -52,7 +52,7 @@ TEST( RasterizerErrorTest, TextureReportNamesCreateTheFileAndTheTextureCode ) {
 	EXPECT_EQ( std::string( text.GetNarrow() ), "Q_Texture::Create -- Textures\\rock.tga -- Texture format is not supported.\n" );
 	Q_Texture::BuildErrorReport( 9, (int32_t)0x8007000E, name, text );
 	EXPECT_EQ( std::string( text.GetNarrow() ), "Q_Texture::Create -- Textures\\rock.tga -- Unknown error. Direct3D could not allocate "
-								 "sufficient memory to complete the call.\n" );
+												"sufficient memory to complete the call.\n" );
 }
 
-}	// namespace
+} // namespace

@@ -16,19 +16,19 @@ using namespace gfx;
 namespace {
 
 struct ScreenVertex {
-	float		x, y, z, rhw;
-	uint32_t	color;
+	float	 x, y, z, rhw;
+	uint32_t color;
 };
 
-HQVERTEXBUFFER	s_triangle;
-int				s_refills;
+HQVERTEXBUFFER s_triangle;
+int			   s_refills;
 
 // Fills the triangle over the left half of a 64 x 48 area.
 void FillTriangle( int32_t ) {
 	const ScreenVertex tri[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFF00FF00 },
 								  { 32.0f, 0.0f, 0.5f, 1.0f, 0xFF00FF00 },
 								  { 0.0f, 48.0f, 0.5f, 1.0f, 0xFF00FF00 } };
-	void * data = Q_VertexBufferManager::GetVertexBuffer( s_triangle )->LockAll( D3DLOCK_DISCARD );
+	void			  *data = Q_VertexBufferManager::GetVertexBuffer( s_triangle )->LockAll( D3DLOCK_DISCARD );
 	ASSERT_NE( data, nullptr );
 	std::memcpy( data, tri, sizeof( tri ) );
 	Q_VertexBufferManager::GetVertexBuffer( s_triangle )->Unlock();
@@ -69,25 +69,25 @@ protected:
 		Q_Color previous;
 		Q_Rasterizer::SetClearColor( Q_Color( clearColor ), previous );
 		Q_Rasterizer::ClearBuffers( 7 );
-		Q_Rasterizer::SetCullMode( D3DCULL_NONE );		// a reset brings back the clockwise default
+		Q_Rasterizer::SetCullMode( D3DCULL_NONE ); // a reset brings back the clockwise default
 		Q_Rasterizer::BeginScene();
 		Q_Rasterizer::DrawTriangleList( s_triangle, 1, 0 );
 		Q_Rasterizer::EndScene();
 	}
 
 	// The screenshot's pixel (x, y from the top) as 0xRRGGBB.
-	static uint32_t TgaPixel( const std::vector<uint8_t> & file, int x, int y ) {
-		const size_t row = 47 - y;				// rows are stored bottom to top
-		const uint8_t * p = &file[18 + ( row * 64 + x ) * 3];
+	static uint32_t TgaPixel( const std::vector<uint8_t> &file, int x, int y ) {
+		const size_t   row = 47 - y; // rows are stored bottom to top
+		const uint8_t *p = &file[18 + ( row * 64 + x ) * 3];
 		return (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
 	}
 
-	std::vector<uint8_t> Screenshot( const char * name ) {
+	std::vector<uint8_t> Screenshot( const char *name ) {
 		Q_String path;
 		path.AssignNarrow( name );
 		std::remove( name );
 		EXPECT_TRUE( Q_Rasterizer::SaveScreenshot( path ) );
-		std::ifstream in( name, std::ios::binary );
+		std::ifstream		 in( name, std::ios::binary );
 		std::vector<uint8_t> file( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
 		std::remove( name );
 		return file;
@@ -110,10 +110,10 @@ TEST_F( GlRasterizerTest, LostDeviceResetsRefillsAndDrawsAgain ) {
 	Q_Rasterizer::SetRestoreCallback( FillTriangle, 0 );
 	DrawFrame( 0xFF000040 );
 	Q_Rasterizer::GetDevice()->DebugLoseDevice( 1 );
-	Q_Rasterizer::PresentScene();			// lost
-	Q_Rasterizer::PresentScene();			// still lost
+	Q_Rasterizer::PresentScene(); // lost
+	Q_Rasterizer::PresentScene(); // still lost
 	EXPECT_EQ( s_refills, 1 );
-	Q_Rasterizer::PresentScene();			// reset, refill, present
+	Q_Rasterizer::PresentScene(); // reset, refill, present
 	EXPECT_EQ( s_refills, 2 );
 	EXPECT_FALSE( Q_Rasterizer::IsDeviceLost() );
 	DrawFrame( 0xFF000040 );
@@ -154,7 +154,7 @@ TEST_F( GlRasterizerTest, WindowClosedBeforeKill ) {
 	EXPECT_EQ( TgaPixel( file, 60, 40 ), 0x000040u );
 }
 
-}	// namespace
+} // namespace
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST( GlRasterizerFullScreenTest, FullScreenDrawsAtTheModeSize ) {
 	Q_String path;
 	path.AssignNarrow( "GlScreenshot0002.tga" );
 	EXPECT_TRUE( Q_Rasterizer::SaveScreenshot( path ) );
-	std::ifstream in( "GlScreenshot0002.tga", std::ios::binary );
+	std::ifstream		 in( "GlScreenshot0002.tga", std::ios::binary );
 	std::vector<uint8_t> file( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
 	std::remove( "GlScreenshot0002.tga" );
 	ASSERT_EQ( file.size(), 18u + 640u * 480u * 3u );
@@ -197,4 +197,4 @@ TEST( GlRasterizerFullScreenTest, FullScreenDrawsAtTheModeSize ) {
 	Q_Rasterizer::Kill();
 }
 
-}	// namespace
+} // namespace

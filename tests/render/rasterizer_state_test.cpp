@@ -13,7 +13,7 @@ TEST_F( RecordingRasterizerTest, DefaultsReachTheDeviceInTableOrder ) {
 	Calls().Clear();
 	Q_Rasterizer::SetDefaultRenderStates();
 	std::vector<uint32_t> order;
-	for ( const Call & c : Calls().Filter( OP_SETRENDERSTATE ) ) {
+	for ( const Call &c : Calls().Filter( OP_SETRENDERSTATE ) ) {
 		order.push_back( c.args[0] );
 	}
 	const std::vector<uint32_t> expected = {
@@ -24,9 +24,10 @@ TEST_F( RecordingRasterizerTest, DefaultsReachTheDeviceInTableOrder ) {
 		D3DRS_DITHERENABLE, D3DRS_SPECULARENABLE, D3DRS_ANTIALIASEDLINEENABLE, D3DRS_CLIPPING, D3DRS_COLORVERTEX,
 		D3DRS_TEXTUREFACTOR, D3DRS_MULTISAMPLEANTIALIAS, D3DRS_LIGHTING, D3DRS_COLORWRITEENABLE,
 		D3DRS_STENCILENABLE, D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL,
-		D3DRS_STENCILPASS, D3DRS_AMBIENT };
+		D3DRS_STENCILPASS, D3DRS_AMBIENT
+	};
 	EXPECT_EQ( order, expected );
-	const DeviceState & s = Q_Rasterizer::GetDevice()->GetState();
+	const DeviceState &s = Q_Rasterizer::GetDevice()->GetState();
 	EXPECT_EQ( s.renderStates[D3DRS_ALPHAREF], 25u );
 	EXPECT_EQ( s.renderStates[D3DRS_SRCBLEND], (uint32_t)D3DBLEND_SRCALPHA );
 	EXPECT_EQ( s.renderStates[D3DRS_DESTBLEND], (uint32_t)D3DBLEND_INVSRCALPHA );
@@ -37,8 +38,8 @@ TEST_F( RecordingRasterizerTest, DefaultsReachTheDeviceInTableOrder ) {
 TEST_F( RecordingRasterizerTest, CachedSettersCallTheDeviceOnlyOnChange ) {
 	ASSERT_TRUE( Start() );
 	Calls().Clear();
-	EXPECT_TRUE( Q_Rasterizer::EnableZBuffer( true ) );			// the default: nothing
-	EXPECT_TRUE( Q_Rasterizer::EnableZBuffer( false ) );		// previous state
+	EXPECT_TRUE( Q_Rasterizer::EnableZBuffer( true ) );	 // the default: nothing
+	EXPECT_TRUE( Q_Rasterizer::EnableZBuffer( false ) ); // previous state
 	EXPECT_FALSE( Q_Rasterizer::EnableZBuffer( false ) );
 	EXPECT_EQ( Written( D3DRS_ZENABLE ), std::vector<uint32_t>{ 0 } );
 	EXPECT_EQ( Q_Rasterizer::SetCullMode( D3DCULL_NONE ), (uint32_t)D3DCULL_CW );
@@ -76,7 +77,7 @@ TEST_F( RecordingRasterizerTest, FailedWriteIsReportedAndTheCacheKeepsTheNewValu
 TEST_F( RecordingRasterizerTest, AlphaReferenceRoundsTowardZeroAndClamps ) {
 	ASSERT_TRUE( Start() );
 	Calls().Clear();
-	EXPECT_FLOAT_EQ( Q_Rasterizer::SetAlphaTestCompareValue( 0.1f ), 25.0f / 255.0f );	// unchanged
+	EXPECT_FLOAT_EQ( Q_Rasterizer::SetAlphaTestCompareValue( 0.1f ), 25.0f / 255.0f ); // unchanged
 	EXPECT_TRUE( Written( D3DRS_ALPHAREF ).empty() );
 	Q_Rasterizer::SetAlphaTestCompareValue( 2.0f );
 	Q_Rasterizer::SetAlphaTestCompareValue( 0.5f );
@@ -98,7 +99,7 @@ TEST_F( RecordingRasterizerTest, AmbientIsScaledAndComparedAsPackedValue ) {
 	// another colour with the same packed value writes nothing
 	Q_Rasterizer::SetAmbientLightColor( Q_Color( 0x00FFFFFFu ), previous );
 	EXPECT_EQ( Written( D3DRS_AMBIENT ).size(), 1u );
-	EXPECT_FLOAT_EQ( Q_Rasterizer::SetAmbientScale( 7.0f ), 0.5f );		// clamped to 1
+	EXPECT_FLOAT_EQ( Q_Rasterizer::SetAmbientScale( 7.0f ), 0.5f ); // clamped to 1
 	EXPECT_EQ( Written( D3DRS_AMBIENT ).back(), whiteAtFullScale );
 }
 
@@ -129,7 +130,7 @@ TEST_F( RecordingRasterizerTest, TexturePanWritesOnlyChangesOfTheFirstEightStage
 	Q_Rasterizer::SetTexturePan( 2, 0.25f, 0.75f );
 	ASSERT_EQ( Calls().Count( OP_SETTRANSFORM ), 1u );
 	EXPECT_EQ( Calls().Filter( OP_SETTRANSFORM )[0].args[0], (uint32_t)D3DTS_TEXTURE0 + 2 );
-	const D3DMATRIX & m = Q_Rasterizer::GetDevice()->GetState().texture[2];
+	const D3DMATRIX &m = Q_Rasterizer::GetDevice()->GetState().texture[2];
 	EXPECT_FLOAT_EQ( m.m[2][0], 0.25f );
 	EXPECT_FLOAT_EQ( m.m[2][1], 0.75f );
 	EXPECT_FLOAT_EQ( m.m[2][2], 1.0f );
@@ -138,7 +139,7 @@ TEST_F( RecordingRasterizerTest, TexturePanWritesOnlyChangesOfTheFirstEightStage
 TEST_F( RecordingRasterizerTest, ProjectionUsesTheHorizontalFieldOfView ) {
 	ASSERT_TRUE( Start() );
 	Q_Rasterizer::SetProjectionMatrix( Q_ProjectionParams( Q_PI / 2.0f, 2.0f, 1.0f, 100.0f ) );
-	const D3DMATRIX & m = Q_Rasterizer::GetDevice()->GetState().projection;
+	const D3DMATRIX &m = Q_Rasterizer::GetDevice()->GetState().projection;
 	EXPECT_NEAR( m.m[0][0], 1.0f, 1e-6f );
 	EXPECT_NEAR( m.m[1][1], 2.0f, 1e-6f );
 	EXPECT_FLOAT_EQ( m.m[2][3], -1.0f );
@@ -198,4 +199,4 @@ TEST_F( RecordingRasterizerTest, ViewRecordsApplyAndCopyBack ) {
 	EXPECT_EQ( Q_Rasterizer::GetDevice()->GetState().viewport.Width, 100u );
 }
 
-}	// namespace
+} // namespace

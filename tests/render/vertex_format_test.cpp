@@ -12,13 +12,13 @@ namespace {
 typedef Q_VertexFormat F;
 
 struct FormatCase {
-	const char *			name;
-	uint32_t				fvf;
-	uint32_t				stride;
-	std::vector<uint32_t>	elementFVF;			// one per element, in element order
-	int32_t					normal, diffuse, specular;		// offsets, -1 when absent
-	std::vector<uint32_t>	sets;				// offset of each texture set
-	std::vector<uint32_t>	dimensions;
+	const char			 *name;
+	uint32_t			  fvf;
+	uint32_t			  stride;
+	std::vector<uint32_t> elementFVF;				 // one per element, in element order
+	int32_t				  normal, diffuse, specular; // offsets, -1 when absent
+	std::vector<uint32_t> sets;						 // offset of each texture set
+	std::vector<uint32_t> dimensions;
 };
 
 const FormatCase FORMAT_CASES[] = {
@@ -31,14 +31,13 @@ const FormatCase FORMAT_CASES[] = {
 	{ "338", 338, 36, { 0x002, 0x010, 0x040, 0x100 }, 12, 24, -1, { 28 }, { 2 } },
 	{ "274", 274, 32, { 0x002, 0x010, 0x100 }, 12, -1, -1, { 24 }, { 2 } },
 	{ "one-float set", 0x30102, 16, { 0x002, 0x30100 }, -1, -1, -1, { 12 }, { 1 } },
-	{ "four-float then one-float", 0x30000 << 2 | 0x20000 | 0x204, 36, { 0x004, 0x20100, 0x30100 }, -1, -1, -1,
-	  { 16, 32 }, { 4, 1 } },
+	{ "four-float then one-float", 0x30000 << 2 | 0x20000 | 0x204, 36, { 0x004, 0x20100, 0x30100 }, -1, -1, -1, { 16, 32 }, { 4, 1 } },
 	// another position kind: no position element, the diffuse colour at 0
 	{ "XYZW", 0x4042, 4, { 0x040 }, -1, 0, -1, {}, {} },
 };
 
 TEST( VertexFormatTest, DecodesOffsetsElementsAndEachElementsOwnCode ) {
-	for ( const FormatCase & c : FORMAT_CASES ) {
+	for ( const FormatCase &c : FORMAT_CASES ) {
 		SCOPED_TRACE( c.name );
 		F f;
 		f.Init( c.fvf );
@@ -52,13 +51,13 @@ TEST( VertexFormatTest, DecodesOffsetsElementsAndEachElementsOwnCode ) {
 		EXPECT_EQ( f.element[F::ELEMENT_POSITION], hasPosition ? 0 : -1 );
 		int next = hasPosition ? 1 : 0;
 		const struct {
-			int			slot;
-			int32_t		offset;
-			uint32_t	got;
+			int		 slot;
+			int32_t	 offset;
+			uint32_t got;
 		} parts[] = { { F::ELEMENT_NORMAL, c.normal, f.normalOffset[0] },
 					  { F::ELEMENT_DIFFUSE, c.diffuse, f.diffuseOffset },
 					  { F::ELEMENT_SPECULAR, c.specular, f.specularOffset } };
-		for ( const auto & p : parts ) {
+		for ( const auto &p : parts ) {
 			if ( p.offset < 0 ) {
 				EXPECT_EQ( f.element[p.slot], -1 ) << "slot " << p.slot;
 			} else {
@@ -90,20 +89,20 @@ TEST( VertexFormatTest, DecodesOffsetsElementsAndEachElementsOwnCode ) {
 
 TEST( VertexFormatTest, BlendWeightsAndIndicesBelongToTheFirstElement ) {
 	const struct {
-		uint32_t	fvf;
-		uint32_t	stride;
-		int			weights;		// plain weights
-		int32_t		indices;		// offset, -1 when absent
-		uint32_t	element0;
+		uint32_t fvf;
+		uint32_t stride;
+		int		 weights; // plain weights
+		int32_t	 indices; // offset, -1 when absent
+		uint32_t element0;
 	} cases[] = {
 		{ 0x006, 16, 1, -1, 0x006 },
-		{ 0x006 | 0x1000, 16, 1, -1, 0x006 },		// one value: a weight, never indices
+		{ 0x006 | 0x1000, 16, 1, -1, 0x006 }, // one value: a weight, never indices
 		{ 0x008 | 0x1000, 20, 1, 16, 0x1008 },
 		{ 0x00A, 24, 3, -1, 0x00A },
 		{ 0x00A | 0x1000, 24, 2, 20, 0x100A },
 		{ 0x00E | 0x1000 | 0x010, 44, 4, 28, 0x100E },
 	};
-	for ( const auto & c : cases ) {
+	for ( const auto &c : cases ) {
 		SCOPED_TRACE( c.fvf );
 		F f;
 		f.Init( c.fvf );
@@ -132,14 +131,14 @@ TEST( VertexFormatTest, BlendWeightsAndIndicesBelongToTheFirstElement ) {
 
 TEST( VertexFormatTest, SizeQueriesOfAOneFloatSetOverlap ) {
 	F f;
-	f.Init( 0x30000 | 0x10000 << 2 | 0x20000 << 4 | 0x402 );		// sets of 1, 3, 4 and 2 floats
+	f.Init( 0x30000 | 0x10000 << 2 | 0x20000 << 4 | 0x402 ); // sets of 1, 3, 4 and 2 floats
 	const struct {
-		bool	size1, size2, size3, size4;
+		bool size1, size2, size3, size4;
 	} expected[] = { { true, false, true, true },
 					 { false, false, true, false },
 					 { false, false, false, true },
 					 { false, true, false, false },
-					 { false, false, false, false } };		// set 4 does not exist
+					 { false, false, false, false } }; // set 4 does not exist
 	for ( uint32_t j = 0; j < 5; j++ ) {
 		EXPECT_EQ( f.IsTexCoordSize1( j ), expected[j].size1 ) << j;
 		EXPECT_EQ( f.IsTexCoordSize2( j ), expected[j].size2 ) << j;
@@ -175,7 +174,7 @@ TEST_F( VertexFormatDeclarationTest, PerElementCodesGiveOneElementPerStream ) {
 		}
 		Q_VertexDeclaration decl;
 		ASSERT_TRUE( decl.Create( codes ) );
-		const std::vector<D3DVERTEXELEMENT9> & elements = decl.GetDeclaration()->GetElements();
+		const std::vector<D3DVERTEXELEMENT9> &elements = decl.GetDeclaration()->GetElements();
 		ASSERT_EQ( elements.size(), f.elementCount );
 		uint32_t set = 0;
 		for ( uint32_t e = 0; e < f.elementCount; e++ ) {
@@ -194,4 +193,4 @@ TEST_F( VertexFormatDeclarationTest, PerElementCodesGiveOneElementPerStream ) {
 	}
 }
 
-}	// namespace
+} // namespace

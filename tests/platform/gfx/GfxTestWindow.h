@@ -10,8 +10,8 @@
 // A window of its own class for device tests; the video driver is chosen before the window opens.
 class GfxTestWindow {
 public:
-	explicit GfxTestWindow( const char * driver, int width = 64, int height = 48 ) {
-		const char * old = std::getenv( "SDL_VIDEODRIVER" );
+	explicit GfxTestWindow( const char *driver, int width = 64, int height = 48 ) {
+		const char *old = std::getenv( "SDL_VIDEODRIVER" );
 		savedDriver = old ? old : "";
 		hadDriver = old != nullptr;
 		if ( driver != nullptr ) {
@@ -37,11 +37,11 @@ public:
 		}
 	}
 
-	win::HWND		window = nullptr;
+	win::HWND window = nullptr;
 
 private:
-	std::string		savedDriver;
-	bool			hadDriver = false;
+	std::string savedDriver;
+	bool		hadDriver = false;
 };
 
 #endif

@@ -14,13 +14,13 @@ using namespace gfx;
 namespace {
 
 struct ScreenVertex {
-	float		x, y, z, rhw;
-	uint32_t	color;
+	float	 x, y, z, rhw;
+	uint32_t color;
 };
 
 struct WorldVertex {
-	float		x, y, z;
-	uint32_t	color;
+	float	 x, y, z;
+	uint32_t color;
 };
 
 // An OpenGL device on the offscreen driver (Mesa's software rasterizer where no GPU exists).
@@ -64,8 +64,8 @@ protected:
 
 	// The back buffer as B, G, R, X bytes, rows top to bottom.
 	std::vector<uint8_t> ReadBack() {
-		IDirect3DSurface9 * rt = nullptr;
-		IDirect3DSurface9 * copy = nullptr;
+		IDirect3DSurface9 *rt = nullptr;
+		IDirect3DSurface9 *copy = nullptr;
 		EXPECT_EQ( device->GetRenderTarget( 0, &rt ), D3D_OK );
 		EXPECT_EQ( device->CreateOffscreenPlainSurface( 64, 48, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr ),
 				   D3D_OK );
@@ -82,36 +82,36 @@ protected:
 		return pixels;
 	}
 
-	static uint32_t Pixel( const std::vector<uint8_t> & p, int x, int y ) {
-		const uint8_t * q = &p[( y * 64 + x ) * 4];
+	static uint32_t Pixel( const std::vector<uint8_t> &p, int x, int y ) {
+		const uint8_t *q = &p[( y * 64 + x ) * 4];
 		return (uint32_t)q[2] << 16 | (uint32_t)q[1] << 8 | q[0];
 	}
 
 	template <typename V>
-	IDirect3DVertexBuffer9 * MakeBuffer( const V * vertices, int count, uint32_t fvf ) {
-		IDirect3DVertexBuffer9 * vb = nullptr;
+	IDirect3DVertexBuffer9 *MakeBuffer( const V *vertices, int count, uint32_t fvf ) {
+		IDirect3DVertexBuffer9 *vb = nullptr;
 		EXPECT_EQ( device->CreateVertexBuffer( sizeof( V ) * count, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &vb,
 											   nullptr ),
 				   D3D_OK );
-		void * data = nullptr;
+		void *data = nullptr;
 		EXPECT_EQ( vb->Lock( 0, 0, &data, 0 ), D3D_OK );
 		std::memcpy( data, vertices, sizeof( V ) * count );
 		vb->Unlock();
 		return vb;
 	}
 
-	std::unique_ptr<GfxTestWindow>	window;
-	IDirect3D9 *			d3d = nullptr;
-	IDirect3DDevice9 *		device = nullptr;
+	std::unique_ptr<GfxTestWindow> window;
+	IDirect3D9					  *d3d = nullptr;
+	IDirect3DDevice9			  *device = nullptr;
 };
 
 TEST_F( GlDeviceTest, ClearsAndDrawsPretransformedTriangle ) {
 	ASSERT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204080, 1.0f, 0 ), D3D_OK );
 	// a triangle over the left half, red
-	const ScreenVertex tri[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFF0000 },
-								  { 32.0f, 0.0f, 0.5f, 1.0f, 0xFFFF0000 },
-								  { 0.0f, 48.0f, 0.5f, 1.0f, 0xFFFF0000 } };
-	IDirect3DVertexBuffer9 * vb = MakeBuffer( tri, 3, D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
+	const ScreenVertex		tri[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFF0000 },
+									   { 32.0f, 0.0f, 0.5f, 1.0f, 0xFFFF0000 },
+									   { 0.0f, 48.0f, 0.5f, 1.0f, 0xFFFF0000 } };
+	IDirect3DVertexBuffer9 *vb = MakeBuffer( tri, 3, D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
 	device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
 	ASSERT_EQ( device->BeginScene(), D3D_OK );
 	device->SetStreamSource( 0, vb, 0, sizeof( ScreenVertex ) );
@@ -120,12 +120,12 @@ TEST_F( GlDeviceTest, ClearsAndDrawsPretransformedTriangle ) {
 	ASSERT_EQ( device->EndScene(), D3D_OK );
 	const std::vector<uint8_t> pixels = ReadBack();
 	ASSERT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3D_OK );
-	EXPECT_EQ( Pixel( pixels, 2, 2 ), 0xFF0000u );			// inside, near the top-left corner
-	EXPECT_EQ( Pixel( pixels, 60, 44 ), 0x204080u );		// the cleared colour, bottom right
-	EXPECT_EQ( Pixel( pixels, 20, 40 ), 0x204080u );		// below the hypotenuse
+	EXPECT_EQ( Pixel( pixels, 2, 2 ), 0xFF0000u );	 // inside, near the top-left corner
+	EXPECT_EQ( Pixel( pixels, 60, 44 ), 0x204080u ); // the cleared colour, bottom right
+	EXPECT_EQ( Pixel( pixels, 20, 40 ), 0x204080u ); // below the hypotenuse
 
 	// a later lock of part of the buffer reaches the drawing: the first corner turns blue
-	void * data = nullptr;
+	void *data = nullptr;
 	ASSERT_EQ( vb->Lock( 16, 4, &data, 0 ), D3D_OK );
 	const uint32_t blue = 0xFF0000FF;
 	std::memcpy( data, &blue, 4 );
@@ -135,7 +135,7 @@ TEST_F( GlDeviceTest, ClearsAndDrawsPretransformedTriangle ) {
 	device->DrawPrimitive( D3DPT_TRIANGLELIST, 0, 1 );
 	device->EndScene();
 	const uint32_t corner = Pixel( ReadBack(), 1, 1 );
-	EXPECT_GT( corner & 0xFF, 0xC0u );						// mostly blue near the blue corner
+	EXPECT_GT( corner & 0xFF, 0xC0u ); // mostly blue near the blue corner
 	EXPECT_LT( corner >> 16, 0x40u );
 	vb->Release();
 }
@@ -143,11 +143,11 @@ TEST_F( GlDeviceTest, ClearsAndDrawsPretransformedTriangle ) {
 TEST_F( GlDeviceTest, DrawsTransformedTriangleThroughTheViewport ) {
 	device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0 );
 	// identity transforms: clip space; a triangle over the whole viewport, green
-	const WorldVertex tri[3] = { { -1.0f, -1.0f, 0.5f, 0xFF00FF00 },
-								 { 3.0f, -1.0f, 0.5f, 0xFF00FF00 },
-								 { -1.0f, 3.0f, 0.5f, 0xFF00FF00 } };
-	IDirect3DVertexBuffer9 * vb = MakeBuffer( tri, 3, D3DFVF_XYZ | D3DFVF_DIFFUSE );
-	const D3DVIEWPORT9 vp = { 0, 0, 32, 24, 0.0f, 1.0f };	// the top-left quarter
+	const WorldVertex		tri[3] = { { -1.0f, -1.0f, 0.5f, 0xFF00FF00 },
+									   { 3.0f, -1.0f, 0.5f, 0xFF00FF00 },
+									   { -1.0f, 3.0f, 0.5f, 0xFF00FF00 } };
+	IDirect3DVertexBuffer9 *vb = MakeBuffer( tri, 3, D3DFVF_XYZ | D3DFVF_DIFFUSE );
+	const D3DVIEWPORT9		vp = { 0, 0, 32, 24, 0.0f, 1.0f }; // the top-left quarter
 	device->SetViewport( &vp );
 	device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
 	device->SetRenderState( D3DRS_LIGHTING, 0 );
@@ -158,17 +158,17 @@ TEST_F( GlDeviceTest, DrawsTransformedTriangleThroughTheViewport ) {
 	device->EndScene();
 	const std::vector<uint8_t> pixels = ReadBack();
 	EXPECT_EQ( Pixel( pixels, 5, 5 ), 0x00FF00u );
-	EXPECT_EQ( Pixel( pixels, 40, 5 ), 0x000000u );		// right of the viewport
-	EXPECT_EQ( Pixel( pixels, 5, 30 ), 0x000000u );		// below the viewport
+	EXPECT_EQ( Pixel( pixels, 40, 5 ), 0x000000u ); // right of the viewport
+	EXPECT_EQ( Pixel( pixels, 5, 30 ), 0x000000u ); // below the viewport
 	vb->Release();
 }
 
 TEST_F( GlDeviceTest, CullModeFollowsScreenWinding ) {
 	// clockwise on screen (y down): culled by D3DCULL_CW, drawn with D3DCULL_CCW
-	const ScreenVertex cw[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF },
-								 { 64.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF },
-								 { 0.0f, 48.0f, 0.5f, 1.0f, 0xFFFFFFFF } };
-	IDirect3DVertexBuffer9 * vb = MakeBuffer( cw, 3, D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
+	const ScreenVertex		cw[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF },
+									  { 64.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF },
+									  { 0.0f, 48.0f, 0.5f, 1.0f, 0xFFFFFFFF } };
+	IDirect3DVertexBuffer9 *vb = MakeBuffer( cw, 3, D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
 	device->SetStreamSource( 0, vb, 0, sizeof( ScreenVertex ) );
 	device->SetFVF( D3DFVF_XYZRHW | D3DFVF_DIFFUSE );
 	for ( uint32_t cull : { (uint32_t)D3DCULL_CW, (uint32_t)D3DCULL_CCW } ) {
@@ -197,8 +197,8 @@ TEST_F( GlDeviceTest, ResetAfterLossKeepsDrawing ) {
 
 TEST_F( GlDeviceTest, RenderTargetsAndSwapChainsDrawApart ) {
 	device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0 );
-	IDirect3DSurface9 * frame = nullptr;
-	IDirect3DSurface9 * target = nullptr;
+	IDirect3DSurface9 *frame = nullptr;
+	IDirect3DSurface9 *target = nullptr;
 	ASSERT_EQ( device->GetRenderTarget( 0, &frame ), D3D_OK );
 	ASSERT_EQ( device->CreateRenderTarget( 16, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &target, nullptr ),
 			   D3D_OK );
@@ -207,7 +207,7 @@ TEST_F( GlDeviceTest, RenderTargetsAndSwapChainsDrawApart ) {
 	device->GetViewport( &vp );
 	EXPECT_EQ( vp.Width, 16u );
 	device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0x80FF0000, 1.0f, 0 );
-	IDirect3DSurface9 * copy = nullptr;
+	IDirect3DSurface9 *copy = nullptr;
 	ASSERT_EQ( device->CreateOffscreenPlainSurface( 16, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr ), D3D_OK );
 	ASSERT_EQ( device->GetRenderTargetData( target, copy ), D3D_OK );
 	D3DLOCKED_RECT locked;
@@ -231,14 +231,14 @@ TEST_F( GlDeviceTest, RenderTargetsAndSwapChainsDrawApart ) {
 	pp.BackBufferFormat = D3DFMT_X8R8G8B8;
 	pp.hDeviceWindow = other.window;
 	pp.Windowed = 1;
-	IDirect3DSwapChain9 * chain = nullptr;
+	IDirect3DSwapChain9 *chain = nullptr;
 	ASSERT_EQ( device->CreateAdditionalSwapChain( &pp, &chain ), D3D_OK );
-	IDirect3DSurface9 * chainBuffer = nullptr;
+	IDirect3DSurface9 *chainBuffer = nullptr;
 	ASSERT_EQ( chain->GetBackBuffer( 0, D3DBACKBUFFER_TYPE_MONO, &chainBuffer ), D3D_OK );
 	ASSERT_EQ( device->SetRenderTarget( 0, chainBuffer ), D3D_OK );
 	device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0 );
 	EXPECT_EQ( chain->Present( nullptr, nullptr, nullptr, nullptr, 0 ), D3D_OK );
-	IDirect3DSurface9 * back = nullptr;
+	IDirect3DSurface9 *back = nullptr;
 	device->GetBackBuffer( 0, 0, D3DBACKBUFFER_TYPE_MONO, &back );
 	device->SetRenderTarget( 0, back );
 	back->Release();
@@ -266,4 +266,4 @@ TEST_F( GlDeviceTest, WindowClosedBeforeDeviceRelease ) {
 	EXPECT_EQ( SDL_WasInit( SDL_INIT_VIDEO ), 0u );
 }
 
-}	// namespace
+} // namespace

@@ -39,10 +39,10 @@ protected:
 		SetDefaultBackend( BACKEND_OPENGL );
 	}
 
-	std::unique_ptr<GfxTestWindow>	window;
-	IDirect3D9 *			d3d = nullptr;
-	IDirect3DDevice9 *		device = nullptr;
-	D3DPRESENT_PARAMETERS	params;
+	std::unique_ptr<GfxTestWindow> window;
+	IDirect3D9					  *d3d = nullptr;
+	IDirect3DDevice9			  *device = nullptr;
+	D3DPRESENT_PARAMETERS		   params;
 };
 
 TEST_F( RecordingDeviceTest, ZeroBackBufferSizeTakesTheClientArea ) {
@@ -56,24 +56,24 @@ TEST_F( RecordingDeviceTest, ZeroBackBufferSizeTakesTheClientArea ) {
 
 TEST_F( RecordingDeviceTest, ResetNeedsEveryDefaultPoolResourceReleased ) {
 	Open( D3DFMT_D24S8 );
-	IDirect3DVertexBuffer9 * dynamicVb = nullptr;
-	IDirect3DVertexBuffer9 * managedVb = nullptr;
+	IDirect3DVertexBuffer9 *dynamicVb = nullptr;
+	IDirect3DVertexBuffer9 *managedVb = nullptr;
 	ASSERT_EQ( device->CreateVertexBuffer( 64, D3DUSAGE_DYNAMIC, 0x44, D3DPOOL_DEFAULT, &dynamicVb, nullptr ), D3D_OK );
 	ASSERT_EQ( device->CreateVertexBuffer( 64, 0, 0x44, D3DPOOL_MANAGED, &managedVb, nullptr ), D3D_OK );
-	IDirect3DSurface9 * frame = nullptr;
+	IDirect3DSurface9 *frame = nullptr;
 	ASSERT_EQ( device->GetRenderTarget( 0, &frame ), D3D_OK );
 	device->SetStreamSource( 0, managedVb, 0, 16 );
 	device->SetRenderState( D3DRS_LIGHTING, 0 );
 
 	D3DPRESENT_PARAMETERS pp = device->GetPresentParameters();
-	EXPECT_EQ( device->Reset( &pp ), D3DERR_INVALIDCALL );		// the buffer and the frame surface are held
+	EXPECT_EQ( device->Reset( &pp ), D3DERR_INVALIDCALL ); // the buffer and the frame surface are held
 	dynamicVb->Release();
-	EXPECT_EQ( device->Reset( &pp ), D3DERR_INVALIDCALL );		// the frame surface still is
+	EXPECT_EQ( device->Reset( &pp ), D3DERR_INVALIDCALL ); // the frame surface still is
 	frame->Release();
 	EXPECT_EQ( device->Reset( &pp ), D3D_OK );
 	uint32_t lighting = 0;
 	device->GetRenderState( D3DRS_LIGHTING, &lighting );
-	EXPECT_EQ( lighting, 1u );								// states back to their defaults
+	EXPECT_EQ( lighting, 1u ); // states back to their defaults
 	EXPECT_EQ( device->GetState().streams[0].buffer, nullptr );
 	managedVb->Release();
 }
@@ -82,7 +82,7 @@ TEST_F( RecordingDeviceTest, LostDeviceAnswersUntilItCanBeReset ) {
 	Open( D3DFMT_D16 );
 	device->DebugLoseDevice( 2 );
 	EXPECT_EQ( device->Present( nullptr, nullptr, nullptr, nullptr ), D3DERR_DEVICELOST );
-	EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0 ), D3D_OK );		// drawing goes on silently
+	EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0 ), D3D_OK ); // drawing goes on silently
 	D3DPRESENT_PARAMETERS pp = device->GetPresentParameters();
 	EXPECT_EQ( device->TestCooperativeLevel(), D3DERR_DEVICELOST );
 	EXPECT_EQ( device->Reset( &pp ), D3DERR_DEVICELOST );
@@ -100,15 +100,15 @@ TEST_F( RecordingDeviceTest, ClearChecksTheDepthSurface ) {
 	// a rectangle clears only its part, clipped to the viewport
 	const D3DRECT rect = { 30, 10, 64, 64 };
 	EXPECT_EQ( device->Clear( 1, &rect, D3DCLEAR_TARGET, 0xFFAABBCC, 1.0f, 0 ), D3D_OK );
-	IDirect3DSurface9 * copy = nullptr;
-	IDirect3DSurface9 * frame = nullptr;
+	IDirect3DSurface9 *copy = nullptr;
+	IDirect3DSurface9 *frame = nullptr;
 	device->GetRenderTarget( 0, &frame );
 	ASSERT_EQ( device->CreateOffscreenPlainSurface( 32, 16, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &copy, nullptr ), D3D_OK );
 	ASSERT_EQ( device->GetRenderTargetData( frame, copy ), D3D_OK );
 	D3DLOCKED_RECT locked;
 	ASSERT_EQ( copy->LockRect( &locked, nullptr, 0 ), D3D_OK );
 	EXPECT_EQ( locked.Pitch, 64 );
-	const uint8_t * p = static_cast<const uint8_t *>( locked.pBits );
+	const uint8_t *p = static_cast<const uint8_t *>( locked.pBits );
 	const uint16_t inside = (uint16_t)( p[15 * 64 + 31 * 2] | p[15 * 64 + 31 * 2 + 1] << 8 );
 	const uint16_t outside = (uint16_t)( p[0] | p[1] << 8 );
 	EXPECT_EQ( inside, ( 0xAA >> 3 ) << 11 | ( 0xBB >> 2 ) << 5 | ( 0xCC >> 3 ) );
@@ -120,14 +120,14 @@ TEST_F( RecordingDeviceTest, ClearChecksTheDepthSurface ) {
 
 TEST_F( RecordingDeviceTest, DrawsThatWouldReadPastTheirBuffersAreRefused ) {
 	Open( D3DFMT_D16 );
-	IDirect3DVertexBuffer9 * vb = nullptr;
-	IDirect3DIndexBuffer9 * ib = nullptr;
+	IDirect3DVertexBuffer9 *vb = nullptr;
+	IDirect3DIndexBuffer9  *ib = nullptr;
 	ASSERT_EQ( device->CreateVertexBuffer( 3 * 20, 0, 0x44, D3DPOOL_MANAGED, &vb, nullptr ), D3D_OK );
 	ASSERT_EQ( device->CreateIndexBuffer( 6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr ), D3D_OK );
-	void * data = nullptr;
-	EXPECT_EQ( vb->Lock( 40, 40, &data, 0 ), D3DERR_INVALIDCALL );		// past the end
+	void *data = nullptr;
+	EXPECT_EQ( vb->Lock( 40, 40, &data, 0 ), D3DERR_INVALIDCALL ); // past the end
 	ASSERT_EQ( ib->Lock( 0, 0, &data, 0 ), D3D_OK );
-	const uint16_t indices[3] = { 0, 1, 3 };							// index 3 lies outside
+	const uint16_t indices[3] = { 0, 1, 3 }; // index 3 lies outside
 	std::memcpy( data, indices, sizeof( indices ) );
 	ib->Unlock();
 	device->SetStreamSource( 0, vb, 0, 20 );
@@ -145,9 +145,9 @@ TEST_F( RecordingDeviceTest, DrawsThatWouldReadPastTheirBuffersAreRefused ) {
 
 TEST_F( RecordingDeviceTest, ResourcesOutliveTheirDevice ) {
 	Open( D3DFMT_D16 );
-	IDirect3DVertexBuffer9 * vb = nullptr;
+	IDirect3DVertexBuffer9 *vb = nullptr;
 	ASSERT_EQ( device->CreateVertexBuffer( 64, 0, 0x42, D3DPOOL_MANAGED, &vb, nullptr ), D3D_OK );
-	IDirect3DSurface9 * frame = nullptr;
+	IDirect3DSurface9 *frame = nullptr;
 	device->GetBackBuffer( 0, 0, D3DBACKBUFFER_TYPE_MONO, &frame );
 	device->Release();
 	device = nullptr;
@@ -157,7 +157,7 @@ TEST_F( RecordingDeviceTest, ResourcesOutliveTheirDevice ) {
 
 TEST_F( RecordingDeviceTest, InjectedFailuresChangeNothing ) {
 	Open( D3DFMT_D16 );
-	Recorder * rec = device->GetRecorder();
+	Recorder *rec = device->GetRecorder();
 	ASSERT_NE( rec, nullptr );
 	rec->FailNext( OP_SETRENDERSTATE, E_FAIL );
 	EXPECT_EQ( device->SetRenderState( D3DRS_ZFUNC, D3DCMP_ALWAYS ), E_FAIL );
@@ -183,7 +183,7 @@ TEST_F( RecordingDeviceTest, LightsAndMaterialAreKeptAndAtMostEightEnabled ) {
 	D3DLIGHT9 back = {};
 	ASSERT_EQ( device->GetLight( 3, &back ), D3D_OK );
 	EXPECT_EQ( std::memcmp( &back, &spot, sizeof( back ) ), 0 );
-	EXPECT_EQ( device->GetLight( 4, &back ), D3DERR_INVALIDCALL );		// never set
+	EXPECT_EQ( device->GetLight( 4, &back ), D3DERR_INVALIDCALL ); // never set
 
 	D3DMATERIAL9 material = {};
 	material.Diffuse = { 1.0f, 0.5f, 0.25f, 0.75f };
@@ -222,7 +222,7 @@ TEST_F( RecordingDeviceTest, LightsAndMaterialAreKeptAndAtMostEightEnabled ) {
 	EXPECT_EQ( back.Range, 0.0f );
 
 	// the calls are recorded with their index and type or switch
-	Recorder * rec = device->GetRecorder();
+	Recorder *rec = device->GetRecorder();
 	EXPECT_EQ( rec->Count( OP_SETLIGHT, 3 ), 1u );
 	EXPECT_EQ( rec->Filter( OP_SETLIGHT )[0].args[1], (uint32_t)D3DLIGHT_SPOT );
 	EXPECT_EQ( rec->Count( OP_SETMATERIAL ), 1u );
@@ -242,7 +242,7 @@ TEST_F( RecordingDeviceTest, LightsAndMaterialAreKeptAndAtMostEightEnabled ) {
 
 TEST_F( RecordingDeviceTest, InjectedLightFailuresChangeNothing ) {
 	Open( D3DFMT_D16 );
-	Recorder * rec = device->GetRecorder();
+	Recorder *rec = device->GetRecorder();
 	D3DLIGHT9 light = {};
 	light.Type = D3DLIGHT_DIRECTIONAL;
 	light.Direction = { 0.0f, 0.0f, 1.0f };
@@ -266,4 +266,4 @@ TEST_F( RecordingDeviceTest, InjectedLightFailuresChangeNothing ) {
 	EXPECT_EQ( device->LightEnable( 0, 1 ), D3D_OK );
 }
 
-}	// namespace
+} // namespace

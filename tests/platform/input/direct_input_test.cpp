@@ -12,13 +12,14 @@ namespace {
 using namespace input;
 
 // Cooperative-level windows are only compared, never used.
-win::HWND FakeWindow( uintptr_t n ) { return reinterpret_cast<win::HWND>( n ); }
+win::HWND	   FakeWindow( uintptr_t n ) { return reinterpret_cast<win::HWND>( n ); }
 win::HINSTANCE FakeInstance() { return reinterpret_cast<win::HINSTANCE>( 1 ); }
 
 TEST( DikCodes, MapsScancodesToKeyNumbers ) {
 	struct Case {
 		SDL_Scancode scancode;
-		uint8_t key;
+		uint8_t		 key;
+		// clang-format off
 	} cases[] = {
 		{ SDL_SCANCODE_ESCAPE, 0x01 }, { SDL_SCANCODE_A, 0x1E },	  { SDL_SCANCODE_S, 0x1F },
 		{ SDL_SCANCODE_X, 0x2D },	   { SDL_SCANCODE_LCTRL, 29 },	  { SDL_SCANCODE_RCTRL, 157 },
@@ -27,6 +28,7 @@ TEST( DikCodes, MapsScancodesToKeyNumbers ) {
 		{ SDL_SCANCODE_F12, 0x58 },	   { SDL_SCANCODE_KP_0, 0x52 },	  { SDL_SCANCODE_DELETE, 0xD3 },
 		{ SDL_SCANCODE_UNKNOWN, 0 },   { SDL_SCANCODE_AC_BACK, 0 },
 	};
+	// clang-format on
 	for ( const Case &c : cases ) {
 		EXPECT_EQ( DikFromScancode( c.scancode ), c.key ) << SDL_GetScancodeName( c.scancode );
 	}
@@ -51,7 +53,7 @@ protected:
 		win::CloseHandle( event );
 	}
 	DWORD Read( DIDEVICEOBJECTDATA *items, DWORD max, HRESULT *result = nullptr ) {
-		DWORD count = max;
+		DWORD		  count = max;
 		const HRESULT r = keyboard->GetDeviceData( sizeof( DIDEVICEOBJECTDATA ), items, &count, 0 );
 		if ( result ) {
 			*result = r;
@@ -63,9 +65,9 @@ protected:
 		EXPECT_EQ( keyboard->GetDeviceState( sizeof( state ), state ), DI_OK );
 		return ( state[key] & 0x80 ) != 0;
 	}
-	DirectInput *di = nullptr;
+	DirectInput		  *di = nullptr;
 	DirectInputDevice *keyboard = nullptr;
-	win::HANDLE event = nullptr;
+	win::HANDLE		   event = nullptr;
 };
 
 void PushHostKey( SDL_Scancode scancode, bool down, bool repeat = false ) {
@@ -81,12 +83,12 @@ TEST_F( KeyboardDevice, HostKeyEventsReachBufferStateAndEvent ) {
 	EXPECT_EQ( win::WaitForSingleObject( event, 0 ), win::WAIT_TIMEOUT );
 	PushHostKey( SDL_SCANCODE_LCTRL, true );
 	PushHostKey( SDL_SCANCODE_X, true );
-	PushHostKey( SDL_SCANCODE_X, true, true );	// host auto-repeat is not a key event
+	PushHostKey( SDL_SCANCODE_X, true, true ); // host auto-repeat is not a key event
 	PushHostKey( SDL_SCANCODE_X, false );
 	SDL_FlushEvents( SDL_FIRSTEVENT, SDL_LASTEVENT );
 
 	EXPECT_EQ( win::WaitForSingleObject( event, 0 ), win::WAIT_OBJECT_0 );
-	EXPECT_EQ( win::WaitForSingleObject( event, 0 ), win::WAIT_TIMEOUT );	// auto-reset
+	EXPECT_EQ( win::WaitForSingleObject( event, 0 ), win::WAIT_TIMEOUT ); // auto-reset
 	EXPECT_TRUE( KeyDown( DIK_LCONTROL ) );
 	EXPECT_FALSE( KeyDown( DIK_X ) );
 
@@ -107,7 +109,7 @@ TEST_F( KeyboardDevice, FullBufferKeepsTheOldestAndReportsOverflow ) {
 		InjectKey( key, true );
 	}
 	DIDEVICEOBJECTDATA items[8];
-	HRESULT r;
+	HRESULT			   r;
 	ASSERT_EQ( Read( items, 2, &r ), 2u );
 	EXPECT_EQ( r, DI_BUFFEROVERFLOW );
 	EXPECT_EQ( items[0].dwOfs, DIK_A );
@@ -115,24 +117,24 @@ TEST_F( KeyboardDevice, FullBufferKeepsTheOldestAndReportsOverflow ) {
 	ASSERT_EQ( Read( items, 8, &r ), 1u );
 	EXPECT_EQ( r, DI_OK );
 	EXPECT_EQ( items[0].dwOfs, DIK_D );
-	EXPECT_TRUE( KeyDown( DIK_F ) );	// the state still follows every key
+	EXPECT_TRUE( KeyDown( DIK_F ) ); // the state still follows every key
 	EXPECT_EQ( keyboard->GetDeviceData( 24, items, nullptr, 0 ), DIERR_INVALIDPARAM );
 }
 
 TEST_F( KeyboardDevice, FocusLossLosesInputUntilReacquired ) {
 	InjectKey( DIK_A, true );
-	InjectFocus( FakeWindow( 9 ), false );	// another window: no effect
+	InjectFocus( FakeWindow( 9 ), false ); // another window: no effect
 	EXPECT_TRUE( KeyDown( DIK_A ) );
 
 	InjectFocus( FakeWindow( 8 ), false );
 	DIDEVICEOBJECTDATA items[4];
-	HRESULT r;
+	HRESULT			   r;
 	EXPECT_EQ( Read( items, 4, &r ), 0u );
 	EXPECT_EQ( r, DIERR_INPUTLOST );
 	uint8_t state[256];
 	EXPECT_EQ( keyboard->GetDeviceState( sizeof( state ), state ), DIERR_INPUTLOST );
 	EXPECT_EQ( keyboard->Acquire(), DIERR_OTHERAPPHASPRIO );
-	InjectKey( DIK_S, true );	// not collected while unacquired
+	InjectKey( DIK_S, true ); // not collected while unacquired
 
 	InjectFocus( FakeWindow( 8 ), true );
 	EXPECT_EQ( keyboard->Acquire(), DI_OK );
@@ -212,7 +214,7 @@ TEST( KeyboardHostWindow, HostFocusLossOfTheWindowLosesInput ) {
 	SDL_Window *host = win::GetSdlWindow( window );
 	ASSERT_NE( host, nullptr );
 
-	DirectInput *di = nullptr;
+	DirectInput		  *di = nullptr;
 	DirectInputDevice *keyboard = nullptr;
 	ASSERT_EQ( DirectInput8Create( FakeInstance(), DIRECTINPUT_VERSION, &di ), DI_OK );
 	ASSERT_EQ( di->CreateDevice( DeviceGuid::SysKeyboard, nullptr, &keyboard ), DI_OK );

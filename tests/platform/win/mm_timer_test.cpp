@@ -10,16 +10,16 @@ using namespace win;
 namespace {
 
 struct TimerProbe {
-	std::atomic<int>	calls{ 0 };
-	std::atomic<int>	inside{ 0 };
-	std::atomic<bool>	overlapped{ false };
-	HANDLE				reached;
-	int					target;
-	UINT				selfKillId = 0;
+	std::atomic<int>  calls{ 0 };
+	std::atomic<int>  inside{ 0 };
+	std::atomic<bool> overlapped{ false };
+	HANDLE			  reached;
+	int				  target;
+	UINT			  selfKillId = 0;
 };
 
 void CALLBACK_Count( UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR ) {
-	TimerProbe * p = reinterpret_cast<TimerProbe *>( user );
+	TimerProbe *p = reinterpret_cast<TimerProbe *>( user );
 	if ( p->inside.fetch_add( 1 ) != 0 ) {
 		p->overlapped = true;
 	}
@@ -30,14 +30,14 @@ void CALLBACK_Count( UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR ) {
 }
 
 void CALLBACK_KillSelf( UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR ) {
-	TimerProbe * p = reinterpret_cast<TimerProbe *>( user );
+	TimerProbe *p = reinterpret_cast<TimerProbe *>( user );
 	p->calls++;
 	p->selfKillId = id;
 	timeKillEvent( id );
 	SetEvent( p->reached );
 }
 
-}
+} // namespace
 
 TEST( WinMmTimer, PeriodicEventRepeatsWithoutOverlapUntilKilled ) {
 	TIMECAPS caps{};

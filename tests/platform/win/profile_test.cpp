@@ -26,17 +26,17 @@ protected:
 		ASSERT_EQ( system( cmd.c_str() ), 0 );
 	}
 	std::string Path( const std::string &name ) const { return dir + "/" + name; }
-	void WriteFile( const std::string &name, const std::string &text ) const {
-		std::ofstream( Path( name ), std::ios::binary ) << text;
+	void		WriteFile( const std::string &name, const std::string &text ) const {
+			   std::ofstream( Path( name ), std::ios::binary ) << text;
 	}
 	std::string ReadFile( const std::string &name ) const {
-		std::ifstream in( Path( name ), std::ios::binary );
+		std::ifstream	  in( Path( name ), std::ios::binary );
 		std::stringstream s;
 		s << in.rdbuf();
 		return s.str();
 	}
 	int CountEntries() const {
-		int n = 0;
+		int	 n = 0;
 		DIR *d = opendir( dir.c_str() );
 		while ( struct dirent *e = readdir( d ) ) {
 			n += e->d_name[0] != '.' || ( e->d_name[1] != '\0' && e->d_name[1] != '.' );
@@ -73,15 +73,15 @@ TEST_F( ProfileTest, ReadsValuesAsWin32Does ) {
 	struct Case {
 		const char *section, *key, *def, *expected;
 	} cases[] = {
-		{ "VideoState", "Width", "d", "1280" },			// blanks trimmed, first duplicate wins
-		{ "VIDEOSTATE", "width", "d", "1280" },			// names match case-insensitively
-		{ "VideoState", "Quoted", "d", "  two words " },	// one pair of quotes removed
+		{ "VideoState", "Width", "d", "1280" },			 // blanks trimmed, first duplicate wins
+		{ "VIDEOSTATE", "width", "d", "1280" },			 // names match case-insensitively
+		{ "VideoState", "Quoted", "d", "  two words " }, // one pair of quotes removed
 		{ "VideoState", "Single", "d", "x" },
 		{ "VideoState", "Mismatched", "d", "\"x'" },
-		{ "VideoState", "Empty", "d", "" },				// present but empty is not the default
+		{ "VideoState", "Empty", "d", "" }, // present but empty is not the default
 		{ "VideoState", "NoEquals", "d", "d" },
-		{ "VideoState", "Depth", "d", "d" },			// second section of the same name is ignored
-		{ "VideoState", "Missing", "fallback  ", "fallback" },	// default loses trailing blanks
+		{ "VideoState", "Depth", "d", "d" },				   // second section of the same name is ignored
+		{ "VideoState", "Missing", "fallback  ", "fallback" }, // default loses trailing blanks
 		{ "VideoState", "Missing", nullptr, "" },
 		{ "Nowhere", "Width", "d", "d" },
 		{ "other", "Width", "d", "1" },
@@ -100,14 +100,14 @@ TEST_F( ProfileTest, ReadsIntegers ) {
 	const std::string file = Path( "a.ini" );
 	struct Case {
 		const char *key;
-		int32_t def;
-		uint32_t expected;
+		int32_t		def;
+		uint32_t	expected;
 	} cases[] = {
 		{ "Width", 7, 1280 },
 		{ "Negative", 7, static_cast<uint32_t>( -42 ) },
 		{ "Junk", 7, 12 },
-		{ "Quoted", 7, 0 },		// no leading digits
-		{ "Empty", 7, 7 },		// empty value gives the default
+		{ "Quoted", 7, 0 }, // no leading digits
+		{ "Empty", 7, 7 },	// empty value gives the default
 		{ "Missing", -3, static_cast<uint32_t>( -3 ) },
 		{ "Huge", 7, 0x7FFFFFFFu },
 	};
@@ -120,7 +120,7 @@ TEST_F( ProfileTest, ReadsIntegers ) {
 TEST_F( ProfileTest, TruncatesToTheBuffer ) {
 	WriteFile( "a.ini", "[s]\nkey=abcdef\n[t]\n[u]\n" );
 	const std::string file = Path( "a.ini" );
-	char buffer[16];
+	char			  buffer[16];
 	EXPECT_EQ( win::GetPrivateProfileString( "s", "key", "", buffer, 4, file.c_str() ), 3u );
 	EXPECT_STREQ( buffer, "abc" );
 	EXPECT_EQ( win::GetPrivateProfileString( "s", "key", "", buffer, 1, file.c_str() ), 0u );
@@ -156,7 +156,7 @@ TEST_F( ProfileTest, WriteKeepsOtherContent ) {
 	EXPECT_TRUE( win::WritePrivateProfileString( "Other", nullptr, nullptr, file.c_str() ) );
 	EXPECT_TRUE( win::WritePrivateProfileString( "Absent", nullptr, nullptr, file.c_str() ) );
 	EXPECT_EQ( ReadFile( "a.ini" ), "; keep me\r\n[VideoState]\r\nWidth=800\r\nDepth=32\r\n\r\n[New]\r\nk=v\r\n" );
-	EXPECT_EQ( CountEntries(), 1 );	// no temporary file left behind
+	EXPECT_EQ( CountEntries(), 1 ); // no temporary file left behind
 }
 
 TEST_F( ProfileTest, WriteCreatesFileAndKeepsLineEnds ) {
@@ -191,7 +191,7 @@ TEST_F( ProfileTest, RefusedWritesChangeNothing ) {
 	EXPECT_EQ( CountEntries(), 1 );
 
 	ASSERT_EQ( chmod( file.c_str(), 0444 ), 0 );
-	if ( access( file.c_str(), W_OK ) != 0 ) {	// (a privileged user may write anyway)
+	if ( access( file.c_str(), W_OK ) != 0 ) { // (a privileged user may write anyway)
 		EXPECT_FALSE( win::WritePrivateProfileString( "s", "a", "2", file.c_str() ) );
 		EXPECT_EQ( ReadFile( "a.ini" ), "[s]\na=1\n" );
 	}
@@ -199,7 +199,7 @@ TEST_F( ProfileTest, RefusedWritesChangeNothing ) {
 	EXPECT_TRUE( win::WritePrivateProfileString( "s", "a", "2", file.c_str() ) );
 	struct stat st;
 	ASSERT_EQ( stat( file.c_str(), &st ), 0 );
-	EXPECT_EQ( st.st_mode & 0777, 0600u );	// the permissions stay
+	EXPECT_EQ( st.st_mode & 0777, 0600u ); // the permissions stay
 }
 
 } // namespace

@@ -28,27 +28,28 @@ protected:
 		std::filesystem::remove_all( dir );
 	}
 
-	HKEY Open( const char * path, DWORD * disposition = nullptr ) {
+	HKEY Open( const char *path, DWORD *disposition = nullptr ) {
 		HKEY key = nullptr;
 		EXPECT_EQ( RegCreateKeyEx( HKEY_CURRENT_USER, path, 0, "TesmarObj", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-								   nullptr, &key, disposition ), ERROR_SUCCESS );
+								   nullptr, &key, disposition ),
+				   ERROR_SUCCESS );
 		return key;
 	}
 
-	std::filesystem::path	dir;
-	std::string				file;
+	std::filesystem::path dir;
+	std::string			  file;
 };
 
-void PutDword( HKEY key, const char * name, uint32_t v ) {
+void PutDword( HKEY key, const char *name, uint32_t v ) {
 	uint8_t b[4] = { uint8_t( v ), uint8_t( v >> 8 ), uint8_t( v >> 16 ), uint8_t( v >> 24 ) };
 	EXPECT_EQ( RegSetValueEx( key, name, 0, REG_DWORD, b, 4 ), ERROR_SUCCESS );
 }
 
-}
+} // namespace
 
 TEST_F( RegistryStoreTest, ValuesSurviveARestartWithTypesAndSizes ) {
 	DWORD disposition = 0;
-	HKEY key = Open( "Software\\Tesmar Studios\\Stormvale\\Version 1.0", &disposition );
+	HKEY  key = Open( "Software\\Tesmar Studios\\Stormvale\\Version 1.0", &disposition );
 	ASSERT_NE( key, nullptr );
 	EXPECT_EQ( disposition, REG_CREATED_NEW_KEY );
 	PutDword( key, "GlobalLOD", 0x01020304 );
@@ -57,14 +58,14 @@ TEST_F( RegistryStoreTest, ValuesSurviveARestartWithTypesAndSizes ) {
 	const char text[] = "Player One";
 	EXPECT_EQ( RegSetValueEx( key, "LastProfileName", 0, REG_SZ, reinterpret_cast<const uint8_t *>( text ), sizeof( text ) ),
 			   ERROR_SUCCESS );
-	PutDword( key, "globallod", 7 );		// names ignore case: this replaces the value
-	EXPECT_EQ( RegCloseKey( key ), ERROR_SUCCESS );		// last key closed: the tree leaves memory
+	PutDword( key, "globallod", 7 );				// names ignore case: this replaces the value
+	EXPECT_EQ( RegCloseKey( key ), ERROR_SUCCESS ); // last key closed: the tree leaves memory
 	ASSERT_TRUE( std::filesystem::exists( file ) );
 	EXPECT_FALSE( std::filesystem::exists( file + ".tmp" ) );
 
 	key = Open( "SOFTWARE\\tesmar studios\\Stormvale\\Version 1.0", &disposition );
 	EXPECT_EQ( disposition, REG_OPENED_EXISTING_KEY );
-	DWORD type = 0, size = 4;
+	DWORD	type = 0, size = 4;
 	uint8_t data[64] = {};
 	ASSERT_EQ( RegQueryValueEx( key, "GlobalLOD", nullptr, &type, data, &size ), ERROR_SUCCESS );
 	EXPECT_EQ( type, REG_DWORD );
@@ -75,7 +76,7 @@ TEST_F( RegistryStoreTest, ValuesSurviveARestartWithTypesAndSizes ) {
 	std::memset( data, 0, sizeof( data ) );
 	ASSERT_EQ( RegQueryValueEx( key, "Maturity", nullptr, &type, data, &size ), ERROR_SUCCESS );
 	EXPECT_EQ( type, REG_DWORD );
-	EXPECT_EQ( size, 1u );		// a one-byte DWORD stays one byte
+	EXPECT_EQ( size, 1u ); // a one-byte DWORD stays one byte
 	EXPECT_EQ( data[0], 1 );
 
 	size = sizeof( data );
@@ -89,11 +90,11 @@ TEST_F( RegistryStoreTest, ValuesSurviveARestartWithTypesAndSizes ) {
 TEST_F( RegistryStoreTest, SmallBufferMissingValueAndBadArguments ) {
 	HKEY key = Open( "Software\\Test" );
 	PutDword( key, "Four", 4 );
-	DWORD type = 0, size = 1;
+	DWORD	type = 0, size = 1;
 	uint8_t byte = 0x55;
 	EXPECT_EQ( RegQueryValueEx( key, "Four", nullptr, &type, &byte, &size ), ERROR_MORE_DATA );
 	EXPECT_EQ( size, 4u );
-	EXPECT_EQ( byte, 0x55 );		// nothing copied
+	EXPECT_EQ( byte, 0x55 ); // nothing copied
 	size = 0;
 	EXPECT_EQ( RegQueryValueEx( key, "Four", nullptr, &type, nullptr, &size ), ERROR_SUCCESS );
 	EXPECT_EQ( size, 4u );
@@ -114,7 +115,7 @@ TEST_F( RegistryStoreTest, SmallBufferMissingValueAndBadArguments ) {
 	PutDword( sub, "Grass", 1 );
 	RegCloseKey( sub );
 	DWORD disposition = 0;
-	HKEY mid = Open( "Software\\Test\\LOD Settings", &disposition );
+	HKEY  mid = Open( "Software\\Test\\LOD Settings", &disposition );
 	EXPECT_EQ( disposition, REG_OPENED_EXISTING_KEY );
 	EXPECT_EQ( RegQueryValueEx( mid, "Grass", nullptr, &type, nullptr, &size ), ERROR_FILE_NOT_FOUND );
 	RegCloseKey( mid );
@@ -123,12 +124,12 @@ TEST_F( RegistryStoreTest, SmallBufferMissingValueAndBadArguments ) {
 
 TEST_F( RegistryStoreTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty ) {
 	const std::string cases[] = {
-		std::string( "XXXX\x01\0\0\0\0\0\0\0", 12 ),							// wrong magic
-		std::string( "QZRS\x01\0\0\0\x05\0\0\0", 12 ),							// five keys promised, none there
-		std::string( "QZRS\x01\0\0\0\x01\0\0\0\xff\xff\xff\x7f", 16 ),			// a path longer than the file
-		std::string( "QZRS\x01\0\0\0\x00\0\0\0trailing", 20 ),					// bytes after the last key
+		std::string( "XXXX\x01\0\0\0\0\0\0\0", 12 ),				   // wrong magic
+		std::string( "QZRS\x01\0\0\0\x05\0\0\0", 12 ),				   // five keys promised, none there
+		std::string( "QZRS\x01\0\0\0\x01\0\0\0\xff\xff\xff\x7f", 16 ), // a path longer than the file
+		std::string( "QZRS\x01\0\0\0\x00\0\0\0trailing", 20 ),		   // bytes after the last key
 	};
-	for ( const std::string & bytes : cases ) {
+	for ( const std::string &bytes : cases ) {
 		std::filesystem::create_directories( dir / "sub" );
 		std::filesystem::remove( file + ".bad" );
 		{
@@ -142,14 +143,14 @@ TEST_F( RegistryStoreTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty ) {
 		EXPECT_EQ( RegQueryValueEx( key, "x", nullptr, nullptr, nullptr, &size ), ERROR_FILE_NOT_FOUND );
 		RegCloseKey( key );
 		ASSERT_TRUE( std::filesystem::exists( file + ".bad" ) );
-		std::ifstream in( file + ".bad", std::ios::binary );
+		std::ifstream	  in( file + ".bad", std::ios::binary );
 		const std::string kept( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
-		EXPECT_EQ( kept, bytes );	// the damaged file is kept as it was
+		EXPECT_EQ( kept, bytes ); // the damaged file is kept as it was
 	}
 }
 
 TEST_F( RegistryStoreTest, DefaultFileLiesUnderTheUserConfigFolder ) {
-	const char * savedConfig = std::getenv( "XDG_CONFIG_HOME" );
+	const char		 *savedConfig = std::getenv( "XDG_CONFIG_HOME" );
 	const std::string saved = savedConfig != nullptr ? savedConfig : "";
 	setenv( "XDG_CONFIG_HOME", dir.string().c_str(), 1 );
 	SetRegistryStoreFile( nullptr );

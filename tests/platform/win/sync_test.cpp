@@ -10,16 +10,16 @@ using namespace win;
 namespace {
 
 struct Shared {
-	CRITICAL_SECTION	cs;
-	int					plain = 0;
-	volatile LONG		counter = 0;
+	CRITICAL_SECTION cs;
+	int				 plain = 0;
+	volatile LONG	 counter = 0;
 };
 
-unsigned Hammer( void * p ) {
-	Shared * s = static_cast<Shared *>( p );
+unsigned Hammer( void *p ) {
+	Shared *s = static_cast<Shared *>( p );
 	for ( int i = 0; i < 20000; i++ ) {
 		EnterCriticalSection( &s->cs );
-		EnterCriticalSection( &s->cs );		// the owner enters again
+		EnterCriticalSection( &s->cs ); // the owner enters again
 		s->plain++;
 		LeaveCriticalSection( &s->cs );
 		LeaveCriticalSection( &s->cs );
@@ -28,13 +28,13 @@ unsigned Hammer( void * p ) {
 	return 0;
 }
 
-}
+} // namespace
 
 TEST( WinCriticalSection, RecursiveAndExclusiveAcrossThreads ) {
 	Shared s;
 	InitializeCriticalSection( &s.cs );
 	HANDLE threads[4];
-	for ( HANDLE & t : threads ) {
+	for ( HANDLE &t : threads ) {
 		t = BeginThreadEx( nullptr, 0, Hammer, &s, 0, nullptr );
 		ASSERT_NE( t, nullptr );
 	}
@@ -48,7 +48,7 @@ TEST( WinCriticalSection, RecursiveAndExclusiveAcrossThreads ) {
 	EXPECT_TRUE( TryEnterCriticalSection( &s.cs ) );
 	LeaveCriticalSection( &s.cs );
 	DeleteCriticalSection( &s.cs );
-	InitializeCriticalSection( &s.cs );		// may be initialised again
+	InitializeCriticalSection( &s.cs ); // may be initialised again
 	DeleteCriticalSection( &s.cs );
 }
 
@@ -59,7 +59,7 @@ TEST( WinInterlocked, ResultsAreTheNewOrPreviousValueAsNamed ) {
 	EXPECT_EQ( InterlockedExchange( &v, 9 ), 5 );
 	EXPECT_EQ( InterlockedExchangeAdd( &v, 3 ), 9 );
 	EXPECT_EQ( v, 12 );
-	EXPECT_EQ( InterlockedCompareExchange( &v, 1, 7 ), 12 );	// no match: unchanged
+	EXPECT_EQ( InterlockedCompareExchange( &v, 1, 7 ), 12 ); // no match: unchanged
 	EXPECT_EQ( v, 12 );
 	EXPECT_EQ( InterlockedCompareExchange( &v, 1, 12 ), 12 );
 	EXPECT_EQ( v, 1 );

@@ -11,10 +11,10 @@ using namespace win;
 namespace {
 
 struct ApcLog {
-	std::vector<int>	order;
+	std::vector<int> order;
 };
 
-ApcLog * g_log = nullptr;
+ApcLog *g_log = nullptr;
 
 void RecordApc( ULONG_PTR value ) {
 	g_log->order.push_back( static_cast<int>( value ) );
@@ -29,7 +29,7 @@ void RequeueApc( ULONG_PTR value ) {
 	}
 }
 
-}
+} // namespace
 
 TEST( WinEvent, AutoResetReleasesOneWaitManualResetStaysSignalled ) {
 	HANDLE autoEvent = CreateEvent( nullptr, 0, 0, nullptr );
@@ -56,7 +56,7 @@ TEST( WinEvent, BadHandlesFail ) {
 	EXPECT_EQ( CreateEvent( nullptr, 0, 0, "named" ), nullptr );
 	EXPECT_FALSE( SetEvent( nullptr ) );
 	EXPECT_EQ( WaitForSingleObject( nullptr, 0 ), WAIT_FAILED );
-	HandleObject other;		// a handle of another kind
+	HandleObject other; // a handle of another kind
 	EXPECT_FALSE( SetEvent( &other ) );
 	EXPECT_EQ( WaitForSingleObject( &other, 0 ), WAIT_FAILED );
 }
@@ -64,27 +64,27 @@ TEST( WinEvent, BadHandlesFail ) {
 namespace {
 
 struct ThreadArgs {
-	HANDLE				go;
-	HANDLE				done;
-	std::atomic<DWORD>	seenId{ 0 };
+	HANDLE			   go;
+	HANDLE			   done;
+	std::atomic<DWORD> seenId{ 0 };
 };
 
-unsigned WaitThenSignal( void * p ) {
-	ThreadArgs * args = static_cast<ThreadArgs *>( p );
+unsigned WaitThenSignal( void *p ) {
+	ThreadArgs *args = static_cast<ThreadArgs *>( p );
 	args->seenId = GetCurrentThreadId();
 	WaitForSingleObject( args->go, INFINITE );
 	SetEvent( args->done );
 	return 42;
 }
 
-}
+} // namespace
 
 TEST( WinThread, RunsWithItsIdentifierAndSignalsItsHandleAtTheEnd ) {
 	ThreadArgs args;
 	args.go = CreateEvent( nullptr, 0, 0, nullptr );
 	args.done = CreateEvent( nullptr, 0, 0, nullptr );
 	unsigned id = 0;
-	HANDLE thread = BeginThreadEx( nullptr, 0, WaitThenSignal, &args, 0, &id );
+	HANDLE	 thread = BeginThreadEx( nullptr, 0, WaitThenSignal, &args, 0, &id );
 	ASSERT_NE( thread, nullptr );
 	EXPECT_NE( id, 0u );
 	EXPECT_NE( id, GetCurrentThreadId() );
@@ -158,14 +158,14 @@ TEST( WinApc, RunsOnlyInAlertableWaitsInOrder ) {
 namespace {
 
 struct AlertableWorker {
-	HANDLE				ready;
-	HANDLE				stop;
-	std::atomic<int>	ran{ 0 };
-	std::atomic<int>	wakes{ 0 };
-	std::atomic<bool>	quit{ false };
+	HANDLE			  ready;
+	HANDLE			  stop;
+	std::atomic<int>  ran{ 0 };
+	std::atomic<int>  wakes{ 0 };
+	std::atomic<bool> quit{ false };
 };
 
-AlertableWorker * g_worker = nullptr;
+AlertableWorker *g_worker = nullptr;
 
 void CountApc( ULONG_PTR ) {
 	g_worker->ran++;
@@ -175,8 +175,8 @@ void QuitApc( ULONG_PTR ) {
 	g_worker->quit = true;
 }
 
-unsigned AlertableLoop( void * p ) {
-	AlertableWorker * w = static_cast<AlertableWorker *>( p );
+unsigned AlertableLoop( void *p ) {
+	AlertableWorker *w = static_cast<AlertableWorker *>( p );
 	SetEvent( w->ready );
 	while ( !w->quit ) {
 		if ( SleepEx( INFINITE, 1 ) == WAIT_IO_COMPLETION ) {
@@ -186,7 +186,7 @@ unsigned AlertableLoop( void * p ) {
 	return 0;
 }
 
-}
+} // namespace
 
 TEST( WinApc, CallsFromAnotherThreadEndAnInfiniteAlertableSleep ) {
 	AlertableWorker w;

@@ -66,9 +66,9 @@ protected:
 		return s_received;
 	}
 
-	static std::vector<UINT> Ids( const std::vector<MSG> & msgs ) {
+	static std::vector<UINT> Ids( const std::vector<MSG> &msgs ) {
 		std::vector<UINT> ids;
-		for ( const MSG & m : msgs ) {
+		for ( const MSG &m : msgs ) {
 			ids.push_back( m.message );
 		}
 		return ids;
@@ -91,7 +91,7 @@ TEST_F( WindowTest, ClassesAndWindows ) {
 	again.lpszClassName = "WindowTest";
 	EXPECT_EQ( RegisterClass( &again ), 0 );
 	EXPECT_EQ( CreateWindowEx( 0, "NoSuchClass", "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr ), nullptr );
-	EXPECT_FALSE( UnregisterClass( "WindowTest", nullptr ) );		// a window of it exists
+	EXPECT_FALSE( UnregisterClass( "WindowTest", nullptr ) ); // a window of it exists
 
 	RECT client;
 	ASSERT_TRUE( GetClientRect( window, &client ) );
@@ -136,7 +136,7 @@ TEST_F( WindowTest, PostedMessagesAreDispatchedInOrderAndQuitEndsGetMessage ) {
 
 	// a message posted from another thread wakes the waiting reader
 	std::thread poster( [] { PostQuitMessage( 3 ); } );
-	MSG msg;
+	MSG			msg;
 	EXPECT_EQ( GetMessage( &msg, nullptr, 0, 0 ), 0 );
 	EXPECT_EQ( msg.message, WM_QUIT );
 	EXPECT_EQ( msg.wParam, 3u );
@@ -157,7 +157,7 @@ TEST_F( WindowTest, CloseGoesThroughDefaultProcessing ) {
 
 TEST_F( WindowTest, HostInputBecomesWindowMessages ) {
 	const uint32_t id = HostId( window );
-	SDL_Event e = {};
+	SDL_Event	   e = {};
 	e.type = SDL_WINDOWEVENT;
 	e.window.windowID = id;
 	e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
@@ -171,7 +171,7 @@ TEST_F( WindowTest, HostInputBecomesWindowMessages ) {
 	e = {};
 	e.type = SDL_TEXTINPUT;
 	e.text.windowID = id;
-	std::strcpy( e.text.text, "a\xC3\xA9" );		// "a", e acute
+	std::strcpy( e.text.text, "a\xC3\xA9" ); // "a", e acute
 	PushHost( e );
 	e = {};
 	e.type = SDL_MOUSEMOTION;
@@ -193,18 +193,18 @@ TEST_F( WindowTest, HostInputBecomesWindowMessages ) {
 	e.wheel.y = -2;
 	PushHost( e );
 
-	const std::vector<MSG> got = Pump();
-	const std::vector<UINT> expected = { WM_ACTIVATEAPP, WM_ACTIVATE,	 WM_SETFOCUS, WM_KEYDOWN, WM_CHAR,
-										 WM_CHAR,		 WM_CHAR,		 WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_MOUSEWHEEL };
+	const std::vector<MSG>	got = Pump();
+	const std::vector<UINT> expected = { WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_KEYDOWN, WM_CHAR,
+										 WM_CHAR, WM_CHAR, WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_MOUSEWHEEL };
 	ASSERT_EQ( Ids( got ), expected );
 	EXPECT_EQ( got[0].wParam, 1u );
 	EXPECT_EQ( got[3].wParam, VK_RETURN );
-	EXPECT_EQ( got[4].wParam, VK_RETURN );		// TranslateMessage of the Enter key comes next
+	EXPECT_EQ( got[4].wParam, VK_RETURN ); // TranslateMessage of the Enter key comes next
 	EXPECT_EQ( got[5].wParam, (WPARAM)'a' );
 	EXPECT_EQ( got[6].wParam, (WPARAM)0xE9 );
 	EXPECT_EQ( GET_X_LPARAM( got[7].lParam ), 12 );
 	EXPECT_EQ( GET_Y_LPARAM( got[7].lParam ), 34 );
-	EXPECT_EQ( GET_X_LPARAM( got[8].lParam ), -3 );	// no double-clicks without CS_DBLCLKS
+	EXPECT_EQ( GET_X_LPARAM( got[8].lParam ), -3 ); // no double-clicks without CS_DBLCLKS
 	EXPECT_EQ( GET_WHEEL_DELTA_WPARAM( got[9].wParam ), -240 );
 }
 
@@ -249,7 +249,7 @@ TEST_F( WindowTest, SystemCommandCloseAndCursorCount ) {
 	window = nullptr;
 }
 
-}	// namespace
+} // namespace
 
 namespace {
 
@@ -282,4 +282,4 @@ TEST_F( WindowTest, ForegroundWindowIsActivatedOnceWhateverTheHostReports ) {
 	EXPECT_TRUE( Pump().empty() );
 }
 
-}	// namespace
+} // namespace
