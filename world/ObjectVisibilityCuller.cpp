@@ -27,7 +27,7 @@ ObjectVisibilityCuller::ObjectVisibilityCuller
 ObjectVisibilityCuller::ObjectVisibilityCuller()
 	: cellWidth( 0.0f ), cellDepth( 0.0f ), cellsAcross( 0 ), cellsDown( 0 ), cellCount( 0 ), nodeCount( 0 ),
 	  dirtyWordCount( 0 ), firstLeaf( 0 ), levelCount( 0 ), cellHeads( nullptr ), nodes( nullptr ), cellToNode( nullptr ),
-	  leafToCell( nullptr ), dirtyBits( nullptr ), objectTests( 0 ) {
+	  leafToCell( nullptr ), dirtyBits( nullptr ), objectTests( 0 ), recomputed( 0 ) {
 }
 
 /*
@@ -65,6 +65,7 @@ void ObjectVisibilityCuller::Release() {
 	firstLeaf = 0;
 	levelCount = 0;
 	objectTests = 0;
+	recomputed = 0;
 	dirtyQueue.RemoveAll();
 	for ( Q_List<void> &list : visible ) {
 		list.RemoveAll();
@@ -373,7 +374,9 @@ void ObjectVisibilityCuller::UpdateBounds() {
 	if ( !IsInitialised() ) {
 		return;
 	}
+	recomputed = 0;
 	while ( Node *node = dirtyQueue.PopFront() ) {
+		recomputed++;
 		if ( ComputeSphere( *node ) && node->index >= static_cast<int32_t>( TOP_NODES ) ) {
 			MarkDirty( static_cast<uint32_t>( node->index / 4 - 1 ) );
 		}

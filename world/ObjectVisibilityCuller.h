@@ -88,6 +88,8 @@ public:
 	bool				IsDirty( uint32_t node ) const { return ( dirtyBits[node >> 5] >> ( node & 31 ) ) & 1u; }
 						// Per-object view tests of the last BuildVisibleSet.
 	uint32_t			GetObjectTests() const { return objectTests; }
+						// Spheres recomputed by the last UpdateBounds.
+	uint32_t			GetRecomputedCount() const { return recomputed; }
 
 private:
 	Q_List<void>		visible[CULLER_NUM_SLOTS];
@@ -107,6 +109,7 @@ private:
 	uint32_t *			dirtyBits;
 	Q_List<Node>		dirtyQueue;
 	uint32_t			objectTests;
+	uint32_t			recomputed;
 
 	void				Split( uint32_t treePosition, uint32_t firstColumn, uint32_t lastColumn, uint32_t firstRow,
 							   uint32_t lastRow );
