@@ -20,6 +20,20 @@ Q_Random &					g_SharedRandom = g_PresentationRandom;
 // A generator's state is its whole value: the words, the position and the draws left.
 static_assert( std::is_trivially_copyable_v<Q_Random> && std::has_unique_object_representations_v<Q_Random> );
 
+/*
+================
+AddGenerator
+
+A re-seed leaves the position word stale until the next draw regenerates the state, so the bytes are
+taken from a copy after one draw, when every word is in use.
+================
+*/
+static void AddGenerator( StateHash &hash, const Q_Random &generator ) {
+	Q_Random copy = generator;
+	copy.Next();
+	hash.AddBytes( &copy, sizeof( copy ) );
+}
+
 namespace {
 
 class GameRandomContributor : public StateHashContributor {
@@ -54,8 +68,8 @@ AddGameRandomToStateHash
 */
 void AddGameRandomToStateHash( StateHash &hash ) {
 	for ( const Q_Random &stream : g_GameRandomStreams ) {
-		hash.AddBytes( &stream, sizeof( stream ) );
+		AddGenerator( hash, stream );
 	}
-	hash.AddBytes( &g_ObjectRandom, sizeof( g_ObjectRandom ) );
-	hash.AddBytes( &g_TeamRandom, sizeof( g_TeamRandom ) );
+	AddGenerator( hash, g_ObjectRandom );
+	AddGenerator( hash, g_TeamRandom );
 }
