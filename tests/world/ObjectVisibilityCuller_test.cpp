@@ -11,15 +11,13 @@
 namespace {
 
 // A frustum that is the box [x0, x1] x [y0, y1] x [-1000, 1000].
-Q_Frustum BoxFrustum( float x0, float y0, float x1, float y1 ) {
-	Q_Frustum f;
+void BoxFrustum( Q_Frustum &f, float x0, float y0, float x1, float y1 ) {
 	const float n[6][3] = { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 0, -1 }, { 0, 0, 1 }, { 0, 1, 0 }, { 0, -1, 0 } };
 	const float d[6] = { x0, -x1, -1000.0f, -1000.0f, -y1, y0 };
 	for ( int i = 0; i < 6; i++ ) {
 		f.planes[i].normal.Set( n[i][0], n[i][1], n[i][2] );
 		f.planes[i].distance = d[i];
 	}
-	return f;
 }
 
 std::vector<void *> Listed( ObjectVisibilityCuller &culler, uint32_t slot ) {
@@ -180,7 +178,8 @@ TEST_F( CullerTest, VisibleSetFillsTheSlotsOfEachKind ) {
 	g_CullerVisibleHooks[OBJECT_KIND_BUILDING] = []( BaseObject *o ) -> void * { marked++; return o; };
 	g_CullerVisibleHooks[OBJECT_KIND_DECAL] = []( BaseObject * ) -> void * { return &decalPart; };
 	culler.UpdateBounds();
-	const Q_Frustum all = BoxFrustum( -10.0f, -10.0f, 330.0f, 330.0f );
+	Q_Frustum all;
+	BoxFrustum( all, -10.0f, -10.0f, 330.0f, 330.0f );
 	g_ViewFrustum = &all;
 	culler.BuildVisibleSet();
 	for ( uint32_t i = 0; i < 9; i++ ) {
@@ -209,7 +208,8 @@ TEST_F( CullerTest, PartlyVisibleCellsTestTheirObjects ) {
 		culler.AddObject( &objects[i] );
 	}
 	culler.UpdateBounds();
-	const Q_Frustum view = BoxFrustum( 0.0f, 0.0f, 21.0f, 40.0f );
+	Q_Frustum view;
+	BoxFrustum( view, 0.0f, 0.0f, 21.0f, 40.0f );
 	g_ViewFrustum = &view;
 	culler.BuildVisibleSet();
 	const std::vector<void *> listed = Listed( culler, 0 );
