@@ -5,6 +5,7 @@
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
 #include "app/GameOptions.h"
+#include "app/GameRandom.h"
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "app/Q_Input.h"
@@ -24,6 +25,9 @@ uint8_t				 g_FirstStepPending = 0;
 uint8_t				 g_CommandHold = 0;
 uint32_t			 g_StartGameTime = 0;
 GameInitServices	 g_GameInitServices = {};
+
+// The game's generators live in app, so their re-seed is bound here.
+[[maybe_unused]] static const bool s_ReseedBound = ( g_GameInitServices.reseedRandom = ReseedGameRandom, true );
 
 static const char		*s_LoadFailure = "";
 static Q_TextTableHandle s_GameText = nullptr;

@@ -54,10 +54,12 @@ public:
 // Keys of the contributors; a manager's key fixes its place in the hash.
 enum StateHashKey : int32_t {
 	STATE_HASH_SESSION = 0,	  // clock, turn controller, timed events (app itself)
+	STATE_HASH_RANDOM = 5,	  // the simulation's random generators
 	STATE_HASH_COMMANDS = 10, // game command stream
 	STATE_HASH_TERRAIN = 20,
 	STATE_HASH_PLAYERS = 30,
 	STATE_HASH_OBJECTS = 40,
+	STATE_HASH_PROXIMITY = 45, // the twelve proximity indexes
 	STATE_HASH_PATHING = 50,
 	STATE_HASH_UNITS = 60,
 	STATE_HASH_ORDERS = 70,

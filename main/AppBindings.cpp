@@ -31,6 +31,7 @@
 #include "hud/SelectionManager.h"
 #include "menus/MenuManager.h"
 #include "net/NetworkSession.h"
+#include "net/Q_SyncRecord.h"
 #include "orders/OrderPool.h"
 #include "pathing/AreaAdjacencyManager.h"
 #include "pathing/DynamicObstacleManager.h"
@@ -64,6 +65,9 @@
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
 #include "world/ObjectManager.h"
+#include "world/BaseObject.h"
+#include "world/ObjectVisibilityCuller.h"
+#include "world/SpatialIndexes.h"
 #include "world/VisualObjectManager.h"
 
 /*
@@ -116,6 +120,29 @@ static void DeletePathManager() {
 		delete g_PathManager;
 		g_PathManager = nullptr;
 	}
+}
+
+/*
+================
+RebuildVisibility
+================
+*/
+static void RebuildVisibility() {
+	g_ObjectVisibilityCuller.UpdateBounds();
+	g_ObjectVisibilityCuller.BuildVisibleSet();
+	g_SecondaryObjectCuller.UpdateBounds();
+	g_SecondaryObjectCuller.BuildVisibleSet();
+}
+
+/*
+================
+TearDownGame
+
+The game's end: every system's reset, in order.
+================
+*/
+static void TearDownGame() {
+	ReleaseSpatialIndexes();
 }
 
 /*
@@ -262,6 +289,10 @@ void BindAppServices() {
 	s.updateAudio = [] { g_AudioManager.Update(); };
 
 	s.saveScreenshot = []( const Q_String &name ) { return Q_Rasterizer::SaveScreenshot( name ); };
+	s.rebuildVisibility = RebuildVisibility;
+
+	g_GameInitServices.tearDownGame = TearDownGame;
+	g_SyncDataSink = AppendSyncData;
 
 	g_CommandLineServices.disableSound = [] { g_AudioManager.enabled = false; };
 	g_DisplaySettingsServices.getMainWindow = [] { return g_ApplicationObject.window; };
@@ -277,6 +308,8 @@ UnbindAppServices
 void UnbindAppServices() {
 	g_AppServices = AppShellServices();
 	g_CommandLineServices.disableSound = nullptr;
+	g_GameInitServices.tearDownGame = nullptr;
+	g_SyncDataSink = nullptr;
 	g_DisplaySettingsServices.getMainWindow = nullptr;
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
 	g_TurnController.SetSession( nullptr );

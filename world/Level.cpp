@@ -1,6 +1,7 @@
 #include "world/Level.h"
 
-Level g_Level;
+Level	   g_Level;
+Q_Terrain *g_LevelTerrain = nullptr;
 
 /*
 ================

@@ -1,6 +1,8 @@
 #ifndef WORLD_LEVEL_H
 #define WORLD_LEVEL_H
 
+class Q_Terrain;
+
 /*
 ===============================================================================
 
@@ -25,5 +27,8 @@ private:
 };
 
 extern Level g_Level;
+
+// The level's terrain; null while no level holds one.
+extern Q_Terrain *g_LevelTerrain;
 
 #endif

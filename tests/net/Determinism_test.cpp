@@ -10,6 +10,7 @@
 
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
+#include "app/GameRandom.h"
 #include "app/GameEventQueue.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
@@ -50,8 +51,9 @@ public:
 	}
 };
 
-// A small world with the traits that break lockstep when mishandled: float motion, a random generator,
-// selections and targets changed only by commands.
+// A small world with the traits that break lockstep when mishandled: float motion, the game's random
+// generators (presentation draws once per frame, so as often as the frame timing gives), selections and
+// targets changed only by commands.
 class TestWorld : public SimulationStepClient, public StateHashContributor, public GameCommandExecutor, public SessionPlayers {
 public:
 	static constexpr int32_t NUM_UNITS = 8;
@@ -61,12 +63,12 @@ public:
 		bool	selected;
 	};
 	WorldUnit				 units[NUM_UNITS];
-	Q_Random				 random;
+	Q_Random				&random = g_GameRandom;
 	uint32_t				 lastDraw = 0;
 	std::vector<std::string> executed; // "step sender id crc" in execution order
 
 	void Reset( uint32_t seed ) {
-		random.Seed( seed );
+		ReseedGameRandom( seed );
 		for ( int32_t i = 0; i < NUM_UNITS; i++ ) {
 			units[i] = { 3.0f * static_cast<float>( i ), 1.5f, 3.0f * static_cast<float>( i ), 1.5f, -1, false };
 		}
@@ -84,6 +86,9 @@ public:
 			}
 		}
 		lastDraw = random.Next() ^ t;
+		if ( g_ObjectRandom.GetInt( 10 ) == 0 ) {
+			g_WeatherRandom.Next();
+		}
 	}
 
 	void AddToStateHash( StateHash &hash ) const override {
@@ -267,6 +272,7 @@ protected:
 		while ( run.hashes.size() < steps && frames++ < 100000 ) {
 			jitter = jitter * 1103515245u + 12345u;
 			time.now += 1 + ( jitter >> 16 ) % 23;
+			g_PresentationRandom.Next();
 			g_TurnController.Update( time.now );
 			if ( g_TurnController.IsStepDue( time.now ) ) {
 				g_TurnController.Step( time.now );

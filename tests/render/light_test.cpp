@@ -35,15 +35,14 @@ struct LightCase {
 	std::function<void( const Q_Light &, const D3DLIGHT9 & )> check;
 };
 
+// clang-format off
 const LightCase LIGHT_CASES[] = {
-	{
-		"directional Init",
-		Q_Light::DIRECTIONAL,
-		[]( Q_Light &l ) {
+	{ "directional Init", Q_Light::DIRECTIONAL, []( Q_Light & l ) {
 		  l.SetPosition( Q_Vector( 1.0f, 2.0f, 3.0f ) );		// ignored
 		  l.SetRange( 5.0f );								// ignored
-		  l.SetInnerConeAngle( 1.0f );						// spot only },
-	  []( const Q_Light &l, const D3DLIGHT9 &d ) {
+		  l.SetInnerConeAngle( 1.0f );						// spot only
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & d ) {
 		  EXPECT_EQ( l.position.x, 0.0f );
 		  EXPECT_EQ( l.range, 1.8446743e19f );
 		  EXPECT_EQ( l.falloff, 0.0f );
@@ -51,113 +50,122 @@ const LightCase LIGHT_CASES[] = {
 		  EXPECT_EQ( l.outerConeAngle, 0.0f );
 		  EXPECT_EQ( d.Type, gfx::D3DLIGHT_DIRECTIONAL );
 		  EXPECT_EQ( d.Range, 1.8446743e19f );
-		  EXPECT_EQ( d.Attenuation0, 0.0f ); // directional: no attenuation even with (0, 1, 0)
+		  EXPECT_EQ( d.Attenuation0, 0.0f );		// directional: no attenuation even with (0, 1, 0)
 		  EXPECT_EQ( d.Attenuation1, 0.0f );
 		  EXPECT_EQ( d.Diffuse.r, 1.0f );
 		  EXPECT_EQ( d.Diffuse.a, 0.0f );
 	  } },
-		{ "zero direction on a spot", Q_Light::SPOT, []( Q_Light &l ) {
+	{ "zero direction on a spot", Q_Light::SPOT, []( Q_Light & l ) {
 		  l.SetDirection( Q_Vector( 3.0f, 0.0f, 4.0f ) );
-		  l.SetDirection( Q_Vector( 0.0f, 0.0f, 0.0f ) ); },
-		  []( const Q_Light &l, const D3DLIGHT9 &d ) {
-			  EXPECT_EQ( l.direction.x, 0.0f );
-			  EXPECT_EQ( l.direction.y, 1.0f );
-			  EXPECT_EQ( l.direction.z, 0.0f );
-			  EXPECT_EQ( d.Direction.y, 1.0f );
-		  } },
-		{ "direction normalised", Q_Light::SPOT, []( Q_Light &l ) { l.SetDirection( Q_Vector( 3.0f, 0.0f, 4.0f ) ); },
-		  []( const Q_Light &l, const D3DLIGHT9 & ) {
-			  EXPECT_NEAR( l.direction.x, 0.6f, 1e-3f );
-			  EXPECT_NEAR( l.direction.z, 0.8f, 1e-3f );
-		  } },
-		{ "direction of a point light", Q_Light::POINT, []( Q_Light &l ) {
 		  l.SetDirection( Q_Vector( 0.0f, 0.0f, 0.0f ) );
-		  l.SetDirection( Q_Vector( 1.0f, 0.0f, 0.0f ) ); },
-		  []( const Q_Light &l, const D3DLIGHT9 & ) {
-			  EXPECT_EQ( l.direction.x, 0.0f );
-			  EXPECT_EQ( l.direction.y, 1.0f );
-		  } },
-		{ "inner above outer raises outer", Q_Light::SPOT, []( Q_Light &l ) { l.SetInnerConeAngle( 1.0f ); },
-		  []( const Q_Light &l, const D3DLIGHT9 &d ) {
-			  EXPECT_EQ( l.innerConeAngle, 1.0f );
-			  EXPECT_EQ( l.outerConeAngle, 1.0f );
-			  EXPECT_EQ( d.Theta, 1.0f );
-			  EXPECT_EQ( d.Phi, 1.0f );
-		  } },
-		{ "outer below inner lowers inner", Q_Light::SPOT, []( Q_Light &l ) { l.SetOuterConeAngle( 0.1f ); },
-		  []( const Q_Light &l, const D3DLIGHT9 & ) {
-			  EXPECT_EQ( l.innerConeAngle, 0.1f );
-			  EXPECT_EQ( l.outerConeAngle, 0.1f );
-		  } },
-		{ "angles clamped to 0..pi", Q_Light::SPOT, []( Q_Light &l ) {
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & d ) {
+		  EXPECT_EQ( l.direction.x, 0.0f );
+		  EXPECT_EQ( l.direction.y, 1.0f );
+		  EXPECT_EQ( l.direction.z, 0.0f );
+		  EXPECT_EQ( d.Direction.y, 1.0f );
+	  } },
+	{ "direction normalised", Q_Light::SPOT, []( Q_Light & l ) { l.SetDirection( Q_Vector( 3.0f, 0.0f, 4.0f ) ); },
+	  []( const Q_Light & l, const D3DLIGHT9 & ) {
+		  EXPECT_NEAR( l.direction.x, 0.6f, 1e-3f );
+		  EXPECT_NEAR( l.direction.z, 0.8f, 1e-3f );
+	  } },
+	{ "direction of a point light", Q_Light::POINT, []( Q_Light & l ) {
+		  l.SetDirection( Q_Vector( 0.0f, 0.0f, 0.0f ) );
+		  l.SetDirection( Q_Vector( 1.0f, 0.0f, 0.0f ) );
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & ) {
+		  EXPECT_EQ( l.direction.x, 0.0f );
+		  EXPECT_EQ( l.direction.y, 1.0f );
+	  } },
+	{ "inner above outer raises outer", Q_Light::SPOT, []( Q_Light & l ) { l.SetInnerConeAngle( 1.0f ); },
+	  []( const Q_Light & l, const D3DLIGHT9 & d ) {
+		  EXPECT_EQ( l.innerConeAngle, 1.0f );
+		  EXPECT_EQ( l.outerConeAngle, 1.0f );
+		  EXPECT_EQ( d.Theta, 1.0f );
+		  EXPECT_EQ( d.Phi, 1.0f );
+	  } },
+	{ "outer below inner lowers inner", Q_Light::SPOT, []( Q_Light & l ) { l.SetOuterConeAngle( 0.1f ); },
+	  []( const Q_Light & l, const D3DLIGHT9 & ) {
+		  EXPECT_EQ( l.innerConeAngle, 0.1f );
+		  EXPECT_EQ( l.outerConeAngle, 0.1f );
+	  } },
+	{ "angles clamped to 0..pi", Q_Light::SPOT, []( Q_Light & l ) {
 		  l.SetOuterConeAngle( 5.0f );
-		  l.SetInnerConeAngle( -1.0f ); },
-		  []( const Q_Light &l, const D3DLIGHT9 & ) {
-			  EXPECT_EQ( l.outerConeAngle, Q_PI );
-			  EXPECT_EQ( l.innerConeAngle, 0.0f );
-		  } },
-		{ "cone setters on a point light", Q_Light::POINT, []( Q_Light &l ) {
+		  l.SetInnerConeAngle( -1.0f );
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & ) {
+		  EXPECT_EQ( l.outerConeAngle, Q_PI );
+		  EXPECT_EQ( l.innerConeAngle, 0.0f );
+	  } },
+	{ "cone setters on a point light", Q_Light::POINT, []( Q_Light & l ) {
 		  l.SetInnerConeAngle( 1.0f );
 		  l.SetOuterConeAngle( 2.0f );
-		  l.SetFalloff( 3.0f ); },
-		  []( const Q_Light &l, const D3DLIGHT9 & ) {
-			  EXPECT_EQ( l.innerConeAngle, 0.1963f );
-			  EXPECT_EQ( l.outerConeAngle, 0.3926f );
-			  EXPECT_EQ( l.falloff, 1.0f );
-		  } },
-		{ "attenuation all zero", Q_Light::POINT, []( Q_Light &l ) {
+		  l.SetFalloff( 3.0f );
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & ) {
+		  EXPECT_EQ( l.innerConeAngle, 0.1963f );
+		  EXPECT_EQ( l.outerConeAngle, 0.3926f );
+		  EXPECT_EQ( l.falloff, 1.0f );
+	  } },
+	{ "attenuation all zero", Q_Light::POINT, []( Q_Light & l ) {
 		  l.SetAttenuation0( -2.0f );
 		  l.SetAttenuation1( 0.0f );
-		  l.SetAttenuation2( -1.0f ); },
-		  []( const Q_Light &l, const D3DLIGHT9 &d ) {
-			  EXPECT_EQ( l.attenuation0, 0.0f );
-			  EXPECT_EQ( l.attenuation2, 0.0f );
-			  EXPECT_EQ( d.Attenuation0, 0.01f );
-			  EXPECT_EQ( d.Attenuation1, 0.0f );
-			  EXPECT_EQ( d.Attenuation2, 0.0f );
-		  } },
-		{ "own attenuation", Q_Light::SPOT, []( Q_Light &l ) { l.SetAttenuation2( 0.5f ); },
-		  []( const Q_Light &, const D3DLIGHT9 &d ) {
-			  EXPECT_EQ( d.Attenuation0, 0.0f );
-			  EXPECT_EQ( d.Attenuation1, 1.0f );
-			  EXPECT_EQ( d.Attenuation2, 0.5f );
-		  } },
-		{ "intensity scales colours range and falloff", Q_Light::SPOT, []( Q_Light &l ) {
+		  l.SetAttenuation2( -1.0f );
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & d ) {
+		  EXPECT_EQ( l.attenuation0, 0.0f );
+		  EXPECT_EQ( l.attenuation2, 0.0f );
+		  EXPECT_EQ( d.Attenuation0, 0.01f );
+		  EXPECT_EQ( d.Attenuation1, 0.0f );
+		  EXPECT_EQ( d.Attenuation2, 0.0f );
+	  } },
+	{ "own attenuation", Q_Light::SPOT, []( Q_Light & l ) { l.SetAttenuation2( 0.5f ); },
+	  []( const Q_Light &, const D3DLIGHT9 & d ) {
+		  EXPECT_EQ( d.Attenuation0, 0.0f );
+		  EXPECT_EQ( d.Attenuation1, 1.0f );
+		  EXPECT_EQ( d.Attenuation2, 0.5f );
+	  } },
+	{ "intensity scales colours range and falloff", Q_Light::SPOT, []( Q_Light & l ) {
 		  l.SetIntensity( 0.5f );
 		  l.SetFalloff( 2.0f );
 		  l.diffuse = Q_ColorFloat( 1.0f, 0.5f, 0.25f, 0.75f );
 		  l.specular = Q_ColorFloat( 0.5f, 0.5f, 0.5f, 1.0f );
-		  l.SetAmbientColor( 0x80FF0033 ); },
-		  []( const Q_Light &l, const D3DLIGHT9 &d ) {
-			  EXPECT_EQ( d.Range, 5.0f );
-			  EXPECT_EQ( d.Falloff, 1.0f );
-			  EXPECT_EQ( d.Diffuse.g, 0.25f );
-			  EXPECT_EQ( d.Diffuse.a, 0.0f );
-			  EXPECT_EQ( d.Specular.r, 0.25f );
-			  EXPECT_EQ( d.Specular.a, 0.0f );
-			  EXPECT_EQ( l.ambient.r, 1.0f );
-			  EXPECT_FLOAT_EQ( l.ambient.b, 0x33 / 255.0f );
-			  EXPECT_EQ( l.ambient.a, 0.0f ); // alpha kept
-			  EXPECT_EQ( d.Ambient.r, 0.5f );
-			  EXPECT_EQ( d.Theta, 0.1963f );
-			  EXPECT_EQ( d.Phi, 0.3926f );
-		  } },
-		{ "intensity and range clamps", Q_Light::POINT, []( Q_Light &l ) {
+		  l.SetAmbientColor( 0x80FF0033 );
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & d ) {
+		  EXPECT_EQ( d.Range, 5.0f );
+		  EXPECT_EQ( d.Falloff, 1.0f );
+		  EXPECT_EQ( d.Diffuse.g, 0.25f );
+		  EXPECT_EQ( d.Diffuse.a, 0.0f );
+		  EXPECT_EQ( d.Specular.r, 0.25f );
+		  EXPECT_EQ( d.Specular.a, 0.0f );
+		  EXPECT_EQ( l.ambient.r, 1.0f );
+		  EXPECT_FLOAT_EQ( l.ambient.b, 0x33 / 255.0f );
+		  EXPECT_EQ( l.ambient.a, 0.0f );				// alpha kept
+		  EXPECT_EQ( d.Ambient.r, 0.5f );
+		  EXPECT_EQ( d.Theta, 0.1963f );
+		  EXPECT_EQ( d.Phi, 0.3926f );
+	  } },
+	{ "intensity and range clamps", Q_Light::POINT, []( Q_Light & l ) {
 		  l.SetIntensity( 7.0f );
-		  l.SetRange( -3.0f ); },
-		  []( const Q_Light &l, const D3DLIGHT9 & ) {
-			  EXPECT_EQ( l.intensity, 1.0f );
-			  EXPECT_EQ( l.range, 0.0f );
-		  } },
-		{ "range above the largest", Q_Light::POINT, []( Q_Light &l ) {
+		  l.SetRange( -3.0f );
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & ) {
+		  EXPECT_EQ( l.intensity, 1.0f );
+		  EXPECT_EQ( l.range, 0.0f );
+	  } },
+	{ "range above the largest", Q_Light::POINT, []( Q_Light & l ) {
 		  l.SetIntensity( -1.0f );
-		  l.SetRange( 1e30f ); },
-		  []( const Q_Light &l, const D3DLIGHT9 &d ) {
-			  EXPECT_EQ( l.intensity, 0.0f );
-			  EXPECT_EQ( l.range, 1.8446743e19f );
-			  EXPECT_EQ( d.Diffuse.r, 0.0f );
-		  } },
-	};
+		  l.SetRange( 1e30f );
+	  },
+	  []( const Q_Light & l, const D3DLIGHT9 & d ) {
+		  EXPECT_EQ( l.intensity, 0.0f );
+		  EXPECT_EQ( l.range, 1.8446743e19f );
+		  EXPECT_EQ( d.Diffuse.r, 0.0f );
+	  } },
+};
+// clang-format on
 
 TEST( LightTest, SettersClampAndTheDeviceDescriptionFollows ) {
 	for ( const LightCase &c : LIGHT_CASES ) {

@@ -1,0 +1,183 @@
+#ifndef WORLD_BASEOBJECT_H
+#define WORLD_BASEOBJECT_H
+
+#include <cstdint>
+
+#include "app/ObjectHandle.h"
+#include "base/Q_OrientedBox.h"
+#include "base/Q_Quaternion.h"
+#include "base/Q_Vector.h"
+
+class ProximityIndex;
+class StateHash;
+
+/*
+===============================================================================
+
+	World-object roots
+
+	Every thing in the world (units, buildings, map objects, visual objects,
+	previews, visual buildings, effect instances, decals and lights) derives
+	from BaseObject: its handle word, its transform, its filing in the object
+	culler and in a proximity index, and the boxes those two file it by.
+	FootprintObject adds a footprint radius with its size in terrain cells,
+	FOWObject the line of sight of units, PositionProxy the parts of units and
+	buildings that have a position and an index entry of their own.
+
+	Simulation state: position, orientation, velocity, scale, scale modifier,
+	extents, and for footprints radius, cell extent, previous position and
+	the resting flag (AddStateToHash). The culling cell and link, the culling
+	extents and the offset are presentation.
+
+	The culler and the proximity index alone set and clear the registration
+	fields; ReleaseHandle forgets them without unlinking, so callers remove
+	the object from both first.
+
+===============================================================================
+*/
+
+// Receives the bytes an object adds to the current turn's synchronisation record; null: nothing is kept.
+typedef void ( *SyncDataSink )( const void *bytes, uint32_t length );
+extern SyncDataSink g_SyncDataSink;
+
+class BaseObject {
+public:
+	static constexpr uint32_t NO_PROXIMITY_ENTRY = 0xFFFF;
+	static constexpr uint32_t SYNC_DATA_SIZE = 48;
+
+	BaseObject();
+
+	// slot 0: stores the scale when it changed and re-files the object
+	virtual void SetScale( const Q_Vector &newScale ) = 0;
+	// slot 1: stores the scale modifier and re-files the object
+	virtual void SetScaleModifier( const Q_Vector &modifier ) = 0;
+	// slot 2: moves a filed object to the culler cell of its culling box
+	virtual void UpdateCullingCell() = 0;
+	// slot 3: moves an indexed object's interval in its proximity index
+	virtual void UpdateProximityEntry() = 0;
+	// slot 4
+	virtual bool IsDestroyed() const { return false; }
+	// slot 5
+	virtual bool IsFoggedForPlayer( int32_t ) const { return true; }
+	// slot 6
+	virtual void GetPosition( Q_Vector &out ) const;
+	// slot 7
+	virtual bool HasSightBonus( int32_t ) const { return false; }
+	virtual ~BaseObject() = default;
+
+	// The slot's handle: kind and slot, generation 0, released.
+	void		 InitHandle( uint32_t slot, ObjectKind kind );
+	// Next generation, released bit clear (14 wraps to 0).
+	void		 ActivateHandle();
+	// Sets the released bit and forgets the culler and index registrations.
+	void		 ReleaseHandle();
+	bool		 IsReleased() const { return handle.IsReleased(); }
+	ObjectHandle GetHandle() const { return handle; }
+	uint32_t	 GetHandleWord() const { return handle.word; }
+	uint32_t	 GetHandleKind() const { return handle.GetKind(); }
+	bool		 IsUnit() const { return GetHandleKind() == OBJECT_KIND_UNIT; }
+	bool		 IsBuilding() const { return GetHandleKind() == OBJECT_KIND_BUILDING; }
+	bool		 IsMapObject() const { return GetHandleKind() == OBJECT_KIND_MAP_OBJECT; }
+	bool		 IsVisualBuilding() const { return GetHandleKind() == OBJECT_KIND_VISUAL_BUILDING; }
+	bool		 IsVisualObject() const { return GetHandleKind() == OBJECT_KIND_VISUAL_OBJECT; }
+	bool		 IsInCullingGrid() const { return cullingCell != -1; }
+	bool		 HasProximityEntry() const { return proximityEntry != NO_PROXIMITY_ENTRY; }
+
+	// Start values but handle and velocity; object set-up calls it first.
+	void ResetState();
+	// ReleaseHandle and the transform and boxes reset; the state flag is kept.
+	void ResetForReuse();
+
+	void StoreScale( const Q_Vector &v ) { scale.CopyFrom( v ); }
+	void StoreScaleModifier( const Q_Vector &v ) { scaleModifier.CopyFrom( v ); }
+	void StoreOrientation( const Q_Quaternion &q );
+
+	// scale x scale modifier, w = 1.
+	Q_Vector GetScale() const;
+	// extents x scale x scale modifier, w = 1: the size in world units.
+	Q_Vector GetScaledExtents() const;
+	// culling extents x scale x scale modifier, w = 1.
+	Q_Vector GetScaledCullingExtents() const;
+	// Centre position + offset, half extents the scaled culling extents.
+	void	 GetCullingBounds( Q_OrientedBox &out ) const;
+	// Centre position, half extents the scaled extents (no offset).
+	void	 GetProximityBounds( Q_OrientedBox &out ) const;
+	// The sphere around the culling box against the current view frustum; false without one.
+	bool	 IsInView() const;
+
+	// The root part of the turn's synchronisation record; the label never enters it.
+	void WriteSyncData( const char *label ) const;
+	// Appends position, velocity and orientation (48 bytes, little-endian) to the sink.
+	void AppendSyncData() const;
+	// The 48 bytes AppendSyncData appends.
+	void GetSyncData( uint8_t out[SYNC_DATA_SIZE] ) const;
+
+	// Adds position, orientation, velocity, scale, scale modifier and extents.
+	void AddStateToHash( StateHash &hash ) const;
+
+	// Surface type of the lowest flag bit whose table-43 row names one; -1 when none.
+	static int32_t GetSurfaceTypeFromFlags( uint32_t mask );
+
+	int32_t		 cullingCell;
+	BaseObject	*nextInCullingCell;
+	uint32_t	 proximityEntry;
+	Q_Quaternion orientation;
+	Q_Vector	 position;
+	Q_Vector	 velocity;
+	bool		 stateFlag;
+	Q_Vector	 offset;
+	ObjectHandle handle;
+	int32_t		 typeClass;
+	Q_Vector	 cullingExtents;
+	Q_Vector	 extents;
+	Q_Vector	 scale;
+	Q_Vector	 scaleModifier;
+};
+
+class FootprintObject : public BaseObject {
+public:
+	FootprintObject();
+
+	// slot 8
+	virtual float GetSightFactor() const { return 1.0f; }
+
+	void ClearRadius();
+	// Stores radius; cell extent = whole part of ( radius + cell / 2 ) / cell, at least 1,
+	// cell being the level terrain's cell size (1 without a terrain).
+	void SetRadius( float newRadius );
+	void RememberPosition() { previousPosition.CopyFrom( position ); }
+
+	// The root state, then radius, cell extent, previous position and resting flag.
+	void AddStateToHash( StateHash &hash ) const;
+
+	bool	 sightResting;
+	float	 radius;
+	int32_t	 cellExtent;
+	Q_Vector previousPosition;
+};
+
+class FOWObject : public FootprintObject {
+public:
+	// The unit's root part of the synchronisation record.
+	void WriteSync() const { WriteSyncData( "@@@@FOWObject" ); }
+};
+
+// A part of a unit or building with its own position and entry in one proximity index; never pooled, never culled.
+class PositionProxy : public BaseObject {
+public:
+	PositionProxy() : index( nullptr ) {}
+
+	// The index that UpdateProximityEntry re-files the proxy in.
+	void			SetIndex( ProximityIndex *proximityIndex ) { index = proximityIndex; }
+	ProximityIndex *GetIndex() const { return index; }
+
+	void SetScale( const Q_Vector &newScale ) override;
+	void SetScaleModifier( const Q_Vector &modifier ) override;
+	void UpdateCullingCell() override {}
+	void UpdateProximityEntry() override;
+
+private:
+	ProximityIndex *index;
+};
+
+#endif

@@ -1,0 +1,790 @@
+#include "world/ProximityIndex.h"
+
+#include <cstring>
+
+#include "app/StateHash.h"
+#include "base/Q_Fatal.h"
+#include "base/Q_OrientedBox.h"
+#include "world/BaseObject.h"
+
+static constexpr uint32_t MAX_ENTRIES = 0xFFFF; // entry links are 16-bit with 0xFFFF for none
+static constexpr uint32_t MAX_QUANTISED = 65535;
+
+/*
+================
+ProximityIndex::ProximityIndex
+================
+*/
+ProximityIndex::ProximityIndex() : freeSlots( nullptr ), xList( nullptr ), yList( nullptr ), setA( nullptr ), setB( nullptr ),
+								   axisDistance( nullptr ) {
+	Clear();
+}
+
+/*
+================
+ProximityIndex::~ProximityIndex
+================
+*/
+ProximityIndex::~ProximityIndex() {
+	Reset();
+}
+
+/*
+================
+ProximityIndex::Clear
+
+Every field 0, the result and cursor fields NONE; the arrays must be freed already.
+================
+*/
+void ProximityIndex::Clear() {
+	idCapacity = 0;
+	maximumObjects = 0;
+	width = 0.0f;
+	height = 0.0f;
+	largestWidth = 0.0f;
+	largestHeight = 0.0f;
+	step = 0.0f;
+	halfStep = 0.0f;
+	inverseStep = 0.0f;
+	xSpacing = 0.0f;
+	ySpacing = 0.0f;
+	inverseXSpacing = 0.0f;
+	inverseYSpacing = 0.0f;
+	quantisedXSpacing = 0;
+	quantisedYSpacing = 0;
+	xMarkers = 0;
+	yMarkers = 0;
+	usedSlots = 0;
+	firstXMarker = 0;
+	lastXMarker = 0;
+	firstYMarker = 0;
+	lastYMarker = 0;
+	freeSlots = nullptr;
+	xList = nullptr;
+	yList = nullptr;
+	nearestBest = NONE;
+	cursorXBack = NONE;
+	cursorXForward = NONE;
+	cursorYBack = NONE;
+	cursorYForward = NONE;
+	nearestQx = 0;
+	nearestQy = 0;
+	bestSquaredDistance = 0;
+	squaredLimit = 0;
+	largestSquaredExtent = 0;
+	bitSetWords = 0;
+	setA = nullptr;
+	setB = nullptr;
+	axisDistance = nullptr;
+	filter = nullptr;
+	filterData = nullptr;
+	querying = false;
+}
+
+/*
+================
+ProximityIndex::Reset
+================
+*/
+void ProximityIndex::Reset() {
+	delete[] freeSlots;
+	delete[] xList;
+	delete[] yList;
+	delete[] setA;
+	delete[] setB;
+	delete[] axisDistance;
+	Clear();
+}
+
+/*
+================
+ProximityIndex::Quantise
+================
+*/
+uint16_t ProximityIndex::Quantise( float v ) const {
+	const float t = ( v + halfStep ) * inverseStep;
+	if ( !( t > 0.0f ) ) {
+		return 0;
+	}
+	if ( t >= static_cast<float>( MAX_QUANTISED ) ) {
+		return static_cast<uint16_t>( MAX_QUANTISED );
+	}
+	return static_cast<uint16_t>( t );
+}
+
+/*
+================
+ProximityIndex::Init
+================
+*/
+bool ProximityIndex::Init( float w, float h, float bucketSize, uint32_t ids, uint32_t maximum ) {
+	Reset();
+	if ( !( w >= 0.0f ) || !( h >= 0.0f ) || !( bucketSize > 0.0f ) || !( w / bucketSize < 32768.0f ) || !( h / bucketSize < 32768.0f ) || ids == 0 || ids > MAX_ENTRIES || maximum == 0 || maximum > MAX_ENTRIES / 2 ) {
+		return false;
+	}
+	idCapacity = ids;
+	maximumObjects = maximum;
+	width = w;
+	height = h;
+	step = ( w > h ? w : h ) / 65535.0f;
+	halfStep = step * 0.5f;
+	inverseStep = 1.0f / step;
+	SetBucketSize( bucketSize );
+	if ( 2 * maximumObjects + ( xMarkers > yMarkers ? xMarkers : yMarkers ) > MAX_ENTRIES ) {
+		Clear();
+		return false;
+	}
+	InitFreeSlots();
+	return InitLists();
+}
+
+/*
+================
+ProximityIndex::SetBucketSize
+================
+*/
+void ProximityIndex::SetBucketSize( float bucketSize ) {
+	xMarkers = width < bucketSize ? 2 : static_cast<uint32_t>( width / bucketSize ) + 1;
+	yMarkers = height < bucketSize ? 2 : static_cast<uint32_t>( height / bucketSize ) + 1;
+	xSpacing = width / static_cast<float>( xMarkers - 1 );
+	ySpacing = height / static_cast<float>( yMarkers - 1 );
+	inverseXSpacing = 1.0f / xSpacing;
+	inverseYSpacing = 1.0f / ySpacing;
+	quantisedXSpacing = Quantise( xSpacing );
+	quantisedYSpacing = Quantise( ySpacing );
+}
+
+/*
+================
+ProximityIndex::InitFreeSlots
+================
+*/
+void ProximityIndex::InitFreeSlots() {
+	usedSlots = 0;
+	freeSlots = new uint16_t[maximumObjects];
+	for ( uint32_t i = 0; i < maximumObjects; i++ ) {
+		freeSlots[i] = static_cast<uint16_t>( 2 * i );
+	}
+}
+
+/*
+================
+ProximityIndex::InitLists
+================
+*/
+bool ProximityIndex::InitLists() {
+	const uint32_t first = 2 * maximumObjects;
+	xList = new ProximityEntry[first + xMarkers];
+	yList = new ProximityEntry[first + yMarkers];
+	std::memset( xList, 0xFF, sizeof( ProximityEntry ) * ( first + xMarkers ) );
+	std::memset( yList, 0xFF, sizeof( ProximityEntry ) * ( first + yMarkers ) );
+	firstXMarker = first;
+	lastXMarker = first + xMarkers - 1;
+	firstYMarker = first;
+	lastYMarker = first + yMarkers - 1;
+	for ( int axis = 0; axis < 2; axis++ ) {
+		ProximityEntry *list = axis == 0 ? xList : yList;
+		const uint32_t	markers = axis == 0 ? xMarkers : yMarkers;
+		const float		spacing = axis == 0 ? xSpacing : ySpacing;
+		for ( uint32_t i = 0; i < markers; i++ ) {
+			ProximityEntry &marker = list[first + i];
+			marker.id = NONE;
+			marker.coordinate = Quantise( static_cast<float>( i ) * spacing );
+			marker.previous = i == 0 ? NONE : static_cast<uint16_t>( first + i - 1 );
+			marker.next = i + 1 == markers ? NONE : static_cast<uint16_t>( first + i + 1 );
+		}
+	}
+	bitSetWords = idCapacity / 8 + 1;
+	setA = new uint32_t[bitSetWords]();
+	setB = new uint32_t[bitSetWords]();
+	axisDistance = new uint16_t[idCapacity]();
+	return true;
+}
+
+/*
+================
+ProximityIndex::GetAxis
+================
+*/
+ProximityIndex::Axis ProximityIndex::GetAxis( bool y ) const {
+	if ( y ) {
+		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height };
+	}
+	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width };
+}
+
+/*
+================
+ProximityIndex::ClampX
+================
+*/
+float ProximityIndex::ClampX( float v ) const {
+	return !( v >= 0.0f ) ? 0.0f : ( v > width ? width : v );
+}
+
+/*
+================
+ProximityIndex::ClampY
+================
+*/
+float ProximityIndex::ClampY( float v ) const {
+	return !( v >= 0.0f ) ? 0.0f : ( v > height ? height : v );
+}
+
+/*
+================
+ProximityIndex::GetInterval
+
+The ends clamped into the map; the full sizes are taken before clamping.
+================
+*/
+void ProximityIndex::GetInterval( const BaseObject *object, float &x0, float &x1, float &y0, float &y1, float &fullWidth,
+								  float &fullHeight ) const {
+	Q_OrientedBox box;
+	object->GetProximityBounds( box );
+	x0 = ClampX( box.center.x - box.extents.x );
+	x1 = ClampX( box.center.x + box.extents.x );
+	y0 = ClampY( box.center.y - box.extents.y );
+	y1 = ClampY( box.center.y + box.extents.y );
+	fullWidth = 2.0f * box.extents.x;
+	fullHeight = 2.0f * box.extents.y;
+}
+
+/*
+================
+ProximityIndex::GrowLargest
+================
+*/
+void ProximityIndex::GrowLargest( float fullWidth, float fullHeight ) {
+	bool grew = false;
+	if ( fullWidth > largestWidth ) {
+		largestWidth = fullWidth;
+		grew = true;
+	}
+	if ( fullHeight > largestHeight ) {
+		largestHeight = fullHeight;
+		grew = true;
+	}
+	if ( grew ) {
+		const uint64_t qw = Quantise( largestWidth );
+		const uint64_t qh = Quantise( largestHeight );
+		largestSquaredExtent = qw * qw > qh * qh ? qw * qw : qh * qh;
+	}
+}
+
+/*
+================
+ProximityIndex::Unlink
+================
+*/
+void ProximityIndex::Unlink( ProximityEntry *list, uint16_t entry ) {
+	ProximityEntry &e = list[entry];
+	if ( e.previous != NONE ) {
+		list[e.previous].next = e.next;
+	}
+	if ( e.next != NONE ) {
+		list[e.next].previous = e.previous;
+	}
+	e.previous = NONE;
+	e.next = NONE;
+}
+
+/*
+================
+ProximityIndex::InsertBefore
+================
+*/
+void ProximityIndex::InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before ) {
+	ProximityEntry &e = list[entry];
+	e.previous = list[before].previous;
+	e.next = before;
+	if ( e.previous != NONE ) {
+		list[e.previous].next = entry;
+	}
+	list[before].previous = entry;
+}
+
+/*
+================
+ProximityIndex::InsertAfter
+================
+*/
+void ProximityIndex::InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after ) {
+	ProximityEntry &e = list[entry];
+	e.previous = after;
+	e.next = list[after].next;
+	if ( e.next != NONE ) {
+		list[e.next].previous = entry;
+	}
+	list[after].next = entry;
+}
+
+/*
+================
+ProximityIndex::Link
+
+Coordinate 0 goes right after the first marker. Otherwise the walk starts at the marker the coordinate
+falls to and stops before the first entry of equal or greater coordinate; it steps back over entries
+that a rounded marker coordinate would leave out of order.
+================
+*/
+void ProximityIndex::Link( const Axis &axis, uint16_t entry ) {
+	ProximityEntry *list = axis.list;
+	const uint16_t	c = list[entry].coordinate;
+	if ( c == 0 ) {
+		InsertAfter( list, entry, static_cast<uint16_t>( axis.firstMarker ) );
+		return;
+	}
+	uint32_t marker = static_cast<uint32_t>( ( static_cast<uint64_t>( c ) * ( axis.markers - 1 ) ) / MAX_QUANTISED );
+	uint16_t at = static_cast<uint16_t>( axis.firstMarker + ( marker < axis.markers ? marker : axis.markers - 1 ) );
+	while ( list[at].previous != NONE && list[list[at].previous].coordinate >= c ) {
+		at = list[at].previous;
+	}
+	while ( list[at].coordinate < c ) {
+		if ( list[at].next == NONE ) {
+			InsertAfter( list, entry, at );
+			return;
+		}
+		at = list[at].next;
+	}
+	InsertBefore( list, entry, at );
+}
+
+/*
+================
+ProximityIndex::LowerBound
+
+The first entry whose coordinate is q or more, from the marker v falls to.
+================
+*/
+uint16_t ProximityIndex::LowerBound( const Axis &axis, float v, uint16_t q ) const {
+	const float t = v * axis.inverseSpacing;
+	uint32_t	marker = 0;
+	if ( t >= static_cast<float>( axis.markers - 1 ) ) {
+		marker = axis.markers - 1;
+	} else if ( t > 0.0f ) {
+		marker = static_cast<uint32_t>( t );
+	}
+	const ProximityEntry *list = axis.list;
+	uint16_t			  at = static_cast<uint16_t>( axis.firstMarker + marker );
+	while ( list[at].previous != NONE && list[list[at].previous].coordinate >= q ) {
+		at = list[at].previous;
+	}
+	while ( at != NONE && list[at].coordinate < q ) {
+		at = list[at].next;
+	}
+	return at;
+}
+
+/*
+================
+ProximityIndex::Insert
+================
+*/
+bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
+	id &= 0xFFFFu;
+	if ( !IsInitialised() || usedSlots >= maximumObjects || id >= idCapacity ) {
+		return false;
+	}
+	const uint16_t p = freeSlots[usedSlots];
+	usedSlots++;
+	object->proximityEntry = p;
+	float x0, x1, y0, y1, fullWidth, fullHeight;
+	GetInterval( object, x0, x1, y0, y1, fullWidth, fullHeight );
+	const uint16_t p1 = static_cast<uint16_t>( p + 1 );
+	xList[p].id = xList[p1].id = yList[p].id = yList[p1].id = static_cast<uint16_t>( id );
+	xList[p].coordinate = Quantise( x0 );
+	xList[p1].coordinate = Quantise( x1 );
+	yList[p].coordinate = Quantise( y0 );
+	yList[p1].coordinate = Quantise( y1 );
+	const Axis ax = GetAxis( false );
+	const Axis ay = GetAxis( true );
+	Link( ax, p );
+	Link( ax, p1 );
+	Link( ay, p );
+	Link( ay, p1 );
+	GrowLargest( fullWidth, fullHeight );
+	return true;
+}
+
+/*
+================
+ProximityIndex::Remove
+================
+*/
+void ProximityIndex::Remove( BaseObject *object ) {
+	const uint32_t p = object->proximityEntry;
+	if ( !IsInitialised() || p >= 2 * maximumObjects || usedSlots == 0 ) {
+		return;
+	}
+	object->proximityEntry = BaseObject::NO_PROXIMITY_ENTRY;
+	Unlink( xList, static_cast<uint16_t>( p ) );
+	Unlink( xList, static_cast<uint16_t>( p + 1 ) );
+	Unlink( yList, static_cast<uint16_t>( p ) );
+	Unlink( yList, static_cast<uint16_t>( p + 1 ) );
+	xList[p].id = xList[p + 1].id = yList[p].id = yList[p + 1].id = NONE;
+	usedSlots--;
+	freeSlots[usedSlots] = static_cast<uint16_t>( p );
+}
+
+/*
+================
+ProximityIndex::MoveEnd
+
+A move past the neighbour by more than one marker spacing relinks through the markers; a shorter one
+walks from the old place.
+================
+*/
+void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
+	ProximityEntry *list = axis.list;
+	ProximityEntry &e = list[entry];
+	const uint16_t	old = e.coordinate;
+	if ( e.next != NONE && c > list[e.next].coordinate ) {
+		if ( static_cast<uint32_t>( c - old ) > axis.quantisedSpacing ) {
+			e.coordinate = c;
+			Unlink( list, entry );
+			Link( axis, entry );
+			return;
+		}
+		uint16_t at = list[e.next].next;
+		uint16_t last = e.next;
+		while ( at != NONE && list[at].coordinate < c ) {
+			last = at;
+			at = list[at].next;
+		}
+		Unlink( list, entry );
+		if ( at == NONE ) {
+			InsertAfter( list, entry, last );
+		} else {
+			InsertBefore( list, entry, at );
+		}
+		e.coordinate = c;
+	} else if ( e.previous != NONE && c < list[e.previous].coordinate ) {
+		if ( static_cast<uint32_t>( old - c ) > axis.quantisedSpacing ) {
+			e.coordinate = c;
+			Unlink( list, entry );
+			Link( axis, entry );
+			return;
+		}
+		uint16_t at = list[e.previous].previous;
+		while ( at != NONE && list[at].coordinate > c ) {
+			at = list[at].previous;
+		}
+		Unlink( list, entry );
+		// the first marker has coordinate 0, so the walk always stops on an entry
+		InsertAfter( list, entry, at == NONE ? static_cast<uint16_t>( axis.firstMarker ) : at );
+		e.coordinate = c;
+	} else {
+		e.coordinate = c;
+	}
+}
+
+/*
+================
+ProximityIndex::Update
+================
+*/
+void ProximityIndex::Update( BaseObject *object ) {
+	const uint32_t p = object->proximityEntry;
+	if ( !IsInitialised() || p >= 2 * maximumObjects ) {
+		return;
+	}
+	float x0, x1, y0, y1, fullWidth, fullHeight;
+	GetInterval( object, x0, x1, y0, y1, fullWidth, fullHeight );
+	const Axis ax = GetAxis( false );
+	const Axis ay = GetAxis( true );
+	MoveEnd( ax, static_cast<uint16_t>( p ), Quantise( x0 ) );
+	MoveEnd( ax, static_cast<uint16_t>( p + 1 ), Quantise( x1 ) );
+	MoveEnd( ay, static_cast<uint16_t>( p ), Quantise( y0 ) );
+	MoveEnd( ay, static_cast<uint16_t>( p + 1 ), Quantise( y1 ) );
+	GrowLargest( fullWidth, fullHeight );
+}
+
+/*
+================
+ProximityIndex::BeginQuery
+================
+*/
+bool ProximityIndex::BeginQuery( const char16_t *function ) {
+	if ( querying ) {
+		FatalAssert( u"ProximityIndex query started inside a query callback.", function, u"ProximityIndex", __LINE__ );
+		return false;
+	}
+	if ( !IsInitialised() ) {
+		return false;
+	}
+	querying = true;
+	return true;
+}
+
+/*
+================
+ProximityIndex::ClearSet
+================
+*/
+void ProximityIndex::ClearSet( uint32_t *set ) const {
+	std::memset( set, 0, sizeof( uint32_t ) * bitSetWords );
+}
+
+/*
+================
+ProximityIndex::QueryRect
+
+Along x, set A gathers the objects with an end inside the x range, and those with an end on each side of
+it (within the largest width); along y each of them is reported at its first end inside the y range, or
+when it spans that range.
+================
+*/
+void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, const float rect[4], bool stop ) {
+	if ( !BeginQuery( u"ProximityIndex::QueryRect" ) ) {
+		return;
+	}
+	const float x0 = ClampX( rect[0] < rect[2] ? rect[0] : rect[2] );
+	const float x1 = ClampX( rect[0] < rect[2] ? rect[2] : rect[0] );
+	const float y0 = ClampY( rect[1] < rect[3] ? rect[1] : rect[3] );
+	const float y1 = ClampY( rect[1] < rect[3] ? rect[3] : rect[1] );
+	float		ax = rect[2] - largestWidth;
+	float		bx = rect[0] + largestWidth;
+	if ( ax > bx ) {
+		const float t = ax;
+		ax = bx;
+		bx = t;
+	}
+	float ay = rect[3] - largestHeight;
+	float by = rect[1] + largestHeight;
+	if ( ay > by ) {
+		const float t = ay;
+		ay = by;
+		by = t;
+	}
+	const uint16_t qax = Quantise( ClampX( ax ) );
+	const uint16_t qbx = Quantise( ClampX( bx ) );
+	const uint16_t qay = Quantise( ClampY( ay ) );
+	const uint16_t qby = Quantise( ClampY( by ) );
+
+	ClearSet( setA );
+	ClearSet( setB );
+	const uint16_t lowX = LowerBound( GetAxis( false ), x0, Quantise( x0 ) );
+	const uint16_t qx1 = Quantise( x1 );
+	uint16_t	   at = lowX;
+	for ( ; at != NONE && xList[at].coordinate <= qx1; at = xList[at].next ) {
+		if ( xList[at].id != NONE ) {
+			AddToSet( setA, xList[at].id );
+		}
+	}
+	for ( ; at != NONE && xList[at].coordinate <= qbx; at = xList[at].next ) {
+		if ( xList[at].id != NONE ) {
+			AddToSet( setB, xList[at].id );
+		}
+	}
+	for ( at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= qax; at = xList[at].previous ) {
+		if ( xList[at].id != NONE && InSet( setB, xList[at].id ) ) {
+			AddToSet( setA, xList[at].id );
+		}
+	}
+
+	ClearSet( setB );
+	const uint16_t lowY = LowerBound( GetAxis( true ), y0, Quantise( y0 ) );
+	const uint16_t qy1 = Quantise( y1 );
+	for ( at = lowY; at != NONE && yList[at].coordinate <= qy1; at = yList[at].next ) {
+		const uint16_t id = yList[at].id;
+		if ( id != NONE && InSet( setA, id ) ) {
+			const bool goOn = callback( id, userData );
+			RemoveFromSet( setA, id );
+			if ( stop && !goOn ) {
+				querying = false;
+				return;
+			}
+		}
+	}
+	for ( ; at != NONE && yList[at].coordinate <= qby; at = yList[at].next ) {
+		if ( yList[at].id != NONE ) {
+			AddToSet( setB, yList[at].id );
+		}
+	}
+	for ( at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= qay; at = yList[at].previous ) {
+		const uint16_t id = yList[at].id;
+		if ( id != NONE && InSet( setB, id ) && InSet( setA, id ) ) {
+			const bool goOn = callback( id, userData );
+			RemoveFromSet( setA, id );
+			if ( stop && !goOn ) {
+				break;
+			}
+		}
+	}
+	querying = false;
+}
+
+/*
+================
+ProximityIndex::QueryPoint
+================
+*/
+void ProximityIndex::QueryPoint( ProximityCallback callback, void *userData, float x, float y, bool stop ) {
+	if ( !( x >= 0.0f && x <= width && y >= 0.0f && y <= height ) ) {
+		return;
+	}
+	if ( !BeginQuery( u"ProximityIndex::QueryPoint" ) ) {
+		return;
+	}
+	ClearSet( setA );
+	ClearSet( setB );
+	const uint16_t lowX = LowerBound( GetAxis( false ), x, Quantise( x ) );
+	const uint16_t qxHigh = Quantise( ClampX( x + largestWidth ) );
+	const uint16_t qxLow = Quantise( ClampX( x - largestWidth ) );
+	uint16_t	   at;
+	for ( at = lowX; at != NONE && xList[at].coordinate <= qxHigh; at = xList[at].next ) {
+		if ( xList[at].id != NONE ) {
+			AddToSet( setB, xList[at].id );
+		}
+	}
+	for ( at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= qxLow; at = xList[at].previous ) {
+		if ( xList[at].id != NONE && InSet( setB, xList[at].id ) ) {
+			AddToSet( setA, xList[at].id );
+		}
+	}
+
+	ClearSet( setB );
+	const uint16_t lowY = LowerBound( GetAxis( true ), y, Quantise( y ) );
+	const uint16_t qyHigh = Quantise( ClampY( y + largestHeight ) );
+	const uint16_t qyLow = Quantise( ClampY( y - largestHeight ) );
+	for ( at = lowY; at != NONE && yList[at].coordinate <= qyHigh; at = yList[at].next ) {
+		if ( yList[at].id != NONE ) {
+			AddToSet( setB, yList[at].id );
+		}
+	}
+	for ( at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= qyLow; at = yList[at].previous ) {
+		const uint16_t id = yList[at].id;
+		if ( id != NONE && InSet( setB, id ) && InSet( setA, id ) ) {
+			const bool goOn = callback( id, userData );
+			RemoveFromSet( setA, id );
+			if ( stop && !goOn ) {
+				break;
+			}
+		}
+	}
+	querying = false;
+}
+
+/*
+================
+ProximityIndex::NearestStep
+
+One step of a nearest-search cursor; true when it made progress. An object's distance along the first
+axis it is met on is kept until it is met on the other axis, where the two give its squared distance.
+================
+*/
+bool ProximityIndex::NearestStep( bool yAxis, bool forward, uint16_t &cursor ) {
+	const ProximityEntry *list = yAxis ? yList : xList;
+	const uint32_t		  qp = yAxis ? nearestQy : nearestQx;
+	uint32_t			 *own = yAxis ? setB : setA;
+	const uint32_t		 *other = yAxis ? setA : setB;
+	const ProximityEntry &e = list[cursor];
+	const uint16_t		  following = forward ? e.next : e.previous;
+	const uint16_t		  id = e.id;
+	if ( id == NONE || ( filter != nullptr && !filter( id, filterData ) ) ) {
+		cursor = following;
+		return true;
+	}
+	uint64_t d = e.coordinate > qp ? e.coordinate - qp : qp - e.coordinate;
+	if ( d * d > squaredLimit ) {
+		cursor = NONE;
+		return false;
+	}
+	const uint32_t pair = cursor & ~1u;
+	const uint16_t a = list[pair].coordinate;
+	const uint16_t b = list[pair + 1].coordinate;
+	if ( ( a <= qp && qp <= b ) || ( b <= qp && qp <= a ) ) {
+		d = 0;
+	}
+	if ( !InSet( other, id ) ) {
+		if ( !InSet( own, id ) ) {
+			axisDistance[id] = static_cast<uint16_t>( d );
+			AddToSet( own, id );
+		} else if ( d < axisDistance[id] ) {
+			axisDistance[id] = static_cast<uint16_t>( d );
+		}
+	} else {
+		const uint64_t stored = axisDistance[id];
+		const uint64_t total = stored * stored + d * d;
+		if ( total < bestSquaredDistance ) {
+			nearestBest = id;
+			bestSquaredDistance = total;
+			squaredLimit = total > largestSquaredExtent ? total : largestSquaredExtent;
+		}
+	}
+	cursor = following;
+	return true;
+}
+
+/*
+================
+ProximityIndex::FindNearest
+
+Four cursors walk out from the point, one step each per pass, until none makes progress; ties keep the
+object found first.
+================
+*/
+uint32_t ProximityIndex::FindNearest( ProximityCallback nearestFilter, void *userData, float x, float y, float maxRadius ) {
+	if ( !BeginQuery( u"ProximityIndex::FindNearest" ) ) {
+		return NONE;
+	}
+	x = ClampX( x );
+	y = ClampY( y );
+	nearestQx = Quantise( x );
+	nearestQy = Quantise( y );
+	const uint16_t ix = LowerBound( GetAxis( false ), x, static_cast<uint16_t>( nearestQx ) );
+	const uint16_t iy = LowerBound( GetAxis( true ), y, static_cast<uint16_t>( nearestQy ) );
+	nearestBest = NONE;
+	bestSquaredDistance = UINT64_MAX;
+	squaredLimit = UINT64_MAX;
+	if ( maxRadius > 0.0f ) {
+		const uint64_t q = Quantise( maxRadius );
+		squaredLimit = q * q;
+	}
+	filter = nearestFilter;
+	filterData = userData;
+	cursorXBack = ix == NONE ? NONE : xList[ix].previous;
+	cursorXForward = ix;
+	cursorYBack = iy == NONE ? NONE : yList[iy].previous;
+	cursorYForward = iy;
+	ClearSet( setA );
+	ClearSet( setB );
+	bool progress = true;
+	while ( progress ) {
+		progress = false;
+		if ( cursorXBack != NONE && NearestStep( false, false, cursorXBack ) ) {
+			progress = true;
+		}
+		if ( cursorXForward != NONE && NearestStep( false, true, cursorXForward ) ) {
+			progress = true;
+		}
+		if ( cursorYBack != NONE && NearestStep( true, false, cursorYBack ) ) {
+			progress = true;
+		}
+		if ( cursorYForward != NONE && NearestStep( true, true, cursorYForward ) ) {
+			progress = true;
+		}
+	}
+	filter = nullptr;
+	filterData = nullptr;
+	querying = false;
+	return nearestBest;
+}
+
+/*
+================
+ProximityIndex::AddToStateHash
+================
+*/
+void ProximityIndex::AddToStateHash( StateHash &hash ) const {
+	hash.AddU32( usedSlots );
+	if ( !IsInitialised() ) {
+		return;
+	}
+	for ( uint16_t at = static_cast<uint16_t>( firstXMarker ); at != NONE; at = xList[at].next ) {
+		if ( xList[at].id != NONE ) {
+			hash.AddU32( xList[at].id );
+		}
+	}
+}

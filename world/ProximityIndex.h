@@ -1,0 +1,167 @@
+#ifndef WORLD_PROXIMITYINDEX_H
+#define WORLD_PROXIMITYINDEX_H
+
+#include <cstdint>
+
+class BaseObject;
+class StateHash;
+
+/*
+===============================================================================
+
+	ProximityIndex
+
+	Sweep and prune on the ground plane: every indexed object has an interval
+	along x and along y, quantised to 16 bits, whose ends are kept in two
+	sorted doubly linked lists threaded through fixed arrays, with marker
+	entries every bucket that bound the search for a coordinate. An end goes
+	before other ends of the same coordinate when it is linked.
+
+	Queries report by callback (id, user data); for QueryRect and QueryPoint
+	the result means "go on" and ends the query when false and the stop flag
+	is set; for FindNearest it accepts the object as a candidate (a null
+	filter accepts all). Results depend only on the indexed data and the
+	order of calls: the index is simulation state.
+
+	Nothing is allocated after Init. The queries share the index's scratch
+	sets, so a query started from a callback on the same index is fatal.
+
+===============================================================================
+*/
+
+struct ProximityEntry {
+	uint16_t id;		 // the object's id; NONE for a marker
+	uint16_t coordinate; // quantised coordinate of this end
+	uint16_t previous;	 // previous entry in coordinate order; NONE at the start
+	uint16_t next;		 // next entry; NONE at the end
+};
+
+typedef bool ( *ProximityCallback )( uint32_t id, void *userData );
+
+class ProximityIndex {
+public:
+	static constexpr uint16_t NONE = 0xFFFF;
+
+	ProximityIndex();
+	~ProximityIndex();
+	ProximityIndex( const ProximityIndex & ) = delete;
+	ProximityIndex &operator=( const ProximityIndex & ) = delete;
+
+	// Sets the index up over x in [0, width], y in [0, height]; ids are below idCapacity.
+	// False, the index left empty, when the sizes do not fit 16-bit entry links.
+	bool Init( float width, float height, float bucketSize, uint32_t idCapacity, uint32_t maximumObjects );
+	// Frees the arrays and clears every field.
+	void Reset();
+
+	// Files object under id (the low 16 bits of its handle); false when full or the id is out of range.
+	bool Insert( BaseObject *object, uint32_t id );
+	// Unfiles object; nothing when it is not indexed.
+	void Remove( BaseObject *object );
+	// Re-files object after it moved or changed size; nothing when it is not indexed.
+	void Update( BaseObject *object );
+
+	// Every object overlapping the rectangle (corners in any order), each once.
+	void	 QueryRect( ProximityCallback callback, void *userData, const float rect[4], bool stop );
+	// The objects with an x end before x and one at or after it, and the same in y.
+	void	 QueryPoint( ProximityCallback callback, void *userData, float x, float y, bool stop );
+	// The id of the accepted object nearest to ( x, y ), within radius when above 0; NONE when none.
+	uint32_t FindNearest( ProximityCallback filter, void *userData, float x, float y, float radius = 0.0f );
+
+	// Used slots, then the ids in x-list order.
+	void AddToStateHash( StateHash &hash ) const;
+
+	bool				  IsInitialised() const { return xList != nullptr; }
+	uint32_t			  GetUsedSlots() const { return usedSlots; }
+	uint32_t			  GetMaximumObjects() const { return maximumObjects; }
+	uint32_t			  GetIdCapacity() const { return idCapacity; }
+	uint32_t			  GetXMarkers() const { return xMarkers; }
+	uint32_t			  GetYMarkers() const { return yMarkers; }
+	uint32_t			  GetQuantisedXSpacing() const { return quantisedXSpacing; }
+	float				  GetLargestWidth() const { return largestWidth; }
+	float				  GetLargestHeight() const { return largestHeight; }
+	const ProximityEntry *GetXList() const { return xList; }
+	const ProximityEntry *GetYList() const { return yList; }
+	uint32_t			  GetFirstXMarker() const { return firstXMarker; }
+	uint32_t			  GetFirstYMarker() const { return firstYMarker; }
+	// v clamped into [0, 65535 steps] and rounded to the nearest step.
+	uint16_t			  Quantise( float v ) const;
+
+private:
+	struct Axis {
+		ProximityEntry *list;
+		uint32_t		markers;
+		uint32_t		firstMarker;
+		uint32_t		lastMarker;
+		float			inverseSpacing;
+		uint32_t		quantisedSpacing;
+		float			size;
+	};
+
+	uint32_t		  idCapacity;
+	uint32_t		  maximumObjects;
+	float			  width;
+	float			  height;
+	float			  largestWidth;
+	float			  largestHeight;
+	float			  step;
+	float			  halfStep;
+	float			  inverseStep;
+	float			  xSpacing;
+	float			  ySpacing;
+	float			  inverseXSpacing;
+	float			  inverseYSpacing;
+	uint32_t		  quantisedXSpacing;
+	uint32_t		  quantisedYSpacing;
+	uint32_t		  xMarkers;
+	uint32_t		  yMarkers;
+	uint32_t		  usedSlots;
+	uint32_t		  firstXMarker;
+	uint32_t		  lastXMarker;
+	uint32_t		  firstYMarker;
+	uint32_t		  lastYMarker;
+	uint16_t		 *freeSlots;
+	ProximityEntry	 *xList;
+	ProximityEntry	 *yList;
+	uint16_t		  nearestBest;
+	uint16_t		  cursorXBack;
+	uint16_t		  cursorXForward;
+	uint16_t		  cursorYBack;
+	uint16_t		  cursorYForward;
+	uint32_t		  nearestQx;
+	uint32_t		  nearestQy;
+	uint64_t		  bestSquaredDistance; // 64 bits: two squared 16-bit distances overflow 32
+	uint64_t		  squaredLimit;
+	uint64_t		  largestSquaredExtent;
+	uint32_t		  bitSetWords;
+	uint32_t		 *setA;
+	uint32_t		 *setB;
+	uint16_t		 *axisDistance;
+	ProximityCallback filter;
+	void			 *filterData;
+	bool			  querying;
+
+	void		Clear();
+	void		SetBucketSize( float bucketSize );
+	void		InitFreeSlots();
+	bool		InitLists();
+	Axis		GetAxis( bool y ) const;
+	float		ClampX( float v ) const;
+	float		ClampY( float v ) const;
+	void		GetInterval( const BaseObject *object, float &x0, float &x1, float &y0, float &y1,
+							 float &fullWidth, float &fullHeight ) const;
+	void		GrowLargest( float fullWidth, float fullHeight );
+	void		Link( const Axis &axis, uint16_t entry );
+	static void Unlink( ProximityEntry *list, uint16_t entry );
+	static void InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before );
+	static void InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after );
+	void		MoveEnd( const Axis &axis, uint16_t entry, uint16_t c );
+	uint16_t	LowerBound( const Axis &axis, float v, uint16_t q ) const;
+	bool		BeginQuery( const char16_t *function );
+	void		ClearSet( uint32_t *set ) const;
+	static bool InSet( const uint32_t *set, uint32_t id ) { return ( set[id >> 5] >> ( id & 31 ) ) & 1u; }
+	static void AddToSet( uint32_t *set, uint32_t id ) { set[id >> 5] |= 1u << ( id & 31 ); }
+	static void RemoveFromSet( uint32_t *set, uint32_t id ) { set[id >> 5] &= ~( 1u << ( id & 31 ) ); }
+	bool		NearestStep( bool yAxis, bool forward, uint16_t &cursor );
+};
+
+#endif

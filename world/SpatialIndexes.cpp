@@ -1,0 +1,82 @@
+#include "world/SpatialIndexes.h"
+
+#include "app/StateHash.h"
+#include "world/ObjectVisibilityCuller.h"
+
+ProximityIndex g_UnitProximityIndex;
+ProximityIndex g_BuildingProximityIndex;
+ProximityIndex g_VisualBuildingProximityIndex;
+ProximityIndex g_SecondaryObjectProximityIndex;
+ProximityIndex g_UnitProxyProximityIndexes[NUM_UNIT_PROXY_INDEXES];
+ProximityIndex g_UnitObstacleProximityIndex;
+ProximityIndex g_BuildingObstacleProximityIndex;
+ProximityIndex g_ObjectProximityIndexes[NUM_OBJECT_PROXIMITY_CATEGORIES];
+
+namespace {
+
+struct IndexSize {
+	ProximityIndex *index;
+	float			bucketSize;
+	uint32_t		idCapacity;
+	uint32_t		maximumObjects;
+};
+
+// In set-up order. The object indexes hold the whole map-object pool: a category holding fewer would
+// drop its objects beyond that from every area query.
+const IndexSize kIndexSizes[] = {
+	{ &g_UnitProximityIndex, 5.0f, 1000, 1000 },
+	{ &g_BuildingProximityIndex, 10.0f, 500, 500 },
+	{ &g_VisualBuildingProximityIndex, 10.0f, 500, 500 },
+	{ &g_SecondaryObjectProximityIndex, 5.0f, 2500, 2500 },
+	{ &g_UnitProxyProximityIndexes[0], 5.0f, 1000, 1000 },
+	{ &g_UnitProxyProximityIndexes[1], 5.0f, 1000, 1000 },
+	{ &g_UnitProxyProximityIndexes[2], 5.0f, 1000, 1000 },
+	{ &g_UnitObstacleProximityIndex, 5.0f, 1000, 1000 },
+	{ &g_BuildingObstacleProximityIndex, 5.0f, 500, 500 },
+	{ &g_ObjectProximityIndexes[0], 5.0f, 2500, 2500 },
+	{ &g_ObjectProximityIndexes[1], 5.0f, 2500, 2500 },
+	{ &g_ObjectProximityIndexes[2], 5.0f, 2500, 2500 },
+};
+
+class ProximityContributor : public StateHashContributor {
+public:
+	void AddToStateHash( StateHash &hash ) const override {
+		for ( const IndexSize &size : kIndexSizes ) {
+			size.index->AddToStateHash( hash );
+		}
+	}
+};
+
+ProximityContributor s_Contributor;
+
+} // namespace
+
+/*
+================
+SetUpSpatialIndexes
+================
+*/
+bool SetUpSpatialIndexes( float worldWidth, float worldHeight ) {
+	bool ok = g_ObjectVisibilityCuller.Init( worldWidth, worldHeight, CULLER_LEVELS );
+	ok = g_SecondaryObjectCuller.Init( worldWidth, worldHeight, CULLER_LEVELS ) && ok;
+	for ( const IndexSize &size : kIndexSizes ) {
+		ok = size.index->Init( worldWidth, worldHeight, size.bucketSize, size.idCapacity, size.maximumObjects ) && ok;
+	}
+	g_StateHashRegistry.Remove( STATE_HASH_PROXIMITY );
+	g_StateHashRegistry.Add( STATE_HASH_PROXIMITY, &s_Contributor );
+	return ok;
+}
+
+/*
+================
+ReleaseSpatialIndexes
+================
+*/
+void ReleaseSpatialIndexes() {
+	g_ObjectVisibilityCuller.Release();
+	g_SecondaryObjectCuller.Release();
+	for ( const IndexSize &size : kIndexSizes ) {
+		size.index->Reset();
+	}
+	g_StateHashRegistry.Remove( STATE_HASH_PROXIMITY );
+}
