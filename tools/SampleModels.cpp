@@ -1,6 +1,7 @@
 #include "tools/SampleModels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,10 +43,10 @@ bool ParseInt( const std::string &word, int32_t &out ) {
     return !word.empty() && end != nullptr && *end == '\0';
 }
 
+// The turn about z, computed offline (the engine's sine table is not set up in the builder).
 Q_Quaternion TurnAboutZ( float degrees ) {
-    Q_Quaternion q;
-    q.SetAxisAngleDegrees( Q_Vector( 0.0f, 0.0f, 1.0f ), degrees );
-    return q;
+    const double half = degrees * 3.14159265358979323846 / 360.0;
+    return Q_Quaternion( static_cast<float>( std::cos( half ) ), 0.0f, 0.0f, static_cast<float>( std::sin( half ) ) );
 }
 
 }  // namespace

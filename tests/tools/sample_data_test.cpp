@@ -76,7 +76,10 @@ TEST_F(SampleDataTest, EveryArchiveOpens) {
         Q_ArchiveHandle handle = OpenArchive(Engine(host), false);
         ASSERT_NE(handle, nullptr) << host;
         const uint32_t entries = GetArchiveFromHandle(handle)->GetNumEntries();
-        EXPECT_EQ(entries, i == SAMPLE_TEXT_ARCHIVE ? SAMPLE_NUM_TEXT_TABLES : 0u) << host;
+        const std::string kind = SampleArchiveKind(i);
+        // The sample models: the swordsman's definition at entry 1, its skeleton at entry 0.
+        const uint32_t models = kind == "Models" ? 2u : kind == "Skeletons" ? 1u : 0u;
+        EXPECT_EQ(entries, i == SAMPLE_TEXT_ARCHIVE ? SAMPLE_NUM_TEXT_TABLES : models) << host;
         CloseArchive(handle);
     }
     EXPECT_EQ(SampleArchivePath(0), "Archives/Levels_Demo.ZAR");
