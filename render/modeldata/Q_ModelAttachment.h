@@ -18,7 +18,7 @@ class Q_ByteReader;
 
 	Model attachments and attachment points
 
-	What moves with a model: child models, effects, cloth pieces and
+	What moves with a model: child models, effects, cloth and
 	rigid-body shapes (each placed at the origin or on a bone), and the
 	attachment point table: per kind (a small integer the game chooses) a
 	list of oriented boxes in model space. The table is the one part of a
