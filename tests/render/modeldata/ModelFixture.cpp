@@ -40,7 +40,11 @@ ModelForm RichModel( float version ) {
 	ClothBoneListForm old;
 	old.marker = 1.0f;
 	old.list.indices = { 3 };
-	m.clothBoneLists = { full, old };
+	ClothBoneListForm hem;				// marker 1.1: the list's own version, with its name
+	hem.marker = 1.1f;
+	hem.list.indices = { 5 };
+	hem.list.name = "hem";
+	m.clothBoneLists = { full, old, hem };
 
 	VectorForm vec;
 	vec.value = Q_Vector( 1.0f, 2.0f, 3.0f, 4.0f );

@@ -19,7 +19,7 @@ TEST( ModelVersions, GatedSectionsFollowTheFloatVersion ) {
 		ASSERT_TRUE( ReadModel( RichModel( v ), model ) );
 		EXPECT_EQ( model.GetVersion(), v );
 		EXPECT_EQ( model.GetMaterialSetCount(), v >= 1.1f ? 1u : 0u );
-		EXPECT_EQ( model.GetClothBoneListCount(), v >= 1.3f ? 2u : 0u );
+		EXPECT_EQ( model.GetClothBoneListCount(), v >= 1.3f ? 3u : 0u );
 		EXPECT_EQ( model.GetRigidShapeCount(), v >= 1.4f ? 1u : 0u );
 		EXPECT_EQ( model.GetShapeGroupCount(), v >= 1.4f ? 1u : 0u );
 		EXPECT_EQ( model.GetVectorCount(), v >= 1.5f ? 1u : 0u );
@@ -69,6 +69,11 @@ TEST( ModelRecords, EveryRecordRoundTrips ) {
 	EXPECT_EQ( old->version, 1.0f );
 	EXPECT_EQ( old->indices, ( std::vector< int32_t >{ 3 } ) );
 	EXPECT_TRUE( old->name.IsEmpty() );
+	const Q_IndexList *hem = model.GetClothBoneListAt( 2 );
+	ASSERT_NE( hem, nullptr );
+	EXPECT_EQ( hem->version, 1.1f );
+	EXPECT_EQ( hem->name, Q_String( "hem" ) );
+	EXPECT_EQ( hem->indices, ( std::vector< int32_t >{ 5 } ) );
 	EXPECT_EQ( model.GetVector( 0 )->w, 4.0f );
 
 	// Mesh slots and level maps; out-of-range levels and entries answer none.
