@@ -7,6 +7,7 @@
 #include "app/GameInitialize.h"
 #include "app/PoolLimits.h"
 #include "app/TurnController.h"
+#include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/device/Q_Rasterizer.h"
 
 #include "ai/ComputerOpponentManager.h"
@@ -246,6 +247,7 @@ void BindAppServices() {
 	s.killGroupMove = [] { g_GroupMove.Kill(); };
 	s.killStaticObstacles = [] { g_StaticObstacleManager.Kill(); };
 	s.killDynamicObstacles = [] { g_DynamicObstacleManager.Kill(); };
+	s.killToolScriptHandlers = [] { g_ToolScriptExecutor.Kill(); };
 	s.deletePathManager = DeletePathManager;
 	s.killGameMouse = [] { g_GameMouse.Kill(); };
 	s.killGameInterface = [] { g_GameInterface.Kill(); };

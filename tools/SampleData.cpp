@@ -7,6 +7,7 @@
 #include "tools/ArchiveWriter.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
+#include "tools/SampleModels.h"
 #include "tools/TextTableWriter.h"
 #include "platform/win/Profile.h"
 
@@ -199,8 +200,14 @@ bool BuildSampleData( const std::string &contentFolder, const std::string &outFo
 		return false;
 	}
 
+    std::vector<SampleModelFiles> models;
+    if ( !BuildSampleModels( contentFolder + "/models", models, error ) ) {
+        return false;
+    }
+
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		ArchiveWriter writer;
+        AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
 		if ( i == SAMPLE_TEXT_ARCHIVE ) {
 			for ( uint32_t n = 0; n < tables.size(); n++ ) {
 				char name[24];
