@@ -8,6 +8,7 @@
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/TextTableWriter.h"
+#include "tools/WaveSamples.h"
 #include "platform/win/Profile.h"
 
 namespace {
@@ -187,6 +188,9 @@ bool BuildSampleData( const std::string &contentFolder, const std::string &outFo
                 snprintf( name, sizeof( name ), "Table%02u.tbl", n );
                 writer.AddEntry( name, tables[n].data(), tables[n].size() );
             }
+        }
+        if ( !AddSampleSounds( SampleArchiveKind( i ), contentFolder, writer, error ) ) {
+            return false;
         }
         const std::string path = outFolder + "/" + SampleArchivePath( i );
         if ( !writer.Write( path ) ) {

@@ -1,5 +1,6 @@
 #include "audio/engine/Q_OggSource.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "audio/engine/Q_WaveDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
