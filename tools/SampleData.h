@@ -11,8 +11,9 @@
 
     Into an output folder (the game's base directory) it writes:
     - "Archives\<kind>_Demo.ZAR" for each of the 23 archive kinds start-up
-      opens; the text archive holds the text tables, the others are empty
-      until their formats join the sample;
+      opens; the text archive holds the text tables, the sound archives the
+      sounds of "<content>/sounds/sounds.csv" (WaveSamples.h), the others are
+      empty until their formats join the sample;
     - "Database\Korvo.tzp" and its table files, from "<content>/database";
     - "Korvo.ini" with the section "VideoState", only when the file does not
       exist yet, so that a display mode the game saved stays.
