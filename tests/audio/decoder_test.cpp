@@ -13,7 +13,7 @@ namespace {
 
 const ds::WAVEFORMATEX MONO16 = { 1, 1, 44100, 88200, 2, 16, 0 };
 
-// Reads the whole sound in pieces of `step` bytes; returns the bytes delivered.
+// Reads the whole sound in reads of `step` bytes; returns the bytes delivered.
 std::vector<uint8_t> ReadAll( Q_WaveDecoder & d, uint32_t step, int * reads = nullptr ) {
 	std::vector<uint8_t> out;
 	std::vector<uint8_t> buffer( step );
