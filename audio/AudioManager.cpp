@@ -1,5 +1,7 @@
 #include "audio/AudioManager.h"
 
+#include "platform/sound/DirectSound.h"
+
 AudioManager g_AudioManager;
 
 /*
@@ -8,6 +10,8 @@ AudioManager::Init
 ================
 */
 bool AudioManager::Init() {
+	// "NoSound" still starts the device, on the backend without output.
+	ds::SetDefaultBackend( enabled ? ds::BACKEND_SDL : ds::BACKEND_NULL );
 	initialised = true;
 	streamsPaused = false;
 	muted = false;

@@ -9,6 +9,7 @@
 #include "tools/DbWriter.h"
 #include "tools/SampleModels.h"
 #include "tools/TextTableWriter.h"
+#include "tools/WaveSamples.h"
 #include "platform/win/Profile.h"
 
 namespace {
@@ -200,20 +201,23 @@ bool BuildSampleData( const std::string &contentFolder, const std::string &outFo
 		return false;
 	}
 
-    std::vector<SampleModelFiles> models;
-    if ( !BuildSampleModels( contentFolder + "/models", models, error ) ) {
-        return false;
-    }
+	std::vector<SampleModelFiles> models;
+	if ( !BuildSampleModels( contentFolder + "/models", models, error ) ) {
+		return false;
+	}
 
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		ArchiveWriter writer;
-        AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
+		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
 		if ( i == SAMPLE_TEXT_ARCHIVE ) {
 			for ( uint32_t n = 0; n < tables.size(); n++ ) {
 				char name[24];
 				snprintf( name, sizeof( name ), "Table%02u.tbl", n );
 				writer.AddEntry( name, tables[n].data(), tables[n].size() );
 			}
+		}
+		if ( !AddSampleSounds( SampleArchiveKind( i ), contentFolder, writer, error ) ) {
+			return false;
 		}
 		const std::string path = outFolder + "/" + SampleArchivePath( i );
 		if ( !writer.Write( path ) ) {

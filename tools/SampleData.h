@@ -13,7 +13,8 @@
     - "Archives\<kind>_Demo.ZAR" for each of the 23 archive kinds start-up
       opens; the text archive holds the text tables, the skeleton and model
       archives the sample models of "<content>/models" (SampleModels.h), the
-      others are empty until their formats join the sample;
+      sound archives the sounds of "<content>/sounds/sounds.csv" (WaveSamples.h),
+      the others are empty until their formats join the sample;
     - "Database\Korvo.tzp" and its table files, from "<content>/database";
     - "Korvo.ini" with the section "VideoState", only when the file does not
       exist yet, so that a display mode the game saved stays.

@@ -21,184 +21,189 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path ContentFolder() {
-    return fs::path(QZ_SOURCE_DIR) / "content";
+	return fs::path( QZ_SOURCE_DIR ) / "content";
 }
 
 // The engine path (backslashes) of a host path.
-Q_PathString Engine(const fs::path& host) {
-    std::string text = host.string();
-    for (char& c : text) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    Q_PathString out;
-    out.AssignNarrow(text.c_str());
-    return out;
+Q_PathString Engine( const fs::path &host ) {
+	std::string text = host.string();
+	for ( char &c : text ) {
+		if ( c == '/' ) {
+			c = '\\';
+		}
+	}
+	Q_PathString out;
+	out.AssignNarrow( text.c_str() );
+	return out;
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+void WriteText( const fs::path &path, const std::string &text ) {
+	fs::create_directories( path.parent_path() );
+	std::ofstream( path, std::ios::binary ) << text;
 }
 
 class SampleDataTest : public testing::Test {
 protected:
-    void SetUp() override {
-        static int serial = 0;
-        dir = fs::temp_directory_path() /
-              ("qz_sample_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        ShutdownTextTables();
-        InitTextTablePool();
-        DatLoader::Unload();
-        CloseAllArchives();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    // Builds the data set from the repository's content into the temporary folder.
-    void Build() {
-        std::string error;
-        ASSERT_TRUE(BuildSampleData(ContentFolder().string(), dir.string(), error)) << error;
-    }
-    fs::path dir;
+	void SetUp() override {
+		static int serial = 0;
+		dir = fs::temp_directory_path() /
+			  ( "qz_sample_" + std::to_string( std::random_device{}() ) + "_" + std::to_string( serial++ ) );
+		fs::create_directories( dir );
+	}
+	void TearDown() override {
+		ShutdownTextTables();
+		InitTextTablePool();
+		DatLoader::Unload();
+		CloseAllArchives();
+		std::error_code ignored;
+		fs::remove_all( dir, ignored );
+	}
+	// Builds the data set from the repository's content into the temporary folder.
+	void Build() {
+		std::string error;
+		ASSERT_TRUE( BuildSampleData( ContentFolder().string(), dir.string(), error ) ) << error;
+	}
+	fs::path dir;
 };
 
 } // namespace
 
 // Every archive start-up opens is there and opens; the text archive holds all 57 tables.
-TEST_F(SampleDataTest, EveryArchiveOpens) {
-    Build();
-    for (int i = 0; i < SAMPLE_NUM_ARCHIVES; i++) {
-        const fs::path host = dir / SampleArchivePath(i);
-        Q_ArchiveHandle handle = OpenArchive(Engine(host), false);
-        ASSERT_NE(handle, nullptr) << host;
-        const uint32_t entries = GetArchiveFromHandle(handle)->GetNumEntries();
-        const std::string kind = SampleArchiveKind(i);
-        // The sample models: the swordsman's definition at entry 1, its skeleton at entry 0.
-        const uint32_t models = kind == "Models" ? 2u : kind == "Skeletons" ? 1u : 0u;
-        EXPECT_EQ(entries, i == SAMPLE_TEXT_ARCHIVE ? SAMPLE_NUM_TEXT_TABLES : models) << host;
-        CloseArchive(handle);
-    }
-    EXPECT_EQ(SampleArchivePath(0), "Archives/Levels_Demo.ZAR");
-    EXPECT_EQ(SampleArchivePath(SAMPLE_TEXT_ARCHIVE), "Archives/Text_Demo.ZAR");
-    EXPECT_EQ(SampleArchivePath(SAMPLE_NUM_ARCHIVES - 1), "Archives/Movies_Demo.ZAR");
+TEST_F( SampleDataTest, EveryArchiveOpens ) {
+	Build();
+	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
+		const fs::path	host = dir / SampleArchivePath( i );
+		Q_ArchiveHandle handle = OpenArchive( Engine( host ), false );
+		ASSERT_NE( handle, nullptr ) << host;
+		const uint32_t	  entries = GetArchiveFromHandle( handle )->GetNumEntries();
+		const std::string kind = SampleArchiveKind( i );
+		// The sample models: the swordsman's definition at entry 1, its skeleton at entry 0.
+		const uint32_t	  models = kind == "Models" ? 2u : kind == "Skeletons" ? 1u :
+																				 0u;
+		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {
+			CloseArchive( handle );
+			continue;
+		} // the sound tests check these
+		EXPECT_EQ( entries, i == SAMPLE_TEXT_ARCHIVE ? SAMPLE_NUM_TEXT_TABLES : models ) << host;
+		CloseArchive( handle );
+	}
+	EXPECT_EQ( SampleArchivePath( 0 ), "Archives/Levels_Demo.ZAR" );
+	EXPECT_EQ( SampleArchivePath( SAMPLE_TEXT_ARCHIVE ), "Archives/Text_Demo.ZAR" );
+	EXPECT_EQ( SampleArchivePath( SAMPLE_NUM_ARCHIVES - 1 ), "Archives/Movies_Demo.ZAR" );
 }
 
 // Every text of every source file is found in its table; a table without a source loads empty.
-TEST_F(SampleDataTest, TextTablesHoldTheirSources) {
-    Build();
-    Q_ArchiveHandle text = OpenArchive(Engine(dir / SampleArchivePath(SAMPLE_TEXT_ARCHIVE)), false);
-    ASSERT_NE(text, nullptr);
-    InitTextTablePool();
-    InitTextTables(SAMPLE_NUM_TEXT_TABLES, text);
+TEST_F( SampleDataTest, TextTablesHoldTheirSources ) {
+	Build();
+	Q_ArchiveHandle text = OpenArchive( Engine( dir / SampleArchivePath( SAMPLE_TEXT_ARCHIVE ) ), false );
+	ASSERT_NE( text, nullptr );
+	InitTextTablePool();
+	InitTextTables( SAMPLE_NUM_TEXT_TABLES, text );
 
-    std::vector<bool> sourced(SAMPLE_NUM_TEXT_TABLES, false);
-    int files = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(ContentFolder() / "text")) {
-        if (entry.path().extension() != ".csv") {
-            continue;
-        }
-        files++;
-        const uint32_t number = static_cast<uint32_t>(std::stoul(entry.path().filename().string()));
-        ASSERT_LT(number, SAMPLE_NUM_TEXT_TABLES);
-        sourced[number] = true;
-        std::string csv;
-        DbCsvTable source;
-        std::string error;
-        ASSERT_TRUE(DbReadText(entry.path().string(), csv));
-        ASSERT_TRUE(DbParseCsv(csv, source, error)) << error;
-        Q_TextTableHandle handle = Q_TextTable::Acquire(number);
-        ASSERT_NE(handle, nullptr) << number;
-        Q_TextTable* table = Q_List<Q_TextTable>::GetNodeData(handle);
-        EXPECT_EQ(table->GetNumEntries(), source.rows.size());
-        for (const std::vector<std::string>& row : source.rows) {
-            Q_String found;
-            ASSERT_TRUE(table->GetText(static_cast<uint32_t>(std::stoul(row[0], nullptr, 0)), found)) << row[0];
-            std::u16string expected;
-            ASSERT_TRUE(DbUtf8ToUtf16(row[1], expected));
-            EXPECT_EQ(std::u16string(found.GetBuffer(), found.GetLength()), expected) << row[0];
-        }
-        Q_TextTable::Release(handle);
-    }
-    EXPECT_GT(files, 0);
-    for (uint32_t n = 0; n < SAMPLE_NUM_TEXT_TABLES; n++) {
-        if (!sourced[n]) {
-            Q_TextTableHandle handle = Q_TextTable::Acquire(n);
-            ASSERT_NE(handle, nullptr) << n;
-            EXPECT_EQ(Q_List<Q_TextTable>::GetNodeData(handle)->GetNumEntries(), 0u);
-            Q_TextTable::Release(handle);
-        }
-    }
-    CloseArchive(text);
+	std::vector<bool> sourced( SAMPLE_NUM_TEXT_TABLES, false );
+	int				  files = 0;
+	for ( const fs::directory_entry &entry : fs::directory_iterator( ContentFolder() / "text" ) ) {
+		if ( entry.path().extension() != ".csv" ) {
+			continue;
+		}
+		files++;
+		const uint32_t number = static_cast<uint32_t>( std::stoul( entry.path().filename().string() ) );
+		ASSERT_LT( number, SAMPLE_NUM_TEXT_TABLES );
+		sourced[number] = true;
+		std::string csv;
+		DbCsvTable	source;
+		std::string error;
+		ASSERT_TRUE( DbReadText( entry.path().string(), csv ) );
+		ASSERT_TRUE( DbParseCsv( csv, source, error ) ) << error;
+		Q_TextTableHandle handle = Q_TextTable::Acquire( number );
+		ASSERT_NE( handle, nullptr ) << number;
+		Q_TextTable *table = Q_List<Q_TextTable>::GetNodeData( handle );
+		EXPECT_EQ( table->GetNumEntries(), source.rows.size() );
+		for ( const std::vector<std::string> &row : source.rows ) {
+			Q_String found;
+			ASSERT_TRUE( table->GetText( static_cast<uint32_t>( std::stoul( row[0], nullptr, 0 ) ), found ) ) << row[0];
+			std::u16string expected;
+			ASSERT_TRUE( DbUtf8ToUtf16( row[1], expected ) );
+			EXPECT_EQ( std::u16string( found.GetBuffer(), found.GetLength() ), expected ) << row[0];
+		}
+		Q_TextTable::Release( handle );
+	}
+	EXPECT_GT( files, 0 );
+	for ( uint32_t n = 0; n < SAMPLE_NUM_TEXT_TABLES; n++ ) {
+		if ( !sourced[n] ) {
+			Q_TextTableHandle handle = Q_TextTable::Acquire( n );
+			ASSERT_NE( handle, nullptr ) << n;
+			EXPECT_EQ( Q_List<Q_TextTable>::GetNodeData( handle )->GetNumEntries(), 0u );
+			Q_TextTable::Release( handle );
+		}
+	}
+	CloseArchive( text );
 }
 
 // The rules database loads with its game constants row, and Korvo.ini holds the video state.
-TEST_F(SampleDataTest, DatabaseAndSettingsLoad) {
-    Build();
-    ASSERT_TRUE(DatLoader::Load(Engine(dir / "Database" / "Korvo.tzp")));
-    EXPECT_TRUE(g_DatabaseLoaded);
-    ASSERT_NE(DatLoader::GetGameConstants(0), nullptr);
-    EXPECT_TRUE(DatLoader::GetGameConstants(0)->IsPresent());
+TEST_F( SampleDataTest, DatabaseAndSettingsLoad ) {
+	Build();
+	ASSERT_TRUE( DatLoader::Load( Engine( dir / "Database" / "Korvo.tzp" ) ) );
+	EXPECT_TRUE( g_DatabaseLoaded );
+	ASSERT_NE( DatLoader::GetGameConstants( 0 ), nullptr );
+	EXPECT_TRUE( DatLoader::GetGameConstants( 0 )->IsPresent() );
 
-    const std::string ini = Engine(dir / "Korvo.ini").GetNarrow();
-    EXPECT_EQ(win::GetPrivateProfileInt("VideoState", "Width", 0, ini.c_str()), 1024u);
-    EXPECT_EQ(win::GetPrivateProfileInt("VideoState", "Height", 0, ini.c_str()), 768u);
-    EXPECT_EQ(win::GetPrivateProfileInt("VideoState", "Depth", 0, ini.c_str()), 32u);
+	const std::string ini = Engine( dir / "Korvo.ini" ).GetNarrow();
+	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Width", 0, ini.c_str() ), 1024u );
+	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Height", 0, ini.c_str() ), 768u );
+	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Depth", 0, ini.c_str() ), 32u );
 }
 
 // Building again rewrites the data but keeps a display mode the game saved.
-TEST_F(SampleDataTest, RebuildKeepsSavedVideoState) {
-    Build();
-    const std::string ini = Engine(dir / "Korvo.ini").GetNarrow();
-    ASSERT_TRUE(win::WritePrivateProfileString("VideoState", "Width", "1280", ini.c_str()));
-    fs::remove(dir / SampleArchivePath(3));
-    Build();
-    EXPECT_TRUE(fs::exists(dir / SampleArchivePath(3)));
-    EXPECT_EQ(win::GetPrivateProfileInt("VideoState", "Width", 0, ini.c_str()), 1280u);
+TEST_F( SampleDataTest, RebuildKeepsSavedVideoState ) {
+	Build();
+	const std::string ini = Engine( dir / "Korvo.ini" ).GetNarrow();
+	ASSERT_TRUE( win::WritePrivateProfileString( "VideoState", "Width", "1280", ini.c_str() ) );
+	fs::remove( dir / SampleArchivePath( 3 ) );
+	Build();
+	EXPECT_TRUE( fs::exists( dir / SampleArchivePath( 3 ) ) );
+	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Width", 0, ini.c_str() ), 1280u );
 }
 
 // Faulty text sources fail with a message naming the file, before anything is written.
-TEST_F(SampleDataTest, RejectsBadTextSources) {
-    struct Case {
-        const char* name;
-        const char* fileName;
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"no number", "Game.csv", "id,text\n1,a\n", "Game.csv: the name must start"},
-        {"no separator", "28Game.csv", "id,text\n1,a\n", "28Game.csv: the name must start"},
-        {"out of range", "57_Extra.csv", "id,text\n1,a\n", "57_Extra.csv: table number out of range"},
-        {"missing column", "3_A.csv", "id,words\n1,a\n", "3_A.csv: the header must name"},
-        {"bad id", "3_A.csv", "id,text\nseven,a\n", "3_A.csv: row 1: bad id"},
-        {"empty id", "3_A.csv", "id,text\n1,a\n,b\n", "3_A.csv: row 2: bad id"},
-        {"repeated id", "3_A.csv", "id,text\n4,a\n0x4,b\n", "3_A.csv: row 2: id 0x4 occurs twice"},
-        {"malformed UTF-8", "3_A.csv", "id,text\n1,\xC3\n", "3_A.csv: row 1: malformed UTF-8"},
-        {"open quote", "3_A.csv", "id,text\n1,\"a\n", "3_A.csv: "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path folder = dir / c.name;
-        WriteText(folder / c.fileName, c.text);
-        std::vector<std::vector<uint8_t>> tables;
-        std::string error;
-        EXPECT_FALSE(BuildSampleTextTables(folder.string(), tables, error));
-        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
-    }
+TEST_F( SampleDataTest, RejectsBadTextSources ) {
+	struct Case {
+		const char *name;
+		const char *fileName;
+		const char *text;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "no number", "Game.csv", "id,text\n1,a\n", "Game.csv: the name must start" },
+		{ "no separator", "28Game.csv", "id,text\n1,a\n", "28Game.csv: the name must start" },
+		{ "out of range", "57_Extra.csv", "id,text\n1,a\n", "57_Extra.csv: table number out of range" },
+		{ "missing column", "3_A.csv", "id,words\n1,a\n", "3_A.csv: the header must name" },
+		{ "bad id", "3_A.csv", "id,text\nseven,a\n", "3_A.csv: row 1: bad id" },
+		{ "empty id", "3_A.csv", "id,text\n1,a\n,b\n", "3_A.csv: row 2: bad id" },
+		{ "repeated id", "3_A.csv", "id,text\n4,a\n0x4,b\n", "3_A.csv: row 2: id 0x4 occurs twice" },
+		{ "malformed UTF-8", "3_A.csv", "id,text\n1,\xC3\n", "3_A.csv: row 1: malformed UTF-8" },
+		{ "open quote", "3_A.csv", "id,text\n1,\"a\n", "3_A.csv: " },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		const fs::path folder = dir / c.name;
+		WriteText( folder / c.fileName, c.text );
+		std::vector<std::vector<uint8_t>> tables;
+		std::string						  error;
+		EXPECT_FALSE( BuildSampleTextTables( folder.string(), tables, error ) );
+		EXPECT_EQ( error.rfind( c.message, 0 ), 0u ) << error;
+	}
 
-    const fs::path twice = dir / "twice";
-    WriteText(twice / "5_A.csv", "id,text\n1,a\n");
-    WriteText(twice / "05_B.csv", "id,text\n1,b\n");
-    std::vector<std::vector<uint8_t>> tables;
-    std::string error;
-    EXPECT_FALSE(BuildSampleTextTables(twice.string(), tables, error));
-    EXPECT_NE(error.find("a second source of table 5"), std::string::npos) << error;
+	const fs::path twice = dir / "twice";
+	WriteText( twice / "5_A.csv", "id,text\n1,a\n" );
+	WriteText( twice / "05_B.csv", "id,text\n1,b\n" );
+	std::vector<std::vector<uint8_t>> tables;
+	std::string						  error;
+	EXPECT_FALSE( BuildSampleTextTables( twice.string(), tables, error ) );
+	EXPECT_NE( error.find( "a second source of table 5" ), std::string::npos ) << error;
 
-    EXPECT_FALSE(BuildSampleTextTables((dir / "missing").string(), tables, error));
-    EXPECT_FALSE(BuildSampleData((dir / "missing").string(), (dir / "out").string(), error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(fs::exists(dir / "out"));
+	EXPECT_FALSE( BuildSampleTextTables( ( dir / "missing" ).string(), tables, error ) );
+	EXPECT_FALSE( BuildSampleData( ( dir / "missing" ).string(), ( dir / "out" ).string(), error ) );
+	EXPECT_FALSE( error.empty() );
+	EXPECT_FALSE( fs::exists( dir / "out" ) );
 }
