@@ -22,6 +22,7 @@ namespace win {
 
 using THREAD_START	= unsigned ( * )( void * );
 using PAPCFUNC		= void ( * )( ULONG_PTR );
+using ALERTABLE_WAIT_HOOK = void ( * )();
 
 inline constexpr DWORD STILL_ACTIVE = 259;
 
@@ -38,6 +39,9 @@ BOOL			GetExitCodeThread( HANDLE thread, DWORD * exitCode );
 DWORD			QueueUserAPC( PAPCFUNC fn, HANDLE thread, ULONG_PTR data );
 // Sleeps; alertable sleeps end early with WAIT_IO_COMPLETION after running queued calls. 0 on time-out.
 DWORD			SleepEx( DWORD milliseconds, BOOL alertable );
+// Sets the calling thread's hook, run on that thread as each of its alertable waits begins (before it
+// looks at its queue); null removes it. Returns the previous hook.
+ALERTABLE_WAIT_HOOK	SetAlertableWaitHook( ALERTABLE_WAIT_HOOK hook );
 // Sleeps without running queued calls; 0 milliseconds yields the rest of the time slice.
 void			Sleep( DWORD milliseconds );
 
