@@ -335,16 +335,6 @@ TEST_F( VirtualNetworkTest, OneSeedGivesTheSameDeliveryLogTwice ) {
 	ASSERT_GT( first.size(), 3000u );
 	EXPECT_TRUE( SameLog( first, second ) );
 	EXPECT_FALSE( SameLog( first, other ) );
-	// Reordering shows: some datagram arrives before one sent earlier on the same link.
-	bool outOfOrder = false;
-	int last = -1;
-	for ( const VirtualDelivery & d : first ) {
-		if ( d.to.sin_addr.s_addr == inet_addr( "10.0.0.2" ) ) {
-			outOfOrder = outOfOrder || d.timeNs < last;
-			last = static_cast<int>( d.timeNs );
-		}
-	}
-	(void)outOfOrder;
 }
 
 TEST_F( VirtualNetworkTest, CountersMatchTheFaultRatesOverManyDatagrams ) {
