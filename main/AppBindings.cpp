@@ -1,9 +1,12 @@
 #include "main/AppBindings.h"
 
+#include <cstring>
+
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
 #include "app/ApplicationObject.h"
 #include "app/DisplaySettings.h"
+#include "app/GameSetup.h"
 #include "app/GameInitialize.h"
 #include "app/PoolLimits.h"
 #include "app/TurnController.h"
@@ -31,6 +34,7 @@
 #include "hud/SelectionManager.h"
 #include "menus/MenuManager.h"
 #include "net/NetworkSession.h"
+#include "net/Q_NetAddress.h"
 #include "orders/OrderPool.h"
 #include "pathing/AreaAdjacencyManager.h"
 #include "pathing/DynamicObstacleManager.h"
@@ -264,6 +268,16 @@ void BindAppServices() {
 	s.saveScreenshot = []( const Q_String &name ) { return Q_Rasterizer::SaveScreenshot( name ); };
 
 	g_CommandLineServices.disableSound = [] { g_AudioManager.enabled = false; };
+	g_CommandLineServices.setNetworkAddress = []( uint8_t *record, const char *text, int32_t kind, int32_t port ) {
+		Q_String wide;
+		wide.AssignNarrow( text );
+		Q_NetAddress address;
+		const bool parsed = address.SetFromString( wide.GetBuffer(), static_cast<uint32_t>( kind ),
+												   static_cast<uint32_t>( port ) );
+		static_assert( sizeof( Q_NetAddress ) <= GameSetup::NETWORK_ADDRESS_BYTES );
+		std::memcpy( record, &address, sizeof( address ) );
+		return parsed;
+	};
 	g_DisplaySettingsServices.getMainWindow = [] { return g_ApplicationObject.window; };
 	g_DisplaySettingsServices.isLoadingGame = [] { return g_LoadingFlag != 0; };
 	g_TurnController.SetSession( &g_NetworkSession );
@@ -277,6 +291,7 @@ UnbindAppServices
 void UnbindAppServices() {
 	g_AppServices = AppShellServices();
 	g_CommandLineServices.disableSound = nullptr;
+	g_CommandLineServices.setNetworkAddress = nullptr;
 	g_DisplaySettingsServices.getMainWindow = nullptr;
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
 	g_TurnController.SetSession( nullptr );

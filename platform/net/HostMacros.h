@@ -1,6 +1,6 @@
-// Private to platform/net, included after every host and standard header of a file: the host's
-// headers define macros under several of the layer's names; this removes them, so the names that
-// follow are the layer's own. No include guard: each file includes it once, at that point.
+// The host's headers define macros under several of the socket layer's names; this removes them, so
+// the names that follow are the layer's own. Winsock.h includes it; files of platform/net include it
+// again after their host and standard headers. No include guard, on purpose.
 
 #undef SOL_SOCKET
 #undef SO_BROADCAST

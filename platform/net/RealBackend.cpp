@@ -160,10 +160,11 @@ private:
 	// Performs the requests at the front of the socket's lists while they go through; lock held.
 	void	Service( RealSocket & socket, bool readable, bool writable );
 
-	std::mutex										lock;
+	std::mutex										lock;			// the sockets and their requests
+	std::mutex										workerLock;		// starting and stopping the thread
 	std::map<SOCKET, std::unique_ptr<RealSocket>>	sockets;
 	SOCKET											nextHandle		= 0x100;
-	int												overlappedCount	= 0;
+	int												overlappedCount	= 0;			// under workerLock
 	std::thread										worker;
 	int												wakeFd			= -1;
 	bool											stopping		= false;
@@ -219,17 +220,16 @@ int RealSockets::Open( int af, int type, int protocol, bool overlapped, SOCKET *
 	std::unique_ptr<RealSocket> socket = std::make_unique<RealSocket>();
 	socket->fd = fd;
 	socket->overlapped = overlapped;
-	bool start = false;
 	{
 		std::lock_guard<std::mutex> guard( lock );
 		*out = nextHandle++;
 		sockets.emplace( *out, std::move( socket ) );
-		if ( overlapped ) {
-			start = overlappedCount++ == 0;
-		}
 	}
-	if ( start ) {
-		StartWorker();
+	if ( overlapped ) {
+		std::lock_guard<std::mutex> guard( workerLock );
+		if ( overlappedCount++ == 0 ) {
+			StartWorker();
+		}
 	}
 	return 0;
 }
@@ -646,7 +646,6 @@ int RealSockets::Shutdown( SOCKET s, int how ) {
 
 int RealSockets::Close( SOCKET s ) {
 	std::unique_ptr<RealSocket> socket;
-	bool stop = false;
 	{
 		std::lock_guard<std::mutex> guard( lock );
 		const auto it = sockets.find( s );
@@ -661,13 +660,13 @@ int RealSockets::Close( SOCKET s ) {
 			}
 			list->clear();
 		}
-		if ( socket->overlapped ) {
-			stop = --overlappedCount == 0;
-		}
 	}
 	::close( socket->fd );
-	if ( stop ) {
-		StopWorker();
+	if ( socket->overlapped ) {
+		std::lock_guard<std::mutex> guard( workerLock );
+		if ( --overlappedCount == 0 ) {
+			StopWorker();
+		}
 	}
 	return 0;
 }

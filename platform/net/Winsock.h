@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Host macros under the names below would break the declarations that follow.
+#include "platform/net/HostMacros.h"
+
 /*
 ===============================================================================
 
