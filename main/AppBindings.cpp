@@ -1,9 +1,12 @@
 #include "main/AppBindings.h"
 
+#include <cstring>
+
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
 #include "app/ApplicationObject.h"
 #include "app/DisplaySettings.h"
+#include "app/GameSetup.h"
 #include "app/GameInitialize.h"
 #include "app/PoolLimits.h"
 #include "app/TurnController.h"
@@ -33,6 +36,7 @@
 #include "menus/MenuManager.h"
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
+#include "net/Q_NetAddress.h"
 #include "orders/OrderPool.h"
 #include "pathing/AreaAdjacencyManager.h"
 #include "pathing/DynamicObstacleManager.h"
@@ -297,6 +301,16 @@ void BindAppServices() {
 	g_SyncDataSink = AppendSyncData;
 
 	g_CommandLineServices.disableSound = [] { g_AudioManager.enabled = false; };
+	g_CommandLineServices.setNetworkAddress = []( uint8_t *record, const char *text, int32_t kind, int32_t port ) {
+		Q_String wide;
+		wide.AssignNarrow( text );
+		Q_NetAddress address;
+		const bool	 parsed = address.SetFromString( wide.GetBuffer(), static_cast<uint32_t>( kind ),
+													 static_cast<uint32_t>( port ) );
+		static_assert( sizeof( Q_NetAddress ) <= GameSetup::NETWORK_ADDRESS_BYTES );
+		std::memcpy( record, &address, sizeof( address ) );
+		return parsed;
+	};
 	g_DisplaySettingsServices.getMainWindow = [] { return g_ApplicationObject.window; };
 	g_DisplaySettingsServices.isLoadingGame = [] { return g_LoadingFlag != 0; };
 	g_TurnController.SetSession( &g_NetworkSession );
@@ -312,6 +326,7 @@ void UnbindAppServices() {
 	g_CommandLineServices.disableSound = nullptr;
 	g_GameInitServices.tearDownGame = nullptr;
 	g_SyncDataSink = nullptr;
+	g_CommandLineServices.setNetworkAddress = nullptr;
 	g_DisplaySettingsServices.getMainWindow = nullptr;
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
 	g_TurnController.SetSession( nullptr );

@@ -43,7 +43,10 @@ WAIT_IO_COMPLETION.
 ========================
 */
 DWORD DispatcherWait( DispatchObject *object, DWORD milliseconds, bool alertable ) {
-	ThreadObject *const			 self = CurrentThreadObject();
+	ThreadObject *const self = CurrentThreadObject();
+	if ( alertable ) {
+		RunAlertableWaitHook();
+	}
 	const auto					 deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds( milliseconds );
 	std::unique_lock<std::mutex> lock( DispatcherLock() );
 	for ( ;; ) {

@@ -62,6 +62,8 @@ struct KernelObject : HandleObject {
 DispatchObject *ResolveHandle( HANDLE h );
 // The calling thread's object, created on first use for threads not started by BeginThreadEx.
 ThreadObject   *CurrentThreadObject();
+// Runs the calling thread's alertable-wait hook, if any. Called without the lock.
+void			RunAlertableWaitHook();
 // Runs a wait; object may be null (a sleep). Called without the lock.
 DWORD			DispatcherWait( DispatchObject *object, DWORD milliseconds, bool alertable );
 

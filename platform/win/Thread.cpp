@@ -135,6 +135,20 @@ DWORD QueueUserAPC( PAPCFUNC fn, HANDLE h, ULONG_PTR data ) {
 	return 1;
 }
 
+static thread_local ALERTABLE_WAIT_HOOK t_alertableWaitHook = nullptr;
+
+ALERTABLE_WAIT_HOOK SetAlertableWaitHook( ALERTABLE_WAIT_HOOK hook ) {
+	const ALERTABLE_WAIT_HOOK previous = t_alertableWaitHook;
+	t_alertableWaitHook = hook;
+	return previous;
+}
+
+void RunAlertableWaitHook() {
+	if ( t_alertableWaitHook != nullptr ) {
+		t_alertableWaitHook();
+	}
+}
+
 DWORD SleepEx( DWORD milliseconds, BOOL alertable ) {
 	const DWORD r = DispatcherWait( nullptr, milliseconds, alertable != 0 );
 	return r == WAIT_IO_COMPLETION ? WAIT_IO_COMPLETION : 0;

@@ -22,24 +22,28 @@ namespace win {
 
 using THREAD_START = unsigned ( * )( void * );
 using PAPCFUNC = void ( * )( ULONG_PTR );
+using ALERTABLE_WAIT_HOOK = void ( * )();
 
 inline constexpr DWORD STILL_ACTIVE = 259;
 
 // Starts a thread running start(arg) at once; writes its identifier to threadId first. Null on failure.
-HANDLE BeginThreadEx( void *security, unsigned stackSize, THREAD_START start, void *arg,
-					  unsigned initFlag, unsigned *threadId );
+HANDLE				BeginThreadEx( void *security, unsigned stackSize, THREAD_START start, void *arg,
+								   unsigned initFlag, unsigned *threadId );
 // Returns the calling thread's identifier (never 0).
-DWORD  GetCurrentThreadId();
+DWORD				GetCurrentThreadId();
 // Returns a new handle of the calling thread, valid on every thread; close it with CloseHandle.
-HANDLE DuplicateCurrentThreadHandle();
+HANDLE				DuplicateCurrentThreadHandle();
 // Writes the exit code of an ended thread, or STILL_ACTIVE while it runs; false for a bad handle.
-BOOL   GetExitCodeThread( HANDLE thread, DWORD *exitCode );
+BOOL				GetExitCodeThread( HANDLE thread, DWORD *exitCode );
 // Queues fn(data) to the thread; 0 when the handle is not a running thread.
-DWORD  QueueUserAPC( PAPCFUNC fn, HANDLE thread, ULONG_PTR data );
+DWORD				QueueUserAPC( PAPCFUNC fn, HANDLE thread, ULONG_PTR data );
 // Sleeps; alertable sleeps end early with WAIT_IO_COMPLETION after running queued calls. 0 on time-out.
-DWORD  SleepEx( DWORD milliseconds, BOOL alertable );
+DWORD				SleepEx( DWORD milliseconds, BOOL alertable );
+// Sets the calling thread's hook, run on that thread as each of its alertable waits begins (before it
+// looks at its queue); null removes it. Returns the previous hook.
+ALERTABLE_WAIT_HOOK SetAlertableWaitHook( ALERTABLE_WAIT_HOOK hook );
 // Sleeps without running queued calls; 0 milliseconds yields the rest of the time slice.
-void   Sleep( DWORD milliseconds );
+void				Sleep( DWORD milliseconds );
 
 } // namespace win
 
