@@ -104,6 +104,7 @@ bool GraphSearcher::Init( NavGraph *walker, NavGraph *building ) {
 	candidateCount = 0;
 	routeCapacity = recordCount + spareCount + 1;
 	route = new SearchRecord *[routeCapacity];
+	expanded = new int32_t[recordCount];
 	openHead = nullptr;
 	initialised = true;
 	return true;
@@ -123,6 +124,8 @@ void GraphSearcher::Release() {
 	delete[] spareStack;
 	delete[] candidates;
 	delete[] route;
+	delete[] expanded;
+	expanded = nullptr;
 	nodeRecords = spares = candidates = nullptr;
 	spareStack = route = nullptr;
 	recordCount = spareCount = spareFreeCount = candidateCapacity = candidateCount = routeCapacity = 0;
@@ -353,6 +356,9 @@ SearchRecord *GraphSearcher::Search( int32_t startId, int32_t goalId, const Q_Ve
 	int32_t prev = startId;
 
 	while ( SearchRecord *d = PopOpen() ) {
+		if ( expandedCount < recordCount ) {
+			expanded[expandedCount] = d->nodeId;
+		}
 		expandedCount++;
 		const float dx = d->position.x - t.x;
 		const float dy = d->position.y - t.y;

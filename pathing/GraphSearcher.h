@@ -81,8 +81,11 @@ public:
 	uint32_t			GetRecordCount() const { return recordCount; }
 	uint32_t			GetCandidateCapacity() const { return candidateCapacity; }
 	uint32_t			GetFreeSpareCount() const { return spareFreeCount; }
-						// Expansion order of the last search, for inspection: node ids as they left the open list.
+						// The records the last search expanded, in the order they left the open list.
 	uint32_t			GetExpandedCount() const { return expandedCount; }
+	int32_t				GetExpandedNode( uint32_t i ) const { return i < expandedCount && i < recordCount ? expanded[i] : -1; }
+	const SearchRecord *	GetNodeRecord( int32_t id ) const {
+							return id >= 0 && static_cast<uint32_t>( id ) < recordCount ? &nodeRecords[id] : nullptr; }
 
 private:
 	NavGraph *			Graph() const;
@@ -107,6 +110,7 @@ private:
 	uint32_t			candidateCount = 0;
 	SearchRecord **		route = nullptr;
 	uint32_t			routeCapacity = 0;
+	int32_t *			expanded = nullptr;		// node ids in expansion order, recordCount at most
 	uint32_t			expandedCount = 0;
 	PathRequest			request;
 	areaFilter_t		areaFilter = nullptr;

@@ -365,3 +365,33 @@ TEST( NavNodeTest, CrossingsClampPerAxisAndParallelLinesTakeTheMidpoint ) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F( PathingTest, SearchOrderTiesAndTheStartSkip ) {
+	ASSERT_TRUE( StartGame( DozenRegions(), PathingSettings() ) );
+	GraphSearcher *searcher = g_PathManager->GetGraphSearcher();
+	searcher->SetRequest( GetDefaultPathRequest() );
+	// From the centre of region 0 to a point of region 4 on the diagonal: the crossings into regions 1 and 3 tie
+	// on G + H, and the one inserted first (edge order: region 1) is expanded first.
+	const Q_Vector s( 8.0f, 8.0f, 0.0f ), t( 30.0f, 30.0f, 0.0f );
+	SearchRecord *goal = searcher->Search( 0, 4, s, t );
+	ASSERT_NE( nullptr, goal );
+	ASSERT_GE( searcher->GetExpandedCount(), 3u );
+	EXPECT_EQ( 0, searcher->GetExpandedNode( 0 ) );
+	EXPECT_EQ( 1, searcher->GetExpandedNode( 1 ) );
+	EXPECT_EQ( 3, searcher->GetExpandedNode( 2 ) );
+	const SearchRecord *r1 = searcher->GetNodeRecord( 1 );
+	const SearchRecord *r3 = searcher->GetNodeRecord( 3 );
+	EXPECT_EQ( r1->g + r1->h, r3->g + r3->h );
+	// Region 1 and 3 both offer region 0 as a successor; the start is never relaxed, so it keeps no parent.
+	EXPECT_EQ( nullptr, searcher->GetNodeRecord( 0 )->parent );
+	// Region 4 was reached from region 1 first; the equal cost through region 3 does not replace it.
+	EXPECT_EQ( r1, searcher->GetNodeRecord( 4 )->parent );
+	// The goal point lies in region 4 away from its crossing: a spare goal record with the exact point.
+	EXPECT_EQ( searcher->GetNodeRecord( 4 ), goal->parent );
+	EXPECT_EQ( 30.0f, goal->position.x );
+	searcher->ReturnSpares();
+}
+
+} // namespace
