@@ -38,13 +38,16 @@
 #include "net/Q_SyncRecord.h"
 #include "net/Q_NetAddress.h"
 #include "orders/OrderPool.h"
-#include "pathing/AreaAdjacencyManager.h"
+#include "pathing/DynamicNeighborManager.h"
 #include "pathing/DynamicObstacleManager.h"
 #include "pathing/GroupMove.h"
+#include "pathing/MetaRegionLinks.h"
 #include "pathing/PathManager.h"
 #include "pathing/PathPool.h"
 #include "pathing/PathingGlobals.h"
 #include "pathing/PathingMemoryPools.h"
+#include "pathing/PathingSystem.h"
+#include "pathing/RoadblockManager.h"
 #include "pathing/StaticObstacleManager.h"
 #include "pathing/TileGridSet.h"
 #include "persist/PlayerProfileList.h"
@@ -104,31 +107,6 @@ static bool StartNetwork() {
 
 /*
 ================
-CreatePathManager
-================
-*/
-static bool CreatePathManager() {
-	if ( g_PathManager == nullptr ) {
-		g_PathManager = new PathManager;
-	}
-	return g_PathManager->Init();
-}
-
-/*
-================
-DeletePathManager
-================
-*/
-static void DeletePathManager() {
-	if ( g_PathManager != nullptr ) {
-		g_PathManager->Kill();
-		delete g_PathManager;
-		g_PathManager = nullptr;
-	}
-}
-
-/*
-================
 RebuildVisibility
 ================
 */
@@ -147,11 +125,13 @@ The game's end: every system's reset, in order.
 ================
 */
 static void TearDownGame() {
+	GameReset_Pathing();
 	ReleaseSpatialIndexes();
 }
 
 /*
 ================
+=======
 BindAppServices
 ================
 */
@@ -203,14 +183,15 @@ void BindAppServices() {
 	s.initGlobalSpells = [] { return g_GlobalSpellManager.Init(); };
 	s.initModelAttachments = [] { return g_DynamicModelAttachmentManager.Init(); };
 	s.initPathingGlobals = [] { g_PathingGlobals.Init(); };
-	s.initPathingPools = [] { return g_PathingMemoryPools.Init(); };
+	s.initPathingPools = [] { return g_PathingMemoryPools.Init() && g_DynamicNeighborManager.Init(); };
 	s.initPathPool = [] { return g_PathPool.Init(); };
 	s.initTileGridSet = [] { return g_TileGridSet.Init(); };
-	s.initAreaAdjacency = [] { return g_AreaAdjacencyManagers[0].Init() && g_AreaAdjacencyManagers[1].Init(); };
+	// the two area-adjacency steps: the roadblocks (sized again per game) and the metaregion links
+	s.initAreaAdjacency = [] { return g_RoadblockManager.Init( 0 ) && g_MetaRegionLinks.Init(); };
 	s.initGroupMove = [] { return g_GroupMove.Init(); };
 	s.initStaticObstacles = [] { return g_StaticObstacleManager.Init(); };
 	s.initDynamicObstacles = [] { return g_DynamicObstacleManager.Init(); };
-	s.createPathManager = CreatePathManager;
+	s.createPathManager = CreatePathManagerAndGraphs;
 	s.startNetworkSession = StartNetwork;
 	s.startNetworkSessionSecond = [] { return g_NetworkSession.StartSecond(); };
 
@@ -244,15 +225,15 @@ void BindAppServices() {
 	s.killCorruptionAndTimeOfDay = [] { g_CorruptionSystem.Kill(); g_TimeOfDay.Kill(); };
 	s.killGrass = [] { g_GrassRenderer.Kill(); };
 	s.unloadLevel = [] { g_Level.Unload(); };
-	s.killPathingPools = [] { g_PathingMemoryPools.Kill(); };
-	s.killPathPool = [] { g_PathPool.Kill(); };
+	s.killPathingPools = [] { g_PathingMemoryPools.Kill(); g_DynamicNeighborManager.Free(); };
+	s.killPathPool = [] { g_PathPool.Release(); };
 	s.killTileGridSet = [] { g_TileGridSet.Kill(); };
-	s.killAreaAdjacency = [] { g_AreaAdjacencyManagers[0].Kill(); g_AreaAdjacencyManagers[1].Kill(); };
+	s.killAreaAdjacency = [] { g_RoadblockManager.Free(); g_MetaRegionLinks.Free(); };
 	s.killGroupMove = [] { g_GroupMove.Kill(); };
 	s.killStaticObstacles = [] { g_StaticObstacleManager.Kill(); };
 	s.killDynamicObstacles = [] { g_DynamicObstacleManager.Kill(); };
 	s.killToolScriptHandlers = [] { g_ToolScriptExecutor.Kill(); };
-	s.deletePathManager = DeletePathManager;
+	s.deletePathManager = DeletePathManagerAndGraphs;
 	s.killGameMouse = [] { g_GameMouse.Kill(); };
 	s.killGameInterface = [] { g_GameInterface.Kill(); };
 	s.killInterfaceToolkit = [] { g_InterfaceToolkit.Kill(); };
@@ -314,6 +295,8 @@ void BindAppServices() {
 	g_DisplaySettingsServices.getMainWindow = [] { return g_ApplicationObject.window; };
 	g_DisplaySettingsServices.isLoadingGame = [] { return g_LoadingFlag != 0; };
 	g_TurnController.SetSession( &g_NetworkSession );
+
+	g_GameInitServices.setUpPathing = GameInit_Pathing;
 }
 
 /*
@@ -330,4 +313,5 @@ void UnbindAppServices() {
 	g_DisplaySettingsServices.getMainWindow = nullptr;
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
 	g_TurnController.SetSession( nullptr );
+	g_GameInitServices.setUpPathing = nullptr;
 }

@@ -1,29 +1,34 @@
 #ifndef PATHING_TILEGRIDSET_H
 #define PATHING_TILEGRIDSET_H
 
+#include <cstdint>
+
+class TileGrid;
+
 /*
 ===============================================================================
 
 	TileGridSet
 
-	The set-up state of the tile grids. Start-up sets it up and shutdown kills
-	it; what it holds comes with the rest of its subsystem.
+	The tile grids of both path categories, created empty at start-up and
+	deleted at shutdown; each game sizes them to the terrain.
 
 ===============================================================================
 */
 
 class TileGridSet {
 public:
-	TileGridSet() : initialised( false ) {}
-
-	// Sets the manager up; true when it is set up.
-	bool Init();
-	// Frees what Init made; safe when not set up.
-	void Kill();
-	bool IsInitialised() const { return initialised; }
+	// Creates both grids empty; true.
+	bool	  Init();
+	// Deletes both grids; safe when not set up.
+	void	  Kill();
+	bool	  IsInitialised() const { return initialised; }
+	// The grid of a path category, null when none.
+	TileGrid *GetGrid( int32_t category ) const;
 
 private:
-	bool initialised;
+	TileGrid *grids[2] = { nullptr, nullptr };
+	bool	  initialised = false;
 };
 
 extern TileGridSet g_TileGridSet;

@@ -23,12 +23,26 @@
 #include "app/TurnController.h"
 #include "base/Q_ArchiveBlock.h"
 #include "base/Q_BitArray.h"
+#include "base/Q_ByteReader.h"
 #include "base/Q_File.h"
 #include "base/Q_Random.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandDecoder.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
+#include "pathing/DynamicNeighborManager.h"
+#include "pathing/MetaRegionLinks.h"
+#include "pathing/Path.h"
+#include "pathing/PathManager.h"
+#include "pathing/PathPool.h"
+#include "pathing/PathingLevel.h"
+#include "pathing/PathingSystem.h"
+#include "pathing/RoadblockManager.h"
+#include "pathing/TileGridSet.h"
+#include "pathing/data/BitGrid.h"
+#include "pathing/data/PathingTerrain.h"
+#include "pathing/data/Regions.h"
+#include "tools/PathingBuilder.h"
 
 namespace {
 
@@ -170,11 +184,83 @@ struct GameRun {
 	std::vector<std::string> executed;
 };
 
+// Pathing joins the hash: a walled map set up by the shell's pathing steps; every step one unit of the
+// test world asks for a path to its target, and the world keeps the last few.
+class PathingWorld : public SimulationStepClient {
+public:
+	PathingTerrain	 terrain;
+	BitGrid			 grid;
+	Regions			 regions;
+	Path			*paths[4] = {};
+	const TestWorld *units = nullptr;
+	uint32_t		 turn = 0;
+
+	void Start() {
+		HeightGridForm map;
+		map.columns = 64;
+		map.rows = 64;
+		map.cellSize = 1.0f;
+		map.heights.assign( 65 * 65, 0.0f );
+		map.water.assign( 64 * 64, 0 );
+		for ( uint32_t y = 0; y < 40; y++ ) {
+			map.water[12 + y * 64] = 1;
+		}
+		PathingCategoryData data;
+		ASSERT_TRUE( BuildPathingCategory( map, PathingCategoryLimits(), {}, data ) );
+		ByteSink sink;
+		WriteBitGrid( sink, 64, 64, data.bits );
+		WriteRegions( sink, data.regions );
+		Q_ByteReader reader( sink.bytes.data(), static_cast<uint32_t>( sink.bytes.size() ) );
+		terrain = PathingTerrain::Make( 64, 64, 1.0f );
+		g_PathingTerrain = &terrain;
+		regions.SetTerrain( &terrain );
+		ASSERT_TRUE( grid.Read( reader, 64, 64 ) && regions.Load( reader ) );
+		PathingLevelCategory walker;
+		walker.enabled = true;
+		walker.grid = &grid;
+		walker.regions = &regions;
+		SetPathingLevelCategory( 0, walker );
+		g_PathPool.Init();
+		g_TileGridSet.Init();
+		g_DynamicNeighborManager.Init();
+		g_RoadblockManager.Init( 0 );
+		g_MetaRegionLinks.Init();
+		CreatePathManagerAndGraphs();
+		GameInit_Pathing();
+		turn = 0;
+	}
+
+	void Stop() {
+		GameReset_Pathing();
+		DeletePathManagerAndGraphs();
+		g_MetaRegionLinks.Free();
+		g_RoadblockManager.Free();
+		g_DynamicNeighborManager.Free();
+		g_TileGridSet.Kill();
+		g_PathPool.Release();
+		ClearPathingLevel();
+		g_PathingTerrain = nullptr;
+		for ( Path *&p : paths ) {
+			p = nullptr;
+		}
+	}
+
+	void StepUpdate( uint32_t, uint32_t ) override {
+		const TestWorld::WorldUnit &u = units->units[turn % TestWorld::NUM_UNITS];
+		Path					  *&slot = paths[turn % 4];
+		turn++;
+		g_PathPool.FreePath( slot );
+		slot = g_PathManager->FindPath( Q_Vector( 1.0f + u.x, 1.0f + u.y, 0.0f ), Q_Vector( 30.0f + u.tx, 2.0f + u.ty, 0.0f ),
+										GetDefaultPathRequest(), true );
+	}
+};
+
 class DeterminismTest : public ::testing::Test {
 protected:
 	ManualTime			  time;
 	NoProfiles			  profiles;
 	TestWorld			  world;
+	PathingWorld		  pathing;
 	std::filesystem::path folder;
 
 	void SetUp() override {
@@ -261,6 +347,9 @@ protected:
 		g_NetworkSession.SetExecutor( &world );
 		g_SimulationStep.Register( SIM_UNITS, &world );
 		g_StateHashRegistry.Add( STATE_HASH_TESTS, &world );
+		pathing.units = &world;
+		pathing.Start();
+		g_SimulationStep.Register( SIM_GROUP_MOVEMENT, &pathing );
 		g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
 		RegisterNetworkSessionServices();
 		g_TurnController.SetStateHashing( true );
@@ -292,6 +381,7 @@ protected:
 		g_NetworkSession.Shutdown();
 		g_NetworkSession.SetPlayers( nullptr );
 		g_NetworkSession.SetExecutor( nullptr );
+		pathing.Stop();
 		g_SimulationStep.Clear();
 		g_StateHashRegistry.Clear();
 		return run;

@@ -1,0 +1,106 @@
+// Pathing: a corner-to-corner graph search on the 256 × 256 sample map, and waypoints taken and given back
+// while the pool is full.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "base/Q_ByteReader.h"
+#include "pathing/DynamicNeighborManager.h"
+#include "pathing/MetaRegionLinks.h"
+#include "pathing/PathManager.h"
+#include "pathing/PathPool.h"
+#include "pathing/PathingLevel.h"
+#include "pathing/PathingSystem.h"
+#include "pathing/RoadblockManager.h"
+#include "pathing/TileGridSet.h"
+#include "pathing/data/BitGrid.h"
+#include "pathing/data/PathingTerrain.h"
+#include "pathing/data/Regions.h"
+#include "tools/PathingBuilder.h"
+
+namespace {
+
+struct SampleWorld {
+	PathingTerrain terrain;
+	BitGrid		   grids[2];
+	Regions		   regions[2];
+
+	SampleWorld() {
+		const HeightGridForm  grid = MakeSampleHeightGrid( 256, 2.0f );
+		const PathingSettings settings = MakeSamplePathingSettings();
+		terrain = PathingTerrain::Make( grid.columns, grid.rows, grid.cellSize );
+		g_PathingTerrain = &terrain;
+		for ( int32_t c = 0; c < 2; c++ ) {
+			PathingCategoryData data;
+			BuildPathingCategory( grid, settings.categories[c], settings.roadblocks, data );
+			ByteSink sink;
+			WriteBitGrid( sink, grid.columns, grid.rows, data.bits );
+			WriteRegions( sink, data.regions );
+			Q_ByteReader reader( sink.bytes.data(), static_cast<uint32_t>( sink.bytes.size() ) );
+			regions[c].SetTerrain( &terrain );
+			grids[c].Read( reader, grid.columns, grid.rows );
+			regions[c].Load( reader );
+			PathingLevelCategory category;
+			category.enabled = true;
+			category.grid = &grids[c];
+			category.regions = &regions[c];
+			SetPathingLevelCategory( c, category );
+		}
+		g_PathPool.Init();
+		g_TileGridSet.Init();
+		g_DynamicNeighborManager.Init();
+		g_RoadblockManager.Init( 0 );
+		g_MetaRegionLinks.Init();
+		CreatePathManagerAndGraphs();
+		GameInit_Pathing();
+	}
+	~SampleWorld() {
+		GameReset_Pathing();
+		DeletePathManagerAndGraphs();
+		g_MetaRegionLinks.Free();
+		g_RoadblockManager.Free();
+		g_DynamicNeighborManager.Free();
+		g_TileGridSet.Kill();
+		g_PathPool.Release();
+		ClearPathingLevel();
+		g_PathingTerrain = nullptr;
+	}
+};
+
+// From the valley's far corner through the gate and over the ridge pass to the map's other corner on that bank.
+void BM_GraphSearchCornerToCorner( benchmark::State &state ) {
+	SampleWorld	   world;
+	const Q_Vector start( 3.0f, 3.0f, 0.0f ), goal( 3.0f, 509.0f, 0.0f );
+	for ( auto _ : state ) {
+		Path *path = g_PathManager->FindPath( start, goal, GetDefaultPathRequest(), true );
+		benchmark::DoNotOptimize( path );
+		if ( path == nullptr ) {
+			state.SkipWithError( "no path" );
+			break;
+		}
+		g_PathPool.FreePath( path );
+	}
+}
+BENCHMARK( BM_GraphSearchCornerToCorner )->Unit( benchmark::kMicrosecond );
+
+void BM_WaypointAllocateFreeWithPoolFull( benchmark::State &state ) {
+	WaypointPool pool;
+	pool.Init();
+	std::vector<Waypoint *> held;
+	for ( uint32_t i = 0; i + 1 < WaypointPool::PLAIN_COUNT; i++ ) {
+		held.push_back( pool.Allocate() );
+	}
+	size_t next = 0;
+	for ( auto _ : state ) {
+		// Give back one from the middle of the used list and take one: both O(1).
+		pool.Free( held[next] );
+		held[next] = pool.Allocate();
+		benchmark::DoNotOptimize( held[next] );
+		next = ( next + 7919 ) % held.size();
+	}
+	state.counters["in use"] = static_cast<double>( pool.GetUsedCount() );
+}
+BENCHMARK( BM_WaypointAllocateFreeWithPoolFull );
+
+} // namespace

@@ -1,0 +1,125 @@
+#ifndef PATHING_GRAPHSEARCHER_H
+#define PATHING_GRAPHSEARCHER_H
+
+#include <cstdint>
+
+#include "base/Q_Vector.h"
+#include "pathing/PathRequest.h"
+
+class NavGraph;
+class NavNode;
+class StaticObstacle;
+
+// One state of the graph search: the point where the route enters a region or an obstacle area.
+struct SearchRecord {
+	SearchRecord *parent;
+	float		  h;
+	float		  g;
+	int32_t		  nodeId;
+	Q_Vector	  position;
+	int32_t		  kind; // 0 across a graph edge (and start, goal), 1 through an obstacle area
+	int32_t		  areaId;
+	int32_t		  edgeIndex; // kind 0: the parent node's edge crossed
+	int32_t		  exitIndex; // kind 1: the area exit where the route leaves it
+	SearchRecord *openPrev;
+	SearchRecord *openNext;
+	bool		  inOpen;
+
+	void Zero();
+};
+
+// A caller's veto of an obstacle area, by the area's obstacle.
+typedef bool ( *areaFilter_t )( class GraphSearcher &searcher, StaticObstacle *owner, void *data );
+
+/*
+===============================================================================
+
+	GraphSearcher
+
+	A* over the navigation graph whose states are the points where a route
+	crosses into the next region or an obstacle area. The open list is
+	sorted by G + H with insertion after equals; an improved record keeps
+	its place and an expanded one is never reopened. After the search the
+	crossings are straightened, skippable points dropped and the rest
+	returned as a path. Allocates nothing while searching.
+
+===============================================================================
+*/
+
+class GraphSearcher : public PathSearcher {
+public:
+	GraphSearcher() = default;
+	~GraphSearcher() override { Release(); }
+	GraphSearcher( const GraphSearcher & ) = delete;
+	GraphSearcher &operator=( const GraphSearcher & ) = delete;
+
+	// Sizes the records and candidates from the two graphs (either may be null); true.
+	bool Init( NavGraph *walker, NavGraph *building );
+	void Release();
+	bool IsInitialised() const { return initialised; }
+
+	Path *FindPath( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request ) override;
+	Path *FindPathWithoutGoal( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request ) override;
+	bool  IsReachable( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request ) override;
+	float EstimateDistance( const Q_Vector &a, const Q_Vector &b ) override;
+	bool  HasDirectPath( const Q_Vector &a, const Q_Vector &b ) override;
+	bool  RejoinPath( const Q_Vector &position, Path *path ) override;
+	bool  IsPositionValid( const Q_Vector &position ) override;
+	bool  SnapToValidPosition( const Q_Vector &position, Q_Vector &out, float margin ) override;
+
+	// The goal record of a route from start to goal, or null; spares stay taken until ReturnSpares.
+	SearchRecord *Search( int32_t startId, int32_t goalId, const Q_Vector &s, const Q_Vector &t );
+	// Moves the crossings so the route runs as straight as the borders allow; false when out of spares.
+	bool		  RefineCrossings( SearchRecord *goal );
+	void		  Shortcut( SearchRecord *goal );
+	Path		 *BuildPath( SearchRecord *goal, const Q_Vector &s, const Q_Vector &t );
+	void		  ReturnSpares() { spareFreeCount = spareCount; }
+
+	void			   SetRequest( const PathRequest &newRequest ) { request = newRequest; }
+	const PathRequest &GetRequest() const { return request; }
+	void			   SetAreaFilter( areaFilter_t filter, void *data ) {
+					  areaFilter = filter;
+					  areaFilterData = data;
+	}
+	uint32_t			GetRecordCount() const { return recordCount; }
+	uint32_t			GetCandidateCapacity() const { return candidateCapacity; }
+	uint32_t			GetFreeSpareCount() const { return spareFreeCount; }
+	// The records the last search expanded, in the order they left the open list.
+	uint32_t			GetExpandedCount() const { return expandedCount; }
+	int32_t				GetExpandedNode( uint32_t i ) const { return i < expandedCount && i < recordCount ? expanded[i] : -1; }
+	const SearchRecord *GetNodeRecord( int32_t id ) const {
+		return id >= 0 && static_cast<uint32_t>( id ) < recordCount ? &nodeRecords[id] : nullptr;
+	}
+
+private:
+	NavGraph	 *Graph() const;
+	void		  CollectCandidates( const SearchRecord &d, const Q_Vector &t );
+	void		  AddCandidate( const SearchRecord &c );
+	void		  Relax( SearchRecord &d, const SearchRecord &c );
+	void		  InsertOpen( SearchRecord *record );
+	SearchRecord *PopOpen();
+	SearchRecord *TakeSpare();
+	void		  NudgeCorner( SearchRecord &record ) const;
+
+	NavGraph	  *graphs[2] = { nullptr, nullptr };
+	SearchRecord  *nodeRecords = nullptr;
+	uint32_t	   recordCount = 0;
+	SearchRecord  *spares = nullptr;
+	SearchRecord **spareStack = nullptr;
+	uint32_t	   spareCount = 0;
+	uint32_t	   spareFreeCount = 0;
+	SearchRecord  *openHead = nullptr;
+	SearchRecord  *candidates = nullptr;
+	uint32_t	   candidateCapacity = 0;
+	uint32_t	   candidateCount = 0;
+	SearchRecord **route = nullptr;
+	uint32_t	   routeCapacity = 0;
+	int32_t		  *expanded = nullptr; // node ids in expansion order, recordCount at most
+	uint32_t	   expandedCount = 0;
+	PathRequest	   request;
+	areaFilter_t   areaFilter = nullptr;
+	void		  *areaFilterData = nullptr;
+	bool		   initialised = false;
+};
+
+#endif

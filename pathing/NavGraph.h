@@ -1,0 +1,114 @@
+#ifndef PATHING_NAVGRAPH_H
+#define PATHING_NAVGRAPH_H
+
+#include <cstdint>
+
+#include "base/Q_Vector.h"
+#include "pathing/data/Regions.h"
+
+struct PathingTerrain;
+struct DynamicNeighbourLink;
+
+/*
+===============================================================================
+
+	NavNode, NavEdge
+
+	One node per region of a path category and one edge per neighbour with
+	the border segment crossed into it. Roadblocks close nodes; dynamic
+	neighbour links hang on them.
+
+===============================================================================
+*/
+
+struct NavEdge {
+	int32_t	 neighbourId = 0;
+	Q_Vector p1;
+	Q_Vector p2;
+};
+
+struct NavBounds {
+	float left = 0.0f;
+	float top = 0.0f;
+	float right = 0.0f;
+	float bottom = 0.0f;
+};
+
+class NavNode {
+public:
+	// False when disabled, when the accept mask refuses the mask or while closed.
+	bool Accepts( uint32_t mask ) const;
+	// x and y of the edge segment's midpoint.
+	void GetEdgeMidpoint( uint32_t edgeIndex, Q_Vector &out ) const;
+	// Where the line through a and b crosses the edge segment, clamped to it per axis.
+	void GetEdgeCrossing( uint32_t edgeIndex, const Q_Vector &a, const Q_Vector &b, Q_Vector &out ) const;
+
+	int32_t				  id = 0;
+	int32_t				  metaRegionId = 0;
+	uint32_t			  colour = 0;
+	NavBounds			  bounds;
+	bool				  disabled = false;
+	uint16_t			  acceptMask = 1;
+	int32_t				  closed = 0;
+	uint32_t			  edgeCount = 0;
+	NavEdge				 *edges = nullptr;
+	int32_t				  dynamicLinkCount = 0;
+	DynamicNeighbourLink *dynamicLinks = nullptr;
+};
+
+/*
+===============================================================================
+
+	NavGraph
+
+	The navigation graph of one path category, built from its regions with
+	its own copy of their cell map.
+
+===============================================================================
+*/
+
+class NavGraph {
+public:
+	NavGraph() = default;
+	~NavGraph() { Free(); }
+	NavGraph( const NavGraph & ) = delete;
+	NavGraph &operator=( const NavGraph & ) = delete;
+
+	// Frees previous nodes; builds one node per region (null regions: empty); built afterwards.
+	void Build( const Regions *regions, const PathingTerrain *terrain );
+	// Frees the nodes and the cell map when built.
+	void Free();
+	bool IsBuilt() const { return built; }
+
+	// Null for 0xffff or an id past the nodes.
+	NavNode *GetNode( int32_t id ) const;
+	// The node id under a position with the grid-line retries, or 0xffff.
+	uint16_t LookupNodeId( float x, float y ) const;
+	uint16_t LookupNodeIdAt( const Q_Vector &point ) const { return LookupNodeId( point.x, point.y ); }
+	// The node under (x, y); off the regions, the retry that yields preferredId, else the first found.
+	NavNode *GetNodeAt( float x, float y, uint16_t preferredId = NO_REGION ) const;
+	NavNode *GetNodeAt( const Q_Vector &point, uint16_t preferredId = NO_REGION ) const {
+		return GetNodeAt( point.x, point.y, preferredId );
+	}
+	// The node at the centre of a 1-based cell.
+	NavNode *GetNodeAtCell( uint16_t column, uint16_t row ) const;
+	// The point, or the first half-cell step of it, that lies in the node.
+	bool	 SnapIntoNode( const NavNode &node, const Q_Vector &point, Q_Vector &out ) const;
+
+	uint32_t			  GetNodeCount() const { return nodeCount; }
+	uint32_t			  GetMetaRegionCount() const { return metaRegionCount; }
+	const RegionCellMap	 &GetCellMap() const { return cellMap; }
+	const PathingTerrain *GetTerrain() const { return terrain; }
+
+private:
+	uint32_t			  nodeCount = 0;
+	NavNode				 *nodes = nullptr;
+	RegionCellMap		  cellMap;
+	uint32_t			  metaRegionCount = 0;
+	const PathingTerrain *terrain = nullptr;
+	bool				  built = false;
+};
+
+extern NavGraph *g_NavGraphs[2]; // per path category; created at start-up
+
+#endif
