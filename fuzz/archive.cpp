@@ -1,0 +1,78 @@
+// Resource archives: open, then look up and read every entry through each read path.
+
+#include <algorithm>
+#include <vector>
+
+#include "base/Q_Archive.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+constexpr uint32_t kMaxEntries = 64;            // entries walked per input
+constexpr uint32_t kMaxRead = 1u << 20;         // bytes read per entry
+
+void ReadThroughRecord( Q_Archive &archive, Q_ArchiveOpenEntry *record ) {
+    if ( record == nullptr ) {
+        return;
+    }
+    uint32_t size = 0;
+    if ( archive.GetOpenEntrySize( record, &size ) ) {
+        std::vector<uint8_t> buffer( std::min( size, kMaxRead ) + 1 );
+        const uint32_t n = std::min( size, kMaxRead );
+        if ( archive.ReadOpenEntry( record, buffer.data(), 1, n ) ) {
+            FuzzTouch( buffer.data(), n );
+        }
+        archive.ReadOpenEntry( record, buffer.data(), 1, 1 );
+        archive.SeekOpenEntry( record, size / 2 );
+        uint32_t position = 0;
+        archive.TellOpenEntry( record, &position );
+        archive.ReadOpenEntry( record, buffer.data(), 4, 1 );
+        archive.SeekOpenEntry( record, size + 1 );
+    }
+    archive.CloseEntry( record );
+}
+
+}
+
+// The first byte chooses a flat or a tree archive; the rest is the archive file.
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
+    if ( size < 1 ) {
+        return 0;
+    }
+    static const std::string hostPath = FuzzHostPath( "fuzz.zar" );
+    if ( !FuzzWriteFile( hostPath, data + 1, size - 1 ) ) {
+        return 0;
+    }
+    Q_Archive archive;
+    if ( !archive.Open( FuzzEnginePath( hostPath ), ( data[0] & 1 ) != 0 ) ) {
+        return 0;
+    }
+    const uint32_t count = std::min( archive.GetNumEntries(), kMaxEntries );
+    for ( uint32_t i = 0; i < count; i++ ) {
+        Q_PathString path;
+        uint32_t number = 0;
+        uint64_t offset = 0;
+        archive.HasEntry( i );
+        archive.GetEntryOffset( i, &offset );
+        if ( archive.GetEntryPath( i, path ) ) {
+            archive.FindEntry( path, &number );
+            archive.FindEntryByName( path, &number );
+            archive.HasFile( path );
+            ReadThroughRecord( archive, archive.OpenFile( path ) );
+        }
+        ReadThroughRecord( archive, archive.OpenEntry( i ) );
+        ReadThroughRecord( archive, archive.LoadEntry( i ) );
+        const Q_ArchiveEntry *entry = archive.GetEntry( i );
+        if ( entry != nullptr ) {
+            const uint32_t capacity = std::min( entry->size, kMaxRead );
+            std::vector<uint8_t> buffer( capacity + 1 );
+            if ( archive.ReadEntryData( i, buffer.data(), capacity ) ) {
+                FuzzTouch( buffer.data(), capacity );
+            }
+        }
+    }
+    archive.GetEntry( archive.GetNumEntries() );
+    archive.OpenEntry( archive.GetNumEntries() );
+    archive.Close();
+    return 0;
+}
