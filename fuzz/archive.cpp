@@ -11,14 +11,25 @@ namespace {
 constexpr uint32_t kMaxEntries = 64;            // entries walked per input
 constexpr uint32_t kMaxRead = 1u << 20;         // bytes read per entry
 
+// The bytes one read may take: within kMaxRead and no more than an entry of this file can unpack to,
+// so that the harness's own buffers stay small beside the reader's work.
+uint32_t s_readLimit = kMaxRead;
+uint64_t s_budget = 0;                          // bytes the harness may still allocate for this input
+
+uint32_t TakeBudget( uint32_t wanted ) {
+    const uint32_t n = static_cast<uint32_t>( std::min<uint64_t>( std::min( wanted, s_readLimit ), s_budget ) );
+    s_budget -= n;
+    return n;
+}
+
 void ReadThroughRecord( Q_Archive &archive, Q_ArchiveOpenEntry *record ) {
     if ( record == nullptr ) {
         return;
     }
     uint32_t size = 0;
     if ( archive.GetOpenEntrySize( record, &size ) ) {
-        std::vector<uint8_t> buffer( std::min( size, kMaxRead ) + 1 );
-        const uint32_t n = std::min( size, kMaxRead );
+        const uint32_t n = TakeBudget( size );
+        std::vector<uint8_t> buffer( n + 4 );
         if ( archive.ReadOpenEntry( record, buffer.data(), 1, n ) ) {
             FuzzTouch( buffer.data(), n );
         }
@@ -43,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
     if ( !FuzzWriteFile( hostPath, data + 1, size - 1 ) ) {
         return 0;
     }
+    s_budget = 8u << 20;
+    s_readLimit = static_cast<uint32_t>( std::min<uint64_t>( kMaxRead, ( size + 1 ) * uint64_t( Q_ARCHIVE_MAX_EXPANSION ) ) );
     Q_Archive archive;
     if ( !archive.Open( FuzzEnginePath( hostPath ), ( data[0] & 1 ) != 0 ) ) {
         return 0;
@@ -64,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
         ReadThroughRecord( archive, archive.LoadEntry( i ) );
         const Q_ArchiveEntry *entry = archive.GetEntry( i );
         if ( entry != nullptr ) {
-            const uint32_t capacity = std::min( entry->size, kMaxRead );
+            const uint32_t capacity = TakeBudget( entry->size );
             std::vector<uint8_t> buffer( capacity + 1 );
             if ( archive.ReadEntryData( i, buffer.data(), capacity ) ) {
                 FuzzTouch( buffer.data(), capacity );
