@@ -11,3 +11,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "$@"
+# CI also builds the fuzz targets (clang) and runs each for a few seconds on its seeds.
+if [[ "${CI:-}" == "true" ]]; then
+  FUZZ_JOBS="$(nproc)" FUZZ_PARALLEL="${QZ_FUZZ_PARALLEL:-4}" ./scripts/fuzz.sh all "${QZ_FUZZ_SECONDS:-3}"
+fi

@@ -140,7 +140,10 @@ bool Q_Archive::ReadTables( Q_ByteReader &reader ) {
 		reader.ReadU64( e.offset );
 		reader.ReadU64( e.unused1 );
 	}
-	if ( !reader.IsOk() || !ReadStringTable( reader, directories ) || !ReadStringTable( reader, fileNames ) ) {
+	// Each table string names the directory or file of at least one entry, so neither table holds more
+	// strings than there are entries.
+	if ( !reader.IsOk() || !ReadStringTable( reader, directories, count ) ||
+		 !ReadStringTable( reader, fileNames, count ) ) {
 		return false;
 	}
 	uint32_t n = 0;
@@ -158,9 +161,10 @@ bool Q_Archive::ReadTables( Q_ByteReader &reader ) {
 }
 
 /*
-A packed block: header, packed bytes, unpacked to exactly the unpacked size, then Q_StringTable::Load.
+A packed block: header, packed bytes, unpacked to exactly the unpacked size, then Q_StringTable::Load
+with at most maxStrings strings.
 */
-bool Q_Archive::ReadStringTable( Q_ByteReader &reader, Q_StringTable &table ) {
+bool Q_Archive::ReadStringTable( Q_ByteReader &reader, Q_StringTable &table, uint32_t maxStrings ) {
 	Q_ArchiveBlockHeader block;
 	reader.ReadU32( block.packedSize );
 	reader.ReadU32( block.unpackedSize );
@@ -174,7 +178,7 @@ bool Q_Archive::ReadStringTable( Q_ByteReader &reader, Q_StringTable &table ) {
 	bool	 ok = reader.ReadBytes( packed, block.packedSize ) &&
 			  DecompressArchiveBlock( packed, block.packedSize, unpacked, block.unpackedSize, block ) ==
 				  block.unpackedSize &&
-			  table.Load( unpacked, block.unpackedSize );
+			  table.Load( unpacked, block.unpackedSize, maxStrings );
 	delete[] packed;
 	delete[] unpacked;
 	return ok;

@@ -115,7 +115,7 @@ public:
 private:
 	bool				ReadSignature();
 	bool				ReadTables( Q_ByteReader &reader );
-	bool				ReadStringTable( Q_ByteReader &reader, Q_StringTable &table );
+	bool				ReadStringTable( Q_ByteReader &reader, Q_StringTable &table, uint32_t maxStrings );
 	void				BuildNameIndex();
 	bool				IsUsedEntry( uint32_t number ) const;
 	bool				IsEntryInFile( const Q_ArchiveEntry &entry ) const;

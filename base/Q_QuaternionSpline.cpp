@@ -254,6 +254,10 @@ bool Q_QuaternionSpline::ReadBody( Q_ByteReader &r ) {
 			 !r.ReadFloat( key.continuity ) || !r.ReadFloat( key.bias ) ) {
 			return false;
 		}
+		if ( key.index != keys.Count() ) {
+			keys.Clear();
+			return false; // lookups by index rely on key i carrying index i
+		}
 		keys.Append( key );
 	}
 	return true;

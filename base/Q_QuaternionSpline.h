@@ -19,7 +19,7 @@
 	File form (little-endian, version 101; another version is refused):
 	version, kind, owner value, key count (u32), then 96-byte keys: index,
 	rotation w, x, y, z, tangent, in tangent, out tangent, mapped (4 f32
-	each), tension, continuity, bias.
+	each), tension, continuity, bias. Key i must carry index i.
 
 ===============================================================================
 */

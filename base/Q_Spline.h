@@ -83,17 +83,22 @@ public:
 	T		&operator[]( uint32_t i ) { return keys[i]; }
 	const T &operator[]( uint32_t i ) const { return keys[i]; }
 
-	// The first key with this index, null when none.
+	// The first key with this index, null when none; keys are in ascending index order.
 	T *Find( uint32_t index ) const {
 		if ( index < count && keys[index].index == index ) {
 			return &keys[index];
 		}
-		for ( uint32_t i = 0; i < count; i++ ) {
-			if ( keys[i].index == index ) {
-				return &keys[i];
+		uint32_t lo = 0;
+		uint32_t hi = count;
+		while ( lo < hi ) {
+			const uint32_t mid = lo + ( hi - lo ) / 2;
+			if ( keys[mid].index < index ) {
+				lo = mid + 1;
+			} else {
+				hi = mid;
 			}
 		}
-		return nullptr;
+		return ( lo < count && keys[lo].index == index ) ? &keys[lo] : nullptr;
 	}
 
 private:

@@ -17,8 +17,9 @@ public:
 	Q_StringTable( const Q_StringTable & ) = delete;
 	Q_StringTable &operator=( const Q_StringTable & ) = delete;
 
-	// Builds the table from an unpacked block; false (table empty) when the block is malformed.
-	bool			Load( const uint8_t *block, uint32_t blockSize );
+	// Builds the table from an unpacked block; false (table empty) when the block is malformed or holds
+	// more than maxCount strings. The strings share one buffer of the block's size.
+	bool			Load( const uint8_t *block, uint32_t blockSize, uint32_t maxCount = UINT32_MAX );
 	// Frees the strings; the table is empty.
 	void			Clear();
 	// Bisection with the case-insensitive comparison; false when the key is absent.
@@ -28,6 +29,7 @@ public:
 	uint32_t		GetCount() const { return count; }
 
 private:
-	Q_String *strings;
+	Q_String *strings; // count strings in raw storage, each viewing its part of text
+	char16_t *text;
 	uint32_t  count;
 };

@@ -362,7 +362,8 @@ bool ReadVector( Q_ByteReader &r, Q_Vector &v ) {
 Q_VectorSpline::ReadBody
 
 Everything after the version. The table must have 100 columns and fit the bytes that remain, and
-after the keys its row count must be one per segment; a table that does not match is refused.
+after the keys its row count must be one per segment; a table that does not match is refused, and
+so is a key whose index is not its position (lookups by index rely on it).
 A file that sets the flag without a table gets its table built.
 ================
 */
@@ -407,6 +408,11 @@ bool Q_VectorSpline::ReadBody( Q_ByteReader &r ) {
 			 !ReadVector( r, key.tangent ) || !ReadVector( r, key.inTangent ) || !ReadVector( r, key.outTangent ) ||
 			 !r.ReadFloat( key.tension ) || !r.ReadFloat( key.continuity ) || !r.ReadFloat( key.bias ) ) {
 			FreeArcLengthTable();
+			return false;
+		}
+		if ( key.index != keys.Count() ) {
+			FreeArcLengthTable();
+			keys.Clear();
 			return false;
 		}
 		keys.Append( key );

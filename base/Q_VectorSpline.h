@@ -24,7 +24,8 @@
 	and columns (u32) and rows x columns f32; key count (u32) and 84-byte keys
 	(index, cumulative length, position, tangent, in tangent, out tangent,
 	tension, continuity, bias). A table is accepted only with 100 columns and
-	one row per segment; a version other than 101 is fatal.
+	one row per segment, a key only with its position as index; a version
+	other than 101 is fatal.
 
 ===============================================================================
 */

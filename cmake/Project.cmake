@@ -14,6 +14,7 @@ if(QZ_SANITIZE)
                                               -fno-sanitize-recover=undefined)
   target_link_options(qz_options INTERFACE -fsanitize=address,undefined)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Fuzz.cmake)
 find_package(Threads REQUIRED)
 target_link_libraries(qz_options INTERFACE Threads::Threads)
 

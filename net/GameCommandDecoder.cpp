@@ -49,7 +49,7 @@ static bool DecodeCommands( int32_t sender, const uint8_t *p, uint32_t remaining
 			units.bitCount = GetLE32( p + size + 4 );
 			units.words = p + size + SET_HEADER_BYTES;
 			const uint64_t setBytes = GetUnitSetBytes( units.bitCount );
-			if ( setBytes > bound ) {
+			if ( setBytes > bound || setBytes > MAX_UNIT_SET_BYTES ) {
 				return false;
 			}
 			consumed = size + static_cast<uint32_t>( setBytes );

@@ -12,7 +12,8 @@
 	stream order, with the command queue's sender slot set to that player.
 	Every command is checked against what is left of the message before it
 	runs: an id that names no command, a command longer than the rest of the
-	message, a unit set that does not fit, or an executor's failure rejects the
+	message, a unit set that does not fit or is larger than a queue can write
+	(MAX_UNIT_SET_BYTES), or an executor's failure rejects the
 	stream; the sender is then dropped with reason 1 and decoding stops
 	(commands already run stay run). A fully consumed message of another
 	player is checked against the local synchronisation record of its turn.

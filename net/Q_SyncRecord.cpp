@@ -155,10 +155,12 @@ void BeginSyncTurn( int32_t turn ) {
 /*
 ================
 FindSyncRecord
+
+Turns below 0 never match: -1 marks a free slot, and a peer may name any turn.
 ================
 */
 Q_SyncRecord *FindSyncRecord( int32_t turn ) {
-	if ( !s_SyncChecking || g_CurrentSyncRecord == nullptr ) {
+	if ( !s_SyncChecking || g_CurrentSyncRecord == nullptr || turn < 0 ) {
 		return nullptr;
 	}
 	for ( Q_SyncRecord &record : g_SyncRecords ) {
@@ -185,7 +187,7 @@ ReleaseSyncTurn
 ================
 */
 void ReleaseSyncTurn( int32_t turn ) {
-	if ( !s_SyncChecking ) {
+	if ( !s_SyncChecking || turn < 0 ) {
 		return;
 	}
 	for ( Q_SyncRecord &record : g_SyncRecords ) {

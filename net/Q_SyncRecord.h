@@ -63,7 +63,7 @@ extern Q_SyncRecord *g_CurrentSyncRecord;
 void		  ResetSyncRecords();
 // Makes the record of turn current (reusing the current one or the first free slot); no free slot stops checking.
 void		  BeginSyncTurn( int32_t turn );
-// The record of turn, or null (also while checking is off or without a current record).
+// The record of turn, or null (also for a turn below 0, while checking is off or without a current record).
 Q_SyncRecord *FindSyncRecord( int32_t turn );
 // The CRC of turn's record, 0 without one or while checking is off.
 uint32_t	  GetSyncCrc( int32_t turn );

@@ -18,7 +18,7 @@
 */
 
 // Literal modes and dictionary sizes (low distance bits 4, 5, 6 = 1, 2, 4 KiB).
-enum implodeMode_t {
+enum implodeMode_t : int {
 	IMPLODE_BINARY = 0,
 	IMPLODE_ASCII = 1
 };

@@ -11,7 +11,16 @@
 ===============================================================================
 */
 
-#if defined( __SANITIZE_ADDRESS__ ) && __has_include( <sanitizer/lsan_interface.h> )
+// g++ announces AddressSanitizer with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined( __SANITIZE_ADDRESS__ )
+#define QZ_HOST_LEAK_ASAN 1
+#elif defined( __has_feature )
+#if __has_feature( address_sanitizer )
+#define QZ_HOST_LEAK_ASAN 1
+#endif
+#endif
+
+#if defined( QZ_HOST_LEAK_ASAN ) && __has_include( <sanitizer/lsan_interface.h> )
 #include <sanitizer/lsan_interface.h>
 #define QZ_HOST_LEAK_SCOPE() __lsan::ScopedDisabler qzHostLeakScope
 #else

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace win {
@@ -194,14 +195,28 @@ std::string Unquote( const std::string &value ) {
 	return value;
 }
 
-bool ContainsNoCase( const std::vector<std::string> &names, const std::string &name ) {
-	for ( const std::string &n : names ) {
-		if ( EqualNoCase( n, name ) ) {
-			return true;
+std::string FoldName( const std::string &name ) {
+	std::string folded = name;
+	for ( char &c : folded ) {
+		if ( c >= 'A' && c <= 'Z' ) c = static_cast<char>( c - 'A' + 'a' );
+	}
+	return folded;
+}
+
+// Names in order of first occurrence, each once whatever its case; a set of the folded names keeps it linear.
+class NameList {
+public:
+	void Add( const std::string &name ) {
+		if ( seen.insert( FoldName( name ) ).second ) {
+			names.push_back( name );
 		}
 	}
-	return false;
-}
+	const std::vector<std::string> &Names() const { return names; }
+
+private:
+	std::vector<std::string>		names;
+	std::unordered_set<std::string> seen;
+};
 
 uint32_t CopyValue( const std::string &value, char *out, uint32_t size ) {
 	if ( size == 0 ) {
@@ -315,26 +330,26 @@ uint32_t GetPrivateProfileString( const char *section, const char *key, const ch
 		profile = ProfileText();
 	}
 	if ( section == nullptr ) {
-		std::vector<std::string> names;
+		NameList names;
 		for ( const ProfileLine &line : profile.lines ) {
-			if ( line.kind == LineKind::Section && !ContainsNoCase( names, line.name ) ) {
-				names.push_back( line.name );
+			if ( line.kind == LineKind::Section ) {
+				names.Add( line.name );
 			}
 		}
-		return CopyList( names, returned, size );
+		return CopyList( names.Names(), returned, size );
 	}
 	const int header = FindSection( profile, section );
 	if ( key == nullptr ) {
-		std::vector<std::string> names;
+		NameList names;
 		if ( header >= 0 ) {
 			const size_t end = SectionEnd( profile, header );
 			for ( size_t i = static_cast<size_t>( header ) + 1; i < end; i++ ) {
-				if ( profile.lines[i].kind == LineKind::Key && !ContainsNoCase( names, profile.lines[i].name ) ) {
-					names.push_back( profile.lines[i].name );
+				if ( profile.lines[i].kind == LineKind::Key ) {
+					names.Add( profile.lines[i].name );
 				}
 			}
 		}
-		return CopyList( names, returned, size );
+		return CopyList( names.Names(), returned, size );
 	}
 	const int line = header >= 0 ? FindKey( profile, header, key ) : -1;
 	if ( line >= 0 ) {

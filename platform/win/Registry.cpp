@@ -162,7 +162,11 @@ bool RegStore::Parse( const std::vector<uint8_t> &bytes ) {
 			value.data.assign( data.begin(), data.end() );
 			key.values.push_back( std::move( value ) );
 		}
-		parsed[FoldCase( key.path )] = std::move( key );
+		// The store never writes two keys of one folded path: such a file is damaged, and keeping
+		// either key would lose the other's values.
+		if ( !parsed.emplace( FoldCase( key.path ), std::move( key ) ).second ) {
+			return false;
+		}
 	}
 	if ( r.pos != bytes.size() ) {
 		return false;

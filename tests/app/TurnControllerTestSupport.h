@@ -82,6 +82,7 @@ public:
 	bool				 survives[10] = {};
 	int32_t				 team[10] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
 	uint32_t			 score[10] = {};
+	uint32_t			 scoreMargin = 0;
 	int32_t				 localSlot = 0;
 	std::vector<int32_t> victoryAnimations;
 
@@ -94,7 +95,7 @@ public:
 	void	 DefeatPlayer( int32_t s ) override { defeated[s] = true; }
 	bool	 AreAllies( int32_t a, int32_t b ) override { return team[a] == team[b]; }
 	uint32_t GetScore( int32_t s ) override { return score[s]; }
-	uint32_t GetScoreMargin( uint32_t ) override { return 0; }
+	uint32_t GetScoreMargin( uint32_t ) override { return scoreMargin; }
 	void	 ComputeScoreLimit() override {}
 	int32_t	 GetLocalPlayerSlot() override { return localSlot; }
 	void	 PlayVictoryAnimations( int32_t s ) override { victoryAnimations.push_back( s ); }

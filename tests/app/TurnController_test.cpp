@@ -280,6 +280,57 @@ TEST_F( TurnControllerTest, TimerRunningOutEndsTheGameWithEnemiesStanding ) {
 	EXPECT_EQ( turns.localResult, 1 ) << "the first standing slot and its team win";
 }
 
+TEST_F( TurnControllerTest, ScoreMatchEndsWhenOneLeadsEveryOtherByTheMargin ) {
+	// Match type 3: three enemies standing; the game ends once one score is at least the margin ahead
+	// of every other standing player's, and the highest standing score wins.
+	g_GameSetup.matchType = 3;
+	turns.SetPlayers( &players );
+	for ( int32_t s = 0; s < 4; s++ ) {
+		players.AddPlayer( s, true );
+	}
+	players.active[3] = false;
+	players.score[3] = 5000; // not standing: neither ahead nor a winner
+	players.scoreMargin = 100;
+	players.localSlot = 2;
+	players.score[0] = 100;
+	players.score[1] = 180;
+	players.score[2] = 250;
+	turns.StartGame();
+	ASSERT_TRUE( turns.Update( 1 ) );
+	turns.CheckEndOfGame();
+	EXPECT_FALSE( turns.gameOver ) << "250 leads 180 by less than 100";
+	players.score[2] = 279;
+	turns.CheckEndOfGame();
+	EXPECT_FALSE( turns.gameOver ) << "one short of the margin";
+	players.score[2] = 280;
+	turns.CheckEndOfGame();
+	EXPECT_TRUE( turns.gameOver );
+	EXPECT_EQ( turns.localResult, 0 ) << "slot 2 wins";
+	EXPECT_EQ( players.victoryAnimations, std::vector<int32_t>{ 2 } );
+}
+
+TEST_F( TurnControllerTest, ASecondGameAfterAnEndedOneChecksItsEndAgain ) {
+	turns.SetPlayers( &players );
+	players.AddPlayer( 0, true );
+	players.AddPlayer( 1, false );
+	turns.StartGame();
+	ASSERT_TRUE( turns.Update( 1 ) );
+	ASSERT_TRUE( turns.gameOver );
+
+	players = FakeTurnPlayers();
+	players.AddPlayer( 0, false );
+	players.AddPlayer( 1, true );
+	session.syncChecking = true;
+	turns.StartGame();
+	EXPECT_FALSE( turns.gameOver );
+	ASSERT_TRUE( turns.Update( 1 ) );
+	EXPECT_TRUE( players.defeated[0] ) << "the new game's eliminations run";
+	EXPECT_TRUE( turns.gameOver );
+	EXPECT_EQ( turns.localResult, 1 ) << "local slot 0 lost this one";
+	EXPECT_EQ( turns.GetEndStep(), 50u );
+	EXPECT_FALSE( session.syncChecking );
+}
+
 TEST_F( TurnControllerTest, TimeLimitCountsDownInGameTime ) {
 	g_GameSetup.timeLimitOn = 1;
 	g_GameSetup.timeLimit = 1;

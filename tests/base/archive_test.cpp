@@ -4,7 +4,9 @@
 #include "base/Q_ArchiveList.h"
 #include "base/Q_File.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -91,6 +93,31 @@ TEST_F( ArchiveTest, RoundTripsEveryEntryKind ) {
 			EXPECT_EQ( buffer, defs[i].data );
 		}
 		EXPECT_EQ( archive->GetNumOpenEntries(), 0u ); // every Q_File gave its entry back
+	}
+}
+
+// A buffer one byte smaller than the entry is refused and left as it was, for stored entries (read
+// straight from the file) as for packed ones; the buffer is exactly that small, so a read that
+// passed its end would be caught.
+TEST_F( ArchiveTest, ReadEntryDataRefusesABufferSmallerThanTheEntry ) {
+	std::vector<uint8_t> data( 100 );
+	for ( size_t i = 0; i < data.size(); i++ ) {
+		data[i] = static_cast<uint8_t>( i * 7 + 1 );
+	}
+	ArchiveWriter w;
+	w.AddEntry( "stored.bin", data.data(), data.size(), ARCHIVE_STORED );
+	w.AddEntry( "packed.bin", data.data(), data.size(), ARCHIVE_COMPRESSED );
+	Q_Archive archive;
+	ASSERT_TRUE( archive.Open( Write( w, "small.ZAR" ), false ) );
+	for ( uint32_t entry : { 0u, 1u } ) {
+		SCOPED_TRACE( entry == 0 ? "stored" : "packed" );
+		std::unique_ptr<uint8_t[]> small( new uint8_t[99] );
+		std::fill( small.get(), small.get() + 99, 0xEE );
+		EXPECT_FALSE( archive.ReadEntryData( entry, small.get(), 99 ) );
+		EXPECT_TRUE( std::all_of( small.get(), small.get() + 99, []( uint8_t b ) { return b == 0xEE; } ) );
+		std::unique_ptr<uint8_t[]> exact( new uint8_t[100] );
+		ASSERT_TRUE( archive.ReadEntryData( entry, exact.get(), 100 ) );
+		EXPECT_TRUE( std::equal( data.begin(), data.end(), exact.get() ) );
 	}
 }
 

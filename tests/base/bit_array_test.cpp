@@ -36,6 +36,24 @@ TEST( BitArray, WordCountsAndSetCount ) {
 	EXPECT_EQ( bits.GetWords()[1], 0u );
 }
 
+// Create on an array with bits set starts over: no bit set and a set count of 0, whatever the new size.
+TEST( BitArray, CreateOverSetBitsStartsWithNoneSet ) {
+	for ( uint32_t size : { 64u, 40u, 100u } ) {
+		Q_BitArray bits;
+		bits.Create( 64 );
+		bits.SetAll();
+		bits.SetBit( 5, true );
+		ASSERT_EQ( bits.GetSetCount(), 64u );
+		bits.Create( size );
+		EXPECT_EQ( bits.GetSetCount(), 0u ) << size;
+		bits.SetBit( size - 1, true );
+		EXPECT_EQ( bits.GetSetCount(), 1u ) << size;
+		bits.ClearBit( size - 1 );
+		bits.ClearBit( 0 );
+		EXPECT_EQ( bits.GetSetCount(), 0u ) << "clearing clear bits keeps the count at 0";
+	}
+}
+
 TEST( BitArray, ResizeFillsNewBitsAndRecountsWhenShrinking ) {
 	Q_BitArray bits;
 	bits.Create( 10 );

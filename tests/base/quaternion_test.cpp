@@ -147,6 +147,21 @@ TEST_F( MathQuaternion, NormalizeAndSlerp ) {
 	}
 }
 
+TEST_F( MathQuaternion, SlerpTakesTheShorterArcWhenTheDotIsNegative ) {
+	// 0.4 rad and 1.6 rad about z, the second stored negated (dot < 0): the path runs over the 1.2 rad
+	// between them, never the long way round, and t measures from p.
+	const Q_Quaternion p = AxisAngle( 0, 0, 1, 0.4f );
+	const Q_Quaternion r = AxisAngle( 0, 0, 1, 1.6f );
+	const Q_Quaternion q( -r.w, -r.x, -r.y, -r.z );
+	ASSERT_LT( p.w * q.w + p.z * q.z, 0.0f );
+	for ( float t : { 0.25f, 0.7f } ) {
+		Q_Quaternion s;
+		s.Slerp( p, q, t );
+		EXPECT_TRUE( SameRotation( s, AxisAngle( 0, 0, 1, 0.4f + 1.2f * t ), 2e-3f ) ) << t;
+		EXPECT_NEAR( s.w * s.w + s.x * s.x + s.y * s.y + s.z * s.z, 1.0f, 1e-4f );
+	}
+}
+
 TEST_F( MathQuaternion, FromMatrixRoundTripAndLargestDiagonalBranch ) {
 	const Q_Quaternion cases[] = { AxisAngle( 0.3f, -0.5f, 0.8f, 2.1f ), AxisAngle( 1, 1, 0, 0.4f ),
 								   AxisAngle( 0, 1, 0, 3.0f ), AxisAngle( 0, 0, 1, -2.5f ) };

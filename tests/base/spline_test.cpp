@@ -337,6 +337,44 @@ TEST_F( MathSpline, FlagWithoutTableGetsItsTableBuilt ) {
 	EXPECT_NEAR( p.x, 10.0f, 0.1f );
 }
 
+TEST_F( MathSpline, KeysWhoseIndexIsNotTheirPlaceAreRefused ) {
+	// Without a table the keys start at byte 22; key k's index is its first word. A wrong index would
+	// send every lookup into a search and the built table into quadratic time.
+	const struct {
+		const char *what;
+		uint32_t	indices[3];
+		bool		accepted;
+	} cases[] = {
+		{ "in place", { 0, 1, 2 }, true },
+		{ "an index beyond the keys", { 0, 5, 2 }, false },
+		{ "a repeated index", { 0, 0, 2 }, false },
+		{ "two keys swapped", { 0, 2, 1 }, false },
+		{ "counted from one", { 1, 2, 3 }, false },
+	};
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( c.what );
+		Bytes b = VectorSplineFile( 101, 3, false, 0, 0, 1 );
+		for ( uint32_t k = 0; k < 3; k++ ) {
+			std::memcpy( &b.data[22 + 84 * k], &c.indices[k], 4 );
+		}
+		Q_VectorSpline s;
+		EXPECT_EQ( ReadVectorSpline( b, s ), c.accepted );
+		EXPECT_EQ( s.HasArcLengthTable(), c.accepted );
+	}
+	// Rotation keys (96 bytes from byte 16) carry the same rule.
+	Bytes r;
+	r.U32( 101 ).U32( 2 ).U32( 5 ).U32( 2 );
+	for ( uint32_t index : { 0u, 7u } ) {
+		r.U32( index ).Vec( 1, 0, 0, 0 ).Vec( 0, 0, 0, 0 ).Vec( 0, 0, 0, 0 ).Vec( 0, 0, 0, 0 ).Vec( 0, 0, 0, 0 );
+		r.F( 0 ).F( 0 ).F( 0 );
+	}
+	Q_File f;
+	ASSERT_TRUE( f.OpenMemory( r.data.data(), (unsigned int)r.data.size(), false ) );
+	Q_QuaternionSpline q;
+	EXPECT_FALSE( q.ReadFromFile( f ) );
+	EXPECT_EQ( q.FindKey( 7 ), nullptr );
+}
+
 TEST_F( MathSpline, PositionSplineOfAnotherVersionIsFatal ) {
 	const Bytes b = VectorSplineFile( 100, 2, false, 0, 0, 0 );
 	EXPECT_EXIT(

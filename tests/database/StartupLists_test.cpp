@@ -73,6 +73,24 @@ TEST( StartupLists, EdgeRows ) {
 	ResetStartupLists();
 }
 
+// A building that trains several grouped unit types is one producer: it is listed once.
+TEST( StartupLists, AProducerOfTwoGroupedTypesIsListedOnce ) {
+	DbFixture db;
+	ASSERT_TRUE( LoadSources( db, {
+									  { 24, DbTestCsv( "id,present,field8,field70\n"
+													   "0,1,1,1\n"
+													   "1,1,1,1\n"
+													   "2,1,1,0\n" ) },
+									  { 25, DbTestCsv( "id,present,field5,field37,field40,field56,field57,field58,field59,field60,field61\n"
+													   "0,1,1,0,1,0,1,-1,-1,-1,-1\n"	   // trains grouped types 0 and 1
+													   "1,1,1,0,1,2,-1,1,-1,0,-1\n"		   // an ungrouped type first, then 1 and 0
+													   "2,1,1,0,1,2,-1,-1,-1,-1,-1\n" ) }, // only the ungrouped type
+								  } ) );
+	ASSERT_TRUE( BuildStartupLists() );
+	EXPECT_EQ( ( Rows{ 0, 1 } ), Items( g_SideGroupedProducers[1] ) );
+	ResetStartupLists();
+}
+
 // The statistics screen's checks of the award priorities.
 TEST( StatsScreenAwardsDeathTest, BadPrioritiesAreFatal ) {
 	// forked children share the parent's fixture folder, which the parent removes

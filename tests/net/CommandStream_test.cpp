@@ -179,6 +179,39 @@ TEST_F( DecoderTest, OtherPlayersMessagesAreCheckedAgainstTheLocalRecord ) {
 	ResetSyncRecords();
 }
 
+TEST_F( DecoderTest, ATurnBelowZeroNeverMatchesAFreeSyncSlot ) {
+	g_GameSetup.sessionMode = 1;
+	ResetSyncRecords();
+	BeginSyncTurn( 3 );
+	g_GameCommandQueue.SetSenderSlot( 1 );
+	// Turn -1 (the free-slot marker) with CRC 1, as a peer sent it.
+	const std::vector<uint8_t> message = { 0x63, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff,
+										   0, 0, 0, 0, 1, 0, 0, 0 };
+	EXPECT_TRUE( Decode( message ) );
+	EXPECT_FALSE( g_NetworkSession.IsOutOfStep() );
+	EXPECT_EQ( FindSyncRecord( -1 ), nullptr );
+	EXPECT_EQ( FindSyncRecord( INT32_MIN ), nullptr );
+	EXPECT_EQ( GetSyncCrc( -1 ), 0u );
+	ReleaseSyncTurn( -1 );
+	EXPECT_NE( FindSyncRecord( 3 ), nullptr ) << "the kept record is untouched";
+	ResetSyncRecords();
+}
+
+TEST_F( DecoderTest, UnitSetsAreRefusedBeyondTheLargestAQueueWrites ) {
+	// 320 bits: 8 + 40 = 48 bytes, the largest set; 352 bits: 52 bytes, although the message holds them.
+	std::vector<uint8_t> largest = Command( CMD_SELECT_UNIT_SET, 8 + MAX_UNIT_SET_BYTES );
+	PutLE32( largest.data() + 12, 320 );
+	std::vector<uint8_t> oversized = Command( CMD_USE_BATTLE_GEAR, GetGameCommandSize( CMD_USE_BATTLE_GEAR ) + 52 );
+	PutLE32( oversized.data() + GetGameCommandSize( CMD_USE_BATTLE_GEAR ) + 4, 352 );
+	EXPECT_TRUE( Decode( Message( Join( { largest, Command( 3, 2 ) } ) ) ) );
+	EXPECT_EQ( executor.ids, ( std::vector<uint32_t>{ 1, 3 } ) );
+	executor.ids.clear();
+	EXPECT_FALSE( Decode( Message( Join( { Command( 3, 2 ), oversized } ) ) ) );
+	EXPECT_EQ( executor.ids, ( std::vector<uint32_t>{ 3 } ) );
+	EXPECT_FALSE( g_NetworkSession.GetPeer().IsPlayerInTurn( 0 ) ) << "the sender is dropped";
+	EXPECT_EQ( g_NetworkSession.GetPeer().GetLastDropReason(), NetworkSession::DROP_BAD_STREAM );
+}
+
 class CommandQueueTest : public ::testing::Test {
 protected:
 	void SetUp() override {

@@ -114,23 +114,40 @@ TEST( Explode, RefusesBadHeaders ) {
 
 // A copy that reaches before the first output byte is an error, not a read out of bounds.
 TEST( Explode, RefusesCopyBeforeStart ) {
+	// One literal, one copy of length 3 from `distance` back, then the end marker: a stream that is
+	// well formed but for the distance, so only the check of the copy can refuse it.
 	const dcl::ImplodeCodes &codes = dcl::GetImplodeCodes();
-	uint64_t				 bits = 0;
-	int						 n = 0;
-	auto					 put = [&]( uint32_t v, int count ) { bits |= uint64_t( v ) << n; n += count; };
-	put( 0, 1 );
-	put( 'A', 8 ); // one literal
-	put( 1, 1 );
-	put( codes.length.pattern[0], codes.length.bits[0] ); // length 3
-	put( codes.distance.pattern[0], codes.distance.bits[0] );
-	put( 1, 4 ); // distance 2
-	std::vector<uint8_t> packed = { 0x00, 0x04 };
-	for ( int i = 0; i < n; i += 8 ) {
-		packed.push_back( static_cast<uint8_t>( bits >> i ) );
-	}
-	packed.push_back( 0xFF );
+	auto					 stream = [&]( uint32_t distance ) {
+		uint64_t bits = 0;
+		int		 n = 0;
+		auto	 put = [&]( uint32_t v, int count ) { bits |= uint64_t( v ) << n; n += count; };
+		put( 0, 1 );
+		put( 'A', 8 );
+		put( 1, 1 );
+		put( codes.length.pattern[0], codes.length.bits[0] ); // length 3
+		put( codes.distance.pattern[0], codes.distance.bits[0] );
+		put( distance - 1, 4 ); // dictionary bits 4: low bits
+		int end = 0;
+		while ( codes.lengthBase[end] + ( 1 << codes.lengthExtra[end] ) - 1 < dcl::kEndLength ) {
+			end++;
+		}
+		put( 1, 1 );
+		put( codes.length.pattern[end], codes.length.bits[end] );
+		put( dcl::kEndLength - codes.lengthBase[end], codes.lengthExtra[end] );
+		std::vector<uint8_t> packed = { 0x00, 0x04 };
+		for ( int i = 0; i < n; i += 8 ) {
+			packed.push_back( static_cast<uint8_t>( bits >> i ) );
+		}
+		return packed;
+	};
 	std::vector<uint8_t> out;
-	EXPECT_EQ( ExplodeBuffer( packed, out ), dcl::CMP_BAD_DATA );
+	ASSERT_EQ( ExplodeBuffer( stream( 1 ), out ), dcl::CMP_NO_ERROR ) << "a copy from the first byte";
+	EXPECT_EQ( out, std::vector<uint8_t>( 4, 'A' ) );
+	for ( unsigned int chunk : { 1u, 0x800u } ) {
+		out.clear();
+		EXPECT_EQ( ExplodeBuffer( stream( 2 ), out, chunk ), dcl::CMP_BAD_DATA ) << "one byte before the start";
+		EXPECT_EQ( ExplodeBuffer( stream( 16 ), out, chunk ), dcl::CMP_BAD_DATA );
+	}
 }
 
 // Every strict prefix of a stream lacks its end marker and fails.

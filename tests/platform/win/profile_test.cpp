@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +141,38 @@ TEST_F( ProfileTest, TruncatesToTheBuffer ) {
 	EXPECT_EQ( std::string( buffer, 5 ), std::string( "key\0\0", 5 ) );
 	EXPECT_EQ( win::GetPrivateProfileString( "t", nullptr, "", buffer, sizeof( buffer ), file.c_str() ), 0u );
 	EXPECT_EQ( std::string( buffer, 2 ), std::string( "\0\0", 2 ) );
+}
+
+TEST_F( ProfileTest, ListsEachNameOnceInOrderOfFirstUse ) {
+	// Thousands of sections and keys, each name also repeated later in another case: the list keeps
+	// the first spelling of each, in file order.
+	const int	n = 4000;
+	std::string text, expectSections, expectKeys;
+	for ( int i = 0; i < n; i++ ) {
+		const std::string name = "Sec" + std::to_string( i );
+		text += "[" + name + "]\n";
+		expectSections += name + '\0';
+	}
+	text += "[sec0]\n[SEC17]\n[Keys]\n";
+	expectSections += std::string( "Keys" ) + '\0';
+	for ( int i = 0; i < n; i++ ) {
+		const std::string key = "Key" + std::to_string( i );
+		text += key + "=" + std::to_string( i ) + "\n";
+		expectKeys += key + '\0';
+	}
+	text += "KEY5=again\nkey3999=again\n";
+	WriteFile( "many.ini", text );
+	const std::string file = Path( "many.ini" );
+	std::vector<char> buffer( 1 << 16 );
+	const uint32_t	  size = static_cast<uint32_t>( buffer.size() );
+	ASSERT_EQ( win::GetPrivateProfileString( nullptr, nullptr, "", buffer.data(), size, file.c_str() ),
+			   expectSections.size() );
+	EXPECT_EQ( std::string( buffer.data(), expectSections.size() + 1 ), expectSections + '\0' );
+	ASSERT_EQ( win::GetPrivateProfileString( "keys", nullptr, "", buffer.data(), size, file.c_str() ), expectKeys.size() );
+	EXPECT_EQ( std::string( buffer.data(), expectKeys.size() + 1 ), expectKeys + '\0' );
+	char value[16];
+	EXPECT_EQ( win::GetPrivateProfileString( "Keys", "key5", "", value, sizeof( value ), file.c_str() ), 1u );
+	EXPECT_STREQ( value, "5" ) << "the first of a repeated key counts";
 }
 
 TEST_F( ProfileTest, WriteKeepsOtherContent ) {

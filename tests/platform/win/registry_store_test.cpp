@@ -128,6 +128,11 @@ TEST_F( RegistryStoreTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty ) {
 		std::string( "QZRS\x01\0\0\0\x05\0\0\0", 12 ),				   // five keys promised, none there
 		std::string( "QZRS\x01\0\0\0\x01\0\0\0\xff\xff\xff\x7f", 16 ), // a path longer than the file
 		std::string( "QZRS\x01\0\0\0\x00\0\0\0trailing", 20 ),		   // bytes after the last key
+		// Two keys whose paths differ only in case: keeping one would lose the other's value.
+		std::string( "QZRS\x01\0\0\0\x02\0\0\0"
+					 "\x01\0\0\0A\0\0\0\0\x01\0\0\0\x01\0\0\0v\x04\0\0\0\x01\0\0\0x"
+					 "\x01\0\0\0a\0\0\0\0\0\0\0\0",
+					 52 ),
 	};
 	for ( const std::string &bytes : cases ) {
 		std::filesystem::create_directories( dir / "sub" );

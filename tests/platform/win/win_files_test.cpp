@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -68,6 +70,20 @@ TEST_F( WinFilesTest, HostPathsKeepExactMatchesAndFoldTheRest ) {
 	// Code page 1252 names become UTF-8 on the host.
 	Touch( "caf\xC3\xA9" );
 	EXPECT_NE( win::GetFileAttributesA( Engine( "caf\xE9" ).c_str() ), win::INVALID_FILE_ATTRIBUTES );
+}
+
+// The terminator must fit too: a capacity of exactly the path's length is refused and nothing is
+// written (the buffers are exactly that large, so a write past the end would be caught).
+TEST_F( WinFilesTest, HostPathNeedsRoomForItsTerminator ) {
+	const std::string		expected = "rel/sub/file.txt";
+	const int				length = static_cast<int>( expected.size() );
+	std::unique_ptr<char[]> tight( new char[length] );
+	std::fill( tight.get(), tight.get() + length, '#' );
+	EXPECT_FALSE( win::MapToHostPath( "rel\\sub\\file.txt", tight.get(), length ) );
+	EXPECT_EQ( std::string( tight.get(), length ), std::string( length, '#' ) );
+	std::unique_ptr<char[]> exact( new char[length + 1] );
+	ASSERT_TRUE( win::MapToHostPath( "rel\\sub\\file.txt", exact.get(), length + 1 ) );
+	EXPECT_EQ( std::string( exact.get() ), expected );
 }
 
 TEST_F( WinFilesTest, FindMatchesWildcardsWithoutCaseAndPlainNamesExactlyFirst ) {
