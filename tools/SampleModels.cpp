@@ -13,43 +13,43 @@
 namespace {
 
 struct SampleKey {
-    float                   time;
-    Q_Vector                position;
-    float                   turn;
+	float	 time;
+	Q_Vector position;
+	float	 turn;
 };
 
 struct SampleAnimation {
-    std::string             name;
-    float                   seconds = 1.0f;
-    std::map<int, std::vector<SampleKey>> keys;     // by bone
+	std::string							  name;
+	float								  seconds = 1.0f;
+	std::map<int, std::vector<SampleKey>> keys; // by bone
 };
 
 struct SampleEntry {
-    int32_t                 id = 0;
-    int32_t                 skeletal = -1;
-    bool                    loops = false;
+	int32_t id = 0;
+	int32_t skeletal = -1;
+	bool	loops = false;
 };
 
 bool ParseFloat( const std::string &word, float &out ) {
-    char *end = nullptr;
-    out = std::strtof( word.c_str(), &end );
-    return !word.empty() && end != nullptr && *end == '\0';
+	char *end = nullptr;
+	out = std::strtof( word.c_str(), &end );
+	return !word.empty() && end != nullptr && *end == '\0';
 }
 
 bool ParseInt( const std::string &word, int32_t &out ) {
-    char *end = nullptr;
-    const long value = std::strtol( word.c_str(), &end, 10 );
-    out = static_cast<int32_t>( value );
-    return !word.empty() && end != nullptr && *end == '\0';
+	char	  *end = nullptr;
+	const long value = std::strtol( word.c_str(), &end, 10 );
+	out = static_cast<int32_t>( value );
+	return !word.empty() && end != nullptr && *end == '\0';
 }
 
 // The turn about z, computed offline (the engine's sine table is not set up in the builder).
 Q_Quaternion TurnAboutZ( float degrees ) {
-    const double half = degrees * 3.14159265358979323846 / 360.0;
-    return Q_Quaternion( static_cast<float>( std::cos( half ) ), 0.0f, 0.0f, static_cast<float>( std::sin( half ) ) );
+	const double half = degrees * 3.14159265358979323846 / 360.0;
+	return Q_Quaternion( static_cast<float>( std::cos( half ) ), 0.0f, 0.0f, static_cast<float>( std::sin( half ) ) );
 }
 
-}  // namespace
+} // namespace
 
 /*
 ============
@@ -57,213 +57,213 @@ BuildSampleModel
 ============
 */
 bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::string &error ) {
-    std::ifstream file( textPath );
-    if ( !file ) {
-        error = "cannot read " + textPath;
-        return false;
-    }
-    SkeletonForm skeleton;
-    ModelForm model;
-    std::vector<SampleAnimation> animations;
-    std::vector<SampleEntry> entries;
-    std::map<int32_t, std::vector<int32_t>> eventsOfId;
-    std::map<std::string, int> boneIndex;
-    std::string section;
-    std::string line;
-    int lineNumber = 0;
+	std::ifstream file( textPath );
+	if ( !file ) {
+		error = "cannot read " + textPath;
+		return false;
+	}
+	SkeletonForm							skeleton;
+	ModelForm								model;
+	std::vector<SampleAnimation>			animations;
+	std::vector<SampleEntry>				entries;
+	std::map<int32_t, std::vector<int32_t>> eventsOfId;
+	std::map<std::string, int>				boneIndex;
+	std::string								section;
+	std::string								line;
+	int										lineNumber = 0;
 
-    auto fail = [&]( const std::string &what ) {
-        error = textPath + ":" + std::to_string( lineNumber ) + ": " + what;
-        return false;
-    };
-    auto bone = [&]( const std::string &word, int32_t &index ) {
-        if ( word == "-" ) {
-            index = -1;
-            return true;
-        }
-        auto found = boneIndex.find( word );
-        if ( found != boneIndex.end() ) {
-            index = found->second;
-            return true;
-        }
-        return ParseInt( word, index );
-    };
+	auto fail = [&]( const std::string &what ) {
+		error = textPath + ":" + std::to_string( lineNumber ) + ": " + what;
+		return false;
+	};
+	auto bone = [&]( const std::string &word, int32_t &index ) {
+		if ( word == "-" ) {
+			index = -1;
+			return true;
+		}
+		auto found = boneIndex.find( word );
+		if ( found != boneIndex.end() ) {
+			index = found->second;
+			return true;
+		}
+		return ParseInt( word, index );
+	};
 
-    while ( std::getline( file, line ) ) {
-        lineNumber++;
-        const size_t hash = line.find( '#' );
-        if ( hash != std::string::npos ) {
-            line.erase( hash );
-        }
-        std::istringstream words( line );
-        std::vector<std::string> w;
-        for ( std::string word; words >> word; ) {
-            w.push_back( word );
-        }
-        if ( w.empty() ) {
-            continue;
-        }
-        int32_t n = 0;
-        float f[6] = {};
-        if ( w[0] == "skeleton" && w.size() == 4 && w[2] == "entry" && ParseInt( w[3], n ) && n >= 0 ) {
-            section = "skeleton";
-            out.name = w[1];
-            out.skeletonEntry = static_cast<uint32_t>( n );
-        } else if ( w[0] == "model" && w.size() == 6 && w[2] == "entry" && ParseInt( w[3], n ) && n >= 0 &&
-                    w[4] == "skeleton" ) {
-            section = "model";
-            out.modelEntry = static_cast<uint32_t>( n );
-            int32_t s = 0;
-            if ( !ParseInt( w[5], s ) ) {
-                return fail( "bad skeleton index" );
-            }
-            model.skeletonIndices.push_back( s );
-        } else if ( section == "skeleton" && w[0] == "bone" && w.size() == 7 ) {
-            BoneForm b;
-            b.name = w[1];
-            int32_t parent = -1;
-            if ( !bone( w[2], parent ) || !ParseFloat( w[3], f[0] ) || !ParseFloat( w[4], f[1] ) ||
-                 !ParseFloat( w[5], f[2] ) || !ParseInt( w[6], b.flags ) ) {
-                return fail( "bad bone" );
-            }
-            b.parent = parent;
-            boneIndex[b.name] = static_cast<int>( skeleton.bones.size() );
-            skeleton.bones.push_back( b );
-            skeleton.bindPositions.push_back( Q_Vector( f[0], f[1], f[2] ) );
-            skeleton.referencePositions.push_back( Q_Vector( f[0], f[1], f[2] ) );
-            skeleton.bindRotations.push_back( Q_Quaternion() );
-        } else if ( section == "skeleton" && w[0] == "animation" && w.size() == 3 ) {
-            SampleAnimation a;
-            a.name = w[1];
-            if ( !ParseFloat( w[2], a.seconds ) ) {
-                return fail( "bad duration" );
-            }
-            animations.push_back( a );
-        } else if ( section == "skeleton" && w[0] == "key" && w.size() == 7 && !animations.empty() ) {
-            int32_t b = -1;
-            for ( int i = 0; i < 5; i++ ) {
-                if ( !ParseFloat( w[2 + i], f[i] ) ) {
-                    return fail( "bad key" );
-                }
-            }
-            if ( !bone( w[1], b ) || b < 0 ) {
-                return fail( "unknown bone " + w[1] );
-            }
-            animations.back().keys[b].push_back( { f[0], Q_Vector( f[1], f[2], f[3] ), f[4] } );
-        } else if ( section == "model" && w[0] == "meshslot" && w.size() == 3 ) {
-            int32_t mesh = 0;
-            int32_t weights = 0;
-            if ( !ParseInt( w[1], mesh ) || !ParseInt( w[2], weights ) ) {
-                return fail( "bad mesh slot" );
-            }
-            MeshSlotForm slot;
-            slot.set.levelMap = { 0, 0, 0 };
-            slot.set.indices = { mesh };
-            slot.weightIndices = { weights };
-            model.meshSlots.push_back( slot );
-            model.meshStartFlags.push_back( 1 );
-        } else if ( section == "model" && w[0] == "animation" && w.size() == 4 ) {
-            SampleEntry e;
-            if ( !ParseInt( w[1], e.id ) || e.id < 0 || ( w[3] != "loop" && w[3] != "once" ) ) {
-                return fail( "bad animation" );
-            }
-            for ( size_t a = 0; a < animations.size(); a++ ) {
-                if ( animations[a].name == w[2] ) {
-                    e.skeletal = static_cast<int32_t>( a );
-                }
-            }
-            if ( e.skeletal < 0 ) {
-                return fail( "unknown skeletal animation " + w[2] );
-            }
-            e.loops = w[3] == "loop";
-            entries.push_back( e );
-        } else if ( section == "model" && w[0] == "event" && w.size() >= 5 ) {
-            int32_t id = 0;
-            int32_t opcode = 0;
-            float time = 0.0f;
-            const std::string &kind = w.back();
-            if ( !ParseInt( w[1], id ) || !ParseFloat( w[2], time ) || !ParseInt( w[3], opcode ) ||
-                 ( kind != "frame" && kind != "step" ) ) {
-                return fail( "bad event" );
-            }
-            CommandBytes operands;
-            for ( size_t i = 4; i + 1 < w.size(); i++ ) {
-                int32_t value = 0;
-                if ( !bone( w[i], value ) ) {
-                    return fail( "bad operand " + w[i] );
-                }
-                operands.U32( static_cast<uint32_t>( value ) );
-            }
-            const bool frame = kind == "frame";
-            eventsOfId[id].push_back( AddEventCommand( model, opcode, operands, time, frame ? 0 : 1, frame ? 1 : 0 ) );
-        } else if ( section == "model" && w[0] == "point" && w.size() == 10 ) {
-            int32_t kind = 0;
-            int32_t b = -1;
-            int32_t turn = 0;
-            if ( !ParseInt( w[1], kind ) || kind < 0 || !bone( w[2], b ) || !ParseInt( w[3], turn ) ) {
-                return fail( "bad point" );
-            }
-            for ( int i = 0; i < 6; i++ ) {
-                if ( !ParseFloat( w[4 + i], f[i] ) ) {
-                    return fail( "bad point" );
-                }
-            }
-            AttachmentPointForm p;
-            p.attachMode = b >= 0 ? 1 : 0;
-            p.bone = b;
-            p.turnWithBone = static_cast<uint8_t>( turn != 0 );
-            p.box = Q_OrientedBox( Q_Vector( f[3], f[4], f[5] ), Q_Vector( f[0], f[1], f[2] ) );
-            if ( model.points.kinds.size() <= static_cast<size_t>( kind ) ) {
-                model.points.kinds.resize( kind + 1 );
-            }
-            model.points.kinds[kind].push_back( p );
-        } else {
-            return fail( "unknown line" );
-        }
-    }
-    if ( skeleton.bones.empty() || model.skeletonIndices.empty() ) {
-        return fail( "a skeleton and a model are needed" );
-    }
+	while ( std::getline( file, line ) ) {
+		lineNumber++;
+		const size_t hash = line.find( '#' );
+		if ( hash != std::string::npos ) {
+			line.erase( hash );
+		}
+		std::istringstream		 words( line );
+		std::vector<std::string> w;
+		for ( std::string word; words >> word; ) {
+			w.push_back( word );
+		}
+		if ( w.empty() ) {
+			continue;
+		}
+		int32_t n = 0;
+		float	f[6] = {};
+		if ( w[0] == "skeleton" && w.size() == 4 && w[2] == "entry" && ParseInt( w[3], n ) && n >= 0 ) {
+			section = "skeleton";
+			out.name = w[1];
+			out.skeletonEntry = static_cast<uint32_t>( n );
+		} else if ( w[0] == "model" && w.size() == 6 && w[2] == "entry" && ParseInt( w[3], n ) && n >= 0 &&
+					w[4] == "skeleton" ) {
+			section = "model";
+			out.modelEntry = static_cast<uint32_t>( n );
+			int32_t s = 0;
+			if ( !ParseInt( w[5], s ) ) {
+				return fail( "bad skeleton index" );
+			}
+			model.skeletonIndices.push_back( s );
+		} else if ( section == "skeleton" && w[0] == "bone" && w.size() == 7 ) {
+			BoneForm b;
+			b.name = w[1];
+			int32_t parent = -1;
+			if ( !bone( w[2], parent ) || !ParseFloat( w[3], f[0] ) || !ParseFloat( w[4], f[1] ) ||
+				 !ParseFloat( w[5], f[2] ) || !ParseInt( w[6], b.flags ) ) {
+				return fail( "bad bone" );
+			}
+			b.parent = parent;
+			boneIndex[b.name] = static_cast<int>( skeleton.bones.size() );
+			skeleton.bones.push_back( b );
+			skeleton.bindPositions.push_back( Q_Vector( f[0], f[1], f[2] ) );
+			skeleton.referencePositions.push_back( Q_Vector( f[0], f[1], f[2] ) );
+			skeleton.bindRotations.push_back( Q_Quaternion() );
+		} else if ( section == "skeleton" && w[0] == "animation" && w.size() == 3 ) {
+			SampleAnimation a;
+			a.name = w[1];
+			if ( !ParseFloat( w[2], a.seconds ) ) {
+				return fail( "bad duration" );
+			}
+			animations.push_back( a );
+		} else if ( section == "skeleton" && w[0] == "key" && w.size() == 7 && !animations.empty() ) {
+			int32_t b = -1;
+			for ( int i = 0; i < 5; i++ ) {
+				if ( !ParseFloat( w[2 + i], f[i] ) ) {
+					return fail( "bad key" );
+				}
+			}
+			if ( !bone( w[1], b ) || b < 0 ) {
+				return fail( "unknown bone " + w[1] );
+			}
+			animations.back().keys[b].push_back( { f[0], Q_Vector( f[1], f[2], f[3] ), f[4] } );
+		} else if ( section == "model" && w[0] == "meshslot" && w.size() == 3 ) {
+			int32_t mesh = 0;
+			int32_t weights = 0;
+			if ( !ParseInt( w[1], mesh ) || !ParseInt( w[2], weights ) ) {
+				return fail( "bad mesh slot" );
+			}
+			MeshSlotForm slot;
+			slot.set.levelMap = { 0, 0, 0 };
+			slot.set.indices = { mesh };
+			slot.weightIndices = { weights };
+			model.meshSlots.push_back( slot );
+			model.meshStartFlags.push_back( 1 );
+		} else if ( section == "model" && w[0] == "animation" && w.size() == 4 ) {
+			SampleEntry e;
+			if ( !ParseInt( w[1], e.id ) || e.id < 0 || ( w[3] != "loop" && w[3] != "once" ) ) {
+				return fail( "bad animation" );
+			}
+			for ( size_t a = 0; a < animations.size(); a++ ) {
+				if ( animations[a].name == w[2] ) {
+					e.skeletal = static_cast<int32_t>( a );
+				}
+			}
+			if ( e.skeletal < 0 ) {
+				return fail( "unknown skeletal animation " + w[2] );
+			}
+			e.loops = w[3] == "loop";
+			entries.push_back( e );
+		} else if ( section == "model" && w[0] == "event" && w.size() >= 5 ) {
+			int32_t			   id = 0;
+			int32_t			   opcode = 0;
+			float			   time = 0.0f;
+			const std::string &kind = w.back();
+			if ( !ParseInt( w[1], id ) || !ParseFloat( w[2], time ) || !ParseInt( w[3], opcode ) ||
+				 ( kind != "frame" && kind != "step" ) ) {
+				return fail( "bad event" );
+			}
+			CommandBytes operands;
+			for ( size_t i = 4; i + 1 < w.size(); i++ ) {
+				int32_t value = 0;
+				if ( !bone( w[i], value ) ) {
+					return fail( "bad operand " + w[i] );
+				}
+				operands.U32( static_cast<uint32_t>( value ) );
+			}
+			const bool frame = kind == "frame";
+			eventsOfId[id].push_back( AddEventCommand( model, opcode, operands, time, frame ? 0 : 1, frame ? 1 : 0 ) );
+		} else if ( section == "model" && w[0] == "point" && w.size() == 10 ) {
+			int32_t kind = 0;
+			int32_t b = -1;
+			int32_t turn = 0;
+			if ( !ParseInt( w[1], kind ) || kind < 0 || !bone( w[2], b ) || !ParseInt( w[3], turn ) ) {
+				return fail( "bad point" );
+			}
+			for ( int i = 0; i < 6; i++ ) {
+				if ( !ParseFloat( w[4 + i], f[i] ) ) {
+					return fail( "bad point" );
+				}
+			}
+			AttachmentPointForm p;
+			p.attachMode = b >= 0 ? 1 : 0;
+			p.bone = b;
+			p.turnWithBone = static_cast<uint8_t>( turn != 0 );
+			p.box = Q_OrientedBox( Q_Vector( f[3], f[4], f[5] ), Q_Vector( f[0], f[1], f[2] ) );
+			if ( model.points.kinds.size() <= static_cast<size_t>( kind ) ) {
+				model.points.kinds.resize( kind + 1 );
+			}
+			model.points.kinds[kind].push_back( p );
+		} else {
+			return fail( "unknown line" );
+		}
+	}
+	if ( skeleton.bones.empty() || model.skeletonIndices.empty() ) {
+		return fail( "a skeleton and a model are needed" );
+	}
 
-    for ( const SampleAnimation &a : animations ) {
-        SkeletalAnimationForm form;
-        form.name = a.name;
-        form.duration = a.seconds;
-        form.tracks.resize( skeleton.bones.size() );
-        for ( const auto &[b, keys] : a.keys ) {
-            BoneTrackForm &track = form.tracks[b];
-            for ( const SampleKey &k : keys ) {
-                track.times.push_back( k.time );
-                track.positions.push_back( k.position );
-                track.rotations.push_back( TurnAboutZ( k.turn ) );
-            }
-        }
-        skeleton.animations.push_back( form );
-    }
-    for ( const SampleEntry &e : entries ) {
-        AnimationForm a;
-        a.identifier = e.id;
-        a.totalWeight = 1;
-        a.flags = e.loops ? 1u : 0u;
-        VariantForm v;
-        v.skeletalAnimation = e.skeletal;
-        v.meshTracks.assign( model.meshSlots.size(), 0 );
-        v.events = eventsOfId[e.id];
-        a.variants.push_back( v );
-        if ( model.idMap.size() <= static_cast<size_t>( e.id ) ) {
-            model.idMap.resize( e.id + 1, -1 );
-        }
-        model.idMap[e.id] = static_cast<int32_t>( model.animations.size() );
-        model.animations.push_back( a );
-    }
+	for ( const SampleAnimation &a : animations ) {
+		SkeletalAnimationForm form;
+		form.name = a.name;
+		form.duration = a.seconds;
+		form.tracks.resize( skeleton.bones.size() );
+		for ( const auto &[b, keys] : a.keys ) {
+			BoneTrackForm &track = form.tracks[b];
+			for ( const SampleKey &k : keys ) {
+				track.times.push_back( k.time );
+				track.positions.push_back( k.position );
+				track.rotations.push_back( TurnAboutZ( k.turn ) );
+			}
+		}
+		skeleton.animations.push_back( form );
+	}
+	for ( const SampleEntry &e : entries ) {
+		AnimationForm a;
+		a.identifier = e.id;
+		a.totalWeight = 1;
+		a.flags = e.loops ? 1u : 0u;
+		VariantForm v;
+		v.skeletalAnimation = e.skeletal;
+		v.meshTracks.assign( model.meshSlots.size(), 0 );
+		v.events = eventsOfId[e.id];
+		a.variants.push_back( v );
+		if ( model.idMap.size() <= static_cast<size_t>( e.id ) ) {
+			model.idMap.resize( e.id + 1, -1 );
+		}
+		model.idMap[e.id] = static_cast<int32_t>( model.animations.size() );
+		model.animations.push_back( a );
+	}
 
-    ByteSink skeletonBytes;
-    WriteSkeleton( skeletonBytes, skeleton );
-    out.skeleton = skeletonBytes.bytes;
-    ByteSink modelBytes;
-    WriteModel( modelBytes, model );
-    out.model = modelBytes.bytes;
-    return true;
+	ByteSink skeletonBytes;
+	WriteSkeleton( skeletonBytes, skeleton );
+	out.skeleton = skeletonBytes.bytes;
+	ByteSink modelBytes;
+	WriteModel( modelBytes, model );
+	out.model = modelBytes.bytes;
+	return true;
 }
 
 /*
@@ -272,26 +272,26 @@ BuildSampleModels
 ============
 */
 bool BuildSampleModels( const std::string &modelsFolder, std::vector<SampleModelFiles> &out, std::string &error ) {
-    out.clear();
-    std::error_code failure;
-    if ( !std::filesystem::is_directory( modelsFolder, failure ) ) {
-        return true;
-    }
-    std::vector<std::string> paths;
-    for ( const auto &entry : std::filesystem::directory_iterator( modelsFolder, failure ) ) {
-        if ( entry.path().extension() == ".txt" ) {
-            paths.push_back( entry.path().string() );
-        }
-    }
-    std::sort( paths.begin(), paths.end() );
-    for ( const std::string &path : paths ) {
-        SampleModelFiles files;
-        if ( !BuildSampleModel( path, files, error ) ) {
-            return false;
-        }
-        out.push_back( files );
-    }
-    return true;
+	out.clear();
+	std::error_code failure;
+	if ( !std::filesystem::is_directory( modelsFolder, failure ) ) {
+		return true;
+	}
+	std::vector<std::string> paths;
+	for ( const auto &entry : std::filesystem::directory_iterator( modelsFolder, failure ) ) {
+		if ( entry.path().extension() == ".txt" ) {
+			paths.push_back( entry.path().string() );
+		}
+	}
+	std::sort( paths.begin(), paths.end() );
+	for ( const std::string &path : paths ) {
+		SampleModelFiles files;
+		if ( !BuildSampleModel( path, files, error ) ) {
+			return false;
+		}
+		out.push_back( files );
+	}
+	return true;
 }
 
 /*
@@ -300,20 +300,20 @@ AddSampleModelEntries
 ============
 */
 void AddSampleModelEntries( const std::vector<SampleModelFiles> &models, const std::string &kind,
-                            ArchiveWriter &writer ) {
-    const bool skeletons = kind == "Skeletons";
-    if ( !skeletons && kind != "Models" ) {
-        return;
-    }
-    std::map<uint32_t, const SampleModelFiles *> byEntry;
-    for ( const SampleModelFiles &m : models ) {
-        byEntry[skeletons ? m.skeletonEntry : m.modelEntry] = &m;
-    }
-    for ( const auto &[entry, m] : byEntry ) {
-        while ( static_cast<uint32_t>( writer.NumEntries() ) < entry ) {
-            writer.AddUnusedEntry();
-        }
-        const std::vector<uint8_t> &data = skeletons ? m->skeleton : m->model;
-        writer.AddEntry( kind + "\\" + m->name + ( skeletons ? ".qsk" : ".qmd" ), data.data(), data.size() );
-    }
+							ArchiveWriter &writer ) {
+	const bool skeletons = kind == "Skeletons";
+	if ( !skeletons && kind != "Models" ) {
+		return;
+	}
+	std::map<uint32_t, const SampleModelFiles *> byEntry;
+	for ( const SampleModelFiles &m : models ) {
+		byEntry[skeletons ? m.skeletonEntry : m.modelEntry] = &m;
+	}
+	for ( const auto &[entry, m] : byEntry ) {
+		while ( static_cast<uint32_t>( writer.NumEntries() ) < entry ) {
+			writer.AddUnusedEntry();
+		}
+		const std::vector<uint8_t> &data = skeletons ? m->skeleton : m->model;
+		writer.AddEntry( kind + "\\" + m->name + ( skeletons ? ".qsk" : ".qmd" ), data.data(), data.size() );
+	}
 }

@@ -21,17 +21,17 @@ class ArchiveWriter;
 */
 
 struct SampleModelFiles {
-    std::string             name;
-    uint32_t                skeletonEntry = 0;
-    std::vector<uint8_t>    skeleton;
-    uint32_t                modelEntry = 0;
-    std::vector<uint8_t>    model;
+	std::string			 name;
+	uint32_t			 skeletonEntry = 0;
+	std::vector<uint8_t> skeleton;
+	uint32_t			 modelEntry = 0;
+	std::vector<uint8_t> model;
 };
 
 // One description file; false with a message naming the line on the first fault.
-bool    BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::string &error );
+bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::string &error );
 // Every "*.txt" of the folder, in name order (none when the folder is missing).
-bool    BuildSampleModels( const std::string &modelsFolder, std::vector<SampleModelFiles> &out, std::string &error );
+bool BuildSampleModels( const std::string &modelsFolder, std::vector<SampleModelFiles> &out, std::string &error );
 // Adds the entries of an archive kind ("Skeletons", "Models"), leaving unused entries below them.
-void    AddSampleModelEntries( const std::vector<SampleModelFiles> &models, const std::string &kind,
-                               ArchiveWriter &writer );
+void AddSampleModelEntries( const std::vector<SampleModelFiles> &models, const std::string &kind,
+							ArchiveWriter &writer );

@@ -3,7 +3,7 @@
 #include "base/Q_Math.h"
 
 static constexpr float kMillisecond = 0.001f;
-static constexpr float kMaxPasses = 2147483520.0f;		// largest float below 2^31
+static constexpr float kMaxPasses = 2147483520.0f; // largest float below 2^31
 
 /*
 ================
@@ -16,7 +16,7 @@ static int32_t PassesOf( float whole ) {
 	if ( !( whole < kMaxPasses ) ) {
 		return 2147483647;
 	}
-	return static_cast< int32_t >( whole );
+	return static_cast<int32_t>( whole );
 }
 
 /*
@@ -106,7 +106,7 @@ void Q_AnimationClock::Advance( uint32_t now, bool runKeySearch ) {
 	passCount = 0;
 	positionStep = 0.0f;
 	passedEnd = 0;
-	timeStep = static_cast< float >( elapsed ) * speed * kMillisecond;
+	timeStep = static_cast<float>( elapsed ) * speed * kMillisecond;
 	lastTime = now;
 	if ( timeStep == 0.0f || !playing || paused || !( duration > 0.0f ) ) {
 		return;
@@ -144,7 +144,7 @@ The advance's result at `now` with the clock left as it is; passes gets the wrap
 */
 float Q_AnimationClock::PeekPosition( uint32_t now, int32_t &passes ) const {
 	passes = 0;
-	const float step = static_cast< float >( now - lastTime ) * speed * kMillisecond;
+	const float step = static_cast<float>( now - lastTime ) * speed * kMillisecond;
 	if ( step == 0.0f || !playing || paused || !( duration > 0.0f ) ) {
 		return position;
 	}
@@ -206,12 +206,12 @@ void Q_AnimationClock::FindKeys() {
 		keyFactor = 0.0f;
 		return;
 	}
-	const int32_t last = static_cast< int32_t >( keyCount - 1 );
-	int32_t guess = 0;
+	const int32_t last = static_cast<int32_t>( keyCount - 1 );
+	int32_t		  guess = 0;
 	if ( position >= 1.0f ) {
 		guess = last;
 	} else if ( position > 0.0f ) {
-		guess = static_cast< int32_t >( static_cast< float >( last ) * position );
+		guess = static_cast<int32_t>( static_cast<float>( last ) * position );
 		if ( guess > last ) {
 			guess = last;
 		}
@@ -254,8 +254,8 @@ void Q_AnimationClock::FindKeys() {
 			b = 0;
 		}
 	}
-	keyA = static_cast< uint32_t >( a );
-	keyB = static_cast< uint32_t >( b );
+	keyA = static_cast<uint32_t>( a );
+	keyB = static_cast<uint32_t>( b );
 	const float span = keyTimes[b] - keyTimes[a];
 	keyFactor = span > 0.0f ? ( position - keyTimes[a] ) / span : 0.0f;
 }

@@ -29,48 +29,48 @@
 
 class Q_AnimationClock {
 public:
-	uint32_t		keyCount;
-	float			duration;			// seconds of one pass
-	float			inverseDuration;	// 0 for a zero duration
-	const float *	keyTimes;			// keyCount normalised times, owned by the track
-	float			position;
-	float			speed;
-	uint8_t			playing;
-	uint8_t			paused;
-	uint8_t			looping;
-	uint8_t			stopAt;
-	float			stopPosition;
-	uint32_t		keyA;
-	uint32_t		keyB;
-	float			keyFactor;
-	int32_t			passCount;			// whole passes of the last advance
-	float			positionStep;		// normalised distance of the last advance, before wrapping
-	float			timeStep;			// seconds of the last advance
-	uint32_t		lastTime;
-	uint8_t			passedEnd;
+	uint32_t	 keyCount;
+	float		 duration;		  // seconds of one pass
+	float		 inverseDuration; // 0 for a zero duration
+	const float *keyTimes;		  // keyCount normalised times, owned by the track
+	float		 position;
+	float		 speed;
+	uint8_t		 playing;
+	uint8_t		 paused;
+	uint8_t		 looping;
+	uint8_t		 stopAt;
+	float		 stopPosition;
+	uint32_t	 keyA;
+	uint32_t	 keyB;
+	float		 keyFactor;
+	int32_t		 passCount;	   // whole passes of the last advance
+	float		 positionStep; // normalised distance of the last advance, before wrapping
+	float		 timeStep;	   // seconds of the last advance
+	uint32_t	 lastTime;
+	uint8_t		 passedEnd;
 
-					Q_AnimationClock();
+	Q_AnimationClock();
 
-					// Stores the three, zeroes everything else but the speed; the clock is left stopped at 0.
-	void			Init( uint32_t keyCount, float duration, const float *keyTimes );
-					// Stores the position unchecked and runs the key search.
-	void			SetPosition( float position );
-					// Moves the clock to the time `now`.
-	void			Advance( uint32_t now, bool runKeySearch );
-					// The position Advance would reach at `now`, without changing the clock.
-	float			PeekPosition( uint32_t now, int32_t &passes ) const;
-					// True for a zero duration; false when looping; else whether the playing direction's end is reached.
-	bool			IsFinished() const;
-					// Every field but passed end.
-	void			CopyFrom( const Q_AnimationClock &other );
-					// Key A, key B and the factor for the current position.
-	void			FindKeys();
+	// Stores the three, zeroes everything else but the speed; the clock is left stopped at 0.
+	void  Init( uint32_t keyCount, float duration, const float *keyTimes );
+	// Stores the position unchecked and runs the key search.
+	void  SetPosition( float position );
+	// Moves the clock to the time `now`.
+	void  Advance( uint32_t now, bool runKeySearch );
+	// The position Advance would reach at `now`, without changing the clock.
+	float PeekPosition( uint32_t now, int32_t &passes ) const;
+	// True for a zero duration; false when looping; else whether the playing direction's end is reached.
+	bool  IsFinished() const;
+	// Every field but passed end.
+	void  CopyFrom( const Q_AnimationClock &other );
+	// Key A, key B and the factor for the current position.
+	void  FindKeys();
 
-	template< class HASH >
-	void			AddToStateHash( HASH &hash ) const;
+	template <class HASH>
+	void AddToStateHash( HASH &hash ) const;
 
-					// Wraps a position beyond 0..1 by whole passes; returns the passes (clamped to int32).
-	static int32_t	WrapPosition( float &value );
+	// Wraps a position beyond 0..1 by whole passes; returns the passes (clamped to int32).
+	static int32_t WrapPosition( float &value );
 };
 
 /*
@@ -80,7 +80,7 @@ Q_AnimationClock::AddToStateHash
 Every field that the advance and the key search change or read, in declaration order; not the key-time pointer.
 ================
 */
-template< class HASH >
+template <class HASH>
 void Q_AnimationClock::AddToStateHash( HASH &hash ) const {
 	hash.AddU32( keyCount );
 	hash.AddFloat( duration );

@@ -64,7 +64,7 @@ A later registration of an opcode replaces the earlier one; opcodes outside the 
 ================
 */
 bool Q_ToolScriptExecutor::RegisterHandler( Q_ToolScriptHandler handler, int32_t opcode, Q_ToolScriptKind kind ) {
-	if ( opcode < 0 || static_cast< uint32_t >( opcode ) >= tableSize ) {
+	if ( opcode < 0 || static_cast<uint32_t>( opcode ) >= tableSize ) {
 		return false;
 	}
 	table[opcode].handler = handler;
@@ -83,8 +83,8 @@ const Q_ToolScriptExecutor::slot_t *Q_ToolScriptExecutor::SlotOf( const uint8_t 
 	if ( command == nullptr || byteCount < 4 ) {
 		return nullptr;
 	}
-	const uint32_t opcode = static_cast< uint32_t >( command[0] ) | ( static_cast< uint32_t >( command[1] ) << 8 ) |
-							( static_cast< uint32_t >( command[2] ) << 16 ) | ( static_cast< uint32_t >( command[3] ) << 24 );
+	const uint32_t opcode = static_cast<uint32_t>( command[0] ) | ( static_cast<uint32_t>( command[1] ) << 8 ) |
+							( static_cast<uint32_t>( command[2] ) << 16 ) | ( static_cast<uint32_t>( command[3] ) << 24 );
 	if ( opcode >= tableSize || table[opcode].handler == nullptr ) {
 		return nullptr;
 	}
@@ -177,8 +177,8 @@ bool Q_ToolScriptExecutor::ReadOperand32( uint32_t &out ) {
 	if ( !Take( b, 4 ) ) {
 		return false;
 	}
-	out = static_cast< uint32_t >( b[0] ) | ( static_cast< uint32_t >( b[1] ) << 8 ) |
-		  ( static_cast< uint32_t >( b[2] ) << 16 ) | ( static_cast< uint32_t >( b[3] ) << 24 );
+	out = static_cast<uint32_t>( b[0] ) | ( static_cast<uint32_t>( b[1] ) << 8 ) |
+		  ( static_cast<uint32_t>( b[2] ) << 16 ) | ( static_cast<uint32_t>( b[3] ) << 24 );
 	return true;
 }
 

@@ -10,13 +10,13 @@
 static const Q_EffectDefinitionHooks *s_effectHooks;
 
 // Version gates of the model file, compared with the stored float.
-static constexpr float kMaterialSetsVersion = 1.1f;		// material sets stored from here
+static constexpr float kMaterialSetsVersion = 1.1f; // material sets stored from here
 static constexpr float kClothListsVersion = 1.3f;
 static constexpr float kRigidShapesVersion = 1.4f;
 static constexpr float kVectorsVersion = 1.5f;
 static constexpr float kStageValuesVersion = 1.6f;
-static constexpr float kNoSpareWordVersion = 1.7f;		// below: one spare word in the counts
-static constexpr float kDefaultsAfterVersion = 1.1f;		// defaults stored above this, strictly
+static constexpr float kNoSpareWordVersion = 1.7f;	 // below: one spare word in the counts
+static constexpr float kDefaultsAfterVersion = 1.1f; // defaults stored above this, strictly
 static constexpr float kIndexListMarker = 2.0f;
 static constexpr float kHighestListVersion = 1.1f;
 
@@ -542,11 +542,11 @@ Q_Model::GetAnimation
 ================
 */
 const Q_ModelAnimation *Q_Model::GetAnimation( int32_t id ) const {
-	if ( id < 0 || static_cast< uint32_t >( id ) >= idMap.size() ) {
+	if ( id < 0 || static_cast<uint32_t>( id ) >= idMap.size() ) {
 		return nullptr;
 	}
 	const int32_t index = idMap[id];
-	if ( index < 0 || static_cast< uint32_t >( index ) >= animations.size() ) {
+	if ( index < 0 || static_cast<uint32_t>( index ) >= animations.size() ) {
 		return nullptr;
 	}
 	return &animations[index];
@@ -584,8 +584,8 @@ The lowest id that maps to an animation; -1 when none does.
 */
 int32_t Q_Model::GetFirstAnimationId() const {
 	for ( uint32_t id = 0; id < idMap.size(); id++ ) {
-		if ( GetAnimation( static_cast< int32_t >( id ) ) != nullptr ) {
-			return static_cast< int32_t >( id );
+		if ( GetAnimation( static_cast<int32_t>( id ) ) != nullptr ) {
+			return static_cast<int32_t>( id );
 		}
 	}
 	return -1;
@@ -610,11 +610,11 @@ int32_t Q_Model::ChooseVariant( const Q_ModelAnimation *animation, Q_Random *ran
 		return -1;
 	}
 	const int64_t r = random->GetInt( animation->totalWeight );
-	int64_t sum = 0;
+	int64_t		  sum = 0;
 	for ( size_t v = 0; v < animation->variants.size(); v++ ) {
 		sum += animation->variants[v].weight;
 		if ( sum >= r ) {
-			return static_cast< int32_t >( v );
+			return static_cast<int32_t>( v );
 		}
 	}
 	return -1;
@@ -630,7 +630,7 @@ const Q_ModelEvent *Q_Model::GetVariantEvent( const Q_AnimationVariant &variant,
 		return nullptr;
 	}
 	const int32_t e = variant.events[i];
-	return e >= 0 ? GetEvent( static_cast< uint32_t >( e ) ) : nullptr;
+	return e >= 0 ? GetEvent( static_cast<uint32_t>( e ) ) : nullptr;
 }
 
 /*
@@ -641,7 +641,7 @@ Q_Model::GetEventCommand
 bool Q_Model::GetEventCommand( const Q_ModelEvent &event, const uint8_t *&command, uint32_t &bytes ) const {
 	command = nullptr;
 	bytes = 0;
-	const uint64_t end = static_cast< uint64_t >( event.operandOffset ) + event.operandSize;
+	const uint64_t end = static_cast<uint64_t>( event.operandOffset ) + event.operandSize;
 	if ( event.operandSize < 4 || end > operandPool.size() ) {
 		return false;
 	}
@@ -657,7 +657,7 @@ Q_Model::FindParameter
 */
 bool Q_Model::FindParameter( const Q_AnimationVariant &variant, int32_t key, float &value ) const {
 	for ( int32_t p : variant.parameters ) {
-		const Q_AnimationParameter *parameter = p >= 0 ? GetParameter( static_cast< uint32_t >( p ) ) : nullptr;
+		const Q_AnimationParameter *parameter = p >= 0 ? GetParameter( static_cast<uint32_t>( p ) ) : nullptr;
 		if ( parameter != nullptr && parameter->key == key ) {
 			value = parameter->value;
 			return true;
@@ -695,7 +695,7 @@ void Q_Model::ChooseTextureSets( uint32_t maskA, uint32_t maskB, int32_t out[STA
 		out[s] = -1;
 		for ( size_t t = 0; t < textureSets.size(); t++ ) {
 			if ( textureSets[t].stageFlags[s] && textureSets[t].MatchesMasks( maskA, maskB ) ) {
-				out[s] = static_cast< int32_t >( t );
+				out[s] = static_cast<int32_t>( t );
 				break;
 			}
 		}
@@ -708,7 +708,7 @@ Q_Model::GetClothBoneList
 ================
 */
 const Q_IndexList *Q_Model::GetClothBoneList( const Q_ClothAttachment &cloth ) const {
-	return cloth.bone >= 0 ? GetClothBoneListAt( static_cast< uint32_t >( cloth.bone ) ) : nullptr;
+	return cloth.bone >= 0 ? GetClothBoneListAt( static_cast<uint32_t>( cloth.bone ) ) : nullptr;
 }
 
 /*
@@ -717,7 +717,7 @@ Q_Model::GetShapeGroup
 ================
 */
 const Q_IndexList *Q_Model::GetShapeGroup( int32_t i ) const {
-	return i >= 0 && static_cast< uint32_t >( i ) < shapeGroups.size() ? &shapeGroups[i] : nullptr;
+	return i >= 0 && static_cast<uint32_t>( i ) < shapeGroups.size() ? &shapeGroups[i] : nullptr;
 }
 
 /*
@@ -730,7 +730,7 @@ const Q_RigidShapeRecord *Q_Model::GetShapeGroupShape( int32_t group, uint32_t j
 	if ( list == nullptr || j >= list->indices.size() || list->indices[j] < 0 ) {
 		return nullptr;
 	}
-	return GetRigidShape( static_cast< uint32_t >( list->indices[j] ) );
+	return GetRigidShape( static_cast<uint32_t>( list->indices[j] ) );
 }
 
 /*

@@ -251,7 +251,7 @@ static bool ReadKey( Q_ByteReader &in, Q_StageKey &key ) {
 			return false;
 		}
 	}
-	return in.Skip( static_cast< uint64_t >( skipped ) * 4 ) && in.ReadBytes( key.children, kept ) && in.Skip( skipped );
+	return in.Skip( static_cast<uint64_t>( skipped ) * 4 ) && in.ReadBytes( key.children, kept ) && in.Skip( skipped );
 }
 
 /*
@@ -261,8 +261,8 @@ ReadKeyList
 Key count, then count times ( key time, key record ).
 ================
 */
-template< class KEY >
-static bool ReadKeyList( Q_ByteReader &in, Q_KeyList< KEY > &list, uint32_t minimumKeyBytes ) {
+template <class KEY>
+static bool ReadKeyList( Q_ByteReader &in, Q_KeyList<KEY> &list, uint32_t minimumKeyBytes ) {
 	uint32_t count = 0;
 	if ( !in.ReadCount( count, minimumKeyBytes ) ) {
 		return false;
@@ -284,8 +284,8 @@ ReadKeyGroup
 A present flag; when set, `lists` key lists. Without it the group holds no lists (every list reads empty).
 ================
 */
-template< class KEY >
-static bool ReadKeyGroup( Q_ByteReader &in, std::vector< Q_KeyList< KEY > > &group, uint32_t lists,
+template <class KEY>
+static bool ReadKeyGroup( Q_ByteReader &in, std::vector<Q_KeyList<KEY>> &group, uint32_t lists,
 						  uint32_t minimumKeyBytes ) {
 	uint8_t present = 0;
 	group.clear();
@@ -312,7 +312,7 @@ static bool ReadKeyGroup( Q_ByteReader &in, std::vector< Q_KeyList< KEY > > &gro
 ReadS32List
 ================
 */
-static bool ReadS32List( Q_ByteReader &in, std::vector< int32_t > &out, uint32_t count ) {
+static bool ReadS32List( Q_ByteReader &in, std::vector<int32_t> &out, uint32_t count ) {
 	out.resize( count );
 	for ( uint32_t i = 0; i < count; i++ ) {
 		if ( !in.ReadS32( out[i] ) ) {
@@ -354,7 +354,7 @@ bool Q_AnimationVariant::Read( Q_ByteReader &in ) {
 		 !in.ReadS32( skeletalAnimation ) ) {
 		return false;
 	}
-	if ( !in.CanRead( ( static_cast< uint64_t >( meshes ) + eventCount + parameterCount ) * 4 ) ) {
+	if ( !in.CanRead( ( static_cast<uint64_t>( meshes ) + eventCount + parameterCount ) * 4 ) ) {
 		in.Fail();
 		return false;
 	}

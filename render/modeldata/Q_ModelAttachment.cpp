@@ -274,8 +274,8 @@ bool Q_AttachmentPointTable::Read( Q_ByteReader &in ) {
 	if ( !ExpectModelS32( in, VERSION ) || !in.ReadCount( kindCount, 4 ) ) {
 		return false;
 	}
-	std::vector< uint32_t > counts( kindCount );
-	uint64_t total = 0;
+	std::vector<uint32_t> counts( kindCount );
+	uint64_t			  total = 0;
 	for ( uint32_t k = 0; k < kindCount; k++ ) {
 		if ( !in.ReadU32( counts[k] ) ) {
 			return false;
@@ -304,7 +304,7 @@ Q_AttachmentPointTable::GetCount
 ================
 */
 uint32_t Q_AttachmentPointTable::GetCount( uint32_t kind ) const {
-	return kind < kinds.size() ? static_cast< uint32_t >( kinds[kind].size() ) : 0;
+	return kind < kinds.size() ? static_cast<uint32_t>( kinds[kind].size() ) : 0;
 }
 
 /*
@@ -340,7 +340,7 @@ Q_AttachmentPointTable::Add
 */
 void Q_AttachmentPointTable::Add( const Q_ModelAttachmentPoint &point, uint32_t kind ) {
 	if ( kind >= kinds.size() ) {
-		kinds.resize( static_cast< size_t >( kind ) + 1 );
+		kinds.resize( static_cast<size_t>( kind ) + 1 );
 	}
 	kinds[kind].push_back( point );
 }
@@ -358,7 +358,7 @@ bool Q_AttachmentPointTable::Remove( uint32_t index, uint32_t kind ) {
 	}
 	kinds[kind].erase( kinds[kind].begin() + index );
 	if ( kinds[kind].empty() ) {
-		kinds[kind] = std::vector< Q_ModelAttachmentPoint >();
+		kinds[kind] = std::vector<Q_ModelAttachmentPoint>();
 	}
 	return true;
 }

@@ -84,7 +84,7 @@ CheckModelCount
 ================
 */
 bool CheckModelCount( Q_ByteReader &in, uint32_t count, uint32_t minimumBytes ) {
-	if ( !in.CanRead( static_cast< uint64_t >( count ) * minimumBytes ) ) {
+	if ( !in.CanRead( static_cast<uint64_t>( count ) * minimumBytes ) ) {
 		in.Fail();
 		return false;
 	}

@@ -12,8 +12,8 @@ ReadModelEntries
 n archive indices, or n path strings, each checked against the bytes left before the list grows.
 ================
 */
-bool ReadModelEntries( Q_ByteReader &in, bool byIndex, uint32_t n, std::vector< int32_t > &indices,
-					   std::vector< Q_PathString > &names ) {
+bool ReadModelEntries( Q_ByteReader &in, bool byIndex, uint32_t n, std::vector<int32_t> &indices,
+					   std::vector<Q_PathString> &names ) {
 	indices.clear();
 	names.clear();
 	if ( !CheckModelCount( in, n, byIndex ? 4 : 5 ) ) {
@@ -78,7 +78,7 @@ int32_t Q_ModelResourceSet::GetEntryForLevel( uint32_t level ) const {
 		return -1;
 	}
 	const int32_t e = levelMap[level];
-	if ( e < 0 || static_cast< uint32_t >( e ) >= GetEntryCount() ) {
+	if ( e < 0 || static_cast<uint32_t>( e ) >= GetEntryCount() ) {
 		return -1;
 	}
 	return e;
@@ -165,7 +165,7 @@ Q_ModelTextureSet::GetFirstStage
 int32_t Q_ModelTextureSet::GetFirstStage() const {
 	for ( uint32_t s = 0; s < STAGES; s++ ) {
 		if ( stageFlags[s] ) {
-			return static_cast< int32_t >( s );
+			return static_cast<int32_t>( s );
 		}
 	}
 	return -1;

@@ -32,12 +32,12 @@ void Q_Skeleton::Free() {
 	animationCount = 0;
 	maximumDepth = 0;
 	version = 0.0f;
-	bindPositions = std::vector< Q_Vector >();
-	referencePositions = std::vector< Q_Vector >();
-	bindRotations = std::vector< Q_Quaternion >();
-	bones = std::vector< Q_Bone >();
-	depths = std::vector< uint32_t >();
-	animations = std::vector< Q_SkeletalAnimation >();
+	bindPositions = std::vector<Q_Vector>();
+	referencePositions = std::vector<Q_Vector>();
+	bindRotations = std::vector<Q_Quaternion>();
+	bones = std::vector<Q_Bone>();
+	depths = std::vector<uint32_t>();
+	animations = std::vector<Q_SkeletalAnimation>();
 }
 
 /*
@@ -87,8 +87,8 @@ Header, bind pose, bones with their depths, then the animations with their pass 
 */
 bool Q_Skeleton::ReadChunk( Q_ByteReader &in ) {
 	Free();
-	float v = 0.0f;
-	bool ok = ReadModelChunkHeader( in, Q_TAG_SKELETON, v );
+	float	 v = 0.0f;
+	bool	 ok = ReadModelChunkHeader( in, Q_TAG_SKELETON, v );
 	uint32_t oldValues = 0;
 	ok = ok && in.ReadU32( boneCount ) && ( boneCount != 0 || ( in.Fail(), false ) ) &&
 		 CheckModelCount( in, boneCount, kMinimumBoneBytes );
@@ -97,7 +97,7 @@ bool Q_Skeleton::ReadChunk( Q_ByteReader &in ) {
 	}
 	ok = ok && in.ReadU32( animationCount );
 	if ( ok && v < OLD_FORM_VERSION ) {
-		ok = ExpectModelS32( in, 0 ) && in.Skip( static_cast< uint64_t >( oldValues ) * 4 );
+		ok = ExpectModelS32( in, 0 ) && in.Skip( static_cast<uint64_t>( oldValues ) * 4 );
 	}
 	ok = ok && CheckModelCount( in, animationCount, 5 + 4 + boneCount * kMinimumTrackBytes );
 	if ( !ok ) {
@@ -151,8 +151,8 @@ bool Q_Skeleton::ReadBones( Q_ByteReader &in ) {
 			return false;
 		}
 		const int32_t parent = bone.parent;
-		if ( parent < -1 || parent >= static_cast< int32_t >( boneCount ) ||
-			 ( b >= 1 && parent >= static_cast< int32_t >( b ) ) ) {
+		if ( parent < -1 || parent >= static_cast<int32_t>( boneCount ) ||
+			 ( b >= 1 && parent >= static_cast<int32_t>( b ) ) ) {
 			in.Fail();
 			return false;
 		}
@@ -184,8 +184,8 @@ bool Q_Skeleton::ReadAnimation( Q_ByteReader &in, Q_SkeletalAnimation &animation
 	animation.tracks.resize( boneCount );
 	for ( uint32_t b = 0; b < boneCount; b++ ) {
 		Q_BoneTrack &track = animation.tracks[b];
-		uint8_t hasPositions = 0;
-		uint8_t hasRotations = 0;
+		uint8_t		 hasPositions = 0;
+		uint8_t		 hasRotations = 0;
 		if ( !in.ReadU32( track.keyCount ) || !in.ReadU8( hasPositions ) || !in.ReadU8( hasRotations ) ) {
 			return false;
 		}
@@ -240,16 +240,16 @@ bool Q_Skeleton::RewriteOldTracks( Q_SkeletalAnimation &animation ) const {
 		if ( root.keyCount < track.keyCount ) {
 			return false;
 		}
-		std::vector< Q_Vector > positions( track.keyCount );
-		std::vector< Q_Quaternion > rotations( track.keyCount );
+		std::vector<Q_Vector>	  positions( track.keyCount );
+		std::vector<Q_Quaternion> rotations( track.keyCount );
 		for ( uint32_t d = 0; d < track.keyCount; d++ ) {
 			const Q_Quaternion keyRotation = track.HasRotations() ? track.rotations[d] : Q_Quaternion();
-			const Q_Vector keyPosition = track.HasPositions() ? track.positions[d] : Q_Vector( 0.0f, 0.0f, 0.0f );
+			const Q_Vector	   keyPosition = track.HasPositions() ? track.positions[d] : Q_Vector( 0.0f, 0.0f, 0.0f );
 			const Q_Quaternion rootRotation = root.HasRotations() ? root.rotations[d] : Q_Quaternion();
-			const Q_Vector rootPosition = root.HasPositions() ? root.positions[d] : Q_Vector( 0.0f, 0.0f, 0.0f );
-			const Q_Matrix key( keyPosition, keyRotation );
-			const Q_Matrix rootKey( rootPosition, rootRotation );
-			Q_Matrix result;
+			const Q_Vector	   rootPosition = root.HasPositions() ? root.positions[d] : Q_Vector( 0.0f, 0.0f, 0.0f );
+			const Q_Matrix	   key( keyPosition, keyRotation );
+			const Q_Matrix	   rootKey( rootPosition, rootRotation );
+			Q_Matrix		   result;
 			result.Multiply( key, rootKey );
 			result.GetQuaternion( rotations[d] );
 			result.GetTranslation( positions[d] );
@@ -283,7 +283,7 @@ void Q_Skeleton::DerivePass( Q_SkeletalAnimation &animation ) const {
 		const uint32_t last = track.keyCount - 1;
 		if ( track.HasPositions() ) {
 			const Q_Vector d = track.positions[last] - track.positions[0];
-			Q_Vector &out = animation.passDisplacement[i];
+			Q_Vector	  &out = animation.passDisplacement[i];
 			if ( std::fabs( d.x ) >= AXIS_THRESHOLD ) {
 				out.x = d.x;
 				animation.travels[i] = 1;
@@ -299,7 +299,7 @@ void Q_Skeleton::DerivePass( Q_SkeletalAnimation &animation ) const {
 		}
 		if ( track.HasRotations() && track.rotations[last] != track.rotations[0] ) {
 			const Q_Quaternion &first = track.rotations[0];
-			Q_Quaternion turn = track.rotations[last];
+			Q_Quaternion		turn = track.rotations[last];
 			turn.Multiply( Q_Quaternion( first.w, -first.x, -first.y, -first.z ) );
 			animation.turns[i] = 1;
 			animation.passRotation[i] = turn;
@@ -321,7 +321,7 @@ Q_Skeleton::FindBoneWithFlags
 int32_t Q_Skeleton::FindBoneWithFlags( int32_t mask ) const {
 	for ( uint32_t b = 0; b < boneCount; b++ ) {
 		if ( ( bones[b].flags & mask ) == mask ) {
-			return static_cast< int32_t >( b );
+			return static_cast<int32_t>( b );
 		}
 	}
 	return -1;

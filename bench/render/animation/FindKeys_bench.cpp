@@ -8,20 +8,20 @@
 namespace {
 
 // One key search on 64 evenly spaced keys, at positions spread over the whole table.
-void BM_FindKeysEvenKeys( benchmark::State & state ) {
+void BM_FindKeysEvenKeys( benchmark::State &state ) {
 	SetFloatingPointMode();
-	std::vector< float > times( 64 );
+	std::vector<float> times( 64 );
 	for ( int i = 0; i < 64; i++ ) {
-		times[i] = static_cast< float >( i ) / 63.0f;
+		times[i] = static_cast<float>( i ) / 63.0f;
 	}
 	times[63] = 1.0f;
 	Q_AnimationClock clock;
 	clock.Init( 64, 1.0f, times.data() );
 	float positions[97];
 	for ( int i = 0; i < 97; i++ ) {
-		positions[i] = static_cast< float >( i ) / 96.0f;
+		positions[i] = static_cast<float>( i ) / 96.0f;
 	}
-	int next = 0;
+	int		 next = 0;
 	uint32_t sum = 0;
 	for ( auto _ : state ) {
 		clock.position = positions[next];
@@ -34,11 +34,11 @@ void BM_FindKeysEvenKeys( benchmark::State & state ) {
 BENCHMARK( BM_FindKeysEvenKeys );
 
 // A looping clock advanced by one 16 ms frame with the key search.
-void BM_AdvanceLooping( benchmark::State & state ) {
+void BM_AdvanceLooping( benchmark::State &state ) {
 	SetFloatingPointMode();
-	std::vector< float > times( 64 );
+	std::vector<float> times( 64 );
 	for ( int i = 0; i < 64; i++ ) {
-		times[i] = static_cast< float >( i ) / 63.0f;
+		times[i] = static_cast<float>( i ) / 63.0f;
 	}
 	times[63] = 1.0f;
 	Q_AnimationClock clock;
@@ -55,4 +55,4 @@ void BM_AdvanceLooping( benchmark::State & state ) {
 }
 BENCHMARK( BM_AdvanceLooping );
 
-}  // namespace
+} // namespace

@@ -27,18 +27,18 @@ protected:
 };
 
 struct AdvanceCase {
-	const char *	name;
-	float			duration;
-	float			speed;
-	float			start;
-	bool			looping;
-	bool			stopAt;
-	float			stopPosition;
-	uint32_t		advanceMs;
-	float			position;		// expected
-	bool			playing;
-	int32_t			passes;
-	bool			passedEnd;
+	const char *name;
+	float		duration;
+	float		speed;
+	float		start;
+	bool		looping;
+	bool		stopAt;
+	float		stopPosition;
+	uint32_t	advanceMs;
+	float		position; // expected
+	bool		playing;
+	int32_t		passes;
+	bool		passedEnd;
 };
 
 TEST_F( AnimationClockTest, AdvanceTable ) {
@@ -106,13 +106,13 @@ TEST_F( AnimationClockTest, PassedEndLastsOneAdvance ) {
 
 TEST_F( AnimationClockTest, CounterWrapCountsForward ) {
 	Q_AnimationClock clock = Started( 10.0f, 0.0f, false, 0xFFFFFF00u );
-	clock.Advance( 0x00000100u, false );		// 512 ms across the wrap
+	clock.Advance( 0x00000100u, false ); // 512 ms across the wrap
 	EXPECT_NEAR( clock.timeStep, 0.512f, 1e-6f );
 	EXPECT_NEAR( clock.position, 0.0512f, 1e-6f );
 }
 
 TEST_F( AnimationClockTest, PeekMatchesAdvanceAndChangesNothing ) {
-	const float starts[] = { 0.0f, 0.45f, 0.95f };
+	const float	   starts[] = { 0.0f, 0.45f, 0.95f };
 	const uint32_t times[] = { 0, 100, 700, 2600 };
 	for ( bool looping : { false, true } ) {
 		for ( float speed : { 1.0f, -1.5f } ) {
@@ -121,7 +121,7 @@ TEST_F( AnimationClockTest, PeekMatchesAdvanceAndChangesNothing ) {
 					Q_AnimationClock clock = Started( 1.0f, start, looping, 0, speed );
 					clock.stopAt = 1;
 					clock.stopPosition = speed > 0.0f ? 0.97f : 0.02f;
-					int32_t passes = -1;
+					int32_t		passes = -1;
 					const float peeked = clock.PeekPosition( t, passes );
 					EXPECT_EQ( clock.lastTime, 0u );
 					EXPECT_EQ( clock.position, start );
@@ -137,10 +137,10 @@ TEST_F( AnimationClockTest, PeekMatchesAdvanceAndChangesNothing ) {
 TEST_F( AnimationClockTest, IsFinishedTable ) {
 	struct Case {
 		float duration;
-		bool looping;
+		bool  looping;
 		float speed;
 		float position;
-		bool finished;
+		bool  finished;
 	} const cases[] = {
 		{ 0.0f, true, 1.0f, 0.5f, true },
 		{ 1.0f, true, 1.0f, 1.0f, false },
@@ -188,41 +188,41 @@ TEST_F( AnimationClockTest, CopyFromKeepsPassedEnd ) {
 }
 
 struct KeyCase {
-	std::vector< float >	times;
-	float					position;
-	uint32_t				keyA;
-	uint32_t				keyB;
-	float					factor;
+	std::vector<float> times;
+	float			   position;
+	uint32_t		   keyA;
+	uint32_t		   keyB;
+	float			   factor;
 };
 
 TEST_F( AnimationClockTest, FindKeysTable ) {
-	const std::vector< float > three = { 0.0f, 0.5f, 1.0f };
-	const std::vector< float > uneven = { 0.0f, 0.1f, 0.2f, 0.9f, 1.0f };
-	const std::vector< float > late = { 0.2f, 0.6f, 0.8f };			// neither from 0 nor to 1
-	const std::vector< float > repeated = { 0.0f, 0.5f, 0.5f, 1.0f };
-	const KeyCase cases[] = {
-		{ three, 0.75f, 1, 2, 0.5f },
-		{ three, 0.5f, 1, 1, 0.0f },
-		{ three, 0.0f, 0, 0, 0.0f },
-		{ three, 1.0f, 2, 2, 0.0f },
-		{ three, 0.25f, 0, 1, 0.5f },
-		{ { 0.0f }, 0.6f, 0, 0, 0.0f },
-		{ {}, 0.6f, 0, 0, 0.0f },
-		{ uneven, 0.5f, 2, 3, 0.3f / 0.7f },		// guess 2, scan up
-		{ uneven, 0.15f, 1, 2, 0.5f },				// guess 0, scan up
-		{ uneven, 0.95f, 3, 4, 0.5f },				// guess 3, scan up
-		{ { 0.0f, 0.8f, 0.9f, 1.0f }, 0.5f, 0, 1, 0.625f },	// guess 1, scan down
-		{ late, 0.1f, 0, 0, 0.0f },					// before the first key
-		{ late, 0.9f, 2, 2, 0.0f },					// after the last key
-		{ late, 0.7f, 1, 2, 0.5f },
-		{ repeated, 0.5f, 1, 1, 0.0f },
-		{ three, 1.5f, 2, 2, 0.0f },				// set beyond the range
-		{ three, -0.5f, 0, 0, 0.0f },
-		{ three, std::numeric_limits< float >::quiet_NaN(), 0, 0, 0.0f },
+	const std::vector<float> three = { 0.0f, 0.5f, 1.0f };
+	const std::vector<float> uneven = { 0.0f, 0.1f, 0.2f, 0.9f, 1.0f };
+	const std::vector<float> late = { 0.2f, 0.6f, 0.8f }; // neither from 0 nor to 1
+	const std::vector<float> repeated = { 0.0f, 0.5f, 0.5f, 1.0f };
+	const KeyCase			 cases[] = {
+				   { three, 0.75f, 1, 2, 0.5f },
+				   { three, 0.5f, 1, 1, 0.0f },
+				   { three, 0.0f, 0, 0, 0.0f },
+				   { three, 1.0f, 2, 2, 0.0f },
+				   { three, 0.25f, 0, 1, 0.5f },
+				   { { 0.0f }, 0.6f, 0, 0, 0.0f },
+				   { {}, 0.6f, 0, 0, 0.0f },
+				   { uneven, 0.5f, 2, 3, 0.3f / 0.7f },				   // guess 2, scan up
+				   { uneven, 0.15f, 1, 2, 0.5f },					   // guess 0, scan up
+				   { uneven, 0.95f, 3, 4, 0.5f },					   // guess 3, scan up
+				   { { 0.0f, 0.8f, 0.9f, 1.0f }, 0.5f, 0, 1, 0.625f }, // guess 1, scan down
+				   { late, 0.1f, 0, 0, 0.0f },						   // before the first key
+				   { late, 0.9f, 2, 2, 0.0f },						   // after the last key
+				   { late, 0.7f, 1, 2, 0.5f },
+				   { repeated, 0.5f, 1, 1, 0.0f },
+				   { three, 1.5f, 2, 2, 0.0f }, // set beyond the range
+				   { three, -0.5f, 0, 0, 0.0f },
+				   { three, std::numeric_limits<float>::quiet_NaN(), 0, 0, 0.0f },
 	};
 	for ( const KeyCase &c : cases ) {
 		Q_AnimationClock clock;
-		clock.Init( static_cast< uint32_t >( c.times.size() ), 1.0f, c.times.data() );
+		clock.Init( static_cast<uint32_t>( c.times.size() ), 1.0f, c.times.data() );
 		clock.SetPosition( c.position );
 		EXPECT_EQ( clock.keyA, c.keyA ) << c.position;
 		EXPECT_EQ( clock.keyB, c.keyB ) << c.position;
@@ -232,15 +232,15 @@ TEST_F( AnimationClockTest, FindKeysTable ) {
 }
 
 TEST_F( AnimationClockTest, FindKeysOnEvenKeysEverywhere ) {
-	std::vector< float > times( 64 );
+	std::vector<float> times( 64 );
 	for ( uint32_t i = 0; i < 64; i++ ) {
-		times[i] = static_cast< float >( i ) / 63.0f;
+		times[i] = static_cast<float>( i ) / 63.0f;
 	}
 	times[63] = 1.0f;
 	Q_AnimationClock clock;
 	clock.Init( 64, 1.0f, times.data() );
 	for ( int step = 0; step <= 1000; step++ ) {
-		const float p = static_cast< float >( step ) / 1000.0f;
+		const float p = static_cast<float>( step ) / 1000.0f;
 		clock.SetPosition( p );
 		ASSERT_LE( times[clock.keyA], p );
 		ASSERT_GE( times[clock.keyB], p );
@@ -251,22 +251,22 @@ TEST_F( AnimationClockTest, FindKeysOnEvenKeysEverywhere ) {
 }
 
 struct RecordingHash {
-	std::vector< uint32_t > words;
-	void AddU8( uint8_t v ) { words.push_back( v ); }
-	void AddU32( uint32_t v ) { words.push_back( v ); }
-	void AddI32( int32_t v ) { words.push_back( static_cast< uint32_t >( v ) ); }
-	void AddFloat( float v ) {
-		uint32_t bits;
-		memcpy( &bits, &v, 4 );
-		words.push_back( bits );
+	std::vector<uint32_t> words;
+	void				  AddU8( uint8_t v ) { words.push_back( v ); }
+	void				  AddU32( uint32_t v ) { words.push_back( v ); }
+	void				  AddI32( int32_t v ) { words.push_back( static_cast<uint32_t>( v ) ); }
+	void				  AddFloat( float v ) {
+						 uint32_t bits;
+						 memcpy( &bits, &v, 4 );
+						 words.push_back( bits );
 	}
 };
 
 TEST_F( AnimationClockTest, StateHashFollowsTheAdvance ) {
 	Q_AnimationClock a = Started( 1.0f, 0.0f, true );
 	Q_AnimationClock b = Started( 1.0f, 0.0f, true );
-	RecordingHash ha;
-	RecordingHash hb;
+	RecordingHash	 ha;
+	RecordingHash	 hb;
 	a.AddToStateHash( ha );
 	b.AddToStateHash( hb );
 	EXPECT_EQ( ha.words, hb.words );
@@ -276,4 +276,4 @@ TEST_F( AnimationClockTest, StateHashFollowsTheAdvance ) {
 	EXPECT_NE( ha.words, hc.words );
 }
 
-}  // namespace
+} // namespace

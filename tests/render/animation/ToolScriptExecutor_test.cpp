@@ -8,10 +8,10 @@
 namespace {
 
 struct Seen {
-	int					calls = 0;
-	uint32_t			operandBytes = 0;
-	const uint8_t *		operands = nullptr;
-	void *				owner = nullptr;
+	int			   calls = 0;
+	uint32_t	   operandBytes = 0;
+	const uint8_t *operands = nullptr;
+	void		  *owner = nullptr;
 };
 Seen g_seen;
 
@@ -23,8 +23,8 @@ int32_t Record( const uint8_t *operands, uint32_t bytes, void *owner ) {
 	return 77;
 }
 
-std::vector< uint8_t > Command( int32_t opcode, std::vector< uint8_t > operands = {} ) {
-	std::vector< uint8_t > c( 4 );
+std::vector<uint8_t> Command( int32_t opcode, std::vector<uint8_t> operands = {} ) {
+	std::vector<uint8_t> c( 4 );
 	memcpy( c.data(), &opcode, 4 );
 	c.insert( c.end(), operands.begin(), operands.end() );
 	return c;
@@ -41,8 +41,8 @@ protected:
 
 TEST_F( ToolScriptExecutorTest, ExecuteRunsTheHandlerWithItsOperands ) {
 	ASSERT_TRUE( executor.RegisterHandler( Record, 9, TOOLSCRIPT_PRESENTATION ) );
-	const std::vector< uint8_t > cmd = Command( 9, { 1, 2, 3, 4, 5, 6, 7, 8 } );
-	int owner = 0;
+	const std::vector<uint8_t> cmd = Command( 9, { 1, 2, 3, 4, 5, 6, 7, 8 } );
+	int						   owner = 0;
 	EXPECT_EQ( executor.Execute( cmd.data(), 12, &owner, TOOLSCRIPT_FROM_STEP ), 77 );
 	EXPECT_EQ( g_seen.calls, 1 );
 	EXPECT_EQ( g_seen.operandBytes, 8u );
@@ -58,9 +58,9 @@ TEST_F( ToolScriptExecutorTest, CommandsThatRunNothing ) {
 	executor.RegisterHandler( Record, 0 );
 	executor.RegisterHandler( Record, 43 );
 	struct Case {
-		const char *			name;
-		std::vector< uint8_t >	command;
-		uint32_t				bytes;
+		const char			*name;
+		std::vector<uint8_t> command;
+		uint32_t			 bytes;
 	} const cases[] = {
 		{ "empty slot", Command( 7 ), 4 },
 		{ "opcode at the table size", Command( 44 ), 4 },
@@ -74,7 +74,7 @@ TEST_F( ToolScriptExecutorTest, CommandsThatRunNothing ) {
 	}
 	EXPECT_EQ( executor.Execute( nullptr, 8, nullptr, TOOLSCRIPT_FROM_STEP ), TOOLSCRIPT_EMPTY );
 	EXPECT_EQ( g_seen.calls, 0 );
-	const std::vector< uint8_t > top = Command( 43 );
+	const std::vector<uint8_t> top = Command( 43 );
 	EXPECT_EQ( executor.Execute( top.data(), 4, nullptr, TOOLSCRIPT_FROM_STEP ), 77 );
 }
 
@@ -82,17 +82,17 @@ TEST_F( ToolScriptExecutorTest, RegisterRefusesOpcodesOutsideTheTable ) {
 	EXPECT_FALSE( executor.RegisterHandler( Record, 44 ) );
 	EXPECT_FALSE( executor.RegisterHandler( Record, -1 ) );
 	executor.Kill();
-	EXPECT_FALSE( executor.RegisterHandler( Record, 0 ) );		// the empty table after a game
-	const std::vector< uint8_t > cmd = Command( 0 );
+	EXPECT_FALSE( executor.RegisterHandler( Record, 0 ) ); // the empty table after a game
+	const std::vector<uint8_t> cmd = Command( 0 );
 	EXPECT_EQ( executor.Execute( cmd.data(), 4, nullptr, TOOLSCRIPT_FROM_STEP ), TOOLSCRIPT_EMPTY );
 	EXPECT_EQ( executor.GetTableSize(), 0u );
 }
 
 TEST_F( ToolScriptExecutorTest, GameplayHandlersRunOnlyFromSteps ) {
-	executor.RegisterHandler( Record, 4 );									// gameplay by default
+	executor.RegisterHandler( Record, 4 ); // gameplay by default
 	executor.RegisterHandler( Record, 9, TOOLSCRIPT_PRESENTATION );
-	const std::vector< uint8_t > hit = Command( 4, { 0, 0, 0, 0 } );
-	const std::vector< uint8_t > sound = Command( 9 );
+	const std::vector<uint8_t> hit = Command( 4, { 0, 0, 0, 0 } );
+	const std::vector<uint8_t> sound = Command( 9 );
 	EXPECT_FALSE( executor.CanRunFromFrame( hit.data(), 8 ) );
 	EXPECT_TRUE( executor.CanRunFromFrame( sound.data(), 4 ) );
 	EXPECT_FALSE( executor.CanRunFromFrame( Command( 7 ).data(), 4 ) );
@@ -108,8 +108,8 @@ TEST_F( ToolScriptExecutorTest, GameplayHandlersRunOnlyFromSteps ) {
 TEST_F( ToolScriptExecutorTest, RegistrationReplacesAndInitDiscards ) {
 	executor.RegisterHandler( Record, 14, TOOLSCRIPT_PRESENTATION );
 	executor.RegisterHandler( Record, 39, TOOLSCRIPT_PRESENTATION );
-	const std::vector< uint8_t > a = Command( 14 );
-	const std::vector< uint8_t > b = Command( 39 );
+	const std::vector<uint8_t> a = Command( 14 );
+	const std::vector<uint8_t> b = Command( 39 );
 	EXPECT_EQ( executor.Execute( a.data(), 4, nullptr, TOOLSCRIPT_FROM_STEP ), 77 );
 	EXPECT_EQ( executor.Execute( b.data(), 4, nullptr, TOOLSCRIPT_FROM_STEP ), 77 );
 	EXPECT_EQ( g_seen.calls, 2 );
@@ -122,10 +122,10 @@ TEST_F( ToolScriptExecutorTest, RegistrationReplacesAndInitDiscards ) {
 
 TEST_F( ToolScriptExecutorTest, OperandReadsStopAtTheCommandsEnd ) {
 	const uint8_t bytes[] = { 0x01, 0x02, 0x03, 0x04, 0xAA, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x05, 0x06, 0x07 };
-	uint64_t wide = 0;
-	uint32_t word = 0;
-	uint8_t byte = 0;
-	EXPECT_FALSE( executor.ReadOperand32( word ) );							// no cursor yet
+	uint64_t	  wide = 0;
+	uint32_t	  word = 0;
+	uint8_t		  byte = 0;
+	EXPECT_FALSE( executor.ReadOperand32( word ) ); // no cursor yet
 	EXPECT_FALSE( executor.BeginOperands( 0, bytes ) );
 	EXPECT_FALSE( executor.BeginOperands( 4, nullptr ) );
 	ASSERT_TRUE( executor.BeginOperands( sizeof( bytes ), bytes ) );
@@ -147,4 +147,4 @@ TEST_F( ToolScriptExecutorTest, OperandReadsStopAtTheCommandsEnd ) {
 	EXPECT_EQ( executor.GetBytesLeft(), 2u );
 }
 
-}  // namespace
+} // namespace

@@ -2,7 +2,7 @@
 
 namespace {
 
-ResourceSetForm Set( std::vector< int32_t > levels, std::vector< int32_t > indices, uint32_t maskA = 0, uint32_t maskB = 0 ) {
+ResourceSetForm Set( std::vector<int32_t> levels, std::vector<int32_t> indices, uint32_t maskA = 0, uint32_t maskB = 0 ) {
 	ResourceSetForm set;
 	set.levelMap = levels;
 	set.indices = indices;
@@ -23,7 +23,7 @@ Q_MeshKey MeshKey( uint8_t shown, uint32_t color ) {
 	return key;
 }
 
-}  // namespace
+} // namespace
 
 ModelForm RichModel( float version ) {
 	ModelForm m;
@@ -40,7 +40,7 @@ ModelForm RichModel( float version ) {
 	ClothBoneListForm old;
 	old.marker = 1.0f;
 	old.list.indices = { 3 };
-	ClothBoneListForm hem;				// marker 1.1: the list's own version, with its name
+	ClothBoneListForm hem; // marker 1.1: the list's own version, with its name
 	hem.marker = 1.1f;
 	hem.list.indices = { 5 };
 	hem.list.name = "hem";
@@ -66,7 +66,7 @@ ModelForm RichModel( float version ) {
 	plain.stageFlags = { 0, 1 };
 	TextureSetForm wide;
 	wide.set = Set( { 0 }, { 41 }, 0xF, 0x0 );
-	wide.stageFlags = std::vector< uint8_t >( 20, 1 );			// 20 bytes, 16 kept
+	wide.stageFlags = std::vector<uint8_t>( 20, 1 ); // 20 bytes, 16 kept
 	m.textureSets = { plain, wide };
 	m.auxiliarySets = { Set( {}, {} ) };
 
@@ -81,17 +81,17 @@ ModelForm RichModel( float version ) {
 	v2.meshTracks = { 0, -1 };
 	v2.events = { 0, 5 };
 	v2.parameters = { 1, 0, 9 };
-	std::vector< bool > childBits( 64, false );
+	std::vector<bool> childBits( 64, false );
 	childBits[0] = childBits[31] = childBits[63] = true;
 	v2.childMask = BitsForm::FromBits( childBits );
 	v2.effectMask = BitsForm::FromBits( { true } );
 	v2.clothMask = BitsForm::FromBits( { false, true } );
 	v2.meshKeyMask = BitsForm::FromBits( { true, false } );
-	KeyListForm< Q_MeshKey > meshList;
+	KeyListForm<Q_MeshKey> meshList;
 	meshList.times = { 0.0f, 1.0f };
 	meshList.keys = { MeshKey( 1, 0xFF00FF00u ), MeshKey( 0, 0x80FFFFFFu ) };
-	v2.meshKeys = { meshList, KeyListForm< Q_MeshKey >() };
-	KeyListForm< Q_MaskKey > maskList;
+	v2.meshKeys = { meshList, KeyListForm<Q_MeshKey>() };
+	KeyListForm<Q_MaskKey> maskList;
 	maskList.times = { 0.5f };
 	maskList.keys = { { 1, 1 } };
 	v2.maskKeys = { maskList };
@@ -114,9 +114,9 @@ ModelForm RichModel( float version ) {
 	v2.materialKeys.keys = { { 0, 1 } };
 	StageKeyForm stage;
 	for ( int i = 0; i < 20; i++ ) {
-		stage.stageFlags.push_back( static_cast< uint8_t >( i % 2 ) );
+		stage.stageFlags.push_back( static_cast<uint8_t>( i % 2 ) );
 		stage.textureSets.push_back( i );
-		stage.children.push_back( static_cast< uint8_t >( i >= 3 ) );
+		stage.children.push_back( static_cast<uint8_t>( i >= 3 ) );
 	}
 	v2.stageKeys.times = { 0.0f };
 	v2.stageKeys.keys = { stage };
@@ -132,7 +132,7 @@ ModelForm RichModel( float version ) {
 	only.version = 1;
 	idle.variants = { only };
 	m.animations = { walk, idle };
-	m.idMap = { 1, -1, 0, 7 };			// id 3 maps past the entries
+	m.idMap = { 1, -1, 0, 7 }; // id 3 maps past the entries
 
 	ChildModelForm childModel;
 	childModel.base.index = 55;
@@ -188,6 +188,6 @@ ModelForm RichModel( float version ) {
 	m.defaultMaterialSet = 0;
 	m.defaultTextureSets = { 1, -1, 0 };
 	m.reservedIndex = 12;
-	m.stageValues = std::vector< int32_t >( 18, 6 );
+	m.stageValues = std::vector<int32_t>( 18, 6 );
 	return m;
 }

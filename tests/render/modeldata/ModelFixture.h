@@ -9,14 +9,14 @@
 #include <vector>
 
 // The file bytes of a form.
-inline std::vector< uint8_t > ModelBytes( const ModelForm &form ) {
+inline std::vector<uint8_t> ModelBytes( const ModelForm &form ) {
 	ByteSink sink;
 	WriteModel( sink, form );
 	return sink.bytes;
 }
 
-inline bool ReadModel( const std::vector< uint8_t > &bytes, Q_Model &model ) {
-	Q_ByteReader in( bytes.data(), static_cast< uint32_t >( bytes.size() ) );
+inline bool ReadModel( const std::vector<uint8_t> &bytes, Q_Model &model ) {
+	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
 	return model.ReadChunk( in );
 }
 
@@ -24,15 +24,15 @@ inline bool ReadModel( const ModelForm &form, Q_Model &model ) {
 	return ReadModel( ModelBytes( form ), model );
 }
 
-inline std::vector< uint8_t > SkeletonBytes( const SkeletonForm &form ) {
+inline std::vector<uint8_t> SkeletonBytes( const SkeletonForm &form ) {
 	ByteSink sink;
 	WriteSkeleton( sink, form );
 	return sink.bytes;
 }
 
 inline bool ReadSkeleton( const SkeletonForm &form, Q_Skeleton &skeleton ) {
-	const std::vector< uint8_t > bytes = SkeletonBytes( form );
-	Q_ByteReader in( bytes.data(), static_cast< uint32_t >( bytes.size() ) );
+	const std::vector<uint8_t> bytes = SkeletonBytes( form );
+	Q_ByteReader			   in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
 	return skeleton.ReadChunk( in );
 }
 

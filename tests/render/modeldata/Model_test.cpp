@@ -28,9 +28,9 @@ TEST( ModelVersions, GatedSectionsFollowTheFloatVersion ) {
 		EXPECT_EQ( model.GetDefaultMaterialSet(), defaults ? 0 : -1 );
 		EXPECT_EQ( model.GetDefaultTextureSet( 0 ), defaults ? 1 : -1 );
 		EXPECT_EQ( model.GetDefaultTextureSet( 2 ), defaults ? 0 : -1 );
-		EXPECT_EQ( model.GetDefaultTextureSet( 3 ), -1 );			// three stored: stages 3..15 stay -1
+		EXPECT_EQ( model.GetDefaultTextureSet( 3 ), -1 ); // three stored: stages 3..15 stay -1
 		EXPECT_EQ( model.GetReservedIndex(), defaults ? 12 : -1 );
-		EXPECT_EQ( model.GetStageValue( 15 ), v >= 1.6f ? 6 : 0 );	// 18 stored, 16 kept
+		EXPECT_EQ( model.GetStageValue( 15 ), v >= 1.6f ? 6 : 0 ); // 18 stored, 16 kept
 		// Sections after the gated ones are still found.
 		EXPECT_EQ( model.GetEventCount(), 2u );
 		EXPECT_EQ( model.GetAttachmentPoints().GetCount( 2 ), 2u );
@@ -43,7 +43,7 @@ TEST( ModelVersions, UnlistedVersionsAndTagsFail ) {
 		EXPECT_FALSE( ReadModel( RichModel( v ), model ) ) << v;
 		EXPECT_EQ( model.GetAnimationCount(), 0u );
 	}
-	std::vector< uint8_t > bytes = ModelBytes( RichModel( 1.7f ) );
+	std::vector<uint8_t> bytes = ModelBytes( RichModel( 1.7f ) );
 	bytes[4] = 'X';
 	Q_Model model;
 	EXPECT_FALSE( ReadModel( bytes, model ) );
@@ -61,19 +61,19 @@ TEST( ModelRecords, EveryRecordRoundTrips ) {
 	// Cloth bone lists: marker 2.0 then a whole list; marker 1.0 is the list's own version.
 	const Q_IndexList *cape = model.GetClothBoneListAt( 0 );
 	ASSERT_NE( cape, nullptr );
-	EXPECT_EQ( cape->indices, ( std::vector< int32_t >{ 1, 2 } ) );
+	EXPECT_EQ( cape->indices, ( std::vector<int32_t>{ 1, 2 } ) );
 	EXPECT_EQ( cape->name, Q_String( "cape" ) );
 	EXPECT_EQ( cape->extra[0], 0x5A );
 	const Q_IndexList *old = model.GetClothBoneListAt( 1 );
 	ASSERT_NE( old, nullptr );
 	EXPECT_EQ( old->version, 1.0f );
-	EXPECT_EQ( old->indices, ( std::vector< int32_t >{ 3 } ) );
+	EXPECT_EQ( old->indices, ( std::vector<int32_t>{ 3 } ) );
 	EXPECT_TRUE( old->name.IsEmpty() );
 	const Q_IndexList *hem = model.GetClothBoneListAt( 2 );
 	ASSERT_NE( hem, nullptr );
 	EXPECT_EQ( hem->version, 1.1f );
 	EXPECT_EQ( hem->name, Q_String( "hem" ) );
-	EXPECT_EQ( hem->indices, ( std::vector< int32_t >{ 5 } ) );
+	EXPECT_EQ( hem->indices, ( std::vector<int32_t>{ 5 } ) );
 	EXPECT_EQ( model.GetVector( 0 )->w, 4.0f );
 
 	// Mesh slots and level maps; out-of-range levels and entries answer none.
@@ -85,7 +85,7 @@ TEST( ModelRecords, EveryRecordRoundTrips ) {
 	EXPECT_EQ( body->GetEntryForLevel( 3 ), -1 );
 	EXPECT_EQ( body->GetIndex( 1 ), 11 );
 	EXPECT_EQ( body->GetIndex( 2 ), -1 );
-	EXPECT_EQ( body->weightIndices, ( std::vector< int32_t >{ 20, -1 } ) );
+	EXPECT_EQ( body->weightIndices, ( std::vector<int32_t>{ 20, -1 } ) );
 	const Q_ModelMeshSlot *named = model.GetMeshSlot( 1 );
 	ASSERT_NE( named->GetName( 0 ), nullptr );
 	EXPECT_EQ( *named->GetName( 0 ), Q_String( "Meshes\\sword.qms" ) );
@@ -118,11 +118,11 @@ TEST( ModelRecords, EveryRecordRoundTrips ) {
 	EXPECT_EQ( child->skinnedByParent, 1 );
 	const Q_EffectAttachment *effect = model.GetEffectAttachment( 0 );
 	EXPECT_EQ( effect->path, Q_String( "Effects\\glow.eft" ) );
-	EXPECT_EQ( effect->rotation, Q_Quaternion() );				// version 105: identity, zero offset
+	EXPECT_EQ( effect->rotation, Q_Quaternion() ); // version 105: identity, zero offset
 	EXPECT_EQ( effect->offset.x, 0.0f );
 	EXPECT_TRUE( effect->MatchesMasks( 0x2, 0 ) );
 	EXPECT_FALSE( effect->MatchesMasks( 0x1, 0 ) );
-	EXPECT_EQ( model.GetEffectDefinition( 0 ), nullptr );		// no hooks: null handle, load succeeds
+	EXPECT_EQ( model.GetEffectDefinition( 0 ), nullptr ); // no hooks: null handle, load succeeds
 	const Q_ClothAttachment *cloth = model.GetClothAttachment( 0 );
 	EXPECT_EQ( cloth->shapeGroup, 0 );
 	EXPECT_EQ( model.GetClothBoneList( *cloth ), cape );
@@ -150,7 +150,7 @@ TEST( ModelRecords, EveryRecordRoundTrips ) {
 	EXPECT_EQ( model.GetEvent( 0 )->flagA, 0 );
 	EXPECT_EQ( model.GetEvent( 1 )->operandOffset, 12u );
 	const uint8_t *command = nullptr;
-	uint32_t bytes = 0;
+	uint32_t	   bytes = 0;
 	ASSERT_TRUE( model.GetEventCommand( *model.GetEvent( 1 ), command, bytes ) );
 	EXPECT_EQ( bytes, 12u );
 	EXPECT_EQ( command[0], 4 );
@@ -164,9 +164,9 @@ TEST( ModelRecords, AnimationsVariantsAndKeys ) {
 	EXPECT_EQ( model.GetAnimationIdCount(), 4u );
 	EXPECT_EQ( model.GetAnimation( 0 ), &model.GetAnimation( 0 )[0] );
 	EXPECT_EQ( model.GetAnimation( 0 )->GetVariantCount(), 1u );
-	EXPECT_EQ( model.GetAnimation( 1 ), nullptr );			// maps to -1
-	EXPECT_EQ( model.GetAnimation( 3 ), nullptr );			// maps past the entries
-	EXPECT_EQ( model.GetAnimation( 4 ), nullptr );			// beyond the map
+	EXPECT_EQ( model.GetAnimation( 1 ), nullptr ); // maps to -1
+	EXPECT_EQ( model.GetAnimation( 3 ), nullptr ); // maps past the entries
+	EXPECT_EQ( model.GetAnimation( 4 ), nullptr ); // beyond the map
 	EXPECT_EQ( model.GetAnimation( -1 ), nullptr );
 	EXPECT_TRUE( model.HasAnimation( 2 ) );
 	EXPECT_EQ( model.GetVariantCount( 2 ), 2u );
@@ -195,9 +195,9 @@ TEST( ModelRecords, AnimationsVariantsAndKeys ) {
 	EXPECT_EQ( v2.GetChildKeys( 2 )->GetCount(), 1u );
 	EXPECT_EQ( v2.GetChildKeys( 2 )->keys[0].trigger, 1 );
 	EXPECT_EQ( v2.GetChildKeys( 3 ), nullptr );
-	const Q_KeyList< Q_MeshKey > *mesh = v2.GetMeshKeys( 0 );
+	const Q_KeyList<Q_MeshKey> *mesh = v2.GetMeshKeys( 0 );
 	ASSERT_NE( mesh, nullptr );
-	EXPECT_EQ( mesh->times, ( std::vector< float >{ 0.0f, 1.0f } ) );
+	EXPECT_EQ( mesh->times, ( std::vector<float>{ 0.0f, 1.0f } ) );
 	EXPECT_EQ( mesh->keys[0].shown, 1 );
 	EXPECT_EQ( mesh->keys[0].colors.colors[0].value, 0xFF00FF00u );
 	EXPECT_EQ( mesh->keys[0].colors.colors[1].value, 0xFFFFFFFFu );
@@ -243,9 +243,9 @@ TEST( ModelRecords, OlderRecordVersions ) {
 	form.clothAttachments[0].version = 100;
 	form.textureSets[0].version = 100;
 	form.animations.clear();
-	form.idMap = { 0, 1 };				// not stored without animations
+	form.idMap = { 0, 1 }; // not stored without animations
 	form.events.clear();
-	form.operandPool = { 1, 2, 3 };		// not stored without events
+	form.operandPool = { 1, 2, 3 }; // not stored without events
 	Q_Model model;
 	ASSERT_TRUE( ReadModel( form, model ) );
 	EXPECT_EQ( model.GetChildModel( 0 )->skinnedByParent, 0 );
@@ -260,17 +260,17 @@ TEST( ModelRecords, OlderRecordVersions ) {
 
 TEST( ModelRecords, EventCommandsInsideThePoolOnly ) {
 	ModelForm form = RichModel( 1.7f );
-	form.events[0].operandSize = 3;								// shorter than the opcode
-	form.events[1].operandOffset = 20;							// 20 + 12 leaves the 24-byte pool
+	form.events[0].operandSize = 3;	   // shorter than the opcode
+	form.events[1].operandOffset = 20; // 20 + 12 leaves the 24-byte pool
 	EventForm wrap = form.events[1];
-	wrap.operandOffset = 0xFFFFFFF0u;							// offset + size wraps 32 bits
+	wrap.operandOffset = 0xFFFFFFF0u; // offset + size wraps 32 bits
 	wrap.operandSize = 0x20;
 	form.events.push_back( wrap );
 	Q_Model model;
 	ASSERT_TRUE( ReadModel( form, model ) );
 	for ( uint32_t e = 0; e < 3; e++ ) {
-		const uint8_t *command = reinterpret_cast< const uint8_t * >( 1 );
-		uint32_t bytes = 1;
+		const uint8_t *command = reinterpret_cast<const uint8_t *>( 1 );
+		uint32_t	   bytes = 1;
 		EXPECT_FALSE( model.GetEventCommand( *model.GetEvent( e ), command, bytes ) ) << e;
 		EXPECT_EQ( command, nullptr );
 		EXPECT_EQ( bytes, 0u );
@@ -278,8 +278,8 @@ TEST( ModelRecords, EventCommandsInsideThePoolOnly ) {
 }
 
 struct BreakCase {
-	const char *						name;
-	std::function< void( ModelForm & ) >	breakIt;
+	const char						  *name;
+	std::function<void( ModelForm & )> breakIt;
 };
 
 TEST( ModelBadInput, BrokenMustMatchValuesFailAndClear ) {
@@ -325,11 +325,11 @@ TEST( ModelBadInput, BrokenMustMatchValuesFailAndClear ) {
 
 TEST( ModelBadInput, HugeCountsFailBeforeAllocating ) {
 	// Each header count in turn set to 0x7FFFFFFF: the reader must refuse it against the bytes left.
-	const std::vector< uint8_t > good = ModelBytes( RichModel( 1.7f ) );
-	const size_t countsAt = 12 + 6;
+	const std::vector<uint8_t> good = ModelBytes( RichModel( 1.7f ) );
+	const size_t			   countsAt = 12 + 6;
 	for ( size_t word = 0; word < 16; word++ ) {
-		std::vector< uint8_t > bytes = good;
-		const size_t at = countsAt + 4 * word;
+		std::vector<uint8_t> bytes = good;
+		const size_t		 at = countsAt + 4 * word;
 		bytes[at] = 0xFF;
 		bytes[at + 1] = 0xFF;
 		bytes[at + 2] = 0xFF;
@@ -340,7 +340,7 @@ TEST( ModelBadInput, HugeCountsFailBeforeAllocating ) {
 }
 
 // A rigid-body shape type 3 whose stored form is one u32 that must be 77.
-int g_liveShapes = 0;
+int	  g_liveShapes = 0;
 void *ReadTestShape( int32_t type, Q_ByteReader &in ) {
 	uint32_t v = 0;
 	if ( type != 3 || !in.ReadU32( v ) || v != 77 ) {
@@ -351,7 +351,7 @@ void *ReadTestShape( int32_t type, Q_ByteReader &in ) {
 }
 void DestroyTestShape( int32_t, void *shape ) {
 	g_liveShapes--;
-	delete static_cast< uint32_t * >( shape );
+	delete static_cast<uint32_t *>( shape );
 }
 
 TEST( ModelHooks, RigidShapesReadByTheirTypesReader ) {
@@ -375,11 +375,11 @@ TEST( ModelHooks, RigidShapesReadByTheirTypesReader ) {
 	Q_RigidShapeRecord::SetShapeReader( 3, nullptr );
 }
 
-int g_acquired = 0;
-int g_released = 0;
+int					g_acquired = 0;
+int					g_released = 0;
 Q_EffectDefinition *AcquireEffect( const Q_EffectAttachment &attachment ) {
 	g_acquired++;
-	return reinterpret_cast< Q_EffectDefinition * >( static_cast< uintptr_t >( 0x1000 + attachment.maskA ) );
+	return reinterpret_cast<Q_EffectDefinition *>( static_cast<uintptr_t>( 0x1000 + attachment.maskA ) );
 }
 void ReleaseEffect( Q_EffectDefinition * ) {
 	g_released++;
@@ -397,7 +397,7 @@ TEST( ModelHooks, EffectDefinitionsAndEventHook ) {
 		Q_Model model;
 		ASSERT_TRUE( ReadModel( RichModel( 1.7f ), model ) );
 		EXPECT_EQ( g_acquired, 1 );
-		EXPECT_EQ( model.GetEffectDefinition( 0 ), reinterpret_cast< Q_EffectDefinition * >( 0x1006 ) );
+		EXPECT_EQ( model.GetEffectDefinition( 0 ), reinterpret_cast<Q_EffectDefinition *>( 0x1006 ) );
 		EXPECT_EQ( model.GetEvent( 0 )->flagB, 7 );
 		EXPECT_EQ( model.GetEvent( 1 )->flagA, 1 );
 		// A failed read after the effects releases what it acquired.
@@ -415,7 +415,7 @@ TEST( AttachmentPoints, AddRemoveCopyAndEdits ) {
 	Q_Model model;
 	ASSERT_TRUE( ReadModel( RichModel( 1.7f ), model ) );
 	const Q_AttachmentPointTable &table = model.GetAttachmentPoints();
-	Q_ModelAttachmentPoint point;
+	Q_ModelAttachmentPoint		  point;
 	EXPECT_EQ( point.attachMode, -1 );
 	EXPECT_EQ( point.box.orientation, Q_Quaternion() );
 	point.SetAttachment( 1, 3 );
@@ -460,7 +460,7 @@ class VariantChoice : public testing::Test {
 protected:
 	void SetUp() override { SetFloatingPointMode(); }
 
-	static Q_ModelAnimation Animation( std::vector< int32_t > weights, uint32_t total, uint32_t flags = 3 ) {
+	static Q_ModelAnimation Animation( std::vector<int32_t> weights, uint32_t total, uint32_t flags = 3 ) {
 		Q_ModelAnimation a;
 		a.totalWeight = total;
 		a.flags = flags;
@@ -476,16 +476,16 @@ protected:
 TEST_F( VariantChoice, WeightsThreeThreeFour ) {
 	// r 0..3 gives variant 0, 4..6 variant 1, 7..9 variant 2.
 	const Q_ModelAnimation a = Animation( { 3, 3, 4 }, 10 );
-	std::set< uint32_t > draws;
+	std::set<uint32_t>	   draws;
 	for ( uint32_t seed = 1; draws.size() < 10 && seed < 1000; seed++ ) {
 		Q_Random random;
 		random.Seed( seed );
-		Q_Random copy = random;
+		Q_Random	   copy = random;
 		const uint32_t r = copy.GetInt( 10 );
 		draws.insert( r );
 		const int32_t expected = r <= 3 ? 0 : ( r <= 6 ? 1 : 2 );
 		EXPECT_EQ( Q_Model::ChooseVariant( &a, &random ), expected ) << r;
-		EXPECT_EQ( random.Next(), copy.Next() );			// exactly one draw taken
+		EXPECT_EQ( random.Next(), copy.Next() ); // exactly one draw taken
 	}
 	EXPECT_EQ( draws.size(), 10u );
 }
@@ -494,10 +494,10 @@ TEST_F( VariantChoice, EdgeCases ) {
 	Q_Random random;
 	random.Seed( 5 );
 	struct Case {
-		const char *		name;
-		Q_ModelAnimation	animation;
-		bool				withGenerator;
-		int32_t				expected;
+		const char		*name;
+		Q_ModelAnimation animation;
+		bool			 withGenerator;
+		int32_t			 expected;
 	} const cases[] = {
 		{ "total weight 0 draws 0", Animation( { 3, 3, 4 }, 0 ), true, 0 },
 		{ "weight 0 at the front takes r 0", Animation( { 0, 5 }, 0 ), true, 0 },
@@ -513,4 +513,4 @@ TEST_F( VariantChoice, EdgeCases ) {
 	EXPECT_EQ( Q_Model::ChooseVariant( nullptr, &random ), -1 );
 }
 
-}  // namespace
+} // namespace

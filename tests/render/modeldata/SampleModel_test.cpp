@@ -48,10 +48,10 @@ protected:
 	}
 	void TearDown() override { CloseAllArchives(); }
 
-	static std::vector< uint8_t > EntryBytes( Q_ArchiveHandle archive, uint32_t entry ) {
-		Q_File file;
-		uint32_t size = 0;
-		std::vector< uint8_t > bytes;
+	static std::vector<uint8_t> EntryBytes( Q_ArchiveHandle archive, uint32_t entry ) {
+		Q_File				 file;
+		uint32_t			 size = 0;
+		std::vector<uint8_t> bytes;
 		if ( file.OpenArchiveEntry( entry, archive ) && file.GetSize( &size ) ) {
 			bytes.resize( size );
 			if ( !file.Read( bytes.data(), 1, size ) ) {
@@ -61,9 +61,9 @@ protected:
 		return bytes;
 	}
 
-	static fs::path		dir;
-	Q_ArchiveHandle		models = nullptr;
-	Q_ArchiveHandle		skeletons = nullptr;
+	static fs::path dir;
+	Q_ArchiveHandle models = nullptr;
+	Q_ArchiveHandle skeletons = nullptr;
 };
 fs::path SampleModelTest::dir;
 
@@ -100,10 +100,10 @@ TEST_F( SampleModelTest, SwordsmanModelLoadsFromItsEntry ) {
 	EXPECT_EQ( hit->opcode, 4 );
 	EXPECT_EQ( hit->flagB, 0 );
 	const uint8_t *command = nullptr;
-	uint32_t bytes = 0;
+	uint32_t	   bytes = 0;
 	ASSERT_TRUE( model.GetEventCommand( *hit, command, bytes ) );
 	EXPECT_EQ( bytes, 12u );
-	EXPECT_EQ( command[8], 4 );					// the right hand's bone index
+	EXPECT_EQ( command[8], 4 ); // the right hand's bone index
 
 	const Q_AttachmentPointTable &points = model.GetAttachmentPoints();
 	ASSERT_EQ( points.GetKindCount(), 3u );
@@ -118,7 +118,7 @@ TEST_F( SampleModelTest, SwordsmanModelLoadsFromItsEntry ) {
 	EXPECT_EQ( points.GetPoint( 2, 0 )->bone, 3 );
 
 	Q_Model missing;
-	EXPECT_FALSE( missing.LoadFromArchive( 0, models ) );		// the worker's entry is unused
+	EXPECT_FALSE( missing.LoadFromArchive( 0, models ) ); // the worker's entry is unused
 	EXPECT_FALSE( missing.LoadFromArchive( 2, models ) );
 }
 
@@ -144,7 +144,7 @@ TEST_F( SampleModelTest, SwordsmanSkeletonLoadsAndMoves ) {
 	EXPECT_NEAR( attack->passDisplacement[0].y, 0.3f, 1e-6f );
 	EXPECT_EQ( attack->turns[0], 1 );
 	Q_Vector axis;
-	float angle = 0.0f;
+	float	 angle = 0.0f;
 	attack->passRotation[0].GetAxisAngle( axis, angle );
 	EXPECT_NEAR( std::fabs( angle ) * 57.29578f, 15.0f, 0.05f );
 
@@ -153,20 +153,20 @@ TEST_F( SampleModelTest, SwordsmanSkeletonLoadsAndMoves ) {
 }
 
 TEST_F( SampleModelTest, CutAtEveryByteFailsCleanly ) {
-	const std::vector< uint8_t > model = EntryBytes( models, 1 );
-	const std::vector< uint8_t > skeleton = EntryBytes( skeletons, 0 );
+	const std::vector<uint8_t> model = EntryBytes( models, 1 );
+	const std::vector<uint8_t> skeleton = EntryBytes( skeletons, 0 );
 	ASSERT_FALSE( model.empty() );
 	ASSERT_FALSE( skeleton.empty() );
 	for ( size_t n = 0; n < model.size(); n++ ) {
-		Q_Model cut;
-		Q_ByteReader in( model.data(), static_cast< uint32_t >( n ) );
+		Q_Model		 cut;
+		Q_ByteReader in( model.data(), static_cast<uint32_t>( n ) );
 		ASSERT_FALSE( cut.ReadChunk( in ) ) << n;
 		ASSERT_EQ( cut.GetEventCount(), 0u );
 		ASSERT_EQ( cut.GetAnimationCount(), 0u );
 	}
 	for ( size_t n = 0; n < skeleton.size(); n++ ) {
-		Q_Skeleton cut;
-		Q_ByteReader in( skeleton.data(), static_cast< uint32_t >( n ) );
+		Q_Skeleton	 cut;
+		Q_ByteReader in( skeleton.data(), static_cast<uint32_t>( n ) );
 		ASSERT_FALSE( cut.ReadChunk( in ) ) << n;
 		ASSERT_EQ( cut.GetBoneCount(), 0u );
 	}
@@ -174,4 +174,4 @@ TEST_F( SampleModelTest, CutAtEveryByteFailsCleanly ) {
 	EXPECT_TRUE( ReadModel( model, whole ) );
 }
 
-}  // namespace
+} // namespace

@@ -9,18 +9,18 @@ namespace {
 
 Q_Quaternion TurnZ( float degrees ) {
 	const double half = degrees * 3.14159265358979323846 / 360.0;
-	return Q_Quaternion( static_cast< float >( std::cos( half ) ), 0.0f, 0.0f, static_cast< float >( std::sin( half ) ) );
+	return Q_Quaternion( static_cast<float>( std::cos( half ) ), 0.0f, 0.0f, static_cast<float>( std::sin( half ) ) );
 }
 
 // Bones with the given parents; one animation whose tracks the caller fills.
-SkeletonForm Bones( std::vector< int32_t > parents, float version = 2.0f ) {
+SkeletonForm Bones( std::vector<int32_t> parents, float version = 2.0f ) {
 	SkeletonForm s;
 	s.version = version;
 	for ( size_t b = 0; b < parents.size(); b++ ) {
 		BoneForm bone;
 		bone.name = "bone" + std::to_string( b );
 		bone.parent = parents[b];
-		bone.flags = static_cast< int32_t >( 1u << b );
+		bone.flags = static_cast<int32_t>( 1u << b );
 		s.bones.push_back( bone );
 	}
 	SkeletalAnimationForm a;
@@ -61,9 +61,9 @@ TEST_F( SkeletonTest, HierarchyDepthsAndBones ) {
 
 TEST_F( SkeletonTest, BadParentsAreRefused ) {
 	struct Case {
-		const char *			name;
-		std::vector< int32_t >	parents;
-		bool					reads;
+		const char			*name;
+		std::vector<int32_t> parents;
+		bool				 reads;
 	} const cases[] = {
 		{ "parent below -1", { -1, -2 }, false },
 		{ "parent past the bones", { -1, 2 }, false },
@@ -101,16 +101,16 @@ TEST_F( SkeletonTest, BoneZeroWithAParentIsARootAndCarriesThePass ) {
 }
 
 TEST_F( SkeletonTest, PassValues ) {
-	SkeletonForm form = Bones( { -1, -1, -1, 0 } );
+	SkeletonForm   form = Bones( { -1, -1, -1, 0 } );
 	BoneTrackForm &root = form.animations[0].tracks[0];
 	root.times = { 0.0f, 0.5f, 1.0f };
 	root.positions = { Q_Vector( 1.0f, 1.0f, 1.0f ), Q_Vector( 9.0f, 9.0f, 9.0f ), Q_Vector( 1.005f, 1.02f, 0.98f ) };
 	root.rotations = { TurnZ( 0.0f ), TurnZ( 5.0f ), TurnZ( 15.0f ) };
-	BoneTrackForm &small = form.animations[0].tracks[1];		// moves less than 0.01 on every axis
+	BoneTrackForm &small = form.animations[0].tracks[1]; // moves less than 0.01 on every axis
 	small.times = { 0.0f, 1.0f };
 	small.positions = { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 0.005f, -0.005f, 0.0f ) };
 	small.rotations = { TurnZ( 10.0f ), TurnZ( 10.0f ) };
-	BoneTrackForm &one = form.animations[0].tracks[2];			// one key: no travel, no turn
+	BoneTrackForm &one = form.animations[0].tracks[2]; // one key: no travel, no turn
 	one.times = { 0.0f };
 	one.positions = { Q_Vector( 5.0f, 5.0f, 5.0f ) };
 	one.rotations = { TurnZ( 30.0f ) };
@@ -132,7 +132,7 @@ TEST_F( SkeletonTest, PassValues ) {
 		EXPECT_NEAR( turn.m[i], expected.m[i], 1e-5f ) << i;
 	}
 	EXPECT_EQ( a->travels[1], 0 );
-	EXPECT_EQ( a->turns[1], 0 );									// equal rotations: no turn
+	EXPECT_EQ( a->turns[1], 0 ); // equal rotations: no turn
 	EXPECT_EQ( a->passRotation[1], Q_Quaternion() );
 	EXPECT_EQ( a->travels[2], 0 );
 	EXPECT_EQ( a->turns[2], 0 );
@@ -153,7 +153,7 @@ TEST_F( SkeletonTest, OldTracksAreRewrittenIntoModelSpace ) {
 	// Before version 2 the parentless bone 1 is stored relative to bone 0: key d becomes key d x bone 0's
 	// key d. Bone 0 turns 90 degrees about z and stands at (1, 0, 0); bone 1's key 0 at (1, 0, 0) lands
 	// at (1, 0, 0) turned onto +y plus (1, 0, 0) = (1, 1, 0), turned 90 degrees.
-	SkeletonForm form = Bones( { -1, -1, 0 }, 1.5f );
+	SkeletonForm   form = Bones( { -1, -1, 0 }, 1.5f );
 	BoneTrackForm &root = form.animations[0].tracks[0];
 	root.times = { 0.0f, 1.0f };
 	root.positions = { Q_Vector( 1.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 2.0f ) };
@@ -161,14 +161,14 @@ TEST_F( SkeletonTest, OldTracksAreRewrittenIntoModelSpace ) {
 	BoneTrackForm &loose = form.animations[0].tracks[1];
 	loose.times = { 0.0f, 1.0f };
 	loose.positions = { Q_Vector( 1.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 3.0f, 0.0f ) };
-	BoneTrackForm &child = form.animations[0].tracks[2];			// has a parent: left alone
+	BoneTrackForm &child = form.animations[0].tracks[2]; // has a parent: left alone
 	child.times = { 0.0f };
 	child.positions = { Q_Vector( 7.0f, 0.0f, 0.0f ) };
 	Q_Skeleton skeleton;
 	ASSERT_TRUE( ReadSkeleton( form, skeleton ) );
 	const Q_BoneTrack &track = skeleton.GetAnimation( 0 )->tracks[1];
 	ASSERT_TRUE( track.HasPositions() );
-	ASSERT_TRUE( track.HasRotations() );							// the rewrite adds rotation keys
+	ASSERT_TRUE( track.HasRotations() ); // the rewrite adds rotation keys
 	EXPECT_NEAR( track.positions[0].x, 1.0f, 1e-5f );
 	EXPECT_NEAR( track.positions[0].y, 1.0f, 1e-5f );
 	EXPECT_NEAR( track.positions[0].z, 0.0f, 1e-5f );
@@ -206,13 +206,13 @@ TEST_F( SkeletonTest, OldTracksNeedBoneZeroKeys ) {
 }
 
 TEST_F( SkeletonTest, ZeroKeyTrackWithFlagsHasNoKeys ) {
-	SkeletonForm form = Bones( { -1 } );
-	std::vector< uint8_t > bytes = SkeletonBytes( form );
+	SkeletonForm		 form = Bones( { -1 } );
+	std::vector<uint8_t> bytes = SkeletonBytes( form );
 	// The track's has-positions and has-rotations bytes are the last two: set them with a key count of 0.
 	bytes[bytes.size() - 1] = 1;
 	bytes[bytes.size() - 2] = 1;
-	Q_ByteReader in( bytes.data(), static_cast< uint32_t >( bytes.size() ) );
-	Q_Skeleton skeleton;
+	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
+	Q_Skeleton	 skeleton;
 	ASSERT_TRUE( skeleton.ReadChunk( in ) );
 	EXPECT_FALSE( skeleton.GetAnimation( 0 )->tracks[0].HasPositions() );
 	EXPECT_FALSE( skeleton.GetAnimation( 0 )->tracks[0].HasRotations() );
@@ -239,18 +239,18 @@ TEST_F( SkeletonTest, OldHeaderValues ) {
 
 TEST_F( SkeletonTest, BadHeadersFail ) {
 	Q_Skeleton skeleton;
-	EXPECT_FALSE( ReadSkeleton( Bones( {} ), skeleton ) );			// bone count 0
-	std::vector< uint8_t > bytes = SkeletonBytes( Bones( { -1 } ) );
+	EXPECT_FALSE( ReadSkeleton( Bones( {} ), skeleton ) ); // bone count 0
+	std::vector<uint8_t> bytes = SkeletonBytes( Bones( { -1 } ) );
 	bytes[4] = 'X';
-	Q_ByteReader in( bytes.data(), static_cast< uint32_t >( bytes.size() ) );
+	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
 	EXPECT_FALSE( skeleton.ReadChunk( in ) );
 	// A huge bone or animation count is refused against the bytes left.
 	for ( size_t at : { size_t( 12 ), size_t( 16 ) } ) {
-		std::vector< uint8_t > big = SkeletonBytes( Bones( { -1 } ) );
+		std::vector<uint8_t> big = SkeletonBytes( Bones( { -1 } ) );
 		big[at + 3] = 0x7F;
-		Q_ByteReader reader( big.data(), static_cast< uint32_t >( big.size() ) );
+		Q_ByteReader reader( big.data(), static_cast<uint32_t>( big.size() ) );
 		EXPECT_FALSE( skeleton.ReadChunk( reader ) ) << at;
 	}
 }
 
-}  // namespace
+} // namespace
