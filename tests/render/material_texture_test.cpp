@@ -1,0 +1,179 @@
+#include "RasterizerFixture.h"
+
+#include "base/Q_File.h"
+#include "base/Q_String.h"
+#include "render/device/Q_LightManager.h"
+#include "render/device/Q_Material.h"
+#include "render/device/Q_TextureManager.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace gfx;
+
+namespace {
+
+// A TGA file in memory: the 18-byte header, then the pixels as given.
+std::vector<uint8_t> Tga( uint32_t w, uint32_t h, uint8_t depth, uint8_t descriptor, uint8_t type,
+						  const std::vector<uint8_t> & pixels ) {
+	std::vector<uint8_t> file( 18, 0 );
+	file[2] = type;
+	file[12] = (uint8_t)w;
+	file[13] = (uint8_t)( w >> 8 );
+	file[14] = (uint8_t)h;
+	file[15] = (uint8_t)( h >> 8 );
+	file[16] = depth;
+	file[17] = descriptor;
+	file.insert( file.end(), pixels.begin(), pixels.end() );
+	return file;
+}
+
+class MaterialTextureTest : public RecordingRasterizerTest {};
+
+}	// namespace
+
+TEST_F( MaterialTextureTest, DefaultMaterialAfterResetSendsOnlyWhatDiffers ) {
+	ASSERT_TRUE( Start() );
+	Q_Material m;
+	m.SetDefaults();
+	Q_Material::ResetDeviceState();
+	Calls().Clear();
+	m.SetAsCurrentMaterial();
+	const std::vector<Call> & calls = Calls().GetCalls();
+	std::vector<std::pair<CallOp, uint32_t>> seen;
+	for ( const Call & c : calls ) {
+		seen.push_back( { c.op, c.op == OP_SETRENDERSTATE || c.op == OP_SETTEXTURESTAGESTATE ? c.args[c.op == OP_SETRENDERSTATE ? 0 : 1] : c.args[0] } );
+	}
+	std::vector<std::pair<CallOp, uint32_t>> expected = {
+		{ OP_SETMATERIAL, 0 }, { OP_SETTEXTURESTAGESTATE, D3DTSS_COLOROP }, { OP_SETTEXTURESTAGESTATE, D3DTSS_ALPHAOP },
+		{ OP_SETTEXTURE, 0 }, { OP_SETTEXTURESTAGESTATE, D3DTSS_TEXTURETRANSFORMFLAGS },
+	};
+	for ( uint32_t i = 0; i < 8; i++ ) {
+		expected.push_back( { OP_SETRENDERSTATE, D3DRS_WRAP0 + i } );
+	}
+	seen[0].second = 0;
+	EXPECT_EQ( seen, expected );
+	Calls().Clear();
+	m.SetAsCurrentMaterial();
+	ASSERT_EQ( Calls().GetCalls().size(), 1u );
+	EXPECT_EQ( Calls().GetCalls()[0].op, OP_SETMATERIAL );
+}
+
+TEST_F( MaterialTextureTest, SettersClampAndIgnore ) {
+	Q_Material m;
+	m.SetAlphaOperation( 0, 22 );
+	EXPECT_EQ( m.stages[0].alphaOp, (uint32_t)D3DTOP_SELECTARG1 );
+	m.SetBumpEnvMat00( 0, 9.5f );
+	EXPECT_FLOAT_EQ( m.stages[0].matrix00, 7.99f );
+	m.SetBumpEnvMat11( 0, -20.0f );
+	EXPECT_FLOAT_EQ( m.stages[0].matrix11, -8.0f );
+	m.SetTexturePan( 1, 0.5f, 0.0f );
+	EXPECT_EQ( m.texCoords[1].transformFlags, 2u );
+	m.SetTexturePan( 1, 0.0f, 0.0f );
+	EXPECT_EQ( m.texCoords[1].transformFlags, 0u );
+}
+
+TEST_F( MaterialTextureTest, TexturePoolExhaustsAndReuses ) {
+	Q_Rasterizer::PoolLimits limits;
+	limits.textures = 2;
+	Q_Rasterizer::SetPoolLimits( limits );
+	ASSERT_TRUE( Start() );
+	HQTEXTURE a = Q_TextureManager::CreateTexture( 4, 4, D3DFMT_A8R8G8B8, 1, false );
+	HQTEXTURE b = Q_TextureManager::CreateTexture( 4, 4, D3DFMT_A8R8G8B8, 1, false );
+	ASSERT_NE( a, nullptr );
+	ASSERT_NE( b, nullptr );
+	EXPECT_EQ( Q_TextureManager::CreateTexture( 4, 4, D3DFMT_A8R8G8B8, 1, false ), nullptr );
+	EXPECT_EQ( Q_TextureManager::AddReference( a ), nullptr );
+	Q_TextureManager::ReleaseTexture( a );
+	HQTEXTURE c = Q_TextureManager::CreateTexture( 8, 8, D3DFMT_X8R8G8B8, 4, false );
+	ASSERT_NE( c, nullptr );
+	EXPECT_EQ( c->data, a->data );
+	EXPECT_EQ( Q_TextureManager::GetTextureObject( c )->GetD3DTexture()->GetLevelCount(), 4u );
+	Q_Rasterizer::SetPoolLimits( Q_Rasterizer::PoolLimits() );
+}
+
+TEST_F( MaterialTextureTest, TgaReaderTable ) {
+	ASSERT_TRUE( Start() );
+	struct Case {
+		const char *		name;
+		std::vector<uint8_t> file;
+		bool				ok;
+		uint32_t			format;
+	};
+	const std::vector<uint8_t> px24 = { 1, 2, 3, 4, 5, 6 };
+	std::vector<Case> cases = {
+		{ "24-bit 2 x 1", Tga( 2, 1, 24, 0, 2, px24 ), true, D3DFMT_X8R8G8B8 },
+		{ "32-bit no alpha bits", Tga( 1, 1, 32, 0, 2, { 1, 2, 3, 4 } ), true, D3DFMT_X8R8G8B8 },
+		{ "32-bit 8 alpha bits", Tga( 1, 1, 32, 8, 2, { 1, 2, 3, 4 } ), true, D3DFMT_A8R8G8B8 },
+		{ "top to bottom", Tga( 1, 1, 32, 0x20, 2, { 1, 2, 3, 4 } ), false, 0 },
+		{ "right to left", Tga( 1, 1, 32, 0x10, 2, { 1, 2, 3, 4 } ), false, 0 },
+		{ "RLE", Tga( 1, 1, 32, 0, 10, { 1, 2, 3, 4 } ), false, 0 },
+		{ "8-bit", Tga( 1, 1, 8, 0, 2, { 1 } ), false, 0 },
+		{ "short pixels", Tga( 2, 2, 32, 0, 2, { 1, 2, 3 } ), false, 0 },
+		{ "side 0", Tga( 0, 1, 32, 0, 2, {} ), false, 0 },
+		{ "4097 wide", Tga( 4097, 1, 32, 0, 2, std::vector<uint8_t>( 4097 * 4, 7 ) ), false, 0 },
+		{ "short header", std::vector<uint8_t>( 10, 0 ), false, 0 },
+	};
+	for ( Case & c : cases ) {
+		Q_Texture t;
+		Q_File file;
+		ASSERT_TRUE( file.OpenMemory( c.file.data(), (unsigned)c.file.size(), false ) );
+		EXPECT_EQ( t.ReadTga( file ), c.ok ) << c.name;
+		if ( c.ok ) {
+			EXPECT_EQ( t.GetFormat(), c.format ) << c.name;
+		}
+		if ( std::strcmp( c.name, "24-bit 2 x 1" ) == 0 ) {
+			D3DLOCKED_RECT locked;
+			ASSERT_EQ( t.GetD3DTexture()->LockRect( 0, &locked, nullptr, 0 ), D3D_OK );
+			const uint8_t expected[8] = { 1, 2, 3, 0, 4, 5, 6, 0 };
+			EXPECT_EQ( std::memcmp( locked.pBits, expected, 8 ), 0 );
+			t.GetD3DTexture()->UnlockRect( 0 );
+		}
+	}
+	uint32_t w = 0, h = 0;
+	Q_TextureManager::GetScratchImageSize( w, h );
+	EXPECT_EQ( w, 512u );
+	EXPECT_EQ( h, 512u );
+}
+
+TEST_F( MaterialTextureTest, LightSlotsHoldEightAndSurviveAReset ) {
+	ASSERT_TRUE( Start() );
+	std::vector<HQLIGHT> lights;
+	for ( int i = 0; i < 9; i++ ) {
+		lights.push_back( Q_LightManager::CreateLight( D3DLIGHT_POINT ) );
+		ASSERT_NE( lights.back(), nullptr );
+	}
+	for ( int i = 0; i < 8; i++ ) {
+		EXPECT_TRUE( Q_LightManager::ActivateLight( lights[i] ) );
+	}
+	EXPECT_FALSE( Q_LightManager::ActivateLight( lights[8] ) );
+	Calls().Clear();
+	EXPECT_TRUE( Q_LightManager::ActivateLight( lights[3] ) );
+	EXPECT_EQ( Calls().Count( OP_SETLIGHT, 3 ), 1u );
+	EXPECT_FALSE( Q_LightManager::AddLight( nullptr ) );
+	Calls().Clear();
+	DisplayMode mode( 0, 22 );
+	Q_Rasterizer::ResetDevice( mode );
+	EXPECT_EQ( Q_LightManager::GetActiveCount(), 8u );
+	EXPECT_EQ( Calls().Count( OP_LIGHTENABLE ), 16u );	// eight off before, eight on after
+	int32_t enabled = 0;
+	Q_Rasterizer::GetDevice()->GetLightEnable( 7, &enabled );
+	EXPECT_NE( enabled, 0 );
+}
+
+TEST_F( MaterialTextureTest, ResetRecreatesDynamicTexturesAndKeepsHandles ) {
+	ASSERT_TRUE( Start() );
+	HQTEXTURE dyn = Q_TextureManager::CreateDynamicTexture( 16, 16, D3DFMT_X8R8G8B8, false );
+	HQTEXTURE target = Q_TextureManager::CreateTexture( 16, 16, D3DFMT_X8R8G8B8, 1, true );
+	ASSERT_NE( dyn, nullptr );
+	ASSERT_NE( target, nullptr );
+	EXPECT_TRUE( Q_Rasterizer::SetRenderTarget( target ) );
+	Q_Rasterizer::RestoreRenderTarget();
+	DisplayMode mode( 0, 22 );
+	Q_Rasterizer::ResetDevice( mode );
+	EXPECT_NE( Q_TextureManager::GetTextureObject( dyn )->GetVideoTexture(), nullptr );
+	EXPECT_NE( Q_TextureManager::GetTextureObject( target )->GetD3DTexture(), nullptr );
+	EXPECT_TRUE( Q_TextureManager::GetTextureObject( target )->IsRenderTarget() );
+	EXPECT_TRUE( Q_Rasterizer::SetRenderTarget( target ) );
+	Q_Rasterizer::RestoreRenderTarget();
+}
