@@ -208,6 +208,8 @@ bool Q_Texture::ReadTga( Q_File & file ) {
 				}
 			}
 			Unlock();
+		} else {
+			ReleaseBuffer();
 		}
 	}
 	if ( w > 512 || h > 512 ) {
@@ -260,6 +262,7 @@ bool Q_Texture::ReadDds( Q_ArchiveHandle archive, Q_File & file, const Q_String 
 			int32_t lockedPitch = 0;
 			void * bits = nullptr;
 			if ( !Lock( level, false, lockedPitch, bits ) ) {
+				ReleaseBuffer();
 				return false;
 			}
 			const uint32_t across = ( lw + 3 ) / 4 > 0 ? ( lw + 3 ) / 4 : 1;
@@ -267,6 +270,8 @@ bool Q_Texture::ReadDds( Q_ArchiveHandle archive, Q_File & file, const Q_String 
 			const bool read = file.Read( bits, across * blockBytes, down );
 			Unlock();
 			if ( !read ) {
+				// a cut file frees what was made
+				ReleaseBuffer();
 				return false;
 			}
 			lw = lw > 1 ? lw / 2 : 1;

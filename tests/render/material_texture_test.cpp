@@ -177,3 +177,80 @@ TEST_F( MaterialTextureTest, ResetRecreatesDynamicTexturesAndKeepsHandles ) {
 	EXPECT_TRUE( Q_Rasterizer::SetRenderTarget( target ) );
 	Q_Rasterizer::RestoreRenderTarget();
 }
+
+namespace {
+
+// A DDS file: magic, 124-byte header with the sizes, level count and code, then the given data.
+std::vector<uint8_t> Dds( uint32_t w, uint32_t h, uint32_t mips, uint32_t code, const std::vector<uint8_t> & data ) {
+	std::vector<uint8_t> file( 128, 0 );
+	auto put = [&]( size_t at, uint32_t v ) { std::memcpy( file.data() + at, &v, 4 ); };
+	put( 0, 0x20534444 );
+	put( 4, 124 );
+	put( 12, h );
+	put( 16, w );
+	put( 28, mips );
+	put( 76, 32 );
+	put( 80, 4 );
+	put( 84, code );
+	file.insert( file.end(), data.begin(), data.end() );
+	return file;
+}
+
+bool ReadDdsBytes( Q_Texture & t, const std::vector<uint8_t> & bytes ) {
+	Q_File file;
+	Q_String name;
+	name.AssignNarrow( "test.dds" );
+	return file.OpenMemory( bytes.data(), (unsigned)bytes.size(), false ) && t.ReadDds( nullptr, file, name );
+}
+
+}	// namespace
+
+TEST_F( MaterialTextureTest, DdsLevelsRoundBlockCountsUp ) {
+	ASSERT_TRUE( Start() );
+	// 6 x 6 DXT1 with 3 levels: 2 x 2 blocks (32 bytes), then 3 x 3 and 1 x 1 (8 bytes each)
+	std::vector<uint8_t> data( 48 );
+	for ( size_t i = 0; i < data.size(); i++ ) {
+		data[i] = (uint8_t)i;
+	}
+	Q_Texture t;
+	ASSERT_TRUE( ReadDdsBytes( t, Dds( 6, 6, 3, D3DFMT_DXT1, data ) ) );
+	const std::vector<std::vector<uint8_t>> & levels = t.GetD3DTexture()->data;
+	ASSERT_EQ( levels.size(), 3u );
+	EXPECT_EQ( levels[0], std::vector<uint8_t>( data.begin(), data.begin() + 32 ) );
+	EXPECT_EQ( levels[1], std::vector<uint8_t>( data.begin() + 32, data.begin() + 40 ) );
+	EXPECT_EQ( levels[2], std::vector<uint8_t>( data.begin() + 40, data.end() ) );
+
+	struct Case {
+		const char *		name;
+		std::vector<uint8_t> file;
+	};
+	std::vector<uint8_t> badMagic = Dds( 4, 4, 1, D3DFMT_DXT1, std::vector<uint8_t>( 8 ) );
+	badMagic[0] = 'X';
+	const Case bad[] = {
+		{ "bad magic", badMagic },
+		{ "short header", std::vector<uint8_t>( 60, 0 ) },
+		{ "uncompressed", Dds( 4, 4, 1, D3DFMT_A8R8G8B8, std::vector<uint8_t>( 64 ) ) },
+		{ "levels past the end", Dds( 8, 8, 4, D3DFMT_DXT5, std::vector<uint8_t>( 64 ) ) },
+		{ "too many levels", Dds( 4, 4, 9, D3DFMT_DXT1, std::vector<uint8_t>( 200 ) ) },
+	};
+	for ( const Case & c : bad ) {
+		Q_Texture u;
+		EXPECT_FALSE( ReadDdsBytes( u, c.file ) ) << c.name;
+		EXPECT_EQ( u.GetD3DTexture(), nullptr ) << c.name;
+	}
+}
+
+TEST_F( MaterialTextureTest, DxtWithoutDeviceSupportLoadsThroughTheDecoder ) {
+	adapter.blockFormats = false;
+	ASSERT_TRUE( Start() );
+	// one DXT5 block: alpha 255/0 with every index 0 (255), colour 0xF800 (red) everywhere
+	std::vector<uint8_t> block = { 255, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0 };
+	Q_Texture t;
+	ASSERT_TRUE( ReadDdsBytes( t, Dds( 4, 4, 1, D3DFMT_DXT5, block ) ) );
+	EXPECT_EQ( t.GetFormat(), (uint32_t)D3DFMT_A8R8G8B8 );
+	const std::vector<uint8_t> & level = t.GetD3DTexture()->data[0];
+	ASSERT_EQ( level.size(), 64u );
+	EXPECT_EQ( level[0], 0 );
+	EXPECT_EQ( level[2], 255 );
+	EXPECT_EQ( level[3], 255 );
+}
