@@ -254,3 +254,47 @@ TEST_F( MaterialTextureTest, DxtWithoutDeviceSupportLoadsThroughTheDecoder ) {
 	EXPECT_EQ( level[2], 255 );
 	EXPECT_EQ( level[3], 255 );
 }
+
+#include "tools/MaterialWriter.h"
+
+TEST_F( MaterialTextureTest, MaterialFileVersions ) {
+	MaterialRecord record;
+	record.packedColors[0] = 0x80FF0000u;		// alpha 128, red 255
+	record.stages[0].maxAnisotropy = 3.0f;
+	record.stages[0].colorOp = 4;
+	record.stages[1].colorOp = 77;				// unknown values are kept
+	record.wraps[6] = 5;
+	struct Case {
+		float				version;
+		size_t				cut;			// bytes removed from the end
+		bool				ok;
+	};
+	const Case cases[] = { { 0.5f, 0, false }, { 1.5f, 0, true }, { 4.0f, 0, true }, { 1.0f, 0, true },
+						   { 2.0f, 0, true }, { 1.0f, 1, false }, { 2.0f, 4, false } };
+	for ( const Case & c : cases ) {
+		ByteSink sink;
+		WriteMaterial( sink, c.version, record );
+		sink.bytes.resize( sink.bytes.size() - c.cut );
+		Q_File file;
+		ASSERT_TRUE( file.OpenMemory( sink.bytes.data(), (unsigned)sink.bytes.size(), false ) );
+		Q_Material m;
+		EXPECT_EQ( m.ReadFromFile( file ), c.ok ) << c.version;
+		if ( !c.ok || ( c.version != 1.0f && c.version != 2.0f ) ) {
+			Q_Material defaults;
+			if ( c.ok ) {
+				EXPECT_TRUE( m.IsEqual( defaults ) ) << c.version;
+			}
+			continue;
+		}
+		EXPECT_EQ( m.samplers[0].maxAnisotropy, 3u );
+		EXPECT_EQ( m.stages[0].colorOp, 4u );
+		EXPECT_EQ( m.stages[1].colorOp, 77u );
+		EXPECT_EQ( m.texCoords[6].wrap, 5u );
+		EXPECT_EQ( m.texCoords[7].wrap, 0u );
+		if ( c.version == 1.0f ) {
+			EXPECT_FLOAT_EQ( m.diffuse.r, 1.0f );
+			EXPECT_FLOAT_EQ( m.diffuse.g, 0.0f );
+			EXPECT_FLOAT_EQ( m.diffuse.a, 128.0f / 255.0f );
+		}
+	}
+}
