@@ -35,19 +35,19 @@ struct SampleDatabase {
 	}
 };
 
-SampleDatabase *s_Sample = nullptr;
+SampleDatabase *s_sample = nullptr;
 
 } // namespace
 
-// Writes the sample database once, before the first input.
+// The sample database is written before fuzzing starts, so its cost never counts against an input's time.
 extern "C" int LLVMFuzzerInitialize( int *, char *** ) {
-	s_Sample = new SampleDatabase;
+	s_sample = new SampleDatabase;
 	return 0;
 }
 
 // The first byte picks the file (modulo 148, 147 being the main file); the rest replaces it.
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
-	SampleDatabase *sample = s_Sample;
+	SampleDatabase *const sample = s_sample;
 	if ( size < 1 ) {
 		return 0;
 	}

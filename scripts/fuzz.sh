@@ -20,6 +20,8 @@ rm -rf "$work/seeds"
 "$bin/fuzz_seeds" "$work/seeds"
 # The targets' temporary folders: in memory where there is such a folder, since targets write files per input.
 [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]] && export TMPDIR=/dev/shm
+# Leaks of system libraries, not of our readers (fuzz/lsan.supp).
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 targets=()
 if [[ "$target" == all ]]; then

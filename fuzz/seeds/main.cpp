@@ -14,15 +14,25 @@
 #include "fuzz/FuzzSupport.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandQueue.h"
+#include "net/Q_NetAddress.h"
+#include "platform/sound/Vorbis.h"
 #include "platform/win/Registry.h"
 #include "qz/SourceDir.h"
+#include "render/device/Q_Light.h"
+#include "tests/render/modeldata/ModelFixture.h"
+#include "tools/AdpcmEncoder.h"
 #include "tools/ArchiveWriter.h"
 #include "tools/ByteSink.h"
 #include "tools/DbWriter.h"
 #include "tools/Implode.h"
 #include "tools/MathWriters.h"
+#include "tools/ModelWriters.h"
+#include "tools/PathingWriter.h"
 #include "tools/SampleData.h"
+#include "tools/SampleModels.h"
 #include "tools/TextTableWriter.h"
+#include "tools/WaveGenerators.h"
+#include "tools/WaveWriter.h"
 
 namespace {
 
@@ -319,6 +329,215 @@ void ProfileSeeds() {
 	Seed( "profile", "lf", std::vector<uint8_t>( lf.begin(), lf.end() ) );
 }
 
+
+// The sample models, then the rich test forms of each version and small skeletons of both forms.
+void ModelSeeds() {
+	std::vector<SampleModelFiles> models;
+	std::string					  error;
+	if ( !BuildSampleModels( std::string( QZ_SOURCE_DIR ) + "/content/models", models, error ) ) {
+		std::fprintf( stderr, "fuzz_seeds: models: %s\n", error.c_str() );
+		s_failures++;
+	}
+	for ( const SampleModelFiles &files : models ) {
+		Seed( "model", "sample_" + files.name, files.model );
+		Seed( "skeleton", "sample_" + files.name, files.skeleton );
+	}
+	for ( float version : { 1.0f, 1.1f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f } ) {
+		ByteSink sink;
+		WriteModel( sink, RichModel( version ) );
+		Seed( "model", "rich_" + std::to_string( static_cast<int>( version * 10.0f + 0.5f ) ), sink.bytes );
+	}
+	ByteSink plain;
+	WriteModel( plain, ModelForm() );
+	Seed( "model", "empty", plain.bytes );
+
+	for ( float version : { 1.0f, 2.0f } ) {
+		SkeletonForm form;
+		form.version = version;
+		if ( version < Q_Skeleton::OLD_FORM_VERSION ) {
+			form.oldValues = { 1, 2 };
+		}
+		form.bones = { { "root", 1, -1, { 0, 0 } }, { "hip", 2, 0, { 1, 2 } }, { "prop", 4, -1, { 0, 0 } } };
+		form.bindPositions = { Q_Vector( 0, 0, 0 ), Q_Vector( 0, 1, 0 ), Q_Vector( 1, 0, 0 ) };
+		SkeletalAnimationForm walk;
+		walk.name = "walk";
+		walk.duration = 2.0f;
+		BoneTrackForm root;
+		root.times = { 0.0f, 1.0f, 2.0f };
+		root.positions = { Q_Vector( 0, 0, 0 ), Q_Vector( 1, 0, 0 ), Q_Vector( 2, 0, 0.5f ) };
+		root.rotations = { Q_Quaternion(), Q_Quaternion(), Q_Quaternion( 0.7071f, 0.0f, 0.7071f, 0.0f ) };
+		BoneTrackForm prop;
+		prop.times = { 0.0f, 2.0f };
+		prop.positions = { Q_Vector( 1, 0, 0 ), Q_Vector( 1, 1, 0 ) };
+		walk.tracks = { root, BoneTrackForm(), prop };
+		form.animations = { walk };
+		ByteSink sink;
+		WriteSkeleton( sink, form );
+		Seed( "skeleton", version < 2.0f ? "old_form" : "three_bones", sink.bytes );
+	}
+}
+
+void LightSeeds() {
+	const uint32_t types[] = { Q_Light::POINT, Q_Light::SPOT, Q_Light::DIRECTIONAL };
+	for ( uint32_t type : types ) {
+		Q_Light light;
+		light.Init( type );
+		light.SetIntensity( 0.5f );
+		light.SetPosition( Q_Vector( 1.0f, 2.0f, 3.0f ) );
+		light.SetDirection( Q_Vector( 0.0f, -1.0f, 0.0f ) );
+		light.SetRange( 40.0f );
+		light.SetOuterConeAngle( 1.0f );
+		light.priority = type * 7;
+		const std::string path = FuzzHostPath( "seed_light.bin" );
+		Q_File			  file;
+		if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !light.Save( file ) || !file.Close() ) {
+			s_failures++;
+		}
+		Seed( "light", "type" + std::to_string( type ), FuzzReadFile( path ) );
+	}
+}
+
+// Wave files behind the target's variant byte: PCM of both sizes, ADPCM mono and stereo, extra chunks.
+void SoundSeeds() {
+	const std::vector<int16_t> mono = GenerateTone( 440.0, 0.05, 11025, 1, 0.5 );
+	const std::vector<int16_t> stereo = GenerateNoise( 0.05, 11025, 2, 0.4, 2.0, 7 );
+	Seed( "wave", "pcm16", Prefixed( 0x10, BuildPcm16Wave( mono, 1, 11025 ) ) );
+	Seed( "wave", "pcm16_stereo_probe", Prefixed( 0x23, BuildPcm16Wave( stereo, 2, 11025 ) ) );
+	std::vector<uint8_t> bytes8( mono.size() );
+	for ( size_t i = 0; i < mono.size(); i++ ) {
+		bytes8[i] = static_cast<uint8_t>( ( mono[i] >> 8 ) + 128 );
+	}
+	Seed( "wave", "pcm8", Prefixed( 0x42, BuildPcm8Wave( bytes8, 1, 11025 ) ) );
+	Seed( "wave", "adpcm", Prefixed( 0x04, BuildAdpcmWave( mono, 1, 11025 ) ) );
+	Seed( "wave", "adpcm_stereo", Prefixed( 0x66, BuildAdpcmWave( stereo, 2, 11025, 128 ) ) );
+	WaveDescription described;
+	described.before.push_back( { "LIST", std::vector<uint8_t>( 10, 'x' ) } );
+	described.after.push_back( { "cue ", std::vector<uint8_t>( 4, 0 ) } );
+	described.hasFact = true;
+	described.fact = static_cast<uint32_t>( mono.size() );
+	Seed( "wave", "chunks", Prefixed( 0x08, BuildWave( described, SampleBytes( mono ) ) ) );
+
+	int n = 0;
+	for ( const std::vector<int16_t> *samples : { &mono, &stereo } ) {
+		const int			 channels = samples == &mono ? 1 : 2;
+		std::vector<uint8_t> ogg;
+		if ( !ov::EncodeVorbis( samples->data(), static_cast<uint32_t>( samples->size() / channels ), channels, 11025,
+								0.1f, 99 + n, ogg ) ) {
+			std::fprintf( stderr, "fuzz_seeds: cannot encode the ogg seed\n" );
+			s_failures++;
+			continue;
+		}
+		Seed( "ogg", "channels" + std::to_string( channels ), Prefixed( static_cast<uint8_t>( 3 + n * 40 ), ogg ) );
+		n++;
+	}
+}
+
+// Region sections behind columns - 1 and rows - 1 of their terrain, and bit grids behind their size.
+void PathingSeeds() {
+	for ( int32_t version : { 100, 101 } ) {
+		RegionsForm form;
+		form.version = version;
+		form.headerValue1 = 7;
+		form.headerValue2 = 9;
+		RegionForm a;
+		a.id = 0;
+		a.maxX = 1;
+		RegionNeighbourForm n;
+		n.neighbourId = 1;
+		n.extra = { 5, 6 };
+		n.x1 = n.x2 = 4.0f;
+		n.y2 = 2.0f;
+		a.neighbours.push_back( n );
+		RegionForm b;
+		b.id = 1;
+		b.minX = 2;
+		b.maxX = 3;
+		b.maxY = 1;
+		n.neighbourId = 0;
+		n.extra.clear();
+		b.neighbours.push_back( n );
+		form.regions = { a, b };
+		MetaRegionForm m;
+		m.members = { 0, 1 };
+		form.metaRegions = { m };
+		form.matrices = version == 101;
+		form.matrixA = { 1 };
+		form.matrixB = { 0 };
+		form.rows = { { { 0, 2 }, { 1, 1 }, { 0xffff, 1 } }, { { 1, 4 } } };
+		ByteSink sink;
+		sink.U8( 3 );
+		sink.U8( 1 );
+		WriteRegions( sink, form );
+		Seed( "regions", "v" + std::to_string( version ), sink.bytes );
+	}
+	const uint16_t wide[] = { 0, 0, 0, 1, 1, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff };
+	RegionsForm	   one;
+	one.regions.resize( 1 );
+	one.metaRegions.resize( 1 );
+	one.rows = { RunsOfRow( wide, 10 ), RunsOfRow( wide + 5, 5 ) };
+	one.rows[1].push_back( { 0, 5 } );
+	ByteSink sink;
+	sink.U8( 9 );
+	sink.U8( 1 );
+	WriteRegions( sink, one );
+	Seed( "regions", "runs", sink.bytes );
+
+	for ( uint32_t size : { 1u, 5u, 33u } ) {
+		std::vector<uint8_t> bits( size * 3 );
+		for ( size_t i = 0; i < bits.size(); i++ ) {
+			bits[i] = static_cast<uint8_t>( ( i * 7 ) % 3 == 0 );
+		}
+		ByteSink grid;
+		grid.U8( size );
+		grid.U8( 3 );
+		WriteBitGrid( grid, size, 3, bits );
+		Seed( "bit_grid", "grid" + std::to_string( size ), grid.bytes );
+	}
+}
+
+std::vector<uint8_t> Utf16( uint8_t first, const std::u16string &text ) {
+	std::vector<uint8_t> bytes( 1, first );
+	for ( char16_t c : text ) {
+		bytes.push_back( static_cast<uint8_t>( c ) );
+		bytes.push_back( static_cast<uint8_t>( c >> 8 ) );
+	}
+	return bytes;
+}
+
+void NetSeeds() {
+	Q_NetAddress ipx, udp;
+	ipx.SetFromString( u"01-02-03-04,0a-0b-0c-0d-0e-0f", NA_IPX, 5 );
+	udp.SetFromString( u"10.0.0.1", NA_UDP, 6112 );
+	for ( const Q_NetAddress *address : { &ipx, &udp } ) {
+		std::vector<uint8_t> wire( 1 + Q_NetAddress::IPX_WIRE_BYTES + 6, 0xAB );
+		wire[0] = 0;
+		address->Write( wire.data() + 1, Q_NetAddress::IPX_WIRE_BYTES );
+		Seed( "net_address", address == &ipx ? "wire_ipx" : "wire_udp", wire );
+	}
+	Seed( "net_address", "text_ipx", Utf16( 1, u"01-02-03-04,0a-0b-0c-0d-0e-0f" ) );
+	Seed( "net_address", "text_udp", Utf16( 2, u"192.168.1.20" ) );
+	Seed( "net_address", "text_udp_short", Utf16( 2, u"127.1" ) );
+
+	// Join player 1, messages of turns 0 and 1 from both players, collect twice, a long message, a drop.
+	ByteSink ops;
+	for ( uint32_t b : { 0u, 3u } ) {
+		ops.U8( b );
+	}
+	for ( uint32_t turn = 0; turn < 2; turn++ ) {
+		ops.U8( 3 );
+		ops.U8( 1 );
+		ops.U8( 0xAA );
+		for ( uint32_t b : { 1u, 3u, turn, 0u, 4u, 1u, 2u, 3u, 4u } ) {
+			ops.U8( b );
+		}
+		ops.U8( 2 );
+	}
+	for ( uint32_t b : { 1u, 3u, 2u, 0x50u, 0u, 4u, 3u } ) {
+		ops.U8( b );
+	}
+	Seed( "net_peer", "two_players", ops.bytes );
+}
+
 } // namespace
 
 int main( int argc, char **argv ) {
@@ -336,5 +555,10 @@ int main( int argc, char **argv ) {
 	CommandSeeds();
 	RegistrySeeds();
 	ProfileSeeds();
+	ModelSeeds();
+	LightSeeds();
+	SoundSeeds();
+	PathingSeeds();
+	NetSeeds();
 	return s_failures == 0 ? 0 : 1;
 }
