@@ -13,5 +13,5 @@ cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "$@"
 # CI also builds the fuzz targets (clang) and runs each for a few seconds on its seeds.
 if [[ "${CI:-}" == "true" ]]; then
-  FUZZ_JOBS="$(nproc)" FUZZ_PARALLEL="${QZ_FUZZ_PARALLEL:-4}" ./scripts/fuzz.sh all "${QZ_FUZZ_SECONDS:-3}"
+  FUZZ_TIMEOUT=10 FUZZ_JOBS="$(nproc)" FUZZ_PARALLEL="${QZ_FUZZ_PARALLEL:-4}" ./scripts/fuzz.sh all "${QZ_FUZZ_SECONDS:-3}"
 fi

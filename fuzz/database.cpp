@@ -35,11 +35,19 @@ struct SampleDatabase {
 	}
 };
 
+SampleDatabase *s_Sample = nullptr;
+
 } // namespace
+
+// Writes the sample database once, before the first input.
+extern "C" int LLVMFuzzerInitialize( int *, char *** ) {
+	s_Sample = new SampleDatabase;
+	return 0;
+}
 
 // The first byte picks the file (modulo 148, 147 being the main file); the rest replaces it.
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
-	static SampleDatabase *sample = new SampleDatabase;
+	SampleDatabase *sample = s_Sample;
 	if ( size < 1 ) {
 		return 0;
 	}

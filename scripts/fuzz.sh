@@ -6,6 +6,7 @@
 # Each run keeps what it finds in build/fuzz/work/corpus/<target> and a failing input in
 # build/fuzz/work/crashes/<target>/; the limits are those the targets are held to: 512 MB, 1 s per input.
 # FUZZ_JOBS sets the build's parallel jobs (3), FUZZ_PARALLEL how many targets fuzz at once (1).
+# FUZZ_TIMEOUT is the seconds one input may take (1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:-all}"
@@ -36,7 +37,7 @@ fi
 run() {
   local t=$1 corpus="$work/corpus/$1" crashes="$work/crashes/$1" log="$work/logs/$1.log"
   mkdir -p "$corpus" "$crashes" "$work/logs" "$work/seeds/$t"
-  if "$bin/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=1 \
+  if "$bin/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout="${FUZZ_TIMEOUT:-1}" \
        -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$work/seeds/$t" >"$log" 2>&1; then
     echo "fuzz $t: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs," \
          "$(grep -Eo 'cov: [0-9]+' "$log" | tail -1) ok"

@@ -35,7 +35,13 @@ public:
 	// Reads a render target as rows top to bottom of B, G, R, A bytes (width x height x 4).
 	virtual HRESULT ReadPixels( IDirect3DSurface9 *renderTarget, uint8_t *bgra ) = 0;
 	virtual void	SetGammaRamp( const D3DGAMMARAMP &ramp ) = 0;
+	// Whether the backend can sample textures of the format (render targets aside).
+	virtual bool	SupportsTextureFormat( D3DFORMAT format ) const = 0;
 };
+
+// The formats the OpenGL backend uploads; DXT1, DXT3 and DXT5 only when the last context opened
+// offered S3TC compression (false before any context).
+bool GlUploadsFormat( D3DFORMAT format );
 
 // The OpenGL backend; null when this build has none.
 std::unique_ptr<Backend> CreateOpenGLBackend();

@@ -58,8 +58,9 @@ IDirect3DDevice9::IDirect3DDevice9
 ================
 */
 IDirect3DDevice9::IDirect3DDevice9( std::unique_ptr<Backend> backend_, std::unique_ptr<Recorder> recorder_,
-									const D3DCAPS9 &caps_ )
-	: backend( std::move( backend_ ) ), recorder( std::move( recorder_ ) ), caps( caps_ ), backBuffer( nullptr ),
+									const D3DCAPS9 &caps_, bool blockFormats_ )
+	: backend( std::move( backend_ ) ), recorder( std::move( recorder_ ) ), caps( caps_ ),
+	  blockFormats( blockFormats_ ), backBuffer( nullptr ),
 	  autoDepth( nullptr ), inScene( false ), lost( false ), lostPolls( 0 ), refs( 1 ), defaultPoolCount( 0 ) {
 	std::memset( &params, 0, sizeof( params ) );
 	std::memset( &state, 0, sizeof( state ) );
@@ -187,6 +188,24 @@ void IDirect3DDevice9::SetDefaultState() {
 	std::memset( state.lightEnabled, 0, sizeof( state.lightEnabled ) );
 	state.lightingVersion++;
 	UnbindAll();
+	for ( uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; stage++ ) {
+		uint32_t *ts = state.stageStates[stage];
+		std::memset( ts, 0, sizeof( state.stageStates[stage] ) );
+		ts[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+		ts[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+		ts[D3DTSS_COLORARG1] = ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+		ts[D3DTSS_COLORARG2] = ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+		ts[D3DTSS_COLORARG0] = ts[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+		ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+		ts[D3DTSS_TEXCOORDINDEX] = stage;
+	}
+	for ( uint32_t sampler = 0; sampler < MAX_SAMPLERS; sampler++ ) {
+		uint32_t *ss = state.samplerStates[sampler];
+		std::memset( ss, 0, sizeof( state.samplerStates[sampler] ) );
+		ss[D3DSAMP_ADDRESSU] = ss[D3DSAMP_ADDRESSV] = ss[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+		ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+		ss[D3DSAMP_MAXANISOTROPY] = 1;
+	}
 	state.renderTarget = backBuffer;
 	state.depthStencil = autoDepth;
 	if ( backBuffer ) {
@@ -222,12 +241,20 @@ void IDirect3DDevice9::UnbindAll() {
 		state.depthStencil->Release();
 		state.depthStencil = nullptr;
 	}
+	for ( IDirect3DBaseTexture9 *&t : state.textures ) {
+		if ( t ) {
+			t->Release();
+			t = nullptr;
+		}
+	}
 }
 
 void IDirect3DDevice9::Track( Resource *r ) {
 	std::lock_guard<std::mutex> guard( resourceLock );
 	resources.push_back( r );
-	if ( r->pool == D3DPOOL_DEFAULT && !r->implicit ) {
+	const IDirect3DSurface9 *surface = dynamic_cast<const IDirect3DSurface9 *>( r );
+	// a level surface is counted through its texture
+	if ( r->pool == D3DPOOL_DEFAULT && !r->implicit && ( surface == nullptr || surface->container == nullptr ) ) {
 		r->counted = true;
 		defaultPoolCount++;
 	}
@@ -574,7 +601,7 @@ HRESULT IDirect3DDevice9::GetRenderTargetData( IDirect3DSurface9 *source, IDirec
 	}
 	if ( source == nullptr || dest == nullptr || ( source->desc.Usage & D3DUSAGE_RENDERTARGET ) == 0 ||
 		 dest->desc.Pool != D3DPOOL_SYSTEMMEM || dest->locked || source->desc.Width != dest->desc.Width ||
-		 source->desc.Height != dest->desc.Height ) {
+		 source->desc.Height != dest->desc.Height || BytesPerPixel( dest->desc.Format ) == 0 ) {
 		return D3DERR_INVALIDCALL;
 	}
 	if ( lost ) {
@@ -586,8 +613,13 @@ HRESULT IDirect3DDevice9::GetRenderTargetData( IDirect3DSurface9 *source, IDirec
 	if ( FAILED( r ) ) {
 		return r;
 	}
-	const D3DFORMAT format = dest->desc.Format;
-	uint8_t		   *out = dest->pixels.data();
+	const D3DFORMAT		   format = dest->desc.Format;
+	// a level surface of a system-memory texture writes into its level
+	IDirect3DBaseTexture9 *container = dest->container;
+	if ( container != nullptr && container->lockedLevels[dest->face] >= 0 ) {
+		return D3DERR_INVALIDCALL;
+	}
+	uint8_t *out = container ? container->data[dest->face * container->levels + dest->level].data() : dest->pixels.data();
 	for ( size_t i = 0; i < (size_t)w * h; i++ ) {
 		const uint8_t b = bgra[i * 4], g = bgra[i * 4 + 1], rr = bgra[i * 4 + 2];
 		if ( format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ) {
@@ -602,6 +634,9 @@ HRESULT IDirect3DDevice9::GetRenderTargetData( IDirect3DSurface9 *source, IDirec
 		}
 	}
 	dest->version++;
+	if ( container ) {
+		container->version++;
+	}
 	return D3D_OK;
 }
 
@@ -885,6 +920,172 @@ HRESULT IDirect3DDevice9::CreateAdditionalSwapChain( D3DPRESENT_PARAMETERS *p, I
 IDirect3DDevice9::SetStreamSource
 ================
 */
+/*
+================
+IDirect3DDevice9::IsTextureFormatAvailable
+================
+*/
+bool IDirect3DDevice9::IsTextureFormatAvailable( D3DFORMAT format, uint32_t usage, bool cube ) const {
+	if ( usage & D3DUSAGE_RENDERTARGET ) {
+		return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5;
+	}
+	if ( TextureBytesPerPixel( format ) == 0 && !IsBlockFormat( format ) ) {
+		return false;
+	}
+	if ( format == D3DFMT_P8 || format == D3DFMT_A8P8 || ( IsBlockFormat( format ) && !blockFormats ) ) {
+		return false;
+	}
+	(void)cube;
+	return backend->SupportsTextureFormat( format );
+}
+
+/*
+================
+IDirect3DDevice9::CreateTexture
+================
+*/
+HRESULT IDirect3DDevice9::CreateTexture( uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+										 D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9 **texture, void * ) {
+	HRESULT r = Check( OP_CREATETEXTURE, width, height, format, levels );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( texture == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*texture = nullptr;
+	const uint32_t full = FullChainLevels( width, height );
+	if ( width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight ||
+		 levels > full || pool == D3DPOOL_SCRATCH ||
+		 ( ( usage & D3DUSAGE_RENDERTARGET ) && pool != D3DPOOL_DEFAULT ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( !IsTextureFormatAvailable( format, usage, false ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DTexture9 *t = new IDirect3DTexture9( this, D3DRTYPE_TEXTURE, format, usage & ~D3DUSAGE_DYNAMIC, pool,
+												  width, height, levels == 0 ? full : levels, 1 );
+	Track( t );
+	*texture = t;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::CreateCubeTexture( uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
+											 D3DPOOL pool, IDirect3DCubeTexture9 **texture, void * ) {
+	HRESULT r = Check( OP_CREATECUBETEXTURE, edge, levels, format, usage );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( texture == nullptr ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*texture = nullptr;
+	const uint32_t full = FullChainLevels( edge, edge );
+	if ( edge == 0 || edge > caps.MaxTextureWidth || levels > full || pool == D3DPOOL_SCRATCH ||
+		 ( caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP ) == 0 ||
+		 ( ( usage & D3DUSAGE_RENDERTARGET ) && pool != D3DPOOL_DEFAULT ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( !IsTextureFormatAvailable( format, usage, true ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DCubeTexture9 *t = new IDirect3DCubeTexture9( this, D3DRTYPE_CUBETEXTURE, format,
+														  usage & ~D3DUSAGE_DYNAMIC, pool, edge, edge,
+														  levels == 0 ? full : levels, 6 );
+	Track( t );
+	*texture = t;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::UpdateTexture( IDirect3DBaseTexture9 *source, IDirect3DBaseTexture9 *dest ) {
+	HRESULT r = Check( OP_UPDATETEXTURE, source ? source->width : 0, dest ? dest->width : 0 );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( source == nullptr || dest == nullptr || source->pool != D3DPOOL_SYSTEMMEM || dest->pool != D3DPOOL_DEFAULT ||
+		 source->type != dest->type || source->format != dest->format || source->width != dest->width ||
+		 source->height != dest->height || source->levels < dest->levels ) {
+		return D3DERR_INVALIDCALL;
+	}
+	for ( uint32_t f = 0; f < dest->faces; f++ ) {
+		for ( uint32_t l = 0; l < dest->levels; l++ ) {
+			dest->data[f * dest->levels + l] = source->data[f * source->levels + l];
+		}
+	}
+	dest->version++;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetTexture( uint32_t sampler, IDirect3DBaseTexture9 *texture ) {
+	HRESULT r = Check( OP_SETTEXTURE, sampler, texture ? texture->width : 0, texture ? (uint32_t)texture->type : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( sampler >= MAX_SAMPLERS ) {
+		return D3DERR_INVALIDCALL;
+	}
+	if ( texture ) {
+		texture->AddRef();
+	}
+	if ( state.textures[sampler] ) {
+		state.textures[sampler]->Release();
+	}
+	state.textures[sampler] = texture;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetTexture( uint32_t sampler, IDirect3DBaseTexture9 **texture ) const {
+	if ( texture == nullptr || sampler >= MAX_SAMPLERS ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*texture = state.textures[sampler];
+	if ( *texture ) {
+		( *texture )->AddRef();
+	}
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetTextureStageState( uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value ) {
+	HRESULT r = Check( OP_SETTEXTURESTAGESTATE, stage, type, value );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( stage >= MAX_TEXTURE_STAGES || type >= D3DTSS_COUNT ) {
+		return D3DERR_INVALIDCALL;
+	}
+	state.stageStates[stage][type] = value;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetTextureStageState( uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
+												uint32_t *value ) const {
+	if ( value == nullptr || stage >= MAX_TEXTURE_STAGES || type >= D3DTSS_COUNT ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*value = state.stageStates[stage][type];
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetSamplerState( uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value ) {
+	HRESULT r = Check( OP_SETSAMPLERSTATE, sampler, type, value );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( sampler >= MAX_SAMPLERS || type >= D3DSAMP_COUNT ) {
+		return D3DERR_INVALIDCALL;
+	}
+	state.samplerStates[sampler][type] = value;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetSamplerState( uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t *value ) const {
+	if ( value == nullptr || sampler >= MAX_SAMPLERS || type >= D3DSAMP_COUNT ) {
+		return D3DERR_INVALIDCALL;
+	}
+	*value = state.samplerStates[sampler][type];
+	return D3D_OK;
+}
+
 HRESULT IDirect3DDevice9::SetStreamSource( uint32_t stream, IDirect3DVertexBuffer9 *buffer, uint32_t offset,
 										   uint32_t stride ) {
 	HRESULT r = Check( OP_SETSTREAMSOURCE, stream, buffer ? 1u : 0u, offset, stride );

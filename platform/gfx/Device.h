@@ -12,7 +12,8 @@
 ===============================================================================
 
 	The device: frame, render targets, render states, transforms, viewport,
-	buffers, vertex formats and declarations, draws and read-back.
+	buffers, textures, texture stages and samplers, vertex formats and
+	declarations, draws and read-back.
 
 	The device keeps the whole pipeline state and hands clears, draws and
 	presents to its backend. A lost device (DebugLoseDevice, or the backend
@@ -59,6 +60,9 @@ struct DeviceState {
 	bool						 lightSet[MAX_LIGHT_INDICES]; // SetLight was called for the index
 	bool						 lightEnabled[MAX_LIGHT_INDICES];
 	uint64_t					 lightingVersion; // grows with every change of material, lights, ambient, fog values or view
+	IDirect3DBaseTexture9		*textures[MAX_SAMPLERS];
+	uint32_t					 stageStates[MAX_TEXTURE_STAGES][D3DTSS_COUNT];
+	uint32_t					 samplerStates[MAX_SAMPLERS][D3DSAMP_COUNT];
 };
 
 struct DrawCall {
@@ -141,6 +145,26 @@ public:
 	HRESULT CreateAdditionalSwapChain( D3DPRESENT_PARAMETERS *params,
 									   IDirect3DSwapChain9	**chain );
 
+	// levels 0 makes the full chain; more levels than the full chain fail. Formats the adapter offers
+	// (CheckDeviceFormat); render-target textures in the default pool with one of the render-target formats.
+	HRESULT CreateTexture( uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+						   D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9 **texture,
+						   void *shared );
+	HRESULT CreateCubeTexture( uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
+							   D3DPOOL pool, IDirect3DCubeTexture9 **texture, void *shared );
+	// Copies a system-memory texture into a default-pool texture of the same format and size (levels of both).
+	HRESULT UpdateTexture( IDirect3DBaseTexture9 *source, IDirect3DBaseTexture9 *dest );
+	// Samplers 0 to 15 (the fixed-function stages read 0 to 7); null unbinds.
+	HRESULT SetTexture( uint32_t sampler, IDirect3DBaseTexture9 *texture );
+	HRESULT GetTexture( uint32_t sampler, IDirect3DBaseTexture9 **texture ) const;
+	HRESULT SetTextureStageState( uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value );
+	HRESULT GetTextureStageState( uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
+								  uint32_t *value ) const;
+	HRESULT SetSamplerState( uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value );
+	HRESULT GetSamplerState( uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t *value ) const;
+	// Whether textures of the format can be made (the adapter's answer, kept at creation).
+	bool	IsTextureFormatAvailable( D3DFORMAT format, uint32_t usage, bool cube ) const;
+
 	HRESULT SetStreamSource( uint32_t stream, IDirect3DVertexBuffer9 *buffer, uint32_t offset,
 							 uint32_t stride );
 	HRESULT SetIndices( IDirect3DIndexBuffer9 *buffer );
@@ -168,9 +192,10 @@ private:
 	friend class IDirect3D9;
 	friend class Resource;
 	friend class IDirect3DSwapChain9;
+	friend class IDirect3DBaseTexture9;
 
 	IDirect3DDevice9( std::unique_ptr<Backend> backend, std::unique_ptr<Recorder> recorder,
-					  const D3DCAPS9 &caps );
+					  const D3DCAPS9 &caps, bool blockFormats );
 	~IDirect3DDevice9();
 
 	HRESULT Open( const D3DPRESENT_PARAMETERS &params );
@@ -187,6 +212,7 @@ private:
 	std::unique_ptr<Backend>  backend;
 	std::unique_ptr<Recorder> recorder;
 	D3DCAPS9				  caps;
+	bool					  blockFormats; // the adapter offers DXT1 to DXT5
 	D3DPRESENT_PARAMETERS	  params;
 	DeviceState				  state;
 	IDirect3DSurface9		 *backBuffer;

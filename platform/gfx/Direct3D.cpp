@@ -30,15 +30,13 @@ const uint32_t STANDARD_SIZES[][2] = {
 };
 
 int DepthIndex( D3DFORMAT format ) {
-	// clang-format off
 	switch ( format ) {
-		case D3DFMT_D16:	return 0;
-		case D3DFMT_D32:	return 1;
-		case D3DFMT_D24X8:	return 2;
-		case D3DFMT_D24S8:	return 3;
-		default:			return -1;
+		case D3DFMT_D16: return 0;
+		case D3DFMT_D32: return 1;
+		case D3DFMT_D24X8: return 2;
+		case D3DFMT_D24S8: return 3;
+		default: return -1;
 	}
-	// clang-format on
 }
 
 bool IsDisplayFormat( D3DFORMAT format ) {
@@ -114,6 +112,7 @@ AdapterDescription::AdapterDescription() {
 	halAvailable = true;
 	refAvailable = true;
 	multisample2 = true;
+	blockFormats = true;
 	depthFormats[0] = 0xF;
 	depthFormats[1] = 0xF;
 	createFails = false;
@@ -260,8 +259,17 @@ HRESULT IDirect3D9::CheckDeviceFormat( uint32_t adapterIndex, D3DDEVTYPE, D3DFOR
 	if ( usage & D3DUSAGE_RENDERTARGET ) {
 		return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ? D3D_OK : D3DERR_NOTAVAILABLE;
 	}
-	// textures and cube maps of every format except the palettised ones
-	return format == D3DFMT_P8 || format == D3DFMT_A8P8 || format == D3DFMT_UNKNOWN ? D3DERR_NOTAVAILABLE : D3D_OK;
+	if ( TextureBytesPerPixel( format ) == 0 && !IsBlockFormat( format ) ) {
+		return D3DERR_NOTAVAILABLE;
+	}
+	if ( backend == BACKEND_OPENGL ) {
+		return GlUploadsFormat( format ) ? D3D_OK : D3DERR_NOTAVAILABLE;
+	}
+	// textures and cube maps of every format except the palettised ones, DXT when the adapter has it
+	if ( format == D3DFMT_P8 || format == D3DFMT_A8P8 || ( IsBlockFormat( format ) && !adapter.blockFormats ) ) {
+		return D3DERR_NOTAVAILABLE;
+	}
+	return D3D_OK;
 }
 
 HRESULT IDirect3D9::CheckDepthStencilMatch( uint32_t adapterIndex, D3DDEVTYPE, D3DFORMAT adapterFormat,
@@ -335,7 +343,8 @@ HRESULT IDirect3D9::CreateDevice( uint32_t adapterIndex, D3DDEVTYPE type, HWND f
 	}
 	D3DCAPS9 caps;
 	GetDeviceCaps( 0, type, &caps );
-	IDirect3DDevice9 *created = new IDirect3DDevice9( std::move( drawer ), std::move( recorder ), caps );
+	IDirect3DDevice9 *created = new IDirect3DDevice9( std::move( drawer ), std::move( recorder ), caps,
+													  backend == BACKEND_OPENGL || adapter.blockFormats );
 	const HRESULT	  result = created->Open( *params );
 	if ( FAILED( result ) ) {
 		created->Release();

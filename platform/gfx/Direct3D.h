@@ -38,6 +38,7 @@ struct AdapterDescription {
 	bool						halAvailable; // the hardware device type accepts the display formats
 	bool						refAvailable;
 	bool						multisample2;	   // two-sample multisampling is offered
+	bool						blockFormats;	   // DXT1 to DXT5 textures are offered
 	uint32_t					depthFormats[2];   // per display format (23, 22): bit i set = depth index i accepted
 	bool						createFails;	   // Direct3DCreate9 gives null
 	int							failEnumModeIndex; // EnumAdapterModes fails at this index (-1: never)
@@ -46,7 +47,7 @@ struct AdapterDescription {
 	bool						failCreateDevice;
 
 	// A desktop of 1024 x 768 X8R8G8B8, the modes 640 x 480 to 1600 x 1200 in both formats, all depth
-	// formats, hardware device with transform and lighting, no failures.
+	// formats, DXT textures, hardware device with transform and lighting, no failures.
 	AdapterDescription();
 };
 

@@ -28,6 +28,42 @@ bool GlFunctions::Load() {
 
 namespace {
 
+bool s_contextHasS3tc = false; // the last context opened offers S3TC compression
+
+// How a texture format is uploaded: internal format, pixel format and type (0 for compressed formats),
+// and the swizzle that gives the Direct3D channels.
+struct GlTextureFormat {
+	D3DFORMAT format;
+	GLenum	  internalFormat;
+	GLenum	  pixelFormat;
+	GLenum	  type;
+	GLint	  swizzle[4];
+};
+
+const GlTextureFormat GL_TEXTURE_FORMATS[] = {
+	{ D3DFMT_A8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
+	{ D3DFMT_X8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE } },
+	{ D3DFMT_R5G6B5, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE } },
+	{ D3DFMT_X1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE } },
+	{ D3DFMT_A1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
+	{ D3DFMT_A4R4G4B4, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
+	{ D3DFMT_A8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, { GL_ZERO, GL_ZERO, GL_ZERO, GL_RED } },
+	{ D3DFMT_L8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, { GL_RED, GL_RED, GL_RED, GL_ONE } },
+	{ D3DFMT_A8L8, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, { GL_RED, GL_RED, GL_RED, GL_GREEN } },
+	{ D3DFMT_DXT1, 0x83F1, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
+	{ D3DFMT_DXT3, 0x83F2, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
+	{ D3DFMT_DXT5, 0x83F3, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
+};
+
+const GlTextureFormat *FindTextureFormat( D3DFORMAT format ) {
+	for ( const GlTextureFormat &f : GL_TEXTURE_FORMATS ) {
+		if ( f.format == format ) {
+			return f.pixelFormat == 0 && !s_contextHasS3tc ? nullptr : &f;
+		}
+	}
+	return nullptr;
+}
+
 // The driver runs on the calling thread and expects the default floating-point environment (round to
 // nearest), not the engine's round-toward-zero: a clear of 64 / 255 would otherwise store 63.
 class HostFloatMode {
@@ -226,6 +262,7 @@ public:
 	HRESULT Present( IDirect3DSurface9 *backBuffer, HWND window, bool vsync ) override;
 	HRESULT ReadPixels( IDirect3DSurface9 *target, uint8_t *bgra ) override;
 	void	SetGammaRamp( const D3DGAMMARAMP &ramp ) override;
+	bool	SupportsTextureFormat( D3DFORMAT format ) const override { return GlUploadsFormat( format ); }
 
 private:
 	void   ApplyWindowMode( const D3DPRESENT_PARAMETERS &params );
@@ -843,6 +880,10 @@ void GlBackend::SetGammaRamp( const D3DGAMMARAMP &ramp ) {
 }
 
 } // namespace
+
+bool GlUploadsFormat( D3DFORMAT format ) {
+	return FindTextureFormat( format ) != nullptr;
+}
 
 std::unique_ptr<Backend> CreateOpenGLBackend() {
 	return std::make_unique<GlBackend>();

@@ -23,6 +23,7 @@ public:
 	void	Draw( const DeviceState &, const DrawCall	 &) override {}
 	HRESULT Present( IDirect3DSurface9 *, HWND, bool ) override { return D3D_OK; }
 	void	SetGammaRamp( const D3DGAMMARAMP	&) override {}
+	bool	SupportsTextureFormat( D3DFORMAT ) const override { return true; }
 
 	void Clear( const DeviceState &state, const D3DRECT &rect, uint32_t flags, D3DCOLOR color, float,
 				uint32_t ) override {

@@ -9,8 +9,8 @@
 /*
 ===============================================================================
 
-	Device resources: surfaces, vertex and index buffers, vertex declarations
-	and additional swap chains.
+	Device resources: surfaces, textures and cube textures, vertex and index
+	buffers, vertex declarations and additional swap chains.
 
 	Every resource is counted by reference and freed by its last Release. Its
 	contents live in memory of this layer; the backend that draws keeps its own
@@ -25,6 +25,7 @@
 namespace gfx {
 
 class IDirect3DDevice9;
+class IDirect3DBaseTexture9;
 
 class Resource {
 public:
@@ -69,14 +70,107 @@ public:
 	HRESULT LockRect( D3DLOCKED_RECT *locked, const RECT *rect, uint32_t flags );
 	HRESULT UnlockRect();
 
-	D3DSURFACE_DESC		 desc;
-	std::vector<uint8_t> pixels; // system-memory contents, or the recording backend's target
-	bool				 locked;
+	D3DSURFACE_DESC		   desc;
+	std::vector<uint8_t>   pixels; // system-memory contents, or the recording backend's target
+	bool				   locked;
+	// A level surface of a texture: the texture (held by one reference), its face and level; null otherwise.
+	IDirect3DBaseTexture9 *container;
+	uint32_t			   face;
+	uint32_t			   level;
 
 private:
 	friend class IDirect3DDevice9;
 	friend class IDirect3DSwapChain9;
+	friend class IDirect3DBaseTexture9;
 	IDirect3DSurface9( IDirect3DDevice9 *device, const D3DSURFACE_DESC &desc );
+	~IDirect3DSurface9() override;
+};
+
+// Bytes per pixel of a texture format (1 to 4), 0 for block-compressed and unknown formats.
+uint32_t TextureBytesPerPixel( D3DFORMAT format );
+// DXT1 to DXT5.
+bool	 IsBlockFormat( D3DFORMAT format );
+// Bytes of a 4 x 4 block: 8 for DXT1, 16 for DXT2 to DXT5, 0 otherwise.
+uint32_t BlockBytes( D3DFORMAT format );
+// Bytes of one row of a level (of blocks for block formats) and of the whole level; 0 for an unknown format.
+uint32_t LevelPitch( D3DFORMAT format, uint32_t width );
+uint32_t LevelSize( D3DFORMAT format, uint32_t width, uint32_t height );
+// The number of levels of a full chain down to 1 x 1.
+uint32_t FullChainLevels( uint32_t width, uint32_t height );
+
+/*
+================
+IDirect3DBaseTexture9
+
+The levels of a texture (one face) or a cube texture (six faces, the cube-face
+numbers 0 to 5), each level held in memory of this layer, largest first. A
+level is locked at most once at a time; an unlock marks the texture changed so
+the backend uploads it again. Render-target textures cannot be locked: they are
+drawn into through their level surfaces.
+================
+*/
+class IDirect3DBaseTexture9 : public Resource {
+public:
+	uint32_t GetLevelCount() const { return levels; }
+	// Level 0's description for level 0, halved sides (at least 1) for later levels.
+	HRESULT	 GetLevelDesc( uint32_t level, D3DSURFACE_DESC *desc ) const;
+
+	D3DRESOURCETYPE					  type;
+	D3DFORMAT						  format;
+	uint32_t						  usage;
+	uint32_t						  width;
+	uint32_t						  height;
+	uint32_t						  levels;
+	uint32_t						  faces;
+	std::vector<std::vector<uint8_t>> data;			 // [face * levels + level]
+	std::vector<int32_t>			  lockedLevels;	 // per face: the level locked, -1 when none
+	uint64_t						  targetVersion; // grows when a level surface was drawn into
+
+	uint32_t LevelWidth( uint32_t level ) const;
+	uint32_t LevelHeight( uint32_t level ) const;
+
+protected:
+	friend class IDirect3DDevice9;
+	IDirect3DBaseTexture9( IDirect3DDevice9 *device, D3DRESOURCETYPE type, D3DFORMAT format,
+						   uint32_t usage, D3DPOOL pool, uint32_t width, uint32_t height,
+						   uint32_t levels, uint32_t faces );
+	HRESULT LockFace( uint32_t face, uint32_t level, D3DLOCKED_RECT *locked, const RECT *rect,
+					  uint32_t flags );
+	HRESULT UnlockFace( uint32_t face, uint32_t level );
+	HRESULT GetFaceSurface( uint32_t face, uint32_t level, IDirect3DSurface9 **surface );
+};
+
+class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
+public:
+	// The whole level or a rectangle of it (block-aligned for block formats).
+	HRESULT LockRect( uint32_t level, D3DLOCKED_RECT *locked, const RECT *rect, uint32_t flags ) {
+		return LockFace( 0, level, locked, rect, flags );
+	}
+	HRESULT UnlockRect( uint32_t level ) { return UnlockFace( 0, level ); }
+	// The level's surface with one reference; it keeps the texture alive.
+	HRESULT GetSurfaceLevel( uint32_t level, IDirect3DSurface9 **surface ) {
+		return GetFaceSurface( 0, level, surface );
+	}
+
+private:
+	friend class IDirect3DDevice9;
+	using IDirect3DBaseTexture9::IDirect3DBaseTexture9;
+};
+
+class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
+public:
+	HRESULT LockRect( uint32_t face, uint32_t level, D3DLOCKED_RECT *locked, const RECT *rect,
+					  uint32_t flags ) {
+		return LockFace( face, level, locked, rect, flags );
+	}
+	HRESULT UnlockRect( uint32_t face, uint32_t level ) { return UnlockFace( face, level ); }
+	HRESULT GetCubeMapSurface( uint32_t face, uint32_t level, IDirect3DSurface9 **surface ) {
+		return GetFaceSurface( face, level, surface );
+	}
+
+private:
+	friend class IDirect3DDevice9;
+	using IDirect3DBaseTexture9::IDirect3DBaseTexture9;
 };
 
 // The contents, lock range and descriptor shared by vertex and index buffers; KIND

@@ -5,9 +5,12 @@
 #include "base/Q_SinTable.h"
 #include "base/Q_String.h"
 #include "platform/win/Window.h"
+#include "render/device/Q_LightManager.h"
+#include "render/device/Q_Material.h"
 #include "render/device/Q_RasterizerLocal.h"
 #include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_SwapChain.h"
+#include "render/device/Q_TextureManager.h"
 #include "render/device/Q_TgaWriter.h"
 #include "render/device/Q_VertexBuffer.h"
 
@@ -153,6 +156,13 @@ void ReleaseDevice() {
 	}
 }
 
+// The device's texture-coordinate index of stage s is s after creation and after every reset.
+void PrimeTexCoordIndexes() {
+	for ( uint32_t s = 0; s < 8; s++ ) {
+		g_Rasterizer->stageTexCoordIndex[s] = s;
+	}
+}
+
 void CallRestoreCallback() {
 	if ( g_Rasterizer->restoreCallback != nullptr ) {
 		g_Rasterizer->restoreCallback( g_Rasterizer->restoreArgument );
@@ -217,6 +227,10 @@ bool Init( const Q_RasterizerSettings &settings, win::HWND window ) {
 	Q_VertexBufferManager::Init( limits.vertexBuffers );
 	Q_IndexBufferManager::Init( limits.indexBuffers );
 	Q_VertexDeclarationManager::Init( limits.vertexDeclarations );
+	Q_MaterialManager::Init( limits.materials, limits.sharedMaterials );
+	Q_TextureManager::Init( limits.textures );
+	Q_LightManager::Init( limits.lights, true );
+	PrimeTexCoordIndexes();
 	InitMatrices();
 	SetDefaultRenderStates();
 	SetDefaultFog();
@@ -234,6 +248,9 @@ void Kill() {
 	Q_VertexBufferManager::Kill();
 	Q_IndexBufferManager::Kill();
 	Q_VertexDeclarationManager::Kill();
+	Q_MaterialManager::Kill();
+	Q_TextureManager::Kill();
+	Q_LightManager::Kill();
 	ReleaseBufferSurfaces();
 	ReleaseDevice();
 	if ( r.d3d != nullptr ) {
@@ -403,12 +420,19 @@ void ResetDevice( const DisplayMode &mode ) {
 	Q_SwapChainManager::ReleaseAll();
 	Q_VertexBufferManager::ReleaseAll();
 	Q_IndexBufferManager::ReleaseAll();
+	Q_TextureManager::ReleaseDefaultPoolTextures();
+	Q_LightManager::ReleaseDeviceLights();
 	r.settings.modeIndex = mode.modeIndex;
 	r.settings.displayFormat = mode.displayFormat;
 	CreateDevice();
 	Q_SwapChainManager::RestoreAll();
 	Q_VertexBufferManager::RestoreAll();
 	Q_IndexBufferManager::RestoreAll();
+	Q_TextureManager::RecreateDefaultPoolTextures();
+	Q_LightManager::RestoreDeviceLights();
+	// the reset device indexes stage s by set s again and holds none of the materials' states
+	PrimeTexCoordIndexes();
+	Q_Material::ResetDeviceState();
 
 	const Q_Color ambient = r.ambientColor;
 	const float	  scale = r.ambientScale;
@@ -554,6 +578,83 @@ void RestoreRenderTarget() {
 	RestoreZBuffer();
 }
 
+/*
+================
+Q_Rasterizer::SetRenderTarget
+
+Level 0 of a texture as render target 0; the surface is kept until the next target or RestoreRenderTarget.
+================
+*/
+namespace {
+
+bool UseTargetSurface( IDirect3DSurface9 *surface, uint32_t code ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	const HRESULT		 hr = r.device->SetRenderTarget( 0, surface );
+	if ( FAILED( hr ) ) {
+		RasterizerError( code, hr );
+		surface->Release();
+		return false;
+	}
+	r.targetSurface = surface;
+	return true;
+}
+
+bool FitsDepthBuffer( const Q_Texture &texture ) {
+	const D3DPRESENT_PARAMETERS &pp = g_Rasterizer->device->GetPresentParameters();
+	return texture.GetWidth() <= pp.BackBufferWidth && texture.GetHeight() <= pp.BackBufferHeight;
+}
+
+void ReleaseTargetSurface() {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	if ( r.targetSurface != nullptr ) {
+		r.targetSurface->Release();
+		r.targetSurface = nullptr;
+	}
+}
+
+} // namespace
+
+bool SetRenderTarget( HQTEXTURE handle ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	Q_Texture			*texture = Q_TextureManager::GetTextureObject( handle );
+	if ( r.device == nullptr || texture == nullptr || texture->GetDepthSurface() != nullptr ||
+		 !FitsDepthBuffer( *texture ) ) {
+		return false;
+	}
+	ReleaseTargetSurface();
+	IDirect3DTexture9 *t = texture->GetBindTexture();
+	if ( t == nullptr ) {
+		return false;
+	}
+	IDirect3DSurface9 *surface = nullptr;
+	const HRESULT	   hr = t->GetSurfaceLevel( 0, &surface );
+	if ( FAILED( hr ) ) {
+		RasterizerError( 19, hr );
+		return false;
+	}
+	return UseTargetSurface( surface, 20 );
+}
+
+bool SetRenderTargetCubeMapSide( HQTEXTURE handle, Q_CUBE_MAP_SIDE side ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	Q_Texture			*texture = Q_TextureManager::GetTextureObject( handle );
+	if ( r.device == nullptr || texture == nullptr || !FitsDepthBuffer( *texture ) ) {
+		return false;
+	}
+	ReleaseTargetSurface();
+	IDirect3DCubeTexture9 *cube = texture->GetCubeTexture();
+	if ( cube == nullptr ) {
+		return false;
+	}
+	IDirect3DSurface9 *surface = nullptr;
+	const HRESULT	   hr = cube->GetCubeMapSurface( (uint32_t)side, 0, &surface );
+	if ( FAILED( hr ) ) {
+		RasterizerError( 21, hr );
+		return false;
+	}
+	return UseTargetSurface( surface, 22 );
+}
+
 void RestoreZBuffer() {
 	Q_RasterizerGlobals &r = *g_Rasterizer;
 	if ( r.device == nullptr ) {
@@ -579,26 +680,15 @@ bool SaveScreenshot( const Q_String &fileName ) {
 	}
 	uint32_t width = 0, height = 0;
 	GetRenderAreaSize( width, height );
-	const D3DFORMAT	   format = r.backBufferFormat;
-	IDirect3DSurface9 *copy = nullptr;
-	HRESULT			   hr = r.device->CreateOffscreenPlainSurface( width, height, format, D3DPOOL_SYSTEMMEM, &copy, nullptr );
-	if ( FAILED( hr ) ) {
-		RasterizerError( 131, hr );
+	HQTEXTURE  handle = Q_TextureManager::CreateDynamicTexture( width, height, (uint32_t)r.backBufferFormat, false );
+	Q_Texture *texture = Q_TextureManager::GetTextureObject( handle );
+	if ( texture == nullptr ) {
 		return false;
 	}
-	bool written = false;
-	hr = r.device->GetRenderTargetData( r.frameBuffer, copy );
-	if ( FAILED( hr ) ) {
-		RasterizerError( 145, hr );
-	} else {
-		D3DLOCKED_RECT locked;
-		if ( SUCCEEDED( copy->LockRect( &locked, nullptr, D3DLOCK_READONLY ) ) ) {
-			written = WriteTga( fileName, static_cast<const uint8_t *>( locked.pBits ), (uint32_t)locked.Pitch, width,
-								height, format );
-			copy->UnlockRect();
-		}
-	}
-	copy->Release();
+	texture->CopyFrameBuffer();
+	texture->UpdateDynamic();
+	const bool written = texture->SaveTga( fileName );
+	Q_TextureManager::ReleaseTexture( handle );
 	return written;
 }
 
@@ -772,14 +862,12 @@ uint32_t GetTextureFormatIndex( uint32_t format ) {
 }
 
 uint32_t GetDepthFormatIndex( uint32_t depthFormat ) {
-	// clang-format off
 	switch ( depthFormat ) {
-		case D3DFMT_D32:	return 1;
-		case D3DFMT_D24X8:	return 2;
-		case D3DFMT_D24S8:	return 3;
-		default:			return 0;
+		case D3DFMT_D32: return 1;
+		case D3DFMT_D24X8: return 2;
+		case D3DFMT_D24S8: return 3;
+		default: return 0;
 	}
-	// clang-format on
 }
 
 bool IsTextureFormatSupported( uint32_t format ) {

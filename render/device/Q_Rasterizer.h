@@ -7,6 +7,21 @@
 #include "platform/win/WindowTypes.h"
 
 class Q_String;
+class Q_Texture;
+template <typename T>
+struct Q_PoolNode;
+typedef Q_PoolNode<Q_Texture> *HQTEXTURE;
+
+// A face of a cube map, as the device numbers them.
+enum Q_CUBE_MAP_SIDE : uint32_t {
+	Q_CUBE_MAP_POSITIVE_X = 0,
+	Q_CUBE_MAP_NEGATIVE_X,
+	Q_CUBE_MAP_POSITIVE_Y,
+	Q_CUBE_MAP_NEGATIVE_Y,
+	Q_CUBE_MAP_POSITIVE_Z,
+	Q_CUBE_MAP_NEGATIVE_Z,
+};
+
 namespace gfx {
 class IDirect3DDevice9;
 struct D3DGAMMARAMP;
@@ -67,6 +82,11 @@ bool IsDeviceLost();
 
 bool GetBufferSurfaces();
 void ReleaseBufferSurfaces();
+// Level 0 of a texture (the video-memory copy of a dynamic one) as render target 0; false for a null
+// handle, a depth surface, a texture without a 2D texture or larger than the back buffer.
+bool SetRenderTarget( HQTEXTURE texture );
+// Level 0 of one face of a cube map (the cube-face number 0 to 5) as render target 0.
+bool SetRenderTargetCubeMapSide( HQTEXTURE texture, Q_CUBE_MAP_SIDE side );
 // Makes the frame buffer render target 0 again, then RestoreZBuffer.
 void RestoreRenderTarget();
 // Makes the device's own depth-stencil surface current.

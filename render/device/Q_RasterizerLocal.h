@@ -64,6 +64,7 @@ struct Q_RasterizerGlobals {
 	uint32_t						  ambientPacked = 0;
 	int32_t							  alphaReference = 0;
 	float							  texturePan[16][2] = {};
+	uint32_t						  stageTexCoordIndex[8] = { 0, 1, 2, 3, 4, 5, 6, 7 }; // the device's index of each stage
 	int64_t							  currentFvf = -1;
 	gfx::IDirect3DVertexDeclaration9 *currentDeclaration = nullptr;
 	uint32_t						  vertexShaderSlot = 0;

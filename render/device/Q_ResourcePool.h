@@ -36,8 +36,14 @@ public:
 
 	// Kills any earlier pool, then builds size objects, all free (nothing for a size of 0).
 	void Init( uint32_t size );
-	// Destroys every object; the caller releases the used ones first.
+	// Kills any earlier pool, then builds n nodes without objects: the free list starts empty and
+	// takes the caller's objects through AddFree (they stay the caller's).
+	void InitEmpty( uint32_t n );
+	// Appends a caller's object to the free list; false when every node holds an object.
+	bool AddFree( T *object );
+	// Destroys every object the pool owns; the caller releases the used ones first.
 	void Kill();
+	bool OwnsObjects() const { return objects != nullptr; }
 
 	// The object at the head of the free list, or null when none is free.
 	T	  *PeekFree() const { return freeHead ? freeHead->data : nullptr; }
@@ -51,7 +57,7 @@ public:
 	Handle	 FirstUsed() const { return usedHead; }
 	uint32_t GetSize() const { return size; }
 	uint32_t GetUsedCount() const { return usedCount; }
-	bool	 IsBuilt() const { return objects != nullptr; }
+	bool	 IsBuilt() const { return nodes != nullptr; }
 
 private:
 	static void Append( Handle &head, Handle &tail, Handle node );
@@ -65,6 +71,7 @@ private:
 	Handle		   usedTail = nullptr;
 	uint32_t	   size = 0;
 	uint32_t	   usedCount = 0;
+	uint32_t	   filled = 0; // nodes given an object
 };
 
 template <typename T>
@@ -76,10 +83,35 @@ void Q_ResourcePool<T>::Init( uint32_t n ) {
 	objects = new T[n];
 	nodes = new Q_PoolNode<T>[n];
 	size = n;
+	filled = n;
 	for ( uint32_t i = 0; i < n; i++ ) {
 		nodes[i] = { &objects[i], nullptr, nullptr, false };
 		Append( freeHead, freeTail, &nodes[i] );
 	}
+}
+
+template <typename T>
+void Q_ResourcePool<T>::InitEmpty( uint32_t n ) {
+	Kill();
+	if ( n == 0 ) {
+		return;
+	}
+	nodes = new Q_PoolNode<T>[n];
+	size = n;
+	for ( uint32_t i = 0; i < n; i++ ) {
+		nodes[i] = { nullptr, nullptr, nullptr, false };
+	}
+}
+
+template <typename T>
+bool Q_ResourcePool<T>::AddFree( T *object ) {
+	if ( objects != nullptr || nodes == nullptr || filled >= size || object == nullptr ) {
+		return false;
+	}
+	nodes[filled].data = object;
+	Append( freeHead, freeTail, &nodes[filled] );
+	filled++;
+	return true;
 }
 
 template <typename T>
@@ -91,6 +123,7 @@ void Q_ResourcePool<T>::Kill() {
 	freeHead = freeTail = usedHead = usedTail = nullptr;
 	size = 0;
 	usedCount = 0;
+	filled = 0;
 }
 
 template <typename T>
