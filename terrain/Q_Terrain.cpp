@@ -62,7 +62,7 @@ Q_Terrain::Q_Terrain()
 	: channelCount( 0 ), indexedChannels( false ), textureChannels( nullptr ), indexedTextureChannels( nullptr ),
 	  coordinateSetCount( 0 ), coordinateSets( nullptr ), terrainSets( nullptr ), vertices( nullptr ),
 	  textureSource{ nullptr, nullptr, nullptr }, patchRefreshes( 0 ),
-	  materialReader( nullptr ), materialReaderUser( nullptr ) {
+	  materialReader( nullptr ), materialRelease( nullptr ), materialReaderUser( nullptr ) {
 	for ( Q_TerrainMaterialSlot &slot : materialSlots ) {
 		slot.material = nullptr;
 	}
@@ -124,11 +124,14 @@ void Q_Terrain::DestroyChannels() {
 ================
 Q_Terrain::Free
 
-Material handles belong to the material manager; the slots only forget them here.
+Materials go back to their pool through the release set with the material reader.
 ================
 */
 void Q_Terrain::Free() {
 	for ( Q_TerrainMaterialSlot &slot : materialSlots ) {
+		if ( slot.material != nullptr && materialRelease != nullptr ) {
+			materialRelease( slot.material, materialReaderUser );
+		}
 		slot.material = nullptr;
 		for ( int s = 0; s < Q_TerrainMaterialSlot::STAGES; s++ ) {
 			slot.stageChannel[s] = -1;

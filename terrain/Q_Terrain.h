@@ -16,6 +16,8 @@ class Q_ByteReader;
 
 // Reads one MATL chunk at the file's position into a new material handle; false fails the load.
 typedef bool ( *Q_TerrainMaterialReader )( Q_File &file, void **material, void *user );
+// Gives a slot's material back to its pool (reset first).
+typedef void ( *Q_TerrainMaterialRelease )( void *material, void *user );
 
 /*
 ===============================================================================
@@ -108,8 +110,9 @@ public:
 	bool ReadFromFile( Q_File &file );
 	// Reads one MATL chunk for a slot; without a reader set, the chunk header is checked and the
 	// slot keeps no material.
-	void SetMaterialReader( Q_TerrainMaterialReader reader, void *user ) {
+	void SetMaterialReader( Q_TerrainMaterialReader reader, Q_TerrainMaterialRelease release, void *user ) {
 		materialReader = reader;
+		materialRelease = release;
 		materialReaderUser = user;
 	}
 	// The patch size from the non-coarse channels' granularities (their greatest common divisor),
@@ -271,7 +274,11 @@ private:
 	Q_TerrainTextureSource			textureSource;
 	mutable uint32_t				patchRefreshes;
 	Q_TerrainMaterialReader			materialReader;
+	Q_TerrainMaterialRelease		materialRelease;
 	void						   *materialReaderUser;
 };
+
+// Takes the terrain's textures from the texture manager and its materials from the material manager.
+void Q_TerrainUseDeviceResources( Q_Terrain &terrain );
 
 #endif
