@@ -170,7 +170,7 @@ TEST_F( Bowl, VerticalAndRayTests ) {
 	EXPECT_TRUE( terrain.IntersectVerticalSegment( 3.0f, 3.0f, 0.0f, 0.0f, hit, &normal ) ); // z0 = z1 = h
 	EXPECT_NEAR( normal.z, 1.0f, 1e-5f );
 	EXPECT_FALSE( terrain.IntersectVerticalSegment( -0.1f, 3.0f, 5.0f, -5.0f, hit, nullptr ) );
-	EXPECT_TRUE( terrain.CastRay( Q_Vector( 3.0f, 3.0f, 5.0f ), Q_Vector( 0.01f, 0.0f, -0.01f ), hit, nullptr ) );
+	EXPECT_TRUE( terrain.CastRay( Q_Vector( 3.0f, 3.0f, 5.0f ), Q_Vector( 0.01f, 0.0f, -0.02f ), hit, nullptr ) );
 	EXPECT_NEAR( hit.z, 0.0f, 1e-3f );
 	EXPECT_FALSE( terrain.CastRay( Q_Vector( 3.0f, 3.0f, 5.0f ), Q_Vector( 0.0f, 0.0f, 1.0f ), hit, nullptr ) );
 }
@@ -195,6 +195,41 @@ TEST( TerrainSurface, LookupAnswersTheTypeOrNone ) {
 	terrain.AddSurfaceType( 200, 17, Q_Color( 0xFF00FF00u ) );
 	EXPECT_EQ( terrain.GetSurfaceTypeAt( 0.5f, 0.5f ), 17 );
 	EXPECT_EQ( terrain.GetSurfaceTypeAt( 3.0f, 0.5f ), -1 ); // byte 5 has no entry
+}
+
+} // namespace
+
+#include "qz/SourceDir.h"
+#include "render/device/Q_Material.h"
+#include "tools/TerrainWriterSample.h"
+
+namespace {
+
+bool ReadPlainMaterial( Q_File &file, void **material, void * ) {
+	Q_Material *m = new Q_Material();
+	*material = m;
+	return m->ReadFromFile( file );
+}
+
+void FreePlainMaterial( void *material, void * ) {
+	delete static_cast<Q_Material *>( material );
+}
+
+TEST( SampleTerrain, SourcesBuildALoadableRecord ) {
+	TerrainForm form;
+	std::string error;
+	ASSERT_TRUE( BuildSampleTerrain( std::string( QZ_SOURCE_DIR ) + "/content/levels/Sample", form, error ) ) << error;
+	Q_Terrain terrain;
+	terrain.SetMaterialReader( &ReadPlainMaterial, &FreePlainMaterial, nullptr );
+	ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( form ) ) );
+	EXPECT_EQ( terrain.GetCellsAcross(), 128u );
+	EXPECT_EQ( terrain.GetChannelCount(), 3u );
+	EXPECT_EQ( terrain.GetPatchWidth(), 4u );
+	EXPECT_NE( terrain.GetMaterial( 0 ), nullptr );
+	// The lake lies below the start areas, which are flat.
+	EXPECT_LT( terrain.GetHeightAt( 80.0f, 184.0f ), terrain.GetHeightAt( 48.0f, 48.0f ) );
+	EXPECT_FLOAT_EQ( terrain.GetHeightAt( 48.0f, 48.0f ), terrain.GetHeightAt( 50.0f, 46.0f ) );
+	EXPECT_EQ( terrain.GetVertices()[40 + 92 * 129].wordB, ( 1u << 16 ) | 2u );
 }
 
 } // namespace
