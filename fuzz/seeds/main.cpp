@@ -30,6 +30,7 @@
 #include "tools/PathingWriter.h"
 #include "tools/SampleData.h"
 #include "tools/SampleModels.h"
+#include "tools/TerrainWriter.h"
 #include "tools/TextTableWriter.h"
 #include "tools/WaveGenerators.h"
 #include "tools/WaveWriter.h"
@@ -538,6 +539,62 @@ void NetSeeds() {
 	Seed( "net_peer", "two_players", ops.bytes );
 }
 
+// Terrain records of every version, stored and imploded, with channels, sets and a material.
+void TerrainSeeds() {
+	for ( int version = 100; version <= 104; version++ ) {
+		for ( int implode = 0; implode < 2; implode++ ) {
+			TerrainForm form;
+			form.version = version;
+			form.worldWidth = form.worldHeight = 16.0f; // 8 x 8 cells
+			form.name = "Seed";
+			form.implode = implode != 0;
+			std::vector<float> heights( 81 );
+			for ( size_t i = 0; i < heights.size(); i++ ) {
+				heights[i] = static_cast<float>( ( i * 7 ) % 5 );
+			}
+			FillTerrainVertices( form, heights );
+			form.composition.data.assign( 81, 3 );
+			form.extension.values.assign( 1, 1 );
+			form.tileWidth = form.tileHeight = 8;
+			if ( version <= 102 ) {
+				form.ignoredBitCounts = { 0, 40 };
+				TerrainIndexRecordForm record;
+				record.indices.assign( 4, 2 );
+				form.indexRecords.push_back( record );
+				form.fixedMaterial = TerrainMaterialHeader( 2.0f );
+			} else {
+				TerrainTextureChannelForm channel;
+				channel.indices = { 1, -1, 2, 3 };
+				form.channels.push_back( channel );
+				TerrainCoordinateSetForm set;
+				set.coordinates.assign( 50, 0.5f );
+				set.hasOffsets = 1;
+				set.offsetsU.assign( 4, 1.0f );
+				set.offsetsV.assign( 4, 1.0f );
+				form.sets.push_back( set );
+				TerrainMaterialSlotForm slot;
+				slot.stageChannels = { 0 };
+				slot.stageSets = { 0 };
+				slot.material = TerrainMaterialHeader( 2.0f );
+				form.materials.push_back( slot );
+			}
+			Seed( "terrain", "v" + std::to_string( version ) + ( implode ? "_imploded" : "_stored" ), TerrainBytes( form ) );
+		}
+	}
+	TerrainForm indexed;
+	indexed.worldWidth = indexed.worldHeight = 16.0f;
+	FillTerrainVertices( indexed, {} );
+	indexed.composition.data.assign( 81, 0 );
+	indexed.extension.values.assign( 1, 1 );
+	indexed.tileWidth = indexed.tileHeight = 8;
+	indexed.indexed = 1;
+	indexed.indexManager.assign( 256, 5 );
+	TerrainIndexedChannelForm channel;
+	channel.slots = { 0, 1, 2, 255 };
+	indexed.indexedChannels.push_back( channel );
+	Seed( "terrain", "v104_indexed", TerrainBytes( indexed ) );
+}
+
 } // namespace
 
 int main( int argc, char **argv ) {
@@ -560,5 +617,6 @@ int main( int argc, char **argv ) {
 	SoundSeeds();
 	PathingSeeds();
 	NetSeeds();
+	TerrainSeeds();
 	return s_failures == 0 ? 0 : 1;
 }
