@@ -28,6 +28,7 @@
 #include "tools/MathWriters.h"
 #include "tools/ModelWriters.h"
 #include "tools/PathingWriter.h"
+#include "tools/MeshWriters.h"
 #include "tools/SampleData.h"
 #include "tools/SampleModels.h"
 #include "tools/TerrainWriter.h"
@@ -597,6 +598,47 @@ void TerrainSeeds() {
 
 } // namespace
 
+// Meshes of every version (the later ones with per-triangle values) and two weight files.
+void MeshSeeds() {
+	for ( float version : { 1.0f, 1.1f, 2.0f } ) {
+		MeshForm m;
+		m.version = version;
+		m.name = "seed";
+		m.dimensions = { 2 };
+		m.components[MESH_POSITIONS].values.vectors = { Q_Vector( 0, 0, 0 ), Q_Vector( 1, 0, 0 ), Q_Vector( 0, 1, 0 ) };
+		m.components[MESH_POSITIONS].vertexMap = { 0, 1, 2, 0 };
+		m.components[MESH_POSITIONS].meshAnimatedCount = 1;
+		m.components[MESH_TEXTURE_SET_0].values.floats = { 0, 0, 1, 1 };
+		m.components[MESH_TEXTURE_SET_0].vertexMap = { 0, 1, 1, 0 };
+		m.triangles = { 0, 1, 2, 2, 1, 3 };
+		MeshAnimationForm a;
+		a.flags = 0x1 | 0x100 | 0x10000;
+		a.keyTimes = { 0.0f, 0.5f, 1.0f };
+		a.animatedCounts[MESH_POSITIONS] = 1;
+		a.ownBase[MESH_POSITIONS].vectors = { Q_Vector( 0, 0, 1 ) };
+		a.frames.resize( 2 );
+		a.frames[0].components[MESH_POSITIONS].vectors = { Q_Vector( 0, 0, 2 ) };
+		a.frames[1].components[MESH_POSITIONS].vectors = { Q_Vector( 0, 0, 3 ) };
+		m.animations.push_back( a );
+		m.hasTriangleValues = version >= 1.1f;
+		m.triangleValues = { 1, 2 };
+		ByteSink sink;
+		WriteMesh( sink, m );
+		Seed( "mesh", "v" + std::to_string( static_cast<int>( version * 10.0f ) ), sink.bytes );
+	}
+	for ( float version : { 1.0f, 7.5f } ) {
+		WeightsForm w;
+		w.version = version;
+		w.ranges = { 0, 1, 1, 2 };
+		w.bones = { 0, 0, 1 };
+		w.weights = { 1.0f, 0.5f, 0.5f };
+		w.references = { Q_Vector( 0, 0, 0 ), Q_Vector( 0, 0, 1 ) };
+		ByteSink sink;
+		WriteWeights( sink, w );
+		Seed( "vertex_weights", "v" + std::to_string( static_cast<int>( version * 10.0f ) ), sink.bytes );
+	}
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -618,5 +660,6 @@ int main( int argc, char **argv ) {
 	PathingSeeds();
 	NetSeeds();
 	TerrainSeeds();
+	MeshSeeds();
 	return s_failures == 0 ? 0 : 1;
 }
