@@ -66,6 +66,8 @@
 #include "terrain/Q_TerrainManager.h"
 #include "terrain/Q_WaterManager.h"
 #include "terrain/TimeOfDay.h"
+#include "world/FogOfWar.h"
+#include "world/PlayerSetUp.h"
 #include "terrain/WeatherSystem.h"
 #include "ui/InterfaceToolkit.h"
 #include "units/ProjectileManager.h"
@@ -126,6 +128,7 @@ The game's end: every system's reset, in order.
 */
 static void TearDownGame() {
 	GameReset_Pathing();
+	TearDownWorldGame();
 	ReleaseSpatialIndexes();
 }
 
@@ -277,6 +280,15 @@ void BindAppServices() {
 
 	s.saveScreenshot = []( const Q_String &name ) { return Q_Rasterizer::SaveScreenshot( name ); };
 	s.rebuildVisibility = RebuildVisibility;
+	s.updateFogDisplay = [] { g_FogOfWar.UpdateDisplay(); };
+	s.getFogOfWarColor = []( Q_Color &color ) {
+		if ( !g_FogOfWar.IsFogEnabled() ) {
+			return false;
+		}
+		g_FogOfWar.GetFogColor( color );
+		return true;
+	};
+	BindWorldGameSetUp();
 
 	g_GameInitServices.tearDownGame = TearDownGame;
 	g_SyncDataSink = AppendSyncData;
@@ -314,4 +326,5 @@ void UnbindAppServices() {
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
 	g_TurnController.SetSession( nullptr );
 	g_GameInitServices.setUpPathing = nullptr;
+	UnbindWorldGameSetUp();
 }

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "terrain/Q_Terrain.h"
+#include "world/BaseObject.h"
+#include "world/FogOfWar.h"
+#include "world/Level.h"
+#include "world/PlayerManager.h"
+#include "world/SightOffsetTable.h"
+#include "WorldTestObjects.h"
+
+namespace {
+
+float Distance( const SightOffsetEntry &e ) {
+	return std::sqrt( e.dx * e.dx + e.dy * e.dy );
+}
+
+int32_t Cell( int32_t row, int32_t column ) {
+	return SightOffsetTable::WindowIndex( row, column );
+}
+
+} // namespace
+
+// Nearest first: four axis cells, four diagonals, bands ending where the distance passes each whole cell.
+TEST( SightOffsetTable, OrderBandsAndNeighbours ) {
+	Q_Terrain terrain;
+	ASSERT_TRUE( terrain.SetGrid( 1.0f, 128.0f, 128.0f ) );
+	SightOffsetTable table;
+	table.Build( &terrain, 129, 129 );
+	ASSERT_TRUE( table.IsBuilt() );
+	const SightOffsetEntry *e = table.GetEntries();
+	for ( int32_t i = 0; i < 4; i++ ) {
+		EXPECT_EQ( Distance( e[i] ), 1.0f ) << i;
+	}
+	for ( int32_t i = 4; i < 8; i++ ) {
+		EXPECT_NEAR( Distance( e[i] ), std::sqrt( 2.0f ), 1e-6f ) << i;
+	}
+	EXPECT_EQ( table.GetBandEnd( 1 ), 4 ) << "band end [0] is the fifth entry";
+	EXPECT_EQ( table.GetBandEnd( 30 ), 2820 );
+	for ( int32_t b = 1; b <= 30; b++ ) {
+		const int32_t end = table.GetBandEnd( b );
+		EXPECT_LE( Distance( e[end - 1] ), static_cast<float>( b ) );
+		EXPECT_GT( Distance( e[end] ), static_cast<float>( b ) );
+	}
+	struct {
+		int32_t row, column, aRow, aColumn, bRow, bColumn;
+	} cases[] = { { 3, 1, 2, 0, 2, 1 }, { 1, 3, 0, 2, 1, 2 }, { 2, -2, 1, -1, 1, -1 }, { 0, -5, 0, -4, 0, -4 } };
+	for ( const auto &c : cases ) {
+		int32_t a, b;
+		SightOffsetTable::ComputeInnerNeighbours( c.row, c.column, a, b );
+		EXPECT_EQ( a, Cell( c.aRow, c.aColumn ) ) << c.row << "," << c.column;
+		EXPECT_EQ( b, Cell( c.bRow, c.bColumn ) ) << c.row << "," << c.column;
+	}
+	EXPECT_EQ( table.GetGridOffset( Cell( 1, 0 ) ), 129 );
+	EXPECT_EQ( table.GetGridOffset( Cell( 0, -1 ) ), -1 );
+	EXPECT_EQ( table.GetWorkingValues()[SightOffsetTable::kCentre], -3.4028235e38f );
+	table.Free();
+	EXPECT_FALSE( table.IsBuilt() );
+}
+
+namespace {
+
+// Units and buildings of a test game, by slot.
+class TestSources : public FogSightSource {
+public:
+	TestObject units[10][8];
+	int32_t	   unitCount[10] = {};
+	TestObject buildings[10][4];
+	int32_t	   buildingCount[10] = {};
+	bool	   selected[10] = {};
+
+	FootprintObject &AddUnit( int32_t slot, float x, float y, float radius ) {
+		FootprintObject &o = units[slot][unitCount[slot]++];
+		Place( o, x, y, radius );
+		return o;
+	}
+	FootprintObject &AddBuilding( int32_t slot, float x, float y, float radius ) {
+		FootprintObject &o = buildings[slot][buildingCount[slot]++];
+		Place( o, x, y, radius );
+		return o;
+	}
+	void ForEachUnit( int32_t slot, FogSightVisitor &v ) override {
+		for ( int32_t i = 0; i < unitCount[slot]; i++ ) {
+			v.Visit( units[slot][i] );
+		}
+	}
+	void ForEachBuilding( int32_t slot, FogSightVisitor &v ) override {
+		for ( int32_t i = 0; i < buildingCount[slot]; i++ ) {
+			v.Visit( buildings[slot][i] );
+		}
+	}
+	bool HasSelectedOwners( int32_t slot ) override { return selected[slot]; }
+
+private:
+	static void Place( FootprintObject &o, float x, float y, float radius ) {
+		o.position.Set( x, y, 0.0f );
+		o.RememberPosition();
+		o.SetRadius( radius );
+		o.sightResting = false;
+	}
+};
+
+// A 64 x 64-cell terrain of cell 2 with players 0, 1 and 2 (enemies) and nature.
+class Fog : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ResetPlayerConstants();
+		g_PlayerServices = {};
+		g_GameOptions.gameType = 3;
+		g_GameSetup.ResetSlots();
+		for ( int32_t s : { 0, 1, 2 } ) {
+			g_GameSetup.slots[s].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+			g_GameSetup.slots[s].team = s;
+		}
+		ASSERT_TRUE( terrain.SetGrid( 2.0f, 128.0f, 128.0f ) );
+		g_LevelTerrain = &terrain;
+		g_PlayerManager.Kill();
+		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+		g_PlayerManager.SetLocalPlayerSlot( 0 );
+		g_SightOffsetTable.Free();
+		g_FogOfWar.SetSightSource( &sources );
+		ASSERT_TRUE( g_FogOfWar.Init( g_SightOffsetTable ) );
+	}
+	void TearDown() override {
+		g_FogOfWar.Free();
+		g_FogOfWar.SetSightSource( nullptr );
+		g_SightOffsetTable.Free();
+		g_PlayerManager.Kill();
+		g_LevelTerrain = nullptr;
+		g_GameSetup.ResetSlots();
+		g_GameOptions.gameType = 0;
+	}
+	void FullUpdate() {
+		g_FogOfWar.MarkAllBuildingSightDirty();
+		g_FogOfWar.MarkAllUnitSightDirty();
+		g_FogOfWar.UpdateSight( 10 );
+	}
+	uint32_t Vertex( uint32_t i, uint32_t j ) const { return i + j * terrain.GetVerticesAcross(); }
+
+	Q_Terrain	terrain;
+	TestSources sources;
+};
+
+} // namespace
+
+// A radius of 10 on cells of 2 reaches 5 bands: every vertex within 10 units, none beyond.
+TEST_F( Fog, StampedDiscAndPointTest ) {
+	FootprintObject &u = sources.AddUnit( 0, 41.0f, 40.0f, 10.0f );
+	EXPECT_EQ( u.cellExtent, 5 );
+	FullUpdate();
+	for ( uint32_t j = 0; j < 65; j++ ) {
+		for ( uint32_t i = 0; i < 65; i++ ) {
+			const float	  dx = static_cast<float>( i ) * 2.0f - 41.0f;
+			const float	  dy = static_cast<float>( j ) * 2.0f - 40.0f;
+			const int32_t ci = static_cast<int32_t>( i ) - 21;
+			const int32_t cj = static_cast<int32_t>( j ) - 20;
+			const bool	  inside = dx * dx + dy * dy <= 100.0f && ci * ci + cj * cj <= 25;
+			ASSERT_EQ( g_FogOfWar.IsVertexSet( 0, Vertex( i, j ) ), inside ) << i << "," << j;
+		}
+	}
+	EXPECT_FALSE( g_FogOfWar.IsVertexSet( 1, Vertex( 21, 20 ) ) ) << "enemies do not share";
+	EXPECT_TRUE( g_FogOfWar.IsExplored( Vertex( 21, 20 ) ) );
+	EXPECT_TRUE( g_FogOfWar.IsPointVisible( 0, 41.5f, 40.5f ) );
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 0, 100.0f, 100.0f ) );
+	// Any corner of a cell: vertex (25, 20) is the last set one along row 20.
+	EXPECT_TRUE( g_FogOfWar.IsCellVisible( 0, 25, 20 ) );
+	EXPECT_TRUE( g_FogOfWar.IsCellVisible( 0, 25, 19 ) );
+	EXPECT_FALSE( g_FogOfWar.IsCellVisible( 0, 26, 20 ) );
+}
+
+// The map's far edge is outside; the last cell is limited so its corners stay on the grid.
+TEST_F( Fog, EdgesAndMissingPlanes ) {
+	sources.AddUnit( 0, 127.0f, 127.0f, 6.0f );
+	FullUpdate();
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 0, 128.0f, 127.0f ) );
+	EXPECT_TRUE( g_FogOfWar.IsPointVisible( 0, 127.99f, 127.99f ) );
+	EXPECT_TRUE( g_FogOfWar.IsCellVisible( 0, 64, 64 ) ) << "limited to the last cell";
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 0, -0.5f, 3.0f ) );
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 7, 127.0f, 127.0f ) ) << "a slot without planes sees nothing";
+	EXPECT_FALSE( g_FogOfWar.IsCellVisible( 8, 3, 3 ) );
+}
+
+// Fog on, keep line of sight, and both off; intensities are 1 with sight off.
+TEST_F( Fog, Modes ) {
+	FullUpdate();
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 0, 60.0f, 60.0f ) );
+	g_FogOfWar.EnableFog( false );
+	g_FogOfWar.SetKeepLineOfSight( true );
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 0, 60.0f, 60.0f ) );
+	EXPECT_EQ( g_FogOfWar.GetDisplayBrightness( Vertex( 30, 30 ) ), 1.0f ) << "the terrain stays lit";
+	g_FogOfWar.SetKeepLineOfSight( false );
+	EXPECT_TRUE( g_FogOfWar.IsPointVisible( 0, 60.0f, 60.0f ) );
+	EXPECT_TRUE( g_FogOfWar.IsPointVisible( 0, -50.0f, 500.0f ) );
+	EXPECT_EQ( g_FogOfWar.GetTerrainFogIntensity( 60.0f, 60.0f ), 1.0f );
+	EXPECT_EQ( g_FogOfWar.GetObjectFogIntensity( 60.0f, 60.0f ), 1.0f );
+}
+
+// A spectator with nothing selected sees everything; with a selection only what is shared with it.
+TEST_F( Fog, SpectatorAndExposedPlayers ) {
+	g_GameSetup.slots[2].team = FogOfWar::SPECTATOR_TEAM;
+	sources.AddUnit( 0, 20.0f, 20.0f, 6.0f );
+	FullUpdate();
+	EXPECT_TRUE( g_FogOfWar.IsPointVisible( 2, 100.0f, 100.0f ) );
+	sources.selected[2] = true;
+	FullUpdate();
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 2, 100.0f, 100.0f ) );
+
+	// Player 1 exposed: every other player gets a radius-3 disc around its units and buildings.
+	sources.AddUnit( 1, 100.0f, 100.0f, 12.0f );
+	sources.AddBuilding( 1, 60.0f, 100.0f, 12.0f );
+	g_PlayerManager.GetPlayer( 1 )->defeatState = 2;
+	FullUpdate();
+	EXPECT_TRUE( g_FogOfWar.IsVertexSet( 0, Vertex( 50, 50 ) ) );
+	EXPECT_TRUE( g_FogOfWar.IsVertexSet( 0, Vertex( 30, 51 ) ) );
+	EXPECT_FALSE( g_FogOfWar.IsVertexSet( 0, Vertex( 52, 50 ) ) ) << "4 units away: beyond the small disc";
+}
+
+// Sharing is directional: never overrides an alliance, always gives sight without one.
+TEST_F( Fog, DirectionalSharing ) {
+	sources.AddUnit( 0, 20.0f, 20.0f, 6.0f );
+	sources.AddUnit( 1, 100.0f, 100.0f, 6.0f );
+	Player *p0 = g_PlayerManager.GetPlayer( 0 );
+	Player *p1 = g_PlayerManager.GetPlayer( 1 );
+	p0->SetAllianceOn( 1 );
+	p1->SetAllianceOn( 0 );
+	FullUpdate();
+	EXPECT_TRUE( g_FogOfWar.IsPointVisible( 1, 20.0f, 20.0f ) );
+	g_FogOfWar.ShareLOS( 0, 1, false );
+	FullUpdate();
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 1, 20.0f, 20.0f ) );
+	EXPECT_TRUE( g_FogOfWar.IsPointVisible( 0, 100.0f, 100.0f ) ) << "the other direction still shares";
+	EXPECT_FALSE( g_FogOfWar.IsPointVisible( 2, 20.0f, 20.0f ) );
+	g_FogOfWar.ShareLOS( 0, 2, true );
+	FullUpdate();
+	EXPECT_TRUE( g_FogOfWar.IsPointVisible( 2, 20.0f, 20.0f ) );
+}
+
+// Ten player updates over three active players; the cursor stops after the tenth.
+TEST_F( Fog, RoundRobinAndCircles ) {
+	const uint32_t before = g_FogOfWar.GetPlayerUpdates();
+	g_FogOfWar.UpdateSight( 10 );
+	EXPECT_EQ( g_FogOfWar.GetPlayerUpdates() - before, 10u );
+	// Active 0, 1, 2, 9; Init left the cursor at 2: 2 9 0 1 2 9 0 1 2 9, then 0 1.
+	EXPECT_EQ( g_FogOfWar.GetNextPlayer(), 10u );
+	g_FogOfWar.UpdateSight( 2 );
+	EXPECT_EQ( g_FogOfWar.GetNextPlayer(), 2u );
+
+	ASSERT_TRUE( g_FogOfWar.AddRevealCircle( 1, 40.0f, 40.0f, 0 ) );
+	ASSERT_TRUE( g_FogOfWar.AddRevealCircle( 1, 80.0f, 80.0f, 4 ) );
+	FullUpdate();
+	EXPECT_TRUE( g_FogOfWar.IsVertexSet( 1, Vertex( 20, 20 ) ) );
+	EXPECT_FALSE( g_FogOfWar.IsVertexSet( 1, Vertex( 21, 20 ) ) ) << "radius 0 marks the centre only";
+	EXPECT_TRUE( g_FogOfWar.IsVertexSet( 1, Vertex( 42, 40 ) ) );
+	g_FogOfWar.RemoveRevealCircle( 1, 80.0f, 80.0f, 4 );
+	g_FogOfWar.RemoveRevealCircle( 1, 80.0f, 80.0f, 4 );
+	FullUpdate();
+	EXPECT_FALSE( g_FogOfWar.IsVertexSet( 1, Vertex( 42, 40 ) ) );
+	EXPECT_TRUE( g_FogOfWar.IsVertexSet( 1, Vertex( 20, 20 ) ) );
+}
+
+// The display: a vertex new to the display takes its value at once; then it fades by the rate's step.
+TEST_F( Fog, DisplayFade ) {
+	g_FogOfWar.SetAveraging( true, false );
+	g_FogOfWar.SetFrameRate( 30.0f );
+	g_FogOfWar.EnableFog( true ); // clears the last display values
+	const uint32_t k = Vertex( 20, 20 );
+	EXPECT_EQ( g_FogOfWar.GetLastDisplayValue( k ), 1 ) << "unseen: value 0 at once";
+	sources.AddUnit( 0, 40.0f, 40.0f, 10.0f );
+	FullUpdate();
+	EXPECT_EQ( g_FogOfWar.AverageNeighbourhood( k, g_FogOfWar.GetSharedSightPlane( 0 ) ), 254 );
+	EXPECT_EQ( g_FogOfWar.FadeDisplayValue( k, 0, 30 ), 32 ) << "d = 254 > rate: ( 254 / 30 ) x 4";
+	g_FogOfWar.UpdateDisplay();
+	EXPECT_EQ( g_FogOfWar.GetLastDisplayValue( k ), 33 );
+	EXPECT_EQ( g_FogOfWar.FadeDisplayValue( k, 0, 254 ), 33 ) << "d = 222 below the rate: one step";
+	EXPECT_EQ( g_FogOfWar.GetDisplayBrightness( Vertex( 0, 5 ) ), 1.0f ) << "border vertices are lit";
+	EXPECT_NEAR( g_FogOfWar.GetDisplayBrightness( Vertex( 40, 40 ) ), 0.3f, 1e-6f );
+	g_FogOfWar.EnableShroud( true );
+	g_FogOfWar.UpdateDisplay();
+	EXPECT_NEAR( g_FogOfWar.GetDisplayBrightness( Vertex( 0, 5 ) ), 84.0f / 254.0f, 1e-6f ) << "shrouded border: the bare value, off-grid neighbours count as seen";
+	EXPECT_TRUE( g_FogOfWar.IsPointShrouded( 100.0f, 100.0f ) );
+	EXPECT_FALSE( g_FogOfWar.IsPointShrouded( 40.0f, 40.0f ) );
+}
+
+// The hash follows the sight planes and the lists, not the local slot.
+TEST_F( Fog, HashFollowsSimulationOnly ) {
+	sources.AddUnit( 0, 20.0f, 20.0f, 6.0f );
+	FullUpdate();
+	StateHash a;
+	g_FogOfWar.AddToStateHash( a );
+	g_PlayerManager.SetLocalPlayerSlot( 1 );
+	g_FogOfWar.UpdateDisplay();
+	StateHash b;
+	g_FogOfWar.AddToStateHash( b );
+	EXPECT_EQ( a.Get(), b.Get() );
+	g_FogOfWar.EnableUnitLOS( ObjectHandle::Make( 3, OBJECT_KIND_UNIT ) );
+	g_FogOfWar.EnableUnitLOS( ObjectHandle::Make( 3, OBJECT_KIND_UNIT ) );
+	EXPECT_EQ( g_FogOfWar.GetGlobalUnitCount(), 1u );
+	StateHash c;
+	g_FogOfWar.AddToStateHash( c );
+	EXPECT_NE( a.Get(), c.Get() );
+	FullUpdate();
+	EXPECT_EQ( g_FogOfWar.GetGlobalUnitCount(), 0u ) << "a handle that resolves to nothing is dropped";
+}

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include "app/GameOptions.h"
+#include "app/GameRandom.h"
+#include "app/GameSetup.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+// A clean game: constants as in the tables' usual values, services empty, setup reset.
+class Players : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ResetPlayerConstants();
+		g_PlayerConstants.maxPowerLevels = 5;
+		g_PlayerConstants.powerPointsPerLevel = 100;
+		g_PlayerServices = {};
+		g_GameSetup.ResetSlots();
+		g_GameSetup.sessionMode = 0;
+		g_GameSetup.matchType = 0;
+		g_GameOptions.gameType = 3;
+		g_PlayerManager.Kill();
+	}
+	void TearDown() override {
+		g_PlayerManager.Kill();
+		g_PlayerServices = {};
+		g_GameOptions.gameType = 0;
+		g_GameSetup.ResetSlots();
+	}
+	static void Human( int32_t slot, int32_t team ) {
+		g_GameSetup.slots[slot].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+		g_GameSetup.slots[slot].team = team;
+	}
+};
+
+LevelPlayerRecord Record( int32_t slot, int32_t side, int32_t colour, int32_t relation ) {
+	LevelPlayerRecord r = {};
+	r.slot = slot;
+	r.playerValue = side;
+	r.colourIndex = colour;
+	for ( int32_t &v : r.relations ) {
+		v = relation;
+	}
+	return r;
+}
+
+bool TableColour( int32_t index, Q_Color &out ) {
+	if ( index < 0 || index > 3 ) {
+		return false;
+	}
+	out = Q_Color( 0.0f, 0.0f, static_cast<float>( index ) / 3.0f, 1.0f );
+	return true;
+}
+
+} // namespace
+
+// Relations: nobody is the enemy of nature or of itself; one-way alliance bits leave two players enemies.
+TEST_F( Players, RelationsTable ) {
+	for ( int32_t s : { 0, 1, 2 } ) {
+		Human( s, s );
+	}
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	Player *p0 = g_PlayerManager.GetPlayer( 0 );
+	Player *p1 = g_PlayerManager.GetPlayer( 1 );
+	Player *p2 = g_PlayerManager.GetPlayer( 2 );
+	ASSERT_TRUE( p0 && p1 && p2 );
+	for ( int32_t s = 0; s < 3; s++ ) {
+		g_PlayerManager.GetPlayer( s )->neutralMask = Player::Bit( s );
+	}
+	p0->SetAllianceOn( 1 ); // one way only
+	p1->SetAllianceOn( 2 );
+	p2->SetAllianceOn( 1 );
+	struct {
+		int32_t a, b;
+		bool	allies, enemies;
+	} cases[] = {
+		{ 0, 0, true, false },
+		{ 0, 9, false, false },
+		{ 9, 2, false, false },
+		{ 0, 1, false, true },
+		{ 1, 2, true, false },
+		{ 0, 5, false, false },
+	};
+	for ( const auto &c : cases ) {
+		EXPECT_EQ( g_PlayerManager.AreAllies( c.a, c.b ), c.allies ) << c.a << "," << c.b;
+		EXPECT_EQ( g_PlayerManager.AreEnemies( c.a, c.b ), c.enemies ) << c.a << "," << c.b;
+	}
+	p2->eliminated = true;
+	EXPECT_FALSE( g_PlayerManager.AreAllied( 2, 1 ) );
+	EXPECT_TRUE( g_PlayerManager.AreAllies( 2, 1 ) );
+	p0->SetNeutralOn( 1 );
+	p1->SetNeutralOn( 0 );
+	EXPECT_TRUE( g_PlayerManager.AreNeutral( 0, 1 ) );
+}
+
+// Power levels follow the points; food and population are held within their capacities.
+TEST_F( Players, PowerFoodAndPopulation ) {
+	Human( 0, 0 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	Player &p = *g_PlayerManager.GetPlayer( 0 );
+	p.AddPower( 7, false );
+	EXPECT_EQ( p.powerPoints, 500.0f );
+	EXPECT_EQ( p.powerLevels, 5u );
+	EXPECT_EQ( p.statistics.powerLevelsGained, 5u );
+	p.SpendPower( 2, false );
+	EXPECT_EQ( p.powerPoints, 300.0f );
+	EXPECT_EQ( p.powerLevels, 3u );
+	p.RemovePowerPoints( 1000.0f, false );
+	EXPECT_EQ( p.powerPoints, 0.0f );
+
+	p.SetFoodCapacity( 100 );
+	p.AddFood( 150, true, 10 );
+	EXPECT_EQ( p.food, 100u );
+	EXPECT_EQ( p.statistics.foodGathered, 100u );
+	p.AddFood( 5, true, 20 );
+	EXPECT_EQ( p.GetFoodIncomeCount(), 1u ) << "a full store records no income";
+	EXPECT_EQ( p.statistics.foodGathered, 100u );
+	p.SpendFood( 500, true );
+	EXPECT_EQ( p.food, 0u );
+
+	g_PlayerConstants.populationLimit = 50;
+	p.SetPopulationCapacity( 80 );
+	EXPECT_EQ( p.populationCapacity, 50u );
+	p.AddPopulation( 60 );
+	EXPECT_EQ( p.GetFreePopulation(), 0u );
+	EXPECT_TRUE( p.IsPopulationFull() );
+	p.RemovePopulation( 100 );
+	EXPECT_EQ( p.populationUsed, 0u );
+}
+
+// The 31st income entry replaces the oldest; the sum drops by its amount.
+TEST_F( Players, IncomeHistoryWraps ) {
+	Human( 0, 0 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	Player &p = *g_PlayerManager.GetPlayer( 0 );
+	p.SetOreCapacity( 1000000 );
+	p.SetFoodCapacity( 1000000 );
+	uint32_t sum = 0;
+	for ( uint32_t i = 1; i <= 30; i++ ) {
+		p.AddFood( i, false, i * 10 );
+		sum += i;
+	}
+	EXPECT_EQ( p.GetFoodIncomeSum(), sum );
+	EXPECT_EQ( p.GetFoodIncomeCount(), 30u );
+	EXPECT_EQ( p.GetFoodOldest(), 0u );
+	p.AddFood( 100, false, 310 );
+	EXPECT_EQ( p.GetFoodIncomeSum(), sum - 1 + 100 );
+	EXPECT_EQ( p.GetFoodHead(), 0u );
+	EXPECT_EQ( p.GetFoodOldest(), 1u );
+	EXPECT_EQ( p.GetFoodIncome( 0 ).amount, 100u );
+	EXPECT_EQ( p.GetFoodIncome( 0 ).time, 310u );
+}
+
+// The defeat countdown with fake building counts: start, notices, reveal, and a drop-off ending it.
+TEST_F( Players, DefeatCountdown ) {
+	Human( 0, 0 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	g_PlayerManager.SetLocalPlayerSlot( 0 );
+	g_PlayerConstants.countdownSeconds = 10;
+	static bool	   baseGone;
+	static bool	   dropOff;
+	static int32_t messages[4];
+	static int32_t seen;
+	baseGone = true;
+	dropOff = false;
+	seen = 0;
+	for ( int32_t &m : messages ) {
+		m = -1;
+	}
+	g_PlayerServices.isBaseGone = []( int32_t ) { return baseGone; };
+	g_PlayerServices.hasFoodDropOff = []( int32_t ) { return dropOff; };
+	g_PlayerServices.markUnitsSeenByAll = []( int32_t ) { seen++; };
+	g_PlayerServices.showMessage = []( int32_t text, int32_t arg, uint32_t ) {
+		messages[0] = text;
+		messages[1] = arg;
+	};
+	Player &p = *g_PlayerManager.GetPlayer( 0 );
+	g_PlayerManager.Update( 100 );
+	EXPECT_EQ( p.defeatState, 0 ) << "no base established yet";
+	p.baseEstablished = true;
+	g_PlayerManager.Update( 200 );
+	EXPECT_EQ( p.defeatState, 1 );
+	EXPECT_EQ( p.countdownLeft, 10000u );
+	EXPECT_EQ( messages[0], 18 );
+	g_PlayerManager.Update( 5300 );
+	EXPECT_EQ( p.countdownLeft, 4900u );
+	EXPECT_EQ( messages[0], 22 );
+	EXPECT_EQ( messages[1], 4 );
+	g_PlayerManager.Update( 10200 );
+	EXPECT_EQ( p.defeatState, 2 );
+	EXPECT_EQ( p.countdownLeft, Player::NO_COUNTDOWN );
+	g_PlayerManager.Update( 10300 );
+	EXPECT_EQ( seen, 1 );
+	dropOff = true;
+	g_PlayerManager.Update( 10400 );
+	EXPECT_EQ( p.defeatState, 0 );
+
+	// A scripted game never starts the countdown, whatever the local slot.
+	g_GameOptions.gameType = 1;
+	g_PlayerManager.Update( 10500 );
+	dropOff = false;
+	g_PlayerManager.Update( 10600 );
+	EXPECT_EQ( p.defeatState, 0 );
+}
+
+// The level form: records of a scripted game, bad slots skipped, repeats ignored, nature added; colours checked.
+TEST_F( Players, LevelFormFromRecords ) {
+	g_GameOptions.gameType = 0;
+	g_PlayerManager.SetLocalPlayerSlot( 2 ); // the local slot never chooses the form
+	g_PlayerServices.getColourTableColour = TableColour;
+	const LevelPlayerRecord records[] = { Record( 0, 1, 3, 1 ), Record( 12, 1, 0, 0 ), Record( 1, 2, 9, 0 ), Record( 0, 5, 1, 2 ), Record( -1, 0, 0, 0 ) };
+	g_PlayerManager.SetLevelPlayers( records, 5 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	EXPECT_EQ( g_PlayerManager.GetListedCount(), 3 ) << "slots 0, 1 and nature";
+	const Player *p0 = g_PlayerManager.GetPlayer( 0 );
+	const Player *p1 = g_PlayerManager.GetPlayer( 1 );
+	ASSERT_TRUE( p0 && p1 && g_PlayerManager.GetPlayer( 9 ) );
+	EXPECT_EQ( p0->side, 1 ) << "the first record of slot 0 holds";
+	EXPECT_EQ( p0->color.value, Q_Color( 0.0f, 0.0f, 1.0f, 1.0f ).value );
+	EXPECT_EQ( p1->color.value, Q_Color( 0.0f, 0.0f, 0.0f, 1.0f ).value ) << "a colour outside the table is opaque black";
+	EXPECT_TRUE( g_PlayerManager.AreEnemies( 0, 1 ) );
+	EXPECT_TRUE( g_PlayerManager.IsPlayerActive( 9 ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 12 ), nullptr );
+}
+
+// The set-up form: slots from the setup, nature and (in playback) the observer; all neutral first.
+TEST_F( Players, SetupFormFromSlots ) {
+	g_GameOptions.gameType = 2;
+	Human( 0, 0 );
+	g_GameSetup.slots[3].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+	g_PlayerManager.SetLocalPlayerSlot( 8 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	EXPECT_EQ( g_PlayerManager.GetListedCount(), 4 );
+	EXPECT_TRUE( g_PlayerManager.IsComputerPlayer( 3 ) );
+	EXPECT_FALSE( g_PlayerManager.IsComputerPlayer( 9 ) );
+	EXPECT_TRUE( g_PlayerManager.AreNeutral( 0, 3 ) );
+	Q_ShortString replay( "Replay" );
+	EXPECT_TRUE( g_PlayerManager.GetPlayer( 8 )->name == replay );
+	Q_ShortString unnamed( "Player_%d", 3 );
+	EXPECT_TRUE( g_PlayerManager.GetPlayer( 3 )->name == unnamed );
+	// Full strength: taking-part humans and their allies, whatever the local slot.
+	EXPECT_TRUE( g_PlayerManager.PlaysAtFullStrength( 0 ) );
+	EXPECT_FALSE( g_PlayerManager.PlaysAtFullStrength( 3 ) );
+	EXPECT_FALSE( g_PlayerManager.PlaysAtFullStrength( 8 ) );
+}
+
+// The shuffle matches a copy of the generator; by team, the second members land next to the first.
+TEST_F( Players, StartPositions ) {
+	for ( int32_t s : { 0, 1, 2, 3 } ) {
+		Human( s, s < 2 ? 1 : 2 );
+	}
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	const Q_Vector markers[4] = { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 10.0f, 0.0f, 0.0f ), Q_Vector( 500.0f, 0.0f, 0.0f ), Q_Vector( 510.0f, 0.0f, 0.0f ) };
+	g_PlayerManager.SetStartMarkers( markers, 4 );
+
+	g_GameSetup.teamsStartTogether = 0;
+	ReseedGameRandom( 99 );
+	Q_Random copy;
+	copy.Seed( 99 );
+	int32_t order[4];
+	bool	used[4] = {};
+	for ( int32_t &o : order ) {
+		int32_t r = static_cast<int32_t>( copy.GetInt( 4 ) );
+		while ( used[r] ) {
+			r = ( r + 1 ) % 4;
+		}
+		used[r] = true;
+		o = r;
+	}
+	g_PlayerManager.AssignStartPositions( false );
+	for ( int32_t s = 0; s < 4; s++ ) {
+		EXPECT_EQ( g_PlayerManager.GetPlayer( s )->startPosition.x, markers[order[s]].x ) << s;
+	}
+
+	g_GameSetup.teamsStartTogether = 1;
+	g_PlayerServices.getPathLength = []( const Q_Vector &a, const Q_Vector &b, float &length ) {
+		length = a.x > b.x ? a.x - b.x : b.x - a.x;
+		return true;
+	};
+	for ( uint32_t seed : { 1u, 2u, 3u, 4u } ) {
+		ReseedGameRandom( seed );
+		g_PlayerManager.AssignStartPositions( false );
+		const float d01 = g_PlayerManager.GetPlayer( 0 )->startPosition.x - g_PlayerManager.GetPlayer( 1 )->startPosition.x;
+		const float d23 = g_PlayerManager.GetPlayer( 2 )->startPosition.x - g_PlayerManager.GetPlayer( 3 )->startPosition.x;
+		EXPECT_EQ( d01 * d01, 100.0f ) << seed;
+		EXPECT_EQ( d23 * d23, 100.0f ) << seed;
+	}
+
+	// Without a path hook every length is 0: ties go to the higher marker index.
+	g_PlayerServices.getPathLength = nullptr;
+	int32_t list[4];
+	ASSERT_EQ( g_PlayerManager.BuildStartDistanceList( 0, list ), 4 );
+	EXPECT_EQ( list[0], 3 );
+	EXPECT_EQ( list[3], 0 );
+}
+
+// A scripted game takes markers in order for all records but the last; missing markers are skipped.
+TEST_F( Players, StartPositionsInOrder ) {
+	g_GameOptions.gameType = 0;
+	const LevelPlayerRecord records[] = { Record( 0, 1, 0, 1 ), Record( 1, 1, 0, 1 ), Record( 2, 1, 0, 1 ), Record( 9, 0, 0, 2 ) };
+	g_PlayerManager.SetLevelPlayers( records, 4 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	const Q_Vector markers[2] = { Q_Vector( 1.0f, 2.0f, 0.0f ), Q_Vector( 3.0f, 4.0f, 0.0f ) };
+	g_PlayerManager.SetStartMarkers( markers, 2 );
+	g_PlayerManager.AssignStartPositions( false );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 1 )->startPosition.y, 4.0f );
+	EXPECT_FALSE( g_PlayerManager.GetPlayer( 2 )->hasStartPosition );
+	EXPECT_FALSE( g_PlayerManager.GetPlayer( 9 )->hasStartPosition );
+}
+
+// The statistics reset clears the arrays too; the hash ignores the name and bookmarks but sees food.
+TEST_F( Players, StatisticsAndHash ) {
+	Human( 0, 0 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	Player &p = *g_PlayerManager.GetPlayer( 0 );
+	p.statistics.CountUnitLostTo( 3 );
+	p.statistics.CountBuildingLostTo( 9 );
+	p.statistics.CountBuildingLostTo( 10 );
+	EXPECT_EQ( p.statistics.GetUnitsLostTo( 3 ), 1u );
+	EXPECT_EQ( p.statistics.GetBuildingsLostTo( 10 ), 0u );
+	p.statistics.Reset();
+	EXPECT_EQ( p.statistics.GetBuildingsLostTo( 9 ), 0u );
+
+	StateHash a;
+	g_PlayerManager.AddToStateHash( a );
+	p.SetCameraBookmark( 2, Q_Vector( 5.0f, 5.0f, 5.0f ) );
+	p.name.AssignNarrow( "Other" );
+	StateHash b;
+	g_PlayerManager.AddToStateHash( b );
+	EXPECT_EQ( a.Get(), b.Get() );
+	p.SetFood( 3 );
+	StateHash c;
+	g_PlayerManager.AddToStateHash( c );
+	EXPECT_NE( a.Get(), c.Get() );
+}

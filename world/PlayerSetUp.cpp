@@ -1,0 +1,155 @@
+#include "world/PlayerSetUp.h"
+
+#include "app/GameClock.h"
+#include "app/GameInitialize.h"
+#include "app/GameSetup.h"
+#include "app/SimulationStep.h"
+#include "terrain/TimeOfDay.h"
+#include "world/FogOfWar.h"
+#include "world/PlayerManager.h"
+#include "world/SightOffsetTable.h"
+#include "world/TimeOfDayState.h"
+
+namespace {
+
+class PlayersStep : public SimulationStepClient {
+public:
+	void StepUpdate( uint32_t t, uint32_t ) override { g_PlayerManager.Update( t ); }
+};
+
+class FogStep : public SimulationStepClient {
+public:
+	void StepUpdate( uint32_t, uint32_t players ) override { g_FogOfWar.UpdateSight( players ); }
+};
+
+class TimeOfDayStep : public SimulationStepClient {
+public:
+	void StepUpdate( uint32_t t, uint32_t ) override { g_TimeOfDay.Update( t ); }
+};
+
+PlayersStep	  s_PlayersStep;
+FogStep		  s_FogStep;
+TimeOfDayStep s_TimeOfDayStep;
+
+} // namespace
+
+/*
+================
+InitPlayers
+================
+*/
+bool InitPlayers() {
+	if ( !g_PlayerManager.Init( g_GameClock.GetGameTime() ) ) {
+		return false;
+	}
+	g_SimulationStep.Unregister( SIM_PLAYERS );
+	g_SimulationStep.Register( SIM_PLAYERS, &s_PlayersStep );
+	g_SimulationStep.Unregister( SIM_TIME_OF_DAY );
+	g_SimulationStep.Register( SIM_TIME_OF_DAY, &s_TimeOfDayStep );
+	RegisterTimeOfDayState();
+	g_PlayerManager.AssignStartPositions( false );
+	return true;
+}
+
+int32_t CountStartPositions() {
+	return g_PlayerManager.GetStartPositionCount();
+}
+
+/*
+================
+SetPlayerStart
+
+Active, the set-up side, and the starting food and ore.
+================
+*/
+void SetPlayerStart( int32_t slot, bool ) {
+	Player *p = g_PlayerManager.GetPlayer( slot );
+	if ( p == nullptr ) {
+		return;
+	}
+	p->active = true;
+	p->SetSide( g_GameSetup.slots[slot].side );
+	p->SetFood( g_PlayerConstants.startingFood );
+	p->SetOre( g_PlayerConstants.startingOre );
+}
+
+/*
+================
+SetUpAlliances
+
+Players of one team are allies; players of different teams are enemies; nature stays neutral to all.
+================
+*/
+void SetUpAlliances() {
+	for ( int32_t a = 0; a < Player::NATURE_SLOT; a++ ) {
+		Player *pa = g_PlayerManager.GetPlayer( a );
+		if ( pa == nullptr ) {
+			continue;
+		}
+		for ( int32_t b = 0; b < Player::NATURE_SLOT; b++ ) {
+			if ( a == b || g_PlayerManager.GetPlayer( b ) == nullptr ) {
+				continue;
+			}
+			if ( g_GameSetup.slots[a].team == g_GameSetup.slots[b].team ) {
+				pa->SetAllianceOn( b );
+				pa->SetNeutralOn( b );
+			} else {
+				pa->SetAllianceOff( b );
+				pa->SetNeutralOff( b );
+			}
+		}
+	}
+}
+
+void SetUpFogOfWar() {
+	g_SightOffsetTable.Free();
+	g_FogOfWar.Init( g_SightOffsetTable );
+	g_SimulationStep.Unregister( SIM_FOG_OF_WAR );
+	g_SimulationStep.Register( SIM_FOG_OF_WAR, &s_FogStep );
+}
+
+/*
+================
+FinishWorldSetUp
+
+All sight dirty, a full sight update and a display update.
+================
+*/
+void FinishWorldSetUp( bool ) {
+	g_FogOfWar.MarkAllBuildingSightDirty();
+	g_FogOfWar.MarkAllUnitSightDirty();
+	g_FogOfWar.UpdateSight( 10 );
+	g_FogOfWar.UpdateDisplay();
+	g_TimeOfDay.UpdateSun();
+	g_TimeOfDay.UpdateAmbientSounds();
+	g_TimeOfDay.UpdateLevelEffects();
+}
+
+void TearDownWorldGame() {
+	g_SimulationStep.Unregister( SIM_PLAYERS );
+	g_SimulationStep.Unregister( SIM_FOG_OF_WAR );
+	g_SimulationStep.Unregister( SIM_TIME_OF_DAY );
+	g_FogOfWar.Free();
+	g_SightOffsetTable.Free();
+	g_PlayerManager.FreePlayers();
+	UnregisterTimeOfDayState();
+	g_TimeOfDay.Stop();
+}
+
+void BindWorldGameSetUp() {
+	g_GameInitServices.initPlayers = InitPlayers;
+	g_GameInitServices.setPlayerStart = SetPlayerStart;
+	g_GameInitServices.setUpAlliances = SetUpAlliances;
+	g_GameInitServices.setUpFogOfWar = SetUpFogOfWar;
+	g_GameInitServices.finishSetUp = FinishWorldSetUp;
+	g_GameInitServices.setLocalPlayerSlot = []( int32_t slot ) { g_PlayerManager.SetLocalPlayerSlot( slot ); };
+}
+
+void UnbindWorldGameSetUp() {
+	g_GameInitServices.initPlayers = nullptr;
+	g_GameInitServices.setPlayerStart = nullptr;
+	g_GameInitServices.setUpAlliances = nullptr;
+	g_GameInitServices.setUpFogOfWar = nullptr;
+	g_GameInitServices.finishSetUp = nullptr;
+	g_GameInitServices.setLocalPlayerSlot = nullptr;
+}
