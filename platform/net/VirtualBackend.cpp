@@ -444,7 +444,9 @@ int VirtualSockets::RecvFrom( SOCKET s, char *buffer, int length, sockaddr_in *f
 	if ( d.bytes.size() > static_cast<size_t>( length ) ) {
 		return -WSAEMSGSIZE;
 	}
-	std::memcpy( buffer, d.bytes.data(), d.bytes.size() );
+	if ( !d.bytes.empty() ) {
+		std::memcpy( buffer, d.bytes.data(), d.bytes.size() );
+	}
 	return static_cast<int>( d.bytes.size() );
 }
 
