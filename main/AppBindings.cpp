@@ -12,6 +12,9 @@
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_Material.h"
+#include "render/device/Q_TextureManager.h"
+#include "app/ResourceArchives.h"
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerProfileList.h"
@@ -164,6 +167,14 @@ void BindAppServices() {
 	s.initSelection = [] { return g_SelectionManager.Init(); };
 	s.initOrderPool = [] { return g_OrderPools[0].Init(); };
 	s.initSuborderPool = [] { return g_OrderPools[1].Init(); };
+	s.bindResourceCaches = [] {
+		Q_TextureManager::InitTable( 3152, g_ResourceArchives[ARCHIVE_TEXTURES] );
+		Q_MaterialManager::InitSharedTable( 22, g_ResourceArchives[ARCHIVE_MATERIALS] );
+	};
+	s.freeResourceCaches = [] {
+		Q_TextureManager::FreeTable();
+		Q_MaterialManager::FreeSharedTable();
+	};
 	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
 	s.initUnitManager = [] { return g_UnitManager.Init(); };
 	s.initBuildings = [] { return g_BuildingManager.Init(); };

@@ -274,6 +274,8 @@ private:
 	void   ApplyFixed( const FixedState &fixed );
 	bool   BindInputs( const DeviceState &state, const VertexInput &in );
 	void   SendLighting( const DeviceState &state, GlProgram &program );
+	bool   UploadTexture( IDirect3DBaseTexture9 *texture, GLenum target );
+	void   BindTextures( const DeviceState &state, const GlProgramKey &key );
 
 	SDL_Window						  *window = nullptr; // held from the window layer until the context is deleted
 	SDL_GLContext					   context = nullptr;
@@ -293,6 +295,7 @@ private:
 	std::vector<GLuint> pendingBuffers;
 	std::vector<GLuint> pendingRenderbuffers;
 	std::vector<GLuint> pendingFramebuffers;
+	std::vector<GLuint> pendingTextures;
 };
 
 GlBackend::~GlBackend() {
@@ -368,6 +371,10 @@ void GlBackend::ForgetResource( Resource *resource ) {
 		if ( resource->backendName2 ) {
 			pendingFramebuffers.push_back( resource->backendName2 );
 		}
+	} else if ( dynamic_cast<IDirect3DBaseTexture9 *>( resource ) ) {
+		if ( resource->backendName ) {
+			pendingTextures.push_back( resource->backendName );
+		}
 	} else if ( resource->backendName ) {
 		pendingBuffers.push_back( resource->backendName );
 	}
@@ -385,6 +392,10 @@ void GlBackend::FlushPending() {
 	if ( !pendingRenderbuffers.empty() ) {
 		gl.DeleteRenderbuffers( (GLsizei)pendingRenderbuffers.size(), pendingRenderbuffers.data() );
 		pendingRenderbuffers.clear();
+	}
+	if ( !pendingTextures.empty() ) {
+		gl.DeleteTextures( (GLsizei)pendingTextures.size(), pendingTextures.data() );
+		pendingTextures.clear();
 	}
 	for ( GLuint fbo : pendingFramebuffers ) {
 		fboDepth.erase( fbo );
@@ -692,7 +703,173 @@ GlProgramKey GlProgramKeyOf( const DeviceState &state, const VertexInput &in ) {
 			key.fogSource = FOG_SPECULAR;
 		}
 	}
+	// the stages run until a disabled (or unknown) colour operation, or one whose first argument is a
+	// missing texture
+	for ( int s = 0; s < GL_MAX_STAGES; s++ ) {
+		const uint32_t *ts = state.stageStates[s];
+		const uint32_t	op = ts[D3DTSS_COLOROP];
+		if ( op <= D3DTOP_DISABLE || op > D3DTOP_LERP ) {
+			break;
+		}
+		const IDirect3DBaseTexture9 *texture = state.textures[s];
+		const bool					 usable = texture != nullptr && GlUploadsFormat( texture->format );
+		if ( !usable && ( ts[D3DTSS_COLORARG1] & D3DTA_SELECTMASK ) == D3DTA_TEXTURE ) {
+			break;
+		}
+		GlStageKey &st = key.stages[s];
+		st.colorOp = (uint8_t)op;
+		st.colorArg[0] = (uint8_t)( ts[D3DTSS_COLORARG0] & 0x3F );
+		st.colorArg[1] = (uint8_t)( ts[D3DTSS_COLORARG1] & 0x3F );
+		st.colorArg[2] = (uint8_t)( ts[D3DTSS_COLORARG2] & 0x3F );
+		const uint32_t alphaOp = ts[D3DTSS_ALPHAOP];
+		st.alphaOp = (uint8_t)( alphaOp <= D3DTOP_LERP ? alphaOp : 0 );
+		st.alphaArg[0] = (uint8_t)( ts[D3DTSS_ALPHAARG0] & 0x3F );
+		st.alphaArg[1] = (uint8_t)( ts[D3DTSS_ALPHAARG1] & 0x3F );
+		st.alphaArg[2] = (uint8_t)( ts[D3DTSS_ALPHAARG2] & 0x3F );
+		st.result = (uint8_t)( ts[D3DTSS_RESULTARG] == D3DTA_TEMP ? D3DTA_TEMP : D3DTA_CURRENT );
+		if ( usable ) {
+			st.texture = texture->type == D3DRTYPE_CUBETEXTURE ? STAGE_TEXTURE_CUBE : STAGE_TEXTURE_2D;
+		}
+		const uint32_t index = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+		const uint32_t gen = ts[D3DTSS_TEXCOORDINDEX] >> 16;
+		st.coordIndex = (uint8_t)( index < 8 ? index : 0 );
+		st.coordGen = (uint8_t)( !in.pretransformed && gen <= 4 ? gen : 0 );
+		const VertexAttribute &set = in.slots[SLOT_TEXCOORD0 + st.coordIndex];
+		st.coordCount = set.present ? GetVertexTypeInfo( set.type )->components : 0;
+		const uint32_t flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+		const uint32_t count = flags & 0xFF;
+		if ( count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ) {
+			st.transform = (uint8_t)( count | ( ( flags & D3DTTFF_PROJECTED ) ? 0x80 : 0 ) );
+		}
+		key.stageCount = (uint8_t)( s + 1 );
+	}
 	return key;
+}
+
+// Whether a stage generates coordinates from the normal (which needs the normal matrix).
+bool UsesNormals( const GlProgramKey &key ) {
+	for ( int s = 0; s < key.stageCount; s++ ) {
+		const uint8_t gen = key.stages[s].coordGen;
+		if ( gen == 1 || gen == 3 || gen == 4 ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool UsesViewSpace( const GlProgramKey &key ) {
+	for ( int s = 0; s < key.stageCount; s++ ) {
+		if ( key.stages[s].coordGen != 0 ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+GLint GlAddress( uint32_t mode ) {
+	switch ( mode ) {
+		case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+		case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+		case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+		case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+		default: return GL_REPEAT;
+	}
+}
+
+GLint GlMinFilter( uint32_t min, uint32_t mip ) {
+	const bool linear = min == D3DTEXF_LINEAR || min == D3DTEXF_ANISOTROPIC;
+	if ( mip == D3DTEXF_POINT ) {
+		return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+	}
+	if ( mip == D3DTEXF_LINEAR || mip == D3DTEXF_ANISOTROPIC ) {
+		return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+	}
+	return linear ? GL_LINEAR : GL_NEAREST;
+}
+
+/*
+================
+GlBackend::UploadTexture
+
+Makes the GL texture of a texture and sends every level of every face changed since the last upload. False
+when the format has no upload.
+================
+*/
+bool GlBackend::UploadTexture( IDirect3DBaseTexture9 *t, GLenum target ) {
+	const GlTextureFormat *format = FindTextureFormat( t->format );
+	if ( format == nullptr ) {
+		return false;
+	}
+	if ( t->backendName == 0 ) {
+		gl.GenTextures( 1, &t->backendName );
+		t->backendVersion = 0;
+	}
+	gl.BindTexture( target, t->backendName );
+	if ( t->backendVersion == t->version ) {
+		return true;
+	}
+	gl.PixelStorei( GL_UNPACK_ALIGNMENT, 1 );
+	gl.TexParameteriv( target, GL_TEXTURE_SWIZZLE_RGBA, format->swizzle );
+	gl.TexParameteri( target, GL_TEXTURE_MAX_LEVEL, (GLint)t->levels - 1 );
+	for ( uint32_t face = 0; face < t->faces; face++ ) {
+		const GLenum image = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target;
+		for ( uint32_t level = 0; level < t->levels; level++ ) {
+			const std::vector<uint8_t> &bytes = t->data[face * t->levels + level];
+			const GLsizei				w = (GLsizei)t->LevelWidth( level ), h = (GLsizei)t->LevelHeight( level );
+			if ( bytes.size() < LevelSize( t->format, (uint32_t)w, (uint32_t)h ) ) {
+				return false;
+			}
+			if ( format->pixelFormat == 0 ) {
+				gl.CompressedTexImage2D( image, (GLint)level, format->internalFormat, w, h, 0,
+										 (GLsizei)LevelSize( t->format, (uint32_t)w, (uint32_t)h ), bytes.data() );
+			} else {
+				gl.TexImage2D( image, (GLint)level, (GLint)format->internalFormat, w, h, 0, format->pixelFormat,
+							   format->type, bytes.data() );
+			}
+		}
+	}
+	t->backendVersion = t->version;
+	return true;
+}
+
+/*
+================
+GlBackend::BindTextures
+
+Binds the texture of each stage that samples one to its unit with the sampler states of the stage's sampler.
+================
+*/
+void GlBackend::BindTextures( const DeviceState &state, const GlProgramKey &key ) {
+	for ( int s = 0; s < key.stageCount; s++ ) {
+		if ( key.stages[s].texture == STAGE_TEXTURE_NONE ) {
+			continue;
+		}
+		IDirect3DBaseTexture9 *t = state.textures[s];
+		const GLenum		   target = key.stages[s].texture == STAGE_TEXTURE_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+		gl.ActiveTexture( GL_TEXTURE0 + (GLenum)s );
+		if ( !UploadTexture( t, target ) ) {
+			continue;
+		}
+		const uint32_t *ss = state.samplerStates[s];
+		gl.TexParameteri( target, GL_TEXTURE_WRAP_S, GlAddress( ss[D3DSAMP_ADDRESSU] ) );
+		gl.TexParameteri( target, GL_TEXTURE_WRAP_T, GlAddress( ss[D3DSAMP_ADDRESSV] ) );
+		gl.TexParameteri( target, GL_TEXTURE_WRAP_R, GlAddress( ss[D3DSAMP_ADDRESSW] ) );
+		const uint32_t mag = ss[D3DSAMP_MAGFILTER];
+		gl.TexParameteri( target, GL_TEXTURE_MAG_FILTER,
+						  mag == D3DTEXF_LINEAR || mag == D3DTEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST );
+		gl.TexParameteri( target, GL_TEXTURE_MIN_FILTER,
+						  GlMinFilter( ss[D3DSAMP_MINFILTER], t->levels > 1 ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE ) );
+		// the largest level used: MAXMIPLEVEL counts from the largest
+		const uint32_t base = ss[D3DSAMP_MAXMIPLEVEL] < t->levels ? ss[D3DSAMP_MAXMIPLEVEL] : t->levels - 1;
+		gl.TexParameteri( target, GL_TEXTURE_BASE_LEVEL, (GLint)base );
+		float bias;
+		std::memcpy( &bias, &ss[D3DSAMP_MIPMAPLODBIAS], 4 );
+		gl.TexParameterf( target, GL_TEXTURE_LOD_BIAS, std::isfinite( bias ) ? bias : 0.0f );
+		float border[4];
+		ColorFloats( ss[D3DSAMP_BORDERCOLOR], border );
+		gl.TexParameterfv( target, GL_TEXTURE_BORDER_COLOR, border );
+	}
+	gl.ActiveTexture( GL_TEXTURE0 );
 }
 
 /*
@@ -771,10 +948,10 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 		Multiply( wv, state.projection, wvp );
 		gl.UniformMatrix4fv( program->worldViewProjection, 1, GL_FALSE, &wvp.m[0][0] );
 		gl.Uniform2f( program->halfPixel, 1.0f / (float)vp.Width, -1.0f / (float)vp.Height );
-		if ( key.lighting || key.fogSource == FOG_VERTEX || key.fogSource == FOG_TABLE ) {
+		if ( key.lighting || key.fogSource == FOG_VERTEX || key.fogSource == FOG_TABLE || UsesViewSpace( key ) ) {
 			gl.UniformMatrix4fv( program->worldView, 1, GL_FALSE, &wv.m[0][0] );
 		}
-		if ( key.lighting ) {
+		if ( key.lighting || UsesNormals( key ) ) {
 			float normal[9];
 			NormalMatrix( wv, normal );
 			gl.UniformMatrix3fv( program->normalMatrix, 1, GL_FALSE, normal );
@@ -785,6 +962,31 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 	}
 	if ( key.alphaFunc ) {
 		gl.Uniform1f( program->alphaReference, (float)( rs[D3DRS_ALPHAREF] & 0xFF ) );
+	}
+	if ( key.stageCount ) {
+		float factor[4];
+		ColorFloats( rs[D3DRS_TEXTUREFACTOR], factor );
+		gl.Uniform4fv( program->textureFactor, 1, factor );
+		float constants[GL_MAX_STAGES][4], bump[GL_MAX_STAGES][4], luminance[GL_MAX_STAGES][2];
+		for ( int s = 0; s < GL_MAX_STAGES; s++ ) {
+			const uint32_t *ts = state.stageStates[s];
+			ColorFloats( ts[D3DTSS_CONSTANT], constants[s] );
+			std::memcpy( &bump[s][0], &ts[D3DTSS_BUMPENVMAT00], 4 );
+			std::memcpy( &bump[s][1], &ts[D3DTSS_BUMPENVMAT01], 4 );
+			std::memcpy( &bump[s][2], &ts[D3DTSS_BUMPENVMAT10], 4 );
+			std::memcpy( &bump[s][3], &ts[D3DTSS_BUMPENVMAT11], 4 );
+			std::memcpy( &luminance[s][0], &ts[D3DTSS_BUMPENVLSCALE], 4 );
+			std::memcpy( &luminance[s][1], &ts[D3DTSS_BUMPENVLOFFSET], 4 );
+		}
+		gl.Uniform4fv( program->stageConstant, GL_MAX_STAGES, constants[0] );
+		gl.Uniform4fv( program->bumpMatrix, GL_MAX_STAGES, bump[0] );
+		gl.Uniform2fv( program->bumpLuminance, GL_MAX_STAGES, luminance[0] );
+		for ( int s = 0; s < key.stageCount; s++ ) {
+			if ( key.stages[s].transform ) {
+				gl.UniformMatrix4fv( program->textureMatrix[s], 1, GL_FALSE, &state.texture[s].m[0][0] );
+			}
+		}
+		BindTextures( state, key );
 	}
 
 	const uint32_t first = draw.indexed ? 0 : draw.startVertex;

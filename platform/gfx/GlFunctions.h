@@ -87,6 +87,18 @@ namespace gfx {
 	X( PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer )                 \
 	X( PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage )           \
 	X( PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer )                   \
+	X( PFNGLGENTEXTURESPROC, GenTextures )                           \
+	X( PFNGLDELETETEXTURESPROC, DeleteTextures )                     \
+	X( PFNGLBINDTEXTUREPROC, BindTexture )                           \
+	X( PFNGLACTIVETEXTUREPROC, ActiveTexture )                       \
+	X( PFNGLTEXIMAGE2DPROC, TexImage2D )                             \
+	X( PFNGLCOMPRESSEDTEXIMAGE2DPROC, CompressedTexImage2D )         \
+	X( PFNGLTEXPARAMETERIPROC, TexParameteri )                       \
+	X( PFNGLTEXPARAMETERFPROC, TexParameterf )                       \
+	X( PFNGLTEXPARAMETERFVPROC, TexParameterfv )                     \
+	X( PFNGLTEXPARAMETERIVPROC, TexParameteriv )                     \
+	X( PFNGLUNIFORM1IPROC, Uniform1i )                               \
+	X( PFNGLUNIFORM2FVPROC, Uniform2fv )                             \
 	X( PFNGLFINISHPROC, Finish )
 
 struct GlFunctions {

@@ -14,6 +14,16 @@ const char *VERTEX_BODY =
 	"layout(location = 1) in vec4 inDiffuse;\n"
 	"layout(location = 2) in vec4 inSpecular;\n"
 	"layout(location = 3) in vec3 inNormal;\n"
+	"layout(location = 5) in vec4 inCoord0;\n"
+	"layout(location = 6) in vec4 inCoord1;\n"
+	"layout(location = 7) in vec4 inCoord2;\n"
+	"layout(location = 8) in vec4 inCoord3;\n"
+	"layout(location = 9) in vec4 inCoord4;\n"
+	"layout(location = 10) in vec4 inCoord5;\n"
+	"layout(location = 11) in vec4 inCoord6;\n"
+	"layout(location = 12) in vec4 inCoord7;\n"
+	"uniform mat4 uTextureMatrix[8];\n"
+	"out vec4 vCoord[8];\n"
 	"uniform mat4 uWorldViewProjection;\n"
 	"uniform mat4 uWorldView;\n"
 	"uniform mat3 uNormalMatrix;\n"
@@ -151,6 +161,11 @@ const char *VERTEX_BODY =
 	"#else\n"
 	"	vFog = 1.0;\n"
 	"#endif\n"
+	"#if PRETRANSFORMED\n"
+	"	TexCoords( vec3( 0.0 ), vec3( 0.0 ) );\n"
+	"#else\n"
+	"	TexCoords( viewPosition, uNormalMatrix * inNormal );\n"
+	"#endif\n"
 	"}\n";
 
 const char *FRAGMENT_BODY =
@@ -158,8 +173,14 @@ const char *FRAGMENT_BODY =
 	"in vec4 vSpecular;\n"
 	"in float vFog;\n"
 	"in float vDepth;\n"
+	"in vec4 vCoord[8];\n"
 	"out vec4 outColor;\n"
 	"uniform float uAlphaReference;\n"
+	"uniform vec4 uTextureFactor;\n"
+	"uniform vec4 uStageConstant[8];\n"
+	"uniform vec4 uBumpMatrix[8];\n"	// 00, 01, 10, 11
+	"uniform vec2 uBumpLuminance[8];\n" // scale, offset
+
 	"uniform vec4 uFogColor;\n"
 	"uniform vec4 uFogParams;\n"
 	"#if FOG_SOURCE == 2\n"
@@ -176,8 +197,7 @@ const char *FRAGMENT_BODY =
 	"}\n"
 	"#endif\n"
 	"void main() {\n"
-	// the texture stages come here; without them the current colour is the diffuse colour
-	"	vec4 c = vDiffuse;\n"
+	"	vec4 c = Stages();\n"
 	"#if SPECULAR_ENABLE\n"
 	"	c.rgb = min( c.rgb + vSpecular.rgb, vec3( 1.0 ) );\n"
 	"#endif\n"
@@ -266,6 +286,170 @@ std::string LightCalls( const GlProgramKey &key ) {
 	return s + "}\n";
 }
 
+
+// The argument of a stage as GLSL: the register, then alpha replicate and complement; an unknown register
+// reads the current colour.
+std::string Argument( uint8_t arg, int s ) {
+	std::string v;
+	switch ( arg & 0x0F ) {
+		case 0: v = "vDiffuse"; break;
+		case 2: v = "t" + std::to_string( s ); break;
+		case 3: v = "uTextureFactor"; break;
+		case 4: v = "vSpecular"; break;
+		case 5: v = "temp"; break;
+		case 6: v = "uStageConstant[" + std::to_string( s ) + "]"; break;
+		default: v = "cur"; break;
+	}
+	if ( arg & 0x20 ) {
+		v = "vec4( " + v + ".a )";
+	}
+	if ( arg & 0x10 ) {
+		v = "( vec4( 1.0 ) - " + v + " )";
+	}
+	return v;
+}
+
+// One operation on the arguments a0, a1, a2 (vec4), with t the stage's texture, as a vec4 expression; empty
+// for an unknown operation. PREMODULATE multiplies by the next stage's texture when there is one.
+std::string Operation( uint8_t op, const GlProgramKey &key, int s ) {
+	const std::string t = "t" + std::to_string( s );
+	switch ( op ) {
+		case 2: return "a1";
+		case 3: return "a2";
+		case 4: return "a1 * a2";
+		case 5: return "a1 * a2 * 2.0";
+		case 6: return "a1 * a2 * 4.0";
+		case 7: return "a1 + a2";
+		case 8: return "a1 + a2 - 0.5";
+		case 9: return "( a1 + a2 - 0.5 ) * 2.0";
+		case 10: return "a1 - a2";
+		case 11: return "a1 + a2 - a1 * a2";
+		case 12: return "mix( a2, a1, vDiffuse.a )";
+		case 13: return "mix( a2, a1, " + t + ".a )";
+		case 14: return "mix( a2, a1, uTextureFactor.a )";
+		case 15: return "a1 + a2 * ( 1.0 - " + t + ".a )";
+		case 16: return "mix( a2, a1, cur.a )";
+		case 17:
+			if ( s + 1 < key.stageCount && key.stages[s + 1].texture != STAGE_TEXTURE_NONE ) {
+				const std::string n = std::to_string( s + 1 );
+				const char		 *swizzle = key.stages[s + 1].texture == STAGE_TEXTURE_CUBE ? ".xyz" : ".xy";
+				return "a1 * texture( uSampler" + n + ", vCoord[" + n + "]" + swizzle + " )";
+			}
+			return "a1";
+		case 18: return "vec4( a1.rgb + a1.a * a2.rgb, a1.a )";
+		case 19: return "vec4( a1.rgb * a2.rgb + a1.a, a1.a )";
+		case 20: return "vec4( ( 1.0 - a1.a ) * a2.rgb + a1.rgb, a1.a )";
+		case 21: return "vec4( ( 1.0 - a1.rgb ) * a2.rgb + a1.a, a1.a )";
+		case 22:
+		case 23: return "cur"; // the bump map only moves the next stage's coordinates
+		case 24: return "vec4( clamp( 4.0 * dot( a1.rgb - 0.5, a2.rgb - 0.5 ), 0.0, 1.0 ) )";
+		case 25: return "a0 + a1 * a2";
+		case 26: return "mix( a2, a1, a0 )";
+		default: return "";
+	}
+}
+
+// The vertex side: each stage's coordinates from its set or generated in view space, through its transform.
+std::string TexCoordFunction( const GlProgramKey &key ) {
+	std::string f = "void TexCoords( vec3 P, vec3 N ) {\n";
+	f += "	vec3 E = dot( P, P ) > 0.0 ? normalize( P ) : vec3( 0.0, 0.0, 1.0 );\n";
+	f += "	vec3 n = dot( N, N ) > 0.0 ? normalize( N ) : N;\n";
+	f += "	vec3 R = E - 2.0 * dot( n, E ) * n;\n";
+	for ( int s = 0; s < key.stageCount; s++ ) {
+		const GlStageKey &st = key.stages[s];
+		const std::string out = "vCoord[" + std::to_string( s ) + "]";
+		const std::string in = "inCoord" + std::to_string( st.coordIndex );
+		switch ( st.coordGen ) {
+			case 1: f += "	" + out + " = vec4( N, 1.0 );\n"; break;
+			case 2: f += "	" + out + " = vec4( P, 1.0 );\n"; break;
+			case 3: f += "	" + out + " = vec4( R, 1.0 );\n"; break;
+			case 4:
+				f += "	{ float m = 2.0 * sqrt( R.x * R.x + R.y * R.y + ( R.z - 1.0 ) * ( R.z - 1.0 ) );\n";
+				f += "	  " + out + " = m > 0.0 ? vec4( R.x / m + 0.5, -R.y / m + 0.5, 1.0, 0.0 ) : vec4( 0.5, 0.5, 1.0, 0.0 ); }\n";
+				break;
+			default:
+				// a set of n components reads 1 after its last one and 0 beyond
+				switch ( st.coordCount ) {
+					case 1: f += "	" + out + " = vec4( " + in + ".x, 1.0, 0.0, 0.0 );\n"; break;
+					case 2: f += "	" + out + " = vec4( " + in + ".xy, 1.0, 0.0 );\n"; break;
+					case 3: f += "	" + out + " = vec4( " + in + ".xyz, 1.0 );\n"; break;
+					case 4: f += "	" + out + " = " + in + ";\n"; break;
+					default: f += "	" + out + " = vec4( 0.0, 0.0, 1.0, 0.0 );\n"; break;
+				}
+				break;
+		}
+		const int count = st.transform & 0x07;
+		if ( count ) {
+			f += "	" + out + " = uTextureMatrix[" + std::to_string( s ) + "] * " + out + ";\n";
+			if ( ( st.transform & 0x80 ) && count >= 2 ) {
+				const char *w = count == 2 ? "y" : count == 3 ? "z" :
+																"w";
+				f += "	if ( " + out + "." + w + " != 0.0 ) " + out + " /= " + out + "." + w + ";\n";
+			}
+		}
+	}
+	return f + "}\n";
+}
+
+// The fragment side: the samplers and the cascade of stages from the diffuse colour (temp starts at 0).
+std::string StageFunction( const GlProgramKey &key ) {
+	std::string f;
+	for ( int s = 0; s < key.stageCount; s++ ) {
+		if ( key.stages[s].texture != STAGE_TEXTURE_NONE ) {
+			f += key.stages[s].texture == STAGE_TEXTURE_CUBE ? "uniform samplerCube" : "uniform sampler2D";
+			f += " uSampler" + std::to_string( s ) + ";\n";
+		}
+	}
+	f += "vec4 Stages() {\n";
+	f += "	vec4 cur = vDiffuse;\n";
+	f += "	vec4 temp = vec4( 0.0 );\n";
+	f += "	vec2 bump = vec2( 0.0 );\n";
+	f += "	float luminance = 1.0;\n";
+	for ( int s = 0; s < key.stageCount; s++ ) {
+		const GlStageKey &st = key.stages[s];
+		const std::string n = std::to_string( s );
+		f += "	{\n";
+		const std::string coord = "vCoord[" + n + "]";
+		if ( st.texture == STAGE_TEXTURE_CUBE ) {
+			f += "	vec4 t" + n + " = texture( uSampler" + n + ", " + coord + ".xyz );\n";
+		} else if ( st.texture == STAGE_TEXTURE_2D ) {
+			f += "	vec4 t" + n + " = texture( uSampler" + n + ", " + coord + ".xy + bump );\n";
+		} else {
+			f += "	vec4 t" + n + " = vec4( 0.0, 0.0, 0.0, 1.0 );\n";
+		}
+		f += "	t" + n + ".rgb *= luminance;\n";
+		f += "	bump = vec2( 0.0 );\n";
+		f += "	luminance = 1.0;\n";
+		// colour
+		f += "	vec4 a0 = " + Argument( st.colorArg[0], s ) + ";\n";
+		f += "	vec4 a1 = " + Argument( st.colorArg[1], s ) + ";\n";
+		f += "	vec4 a2 = " + Argument( st.colorArg[2], s ) + ";\n";
+		f += "	vec3 rgb = clamp( ( " + Operation( st.colorOp, key, s ) + " ).rgb, 0.0, 1.0 );\n";
+		// alpha; DOTPRODUCT3 puts its result in every channel
+		std::string alpha = "cur.a";
+		if ( st.colorOp == 24 ) {
+			alpha = "rgb.r";
+		} else if ( !Operation( st.alphaOp, key, s ).empty() && st.alphaOp != 22 && st.alphaOp != 23 ) {
+			f += "	a0 = " + Argument( st.alphaArg[0], s ) + ";\n";
+			f += "	a1 = " + Argument( st.alphaArg[1], s ) + ";\n";
+			f += "	a2 = " + Argument( st.alphaArg[2], s ) + ";\n";
+			alpha = "clamp( ( " + Operation( st.alphaOp, key, s ) + " ).a, 0.0, 1.0 )";
+		}
+		f += "	vec4 r = vec4( rgb, " + alpha + " );\n";
+		if ( st.colorOp == 22 || st.colorOp == 23 ) {
+			f += "	bump = vec2( uBumpMatrix[" + n + "].x * t" + n + ".r + uBumpMatrix[" + n + "].z * t" + n + ".g,\n";
+			f += "				 uBumpMatrix[" + n + "].y * t" + n + ".r + uBumpMatrix[" + n + "].w * t" + n + ".g );\n";
+			if ( st.colorOp == 23 ) {
+				f += "	luminance = clamp( t" + n + ".b * uBumpLuminance[" + n + "].x + uBumpLuminance[" + n +
+					 "].y, 0.0, 1.0 );\n";
+			}
+		}
+		f += st.result == 5 ? "	temp = r;\n" : "	cur = r;\n";
+		f += "	}\n";
+	}
+	return f + "	return cur;\n}\n";
+}
+
 } // namespace
 
 bool GlProgramKey::operator<( const GlProgramKey &o ) const {
@@ -277,7 +461,14 @@ bool GlProgramKey::operator<( const GlProgramKey &o ) const {
 	if ( tie( *this ) != tie( o ) ) {
 		return tie( *this ) < tie( o );
 	}
-	return std::memcmp( lightTypes, o.lightTypes, sizeof( lightTypes ) ) < 0;
+	if ( stageCount != o.stageCount ) {
+		return stageCount < o.stageCount;
+	}
+	const int lights = std::memcmp( lightTypes, o.lightTypes, sizeof( lightTypes ) );
+	if ( lights != 0 ) {
+		return lights < 0;
+	}
+	return std::memcmp( stages, o.stages, sizeof( stages ) ) < 0;
 }
 
 /*
@@ -297,8 +488,11 @@ GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key )
 	if ( key.lighting ) {
 		vertex.insert( vertex.find( "void main()" ), LightCalls( key ) );
 	}
+	vertex.insert( vertex.find( "void main()" ), TexCoordFunction( key ) );
+	std::string fragment = FRAGMENT_BODY;
+	fragment.insert( fragment.find( "void main()" ), StageFunction( key ) );
 	GLuint vs = Compile( gl, GL_VERTEX_SHADER, header + vertex );
-	GLuint fs = Compile( gl, GL_FRAGMENT_SHADER, header + FRAGMENT_BODY );
+	GLuint fs = Compile( gl, GL_FRAGMENT_SHADER, header + fragment );
 	if ( vs == 0 || fs == 0 ) {
 		if ( vs ) {
 			gl.DeleteShader( vs );
@@ -347,9 +541,23 @@ GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key )
 		{ &program.lightSpot, "uLightSpot" },
 		{ &program.fogColor, "uFogColor" },
 		{ &program.fogParams, "uFogParams" },
+		{ &program.textureFactor, "uTextureFactor" },
+		{ &program.stageConstant, "uStageConstant" },
+		{ &program.bumpMatrix, "uBumpMatrix" },
+		{ &program.bumpLuminance, "uBumpLuminance" },
 	};
 	for ( const auto &u : uniforms ) {
 		*u.location = gl.GetUniformLocation( name, u.uniform );
+	}
+	// stage s samples texture unit s
+	gl.UseProgram( name );
+	for ( int s = 0; s < key.stageCount; s++ ) {
+		const std::string n = std::to_string( s );
+		program.textureMatrix[s] = gl.GetUniformLocation( name, ( "uTextureMatrix[" + n + "]" ).c_str() );
+		const GLint sampler = gl.GetUniformLocation( name, ( "uSampler" + n ).c_str() );
+		if ( sampler >= 0 ) {
+			gl.Uniform1i( sampler, s );
+		}
 	}
 	return &program;
 }

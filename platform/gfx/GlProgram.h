@@ -30,24 +30,49 @@ enum GlFogSource : uint8_t {
 	FOG_SPECULAR = 3, // the specular alpha of the vertex
 };
 
+const int GL_MAX_STAGES = 8;
+
+// Kind of texture a stage samples.
+enum GlStageTexture : uint8_t {
+	STAGE_TEXTURE_NONE = 0, // none bound (or not uploadable): reads opaque black
+	STAGE_TEXTURE_2D = 1,
+	STAGE_TEXTURE_CUBE = 2,
+};
+
+// One texture stage as the generated code runs it; only bytes, so keys compare with memcmp.
+struct GlStageKey {
+	uint8_t colorOp;	 // D3DTEXTUREOP, 1..26
+	uint8_t colorArg[3]; // arguments 0, 1, 2 (D3DTA select and modifiers)
+	uint8_t alphaOp;	 // 0 or unknown: the current alpha passes
+	uint8_t alphaArg[3];
+	uint8_t result;		// D3DTA_CURRENT or D3DTA_TEMP
+	uint8_t texture;	// GlStageTexture
+	uint8_t coordIndex; // the vertex coordinate set, 0..7
+	uint8_t coordGen;	// D3DTSS_TCI_* >> 16, 0 pass-through
+	uint8_t coordCount; // components of the vertex set (1..4), 0 when absent
+	uint8_t transform;	// D3DTTFF count (0 off), 0x80 when projected
+};
+
 struct GlProgramKey {
-	bool	pretransformed = false;
-	uint8_t alphaFunc = 0; // the alpha-test comparison, 0 when off
-	bool	lighting = false;
-	uint8_t lightCount = 0;
-	uint8_t lightTypes[GL_MAX_LIGHTS] = {}; // D3DLIGHTTYPE of each enabled light, in order
+	bool	   pretransformed = false;
+	uint8_t	   alphaFunc = 0; // the alpha-test comparison, 0 when off
+	bool	   lighting = false;
+	uint8_t	   lightCount = 0;
+	uint8_t	   lightTypes[GL_MAX_LIGHTS] = {}; // D3DLIGHTTYPE of each enabled light, in order
 	// Effective colour sources (0 material, 1 vertex diffuse, 2 vertex specular) after COLORVERTEX and
 	// the vertex's own colours were looked at.
-	uint8_t diffuseSource = 0;
-	uint8_t ambientSource = 0;
-	uint8_t specularSource = 0;
-	uint8_t emissiveSource = 0;
-	bool	localViewer = false;
-	bool	normalizeNormals = false;
-	bool	specularEnable = false;
-	uint8_t fogSource = FOG_OFF;
-	uint8_t fogMode = 0; // D3DFOGMODE of the vertex or table fog
-	bool	rangeFog = false;
+	uint8_t	   diffuseSource = 0;
+	uint8_t	   ambientSource = 0;
+	uint8_t	   specularSource = 0;
+	uint8_t	   emissiveSource = 0;
+	bool	   localViewer = false;
+	bool	   normalizeNormals = false;
+	bool	   specularEnable = false;
+	uint8_t	   fogSource = FOG_OFF;
+	uint8_t	   fogMode = 0; // D3DFOGMODE of the vertex or table fog
+	bool	   rangeFog = false;
+	uint8_t	   stageCount = 0;			   // stages run before the cascade ends
+	GlStageKey stages[GL_MAX_STAGES] = {}; // zero past stageCount
 
 	bool operator<( const GlProgramKey &o ) const;
 };
@@ -75,6 +100,11 @@ struct GlProgram {
 	GLint	 lightSpot = -1;
 	GLint	 fogColor = -1;
 	GLint	 fogParams = -1;
+	GLint	 textureFactor = -1;
+	GLint	 stageConstant = -1;
+	GLint	 bumpMatrix = -1;
+	GLint	 bumpLuminance = -1;
+	GLint	 textureMatrix[GL_MAX_STAGES] = { -1, -1, -1, -1, -1, -1, -1, -1 };
 	uint64_t lightingVersion = 0; // the backend's lighting values last sent to this program
 };
 

@@ -1,0 +1,360 @@
+#include "tests/render/RasterizerFixture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/win/WindowSdl.h"
+
+using namespace gfx;
+
+namespace {
+
+struct ScreenVertex {
+	float	 x, y, z, rhw;
+	uint32_t diffuse;
+	float	 u, v;
+};
+
+const uint32_t SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | ( 1u << D3DFVF_TEXCOUNT_SHIFT ); // one 2D set
+
+// Texture stages on an OpenGL device of 64 x 48 on the offscreen driver: a screen quad over the whole frame
+// with coordinates 0..span, sampling 2 x 2 textures with point filtering, so each quarter of the frame shows
+// one texel.
+class GlTextureTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		SetDefaultBackend( BACKEND_OPENGL );
+		window = std::make_unique<RasterizerTestWindow>( "offscreen", 64, 48 );
+		if ( window->window == nullptr || !win::IsOpenGLWindow( window->window ) ) {
+			GTEST_SKIP() << "the offscreen video driver offers no OpenGL window here";
+		}
+		d3d = Direct3DCreate9( D3D_SDK_VERSION );
+		ASSERT_NE( d3d, nullptr );
+		D3DPRESENT_PARAMETERS pp = {};
+		pp.BackBufferWidth = 64;
+		pp.BackBufferHeight = 48;
+		pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+		pp.BackBufferCount = 1;
+		pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+		pp.hDeviceWindow = window->window;
+		pp.Windowed = 1;
+		pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+		if ( FAILED( d3d->CreateDevice( 0, D3DDEVTYPE_HAL, window->window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+										&device ) ) ) {
+			GTEST_SKIP() << "no OpenGL 3.3 context on the offscreen driver";
+		}
+		device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
+		for ( int s = 0; s < 2; s++ ) {
+			device->SetSamplerState( s, D3DSAMP_MINFILTER, D3DTEXF_POINT );
+			device->SetSamplerState( s, D3DSAMP_MAGFILTER, D3DTEXF_POINT );
+			device->SetSamplerState( s, D3DSAMP_MIPFILTER, D3DTEXF_NONE );
+		}
+	}
+	void TearDown() override {
+		for ( IDirect3DTexture9 *t : textures ) {
+			t->Release();
+		}
+		if ( vb ) {
+			vb->Release();
+		}
+		if ( device ) {
+			device->Release();
+		}
+		if ( d3d ) {
+			d3d->Release();
+		}
+		window.reset();
+	}
+
+	// A managed 2 x 2 texture of the format from four texels of its own size (top left, top right, bottom
+	// left, bottom right).
+	IDirect3DTexture9 *MakeTexture( D3DFORMAT format, const void *texels, uint32_t bytesPerTexel ) {
+		IDirect3DTexture9 *t = nullptr;
+		EXPECT_EQ( device->CreateTexture( 2, 2, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr ), D3D_OK );
+		if ( t == nullptr ) {
+			return nullptr;
+		}
+		D3DLOCKED_RECT locked;
+		EXPECT_EQ( t->LockRect( 0, &locked, nullptr, 0 ), D3D_OK );
+		for ( int row = 0; row < 2; row++ ) {
+			std::memcpy( (uint8_t *)locked.pBits + row * locked.Pitch,
+						 (const uint8_t *)texels + row * 2 * bytesPerTexel, 2 * bytesPerTexel );
+		}
+		t->UnlockRect( 0 );
+		textures.push_back( t );
+		return t;
+	}
+
+	IDirect3DTexture9 *MakeArgb( uint32_t a, uint32_t b, uint32_t c, uint32_t d ) {
+		const uint32_t texels[4] = { a, b, c, d };
+		return MakeTexture( D3DFMT_A8R8G8B8, texels, 4 );
+	}
+
+	void Draw( uint32_t diffuse, float span = 1.0f ) {
+		const ScreenVertex quad[4] = {
+			{ -0.5f, -0.5f, 0.5f, 1.0f, diffuse, 0.0f, 0.0f },
+			{ 63.5f, -0.5f, 0.5f, 1.0f, diffuse, span, 0.0f },
+			{ -0.5f, 47.5f, 0.5f, 1.0f, diffuse, 0.0f, span },
+			{ 63.5f, 47.5f, 0.5f, 1.0f, diffuse, span, span },
+		};
+		if ( vb == nullptr ) {
+			ASSERT_EQ( device->CreateVertexBuffer( sizeof( quad ), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb,
+												   nullptr ),
+					   D3D_OK );
+		}
+		void *p = nullptr;
+		ASSERT_EQ( vb->Lock( 0, 0, &p, 0 ), D3D_OK );
+		std::memcpy( p, quad, sizeof( quad ) );
+		vb->Unlock();
+		device->SetStreamSource( 0, vb, 0, sizeof( ScreenVertex ) );
+		device->SetFVF( SCREEN_FVF );
+		device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0 );
+		device->BeginScene();
+		EXPECT_EQ( device->DrawPrimitive( D3DPT_TRIANGLESTRIP, 0, 2 ), D3D_OK );
+		device->EndScene();
+		ReadFrame();
+	}
+
+	void ReadFrame() {
+		IDirect3DSurface9 *rt = nullptr;
+		IDirect3DSurface9 *copy = nullptr;
+		ASSERT_EQ( device->GetRenderTarget( 0, &rt ), D3D_OK );
+		ASSERT_EQ( device->CreateOffscreenPlainSurface( 64, 48, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr ),
+				   D3D_OK );
+		EXPECT_EQ( device->GetRenderTargetData( rt, copy ), D3D_OK );
+		D3DLOCKED_RECT locked;
+		EXPECT_EQ( copy->LockRect( &locked, nullptr, D3DLOCK_READONLY ), D3D_OK );
+		frame.resize( 64 * 48 );
+		for ( int y = 0; y < 48; y++ ) {
+			for ( int x = 0; x < 64; x++ ) {
+				const uint8_t *q = (const uint8_t *)locked.pBits + y * locked.Pitch + x * 4;
+				frame[y * 64 + x] = (uint32_t)q[2] << 16 | (uint32_t)q[1] << 8 | q[0];
+			}
+		}
+		copy->UnlockRect();
+		copy->Release();
+		rt->Release();
+	}
+
+	// The frame at a quarter: 0 top left, 1 top right, 2 bottom left, 3 bottom right (0xRRGGBB).
+	uint32_t Quarter( int q ) const { return frame[( q / 2 ? 36 : 12 ) * 64 + ( q % 2 ? 48 : 16 )]; }
+
+	void Stage( int s, uint32_t colorOp, uint32_t arg1, uint32_t arg2, uint32_t alphaOp = D3DTOP_SELECTARG1,
+				uint32_t alphaArg1 = D3DTA_TEXTURE ) {
+		device->SetTextureStageState( s, D3DTSS_COLOROP, colorOp );
+		device->SetTextureStageState( s, D3DTSS_COLORARG1, arg1 );
+		device->SetTextureStageState( s, D3DTSS_COLORARG2, arg2 );
+		device->SetTextureStageState( s, D3DTSS_ALPHAOP, alphaOp );
+		device->SetTextureStageState( s, D3DTSS_ALPHAARG1, alphaArg1 );
+	}
+
+	std::unique_ptr<RasterizerTestWindow> window;
+	IDirect3D9							 *d3d = nullptr;
+	IDirect3DDevice9					 *device = nullptr;
+	IDirect3DVertexBuffer9				 *vb = nullptr;
+	std::vector<IDirect3DTexture9 *>	  textures;
+	std::vector<uint32_t>				  frame;
+};
+
+bool Near( uint32_t a, uint32_t b, int tolerance ) {
+	for ( int shift = 0; shift < 24; shift += 8 ) {
+		const int d = (int)( ( a >> shift ) & 0xFF ) - (int)( ( b >> shift ) & 0xFF );
+		if ( d > tolerance || d < -tolerance ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+TEST_F( GlTextureTest, EachUploadFormatReadsItsTexels ) {
+	// clang-format off
+	const uint16_t r565[4] = { 0xF800, 0x07E0, 0x001F, 0xFFFF };
+	const uint16_t a1555[4] = { 0xFC00, 0x83E0, 0x801F, 0x7FFF };
+	const uint16_t a4444[4] = { 0xFF00, 0xF0F0, 0xF00F, 0x0FFF };
+	const uint32_t x888[4] = { 0x00FF0000, 0x0000FF00, 0x000000FF, 0x00808080 };
+	const uint8_t  l8[4] = { 0x00, 0x40, 0x80, 0xFF };
+	const uint8_t  a8l8[8] = { 0x10, 0xFF, 0x20, 0xFF, 0x30, 0xFF, 0x40, 0x00 };
+	const uint8_t  a8[4] = { 0x00, 0x55, 0xAA, 0xFF };
+	struct Case {
+		D3DFORMAT	format;
+		const void *texels;
+		uint32_t	bytes;
+		bool		alpha;		// show the texture's alpha in every channel
+		uint32_t	expect[4];
+	} const cases[] = {
+		{ D3DFMT_R5G6B5, r565, 2, false, { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF } },
+		{ D3DFMT_X1R5G5B5, a1555, 2, false, { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF } },
+		{ D3DFMT_A1R5G5B5, a1555, 2, true, { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x000000 } },
+		{ D3DFMT_A4R4G4B4, a4444, 2, false, { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF } },
+		{ D3DFMT_A4R4G4B4, a4444, 2, true, { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x000000 } },
+		{ D3DFMT_X8R8G8B8, x888, 4, false, { 0xFF0000, 0x00FF00, 0x0000FF, 0x808080 } },
+		{ D3DFMT_X8R8G8B8, x888, 4, true, { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF } },
+		{ D3DFMT_L8, l8, 1, false, { 0x000000, 0x404040, 0x808080, 0xFFFFFF } },
+		{ D3DFMT_A8L8, a8l8, 2, false, { 0x101010, 0x202020, 0x303030, 0x404040 } },
+		{ D3DFMT_A8L8, a8l8, 2, true, { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x000000 } },
+		{ D3DFMT_A8, a8, 1, true, { 0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF } },
+		{ D3DFMT_A8, a8, 1, false, { 0x000000, 0x000000, 0x000000, 0x000000 } },
+	};
+	// clang-format on
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( ::testing::Message() << "format " << c.format << ( c.alpha ? " alpha" : "" ) );
+		IDirect3DTexture9 *t = MakeTexture( c.format, c.texels, c.bytes );
+		ASSERT_NE( t, nullptr );
+		device->SetTexture( 0, t );
+		Stage( 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE | ( c.alpha ? D3DTA_ALPHAREPLICATE : 0 ), D3DTA_DIFFUSE );
+		Draw( 0xFFFFFFFF );
+		for ( int q = 0; q < 4; q++ ) {
+			EXPECT_TRUE( Near( Quarter( q ), c.expect[q], 1 ) ) << "quarter " << q << ": " << std::hex << Quarter( q );
+		}
+	}
+}
+
+TEST_F( GlTextureTest, StageOperationsCombineTheirArguments ) {
+	IDirect3DTexture9 *t = MakeArgb( 0x80FF8040, 0xFF000000, 0x00FFFFFF, 0x40808080 );
+	device->SetTexture( 0, t );
+	device->SetRenderState( D3DRS_TEXTUREFACTOR, 0x80204060 );
+	const uint32_t diffuse = 0xFF808080;
+	struct Case {
+		const char *name;
+		uint32_t	op, arg1, arg2, arg0;
+		uint32_t	expect[4];
+	} const cases[] = {
+		{ "modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, { 0x804020, 0x000000, 0x808080, 0x404040 } },
+		{ "modulate 2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, { 0xFF8040, 0x000000, 0xFFFFFF, 0x808080 } },
+		{ "add saturates", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, { 0xFFFFC0, 0x808080, 0xFFFFFF, 0xFFFFFF } },
+		{ "subtract clamps at 0", D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, { 0x7F0000, 0x000000, 0x7F7F7F, 0x000000 } },
+		{ "complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0, { 0x007FBF, 0xFFFFFF, 0x000000, 0x7F7F7F } },
+		{ "blend by texture alpha", D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, { 0x906050, 0x000000, 0x204060, 0x385068 } },
+		{ "lerp by argument 0", D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR, { 0x908068, 0x706050, 0x90A0B0, 0x808080 } },
+		{ "multiply-add", D3DTOP_MULTIPLYADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR, { 0xA08080, 0x204060, 0xA0C0E0, 0x6080A0 } },
+		{ "dot3 of texture and diffuse", D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, { 0x000000, 0xFFFFFF, 0x000000, 0x000000 } },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		Stage( 0, c.op, c.arg1, c.arg2 );
+		device->SetTextureStageState( 0, D3DTSS_COLORARG0, c.arg0 );
+		Draw( diffuse );
+		for ( int q = 0; q < 4; q++ ) {
+			EXPECT_TRUE( Near( Quarter( q ), c.expect[q], 2 ) ) << "quarter " << q << ": " << std::hex << Quarter( q );
+		}
+	}
+}
+
+TEST_F( GlTextureTest, TempRegisterAndSecondStage ) {
+	IDirect3DTexture9 *a = MakeArgb( 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF );
+	IDirect3DTexture9 *b = MakeArgb( 0xFF808080, 0xFF808080, 0xFF404040, 0xFF404040 );
+	device->SetTexture( 0, a );
+	device->SetTexture( 1, b );
+	// stage 0 keeps texture 0 in temp; stage 1 modulates texture 1 by temp; current stays the diffuse colour
+	Stage( 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE );
+	device->SetTextureStageState( 0, D3DTSS_RESULTARG, D3DTA_TEMP );
+	Stage( 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TEMP );
+	device->SetTextureStageState( 1, D3DTSS_TEXCOORDINDEX, 0 ); // stage 1 reads set 1 by default
+	Draw( 0xFF123456 );
+	EXPECT_TRUE( Near( Quarter( 0 ), 0x800000, 1 ) ) << std::hex << Quarter( 0 );
+	EXPECT_TRUE( Near( Quarter( 1 ), 0x008000, 1 ) ) << std::hex << Quarter( 1 );
+	EXPECT_TRUE( Near( Quarter( 2 ), 0x000040, 1 ) ) << std::hex << Quarter( 2 );
+	EXPECT_TRUE( Near( Quarter( 3 ), 0x404040, 1 ) ) << std::hex << Quarter( 3 );
+	// stage 1 reading current gets the diffuse colour
+	Stage( 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEMP );
+	Draw( 0xFF123456 );
+	EXPECT_EQ( Quarter( 0 ), 0x123456u );
+}
+
+TEST_F( GlTextureTest, MissingTextureEndsTheCascadeOrReadsBlack ) {
+	// the default stage 0 (modulate texture by current) with nothing bound shows the vertex colour
+	Draw( 0xFF336699 );
+	EXPECT_EQ( Quarter( 0 ), 0x336699u );
+	// a missing texture as argument 2 reads opaque black
+	Stage( 0, D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_TEXTURE );
+	Draw( 0xFF336699 );
+	EXPECT_EQ( Quarter( 3 ), 0x336699u );
+	Stage( 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTA_TEXTURE );
+	Draw( 0xFF336699 );
+	EXPECT_EQ( Quarter( 3 ), 0xCC9966u );
+	// an unknown operation disables the stage
+	Stage( 0, 99, D3DTA_TEXTURE, D3DTA_DIFFUSE );
+	Draw( 0xFF336699 );
+	EXPECT_EQ( Quarter( 0 ), 0x336699u );
+}
+
+TEST_F( GlTextureTest, AddressModesOverTwoRepeats ) {
+	IDirect3DTexture9 *t = MakeArgb( 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF );
+	device->SetTexture( 0, t );
+	Stage( 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE );
+	device->SetSamplerState( 0, D3DSAMP_BORDERCOLOR, 0xFF112233 );
+	// coordinates 0..2 over the frame; the pixels read u, v of (0.27, 0.27), (1.27, 0.27), (0.27, 1.27),
+	// (1.27, 1.27) and (1.89, 0.27)
+	const int pixels[5][2] = { { 8, 6 }, { 40, 6 }, { 8, 30 }, { 40, 30 }, { 60, 6 } };
+	struct Case {
+		uint32_t mode;
+		uint32_t expect[5];
+	} const cases[] = {
+		{ D3DTADDRESS_WRAP, { 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x00FF00 } },
+		{ D3DTADDRESS_MIRROR, { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xFF0000 } },
+		{ D3DTADDRESS_CLAMP, { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x00FF00 } },
+		{ D3DTADDRESS_BORDER, { 0xFF0000, 0x112233, 0x112233, 0x112233, 0x112233 } },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( ::testing::Message() << "mode " << c.mode );
+		device->SetSamplerState( 0, D3DSAMP_ADDRESSU, c.mode );
+		device->SetSamplerState( 0, D3DSAMP_ADDRESSV, c.mode );
+		Draw( 0xFFFFFFFF, 2.0f );
+		for ( int i = 0; i < 5; i++ ) {
+			const uint32_t got = frame[pixels[i][1] * 64 + pixels[i][0]];
+			EXPECT_EQ( got, c.expect[i] ) << "pixel " << i << ": " << std::hex << got;
+		}
+	}
+}
+
+TEST_F( GlTextureTest, CoordinateIndexAndTextureTransform ) {
+	IDirect3DTexture9 *t = MakeArgb( 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF );
+	device->SetTexture( 0, t );
+	Stage( 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE );
+	D3DMATRIX m = {};
+	m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1.0f;
+	m.m[2][0] = 0.5f; // a 2D set's translation sits in the third row
+	device->SetTransform( D3DTS_TEXTURE0, &m );
+	device->SetTextureStageState( 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2 );
+	Draw( 0xFFFFFFFF );
+	EXPECT_EQ( Quarter( 0 ), 0x00FF00u );
+	EXPECT_EQ( Quarter( 1 ), 0xFF0000u );
+	EXPECT_EQ( Quarter( 2 ), 0xFFFFFFu );
+	// projected: a 2D set reads (u, v, 1) through three rows, then divides by the third component (2 here)
+	m = {};
+	m.m[0][0] = m.m[1][1] = m.m[3][3] = 1.0f;
+	m.m[2][2] = 2.0f;
+	device->SetTransform( D3DTS_TEXTURE0, &m );
+	device->SetTextureStageState( 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED );
+	Draw( 0xFFFFFFFF );
+	EXPECT_EQ( Quarter( 3 ), 0xFF0000u );
+	device->SetTextureStageState( 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE );
+	// a set the vertices lack reads 0
+	device->SetTextureStageState( 0, D3DTSS_TEXCOORDINDEX, 1 );
+	Draw( 0xFFFFFFFF );
+	for ( int q = 0; q < 4; q++ ) {
+		EXPECT_EQ( Quarter( q ), 0xFF0000u ) << q;
+	}
+}
+
+TEST_F( GlTextureTest, Dxt1UploadsWhenTheDeviceOffersIt ) {
+	if ( FAILED( d3d->CheckDeviceFormat( 0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1 ) ) ) {
+		GTEST_SKIP() << "no S3TC on this context";
+	}
+	IDirect3DTexture9 *t = nullptr;
+	ASSERT_EQ( device->CreateTexture( 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &t, nullptr ), D3D_OK );
+	textures.push_back( t );
+	D3DLOCKED_RECT locked;
+	ASSERT_EQ( t->LockRect( 0, &locked, nullptr, 0 ), D3D_OK );
+	// colour 0 red, colour 1 blue; the left half of each row index 0, the right half index 1
+	const uint8_t block[8] = { 0x00, 0xF8, 0x1F, 0x00, 0x50, 0x50, 0x50, 0x50 };
+	std::memcpy( locked.pBits, block, 8 );
+	t->UnlockRect( 0 );
+	device->SetTexture( 0, t );
+	Stage( 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE );
+	Draw( 0xFFFFFFFF );
+	EXPECT_TRUE( Near( Quarter( 0 ), 0xFF0000, 1 ) ) << std::hex << Quarter( 0 );
+	EXPECT_TRUE( Near( Quarter( 1 ), 0x0000FF, 1 ) ) << std::hex << Quarter( 1 );
+}
+
+} // namespace
