@@ -638,59 +638,61 @@ void MeshSeeds() {
 		WriteWeights( sink, w );
 		Seed( "vertex_weights", "v" + std::to_string( static_cast<int>( version * 10.0f ) ), sink.bytes );
 	}
-	// Datagrams of every transport type, each framed as flags (bit 1: live handle) and length.
-	void TransportSeeds() {
-		using namespace transport;
-		const std::vector<Bytes> all = {
-			Connectionless( Bytes{ 1, 2, 3 } ),
-			Refusal( 1, 1, 1 ),
-			Request( 2, 9, 9 ),
-			Reply( 1, 1, 2, 2 ),
-			Confirm( 5, 0, 0, 1, 1, 256, 144 ),
-			Confirm( 6, 0, 0, 1, 1, 256, 144 ),
-			Close( 7, 0, 1, 7, 0 ),
-			CloseAck( 0, 1 ),
-			Unreliable( 0, Bytes{ 4, 5 }, { 100 } ),
-			Sequenced( 11, 0, 0, Bytes{ 6 }, { 100 } ),
-			Acks( 0, { 100, 101 } ),
-		};
-		std::vector<uint8_t> every;
-		for ( size_t i = 0; i < all.size(); i++ ) {
-			std::vector<uint8_t> one{ 2, static_cast<uint8_t>( all[i].size() ) };
-			one.insert( one.end(), all[i].begin(), all[i].end() );
-			Seed( "transport", "type" + std::to_string( all[i][0] ), one );
-			every.insert( every.end(), one.begin(), one.end() );
-		}
-		for ( const Bytes &f : Fragments( 0, 0, Bytes( 40, 9 ), 16 ) ) {
-			every.push_back( 2 );
-			every.push_back( static_cast<uint8_t>( f.size() ) );
-			every.insert( every.end(), f.begin(), f.end() );
-		}
-		Seed( "transport", "all", every );
-	}
+}
 
-	int main( int argc, char **argv ) {
-		if ( argc != 2 ) {
-			std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
-			return 2;
-		}
-		s_out = argv[1];
-		ExplodeSeeds();
-		ArchiveSeeds();
-		TextTableSeeds();
-		ChunkSeeds();
-		DatabaseSeeds();
-		SetupAndReplaySeeds();
-		CommandSeeds();
-		RegistrySeeds();
-		ProfileSeeds();
-		ModelSeeds();
-		LightSeeds();
-		SoundSeeds();
-		PathingSeeds();
-		NetSeeds();
-		TerrainSeeds();
-		MeshSeeds();
-		TransportSeeds();
-		return s_failures == 0 ? 0 : 1;
+// Datagrams of every transport type, each framed as flags (bit 1: live handle) and length.
+void TransportSeeds() {
+	using namespace transport;
+	const std::vector<Bytes> all = {
+		Connectionless( Bytes{ 1, 2, 3 } ),
+		Refusal( 1, 1, 1 ),
+		Request( 2, 9, 9 ),
+		Reply( 1, 1, 2, 2 ),
+		Confirm( 5, 0, 0, 1, 1, 256, 144 ),
+		Confirm( 6, 0, 0, 1, 1, 256, 144 ),
+		Close( 7, 0, 1, 7, 0 ),
+		CloseAck( 0, 1 ),
+		Unreliable( 0, Bytes{ 4, 5 }, { 100 } ),
+		Sequenced( 11, 0, 0, Bytes{ 6 }, { 100 } ),
+		Acks( 0, { 100, 101 } ),
+	};
+	std::vector<uint8_t> every;
+	for ( size_t i = 0; i < all.size(); i++ ) {
+		std::vector<uint8_t> one{ 2, static_cast<uint8_t>( all[i].size() ) };
+		one.insert( one.end(), all[i].begin(), all[i].end() );
+		Seed( "transport", "type" + std::to_string( all[i][0] ), one );
+		every.insert( every.end(), one.begin(), one.end() );
 	}
+	for ( const Bytes &f : Fragments( 0, 0, Bytes( 40, 9 ), 16 ) ) {
+		every.push_back( 2 );
+		every.push_back( static_cast<uint8_t>( f.size() ) );
+		every.insert( every.end(), f.begin(), f.end() );
+	}
+	Seed( "transport", "all", every );
+}
+
+int main( int argc, char **argv ) {
+	if ( argc != 2 ) {
+		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
+		return 2;
+	}
+	s_out = argv[1];
+	ExplodeSeeds();
+	ArchiveSeeds();
+	TextTableSeeds();
+	ChunkSeeds();
+	DatabaseSeeds();
+	SetupAndReplaySeeds();
+	CommandSeeds();
+	RegistrySeeds();
+	ProfileSeeds();
+	ModelSeeds();
+	LightSeeds();
+	SoundSeeds();
+	PathingSeeds();
+	NetSeeds();
+	TerrainSeeds();
+	MeshSeeds();
+	TransportSeeds();
+	return s_failures == 0 ? 0 : 1;
+}
