@@ -8,6 +8,7 @@
 #include "world/FogOfWar.h"
 #include "world/PlayerManager.h"
 #include "world/SightOffsetTable.h"
+#include "world/TerrainState.h"
 #include "world/TimeOfDayState.h"
 
 namespace {
@@ -47,6 +48,7 @@ bool InitPlayers() {
 	g_SimulationStep.Unregister( SIM_TIME_OF_DAY );
 	g_SimulationStep.Register( SIM_TIME_OF_DAY, &s_TimeOfDayStep );
 	RegisterTimeOfDayState();
+	RegisterTerrainState();
 	g_PlayerManager.AssignStartPositions( false );
 	return true;
 }
@@ -133,6 +135,7 @@ void TearDownWorldGame() {
 	g_SightOffsetTable.Free();
 	g_PlayerManager.FreePlayers();
 	UnregisterTimeOfDayState();
+	UnregisterTerrainState();
 	g_TimeOfDay.Stop();
 }
 
