@@ -28,31 +28,35 @@ bool GlFunctions::Load() {
 
 namespace {
 
-bool s_contextHasS3tc = false; // the last context opened offers S3TC compression
+bool s_contextHasS3tc = false;		  // the last context opened offers S3TC compression
+bool s_contextHasAnisotropy = false; // the last context opened offers anisotropic filtering
 
 // How a texture format is uploaded: internal format, pixel format and type (0 for compressed formats),
-// and the swizzle that gives the Direct3D channels.
+// the swizzle that gives the Direct3D channels, and the internal format that decodes sRGB (0: none, the
+// texture reads as it is).
 struct GlTextureFormat {
 	D3DFORMAT format;
 	GLenum	  internalFormat;
 	GLenum	  pixelFormat;
 	GLenum	  type;
 	GLint	  swizzle[4];
+	GLenum	  srgbFormat;
 };
 
 const GlTextureFormat GL_TEXTURE_FORMATS[] = {
-	{ D3DFMT_A8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
-	{ D3DFMT_X8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE } },
-	{ D3DFMT_R5G6B5, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE } },
-	{ D3DFMT_X1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE } },
-	{ D3DFMT_A1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
-	{ D3DFMT_A4R4G4B4, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
-	{ D3DFMT_A8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, { GL_ZERO, GL_ZERO, GL_ZERO, GL_RED } },
-	{ D3DFMT_L8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, { GL_RED, GL_RED, GL_RED, GL_ONE } },
-	{ D3DFMT_A8L8, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, { GL_RED, GL_RED, GL_RED, GL_GREEN } },
-	{ D3DFMT_DXT1, 0x83F1, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
-	{ D3DFMT_DXT3, 0x83F2, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
-	{ D3DFMT_DXT5, 0x83F3, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA } },
+	{ D3DFMT_A8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA }, GL_SRGB8_ALPHA8 },
+	{ D3DFMT_X8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE }, GL_SRGB8_ALPHA8 },
+	{ D3DFMT_R5G6B5, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE }, GL_SRGB8 },
+	{ D3DFMT_X1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ONE }, GL_SRGB8_ALPHA8 },
+	{ D3DFMT_A1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA }, GL_SRGB8_ALPHA8 },
+	{ D3DFMT_A4R4G4B4, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA }, GL_SRGB8_ALPHA8 },
+	{ D3DFMT_A8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, { GL_ZERO, GL_ZERO, GL_ZERO, GL_RED }, 0 },
+	{ D3DFMT_L8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, { GL_RED, GL_RED, GL_RED, GL_ONE }, 0 },
+	{ D3DFMT_A8L8, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, { GL_RED, GL_RED, GL_RED, GL_GREEN }, 0 },
+	// the S3TC formats of the extension and their sRGB forms
+	{ D3DFMT_DXT1, 0x83F1, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA }, 0x8C4D },
+	{ D3DFMT_DXT3, 0x83F2, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA }, 0x8C4E },
+	{ D3DFMT_DXT5, 0x83F3, 0, 0, { GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA }, 0x8C4F },
 };
 
 const GlTextureFormat *FindTextureFormat( D3DFORMAT format ) {
@@ -237,6 +241,7 @@ struct FixedState {
 	uint32_t stencil, stencilFunc, stencilRef, stencilMask, stencilWriteMask;
 	uint32_t stencilFail, stencilZFail, stencilPass;
 	uint32_t colorMask;
+	uint32_t flipped; // the target is a texture level, drawn with rows top to bottom
 	int32_t	 viewport[4];
 	float	 depthRange[2];
 };
@@ -244,8 +249,12 @@ struct FixedState {
 /*
 ===============================================================================
 
-	The OpenGL backend: every render target is a renderbuffer with its own
-	framebuffer object; Present scales the back buffer into the window.
+	The OpenGL backend: every render target has its own framebuffer object,
+	on a renderbuffer or, for a level of a render-target texture, on that level
+	of the texture. Renderbuffers hold their rows bottom to top as GL draws
+	them; texture levels are drawn upside down (clip y and winding flipped) so
+	their rows run top to bottom, as uploaded textures do, and sample alike.
+	Present scales the back buffer into the window.
 
 ===============================================================================
 */
@@ -271,10 +280,11 @@ private:
 	bool   BindTarget( IDirect3DSurface9 *target, IDirect3DSurface9 *depth );
 	void   EnsureSurface( IDirect3DSurface9 *surface );
 	GLuint Upload( Resource *resource, GLenum target, const std::vector<uint8_t> &data );
+	void   ApplySampler( const uint32_t *samplerStates, IDirect3DBaseTexture9 *texture, GLenum target );
 	void   ApplyFixed( const FixedState &fixed );
 	bool   BindInputs( const DeviceState &state, const VertexInput &in );
 	void   SendLighting( const DeviceState &state, GlProgram &program );
-	bool   UploadTexture( IDirect3DBaseTexture9 *texture, GLenum target );
+	bool   UploadTexture( IDirect3DBaseTexture9 *texture, GLenum target, bool srgb );
 	void   BindTextures( const DeviceState &state, const GlProgramKey &key );
 
 	SDL_Window						  *window = nullptr; // held from the window layer until the context is deleted
@@ -286,6 +296,7 @@ private:
 	FixedState						   applied = {};
 	bool							   fixedValid = false;
 	uint32_t						   enabledSlots = 0; // vertex slots whose attribute array is on
+	float							   maxAnisotropy = 1.0f;
 	LightingValues					   lighting = {};	 // the values lightingVersion stands for
 	uint64_t						   lightingVersion = 0;
 	uint64_t						   stateLightingVersion = 0; // the device's version the values were made from
@@ -335,6 +346,25 @@ HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS &params ) {
 	}
 	if ( !gl.Load() ) {
 		return D3DERR_NOTAVAILABLE;
+	}
+	s_contextHasS3tc = false;
+	s_contextHasAnisotropy = false;
+	GLint extensions = 0;
+	gl.GetIntegerv( GL_NUM_EXTENSIONS, &extensions );
+	for ( GLint i = 0; i < extensions; i++ ) {
+		const char *name = reinterpret_cast<const char *>( gl.GetStringi( GL_EXTENSIONS, (GLuint)i ) );
+		if ( name == nullptr ) {
+			continue;
+		}
+		if ( std::strcmp( name, "GL_EXT_texture_compression_s3tc" ) == 0 ) {
+			s_contextHasS3tc = true;
+		} else if ( std::strcmp( name, "GL_EXT_texture_filter_anisotropic" ) == 0 ||
+					std::strcmp( name, "GL_ARB_texture_filter_anisotropic" ) == 0 ) {
+			s_contextHasAnisotropy = true;
+		}
+	}
+	if ( s_contextHasAnisotropy ) {
+		gl.GetFloatv( GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy );
 	}
 	gl.GenVertexArrays( 1, &vao );
 	gl.BindVertexArray( vao );
@@ -414,7 +444,23 @@ Render targets get a colour renderbuffer and a framebuffer; depth surfaces a dep
 ================
 */
 void GlBackend::EnsureSurface( IDirect3DSurface9 *s ) {
-	if ( s->backendName != 0 ) {
+	if ( s->backendName != 0 || s->backendName2 != 0 ) {
+		return;
+	}
+	if ( s->container != nullptr ) {
+		// a level of a render-target texture: the framebuffer draws into the texture itself
+		IDirect3DBaseTexture9 *t = s->container;
+		const bool			   cube = t->type == D3DRTYPE_CUBETEXTURE;
+		if ( !UploadTexture( t, cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, false ) ) {
+			return;
+		}
+		gl.GenFramebuffers( 1, &s->backendName2 );
+		gl.BindFramebuffer( GL_FRAMEBUFFER, s->backendName2 );
+		gl.FramebufferTexture2D( GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+								 cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->face : GL_TEXTURE_2D, t->backendName,
+								 (GLint)s->level );
+		fboDepth[s->backendName2] = 0;
+		fixedValid = false;
 		return;
 	}
 	const bool depth = ( s->desc.Usage & D3DUSAGE_DEPTHSTENCIL ) != 0;
@@ -441,6 +487,9 @@ bool GlBackend::BindTarget( IDirect3DSurface9 *target, IDirect3DSurface9 *depth 
 		return false;
 	}
 	EnsureSurface( target );
+	if ( target->backendName2 == 0 ) {
+		return false;
+	}
 	GLuint depthName = 0;
 	if ( depth != nullptr ) {
 		EnsureSurface( depth );
@@ -490,11 +539,11 @@ void GlBackend::ApplyFixed( const FixedState &f ) {
 	if ( all || f.srcBlend != a.srcBlend || f.dstBlend != a.dstBlend ) {
 		gl.BlendFunc( BlendFactor( f.srcBlend ), BlendFactor( f.dstBlend ) );
 	}
-	if ( all || f.cull != a.cull ) {
-		// front faces turn counter-clockwise on screen, as in the window
+	if ( all || f.cull != a.cull || f.flipped != a.flipped ) {
+		// front faces turn counter-clockwise on screen, as in the window; a flipped target turns them over
 		toggle( GL_CULL_FACE, f.cull != D3DCULL_NONE );
 		if ( f.cull != D3DCULL_NONE ) {
-			gl.CullFace( f.cull == D3DCULL_CW ? GL_BACK : GL_FRONT );
+			gl.CullFace( ( f.cull == D3DCULL_CW ) != ( f.flipped != 0 ) ? GL_BACK : GL_FRONT );
 		}
 	}
 	if ( all || f.fill != a.fill ) {
@@ -541,7 +590,8 @@ void GlBackend::Clear( const DeviceState &state, const D3DRECT &rect, uint32_t f
 	}
 	const int32_t height = (int32_t)state.renderTarget->desc.Height;
 	gl.Enable( GL_SCISSOR_TEST );
-	gl.Scissor( rect.x1, height - rect.y2, rect.x2 - rect.x1, rect.y2 - rect.y1 );
+	const bool	  flipped = state.renderTarget->container != nullptr;
+	gl.Scissor( rect.x1, flipped ? rect.y1 : height - rect.y2, rect.x2 - rect.x1, rect.y2 - rect.y1 );
 	GLbitfield mask = 0;
 	if ( flags & D3DCLEAR_TARGET ) {
 		gl.ColorMask( GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE );
@@ -791,23 +841,29 @@ GLint GlMinFilter( uint32_t min, uint32_t mip ) {
 ================
 GlBackend::UploadTexture
 
-Makes the GL texture of a texture and sends every level of every face changed since the last upload. False
-when the format has no upload.
+Makes the GL texture of a texture and sends every level of every face changed since the last upload, or
+all of them when the texture is asked for with the other sRGB decoding than it was sent with (backendName2
+holds 1 for an sRGB upload). Render-target textures are drawn into on the GL side: they keep their
+decoding, so a new upload never drops what was drawn. False when the format has no upload.
 ================
 */
-bool GlBackend::UploadTexture( IDirect3DBaseTexture9 *t, GLenum target ) {
+bool GlBackend::UploadTexture( IDirect3DBaseTexture9 *t, GLenum target, bool srgb ) {
 	const GlTextureFormat *format = FindTextureFormat( t->format );
 	if ( format == nullptr ) {
 		return false;
 	}
+	srgb = srgb && format->srgbFormat != 0 && ( t->usage & D3DUSAGE_RENDERTARGET ) == 0;
 	if ( t->backendName == 0 ) {
 		gl.GenTextures( 1, &t->backendName );
 		t->backendVersion = 0;
+		t->backendName2 = 0;
 	}
 	gl.BindTexture( target, t->backendName );
-	if ( t->backendVersion == t->version ) {
+	const bool sameDecoding = ( t->backendName2 != 0 ) == srgb || ( t->usage & D3DUSAGE_RENDERTARGET ) != 0;
+	if ( t->backendVersion == t->version && sameDecoding ) {
 		return true;
 	}
+	const GLenum internalFormat = srgb ? format->srgbFormat : format->internalFormat;
 	gl.PixelStorei( GL_UNPACK_ALIGNMENT, 1 );
 	gl.TexParameteriv( target, GL_TEXTURE_SWIZZLE_RGBA, format->swizzle );
 	gl.TexParameteri( target, GL_TEXTURE_MAX_LEVEL, (GLint)t->levels - 1 );
@@ -820,16 +876,55 @@ bool GlBackend::UploadTexture( IDirect3DBaseTexture9 *t, GLenum target ) {
 				return false;
 			}
 			if ( format->pixelFormat == 0 ) {
-				gl.CompressedTexImage2D( image, (GLint)level, format->internalFormat, w, h, 0,
+				gl.CompressedTexImage2D( image, (GLint)level, internalFormat, w, h, 0,
 										 (GLsizei)LevelSize( t->format, (uint32_t)w, (uint32_t)h ), bytes.data() );
 			} else {
-				gl.TexImage2D( image, (GLint)level, (GLint)format->internalFormat, w, h, 0, format->pixelFormat,
+				gl.TexImage2D( image, (GLint)level, (GLint)internalFormat, w, h, 0, format->pixelFormat,
 							   format->type, bytes.data() );
 			}
 		}
 	}
 	t->backendVersion = t->version;
+	t->backendName2 = srgb ? 1 : 0;
 	return true;
+}
+
+/*
+================
+GlBackend::ApplySampler
+
+The sampler states of a stage on its bound texture. MAXANISOTROPY counts only with an anisotropic filter,
+within what the context offers; ELEMENTINDEX, DMAPOFFSET and the WRAP states are kept by the device and
+change nothing here.
+================
+*/
+void GlBackend::ApplySampler( const uint32_t *ss, IDirect3DBaseTexture9 *t, GLenum target ) {
+	gl.TexParameteri( target, GL_TEXTURE_WRAP_S, GlAddress( ss[D3DSAMP_ADDRESSU] ) );
+	gl.TexParameteri( target, GL_TEXTURE_WRAP_T, GlAddress( ss[D3DSAMP_ADDRESSV] ) );
+	gl.TexParameteri( target, GL_TEXTURE_WRAP_R, GlAddress( ss[D3DSAMP_ADDRESSW] ) );
+	const uint32_t mag = ss[D3DSAMP_MAGFILTER];
+	const uint32_t min = ss[D3DSAMP_MINFILTER];
+	gl.TexParameteri( target, GL_TEXTURE_MAG_FILTER,
+					  mag == D3DTEXF_LINEAR || mag == D3DTEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST );
+	gl.TexParameteri( target, GL_TEXTURE_MIN_FILTER,
+					  GlMinFilter( min, t->levels > 1 ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE ) );
+	// the largest level used: MAXMIPLEVEL counts from the largest
+	const uint32_t base = ss[D3DSAMP_MAXMIPLEVEL] < t->levels ? ss[D3DSAMP_MAXMIPLEVEL] : t->levels - 1;
+	gl.TexParameteri( target, GL_TEXTURE_BASE_LEVEL, (GLint)base );
+	float bias;
+	std::memcpy( &bias, &ss[D3DSAMP_MIPMAPLODBIAS], 4 );
+	gl.TexParameterf( target, GL_TEXTURE_LOD_BIAS, std::isfinite( bias ) ? bias : 0.0f );
+	float border[4];
+	ColorFloats( ss[D3DSAMP_BORDERCOLOR], border );
+	gl.TexParameterfv( target, GL_TEXTURE_BORDER_COLOR, border );
+	if ( s_contextHasAnisotropy ) {
+		float		   anisotropy = 1.0f;
+		const uint32_t wanted = ss[D3DSAMP_MAXANISOTROPY];
+		if ( min == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC ) {
+			anisotropy = wanted < 1 ? 1.0f : wanted > maxAnisotropy ? maxAnisotropy : (float)wanted;
+		}
+		gl.TexParameterf( target, GL_TEXTURE_MAX_ANISOTROPY, anisotropy );
+	}
 }
 
 /*
@@ -847,27 +942,10 @@ void GlBackend::BindTextures( const DeviceState &state, const GlProgramKey &key 
 		IDirect3DBaseTexture9 *t = state.textures[s];
 		const GLenum		   target = key.stages[s].texture == STAGE_TEXTURE_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
 		gl.ActiveTexture( GL_TEXTURE0 + (GLenum)s );
-		if ( !UploadTexture( t, target ) ) {
+		if ( !UploadTexture( t, target, state.samplerStates[s][D3DSAMP_SRGBTEXTURE] != 0 ) ) {
 			continue;
 		}
-		const uint32_t *ss = state.samplerStates[s];
-		gl.TexParameteri( target, GL_TEXTURE_WRAP_S, GlAddress( ss[D3DSAMP_ADDRESSU] ) );
-		gl.TexParameteri( target, GL_TEXTURE_WRAP_T, GlAddress( ss[D3DSAMP_ADDRESSV] ) );
-		gl.TexParameteri( target, GL_TEXTURE_WRAP_R, GlAddress( ss[D3DSAMP_ADDRESSW] ) );
-		const uint32_t mag = ss[D3DSAMP_MAGFILTER];
-		gl.TexParameteri( target, GL_TEXTURE_MAG_FILTER,
-						  mag == D3DTEXF_LINEAR || mag == D3DTEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST );
-		gl.TexParameteri( target, GL_TEXTURE_MIN_FILTER,
-						  GlMinFilter( ss[D3DSAMP_MINFILTER], t->levels > 1 ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE ) );
-		// the largest level used: MAXMIPLEVEL counts from the largest
-		const uint32_t base = ss[D3DSAMP_MAXMIPLEVEL] < t->levels ? ss[D3DSAMP_MAXMIPLEVEL] : t->levels - 1;
-		gl.TexParameteri( target, GL_TEXTURE_BASE_LEVEL, (GLint)base );
-		float bias;
-		std::memcpy( &bias, &ss[D3DSAMP_MIPMAPLODBIAS], 4 );
-		gl.TexParameterf( target, GL_TEXTURE_LOD_BIAS, std::isfinite( bias ) ? bias : 0.0f );
-		float border[4];
-		ColorFloats( ss[D3DSAMP_BORDERCOLOR], border );
-		gl.TexParameterfv( target, GL_TEXTURE_BORDER_COLOR, border );
+		ApplySampler( state.samplerStates[s], t, target );
 	}
 	gl.ActiveTexture( GL_TEXTURE0 );
 }
@@ -916,6 +994,7 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 	f.stencilZFail = rs[D3DRS_STENCILZFAIL];
 	f.stencilPass = rs[D3DRS_STENCILPASS];
 	f.colorMask = rs[D3DRS_COLORWRITEENABLE];
+	f.flipped = state.renderTarget->container != nullptr;
 	if ( in.pretransformed ) {
 		// screen positions address the whole target
 		f.viewport[0] = 0;
@@ -926,7 +1005,7 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 		f.depthRange[1] = 1.0f;
 	} else {
 		f.viewport[0] = (int32_t)vp.X;
-		f.viewport[1] = targetH - (int32_t)( vp.Y + vp.Height );
+		f.viewport[1] = f.flipped ? (int32_t)vp.Y : targetH - (int32_t)( vp.Y + vp.Height );
 		f.viewport[2] = (int32_t)vp.Width;
 		f.viewport[3] = (int32_t)vp.Height;
 		f.depthRange[0] = vp.MinZ;
@@ -940,6 +1019,7 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 		return;
 	}
 	gl.UseProgram( program->name );
+	gl.Uniform1f( program->clipFlip, f.flipped ? -1.0f : 1.0f );
 	if ( in.pretransformed ) {
 		gl.Uniform2f( program->targetSize, (float)targetW, (float)targetH );
 	} else {
@@ -1059,6 +1139,9 @@ HRESULT GlBackend::ReadPixels( IDirect3DSurface9 *target, uint8_t *bgra ) {
 	QZ_HOST_CALL();
 	FlushPending();
 	EnsureSurface( target );
+	if ( target->backendName2 == 0 ) {
+		return E_FAIL;
+	}
 	const uint32_t		 w = target->desc.Width, h = target->desc.Height;
 	std::vector<uint8_t> rows( (size_t)w * h * 4 );
 	while ( gl.GetError() != GL_NO_ERROR ) {
@@ -1069,10 +1152,11 @@ HRESULT GlBackend::ReadPixels( IDirect3DSurface9 *target, uint8_t *bgra ) {
 	if ( gl.GetError() != GL_NO_ERROR ) {
 		return E_FAIL;
 	}
-	// GL rows run bottom to top
+	// renderbuffer rows run bottom to top, texture levels top to bottom
 	const size_t pitch = (size_t)w * 4;
+	const bool	 flipped = target->container != nullptr;
 	for ( uint32_t y = 0; y < h; y++ ) {
-		std::memcpy( bgra + y * pitch, rows.data() + ( h - 1 - y ) * pitch, pitch );
+		std::memcpy( bgra + y * pitch, rows.data() + ( flipped ? y : h - 1 - y ) * pitch, pitch );
 	}
 	return D3D_OK;
 }

@@ -16,6 +16,9 @@ namespace gfx {
 
 #define QZ_GL_FUNCTIONS( X )                                         \
 	X( PFNGLGETSTRINGPROC, GetString )                               \
+	X( PFNGLGETSTRINGIPROC, GetStringi )                             \
+	X( PFNGLGETINTEGERVPROC, GetIntegerv )                           \
+	X( PFNGLGETFLOATVPROC, GetFloatv )                               \
 	X( PFNGLGETERRORPROC, GetError )                                 \
 	X( PFNGLVIEWPORTPROC, Viewport )                                 \
 	X( PFNGLSCISSORPROC, Scissor )                                   \
@@ -81,6 +84,7 @@ namespace gfx {
 	X( PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers )             \
 	X( PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer )                   \
 	X( PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer )   \
+	X( PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D )         \
 	X( PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus )     \
 	X( PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers )                 \
 	X( PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers )           \

@@ -29,6 +29,7 @@ const char *VERTEX_BODY =
 	"uniform mat3 uNormalMatrix;\n"
 	"uniform vec2 uTargetSize;\n"
 	"uniform vec2 uHalfPixel;\n"
+	"uniform float uClipFlip;\n" // -1 for texture targets, whose rows run top to bottom
 	"uniform vec4 uMaterialDiffuse;\n"
 	"uniform vec4 uMaterialAmbient;\n"
 	"uniform vec4 uMaterialSpecular;\n"
@@ -124,6 +125,7 @@ const char *VERTEX_BODY =
 	"	vec3 viewPosition = ( uWorldView * vec4( inPosition.xyz, 1.0 ) ).xyz;\n"
 	"	vDepth = viewPosition.z;\n"
 	"#endif\n"
+	"	gl_Position.y *= uClipFlip;\n"
 	"#if LIGHTING\n"
 	"	gP = viewPosition;\n"
 	"	gN = uNormalMatrix * inNormal;\n"
@@ -525,6 +527,7 @@ GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key )
 		{ &program.normalMatrix, "uNormalMatrix" },
 		{ &program.targetSize, "uTargetSize" },
 		{ &program.halfPixel, "uHalfPixel" },
+		{ &program.clipFlip, "uClipFlip" },
 		{ &program.alphaReference, "uAlphaReference" },
 		{ &program.materialDiffuse, "uMaterialDiffuse" },
 		{ &program.materialAmbient, "uMaterialAmbient" },

@@ -84,6 +84,7 @@ struct GlProgram {
 	GLint	 normalMatrix = -1;
 	GLint	 targetSize = -1;
 	GLint	 halfPixel = -1;
+	GLint	 clipFlip = -1;
 	GLint	 alphaReference = -1;
 	GLint	 materialDiffuse = -1;
 	GLint	 materialAmbient = -1;

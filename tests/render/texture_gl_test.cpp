@@ -358,3 +358,123 @@ TEST_F( GlTextureTest, Dxt1UploadsWhenTheDeviceOffersIt ) {
 }
 
 } // namespace
+
+namespace {
+
+// A render-target texture of the frame's size with its level surface.
+struct TargetTexture {
+	IDirect3DTexture9 *texture = nullptr;
+	IDirect3DSurface9 *level = nullptr;
+	~TargetTexture() {
+		if ( level ) {
+			level->Release();
+		}
+		if ( texture ) {
+			texture->Release();
+		}
+	}
+};
+
+} // namespace
+
+// Drawing into a texture level and sampling it keeps the image upright: read back, the level shows what
+// was drawn where it was drawn, and a quad over the frame that samples it shows the same quarters. A
+// cleared rectangle, culling and the viewport land in the level as in the back buffer.
+TEST_F( GlTextureTest, RenderToTextureIsSampledUpright ) {
+	TargetTexture target;
+	ASSERT_EQ( device->CreateTexture( 64, 48, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+									  &target.texture, nullptr ),
+			   D3D_OK );
+	ASSERT_EQ( target.texture->GetSurfaceLevel( 0, &target.level ), D3D_OK );
+	IDirect3DSurface9 *backBuffer = nullptr;
+	ASSERT_EQ( device->GetRenderTarget( 0, &backBuffer ), D3D_OK );
+
+	device->SetTexture( 0, MakeArgb( 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF ) );
+	Stage( 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE );
+	ASSERT_EQ( device->SetRenderTarget( 0, target.level ), D3D_OK );
+	Draw( 0xFFFFFFFF );
+	const uint32_t expect[4] = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF };
+	for ( int q = 0; q < 4; q++ ) {
+		EXPECT_EQ( Quarter( q ), expect[q] ) << "drawn " << q;
+	}
+
+	ASSERT_EQ( device->SetRenderTarget( 0, backBuffer ), D3D_OK );
+	device->SetTexture( 0, target.texture );
+	Draw( 0xFFFFFFFF );
+	for ( int q = 0; q < 4; q++ ) {
+		EXPECT_EQ( Quarter( q ), expect[q] ) << "sampled " << q;
+	}
+
+	// the screen quad turns clockwise: the default culling keeps it, culling clockwise drops it
+	device->SetTexture( 0, textures[0] );
+	for ( IDirect3DSurface9 *into : { target.level, backBuffer } ) {
+		SCOPED_TRACE( into == backBuffer ? "back buffer" : "texture level" );
+		ASSERT_EQ( device->SetRenderTarget( 0, into ), D3D_OK );
+		device->SetRenderState( D3DRS_CULLMODE, D3DCULL_CCW );
+		Draw( 0xFFFFFFFF );
+		EXPECT_EQ( Quarter( 0 ), 0xFF0000u );
+		device->SetRenderState( D3DRS_CULLMODE, D3DCULL_CW );
+		Draw( 0xFFFFFFFF );
+		EXPECT_EQ( Quarter( 0 ), 0x000000u );
+		device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
+
+		// a clear of the top half
+		const D3DRECT top = { 0, 0, 64, 24 };
+		EXPECT_EQ( device->Clear( 1, &top, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0 ), D3D_OK );
+		ReadFrame();
+		EXPECT_EQ( Quarter( 0 ), 0x204060u );
+		EXPECT_EQ( Quarter( 1 ), 0x204060u );
+		EXPECT_EQ( Quarter( 2 ), 0x000000u );
+	}
+
+	// a transformed triangle through a viewport of the top left quarter
+	struct Vertex {
+		float	 x, y, z;
+		uint32_t diffuse;
+	} const triangle[3] = { { -1.0f, 1.0f, 0.5f, 0xFF00FF00 },
+							{ 3.0f, 1.0f, 0.5f, 0xFF00FF00 },
+							{ -1.0f, -3.0f, 0.5f, 0xFF00FF00 } };
+	IDirect3DVertexBuffer9 *tb = nullptr;
+	ASSERT_EQ( device->CreateVertexBuffer( sizeof( triangle ), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &tb, nullptr ),
+			   D3D_OK );
+	void *p = nullptr;
+	ASSERT_EQ( tb->Lock( 0, 0, &p, 0 ), D3D_OK );
+	std::memcpy( p, triangle, sizeof( triangle ) );
+	tb->Unlock();
+	device->SetTexture( 0, nullptr );
+	device->SetRenderState( D3DRS_LIGHTING, 0 );
+	const D3DVIEWPORT9 quarter = { 0, 0, 32, 24, 0.0f, 1.0f };
+	for ( IDirect3DSurface9 *into : { target.level, backBuffer } ) {
+		SCOPED_TRACE( into == backBuffer ? "back buffer" : "texture level" );
+		ASSERT_EQ( device->SetRenderTarget( 0, into ), D3D_OK );
+		device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0 );
+		device->SetViewport( &quarter );
+		device->SetStreamSource( 0, tb, 0, sizeof( Vertex ) );
+		device->SetFVF( D3DFVF_XYZ | D3DFVF_DIFFUSE );
+		device->BeginScene();
+		EXPECT_EQ( device->DrawPrimitive( D3DPT_TRIANGLELIST, 0, 1 ), D3D_OK );
+		device->EndScene();
+		ReadFrame();
+		EXPECT_EQ( Quarter( 0 ), 0x00FF00u );
+		EXPECT_EQ( Quarter( 1 ), 0x000000u );
+		EXPECT_EQ( Quarter( 2 ), 0x000000u );
+	}
+	tb->Release();
+	backBuffer->Release();
+}
+
+// SRGBTEXTURE decodes the texels to linear values; turned off again the texture reads as stored.
+TEST_F( GlTextureTest, SrgbSamplerStateDecodesTexels ) {
+	device->SetTexture( 0, MakeArgb( 0xFF808080, 0xFFFFFFFF, 0xFF000000, 0xFF404040 ) );
+	Stage( 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE );
+	device->SetSamplerState( 0, D3DSAMP_SRGBTEXTURE, 1 );
+	Draw( 0xFFFFFFFF );
+	EXPECT_TRUE( Near( Quarter( 0 ), 0x373737, 1 ) ) << std::hex << Quarter( 0 );
+	EXPECT_EQ( Quarter( 1 ), 0xFFFFFFu );
+	EXPECT_EQ( Quarter( 2 ), 0x000000u );
+	EXPECT_TRUE( Near( Quarter( 3 ), 0x0D0D0D, 1 ) ) << std::hex << Quarter( 3 );
+	device->SetSamplerState( 0, D3DSAMP_SRGBTEXTURE, 0 );
+	Draw( 0xFFFFFFFF );
+	EXPECT_EQ( Quarter( 0 ), 0x808080u );
+	EXPECT_EQ( Quarter( 3 ), 0x404040u );
+}
