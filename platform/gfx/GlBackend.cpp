@@ -28,7 +28,7 @@ bool GlFunctions::Load() {
 
 namespace {
 
-bool s_contextHasS3tc = false;		  // the last context opened offers S3TC compression
+bool s_contextHasS3tc = false;		 // the last context opened offers S3TC compression
 bool s_contextHasAnisotropy = false; // the last context opened offers anisotropic filtering
 
 // How a texture format is uploaded: internal format, pixel format and type (0 for compressed formats),
@@ -297,7 +297,7 @@ private:
 	bool							   fixedValid = false;
 	uint32_t						   enabledSlots = 0; // vertex slots whose attribute array is on
 	float							   maxAnisotropy = 1.0f;
-	LightingValues					   lighting = {};	 // the values lightingVersion stands for
+	LightingValues					   lighting = {}; // the values lightingVersion stands for
 	uint64_t						   lightingVersion = 0;
 	uint64_t						   stateLightingVersion = 0; // the device's version the values were made from
 	std::unordered_map<GLuint, GLuint> fboDepth;				 // the depth renderbuffer attached to each target
@@ -590,7 +590,7 @@ void GlBackend::Clear( const DeviceState &state, const D3DRECT &rect, uint32_t f
 	}
 	const int32_t height = (int32_t)state.renderTarget->desc.Height;
 	gl.Enable( GL_SCISSOR_TEST );
-	const bool	  flipped = state.renderTarget->container != nullptr;
+	const bool flipped = state.renderTarget->container != nullptr;
 	gl.Scissor( rect.x1, flipped ? rect.y1 : height - rect.y2, rect.x2 - rect.x1, rect.y2 - rect.y1 );
 	GLbitfield mask = 0;
 	if ( flags & D3DCLEAR_TARGET ) {
@@ -921,7 +921,8 @@ void GlBackend::ApplySampler( const uint32_t *ss, IDirect3DBaseTexture9 *t, GLen
 		float		   anisotropy = 1.0f;
 		const uint32_t wanted = ss[D3DSAMP_MAXANISOTROPY];
 		if ( min == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC ) {
-			anisotropy = wanted < 1 ? 1.0f : wanted > maxAnisotropy ? maxAnisotropy : (float)wanted;
+			anisotropy = wanted < 1 ? 1.0f : wanted > maxAnisotropy ? maxAnisotropy :
+																	  (float)wanted;
 		}
 		gl.TexParameterf( target, GL_TEXTURE_MAX_ANISOTROPY, anisotropy );
 	}
