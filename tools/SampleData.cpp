@@ -8,6 +8,7 @@
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/SampleModels.h"
+#include "tools/SampleTextures.h"
 #include "tools/TextTableWriter.h"
 #include "tools/WaveSamples.h"
 #include "platform/win/Profile.h"
@@ -206,9 +207,20 @@ bool BuildSampleData( const std::string &contentFolder, const std::string &outFo
 		return false;
 	}
 
+	std::vector<SampleFile> textures, materials;
+	if ( !BuildSampleTextures( contentFolder + "/textures", textures, error ) ||
+		 !BuildSampleMaterials( contentFolder + "/materials", materials, error ) ) {
+		return false;
+	}
+
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		ArchiveWriter writer;
 		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
+		if ( std::string( SampleArchiveKind( i ) ) == "Textures" ) {
+			AddSampleFileEntries( textures, writer );
+		} else if ( std::string( SampleArchiveKind( i ) ) == "Materials" ) {
+			AddSampleFileEntries( materials, writer );
+		}
 		if ( i == SAMPLE_TEXT_ARCHIVE ) {
 			for ( uint32_t n = 0; n < tables.size(); n++ ) {
 				char name[24];

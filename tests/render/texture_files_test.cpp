@@ -1,15 +1,21 @@
 #include "RasterizerFixture.h"
 
+#include "base/Q_ArchiveList.h"
 #include "base/Q_File.h"
 #include "base/Q_String.h"
 #include "platform/gfx/D3DX.h"
+#include "qz/SourceDir.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_TextureManager.h"
 #include "tools/ByteSink.h"
 #include "tools/MaterialWriter.h"
+#include "tools/SampleData.h"
 #include "tools/TextureWriters.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <vector>
 
 using namespace gfx;
@@ -287,4 +293,87 @@ TEST_F( TextureFileTest, MaterialVersion3Record ) {
 	Q_Material short3;
 	EXPECT_FALSE( short3.ReadFromFile( cut ) );
 	EXPECT_TRUE( short3.IsEqual( defaults ) );
+}
+
+// The built sample set: every texture of the table loads with its file's format and levels, and every
+// material of the shared table reads its version with its textures taken from the table.
+TEST_F( TextureFileTest, SampleSetLoads ) {
+	namespace fs = std::filesystem;
+	const fs::path dir = fs::temp_directory_path() / ( "qz_sample_set_" + std::to_string( std::random_device{}() ) );
+	std::string	   error;
+	ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+	auto open = [&]( const char *kind ) {
+		std::string path = ( dir / ( std::string( "Archives/" ) + kind + "_Demo.ZAR" ) ).string();
+		std::replace( path.begin(), path.end(), '/', '\\' );
+		Q_String engine;
+		engine.AssignNarrow( path.c_str() );
+		return OpenArchive( engine, false );
+	};
+	const Q_ArchiveHandle textures = open( "Textures" );
+	const Q_ArchiveHandle materials = open( "Materials" );
+	ASSERT_NE( textures, nullptr );
+	ASSERT_NE( materials, nullptr );
+	ASSERT_TRUE( Start() );
+	Q_TextureManager::InitTable( 3152, textures );
+	Q_MaterialManager::InitSharedTable( 22, materials );
+
+	struct Texture {
+		uint32_t index, format, levels;
+	} const expected[] = {
+		{ 0, D3DFMT_DXT1, 9 },
+		{ 1, D3DFMT_DXT1, 9 },
+		{ 2, D3DFMT_DXT1, 9 },
+		{ 3, D3DFMT_DXT1, 9 },
+		{ 4, D3DFMT_X8R8G8B8, 1 },
+		{ 8, D3DFMT_DXT5, 8 },
+		{ 9, D3DFMT_A8R8G8B8, 1 },
+		{ 16, D3DFMT_A8R8G8B8, 1 },
+		{ 24, D3DFMT_DXT1, 9 },
+		{ 32, D3DFMT_DXT5, 8 },
+	};
+	for ( const Texture &t : expected ) {
+		HQTEXTURE h = Q_TextureManager::GetTexture( t.index );
+		ASSERT_NE( h, nullptr ) << t.index;
+		Q_Texture *texture = Q_TextureManager::GetTextureObject( h );
+		EXPECT_EQ( texture->GetFormat(), t.format ) << t.index;
+		EXPECT_EQ( texture->GetD3DTexture()->GetLevelCount(), t.levels ) << t.index;
+		Q_TextureManager::ReleaseTexture( h );
+	}
+	EXPECT_EQ( Q_TextureManager::GetTexture( 5 ), nullptr ); // a gap
+
+	HQSHAREDMATERIAL handles[6];
+	for ( uint32_t i = 0; i < 6; i++ ) {
+		handles[i] = Q_MaterialManager::GetSharedMaterial( i );
+		ASSERT_NE( handles[i], nullptr ) << i;
+	}
+	const Q_Material &detail = Q_MaterialManager::GetSharedMaterialRecord( handles[1] )->material;
+	EXPECT_EQ( detail.stages[1].colorOp, (uint32_t)D3DTOP_MODULATE2X );
+	EXPECT_EQ( detail.stages[1].texCoordIndex, 1u );
+	EXPECT_EQ( detail.samplers[1].mipFilter, (uint32_t)D3DTEXF_NONE );
+	EXPECT_EQ( detail.samplers[1].texture, Q_TextureManager::GetTexture( 4 ) );
+	Q_TextureManager::ReleaseTexture( detail.samplers[1].texture );
+	EXPECT_EQ( Q_TextureManager::GetReferenceCount( 0 ), 2u ); // the base and the detail material
+
+	const Q_Material &water = Q_MaterialManager::GetSharedMaterialRecord( handles[2] )->material; // version 2
+	EXPECT_FLOAT_EQ( water.texCoords[0].panU, 0.02f );
+	EXPECT_EQ( water.texCoords[0].transformFlags, 2u );
+	EXPECT_FLOAT_EQ( water.diffuse.a, 0.8f );
+	const Q_Material &unit = Q_MaterialManager::GetSharedMaterialRecord( handles[3] )->material; // version 1
+	EXPECT_FLOAT_EQ( unit.ambient.r, 153.0f / 255.0f );
+	EXPECT_EQ( unit.diffuseSource, (uint32_t)D3DMCS_MATERIAL );
+	EXPECT_NE( unit.samplers[0].texture, nullptr );
+	const Q_Material &foliage = Q_MaterialManager::GetSharedMaterialRecord( handles[4] )->material;
+	EXPECT_EQ( foliage.samplers[0].addressU, (uint32_t)D3DTADDRESS_CLAMP );
+
+	for ( HQSHAREDMATERIAL h : handles ) {
+		Q_MaterialManager::ReleaseSharedMaterial( h );
+	}
+	EXPECT_EQ( Q_TextureManager::GetReferenceCount( 0 ), 0u );
+	Q_MaterialManager::FreeSharedTable();
+	Q_TextureManager::FreeTable();
+	Q_Rasterizer::Kill();
+	CloseArchive( materials );
+	CloseArchive( textures );
+	std::error_code ignored;
+	fs::remove_all( dir, ignored );
 }

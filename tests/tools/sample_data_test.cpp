@@ -77,8 +77,11 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		ASSERT_NE( handle, nullptr ) << host;
 		const uint32_t	  entries = GetArchiveFromHandle( handle )->GetNumEntries();
 		const std::string kind = SampleArchiveKind( i );
-		// The sample models: the swordsman's definition at entry 1, its skeleton at entry 0.
+		// The sample models: the swordsman's definition at entry 1, its skeleton at entry 0. The sample
+		// textures up to index 32 (gaps unused) and the six sample materials.
 		const uint32_t	  models = kind == "Models" ? 2u : kind == "Skeletons" ? 1u :
+													   kind == "Textures"	   ? 33u :
+													   kind == "Materials"	   ? 6u :
 																				 0u;
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {
 			CloseArchive( handle );

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ArchiveWriter;
+
+/*
+===============================================================================
+
+    SampleTextures: the sample textures and materials, drawn and written from
+    their sources.
+
+    "<content>/textures/Textures.csv" has the columns index, path, format
+    (tga24, tga32, dxt1, dxt3 or dxt5), size ("256" or "256x128"), mips (0:
+    the full chain; TGA files hold one level), generator (flat, noise, waves,
+    clouds, skin, bricks, leaves) and colours (two 0xAARRGGBB words apart by a
+    space). Each row becomes the texture archive's entry at its index, named
+    by its path.
+
+    "<content>/materials/*.txt" holds one material a file: "key = value"
+    lines ('#' starts a comment) off the defaults of a fresh material, with
+    "index" (its entry in the material archive, named "<file stem>.mat") and
+    "version" (1, 2 or 3). Keys: diffuse, ambient, specular, emissive (four
+    floats), power, diffuseSource ... emissiveSource, pixelShader,
+    stageN.<field>, samplerN.<field>, texCoordN.<field> (the fields of
+    MaterialRecord3). Values are numbers or the names of the stage operations,
+    arguments (joined with '|' to "complement" or "alphareplicate"), address
+    modes, filters and colour sources.
+
+    Index gaps become unused entries, so later data may take any index.
+
+===============================================================================
+*/
+
+struct SampleFile {
+	std::string			 path; // empty: an unused entry
+	std::vector<uint8_t> bytes;
+};
+
+// The texture archive's entries from the folder's Textures.csv; false with a message naming the row.
+bool BuildSampleTextures( const std::string &folder, std::vector<SampleFile> &entries, std::string &error );
+// The material archive's entries from the folder's *.txt files; false with a message naming the file and line.
+bool BuildSampleMaterials( const std::string &folder, std::vector<SampleFile> &entries, std::string &error );
+// One archive entry per file in order, an unused one for each gap.
+void AddSampleFileEntries( const std::vector<SampleFile> &entries, ArchiveWriter &writer );
