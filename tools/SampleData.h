@@ -14,6 +14,8 @@
       opens; the text archive holds the text tables, the skeleton and model
       archives the sample models of "<content>/models" (SampleModels.h), the
       sound archives the sounds of "<content>/sounds/sounds.csv" (WaveSamples.h),
+      the texture and material archives the textures and materials of
+      "<content>/textures" and "<content>/materials" (SampleTextures.h),
       the others are empty until their formats join the sample;
     - "Database\Korvo.tzp" and its table files, from "<content>/database";
     - "Korvo.ini" with the section "VideoState", only when the file does not

@@ -19,7 +19,7 @@ class ArchiveWriter;
     space). Each row becomes the texture archive's entry at its index, named
     by its path.
 
-    "<content>/materials/*.txt" holds one material a file: "key = value"
+    The ".txt" files of "<content>/materials" hold one material each: "key = value"
     lines ('#' starts a comment) off the defaults of a fresh material, with
     "index" (its entry in the material archive, named "<file stem>.mat") and
     "version" (1, 2 or 3). Keys: diffuse, ambient, specular, emissive (four
@@ -41,7 +41,7 @@ struct SampleFile {
 
 // The texture archive's entries from the folder's Textures.csv; false with a message naming the row.
 bool BuildSampleTextures( const std::string &folder, std::vector<SampleFile> &entries, std::string &error );
-// The material archive's entries from the folder's *.txt files; false with a message naming the file and line.
+// The material archive's entries from the folder's .txt files; false with a message naming the file and line.
 bool BuildSampleMaterials( const std::string &folder, std::vector<SampleFile> &entries, std::string &error );
 // One archive entry per file in order, an unused one for each gap.
 void AddSampleFileEntries( const std::vector<SampleFile> &entries, ArchiveWriter &writer );

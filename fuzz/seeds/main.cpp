@@ -33,6 +33,8 @@
 #include "tools/SampleModels.h"
 #include "tools/TerrainWriter.h"
 #include "tools/TextTableWriter.h"
+#include "tools/TextureWriters.h"
+#include "tools/MaterialWriter.h"
 #include "tools/WaveGenerators.h"
 #include "tools/WaveWriter.h"
 #include "tools/TransportPackets.h"
@@ -671,6 +673,42 @@ void TransportSeeds() {
 	Seed( "transport", "all", every );
 }
 
+// Texture files behind the target's reader byte (even: TGA, odd: DDS), and material files of each version.
+void TextureSeeds() {
+	std::vector<uint32_t> image( 64 );
+	for ( size_t i = 0; i < image.size(); i++ ) {
+		image[i] = 0xFF000000u | static_cast<uint32_t>( i * 0x040404u );
+	}
+	for ( uint8_t depth : { 16, 24, 32 } ) {
+		TgaFile tga;
+		tga.descriptor = depth == 32 ? 8 : 0;
+		tga.id = { 'q', 'z' };
+		tga.SetImage( 8, 8, depth, image );
+		Seed( "texture", "tga" + std::to_string( depth ), Prefixed( 0, tga.Build() ) );
+	}
+	const uint32_t codes[3] = { DDS_CODE_DXT1, DDS_CODE_DXT3, DDS_CODE_DXT5 };
+	for ( int k = 0; k < 3; k++ ) {
+		DdsFile dds;
+		dds.SetDxtImage( codes[k], 6, 6, 0, std::vector<uint32_t>( image.begin(), image.begin() + 36 ) );
+		Seed( "texture", "dds" + std::to_string( k ), Prefixed( 1, dds.Build() ) );
+	}
+	MaterialRecord record;
+	record.stages[0].texture = 0;
+	record.stages[0].colorOp = 4;
+	record.stages[0].maxAnisotropy = 2.5f;
+	for ( float version : { 1.0f, 2.0f, 1.5f } ) {
+		ByteSink sink;
+		WriteMaterial( sink, version, record );
+		Seed( "material", "v" + std::to_string( static_cast<int>( version * 10 ) ), sink.bytes );
+	}
+	MaterialRecord3 record3;
+	record3.stages[0].colorOp = 5;
+	record3.samplers[0].texture = 3;
+	ByteSink sink;
+	WriteMaterial3( sink, record3 );
+	Seed( "material", "v30", sink.bytes );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -694,5 +732,6 @@ int main( int argc, char **argv ) {
 	TerrainSeeds();
 	MeshSeeds();
 	TransportSeeds();
+	TextureSeeds();
 	return s_failures == 0 ? 0 : 1;
 }
