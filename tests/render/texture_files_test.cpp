@@ -341,6 +341,20 @@ TEST_F( TextureFileTest, SampleSetLoads ) {
 	}
 	EXPECT_EQ( Q_TextureManager::GetTexture( 5 ), nullptr ); // a gap
 
+	// a table texture is shared: three gets give one handle with three references, three releases free it
+	HQTEXTURE sand[3];
+	for ( HQTEXTURE &h : sand ) {
+		h = Q_TextureManager::GetTexture( 3 );
+	}
+	EXPECT_EQ( sand[0], sand[2] );
+	EXPECT_EQ( Q_TextureManager::GetReferenceCount( 3 ), 3u );
+	for ( int i = 0; i < 3; i++ ) {
+		EXPECT_NE( Q_TextureManager::GetTextureObject( sand[0] ), nullptr ) << i;
+		Q_TextureManager::ReleaseTexture( sand[i] );
+	}
+	EXPECT_EQ( Q_TextureManager::GetReferenceCount( 3 ), 0u );
+	EXPECT_EQ( Q_TextureManager::GetTextureObject( sand[0] ), nullptr );
+
 	HQSHAREDMATERIAL handles[6];
 	for ( uint32_t i = 0; i < 6; i++ ) {
 		handles[i] = Q_MaterialManager::GetSharedMaterial( i );
@@ -364,6 +378,18 @@ TEST_F( TextureFileTest, SampleSetLoads ) {
 	EXPECT_NE( unit.samplers[0].texture, nullptr );
 	const Q_Material &foliage = Q_MaterialManager::GetSharedMaterialRecord( handles[4] )->material;
 	EXPECT_EQ( foliage.samplers[0].addressU, (uint32_t)D3DTADDRESS_CLAMP );
+
+	// by index twice: one record with two references; by name: a record of its own
+	EXPECT_EQ( Q_MaterialManager::GetSharedMaterial( 2 ), handles[2] );
+	EXPECT_EQ( Q_MaterialManager::GetSharedReferenceCount( 2 ), 2u );
+	Q_MaterialManager::ReleaseSharedMaterial( handles[2] );
+	Q_String waterName;
+	waterName.AssignNarrow( "Water.mat" );
+	HQSHAREDMATERIAL byName = Q_MaterialManager::LoadSharedMaterial( waterName );
+	ASSERT_NE( byName, nullptr );
+	EXPECT_NE( byName, handles[2] );
+	EXPECT_TRUE( Q_MaterialManager::GetSharedMaterialRecord( byName )->material.IsEqual( water ) );
+	Q_MaterialManager::ReleaseSharedMaterial( byName );
 
 	for ( HQSHAREDMATERIAL h : handles ) {
 		Q_MaterialManager::ReleaseSharedMaterial( h );
