@@ -478,3 +478,104 @@ TEST_F( GlTextureTest, SrgbSamplerStateDecodesTexels ) {
 	EXPECT_EQ( Quarter( 0 ), 0x808080u );
 	EXPECT_EQ( Quarter( 3 ), 0x404040u );
 }
+
+namespace {
+
+struct CubeVertex {
+	float	 x, y, z, rhw;
+	uint32_t diffuse;
+	float	 u, v, w;
+};
+
+// One direction for the whole frame.
+std::vector<CubeVertex> CubeQuad( float u, float v, float w ) {
+	return { { -0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFF, u, v, w },
+			 { 63.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFF, u, v, w },
+			 { -0.5f, 47.5f, 0.5f, 1.0f, 0xFFFFFFFF, u, v, w },
+			 { 63.5f, 47.5f, 0.5f, 1.0f, 0xFFFFFFFF, u, v, w } };
+}
+
+} // namespace
+
+// A cube texture reads the face a direction points at, uploaded or drawn into, and within a face the
+// texel the direction's other components give (the top left of +X for +y and +z).
+TEST_F( GlTextureTest, CubeFacesSampledByDirection ) {
+	const float				directions[6][3] = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
+	const uint32_t			colors[6] = { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF };
+	IDirect3DVertexBuffer9 *cvb = nullptr;
+	ASSERT_EQ( device->CreateVertexBuffer( 4 * sizeof( CubeVertex ), 0, 0, D3DPOOL_MANAGED, &cvb, nullptr ), D3D_OK );
+	auto drawDirection = [&]( const float *d ) {
+		const std::vector<CubeVertex> quad = CubeQuad( d[0], d[1], d[2] );
+		void						 *p = nullptr;
+		ASSERT_EQ( cvb->Lock( 0, 0, &p, 0 ), D3D_OK );
+		std::memcpy( p, quad.data(), 4 * sizeof( CubeVertex ) );
+		cvb->Unlock();
+		device->SetStreamSource( 0, cvb, 0, sizeof( CubeVertex ) );
+		device->SetFVF( D3DFVF_XYZRHW | D3DFVF_DIFFUSE | ( 1u << D3DFVF_TEXCOUNT_SHIFT ) | ( 1u << 16 ) );
+		device->Clear( 0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0 );
+		device->BeginScene();
+		EXPECT_EQ( device->DrawPrimitive( D3DPT_TRIANGLESTRIP, 0, 2 ), D3D_OK );
+		device->EndScene();
+		ReadFrame();
+	};
+	Stage( 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE );
+
+	// uploaded: each face a colour, +X with four texels
+	IDirect3DCubeTexture9 *uploaded = nullptr;
+	ASSERT_EQ( device->CreateCubeTexture( 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &uploaded, nullptr ), D3D_OK );
+	for ( uint32_t f = 0; f < 6; f++ ) {
+		D3DLOCKED_RECT locked;
+		ASSERT_EQ( uploaded->LockRect( f, 0, &locked, nullptr, 0 ), D3D_OK );
+		for ( int t = 0; t < 4; t++ ) {
+			const uint32_t quarter[4] = { 0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0 };
+			const uint32_t c = f == 0 ? quarter[t] : colors[f];
+			std::memcpy( (uint8_t *)locked.pBits + ( t / 2 ) * locked.Pitch + ( t % 2 ) * 4, &c, 4 );
+		}
+		uploaded->UnlockRect( f, 0 );
+	}
+	device->SetTexture( 0, uploaded );
+	for ( uint32_t f = 1; f < 6; f++ ) {
+		drawDirection( directions[f] );
+		EXPECT_EQ( Quarter( 0 ), colors[f] & 0xFFFFFF ) << "uploaded face " << f;
+	}
+	const float topLeft[3] = { 1.0f, 0.5f, 0.5f }, bottomRight[3] = { 1.0f, -0.5f, -0.5f };
+	drawDirection( topLeft );
+	EXPECT_EQ( Quarter( 0 ), 0x102030u );
+	drawDirection( bottomRight );
+	EXPECT_EQ( Quarter( 0 ), 0xA0B0C0u );
+
+	// drawn into: each face cleared to its colour, the top left quarter of +X drawn over
+	IDirect3DCubeTexture9 *target = nullptr;
+	ASSERT_EQ( device->CreateCubeTexture( 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr ),
+			   D3D_OK );
+	IDirect3DSurface9 *backBuffer = nullptr;
+	ASSERT_EQ( device->GetRenderTarget( 0, &backBuffer ), D3D_OK );
+	device->SetTexture( 0, nullptr );
+	for ( uint32_t f = 0; f < 6; f++ ) {
+		IDirect3DSurface9 *face = nullptr;
+		ASSERT_EQ( target->GetCubeMapSurface( f, 0, &face ), D3D_OK );
+		ASSERT_EQ( device->SetRenderTarget( 0, face ), D3D_OK );
+		EXPECT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, colors[f], 1.0f, 0 ), D3D_OK );
+		if ( f == 0 ) {
+			const D3DRECT corner = { 0, 0, 32, 32 };
+			EXPECT_EQ( device->Clear( 1, &corner, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0 ), D3D_OK );
+		}
+		face->Release();
+	}
+	ASSERT_EQ( device->SetRenderTarget( 0, backBuffer ), D3D_OK );
+	device->SetTexture( 0, target );
+	for ( uint32_t f = 1; f < 6; f++ ) {
+		drawDirection( directions[f] );
+		EXPECT_EQ( Quarter( 0 ), colors[f] & 0xFFFFFF ) << "drawn face " << f;
+	}
+	drawDirection( topLeft );
+	EXPECT_EQ( Quarter( 0 ), 0x102030u );
+	drawDirection( bottomRight );
+	EXPECT_EQ( Quarter( 0 ), 0xFF0000u );
+
+	device->SetTexture( 0, nullptr );
+	backBuffer->Release();
+	target->Release();
+	uploaded->Release();
+	cvb->Release();
+}
