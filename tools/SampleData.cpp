@@ -8,6 +8,7 @@
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/SampleModels.h"
+#include "tools/SampleWeather.h"
 #include "tools/TextTableWriter.h"
 #include "tools/WaveSamples.h"
 #include "platform/win/Profile.h"
@@ -209,6 +210,7 @@ bool BuildSampleData( const std::string &contentFolder, const std::string &outFo
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		ArchiveWriter writer;
 		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
+		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
 		if ( i == SAMPLE_TEXT_ARCHIVE ) {
 			for ( uint32_t n = 0; n < tables.size(); n++ ) {
 				char name[24];

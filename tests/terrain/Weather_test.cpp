@@ -5,13 +5,21 @@
 
 #include <cfenv>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "app/GameRandom.h"
 #include "app/SimulationStep.h"
 #include "app/StateHash.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_SinTable.h"
+#include "database/DatLoader.h"
+#include "qz/SourceDir.h"
+#include "terrain/Q_Terrain.h"
 #include "terrain/WeatherSystem.h"
+#include "tests/database/DbFixture.h"
+#include "tools/DbCsv.h"
 
 namespace {
 
@@ -389,4 +397,58 @@ TEST_F( Weather, JoinsTheStepAndTheHash ) {
 	} other;
 	EXPECT_TRUE( g_SimulationStep.Register( SIM_WEATHER, &other ) ) << "the slot is free again";
 	g_SimulationStep.Clear();
+}
+
+namespace {
+
+std::string ReadSource( const char *name ) {
+	std::ifstream	  f( std::string( QZ_SOURCE_DIR "/content/database/" ) + name, std::ios::binary );
+	std::stringstream text;
+	text << f.rdbuf();
+	return text.str();
+}
+
+} // namespace
+
+// Init reads the sample's rain, wind and cloud rows (floats stored by their bits); rows outside their
+// tables count as -1, and an absent wind row too.
+TEST_F( Weather, InitReadsTheSampleRows ) {
+	DbFixture db;
+	db.Build( { { 46, DbTestCsv( ReadSource( "Table046.csv" ) ) },
+				{ 82, DbTestCsv( ReadSource( "Table082.csv" ) + "1,0\n" ) },
+				{ 16, DbTestCsv( ReadSource( "Weather.csv" ) ) } } );
+	Q_String	   path;
+	std::u16string wide;
+	DbUtf8ToUtf16( db.MainPath(), wide );
+	path.AssignWide( wide.c_str() );
+	ASSERT_TRUE( DatLoader::Load( path ) );
+	Q_Terrain terrain;
+	ASSERT_TRUE( terrain.CreateVertices( 1.0f, 32.0f, 32.0f ) );
+	level.terrain = &terrain;
+	ASSERT_TRUE( weather.Init( level, 4 ) );
+	EXPECT_EQ( weather.GetRainRow(), 0 );
+	EXPECT_EQ( weather.GetWindRow(), 0 );
+	QuietSchedules();
+	weather.SetMaxHumidity( 100.0f );
+	weather.SetHumidity( 100.0f );
+	Step();
+	EXPECT_EQ( weather.GetDropRate(), 256.0f );
+	EXPECT_EQ( weather.GetRainAmount(), 3.0f );
+	EXPECT_EQ( weather.GetLightningFrequency(), 4.0f );
+	EXPECT_EQ( weather.GetCloudLayer().GetMinBrightness(), 101 ) << "truncate( 0.4 x 255 ) in the game's mode";
+	EXPECT_EQ( weather.GetCloudLayer().GetMaxBrightness(), 255 );
+
+	const struct {
+		int32_t rainRow, windRow;
+		int32_t wantRain, wantWind;
+	} cases[] = { { 5, 0, -1, 0 }, { -3, 1, -1, -1 }, { 0, 99999, 0, -1 }, { 0, -1, 0, -1 } };
+	for ( const auto &c : cases ) {
+		level.rainRow = c.rainRow;
+		level.windRow = c.windRow;
+		ASSERT_TRUE( weather.Init( level, 4 ) );
+		EXPECT_EQ( weather.GetRainRow(), c.wantRain ) << c.rainRow;
+		EXPECT_EQ( weather.GetWindRow(), c.wantWind ) << c.windRow;
+	}
+	weather.Reset();
+	DatLoader::Unload();
 }

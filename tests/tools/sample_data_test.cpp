@@ -80,11 +80,14 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// The sample models: the swordsman's definition at entry 1, its skeleton at entry 0.
 		const uint32_t	  models = kind == "Models" ? 2u : kind == "Skeletons" ? 1u :
 																				 0u;
+		// the weather's and the sky's textures end at entry 1579, the dome's material is entry 18
+		const uint32_t	  weather = kind == "Textures" ? 1580u : kind == "Materials" ? 19u :
+																					   0u;
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {
 			CloseArchive( handle );
 			continue;
 		} // the sound tests check these
-		EXPECT_EQ( entries, i == SAMPLE_TEXT_ARCHIVE ? SAMPLE_NUM_TEXT_TABLES : models ) << host;
+		EXPECT_EQ( entries, i == SAMPLE_TEXT_ARCHIVE ? SAMPLE_NUM_TEXT_TABLES : models + weather ) << host;
 		CloseArchive( handle );
 	}
 	EXPECT_EQ( SampleArchivePath( 0 ), "Archives/Levels_Demo.ZAR" );
