@@ -114,21 +114,26 @@ void CloudLayer::RebuildPixels( const uint8_t *base, int32_t basePitch, uint8_t 
 		}
 		return;
 	}
+	// The output depends on the red byte alone: one word per red value, then one lookup per texel.
 	const float threshold = coverage * 255.0f;
 	const float low = static_cast<float>( minBrightness );
 	const float range = static_cast<float>( maxBrightness ) - low;
+	uint32_t	words[256];
+	for ( int32_t r = 0; r < 256; r++ ) {
+		float v = static_cast<float>( r ) - threshold;
+		v = v < 0.0f ? 0.0f : ( v > 255.0f ? 255.0f : v );
+		if ( !( v == v ) ) {
+			v = 0.0f;
+		}
+		const float	   d = table[static_cast<int32_t>( v )];
+		const uint32_t b = static_cast<uint32_t>( static_cast<int32_t>( low + range * ( 1.0f - d ) ) ) & 0xFFu;
+		words[r] = 0xFF000000u + b * 0x010101u;
+	}
 	for ( uint32_t y = 0; y < height; y++ ) {
 		const uint8_t *src = base + (std::ptrdiff_t)y * basePitch;
 		uint32_t	  *row = reinterpret_cast<uint32_t *>( out + (std::ptrdiff_t)y * outPitch );
 		for ( uint32_t x = 0; x < width; x++ ) {
-			float v = static_cast<float>( src[x * 4 + 2] ) - threshold; // red: bits 16..23 of the texel
-			v = v < 0.0f ? 0.0f : ( v > 255.0f ? 255.0f : v );
-			if ( !( v == v ) ) {
-				v = 0.0f;
-			}
-			const float	   d = table[static_cast<int32_t>( v )];
-			const uint32_t b = static_cast<uint32_t>( static_cast<int32_t>( low + range * ( 1.0f - d ) ) ) & 0xFFu;
-			row[x] = 0xFF000000u + b * 0x010101u;
+			row[x] = words[src[x * 4 + 2]]; // red: bits 16..23 of the texel
 		}
 	}
 }

@@ -97,6 +97,7 @@ WeatherSystem::WeatherSystem()
 	  strongWindPlaying( false ), windSoundInstance( 0 ) {
 	stepClient.owner = this;
 	hashClient.owner = this;
+	registered = false;
 	for ( WindBurst &b : bursts ) {
 		b = WindBurst{};
 	}
@@ -110,7 +111,7 @@ WeatherSystem::WeatherSystem()
 }
 
 WeatherSystem::~WeatherSystem() {
-	ResetState();
+	Reset();
 }
 
 /*
@@ -198,8 +199,11 @@ WeatherSystem::Reset
 ================
 */
 void WeatherSystem::Reset() {
-	g_SimulationStep.Unregister( SIM_WEATHER );
-	g_StateHashRegistry.RemoveContributor( &hashClient );
+	if ( registered ) {
+		g_SimulationStep.Unregister( SIM_WEATHER );
+		g_StateHashRegistry.RemoveContributor( &hashClient );
+		registered = false;
+	}
 	ResetState();
 	g_WindVector.Set( 0.0f, 0.0f, 0.0f );
 }
@@ -360,8 +364,11 @@ bool WeatherSystem::InitWithRows( const WeatherLevelSettings &level, int32_t det
 	ClearBursts();
 	initialised = true;
 
+	g_SimulationStep.Unregister( SIM_WEATHER );
+	g_StateHashRegistry.Remove( STATE_HASH_WEATHER );
 	g_SimulationStep.Register( SIM_WEATHER, &stepClient );
 	g_StateHashRegistry.Add( STATE_HASH_WEATHER, &hashClient );
+	registered = true;
 	return true;
 }
 

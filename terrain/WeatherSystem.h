@@ -359,6 +359,7 @@ private:
 
 	StepClient stepClient;
 	HashClient hashClient;
+	bool	   registered; // this object holds the step slot and the hash key
 };
 
 extern WeatherSystem g_WeatherSystem;
