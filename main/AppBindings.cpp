@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/GameClock.h"
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
 #include "app/ApplicationObject.h"
@@ -71,6 +72,8 @@
 #include "terrain/TimeOfDay.h"
 #include "world/FogOfWar.h"
 #include "world/PlayerSetUp.h"
+#include "terrain/MatteBoxList.h"
+#include "terrain/Sky.h"
 #include "terrain/WeatherSystem.h"
 #include "ui/InterfaceToolkit.h"
 #include "units/ProjectileManager.h"
@@ -82,6 +85,28 @@
 #include "world/ObjectVisibilityCuller.h"
 #include "world/SpatialIndexes.h"
 #include "world/VisualObjectManager.h"
+
+/*
+================
+SetUpWeather
+
+The game initialisation's weather step: weather, sky dome and matte boxes, then the level's humidity for a
+new game (a saved game loads its weather section instead), then the cloud texture for the level.
+================
+*/
+static void SetUpWeather( bool newGame ) {
+	WeatherLevelSettings settings = g_LevelWeatherSettings;
+	settings.terrain = g_LevelTerrain;
+	g_WeatherSystem.Init( settings, 4 );
+	g_SkyDome.Init( g_GameClock.GetRenderTime() );
+	g_MatteBoxList.Init( g_LevelTerrain );
+	if ( newGame ) {
+		g_WeatherSystem.SetMinHumidity( settings.minHumidity );
+		g_WeatherSystem.SetMaxHumidity( settings.maxHumidity );
+		g_WeatherSystem.SetHumidity( settings.initialHumidity );
+	}
+	g_WeatherSystem.GiveCloudTexture();
+}
 
 /*
 ================
@@ -258,7 +283,28 @@ void BindAppServices() {
 	s.killOverlayPool = [] { g_OverlayPool.Kill(); };
 	s.killProjectiles = [] { g_ProjectileManager.Kill(); };
 	s.killDecalPool = [] { g_DecalPool.Kill(); };
-	s.killWeather = [] { g_WeatherSystem.Kill(); };
+	s.killWeather = [] { g_WeatherSystem.Reset(); };
+	s.updateWeather = []( uint32_t renderTime ) { g_WeatherSystem.UpdateFrame( renderTime ); };
+	s.drawWeatherOverlay = [] { g_WeatherSystem.DrawLightningFlash(); };
+	s.getWeatherWind = []( Q_Vector &wind, float &humidity ) {
+		if ( !g_WeatherSystem.IsInitialised() ) {
+			return false;
+		}
+		wind.CopyFrom( g_WeatherSystem.GetWindDirection() );
+		humidity = g_WeatherSystem.GetHumidity();
+		return true;
+	};
+	s.drawSkyBox = [] { g_Sky.Draw(); };
+	s.setSkyDomeEye = []( const Q_Vector &eye ) { g_SkyDome.SetPosition( eye ); };
+	s.drawSkyDome = [] {
+		g_SkyDome.Update( g_GameClock.GetRenderTime(), g_WeatherSystem );
+		g_SkyDome.Draw( g_WeatherSystem );
+	};
+	s.drawMatteBoxes = [] { g_MatteBoxList.Draw(); };
+	s.resetCloudLayer = [] {
+		g_WeatherSystem.ResetCloudLayer();
+		g_WeatherSystem.GiveCloudTexture();
+	};
 	s.killTerrainManager = [] { g_TerrainManager.Kill(); };
 	s.killWaterManager = [] { g_WaterManager.Kill(); };
 	s.killEffectInstances = [] { g_EffectInstanceManager.Kill(); };
@@ -320,6 +366,7 @@ void BindAppServices() {
 	g_TurnController.SetSession( &g_NetworkSession );
 
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
+	g_GameInitServices.setUpWeather = SetUpWeather;
 }
 
 /*
@@ -337,5 +384,6 @@ void UnbindAppServices() {
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
 	g_TurnController.SetSession( nullptr );
 	g_GameInitServices.setUpPathing = nullptr;
+	g_GameInitServices.setUpWeather = nullptr;
 	UnbindWorldGameSetUp();
 }

@@ -9,6 +9,7 @@
 #include "tools/DbWriter.h"
 #include "tools/SampleModels.h"
 #include "tools/SampleTextures.h"
+#include "tools/SampleWeather.h"
 #include "tools/TextTableWriter.h"
 #include "tools/WaveSamples.h"
 #include "platform/win/Profile.h"
@@ -221,6 +222,7 @@ bool BuildSampleData( const std::string &contentFolder, const std::string &outFo
 		} else if ( std::string( SampleArchiveKind( i ) ) == "Materials" ) {
 			AddSampleFileEntries( materials, writer );
 		}
+		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
 		if ( i == SAMPLE_TEXT_ARCHIVE ) {
 			for ( uint32_t n = 0; n < tables.size(); n++ ) {
 				char name[24];

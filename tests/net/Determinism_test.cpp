@@ -42,6 +42,8 @@
 #include "pathing/data/BitGrid.h"
 #include "pathing/data/PathingTerrain.h"
 #include "pathing/data/Regions.h"
+#include "terrain/WeatherSystem.h"
+#include "base/Q_SinTable.h"
 #include "tools/PathingBuilder.h"
 
 namespace {
@@ -182,6 +184,7 @@ enum GameMode {
 struct GameRun {
 	std::vector<uint64_t>	 hashes; // after every step
 	std::vector<std::string> executed;
+	uint32_t				 flashFrames = 0; // frames with a thunder pending (presentation)
 };
 
 // Pathing joins the hash: a walled map set up by the shell's pathing steps; every step one unit of the
@@ -329,6 +332,35 @@ protected:
 		}
 	}
 
+	// Weather in rain with frequent lightning: humidity above both thresholds, wind drifting with gusts.
+	static void StartWeather() {
+		BuildSinCosTables();
+		WeatherLevelSettings level;
+		level.minHumidity = 80.0f;
+		level.maxHumidity = 100.0f;
+		level.initialHumidity = 95.0f;
+		level.minWindSpeed = 10.0f;
+		level.maxWindSpeed = 60.0f;
+		level.initialWindSpeed = 30.0f;
+		level.windDirection = Q_Vector( 1.0f, 0.5f, 0.0f );
+		level.directionVariance = 60.0f;
+		level.rainRow = 0;
+		level.windRow = 0;
+		WeatherRainRow rain;
+		rain.rainThreshold = 70;
+		rain.lightningThreshold = 85;
+		rain.lightningLow = 10;
+		rain.lightningHigh = 40;
+		rain.dropRateLow = 64;
+		rain.dropRateHigh = 256;
+		WeatherWindRow wind;
+		wind.present = true;
+		wind.eventRateLow = 20;
+		wind.eventRateHigh = 60;
+		// a new game starts on a cleared clock
+		ASSERT_TRUE( g_WeatherSystem.InitWithRows( level, 4, &rain, &wind, nullptr, 0, 0 ) );
+	}
+
 	GameRun Run( GameMode mode, uint32_t jitterSeed, uint32_t steps, uint32_t seed = 4242 ) {
 		g_GameSetup.Reset();
 		g_GameSetup.gameSpeed = 5;
@@ -350,6 +382,7 @@ protected:
 		pathing.units = &world;
 		pathing.Start();
 		g_SimulationStep.Register( SIM_GROUP_MOVEMENT, &pathing );
+		StartWeather();
 		g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
 		RegisterNetworkSessionServices();
 		g_TurnController.SetStateHashing( true );
@@ -362,6 +395,9 @@ protected:
 			jitter = jitter * 1103515245u + 12345u;
 			time.now += 1 + ( jitter >> 16 ) % 23;
 			g_PresentationRandom.Next();
+			g_WeatherSystem.UpdateFrame( time.now ); // presentation: flashes and thunder once per frame
+			g_WeatherSystem.DrawLightningFlash();
+			run.flashFrames += g_WeatherSystem.IsThunderPending() ? 1 : 0;
 			g_TurnController.Update( time.now );
 			if ( g_TurnController.IsStepDue( time.now ) ) {
 				g_TurnController.Step( time.now );
@@ -382,6 +418,7 @@ protected:
 		g_NetworkSession.SetPlayers( nullptr );
 		g_NetworkSession.SetExecutor( nullptr );
 		pathing.Stop();
+		g_WeatherSystem.Reset();
 		g_SimulationStep.Clear();
 		g_StateHashRegistry.Clear();
 		return run;
@@ -403,6 +440,7 @@ TEST_F( DeterminismTest, SameCommandStreamTwiceAndItsReplayGiveTheSameHashesAtEv
 		ASSERT_EQ( replayed.hashes[i], recorded.hashes[i] ) << "replayed step " << i + 1;
 	}
 	EXPECT_EQ( g_GameOptions.gameType, 2 ) << "playback";
+	EXPECT_GT( recorded.flashFrames, 0u ) << "lightning ran";
 }
 
 TEST_F( DeterminismTest, TheHashSeesADifferentGame ) {

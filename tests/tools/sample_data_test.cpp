@@ -77,17 +77,21 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		ASSERT_NE( handle, nullptr ) << host;
 		const uint32_t	  entries = GetArchiveFromHandle( handle )->GetNumEntries();
 		const std::string kind = SampleArchiveKind( i );
-		// The sample models: the swordsman's definition at entry 1, its skeleton at entry 0. The sample
-		// textures up to index 32 (gaps unused) and the six sample materials.
-		const uint32_t	  models = kind == "Models" ? 2u : kind == "Skeletons" ? 1u :
-													   kind == "Textures"	   ? 33u :
-													   kind == "Materials"	   ? 6u :
-																				 0u;
+		// The swordsman's definition at entry 1 and its skeleton at entry 0; the sample textures up to
+		// index 32 (gaps unused) then the weather's and the sky's up to 1579; six sample materials, then
+		// the sky dome's at entry 18.
+		// clang-format off
+		const uint32_t	  expected = kind == "Models"	 ? 2u
+								   : kind == "Skeletons" ? 1u
+								   : kind == "Textures"	 ? 1580u
+								   : kind == "Materials" ? 19u
+														 : 0u;
+		// clang-format on
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {
 			CloseArchive( handle );
 			continue;
 		} // the sound tests check these
-		EXPECT_EQ( entries, i == SAMPLE_TEXT_ARCHIVE ? SAMPLE_NUM_TEXT_TABLES : models ) << host;
+		EXPECT_EQ( entries, i == SAMPLE_TEXT_ARCHIVE ? SAMPLE_NUM_TEXT_TABLES : expected ) << host;
 		CloseArchive( handle );
 	}
 	EXPECT_EQ( SampleArchivePath( 0 ), "Archives/Levels_Demo.ZAR" );
