@@ -369,14 +369,14 @@ void Q_SkeletonAnimator::BuildRootMatrix( int32_t passes, const Channel &c, Q_Ma
 ================
 Q_SkeletonAnimator::ComputeRootMotion
 
-Across the end of a pass: the rest of the old pass plus the start of the new one (by direction), for
+O is the previous root (its position and rotation as they are). Across the end of a pass: the rest of the old pass plus the start of the new one (by direction), for
 the translation and the rotation alike. Otherwise the difference to the previous root; a follow-on adds the previous animation's pass values.
 ================
 */
-void Q_SkeletonAnimator::ComputeRootMotion( const Q_Matrix &previous, int32_t passes, int32_t previousAnimation, bool followOn,
-											Channel &c ) {
-	const Q_Vector	   o0 = TranslationOf( previous );
-	const Q_Quaternion q0 = RotationOf( previous );
+void Q_SkeletonAnimator::ComputeRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation, int32_t passes,
+											int32_t previousAnimation, bool followOn, Channel &c ) {
+	const Q_Vector	   o0 = previousPosition;
+	const Q_Quaternion q0 = previousRotation;
 	Q_Matrix		   r;
 	BuildRootMatrix( passes, c, r );
 	const Q_Vector p1 = c.rootPosition;
@@ -407,7 +407,8 @@ void Q_SkeletonAnimator::ComputeRootMotion( const Q_Matrix &previous, int32_t pa
 		}
 		return;
 	}
-	const Q_Quaternion q1 = RotationOf( r );
+	// Without passes R is the root itself: its rotation is taken as it is, not read back from the matrix.
+	const Q_Quaternion q1 = passes > 0 ? RotationOf( r ) : c.rootRotation;
 	if ( !followOn || !IsAnimation( previousAnimation ) ) {
 		c.rootMotionTranslation = TranslationOf( r ) - o0;
 		c.rootMotionRotation = Product( q1, Conjugate( q0 ) );
@@ -443,8 +444,8 @@ void Q_SkeletonAnimator::UpdateChannel( uint32_t time, channel_t channel, bool r
 	}
 	c.wasPaused = c.clock.paused;
 	c.wasPlaying = c.clock.playing;
-	Q_Matrix previous;
-	previous.SetRotationTranslation( c.rootRotation, c.rootPosition );
+	const Q_Vector	   previousPosition = c.rootPosition;
+	const Q_Quaternion previousRotation = c.rootRotation;
 	if ( blending && c.fadeLeft > 0.0f ) {
 		const float step = static_cast<float>( time - c.fadeTime ) * c.clock.speed * kMillisecond;
 		c.fadeLeft = step < c.fadeLeft ? c.fadeLeft - step : 0.0f;
@@ -454,7 +455,7 @@ void Q_SkeletonAnimator::UpdateChannel( uint32_t time, channel_t channel, bool r
 	} else {
 		EvaluatePose( c.clock.position, channel, rootsOnly );
 	}
-	ComputeRootMotion( previous, c.clock.passCount, c.animation, false, c );
+	ComputeRootMotion( previousPosition, previousRotation, c.clock.passCount, c.animation, false, c );
 	if ( channel == PRIMARY ) {
 		SyncSecondary();
 	}
@@ -532,10 +533,10 @@ void Q_SkeletonAnimator::ChangeAnimation( int32_t animation, uint32_t time, bool
 		return;
 	}
 	c.previousPosition = c.clock.position;
-	Q_Matrix previous;
-	previous.SetRotationTranslation( c.rootRotation, c.rootPosition );
-	int32_t		passes = 0;
-	const float position = c.clock.PeekPosition( time, passes );
+	const Q_Vector	   previousPosition = c.rootPosition;
+	const Q_Quaternion previousRotation = c.rootRotation;
+	int32_t			   passes = 0;
+	const float		   position = c.clock.PeekPosition( time, passes );
 	if ( blending && blendTime != 0.0f ) {
 		if ( restart ) {
 			c.fadeLeft = blendTime;
@@ -559,7 +560,7 @@ void Q_SkeletonAnimator::ChangeAnimation( int32_t animation, uint32_t time, bool
 		EvaluatePose( position, channel, rootsOnly );
 		c.clock.SetPosition( position );
 	}
-	ComputeRootMotion( previous, c.clock.passCount, previousAnimation, !restart, c );
+	ComputeRootMotion( previousPosition, previousRotation, c.clock.passCount, previousAnimation, !restart, c );
 	if ( channel == PRIMARY ) {
 		SyncSecondary();
 	}

@@ -136,7 +136,8 @@ private:
 	void		EvaluateBone( uint32_t bone, int32_t animation, float position, Q_Vector &v, Q_Quaternion &q, Channel &c );
 	void		EvaluatePose( float position, channel_t channel, bool rootsOnly );
 	void		BuildRootMatrix( int32_t passes, const Channel &c, Q_Matrix &out ) const;
-	void		ComputeRootMotion( const Q_Matrix &previous, int32_t passes, int32_t previousAnimation, bool followOn, Channel &c );
+	void		ComputeRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation, int32_t passes,
+								   int32_t previousAnimation, bool followOn, Channel &c );
 	void		UpdateChannel( uint32_t time, channel_t channel, bool rootsOnly );
 	void		ChangeAnimation( int32_t animation, uint32_t time, bool restart, bool rootsOnly, channel_t channel );
 	void		CaptureFadeSource( int32_t animation, float position, channel_t channel );

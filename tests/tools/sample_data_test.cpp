@@ -77,9 +77,10 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		ASSERT_NE( handle, nullptr ) << host;
 		const uint32_t	  entries = GetArchiveFromHandle( handle )->GetNumEntries();
 		const std::string kind = SampleArchiveKind( i );
-		// The sample models: the swordsman's definition at entry 1, its skeleton at entry 0.
-		const uint32_t	  models = kind == "Models" ? 2u : kind == "Skeletons" ? 1u :
-																				 0u;
+		// The sample models: the swordsman's definition at entry 1, its skeleton at entry 0, its body and
+		// banner meshes and weights at entries 0 and 1.
+		const uint32_t	  models = kind == "Models" || kind == "Meshes" || kind == "Weights" ? 2u : kind == "Skeletons" ? 1u :
+																														  0u;
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {
 			CloseArchive( handle );
 			continue;
