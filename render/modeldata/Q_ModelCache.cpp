@@ -126,12 +126,12 @@ bool Q_MeshCache::Fits( Q_Mesh &mesh ) const {
 }
 
 Q_Mesh *Q_MeshCache::GetMeshFromFile( const Q_String &path ) {
-	return cache.AcquireFromFile( path, [this]( Q_Mesh &mesh, const Q_String &p ) { return mesh.LoadFromFile( p ) && Fits( mesh ); } );
+	return cache.AcquireFromFile( path, [this]( Q_Mesh &mesh, const Q_String &p ) { return mesh.LoadFromFile( p, FormatForLoads() ) && Fits( mesh ); } );
 }
 
 Q_Mesh *Q_MeshCache::GetMesh( uint32_t entry, Q_ArchiveHandle archive ) {
 	return cache.AcquireFromArchive( entry, archive, [this]( Q_Mesh &mesh, uint32_t e, Q_ArchiveHandle a ) {
-		return mesh.LoadFromArchive( e, a ) && Fits( mesh );
+		return mesh.LoadFromArchive( e, a, FormatForLoads() ) && Fits( mesh );
 	} );
 }
 

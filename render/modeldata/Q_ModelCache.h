@@ -349,7 +349,8 @@ class Q_MeshCache {
 public:
 	// Takes the format and allocates work arrays of `vertexCount` vertices.
 	void					Setup( const Q_VertexFormat &format, uint32_t vertexCount );
-	// A mesh with more vertices than the work count is refused with a message.
+	// Loaded with the set-up's format (buffers while the rasterizer runs). A mesh with more vertices than
+	// the work count is refused with a message.
 	Q_Mesh				   *GetMeshFromFile( const Q_String &path );
 	Q_Mesh				   *GetMesh( uint32_t entry, Q_ArchiveHandle archive );
 	void					Release( const Q_Mesh *mesh );
@@ -362,7 +363,9 @@ public:
 	const Q_ResourceCache<Q_Mesh> &GetCache() const { return cache; }
 
 private:
-	bool Fits( Q_Mesh &mesh ) const;
+	bool				  Fits( Q_Mesh &mesh ) const;
+	// The format meshes make their buffers for; none before the set-up.
+	const Q_VertexFormat *FormatForLoads() const { return format.fvf != 0 ? &format : nullptr; }
 
 	Q_ResourceCache<Q_Mesh> cache;
 	Q_VertexFormat			format;
