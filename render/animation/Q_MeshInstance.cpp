@@ -2,8 +2,12 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
+
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Matrix.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_VertexFormat.h"
 #include "render/animation/Q_SkeletonAnimator.h"
 #include "render/modeldata/Q_ModelCache.h"
 #include "render/modeldata/Q_VertexWeights.h"
@@ -38,7 +42,7 @@ static void FanOut3( float *vertices, const int32_t *list, uint32_t count, float
 Q_MeshInstance::Q_MeshInstance
 ================
 */
-Q_MeshInstance::Q_MeshInstance() : initialised( 0 ), cache( nullptr ), mesh( nullptr ) {
+Q_MeshInstance::Q_MeshInstance() : initialised( 0 ), cache( nullptr ), mesh( nullptr ), buffers(), locked() {
 	Clear();
 }
 
@@ -84,11 +88,193 @@ void Q_MeshInstance::Release() {
 	for ( uint32_t i = 0; i < MESH_MAX_TEXTURE_SETS; i++ ) {
 		texCoordOverrideValues[i] = std::vector<float>();
 	}
+	ReleaseBuffers();
 	if ( mesh != nullptr && cache != nullptr ) {
 		cache->Release( mesh );
 	}
 	mesh = nullptr;
 	initialised = 0;
+}
+
+/*
+================
+Q_MeshInstance::ReleaseBuffers
+
+Handles go back to the pool only while the rasterizer exists.
+================
+*/
+void Q_MeshInstance::ReleaseBuffers() {
+	UnlockBuffers();
+	for ( HQVERTEXBUFFER &b : buffers ) {
+		if ( b != nullptr ) {
+			Q_VertexBufferManager::DestroyVertexBuffer( b );
+			b = nullptr;
+		}
+	}
+}
+
+/*
+================
+Q_MeshInstance::CreateBuffers
+================
+*/
+void Q_MeshInstance::CreateBuffers() {
+	ReleaseBuffers();
+	if ( mesh == nullptr || !Q_Rasterizer::IsInitialized() || mesh->GetVertexCount() <= 0 || ( mesh->GetFlags() & MESH_FLAG_NO_BUFFERS ) ) {
+		return;
+	}
+	const Q_VertexFormat &format = cache->GetFormat();
+	const bool			  has[4] = { true, format.element[Q_VertexFormat::ELEMENT_NORMAL] >= 0, format.element[Q_VertexFormat::ELEMENT_DIFFUSE] >= 0,
+									 format.element[Q_VertexFormat::ELEMENT_SPECULAR] >= 0 };
+	for ( uint32_t c = 0; c < MESH_COMPONENT_COUNT; c++ ) {
+		const bool drawn = c < 4 ? has[c] : format.HasTexCoords( c - MESH_TEXTURE_SET_0 );
+		if ( drawn && mesh->GetStaticBuffer( c ) == nullptr ) {
+			CreateComponentBuffer( c );
+		}
+	}
+}
+
+/*
+================
+Q_MeshInstance::CreateComponentBuffer
+
+The instance buffer of one component in the format's layout, when it has none yet.
+================
+*/
+void Q_MeshInstance::CreateComponentBuffer( uint32_t c ) {
+	if ( buffers[c] != nullptr || mesh == nullptr || !Q_Rasterizer::IsInitialized() || mesh->GetVertexCount() <= 0 ) {
+		return;
+	}
+	const Q_VertexFormat &format = cache->GetFormat();
+	const uint32_t		  n = static_cast<uint32_t>( mesh->GetVertexCount() );
+	if ( c >= MESH_TEXTURE_SET_0 ) {
+		const uint32_t set = c - MESH_TEXTURE_SET_0;
+		buffers[c] = Q_VertexBufferManager::CreateStaticVertexBuffer( n, format.GetTexCoordFVF( set ), format.GetTexCoordSize( set ), true );
+		return;
+	}
+	const uint32_t fvf[4] = { 0x002, 0x010, 0x040, 0x080 };
+	const uint32_t stride[4] = { 12, 12, 4, 4 };
+	buffers[c] = Q_VertexBufferManager::CreateStaticVertexBuffer( n, fvf[c], stride[c], true );
+}
+
+/*
+================
+Q_MeshInstance::LockBuffer
+
+The whole instance buffer of a component, discarding; null without one.
+================
+*/
+void *Q_MeshInstance::LockBuffer( uint32_t component ) {
+	Q_VertexBuffer *vb = buffers[component] != nullptr ? Q_VertexBufferManager::GetVertexBuffer( buffers[component] ) : nullptr;
+	if ( vb == nullptr ) {
+		return nullptr;
+	}
+	if ( locked[component] == nullptr ) {
+		locked[component] = vb->LockAll( 0x2000 ); // discard
+	}
+	return locked[component];
+}
+
+/*
+================
+Q_MeshInstance::Fill
+
+Animated or skinned meshes not yet filled this frame: each changing component into its instance buffer;
+then the overrides, whatever the mesh.
+================
+*/
+void Q_MeshInstance::Fill() {
+	positionsInScratch = 0;
+	if ( mesh == nullptr ) {
+		return;
+	}
+	const Q_VertexFormat &format = cache->GetFormat();
+	const bool			  changing = ( mesh->GetFlags() & ( MESH_FLAG_SKINNED | MESH_FLAG_VERTEX_ANIMATED ) ) != 0;
+	if ( changing && !filled ) {
+		const Q_MeshAnimation &a = *mesh->GetAnimation( animation );
+		if ( mesh->GetStaticBuffer( MESH_POSITIONS ) == nullptr ) {
+			if ( float *p = static_cast<float *>( LockBuffer( MESH_POSITIONS ) ) ) {
+				FillPositions( p );
+			}
+		}
+		if ( format.element[Q_VertexFormat::ELEMENT_NORMAL] >= 0 && mesh->GetStaticBuffer( MESH_NORMALS ) == nullptr ) {
+			if ( float *p = static_cast<float *>( LockBuffer( MESH_NORMALS ) ) ) {
+				FillNormals( p );
+			}
+		}
+		if ( format.element[Q_VertexFormat::ELEMENT_DIFFUSE] >= 0 && mesh->GetStaticBuffer( MESH_DIFFUSE ) == nullptr && !diffuseOverride ) {
+			if ( uint32_t *p = static_cast<uint32_t *>( LockBuffer( MESH_DIFFUSE ) ) ) {
+				FillDiffuse( p );
+			}
+		}
+		if ( format.element[Q_VertexFormat::ELEMENT_SPECULAR] >= 0 && mesh->GetStaticBuffer( MESH_SPECULAR ) == nullptr && !specularOverride ) {
+			if ( uint32_t *p = static_cast<uint32_t *>( LockBuffer( MESH_SPECULAR ) ) ) {
+				FillSpecular( p );
+			}
+		}
+		for ( uint32_t i = 0; i < MESH_MAX_TEXTURE_SETS; i++ ) {
+			const uint32_t c = MESH_TEXTURE_SET_0 + i;
+			const bool	   values = mesh->GetComponent( c ).uniqueCount > 0 || a.Animates( c );
+			if ( values && format.HasTexCoords( i ) && mesh->GetStaticBuffer( c ) == nullptr && !texCoordOverrides[i] ) {
+				if ( float *p = static_cast<float *>( LockBuffer( c ) ) ) {
+					FillTexCoords( i, p );
+				}
+			}
+		}
+	}
+	// The overrides replace whatever the animation holds.
+	if ( diffuseOverride && !diffuseOverrideValues.empty() ) {
+		if ( Q_Color *p = static_cast<Q_Color *>( LockBuffer( MESH_DIFFUSE ) ) ) {
+			std::copy( diffuseOverrideValues.begin(), diffuseOverrideValues.end(), p );
+		}
+	}
+	if ( specularOverride && !specularOverrideValues.empty() ) {
+		if ( Q_Color *p = static_cast<Q_Color *>( LockBuffer( MESH_SPECULAR ) ) ) {
+			std::copy( specularOverrideValues.begin(), specularOverrideValues.end(), p );
+		}
+	}
+	for ( uint32_t i = 0; i < MESH_MAX_TEXTURE_SETS; i++ ) {
+		if ( texCoordOverrides[i] && !texCoordOverrideValues[i].empty() ) {
+			if ( float *p = static_cast<float *>( LockBuffer( MESH_TEXTURE_SET_0 + i ) ) ) {
+				std::copy( texCoordOverrideValues[i].begin(), texCoordOverrideValues[i].end(), p );
+			}
+		}
+	}
+}
+
+/*
+================
+Q_MeshInstance::UnlockBuffers
+================
+*/
+void Q_MeshInstance::UnlockBuffers() {
+	for ( uint32_t c = 0; c < MESH_COMPONENT_COUNT; c++ ) {
+		if ( locked[c] != nullptr ) {
+			locked[c] = nullptr;
+			if ( Q_VertexBuffer *vb = Q_VertexBufferManager::GetVertexBuffer( buffers[c] ) ) {
+				vb->Unlock();
+			}
+		}
+	}
+}
+
+/*
+================
+Q_MeshInstance::Prepare
+================
+*/
+void Q_MeshInstance::Prepare() {
+	if ( mesh == nullptr || filled || ( mesh->GetFlags() & ( MESH_FLAG_SKINNED | MESH_FLAG_VERTEX_ANIMATED ) ) == 0 ) {
+		return;
+	}
+	Fill();
+	if ( IsSkinnable() ) {
+		if ( float *p = static_cast<float *>( LockBuffer( MESH_POSITIONS ) ) ) {
+			SkinPositions( p );
+		}
+	}
+	UnlockBuffers();
+	filled = 1;
 }
 
 /*
@@ -107,6 +293,7 @@ bool Q_MeshInstance::FinishInit( Q_Mesh *acquired ) {
 	mesh = acquired;
 	animation = 0;
 	InitClocks();
+	CreateBuffers();
 	initialised = 1;
 	return true;
 }
@@ -185,6 +372,7 @@ bool Q_MeshInstance::CreateDiffuseOverride() {
 	}
 	if ( diffuseOverrideValues.empty() ) {
 		diffuseOverrideValues.assign( static_cast<size_t>( mesh->GetVertexCount() ), Q_Color() );
+		CreateComponentBuffer( MESH_DIFFUSE );
 	}
 	return true;
 }
@@ -195,6 +383,7 @@ bool Q_MeshInstance::CreateSpecularOverride() {
 	}
 	if ( specularOverrideValues.empty() ) {
 		specularOverrideValues.assign( static_cast<size_t>( mesh->GetVertexCount() ), Q_Color() );
+		CreateComponentBuffer( MESH_SPECULAR );
 	}
 	return true;
 }
@@ -205,6 +394,7 @@ bool Q_MeshInstance::CreateTexCoordOverride( uint32_t set ) {
 	}
 	if ( texCoordOverrideValues[set].empty() ) {
 		texCoordOverrideValues[set].assign( static_cast<size_t>( mesh->GetVertexCount() ) * cache->GetFormat().texCoordDimension[set], 0.0f );
+		CreateComponentBuffer( MESH_TEXTURE_SET_0 + set );
 	}
 	return true;
 }

@@ -9,6 +9,7 @@
 #include "base/Q_String.h"
 #include "base/Q_Vector.h"
 #include "render/animation/Q_AnimationClock.h"
+#include "render/device/Q_VertexBuffer.h"
 #include "render/modeldata/Q_Mesh.h"
 
 class Q_Matrix;
@@ -78,13 +79,24 @@ public:
 	// The current blend of a component written to every vertex (the instance buffers' layout: 3 floats per
 	// position or normal, packed colours, dimension floats per texture value). Positions of a skinnable
 	// instance go to the work scratch when animated and are otherwise left to the skinning.
-	void FillPositions( float *vertices );
-	void FillNormals( float *vertices );
-	void FillDiffuse( uint32_t *vertices );
-	void FillSpecular( uint32_t *vertices );
-	void FillTexCoords( uint32_t set, float *vertices );
+	void		   FillPositions( float *vertices );
+	void		   FillNormals( float *vertices );
+	void		   FillDiffuse( uint32_t *vertices );
+	void		   FillSpecular( uint32_t *vertices );
+	void		   FillTexCoords( uint32_t set, float *vertices );
 	// Every unique position of the weights skinned and written to each of its vertices (3 floats each).
-	void SkinPositions( float *vertices ) const;
+	void		   SkinPositions( float *vertices ) const;
+	// Instance buffers, while the rasterizer runs, for the components of the cache's vertex format that the
+	// mesh has no static buffer for (a failure is reported and leaves that component without one).
+	void		   CreateBuffers();
+	// This frame's values into the locked instance buffers (once per frame for animated or skinned meshes), then the overrides.
+	void		   Fill();
+	// Unlocks every buffer a fill locked.
+	void		   UnlockBuffers();
+	// Fill, skin when skinnable, unlock; once per frame and only for skinned or vertex-animated meshes.
+	void		   Prepare();
+	HQVERTEXBUFFER GetBuffer( uint32_t component ) const { return component < MESH_COMPONENT_COUNT ? buffers[component] : nullptr; }
+
 	// The current positions of every unique position; false (nothing written) when `capacity` is smaller.
 	bool GetPositions( Q_Vector *out, uint32_t capacity ) const;
 
@@ -105,8 +117,11 @@ public:
 	uint8_t					filled; // components written this frame; the model instance clears it
 
 private:
-	bool FinishInit( Q_Mesh *acquired );
-	void SkinInto( const Q_Vector *scratch, const Q_Vector *perUnique, uint32_t animatedCount, float *vertices, Q_Vector *uniques ) const;
+	bool  FinishInit( Q_Mesh *acquired );
+	void *LockBuffer( uint32_t component );
+	void  CreateComponentBuffer( uint32_t component );
+	void  ReleaseBuffers();
+	void  SkinInto( const Q_Vector *scratch, const Q_Vector *perUnique, uint32_t animatedCount, float *vertices, Q_Vector *uniques ) const;
 
 	uint8_t					  initialised;
 	Q_MeshCache				 *cache;
@@ -124,6 +139,8 @@ private:
 	const Q_VertexWeights	 *vertexWeights;
 	mutable uint8_t			  positionsInScratch;
 	uint8_t					  texCoordOverrides[MESH_MAX_TEXTURE_SETS];
+	HQVERTEXBUFFER			  buffers[MESH_COMPONENT_COUNT];
+	void					 *locked[MESH_COMPONENT_COUNT];
 };
 
 #endif
