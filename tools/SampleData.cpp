@@ -1,5 +1,6 @@
 #include "tools/SampleData.h"
 
+#include <cfenv>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -186,9 +187,23 @@ bool BuildSampleTextTables( const std::string &textFolder, std::vector<std::vect
 /*
 ============
 BuildSampleData
+
+The files do not depend on the caller's floating-point mode: text numbers and the arithmetic over them
+run in the default mode (round to nearest), and the caller's mode is restored afterwards.
 ============
 */
+static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, const std::string &outFolder, std::string &error );
+
 bool BuildSampleData( const std::string &contentFolder, const std::string &outFolder, std::string &error ) {
+	std::fenv_t callerMode;
+	std::fegetenv( &callerMode );
+	std::fesetenv( FE_DFL_ENV );
+	const bool built = BuildSampleDataInDefaultMode( contentFolder, outFolder, error );
+	std::fesetenv( &callerMode );
+	return built;
+}
+
+static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, const std::string &outFolder, std::string &error ) {
 	std::vector<std::vector<uint8_t>> tables;
 	if ( !BuildSampleTextTables( contentFolder + "/text", tables, error ) ) {
 		return false;

@@ -9,6 +9,7 @@
 
 #include "tools/ArchiveWriter.h"
 #include "tools/ModelWriters.h"
+#include "tools/SampleMeshes.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		} else if ( section == "model" && w[0] == "meshslot" && w.size() == 3 ) {
 			int32_t mesh = 0;
 			int32_t weights = 0;
-			if ( !ParseInt( w[1], mesh ) || !ParseInt( w[2], weights ) ) {
+			if ( !ParseInt( w[1], mesh ) || mesh < 0 || !ParseInt( w[2], weights ) ) {
 				return fail( "bad mesh slot" );
 			}
 			MeshSlotForm slot;
@@ -257,6 +258,30 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		model.animations.push_back( a );
 	}
 
+	std::vector<int32_t> parents;
+	for ( const BoneForm &b : skeleton.bones ) {
+		parents.push_back( b.parent );
+	}
+	const std::vector<Q_Vector> modelSpace = SampleModelSpacePositions( skeleton.bindPositions, parents );
+	for ( size_t i = 0; i < model.meshSlots.size(); i++ ) {
+		const MeshSlotForm &slot = model.meshSlots[i];
+		SampleResourceFile	mesh;
+		SampleResourceFile	weights;
+		mesh.entry = static_cast<uint32_t>( slot.set.indices[0] );
+		weights.entry = static_cast<uint32_t>( slot.weightIndices[0] );
+		mesh.name = out.name + ( i == 0 ? "_body" : "_banner" );
+		weights.name = mesh.name;
+		if ( i == 0 ) {
+			BuildSampleBody( modelSpace, parents, mesh.bytes, weights.bytes );
+		} else {
+			BuildSampleBanner( modelSpace, mesh.bytes, weights.bytes );
+		}
+		out.meshes.push_back( mesh );
+		if ( slot.weightIndices[0] >= 0 ) {
+			out.weights.push_back( weights );
+		}
+	}
+
 	ByteSink skeletonBytes;
 	WriteSkeleton( skeletonBytes, skeleton );
 	out.skeleton = skeletonBytes.bytes;
@@ -301,6 +326,22 @@ AddSampleModelEntries
 */
 void AddSampleModelEntries( const std::vector<SampleModelFiles> &models, const std::string &kind,
 							ArchiveWriter &writer ) {
+	if ( kind == "Meshes" || kind == "Weights" ) {
+		const bool									   meshes = kind == "Meshes";
+		std::map<uint32_t, const SampleResourceFile *> files;
+		for ( const SampleModelFiles &m : models ) {
+			for ( const SampleResourceFile &f : meshes ? m.meshes : m.weights ) {
+				files[f.entry] = &f;
+			}
+		}
+		for ( const auto &[entry, f] : files ) {
+			while ( static_cast<uint32_t>( writer.NumEntries() ) < entry ) {
+				writer.AddUnusedEntry();
+			}
+			writer.AddEntry( kind + "\\" + f->name + ( meshes ? ".qms" : ".qwt" ), f->bytes.data(), f->bytes.size() );
+		}
+		return;
+	}
 	const bool skeletons = kind == "Skeletons";
 	if ( !skeletons && kind != "Models" ) {
 		return;

@@ -2,6 +2,8 @@
 
 #include "base/Q_ByteReader.h"
 #include "base/Q_ChunkHeader.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_VertexFormat.h"
 #include "render/modeldata/Q_ModelRead.h"
 
 #include <algorithm>
@@ -31,7 +33,9 @@ uint32_t Q_MeshAnimation::AnimatedBit( uint32_t component ) {
 Q_Mesh::Q_Mesh
 ================
 */
-Q_Mesh::Q_Mesh() : loaded( false ), triangleCount( 0 ), vertexCount( 0 ), flags( 0 ), textureSetCount( 0 ), dimensions() {
+Q_Mesh::Q_Mesh()
+	: loaded( false ), triangleCount( 0 ), vertexCount( 0 ), flags( 0 ), textureSetCount( 0 ), dimensions(), staticBuffers(),
+	  indexBuffer( nullptr ) {
 }
 
 /*
@@ -42,6 +46,7 @@ Frees every array and resets every field.
 ================
 */
 void Q_Mesh::Free() {
+	ReleaseBuffers();
 	loaded = false;
 	triangleCount = 0;
 	vertexCount = 0;
@@ -59,16 +64,25 @@ void Q_Mesh::Free() {
 
 /*
 ================
+Q_Mesh::~Q_Mesh
+================
+*/
+Q_Mesh::~Q_Mesh() {
+	ReleaseBuffers();
+}
+
+/*
+================
 Q_Mesh::LoadFromFile
 ================
 */
-bool Q_Mesh::LoadFromFile( const Q_String &path ) {
+bool Q_Mesh::LoadFromFile( const Q_String &path, const Q_VertexFormat *format ) {
 	Free();
 	Q_File file;
 	if ( !file.OpenRead( path ) ) {
 		return false;
 	}
-	return Load( file );
+	return Load( format, file );
 }
 
 /*
@@ -76,13 +90,13 @@ bool Q_Mesh::LoadFromFile( const Q_String &path ) {
 Q_Mesh::LoadFromArchive
 ================
 */
-bool Q_Mesh::LoadFromArchive( uint32_t entry, Q_ArchiveHandle archive ) {
+bool Q_Mesh::LoadFromArchive( uint32_t entry, Q_ArchiveHandle archive, const Q_VertexFormat *format ) {
 	Free();
 	Q_File file;
 	if ( !file.OpenArchiveEntry( entry, archive ) ) {
 		return false;
 	}
-	return Load( file );
+	return Load( format, file );
 }
 
 /*
@@ -91,13 +105,175 @@ Q_Mesh::Load
 ================
 */
 bool Q_Mesh::Load( Q_File &file ) {
+	return Load( nullptr, file );
+}
+
+bool Q_Mesh::Load( const Q_VertexFormat *format, Q_File &file ) {
 	bool ok;
 	{
 		Q_ByteReader in( file );
 		ok = ReadChunk( in );
 	}
 	file.Close();
+	if ( ok && format != nullptr ) {
+		CreateBuffers( *format );
+		FillBuffers( *format );
+	}
 	return ok;
+}
+
+/*
+================
+Q_Mesh::AnyAnimationAnimates
+================
+*/
+bool Q_Mesh::AnyAnimationAnimates( uint32_t c ) const {
+	for ( const Q_MeshAnimation &a : animations ) {
+		if ( a.Animates( c ) ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+/*
+================
+Q_Mesh::CreateBuffers
+
+Positions unless animated or skinned; normals, diffuse, specular and each texture set when the format
+has them and no animation changes them; the index buffer. A buffer that cannot be made is reported by
+the buffer code and stays absent.
+================
+*/
+void Q_Mesh::CreateBuffers( const Q_VertexFormat &format ) {
+	ReleaseBuffers();
+	if ( ( flags & MESH_FLAG_NO_BUFFERS ) != 0 || !Q_Rasterizer::IsInitialized() || vertexCount <= 0 ) {
+		return;
+	}
+	const uint32_t n = static_cast<uint32_t>( vertexCount );
+	if ( !AnyAnimationAnimates( MESH_POSITIONS ) && !IsSkinned() ) {
+		staticBuffers[MESH_POSITIONS] = Q_VertexBufferManager::CreateStaticVertexBuffer( n, 0x002, 12, true );
+	}
+	if ( format.element[Q_VertexFormat::ELEMENT_NORMAL] >= 0 && !AnyAnimationAnimates( MESH_NORMALS ) ) {
+		staticBuffers[MESH_NORMALS] = Q_VertexBufferManager::CreateStaticVertexBuffer( n, 0x010, 12, true );
+	}
+	if ( format.element[Q_VertexFormat::ELEMENT_DIFFUSE] >= 0 && !AnyAnimationAnimates( MESH_DIFFUSE ) ) {
+		staticBuffers[MESH_DIFFUSE] = Q_VertexBufferManager::CreateStaticVertexBuffer( n, 0x040, 4, true );
+	}
+	if ( format.element[Q_VertexFormat::ELEMENT_SPECULAR] >= 0 && !AnyAnimationAnimates( MESH_SPECULAR ) ) {
+		staticBuffers[MESH_SPECULAR] = Q_VertexBufferManager::CreateStaticVertexBuffer( n, 0x080, 4, true );
+	}
+	const bool texturesAnimated = AnyAnimationAnimates( MESH_TEXTURE_SET_0 );
+	for ( uint32_t i = 0; i < MESH_MAX_TEXTURE_SETS && !texturesAnimated; i++ ) {
+		if ( format.HasTexCoords( i ) ) {
+			staticBuffers[MESH_TEXTURE_SET_0 + i] =
+				Q_VertexBufferManager::CreateStaticVertexBuffer( n, format.GetTexCoordFVF( i ), format.GetTexCoordSize( i ), true );
+		}
+	}
+	indexBuffer = Q_IndexBufferManager::CreateStaticIndexBuffer( triangleCount * 3, true );
+}
+
+/*
+================
+FillVectors / FillColors / FillFloats
+
+One component into a locked buffer: every vertex of unique value u gets u's value; zeros without values.
+================
+*/
+static void FillVectors( const Q_MeshComponent &c, uint32_t vertexCount, float *out ) {
+	std::fill( out, out + 3 * static_cast<size_t>( vertexCount ), 0.0f );
+	uint32_t offset = 0;
+	for ( uint32_t u = 0; u < c.uniqueCount; u++ ) {
+		const Q_Vector &v = c.values.vectors[u];
+		for ( uint32_t i = 0; i < c.usageCounts[u]; i++ ) {
+			float *p = out + 3 * static_cast<size_t>( c.usageList[offset + i] );
+			p[0] = v.x;
+			p[1] = v.y;
+			p[2] = v.z;
+		}
+		offset += c.usageCounts[u];
+	}
+}
+
+static void FillColors( const Q_MeshComponent &c, uint32_t vertexCount, uint32_t *out ) {
+	std::fill( out, out + vertexCount, 0u );
+	uint32_t offset = 0;
+	for ( uint32_t u = 0; u < c.uniqueCount; u++ ) {
+		for ( uint32_t i = 0; i < c.usageCounts[u]; i++ ) {
+			out[c.usageList[offset + i]] = c.values.colors[u].value;
+		}
+		offset += c.usageCounts[u];
+	}
+}
+
+// The buffer holds `stride` floats per vertex, the values `dimension`: the smaller is written, the rest zero.
+static void FillFloats( const Q_MeshComponent &c, uint32_t dimension, uint32_t stride, uint32_t vertexCount, float *out ) {
+	std::fill( out, out + static_cast<size_t>( stride ) * vertexCount, 0.0f );
+	const uint32_t written = dimension < stride ? dimension : stride;
+	uint32_t	   offset = 0;
+	for ( uint32_t u = 0; u < c.uniqueCount; u++ ) {
+		for ( uint32_t i = 0; i < c.usageCounts[u]; i++ ) {
+			float *p = out + static_cast<size_t>( stride ) * c.usageList[offset + i];
+			for ( uint32_t j = 0; j < written; j++ ) {
+				p[j] = c.values.floats[u * dimension + j];
+			}
+		}
+		offset += c.usageCounts[u];
+	}
+}
+
+/*
+================
+Q_Mesh::FillBuffers
+================
+*/
+void Q_Mesh::FillBuffers( const Q_VertexFormat &format ) {
+	const uint32_t n = vertexCount > 0 ? static_cast<uint32_t>( vertexCount ) : 0;
+	for ( uint32_t c = 0; c < MESH_COMPONENT_COUNT; c++ ) {
+		Q_VertexBuffer *vb = staticBuffers[c] != nullptr ? Q_VertexBufferManager::GetVertexBuffer( staticBuffers[c] ) : nullptr;
+		if ( vb == nullptr ) {
+			continue;
+		}
+		void *data = vb->LockAll( 0 );
+		if ( data == nullptr ) {
+			continue;
+		}
+		if ( c <= MESH_NORMALS ) {
+			FillVectors( components[c], n, static_cast<float *>( data ) );
+		} else if ( c <= MESH_SPECULAR ) {
+			FillColors( components[c], n, static_cast<uint32_t *>( data ) );
+		} else {
+			const uint32_t set = c - MESH_TEXTURE_SET_0;
+			FillFloats( components[c], dimensions[set], format.texCoordDimension[set], n, static_cast<float *>( data ) );
+		}
+		vb->Unlock();
+	}
+	Q_IndexBuffer *ib = indexBuffer != nullptr ? Q_IndexBufferManager::GetIndexBuffer( indexBuffer ) : nullptr;
+	if ( ib != nullptr ) {
+		uint16_t *data = ib->LockAll( 0 );
+		if ( data != nullptr ) {
+			std::copy( triangles.begin(), triangles.end(), data );
+			ib->Unlock();
+		}
+	}
+}
+
+/*
+================
+Q_Mesh::ReleaseBuffers
+================
+*/
+void Q_Mesh::ReleaseBuffers() {
+	for ( HQVERTEXBUFFER &b : staticBuffers ) {
+		if ( b != nullptr ) {
+			Q_VertexBufferManager::DestroyVertexBuffer( b );
+			b = nullptr;
+		}
+	}
+	if ( indexBuffer != nullptr ) {
+		Q_IndexBufferManager::DestroyIndexBuffer( indexBuffer );
+		indexBuffer = nullptr;
+	}
 }
 
 /*

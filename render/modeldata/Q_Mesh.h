@@ -9,8 +9,10 @@
 #include "base/Q_Plane.h"
 #include "base/Q_String.h"
 #include "base/Q_Vector.h"
+#include "render/device/Q_VertexBuffer.h"
 
 class Q_ByteReader;
+class Q_VertexFormat;
 
 // Components in their stored order: positions, normals, diffuse, specular, texture sets 0..7.
 enum {
@@ -105,10 +107,22 @@ public:
 
 	Q_Mesh();
 
-	bool LoadFromFile( const Q_String &path );
-	bool LoadFromArchive( uint32_t entry, Q_ArchiveHandle archive );
+	Q_Mesh( const Q_Mesh & ) = delete;
+	Q_Mesh &operator=( const Q_Mesh & ) = delete;
+	~Q_Mesh();
+
+	bool LoadFromFile( const Q_String &path, const Q_VertexFormat *format = nullptr );
+	bool LoadFromArchive( uint32_t entry, Q_ArchiveHandle archive, const Q_VertexFormat *format = nullptr );
 	// Reads the chunk and closes the file; false, emptied, on any failure.
 	bool Load( Q_File &file );
+	// The same, then the buffers for the format when one is given.
+	bool Load( const Q_VertexFormat *format, Q_File &file );
+	// Static buffers per the format's components and the index buffer (nothing with flags bit 4 or no rasterizer).
+	void CreateBuffers( const Q_VertexFormat &format );
+	// Each existing buffer written whole; texture values with the smaller of the mesh's and the format's dimension.
+	void FillBuffers( const Q_VertexFormat &format );
+	// Releases the buffers (handles go back to their pools only while the rasterizer exists).
+	void ReleaseBuffers();
 	bool ReadChunk( Q_ByteReader &in );
 	void Free();
 
@@ -129,6 +143,11 @@ public:
 	const Q_MeshComponent &GetComponent( uint32_t c ) const { return components[c]; }
 	const Q_MeshAnimation *GetAnimation( uint32_t k ) const { return k < animations.size() ? &animations[k] : nullptr; }
 	const uint16_t		  *GetTriangles() const { return triangles.data(); }
+	// The static buffer of component c; null when the component has none.
+	HQVERTEXBUFFER		   GetStaticBuffer( uint32_t c ) const { return c < MESH_COMPONENT_COUNT ? staticBuffers[c] : nullptr; }
+	HQINDEXBUFFER		   GetIndexBuffer() const { return indexBuffer; }
+	// True when any vertex animation animates component c.
+	bool				   AnyAnimationAnimates( uint32_t c ) const;
 	const Q_MeshFace	  *GetFaces() const { return faces.empty() ? nullptr : faces.data(); }
 	// Frame f's values of component c in animation k: the stored frame's when c is animated and f > 0,
 	// else the animation's own base when it has one, else the mesh's unique values.
@@ -151,6 +170,8 @@ private:
 	std::vector<uint16_t>		 triangles;
 	std::vector<Q_MeshFace>		 faces;
 	std::vector<Q_MeshAnimation> animations;
+	HQVERTEXBUFFER				 staticBuffers[MESH_COMPONENT_COUNT];
+	HQINDEXBUFFER				 indexBuffer;
 };
 
 #endif

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -172,6 +173,26 @@ TEST_F( SampleModelTest, CutAtEveryByteFailsCleanly ) {
 	}
 	Q_Model whole;
 	EXPECT_TRUE( ReadModel( model, whole ) );
+}
+
+
+// The builder's files do not depend on the caller's floating-point mode (text numbers parsed under
+// rounding toward zero once came out one unit low).
+TEST_F( SampleModelTest, BuildInTheSimulationModeGivesTheSameFiles ) {
+	const fs::path again = fs::temp_directory_path() / ( "qz_models_mode_" + std::to_string( std::random_device{}() ) );
+	SetFloatingPointMode();
+	std::string error;
+	ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), again.string(), error ) ) << error;
+	for ( const char *archive : { "Archives/Models_Demo.ZAR", "Archives/Skeletons_Demo.ZAR" } ) {
+		std::ifstream	  a( dir / archive, std::ios::binary );
+		std::ifstream	  b( again / archive, std::ios::binary );
+		const std::string bytesA( ( std::istreambuf_iterator<char>( a ) ), std::istreambuf_iterator<char>() );
+		const std::string bytesB( ( std::istreambuf_iterator<char>( b ) ), std::istreambuf_iterator<char>() );
+		EXPECT_FALSE( bytesA.empty() );
+		EXPECT_TRUE( bytesA == bytesB ) << archive;
+	}
+	std::error_code ignored;
+	fs::remove_all( again, ignored );
 }
 
 } // namespace

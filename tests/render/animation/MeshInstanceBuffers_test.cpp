@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "../RasterizerFixture.h"
+#include "base/Q_PathString.h"
+#include "platform/gfx/D3DTypes.h"
+#include "render/animation/Q_MeshInstance.h"
+#include "render/modeldata/Q_ModelCache.h"
+#include "tools/MeshWriters.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+using namespace gfx;
+namespace fs = std::filesystem;
+
+// A quad of four positions over four vertices with two colours; `animated`: a 2-key interpolated
+// animation of positions 0 and 1 and of colour 0, else one key of nothing.
+MeshForm Quad( bool animated ) {
+	MeshForm m;
+	m.flags = animated ? MESH_FLAG_VERTEX_ANIMATED : 0;
+	m.components[MESH_POSITIONS].values.vectors = { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 1.0f, 0.0f, 0.0f ),
+													Q_Vector( 1.0f, 1.0f, 0.0f ), Q_Vector( 0.0f, 1.0f, 0.0f ) };
+	m.components[MESH_POSITIONS].vertexMap = { 0, 1, 2, 3 };
+	m.components[MESH_DIFFUSE].values.colors = { 0xFF000000u, 0xFFFFFFFFu };
+	m.components[MESH_DIFFUSE].vertexMap = { 0, 1, 0, 1 };
+	m.triangles = { 0, 1, 2, 0, 2, 3 };
+	MeshAnimationForm a;
+	if ( animated ) {
+		a.flags = ( Q_MeshAnimation::AnimatedBit( MESH_POSITIONS ) | Q_MeshAnimation::AnimatedBit( MESH_DIFFUSE ) ) * 0x101u;
+		a.keyTimes = { 0.0f, 1.0f };
+		a.animatedCounts[MESH_POSITIONS] = 2;
+		a.animatedCounts[MESH_DIFFUSE] = 1;
+		MeshFrameForm frame;
+		frame.components[MESH_POSITIONS].vectors = { Q_Vector( 0.0f, 0.0f, 2.0f ), Q_Vector( 1.0f, 0.0f, 2.0f ) };
+		frame.components[MESH_DIFFUSE].colors = { 0xFFFFFFFFu };
+		a.frames.push_back( frame );
+	}
+	m.animations.push_back( a );
+	return m;
+}
+
+template <class T>
+std::vector<T> Contents( HQVERTEXBUFFER handle, size_t count ) {
+	Q_VertexBuffer *vb = Q_VertexBufferManager::GetVertexBuffer( handle );
+	const T		   *data = static_cast<const T *>( vb->LockAll( D3DLOCK_READONLY ) );
+	std::vector<T>	out( data, data + count );
+	vb->Unlock();
+	return out;
+}
+
+class MeshInstanceBufferTest : public RecordingRasterizerTest {
+protected:
+	void SetUp() override {
+		RecordingRasterizerTest::SetUp();
+		ASSERT_TRUE( Start() );
+		dir = fs::temp_directory_path() / ( "qz_instance_buffers_" + std::to_string( std::random_device{}() ) );
+		fs::create_directories( dir );
+		Q_VertexFormat format;
+		format.Init( 0x002 | 0x040 );
+		cache.Setup( format, 16 );
+	}
+	void TearDown() override {
+		cache.Clear();
+		RecordingRasterizerTest::TearDown();
+		std::error_code ignored;
+		fs::remove_all( dir, ignored );
+	}
+	Q_PathString Save( const MeshForm &form, const char *name ) {
+		ByteSink sink;
+		WriteMesh( sink, form );
+		EXPECT_TRUE( sink.Save( ( dir / name ).string() ) );
+		std::string host = ( dir / name ).string();
+		std::replace( host.begin(), host.end(), '/', '\\' );
+		Q_PathString out;
+		out.AssignNarrow( host.c_str() );
+		return out;
+	}
+
+	fs::path	dir;
+	Q_MeshCache cache;
+};
+
+TEST_F( MeshInstanceBufferTest, AStillMeshDrawsFromItsStaticBuffersAndFillsNothing ) {
+	Q_MeshInstance instance;
+	ASSERT_TRUE( instance.Init( Save( Quad( false ), "still.qms" ), cache ) );
+	for ( uint32_t c = 0; c < MESH_COMPONENT_COUNT; c++ ) {
+		EXPECT_EQ( instance.GetBuffer( c ), nullptr ) << c;
+	}
+	EXPECT_NE( instance.GetMesh()->GetStaticBuffer( MESH_POSITIONS ), nullptr );
+	Calls().Clear();
+	instance.Prepare();
+	EXPECT_EQ( Calls().Count( OP_LOCK ), 0u );
+}
+
+TEST_F( MeshInstanceBufferTest, AnAnimatedMeshFillsItsBuffersOncePerFrame ) {
+	Q_MeshInstance instance;
+	ASSERT_TRUE( instance.Init( Save( Quad( true ), "wave.qms" ), cache ) );
+	ASSERT_NE( instance.GetBuffer( MESH_POSITIONS ), nullptr );
+	ASSERT_NE( instance.GetBuffer( MESH_DIFFUSE ), nullptr );
+	EXPECT_EQ( instance.GetMesh()->GetStaticBuffer( MESH_POSITIONS ), nullptr );
+	instance.GetClockB().SetPosition( 0.25f );
+	Calls().Clear();
+	instance.Prepare();
+	instance.Prepare(); // filled this frame: nothing
+	EXPECT_EQ( Calls().Count( OP_LOCK ), 2u );
+	EXPECT_EQ( Calls().Count( OP_UNLOCK ), 2u );
+	const std::vector<float> p = Contents<float>( instance.GetBuffer( MESH_POSITIONS ), 12 );
+	EXPECT_EQ( p, std::vector<float>( { 0, 0, 0.5f, 1, 0, 0.5f, 1, 1, 0, 0, 1, 0 } ) );
+
+	// The next frame, with the diffuse override on: exactly the override values.
+	ASSERT_TRUE( instance.CreateDiffuseOverride() );
+	Q_Color *colours = instance.GetDiffuseOverrideValues();
+	for ( uint32_t v = 0; v < 4; v++ ) {
+		colours[v] = Q_Color( 0x80000000u + v );
+	}
+	instance.SetDiffuseOverride( true );
+	instance.filled = 0;
+	instance.Prepare();
+	EXPECT_EQ( Contents<uint32_t>( instance.GetBuffer( MESH_DIFFUSE ), 4 ),
+			   std::vector<uint32_t>( { 0x80000000u, 0x80000001u, 0x80000002u, 0x80000003u } ) );
+}
+
+TEST_F( MeshInstanceBufferTest, BufferFailuresAreReported ) {
+	Q_MeshInstance	   instance;
+	const Q_PathString path = Save( Quad( true ), "wave.qms" );
+	Q_Mesh			  *shared = cache.GetMeshFromFile( path ); // the mesh's own buffers first
+	ASSERT_NE( shared, nullptr );
+	Calls().FailNext( OP_CREATEVERTEXBUFFER, E_OUTOFMEMORY );
+	ASSERT_TRUE( instance.Init( path, cache ) );
+	EXPECT_EQ( Q_Rasterizer::GetLastReportedError(), 150 );
+	EXPECT_EQ( instance.GetBuffer( MESH_POSITIONS ), nullptr );
+	EXPECT_NE( instance.GetBuffer( MESH_DIFFUSE ), nullptr );
+	Calls().FailNext( OP_UNLOCK, E_FAIL );
+	instance.Prepare(); // positions have nowhere to go; diffuse is filled and its unlock fails
+	EXPECT_EQ( Q_Rasterizer::GetLastReportedError(), 152 );
+	EXPECT_FALSE( Q_VertexBufferManager::GetVertexBuffer( instance.GetBuffer( MESH_DIFFUSE ) )->IsLocked() );
+	cache.Release( shared );
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Q_Vector.h"
+
+/*
+===============================================================================
+
+    SampleMeshes: the meshes ("0QMS") and vertex weights ("0QWT") of the
+    sample models, made from their skeletons.
+
+    The body is a box on every bone (24 vertices over 8 corners, 6 face
+    normals, 12 triangles, one 2-float texture set each), skinned and closed;
+    every corner follows its bone, and the four corners toward the parent
+    joint follow bone and parent half and half. One vertex animation of one
+    key. The banner is a quad of 4 vertices behind the body whose lower edge
+    waves: one 3-key interpolated position animation. Its weights put every
+    position on bone 0 (the banner itself is not skinned).
+
+===============================================================================
+*/
+
+// Model-space bind positions of a skeleton from its parent-relative ones.
+std::vector<Q_Vector> SampleModelSpacePositions( const std::vector<Q_Vector> &bind, const std::vector<int32_t> &parents );
+void				  BuildSampleBody( const std::vector<Q_Vector> &modelSpace, const std::vector<int32_t> &parents, std::vector<uint8_t> &mesh,
+									   std::vector<uint8_t> &weights );
+void				  BuildSampleBanner( const std::vector<Q_Vector> &modelSpace, std::vector<uint8_t> &mesh, std::vector<uint8_t> &weights );
