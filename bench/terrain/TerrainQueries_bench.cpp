@@ -27,6 +27,9 @@ Q_Terrain &BenchTerrain() {
 		form.composition.data.assign( 257 * 257, 0 );
 		form.extension.values.assign( 16, 0 );
 		form.tileWidth = form.tileHeight = 32;
+		TerrainTextureChannelForm channel; // patches of 4 cells
+		channel.indices.assign( 64 * 64, -1 );
+		form.channels.push_back( channel );
 		const std::vector<uint8_t> bytes = TerrainBytes( form );
 		Q_File					   file;
 		file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false );
