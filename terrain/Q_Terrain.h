@@ -254,6 +254,8 @@ public:
 	uint32_t			  GetSlotCount() const { return slotCount; }
 	int32_t				  GetSlotSet( uint32_t slot ) const { return slotToSet[slot]; }
 	bool				  HasTangents() const { return tangentFlag; }
+	// Adds a tangent slot to the next vertex format (no terrain asks for one yet).
+	void				  SetTangents( bool on ) { tangentFlag = on; }
 	uint32_t			  GetPatchVertexCount() const { return patchVertexCount; }
 	uint32_t			  GetPatchIndexCount() const { return patchIndexCount; }
 	uint32_t			  GetSubQuadTreeVertexCount() const { return subQuadTreeVertexCount; }
