@@ -31,19 +31,27 @@ Q_TerrainPatch::Q_TerrainPatch
 ================
 */
 Q_TerrainPatch::Q_TerrainPatch()
-	: userSlot( nullptr ), textures( nullptr ), stageCounts( nullptr ), materialCount( 0 ), localX( 0 ), localY( 0 ),
-	  firstIndex( 0 ), triangleCount( 0 ), owner( nullptr ) {}
+	: userSlot( nullptr ), textures( inlineTextures ), stageTotal( 0 ), materialCount( 0 ), inlineTextures(),
+	  localX( 0 ), localY( 0 ), firstIndex( 0 ), triangleCount( 0 ), owner( nullptr ) {
+	for ( uint32_t &c : stageCounts ) {
+		c = 0;
+	}
+}
 
 Q_TerrainPatch::~Q_TerrainPatch() {
 	Free();
 }
 
 void Q_TerrainPatch::Free() {
-	delete[] textures;
-	delete[] stageCounts;
-	textures = nullptr;
-	stageCounts = nullptr;
+	if ( textures != inlineTextures ) {
+		delete[] textures;
+	}
+	textures = inlineTextures;
+	stageTotal = 0;
 	materialCount = 0;
+	for ( uint32_t &c : stageCounts ) {
+		c = 0;
+	}
 	firstIndex = triangleCount = 0;
 	complete.Free();
 }
@@ -54,6 +62,14 @@ uint32_t Q_TerrainPatch::GetOriginColumn() const {
 
 uint32_t Q_TerrainPatch::GetOriginRow() const {
 	return owner->GetOriginY() + localY;
+}
+
+uint32_t Q_TerrainPatch::FirstStage( uint32_t material ) const {
+	uint32_t first = 0;
+	for ( uint32_t m = 0; m < material; m++ ) {
+		first += stageCounts[m];
+	}
+	return first;
 }
 
 /*
@@ -72,33 +88,48 @@ bool Q_TerrainPatch::Init( Q_TerrainSubQuadTree *sub, uint32_t x, uint32_t y ) {
 }
 
 bool Q_TerrainPatch::ReadTextures() {
+	static_assert( MATERIALS == Q_Terrain::MATERIAL_SLOTS, "one stage count per material slot" );
 	const Q_Terrain *terrain = owner->GetTerrain();
 	materialCount = terrain->GetMaterialCount();
-	if ( materialCount > 0 ) {
-		stageCounts = new ( std::nothrow ) uint32_t[materialCount]();
-		textures = new ( std::nothrow ) Q_TerrainTexture[materialCount * Q_TerrainMaterialSlot::STAGES]();
-		if ( stageCounts == nullptr || textures == nullptr ) {
+	if ( materialCount > MATERIALS ) {
+		materialCount = MATERIALS;
+	}
+	stageTotal = 0;
+	for ( uint32_t m = 0; m < materialCount; m++ ) {
+		stageCounts[m] = terrain->GetMaterialSlot( m ).stageCount;
+		stageTotal += stageCounts[m];
+	}
+	if ( stageTotal > INLINE_STAGES ) {
+		textures = new ( std::nothrow ) Q_TerrainTexture[stageTotal]();
+		if ( textures == nullptr ) {
+			textures = inlineTextures;
 			Free();
 			return false;
 		}
 	}
 	complete.Create( materialCount );
-	const uint32_t column = GetOriginColumn();
-	const uint32_t row = GetOriginRow();
+	StoreTextures();
+	return true;
+}
+
+// Every stage's texture at the patch's first cell; a stage without one leaves its material incomplete.
+void Q_TerrainPatch::StoreTextures() {
+	const Q_Terrain *terrain = owner->GetTerrain();
+	const uint32_t	 column = GetOriginColumn();
+	const uint32_t	 row = GetOriginRow();
+	uint32_t		 i = 0;
 	for ( uint32_t m = 0; m < materialCount; m++ ) {
 		const Q_TerrainMaterialSlot &slot = terrain->GetMaterialSlot( m );
 		complete.SetBit( m, true );
-		stageCounts[m] = slot.stageCount;
-		for ( uint32_t k = 0; k < slot.stageCount; k++ ) {
+		for ( uint32_t k = 0; k < stageCounts[m]; k++ ) {
 			const int32_t	 channel = slot.stageChannel[k];
 			Q_TerrainTexture texture = channel < 0 ? nullptr : terrain->GetChannelTextureAt( static_cast<uint32_t>( channel ), column, row );
-			textures[m * Q_TerrainMaterialSlot::STAGES + k] = texture;
+			textures[i++] = texture;
 			if ( texture == nullptr ) {
 				complete.SetBit( m, false );
 			}
 		}
 	}
-	return true;
 }
 
 /*
@@ -115,20 +146,7 @@ void Q_TerrainPatch::RefreshTextures() {
 		sameShape = stageCounts[m] == terrain->GetMaterialSlot( m ).stageCount;
 	}
 	if ( sameShape ) {
-		const uint32_t column = GetOriginColumn();
-		const uint32_t row = GetOriginRow();
-		for ( uint32_t m = 0; m < materialCount; m++ ) {
-			const Q_TerrainMaterialSlot &slot = terrain->GetMaterialSlot( m );
-			complete.SetBit( m, true );
-			for ( uint32_t k = 0; k < stageCounts[m]; k++ ) {
-				const int32_t	 channel = slot.stageChannel[k];
-				Q_TerrainTexture texture = channel < 0 ? nullptr : terrain->GetChannelTextureAt( static_cast<uint32_t>( channel ), column, row );
-				textures[m * Q_TerrainMaterialSlot::STAGES + k] = texture;
-				if ( texture == nullptr ) {
-					complete.SetBit( m, false );
-				}
-			}
-		}
+		StoreTextures();
 		return;
 	}
 	const uint32_t first = firstIndex;
@@ -141,7 +159,7 @@ void Q_TerrainPatch::RefreshTextures() {
 
 void Q_TerrainPatch::SetTexture( uint32_t material, uint32_t stage, Q_TerrainTexture texture ) {
 	if ( material < materialCount && stage < stageCounts[material] ) {
-		textures[material * Q_TerrainMaterialSlot::STAGES + stage] = texture;
+		textures[FirstStage( material ) + stage] = texture;
 	}
 }
 
@@ -149,50 +167,7 @@ Q_TerrainTexture Q_TerrainPatch::GetTexture( uint32_t material, uint32_t stage )
 	if ( material >= materialCount || stage >= stageCounts[material] ) {
 		return nullptr;
 	}
-	return textures[material * Q_TerrainMaterialSlot::STAGES + stage];
-}
-
-/*
-================
-Q_TerrainPatch::DiffersInEveryStage
-
-The comparisons walk this patch's stages; the other patch has the same shape.
-================
-*/
-bool Q_TerrainPatch::DiffersInEveryStage( const Q_TerrainPatch &other ) const {
-	for ( uint32_t m = 0; m < materialCount && m < other.materialCount; m++ ) {
-		for ( uint32_t k = 0; k < stageCounts[m] && k < other.stageCounts[m]; k++ ) {
-			const uint32_t i = m * Q_TerrainMaterialSlot::STAGES + k;
-			if ( textures[i] == other.textures[i] ) {
-				return false;
-			}
-		}
-	}
-	return true;
-}
-
-bool Q_TerrainPatch::GreaterInEveryStage( const Q_TerrainPatch &other ) const {
-	for ( uint32_t m = 0; m < materialCount && m < other.materialCount; m++ ) {
-		for ( uint32_t k = 0; k < stageCounts[m] && k < other.stageCounts[m]; k++ ) {
-			const uint32_t i = m * Q_TerrainMaterialSlot::STAGES + k;
-			if ( !( reinterpret_cast<uintptr_t>( textures[i] ) > reinterpret_cast<uintptr_t>( other.textures[i] ) ) ) {
-				return false;
-			}
-		}
-	}
-	return true;
-}
-
-bool Q_TerrainPatch::LessInEveryStage( const Q_TerrainPatch &other ) const {
-	for ( uint32_t m = 0; m < materialCount && m < other.materialCount; m++ ) {
-		for ( uint32_t k = 0; k < stageCounts[m] && k < other.stageCounts[m]; k++ ) {
-			const uint32_t i = m * Q_TerrainMaterialSlot::STAGES + k;
-			if ( !( reinterpret_cast<uintptr_t>( textures[i] ) < reinterpret_cast<uintptr_t>( other.textures[i] ) ) ) {
-				return false;
-			}
-		}
-	}
-	return true;
+	return textures[FirstStage( material ) + stage];
 }
 
 /*

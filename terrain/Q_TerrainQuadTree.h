@@ -54,6 +54,9 @@ void TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCoun
 
 class Q_TerrainPatch {
 public:
+	static const uint32_t MATERIALS = 10;	 // the terrain's material slots
+	static const uint32_t INLINE_STAGES = 4; // stage textures kept in the patch itself
+
 	Q_TerrainPatch();
 	~Q_TerrainPatch();
 	Q_TerrainPatch( const Q_TerrainPatch & ) = delete;
@@ -83,20 +86,58 @@ public:
 	}
 	Q_TerrainSubQuadTree *GetSubQuadTree() const { return owner; }
 
-	// Stage-wise texture comparisons, material by material, the orders of the visible-list sort.
-	bool DiffersInEveryStage( const Q_TerrainPatch &other ) const;
-	bool GreaterInEveryStage( const Q_TerrainPatch &other ) const;
-	bool LessInEveryStage( const Q_TerrainPatch &other ) const;
+	// Stage-wise texture comparisons against a patch of the same shape, material by material and
+	// stage by stage (the stages lie in that order in one array); the orders of the visible-list sort.
+	bool DiffersInEveryStage( const Q_TerrainPatch &other ) const {
+		const uint32_t			n = stageTotal < other.stageTotal ? stageTotal : other.stageTotal;
+		const Q_TerrainTexture *a = Stages();
+		const Q_TerrainTexture *b = other.Stages();
+		for ( uint32_t i = 0; i < n; i++ ) {
+			if ( a[i] == b[i] ) {
+				return false;
+			}
+		}
+		return true;
+	}
+	bool GreaterInEveryStage( const Q_TerrainPatch &other ) const {
+		const uint32_t			n = stageTotal < other.stageTotal ? stageTotal : other.stageTotal;
+		const Q_TerrainTexture *a = Stages();
+		const Q_TerrainTexture *b = other.Stages();
+		for ( uint32_t i = 0; i < n; i++ ) {
+			if ( !( reinterpret_cast<uintptr_t>( a[i] ) > reinterpret_cast<uintptr_t>( b[i] ) ) ) {
+				return false;
+			}
+		}
+		return true;
+	}
+	bool LessInEveryStage( const Q_TerrainPatch &other ) const {
+		const uint32_t			n = stageTotal < other.stageTotal ? stageTotal : other.stageTotal;
+		const Q_TerrainTexture *a = Stages();
+		const Q_TerrainTexture *b = other.Stages();
+		for ( uint32_t i = 0; i < n; i++ ) {
+			if ( !( reinterpret_cast<uintptr_t>( a[i] ) < reinterpret_cast<uintptr_t>( b[i] ) ) ) {
+				return false;
+			}
+		}
+		return true;
+	}
 
 	// Free for the grass renderer to hang its per-patch state on; the patch never reads it.
 	void *userSlot;
 
 private:
-	bool ReadTextures();
+	// The stage textures without a load of the pointer when they are inline.
+	const Q_TerrainTexture *Stages() const { return stageTotal <= INLINE_STAGES ? inlineTextures : textures; }
+	bool					ReadTextures();
+	void					StoreTextures();
+	uint32_t				FirstStage( uint32_t material ) const;
 
-	Q_TerrainTexture	 *textures; // materialCount x Q_TerrainMaterialSlot::STAGES
-	uint32_t			 *stageCounts;
+	// What the sort compares comes first, on one cache line.
+	Q_TerrainTexture	 *textures; // every material's stages in turn: the inline array or an owned one
+	uint32_t			  stageTotal;
 	uint32_t			  materialCount;
+	Q_TerrainTexture	  inlineTextures[INLINE_STAGES];
+	uint32_t			  stageCounts[MATERIALS];
 	uint32_t			  localX;
 	uint32_t			  localY;
 	uint32_t			  firstIndex;
