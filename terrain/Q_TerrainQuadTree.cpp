@@ -14,7 +14,11 @@ TerrainTreeCounts
 Four roots; each level multiplies the leaves by four until they reach the wanted count.
 ================
 */
-void TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCount ) {
+bool TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCount ) {
+	const uint64_t MAX_LEAVES = 1ull << 20;
+	if ( wanted > MAX_LEAVES ) {
+		return false;
+	}
 	uint64_t nodes = 4;
 	uint64_t leaves = 4;
 	while ( leaves < wanted ) {
@@ -23,6 +27,7 @@ void TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCoun
 	}
 	nodeCount = static_cast<uint32_t>( nodes );
 	leafCount = static_cast<uint32_t>( leaves );
+	return true;
 }
 
 /*
@@ -245,7 +250,9 @@ bool Q_TerrainSubQuadTree::Init( Q_Terrain *owner, uint32_t x, uint32_t y, uint3
 	patchesAcross = terrain->GetTileWidth() / patchWidth + ( width % patchWidth != 0 ? 1u : 0u );
 	patchesDown = terrain->GetTileHeight() / patchHeight + ( height % patchHeight != 0 ? 1u : 0u );
 	patchSlots = patchesAcross * patchesDown;
-	TerrainTreeCounts( patchSlots, nodeCount, leafCount );
+	if ( !TerrainTreeCounts( patchSlots, nodeCount, leafCount ) ) {
+		return false;
+	}
 	interiorCount = nodeCount - leafCount;
 	nodes = new ( std::nothrow ) Q_TerrainTreeNode[nodeCount];
 	patches = new ( std::nothrow ) Q_TerrainPatch[leafCount];
@@ -540,9 +547,14 @@ bool Q_TerrainQuadTree::Init( Q_Terrain *owner, uint32_t w, uint32_t h ) {
 	const uint32_t cellsDown = terrain->GetCellsDown();
 	across = cellsAcross / w + ( cellsAcross % w != 0 ? 1u : 0u );
 	down = cellsDown / h + ( cellsDown % h != 0 ? 1u : 0u );
-	count = across * down;
+	// The tree is square over the longer side: a long, narrow terrain is refused before it costs
+	// more nodes than the grid has cells.
 	const uint64_t n = across > down ? across : down;
-	TerrainTreeCounts( n * n, nodeCount, leafCount );
+	if ( !TerrainTreeCounts( n * n, nodeCount, leafCount ) ) {
+		across = down = 0;
+		return false;
+	}
+	count = across * down;
 	interiorCount = nodeCount - leafCount;
 	leafSide = 1;
 	while ( leafSide * leafSide < leafCount ) {

@@ -37,8 +37,9 @@ struct Q_TerrainTreeNode {
 	uint8_t flags;
 };
 
-// Grows the node count of an implicit four-root tree until its leaves reach the wanted count.
-void TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCount );
+// Grows the node count of an implicit four-root tree until its leaves reach the wanted count; false
+// (counts untouched) past 4^10 leaves, the largest tree the terrain builds.
+bool TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCount );
 
 /*
 ===============================================================================

@@ -93,6 +93,15 @@ TEST( TerrainQuadTree, SubQuadTreeGridAndTreeCounts ) {
 	}
 }
 
+TEST( TerrainQuadTree, LongNarrowTerrainIsRefusedBeforeItsSquareTreeIsMade ) {
+	Q_Terrain terrain;
+	// 1 x 2048 sub-quadtrees would need a tree of 4^11 leaves.
+	EXPECT_FALSE( Load( terrain, TreeForm( 2, 4096, 2, 1 ) ) );
+	EXPECT_EQ( terrain.GetQuadTree().GetNodeCount(), 0u );
+	ASSERT_TRUE( Load( terrain, TreeForm( 2, 64, 2, 1 ) ) );
+	EXPECT_EQ( terrain.GetQuadTree().GetLeafCount(), 1024u );
+}
+
 TEST( TerrainQuadTree, PatchesAreNumberedDepthFirst ) {
 	Q_Terrain terrain;
 	ASSERT_TRUE( Load( terrain, TreeForm( 32, 32, 32, 8 ) ) );
