@@ -250,6 +250,8 @@ public:
 	void				  CreateStaticMeshes();
 	void				  UpdateAllStaticMeshes();
 	void				  RefreshVisibleDiffuse();
+	// Draws the visible patches of the draw-node list with the slot materials (pooled handles).
+	void				  DrawStaticMeshes();
 	uint32_t			  GetStreamFVF( int stream ) const { return streamFVF[stream]; }
 	uint32_t			  GetSlotCount() const { return slotCount; }
 	int32_t				  GetSlotSet( uint32_t slot ) const { return slotToSet[slot]; }
