@@ -5,6 +5,7 @@
 #include "base/Q_Frustum.h"
 #include "base/Q_Matrix.h"
 #include "render/device/Q_RasterizerState.h"
+#include "terrain/Q_TerrainList.h"
 #include "tests/terrain/TerrainFixture.h"
 
 namespace {
@@ -218,6 +219,35 @@ TEST( TerrainQuadTree, FreeDropsTheTreeAndTheLists ) {
 	EXPECT_TRUE( terrain.GetDrawNodes().IsEmpty() );
 	terrain.UpdateVisibility( LookDown( 32.0f, 32.0f, 1000.0f, 1.0f ) ); // nothing to cull
 	EXPECT_TRUE( terrain.GetVisiblePatches().IsEmpty() );
+}
+
+} // namespace
+
+namespace {
+
+TEST( TerrainList, OneTerrainIsTakenReleasedAndFreed ) {
+	Q_TerrainList list;
+	EXPECT_EQ( list.Take(), nullptr ); // before Init the pool is empty
+	ASSERT_TRUE( list.Init( nullptr ) );
+	Q_TerrainList::Node *node = list.Take();
+	ASSERT_NE( node, nullptr );
+	EXPECT_EQ( list.Take(), nullptr ); // a second terrain
+	Q_Terrain &terrain = *node->data;
+	ASSERT_TRUE( Load( terrain, TreeForm( 64, 64, 32, 8 ) ) );
+	list.Release( nullptr );
+	list.Release( node );
+	EXPECT_EQ( terrain.GetCellsAcross(), 0u ); // freed on release
+	EXPECT_EQ( terrain.GetQuadTree().GetSubQuadTreeCount(), 0u );
+	node = list.Take();
+	ASSERT_NE( node, nullptr );
+	EXPECT_EQ( node->data, &terrain );
+	ASSERT_TRUE( Load( *node->data, TreeForm( 64, 64, 32, 8 ) ) );
+	list.DrawAll(); // headless: nothing to draw, nothing fails
+	list.Clear();
+	EXPECT_EQ( terrain.GetCellsAcross(), 0u );
+	EXPECT_EQ( list.Take(), nullptr );
+	ASSERT_TRUE( list.Init( nullptr ) );
+	EXPECT_NE( list.Take(), nullptr ); // Clear and Init give the one terrain back
 }
 
 } // namespace
