@@ -67,6 +67,7 @@
 #include "script/ScriptThreadScheduler.h"
 #include "terrain/CorruptionSystem.h"
 #include "terrain/GrassRenderer.h"
+#include "terrain/Q_TerrainList.h"
 #include "terrain/Q_TerrainManager.h"
 #include "terrain/Q_WaterManager.h"
 #include "terrain/TimeOfDay.h"
@@ -184,7 +185,26 @@ void BindAppServices() {
 	s.initOverlayPool = [] { return g_OverlayPool.Init(); };
 	s.initProjectiles = [] { return g_ProjectileManager.Init(); };
 	s.initDecalPool = [] { g_DecalPool.Init(); };
-	s.initTerrainManager = [] { return g_TerrainManager.Init(); };
+	s.initTerrainManager = [] {
+		return g_TerrainManager.Init() && g_TerrainList.Init( g_ResourceArchives[ARCHIVE_TERRAIN_SETS] );
+	};
+	// The visibility pass runs here until the frame has a slot right after the camera is set.
+	s.drawTerrains = [] {
+		if ( g_LevelTerrain != nullptr ) {
+			g_LevelTerrain->UpdateVisibility();
+		}
+		g_TerrainList.DrawAll();
+	};
+	s.refreshTerrainColors = [] {
+		if ( g_LevelTerrain != nullptr ) {
+			g_LevelTerrain->RefreshVisibleDiffuse();
+		}
+	};
+	s.resetViewStates = [] {
+		if ( g_LevelTerrain != nullptr ) {
+			g_LevelTerrain->UpdateVisibility();
+		}
+	};
 	s.initWaterManager = [] { return g_WaterManager.Init(); };
 	s.initScriptManager = [] { g_ScriptManager.Init(); };
 	s.initScriptScheduler = [] { g_ScriptThreadScheduler.Init(); };
@@ -305,7 +325,10 @@ void BindAppServices() {
 		g_WeatherSystem.ResetCloudLayer();
 		g_WeatherSystem.GiveCloudTexture();
 	};
-	s.killTerrainManager = [] { g_TerrainManager.Kill(); };
+	s.killTerrainManager = [] {
+		g_TerrainList.Clear();
+		g_TerrainManager.Kill();
+	};
 	s.killWaterManager = [] { g_WaterManager.Kill(); };
 	s.killEffectInstances = [] { g_EffectInstanceManager.Kill(); };
 	s.shutdownAudio = [] { g_AudioManager.Shutdown(); };

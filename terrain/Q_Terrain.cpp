@@ -6,7 +6,9 @@
 #include "base/Q_ByteReader.h"
 #include "base/Q_Fatal.h"
 #include "base/Q_File.h"
+#include "base/Q_Frustum.h"
 #include "base/Q_Intersection.h"
+#include "render/device/Q_RasterizerState.h"
 
 namespace {
 
@@ -62,7 +64,8 @@ Q_Terrain::Q_Terrain()
 	: channelCount( 0 ), indexedChannels( false ), textureChannels( nullptr ), indexedTextureChannels( nullptr ),
 	  coordinateSetCount( 0 ), coordinateSets( nullptr ), terrainSets( nullptr ), vertices( nullptr ),
 	  textureSource{ nullptr, nullptr, nullptr }, patchRefreshes( 0 ),
-	  materialReader( nullptr ), materialRelease( nullptr ), materialReaderUser( nullptr ) {
+	  materialReader( nullptr ), materialRelease( nullptr ), materialCreate( nullptr ), materialReaderUser( nullptr ),
+	  declaration( nullptr ) {
 	for ( Q_TerrainMaterialSlot &slot : materialSlots ) {
 		slot.material = nullptr;
 	}
@@ -128,6 +131,9 @@ Materials go back to their pool through the release set with the material reader
 ================
 */
 void Q_Terrain::Free() {
+	FreeStaticMeshes();
+	ResetVisibleLists();
+	quadTree.Free();
 	for ( Q_TerrainMaterialSlot &slot : materialSlots ) {
 		if ( slot.material != nullptr && materialRelease != nullptr ) {
 			materialRelease( slot.material, materialReaderUser );
@@ -143,6 +149,7 @@ void Q_Terrain::Free() {
 	cellsAcross = cellsDown = verticesAcross = verticesDown = 0;
 	tileWidth = tileHeight = 0;
 	patchWidth = patchHeight = 0;
+	patchVertexCount = patchIndexCount = subQuadTreeVertexCount = subQuadTreeIndexCount = 0;
 	materialCount = 0;
 	origin.Set( 0.0f, 0.0f, 0.0f );
 	DestroyChannels();
@@ -875,11 +882,12 @@ void Q_Terrain::SetMaterialStageCount( uint32_t slot, uint32_t count ) {
 ================
 Q_Terrain::RefreshPatchAtVertex
 
-Counts the refresh; the culling tree re-reads the patch's textures when it exists.
+Counts the refresh and lets the culling tree's patch at the vertex re-read its textures.
 ================
 */
-void Q_Terrain::RefreshPatchAtVertex( uint32_t, uint32_t ) const {
+void Q_Terrain::RefreshPatchAtVertex( uint32_t column, uint32_t row ) const {
 	patchRefreshes++;
+	quadTree.RefreshPatchAtVertex( column, row );
 }
 
 void Q_Terrain::RefreshAllPatches() {
@@ -890,5 +898,65 @@ void Q_Terrain::RefreshAllPatches() {
 		for ( uint32_t x = 0; x < cellsAcross; x += patchWidth ) {
 			RefreshPatchAtVertex( x, y );
 		}
+	}
+}
+
+/*
+================
+Q_Terrain::UpdateVisibility
+
+The lists and the visible cell rectangle for the view; the visible list is then sorted by the
+patches' own comparisons.
+================
+*/
+void Q_Terrain::UpdateVisibility() {
+	Q_Frustum frustum;
+	Q_Rasterizer::GetViewFrustum( frustum );
+	UpdateVisibility( frustum );
+}
+
+void Q_Terrain::UpdateVisibility( const Q_Frustum &frustum ) {
+	ResetVisibleLists();
+	quadTree.RebuildVisibleLists( frustum );
+	if ( visiblePatches.GetCount() > 1 ) {
+		visiblePatches.Sort( 1 );
+	}
+}
+
+void Q_Terrain::ResetVisibleLists() {
+	visiblePatches.ClearNodes();
+	drawNodes.ClearNodes();
+	visibleRect[0] = visibleRect[1] = 0xFFFFFFFFu;
+	visibleRect[2] = visibleRect[3] = 0;
+}
+
+void Q_Terrain::GetVisibleCellRect( uint32_t rect[4] ) const {
+	for ( int i = 0; i < 4; i++ ) {
+		rect[i] = visibleRect[i];
+	}
+}
+
+/*
+================
+Q_Terrain::AddVisiblePatch
+
+Widens the rectangle by the patch's first cell and its far side, unsigned.
+================
+*/
+void Q_Terrain::AddVisiblePatch( Q_TerrainPatch &patch, uint32_t width, uint32_t height ) {
+	visiblePatches.Append( &patch );
+	const uint32_t x = patch.GetOriginColumn();
+	const uint32_t y = patch.GetOriginRow();
+	if ( x < visibleRect[0] ) {
+		visibleRect[0] = x;
+	}
+	if ( y < visibleRect[1] ) {
+		visibleRect[1] = y;
+	}
+	if ( x + width > visibleRect[2] ) {
+		visibleRect[2] = x + width;
+	}
+	if ( y + height > visibleRect[3] ) {
+		visibleRect[3] = y + height;
 	}
 }

@@ -10,14 +10,19 @@
 #include "base/Q_String.h"
 #include "base/Q_Vector.h"
 #include "terrain/Q_TerrainChannels.h"
+#include "terrain/Q_TerrainQuadTree.h"
+#include "render/device/Q_VertexFormat.h"
 
 class Q_File;
 class Q_ByteReader;
+class Q_Frustum;
 
 // Reads one MATL chunk at the file's position into a new material handle; false fails the load.
 typedef bool ( *Q_TerrainMaterialReader )( Q_File &file, void **material, void *user );
 // Gives a slot's material back to its pool (reset first).
 typedef void ( *Q_TerrainMaterialRelease )( void *material, void *user );
+// A new empty material for a slot past the ones in use; false leaves the slot without one.
+typedef bool ( *Q_TerrainMaterialCreate )( void **material, void *user );
 
 /*
 ===============================================================================
@@ -110,14 +115,19 @@ public:
 	bool ReadFromFile( Q_File &file );
 	// Reads one MATL chunk for a slot; without a reader set, the chunk header is checked and the
 	// slot keeps no material.
-	void SetMaterialReader( Q_TerrainMaterialReader reader, Q_TerrainMaterialRelease release, void *user ) {
+	void SetMaterialReader( Q_TerrainMaterialReader reader, Q_TerrainMaterialRelease release, void *user,
+							Q_TerrainMaterialCreate create = nullptr ) {
 		materialReader = reader;
 		materialRelease = release;
+		materialCreate = create;
 		materialReaderUser = user;
 	}
 	// The patch size from the non-coarse channels' granularities (their greatest common divisor),
-	// else the larger sub-quadtree side.
+	// else the larger sub-quadtree side, and the vertex and index counts that follow from it.
 	void ComputePatchSize();
+	// The sub-quadtree is square, the patch size times 2^k (k >= 1), and its vertices fit 16-bit indices.
+	bool IsSubQuadTreeSizeValid() const;
+	bool IsChannelCoarse( uint32_t channel ) const;
 
 	float			GetCellSize() const { return cellSize; }
 	float			GetInverseCellSize() const { return inverseCellSize; }
@@ -218,10 +228,51 @@ public:
 	void						 SetMaterialStageCoordinateSet( uint32_t slot, uint32_t stage, uint32_t set );
 	void						 SetMaterialStageCount( uint32_t slot, uint32_t count );
 
-	// Patches that must re-read their textures (the culling tree consumes them when it exists).
+	// The patch holding the vertex re-reads its textures.
 	void	 RefreshPatchAtVertex( uint32_t column, uint32_t row ) const;
 	void	 RefreshAllPatches();
 	uint32_t GetPatchRefreshCount() const { return patchRefreshes; }
+
+	// Culling: the visible lists for the rasterizer's view frustum, or for the one given.
+	void						  UpdateVisibility();
+	void						  UpdateVisibility( const Q_Frustum &frustum );
+	Q_TerrainQuadTree			 &GetQuadTree() const { return quadTree; }
+	Q_List<Q_TerrainPatch>		 &GetVisiblePatches() { return visiblePatches; }
+	Q_List<Q_TerrainSubQuadTree> &GetDrawNodes() { return drawNodes; }
+	// First column and row, last column and row of the visible patches; (~0, ~0, 0, 0) when none.
+	void						  GetVisibleCellRect( uint32_t rect[4] ) const;
+	void						  ResetVisibleLists();
+	void						  AddVisiblePatch( Q_TerrainPatch &patch, uint32_t width, uint32_t height );
+	void						  AddDrawNode( Q_TerrainSubQuadTree &sub ) { drawNodes.Append( &sub ); }
+
+	// Static meshes (buffers only while the rasterizer runs).
+	void				  BuildVertexFormat();
+	void				  CreateStaticMeshes();
+	void				  UpdateAllStaticMeshes();
+	void				  RefreshVisibleDiffuse();
+	// Draws the visible patches of the draw-node list with the slot materials (pooled handles).
+	void				  DrawStaticMeshes();
+	uint32_t			  GetStreamFVF( int stream ) const { return streamFVF[stream]; }
+	uint32_t			  GetSlotCount() const { return slotCount; }
+	int32_t				  GetSlotSet( uint32_t slot ) const { return slotToSet[slot]; }
+	bool				  HasTangents() const { return tangentFlag; }
+	// Adds a tangent slot to the next vertex format (no terrain asks for one yet).
+	void				  SetTangents( bool on ) { tangentFlag = on; }
+	uint32_t			  GetPatchVertexCount() const { return patchVertexCount; }
+	uint32_t			  GetPatchIndexCount() const { return patchIndexCount; }
+	uint32_t			  GetSubQuadTreeVertexCount() const { return subQuadTreeVertexCount; }
+	uint32_t			  GetSubQuadTreeIndexCount() const { return subQuadTreeIndexCount; }
+	const Q_VertexFormat &GetPositionLayout() const { return positionLayout; }
+	const Q_VertexFormat &GetTextureLayout() const { return textureLayout; }
+	HQVERTEXDECLARATION	  GetVertexDeclaration() const { return declaration; }
+	uint32_t			  GetSlotOffsetU( uint32_t slot ) const { return slotOffsetU[slot]; }
+	uint32_t			  GetSlotOffsetV( uint32_t slot ) const { return slotOffsetV[slot]; }
+	uint32_t			  GetSlotTile( uint32_t slot ) const { return slotTile[slot]; }
+	void				  SetSlotOrigin( uint32_t slot, uint32_t u, uint32_t v, uint32_t tile ) {
+						 slotOffsetU[slot] = u;
+						 slotOffsetV[slot] = v;
+						 slotTile[slot] = tile;
+	}
 
 	// The handler of unlisted record versions (FatalAssert unless replaced).
 	static void SetFatalHandler( Q_TerrainFatalHandler handler );
@@ -236,6 +287,7 @@ private:
 				   Q_Vector &hit, Q_Vector *normal ) const;
 	bool AllocateVertices();
 	void DestroyChannels();
+	void FreeStaticMeshes();
 
 	float							cellSize;
 	float							inverseCellSize;
@@ -275,7 +327,27 @@ private:
 	mutable uint32_t				patchRefreshes;
 	Q_TerrainMaterialReader			materialReader;
 	Q_TerrainMaterialRelease		materialRelease;
+	Q_TerrainMaterialCreate			materialCreate;
 	void						   *materialReaderUser;
+	// Presentation: the culling tree is refreshed through the channels' const view of the terrain.
+	mutable Q_TerrainQuadTree		quadTree;
+	Q_List<Q_TerrainPatch>			visiblePatches;
+	Q_List<Q_TerrainSubQuadTree>	drawNodes;
+	uint32_t						visibleRect[4];
+	uint32_t						patchVertexCount;
+	uint32_t						patchIndexCount;
+	uint32_t						subQuadTreeVertexCount;
+	uint32_t						subQuadTreeIndexCount;
+	uint32_t						streamFVF[4];
+	uint32_t						slotCount;
+	int32_t							slotToSet[MAX_COORDINATE_SETS];
+	bool							tangentFlag;
+	Q_VertexFormat					positionLayout;
+	Q_VertexFormat					textureLayout;
+	HQVERTEXDECLARATION				declaration;
+	uint32_t						slotOffsetU[MAX_COORDINATE_SETS];
+	uint32_t						slotOffsetV[MAX_COORDINATE_SETS];
+	uint32_t						slotTile[MAX_COORDINATE_SETS];
 };
 
 // Takes the terrain's textures from the texture manager and its materials from the material manager.

@@ -22,6 +22,49 @@ bool CountCells( float size, float inverse, uint32_t &out ) {
 
 /*
 ================
+Q_TerrainBlockGrid::Set
+
+Cells (or vertices) times the inverse cell size, truncated, then rounded up by the granularity.
+================
+*/
+void Q_TerrainBlockGrid::Clear() {
+	granularityAcross = granularityDown = columns = rows = 0;
+	cellSize = inverseCellSize = worldWidth = worldHeight = 0.0f;
+	cellsAcross = cellsDown = 0;
+}
+
+bool Q_TerrainBlockGrid::Set( float cell, float width, float height, uint32_t across, uint32_t down, bool overVertices,
+							  uint64_t maxBlocks ) {
+	Clear();
+	if ( across == 0 || down == 0 || !( cell > 0.0f ) ) {
+		return false;
+	}
+	const float inverse = 1.0f / cell;
+	uint32_t	cellsX, cellsY;
+	if ( !CountCells( width, inverse, cellsX ) || !CountCells( height, inverse, cellsY ) ) {
+		return false;
+	}
+	const uint32_t extra = overVertices ? 1u : 0u;
+	const uint64_t cols = TerrainCountUp( cellsX + extra, across );
+	const uint64_t rws = TerrainCountUp( cellsY + extra, down );
+	if ( cols * rws > maxBlocks ) {
+		return false;
+	}
+	cellSize = cell;
+	inverseCellSize = inverse;
+	worldWidth = width;
+	worldHeight = height;
+	granularityAcross = across;
+	granularityDown = down;
+	cellsAcross = cellsX;
+	cellsDown = cellsY;
+	columns = static_cast<uint32_t>( cols );
+	rows = static_cast<uint32_t>( rws );
+	return true;
+}
+
+/*
+================
 Q_TerrainCompositionChannel::Q_TerrainCompositionChannel
 ================
 */
@@ -43,9 +86,7 @@ Frees the data and zeroes the record.
 void Q_TerrainCompositionChannel::Free() {
 	delete[] data;
 	data = nullptr;
-	granularityAcross = granularityDown = columns = rows = 0;
-	cellSize = inverseCellSize = worldWidth = worldHeight = 0.0f;
-	cellsAcross = cellsDown = verticesAcross = verticesDown = 0;
+	grid.Clear();
 }
 
 /*
@@ -57,27 +98,10 @@ One texel per granularity vertices, the last one covering what remains.
 */
 bool Q_TerrainCompositionChannel::Init( float cell, float width, float height, uint32_t across, uint32_t down ) {
 	Free();
-	if ( across == 0 || down == 0 || !( cell > 0.0f ) ) {
+	if ( !grid.Set( cell, width, height, across, down, true, 0xFFFFFFFFull ) ) {
 		return false;
 	}
-	cellSize = cell;
-	worldWidth = width;
-	worldHeight = height;
-	granularityAcross = across;
-	granularityDown = down;
-	inverseCellSize = 1.0f / cell;
-	if ( !CountCells( width, inverseCellSize, cellsAcross ) || !CountCells( height, inverseCellSize, cellsDown ) ) {
-		return false;
-	}
-	verticesAcross = cellsAcross + 1;
-	verticesDown = cellsDown + 1;
-	columns = TerrainCountUp( verticesAcross, across );
-	rows = TerrainCountUp( verticesDown, down );
-	const uint64_t total = static_cast<uint64_t>( columns ) * rows;
-	if ( total > 0xFFFFFFFFull ) {
-		return false;
-	}
-	data = new ( std::nothrow ) uint8_t[total]();
+	data = new ( std::nothrow ) uint8_t[grid.GetBlockCount()]();
 	return data != nullptr;
 }
 
@@ -102,18 +126,16 @@ bool Q_TerrainCompositionChannel::ReadFromFile( const Q_Terrain *terrain, Q_Byte
 		return false;
 	}
 	uint32_t across, down;
-	if ( !reader.ReadU32( across ) || !reader.ReadU32( down ) || across == 0 || down == 0 ) {
+	if ( !reader.ReadU32( across ) || !reader.ReadU32( down ) ) {
 		return false;
 	}
 	// Size the grid without allocating first, so a grid larger than the data is refused unallocated.
-	uint32_t	cellsX, cellsY;
-	const float inverse = 1.0f / terrain->GetCellSize();
-	if ( !CountCells( terrain->GetWorldWidth(), inverse, cellsX ) || !CountCells( terrain->GetWorldHeight(), inverse, cellsY ) ) {
+	Q_TerrainBlockGrid sized;
+	if ( !sized.Set( terrain->GetCellSize(), terrain->GetWorldWidth(), terrain->GetWorldHeight(), across, down, true,
+					 0xFFFFFFFFull ) ) {
 		return false;
 	}
-	const uint64_t cols = TerrainCountUp( cellsX + 1, across );
-	const uint64_t rws = TerrainCountUp( cellsY + 1, down );
-	const uint64_t stored = version == 101 ? cols * rws : ( cols - 1 ) * ( rws - 1 );
+	const uint64_t stored = version == 101 ? sized.GetBlockCount() : ( sized.columns - 1ull ) * ( sized.rows - 1ull );
 	if ( !reader.CanRead( stored ) ) {
 		reader.Fail();
 		return false;
@@ -124,8 +146,8 @@ bool Q_TerrainCompositionChannel::ReadFromFile( const Q_Terrain *terrain, Q_Byte
 	if ( version == 101 ) {
 		return reader.ReadBytes( data, static_cast<uint32_t>( stored ) );
 	}
-	for ( uint32_t row = 0; row + 1 < rows; row++ ) {
-		if ( !reader.ReadBytes( data + static_cast<uint64_t>( row ) * columns, columns - 1 ) ) {
+	for ( uint32_t row = 0; row + 1 < grid.rows; row++ ) {
+		if ( !reader.ReadBytes( data + static_cast<uint64_t>( row ) * grid.columns, grid.columns - 1 ) ) {
 			return false;
 		}
 	}
@@ -140,15 +162,15 @@ Unsigned clamps: a negative coordinate maps to the last column or row.
 ================
 */
 uint8_t Q_TerrainCompositionChannel::GetValueAtPosition( float x, float y ) const {
-	uint32_t column = static_cast<uint32_t>( static_cast<int32_t>( x * inverseCellSize ) ) / granularityAcross;
-	uint32_t row = static_cast<uint32_t>( static_cast<int32_t>( y * inverseCellSize ) ) / granularityDown;
-	if ( column > columns - 1 ) {
-		column = columns - 1;
+	uint32_t column = static_cast<uint32_t>( static_cast<int32_t>( x * grid.inverseCellSize ) ) / grid.granularityAcross;
+	uint32_t row = static_cast<uint32_t>( static_cast<int32_t>( y * grid.inverseCellSize ) ) / grid.granularityDown;
+	if ( column > grid.columns - 1 ) {
+		column = grid.columns - 1;
 	}
-	if ( row > rows - 1 ) {
-		row = rows - 1;
+	if ( row > grid.rows - 1 ) {
+		row = grid.rows - 1;
 	}
-	return data[static_cast<uint64_t>( row ) * columns + column];
+	return data[static_cast<uint64_t>( row ) * grid.columns + column];
 }
 
 /*
@@ -157,15 +179,15 @@ Q_TerrainCompositionChannel::GetValueAtVertex
 ================
 */
 uint8_t Q_TerrainCompositionChannel::GetValueAtVertex( uint32_t column, uint32_t row ) const {
-	uint32_t c = column / granularityAcross;
-	uint32_t r = row / granularityDown;
-	if ( c > columns - 1 ) {
-		c = columns - 1;
+	uint32_t c = column / grid.granularityAcross;
+	uint32_t r = row / grid.granularityDown;
+	if ( c > grid.columns - 1 ) {
+		c = grid.columns - 1;
 	}
-	if ( r > rows - 1 ) {
-		r = rows - 1;
+	if ( r > grid.rows - 1 ) {
+		r = grid.rows - 1;
 	}
-	return data[static_cast<uint64_t>( r ) * columns + c];
+	return data[static_cast<uint64_t>( r ) * grid.columns + c];
 }
 
 /*
@@ -176,22 +198,22 @@ A channel one texel wide or deep repeats its last texel for the missing neighbou
 ================
 */
 uint32_t Q_TerrainCompositionChannel::GetCornerValues( uint32_t column, uint32_t row ) const {
-	uint32_t	   c = column / granularityAcross;
-	uint32_t	   r = row / granularityDown;
-	const uint32_t lastC = columns >= 2 ? columns - 2 : 0;
-	const uint32_t lastR = rows >= 2 ? rows - 2 : 0;
+	uint32_t	   c = column / grid.granularityAcross;
+	uint32_t	   r = row / grid.granularityDown;
+	const uint32_t lastC = grid.columns >= 2 ? grid.columns - 2 : 0;
+	const uint32_t lastR = grid.rows >= 2 ? grid.rows - 2 : 0;
 	if ( c > lastC ) {
 		c = lastC;
 	}
 	if ( r > lastR ) {
 		r = lastR;
 	}
-	const uint32_t c1 = c + 1 < columns ? c + 1 : c;
-	const uint32_t r1 = r + 1 < rows ? r + 1 : r;
-	const uint32_t p = data[static_cast<uint64_t>( r ) * columns + c];
-	const uint32_t q = data[static_cast<uint64_t>( r ) * columns + c1];
-	const uint32_t rr = data[static_cast<uint64_t>( r1 ) * columns + c];
-	const uint32_t s = data[static_cast<uint64_t>( r1 ) * columns + c1];
+	const uint32_t c1 = c + 1 < grid.columns ? c + 1 : c;
+	const uint32_t r1 = r + 1 < grid.rows ? r + 1 : r;
+	const uint32_t p = data[static_cast<uint64_t>( r ) * grid.columns + c];
+	const uint32_t q = data[static_cast<uint64_t>( r ) * grid.columns + c1];
+	const uint32_t rr = data[static_cast<uint64_t>( r1 ) * grid.columns + c];
+	const uint32_t s = data[static_cast<uint64_t>( r1 ) * grid.columns + c1];
 	return rr << 24 | s << 16 | p << 8 | q;
 }
 
@@ -218,9 +240,7 @@ void Q_TerrainExtensionChannel::Free() {
 	delete[] bytes;
 	values = nullptr;
 	bytes = nullptr;
-	granularityAcross = granularityDown = columns = rows = 0;
-	cellSize = inverseCellSize = worldWidth = worldHeight = 0.0f;
-	cellsAcross = cellsDown = 0;
+	grid.Clear();
 }
 
 /*
@@ -230,24 +250,10 @@ Q_TerrainExtensionChannel::Init
 */
 bool Q_TerrainExtensionChannel::Init( float cell, float width, float height, uint32_t across, uint32_t down ) {
 	Free();
-	if ( across == 0 || down == 0 || !( cell > 0.0f ) ) {
+	if ( !grid.Set( cell, width, height, across, down, false, 0x3FFFFFFFull ) ) {
 		return false;
 	}
-	cellSize = cell;
-	worldWidth = width;
-	worldHeight = height;
-	granularityAcross = across;
-	granularityDown = down;
-	inverseCellSize = 1.0f / cell;
-	if ( !CountCells( width, inverseCellSize, cellsAcross ) || !CountCells( height, inverseCellSize, cellsDown ) ) {
-		return false;
-	}
-	columns = TerrainCountUp( cellsAcross, across );
-	rows = TerrainCountUp( cellsDown, down );
-	const uint64_t total = static_cast<uint64_t>( columns ) * rows;
-	if ( total > 0x3FFFFFFFull ) {
-		return false;
-	}
+	const uint64_t total = grid.GetBlockCount();
 	values = new ( std::nothrow ) int32_t[total];
 	bytes = new ( std::nothrow ) uint8_t[total]();
 	if ( values == nullptr || bytes == nullptr ) {
@@ -275,11 +281,15 @@ bool Q_TerrainExtensionChannel::ReadFromFile( const Q_Terrain *terrain, Q_ByteRe
 		return false;
 	}
 	uint32_t across, down;
-	if ( terrain == nullptr || !reader.ReadU32( across ) || !reader.ReadU32( down ) || across == 0 || down == 0 ) {
+	if ( terrain == nullptr || !reader.ReadU32( across ) || !reader.ReadU32( down ) ) {
 		return false;
 	}
-	const uint64_t total = static_cast<uint64_t>( TerrainCountUp( terrain->GetCellsAcross(), across ) ) *
-						   TerrainCountUp( terrain->GetCellsDown(), down );
+	Q_TerrainBlockGrid sized;
+	if ( !sized.Set( terrain->GetCellSize(), terrain->GetWorldWidth(), terrain->GetWorldHeight(), across, down, false,
+					 0x3FFFFFFFull ) ) {
+		return false;
+	}
+	const uint64_t total = sized.GetBlockCount();
 	if ( !reader.CanRead( total * 4 ) ) {
 		reader.Fail();
 		return false;

@@ -37,6 +37,29 @@ inline uint32_t TerrainCountUp( uint32_t value, uint32_t divisor ) {
 	return value / divisor + ( value % divisor != 0 ? 1u : 0u );
 }
 
+// The block grid the composition and extension channels share: granularity-sized blocks over the
+// terrain's cells, or over its vertices (one more along each side), the last block covering what remains.
+struct Q_TerrainBlockGrid {
+	uint32_t granularityAcross;
+	uint32_t granularityDown;
+	uint32_t columns;
+	uint32_t rows;
+	float	 cellSize;
+	float	 inverseCellSize;
+	float	 worldWidth;
+	float	 worldHeight;
+	uint32_t cellsAcross;
+	uint32_t cellsDown;
+
+	Q_TerrainBlockGrid() { Clear(); }
+	void	 Clear();
+	// Sizes the grid, allocating nothing; false (grid cleared) for a granularity of 0, a cell size not
+	// above 0, sizes that are not finite or more than maxBlocks blocks.
+	bool	 Set( float cell, float width, float height, uint32_t across, uint32_t down, bool overVertices,
+				  uint64_t maxBlocks );
+	uint64_t GetBlockCount() const { return static_cast<uint64_t>( columns ) * rows; }
+};
+
 class Q_TerrainCompositionChannel {
 public:
 	Q_TerrainCompositionChannel();
@@ -56,26 +79,15 @@ public:
 	// r << 24 | s << 16 | p << 8 | q of the 2 x 2 texels from the one holding the vertex.
 	uint32_t GetCornerValues( uint32_t column, uint32_t row ) const;
 
-	uint32_t GetColumns() const { return columns; }
-	uint32_t GetRows() const { return rows; }
-	uint32_t GetGranularityAcross() const { return granularityAcross; }
-	uint32_t GetGranularityDown() const { return granularityDown; }
+	uint32_t GetColumns() const { return grid.columns; }
+	uint32_t GetRows() const { return grid.rows; }
+	uint32_t GetGranularityAcross() const { return grid.granularityAcross; }
+	uint32_t GetGranularityDown() const { return grid.granularityDown; }
 	uint8_t *GetData() const { return data; }
 
 private:
-	uint32_t granularityAcross;
-	uint32_t granularityDown;
-	uint32_t columns;
-	uint32_t rows;
-	float	 cellSize;
-	float	 inverseCellSize;
-	float	 worldWidth;
-	float	 worldHeight;
-	uint32_t cellsAcross;
-	uint32_t cellsDown;
-	uint32_t verticesAcross;
-	uint32_t verticesDown;
-	uint8_t *data;
+	Q_TerrainBlockGrid grid;
+	uint8_t			  *data;
 };
 
 class Q_TerrainExtensionChannel {
@@ -90,23 +102,14 @@ public:
 	void Free();
 	bool ReadFromFile( const Q_Terrain *terrain, Q_ByteReader &reader );
 
-	uint32_t GetColumns() const { return columns; }
-	uint32_t GetRows() const { return rows; }
+	uint32_t GetColumns() const { return grid.columns; }
+	uint32_t GetRows() const { return grid.rows; }
 	int32_t	 GetValue( uint32_t index ) const { return values[index]; }
 
 private:
-	uint32_t granularityAcross;
-	uint32_t granularityDown;
-	uint32_t columns;
-	uint32_t rows;
-	float	 cellSize;
-	float	 inverseCellSize;
-	float	 worldWidth;
-	float	 worldHeight;
-	uint32_t cellsAcross;
-	uint32_t cellsDown;
-	int32_t *values;
-	uint8_t *bytes;
+	Q_TerrainBlockGrid grid;
+	int32_t			  *values;
+	uint8_t			  *bytes;
 };
 
 class Q_TerrainTextureCoordinateSet {

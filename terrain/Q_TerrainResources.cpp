@@ -23,6 +23,11 @@ bool ReadManagedMaterial( Q_File &file, void **material, void * ) {
 	return Q_MaterialManager::GetMaterial( handle )->ReadFromFile( file );
 }
 
+bool CreateManagedMaterial( void **material, void * ) {
+	*material = Q_MaterialManager::CreateMaterial();
+	return *material != nullptr;
+}
+
 void ReleaseManagedMaterial( void *material, void * ) {
 	HQMATERIAL handle = static_cast<HQMATERIAL>( material );
 	Q_MaterialManager::GetMaterial( handle )->SetDefaults();
@@ -38,5 +43,5 @@ Q_TerrainUseDeviceResources
 */
 void Q_TerrainUseDeviceResources( Q_Terrain &terrain ) {
 	terrain.SetTextureSource( { &AcquireManagedTexture, &ReleaseManagedTexture, nullptr } );
-	terrain.SetMaterialReader( &ReadManagedMaterial, &ReleaseManagedMaterial, nullptr );
+	terrain.SetMaterialReader( &ReadManagedMaterial, &ReleaseManagedMaterial, nullptr, &CreateManagedMaterial );
 }

@@ -42,6 +42,7 @@ private:
 	bool ReadFixedMaterial();
 	bool ReadMaterialSlots();
 	bool ReadMaterial( uint32_t slot );
+	void CreateEmptyMaterials( uint32_t first );
 
 	Q_Terrain				   &terrain;
 	Q_File					   &file;
@@ -52,19 +53,6 @@ private:
 namespace {
 
 const uint32_t VERTEX_FILE_RECORD = 20;
-
-// Greatest common divisor; 0 when either value is 0.
-uint32_t CommonDivisor( uint32_t a, uint32_t b ) {
-	if ( a == 0 || b == 0 ) {
-		return 0;
-	}
-	while ( b != 0 ) {
-		const uint32_t t = a % b;
-		a = b;
-		b = t;
-	}
-	return a;
-}
 
 } // namespace
 
@@ -352,7 +340,30 @@ bool Q_TerrainReader::ReadFixedMaterial() {
 	slot.stageCoordinateSet[0] = 0;
 	slot.stageChannel[1] = 1;
 	slot.stageCoordinateSet[1] = 1;
-	return ReadMaterial( 0 );
+	if ( !ReadMaterial( 0 ) ) {
+		return false;
+	}
+	CreateEmptyMaterials( 1 );
+	return true;
+}
+
+/*
+================
+Q_TerrainReader::CreateEmptyMaterials
+
+Every slot from the first up to the last gets a new empty material (when a source is set).
+================
+*/
+void Q_TerrainReader::CreateEmptyMaterials( uint32_t first ) {
+	if ( terrain.materialCreate == nullptr ) {
+		return;
+	}
+	for ( uint32_t s = first; s < Q_Terrain::MATERIAL_SLOTS; s++ ) {
+		Q_TerrainMaterialSlot &slot = terrain.materialSlots[s];
+		if ( slot.material == nullptr && !terrain.materialCreate( &slot.material, terrain.materialReaderUser ) ) {
+			slot.material = nullptr;
+		}
+	}
 }
 
 /*
@@ -390,6 +401,7 @@ bool Q_TerrainReader::ReadMaterialSlots() {
 			return false;
 		}
 	}
+	CreateEmptyMaterials( count );
 	return true;
 }
 
@@ -429,15 +441,22 @@ bool Q_TerrainReader::Read() {
 		return false;
 	}
 	terrain.ComputePatchSize();
+	if ( !terrain.IsSubQuadTreeSizeValid() ) {
+		return false;
+	}
 	if ( version <= 102 && !reader->Skip( 12 ) ) {
 		return false;
 	}
 	if ( version <= 102 ? !ReadFixedMaterial() : !ReadMaterialSlots() ) {
 		return false;
 	}
-	terrain.BuildPlanesAndNormals();
-	terrain.RefreshAllPatches();
 	reader->Release();
+	if ( !terrain.quadTree.Init( &terrain, terrain.tileWidth, terrain.tileHeight ) ) {
+		return false;
+	}
+	terrain.BuildPlanesAndNormals();
+	terrain.CreateStaticMeshes();
+	terrain.RefreshAllPatches();
 	return true;
 }
 
@@ -452,29 +471,6 @@ bool Q_Terrain::ReadMaterialChunk( Q_File &from, uint32_t slot ) {
 	}
 	Q_ChunkHeader header;
 	return header.Read( from ) && header.IsValid( Q_TAG_MATERIAL );
-}
-
-/*
-================
-Q_Terrain::ComputePatchSize
-================
-*/
-void Q_Terrain::ComputePatchSize() {
-	uint32_t p = 0;
-	bool	 found = false;
-	for ( uint32_t n = 0; n < channelCount; n++ ) {
-		const Q_TerrainChannelGrid &grid = indexedChannels ? static_cast<const Q_TerrainChannelGrid &>( indexedTextureChannels[n] ) : static_cast<const Q_TerrainChannelGrid &>( textureChannels[n] );
-		if ( grid.coarse ) {
-			continue;
-		}
-		p = found ? CommonDivisor( p, grid.granularityAcross ) : grid.granularityAcross;
-		found = true;
-	}
-	if ( !found ) {
-		p = tileWidth > tileHeight ? tileWidth : tileHeight;
-	}
-	patchWidth = p;
-	patchHeight = p;
 }
 
 /*

@@ -15,6 +15,7 @@
 #include "render/device/Q_VertexBuffer.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace gfx;
@@ -257,6 +258,9 @@ void Kill() {
 		r.d3d->Release();
 	}
 	s_rasterizer = Q_RasterizerGlobals();
+	// a frustum's assignment copies its planes only: rebuild it whole so no camera survives Kill
+	std::destroy_at( &s_rasterizer.frustum );
+	std::construct_at( &s_rasterizer.frustum );
 }
 
 /*
@@ -430,8 +434,12 @@ void ResetDevice( const DisplayMode &mode ) {
 	Q_IndexBufferManager::RestoreAll();
 	Q_TextureManager::RecreateDefaultPoolTextures();
 	Q_LightManager::RestoreDeviceLights();
-	// the reset device indexes stage s by set s again and holds none of the materials' states
+	// the reset device indexes stage s by set s again, holds identity texture transforms and none of
+	// the materials' states
 	PrimeTexCoordIndexes();
+	for ( auto &pan : r.texturePan ) {
+		pan[0] = pan[1] = 0.0f;
+	}
 	Q_Material::ResetDeviceState();
 
 	const Q_Color ambient = r.ambientColor;

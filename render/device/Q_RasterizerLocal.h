@@ -2,6 +2,7 @@
 #define QZ_RENDER_DEVICE_Q_RASTERIZERLOCAL_H
 
 #include "base/Q_Color.h"
+#include "base/Q_Frustum.h"
 #include "base/Q_Matrix.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
@@ -83,6 +84,7 @@ struct Q_RasterizerGlobals {
 	Q_Vector		   cameraRight;
 	Q_Vector		   cameraForward;
 	Q_Vector		   cameraUp;
+	Q_Frustum		   frustum; // of the current view; rebuilt by the view and the perspective setters
 
 	// buffer bindings
 	Q_VertexBuffer *streams[16] = {};

@@ -23,6 +23,14 @@
 ===============================================================================
 */
 
+class Q_Frustum;
+class Q_Material;
+class Q_OrientedBox;
+struct Q_ScreenRect;
+template <typename T>
+struct Q_PoolNode;
+typedef Q_PoolNode<Q_Material> *HQMATERIAL;
+
 namespace Q_Rasterizer {
 
 bool	 EnableZBuffer( bool on );
@@ -112,6 +120,28 @@ void					  GetCameraUp( Q_Vector &up );
 // The view, projection and viewport of a view record, and the copy of the current ones (save and restore).
 void					  ApplyView( const Q_View &view );
 void					  GetView( Q_View &view );
+
+// The view frustum, rebuilt by SetViewMatrix and SetProjectionMatrix (not by the orthographic setter).
+void GetViewFrustum( Q_Frustum &frustum );
+bool IsPointInFrustum( const Q_Vector &point );
+bool IsSphereInFrustum( const Q_Vector &center, float radius );
+bool IsSphereInFrustumEx( const Q_Vector &center, float radius, bool &fullyInside );
+// The box as the sphere round its centre with the length of its half extents as radius.
+bool IsBoxInFrustum( const Q_OrientedBox &box );
+// The frustum behind a rectangle of the render area, in pixels.
+void GetScreenRectFrustum( Q_Frustum &frustum, const Q_ScreenRect &rect );
+// The unit view direction through pixel ( x, y ) of a rectangle, measured from its top-left corner; an axis
+// of zero extent adds no offset.
+void GetPixelRayDirection( const Q_ScreenRect &rect, Q_Vector &direction, uint32_t x, uint32_t y );
+// The pixel of a world point in the viewport (its offset not added); ( 0, 0 ) at view depth 0.
+void ProjectToScreen( const Q_Vector &point, int32_t &x, int32_t &y );
+
+// The material of a handle; the default material for a null or empty handle or an empty pool.
+void SetMaterialByHandle( HQMATERIAL handle );
+void SetMaterial( const Q_Material &material );
+// A temporary material with the defaults.
+void SetDefaultMaterial();
+void SetMaterialTextureOnly( const Q_Material &material, uint32_t stage );
 
 } // namespace Q_Rasterizer
 

@@ -1,6 +1,10 @@
 #include "render/device/Q_RasterizerState.h"
 
+#include "base/Q_Frustum.h"
+#include "base/Q_Math.h"
+#include "base/Q_OrientedBox.h"
 #include "base/Q_SinTable.h"
+#include "render/device/Q_Material.h"
 #include "render/device/Q_RasterizerLocal.h"
 
 #include <cmath>
@@ -47,6 +51,12 @@ void UpdateCameraAxes() {
 	r.cameraUp = Q_Vector( m[1], m[5], m[9] );
 	r.cameraForward = Q_Vector( -m[2], -m[6], -m[10] );
 	r.cameraRight = r.cameraForward.Cross( r.cameraUp );
+}
+
+void RebuildFrustum() {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	r.frustum.BuildForView( r.view, r.eye, r.projectionParams.nearPlane, r.projectionParams.farPlane, r.halfWidth,
+							r.halfHeight );
 }
 
 } // namespace
@@ -167,6 +177,7 @@ void SetViewMatrix( const Q_Vector &eye, const Q_Vector &target, const Q_Vector 
 	r.eye = eye;
 	r.target = target;
 	r.up = up;
+	RebuildFrustum();
 	UpdateCameraAxes();
 }
 
@@ -210,6 +221,7 @@ void SetProjectionMatrix( const Q_ProjectionParams &params ) {
 	r.projectionParams = params;
 	r.halfWidth = zn * TableSin( half ) / TableCos( half );
 	r.halfHeight = r.halfWidth / params.aspect;
+	RebuildFrustum();
 }
 
 void SetOrthoProjectionMatrix( const Q_ProjectionParams &params ) {
@@ -295,6 +307,113 @@ void GetView( Q_View &view ) {
 	view.up = r.up;
 	view.projection = r.projectionParams;
 	view.viewport = r.viewport;
+}
+
+/*
+================
+Q_Rasterizer frustum tests
+================
+*/
+void GetViewFrustum( Q_Frustum &frustum ) {
+	frustum = g_Rasterizer->frustum;
+}
+
+bool IsPointInFrustum( const Q_Vector &point ) {
+	return g_Rasterizer->frustum.TestPoint( point );
+}
+
+bool IsSphereInFrustum( const Q_Vector &center, float radius ) {
+	return g_Rasterizer->frustum.IntersectsSphere( center, radius );
+}
+
+bool IsSphereInFrustumEx( const Q_Vector &center, float radius, bool &fullyInside ) {
+	return g_Rasterizer->frustum.TestSphere( center, radius, fullyInside );
+}
+
+bool IsBoxInFrustum( const Q_OrientedBox &box ) {
+	return g_Rasterizer->frustum.TestBox( box.extents, box.center );
+}
+
+void GetScreenRectFrustum( Q_Frustum &frustum, const Q_ScreenRect &rect ) {
+	const Q_RasterizerGlobals &r = *g_Rasterizer;
+	uint32_t				   width = 0, height = 0;
+	GetRenderAreaSize( width, height );
+	frustum.BuildForRect( rect, width, height, r.view, r.eye, r.projectionParams.nearPlane,
+						  r.projectionParams.farPlane, r.halfWidth, r.halfHeight );
+}
+
+/*
+================
+Q_Rasterizer::GetPixelRayDirection
+
+forward x near + right x ( half width x ( x - cx ) / cx ) + up x ( half height x ( cy - y ) / cy ), with cx and
+cy the rectangle's half sizes; a zero half size contributes nothing on its axis rather than dividing by 0.
+================
+*/
+void GetPixelRayDirection( const Q_ScreenRect &rect, Q_Vector &direction, uint32_t x, uint32_t y ) {
+	const Q_RasterizerGlobals &r = *g_Rasterizer;
+	const float				  *m = r.view.m;
+	const float				   cx = (float)( rect.right - rect.left ) * 0.5f;
+	const float				   cy = (float)( rect.bottom - rect.top ) * 0.5f;
+	const float				   sx = cx != 0.0f ? r.halfWidth * ( (float)x - cx ) / cx : 0.0f;
+	const float				   sy = cy != 0.0f ? r.halfHeight * ( cy - (float)y ) / cy : 0.0f;
+	const float				   n = r.projectionParams.nearPlane;
+	direction = Q_Vector( -m[2] * n + m[0] * sx + m[1] * sy, -m[6] * n + m[4] * sx + m[5] * sy,
+						  -m[10] * n + m[8] * sx + m[9] * sy );
+	direction.FastNormalize();
+}
+
+/*
+================
+Q_Rasterizer::ProjectToScreen
+
+Integer halves of the viewport; each conversion in the current rounding.
+================
+*/
+void ProjectToScreen( const Q_Vector &point, int32_t &x, int32_t &y ) {
+	const Q_RasterizerGlobals &r = *g_Rasterizer;
+	Q_Vector				   v = point;
+	v.TransformPoint( r.view );
+	if ( v.z == 0.0f ) {
+		x = y = 0;
+		return;
+	}
+	const int32_t cx = (int32_t)( r.viewport.width / 2 );
+	const int32_t cy = (int32_t)( r.viewport.height / 2 );
+	const float	  n = r.projectionParams.nearPlane;
+	x = cx - FloatToIntCurrentMode( n / r.halfWidth * v.x / v.z * (float)cx );
+	y = cy + FloatToIntCurrentMode( n / r.halfHeight * v.y / v.z * (float)cy );
+}
+
+/*
+================
+Q_Rasterizer material setters
+================
+*/
+void SetMaterialByHandle( HQMATERIAL handle ) {
+	const Q_Material *material = nullptr;
+	if ( handle != nullptr && Q_MaterialManager::GetUsedCount() > 0 ) {
+		material = Q_MaterialManager::GetMaterial( handle );
+	}
+	if ( material == nullptr ) {
+		SetDefaultMaterial();
+		return;
+	}
+	material->SetAsCurrentMaterial();
+}
+
+void SetMaterial( const Q_Material &material ) {
+	material.SetAsCurrentMaterial();
+}
+
+void SetDefaultMaterial() {
+	Q_Material material;
+	material.SetDefaults();
+	material.SetAsCurrentMaterial();
+}
+
+void SetMaterialTextureOnly( const Q_Material &material, uint32_t stage ) {
+	material.SetAsCurrentMaterialTextureOnly( stage );
 }
 
 } // namespace Q_Rasterizer

@@ -25,6 +25,22 @@ inline TerrainForm SmallTerrainForm( uint32_t across, uint32_t down, const std::
 	return form;
 }
 
+// A plain channel of granularity 1 that names no texture: the terrain's patches become one cell.
+inline TerrainTextureChannelForm UnitPatchChannel( uint32_t across, uint32_t down ) {
+	TerrainTextureChannelForm channel;
+	channel.across = channel.down = 1;
+	channel.indices.assign( across * down, -1 );
+	return channel;
+}
+
+// SmallTerrainForm with one-cell patches in 2 x 2-cell sub-quadtrees: the smallest loadable tree.
+inline TerrainForm PatchedTerrainForm( uint32_t across, uint32_t down, const std::vector<float> &heights ) {
+	TerrainForm form = SmallTerrainForm( across, down, heights );
+	form.channels.push_back( UnitPatchChannel( across, down ) );
+	form.tileWidth = form.tileHeight = 2;
+	return form;
+}
+
 inline bool LoadTerrainBytes( Q_Terrain &terrain, const std::vector<uint8_t> &bytes ) {
 	Q_File file;
 	if ( !file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) ) {

@@ -8,7 +8,7 @@ namespace {
 // One cell of size 2 with corner heights 0, 2 (x), 4 (y), 8 (far corner).
 class OneCell : public ::testing::Test {
 protected:
-	void	  SetUp() override { ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( SmallTerrainForm( 1, 1, { 0.0f, 2.0f, 4.0f, 8.0f } ) ) ) ); }
+	void	  SetUp() override { ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( PatchedTerrainForm( 1, 1, { 0.0f, 2.0f, 4.0f, 8.0f } ) ) ) ); }
 	Q_Terrain terrain;
 };
 
@@ -132,7 +132,7 @@ protected:
 			heights[i + 4 * 5] = 10.0f;
 			heights[4 + i * 5] = 10.0f;
 		}
-		ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( SmallTerrainForm( 4, 4, heights ) ) ) );
+		ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( PatchedTerrainForm( 4, 4, heights ) ) ) );
 	}
 	Q_Terrain terrain;
 };
@@ -188,7 +188,7 @@ TEST_F( Bowl, SphereInsideOneCellTouchesTheGround ) {
 }
 
 TEST( TerrainSurface, LookupAnswersTheTypeOrNone ) {
-	TerrainForm form = SmallTerrainForm( 2, 2, {} );
+	TerrainForm form = PatchedTerrainForm( 2, 2, {} );
 	form.composition.data = { 200, 5, 5, 5, 5, 5, 5, 5, 5 };
 	Q_Terrain terrain;
 	ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( form ) ) );

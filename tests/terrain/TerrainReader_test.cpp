@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P( StoredAndImploded, TerrainVersions,
 TEST( TerrainReader, ReadingAgainStartsFromNothing ) {
 	Q_Terrain terrain;
 	ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( FullForm( 104, false ) ) ) );
-	ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( SmallTerrainForm( 1, 1, { 0, 2, 4, 8 } ) ) ) );
-	EXPECT_EQ( terrain.GetChannelCount(), 0u );
+	ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( PatchedTerrainForm( 1, 1, { 0, 2, 4, 8 } ) ) ) );
+	EXPECT_EQ( terrain.GetChannelCount(), 1u );
 	EXPECT_EQ( terrain.GetCellsAcross(), 1u );
 	EXPECT_NEAR( terrain.GetHeightAt( 1.5f, 1.5f ), 5.5f, 1e-4f );
 }
@@ -283,6 +283,11 @@ TEST( TerrainReader, BadInputIsRefused ) {
 		{ "extension granularity", []( TerrainForm &f ) { f.extension.down = 0; } },
 		{ "tile width 0", []( TerrainForm &f ) { f.tileWidth = 0; } },
 		{ "tile height 0", []( TerrainForm &f ) { f.tileHeight = 0; } },
+		{ "sub-quadtree of one patch", []( TerrainForm &f ) { f.tileWidth = f.tileHeight = 1; } },
+		{ "sub-quadtree not square", []( TerrainForm &f ) { f.tileHeight = 4; } },
+		{ "sub-quadtree not patches x 2^k", []( TerrainForm &f ) { f.tileWidth = f.tileHeight = 6; } },
+		{ "sub-quadtree past 16-bit indices", []( TerrainForm &f ) { f.tileWidth = f.tileHeight = 256; } },
+		{ "only coarse channels", []( TerrainForm &f ) { f.channels.push_back( UnitPatchChannel( 8, 8 ) ); f.channels[0].coarse = 1; } },
 		{ "channel count", []( TerrainForm &f ) { f.channelCountOverride = 0x40000000u; } },
 		{ "channel granularity", []( TerrainForm &f ) { f.channels.push_back( {} ); f.channels[0].across = 0; } },
 		{ "channel texels short", []( TerrainForm &f ) { f.channels.push_back( {} ); f.channels[0].across = 1; f.channels[0].down = 1; } },
@@ -299,10 +304,28 @@ TEST( TerrainReader, BadInputIsRefused ) {
 		{ "ignored records", []( TerrainForm &f ) { f.version = 102; f.ignoredBitCounts = { 0xFFFFFFFFu }; f.ignoredWordsOverride = 2; } },
 	};
 	// clang-format on
+	// The unedited base loads, so every refusal below is the case's own.
+	const auto base = []() {
+		TerrainForm form = SmallTerrainForm( 8, 8, Ramp( 81 ) );
+		form.tileWidth = form.tileHeight = 8;
+		return form;
+	};
+	const auto withPatches = []( TerrainForm &form ) {
+		if ( form.channels.empty() ) {
+			form.channels.push_back( UnitPatchChannel( 8, 8 ) );
+		}
+	};
+	{
+		TerrainForm form = base();
+		withPatches( form );
+		Q_Terrain terrain;
+		ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( form ) ) );
+	}
 	Q_Terrain::SetFatalHandler( &RecordFatal );
 	for ( const Case &c : cases ) {
-		TerrainForm form = SmallTerrainForm( 8, 8, Ramp( 81 ) );
+		TerrainForm form = base();
 		c.edit( form );
+		withPatches( form );
 		Q_Terrain terrain;
 		s_fatal = {};
 		EXPECT_FALSE( LoadTerrainBytes( terrain, TerrainBytes( form ) ) ) << c.what;
