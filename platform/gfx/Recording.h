@@ -68,6 +68,11 @@ enum CallOp {
 	OP_SETTEXTURE,
 	OP_SETTEXTURESTAGESTATE,
 	OP_SETSAMPLERSTATE,
+	OP_CREATEVERTEXSHADER,		 // version
+	OP_CREATEPIXELSHADER,		 // version
+	OP_SETPIXELSHADER,			 // 1 for a shader, 0 for none
+	OP_SETVERTEXSHADERCONSTANTF, // first register, count, bits of the first float
+	OP_SETPIXELSHADERCONSTANTF,	 // first register, count, bits of the first float
 	OP_COUNT
 };
 
