@@ -24,6 +24,8 @@ public:
 	virtual HRESULT Open( const D3DPRESENT_PARAMETERS &params ) = 0;
 	// New back-buffer parameters (the device's own surfaces are new objects).
 	virtual HRESULT Reset( const D3DPRESENT_PARAMETERS &params ) = 0;
+	// Prepares a new shader (compiling it on the drawing thread); a failed result refuses the shader.
+	virtual HRESULT CreateShader( ShaderResource *shader ) = 0;
 	// The resource is going away: drop what the backend keeps for it.
 	virtual void	ForgetResource( Resource *resource ) = 0;
 

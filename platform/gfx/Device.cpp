@@ -188,6 +188,9 @@ void IDirect3DDevice9::SetDefaultState() {
 	std::memset( state.lightEnabled, 0, sizeof( state.lightEnabled ) );
 	state.lightingVersion++;
 	UnbindAll();
+	std::memset( state.vertexConstants, 0, sizeof( state.vertexConstants ) );
+	std::memset( state.pixelConstants, 0, sizeof( state.pixelConstants ) );
+	state.constantsVersion++;
 	for ( uint32_t stage = 0; stage < MAX_TEXTURE_STAGES; stage++ ) {
 		uint32_t *ts = state.stageStates[stage];
 		std::memset( ts, 0, sizeof( state.stageStates[stage] ) );
@@ -246,6 +249,14 @@ void IDirect3DDevice9::UnbindAll() {
 			t->Release();
 			t = nullptr;
 		}
+	}
+	if ( state.vertexShader ) {
+		state.vertexShader->Release();
+		state.vertexShader = nullptr;
+	}
+	if ( state.pixelShader ) {
+		state.pixelShader->Release();
+		state.pixelShader = nullptr;
 	}
 }
 
@@ -1149,12 +1160,127 @@ HRESULT IDirect3DDevice9::SetVertexDeclaration( IDirect3DVertexDeclaration9 *dec
 	return D3D_OK;
 }
 
+/*
+================
+IDirect3DDevice9::CreateVertexShader
+================
+*/
+namespace {
+
+// The shader kind and major.minor of two version words agree and the device's is at least the program's.
+bool VersionCovers( uint32_t have, uint32_t want ) {
+	return ( have & 0xFFFF0000u ) == ( want & 0xFFFF0000u ) && ( have & 0xFFFF ) >= ( want & 0xFFFF );
+}
+
+} // namespace
+
+HRESULT IDirect3DDevice9::CreateVertexShader( const ShaderSource *source, IDirect3DVertexShader9 **shader ) {
+	HRESULT r = Check( OP_CREATEVERTEXSHADER, source ? source->version : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( source == nullptr || source->text == nullptr || shader == nullptr ||
+		 !VersionCovers( caps.VertexShaderVersion, source->version ) ||
+		 ( source->version & 0xFFFF0000u ) != 0xFFFE0000u ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DVertexShader9 *vs = new IDirect3DVertexShader9( this, *source );
+	if ( FAILED( backend->CreateShader( vs ) ) ) {
+		backend->ForgetResource( vs );
+		delete vs;
+		return D3DERR_INVALIDCALL;
+	}
+	Track( vs );
+	*shader = vs;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::CreatePixelShader( const ShaderSource *source, IDirect3DPixelShader9 **shader ) {
+	HRESULT r = Check( OP_CREATEPIXELSHADER, source ? source->version : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( source == nullptr || source->text == nullptr || shader == nullptr ||
+		 !VersionCovers( caps.PixelShaderVersion, source->version ) ||
+		 ( source->version & 0xFFFF0000u ) != 0xFFFF0000u ) {
+		return D3DERR_INVALIDCALL;
+	}
+	IDirect3DPixelShader9 *ps = new IDirect3DPixelShader9( this, *source );
+	if ( FAILED( backend->CreateShader( ps ) ) ) {
+		backend->ForgetResource( ps );
+		delete ps;
+		return D3DERR_INVALIDCALL;
+	}
+	Track( ps );
+	*shader = ps;
+	return D3D_OK;
+}
+
+namespace {
+
+template <class T>
+void Rebind( T *&slot, T *shader ) {
+	if ( shader ) {
+		shader->AddRef();
+	}
+	if ( slot ) {
+		slot->Release();
+	}
+	slot = shader;
+}
+
+} // namespace
+
 HRESULT IDirect3DDevice9::SetVertexShader( IDirect3DVertexShader9 *shader ) {
 	HRESULT r = Check( OP_SETVERTEXSHADER, shader ? 1u : 0u );
 	if ( FAILED( r ) ) {
 		return r;
 	}
-	return shader == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+	Rebind( state.vertexShader, shader );
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetPixelShader( IDirect3DPixelShader9 *shader ) {
+	HRESULT r = Check( OP_SETPIXELSHADER, shader ? 1u : 0u );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	Rebind( state.pixelShader, shader );
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetVertexShaderConstantF( uint32_t first, const float *data, uint32_t count ) {
+	uint32_t firstBits = 0;
+	if ( data != nullptr && count > 0 ) {
+		std::memcpy( &firstBits, data, 4 );
+	}
+	HRESULT r = Check( OP_SETVERTEXSHADERCONSTANTF, first, count, firstBits );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( data == nullptr || first >= MAX_VERTEX_SHADER_CONSTANTS || count > MAX_VERTEX_SHADER_CONSTANTS - first ) {
+		return D3DERR_INVALIDCALL;
+	}
+	std::memcpy( state.vertexConstants[first], data, (size_t)count * 4 * sizeof( float ) );
+	state.constantsVersion++;
+	return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetPixelShaderConstantF( uint32_t first, const float *data, uint32_t count ) {
+	uint32_t firstBits = 0;
+	if ( data != nullptr && count > 0 ) {
+		std::memcpy( &firstBits, data, 4 );
+	}
+	HRESULT r = Check( OP_SETPIXELSHADERCONSTANTF, first, count, firstBits );
+	if ( FAILED( r ) ) {
+		return r;
+	}
+	if ( data == nullptr || first >= MAX_PIXEL_SHADER_CONSTANTS || count > MAX_PIXEL_SHADER_CONSTANTS - first ) {
+		return D3DERR_INVALIDCALL;
+	}
+	std::memcpy( state.pixelConstants[first], data, (size_t)count * 4 * sizeof( float ) );
+	state.constantsVersion++;
+	return D3D_OK;
 }
 
 /*

@@ -30,7 +30,6 @@ namespace gfx {
 
 class Backend;
 class Recorder;
-class IDirect3DVertexShader9;
 
 struct StreamSource {
 	IDirect3DVertexBuffer9 *buffer;
@@ -38,8 +37,10 @@ struct StreamSource {
 	uint32_t				stride;
 };
 
-const uint32_t MAX_LIGHT_INDICES = 32; // light indices the device keeps (SetLight beyond fails)
-const uint32_t MAX_ACTIVE_LIGHTS = 8;  // lights enabled at once
+const uint32_t MAX_VERTEX_SHADER_CONSTANTS = 256; // float registers of the vertex shaders
+const uint32_t MAX_PIXEL_SHADER_CONSTANTS = 32;	  // float registers of the pixel shaders
+const uint32_t MAX_LIGHT_INDICES = 32;			  // light indices the device keeps (SetLight beyond fails)
+const uint32_t MAX_ACTIVE_LIGHTS = 8;			  // lights enabled at once
 
 // The pipeline state a backend draws with.
 struct DeviceState {
@@ -63,6 +64,11 @@ struct DeviceState {
 	IDirect3DBaseTexture9		*textures[MAX_SAMPLERS];
 	uint32_t					 stageStates[MAX_TEXTURE_STAGES][D3DTSS_COUNT];
 	uint32_t					 samplerStates[MAX_SAMPLERS][D3DSAMP_COUNT];
+	IDirect3DVertexShader9		*vertexShader; // null: fixed-function vertices
+	IDirect3DPixelShader9		*pixelShader;  // null: the texture stages
+	float						 vertexConstants[MAX_VERTEX_SHADER_CONSTANTS][4];
+	float						 pixelConstants[MAX_PIXEL_SHADER_CONSTANTS][4];
+	uint64_t					 constantsVersion; // grows with every constant write
 };
 
 struct DrawCall {
@@ -172,8 +178,16 @@ public:
 	HRESULT SetFVF( uint32_t fvf );
 	// Selects input by declaration (forgets the FVF code).
 	HRESULT SetVertexDeclaration( IDirect3DVertexDeclaration9 *declaration );
-	// Only null (fixed function) is supported.
+	// A shader of the program text; fails (invalid call) when the device's shader version is below the
+	// program's or the backend cannot compile it.
+	HRESULT CreateVertexShader( const ShaderSource *source, IDirect3DVertexShader9 **shader );
+	HRESULT CreatePixelShader( const ShaderSource *source, IDirect3DPixelShader9 **shader );
+	// Null returns to fixed-function vertices / the texture stages.
 	HRESULT SetVertexShader( IDirect3DVertexShader9 *shader );
+	HRESULT SetPixelShader( IDirect3DPixelShader9 *shader );
+	// count registers of four floats from first on; a range past the last register fails.
+	HRESULT SetVertexShaderConstantF( uint32_t first, const float *data, uint32_t count );
+	HRESULT SetPixelShaderConstantF( uint32_t first, const float *data, uint32_t count );
 	HRESULT DrawPrimitive( D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount );
 	HRESULT DrawIndexedPrimitive( D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex,
 								  uint32_t vertexCount, uint32_t startIndex,

@@ -264,6 +264,7 @@ public:
 
 	HRESULT Open( const D3DPRESENT_PARAMETERS &params ) override;
 	HRESULT Reset( const D3DPRESENT_PARAMETERS &params ) override;
+	HRESULT CreateShader( ShaderResource *shader ) override;
 	void	ForgetResource( Resource *resource ) override;
 	void	Clear( const DeviceState &state, const D3DRECT &rect, uint32_t flags, D3DCOLOR color, float z,
 				   uint32_t stencil ) override;
@@ -307,6 +308,7 @@ private:
 	std::vector<GLuint> pendingRenderbuffers;
 	std::vector<GLuint> pendingFramebuffers;
 	std::vector<GLuint> pendingTextures;
+	std::vector<uint64_t> pendingShaders; // serials of released shaders whose programs go
 };
 
 GlBackend::~GlBackend() {
@@ -392,9 +394,19 @@ void GlBackend::ApplyWindowMode( const D3DPRESENT_PARAMETERS &params ) {
 	SDL_SetWindowFullscreen( window, params.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP );
 }
 
+HRESULT GlBackend::CreateShader( ShaderResource *shader ) {
+	QZ_HOST_CALL();
+	if ( context == nullptr || !GlCheckShader( gl, *shader ) ) {
+		return D3DERR_INVALIDCALL;
+	}
+	return D3D_OK;
+}
+
 void GlBackend::ForgetResource( Resource *resource ) {
 	std::lock_guard<std::mutex> guard( pendingLock );
-	if ( dynamic_cast<IDirect3DSurface9 *>( resource ) ) {
+	if ( const ShaderResource *shader = dynamic_cast<ShaderResource *>( resource ) ) {
+		pendingShaders.push_back( shader->serial );
+	} else if ( dynamic_cast<IDirect3DSurface9 *>( resource ) ) {
 		if ( resource->backendName ) {
 			pendingRenderbuffers.push_back( resource->backendName );
 		}
@@ -427,6 +439,10 @@ void GlBackend::FlushPending() {
 		gl.DeleteTextures( (GLsizei)pendingTextures.size(), pendingTextures.data() );
 		pendingTextures.clear();
 	}
+	for ( uint64_t serial : pendingShaders ) {
+		programs.ForgetShader( gl, serial );
+	}
+	pendingShaders.clear();
 	for ( GLuint fbo : pendingFramebuffers ) {
 		fboDepth.erase( fbo );
 	}
@@ -722,10 +738,13 @@ The switches of the draw's state that change the generated code.
 GlProgramKey GlProgramKeyOf( const DeviceState &state, const VertexInput &in ) {
 	const uint32_t *rs = state.renderStates;
 	GlProgramKey	key;
-	key.pretransformed = in.pretransformed;
+	const bool		shaderVertices = state.vertexShader != nullptr;
+	key.vertexShader = shaderVertices ? state.vertexShader->serial : 0;
+	key.pixelShader = state.pixelShader != nullptr ? state.pixelShader->serial : 0;
+	key.pretransformed = in.pretransformed && !shaderVertices;
 	key.alphaFunc = (uint8_t)( rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] < 8 ? rs[D3DRS_ALPHAFUNC] : 0 );
-	key.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
-	key.lighting = !in.pretransformed && rs[D3DRS_LIGHTING] != 0;
+	key.specularEnable = rs[D3DRS_SPECULARENABLE] != 0 && key.pixelShader == 0;
+	key.lighting = !key.pretransformed && !shaderVertices && rs[D3DRS_LIGHTING] != 0;
 	if ( key.lighting ) {
 		const D3DLIGHT9 *lights[GL_MAX_LIGHTS];
 		key.lightCount = (uint8_t)EnabledLights( state, lights );
@@ -745,6 +764,8 @@ GlProgramKey GlProgramKeyOf( const DeviceState &state, const VertexInput &in ) {
 		if ( table >= D3DFOG_EXP && table <= D3DFOG_LINEAR ) {
 			key.fogSource = FOG_TABLE;
 			key.fogMode = (uint8_t)table;
+		} else if ( shaderVertices ) {
+			key.fogSource = FOG_SPECULAR; // the shader's fog output
 		} else if ( !in.pretransformed && vertex >= D3DFOG_EXP && vertex <= D3DFOG_LINEAR ) {
 			key.fogSource = FOG_VERTEX;
 			key.fogMode = (uint8_t)vertex;
@@ -752,6 +773,31 @@ GlProgramKey GlProgramKeyOf( const DeviceState &state, const VertexInput &in ) {
 		} else {
 			key.fogSource = FOG_SPECULAR;
 		}
+	}
+	if ( key.pixelShader != 0 ) {
+		// a pixel shader samples sampler s with the coordinates of stage s: only the textures and the
+		// coordinates of the stages count
+		for ( int s = 0; s < GL_MAX_STAGES; s++ ) {
+			const uint32_t				*ts = state.stageStates[s];
+			GlStageKey					&st = key.stages[s];
+			const IDirect3DBaseTexture9 *texture = state.textures[s];
+			if ( texture != nullptr && texture->type == D3DRTYPE_TEXTURE && GlUploadsFormat( texture->format ) ) {
+				st.texture = STAGE_TEXTURE_2D;
+			}
+			const uint32_t index = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+			const uint32_t gen = ts[D3DTSS_TEXCOORDINDEX] >> 16;
+			st.coordIndex = (uint8_t)( index < 8 ? index : 0 );
+			st.coordGen = (uint8_t)( !key.pretransformed && !shaderVertices && gen <= 4 ? gen : 0 );
+			const VertexAttribute &set = in.slots[SLOT_TEXCOORD0 + st.coordIndex];
+			st.coordCount = set.present ? GetVertexTypeInfo( set.type )->components : 0;
+			const uint32_t count = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+			if ( !shaderVertices && count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ) {
+				st.transform =
+					(uint8_t)( count | ( ( ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED ) ? 0x80 : 0 ) );
+			}
+		}
+		key.stageCount = GL_MAX_STAGES;
+		return key;
 	}
 	// the stages run until a disabled (or unknown) colour operation, or one whose first argument is a
 	// missing texture
@@ -783,12 +829,12 @@ GlProgramKey GlProgramKeyOf( const DeviceState &state, const VertexInput &in ) {
 		const uint32_t index = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
 		const uint32_t gen = ts[D3DTSS_TEXCOORDINDEX] >> 16;
 		st.coordIndex = (uint8_t)( index < 8 ? index : 0 );
-		st.coordGen = (uint8_t)( !in.pretransformed && gen <= 4 ? gen : 0 );
+		st.coordGen = (uint8_t)( !in.pretransformed && !shaderVertices && gen <= 4 ? gen : 0 );
 		const VertexAttribute &set = in.slots[SLOT_TEXCOORD0 + st.coordIndex];
 		st.coordCount = set.present ? GetVertexTypeInfo( set.type )->components : 0;
 		const uint32_t flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
 		const uint32_t count = flags & 0xFF;
-		if ( count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ) {
+		if ( !shaderVertices && count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ) {
 			st.transform = (uint8_t)( count | ( ( flags & D3DTTFF_PROJECTED ) ? 0x80 : 0 ) );
 		}
 		key.stageCount = (uint8_t)( s + 1 );
@@ -996,7 +1042,7 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 	f.stencilPass = rs[D3DRS_STENCILPASS];
 	f.colorMask = rs[D3DRS_COLORWRITEENABLE];
 	f.flipped = state.renderTarget->container != nullptr;
-	if ( in.pretransformed ) {
+	if ( in.pretransformed && state.vertexShader == nullptr ) {
 		// screen positions address the whole target
 		f.viewport[0] = 0;
 		f.viewport[1] = 0;
@@ -1015,13 +1061,24 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 	ApplyFixed( f );
 
 	const GlProgramKey key = GlProgramKeyOf( state, in );
-	GlProgram		  *program = programs.Get( gl, key );
+	GlProgram		  *program = programs.Get( gl, key, state.vertexShader, state.pixelShader );
 	if ( program == nullptr ) {
 		return;
 	}
 	gl.UseProgram( program->name );
 	gl.Uniform1f( program->clipFlip, f.flipped ? -1.0f : 1.0f );
-	if ( in.pretransformed ) {
+	if ( ( key.vertexShader || key.pixelShader ) && program->constantsVersion != state.constantsVersion ) {
+		if ( program->vertexConstants >= 0 ) {
+			gl.Uniform4fv( program->vertexConstants, MAX_VERTEX_SHADER_CONSTANTS, state.vertexConstants[0] );
+		}
+		if ( program->pixelConstants >= 0 ) {
+			gl.Uniform4fv( program->pixelConstants, MAX_PIXEL_SHADER_CONSTANTS, state.pixelConstants[0] );
+		}
+		program->constantsVersion = state.constantsVersion;
+	}
+	if ( key.vertexShader ) {
+		gl.Uniform2f( program->halfPixel, 1.0f / (float)vp.Width, -1.0f / (float)vp.Height );
+	} else if ( key.pretransformed ) {
 		gl.Uniform2f( program->targetSize, (float)targetW, (float)targetH );
 	} else {
 		D3DMATRIX wv, wvp;

@@ -1,5 +1,7 @@
 #include "platform/gfx/GlProgram.h"
 
+#include "platform/gfx/Resources.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -454,9 +456,100 @@ std::string StageFunction( const GlProgramKey &key ) {
 
 } // namespace
 
+// The vertex side of a vertex shader: the inputs, the constants and the outputs the text writes; main runs
+// the text and hands the outputs on with the half-pixel offset and the depth range of the fixed side.
+const char *VERTEX_SHADER_PRELUDE =
+	"layout(location = 0) in vec4 inPosition;\n"
+	"layout(location = 1) in vec4 inDiffuse;\n"
+	"layout(location = 2) in vec4 inSpecular;\n"
+	"layout(location = 3) in vec3 inNormal;\n"
+	"layout(location = 5) in vec4 inCoord0;\n"
+	"layout(location = 6) in vec4 inCoord1;\n"
+	"layout(location = 7) in vec4 inCoord2;\n"
+	"layout(location = 8) in vec4 inCoord3;\n"
+	"layout(location = 9) in vec4 inCoord4;\n"
+	"layout(location = 10) in vec4 inCoord5;\n"
+	"layout(location = 11) in vec4 inCoord6;\n"
+	"layout(location = 12) in vec4 inCoord7;\n"
+	"uniform vec4 vsc[256];\n"
+	"uniform vec2 uHalfPixel;\n"
+	"out vec4 vDiffuse;\n"
+	"out vec4 vSpecular;\n"
+	"out float vFog;\n"
+	"out float vDepth;\n"
+	"out vec4 vCoord[8];\n"
+	"vec4 oPos = vec4( 0.0, 0.0, 0.0, 1.0 );\n"
+	"vec4 oD0 = vec4( 1.0 );\n"
+	"vec4 oD1 = vec4( 0.0 );\n"
+	"float oFog = 1.0;\n"
+	"vec4 oT[8] = vec4[8]( vec4( 0.0, 0.0, 0.0, 1.0 ), vec4( 0.0, 0.0, 0.0, 1.0 ), vec4( 0.0, 0.0, 0.0, 1.0 ),\n"
+	"	vec4( 0.0, 0.0, 0.0, 1.0 ), vec4( 0.0, 0.0, 0.0, 1.0 ), vec4( 0.0, 0.0, 0.0, 1.0 ),\n"
+	"	vec4( 0.0, 0.0, 0.0, 1.0 ), vec4( 0.0, 0.0, 0.0, 1.0 ) );\n"
+	"#line 1\n";
+
+const char *VERTEX_SHADER_MAIN =
+	"\nvoid main() {\n"
+	"	ShaderMain();\n"
+	"	vec4 p = oPos;\n"
+	"	p.xy += uHalfPixel * p.w;\n"
+	"	gl_Position = vec4( p.x, p.y, 2.0 * p.z - p.w, p.w );\n"
+	"	vDepth = p.w;\n"
+	"	vDiffuse = clamp( oD0, 0.0, 1.0 );\n"
+	"	vSpecular = clamp( oD1, 0.0, 1.0 );\n"
+	"	vFog = clamp( oFog, 0.0, 1.0 );\n"
+	"	COORDS\n"
+	"}\n";
+
+// The fragment side of a pixel shader: the varyings, the constants and samplers; the colour it returns
+// goes through fog and the alpha test of the fragment body.
+const char *PIXEL_SHADER_PRELUDE =
+	"in vec4 vDiffuse;\n"
+	"in vec4 vSpecular;\n"
+	"in float vFog;\n"
+	"in float vDepth;\n"
+	"in vec4 vCoord[8];\n"
+	"uniform vec4 psc[32];\n"
+	"uniform sampler2D uSampler0;\n"
+	"uniform sampler2D uSampler1;\n"
+	"uniform sampler2D uSampler2;\n"
+	"uniform sampler2D uSampler3;\n"
+	"uniform sampler2D uSampler4;\n"
+	"uniform sampler2D uSampler5;\n"
+	"uniform sampler2D uSampler6;\n"
+	"uniform sampler2D uSampler7;\n"
+	"#line 1\n";
+
+// The vertex side of a shader with the key's stage coordinates: stage s reads the output set its
+// coordinate index names (a pixel shader reads the outputs as they are).
+std::string ShaderCoords( const GlProgramKey &key ) {
+	std::string c;
+	for ( int s = 0; s < GL_MAX_STAGES; s++ ) {
+		const int set = key.pixelShader == 0 && s < key.stageCount ? key.stages[s].coordIndex : s;
+		c += "vCoord[" + std::to_string( s ) + "] = oT[" + std::to_string( set & 7 ) + "]; ";
+	}
+	return c;
+}
+
+std::string VertexShaderSource( const GlProgramKey &key, const std::string &text ) {
+	std::string main = VERTEX_SHADER_MAIN;
+	main.replace( main.find( "COORDS" ), 6, ShaderCoords( key ) );
+	return Header( key ) + VERTEX_SHADER_PRELUDE + text + main;
+}
+
+// The fragment body with the pixel shader's colour in place of the stages and without the specular sum.
+std::string PixelShaderSource( const GlProgramKey &key, const std::string &text ) {
+	std::string	 body = FRAGMENT_BODY;
+	const size_t declEnd = body.find( "out vec4 outColor;" );
+	body.erase( 0, declEnd ); // the prelude declares the varyings
+	body.replace( body.find( "vec4 c = Stages();" ), 18, "vec4 c = ShaderMain();" );
+	GlProgramKey plain = key;
+	plain.specularEnable = false;
+	return Header( plain ) + PIXEL_SHADER_PRELUDE + text + "\n" + body;
+}
+
 bool GlProgramKey::operator<( const GlProgramKey &o ) const {
 	auto tie = []( const GlProgramKey &k ) {
-		return std::tie( k.pretransformed, k.alphaFunc, k.lighting, k.lightCount, k.diffuseSource, k.ambientSource,
+		return std::tie( k.vertexShader, k.pixelShader, k.pretransformed, k.alphaFunc, k.lighting, k.lightCount, k.diffuseSource, k.ambientSource,
 						 k.specularSource, k.emissiveSource, k.localViewer, k.normalizeNormals, k.specularEnable,
 						 k.fogSource, k.fogMode, k.rangeFog );
 	};
@@ -478,23 +571,36 @@ bool GlProgramKey::operator<( const GlProgramKey &o ) const {
 GlProgramCache::Get
 ================
 */
-GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key ) {
+GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key, const ShaderResource *vertexShader,
+								const ShaderResource *pixelShader ) {
 	auto it = programs.find( key );
 	if ( it != programs.end() ) {
 		return it->second.name ? &it->second : nullptr;
 	}
 	GlProgram		 &program = programs[key];
 	const std::string header = Header( key );
+	std::string		  vertex;
+	if ( key.vertexShader != 0 && vertexShader != nullptr ) {
+		vertex = VertexShaderSource( key, vertexShader->text );
+	} else {
 	// the light calls go after the light functions, before main
-	std::string		  vertex = VERTEX_BODY;
+		vertex = VERTEX_BODY;
 	if ( key.lighting ) {
 		vertex.insert( vertex.find( "void main()" ), LightCalls( key ) );
 	}
 	vertex.insert( vertex.find( "void main()" ), TexCoordFunction( key ) );
-	std::string fragment = FRAGMENT_BODY;
+		vertex = header + vertex;
+	}
+	std::string fragment;
+	if ( key.pixelShader != 0 && pixelShader != nullptr ) {
+		fragment = PixelShaderSource( key, pixelShader->text );
+	} else {
+		fragment = FRAGMENT_BODY;
 	fragment.insert( fragment.find( "void main()" ), StageFunction( key ) );
-	GLuint vs = Compile( gl, GL_VERTEX_SHADER, header + vertex );
-	GLuint fs = Compile( gl, GL_FRAGMENT_SHADER, header + fragment );
+		fragment = header + fragment;
+	}
+	GLuint vs = Compile( gl, GL_VERTEX_SHADER, vertex );
+	GLuint fs = Compile( gl, GL_FRAGMENT_SHADER, fragment );
 	if ( vs == 0 || fs == 0 ) {
 		if ( vs ) {
 			gl.DeleteShader( vs );
@@ -548,13 +654,15 @@ GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key )
 		{ &program.stageConstant, "uStageConstant" },
 		{ &program.bumpMatrix, "uBumpMatrix" },
 		{ &program.bumpLuminance, "uBumpLuminance" },
+		{ &program.vertexConstants, "vsc" },
+		{ &program.pixelConstants, "psc" },
 	};
 	for ( const auto &u : uniforms ) {
 		*u.location = gl.GetUniformLocation( name, u.uniform );
 	}
 	// stage s samples texture unit s
 	gl.UseProgram( name );
-	for ( int s = 0; s < key.stageCount; s++ ) {
+	for ( int s = 0; s < GL_MAX_STAGES; s++ ) {
 		const std::string n = std::to_string( s );
 		program.textureMatrix[s] = gl.GetUniformLocation( name, ( "uTextureMatrix[" + n + "]" ).c_str() );
 		const GLint sampler = gl.GetUniformLocation( name, ( "uSampler" + n ).c_str() );
@@ -563,6 +671,37 @@ GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key )
 		}
 	}
 	return &program;
+}
+
+void GlProgramCache::ForgetShader( const GlFunctions &gl, uint64_t serial ) {
+	for ( auto it = programs.begin(); it != programs.end(); ) {
+		if ( it->first.vertexShader == serial || it->first.pixelShader == serial ) {
+			if ( it->second.name ) {
+				gl.DeleteProgram( it->second.name );
+			}
+			it = programs.erase( it );
+		} else {
+			++it;
+		}
+	}
+}
+
+bool GlCheckShader( const GlFunctions &gl, const ShaderResource &shader ) {
+	GlProgramKey key;
+	std::string	 source;
+	if ( shader.pixel ) {
+		key.pixelShader = shader.serial;
+		source = PixelShaderSource( key, shader.text );
+	} else {
+		key.vertexShader = shader.serial;
+		source = VertexShaderSource( key, shader.text );
+	}
+	const GLuint object = Compile( gl, shader.pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER, source );
+	if ( object == 0 ) {
+		return false;
+	}
+	gl.DeleteShader( object );
+	return true;
 }
 
 void GlProgramCache::Clear( const GlFunctions &gl ) {

@@ -15,6 +15,16 @@
 	The key holds the switches that change the code; every value (matrices,
 	material, lights, fog) is a uniform.
 
+	Both vertex sides (fixed function or a vertex shader) and both fragment
+	sides (texture stages or a pixel shader) meet in one set of varyings:
+	vDiffuse, vSpecular, vFog, vDepth and vCoord[8]; a program links one
+	vertex side with one fragment side. Shader text is GLSL written against
+	these names (the preludes below): a vertex shader defines
+	void ShaderMain() writing oPos, oD0, oD1, oFog and oT[8] from the inputs
+	and vsc[256]; a pixel shader defines vec4 ShaderMain() from vDiffuse,
+	vSpecular, vCoord, uSampler0..7 and psc[32]. Fog and the alpha test
+	follow a pixel shader as they follow the stages.
+
 ===============================================================================
 */
 
@@ -54,6 +64,8 @@ struct GlStageKey {
 };
 
 struct GlProgramKey {
+	uint64_t   vertexShader = 0; // serial of the vertex shader, 0 for the fixed-function vertex side
+	uint64_t   pixelShader = 0;	 // serial of the pixel shader, 0 for the texture stages
 	bool	   pretransformed = false;
 	uint8_t	   alphaFunc = 0; // the alpha-test comparison, 0 when off
 	bool	   lighting = false;
@@ -106,19 +118,31 @@ struct GlProgram {
 	GLint	 bumpMatrix = -1;
 	GLint	 bumpLuminance = -1;
 	GLint	 textureMatrix[GL_MAX_STAGES] = { -1, -1, -1, -1, -1, -1, -1, -1 };
+	GLint	 vertexConstants = -1;
+	GLint	 pixelConstants = -1;
 	uint64_t lightingVersion = 0; // the backend's lighting values last sent to this program
+	uint64_t constantsVersion = 0; // the device's shader constants last sent to this program
 };
+
+class ShaderResource;
 
 class GlProgramCache {
 public:
-	// The program of a key, built on first use; null when it does not compile.
-	GlProgram *Get( const GlFunctions &gl, const GlProgramKey &key );
+	// The program of a key, built on first use; null when it does not compile. The shaders are those
+	// the key names (null for a fixed side).
+	GlProgram *Get( const GlFunctions &gl, const GlProgramKey &key, const ShaderResource *vertexShader,
+					const ShaderResource *pixelShader );
+	// Drops the programs built with a shader (the context must be current).
+	void	   ForgetShader( const GlFunctions &gl, uint64_t serial );
 	// Deletes every program (the context must be current).
 	void	   Clear( const GlFunctions &gl );
 
 private:
 	std::map<GlProgramKey, GlProgram> programs;
 };
+
+// Compiles one side of a shader with the defines of a plain key, to refuse a bad program at creation.
+bool GlCheckShader( const GlFunctions &gl, const ShaderResource &shader );
 
 } // namespace gfx
 

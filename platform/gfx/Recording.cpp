@@ -22,13 +22,18 @@ std::vector<Call> Recorder::Filter( CallOp op ) const {
 	return out;
 }
 
-void Recorder::FailNext( CallOp op, HRESULT result, uint32_t count ) {
+void Recorder::FailNext( CallOp op, HRESULT result, uint32_t count, uint32_t skip ) {
 	failResult[op] = result;
 	failCount[op] = count;
+	failSkip[op] = skip;
 }
 
 HRESULT Recorder::Record( CallOp op, uint32_t a, uint32_t b, uint32_t c, uint32_t d ) {
 	calls.push_back( { op, { a, b, c, d } } );
+	if ( failCount[op] > 0 && failSkip[op] > 0 ) {
+		failSkip[op]--;
+		return D3D_OK;
+	}
 	if ( failCount[op] > 0 ) {
 		failCount[op]--;
 		return failResult[op];

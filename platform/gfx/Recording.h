@@ -68,6 +68,11 @@ enum CallOp {
 	OP_SETTEXTURE,
 	OP_SETTEXTURESTAGESTATE,
 	OP_SETSAMPLERSTATE,
+	OP_CREATEVERTEXSHADER,		 // version
+	OP_CREATEPIXELSHADER,		 // version
+	OP_SETPIXELSHADER,			 // 1 for a shader, 0 for none
+	OP_SETVERTEXSHADERCONSTANTF, // first register, count, bits of the first float
+	OP_SETPIXELSHADERCONSTANTF,	 // first register, count, bits of the first float
 	OP_COUNT
 };
 
@@ -85,8 +90,8 @@ public:
 	size_t					 Count( CallOp op, uint32_t arg0 = ~0u ) const;
 	// The calls of one operation, in order.
 	std::vector<Call>		 Filter( CallOp op ) const;
-	// The next count calls of the operation fail with the result.
-	void					 FailNext( CallOp op, HRESULT result, uint32_t count = 1 );
+	// The next count calls of the operation fail with the result, after skip calls that pass.
+	void					 FailNext( CallOp op, HRESULT result, uint32_t count = 1, uint32_t skip = 0 );
 
 	// Appends a call; returns the injected failure, or D3D_OK.
 	HRESULT Record( CallOp op, uint32_t a, uint32_t b, uint32_t c, uint32_t d );
@@ -95,6 +100,7 @@ private:
 	std::vector<Call> calls;
 	HRESULT			  failResult[OP_COUNT] = {};
 	uint32_t		  failCount[OP_COUNT] = {};
+	uint32_t		  failSkip[OP_COUNT] = {};
 };
 
 } // namespace gfx

@@ -19,6 +19,7 @@ class RecordingBackend : public Backend {
 public:
 	HRESULT Open( const D3DPRESENT_PARAMETERS & ) override { return D3D_OK; }
 	HRESULT Reset( const D3DPRESENT_PARAMETERS & ) override { return D3D_OK; }
+	HRESULT CreateShader( ShaderResource * ) override { return D3D_OK; }
 	void	ForgetResource( Resource	*) override {}
 	void	Draw( const DeviceState &, const DrawCall	 &) override {}
 	HRESULT Present( IDirect3DSurface9 *, HWND, bool ) override { return D3D_OK; }

@@ -357,6 +357,17 @@ IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9( IDirect3DDevice9 *devi
 	: Resource( device_, D3DPOOL_MANAGED ) {
 }
 
+namespace {
+
+std::atomic<uint64_t> s_shaderSerial{ 0 };
+
+} // namespace
+
+ShaderResource::ShaderResource( IDirect3DDevice9 *device_, const ShaderSource &source, bool pixel_ )
+	: Resource( device_, D3DPOOL_MANAGED ), version( source.version ), text( source.text ), pixel( pixel_ ),
+	  serial( ++s_shaderSerial ) {
+}
+
 /*
 ================
 IDirect3DSwapChain9

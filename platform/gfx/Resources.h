@@ -2,6 +2,7 @@
 #define PLATFORM_GFX_RESOURCES_H
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/D3DTypes.h"
@@ -10,7 +11,7 @@
 ===============================================================================
 
 	Device resources: surfaces, textures and cube textures, vertex and index
-	buffers, vertex declarations and additional swap chains.
+	buffers, vertex declarations, shaders and additional swap chains.
 
 	Every resource is counted by reference and freed by its last Release. Its
 	contents live in memory of this layer; the backend that draws keeps its own
@@ -215,6 +216,41 @@ public:
 private:
 	friend class IDirect3DDevice9;
 	IDirect3DVertexDeclaration9( IDirect3DDevice9 *device );
+};
+
+// A shader program in this layer's own form: GLSL statements written against the layer's shared
+// interface (see GlShader.h) with the shader version it needs (the D3DVS_VERSION / D3DPS_VERSION word).
+struct ShaderSource {
+	uint32_t	version;
+	const char *text;
+};
+
+// A vertex or pixel shader: its program text and version, and the serial number that names it to the
+// backend (never reused while the process runs).
+class ShaderResource : public Resource {
+public:
+	uint32_t	version;
+	std::string text;
+	bool		pixel;
+	uint64_t	serial;
+
+protected:
+	friend class IDirect3DDevice9;
+	ShaderResource( IDirect3DDevice9 *device, const ShaderSource &source, bool pixel );
+};
+
+class IDirect3DVertexShader9 : public ShaderResource {
+private:
+	friend class IDirect3DDevice9;
+	IDirect3DVertexShader9( IDirect3DDevice9 *device, const ShaderSource &source )
+		: ShaderResource( device, source, false ) {}
+};
+
+class IDirect3DPixelShader9 : public ShaderResource {
+private:
+	friend class IDirect3DDevice9;
+	IDirect3DPixelShader9( IDirect3DDevice9 *device, const ShaderSource &source )
+		: ShaderResource( device, source, true ) {}
 };
 
 class IDirect3DSwapChain9 : public Resource {

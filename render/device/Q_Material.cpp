@@ -6,6 +6,7 @@
 #include "base/Q_String.h"
 #include "render/device/Q_RasterizerLocal.h"
 #include "render/device/Q_RasterizerState.h"
+#include "render/device/Q_ShaderManager.h"
 #include "render/device/Q_TextureManager.h"
 
 #include <cfloat>
@@ -621,7 +622,7 @@ void Q_Material::FreeDeviceState() {
 }
 
 uint32_t Q_Material::GetCurrentPixelShader() {
-	return s_shadow ? s_shadow->pixelShader : 0;
+	return Q_PixelShaderManager::GetCurrentSlot();
 }
 
 /*
@@ -661,10 +662,11 @@ void Q_Material::SetAsCurrentMaterial() const {
 		Q_Rasterizer::SetEmissiveSource( emissiveSource );
 		sh.emissiveSource = emissiveSource;
 	}
-	if ( pixelShader != s_shadow->pixelShader ) {
-		s_shadow->pixelShader = pixelShader;
-		sh.pixelShader = pixelShader;
+	if ( pixelShader != Q_PixelShaderManager::GetCurrentSlot() ) {
+		Q_PixelShaderManager::SetD3DPixelShader( pixelShader );
+		Q_PixelShaderManager::SetCurrentSlot( pixelShader );
 	}
+	sh.pixelShader = pixelShader;
 	for ( uint32_t s = 0; s < Q_MATERIAL_STAGES; s++ ) {
 		const Q_MaterialStage &st = stages[s];
 		Q_MaterialStage		  &ss = sh.stages[s];

@@ -9,6 +9,7 @@
 #include "render/device/Q_Material.h"
 #include "render/device/Q_RasterizerLocal.h"
 #include "render/device/Q_RasterizerState.h"
+#include "render/device/Q_ShaderManager.h"
 #include "render/device/Q_SwapChain.h"
 #include "render/device/Q_TextureManager.h"
 #include "render/device/Q_TgaWriter.h"
@@ -231,6 +232,8 @@ bool Init( const Q_RasterizerSettings &settings, win::HWND window ) {
 	Q_MaterialManager::Init( limits.materials, limits.sharedMaterials );
 	Q_TextureManager::Init( limits.textures );
 	Q_LightManager::Init( limits.lights, true );
+	Q_VertexShaderManager::Init();
+	Q_PixelShaderManager::Init();
 	PrimeTexCoordIndexes();
 	InitMatrices();
 	SetDefaultRenderStates();
@@ -252,6 +255,8 @@ void Kill() {
 	Q_MaterialManager::Kill();
 	Q_TextureManager::Kill();
 	Q_LightManager::Kill();
+	Q_VertexShaderManager::Kill();
+	Q_PixelShaderManager::Kill();
 	ReleaseBufferSurfaces();
 	ReleaseDevice();
 	if ( r.d3d != nullptr ) {
@@ -437,6 +442,9 @@ void ResetDevice( const DisplayMode &mode ) {
 	// the reset device indexes stage s by set s again, holds identity texture transforms and none of
 	// the materials' states
 	PrimeTexCoordIndexes();
+	// the reset device has no shaders: a kept slot number would never be set again
+	Q_VertexShaderManager::ForgetCurrent();
+	Q_PixelShaderManager::ForgetCurrent();
 	for ( auto &pan : r.texturePan ) {
 		pan[0] = pan[1] = 0.0f;
 	}
