@@ -1,6 +1,7 @@
 #include "pathing/PathManager.h"
 
 #include "pathing/GraphSearcher.h"
+#include "pathing/GridSearcher.h"
 #include "pathing/NavGraph.h"
 #include "pathing/Path.h"
 #include "pathing/PathPool.h"
@@ -17,7 +18,9 @@ PathManager::Init
 */
 bool PathManager::Init( TileGrid *walkerGrid, TileGrid *buildingGrid, NavGraph *walkerGraph, NavGraph *buildingGraph ) {
 	Free();
+	gridSearcher = new GridSearcher;
 	graphSearcher = new GraphSearcher;
+	gridSearcher->Init( walkerGrid, buildingGrid );
 	graphSearcher->Init( walkerGraph, buildingGraph );
 	tileGrids[0] = walkerGrid;
 	tileGrids[1] = buildingGrid;
@@ -39,6 +42,11 @@ bool PathManager::Free() {
 	}
 	delete[] navGraphs;
 	navGraphs = nullptr;
+	if ( gridSearcher != nullptr ) {
+		gridSearcher->Release();
+		delete gridSearcher;
+		gridSearcher = nullptr;
+	}
 	if ( graphSearcher != nullptr ) {
 		graphSearcher->Release();
 		delete graphSearcher;

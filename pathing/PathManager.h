@@ -7,6 +7,7 @@
 #include "pathing/PathRequest.h"
 
 class GraphSearcher;
+class GridSearcher;
 class NavGraph;
 class Path;
 class TileGrid;
@@ -49,12 +50,14 @@ public:
 	bool  IsGroundPositionWalkable( const Q_Vector &position ) const;
 
 	GraphSearcher	  *GetGraphSearcher() const { return graphSearcher; }
+	GridSearcher	  *GetGridSearcher() const { return gridSearcher; }
 	NavGraph		  *GetNavGraph( int32_t category ) const;
 	const PathRequest &GetRequest() const { return request; }
 	void			   SetRequest( const PathRequest &newRequest ) { request = newRequest; }
 
 private:
 	PathRequest	   request;
+	GridSearcher  *gridSearcher = nullptr;
 	GraphSearcher *graphSearcher = nullptr;
 	TileGrid	  *tileGrids[2] = { nullptr, nullptr };
 	NavGraph	 **navGraphs = nullptr;

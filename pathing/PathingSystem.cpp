@@ -2,6 +2,7 @@
 
 #include "pathing/DynamicNeighborManager.h"
 #include "pathing/GraphSearcher.h"
+#include "pathing/GridSearcher.h"
 #include "pathing/MetaRegionLinks.h"
 #include "pathing/NavGraph.h"
 #include "pathing/PathManager.h"
@@ -192,6 +193,10 @@ void PathingStateHash::AddToStateHash( StateHash &hash ) const {
 		const GraphSearcher *searcher = g_PathManager->GetGraphSearcher();
 		if ( searcher != nullptr ) {
 			AddRequest( hash, searcher->GetRequest() );
+		}
+		const GridSearcher *grid = g_PathManager->GetGridSearcher();
+		if ( grid != nullptr ) {
+			AddRequest( hash, grid->GetRequest() );
 		}
 	}
 }
