@@ -24,6 +24,13 @@ bool SegmentsIntersect2D( float ax0, float ay0, float ax1, float ay1, float bx0,
 	return t >= -tolerance && t <= 1.0f + tolerance && u >= -tolerance && u <= 1.0f + tolerance;
 }
 
+// The neighbour the table says to cross next toward triangle to; null where a table unchecked by a
+// walk (an entry of 3 part way) would lead nowhere.
+static const CollisionTriangle *NextTriangle( const CollisionTriangle &t, uint32_t to, const RouteTable &table ) {
+	const uint32_t edge = table.GetNextEdge( static_cast<uint32_t>( t.index ), to );
+	return edge < 3 ? t.neighbour[edge] : nullptr;
+}
+
 bool ObstacleSearcher::Init() {
 	startTriangles.reserve( 4 );
 	goalTriangles.reserve( 4 );
@@ -114,11 +121,11 @@ Path *ObstacleSearcher::BuildPath( uint32_t fromIndex, uint32_t toIndex, const Q
 		return true;
 	};
 	if ( current != to ) {
-		current = current->neighbour[table->GetNextEdge( fromIndex, toIndex )];
+		current = NextTriangle( *current, toIndex, *table );
 		steps++;
 	}
 	while ( current != nullptr && current != to && steps <= obstacle->triangleCount ) {
-		const CollisionTriangle *next = current->neighbour[table->GetNextEdge( static_cast<uint32_t>( current->index ), toIndex )];
+		const CollisionTriangle *next = NextTriangle( *current, toIndex, *table );
 		const Q_Vector			 point( current->centroid.x, current->centroid.y, current->GetHeightAt( current->centroid ), 1.0f );
 		if ( !append( point ) ) {
 			g_PathPool.FreePath( path );
@@ -195,7 +202,7 @@ int32_t ObstacleSearcher::CountHops( const Q_Vector &start, const Q_Vector &goal
 		if ( t == nullptr || static_cast<uint32_t>( hops ) >= obstacle->triangleCount ) {
 			return -1;
 		}
-		t = t->neighbour[table->GetNextEdge( static_cast<uint32_t>( t->index ), static_cast<uint32_t>( to->index ) )];
+		t = NextTriangle( *t, static_cast<uint32_t>( to->index ), *table );
 	}
 	return hops;
 }

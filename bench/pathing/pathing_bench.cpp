@@ -8,6 +8,8 @@
 #include "base/Q_ByteReader.h"
 #include "pathing/DynamicNeighborManager.h"
 #include "pathing/GridSearcher.h"
+#include "pathing/ObstacleAreaManager.h"
+#include "pathing/StaticObstacleManager.h"
 #include "pathing/MetaRegionLinks.h"
 #include "pathing/PathManager.h"
 #include "pathing/PathPool.h"
@@ -20,6 +22,7 @@
 #include "pathing/data/Regions.h"
 #include "tests/pathing/GridSearchReference.h"
 #include "tools/PathingBuilder.h"
+#include "tools/RouteTableWriter.h"
 
 namespace {
 
@@ -125,6 +128,43 @@ void BM_GridSearchCornerToCornerReference( benchmark::State &state ) {
 	}
 }
 BENCHMARK( BM_GridSearchCornerToCornerReference )->Unit( benchmark::kMicrosecond );
+
+// A deck at height 1 across the sample river (cells 120 … 125) at y 252 … 260, its exits on both banks.
+struct SampleBridge {
+	StaticObstacle *deck = nullptr;
+	SampleBridge() {
+		g_StaticObstacleManager.Init();
+		const CollisionMeshSource mesh = MakeDeckMesh( 236.0f, 252.0f, 256.0f, 260.0f, 1.0f, 5, FACE_FLAG_SURFACE_9, FACE_FLAG_SURFACE_9 );
+		deck = g_StaticObstacleManager.AddObstacle( mesh, this, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), Q_Quaternion() );
+		ByteSink tables;
+		WriteRouteTables( tables, BuildRouteTables( mesh ) );
+		Q_ByteReader reader( tables.bytes.data(), static_cast<uint32_t>( tables.bytes.size() ) );
+		deck->LoadRouteTables( reader );
+		g_ObstacleAreaManager.RegisterObstacle( deck, 0, 0 );
+	}
+	~SampleBridge() { g_StaticObstacleManager.Kill(); }
+};
+
+// Bank to bank over the deck: ground, entering, leaving, ground.
+void BM_FindPathBankToBankAcrossTheBridge( benchmark::State &state ) {
+	SampleWorld	   world;
+	SampleBridge   bridge;
+	const Q_Vector start( 200.0f, 240.0f, 0.0f ), goal( 300.0f, 270.0f, 0.0f );
+	for ( auto _ : state ) {
+		Path *path = g_PathManager->FindPath( start, goal, GetDefaultPathRequest(), true );
+		benchmark::DoNotOptimize( path );
+		bool crosses = false;
+		for ( const Waypoint *w = path != nullptr ? path->GetFirstWaypoint() : nullptr; w != nullptr; w = w->next ) {
+			crosses = crosses || w->kind == WAYPOINT_ENTER_TOP;
+		}
+		if ( !crosses ) {
+			state.SkipWithError( "no path over the bridge" );
+			break;
+		}
+		g_PathPool.FreePath( path );
+	}
+}
+BENCHMARK( BM_FindPathBankToBankAcrossTheBridge )->Unit( benchmark::kMicrosecond );
 
 void BM_WaypointAllocateFreeWithPoolFull( benchmark::State &state ) {
 	WaypointPool pool;

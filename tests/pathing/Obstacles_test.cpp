@@ -218,6 +218,20 @@ TEST_F( StripTest, RouteTablesAreCheckedAtLoad ) {
 	}
 }
 
+// A table that reaches the goal from T0 but not from T1 on the way: the walk stops, nothing indexes past an edge.
+TEST_F( StripTest, WalksStopWhereAnInconsistentTableLeadsNowhere ) {
+	std::vector<RouteTableForm> tables = BuildRouteTables( strip );
+	tables[0].Set( 1, 3, ROUTE_UNREACHABLE );
+	ByteSink sink;
+	WriteRouteTables( sink, tables );
+	ASSERT_TRUE( LoadTables( obstacle, sink ) );
+	const Q_Vector start( 10.9f, 10.1f, 1.0f, 1.0f ), goal( 12.1f, 11.9f, 1.0f, 1.0f );
+	EXPECT_TRUE( searcher.IsReachable( start, goal, GetDefaultPathRequest() ) );
+	EXPECT_EQ( -1, searcher.CountHops( start, goal, GetDefaultPathRequest() ) );
+	EXPECT_EQ( nullptr, searcher.FindPath( start, goal, GetDefaultPathRequest() ) );
+	EXPECT_EQ( 0, g_PathPool.GetUsedCount() );
+}
+
 // The test map: a river over columns 14 to 17 that only a deck at height 1 crosses, its exits at x = 12 and x = 20.
 class BridgeTest : public PathingTest {
 protected:
