@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PathingFixture.h"
 #include "base/Q_ByteReader.h"
 #include "pathing/GridSearcher.h"
@@ -417,6 +419,125 @@ TEST_F( BridgeTest, GridSearchCrossesByTheExitJump ) {
 	Path		 *path = grid.SearchCells( PathingCell{ 3, 9 }, PathingCell{ 29, 9 }, Q_Vector( 28.5f, 8.5f, 0.0f, 1.0f ) );
 	ASSERT_NE( nullptr, path );
 	EXPECT_EQ( 28.5f, path->GetLastWaypoint()->position.x );
+	g_PathPool.FreePath( path );
+}
+
+// Two meshes as one: the second's faces and remap entries moved past the first's.
+CollisionMeshSource Join( const CollisionMeshSource &a, const CollisionMeshSource &b ) {
+	CollisionMeshSource out = a;
+	const int32_t		remapBase = static_cast<int32_t>( a.remap.size() );
+	const int32_t		positionBase = static_cast<int32_t>( a.positions.size() );
+	for ( const Q_Vector &p : b.positions ) {
+		out.positions.push_back( p );
+	}
+	for ( const int32_t r : b.remap ) {
+		out.remap.push_back( r + positionBase );
+	}
+	// Surface faces first (triangle order), then every line face.
+	std::vector<CollisionMeshFace> lines;
+	out.faces.clear();
+	for ( const CollisionMeshSource *m : { &a, &b } ) {
+		for ( CollisionMeshFace f : m->faces ) {
+			if ( m == &b ) {
+				for ( int32_t &v : f.vertices ) {
+					v += remapBase;
+				}
+			}
+			( ( f.flags & FACE_FLAG_BLOCKING_LINE ) != 0 ? lines : out.faces ).push_back( f );
+		}
+	}
+	out.faces.insert( out.faces.end(), lines.begin(), lines.end() );
+	out.boundsMin = Q_Vector( std::min( a.boundsMin.x, b.boundsMin.x ), std::min( a.boundsMin.y, b.boundsMin.y ), a.boundsMin.z, 1.0f );
+	out.boundsMax = Q_Vector( std::max( a.boundsMax.x, b.boundsMax.x ), std::max( a.boundsMax.y, b.boundsMax.y ), a.boundsMax.z, 1.0f );
+	return out;
+}
+
+// Two rivers, a deck over each; and one obstacle of two separate decks on dry land.
+class TwoTopsTest : public PathingTest {
+protected:
+	StaticObstacle *Add( const CollisionMeshSource &mesh ) {
+		StaticObstacle *o = g_StaticObstacleManager.AddObstacle( mesh, nullptr, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), Q_Quaternion() );
+		EXPECT_NE( nullptr, o );
+		ByteSink sink;
+		WriteRouteTables( sink, BuildRouteTables( mesh ) );
+		Q_ByteReader reader( sink.bytes.data(), static_cast<uint32_t>( sink.bytes.size() ) );
+		o->LoadRouteTables( reader );
+		EXPECT_NE( nullptr, g_ObstacleAreaManager.RegisterObstacle( o, 0, 0 ) );
+		return o;
+	}
+	void SetUp() override {
+		PathingTest::SetUp();
+		g_StaticObstacleManager.Init();
+		HeightGridForm grid = PathingWorld::Flat( 48, 32, 1.0f );
+		for ( uint32_t y = 0; y < 16; y++ ) {
+			for ( uint32_t x : { 14u, 15u, 16u, 17u, 30u, 31u, 32u, 33u } ) {
+				PathingWorld::Block( grid, x, y );
+			}
+		}
+		ASSERT_TRUE( StartGame( grid, PathingSettings() ) );
+	}
+	void TearDown() override {
+		PathingTest::TearDown();
+		g_StaticObstacleManager.Kill();
+	}
+	static PathRequest StandingOn( StaticObstacle *o, const Q_Vector &at ) {
+		PathRequest r = GetDefaultPathRequest();
+		r.onObstacle = true;
+		r.obstacle = o;
+		r.surfaceTriangle = o->FindTriangleUnder( at, 9, false );
+		return r;
+	}
+};
+
+TEST_F( TwoTopsTest, FromOneTopToAnotherLeavesByTheExitThatAvoidsItsOwnArea ) {
+	StaticObstacle	 *a = Add( MakeDeckMesh( 12.0f, 6.0f, 20.0f, 10.0f, 1.0f, 4, FACE_FLAG_SURFACE_9, FACE_FLAG_SURFACE_9 ) );
+	StaticObstacle	 *b = Add( MakeDeckMesh( 28.0f, 6.0f, 36.0f, 10.0f, 1.0f, 4, FACE_FLAG_SURFACE_9, FACE_FLAG_SURFACE_9 ) );
+	const Q_Vector	  start( 15.0f, 8.0f, 1.0f, 1.0f ), goal( 32.0f, 8.0f, 1.0f, 1.0f );
+	const PathRequest request = StandingOn( a, start );
+	ASSERT_NE( nullptr, request.surfaceTriangle );
+	EXPECT_TRUE( g_PathManager->IsReachable( start, goal, request ) );
+	Path *path = g_PathManager->FindPath( start, goal, request, true );
+	ASSERT_NE( nullptr, path );
+	// Off A at its east exit (x = 20; the west one would cross A's own area), onto B at its west exit.
+	const Waypoint *leave = nullptr, *enter = nullptr;
+	for ( const Waypoint *w = path->GetFirstWaypoint(); w != nullptr; w = w->next ) {
+		leave = w->kind == WAYPOINT_LEAVE_TOP && leave == nullptr ? w : leave;
+		enter = w->kind == WAYPOINT_ENTER_TOP && leave != nullptr ? w : enter;
+	}
+	ASSERT_NE( nullptr, leave );
+	ASSERT_NE( nullptr, enter );
+	EXPECT_EQ( a->id, leave->obstacleId );
+	EXPECT_EQ( 20.0f, leave->position.x );
+	EXPECT_EQ( b->id, enter->obstacleId );
+	EXPECT_EQ( 28.0f, enter->position.x );
+	EXPECT_EQ( goal.x, path->GetLastWaypoint()->position.x );
+	g_PathPool.FreePath( path );
+}
+
+TEST_F( TwoTopsTest, ATopThatDoesNotJoinItsPartsGoesRoundByTheGround ) {
+	const CollisionMeshSource parts = Join( MakeDeckMesh( 2.0f, 20.0f, 6.0f, 24.0f, 1.0f, 2, FACE_FLAG_SURFACE_9, FACE_FLAG_SURFACE_9 ),
+											MakeDeckMesh( 10.0f, 20.0f, 14.0f, 24.0f, 1.0f, 2, FACE_FLAG_SURFACE_9, FACE_FLAG_SURFACE_9 ) );
+	StaticObstacle			 *o = Add( parts );
+	ASSERT_EQ( 8u, o->triangleCount );
+	ASSERT_EQ( 4u, o->lineCount );
+	const Q_Vector	  start( 3.0f, 22.0f, 1.0f, 1.0f ), goal( 13.0f, 22.0f, 1.0f, 1.0f );
+	const PathRequest request = StandingOn( o, start );
+	EXPECT_TRUE( g_PathManager->IsReachable( start, goal, request ) );
+	g_PathManager->GetObstacleSearcher()->SetObstacle( o );
+	EXPECT_EQ( -1, g_PathManager->GetObstacleSearcher()->CountHops( start, goal, request ) );
+	Path *path = g_PathManager->FindPath( start, goal, request, true );
+	ASSERT_NE( nullptr, path );
+	std::vector<int32_t> kinds;
+	for ( const Waypoint *w = path->GetFirstWaypoint(); w != nullptr; w = w->next ) {
+		if ( kinds.empty() || kinds.back() != w->kind ) {
+			kinds.push_back( w->kind );
+		}
+	}
+	// Off the first part, over the ground, onto the second.
+	ASSERT_GE( kinds.size(), 2u );
+	EXPECT_EQ( WAYPOINT_LEAVE_TOP, kinds.front() );
+	EXPECT_NE( kinds.end(), std::find( kinds.begin(), kinds.end(), WAYPOINT_ENTER_TOP ) );
+	EXPECT_EQ( goal.x, path->GetLastWaypoint()->position.x );
 	g_PathPool.FreePath( path );
 }
 
