@@ -12,6 +12,9 @@
 #include "pathing/Path.h"
 #include "pathing/StaticObstacleManager.h"
 #include "pathing/data/CollisionMesh.h"
+#include "pathing/MeshSource.h"
+#include "render/modeldata/Q_Mesh.h"
+#include "tools/MeshWriters.h"
 #include "tools/RouteTableWriter.h"
 
 namespace {
@@ -542,6 +545,39 @@ TEST_F( TwoTopsTest, ATopThatDoesNotJoinItsPartsGoesRoundByTheGround ) {
 }
 
 class PoolLimitTest : public PathingTest {};
+
+// A model mesh written by the tools: two surface triangles and a line face, read back and turned into a top.
+TEST_F( PoolLimitTest, ModelMeshFacesBecomeTheTopAndItsLines ) {
+	MeshForm form;
+	form.flags = MESH_FLAG_COLLISION_A;
+	MeshComponentForm &p = form.components[MESH_POSITIONS];
+	p.values.vectors = { Q_Vector( 0.0f, 0.0f, 2.0f ), Q_Vector( 4.0f, 0.0f, 2.0f ), Q_Vector( 4.0f, 4.0f, 2.0f ), Q_Vector( 0.0f, 4.0f, 2.0f ) };
+	p.vertexMap = { 0, 1, 2, 3, 0 };
+	form.triangles = { 0, 1, 3, 1, 2, 3, 4, 0, 3 };
+	form.hasTriangleValues = true;
+	form.triangleValues = { 0x200, 0x200, 0x202 };
+	MeshAnimationForm still;
+	still.name = "still";
+	form.animations.push_back( still );
+	ByteSink sink;
+	WriteMesh( sink, form );
+	Q_ByteReader reader( sink.bytes.data(), static_cast<uint32_t>( sink.bytes.size() ) );
+	Q_Mesh		 mesh;
+	ASSERT_TRUE( mesh.ReadChunk( reader ) );
+	CollisionMeshSource source;
+	ASSERT_TRUE( CollisionMeshSourceFromMesh( mesh, source ) );
+	ASSERT_EQ( 3u, source.faces.size() );
+	StaticObstacle o;
+	ASSERT_TRUE( o.Build( source, nullptr, Q_Vector( 10.0f, 20.0f, 0.0f, 1.0f ), Q_Quaternion() ) );
+	EXPECT_EQ( 2u, o.triangleCount );
+	ASSERT_EQ( 1u, o.lineCount );
+	// Corners 0 and 1 of the line face coincide (vertices 4 and 0 share position 0): the line runs to corner 2.
+	EXPECT_EQ( 10.0f, o.lines[0].start.x );
+	EXPECT_EQ( 24.0f, o.lines[0].end.y );
+	EXPECT_EQ( 0x202u, o.lineFlags[0] );
+	EXPECT_EQ( 2.0f, o.GetHeightAt( 12.0f, 21.0f, nullptr, 9 ) );
+	EXPECT_NE( nullptr, o.FindTriangleUnder( Q_Vector( 13.0f, 23.0f, 2.0f, 1.0f ), 9, true ) );
+}
 
 // The 51st walkable mesh and an obstacle with more exits than the pool holds are refused, never a null record.
 TEST_F( PoolLimitTest, FullPoolsRefuseAndLog ) {
