@@ -32,6 +32,7 @@ float	 FloorFloat( float x );						// standard floor of a float
 float	 CeilFloat( float x );						// standard ceiling of a float
 float	 SquareRoot( float x );						// standard (correctly rounded) square root
 float	 ArcCos( float x );							// standard arc cosine of x clamped to -1..1, radians
+float	 PowerFloat( float x, float y );			// standard single-precision x to the power y
 float	 ClampFloat( float x, float lo, float hi ); // below lo gives lo, above hi gives hi, NaN passes
 float	 FastInvSqrt( float s );					// bit-pattern estimate refined twice: y = y * ( 1.5 - h * y * y )
 int		 FloatToIntCurrentMode( float x );			// integer conversion in the current SSE rounding mode
@@ -56,6 +57,10 @@ inline float ClampFloat( float x, float lo, float hi ) {
 		return hi;
 	}
 	return x;
+}
+
+inline float PowerFloat( float x, float y ) {
+	return powf( x, y );
 }
 
 inline float ArcCos( float x ) {

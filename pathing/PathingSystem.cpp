@@ -2,8 +2,12 @@
 
 #include "pathing/DynamicNeighborManager.h"
 #include "pathing/GraphSearcher.h"
+#include "pathing/GridSearcher.h"
 #include "pathing/MetaRegionLinks.h"
 #include "pathing/NavGraph.h"
+#include "pathing/ObstacleAreaManager.h"
+#include "pathing/ObstacleSearcher.h"
+#include "pathing/StaticObstacleManager.h"
 #include "pathing/PathManager.h"
 #include "pathing/PathPool.h"
 #include "pathing/PathingLevel.h"
@@ -30,6 +34,9 @@ bool CreatePathManagerAndGraphs() {
 	if ( g_PathManager == nullptr ) {
 		g_PathManager = new PathManager;
 	}
+	if ( !g_ObstacleAreaManager.IsInitialised() ) {
+		g_ObstacleAreaManager.Init();
+	}
 	g_StateHashRegistry.Add( STATE_HASH_PATHING, &g_PathingStateHash );
 	return true;
 }
@@ -41,6 +48,7 @@ DeletePathManagerAndGraphs
 */
 void DeletePathManagerAndGraphs() {
 	g_StateHashRegistry.RemoveContributor( &g_PathingStateHash );
+	g_ObstacleAreaManager.Release();
 	delete g_PathManager;
 	g_PathManager = nullptr;
 	for ( NavGraph *&graph : g_NavGraphs ) {
@@ -92,6 +100,13 @@ GameReset_Pathing
 ================
 */
 void GameReset_Pathing() {
+	for ( ObstacleArea *area : g_ObstacleAreaManager.GetUsed() ) {
+		g_DynamicNeighborManager.RemoveNeighbors( 1, static_cast<int32_t>( area->id ) );
+	}
+	g_ObstacleAreaManager.Reset();
+	if ( g_StaticObstacleManager.IsInitialised() ) {
+		g_StaticObstacleManager.Reset();
+	}
 	if ( g_PathManager != nullptr ) {
 		g_PathManager->Free();
 	}
@@ -193,5 +208,24 @@ void PathingStateHash::AddToStateHash( StateHash &hash ) const {
 		if ( searcher != nullptr ) {
 			AddRequest( hash, searcher->GetRequest() );
 		}
+		const GridSearcher *grid = g_PathManager->GetGridSearcher();
+		if ( grid != nullptr ) {
+			AddRequest( hash, grid->GetRequest() );
+		}
+		const ObstacleSearcher *top = g_PathManager->GetObstacleSearcher();
+		hash.AddI32( top != nullptr && top->GetObstacle() != nullptr ? top->GetObstacle()->id : -1 );
+	}
+	for ( const std::vector<StaticObstacle *> *list :
+		  { &g_StaticObstacleManager.GetActiveList(), &g_StaticObstacleManager.GetInactiveList() } ) {
+		hash.AddU32( static_cast<uint32_t>( list->size() ) );
+		for ( const StaticObstacle *o : *list ) {
+			hash.AddI32( o->id );
+			hash.AddBool( o->active );
+		}
+	}
+	hash.AddU32( static_cast<uint32_t>( g_ObstacleAreaManager.GetUsed().size() ) );
+	for ( const ObstacleArea *area : g_ObstacleAreaManager.GetUsed() ) {
+		hash.AddU32( area->id );
+		hash.AddBool( area->enabled );
 	}
 }

@@ -28,6 +28,7 @@
 #include "tools/MathWriters.h"
 #include "tools/ModelWriters.h"
 #include "tools/PathingWriter.h"
+#include "tools/RouteTableWriter.h"
 #include "tools/MeshWriters.h"
 #include "tools/SampleData.h"
 #include "tools/SampleModels.h"
@@ -498,6 +499,16 @@ void PathingSeeds() {
 		WriteBitGrid( grid, size, 3, bits );
 		Seed( "bit_grid", "grid" + std::to_string( size ), grid.bytes );
 	}
+	// Route tables of the fuzz target's deck: both classes, and one class only.
+	const CollisionMeshSource	deck = MakeDeckMesh( 0.0f, 0.0f, 8.0f, 2.0f, 1.0f, 4, FACE_FLAG_SURFACE_9 | FACE_FLAG_SURFACE_7, 0 );
+	std::vector<RouteTableForm> tables = BuildRouteTables( deck );
+	ByteSink					routes;
+	WriteRouteTables( routes, tables );
+	Seed( "route_tables", "deck", routes.bytes );
+	tables.pop_back();
+	ByteSink oneClass;
+	WriteRouteTables( oneClass, tables );
+	Seed( "route_tables", "one_class", oneClass.bytes );
 }
 
 std::vector<uint8_t> Utf16( uint8_t first, const std::u16string &text ) {
