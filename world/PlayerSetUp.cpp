@@ -6,6 +6,7 @@
 #include "app/SimulationStep.h"
 #include "database/DatLoader.h"
 #include "terrain/TimeOfDay.h"
+#include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
 #include "world/PlayerManager.h"
 #include "world/SightOffsetTable.h"
@@ -140,6 +141,7 @@ void TearDownWorldGame() {
 	UnregisterTimeOfDayState();
 	UnregisterTerrainState();
 	g_TimeOfDay.Stop();
+	TearDownLevelCorruption();
 }
 
 void BindWorldGameSetUp() {
@@ -151,6 +153,7 @@ void BindWorldGameSetUp() {
 	g_GameInitServices.setLocalPlayerSlot = []( int32_t slot ) { g_PlayerManager.SetLocalPlayerSlot( slot ); };
 	g_GameSetupServices.playsAtFullStrength = []( int32_t slot ) { return g_PlayerManager.PlaysAtFullStrength( slot ); };
 	g_PlayerServices.getColourTableColour = GetColourTableColour;
+	BindWorldCorruption();
 }
 
 void UnbindWorldGameSetUp() {
@@ -162,4 +165,5 @@ void UnbindWorldGameSetUp() {
 	g_GameInitServices.setLocalPlayerSlot = nullptr;
 	g_GameSetupServices.playsAtFullStrength = nullptr;
 	g_PlayerServices.getColourTableColour = nullptr;
+	UnbindWorldCorruption();
 }

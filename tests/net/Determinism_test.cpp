@@ -26,6 +26,7 @@
 #include "base/Q_ByteReader.h"
 #include "base/Q_File.h"
 #include "base/Q_Random.h"
+#include "base/Q_SinTable.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandDecoder.h"
 #include "net/GameCommandQueue.h"
@@ -46,6 +47,8 @@
 #include "terrain/TimeOfDay.h"
 #include "tools/PathingBuilder.h"
 #include "world/BaseObject.h"
+#include "world/CorruptionSetUp.h"
+#include "terrain/CorruptionSystem.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/PlayerManager.h"
@@ -282,7 +285,7 @@ public:
 		g_GameSetup.slots[1].takingPart = 1;
 		g_GameSetup.slots[1].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
 		g_GameSetup.slots[1].team = 1;
-		ASSERT_TRUE( terrain.SetGrid( 2.0f, 128.0f, 128.0f ) );
+		ASSERT_TRUE( terrain.CreateVertices( 2.0f, 128.0f, 128.0f ) );
 		g_LevelTerrain = &terrain;
 		g_PlayerManager.Kill();
 		const Q_Vector markers[2] = { Q_Vector( 20.0f, 20.0f, 0.0f ), Q_Vector( 100.0f, 90.0f, 0.0f ) };
@@ -313,9 +316,16 @@ public:
 		g_TimeOfDay.StartLevel( 0, level );
 		g_TimeOfDay.ChangeSunLightOverTime( 1.0f, Q_Color( 1.0f, 0.9f, 0.8f, 1.0f ), 0.75f, Q_Color( 1.0f, 1.0f, 1.0f, 1.0f ), 1234, 0 );
 		FinishWorldSetUp( true );
+		// Land corruption grows where the local player may or may not see it; only what it owns is hashed.
+		BuildSinCosTables();
+		BindWorldCorruption();
+		ASSERT_TRUE( SetUpLevelCorruption( &terrain ) );
+		ASSERT_NE( g_CorruptionSystem.AddEpicenter( 60.0f, 50.0f, false, 0 ), 0u );
+		ASSERT_NE( g_CorruptionSystem.AddEpicenter( 80.0f, 50.0f, true, 0 ), 0u );
 	}
 
 	void Stop() {
+		UnbindWorldCorruption();
 		TearDownWorldGame();
 		g_FogOfWar.SetSightSource( nullptr );
 		g_PlayerManager.Kill();
@@ -454,6 +464,7 @@ protected:
 			jitter = jitter * 1103515245u + 12345u;
 			time.now += 1 + ( jitter >> 16 ) % 23;
 			g_PresentationRandom.Next();
+			UpdateLandCorruptionFrame( time.now );
 			g_TurnController.Update( time.now );
 			if ( g_TurnController.IsStepDue( time.now ) ) {
 				g_TurnController.Step( time.now );
