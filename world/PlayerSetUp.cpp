@@ -8,6 +8,7 @@
 #include "terrain/TimeOfDay.h"
 #include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 #include "world/SightOffsetTable.h"
 #include "world/TerrainState.h"
@@ -154,6 +155,7 @@ void BindWorldGameSetUp() {
 	g_GameSetupServices.playsAtFullStrength = []( int32_t slot ) { return g_PlayerManager.PlaysAtFullStrength( slot ); };
 	g_PlayerServices.getColourTableColour = GetColourTableColour;
 	BindWorldCorruption();
+	BindWorldObjects();
 }
 
 void UnbindWorldGameSetUp() {
@@ -166,4 +168,5 @@ void UnbindWorldGameSetUp() {
 	g_GameSetupServices.playsAtFullStrength = nullptr;
 	g_PlayerServices.getColourTableColour = nullptr;
 	UnbindWorldCorruption();
+	UnbindWorldObjects();
 }

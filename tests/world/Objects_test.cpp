@@ -9,6 +9,9 @@
 #include "app/ObjectHandlePools.h"
 #include "base/Q_Random.h"
 #include "base/Q_SinTable.h"
+#include "database/DatLoader.h"
+#include "tests/database/DbFixture.h"
+#include "tools/DbWriter.h"
 #include "world/FlammableObject.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -419,4 +422,45 @@ TEST_F( Objects, FindObjectAtOrder ) {
 	a->Kill();
 	EXPECT_EQ( g_ObjectManager.FindObjectAt( 11.5f, 10.0f ), b );
 	EXPECT_EQ( g_ObjectManager.FindObjectAt( 50.0f, 50.0f ), nullptr );
+}
+
+// The sample database's object types read by name: the burnable, falling tree with two model variants,
+// the rock, and the bush and vein with their resources and gather slots.
+TEST( ObjectTypes, SampleDatabase ) {
+	DbFixture	db;
+	std::string error;
+	ASSERT_TRUE( DbWriteDatabase( DbSampleFolder(), db.Folder() + "/Korvo.tzp", error ) ) << error;
+	Q_String	   path;
+	std::u16string wide;
+	DbUtf8ToUtf16( db.MainPath(), wide );
+	path.AssignWide( wide.c_str() );
+	ASSERT_TRUE( DatLoader::Load( path ) );
+	LoadObjectTypes();
+	const ObjectTypeValues *tree = GetObjectTypeValues( 3 );
+	const ObjectTypeValues *rock = GetObjectTypeValues( 2 );
+	const ObjectTypeValues *bush = GetObjectTypeValues( 0 );
+	const ObjectTypeValues *vein = GetObjectTypeValues( 1 );
+	ASSERT_TRUE( tree && rock && bush && vein );
+	EXPECT_EQ( GetObjectTypeValues( 4 ), nullptr ) << "absent row";
+	EXPECT_TRUE( tree->burnable );
+	EXPECT_TRUE( tree->fall );
+	EXPECT_EQ( tree->fireThresholds[1], 0.5f );
+	EXPECT_EQ( tree->radius, 1.0f );
+	EXPECT_EQ( tree->proximityCategory, 1 );
+	EXPECT_EQ( tree->removalTimeMs, 3000 );
+	const ObjectModelSet *variants = GetObjectModelSet( tree->modelSet );
+	ASSERT_NE( variants, nullptr );
+	EXPECT_EQ( variants->models[0], 18 );
+	EXPECT_EQ( variants->models[1], 19 );
+	EXPECT_EQ( variants->models[2], -1 );
+	EXPECT_EQ( bush->resourceKind, 0 );
+	EXPECT_EQ( bush->initialResource, 500.0f );
+	EXPECT_EQ( bush->regrowth[0], 0.5f );
+	EXPECT_EQ( bush->gatherSlotCount, 4 );
+	EXPECT_EQ( vein->resourceKind, 1 );
+	EXPECT_EQ( vein->gatherSlotCount, 6 );
+	EXPECT_EQ( rock->resourceKind, -1 );
+	EXPECT_FALSE( rock->burnable );
+	DatLoader::Unload();
+	ClearObjectTypes();
 }
