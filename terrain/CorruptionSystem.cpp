@@ -531,7 +531,7 @@ void CorruptionSystem::ReleaseEpicenter( CorruptionEpicenter &e ) {
 }
 
 void CorruptionSystem::ReleaseVertices( CorruptionEpicenter &e ) {
-	const Range range = VertexRange( e.x, e.y, e.areaRadius );
+	const Range	   range = VertexRange( e.x, e.y, e.areaRadius );
 	const uint32_t across = terrain->GetVerticesAcross();
 	for ( uint32_t r = range.r0; r <= range.r1; r++ ) {
 		for ( uint32_t c = range.c0; c <= range.c1; c++ ) {
@@ -687,7 +687,7 @@ void CorruptionSystem::ClaimVertices( CorruptionEpicenter &e ) {
 			}
 		}
 	}
-	const float half = static_cast<float>( range.c1 - range.c0 ) * 0.5f;
+	const float	  half = static_cast<float>( range.c1 - range.c0 ) * 0.5f;
 	const int32_t n = static_cast<int32_t>( PI * half * half );
 	if ( n != 0 ) {
 		e.coverage = static_cast<float>( e.claimedCount ) / static_cast<float>( n );
@@ -774,9 +774,7 @@ void CorruptionSystem::PaintEpicenter( CorruptionEpicenter &e, uint32_t frameTim
 void CorruptionSystem::StartFrontEffects( CorruptionEpicenter &e ) {
 	StopEffects( e );
 	for ( uint32_t i = 0; i < CorruptionEpicenter::NUM_EFFECT_SLOTS; i++ ) {
-		const float jitter = g_CorruptionServices.simulationRandom != nullptr
-								 ? g_CorruptionServices.simulationRandom->GetFloatInRange( -FRONT_JITTER, FRONT_JITTER )
-								 : 0.0f;
+		const float jitter = g_CorruptionServices.simulationRandom != nullptr ? g_CorruptionServices.simulationRandom->GetFloatInRange( -FRONT_JITTER, FRONT_JITTER ) : 0.0f;
 		StartSlot( e.slots[i], FRONT_EFFECT_TYPE, e.x, e.y, jitter + static_cast<float>( i ) * FRONT_STEP, e.radius, true );
 	}
 }

@@ -98,10 +98,10 @@ public:
 	void FreeFireEmitters();
 	void ResetFire();
 
-	void  AddFireValue( float rate, uint32_t elapsedMs, bool resisted, int32_t source );
-	void  SetFireValue( float value, int32_t source );
-	float GetFireValue() const { return fireValue; }
-	float GetFireFraction() const;
+	void	AddFireValue( float rate, uint32_t elapsedMs, bool resisted, int32_t source );
+	void	SetFireValue( float value, int32_t source );
+	float	GetFireValue() const { return fireValue; }
+	float	GetFireFraction() const;
 	int32_t GetFireSourcePlayer() const { return fireSourcePlayer; }
 
 	void CreateFireEmitters();

@@ -56,8 +56,8 @@ public:
 	// Game start: every live object deleted, every slot free again in order.
 	void Reset();
 
-	Object *CreateObject( int32_t type, int32_t player, const Q_Vector &position, const Q_Quaternion &rotation );
-	Object *CreatePlacedObject( const LevelObjectRecord &record );
+	Object	*CreateObject( int32_t type, int32_t player, const Q_Vector &position, const Q_Quaternion &rotation );
+	Object	*CreatePlacedObject( const LevelObjectRecord &record );
 	// The level's kind-2 records, in order; returns the count created.
 	uint32_t CreateLevelObjects( const LevelObjectRecord *records, uint32_t count );
 	void	 DeleteObject( Object *o );
@@ -65,8 +65,8 @@ public:
 	void Update( uint32_t gameTime );
 
 	// Live objects in creation order: first, then next (null at the end).
-	Object *GetFirst() const;
-	Object *GetNext( const Object *o ) const;
+	Object	*GetFirst() const;
+	Object	*GetNext( const Object *o ) const;
 	uint32_t GetLiveCount() const { return liveCount; }
 	Object	*GetObjectAt( uint32_t slot ) const { return slot < POOL_SIZE && pool != nullptr ? &pool[slot] : nullptr; }
 	Object	*Resolve( ObjectHandle handle ) const;
@@ -101,21 +101,21 @@ private:
 	void	 ReturnFree( uint32_t slot );
 	void	 AfterCreate( Object *o );
 
-	bool							initialised;
-	Object						   *pool;
-	ObjectHandlePoolOf<Object>	   *handlePool;
-	uint32_t						next[POOL_SIZE];
-	uint32_t						prev[POOL_SIZE];
-	uint32_t						head, tail, liveCount;
-	uint32_t						freeQueue[POOL_SIZE];
-	uint32_t						freeHead, freeCount;
-	int32_t							randomTypes[64];
-	uint32_t						randomTypeCount;
-	uint8_t							drawnNow[POOL_SIZE];
-	uint8_t							drawnBefore[POOL_SIZE];
-	bool							resourcesChanged, resourcesChangedLastStep;
-	float							largestRadius;
-	bool							registered;
+	bool						initialised;
+	Object					   *pool;
+	ObjectHandlePoolOf<Object> *handlePool;
+	uint32_t					next[POOL_SIZE];
+	uint32_t					prev[POOL_SIZE];
+	uint32_t					head, tail, liveCount;
+	uint32_t					freeQueue[POOL_SIZE];
+	uint32_t					freeHead, freeCount;
+	int32_t						randomTypes[64];
+	uint32_t					randomTypeCount;
+	uint8_t						drawnNow[POOL_SIZE];
+	uint8_t						drawnBefore[POOL_SIZE];
+	bool						resourcesChanged, resourcesChangedLastStep;
+	float						largestRadius;
+	bool						registered;
 };
 
 extern ObjectManager g_ObjectManager;

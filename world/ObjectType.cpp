@@ -187,10 +187,10 @@ void LoadObjectTypes() {
 			if ( !row->IsPresent() ) {
 				continue;
 			}
-			const int32_t values[20] = { row->value1,  row->value2,	 row->value3,  row->value4,	 row->value5,  row->value6,	 row->value7,
-										 row->value8,  row->value9,	 row->value10, row->value11, row->value12, row->value13, row->value14,
-										 row->value15, row->value16, row->value17, row->value18, row->value19, row->value20 };
-			ObjectModelSet	set;
+			const int32_t  values[20] = { row->value1, row->value2, row->value3, row->value4, row->value5, row->value6, row->value7,
+										  row->value8, row->value9, row->value10, row->value11, row->value12, row->value13, row->value14,
+										  row->value15, row->value16, row->value17, row->value18, row->value19, row->value20 };
+			ObjectModelSet set;
 			for ( int32_t i = 0; i < 10; i++ ) {
 				set.models[i] = values[2 * i];
 				set.weights[i] = values[2 * i + 1];

@@ -30,18 +30,18 @@ struct WorldModelPoint {
 
 class WorldModel {
 public:
-	static constexpr uint32_t BONE_FIRE_LOW = 0x100;  // fire emitters of kind 6
-	static constexpr uint32_t BONE_FIRE_MID = 0x40;	  // kind 8
-	static constexpr uint32_t BONE_FIRE_HIGH = 0x80;  // kind 7
+	static constexpr uint32_t BONE_FIRE_LOW = 0x100; // fire emitters of kind 6
+	static constexpr uint32_t BONE_FIRE_MID = 0x40;	 // kind 8
+	static constexpr uint32_t BONE_FIRE_HIGH = 0x80; // kind 7
 
 	virtual ~WorldModel() = default;
 
 	virtual uint32_t GetBoneCount() const { return 0; }
 	virtual uint32_t GetBoneFlags( uint32_t ) const { return 0; }
 	// The bone's position in model space times the instance's scale; false for no such bone.
-	virtual bool	 GetBonePosition( uint32_t, Q_Vector & ) const { return false; }
+	virtual bool	 GetBonePosition( uint32_t, Q_Vector	 &) const { return false; }
 	// Entry index of the attachment points of kind; false when the model has none.
-	virtual bool	 GetAttachmentPoint( int32_t, int32_t, WorldModelPoint & ) const { return false; }
+	virtual bool	 GetAttachmentPoint( int32_t, int32_t, WorldModelPoint	   &) const { return false; }
 	virtual uint32_t CountAttachmentPoints( int32_t ) const { return 0; }
 	// Plays an animation from the given step time; false when the model has none of that id.
 	virtual bool	 PlayAnimation( int32_t, uint32_t, bool ) { return false; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/ObjectHandlePools.h"
+#include "base/Q_SinTable.h"
 #include "terrain/CorruptionSystem.h"
 #include "terrain/Q_Terrain.h"
 #include "world/ObjectManager.h"
@@ -12,6 +13,7 @@ namespace {
 
 // 2500 live burnable, regrowing objects with gather slots, no model, nothing drawn.
 void BM_ObjectManagerUpdate( benchmark::State &state ) {
+	BuildSinCosTables();
 	g_ObjectHandlePools.Init();
 	g_ObjectManager.Init();
 	ObjectTypeValues v = MakeObjectTypeValues();

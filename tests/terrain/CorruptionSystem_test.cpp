@@ -63,10 +63,10 @@ protected:
 	}
 	static uint32_t V( uint32_t c, uint32_t r ) { return c + r * 65; }
 	// Steps of 100 ms from..to (inclusive) and a frame after each.
-	static void Run( uint32_t from, uint32_t to ) {
-		for ( uint32_t t = from; t <= to; t += 100 ) {
-			g_CorruptionSystem.Update( t );
-			g_CorruptionSystem.UpdateFrame( t );
+	static void		Run( uint32_t from, uint32_t to ) {
+			for ( uint32_t t = from; t <= to; t += 100 ) {
+				g_CorruptionSystem.Update( t );
+				g_CorruptionSystem.UpdateFrame( t );
 		}
 	}
 };
@@ -129,8 +129,14 @@ TEST_F( Corruption, GrowingRadiusAndStrengths ) {
 		float	 strength;
 		bool	 area;
 	} cases[] = {
-		{ 32, 32, 0.8f, true }, { 44, 32, 0.8f, true }, { 45, 32, 0.4f, true }, { 48, 32, 0.4f, true },
-		{ 49, 32, 0.0f, false }, { 32, 16, 0.4f, true }, { 44, 44, 0.0f, false }, { 40, 40, 0.8f, true },
+		{ 32, 32, 0.8f, true },
+		{ 44, 32, 0.8f, true },
+		{ 45, 32, 0.4f, true },
+		{ 48, 32, 0.4f, true },
+		{ 49, 32, 0.0f, false },
+		{ 32, 16, 0.4f, true },
+		{ 44, 44, 0.0f, false },
+		{ 40, 40, 0.8f, true },
 	};
 	int32_t claimed = 0;
 	for ( uint32_t r = 0; r < 65; r++ ) {

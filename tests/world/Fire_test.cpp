@@ -35,19 +35,19 @@ public:
 	float				 damage = 0.0f;
 	std::vector<int32_t> sounds; // played ids, -1 for a stop
 
-	void	SetScale( const Q_Vector &v ) override { StoreScale( v ); }
-	void	SetScaleModifier( const Q_Vector &v ) override { StoreScaleModifier( v ); }
-	void	UpdateCullingCell() override {}
-	void	UpdateProximityEntry() override {}
-	int32_t GetOwner() const override { return owner; }
-	float	GetFireThreshold1() const override { return t1; }
-	float	GetFireThreshold2() const override { return t2; }
-	float	GetFireThreshold3() const override { return t3; }
-	float	GetFireResistance() const override { return 5.0f; }
-	float	GetFireDecayRate() const override { return 2.0f; }
-	float	GetMaxFireValue() const override { return 100.0f; }
-	bool	CanBurn() const override { return burns; }
-	bool	IsDead() const override { return dead; }
+	void		SetScale( const Q_Vector &v ) override { StoreScale( v ); }
+	void		SetScaleModifier( const Q_Vector &v ) override { StoreScaleModifier( v ); }
+	void		UpdateCullingCell() override {}
+	void		UpdateProximityEntry() override {}
+	int32_t		GetOwner() const override { return owner; }
+	float		GetFireThreshold1() const override { return t1; }
+	float		GetFireThreshold2() const override { return t2; }
+	float		GetFireThreshold3() const override { return t3; }
+	float		GetFireResistance() const override { return 5.0f; }
+	float		GetFireDecayRate() const override { return 2.0f; }
+	float		GetMaxFireValue() const override { return 100.0f; }
+	bool		CanBurn() const override { return burns; }
+	bool		IsDead() const override { return dead; }
 	WorldModel *GetModelInstance() const override { return const_cast<BoneModel *>( &model ); }
 	void		AddHitPoints( float amount, bool fromFire ) override {
 		   EXPECT_TRUE( fromFire );
@@ -255,9 +255,9 @@ TEST_F( Fire, SpreadFireThrows ) {
 	b.SpreadFire( 2 );
 	ASSERT_EQ( s_Launches.size(), 2u );
 	for ( const Launch &l : s_Launches ) {
-		const float	   d = copy.GetFloatInRange( 10.0f, 30.0f );
-		const float	   angle = copy.GetFloatInRange( 0.0f, 6.2831855f );
-		const uint32_t which = copy.GetInt( 2 ) == 0 ? 0u : 2u;
+		const float		   d = copy.GetFloatInRange( 10.0f, 30.0f );
+		const float		   angle = copy.GetFloatInRange( 0.0f, 6.2831855f );
+		const uint32_t	   which = copy.GetInt( 2 ) == 0 ? 0u : 2u;
 		const FireEmitter &e = b.GetEmitters()[which];
 		EXPECT_EQ( l.start.x, e.position.x );
 		EXPECT_NEAR( l.target.x, e.position.x + d * std::cos( angle ), 1e-3f );

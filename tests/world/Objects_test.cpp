@@ -266,8 +266,12 @@ TEST_F( Objects, CanBeAttackedBy ) {
 		int32_t player, unitType;
 		bool	seen, expected;
 	} cases[] = {
-		{ rock, false, 1, 3, false, false },  { rock, false, 1, 4, false, true },	 { rock, true, 1, 3, false, true },
-		{ hidden, true, 1, 4, false, false }, { hidden, true, 0, 3, false, true }, { hidden, false, 1, 4, true, true },
+		{ rock, false, 1, 3, false, false },
+		{ rock, false, 1, 4, false, true },
+		{ rock, true, 1, 3, false, true },
+		{ hidden, true, 1, 4, false, false },
+		{ hidden, true, 0, 3, false, true },
+		{ hidden, false, 1, 4, true, true },
 	};
 	for ( const auto &c : cases ) {
 		c.o->SetDestroyable( c.destroyable );
