@@ -8,10 +8,9 @@
 class Q_File;
 
 // What the setup's factors need of the player manager; the player manager fills it.
-// A null entry counts as no local player and no alliance.
+// A null entry counts as nobody playing at full strength.
 struct GameSetupServices {
-	int32_t ( *getLocalPlayerSlot )();			 // PlayerManager::GetLocalPlayerSlot
-	bool ( *areAllies )( int32_t a, int32_t b ); // PlayerManager::AreAllies
+	bool ( *playsAtFullStrength )( int32_t slot ); // PlayerManager::PlaysAtFullStrength
 };
 
 extern GameSetupServices g_GameSetupServices;

@@ -19,13 +19,10 @@ static bool HasRow( int table, int32_t index ) {
 	return static_cast<uint32_t>( index ) < g_DatabaseTableLengths[table];
 }
 
-// The local player's slot and the slots allied to it play at full strength.
-static bool IsLocalSide( int32_t slot ) {
-	const int32_t local = g_GameSetupServices.getLocalPlayerSlot != nullptr ? g_GameSetupServices.getLocalPlayerSlot() : -1;
-	if ( local < 0 ) {
-		return false;
-	}
-	return slot == local || ( g_GameSetupServices.areAllies != nullptr && g_GameSetupServices.areAllies( slot, local ) );
+// Taking-part human players and their allies play at full strength; the answer is the same on every
+// machine of a match and in its replay, so it never depends on the local slot.
+static bool PlaysAtFullStrength( int32_t slot ) {
+	return g_GameSetupServices.playsAtFullStrength != nullptr && g_GameSetupServices.playsAtFullStrength( slot );
 }
 
 /*
@@ -34,7 +31,7 @@ GameSetup::GetDifficultyFactor
 ================
 */
 float GameSetup::GetDifficultyFactor( int32_t slot ) const {
-	if ( IsLocalSide( slot ) || !HasRow( kDifficultyTable, difficultyLevel ) ) {
+	if ( PlaysAtFullStrength( slot ) || !HasRow( kDifficultyTable, difficultyLevel ) ) {
 		return 1.0f;
 	}
 	return DbFloat( DatLoader::GetDifficultyLevel( difficultyLevel )->value2 );
@@ -46,7 +43,7 @@ GameSetup::GetDifficultyFactor2
 ================
 */
 float GameSetup::GetDifficultyFactor2( int32_t slot ) const {
-	if ( IsLocalSide( slot ) || !HasRow( kDifficultyTable, difficultyLevel ) ) {
+	if ( PlaysAtFullStrength( slot ) || !HasRow( kDifficultyTable, difficultyLevel ) ) {
 		return 1.0f;
 	}
 	return DbFloat( DatLoader::GetDifficultyLevel( difficultyLevel )->value1 );

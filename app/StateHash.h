@@ -59,6 +59,7 @@ enum StateHashKey : int32_t {
 	STATE_HASH_TERRAIN = 20,
 	STATE_HASH_WEATHER = 21,	 // humidity, wind, lightning and wind-event schedules, gusts, bursts
 	STATE_HASH_TIME_OF_DAY = 22, // sun time, windows, light change
+	STATE_HASH_CORRUPTION = 23,	 // land corruption: grid bits 1 to 11, active epicentres
 	STATE_HASH_PLAYERS = 30,
 	STATE_HASH_FOG_OF_WAR = 31, // sight planes, lists, share matrix
 	STATE_HASH_OBJECTS = 40,

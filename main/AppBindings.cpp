@@ -71,6 +71,7 @@
 #include "terrain/Q_TerrainManager.h"
 #include "terrain/Q_WaterManager.h"
 #include "terrain/TimeOfDay.h"
+#include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
 #include "world/PlayerSetUp.h"
 #include "terrain/MatteBoxList.h"
@@ -304,7 +305,10 @@ void BindAppServices() {
 	s.killProjectiles = [] { g_ProjectileManager.Kill(); };
 	s.killDecalPool = [] { g_DecalPool.Kill(); };
 	s.killWeather = [] { g_WeatherSystem.Reset(); };
-	s.updateWeather = []( uint32_t renderTime ) { g_WeatherSystem.UpdateFrame( renderTime ); };
+	s.updateWeather = []( uint32_t renderTime ) {
+		g_WeatherSystem.UpdateFrame( renderTime );
+		UpdateLandCorruptionFrame( renderTime );
+	};
 	s.drawWeatherOverlay = [] { g_WeatherSystem.DrawLightningFlash(); };
 	s.getWeatherWind = []( Q_Vector &wind, float &humidity ) {
 		if ( !g_WeatherSystem.IsInitialised() ) {

@@ -1,31 +1,127 @@
 #ifndef WORLD_OBJECTMANAGER_H
 #define WORLD_OBJECTMANAGER_H
 
+#include <cstdint>
+
+#include "app/ObjectHandlePools.h"
+#include "app/StateHash.h"
+#include "base/Q_Quaternion.h"
+#include "base/Q_Vector.h"
+#include "world/Object.h"
+
 /*
 ===============================================================================
 
 	ObjectManager
 
-	The set-up state of the map objects. Start-up sets it up and shutdown kills
-	it; what it holds comes with the rest of its subsystem.
+	Owns the pool of 2500 map objects (registered with g_ObjectHandlePools
+	for kind 2), the list of live objects in creation order, the free list,
+	the per-player type limits, the random object types and the drawn sets.
+	Update steps every live object once per simulation step at
+	SIM_MAP_OBJECTS; an object deleted during the pass does not end it.
+
+	Simulation state (STATE_HASH_OBJECTS): every live object in list order and
+	the list orders themselves. The drawn sets are presentation.
 
 ===============================================================================
 */
 
-class ObjectManager {
-public:
-	ObjectManager() : initialised( false ) {}
+// A placed object of the level (kind 2 records).
+struct LevelObjectRecord {
+	int32_t	 type;
+	int32_t	 player;
+	int32_t	 modelVariant;
+	Q_Vector position;
+	Q_Vector anglesDegrees; // about x, y, z
+	Q_Vector scale;
+	uint32_t resource;
+};
 
-	// Sets the manager up; true when it is set up.
+class ObjectManager : public StateHashContributor {
+public:
+	static constexpr uint32_t POOL_SIZE = 2500;
+	static constexpr int32_t  RANDOM_OBJECT_TYPE = 544;
+	static constexpr int32_t  NATURE_SLOT = 9;
+	static constexpr uint32_t NO_LIMIT = 0xFFFFFFFFu;
+
+	ObjectManager();
+	~ObjectManager() override;
+	ObjectManager( const ObjectManager & ) = delete;
+	ObjectManager &operator=( const ObjectManager & ) = delete;
+
+	// Application start: the pool, every object free, the random types; true when set up.
 	bool Init();
-	// Frees what Init made; safe when not set up.
 	void Kill();
 	bool IsInitialised() const { return initialised; }
+	// Game start: every live object deleted, every slot free again in order.
+	void Reset();
+
+	Object	*CreateObject( int32_t type, int32_t player, const Q_Vector &position, const Q_Quaternion &rotation );
+	Object	*CreatePlacedObject( const LevelObjectRecord &record );
+	// The level's kind-2 records, in order; returns the count created.
+	uint32_t CreateLevelObjects( const LevelObjectRecord *records, uint32_t count );
+	void	 DeleteObject( Object *o );
+
+	void Update( uint32_t gameTime );
+
+	// Live objects in creation order: first, then next (null at the end).
+	Object	*GetFirst() const;
+	Object	*GetNext( const Object *o ) const;
+	uint32_t GetLiveCount() const { return liveCount; }
+	Object	*GetObjectAt( uint32_t slot ) const { return slot < POOL_SIZE && pool != nullptr ? &pool[slot] : nullptr; }
+	Object	*Resolve( ObjectHandle handle ) const;
+	bool	 WereResourcesChangedLastStep() const { return resourcesChangedLastStep; }
+	float	 GetLargestRadius() const { return largestRadius; }
+
+	// Type limits.
+	uint32_t GetTypeLimit( int32_t player, int32_t type ) const;
+	uint32_t CountOfType( int32_t player, int32_t type ) const;
+	bool	 IsAtTypeLimit( int32_t player, int32_t type ) const;
+	Object	*FindOldestOfType( int32_t player, int32_t type ) const;
+
+	// Random object types: present types whose last named place-of-power type is random-eligible.
+	void SetRandomObjectTypes( const int32_t *types, uint32_t count );
+
+	// Drawn sets (presentation).
+	void BeginDrawnFrame();
+	void MarkDrawn( const Object *o );
+	bool WasDrawn( const Object *o ) const;
+
+	// The first live object, in list order, whose proximity box holds the point and is not dead.
+	Object *FindObjectAt( float x, float y ) const;
+	// Sets the corrupted tint of the corruptible objects within radius of ( x, y ).
+	void	TintObjects( float x, float y, float radius, bool on );
+
+	void AddToStateHash( StateHash &hash ) const override;
 
 private:
-	bool initialised;
+	void	 Link( uint32_t slot );
+	void	 Unlink( uint32_t slot );
+	uint32_t TakeFree();
+	void	 ReturnFree( uint32_t slot );
+	void	 AfterCreate( Object *o );
+
+	bool						initialised;
+	Object					   *pool;
+	ObjectHandlePoolOf<Object> *handlePool;
+	uint32_t					next[POOL_SIZE];
+	uint32_t					prev[POOL_SIZE];
+	uint32_t					head, tail, liveCount;
+	uint32_t					freeQueue[POOL_SIZE];
+	uint32_t					freeHead, freeCount;
+	int32_t						randomTypes[64];
+	uint32_t					randomTypeCount;
+	uint8_t						drawnNow[POOL_SIZE];
+	uint8_t						drawnBefore[POOL_SIZE];
+	bool						resourcesChanged, resourcesChangedLastStep;
+	float						largestRadius;
+	bool						registered;
 };
 
 extern ObjectManager g_ObjectManager;
+
+// Binds the manager into game start, the step, the frame and the corruption resolvers.
+void BindWorldObjects();
+void UnbindWorldObjects();
 
 #endif

@@ -4,6 +4,9 @@
 #include "app/GameRandom.h"
 #include "app/GameSetup.h"
 #include "base/Q_Math.h"
+#include "database/DatLoader.h"
+#include "database/RulesRecords.h"
+#include "database/ValueRecords.h"
 
 PlayerConstants g_PlayerConstants;
 PlayerServices	g_PlayerServices = {};
@@ -55,6 +58,58 @@ void ResetPlayerConstants() {
 }
 
 [[maybe_unused]] static const bool s_ConstantsReset = ( ResetPlayerConstants(), true );
+
+static uint32_t Count( int32_t value ) {
+	return value > 0 ? static_cast<uint32_t>( value ) : 0u;
+}
+
+/*
+================
+LoadPlayerConstants
+================
+*/
+void LoadPlayerConstants( const GameConstantsRecord *row ) {
+	ResetPlayerConstants();
+	if ( row == nullptr || !row->IsPresent() ) {
+		return;
+	}
+	PlayerConstants &c = g_PlayerConstants;
+	c.foodCapacity = Count( row->field3 );
+	c.oreCapacity = Count( row->field4 );
+	c.populationCapacity = Count( row->field5 );
+	c.countdownSeconds = Count( row->field6 );
+	c.pausesPerPlayer = Count( row->field7 );
+	c.startingOre = Count( row->field15 );
+	c.startingFood = Count( row->field18 );
+	c.scorePoints = Count( row->field22 );
+	c.scoreInterval = Count( row->field27 );
+	c.populationLimit = Count( row->field34 );
+	c.maxPowerLevels = Count( row->field67 );
+	c.powerPointsPerLevel = Count( row->field68 );
+	c.corruptionPowerRate = row->field69;
+	c.farFromBaseFactor = row->field70;
+	c.powerGrowthDivisor = row->field71;
+	c.powerRateFactors[0] = row->field73;
+	c.powerRateFactors[1] = row->field74;
+	c.powerRateFactors[2] = row->field75;
+}
+
+/*
+================
+GetColourTableColour
+================
+*/
+bool GetColourTableColour( int32_t index, Q_Color &out ) {
+	if ( !g_DatabaseLoaded || g_DatabaseTables[20] == nullptr || index < 0 || static_cast<uint32_t>( index ) >= g_DatabaseTableLengths[20] ) {
+		return false;
+	}
+	const ThreeValueRecord *row = DatLoader::GetPlayerColor( index );
+	if ( !row->IsPresent() ) {
+		return false;
+	}
+	out = Q_Color( static_cast<float>( row->value1 ) / 255.0f, static_cast<float>( row->value2 ) / 255.0f, static_cast<float>( row->value3 ) / 255.0f, 1.0f );
+	return true;
+}
 
 //===============================================================================
 // Player
@@ -393,6 +448,42 @@ bool Player::HasPurchasedBattleGear( uint32_t g ) const {
 	return g < NUM_BATTLE_GEAR && ( purchasedBattleGear[g / 32] & ( 1u << ( g % 32 ) ) ) != 0;
 }
 
+/*
+================
+Player::ResetBattleGear
+================
+*/
+void Player::ResetBattleGear() {
+	purchasedBattleGear[0] = purchasedBattleGear[1] = 0;
+	if ( !g_DatabaseLoaded || g_DatabaseTables[26] == nullptr ) {
+		return;
+	}
+	const uint32_t rows = g_DatabaseTableLengths[26] < NUM_BATTLE_GEAR ? g_DatabaseTableLengths[26] : NUM_BATTLE_GEAR;
+	for ( uint32_t g = 0; g < rows; g++ ) {
+		const BattleGearTypeRecord *row = DatLoader::GetBattleGearType( static_cast<int>( g ) );
+		if ( row->IsPresent() && row->field20 == 0 ) {
+			PurchaseBattleGear( g, true );
+		}
+	}
+}
+
+/*
+================
+Player::ApplyPurchasedBattleGear
+================
+*/
+void Player::ApplyPurchasedBattleGear() {
+	uint32_t bits[2] = {};
+	if ( g_PlayerServices.getProfileBattleGear == nullptr || !g_PlayerServices.getProfileBattleGear( bits ) ) {
+		return;
+	}
+	purchasedBattleGear[0] = bits[0];
+	purchasedBattleGear[1] = bits[1] & ( ( 1u << ( NUM_BATTLE_GEAR - 32 ) ) - 1u );
+	if ( g_PlayerServices.handOnProfileBattleGear != nullptr ) {
+		g_PlayerServices.handOnProfileBattleGear( id );
+	}
+}
+
 void Player::SetCameraBookmark( uint32_t i, const Q_Vector &p ) {
 	if ( i < NUM_BOOKMARKS ) {
 		cameraBookmarks[i] = Q_Vector( p.x, p.y, p.z, 1.0f );
@@ -634,6 +725,9 @@ PlayerManager::Init
 */
 bool PlayerManager::Init( uint32_t gameTime ) {
 	FreePlayers();
+	for ( Player &p : players ) {
+		p.ResetBattleGear();
+	}
 	CreatePlayers( gameTime );
 	setUpFlag = true;
 	registered = g_StateHashRegistry.Add( STATE_HASH_PLAYERS, this );
@@ -905,7 +999,7 @@ Taking-part human players (not observers) and their allies; the same answer on e
 bool PlayerManager::PlaysAtFullStrength( int32_t slot ) const {
 	for ( int32_t h = 0; h < GameSetup::NUM_PLAYER_SLOTS; h++ ) {
 		const GameSetupSlot &s = g_GameSetup.slots[h];
-		if ( s.playerType != GameSetup::PLAYER_TYPE_HUMAN || g_GameSetup.IsObserver( h ) ) {
+		if ( !s.takingPart || s.playerType != GameSetup::PLAYER_TYPE_HUMAN || g_GameSetup.IsObserver( h ) ) {
 			continue;
 		}
 		if ( h == slot || AreAllies( slot, h ) ) {

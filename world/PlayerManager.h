@@ -9,6 +9,8 @@
 #include "base/Q_Vector.h"
 #include "world/PlayerStatistics.h"
 
+struct GameConstantsRecord;
+
 /*
 ===============================================================================
 
@@ -57,6 +59,14 @@ extern PlayerConstants g_PlayerConstants;
 // Resets g_PlayerConstants to the built-in values used without a database.
 void ResetPlayerConstants();
 
+// Takes g_PlayerConstants from row 0 of the game-constants table; the built-in values when the row
+// is missing or absent. Counts below zero read as 0.
+void LoadPlayerConstants( const GameConstantsRecord *row );
+
+// The colour of a colour-table row (red, green, blue bytes over 255, alpha 1); false when the row
+// is missing or absent.
+bool GetColourTableColour( int32_t index, Q_Color &out );
+
 struct PlayerServices {
 	bool ( *getColourTableColour )( int32_t index, Q_Color &out ); // false: no such row
 	bool ( *getPaletteColour )( int32_t index, Q_Color &out );	   // the set-up palette; false: none
@@ -79,6 +89,10 @@ struct PlayerServices {
 	bool ( *getPathLength )( const Q_Vector &from, const Q_Vector &to, float &length );
 	// Appends bytes to the current turn's synchronisation record.
 	void ( *appendSync )( const void *bytes, uint32_t length );
+	// The current profile's purchased battle-gear bits (60 bits in two words); false: no profile.
+	bool ( *getProfileBattleGear )( uint32_t bits[2] );
+	// Hands the profile's battle-gear records to the unit manager's list for the slot.
+	void ( *handOnProfileBattleGear )( int32_t slot );
 };
 
 extern PlayerServices g_PlayerServices;
@@ -159,6 +173,10 @@ public:
 	bool HasTechnique( uint32_t t ) const;
 	void PurchaseBattleGear( uint32_t g, bool on );
 	bool HasPurchasedBattleGear( uint32_t g ) const;
+	// Clears the purchases, then marks every battle-gear type that needs none (row present, needs-purchase 0).
+	void ResetBattleGear();
+	// The profile's purchased bits replace the player's; its records go to the unit manager.
+	void ApplyPurchasedBattleGear();
 
 	void	 SetCameraBookmark( uint32_t i, const Q_Vector &p );
 	uint32_t GetPausesLeft() const;

@@ -4,8 +4,11 @@
 #include "app/GameInitialize.h"
 #include "app/GameSetup.h"
 #include "app/SimulationStep.h"
+#include "database/DatLoader.h"
 #include "terrain/TimeOfDay.h"
+#include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 #include "world/SightOffsetTable.h"
 #include "world/TerrainState.h"
@@ -40,6 +43,8 @@ InitPlayers
 ================
 */
 bool InitPlayers() {
+	const bool constants = g_DatabaseLoaded && g_DatabaseTables[31] != nullptr && g_DatabaseTableLengths[31] > 0;
+	LoadPlayerConstants( constants ? DatLoader::GetGameConstants( 0 ) : nullptr );
 	if ( !g_PlayerManager.Init( g_GameClock.GetGameTime() ) ) {
 		return false;
 	}
@@ -137,6 +142,7 @@ void TearDownWorldGame() {
 	UnregisterTimeOfDayState();
 	UnregisterTerrainState();
 	g_TimeOfDay.Stop();
+	TearDownLevelCorruption();
 }
 
 void BindWorldGameSetUp() {
@@ -146,6 +152,10 @@ void BindWorldGameSetUp() {
 	g_GameInitServices.setUpFogOfWar = SetUpFogOfWar;
 	g_GameInitServices.finishSetUp = FinishWorldSetUp;
 	g_GameInitServices.setLocalPlayerSlot = []( int32_t slot ) { g_PlayerManager.SetLocalPlayerSlot( slot ); };
+	g_GameSetupServices.playsAtFullStrength = []( int32_t slot ) { return g_PlayerManager.PlaysAtFullStrength( slot ); };
+	g_PlayerServices.getColourTableColour = GetColourTableColour;
+	BindWorldCorruption();
+	BindWorldObjects();
 }
 
 void UnbindWorldGameSetUp() {
@@ -155,4 +165,8 @@ void UnbindWorldGameSetUp() {
 	g_GameInitServices.setUpFogOfWar = nullptr;
 	g_GameInitServices.finishSetUp = nullptr;
 	g_GameInitServices.setLocalPlayerSlot = nullptr;
+	g_GameSetupServices.playsAtFullStrength = nullptr;
+	g_PlayerServices.getColourTableColour = nullptr;
+	UnbindWorldCorruption();
+	UnbindWorldObjects();
 }

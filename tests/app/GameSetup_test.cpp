@@ -486,9 +486,8 @@ protected:
 	}
 };
 
-TEST_F( GameSetupFactors, DifficultySparesTheLocalPlayerAndAllies ) {
-	g_GameSetupServices.getLocalPlayerSlot = []() { return 0; };
-	g_GameSetupServices.areAllies = []( int32_t a, int32_t b ) { return ( a == 0 && b == 2 ) || ( a == 2 && b == 0 ); };
+TEST_F( GameSetupFactors, DifficultySparesThePlayersAtFullStrength ) {
+	g_GameSetupServices.playsAtFullStrength = []( int32_t slot ) { return slot == 0 || slot == 2; };
 	GameSetup setup;
 	setup.difficultyLevel = 1;
 	EXPECT_EQ( setup.GetDifficultyFactor( 0 ), 1.0f );
@@ -503,7 +502,7 @@ TEST_F( GameSetupFactors, DifficultySparesTheLocalPlayerAndAllies ) {
 
 	g_GameSetupServices = {};
 	setup.difficultyLevel = 1;
-	EXPECT_EQ( setup.GetDifficultyFactor( 0 ), 1.5f ) << "no player manager: nobody is local";
+	EXPECT_EQ( setup.GetDifficultyFactor( 0 ), 1.5f ) << "no player manager: nobody plays at full strength";
 }
 
 TEST_F( GameSetupFactors, HandicapReadsTheSlotsRow ) {

@@ -26,6 +26,7 @@
 #include "base/Q_ByteReader.h"
 #include "base/Q_File.h"
 #include "base/Q_Random.h"
+#include "base/Q_SinTable.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandDecoder.h"
 #include "net/GameCommandQueue.h"
@@ -44,7 +45,16 @@
 #include "pathing/data/Regions.h"
 #include "terrain/WeatherSystem.h"
 #include "base/Q_SinTable.h"
+#include "terrain/Q_Terrain.h"
+#include "terrain/TimeOfDay.h"
 #include "tools/PathingBuilder.h"
+#include "world/BaseObject.h"
+#include "world/CorruptionSetUp.h"
+#include "terrain/CorruptionSystem.h"
+#include "world/FogOfWar.h"
+#include "world/Level.h"
+#include "world/PlayerManager.h"
+#include "world/PlayerSetUp.h"
 
 namespace {
 
@@ -258,12 +268,100 @@ public:
 	}
 };
 
+// Players, fog of war and the time of day join the hash: two enemies from the set-up, each seeing with half
+// of the test world's units, on a 64 x 64-cell terrain of cell 2, with a timed light change. The local slot
+// differs between runs and reaches presentation only.
+class PlayersWorld : public SimulationStepClient, public FogSightSource {
+public:
+	class Seer : public FootprintObject {
+	public:
+		void SetScale( const Q_Vector &v ) override { StoreScale( v ); }
+		void SetScaleModifier( const Q_Vector &v ) override { StoreScaleModifier( v ); }
+		void UpdateCullingCell() override {}
+		void UpdateProximityEntry() override {}
+	};
+	Q_Terrain		 terrain;
+	Seer			 seers[TestWorld::NUM_UNITS];
+	const TestWorld *units = nullptr;
+
+	void Start( int32_t localSlot ) {
+		g_GameSetup.slots[1].takingPart = 1;
+		g_GameSetup.slots[1].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+		g_GameSetup.slots[1].team = 1;
+		ASSERT_TRUE( terrain.CreateVertices( 2.0f, 128.0f, 128.0f ) );
+		g_LevelTerrain = &terrain;
+		g_PlayerManager.Kill();
+		const Q_Vector markers[2] = { Q_Vector( 20.0f, 20.0f, 0.0f ), Q_Vector( 100.0f, 90.0f, 0.0f ) };
+		g_PlayerManager.SetStartMarkers( markers, 2 );
+		ASSERT_TRUE( InitPlayers() );
+		SetPlayerStart( 0, false );
+		SetPlayerStart( 1, true );
+		SetUpAlliances();
+		g_PlayerManager.SetLocalPlayerSlot( localSlot );
+		for ( int32_t i = 0; i < TestWorld::NUM_UNITS; i++ ) {
+			seers[i].SetRadius( 4.0f + static_cast<float>( i ) );
+			seers[i].sightResting = false;
+		}
+		Follow();
+		g_FogOfWar.SetSightSource( this );
+		SetUpFogOfWar();
+		static const LevelLightKey keys[2] = {};
+		LevelTimeOfDay			   level = {};
+		level.dawn = 0.25f;
+		level.dusk = 0.75f;
+		level.dayLength = 20.0f;
+		level.timeOfDay = 0.2f;
+		level.ambientColour = Q_Color( 0.5f, 0.5f, 0.5f, 1.0f );
+		level.ambientIntensity = 0.5f;
+		level.keys = keys;
+		level.keyCount = 0;
+		g_TimeOfDay.SetWorldSize( 128.0f, 128.0f );
+		g_TimeOfDay.StartLevel( 0, level );
+		g_TimeOfDay.ChangeSunLightOverTime( 1.0f, Q_Color( 1.0f, 0.9f, 0.8f, 1.0f ), 0.75f, Q_Color( 1.0f, 1.0f, 1.0f, 1.0f ), 1234, 0 );
+		FinishWorldSetUp( true );
+		// Land corruption grows where the local player may or may not see it; only what it owns is hashed.
+		BuildSinCosTables();
+		BindWorldCorruption();
+		ASSERT_TRUE( SetUpLevelCorruption( &terrain ) );
+		ASSERT_NE( g_CorruptionSystem.AddEpicenter( 60.0f, 50.0f, false, 0 ), 0u );
+		ASSERT_NE( g_CorruptionSystem.AddEpicenter( 80.0f, 50.0f, true, 0 ), 0u );
+	}
+
+	void Stop() {
+		UnbindWorldCorruption();
+		TearDownWorldGame();
+		g_FogOfWar.SetSightSource( nullptr );
+		g_PlayerManager.Kill();
+		g_LevelTerrain = nullptr;
+	}
+
+	// The seers stand where the test world's units stand, 40 units in from the edges.
+	void Follow() {
+		for ( int32_t i = 0; i < TestWorld::NUM_UNITS; i++ ) {
+			seers[i].RememberPosition();
+			seers[i].position.Set( 40.0f + units->units[i].x, 40.0f + units->units[i].y, 0.0f );
+		}
+	}
+
+	void StepUpdate( uint32_t, uint32_t ) override { Follow(); }
+
+	void ForEachUnit( int32_t slot, FogSightVisitor &v ) override {
+		if ( slot != 0 && slot != 1 ) {
+			return;
+		}
+		for ( int32_t i = slot * TestWorld::NUM_UNITS / 2; i < ( slot + 1 ) * TestWorld::NUM_UNITS / 2; i++ ) {
+			v.Visit( seers[i] );
+		}
+	}
+};
+
 class DeterminismTest : public ::testing::Test {
 protected:
 	ManualTime			  time;
 	NoProfiles			  profiles;
 	TestWorld			  world;
 	PathingWorld		  pathing;
+	PlayersWorld		  players;
 	std::filesystem::path folder;
 
 	void SetUp() override {
@@ -361,13 +459,14 @@ protected:
 		ASSERT_TRUE( g_WeatherSystem.InitWithRows( level, 4, &rain, &wind, nullptr, 0, 0 ) );
 	}
 
-	GameRun Run( GameMode mode, uint32_t jitterSeed, uint32_t steps, uint32_t seed = 4242 ) {
+	// A game from the set-up (type 2, as its playback); the local slot reaches presentation only.
+	GameRun Run( GameMode mode, uint32_t jitterSeed, uint32_t steps, uint32_t seed = 4242, int32_t localSlot = 0 ) {
 		g_GameSetup.Reset();
 		g_GameSetup.gameSpeed = 5;
 		g_GameSetup.randomSeed = seed;
 		g_GameSetup.slots[0].takingPart = 1;
 		g_GameSetup.slots[0].playerType = GameSetup::PLAYER_TYPE_HUMAN;
-		g_GameOptions.gameType = 0;
+		g_GameOptions.gameType = 2;
 		if ( mode == RECORD ) {
 			EXPECT_TRUE( g_ReplayFile.StartRecording( ReplayPath() ) );
 		} else if ( mode == PLAY_BACK ) {
@@ -383,6 +482,9 @@ protected:
 		pathing.Start();
 		g_SimulationStep.Register( SIM_GROUP_MOVEMENT, &pathing );
 		StartWeather();
+		players.units = &world;
+		players.Start( mode == PLAY_BACK ? 8 : localSlot );
+		g_SimulationStep.Register( SIM_UNIT_PROXIMITY, &players );
 		g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
 		RegisterNetworkSessionServices();
 		g_TurnController.SetStateHashing( true );
@@ -398,6 +500,7 @@ protected:
 			g_WeatherSystem.UpdateFrame( time.now ); // presentation: flashes and thunder once per frame
 			g_WeatherSystem.DrawLightningFlash();
 			run.flashFrames += g_WeatherSystem.IsThunderPending() ? 1 : 0;
+			UpdateLandCorruptionFrame( time.now );
 			g_TurnController.Update( time.now );
 			if ( g_TurnController.IsStepDue( time.now ) ) {
 				g_TurnController.Step( time.now );
@@ -419,6 +522,7 @@ protected:
 		g_NetworkSession.SetExecutor( nullptr );
 		pathing.Stop();
 		g_WeatherSystem.Reset();
+		players.Stop();
 		g_SimulationStep.Clear();
 		g_StateHashRegistry.Clear();
 		return run;
@@ -428,7 +532,7 @@ protected:
 TEST_F( DeterminismTest, SameCommandStreamTwiceAndItsReplayGiveTheSameHashesAtEveryStep ) {
 	const uint32_t steps = 300;
 	const GameRun  recorded = Run( RECORD, 1, steps );
-	const GameRun  again = Run( PLAY, 977, steps );
+	const GameRun  again = Run( PLAY, 977, steps, 4242, 1 );
 	const GameRun  replayed = Run( PLAY_BACK, 31337, steps );
 
 	ASSERT_EQ( recorded.hashes.size(), steps );

@@ -3,6 +3,8 @@
 #include "app/GameOptions.h"
 #include "app/GameRandom.h"
 #include "app/GameSetup.h"
+#include "database/DatLoader.h"
+#include "tests/database/DbFixture.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -29,6 +31,7 @@ protected:
 	}
 	static void Human( int32_t slot, int32_t team ) {
 		g_GameSetup.slots[slot].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+		g_GameSetup.slots[slot].takingPart = 1;
 		g_GameSetup.slots[slot].team = team;
 	}
 };
@@ -228,9 +231,11 @@ TEST_F( Players, SetupFormFromSlots ) {
 	g_GameOptions.gameType = 2;
 	Human( 0, 0 );
 	g_GameSetup.slots[3].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+	g_GameSetup.slots[4].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+	Human( 5, 9 ); // an observer
 	g_PlayerManager.SetLocalPlayerSlot( 8 );
 	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
-	EXPECT_EQ( g_PlayerManager.GetListedCount(), 4 );
+	EXPECT_EQ( g_PlayerManager.GetListedCount(), 6 );
 	EXPECT_TRUE( g_PlayerManager.IsComputerPlayer( 3 ) );
 	EXPECT_FALSE( g_PlayerManager.IsComputerPlayer( 9 ) );
 	EXPECT_TRUE( g_PlayerManager.AreNeutral( 0, 3 ) );
@@ -242,6 +247,13 @@ TEST_F( Players, SetupFormFromSlots ) {
 	EXPECT_TRUE( g_PlayerManager.PlaysAtFullStrength( 0 ) );
 	EXPECT_FALSE( g_PlayerManager.PlaysAtFullStrength( 3 ) );
 	EXPECT_FALSE( g_PlayerManager.PlaysAtFullStrength( 8 ) );
+	EXPECT_FALSE( g_PlayerManager.PlaysAtFullStrength( 5 ) ) << "observers are not taking part";
+	g_PlayerManager.GetPlayer( 4 )->SetAllianceOn( 0 );
+	EXPECT_FALSE( g_PlayerManager.PlaysAtFullStrength( 4 ) ) << "a one-way alliance is no alliance";
+	g_PlayerManager.GetPlayer( 0 )->SetAllianceOn( 4 );
+	EXPECT_TRUE( g_PlayerManager.PlaysAtFullStrength( 4 ) );
+	g_GameSetup.slots[0].takingPart = 0;
+	EXPECT_FALSE( g_PlayerManager.PlaysAtFullStrength( 4 ) );
 }
 
 // The shuffle matches a copy of the generator; by team, the second members land next to the first.
@@ -332,4 +344,92 @@ TEST_F( Players, StatisticsAndHash ) {
 	StateHash c;
 	g_PlayerManager.AddToStateHash( c );
 	EXPECT_NE( a.Get(), c.Get() );
+}
+
+// The constants, colours and free battle gear come from the tables; without them the built-in values hold.
+TEST_F( Players, TablesGiveConstantsColoursAndGear ) {
+	DbFixture db;
+	db.Build( { { 31, DbTestCsv( "id,present,field3,field4,field5,field6,field7,field15,field18,field22,field27,field34,field67,field68,field69,field70,field71,"
+								 "field73,field74,field75\n"
+								 "0,1,4000,3000,12,45,2,700,900,5,20,150,4,50,0.5f,3.0f,2.0f,0.25f,1.0f,4.0f\n" ) },
+				{ 20, DbTestCsv( "id,present,value1,value2,value3\n0,1,255,0,51\n1,0\n" ) },
+				{ 26, DbTestCsv( "id,present,field20\n0,1,0\n1,1,1\n2,0\n3,1,0\n" ) } } );
+	Q_String	   path;
+	std::u16string wide;
+	DbUtf8ToUtf16( db.MainPath(), wide );
+	path.AssignWide( wide.c_str() );
+	ASSERT_TRUE( DatLoader::Load( path ) );
+
+	LoadPlayerConstants( DatLoader::GetGameConstants( 0 ) );
+	const PlayerConstants &c = g_PlayerConstants;
+	EXPECT_EQ( c.foodCapacity, 4000u );
+	EXPECT_EQ( c.oreCapacity, 3000u );
+	EXPECT_EQ( c.populationCapacity, 12u );
+	EXPECT_EQ( c.countdownSeconds, 45u );
+	EXPECT_EQ( c.pausesPerPlayer, 2u );
+	EXPECT_EQ( c.startingOre, 700u );
+	EXPECT_EQ( c.startingFood, 900u );
+	EXPECT_EQ( c.scorePoints, 5u );
+	EXPECT_EQ( c.scoreInterval, 20u );
+	EXPECT_EQ( c.populationLimit, 150u );
+	EXPECT_EQ( c.maxPowerLevels, 4u );
+	EXPECT_EQ( c.powerPointsPerLevel, 50u );
+	EXPECT_EQ( c.corruptionPowerRate, 0.5f );
+	EXPECT_EQ( c.farFromBaseFactor, 3.0f );
+	EXPECT_EQ( c.powerGrowthDivisor, 2.0f );
+	EXPECT_EQ( c.powerRateFactors[0], 0.25f );
+	EXPECT_EQ( c.powerRateFactors[2], 4.0f );
+
+	Q_Color colour;
+	ASSERT_TRUE( GetColourTableColour( 0, colour ) );
+	EXPECT_EQ( colour.GetRed(), 255u );
+	EXPECT_EQ( colour.GetGreen(), 0u );
+	EXPECT_EQ( colour.GetBlue(), 51u );
+	EXPECT_EQ( colour.GetAlphaByte(), 255u );
+	EXPECT_FALSE( GetColourTableColour( 1, colour ) ) << "absent row";
+	EXPECT_FALSE( GetColourTableColour( 57, colour ) ) << "past the table";
+	EXPECT_FALSE( GetColourTableColour( -1, colour ) );
+
+	// Free gear is marked at every Init, and purchases of the last game are gone.
+	Human( 0, 0 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	Player *p = g_PlayerManager.GetPlayer( 0 );
+	ASSERT_NE( p, nullptr );
+	EXPECT_TRUE( p->HasPurchasedBattleGear( 0 ) );
+	EXPECT_FALSE( p->HasPurchasedBattleGear( 1 ) ) << "needs a purchase";
+	EXPECT_FALSE( p->HasPurchasedBattleGear( 2 ) ) << "absent row";
+	EXPECT_TRUE( p->HasPurchasedBattleGear( 3 ) );
+	p->PurchaseBattleGear( 1, true );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	EXPECT_FALSE( g_PlayerManager.GetPlayer( 0 )->HasPurchasedBattleGear( 1 ) );
+
+	DatLoader::Unload();
+	LoadPlayerConstants( nullptr );
+	EXPECT_EQ( g_PlayerConstants.foodCapacity, 1000u ) << "built-in values without the table";
+	EXPECT_FALSE( GetColourTableColour( 0, colour ) );
+}
+
+// The profile's bits replace the player's (only 60 of them) and its records go on for the player's slot.
+TEST_F( Players, ProfileBattleGear ) {
+	Human( 0, 0 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	Player *p = g_PlayerManager.GetPlayer( 0 );
+	p->PurchaseBattleGear( 5, true );
+	p->ApplyPurchasedBattleGear();
+	EXPECT_TRUE( p->HasPurchasedBattleGear( 5 ) ) << "no profile: nothing changes";
+
+	static int32_t handedOn = -1;
+	handedOn = -1;
+	g_PlayerServices.getProfileBattleGear = []( uint32_t bits[2] ) {
+		bits[0] = 1u << 7;
+		bits[1] = 0xFFFFFFFFu;
+		return true;
+	};
+	g_PlayerServices.handOnProfileBattleGear = []( int32_t slot ) { handedOn = slot; };
+	p->ApplyPurchasedBattleGear();
+	EXPECT_FALSE( p->HasPurchasedBattleGear( 5 ) );
+	EXPECT_TRUE( p->HasPurchasedBattleGear( 7 ) );
+	EXPECT_TRUE( p->HasPurchasedBattleGear( 59 ) );
+	EXPECT_FALSE( p->HasPurchasedBattleGear( 60 ) );
+	EXPECT_EQ( handedOn, 0 );
 }

@@ -1,0 +1,470 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/GameClock.h"
+#include "app/GameOptions.h"
+#include "app/GameRandom.h"
+#include "app/GameSetup.h"
+#include "app/ObjectHandlePools.h"
+#include "base/Q_Random.h"
+#include "base/Q_SinTable.h"
+#include "database/DatLoader.h"
+#include "tests/database/DbFixture.h"
+#include "tools/DbWriter.h"
+#include "world/FlammableObject.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
+#include "world/PlayerManager.h"
+#include "world/WorldModel.h"
+
+namespace {
+
+// A model with attachment points of kinds 0, 2 and 6 (entry 0), a fire bone of kind 8 and the animations
+// 0, 5, 6 and 7; the last animation played and whether it has finished are the test's to set.
+class FakeModel : public WorldModel {
+public:
+	int32_t resource;
+	int32_t lastAnimation = -1;
+	bool	finished = true;
+	float	boneHeight = 5.0f;
+
+	explicit FakeModel( int32_t r ) : resource( r ) {}
+	uint32_t GetBoneCount() const override { return 2; }
+	uint32_t GetBoneFlags( uint32_t b ) const override { return b == 1 ? BONE_FIRE_MID : 0u; }
+	bool	 GetBonePosition( uint32_t b, Q_Vector &out ) const override {
+		out.Set( 0.0f, 0.0f, b == 0 ? boneHeight : 2.0f );
+		return b < 2;
+	}
+	bool GetAttachmentPoint( int32_t kind, int32_t entry, WorldModelPoint &out ) const override {
+		if ( entry != 0 || ( kind != 0 && kind != 2 && kind != 6 ) ) {
+			return false;
+		}
+		out.centre.Set( 0.0f, 0.0f, 1.0f );
+		out.halfExtents.Set( kind == 2 ? 3.0f : 2.0f, 1.0f, 1.0f );
+		return true;
+	}
+	bool PlayAnimation( int32_t id, uint32_t, bool ) override {
+		lastAnimation = id;
+		return HasAnimation( id );
+	}
+	bool HasAnimation( int32_t id ) const override { return id == 0 || id == 5 || id == 6 || id == 7; }
+	bool IsAnimationFinished( uint32_t ) const override { return finished; }
+};
+
+std::vector<FakeModel *> s_Models;
+int32_t					 s_Throws;
+
+constexpr int32_t TREE = 3;
+constexpr int32_t ROCK = 2;
+constexpr int32_t BUSH = 0;
+constexpr int32_t LIMITED = 10;
+
+class Objects : public ::testing::Test {
+protected:
+	void SetUp() override {
+		BuildSinCosTables();
+		ResetPlayerConstants();
+		g_PlayerServices = {};
+		g_GameOptions.gameType = 2;
+		g_GameSetup.ResetSlots();
+		g_GameSetup.matchType = 0;
+		for ( int32_t s : { 0, 1 } ) {
+			g_GameSetup.slots[s].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+			g_GameSetup.slots[s].takingPart = 1;
+			g_GameSetup.slots[s].team = s;
+		}
+		g_PlayerManager.Kill();
+		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+		g_ObjectHandlePools.Init();
+		ASSERT_TRUE( g_ObjectManager.Init() );
+		s_Models.clear();
+		s_Throws = 0;
+		g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * {
+			s_Models.push_back( new FakeModel( r ) );
+			return s_Models.back();
+		};
+		g_WorldModelServices.releaseModel = []( WorldModel *m ) { delete static_cast<FakeModel *>( m ); };
+		g_FireServices = {};
+		g_FireServices.launchProjectile = []( int32_t, const Q_Vector &, const Q_Vector &, int32_t, ObjectHandle, int32_t, int32_t, int32_t ) {
+			s_Throws++;
+			return ObjectHandle::None();
+		};
+		g_ObjectServices = {};
+
+		const ObjectModelSet set = { { 100, 101, -1, -1, -1, -1, -1, -1, -1, -1 }, { 1, 3, 0, 0, 0, 0, 0, 0, 0, 0 } };
+		DefineObjectModelSet( 0, &set );
+		const ObjectModelSet zero = { { 100, 101, -1, -1, -1, -1, -1, -1, -1, -1 }, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
+		DefineObjectModelSet( 1, &zero );
+
+		ObjectTypeValues tree = MakeObjectTypeValues();
+		tree.modelSet = 0;
+		tree.maxHealth = 100;
+		tree.destroyable = true;
+		tree.burnable = true;
+		tree.armour = 2.0f;
+		tree.fall = true;
+		tree.removalTimeMs = 500;
+		tree.radius = 1.5f;
+		tree.radiusValue = 2.0f;
+		DefineObjectType( TREE, &tree );
+		ObjectTypeValues rock = MakeObjectTypeValues();
+		rock.modelSet = 0;
+		DefineObjectType( ROCK, &rock );
+		ObjectTypeValues bush = MakeObjectTypeValues();
+		bush.modelSet = 0;
+		bush.resourceKind = 0;
+		bush.initialResource = 50.0f;
+		bush.maximumResource = 500.0f;
+		bush.regrowth[0] = 10.0f;
+		bush.gatherSlotCount = 20;
+		DefineObjectType( BUSH, &bush );
+		ObjectTypeValues limited = MakeObjectTypeValues();
+		limited.limitPerPlayer = 2;
+		DefineObjectType( LIMITED, &limited );
+	}
+	void TearDown() override {
+		g_ObjectManager.Kill();
+		ClearObjectTypes();
+		g_ObjectHandlePools.Kill();
+		g_WorldModelServices = {};
+		g_FireServices = {};
+		g_ObjectServices = {};
+		g_PlayerManager.Kill();
+		g_GameSetup.ResetSlots();
+		g_GameSetup.matchType = 0;
+		g_GameOptions.gameType = 0;
+	}
+	static Object *Make( int32_t type, float x = 10.0f, float y = 10.0f, int32_t player = 9 ) {
+		return g_ObjectManager.CreateObject( type, player, Q_Vector( x, y, 0.0f ), Q_Quaternion() );
+	}
+	static FakeModel *ModelOf( const Object *o ) { return static_cast<FakeModel *>( o->GetModelInstance() ); }
+};
+
+} // namespace
+
+// Init: a live handle that resolves, health at the maximum, extents from the attachment points, the
+// radius, and gather slots cut to 16; types without values and bad variants give nothing.
+TEST_F( Objects, InitRegistrationAndExtents ) {
+	Object *o = Make( TREE );
+	ASSERT_NE( o, nullptr );
+	EXPECT_EQ( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_MAP_OBJECT, o->GetHandle() ), o );
+	EXPECT_EQ( g_ObjectManager.Resolve( o->GetHandle() ), o );
+	EXPECT_EQ( o->GetHealth(), 100.0f );
+	EXPECT_EQ( o->GetDamageLevel(), 3 );
+	EXPECT_EQ( o->extents.x, 2.0f );
+	EXPECT_EQ( o->cullingExtents.x, 3.0f );
+	EXPECT_EQ( o->GetEdgeDistance(), 2.0f );
+	EXPECT_EQ( o->radius, 1.5f );
+	EXPECT_EQ( o->GetEmitterCount(), 1u ) << "the model's fire bone";
+	EXPECT_EQ( g_ObjectManager.GetLargestRadius(), 2.0f );
+	Object *bush = Make( BUSH );
+	ASSERT_NE( bush, nullptr );
+	EXPECT_EQ( bush->GetSlotCount(), 16u );
+	EXPECT_EQ( bush->GetContainedResource(), 50.0f );
+
+	EXPECT_EQ( Make( 561 ), nullptr ) << "no row";
+	EXPECT_EQ( Make( 562 ), nullptr );
+	EXPECT_EQ( Make( -1 ), nullptr );
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 2u );
+
+	const ObjectHandle old = o->GetHandle();
+	g_ObjectManager.DeleteObject( o );
+	EXPECT_EQ( g_ObjectManager.Resolve( old ), nullptr );
+	EXPECT_EQ( g_ObjectHandlePools.ResolveObject( OBJECT_KIND_MAP_OBJECT, old ), nullptr );
+}
+
+// Weights ( A, 1 ), ( B, 3 ): draws 0 and 1 choose A, 2 to 4 choose B; fixed variants; all weights 0: none.
+TEST_F( Objects, ModelVariants ) {
+	bool seen[5] = {};
+	for ( uint32_t seed = 1; seed < 60; seed++ ) {
+		Q_Random copy;
+		copy.Seed( seed );
+		g_ObjectRandom.Seed( seed );
+		const int32_t r = copy.GetIntInRange( 0, 4 );
+		Object		 *o = Make( ROCK );
+		ASSERT_NE( o, nullptr );
+		EXPECT_EQ( o->GetModelResource(), r <= 1 ? 100 : 101 ) << r;
+		seen[r] = true;
+		g_ObjectManager.DeleteObject( o );
+	}
+	for ( bool s : seen ) {
+		EXPECT_TRUE( s );
+	}
+	Object *o = Make( ROCK );
+	const struct {
+		int32_t variant, model;
+	} cases[] = { { 1, 100 }, { 2, 101 }, { 3, -1 }, { 0, -1 }, { 11, -1 } };
+	for ( const auto &c : cases ) {
+		o->ChooseModelVariant( c.variant );
+		EXPECT_EQ( o->GetModelResource(), c.model ) << c.variant;
+	}
+	ObjectTypeValues none = *GetObjectTypeValues( ROCK );
+	none.modelSet = 1;
+	DefineObjectType( 20, &none );
+	Object *bare = Make( 20 );
+	ASSERT_NE( bare, nullptr );
+	EXPECT_EQ( bare->GetModelResource(), -1 );
+	EXPECT_EQ( bare->GetModelInstance(), nullptr );
+}
+
+// Lifetime 3 s: killed by the first step more than 3000 ms after creation; harvested objects stay.
+TEST_F( Objects, Lifetime ) {
+	ObjectTypeValues v = *GetObjectTypeValues( ROCK );
+	v.lifetimeSeconds = 3;
+	v.remains = true;
+	DefineObjectType( 21, &v );
+	Object *a = Make( 21 );
+	Object *b = Make( 21 );
+	b->SetHarvested( true );
+	g_ObjectManager.Update( 3000 );
+	EXPECT_FALSE( a->IsDead() );
+	g_ObjectManager.Update( 3001 );
+	EXPECT_TRUE( a->IsDead() );
+	EXPECT_FALSE( b->IsDead() );
+}
+
+// Damage over time less the armour: below the armour nothing happens (it never heals); from 0.67 to 0.66
+// of the maximum the level drops to 2 once, with animation 7 and two throws; death at 0.
+TEST_F( Objects, DamageLevelsAndArmour ) {
+	Object *o = Make( TREE );
+	o->SetFireValue( 30.0f, -1 );
+	ObjectAttacker none;
+	o->TakeDamage( none, 1.0f, 1000, -1 );
+	EXPECT_EQ( o->GetHealth(), 100.0f ) << "below the armour";
+	o->SetHealth( 67.0f );
+	EXPECT_EQ( o->GetDamageLevel(), 3 );
+	o->TakeDamage( none, 3.0f, 1000, -1 );
+	EXPECT_FLOAT_EQ( o->GetHealth(), 66.0f );
+	EXPECT_EQ( o->GetDamageLevel(), 2 );
+	EXPECT_EQ( ModelOf( o )->lastAnimation, 7 );
+	EXPECT_EQ( s_Throws, 2 );
+	o->TakeDamage( none, 12.0f, 1000, -1 );
+	EXPECT_EQ( o->GetDamageLevel(), 2 );
+	EXPECT_EQ( s_Throws, 2 ) << "no change in the band";
+	o->TakeDamage( none, 100.0f, 1000, -1 );
+	EXPECT_TRUE( o->IsDead() );
+	EXPECT_EQ( ModelOf( o )->lastAnimation, 5 );
+	EXPECT_EQ( o->GetHealth(), 0.0f );
+}
+
+// Who may attack: destroyable and alive; else the listed unit types; never a hidden object that a
+// non-allied player does not see.
+TEST_F( Objects, CanBeAttackedBy ) {
+	ObjectTypeValues v = *GetObjectTypeValues( ROCK );
+	v.hiddenUntilSeen = true;
+	DefineObjectType( 22, &v );
+	Object *rock = Make( ROCK, 10.0f, 10.0f, 0 );
+	Object *hidden = Make( 22, 20.0f, 10.0f, 0 );
+	rock->AddDestroyingUnitType( 4 );
+	rock->AddDestroyingUnitType( 4 );
+	hidden->AddDestroyingUnitType( 4 );
+	const struct {
+		Object *o;
+		bool	destroyable;
+		int32_t player, unitType;
+		bool	seen, expected;
+	} cases[] = {
+		{ rock, false, 1, 3, false, false },
+		{ rock, false, 1, 4, false, true },
+		{ rock, true, 1, 3, false, true },
+		{ hidden, true, 1, 4, false, false },
+		{ hidden, true, 0, 3, false, true },
+		{ hidden, false, 1, 4, true, true },
+	};
+	for ( const auto &c : cases ) {
+		c.o->SetDestroyable( c.destroyable );
+		c.o->BeginSeenStep();
+		if ( c.seen ) {
+			c.o->MarkSeenBy( c.player );
+		}
+		EXPECT_EQ( c.o->CanBeAttackedBy( c.player, c.unitType ), c.expected ) << c.player << " " << c.unitType;
+	}
+	ObjectAttacker unit;
+	unit.unitPlayer = 1;
+	unit.unitType = 3;
+	rock->SetDestroyable( false );
+	rock->TakeDamage( unit, 50.0f, 1000, -1 );
+	EXPECT_EQ( rock->GetHealth(), 100.0f ) << "neither destroyable nor burnable, not a listed type";
+}
+
+// A falling tree whose first bone reaches the ground is removed once the time passes 1 ms + removal time.
+TEST_F( Objects, FallRemoval ) {
+	Object *o = Make( TREE );
+	o->StartFalling();
+	EXPECT_TRUE( o->IsFalling() );
+	g_ObjectManager.Update( 100 );
+	EXPECT_FALSE( o->IsDead() ) << "the bone is above the ground";
+	ModelOf( o )->boneHeight = -0.5f;
+	g_ObjectManager.Update( 200 );
+	EXPECT_TRUE( o->IsDead() );
+	EXPECT_EQ( o->GetDeathAnimationEnd(), 1u );
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 1u ) << "199 ms of 500";
+	g_ObjectManager.Update( 501 );
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 0u );
+}
+
+// Nearest gather slot: ties to the lowest index; with every slot taken and free only asked, false and 16.
+TEST_F( Objects, GatherSlots ) {
+	ObjectTypeValues v = *GetObjectTypeValues( BUSH );
+	v.gatherSlotCount = 4;
+	DefineObjectType( 23, &v );
+	Object *o = Make( 23, 50.0f, 50.0f );
+	ASSERT_EQ( o->GetSlotCount(), 4u );
+	Q_Vector p;
+	o->GetSlotPosition( 0, p );
+	EXPECT_FLOAT_EQ( p.y, 49.0f ) << "slot 0 on the box edge in -y";
+	uint32_t slot;
+	float	 d;
+	ASSERT_TRUE( o->FindNearestSlot( Q_Vector( 50.0f, 50.0f, 0.0f ), slot, d, false ) );
+	EXPECT_EQ( slot, 0u ) << "a tie goes to the lowest index";
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		o->SetSlotOccupant( i, ObjectHandle( 100u + i ) );
+	}
+	EXPECT_TRUE( o->AreAllSlotsOccupied() );
+	EXPECT_FALSE( o->FindNearestSlot( Q_Vector( 50.0f, 50.0f, 0.0f ), slot, d, true ) );
+	EXPECT_EQ( slot, 16u );
+	EXPECT_EQ( o->FindSlotOfUnit( ObjectHandle( 102u ) ), 2 );
+	o->ClearOccupant( ObjectHandle( 102u ) );
+	EXPECT_TRUE( o->FindNearestSlot( Q_Vector( 0.0f, 0.0f, 0.0f ), slot, d, true ) );
+	EXPECT_EQ( slot, 2u );
+	EXPECT_EQ( o->FindSlotOfUnit( ObjectHandle::None() ), -1 );
+}
+
+// From the minimum opacity a recovery reaches 1.0 after 1200 ms of game time.
+TEST_F( Objects, OpacityRecovery ) {
+	Object *o = Make( ROCK );
+	for ( uint32_t t = 0; t <= 1200; t += 100 ) {
+		o->FadeTowardMinimum( t );
+	}
+	EXPECT_FLOAT_EQ( o->GetOpacity(), 0.3f );
+	o->Update( 1300 ); // the step of the last fade
+	uint32_t t = 1400;
+	o->Update( t ); // not faded this step: recovery starts
+	for ( t += 100; t <= 1400 + 1200; t += 100 ) {
+		o->Update( t );
+	}
+	EXPECT_NEAR( o->GetOpacity(), 0.99f, 1e-5f ) << "0.69 in 1200 ms";
+	o->Update( t );
+	o->Update( t + 100 );
+	EXPECT_EQ( o->GetOpacity(), 1.0f ) << "snapped once at 0.99";
+}
+
+// Limits with and without replacement, the 2501st object, match type 2 and the random type.
+TEST_F( Objects, ManagerLimitsAndPool ) {
+	ASSERT_NE( Make( LIMITED, 1.0f, 1.0f, 0 ), nullptr );
+	ASSERT_NE( Make( LIMITED, 2.0f, 1.0f, 0 ), nullptr );
+	EXPECT_TRUE( g_ObjectManager.IsAtTypeLimit( 0, LIMITED ) );
+	EXPECT_EQ( Make( LIMITED, 3.0f, 1.0f, 0 ), nullptr ) << "no replacement";
+	EXPECT_NE( Make( LIMITED, 3.0f, 1.0f, 1 ), nullptr ) << "another player's count";
+	EXPECT_EQ( g_ObjectManager.GetTypeLimit( 0, ROCK ), ObjectManager::NO_LIMIT );
+	ObjectTypeValues v = *GetObjectTypeValues( LIMITED );
+	v.limitReplacement = true;
+	DefineObjectType( LIMITED, &v );
+	Object *oldest = g_ObjectManager.GetFirst();
+	ASSERT_NE( Make( LIMITED, 4.0f, 1.0f, 0 ), nullptr );
+	EXPECT_TRUE( oldest->IsDead() ) << "the oldest dies for the new one";
+
+	g_ObjectManager.Reset();
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 0u );
+	for ( uint32_t i = 0; i < ObjectManager::POOL_SIZE; i++ ) {
+		ASSERT_NE( Make( ROCK ), nullptr ) << i;
+	}
+	EXPECT_EQ( Make( ROCK ), nullptr ) << "the 2501st";
+	g_ObjectManager.Reset();
+
+	LevelObjectRecord record = {};
+	record.type = BUSH;
+	record.player = 0;
+	record.modelVariant = 1;
+	record.position.Set( 5.0f, 5.0f, 0.0f );
+	record.scale.Set( 1.0f, 1.0f, 1.0f );
+	record.resource = 70;
+	g_GameSetup.matchType = 2;
+	EXPECT_EQ( g_ObjectManager.CreatePlacedObject( record ), nullptr ) << "no placed resources";
+	record.type = ROCK;
+	Object *rock = g_ObjectManager.CreatePlacedObject( record );
+	ASSERT_NE( rock, nullptr );
+	EXPECT_EQ( rock->GetOwner(), 9 ) << "not an owned type";
+	EXPECT_EQ( rock->GetModelResource(), 100 );
+	g_GameSetup.matchType = 0;
+	record.type = BUSH;
+	Object *bush = g_ObjectManager.CreatePlacedObject( record );
+	ASSERT_NE( bush, nullptr );
+	EXPECT_EQ( bush->GetContainedResource(), 70.0f );
+	record.type = ObjectManager::RANDOM_OBJECT_TYPE;
+	EXPECT_EQ( g_ObjectManager.CreatePlacedObject( record ), nullptr ) << "no random types";
+	const int32_t types[1] = { ROCK };
+	g_ObjectManager.SetRandomObjectTypes( types, 1 );
+	Object *random = g_ObjectManager.CreatePlacedObject( record );
+	ASSERT_NE( random, nullptr );
+	EXPECT_EQ( random->GetType(), ROCK );
+}
+
+// An object deleted by its own update does not end the pass: all five regrow in the step.
+TEST_F( Objects, DeleteDuringUpdateKeepsThePass ) {
+	Object *objects[5];
+	for ( int32_t i = 0; i < 5; i++ ) {
+		objects[i] = Make( BUSH, 10.0f + 10.0f * static_cast<float>( i ), 10.0f );
+		ASSERT_NE( objects[i], nullptr );
+	}
+	objects[2]->Kill();
+	g_ObjectManager.Update( 100 );
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 4u );
+	EXPECT_FLOAT_EQ( objects[3]->GetContainedResource(), 51.0f );
+	EXPECT_FLOAT_EQ( objects[4]->GetContainedResource(), 51.0f );
+	EXPECT_FLOAT_EQ( objects[0]->GetContainedResource(), 51.0f );
+}
+
+// The point query answers the first live object in list order whose box holds the point.
+TEST_F( Objects, FindObjectAtOrder ) {
+	Object *a = Make( ROCK, 10.0f, 10.0f );
+	Object *b = Make( ROCK, 11.0f, 10.0f );
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 11.5f, 10.0f ), a );
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 12.5f, 10.0f ), b );
+	a->Kill();
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 11.5f, 10.0f ), b );
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 50.0f, 50.0f ), nullptr );
+}
+
+// The sample database's object types read by name: the burnable, falling tree with two model variants,
+// the rock, and the bush and vein with their resources and gather slots.
+TEST( ObjectTypes, SampleDatabase ) {
+	DbFixture	db;
+	std::string error;
+	ASSERT_TRUE( DbWriteDatabase( DbSampleFolder(), db.Folder() + "/Korvo.tzp", error ) ) << error;
+	Q_String	   path;
+	std::u16string wide;
+	DbUtf8ToUtf16( db.MainPath(), wide );
+	path.AssignWide( wide.c_str() );
+	ASSERT_TRUE( DatLoader::Load( path ) );
+	LoadObjectTypes();
+	const ObjectTypeValues *tree = GetObjectTypeValues( 3 );
+	const ObjectTypeValues *rock = GetObjectTypeValues( 2 );
+	const ObjectTypeValues *bush = GetObjectTypeValues( 0 );
+	const ObjectTypeValues *vein = GetObjectTypeValues( 1 );
+	ASSERT_TRUE( tree && rock && bush && vein );
+	EXPECT_EQ( GetObjectTypeValues( 4 ), nullptr ) << "absent row";
+	EXPECT_TRUE( tree->burnable );
+	EXPECT_TRUE( tree->fall );
+	EXPECT_EQ( tree->fireThresholds[1], 0.5f );
+	EXPECT_EQ( tree->radius, 1.0f );
+	EXPECT_EQ( tree->proximityCategory, 1 );
+	EXPECT_EQ( tree->removalTimeMs, 3000 );
+	const ObjectModelSet *variants = GetObjectModelSet( tree->modelSet );
+	ASSERT_NE( variants, nullptr );
+	EXPECT_EQ( variants->models[0], 18 );
+	EXPECT_EQ( variants->models[1], 19 );
+	EXPECT_EQ( variants->models[2], -1 );
+	EXPECT_EQ( bush->resourceKind, 0 );
+	EXPECT_EQ( bush->initialResource, 500.0f );
+	EXPECT_EQ( bush->regrowth[0], 0.5f );
+	EXPECT_EQ( bush->gatherSlotCount, 4 );
+	EXPECT_EQ( vein->resourceKind, 1 );
+	EXPECT_EQ( vein->gatherSlotCount, 6 );
+	EXPECT_EQ( rock->resourceKind, -1 );
+	EXPECT_FALSE( rock->burnable );
+	DatLoader::Unload();
+	ClearObjectTypes();
+}

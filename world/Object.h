@@ -1,0 +1,241 @@
+#ifndef WORLD_OBJECT_H
+#define WORLD_OBJECT_H
+
+#include <cstdint>
+
+#include "app/ObjectHandle.h"
+#include "base/Q_Color.h"
+#include "base/Q_Quaternion.h"
+#include "base/Q_Vector.h"
+#include "world/FlammableObject.h"
+#include "world/ObjectType.h"
+
+class StateHash;
+class WorldModel;
+
+/*
+===============================================================================
+
+	Object
+
+	A map object: every thing in the world that is neither a unit nor a
+	building (trees, rocks, food and ore sources, props, built and scripted
+	objects). Each is an instance of an object type, lives in the object
+	manager's pool of 2500, and is referred to by handle (kind 2).
+
+	Simulation state: type, owner, transform, health, damage level, the
+	destroyed, destroyable, invincible, activated, harvested and falling
+	flags, the claim and gather-slot occupants (handles), creation time, the
+	end of the death animation, the contained resource, the fire and the
+	seen-by sets. Presentation: opacity fades, tint, highlight, hover,
+	selection and the attached sound.
+
+	What the object needs of effects, sounds, selection, the computer players,
+	area damage, gameplay effects, battle gear and places of power comes
+	through g_ObjectServices; a null entry is skipped. The model comes through
+	g_WorldModelServices (no service: no model).
+
+===============================================================================
+*/
+
+// The attacker of a hit: a unit (its player and type), a building (its owner) or neither.
+struct ObjectAttacker {
+	ObjectHandle handle;
+	int32_t		 unitPlayer = -1; // the unit's player; -1 when the attacker is no unit
+	int32_t		 unitType = -1;
+	int32_t		 buildingOwner = -1; // the building's owner; -1 when the attacker is no building
+};
+
+struct ObjectServices {
+	void ( *startEffect )( int32_t effectType, const Q_Vector &position );
+	void ( *playSound3D )( int32_t sound, const Q_Vector &position );
+	uint32_t ( *startLoopingSound )( int32_t sound, const Q_Vector &position, float fade ); // 0: none
+	void ( *moveLoopingSound )( uint32_t sound, const Q_Vector &position );
+	void ( *stopLoopingSound )( uint32_t sound, float fade );
+	bool ( *isSoundPlaying )( uint32_t sound );
+	void ( *clearSelection )( ObjectHandle object, bool sendCommand );
+	void ( *clearHover )( ObjectHandle object );
+	void ( *notifyAttacked )( ObjectHandle object, ObjectHandle attacker );
+	void ( *applyAreaDamage )( const Q_Vector &point, int32_t weaponType, ObjectHandle source, uint32_t ms );
+	float ( *getWeaponFireAmount )( int32_t weaponType ); // null: 0
+	void ( *startGameplayEffect )( int32_t effectType, ObjectHandle object, int32_t owner );
+	void ( *releaseGameplayEffects )( ObjectHandle object );
+	bool ( *giveBattleGear )( ObjectHandle object, int32_t gearType, int32_t owner );
+	void ( *releaseBattleGear )( ObjectHandle object );
+	void ( *createPlacesOfPower )( ObjectHandle object, const int32_t types[3] );
+	void ( *clearPlacesOfPower )( ObjectHandle object );
+	float ( *getTerrainHeight )( float x, float y ); // null: 0
+	float ( *getWorldWidth )();						 // null: no clamping
+	float ( *getWorldDepth )();
+};
+
+extern ObjectServices g_ObjectServices;
+
+class Object : public FlammableObject {
+public:
+	static constexpr uint32_t MAX_GATHER_SLOTS = 16;
+	static constexpr uint32_t MAX_DESTROYING_TYPES = 16;
+	static constexpr int32_t  ANIM_IDLE = 0;
+	static constexpr int32_t  ANIM_DEATH = 5;
+	static constexpr int32_t  ANIM_HEAVY_DAMAGE = 6;
+	static constexpr int32_t  ANIM_DAMAGE = 7;
+
+	Object();
+	~Object() override;
+
+	// BaseObject and FootprintObject slots.
+	void SetScale( const Q_Vector &v ) override;
+	void SetScaleModifier( const Q_Vector &v ) override;
+	void UpdateCullingCell() override {}
+	void UpdateProximityEntry() override {}
+	bool IsDestroyed() const override { return destroyed; }
+
+	// FlammableObject slots.
+	int32_t		GetOwner() const override { return owner; }
+	float		GetFireThreshold1() const override { return typeValues != nullptr ? typeValues->fireThresholds[0] : 0.0f; }
+	float		GetFireThreshold2() const override { return typeValues != nullptr ? typeValues->fireThresholds[1] : 0.0f; }
+	float		GetFireThreshold3() const override { return typeValues != nullptr ? typeValues->fireThresholds[2] : 0.0f; }
+	float		GetFireResistance() const override { return typeValues != nullptr ? typeValues->fireResistance : 0.0f; }
+	float		GetFireDecayRate() const override { return typeValues != nullptr ? typeValues->fireDecayRate : 0.0f; }
+	float		GetMaxFireValue() const override { return typeValues != nullptr ? typeValues->maxFireValue : 0.0f; }
+	bool		CanBurn() const override { return typeValues != nullptr && typeValues->burnable; }
+	bool		IsDead() const override { return destroyed; }
+	WorldModel *GetModelInstance() const override { return model; }
+	void		AddHitPoints( float amount, bool fromFire ) override;
+	void		PlayAttachedSound( int32_t sound, float fade ) override;
+	void		StopAttachedSound( float fade ) override;
+
+	// Life. Init makes a free object live: false (nothing changed) for a type without values.
+	bool Init( int32_t objectType, int32_t objectOwner, const Q_Vector &where, const Q_Quaternion &rotation, int32_t variant, uint32_t gameTime );
+	void SetGroundPosition( float x, float y, float heightAboveGround );
+	// One simulation step; false when the object is to be deleted now.
+	bool Update( uint32_t gameTime );
+	void Release();
+	void ResetForPool();
+
+	// Model.
+	void	ChooseModelVariant( int32_t variant );
+	int32_t GetModelResource() const { return modelResource; }
+
+	// Health and death.
+	float	GetHealth() const { return health; }
+	float	GetHealthFraction() const;
+	void	SetHealth( float h );
+	void	RemoveHealth( float a );
+	int32_t GetDamageLevel() const { return damageLevel; }
+	void	TakeDamage( const ObjectAttacker &attacker, float amount, uint32_t ms, int32_t weaponType );
+	bool	CanBeAttackedBy( int32_t unitPlayer, int32_t unitType ) const;
+	void	AddDestroyingUnitType( int32_t unitType );
+	void	Kill();
+	void	StartFalling();
+	float	GetRemovalProgress() const;
+	void	SetInvincible( bool on ) { invincible = on; }
+	void	SetDestroyable( bool on ) { destroyable = on; }
+
+	// Resources.
+	bool  ContainsResource() const { return typeValues != nullptr && typeValues->resourceKind != -1; }
+	bool  IsFoodSource() const { return typeValues != nullptr && typeValues->resourceKind == 0; }
+	bool  IsOreSource() const { return typeValues != nullptr && typeValues->resourceKind == 1; }
+	void  SetContainedResource( float a );
+	void  RemoveResource( float a );
+	float GetContainedResource() const { return containedResource; }
+	void  Regrow();
+	void  SetHarvested( bool on ) { harvested = on; }
+
+	// Gather slots: positions on the interaction box (attachment kind 6), occupants by handle.
+	void		 BuildGatherSlots( bool clearOccupants );
+	uint32_t	 GetSlotCount() const { return gatherSlotCount; }
+	void		 SetSlotOccupant( uint32_t slot, ObjectHandle unit );
+	ObjectHandle GetSlotOccupant( uint32_t slot ) const;
+	bool		 IsSlotOccupied( uint32_t slot ) const { return !GetSlotOccupant( slot ).IsNone(); }
+	void		 ClearOccupant( ObjectHandle unit );
+	int32_t		 FindSlotOfUnit( ObjectHandle unit ) const;
+	bool		 AreAllSlotsOccupied() const;
+	void		 GetSlotPosition( uint32_t slot, Q_Vector &out ) const;
+	bool		 FindNearestSlot( const Q_Vector &point, uint32_t &slot, float &squaredDistance, bool freeOnly ) const;
+	void		 SetClaim( bool on, ObjectHandle unit );
+	bool		 IsClaimed() const { return claimed; }
+
+	// Visibility to players.
+	bool IsHiddenUntilSeen() const { return typeValues != nullptr && typeValues->hiddenUntilSeen; }
+	bool IsSeenByPlayer( int32_t p ) const { return p >= 0 && p < 10 && ( seenBy & ( 1u << p ) ) != 0; }
+	bool WasSeenByPlayer( int32_t p ) const { return p >= 0 && p < 10 && ( seenBefore & ( 1u << p ) ) != 0; }
+	void MarkSeenBy( int32_t p );
+	void BeginSeenStep() {
+		seenBefore = seenBy;
+		seenBy = 0;
+	}
+
+	// Presentation: opacity fades (frame time s), tint, hover and selection.
+	void  FadeTowardMinimum( uint32_t s );
+	void  UpdateFadeRecovery( uint32_t s );
+	float GetOpacity() const { return opacity; }
+	void  SetCorrupted( bool on ) { corrupted = on; }
+	bool  IsCorrupted() const { return corrupted; }
+	void  SetHovered( bool on ) { hovered = on; }
+	void  SetSelected( bool on ) { selected = on; }
+
+	void Activate();
+
+	int32_t					GetType() const { return type; }
+	const ObjectTypeValues *GetTypeValues() const { return typeValues; }
+	uint32_t				GetCreationTime() const { return creationTime; }
+	uint32_t				GetCategoryMask() const { return categoryMask; }
+	float					GetEdgeDistance() const { return edgeDistance; }
+	bool					IsFalling() const { return falling; }
+	bool					IsActivated() const { return activated; }
+	bool					IsHarvested() const { return harvested; }
+	bool					IsInvincible() const { return invincible; }
+	bool					IsDestroyable() const { return destroyable; }
+	uint32_t				GetDeathAnimationEnd() const { return deathAnimationEnd; }
+
+	// The simulation fields in a fixed order.
+	void AddToStateHash( StateHash &hash ) const;
+
+private:
+	void ResetObject();
+	void UpdateDamageState();
+	void ComputeDamageLevel();
+	void ClearSelectionAndHover( bool sendCommand );
+	void UpdateFalling();
+	void InitModel();
+	void StartEffectAndSound( int32_t effect, int32_t sound, const Q_Vector &at ) const;
+
+	int32_t					type;
+	int32_t					owner;
+	uint32_t				creationTime;
+	uint32_t				lastUpdateTime;
+	const ObjectTypeValues *typeValues;
+	float					health;
+	int32_t					damageLevel;
+	bool					destroyed, destroyable, invincible, activated, corrupted, modelReady;
+	int32_t					modelResource;
+	WorldModel			   *model;
+	Q_Color					tintColor;
+	ObjectHandle			activationTarget;
+	int32_t					destroyingUnitTypes[MAX_DESTROYING_TYPES];
+	uint32_t				destroyingUnitTypeCount;
+	int32_t					attachedSoundId;
+	uint32_t				attachedSound;
+	Q_Quaternion			previousOrientation;
+	uint32_t				previousUpdateTime;
+	float					edgeDistance;
+	bool					falling, fadeRecovery, fading, fadedThisStep;
+	uint32_t				deathAnimationEnd;
+	uint32_t				fadeTime;
+	float					opacity;
+	bool					hovered, selected;
+	float					highlight;
+	float					containedResource;
+	bool					harvested;
+	bool					claimed;
+	ObjectHandle			claimingUnit;
+	uint32_t				gatherSlotCount;
+	Q_Vector				slotPositions[MAX_GATHER_SLOTS];
+	ObjectHandle			slotOccupants[MAX_GATHER_SLOTS];
+	uint16_t				seenBy, seenBefore;
+	uint32_t				categoryMask, defaultCategoryMask;
+	uint32_t				gameTimeNow;
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "world/WorldModel.h"
+
+WorldModelServices g_WorldModelServices = {};

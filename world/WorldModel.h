@@ -1,0 +1,64 @@
+#ifndef WORLD_WORLDMODEL_H
+#define WORLD_WORLDMODEL_H
+
+#include <cstdint>
+
+#include "base/Q_Vector.h"
+
+/*
+===============================================================================
+
+	WorldModel
+
+	What world objects read of their model instance: bones with their flag
+	words and positions, attachment points and animations. The model-data
+	layer fills it; an object without a model holds null, and every reader
+	treats null as a model with no bones, no points and no animations.
+
+	Whatever the simulation reads here (bone positions, point extents, whether
+	an animation has finished) must come from step time alone: the model's
+	unseen-animation pass and the model-detail option never change it.
+
+===============================================================================
+*/
+
+// A box of an attachment point in model space, already scaled by the instance's scale.
+struct WorldModelPoint {
+	Q_Vector centre;
+	Q_Vector halfExtents;
+};
+
+class WorldModel {
+public:
+	static constexpr uint32_t BONE_FIRE_LOW = 0x100; // fire emitters of kind 6
+	static constexpr uint32_t BONE_FIRE_MID = 0x40;	 // kind 8
+	static constexpr uint32_t BONE_FIRE_HIGH = 0x80; // kind 7
+
+	virtual ~WorldModel() = default;
+
+	virtual uint32_t GetBoneCount() const { return 0; }
+	virtual uint32_t GetBoneFlags( uint32_t ) const { return 0; }
+	// The bone's position in model space times the instance's scale; false for no such bone.
+	virtual bool	 GetBonePosition( uint32_t, Q_Vector	 &) const { return false; }
+	// Entry index of the attachment points of kind; false when the model has none.
+	virtual bool	 GetAttachmentPoint( int32_t, int32_t, WorldModelPoint	   &) const { return false; }
+	virtual uint32_t CountAttachmentPoints( int32_t ) const { return 0; }
+	// Plays an animation from the given step time; false when the model has none of that id.
+	virtual bool	 PlayAnimation( int32_t, uint32_t, bool ) { return false; }
+	virtual bool	 HasAnimation( int32_t ) const { return false; }
+	// The animation started last has run to its end at the step time (a looping one never does).
+	virtual bool	 IsAnimationFinished( uint32_t ) const { return true; }
+	// Poses the bones at the step time.
+	virtual void	 Animate( uint32_t ) {}
+};
+
+// Makes and frees model instances of a model resource; filled by the model-data layer. A null entry, or
+// a null result, gives no model.
+struct WorldModelServices {
+	WorldModel *( *createModel )( int32_t modelResource );
+	void ( *releaseModel )( WorldModel *model );
+};
+
+extern WorldModelServices g_WorldModelServices;
+
+#endif
