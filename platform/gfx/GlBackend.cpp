@@ -303,11 +303,11 @@ private:
 	uint64_t						   stateLightingVersion = 0; // the device's version the values were made from
 	std::unordered_map<GLuint, GLuint> fboDepth;				 // the depth renderbuffer attached to each target
 
-	std::mutex			pendingLock;
-	std::vector<GLuint> pendingBuffers;
-	std::vector<GLuint> pendingRenderbuffers;
-	std::vector<GLuint> pendingFramebuffers;
-	std::vector<GLuint> pendingTextures;
+	std::mutex			  pendingLock;
+	std::vector<GLuint>	  pendingBuffers;
+	std::vector<GLuint>	  pendingRenderbuffers;
+	std::vector<GLuint>	  pendingFramebuffers;
+	std::vector<GLuint>	  pendingTextures;
 	std::vector<uint64_t> pendingShaders; // serials of released shaders whose programs go
 };
 

@@ -583,12 +583,12 @@ GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key, 
 	if ( key.vertexShader != 0 && vertexShader != nullptr ) {
 		vertex = VertexShaderSource( key, vertexShader->text );
 	} else {
-	// the light calls go after the light functions, before main
+		// the light calls go after the light functions, before main
 		vertex = VERTEX_BODY;
-	if ( key.lighting ) {
-		vertex.insert( vertex.find( "void main()" ), LightCalls( key ) );
-	}
-	vertex.insert( vertex.find( "void main()" ), TexCoordFunction( key ) );
+		if ( key.lighting ) {
+			vertex.insert( vertex.find( "void main()" ), LightCalls( key ) );
+		}
+		vertex.insert( vertex.find( "void main()" ), TexCoordFunction( key ) );
 		vertex = header + vertex;
 	}
 	std::string fragment;
@@ -596,7 +596,7 @@ GlProgram *GlProgramCache::Get( const GlFunctions &gl, const GlProgramKey &key, 
 		fragment = PixelShaderSource( key, pixelShader->text );
 	} else {
 		fragment = FRAGMENT_BODY;
-	fragment.insert( fragment.find( "void main()" ), StageFunction( key ) );
+		fragment.insert( fragment.find( "void main()" ), StageFunction( key ) );
 		fragment = header + fragment;
 	}
 	GLuint vs = Compile( gl, GL_VERTEX_SHADER, vertex );

@@ -120,7 +120,7 @@ struct GlProgram {
 	GLint	 textureMatrix[GL_MAX_STAGES] = { -1, -1, -1, -1, -1, -1, -1, -1 };
 	GLint	 vertexConstants = -1;
 	GLint	 pixelConstants = -1;
-	uint64_t lightingVersion = 0; // the backend's lighting values last sent to this program
+	uint64_t lightingVersion = 0;  // the backend's lighting values last sent to this program
 	uint64_t constantsVersion = 0; // the device's shader constants last sent to this program
 };
 
