@@ -16,7 +16,7 @@ struct workerCall_t {
 } // namespace
 
 Q_WorkerThread::Q_WorkerThread()
-	: threadId( 0 ), thread( nullptr ), startedEvent( nullptr ), stoppedEvent( nullptr ), paused( false ),
+	: threadId( 0 ), thread( nullptr ), startedEvent( nullptr ), stoppedEvent( nullptr ), paused( false ), held( false ),
 	  stopRequested( false ), idleWait( 0 ) {
 	win::InitializeCriticalSection( &section );
 	jobs.Init( JOB_BLOCK_SIZE, JOB_BLOCK_SIZE );
@@ -83,6 +83,7 @@ void Q_WorkerThread::Reset() {
 	stoppedEvent = nullptr;
 	threadId = 0;
 	paused = false;
+	held = false;
 	stopRequested = false;
 	idleWait = 0;
 	win::EnterCriticalSection( &section );
@@ -115,6 +116,24 @@ void Q_WorkerThread::Pause() {
 
 void Q_WorkerThread::Resume() {
 	paused = false;
+}
+
+/*
+========================
+Q_WorkerThread::Hold
+
+Entering the critical section waits for a pass under way; the section is
+recursive, so on the worker thread this returns at once.
+========================
+*/
+void Q_WorkerThread::Hold() {
+	held = true;
+	win::EnterCriticalSection( &section );
+	win::LeaveCriticalSection( &section );
+}
+
+void Q_WorkerThread::Release() {
+	held = false;
 }
 
 unsigned int Q_WorkerThread::GetJobCount() {
@@ -174,7 +193,7 @@ The list's cursor moves on before each job runs, so a job may remove itself
 */
 void Q_WorkerThread::RunPass() {
 	win::EnterCriticalSection( &section );
-	if ( !paused && !stopRequested ) {
+	if ( !paused && !held && !stopRequested ) {
 		const Q_WorkerJob *job = jobs.GetFirst();
 		while ( job != nullptr ) {
 			const Q_WorkerJob current = *job;

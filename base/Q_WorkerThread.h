@@ -19,7 +19,9 @@
 	removed; a pass holds the worker's critical section throughout, so adding
 	or removing jobs from another thread waits for the pass to end, and a job
 	may add or remove jobs (itself included) on the worker thread. While
-	paused, passes run no jobs.
+	paused or held, passes run no jobs. Pause belongs to the worker's owner;
+	Hold belongs to a job's owner that must keep its job from running while
+	it works under its own lock (it may still Call the worker meanwhile).
 
 	Call runs one procedure on the worker thread while the caller waits: it
 	is delivered as an asynchronous procedure call and runs during the
@@ -58,6 +60,10 @@ public:
 	void		Pause();
 	// Lets the following passes run the jobs again.
 	void		Resume();
+	// Makes the following passes skip their jobs and returns once a pass under way has ended (at once on the worker thread).
+	void		Hold();
+	// Ends a hold: the following passes run the jobs again unless paused.
+	void		Release();
 
 	// Returns true when called on the worker thread.
 	bool IsWorkerThread() const;
@@ -79,6 +85,7 @@ private:
 	win::HANDLE				 stoppedEvent;
 	win::CRITICAL_SECTION	 section;
 	std::atomic<bool>		 paused;
+	std::atomic<bool>		 held;
 	std::atomic<bool>		 stopRequested;
 	uint32_t				 idleWait;
 	Q_ValueList<Q_WorkerJob> jobs;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/Q_NetPeer.h"
+#include "net/Q_LocalTurnPeer.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ struct Input {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
-	Input	  in{ data, size };
-	Q_NetPeer peer;
+	Input			in{ data, size };
+	Q_LocalTurnPeer peer;
 	peer.StartLocal( 0 );
 	for ( int ops = 0; in.at < in.size && ops < 2000; ops++ ) {
 		const uint32_t op = in.Byte() % 6;
@@ -43,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 			const uint8_t *bytes = nullptr;
 			const uint32_t length = in.Take( stated, bytes );
 			// A stated length above what follows stands for a message too long to keep.
-			peer.ReceiveTurn( id, turn, bytes, stated > length && stated > Q_NetPeer::TURN_BUFFER_BYTES ? stated : length );
+			peer.ReceiveTurn( id, turn, bytes, stated > length && stated > Q_LocalTurnPeer::TURN_BUFFER_BYTES ? stated : length );
 		} else if ( op == 2 ) {
-			Q_TurnMessageView views[Q_NetPeer::MAX_PLAYERS];
+			Q_TurnMessageView views[Q_LocalTurnPeer::MAX_PLAYERS];
 			const uint32_t	  turn = peer.GetTurn();
-			if ( peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, views ) ) {
+			if ( peer.CollectTurn( Q_LocalTurnPeer::MAX_PLAYERS, views ) ) {
 				for ( const Q_TurnMessageView &view : views ) {
-					if ( view.bytes != nullptr && view.length > Q_NetPeer::TURN_BUFFER_BYTES ) {
+					if ( view.bytes != nullptr && view.length > Q_LocalTurnPeer::TURN_BUFFER_BYTES ) {
 						abort(); // a kept message fits its buffer
 					}
 					volatile uint8_t last = view.bytes != nullptr && view.length > 0 ? view.bytes[view.length - 1] : 0;

@@ -293,7 +293,7 @@ int32_t NetworkSession::GetTurnLag() {
 	}
 	const uint32_t sent = peer.GetSendTurn();
 	uint32_t	   low = sent;
-	for ( int32_t id = 0; id < Q_NetPeer::MAX_PLAYERS; id++ ) {
+	for ( int32_t id = 0; id < Q_LocalTurnPeer::MAX_PLAYERS; id++ ) {
 		if ( id == peer.GetLocalPlayer() || !peer.IsPlayerInTurn( id ) ) {
 			continue;
 		}

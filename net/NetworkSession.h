@@ -5,7 +5,7 @@
 
 #include "app/TurnServices.h"
 #include "base/Q_String.h"
-#include "net/Q_NetPeer.h"
+#include "net/Q_LocalTurnPeer.h"
 
 class GameCommandExecutor;
 
@@ -108,11 +108,11 @@ public:
 	// The out-of-step report of the last processed turn that found a player out of step.
 	const Q_String &GetOutOfStepReport() const { return outOfStepReport; }
 
-	Q_NetPeer	   &GetPeer() { return peer; }
-	SessionPlayers *GetPlayers() const { return players; }
+	Q_LocalTurnPeer &GetPeer() { return peer; }
+	SessionPlayers	*GetPlayers() const { return players; }
 
 private:
-	Q_NetPeer			 peer;
+	Q_LocalTurnPeer		 peer;
 	SessionPlayers		*players;
 	GameCommandExecutor *executor;
 	int32_t				 mode;

@@ -166,6 +166,7 @@ bool Q_ConnectionManager::Init( const Q_TransportSettings &s, Q_PacketPool *pack
 	pool = packetPool;
 	worker = workerThread;
 	if ( worker != nullptr ) {
+		worker->Hold();
 		job = worker->AddJob( &TickJob, reinterpret_cast<uintptr_t>( this ), 0 );
 	}
 	if ( s.socketKind != 0 ) {
@@ -214,6 +215,9 @@ bool Q_ConnectionManager::Init( const Q_TransportSettings &s, Q_PacketPool *pack
 	accepting = s.acceptConnections;
 	severalPerAddress = s.severalPerAddress;
 	requiredPort = s.requiredPort;
+	if ( worker != nullptr ) {
+		worker->Release();
+	}
 	return true;
 }
 
@@ -222,9 +226,16 @@ bool Q_ConnectionManager::Init( const Q_TransportSettings &s, Q_PacketPool *pack
 Q_ConnectionManager::Shutdown
 
 Aborts every connection (their aborts go out), closes the socket and frees everything.
+The worker is held before the lock is taken, and the lock is left while the worker
+closes the socket: a tick job or a completion waiting for the lock would otherwise
+keep the worker from serving the close.
 ================
 */
 void Q_ConnectionManager::Shutdown() {
+	Q_WorkerThread *const held = worker;
+	if ( held != nullptr ) {
+		held->Hold();
+	}
 	managerLock_t guard( *this );
 	if ( slots != nullptr ) {
 		for ( uint32_t i = 0; i < slotCount; i++ ) {
@@ -238,7 +249,10 @@ void Q_ConnectionManager::Shutdown() {
 	shuttingDown = true;
 	if ( socket != nullptr ) {
 		if ( worker != nullptr && worker->IsRunning() && !worker->IsWorkerThread() ) {
+			// The close completes the socket's requests on the worker, and their callbacks take the lock.
+			Leave();
 			worker->Call( &CloseSocketJob, reinterpret_cast<uintptr_t>( this ), 0 );
+			Enter();
 		} else {
 			socket->Close();
 		}
@@ -271,6 +285,9 @@ void Q_ConnectionManager::Shutdown() {
 	}
 	if ( worker != nullptr && job != nullptr ) {
 		worker->RemoveJob( job );
+	}
+	if ( held != nullptr ) {
+		held->Release();
 	}
 	worker = nullptr;
 	job = nullptr;

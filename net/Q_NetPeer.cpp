@@ -1,14 +1,83 @@
 #include "net/Q_NetPeer.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "base/Q_Random.h"
+#include "platform/win/Clock.h"
+#include "platform/win/DebugOutput.h"
+
+namespace {
+
+// Bytes of a relayed turn's header (type, player index, turn), the largest header in front of a turn message.
+constexpr uint32_t RELAY_HEADER = 9;
+// Bytes of an enumeration reply's header in front of the session name.
+constexpr uint32_t ENUM_REPLY_HEADER = 21;
+// Bytes of a join description without its request data.
+constexpr uint32_t JOIN_DESCRIPTION_BYTES = 37;
+
+uint32_t Get32( const uint8_t *p ) {
+	return static_cast<uint32_t>( p[0] ) | ( static_cast<uint32_t>( p[1] ) << 8 ) |
+		   ( static_cast<uint32_t>( p[2] ) << 16 ) | ( static_cast<uint32_t>( p[3] ) << 24 );
+}
+
+void Put32( uint8_t *p, uint32_t v ) {
+	p[0] = static_cast<uint8_t>( v );
+	p[1] = static_cast<uint8_t>( v >> 8 );
+	p[2] = static_cast<uint8_t>( v >> 16 );
+	p[3] = static_cast<uint8_t>( v >> 24 );
+}
+
+// The wire length of an address block for the local socket kind.
+uint32_t AddressBlockBytes( uint32_t kind ) {
+	if ( kind == NA_UDP || kind == NA_UDP_OVERLAPPED ) {
+		return Q_NetAddress::UDP_WIRE_BYTES;
+	}
+	return kind == NA_IPX ? Q_NetAddress::IPX_WIRE_BYTES : 0u;
+}
+
+// The IPv4 address (network order) of a UDP address, 0 for other kinds.
+uint32_t IPv4Of( const Q_NetAddress &a ) {
+	if ( a.GetKind() != NA_UDP && a.GetKind() != NA_UDP_OVERLAPPED ) {
+		return 0;
+	}
+	winsock::sockaddr_in in{};
+	std::memcpy( &in, &a.GetSockAddr(), sizeof( in ) );
+	return in.sin_addr.s_addr;
+}
+
+// Holds the peer's lock for one scope.
+class peerLock_t {
+public:
+	explicit peerLock_t( Q_NetPeer &p ) : peer( p ) { peer.Enter(); }
+	~peerLock_t() { peer.Leave(); }
+
+private:
+	Q_NetPeer &peer;
+};
+
+} // namespace
 
 /*
 ================
-NextNetTurn
+Q_NetPeerSettings::IsValid
+
+A message the peer accepts must also fit the transport: a relayed turn, a user
+message, a player identity and an enumeration reply carry the largest headers.
 ================
 */
-uint32_t NextNetTurn( uint32_t t ) {
-	return t >= 0xFFFFFFFEu ? 0u : t + 1u;
+bool Q_NetPeerSettings::IsValid() const {
+	const uint32_t larger = maxUserMessage > maxTurnMessage ? maxUserMessage : maxTurnMessage;
+	if ( pool == nullptr || maxPlayers == 0 || maxPlayers > Q_NetPeer::MAX_PLAYERS || maxUserMessage == 0 ||
+		 maxTurnMessage == 0 || turnWindow == 0 ) {
+		return false;
+	}
+	if ( larger < maxSessionName || larger < maxSessionData || larger < maxPlayerData ) {
+		return false;
+	}
+	const uint64_t t = transport.maxMessage;
+	return t >= uint64_t( larger ) + RELAY_HEADER && t >= uint64_t( maxPlayerData ) + 9u &&
+		   t >= uint64_t( maxSessionName ) + ENUM_REPLY_HEADER && t >= uint64_t( maxSessionData ) + 1u;
 }
 
 /*
@@ -16,206 +85,561 @@ uint32_t NextNetTurn( uint32_t t ) {
 Q_NetPeer::Q_NetPeer
 ================
 */
-Q_NetPeer::Q_NetPeer() : started( false ), localPlayer( -1 ), sendTurn( NET_TURN_NONE ), currentTurn( NET_TURN_NONE ),
-						 lastDropReason( 0 ) {
-	Stop();
-}
-
-/*
-================
-Q_NetPeer::ClearPlayer
-================
-*/
-void Q_NetPeer::ClearPlayer( Player &player ) {
-	player.inSession = false;
-	player.inTurn = false;
-	player.lastTurnFrom = NET_TURN_NONE;
-	for ( InboxEntry &entry : player.inbox ) {
-		entry.turn = NET_TURN_NONE;
-		entry.length = 0;
+Q_NetPeer::Q_NetPeer()
+	: state( NPS_CLOSED ), listed( false ), turnsActive( true ), turn( NET_TURN_NONE ), lastTurnTime( 0 ),
+	  sendTurn( NET_TURN_NONE ), maxPayload( 0 ), pool( nullptr ), transport( nullptr ), leaveCallback( nullptr ),
+	  leaveUser( nullptr ), transportDown( false ), handlers{}, handlerUsers{}, applicationId( 0 ), version( 0 ),
+	  maxPlayers( 0 ), maxUserMessage( 0 ), maxTurnMessage( 0 ), maxSessionName( 0 ), maxSessionData( 0 ),
+	  maxPlayerData( 0 ), turnWindow( 0 ), socketKind( 0 ), isHost( false ), localIndex( -1 ), hostIndex( -1 ),
+	  freeCount( 0 ), disabledCount( 0 ), sessionCount( 0 ), lastReceiveTime{}, machineId( -1 ), sessionId( -1 ),
+	  sessionsHosted( 0 ), hostConnection( NO_CONNECTION ), joinStart( 0 ), pendingBits( 0 ), joinPlayerData{},
+	  sessionData{}, sessionName{}, unidentified{}, unidentifiedCount( 0 ) {
+	for ( player_t &p : players ) {
+		p.state = -1;
+		p.data = block_t{};
+		p.request = block_t{};
+		p.connection = NO_CONNECTION;
 	}
+	lock.Init();
+	immediate.Init( 32, 32 );
+	turnBound.Init( 32, 32 );
+	userMessages.Init( 32, 32 );
+}
+
+Q_NetPeer::~Q_NetPeer() {
+	Close();
+	lock.Delete();
 }
 
 /*
 ================
-Q_NetPeer::StartLocal
+Q_NetPeer::Open
 ================
 */
-bool Q_NetPeer::StartLocal( int32_t localId ) {
-	if ( localId < 0 || localId >= MAX_PLAYERS ) {
+bool Q_NetPeer::Open( const Q_NetPeerSettings &s ) {
+	peerLock_t guard( *this );
+	if ( state != NPS_CLOSED || !s.IsValid() ) {
 		return false;
 	}
-	Stop();
-	started = true;
-	localPlayer = localId;
-	sendTurn = NET_TURN_NONE;
-	currentTurn = 0;
-	players[localId].inSession = true;
-	players[localId].inTurn = true;
+	Q_Random random;
+	random.Seed( win::GetTickCount() );
+	machineId = static_cast<int32_t>( random.GetInt( 0x7FFFFFFF ) );
+
+	const uint32_t		larger = s.maxUserMessage > s.maxTurnMessage ? s.maxUserMessage : s.maxTurnMessage;
+	Q_TransportSettings ts = s.transport;
+	ts.slotCount = s.maxPlayers;
+	transport = new Q_ConnectionManager;
+	if ( !transport->Init( ts, s.pool, nullptr ) ) {
+		delete transport;
+		transport = nullptr;
+		Close();
+		return false;
+	}
+	for ( uint32_t t = 0; t < TE_COUNT; t++ ) {
+		transport->SetEventCallback( t, &OnTransportEvent, this );
+	}
+	state = NPS_OPEN;
+	maxPayload = larger - 21u;
+	immediate.Clear();
+	turnBound.Clear();
+	for ( uint32_t t = 0; t < EVENT_TYPES; t++ ) {
+		handlers[t] = nullptr;
+		handlerUsers[t] = nullptr;
+	}
+	pool = s.pool;
+	applicationId = s.applicationId;
+	version = s.version;
+	maxPlayers = s.maxPlayers;
+	maxUserMessage = larger;
+	maxTurnMessage = larger;
+	maxSessionName = s.maxSessionName;
+	maxSessionData = s.maxSessionData;
+	maxPlayerData = s.maxPlayerData;
+	turnWindow = s.turnWindow;
+	socketKind = ts.socketKind;
+	freeCount = 0;
+	for ( uint32_t i = 0; i < maxPlayers; i++ ) {
+		player_t &p = players[i];
+		p.index = static_cast<int32_t>( i );
+		p.data = block_t{ maxPlayerData, 0, new uint8_t[maxPlayerData + 1u] };
+		p.request = block_t{ maxSessionData, 0, new uint8_t[maxSessionData + 1u] };
+		p.turns.Init( 8, 8 );
+		p.hasRequest = false;
+		p.connection = NO_CONNECTION;
+		SetState( p, NPL_FREE );
+		std::memset( p.acks, 0, sizeof( p.acks ) );
+		p.receiveTurn = p.joinTurn = p.leaveTurn = NET_TURN_NONE;
+		p.direct = p.inSession = p.receivesTurns = false;
+		p.address = 0;
+		p.machineId = -1;
+		freeSlots[freeCount++] = p.index;
+	}
+	joinPlayerData = block_t{ maxPlayerData, 0, new uint8_t[maxPlayerData + 1u] };
+	sessionData = block_t{ maxSessionData, 0, new uint8_t[maxSessionData + 1u] };
+	sessionName = block_t{ maxSessionName, 0, new uint8_t[maxSessionName + 1u] };
 	return true;
 }
 
 /*
 ================
-Q_NetPeer::Stop
+Q_NetPeer::Host
 ================
 */
-void Q_NetPeer::Stop() {
-	started = false;
-	localPlayer = -1;
+bool Q_NetPeer::Host( const Q_NetHostParams &h ) {
+	peerLock_t guard( *this );
+	if ( state != NPS_OPEN || h.sessionNameLength > maxSessionName || h.sessionDataLength > maxSessionData ||
+		 h.playerDataLength > maxPlayerData || ( h.sessionNameLength != 0 && h.sessionName == nullptr ) ||
+		 ( h.sessionDataLength != 0 && h.sessionData == nullptr ) ||
+		 ( h.playerDataLength != 0 && h.playerData == nullptr ) ) {
+		return false;
+	}
+	if ( !AddLocalPlayer( 0, h.playerData, h.playerDataLength ) ) {
+		return false;
+	}
+	player_t &p = players[0];
+	p.joinTurn = 0;
+	MakeActive( p, 0 );
+	state = NPS_IN_SESSION;
+	turn = 0;
+	lastTurnTime = win::GetTickCount();
+	sessionId = sessionsHosted++;
 	sendTurn = NET_TURN_NONE;
-	currentTurn = NET_TURN_NONE;
-	lastDropReason = 0;
-	for ( Player &player : players ) {
-		ClearPlayer( player );
+	isHost = true;
+	localIndex = hostIndex = 0;
+	hostConnection = NO_CONNECTION;
+	joinStart = 0;
+	joinPlayerData.length = 0;
+	StoreBlock( sessionData, h.sessionData, h.sessionDataLength );
+	StoreBlock( sessionName, h.sessionName, h.sessionNameLength );
+	PostEvent( 0, 0 );
+	PostEvent( 6, -1 );
+	PostEvent( 7, -1 );
+	PostEvent( 3, 0 );
+	PostEvent( 26, 0 );
+	PostEvent( 8, 0 );
+	PostEvent( 5, 0 );
+	PostEvent( 28, 0 );
+	return true;
+}
+
+/*
+================
+Q_NetPeer::Join
+================
+*/
+bool Q_NetPeer::Join( const Q_NetJoinParams &j ) {
+	peerLock_t guard( *this );
+	if ( state != NPS_OPEN || j.sessionId == NET_TURN_NONE || j.playerDataLength > maxPlayerData ||
+		 ( j.playerDataLength != 0 && j.playerData == nullptr ) || j.requestDataLength > maxSessionData ||
+		 ( j.requestDataLength != 0 && j.requestData == nullptr ) ) {
+		return false;
 	}
-	for ( InboxEntry &entry : collected ) {
-		entry.turn = NET_TURN_NONE;
-		entry.length = 0;
+	StoreBlock( joinPlayerData, j.playerData, j.playerDataLength );
+	StoreBlock( sessionData, j.requestData, j.requestDataLength );
+	sessionId = static_cast<int32_t>( j.sessionId );
+	uint32_t handle = NO_CONNECTION;
+	if ( !transport->Connect( &handle, j.host ) ) {
+		hostConnection = NO_CONNECTION;
+		sessionId = -1;
+		return false;
 	}
+	hostConnection = handle;
+	state = NPS_JOINING;
+	isHost = false;
+	localIndex = hostIndex = -1;
+	joinStart = win::GetTickCount();
+	PostEvent( 25, 0, 5 );
+	return true;
 }
 
 /*
 ================
-Q_NetPeer::CountPlayers
+Q_NetPeer::Leave
 ================
 */
-int32_t Q_NetPeer::CountPlayers() const {
-	int32_t n = 0;
-	for ( const Player &player : players ) {
-		n += player.inSession ? 1 : 0;
+void Q_NetPeer::Leave( Q_NetLeaveFunc callback, void *user ) {
+	peerLock_t guard( *this );
+	if ( state != NPS_JOINING && state != NPS_IN_SESSION ) {
+		if ( callback != nullptr ) {
+			callback( user );
+		}
+		return;
 	}
-	return n;
+	const uint32_t now = win::GetTickCount();
+	uint8_t		   leaving[5] = { NM_LEAVING };
+	Put32( leaving + 1, sendTurn );
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		player_t &p = players[session[i]];
+		if ( p.state == NPL_GONE ) {
+			continue;
+		}
+		MakeGone( p, now );
+		PostEvent( 4, p.index );
+		PostEvent( 27, p.index );
+		if ( p.index != localIndex && p.connection != NO_CONNECTION ) {
+			Send( p.connection, leaving, sizeof( leaving ), nullptr, 0 );
+		}
+	}
+	leaveCallback = callback;
+	leaveUser = user;
+	state = NPS_LEAVING;
+	transport->CloseAll( &OnTransportClosed, NDR_LEAVING, this );
+}
+
+void Q_NetPeer::OnTransportClosed( void *user ) {
+	static_cast<Q_NetPeer *>( user )->transportDown = true;
 }
 
 /*
 ================
-Q_NetPeer::IsPlayerInTurn
+Q_NetPeer::Close
 ================
 */
-bool Q_NetPeer::IsPlayerInTurn( int32_t id ) const {
-	return started && id >= 0 && id < MAX_PLAYERS && players[id].inSession && players[id].inTurn;
-}
-
-/*
-================
-Q_NetPeer::GetLastTurnFrom
-================
-*/
-uint32_t Q_NetPeer::GetLastTurnFrom( int32_t id ) const {
-	return ( id >= 0 && id < MAX_PLAYERS ) ? players[id].lastTurnFrom : NET_TURN_NONE;
-}
-
-/*
-================
-Q_NetPeer::Deliver
-
-A full inbox refuses the message: the sender's turns run too far ahead of collection.
-================
-*/
-bool Q_NetPeer::Deliver( Player &player, uint32_t turn, const uint8_t *bytes, uint32_t length ) {
-	for ( InboxEntry &entry : player.inbox ) {
-		if ( entry.turn == NET_TURN_NONE ) {
-			entry.turn = turn;
-			entry.length = length;
-			if ( length <= TURN_BUFFER_BYTES && length != 0 ) {
-				std::memcpy( entry.bytes, bytes, length );
+void Q_NetPeer::Close() {
+	peerLock_t guard( *this );
+	if ( state == NPS_CLOSED && transport == nullptr ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		player_t &p = players[session[i]];
+		if ( p.state >= NPL_CONNECTING && p.state <= NPL_LEAVING ) {
+			PostEvent( 4, p.index );
+			PostEvent( 27, p.index );
+			if ( transport != nullptr && p.connection != NO_CONNECTION ) {
+				transport->Disconnect( NDR_LEAVING, p.connection, false );
 			}
-			player.lastTurnFrom = turn;
+		}
+	}
+	if ( state != NPS_CLOSED ) {
+		PostEvent( 13, -1 );
+	}
+	for ( uint32_t i = 0; i < maxPlayers; i++ ) {
+		FreeTurns( players[i] );
+	}
+	for ( userMessage_t *u = userMessages.GetFirst(); u != nullptr; u = userMessages.GetNext() ) {
+		pool->Free( u->packet );
+	}
+	userMessages.Clear();
+	if ( transport != nullptr ) {
+		transport->Shutdown();
+		delete transport;
+		transport = nullptr;
+	}
+	for ( uint32_t i = 0; i < MAX_PLAYERS; i++ ) {
+		player_t &p = players[i];
+		delete[] p.data.bytes;
+		delete[] p.request.bytes;
+		p.data = block_t{};
+		p.request = block_t{};
+		p.turns.Clear();
+		p.state = -1;
+		p.connection = NO_CONNECTION;
+		p.hasRequest = false;
+	}
+	delete[] joinPlayerData.bytes;
+	delete[] sessionData.bytes;
+	delete[] sessionName.bytes;
+	joinPlayerData = sessionData = sessionName = block_t{};
+	ResetFields();
+}
+
+void Q_NetPeer::ResetFields() {
+	state = NPS_CLOSED;
+	listed = false;
+	turn = sendTurn = NET_TURN_NONE;
+	localIndex = hostIndex = -1;
+	sessionId = -1;
+	hostConnection = NO_CONNECTION;
+	isHost = false;
+	freeCount = disabledCount = sessionCount = unidentifiedCount = 0;
+	pendingBits = 0;
+	leaveCallback = nullptr;
+	leaveUser = nullptr;
+	transportDown = false;
+	pool = nullptr;
+	applicationId = version = 0;
+	maxPlayers = maxUserMessage = maxTurnMessage = maxSessionName = maxSessionData = maxPlayerData = turnWindow = 0;
+	maxPayload = 0;
+	socketKind = 0;
+}
+
+/*
+================
+Q_NetPeer::Pump
+
+The transport's tick runs the four handlers; a leave finishes here once the
+transport is down.
+================
+*/
+void Q_NetPeer::Pump( bool deliver ) {
+	Enter();
+	if ( state == NPS_CLOSED ) {
+		Leave();
+		return;
+	}
+	transport->Tick( true );
+	if ( transportDown && state == NPS_LEAVING ) {
+		const Q_NetLeaveFunc callback = leaveCallback;
+		void *const			 user = leaveUser;
+		Close();
+		if ( callback != nullptr ) {
+			callback( user );
+		}
+	}
+	if ( state == NPS_CLOSED ) {
+		DeliverQueue( immediate );
+		if ( !turnsActive ) {
+			DeliverQueue( turnBound );
+		}
+		Leave();
+		return;
+	}
+	const uint32_t now = win::GetTickCount();
+	if ( state == NPS_JOINING && now - joinStart > JOIN_TIMEOUT ) {
+		FailJoin( 0, 0 );
+	}
+	if ( state == NPS_IN_SESSION && !IsHost() ) {
+		for ( uint32_t i = 0; i < unidentifiedCount; ) {
+			const unidentified_t u = unidentified[i];
+			player_t *const		 p = FindPlayerByConnection( u.connection );
+			if ( now - ( u.time == NET_TURN_NONE ? 0u : u.time ) > UNIDENTIFIED_TIMEOUT && p != nullptr ) {
+				ForgetUnidentified( u.connection );
+				DropPlayer( p->index, NDR_UNIDENTIFIED, true );
+				continue;
+			}
+			i++;
+		}
+	}
+	Leave();
+	if ( deliver ) {
+		DeliverEvents();
+	}
+}
+
+void Q_NetPeer::RegisterEventHandler( uint32_t type, Q_NetEventFunc handler, void *user ) {
+	peerLock_t guard( *this );
+	if ( type < EVENT_TYPES ) {
+		handlers[type] = handler;
+		handlerUsers[type] = handler != nullptr ? user : nullptr;
+	}
+}
+
+void Q_NetPeer::PostEvent( uint32_t type, int32_t a, int32_t b, int32_t c ) {
+	( type < 25 ? immediate : turnBound ).Append( Q_NetEvent{ type, a, b, c } );
+}
+
+void Q_NetPeer::DeliverQueue( Q_ValueList<Q_NetEvent> &queue ) {
+	while ( !queue.IsEmpty() ) {
+		const Q_NetEvent e = *queue.GetFirst();
+		queue.RemoveFirst();
+		if ( e.type < EVENT_TYPES && handlers[e.type] != nullptr ) {
+			handlers[e.type]( e, handlerUsers[e.type] );
+		}
+	}
+}
+
+void Q_NetPeer::DeliverEvents() {
+	peerLock_t guard( *this );
+	DeliverQueue( immediate );
+	if ( !turnsActive ) {
+		DeliverQueue( turnBound );
+	}
+}
+
+bool Q_NetPeer::StoreBlock( block_t &block, const uint8_t *bytes, uint32_t length ) {
+	if ( length > block.capacity || block.bytes == nullptr ) {
+		return false;
+	}
+	if ( length != 0 ) {
+		std::memcpy( block.bytes, bytes, length );
+	}
+	block.length = length;
+	return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Queries
+
+int32_t Q_NetPeer::GetPlayerState( int32_t index ) const {
+	return index >= 0 && static_cast<uint32_t>( index ) < maxPlayers ? players[index].state : -1;
+}
+
+uint32_t Q_NetPeer::GetJoinTurn( int32_t index ) const {
+	return index >= 0 && static_cast<uint32_t>( index ) < maxPlayers ? players[index].joinTurn : NET_TURN_NONE;
+}
+
+bool Q_NetPeer::TakesPart( const player_t &p, uint32_t t ) const {
+	switch ( p.state ) {
+		case NPL_ACTIVE:
 			return true;
-		}
-	}
-	return false;
-}
-
-/*
-================
-Q_NetPeer::SendToAll
-
-Every player of this session is the local one, reached through the loopback connection.
-================
-*/
-bool Q_NetPeer::SendToAll( const uint8_t *bytes, uint32_t length ) {
-	if ( !started || ( length != 0 && bytes == nullptr ) ) {
-		return false;
-	}
-	const uint32_t turn = NextNetTurn( sendTurn );
-	Player		  &self = players[localPlayer];
-	if ( !Deliver( self, turn, bytes, length ) ) {
-		return false;
-	}
-	sendTurn = turn;
-	return true;
-}
-
-/*
-================
-Q_NetPeer::AddPlayer
-================
-*/
-bool Q_NetPeer::AddPlayer( int32_t id ) {
-	if ( !started || id < 0 || id >= MAX_PLAYERS || players[id].inSession ) {
-		return false;
-	}
-	players[id].inSession = true;
-	players[id].inTurn = true;
-	return true;
-}
-
-/*
-================
-Q_NetPeer::ReceiveTurn
-================
-*/
-bool Q_NetPeer::ReceiveTurn( int32_t id, uint32_t turn, const uint8_t *bytes, uint32_t length ) {
-	if ( !started || id < 0 || id >= MAX_PLAYERS || !players[id].inSession || ( length != 0 && bytes == nullptr ) ) {
-		return false;
-	}
-	return Deliver( players[id], turn, bytes, length );
-}
-
-/*
-================
-Q_NetPeer::CollectTurn
-================
-*/
-bool Q_NetPeer::CollectTurn( int32_t maxPlayers, Q_TurnMessageView *messages ) {
-	if ( !started || messages == nullptr ) {
-		return false;
-	}
-	const int32_t n = maxPlayers < MAX_PLAYERS ? maxPlayers : MAX_PLAYERS;
-	InboxEntry	 *found[MAX_PLAYERS] = {};
-	for ( int32_t id = 0; id < n; id++ ) {
-		if ( !IsPlayerInTurn( id ) ) {
-			continue;
-		}
-		for ( InboxEntry &entry : players[id].inbox ) {
-			if ( entry.turn == currentTurn ) {
-				found[id] = &entry;
-			}
-		}
-		if ( found[id] == nullptr ) {
+		case NPL_LEAVING:
+			return ( p.joinTurn == NET_TURN_NONE || static_cast<int32_t>( t - p.joinTurn ) > 0 ) && t != p.leaveTurn;
+		case NPL_STARTING:
+			return t == p.joinTurn;
+		default:
 			return false;
-		}
 	}
-	for ( int32_t id = 0; id < n; id++ ) {
-		messages[id] = { nullptr, 0 };
-		if ( found[id] == nullptr ) {
-			continue;
-		}
-		collected[id].turn = found[id]->turn;
-		collected[id].length = found[id]->length;
-		if ( found[id]->length <= TURN_BUFFER_BYTES ) {
-			std::memcpy( collected[id].bytes, found[id]->bytes, found[id]->length );
-			messages[id] = { collected[id].bytes, collected[id].length };
-		} else {
-			messages[id] = { nullptr, found[id]->length };
-		}
-		found[id]->turn = NET_TURN_NONE;
-		found[id]->length = 0;
+}
+
+bool Q_NetPeer::IsPlayerInTurn( int32_t index, bool flag, uint32_t t ) {
+	peerLock_t			  guard( *this );
+	const player_t *const p = state == NPS_IN_SESSION ? Record( index ) : nullptr;
+	if ( p == nullptr ) {
+		return false;
 	}
-	currentTurn = NextNetTurn( currentTurn );
+	if ( !flag ) {
+		return p->state == NPL_ACTIVE;
+	}
+	return TakesPart( *p, t ) || ( !turnsActive && p->state == NPL_CONNECTING );
+}
+
+uint32_t Q_NetPeer::GetLastTurnFrom( int32_t index ) {
+	peerLock_t		guard( *this );
+	player_t *const p = state == NPS_IN_SESSION ? Record( index ) : nullptr;
+	if ( p == nullptr || !TakesPart( *p, turn ) || p->turns.IsEmpty() ) {
+		return NET_TURN_NONE;
+	}
+	return p->turns.GetTailNode()->data.turn;
+}
+
+int32_t Q_NetPeer::GetPlayerLatency( int32_t index ) {
+	peerLock_t		guard( *this );
+	player_t *const p = state == NPS_IN_SESSION ? Record( index ) : nullptr;
+	if ( p == nullptr || ( p->state != NPL_ACTIVE && p->state != NPL_CONNECTING ) ) {
+		return -1;
+	}
+	return static_cast<int32_t>( transport->GetLatency( p->connection ) / 2u );
+}
+
+const uint8_t *Q_NetPeer::GetPlayerData( int32_t index, uint32_t *length ) const {
+	if ( index < 0 || static_cast<uint32_t>( index ) >= maxPlayers ) {
+		*length = 0;
+		return nullptr;
+	}
+	*length = players[index].data.length;
+	return players[index].data.bytes;
+}
+
+const uint8_t *Q_NetPeer::GetSessionName( uint32_t *length ) const {
+	*length = sessionName.length;
+	return sessionName.bytes;
+}
+
+const uint8_t *Q_NetPeer::GetSessionData( uint32_t *length ) const {
+	*length = sessionData.length;
+	return sessionData.bytes;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Session contents
+
+bool Q_NetPeer::SetListed( bool on ) {
+	peerLock_t guard( *this );
+	if ( !IsHost() ) {
+		return false;
+	}
+	listed = on;
 	return true;
+}
+
+bool Q_NetPeer::SetAcceptingPlayers( bool on ) {
+	peerLock_t guard( *this );
+	if ( !IsHost() ) {
+		return false;
+	}
+	transport->SetAccepting( on );
+	if ( !on ) {
+		for ( uint32_t i = 0; i < sessionCount; ) {
+			const int32_t index = session[i];
+			if ( players[index].state == NPL_PENDING ) {
+				DropPlayer( index, NDR_SLOT_CLOSED, true );
+				if ( i < sessionCount && session[i] != index ) {
+					continue;
+				}
+			}
+			i++;
+		}
+	}
+	return true;
+}
+
+bool Q_NetPeer::SetSessionName( const uint8_t *bytes, uint32_t length ) {
+	peerLock_t guard( *this );
+	if ( !IsHost() || length > maxSessionName || ( length != 0 && bytes == nullptr ) ) {
+		return false;
+	}
+	StoreBlock( sessionName, bytes, length );
+	const uint8_t type = NM_SESSION_NAME;
+	SendToOthers( &type, 1, sessionName.bytes, sessionName.length );
+	PostEvent( 6, -1 );
+	return true;
+}
+
+bool Q_NetPeer::SetLocalPlayerData( const uint8_t *bytes, uint32_t length ) {
+	peerLock_t		guard( *this );
+	player_t *const p = state == NPS_IN_SESSION ? Record( localIndex ) : nullptr;
+	if ( p == nullptr || length > maxPlayerData || ( length != 0 && bytes == nullptr ) ) {
+		return false;
+	}
+	StoreBlock( p->data, bytes, length );
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &o = players[session[i]];
+		if ( o.index != localIndex && o.connection != NO_CONNECTION ) {
+			SendIdentity( o.connection, NM_PLAYER_IDENTITY );
+		}
+	}
+	PostEvent( 8, localIndex );
+	return true;
+}
+
+void Q_NetPeer::SetOpenSlots( uint32_t n ) {
+	peerLock_t guard( *this );
+	for ( uint32_t i = 0; i < maxPlayers; i++ ) {
+		if ( i < n ) {
+			EnableSlot( static_cast<int32_t>( i ) );
+		} else {
+			DisableSlot( static_cast<int32_t>( i ) );
+		}
+	}
+}
+
+void Q_NetPeer::DisableSlot( int32_t index ) {
+	peerLock_t guard( *this );
+	if ( state == NPS_CLOSED || Record( index ) == nullptr ) {
+		return;
+	}
+	if ( !InList( freeSlots, freeCount, index ) && InList( session, sessionCount, index ) ) {
+		DropPlayer( index, NDR_SLOT_CLOSED, true );
+	}
+	if ( InList( freeSlots, freeCount, index ) && transport->ReserveSlot( Q_ConnectionManager::INVALID_HANDLE ) ) {
+		TakeFromList( freeSlots, freeCount, index );
+		disabledSlots[disabledCount++] = index;
+	}
+}
+
+void Q_NetPeer::EnableSlot( int32_t index ) {
+	peerLock_t guard( *this );
+	if ( state == NPS_CLOSED || !InList( disabledSlots, disabledCount, index ) || !transport->UnreserveSlot() ) {
+		return;
+	}
+	InsertOrdered( freeSlots, freeCount, index );
+	SetAcceptingPlayers( true );
+	TakeFromList( disabledSlots, disabledCount, index );
+}
+
+bool Q_NetPeer::IsSlotDisabled( int32_t index ) const {
+	return InList( disabledSlots, disabledCount, index );
+}
+
+void Q_NetPeer::DropUnfinishedPlayers() {
+	peerLock_t guard( *this );
+	for ( uint32_t i = 0; i < maxPlayers; i++ ) {
+		const player_t &p = players[i];
+		if ( p.direct && InList( session, sessionCount, p.index ) && p.state >= NPL_PENDING && p.state <= NPL_STARTING &&
+			 p.index != localIndex ) {
+			DropPlayer( p.index, NDR_NO_RECORD, false );
+		}
+	}
 }
 
 /*
@@ -223,10 +647,1170 @@ bool Q_NetPeer::CollectTurn( int32_t maxPlayers, Q_TurnMessageView *messages ) {
 Q_NetPeer::DropPlayer
 ================
 */
-void Q_NetPeer::DropPlayer( int32_t id, int32_t reason, int32_t ) {
-	if ( id < 0 || id >= MAX_PLAYERS ) {
+void Q_NetPeer::DropPlayer( int32_t index, uint32_t reason, bool notify ) {
+	peerLock_t		guard( *this );
+	player_t *const p = state == NPS_IN_SESSION ? Record( index ) : nullptr;
+	if ( p == nullptr || !InList( session, sessionCount, index ) || index == localIndex ) {
 		return;
 	}
-	lastDropReason = reason;
-	ClearPlayer( players[id] );
+	if ( p->state == NPL_GONE ) {
+		if ( transport->IsConnected( p->connection ) ) {
+			return;
+		}
+		if ( turnsActive && p->leaveTurn != NET_TURN_NONE && !IsNetTurnAfter( turn, p->leaveTurn ) ) {
+			return;
+		}
+		transport->Disconnect( reason, p->connection, false );
+		ReleasePlayer( index );
+		PostEvent( 4, index );
+		PostEvent( 27, index );
+		return;
+	}
+	transport->Disconnect( reason, p->connection, notify );
+	if ( !turnsActive ) {
+		RemovePlayerNow( index );
+		return;
+	}
+	MakeGone( *p, win::GetTickCount() );
+	ReleasePlayer( index );
+	PostEvent( 4, index );
+	PostEvent( 27, index );
+}
+
+void Q_NetPeer::RemovePlayerNow( int32_t index ) {
+	player_t *const p = Record( index );
+	if ( p == nullptr || !InList( session, sessionCount, index ) ) {
+		return;
+	}
+	const int32_t host = hostIndex;
+	MakeGone( *p, win::GetTickCount() );
+	ReleasePlayer( index );
+	PostEvent( 4, index );
+	PostEvent( 27, index );
+	if ( hostIndex != host ) {
+		PostEvent( 28, hostIndex );
+	}
+}
+
+/*
+================
+Q_NetPeer::ReleasePlayer
+
+Frees the record's queued turns too, so a departed player pins no packet.
+================
+*/
+void Q_NetPeer::ReleasePlayer( int32_t index ) {
+	player_t *const p = Record( index );
+	if ( p == nullptr || state != NPS_IN_SESSION || index == localIndex || p->state != NPL_GONE ) {
+		return;
+	}
+	SetState( *p, NPL_FREE );
+	ForgetUnidentified( p->connection );
+	p->connection = NO_CONNECTION;
+	p->receiveTurn = p->joinTurn = p->leaveTurn = NET_TURN_NONE;
+	p->direct = p->inSession = p->receivesTurns = false;
+	std::memset( p->acks, 0, sizeof( p->acks ) );
+	p->data.length = 0;
+	p->hasRequest = false;
+	FreeTurns( *p );
+	TakeFromList( session, sessionCount, index );
+	if ( !InList( disabledSlots, disabledCount, index ) ) {
+		InsertOrdered( freeSlots, freeCount, index );
+	}
+	SetAcceptingPlayers( true );
+	if ( index == hostIndex ) {
+		const int32_t lowest = LowestInSession();
+		hostIndex = lowest >= 0 ? lowest : static_cast<int32_t>( maxPlayers );
+		PostEvent( 5, hostIndex );
+	}
+}
+
+void Q_NetPeer::MakeGone( player_t &p, uint32_t now ) {
+	p.state = NPL_GONE;
+	p.stateTime = now;
+	p.inSession = p.receivesTurns = false;
+	p.joinTurn = p.leaveTurn = NET_TURN_NONE;
+	std::memset( p.acks, 0, sizeof( p.acks ) );
+}
+
+void Q_NetPeer::SetState( player_t &p, int32_t newState ) {
+	p.state = newState;
+	p.stateTime = win::GetTickCount();
+}
+
+void Q_NetPeer::FreeTurns( player_t &p ) {
+	for ( Q_ValueList<turnEntry_t>::Node *n = p.turns.GetHeadNode(); n != nullptr; n = n->next ) {
+		pool->Free( n->data.packet );
+	}
+	p.turns.Clear();
+}
+
+int32_t Q_NetPeer::LowestInSession() const {
+	int32_t lowest = -1;
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		if ( lowest < 0 || session[i] < lowest ) {
+			lowest = session[i];
+		}
+	}
+	return lowest;
+}
+
+bool Q_NetPeer::InList( const int32_t *list, uint32_t count, int32_t index ) const {
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( list[i] == index ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool Q_NetPeer::TakeFromList( int32_t *list, uint32_t &count, int32_t index ) {
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( list[i] == index ) {
+			for ( uint32_t j = i + 1; j < count; j++ ) {
+				list[j - 1] = list[j];
+			}
+			count--;
+			return true;
+		}
+	}
+	return false;
+}
+
+void Q_NetPeer::InsertOrdered( int32_t *list, uint32_t &count, int32_t index ) {
+	if ( InList( list, count, index ) ) {
+		return;
+	}
+	uint32_t at = 0;
+	while ( at < count && list[at] < index ) {
+		at++;
+	}
+	for ( uint32_t j = count; j > at; j-- ) {
+		list[j] = list[j - 1];
+	}
+	list[at] = index;
+	count++;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Membership
+
+Q_NetPeer::player_t *Q_NetPeer::FindPlayerByConnection( uint32_t connection ) {
+	if ( connection == NO_CONNECTION ) {
+		return nullptr;
+	}
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		player_t &p = players[session[i]];
+		if ( p.connection == connection ) {
+			return &p;
+		}
+	}
+	return nullptr;
+}
+
+bool Q_NetPeer::BindPlayer( int32_t index, uint32_t connection, bool direct ) {
+	player_t *const p = Record( index );
+	if ( p == nullptr || !TakeFromList( freeSlots, freeCount, index ) ) {
+		return false;
+	}
+	SetState( *p, NPL_PENDING );
+	p->direct = direct;
+	p->connection = connection;
+	p->receiveTurn = p->joinTurn = p->leaveTurn = NET_TURN_NONE;
+	p->inSession = p->receivesTurns = false;
+	std::memset( p->acks, 0, sizeof( p->acks ) );
+	p->hasRequest = false;
+	session[sessionCount++] = index;
+	return true;
+}
+
+bool Q_NetPeer::AddLocalPlayer( int32_t index, const uint8_t *data, uint32_t length ) {
+	player_t *const p = Record( index );
+	if ( p == nullptr || !InList( freeSlots, freeCount, index ) || !StoreBlock( p->data, data, length ) ) {
+		return false;
+	}
+	uint32_t loopback = NO_CONNECTION;
+	if ( !transport->OpenLoopback( &loopback ) ) {
+		p->data.length = 0;
+		return false;
+	}
+	BindPlayer( index, loopback, true );
+	Q_NetAddress self;
+	p->address = 0;
+	if ( transport->GetSocket() != nullptr ) {
+		Q_String text;
+		if ( GetLocalAddressString( socketKind, text, 0 ) && self.SetFromString( text.GetBuffer(), socketKind, 0 ) ) {
+			p->address = IPv4Of( self );
+		}
+	}
+	p->machineId = machineId;
+	return true;
+}
+
+// Connecting, Starting and Active in one step, with both flags.
+void Q_NetPeer::MakeActive( player_t &p, uint32_t receiveTurn ) {
+	SetState( p, NPL_ACTIVE );
+	p.receiveTurn = receiveTurn;
+	p.inSession = p.receivesTurns = true;
+}
+
+/*
+================
+Q_NetPeer::ActivatePlayer
+
+The host fixes the joiner's first turn after its own send turn and after every
+turn a confirming player has sent.
+================
+*/
+void Q_NetPeer::ActivatePlayer( player_t &p ) {
+	const uint32_t next = NextNetTurn( sendTurn );
+	if ( p.joinTurn == NET_TURN_NONE || IsNetTurnAfter( next, p.joinTurn ) ) {
+		p.joinTurn = next;
+	}
+	SetState( p, NPL_CONNECTING );
+	p.receiveTurn = p.joinTurn;
+	p.inSession = p.receivesTurns = true;
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		player_t &o = players[session[i]];
+		if ( o.state == NPL_PENDING ) {
+			o.acks[p.index] = 0;
+		}
+	}
+	uint8_t admitted[9] = { NM_PLAYER_ADMITTED };
+	Put32( admitted + 1, static_cast<uint32_t>( p.index ) );
+	Put32( admitted + 5, p.joinTurn );
+	SendToOthers( admitted, sizeof( admitted ), nullptr, 0 );
+	PostEvent( 3, p.index );
+	PostEvent( 26, p.index );
+	PostEvent( 8, p.index );
+}
+
+void Q_NetPeer::CheckJoinComplete() {
+	if ( state != NPS_JOINING || pendingBits != 0 ) {
+		return;
+	}
+	state = NPS_IN_SESSION;
+	PostEvent( 1, localIndex );
+	PostEvent( 6, -1 );
+	PostEvent( 7, -1 );
+	PostEvent( 5, hostIndex );
+}
+
+void Q_NetPeer::FailJoin( int32_t reason, int32_t detail ) {
+	PostEvent( 2, -1, reason, detail );
+	Leave( nullptr, nullptr );
+}
+
+void Q_NetPeer::ForgetUnidentified( uint32_t connection ) {
+	for ( uint32_t i = 0; i < unidentifiedCount; i++ ) {
+		if ( unidentified[i].connection == connection ) {
+			unidentified[i] = unidentified[--unidentifiedCount];
+			return;
+		}
+	}
+}
+
+/*
+================
+Q_NetPeer::AcceptJoin
+================
+*/
+bool Q_NetPeer::AcceptJoin( int32_t index ) {
+	player_t *const p = IsHost() ? Record( index ) : nullptr;
+	if ( p == nullptr || p->state != NPL_PENDING || !InList( session, sessionCount, index ) ) {
+		return false;
+	}
+	uint8_t admission[9] = { NM_ADMISSION };
+	Put32( admission + 1, static_cast<uint32_t>( index ) );
+	Put32( admission + 5, static_cast<uint32_t>( localIndex ) );
+	Send( p->connection, admission, sizeof( admission ), nullptr, 0 );
+	const player_t &self = players[localIndex];
+	uint8_t			type = NM_HOST_PLAYER_DATA;
+	Send( p->connection, &type, 1, self.data.bytes, self.data.length );
+	type = NM_SESSION_DATA;
+	Send( p->connection, &type, 1, sessionData.bytes, sessionData.length );
+	type = NM_SESSION_NAME;
+	Send( p->connection, &type, 1, sessionName.bytes, sessionName.length );
+	SendPlayerList( p->connection, index );
+	bool waiting = false;
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &o = players[session[i]];
+		if ( o.index != localIndex && o.index != index && o.state >= NPL_CONNECTING && o.state <= NPL_ACTIVE ) {
+			p->acks[o.index] = 1;
+			waiting = true;
+		}
+	}
+	p->hasRequest = false;
+	if ( !waiting ) {
+		p->joinTurn = NextNetTurn( sendTurn );
+		ActivatePlayer( *p );
+	}
+	return true;
+}
+
+void Q_NetPeer::RefuseJoin( int32_t index ) {
+	player_t *const p = IsHost() ? Record( index ) : nullptr;
+	if ( p == nullptr || p->state != NPL_PENDING ) {
+		return;
+	}
+	p->hasRequest = false;
+	DropPlayer( index, NDR_REFUSED, false );
+}
+
+const uint8_t *Q_NetPeer::GetJoinRequest( int32_t index, uint32_t *length ) const {
+	const bool ok = index >= 0 && static_cast<uint32_t>( index ) < maxPlayers && players[index].hasRequest &&
+					players[index].state == NPL_PENDING;
+	*length = ok ? players[index].request.length : 0;
+	return ok ? players[index].request.bytes : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Transport handlers
+
+void Q_NetPeer::OnTransportEvent( const Q_TransportEvent &e, void *user ) {
+	Q_NetPeer *const self = static_cast<Q_NetPeer *>( user );
+	switch ( e.type ) {
+		case TE_CONNECTED:
+			self->OnConnectionEstablished( e.handle, e.data );
+			break;
+		case TE_DISCONNECTED:
+			self->OnConnectionClosed( e.handle, e.data, e.extra );
+			break;
+		case TE_RECEIVED:
+			self->OnMessage( e.handle, e.data );
+			break;
+		case TE_CONNECTIONLESS_RECEIVED:
+			self->OnDatagram( e.data );
+			break;
+		default:
+			break;
+	}
+}
+
+void Q_NetPeer::OnConnectionEstablished( uint32_t connection, uint32_t limit ) {
+	if ( state == NPS_CLOSED ) {
+		return;
+	}
+	if ( limit < maxUserMessage ) {
+		transport->Disconnect( NDR_MESSAGE_LIMIT, connection, true );
+		return;
+	}
+	const player_t *const local = Record( localIndex );
+	if ( local != nullptr && local->connection == connection ) {
+		return;
+	}
+	if ( state == NPS_IN_SESSION && IsHost() ) {
+		if ( freeCount == 0 ) {
+			transport->Disconnect( NDR_NO_SLOT, connection, true );
+			return;
+		}
+		BindPlayer( freeSlots[0], connection, false );
+		return;
+	}
+	if ( state == NPS_JOINING && connection == hostConnection ) {
+		transport->SetAccepting( true );
+		SendIdentity( connection, NM_JOINER_IDENTITY );
+		SendJoinDescription( connection );
+		return;
+	}
+	if ( state == NPS_JOINING || state == NPS_IN_SESSION ) {
+		player_t *const p = FindPlayerByConnection( connection );
+		if ( p == nullptr ) {
+			if ( unidentifiedCount < MAX_PLAYERS ) {
+				const uint32_t now = win::GetTickCount();
+				unidentified[unidentifiedCount++] = unidentified_t{ connection, now == 0 ? NET_TURN_NONE : now };
+			} else {
+				transport->Disconnect( NDR_NO_RECORD, connection, true );
+			}
+		} else if ( state == NPS_JOINING ) {
+			uint8_t intro[9] = { NM_INTRODUCTION };
+			Put32( intro + 1, static_cast<uint32_t>( localIndex ) );
+			Put32( intro + 5, static_cast<uint32_t>( p->index ) );
+			Send( connection, intro, sizeof( intro ), nullptr, 0 );
+		} else {
+			SendWelcome( connection );
+			SendIdentity( connection, NM_PLAYER_IDENTITY );
+		}
+		return;
+	}
+	transport->Disconnect( NDR_NOT_IN_SESSION, connection, true );
+}
+
+/*
+================
+Q_NetPeer::OnConnectionClosed
+
+An unidentified entry goes with its connection, so a later connection that
+reuses the slot is never matched against it.
+================
+*/
+void Q_NetPeer::OnConnectionClosed( uint32_t connection, uint32_t reason, uint32_t detail ) {
+	ForgetUnidentified( connection );
+	if ( state == NPS_JOINING ) {
+		if ( connection == hostConnection ) {
+			FailJoin( static_cast<int32_t>( reason ), static_cast<int32_t>( detail ) );
+		}
+		return;
+	}
+	if ( state != NPS_IN_SESSION ) {
+		return;
+	}
+	player_t *const p = FindPlayerByConnection( connection );
+	if ( p == nullptr || p->index == localIndex ) {
+		return;
+	}
+	if ( IsHost() ) {
+		for ( uint32_t i = 0; i < sessionCount; i++ ) {
+			player_t &o = players[session[i]];
+			if ( o.state == NPL_PENDING && o.acks[p->index] != 0 ) {
+				o.acks[p->index] = 0;
+				if ( o.joinTurn == NET_TURN_NONE || IsNetTurnAfter( turn, o.joinTurn ) ) {
+					o.joinTurn = turn;
+				}
+				bool waiting = false;
+				for ( uint32_t k = 0; k < maxPlayers; k++ ) {
+					waiting = waiting || o.acks[k] != 0;
+				}
+				if ( !waiting ) {
+					ActivatePlayer( o );
+				}
+			}
+		}
+	}
+	switch ( p->state ) {
+		case NPL_LEAVING:
+		case NPL_GONE:
+			if ( !turnsActive ) {
+				RemovePlayerNow( p->index );
+			}
+			break;
+		case NPL_PENDING:
+		case NPL_CONNECTING:
+		case NPL_STARTING:
+			MakeGone( *p, win::GetTickCount() );
+			ReleasePlayer( p->index );
+			PostEvent( 4, p->index );
+			PostEvent( 27, p->index );
+			break;
+		case NPL_ACTIVE:
+			RemovePlayerNow( p->index );
+			break;
+		default:
+			break;
+	}
+}
+
+/*
+================
+Q_NetPeer::OnMessage
+
+A reassembled message arrives as a chain of packets: it is copied into one
+packet first (or dropped when it cannot be), so every handler reads one buffer.
+================
+*/
+void Q_NetPeer::OnMessage( uint32_t connection, uint32_t node ) {
+	Q_PacketHandle packet = transport->Receive( connection, node );
+	if ( packet == nullptr ) {
+		return;
+	}
+	if ( state != NPS_JOINING && state != NPS_IN_SESSION ) {
+		pool->Free( packet );
+		return;
+	}
+	if ( packet->data->next != nullptr ) {
+		const uint32_t		 total = packet->data->length;
+		const Q_PacketHandle flat = total <= pool->GetCapacity() ? pool->Alloc( total ) : nullptr;
+		if ( flat == nullptr ) {
+			pool->Free( packet );
+			return;
+		}
+		pool->Enter();
+		pool->CopyOut( packet, pool->ResetForReceive( flat ), total );
+		pool->SetLength( total, flat );
+		pool->Leave();
+		pool->Free( packet );
+		packet = flat;
+	}
+	uint32_t			 length = 0;
+	const uint8_t *const m = pool->GetData( packet, &length );
+	if ( length == 0 ) {
+		pool->Free( packet );
+		return;
+	}
+	HandleMessage( FindPlayerByConnection( connection ), connection, packet, m, length );
+}
+
+/*
+================
+Q_NetPeer::OnDatagram
+
+Connectionless user messages have no reader: the packet goes back at once and
+only the event tells of it.
+================
+*/
+void Q_NetPeer::OnDatagram( uint32_t node ) {
+	const Q_PacketHandle packet = transport->ReceiveConnectionless( node );
+	if ( packet == nullptr ) {
+		return;
+	}
+	uint32_t			 length = 0;
+	const uint8_t *const m = pool->GetData( packet, &length );
+	if ( ( state == NPS_OPEN || state == NPS_IN_SESSION ) && length >= 1 && m[0] == NM_CONNECTIONLESS_USER &&
+		 length - 1u <= maxUserMessage ) {
+		PostEvent( 12, -1 );
+	}
+	pool->Free( packet );
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Message handlers
+
+void Q_NetPeer::HandleMessage( player_t *from, uint32_t connection, Q_PacketHandle packet, const uint8_t *m,
+							   uint32_t length ) {
+	switch ( m[0] ) {
+		case NM_JOIN_DESCRIPTION:
+			OnJoinDescription( from, m, length );
+			break;
+		case NM_JOINER_IDENTITY:
+			OnIdentity( from, m, length, true );
+			break;
+		case NM_INTRODUCTION:
+			if ( length == 9 ) {
+				OnIntroduction( connection, m );
+			}
+			break;
+		case NM_ADMISSION:
+			if ( length == 9 ) {
+				OnAdmission( connection, m );
+			}
+			break;
+		case NM_HOST_PLAYER_DATA:
+		case NM_SESSION_DATA:
+		case NM_SESSION_NAME:
+			OnBlock( from, m[0], m, length );
+			break;
+		case NM_PLAYER_LIST:
+			OnPlayerList( from, m, length );
+			break;
+		case NM_PLAYER_ADMITTED:
+			if ( length == 9 ) {
+				OnPlayerAdmitted( from, m );
+			}
+			break;
+		case NM_WELCOME:
+			if ( length == 17 && from != nullptr && from->state == NPL_PENDING ) {
+				SetState( *from, NPL_CONNECTING );
+				from->joinTurn = NET_TURN_NONE;
+			}
+			break;
+		case NM_PLAYER_IDENTITY:
+			OnIdentity( from, m, length, false );
+			break;
+		case NM_CONFIRMATION:
+			if ( length == 9 ) {
+				OnConfirmation( from, m );
+			}
+			break;
+		case NM_JOINER_WELCOME:
+			if ( length == 5 ) {
+				OnJoinerWelcome( from, m );
+			}
+			break;
+		case NM_LEAVING:
+			if ( length == 5 ) {
+				OnLeaving( from, m );
+			}
+			break;
+		case NM_USER:
+			if ( OnUserMessage( from, packet, length ) ) {
+				return;
+			}
+			break;
+		case NM_TURN:
+			if ( OnTurnMessage( from, packet, length ) ) {
+				return;
+			}
+			break;
+		default:
+			break;
+	}
+	pool->Free( packet );
+}
+
+void Q_NetPeer::OnJoinDescription( player_t *from, const uint8_t *m, uint32_t length ) {
+	if ( !IsHost() || from == nullptr || from->state != NPL_PENDING || length < JOIN_DESCRIPTION_BYTES ||
+		 length - JOIN_DESCRIPTION_BYTES > maxSessionData ) {
+		return;
+	}
+	const uint32_t ours[9] = { static_cast<uint32_t>( applicationId ), static_cast<uint32_t>( version ), maxPlayers,
+							   maxUserMessage, maxTurnMessage, maxSessionName, maxSessionData, maxPlayerData,
+							   turnWindow };
+	if ( Get32( m + 5 ) != ours[1] ) {
+		DropPlayer( from->index, NDR_VERSION, false );
+		return;
+	}
+	for ( uint32_t i = 0; i < 9; i++ ) {
+		if ( Get32( m + 1 + 4 * i ) != ours[i] ) {
+			DropPlayer( from->index, NDR_SETTINGS, false );
+			return;
+		}
+	}
+	StoreBlock( from->request, m + JOIN_DESCRIPTION_BYTES, length - JOIN_DESCRIPTION_BYTES );
+	from->hasRequest = true;
+	PostEvent( 16, from->index );
+}
+
+// Types 3 (joiner identity, at the host or an existing player) and 16 (player identity, at anyone).
+void Q_NetPeer::OnIdentity( player_t *from, const uint8_t *m, uint32_t length, bool joiner ) {
+	if ( from == nullptr || length < 9 || length - 9u > maxPlayerData ) {
+		return;
+	}
+	if ( joiner && from->state != NPL_PENDING ) {
+		return;
+	}
+	from->machineId = static_cast<int32_t>( Get32( m + 1 ) );
+	from->address = Get32( m + 5 );
+	StoreBlock( from->data, m + 9, length - 9u );
+	if ( joiner ) {
+		if ( !IsHost() && state == NPS_IN_SESSION ) {
+			ForgetUnidentified( from->connection );
+			const player_t *const host = Record( hostIndex );
+			if ( host != nullptr && host->connection != NO_CONNECTION ) {
+				uint8_t confirm[9] = { NM_CONFIRMATION };
+				Put32( confirm + 1, static_cast<uint32_t>( from->index ) );
+				Put32( confirm + 5, NextNetTurn( sendTurn ) );
+				Send( host->connection, confirm, sizeof( confirm ), nullptr, 0 );
+			}
+		}
+		return;
+	}
+	if ( state == NPS_IN_SESSION ) {
+		PostEvent( 8, from->index );
+	} else if ( state == NPS_JOINING ) {
+		SendIdentity( from->connection, NM_JOINER_IDENTITY );
+	}
+}
+
+void Q_NetPeer::OnIntroduction( uint32_t connection, const uint8_t *m ) {
+	const uint32_t sender = Get32( m + 1 ), receiver = Get32( m + 5 );
+	if ( sender >= maxPlayers || receiver >= maxPlayers || static_cast<int32_t>( receiver ) != localIndex ||
+		 FindPlayerByConnection( connection ) != nullptr ) {
+		return;
+	}
+	if ( InList( session, sessionCount, static_cast<int32_t>( sender ) ) ) {
+		return;
+	}
+	if ( !BindPlayer( static_cast<int32_t>( sender ), connection, false ) ) {
+		transport->Disconnect( NDR_NO_RECORD, connection, true );
+		transport->SetAccepting( false );
+		return;
+	}
+	SendWelcome( connection );
+	SendIdentity( connection, NM_PLAYER_IDENTITY );
+}
+
+void Q_NetPeer::OnAdmission( uint32_t connection, const uint8_t *m ) {
+	const uint32_t local = Get32( m + 1 ), host = Get32( m + 5 );
+	if ( state != NPS_JOINING || connection != hostConnection || localIndex >= 0 ) {
+		return;
+	}
+	if ( local >= maxPlayers || host >= maxPlayers || local == host ) {
+		FailJoin( 0, 0 );
+		return;
+	}
+	localIndex = static_cast<int32_t>( local );
+	hostIndex = static_cast<int32_t>( host );
+	if ( !AddLocalPlayer( localIndex, joinPlayerData.bytes, joinPlayerData.length ) ||
+		 !BindPlayer( hostIndex, hostConnection, true ) ) {
+		FailJoin( 0, 0 );
+	}
+}
+
+// Types 6, 7 and 8: the host's player data, the session data and the session name.
+void Q_NetPeer::OnBlock( player_t *from, uint8_t type, const uint8_t *m, uint32_t length ) {
+	if ( from == nullptr || from->index != hostIndex ) {
+		return;
+	}
+	const uint32_t n = length - 1u;
+	if ( type == NM_HOST_PLAYER_DATA ) {
+		StoreBlock( from->data, m + 1, n );
+	} else if ( type == NM_SESSION_DATA ) {
+		if ( StoreBlock( sessionData, m + 1, n ) && state == NPS_IN_SESSION ) {
+			PostEvent( 7, -1 );
+		}
+	} else if ( StoreBlock( sessionName, m + 1, n ) && state == NPS_IN_SESSION ) {
+		PostEvent( 6, -1 );
+	}
+}
+
+/*
+================
+Q_NetPeer::OnPlayerList
+
+The count is checked against the maximum players and the exact length before
+any entry is read; a bad list from the host ends the join.
+================
+*/
+void Q_NetPeer::OnPlayerList( player_t *from, const uint8_t *m, uint32_t length ) {
+	if ( state != NPS_JOINING || from == nullptr || from->index != hostIndex || length < 5 ) {
+		return;
+	}
+	const uint32_t count = Get32( m + 1 );
+	const uint32_t entry = AddressBlockBytes( socketKind ) + 10u;
+	if ( count > maxPlayers || uint64_t( length ) != 5u + uint64_t( count ) * entry ) {
+		FailJoin( 0, 0 );
+		return;
+	}
+	pendingBits = 0;
+	for ( uint32_t i = 0; i < count; i++ ) {
+		const uint8_t *const e = m + 5 + i * entry;
+		const uint32_t		 index = static_cast<uint32_t>( e[0] ) | ( static_cast<uint32_t>( e[1] ) << 8 );
+		const uint32_t		 blockBytes = entry - 10u;
+		Q_NetAddress		 address;
+		uint32_t			 handle = NO_CONNECTION;
+		if ( index >= maxPlayers || blockBytes == 0 || !address.Read( blockBytes, e + 2 ) ||
+			 !transport->Connect( &handle, address ) ) {
+			FailJoin( 0, 0 );
+			return;
+		}
+		if ( !BindPlayer( static_cast<int32_t>( index ), handle, true ) ) {
+			transport->Disconnect( NDR_LEAVING, handle, false );
+			FailJoin( 0, 0 );
+			return;
+		}
+		players[index].address = Get32( e + 2 + blockBytes );
+		players[index].machineId = static_cast<int32_t>( Get32( e + 6 + blockBytes ) );
+		pendingBits |= 1u << index;
+	}
+	pendingBits |= 1u << hostIndex;
+}
+
+void Q_NetPeer::OnPlayerAdmitted( player_t *from, const uint8_t *m ) {
+	const uint32_t index = Get32( m + 1 ), joinTurn = Get32( m + 5 );
+	if ( from == nullptr || from->index != hostIndex || index >= maxPlayers || joinTurn == NET_TURN_NONE ) {
+		return;
+	}
+	player_t &p = players[index];
+	if ( !InList( session, sessionCount, p.index ) || p.state != NPL_PENDING ) {
+		return;
+	}
+	if ( p.index == localIndex ) {
+		if ( state != NPS_JOINING ) {
+			return;
+		}
+		turn = joinTurn;
+		sendTurn = PrevNetTurn( joinTurn );
+		p.joinTurn = joinTurn;
+		MakeActive( p, joinTurn );
+		PostEvent( 3, p.index );
+		PostEvent( 26, p.index );
+		if ( !userMessages.IsEmpty() ) {
+			PostEvent( 9, p.index );
+		}
+		if ( from->state == NPL_LEAVING || from->state == NPL_GONE ) {
+			return;
+		}
+		MakeActive( *from, joinTurn );
+		PostEvent( 3, from->index );
+		PostEvent( 26, from->index );
+		PostEvent( 8, from->index );
+		pendingBits &= ~( 1u << from->index );
+		CheckJoinComplete();
+		return;
+	}
+	if ( state != NPS_IN_SESSION ) {
+		return;
+	}
+	SetState( p, NPL_CONNECTING );
+	p.receiveTurn = p.joinTurn = joinTurn;
+	p.inSession = p.receivesTurns = true;
+	PostEvent( 3, p.index );
+	PostEvent( 26, p.index );
+	PostEvent( 8, p.index );
+	uint8_t welcome[5] = { NM_JOINER_WELCOME };
+	Put32( welcome + 1, joinTurn );
+	Send( p.connection, welcome, sizeof( welcome ), nullptr, 0 );
+}
+
+void Q_NetPeer::OnConfirmation( player_t *from, const uint8_t *m ) {
+	const uint32_t index = Get32( m + 1 ), next = Get32( m + 5 );
+	if ( !IsHost() || from == nullptr || index >= maxPlayers ) {
+		return;
+	}
+	player_t &j = players[index];
+	if ( j.state != NPL_PENDING || !InList( session, sessionCount, j.index ) || j.acks[from->index] == 0 ) {
+		return;
+	}
+	j.acks[from->index] = 0;
+	if ( next != NET_TURN_NONE && ( j.joinTurn == NET_TURN_NONE || IsNetTurnAfter( next, j.joinTurn ) ) ) {
+		j.joinTurn = next;
+	}
+	for ( uint32_t k = 0; k < maxPlayers; k++ ) {
+		if ( j.acks[k] != 0 ) {
+			return;
+		}
+	}
+	ActivatePlayer( j );
+}
+
+void Q_NetPeer::OnJoinerWelcome( player_t *from, const uint8_t *m ) {
+	const uint32_t joinTurn = Get32( m + 1 );
+	if ( state != NPS_JOINING || from == nullptr || from->index == localIndex || joinTurn == NET_TURN_NONE ||
+		 ( from->state != NPL_PENDING && from->state != NPL_CONNECTING ) ) {
+		return;
+	}
+	if ( turn == NET_TURN_NONE ) {
+		turn = joinTurn;
+		sendTurn = PrevNetTurn( joinTurn );
+	}
+	MakeActive( *from, turn );
+	PostEvent( 3, from->index );
+	PostEvent( 26, from->index );
+	PostEvent( 8, from->index );
+	pendingBits &= ~( 1u << from->index );
+	CheckJoinComplete();
+}
+
+void Q_NetPeer::OnLeaving( player_t *from, const uint8_t *m ) {
+	const uint32_t given = Get32( m + 1 );
+	if ( from == nullptr || from->index == localIndex || from->state == NPL_GONE || state != NPS_IN_SESSION ) {
+		return;
+	}
+	SetState( *from, NPL_LEAVING );
+	from->leaveTurn = NextNetTurn( given == NET_TURN_NONE ? turn : given );
+	if ( given != NET_TURN_NONE && !turnsActive ) {
+		RemovePlayerNow( from->index );
+	}
+}
+
+/*
+================
+Q_NetPeer::OnUserMessage
+
+Only admitted senders are heard: a Pending joiner has not been accepted yet.
+================
+*/
+bool Q_NetPeer::OnUserMessage( player_t *from, Q_PacketHandle packet, uint32_t length ) {
+	if ( from == nullptr || length - 1u > maxUserMessage || from->state < NPL_CONNECTING ||
+		 from->state > NPL_LEAVING ) {
+		return false;
+	}
+	pool->ConsumeHeader( 1, packet );
+	userMessages.Append( userMessage_t{ from->index, packet } );
+	lastReceiveTime[from->index] = win::GetTickCount();
+	if ( from->state == NPL_ACTIVE || from->state == NPL_CONNECTING ) {
+		PostEvent( 9, from->index );
+	}
+	return true;
+}
+
+/*
+================
+Q_NetPeer::OnTurnMessage
+
+Numbered with the sender's receive turn; only records that receive turns are heard.
+================
+*/
+bool Q_NetPeer::OnTurnMessage( player_t *from, Q_PacketHandle packet, uint32_t length ) {
+	if ( from == nullptr || length - 1u > maxTurnMessage || !from->receivesTurns ||
+		 from->receiveTurn == NET_TURN_NONE || ( state != NPS_IN_SESSION && state != NPS_JOINING ) ) {
+		return false;
+	}
+	pool->ConsumeHeader( 1, packet );
+	const uint32_t d = from->receiveTurn;
+	from->receiveTurn = NextNetTurn( d );
+	from->turns.Append( turnEntry_t{ d, from->index, packet } );
+	lastReceiveTime[from->index] = win::GetTickCount();
+	PostEvent( 10, from->index );
+	if ( IsTurnComplete( d ) ) {
+		PostEvent( 11, static_cast<int32_t>( d ) );
+	}
+	return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Builders
+
+bool Q_NetPeer::Send( uint32_t connection, const void *header, uint32_t headerLength, const void *body,
+					  uint32_t bodyLength, bool reliable ) {
+	Q_BufferChain chain;
+	if ( bodyLength != 0 ) {
+		chain.PushPiece( body, bodyLength );
+	}
+	chain.PushPiece( header, headerLength );
+	return transport->Send( reliable, connection, chain );
+}
+
+void Q_NetPeer::SendToOthers( const void *header, uint32_t headerLength, const void *body, uint32_t bodyLength ) {
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &o = players[session[i]];
+		if ( o.index != localIndex && o.connection != NO_CONNECTION && o.state != NPL_GONE ) {
+			Send( o.connection, header, headerLength, body, bodyLength );
+		}
+	}
+}
+
+bool Q_NetPeer::SendIdentity( uint32_t connection, uint8_t type ) {
+	const player_t *const self = Record( localIndex );
+	uint8_t				  header[9] = { type };
+	Put32( header + 1, static_cast<uint32_t>( machineId ) );
+	Put32( header + 5, self != nullptr ? self->address : 0u );
+	const block_t &data = self != nullptr ? self->data : joinPlayerData;
+	return Send( connection, header, sizeof( header ), data.bytes, data.length );
+}
+
+bool Q_NetPeer::SendWelcome( uint32_t connection ) {
+	uint8_t welcome[17] = { NM_WELCOME };
+	Put32( welcome + 5, NextNetTurn( sendTurn ) );
+	return Send( connection, welcome, sizeof( welcome ), nullptr, 0 );
+}
+
+bool Q_NetPeer::SendJoinDescription( uint32_t connection ) {
+	uint8_t		   header[JOIN_DESCRIPTION_BYTES] = { NM_JOIN_DESCRIPTION };
+	const uint32_t values[9] = { static_cast<uint32_t>( applicationId ), static_cast<uint32_t>( version ), maxPlayers,
+								 maxUserMessage, maxTurnMessage, maxSessionName, maxSessionData, maxPlayerData,
+								 turnWindow };
+	for ( uint32_t i = 0; i < 9; i++ ) {
+		Put32( header + 1 + 4 * i, values[i] );
+	}
+	return Send( connection, header, sizeof( header ), sessionData.bytes, sessionData.length );
+}
+
+bool Q_NetPeer::SendPlayerList( uint32_t connection, int32_t joiner ) {
+	const uint32_t blockBytes = AddressBlockBytes( socketKind );
+	uint8_t		   list[5 + MAX_PLAYERS * ( Q_NetAddress::IPX_WIRE_BYTES + 10u )] = { NM_PLAYER_LIST };
+	uint32_t	   count = 0, at = 5;
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &o = players[session[i]];
+		if ( o.index == localIndex || o.index == joiner || o.state < NPL_CONNECTING || o.state > NPL_ACTIVE ) {
+			continue;
+		}
+		list[at] = static_cast<uint8_t>( o.index );
+		list[at + 1] = static_cast<uint8_t>( o.index >> 8 );
+		Q_NetAddress seen;
+		transport->GetRemoteAddress( o.connection, &seen );
+		if ( blockBytes != 0 ) {
+			seen.Write( list + at + 2, blockBytes );
+		}
+		Put32( list + at + 2 + blockBytes, o.address );
+		Put32( list + at + 6 + blockBytes, static_cast<uint32_t>( o.machineId ) );
+		at += blockBytes + 10u;
+		count++;
+	}
+	Put32( list + 1, count );
+	return Send( connection, list, at, nullptr, 0 );
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Messages
+
+bool Q_NetPeer::SendTo( Q_BufferChain &chain, uint32_t kind, int32_t index ) {
+	peerLock_t guard( *this );
+	if ( state != NPS_IN_SESSION || kind > 7 ) {
+		return false;
+	}
+	if ( chain.GetLength() > maxUserMessage ) {
+		char text[96];
+		std::snprintf( text, sizeof( text ), "Q_NetPeer::SendTo: a user message of %u bytes is over the limit %u\n",
+					   chain.GetLength(), maxUserMessage );
+		win::OutputDebugStringA( text );
+		return false;
+	}
+	const bool	   reliable = kind < 4;
+	const uint32_t target = kind & 3u;
+	if ( target == 3 ) {
+		const player_t *const p = Record( index );
+		if ( p == nullptr || !p->inSession ) {
+			return false;
+		}
+	}
+	const uint8_t type = NM_USER;
+	if ( !chain.PushPiece( &type, 1 ) ) {
+		return false;
+	}
+	bool result = false;
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &p = players[session[i]];
+		if ( !p.inSession ) {
+			continue;
+		}
+		const bool wanted = target == 0 || ( target == 1 && p.index != localIndex ) ||
+							( target == 2 && p.index == hostIndex ) || ( target == 3 && p.index == index );
+		if ( wanted ) {
+			result = transport->Send( reliable, p.connection, chain );
+		}
+	}
+	chain.PopPiece();
+	return result;
+}
+
+bool Q_NetPeer::SendBufferTo( const void *buffer, uint32_t length, uint32_t kind, int32_t index ) {
+	Q_BufferChain chain;
+	chain.PushPiece( buffer, length );
+	return SendTo( chain, kind, index );
+}
+
+Q_PacketHandle Q_NetPeer::ReceiveMessage( int32_t *sender ) {
+	peerLock_t guard( *this );
+	*sender = -1;
+	if ( state != NPS_IN_SESSION || userMessages.IsEmpty() ) {
+		return nullptr;
+	}
+	const userMessage_t u = *userMessages.GetFirst();
+	userMessages.RemoveFirst();
+	*sender = u.index;
+	return u.packet;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Turn exchange
+
+/*
+================
+Q_NetPeer::SendToAll
+
+Every target is asked first whether it can take the message now; when one
+cannot, nobody gets it, so every receiver keeps numbering this sender in step.
+================
+*/
+bool Q_NetPeer::SendToAll( Q_BufferChain &chain ) {
+	peerLock_t guard( *this );
+	if ( state != NPS_IN_SESSION || !turnsActive ) {
+		return false;
+	}
+	if ( chain.GetLength() > maxTurnMessage ) {
+		char text[96];
+		std::snprintf( text, sizeof( text ), "Q_NetPeer::SendToAll: a turn message of %u bytes is over the limit %u\n",
+					   chain.GetLength(), maxTurnMessage );
+		win::OutputDebugStringA( text );
+		return false;
+	}
+	const uint32_t next = NextNetTurn( sendTurn );
+	int32_t		   targets[MAX_PLAYERS];
+	uint32_t	   targetCount = 0;
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &p = players[session[i]];
+		if ( !p.receivesTurns ) {
+			continue;
+		}
+		const bool starting = p.state == NPL_STARTING || ( p.state == NPL_CONNECTING && p.joinTurn == next );
+		if ( ( starting || p.state == NPL_ACTIVE ) && transport->IsConnected( p.connection ) ) {
+			if ( !transport->CanSend( p.connection, chain.GetLength() + 1u, true ) ) {
+				return false;
+			}
+			targets[targetCount++] = p.index;
+		}
+	}
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		player_t &p = players[session[i]];
+		if ( p.receivesTurns && p.state == NPL_CONNECTING && p.joinTurn == next ) {
+			SetState( p, NPL_STARTING );
+		}
+	}
+	const uint8_t type = NM_TURN;
+	if ( !chain.PushPiece( &type, 1 ) ) {
+		return false;
+	}
+	bool sent = true;
+	for ( uint32_t i = 0; i < targetCount && sent; i++ ) {
+		sent = transport->Send( true, players[targets[i]].connection, chain );
+	}
+	chain.PopPiece();
+	if ( !sent ) {
+		return false;
+	}
+	sendTurn = next;
+	return true;
+}
+
+bool Q_NetPeer::IsTurnComplete( uint32_t t ) {
+	if ( state != NPS_IN_SESSION && state != NPS_JOINING ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &p = players[session[i]];
+		if ( !TakesPart( p, t ) || ( p.state == NPL_LEAVING && p.leaveTurn == t ) ) {
+			continue;
+		}
+		if ( p.turns.IsEmpty() ) {
+			return false;
+		}
+		const uint32_t oldest = p.turns.GetHeadNode()->data.turn;
+		const uint32_t newest = p.turns.GetTailNode()->data.turn;
+		if ( NetTurnDistance( oldest, t ) > NetTurnDistance( oldest, newest ) ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+/*
+================
+Q_NetPeer::CollectTurn
+
+The joins, departures and host changes of a turn are posted in increasing
+player index, which is the same on every machine (the session list's order is
+not: each machine binds its records in its own order).
+================
+*/
+bool Q_NetPeer::CollectTurn( uint32_t count, Q_PacketHandle *packets ) {
+	if ( !turnsActive ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		packets[i] = nullptr;
+	}
+	peerLock_t guard( *this );
+	if ( state != NPS_IN_SESSION ) {
+		return false;
+	}
+	const uint32_t t = turn;
+	if ( !IsTurnComplete( t ) ) {
+		return false;
+	}
+	PostEvent( 29, static_cast<int32_t>( t ) );
+	for ( uint32_t index = 0; index < maxPlayers; index++ ) {
+		player_t &p = players[index];
+		if ( !InList( session, sessionCount, p.index ) ) {
+			continue;
+		}
+		if ( ( p.state == NPL_STARTING || p.state == NPL_LEAVING ) && p.joinTurn == t ) {
+			PostEvent( 26, p.index );
+			if ( p.state == NPL_STARTING ) {
+				if ( !userMessages.IsEmpty() ) {
+					PostEvent( 9, p.index );
+				}
+				SetState( p, NPL_ACTIVE );
+			}
+		}
+		if ( p.state == NPL_LEAVING && p.leaveTurn == t ) {
+			const int32_t host = hostIndex;
+			MakeGone( p, win::GetTickCount() );
+			PostEvent( 27, p.index );
+			ReleasePlayer( p.index );
+			if ( hostIndex != host ) {
+				PostEvent( 28, hostIndex );
+			}
+			continue;
+		}
+		if ( !TakesPart( p, t ) ) {
+			continue;
+		}
+		for ( Q_ValueList<turnEntry_t>::Node *n = p.turns.GetHeadNode(); n != nullptr; n = n->next ) {
+			if ( n->data.turn == t ) {
+				if ( p.index < static_cast<int32_t>( count ) ) {
+					packets[p.index] = n->data.packet;
+				}
+				break;
+			}
+		}
+		if ( NetTurnDistance( p.turns.GetHeadNode()->data.turn, t ) > turnWindow ) {
+			pool->Free( p.turns.GetHeadNode()->data.packet );
+			p.turns.RemoveFirst();
+		}
+	}
+	turn = NextNetTurn( t );
+	lastTurnTime = win::GetTickCount();
+	DeliverQueue( turnBound );
+	return true;
 }

@@ -3,94 +3,367 @@
 
 #include <cstdint>
 
+#include "base/Q_CriticalSection.h"
+#include "base/Q_ValueList.h"
+#include "net/NetTurns.h"
+#include "net/Q_ConnectionManager.h"
+
 /*
 ===============================================================================
 
 	Q_NetPeer
 
-	The engine peer: the players of a session and the exchange of their turn
-	messages. It keeps the send turn (the last turn sent) and the current
-	turn (the next turn to collect); the turn after t is t + 1, except that
-	after 0xFFFFFFFE comes 0 (0xFFFFFFFF stands for none).
+	The engine peer: the players of one session in a full mesh (a connection
+	to every other player and a loopback connection to itself), the session
+	messages on those connections, admission of joiners and the lockstep turn
+	exchange. Player index i always lives in record i. Everything the game
+	learns it learns through events: types below 25 are delivered by Pump,
+	types 25 and above (turn-bound) only at the end of CollectTurn while
+	turns are active, so that every machine sees them at the same turn.
 
-	So far the peer serves the single-player session: its one player is the
-	local machine, and a message sent to all players reaches the local player
-	through the loopback connection, without a socket. Each player keeps the
-	messages of the turns not yet collected in a fixed inbox; a message longer
-	than a turn buffer is kept as its length only, so the receiver refuses it.
+	Every received turn message is numbered with its sender's receive turn
+	(the connection keeps order) and kept in that player's turn queue as the
+	received packet itself; CollectTurn hands out the packets of a complete
+	turn and keeps the last turn-window turns.
+
+	Enumeration, file transfers, probes, stall reports and relays are not
+	served yet: their messages are returned to the pool unread.
 
 ===============================================================================
 */
 
-static constexpr uint32_t NET_TURN_NONE = 0xFFFFFFFFu;
+struct Q_NetPeerSettings {
+	Q_PacketPool	   *pool = nullptr;
+	int32_t				applicationId = 0;
+	int32_t				version = 0;
+	uint32_t			maxPlayers = 8;
+	uint32_t			maxUserMessage = 256;
+	uint32_t			maxTurnMessage = 256;
+	uint32_t			maxSessionName = 256;
+	uint32_t			maxSessionData = 256;
+	uint32_t			maxPlayerData = 256;
+	uint32_t			turnWindow = 4;
+	Q_TransportSettings transport;
 
-// The turn after t.
-uint32_t NextNetTurn( uint32_t t );
+	// The record's own rules, plus room in the transport's messages for every message the peer accepts.
+	bool IsValid() const;
+};
 
-struct Q_TurnMessageView {
-	const uint8_t *bytes; // null when the message was too long to keep
-	uint32_t	   length;
+struct Q_NetHostParams {
+	const uint8_t *sessionName = nullptr;
+	uint32_t	   sessionNameLength = 0;
+	const uint8_t *sessionData = nullptr;
+	uint32_t	   sessionDataLength = 0;
+	const uint8_t *playerData = nullptr;
+	uint32_t	   playerDataLength = 0;
+};
+
+struct Q_NetJoinParams {
+	Q_NetAddress   host;
+	uint32_t	   sessionId = NET_TURN_NONE;
+	const uint8_t *playerData = nullptr;
+	uint32_t	   playerDataLength = 0;
+	const uint8_t *requestData = nullptr;
+	uint32_t	   requestDataLength = 0;
+};
+
+struct Q_NetEvent {
+	uint32_t type;
+	int32_t	 a;
+	int32_t	 b;
+	int32_t	 c;
+};
+
+typedef void ( *Q_NetEventFunc )( const Q_NetEvent &event, void *user );
+typedef void ( *Q_NetLeaveFunc )( void *user );
+
+enum netPeerState_t : int32_t {
+	NPS_CLOSED = 0,
+	NPS_OPEN = 1,
+	NPS_JOINING = 2,
+	NPS_IN_SESSION = 3,
+	NPS_LEAVING = 4
+};
+
+enum netPlayerState_t : int32_t {
+	NPL_FREE = 0,
+	NPL_PENDING = 1,
+	NPL_CONNECTING = 2,
+	NPL_STARTING = 3,
+	NPL_ACTIVE = 4,
+	NPL_LEAVING = 5,
+	NPL_GONE = 6
+};
+
+// Reason codes passed as the close's detail.
+enum netDropReason_t : uint32_t {
+	NDR_NOT_IN_SESSION = 0,
+	NDR_LEAVING = 1,
+	NDR_NO_SLOT = 2,
+	NDR_MESSAGE_LIMIT = 3,
+	NDR_SETTINGS = 4,
+	NDR_VERSION = 5,
+	NDR_NO_RECORD = 6,
+	NDR_UNIDENTIFIED = 7,
+	NDR_REFUSED = 8,
+	NDR_SLOT_CLOSED = 10,
+	NDR_STALLED = 11
+};
+
+// Session message types.
+enum netMessage_t : uint8_t {
+	NM_ENUM_REQUEST = 0,
+	NM_ENUM_REPLY = 1,
+	NM_JOIN_DESCRIPTION = 2,
+	NM_JOINER_IDENTITY = 3,
+	NM_INTRODUCTION = 4,
+	NM_ADMISSION = 5,
+	NM_HOST_PLAYER_DATA = 6,
+	NM_SESSION_DATA = 7,
+	NM_SESSION_NAME = 8,
+	NM_PLAYER_LIST = 9,
+	NM_PLAYER_ADMITTED = 10,
+	NM_PLAYER_ANNOUNCEMENT = 12,
+	NM_WELCOME = 15,
+	NM_PLAYER_IDENTITY = 16,
+	NM_CONFIRMATION = 17,
+	NM_JOINER_WELCOME = 18,
+	NM_LEAVING = 19,
+	NM_CONNECTIVITY_REPORT = 20,
+	NM_RELAYED_TURN = 21,
+	NM_CONNECTIONLESS_USER = 22,
+	NM_USER = 23,
+	NM_TURN = 24
 };
 
 class Q_NetPeer {
 public:
-	static constexpr int32_t  MAX_PLAYERS = 10;
-	static constexpr int32_t  INBOX_TURNS = 8;
-	static constexpr uint32_t TURN_BUFFER_BYTES = 1024;
+	static constexpr uint32_t MAX_PLAYERS = 10;
+	static constexpr uint32_t EVENT_TYPES = 30;
+	static constexpr uint32_t JOIN_TIMEOUT = 59999;
+	static constexpr uint32_t UNIDENTIFIED_TIMEOUT = 59999;
+	static constexpr uint32_t NO_CONNECTION = Q_ConnectionManager::INVALID_HANDLE;
 
 	Q_NetPeer();
+	~Q_NetPeer();
+	Q_NetPeer( const Q_NetPeer & ) = delete;
+	Q_NetPeer &operator=( const Q_NetPeer & ) = delete;
 
-	// Starts a one-player session with the local player as player id localId.
-	bool StartLocal( int32_t localId );
-	// Ends the session; every player leaves and the turn counters become none.
-	void Stop();
-	bool IsStarted() const { return started; }
+	bool Open( const Q_NetPeerSettings &settings );
+	bool Host( const Q_NetHostParams &params );
+	bool Join( const Q_NetJoinParams &params );
+	void Leave( Q_NetLeaveFunc callback, void *user );
+	void Close();
+	void Pump( bool deliver );
+	void RegisterEventHandler( uint32_t type, Q_NetEventFunc handler, void *user );
+	void SetTurnsActive( bool on ) { turnsActive = on; }
+	bool AreTurnsActive() const { return turnsActive; }
 
-	int32_t	 GetLocalPlayer() const { return started ? localPlayer : -1; }
-	int32_t	 CountPlayers() const;
-	bool	 IsPlayerInTurn( int32_t id ) const;
-	uint32_t GetTurn() const { return currentTurn; }
-	uint32_t GetSendTurn() const { return sendTurn; }
-	// The last turn received from player id, none when nothing came.
-	uint32_t GetLastTurnFrom( int32_t id ) const;
+	// Queries.
+	uint32_t			 GetPlayerCount() const { return state == NPS_IN_SESSION ? sessionCount : 0; }
+	uint32_t			 GetMaxPlayers() const { return state == NPS_IN_SESSION ? maxPlayers : 0; }
+	int32_t				 GetLocalPlayer() const { return localIndex; }
+	int32_t				 GetHostPlayer() const { return state == NPS_IN_SESSION ? hostIndex : -1; }
+	uint32_t			 GetTurn() const { return turn; }
+	uint32_t			 GetSendTurn() const { return state == NPS_IN_SESSION ? sendTurn : NET_TURN_NONE; }
+	bool				 IsHost() const { return state == NPS_IN_SESSION && localIndex == hostIndex; }
+	int32_t				 GetState() const { return state; }
+	int32_t				 GetMachineId() const { return machineId; }
+	int32_t				 GetSessionId() const { return sessionId; }
+	int32_t				 GetPlayerState( int32_t index ) const;
+	uint32_t			 GetJoinTurn( int32_t index ) const;
+	bool				 IsPlayerInTurn( int32_t index, bool flag, uint32_t t );
+	bool				 IsPlayerInCurrentTurn( int32_t index, bool flag ) { return IsPlayerInTurn( index, flag, turn ); }
+	uint32_t			 GetLastTurnFrom( int32_t index );
+	int32_t				 GetPlayerLatency( int32_t index );
+	// A player's data block (null for an index out of range).
+	const uint8_t		*GetPlayerData( int32_t index, uint32_t *length ) const;
+	const uint8_t		*GetSessionName( uint32_t *length ) const;
+	const uint8_t		*GetSessionData( uint32_t *length ) const;
+	Q_ConnectionManager *GetTransport() const { return transport; }
+	// The transport connection bound to a player's record, NO_CONNECTION when none.
+	uint32_t			 GetPlayerConnection( int32_t index ) const {
+					return index >= 0 && static_cast<uint32_t>( index ) < maxPlayers ? players[index].connection : NO_CONNECTION;
+	}
 
-	// Sends the message of the next send turn to every player and advances the send turn.
-	bool	SendToAll( const uint8_t *bytes, uint32_t length );
-	// When every player in the current turn has its message, hands them out by player id
-	// (valid until the next collect) and advances the current turn.
-	bool	CollectTurn( int32_t maxPlayers, Q_TurnMessageView *messages );
-	// Player id joins the running session and takes part from the current turn on.
-	bool	AddPlayer( int32_t id );
-	// Player id's message of a turn has arrived (the transport's delivery); false when the
-	// player is not in the session or its inbox is full.
-	bool	ReceiveTurn( int32_t id, uint32_t turn, const uint8_t *bytes, uint32_t length );
-	// Takes player id out of the session; reason and flag are kept for the session's report.
-	void	DropPlayer( int32_t id, int32_t reason, int32_t flag );
-	int32_t GetLastDropReason() const { return lastDropReason; }
+	// Session contents.
+	bool SetListed( bool on );
+	bool SetAcceptingPlayers( bool on );
+	bool SetSessionName( const uint8_t *bytes, uint32_t length );
+	bool SetLocalPlayerData( const uint8_t *bytes, uint32_t length );
+	void SetOpenSlots( uint32_t n );
+	void EnableSlot( int32_t index );
+	void DisableSlot( int32_t index );
+	bool IsSlotDisabled( int32_t index ) const;
+	void DropPlayer( int32_t index, uint32_t reason, bool notify );
+	void DropUnfinishedPlayers();
+
+	// Messages.
+	bool		   SendTo( Q_BufferChain &chain, uint32_t kind, int32_t index );
+	bool		   SendBufferTo( const void *buffer, uint32_t length, uint32_t kind, int32_t index );
+	Q_PacketHandle ReceiveMessage( int32_t *sender );
+
+	// Turn exchange.
+	bool SendToAll( Q_BufferChain &chain );
+	bool IsTurnComplete( uint32_t t );
+	bool CollectTurn( uint32_t count, Q_PacketHandle *packets );
+
+	// Join approval (host, from the handler of event 16).
+	const uint8_t *GetJoinRequest( int32_t index, uint32_t *length ) const;
+	bool		   AcceptJoin( int32_t index );
+	void		   RefuseJoin( int32_t index );
+
+	void Enter() { lock.Enter(); }
+	void Leave() { lock.Leave(); }
 
 private:
-	struct InboxEntry {
-		uint32_t turn; // NET_TURN_NONE when free
+	struct block_t {
+		uint32_t capacity;
 		uint32_t length;
-		uint8_t	 bytes[TURN_BUFFER_BYTES];
+		uint8_t *bytes;
 	};
-	struct Player {
-		bool	   inSession;
-		bool	   inTurn;
-		uint32_t   lastTurnFrom;
-		InboxEntry inbox[INBOX_TURNS];
+	struct turnEntry_t {
+		uint32_t	   turn;
+		int32_t		   index;
+		Q_PacketHandle packet;
+	};
+	struct userMessage_t {
+		int32_t		   index;
+		Q_PacketHandle packet;
+	};
+	struct unidentified_t {
+		uint32_t connection;
+		uint32_t time;
+	};
+	struct player_t {
+		int32_t					 state;
+		uint32_t				 stateTime;
+		int32_t					 index;
+		uint32_t				 connection;
+		uint32_t				 receiveTurn;
+		bool					 direct;
+		bool					 inSession;
+		bool					 receivesTurns;
+		block_t					 data;
+		uint32_t				 address;
+		int32_t					 machineId;
+		uint32_t				 joinTurn;
+		uint8_t					 acks[MAX_PLAYERS];
+		uint32_t				 leaveTurn;
+		Q_ValueList<turnEntry_t> turns;
+		bool					 hasRequest;
+		block_t					 request;
 	};
 
-	bool Deliver( Player &player, uint32_t turn, const uint8_t *bytes, uint32_t length );
-	void ClearPlayer( Player &player );
+	// Transport handlers.
+	static void OnTransportEvent( const Q_TransportEvent &event, void *user );
+	static void OnTransportClosed( void *user );
+	void		OnConnectionEstablished( uint32_t connection, uint32_t limit );
+	void		OnConnectionClosed( uint32_t connection, uint32_t reason, uint32_t detail );
+	void		OnMessage( uint32_t connection, uint32_t node );
+	void		OnDatagram( uint32_t node );
 
-	bool	   started;
-	int32_t	   localPlayer;
-	uint32_t   sendTurn;
-	uint32_t   currentTurn;
-	int32_t	   lastDropReason;
-	Player	   players[MAX_PLAYERS];
-	InboxEntry collected[MAX_PLAYERS];
+	// Message handlers; each returns the packet to the pool unless it keeps it.
+	void HandleMessage( player_t *from, uint32_t connection, Q_PacketHandle packet, const uint8_t *m, uint32_t length );
+	void OnJoinDescription( player_t *from, const uint8_t *m, uint32_t length );
+	void OnIdentity( player_t *from, const uint8_t *m, uint32_t length, bool joiner );
+	void OnIntroduction( uint32_t connection, const uint8_t *m );
+	void OnAdmission( uint32_t connection, const uint8_t *m );
+	void OnBlock( player_t *from, uint8_t type, const uint8_t *m, uint32_t length );
+	void OnPlayerList( player_t *from, const uint8_t *m, uint32_t length );
+	void OnPlayerAdmitted( player_t *from, const uint8_t *m );
+	void OnConfirmation( player_t *from, const uint8_t *m );
+	void OnJoinerWelcome( player_t *from, const uint8_t *m );
+	void OnLeaving( player_t *from, const uint8_t *m );
+	bool OnUserMessage( player_t *from, Q_PacketHandle packet, uint32_t length );
+	bool OnTurnMessage( player_t *from, Q_PacketHandle packet, uint32_t length );
+
+	// Builders.
+	bool Send( uint32_t connection, const void *header, uint32_t headerLength, const void *body, uint32_t bodyLength,
+			   bool reliable = true );
+	bool SendIdentity( uint32_t connection, uint8_t type );
+	bool SendWelcome( uint32_t connection );
+	bool SendJoinDescription( uint32_t connection );
+	bool SendPlayerList( uint32_t connection, int32_t joiner );
+	void SendToOthers( const void *header, uint32_t headerLength, const void *body, uint32_t bodyLength );
+
+	// Membership.
+	player_t *FindPlayerByConnection( uint32_t connection );
+	player_t *Record( int32_t index ) { return index >= 0 && static_cast<uint32_t>( index ) < maxPlayers ? &players[index] : nullptr; }
+	bool	  BindPlayer( int32_t index, uint32_t connection, bool direct );
+	bool	  AddLocalPlayer( int32_t index, const uint8_t *data, uint32_t length );
+	void	  ActivatePlayer( player_t &p );
+	void	  MakeActive( player_t &p, uint32_t receiveTurn );
+	void	  CheckJoinComplete();
+	void	  RemovePlayerNow( int32_t index );
+	void	  ReleasePlayer( int32_t index );
+	void	  MakeGone( player_t &p, uint32_t now );
+	void	  SetState( player_t &p, int32_t newState );
+	void	  FreeTurns( player_t &p );
+	void	  FailJoin( int32_t reason, int32_t detail );
+	void	  ForgetUnidentified( uint32_t connection );
+	bool	  TakesPart( const player_t &p, uint32_t t ) const;
+	bool	  TakeFromList( int32_t *list, uint32_t &count, int32_t index );
+	void	  InsertOrdered( int32_t *list, uint32_t &count, int32_t index );
+	bool	  InList( const int32_t *list, uint32_t count, int32_t index ) const;
+	int32_t	  LowestInSession() const;
+
+	void PostEvent( uint32_t type, int32_t a, int32_t b = 0, int32_t c = 0 );
+	void DeliverQueue( Q_ValueList<Q_NetEvent> &queue );
+	void DeliverEvents();
+	bool StoreBlock( block_t &block, const uint8_t *bytes, uint32_t length );
+	void ResetFields();
+
+	int32_t					   state;
+	bool					   listed;
+	bool					   turnsActive;
+	uint32_t				   turn;
+	uint32_t				   lastTurnTime;
+	uint32_t				   sendTurn;
+	uint32_t				   maxPayload;
+	Q_PacketPool			  *pool;
+	Q_ConnectionManager		  *transport;
+	Q_NetLeaveFunc			   leaveCallback;
+	void					  *leaveUser;
+	bool					   transportDown;
+	Q_ValueList<Q_NetEvent>	   immediate;
+	Q_ValueList<Q_NetEvent>	   turnBound;
+	Q_NetEventFunc			   handlers[EVENT_TYPES];
+	void					  *handlerUsers[EVENT_TYPES];
+	Q_CriticalSection		   lock;
+	int32_t					   applicationId;
+	int32_t					   version;
+	uint32_t				   maxPlayers;
+	uint32_t				   maxUserMessage;
+	uint32_t				   maxTurnMessage;
+	uint32_t				   maxSessionName;
+	uint32_t				   maxSessionData;
+	uint32_t				   maxPlayerData;
+	uint32_t				   turnWindow;
+	uint32_t				   socketKind;
+	bool					   isHost;
+	int32_t					   localIndex;
+	int32_t					   hostIndex;
+	player_t				   players[MAX_PLAYERS];
+	int32_t					   freeSlots[MAX_PLAYERS];
+	uint32_t				   freeCount;
+	int32_t					   disabledSlots[MAX_PLAYERS];
+	uint32_t				   disabledCount;
+	int32_t					   session[MAX_PLAYERS];
+	uint32_t				   sessionCount;
+	uint32_t				   lastReceiveTime[MAX_PLAYERS];
+	int32_t					   machineId;
+	int32_t					   sessionId;
+	int32_t					   sessionsHosted;
+	uint32_t				   hostConnection;
+	uint32_t				   joinStart;
+	uint32_t				   pendingBits;
+	block_t					   joinPlayerData;
+	block_t					   sessionData;
+	block_t					   sessionName;
+	unidentified_t			   unidentified[MAX_PLAYERS];
+	uint32_t				   unidentifiedCount;
+	Q_ValueList<userMessage_t> userMessages;
 };
 
 #endif

@@ -51,7 +51,9 @@ bool ConnectPair( BenchEnd &a, BenchEnd &b ) {
 	if ( !b.manager.Connect( &h, to ) ) {
 		return false;
 	}
-	for ( int i = 0; i < 10000 && ( a.handle == Q_ConnectionManager::INVALID_HANDLE || b.handle == Q_ConnectionManager::INVALID_HANDLE ); i++ ) {
+	const uint32_t start = win::GetTickCount();
+	while ( ( a.handle == Q_ConnectionManager::INVALID_HANDLE || b.handle == Q_ConnectionManager::INVALID_HANDLE ) &&
+			win::GetTickCount() - start < 5000 ) {
 		a.manager.Tick( true );
 		b.manager.Tick( true );
 	}
@@ -106,7 +108,7 @@ void BM_TransportRoundTrip64( benchmark::State &state ) {
 }
 BENCHMARK( BM_TransportRoundTrip64 )->Repetitions( 5 )->UseRealTime();
 
-// Datagrams per delivered message on the virtual network at 10% loss (counter "datagrams_per_message").
+// Datagrams per delivered message on the virtual network at the given loss in percent (counter "datagrams_per_message").
 void BM_TransportVirtualLoss( benchmark::State &state ) {
 	WinsockStartup();
 	for ( auto _ : state ) {
@@ -115,7 +117,7 @@ void BM_TransportVirtualLoss( benchmark::State &state ) {
 		const int			   ha = winsock::AddVirtualHost( "a", winsock::inet_addr( "10.0.0.1" ) );
 		const int			   hb = winsock::AddVirtualHost( "b", winsock::inet_addr( "10.0.0.2" ) );
 		winsock::VirtualFaults f;
-		f.lossRate = 0.1f;
+		f.lossRate = static_cast<float>( state.range( 0 ) ) / 100.0f;
 		f.baseDelayUs = 20000;
 		f.receiveQueueLimit = 4096;
 		winsock::SetVirtualFaults( f );
@@ -162,6 +164,6 @@ void BM_TransportVirtualLoss( benchmark::State &state ) {
 		win::UseRealClock();
 	}
 }
-BENCHMARK( BM_TransportVirtualLoss )->Iterations( 1 );
+BENCHMARK( BM_TransportVirtualLoss )->Arg( 0 )->Arg( 10 )->Iterations( 1 );
 
 } // namespace

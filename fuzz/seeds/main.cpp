@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameSetup.h"
@@ -38,6 +39,7 @@
 #include "tools/MaterialWriter.h"
 #include "tools/WaveGenerators.h"
 #include "tools/WaveWriter.h"
+#include "tools/SessionMessages.h"
 #include "tools/TransportPackets.h"
 
 namespace {
@@ -720,6 +722,48 @@ void TextureSeeds() {
 	Seed( "material", "v30", sink.bytes );
 }
 
+// Session messages of every type, each framed as flags (bit 0: connectionless) and length.
+void SessionSeeds() {
+	using namespace session;
+	const std::vector<std::pair<uint8_t, Bytes>> all = {
+		{ 1, EnumerationRequest( 2, 9001 ) },
+		{ 1, EnumerationReply( 2, 9001, 0, 0, { 'n' } ) },
+		{ 0, JoinDescription( {}, {} ) },
+		{ 0, Identity( 3, 1, 2, { 4 } ) },
+		{ 0, TwoWords( 4, 1, 0 ) },
+		{ 0, TwoWords( 5, 1, 0 ) },
+		{ 0, Block( 6, { 1 } ) },
+		{ 0, Block( 7, { 1 } ) },
+		{ 0, Block( 8, { 1 } ) },
+		{ 0, PlayerList( { { 2, Bytes( 7 ), 0, 0 } } ) },
+		{ 0, TwoWords( 10, 1, 0 ) },
+		{ 0, PlayerAnnouncement( 1, Bytes( 7 ), {} ) },
+		{ 0, Welcome( 0 ) },
+		{ 0, Identity( 16, 1, 2, { 4 } ) },
+		{ 0, TwoWords( 17, 1, 0 ) },
+		{ 0, OneWord( 18, 0 ) },
+		{ 0, ConnectivityReport( 0, 8, { 0 }, std::vector<uint32_t>( 8 ) ) },
+		{ 0, RelayedTurn( 1, 0, { 1 } ) },
+		{ 1, Block( 22, { 1 } ) },
+		{ 0, Block( 23, { 1 } ) },
+		{ 0, Block( 24, { 1 } ) },
+		{ 0, FileOffer( 1, 10, 0, "f" ) },
+		{ 0, OneWord( 26, 1 ) },
+		{ 0, FileEnd( 27, 1, 0 ) },
+		{ 0, FileChunk( 1, { 1 } ) },
+		{ 1, OneWord( 30, 1 ) },
+		{ 0, OneWord( 32, 1 ) },
+	};
+	std::vector<uint8_t> every;
+	for ( const auto &[flags, m] : all ) {
+		std::vector<uint8_t> one{ flags, static_cast<uint8_t>( m.size() ) };
+		one.insert( one.end(), m.begin(), m.end() );
+		Seed( "session", "type" + std::to_string( m[0] ), one );
+		every.insert( every.end(), one.begin(), one.end() );
+	}
+	Seed( "session", "all", every );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -744,5 +788,6 @@ int main( int argc, char **argv ) {
 	MeshSeeds();
 	TransportSeeds();
 	TextureSeeds();
+	SessionSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -130,6 +130,57 @@ TEST( WorkerThread, PausedRunsNoJobsButServesCalls ) {
 	worker.Stop();
 }
 
+// Holds its own worker from inside a pass: the hold must not wait for the pass it is in.
+void HoldingJob( uintptr_t log, uintptr_t ) {
+	JobLog *l = reinterpret_cast<JobLog *>( log );
+	l->worker->Hold();
+	if ( ++l->runs == l->target ) {
+		win::SetEvent( l->reached );
+	}
+}
+
+TEST( WorkerThread, HoldSkipsJobsApartFromPauseAndReleaseEndsIt ) {
+	Q_WorkerThread worker;
+	JobLog		   log;
+	log.target = 1;
+	ASSERT_TRUE( worker.Start( false, 0 ) );
+	worker.AddJob( CountJob, reinterpret_cast<uintptr_t>( &log ), 0 );
+	win::WaitForSingleObject( log.reached, win::INFINITE );
+	worker.Hold(); // returns after the pass under way: no job runs from here on
+	const int held = log.runs.load();
+	int		  result = 0;
+	ASSERT_TRUE( worker.Call( Square, 5, reinterpret_cast<uintptr_t>( &result ) ) ); // calls are still served
+	EXPECT_EQ( result, 25 );
+	Idle();
+	EXPECT_EQ( log.runs.load(), held );
+
+	worker.Pause();
+	worker.Release(); // a release does not end a pause
+	Idle();
+	EXPECT_EQ( log.runs.load(), held );
+	worker.Hold();
+	worker.Resume(); // nor a resume a hold
+	Idle();
+	EXPECT_EQ( log.runs.load(), held );
+
+	win::ResetEvent( log.reached );
+	log.target = held + 2;
+	worker.Release();
+	win::WaitForSingleObject( log.reached, win::INFINITE );
+	worker.Stop();
+
+	JobLog self;
+	self.worker = &worker;
+	self.target = 1;
+	ASSERT_TRUE( worker.Start( false, 0 ) );
+	worker.AddJob( HoldingJob, reinterpret_cast<uintptr_t>( &self ), 0 );
+	win::WaitForSingleObject( self.reached, win::INFINITE );
+	FinishPass( worker );
+	Idle();
+	EXPECT_EQ( self.runs.load(), 1 ); // held from the worker thread itself
+	worker.Stop();
+}
+
 TEST( WorkerThread, JobsRemovingThemselvesAndCallingTheirWorker ) {
 	Q_WorkerThread worker;
 	JobLog		   log;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "platform/net/VirtualNetwork.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Thread.h"
 #include "tools/TransportPackets.h"
 
 using transport::Bytes;
@@ -78,12 +80,13 @@ struct Endpoint {
 		}
 	}
 
-	bool Open( int host, uint32_t port, Q_TransportSettings s, uint32_t packets = 1024, uint32_t capacity = 512 ) {
+	bool Open( int host, uint32_t port, Q_TransportSettings s, uint32_t packets = 1024, uint32_t capacity = 512,
+			   Q_WorkerThread *worker = nullptr ) {
 		pool.Init( capacity, packets, 0 );
 		winsock::SetCurrentVirtualHost( host );
 		s.socketKind = NA_UDP;
 		s.port = port;
-		if ( !manager.Init( s, &pool, nullptr ) ) {
+		if ( !manager.Init( s, &pool, worker ) ) {
 			return false;
 		}
 		for ( uint32_t t = 0; t < TE_COUNT; t++ ) {
@@ -718,6 +721,108 @@ TEST_F( TransportTest, CloseAllEndsLoopbackAtOnceAndTheRestGracefully ) {
 	EXPECT_EQ( b.pool.GetUsedCount(), 0u );
 	ASSERT_EQ( a.Of( TE_DISCONNECTED ).size(), 1u );
 	EXPECT_EQ( a.Of( TE_DISCONNECTED )[0].extra, 6u );
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Worker mode: the worker ticks the manager; the test thread only drains events and sends.
+
+// Counts the worker's passes; added before the manager's tick job, so a count seen to grow means a tick ran since.
+void CountPass( uintptr_t passes, uintptr_t ) {
+	++*reinterpret_cast<std::atomic<uint32_t> *>( passes );
+}
+
+class WorkerModeTest : public TransportTest {
+protected:
+	void SetUp() override {
+		TransportTest::SetUp();
+		ASSERT_TRUE( worker.Start( false, 1 ) );
+		worker.AddJob( &CountPass, reinterpret_cast<uintptr_t>( &passes ), 0 );
+	}
+	void TearDown() override {
+		worker.Stop();
+		TransportTest::TearDown();
+	}
+
+	// Advances the clock in steps; after each, the worker ticks a at least once and the test thread ticks b.
+	void Step( Endpoint &a, Endpoint &b, uint32_t ms ) {
+		for ( uint32_t t = 0; t < ms; t += 5 ) {
+			win::AdvanceVirtualClock( 5000000 );
+			const uint32_t seen = passes;
+			for ( uint32_t spins = 0; passes == seen; spins++ ) {
+				ASSERT_LT( spins, 100000u ) << "the worker stopped ticking";
+				win::Sleep( 0 );
+			}
+			b.manager.Tick( true );
+			a.manager.Tick( true ); // drains a's events here; the tick itself runs only on the worker
+		}
+	}
+
+	Q_WorkerThread		  worker;
+	std::atomic<uint32_t> passes{ 0 };
+};
+
+TEST_F( WorkerModeTest, WorkerTicksExchangesAndShutsDownFromTheCaller ) {
+	Endpoint a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults(), 1024, 512, &worker ) );
+	EXPECT_EQ( worker.GetJobCount(), 2u );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults() ) );
+	uint32_t handle = 0;
+	ASSERT_TRUE( b.manager.Connect( &handle, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Step( a, b, 100 );
+	ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u );
+	ASSERT_TRUE( b.manager.IsConnected( handle ) );
+	const uint32_t ah = a.Of( TE_CONNECTED )[0].handle;
+	for ( uint32_t k = 0; k < 40; k++ ) {
+		const Bytes m = Message( k, 3, 256 );
+		ASSERT_TRUE( a.manager.SendBytes( ah, m.data(), static_cast<uint32_t>( m.size() ), true ) );
+		ASSERT_TRUE( b.manager.SendBytes( handle, m.data(), static_cast<uint32_t>( m.size() ), true ) );
+	}
+	Step( a, b, 200 );
+	ASSERT_EQ( a.received[ah].size(), 40u );
+	ASSERT_EQ( b.received[handle].size(), 40u );
+	for ( uint32_t k = 0; k < 40; k++ ) {
+		EXPECT_EQ( a.received[ah][k], Message( k, 3, 256 ) );
+		EXPECT_EQ( b.received[handle][k], Message( k, 3, 256 ) );
+	}
+
+	a.manager.Shutdown(); // closes the socket on the worker while its tick job may be waiting for the lock
+	EXPECT_EQ( a.manager.GetState(), 0u );
+	EXPECT_EQ( worker.GetJobCount(), 1u );
+	EXPECT_EQ( a.pool.GetUsedCount(), 0u );
+	const uint32_t seen = passes;
+	while ( passes == seen ) {
+		win::Sleep( 0 ); // the hold was released: the other jobs run again
+	}
+	Step( a, b, 50 );
+	ASSERT_EQ( b.Of( TE_DISCONNECTED ).size(), 1u ); // the shutdown's aborts went out
+}
+
+TEST_F( WorkerModeTest, CloseAllFinishesOnTheWorkerAndInitCanRunAgain ) {
+	Endpoint a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults(), 1024, 512, &worker ) );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults() ) );
+	uint32_t handle = 0;
+	ASSERT_TRUE( b.manager.Connect( &handle, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Step( a, b, 100 );
+	ASSERT_TRUE( b.manager.IsConnected( handle ) );
+	std::atomic<int> closed{ 0 };
+	a.manager.CloseAll( []( void *c ) { ++*static_cast<std::atomic<int> *>( c ); }, 4, &closed );
+	Step( a, b, 200 );
+	EXPECT_EQ( closed.load(), 1 );
+	EXPECT_EQ( a.manager.GetState(), 0u );
+	EXPECT_EQ( worker.GetJobCount(), 1u );
+	EXPECT_EQ( a.pool.GetUsedCount(), 0u );
+	ASSERT_EQ( b.Of( TE_DISCONNECTED ).size(), 1u );
+	EXPECT_EQ( b.Of( TE_DISCONNECTED )[0].extra, 4u );
+
+	Q_TransportSettings again = Defaults();
+	again.socketKind = NA_UDP;
+	again.port = 4000;
+	winsock::SetCurrentVirtualHost( alpha );
+	ASSERT_TRUE( a.manager.Init( again, &a.pool, &worker ) );
+	EXPECT_EQ( worker.GetJobCount(), 2u );
+	a.manager.Shutdown();
+	EXPECT_EQ( worker.GetJobCount(), 1u );
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,0 +1,691 @@
+#include "net/Q_NetPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/net/VirtualNetwork.h"
+#include "platform/win/Clock.h"
+#include "tools/SessionMessages.h"
+
+namespace {
+
+// The game's sizes: every message the peer accepts fits the transport's 512 bytes.
+Q_NetPeerSettings GameSettings() {
+	Q_NetPeerSettings s;
+	s.applicationId = 2;
+	s.version = 9001;
+	s.maxPlayers = 8;
+	s.maxUserMessage = s.maxTurnMessage = 400;
+	s.maxSessionName = s.maxSessionData = s.maxPlayerData = 400;
+	s.transport.maxMessage = 512;
+	s.transport.socketKind = NA_UDP;
+	s.transport.port = 4000;
+	return s;
+}
+
+// One peer with its pool and the log of everything it saw.
+struct PeerEnd {
+	Q_PacketPool			pool;
+	Q_NetPeer				peer;
+	std::vector<Q_NetEvent> events;
+	std::string				password = "";
+	bool					autoAccept = true;
+	int						host = -1;
+
+	static void OnEvent( const Q_NetEvent &e, void *user ) {
+		PeerEnd *const self = static_cast<PeerEnd *>( user );
+		self->events.push_back( e );
+		if ( e.type == 16 && self->autoAccept ) {
+			uint32_t			 length = 0;
+			const uint8_t *const request = self->peer.GetJoinRequest( e.a, &length );
+			if ( std::string( reinterpret_cast<const char *>( request ), length ) == self->password ) {
+				self->peer.AcceptJoin( e.a );
+			} else {
+				self->peer.RefuseJoin( e.a );
+			}
+		}
+	}
+
+	bool Open( int virtualHost, Q_NetPeerSettings s = GameSettings() ) {
+		host = virtualHost;
+		pool.Init( 1024, 512, 0 );
+		s.pool = &pool;
+		winsock::SetCurrentVirtualHost( virtualHost );
+		if ( !peer.Open( s ) ) {
+			return false;
+		}
+		for ( uint32_t t = 0; t < Q_NetPeer::EVENT_TYPES; t++ ) {
+			peer.RegisterEventHandler( t, &OnEvent, this );
+		}
+		return true;
+	}
+	bool Host() {
+		Q_NetHostParams		 h;
+		static const uint8_t name[] = "session";
+		h.sessionName = name;
+		h.sessionNameLength = 7;
+		return peer.Host( h );
+	}
+	bool Join( const char *address, const std::string &request = "" ) {
+		Q_NetJoinParams j;
+		std::u16string	text( address, address + std::strlen( address ) );
+		j.host.SetFromString( text.c_str(), NA_UDP, 4000 );
+		j.sessionId = 0;
+		j.requestData = reinterpret_cast<const uint8_t *>( request.data() );
+		j.requestDataLength = static_cast<uint32_t>( request.size() );
+		return peer.Join( j );
+	}
+	std::vector<Q_NetEvent> Of( uint32_t type ) const {
+		std::vector<Q_NetEvent> out;
+		for ( const Q_NetEvent &e : events ) {
+			if ( e.type == type ) {
+				out.push_back( e );
+			}
+		}
+		return out;
+	}
+	// The event types in order, of the given types only.
+	std::vector<uint32_t> Sequence( std::initializer_list<uint32_t> types ) const {
+		std::vector<uint32_t> out;
+		for ( const Q_NetEvent &e : events ) {
+			for ( const uint32_t t : types ) {
+				if ( e.type == t ) {
+					out.push_back( e.type );
+				}
+			}
+		}
+		return out;
+	}
+};
+
+std::string Hex( const uint8_t *b, uint32_t n ) {
+	return std::string( reinterpret_cast<const char *>( b ), n );
+}
+
+// Hosts 10.0.0.1 to 10.0.0.9 on the virtual network and clock.
+class NetPeerTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_TRUE( WinsockStartup() );
+		win::UseVirtualClock( 1000000000ll );
+		winsock::UseVirtualNetwork( 5 );
+		for ( int i = 0; i < 9; i++ ) {
+			const std::string a = "10.0.0." + std::to_string( i + 1 );
+			hosts[i] = winsock::AddVirtualHost( ( "h" + std::to_string( i ) ).c_str(), winsock::inet_addr( a.c_str() ) );
+		}
+	}
+	void TearDown() override {
+		ends.clear();
+		winsock::UseRealNetwork();
+		win::UseRealClock();
+	}
+
+	PeerEnd &Add() {
+		ends.push_back( std::make_unique<PeerEnd>() );
+		return *ends.back();
+	}
+	static std::string AddressOf( int i ) { return "10.0.0." + std::to_string( i + 1 ); }
+
+	// Advances the clock in steps (5 ms by default), pumping every open peer after each.
+	void Run( uint32_t ms, uint32_t step = 5 ) {
+		for ( uint32_t t = 0; t < ms; t += step ) {
+			win::AdvanceVirtualClock( static_cast<int64_t>( step ) * 1000000 );
+			for ( auto &e : ends ) {
+				winsock::SetCurrentVirtualHost( e->host );
+				e->peer.Pump( true );
+			}
+		}
+	}
+
+	// A host on h0 and n joiners on h1..hn, joined one after the other.
+	void Session( uint32_t n ) {
+		PeerEnd &h = Add();
+		ASSERT_TRUE( h.Open( hosts[0] ) );
+		ASSERT_TRUE( h.Host() );
+		for ( uint32_t i = 1; i <= n; i++ ) {
+			PeerEnd &j = Add();
+			ASSERT_TRUE( j.Open( hosts[i] ) );
+			ASSERT_TRUE( j.Join( "10.0.0.1" ) );
+			Run( 300 );
+			ASSERT_EQ( j.peer.GetState(), NPS_IN_SESSION ) << "joiner " << i;
+		}
+		Run( 100 );
+	}
+
+	// Every in-session peer sends its turn and collects until each has collected `turns` more turns.
+	void PlayTurns( uint32_t turns, uint32_t salt = 0 ) {
+		std::vector<uint32_t> target;
+		for ( auto &e : ends ) {
+			target.push_back( NextNetTurnAfter( e->peer.GetTurn(), turns ) );
+		}
+		for ( int guard = 0; guard < 20000; guard++ ) {
+			bool done = true;
+			for ( size_t k = 0; k < ends.size(); k++ ) {
+				PeerEnd &e = *ends[k];
+				if ( e.peer.GetState() != NPS_IN_SESSION ) {
+					continue;
+				}
+				if ( e.peer.GetTurn() != target[k] ) {
+					done = false;
+				}
+				Step( e, salt, target[k] );
+			}
+			if ( done ) {
+				return;
+			}
+			Run( 5 );
+		}
+		FAIL() << "the turns did not complete";
+	}
+	static uint32_t NextNetTurnAfter( uint32_t t, uint32_t n ) {
+		for ( uint32_t i = 0; i < n; i++ ) {
+			t = NextNetTurn( t );
+		}
+		return t;
+	}
+	// Sends the peer's next turn when it is the turn it waits for, then collects what it can.
+	void Step( PeerEnd &e, uint32_t salt, uint32_t stop ) {
+		if ( e.peer.GetTurn() == stop ) {
+			return;
+		}
+		if ( NextNetTurn( e.peer.GetSendTurn() ) == e.peer.GetTurn() ) {
+			const std::string m = "turn " + std::to_string( e.peer.GetTurn() ) + " from " +
+								  std::to_string( e.peer.GetLocalPlayer() ) + " salt " + std::to_string( salt );
+			Q_BufferChain chain;
+			chain.PushPiece( m.data(), static_cast<uint32_t>( m.size() ) );
+			e.peer.SendToAll( chain );
+		}
+		Q_PacketHandle packets[Q_NetPeer::MAX_PLAYERS];
+		const uint32_t t = e.peer.GetTurn();
+		if ( e.peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) ) {
+			std::string line = std::to_string( t ) + ":";
+			for ( uint32_t i = 0; i < Q_NetPeer::MAX_PLAYERS; i++ ) {
+				if ( packets[i] != nullptr ) {
+					char buffer[512];
+					line += "[" + std::to_string( i ) + "]" +
+							std::string( buffer, e.pool.CopyOut( packets[i], buffer, sizeof( buffer ) ) );
+				}
+			}
+			logs[&e].push_back( line );
+		}
+	}
+
+	int													hosts[9] = {};
+	std::vector<std::unique_ptr<PeerEnd>>				ends;
+	std::map<const PeerEnd *, std::vector<std::string>> logs;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Chains, settings, layouts
+
+TEST( BufferChain, PushedHeaderGoesFirstAndPopRestoresTheChain ) {
+	const uint8_t body[] = { 1, 2, 3 };
+	const uint8_t header = 24;
+	Q_BufferChain chain;
+	ASSERT_TRUE( chain.PushPiece( body, sizeof( body ) ) );
+	ASSERT_TRUE( chain.PushPiece( &header, 1 ) );
+	EXPECT_EQ( chain.GetLength(), 4u );
+	uint8_t out[4] = {};
+	chain.CopyTo( out );
+	EXPECT_EQ( std::vector<uint8_t>( out, out + 4 ), ( std::vector<uint8_t>{ 24, 1, 2, 3 } ) );
+	chain.PopPiece();
+	EXPECT_EQ( chain.GetLength(), 3u );
+	EXPECT_EQ( chain.GetPieceCount(), 1u );
+	uint8_t again[3] = {};
+	chain.CopyTo( again );
+	EXPECT_EQ( std::vector<uint8_t>( again, again + 3 ), ( std::vector<uint8_t>{ 1, 2, 3 } ) );
+}
+
+TEST( NetPeerSettings, EveryAcceptedMessageMustFitTheTransport ) {
+	Q_PacketPool pool;
+	struct Case {
+		const char *name;
+		void ( *change )( Q_NetPeerSettings & );
+		bool valid;
+	} cases[] = {
+		{ "game", []( Q_NetPeerSettings & ) {}, true },
+		{ "maxima made equal to the larger", []( Q_NetPeerSettings &s ) { s.maxUserMessage = 100; }, true },
+		{ "no pool", []( Q_NetPeerSettings &s ) { s.pool = nullptr; }, false },
+		{ "no players", []( Q_NetPeerSettings &s ) { s.maxPlayers = 0; }, false },
+		{ "more players than the arrays", []( Q_NetPeerSettings &s ) { s.maxPlayers = 11; }, false },
+		{ "no turn window", []( Q_NetPeerSettings &s ) { s.turnWindow = 0; }, false },
+		{ "block above the maxima", []( Q_NetPeerSettings &s ) { s.maxPlayerData = 401; }, false },
+		{ "relayed turn does not fit", []( Q_NetPeerSettings &s ) { s.transport.maxMessage = 408; }, false },
+		{ "relayed turn just fits", []( Q_NetPeerSettings &s ) { s.transport.maxMessage = 409; s.maxSessionName = 388; },
+		  true },
+		{ "enumeration reply does not fit",
+		  []( Q_NetPeerSettings &s ) { s.transport.maxMessage = 409; s.maxSessionName = 389; }, false },
+		{ "the old defaults (256 everywhere)",
+		  []( Q_NetPeerSettings &s ) {
+			  s = Q_NetPeerSettings();
+			  s.pool = reinterpret_cast<Q_PacketPool *>( 1 );
+		  },
+		  false },
+	};
+	for ( const Case &c : cases ) {
+		Q_NetPeerSettings s = GameSettings();
+		s.pool = &pool;
+		c.change( s );
+		EXPECT_EQ( s.IsValid(), c.valid ) << c.name;
+	}
+}
+
+TEST( SessionMessages, LayoutsOfTheBuilders ) {
+	EXPECT_EQ( session::JoinDescription( {}, {} ).size(), 37u );
+	EXPECT_EQ( session::PlayerList( {} ).size(), 5u );
+	EXPECT_EQ( session::PlayerList( { { 1, {}, 0, 0 } } ).size(), 15u ); // no address block for other kinds
+	EXPECT_EQ( session::PlayerList( { { 1, session::Bytes( 7 ), 0, 0 } } ).size(), 22u );
+	EXPECT_EQ( session::ConnectivityReport( 0, 8, { 0 }, std::vector<uint32_t>( 8 ) ).size(), 45u );
+	EXPECT_EQ( session::Welcome( 0 ).size(), 17u );
+	EXPECT_EQ( session::EnumerationRequest( 2, 9001 ).size(), 10u );
+	EXPECT_EQ( session::EnumerationReply( 2, 9001, 0, 0, {} ).size(), 21u );
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lifecycle, events and user messages
+
+TEST_F( NetPeerTest, HandlersBeforeOpenAreLostAndHostPostsItsEventsInOrder ) {
+	PeerEnd &h = Add();
+	int		 early = 0;
+	h.peer.RegisterEventHandler(
+		0, []( const Q_NetEvent &, void *u ) { ++*static_cast<int *>( u ); }, &early );
+	ASSERT_TRUE( h.Open( hosts[0] ) );
+	EXPECT_FALSE( h.peer.Host( Q_NetHostParams{ nullptr, 401 } ) ) << "name longer than its block";
+	ASSERT_TRUE( h.Host() );
+	EXPECT_FALSE( h.Host() ) << "only from Open";
+	Run( 10 );
+	EXPECT_EQ( early, 0 );
+	EXPECT_EQ( h.Sequence( { 0, 3, 5, 6, 7, 8, 26, 28 } ), ( std::vector<uint32_t>{ 0, 6, 7, 3, 8, 5 } ) )
+		<< "turn-bound events wait for a collected turn";
+	EXPECT_TRUE( h.peer.IsHost() );
+	EXPECT_EQ( h.peer.GetPlayerCount(), 1u );
+	EXPECT_EQ( h.peer.GetSendTurn(), NET_TURN_NONE );
+	PlayTurns( 1 );
+	EXPECT_EQ( h.Sequence( { 26, 28, 29 } ), ( std::vector<uint32_t>{ 26, 28, 29 } ) );
+	ASSERT_EQ( logs[&h].size(), 1u );
+	EXPECT_EQ( logs[&h][0], "0:[0]turn 0 from 0 salt 0" ) << "the host's first turn is 0";
+
+	h.peer.Close();
+	EXPECT_EQ( h.peer.GetState(), NPS_CLOSED );
+	EXPECT_EQ( h.pool.GetUsedCount(), 0u );
+	ASSERT_TRUE( h.Open( hosts[0] ) );
+	ASSERT_TRUE( h.Host() );
+}
+
+TEST_F( NetPeerTest, SendToKindsAndRefusals ) {
+	Session( 1 );
+	PeerEnd		 &h = *ends[0];
+	PeerEnd		 &j = *ends[1];
+	const uint8_t m[] = { 'h', 'i' };
+	EXPECT_TRUE( h.peer.SendBufferTo( m, 2, 0, 0 ) ); // all, the local player included
+	EXPECT_FALSE( h.peer.SendBufferTo( m, 2, 3, 5 ) ) << "not admitted";
+	EXPECT_FALSE( h.peer.SendBufferTo( m, 2, 3, 12 ) ) << "index out of range";
+	EXPECT_FALSE( h.peer.SendBufferTo( m, 2, 8, 0 ) ) << "no kind 8";
+	const std::string big( 401, 'x' );
+	EXPECT_FALSE( h.peer.SendBufferTo( big.data(), 401, 0, 0 ) ) << "over the user maximum: refused whole";
+	EXPECT_TRUE( h.peer.SendBufferTo( m, 2, 7, 1 ) ); // unreliable to player 1
+	Run( 100 );
+	int32_t		   sender = -1;
+	Q_PacketHandle p = h.peer.ReceiveMessage( &sender );
+	ASSERT_NE( p, nullptr );
+	EXPECT_EQ( sender, 0 );
+	h.pool.Free( p );
+	EXPECT_EQ( h.peer.ReceiveMessage( &sender ), nullptr );
+	for ( int k = 0; k < 2; k++ ) {
+		p = j.peer.ReceiveMessage( &sender );
+		ASSERT_NE( p, nullptr );
+		char b[8];
+		EXPECT_EQ( Hex( reinterpret_cast<uint8_t *>( b ), j.pool.CopyOut( p, b, 8 ) ), "hi" );
+		EXPECT_EQ( sender, 0 );
+		j.pool.Free( p );
+	}
+	EXPECT_EQ( j.Of( 9 ).size(), 2u );
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Joining
+
+TEST_F( NetPeerTest, JoinersTakeTheLowestFreeIndexAndAreActivatedAtTheirJoinTurn ) {
+	Session( 2 );
+	PeerEnd &h = *ends[0];
+	EXPECT_EQ( ends[1]->peer.GetLocalPlayer(), 1 );
+	EXPECT_EQ( ends[2]->peer.GetLocalPlayer(), 2 );
+	EXPECT_EQ( ends[1]->peer.GetHostPlayer(), 0 );
+	for ( auto &e : ends ) {
+		EXPECT_EQ( e->peer.GetPlayerCount(), 3u );
+		EXPECT_EQ( e->Of( 1 ).size(), e.get() == &h ? 0u : 1u );
+	}
+	// Before any turn was sent: the second joiner's turn is the first one.
+	EXPECT_EQ( ends[2]->peer.GetTurn(), 0u );
+	PlayTurns( 3 );
+	EXPECT_EQ( logs[ends[0].get()], logs[ends[1].get()] );
+	EXPECT_EQ( logs[ends[0].get()], logs[ends[2].get()] );
+
+	// Player 1 leaves; the next joiner gets index 1 again, at a turn after everyone's sent turns.
+	ends[1]->peer.Leave( nullptr, nullptr );
+	PlayTurns( 2 );
+	Run( 500 );
+	EXPECT_EQ( ends[1]->peer.GetState(), NPS_LEAVING ) << "until its transport is down";
+	EXPECT_EQ( h.peer.GetPlayerCount(), 2u );
+	PeerEnd &k = Add();
+	ASSERT_TRUE( k.Open( hosts[3] ) );
+	ASSERT_TRUE( k.Join( "10.0.0.1" ) );
+	Run( 300 );
+	ASSERT_EQ( k.peer.GetState(), NPS_IN_SESSION );
+	EXPECT_EQ( k.peer.GetLocalPlayer(), 1 );
+	const uint32_t j = k.peer.GetTurn();
+	EXPECT_EQ( j, NextNetTurn( h.peer.GetSendTurn() ) ) << "the largest of the sent turns";
+	EXPECT_EQ( h.peer.GetJoinTurn( 1 ), j );
+	EXPECT_EQ( ends[2]->peer.GetJoinTurn( 1 ), j );
+	PlayTurns( 3, 1 );
+	const std::vector<std::string> &late = logs[&k];
+	ASSERT_EQ( late.size(), 3u );
+	EXPECT_EQ( late[0].substr( 0, late[0].find( ':' ) ), std::to_string( j ) );
+	EXPECT_NE( late[0].find( "[1]turn " + std::to_string( j ) + " from 1" ), std::string::npos )
+		<< "its own first message is numbered j";
+	const std::vector<std::string> &hostLog = logs[&h];
+	EXPECT_EQ( std::vector<std::string>( hostLog.end() - 3, hostLog.end() ), late );
+}
+
+TEST_F( NetPeerTest, JoinDescriptionMismatchesAndRefusalsCarryTheirReason ) {
+	PeerEnd &h = Add();
+	ASSERT_TRUE( h.Open( hosts[0] ) );
+	ASSERT_TRUE( h.Host() );
+	h.password = "secret";
+	struct Case {
+		const char *name;
+		void ( *change )( Q_NetPeerSettings & );
+		const char *request;
+		int32_t		reason;
+	} cases[] = {
+		{ "version", []( Q_NetPeerSettings &s ) { s.version = 9002; }, "secret", NDR_VERSION },
+		{ "maximum players", []( Q_NetPeerSettings &s ) { s.maxPlayers = 4; }, "secret", NDR_SETTINGS },
+		{ "application", []( Q_NetPeerSettings &s ) { s.applicationId = 3; }, "secret", NDR_SETTINGS },
+		{ "wrong password", []( Q_NetPeerSettings & ) {}, "guess", NDR_REFUSED },
+	};
+	int i = 1;
+	for ( const Case &c : cases ) {
+		PeerEnd			 &j = Add();
+		Q_NetPeerSettings s = GameSettings();
+		c.change( s );
+		ASSERT_TRUE( j.Open( hosts[i++], s ) );
+		ASSERT_TRUE( j.Join( "10.0.0.1", c.request ) );
+		Run( 300 );
+		ASSERT_EQ( j.Of( 2 ).size(), 1u ) << c.name;
+		EXPECT_EQ( j.Of( 2 )[0].a, -1 );
+		EXPECT_EQ( j.Of( 2 )[0].c, c.reason ) << c.name;
+		Run( 300 );
+		EXPECT_EQ( j.peer.GetState(), NPS_CLOSED ) << c.name;
+		EXPECT_EQ( h.peer.GetPlayerCount(), 1u ) << c.name;
+	}
+	EXPECT_TRUE( h.Of( 3 ).size() == 1u ) << "nobody but the host was admitted";
+}
+
+TEST_F( NetPeerTest, DisablingAPlayingSlotDropsItsPlayerAndKeepsTheSlotClosed ) {
+	Session( 2 );
+	PeerEnd &h = *ends[0];
+	h.peer.DisableSlot( 1 );
+	EXPECT_TRUE( h.peer.IsSlotDisabled( 1 ) );
+	EXPECT_EQ( h.peer.GetPlayerState( 1 ), NPL_FREE );
+	Run( 300 );
+	EXPECT_EQ( ends[1]->Of( 2 ).size(), 0u );
+	EXPECT_EQ( h.peer.GetPlayerCount(), 2u );
+	// A new joiner skips the disabled slot.
+	PeerEnd &k = Add();
+	ASSERT_TRUE( k.Open( hosts[3] ) );
+	ASSERT_TRUE( k.Join( "10.0.0.1" ) );
+	Run( 300 );
+	EXPECT_EQ( k.peer.GetLocalPlayer(), 3 );
+	h.peer.EnableSlot( 1 );
+	EXPECT_FALSE( h.peer.IsSlotDisabled( 1 ) );
+}
+
+TEST_F( NetPeerTest, WhenTheHostLeavesTheLowestIndexHostsEverywhereAtTheSameTurn ) {
+	Session( 2 );
+	PlayTurns( 2 );
+	ends[0]->peer.Leave( nullptr, nullptr );
+	Run( 200 );
+	for ( size_t k = 1; k < 3; k++ ) {
+		ends[k]->events.clear();
+	}
+	PlayTurns( 2, 7 ); // the leave turn comes and goes
+	for ( size_t k = 1; k < 3; k++ ) {
+		PeerEnd &e = *ends[k];
+		EXPECT_EQ( e.peer.GetHostPlayer(), 1 ) << k;
+		ASSERT_EQ( e.Of( 5 ).size(), 1u ) << k;
+		ASSERT_EQ( e.Of( 28 ).size(), 1u ) << k; // delivered with the collected leave turn
+		EXPECT_EQ( e.Of( 5 )[0].a, 1 );
+		EXPECT_EQ( e.Of( 28 )[0].a, 1 );
+		EXPECT_EQ( e.peer.GetPlayerCount(), 2u );
+	}
+	EXPECT_EQ( logs[ends[1].get()], logs[ends[2].get()] );
+	EXPECT_TRUE( ends[1]->peer.IsHost() );
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Turn exchange
+
+TEST_F( NetPeerTest, AMissingMessageBlocksAndTurnBoundEventsWaitForTheCollect ) {
+	Session( 1 );
+	PeerEnd		 &h = *ends[0];
+	PeerEnd		 &j = *ends[1];
+	const uint8_t m[] = { 1 };
+	Q_BufferChain chain;
+	chain.PushPiece( m, 1 );
+	h.events.clear();
+	ASSERT_TRUE( h.peer.SendToAll( chain ) );
+	Run( 100 );
+	Q_PacketHandle packets[Q_NetPeer::MAX_PLAYERS];
+	EXPECT_FALSE( h.peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) ) << "player 1's turn 0 is missing";
+	EXPECT_FALSE( h.peer.IsTurnComplete( 0 ) );
+	for ( const Q_PacketHandle p : packets ) {
+		EXPECT_EQ( p, nullptr );
+	}
+	ASSERT_TRUE( j.peer.SendToAll( chain ) );
+	Run( 100 );
+	EXPECT_TRUE( h.Sequence( { 26, 27, 28, 29 } ).empty() ) << "held until a collect";
+	EXPECT_EQ( h.Of( 11 ).size(), 1u ) << "turn 0 became complete";
+	ASSERT_TRUE( h.peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) );
+	EXPECT_NE( packets[0], nullptr );
+	EXPECT_NE( packets[1], nullptr );
+	EXPECT_EQ( packets[2], nullptr ) << "not taking part";
+	// The admissions of the session's start, then the collect and player 1 starting at turn 0.
+	EXPECT_EQ( h.Sequence( { 26, 29 } ), ( std::vector<uint32_t>{ 26, 26, 29, 26 } ) );
+	EXPECT_EQ( h.Of( 29 )[0].a, 0 );
+	EXPECT_EQ( h.Of( 26 ).back().a, 1 );
+
+	h.peer.SetTurnsActive( false );
+	EXPECT_FALSE( h.peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) );
+	EXPECT_FALSE( h.peer.SendToAll( chain ) );
+	h.peer.SetTurnsActive( true );
+}
+
+TEST_F( NetPeerTest, ALeavingPlayerTakesPartUpToItsLastSentTurn ) {
+	Session( 2 );
+	PlayTurns( 2 );
+	PeerEnd		 &l = *ends[2];
+	// Player 2 sends turn 2 and leaves: it takes part in turn 2, not in turn 3.
+	const uint8_t m[] = { 9 };
+	Q_BufferChain chain;
+	chain.PushPiece( m, 1 );
+	ASSERT_TRUE( l.peer.SendToAll( chain ) );
+	l.peer.Leave( nullptr, nullptr );
+	Run( 300 );
+	EXPECT_EQ( ends[0]->peer.GetPlayerState( 2 ), NPL_LEAVING );
+	EXPECT_EQ( ends[1]->peer.GetPlayerState( 2 ), NPL_LEAVING );
+	ends.pop_back();
+	PlayTurns( 2, 3 );
+	for ( size_t k = 0; k < 2; k++ ) {
+		const std::vector<std::string> &log = logs[ends[k].get()];
+		ASSERT_EQ( log.size(), 4u );
+		EXPECT_NE( log[2].find( "[2]" ), std::string::npos ) << k;
+		EXPECT_EQ( log[3].find( "[2]" ), std::string::npos ) << k;
+		EXPECT_EQ( ends[k]->peer.GetPlayerState( 2 ), NPL_FREE );
+		EXPECT_EQ( ends[k]->peer.GetPlayerCount(), 2u );
+	}
+	EXPECT_EQ( logs[ends[0].get()], logs[ends[1].get()] );
+}
+
+TEST_F( NetPeerTest, AFullTargetMakesSendToAllSendToNobody ) {
+	Session( 2 );
+	PeerEnd &h = *ends[0];
+	// Cut player 2 off and fill its connection with reliable user messages.
+	winsock::AddVirtualPartition( winsock::inet_addr( "10.0.0.1" ), winsock::inet_addr( "10.0.0.3" ), 0,
+								  win::GetTickCount() * 1000000ll + 3000000000ll );
+	const uint8_t m[300] = {};
+	int			  sent = 0;
+	while ( h.peer.SendBufferTo( m, sizeof( m ), 3, 2 ) && sent < 10000 ) {
+		sent++;
+	}
+	ASSERT_LT( sent, 10000 );
+	const uint8_t t[] = { 5 };
+	Q_BufferChain chain;
+	chain.PushPiece( t, 1 );
+	EXPECT_FALSE( h.peer.SendToAll( chain ) );
+	EXPECT_EQ( h.peer.GetSendTurn(), NET_TURN_NONE ) << "the send turn did not move";
+	Run( 300 );
+	EXPECT_EQ( ends[1]->peer.GetLastTurnFrom( 0 ), NET_TURN_NONE ) << "player 1 got nothing either";
+	Run( 6000 ); // the partition heals and the window drains
+	PlayTurns( 3 );
+	EXPECT_EQ( logs[ends[0].get()], logs[ends[1].get()] );
+	EXPECT_EQ( logs[ends[0].get()], logs[ends[2].get()] );
+	EXPECT_EQ( logs[ends[0].get()][0].substr( 0, 2 ), "0:" );
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bad input
+
+TEST_F( NetPeerTest, HostileSessionMessagesAreFreedAndTurnsStillFlow ) {
+	Session( 1 );
+	PeerEnd					   &h = *ends[0];
+	PeerEnd					   &j = *ends[1];
+	const uint32_t				used = h.pool.GetUsedCount();
+	std::mt19937				random( 3 );
+	std::vector<session::Bytes> hostile = {
+		session::PlayerList( {} ),
+		session::Block( 9, { 0xFF, 0xFF, 0xFF, 0x7F } ), // a huge count
+		session::TwoWords( 5, 1, 1 ),					 // admission with equal indices
+		session::TwoWords( 10, 77, 0 ),
+		session::TwoWords( 17, 0xFFFFFFFF, 3 ),
+		session::TwoWords( 4, 3, 9 ),
+		session::Block( 24, std::vector<uint8_t>( 401, 1 ) ),
+		session::Block( 23, {} ),
+		session::JoinDescription( {}, std::vector<uint8_t>( 401 ) ),
+		session::Identity( 16, 1, 2, std::vector<uint8_t>( 401 ) ),
+		session::OneWord( 19, 0 ),
+		session::Block( 22, { 1, 2 } ),
+		session::RelayedTurn( 1, 0, { 1 } ),
+		session::ConnectivityReport( 0, 8, { 0 }, std::vector<uint32_t>( 8 ) ),
+		{},
+		{ 40 },
+	};
+	for ( int k = 0; k < 200; k++ ) {
+		session::Bytes b( random() % 40 );
+		for ( uint8_t &x : b ) {
+			x = static_cast<uint8_t>( random() );
+		}
+		if ( !b.empty() && b[0] != 19 ) {
+			hostile.push_back( b );
+		}
+	}
+	// Straight onto the joiner's transport connection to the host, past the peer's builders.
+	const uint32_t hostConnection = j.peer.GetPlayerConnection( 0 );
+	ASSERT_NE( hostConnection, Q_ConnectionManager::INVALID_HANDLE );
+	for ( const session::Bytes &b : hostile ) {
+		if ( b.empty() || b[0] == 19 ) {
+			continue;
+		}
+		ASSERT_TRUE( j.peer.GetTransport()->SendBytes( hostConnection, b.data(), static_cast<uint32_t>( b.size() ), true ) );
+		Run( 5 );
+	}
+	Run( 300 );
+	int32_t sender = -1;
+	while ( const Q_PacketHandle p = h.peer.ReceiveMessage( &sender ) ) {
+		h.pool.Free( p );
+	}
+	EXPECT_EQ( h.peer.GetPlayerCount(), 2u );
+	PlayTurns( 3 );
+	EXPECT_EQ( logs[&h], logs[&j] );
+	EXPECT_LE( h.pool.GetUsedCount(), used + 8u ) << "no packet stays pinned";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lockstep under faults
+
+struct LockstepCase {
+	uint32_t joiners;
+	uint32_t turns;
+};
+
+class LockstepTest : public NetPeerTest, public ::testing::WithParamInterface<LockstepCase> {};
+
+TEST_P( LockstepTest, EveryPeerCollectsTheSameTurnsUnderFaults ) {
+	const LockstepCase c = GetParam();
+	Session( c.joiners );
+	winsock::VirtualFaults f;
+	f.lossRate = 0.1f;
+	f.duplicateRate = 0.1f;
+	f.reorderRate = 0.2f;
+	f.reorderDelayUs = 80000;
+	f.baseDelayUs = 20000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+	const int64_t now = static_cast<int64_t>( win::GetTickCount() ) * 1000000ll;
+	winsock::AddVirtualPartition( winsock::inet_addr( "10.0.0.1" ), winsock::inet_addr( "10.0.0.2" ),
+								  now + 2000000000ll, now + 7000000000ll );
+	std::mt19937		  random( 17 );
+	std::vector<uint32_t> target;
+	for ( auto &e : ends ) {
+		target.push_back( NextNetTurnAfter( e->peer.GetTurn(), c.turns ) );
+	}
+	for ( int guard = 0; guard < 200000; guard++ ) {
+		bool done = true;
+		for ( size_t k = 0; k < ends.size(); k++ ) {
+			PeerEnd &e = *ends[k];
+			if ( e.peer.GetTurn() == target[k] ) {
+				continue;
+			}
+			done = false;
+			if ( NextNetTurn( e.peer.GetSendTurn() ) == e.peer.GetTurn() ) {
+				// Random commands, full 256-byte command parts included.
+				const uint32_t		 n = random() % 4 == 0 ? 256u : 1u + random() % 200u;
+				std::vector<uint8_t> m( n );
+				for ( uint8_t &x : m ) {
+					x = static_cast<uint8_t>( random() );
+				}
+				Q_BufferChain chain;
+				chain.PushPiece( m.data(), n );
+				e.peer.SendToAll( chain );
+			}
+			Step( e, 0, target[k] );
+		}
+		if ( done ) {
+			break;
+		}
+		Run( 5 );
+	}
+	for ( auto &e : ends ) {
+		ASSERT_EQ( logs[e.get()].size(), c.turns );
+		EXPECT_EQ( logs[e.get()], logs[ends[0].get()] );
+	}
+	for ( auto &e : ends ) {
+		e->peer.Leave( nullptr, nullptr );
+	}
+	// Some graceful closes go unanswered (see the closing note) and end at the transport's 60 s limit.
+	Run( 2000 );
+	Run( 62000, 100 );
+	for ( auto &e : ends ) {
+		EXPECT_EQ( e->peer.GetState(), NPS_CLOSED );
+		EXPECT_EQ( e->pool.GetUsedCount(), 0u ) << "the pool is whole after Leave";
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P( Peers, LockstepTest, ::testing::Values( LockstepCase{ 1, 500 }, LockstepCase{ 7, 500 } ) );
+
+} // namespace
