@@ -366,10 +366,13 @@ void Q_ConnectionManager::Tick( bool drain ) {
 		socket->Poll();
 		PostReceives( now );
 	}
-	int32_t next = -1;
+	// The receives stamped connections with their own, later reading of the clock; an earlier time
+	// here would look like a wrapped clock and time out a handshake that just arrived.
+	const uint32_t updateTime = win::GetTickCount();
+	int32_t		   next = -1;
 	for ( int32_t i = slotLists[S_ACTIVE].head; i >= 0; i = next ) {
 		next = slots[i].next;
-		slots[i].connection->Update( now );
+		slots[i].connection->Update( updateTime );
 	}
 	PumpConnectionless();
 	Leave();
