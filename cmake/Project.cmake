@@ -38,9 +38,9 @@ function(qz_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # the software GL driver's shader-cache thread, still writing at exit, trips the leak checker's tracer
+  # the software GL driver's worker threads, alive at exit, trip the leak checker's tracer: draw on one thread
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy"
-                                  ENVIRONMENT_MODIFICATION "MESA_SHADER_CACHE_DISABLE=set:true"
+                                  ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0"
                        DISCOVERY_TIMEOUT 60)
 endfunction()
