@@ -37,7 +37,7 @@ Q_PumperConnection::Q_PumperConnection
 */
 Q_PumperConnection::Q_PumperConnection()
 	: state( PC_FREE ), stateTime( 0 ), messageLimit( 0 ), reassemblyHead( -1 ), socket( nullptr ), manager( nullptr ),
-	  pool( nullptr ), lastHandshakeSend( 0 ), closeReason( 0 ), closeDetail( 0 ), divisor( 1 ), smoothed( 0 ),
+	  pool( nullptr ), lastHandshakeSend( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
 	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
 	  receiveNext( 0 ), receiveWindowSize( 0 ), idleTimes{ 0, 0 }, pendingAcks( nullptr ), pendingAckCount( 0 ),
 	  samples( nullptr ), sampleCount( 0 ), sampleCapacity( 0 ), records( nullptr ), recordCount( 0 ) {
@@ -217,6 +217,8 @@ void Q_PumperConnection::Reset() {
 	messageLimit = 0;
 	lastHandshakeSend = 0;
 	closeReason = closeDetail = 0;
+	closeQuiet = false;
+	closeQuietSince = 0;
 	divisor = 1;
 	smoothed = deviation = retransmitTimeout = ackDelay = 0;
 	sendWindowSize = 0;
@@ -600,6 +602,15 @@ void Q_PumperConnection::Update( uint32_t now ) {
 			return;
 		}
 		if ( lists[L_HELD].count == 0 && lists[L_READY].count == 0 && lists[L_SENT].count == 0 ) {
+			// Everything was acknowledged. The other end answers a type 7 once and forgets the connection, so a
+			// lost type 8 would leave this end waiting for nothing: after the resend interval it ends here.
+			if ( !closeQuiet ) {
+				closeQuiet = true;
+				closeQuietSince = now;
+			} else if ( TickDifference( closeQuietSince, now ) > settings.resendInterval ) {
+				Release( closeReason, closeDetail );
+				return;
+			}
 			uint8_t p[11];
 			p[0] = PT_DISCONNECT;
 			Put32( p + 1, remote.handle );
@@ -607,6 +618,8 @@ void Q_PumperConnection::Update( uint32_t now ) {
 			p[9] = static_cast<uint8_t>( closeReason );
 			p[10] = static_cast<uint8_t>( closeDetail );
 			SendControl( p, sizeof( p ), now );
+		} else if ( QueuesData() ) {
+			closeQuiet = false;
 		}
 	} else if ( state >= PC_CONNECTING && state <= PC_CONFIRMING ) {
 		if ( inState > settings.connectTimeout ) {
@@ -624,6 +637,24 @@ void Q_PumperConnection::Update( uint32_t now ) {
 	Retransmit( now );
 	Flush( now );
 	SendAcks( now );
+}
+
+/*
+================
+Q_PumperConnection::QueuesData
+
+True while a data packet (types 10 to 14) is held, ready or sent.
+================
+*/
+bool Q_PumperConnection::QueuesData() const {
+	for ( uint32_t list = L_HELD; list <= L_SENT; list++ ) {
+		for ( int32_t i = lists[list].head; i >= 0; i = records[i].next ) {
+			if ( records[i].type >= PT_UNRELIABLE && records[i].type <= PT_LAST_FRAGMENT ) {
+				return true;
+			}
+		}
+	}
+	return false;
 }
 
 /*
@@ -1143,7 +1174,7 @@ Q_PumperConnection::OnUnreliable
 ================
 */
 void Q_PumperConnection::OnUnreliable( uint32_t now, Q_PacketHandle packet, const uint8_t *data, uint32_t length ) {
-	if ( state != PC_CONNECTED || length < PUMPER_UNRELIABLE_HEADER ) {
+	if ( ( state != PC_CONNECTED && state != PC_CLOSING ) || length < PUMPER_UNRELIABLE_HEADER ) {
 		pool->Free( packet );
 		return;
 	}
@@ -1191,18 +1222,18 @@ void Q_PumperConnection::OnSequenced( uint32_t now, Q_PacketHandle packet, uint3
 	const uint16_t behind = static_cast<uint16_t>( receiveNext - sequence );
 	const bool	   inWindow = ahead < receiveWindowSize;
 	const bool	   repeat = !inWindow && behind >= 1 && behind <= 32768;
-	if ( state == PC_CLOSING ) {
-		if ( inWindow || repeat ) {
-			QueueAck( sequence, now );
-		}
+	if ( state != PC_CONNECTED && state != PC_CLOSING ) {
 		pool->Free( packet );
 		return;
 	}
-	if ( state != PC_CONNECTED ) {
-		pool->Free( packet );
-		return;
-	}
+	// A closing end still takes the acknowledgements its close waits for: the other end sends each only once.
 	HandleAppendedAcks( now, data + PUMPER_RELIABLE_HEADER + n, ( length - PUMPER_RELIABLE_HEADER - n ) / 2 );
+	if ( state == PC_CLOSING ) {
+		// Nothing is delivered any more and the window stays where it stopped: every sequence is acknowledged.
+		QueueAck( sequence, now );
+		pool->Free( packet );
+		return;
+	}
 	if ( state != PC_CONNECTED ) {
 		pool->Free( packet );
 		return;

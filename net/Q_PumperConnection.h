@@ -205,6 +205,7 @@ private:
 	uint32_t	SendCapacity() const;
 	uint32_t	ReceiveCapacity() const;
 	bool		PoolAllows( uint32_t packets ) const;
+	bool		QueuesData() const;
 	uint16_t	SendWindowStart() const;
 	bool		InSendWindow( uint16_t sequence ) const;
 	void		ResetEstimator();
@@ -240,6 +241,8 @@ private:
 	uint32_t			 lastHandshakeSend;
 	uint32_t			 closeReason;
 	uint32_t			 closeDetail;
+	bool				 closeQuiet; // state 6 with nothing queued since closeQuietSince
+	uint32_t			 closeQuietSince;
 	uint32_t			 divisor;
 	uint32_t			 smoothed;
 	uint32_t			 deviation;

@@ -371,7 +371,7 @@ TEST_F( NetPeerTest, JoinersTakeTheLowestFreeIndexAndAreActivatedAtTheirJoinTurn
 	ends[1]->peer.Leave( nullptr, nullptr );
 	PlayTurns( 2 );
 	Run( 500 );
-	EXPECT_EQ( ends[1]->peer.GetState(), NPS_LEAVING ) << "until its transport is down";
+	EXPECT_EQ( ends[1]->peer.GetState(), NPS_CLOSED ) << "its graceful closes finished and its transport is down";
 	EXPECT_EQ( h.peer.GetPlayerCount(), 2u );
 	PeerEnd &k = Add();
 	ASSERT_TRUE( k.Open( hosts[3] ) );
@@ -677,9 +677,9 @@ TEST_P( LockstepTest, EveryPeerCollectsTheSameTurnsUnderFaults ) {
 	for ( auto &e : ends ) {
 		e->peer.Leave( nullptr, nullptr );
 	}
-	// Some graceful closes go unanswered (see the closing note) and end at the transport's 60 s limit.
-	Run( 2000 );
-	Run( 62000, 100 );
+	// Every graceful close finishes well inside the transport's 60 s limit for unanswered closes: acknowledged
+	// data and a type 7 repeated for the resend interval at most, even when the answering type 8 is lost.
+	Run( 5000 );
 	for ( auto &e : ends ) {
 		EXPECT_EQ( e->peer.GetState(), NPS_CLOSED );
 		EXPECT_EQ( e->pool.GetUsedCount(), 0u ) << "the pool is whole after Leave";

@@ -371,7 +371,7 @@ TEST_F( TransportTest, RequesterHandshakeTable ) {
 }
 
 TEST_F( TransportTest, CloseTable ) {
-	// Stale close packets are dropped; an unanswered close gives up after 60 s whether or not data is queued.
+	// Stale close packets are dropped; an unanswered close gives up, with or without data queued.
 	for ( const bool withData : { false, true } ) {
 		Endpoint			a;
 		Q_TransportSettings s = Defaults();
@@ -406,11 +406,17 @@ TEST_F( TransportTest, CloseTable ) {
 			ASSERT_TRUE( a.manager.SendBytes( second.handle, "queued", 6, true ) );
 		}
 		a.manager.Disconnect( 9, second.handle, true );
-		Run( { &a }, 59000, 50 );
+		// With data queued the limit is 60 s; with everything acknowledged, type 7 is repeated for the resend
+		// interval only, since the other end answers once and a lost type 8 is never sent again.
+		const uint32_t limit = withData ? 60000u : s.resendInterval;
+		Run( { &a }, limit - 1000, 50 );
 		EXPECT_EQ( a.Of( TE_DISCONNECTED ).size(), 1u ) << withData;
 		const std::vector<Bytes> all = raw.Drain();
 		EXPECT_EQ( OfType( all, PT_DISCONNECT ).empty(), withData );
-		Run( { &a }, 1100, 50 );
+		if ( !withData ) {
+			EXPECT_GT( OfType( all, PT_DISCONNECT ).size(), 10u ) << "type 7 at every tick";
+		}
+		Run( { &a }, 1200, 50 );
 		ASSERT_EQ( a.Of( TE_DISCONNECTED ).size(), 2u ) << withData;
 		EXPECT_EQ( a.Of( TE_DISCONNECTED )[1].data, uint32_t( DR_CLOSED_HERE ) );
 		EXPECT_EQ( a.Of( TE_DISCONNECTED )[1].extra, 9u );
@@ -1035,6 +1041,57 @@ TEST_F( DeliveryTest, AcknowledgementWhileInTheSocketFreesOnCompletion ) {
 	EXPECT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
 	EXPECT_EQ( a.pool.GetUsedCount(), used );
 	EXPECT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 1u );
+}
+
+TEST_F( TransportTest, ClosingEndTakesAcknowledgementsAndAcknowledgesEverySequence ) {
+	// A graceful close waits for its unacknowledged packet. The other end may acknowledge it only on its own data
+	// (an acknowledgement leaves its pending list once appended), and that data may lie beyond the closing end's
+	// window, which no longer moves: either way the close must finish with type 7 and type 8.
+	struct Case {
+		const char *name;
+		uint8_t		type;	// carrier of the appended acknowledgement
+		uint32_t	offset; // its sequence, from the one the endpoint expects
+	};
+	const Case cases[] = {
+		{ "reliable", PT_RELIABLE, 0 },
+		{ "reliable beyond the window", PT_RELIABLE, 144 + 5 },
+		{ "last fragment beyond the window", PT_LAST_FRAGMENT, 144 + 5 },
+		{ "unreliable", PT_UNRELIABLE, 0 },
+	};
+	for ( const Case &c : cases ) {
+		Endpoint a;
+		ASSERT_TRUE( a.Open( alpha, 4000, Defaults() ) );
+		RawPeer raw;
+		raw.Open( beta, 5000 );
+		const Link l = Handshake( a, raw, 0x50005, 5 );
+		ASSERT_TRUE( a.manager.IsConnected( l.handle ) ) << c.name;
+		ASSERT_TRUE( a.manager.SendBytes( l.handle, "last", 4, true ) );
+		Run( { &a }, 10 );
+		ASSERT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 1u ) << c.name;
+		a.manager.Disconnect( 4, l.handle, true );
+		Run( { &a }, 10 );
+		EXPECT_TRUE( OfType( raw.Drain(), PT_DISCONNECT ).empty() ) << c.name << ": data still queued";
+		const std::vector<uint16_t> ack{ static_cast<uint16_t>( l.peerSequence ) };
+		const uint32_t				sequence = ( l.sequence + c.offset ) & 0xFFFF;
+		raw.Send( c.type == PT_UNRELIABLE ? transport::Unreliable( l.handle, Bytes{ 'u' }, ack ) : transport::Sequenced( c.type, l.handle, sequence, Bytes{ 'r' }, ack ),
+				  "10.0.0.1", 4000 );
+		Run( { &a }, 100 );
+		const std::vector<Bytes> out = raw.Drain();
+		EXPECT_EQ( a.manager.GetUnackedCount( l.handle ), 0u ) << c.name;
+		EXPECT_FALSE( OfType( out, PT_DISCONNECT ).empty() ) << c.name;
+		if ( c.type != PT_UNRELIABLE ) {
+			const std::vector<Bytes> acks = OfType( out, PT_ACKNOWLEDGEMENT );
+			ASSERT_EQ( acks.size(), 1u ) << c.name;
+			EXPECT_EQ( acks[0], transport::Acks( 0x50005, { static_cast<uint16_t>( sequence ) } ) ) << c.name;
+		}
+		raw.Send( transport::CloseAck( l.handle, l.nonce ), "10.0.0.1", 4000 );
+		Run( { &a }, 10 );
+		EXPECT_TRUE( a.Of( TE_RECEIVED ).empty() ) << c.name << ": nothing is delivered while closing";
+		ASSERT_EQ( a.Of( TE_DISCONNECTED ).size(), 1u ) << c.name;
+		EXPECT_EQ( a.Of( TE_DISCONNECTED )[0].data, uint32_t( DR_CLOSED_HERE ) ) << c.name;
+		EXPECT_EQ( a.Of( TE_DISCONNECTED )[0].extra, 4u ) << c.name;
+		EXPECT_EQ( a.pool.GetUsedCount(), a.manager.GetPostedCount() ) << c.name;
+	}
 }
 
 TEST_F( DeliveryTest, PoolDrainedBySendsStillReceives ) {
