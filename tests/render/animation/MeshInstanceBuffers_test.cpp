@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "../RasterizerFixture.h"
+#include "base/Q_ByteReader.h"
 #include "base/Q_PathString.h"
+#include "base/Q_SinTable.h"
 #include "platform/gfx/D3DTypes.h"
 #include "render/Q_RenderBatch.h"
 #include "render/animation/Q_MeshInstance.h"
+#include "render/animation/Q_SkeletonAnimator.h"
 #include "render/modeldata/Q_ModelCache.h"
 #include "tools/MeshWriters.h"
+#include "tools/ModelWriters.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -233,6 +237,61 @@ TEST_F( MeshInstanceBufferTest, TheDiffuseOverrideDrawsItsOwnBufferWhileOn ) {
 	EXPECT_EQ( on->streams[1], instance.GetBuffer( MESH_DIFFUSE ) );
 	EXPECT_EQ( Contents<uint32_t>( instance.GetBuffer( MESH_DIFFUSE ), 4 ),
 			   std::vector<uint32_t>( { 0x40000000u, 0x40000001u, 0x40000002u, 0x40000003u } ) );
+}
+
+// A skinned mesh draws positions from its own buffer, skinned once per frame by the animator's pose.
+TEST_F( MeshInstanceBufferTest, ASkinnedMeshDrawsItsSkinnedPositions ) {
+	BuildSinCosTables();
+	SkeletonForm form; // one bone, held at (10, 0, 0) by its one animation
+	form.bindPositions = { Q_Vector( 0.0f, 0.0f, 0.0f ) };
+	form.referencePositions = form.bindPositions;
+	form.bindRotations.assign( 1, Q_Quaternion() );
+	form.bones = { { "root", 0, -1, {} } };
+	SkeletalAnimationForm shift;
+	shift.name = "shift";
+	shift.tracks.resize( 1 );
+	shift.tracks[0].times = { 0.0f, 1.0f };
+	shift.tracks[0].positions = { Q_Vector( 10.0f, 0.0f, 0.0f ), Q_Vector( 10.0f, 0.0f, 0.0f ) };
+	form.animations = { shift };
+	ByteSink skeletonSink;
+	WriteSkeleton( skeletonSink, form );
+	Q_ByteReader	   skeletonIn( skeletonSink.bytes.data(), static_cast<uint32_t>( skeletonSink.bytes.size() ) );
+	Q_Skeleton		   skeleton;
+	Q_SkeletonAnimator animator;
+	ASSERT_TRUE( skeleton.ReadChunk( skeletonIn ) );
+	ASSERT_TRUE( animator.InitWithSkeleton( &skeleton ) );
+	WeightsForm w; // every position wholly on the bone
+	w.ranges = { 0, 1, 1, 1, 2, 1, 3, 1 };
+	w.bones = { 0, 0, 0, 0 };
+	w.weights = { 1.0f, 1.0f, 1.0f, 1.0f };
+	w.references = { Q_Vector( 0.0f, 0.0f, 0.0f ) };
+	ByteSink weightSink;
+	WriteWeights( weightSink, w );
+	Q_ByteReader	weightsIn( weightSink.bytes.data(), static_cast<uint32_t>( weightSink.bytes.size() ) );
+	Q_VertexWeights weights;
+	ASSERT_TRUE( weights.ReadChunk( weightsIn ) );
+
+	MeshForm mesh = Quad( false );
+	mesh.flags = MESH_FLAG_SKINNED;
+	Q_MeshInstance instance;
+	ASSERT_TRUE( instance.Init( Save( mesh, "skinned.qms" ), cache ) );
+	instance.SetSkeletonAnimator( &animator );
+	instance.SetVertexWeights( &weights );
+	ASSERT_TRUE( instance.IsSkinnable() );
+	ASSERT_NE( instance.GetBuffer( MESH_POSITIONS ), nullptr );
+	Calls().Clear();
+	const Q_StreamList *first = instance.Draw( Params(), true );
+	const Q_StreamList *second = instance.Draw( Params(), true );
+	ASSERT_NE( first, nullptr );
+	ASSERT_NE( second, nullptr );
+	EXPECT_EQ( first->streams[0], instance.GetBuffer( MESH_POSITIONS ) );
+	EXPECT_EQ( first->streams[1], instance.GetMesh()->GetStaticBuffer( MESH_DIFFUSE ) );
+	EXPECT_EQ( Calls().Count( OP_LOCK ), 1u );
+	const std::vector<float> p = Contents<float>( instance.GetBuffer( MESH_POSITIONS ), 12 );
+	const float				 expected[12] = { 10, 0, 0, 11, 0, 0, 11, 1, 0, 10, 1, 0 };
+	for ( int i = 0; i < 12; i++ ) {
+		EXPECT_NEAR( p[i], expected[i], 1e-5f ) << i;
+	}
 }
 
 TEST_F( MeshInstanceBufferTest, BufferFailuresAreReported ) {
