@@ -6,6 +6,7 @@
 
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Matrix.h"
+#include "render/Q_RenderBatch.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_VertexFormat.h"
 #include "render/animation/Q_SkeletonAnimator.h"
@@ -275,6 +276,56 @@ void Q_MeshInstance::Prepare() {
 	}
 	UnlockBuffers();
 	filled = 1;
+}
+
+/*
+================
+Q_MeshInstance::Draw
+
+Positions and normals come from the instance buffer when there is one; a colour or texture set from the
+instance buffer only when its override is on or the mesh has no static buffer of it. Slots past the
+format's elements are emptied, so a slot a previous frame's item left ends the list.
+================
+*/
+const Q_StreamList *Q_MeshInstance::Draw( const Q_MeshDrawParams &params, bool fill ) {
+	if ( params.batch == nullptr || mesh == nullptr ) {
+		return nullptr;
+	}
+	Q_StreamList *streams = nullptr;
+	params.batch->AddItem( mesh->GetTriangleCount(), params.fade, params.color, params.material, params.matrix, mesh->GetIndexBuffer(),
+						   streams, Q_RenderBatchItem::PRIMITIVE_TRIANGLE_LIST );
+	if ( streams == nullptr ) {
+		return nullptr;
+	}
+	for ( HQVERTEXBUFFER &slot : streams->streams ) {
+		slot = nullptr;
+	}
+	const Q_VertexFormat &format = params.batch->GetFormat();
+	const uint8_t		  overrides[4] = { 1, 1, diffuseOverride, specularOverride };
+	for ( uint32_t c = 0; c < MESH_COMPONENT_COUNT; c++ ) {
+		const uint32_t elementSlot = c < MESH_TEXTURE_SET_0 ? ( c == MESH_POSITIONS ? (uint32_t)Q_VertexFormat::ELEMENT_POSITION : c == MESH_NORMALS ? (uint32_t)Q_VertexFormat::ELEMENT_NORMAL :
+																															   c == MESH_DIFFUSE	 ? (uint32_t)Q_VertexFormat::ELEMENT_DIFFUSE :
+																																					   (uint32_t)Q_VertexFormat::ELEMENT_SPECULAR ) :
+															  Q_VertexFormat::ELEMENT_TEXCOORD0 + ( c - MESH_TEXTURE_SET_0 );
+		const int32_t  element = format.element[elementSlot];
+		if ( element < 0 || element >= (int32_t)Q_VertexFormat::MAX_ELEMENTS ) {
+			continue;
+		}
+		const uint8_t on = c < MESH_TEXTURE_SET_0 ? overrides[c] : texCoordOverrides[c - MESH_TEXTURE_SET_0];
+		const bool	  own = buffers[c] != nullptr && ( on || mesh->GetStaticBuffer( c ) == nullptr );
+		streams->streams[element] = own ? buffers[c] : mesh->GetStaticBuffer( c );
+	}
+	if ( fill && !filled ) {
+		Fill();
+		if ( IsSkinnable() ) {
+			if ( float *p = static_cast<float *>( LockBuffer( MESH_POSITIONS ) ) ) {
+				SkinPositions( p );
+			}
+		}
+		UnlockBuffers();
+		filled = 1;
+	}
+	return streams;
 }
 
 /*

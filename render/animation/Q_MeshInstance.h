@@ -6,18 +6,21 @@
 
 #include "base/Q_Color.h"
 #include "base/Q_File.h"
+#include "base/Q_Matrix.h"
 #include "base/Q_String.h"
 #include "base/Q_Vector.h"
 #include "render/animation/Q_AnimationClock.h"
 #include "render/device/Q_VertexBuffer.h"
 #include "render/modeldata/Q_Mesh.h"
 
-class Q_Matrix;
+class Q_Material;
 class Q_MeshCache;
+class Q_RenderBatch;
 class Q_SkeletonAnimator;
 class Q_VertexWeights;
 struct Q_WeightEntry;
 struct Q_WeightRange;
+struct Q_StreamList;
 
 /*
 ===============================================================================
@@ -39,6 +42,15 @@ struct Q_WeightRange;
 
 ===============================================================================
 */
+
+// What one draw of a mesh instance queues: the batch, and the item's world matrix, material, fade and colour.
+struct Q_MeshDrawParams {
+	Q_RenderBatch	 *batch = nullptr;
+	Q_Matrix		  matrix;
+	const Q_Material *material = nullptr;
+	float			  fade = 1.0f;
+	Q_Color			  color;
+};
 
 class Q_MeshInstance {
 public:
@@ -79,23 +91,27 @@ public:
 	// The current blend of a component written to every vertex (the instance buffers' layout: 3 floats per
 	// position or normal, packed colours, dimension floats per texture value). Positions of a skinnable
 	// instance go to the work scratch when animated and are otherwise left to the skinning.
-	void		   FillPositions( float *vertices );
-	void		   FillNormals( float *vertices );
-	void		   FillDiffuse( uint32_t *vertices );
-	void		   FillSpecular( uint32_t *vertices );
-	void		   FillTexCoords( uint32_t set, float *vertices );
+	void				FillPositions( float *vertices );
+	void				FillNormals( float *vertices );
+	void				FillDiffuse( uint32_t *vertices );
+	void				FillSpecular( uint32_t *vertices );
+	void				FillTexCoords( uint32_t set, float *vertices );
 	// Every unique position of the weights skinned and written to each of its vertices (3 floats each).
-	void		   SkinPositions( float *vertices ) const;
+	void				SkinPositions( float *vertices ) const;
 	// Instance buffers, while the rasterizer runs, for the components of the cache's vertex format that the
 	// mesh has no static buffer for (a failure is reported and leaves that component without one).
-	void		   CreateBuffers();
+	void				CreateBuffers();
 	// This frame's values into the locked instance buffers (once per frame for animated or skinned meshes), then the overrides.
-	void		   Fill();
+	void				Fill();
 	// Unlocks every buffer a fill locked.
-	void		   UnlockBuffers();
+	void				UnlockBuffers();
 	// Fill, skin when skinnable, unlock; once per frame and only for skinned or vertex-animated meshes.
-	void		   Prepare();
-	HQVERTEXBUFFER GetBuffer( uint32_t component ) const { return component < MESH_COMPONENT_COUNT ? buffers[component] : nullptr; }
+	void				Prepare();
+	// Queues a triangle list of the mesh into the batch with each stream the batch's format names taken
+	// from the instance buffer or the mesh's static one; `fill` first writes this frame's values (once per
+	// frame). The item's stream list, null without a batch, a mesh, or a batch without arrays.
+	const Q_StreamList *Draw( const Q_MeshDrawParams &params, bool fill );
+	HQVERTEXBUFFER		GetBuffer( uint32_t component ) const { return component < MESH_COMPONENT_COUNT ? buffers[component] : nullptr; }
 
 	// The current positions of every unique position; false (nothing written) when `capacity` is smaller.
 	bool GetPositions( Q_Vector *out, uint32_t capacity ) const;
