@@ -79,7 +79,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		const std::string kind = SampleArchiveKind( i );
 		// The swordsman's definition at entry 1, its skeleton at entry 0, its body and banner meshes and
 		// weights at entries 0 and 1; the sample textures up to index 32 (gaps unused) then the
-		// weather's and the sky's up to 1579; six sample materials, then the sky dome's at entry 18.
+		// weather's and the sky's up to 1579; seven sample materials, then the sky dome's at entry 18.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models" || kind == "Meshes" || kind == "Weights" ? 2u
 								   : kind == "Skeletons" ? 1u
