@@ -7,23 +7,27 @@
 #include <string>
 #include <tuple>
 
+// The vertex attributes of every program, fixed-function or shader: one set of locations for both.
+#define VERTEX_INPUTS                            \
+	"layout(location = 0) in vec4 inPosition;\n" \
+	"layout(location = 1) in vec4 inDiffuse;\n"  \
+	"layout(location = 2) in vec4 inSpecular;\n" \
+	"layout(location = 3) in vec3 inNormal;\n"   \
+	"layout(location = 5) in vec4 inCoord0;\n"   \
+	"layout(location = 6) in vec4 inCoord1;\n"   \
+	"layout(location = 7) in vec4 inCoord2;\n"   \
+	"layout(location = 8) in vec4 inCoord3;\n"   \
+	"layout(location = 9) in vec4 inCoord4;\n"   \
+	"layout(location = 10) in vec4 inCoord5;\n"  \
+	"layout(location = 11) in vec4 inCoord6;\n"  \
+	"layout(location = 12) in vec4 inCoord7;\n"
+
 namespace gfx {
 
 namespace {
 
 const char *VERTEX_BODY =
-	"layout(location = 0) in vec4 inPosition;\n"
-	"layout(location = 1) in vec4 inDiffuse;\n"
-	"layout(location = 2) in vec4 inSpecular;\n"
-	"layout(location = 3) in vec3 inNormal;\n"
-	"layout(location = 5) in vec4 inCoord0;\n"
-	"layout(location = 6) in vec4 inCoord1;\n"
-	"layout(location = 7) in vec4 inCoord2;\n"
-	"layout(location = 8) in vec4 inCoord3;\n"
-	"layout(location = 9) in vec4 inCoord4;\n"
-	"layout(location = 10) in vec4 inCoord5;\n"
-	"layout(location = 11) in vec4 inCoord6;\n"
-	"layout(location = 12) in vec4 inCoord7;\n"
+	VERTEX_INPUTS
 	"uniform mat4 uTextureMatrix[8];\n"
 	"out vec4 vCoord[8];\n"
 	"uniform mat4 uWorldViewProjection;\n"
@@ -459,18 +463,7 @@ std::string StageFunction( const GlProgramKey &key ) {
 // The vertex side of a vertex shader: the inputs, the constants and the outputs the text writes; main runs
 // the text and hands the outputs on with the half-pixel offset and the depth range of the fixed side.
 const char *VERTEX_SHADER_PRELUDE =
-	"layout(location = 0) in vec4 inPosition;\n"
-	"layout(location = 1) in vec4 inDiffuse;\n"
-	"layout(location = 2) in vec4 inSpecular;\n"
-	"layout(location = 3) in vec3 inNormal;\n"
-	"layout(location = 5) in vec4 inCoord0;\n"
-	"layout(location = 6) in vec4 inCoord1;\n"
-	"layout(location = 7) in vec4 inCoord2;\n"
-	"layout(location = 8) in vec4 inCoord3;\n"
-	"layout(location = 9) in vec4 inCoord4;\n"
-	"layout(location = 10) in vec4 inCoord5;\n"
-	"layout(location = 11) in vec4 inCoord6;\n"
-	"layout(location = 12) in vec4 inCoord7;\n"
+	VERTEX_INPUTS
 	"uniform vec4 vsc[256];\n"
 	"uniform vec2 uHalfPixel;\n"
 	"uniform float uClipFlip;\n"

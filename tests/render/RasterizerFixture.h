@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/gfx/Device.h"
@@ -11,6 +12,7 @@
 #include "platform/gfx/Recording.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowSdl.h"
 #include "render/device/Q_Rasterizer.h"
 
 // A window of the test class on the chosen video driver (the environment's when null).
@@ -49,6 +51,27 @@ private:
 	std::string savedDriver;
 	bool		hadDriver = false;
 };
+
+// Starts the rasterizer on OpenGL in a 64 x 48 window of the offscreen driver; empty when it runs,
+// otherwise why the test skips.
+inline std::string StartGlRasterizer( std::unique_ptr<RasterizerTestWindow> &window ) {
+	gfx::SetDefaultBackend( gfx::BACKEND_OPENGL );
+	window = std::make_unique<RasterizerTestWindow>( "offscreen", 64, 48 );
+	if ( window->window == nullptr || !win::IsOpenGLWindow( window->window ) ) {
+		return "the offscreen video driver offers no OpenGL window here";
+	}
+	Q_RasterizerSettings settings;
+	settings.modeIndex = 0;
+	settings.displayFormat = 22;
+	settings.depthFormat = 75;
+	settings.windowed = true;
+	settings.waitForVSync = false;
+	if ( !Q_Rasterizer::Init( settings, window->window ) ) {
+		return "no OpenGL 3.3 device on the offscreen driver (report " +
+			   std::to_string( Q_Rasterizer::GetLastReportedError() ) + ")";
+	}
+	return {};
+}
 
 // The rasterizer on the recording device, windowed in a 320 x 240 client area (mode 0, D24S8).
 class RecordingRasterizerTest : public ::testing::Test {

@@ -35,19 +35,9 @@ namespace fs = std::filesystem;
 class GlMaterialTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		SetDefaultBackend( BACKEND_OPENGL );
-		window = std::make_unique<RasterizerTestWindow>( "offscreen", 64, 48 );
-		if ( window->window == nullptr || !win::IsOpenGLWindow( window->window ) ) {
-			GTEST_SKIP() << "the offscreen video driver offers no OpenGL window here";
-		}
-		Q_RasterizerSettings settings;
-		settings.modeIndex = 0;
-		settings.displayFormat = 22;
-		settings.depthFormat = 75;
-		settings.windowed = true;
-		settings.waitForVSync = false;
-		if ( !Q_Rasterizer::Init( settings, window->window ) ) {
-			GTEST_SKIP() << "no OpenGL 3.3 device on the offscreen driver";
+		const std::string skip = StartGlRasterizer( window );
+		if ( !skip.empty() ) {
+			GTEST_SKIP() << skip;
 		}
 		dir = fs::temp_directory_path() / ( "qz_material_gl_" + std::to_string( std::random_device{}() ) );
 		std::string error;

@@ -39,20 +39,9 @@ void FillTriangle( int32_t ) {
 class GlRasterizerTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		SetDefaultBackend( BACKEND_OPENGL );
-		window = std::make_unique<RasterizerTestWindow>( "offscreen", 64, 48 );
-		if ( window->window == nullptr || !win::IsOpenGLWindow( window->window ) ) {
-			GTEST_SKIP() << "the offscreen video driver offers no OpenGL window here";
-		}
-		Q_RasterizerSettings settings;
-		settings.modeIndex = 0;
-		settings.displayFormat = 22;
-		settings.depthFormat = 75;
-		settings.windowed = true;
-		settings.waitForVSync = false;
-		if ( !Q_Rasterizer::Init( settings, window->window ) ) {
-			GTEST_SKIP() << "no OpenGL 3.3 device on the offscreen driver (report "
-						 << Q_Rasterizer::GetLastReportedError() << ")";
+		const std::string skip = StartGlRasterizer( window );
+		if ( !skip.empty() ) {
+			GTEST_SKIP() << skip;
 		}
 		Q_Rasterizer::SetCullMode( D3DCULL_NONE );
 		s_triangle = Q_VertexBufferManager::CreateDynamicVertexBuffer( 3, 0x044, sizeof( ScreenVertex ), true );

@@ -46,19 +46,9 @@ const char *SHOW_SPECULAR = "vec4 ShaderMain() { return vec4( vSpecular.rgb, 1.0
 class GlShaderTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		SetDefaultBackend( BACKEND_OPENGL );
-		window = std::make_unique<RasterizerTestWindow>( "offscreen", 64, 48 );
-		if ( window->window == nullptr || !win::IsOpenGLWindow( window->window ) ) {
-			GTEST_SKIP() << "the offscreen video driver offers no OpenGL window here";
-		}
-		Q_RasterizerSettings settings;
-		settings.modeIndex = 0;
-		settings.displayFormat = 22;
-		settings.depthFormat = 75;
-		settings.windowed = true;
-		settings.waitForVSync = false;
-		if ( !Q_Rasterizer::Init( settings, window->window ) ) {
-			GTEST_SKIP() << "no OpenGL 3.3 device on the offscreen driver";
+		const std::string skip = StartGlRasterizer( window );
+		if ( !skip.empty() ) {
+			GTEST_SKIP() << skip;
 		}
 		ASSERT_EQ( Q_Rasterizer::GetLastReportedError(), -1 ); // every program compiled
 		device = Q_Rasterizer::GetDevice();
