@@ -7,6 +7,25 @@
 #include "base/Q_Intersection.h"
 #include "terrain/Q_Terrain.h"
 
+namespace {
+
+// A node's sphere from its four children c..c+3: child 0 with child `first`, child `second` with child 3,
+// then the two results (the sub-quadtree and the whole tree pair their children in different orders).
+void MergeChildSpheres( Q_Vector *centers, float *radii, uint32_t node, uint32_t first, uint32_t second ) {
+	const uint32_t c = 4 * node + 4;
+	Q_Vector	   a = centers[c];
+	float		   ra = radii[c];
+	MergeSpheres( a, ra, centers[c + first], radii[c + first] );
+	Q_Vector b = centers[c + second];
+	float	 rb = radii[c + second];
+	MergeSpheres( b, rb, centers[c + 3], radii[c + 3] );
+	MergeSpheres( a, ra, b, rb );
+	centers[node] = a;
+	radii[node] = ra;
+}
+
+} // namespace
+
 /*
 ================
 TerrainTreeCounts
@@ -346,15 +365,7 @@ bool Q_TerrainSubQuadTree::BoundNode( uint32_t node ) {
 	for ( uint32_t k = 0; k < 4; k++ ) {
 		BoundNode( c + k );
 	}
-	Q_Vector a = nodeCenters[c];
-	float	 ra = nodeRadii[c];
-	MergeSpheres( a, ra, nodeCenters[c + 1], nodeRadii[c + 1] );
-	Q_Vector b = nodeCenters[c + 2];
-	float	 rb = nodeRadii[c + 2];
-	MergeSpheres( b, rb, nodeCenters[c + 3], nodeRadii[c + 3] );
-	MergeSpheres( a, ra, b, rb );
-	nodeCenters[node] = a;
-	nodeRadii[node] = ra;
+	MergeChildSpheres( nodeCenters, nodeRadii, node, 1, 2 );
 	return true;
 }
 
@@ -651,15 +662,7 @@ bool Q_TerrainQuadTree::BoundNode( uint32_t node ) {
 	for ( uint32_t k = 0; k < 4; k++ ) {
 		BoundNode( c + k );
 	}
-	Q_Vector a = nodeCenters[c];
-	float	 ra = nodeRadii[c];
-	MergeSpheres( a, ra, nodeCenters[c + 2], nodeRadii[c + 2] );
-	Q_Vector b = nodeCenters[c + 1];
-	float	 rb = nodeRadii[c + 1];
-	MergeSpheres( b, rb, nodeCenters[c + 3], nodeRadii[c + 3] );
-	MergeSpheres( a, ra, b, rb );
-	nodeCenters[node] = a;
-	nodeRadii[node] = ra;
+	MergeChildSpheres( nodeCenters, nodeRadii, node, 2, 1 );
 	return true;
 }
 
