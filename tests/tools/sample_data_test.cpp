@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/tools/EnginePath.h"
 #include "qz/SourceDir.h"
 
 #include "base/Q_ArchiveList.h"
@@ -25,17 +26,6 @@ fs::path ContentFolder() {
 }
 
 // The engine path (backslashes) of a host path.
-Q_PathString Engine( const fs::path &host ) {
-	std::string text = host.string();
-	for ( char &c : text ) {
-		if ( c == '/' ) {
-			c = '\\';
-		}
-	}
-	Q_PathString out;
-	out.AssignNarrow( text.c_str() );
-	return out;
-}
 
 void WriteText( const fs::path &path, const std::string &text ) {
 	fs::create_directories( path.parent_path() );
@@ -73,7 +63,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 	Build();
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		const fs::path	host = dir / SampleArchivePath( i );
-		Q_ArchiveHandle handle = OpenArchive( Engine( host ), false );
+		Q_ArchiveHandle handle = OpenArchive( EnginePathOf( host ), false );
 		ASSERT_NE( handle, nullptr ) << host;
 		const uint32_t	  entries = GetArchiveFromHandle( handle )->GetNumEntries();
 		const std::string kind = SampleArchiveKind( i );
@@ -102,7 +92,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 // Every text of every source file is found in its table; a table without a source loads empty.
 TEST_F( SampleDataTest, TextTablesHoldTheirSources ) {
 	Build();
-	Q_ArchiveHandle text = OpenArchive( Engine( dir / SampleArchivePath( SAMPLE_TEXT_ARCHIVE ) ), false );
+	Q_ArchiveHandle text = OpenArchive( EnginePathOf( dir / SampleArchivePath( SAMPLE_TEXT_ARCHIVE ) ), false );
 	ASSERT_NE( text, nullptr );
 	InitTextTablePool();
 	InitTextTables( SAMPLE_NUM_TEXT_TABLES, text );
@@ -150,12 +140,12 @@ TEST_F( SampleDataTest, TextTablesHoldTheirSources ) {
 // The rules database loads with its game constants row, and Korvo.ini holds the video state.
 TEST_F( SampleDataTest, DatabaseAndSettingsLoad ) {
 	Build();
-	ASSERT_TRUE( DatLoader::Load( Engine( dir / "Database" / "Korvo.tzp" ) ) );
+	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
 	EXPECT_TRUE( g_DatabaseLoaded );
 	ASSERT_NE( DatLoader::GetGameConstants( 0 ), nullptr );
 	EXPECT_TRUE( DatLoader::GetGameConstants( 0 )->IsPresent() );
 
-	const std::string ini = Engine( dir / "Korvo.ini" ).GetNarrow();
+	const std::string ini = EnginePathOf( dir / "Korvo.ini" ).GetNarrow();
 	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Width", 0, ini.c_str() ), 1024u );
 	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Height", 0, ini.c_str() ), 768u );
 	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Depth", 0, ini.c_str() ), 32u );
@@ -164,7 +154,7 @@ TEST_F( SampleDataTest, DatabaseAndSettingsLoad ) {
 // Building again rewrites the data but keeps a display mode the game saved.
 TEST_F( SampleDataTest, RebuildKeepsSavedVideoState ) {
 	Build();
-	const std::string ini = Engine( dir / "Korvo.ini" ).GetNarrow();
+	const std::string ini = EnginePathOf( dir / "Korvo.ini" ).GetNarrow();
 	ASSERT_TRUE( win::WritePrivateProfileString( "VideoState", "Width", "1280", ini.c_str() ) );
 	fs::remove( dir / SampleArchivePath( 3 ) );
 	Build();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/tools/EnginePath.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Matrix.h"
@@ -95,13 +96,6 @@ WeightsForm SquareWeights() {
 	return w;
 }
 
-Q_PathString Engine( const fs::path &host ) {
-	std::string text = host.string();
-	std::replace( text.begin(), text.end(), '/', '\\' );
-	Q_PathString out;
-	out.AssignNarrow( text.c_str() );
-	return out;
-}
 
 class MeshInstanceTest : public testing::Test {
 protected:
@@ -132,7 +126,7 @@ protected:
 		ByteSink sink;
 		WriteMesh( sink, form );
 		EXPECT_TRUE( sink.Save( ( dir / name ).string() ) );
-		return Engine( dir / name );
+		return EnginePathOf( dir / name );
 	}
 	// Clock B at a position with its key search.
 	static void At( Q_MeshInstance &instance, float position ) { instance.GetClockB().SetPosition( position ); }
@@ -146,7 +140,7 @@ protected:
 
 TEST_F( MeshInstanceTest, InitPreparesAnimationZeroAndReleaseGivesTheMeshBack ) {
 	Q_MeshInstance instance;
-	EXPECT_FALSE( instance.Init( Engine( dir / "none.qms" ), cache ) );
+	EXPECT_FALSE( instance.Init( EnginePathOf( dir / "none.qms" ), cache ) );
 	EXPECT_FALSE( instance.IsInitialised() );
 	ASSERT_TRUE( instance.Init( Save( Square( MESH_FLAG_VERTEX_ANIMATED ), "square.qms" ), cache ) );
 	EXPECT_EQ( instance.GetAnimation(), 0u );

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/tools/EnginePath.h"
 #include "base/Q_ArchiveList.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_PathString.h"
@@ -18,17 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Q_PathString Engine( const fs::path &host ) {
-	std::string text = host.string();
-	for ( char &c : text ) {
-		if ( c == '/' ) {
-			c = '\\';
-		}
-	}
-	Q_PathString out;
-	out.AssignNarrow( text.c_str() );
-	return out;
-}
 
 // The swordsman of the sample data, headless: skeleton, body and banner meshes and their weights.
 class SampleAnimationTest : public testing::Test {
@@ -45,9 +35,9 @@ protected:
 	void SetUp() override {
 		SetFloatingPointMode();
 		BuildSinCosTables();
-		skeletons = OpenArchive( Engine( dir / "Archives/Skeletons_Demo.ZAR" ), false );
-		meshes = OpenArchive( Engine( dir / "Archives/Meshes_Demo.ZAR" ), false );
-		weightArchive = OpenArchive( Engine( dir / "Archives/Weights_Demo.ZAR" ), false );
+		skeletons = OpenArchive( EnginePathOf( dir / "Archives/Skeletons_Demo.ZAR" ), false );
+		meshes = OpenArchive( EnginePathOf( dir / "Archives/Meshes_Demo.ZAR" ), false );
+		weightArchive = OpenArchive( EnginePathOf( dir / "Archives/Weights_Demo.ZAR" ), false );
 		ASSERT_NE( skeletons, nullptr );
 		ASSERT_NE( meshes, nullptr );
 		ASSERT_NE( weightArchive, nullptr );

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/tools/EnginePath.h"
 #include "base/Q_ArchiveList.h"
 #include "base/Q_PathString.h"
 #include "platform/win/DebugOutput.h"
@@ -30,13 +31,6 @@ struct RecordingHash {
 	const std::vector<uint8_t> &Get() const { return bytes; }
 };
 
-Q_PathString Engine( const fs::path &host ) {
-	std::string text = host.string();
-	std::replace( text.begin(), text.end(), '/', '\\' );
-	Q_PathString out;
-	out.AssignNarrow( text.c_str() );
-	return out;
-}
 
 std::vector<uint8_t> WeightsBytes( uint32_t positions ) {
 	WeightsForm form;
@@ -83,7 +77,7 @@ protected:
 		ByteSink sink;
 		sink.bytes = bytes;
 		EXPECT_TRUE( sink.Save( ( dir / relative ).string() ) );
-		return Engine( dir / relative );
+		return EnginePathOf( dir / relative );
 	}
 	Q_ArchiveHandle WeightsArchive() {
 		ArchiveWriter writer;
@@ -92,7 +86,7 @@ protected:
 			writer.AddEntry( "w" + std::to_string( i ) + ".qwt", bytes.data(), bytes.size() );
 		}
 		EXPECT_TRUE( writer.Write( ( dir / "w.zar" ).string() ) );
-		return OpenArchive( Engine( dir / "w.zar" ), false );
+		return OpenArchive( EnginePathOf( dir / "w.zar" ), false );
 	}
 
 	fs::path dir;
@@ -156,7 +150,7 @@ TEST_F( ModelCacheTest, CountZeroKeepsTheResourceAndAFailedLoadKeepsNoEntry ) {
 	EXPECT_EQ( cache.GetWeightsFromFile( path ), first );
 	EXPECT_EQ( cache.GetCache().FindResource( first )->count, 1u );
 
-	const Q_PathString missing = Engine( dir / "b/late.qwt" );
+	const Q_PathString missing = EnginePathOf( dir / "b/late.qwt" );
 	EXPECT_EQ( cache.GetWeightsFromFile( missing ), nullptr );
 	EXPECT_EQ( cache.GetCache().GetCount(), 1u );
 	Save( "b/late.qwt", WeightsBytes( 4 ) );
@@ -260,7 +254,7 @@ TEST_F( ModelCacheTest, WeightsHolderReleasesBeforeBindingAndHoldsNothingOnFailu
 		EXPECT_EQ( cache.GetCache().FindResource( one )->count, 0u );
 		Q_VertexWeights *two = holder.GetWeights();
 		EXPECT_EQ( cache.GetCache().FindResource( two )->count, 1u );
-		EXPECT_FALSE( holder.Bind( Engine( dir / "a/none.qwt" ), cache ) );
+		EXPECT_FALSE( holder.Bind( EnginePathOf( dir / "a/none.qwt" ), cache ) );
 		EXPECT_FALSE( holder.IsHeld() );
 		EXPECT_EQ( holder.GetWeights(), nullptr );
 		EXPECT_EQ( cache.GetCache().FindResource( two )->count, 0u );

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/tools/EnginePath.h"
 #include "ModelFixture.h"
 #include "base/Q_ArchiveList.h"
 #include "base/Q_CpuInfo.h"
@@ -16,17 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Q_PathString Engine( const fs::path &host ) {
-	std::string text = host.string();
-	for ( char &c : text ) {
-		if ( c == '/' ) {
-			c = '\\';
-		}
-	}
-	Q_PathString out;
-	out.AssignNarrow( text.c_str() );
-	return out;
-}
 
 // The sample data set built once into a temporary folder, with the model archives open.
 class SampleModelTest : public testing::Test {
@@ -42,8 +32,8 @@ protected:
 	}
 	void SetUp() override {
 		SetFloatingPointMode();
-		models = OpenArchive( Engine( dir / "Archives/Models_Demo.ZAR" ), false );
-		skeletons = OpenArchive( Engine( dir / "Archives/Skeletons_Demo.ZAR" ), false );
+		models = OpenArchive( EnginePathOf( dir / "Archives/Models_Demo.ZAR" ), false );
+		skeletons = OpenArchive( EnginePathOf( dir / "Archives/Skeletons_Demo.ZAR" ), false );
 		ASSERT_NE( models, nullptr );
 		ASSERT_NE( skeletons, nullptr );
 	}
