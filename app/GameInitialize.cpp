@@ -426,8 +426,8 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 		LoadSection( SAVE_BATTLE_SCRIPT, u"GameInitialize", __LINE__ );
 		LoadSection( SAVE_MOUSE_DATA, u"GameInitialize", __LINE__ );
 	}
-	g_GameOptions.experienceAccumulation =
-		!( g_GameInitServices.isMissionCompleted != nullptr && g_GameInitServices.isMissionCompleted( g_GameOptions.missionType ) );
+	// The match's own switch, never the local profile: a peer or a replay with another profile computes the same game.
+	g_GameOptions.experienceAccumulation = g_GameSetup.experienceAllowed != 0;
 	g_GameClock.Resume();
 	g_CommandHold = 0;
 

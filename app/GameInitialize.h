@@ -114,7 +114,6 @@ struct GameInitServices {
 	void		( *clearMusicPlaylist )();
 	void		( *setMusicSystemVolume )( float volume );					// 0 to 1
 	int32_t		( *getProfileMusicVolume )();								// the profile's music volume, 0 to 255
-	bool		( *isMissionCompleted )( int32_t missionType );				// the profile has completed it
 	void		( *resetCameras )();										// new game: to the local start
 	void		( *bindKeys )();
 	bool		( *isAudioBusy )();

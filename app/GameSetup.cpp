@@ -62,7 +62,7 @@ GameSetup::GameSetup()
 	: randomSeed( 0 ), startTurnCount( 0 ), passwordSet( 0 ), sessionMode( 0 ), recordReplay( 0 ), useLevelUnits( 1 ),
 	  gameSpeed( 4 ), playerCount( 0 ), matchType( 1 ), timeLimitOn( 0 ), timeLimit( 0xFFFF ), startingResources( 1 ),
 	  powerRate( 1 ), optionByte1( 0 ), teamsStartTogether( 1 ), optionByte3( 0 ), optionByte4( 0 ), optionByte5( 0 ),
-	  difficultyLevel( 0 ), extraSize( 0 ), extraCapacity( 0 ), extraData( nullptr ), slotDefault( 0 ) {
+	  difficultyLevel( 0 ), experienceAllowed( 1 ), extraSize( 0 ), extraCapacity( 0 ), extraData( nullptr ), slotDefault( 0 ) {
 	memset( networkAddress, 0, sizeof( networkAddress ) );
 	for ( GameSetupSlot &slot : slots ) {
 		slot.occupied = 0;
@@ -138,6 +138,7 @@ void GameSetup::ResetOptions() {
 	optionByte3 = 0;
 	optionByte4 = 0;
 	optionByte5 = 0;
+	experienceAllowed = 1;
 }
 
 /*
@@ -253,6 +254,8 @@ uint32_t GameSetup::ComputeCrc() const {
 	buffer.S32( startingResources );
 	buffer.S32( powerRate );
 	buffer.U8( optionByte5 );
+	buffer.S32( difficultyLevel );
+	buffer.U8( experienceAllowed );
 	buffer.String( levelName );
 	for ( int32_t i = 0; i < NUM_PLAYER_SLOTS; i++ ) {
 		const GameSetupSlot &slot = slots[i];
@@ -315,6 +318,8 @@ bool GameSetup::Write( Q_File &file, bool withVersion ) const {
 		out.WriteU8( slot.slotByte );
 	}
 	out.WriteU8( timeLimitOn );
+	out.WriteS32( difficultyLevel );
+	out.WriteU8( experienceAllowed );
 	return out.Flush();
 }
 
@@ -375,6 +380,10 @@ bool GameSetup::Read( Q_File &file, bool withVersion, int32_t version, int32_t s
 	if ( version >= 2 ) {
 		in.ReadU8( read.timeLimitOn );
 	}
+	if ( version >= 3 ) {
+		in.ReadS32( read.difficultyLevel );
+		in.ReadU8( read.experienceAllowed );
+	}
 	if ( !in.IsOk() ) {
 		return false;
 	}
@@ -409,6 +418,8 @@ void GameSetup::CopyStoredFields( const GameSetup &from ) {
 	optionByte3 = from.optionByte3;
 	optionByte4 = from.optionByte4;
 	timeLimitOn = from.timeLimitOn;
+	difficultyLevel = from.difficultyLevel;
+	experienceAllowed = from.experienceAllowed;
 	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
 		const GameSetupSlot &src = from.slots[i];
 		GameSetupSlot		&dst = slots[i];

@@ -24,7 +24,10 @@ extern GameSetupServices g_GameSetupServices;
 	script, the match options and the ten player slots. The menus and the
 	staging room fill it, the network session keeps it identical on every
 	machine by comparing ComputeCrc, game initialisation builds the game from
-	it, and its stored form (version 2) is kept in every replay and saved game.
+	it, and its stored form (version 3) is kept in every replay and saved game.
+	Whatever changes the simulation is stored and covered by the CRC, so that
+	a peer or a replay never takes it from the local machine's options or
+	profile.
 
 	Slot 9 is the world's own player; during replay playback slot 8 is the
 	observer. Teams 9 and 10 are observer teams.
@@ -53,7 +56,7 @@ class GameSetup {
 public:
 	static constexpr int32_t  NUM_SLOTS = 10;
 	static constexpr int32_t  NUM_PLAYER_SLOTS = 8; // slots the CRC and AreAllSlotsFree look at
-	static constexpr int32_t  STORED_VERSION = 2;
+	static constexpr int32_t  STORED_VERSION = 3;
 	static constexpr int32_t  PLAYER_TYPE_COMPUTER = 1;
 	static constexpr int32_t  PLAYER_TYPE_CLOSED = 2;
 	static constexpr int32_t  PLAYER_TYPE_HUMAN = 3;
@@ -88,7 +91,7 @@ public:
 	// None of slots 0..7 is occupied.
 	bool	 AreAllSlotsFree() const;
 
-	// 1.0 for the local player's slot and its allies, else value 2 (value 1) of the difficulty row.
+	// 1.0 for the slots that play at full strength, else value 2 (value 1) of the difficulty row.
 	float GetDifficultyFactor( int32_t slot ) const;
 	float GetDifficultyFactor2( int32_t slot ) const;
 	// Value 2 (value 1) of the handicap row of the slot's handicap.
@@ -133,7 +136,8 @@ public:
 	uint8_t		  optionByte3;
 	uint8_t		  optionByte4;
 	uint8_t		  optionByte5;
-	int32_t		  difficultyLevel; // not reset
+	int32_t		  difficultyLevel;	 // not reset; stored from version 3
+	uint8_t		  experienceAllowed; // units gain experience in this match; the starter decides; stored from version 3
 	int32_t		  extraSize;	   // extra data sent with the set-up between machines
 	int32_t		  extraCapacity;
 	uint8_t		 *extraData; // owned

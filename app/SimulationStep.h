@@ -71,7 +71,7 @@ struct SimulationStepContext {
 	uint32_t gameTime;	  // t, after the clock advanced
 	uint32_t stepNumber;  // after the increment
 	bool	 gameOver;	  // application state 14
-	bool	 menuShowing; // a menu screen of either class
+	bool	 menuShowing; // a menu screen of either class holds a local game (never a networked one)
 	bool	 syncPass;	  // networked with synchronisation checking on
 };
 

@@ -206,7 +206,22 @@ bool TurnController::EndChecksApply() const {
 	if ( !IsSteppingState( g_ApplicationObject.GetState() ) ) {
 		return false;
 	}
-	return frontEnd == nullptr || !frontEnd->IsMenuScreenShowing();
+	return !LocalMenuPausesTheWorld();
+}
+
+/*
+================
+TurnController::LocalMenuPausesTheWorld
+
+A menu screen on this machine holds the world only in a local game; a networked game and a replay played back
+step alike whatever any machine shows, so that the local menu never changes the step.
+================
+*/
+bool TurnController::LocalMenuPausesTheWorld() const {
+	if ( g_GameSetup.sessionMode != 0 || g_ReplayFile.IsPlaying() || frontEnd == nullptr ) {
+		return false;
+	}
+	return frontEnd->IsMenuScreenShowing();
 }
 
 /*
@@ -410,11 +425,13 @@ bool TurnController::Step( uint32_t now ) {
 	context.gameTime = stepGameTime;
 	context.stepNumber = stepNumber;
 	context.gameOver = g_ApplicationObject.GetState() == APP_STATE_GAME_OVER;
-	context.menuShowing = frontEnd != nullptr && frontEnd->IsMenuScreenShowing();
+	context.menuShowing = LocalMenuPausesTheWorld();
 	context.syncPass = g_GameSetup.sessionMode != 0 && session != nullptr && session->IsSyncChecking();
 	g_SimulationStep.Run( context );
 
-	if ( endStep != 0 && endStep <= stepNumber && ( frontEnd == nullptr || !frontEnd->IsInGameMenuOpen() ) ) {
+	const bool menuHoldsTheEnd = g_GameSetup.sessionMode == 0 && !g_ReplayFile.IsPlaying() && frontEnd != nullptr &&
+								 frontEnd->IsInGameMenuOpen();
+	if ( endStep != 0 && endStep <= stepNumber && !menuHoldsTheEnd ) {
 		stepCredit = 0.0f;
 		if ( session != nullptr ) {
 			session->StopSyncChecking();

@@ -134,6 +134,7 @@ public:
 private:
 	bool	 IsInGameState() const;
 	bool	 EndChecksApply() const;
+	bool	 LocalMenuPausesTheWorld() const;
 	uint32_t PlannedStepMilliseconds() const;
 	void	 CorrectPace( uint32_t now, uint32_t elapsed, bool inGame );
 	bool	 SendTurnsInFlight();

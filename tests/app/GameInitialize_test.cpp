@@ -273,49 +273,46 @@ TEST_F( GameInitializeDeathTest, FatalFailuresEndTheProgramWithTheirMessage ) {
 }
 
 
-// The audio and profile calls a game start makes, in order.
+// The audio calls a game start makes, in order.
 std::vector<std::string> g_AudioCalls;
-bool					 g_MissionDone = false;
-int32_t					 g_AskedMission = -2;
 int32_t					 g_MissionSetUp = -2;
 
-TEST_F( GameInitializeTest, MissionGamesTakeExperienceAndMusicSettingsFromTheProfile ) {
+TEST_F( GameInitializeTest, MissionGamesTakeExperienceFromTheSetupAndMusicSettingsFromTheProfile ) {
 	g_GameInitServices.stopMusic = []( float fade ) { g_AudioCalls.push_back( "stop " + std::to_string( fade ) ); };
 	g_GameInitServices.clearMusicPlaylist = [] { g_AudioCalls.push_back( "clear" ); };
 	g_GameInitServices.setMusicSystemVolume = []( float v ) { g_AudioCalls.push_back( "volume " + std::to_string( v ) ); };
 	g_GameInitServices.getProfileMusicVolume = [] { return int32_t( 255 ); };
 	g_GameInitServices.loadScript = []( bool ) { g_GameOptions.missionType = 7; return true; };
-	g_GameInitServices.isMissionCompleted = []( int32_t type ) { g_AskedMission = type; return g_MissionDone; };
 	g_GameInitServices.setUpMission = []( int32_t type ) { g_MissionSetUp = type; };
+	// The experience switch is the match's: every machine and the replay read it from the shared setup.
 	const struct {
 		bool					 script;
-		bool					 done;
-		bool					 experience;
+		uint8_t					 allowed;
 		std::vector<std::string> audio;
 	} cases[] = {
-		{ true, false, true, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
-		{ true, true, false, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
-		{ false, true, false, { "stop 1.500000" } },
+		{ true, 1, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
+		{ true, 0, { "stop 1.500000", "stop 1.000000", "clear", "volume 1.000000" } },
+		{ false, 0, { "stop 1.500000" } },
+		{ false, 1, { "stop 1.500000" } },
 	};
 	for ( const auto &c : cases ) {
-		SCOPED_TRACE( std::to_string( c.script ) + " " + std::to_string( c.done ) );
+		SCOPED_TRACE( std::to_string( c.script ) + " " + std::to_string( c.allowed ) );
 		g_AudioCalls.clear();
-		g_AskedMission = -2;
 		g_MissionSetUp = -2;
-		g_MissionDone = c.done;
 		g_GameSetup.scriptName.Clear();
 		if ( c.script ) {
 			g_GameSetup.scriptName.AssignNarrow( "Mission01.DLL" );
 		}
-		g_GameOptions.experienceAccumulation = !c.experience;
+		g_GameSetup.experienceAllowed = c.allowed;
+		g_GameOptions.experienceAccumulation = c.allowed == 0;
 		LoadOnLoaderThread();
 		EXPECT_EQ( g_LoadFailed, 0 );
 		EXPECT_EQ( g_AudioCalls, c.audio );
-		EXPECT_EQ( g_GameOptions.experienceAccumulation, c.experience );
-		EXPECT_EQ( g_AskedMission, c.script ? 7 : -1 ) << "the mission type the script set, else none";
+		EXPECT_EQ( g_GameOptions.experienceAccumulation, c.allowed != 0 );
 		EXPECT_EQ( g_MissionSetUp, c.script ? 7 : -2 ) << "player 0 is set up for the script's mission type";
 	}
 	g_GameSetup.scriptName.Clear();
+	g_GameSetup.experienceAllowed = 1;
 	g_GameOptions.missionType = -1;
 }
 

@@ -42,6 +42,8 @@ void FillMatch( GameSetup &setup ) {
 	setup.optionByte4 = 6;
 	setup.sessionMode = 1;
 	setup.sessionName = Name( "Evening game" );
+	setup.difficultyLevel = 2;
+	setup.experienceAllowed = 0;
 	for ( int32_t i = 0; i < GameSetup::NUM_SLOTS; i++ ) {
 		setup.slotWords[i] = 100 + i;
 	}
@@ -87,6 +89,8 @@ void ExpectStoredFieldsEqual( const GameSetup &a, const GameSetup &b ) {
 	EXPECT_EQ( a.teamsStartTogether, b.teamsStartTogether );
 	EXPECT_EQ( a.optionByte3, b.optionByte3 );
 	EXPECT_EQ( a.optionByte4, b.optionByte4 );
+	EXPECT_EQ( a.difficultyLevel, b.difficultyLevel );
+	EXPECT_EQ( a.experienceAllowed, b.experienceAllowed );
 	for ( int32_t i = 0; i < GameSetup::NUM_SLOTS; i++ ) {
 		SCOPED_TRACE( i );
 		const GameSetupSlot &x = a.slots[i];
@@ -135,6 +139,8 @@ TEST( GameSetup, ResetValues ) {
 	EXPECT_EQ( setup.startingResources, 1 );
 	EXPECT_EQ( setup.powerRate, 1 );
 	EXPECT_EQ( setup.teamsStartTogether, 1 );
+	EXPECT_EQ( setup.experienceAllowed, 1 );
+	EXPECT_EQ( setup.difficultyLevel, 2 ) << "not reset";
 	EXPECT_EQ( setup.recordReplay, 1 ) << "not reset";
 	EXPECT_EQ( setup.playerCount, 4 ) << "not reset";
 	for ( int32_t i = 0; i < GameSetup::NUM_SLOTS; i++ ) {
@@ -197,6 +203,8 @@ TEST( GameSetup, CrcCoversOptionsLevelAndTakingPartSlots ) {
 	u32( 2 );
 	u32( 0 );
 	u8( 2 );
+	u32( 2 ); // difficulty level
+	u8( 0 );  // experience allowed
 	text( "Levels\\Mountain Pass.lvl" );
 	u8( 0 );
 	u32( 3 );
@@ -236,6 +244,8 @@ TEST( GameSetup, CrcCoversOptionsLevelAndTakingPartSlots ) {
 		{ "team", []( GameSetup &s ) { s.slots[0].team = 2; } },
 		{ "game speed", []( GameSetup &s ) { s.gameSpeed = 4; } },
 		{ "option byte 5", []( GameSetup &s ) { s.optionByte5 = 0; } },
+		{ "difficulty level", []( GameSetup &s ) { s.difficultyLevel = 1; } },
+		{ "experience allowed", []( GameSetup &s ) { s.experienceAllowed = 1; } },
 		{ "slot default byte", []( GameSetup &s ) { s.slots[0].slotDefaultByte = 1; } },
 	};
 	for ( const Change &c : changes ) {
@@ -255,8 +265,8 @@ TEST( GameSetup, StoredFormRoundTripsAndComesBackLocal ) {
 
 	const std::vector<uint8_t> bytes = folder.ReadBytes( "setup.bin" );
 	ASSERT_GE( bytes.size(), 5u );
-	EXPECT_EQ( LoadU32( bytes, 0 ), 2u ) << "version word";
-	EXPECT_EQ( bytes.back(), 1 ) << "time-limit flag last";
+	EXPECT_EQ( LoadU32( bytes, 0 ), 3u ) << "version word";
+	EXPECT_EQ( bytes.back(), 0 ) << "experience switch last";
 
 	GameSetup read;
 	read.sessionMode = 2;
@@ -308,7 +318,7 @@ TEST( GameSetup, StoredFormFieldOrder ) {
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "order.bin" ), true ) );
 	const std::vector<uint8_t> bytes = folder.ReadBytes( "order.bin" );
 	StoredFormCursor		   in( bytes );
-	EXPECT_EQ( in.U32(), 2u );
+	EXPECT_EQ( in.U32(), 3u );
 	EXPECT_EQ( in.Text(), "Levels\\Mountain Pass.lvl" );
 	EXPECT_EQ( in.Text(), "Scripts\\Pass.so" );
 	EXPECT_EQ( in.Text(), "Replays\\Old.svy" );
@@ -344,6 +354,8 @@ TEST( GameSetup, StoredFormFieldOrder ) {
 		EXPECT_EQ( in.U8(), slot.slotByte );
 	}
 	EXPECT_EQ( in.U8(), 1u ); // time limit on
+	EXPECT_EQ( in.U32(), 2u ); // difficulty level
+	EXPECT_EQ( in.U8(), 0u );  // experience allowed
 	EXPECT_TRUE( in.AtEnd() );
 }
 
@@ -353,19 +365,29 @@ TEST( GameSetup, StoredFormSize ) {
 	GameSetup	  setup;
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "with.bin" ), true ) );
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "without.bin" ), false ) );
-	EXPECT_EQ( folder.ReadBytes( "with.bin" ).size(), 466u );
-	EXPECT_EQ( folder.ReadBytes( "without.bin" ).size(), 462u );
+	EXPECT_EQ( folder.ReadBytes( "with.bin" ).size(), 471u );
+	EXPECT_EQ( folder.ReadBytes( "without.bin" ).size(), 467u );
 }
 
 TEST( GameSetup, ReadWithoutVersionTakesTheSavedGamesVersionAndSlotCount ) {
 	AppTestFolder folder;
 	GameSetup	  written;
 	FillMatch( written );
-	ASSERT_TRUE( WriteSetup( written, folder.EnginePath( "v2.bin" ), false ) );
+	ASSERT_TRUE( WriteSetup( written, folder.EnginePath( "v3.bin" ), false ) );
+	const std::vector<uint8_t> v3 = folder.ReadBytes( "v3.bin" );
+
+	// Version 2 data ends at the time-limit byte: difficulty and experience keep their current values.
+	std::vector<uint8_t> v2( v3.begin(), v3.end() - 5 );
+	folder.WriteBytes( "v2.bin", v2 );
+	GameSetup older;
+	older.difficultyLevel = 1;
+	ASSERT_TRUE( ReadSetup( older, folder.EnginePath( "v2.bin" ), false, 2 ) );
+	EXPECT_EQ( older.timeLimitOn, 1 );
+	EXPECT_EQ( older.difficultyLevel, 1 );
+	EXPECT_EQ( older.experienceAllowed, 1 );
 
 	// Version 1 data has no final time-limit byte: the flag keeps its current value.
-	std::vector<uint8_t> v1 = folder.ReadBytes( "v2.bin" );
-	v1.pop_back();
+	std::vector<uint8_t> v1( v2.begin(), v2.end() - 1 );
 	folder.WriteBytes( "v1.bin", v1 );
 	GameSetup read;
 	read.timeLimitOn = 0;
@@ -379,10 +401,10 @@ TEST( GameSetup, ReadWithoutVersionTakesTheSavedGamesVersionAndSlotCount ) {
 		AppendU32( twelve, 0xDDDDDDDDu );
 		twelve.insert( twelve.end(), 128, 0xEE );
 	}
-	twelve.push_back( 1 );
+	twelve.insert( twelve.end(), v3.end() - 6, v3.end() );
 	folder.WriteBytes( "twelve.bin", twelve );
 	GameSetup wide;
-	ASSERT_TRUE( ReadSetup( wide, folder.EnginePath( "twelve.bin" ), false, 2, 12 ) );
+	ASSERT_TRUE( ReadSetup( wide, folder.EnginePath( "twelve.bin" ), false, 3, 12 ) );
 	ExpectStoredFieldsEqual( wide, written );
 }
 

@@ -107,6 +107,24 @@ TEST_F( SimulationStepTest, GameOverAndMenusFreezeTheWorld ) {
 	EXPECT_EQ( g_Log, Slots( { SIM_TIME_OF_DAY, SIM_WEATHER, SIM_UNIT_PROXIMITY, SIM_UNITS } ) );
 }
 
+// A menu on one machine of a networked game must not change that machine's step: its peers show none.
+TEST_F( SimulationStepTest, MenusNeverHoldANetworkedGame ) {
+	session.syncChecking = false;
+	g_Log.clear();
+	turns.Step( 1 );
+	const std::vector<std::string> fullStep = g_Log;
+	ASSERT_GT( fullStep.size(), 4u );
+	for ( int32_t sessionMode : { 1, 2 } ) {
+		SCOPED_TRACE( sessionMode );
+		g_GameSetup.sessionMode = sessionMode;
+		frontEnd.menuShowing = true;
+		frontEnd.inGameMenuOpen = true;
+		g_Log.clear();
+		turns.Step( 2 );
+		EXPECT_EQ( g_Log, fullStep );
+	}
+}
+
 TEST_F( SimulationStepTest, SyncPassRunsOnlyNetworkedOnStepsZeroAndTenModuloForty ) {
 	g_GameSetup.sessionMode = 1;
 	std::vector<uint32_t> passSteps;

@@ -263,6 +263,28 @@ TEST_F( TurnControllerTest, EndChecksDisabledOrMenuShowingEvaluateNothing ) {
 	EXPECT_TRUE( players.defeated[1] );
 }
 
+// In a networked game a menu on this machine neither holds the elimination rules nor the end step.
+TEST_F( TurnControllerTest, MenusDoNotHoldTheEndOfANetworkedGame ) {
+	turns.SetPlayers( &players );
+	players.AddPlayer( 0, true );
+	players.AddPlayer( 1, false );
+	g_GameSetup.sessionMode = 1;
+	turns.StartGame();
+	frontEnd.menuShowing = true;
+	frontEnd.inGameMenuOpen = true;
+	turns.CheckPlayersEliminated();
+	EXPECT_TRUE( players.defeated[1] );
+	EXPECT_TRUE( turns.gameOver );
+	ASSERT_EQ( turns.GetEndStep(), 50u );
+
+	for ( uint32_t now = 1; turns.GetTurnNumber() < 50; now += 100 ) {
+		turns.Step( now );
+	}
+	EXPECT_EQ( turns.GetEndStep(), 0u ) << "the end step clears on every machine at the same step";
+	EXPECT_EQ( frontEnd.endScreens, std::vector<bool>{ true } );
+	g_GameSetup.sessionMode = 0;
+}
+
 TEST_F( TurnControllerTest, TimerRunningOutEndsTheGameWithEnemiesStanding ) {
 	turns.SetPlayers( &players );
 	players.AddPlayer( 0, true );
