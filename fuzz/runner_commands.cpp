@@ -1,0 +1,20 @@
+// The headless runner's command file: whatever reads must write back to the same bytes.
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "tools/RunnerCommands.h"
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
+	std::vector<RunnerCommand> commands;
+	if ( size > 0xFFFFFFFFu || !ReadRunnerCommands( data, static_cast<uint32_t>( size ), commands ) ) {
+		return 0;
+	}
+	const std::vector<uint8_t> again = WriteRunnerCommands( commands );
+	if ( again.size() != size || !std::equal( again.begin(), again.end(), data ) ) {
+		abort();
+	}
+	return 0;
+}

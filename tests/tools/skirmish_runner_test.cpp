@@ -1,0 +1,160 @@
+// The headless runner: its hash lines repeat, its replay plays back the same game, and bad input is refused.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tools/RunnerCommands.h"
+
+namespace {
+
+struct RunResult {
+	int			exitCode = -1;
+	std::string out; // standard output
+	std::string err; // standard error
+};
+
+class SkirmishRunnerTest : public ::testing::Test {
+protected:
+	std::filesystem::path folder;
+
+	void SetUp() override {
+		std::random_device device;
+		folder = std::filesystem::temp_directory_path() / ( "qz_runner_test_" + std::to_string( device() ) );
+		std::filesystem::create_directories( folder );
+		std::ofstream( folder / "Skirmish.stv" ) << "level";
+	}
+	void TearDown() override {
+		std::error_code ignored;
+		std::filesystem::remove_all( folder, ignored );
+	}
+	std::string Path( const char *name ) const { return ( folder / name ).string(); }
+
+	RunResult Run( const std::string &arguments ) const {
+		const std::string errPath = Path( "stderr.txt" );
+		const std::string command = std::string( QZ_SKIRMISH_RUNNER ) + " " + arguments + " 2>" + errPath;
+		RunResult		  result;
+		FILE			 *pipe = popen( command.c_str(), "r" );
+		if ( pipe == nullptr ) {
+			return result;
+		}
+		char buffer[4096];
+		for ( size_t n; ( n = fread( buffer, 1, sizeof( buffer ), pipe ) ) > 0; ) {
+			result.out.append( buffer, n );
+		}
+		const int status = pclose( pipe );
+		result.exitCode = WIFEXITED( status ) ? WEXITSTATUS( status ) : -1;
+		std::ifstream err( errPath );
+		result.err.assign( std::istreambuf_iterator<char>( err ), std::istreambuf_iterator<char>() );
+		return result;
+	}
+	std::string Game() const { return "--level " + Path( "Skirmish.stv" ) + " --players 4 --units 12 --steps 120 --seed 7"; }
+};
+
+size_t CountLines( const std::string &text ) {
+	return static_cast<size_t>( std::count( text.begin(), text.end(), '\n' ) );
+}
+
+TEST_F( SkirmishRunnerTest, TwoRunsAndTheReplayPrintTheSameHashLines ) {
+	const RunResult recorded = Run( Game() + " --replay-out " + Path( "game.svy" ) + " --write-commands " + Path( "game.cmd" ) );
+	ASSERT_EQ( recorded.exitCode, 0 ) << recorded.err;
+	ASSERT_EQ( CountLines( recorded.out ), 120u );
+	EXPECT_EQ( recorded.out.substr( 0, 2 ), "1 " ) << "step number, then its hash";
+
+	const RunResult again = Run( Game() );
+	const RunResult fromFile = Run( Game() + " --commands " + Path( "game.cmd" ) );
+	const RunResult replayed = Run( "--units 12 --steps 120 --play " + Path( "game.svy" ) );
+	EXPECT_EQ( again.out, recorded.out );
+	EXPECT_EQ( fromFile.out, recorded.out ) << "the written command file is the generated stream";
+	EXPECT_EQ( replayed.exitCode, 0 ) << replayed.err;
+	EXPECT_EQ( replayed.out, recorded.out ) << "the replay plays the recorded game";
+
+	// The hash sees the commands: the same seed without them is another game.
+	std::ofstream( Path( "none.cmd" ), std::ios::binary ).write( "QZRC\1\0\0\0\0\0\0\0", 12 );
+	const RunResult idle = Run( Game() + " --commands " + Path( "none.cmd" ) );
+	ASSERT_EQ( idle.exitCode, 0 ) << idle.err;
+	EXPECT_NE( idle.out, recorded.out );
+}
+
+TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
+	const std::vector<RunnerCommand> commands = { { 3, RUNNER_SELECT_UNIT, 1, 0.0f, 0.0f }, { 4, RUNNER_MOVE, 0, 5.0f, 6.0f } };
+	std::vector<uint8_t>			 cut = WriteRunnerCommands( commands );
+	cut.resize( cut.size() - 3 );
+	std::ofstream( Path( "cut.cmd" ), std::ios::binary ).write( reinterpret_cast<const char *>( cut.data() ), cut.size() );
+	const struct {
+		std::string arguments;
+		const char *message;
+	} cases[] = {
+		{ "--level " + Path( "Missing.stv" ), "cannot load the level" },
+		{ "--level " + Path( "Skirmish.stv" ) + " --players 9", "9 players but the level has 8 start positions" },
+		{ "--level " + Path( "Skirmish.stv" ) + " --commands " + Path( "cut.cmd" ), "damaged command file" },
+		{ "--level " + Path( "Skirmish.stv" ) + " --commands " + Path( "absent.cmd" ), "cannot read the command file" },
+		{ "--play " + Path( "absent.svy" ), "cannot play the replay" },
+		{ "--level " + Path( "Skirmish.stv" ) + " --steps many", "bad option --steps many" },
+	};
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( c.arguments );
+		const RunResult r = Run( c.arguments );
+		EXPECT_EQ( r.exitCode, 1 );
+		EXPECT_NE( r.err.find( c.message ), std::string::npos ) << r.err;
+		EXPECT_TRUE( r.out.empty() );
+	}
+}
+
+TEST( RunnerCommands, RoundTripAndDamagedForms ) {
+	const std::vector<RunnerCommand> commands = GenerateRunnerCommands( 5, 2, 8, 200 );
+	ASSERT_FALSE( commands.empty() );
+	const std::vector<uint8_t> bytes = WriteRunnerCommands( commands );
+	std::vector<RunnerCommand> read;
+	ASSERT_TRUE( ReadRunnerCommands( bytes.data(), static_cast<uint32_t>( bytes.size() ), read ) );
+	ASSERT_EQ( read.size(), commands.size() );
+	for ( size_t i = 0; i < read.size(); i++ ) {
+		EXPECT_EQ( read[i].step, commands[i].step );
+		EXPECT_EQ( read[i].kind, commands[i].kind );
+		EXPECT_EQ( read[i].unit, commands[i].unit );
+		EXPECT_EQ( read[i].x, commands[i].x );
+		EXPECT_EQ( read[i].y, commands[i].y );
+	}
+
+	const std::vector<RunnerCommand> two = { { 3, RUNNER_SELECT_UNIT, 1, 0.0f, 0.0f }, { 4, RUNNER_MOVE, 0, 5.0f, 6.0f } };
+	const std::vector<uint8_t>		 good = WriteRunnerCommands( two );
+	const struct {
+		const char *what;
+		size_t		offset; // byte changed, or the size cut to
+		int			value;	// -1: cut
+	} damage[] = {
+		{ "magic", 0, 'X' },
+		{ "version", 4, 2 },
+		{ "count beyond the bytes", 8, 3 },
+		{ "huge count", 11, 0x7F },
+		{ "unknown kind", 12 + 4, RUNNER_NUM_KINDS },
+		{ "steps out of order", 12 + 17, 1 },
+		{ "cut record", 12 + 17 + 5, -1 },
+		{ "empty", 0, -1 },
+	};
+	for ( const auto &d : damage ) {
+		SCOPED_TRACE( d.what );
+		std::vector<uint8_t> bad = good;
+		if ( d.value < 0 ) {
+			bad.resize( d.offset );
+		} else {
+			bad[d.offset] = static_cast<uint8_t>( d.value );
+		}
+		std::vector<RunnerCommand> out = two;
+		EXPECT_FALSE( ReadRunnerCommands( bad.data(), static_cast<uint32_t>( bad.size() ), out ) );
+		EXPECT_TRUE( out.empty() );
+	}
+	std::vector<uint8_t> extra = good;
+	extra.push_back( 0 );
+	EXPECT_FALSE( ReadRunnerCommands( extra.data(), static_cast<uint32_t>( extra.size() ), read ) ) << "bytes left over";
+}
+
+} // namespace
