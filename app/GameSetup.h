@@ -138,7 +138,7 @@ public:
 	uint8_t		  optionByte5;
 	int32_t		  difficultyLevel;	 // not reset; stored from version 3
 	uint8_t		  experienceAllowed; // units gain experience in this match; the starter decides; stored from version 3
-	int32_t		  extraSize;	   // extra data sent with the set-up between machines
+	int32_t		  extraSize;		 // extra data sent with the set-up between machines
 	int32_t		  extraCapacity;
 	uint8_t		 *extraData; // owned
 	int32_t		  slotWords[NUM_SLOTS];

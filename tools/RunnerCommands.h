@@ -40,10 +40,10 @@ constexpr uint32_t RUNNER_COMMAND_BYTES = 17;
 constexpr uint32_t RUNNER_MAX_COMMANDS = 1u << 20;
 
 // The stored form of commands.
-std::vector<uint8_t> WriteRunnerCommands( const std::vector<RunnerCommand> &commands );
+std::vector<uint8_t>	   WriteRunnerCommands( const std::vector<RunnerCommand> &commands );
 // Reads a stored form; false (and out empty) for a wrong magic or version, a count beyond the bytes, an unknown
 // kind, steps out of order or bytes left over.
-bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<RunnerCommand> &out );
+bool					   ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<RunnerCommand> &out );
 // A busy stream from a seed: every player's units get selected, moved, guarded and grouped over the steps.
 std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t players, uint32_t unitsPerPlayer, uint32_t steps );
 

@@ -353,7 +353,7 @@ TEST( GameSetup, StoredFormFieldOrder ) {
 		EXPECT_EQ( in.U32(), static_cast<uint32_t>( slot.computerProfile ) );
 		EXPECT_EQ( in.U8(), slot.slotByte );
 	}
-	EXPECT_EQ( in.U8(), 1u ); // time limit on
+	EXPECT_EQ( in.U8(), 1u );  // time limit on
 	EXPECT_EQ( in.U32(), 2u ); // difficulty level
 	EXPECT_EQ( in.U8(), 0u );  // experience allowed
 	EXPECT_TRUE( in.AtEnd() );

@@ -266,11 +266,10 @@ int main( int argc, char **argv ) {
 			replayOut = value;
 		} else if ( arg == "--play" ) {
 			playPath = value;
-		} else if ( arg == "--players" ? !ParseNumber( value, players )
-					: arg == "--units"	 ? !ParseNumber( value, unitsPerPlayer )
-					: arg == "--steps"	 ? !ParseNumber( value, steps )
-					: arg == "--seed"	 ? !ParseNumber( value, seed )
-										 : true ) {
+		} else if ( arg == "--players" ? !ParseNumber( value, players ) : arg == "--units" ? !ParseNumber( value, unitsPerPlayer ) :
+																	  arg == "--steps"	   ? !ParseNumber( value, steps ) :
+																	  arg == "--seed"	   ? !ParseNumber( value, seed ) :
+																							 true ) {
 			return Fail( "bad option " + arg + " " + value );
 		}
 	}
@@ -332,7 +331,7 @@ int main( int argc, char **argv ) {
 		}
 	}
 
-	RunnerTime time;
+	RunnerTime	time;
 	RunnerWorld world;
 	g_GameClock.SetTimeSource( &time );
 	g_GameEventQueue.Init();
