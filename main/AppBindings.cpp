@@ -277,6 +277,7 @@ void BindAppServices() {
 	s.killVisualBuildings = [] { g_VisualBuildingManager.Kill(); };
 	s.killPlacementPreviews = [] { g_PlacementPreviewManager.Kill(); };
 	s.killMapObjects = [] { g_ObjectManager.Kill(); };
+	s.updateMapObjects = []( uint32_t ) { g_ObjectManager.UpdateFrame( g_GameClock.GetRealTime() ); };
 	s.killLevelScriptData = [] { g_LevelScriptData.Kill(); };
 	s.killVisualObjects = [] { g_VisualObjectManager.Kill(); };
 	s.killSelection = [] { g_SelectionManager.Kill(); };

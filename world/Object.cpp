@@ -6,8 +6,12 @@
 #include "app/GameSetup.h"
 #include "app/StateHash.h"
 #include "base/Q_Fatal.h"
+#include "base/Q_OrientedBox.h"
+#include "base/Q_Ray.h"
 #include "world/FogOfWar.h"
+#include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
+#include "world/SpatialIndexes.h"
 #include "world/WorldModel.h"
 
 ObjectServices g_ObjectServices = {};
@@ -33,7 +37,7 @@ float Absolute( float v ) {
 
 } // namespace
 
-Object::Object() : model( nullptr ) {
+Object::Object() : model( nullptr ), companion( nullptr ) {
 	ResetForPool();
 }
 
@@ -47,12 +51,75 @@ Object::~Object() {
 void Object::SetScale( const Q_Vector &v ) {
 	if ( v.x != scale.x || v.y != scale.y || v.z != scale.z ) {
 		StoreScale( v );
+		UpdateCullingCell();
+		UpdateProximityEntry();
 	}
 }
 
 void Object::SetScaleModifier( const Q_Vector &v ) {
 	if ( v.x != scaleModifier.x || v.y != scaleModifier.y || v.z != scaleModifier.z ) {
 		StoreScaleModifier( v );
+		UpdateCullingCell();
+		UpdateProximityEntry();
+	}
+}
+
+ObjectVisibilityCuller *Object::GetCuller() const {
+	if ( typeValues == nullptr ) {
+		return nullptr;
+	}
+	return typeValues->secondaryCuller ? &g_SecondaryObjectCuller : &g_ObjectVisibilityCuller;
+}
+
+ProximityIndex *Object::GetProximityIndex() const {
+	if ( typeValues == nullptr ) {
+		return nullptr;
+	}
+	if ( typeValues->secondaryCuller ) {
+		return &g_SecondaryObjectProximityIndex;
+	}
+	const int32_t c = typeValues->proximityCategory;
+	return c >= 0 && c < NUM_OBJECT_PROXIMITY_CATEGORIES ? &g_ObjectProximityIndexes[c] : nullptr;
+}
+
+void Object::UpdateCullingCell() {
+	ObjectVisibilityCuller *culler = GetCuller();
+	if ( IsInCullingGrid() && culler != nullptr ) {
+		culler->MoveObject( this );
+	}
+}
+
+void Object::UpdateProximityEntry() {
+	ProximityIndex *index = GetProximityIndex();
+	if ( HasProximityEntry() && index != nullptr ) {
+		index->Update( this );
+	}
+}
+
+bool Object::IsFoggedForPlayer( int32_t player ) const {
+	return !g_FogOfWar.IsPointVisible( player, position.x, position.y );
+}
+
+// Files the object in the culler and the proximity index of its type, under its slot.
+void Object::Register() {
+	ObjectVisibilityCuller *culler = GetCuller();
+	if ( culler != nullptr ) {
+		culler->AddObject( this );
+	}
+	ProximityIndex *index = GetProximityIndex();
+	if ( index != nullptr ) {
+		index->Insert( this, GetHandle().GetSlot() );
+	}
+}
+
+void Object::Unregister() {
+	ObjectVisibilityCuller *culler = GetCuller();
+	if ( IsInCullingGrid() && culler != nullptr ) {
+		culler->RemoveObject( this );
+	}
+	ProximityIndex *index = GetProximityIndex();
+	if ( HasProximityEntry() && index != nullptr ) {
+		index->Remove( this );
 	}
 }
 
@@ -77,6 +144,16 @@ void Object::ResetObject() {
 	}
 	model = nullptr;
 	tintColor = Q_Color( 0.99f, 0.99f, 0.99f, 1.0f );
+	if ( companion != nullptr ) {
+		companion->Detach();
+	}
+	companion = nullptr;
+	crossFadeStart = crossFadeDuration = 0;
+	crossFadeFrom = crossFadeTo = tintStrength = 0.0f;
+	fadeInStart = fadeOutStart = creationFadeStart = NOT_RUNNING;
+	placeOfPowerCount = 0;
+	battleGearCount = 0;
+	activeBattleGear = 0;
 	activationTarget = ObjectHandle::None();
 	destroyingUnitTypeCount = 0;
 	attachedSoundId = -1;
@@ -137,6 +214,7 @@ bool Object::Init( int32_t objectType, int32_t objectOwner, const Q_Vector &wher
 	typeValues = values;
 	ChooseModelVariant( variant );
 	InitModel();
+	ApplyTint();
 	SetHealth( static_cast<float>( values->maxHealth ) );
 	destroyable = values->destroyable;
 	WorldModelPoint point;
@@ -148,11 +226,13 @@ bool Object::Init( int32_t objectType, int32_t objectOwner, const Q_Vector &wher
 		cullingExtents.Set( point.halfExtents.x, point.halfExtents.y, point.halfExtents.z );
 	}
 	SetContainedResource( values->initialResource );
+	Register();
 	previousOrientation = orientation;
 	typeClass = values->classValue == -1 ? 2 : values->classValue;
 	creationTime = gameTime;
-	if ( g_ObjectServices.createPlacesOfPower != nullptr ) {
-		g_ObjectServices.createPlacesOfPower( GetHandle(), values->placesOfPower );
+	CreatePlacesOfPower();
+	if ( g_ObjectServices.createCompanion != nullptr ) {
+		companion = g_ObjectServices.createCompanion( this );
 	}
 	BuildGatherSlots( true );
 	CreateFireEmitters();
@@ -164,6 +244,9 @@ bool Object::Init( int32_t objectType, int32_t objectOwner, const Q_Vector &wher
 	if ( values->startEffect != -1 && g_ObjectServices.startGameplayEffect != nullptr ) {
 		g_ObjectServices.startGameplayEffect( values->startEffect, GetHandle(), owner );
 	}
+	if ( values->fall && model != nullptr ) {
+		model->ResetAttachmentMasks();
+	}
 	categoryMask = 0;
 	for ( int32_t c : values->categories ) {
 		if ( c != -1 ) {
@@ -171,9 +254,10 @@ bool Object::Init( int32_t objectType, int32_t objectOwner, const Q_Vector &wher
 		}
 	}
 	defaultCategoryMask = categoryMask;
-	if ( values->startBattleGear != -1 && g_ObjectServices.giveBattleGear != nullptr ) {
-		g_ObjectServices.giveBattleGear( GetHandle(), values->startBattleGear, owner );
+	if ( values->hiddenUntilSeen ) {
+		creationFadeStart = gameTime;
 	}
+	GiveBattleGear( values->startBattleGear );
 	return true;
 }
 
@@ -265,6 +349,7 @@ recovery start, regrowth, previous transform. False when the object is to be del
 */
 bool Object::Update( uint32_t t ) {
 	gameTimeNow = t;
+	UpdateCameraFade( t );
 	if ( modelReady ) {
 		model->Animate( t );
 	}
@@ -276,7 +361,11 @@ bool Object::Update( uint32_t t ) {
 	if ( falling ) {
 		UpdateFalling();
 	}
+	if ( typeValues->unseenAnimation && modelReady && g_ObjectServices.wasDrawn != nullptr ) {
+		model->AnimateUnseen( t, !g_ObjectServices.wasDrawn( this ) );
+	}
 	UpdateFire();
+	UpdateCrossFade( t );
 	fading = opacity != 1.0f;
 	if ( destroyed ) {
 		ClearSelectionAndHover( false );
@@ -308,17 +397,21 @@ bool Object::Update( uint32_t t ) {
 }
 
 void Object::Release() {
-	StopAttachedSound( 0.0f );
-	if ( g_ObjectServices.clearPlacesOfPower != nullptr ) {
-		g_ObjectServices.clearPlacesOfPower( GetHandle() );
+	if ( owner >= 0 && owner < 10 && typeValues != nullptr && typeValues->fogReveal ) {
+		g_FogOfWar.RemovePlayerObjectLOS( owner, GetHandle() );
 	}
+	StopAttachedSound( 0.0f );
+	ClearPlacesOfPower();
 	ClearSelectionAndHover( true );
+	if ( companion != nullptr ) {
+		companion->Detach();
+		companion = nullptr;
+	}
+	Unregister();
 	if ( g_ObjectServices.releaseGameplayEffects != nullptr ) {
 		g_ObjectServices.releaseGameplayEffects( GetHandle() );
 	}
-	if ( g_ObjectServices.releaseBattleGear != nullptr ) {
-		g_ObjectServices.releaseBattleGear( GetHandle() );
-	}
+	ReleaseAllBattleGear();
 	KillFireEffects();
 	if ( !IsReleased() ) {
 		ResetForReuse();
@@ -403,6 +496,7 @@ void Object::UpdateDamageState() {
 	}
 	if ( animation != -1 && before != -1 ) {
 		model->PlayAnimation( animation, gameTimeNow, false );
+		model->ResetAttachmentMasks();
 		CreateFireEmitters();
 		if ( withEffects ) {
 			StartEffectAndSound( typeValues->damageEffect, typeValues->damageSound, position );
@@ -478,6 +572,7 @@ void Object::Kill() {
 	deathAnimationEnd = 0;
 	if ( model != nullptr && model->HasAnimation( ANIM_DEATH ) ) {
 		model->PlayAnimation( ANIM_DEATH, gameTimeNow, false );
+		model->ResetAttachmentMasks();
 	}
 	if ( typeValues != nullptr ) {
 		StartEffectAndSound( typeValues->deathEffect, typeValues->deathSound, position );
@@ -485,6 +580,7 @@ void Object::Kill() {
 	if ( g_ObjectServices.releaseGameplayEffects != nullptr ) {
 		g_ObjectServices.releaseGameplayEffects( GetHandle() );
 	}
+	StartCrossFade( 5000, 1.0f );
 }
 
 void Object::StartFalling() {
@@ -539,6 +635,9 @@ void Object::ClearSelectionAndHover( bool sendCommand ) {
 	}
 	if ( hovered && g_ObjectServices.clearHover != nullptr ) {
 		g_ObjectServices.clearHover( GetHandle() );
+	}
+	if ( ( selected || hovered ) && companion != nullptr ) {
+		companion->SetHighlighted( false );
 	}
 	selected = hovered = false;
 }
@@ -729,8 +828,175 @@ void Object::MarkSeenBy( int32_t p ) {
 }
 
 //===============================================================================
+// Places of power and battle gear
+//===============================================================================
+
+void Object::CreatePlacesOfPower() {
+	ClearPlacesOfPower();
+	if ( typeValues == nullptr || g_ObjectServices.createPlaceOfPower == nullptr ) {
+		return;
+	}
+	for ( int32_t p : typeValues->placesOfPower ) {
+		if ( p != -1 ) {
+			AddPlaceOfPower( g_ObjectServices.createPlaceOfPower( GetHandle(), p ) );
+		}
+	}
+	if ( companion != nullptr ) {
+		companion->UpdateSelectionDecal();
+	}
+}
+
+// Appended unless present or full; false when not added.
+bool Object::AddPlaceOfPower( uint32_t place ) {
+	if ( place == 0 || placeOfPowerCount >= MAX_PLACES_OF_POWER ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < placeOfPowerCount; i++ ) {
+		if ( placesOfPower[i] == place ) {
+			return false;
+		}
+	}
+	placesOfPower[placeOfPowerCount++] = place;
+	if ( companion != nullptr ) {
+		companion->UpdateSelectionDecal();
+	}
+	return true;
+}
+
+void Object::ClearPlacesOfPower() {
+	for ( uint32_t i = 0; i < placeOfPowerCount; i++ ) {
+		if ( g_ObjectServices.releasePlaceOfPower != nullptr ) {
+			g_ObjectServices.releasePlaceOfPower( placesOfPower[i] );
+		}
+	}
+	const bool had = placeOfPowerCount != 0;
+	placeOfPowerCount = 0;
+	if ( had && companion != nullptr ) {
+		companion->UpdateSelectionDecal();
+	}
+}
+
+float Object::GetPlaceOfPowerRange() const {
+	float range = 0.0f;
+	for ( uint32_t i = 0; i < placeOfPowerCount && g_ObjectServices.getPlaceOfPowerRadius != nullptr; i++ ) {
+		const float r = g_ObjectServices.getPlaceOfPowerRadius( placesOfPower[i] );
+		range = r > range ? r : range;
+	}
+	return range;
+}
+
+uint32_t Object::FindBattleGear( int32_t gearType ) const {
+	for ( uint32_t i = 0; i < battleGearCount; i++ ) {
+		if ( battleGearTypes[i] == gearType ) {
+			return battleGear[i];
+		}
+	}
+	return 0;
+}
+
+// False for -1, a type already held, no type row, a full list or no item from the manager.
+bool Object::GiveBattleGear( int32_t gearType ) {
+	if ( gearType == -1 || typeValues == nullptr || HasBattleGear( gearType ) || battleGearCount >= MAX_BATTLE_GEAR ||
+		 g_ObjectServices.createBattleGear == nullptr ) {
+		return false;
+	}
+	const uint32_t item = g_ObjectServices.createBattleGear( GetHandle(), gearType, owner );
+	if ( item == 0 ) {
+		return false;
+	}
+	battleGearTypes[battleGearCount] = gearType;
+	battleGear[battleGearCount++] = item;
+	return true;
+}
+
+bool Object::RemoveBattleGear( int32_t gearType ) {
+	for ( uint32_t i = 0; i < battleGearCount; i++ ) {
+		if ( battleGearTypes[i] != gearType ) {
+			continue;
+		}
+		if ( activeBattleGear == battleGear[i] ) {
+			activeBattleGear = 0;
+		}
+		if ( g_ObjectServices.releaseBattleGear != nullptr ) {
+			g_ObjectServices.releaseBattleGear( battleGear[i] );
+		}
+		for ( uint32_t j = i + 1; j < battleGearCount; j++ ) {
+			battleGearTypes[j - 1] = battleGearTypes[j];
+			battleGear[j - 1] = battleGear[j];
+		}
+		battleGearCount--;
+		return true;
+	}
+	return false;
+}
+
+void Object::SetActiveBattleGear( int32_t gearType ) {
+	activeBattleGear = FindBattleGear( gearType );
+}
+
+void Object::ReleaseAllBattleGear() {
+	for ( uint32_t i = 0; i < battleGearCount; i++ ) {
+		if ( g_ObjectServices.releaseBattleGear != nullptr ) {
+			g_ObjectServices.releaseBattleGear( battleGear[i] );
+		}
+	}
+	battleGearCount = 0;
+	activeBattleGear = 0;
+}
+
+//===============================================================================
 // Opacity (presentation)
 //===============================================================================
+
+/*
+================
+Object::UpdateCameraFade
+
+Near the eye the object fades toward its minimum, at once when its companion was not drawn, and never
+stays above the distance target ( d2 / R2 ) x ( 0.99 - m ) + m.
+================
+*/
+void Object::UpdateCameraFade( uint32_t s ) {
+	if ( companion == nullptr || typeValues == nullptr || !typeValues->cameraFade || g_ObjectServices.getCameraEye == nullptr ) {
+		return;
+	}
+	Q_Vector eye;
+	if ( !g_ObjectServices.getCameraEye( eye ) ) {
+		return;
+	}
+	const float dx = eye.x - position.x;
+	const float dy = eye.y - position.y;
+	const float d2 = dx * dx + dy * dy;
+	const float r = static_cast<float>( typeValues->cameraFadeRadius );
+	if ( d2 > r * r ) {
+		return;
+	}
+	const float m = typeValues->minimumOpacity;
+	if ( !companion->WasDrawn() ) {
+		fading = true;
+		fadeTime = s;
+		opacity = m;
+	} else {
+		FadeTowardMinimum( s );
+	}
+	const float target = r > 0.0f ? d2 / ( r * r ) * ( MAX_OPACITY - m ) + m : m;
+	opacity = opacity < target ? opacity : target;
+	fadeRecovery = false;
+}
+
+void Object::UpdateOcclusionFade( uint32_t s ) {
+	if ( companion == nullptr || typeValues == nullptr || !typeValues->occlusionFade ) {
+		return;
+	}
+	if ( !companion->WasDrawn() ) {
+		fading = true;
+		fadeTime = s;
+		opacity = typeValues->minimumOpacity;
+	} else {
+		FadeTowardMinimum( s );
+	}
+	fadeRecovery = false;
+}
 
 // One fade step toward the type's minimum opacity at (0.99 - m) per 1200 ms.
 void Object::FadeTowardMinimum( uint32_t s ) {
@@ -760,6 +1026,224 @@ void Object::UpdateFadeRecovery( uint32_t s ) {
 		}
 	}
 	fadeTime = s;
+}
+
+// The seconds since start while under one second; false (start cleared) once the second is over.
+static bool FadeSeconds( uint32_t &start, uint32_t now, float &t ) {
+	if ( start == Object::NOT_RUNNING ) {
+		return false;
+	}
+	const uint32_t e = TimeDifference( start, now );
+	if ( e >= 1000u ) {
+		start = Object::NOT_RUNNING;
+		return false;
+	}
+	t = static_cast<float>( e ) / 1000.0f;
+	return true;
+}
+
+/*
+================
+Object::UpdateHiddenFade
+
+Hidden-until-seen objects: half shown to their own side and to a player that sees them, else gone, with
+one-second fades at creation, on being seen and on being lost from sight.
+================
+*/
+void Object::UpdateHiddenFade( uint32_t s ) {
+	if ( companion == nullptr || !IsHiddenUntilSeen() ) {
+		return;
+	}
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	float		  t = 0.0f;
+	float		  value;
+	if ( g_PlayerManager.AreAllies( owner, local ) ) {
+		value = FadeSeconds( creationFadeStart, s, t ) ? 1.0f - t * 0.5f : 0.5f;
+	} else if ( IsSeenByPlayer( local ) ) {
+		value = FadeSeconds( fadeInStart, s, t ) ? t * 0.5f : 0.5f;
+	} else if ( FadeSeconds( creationFadeStart, s, t ) ) {
+		value = 1.0f - t;
+	} else if ( FadeSeconds( fadeOutStart, s, t ) ) {
+		value = 0.5f - t * 0.5f;
+	} else {
+		value = 0.0f;
+	}
+	opacity = value;
+	fading = true;
+}
+
+void Object::StampSeenFades( int32_t localPlayer, uint32_t t ) {
+	const bool now = IsSeenByPlayer( localPlayer );
+	const bool before = WasSeenByPlayer( localPlayer );
+	if ( now && !before ) {
+		fadeInStart = t;
+	} else if ( !now && before ) {
+		fadeOutStart = t;
+	}
+}
+
+//===============================================================================
+// Tint and highlight (presentation)
+//===============================================================================
+
+void Object::ApplyTint() {
+	if ( model != nullptr ) {
+		model->SetTintAlpha( tintStrength );
+	}
+}
+
+// A duration of 0 runs no fade.
+void Object::StartCrossFade( uint32_t durationMs, float target ) {
+	crossFadeStart = gameTimeNow;
+	crossFadeDuration = durationMs;
+	float from = 1.0f;
+	if ( model == nullptr || !model->GetTintAlpha( from ) ) {
+		from = 1.0f;
+	}
+	crossFadeFrom = from;
+	crossFadeTo = target;
+}
+
+void Object::UpdateCrossFade( uint32_t t ) {
+	if ( crossFadeDuration == 0 ) {
+		return;
+	}
+	const uint32_t e = t - crossFadeStart;
+	if ( e > crossFadeDuration ) {
+		tintStrength = crossFadeTo;
+		crossFadeDuration = 0;
+	} else {
+		tintStrength = crossFadeFrom + ( crossFadeTo - crossFadeFrom ) * static_cast<float>( e ) / static_cast<float>( crossFadeDuration );
+	}
+	ApplyTint();
+}
+
+void Object::SetCorrupted( bool on ) {
+	if ( on == corrupted ) {
+		return;
+	}
+	corrupted = on;
+	if ( on ) {
+		StartCrossFade( 5000, 1.0f );
+	} else if ( !IsDead() ) {
+		StartCrossFade( 5000, 0.0f );
+	}
+}
+
+void Object::SetHovered() {
+	hovered = true;
+	if ( companion != nullptr ) {
+		companion->SetHighlighted( true );
+	}
+}
+
+void Object::ClearHovered() {
+	hovered = false;
+	if ( companion != nullptr && !selected ) {
+		companion->SetHighlighted( false );
+	}
+}
+
+void Object::SetSelected() {
+	selected = true;
+	if ( companion != nullptr ) {
+		companion->SetHighlighted( true );
+	}
+}
+
+void Object::ClearSelected() {
+	selected = false;
+	if ( companion != nullptr ) {
+		companion->SetHighlighted( false );
+	}
+}
+
+void Object::UpdateHighlight( float step ) {
+	if ( hovered || selected ) {
+		highlight += step;
+	} else if ( highlight != 0.0f ) {
+		highlight -= step;
+	}
+	highlight = Clamp( highlight, 0.0f, 1.0f );
+}
+
+void Object::UpdateFrame( uint32_t frameTime, float highlightStep ) {
+	UpdateHighlight( highlightStep );
+	UpdateHiddenFade( frameTime );
+}
+
+//===============================================================================
+// Hit tests
+//===============================================================================
+
+uint32_t Object::GetAttachmentCount( int32_t kind ) const {
+	return modelReady ? model->CountAttachmentPoints( kind ) : 0u;
+}
+
+// Entry index of kind, moved by the object's rotation and position.
+bool Object::GetAttachmentBox( int32_t kind, uint32_t index, Q_OrientedBox &out ) const {
+	WorldModelPoint point;
+	if ( !modelReady || !model->GetAttachmentPoint( kind, static_cast<int32_t>( index ), point ) ) {
+		return false;
+	}
+	Q_Vector c( point.centre.x, point.centre.y, point.centre.z, 0.0f );
+	orientation.RotateVector( c );
+	out.SetCenterExtents( Q_Vector( c.x + position.x, c.y + position.y, c.z + position.z ),
+						  Q_Vector( point.halfExtents.x, point.halfExtents.y, point.halfExtents.z ) );
+	out.SetOrientation( orientation );
+	return true;
+}
+
+// A box whose top lies under the terrain at its centre takes no part.
+static bool IsAboveGround( const Q_OrientedBox &box ) {
+	const float ground = g_ObjectServices.getTerrainHeight != nullptr ? g_ObjectServices.getTerrainHeight( box.center.x, box.center.y ) : -3.4028235e38f;
+	return !( ground > box.center.z + box.extents.z );
+}
+
+/*
+================
+Object::TestRay
+
+A selection box above the ground that the ray hits; precise also asks for one hit box above the ground.
+================
+*/
+bool Object::TestRay( const Q_Ray &ray, bool precise ) const {
+	if ( !modelReady ) {
+		return false;
+	}
+	const uint32_t boxes = GetAttachmentCount( 1 );
+	for ( uint32_t i = 0; i < boxes; i++ ) {
+		Q_OrientedBox box;
+		if ( !GetAttachmentBox( 1, i, box ) || !IsAboveGround( box ) || !box.TestRay( ray.origin, ray.direction, false ) ) {
+			continue;
+		}
+		if ( !precise ) {
+			return true;
+		}
+		const uint32_t hits = GetAttachmentCount( 4 );
+		for ( uint32_t j = 0; j < hits; j++ ) {
+			Q_OrientedBox hit;
+			if ( GetAttachmentBox( 4, j, hit ) && IsAboveGround( hit ) && hit.TestRay( ray.origin, ray.direction, false ) ) {
+				return true;
+			}
+		}
+		return false;
+	}
+	return false;
+}
+
+bool Object::TestSelectionRect( const float rect[4] ) const {
+	if ( g_ObjectServices.isBoxInSelectionRect == nullptr ) {
+		return false;
+	}
+	const uint32_t boxes = GetAttachmentCount( 1 );
+	for ( uint32_t i = 0; i < boxes; i++ ) {
+		Q_OrientedBox box;
+		if ( GetAttachmentBox( 1, i, box ) && g_ObjectServices.isBoxInSelectionRect( box, rect ) ) {
+			return true;
+		}
+	}
+	return false;
 }
 
 void Object::Activate() {

@@ -10,8 +10,13 @@
 #include "world/FlammableObject.h"
 #include "world/ObjectType.h"
 
+class ObjectVisibilityCuller;
+class ProximityIndex;
+class Q_OrientedBox;
+class Q_Ray;
 class StateHash;
 class WorldModel;
+class Object;
 
 /*
 ===============================================================================
@@ -31,9 +36,13 @@ class WorldModel;
 	selection and the attached sound.
 
 	What the object needs of effects, sounds, selection, the computer players,
-	area damage, gameplay effects, battle gear and places of power comes
-	through g_ObjectServices; a null entry is skipped. The model comes through
-	g_WorldModelServices (no service: no model).
+	area damage, gameplay effects, battle gear, places of power, the camera
+	and its companion comes through g_ObjectServices; a null entry is skipped.
+	The model comes through g_WorldModelServices (no service: no model).
+
+	A live object is filed in one culler and one proximity index by its type:
+	the secondary pair for types with the secondary-culler flag, else the
+	main culler and the object index of the type's proximity category.
 
 ===============================================================================
 */
@@ -44,6 +53,33 @@ struct ObjectAttacker {
 	int32_t		 unitPlayer = -1; // the unit's player; -1 when the attacker is no unit
 	int32_t		 unitType = -1;
 	int32_t		 buildingOwner = -1; // the building's owner; -1 when the attacker is no building
+};
+
+/*
+===============================================================================
+
+	ObjectCompanion
+
+	The drawable companion of a map object, kept by the visual objects. The
+	object switches its highlight, asks whether it was drawn in the last
+	frame, passes on its scale and tint and, when the companion answers hit
+	tests itself, lets it decide picks. Detach tells it that the object let
+	go; its owner frees it afterwards.
+
+===============================================================================
+*/
+class ObjectCompanion {
+public:
+	virtual ~ObjectCompanion() = default;
+
+	virtual bool WasDrawn() const { return true; }
+	virtual void SetHighlighted( bool ) {}
+	virtual bool AnswersHitTests() const { return false; }
+	virtual bool HitTest( const Q_Ray &, bool ) const { return false; }
+	virtual void SetScale( const Q_Vector & ) {}
+	virtual void SetTintStrength( float ) {}
+	virtual void UpdateSelectionDecal() {}
+	virtual void Detach() {}
 };
 
 struct ObjectServices {
@@ -60,10 +96,21 @@ struct ObjectServices {
 	float ( *getWeaponFireAmount )( int32_t weaponType ); // null: 0
 	void ( *startGameplayEffect )( int32_t effectType, ObjectHandle object, int32_t owner );
 	void ( *releaseGameplayEffects )( ObjectHandle object );
-	bool ( *giveBattleGear )( ObjectHandle object, int32_t gearType, int32_t owner );
-	void ( *releaseBattleGear )( ObjectHandle object );
-	void ( *createPlacesOfPower )( ObjectHandle object, const int32_t types[3] );
-	void ( *clearPlacesOfPower )( ObjectHandle object );
+	uint32_t ( *createBattleGear )( ObjectHandle object, int32_t gearType, int32_t owner ); // item id, 0: none
+	void ( *releaseBattleGear )( uint32_t item );
+	uint32_t ( *createPlaceOfPower )( ObjectHandle object, int32_t placeType ); // record id, 0: none
+	void ( *releasePlaceOfPower )( uint32_t place );
+	float ( *getPlaceOfPowerRadius )( uint32_t place );		 // null: 0
+	ObjectCompanion *( *createCompanion )( Object *object ); // null result: no companion
+	bool ( *wasDrawn )( const Object *object );				 // drawn in the last rendered frame
+	bool ( *getCameraEye )( Q_Vector &eye );				 // the script camera's when active; false: none
+	// Selection and hover of the local interface.
+	void ( *setHoverObject )( ObjectHandle object ); // clears the previous hover first
+	void ( *selectObject )( ObjectHandle object );
+	bool ( *hasSelectedObject )();
+	bool ( *selectionHasUnits )();
+	bool ( *isShiftDown )();
+	bool ( *isBoxInSelectionRect )( const Q_OrientedBox &box, const float rect[4] );
 	float ( *getTerrainHeight )( float x, float y ); // null: 0
 	float ( *getWorldWidth )();						 // null: no clamping
 	float ( *getWorldDepth )();
@@ -79,6 +126,9 @@ public:
 	static constexpr int32_t  ANIM_DEATH = 5;
 	static constexpr int32_t  ANIM_HEAVY_DAMAGE = 6;
 	static constexpr int32_t  ANIM_DAMAGE = 7;
+	static constexpr uint32_t MAX_PLACES_OF_POWER = 8;
+	static constexpr uint32_t MAX_BATTLE_GEAR = 8;
+	static constexpr uint32_t NOT_RUNNING = 0xFFFFFFFFu;
 
 	Object();
 	~Object() override;
@@ -86,9 +136,10 @@ public:
 	// BaseObject and FootprintObject slots.
 	void SetScale( const Q_Vector &v ) override;
 	void SetScaleModifier( const Q_Vector &v ) override;
-	void UpdateCullingCell() override {}
-	void UpdateProximityEntry() override {}
+	void UpdateCullingCell() override;
+	void UpdateProximityEntry() override;
 	bool IsDestroyed() const override { return destroyed; }
+	bool IsFoggedForPlayer( int32_t player ) const override;
 
 	// FlammableObject slots.
 	int32_t		GetOwner() const override { return owner; }
@@ -106,12 +157,16 @@ public:
 	void		StopAttachedSound( float fade ) override;
 
 	// Life. Init makes a free object live: false (nothing changed) for a type without values.
-	bool Init( int32_t objectType, int32_t objectOwner, const Q_Vector &where, const Q_Quaternion &rotation, int32_t variant, uint32_t gameTime );
-	void SetGroundPosition( float x, float y, float heightAboveGround );
+	bool					Init( int32_t objectType, int32_t objectOwner, const Q_Vector &where, const Q_Quaternion &rotation, int32_t variant, uint32_t gameTime );
+	void					SetGroundPosition( float x, float y, float heightAboveGround );
+	// The culler and proximity index of the type (null: none set up or no valid category).
+	ObjectVisibilityCuller *GetCuller() const;
+	ProximityIndex		   *GetProximityIndex() const;
+	ObjectCompanion		   *GetCompanion() const { return companion; }
 	// One simulation step; false when the object is to be deleted now.
-	bool Update( uint32_t gameTime );
-	void Release();
-	void ResetForPool();
+	bool					Update( uint32_t gameTime );
+	void					Release();
+	void					ResetForPool();
 
 	// Model.
 	void	ChooseModelVariant( int32_t variant );
@@ -129,6 +184,7 @@ public:
 	void	Kill();
 	void	StartFalling();
 	float	GetRemovalProgress() const;
+	bool	IsDying() const { return destroyed && deathAnimationEnd == 0; }
 	void	SetInvincible( bool on ) { invincible = on; }
 	void	SetDestroyable( bool on ) { destroyable = on; }
 
@@ -166,14 +222,60 @@ public:
 		seenBy = 0;
 	}
 
+	// The local player's fade stamps after the seen sets of a step were marked.
+	void StampSeenFades( int32_t localPlayer, uint32_t t );
+
+	// Places of power (record ids of the place-of-power manager).
+	void	 CreatePlacesOfPower();
+	bool	 AddPlaceOfPower( uint32_t place );
+	void	 ClearPlacesOfPower();
+	bool	 HasPlacesOfPower() const { return placeOfPowerCount != 0; }
+	uint32_t GetPlaceOfPowerCount() const { return placeOfPowerCount; }
+	uint32_t GetPlaceOfPower( uint32_t i ) const { return i < placeOfPowerCount ? placesOfPower[i] : 0u; }
+	float	 GetPlaceOfPowerRange() const;
+
+	// Battle gear (item ids of the battle-gear manager), one item per gear type.
+	bool	 GiveBattleGear( int32_t gearType );
+	bool	 RemoveBattleGear( int32_t gearType );
+	bool	 HasBattleGear( int32_t gearType ) const { return FindBattleGear( gearType ) != 0; }
+	uint32_t FindBattleGear( int32_t gearType ) const;
+	uint32_t GetBattleGearCount() const { return battleGearCount; }
+	void	 SetActiveBattleGear( int32_t gearType );
+	uint32_t GetActiveBattleGear() const { return activeBattleGear; }
+	void	 ReleaseAllBattleGear();
+
 	// Presentation: opacity fades (frame time s), tint, hover and selection.
-	void  FadeTowardMinimum( uint32_t s );
-	void  UpdateFadeRecovery( uint32_t s );
-	float GetOpacity() const { return opacity; }
-	void  SetCorrupted( bool on ) { corrupted = on; }
-	bool  IsCorrupted() const { return corrupted; }
-	void  SetHovered( bool on ) { hovered = on; }
-	void  SetSelected( bool on ) { selected = on; }
+	void	 UpdateCameraFade( uint32_t s );
+	void	 UpdateOcclusionFade( uint32_t s );
+	void	 FadeTowardMinimum( uint32_t s );
+	void	 UpdateFadeRecovery( uint32_t s );
+	void	 UpdateHiddenFade( uint32_t s );
+	float	 GetOpacity() const { return opacity; }
+	bool	 IsFading() const { return fading; }
+	void	 StartCrossFade( uint32_t durationMs, float target );
+	void	 UpdateCrossFade( uint32_t t );
+	float	 GetTintStrength() const { return tintStrength; }
+	void	 SetCorrupted( bool on );
+	bool	 IsCorrupted() const { return corrupted; }
+	void	 SetHovered();
+	void	 ClearHovered();
+	void	 SetSelected();
+	void	 ClearSelected();
+	bool	 IsHovered() const { return hovered; }
+	bool	 IsSelected() const { return selected; }
+	void	 UpdateHighlight( float step );
+	float	 GetHighlight() const { return highlight; }
+	// One rendered frame: highlight by step (real ms / 250), then the hidden-until-seen fade.
+	void	 UpdateFrame( uint32_t frameTime, float highlightStep );
+	uint32_t GetFadeInStart() const { return fadeInStart; }
+	uint32_t GetFadeOutStart() const { return fadeOutStart; }
+
+	// Hit tests against the model's selection boxes (kind 1) and hit boxes (kind 4) in world space.
+	bool	 TestRay( const Q_Ray &ray, bool precise ) const;
+	bool	 TestSelectionRect( const float rect[4] ) const;
+	uint32_t GetAttachmentCount( int32_t kind ) const;
+	uint32_t GetHitBoxCount() const { return GetAttachmentCount( 4 ); }
+	bool	 GetAttachmentBox( int32_t kind, uint32_t index, Q_OrientedBox &out ) const;
 
 	void Activate();
 
@@ -200,6 +302,9 @@ private:
 	void UpdateFalling();
 	void InitModel();
 	void StartEffectAndSound( int32_t effect, int32_t sound, const Q_Vector &at ) const;
+	void Register();
+	void Unregister();
+	void ApplyTint();
 
 	int32_t					type;
 	int32_t					owner;
@@ -212,6 +317,7 @@ private:
 	int32_t					modelResource;
 	WorldModel			   *model;
 	Q_Color					tintColor;
+	ObjectCompanion		   *companion;
 	ObjectHandle			activationTarget;
 	int32_t					destroyingUnitTypes[MAX_DESTROYING_TYPES];
 	uint32_t				destroyingUnitTypeCount;
@@ -224,6 +330,8 @@ private:
 	uint32_t				deathAnimationEnd;
 	uint32_t				fadeTime;
 	float					opacity;
+	uint32_t				crossFadeStart, crossFadeDuration;
+	float					crossFadeFrom, crossFadeTo, tintStrength;
 	bool					hovered, selected;
 	float					highlight;
 	float					containedResource;
@@ -235,6 +343,12 @@ private:
 	ObjectHandle			slotOccupants[MAX_GATHER_SLOTS];
 	uint16_t				seenBy, seenBefore;
 	uint32_t				categoryMask, defaultCategoryMask;
+	uint32_t				fadeInStart, fadeOutStart, creationFadeStart;
+	uint32_t				placesOfPower[MAX_PLACES_OF_POWER];
+	uint32_t				placeOfPowerCount;
+	int32_t					battleGearTypes[MAX_BATTLE_GEAR];
+	uint32_t				battleGear[MAX_BATTLE_GEAR];
+	uint32_t				battleGearCount, activeBattleGear;
 	uint32_t				gameTimeNow;
 };
 

@@ -1,5 +1,6 @@
 #include "world/ObjectManager.h"
 
+#include "app/AppServices.h"
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
 #include "app/GameRandom.h"
@@ -10,6 +11,10 @@
 #include "world/CorruptionSetUp.h"
 #include "world/Level.h"
 #include "terrain/Q_Terrain.h"
+#include "world/FogOfWar.h"
+#include "world/ObjectVisibilityCuller.h"
+#include "world/PlayerManager.h"
+#include "world/SpatialIndexes.h"
 
 ObjectManager g_ObjectManager;
 
@@ -17,11 +22,24 @@ static constexpr uint32_t NONE = 0xFFFFFFFFu;
 
 ObjectManager::ObjectManager()
 	: initialised( false ), pool( nullptr ), handlePool( nullptr ), head( NONE ), tail( NONE ), liveCount( 0 ), freeHead( 0 ), freeCount( 0 ),
-	  randomTypeCount( 0 ), resourcesChanged( false ), resourcesChangedLastStep( false ), largestRadius( 0.0f ), registered( false ) {
+	  randomTypeCount( 0 ), resourcesChanged( false ), resourcesChangedLastStep( false ), largestRadius( 0.0f ), registered( false ),
+	  highlightStep( 0.0f ), lastFrameTime( 0 ) {
+	ClearLimitCounts();
 }
 
 ObjectManager::~ObjectManager() {
 	Kill();
+}
+
+void ObjectManager::ClearLimitCounts() {
+	for ( auto &row : typeCounts ) {
+		for ( uint16_t &c : row ) {
+			c = 0;
+		}
+	}
+	for ( uint32_t i = 0; i < POOL_SIZE; i++ ) {
+		limitPlayer[i] = limitType[i] = -1;
+	}
 }
 
 // The random-eligible switch of a place-of-power type row; false without one.
@@ -72,6 +90,9 @@ bool ObjectManager::Init() {
 			randomTypes[randomTypeCount++] = t;
 		}
 	}
+	ClearLimitCounts();
+	highlightStep = 0.0f;
+	lastFrameTime = 0;
 	registered = g_StateHashRegistry.Add( STATE_HASH_OBJECTS, this );
 	initialised = true;
 	return true;
@@ -114,6 +135,7 @@ void ObjectManager::Reset() {
 	}
 	largestRadius = 0.0f;
 	resourcesChanged = resourcesChangedLastStep = false;
+	ClearLimitCounts();
 }
 
 //===============================================================================
@@ -190,6 +212,14 @@ void ObjectManager::AfterCreate( Object *o ) {
 	}
 	const float r = o->GetTypeValues()->radiusValue;
 	largestRadius = r > largestRadius ? r : largestRadius;
+	const int32_t player = o->GetOwner();
+	const int32_t type = o->GetType();
+	if ( player >= 0 && player < 10 && GetTypeLimit( player, type ) != NO_LIMIT ) {
+		const uint32_t slot = o->GetHandle().GetSlot();
+		typeCounts[player][type]++;
+		limitPlayer[slot] = static_cast<int16_t>( player );
+		limitType[slot] = static_cast<int16_t>( type );
+	}
 }
 
 /*
@@ -276,6 +306,9 @@ Object *ObjectManager::CreatePlacedObject( const LevelObjectRecord &record ) {
 	}
 	o->SetGroundPosition( where.x, where.y, where.z - ( g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( where.x, where.y ) : 0.0f ) );
 	o->SetScale( Q_Vector( record.scale.x, record.scale.y, record.scale.z ) );
+	if ( o->GetCompanion() != nullptr ) {
+		o->GetCompanion()->SetScale( Q_Vector( record.scale.x, record.scale.y, record.scale.z ) );
+	}
 	o->SetContainedResource( static_cast<float>( record.resource ) );
 	AfterCreate( o );
 	return o;
@@ -298,6 +331,10 @@ void ObjectManager::DeleteObject( Object *o ) {
 		return;
 	}
 	Unlink( slot );
+	if ( limitPlayer[slot] != -1 ) {
+		typeCounts[limitPlayer[slot]][limitType[slot]]--;
+		limitPlayer[slot] = limitType[slot] = -1;
+	}
 	o->Release();
 	ReturnFree( slot );
 }
@@ -334,14 +371,10 @@ uint32_t ObjectManager::GetTypeLimit( int32_t, int32_t type ) const {
 }
 
 uint32_t ObjectManager::CountOfType( int32_t player, int32_t type ) const {
-	if ( GetTypeLimit( player, type ) == NO_LIMIT ) {
+	if ( player < 0 || player >= 10 || type < 0 || type >= NUM_OBJECT_TYPES || GetTypeLimit( player, type ) == NO_LIMIT ) {
 		return 0;
 	}
-	uint32_t n = 0;
-	for ( Object *o = GetFirst(); o != nullptr; o = GetNext( o ) ) {
-		n += o->GetOwner() == player && o->GetType() == type ? 1u : 0u;
-	}
-	return n;
+	return typeCounts[player][type];
 }
 
 bool ObjectManager::IsAtTypeLimit( int32_t player, int32_t type ) const {
@@ -352,7 +385,8 @@ Object *ObjectManager::FindOldestOfType( int32_t player, int32_t type ) const {
 	Object	*oldest = nullptr;
 	uint32_t age = 0;
 	for ( Object *o = GetFirst(); o != nullptr; o = GetNext( o ) ) {
-		if ( o->GetOwner() != player || o->GetType() != type ) {
+		const uint32_t slot = o->GetHandle().GetSlot();
+		if ( limitPlayer[slot] != player || limitType[slot] != type ) {
 			continue;
 		}
 		const uint32_t since = g_GameClock.GetTimeSince( o->GetCreationTime() );
@@ -390,18 +424,163 @@ bool ObjectManager::WasDrawn( const Object *o ) const {
 	return slot < POOL_SIZE && drawnNow[slot] != 0;
 }
 
+namespace {
+
+struct PointQuery {
+	const ObjectManager *manager;
+	Object				*found;
+};
+
+bool TakeFirstAtPoint( uint32_t id, void *data ) {
+	PointQuery *q = static_cast<PointQuery *>( data );
+	Object	   *o = q->manager->GetObjectAt( id );
+	if ( o != nullptr && !o->IsReleased() && !o->IsDead() ) {
+		q->found = o;
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
 Object *ObjectManager::FindObjectAt( float x, float y ) const {
-	for ( Object *o = GetFirst(); o != nullptr; o = GetNext( o ) ) {
-		if ( o->IsDead() ) {
+	PointQuery query = { this, nullptr };
+	for ( ProximityIndex &index : g_ObjectProximityIndexes ) {
+		if ( index.IsInitialised() ) {
+			index.QueryPoint( TakeFirstAtPoint, &query, x, y, true );
+		}
+		if ( query.found != nullptr ) {
+			return query.found;
+		}
+	}
+	if ( g_SecondaryObjectProximityIndex.IsInitialised() ) {
+		g_SecondaryObjectProximityIndex.QueryPoint( TakeFirstAtPoint, &query, x, y, true );
+	}
+	return query.found;
+}
+
+//===============================================================================
+// Frame and interface queries (presentation)
+//===============================================================================
+
+// The map objects of the main culler's last visible set, in its order.
+#define FOR_VISIBLE_OBJECTS( o )                                                                                                       \
+	Q_List<void>	   &visibleList_ = g_ObjectVisibilityCuller.GetVisibleList( OBJECT_KIND_MAP_OBJECT );                              \
+	Q_List<void>::Node *node_ = nullptr;                                                                                               \
+	for ( void *data_ = visibleList_.GetFirst( &node_ ); data_ != nullptr; data_ = visibleList_.GetNextFromIterator( &node_, node_ ) ) \
+		if ( Object *o = static_cast<Object *>( static_cast<BaseObject *>( data_ ) ); o != nullptr )
+
+void ObjectManager::UpdateFrame( uint32_t t ) {
+	highlightStep = static_cast<float>( GameClock::TimeDifference( lastFrameTime, t ) ) / 250.0f;
+	lastFrameTime = t;
+	FOR_VISIBLE_OBJECTS( o ) {
+		o->UpdateFrame( g_GameClock.GetRenderTime(), highlightStep );
+	}
+}
+
+bool ObjectManager::IsFogVisible( const Object *o ) {
+	return g_FogOfWar.IsPointVisible( g_PlayerManager.GetLocalPlayerSlot(), o->position.x, o->position.y );
+}
+
+Object *ObjectManager::PickObject( const Q_Ray &ray, bool precise, bool skipExcluded ) {
+	FOR_VISIBLE_OBJECTS( o ) {
+		if ( o->IsReleased() || ( skipExcluded && o->GetTypeValues()->selectionExclusion ) ) {
 			continue;
 		}
-		const Q_Vector e = o->GetScaledExtents();
-		if ( x >= o->position.x - e.x && x <= o->position.x + e.x && y >= o->position.y - e.y && y <= o->position.y + e.y ) {
+		const ObjectCompanion *c = o->GetCompanion();
+		if ( c != nullptr && c->AnswersHitTests() ? c->HitTest( ray, precise ) : o->TestRay( ray, precise ) ) {
 			return o;
 		}
 	}
 	return nullptr;
 }
+
+void ObjectManager::UpdateHover( const Q_Ray &ray ) {
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	FOR_VISIBLE_OBJECTS( o ) {
+		if ( o->IsDead() || o->IsReleased() ) {
+			continue;
+		}
+		if ( o->IsHiddenUntilSeen() && !o->IsSeenByPlayer( local ) ) {
+			continue;
+		}
+		const bool units = g_ObjectServices.selectionHasUnits != nullptr && g_ObjectServices.selectionHasUnits();
+		if ( o->TestRay( ray, false ) && !units ) {
+			if ( g_ObjectServices.setHoverObject != nullptr ) {
+				g_ObjectServices.setHoverObject( o->GetHandle() );
+			}
+		} else if ( o->IsHovered() && g_ObjectServices.clearHover != nullptr ) {
+			g_ObjectServices.clearHover( o->GetHandle() );
+		}
+	}
+}
+
+// With Shift held and an object selected nothing changes (false); otherwise the hover and the selection
+// of every visible object are cleared.
+bool ObjectManager::ClearForSelection() {
+	const bool shift = g_ObjectServices.isShiftDown != nullptr && g_ObjectServices.isShiftDown();
+	if ( shift && g_ObjectServices.hasSelectedObject != nullptr && g_ObjectServices.hasSelectedObject() ) {
+		return false;
+	}
+	for ( Object *o = GetFirst(); o != nullptr; o = GetNext( o ) ) {
+		if ( o->IsHovered() && g_ObjectServices.clearHover != nullptr ) {
+			g_ObjectServices.clearHover( o->GetHandle() );
+		}
+		if ( o->IsSelected() && g_ObjectServices.clearSelection != nullptr ) {
+			g_ObjectServices.clearSelection( o->GetHandle(), true );
+		}
+	}
+	return true;
+}
+
+void ObjectManager::ClickSelect( const Q_Ray &ray ) {
+	if ( !ClearForSelection() ) {
+		return;
+	}
+	FOR_VISIBLE_OBJECTS( o ) {
+		if ( !o->IsDead() && !o->IsReleased() && IsFogVisible( o ) && o->TestRay( ray, false ) ) {
+			if ( g_ObjectServices.selectObject != nullptr ) {
+				g_ObjectServices.selectObject( o->GetHandle() );
+			}
+			return;
+		}
+	}
+}
+
+void ObjectManager::RectSelect( const float rect[4] ) {
+	if ( !ClearForSelection() ) {
+		return;
+	}
+	Object *last = nullptr;
+	FOR_VISIBLE_OBJECTS( o ) {
+		if ( !o->IsDead() && !o->IsReleased() && IsFogVisible( o ) && o->TestSelectionRect( rect ) ) {
+			last = o;
+		}
+	}
+	if ( last != nullptr && g_ObjectServices.selectObject != nullptr ) {
+		g_ObjectServices.selectObject( last->GetHandle() );
+	}
+}
+
+void ObjectManager::RectHover( const float rect[4] ) {
+	const float ordered[4] = { rect[0] < rect[2] ? rect[0] : rect[2], rect[1] < rect[3] ? rect[1] : rect[3],
+							   rect[0] < rect[2] ? rect[2] : rect[0], rect[1] < rect[3] ? rect[3] : rect[1] };
+	FOR_VISIBLE_OBJECTS( o ) {
+		if ( o->IsDead() || o->IsReleased() ) {
+			continue;
+		}
+		const bool units = g_ObjectServices.selectionHasUnits != nullptr && g_ObjectServices.selectionHasUnits();
+		if ( IsFogVisible( o ) && o->TestSelectionRect( ordered ) && !units ) {
+			if ( g_ObjectServices.setHoverObject != nullptr ) {
+				g_ObjectServices.setHoverObject( o->GetHandle() );
+			}
+		} else if ( o->IsHovered() && g_ObjectServices.clearHover != nullptr ) {
+			g_ObjectServices.clearHover( o->GetHandle() );
+		}
+	}
+}
+
+#undef FOR_VISIBLE_OBJECTS
 
 void ObjectManager::TintObjects( float x, float y, float radius, bool on ) {
 	for ( Object *o = GetFirst(); o != nullptr; o = GetNext( o ) ) {
@@ -427,6 +606,13 @@ void ObjectManager::AddToStateHash( StateHash &hash ) const {
 	}
 	hash.AddBool( resourcesChanged );
 	hash.AddBool( resourcesChangedLastStep );
+	for ( Object *o = GetFirst(); o != nullptr; o = GetNext( o ) ) {
+		const uint32_t slot = o->GetHandle().GetSlot();
+		if ( limitPlayer[slot] != -1 ) {
+			hash.AddU32( o->GetHandle().word );
+			hash.AddI32( limitPlayer[slot] );
+		}
+	}
 }
 
 //===============================================================================
@@ -455,6 +641,15 @@ void BindWorldObjects() {
 	g_ObjectServices.getTerrainHeight = []( float x, float y ) { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f; };
 	g_ObjectServices.getWorldWidth = []() { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 1.0e9f; };
 	g_ObjectServices.getWorldDepth = []() { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 1.0e9f; };
+	g_ObjectServices.wasDrawn = []( const Object *o ) { return g_ObjectManager.WasDrawn( o ); };
+	g_ObjectServices.getCameraEye = []( Q_Vector &eye ) {
+		if ( g_AppServices.getCameraEye == nullptr ) {
+			return false;
+		}
+		const bool script = g_AppServices.isScriptCameraActive != nullptr && g_AppServices.isScriptCameraActive();
+		g_AppServices.getCameraEye( !script, eye );
+		return true;
+	};
 }
 
 void UnbindWorldObjects() {
@@ -464,5 +659,7 @@ void UnbindWorldObjects() {
 	g_ObjectServices.getTerrainHeight = nullptr;
 	g_ObjectServices.getWorldWidth = nullptr;
 	g_ObjectServices.getWorldDepth = nullptr;
+	g_ObjectServices.wasDrawn = nullptr;
+	g_ObjectServices.getCameraEye = nullptr;
 	g_SimulationStep.Unregister( SIM_MAP_OBJECTS );
 }

@@ -6,6 +6,7 @@
 #include "app/ObjectHandlePools.h"
 #include "app/StateHash.h"
 #include "base/Q_Quaternion.h"
+#include "base/Q_Ray.h"
 #include "base/Q_Vector.h"
 #include "world/Object.h"
 
@@ -87,7 +88,18 @@ public:
 	void MarkDrawn( const Object *o );
 	bool WasDrawn( const Object *o ) const;
 
-	// The first live object, in list order, whose proximity box holds the point and is not dead.
+	// One rendered frame at real time t: highlights and hidden fades of the main culler's visible objects.
+	void  UpdateFrame( uint32_t t );
+	float GetHighlightStep() const { return highlightStep; }
+
+	// Interface queries over the main culler's visible objects, in its order.
+	Object *PickObject( const Q_Ray &ray, bool precise, bool skipExcluded );
+	void	UpdateHover( const Q_Ray &ray );
+	void	ClickSelect( const Q_Ray &ray );
+	void	RectSelect( const float rect[4] );
+	void	RectHover( const float rect[4] );
+
+	// The first object the category indexes, then the secondary one, report at the point that is not dead.
 	Object *FindObjectAt( float x, float y ) const;
 	// Sets the corrupted tint of the corruptible objects within radius of ( x, y ).
 	void	TintObjects( float x, float y, float radius, bool on );
@@ -95,11 +107,14 @@ public:
 	void AddToStateHash( StateHash &hash ) const override;
 
 private:
-	void	 Link( uint32_t slot );
-	void	 Unlink( uint32_t slot );
-	uint32_t TakeFree();
-	void	 ReturnFree( uint32_t slot );
-	void	 AfterCreate( Object *o );
+	void		Link( uint32_t slot );
+	void		Unlink( uint32_t slot );
+	uint32_t	TakeFree();
+	void		ReturnFree( uint32_t slot );
+	void		AfterCreate( Object *o );
+	void		ClearLimitCounts();
+	bool		ClearForSelection();
+	static bool IsFogVisible( const Object *o );
 
 	bool						initialised;
 	Object					   *pool;
@@ -116,6 +131,11 @@ private:
 	bool						resourcesChanged, resourcesChangedLastStep;
 	float						largestRadius;
 	bool						registered;
+	float						highlightStep;
+	uint32_t					lastFrameTime;
+	uint16_t					typeCounts[10][NUM_OBJECT_TYPES]; // live objects per player of limited types
+	int16_t						limitPlayer[POOL_SIZE];			  // the count an object is in, -1: none
+	int16_t						limitType[POOL_SIZE];
 };
 
 extern ObjectManager g_ObjectManager;

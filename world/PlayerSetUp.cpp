@@ -133,6 +133,8 @@ void FinishWorldSetUp( bool ) {
 }
 
 void TearDownWorldGame() {
+	g_ObjectManager.Reset();
+	g_SimulationStep.Unregister( SIM_MAP_OBJECTS );
 	g_SimulationStep.Unregister( SIM_PLAYERS );
 	g_SimulationStep.Unregister( SIM_FOG_OF_WAR );
 	g_SimulationStep.Unregister( SIM_TIME_OF_DAY );

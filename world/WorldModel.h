@@ -50,6 +50,13 @@ public:
 	virtual bool	 IsAnimationFinished( uint32_t ) const { return true; }
 	// Poses the bones at the step time.
 	virtual void	 Animate( uint32_t ) {}
+	// The second pass for models that animate unseen; never changes what the simulation reads.
+	virtual void	 AnimateUnseen( uint32_t, bool ) {}
+	// The alpha of the tint colour, 0 to 1; false when the model has no meshes.
+	virtual bool	 GetTintAlpha( float	 &) const { return false; }
+	// Sets the tint colour's alpha on every mesh, child models included.
+	virtual void	 SetTintAlpha( float ) {}
+	virtual void	 ResetAttachmentMasks() {}
 };
 
 // Makes and frees model instances of a model resource; filled by the model-data layer. A null entry, or

@@ -16,7 +16,11 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectType.h"
+#include "base/Q_OrientedBox.h"
+#include "base/Q_Ray.h"
+#include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
+#include "world/SpatialIndexes.h"
 #include "world/WorldModel.h"
 
 namespace {
@@ -29,6 +33,8 @@ public:
 	int32_t lastAnimation = -1;
 	bool	finished = true;
 	float	boneHeight = 5.0f;
+	bool	hitBox = true;
+	float	tint = 0.0f;
 
 	explicit FakeModel( int32_t r ) : resource( r ) {}
 	uint32_t GetBoneCount() const override { return 2; }
@@ -38,13 +44,22 @@ public:
 		return b < 2;
 	}
 	bool GetAttachmentPoint( int32_t kind, int32_t entry, WorldModelPoint &out ) const override {
-		if ( entry != 0 || ( kind != 0 && kind != 2 && kind != 6 ) ) {
+		if ( entry != 0 || kind == 3 || kind == 5 || kind > 6 || ( kind == 4 && !hitBox ) ) {
 			return false;
 		}
 		out.centre.Set( 0.0f, 0.0f, 1.0f );
 		out.halfExtents.Set( kind == 2 ? 3.0f : 2.0f, 1.0f, 1.0f );
 		return true;
 	}
+	uint32_t CountAttachmentPoints( int32_t kind ) const override {
+		WorldModelPoint p;
+		return GetAttachmentPoint( kind, 0, p ) ? 1u : 0u;
+	}
+	bool GetTintAlpha( float &a ) const override {
+		a = tint;
+		return true;
+	}
+	void SetTintAlpha( float a ) override { tint = a; }
 	bool PlayAnimation( int32_t id, uint32_t, bool ) override {
 		lastAnimation = id;
 		return HasAnimation( id );
@@ -53,8 +68,20 @@ public:
 	bool IsAnimationFinished( uint32_t ) const override { return finished; }
 };
 
-std::vector<FakeModel *> s_Models;
-int32_t					 s_Throws;
+// A companion that records its highlight and whether it was drawn.
+class FakeCompanion : public ObjectCompanion {
+public:
+	bool drawn = true;
+	bool highlighted = false;
+	bool detached = false;
+	bool WasDrawn() const override { return drawn; }
+	void SetHighlighted( bool on ) override { highlighted = on; }
+	void Detach() override { detached = true; }
+};
+
+std::vector<FakeModel *>	 s_Models;
+std::vector<FakeCompanion *> s_Companions;
+int32_t						 s_Throws;
 
 constexpr int32_t TREE = 3;
 constexpr int32_t ROCK = 2;
@@ -92,6 +119,7 @@ protected:
 			return ObjectHandle::None();
 		};
 		g_ObjectServices = {};
+		s_Companions.clear();
 
 		const ObjectModelSet set = { { 100, 101, -1, -1, -1, -1, -1, -1, -1, -1 }, { 1, 3, 0, 0, 0, 0, 0, 0, 0, 0 } };
 		DefineObjectModelSet( 0, &set );
@@ -126,6 +154,11 @@ protected:
 	}
 	void TearDown() override {
 		g_ObjectManager.Kill();
+		ReleaseSpatialIndexes();
+		for ( FakeCompanion *c : s_Companions ) {
+			delete c;
+		}
+		s_Companions.clear();
 		ClearObjectTypes();
 		g_ObjectHandlePools.Kill();
 		g_WorldModelServices = {};
@@ -417,15 +450,253 @@ TEST_F( Objects, DeleteDuringUpdateKeepsThePass ) {
 	EXPECT_FLOAT_EQ( objects[0]->GetContainedResource(), 51.0f );
 }
 
-// The point query answers the first live object in list order whose box holds the point.
-TEST_F( Objects, FindObjectAtOrder ) {
-	Object *a = Make( ROCK, 10.0f, 10.0f );
-	Object *b = Make( ROCK, 11.0f, 10.0f );
-	EXPECT_EQ( g_ObjectManager.FindObjectAt( 11.5f, 10.0f ), a );
-	EXPECT_EQ( g_ObjectManager.FindObjectAt( 12.5f, 10.0f ), b );
-	a->Kill();
-	EXPECT_EQ( g_ObjectManager.FindObjectAt( 11.5f, 10.0f ), b );
-	EXPECT_EQ( g_ObjectManager.FindObjectAt( 50.0f, 50.0f ), nullptr );
+// Objects are filed in the culler and index of their type and leave both when deleted; the point query
+// asks the category indexes in order, then the secondary one, and passes over dead objects.
+TEST_F( Objects, RegistrationAndFindObjectAt ) {
+	ASSERT_TRUE( SetUpSpatialIndexes( 256.0f, 256.0f ) );
+	ObjectTypeValues v = *GetObjectTypeValues( ROCK );
+	v.proximityCategory = 1;
+	DefineObjectType( 20, &v );
+	v.secondaryCuller = true;
+	DefineObjectType( 21, &v );
+	v.secondaryCuller = false;
+	v.proximityCategory = 3;
+	DefineObjectType( 22, &v );
+
+	Object *late = Make( 20, 10.0f, 10.0f );	// category 1
+	Object *early = Make( ROCK, 11.0f, 10.0f ); // category 0: asked first
+	Object *second = Make( 21, 40.0f, 40.0f );
+	Object *none = Make( 22, 60.0f, 60.0f );
+	ASSERT_TRUE( late && early && second && none );
+	EXPECT_TRUE( early->IsInCullingGrid() && early->HasProximityEntry() );
+	EXPECT_EQ( g_ObjectProximityIndexes[1].GetUsedSlots(), 1u );
+	EXPECT_EQ( g_SecondaryObjectProximityIndex.GetUsedSlots(), 1u );
+	EXPECT_EQ( g_SecondaryObjectCuller.GetCellHead( g_SecondaryObjectCuller.GetCellOfPoint( 40.0f, 40.0f ) ), second );
+	EXPECT_TRUE( none->IsInCullingGrid() );
+	EXPECT_FALSE( none->HasProximityEntry() ) << "no index for category 3";
+
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 11.5f, 10.0f ), early );
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 8.5f, 10.0f ), late );
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 40.0f, 40.0f ), second );
+	early->Kill();
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 11.5f, 10.0f ), late );
+	EXPECT_EQ( g_ObjectManager.FindObjectAt( 100.0f, 100.0f ), nullptr );
+
+	early->SetGroundPosition( 100.0f, 100.0f, 0.0f );
+	g_ObjectManager.DeleteObject( late );
+	EXPECT_EQ( g_ObjectProximityIndexes[1].GetUsedSlots(), 0u );
+	g_ObjectManager.Reset();
+	EXPECT_EQ( g_ObjectProximityIndexes[0].GetUsedSlots(), 0u );
+	EXPECT_EQ( g_SecondaryObjectProximityIndex.GetUsedSlots(), 0u );
+	for ( uint32_t c = 0; c < g_ObjectVisibilityCuller.GetCellCount(); c++ ) {
+		ASSERT_EQ( g_ObjectVisibilityCuller.GetCellHead( c ), nullptr ) << c;
+	}
+}
+
+// Tint cross-fade: kill fades to 1 over 5 s from the model's alpha; duration 0 runs none; corruption fades
+// in and out but a dead object keeps its tint.
+TEST_F( Objects, TintCrossFade ) {
+	Object *o = Make( ROCK );
+	o->Update( 0 );
+	o->StartCrossFade( 0, 1.0f );
+	o->Update( 100 );
+	EXPECT_EQ( ModelOf( o )->tint, 0.0f ) << "duration 0: no fade";
+	o->SetCorrupted( true );
+	o->Update( 2600 );
+	EXPECT_NEAR( ModelOf( o )->tint, 0.5f, 1e-5f );
+	o->Update( 5200 );
+	EXPECT_EQ( ModelOf( o )->tint, 1.0f );
+	EXPECT_EQ( o->GetTintStrength(), 1.0f );
+	o->SetCorrupted( true ); // unchanged: no new fade
+	o->Update( 5300 );
+	EXPECT_EQ( ModelOf( o )->tint, 1.0f );
+	o->SetCorrupted( false );
+	o->Update( 5300 + 5001 );
+	EXPECT_EQ( ModelOf( o )->tint, 0.0f );
+	o->SetCorrupted( true );
+	o->Kill();
+	o->SetCorrupted( false );
+	o->Update( 20000 );
+	EXPECT_EQ( ModelOf( o )->tint, 1.0f ) << "dead: stays tinted";
+}
+
+// Camera fade with a companion: at most the distance target, at once to the minimum when undrawn, none
+// outside the radius (a camera on the radius still fades); highlight and hover keep the selected highlight.
+TEST_F( Objects, CameraFadeAndHighlight ) {
+	static Q_Vector s_Eye;
+	g_ObjectServices.createCompanion = []( Object * ) -> ObjectCompanion * {
+		s_Companions.push_back( new FakeCompanion );
+		return s_Companions.back();
+	};
+	g_ObjectServices.getCameraEye = []( Q_Vector &eye ) {
+		eye = s_Eye;
+		return true;
+	};
+	ObjectTypeValues v = *GetObjectTypeValues( ROCK );
+	v.cameraFade = true;
+	v.cameraFadeRadius = 10;
+	v.minimumOpacity = 0.3f;
+	DefineObjectType( 23, &v );
+	Object *o = Make( 23, 50.0f, 50.0f );
+	ASSERT_EQ( s_Companions.size(), 1u );
+	FakeCompanion *c = s_Companions[0];
+
+	s_Eye.Set( 50.0f, 60.0f, 30.0f ); // d2 = R2
+	o->Update( 0 );
+	EXPECT_TRUE( o->IsFading() );
+	o->Update( 600 );
+	EXPECT_NEAR( o->GetOpacity(), 0.99f - 0.69f * 0.5f, 1e-5f ) << "half way at the fade rate";
+	s_Eye.Set( 50.0f, 55.0f, 30.0f ); // target 0.25 x 0.69 + 0.3
+	o->Update( 700 );
+	EXPECT_NEAR( o->GetOpacity(), 0.25f * 0.69f + 0.3f, 1e-5f );
+	c->drawn = false;
+	o->Update( 800 );
+	EXPECT_FLOAT_EQ( o->GetOpacity(), 0.3f ) << "undrawn: at once";
+	s_Eye.Set( 50.0f, 70.0f, 30.0f );
+	o->Update( 900 );
+	EXPECT_NEAR( o->GetOpacity(), 0.3f + 0.69f / 12.0f, 1e-5f ) << "outside: recovering";
+
+	o->SetSelected();
+	o->SetHovered();
+	o->ClearHovered();
+	EXPECT_TRUE( c->highlighted ) << "still selected";
+	o->UpdateHighlight( 0.6f );
+	o->UpdateHighlight( 0.6f );
+	EXPECT_EQ( o->GetHighlight(), 1.0f );
+	o->ClearSelected();
+	EXPECT_FALSE( c->highlighted );
+	o->UpdateHighlight( 0.25f );
+	EXPECT_FLOAT_EQ( o->GetHighlight(), 0.75f );
+	g_ObjectManager.DeleteObject( o );
+	EXPECT_TRUE( c->detached );
+}
+
+// Hidden-until-seen opacity: the own side at 0.5 after a one-second fade from 1; others fade in from 0
+// when seen and out from 0.5 when lost, else 0.
+TEST_F( Objects, HiddenUntilSeenFades ) {
+	g_ObjectServices.createCompanion = []( Object * ) -> ObjectCompanion * {
+		s_Companions.push_back( new FakeCompanion );
+		return s_Companions.back();
+	};
+	ObjectTypeValues v = *GetObjectTypeValues( ROCK );
+	v.hiddenUntilSeen = true;
+	v.owned = true;
+	DefineObjectType( 24, &v );
+	g_PlayerManager.SetLocalPlayerSlot( 0 );
+	g_GameClock.Clear();
+	Object *own = Make( 24, 10.0f, 10.0f, 0 );
+	Object *other = Make( 24, 20.0f, 10.0f, 1 );
+	ASSERT_TRUE( own && other );
+	struct Case {
+		Object	*o;
+		uint32_t t;
+		float	 opacity;
+	} cases[] = { { own, 500, 0.75f }, { own, 1500, 0.5f }, { other, 500, 0.5f }, { other, 1500, 0.0f } };
+	for ( const Case &k : cases ) {
+		k.o->UpdateHiddenFade( k.t );
+		EXPECT_NEAR( k.o->GetOpacity(), k.opacity, 1e-5f ) << k.t;
+	}
+	other->BeginSeenStep();
+	other->MarkSeenBy( 0 );
+	other->StampSeenFades( 0, 2000 );
+	other->UpdateHiddenFade( 2250 );
+	EXPECT_NEAR( other->GetOpacity(), 0.125f, 1e-5f ) << "fading in";
+	other->UpdateHiddenFade( 3100 );
+	EXPECT_EQ( other->GetOpacity(), 0.5f );
+	other->BeginSeenStep();
+	other->StampSeenFades( 0, 4000 );
+	other->UpdateHiddenFade( 4500 );
+	EXPECT_NEAR( other->GetOpacity(), 0.25f, 1e-5f ) << "fading out";
+	other->UpdateHiddenFade( 5100 );
+	EXPECT_EQ( other->GetOpacity(), 0.0f );
+}
+
+// Ray tests against selection boxes (under the terrain: no pick; precise asks for a hit box); click
+// selection over the visible set with the Shift rule.
+TEST_F( Objects, PickingAndSelection ) {
+	static std::vector<uint32_t> s_Selected;
+	static bool					 s_Shift;
+	static float				 s_Ground;
+	s_Selected.clear();
+	s_Shift = false;
+	s_Ground = 0.0f;
+	g_ObjectServices.getTerrainHeight = []( float, float ) { return s_Ground; };
+	g_ObjectServices.selectObject = []( ObjectHandle h ) {
+		s_Selected.push_back( h.word );
+		g_ObjectManager.Resolve( h )->SetSelected();
+	};
+	g_ObjectServices.clearSelection = []( ObjectHandle h, bool ) { g_ObjectManager.Resolve( h )->ClearSelected(); };
+	g_ObjectServices.hasSelectedObject = [] { return !s_Selected.empty(); };
+	g_ObjectServices.isShiftDown = [] { return s_Shift; };
+	Object	   *o = Make( ROCK, 10.0f, 10.0f );
+	const Q_Ray down( Q_Vector( 10.0f, 10.0f, 50.0f ), Q_Vector( 0.0f, 0.0f, -1.0f, 0.0f ) );
+	const Q_Ray miss( Q_Vector( 30.0f, 10.0f, 50.0f ), Q_Vector( 0.0f, 0.0f, -1.0f, 0.0f ) );
+	EXPECT_TRUE( o->TestRay( down, false ) );
+	EXPECT_TRUE( o->TestRay( down, true ) );
+	EXPECT_FALSE( o->TestRay( miss, false ) );
+	ModelOf( o )->hitBox = false;
+	EXPECT_FALSE( o->TestRay( down, true ) ) << "precise without a hit box";
+	s_Ground = 2.5f; // above the box top at 2
+	EXPECT_FALSE( o->TestRay( down, false ) );
+	s_Ground = 0.0f;
+
+	ASSERT_TRUE( SetUpSpatialIndexes( 256.0f, 256.0f ) );
+	Object		 *a = Make( ROCK, 40.0f, 40.0f );
+	Object		 *b = Make( ROCK, 80.0f, 40.0f );
+	Q_List<void> &visible = g_ObjectVisibilityCuller.GetVisibleList( OBJECT_KIND_MAP_OBJECT );
+	visible.Append( static_cast<BaseObject *>( a ) );
+	visible.Append( static_cast<BaseObject *>( b ) );
+	const Q_Ray atA( Q_Vector( 40.0f, 40.0f, 50.0f ), Q_Vector( 0.0f, 0.0f, -1.0f, 0.0f ) );
+	const Q_Ray atB( Q_Vector( 80.0f, 40.0f, 50.0f ), Q_Vector( 0.0f, 0.0f, -1.0f, 0.0f ) );
+	EXPECT_EQ( g_ObjectManager.PickObject( atB, false, false ), b );
+	g_ObjectManager.ClickSelect( atA );
+	EXPECT_TRUE( a->IsSelected() );
+	s_Shift = true;
+	g_ObjectManager.ClickSelect( atB );
+	EXPECT_TRUE( a->IsSelected() ) << "Shift with a selection keeps it";
+	EXPECT_FALSE( b->IsSelected() );
+	s_Shift = false;
+	g_ObjectManager.ClickSelect( atB );
+	EXPECT_FALSE( a->IsSelected() );
+	EXPECT_TRUE( b->IsSelected() );
+	b->Kill();
+	g_ObjectManager.ClickSelect( atB );
+	EXPECT_EQ( s_Selected.size(), 2u ) << "dead objects are not selected";
+	visible.RemoveAll();
+}
+
+// Places of power and battle gear through the managers' ids: no duplicates, the range is the largest
+// radius, and release returns everything.
+TEST_F( Objects, PlacesOfPowerAndBattleGear ) {
+	static std::vector<uint32_t> s_Released;
+	static uint32_t				 s_Next;
+	s_Released.clear();
+	s_Next = 1;
+	g_ObjectServices.createPlaceOfPower = []( ObjectHandle, int32_t type ) { return type == 7 ? 0u : s_Next++; };
+	g_ObjectServices.releasePlaceOfPower = []( uint32_t id ) { s_Released.push_back( id ); };
+	g_ObjectServices.getPlaceOfPowerRadius = []( uint32_t id ) { return static_cast<float>( id ) * 2.0f; };
+	g_ObjectServices.createBattleGear = []( ObjectHandle, int32_t, int32_t ) { return 100u + s_Next++; };
+	g_ObjectServices.releaseBattleGear = []( uint32_t id ) { s_Released.push_back( id ); };
+	ObjectTypeValues v = *GetObjectTypeValues( ROCK );
+	v.placesOfPower[0] = 3;
+	v.placesOfPower[1] = 7; // the manager gives none
+	v.placesOfPower[2] = 4;
+	v.startBattleGear = 5;
+	DefineObjectType( 25, &v );
+	Object *o = Make( 25 );
+	ASSERT_NE( o, nullptr );
+	EXPECT_EQ( o->GetPlaceOfPowerCount(), 2u );
+	EXPECT_FALSE( o->AddPlaceOfPower( o->GetPlaceOfPower( 0 ) ) ) << "already held";
+	EXPECT_EQ( o->GetPlaceOfPowerRange(), 4.0f );
+	EXPECT_TRUE( o->HasBattleGear( 5 ) );
+	EXPECT_FALSE( o->GiveBattleGear( 5 ) ) << "one item per type";
+	EXPECT_FALSE( o->GiveBattleGear( -1 ) );
+	EXPECT_TRUE( o->GiveBattleGear( 6 ) );
+	o->SetActiveBattleGear( 6 );
+	EXPECT_TRUE( o->RemoveBattleGear( 6 ) );
+	EXPECT_EQ( o->GetActiveBattleGear(), 0u );
+	g_ObjectManager.DeleteObject( o );
+	EXPECT_EQ( s_Released.size(), 4u ) << "gear 6, then both places and gear 5";
 }
 
 // The sample database's object types read by name: the burnable, falling tree with two model variants,
