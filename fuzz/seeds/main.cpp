@@ -755,7 +755,9 @@ void SessionSeeds() {
 		{ 0, FileEnd( 27, 1, 0 ) },
 		{ 0, FileChunk( 1, { 1 } ) },
 		{ 1, OneWord( 30, 1 ) },
+		{ 1, OneWord( 31, 1 ) },
 		{ 0, OneWord( 32, 1 ) },
+		{ 0, OneWord( 33, 0 ) },
 	};
 	std::vector<uint8_t> every;
 	for ( const auto &[flags, m] : all ) {

@@ -286,7 +286,7 @@ TEST( LoopbackTest, AMessageOverThePeersMaximumIsRefusedWholeAndTheTurnStays ) {
 	g_GameSetup.Reset();
 	g_TurnController.Reset();
 	ASSERT_TRUE( g_NetworkSession.Start() );
-	Q_NetPeer &peer = g_NetworkSession.GetPeer();
+	Q_NetPeer			&peer = g_NetworkSession.GetPeer();
 	std::vector<uint8_t> huge( NetworkSession::MAX_PEER_MESSAGE + 1, 0 );
 	PutLE32( huge.data(), 99 );
 	Q_BufferChain chain;

@@ -98,7 +98,7 @@ protected:
 		g_NetworkSession.GetPeer().RegisterEventHandler( 16, &AcceptEveryone, nullptr );
 		g_NetworkSession.SetPlayers( &players );
 		for ( int32_t id = 1; id <= 3; id++ ) {
-			RemotePeer &r = remotes[id];
+			RemotePeer		 &r = remotes[id];
 			const std::string address = "10.0.0." + std::to_string( id + 1 );
 			r.host = winsock::AddVirtualHost( address.c_str(), winsock::inet_addr( address.c_str() ) );
 			winsock::SetCurrentVirtualHost( r.host );
