@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 					}
 					uint8_t		   copy[1024];
 					const uint32_t n = pool.CopyOut( packets[0], copy, sizeof( copy ) );
-					if ( n != sent[turn].size() || std::memcmp( copy, sent[turn].data(), n ) != 0 ) {
+					if ( n != sent[turn].size() || ( n != 0 && std::memcmp( copy, sent[turn].data(), n ) != 0 ) ) {
 						abort(); // the collected message is the one sent for the turn
 					}
 					for ( uint32_t i = 1; i < Q_NetPeer::MAX_PLAYERS; i++ ) {
