@@ -1,12 +1,15 @@
-// The peer's turn exchange: a stream of operations, each an opcode byte and its operands, as the
-// transport would drive it with what peers send (player ids, turns and message bytes).
-//   0 id: join    1 id turn length: a message from id    2: collect    3 length: send to all
-//   4 id: drop    5 id: start a session with id as the local player
+// The peer's turn exchange on the game's one-player session (no socket: the loopback connection only), driven by
+// a stream of operations, each an opcode byte and its operands:
+//   0: pump    1 n bytes: send n * 2 bytes to all    2: collect    3 id: drop    4 b: turns active when b is odd
+//   5: host afresh    6: leave
+// Every collected turn must hold exactly the message sent for it; nothing may stay pinned once the peer closes.
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
-#include "net/Q_LocalTurnPeer.h"
+#include "net/Q_NetPeer.h"
 
 namespace {
 
@@ -26,49 +29,83 @@ struct Input {
 	}
 };
 
+bool Start( Q_NetPeer &peer, Q_PacketPool &pool ) {
+	Q_NetPeerSettings s;
+	s.pool = &pool;
+	s.maxUserMessage = s.maxTurnMessage = s.maxSessionName = s.maxSessionData = s.maxPlayerData = 400;
+	s.transport.maxMessage = 512;
+	return peer.Open( s ) && peer.Host( Q_NetHostParams() );
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
-	Input			in{ data, size };
-	Q_LocalTurnPeer peer;
-	peer.StartLocal( 0 );
-	for ( int ops = 0; in.at < in.size && ops < 2000; ops++ ) {
-		const uint32_t op = in.Byte() % 6;
-		if ( op == 0 ) {
-			peer.AddPlayer( static_cast<int32_t>( in.Byte() ) - 2 );
-		} else if ( op == 1 ) {
-			const int32_t  id = static_cast<int32_t>( in.Byte() ) - 2;
-			const uint32_t turn = in.Byte() == 0xFF ? NET_TURN_NONE : in.Byte();
-			const uint32_t stated = in.Byte() * 16u + in.Byte();
-			const uint8_t *bytes = nullptr;
-			const uint32_t length = in.Take( stated, bytes );
-			// A stated length above what follows stands for a message too long to keep.
-			peer.ReceiveTurn( id, turn, bytes, stated > length && stated > Q_LocalTurnPeer::TURN_BUFFER_BYTES ? stated : length );
-		} else if ( op == 2 ) {
-			Q_TurnMessageView views[Q_LocalTurnPeer::MAX_PLAYERS];
-			const uint32_t	  turn = peer.GetTurn();
-			if ( peer.CollectTurn( Q_LocalTurnPeer::MAX_PLAYERS, views ) ) {
-				for ( const Q_TurnMessageView &view : views ) {
-					if ( view.bytes != nullptr && view.length > Q_LocalTurnPeer::TURN_BUFFER_BYTES ) {
-						abort(); // a kept message fits its buffer
+	Input		 in{ data, size };
+	Q_PacketPool pool;
+	pool.Init( 1024, 512, 0 );
+	{
+		Q_NetPeer								 peer;
+		std::map<uint32_t, std::vector<uint8_t>> sent;
+		if ( !Start( peer, pool ) ) {
+			abort();
+		}
+		for ( int ops = 0; in.at < in.size && ops < 2000; ops++ ) {
+			const uint32_t op = in.Byte() % 7;
+			if ( op == 0 ) {
+				peer.Pump( true );
+			} else if ( op == 1 ) {
+				const uint8_t *bytes = nullptr;
+				const uint32_t length = in.Take( in.Byte() * 2u, bytes );
+				Q_BufferChain  chain;
+				chain.PushPiece( bytes, length );
+				const uint32_t next = NextNetTurn( peer.GetSendTurn() );
+				if ( peer.SendToAll( chain ) ) {
+					if ( length > 400 || peer.GetSendTurn() != next ) {
+						abort(); // only messages that can travel are sent, each as the next turn
 					}
-					volatile uint8_t last = view.bytes != nullptr && view.length > 0 ? view.bytes[view.length - 1] : 0;
-					(void)last;
+					sent[next].assign( bytes, bytes + length );
 				}
-				if ( peer.GetTurn() != NextNetTurn( turn ) ) {
+			} else if ( op == 2 ) {
+				Q_PacketHandle packets[Q_NetPeer::MAX_PLAYERS];
+				const uint32_t turn = peer.GetTurn();
+				if ( peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) ) {
+					if ( peer.GetTurn() != NextNetTurn( turn ) || sent.count( turn ) == 0 || packets[0] == nullptr ) {
+						abort();
+					}
+					uint8_t		   copy[1024];
+					const uint32_t n = pool.CopyOut( packets[0], copy, sizeof( copy ) );
+					if ( n != sent[turn].size() || ( n != 0 && std::memcmp( copy, sent[turn].data(), n ) != 0 ) ) {
+						abort(); // the collected message is the one sent for the turn
+					}
+					for ( uint32_t i = 1; i < Q_NetPeer::MAX_PLAYERS; i++ ) {
+						if ( packets[i] != nullptr ) {
+							abort(); // nobody else takes part
+						}
+					}
+					sent.erase( turn );
+				}
+			} else if ( op == 3 ) {
+				peer.DropPlayer( static_cast<int32_t>( in.Byte() ) - 2, 1, true );
+			} else if ( op == 4 ) {
+				peer.SetTurnsActive( ( in.Byte() & 1 ) != 0 );
+			} else if ( op == 5 ) {
+				peer.Close();
+				if ( pool.GetUsedCount() != 0 ) {
+					abort(); // a pinned packet
+				}
+				sent.clear();
+				peer.SetTurnsActive( true );
+				if ( !Start( peer, pool ) ) {
 					abort();
 				}
+			} else {
+				peer.Leave( nullptr, nullptr );
 			}
-		} else if ( op == 3 ) {
-			const uint8_t *bytes = nullptr;
-			const uint32_t length = in.Take( in.Byte() * 8u, bytes );
-			peer.SendToAll( bytes, length );
-		} else if ( op == 4 ) {
-			peer.DropPlayer( static_cast<int32_t>( in.Byte() ) - 2, 1, 0 );
-		} else {
-			peer.StartLocal( static_cast<int32_t>( in.Byte() ) - 2 );
 		}
+		peer.Close();
 	}
-	peer.Stop();
+	if ( pool.GetUsedCount() != 0 ) {
+		abort(); // a pinned packet
+	}
 	return 0;
 }

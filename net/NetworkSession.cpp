@@ -11,7 +11,7 @@
 
 NetworkSession g_NetworkSession;
 
-static constexpr int32_t  NUM_TURN_SLOTS = 10;
+static constexpr int32_t  NUM_TURN_SLOTS = NetworkSession::MAX_PLAYERS;
 static constexpr int32_t  NUM_REPLAY_SLOTS = 8;
 static constexpr uint32_t MAX_OUTGOING_BYTES = NetworkSession::TURN_HEADER_BYTES + GameCommandQueue::CAPACITY + 4u;
 
@@ -20,8 +20,14 @@ static constexpr uint32_t MAX_OUTGOING_BYTES = NetworkSession::TURN_HEADER_BYTES
 NetworkSession::NetworkSession
 ================
 */
-NetworkSession::NetworkSession() : players( nullptr ), executor( nullptr ), mode( 0 ), turnsActive( false ), outOfStep( false ),
-								   outOfStepCount( 0 ), outOfStepSlot( -1 ), turnBuffer() {
+NetworkSession::NetworkSession()
+	: players( nullptr ), executor( nullptr ), mode( 0 ), socketKind( 0 ), port( 0 ), lastDropSlot( -1 ),
+	  lastDropReason( 0 ), outOfStep( false ), outOfStepCount( 0 ), outOfStepSlot( -1 ), turnBuffer() {
+}
+
+void NetworkSession::SetSocket( uint32_t kind, uint32_t p ) {
+	socketKind = kind;
+	port = p;
 }
 
 /*
@@ -30,7 +36,21 @@ NetworkSession::Start
 ================
 */
 bool NetworkSession::Start() {
-	if ( !peer.StartLocal( 0 ) ) {
+	peer.Close();
+	pool.Init( 1024, 512, 0 );
+	Q_NetPeerSettings settings;
+	settings.pool = &pool;
+	settings.maxPlayers = static_cast<uint32_t>( MAX_PLAYERS );
+	settings.maxUserMessage = settings.maxTurnMessage = MAX_PEER_MESSAGE;
+	settings.maxSessionName = settings.maxSessionData = settings.maxPlayerData = MAX_PEER_MESSAGE;
+	settings.transport.maxMessage = MAX_TRANSPORT_MESSAGE;
+	settings.transport.socketKind = socketKind;
+	settings.transport.port = port;
+	lastDropSlot = -1;
+	lastDropReason = 0;
+	peer.SetTurnsActive( true );
+	if ( !peer.Open( settings ) || !peer.Host( Q_NetHostParams() ) ) {
+		peer.Close();
 		return false;
 	}
 	g_GameCommandQueue.Reset();
@@ -48,7 +68,7 @@ NetworkSession::StartSecond
 ================
 */
 bool NetworkSession::StartSecond() {
-	return peer.IsStarted();
+	return IsStarted();
 }
 
 /*
@@ -58,8 +78,7 @@ NetworkSession::Shutdown
 */
 void NetworkSession::Shutdown() {
 	mode = 0;
-	turnsActive = false;
-	peer.Stop();
+	peer.Close();
 	g_GameCommandQueue.Reset();
 	g_GameCommandQueue.SetSenderSlot( -1 );
 }
@@ -100,16 +119,17 @@ bool NetworkSession::IsNetworked() const {
 	return g_GameSetup.sessionMode != 0;
 }
 
-bool NetworkSession::IsRunning() { return peer.IsStarted(); }
+bool NetworkSession::IsRunning() { return IsStarted(); }
 
 /*
 ================
 NetworkSession::Pump
 
-The loopback connection delivers at once; there is no transport to run yet.
+Runs the peer's transport, which delivers the messages sent since (the loopback connection's too).
 ================
 */
 void NetworkSession::Pump() {
+	peer.Pump( true );
 }
 
 /*
@@ -137,7 +157,9 @@ bool NetworkSession::SendTurn() {
 		message[TURN_HEADER_BYTES + i] = g_GameCommandQueue.GetBuffer()[i];
 	}
 	PutLE32( message + TURN_HEADER_BYTES + commands, crc );
-	const bool sent = peer.SendToAll( message, TURN_HEADER_BYTES + commands + 4u );
+	Q_BufferChain chain;
+	chain.PushPiece( message, TURN_HEADER_BYTES + commands + 4u );
+	const bool sent = peer.SendToAll( chain );
 	g_GameCommandQueue.Reset();
 	return sent;
 }
@@ -184,8 +206,8 @@ NetworkSession::ProcessTurn
 ================
 */
 bool NetworkSession::ProcessTurn() {
-	const uint32_t	  turn = peer.GetTurn();
-	Q_TurnMessageView messages[NUM_TURN_SLOTS];
+	const uint32_t turn = peer.GetTurn();
+	Q_PacketHandle messages[NUM_TURN_SLOTS];
 	if ( !peer.CollectTurn( NUM_TURN_SLOTS, messages ) ) {
 		return false;
 	}
@@ -193,17 +215,12 @@ bool NetworkSession::ProcessTurn() {
 	outOfStepCount = 0;
 	outOfStepSlot = -1;
 	for ( int32_t slot = 0; slot < NUM_TURN_SLOTS; slot++ ) {
-		if ( !peer.IsPlayerInTurn( slot ) ) {
+		// Only the players taking part in the turn have a message; a drop below may free the dropped player's.
+		if ( messages[slot] == nullptr ) {
 			continue;
 		}
 		g_GameCommandQueue.SetSenderSlot( slot );
-		uint32_t length = 0;
-		if ( messages[slot].bytes != nullptr && messages[slot].length <= TURN_BUFFER_BYTES ) {
-			length = messages[slot].length;
-			for ( uint32_t i = 0; i < length; i++ ) {
-				turnBuffer[i] = messages[slot].bytes[i];
-			}
-		}
+		const uint32_t length = pool.CopyOut( messages[slot], turnBuffer, TURN_BUFFER_BYTES );
 		outOfStep = false;
 		const bool active = players != nullptr && players->IsPlayerActive( slot );
 		if ( g_TurnController.GetTurnNumber() == 0 || active ) {
@@ -218,7 +235,7 @@ bool NetworkSession::ProcessTurn() {
 			outOfStepCount++;
 			outOfStepSlot = slot;
 		}
-		if ( !peer.IsStarted() ) {
+		if ( !IsStarted() ) {
 			g_GameCommandQueue.SetSenderSlot( -1 );
 			return false;
 		}
@@ -288,13 +305,13 @@ NetworkSession::GetTurnLag
 ================
 */
 int32_t NetworkSession::GetTurnLag() {
-	if ( !peer.IsStarted() || peer.CountPlayers() == 0 ) {
+	if ( !IsStarted() || peer.GetPlayerCount() == 0 ) {
 		return 1;
 	}
 	const uint32_t sent = peer.GetSendTurn();
 	uint32_t	   low = sent;
-	for ( int32_t id = 0; id < Q_LocalTurnPeer::MAX_PLAYERS; id++ ) {
-		if ( id == peer.GetLocalPlayer() || !peer.IsPlayerInTurn( id ) ) {
+	for ( int32_t id = 0; id < MAX_PLAYERS; id++ ) {
+		if ( id == peer.GetLocalPlayer() || !peer.IsPlayerInCurrentTurn( id, true ) ) {
 			continue;
 		}
 		const uint32_t t = peer.GetLastTurnFrom( id );
@@ -327,7 +344,9 @@ NetworkSession::DropPlayer
 ================
 */
 void NetworkSession::DropPlayer( int32_t slot, int32_t reason ) {
-	peer.DropPlayer( slot, reason, 1 );
+	lastDropSlot = slot;
+	lastDropReason = reason;
+	peer.DropPlayer( slot, static_cast<uint32_t>( reason ), true );
 }
 
 /*

@@ -5,7 +5,8 @@
 
 #include "app/TurnServices.h"
 #include "base/Q_String.h"
-#include "net/Q_LocalTurnPeer.h"
+#include "net/Q_NetPeer.h"
+#include "net/Q_PacketPool.h"
 
 class GameCommandExecutor;
 
@@ -33,8 +34,10 @@ class GameCommandExecutor;
 	peer id, the commands, u32 CRC of the sender's synchronisation record
 	for T (0 unless networked) }.
 
-	So far the session runs single-player games: Start opens a one-player
-	session whose messages travel through the loopback connection.
+	Start opens the engine peer on the session's socket (none for the game:
+	its one-player session talks only over the loopback connection) and
+	hosts a session of the local player at peer index 0; player slot i is
+	peer index i.
 
 ===============================================================================
 */
@@ -60,11 +63,18 @@ public:
 	static constexpr int32_t  DROP_OUT_OF_STEP = 2;
 	static constexpr uint32_t TEXT_OUT_OF_STEP = 29; // game text: "%s" the player's name
 	static constexpr uint32_t TEXT_SEVERAL_OUT_OF_STEP = 30;
+	static constexpr int32_t  MAX_PLAYERS = 10;
+	// The peer's message maxima and the transport's: a full turn message plus the largest header fits.
+	static constexpr uint32_t MAX_PEER_MESSAGE = 400;
+	static constexpr uint32_t MAX_TRANSPORT_MESSAGE = 512;
 
 	NetworkSession();
 
-	// Starts the session (a one-player session, the local player at peer id 0); true when it runs.
+	// Starts the session (a one-player session, the local player at peer index 0); true when it runs.
+	// A running session is closed first.
 	bool				 Start();
+	// The socket kind and port the next Start opens (kind 0, the default, opens no socket).
+	void				 SetSocket( uint32_t kind, uint32_t port );
 	// The second start step (not run for a client); true when it succeeded.
 	bool				 StartSecond();
 	// Switches to mode 0 and stops the session.
@@ -72,14 +82,14 @@ public:
 	// Sets the mode; force switches even while a game runs.
 	void				 SetMode( int32_t newMode, bool force );
 	int32_t				 GetMode() const { return mode; }
-	bool				 IsStarted() const { return peer.IsStarted(); }
+	bool				 IsStarted() const { return peer.GetState() == NPS_IN_SESSION; }
 	// Registers the player manager's and the command executors' services; null unregisters.
 	void				 SetPlayers( SessionPlayers *players );
 	void				 SetExecutor( GameCommandExecutor *executor );
 	GameCommandExecutor *GetExecutor() const { return executor; }
 	// Turn sending on or off (game initialisation and the end of a game).
-	void				 SetTurnsActive( bool on ) { turnsActive = on; }
-	bool				 AreTurnsActive() const { return turnsActive; }
+	void				 SetTurnsActive( bool on ) { peer.SetTurnsActive( on ); }
+	bool				 AreTurnsActive() const { return peer.AreTurnsActive(); }
 	// Synchronisation checking on or off (off stays off until the records are reset).
 	void				 SetSyncChecks( bool on );
 	// The game setup's session mode is host or client.
@@ -98,8 +108,12 @@ public:
 	void	 StopSyncChecking() override;
 	bool	 IsSyncChecking() override;
 
-	// Takes a player out of the session with a reason (1 bad command stream, 2 out of step).
+	// Takes a player out of the session with a reason (1 bad command stream, 2 out of step); the local
+	// player stays in its own session, but the drop is reported all the same.
 	void			DropPlayer( int32_t slot, int32_t reason );
+	// The last drop asked for: its slot (-1 when none since Start) and reason.
+	int32_t			GetLastDropSlot() const { return lastDropSlot; }
+	int32_t			GetLastDropReason() const { return lastDropReason; }
 	void			SetOutOfStep() { outOfStep = true; }
 	bool			IsOutOfStep() const { return outOfStep; }
 	// Players found out of step in the last processed turn, and the last of them.
@@ -108,15 +122,19 @@ public:
 	// The out-of-step report of the last processed turn that found a player out of step.
 	const Q_String &GetOutOfStepReport() const { return outOfStepReport; }
 
-	Q_LocalTurnPeer &GetPeer() { return peer; }
-	SessionPlayers	*GetPlayers() const { return players; }
+	Q_NetPeer	   &GetPeer() { return peer; }
+	SessionPlayers *GetPlayers() const { return players; }
 
 private:
-	Q_LocalTurnPeer		 peer;
+	Q_PacketPool		 pool;
+	Q_NetPeer			 peer;
 	SessionPlayers		*players;
 	GameCommandExecutor *executor;
 	int32_t				 mode;
-	bool				 turnsActive;
+	uint32_t			 socketKind;
+	uint32_t			 port;
+	int32_t				 lastDropSlot;
+	int32_t				 lastDropReason;
 	bool				 outOfStep;
 	int32_t				 outOfStepCount;
 	int32_t				 outOfStepSlot;

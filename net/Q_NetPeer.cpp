@@ -93,7 +93,9 @@ Q_NetPeer::Q_NetPeer()
 	  maxPlayerData( 0 ), turnWindow( 0 ), socketKind( 0 ), isHost( false ), localIndex( -1 ), hostIndex( -1 ),
 	  freeCount( 0 ), disabledCount( 0 ), sessionCount( 0 ), lastReceiveTime{}, machineId( -1 ), sessionId( -1 ),
 	  sessionsHosted( 0 ), hostConnection( NO_CONNECTION ), joinStart( 0 ), pendingBits( 0 ), joinPlayerData{},
-	  sessionData{}, sessionName{}, unidentified{}, unidentifiedCount( 0 ) {
+	  sessionData{}, sessionName{}, unidentified{}, unidentifiedCount( 0 ), enumerating( false ), enumInterval( 0 ),
+	  enumLastRequest( 0 ), listedSessions{}, listedCount( 0 ), replyWindowStart( 0 ), repliesInWindow( 0 ),
+	  stallThreshold( 0 ), probeCounter( 0 ), pingCallback( nullptr ), pingUser( nullptr ), aliveTime{} {
 	for ( player_t &p : players ) {
 		p.state = -1;
 		p.data = block_t{};
@@ -104,6 +106,7 @@ Q_NetPeer::Q_NetPeer()
 	immediate.Init( 32, 32 );
 	turnBound.Init( 32, 32 );
 	userMessages.Init( 32, 32 );
+	probeSamples.Init( 32, 32 );
 }
 
 Q_NetPeer::~Q_NetPeer() {
@@ -177,6 +180,9 @@ bool Q_NetPeer::Open( const Q_NetPeerSettings &s ) {
 	joinPlayerData = block_t{ maxPlayerData, 0, new uint8_t[maxPlayerData + 1u] };
 	sessionData = block_t{ maxSessionData, 0, new uint8_t[maxSessionData + 1u] };
 	sessionName = block_t{ maxSessionName, 0, new uint8_t[maxSessionName + 1u] };
+	for ( listed_t &l : listedSessions ) {
+		l.name = block_t{ maxSessionName, 0, new uint8_t[maxSessionName + 1u] };
+	}
 	return true;
 }
 
@@ -340,6 +346,11 @@ void Q_NetPeer::Close() {
 	delete[] sessionData.bytes;
 	delete[] sessionName.bytes;
 	joinPlayerData = sessionData = sessionName = block_t{};
+	for ( listed_t &l : listedSessions ) {
+		delete[] l.name.bytes;
+		l.name = block_t{};
+	}
+	probeSamples.Clear();
 	ResetFields();
 }
 
@@ -361,6 +372,12 @@ void Q_NetPeer::ResetFields() {
 	maxPlayers = maxUserMessage = maxTurnMessage = maxSessionName = maxSessionData = maxPlayerData = turnWindow = 0;
 	maxPayload = 0;
 	socketKind = 0;
+	enumerating = false;
+	enumInterval = enumLastRequest = 0;
+	enumTarget = Q_NetAddress();
+	listedCount = 0;
+	replyWindowStart = repliesInWindow = 0;
+	probeCounter = 0;
 }
 
 /*
@@ -410,6 +427,8 @@ void Q_NetPeer::Pump( bool deliver ) {
 			i++;
 		}
 	}
+	EnumerationStep( now );
+	ProbeStep( now );
 	Leave();
 	if ( deliver ) {
 		DeliverEvents();
@@ -850,6 +869,7 @@ bool Q_NetPeer::AddLocalPlayer( int32_t index, const uint8_t *data, uint32_t len
 // Connecting, Starting and Active in one step, with both flags.
 void Q_NetPeer::MakeActive( player_t &p, uint32_t receiveTurn ) {
 	SetState( p, NPL_ACTIVE );
+	aliveTime[p.index] = p.stateTime;
 	p.receiveTurn = receiveTurn;
 	p.inSession = p.receivesTurns = true;
 }
@@ -1145,7 +1165,7 @@ void Q_NetPeer::OnMessage( uint32_t connection, uint32_t node ) {
 Q_NetPeer::OnDatagram
 
 Connectionless user messages have no reader: the packet goes back at once and
-only the event tells of it.
+only the event tells of it. Enumeration and direct probes are answered here.
 ================
 */
 void Q_NetPeer::OnDatagram( uint32_t node ) {
@@ -1155,9 +1175,36 @@ void Q_NetPeer::OnDatagram( uint32_t node ) {
 	}
 	uint32_t			 length = 0;
 	const uint8_t *const m = pool->GetData( packet, &length );
-	if ( ( state == NPS_OPEN || state == NPS_IN_SESSION ) && length >= 1 && m[0] == NM_CONNECTIONLESS_USER &&
-		 length - 1u <= maxUserMessage ) {
-		PostEvent( 12, -1 );
+	Q_NetAddress		 from;
+	pool->GetAddress( packet, &from );
+	if ( length >= 1 && state != NPS_CLOSED ) {
+		switch ( m[0] ) {
+			case NM_ENUM_REQUEST:
+				OnEnumerationRequest( from, m, length );
+				break;
+			case NM_ENUM_REPLY:
+				OnEnumerationReply( from, m, length );
+				break;
+			case NM_DIRECT_PROBE:
+				if ( length == 5 ) {
+					uint8_t answer[5] = { NM_DIRECT_PROBE_ANSWER };
+					std::memcpy( answer + 1, m + 1, 4 );
+					transport->SendConnectionlessBytes( sizeof( answer ), from, answer );
+				}
+				break;
+			case NM_DIRECT_PROBE_ANSWER:
+				if ( length == 5 ) {
+					OnProbeAnswer( from, Get32( m + 1 ) );
+				}
+				break;
+			case NM_CONNECTIONLESS_USER:
+				if ( ( state == NPS_OPEN || state == NPS_IN_SESSION ) && length - 1u <= maxUserMessage ) {
+					PostEvent( 12, -1 );
+				}
+				break;
+			default:
+				break;
+		}
 	}
 	pool->Free( packet );
 }
@@ -1229,6 +1276,23 @@ void Q_NetPeer::HandleMessage( player_t *from, uint32_t connection, Q_PacketHand
 		case NM_TURN:
 			if ( OnTurnMessage( from, packet, length ) ) {
 				return;
+			}
+			break;
+		case NM_PROBE:
+			if ( length == 5 ) {
+				if ( from != nullptr ) {
+					aliveTime[from->index] = win::GetTickCount();
+				}
+				uint8_t answer[5] = { NM_PROBE_ANSWER };
+				std::memcpy( answer + 1, m + 1, 4 );
+				Send( connection, answer, sizeof( answer ), nullptr, 0 );
+			}
+			break;
+		case NM_PROBE_ANSWER:
+			if ( length == 5 ) {
+				Q_NetAddress remote;
+				transport->GetRemoteAddress( connection, &remote );
+				OnProbeAnswer( remote, Get32( m + 1 ) );
 			}
 			break;
 		default:
@@ -1813,4 +1877,244 @@ bool Q_NetPeer::CollectTurn( uint32_t count, Q_PacketHandle *packets ) {
 	lastTurnTime = win::GetTickCount();
 	DeliverQueue( turnBound );
 	return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Discovery and probes
+
+void Q_NetPeer::SetTurnsActive( bool on ) {
+	peerLock_t guard( *this );
+	turnsActive = on;
+	if ( !on ) {
+		const uint32_t now = win::GetTickCount();
+		for ( uint32_t i = 0; i < sessionCount; i++ ) {
+			aliveTime[session[i]] = now;
+		}
+	}
+}
+
+uint32_t Q_NetPeer::GetPlayerAliveTime( int32_t index ) const {
+	return index >= 0 && static_cast<uint32_t>( index ) < maxPlayers ? aliveTime[index] : 0u;
+}
+
+/*
+================
+Q_NetPeer::StartBroadcastEnumeration
+
+The broadcast record is taken as the parse fills it: the UDP broadcast text
+reports a parse failure but leaves the all-ones address with kind and port.
+================
+*/
+bool Q_NetPeer::StartBroadcastEnumeration( uint32_t port ) {
+	peerLock_t guard( *this );
+	if ( state != NPS_OPEN ) {
+		return false;
+	}
+	StopEnumeration();
+	Q_NetAddress target;
+	if ( socketKind == NA_IPX ) {
+		if ( !target.SetFromString( u"00-00-00-00,ff-ff-ff-ff-ff-ff", NA_IPX, port ) ) {
+			return false;
+		}
+	} else if ( socketKind == NA_UDP || socketKind == NA_UDP_OVERLAPPED ) {
+		target.SetFromString( u"255.255.255.255", socketKind, port );
+		if ( target.GetKind() != socketKind || IPv4Of( target ) != 0xFFFFFFFFu ) {
+			return false;
+		}
+	} else {
+		return false;
+	}
+	enumTarget = target;
+	enumerating = true;
+	enumInterval = 750;
+	enumLastRequest = win::GetTickCount() - 750u;
+	return true;
+}
+
+bool Q_NetPeer::StartDirectEnumeration( const Q_NetAddress &address ) {
+	peerLock_t guard( *this );
+	if ( state != NPS_OPEN ) {
+		return false;
+	}
+	StopEnumeration();
+	enumTarget = address;
+	enumerating = true;
+	enumInterval = 2000;
+	enumLastRequest = win::GetTickCount() - 2000u;
+	return true;
+}
+
+void Q_NetPeer::StopEnumeration() {
+	peerLock_t guard( *this );
+	enumTarget = Q_NetAddress();
+	enumerating = false;
+	enumInterval = 0;
+	FreeListedSessions();
+}
+
+void Q_NetPeer::FreeListedSessions() {
+	for ( uint32_t i = 0; i < listedCount; i++ ) {
+		listedSessions[i].name.length = 0;
+	}
+	listedCount = 0;
+}
+
+void Q_NetPeer::ForEachListedSession( Q_ListedSessionFunc function, void *context ) {
+	peerLock_t guard( *this );
+	if ( function == nullptr ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < listedCount; i++ ) {
+		const listed_t &l = listedSessions[i];
+		function( Q_ListedSession{ l.source, l.sessionId, l.name.bytes, l.name.length, l.hostAddress }, context );
+	}
+}
+
+void Q_NetPeer::SetPingCallback( Q_NetPingFunc callback, void *user ) {
+	peerLock_t guard( *this );
+	pingCallback = callback;
+	pingUser = user;
+}
+
+/*
+================
+Q_NetPeer::EnumerationStep
+
+Sessions silent for the interval leave the list; once a host answered, requests slow down to one every 3000 ms.
+================
+*/
+void Q_NetPeer::EnumerationStep( uint32_t now ) {
+	if ( !enumerating ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < listedCount; ) {
+		if ( now - listedSessions[i].heard >= enumInterval ) {
+			const block_t name = listedSessions[i].name;
+			listedSessions[i] = listedSessions[listedCount - 1];
+			listedSessions[listedCount - 1].name = name;
+			listedCount--;
+			continue;
+		}
+		i++;
+	}
+	if ( listedCount != 0 ) {
+		enumInterval = 3000;
+	}
+	if ( now - enumLastRequest >= enumInterval ) {
+		uint8_t request[10] = { NM_ENUM_REQUEST, 0 };
+		Put32( request + 2, static_cast<uint32_t>( applicationId ) );
+		Put32( request + 6, static_cast<uint32_t>( version ) );
+		transport->SendConnectionlessBytes( sizeof( request ), enumTarget, request );
+		enumLastRequest = now;
+	}
+}
+
+/*
+================
+Q_NetPeer::OnEnumerationRequest
+
+A listed host answers at most twenty requests a second: the reply is larger
+than the request, so spoofed requests must not make the host an amplifier.
+================
+*/
+void Q_NetPeer::OnEnumerationRequest( const Q_NetAddress &from, const uint8_t *m, uint32_t length ) {
+	if ( length != 10 || m[1] != 0 || Get32( m + 2 ) != static_cast<uint32_t>( applicationId ) || !IsHost() || !listed ) {
+		return;
+	}
+	const uint32_t now = win::GetTickCount();
+	if ( now - replyWindowStart >= 1000u ) {
+		replyWindowStart = now;
+		repliesInWindow = 0;
+	}
+	if ( repliesInWindow >= MAX_REPLIES_PER_SECOND ) {
+		return;
+	}
+	repliesInWindow++;
+	uint8_t header[ENUM_REPLY_HEADER] = { NM_ENUM_REPLY };
+	Put32( header + 1, static_cast<uint32_t>( applicationId ) );
+	Put32( header + 5, static_cast<uint32_t>( version ) );
+	Put32( header + 9, static_cast<uint32_t>( sessionId ) );
+	Put32( header + 13, players[localIndex].address );
+	Q_BufferChain chain;
+	if ( sessionName.length != 0 ) {
+		chain.PushPiece( sessionName.bytes, sessionName.length );
+	}
+	chain.PushPiece( header, sizeof( header ) );
+	transport->SendConnectionless( chain, from );
+}
+
+void Q_NetPeer::OnEnumerationReply( const Q_NetAddress &from, const uint8_t *m, uint32_t length ) {
+	if ( length < ENUM_REPLY_HEADER || length - ENUM_REPLY_HEADER > maxSessionName || !enumerating ||
+		 Get32( m + 1 ) != static_cast<uint32_t>( applicationId ) ) {
+		return;
+	}
+	const int32_t  id = static_cast<int32_t>( Get32( m + 9 ) );
+	const uint32_t now = win::GetTickCount();
+	listed_t	  *entry = nullptr;
+	for ( uint32_t i = 0; i < listedCount && entry == nullptr; i++ ) {
+		if ( listedSessions[i].sessionId == id && listedSessions[i].source.Equals( from ) ) {
+			entry = &listedSessions[i];
+		}
+	}
+	if ( entry == nullptr ) {
+		if ( listedCount >= MAX_LISTED_SESSIONS ) {
+			return;
+		}
+		entry = &listedSessions[listedCount++];
+		entry->source = from;
+		entry->sessionId = id;
+		entry->hostAddress = Get32( m + 13 );
+	}
+	entry->heard = now;
+	StoreBlock( entry->name, m + ENUM_REPLY_HEADER, length - ENUM_REPLY_HEADER );
+}
+
+/*
+================
+Q_NetPeer::ProbeStep
+
+While turns are inactive (the lobby) every other player is probed every two
+seconds; the answers keep its alive time fresh and measure the round trip.
+================
+*/
+void Q_NetPeer::ProbeStep( uint32_t now ) {
+	if ( turnsActive || state != NPS_IN_SESSION || stallThreshold == 0 || now - probeCounter <= PROBE_INTERVAL ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &p = players[session[i]];
+		if ( p.index == localIndex || p.connection == NO_CONNECTION ) {
+			continue;
+		}
+		probeSample_t sample{};
+		transport->GetRemoteAddress( p.connection, &sample.address );
+		win::QueryPerformanceCounter( &sample.sent );
+		sample.id = probeCounter++;
+		if ( probeSamples.GetCount() >= MAX_PROBE_SAMPLES ) {
+			probeSamples.RemoveFirst();
+		}
+		probeSamples.Append( sample );
+		uint8_t probe[5] = { NM_PROBE };
+		Put32( probe + 1, sample.id );
+		Send( p.connection, probe, sizeof( probe ), nullptr, 0 );
+	}
+	probeCounter = now;
+}
+
+void Q_NetPeer::OnProbeAnswer( const Q_NetAddress &from, uint32_t id ) {
+	for ( Q_ValueList<probeSample_t>::Node *n = probeSamples.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( n->data.id != id ) {
+			continue;
+		}
+		int64_t now = 0, frequency = 1;
+		win::QueryPerformanceCounter( &now );
+		win::QueryPerformanceFrequency( &frequency );
+		const float roundTrip = static_cast<float>( static_cast<double>( now - n->data.sent ) * 1000.0 /
+													static_cast<double>( frequency > 0 ? frequency : 1 ) );
+		probeSamples.RemoveNode( n );
+		if ( pingCallback != nullptr ) {
+			pingCallback( &from, roundTrip, pingUser );
+		}
+		return;
+	}
 }

@@ -26,8 +26,11 @@
 	received packet itself; CollectTurn hands out the packets of a complete
 	turn and keeps the last turn-window turns.
 
-	Enumeration, file transfers, probes, stall reports and relays are not
-	served yet: their messages are returned to the pool unread.
+	In state Open the peer finds sessions by enumeration (broadcast or to one
+	address) and lists the hosts that answered; a listed host answers them.
+	While a session runs without turns, the peers probe each other every two
+	seconds. File transfers, stall reports and relays are not served yet:
+	their messages are returned to the pool unread.
 
 ===============================================================================
 */
@@ -76,6 +79,17 @@ struct Q_NetEvent {
 
 typedef void ( *Q_NetEventFunc )( const Q_NetEvent &event, void *user );
 typedef void ( *Q_NetLeaveFunc )( void *user );
+// A probe's answer: the remote address, the round trip in milliseconds.
+typedef void ( *Q_NetPingFunc )( const Q_NetAddress *address, float roundTrip, void *user );
+// A listed session: the address its reply came from, its id, name and the host's own IPv4 address.
+struct Q_ListedSession {
+	Q_NetAddress   source;
+	int32_t		   sessionId;
+	const uint8_t *name;
+	uint32_t	   nameLength;
+	uint32_t	   hostAddress;
+};
+typedef void ( *Q_ListedSessionFunc )( const Q_ListedSession &session, void *context );
 
 enum netPeerState_t : int32_t {
 	NPS_CLOSED = 0,
@@ -133,7 +147,11 @@ enum netMessage_t : uint8_t {
 	NM_RELAYED_TURN = 21,
 	NM_CONNECTIONLESS_USER = 22,
 	NM_USER = 23,
-	NM_TURN = 24
+	NM_TURN = 24,
+	NM_DIRECT_PROBE = 30,
+	NM_DIRECT_PROBE_ANSWER = 31,
+	NM_PROBE = 32,
+	NM_PROBE_ANSWER = 33
 };
 
 class Q_NetPeer {
@@ -143,6 +161,10 @@ public:
 	static constexpr uint32_t JOIN_TIMEOUT = 59999;
 	static constexpr uint32_t UNIDENTIFIED_TIMEOUT = 59999;
 	static constexpr uint32_t NO_CONNECTION = Q_ConnectionManager::INVALID_HANDLE;
+	static constexpr uint32_t MAX_LISTED_SESSIONS = 64;
+	static constexpr uint32_t MAX_REPLIES_PER_SECOND = 20;
+	static constexpr uint32_t MAX_PROBE_SAMPLES = 100;
+	static constexpr uint32_t PROBE_INTERVAL = 2000;
 
 	Q_NetPeer();
 	~Q_NetPeer();
@@ -156,7 +178,8 @@ public:
 	void Close();
 	void Pump( bool deliver );
 	void RegisterEventHandler( uint32_t type, Q_NetEventFunc handler, void *user );
-	void SetTurnsActive( bool on ) { turnsActive = on; }
+	// Switching off refreshes every record's alive time.
+	void SetTurnsActive( bool on );
 	bool AreTurnsActive() const { return turnsActive; }
 
 	// Queries.
@@ -208,6 +231,23 @@ public:
 	bool IsTurnComplete( uint32_t t );
 	bool CollectTurn( uint32_t count, Q_PacketHandle *packets );
 
+	// Discovery (state Open): requests go out from Pump; answers fill the listed sessions.
+	bool	 StartBroadcastEnumeration( uint32_t port );
+	bool	 StartDirectEnumeration( const Q_NetAddress &address );
+	void	 StopEnumeration();
+	bool	 IsEnumerating() const { return enumerating; }
+	uint32_t GetEnumerationInterval() const { return enumInterval; }
+	void	 ForEachListedSession( Q_ListedSessionFunc function, void *context );
+	uint32_t GetListedSessionCount() const { return listedCount; }
+	void	 SetPingCallback( Q_NetPingFunc callback, void *user );
+	// Stall handling's threshold in ms; 0 switches it off, and with it the probes.
+	void	 SetStallThreshold( uint32_t ms ) { stallThreshold = ms; }
+	uint32_t GetStallThreshold() const { return stallThreshold; }
+	// No matchmaking adapter is built: there is never one to create.
+	bool	 CreateMatchmakingAdapter() { return false; }
+	// The last time a player's record heard from it (probes, activation, turns switched off).
+	uint32_t GetPlayerAliveTime( int32_t index ) const;
+
 	// Join approval (host, from the handler of event 16).
 	const uint8_t *GetJoinRequest( int32_t index, uint32_t *length ) const;
 	bool		   AcceptJoin( int32_t index );
@@ -230,6 +270,18 @@ private:
 	struct userMessage_t {
 		int32_t		   index;
 		Q_PacketHandle packet;
+	};
+	struct listed_t {
+		uint32_t	 heard;
+		Q_NetAddress source;
+		int32_t		 sessionId;
+		uint32_t	 hostAddress;
+		block_t		 name;
+	};
+	struct probeSample_t {
+		Q_NetAddress address;
+		int64_t		 sent;
+		uint32_t	 id;
 	};
 	struct unidentified_t {
 		uint32_t connection;
@@ -262,6 +314,12 @@ private:
 	void		OnConnectionClosed( uint32_t connection, uint32_t reason, uint32_t detail );
 	void		OnMessage( uint32_t connection, uint32_t node );
 	void		OnDatagram( uint32_t node );
+	void		OnEnumerationRequest( const Q_NetAddress &from, const uint8_t *m, uint32_t length );
+	void		OnEnumerationReply( const Q_NetAddress &from, const uint8_t *m, uint32_t length );
+	void		OnProbeAnswer( const Q_NetAddress &from, uint32_t id );
+	void		EnumerationStep( uint32_t now );
+	void		ProbeStep( uint32_t now );
+	void		FreeListedSessions();
 
 	// Message handlers; each returns the packet to the pool unless it keeps it.
 	void HandleMessage( player_t *from, uint32_t connection, Q_PacketHandle packet, const uint8_t *m, uint32_t length );
@@ -364,6 +422,20 @@ private:
 	unidentified_t			   unidentified[MAX_PLAYERS];
 	uint32_t				   unidentifiedCount;
 	Q_ValueList<userMessage_t> userMessages;
+	bool					   enumerating;
+	uint32_t				   enumInterval;
+	uint32_t				   enumLastRequest;
+	Q_NetAddress			   enumTarget;
+	listed_t				   listedSessions[MAX_LISTED_SESSIONS];
+	uint32_t				   listedCount;
+	uint32_t				   replyWindowStart;
+	uint32_t				   repliesInWindow;
+	uint32_t				   stallThreshold;
+	uint32_t				   probeCounter;
+	Q_ValueList<probeSample_t> probeSamples;
+	Q_NetPingFunc			   pingCallback;
+	void					  *pingUser;
+	uint32_t				   aliveTime[MAX_PLAYERS];
 };
 
 #endif

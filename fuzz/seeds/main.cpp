@@ -539,24 +539,27 @@ void NetSeeds() {
 	Seed( "net_address", "text_udp", Utf16( 2, u"192.168.1.20" ) );
 	Seed( "net_address", "text_udp_short", Utf16( 2, u"127.1" ) );
 
-	// Join player 1, messages of turns 0 and 1 from both players, collect twice, a long message, a drop.
+	// Three turns sent (a 400-byte one among them), pumped and collected; an oversized send, turns off and on, a
+	// drop of the local player, a fresh session and a leave.
 	ByteSink ops;
-	for ( uint32_t b : { 0u, 3u } ) {
-		ops.U8( b );
-	}
-	for ( uint32_t turn = 0; turn < 2; turn++ ) {
-		ops.U8( 3 );
+	for ( uint32_t length : { 2u, 200u, 0u } ) {
 		ops.U8( 1 );
-		ops.U8( 0xAA );
-		for ( uint32_t b : { 1u, 3u, turn, 0u, 4u, 1u, 2u, 3u, 4u } ) {
+		ops.U8( length );
+		for ( uint32_t i = 0; i < length * 2u; i++ ) {
+			ops.U8( i );
+		}
+	}
+	for ( uint32_t b : { 0u, 2u, 2u, 4u, 0u, 2u, 4u, 1u, 2u, 3u, 2u, 5u, 1u, 1u, 7u, 7u, 0u, 2u } ) {
 			ops.U8( b );
 		}
-		ops.U8( 2 );
+	ops.U8( 1 );
+	ops.U8( 250 );
+	for ( uint32_t i = 0; i < 500; i++ ) {
+		ops.U8( 0 );
 	}
-	for ( uint32_t b : { 1u, 3u, 2u, 0x50u, 0u, 4u, 3u } ) {
-		ops.U8( b );
-	}
-	Seed( "net_peer", "two_players", ops.bytes );
+	ops.U8( 6 );
+	ops.U8( 0 );
+	Seed( "net_peer", "turns", ops.bytes );
 }
 
 // Terrain records of every version, stored and imploded, with channels, sets and a material.
@@ -755,7 +758,9 @@ void SessionSeeds() {
 		{ 0, FileEnd( 27, 1, 0 ) },
 		{ 0, FileChunk( 1, { 1 } ) },
 		{ 1, OneWord( 30, 1 ) },
+		{ 1, OneWord( 31, 1 ) },
 		{ 0, OneWord( 32, 1 ) },
+		{ 0, OneWord( 33, 0 ) },
 	};
 	std::vector<uint8_t> every;
 	for ( const auto &[flags, m] : all ) {

@@ -142,8 +142,8 @@ TEST_F( DecoderTest, MalformedStreamsAreRejectedAndTheSenderDropped ) {
 		executor.ids.clear();
 		EXPECT_FALSE( Decode( c.message ) );
 		EXPECT_EQ( executor.ids, c.ran ) << "commands before the fault stay executed";
-		EXPECT_FALSE( g_NetworkSession.GetPeer().IsPlayerInTurn( 0 ) ) << "the sender is dropped";
-		EXPECT_EQ( g_NetworkSession.GetPeer().GetLastDropReason(), NetworkSession::DROP_BAD_STREAM );
+		EXPECT_EQ( g_NetworkSession.GetLastDropSlot(), 0 ) << "the sender is dropped";
+		EXPECT_EQ( g_NetworkSession.GetLastDropReason(), NetworkSession::DROP_BAD_STREAM );
 	}
 }
 
@@ -208,8 +208,8 @@ TEST_F( DecoderTest, UnitSetsAreRefusedBeyondTheLargestAQueueWrites ) {
 	executor.ids.clear();
 	EXPECT_FALSE( Decode( Message( Join( { Command( 3, 2 ), oversized } ) ) ) );
 	EXPECT_EQ( executor.ids, ( std::vector<uint32_t>{ 3 } ) );
-	EXPECT_FALSE( g_NetworkSession.GetPeer().IsPlayerInTurn( 0 ) ) << "the sender is dropped";
-	EXPECT_EQ( g_NetworkSession.GetPeer().GetLastDropReason(), NetworkSession::DROP_BAD_STREAM );
+	EXPECT_EQ( g_NetworkSession.GetLastDropSlot(), 0 ) << "the sender is dropped";
+	EXPECT_EQ( g_NetworkSession.GetLastDropReason(), NetworkSession::DROP_BAD_STREAM );
 }
 
 class CommandQueueTest : public ::testing::Test {
@@ -265,6 +265,8 @@ TEST_F( CommandQueueTest, LocalSessionDeliversEveryTurnThroughTheLoopback ) {
 	g_GameCommandQueue.WriteClearUnitSelection();
 	ASSERT_TRUE( g_NetworkSession.SendTurn() );
 	EXPECT_EQ( g_NetworkSession.GetTurnLag(), 0 ) << "nobody else to wait for";
+	EXPECT_FALSE( g_NetworkSession.ProcessTurn() ) << "the loopback connection delivers when pumped";
+	g_NetworkSession.Pump();
 	ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
 	EXPECT_TRUE( executor.ids.empty() ) << "an empty command part";
 	ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
@@ -280,17 +282,28 @@ TEST_F( CommandQueueTest, LocalSessionDeliversEveryTurnThroughTheLoopback ) {
 
 namespace {
 
-TEST( LoopbackTest, AMessageLongerThanTheTurnBufferIsRefusedAndItsSenderDropped ) {
+TEST( LoopbackTest, AMessageOverThePeersMaximumIsRefusedWholeAndTheTurnStays ) {
 	g_GameSetup.Reset();
 	g_TurnController.Reset();
 	ASSERT_TRUE( g_NetworkSession.Start() );
-	std::vector<uint8_t> huge( 2000, 0 );
+	Q_NetPeer			&peer = g_NetworkSession.GetPeer();
+	std::vector<uint8_t> huge( NetworkSession::MAX_PEER_MESSAGE + 1, 0 );
 	PutLE32( huge.data(), 99 );
-	ASSERT_TRUE( g_NetworkSession.GetPeer().SendToAll( huge.data(), static_cast<uint32_t>( huge.size() ) ) );
+	Q_BufferChain chain;
+	chain.PushPiece( huge.data(), static_cast<uint32_t>( huge.size() ) );
+	EXPECT_FALSE( peer.SendToAll( chain ) );
+	EXPECT_EQ( peer.GetSendTurn(), NET_TURN_NONE ) << "nothing was numbered";
+	for ( int32_t i = 0; i < 8; i++ ) {
+		ASSERT_TRUE( g_GameCommandQueue.WriteMoveToLocation( 0, 1.0f, 2.0f, 3.0f, 1.0f ) ); // a full queue
+	}
+	ASSERT_TRUE( g_NetworkSession.SendTurn() ) << "the largest turn message the queue writes fits";
+	g_NetworkSession.Pump();
 	EXPECT_TRUE( g_NetworkSession.ProcessTurn() );
-	EXPECT_FALSE( g_NetworkSession.GetPeer().IsPlayerInTurn( 0 ) ) << "the empty copy is rejected";
-	EXPECT_EQ( g_NetworkSession.GetPeer().GetLastDropReason(), NetworkSession::DROP_BAD_STREAM );
+	EXPECT_EQ( g_NetworkSession.GetLastDropSlot(), -1 );
+	EXPECT_EQ( g_NetworkSession.GetCurrentTurn(), 1u );
 	g_NetworkSession.Shutdown();
+	EXPECT_FALSE( g_NetworkSession.IsRunning() );
+	EXPECT_EQ( peer.GetState(), NPS_CLOSED );
 }
 
 TEST( LoopbackTest, TurnNumbersWrapPastNone ) {

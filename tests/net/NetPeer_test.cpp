@@ -689,3 +689,174 @@ TEST_P( LockstepTest, EveryPeerCollectsTheSameTurnsUnderFaults ) {
 INSTANTIATE_TEST_SUITE_P( Peers, LockstepTest, ::testing::Values( LockstepCase{ 1, 500 }, LockstepCase{ 7, 500 } ) );
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Discovery and probes
+
+namespace {
+
+// Arrival times (virtual ms) of the datagrams from one address to another.
+struct DeliveryLog {
+	uint32_t			 from = 0;
+	uint32_t			 to = 0;
+	std::vector<int64_t> times;
+
+	static void Observe( const winsock::VirtualDelivery &d, void *user ) {
+		DeliveryLog *const self = static_cast<DeliveryLog *>( user );
+		if ( d.from.sin_addr.s_addr == self->from && d.to.sin_addr.s_addr == self->to ) {
+			self->times.push_back( d.timeNs / 1000000 );
+		}
+	}
+};
+
+struct Listing {
+	int32_t		sessionId;
+	std::string name;
+};
+
+void CollectListing( const Q_ListedSession &s, void *context ) {
+	static_cast<std::vector<Listing> *>( context )->push_back(
+		Listing{ s.sessionId, std::string( reinterpret_cast<const char *>( s.name ), s.nameLength ) } );
+}
+
+std::vector<Listing> Listed( Q_NetPeer &peer ) {
+	std::vector<Listing> out;
+	peer.ForEachListedSession( &CollectListing, &out );
+	return out;
+}
+
+} // namespace
+
+TEST_F( NetPeerTest, EnumerationPacesItsRequestsAndListsTheHostsThatAnswer ) {
+	PeerEnd &h = Add();
+	ASSERT_TRUE( h.Open( hosts[0] ) );
+	ASSERT_TRUE( h.Host() );
+	PeerEnd &e = Add();
+	ASSERT_TRUE( e.Open( hosts[1] ) );
+	DeliveryLog	 logs[2] = { { winsock::inet_addr( "10.0.0.2" ), winsock::inet_addr( "10.0.0.1" ), {} },
+							 { winsock::inet_addr( "10.0.0.1" ), winsock::inet_addr( "10.0.0.2" ), {} } };
+	DeliveryLog &requests = logs[0], &replies = logs[1];
+	winsock::SetVirtualDeliveryObserver(
+		[]( const winsock::VirtualDelivery &d, void *user ) {
+			DeliveryLog::Observe( d, static_cast<DeliveryLog *>( user ) );
+			DeliveryLog::Observe( d, static_cast<DeliveryLog *>( user ) + 1 );
+		},
+		logs );
+	winsock::SetCurrentVirtualHost( e.host );
+	ASSERT_TRUE( e.peer.StartBroadcastEnumeration( 4000 ) ) << "the broadcast record is used although its text fails to parse";
+	EXPECT_FALSE( h.peer.StartBroadcastEnumeration( 4000 ) ) << "only an open peer enumerates";
+	const int64_t start = win::GetTickCount();
+	Run( 2000 );
+	ASSERT_EQ( requests.times.size(), 3u ) << "listed flag off: nobody answers, requests every 750 ms";
+	EXPECT_LE( requests.times[0] - start, 10 ) << "the first request leaves at the first pump";
+	for ( size_t i = 1; i < requests.times.size(); i++ ) {
+		EXPECT_NEAR( static_cast<double>( requests.times[i] - requests.times[i - 1] ), 750.0, 10.0 );
+	}
+	EXPECT_TRUE( Listed( e.peer ).empty() );
+
+	ASSERT_TRUE( h.peer.SetListed( true ) );
+	Run( 800 );
+	std::vector<Listing> listed = Listed( e.peer );
+	ASSERT_EQ( listed.size(), 1u );
+	EXPECT_EQ( listed[0].sessionId, h.peer.GetSessionId() );
+	EXPECT_EQ( listed[0].name, "session" );
+	requests.times.clear();
+	Run( 6100 );
+	EXPECT_EQ( requests.times.size(), 2u ) << "every 3000 ms once a host answered";
+	EXPECT_EQ( Listed( e.peer ).size(), 1u ) << "a repeated reply refreshes the listing";
+
+	// The host goes quiet: the listing expires 3000 ms after the last reply.
+	ASSERT_TRUE( h.peer.SetListed( false ) );
+	int64_t gone = -1;
+	for ( int i = 0; i < 2000 && gone < 0; i++ ) {
+		Run( 5 );
+		if ( e.peer.GetListedSessionCount() == 0 ) {
+			gone = win::GetTickCount();
+		}
+	}
+	winsock::SetVirtualDeliveryObserver( nullptr, nullptr );
+	ASSERT_GE( gone, 0 );
+	ASSERT_FALSE( replies.times.empty() );
+	EXPECT_NEAR( static_cast<double>( gone - replies.times.back() ), 3000.0, 15.0 );
+
+	// Two sessions answering from one address are listed apart; a repeat refreshes its own entry.
+	PeerEnd &x = Add();
+	ASSERT_TRUE( x.Open( hosts[2] ) );
+	Q_NetAddress to;
+	to.SetFromString( u"10.0.0.2", NA_UDP, 4000 );
+	const std::vector<std::pair<uint32_t, std::string>> answers = { { 5, "five" }, { 6, "six" }, { 5, "five again" } };
+	for ( const auto &[id, name] : answers ) {
+		const session::Bytes reply = session::EnumerationReply( 2, 9001, id, 0, session::Bytes( name.begin(), name.end() ) );
+		winsock::SetCurrentVirtualHost( x.host );
+		ASSERT_TRUE( x.peer.GetTransport()->SendConnectionlessBytes( static_cast<uint32_t>( reply.size() ), to, reply.data() ) );
+		Run( 20 );
+	}
+	const session::Bytes foreign = session::EnumerationReply( 3, 9001, 7, 0, {} );
+	winsock::SetCurrentVirtualHost( x.host );
+	x.peer.GetTransport()->SendConnectionlessBytes( static_cast<uint32_t>( foreign.size() ), to, foreign.data() );
+	Run( 20 );
+	listed = Listed( e.peer );
+	ASSERT_EQ( listed.size(), 2u ) << "another application's reply is dropped";
+	EXPECT_EQ( listed[0].sessionId, 5 );
+	EXPECT_EQ( listed[0].name, "five again" );
+	EXPECT_EQ( listed[1].sessionId, 6 );
+	e.peer.StopEnumeration();
+	EXPECT_EQ( e.peer.GetListedSessionCount(), 0u );
+}
+
+TEST_F( NetPeerTest, AListedHostAnswersAtMostTwentyRequestsASecond ) {
+	PeerEnd &h = Add();
+	ASSERT_TRUE( h.Open( hosts[0] ) );
+	ASSERT_TRUE( h.Host() );
+	ASSERT_TRUE( h.peer.SetListed( true ) );
+	PeerEnd &x = Add();
+	ASSERT_TRUE( x.Open( hosts[1] ) );
+	DeliveryLog replies{ winsock::inet_addr( "10.0.0.1" ), winsock::inet_addr( "10.0.0.2" ), {} };
+	winsock::SetVirtualDeliveryObserver( &DeliveryLog::Observe, &replies );
+	Q_NetAddress to;
+	to.SetFromString( u"10.0.0.1", NA_UDP, 4000 );
+	const session::Bytes request = session::EnumerationRequest( 2, 9001 );
+	for ( int i = 0; i < 60; i++ ) {
+		winsock::SetCurrentVirtualHost( x.host );
+		x.peer.GetTransport()->SendConnectionlessBytes( static_cast<uint32_t>( request.size() ), to, request.data() );
+		Run( 5 );
+	}
+	Run( 100 );
+	winsock::SetVirtualDeliveryObserver( nullptr, nullptr );
+	EXPECT_EQ( replies.times.size(), Q_NetPeer::MAX_REPLIES_PER_SECOND ) << "60 requests within 400 ms";
+}
+
+TEST_F( NetPeerTest, ProbesRunOnlyInTheLobbyWithStallHandlingOnAndReportTheRoundTrip ) {
+	Session( 1 );
+	PeerEnd			  &h = *ends[0];
+	PeerEnd			  &j = *ends[1];
+	std::vector<float> trips;
+	h.peer.SetPingCallback(
+		[]( const Q_NetAddress *, float roundTrip, void *user ) {
+			static_cast<std::vector<float> *>( user )->push_back( roundTrip );
+		},
+		&trips );
+	const struct {
+		uint32_t threshold;
+		bool	 turnsActive;
+		bool	 probes;
+	} cases[] = { { 0, false, false }, { 5000, true, false }, { 5000, false, true } };
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( c.threshold + c.turnsActive );
+		trips.clear();
+		h.peer.SetStallThreshold( c.threshold );
+		h.peer.SetTurnsActive( c.turnsActive );
+		const uint32_t alive = j.peer.GetPlayerAliveTime( 0 );
+		Run( 6100 );
+		if ( c.probes ) {
+			ASSERT_GE( trips.size(), 2u );
+			for ( const float t : trips ) {
+				EXPECT_GT( t, 0.0f );
+				EXPECT_LT( t, 500.0f );
+			}
+			EXPECT_NE( j.peer.GetPlayerAliveTime( 0 ), alive ) << "a probe refreshes the sender's alive time";
+		} else {
+			EXPECT_TRUE( trips.empty() );
+		}
+	}
+}

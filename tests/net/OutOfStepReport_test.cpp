@@ -13,6 +13,8 @@
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
+#include "platform/net/VirtualNetwork.h"
+#include "platform/win/Clock.h"
 #include "tests/base/archive_fixture.h"
 #include "tools/SampleData.h"
 #include "qz/SourceDir.h"
@@ -43,13 +45,24 @@ public:
 	int32_t GetLocalPlayerSlot() override { return 0; }
 };
 
-// A networked session of the local player 0 and remote players 1..3, with the game's text table loaded from the
-// sample data's sources.
+// A remote machine: its own pool and peer on its own virtual host.
+struct RemotePeer {
+	Q_PacketPool pool;
+	Q_NetPeer	 peer;
+	int			 host = -1;
+};
+
+// A networked session hosted by the session on 10.0.0.1 of the virtual network, joined by the players 1..3 from
+// their own machines, with the game's text table loaded from the sample data's sources.
 class OutOfStepTest : public ArchiveFixture {
 protected:
 	ReportFrontEnd	frontEnd;
 	EveryoneActive	players;
 	Q_ArchiveHandle archive = nullptr;
+	int				sessionHost = -1;
+	RemotePeer		remotes[4];
+
+	static void AcceptEveryone( const Q_NetEvent &e, void * ) { g_NetworkSession.GetPeer().AcceptJoin( e.a ); }
 
 	void SetUp() override {
 		ArchiveFixture::SetUp();
@@ -74,10 +87,43 @@ protected:
 		g_GameSetup.slots[2].playerName = Q_String( "Bram" );
 		g_GameSetup.slots[3].playerName = Q_String( "Cora" );
 		ResetSyncRecords();
+
+		ASSERT_TRUE( WinsockStartup() );
+		win::UseVirtualClock( 1000000000ll );
+		winsock::UseVirtualNetwork( 3 );
+		sessionHost = winsock::AddVirtualHost( "session", winsock::inet_addr( "10.0.0.1" ) );
+		winsock::SetCurrentVirtualHost( sessionHost );
+		g_NetworkSession.SetSocket( NA_UDP, 4000 );
 		ASSERT_TRUE( g_NetworkSession.Start() );
+		g_NetworkSession.GetPeer().RegisterEventHandler( 16, &AcceptEveryone, nullptr );
 		g_NetworkSession.SetPlayers( &players );
 		for ( int32_t id = 1; id <= 3; id++ ) {
-			ASSERT_TRUE( g_NetworkSession.GetPeer().AddPlayer( id ) );
+			RemotePeer		 &r = remotes[id];
+			const std::string address = "10.0.0." + std::to_string( id + 1 );
+			r.host = winsock::AddVirtualHost( address.c_str(), winsock::inet_addr( address.c_str() ) );
+			winsock::SetCurrentVirtualHost( r.host );
+			r.pool.Init( 1024, 512, 0 );
+			Q_NetPeerSettings settings;
+			settings.pool = &r.pool;
+			settings.maxPlayers = NetworkSession::MAX_PLAYERS;
+			settings.maxUserMessage = settings.maxTurnMessage = NetworkSession::MAX_PEER_MESSAGE;
+			settings.maxSessionName = settings.maxSessionData = settings.maxPlayerData = NetworkSession::MAX_PEER_MESSAGE;
+			settings.transport.maxMessage = NetworkSession::MAX_TRANSPORT_MESSAGE;
+			settings.transport.socketKind = NA_UDP;
+			settings.transport.port = 4000;
+			ASSERT_TRUE( r.peer.Open( settings ) );
+			Q_NetJoinParams join;
+			join.host.SetFromString( u"10.0.0.1", NA_UDP, 4000 );
+			join.sessionId = 0;
+			ASSERT_TRUE( r.peer.Join( join ) );
+			for ( int guard = 0; guard < 400 && r.peer.GetState() != NPS_IN_SESSION; guard++ ) {
+				PumpAll();
+			}
+			ASSERT_EQ( r.peer.GetState(), NPS_IN_SESSION );
+			ASSERT_EQ( r.peer.GetLocalPlayer(), id );
+		}
+		for ( int i = 0; i < 40; i++ ) {
+			PumpAll();
 		}
 		g_TurnController.SetFrontEnd( &frontEnd );
 		g_FirstStepPending = 0;
@@ -86,6 +132,12 @@ protected:
 		g_TurnController.SetFrontEnd( nullptr );
 		g_NetworkSession.SetPlayers( nullptr );
 		g_NetworkSession.Shutdown();
+		g_NetworkSession.SetSocket( 0, 0 );
+		for ( RemotePeer &r : remotes ) {
+			r.peer.Close();
+		}
+		winsock::UseRealNetwork();
+		win::UseRealClock();
 		ResetSyncRecords();
 		g_GameSetup.Reset();
 		ReleaseGameText();
@@ -94,15 +146,47 @@ protected:
 		ArchiveFixture::TearDown();
 	}
 
-	// Player id's empty turn message of a turn carrying a CRC.
-	static void Receive( int32_t id, uint32_t turn, uint32_t crc ) {
+	// Five virtual milliseconds, then every machine's peer runs once.
+	void PumpAll() {
+		win::AdvanceVirtualClock( 5000000 );
+		winsock::SetCurrentVirtualHost( sessionHost );
+		g_NetworkSession.Pump();
+		for ( RemotePeer &r : remotes ) {
+			if ( r.host >= 0 ) {
+				winsock::SetCurrentVirtualHost( r.host );
+				r.peer.Pump( true );
+			}
+		}
+		winsock::SetCurrentVirtualHost( sessionHost );
+	}
+	// Player id's machine sends its empty turn message of a turn carrying a CRC.
+	void Receive( int32_t id, uint32_t turn, uint32_t crc ) {
+		Q_NetPeer &peer = remotes[id].peer;
+		ASSERT_EQ( NextNetTurn( peer.GetSendTurn() ), turn ) << "player " << id;
 		uint8_t m[20] = {};
 		PutLE32( m, 99 );
 		PutLE32( m + 8, turn );
 		PutLE32( m + 12, static_cast<uint32_t>( id ) );
 		PutLE32( m + 16, crc );
-		ASSERT_TRUE( g_NetworkSession.GetPeer().ReceiveTurn( id, turn, m, sizeof( m ) ) );
+		Q_BufferChain chain;
+		chain.PushPiece( m, sizeof( m ) );
+		winsock::SetCurrentVirtualHost( remotes[id].host );
+		ASSERT_TRUE( peer.SendToAll( chain ) );
+		winsock::SetCurrentVirtualHost( sessionHost );
 	}
+	// Runs the machines until the session holds every message of its current turn.
+	void Deliver() {
+		Q_NetPeer &peer = g_NetworkSession.GetPeer();
+		for ( int guard = 0; guard < 2000 && !peer.IsTurnComplete( peer.GetTurn() ); guard++ ) {
+			PumpAll();
+		}
+		ASSERT_TRUE( peer.IsTurnComplete( peer.GetTurn() ) ) << "turn " << peer.GetTurn();
+	}
+	bool Process() {
+		Deliver();
+		return g_NetworkSession.ProcessTurn();
+	}
+	static bool InTurn( int32_t id ) { return g_NetworkSession.GetPeer().IsPlayerInCurrentTurn( id, true ); }
 	// Sends the local messages of turns 0..count-1; the record of each turn t >= 1 holds the number t - 1.
 	static void SendLocalTurns( uint32_t count ) {
 		for ( uint32_t t = 0; t < count; t++ ) {
@@ -118,19 +202,19 @@ TEST_F( OutOfStepTest, ASenderWhoseRecordDiffersIsDroppedAndReportedByName ) {
 	for ( int32_t id = 1; id <= 3; id++ ) {
 		Receive( id, 0, 0x0BADu ); // turn 0 has no record: nothing is compared
 	}
-	ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
+	ASSERT_TRUE( Process() );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 0 );
 	EXPECT_TRUE( frontEnd.reports.empty() );
 
 	Receive( 1, 1, 0x0BADu );
 	Receive( 2, 1, good );
 	Receive( 3, 1, good );
-	ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
+	ASSERT_TRUE( Process() );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 1 );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepSlot(), 1 );
-	EXPECT_EQ( g_NetworkSession.GetPeer().GetLastDropReason(), NetworkSession::DROP_OUT_OF_STEP );
-	EXPECT_FALSE( g_NetworkSession.GetPeer().IsPlayerInTurn( 1 ) );
-	EXPECT_TRUE( g_NetworkSession.GetPeer().IsPlayerInTurn( 2 ) );
+	EXPECT_EQ( g_NetworkSession.GetLastDropReason(), NetworkSession::DROP_OUT_OF_STEP );
+	EXPECT_FALSE( InTurn( 1 ) );
+	EXPECT_TRUE( InTurn( 2 ) );
 	ASSERT_EQ( frontEnd.reports.size(), 1u ) << "one report per turn";
 	EXPECT_EQ( frontEnd.reports[0], u"Alice is out of step with this game and was dropped." );
 	EXPECT_EQ( FindSyncRecord( 1 ), nullptr ) << "the processed turn's record is released";
@@ -144,11 +228,11 @@ TEST_F( OutOfStepTest, SeveralSendersOutOfStepInOneTurnGetTheSharedText ) {
 	for ( int32_t id = 1; id <= 3; id++ ) {
 		Receive( id, 0, 0 );
 	}
-	ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
+	ASSERT_TRUE( Process() );
 	Receive( 1, 1, 1 );
 	Receive( 2, 1, GetSyncCrc( 1 ) );
 	Receive( 3, 1, 3 );
-	ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
+	ASSERT_TRUE( Process() );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 2 );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepSlot(), 3 );
 	ASSERT_EQ( frontEnd.reports.size(), 1u );
@@ -165,7 +249,7 @@ TEST_F( OutOfStepTest, NoReportBeforeTheGameInterfaceIsUpAndTheFirstStepHasRun )
 	for ( int32_t id = 1; id <= 3; id++ ) {
 		Receive( id, turn, 0 );
 	}
-	ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
+	ASSERT_TRUE( Process() );
 	int32_t culprit = 1;
 	for ( const auto &c : cases ) {
 		SCOPED_TRACE( c.firstStepPending );
@@ -176,9 +260,9 @@ TEST_F( OutOfStepTest, NoReportBeforeTheGameInterfaceIsUpAndTheFirstStepHasRun )
 		for ( int32_t id = culprit; id <= 3; id++ ) {
 			Receive( id, turn, id == culprit ? ~good : good );
 		}
-		EXPECT_FALSE( g_NetworkSession.ProcessTurn() ) << "the turn is not counted";
+		EXPECT_FALSE( Process() ) << "the turn is not counted";
 		EXPECT_TRUE( frontEnd.reports.empty() );
-		EXPECT_FALSE( g_NetworkSession.GetPeer().IsPlayerInTurn( culprit ) ) << "the player is dropped all the same";
+		EXPECT_FALSE( InTurn( culprit ) ) << "the player is dropped all the same";
 		culprit++;
 	}
 	g_FirstStepPending = 0;
@@ -191,7 +275,7 @@ TEST_F( OutOfStepTest, ALocalGameComparesNothing ) {
 		for ( int32_t id = 1; id <= 3; id++ ) {
 			Receive( id, turn, 0x0BADu );
 		}
-		ASSERT_TRUE( g_NetworkSession.ProcessTurn() );
+		ASSERT_TRUE( Process() );
 	}
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 0 );
 	EXPECT_TRUE( frontEnd.reports.empty() );
