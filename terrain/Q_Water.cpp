@@ -213,6 +213,7 @@ void Q_WaterWave::Apply() {
 		return;
 	}
 	const float		k = speed / wavelength;
+	BuildSinCosTables(); // once for the process; nothing after
 	const uint32_t	W = water->GetVerticesAcross();
 	const uint32_t	H = water->GetVerticesDown();
 	const float		cell = water->GetCellSize();
