@@ -212,7 +212,7 @@ void Q_WaterWave::Apply() {
 	if ( !( wavelength > 0.0f ) ) {
 		return;
 	}
-	const float		k = speed / wavelength;
+	const float k = speed / wavelength;
 	BuildSinCosTables(); // once for the process; nothing after
 	const uint32_t	W = water->GetVerticesAcross();
 	const uint32_t	H = water->GetVerticesDown();

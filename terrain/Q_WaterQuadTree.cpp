@@ -214,12 +214,15 @@ bool Q_WaterSubQuadTree::Init( Q_Water *owner, uint32_t x, uint32_t y, uint32_t 
 	if ( scratch == nullptr || nodes == nullptr || patches == nullptr || nodeCenters == nullptr || nodeRadii == nullptr ) {
 		return false;
 	}
-	const uint32_t mx = originX + blockAcross / 2;
-	const uint32_t my = originY + blockDown / 2;
-	BuildNode( 0, originX, originY, mx, my );
-	BuildNode( 1, mx, originY, originX + blockAcross, my );
-	BuildNode( 2, originX, my, mx, originY + blockDown );
-	BuildNode( 3, mx, my, originX + blockAcross, originY + blockDown );
+	uint32_t side = 1;
+	while ( side * side < leafCount ) {
+		side *= 2;
+	}
+	const uint32_t half = side / 2;
+	BuildNode( 0, 0, 0, half, half );
+	BuildNode( 1, half, 0, side, half );
+	BuildNode( 2, 0, half, half, side );
+	BuildNode( 3, half, half, side, side );
 	return ComputeBounds();
 }
 
@@ -227,7 +230,9 @@ bool Q_WaterSubQuadTree::Init( Q_Water *owner, uint32_t x, uint32_t y, uint32_t 
 ================
 Q_WaterSubQuadTree::BuildNode
 
-Depth first: leaves starting inside the block's own area take the next patch.
+Over the grid of patch slots, depth first: a leaf whose patch starts inside the block's own area
+takes the next patch. (Halving the block's cells would lay patches over each other whenever the
+block is not the patch size times a power of two.)
 ================
 */
 void Q_WaterSubQuadTree::BuildNode( uint32_t node, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1 ) {
@@ -243,9 +248,11 @@ void Q_WaterSubQuadTree::BuildNode( uint32_t node, uint32_t x0, uint32_t y0, uin
 		BuildNode( 4 * node + 7, mx, my, x1, y1 );
 		return;
 	}
-	if ( x0 < originX + width && y0 < originY + height && patchCount < leafCount ) {
+	const uint64_t cellX = static_cast<uint64_t>( x0 ) * patchCellsAcross;
+	const uint64_t cellY = static_cast<uint64_t>( y0 ) * patchCellsDown;
+	if ( x0 < patchesAcross && y0 < patchesDown && cellX < width && cellY < height && patchCount < leafCount ) {
 		nodes[node].item = static_cast<int32_t>( patchCount );
-		patches[patchCount].Init( this, x0 - originX, y0 - originY );
+		patches[patchCount].Init( this, static_cast<uint32_t>( cellX ), static_cast<uint32_t>( cellY ) );
 		patchCount++;
 		return;
 	}

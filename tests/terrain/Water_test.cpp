@@ -18,7 +18,7 @@ struct CountingSource {
 		static_cast<CountingSource *>( user )->taken++;
 		return reinterpret_cast<Q_TerrainTexture>( static_cast<uintptr_t>( 0x1000 + index ) );
 	}
-	static void Release( Q_TerrainTexture, void *user ) { static_cast<CountingSource *>( user )->released++; }
+	static void			   Release( Q_TerrainTexture, void *user ) { static_cast<CountingSource *>( user )->released++; }
 	Q_TerrainTextureSource Source() { return { &Acquire, &Release, this }; }
 };
 
@@ -29,7 +29,7 @@ void SeeEverything( Q_Water &water ) {
 }
 
 TEST( WaterChannel, TexelGridCoordinatesAndReferences ) {
-	WaterForm form = PlainWaterForm( 10, 10, 16, 2 );
+	WaterForm		 form = PlainWaterForm( 10, 10, 16, 2 );
 	WaterChannelForm channel;
 	channel.indices = { 1, 2, 3, 4, 5, 6, 7, 8, -1 };
 	form.channels.push_back( channel );
@@ -217,7 +217,7 @@ TEST_F( WaterUpdateTest, SplashSparesTwoBorderRingsAndNeedsTheSwitch ) {
 	water.Splash( 2.0f, 2.0f, 40.0f, 1.0f );
 	for ( uint32_t r = 0; r <= 8; r++ ) {
 		for ( uint32_t c = 0; c <= 8; c++ ) {
-			const bool inner = c >= 2 && c <= 6 && r >= 2 && r <= 6;
+			const bool	inner = c >= 2 && c <= 6 && r >= 2 && r <= 6;
 			const float h = water.GetRippleHeight( 2.0f * c, 2.0f * r );
 			if ( inner && c < 7 && r < 7 ) {
 				EXPECT_LT( h, 0.0f ) << c << "," << r;
@@ -341,7 +341,7 @@ TEST( DecalHeightGrid, VertexIndexAndGradient ) {
 	grid.gradientStep = 0;
 	grid.heightLevels[1] = 10.0f;
 	for ( uint32_t i = 0; i < 20; i++ ) {
-		vertices[i].offsetA = static_cast<float>( i % 5 );	// rises along x
+		vertices[i].offsetA = static_cast<float>( i % 5 );		  // rises along x
 		vertices[i].offsetB = static_cast<float>( i / 5 ) * 2.0f; // and twice as fast along y
 		vertices[i].level = 1;
 	}
@@ -350,9 +350,8 @@ TEST( DecalHeightGrid, VertexIndexAndGradient ) {
 		uint32_t index;
 	};
 	const IndexCase indices[] = {
-		{ 0.2f, 0.2f, 0 },	  { 0.5f, 0.5f, 6 },   { 2.5f, 0.2f, 2 },	 { 3.5f, 2.5f, 14 },
-		{ 100.0f, 0.0f, 0 }, // beyond the grid
-		{ -1.0f, 0.2f, 0 },	 // a negative remainder wraps past the count
+		{ 0.2f, 0.2f, 0 }, { 0.5f, 0.5f, 6 }, { 2.5f, 0.2f, 2 }, { 3.5f, 2.5f, 14 }, { 100.0f, 0.0f, 0 }, // beyond the grid
+		{ -1.0f, 0.2f, 0 },																				  // a negative remainder wraps past the count
 	};
 	for ( const IndexCase &c : indices ) {
 		EXPECT_EQ( grid.GetVertexIndex( c.x, c.y ), c.index ) << c.x << "," << c.y;
