@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/GameClock.h"
+#include "base/Q_Timing.h"
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
 #include "app/ApplicationObject.h"
@@ -69,6 +70,7 @@
 #include "terrain/GrassRenderer.h"
 #include "terrain/Q_TerrainList.h"
 #include "terrain/Q_TerrainManager.h"
+#include "terrain/Q_WaterList.h"
 #include "terrain/Q_WaterManager.h"
 #include "terrain/TimeOfDay.h"
 #include "world/CorruptionSetUp.h"
@@ -205,8 +207,19 @@ void BindAppServices() {
 		if ( g_LevelTerrain != nullptr ) {
 			g_LevelTerrain->UpdateVisibility();
 		}
+		g_WaterList.UpdateVisibility();
 	};
-	s.initWaterManager = [] { return g_WaterManager.Init(); };
+	// The level hands its depth and wind callbacks over when it lands; until then depth 0, wind 0.5.
+	s.initWaterManager = [] {
+		Q_WaterUseDeviceResources( g_WaterList );
+		return g_WaterManager.Init() && g_WaterList.Init( nullptr, nullptr );
+	};
+	// Visibility, animation (presentation time) and drawing of every active surface.
+	s.drawWaterSurfaces = [] {
+		g_WaterList.UpdateVisibility();
+		g_WaterList.UpdateAll( ReadTickCount() );
+		g_WaterList.DrawAll();
+	};
 	s.initScriptManager = [] { g_ScriptManager.Init(); };
 	s.initScriptScheduler = [] { g_ScriptThreadScheduler.Init(); };
 	s.setUpKeyBindings = [] { g_KeyBindingTable.Init(); };
@@ -334,7 +347,10 @@ void BindAppServices() {
 		g_TerrainList.Clear();
 		g_TerrainManager.Kill();
 	};
-	s.killWaterManager = [] { g_WaterManager.Kill(); };
+	s.killWaterManager = [] {
+		g_WaterList.Clear();
+		g_WaterManager.Kill();
+	};
 	s.killEffectInstances = [] { g_EffectInstanceManager.Kill(); };
 	s.shutdownAudio = [] { g_AudioManager.Shutdown(); };
 	s.clearPathingGlobals = [] { g_PathingGlobals.Kill(); };

@@ -7,10 +7,11 @@
 #include "base/Q_Intersection.h"
 #include "terrain/Q_Terrain.h"
 
-namespace {
-
-// A node's sphere from its four children c..c+3: child 0 with child `first`, child `second` with child 3,
-// then the two results (the sub-quadtree and the whole tree pair their children in different orders).
+/*
+================
+MergeChildSpheres
+================
+*/
 void MergeChildSpheres( Q_Vector *centers, float *radii, uint32_t node, uint32_t first, uint32_t second ) {
 	const uint32_t c = 4 * node + 4;
 	Q_Vector	   a = centers[c];
@@ -24,7 +25,23 @@ void MergeChildSpheres( Q_Vector *centers, float *radii, uint32_t node, uint32_t
 	radii[node] = ra;
 }
 
-} // namespace
+
+/*
+================
+MergeRootSpheres
+================
+*/
+void MergeRootSpheres( const Q_Vector *centers, const float *radii, Q_Vector &center, float &radius ) {
+	Q_Vector a = centers[0];
+	float	 ra = radii[0];
+	MergeSpheres( a, ra, centers[1], radii[1] );
+	Q_Vector b = centers[2];
+	float	 rb = radii[2];
+	MergeSpheres( b, rb, centers[3], radii[3] );
+	MergeSpheres( a, ra, b, rb );
+	center = a;
+	radius = ra;
+}
 
 /*
 ================

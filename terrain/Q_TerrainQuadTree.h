@@ -40,6 +40,11 @@ struct Q_TerrainTreeNode {
 // Grows the node count of an implicit four-root tree until its leaves reach the wanted count; false
 // (counts untouched) past 4^10 leaves, the largest tree the terrain builds.
 bool TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCount );
+// A node's sphere from its four children c..c+3 (c = 4n + 4): child 0 with child `first`, child `second`
+// with child 3, then the two results (sub-quadtrees and whole trees pair their children differently).
+void MergeChildSpheres( Q_Vector *centers, float *radii, uint32_t node, uint32_t first, uint32_t second );
+// The whole tree's sphere from the four roots: 0 with 1, 2 with 3, then the two results.
+void MergeRootSpheres( const Q_Vector *centers, const float *radii, Q_Vector &center, float &radius );
 
 /*
 ===============================================================================

@@ -38,6 +38,7 @@
 #include "tools/TextureWriters.h"
 #include "tools/MaterialWriter.h"
 #include "tools/WaveGenerators.h"
+#include "tools/WaterWriter.h"
 #include "tools/WaveWriter.h"
 #include "tools/SessionMessages.h"
 #include "tools/TransportPackets.h"
@@ -618,6 +619,42 @@ void TerrainSeeds() {
 	Seed( "terrain", "v104_indexed", TerrainBytes( indexed ) );
 }
 
+// Water records 100 and 101, stored and imploded, with channels of each coordinate count, a wave, an
+// emitter and a material.
+void WaterSeeds() {
+	for ( int32_t version : { 100, 101 } ) {
+		for ( int implode = 0; implode < 2; implode++ ) {
+			WaterForm form;
+			form.version = version;
+			form.cellsAcross = 12;
+			form.cellsDown = 8;
+			form.implode = implode != 0;
+			for ( uint32_t i = 0; i < 13 * 9; i++ ) {
+				WaterVertexForm v;
+				v.flags = i % 11 == 0 ? 1u : ( i % 13 == 0 ? 2u : 0u );
+				form.vertices.push_back( v );
+			}
+			for ( uint32_t count : { 2u, 3u, 1u, 4u } ) {
+				WaterChannelForm channel;
+				channel.version = count == 3 ? 102 : 101;
+				channel.coordinateCount = count;
+				channel.shared = count == 3 ? 1 : 0;
+				channel.indices = { 0, 1, -1, 2, 3, -1 };
+				form.channels.push_back( channel );
+			}
+			form.waves.push_back( WaterWaveForm() );
+			form.waves[0].version = version;
+			form.emitters.push_back( WaterEmitterForm() );
+			form.ripples.randomDrops = 1;
+			form.blockCellsAcross = form.blockCellsDown = 8;
+			ByteSink material;
+			WriteMaterial( material, 2.0f, MaterialRecord() );
+			form.material = material.bytes;
+			Seed( "water", "v" + std::to_string( version ) + ( implode ? "_imploded" : "_stored" ), WaterBytes( form ) );
+		}
+	}
+}
+
 } // namespace
 
 // Meshes of every version (the later ones with per-triangle values) and two weight files.
@@ -793,6 +830,7 @@ int main( int argc, char **argv ) {
 	PathingSeeds();
 	NetSeeds();
 	TerrainSeeds();
+	WaterSeeds();
 	MeshSeeds();
 	TransportSeeds();
 	TextureSeeds();
