@@ -175,9 +175,10 @@ the first at the local detail level.
 */
 static void SetUpModelManagers() {
 	const Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES] = {
-		g_ResourceArchives[ARCHIVE_MODELS],	  g_ResourceArchives[ARCHIVE_SKELETONS], g_ResourceArchives[ARCHIVE_MESHES],
-		g_ResourceArchives[ARCHIVE_WEIGHTS],  g_ResourceArchives[ARCHIVE_TEXTURES],	 g_ResourceArchives[ARCHIVE_EFFECTS],
-		g_ResourceArchives[ARCHIVE_MATERIALS], nullptr };
+		g_ResourceArchives[ARCHIVE_MODELS], g_ResourceArchives[ARCHIVE_SKELETONS], g_ResourceArchives[ARCHIVE_MESHES],
+		g_ResourceArchives[ARCHIVE_WEIGHTS], g_ResourceArchives[ARCHIVE_TEXTURES], g_ResourceArchives[ARCHIVE_EFFECTS],
+		g_ResourceArchives[ARCHIVE_MATERIALS], nullptr
+	};
 	if ( SetUpWorldModelManagers( archives ) ) {
 		BindWorldModels( &g_ModelManagerWorld, static_cast<int32_t>( g_GameOptions.GetModelDetail() ) );
 	}

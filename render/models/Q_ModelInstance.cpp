@@ -451,7 +451,7 @@ void Q_ModelInstance::SetDetailLevel( int32_t level, uint32_t time, bool restart
 			UpdateCasterVisibility( false );
 		}
 	}
-	( void )time;
+	(void)time;
 }
 
 /*
@@ -583,7 +583,7 @@ bool Q_ModelInstance::SetAnimation( int32_t animation, uint32_t time, bool resta
 	if ( entry == nullptr ) {
 		return false;
 	}
-	const int32_t chosen = Q_Model::ChooseVariant( entry, GetRandom() );
+	const int32_t			  chosen = Q_Model::ChooseVariant( entry, GetRandom() );
 	const Q_AnimationVariant *next = chosen >= 0 ? model->GetAnimationVariant( animation, static_cast<uint32_t>( chosen ) ) : nullptr;
 	if ( next == nullptr ) {
 		return false;
@@ -1227,15 +1227,15 @@ void Q_ModelInstance::SetTintAlpha( float alpha, bool recursive ) {
 ===============================================================================
 */
 
-#define FOR_ADDRESSED_MESHES( mesh, i )                                    \
-	for ( uint32_t i = 0; i < meshCount; i++ )                             \
+#define FOR_ADDRESSED_MESHES( mesh, i )        \
+	for ( uint32_t i = 0; i < meshCount; i++ ) \
 		if ( ( mesh == -1 || mesh == static_cast<int32_t>( i ) ) && meshes[i] != nullptr )
 
-#define FOR_CHILDREN_WHEN( recursive, call )             \
-	if ( recursive ) {                                   \
-		for ( uint32_t c = 0; c < childCount; c++ ) {    \
-			children[c].call;                            \
-		}                                                \
+#define FOR_CHILDREN_WHEN( recursive, call )          \
+	if ( recursive ) {                                \
+		for ( uint32_t c = 0; c < childCount; c++ ) { \
+			children[c].call;                         \
+		}                                             \
 	}
 
 void Q_ModelInstance::CreateMeshSpecularColors( int32_t mesh, bool recursive ) {

@@ -112,17 +112,17 @@ public:
 	Q_ModelInstance &operator=( const Q_ModelInstance & ) = delete;
 
 	// The model of an archive entry (null archive: the manager's models archive); options: four bytes or null.
-	bool Init( int32_t modelId, Q_ModelManager *manager, int32_t detailLevel, Q_ArchiveHandle archive,
-			   const uint8_t *options );
-	bool InitFromFile( const Q_String &fileName, Q_ModelManager *manager, int32_t detailLevel, const uint8_t *options );
-	void Release();
-	void Free() { Release(); }
-	bool IsInitialized() const { return initialised != 0; }
-	int32_t GetInitError() const { return initError; }
+	bool	  Init( int32_t modelId, Q_ModelManager *manager, int32_t detailLevel, Q_ArchiveHandle archive,
+					const uint8_t *options );
+	bool	  InitFromFile( const Q_String &fileName, Q_ModelManager *manager, int32_t detailLevel, const uint8_t *options );
+	void	  Release();
+	void	  Free() { Release(); }
+	bool	  IsInitialized() const { return initialised != 0; }
+	int32_t	  GetInitError() const { return initError; }
 	// Before Init: variants come only from the manager's visual generator (children inherit it).
-	void SetPresentation( bool on ) { presentation = on ? 1 : 0; }
-	bool IsPresentation() const { return presentation != 0; }
-	void SetUseSecondRandom( bool on ) { useSecondRandom = on ? 1 : 0; }
+	void	  SetPresentation( bool on ) { presentation = on ? 1 : 0; }
+	bool	  IsPresentation() const { return presentation != 0; }
+	void	  SetUseSecondRandom( bool on ) { useSecondRandom = on ? 1 : 0; }
 	// The generator variants are drawn from.
 	Q_Random *GetRandom() const;
 
@@ -140,9 +140,9 @@ public:
 	void SetBoneCallback( Q_SkeletonAnimator::BoneCallback callback, uint32_t value );
 
 	// animation on the step clock (the primary channel): the first variant's skeletal animation
-	bool SetAnimation( int32_t animation, uint32_t time, bool restart );
-	void Animate( uint32_t time );
-	bool IsAnimationFinished() const;
+	bool	SetAnimation( int32_t animation, uint32_t time, bool restart );
+	void	Animate( uint32_t time );
+	bool	IsAnimationFinished() const;
 	int32_t GetAnimation() const { return animationIndex; }
 
 	// bone queries
@@ -153,7 +153,7 @@ public:
 	void	 GetBoneRotation( Q_Quaternion &out, int32_t bone, pose_t pose = POSE_SIMULATION ) const;
 	void	 GetBoneTransform( int32_t bone, Q_Matrix &out, bool scaled, pose_t pose = POSE_SIMULATION ) const;
 	void	 GetBoneMatrix( int32_t bone, Q_Matrix &out, bool scaled, pose_t pose = POSE_SIMULATION ) const {
-		GetBoneTransform( bone, out, scaled, pose );
+			GetBoneTransform( bone, out, scaled, pose );
 	}
 	void GetBoneBasePosition( int32_t bone, Q_Vector &out, bool scaled ) const;
 	void GetBoneBaseRotation( int32_t bone, Q_Quaternion &out ) const;
@@ -234,85 +234,85 @@ public:
 	void AddToStateHash( HASH &hash ) const;
 
 private:
-	void InternalReset();
-	bool InitModel( Q_Model *acquired, Q_ModelManager *from, int32_t level, Q_ArchiveHandle archive, const uint8_t *options );
-	bool CreateSkeleton();
-	bool CreateMeshes();
-	void CreateWeights();
-	void ReleaseMeshes();
-	bool IsMeshIndex( int32_t mesh ) const { return mesh >= 0 && static_cast<uint32_t>( mesh ) < meshCount; }
-	static bool IsSlot( int32_t slot ) { return slot >= 0 && slot < static_cast<int32_t>( SLOTS ); }
-	bool VariantUsesMesh( uint32_t mesh ) const;
-	void FillOwnDiffuse( uint32_t mesh, const Q_Color *color, float alpha );
-	void CreateCasters();
-	void RemoveCasters();
-	void UpdateCasterVisibility( bool hidden );
+	void			InternalReset();
+	bool			InitModel( Q_Model *acquired, Q_ModelManager *from, int32_t level, Q_ArchiveHandle archive, const uint8_t *options );
+	bool			CreateSkeleton();
+	bool			CreateMeshes();
+	void			CreateWeights();
+	void			ReleaseMeshes();
+	bool			IsMeshIndex( int32_t mesh ) const { return mesh >= 0 && static_cast<uint32_t>( mesh ) < meshCount; }
+	static bool		IsSlot( int32_t slot ) { return slot >= 0 && slot < static_cast<int32_t>( SLOTS ); }
+	bool			VariantUsesMesh( uint32_t mesh ) const;
+	void			FillOwnDiffuse( uint32_t mesh, const Q_Color *color, float alpha );
+	void			CreateCasters();
+	void			RemoveCasters();
+	void			UpdateCasterVisibility( bool hidden );
 	const Q_Matrix *PoseMatrices( pose_t pose ) const;
-	bool IsBone( int32_t bone ) const;
+	bool			IsBone( int32_t bone ) const;
 
-	uint8_t								 initialised;
-	uint8_t								 presentation;
-	uint8_t								 crossFade;
-	uint8_t								 variantSwitching;
-	uint8_t								 useSecondRandom;
-	uint8_t								 eventsEnabled;
-	uint8_t								 skinning;
-	uint8_t								 drawMeshes;
-	uint8_t								 looping;
-	uint8_t								 variantLocked;
-	uint8_t								 eventsDue;
-	int32_t								 animationIndex;
-	int32_t								 variantIndex;
-	int32_t								 nextVariantIndex;
-	int32_t								 detailLevel;
-	float								 speed;
-	float								 positionBeforeAnimate;
-	uint32_t							 animateTime;
-	float								 positionBeforeUpdate;
-	uint32_t							 updateTime;
-	int32_t								 materialIndex;
-	int32_t								 textureIndex[SLOTS];
-	float								 fade;
-	int32_t								 initError;
-	const Q_AnimationVariant			*variant;
-	Q_Matrix							 worldMatrix;
-	Q_Matrix							 previousWorldMatrix;
-	Q_Vector							 scale;
-	Q_Vector							 rootPosition;
-	Q_Vector							 secondaryRootPosition;
-	Q_Quaternion						 rootRotation;
-	Q_Quaternion						 secondaryRootRotation;
-	uint8_t								 meshDeform[MAX_MESHES];
-	int32_t								 hasSkeleton;
-	uint32_t							 meshCount;
-	uint32_t							 childCount;
-	uint32_t							 effectCount;
-	uint32_t							 clothCount;
-	int32_t								 modelId; // archive entry, -1 loaded by file name
-	Q_ModelManager						*manager;
-	Q_ArchiveHandle						 modelArchive;
-	Q_Model								*model;
-	Q_SkeletonAnimator					*skeleton;
-	Q_MeshInstance						*meshes[MAX_MESHES];
-	Q_VertexWeightsHolder				*meshWeights[MAX_MESHES];
-	Q_ModelInstance						*children; // filled by the attachments
-	int32_t								 shadowCasterCount;
-	Q_ShadowLight						*shadowLight;
-	Q_ShadowEdgeList					*meshShadowEdges[MAX_MESHES];
-	Q_ShadowCaster						*meshShadowCasters[MAX_MESHES];
-	uint8_t								 meshVisibleScript[MAX_MESHES];
-	uint8_t								 meshVisibleAnimation[MAX_MESHES];
-	void								*owner;
-	HQSHAREDMATERIAL					 sharedMaterial;
-	HQTEXTURE							 textures[SLOTS];
-	uint8_t								 textureBorrowed[SLOTS];
-	int32_t								 stageValues[SLOTS];
-	float								 uvOffsetU[UV_STAGES];
-	float								 uvOffsetV[UV_STAGES];
-	Q_MeshColors						 meshColors[MAX_MESHES];
-	uint8_t								 ownDiffuseInUse[MAX_MESHES];
-	uint8_t								 ownSpecularInUse[MAX_MESHES];
-	uint8_t								 meshDeformed[MAX_MESHES];
+	uint8_t					  initialised;
+	uint8_t					  presentation;
+	uint8_t					  crossFade;
+	uint8_t					  variantSwitching;
+	uint8_t					  useSecondRandom;
+	uint8_t					  eventsEnabled;
+	uint8_t					  skinning;
+	uint8_t					  drawMeshes;
+	uint8_t					  looping;
+	uint8_t					  variantLocked;
+	uint8_t					  eventsDue;
+	int32_t					  animationIndex;
+	int32_t					  variantIndex;
+	int32_t					  nextVariantIndex;
+	int32_t					  detailLevel;
+	float					  speed;
+	float					  positionBeforeAnimate;
+	uint32_t				  animateTime;
+	float					  positionBeforeUpdate;
+	uint32_t				  updateTime;
+	int32_t					  materialIndex;
+	int32_t					  textureIndex[SLOTS];
+	float					  fade;
+	int32_t					  initError;
+	const Q_AnimationVariant *variant;
+	Q_Matrix				  worldMatrix;
+	Q_Matrix				  previousWorldMatrix;
+	Q_Vector				  scale;
+	Q_Vector				  rootPosition;
+	Q_Vector				  secondaryRootPosition;
+	Q_Quaternion			  rootRotation;
+	Q_Quaternion			  secondaryRootRotation;
+	uint8_t					  meshDeform[MAX_MESHES];
+	int32_t					  hasSkeleton;
+	uint32_t				  meshCount;
+	uint32_t				  childCount;
+	uint32_t				  effectCount;
+	uint32_t				  clothCount;
+	int32_t					  modelId; // archive entry, -1 loaded by file name
+	Q_ModelManager			 *manager;
+	Q_ArchiveHandle			  modelArchive;
+	Q_Model					 *model;
+	Q_SkeletonAnimator		 *skeleton;
+	Q_MeshInstance			 *meshes[MAX_MESHES];
+	Q_VertexWeightsHolder	 *meshWeights[MAX_MESHES];
+	Q_ModelInstance			 *children; // filled by the attachments
+	int32_t					  shadowCasterCount;
+	Q_ShadowLight			 *shadowLight;
+	Q_ShadowEdgeList		 *meshShadowEdges[MAX_MESHES];
+	Q_ShadowCaster			 *meshShadowCasters[MAX_MESHES];
+	uint8_t					  meshVisibleScript[MAX_MESHES];
+	uint8_t					  meshVisibleAnimation[MAX_MESHES];
+	void					 *owner;
+	HQSHAREDMATERIAL		  sharedMaterial;
+	HQTEXTURE				  textures[SLOTS];
+	uint8_t					  textureBorrowed[SLOTS];
+	int32_t					  stageValues[SLOTS];
+	float					  uvOffsetU[UV_STAGES];
+	float					  uvOffsetV[UV_STAGES];
+	Q_MeshColors			  meshColors[MAX_MESHES];
+	uint8_t					  ownDiffuseInUse[MAX_MESHES];
+	uint8_t					  ownSpecularInUse[MAX_MESHES];
+	uint8_t					  meshDeformed[MAX_MESHES];
 };
 
 /*

@@ -90,18 +90,18 @@ public:
 
 	// Kills, then stores the generators and archives and sets up the batch and the caches; false when a
 	// generator is null.
-	bool Init( const Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES], const Q_ModelManagerSettings &settings, Q_Random *random,
-			   Q_Random *secondRandom, Q_Random *visualRandom, bool noBatchArrays );
-	void Kill();
+	bool	  Init( const Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES], const Q_ModelManagerSettings &settings, Q_Random *random,
+					Q_Random *secondRandom, Q_Random *visualRandom, bool noBatchArrays );
+	void	  Kill();
 	// Empties the caches, releases every effect of the attached system and the finishing list.
-	void Reset();
-	void Flush() { renderBatch.Flush(); }
+	void	  Reset();
+	void	  Flush() { renderBatch.Flush(); }
 	// Every cached mesh rewrites its device buffers (after a device restore).
-	void RefillMeshBuffers();
+	void	  RefillMeshBuffers();
 	// Releases the finishing handles whose effect has finished; without an effect system empties the list.
-	void ReleaseFinishedEffects();
+	void	  ReleaseFinishedEffects();
 	// Stops nothing: queues a stopped effect's handle until its effect finishes.
-	void AddFinishingEffect( Q_EffectHandle *handle );
+	void	  AddFinishingEffect( Q_EffectHandle *handle );
 	Q_Effect *GetEffect( Q_EffectHandle *handle ) const;
 
 	void			SetEffectSystem( Q_EffectSystem *system ) { effectSystem = system; }
@@ -124,19 +124,19 @@ public:
 	bool				  HasBatchArrays() const { return noBatchArrays == 0; }
 
 private:
-	Q_Random					   *random;
-	Q_Random					   *secondRandom;
-	Q_Random					   *visualRandom;
-	uint8_t							noBatchArrays;
-	Q_RenderBatch					renderBatch;
-	Q_ModelCache					modelCache;
-	Q_SkeletonCache					skeletonCache;
-	Q_MeshCache						meshCache;
-	Q_VertexWeightsCache			weightsCache;
-	Q_EffectSystem				   *effectSystem;
-	Q_ValueList<Q_EffectHandle *>	finishingEffects;
-	Q_ArchiveHandle					archives[NUM_MODEL_ARCHIVES];
-	Q_Material						workingMaterial;
+	Q_Random					 *random;
+	Q_Random					 *secondRandom;
+	Q_Random					 *visualRandom;
+	uint8_t						  noBatchArrays;
+	Q_RenderBatch				  renderBatch;
+	Q_ModelCache				  modelCache;
+	Q_SkeletonCache				  skeletonCache;
+	Q_MeshCache					  meshCache;
+	Q_VertexWeightsCache		  weightsCache;
+	Q_EffectSystem				 *effectSystem;
+	Q_ValueList<Q_EffectHandle *> finishingEffects;
+	Q_ArchiveHandle				  archives[NUM_MODEL_ARCHIVES];
+	Q_Material					  workingMaterial;
 };
 
 extern Q_ModelManager g_ModelManagerWorld;

@@ -101,8 +101,8 @@ TEST_F( ModelDrawTest, TheDrawMatrixIsTheScaleInModelSpaceThenTheWorld ) {
 	ASSERT_EQ( DrawAndFlush(), 1u );
 	const Q_Matrix &drawn = Q_Rasterizer::GetWorldMatrix();
 	// model x (1, 0, 0) scaled to 2, turned onto y, then moved
-	const float x = drawn.m[0] + drawn.m[12];
-	const float y = drawn.m[1] + drawn.m[13];
+	const float		x = drawn.m[0] + drawn.m[12];
+	const float		y = drawn.m[1] + drawn.m[13];
 	EXPECT_NEAR( x, 10.0f, 1e-4f );
 	EXPECT_NEAR( y, 22.0f, 1e-4f );
 	EXPECT_NEAR( drawn.m[10], 4.0f, 1e-4f ); // the rotation comes from the sine table

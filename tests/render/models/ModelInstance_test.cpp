@@ -34,9 +34,9 @@ struct FakeEffectSystem : Q_EffectSystem {
 	std::vector<FakeEffect>		  effects = std::vector<FakeEffect>( 4 );
 	std::vector<Q_EffectHandle *> released;
 	int							  releaseAll = 0;
-	Q_Effect *GetEffect( Q_EffectHandle *h ) override { return &effects[reinterpret_cast<uintptr_t>( h ) - 1]; }
-	void	  ReleaseEffect( Q_EffectHandle *h ) override { released.push_back( h ); }
-	void	  ReleaseAllEffects() override { releaseAll++; }
+	Q_Effect					 *GetEffect( Q_EffectHandle *h ) override { return &effects[reinterpret_cast<uintptr_t>( h ) - 1]; }
+	void						  ReleaseEffect( Q_EffectHandle *h ) override { released.push_back( h ); }
+	void						  ReleaseAllEffects() override { releaseAll++; }
 };
 
 Q_EffectHandle *Handle( uintptr_t i ) {
@@ -50,7 +50,7 @@ struct ShadowLog {
 	int scaled = 0;
 	int edgesFreed = 0;
 };
-ShadowLog s_Shadow;
+ShadowLog		  s_Shadow;
 Q_ShadowEdgeList *s_Edges = reinterpret_cast<Q_ShadowEdgeList *>( 0x10 );
 Q_ShadowCaster	 *s_Caster = reinterpret_cast<Q_ShadowCaster *>( 0x20 );
 
@@ -187,7 +187,7 @@ TEST_F( ModelInstanceTest, TheSwordsmanInitialisesWithSkeletonMeshesAndWeights )
 	EXPECT_EQ( instance.GetBoneFlags( 4 ), 4u );
 
 	// option 0: no meshes at all, whatever the detail level
-	const uint8_t noMeshes[4] = { 1, 0, 0, 0 };
+	const uint8_t	noMeshes[4] = { 1, 0, 0, 0 };
 	Q_ModelInstance bare;
 	ASSERT_TRUE( bare.Init( SWORDSMAN, &manager, -1, nullptr, noMeshes ) );
 	EXPECT_EQ( bare.GetMeshCount(), 0u );
@@ -211,12 +211,12 @@ TEST_F( ModelInstanceTest, InitFailuresLeaveTheResetStateAndTheirCode ) {
 	weightless.meshSlots[0].weightIndices = { 33 }; // no such weights entry
 
 	struct Case {
-		const char *what;
-		int32_t		modelId; // -1: the file
+		const char	*what;
+		int32_t		 modelId; // -1: the file
 		Q_PathString file;
-		int32_t		level;
-		bool		ok;
-		int32_t		error;
+		int32_t		 level;
+		bool		 ok;
+		int32_t		 error;
 	};
 	const Case cases[] = {
 		{ "unused entry", 0, {}, 0, false, -1 },
@@ -230,8 +230,7 @@ TEST_F( ModelInstanceTest, InitFailuresLeaveTheResetStateAndTheirCode ) {
 	};
 	for ( const Case &c : cases ) {
 		Q_ModelInstance instance;
-		const bool		ok = c.modelId >= 0 || c.modelId < -1 ? instance.Init( c.modelId, &manager, c.level, nullptr, nullptr )
-															  : instance.InitFromFile( c.file, &manager, c.level, nullptr );
+		const bool		ok = c.modelId >= 0 || c.modelId < -1 ? instance.Init( c.modelId, &manager, c.level, nullptr, nullptr ) : instance.InitFromFile( c.file, &manager, c.level, nullptr );
 		EXPECT_EQ( ok, c.ok ) << c.what;
 		EXPECT_EQ( instance.IsInitialized(), c.ok ) << c.what;
 		EXPECT_EQ( instance.GetInitError(), c.error ) << c.what;
@@ -265,7 +264,7 @@ TEST_F( ModelInstanceTest, ASecondInitReleasesTheFirstModel ) {
 }
 
 TEST_F( ModelInstanceTest, BoneQueriesOutsideTheSkeletonGiveTheNeutralAnswers ) {
-	ModelForm plain;
+	ModelForm		plain;
 	Q_ModelInstance without;
 	ASSERT_TRUE( without.InitFromFile( SaveModel( plain, "plain.qmd" ), &manager, 0, nullptr ) );
 	Q_ModelInstance with;
