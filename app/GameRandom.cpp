@@ -13,6 +13,8 @@ Q_Random &g_CorruptionRandom = g_GameRandomStreams[10];
 Q_Random  g_ObjectRandom;
 Q_Random &g_WorldRandom = g_ObjectRandom;
 Q_Random  g_TeamRandom;
+Q_Random  g_ModelRandom;
+Q_Random  g_ModelSecondRandom;
 Q_Random  g_PresentationRandom;
 Q_Random &g_VisualRandom = g_PresentationRandom;
 Q_Random &g_SharedRandom = g_PresentationRandom;
@@ -56,6 +58,8 @@ void ReseedGameRandom( uint32_t seed ) {
 	}
 	g_ObjectRandom.Seed( seed );
 	g_TeamRandom.Seed( seed );
+	g_ModelRandom.Seed( seed );
+	g_ModelSecondRandom.Seed( seed );
 	g_PresentationRandom.Seed( seed );
 	g_StateHashRegistry.Remove( STATE_HASH_RANDOM );
 	g_StateHashRegistry.Add( STATE_HASH_RANDOM, &s_Contributor );
@@ -72,4 +76,6 @@ void AddGameRandomToStateHash( StateHash &hash ) {
 	}
 	AddGenerator( hash, g_ObjectRandom );
 	AddGenerator( hash, g_TeamRandom );
+	AddGenerator( hash, g_ModelRandom );
+	AddGenerator( hash, g_ModelSecondRandom );
 }

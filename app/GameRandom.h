@@ -41,6 +41,9 @@ extern Q_Random	 g_ObjectRandom;
 extern Q_Random &g_WorldRandom;
 // Start positions.
 extern Q_Random	 g_TeamRandom;
+// Animation variants of simulated models (the world model managers' first and second generators).
+extern Q_Random	 g_ModelRandom;
+extern Q_Random	 g_ModelSecondRandom;
 
 // Presentation only: visuals, sound, menus and the interface.
 extern Q_Random	 g_PresentationRandom;

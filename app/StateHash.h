@@ -63,6 +63,7 @@ enum StateHashKey : int32_t {
 	STATE_HASH_PLAYERS = 30,
 	STATE_HASH_FOG_OF_WAR = 31, // sight planes, lists, share matrix
 	STATE_HASH_OBJECTS = 40,
+	STATE_HASH_MODELS = 41,	   // edited attachment points of both world model managers
 	STATE_HASH_PROXIMITY = 45, // the twelve proximity indexes
 	STATE_HASH_PATHING = 50,
 	STATE_HASH_UNITS = 60,

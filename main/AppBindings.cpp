@@ -10,12 +10,15 @@
 #include "app/DisplaySettings.h"
 #include "app/GameSetup.h"
 #include "app/GameInitialize.h"
+#include "app/GameOptions.h"
 #include "app/PoolLimits.h"
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_TextureManager.h"
+#include "render/models/Q_WorldModelManagers.h"
+#include "world/WorldModelInstance.h"
 #include "app/ResourceArchives.h"
 
 #include "ai/ComputerOpponentManager.h"
@@ -162,6 +165,25 @@ static void TearDownGame() {
 	GameReset_Pathing();
 	TearDownWorldGame();
 	ReleaseSpatialIndexes();
+}
+
+/*
+================
+SetUpModelManagers
+
+Both world managers over the resource archives (the eighth left unset); map objects take their models from
+the first at the local detail level.
+================
+*/
+static void SetUpModelManagers() {
+	const Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES] = {
+		g_ResourceArchives[ARCHIVE_MODELS], g_ResourceArchives[ARCHIVE_SKELETONS], g_ResourceArchives[ARCHIVE_MESHES],
+		g_ResourceArchives[ARCHIVE_WEIGHTS], g_ResourceArchives[ARCHIVE_TEXTURES], g_ResourceArchives[ARCHIVE_EFFECTS],
+		g_ResourceArchives[ARCHIVE_MATERIALS], nullptr
+	};
+	if ( SetUpWorldModelManagers( archives ) ) {
+		BindWorldModels( &g_ModelManagerWorld, static_cast<int32_t>( g_GameOptions.GetModelDetail() ) );
+	}
 }
 
 /*
@@ -391,6 +413,19 @@ void BindAppServices() {
 	};
 	BindWorldGameSetUp();
 
+	s.setUpModelManagers = SetUpModelManagers;
+	s.killModelManagers = [] {
+		UnbindWorldModels();
+		KillModelManagers();
+	};
+	s.flushWorldModels = [] { g_ModelManagerWorld.Flush(); };
+	s.flushSecondWorldModels = [] { g_ModelManagerWorld2.Flush(); };
+	g_GameInitServices.resetModels = [] {
+		ResetModelArchiveList();
+		ResetWorldModelManagers();
+	};
+	g_DisplaySettingsServices.restoreDeviceObjects = RefillWorldModelBuffers;
+
 	g_GameInitServices.tearDownGame = TearDownGame;
 	g_SyncDataSink = AppendSyncData;
 
@@ -426,6 +461,9 @@ void UnbindAppServices() {
 	g_CommandLineServices.setNetworkAddress = nullptr;
 	g_DisplaySettingsServices.getMainWindow = nullptr;
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
+	g_DisplaySettingsServices.restoreDeviceObjects = nullptr;
+	g_GameInitServices.resetModels = nullptr;
+	UnbindWorldModels();
 	g_TurnController.SetSession( nullptr );
 	g_GameInitServices.setUpPathing = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;

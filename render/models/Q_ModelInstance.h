@@ -1,0 +1,342 @@
+#ifndef RENDER_MODELS_Q_MODELINSTANCE_H
+#define RENDER_MODELS_Q_MODELINSTANCE_H
+
+#include <cstdint>
+
+#include "base/Q_Color.h"
+#include "base/Q_File.h"
+#include "base/Q_Matrix.h"
+#include "base/Q_OrientedBox.h"
+#include "base/Q_Quaternion.h"
+#include "base/Q_String.h"
+#include "base/Q_Vector.h"
+#include "render/animation/Q_MeshInstance.h"
+#include "render/animation/Q_SkeletonAnimator.h"
+#include "render/device/Q_Material.h"
+#include "render/device/Q_Texture.h"
+#include "render/modeldata/Q_ModelCache.h"
+#include "render/models/Q_ModelManager.h"
+#include "render/models/Q_ShadowServices.h"
+
+class Q_Model;
+class Q_Random;
+class Q_AnimationVariant;
+
+/*
+===============================================================================
+
+	Model instance
+
+	The per-object model: a shared definition from a manager's cache and
+	what differs per object, a skeleton animator, one mesh instance and
+	vertex-weights reference per mesh (at most 12), the material, texture
+	and colour state, shadow casters, scale, world matrix and detail level.
+
+	Simulation state: model, skeleton, scale and the primary animation.
+	The detail level is a local option and changes only what is drawn:
+	bones and attachment points never depend on it. Bone queries read the
+	simulation pose unless the drawn pose is asked for. An instance marked
+	presentation draws animation variants only from its manager's visual
+	generator.
+
+	Every operation is safe on an instance without a model (it does
+	nothing or answers the neutral value); mesh, slot and stage indexes out
+	of range change nothing.
+
+===============================================================================
+*/
+
+// Colours of one mesh of an instance: from the material, changed by game code and animation keys.
+struct Q_MeshColors {
+	Q_ColorFloat diffuse;
+	Q_ColorFloat specular;
+	Q_ColorFloat ambient;
+	Q_ColorFloat emissive;
+	Q_Color		 tint;
+	float		 power;
+	int32_t		 diffuseSource;
+	int32_t		 specularSource;
+	int32_t		 ambientSource;
+	int32_t		 emissiveSource;
+	Q_Color		 diffuseModulation;
+	Q_Color		 specularModulation;
+	Q_Color		 ambientModulation;
+	Q_Color		 emissiveModulation;
+	Q_Color		 tintModulation;
+	float		 powerFactor;
+
+	Q_MeshColors() { Reset(); }
+	// White everywhere, power 0, sources 0, power factor 1.
+	void Reset();
+};
+
+class alignas( 16 ) Q_ModelInstance {
+public:
+	static constexpr uint32_t MAX_MESHES = 12;
+	static constexpr uint32_t SLOTS = 16;
+	static constexpr uint32_t UV_STAGES = 8;
+
+	// option bytes of Init
+	enum {
+		OPTION_NO_MESHES = 0,
+		OPTION_NO_WEIGHTS = 1,
+		OPTION_NO_CHILDREN = 2,
+		OPTION_NO_CLOTH = 3
+	};
+
+	// initError values
+	enum {
+		INIT_ERROR_MODEL = -1,
+		INIT_ERROR_SKELETON = 0,
+		INIT_ERROR_MESHES = 1,
+		INIT_ERROR_WEIGHTS = 2,
+		INIT_ERROR_CHILD = 3,
+		INIT_ERROR_CLOTH = 4,
+		INIT_ERROR_NONE = 5
+	};
+
+	// Which bone matrices a query reads: the step's (simulation) or the latest drawn.
+	enum pose_t {
+		POSE_SIMULATION,
+		POSE_DRAWN
+	};
+
+	// mesh data flag bits read here
+	static constexpr uint32_t MESH_HIDDEN = 1u << 4;
+	static constexpr uint32_t MESH_OWN_DIFFUSE = 1u << 6;
+	static constexpr uint32_t MESH_OWN_SPECULAR = 1u << 7;
+
+	Q_ModelInstance();
+	~Q_ModelInstance();
+	Q_ModelInstance( const Q_ModelInstance & ) = delete;
+	Q_ModelInstance &operator=( const Q_ModelInstance & ) = delete;
+
+	// The model of an archive entry (null archive: the manager's models archive); options: four bytes or null.
+	bool	  Init( int32_t modelId, Q_ModelManager *manager, int32_t detailLevel, Q_ArchiveHandle archive,
+					const uint8_t *options );
+	bool	  InitFromFile( const Q_String &fileName, Q_ModelManager *manager, int32_t detailLevel, const uint8_t *options );
+	void	  Release();
+	void	  Free() { Release(); }
+	bool	  IsInitialized() const { return initialised != 0; }
+	int32_t	  GetInitError() const { return initError; }
+	// Before Init: variants come only from the manager's visual generator (children inherit it).
+	void	  SetPresentation( bool on ) { presentation = on ? 1 : 0; }
+	bool	  IsPresentation() const { return presentation != 0; }
+	void	  SetUseSecondRandom( bool on ) { useSecondRandom = on ? 1 : 0; }
+	// The generator variants are drawn from.
+	Q_Random *GetRandom() const;
+
+	// level of detail and transforms
+	void SetDetailLevel( int32_t level, uint32_t time, bool restartTracks, bool keepShadowVisibility );
+	void Reset( int32_t level, uint32_t time, bool restartTracks, bool keepShadowVisibility ) {
+		SetDetailLevel( level, time, restartTracks, keepShadowVisibility );
+	}
+	void SetScale( const Q_Vector &scale, bool force );
+	// Stores the world matrix (the previous one kept) and starts a new frame of the meshes.
+	void SetTransform( uint32_t time, const Q_Matrix &world );
+	void SetMeshDeform( int32_t mesh, uint8_t on, bool recursive );
+	void BindMeshesToSkeleton( Q_SkeletonAnimator *skeleton, bool recursive );
+	void SetRootTranslationLocked( uint8_t on );
+	void SetBoneCallback( Q_SkeletonAnimator::BoneCallback callback, uint32_t value );
+
+	// animation on the step clock (the primary channel): the first variant's skeletal animation
+	bool	SetAnimation( int32_t animation, uint32_t time, bool restart );
+	void	Animate( uint32_t time );
+	bool	IsAnimationFinished() const;
+	int32_t GetAnimation() const { return animationIndex; }
+
+	// bone queries
+	uint32_t GetBoneCount() const;
+	int32_t	 FindBoneByFlags( uint32_t mask ) const;
+	uint32_t GetBoneFlags( int32_t bone ) const;
+	void	 GetBonePosition( Q_Vector &out, int32_t bone, bool scaled, pose_t pose = POSE_SIMULATION ) const;
+	void	 GetBoneRotation( Q_Quaternion &out, int32_t bone, pose_t pose = POSE_SIMULATION ) const;
+	void	 GetBoneTransform( int32_t bone, Q_Matrix &out, bool scaled, pose_t pose = POSE_SIMULATION ) const;
+	void	 GetBoneMatrix( int32_t bone, Q_Matrix &out, bool scaled, pose_t pose = POSE_SIMULATION ) const {
+			GetBoneTransform( bone, out, scaled, pose );
+	}
+	void GetBoneBasePosition( int32_t bone, Q_Vector &out, bool scaled ) const;
+	void GetBoneBaseRotation( int32_t bone, Q_Quaternion &out ) const;
+	void GetRootMotion( Q_Vector &position, Q_Quaternion &rotation, bool scaled ) const;
+	void GetSecondaryRootMotion( Q_Vector &position, Q_Quaternion &rotation, bool scaled ) const;
+	void GetAnimationRootOffset( Q_Vector &out, bool scaled ) const;
+	void GetVariantRootOffset( Q_Vector &out, int32_t animation, int32_t variant, bool scaled ) const;
+	// The point's box in model space, on its bone when it has one; a zero box at the origin when there is no such point.
+	void GetAttachmentPointTransform( int32_t kind, int32_t index, Q_OrientedBox &out, bool scaled,
+									  pose_t pose = POSE_SIMULATION ) const;
+
+	// accessors
+	Q_SkeletonAnimator *GetSkeleton() const { return skeleton; }
+	Q_ModelInstance	   *GetChild( uint32_t i ) const { return i < childCount ? &children[i] : nullptr; }
+	bool				IsMeshVisible( int32_t mesh ) const;
+	bool				IsChildVisible( uint32_t child ) const;
+	uint32_t			GetVariantCount( int32_t animation ) const;
+	const Q_Model	   *GetModel() const { return model; }
+	Q_ModelManager	   *GetManager() const { return manager; }
+	uint32_t			GetMeshCount() const { return meshCount; }
+	Q_MeshInstance	   *GetMesh( int32_t mesh ) const { return IsMeshIndex( mesh ) ? meshes[mesh] : nullptr; }
+	const Q_MeshColors *GetMeshColors( int32_t mesh ) const { return IsMeshIndex( mesh ) ? &meshColors[mesh] : nullptr; }
+	int32_t				GetDetailLevel() const { return detailLevel; }
+	const Q_Vector	   &GetScale() const { return scale; }
+	const Q_Matrix	   &GetWorldMatrix() const { return worldMatrix; }
+	bool				HasSkeleton() const { return hasSkeleton != 0; }
+	int32_t				GetMaterialIndex() const { return materialIndex; }
+	HQSHAREDMATERIAL	GetSharedMaterial() const { return sharedMaterial; }
+	int32_t				GetTextureIndex( int32_t slot ) const { return IsSlot( slot ) ? textureIndex[slot] : -1; }
+	HQTEXTURE			GetTexture( int32_t slot ) const { return IsSlot( slot ) ? textures[slot] : nullptr; }
+	bool				IsTextureBorrowed( int32_t slot ) const { return IsSlot( slot ) && textureBorrowed[slot] != 0; }
+	int32_t				GetStageValue( int32_t stage ) const { return IsSlot( stage ) ? stageValues[stage] : 0; }
+	float				GetFade() const { return fade; }
+	int32_t				GetShadowCasterCount() const { return shadowCasterCount; }
+	Q_ShadowLight	   *GetShadowLight() const { return shadowLight; }
+	void				SetMeshVisible( int32_t mesh, bool on );
+	void				SetDrawMeshes( bool on ) { drawMeshes = on ? 1 : 0; }
+	void				SetOwner( void *object ) { owner = object; }
+	void			   *GetOwner() const { return owner; }
+
+	// material and textures
+	void SetMaterial( int32_t index, bool force, bool recursive );
+	void SetTexture( int32_t index, int32_t slot, bool force, bool recursive );
+	void SetTextureOverride( int32_t index, int32_t slot ) { SetTexture( index, slot, true, false ); }
+	void SetTextureVariant( int32_t index, bool force, bool recursive );
+	void SetTextureVariantsByFlags( uint32_t flagsA, uint32_t flagsB, bool force, bool recursive );
+	void SetTextureHandle( HQTEXTURE handle, int32_t slot );
+	void SetStageValue( int32_t stage, int32_t value );
+	void SetUVOffset( int32_t stage, float u, float v );
+	void SetFade( float value );
+
+	// colours
+	void SetDiffuseColor( int32_t mode, const Q_Color &color, bool recursive );
+	void SetSpecularColor( int32_t mode, const Q_Color &color, bool recursive );
+	void SetAmbientColor( int32_t mode, const Q_Color &color, bool recursive );
+	void SetOpacity( int32_t mode, float alpha, bool recursive );
+	void SetTintColor( const Q_Color &color, bool recursive );
+	void SetTintAlpha( float alpha, bool recursive );
+
+	// per-mesh vertex data (mesh -1: every mesh)
+	void CreateMeshSpecularColors( int32_t mesh, bool recursive );
+	void UseMeshSpecularColors( int32_t mesh, bool on, bool recursive );
+	void CreateMeshTexCoords( int32_t mesh, uint32_t set, bool recursive );
+	void UseMeshTexCoords( int32_t mesh, uint32_t set, bool on, bool recursive );
+	void DeformMeshesNow( int32_t mesh, bool recursive );
+	void InvalidateMeshDeform( int32_t mesh, bool recursive );
+
+	// shadows (light index 0 only; -1 addresses every light)
+	void SetShadowLight( int32_t lightIndex, Q_ShadowLight *light, bool recursive );
+	void SetMeshShadowEnabled( int32_t mesh, int32_t lightIndex, bool enabled, bool recursive );
+	bool IsMeshShadowEnabled( int32_t mesh, int32_t lightIndex, bool recursive ) const;
+
+	// Queues the visible meshes into the manager's batch, then the children.
+	void Draw( const Q_Material *overrideMaterial );
+
+	// Model, skeleton, scale and the primary animation.
+	template <class HASH>
+	void AddToStateHash( HASH &hash ) const;
+
+private:
+	void			InternalReset();
+	bool			InitModel( Q_Model *acquired, Q_ModelManager *from, int32_t level, Q_ArchiveHandle archive, const uint8_t *options );
+	bool			CreateSkeleton();
+	bool			CreateMeshes();
+	void			CreateWeights();
+	void			ReleaseMeshes();
+	bool			IsMeshIndex( int32_t mesh ) const { return mesh >= 0 && static_cast<uint32_t>( mesh ) < meshCount; }
+	static bool		IsSlot( int32_t slot ) { return slot >= 0 && slot < static_cast<int32_t>( SLOTS ); }
+	bool			VariantUsesMesh( uint32_t mesh ) const;
+	void			FillOwnDiffuse( uint32_t mesh, const Q_Color *color, float alpha );
+	void			CreateCasters();
+	void			RemoveCasters();
+	void			UpdateCasterVisibility( bool hidden );
+	const Q_Matrix *PoseMatrices( pose_t pose ) const;
+	bool			IsBone( int32_t bone ) const;
+
+	uint8_t					  initialised;
+	uint8_t					  presentation;
+	uint8_t					  crossFade;
+	uint8_t					  variantSwitching;
+	uint8_t					  useSecondRandom;
+	uint8_t					  eventsEnabled;
+	uint8_t					  skinning;
+	uint8_t					  drawMeshes;
+	uint8_t					  looping;
+	uint8_t					  variantLocked;
+	uint8_t					  eventsDue;
+	int32_t					  animationIndex;
+	int32_t					  variantIndex;
+	int32_t					  nextVariantIndex;
+	int32_t					  detailLevel;
+	float					  speed;
+	float					  positionBeforeAnimate;
+	uint32_t				  animateTime;
+	float					  positionBeforeUpdate;
+	uint32_t				  updateTime;
+	int32_t					  materialIndex;
+	int32_t					  textureIndex[SLOTS];
+	float					  fade;
+	int32_t					  initError;
+	const Q_AnimationVariant *variant;
+	Q_Matrix				  worldMatrix;
+	Q_Matrix				  previousWorldMatrix;
+	Q_Vector				  scale;
+	Q_Vector				  rootPosition;
+	Q_Vector				  secondaryRootPosition;
+	Q_Quaternion			  rootRotation;
+	Q_Quaternion			  secondaryRootRotation;
+	uint8_t					  meshDeform[MAX_MESHES];
+	int32_t					  hasSkeleton;
+	uint32_t				  meshCount;
+	uint32_t				  childCount;
+	uint32_t				  effectCount;
+	uint32_t				  clothCount;
+	int32_t					  modelId; // archive entry, -1 loaded by file name
+	Q_ModelManager			 *manager;
+	Q_ArchiveHandle			  modelArchive;
+	Q_Model					 *model;
+	Q_SkeletonAnimator		 *skeleton;
+	Q_MeshInstance			 *meshes[MAX_MESHES];
+	Q_VertexWeightsHolder	 *meshWeights[MAX_MESHES];
+	Q_ModelInstance			 *children; // filled by the attachments
+	int32_t					  shadowCasterCount;
+	Q_ShadowLight			 *shadowLight;
+	Q_ShadowEdgeList		 *meshShadowEdges[MAX_MESHES];
+	Q_ShadowCaster			 *meshShadowCasters[MAX_MESHES];
+	uint8_t					  meshVisibleScript[MAX_MESHES];
+	uint8_t					  meshVisibleAnimation[MAX_MESHES];
+	void					 *owner;
+	HQSHAREDMATERIAL		  sharedMaterial;
+	HQTEXTURE				  textures[SLOTS];
+	uint8_t					  textureBorrowed[SLOTS];
+	int32_t					  stageValues[SLOTS];
+	float					  uvOffsetU[UV_STAGES];
+	float					  uvOffsetV[UV_STAGES];
+	Q_MeshColors			  meshColors[MAX_MESHES];
+	uint8_t					  ownDiffuseInUse[MAX_MESHES];
+	uint8_t					  ownSpecularInUse[MAX_MESHES];
+	uint8_t					  meshDeformed[MAX_MESHES];
+};
+
+/*
+================
+Q_ModelInstance::AddToStateHash
+================
+*/
+template <class HASH>
+void Q_ModelInstance::AddToStateHash( HASH &hash ) const {
+	hash.AddU8( initialised );
+	if ( !initialised ) {
+		return;
+	}
+	hash.AddI32( modelId );
+	hash.AddI32( animationIndex );
+	hash.AddI32( variantIndex );
+	hash.AddU8( looping );
+	hash.AddFloat( scale.x );
+	hash.AddFloat( scale.y );
+	hash.AddFloat( scale.z );
+	hash.AddU32( skeleton != nullptr ? skeleton->GetBoneCount() : 0 );
+	if ( skeleton != nullptr ) {
+		skeleton->AddToStateHash( hash );
+	}
+}
+
+#endif

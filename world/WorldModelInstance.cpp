@@ -1,0 +1,81 @@
+#include "world/WorldModelInstance.h"
+
+#include "render/modeldata/Q_Model.h"
+
+static Q_ModelManager *s_Manager = nullptr;
+static int32_t		   s_DetailLevel = 0;
+
+uint32_t WorldModelInstance::GetBoneFlags( uint32_t bone ) const {
+	return bone < instance.GetBoneCount() ? instance.GetBoneFlags( static_cast<int32_t>( bone ) ) : 0;
+}
+
+bool WorldModelInstance::GetBonePosition( uint32_t bone, Q_Vector &out ) const {
+	if ( bone >= instance.GetBoneCount() ) {
+		return false;
+	}
+	instance.GetBonePosition( out, static_cast<int32_t>( bone ), true );
+	return true;
+}
+
+bool WorldModelInstance::GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const {
+	if ( kind < 0 || index < 0 || static_cast<uint32_t>( index ) >= CountAttachmentPoints( kind ) ) {
+		return false;
+	}
+	Q_OrientedBox box;
+	instance.GetAttachmentPointTransform( kind, index, box, true );
+	out.centre = box.center;
+	out.halfExtents = box.extents;
+	return true;
+}
+
+uint32_t WorldModelInstance::CountAttachmentPoints( int32_t kind ) const {
+	const Q_Model *model = instance.GetModel();
+	return model != nullptr && kind >= 0 ? model->GetAttachmentPoints().GetCount( static_cast<uint32_t>( kind ) ) : 0;
+}
+
+bool WorldModelInstance::PlayAnimation( int32_t animation, uint32_t time, bool restart ) {
+	return instance.SetAnimation( animation, time, restart );
+}
+
+bool WorldModelInstance::HasAnimation( int32_t animation ) const {
+	return instance.GetModel() != nullptr && instance.GetModel()->HasAnimation( animation );
+}
+
+bool WorldModelInstance::IsAnimationFinished( uint32_t ) const {
+	return instance.IsAnimationFinished();
+}
+
+/*
+================
+CreateWorldModel
+
+Map objects load no weights, children or cloth.
+================
+*/
+static WorldModel *CreateWorldModel( int32_t resource ) {
+	if ( s_Manager == nullptr ) {
+		return nullptr;
+	}
+	WorldModelInstance *model = new WorldModelInstance;
+	const uint8_t		options[4] = { 0, 1, 1, 1 };
+	if ( !model->GetInstance().Init( resource, s_Manager, s_DetailLevel, nullptr, options ) ) {
+		delete model;
+		return nullptr;
+	}
+	return model;
+}
+
+static void ReleaseWorldModel( WorldModel *model ) {
+	delete model;
+}
+
+void BindWorldModels( Q_ModelManager *manager, int32_t detailLevel ) {
+	s_Manager = manager;
+	s_DetailLevel = detailLevel;
+	g_WorldModelServices.createModel = manager != nullptr ? CreateWorldModel : nullptr;
+	g_WorldModelServices.releaseModel = manager != nullptr ? ReleaseWorldModel : nullptr;
+}
+
+void UnbindWorldModels() {
+	BindWorldModels( nullptr, 0 );
+}

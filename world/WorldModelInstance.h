@@ -1,0 +1,42 @@
+#ifndef WORLD_WORLDMODELINSTANCE_H
+#define WORLD_WORLDMODELINSTANCE_H
+
+#include "render/models/Q_ModelInstance.h"
+#include "world/WorldModel.h"
+
+/*
+===============================================================================
+
+	WorldModelInstance
+
+	A map object's model: a model instance of a manager, seen through the
+	world's model interface. Every answer comes from the simulation pose and
+	the step clock; the detail level only decides what is drawn.
+
+===============================================================================
+*/
+
+class WorldModelInstance : public WorldModel {
+public:
+	uint32_t GetBoneCount() const override { return instance.GetBoneCount(); }
+	uint32_t GetBoneFlags( uint32_t bone ) const override;
+	bool	 GetBonePosition( uint32_t bone, Q_Vector &out ) const override;
+	bool	 GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const override;
+	uint32_t CountAttachmentPoints( int32_t kind ) const override;
+	bool	 PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
+	bool	 HasAnimation( int32_t animation ) const override;
+	bool	 IsAnimationFinished( uint32_t time ) const override;
+	void	 Animate( uint32_t time ) override { instance.Animate( time ); }
+
+	Q_ModelInstance &GetInstance() { return instance; }
+
+private:
+	Q_ModelInstance instance;
+};
+
+// Map objects' models from a manager at a detail level (no weights, children or cloth); null manager: no models.
+void BindWorldModels( Q_ModelManager *manager, int32_t detailLevel );
+// The world models' hooks emptied.
+void UnbindWorldModels();
+
+#endif
