@@ -431,8 +431,8 @@ void Unit::ChangeTypeAndPlayer( int32_t type, int32_t newPlayer, int32_t animati
 		g_UnitServices.stopUnitSounds( this );
 	}
 	// 2
-	const float maxBefore = GetMaxHealth();
-	const float fraction = maxBefore > 0.0f ? health / maxBefore : 0.0f;
+	const float	  maxBefore = GetMaxHealth();
+	const float	  fraction = maxBefore > 0.0f ? health / maxBefore : 0.0f;
 	const int32_t oldPlayer = player;
 	// 3
 	if ( IsInCullingGrid() ) {
@@ -600,7 +600,7 @@ x and y clamped into the map; z kept.
 ================
 */
 void Unit::SetPosition( const Q_Vector &p ) {
-	Q_Vector c( p );
+	Q_Vector	c( p );
 	const float width = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 0.0f;
 	const float height = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 0.0f;
 	if ( c.x < 0.0f ) {
@@ -633,7 +633,7 @@ Unit::SetPositionOnGround
 ================
 */
 void Unit::SetPositionOnGround( const Q_Vector &p ) {
-	Q_Vector c( p );
+	Q_Vector	c( p );
 	const float width = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 0.0f;
 	const float height = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 0.0f;
 	c.x = c.x < 0.0f ? 0.0f : ( c.x > width ? width : c.x );
@@ -725,10 +725,10 @@ Box 0: proximity extents and the destination marker; box 2: culling; box 3: appr
 */
 void Unit::UpdateBoundsFromModel() {
 	WorldModelPoint box0, box2, box3;
-	const bool has0 = model != nullptr && model->GetAttachmentPoint( 0, 0, box0 );
-	const bool has2 = model != nullptr && model->GetAttachmentPoint( 2, 0, box2 );
-	const bool has3 = model != nullptr && model->GetAttachmentPoint( 3, 0, box3 );
-	const Q_Vector unitBox = has0 ? box0.halfExtents : Q_Vector( 0.5f, 0.5f, 1.0f, 1.0f );
+	const bool		has0 = model != nullptr && model->GetAttachmentPoint( 0, 0, box0 );
+	const bool		has2 = model != nullptr && model->GetAttachmentPoint( 2, 0, box2 );
+	const bool		has3 = model != nullptr && model->GetAttachmentPoint( 3, 0, box3 );
+	const Q_Vector	unitBox = has0 ? box0.halfExtents : Q_Vector( 0.5f, 0.5f, 1.0f, 1.0f );
 	extents.CopyFrom( unitBox );
 	destinationMarker.extents.CopyFrom( GroundLengthExtents( unitBox ) );
 	destinationMarker.UpdateProximityEntry();

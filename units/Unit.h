@@ -272,11 +272,11 @@ public:
 	void SetHealth( float value );
 
 	// ---- techniques ----
-	bool	AddTechnique( int32_t id, bool giveGear );
-	bool	RemoveTechnique( int32_t id );
-	bool	HasTechnique( int32_t id ) const;
+	bool	 AddTechnique( int32_t id, bool giveGear );
+	bool	 RemoveTechnique( int32_t id );
+	bool	 HasTechnique( int32_t id ) const;
 	// Technique ids most recent first: index 0 upward, -1 past the end.
-	int32_t GetTechnique( uint32_t index ) const { return index < techniqueCount ? techniques[index] : -1; }
+	int32_t	 GetTechnique( uint32_t index ) const { return index < techniqueCount ? techniques[index] : -1; }
 	uint32_t GetTechniqueCount() const { return techniqueCount; }
 
 	// ---- detection ----
@@ -296,15 +296,15 @@ public:
 	bool RemoveFromTypeChain( Chain *chain );
 
 	// ---- model ----
-	void	InitModel();
-	void	ReleaseModel();
-	bool	HasModel() const { return model != nullptr; }
+	void		InitModel();
+	void		ReleaseModel();
+	bool		HasModel() const { return model != nullptr; }
 	WorldModel *GetModel() const { return model; }
 	// Plays the animation mapped through the type; false when the model has none.
-	bool	PlayAnimation( int32_t animation, int32_t variant, uint32_t flags );
-	int32_t MapAnimationId( int32_t animation ) const;
-	bool	GetBonePosition( int32_t bone, Q_Vector &out ) const;
-	void	UpdateShadowAnchor();
+	bool		PlayAnimation( int32_t animation, int32_t variant, uint32_t flags );
+	int32_t		MapAnimationId( int32_t animation ) const;
+	bool		GetBonePosition( int32_t bone, Q_Vector &out ) const;
+	void		UpdateShadowAnchor();
 
 	// ---- step ----
 	// The unit's movement step (the path following of the movement code fills it).
@@ -420,13 +420,13 @@ public:
 	void	*wanderArea;
 
 	// animation speed
-	float	animationSpeedBase;
-	float	animationSpeedFactorA;
-	float	animationSpeedFactorB;
-	float	animationSpeedFactorC;
-	float	slopeSpeedFactor;
-	uint8_t animationSpeedFrozen;
-	int32_t pathCheckCountdown;
+	float	 animationSpeedBase;
+	float	 animationSpeedFactorA;
+	float	 animationSpeedFactorB;
+	float	 animationSpeedFactorC;
+	float	 slopeSpeedFactor;
+	uint8_t	 animationSpeedFrozen;
+	int32_t	 pathCheckCountdown;
 	Q_Vector syncPosition;
 	uint8_t	 usingMelee;
 	uint8_t	 usingRanged;
@@ -460,18 +460,18 @@ public:
 	float	 levelDamageBonus;
 
 	// manager links
-	Unit				*nextOfType;
-	Unit				*previousOfType;
-	uint32_t			 taskSlot;
-	int32_t				 warPartyId;
-	int32_t				 aiTaskId;
-	int32_t				 orderVariant;
-	Unit				*listPrevious;	 // the manager's free, active or stored list
-	Unit				*listNext;
-	int32_t				 listId;		 // which of them (UnitManagerClass::LIST_*), -1 none
-	Unit				*playerPrevious; // the player's list
-	Unit				*playerNext;
-	uint8_t				 inPlayerList;
+	Unit	*nextOfType;
+	Unit	*previousOfType;
+	uint32_t taskSlot;
+	int32_t	 warPartyId;
+	int32_t	 aiTaskId;
+	int32_t	 orderVariant;
+	Unit	*listPrevious; // the manager's free, active or stored list
+	Unit	*listNext;
+	int32_t	 listId;		 // which of them (UnitManagerClass::LIST_*), -1 none
+	Unit	*playerPrevious; // the player's list
+	Unit	*playerNext;
+	uint8_t	 inPlayerList;
 
 	// modifiers
 	uint8_t	 gearForcesRanged;

@@ -76,7 +76,7 @@ Unit::GetTargetSearchRadius
 ================
 */
 float Unit::GetTargetSearchRadius() const {
-	const float sight = GetSightRadius();
+	const float	  sight = GetSightRadius();
 	const int32_t suborder = SuborderType( this );
 	if ( suborder >= 10 && suborder <= 12 && engagementMarker.HasProximityEntry() ) {
 		return sight < g_UnitRules.searchRadiusRunning ? sight : g_UnitRules.searchRadiusRunning;
@@ -188,8 +188,8 @@ Unit::GetWeaponDamage
 ================
 */
 float Unit::GetWeaponDamage( bool melee, bool ranged ) const {
-	const bool useRanged = ranged || ( usingMelee == 0 && !melee );
-	const int32_t weapon = useRanged ? GetRangedWeapon() : GetMeleeWeapon();
+	const bool				useRanged = ranged || ( usingMelee == 0 && !melee );
+	const int32_t			weapon = useRanged ? GetRangedWeapon() : GetMeleeWeapon();
 	const WeaponTypeRecord *row = DbRowChecked<WeaponTypeRecord>( 29, weapon );
 	if ( weapon == -1 || row == nullptr ) {
 		return 0.0f;
@@ -541,7 +541,7 @@ void Unit::InitModel() {
 	}
 	for ( uint32_t b = 0; b < model->GetBoneCount(); b++ ) {
 		const uint32_t flags = model->GetBoneFlags( b );
-		Q_Vector p;
+		Q_Vector	   p;
 		if ( anchorBone == -1 && ( flags & 32u ) != 0 && model->GetBonePosition( b, p ) ) {
 			anchorBone = static_cast<int32_t>( b );
 			anchorHeight = p.z;
@@ -573,12 +573,12 @@ The unit's overrides for walk, run, 2, idle and wounded idle; else the id itself
 int32_t Unit::MapAnimationId( int32_t animation ) const {
 	int32_t mapped = -1;
 	switch ( animation ) {
-	case 96: mapped = walkAnimationOverride; break;
-	case 87: mapped = runAnimationOverride; break;
-	case 2: mapped = animationOverride2; break;
-	case 35: mapped = idleAnimation != -1 ? idleAnimation : idleAnimationOverride; break;
-	case 36: mapped = woundedIdleAnimationOverride; break;
-	default: break;
+		case 96: mapped = walkAnimationOverride; break;
+		case 87: mapped = runAnimationOverride; break;
+		case 2: mapped = animationOverride2; break;
+		case 35: mapped = idleAnimation != -1 ? idleAnimation : idleAnimationOverride; break;
+		case 36: mapped = woundedIdleAnimationOverride; break;
+		default: break;
 	}
 	return mapped != -1 ? mapped : animation;
 }

@@ -327,7 +327,7 @@ Unit *UnitManagerClass::CreateUnit( int32_t type, int32_t player, const Q_Matrix
 	ListAppend( activeUnits, unit, LIST_ACTIVE );
 	AddToTypeList( unit );
 	PlayerListAppend( unit );
-	Player *record = g_PlayerManager.GetPlayer( player );
+	Player				 *record = g_PlayerManager.GetPlayer( player );
 	const UnitTypeRecord *row = unit->typeRecord;
 	if ( record != nullptr && row != nullptr ) {
 		if ( countsPopulation && UnitTypeValue::PopulationCost( *row ) > 0 ) {
@@ -567,7 +567,7 @@ Unit *UnitManagerClass::CycleIdleUnit( int32_t player, int32_t type, bool worker
 		return nullptr;
 	}
 	Unit::Chain &c = workers ? workerChains[player][0] : typeChains[player][type];
-	uint32_t start = c.cyclePosition + 1;
+	uint32_t	 start = c.cyclePosition + 1;
 	if ( start >= c.count ) {
 		start = 0;
 	}
@@ -635,9 +635,9 @@ Strictly nearer replaces: the first of equal units wins.
 ================
 */
 Unit *UnitManagerClass::FindNearestVisibleUnit( int32_t player, const Q_Vector &point, const Unit *looking,
-											   float *distance ) const {
-	float best = MAX_FLOAT;
-	Unit *found = nullptr;
+												float *distance ) const {
+	float		  best = MAX_FLOAT;
+	Unit		 *found = nullptr;
 	const int32_t viewer = looking != nullptr ? looking->player : -1;
 	for ( Unit *u = ( player >= 0 && player < NUM_PLAYERS ) ? playerUnits[player].head : nullptr; u != nullptr;
 		  u = u->playerNext ) {

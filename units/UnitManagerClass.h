@@ -64,7 +64,12 @@ public:
 	static constexpr uint32_t SYNC_TURN_PERIOD = 40;
 	static constexpr uint32_t SYNC_TURN_STORED = 10;
 
-	enum listId_t : int32_t { LIST_NONE = -1, LIST_FREE = 0, LIST_ACTIVE = 1, LIST_STORED = 2 };
+	enum listId_t : int32_t {
+		LIST_NONE = -1,
+		LIST_FREE = 0,
+		LIST_ACTIVE = 1,
+		LIST_STORED = 2
+	};
 
 	// speed tables
 	enum speedTable_t : int32_t {
@@ -203,41 +208,41 @@ public:
 	void AddToStateHash( StateHash &hash ) const override;
 
 private:
-	Unit							*units;
-	UnitHandlePool					*handlePool;
-	UnitList						 activeUnits;
-	UnitList						 freeUnits;
-	UnitList						 storedUnits;
-	UnitList						 playerUnits[NUM_PLAYERS];
-	uint32_t						 typeEnabled[3];
-	uint32_t						 typeAvailable[NUM_PLAYERS][3];
-	float							 animationSpeeds[NUM_SPEED_TABLES][NUM_TYPE_ENTRIES];
-	uint32_t						 lastAIPassTime;
-	uint32_t						 stepGroup;
-	Unit::Chain						 typeChains[NUM_PLAYERS][NUM_TYPE_ENTRIES];
-	Unit::Chain						 workerChains[NUM_PLAYERS][NUM_TASK_SLOTS];
-	float							 typeStatistics[NUM_TYPE_STATISTICS];
-	uint32_t						 impactTable[NUM_STRIKE_CLASSES][NUM_TARGET_CLASSES];
-	uint32_t						 footstepTable[NUM_TYPE_ENTRIES][NUM_SURFACES];
-	uint32_t						 responseTable[NUM_TYPE_ENTRIES][NUM_RESPONSE_EVENTS];
-	float							 techniqueDamageBonus[NUM_TYPE_ENTRIES][NUM_TECHNIQUES];
-	float							 techniqueResistanceBonus[NUM_TYPE_ENTRIES][NUM_TECHNIQUES];
-	StoredTypeRecord				 storedTypeRecords[NUM_PLAYERS][NUM_TYPE_ENTRIES];
-	uint32_t						 storedTypeRecordCount[NUM_PLAYERS];
-	bool							 playerHasLivingUnits[NUM_PLAYERS] = {};
-	bool							 unitDamageEnabled;
-	bool							 typeTable;
-	bool							 hashRegistered;
-	Unit							*walkNext; // the next unit of the running walk, moved on by deletion
+	Unit			*units;
+	UnitHandlePool	*handlePool;
+	UnitList		 activeUnits;
+	UnitList		 freeUnits;
+	UnitList		 storedUnits;
+	UnitList		 playerUnits[NUM_PLAYERS];
+	uint32_t		 typeEnabled[3];
+	uint32_t		 typeAvailable[NUM_PLAYERS][3];
+	float			 animationSpeeds[NUM_SPEED_TABLES][NUM_TYPE_ENTRIES];
+	uint32_t		 lastAIPassTime;
+	uint32_t		 stepGroup;
+	Unit::Chain		 typeChains[NUM_PLAYERS][NUM_TYPE_ENTRIES];
+	Unit::Chain		 workerChains[NUM_PLAYERS][NUM_TASK_SLOTS];
+	float			 typeStatistics[NUM_TYPE_STATISTICS];
+	uint32_t		 impactTable[NUM_STRIKE_CLASSES][NUM_TARGET_CLASSES];
+	uint32_t		 footstepTable[NUM_TYPE_ENTRIES][NUM_SURFACES];
+	uint32_t		 responseTable[NUM_TYPE_ENTRIES][NUM_RESPONSE_EVENTS];
+	float			 techniqueDamageBonus[NUM_TYPE_ENTRIES][NUM_TECHNIQUES];
+	float			 techniqueResistanceBonus[NUM_TYPE_ENTRIES][NUM_TECHNIQUES];
+	StoredTypeRecord storedTypeRecords[NUM_PLAYERS][NUM_TYPE_ENTRIES];
+	uint32_t		 storedTypeRecordCount[NUM_PLAYERS];
+	bool			 playerHasLivingUnits[NUM_PLAYERS] = {};
+	bool			 unitDamageEnabled;
+	bool			 typeTable;
+	bool			 hashRegistered;
+	Unit			*walkNext; // the next unit of the running walk, moved on by deletion
 
-	static void ListAppend( UnitList &list, Unit *unit, int32_t id );
-	static void ListRemove( UnitList &list, Unit *unit );
-	void		PlayerListAppend( Unit *unit );
-	void		PlayerListRemove( Unit *unit );
-	void		LeaveWalk( Unit *unit );
-	void		ResetChainsAndPlayers();
-	void		ResetTypeBits();
-	void		ClearSpeedTables();
+	static void	 ListAppend( UnitList &list, Unit *unit, int32_t id );
+	static void	 ListRemove( UnitList &list, Unit *unit );
+	void		 PlayerListAppend( Unit *unit );
+	void		 PlayerListRemove( Unit *unit );
+	void		 LeaveWalk( Unit *unit );
+	void		 ResetChainsAndPlayers();
+	void		 ResetTypeBits();
+	void		 ClearSpeedTables();
 	Unit::Chain *ChainOf( const Unit *unit );
 };
 

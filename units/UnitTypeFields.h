@@ -39,22 +39,22 @@ inline int32_t DbInt( float bits ) {
 }
 
 namespace UnitTypeValue {
-inline float	SightRadius( const UnitTypeRecord &t ) { return t.field13; }
-inline int32_t	DisplayClass( const UnitTypeRecord &t ) { return t.field14; }
-inline bool		IsHero( const UnitTypeRecord &t ) { return t.field15 != 0; }
-inline bool		IsEnabledByDefault( const UnitTypeRecord &t ) { return t.field16 == 0; }
-inline int32_t	TargetClass( const UnitTypeRecord &t ) { return t.field17; }
-inline bool		StartsWaiting( const UnitTypeRecord &t ) { return t.field18 != 0; }
-inline float	HelpRadius( const UnitTypeRecord &t ) { return static_cast<float>( t.field19 ); }
-inline float	DamageResistance( const UnitTypeRecord &t ) { return t.field20; }
+inline float   SightRadius( const UnitTypeRecord &t ) { return t.field13; }
+inline int32_t DisplayClass( const UnitTypeRecord &t ) { return t.field14; }
+inline bool	   IsHero( const UnitTypeRecord &t ) { return t.field15 != 0; }
+inline bool	   IsEnabledByDefault( const UnitTypeRecord &t ) { return t.field16 == 0; }
+inline int32_t TargetClass( const UnitTypeRecord &t ) { return t.field17; }
+inline bool	   StartsWaiting( const UnitTypeRecord &t ) { return t.field18 != 0; }
+inline float   HelpRadius( const UnitTypeRecord &t ) { return static_cast<float>( t.field19 ); }
+inline float   DamageResistance( const UnitTypeRecord &t ) { return t.field20; }
 // The four default battle gear types (-1 none).
-inline int32_t	DefaultGear( const UnitTypeRecord &t, int32_t i ) {
+inline int32_t DefaultGear( const UnitTypeRecord &t, int32_t i ) {
 	switch ( i ) {
-	case 0: return t.field27;
-	case 1: return t.field28;
-	case 2: return t.field29;
-	case 3: return t.field30;
-	default: return -1;
+		case 0: return t.field27;
+		case 1: return t.field28;
+		case 2: return t.field29;
+		case 3: return t.field30;
+		default: return -1;
 	}
 }
 inline int32_t	PopulationCost( const UnitTypeRecord &t ) { return t.field34; }
@@ -85,15 +85,15 @@ inline float	MovementSpeed( const UnitTypeRecord &t ) { return t.field93; }
 inline uint32_t MovementClass( const UnitTypeRecord &t ) { return t.field113 < 0 ? 0u : static_cast<uint32_t>( t.field113 ); }
 // Resistance bonus of level 2..10 (fields 127 down to 119); 0 for level 1 and below.
 inline int32_t	LevelResistanceBonus( const UnitTypeRecord &t, uint32_t level ) {
-	const int32_t values[9] = { t.field127, t.field126, t.field125, t.field124, t.field123, t.field122, t.field121, t.field120, t.field119 };
-	return level < 2 ? 0 : values[( level > 10 ? 10 : level ) - 2];
+	 const int32_t values[9] = { t.field127, t.field126, t.field125, t.field124, t.field123, t.field122, t.field121, t.field120, t.field119 };
+	 return level < 2 ? 0 : values[( level > 10 ? 10 : level ) - 2];
 }
 // Health bonus from level 2..10 on (fields 147 down to 139); 0 for level 1 and below.
-inline int32_t	LevelHealthBonus( const UnitTypeRecord &t, uint32_t level ) {
+inline int32_t LevelHealthBonus( const UnitTypeRecord &t, uint32_t level ) {
 	const int32_t values[9] = { t.field147, t.field146, t.field145, t.field144, t.field143, t.field142, t.field141, t.field140, t.field139 };
 	return level < 2 ? 0 : values[( level > 10 ? 10 : level ) - 2];
 }
-inline float	FirstExperienceStep( const UnitTypeRecord &t ) { return t.field156; }
+inline float FirstExperienceStep( const UnitTypeRecord &t ) { return t.field156; }
 } // namespace UnitTypeValue
 
 #endif

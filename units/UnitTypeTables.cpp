@@ -4,7 +4,7 @@
 #include "units/UnitTypeFields.h"
 #include "world/WorldModel.h"
 
-static constexpr float MAX_FLOAT = 3.4028235e38f;
+static constexpr float	  MAX_FLOAT = 3.4028235e38f;
 static constexpr uint32_t NO_ROW = 0xFFFFFFFFu;
 
 static float Reciprocal( float average ) {
@@ -28,8 +28,8 @@ Averages over the present types, their reciprocals and maxima.
 ================
 */
 void UnitManagerClass::ComputeTypeStatistics() {
-	float sums[10] = {};
-	float maxima[10] = {};
+	float	 sums[10] = {};
+	float	 maxima[10] = {};
 	uint32_t count = 0;
 	for ( int32_t t = 0; t < NUM_TYPE_ENTRIES; t++ ) {
 		const UnitTypeRecord *row = DbRowChecked<UnitTypeRecord>( 24, t );
@@ -37,7 +37,7 @@ void UnitManagerClass::ComputeTypeStatistics() {
 			continue;
 		}
 		const WeaponTypeRecord *weapon = TypeWeapon( *row );
-		float v[10];
+		float					v[10];
 		v[0] = static_cast<float>( row->field40 );
 		v[1] = weapon != nullptr ? weapon->field15 : 0.0f;
 		v[2] = row->field20;
@@ -81,8 +81,8 @@ Statistic 9 and its reciprocal and maximum; the run table starts from the rows' 
 */
 void UnitManagerClass::ComputeMoveSpeedStatistics() {
 	ClearSpeedTables();
-	float sum = 0.0f;
-	float maximum = 0.0f;
+	float	 sum = 0.0f;
+	float	 maximum = 0.0f;
 	uint32_t count = 0;
 	for ( int32_t t = 0; t < NUM_TYPE_ENTRIES; t++ ) {
 		const UnitTypeRecord *row = DbRowChecked<UnitTypeRecord>( 24, t );
@@ -139,8 +139,8 @@ void UnitManagerClass::BuildSoundAndEffectTables() {
 			}
 			const int32_t type = row->value1;
 			const int32_t surface = row->value2;
-			const bool typeOk = type >= 0 && type < NUM_TYPE_ENTRIES;
-			const bool surfaceOk = surface >= 0 && surface < NUM_SURFACES;
+			const bool	  typeOk = type >= 0 && type < NUM_TYPE_ENTRIES;
+			const bool	  surfaceOk = surface >= 0 && surface < NUM_SURFACES;
 			if ( pass == 0 && type == -1 && surfaceOk ) {
 				for ( auto &typeRow : footstepTable ) {
 					typeRow[surface] = static_cast<uint32_t>( i );
@@ -258,25 +258,25 @@ float UnitManagerClass::GetAnimationSpeed( int32_t table, int32_t type ) const {
 
 float UnitManagerClass::GetRunAnimationSpeed( const Unit *unit ) const {
 	switch ( unit->MapAnimationId( 87 ) ) {
-	case 71:
-	case 87: return GetAnimationSpeed( SPEED_RUN, unit->unitType );
-	case 81: return GetAnimationSpeed( SPEED_CARRY_FOOD, unit->unitType );
-	case 86: return GetAnimationSpeed( SPEED_CARRY_ORE, unit->unitType );
-	case 96: return GetAnimationSpeed( SPEED_WALK, unit->unitType );
-	case 97: return GetAnimationSpeed( SPEED_ANIMATION_97, unit->unitType );
-	default: return 0.0f;
+		case 71:
+		case 87: return GetAnimationSpeed( SPEED_RUN, unit->unitType );
+		case 81: return GetAnimationSpeed( SPEED_CARRY_FOOD, unit->unitType );
+		case 86: return GetAnimationSpeed( SPEED_CARRY_ORE, unit->unitType );
+		case 96: return GetAnimationSpeed( SPEED_WALK, unit->unitType );
+		case 97: return GetAnimationSpeed( SPEED_ANIMATION_97, unit->unitType );
+		default: return 0.0f;
 	}
 }
 
 float UnitManagerClass::GetWalkAnimationSpeed( const Unit *unit ) const {
 	switch ( unit->MapAnimationId( 96 ) ) {
-	case 72:
-	case 96: return GetAnimationSpeed( SPEED_WALK, unit->unitType );
-	case 81: return GetAnimationSpeed( SPEED_CARRY_FOOD, unit->unitType );
-	case 86: return GetAnimationSpeed( SPEED_CARRY_ORE, unit->unitType );
-	case 87: return GetAnimationSpeed( SPEED_RUN, unit->unitType );
-	case 97: return GetAnimationSpeed( SPEED_ANIMATION_97, unit->unitType );
-	default: return 0.0f;
+		case 72:
+		case 96: return GetAnimationSpeed( SPEED_WALK, unit->unitType );
+		case 81: return GetAnimationSpeed( SPEED_CARRY_FOOD, unit->unitType );
+		case 86: return GetAnimationSpeed( SPEED_CARRY_ORE, unit->unitType );
+		case 87: return GetAnimationSpeed( SPEED_RUN, unit->unitType );
+		case 97: return GetAnimationSpeed( SPEED_ANIMATION_97, unit->unitType );
+		default: return 0.0f;
 	}
 }
 

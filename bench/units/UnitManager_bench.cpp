@@ -17,7 +17,7 @@ static void BM_UpdateUnitsThousandIdle( benchmark::State &state ) {
 		types[t].field50 = types[t].field51 = types[t].field71 = -1;
 	}
 	DatabaseRecord *saved = g_DatabaseTables[24];
-	const uint32_t savedLength = g_DatabaseTableLengths[24];
+	const uint32_t	savedLength = g_DatabaseTableLengths[24];
 	g_DatabaseTables[24] = types;
 	g_DatabaseTableLengths[24] = 80;
 	ReseedGameRandom( 1 );

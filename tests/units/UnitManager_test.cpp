@@ -63,7 +63,7 @@ TEST_F( UnitManagerTest, RequestedSlotInUseAndBadTypeOrPlayerAreRefused ) {
 }
 
 TEST_F( UnitManagerTest, HandlesResolveOnlyTheLiveUnit ) {
-	Unit *u = Create( SOLDIER, 3 );
+	Unit			  *u = Create( SOLDIER, 3 );
 	const ObjectHandle h = u->GetObjectHandle();
 	EXPECT_EQ( g_UnitManager.GetUnitByHandle( h ), u );
 	EXPECT_EQ( GetUnitByHandle( h ), u );
@@ -98,9 +98,9 @@ TEST_F( UnitManagerTest, TypeAndWorkerChainsCountAndUnlink ) {
 
 	// The middle unit of a chain of two is not in it: nothing is unlinked.
 	Unit::Chain chain;
-	Unit *x = Create( BIG, 5 );
-	Unit *y = Create( BIG, 5 );
-	Unit *z = Create( BIG, 6 );
+	Unit	   *x = Create( BIG, 5 );
+	Unit	   *y = Create( BIG, 5 );
+	Unit	   *z = Create( BIG, 6 );
 	g_UnitManager.RemoveFromTypeList( x );
 	g_UnitManager.RemoveFromTypeList( y );
 	g_UnitManager.RemoveFromTypeList( z );
@@ -157,7 +157,7 @@ TEST_F( UnitManagerTest, StoredUnitsCountButLeaveTheWorldAndResetRestoresBeforeD
 }
 
 // A behaviour step that deletes the next unit of the walk, as a gibbing blow does.
-Unit *g_Victim = nullptr;
+Unit				 *g_Victim = nullptr;
 std::vector<uint32_t> g_Processed;
 
 void DeleteVictimState( Unit *unit, uint32_t ) {
@@ -178,7 +178,7 @@ TEST_F( UnitManagerTest, DeletingTheNextUnitDuringTheBehaviourWalkSkipsIt ) {
 	EXPECT_EQ( g_Processed, ( std::vector<uint32_t>{ 0, 2 } ) );
 }
 
-int g_Censuses = 0;
+int	 g_Censuses = 0;
 void CountCensus() {
 	g_Censuses++;
 }
@@ -186,7 +186,7 @@ void CountCensus() {
 TEST_F( UnitManagerTest, CensusRunsAfterMoreThan900MsAndStepGroupRotates ) {
 	g_UnitServices.startCensus = CountCensus;
 	g_Censuses = 0;
-	const uint32_t start = g_UnitManager.GetLastAIPassTime();
+	const uint32_t		  start = g_UnitManager.GetLastAIPassTime();
 	std::vector<uint32_t> groups;
 	for ( uint32_t step = 1; step <= 20; step++ ) {
 		g_UnitManager.UpdateUnits( start + step * 100 );
@@ -199,9 +199,9 @@ TEST_F( UnitManagerTest, CensusRunsAfterMoreThan900MsAndStepGroupRotates ) {
 }
 
 std::vector<uint8_t> g_SyncBytes;
-void CollectSync( const void *bytes, uint32_t length ) {
-	const uint8_t *b = static_cast<const uint8_t *>( bytes );
-	g_SyncBytes.insert( g_SyncBytes.end(), b, b + length );
+void				 CollectSync( const void *bytes, uint32_t length ) {
+					const uint8_t *b = static_cast<const uint8_t *>( bytes );
+					g_SyncBytes.insert( g_SyncBytes.end(), b, b + length );
 }
 
 TEST_F( UnitManagerTest, SyncBlocksFollowTheTurnRules ) {
@@ -217,8 +217,14 @@ TEST_F( UnitManagerTest, SyncBlocksFollowTheTurnRules ) {
 		uint32_t bytes;
 		int32_t	 type;
 	} cases[] = {
-		{ 0, true, 1, 76, SOLDIER }, { 40, true, 2, 76, SOLDIER }, { 10, true, 1, 76, BIG }, { 50, true, 1, 76, BIG },
-		{ 20, true, 1, 0, -1 },		 { 0, true, 0, 0, -1 },		   { 0, false, 1, 0, -1 },	 { 41, true, 1, 0, -1 },
+		{ 0, true, 1, 76, SOLDIER },
+		{ 40, true, 2, 76, SOLDIER },
+		{ 10, true, 1, 76, BIG },
+		{ 50, true, 1, 76, BIG },
+		{ 20, true, 1, 0, -1 },
+		{ 0, true, 0, 0, -1 },
+		{ 0, false, 1, 0, -1 },
+		{ 41, true, 1, 0, -1 },
 	};
 	for ( const Case &c : cases ) {
 		g_SyncBytes.clear();
@@ -235,7 +241,7 @@ TEST_F( UnitManagerTest, SyncBlocksFollowTheTurnRules ) {
 	uint8_t block[Unit::SYNC_BLOCK_SIZE];
 	a->health = 33.0f;
 	a->GetSyncBlock( block );
-	float f;
+	float	f;
 	int32_t i;
 	std::memcpy( &f, block + 0, 4 );
 	EXPECT_EQ( f, 12.5f );
