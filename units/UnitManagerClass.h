@@ -1,38 +1,254 @@
 #ifndef UNITS_UNITMANAGERCLASS_H
 #define UNITS_UNITMANAGERCLASS_H
 
+#include <cstdint>
+
+#include "app/ObjectHandle.h"
+#include "app/StateHash.h"
+#include "base/Q_Matrix.h"
+#include "base/Q_Vector.h"
+#include "units/Unit.h"
+
+class StaticObstacle;
+class UnitHandlePool;
+
 /*
 ===============================================================================
 
 	UnitManagerClass
 
-	The set-up state of the units and the unit type table. Start-up sets it up and shutdown kills
-	it; what it holds comes with the rest of its subsystem.
+	Owns every unit: a pool of 1000 built at Init, the free, active (in the
+	world) and stored (out of the world) lists, one list per player slot in
+	creation order, and per player a chain of units by type (by task slot for
+	worker types). It creates and deletes units, moves them in and out of the
+	world, runs their part of the simulation step, appends their sync data
+	and answers counting and search questions. ResetForLevel empties it
+	before each level; Init and Kill allocate and free it, and nothing
+	survives Kill.
+
+	Every pass walks lists head to tail; list order is creation order. A walk
+	that stands on a unit being deleted or stored moves on to its successor.
+
+	The unit type tables (animation speeds, type statistics, impact,
+	footstep, response and technique tables) are built by InitTypeTable.
 
 ===============================================================================
 */
 
-class UnitManagerClass {
-public:
-	UnitManagerClass() : initialised( false ), typeTable( false ) {}
+// Experience and level of a hero type kept for a player after the hero died.
+struct StoredTypeRecord {
+	int32_t	 type = -1;
+	float	 experience = 0.0f;
+	uint32_t level = 1;
+	float	 nextThreshold = 0.0f;
+	float	 previousThreshold = 0.0f;
+	uint32_t kills = 0;
+	uint32_t levelHealthBonus = 0;
+	float	 levelDamageBonus = 0.0f;
+};
 
-	// Sets the manager up; true when it is set up.
+class UnitManagerClass : public StateHashContributor {
+public:
+	static constexpr uint32_t NUM_UNITS = 1000;
+	static constexpr int32_t  NUM_PLAYERS = 10;
+	static constexpr int32_t  NUM_TYPE_ENTRIES = 80;
+	static constexpr int32_t  NUM_TASK_SLOTS = 7;
+	static constexpr int32_t  NUM_SPEED_TABLES = 6;
+	static constexpr int32_t  NUM_TYPE_STATISTICS = 25;
+	static constexpr int32_t  NUM_STRIKE_CLASSES = 18;
+	static constexpr int32_t  NUM_TARGET_CLASSES = 16;
+	static constexpr int32_t  NUM_SURFACES = 7;
+	static constexpr int32_t  NUM_RESPONSE_EVENTS = 20;
+	static constexpr int32_t  NUM_TECHNIQUES = 69;
+	static constexpr uint32_t CENSUS_INTERVAL = 900;
+	static constexpr uint32_t SYNC_TURN_PERIOD = 40;
+	static constexpr uint32_t SYNC_TURN_STORED = 10;
+
+	enum listId_t : int32_t {
+		LIST_NONE = -1,
+		LIST_FREE = 0,
+		LIST_ACTIVE = 1,
+		LIST_STORED = 2
+	};
+
+	// speed tables
+	enum speedTable_t : int32_t {
+		SPEED_RUN = 0,
+		SPEED_WALK = 1,
+		SPEED_ANIMATION_97 = 2,
+		SPEED_UNUSED = 3,
+		SPEED_CARRY_FOOD = 4,
+		SPEED_CARRY_ORE = 5
+	};
+
+	struct UnitList {
+		Unit	*head = nullptr;
+		Unit	*tail = nullptr;
+		uint32_t count = 0;
+	};
+
+	UnitManagerClass();
+	~UnitManagerClass() override;
+	UnitManagerClass( const UnitManagerClass & ) = delete;
+	UnitManagerClass &operator=( const UnitManagerClass & ) = delete;
+
+	// Allocates the pool and fills the free list in slot order; true when it is set up.
 	bool Init();
-	// Frees what Init made; safe when not set up.
+	// Releases every unit and frees the pool; safe when not set up.
 	void Kill();
-	bool IsInitialised() const { return initialised; }
-	// Allocates the 80-entry unit type table; true when it exists.
+	bool IsInitialised() const { return units != nullptr; }
+	// Builds the unit type tables from the database; true when they exist.
 	bool InitTypeTable();
 	void FreeTypeTable();
 	bool HasTypeTable() const { return typeTable; }
+	// Empties the manager before a level or saved game is built.
+	void ResetForLevel();
 
-	static constexpr int NUM_TYPE_ENTRIES = 80;
+	// ---- pool ----
+	// A free unit set up for the type and player at the transform; slot -1 takes the head of the free
+	// list. Null when no unit is free, the slot's unit is in use, or the type or player is out of range.
+	Unit *CreateUnit( int32_t type, int32_t player, const Q_Matrix &transform, float scale, int32_t slot,
+					  bool countsPopulation );
+	void  DeleteUnit( Unit *unit );
+	// The pool entry of a slot (0..999, not checked).
+	Unit *GetUnit( uint32_t slot ) const { return &units[slot]; }
+	// The live unit the handle names, null when stale, released or of another kind.
+	Unit *GetUnitByHandle( ObjectHandle handle ) const;
+	Unit *GetUnitByHandleWord( uint32_t word ) const { return GetUnitByHandle( ObjectHandle( word ) ); }
+	// The unit of the handle's slot taken out of the free list; null when not free.
+	Unit *TakeFreeUnit( ObjectHandle handle );
+	void  StoreUnit( Unit *unit, int32_t reason );
+	void  RestoreUnit( Unit *unit );
+
+	// ---- lists ----
+	const UnitList &GetActiveUnits() const { return activeUnits; }
+	const UnitList &GetFreeUnits() const { return freeUnits; }
+	const UnitList &GetStoredUnits() const { return storedUnits; }
+	Unit		   *GetFirstActiveUnit() const { return activeUnits.head; }
+	Unit		   *GetFirstStoredUnit() const { return storedUnits.head; }
+	static Unit	   *GetNextInList( const Unit *unit ) { return unit->listNext; }
+
+	// ---- chains ----
+	void			   AddToTypeList( Unit *unit );
+	void			   RemoveFromTypeList( Unit *unit );
+	Unit			  *GetFirstUnitOfType( int32_t player, int32_t type ) const;
+	bool			   HasUnitsOfType( int32_t player, int32_t type ) const;
+	uint32_t		   CountUnitsOfType( int32_t player, int32_t type ) const;
+	uint32_t		   GetWorkerCountInTask( int32_t player, int32_t task ) const;
+	Unit			  *GetFirstWorkerInTask( int32_t player, int32_t task ) const;
+	bool			   IsInTypeChain( int32_t player, int32_t type, const Unit *unit ) const;
+	bool			   IsInWorkerChain( int32_t player, int32_t task, const Unit *unit ) const;
+	Unit			  *FindIdleUnit( int32_t player, int32_t type, bool workers ) const;
+	Unit			  *CycleIdleUnit( int32_t player, int32_t type, bool workers );
+	const Unit::Chain *GetTypeChain( int32_t player, int32_t type ) const;
+	const Unit::Chain *GetWorkerChain( int32_t player, int32_t task ) const;
+
+	// ---- players ----
+	// Walks the player's list: the first unit (iterator = it), then the one after the iterator.
+	Unit	*GetFirstPlayerUnit( int32_t player, Unit **iterator ) const;
+	Unit	*GetNextPlayerUnit( int32_t player, Unit **iterator ) const;
+	uint32_t GetPlayerUnitCount( int32_t player ) const;
+	uint32_t CountLivingPlayerUnits( int32_t player ) const;
+	uint32_t GetPlayerPopulation( int32_t player ) const;
+	Unit	*FindNearestVisibleUnit( int32_t player, const Q_Vector &point, const Unit *looking, float *distance ) const;
+	void	 KillPlayerUnits( int32_t player );
+
+	// ---- step ----
+	void UpdateUnits( uint32_t stepTime );
+	void UpdateStoredUnits( uint32_t stepTime );
+	// The end-of-step pass: sync blocks of the active units on turns 0 modulo 40, of the stored on 10.
+	void AppendSyncData( uint32_t turnNumber, bool gameInProgress, int32_t networkMode );
+
+	// ---- level ----
+	// Creates the units placed in the level file; returns the number created.
+	uint32_t PlaceLevelUnits();
+	// Units standing on a removed obstacle fall (the pathing hook).
+	void	 DropUnitsFromObstacle( StaticObstacle *obstacle );
+	void	 KnockUnitsOffObstacle( StaticObstacle *obstacle, const Q_Vector &point, float radius );
+	void	 ClearArea( const Q_Vector &centre, float radius, int32_t player );
+	void	 DisengageAllUnits();
+	void	 IdleAllUnits();
+	void	 RestartUnitAnimations( uint32_t time );
+
+	// ---- types ----
+	bool					IsTypeEnabled( int32_t type ) const;
+	bool					IsTypeAvailable( int32_t player, int32_t type ) const;
+	const StoredTypeRecord *FindStoredTypeRecord( int32_t player, int32_t type ) const;
+	// Keeps the hero's experience for its player; false when the table is full.
+	bool					StoreTypeRecord( const Unit *unit );
+	bool					IsUnitDamageEnabled() const { return unitDamageEnabled; }
+	void					SetUnitDamageEnabled( bool enabled ) { unitDamageEnabled = enabled; }
+
+	// ---- type tables ----
+	void	 MeasureMoveAnimations( Unit *unit );
+	float	 GetWalkAnimationSpeed( const Unit *unit ) const;
+	float	 GetRunAnimationSpeed( const Unit *unit ) const;
+	float	 GetTypeRunSpeed( const Unit *unit ) const;
+	float	 GetTypeOreCarrySpeed( const Unit *unit ) const;
+	float	 GetTypeFoodCarrySpeed( const Unit *unit ) const;
+	float	 GetTypeRunSpeedById( int32_t type ) const;
+	float	 GetAnimationSpeed( int32_t table, int32_t type ) const;
+	float	 GetTypeStatistic( int32_t index ) const { return typeStatistics[index]; }
+	uint32_t GetImpact( int32_t strikeClass, int32_t targetClass ) const;
+	uint32_t GetFootstep( int32_t type, int32_t surface ) const;
+	uint32_t GetResponse( int32_t type, int32_t event ) const;
+	float	 GetTechniqueDamageBonus( int32_t type, int32_t technique ) const;
+	float	 GetTechniqueResistanceBonus( int32_t type, int32_t technique ) const;
+	void	 ComputeTypeStatistics();
+	void	 ComputeMoveSpeedStatistics();
+	void	 BuildSoundAndEffectTables();
+	void	 BuildResponseTable();
+	void	 BuildTechniqueTables();
+
+	// The player had a unit neither dead nor incapacitated in the last step.
+	bool	 PlayerHasLivingUnits( int32_t player ) const { return player >= 0 && player < NUM_PLAYERS && playerHasLivingUnits[player]; }
+	uint32_t GetStepGroup() const { return stepGroup; }
+	uint32_t GetLastAIPassTime() const { return lastAIPassTime; }
+
+	void AddToStateHash( StateHash &hash ) const override;
 
 private:
-	bool initialised;
-	bool typeTable;
+	Unit			*units;
+	UnitHandlePool	*handlePool;
+	UnitList		 activeUnits;
+	UnitList		 freeUnits;
+	UnitList		 storedUnits;
+	UnitList		 playerUnits[NUM_PLAYERS];
+	uint32_t		 typeEnabled[3];
+	uint32_t		 typeAvailable[NUM_PLAYERS][3];
+	float			 animationSpeeds[NUM_SPEED_TABLES][NUM_TYPE_ENTRIES];
+	uint32_t		 lastAIPassTime;
+	uint32_t		 stepGroup;
+	Unit::Chain		 typeChains[NUM_PLAYERS][NUM_TYPE_ENTRIES];
+	Unit::Chain		 workerChains[NUM_PLAYERS][NUM_TASK_SLOTS];
+	float			 typeStatistics[NUM_TYPE_STATISTICS];
+	uint32_t		 impactTable[NUM_STRIKE_CLASSES][NUM_TARGET_CLASSES];
+	uint32_t		 footstepTable[NUM_TYPE_ENTRIES][NUM_SURFACES];
+	uint32_t		 responseTable[NUM_TYPE_ENTRIES][NUM_RESPONSE_EVENTS];
+	float			 techniqueDamageBonus[NUM_TYPE_ENTRIES][NUM_TECHNIQUES];
+	float			 techniqueResistanceBonus[NUM_TYPE_ENTRIES][NUM_TECHNIQUES];
+	StoredTypeRecord storedTypeRecords[NUM_PLAYERS][NUM_TYPE_ENTRIES];
+	uint32_t		 storedTypeRecordCount[NUM_PLAYERS];
+	bool			 playerHasLivingUnits[NUM_PLAYERS] = {};
+	bool			 unitDamageEnabled;
+	bool			 typeTable;
+	bool			 hashRegistered;
+	Unit			*walkNext; // the next unit of the running walk, moved on by deletion
+
+	static void	 ListAppend( UnitList &list, Unit *unit, int32_t id );
+	static void	 ListRemove( UnitList &list, Unit *unit );
+	void		 PlayerListAppend( Unit *unit );
+	void		 PlayerListRemove( Unit *unit );
+	void		 LeaveWalk( Unit *unit );
+	void		 ResetChainsAndPlayers();
+	void		 ResetTypeBits();
+	void		 ClearSpeedTables();
+	Unit::Chain *ChainOf( const Unit *unit );
 };
 
 extern UnitManagerClass g_UnitManager;
+
+// The pathing hook: units on a removed walkable top fall.
+void DropUnitsFromObstacle( StaticObstacle *obstacle );
 
 #endif

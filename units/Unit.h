@@ -1,0 +1,557 @@
+#ifndef UNITS_UNIT_H
+#define UNITS_UNIT_H
+
+#include <cstdint>
+
+#include "base/Q_Color.h"
+#include "base/Q_List.h"
+#include "base/Q_Matrix.h"
+#include "base/Q_Quaternion.h"
+#include "base/Q_Vector.h"
+#include "pathing/PathRequest.h"
+#include "world/BaseObject.h"
+
+class Path;
+class StateHash;
+class WorldModel;
+struct UnitTypeRecord;
+
+/*
+===============================================================================
+
+	Unit
+
+	One unit on the map: its type and owner, where it stands and how it faces,
+	its path request and movement state, its model, health, experience and
+	level, the modifiers that battle gear, techniques and effects put on it,
+	and the links that tie it to other objects. Units live in the pool of the
+	unit manager, which constructs each once; a slot is set up by Init,
+	converted by ChangeTypeAndPlayer and freed by Release. Everything else
+	refers to a unit by its handle (kind 0).
+
+	Each field is simulation state (joins the state hash, AddStateToHash)
+	unless it is marked "presentation": render copies, alphas, flash,
+	sounds, decals, selection and view bytes may differ between machines and
+	never steer the simulation.
+
+	The behaviour state lives with the orders, per unit slot (UnitServices).
+
+===============================================================================
+*/
+
+// The vertical flight of a knock-back or launch.
+struct UnitBallisticArc {
+	float	 startSpeed = 0.0f;
+	float	 startHeight = 0.0f;
+	uint32_t startTime = 0;
+	uint32_t duration = 0;
+	uint8_t	 active = 0;
+	float	 factor = 0.0f;
+};
+
+// A horizontal displacement spread over a duration; the render copies are presentation.
+struct UnitSlideDisplacement {
+	Q_Vector remaining;
+	Q_Vector renderRemaining; // presentation
+	uint32_t duration = 0;
+	uint32_t renderDuration = 0; // presentation
+	uint32_t delay = 0;
+	uint32_t renderDelay = 0; // presentation
+	uint32_t lastUpdate = 0;
+	uint32_t renderLastUpdate = 0; // presentation
+};
+
+// The tilt of a falling body.
+struct UnitDeathTilt {
+	Q_Vector axis;
+	float	 finalAngle = 0.0f;
+	uint32_t duration = 0;
+	uint32_t startTime = 0;
+};
+
+// The game rules' values the unit getters read (row 0 of the rules table fills them at start-up).
+struct UnitRules {
+	float blindedSightRadius = 3.0f;
+	float searchRadiusStanding = 12.0f;
+	float searchRadiusRunning = 8.0f;
+	float searchRadiusMoving = 10.0f;
+};
+
+extern UnitRules g_UnitRules;
+
+class Unit : public FOWObject, public PathOwner {
+public:
+	static constexpr int32_t  NUM_PLAYERS = 10;
+	static constexpr int32_t  NUM_TECHNIQUES = 69;
+	static constexpr int32_t  NUM_UNIT_TYPES = 80;
+	static constexpr uint16_t NO_NAV_NODE = 0xFFFF;
+	static constexpr uint32_t NO_HANDLE = 0xFFFFFFFFu;
+	static constexpr uint32_t SYNC_BLOCK_SIZE = 76;
+	static constexpr int32_t  ANIMATION_IDLE = 35;
+
+	Unit();
+	~Unit() override;
+	Unit( const Unit & ) = delete;
+	Unit &operator=( const Unit & ) = delete;
+
+	// Object roots: slots 0 to 3.
+	void SetScale( const Q_Vector &newScale ) override;
+	void SetScaleModifier( const Q_Vector &modifier ) override;
+	void UpdateCullingCell() override;
+	void UpdateProximityEntry() override;
+
+	// PathOwner.
+	PathRequest &GetPathRequest() override { return pathRequest; }
+	int32_t		 GetHandle() const override { return static_cast<int32_t>( handle.word ); }
+	void		 ClearPath() override;
+	void		 RequestPath( const Q_Vector &goal ) override;
+	void		 MoveAroundBuilding( int32_t buildingHandle, const Q_Vector &toward ) override;
+	void		 SetSurfaceTriangle( CollisionTriangle *triangle ) override;
+
+	ObjectHandle GetObjectHandle() const { return handle; }
+	// The pool slot (the handle's slot).
+	uint32_t	 GetSlot() const { return handle.GetSlot(); }
+
+	// ---- life cycle ----
+	// Every field to its reset value; the model released, the stored mode 0.
+	void Reset();
+	void Clear() { Reset(); }
+	// Makes a free pool slot a live unit of type for player at the transform.
+	void Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, float uniformScale );
+	// Converts a live unit, keeping its health fraction; animation -1 none.
+	void ChangeTypeAndPlayer( int32_t type, int32_t newPlayer, int32_t animation, bool reAdd );
+	// Returns a live unit to the free state; nothing when already released.
+	void Release();
+
+	// ---- type record (FOWObject level) ----
+	const UnitTypeRecord *SetType( int32_t type );
+	const UnitTypeRecord *GetTypeRecord() const { return typeRecord; }
+	int32_t				  GetUnitType() const { return unitType; }
+	int32_t				  GetPlayer() const { return player; }
+
+	// ---- placement ----
+	void SetPosition( const Q_Vector &p );
+	void SetPositionOnGround( const Q_Vector &p );
+	void SetPositionXYZ( float x, float y, float z ) { SetPositionOnGround( Q_Vector( x, y, z ) ); }
+	void ApplyScale( const Q_Vector &s );
+	void ApplyScaleModifier( const Q_Vector &m );
+	void UpdateBoundsFromModel();
+	void GetTargetPoint( Q_Vector &out ) const;
+
+	// ---- movement (the rest of path following comes with the movement code) ----
+	void InitMovement();
+	void ResetMovement();
+	void FreePath();
+	void UpdateRadius();
+	void SetOnObstacle( bool on );
+	bool IsOnObstacle() const { return pathRequest.onObstacle; }
+
+	// ---- flags and small queries ----
+	bool	 IsMoving() const { return isMoving != 0; }
+	void	 SetMoving( bool value ) { isMoving = value ? 1 : 0; }
+	void	 SetStationary( bool value );
+	bool	 IsIdle() const;
+	bool	 IsDead() const;
+	bool	 IsIncapacitated() const;
+	bool	 IsDeadOrIncapacitated() const { return IsDead() || IsIncapacitated(); }
+	float	 GetScaledSizeValue() const;
+	void	 RefreshSightRadius();
+	float	 GetHelpRadius() const;
+	uint32_t GetNextWanderTime() const { return nextWanderTime; }
+	void	 SetNextWanderTime( uint32_t t ) { nextWanderTime = t; }
+	Unit	*GetNextOfType() const { return nextOfType; }
+	bool	 IsWorkerType() const;
+	bool	 IsHeroType() const;
+
+	// ---- rank comparators (interface sorting) ----
+	bool IsSameRank( const Unit &other ) const;
+	bool IsDifferentRank( const Unit &other ) const { return !IsSameRank( other ); }
+	bool RanksAbove( const Unit &other ) const;
+	bool RanksBelow( const Unit &other ) const;
+
+	// ---- attributes ----
+	bool	IsSameClass( const Unit &other ) const { return GetDisplayClass() == other.GetDisplayClass(); }
+	bool	HasHigherClassThan( const Unit &other ) const { return other.GetDisplayClass() < GetDisplayClass(); }
+	bool	HasLowerClassThan( const Unit &other ) const { return GetDisplayClass() < other.GetDisplayClass(); }
+	int32_t GetDisplayClass() const;
+	float	GetSizeValue() const;
+	float	GetSightRadius() const;
+	float	GetTargetSearchRadius() const;
+	int32_t ComputeMaxHealth() const;
+	float	GetMaxHealth() const { return static_cast<float>( ComputeMaxHealth() ); }
+	float	GetRegenerationRate() const;
+	float	AddRegenerationBonus( float value ) const;
+	float	GetDamageResistance() const;
+	float	GetWeaponDamage( bool melee, bool ranged ) const;
+	void	GetWeaponRanges( int32_t weapon, float &minimum, float &maximum ) const;
+	float	GetWeaponMinRange( int32_t weapon ) const;
+	float	GetWeaponMaxRange( int32_t weapon ) const;
+	void	GetMeleeRanges( float &minimum, float &maximum ) const;
+	float	GetMeleeMinRange() const;
+	float	GetMeleeMaxRange() const;
+	float	GetRangedMinRange() const;
+	float	GetRangedMaxRange() const;
+	int32_t GetMeleeWeapon() const;
+	int32_t GetRangedWeapon() const;
+	bool	CanMove() const { return canMove != 0; }
+	bool	IsHidden() const { return !( visible != 0 && techniqueVisible != 0 ); }
+	bool	CanHeal() const;
+	float	GetHealInterval() const;
+	float	GetHealSearchRadius() const;
+	float	GetHealRange() const;
+	float	GetHealAmount() const;
+	bool	IsPassive() const;
+	bool	IsBlinded() const { return isBlinded != 0; }
+	bool	IsKnockbackImmune() const;
+	float	GetBuildRate() const;
+	float	GetSurfaceSpeedFactor( int32_t ) const { return 1.0f; }
+	float	GetWaterSpeedFactor() const { return 1.0f; }
+
+	// ---- properties ----
+	void ResetModifiers();
+	void ResetTechniques();
+	void SetGearMeleeWeapon( int32_t v ) { gearMeleeWeapon = v; }
+	void SetGearRangedWeapon( int32_t v ) { gearRangedWeapon = v; }
+	void SetGearForcesRanged( bool v ) { gearForcesRanged = v ? 1 : 0; }
+	void SetCanHealSwitch( bool v ) { canHealSwitch = v ? 1 : 0; }
+	void SetLaunchEffect( int32_t v ) { launchEffect = v; }
+	void SetDamageTakenFactor( float v ) { damageTakenFactor = v; }
+	void SetDamageShareFactor( float v ) { damageShareFactor = v; }
+	void SetDamageShareTarget( uint32_t v ) { damageShareTarget = v; }
+	void SetResistanceBonus( float v ) { resistanceBonus = v; }
+	void SetGearEffectFactor( float v ) { gearEffectFactor = v; }
+	void SetUsesMeleeSlots( bool v ) { usesMeleeSlots = v ? 1 : 0; }
+	void SetShieldPoints( float v ) { shieldPoints = v; }
+	void SetKnockbackOnHit( bool v ) { knockbackOnHit = v ? 1 : 0; }
+	void SetKnockbackDistance( float v ) { knockbackDistance = v; }
+	void SetKnockbackDistanceVariance( float v ) { knockbackDistanceVariance = v; }
+	void SetKnockbackAngle( float v ) { knockbackAngle = v; }
+	void SetKnockbackAngleVariance( float v ) { knockbackAngleVariance = v; }
+	void SetCanBeHealed( bool v ) { canBeHealed = v ? 1 : 0; }
+	void SetWalkAnimationOverride( int32_t v ) { walkAnimationOverride = v; }
+	void SetRunAnimationOverride( int32_t v ) { runAnimationOverride = v; }
+	void SetAnimationOverride2( int32_t v ) { animationOverride2 = v; }
+	void SetIdleAnimationOverride( int32_t v ) { idleAnimationOverride = v; }
+	void SetWoundedIdleAnimationOverride( int32_t v ) { woundedIdleAnimationOverride = v; }
+	void SetAnimationSpeedFactorA( float v ) { animationSpeedFactorA = v; }
+	void SetStunImmune( bool v ) { stunImmune = v ? 1 : 0; }
+	void SetSlowImmune( bool v ) { slowImmune = v ? 1 : 0; }
+	void SetBlindImmune( bool v ) { blindImmune = v ? 1 : 0; }
+	void SetEffectImmune( bool v ) { effectImmune = v ? 1 : 0; }
+	void SetGarrisonExempt( bool v ) { garrisonExempt = v ? 1 : 0; }
+	void SetHitEffect( int32_t v ) { hitEffect = v; }
+	void SetFullStrikePending( bool v ) { fullStrikePending = v ? 1 : 0; }
+	void SetDetectsHiddenByEffect( bool v ) { detectsHiddenByEffect = v ? 1 : 0; }
+	void SetKeepsAnimationOnIdle( bool v ) { keepsAnimationOnIdle = v ? 1 : 0; }
+	void SetTechniqueVisible( bool v ) { techniqueVisible = v ? 1 : 0; }
+	void SetDetectsHiddenByTechnique( bool v ) { detectsHiddenByTechnique = v ? 1 : 0; }
+	void SetTechniqueMeleeWeapon( int32_t v ) { techniqueMeleeWeapon = v; }
+	void SetTechniqueRangedWeapon( int32_t v ) { techniqueRangedWeapon = v; }
+	void SetTechniqueStunImmune( bool v ) { techniqueStunImmune = v ? 1 : 0; }
+	void SetTechniqueEffectImmune( bool v ) { techniqueEffectImmune = v ? 1 : 0; }
+	void SetTechniqueBlindImmune( bool v ) { techniqueBlindImmune = v ? 1 : 0; }
+	void MultiplyWeaponDamageFactor( float f ) { weaponDamageFactor *= f; }
+	void DivideWeaponDamageFactor( float f ) { weaponDamageFactor /= f; }
+	void MultiplyBuildingDamageFactor( float f ) { buildingDamageFactor *= f; }
+	void DivideBuildingDamageFactor( float f ) { buildingDamageFactor /= f; }
+	void MultiplyDamageDealtFactor( float f ) { damageDealtFactor *= f; }
+	void DivideDamageDealtFactor( float f ) { damageDealtFactor /= f; }
+	void MultiplyMeleeDamageTakenFactor( float f ) { meleeDamageTakenFactor *= f; }
+	void DivideMeleeDamageTakenFactor( float f ) { meleeDamageTakenFactor /= f; }
+	void MultiplyRangeFactor( float f ) { rangeFactor *= f; }
+	void DivideRangeFactor( float f ) { rangeFactor /= f; }
+	void MultiplySightFactor( float f );
+	void DivideSightFactor( float f );
+	void MultiplyHealthFactor( float f );
+	void DivideHealthFactor( float f );
+	void SetCanMove( bool v ) { canMove = v ? 1 : 0; }
+	void SetVisible( bool v );
+	void SetPassive( bool v );
+	void SetBlinded( bool v );
+	// Health clamped into [0, maximum].
+	void SetHealth( float value );
+
+	// ---- techniques ----
+	bool	 AddTechnique( int32_t id, bool giveGear );
+	bool	 RemoveTechnique( int32_t id );
+	bool	 HasTechnique( int32_t id ) const;
+	// Technique ids most recent first: index 0 upward, -1 past the end.
+	int32_t	 GetTechnique( uint32_t index ) const { return index < techniqueCount ? techniques[index] : -1; }
+	uint32_t GetTechniqueCount() const { return techniqueCount; }
+
+	// ---- detection ----
+	bool IsDetectedByPlayer( int32_t slot ) const;
+	bool WasSeenByPlayer( int32_t slot ) const { return slot >= 0 && slot < NUM_PLAYERS && ( ( seenBy >> slot ) & 1u ) != 0; }
+	void SetDetectedByPlayer( int32_t slot );
+	void InitTargetClassMask();
+
+	// ---- type chain (the manager's per-type and per-task chains) ----
+	struct Chain {
+		Unit	*first = nullptr;
+		Unit	*last = nullptr;
+		uint32_t count = 0;
+		uint32_t cyclePosition = 0;
+	};
+	bool AppendToTypeChain( Chain *chain );
+	bool RemoveFromTypeChain( Chain *chain );
+
+	// ---- model ----
+	void		InitModel();
+	void		ReleaseModel();
+	bool		HasModel() const { return model != nullptr; }
+	WorldModel *GetModel() const { return model; }
+	// Plays the animation mapped through the type; false when the model has none.
+	bool		PlayAnimation( int32_t animation, int32_t variant, uint32_t flags );
+	int32_t		MapAnimationId( int32_t animation ) const;
+	bool		GetBonePosition( int32_t bone, Q_Vector &out ) const;
+	void		UpdateShadowAnchor();
+
+	// ---- step ----
+	// The unit's movement step (the path following of the movement code fills it).
+	void UpdateMovement( uint32_t stepTime );
+	// The unit's behaviour step: its behaviour state (orders).
+	void UpdateBehaviour( uint32_t stepTime );
+	void UpdateStored( uint32_t stepTime );
+	void RestartAnimation( uint32_t time );
+
+	// ---- sync record and state hash ----
+	// The 76 bytes of this unit's sync block.
+	void GetSyncBlock( uint8_t out[SYNC_BLOCK_SIZE] ) const;
+	// Appends the sync block to the sink of the current record.
+	void AppendSyncData() const;
+	// The simulation fields, in their order.
+	void AddStateToHash( StateHash &hash ) const;
+
+	// ==== fields ====
+	const UnitTypeRecord *typeRecord;
+
+	// movement
+	PathRequest		   pathRequest;
+	Q_Vector		   stepStartPosition;
+	Q_Vector		   renderStepStartPosition; // presentation
+	CollisionTriangle *currentTriangle;
+	Path			  *path;
+	void			  *obstacleCluster;
+	uint32_t		   obstacleProxyHandle;
+	uint16_t		   navNode;
+	Unit			  *engagedUnit;
+	PositionProxy	   obstacleProxy;
+	PositionProxy	   destinationMarker;
+	PositionProxy	   approachMarker;
+	PositionProxy	   engagementMarker;
+	uint8_t			   climbingUp;
+	uint8_t			   climbingDown;
+
+	// motion components
+	UnitBallisticArc	  ballisticArc;
+	UnitSlideDisplacement slideDisplacement;
+	UnitDeathTilt		  deathTilt;
+
+	// identity
+	int32_t unitType;
+	int32_t player;
+
+	// engagement and groups
+	int32_t controlGroup; // presentation (local control groups)
+	int32_t selectionGroup;
+
+	// sound and selection (presentation unless noted)
+	int32_t	 surfaceSoundId;
+	uint32_t surfaceSound;
+	uint8_t	 ambientSoundOn;
+	uint32_t ambientSound;
+	uint8_t	 isSelected;
+	uint8_t	 isHighlighted;
+	uint8_t	 inViewThisStep;
+	uint8_t	 inViewLastStep;
+	float	 selectionAlpha;
+	uint32_t lastRenderTime;
+	Q_Vector renderGroundUp;
+	Q_Vector groundUp; // simulation
+	float	 modelAlpha;
+	float	 fadeLimit;
+	int32_t	 idleAnimation; // simulation
+	uint32_t shadowDecal;
+	Q_Color	 flashColor;
+	float	 flashIntensity;
+	uint32_t flashPeriod;
+	uint32_t flashStart;
+	int32_t	 flashCount;
+	float	 flashMinimum;
+	float	 health;   // simulation
+	uint8_t	 isMoving; // simulation
+
+	// model and render transform
+	WorldModel	*model;
+	Q_Vector	 renderPosition;	  // presentation
+	Q_Quaternion renderOrientation;	  // presentation
+	Q_Quaternion previousOrientation; // simulation
+	Q_Vector	 shadowAnchor;		  // presentation (render matrix)
+	int32_t		 anchorBone;
+	int32_t		 topBone;
+	float		 anchorHeight;
+	float		 scaledAnchorHeight;
+	float		 topHeight;
+	float		 scaledTopHeight;
+	int32_t		 currentAnimation;
+	uint32_t	 animationStart;
+
+	// timers and fades
+	uint32_t actionTime;
+	int32_t	 summonFadeStart;
+	uint32_t corpseFadeStart;
+	uint8_t	 invincible;
+	uint8_t	 followsGround;
+	uint8_t	 keepsOnWalkable;
+	int32_t	 claimedBy;
+
+	// links
+	int32_t buildingSlot;
+	int32_t objectSlot;
+	void   *linkedBuilding;
+	void   *linkedObject;
+	Unit   *partner;
+	Unit   *reservedBy;
+
+	// technique and ambient state
+	uint32_t appliedTechniques[3];
+	uint32_t terrainEffect; // presentation
+	uint32_t nextWanderTime;
+	void	*wanderArea;
+
+	// animation speed
+	float	 animationSpeedBase;
+	float	 animationSpeedFactorA;
+	float	 animationSpeedFactorB;
+	float	 animationSpeedFactorC;
+	float	 slopeSpeedFactor;
+	uint8_t	 animationSpeedFrozen;
+	int32_t	 pathCheckCountdown;
+	Q_Vector syncPosition;
+	uint8_t	 usingMelee;
+	uint8_t	 usingRanged;
+	uint8_t	 forceRanged;
+
+	// rally cry
+	uint32_t lastCryTime;
+	uint32_t cryCount;
+	uint8_t	 canCry;
+	uint8_t	 cryBoostActive;
+	uint8_t	 cryEffectFading;
+	uint8_t	 criedThisRound;
+	uint8_t	 cryRevealed;
+	uint32_t cryEffect; // presentation
+	uint32_t cryEffectFadeStart;
+	float	 cryDamageFactor;
+
+	// carried resources and hiding
+	float	 carriedFood;
+	float	 carriedOre;
+	int32_t	 storedMode;
+	uint32_t storedTime;
+
+	// experience
+	float	 experience;
+	uint32_t level;
+	float	 nextThreshold;
+	float	 previousThreshold;
+	uint32_t kills;
+	uint32_t levelHealthBonus;
+	float	 levelDamageBonus;
+
+	// manager links
+	Unit	*nextOfType;
+	Unit	*previousOfType;
+	uint32_t taskSlot;
+	int32_t	 warPartyId;
+	int32_t	 aiTaskId;
+	int32_t	 orderVariant;
+	Unit	*listPrevious; // the manager's free, active or stored list
+	Unit	*listNext;
+	int32_t	 listId;		 // which of them (UnitManagerClass::LIST_*), -1 none
+	Unit	*playerPrevious; // the player's list
+	Unit	*playerNext;
+	uint8_t	 inPlayerList;
+
+	// modifiers
+	uint8_t	 gearForcesRanged;
+	int32_t	 gearMeleeWeapon;
+	int32_t	 gearRangedWeapon;
+	uint8_t	 canMove;
+	uint8_t	 canHealSwitch;
+	uint8_t	 visible;
+	int32_t	 hiddenSince; // presentation (render time)
+	float	 weaponDamageFactor;
+	float	 resistanceBonus;
+	float	 buildingDamageFactor;
+	float	 gearEffectFactor;
+	uint8_t	 isPassive;
+	uint8_t	 isBlinded;
+	uint8_t	 usesMeleeSlots;
+	float	 shieldPoints;
+	int32_t	 launchEffect;
+	uint8_t	 knockbackOnHit;
+	float	 knockbackDistance;
+	float	 knockbackDistanceVariance;
+	float	 knockbackAngle;
+	float	 knockbackAngleVariance;
+	float	 healthFactor;
+	uint8_t	 canBeHealed;
+	int32_t	 walkAnimationOverride;
+	int32_t	 runAnimationOverride;
+	int32_t	 animationOverride2;
+	int32_t	 idleAnimationOverride;
+	int32_t	 woundedIdleAnimationOverride;
+	uint8_t	 stunImmune;
+	uint8_t	 effectImmune;
+	uint8_t	 blindImmune;
+	uint8_t	 slowImmune;
+	uint8_t	 garrisonExempt;
+	float	 damageDealtFactor;
+	float	 meleeDamageTakenFactor;
+	int32_t	 hitEffect;
+	uint8_t	 fullStrikePending;
+	uint8_t	 detectsHiddenByEffect;
+	uint8_t	 keepsAnimationOnIdle;
+	float	 damageTakenFactor;
+	float	 damageShareFactor;
+	uint32_t damageShareTarget;
+
+	// techniques
+	int32_t	 techniques[NUM_TECHNIQUES]; // most recent first
+	uint32_t techniqueCount;
+	uint8_t	 techniqueVisible;
+	uint8_t	 techniqueStunImmune;
+	uint8_t	 techniqueEffectImmune;
+	uint8_t	 techniqueBlindImmune;
+	float	 sightFactor;
+	float	 rangeFactor;
+	int32_t	 techniqueMeleeWeapon;
+	int32_t	 techniqueRangedWeapon;
+	float	 techniqueDamageBonus;
+	float	 techniqueResistanceBonus;
+	uint8_t	 detectsHiddenByTechnique;
+
+	// ambient creature
+	uint8_t isAmbient;
+	uint8_t ambientFlag;
+	int32_t ambientKind;
+
+	// detection: one bit per player slot
+	uint16_t detectedBy;
+	uint16_t seenBy;
+	uint32_t targetClassMask;
+	uint32_t targetClassMaskCopy;
+	int32_t	 revealFadeStart;  // presentation
+	int32_t	 concealFadeStart; // presentation
+
+	// start-waiting switch (behaviour state 7 at Init)
+	uint8_t startWaiting;
+
+private:
+	void ApplyTechniqueRow( int32_t id, bool giveGear );
+	void SetAmbientState();
+	bool IsHeroTypeRecord() const;
+};
+
+#endif

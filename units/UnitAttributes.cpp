@@ -1,0 +1,805 @@
+#include <cstring>
+
+#include "app/GameClock.h"
+#include "app/GameSetup.h"
+#include "app/StateHash.h"
+#include "base/Q_Math.h"
+#include "pathing/StaticObstacleManager.h"
+#include "terrain/Q_Terrain.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "units/UnitServices.h"
+#include "units/UnitTypeFields.h"
+#include "world/FogOfWar.h"
+#include "world/Level.h"
+#include "world/PlayerManager.h"
+#include "world/WorldModel.h"
+
+static constexpr float MAX_FLOAT = 3.4028235e38f;
+
+static float PlaceOfPowerFactor( const Unit *unit, int32_t kind ) {
+	return g_UnitServices.getPlaceOfPowerFactor != nullptr ? g_UnitServices.getPlaceOfPowerFactor( unit, kind ) : 1.0f;
+}
+
+static float PlaceOfPowerBonus( const Unit *unit, int32_t kind ) {
+	return g_UnitServices.getPlaceOfPowerBonus != nullptr ? g_UnitServices.getPlaceOfPowerBonus( unit, kind ) : 0.0f;
+}
+
+static int32_t SuborderType( const Unit *unit ) {
+	return g_UnitServices.getSuborderType != nullptr ? g_UnitServices.getSuborderType( unit ) : -1;
+}
+
+static bool OrderRunning( const Unit *unit ) {
+	return g_UnitServices.isOrderRunning != nullptr && g_UnitServices.isOrderRunning( unit );
+}
+
+int32_t Unit::GetDisplayClass() const {
+	return typeRecord != nullptr ? UnitTypeValue::DisplayClass( *typeRecord ) : 0;
+}
+
+float Unit::GetSizeValue() const {
+	return typeRecord != nullptr ? UnitTypeValue::SizeValue( *typeRecord ) : 0.0f;
+}
+
+/*
+================
+Unit::GetSightRadius
+
+Blinded: the rules' radius alone; else clamped into [3, min( map width, height )].
+================
+*/
+float Unit::GetSightRadius() const {
+	if ( IsBlinded() ) {
+		return g_UnitRules.blindedSightRadius;
+	}
+	float s = typeRecord != nullptr ? UnitTypeValue::SightRadius( *typeRecord ) : 0.0f;
+	s = s * sightFactor;
+	s = s * PlaceOfPowerFactor( this, 14 );
+	if ( s < 3.0f ) {
+		s = 3.0f;
+	}
+	float bound = 0.0f;
+	if ( g_LevelTerrain != nullptr ) {
+		const float w = g_LevelTerrain->GetWorldWidth();
+		const float h = g_LevelTerrain->GetWorldHeight();
+		bound = w < h ? w : h;
+	}
+	if ( s > bound ) {
+		s = bound;
+	}
+	return s;
+}
+
+/*
+================
+Unit::GetTargetSearchRadius
+================
+*/
+float Unit::GetTargetSearchRadius() const {
+	const float	  sight = GetSightRadius();
+	const int32_t suborder = SuborderType( this );
+	if ( suborder >= 10 && suborder <= 12 && engagementMarker.HasProximityEntry() ) {
+		return sight < g_UnitRules.searchRadiusRunning ? sight : g_UnitRules.searchRadiusRunning;
+	}
+	float v = g_UnitRules.searchRadiusStanding;
+	if ( IsMoving() ) {
+		v = OrderRunning( this ) ? g_UnitRules.searchRadiusRunning : g_UnitRules.searchRadiusMoving;
+	}
+	const float nearer = v < sight ? v : sight;
+	const float ranged = GetRangedMaxRange();
+	return nearer > ranged ? nearer : ranged;
+}
+
+/*
+================
+Unit::ComputeMaxHealth
+
+Each product rounded to single precision; the result truncated toward zero.
+================
+*/
+int32_t Unit::ComputeMaxHealth() const {
+	if ( typeRecord == nullptr ) {
+		return 0;
+	}
+	volatile float m = static_cast<float>( UnitTypeValue::MaxHealth( *typeRecord ) );
+	m = m + static_cast<float>( levelHealthBonus );
+	m = m * healthFactor;
+	m = m * PlaceOfPowerFactor( this, 8 );
+	m = m * g_GameSetup.GetDifficultyFactor( player );
+	m = m * g_GameSetup.GetHandicapFactor( player );
+	return static_cast<int32_t>( m );
+}
+
+/*
+================
+Unit::GetRegenerationRate
+================
+*/
+float Unit::GetRegenerationRate() const {
+	if ( typeRecord == nullptr ) {
+		return AddRegenerationBonus( 0.0f );
+	}
+	float rate;
+	if ( storedMode == 1 ) {
+		rate = UnitTypeValue::RegenerationStored( *typeRecord );
+	} else {
+		const int32_t suborder = SuborderType( this );
+		if ( suborder == 0 ) {
+			rate = UnitTypeValue::RegenerationIdle( *typeRecord );
+		} else if ( suborder >= 10 && suborder <= 12 ) {
+			rate = UnitTypeValue::RegenerationFighting( *typeRecord );
+		} else if ( OrderRunning( this ) ) {
+			rate = 0.0f;
+		} else {
+			rate = UnitTypeValue::RegenerationMoving( *typeRecord );
+		}
+	}
+	return AddRegenerationBonus( rate );
+}
+
+float Unit::AddRegenerationBonus( float value ) const {
+	return value + PlaceOfPowerBonus( this, 7 );
+}
+
+/*
+================
+Unit::GetDamageResistance
+================
+*/
+float Unit::GetDamageResistance() const {
+	if ( typeRecord == nullptr ) {
+		return 0.0f;
+	}
+	float r = UnitTypeValue::DamageResistance( *typeRecord );
+	r = static_cast<float>( UnitTypeValue::LevelResistanceBonus( *typeRecord, level ) ) + r;
+	r = r + PlaceOfPowerBonus( this, 6 );
+	r = r + ( g_UnitServices.getEffectResistanceBonus != nullptr ? g_UnitServices.getEffectResistanceBonus( this ) : 0.0f );
+	r = r + techniqueResistanceBonus;
+	r = r + resistanceBonus;
+	if ( !( r >= 0.0f ) ) {
+		return 0.0f;
+	}
+	return r > MAX_FLOAT ? MAX_FLOAT : r;
+}
+
+int32_t Unit::GetMeleeWeapon() const {
+	if ( gearMeleeWeapon != -1 ) {
+		return gearMeleeWeapon;
+	}
+	if ( techniqueMeleeWeapon != -1 ) {
+		return techniqueMeleeWeapon;
+	}
+	return typeRecord != nullptr ? UnitTypeValue::MeleeWeapon( *typeRecord ) : -1;
+}
+
+int32_t Unit::GetRangedWeapon() const {
+	if ( gearForcesRanged != 0 || gearRangedWeapon != -1 ) {
+		return gearRangedWeapon;
+	}
+	if ( techniqueRangedWeapon != -1 ) {
+		return techniqueRangedWeapon;
+	}
+	return typeRecord != nullptr ? UnitTypeValue::RangedWeapon( *typeRecord ) : -1;
+}
+
+/*
+================
+Unit::GetWeaponDamage
+================
+*/
+float Unit::GetWeaponDamage( bool melee, bool ranged ) const {
+	const bool				useRanged = ranged || ( usingMelee == 0 && !melee );
+	const int32_t			weapon = useRanged ? GetRangedWeapon() : GetMeleeWeapon();
+	const WeaponTypeRecord *row = DbRowChecked<WeaponTypeRecord>( 29, weapon );
+	if ( weapon == -1 || row == nullptr ) {
+		return 0.0f;
+	}
+	float d = row->field4;
+	d = d + levelDamageBonus;
+	d = d + techniqueDamageBonus;
+	d = d * PlaceOfPowerFactor( this, useRanged ? 3 : 5 );
+	d = d * PlaceOfPowerFactor( this, 15 );
+	return d * weaponDamageFactor;
+}
+
+/*
+================
+Unit::GetWeaponRanges
+
+Only the current ranged weapon takes the range factors and the minimum clamp.
+================
+*/
+void Unit::GetWeaponRanges( int32_t weapon, float &minimum, float &maximum ) const {
+	minimum = 0.0f;
+	maximum = 0.0f;
+	const WeaponTypeRecord *row = DbRowChecked<WeaponTypeRecord>( 29, weapon );
+	if ( row == nullptr ) {
+		return;
+	}
+	minimum = row->field8;
+	maximum = row->field9;
+	if ( weapon == GetRangedWeapon() ) {
+		maximum = maximum * PlaceOfPowerFactor( this, 4 );
+		maximum = maximum * rangeFactor;
+		minimum = minimum < 0.0f ? 0.0f : ( minimum > maximum ? maximum : minimum );
+	}
+}
+
+float Unit::GetWeaponMinRange( int32_t weapon ) const {
+	float mn, mx;
+	GetWeaponRanges( weapon, mn, mx );
+	return mn;
+}
+
+float Unit::GetWeaponMaxRange( int32_t weapon ) const {
+	float mn, mx;
+	GetWeaponRanges( weapon, mn, mx );
+	return mx;
+}
+
+void Unit::GetMeleeRanges( float &minimum, float &maximum ) const {
+	minimum = 0.0f;
+	maximum = 0.0f;
+	const int32_t weapon = GetMeleeWeapon();
+	if ( weapon != -1 ) {
+		GetWeaponRanges( weapon, minimum, maximum );
+	}
+}
+
+float Unit::GetMeleeMinRange() const {
+	float mn, mx;
+	GetMeleeRanges( mn, mx );
+	return mn;
+}
+
+float Unit::GetMeleeMaxRange() const {
+	float mn, mx;
+	GetMeleeRanges( mn, mx );
+	return mx;
+}
+
+float Unit::GetRangedMinRange() const {
+	const int32_t weapon = GetRangedWeapon();
+	return weapon == -1 ? 0.0f : GetWeaponMinRange( weapon );
+}
+
+float Unit::GetRangedMaxRange() const {
+	const int32_t weapon = GetRangedWeapon();
+	return weapon == -1 ? 0.0f : GetWeaponMaxRange( weapon );
+}
+
+bool Unit::CanHeal() const {
+	return canHealSwitch != 0 || ( typeRecord != nullptr && UnitTypeValue::Heals( *typeRecord ) );
+}
+
+float Unit::GetHealInterval() const {
+	return typeRecord != nullptr ? UnitTypeValue::HealInterval( *typeRecord ) : 0.0f;
+}
+
+float Unit::GetHealSearchRadius() const {
+	return typeRecord != nullptr ? UnitTypeValue::HealSearchRadius( *typeRecord ) : 0.0f;
+}
+
+float Unit::GetHealRange() const {
+	return typeRecord != nullptr ? UnitTypeValue::HealRange( *typeRecord ) : 0.0f;
+}
+
+float Unit::GetHealAmount() const {
+	return typeRecord != nullptr ? UnitTypeValue::HealAmount( *typeRecord ) : 0.0f;
+}
+
+bool Unit::IsPassive() const {
+	return isPassive != 0 || ( typeRecord != nullptr && UnitTypeValue::IsPassive( *typeRecord ) );
+}
+
+bool Unit::IsKnockbackImmune() const {
+	return typeRecord != nullptr && UnitTypeValue::IsKnockbackImmune( *typeRecord );
+}
+
+float Unit::GetBuildRate() const {
+	return typeRecord != nullptr ? UnitTypeValue::BuildRate( *typeRecord ) : 0.0f;
+}
+
+// ---- properties ----
+
+void Unit::MultiplySightFactor( float f ) {
+	sightFactor *= f;
+	RefreshSightRadius();
+}
+
+void Unit::DivideSightFactor( float f ) {
+	sightFactor /= f;
+	RefreshSightRadius();
+}
+
+/*
+================
+Unit::MultiplyHealthFactor
+
+The health fraction survives the change.
+================
+*/
+void Unit::MultiplyHealthFactor( float f ) {
+	const float maxBefore = GetMaxHealth();
+	const float fraction = maxBefore > 0.0f ? health / maxBefore : 0.0f;
+	healthFactor *= f;
+	SetHealth( GetMaxHealth() * fraction );
+}
+
+void Unit::DivideHealthFactor( float f ) {
+	const float maxBefore = GetMaxHealth();
+	const float fraction = maxBefore > 0.0f ? health / maxBefore : 0.0f;
+	healthFactor /= f;
+	SetHealth( GetMaxHealth() * fraction );
+}
+
+void Unit::SetHealth( float value ) {
+	const float maxHealth = GetMaxHealth();
+	health = value < 0.0f ? 0.0f : ( value > maxHealth ? maxHealth : value );
+}
+
+void Unit::SetVisible( bool v ) {
+	if ( v ) {
+		hiddenSince = -1;
+	} else if ( visible != 0 ) {
+		hiddenSince = static_cast<int32_t>( g_GameClock.GetRenderTime() );
+	}
+	visible = v ? 1 : 0;
+}
+
+void Unit::SetPassive( bool v ) {
+	isPassive = v ? 1 : 0;
+	if ( g_UnitServices.issueIdle != nullptr ) {
+		g_UnitServices.issueIdle( this );
+	}
+}
+
+void Unit::SetBlinded( bool v ) {
+	isBlinded = v ? 1 : 0;
+	if ( !v || blindImmune != 0 ) {
+		isBlinded = v ? 1 : 0;
+		const uint8_t blinded = isBlinded;
+		isBlinded = 0;
+		SetRadius( GetSightRadius() );
+		isBlinded = blinded;
+	} else {
+		SetRadius( g_UnitRules.blindedSightRadius );
+		if ( g_UnitServices.issueIdle != nullptr ) {
+			g_UnitServices.issueIdle( this );
+		}
+	}
+	if ( player >= 0 ) {
+		g_FogOfWar.MarkUnitSightDirty( player );
+	}
+}
+
+// ---- techniques ----
+
+bool Unit::HasTechnique( int32_t id ) const {
+	for ( uint32_t i = 0; i < techniqueCount; i++ ) {
+		if ( techniques[i] == id ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+/*
+================
+Unit::AddTechnique
+
+Rejects -1, an id outside the technique range and one already applied; the id goes to the head.
+================
+*/
+bool Unit::AddTechnique( int32_t id, bool giveGear ) {
+	if ( id < 0 || id >= NUM_TECHNIQUES || HasTechnique( id ) || techniqueCount >= NUM_TECHNIQUES ) {
+		return false;
+	}
+	ApplyTechniqueRow( id, giveGear );
+	for ( uint32_t i = techniqueCount; i > 0; i-- ) {
+		techniques[i] = techniques[i - 1];
+	}
+	techniques[0] = id;
+	techniqueCount++;
+	appliedTechniques[id >> 5] |= 1u << ( id & 31 );
+	return true;
+}
+
+void Unit::ApplyTechniqueRow( int32_t id, bool ) {
+	techniqueDamageBonus += g_UnitManager.GetTechniqueDamageBonus( unitType, id );
+	techniqueResistanceBonus += g_UnitManager.GetTechniqueResistanceBonus( unitType, id );
+}
+
+bool Unit::RemoveTechnique( int32_t id ) {
+	for ( uint32_t i = 0; i < techniqueCount; i++ ) {
+		if ( techniques[i] != id ) {
+			continue;
+		}
+		for ( uint32_t j = i; j + 1 < techniqueCount; j++ ) {
+			techniques[j] = techniques[j + 1];
+		}
+		techniqueCount--;
+		techniques[techniqueCount] = -1;
+		appliedTechniques[id >> 5] &= ~( 1u << ( id & 31 ) );
+		techniqueDamageBonus -= g_UnitManager.GetTechniqueDamageBonus( unitType, id );
+		techniqueResistanceBonus -= g_UnitManager.GetTechniqueResistanceBonus( unitType, id );
+		return true;
+	}
+	return false;
+}
+
+// ---- detection ----
+
+bool Unit::IsDetectedByPlayer( int32_t slot ) const {
+	return slot >= 0 && slot < NUM_PLAYERS && ( ( detectedBy >> slot ) & 1u ) != 0;
+}
+
+void Unit::SetDetectedByPlayer( int32_t slot ) {
+	if ( slot < 0 || slot >= NUM_PLAYERS ) {
+		return;
+	}
+	detectedBy = static_cast<uint16_t>( detectedBy | ( 1u << slot ) );
+	for ( int32_t p = 0; p < NUM_PLAYERS; p++ ) {
+		if ( g_PlayerManager.AreAllies( slot, p ) ) {
+			detectedBy = static_cast<uint16_t>( detectedBy | ( 1u << p ) );
+		}
+	}
+}
+
+void Unit::InitTargetClassMask() {
+	targetClassMask = 0;
+	if ( typeRecord != nullptr ) {
+		const int32_t a = typeRecord->field6;
+		const int32_t b = typeRecord->field7;
+		if ( a >= 0 && a < 32 ) {
+			targetClassMask |= 1u << a;
+		}
+		if ( b >= 0 && b < 32 ) {
+			targetClassMask |= 1u << b;
+		}
+	}
+	targetClassMaskCopy = targetClassMask;
+}
+
+// ---- type chain ----
+
+bool Unit::AppendToTypeChain( Chain *chain ) {
+	if ( chain == nullptr ) {
+		return false;
+	}
+	nextOfType = nullptr;
+	if ( chain->count == 0 || chain->last == nullptr ) {
+		previousOfType = nullptr;
+		chain->first = this;
+		chain->last = this;
+		chain->count = 1;
+		return true;
+	}
+	previousOfType = chain->last;
+	chain->last->nextOfType = this;
+	chain->last = this;
+	chain->count++;
+	return true;
+}
+
+/*
+================
+Unit::RemoveFromTypeChain
+
+A unit neither first nor last of a chain of two is not in it: nothing is done.
+================
+*/
+bool Unit::RemoveFromTypeChain( Chain *chain ) {
+	if ( chain == nullptr || chain->count == 0 ) {
+		return false;
+	}
+	if ( chain->count == 1 ) {
+		if ( chain->first != this ) {
+			return false;
+		}
+		chain->first = nullptr;
+		chain->last = nullptr;
+	} else if ( chain->first == this ) {
+		chain->first = nextOfType;
+		chain->first->previousOfType = nullptr;
+	} else if ( chain->last == this ) {
+		chain->last = previousOfType;
+		chain->last->nextOfType = nullptr;
+	} else if ( chain->count >= 3 && previousOfType != nullptr && nextOfType != nullptr ) {
+		previousOfType->nextOfType = nextOfType;
+		nextOfType->previousOfType = previousOfType;
+	} else {
+		return false;
+	}
+	nextOfType = nullptr;
+	previousOfType = nullptr;
+	chain->count--;
+	return true;
+}
+
+// ---- model ----
+
+/*
+================
+Unit::InitModel
+
+The type's model through the world-model hook; anchor = first bone flagged 32, top = first flagged 1.
+================
+*/
+void Unit::InitModel() {
+	ReleaseModel();
+	anchorBone = -1;
+	topBone = -1;
+	anchorHeight = 0.0f;
+	topHeight = 0.0f;
+	if ( typeRecord == nullptr || g_WorldModelServices.createModel == nullptr ) {
+		return;
+	}
+	model = g_WorldModelServices.createModel( UnitTypeValue::Model( *typeRecord ) );
+	if ( model == nullptr ) {
+		return;
+	}
+	for ( uint32_t b = 0; b < model->GetBoneCount(); b++ ) {
+		const uint32_t flags = model->GetBoneFlags( b );
+		Q_Vector	   p;
+		if ( anchorBone == -1 && ( flags & 32u ) != 0 && model->GetBonePosition( b, p ) ) {
+			anchorBone = static_cast<int32_t>( b );
+			anchorHeight = p.z;
+		}
+		if ( topBone == -1 && ( flags & 1u ) != 0 && model->GetBonePosition( b, p ) ) {
+			topBone = static_cast<int32_t>( b );
+			topHeight = p.z;
+		}
+	}
+	g_UnitManager.MeasureMoveAnimations( this );
+}
+
+void Unit::ReleaseModel() {
+	if ( model != nullptr ) {
+		if ( g_WorldModelServices.releaseModel != nullptr ) {
+			g_WorldModelServices.releaseModel( model );
+		}
+		model = nullptr;
+	}
+}
+
+/*
+================
+Unit::MapAnimationId
+
+The unit's overrides for walk, run, 2, idle and wounded idle; else the id itself.
+================
+*/
+int32_t Unit::MapAnimationId( int32_t animation ) const {
+	int32_t mapped = -1;
+	switch ( animation ) {
+		case 96: mapped = walkAnimationOverride; break;
+		case 87: mapped = runAnimationOverride; break;
+		case 2: mapped = animationOverride2; break;
+		case 35: mapped = idleAnimation != -1 ? idleAnimation : idleAnimationOverride; break;
+		case 36: mapped = woundedIdleAnimationOverride; break;
+		default: break;
+	}
+	return mapped != -1 ? mapped : animation;
+}
+
+bool Unit::PlayAnimation( int32_t animation, int32_t, uint32_t ) {
+	const int32_t mapped = MapAnimationId( animation );
+	currentAnimation = mapped;
+	animationStart = g_GameClock.GetGameTime();
+	return model != nullptr && model->PlayAnimation( mapped, animationStart, true );
+}
+
+void Unit::RestartAnimation( uint32_t time ) {
+	animationStart = time;
+	if ( model != nullptr && currentAnimation != -1 ) {
+		model->PlayAnimation( currentAnimation, time, true );
+	}
+}
+
+bool Unit::GetBonePosition( int32_t bone, Q_Vector &out ) const {
+	return model != nullptr && bone >= 0 && model->GetBonePosition( static_cast<uint32_t>( bone ), out );
+}
+
+/*
+================
+Unit::UpdateShadowAnchor
+
+The anchor bone's world position, clamped into the map (presentation).
+================
+*/
+void Unit::UpdateShadowAnchor() {
+	Q_Vector p;
+	if ( !GetBonePosition( anchorBone, p ) ) {
+		shadowAnchor.CopyFrom( position );
+		return;
+	}
+	orientation.RotateVector( p );
+	shadowAnchor = Q_Vector( position.x + p.x, position.y + p.y, position.z + p.z );
+	if ( g_LevelTerrain != nullptr ) {
+		const float w = g_LevelTerrain->GetWorldWidth();
+		const float h = g_LevelTerrain->GetWorldHeight();
+		shadowAnchor.x = shadowAnchor.x < 0.0f ? 0.0f : ( shadowAnchor.x > w ? w : shadowAnchor.x );
+		shadowAnchor.y = shadowAnchor.y < 0.0f ? 0.0f : ( shadowAnchor.y > h ? h : shadowAnchor.y );
+	}
+}
+
+// ---- step ----
+
+void Unit::UpdateMovement( uint32_t ) {}
+
+void Unit::UpdateBehaviour( uint32_t stepTime ) {
+	if ( g_UnitServices.processState != nullptr ) {
+		g_UnitServices.processState( this, stepTime );
+	}
+}
+
+void Unit::UpdateStored( uint32_t ) {}
+
+// ---- sync and hash ----
+
+static void PutFloat( uint8_t *out, float v ) {
+	uint32_t bits;
+	std::memcpy( &bits, &v, 4 );
+	out[0] = static_cast<uint8_t>( bits );
+	out[1] = static_cast<uint8_t>( bits >> 8 );
+	out[2] = static_cast<uint8_t>( bits >> 16 );
+	out[3] = static_cast<uint8_t>( bits >> 24 );
+}
+
+static void PutI32( uint8_t *out, int32_t v ) {
+	const uint32_t bits = static_cast<uint32_t>( v );
+	out[0] = static_cast<uint8_t>( bits );
+	out[1] = static_cast<uint8_t>( bits >> 8 );
+	out[2] = static_cast<uint8_t>( bits >> 16 );
+	out[3] = static_cast<uint8_t>( bits >> 24 );
+}
+
+/*
+================
+Unit::GetSyncBlock
+
+syncPosition, type, player, health, then the root's 48 bytes (position, offset, orientation w x y z).
+================
+*/
+void Unit::GetSyncBlock( uint8_t out[SYNC_BLOCK_SIZE] ) const {
+	PutFloat( out + 0, syncPosition.x );
+	PutFloat( out + 4, syncPosition.y );
+	PutFloat( out + 8, syncPosition.z );
+	PutFloat( out + 12, syncPosition.w );
+	PutI32( out + 16, unitType );
+	PutI32( out + 20, player );
+	PutFloat( out + 24, health );
+	PutFloat( out + 28, position.x );
+	PutFloat( out + 32, position.y );
+	PutFloat( out + 36, position.z );
+	PutFloat( out + 40, position.w );
+	PutFloat( out + 44, offset.x );
+	PutFloat( out + 48, offset.y );
+	PutFloat( out + 52, offset.z );
+	PutFloat( out + 56, offset.w );
+	PutFloat( out + 60, orientation.w );
+	PutFloat( out + 64, orientation.x );
+	PutFloat( out + 68, orientation.y );
+	PutFloat( out + 72, orientation.z );
+}
+
+void Unit::AppendSyncData() const {
+	if ( g_SyncDataSink == nullptr ) {
+		return;
+	}
+	uint8_t block[SYNC_BLOCK_SIZE];
+	GetSyncBlock( block );
+	g_SyncDataSink( block, SYNC_BLOCK_SIZE );
+}
+
+static void AddVector( StateHash &hash, const Q_Vector &v ) {
+	hash.AddFloat( v.x );
+	hash.AddFloat( v.y );
+	hash.AddFloat( v.z );
+	hash.AddFloat( v.w );
+}
+
+/*
+================
+Unit::AddStateToHash
+
+The simulation fields only: never render copies, alphas, sounds, view or selection bytes.
+================
+*/
+void Unit::AddStateToHash( StateHash &hash ) const {
+	FootprintObject::AddStateToHash( hash );
+	hash.AddU32( handle.word );
+	hash.AddI32( unitType );
+	hash.AddI32( player );
+	hash.AddI32( pathRequest.category );
+	hash.AddU32( pathRequest.movementClass );
+	hash.AddU32( pathRequest.passMask );
+	hash.AddBool( pathRequest.onObstacle );
+	hash.AddU32( pathRequest.obstacle != nullptr ? static_cast<uint32_t>( pathRequest.obstacle->id ) : 0xFFFFFFFFu );
+	AddVector( hash, stepStartPosition );
+	hash.AddU32( static_cast<uint32_t>( navNode ) );
+	hash.AddU8( climbingUp );
+	hash.AddU8( climbingDown );
+	hash.AddFloat( ballisticArc.startSpeed );
+	hash.AddFloat( ballisticArc.startHeight );
+	hash.AddU32( ballisticArc.startTime );
+	hash.AddU32( ballisticArc.duration );
+	AddVector( hash, slideDisplacement.remaining );
+	hash.AddU32( slideDisplacement.duration );
+	hash.AddU32( slideDisplacement.delay );
+	hash.AddU32( slideDisplacement.lastUpdate );
+	hash.AddI32( selectionGroup );
+	AddVector( hash, groundUp );
+	hash.AddI32( idleAnimation );
+	hash.AddFloat( health );
+	hash.AddU8( isMoving );
+	hash.AddFloat( previousOrientation.w );
+	hash.AddFloat( previousOrientation.x );
+	hash.AddFloat( previousOrientation.y );
+	hash.AddFloat( previousOrientation.z );
+	hash.AddI32( currentAnimation );
+	hash.AddU32( animationStart );
+	hash.AddFloat( scaledAnchorHeight );
+	hash.AddFloat( scaledTopHeight );
+	hash.AddU32( actionTime );
+	hash.AddU8( invincible );
+	hash.AddU8( followsGround );
+	hash.AddU8( keepsOnWalkable );
+	hash.AddI32( claimedBy );
+	hash.AddBytes( appliedTechniques, sizeof( appliedTechniques ) );
+	hash.AddU32( nextWanderTime );
+	hash.AddFloat( animationSpeedBase );
+	hash.AddFloat( animationSpeedFactorA );
+	hash.AddFloat( animationSpeedFactorB );
+	hash.AddFloat( animationSpeedFactorC );
+	hash.AddFloat( slopeSpeedFactor );
+	hash.AddU8( animationSpeedFrozen );
+	hash.AddI32( pathCheckCountdown );
+	AddVector( hash, syncPosition );
+	hash.AddU8( usingMelee );
+	hash.AddU8( usingRanged );
+	hash.AddU8( forceRanged );
+	hash.AddFloat( carriedFood );
+	hash.AddFloat( carriedOre );
+	hash.AddI32( storedMode );
+	hash.AddU32( storedTime );
+	hash.AddFloat( experience );
+	hash.AddU32( level );
+	hash.AddFloat( nextThreshold );
+	hash.AddFloat( previousThreshold );
+	hash.AddU32( kills );
+	hash.AddU32( levelHealthBonus );
+	hash.AddFloat( levelDamageBonus );
+	hash.AddU32( taskSlot );
+	hash.AddI32( warPartyId );
+	hash.AddI32( aiTaskId );
+	hash.AddI32( orderVariant );
+	hash.AddI32( gearMeleeWeapon );
+	hash.AddI32( gearRangedWeapon );
+	hash.AddU8( gearForcesRanged );
+	hash.AddU8( canMove );
+	hash.AddU8( visible );
+	hash.AddFloat( weaponDamageFactor );
+	hash.AddFloat( resistanceBonus );
+	hash.AddFloat( healthFactor );
+	hash.AddFloat( damageTakenFactor );
+	hash.AddFloat( damageDealtFactor );
+	hash.AddU8( isPassive );
+	hash.AddU8( isBlinded );
+	hash.AddU32( techniqueCount );
+	for ( uint32_t i = 0; i < techniqueCount; i++ ) {
+		hash.AddI32( techniques[i] );
+	}
+	hash.AddU8( techniqueVisible );
+	hash.AddFloat( sightFactor );
+	hash.AddFloat( rangeFactor );
+	hash.AddFloat( techniqueDamageBonus );
+	hash.AddFloat( techniqueResistanceBonus );
+	hash.AddU8( isAmbient );
+	hash.AddU8( ambientFlag );
+	hash.AddI32( ambientKind );
+	hash.AddU32( detectedBy );
+	hash.AddU32( seenBy );
+	hash.AddU32( targetClassMask );
+}
