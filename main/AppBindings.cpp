@@ -82,6 +82,7 @@
 #include "units/UnitManagerClass.h"
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
+#include "world/LevelSetUp.h"
 #include "world/ObjectManager.h"
 #include "world/BaseObject.h"
 #include "world/ObjectVisibilityCuller.h"
@@ -373,6 +374,10 @@ void BindAppServices() {
 		return true;
 	};
 	BindWorldGameSetUp();
+	BindLevelSetUp();
+	s.updateLevelAndSky = []( uint32_t renderTime ) {
+		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
+	};
 
 	g_GameInitServices.tearDownGame = TearDownGame;
 	g_SyncDataSink = AppendSyncData;
@@ -412,5 +417,6 @@ void UnbindAppServices() {
 	g_TurnController.SetSession( nullptr );
 	g_GameInitServices.setUpPathing = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
+	UnbindLevelSetUp();
 	UnbindWorldGameSetUp();
 }

@@ -11,6 +11,9 @@
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/SampleData.h"
+#include "tools/SampleLevel.h"
+#include "terrain/Q_TerrainList.h"
+#include "world/Level.h"
 
 #include <filesystem>
 #include <fstream>
@@ -72,7 +75,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// weather's and the sky's up to 1579; seven sample materials, then the sky dome's at entry 18.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models" || kind == "Meshes" || kind == "Weights" ? 2u
-								   : kind == "Skeletons" ? 1u
+								   : kind == "Skeletons" || kind == "Levels" ? 1u
 								   : kind == "Textures"	 ? 1580u
 								   : kind == "Materials" ? 19u
 														 : 0u;
@@ -203,4 +206,35 @@ TEST_F( SampleDataTest, RejectsBadTextSources ) {
 	EXPECT_FALSE( BuildSampleData( ( dir / "missing" ).string(), ( dir / "out" ).string(), error ) );
 	EXPECT_FALSE( error.empty() );
 	EXPECT_FALSE( fs::exists( dir / "out" ) );
+}
+
+// The built levels archive holds Sample.stv, which loads headless with its records.
+TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
+	Build();
+	Q_ArchiveHandle handle = OpenArchive( EnginePathOf( dir / SampleArchivePath( 0 ) ), false );
+	ASSERT_NE( handle, nullptr );
+	g_TerrainList.Init( nullptr );
+	Q_File	 file;
+	Q_String name;
+	name.AssignNarrow( SAMPLE_LEVEL_NAME );
+	ASSERT_TRUE( file.OpenReadFrom( name, handle ) );
+	Level level;
+	ASSERT_TRUE( level.LoadFromFile( file ) );
+	file.Close();
+	EXPECT_EQ( std::string( level.GetLevelName().GetNarrow() ), "Sample Valley" );
+	EXPECT_EQ( level.GetMaxPlayers(), 2 );
+	ASSERT_NE( level.GetTerrain(), nullptr );
+	EXPECT_EQ( level.GetTerrain()->GetCellsAcross(), 128u );
+	EXPECT_EQ( level.GetMarkers().size(), 2u );
+	EXPECT_EQ( level.GetPlayerRecords().size(), 3u );
+	EXPECT_EQ( level.GetPlacedRecords().size(), 18u );
+	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
+	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
+	EXPECT_EQ( level.GetCameraGrid().size(), 65u * 65u );
+	EXPECT_EQ( level.GetTimeOfDay().keyCount, 3u );
+	ASSERT_EQ( level.GetCameraBoundaries().size(), 1u );
+	EXPECT_EQ( std::string( level.GetName( level.GetCameraBoundaries()[0].nameIndex ).GetNarrow() ), "DEFAULT_CAMERA_BOUNDARY" );
+	level.Unload();
+	g_TerrainList.Clear();
+	CloseArchive( handle );
 }
