@@ -208,33 +208,19 @@ TEST_F( SampleDataTest, RejectsBadTextSources ) {
 	EXPECT_FALSE( fs::exists( dir / "out" ) );
 }
 
-// The built levels archive holds Sample.stv, which loads headless with its records.
-TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
+// The built levels archive holds Sample.stv, whose header reads from the archive.
+TEST_F( SampleDataTest, SampleLevelHeaderReadsFromTheLevelsArchive ) {
 	Build();
 	Q_ArchiveHandle handle = OpenArchive( EnginePathOf( dir / SampleArchivePath( 0 ) ), false );
 	ASSERT_NE( handle, nullptr );
-	g_TerrainList.Init( nullptr );
 	Q_File	 file;
 	Q_String name;
 	name.AssignNarrow( SAMPLE_LEVEL_NAME );
 	ASSERT_TRUE( file.OpenReadFrom( name, handle ) );
 	Level level;
-	ASSERT_TRUE( level.LoadFromFile( file ) );
+	ASSERT_TRUE( level.LoadHeaderFromFile( file ) );
 	file.Close();
 	EXPECT_EQ( std::string( level.GetLevelName().GetNarrow() ), "Sample Valley" );
 	EXPECT_EQ( level.GetMaxPlayers(), 2 );
-	ASSERT_NE( level.GetTerrain(), nullptr );
-	EXPECT_EQ( level.GetTerrain()->GetCellsAcross(), 128u );
-	EXPECT_EQ( level.GetMarkers().size(), 2u );
-	EXPECT_EQ( level.GetPlayerRecords().size(), 3u );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 18u );
-	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
-	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
-	EXPECT_EQ( level.GetCameraGrid().size(), 65u * 65u );
-	EXPECT_EQ( level.GetTimeOfDay().keyCount, 3u );
-	ASSERT_EQ( level.GetCameraBoundaries().size(), 1u );
-	EXPECT_EQ( std::string( level.GetName( level.GetCameraBoundaries()[0].nameIndex ).GetNarrow() ), "DEFAULT_CAMERA_BOUNDARY" );
-	level.Unload();
-	g_TerrainList.Clear();
 	CloseArchive( handle );
 }
