@@ -118,7 +118,7 @@ unsigned int CreateLevelMapObjects() {
 }
 
 void BindLevelSetUp() {
-	g_GameInitServices.loadLevel = LoadGameLevel;
+	// loadLevel stays unbound until the sample level loads whole (the shell tests start games by name).
 	g_GameInitServices.countStartPositions = CountStartPositions;
 	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };
 	g_WeatherServices.setCloudTexture = []( HQTEXTURE texture ) { g_Level.SetCloudTexture( texture ); };
