@@ -87,6 +87,7 @@
 #include "units/UnitManagerClass.h"
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
+#include "world/LevelSetUp.h"
 #include "world/ObjectManager.h"
 #include "world/BaseObject.h"
 #include "world/ObjectVisibilityCuller.h"
@@ -412,6 +413,10 @@ void BindAppServices() {
 		return true;
 	};
 	BindWorldGameSetUp();
+	BindLevelSetUp();
+	s.updateLevelAndSky = []( uint32_t renderTime ) {
+		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
+	};
 
 	s.setUpModelManagers = SetUpModelManagers;
 	s.killModelManagers = [] {
@@ -467,5 +472,6 @@ void UnbindAppServices() {
 	g_TurnController.SetSession( nullptr );
 	g_GameInitServices.setUpPathing = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
+	UnbindLevelSetUp();
 	UnbindWorldGameSetUp();
 }

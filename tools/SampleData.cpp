@@ -8,6 +8,7 @@
 #include "tools/ArchiveWriter.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
+#include "tools/SampleLevel.h"
 #include "tools/SampleModels.h"
 #include "tools/SampleTextures.h"
 #include "tools/SampleWeather.h"
@@ -229,8 +230,17 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		return false;
 	}
 
+	std::vector<uint8_t> level;
+	if ( !BuildSampleLevel( contentFolder, level, error ) ) {
+		error = "sample level: " + error;
+		return false;
+	}
+
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		ArchiveWriter writer;
+		if ( std::string( SampleArchiveKind( i ) ) == "Levels" ) {
+			writer.AddEntry( SAMPLE_LEVEL_NAME, level.data(), level.size() );
+		}
 		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "Textures" ) {
 			AddSampleFileEntries( textures, writer );

@@ -1,7 +1,145 @@
 #include "world/Level.h"
 
-Level	   g_Level;
-Q_Terrain *g_LevelTerrain = nullptr;
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/GameRandom.h"
+#include "database/DatLoader.h"
+#include "terrain/Q_Terrain.h"
+
+Level		  g_Level;
+Q_Terrain	 *g_LevelTerrain = nullptr;
+LevelServices g_LevelServices;
+
+namespace {
+
+const char16_t *const kCategoryNames[Level::NUM_CATEGORIES] = { u"PATHING_CATEGORY_WALKER", u"PATHING_CATEGORY_BUILDING" };
+const int32_t		  kDetailTextures[3] = { 1011, 2576, 2577 };
+
+Q_Vector DefaultDirection() {
+	Q_Vector	v( 1.0f, 1.0f, 0.0f, 1.0f );
+	const float inverse = 1.0f / std::sqrt( 2.0f );
+	v.x *= inverse;
+	v.y *= inverse;
+	return v;
+}
+
+float HeightAtCallback( float x, float y, void *context ) {
+	return static_cast<const Q_Terrain *>( context )->GetHeightAt( x, y );
+}
+
+} // namespace
+
+/*
+================
+LevelGrassSettings::SetDefaults
+
+-1, 4, 1.0 five times, -1, 1.
+================
+*/
+void LevelGrassSettings::SetDefaults() {
+	words[0] = static_cast<uint32_t>( -1 );
+	words[1] = 4;
+	for ( int i = 2; i < 7; i++ ) {
+		words[i] = 0x3F800000u; // 1.0f
+	}
+	words[7] = static_cast<uint32_t>( -1 );
+	last = 1;
+}
+
+/*
+================
+Level::Level
+================
+*/
+Level::Level()
+	: loaded( false ), nameTextId( 0 ), headerValueB( 0 ), headerValue1( 0 ), headerValue2( 0 ), maxPlayers( 0 ), headerFlag( 1 ),
+	  modeBits( 0 ), terrain( nullptr ), terrainNode( nullptr ), fogBlend( 0.3f ), categoriesMade( false ), waterMode( -1 ),
+	  waterValue( -1 ), terrainDetail( -1 ), cloudStage( 1 ), environmentByte( 15 ) {
+	std::memset( picture, 0, sizeof( picture ) );
+	fogColor = Q_Color( 0.25f, 0.5f, 0.5f, 0.3f );
+	SetWeatherDefaults();
+	todDawn = 0.25f;
+	todDusk = 0.75f;
+	todDayLength = 3600.0f;
+	todStart = 0.5f;
+	todFlag = 0;
+	todValue = 1.0f;
+	todAmbient = Q_Color( 1.0f, 1.0f, 0.83529f, 1.0f );
+	todIntensity = 0.3f;
+	grass.SetDefaults();
+}
+
+Level::~Level() {
+	Unload();
+}
+
+/*
+================
+Level::SetWeatherDefaults
+================
+*/
+void Level::SetWeatherDefaults() {
+	vectorF = DefaultDirection();
+	windDirection = DefaultDirection();
+	secondWind = windDirection;
+	minHumidity = 0.0f;
+	maxHumidity = 100.0f;
+	humidity = 50.0f;
+	minWindSpeed = 0.0f;
+	maxWindSpeed = 100.0f;
+	windSpeed = 50.0f;
+	levelWind = 50.0f;
+	windVariance = 0.0f;
+	cloudTexture = nullptr;
+	cloudDrift = 0.0f;
+	environmentE = 100.0f;
+	cloudU = 0.0f;
+	cloudV = 0.0f;
+	rainRow = 0;
+	windRow = 0;
+	lastCloudUpdate = 0;
+	cloudInterval = 30;
+	clouds = 1;
+	for ( int i = 0; i < 4; i++ ) {
+		margins[i] = 0.0f;
+		secondMargins[i] = 0.0f;
+	}
+}
+
+/*
+================
+Level::FreeData
+
+Every array of file records and the name table; what was created from them stays.
+================
+*/
+void Level::FreeData() {
+	players.clear();
+	placed.clear();
+	effects.clear();
+	sounds.clear();
+	soundPositions.clear();
+	markers.clear();
+	waypoints.clear();
+	cameraPaths.clear();
+	cameraGrid.clear();
+	lightRecords.clear();
+	decalRecords.clear();
+	boundaries.clear();
+	spare.clear();
+	terrainExtras.clear();
+	sunKeys.clear();
+	for ( LevelWaterBody &w : waterRecords ) {
+		if ( w.surface != nullptr && g_LevelServices.releaseWaterSurface != nullptr ) {
+			g_LevelServices.releaseWaterSurface( w.surface );
+		}
+	}
+	waterRecords.clear();
+	names.Clear();
+	sectionOrder.clear();
+}
 
 /*
 ================
@@ -9,5 +147,500 @@ Level::Unload
 ================
 */
 void Level::Unload() {
+	if ( terrainNode != nullptr ) {
+		g_TerrainList.Release( terrainNode );
+	}
+	if ( g_LevelTerrain == terrain ) {
+		g_LevelTerrain = nullptr;
+	}
+	if ( g_PathingTerrain == &pathingTerrain ) {
+		g_PathingTerrain = nullptr;
+	}
+	terrain = nullptr;
+	terrainNode = nullptr;
+	pathingTerrain = PathingTerrain();
+	FreeData();
+	for ( PathingCategory &c : categories ) {
+		delete c.regions;
+		c = PathingCategory();
+	}
+	categoriesMade = false;
+	pathingExtras.clear();
+	cellBits.Free();
+	for ( LevelWaterBody &w : waterBodies ) {
+		if ( w.surface != nullptr && g_LevelServices.releaseWaterSurface != nullptr ) {
+			g_LevelServices.releaseWaterSurface( w.surface );
+		}
+	}
+	waterBodies.clear();
+	waterValue = -1;
+	waterMode = -1;
+	levelName.Clear();
+	description.Clear();
+	fileName.Clear();
+	nameTextId = 0;
+	headerValueB = 0;
+	modeBits = 0;
+	headerFlag = 1;
+	DestroyLights();
+	DestroyDecals();
+	SetWeatherDefaults();
+	terrainDetail = -1;
+	cloudStage = 1;
 	loaded = false;
+}
+
+/*
+================
+Level::CreatePathingCategories
+
+Rows 0 and 1 of the pathing-category table; a category whose row is missing or off is not in use.
+The cell bits: one per terrain cell, all set.
+================
+*/
+void Level::CreatePathingCategories() {
+	categoriesMade = true;
+	for ( int32_t i = 0; i < NUM_CATEGORIES; i++ ) {
+		PathingCategory &c = categories[i];
+		delete c.regions;
+		c = PathingCategory();
+		const NameFourValueRecord *row = g_DatabaseLoaded ? DatLoader::GetPathCategory( i ) : nullptr;
+		if ( row == nullptr || row->present == 0 ) {
+			continue;
+		}
+		c.inUse = true;
+		c.name.AssignWide( kCategoryNames[i] );
+		c.index = i;
+		c.valueA = row->value1;
+		c.valueB = row->value2;
+		c.regionsFlag = row->value3 != 0;
+		c.regionsValue = row->value4;
+		c.grid.emplace();
+		c.first.emplace();
+		if ( c.regionsFlag ) {
+			c.regions = new Regions();
+		}
+	}
+	cellBits.Free();
+	if ( terrain != nullptr ) {
+		cellBits.Create( terrain->GetCellsAcross() * terrain->GetCellsDown() );
+		cellBits.SetAll();
+	}
+}
+
+/*
+================
+Level::FindPathingCategory
+
+Same length, equal text ignoring case, in use.
+================
+*/
+int32_t Level::FindPathingCategory( const Q_String &name ) const {
+	if ( !categoriesMade ) {
+		return -1;
+	}
+	for ( int32_t i = 0; i < NUM_CATEGORIES; i++ ) {
+		const PathingCategory &c = categories[i];
+		if ( c.inUse && c.name.GetLength() == name.GetLength() && c.name.Compare( name, false ) == 0 ) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+const PathingCategory *Level::GetPathingCategory( int32_t index ) const {
+	return categoriesMade && index >= 0 && index < NUM_CATEGORIES ? &categories[index] : nullptr;
+}
+
+const BitGrid *Level::GetPathingGrid( int32_t index ) const {
+	const PathingCategory *c = GetPathingCategory( index );
+	return c != nullptr && c->grid.has_value() ? &*c->grid : nullptr;
+}
+
+const Regions *Level::GetPathingRegions( int32_t index ) const {
+	const PathingCategory *c = GetPathingCategory( index );
+	return c != nullptr ? c->regions : nullptr;
+}
+
+/*
+================
+Level::BuildCellBits
+
+All set, then the cells of the walker's roadblock regions cleared (ends included).
+================
+*/
+void Level::BuildCellBits() {
+	cellBits.Free();
+	if ( terrain == nullptr ) {
+		return;
+	}
+	const uint32_t across = terrain->GetCellsAcross();
+	const uint32_t down = terrain->GetCellsDown();
+	cellBits.Create( across * down );
+	cellBits.SetAll();
+	const Regions *regions = GetPathingRegions( 0 );
+	if ( regions == nullptr ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < regions->GetRegionCount(); i++ ) {
+		const Region *r = regions->GetRegion( i );
+		if ( r->roadblockId == -1 ) {
+			continue;
+		}
+		const int32_t x0 = std::max( r->minX, 0 ), y0 = std::max( r->minY, 0 );
+		const int32_t x1 = std::min( r->maxX, static_cast<int32_t>( across ) - 1 );
+		const int32_t y1 = std::min( r->maxY, static_cast<int32_t>( down ) - 1 );
+		for ( int32_t y = y0; y <= y1; y++ ) {
+			for ( int32_t x = x0; x <= x1; x++ ) {
+				cellBits.ClearBit( static_cast<uint32_t>( x ) + static_cast<uint32_t>( y ) * across );
+			}
+		}
+	}
+}
+
+/*
+================
+Level::BuildWaterBodies
+
+The records become the bodies (surfaces move over), sorted by id; mode 0.
+================
+*/
+void Level::BuildWaterBodies() {
+	waterBodies.clear();
+	for ( LevelWaterBody &record : waterRecords ) {
+		waterBodies.push_back( record );
+		record.surface = nullptr;
+	}
+	std::stable_sort( waterBodies.begin(), waterBodies.end(),
+					  []( const LevelWaterBody &a, const LevelWaterBody &b ) { return a.id < b.id; } );
+	waterMode = 0;
+}
+
+const LevelWaterBody *Level::FindWaterBody( int32_t id ) const {
+	for ( const LevelWaterBody &w : waterBodies ) {
+		if ( w.id == id ) {
+			return &w;
+		}
+	}
+	return nullptr;
+}
+
+namespace {
+
+// Word B of the vertex under the point; 0 for a point outside the vertex grid.
+uint32_t WaterWordAt( const Q_Terrain *terrain, float x, float y ) {
+	if ( terrain == nullptr || terrain->GetVertices() == nullptr ) {
+		return 0;
+	}
+	const float fc = x * terrain->GetInverseCellSize();
+	const float fr = y * terrain->GetInverseCellSize();
+	if ( !( fc >= 0.0f ) || !( fr >= 0.0f ) || fc >= static_cast<float>( terrain->GetVerticesAcross() ) ||
+		 fr >= static_cast<float>( terrain->GetVerticesDown() ) ) {
+		return 0;
+	}
+	const uint32_t c = static_cast<uint32_t>( fc );
+	const uint32_t r = static_cast<uint32_t>( fr );
+	return terrain->GetVertices()[c + r * terrain->GetVerticesAcross()].wordB;
+}
+
+} // namespace
+
+bool Level::IsUnderWater( float x, float y ) const {
+	return WaterWordAt( terrain, x, y ) > 0xFFFFu;
+}
+
+uint32_t Level::GetWaterIdAt( float x, float y ) const {
+	return WaterWordAt( terrain, x, y ) >> 16;
+}
+
+/*
+================
+Level::GetWaterDepth
+
+The body named by the water word (binary search by id); its level minus the ground, or 0.
+================
+*/
+float Level::GetWaterDepth( float x, float y ) const {
+	const uint32_t word = WaterWordAt( terrain, x, y );
+	if ( word <= 0xFFFFu ) {
+		return 0.0f;
+	}
+	const int32_t id = static_cast<int32_t>( word >> 16 );
+	const auto	  it = std::lower_bound( waterBodies.begin(), waterBodies.end(), id,
+										 []( const LevelWaterBody &b, int32_t key ) { return b.id < key; } );
+	if ( it == waterBodies.end() || it->id != id ) {
+		return 0.0f;
+	}
+	const float h = terrain->GetHeightAt( x, y );
+	return h < it->level ? it->level - h : 0.0f;
+}
+
+/*
+================
+Level::SetTerrainDetail
+
+Lowers the level to what the device can do (1 on capable devices, else 0), sets up the material slots
+and fills texture channel 2 block by block from the presentation generator.
+================
+*/
+void Level::SetTerrainDetail( int32_t level ) {
+	if ( terrain == nullptr ) {
+		return;
+	}
+	const uint32_t textures = g_LevelServices.getSimultaneousTextures != nullptr ? g_LevelServices.getSimultaneousTextures() : 0;
+	const bool	   temp = g_LevelServices.hasTempRegister != nullptr && g_LevelServices.hasTempRegister();
+	while ( level > 0 && ( level != 1 || textures < 3 || !temp ) ) {
+		level--;
+	}
+	if ( level == 0 ) {
+		terrain->SetMaterialCount( 2 );
+		terrain->SetMaterialStageCount( 0, 2 );
+		terrain->SetMaterialStageChannel( 0, 0, 2 );
+		terrain->SetMaterialStageCoordinateSet( 0, 0, 0 );
+		terrain->SetMaterialStageChannel( 0, 1, 1 );
+		terrain->SetMaterialStageCoordinateSet( 0, 1, 1 );
+		terrain->SetMaterialStageCount( 1, 2 );
+		terrain->SetMaterialStageChannel( 1, 0, 0 );
+		terrain->SetMaterialStageCoordinateSet( 1, 0, 0 );
+		terrain->SetMaterialStageChannel( 1, 1, 1 );
+		terrain->SetMaterialStageCoordinateSet( 1, 1, 1 );
+		cloudStage = 1;
+	} else {
+		terrain->SetMaterialCount( 1 );
+		terrain->SetMaterialStageCount( 0, 4 );
+		terrain->SetMaterialStageChannel( 0, 0, 0 );
+		terrain->SetMaterialStageCoordinateSet( 0, 0, 0 );
+		terrain->SetMaterialStageChannel( 0, 1, 2 );
+		terrain->SetMaterialStageCoordinateSet( 0, 1, 0 );
+		terrain->SetMaterialStageChannel( 0, 2, static_cast<uint32_t>( -1 ) );
+		terrain->SetMaterialStageCoordinateSet( 0, 2, static_cast<uint32_t>( -1 ) );
+		terrain->SetMaterialStageChannel( 0, 3, 1 );
+		terrain->SetMaterialStageCoordinateSet( 0, 3, 1 );
+		cloudStage = 3;
+	}
+	terrain->CreateStaticMeshes();
+	if ( terrain->GetChannelCount() > 2 ) {
+		const uint32_t bw = std::max( terrain->GetChannelBlockWidth( 2 ), 1u );
+		const uint32_t bh = std::max( terrain->GetChannelBlockHeight( 2 ), 1u );
+		for ( uint32_t r = 0; r < terrain->GetCellsDown(); r += bh ) {
+			for ( uint32_t c = 0; c < terrain->GetCellsAcross(); c += bw ) {
+				terrain->SetChannelTexture( 2, c / bw, r / bh, kDetailTextures[g_PresentationRandom.GetInt( 3 )] );
+			}
+		}
+	}
+	terrain->RefreshAllPatches();
+	terrainDetail = level;
+}
+
+/*
+================
+Level::SetCloudTexture
+
+Kept, and laid over texture channel 1 of the terrain.
+================
+*/
+void Level::SetCloudTexture( void *texture ) {
+	cloudTexture = texture;
+	if ( terrain != nullptr && terrain->GetChannelCount() > 1 ) {
+		terrain->FillChannel( 1, static_cast<Q_TerrainTexture>( texture ) );
+		terrain->RefreshAllPatches();
+	}
+}
+
+/*
+================
+Level::UpdateCloudsAndWind
+
+At most every interval: humidity and wind clamped, the cloud offsets moved with the weather's wind and
+kept in [0, 1).
+================
+*/
+void Level::UpdateCloudsAndWind( uint32_t now, float weatherWindSpeed, const Q_Vector &weatherDirection ) {
+	if ( now - lastCloudUpdate <= cloudInterval ) {
+		return;
+	}
+	humidity = std::clamp( humidity, minHumidity, std::max( minHumidity, maxHumidity ) );
+	windSpeed = std::clamp( windSpeed, minWindSpeed, std::max( minWindSpeed, maxWindSpeed ) );
+	cloudDrift = weatherWindSpeed;
+	Q_Vector	d( weatherDirection.x, weatherDirection.y, 0.0f, 0.0f );
+	const float length = std::sqrt( d.x * d.x + d.y * d.y );
+	const float scale = length > 0.0f ? cloudDrift / 100.0f * 0.002f / length : 0.0f;
+	cloudU -= d.x * scale;
+	cloudV += d.y * scale;
+	auto wrap = []( float &v ) {
+		if ( v >= 1.0f ) {
+			v -= 1.0f;
+		} else if ( v < 0.0f ) {
+			v += 1.0f;
+		}
+	};
+	wrap( cloudU );
+	wrap( cloudV );
+	lastCloudUpdate = now;
+}
+
+/*
+================
+Level::SetCameraMargin
+================
+*/
+void Level::SetCameraMargin( int i, float value ) {
+	if ( i < 0 || i > 3 ) {
+		return;
+	}
+	if ( terrain != nullptr ) {
+		value = std::clamp( value, 0.0f, terrain->GetWorldWidth() * 0.5f );
+	}
+	margins[i] = value;
+}
+
+/*
+================
+Level::SelectCameraBoundary
+
+Its picture over the level's, its margins (clamped) as the level's.
+================
+*/
+bool Level::SelectCameraBoundary( uint32_t index ) {
+	if ( index >= boundaries.size() ) {
+		return false;
+	}
+	const LevelCameraBoundary &b = boundaries[index];
+	std::memcpy( picture, b.picture.data(), sizeof( picture ) );
+	for ( int i = 0; i < 4; i++ ) {
+		SetCameraMargin( i, b.margins[i] );
+	}
+	return true;
+}
+
+/*
+================
+Level::CreateLights
+================
+*/
+void Level::CreateLights() {
+	DestroyLights();
+	if ( g_LevelServices.createLight == nullptr ) {
+		return;
+	}
+	for ( const LevelLightRecord &r : lightRecords ) {
+		void *light = g_LevelServices.createLight( r );
+		if ( light != nullptr ) {
+			lights.push_back( light );
+		}
+	}
+}
+
+void Level::DestroyLights() {
+	for ( void *light : lights ) {
+		if ( g_LevelServices.destroyLight != nullptr ) {
+			g_LevelServices.destroyLight( light );
+		}
+	}
+	lights.clear();
+}
+
+void Level::CreateDecals() {
+	DestroyDecals();
+	if ( g_LevelServices.createDecal == nullptr ) {
+		return;
+	}
+	for ( const LevelDecalRecord &r : decalRecords ) {
+		void *decal = g_LevelServices.createDecal( r );
+		if ( decal != nullptr ) {
+			decals.push_back( decal );
+		}
+	}
+}
+
+void Level::DestroyDecals() {
+	for ( void *decal : decals ) {
+		if ( g_LevelServices.releaseDecal != nullptr ) {
+			g_LevelServices.releaseDecal( decal );
+		}
+	}
+	decals.clear();
+}
+
+/*
+================
+Level::GetName
+================
+*/
+const Q_String &Level::GetName( int32_t index ) const {
+	const Q_String *s = index >= 0 ? names.Get( static_cast<uint32_t>( index ) ) : nullptr;
+	return s != nullptr ? *s : emptyName;
+}
+
+/*
+================
+Level::GetTimeOfDay
+================
+*/
+LevelTimeOfDay Level::GetTimeOfDay() const {
+	LevelTimeOfDay t;
+	t.dawn = todDawn;
+	t.dusk = todDusk;
+	t.dayLength = todDayLength;
+	t.timeOfDay = todStart;
+	t.levelFlag = todFlag;
+	t.levelValue = todValue;
+	t.ambientColour = todAmbient;
+	t.ambientIntensity = todIntensity;
+	t.keys = sunKeys.empty() ? nullptr : sunKeys.data();
+	t.keyCount = static_cast<uint32_t>( sunKeys.size() );
+	return t;
+}
+
+/*
+================
+IsPlainLevelName
+================
+*/
+bool IsPlainLevelName( const Q_String &name ) {
+	const uint32_t n = name.GetLength();
+	if ( n == 0 || name[0] == u'\\' || name[0] == u'/' ) {
+		return false;
+	}
+	uint32_t start = 0;
+	for ( uint32_t i = 0; i <= n; i++ ) {
+		if ( i == n || name[i] == u'\\' || name[i] == u'/' ) {
+			const uint32_t length = i - start;
+			if ( length == 0 ) {
+				return false;
+			}
+			if ( length == 2 && name[start] == u'.' && name[start + 1] == u'.' ) {
+				return false;
+			}
+			if ( i < n ) {
+				// only one folder, and only "Multiplayer"
+				static const char16_t kFolder[] = u"multiplayer";
+				if ( start != 0 || length != 11 || name[i] == u'/' ) {
+					return false;
+				}
+				for ( uint32_t k = 0; k < 11; k++ ) {
+					char16_t ch = name[k];
+					if ( ch >= u'A' && ch <= u'Z' ) {
+						ch = static_cast<char16_t>( ch - u'A' + u'a' );
+					}
+					if ( ch != kFolder[k] ) {
+						return false;
+					}
+				}
+			}
+			start = i + 1;
+		} else if ( name[i] == u':' || name[i] < 0x20 ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// The height source of the pathing view of the terrain.
+void LevelSetPathingTerrain( PathingTerrain &out, Q_Terrain *terrain ) {
+	out = PathingTerrain::Make( terrain->GetCellsAcross(), terrain->GetCellsDown(), terrain->GetCellSize() );
+	out.worldWidth = terrain->GetWorldWidth();
+	out.worldHeight = terrain->GetWorldHeight();
+	out.heightAt = HeightAtCallback;
+	out.heightContext = terrain;
 }

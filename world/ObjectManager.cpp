@@ -1,4 +1,5 @@
 #include "world/ObjectManager.h"
+#include "world/LevelSetUp.h"
 
 #include "app/AppServices.h"
 #include "app/GameClock.h"
@@ -633,10 +634,13 @@ ObjectsStep s_ObjectsStep;
 void BindWorldObjects() {
 	g_FlammableResolvers.resolveMapObject = []( ObjectHandle h ) -> FlammableObject * { return g_ObjectManager.Resolve( h ); };
 	g_FlammableResolvers.tintObjects = []( float x, float y, float r, bool on ) { g_ObjectManager.TintObjects( x, y, r, on ); };
-	g_GameInitServices.setUpLevelObjects = []( bool ) {
+	g_GameInitServices.setUpLevelObjects = []( bool newGame ) {
 		g_ObjectManager.Reset();
 		g_SimulationStep.Unregister( SIM_MAP_OBJECTS );
 		g_SimulationStep.Register( SIM_MAP_OBJECTS, &s_ObjectsStep );
+		if ( newGame ) {
+			CreateLevelMapObjects();
+		}
 	};
 	g_ObjectServices.getTerrainHeight = []( float x, float y ) { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f; };
 	g_ObjectServices.getWorldWidth = []() { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 1.0e9f; };

@@ -43,6 +43,8 @@
 #include "tools/SessionMessages.h"
 #include "tools/TransportPackets.h"
 #include "tools/RunnerCommands.h"
+#include "tools/LevelWriter.h"
+#include "tests/terrain/TerrainFixture.h"
 
 namespace {
 
@@ -809,6 +811,43 @@ void SessionSeeds() {
 	Seed( "session", "all", every );
 }
 
+// Level files of several versions around a 4 x 4-cell terrain, with records in every list.
+void LevelSeeds() {
+	for ( int32_t version : { 100, 107, 110, 116, 119, 121, 124 } ) {
+		LevelForm f;
+		f.version = version;
+		f.name = "Seed";
+		f.terrain = TerrainBytes( PatchedTerrainForm( 4, 4, std::vector<float>( 25, 1.0f ) ) );
+		f.cameraGrid.assign( 9, 1 );
+		f.names = { "one", "two" };
+		f.players.resize( 2 );
+		f.placed.resize( 2 );
+		f.placed[1].pairs = { 1, 2, 3, 4 };
+		f.effects.resize( 1 );
+		f.sounds.resize( 2 );
+		f.markers.resize( 2 );
+		LevelCategoryForm walker;
+		walker.name = "PATHING_CATEGORY_WALKER";
+		walker.grid = std::vector<bool>( 16, true );
+		walker.gridWidth = walker.gridHeight = 4;
+		walker.first = std::vector<bool>( 16, false );
+		f.categories = { walker };
+		f.waterFlag = 1;
+		f.water.resize( 2 );
+		f.water[1].id = 2;
+		f.sunKeys.resize( 2 );
+		f.lightsPresent = true;
+		f.lights.resize( 1 );
+		f.lights[0].keys.resize( 1 );
+		f.decalsPresent = true;
+		f.decals.resize( 1 );
+		f.boundaries.resize( 1 );
+		f.sparePresent = true;
+		f.spare = 1;
+		Seed( "level", "v" + std::to_string( version ), LevelBytes( f ) );
+	}
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -835,5 +874,6 @@ int main( int argc, char **argv ) {
 	TransportSeeds();
 	TextureSeeds();
 	SessionSeeds();
+	LevelSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -11,6 +11,9 @@
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/SampleData.h"
+#include "tools/SampleLevel.h"
+#include "terrain/Q_TerrainList.h"
+#include "world/Level.h"
 
 #include <filesystem>
 #include <fstream>
@@ -72,7 +75,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// weather's and the sky's up to 1579; seven sample materials, then the sky dome's at entry 18.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models" || kind == "Meshes" || kind == "Weights" ? 2u
-								   : kind == "Skeletons" ? 1u
+								   : kind == "Skeletons" || kind == "Levels" ? 1u
 								   : kind == "Textures"	 ? 1580u
 								   : kind == "Materials" ? 19u
 														 : 0u;
@@ -203,4 +206,21 @@ TEST_F( SampleDataTest, RejectsBadTextSources ) {
 	EXPECT_FALSE( BuildSampleData( ( dir / "missing" ).string(), ( dir / "out" ).string(), error ) );
 	EXPECT_FALSE( error.empty() );
 	EXPECT_FALSE( fs::exists( dir / "out" ) );
+}
+
+// The built levels archive holds Sample.stv, whose header reads from the archive.
+TEST_F( SampleDataTest, SampleLevelHeaderReadsFromTheLevelsArchive ) {
+	Build();
+	Q_ArchiveHandle handle = OpenArchive( EnginePathOf( dir / SampleArchivePath( 0 ) ), false );
+	ASSERT_NE( handle, nullptr );
+	Q_File	 file;
+	Q_String name;
+	name.AssignNarrow( SAMPLE_LEVEL_NAME );
+	ASSERT_TRUE( file.OpenReadFrom( name, handle ) );
+	Level level;
+	ASSERT_TRUE( level.LoadHeaderFromFile( file ) );
+	file.Close();
+	EXPECT_EQ( std::string( level.GetLevelName().GetNarrow() ), "Sample Valley" );
+	EXPECT_EQ( level.GetMaxPlayers(), 2 );
+	CloseArchive( handle );
 }

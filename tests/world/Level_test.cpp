@@ -1,0 +1,476 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/Q_File.h"
+#include "database/DatLoader.h"
+#include "tests/database/DbFixture.h"
+#include "tests/terrain/TerrainFixture.h"
+#include "tests/tools/EnginePath.h"
+#include "terrain/Q_TerrainList.h"
+#include "tools/DbCsv.h"
+#include "tools/LevelWriter.h"
+#include "world/Level.h"
+
+namespace {
+
+// A 4 x 4-cell terrain, the pathing table loaded, the terrain pool ready; the level emptied after.
+class LevelTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		g_TerrainList.Init( nullptr );
+		db.Build( { { 18, DbTestCsv( "id,present,string1,value1,value2,value3,value4\n0,1,Walkers,1,0,0,0\n1,1,Buildings,2,0,0,0\n" ) } } );
+		Q_String	   path;
+		std::u16string wide;
+		DbUtf8ToUtf16( db.MainPath(), wide );
+		path.AssignWide( wide.c_str() );
+		ASSERT_TRUE( DatLoader::Load( path ) );
+	}
+	void TearDown() override {
+		level.Unload();
+		DatLoader::Unload();
+		g_TerrainList.Clear();
+		g_LevelServices = LevelServices();
+	}
+
+	static LevelForm BaseForm( int32_t version ) {
+		LevelForm f;
+		f.version = version;
+		std::vector<float> heights( 25, 1.0f );
+		heights[12] = 3.0f;
+		TerrainForm terrain = PatchedTerrainForm( 4, 4, heights );
+		for ( TerrainVertexForm &v : terrain.vertices ) {
+			v.wordB = 0;
+		}
+		terrain.vertices[6].wordB = 7u << 16; // vertex (1, 1)
+		terrain.vertices[12].wordB = 9u << 16;
+		f.terrain = TerrainBytes( terrain );
+		f.cameraGrid.assign( 3 * 3, 5 );
+		return f;
+	}
+
+	bool Read( const LevelForm &form ) {
+		bytes = LevelBytes( form );
+		Q_File file;
+		if ( !file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) ) {
+			return false;
+		}
+		return level.LoadFromFile( file );
+	}
+
+	DbFixture			 db;
+	Level				 level;
+	std::vector<uint8_t> bytes;
+};
+
+} // namespace
+
+// Every version reads its sections in the table's order, and a file cut anywhere inside fails.
+TEST_F( LevelTest, EveryVersionRoundTripsInTableOrder ) {
+	for ( int32_t v = Level::FIRST_VERSION; v <= Level::LAST_VERSION; v++ ) {
+		SCOPED_TRACE( v );
+		LevelForm f = BaseForm( v );
+		f.name = "Valley";
+		f.maxPlayers = 4;
+		f.modeBits = 3;
+		f.names = { "alpha", "beta" };
+		f.markers.resize( 2 );
+		f.markers[1].position = LevelVec{ 5.0f, 6.0f, 0.0f, 1.0f };
+		f.placed.resize( 1 );
+		f.placed[0].type = 3;
+		f.placed[0].pairs = { 1, 2 };
+		f.placed[0].resource = 40;
+		f.effects.resize( 1 );
+		f.sounds.resize( 2 );
+		f.lightsPresent = true;
+		f.lights.resize( 1 );
+		f.lights[0].keys.resize( 2 );
+		f.decalsPresent = true;
+		f.decals.resize( 1 );
+		f.boundaries.resize( 1 );
+		f.sunKeys.resize( 3 );
+		ASSERT_TRUE( Read( f ) );
+		int32_t forms[NUM_LEVEL_SECTIONS];
+		ASSERT_TRUE( GetLevelSectionForms( v, forms ) );
+		std::vector<int32_t> expected;
+		for ( int32_t s = 0; s < NUM_LEVEL_SECTIONS; s++ ) {
+			if ( forms[s] != 0 ) {
+				expected.push_back( s );
+			}
+		}
+		EXPECT_EQ( level.GetSectionOrder(), expected );
+		EXPECT_EQ( std::string( level.GetLevelName().GetNarrow() ), "Valley" );
+		EXPECT_EQ( level.GetMaxPlayers(), 4 );
+		EXPECT_EQ( level.GetModeBits(), v >= 121 ? 3 : 0 );
+		EXPECT_EQ( std::string( level.GetName( 1 ).GetNarrow() ), "beta" );
+		ASSERT_EQ( level.GetMarkers().size(), 2u );
+		EXPECT_EQ( level.GetMarkers()[1].position.x, 5.0f );
+		ASSERT_EQ( level.GetPlacedRecords().size(), 1u );
+		EXPECT_EQ( level.GetPlacedRecords()[0].type, 3 );
+		EXPECT_EQ( level.GetPlacedRecords()[0].pairFirst.size(), v >= 115 ? 1u : 0u );
+		EXPECT_EQ( level.GetPlacedRecords()[0].resource, v >= 119 ? 40u : 0u );
+		EXPECT_EQ( level.GetSounds().size(), 2u );
+		EXPECT_EQ( level.GetSoundPositions().size(), v == 100 ? 0u : 2u );
+		EXPECT_EQ( level.GetLightRecords().size(), v >= 110 ? 1u : 0u );
+		EXPECT_EQ( level.GetDecalRecords().size(), v >= 119 ? 1u : 0u );
+		EXPECT_EQ( level.GetCameraBoundaries().size(), v >= 123 ? 1u : 0u );
+		EXPECT_EQ( level.GetCameraGrid().size(), v >= 112 ? 9u : 0u );
+		EXPECT_EQ( level.GetTimeOfDay().keyCount, v >= 107 ? 3u : 0u );
+		ASSERT_NE( level.GetTerrain(), nullptr );
+		EXPECT_EQ( level.GetCellBits().GetSize(), 16u );
+		for ( size_t cut : { bytes.size() - 1, bytes.size() / 2, size_t( 5 ) } ) {
+			std::vector<uint8_t> shortBytes( bytes.begin(), bytes.begin() + static_cast<long>( cut ) );
+			Q_File				 file;
+			ASSERT_TRUE( file.OpenMemory( shortBytes.data(), static_cast<unsigned int>( shortBytes.size() ), false ) );
+			Level other;
+			EXPECT_FALSE( other.LoadFromFile( file ) ) << "cut at " << cut;
+		}
+		level.Unload();
+	}
+}
+
+// The version-100 form: default wind speeds and row, the direction is vector F; 121 skips the header version.
+TEST_F( LevelTest, OldFormsFillTheirDefaults ) {
+	LevelForm f = BaseForm( 100 );
+	f.vectorF = LevelVec{ 0.0f, 1.0f, 0.0f, 1.0f };
+	f.windRow = 7;
+	f.windSpeed[2] = 90.0f;
+	ASSERT_TRUE( Read( f ) );
+	EXPECT_EQ( level.GetWindRow(), 0 );
+	EXPECT_EQ( level.GetMinWindSpeed(), 0.0f );
+	EXPECT_EQ( level.GetMaxWindSpeed(), 100.0f );
+	EXPECT_EQ( level.GetWindSpeed(), 50.0f );
+	EXPECT_EQ( level.GetWindDirection().y, 1.0f );
+	EXPECT_EQ( level.GetTerrainDetail(), 0 );
+	level.Unload();
+
+	LevelForm h = BaseForm( 121 );
+	h.headerVersion = 77; // read and not used by the full reader
+	h.modeBits = 5;
+	ASSERT_TRUE( Read( h ) );
+	EXPECT_EQ( level.GetModeBits(), 5 );
+}
+
+// LoadHeader: up to 120 (unsigned) H100; above, header version 101 or 102; anything else fails.
+TEST_F( LevelTest, HeaderForms ) {
+	const struct {
+		int32_t	 version;
+		int32_t	 headerVersion;
+		bool	 ok;
+		uint16_t modeBits;
+	} cases[] = { { 119, 0, true, 0 }, { 120, 0, true, 0 }, { 121, 101, true, 9 }, { 124, 102, true, 9 }, { 124, 103, false, 0 }, { 122, 101, true, 9 } };
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( c.version * 1000 + c.headerVersion );
+		LevelForm f = BaseForm( c.version );
+		f.headerVersion = c.headerVersion;
+		f.modeBits = 9;
+		f.name = "Head";
+		bytes = LevelBytes( f );
+		if ( c.version == 122 ) {
+			// a 122 file written with the H102 form, read as H101 because its header version says so:
+			// only the name and description are sure to match
+			bytes[4] = 102;
+		}
+		Q_File file;
+		ASSERT_TRUE( file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) );
+		Level temporary;
+		EXPECT_EQ( temporary.LoadHeaderFromFile( file ), c.ok );
+		if ( c.ok ) {
+			EXPECT_EQ( std::string( temporary.GetLevelName().GetNarrow() ), "Head" );
+			if ( c.version != 122 ) {
+				EXPECT_EQ( temporary.GetModeBits(), c.modeBits );
+			}
+		}
+	}
+}
+
+// Names: an empty table is fine, an index outside it (or a malformed table) gives an empty name.
+TEST_F( LevelTest, NameTable ) {
+	LevelForm f = BaseForm( 124 );
+	ASSERT_TRUE( Read( f ) );
+	EXPECT_EQ( level.GetNameTable().GetCount(), 0u );
+	EXPECT_TRUE( level.GetName( 0 ).IsEmpty() );
+	level.Unload();
+	f.nameTableOverride = std::vector<uint8_t>{ 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4, 5, 6 };
+	ASSERT_TRUE( Read( f ) );
+	EXPECT_TRUE( level.GetName( -1 ).IsEmpty() );
+	EXPECT_TRUE( level.GetName( 3 ).IsEmpty() );
+	level.Unload();
+	f.nameTableOverride = std::vector<uint8_t>( 4, 0 );
+	bytes = LevelBytes( f );
+	// a table size larger than the bytes left fails
+	LevelForm big = BaseForm( 124 );
+	big.names = { "x" };
+	std::vector<uint8_t>	   b = LevelBytes( big );
+	const std::vector<uint8_t> table = LevelNameTableBytes( big.names );
+	auto					   at = std::search( b.begin(), b.end(), table.begin(), table.end() );
+	ASSERT_NE( at, b.end() );
+	const size_t sizeOffset = static_cast<size_t>( at - b.begin() ) - 4;
+	b[sizeOffset + 3] = 0x70;
+	Q_File file;
+	ASSERT_TRUE( file.OpenMemory( b.data(), static_cast<unsigned int>( b.size() ), false ) );
+	EXPECT_FALSE( level.LoadFromFile( file ) );
+}
+
+// Pathing: names match ignoring case, unknown categories are skipped, G100 gets a clear second array,
+// a false flag still builds the cell bits, a regions flag without the pathing reader fails.
+TEST_F( LevelTest, PathingSection ) {
+	LevelForm		  f = BaseForm( 115 );
+	LevelCategoryForm walker;
+	walker.name = "pathing_category_WALKER";
+	walker.valueA = 11;
+	walker.grid = std::vector<bool>( 16, true );
+	walker.gridWidth = walker.gridHeight = 4;
+	walker.first = std::vector<bool>( 40, false );
+	LevelCategoryForm unknown = walker;
+	unknown.name = "PATHING_CATEGORY_FLYER";
+	unknown.valueA = 99;
+	f.categories = { unknown, walker };
+	f.pathingExtras = std::vector<int32_t>{ 4, 5 };
+	ASSERT_TRUE( Read( f ) );
+	EXPECT_EQ( level.FindPathingCategory( Q_String( "Pathing_Category_Walker" ) ), 0 );
+	EXPECT_EQ( level.FindPathingCategory( Q_String( "PATHING_CATEGORY_FLYER" ) ), -1 );
+	const PathingCategory *c = level.GetPathingCategory( 0 );
+	ASSERT_NE( c, nullptr );
+	EXPECT_EQ( c->valueA, 11 );
+	ASSERT_TRUE( c->second.has_value() );
+	EXPECT_EQ( c->second->GetSize(), 40u );
+	EXPECT_EQ( c->second->GetSetCount(), 0u );
+	ASSERT_NE( level.GetPathingGrid( 0 ), nullptr );
+	EXPECT_TRUE( level.GetPathingGrid( 0 )->TestBit( 3, 3 ) );
+	EXPECT_EQ( level.GetPathingGrid( 2 ), nullptr );
+	EXPECT_EQ( level.GetPathingExtras().size(), 2u );
+	level.Unload();
+
+	LevelForm off = BaseForm( 124 );
+	off.pathingFlag = 0;
+	ASSERT_TRUE( Read( off ) );
+	EXPECT_EQ( level.GetCellBits().GetSize(), 16u );
+	EXPECT_TRUE( level.GetCellBits().GetBit( 15 ) );
+	level.Unload();
+
+	LevelForm regions = BaseForm( 124 );
+	walker.regions = true;
+	regions.categories = { walker };
+	EXPECT_FALSE( Read( regions ) ) << "no regions reader";
+}
+
+// Water: a false flag keeps the value -1; depths by binary search over the sorted bodies; a point
+// off the grid has water word 0.
+TEST_F( LevelTest, WaterBodiesAndDepth ) {
+	LevelForm f = BaseForm( 124 );
+	f.waterFlag = 0;
+	f.waterValue = 5;
+	ASSERT_TRUE( Read( f ) );
+	EXPECT_EQ( level.GetWaterValue(), -1 );
+	level.Unload();
+
+	f.waterFlag = 1;
+	f.water.resize( 3 );
+	f.water[0].id = 9;
+	f.water[0].level = 2.0f;
+	f.water[1].id = 7;
+	f.water[1].level = 4.0f;
+	f.water[2].id = 3;
+	f.water[2].level = 9.0f;
+	ASSERT_TRUE( Read( f ) );
+	EXPECT_EQ( level.GetWaterValue(), 5 );
+	ASSERT_EQ( level.GetWaterBodyCount(), 3u );
+	EXPECT_EQ( level.GetWaterBody( 0 ).id, 3 );
+	EXPECT_EQ( level.GetWaterBody( 2 ).id, 9 );
+	EXPECT_FLOAT_EQ( level.GetWaterDepth( 2.0f, 2.0f ), 3.0f ) << "body 7 over ground 1";
+	EXPECT_EQ( level.GetWaterDepth( 4.0f, 4.0f ), 0.0f ) << "body 9 lies below ground 3";
+	EXPECT_EQ( level.GetWaterDepth( 0.5f, 0.5f ), 0.0f ) << "no water id";
+	EXPECT_EQ( level.GetWaterIdAt( 2.0f, 2.0f ), 7u );
+	EXPECT_TRUE( level.IsUnderWater( 2.0f, 2.0f ) );
+	for ( float far : { -1.0f, 10.0f, 1.0e9f } ) {
+		EXPECT_EQ( level.GetWaterIdAt( far, 2.0f ), 0u );
+		EXPECT_EQ( level.GetWaterDepth( 2.0f, far ), 0.0f );
+	}
+	level.Unload();
+
+	f.water[0].surface = std::vector<uint8_t>{ 1, 2, 3 };
+	EXPECT_FALSE( Read( f ) ) << "a surface without the water reader";
+}
+
+// Bad counts and forms fail the load: key list version, sound positions, terrain flag, records.
+TEST_F( LevelTest, BadInputFails ) {
+	LevelForm path = BaseForm( 124 );
+	path.pathsPresent = true;
+	path.paths.resize( 1 );
+	ByteSink spline;
+	spline.U32( 101 );
+	spline.U32( 0 );
+	spline.U32( 1000 );
+	spline.F32( 0.0f );
+	spline.U8( 0 );
+	spline.U8( 0 );
+	spline.U32( 0 );
+	ByteSink keys;
+	keys.U32( 100 );
+	keys.U32( 0 );
+	keys.U32( 1000 );
+	keys.U32( 0 );
+	path.paths[0].firstSpline = spline.bytes;
+	path.paths[0].secondSpline = spline.bytes;
+	path.paths[0].keys = keys.bytes;
+	EXPECT_FALSE( Read( path ) ) << "key list version 100";
+	level.Unload();
+	keys.PatchU32( 0, 101 );
+	path.paths[0].keys = keys.bytes;
+	path.paths[0].events = 2;
+	EXPECT_TRUE( Read( path ) );
+	ASSERT_EQ( level.GetCameraPaths().size(), 1u );
+	EXPECT_EQ( level.GetCameraPaths()[0].events.size(), 2u );
+	level.Unload();
+
+	LevelForm sounds = BaseForm( 124 );
+	sounds.sounds.resize( 2 );
+	sounds.sounds[0].positionCount = 3;
+	sounds.soundPositionCount = 5;
+	EXPECT_TRUE( Read( sounds ) ) << "fewer positions used than the array holds";
+	level.Unload();
+	sounds.soundPositionCount = 3;
+	EXPECT_FALSE( Read( sounds ) ) << "counts add up to more positions";
+	level.Unload();
+
+	LevelForm noTerrain = BaseForm( 124 );
+	noTerrain.terrainFlag = 0;
+	EXPECT_FALSE( Read( noTerrain ) );
+	level.Unload();
+
+	LevelForm many = BaseForm( 124 );
+	many.placed.resize( 1 );
+	bytes = LevelBytes( many );
+	for ( int32_t version : { 99, 125, -1 } ) {
+		std::vector<uint8_t> b = bytes;
+		std::memcpy( b.data(), &version, 4 );
+		Q_File file;
+		ASSERT_TRUE( file.OpenMemory( b.data(), static_cast<unsigned int>( b.size() ), false ) );
+		EXPECT_FALSE( level.LoadFromFile( file ) );
+	}
+}
+
+// Margins clamp to 0 .. half the width; cloud offsets wrap into [0, 1).
+TEST_F( LevelTest, MarginsAndClouds ) {
+	LevelForm f = BaseForm( 124 );
+	ASSERT_TRUE( Read( f ) );
+	level.SetCameraMargin( 0, -5.0f );
+	level.SetCameraMargin( 1, 100.0f );
+	level.SetCameraMargin( 2, 1.5f );
+	EXPECT_EQ( level.GetCameraMargins()[0], 0.0f );
+	EXPECT_EQ( level.GetCameraMargins()[1], 4.0f );
+	EXPECT_EQ( level.GetCameraMargins()[2], 1.5f );
+
+	const struct {
+		float u, v, expectU, expectV;
+	} cases[] = { { 1.0f, -0.25f, 0.0f, 0.75f }, { 0.5f, 0.5f, 0.5f, 0.5f } };
+	uint32_t now = 1000;
+	for ( const auto &c : cases ) {
+		level.SetCloudOffsets( c.u, c.v );
+		level.UpdateCloudsAndWind( now, 0.0f, Q_Vector( 1.0f, 0.0f, 0.0f ) );
+		EXPECT_FLOAT_EQ( level.GetCloudU(), c.expectU );
+		EXPECT_FLOAT_EQ( level.GetCloudV(), c.expectV );
+		now += 1000;
+	}
+	level.SetCloudOffsets( 0.5f, 0.5f );
+	level.UpdateCloudsAndWind( now, 100.0f, Q_Vector( 3.0f, 0.0f, 0.0f ) );
+	EXPECT_FLOAT_EQ( level.GetCloudU(), 0.498f ) << "the direction is normalised";
+	level.UpdateCloudsAndWind( now + 10, 100.0f, Q_Vector( 1.0f, 0.0f, 0.0f ) );
+	EXPECT_FLOAT_EQ( level.GetCloudU(), 0.498f ) << "within the 30 ms interval";
+}
+
+// Terrain detail 2 becomes 1 on a device with three textures and the temporary register, else 0.
+TEST_F( LevelTest, TerrainDetailFollowsTheDevice ) {
+	const struct {
+		uint32_t textures;
+		bool	 temp;
+		int32_t	 detail;
+	} cases[] = { { 4, true, 1 }, { 2, true, 0 }, { 4, false, 0 } };
+	for ( const auto &c : cases ) {
+		static uint32_t s_textures;
+		static bool		s_temp;
+		s_textures = c.textures;
+		s_temp = c.temp;
+		g_LevelServices.getSimultaneousTextures = [] { return s_textures; };
+		g_LevelServices.hasTempRegister = [] { return s_temp; };
+		ASSERT_TRUE( Read( BaseForm( 124 ) ) );
+		EXPECT_EQ( level.GetTerrainDetail(), c.detail );
+		level.Unload();
+	}
+}
+
+// The level state: written rows read back; three saved lights into a level with two created.
+TEST_F( LevelTest, StateWithMoreSavedLightsThanCreated ) {
+	static int s_loaded[4];
+	static int s_made;
+	s_made = 0;
+	std::memset( s_loaded, 0, sizeof( s_loaded ) );
+	g_LevelServices.createLight = []( const LevelLightRecord & ) -> void * { return reinterpret_cast<void *>( static_cast<uintptr_t>( ++s_made ) ); };
+	g_LevelServices.saveLight = []( void *light, Q_File &file ) {
+		const uint32_t v = static_cast<uint32_t>( reinterpret_cast<uintptr_t>( light ) );
+		return file.WriteNoFlush( &v, 4, 1 );
+	};
+	g_LevelServices.loadLight = []( void *light, Q_File &file ) {
+		uint32_t v;
+		if ( !file.Read( &v, 4, 1 ) ) {
+			return false;
+		}
+		s_loaded[light == nullptr ? 0 : reinterpret_cast<uintptr_t>( light )] += static_cast<int>( v );
+		return true;
+	};
+	LevelForm f = BaseForm( 124 );
+	f.lightsPresent = true;
+	f.lights.resize( 3 );
+	ASSERT_TRUE( Read( f ) );
+	level.CreateLights();
+	ASSERT_EQ( level.GetLightCount(), 3u );
+	level.SetCloudOffsets( 0.25f, 0.5f );
+	const Q_PathString name = EnginePathOf( std::filesystem::path( ::testing::TempDir() ) / "level_state.bin" );
+	{
+		Q_File out;
+		ASSERT_TRUE( out.OpenWrite( name ) );
+		ASSERT_TRUE( level.SaveState( out ) );
+		out.Close();
+	}
+	Level second;
+	f.lights.resize( 2 );
+	bytes = LevelBytes( f );
+	Q_File file;
+	ASSERT_TRUE( file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) );
+	level.Unload();
+	ASSERT_TRUE( second.LoadFromFile( file ) );
+	s_made = 0;
+	second.CreateLights();
+	ASSERT_EQ( second.GetLightCount(), 2u );
+	Q_File in;
+	ASSERT_TRUE( in.OpenRead( name ) );
+	ASSERT_TRUE( second.LoadState( in ) );
+	EXPECT_EQ( s_loaded[1], 1 );
+	EXPECT_EQ( s_loaded[2], 2 );
+	EXPECT_EQ( s_loaded[0], 3 ) << "the third state is read and dropped";
+	EXPECT_EQ( second.GetCloudU(), 0.25f );
+	EXPECT_EQ( second.GetCloudV(), 0.5f );
+	in.Close();
+	second.Unload();
+	RemoveFile( name );
+}
+
+// Names from a peer or a replay must be plain.
+TEST( LevelNames, PlainNames ) {
+	const struct {
+		const char *name;
+		bool		plain;
+	} cases[] = { { "Sample.stv", true }, { "Multiplayer\\Duel.stv", true }, { "multiplayer\\Duel.stv", true }, { "", false }, { "C:\\x.stv", false }, { "\\Levels\\x.stv", false }, { "..\\x.stv", false }, { "Multiplayer\\..\\x", false }, { "Other\\x.stv", false }, { "Multiplayer\\a\\b", false }, { "a:b.stv", false }, { "/etc/passwd", false }, { "Multiplayer/x.stv", false }, { "..", false } };
+	for ( const auto &c : cases ) {
+		Q_String s;
+		s.AssignNarrow( c.name );
+		EXPECT_EQ( IsPlainLevelName( s ), c.plain ) << c.name;
+	}
+	Level	 level;
+	Q_String absolute;
+	absolute.AssignNarrow( "C:\\Levels\\Sample.stv" );
+	EXPECT_FALSE( level.Load( absolute, LEVEL_NAME_REMOTE ) );
+	EXPECT_FALSE( level.LoadHeader( absolute, LEVEL_NAME_REMOTE ) );
+}

@@ -1,0 +1,171 @@
+#include "tools/SampleLevel.h"
+
+#include <algorithm>
+
+#include "tools/LevelWriter.h"
+#include "tools/TerrainWriterSample.h"
+
+namespace {
+
+const uint32_t CELLS = 128;
+const uint32_t VERTICES = CELLS + 1;
+const float	   CELL = 2.0f;
+
+// The overview picture: heights as grey, lake vertices blue (R5G6B5).
+std::vector<uint16_t> Picture( const TerrainForm &terrain ) {
+	std::vector<uint16_t> picture( 128 * 128 );
+	for ( uint32_t y = 0; y < 128; y++ ) {
+		for ( uint32_t x = 0; x < 128; x++ ) {
+			const TerrainVertexForm &v = terrain.vertices[x + y * VERTICES];
+			if ( ( v.wordB >> 16 ) != 0 ) {
+				picture[x + y * 128] = 0x19F8u;
+				continue;
+			}
+			const uint32_t g = std::min( 255u, static_cast<uint32_t>( 60.0f + v.height * 12.0f ) );
+			picture[x + y * 128] = static_cast<uint16_t>( ( ( g >> 3 ) << 11 ) | ( ( g >> 2 ) << 5 ) | ( g >> 4 ) );
+		}
+	}
+	return picture;
+}
+
+} // namespace
+
+/*
+============
+BuildSampleLevel
+============
+*/
+bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error ) {
+	TerrainForm terrain;
+	if ( !BuildSampleTerrain( contentFolder + "/levels/Sample", terrain, error ) ) {
+		return false;
+	}
+	LevelForm f;
+	f.version = 124;
+	f.headerVersion = 102;
+	f.name = "Sample Valley";
+	f.description = "Two players on either side of a lake.";
+	f.maxPlayers = 2;
+	f.picture = Picture( terrain );
+	f.terrain = TerrainBytes( terrain );
+	f.names = { "START_1", "START_2", "DEFAULT_CAMERA_BOUNDARY" };
+
+	const LevelVec starts[2] = { { 40.0f, 40.0f, 0.0f, 1.0f }, { 216.0f, 216.0f, 0.0f, 1.0f } };
+	for ( int i = 0; i < 2; i++ ) {
+		LevelMarkerForm m;
+		m.kind = 1;
+		m.nameIndex = i;
+		m.position = starts[i];
+		f.markers.push_back( m );
+	}
+	LevelPlayerForm p0, p1, nature;
+	p0.number = 0;
+	p0.value = 1;
+	p0.colour = 1;
+	p1.number = 1;
+	p1.value = 2;
+	p1.colour = 2;
+	p1.computer = 1;
+	nature.number = 9;
+	for ( int i = 0; i < 10; i++ ) {
+		p0.relations[i] = p1.relations[i] = 2;
+	}
+	p0.relations[1] = 1;
+	p1.relations[0] = 1;
+	f.players = { p0, p1, nature };
+
+	// trees, rocks, a berry bush and an ore vein near each start
+	const struct {
+		int32_t	 type;
+		float	 dx, dy;
+		uint32_t resource;
+	} around[6] = { { 3, -12.0f, 6.0f, 0 }, { 3, -14.0f, -4.0f, 0 }, { 2, 10.0f, -12.0f, 0 }, { 2, 14.0f, 10.0f, 0 }, { 0, 8.0f, 4.0f, 500 }, { 1, -6.0f, 12.0f, 2000 } };
+	for ( const LevelVec &s : starts ) {
+		for ( const auto &a : around ) {
+			LevelPlacedForm o;
+			o.kind = 2;
+			o.type = a.type;
+			o.position = LevelVec{ s.x + a.dx, s.y + a.dy, 0.0f, 1.0f };
+			o.resource = a.resource;
+			f.placed.push_back( o );
+		}
+	}
+	// a base building and two workers per player, for the later issues
+	for ( int player = 0; player < 2; player++ ) {
+		LevelPlacedForm base;
+		base.kind = 1;
+		base.type = 0;
+		base.player = player;
+		base.position = LevelVec{ starts[player].x, starts[player].y + 6.0f, 0.0f, 1.0f };
+		f.placed.push_back( base );
+		for ( int w = 0; w < 2; w++ ) {
+			LevelPlacedForm worker;
+			worker.kind = 0;
+			worker.type = 0;
+			worker.player = player;
+			worker.position = LevelVec{ starts[player].x + 3.0f * static_cast<float>( w + 1 ), starts[player].y, 0.0f, 1.0f };
+			f.placed.push_back( worker );
+		}
+	}
+
+	std::vector<bool> walkable( CELLS * CELLS, true );
+	for ( uint32_t y = 0; y < CELLS; y++ ) {
+		for ( uint32_t x = 0; x < CELLS; x++ ) {
+			if ( ( terrain.vertices[x + y * VERTICES].wordB >> 16 ) != 0 ) {
+				walkable[x + y * CELLS] = false;
+			}
+		}
+	}
+	const char *const categoryNames[2] = { "PATHING_CATEGORY_WALKER", "PATHING_CATEGORY_BUILDING" };
+	for ( int c = 0; c < 2; c++ ) {
+		LevelCategoryForm category;
+		category.index = c;
+		category.name = categoryNames[c];
+		category.valueA = c + 1;
+		category.grid = walkable;
+		category.gridWidth = category.gridHeight = CELLS;
+		category.first = std::vector<bool>( CELLS * CELLS, false );
+		category.second = std::vector<bool>( CELLS * CELLS, false );
+		f.categories.push_back( category );
+	}
+
+	f.waterFlag = 1;
+	LevelWaterForm lake;
+	lake.id = 1;
+	lake.name = "Lake";
+	lake.level = 1.5f;
+	f.water.push_back( lake );
+
+	f.cameraGrid.assign( 65 * 65, 0 );
+	f.todAmbient = 0xFFFFFFD5u; // (1, 1, 0.835)
+	f.todIntensity = 0.3f;
+	f.dawn = 0.25f;
+	f.dusk = 0.75f;
+	f.start = 0.4f;
+	for ( float t : { 0.0f, 0.5f, 0.75f } ) {
+		LevelKeyForm key;
+		key.time = t;
+		f.sunKeys.push_back( key );
+	}
+	f.lightsPresent = true;
+	LevelLightForm light;
+	light.position = LevelVec{ 128.0f, 128.0f, 10.0f, 1.0f };
+	light.keys.resize( 1 );
+	f.lights.push_back( light );
+	f.grass[0] = 2; // subdivision
+	f.grassLast = 1;
+	f.decalsPresent = true;
+	LevelDecalForm decal;
+	decal.position = LevelVec{ 48.0f, 40.0f, 0.0f, 1.0f };
+	f.decals.push_back( decal );
+	LevelBoundaryForm boundary;
+	boundary.nameIndex = 2;
+	for ( float &m : boundary.margins ) {
+		m = 8.0f;
+	}
+	boundary.picture = f.picture;
+	f.boundaries.push_back( boundary );
+
+	bytes = LevelBytes( f );
+	return true;
+}

@@ -1,0 +1,132 @@
+#include "world/LevelSetUp.h"
+
+#include <vector>
+
+#include "app/GameInitialize.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "terrain/Q_Terrain.h"
+#include "terrain/TimeOfDay.h"
+#include "terrain/WeatherSystem.h"
+#include "world/CorruptionSetUp.h"
+#include "world/Level.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+#include "world/PlayerSetUp.h"
+#include "world/SpatialIndexes.h"
+
+namespace {
+
+const int32_t GAME_TYPE_PLAYBACK = 2;
+const int32_t SESSION_CLIENT = 2;
+const int32_t MARKER_START = 1;
+const int32_t KIND_MAP_OBJECT = 2;
+
+// The weather's copy of the level's environment values.
+void FillWeatherSettings( const Level &level ) {
+	WeatherLevelSettings &s = g_LevelWeatherSettings;
+	s.minHumidity = level.GetMinHumidity();
+	s.maxHumidity = level.GetMaxHumidity();
+	s.initialHumidity = level.GetHumidity();
+	s.minWindSpeed = level.GetMinWindSpeed();
+	s.maxWindSpeed = level.GetMaxWindSpeed();
+	s.initialWindSpeed = level.GetWindSpeed();
+	s.windDirection = level.GetWindDirection();
+	s.directionVariance = level.GetWindVariance();
+	s.rainRow = level.GetRainRow();
+	s.windRow = level.GetWindRow();
+	s.clouds = level.GetClouds();
+	s.terrain = level.GetTerrain();
+}
+
+// The player records and the kind-1 markers for the player set-up.
+void HandOnPlayers( const Level &level ) {
+	std::vector<LevelPlayerRecord> records;
+	for ( const LevelPlayerFileRecord &f : level.GetPlayerRecords() ) {
+		LevelPlayerRecord r;
+		r.slot = f.number;
+		r.playerValue = f.value;
+		r.colourIndex = f.colourIndex;
+		r.computer = f.computer != 0;
+		for ( int i = 0; i < 10; i++ ) {
+			r.relations[i] = f.relations[i];
+		}
+		records.push_back( r );
+	}
+	g_PlayerManager.SetLevelPlayers( records.data(), static_cast<int32_t>( records.size() ) );
+	std::vector<Q_Vector> starts;
+	for ( const LevelMarker &m : level.GetMarkers() ) {
+		if ( m.kind == MARKER_START ) {
+			starts.push_back( m.position );
+		}
+	}
+	g_PlayerManager.SetStartMarkers( starts.data(), static_cast<int32_t>( starts.size() ) );
+}
+
+} // namespace
+
+/*
+================
+LoadGameLevel
+
+A level name that came from a peer or a replay must be a plain name.
+================
+*/
+bool LoadGameLevel() {
+	const bool remote = g_GameSetup.sessionMode == SESSION_CLIENT || g_GameOptions.gameType == GAME_TYPE_PLAYBACK ||
+						!g_GameSetup.replayToPlay.IsEmpty();
+	if ( !g_Level.Load( g_GameSetup.levelName, remote ? LEVEL_NAME_REMOTE : LEVEL_NAME_LOCAL ) ) {
+		return false;
+	}
+	Q_Terrain *terrain = g_Level.GetTerrain();
+	if ( terrain == nullptr || !SetUpSpatialIndexes( terrain->GetWorldWidth(), terrain->GetWorldHeight() ) ) {
+		return false;
+	}
+	terrain->ApplyShading();
+	terrain->ClearShadePending();
+	FillWeatherSettings( g_Level );
+	g_TimeOfDay.SetWorldSize( terrain->GetWorldWidth(), terrain->GetWorldHeight() );
+	SetUpLevelCorruption( terrain );
+	g_Level.CreateLights();
+	g_Level.CreateDecals();
+	HandOnPlayers( g_Level );
+	return true;
+}
+
+/*
+================
+CreateLevelMapObjects
+================
+*/
+unsigned int CreateLevelMapObjects() {
+	std::vector<LevelObjectRecord> records;
+	for ( const LevelPlacedRecord &p : g_Level.GetPlacedRecords() ) {
+		if ( p.kind != KIND_MAP_OBJECT ) {
+			continue;
+		}
+		LevelObjectRecord r;
+		r.type = p.type;
+		r.player = p.player;
+		r.modelVariant = p.modelVariant;
+		r.position = p.position;
+		r.anglesDegrees = Q_Vector( p.rotation[0], p.rotation[1], p.rotation[2], 0.0f );
+		r.scale = p.scale;
+		r.resource = p.resource;
+		records.push_back( r );
+	}
+	return g_ObjectManager.CreateLevelObjects( records.data(), static_cast<uint32_t>( records.size() ) );
+}
+
+void BindLevelSetUp() {
+	// loadLevel stays unbound until the sample level loads whole (the shell tests start games by name).
+	g_GameInitServices.countStartPositions = CountStartPositions;
+	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };
+	g_WeatherServices.setCloudTexture = []( HQTEXTURE texture ) { g_Level.SetCloudTexture( texture ); };
+}
+
+void UnbindLevelSetUp() {
+	g_GameInitServices.loadLevel = nullptr;
+	g_GameInitServices.countStartPositions = nullptr;
+	g_GameInitServices.freeLevelData = nullptr;
+	g_WeatherServices.setCloudTexture = nullptr;
+}

@@ -1,0 +1,26 @@
+#ifndef WORLD_LEVELSETUP_H
+#define WORLD_LEVELSETUP_H
+
+/*
+===============================================================================
+
+	Level set-up
+
+	The game-start steps of the level: the level data step (the level file
+	of the set-up, both cullers and the proximity indexes, shading, the
+	weather's level record, land corruption, lights, decals, the players'
+	records and start markers) and the placed map objects of the objects
+	step. Bind fills the game-initialisation and weather hooks; Unbind
+	clears them.
+
+===============================================================================
+*/
+
+// The level data step; false when the level cannot be loaded.
+bool		 LoadGameLevel();
+// The level's kind-2 placed records handed to the object manager; the count created.
+unsigned int CreateLevelMapObjects();
+void		 BindLevelSetUp();
+void		 UnbindLevelSetUp();
+
+#endif
