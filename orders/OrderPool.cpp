@@ -19,7 +19,16 @@ OrderBuildingInterface *g_OrderBuildings = nullptr;
 namespace {
 
 // Repeat tests of the issuers.
-enum RepeatTest { REPEAT_NONE, REPEAT_POSITION, REPEAT_BUILDING, REPEAT_OBJECT, REPEAT_UNIT, REPEAT_BUILDING1, REPEAT_OBJECT1, REPEAT_PLACEMENT };
+enum RepeatTest {
+	REPEAT_NONE,
+	REPEAT_POSITION,
+	REPEAT_BUILDING,
+	REPEAT_OBJECT,
+	REPEAT_UNIT,
+	REPEAT_BUILDING1,
+	REPEAT_OBJECT1,
+	REPEAT_PLACEMENT
+};
 
 constexpr uint32_t NO_HANDLE = 0xFFFFFFFFu;
 
@@ -235,28 +244,28 @@ bool OrderPool::IsRepeat( const UnitOrder *order, int32_t mode, int32_t test ) c
 		return false;
 	}
 	switch ( test ) {
-	case REPEAT_POSITION: {
-		const float dx = current->GetDataX() - order->GetDataX();
-		const float dy = current->GetDataY() - order->GetDataY();
-		return dx * dx + dy * dy <= 1.0f;
-	}
-	case REPEAT_PLACEMENT: {
-		const float dx = current->GetDataX() - order->GetDataX();
-		const float dy = current->GetDataY() - order->GetDataY();
-		return dx * dx + dy * dy <= 1.0f && current->GetDataBuildingType() == order->GetDataBuildingType();
-	}
-	case REPEAT_BUILDING:
-		return current->GetDataBuildingID() == order->GetDataBuildingID();
-	case REPEAT_OBJECT:
-		return current->GetDataObjectID() == order->GetDataObjectID();
-	case REPEAT_UNIT:
-		return current->GetDataUnitID() == order->GetDataUnitID();
-	case REPEAT_BUILDING1:
-		return current->GetDataBuildingID1() == order->GetDataBuildingID1();
-	case REPEAT_OBJECT1:
-		return current->GetDataObjectID1() == order->GetDataObjectID1();
-	default:
-		return false;
+		case REPEAT_POSITION: {
+			const float dx = current->GetDataX() - order->GetDataX();
+			const float dy = current->GetDataY() - order->GetDataY();
+			return dx * dx + dy * dy <= 1.0f;
+		}
+		case REPEAT_PLACEMENT: {
+			const float dx = current->GetDataX() - order->GetDataX();
+			const float dy = current->GetDataY() - order->GetDataY();
+			return dx * dx + dy * dy <= 1.0f && current->GetDataBuildingType() == order->GetDataBuildingType();
+		}
+		case REPEAT_BUILDING:
+			return current->GetDataBuildingID() == order->GetDataBuildingID();
+		case REPEAT_OBJECT:
+			return current->GetDataObjectID() == order->GetDataObjectID();
+		case REPEAT_UNIT:
+			return current->GetDataUnitID() == order->GetDataUnitID();
+		case REPEAT_BUILDING1:
+			return current->GetDataBuildingID1() == order->GetDataBuildingID1();
+		case REPEAT_OBJECT1:
+			return current->GetDataObjectID1() == order->GetDataObjectID1();
+		default:
+			return false;
 	}
 }
 
@@ -272,17 +281,17 @@ void OrderPool::SubmitOrder( UnitOrder *order, int32_t mode ) {
 	bool	   taken = false;
 	if ( state != nullptr ) {
 		switch ( mode ) {
-		case ISSUE_QUEUE:
-			taken = state->QueueOrder( order );
-			break;
-		case ISSUE_REPLACE:
-			taken = state->ReplaceOrders( order );
-			break;
-		case ISSUE_FRONT:
-			taken = state->PushOrderFront( order );
-			break;
-		default:
-			break;
+			case ISSUE_QUEUE:
+				taken = state->QueueOrder( order );
+				break;
+			case ISSUE_REPLACE:
+				taken = state->ReplaceOrders( order );
+				break;
+			case ISSUE_FRONT:
+				taken = state->PushOrderFront( order );
+				break;
+			default:
+				break;
 		}
 	}
 	if ( !taken ) {
@@ -300,17 +309,17 @@ struct IssueSteps {
 
 } // namespace
 
-#define ISSUE_FINISH( order, mode, steps )                                                                                                       \
-	do {                                                                                                                                         \
-		if ( IsRepeat( order, mode, ( steps ).repeat ) ) {                                                                                       \
-			( order )->unitState->AbortCurrentOrder( 1 );                                                                                        \
-			( order )->unitState->ReplaceOrders( order );                                                                                        \
-			return;                                                                                                                              \
-		}                                                                                                                                        \
-		if ( ( steps ).marksAfter ) {                                                                                                            \
-			ReleasePositionMarks( ( order )->unit );                                                                                             \
-		}                                                                                                                                        \
-		SubmitOrder( order, mode );                                                                                                              \
+#define ISSUE_FINISH( order, mode, steps )                 \
+	do {                                                   \
+		if ( IsRepeat( order, mode, ( steps ).repeat ) ) { \
+			( order )->unitState->AbortCurrentOrder( 1 );  \
+			( order )->unitState->ReplaceOrders( order );  \
+			return;                                        \
+		}                                                  \
+		if ( ( steps ).marksAfter ) {                      \
+			ReleasePositionMarks( ( order )->unit );       \
+		}                                                  \
+		SubmitOrder( order, mode );                        \
 	} while ( 0 )
 
 /*
@@ -899,14 +908,14 @@ UnitSuborder *OrderPool::IssueIdleSuborder( Unit *unit, bool ignore, bool runnin
 	return IssueSuborder( UNITSUBORDER_IDLE, unit, ignore, running, mode, isScripted, order );
 }
 
-#define SUBORDER_BEGIN( subType )                                                                                                                \
-	UnitSuborder *sub = StartSuborder( subType );                                                                                                \
-	if ( sub == nullptr ) {                                                                                                                      \
-		return nullptr;                                                                                                                          \
+#define SUBORDER_BEGIN( subType )                 \
+	UnitSuborder *sub = StartSuborder( subType ); \
+	if ( sub == nullptr ) {                       \
+		return nullptr;                           \
 	}
 
-#define SUBORDER_END()                                                                                                                           \
-	sub->Init( unit, ignore, running, isScripted, order );                                                                                       \
+#define SUBORDER_END()                                     \
+	sub->Init( unit, ignore, running, isScripted, order ); \
 	return SubmitSuborder( sub, mode ) ? sub : nullptr
 
 UnitSuborder *OrderPool::IssueMoveSuborder( Unit *unit, const Q_Vector &p, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order ) {

@@ -31,7 +31,10 @@ class StateHash;
 
 class OrderPool {
 public:
-	enum Kind { ORDERS = 0, SUBORDERS = 1 };
+	enum Kind {
+		ORDERS = 0,
+		SUBORDERS = 1
+	};
 
 	explicit OrderPool( Kind kind );
 	~OrderPool();
@@ -152,11 +155,11 @@ private:
 	bool		  SubmitSuborder( UnitSuborder *suborder, int32_t mode );
 	UnitSuborder *StartSuborder( int32_t type );
 
-	Kind					kind;
-	UnitOrder			   *orders;
-	UnitSuborder		   *suborders;
-	Q_List<UnitOrder>		freeOrders;
-	Q_List<UnitSuborder>	freeSuborders;
+	Kind				 kind;
+	UnitOrder			*orders;
+	UnitSuborder		*suborders;
+	Q_List<UnitOrder>	 freeOrders;
+	Q_List<UnitSuborder> freeSuborders;
 };
 
 extern OrderPool  g_OrderPools[2];

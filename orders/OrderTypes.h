@@ -88,9 +88,9 @@ enum UnitSuborderType : int32_t {
 
 // Issue modes of every order and suborder issuer.
 enum IssueMode : int32_t {
-	ISSUE_QUEUE = 0,	// before the resting order; refused at 10 orders
-	ISSUE_REPLACE = 1,	// replaces the queue
-	ISSUE_FRONT = 2		// in front of the current order; refused at 10 orders
+	ISSUE_QUEUE = 0,   // before the resting order; refused at 10 orders
+	ISSUE_REPLACE = 1, // replaces the queue
+	ISSUE_FRONT = 2	   // in front of the current order; refused at 10 orders
 };
 
 // Order index of suborders that the automatic targeting and healing steps issue.

@@ -176,7 +176,12 @@ void FinishRamAttack( UnitOrder &order ) {
 	}
 }
 
-enum AbortKind { ABORT_NONE, ABORT_COMMON, ABORT_COMMON_SECOND, ABORT_OWN };
+enum AbortKind {
+	ABORT_NONE,
+	ABORT_COMMON,
+	ABORT_COMMON_SECOND,
+	ABORT_OWN
+};
 
 AbortKind GetAbortKind( int32_t type ) {
 	if ( type == UNITORDER_IDLE ) {
@@ -315,22 +320,22 @@ void UnitOrder::SetWord( int32_t member, uint32_t value, const char16_t *functio
 	data[Word( member, true, function )] = value;
 }
 
-float UnitOrder::GetDataX() const { return GetFloat( ORDER_MEMBER_X, u"UnitOrder::GetDataX" ); }
-float UnitOrder::GetDataY() const { return GetFloat( ORDER_MEMBER_Y, u"UnitOrder::GetDataY" ); }
-float UnitOrder::GetDataZ() const { return GetFloat( ORDER_MEMBER_Z, u"UnitOrder::GetDataZ" ); }
+float	 UnitOrder::GetDataX() const { return GetFloat( ORDER_MEMBER_X, u"UnitOrder::GetDataX" ); }
+float	 UnitOrder::GetDataY() const { return GetFloat( ORDER_MEMBER_Y, u"UnitOrder::GetDataY" ); }
+float	 UnitOrder::GetDataZ() const { return GetFloat( ORDER_MEMBER_Z, u"UnitOrder::GetDataZ" ); }
 uint32_t UnitOrder::GetDataUnitID() const { return data[Word( ORDER_MEMBER_UNIT_ID, false, u"UnitOrder::GetDataUnitID" )]; }
 uint32_t UnitOrder::GetDataBuildingID() const { return data[Word( ORDER_MEMBER_BUILDING_ID, false, u"UnitOrder::GetDataBuildingID" )]; }
 uint32_t UnitOrder::GetDataBuildingID1() const { return data[Word( ORDER_MEMBER_BUILDING_ID1, false, u"UnitOrder::GetDataBuildingID1" )]; }
 uint32_t UnitOrder::GetDataBuildingID2() const { return data[Word( ORDER_MEMBER_BUILDING_ID2, false, u"UnitOrder::GetDataBuildingID2" )]; }
-int32_t UnitOrder::GetDataBuildingType() const {
-	return static_cast<int32_t>( data[Word( ORDER_MEMBER_BUILDING_TYPE, false, u"UnitOrder::GetDataBuildingType" )] );
+int32_t	 UnitOrder::GetDataBuildingType() const {
+	 return static_cast<int32_t>( data[Word( ORDER_MEMBER_BUILDING_TYPE, false, u"UnitOrder::GetDataBuildingType" )] );
 }
 uint32_t UnitOrder::GetDataObjectID() const { return data[Word( ORDER_MEMBER_OBJECT_ID, false, u"UnitOrder::GetDataObjectID" )]; }
 uint32_t UnitOrder::GetDataObjectID1() const { return data[Word( ORDER_MEMBER_OBJECT_ID1, false, u"UnitOrder::GetDataObjectID1" )]; }
 uint32_t UnitOrder::GetDataObjectID2() const { return data[Word( ORDER_MEMBER_OBJECT_ID2, false, u"UnitOrder::GetDataObjectID2" )]; }
-float UnitOrder::GetDataRadius() const { return GetFloat( ORDER_MEMBER_RADIUS, u"UnitOrder::GetDataRadius" ); }
-int32_t UnitOrder::GetDataBattleGear() const {
-	return static_cast<int32_t>( data[Word( ORDER_MEMBER_BATTLE_GEAR, false, u"UnitOrder::GetDataBattleGear" )] );
+float	 UnitOrder::GetDataRadius() const { return GetFloat( ORDER_MEMBER_RADIUS, u"UnitOrder::GetDataRadius" ); }
+int32_t	 UnitOrder::GetDataBattleGear() const {
+	 return static_cast<int32_t>( data[Word( ORDER_MEMBER_BATTLE_GEAR, false, u"UnitOrder::GetDataBattleGear" )] );
 }
 int32_t UnitOrder::GetDataBaseObjectType() const {
 	return static_cast<int32_t>( data[Word( ORDER_MEMBER_BASE_OBJECT_TYPE, false, u"UnitOrder::GetDataBaseObjectType" )] );
@@ -672,19 +677,19 @@ void UnitOrder::AbortOrder( int32_t flag, UnitOrder *newOrder ) {
 		FatalOrders( u"Unknown order type!", u"UnitOrder::AbortOrder", u"UnitOrder2", __LINE__ );
 	}
 	switch ( GetAbortKind( ownType ) ) {
-	case ABORT_NONE:
-		break;
-	case ABORT_COMMON:
-	case ABORT_COMMON_SECOND:
-		Abort_Common( flag );
-		break;
-	case ABORT_OWN:
-		if ( UnitOrderAbortHandler handler = g_UnitOrderHandlers.abort[ownType] ) {
-			handler( *this, flag, newOrder );
-		} else {
+		case ABORT_NONE:
+			break;
+		case ABORT_COMMON:
+		case ABORT_COMMON_SECOND:
 			Abort_Common( flag );
-		}
-		break;
+			break;
+		case ABORT_OWN:
+			if ( UnitOrderAbortHandler handler = g_UnitOrderHandlers.abort[ownType] ) {
+				handler( *this, flag, newOrder );
+			} else {
+				Abort_Common( flag );
+			}
+			break;
 	}
 	if ( newOrder != nullptr && newOrder->run && newOrder->type != ownType && owner != nullptr ) {
 		g_OrderUnits->DropCarriedLoad( owner );

@@ -54,9 +54,9 @@ public:
 	void	   SetIgnoreEnemies( bool value ) { ignoreEnemies = value; }
 
 	// Types 0 and 30: the resting tail of a queue.
-	bool IsIdleType() const;
+	bool		IsIdleType() const;
 	// False for 1, 12, 13, 14, 16, 18 and 33.
-	bool AllowsAutoTarget() const;
+	bool		AllowsAutoTarget() const;
 	static bool IsIdleType( int32_t type );
 	static bool AllowsAutoTarget( int32_t type );
 

@@ -12,8 +12,8 @@
 #include "orders/OrderServices.h"
 #include "orders/OrderUnitInterface.h"
 
-UnitState		g_UnitStates[MAX_ORDER_UNITS];
-OrderServices	g_OrderServices;
+UnitState	  g_UnitStates[MAX_ORDER_UNITS];
+OrderServices g_OrderServices;
 
 namespace {
 UnitStateHandler s_StateHandlers[UnitState::NUM_STATES];
@@ -27,7 +27,7 @@ UnitState::UnitState
 UnitState::UnitState()
 	: unit( nullptr ), stateStartTime( 0 ), lastCheckTime( 0 ), state( 0 ), substate( 0 ), orders( 0, 0 ), suborders( 0, 0 ),
 	  throwVector( 0.0f, 0.0f, 0.0f, 1.0f ), spare( 0 ), lastHealTime( 0 ), state16Duration( -1 ), state5Duration( -1 ), chainActive( false ),
-	  chainPosition( 0.0f, 0.0f, 0.0f, 1.0f ), chainTargets( 0, 0 ), animationId( -1 ), animationParam( -1 ), animationLocked( false ),
+	  chainPosition( 0.0f, 0.0f, 0.0f, 1.0f ), chainTargets( 4, 4 ), animationId( -1 ), animationParam( -1 ), animationLocked( false ),
 	  lockSuborderIndex( -1 ) {}
 
 // The pools may be gone at program exit, so records are returned by Reset only.
@@ -68,7 +68,7 @@ bool UnitState::Init( Unit *owner ) {
 	animationLocked = false;
 	lockSuborderIndex = -1;
 	chainActive = false;
-	chainTargets.Init( 0, 0 );
+	chainTargets.Init( 4, 4 );
 	spare = 0;
 	animationId = -1;
 	animationParam = -1;
@@ -105,7 +105,7 @@ void UnitState::Reset() {
 	throwVector.Set( 0.0f, 0.0f, 0.0f );
 	chainPosition.Set( 0.0f, 0.0f, 0.0f );
 	unit = nullptr;
-	chainTargets.Init( 0, 0 );
+	chainTargets.Init( 4, 4 );
 	state16Duration = -1;
 	state5Duration = -1;
 }
@@ -246,16 +246,24 @@ void UnitState::FinishCurrentOrder( bool noFollowUp ) {
 
 int32_t UnitState::GetActivityForOrder( int32_t type ) {
 	switch ( type ) {
-	case 5: case 7: case 8: case 9: case 17: case 19: case 20:
-		return 5;
-	case 12: case 15:
-		return 1;
-	case 13:
-		return 3;
-	case 14: case 16:
-		return 2;
-	default:
-		return 0;
+		case 5:
+		case 7:
+		case 8:
+		case 9:
+		case 17:
+		case 19:
+		case 20:
+			return 5;
+		case 12:
+		case 15:
+			return 1;
+		case 13:
+			return 3;
+		case 14:
+		case 16:
+			return 2;
+		default:
+			return 0;
 	}
 }
 
@@ -446,39 +454,39 @@ void UnitState::PushSuborderFront( UnitSuborder *suborder ) {
 	if ( current != nullptr ) {
 		const uint32_t self = units->GetHandle( unit );
 		switch ( current->type ) {
-		case UNITSUBORDER_APPROACH_BUILDING:
-		case UNITSUBORDER_ATTACK_BUILDING: {
-			units->ReleaseBuildingSpotMark( unit );
-			if ( suborder->type != UNITSUBORDER_WALK_TO_BUILDING_POINT && suborder->type != UNITSUBORDER_APPROACH_BUILDING ) {
+			case UNITSUBORDER_APPROACH_BUILDING:
+			case UNITSUBORDER_ATTACK_BUILDING: {
+				units->ReleaseBuildingSpotMark( unit );
+				if ( suborder->type != UNITSUBORDER_WALK_TO_BUILDING_POINT && suborder->type != UNITSUBORDER_APPROACH_BUILDING ) {
+					units->DetachFromBuilding( unit );
+				}
+				Building *building = g_OrderBuildings != nullptr ? g_OrderBuildings->Resolve( current->GetDataBuildingID() ) : nullptr;
+				if ( building != nullptr ) {
+					g_OrderBuildings->RemoveMeleeAttacker( building, self );
+					g_OrderBuildings->RemoveRangedAttacker( building, self );
+				}
+				break;
+			}
+			case UNITSUBORDER_ATTACK_UNIT: {
+				units->ReleaseBuildingSpotMark( unit );
+				if ( Unit *target = units->GetUnitByHandle( current->GetDataUnitID() ) ) {
+					units->RemoveMeleeAttacker( target, self );
+					units->RemoveRangedAttacker( target, self );
+				}
+				break;
+			}
+			case UNITSUBORDER_WALK_TO_BUILDING_POINT:
 				units->DetachFromBuilding( unit );
+				break;
+			case UNITSUBORDER_CONSTRUCT_BUILDING: {
+				Building *building = g_OrderBuildings != nullptr ? g_OrderBuildings->Resolve( current->GetDataBuildingID() ) : nullptr;
+				if ( building != nullptr && g_OrderBuildings->HasBuilder( building, unit ) ) {
+					g_OrderBuildings->RemoveBuilder( building, unit );
+				}
+				break;
 			}
-			Building *building = g_OrderBuildings != nullptr ? g_OrderBuildings->Resolve( current->GetDataBuildingID() ) : nullptr;
-			if ( building != nullptr ) {
-				g_OrderBuildings->RemoveMeleeAttacker( building, self );
-				g_OrderBuildings->RemoveRangedAttacker( building, self );
-			}
-			break;
-		}
-		case UNITSUBORDER_ATTACK_UNIT: {
-			units->ReleaseBuildingSpotMark( unit );
-			if ( Unit *target = units->GetUnitByHandle( current->GetDataUnitID() ) ) {
-				units->RemoveMeleeAttacker( target, self );
-				units->RemoveRangedAttacker( target, self );
-			}
-			break;
-		}
-		case UNITSUBORDER_WALK_TO_BUILDING_POINT:
-			units->DetachFromBuilding( unit );
-			break;
-		case UNITSUBORDER_CONSTRUCT_BUILDING: {
-			Building *building = g_OrderBuildings != nullptr ? g_OrderBuildings->Resolve( current->GetDataBuildingID() ) : nullptr;
-			if ( building != nullptr && g_OrderBuildings->HasBuilder( building, unit ) ) {
-				g_OrderBuildings->RemoveBuilder( building, unit );
-			}
-			break;
-		}
-		default:
-			break;
+			default:
+				break;
 		}
 	}
 	suborders.Prepend( suborder );
@@ -672,14 +680,14 @@ void UnitState::BuildChain( Unit *firstTarget, int32_t weaponType ) {
 namespace {
 
 struct ChainTargetSearch {
-	UnitState		 *state;
-	int32_t			  player;
-	Q_Vector		  start;
-	Q_Vector		  from;
-	Unit			 *best;
-	float			  bestDistance;
-	float			  reach;
-	float			  hop;
+	UnitState *state;
+	int32_t	   player;
+	Q_Vector   start;
+	Q_Vector   from;
+	Unit	  *best;
+	float	   bestDistance;
+	float	   reach;
+	float	   hop;
 };
 
 void VisitChainCandidate( Unit *candidate, void *user ) {

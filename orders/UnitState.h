@@ -51,12 +51,12 @@ public:
 	void RunOrders();
 
 	// Order queue by issue mode; false when the queue refuses the order.
-	bool QueueOrder( UnitOrder *order );
-	bool ReplaceOrders( UnitOrder *order );
-	bool PushOrderFront( UnitOrder *order );
-	void AbortCurrentOrder( int32_t flag );
-	void FinishCurrentOrder( bool noFollowUp );
-	void FollowUpAfterOrder();
+	bool		   QueueOrder( UnitOrder *order );
+	bool		   ReplaceOrders( UnitOrder *order );
+	bool		   PushOrderFront( UnitOrder *order );
+	void		   AbortCurrentOrder( int32_t flag );
+	void		   FinishCurrentOrder( bool noFollowUp );
+	void		   FollowUpAfterOrder();
 	// Worker activity of an order type.
 	static int32_t GetActivityForOrder( int32_t type );
 
@@ -82,12 +82,12 @@ public:
 	bool IsScripted();
 
 	// State entries.
-	void SetNormal();
-	void StunByHit( int32_t durationMs );
-	void Stun( int32_t durationMs );
-	void SetPassive();
+	void		SetNormal();
+	void		StunByHit( int32_t durationMs );
+	void		Stun( int32_t durationMs );
+	void		SetPassive();
 	// Puts the unit into a special state (the special-state entries use it).
-	void EnterState( int32_t newState, int32_t newSubstate );
+	void		EnterState( int32_t newState, int32_t newSubstate );
 	// Registers the handler of a special state (2 to 6, 10 to 16); null removes it.
 	static void SetStateHandler( int32_t state, UnitStateHandler handler );
 	static void ClearStateHandlers();
@@ -114,13 +114,13 @@ public:
 	void RequestAnimation( int32_t animation, bool raw );
 
 	// Chain targets.
-	void  SetChainOrigin( const Q_Vector &position );
-	void  ClearChain();
-	void  AddChainTarget( Unit *target );
-	Unit *GetFirstChainTarget( Q_List<Unit>::Node **iterator );
-	Unit *GetNextChainTarget( Q_List<Unit>::Node **iterator );
-	void  BuildChain( Unit *firstTarget, int32_t weaponType );
-	Unit *FindNextChainTarget( Unit *from, int32_t weaponType, const Q_Vector &start );
+	void	 SetChainOrigin( const Q_Vector &position );
+	void	 ClearChain();
+	void	 AddChainTarget( Unit *target );
+	Unit	*GetFirstChainTarget( Q_List<Unit>::Node **iterator );
+	Unit	*GetNextChainTarget( Q_List<Unit>::Node **iterator );
+	void	 BuildChain( Unit *firstTarget, int32_t weaponType );
+	Unit	*FindNextChainTarget( Unit *from, int32_t weaponType, const Q_Vector &start );
 	uint32_t GetChainCount() const { return chainTargets.GetCount(); }
 
 	// The save record.
@@ -131,25 +131,25 @@ public:
 	bool Read( Q_ByteReader &reader, Unit *owner );
 	void AddToStateHash( StateHash &hash ) const;
 
-	Unit			  *unit;
-	uint32_t		   stateStartTime;
-	uint32_t		   lastCheckTime;
-	int32_t			   state;
-	int32_t			   substate;
+	Unit				*unit;
+	uint32_t			 stateStartTime;
+	uint32_t			 lastCheckTime;
+	int32_t				 state;
+	int32_t				 substate;
 	Q_List<UnitOrder>	 orders;
 	Q_List<UnitSuborder> suborders;
-	Q_Vector		   throwVector;
-	int32_t			   spare;
-	uint32_t		   lastHealTime;
-	int32_t			   state16Duration;
-	int32_t			   state5Duration;
-	bool			   chainActive;
-	Q_Vector		   chainPosition;
-	Q_List<Unit>	   chainTargets;
-	int32_t			   animationId;
-	int32_t			   animationParam;
-	bool			   animationLocked;
-	int32_t			   lockSuborderIndex;
+	Q_Vector			 throwVector;
+	int32_t				 spare;
+	uint32_t			 lastHealTime;
+	int32_t				 state16Duration;
+	int32_t				 state5Duration;
+	bool				 chainActive;
+	Q_Vector			 chainPosition;
+	Q_List<Unit>		 chainTargets;
+	int32_t				 animationId;
+	int32_t				 animationParam;
+	bool				 animationLocked;
+	int32_t				 lockSuborderIndex;
 
 private:
 	bool IsAnimationOver();

@@ -116,14 +116,14 @@ The save record: state fields, the orders and suborders in queue order, the thro
 */
 template <class W>
 bool WriteUnitState( const UnitState &s, W &w ) {
-	const Unit *unit = s.unit;
-	const uint32_t stateStartTime = s.stateStartTime;
-	const uint32_t lastCheckTime = s.lastCheckTime;
-	const int32_t state = s.state;
-	const int32_t substate = s.substate;
-	const Q_List<UnitOrder> &orders = s.orders;
+	const Unit				   *unit = s.unit;
+	const uint32_t				stateStartTime = s.stateStartTime;
+	const uint32_t				lastCheckTime = s.lastCheckTime;
+	const int32_t				state = s.state;
+	const int32_t				substate = s.substate;
+	const Q_List<UnitOrder>	   &orders = s.orders;
 	const Q_List<UnitSuborder> &suborders = s.suborders;
-	const Q_List<Unit> &chainTargets = s.chainTargets;
+	const Q_List<Unit>		   &chainTargets = s.chainTargets;
 	w.WriteU32( unit != nullptr ? g_OrderUnits->GetHandle( unit ) : 0xFFFFFFFFu );
 	w.WriteU32( stateStartTime );
 	w.WriteU32( lastCheckTime );

@@ -85,7 +85,36 @@ const SuborderLabel SUBORDER_LABELS[NUM_SUBORDER_MEMBERS] = {
 
 // Saved data words per type.
 const int8_t SUBORDER_STORED_WORDS[NUM_UNITSUBORDER_TYPES] = {
-	0, 0, 2, 3, 3, 6, 6, 4, 1, 1, 4, 4, 1, 3, 0, 1, 8, 3, 6, 1, 1, 1, 6, 6, 3, 2, 4, 3, 4, 3,
+	0,
+	0,
+	2,
+	3,
+	3,
+	6,
+	6,
+	4,
+	1,
+	1,
+	4,
+	4,
+	1,
+	3,
+	0,
+	1,
+	8,
+	3,
+	6,
+	1,
+	1,
+	1,
+	6,
+	6,
+	3,
+	2,
+	4,
+	3,
+	4,
+	3,
 };
 
 enum FinishStep : uint32_t {
@@ -233,7 +262,7 @@ int32_t UnitSuborder::GetStoredWords( int32_t t ) {
 uint32_t UnitSuborder::Word( int32_t member, const char16_t *function ) const {
 	int32_t w = GetMemberWord( member, type );
 	if ( w < 0 ) {
-		const bool setter = function[std::char_traits<char16_t>::length( u"UnitSuborder::" )] == u'S';
+		const bool			 setter = function[std::char_traits<char16_t>::length( u"UnitSuborder::" )] == u'S';
 		const SuborderLabel &label = SUBORDER_LABELS[member];
 		FatalInvalidMember( setter ? label.setter : label.getter, label.record, type, function, u"UnitSuborder", __LINE__ );
 	}
@@ -248,24 +277,24 @@ void UnitSuborder::SetWord( int32_t member, uint32_t value, const char16_t *func
 	data[Word( member, function )] = value;
 }
 
-float UnitSuborder::GetDataX() const { return GetFloat( SUBORDER_MEMBER_X, u"UnitSuborder::GetDataX" ); }
-float UnitSuborder::GetDataY() const { return GetFloat( SUBORDER_MEMBER_Y, u"UnitSuborder::GetDataY" ); }
-float UnitSuborder::GetDataZ() const { return GetFloat( SUBORDER_MEMBER_Z, u"UnitSuborder::GetDataZ" ); }
+float	 UnitSuborder::GetDataX() const { return GetFloat( SUBORDER_MEMBER_X, u"UnitSuborder::GetDataX" ); }
+float	 UnitSuborder::GetDataY() const { return GetFloat( SUBORDER_MEMBER_Y, u"UnitSuborder::GetDataY" ); }
+float	 UnitSuborder::GetDataZ() const { return GetFloat( SUBORDER_MEMBER_Z, u"UnitSuborder::GetDataZ" ); }
 uint32_t UnitSuborder::GetDataUnitID() const { return data[Word( SUBORDER_MEMBER_UNIT_ID, u"UnitSuborder::GetDataUnitID" )]; }
 uint32_t UnitSuborder::GetDataBuildingID() const { return data[Word( SUBORDER_MEMBER_BUILDING_ID, u"UnitSuborder::GetDataBuildingID" )]; }
-int32_t UnitSuborder::GetDataBuildingType() const {
-	return static_cast<int32_t>( data[Word( SUBORDER_MEMBER_BUILDING_TYPE, u"UnitSuborder::GetDataBuildingType" )] );
+int32_t	 UnitSuborder::GetDataBuildingType() const {
+	 return static_cast<int32_t>( data[Word( SUBORDER_MEMBER_BUILDING_TYPE, u"UnitSuborder::GetDataBuildingType" )] );
 }
 uint32_t UnitSuborder::GetDataObjectID() const { return data[Word( SUBORDER_MEMBER_OBJECT_ID, u"UnitSuborder::GetDataObjectID" )]; }
-float UnitSuborder::GetDataMinRadius() const { return GetFloat( SUBORDER_MEMBER_MIN_RADIUS, u"UnitSuborder::GetDataMinRadius" ); }
-float UnitSuborder::GetDataMaxRadius() const { return GetFloat( SUBORDER_MEMBER_MAX_RADIUS, u"UnitSuborder::GetDataMaxRadius" ); }
-float UnitSuborder::GetDataRadius() const { return GetFloat( SUBORDER_MEMBER_RADIUS, u"UnitSuborder::GetDataRadius" ); }
-int32_t UnitSuborder::GetDataBaseObjectType() const {
-	return static_cast<int32_t>( data[Word( SUBORDER_MEMBER_BASE_OBJECT_TYPE, u"UnitSuborder::GetDataBaseObjectType" )] );
+float	 UnitSuborder::GetDataMinRadius() const { return GetFloat( SUBORDER_MEMBER_MIN_RADIUS, u"UnitSuborder::GetDataMinRadius" ); }
+float	 UnitSuborder::GetDataMaxRadius() const { return GetFloat( SUBORDER_MEMBER_MAX_RADIUS, u"UnitSuborder::GetDataMaxRadius" ); }
+float	 UnitSuborder::GetDataRadius() const { return GetFloat( SUBORDER_MEMBER_RADIUS, u"UnitSuborder::GetDataRadius" ); }
+int32_t	 UnitSuborder::GetDataBaseObjectType() const {
+	 return static_cast<int32_t>( data[Word( SUBORDER_MEMBER_BASE_OBJECT_TYPE, u"UnitSuborder::GetDataBaseObjectType" )] );
 }
 uint32_t UnitSuborder::GetDataBaseObjectID() const { return data[Word( SUBORDER_MEMBER_BASE_OBJECT_ID, u"UnitSuborder::GetDataBaseObjectID" )]; }
-int32_t UnitSuborder::GetDataPerimeterPointIndex() const {
-	return static_cast<int32_t>( data[Word( SUBORDER_MEMBER_PERIMETER_POINT, u"UnitSuborder::GetDataPerimeterPointIndex" )] );
+int32_t	 UnitSuborder::GetDataPerimeterPointIndex() const {
+	 return static_cast<int32_t>( data[Word( SUBORDER_MEMBER_PERIMETER_POINT, u"UnitSuborder::GetDataPerimeterPointIndex" )] );
 }
 int32_t UnitSuborder::GetDataCollisionFlags() const {
 	return static_cast<int32_t>( data[Word( SUBORDER_MEMBER_COLLISION_FLAGS, u"UnitSuborder::GetDataCollisionFlags" )] );

@@ -78,25 +78,25 @@ public:
 		F( u )->played.push_back( a );
 	}
 	bool  IsAnimationFinished( const Unit *u ) override { return F( u )->animationFinished; }
-	bool  IsAnimationLoopFinished( const Unit * ) override { return false; }
+	bool  IsAnimationLoopFinished( const Unit  *) override { return false; }
 	float GetAnimationSpeed( const Unit * ) override { return 1.0f; }
 	void  SetMoving( Unit *, bool ) override {}
 	bool  HasPath( const Unit *u ) override { return F( u )->hasPath; }
 	float ComputeRemainingPathLength( Unit * ) override { return 10.0f; }
 	float GetPathLengthTo( Unit *, const Q_Vector & ) override { return 5.0f; }
 	void  ClearPath( Unit *u ) override { F( u )->hasPath = false; }
-	bool  IsInMoveGroup( const Unit * ) override { return false; }
-	void  LeaveMoveGroup( Unit * ) override {}
+	bool  IsInMoveGroup( const Unit	 *) override { return false; }
+	void  LeaveMoveGroup( Unit	*) override {}
 	void  SetSightStationary( Unit *, bool ) override {}
 	float GetGroundHeight( float, float ) override { return 2.0f; }
 	void  ReleaseAttackSpotMark( Unit *u ) override { F( u )->markReleases++; }
 	void  ReleaseBuildingSpotMark( Unit *u ) override { F( u )->markReleases++; }
 	void  ReleaseDestinationMark( Unit *u ) override { F( u )->markReleases++; }
-	void  DetachFromBuilding( Unit * ) override {}
-	void  DetachFromObject( Unit * ) override {}
+	void  DetachFromBuilding( Unit	*) override {}
+	void  DetachFromObject( Unit  *) override {}
 	void  RemoveMeleeAttacker( Unit *, uint32_t ) override {}
 	void  RemoveRangedAttacker( Unit *, uint32_t ) override {}
-	void  ClearForcedRanged( Unit * ) override {}
+	void  ClearForcedRanged( Unit  *) override {}
 	float GetCarriedFood( const Unit *u ) override { return F( u )->food; }
 	float GetCarriedOre( const Unit *u ) override { return F( u )->ore; }
 	void  DropCarriedLoad( Unit *u ) override {
@@ -131,15 +131,15 @@ public:
 		k = b ? 1 : 0;
 		return r;
 	}
-	bool  ChooseHealTarget( Unit *, uint32_t & ) override { return false; }
-	bool  FindAttackPosition( Unit *, Unit *, Q_Vector & ) override { return true; }
+	bool  ChooseHealTarget( Unit *, uint32_t  &) override { return false; }
+	bool  FindAttackPosition( Unit *, Unit *, Q_Vector	&) override { return true; }
 	bool  FindAttackPositionNear( Unit *, Unit *, Q_Vector &, const Q_Vector &, float ) override { return true; }
 	void  CallForHelp( Unit *, uint32_t, int32_t ) override {}
 	float GetGuardRadius() override { return 8.0f; }
-	bool  IsHidden( const Unit * ) override { return false; }
+	bool  IsHidden( const Unit	*) override { return false; }
 	bool  IsDetectedByPlayer( const Unit *, int32_t ) override { return true; }
 	bool  AreEnemies( int32_t a, int32_t b ) override { return a != b; }
-	void  ForEachUnitInRect( const float rect[4], void ( *cb )( Unit *, void * ), void *user ) override {
+	void  ForEachUnitInRect( const float rect[4], void ( *cb )( Unit *, void  *), void *user ) override {
 		 for ( FakeUnit *u : units ) {
 			 if ( u->position.x >= rect[0] && u->position.x <= rect[2] && u->position.y >= rect[1] && u->position.y <= rect[3] ) {
 				 cb( AsUnit( u ), user );
@@ -155,10 +155,10 @@ public:
 		   h = chainHop;
 		   return true;
 	}
-	uint32_t			   GetObjectHandle( const Object * ) override { return 0xFFFFFFFFu; }
+	uint32_t			   GetObjectHandle( const Object			   *) override { return 0xFFFFFFFFu; }
 	bool				   IsObjectAlive( uint32_t h ) override { return h == 777u; }
 	Q_ValueList<Q_Vector> *GetPatrolRoute( Unit *u ) override { return &F( u )->route; }
-	void				   SetPatrolCursor( Unit *, Q_ValueList<Q_Vector>::Node * ) override {}
+	void				   SetPatrolCursor( Unit *, Q_ValueList<Q_Vector>::Node					  *) override {}
 };
 
 // Pools, a fake unit core and a settable game clock.
@@ -203,8 +203,8 @@ protected:
 		EXPECT_TRUE( State( unit )->Init( unit ) );
 		return unit;
 	}
-	static UnitState *State( Unit *unit ) { return GetUnitState( unit ); }
-	static FakeUnit	 *F( Unit *unit ) { return FakeUnits::F( unit ); }
+	static UnitState		   *State( Unit *unit ) { return GetUnitState( unit ); }
+	static FakeUnit			   *F( Unit *unit ) { return FakeUnits::F( unit ); }
 	// Types of the order queue, head first.
 	static std::vector<int32_t> Types( Unit *unit ) {
 		std::vector<int32_t> types;

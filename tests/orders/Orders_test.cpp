@@ -112,7 +112,7 @@ TEST_F( OrdersTest, AccessorsFollowTheMemberTable ) {
 
 TEST_F( OrdersTest, MatrixRoundTripKeepsRotationAndTranslation ) {
 	const Q_Quaternion q( 0.6f, 0.0f, 0.0f, 0.8f );
-	Q_Matrix m;
+	Q_Matrix		   m;
 	m.SetRotationTranslation( q, Q_Vector( 3.0f, -4.0f, 5.0f ) );
 	UnitOrder order{};
 	order.type = UNITORDER_PLACE_WARPOST;
@@ -219,8 +219,7 @@ TEST_F( OrdersTest, StateQueries ) {
 		int32_t state, substate;
 		bool	dead, incapacitated;
 	};
-	const Case cases[] = { { 3, 3, true, true }, { 3, 5, true, true }, { 3, 4, false, true }, { 4, 3, false, false },
-						   { 4, 2, false, true }, { 12, 4, false, true }, { 0, 0, false, false } };
+	const Case cases[] = { { 3, 3, true, true }, { 3, 5, true, true }, { 3, 4, false, true }, { 4, 3, false, false }, { 4, 2, false, true }, { 12, 4, false, true }, { 0, 0, false, false } };
 	for ( const Case &c : cases ) {
 		s.state = c.state;
 		s.substate = c.substate;
@@ -272,8 +271,8 @@ TEST_F( OrdersTest, RunOrdersHandsOverUntilATypeRepeats ) {
 }
 
 TEST_F( OrdersTest, AnimationLockRules ) {
-	Unit	  *unit = MakeUnit( 0 );
-	UnitState *state = State( unit );
+	Unit		 *unit = MakeUnit( 0 );
+	UnitState	 *state = State( unit );
 	UnitSuborder *a = g_SuborderPool.IssueSuborder( UNITSUBORDER_ATTACK_UNIT, unit, false, false, ISSUE_REPLACE, false, 0 );
 	F( unit )->animation = 12;
 	state->RequestAnimation( 24, false );
@@ -407,8 +406,12 @@ TEST_F( OrdersTest, CarriedLoadRule ) {
 		bool	drops;
 	};
 	const Case cases[] = {
-		{ UNITORDER_HARVEST, 0.0f, 3.0f, true },		 { UNITORDER_HARVEST, 3.0f, 0.0f, false }, { UNITORDER_MINE_SUPPLIES, 3.0f, 0.0f, true },
-		{ UNITORDER_MINE_SUPPLIES, 0.0f, 3.0f, false }, { UNITORDER_MOVE, 3.0f, 0.0f, false },	  { UNITORDER_BOMBARD, 0.0f, 1.0f, true },
+		{ UNITORDER_HARVEST, 0.0f, 3.0f, true },
+		{ UNITORDER_HARVEST, 3.0f, 0.0f, false },
+		{ UNITORDER_MINE_SUPPLIES, 3.0f, 0.0f, true },
+		{ UNITORDER_MINE_SUPPLIES, 0.0f, 3.0f, false },
+		{ UNITORDER_MOVE, 3.0f, 0.0f, false },
+		{ UNITORDER_BOMBARD, 0.0f, 1.0f, true },
 	};
 	for ( const Case &c : cases ) {
 		ResetAllUnitStates();
@@ -523,7 +526,7 @@ TEST_F( OrdersTest, SaveRecordRoundTripAndRefusals ) {
 	EXPECT_EQ( State( unit )->GetChainCount(), 1u );
 
 	// Reading it again fails: its records are in use; nothing is linked and no record is lost.
-	UnitState	   &spare = g_UnitStates[5];
+	UnitState	  &spare = g_UnitStates[5];
 	const uint32_t free = g_OrderPool.GetFreeCount();
 	{
 		Q_ByteReader reader( record.data(), static_cast<uint32_t>( record.size() ) );
