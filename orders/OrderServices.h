@@ -1,0 +1,28 @@
+#ifndef ORDERS_ORDERSERVICES_H
+#define ORDERS_ORDERSERVICES_H
+
+#include <cstdint>
+
+class Unit;
+
+/*
+===============================================================================
+
+	OrderServices
+
+	Notices that the orders send to later subsystems (gameplay effects, the
+	computer opponent). main/ fills the entries; an empty entry is skipped.
+
+===============================================================================
+*/
+
+struct OrderServices {
+	// Runs the order-finished triggers of the effects the unit owns.
+	void ( *notifyOrderFinished )( Unit *unit );
+	// Tells the unit's computer opponent that the unit set out to attack target.
+	void ( *notifyPursuitStarted )( Unit *unit, uint32_t target );
+};
+
+extern OrderServices g_OrderServices;
+
+#endif

@@ -1,0 +1,145 @@
+#ifndef ORDERS_UNITSUBORDER_H
+#define ORDERS_UNITSUBORDER_H
+
+#include <cstdint>
+
+#include "base/Q_Matrix.h"
+#include "orders/OrderTypes.h"
+
+class Unit;
+class UnitState;
+
+/*
+===============================================================================
+
+	UnitSuborder
+
+	One concrete step of a unit's current order, a record of the suborder
+	pool. Its eight data words are reached only through the checked
+	accessors; a member the type lacks is fatal.
+
+===============================================================================
+*/
+
+enum UnitSuborderMember : int32_t {
+	SUBORDER_MEMBER_X,
+	SUBORDER_MEMBER_Y,
+	SUBORDER_MEMBER_Z,
+	SUBORDER_MEMBER_UNIT_ID,
+	SUBORDER_MEMBER_BUILDING_ID,
+	SUBORDER_MEMBER_BUILDING_TYPE,
+	SUBORDER_MEMBER_OBJECT_ID,
+	SUBORDER_MEMBER_MIN_RADIUS,
+	SUBORDER_MEMBER_MAX_RADIUS,
+	SUBORDER_MEMBER_RADIUS,
+	SUBORDER_MEMBER_BASE_OBJECT_TYPE,
+	SUBORDER_MEMBER_BASE_OBJECT_ID,
+	SUBORDER_MEMBER_PERIMETER_POINT,
+	SUBORDER_MEMBER_COLLISION_FLAGS,
+	SUBORDER_MEMBER_MATRIX,
+	NUM_SUBORDER_MEMBERS
+};
+
+class UnitSuborder {
+public:
+	static constexpr int32_t DATA_WORDS = 8;
+
+	// orderIndex 0, type -1.
+	void		  Reset();
+	// Binds the unit, the flags and the order index; stamps the issue time; type must be set.
+	UnitSuborder *Init( Unit *owner, bool ignore, bool running, bool isScripted, int32_t order );
+	void		  SetRun( bool value ) { run = value; }
+
+	// False for type 12 only.
+	bool		AllowsAutoTarget() const { return type != UNITSUBORDER_ATTACK_UNIT; }
+	// run set and the unit plays one of its running animations.
+	bool		IsRunAnimationPlaying() const;
+	// Stationary-sight flag of a type.
+	static bool IsSightStationary( int32_t type );
+
+	void ProcessSuborder();
+	void AbortSuborder( int32_t flag );
+	void OnFinish();
+
+	float	 GetDataX() const;
+	float	 GetDataY() const;
+	float	 GetDataZ() const;
+	uint32_t GetDataUnitID() const;
+	uint32_t GetDataBuildingID() const;
+	int32_t	 GetDataBuildingType() const;
+	uint32_t GetDataObjectID() const;
+	float	 GetDataMinRadius() const;
+	float	 GetDataMaxRadius() const;
+	float	 GetDataRadius() const;
+	int32_t	 GetDataBaseObjectType() const;
+	uint32_t GetDataBaseObjectID() const;
+	int32_t	 GetDataPerimeterPointIndex() const;
+	int32_t	 GetDataCollisionFlags() const;
+	Q_Matrix GetDataMatrix() const;
+	void	 SetDataX( float value );
+	void	 SetDataY( float value );
+	void	 SetDataZ( float value );
+	void	 SetDataUnitID( uint32_t value );
+	void	 SetDataBuildingID( uint32_t value );
+	void	 SetDataBuildingType( int32_t value );
+	void	 SetDataObjectID( uint32_t value );
+	void	 SetDataMinRadius( float value );
+	void	 SetDataMaxRadius( float value );
+	void	 SetDataRadius( float value );
+	void	 SetDataBaseObjectType( int32_t value );
+	void	 SetDataBaseObjectID( uint32_t value );
+	void	 SetDataPerimeterPointIndex( int32_t value );
+	void	 SetDataCollisionFlags( int32_t value );
+	void	 SetDataMatrix( const Q_Matrix &matrix );
+
+	// Word of member for type, -1 when the type lacks it.
+	static int32_t GetMemberWord( int32_t member, int32_t type );
+	// Data words a saved suborder of type carries.
+	static int32_t GetStoredWords( int32_t type );
+
+	int32_t	   orderIndex;
+	Unit	  *unit;
+	UnitState *unitState;
+	uint32_t   unitHandle;
+	int32_t	   poolIndex;
+	int32_t	   type;
+	bool	   ignoreEnemies;
+	bool	   run;
+	uint32_t   issueTime;
+	bool	   hasRun;
+	bool	   scripted;
+	int32_t	   phase;
+	uint32_t   data[DATA_WORDS];
+
+private:
+	uint32_t Word( int32_t member, const char16_t *function ) const;
+	float	 GetFloat( int32_t member, const char16_t *function ) const;
+	void	 SetWord( int32_t member, uint32_t value, const char16_t *function );
+};
+
+/*
+===============================================================================
+
+	Suborder handlers
+
+	The per-type process handlers and the finish clean-ups that the
+	suborder subsystems register. A type with no process handler does
+	nothing each step; the built-in finish clean-ups cover the marks, paths,
+	links and chain that the unit core offers, and a registered finish
+	entry runs after them.
+
+===============================================================================
+*/
+
+typedef void ( *UnitSuborderHandler )( UnitSuborder &suborder );
+
+struct UnitSuborderHandlers {
+	UnitSuborderHandler process[NUM_UNITSUBORDER_TYPES];
+	UnitSuborderHandler finish[NUM_UNITSUBORDER_TYPES];
+};
+
+extern UnitSuborderHandlers g_UnitSuborderHandlers;
+
+void ResetUnitSuborderHandlers();
+
+#endif
