@@ -553,8 +553,8 @@ void NetSeeds() {
 		}
 	}
 	for ( uint32_t b : { 0u, 2u, 2u, 4u, 0u, 2u, 4u, 1u, 2u, 3u, 2u, 5u, 1u, 1u, 7u, 7u, 0u, 2u } ) {
-			ops.U8( b );
-		}
+		ops.U8( b );
+	}
 	ops.U8( 1 );
 	ops.U8( 250 );
 	for ( uint32_t i = 0; i < 500; i++ ) {
