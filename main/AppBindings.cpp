@@ -367,6 +367,7 @@ void BindAppServices() {
 		g_WeatherSystem.GiveCloudTexture();
 	};
 	s.killTerrainManager = [] {
+		g_SkyDome.Reset(); // its buffers go before the rasterizer's pools
 		g_TerrainList.Clear();
 		g_TerrainManager.Kill();
 	};

@@ -7,6 +7,7 @@
 #include "base/Q_ByteReader.h"
 #include "base/Q_ChunkHeader.h"
 #include "base/Q_File.h"
+#include "render/device/Q_Material.h"
 #include "terrain/Q_Terrain.h"
 
 /*
@@ -469,8 +470,9 @@ bool Q_Terrain::ReadMaterialChunk( Q_File &from, uint32_t slot ) {
 	if ( materialReader != nullptr ) {
 		return materialReader( from, &materialSlots[slot].material, materialReaderUser );
 	}
-	Q_ChunkHeader header;
-	return header.Read( from ) && header.IsValid( Q_TAG_MATERIAL );
+	// no material source: the chunk is read whole into a scratch material and dropped
+	Q_Material scratch;
+	return scratch.ReadFromFile( from );
 }
 
 /*

@@ -2,6 +2,7 @@
 
 #include "base/Q_ArchiveBlock.h"
 #include "tools/Implode.h"
+#include "tools/MaterialWriter.h"
 
 /*
 ================
@@ -239,7 +240,7 @@ std::vector<uint8_t> TerrainBytes( const TerrainForm &form ) {
 
 std::vector<uint8_t> TerrainMaterialHeader( float version ) {
 	ByteSink out;
-	out.ChunkHeader( "MATL", version );
+	WriteMaterial( out, version, MaterialRecord() );
 	return out.bytes;
 }
 

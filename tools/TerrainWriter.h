@@ -136,7 +136,7 @@ void				 FillTerrainVertices( TerrainForm &form, const std::vector<float> &heigh
 void				 WriteTerrainString( ByteSink &out, const std::string &text );
 void				 WriteTerrain( ByteSink &out, const TerrainForm &form );
 std::vector<uint8_t> TerrainBytes( const TerrainForm &form );
-// A MATL chunk header with no record (what the headless reader accepts in place of a material).
+// A whole MATL chunk of a default material record in the given chunk version.
 std::vector<uint8_t> TerrainMaterialHeader( float version );
 
 struct TerrainSurfaceTypeForm {

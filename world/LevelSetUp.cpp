@@ -6,6 +6,7 @@
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "terrain/Q_Terrain.h"
+#include "terrain/Q_WaterList.h"
 #include "terrain/TimeOfDay.h"
 #include "terrain/WeatherSystem.h"
 #include "world/CorruptionSetUp.h"
@@ -117,11 +118,38 @@ unsigned int CreateLevelMapObjects() {
 	return g_ObjectManager.CreateLevelObjects( records.data(), static_cast<uint32_t>( records.size() ) );
 }
 
+/*
+================
+ReadLevelWaterSurface
+
+The surface is the water list's node; a failed read gives the node back and leaves null.
+================
+*/
+bool ReadLevelWaterSurface( Q_File &file, void **surface ) {
+	*surface = nullptr;
+	Q_WaterList::Node *node = g_WaterList.Take();
+	if ( node == nullptr || node->data == nullptr ) {
+		return false;
+	}
+	if ( !node->data->ReadFromFile( file ) ) {
+		g_WaterList.Release( node );
+		return false;
+	}
+	*surface = node;
+	return true;
+}
+
+void ReleaseLevelWaterSurface( void *surface ) {
+	g_WaterList.Release( static_cast<Q_WaterList::Node *>( surface ) );
+}
+
 void BindLevelSetUp() {
-	// loadLevel stays unbound until the sample level loads whole (the shell tests start games by name).
+	g_GameInitServices.loadLevel = LoadGameLevel;
 	g_GameInitServices.countStartPositions = CountStartPositions;
 	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };
 	g_WeatherServices.setCloudTexture = []( HQTEXTURE texture ) { g_Level.SetCloudTexture( texture ); };
+	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
+	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
 }
 
 void UnbindLevelSetUp() {
@@ -129,4 +157,6 @@ void UnbindLevelSetUp() {
 	g_GameInitServices.countStartPositions = nullptr;
 	g_GameInitServices.freeLevelData = nullptr;
 	g_WeatherServices.setCloudTexture = nullptr;
+	g_LevelServices.readWaterSurface = nullptr;
+	g_LevelServices.releaseWaterSurface = nullptr;
 }

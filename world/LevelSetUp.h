@@ -1,6 +1,8 @@
 #ifndef WORLD_LEVELSETUP_H
 #define WORLD_LEVELSETUP_H
 
+class Q_File;
+
 /*
 ===============================================================================
 
@@ -20,6 +22,9 @@
 bool		 LoadGameLevel();
 // The level's kind-2 placed records handed to the object manager; the count created.
 unsigned int CreateLevelMapObjects();
+// The level's water-surface hooks: a surface taken from the water list and read, and given back.
+bool		 ReadLevelWaterSurface( Q_File &file, void **surface );
+void		 ReleaseLevelWaterSurface( void *surface );
 void		 BindLevelSetUp();
 void		 UnbindLevelSetUp();
 

@@ -2,6 +2,7 @@
 #define PLATFORM_GFX_RECORDING_H
 
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 #include "platform/gfx/D3DTypes.h"
@@ -85,7 +86,7 @@ class Recorder {
 public:
 	// Every call so far, in order.
 	const std::vector<Call> &GetCalls() const { return calls; }
-	void					 Clear() { calls.clear(); }
+	void					 Clear();
 	// The number of recorded calls of an operation whose first argument is arg0 (any when arg0 is ~0).
 	size_t					 Count( CallOp op, uint32_t arg0 = ~0u ) const;
 	// The calls of one operation, in order.
@@ -93,14 +94,15 @@ public:
 	// The next count calls of the operation fail with the result, after skip calls that pass.
 	void					 FailNext( CallOp op, HRESULT result, uint32_t count = 1, uint32_t skip = 0 );
 
-	// Appends a call; returns the injected failure, or D3D_OK.
+	// Appends a call; returns the injected failure, or D3D_OK. Safe from the loader thread too.
 	HRESULT Record( CallOp op, uint32_t a, uint32_t b, uint32_t c, uint32_t d );
 
 private:
-	std::vector<Call> calls;
-	HRESULT			  failResult[OP_COUNT] = {};
-	uint32_t		  failCount[OP_COUNT] = {};
-	uint32_t		  failSkip[OP_COUNT] = {};
+	mutable std::mutex lock;
+	std::vector<Call>  calls;
+	HRESULT			   failResult[OP_COUNT] = {};
+	uint32_t		   failCount[OP_COUNT] = {};
+	uint32_t		   failSkip[OP_COUNT] = {};
 };
 
 } // namespace gfx

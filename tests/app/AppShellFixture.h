@@ -1,11 +1,13 @@
 #ifndef TESTS_APP_APPSHELLFIXTURE_H
 #define TESTS_APP_APPSHELLFIXTURE_H
 
-// A base directory with the 23 archives and the sample rules database, the shell's services bound to the
+// A base directory with the 23 archives and the sample rules database (the sample level as Levels\Glade), the shell's services bound to the
 // executable's managers, the recording graphics device, and a log of the start-up and shutdown steps.
 
 #include <cfenv>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "platform/win/ModuleHandle.h"
 #include "platform/win/Window.h"
 #include "tools/ArchiveWriter.h"
+#include "tools/SampleLevel.h"
 #include "tools/DbWriter.h"
 
 class AppShellTest : public ::testing::Test {
@@ -107,6 +110,18 @@ protected:
 		win::SetCommandLineFromArguments( "C:\\Game\\Stormvale.exe", (int)args.size(), args.data() );
 	}
 
+	// The sample level as a loose file in the Levels folder under the given name.
+	void WriteLevel( const std::string &name ) {
+		static std::vector<uint8_t> bytes;
+		std::string					error;
+		if ( bytes.empty() ) {
+			ASSERT_TRUE( BuildSampleLevel( QZ_SOURCE_DIR "/content", bytes, error ) ) << error;
+		}
+		std::filesystem::create_directories( folder.host / "Levels" );
+		std::ofstream( folder.host / "Levels" / name, std::ios::binary )
+			.write( reinterpret_cast<const char *>( bytes.data() ), static_cast<std::streamsize>( bytes.size() ) );
+	}
+
 	// Writes every archive but the skipped kinds (each with one entry) and the database.
 	void WriteData( const std::vector<int> &skip = {}, bool database = true ) {
 		for ( int i = 0; i < NUM_RESOURCE_ARCHIVES; i++ ) {
@@ -124,6 +139,7 @@ protected:
 			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[i].kind + "_Demo.ZAR";
 			ASSERT_TRUE( writer.Write( ( folder.host / name ).string() ) );
 		}
+		WriteLevel( "Glade" );
 		if ( database ) {
 			std::filesystem::create_directories( folder.host / "Database" );
 			std::string error;

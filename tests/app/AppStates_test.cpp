@@ -136,7 +136,7 @@ TEST_F( AppStatesTest, MapOptionStartsAGameAgainstOneComputerPlayer ) {
 
 TEST_F( AppStatesTest, ReplayOptionPlaysBackInALocalSession ) {
 	g_NetworkSession.SetMode( 1, true );
-	StartShell( { "-replay", "missing.rpl" } );
+	StartShell( { "-replay", "missing.rpl", "-map", "Glade" } );
 	const int32_t speedBefore = g_GameSetup.gameSpeed;
 	ASSERT_TRUE( Trace( APP_STATE_LOCAL_GAME ) );
 	EXPECT_EQ( states, ( std::vector<int32_t>{ APP_STATE_STARTUP, APP_STATE_NEW_GAME, APP_STATE_LOADING_NEW,
@@ -157,6 +157,7 @@ TEST_F( AppStatesTest, InactiveApplicationRunsNoFrameOfAGameState ) {
 	g_MainFrame.Dispatch();
 	EXPECT_TRUE( g_Drawn.empty() );
 	// start-up and entering states run anyway
+	g_GameSetup.levelName.AssignNarrow( "Glade" );
 	g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
 	g_MainFrame.Dispatch();
 	EXPECT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOADING_NEW );

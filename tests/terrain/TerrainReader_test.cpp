@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "base/Q_ByteReader.h"
 #include "tests/terrain/TerrainFixture.h"
 
 namespace {
@@ -150,6 +151,25 @@ TEST( TerrainReader, ReadingAgainStartsFromNothing ) {
 	EXPECT_EQ( terrain.GetChannelCount(), 1u );
 	EXPECT_EQ( terrain.GetCellsAcross(), 1u );
 	EXPECT_NEAR( terrain.GetHeightAt( 1.5f, 1.5f ), 5.5f, 1e-4f );
+}
+
+// With no material source the material chunks are read whole: a record nested in a larger file
+// leaves the file at the byte after it.
+TEST( TerrainReader, NestedRecordEndsAfterItsMaterials ) {
+	for ( int version : { 102, 104 } ) {
+		SCOPED_TRACE( version );
+		std::vector<uint8_t> bytes = TerrainBytes( FullForm( version, false ) );
+		const uint8_t		 after[4] = { 0x78, 0x56, 0x34, 0x12 };
+		bytes.insert( bytes.end(), after, after + 4 );
+		Q_File file;
+		ASSERT_TRUE( file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) );
+		Q_Terrain terrain;
+		ASSERT_TRUE( terrain.ReadFromFile( file ) );
+		Q_ByteReader rest( file );
+		uint32_t	 word = 0;
+		EXPECT_TRUE( rest.ReadU32( word ) );
+		EXPECT_EQ( word, 0x12345678u );
+	}
 }
 
 TEST( TerrainReader, IndexedChannelsUseTheManagersSlots ) {

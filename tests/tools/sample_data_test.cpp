@@ -208,19 +208,35 @@ TEST_F( SampleDataTest, RejectsBadTextSources ) {
 	EXPECT_FALSE( fs::exists( dir / "out" ) );
 }
 
-// The built levels archive holds Sample.stv, whose header reads from the archive.
-TEST_F( SampleDataTest, SampleLevelHeaderReadsFromTheLevelsArchive ) {
+// The built levels archive holds Sample.stv, whose header and then whole file read from the archive.
+TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	Build();
+	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
 	Q_ArchiveHandle handle = OpenArchive( EnginePathOf( dir / SampleArchivePath( 0 ) ), false );
 	ASSERT_NE( handle, nullptr );
-	Q_File	 file;
 	Q_String name;
 	name.AssignNarrow( SAMPLE_LEVEL_NAME );
-	ASSERT_TRUE( file.OpenReadFrom( name, handle ) );
 	Level level;
-	ASSERT_TRUE( level.LoadHeaderFromFile( file ) );
-	file.Close();
+	{
+		Q_File file;
+		ASSERT_TRUE( file.OpenReadFrom( name, handle ) );
+		ASSERT_TRUE( level.LoadHeaderFromFile( file ) );
+	}
 	EXPECT_EQ( std::string( level.GetLevelName().GetNarrow() ), "Sample Valley" );
 	EXPECT_EQ( level.GetMaxPlayers(), 2 );
+
+	g_TerrainList.Init( nullptr );
+	{
+		Q_File file;
+		ASSERT_TRUE( file.OpenReadFrom( name, handle ) );
+		EXPECT_TRUE( level.LoadFromFile( file ) );
+	}
+	ASSERT_NE( level.GetTerrain(), nullptr );
+	EXPECT_EQ( level.GetWaterBodyCount(), 1u );
+	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
+	EXPECT_EQ( level.GetMarkers().size(), 2u );
+	EXPECT_EQ( level.GetPlacedRecords().size(), 18u );
+	level.Unload();
+	g_TerrainList.Clear();
 	CloseArchive( handle );
 }

@@ -9,9 +9,13 @@
 #include "tests/terrain/TerrainFixture.h"
 #include "tests/tools/EnginePath.h"
 #include "terrain/Q_TerrainList.h"
+#include "terrain/Q_WaterList.h"
 #include "tools/DbCsv.h"
 #include "tools/LevelWriter.h"
+#include "tools/MaterialWriter.h"
+#include "tools/WaterWriter.h"
 #include "world/Level.h"
+#include "world/LevelSetUp.h"
 
 namespace {
 
@@ -292,6 +296,41 @@ TEST_F( LevelTest, WaterBodiesAndDepth ) {
 
 	f.water[0].surface = std::vector<uint8_t>{ 1, 2, 3 };
 	EXPECT_FALSE( Read( f ) ) << "a surface without the water reader";
+}
+
+// Surfaces are taken from the water list and read there; a bad one is given back and fails the
+// load, and unloading gives every taken surface back.
+TEST_F( LevelTest, WaterSurfacesComeFromTheWaterList ) {
+	ASSERT_TRUE( g_WaterList.Init( nullptr, nullptr ) );
+	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
+	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
+	WaterForm surface;
+	surface.blockCellsAcross = surface.blockCellsDown = 4;
+	surface.patchCellsAcross = surface.patchCellsDown = 2;
+	ByteSink material;
+	WriteMaterial( material, 2.0f, MaterialRecord() );
+	surface.material = material.bytes;
+	LevelForm f = BaseForm( 124 );
+	f.waterFlag = 1;
+	f.water.resize( 2 );
+	f.water[0].id = 1;
+	f.water[1].id = 2;
+	f.water[0].surface = f.water[1].surface = WaterBytes( surface );
+	f.waterValue = 5;
+	ASSERT_TRUE( Read( f ) );
+	EXPECT_EQ( g_WaterList.GetActive().GetCount(), 2u );
+	ASSERT_EQ( level.GetWaterBodyCount(), 2u );
+	EXPECT_NE( level.GetWaterBody( 0 ).surface, level.GetWaterBody( 1 ).surface );
+	EXPECT_EQ( level.GetWaterValue(), 5 ) << "the value after the surfaces read in step";
+	level.Unload();
+	EXPECT_EQ( g_WaterList.GetActive().GetCount(), 0u );
+
+	surface.material.clear();
+	f.water[1].surface = WaterBytes( surface );
+	EXPECT_FALSE( Read( f ) );
+	level.Unload();
+	EXPECT_EQ( g_WaterList.GetActive().GetCount(), 0u ) << "the bad surface and the good one given back";
+	g_WaterList.Clear();
 }
 
 // Bad counts and forms fail the load: key list version, sound positions, terrain flag, records.
