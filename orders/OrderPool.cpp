@@ -73,6 +73,56 @@ void OrderPool::Kill() {
 	DestroySuborders();
 }
 
+// The order and suborder halves of the pool keep the same layout of records and free list.
+template <class T>
+static void CreateRecords( T *&records, Q_List<T> &freeList ) {
+	records = new T[ORDER_POOL_SIZE];
+	freeList.Init( ORDER_POOL_SIZE, 0 );
+	for ( int32_t i = 0; i < ORDER_POOL_SIZE; i++ ) {
+		std::memset( &records[i], 0, sizeof( T ) );
+		records[i].Reset();
+		records[i].poolIndex = i;
+		freeList.Append( &records[i] );
+	}
+}
+
+template <class T>
+static void DestroyRecords( T *&records, Q_List<T> &freeList ) {
+	if ( records == nullptr ) {
+		return;
+	}
+	freeList.Init( 0, 0 );
+	delete[] records;
+	records = nullptr;
+}
+
+template <class T>
+static T *AllocRecord( Q_List<T> &freeList ) {
+	T *record = freeList.PopFront();
+	if ( record != nullptr ) {
+		record->Reset();
+	}
+	return record;
+}
+
+template <class T>
+static T *TakeRecordByIndex( T *records, Q_List<T> &freeList, int32_t poolIndex ) {
+	if ( records == nullptr || poolIndex < 0 || poolIndex >= ORDER_POOL_SIZE ) {
+		return nullptr;
+	}
+	typename Q_List<T>::Node *node = freeList.FindNode( &records[poolIndex] );
+	if ( node == nullptr ) {
+		return nullptr;
+	}
+	freeList.Remove( node );
+	return &records[poolIndex];
+}
+
+template <class T>
+static T *RecordAt( T *records, int32_t poolIndex ) {
+	return records != nullptr && poolIndex >= 0 && poolIndex < ORDER_POOL_SIZE ? &records[poolIndex] : nullptr;
+}
+
 /*
 ================
 OrderPool::Create
@@ -82,33 +132,13 @@ Allocates the order records and links them onto the free list in index order.
 */
 bool OrderPool::Create() {
 	Destroy();
-	orders = new UnitOrder[ORDER_POOL_SIZE];
-	freeOrders.Init( ORDER_POOL_SIZE, 0 );
-	for ( int32_t i = 0; i < ORDER_POOL_SIZE; i++ ) {
-		std::memset( &orders[i], 0, sizeof( UnitOrder ) );
-		orders[i].Reset();
-		orders[i].poolIndex = i;
-		freeOrders.Append( &orders[i] );
-	}
+	CreateRecords( orders, freeOrders );
 	return true;
 }
 
-void OrderPool::Destroy() {
-	if ( orders == nullptr ) {
-		return;
-	}
-	freeOrders.Init( 0, 0 );
-	delete[] orders;
-	orders = nullptr;
-}
+void OrderPool::Destroy() { DestroyRecords( orders, freeOrders ); }
 
-UnitOrder *OrderPool::AllocOrder() {
-	UnitOrder *record = freeOrders.PopFront();
-	if ( record != nullptr ) {
-		record->Reset();
-	}
-	return record;
-}
+UnitOrder *OrderPool::AllocOrder() { return AllocRecord( freeOrders ); }
 
 void OrderPool::FreeOrder( UnitOrder *record ) {
 	if ( record != nullptr ) {
@@ -116,21 +146,9 @@ void OrderPool::FreeOrder( UnitOrder *record ) {
 	}
 }
 
-UnitOrder *OrderPool::TakeOrderByIndex( int32_t poolIndex ) {
-	if ( orders == nullptr || poolIndex < 0 || poolIndex >= ORDER_POOL_SIZE ) {
-		return nullptr;
-	}
-	Q_List<UnitOrder>::Node *node = freeOrders.FindNode( &orders[poolIndex] );
-	if ( node == nullptr ) {
-		return nullptr;
-	}
-	freeOrders.Remove( node );
-	return &orders[poolIndex];
-}
+UnitOrder *OrderPool::TakeOrderByIndex( int32_t poolIndex ) { return TakeRecordByIndex( orders, freeOrders, poolIndex ); }
 
-UnitOrder *OrderPool::GetOrder( int32_t poolIndex ) const {
-	return orders != nullptr && poolIndex >= 0 && poolIndex < ORDER_POOL_SIZE ? &orders[poolIndex] : nullptr;
-}
+UnitOrder *OrderPool::GetOrder( int32_t poolIndex ) const { return RecordAt( orders, poolIndex ); }
 
 /*
 ================
@@ -139,33 +157,13 @@ OrderPool::CreateSuborders
 */
 bool OrderPool::CreateSuborders() {
 	DestroySuborders();
-	suborders = new UnitSuborder[ORDER_POOL_SIZE];
-	freeSuborders.Init( ORDER_POOL_SIZE, 0 );
-	for ( int32_t i = 0; i < ORDER_POOL_SIZE; i++ ) {
-		std::memset( &suborders[i], 0, sizeof( UnitSuborder ) );
-		suborders[i].Reset();
-		suborders[i].poolIndex = i;
-		freeSuborders.Append( &suborders[i] );
-	}
+	CreateRecords( suborders, freeSuborders );
 	return true;
 }
 
-void OrderPool::DestroySuborders() {
-	if ( suborders == nullptr ) {
-		return;
-	}
-	freeSuborders.Init( 0, 0 );
-	delete[] suborders;
-	suborders = nullptr;
-}
+void OrderPool::DestroySuborders() { DestroyRecords( suborders, freeSuborders ); }
 
-UnitSuborder *OrderPool::AllocSuborder() {
-	UnitSuborder *record = freeSuborders.PopFront();
-	if ( record != nullptr ) {
-		record->Reset();
-	}
-	return record;
-}
+UnitSuborder *OrderPool::AllocSuborder() { return AllocRecord( freeSuborders ); }
 
 void OrderPool::FreeOrder( UnitSuborder *record ) {
 	if ( record != nullptr ) {
@@ -174,20 +172,10 @@ void OrderPool::FreeOrder( UnitSuborder *record ) {
 }
 
 UnitSuborder *OrderPool::TakeSuborderByIndex( int32_t poolIndex ) {
-	if ( suborders == nullptr || poolIndex < 0 || poolIndex >= ORDER_POOL_SIZE ) {
-		return nullptr;
-	}
-	Q_List<UnitSuborder>::Node *node = freeSuborders.FindNode( &suborders[poolIndex] );
-	if ( node == nullptr ) {
-		return nullptr;
-	}
-	freeSuborders.Remove( node );
-	return &suborders[poolIndex];
+	return TakeRecordByIndex( suborders, freeSuborders, poolIndex );
 }
 
-UnitSuborder *OrderPool::GetSuborder( int32_t poolIndex ) const {
-	return suborders != nullptr && poolIndex >= 0 && poolIndex < ORDER_POOL_SIZE ? &suborders[poolIndex] : nullptr;
-}
+UnitSuborder *OrderPool::GetSuborder( int32_t poolIndex ) const { return RecordAt( suborders, poolIndex ); }
 
 uint32_t OrderPool::GetFreeCount() const {
 	return kind == ORDERS ? freeOrders.GetCount() : freeSuborders.GetCount();
