@@ -68,6 +68,30 @@ bool TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCoun
 
 /*
 ================
+TerrainTreeBlocks
+
+The tree is square over the longer side: a long, narrow grid is refused before it costs more nodes than
+the grid has cells.
+================
+*/
+bool TerrainTreeBlocks( uint32_t cellsAcross, uint32_t cellsDown, uint32_t blockAcross, uint32_t blockDown,
+						uint32_t &across, uint32_t &down, uint32_t &nodeCount, uint32_t &leafCount, uint32_t &leafSide ) {
+	across = cellsAcross / blockAcross + ( cellsAcross % blockAcross != 0 ? 1u : 0u );
+	down = cellsDown / blockDown + ( cellsDown % blockDown != 0 ? 1u : 0u );
+	const uint64_t side = across > down ? across : down;
+	if ( !TerrainTreeCounts( side * side, nodeCount, leafCount ) ) {
+		across = down = 0;
+		return false;
+	}
+	leafSide = 1;
+	while ( leafSide * leafSide < leafCount ) {
+		leafSide *= 2;
+	}
+	return true;
+}
+
+/*
+================
 Q_TerrainPatch::Q_TerrainPatch
 ================
 */
@@ -573,21 +597,11 @@ bool Q_TerrainQuadTree::Init( Q_Terrain *owner, uint32_t w, uint32_t h ) {
 	inverseHeight = 1.0f / static_cast<float>( h );
 	const uint32_t cellsAcross = terrain->GetCellsAcross();
 	const uint32_t cellsDown = terrain->GetCellsDown();
-	across = cellsAcross / w + ( cellsAcross % w != 0 ? 1u : 0u );
-	down = cellsDown / h + ( cellsDown % h != 0 ? 1u : 0u );
-	// The tree is square over the longer side: a long, narrow terrain is refused before it costs
-	// more nodes than the grid has cells.
-	const uint64_t n = across > down ? across : down;
-	if ( !TerrainTreeCounts( n * n, nodeCount, leafCount ) ) {
-		across = down = 0;
+	if ( !TerrainTreeBlocks( cellsAcross, cellsDown, w, h, across, down, nodeCount, leafCount, leafSide ) ) {
 		return false;
 	}
 	count = across * down;
 	interiorCount = nodeCount - leafCount;
-	leafSide = 1;
-	while ( leafSide * leafSide < leafCount ) {
-		leafSide *= 2;
-	}
 	subQuadTrees = new ( std::nothrow ) Q_TerrainSubQuadTree[count];
 	nodes = new ( std::nothrow ) Q_TerrainTreeNode[nodeCount];
 	nodeCenters = new ( std::nothrow ) Q_Vector[nodeCount];

@@ -40,6 +40,11 @@ struct Q_TerrainTreeNode {
 // Grows the node count of an implicit four-root tree until its leaves reach the wanted count; false
 // (counts untouched) past 4^10 leaves, the largest tree the terrain builds.
 bool TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCount );
+// The square tree over a grid of cells cut into blocks (the last row and column may be partial): the blocks
+// across and down, the node and leaf counts over the longer side, and the side of the leaf grid. False (and
+// no blocks) when the tree would be too large.
+bool TerrainTreeBlocks( uint32_t cellsAcross, uint32_t cellsDown, uint32_t blockAcross, uint32_t blockDown,
+						uint32_t &across, uint32_t &down, uint32_t &nodeCount, uint32_t &leafCount, uint32_t &leafSide );
 // A node's sphere from its four children c..c+3 (c = 4n + 4): child 0 with child `first`, child `second`
 // with child 3, then the two results (sub-quadtrees and whole trees pair their children differently).
 void MergeChildSpheres( Q_Vector *centers, float *radii, uint32_t node, uint32_t first, uint32_t second );

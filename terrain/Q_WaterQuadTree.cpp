@@ -405,19 +405,12 @@ bool Q_WaterQuadTree::Init( Q_Water *owner ) {
 	inverseBlockCellsDown = 1.0f / static_cast<float>( blockCellsDown );
 	const uint32_t cellsAcross = water->GetCellsAcross();
 	const uint32_t cellsDown = water->GetCellsDown();
-	blocksAcross = cellsAcross / blockCellsAcross + ( cellsAcross % blockCellsAcross != 0 ? 1u : 0u );
-	blocksDown = cellsDown / blockCellsDown + ( cellsDown % blockCellsDown != 0 ? 1u : 0u );
-	const uint64_t side = blocksAcross > blocksDown ? blocksAcross : blocksDown;
-	if ( !TerrainTreeCounts( side * side, nodeCount, leafCount ) ) {
-		blocksAcross = blocksDown = 0;
+	if ( !TerrainTreeBlocks( cellsAcross, cellsDown, blockCellsAcross, blockCellsDown, blocksAcross, blocksDown,
+							 nodeCount, leafCount, leafSide ) ) {
 		return false;
 	}
 	blockCount = blocksAcross * blocksDown;
 	interiorCount = nodeCount - leafCount;
-	leafSide = 1;
-	while ( leafSide * leafSide < leafCount ) {
-		leafSide *= 2;
-	}
 	subQuadTrees = new ( std::nothrow ) Q_WaterSubQuadTree[blockCount];
 	nodes = new ( std::nothrow ) Q_TerrainTreeNode[nodeCount];
 	nodeCenters = new ( std::nothrow ) Q_Vector[nodeCount];
