@@ -73,6 +73,24 @@ struct StoredRecord {
 	int32_t	 orderIndex;
 };
 
+// An order or suborder taken from its pool gets the fields both kinds store.
+template <class R>
+void RestoreRecord( R &o, const StoredRecord &s, Unit *owner, UnitState *state ) {
+	o.unit = owner;
+	o.unitHandle = s.unitHandle;
+	o.unitState = state;
+	o.type = s.type;
+	o.ignoreEnemies = s.ignoreEnemies;
+	o.run = s.run;
+	o.issueTime = s.issueTime;
+	o.hasRun = s.hasRun;
+	o.scripted = s.scripted;
+	o.phase = s.phase;
+	for ( int32_t wd = 0; wd < R::DATA_WORDS; wd++ ) {
+		o.data[wd] = s.data[wd];
+	}
+}
+
 bool ReadCommon( Q_ByteReader &r, StoredRecord &s ) {
 	return r.ReadS32( s.type ) && r.ReadBool( s.ignoreEnemies ) && r.ReadBool( s.run ) && r.ReadU32( s.issueTime ) && r.ReadBool( s.hasRun ) &&
 		   r.ReadBool( s.scripted ) && r.ReadS32( s.phase );
@@ -296,37 +314,13 @@ bool UnitState::Read( Q_ByteReader &r, Unit *owner ) {
 	for ( size_t i = 0; i < storedOrders.size(); i++ ) {
 		const StoredRecord &s = storedOrders[i];
 		UnitOrder		   *o = takenOrders[i];
-		o->unit = owner;
-		o->unitHandle = s.unitHandle;
-		o->unitState = this;
-		o->type = s.type;
-		o->ignoreEnemies = s.ignoreEnemies;
-		o->run = s.run;
-		o->issueTime = s.issueTime;
-		o->hasRun = s.hasRun;
-		o->scripted = s.scripted;
-		o->phase = s.phase;
-		for ( int32_t wd = 0; wd < UnitOrder::DATA_WORDS; wd++ ) {
-			o->data[wd] = s.data[wd];
-		}
+		RestoreRecord( *o, s, owner, this );
 		orders.Append( o );
 	}
 	for ( size_t i = 0; i < storedSuborders.size(); i++ ) {
 		const StoredRecord &s = storedSuborders[i];
 		UnitSuborder	   *o = takenSuborders[i];
-		o->unit = owner;
-		o->unitHandle = s.unitHandle;
-		o->unitState = this;
-		o->type = s.type;
-		o->ignoreEnemies = s.ignoreEnemies;
-		o->run = s.run;
-		o->issueTime = s.issueTime;
-		o->hasRun = s.hasRun;
-		o->scripted = s.scripted;
-		o->phase = s.phase;
-		for ( int32_t wd = 0; wd < UnitSuborder::DATA_WORDS; wd++ ) {
-			o->data[wd] = s.data[wd];
-		}
+		RestoreRecord( *o, s, owner, this );
 		o->orderIndex = s.orderIndex;
 		suborders.Append( o );
 	}
