@@ -17,6 +17,15 @@ float Clamp( float v, float lo, float hi ) {
 								  v;
 }
 
+// Truncates a cell coordinate into [0, count - 1]; negative, huge and NaN values land on the edges.
+uint32_t CellIndex( float f, uint32_t count ) {
+	if ( !( f > 0.0f ) || count == 0 ) {
+		return 0u;
+	}
+	const float last = static_cast<float>( count - 1 );
+	return f < last ? static_cast<uint32_t>( f ) : count - 1;
+}
+
 } // namespace
 
 /*
@@ -462,13 +471,7 @@ uint32_t Q_Water::GetVertexIndexAt( float x, float y ) const {
 	const float	   ly = Clamp( y - origin.y, 0.0f, depth - 0.01f );
 	const float	   fc = lx * inverseCellSize;
 	const float	   fr = ly * inverseCellSize;
-	uint32_t	   c = fc > 0.0f ? static_cast<uint32_t>( fc < 4.0e9f ? fc : 4.0e9f ) : 0u;
-	uint32_t	   r = fr > 0.0f ? static_cast<uint32_t>( fr < 4.0e9f ? fr : 4.0e9f ) : 0u;
-	const uint32_t lastC = verticesAcross - 1;
-	const uint32_t lastR = verticesDown - 1;
-	c = c < lastC ? c : lastC;
-	r = r < lastR ? r : lastR;
-	return c + r * verticesAcross;
+	return CellIndex( fc, verticesAcross ) + CellIndex( fr, verticesDown ) * verticesAcross;
 }
 
 /*
@@ -790,10 +793,8 @@ bool Q_Water::IntersectSegment( const Q_Vector &start, const Q_Vector &end, Q_Ve
 	const Q_Vector p = a + ( b - a ).Scaled( t );
 	const float	   fc = ( p.x - origin.x ) * inverseCellSize;
 	const float	   fr = ( p.y - origin.y ) * inverseCellSize;
-	uint32_t	   c = fc > 0.0f ? static_cast<uint32_t>( fc ) : 0u;
-	uint32_t	   r = fr > 0.0f ? static_cast<uint32_t>( fr ) : 0u;
-	c = c < cellsAcross ? c : cellsAcross - 1;
-	r = r < cellsDown ? r : cellsDown - 1;
+	const uint32_t c = CellIndex( fc, cellsAcross );
+	const uint32_t r = CellIndex( fr, cellsDown );
 	if ( vertices[c + r * verticesAcross].flags & Q_WaterVertex::FLAG_DRY ) {
 		return false;
 	}
@@ -822,9 +823,7 @@ bool Q_Water::IntersectSphere( const Q_Vector &center, float radius, Q_Vector &h
 		return false;
 	}
 	auto cellOf = [&]( float v, float extent, uint32_t cells ) {
-		const float	   f = Clamp( v, 0.0f, extent - 0.01f ) * inverseCellSize;
-		const uint32_t i = f > 0.0f ? static_cast<uint32_t>( f < 4.0e9f ? f : 4.0e9f ) : 0u;
-		return i < cells ? i : cells - 1;
+		return CellIndex( Clamp( v, 0.0f, extent - 0.01f ) * inverseCellSize, cells );
 	};
 	const uint32_t c0 = cellOf( lx0, width, cellsAcross ), c1 = cellOf( lx1, width, cellsAcross );
 	const uint32_t r0 = cellOf( ly0, depth, cellsDown ), r1 = cellOf( ly1, depth, cellsDown );
