@@ -467,10 +467,10 @@ Clamped into the surface, truncated, clamped to the last vertex.
 ================
 */
 uint32_t Q_Water::GetVertexIndexAt( float x, float y ) const {
-	const float	   lx = Clamp( x - origin.x, 0.0f, width - 0.01f );
-	const float	   ly = Clamp( y - origin.y, 0.0f, depth - 0.01f );
-	const float	   fc = lx * inverseCellSize;
-	const float	   fr = ly * inverseCellSize;
+	const float lx = Clamp( x - origin.x, 0.0f, width - 0.01f );
+	const float ly = Clamp( y - origin.y, 0.0f, depth - 0.01f );
+	const float fc = lx * inverseCellSize;
+	const float fr = ly * inverseCellSize;
 	return CellIndex( fc, verticesAcross ) + CellIndex( fr, verticesDown ) * verticesAcross;
 }
 
