@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/GameClock.h"
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
@@ -10,6 +11,7 @@
 #include "terrain/TimeOfDay.h"
 #include "terrain/WeatherSystem.h"
 #include "world/CorruptionSetUp.h"
+#include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
@@ -87,6 +89,8 @@ bool LoadGameLevel() {
 	terrain->ClearShadePending();
 	FillWeatherSettings( g_Level );
 	g_TimeOfDay.SetWorldSize( terrain->GetWorldWidth(), terrain->GetWorldHeight() );
+	g_TimeOfDay.StartLevel( g_GameClock.GetGameTime(), g_Level.GetTimeOfDay() );
+	g_FogOfWar.SetLevelFog( g_Level.GetFogColor(), g_Level.GetFogBlend() );
 	SetUpLevelCorruption( terrain );
 	g_Level.CreateLights();
 	g_Level.CreateDecals();
