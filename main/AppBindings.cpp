@@ -46,6 +46,8 @@
 #include "net/Q_SyncRecord.h"
 #include "net/Q_NetAddress.h"
 #include "orders/OrderPool.h"
+#include "orders/UnitOrderAdapter.h"
+#include "orders/UnitState.h"
 #include "pathing/DynamicNeighborManager.h"
 #include "pathing/DynamicObstacleManager.h"
 #include "pathing/GroupMove.h"
@@ -452,6 +454,10 @@ void BindAppServices() {
 
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
 	g_GameInitServices.setUpWeather = SetUpWeather;
+
+	// The orders behind the units: the adapter over the unit records, the state hash of the unit states.
+	InstallUnitOrderAdapter();
+	RegisterOrdersStateHash();
 }
 
 /*
@@ -475,4 +481,6 @@ void UnbindAppServices() {
 	g_GameInitServices.setUpWeather = nullptr;
 	UnbindLevelSetUp();
 	UnbindWorldGameSetUp();
+	UnregisterOrdersStateHash();
+	UninstallUnitOrderAdapter();
 }

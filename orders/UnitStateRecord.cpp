@@ -201,7 +201,8 @@ bool WriteUnitState( const UnitState &s, W &w ) {
 ================
 UnitState::Read
 
-Parses the whole record first; only a record that is sound throughout takes its pool records and links them.
+Parses the whole record first; only a record that is sound throughout (its order queue ending in a resting
+order) takes its pool records and links them.
 ================
 */
 bool UnitState::Read( Q_ByteReader &r, Unit *owner ) {
@@ -233,6 +234,10 @@ bool UnitState::Read( Q_ByteReader &r, Unit *owner ) {
 			 again != s.poolIndex || g_OrderPool.GetOrder( s.poolIndex ) == nullptr ) {
 			return false;
 		}
+	}
+	// The queue ends in the resting order; a record without one would leave the unit with nothing to run.
+	if ( storedOrders.empty() || ( storedOrders.back().type != UNITORDER_IDLE && storedOrders.back().type != UNITORDER_SPAWNED_IDLE ) ) {
+		return false;
 	}
 	uint32_t suborderCount = 0;
 	if ( !r.ReadCount( suborderCount, MIN_SUBORDER_BYTES ) || suborderCount > g_SuborderPool.GetFreeCount() ) {

@@ -44,6 +44,9 @@
 #include "tools/TransportPackets.h"
 #include "tools/RunnerCommands.h"
 #include "tools/LevelWriter.h"
+#include "tools/UnitStateWriter.h"
+#include "orders/UnitOrder.h"
+#include "orders/UnitSuborder.h"
 #include "tests/terrain/TerrainFixture.h"
 
 namespace {
@@ -848,6 +851,54 @@ void LevelSeeds() {
 	}
 }
 
+UnitStateRecordEntry UnitStateEntry( int32_t poolIndex, int32_t type, int32_t words ) {
+	UnitStateRecordEntry e;
+	e.poolIndex = poolIndex;
+	e.unitHandle = 5;
+	e.type = type;
+	e.issueTime = 1000u + static_cast<uint32_t>( poolIndex );
+	for ( int32_t w = 0; w < words; w++ ) {
+		e.words.push_back( 0x3F800000u + static_cast<uint32_t>( w ) );
+	}
+	return e;
+}
+
+void UnitStateSeeds() {
+	auto bytes = []( const UnitStateRecordForm &form ) {
+		ByteSink sink;
+		WriteUnitStateRecord( sink, form );
+		return sink.bytes;
+	};
+	UnitStateRecordForm resting;
+	resting.unitHandle = 5;
+	resting.orders = { UnitStateEntry( 0, UNITORDER_IDLE, UnitOrder::GetStoredWords( UNITORDER_IDLE ) ) };
+	Seed( "unit_state", "resting", bytes( resting ) );
+	UnitStateRecordForm spawned = resting;
+	spawned.orders[0].type = UNITORDER_SPAWNED_IDLE;
+	spawned.state = 7;
+	Seed( "unit_state", "spawned", bytes( spawned ) );
+	// Every order type in full queues of nine before the resting order, every suborder type, a chain and a lock.
+	for ( int32_t first = 1; first < NUM_UNITORDER_TYPES; first += 9 ) {
+		UnitStateRecordForm full = resting;
+		full.orders.clear();
+		for ( int32_t t = first; t < first + 9 && t < NUM_UNITORDER_TYPES; t++ ) {
+			full.orders.push_back( UnitStateEntry( 100 + t, t, UnitOrder::GetStoredWords( t ) ) );
+		}
+		full.orders.push_back( UnitStateEntry( 9999, UNITORDER_IDLE, UnitOrder::GetStoredWords( UNITORDER_IDLE ) ) );
+		for ( int32_t t = 0; t < NUM_UNITSUBORDER_TYPES; t++ ) {
+			UnitStateRecordEntry e = UnitStateEntry( 200 + t, t, UnitSuborder::GetStoredWords( t ) );
+			e.orderIndex = t % 3;
+			full.suborders.push_back( e );
+		}
+		full.state = 1;
+		full.chainActive = true;
+		full.chainTargets = { 6, 7 };
+		full.animationLocked = true;
+		full.lockSuborderIndex = 2;
+		Seed( "unit_state", "orders" + std::to_string( first ), bytes( full ) );
+	}
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -875,5 +926,6 @@ int main( int argc, char **argv ) {
 	TextureSeeds();
 	SessionSeeds();
 	LevelSeeds();
+	UnitStateSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,527 @@
+#include "orders/UnitOrderAdapter.h"
+
+#include "app/GameClock.h"
+#include "app/ObjectHandle.h"
+#include "database/RulesRecords.h"
+#include "orders/OrderPool.h"
+#include "orders/UnitState.h"
+#include "pathing/Path.h"
+#include "pathing/PathManager.h"
+#include "terrain/Q_Terrain.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "units/UnitServices.h"
+#include "units/UnitTypeFields.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+#include "world/SpatialIndexes.h"
+#include "world/WorldModel.h"
+
+UnitOrderAdapter g_UnitOrderAdapter;
+
+namespace {
+
+constexpr int32_t TABLE_UNIT_GENERATORS = 27;
+constexpr int32_t TABLE_WEAPON_TYPES = 29;
+constexpr int32_t TABLE_GAME_CONSTANTS = 31;
+
+// Dropped-load map object types by side (1, 2).
+constexpr int32_t DROPPED_FOOD_TYPES[2] = { 33, 34 };
+constexpr int32_t DROPPED_ORE_TYPES[2] = { 286, 287 };
+
+// The highest game animation id a unit plays.
+constexpr int32_t MAX_GAME_ANIMATION = 99;
+
+// The slot's state when it is bound to this unit; null otherwise.
+UnitState *BoundState( const Unit *unit ) {
+	UnitState *state = GetUnitState( unit );
+	return state != nullptr && state->unit == unit ? state : nullptr;
+}
+
+void ReleaseMark( PositionProxy &mark ) {
+	if ( mark.HasProximityEntry() && mark.GetIndex() != nullptr ) {
+		mark.GetIndex()->Remove( &mark );
+	}
+}
+
+// ---- the orders' entries of the unit services ----
+
+void InitStateService( Unit *unit ) {
+	UnitState *state = GetUnitState( unit );
+	if ( state == nullptr ) {
+		return;
+	}
+	if ( state->unit != nullptr || !state->orders.IsEmpty() || !state->suborders.IsEmpty() ) {
+		state->Reset();
+	}
+	state->Init( unit );
+}
+
+void ReleaseStateService( Unit *unit ) {
+	if ( UnitState *state = GetUnitState( unit ) ) {
+		state->Reset();
+	}
+}
+
+void ProcessStateService( Unit *unit, uint32_t ) {
+	if ( UnitState *state = BoundState( unit ) ) {
+		state->ProcessState();
+	}
+}
+
+bool IsDeadService( const Unit *unit ) {
+	const UnitState *state = BoundState( unit );
+	return state != nullptr && state->IsDead();
+}
+
+bool IsIncapacitatedService( const Unit *unit ) {
+	const UnitState *state = BoundState( unit );
+	return state != nullptr && state->IsIncapacitated();
+}
+
+bool IsOrderRunningService( const Unit *unit ) {
+	UnitState *state = BoundState( unit );
+	return state != nullptr && state->GetCurrentOrder() != nullptr && state->IsRunning();
+}
+
+int32_t GetSuborderTypeService( const Unit *unit ) {
+	UnitState *state = BoundState( unit );
+	return state != nullptr ? state->GetCurrentSuborderType() : -1;
+}
+
+int32_t GetStateService( const Unit *unit ) {
+	const UnitState *state = BoundState( unit );
+	return state != nullptr ? state->state : -1;
+}
+
+void SetStateService( Unit *unit, int32_t newState, int32_t newSubstate ) {
+	if ( UnitState *state = BoundState( unit ) ) {
+		state->EnterState( newState, newSubstate );
+	}
+}
+
+void AbortSuborderService( Unit *unit, int32_t reason ) {
+	if ( UnitState *state = BoundState( unit ) ) {
+		state->AbortCurrentSuborder( reason );
+	}
+}
+
+void IssueIdleService( Unit *unit ) {
+	if ( BoundState( unit ) != nullptr ) {
+		g_OrderPool.IssueIdle( unit );
+	}
+}
+
+// The area-clearing move: ignore enemies, walk, replace the queue.
+void IssueMoveService( Unit *unit, const Q_Vector &to ) {
+	if ( BoundState( unit ) != nullptr ) {
+		g_OrderPool.IssueMove( unit, to, true, false, ISSUE_REPLACE, false );
+	}
+}
+
+struct RectQuery {
+	void ( *callback )( Unit *unit, void *user );
+	void *user;
+};
+
+bool ReportUnitInRect( uint32_t id, void *data ) {
+	const RectQuery *query = static_cast<const RectQuery *>( data );
+	if ( id < UnitManagerClass::NUM_UNITS ) {
+		Unit *unit = g_UnitManager.GetUnit( id );
+		if ( !unit->IsReleased() ) {
+			query->callback( unit, query->user );
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+// ---- database values ----
+
+float OrderRulesValues::GetGuardRadius() {
+	const GameConstantsRecord *rules = DbRowChecked<GameConstantsRecord>( TABLE_GAME_CONSTANTS, 0 );
+	return rules != nullptr ? rules->field23 : 0.0f;
+}
+
+bool OrderRulesValues::GetWeaponChain( int32_t weapon, int32_t &count, float &reach, float &hopRadius ) {
+	const WeaponTypeRecord *row = DbRowChecked<WeaponTypeRecord>( TABLE_WEAPON_TYPES, weapon );
+	if ( row == nullptr ) {
+		return false;
+	}
+	count = row->field14;
+	reach = row->field15;
+	hopRadius = row->field22;
+	return true;
+}
+
+// ---- identity ----
+
+uint32_t UnitOrderAdapter::GetHandle( const Unit *unit ) {
+	return unit->GetObjectHandle().word;
+}
+
+int32_t UnitOrderAdapter::GetSlot( const Unit *unit ) {
+	return static_cast<int32_t>( unit->GetSlot() );
+}
+
+Unit *UnitOrderAdapter::GetUnitByHandle( uint32_t handle ) {
+	return g_UnitManager.GetUnitByHandleWord( handle );
+}
+
+int32_t UnitOrderAdapter::GetPlayer( const Unit *unit ) {
+	return unit->GetPlayer();
+}
+
+void UnitOrderAdapter::GetPosition( const Unit *unit, Q_Vector &out ) {
+	out.CopyFrom( unit->position );
+}
+
+// ---- type ----
+
+bool UnitOrderAdapter::IsWorkerType( const Unit *unit ) {
+	return unit->IsWorkerType();
+}
+
+/*
+================
+UnitOrderAdapter::HasSpawnerKind
+
+The type names a unit-generator kind (table 27) that has a row: the kinds the level's spawners bring.
+================
+*/
+bool UnitOrderAdapter::HasSpawnerKind( const Unit *unit ) {
+	const UnitTypeRecord *type = unit->GetTypeRecord();
+	return type != nullptr && DbRowChecked<UnitGeneratorTypeRecord>( TABLE_UNIT_GENERATORS, UnitTypeValue::AmbientKind( *type ) ) != nullptr;
+}
+
+bool UnitOrderAdapter::CanHeal( const Unit *unit ) {
+	return unit->CanHeal();
+}
+
+// ---- time gates ----
+
+// The check slot is the variant drawn in [0, 4] at creation.
+int32_t UnitOrderAdapter::GetCheckSlot( const Unit *unit ) {
+	return unit->orderVariant;
+}
+
+int32_t UnitOrderAdapter::GetStepCounter() {
+	return static_cast<int32_t>( g_UnitManager.GetStepGroup() );
+}
+
+// ---- animation ----
+
+int32_t UnitOrderAdapter::GetCurrentAnimation( const Unit *unit ) {
+	return unit->currentAnimation;
+}
+
+// The database holds no animation records yet, so no animation resets the order.
+bool UnitOrderAdapter::AnimationResetsOrder( int32_t ) {
+	return false;
+}
+
+/*
+================
+UnitOrderAdapter::PlayAnimation
+
+Ids above the game's range are ignored and an animation already playing is not restarted. The unit maps
+every id through its overrides, raw or not.
+================
+*/
+void UnitOrderAdapter::PlayAnimation( Unit *unit, int32_t animation, int32_t variant, bool raw ) {
+	if ( animation > MAX_GAME_ANIMATION ) {
+		return;
+	}
+	if ( unit->currentAnimation == unit->MapAnimationId( animation ) ) {
+		return;
+	}
+	unit->PlayAnimation( animation, variant, raw ? 1u : 0u );
+}
+
+// A unit without a model has no animation to wait for.
+bool UnitOrderAdapter::IsAnimationFinished( const Unit *unit ) {
+	const WorldModel *model = unit->GetModel();
+	return model == nullptr || model->IsAnimationFinished( g_GameClock.GetGameTime() );
+}
+
+// Models report no completed loop passes.
+bool UnitOrderAdapter::IsAnimationLoopFinished( const Unit * ) {
+	return false;
+}
+
+float UnitOrderAdapter::GetAnimationSpeed( const Unit *unit ) {
+	return unit->animationSpeedBase;
+}
+
+// ---- movement ----
+
+void UnitOrderAdapter::SetMoving( Unit *unit, bool moving ) {
+	unit->SetMoving( moving );
+}
+
+bool UnitOrderAdapter::HasPath( const Unit *unit ) {
+	return unit->path != nullptr;
+}
+
+float UnitOrderAdapter::ComputeRemainingPathLength( Unit *unit ) {
+	if ( unit->path == nullptr ) {
+		return 0.0f;
+	}
+	unit->path->UpdateLength( unit->position );
+	return unit->path->length;
+}
+
+float UnitOrderAdapter::GetPathLengthTo( Unit *unit, const Q_Vector &goal ) {
+	if ( g_PathManager == nullptr || !g_PathManager->IsInitialised() ) {
+		return 0.0f;
+	}
+	return g_PathManager->GetPathDistance( unit->position, goal, unit->GetPathRequest() );
+}
+
+void UnitOrderAdapter::ClearPath( Unit *unit ) {
+	unit->ClearPath();
+}
+
+// Group moves come with the group movement code; no unit is in one yet.
+bool UnitOrderAdapter::IsInMoveGroup( const Unit * ) {
+	return false;
+}
+
+void UnitOrderAdapter::LeaveMoveGroup( Unit * ) {}
+
+void UnitOrderAdapter::SetSightStationary( Unit *unit, bool stationary ) {
+	unit->SetStationary( stationary );
+}
+
+float UnitOrderAdapter::GetGroundHeight( float x, float y ) {
+	return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f;
+}
+
+// ---- position marks ----
+
+void UnitOrderAdapter::ReleaseAttackSpotMark( Unit *unit ) {
+	ReleaseMark( unit->engagementMarker );
+}
+
+void UnitOrderAdapter::ReleaseBuildingSpotMark( Unit *unit ) {
+	ReleaseMark( unit->approachMarker );
+}
+
+void UnitOrderAdapter::ReleaseDestinationMark( Unit *unit ) {
+	ReleaseMark( unit->destinationMarker );
+}
+
+// ---- links and attacker lists: made by the building, object and attack code, none yet ----
+
+void UnitOrderAdapter::DetachFromBuilding( Unit * ) {}
+
+void UnitOrderAdapter::DetachFromObject( Unit * ) {}
+
+void UnitOrderAdapter::RemoveMeleeAttacker( Unit *, uint32_t ) {}
+
+void UnitOrderAdapter::RemoveRangedAttacker( Unit *, uint32_t ) {}
+
+void UnitOrderAdapter::ClearForcedRanged( Unit *unit ) {
+	unit->forceRanged = 0;
+}
+
+// ---- load ----
+
+float UnitOrderAdapter::GetCarriedFood( const Unit *unit ) {
+	return unit->carriedFood;
+}
+
+float UnitOrderAdapter::GetCarriedOre( const Unit *unit ) {
+	return unit->carriedOre;
+}
+
+/*
+================
+UnitOrderAdapter::DropCarriedLoad
+
+Food first, else ore: a dropped-load map object of the unit's side at its position holds the amount and the
+unit carries none. A unit of no side, or one whose load finds no free object, keeps its load.
+================
+*/
+void UnitOrderAdapter::DropCarriedLoad( Unit *unit ) {
+	const UnitTypeRecord *type = unit->GetTypeRecord();
+	const int32_t		  side = type != nullptr ? type->field8 : 0;
+	if ( side != 1 && side != 2 ) {
+		return;
+	}
+	const bool food = unit->carriedFood > 0.0f;
+	if ( !food && !( unit->carriedOre > 0.0f ) ) {
+		return;
+	}
+	if ( !g_ObjectManager.IsInitialised() ) {
+		return;
+	}
+	const int32_t objectType = food ? DROPPED_FOOD_TYPES[side - 1] : DROPPED_ORE_TYPES[side - 1];
+	Object		 *load = g_ObjectManager.CreateObject( objectType, unit->GetPlayer(), unit->position, unit->orientation );
+	if ( load == nullptr ) {
+		return;
+	}
+	if ( food ) {
+		load->SetContainedResource( unit->carriedFood );
+		unit->carriedFood = 0.0f;
+	} else {
+		load->SetContainedResource( unit->carriedOre );
+		unit->carriedOre = 0.0f;
+	}
+}
+
+// ---- worker activity lists ----
+
+void UnitOrderAdapter::RemoveFromTypeList( Unit *unit ) {
+	g_UnitManager.RemoveFromTypeList( unit );
+}
+
+void UnitOrderAdapter::AddToTypeList( Unit *unit ) {
+	g_UnitManager.AddToTypeList( unit );
+}
+
+// The activity is the worker's task slot, the list the unit manager files it under.
+void UnitOrderAdapter::SetActivity( Unit *unit, int32_t activity ) {
+	unit->taskSlot = activity < 0 ? 0u : static_cast<uint32_t>( activity );
+}
+
+// ---- target choice: the target acquisition code answers these; until then there is none ----
+
+bool UnitOrderAdapter::FindNearestThreat( Unit *, uint32_t &, const Q_Vector &, float ) {
+	return false;
+}
+
+bool UnitOrderAdapter::ChooseTarget( Unit *, uint32_t &, bool & ) {
+	return false;
+}
+
+bool UnitOrderAdapter::ChooseTargetNearPosition( Unit *, uint32_t &, bool &, const Q_Vector &, float ) {
+	return false;
+}
+
+bool UnitOrderAdapter::ChooseTargetNearGuarded( Unit *, uint32_t &, bool &, const Q_Vector &, float ) {
+	return false;
+}
+
+bool UnitOrderAdapter::ChooseStandGroundTarget( Unit *, uint32_t &, int32_t & ) {
+	return false;
+}
+
+bool UnitOrderAdapter::ChooseHealTarget( Unit *, uint32_t & ) {
+	return false;
+}
+
+bool UnitOrderAdapter::FindAttackPosition( Unit *, Unit *, Q_Vector & ) {
+	return false;
+}
+
+bool UnitOrderAdapter::FindAttackPositionNear( Unit *, Unit *, Q_Vector &, const Q_Vector &, float ) {
+	return false;
+}
+
+void UnitOrderAdapter::CallForHelp( Unit *, uint32_t, int32_t ) {}
+
+float UnitOrderAdapter::GetGuardRadius() {
+	return OrderRulesValues::GetGuardRadius();
+}
+
+// ---- visibility and sides ----
+
+bool UnitOrderAdapter::IsHidden( const Unit *unit ) {
+	return unit->IsHidden();
+}
+
+bool UnitOrderAdapter::IsDetectedByPlayer( const Unit *unit, int32_t player ) {
+	return unit->IsDetectedByPlayer( player );
+}
+
+bool UnitOrderAdapter::AreEnemies( int32_t a, int32_t b ) {
+	return g_PlayerManager.AreEnemies( a, b );
+}
+
+/*
+================
+UnitOrderAdapter::ForEachUnitInRect
+
+The live units the unit proximity index reports for the rectangle, in its order.
+================
+*/
+void UnitOrderAdapter::ForEachUnitInRect( const float rect[4], void ( *callback )( Unit *unit, void *user ), void *user ) {
+	if ( !g_UnitProximityIndex.IsInitialised() || !g_UnitManager.IsInitialised() ) {
+		return;
+	}
+	RectQuery query{ callback, user };
+	g_UnitProximityIndex.QueryRect( ReportUnitInRect, &query, rect, false );
+}
+
+bool UnitOrderAdapter::GetWeaponChain( int32_t weapon, int32_t &count, float &reach, float &hopRadius ) {
+	return OrderRulesValues::GetWeaponChain( weapon, count, reach, hopRadius );
+}
+
+// ---- map objects ----
+
+uint32_t UnitOrderAdapter::GetObjectHandle( const Object *object ) {
+	return object->GetHandleWord();
+}
+
+bool UnitOrderAdapter::IsObjectAlive( uint32_t handle ) {
+	const Object *object = g_ObjectManager.Resolve( ObjectHandle( handle ) );
+	return object != nullptr && !object->IsReleased() && !object->IsDead();
+}
+
+// ---- patrol route: the unit record holds none yet, so patrols issue nothing ----
+
+Q_ValueList<Q_Vector> *UnitOrderAdapter::GetPatrolRoute( Unit * ) {
+	return nullptr;
+}
+
+void UnitOrderAdapter::SetPatrolCursor( Unit *, Q_ValueList<Q_Vector>::Node * ) {}
+
+/*
+================
+InstallUnitOrderAdapter
+================
+*/
+void InstallUnitOrderAdapter() {
+	g_OrderUnits = &g_UnitOrderAdapter;
+	UnitServices &s = g_UnitServices;
+	s.initState = InitStateService;
+	s.releaseState = ReleaseStateService;
+	s.processState = ProcessStateService;
+	s.isDead = IsDeadService;
+	s.isIncapacitated = IsIncapacitatedService;
+	s.isOrderRunning = IsOrderRunningService;
+	s.getSuborderType = GetSuborderTypeService;
+	s.getState = GetStateService;
+	s.setState = SetStateService;
+	s.abortSuborder = AbortSuborderService;
+	s.issueIdle = IssueIdleService;
+	s.issueMove = IssueMoveService;
+}
+
+/*
+================
+UninstallUnitOrderAdapter
+================
+*/
+void UninstallUnitOrderAdapter() {
+	UnitServices &s = g_UnitServices;
+	s.initState = nullptr;
+	s.releaseState = nullptr;
+	s.processState = nullptr;
+	s.isDead = nullptr;
+	s.isIncapacitated = nullptr;
+	s.isOrderRunning = nullptr;
+	s.getSuborderType = nullptr;
+	s.getState = nullptr;
+	s.setState = nullptr;
+	s.abortSuborder = nullptr;
+	s.issueIdle = nullptr;
+	s.issueMove = nullptr;
+	if ( g_OrderUnits == &g_UnitOrderAdapter ) {
+		g_OrderUnits = nullptr;
+	}
+}
