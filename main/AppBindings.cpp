@@ -74,9 +74,7 @@
 #include "terrain/CorruptionSystem.h"
 #include "terrain/GrassRenderer.h"
 #include "terrain/Q_TerrainList.h"
-#include "terrain/Q_TerrainManager.h"
 #include "terrain/Q_WaterList.h"
-#include "terrain/Q_WaterManager.h"
 #include "terrain/TimeOfDay.h"
 #include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
@@ -214,7 +212,7 @@ void BindAppServices() {
 	s.initProjectiles = [] { return g_ProjectileManager.Init(); };
 	s.initDecalPool = [] { g_DecalPool.Init(); };
 	s.initTerrainManager = [] {
-		return g_TerrainManager.Init() && g_TerrainList.Init( g_ResourceArchives[ARCHIVE_TERRAIN_SETS] );
+		return g_TerrainList.Init( g_ResourceArchives[ARCHIVE_TERRAIN_SETS] );
 	};
 	// The visibility pass runs here until the frame has a slot right after the camera is set.
 	s.drawTerrains = [] {
@@ -237,7 +235,7 @@ void BindAppServices() {
 	// The level hands its depth and wind callbacks over when it lands; until then depth 0, wind 0.5.
 	s.initWaterManager = [] {
 		Q_WaterUseDeviceResources( g_WaterList );
-		return g_WaterManager.Init() && g_WaterList.Init( nullptr, nullptr );
+		return g_WaterList.Init( nullptr, nullptr );
 	};
 	// Visibility, animation (presentation time) and drawing of every active surface.
 	s.drawWaterSurfaces = [] {
@@ -371,11 +369,9 @@ void BindAppServices() {
 	s.killTerrainManager = [] {
 		g_SkyDome.Reset(); // its buffers go before the rasterizer's pools
 		g_TerrainList.Clear();
-		g_TerrainManager.Kill();
 	};
 	s.killWaterManager = [] {
 		g_WaterList.Clear();
-		g_WaterManager.Kill();
 	};
 	s.killEffectInstances = [] { g_EffectInstanceManager.Kill(); };
 	s.shutdownAudio = [] { g_AudioManager.Shutdown(); };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/LevelWriter.h"
+#include "tools/SampleLake.h"
 #include "tools/TerrainWriterSample.h"
 
 namespace {
@@ -134,6 +135,11 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	lake.id = 1;
 	lake.name = "Lake";
 	lake.level = 1.5f;
+	std::vector<uint8_t> surface;
+	if ( !BuildSampleLake( contentFolder, terrain, lake.level, surface, error ) ) {
+		return false;
+	}
+	lake.surface = surface;
 	f.water.push_back( lake );
 
 	f.cameraGrid.assign( 65 * 65, 0 );

@@ -7,7 +7,7 @@
 #include "database/DatLoader.h"
 #include "net/NetworkSession.h"
 #include "render/device/Q_Rasterizer.h"
-#include "terrain/Q_TerrainManager.h"
+#include "terrain/Q_TerrainList.h"
 #include "units/UnitManagerClass.h"
 
 AppShellTest *AppShellTest::current = nullptr;
@@ -184,7 +184,8 @@ TEST_F( AppShellTest, StartupAndShutdownRunEveryStepInOrder ) {
 	// what start-up leaves behind
 	EXPECT_TRUE( Q_Rasterizer::IsInitialized() );
 	EXPECT_NE( g_GameConstants, nullptr );
-	EXPECT_TRUE( g_TerrainManager.IsInitialised() );
+	EXPECT_NE( g_TerrainList.GetTerrainSets(), nullptr );
+	EXPECT_EQ( g_TerrainList.GetTerrainSets(), g_ResourceArchives[ARCHIVE_TERRAIN_SETS] );
 	EXPECT_TRUE( g_UnitManager.HasTypeTable() );
 	EXPECT_TRUE( g_NetworkSession.IsStarted() );
 	for ( int i = 0; i < NUM_RESOURCE_ARCHIVES; i++ ) {
@@ -200,7 +201,7 @@ TEST_F( AppShellTest, StartupAndShutdownRunEveryStepInOrder ) {
 	EXPECT_FALSE( Q_Rasterizer::IsInitialized() );
 	EXPECT_FALSE( g_DatabaseLoaded );
 	EXPECT_EQ( g_GameConstants, nullptr );
-	EXPECT_FALSE( g_TerrainManager.IsInitialised() );
+	EXPECT_EQ( g_TerrainList.GetTerrainSets(), nullptr );
 	EXPECT_FALSE( g_UnitManager.HasTypeTable() );
 	EXPECT_EQ( g_ResourceArchives[ARCHIVE_TEXT], nullptr );
 	EXPECT_EQ( g_ApplicationObject.GetState(), APP_STATE_STARTUP );

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "base/Q_Frustum.h"
 #include "base/Q_Matrix.h"
@@ -205,6 +207,58 @@ TEST( TerrainQuadTree, VisibleListsComeSortedByTexture ) {
 			EXPECT_GE( t, previous );
 			previous = t;
 		}
+	}
+}
+
+// Patch lists sort by the patches' texture comparisons, relinking nodes: a run of 9 by insertion alone
+// (equal textures keep their order, a list in order is left as it is), a run of 10 partitioned once
+// around the median of its first, second and last patch and finished by insertion.
+TEST( TerrainQuadTree, PatchListsGroupEqualTexturesByInsertionOrOnePartition ) {
+	Q_Terrain terrain;
+	// 16 patches of 4 cells naming textures 1, 2 and 3 in turn.
+	ASSERT_TRUE( Load( terrain, WithMaterial( TreeForm( 16, 16, 16, 4, { 0, 1, 2 } ) ) ) );
+	Q_TerrainSubQuadTree &sub = terrain.GetQuadTree().GetSubQuadTree( 0 );
+	ASSERT_EQ( sub.GetPatchCount(), 16u );
+	std::vector<Q_TerrainPatch *> byTexture[4];
+	for ( uint32_t p = 0; p < sub.GetPatchCount(); p++ ) {
+		const uintptr_t t = reinterpret_cast<uintptr_t>( sub.GetPatch( p ).GetTexture( 0, 0 ) );
+		ASSERT_TRUE( t >= 1 && t <= 3 );
+		byTexture[t].push_back( &sub.GetPatch( p ) );
+	}
+	struct Case {
+		const char			 *name;
+		std::vector<uint32_t> textures;
+		int					  ascending;
+		std::vector<int>	  order; // input positions in sorted order
+	};
+	const Case cases[] = {
+		{ "nine interleaved", { 3, 1, 3, 1, 3, 1, 3, 1, 3 }, 1, { 1, 3, 5, 7, 0, 2, 4, 6, 8 } },
+		{ "nine in order", { 1, 1, 2, 2, 2, 3, 3, 3, 3 }, 1, { 0, 1, 2, 3, 4, 5, 6, 7, 8 } },
+		{ "nine descending", { 1, 2, 3, 1, 2, 3, 1, 2, 3 }, 0, { 2, 5, 8, 1, 4, 7, 0, 3, 6 } },
+		{ "ten interleaved", { 3, 1, 3, 1, 3, 1, 3, 1, 3, 1 }, 1, { 1, 7, 5, 3, 9, 2, 6, 8, 4, 0 } },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		Q_List<Q_TerrainPatch>						list;
+		std::vector<Q_TerrainPatch *>				input;
+		std::vector<Q_List<Q_TerrainPatch>::Node *> nodes;
+		size_t										taken[4] = {};
+		for ( uint32_t t : c.textures ) {
+			ASSERT_LT( taken[t], byTexture[t].size() );
+			input.push_back( byTexture[t][taken[t]++] );
+			nodes.push_back( list.Append( input.back() ) );
+		}
+		list.Sort( c.ascending );
+		std::vector<int> order;
+		for ( auto *n = list.GetHeadNode(); n != nullptr; n = n->next ) {
+			const auto at = std::find( input.begin(), input.end(), n->data );
+			ASSERT_NE( at, input.end() );
+			order.push_back( static_cast<int>( at - input.begin() ) );
+			// Nodes are relinked, never refilled.
+			EXPECT_EQ( n, nodes[order.back()] );
+		}
+		EXPECT_EQ( order, c.order );
+		EXPECT_EQ( list.GetTailNode(), nodes[c.order.back()] );
 	}
 }
 

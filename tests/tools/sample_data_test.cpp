@@ -13,7 +13,9 @@
 #include "tools/SampleData.h"
 #include "tools/SampleLevel.h"
 #include "terrain/Q_TerrainList.h"
+#include "terrain/Q_WaterList.h"
 #include "world/Level.h"
+#include "world/LevelSetUp.h"
 
 #include <filesystem>
 #include <fstream>
@@ -226,17 +228,60 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	EXPECT_EQ( level.GetMaxPlayers(), 2 );
 
 	g_TerrainList.Init( nullptr );
+	g_WaterList.Init( nullptr, nullptr );
+	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
+	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
 	{
 		Q_File file;
 		ASSERT_TRUE( file.OpenReadFrom( name, handle ) );
 		EXPECT_TRUE( level.LoadFromFile( file ) );
 	}
 	ASSERT_NE( level.GetTerrain(), nullptr );
-	EXPECT_EQ( level.GetWaterBodyCount(), 1u );
+	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
 	EXPECT_EQ( level.GetMarkers().size(), 2u );
 	EXPECT_EQ( level.GetPlacedRecords().size(), 18u );
+
+	// The lake's surface is the water list's one active surface, over the lake and flat at its level.
+	ASSERT_EQ( g_WaterList.GetActive().GetCount(), 1u );
+	EXPECT_EQ( level.GetWaterBody( 0 ).surface, static_cast<void *>( g_WaterList.GetActive().GetHeadNode() ) );
+	const Q_Water &lake = *g_WaterList.GetActive().GetHead();
+	EXPECT_EQ( lake.GetCellsAcross(), 32u );
+	EXPECT_EQ( lake.GetCellsDown(), 32u );
+	EXPECT_EQ( lake.GetLevel(), level.GetWaterBody( 0 ).level );
+	ASSERT_EQ( lake.GetChannelCount(), 4u );
+	const uint32_t counts[4] = { 2, 3, 2, 2 };
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		EXPECT_EQ( lake.GetChannel( i ).GetCoordinateCount(), counts[i] ) << i;
+		EXPECT_EQ( lake.GetChannel( i ).IsShared(), i != 0 ) << i;
+	}
+	EXPECT_EQ( lake.GetKeyedChannelCount(), 1u );
+	EXPECT_EQ( lake.GetWaveCount(), 1u );
+	EXPECT_TRUE( lake.GetRipples().IsEnabled() );
+	EXPECT_EQ( lake.GetPatchCellsAcross(), 4u );
+	EXPECT_EQ( lake.GetBlockCellsAcross(), 16u );
+	// Wet cells lie in the terrain's water; dry ones have no depth.
+	uint32_t wet = 0, dry = 0;
+	for ( uint32_t r = 0; r < lake.GetCellsDown(); r++ ) {
+		for ( uint32_t c = 0; c < lake.GetCellsAcross(); c++ ) {
+			const Q_Vector p = lake.GetGridPoint( c, r );
+			const bool	   isDry = ( lake.GetVertices()[c + r * lake.GetVerticesAcross()].flags & 1u ) != 0;
+			( isDry ? dry : wet )++;
+			if ( isDry ) {
+				EXPECT_EQ( level.GetWaterDepth( p.x, p.y ), 0.0f ) << c << ", " << r;
+			} else {
+				EXPECT_TRUE( level.IsUnderWater( p.x, p.y ) ) << c << ", " << r;
+			}
+		}
+	}
+	EXPECT_GT( wet, 50u );
+	EXPECT_GT( dry, 50u );
+
 	level.Unload();
+	EXPECT_EQ( g_WaterList.GetActive().GetCount(), 0u );
+	g_LevelServices.readWaterSurface = nullptr;
+	g_LevelServices.releaseWaterSurface = nullptr;
+	g_WaterList.Clear();
 	g_TerrainList.Clear();
 	CloseArchive( handle );
 }
