@@ -147,16 +147,16 @@ public:
 	void SetOrientation( const Q_Quaternion &q );
 
 	// ---- state queries ----
-	bool	IsDestroyed() const override { return state == STATE_DESTROYED; }
-	bool	IsUnderConstruction() const { return state == STATE_UNDER_CONSTRUCTION; }
-	bool	IsComplete() const { return state == STATE_COMPLETE; }
+	bool					  IsDestroyed() const override { return state == STATE_DESTROYED; }
+	bool					  IsUnderConstruction() const { return state == STATE_UNDER_CONSTRUCTION; }
+	bool					  IsComplete() const { return state == STATE_COMPLETE; }
 	// Released, or destroyed for more than 4000 ms at now.
-	bool	IsGone( uint32_t now ) const;
+	bool					  IsGone( uint32_t now ) const;
 	// 1 until 2000 ms after destruction, then down to 0 at 4000 ms.
-	float	GetFadeAlpha( uint32_t now ) const;
-	int32_t GetType() const { return type; }
-	int32_t GetState() const { return state; }
-	uint32_t GetStateTime() const { return stateTime; }
+	float					  GetFadeAlpha( uint32_t now ) const;
+	int32_t					  GetType() const { return type; }
+	int32_t					  GetState() const { return state; }
+	uint32_t				  GetStateTime() const { return stateTime; }
 	const BuildingTypeRecord *GetTypeRecord() const { return typeRecord; }
 
 	// ---- type row queries ----
@@ -249,17 +249,17 @@ public:
 	bool	 FindNearestWorkSlot( const Q_Vector &point, int32_t &outIndex, float &outDistanceSquared, bool freeOnly ) const;
 
 	// ---- attackers ----
-	void	AddMeleeAttacker( uint32_t handle );
-	void	AddRangedAttacker( uint32_t handle );
-	void	RemoveMeleeAttacker( uint32_t handle );
-	void	RemoveRangedAttacker( uint32_t handle );
-	int32_t GetFirstMeleeAttacker();
-	int32_t GetNextMeleeAttacker();
-	int32_t GetFirstRangedAttacker();
-	int32_t GetNextRangedAttacker();
+	void	 AddMeleeAttacker( uint32_t handle );
+	void	 AddRangedAttacker( uint32_t handle );
+	void	 RemoveMeleeAttacker( uint32_t handle );
+	void	 RemoveRangedAttacker( uint32_t handle );
+	int32_t	 GetFirstMeleeAttacker();
+	int32_t	 GetNextMeleeAttacker();
+	int32_t	 GetFirstRangedAttacker();
+	int32_t	 GetNextRangedAttacker();
 	uint32_t GetMeleeAttackerCount() const { return meleeAttackers.GetCount(); }
 	uint32_t GetRangedAttackerCount() const { return rangedAttackers.GetCount(); }
-	void	PruneAttackers();
+	void	 PruneAttackers();
 
 	// ---- door and exit ----
 	void GetDoorPosition( Q_Vector &out ) const;
@@ -277,37 +277,37 @@ public:
 	bool	 GetAttachmentPointWorldTransform( int32_t category, int32_t index, Q_OrientedBox &out ) const;
 	uint32_t GetCollisionBoxCount() const { return GetAttachmentPointCount( POINT_COLLISION ); }
 	bool	 GetCollisionBoxTransform( int32_t index, Q_OrientedBox &out ) const {
-		 return GetAttachmentPointWorldTransform( POINT_COLLISION, index, out );
+			return GetAttachmentPointWorldTransform( POINT_COLLISION, index, out );
 	}
-	uint32_t GetBoneCount() const;
-	uint32_t GetBoneFlags( uint32_t bone ) const;
-	void	 FindDoorBone();
-	int32_t	 GetDoorBone() const { return doorBone; }
-	bool	 GetBonePositionByFlag( uint32_t bit, Q_Vector &out ) const;
-	bool	 GetBoneMapPositionByFlag( uint32_t bit, float &outX, float &outY ) const;
-	void	 RegisterObstacle();
-	void	 UnregisterObstacle();
-	void	 UpdateFootprintProxy();
-	void	 RemoveFootprintProxy();
+	uint32_t			 GetBoneCount() const;
+	uint32_t			 GetBoneFlags( uint32_t bone ) const;
+	void				 FindDoorBone();
+	int32_t				 GetDoorBone() const { return doorBone; }
+	bool				 GetBonePositionByFlag( uint32_t bit, Q_Vector &out ) const;
+	bool				 GetBoneMapPositionByFlag( uint32_t bit, float &outX, float &outY ) const;
+	void				 RegisterObstacle();
+	void				 UnregisterObstacle();
+	void				 UpdateFootprintProxy();
+	void				 RemoveFootprintProxy();
 	const PositionProxy &GetFootprintProxy() const { return footprintProxy; }
-	bool	 HitTestRay( const Q_Ray &ray, bool strict ) const;
-	bool	 HitTestSelectionRect( const float rect[4] ) const;
-	void	 ForgetFinishedSound();
-	int32_t	 GetAttachedSoundId() const { return attachedSoundId; }
-	uint32_t GetAttachedSound() const { return attachedSound; }
-	bool	 AttachPlaceOfPower( uint32_t record );
-	void	 DetachPlacesOfPower();
-	bool	 HasPlacesOfPower() const { return !placesOfPower.IsEmpty(); }
-	float	 GetPlaceOfPowerRadius() const;
-	void	 AttachEffect( uint32_t effect );
-	void	 DetachEffect( uint32_t effect );
-	void	 ReleaseEffects();
-	uint32_t GetEffectCount() const { return effects.GetCount(); }
+	bool				 HitTestRay( const Q_Ray &ray, bool strict ) const;
+	bool				 HitTestSelectionRect( const float rect[4] ) const;
+	void				 ForgetFinishedSound();
+	int32_t				 GetAttachedSoundId() const { return attachedSoundId; }
+	uint32_t			 GetAttachedSound() const { return attachedSound; }
+	bool				 AttachPlaceOfPower( uint32_t record );
+	void				 DetachPlacesOfPower();
+	bool				 HasPlacesOfPower() const { return !placesOfPower.IsEmpty(); }
+	float				 GetPlaceOfPowerRadius() const;
+	void				 AttachEffect( uint32_t effect );
+	void				 DetachEffect( uint32_t effect );
+	void				 ReleaseEffects();
+	uint32_t			 GetEffectCount() const { return effects.GetCount(); }
 	// The map object of objectType standing at the building's x, y (within 1e-8); null when none.
-	Object	*FindLinkedObject( int32_t objectType ) const;
-	Object	*GetLinkedObject() const { return linkedObject; }
-	float	 GetModelHalfHeight() const { return modelHalfHeight; }
-	float	 GetScaledHalfHeight() const { return scaledHalfHeight; }
+	Object				*FindLinkedObject( int32_t objectType ) const;
+	Object				*GetLinkedObject() const { return linkedObject; }
+	float				 GetModelHalfHeight() const { return modelHalfHeight; }
+	float				 GetScaledHalfHeight() const { return scaledHalfHeight; }
 
 	// ---- techniques ----
 	void	ResetTechniques();

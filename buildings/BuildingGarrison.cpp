@@ -311,7 +311,7 @@ void Building::UpdateWorkersInside( uint32_t now ) {
 	Q_List<Unit>::Node *next = nullptr;
 	for ( Q_List<Unit>::Node *n = workersInside.GetHeadNode(); n != nullptr; n = next ) {
 		next = n->next;
-		Unit		 *unit = n->data;
+		Unit		  *unit = n->data;
 		const uint32_t t = GameClock::TimeDifference( LimboTime( unit ), now );
 		const int32_t  order = CurrentOrderType( unit );
 		if ( ( order != ORDER_MINE_SUPPLIES && order != ORDER_HARVEST ) || linkedObject == nullptr ) {
@@ -322,7 +322,7 @@ void Building::UpdateWorkersInside( uint32_t now ) {
 		const float load = g_BuildingServices.getHarvestLoad != nullptr ? g_BuildingServices.getHarvestLoad( linkedObject ) : 0.0f;
 		const float rate = g_BuildingServices.getHarvestRate != nullptr ? g_BuildingServices.getHarvestRate( linkedObject ) : 0.0f;
 		// A rate of 0 or less, or a quotient past the millisecond range, would overflow the truncation.
-		float seconds = rate > 0.0f ? load / rate : 0.0f;
+		float		seconds = rate > 0.0f ? load / rate : 0.0f;
 		if ( !( seconds > 0.0f ) ) {
 			seconds = 0.0f;
 		} else if ( seconds > MAX_WORK_SECONDS ) {
@@ -426,7 +426,7 @@ void Building::LayoutWorkSlots( bool clearOccupants ) {
 		turn.SetAxisAngle( 0.0f, 0.0f, 1.0f, static_cast<float>( i ) * step );
 		Q_Vector d( 0.0f, -1.0f, 0.0f, 0.0f );
 		turn.RotateVector( d );
-		Q_Vector	   hit( 0.0f, 0.0f, 0.0f, 1.0f );
+		Q_Vector hit( 0.0f, 0.0f, 0.0f, 1.0f );
 		if ( hasBox ) {
 			box.IntersectRay( Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), d, hit, false );
 		}

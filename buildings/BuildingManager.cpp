@@ -9,15 +9,6 @@ BuildingManager g_BuildingManager;
 
 /*
 ================
-BuildingManager::~BuildingManager
-================
-*/
-BuildingManager::~BuildingManager() {
-	Kill();
-}
-
-/*
-================
 BuildingManager::Init
 ================
 */

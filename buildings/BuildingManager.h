@@ -32,7 +32,8 @@ public:
 	static constexpr uint32_t POOL_SIZE = 500;
 
 	BuildingManager() : pool( nullptr ), initialised( false ) {}
-	~BuildingManager() override;
+	// The pool is not torn down at exit: Kill does that while the other managers still live.
+	~BuildingManager() override = default;
 
 	// Sets the manager up; true when it is set up.
 	bool Init();

@@ -76,7 +76,7 @@ Whether an applied technique replaces t along its chain; a technique that t foll
 */
 bool Building::HasSupersedingTechnique( int32_t t ) const {
 	for ( Q_ValueList<int32_t>::Node *n = techniques.GetHeadNode(); n != nullptr; n = n->next ) {
-		const int32_t a = n->data;
+		const int32_t			   a = n->data;
 		// The replaced chain from a; bounded by the table so that a looped chain ends.
 		const TechniqueTypeRecord *row = TechniqueRow( a );
 		for ( int32_t steps = 0; row != nullptr && steps < NUM_BUILDING_TECHNIQUES; steps++ ) {

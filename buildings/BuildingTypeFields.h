@@ -25,9 +25,9 @@ static constexpr int32_t NUM_BUILDING_TYPES = 42;
 static constexpr int32_t NUM_BUILDING_TECHNIQUES = 69;
 
 // The building type row of type when the table holds it and it is present; else null.
-const BuildingTypeRecord *BuildingTypeRow( int32_t type );
+const BuildingTypeRecord  *BuildingTypeRow( int32_t type );
 // The weapon row of w when the table holds it and it is present; else null.
-const WeaponTypeRecord *WeaponRow( int32_t w );
+const WeaponTypeRecord	  *WeaponRow( int32_t w );
 // The technique row of t when the table holds it and it is present; else null.
 const TechniqueTypeRecord *TechniqueRow( int32_t t );
 
@@ -47,7 +47,9 @@ inline int32_t BuildTime( const BuildingTypeRecord &t ) { return t.field18; }
 inline float   Armour( const BuildingTypeRecord &t ) { return t.field26; }
 // The three bone-controller ids (-1 none).
 inline int32_t BoneController( const BuildingTypeRecord &t, int32_t i ) {
-	return i == 0 ? t.field27 : i == 1 ? t.field28 : i == 2 ? t.field29 : -1;
+	return i == 0 ? t.field27 : i == 1 ? t.field28 :
+							i == 2	   ? t.field29 :
+										 -1;
 }
 inline bool	   IsInvulnerable( const BuildingTypeRecord &t ) { return t.field30 != 0; }
 inline bool	   TakesGarrison( const BuildingTypeRecord &t ) { return t.field31 != 0; }

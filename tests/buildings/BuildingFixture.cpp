@@ -96,7 +96,7 @@ BuildingTypeRecord &BuildingFixture::MakeType( int32_t t, int32_t hitPoints ) {
 	r.present = 1;
 	r.field5 = 1;
 	r.field7 = hitPoints;
-	r.field8 = 2;  // target class
+	r.field8 = 2;	// target class
 	r.field15 = 20; // sight radius
 	r.field17 = 1;
 	r.field26 = 10.0f; // armour
@@ -105,7 +105,7 @@ BuildingTypeRecord &BuildingFixture::MakeType( int32_t t, int32_t hitPoints ) {
 	r.field44 = 101;
 	r.field45 = 110; // medium damage
 	r.field46 = 111;
-	r.field47 = 10; // population capacity
+	r.field47 = 10;	 // population capacity
 	r.field48 = 120; // heavy damage
 	r.field49 = 121;
 	r.field74 = MODEL_PLAIN;

@@ -28,16 +28,16 @@ public:
 	};
 
 	std::map<int32_t, std::vector<WorldModelPoint>> points;
-	std::vector<Bone>								 bones;
+	std::vector<Bone>								bones;
 
 	uint32_t GetBoneCount() const override { return static_cast<uint32_t>( bones.size() ); }
 	uint32_t GetBoneFlags( uint32_t b ) const override { return b < bones.size() ? bones[b].flags : 0; }
 	bool	 GetBonePosition( uint32_t b, Q_Vector &out ) const override {
-		 if ( b >= bones.size() ) {
-			 return false;
-		 }
-		 out = bones[b].position;
-		 return true;
+		if ( b >= bones.size() ) {
+				return false;
+		}
+		out = bones[b].position;
+		return true;
 	}
 	bool GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const override {
 		auto it = points.find( kind );
@@ -62,14 +62,14 @@ public:
 
 // What the services saw, for the tests to read.
 struct ServiceLog {
-	std::vector<int32_t>  sounds;
-	std::vector<int32_t>  effects;
-	std::vector<int32_t>  alerts;
-	std::vector<uint32_t> refunds;
-	int32_t				  queueLength = 0;
-	int32_t				  queueClears = 0;
-	std::vector<Unit *>	  exitMoves;
-	std::vector<Q_Vector> exitPoints;
+	std::vector<int32_t>			 sounds;
+	std::vector<int32_t>			 effects;
+	std::vector<int32_t>			 alerts;
+	std::vector<uint32_t>			 refunds;
+	int32_t							 queueLength = 0;
+	int32_t							 queueClears = 0;
+	std::vector<Unit *>				 exitMoves;
+	std::vector<Q_Vector>			 exitPoints;
 	std::map<const Unit *, int32_t>	 limboMode;
 	std::map<const Unit *, uint32_t> limboTime;
 	std::map<const Unit *, int32_t>	 orderType;
@@ -88,11 +88,11 @@ extern ServiceLog g_Log;
 // Building types, techniques, weapons and impacts in memory; players 0 and 1; a set-up unit manager and building pool.
 class BuildingFixture : public ::testing::Test {
 protected:
-	static constexpr int32_t HALL = 0;	  // complete-able, 1000 hit points, armour 10
-	static constexpr int32_t BIG = 2;	  // 2000 hit points
-	static constexpr int32_t TOWER = 3;	  // garrison of 5
-	static constexpr int32_t MINE = 4;	  // linked to object type 22, 4 work slots
-	static constexpr int32_t MANY = 5;	  // 20 work slots
+	static constexpr int32_t HALL = 0;		 // complete-able, 1000 hit points, armour 10
+	static constexpr int32_t BIG = 2;		 // 2000 hit points
+	static constexpr int32_t TOWER = 3;		 // garrison of 5
+	static constexpr int32_t MINE = 4;		 // linked to object type 22, 4 work slots
+	static constexpr int32_t MANY = 5;		 // 20 work slots
 	static constexpr int32_t NONE_SLOTS = 6; // -3 work slots, garrison capacity 0
 	static constexpr int32_t WORKER = 2;
 	static constexpr int32_t SOLDIER = 1;

@@ -104,9 +104,9 @@ TEST_F( Lifecycle, MorphKeepsFraction ) {
 
 // The type chain links in order and unlinks first, middle and last; strangers are refused.
 TEST_F( Lifecycle, TypeChain ) {
-	Building *a = Create( HALL, 0, 1 );
-	Building *b = Create( HALL, 0, 1 );
-	Building *c = Create( HALL, 0, 1 );
+	Building	 *a = Create( HALL, 0, 1 );
+	Building	 *b = Create( HALL, 0, 1 );
+	Building	 *c = Create( HALL, 0, 1 );
 	BuildingChain chain;
 	for ( Building *x : { a, b, c } ) {
 		ASSERT_TRUE( x->LinkIntoTypeList( &chain ) );
@@ -239,7 +239,7 @@ TEST_F( Damage, RefusalsAndMaximum ) {
 // Destruction: capacity removed only for a complete building, every queue item refunded,
 // the garrison released to the exit, and the lost building counted.
 TEST_F( Damage, DestructionConsequences ) {
-	Player *p = g_PlayerManager.GetPlayer( 0 );
+	Player	 *p = g_PlayerManager.GetPlayer( 0 );
 	Building *tower = Create( TOWER, 0, 1 );
 	Building *site = Create( TOWER, 0, 0 );
 	ASSERT_TRUE( tower && site );
@@ -266,8 +266,8 @@ TEST_F( Damage, DestructionConsequences ) {
 
 // Fire destroys: the owner counts a lost building even when nobody fed the fire.
 TEST_F( Damage, FireStatistics ) {
-	Player *p0 = g_PlayerManager.GetPlayer( 0 );
-	Player *p1 = g_PlayerManager.GetPlayer( 1 );
+	Player	 *p0 = g_PlayerManager.GetPlayer( 0 );
+	Player	 *p1 = g_PlayerManager.GetPlayer( 1 );
 	Building *a = Create( HALL, 0, 1 );
 	a->AddHitPoints( -5000.0f, true );
 	EXPECT_EQ( p0->statistics.buildingsLost, 1u );
@@ -404,10 +404,10 @@ TEST_F( Garrison, WorkersLeaveAfterWholeSeconds ) {
 // Takes: a remainder below 1.0 empties the object; depleted wins over running low.
 TEST_F( Garrison, TakesAndNotices ) {
 	struct Case {
-		float contained;
+		float	contained;
 		int32_t order;
-		float carried;
-		float left;
+		float	carried;
+		float	left;
 		int32_t notices; // -1 none, 1 depleted, 0 running low
 	} cases[] = {
 		{ 12.5f, 14, 12.0f, 0.0f, 1 },
@@ -631,7 +631,7 @@ TEST_F( Model, BoundsGroundBoxAndPicking ) {
 
 	const Q_Ray down( Q_Vector( 50.0f, 50.0f, 20.0f ), Q_Vector( 0.0f, 0.0f, -1.0f ) );
 	const Q_Ray miss( Q_Vector( 80.0f, 50.0f, 20.0f ), Q_Vector( 0.0f, 0.0f, -1.0f ) );
-	Building *noCollision = Create( 7, 0, 1, 20.0f, 20.0f );
+	Building   *noCollision = Create( 7, 0, 1, 20.0f, 20.0f );
 	const Q_Ray downThere( Q_Vector( 20.0f, 20.0f, 20.0f ), Q_Vector( 0.0f, 0.0f, -1.0f ) );
 	EXPECT_TRUE( plain->HitTestRay( down, true ) );
 	EXPECT_FALSE( plain->HitTestRay( miss, false ) );
@@ -654,7 +654,7 @@ TEST_F( Model, FailedModelIsFatal ) {
 
 // The same attached sound keeps playing; another replaces it.
 TEST_F( Model, AttachedSound ) {
-	Building *b = Create( HALL, 0, 1 );
+	Building   *b = Create( HALL, 0, 1 );
 	static bool playing = true;
 	g_BuildingServices.isSoundPlaying = []( uint32_t ) { return playing; };
 	static std::vector<uint32_t> stopped;
