@@ -198,6 +198,7 @@ void Building::Init( int32_t newType, int32_t newOwner, const Q_Vector &where, c
 	SetOrientation( rotation );
 	EnsureGroundBox();
 	CopyModelBounds();
+	SetModelOwner();
 
 	if ( startState == STATE_COMPLETE ) {
 		hitPoints = GetMaxHealth();
@@ -275,6 +276,7 @@ void Building::ChangeTypeAndPlayer( int32_t newType, int32_t newOwner, bool keep
 	InitModel();
 	EnsureGroundBox();
 	CopyModelBounds();
+	SetModelOwner();
 	SetPosition( position );
 	SetOrientation( orientation );
 
@@ -380,6 +382,9 @@ void Building::Remove() {
 	StopAttachedSound( 0.0f );
 	if ( obstacle != 0 ) {
 		UnregisterObstacle();
+	} else {
+		// Without an obstacle (none given) the footprint proxy is still filed.
+		RemoveFootprintProxy();
 	}
 	UpdateBaseCentre( o );
 	ReleaseAllGarrisoned();

@@ -269,6 +269,7 @@ public:
 	void	 InitModel();
 	void	 ReleaseModel();
 	void	 CopyModelBounds();
+	void	 SetModelOwner();
 	void	 EnsureGroundBox();
 	uint32_t GetAttachmentPointCount( int32_t category ) const;
 	// The point's box in model space (scaled); false when the model has no such point.

@@ -219,8 +219,7 @@ void Building::ApplyDamage( BaseObject *attacker, float damage, uint32_t elapsed
 		}
 	}
 	if ( unit != nullptr ) {
-		const float factor = g_BuildingServices.getUnitDamageFactor != nullptr ? g_BuildingServices.getUnitDamageFactor( unit ) : 1.0f;
-		damage = damage * factor * g_GameSetup.GetDifficultyFactor( unit->GetPlayer() ) * g_GameSetup.GetHandicapFactor( unit->GetPlayer() );
+		damage = damage * unit->buildingDamageFactor * g_GameSetup.GetDifficultyFactor( unit->GetPlayer() ) * g_GameSetup.GetHandicapFactor( unit->GetPlayer() );
 	}
 	if ( typeRecord != nullptr ) {
 		damage -= BuildingTypeValue::Armour( *typeRecord );

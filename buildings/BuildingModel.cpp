@@ -75,6 +75,19 @@ void Building::ApplyModelScale() {
 
 /*
 ================
+Building::SetModelOwner
+
+The model's event handlers find the building through the instance's owner.
+================
+*/
+void Building::SetModelOwner() {
+	if ( WorldModelInstance *instance = dynamic_cast<WorldModelInstance *>( model ) ) {
+		instance->GetInstance().SetOwner( this );
+	}
+}
+
+/*
+================
 Building::SetScale
 ================
 */

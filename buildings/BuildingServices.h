@@ -50,7 +50,6 @@ struct BuildingServices {
 	bool		( *hasForcedEntry )( const Unit *unit );
 	bool		( *canDetectHidden )( const Unit *unit );
 	uint32_t	( *getDetectionFlags )( const Unit *unit );
-	float		( *getUnitDamageFactor )( const Unit *unit );			// null: 1
 	void		( *addExperienceForDamage )( Unit *unit, float damage );// the type's rule decides
 	void		( *issueExitMove )( Unit *unit, const Q_Vector &to );	// null: the order pool's move
 	// behaviour facts; null: the orders' own answer through the unit's state

@@ -56,7 +56,6 @@ void InstallServices() {
 		}
 		return false;
 	};
-	s.getUnitDamageFactor = []( const Unit * ) { return g_Log.unitDamageFactor; };
 	s.issueExitMove = []( Unit *u, const Q_Vector &to ) {
 		g_Log.exitMoves.push_back( u );
 		g_Log.exitPoints.push_back( to );

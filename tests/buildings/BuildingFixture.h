@@ -76,7 +76,6 @@ struct ServiceLog {
 	std::map<const Unit *, uint32_t> attacking;
 	std::vector<const Unit *>		 forced;
 	bool							 unitTypeGarrisons = true;
-	float							 unitDamageFactor = 1.0f;
 	float							 harvestLoad = 0.0f;
 	float							 harvestRate = 1.0f;
 	std::vector<bool>				 notices; // depleted flags

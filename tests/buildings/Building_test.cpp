@@ -6,7 +6,11 @@
 #include "orders/OrderBuildingInterface.h"
 #include "tests/buildings/BuildingFixture.h"
 #include "units/Unit.h"
+#include "app/ObjectHandlePools.h"
 #include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
+#include "world/SpatialIndexes.h"
 
 namespace {
 
@@ -167,7 +171,7 @@ TEST_F( Damage, AmountTable ) {
 	for ( const Case &c : cases ) {
 		Building *b = Create( HALL, 0, 1 );
 		ASSERT_NE( b, nullptr );
-		g_Log.unitDamageFactor = c.factor;
+		attacker->buildingDamageFactor = c.factor;
 		Unit stale;
 		stale.InitHandle( 7, OBJECT_KIND_UNIT );
 		BaseObject *who = c.unit ? ( c.releasedUnit ? static_cast<BaseObject *>( &stale ) : attacker ) : nullptr;
@@ -671,4 +675,66 @@ TEST_F( Model, AttachedSound ) {
 	b->ForgetFinishedSound();
 	EXPECT_EQ( b->GetAttachedSoundId(), -1 );
 	playing = true;
+}
+
+namespace {
+
+// Map objects and the spatial indexes set up, for the linked object and the index filings.
+class LinkedObjects : public BuildingFixture {
+protected:
+	static constexpr int32_t ORE = 22;
+
+	void SetUp() override {
+		BuildingFixture::SetUp();
+		ASSERT_TRUE( SetUpSpatialIndexes( 100.0f, 100.0f ) );
+		g_ObjectHandlePools.Init();
+		ASSERT_TRUE( g_ObjectManager.Init() );
+		ObjectTypeValues ore = MakeObjectTypeValues();
+		ore.proximityCategory = 0;
+		DefineObjectType( ORE, &ore );
+		DefineObjectType( ORE + 1, &ore );
+	}
+	void TearDown() override {
+		g_BuildingManager.Kill();
+		g_ObjectManager.Kill();
+		ReleaseSpatialIndexes();
+		ClearObjectTypes();
+		g_ObjectHandlePools.Kill();
+		BuildingFixture::TearDown();
+	}
+};
+
+} // namespace
+
+// The mine links the object of its type standing exactly at its position, both ways until removal;
+// one 0.5 off, or of another type, is not linked.
+TEST_F( LinkedObjects, MineOverItsObject ) {
+	static Building *link = nullptr;
+	g_BuildingServices.setObjectBuilding = []( Object *, Building *b ) { link = b; };
+	Object *exact = g_ObjectManager.CreateObject( ORE, 9, Q_Vector( 30.0f, 30.0f, 0.0f ), Q_Quaternion() );
+	Object *off = g_ObjectManager.CreateObject( ORE, 9, Q_Vector( 60.5f, 60.0f, 0.0f ), Q_Quaternion() );
+	Object *other = g_ObjectManager.CreateObject( ORE + 1, 9, Q_Vector( 80.0f, 80.0f, 0.0f ), Q_Quaternion() );
+	ASSERT_TRUE( exact && off && other );
+	ASSERT_EQ( g_ObjectProximityIndexes[0].GetUsedSlots(), 3u );
+	for ( Object *o : { exact, off, other } ) { // a size, as a model would give
+		o->extents = Q_Vector( 1.0f, 1.0f, 1.0f );
+		g_ObjectProximityIndexes[0].Update( o );
+	}
+	Building *mine = Create( MINE, 0, 1, 30.0f, 30.0f );
+	EXPECT_EQ( mine->GetLinkedObject(), exact );
+	EXPECT_EQ( link, mine );
+	EXPECT_EQ( g_OrderBuildings->GetObjectUnder( mine ), exact->GetHandleWord() );
+	EXPECT_EQ( Create( MINE, 0, 1, 60.0f, 60.0f )->GetLinkedObject(), nullptr );
+	EXPECT_EQ( Create( MINE, 0, 1, 80.0f, 80.0f )->GetLinkedObject(), nullptr );
+
+	// The building is filed in the culler, the building index and, by its footprint, the footprint index.
+	EXPECT_TRUE( mine->IsInCullingGrid() );
+	EXPECT_TRUE( mine->HasProximityEntry() );
+	EXPECT_TRUE( mine->GetFootprintProxy().HasProximityEntry() );
+	EXPECT_EQ( g_BuildingProximityIndex.GetUsedSlots(), 3u );
+	mine->Remove();
+	EXPECT_EQ( link, nullptr );
+	EXPECT_FALSE( mine->IsInCullingGrid() );
+	EXPECT_EQ( g_BuildingProximityIndex.GetUsedSlots(), 2u );
+	EXPECT_EQ( g_BuildingObstacleProximityIndex.GetUsedSlots(), 2u );
 }
