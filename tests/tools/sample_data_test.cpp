@@ -71,13 +71,11 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		const uint32_t	  entries = GetArchiveFromHandle( handle )->GetNumEntries();
 		const std::string kind = SampleArchiveKind( i );
 		// The swordsman's definition at entry 1, its skeleton at entry 0, its body and banner meshes and
-		// weights at entries 0 and 1; the hall's definition at entry 10, its skeleton at 1, its body at 2;
+		// weights at entries 0 and 1; the hall's definition, skeleton, body and weights at entries 10;
 		// the sample textures up to index 32 (gaps unused) then the weather's and the sky's up to 1579;
 		// seven sample materials, then the sky dome's at entry 18.
 		// clang-format off
-		const uint32_t	  expected = kind == "Models" ? 11u
-								   : kind == "Meshes" || kind == "Weights" ? 3u
-								   : kind == "Skeletons" ? 2u
+		const uint32_t	  expected = kind == "Models" || kind == "Meshes" || kind == "Weights" || kind == "Skeletons" ? 11u
 								   : kind == "Levels" ? 1u
 								   : kind == "Textures"	 ? 1580u
 								   : kind == "Materials" ? 19u
