@@ -20,3 +20,19 @@ BoneControllerPool::Kill
 void BoneControllerPool::Kill() {
 	initialised = false;
 }
+
+/*
+================
+BoneControllerPool::Allocate
+================
+*/
+BoneController *BoneControllerPool::Allocate( int32_t, Building * ) {
+	return nullptr;
+}
+
+/*
+================
+BoneControllerPool::Release
+================
+*/
+void BoneControllerPool::Release( BoneController * ) {}

@@ -1,6 +1,8 @@
 #ifndef BUILDINGS_BONECONTROLLERPOOL_H
 #define BUILDINGS_BONECONTROLLERPOOL_H
 
+#include <cstdint>
+
 /*
 ===============================================================================
 
@@ -12,6 +14,9 @@
 ===============================================================================
 */
 
+class Building;
+class BoneController;
+
 class BoneControllerPool {
 public:
 	BoneControllerPool() : initialised( false ) {}
@@ -21,6 +26,11 @@ public:
 	// Frees what Init made; safe when not set up.
 	void Kill();
 	bool IsInitialised() const { return initialised; }
+
+	// A controller of a bone-controller type row for a building; null (none) until the controllers land.
+	BoneController *Allocate( int32_t controllerType, Building *building );
+	// Returns a controller; nothing for null.
+	void			Release( BoneController *controller );
 
 private:
 	bool initialised;

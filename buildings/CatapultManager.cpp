@@ -20,3 +20,19 @@ CatapultManager::Kill
 void CatapultManager::Kill() {
 	initialised = false;
 }
+
+/*
+================
+CatapultManager::Register
+================
+*/
+CatapultController *CatapultManager::Register( Building * ) {
+	return nullptr;
+}
+
+/*
+================
+CatapultManager::Unregister
+================
+*/
+void CatapultManager::Unregister( CatapultController * ) {}

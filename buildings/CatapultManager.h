@@ -12,6 +12,9 @@
 ===============================================================================
 */
 
+class Building;
+class CatapultController;
+
 class CatapultManager {
 public:
 	CatapultManager() : initialised( false ) {}
@@ -21,6 +24,11 @@ public:
 	// Frees what Init made; safe when not set up.
 	void Kill();
 	bool IsInitialised() const { return initialised; }
+
+	// The controller of a catapult building; null (none) until the catapults land.
+	CatapultController *Register( Building *building );
+	// Frees a building's controller; nothing for null.
+	void				Unregister( CatapultController *controller );
 
 private:
 	bool initialised;

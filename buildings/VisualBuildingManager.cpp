@@ -20,3 +20,42 @@ VisualBuildingManager::Kill
 void VisualBuildingManager::Kill() {
 	initialised = false;
 }
+
+/*
+================
+VisualBuildingManager::CreateForBuilding
+================
+*/
+VisualBuilding *VisualBuildingManager::CreateForBuilding( Building * ) {
+	return nullptr;
+}
+
+/*
+================
+VisualBuildingManager::Release
+================
+*/
+void VisualBuildingManager::Release( VisualBuilding * ) {}
+
+/*
+================
+VisualBuildingManager::SetTransform
+================
+*/
+void VisualBuildingManager::SetTransform( VisualBuilding *, const Q_Vector &, const Q_Quaternion & ) {}
+
+/*
+================
+VisualBuildingManager::StaysRemembered
+================
+*/
+bool VisualBuildingManager::StaysRemembered( const VisualBuilding * ) const {
+	return false;
+}
+
+/*
+================
+VisualBuildingManager::DetachBuilding
+================
+*/
+void VisualBuildingManager::DetachBuilding( VisualBuilding * ) {}

@@ -12,6 +12,11 @@
 ===============================================================================
 */
 
+class Building;
+class VisualBuilding;
+class Q_Quaternion;
+class Q_Vector;
+
 class VisualBuildingManager {
 public:
 	VisualBuildingManager() : initialised( false ) {}
@@ -21,6 +26,17 @@ public:
 	// Frees what Init made; safe when not set up.
 	void Kill();
 	bool IsInitialised() const { return initialised; }
+
+	// The image of a building; null (none) until the images land, or when the pool is full.
+	VisualBuilding *CreateForBuilding( Building *building );
+	// Frees an image; nothing for null.
+	void			Release( VisualBuilding *image );
+	// Moves an image with its building; nothing for null.
+	void			SetTransform( VisualBuilding *image, const Q_Vector &position, const Q_Quaternion &orientation );
+	// Whether a removed building leaves its image as a remembered one; false for null.
+	bool			StaysRemembered( const VisualBuilding *image ) const;
+	// Clears the image's building link; nothing for null.
+	void			DetachBuilding( VisualBuilding *image );
 
 private:
 	bool initialised;
