@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "net/Q_NetPeer.h"
+#include "platform/net/VirtualNetwork.h"
+#include "platform/win/Clock.h"
 
 namespace {
 
@@ -133,5 +135,104 @@ void BM_PeerTurnOnLoopback( benchmark::State &state ) {
 	} );
 }
 BENCHMARK( BM_PeerTurnOnLoopback )->Arg( 2 )->Arg( 8 )->Unit( benchmark::kMicrosecond )->Repetitions( 3 );
+
+// The same session of N players on the in-memory network (no delay, no faults) and the virtual clock, each peer
+// on its own virtual host. One iteration is one turn of the whole mesh: every peer's SendToAll, then pumps (the
+// clock advanced 1 ms per round) until every peer has collected it. "machine_turn" is the time per machine per
+// turn: the iteration's time divided by N.
+void BM_PeerTurnOnVirtualNetwork( benchmark::State &state ) {
+	const uint32_t n = static_cast<uint32_t>( state.range( 0 ) );
+	if ( !WinsockStartup() ) {
+		state.SkipWithError( "no socket layer" );
+		return;
+	}
+	win::UseVirtualClock( 1000000000ll );
+	winsock::UseVirtualNetwork( 1 );
+	std::vector<int> hosts;
+	for ( uint32_t i = 0; i < n; i++ ) {
+		const std::string a = "10.0.0." + std::to_string( i + 1 );
+		hosts.push_back( winsock::AddVirtualHost( ( "b" + std::to_string( i ) ).c_str(), winsock::inet_addr( a.c_str() ) ) );
+	}
+	std::vector<std::unique_ptr<BenchPeer>> peers;
+	const auto								pumpAll = [&]( uint32_t rounds ) {
+		 for ( uint32_t r = 0; r < rounds; r++ ) {
+			 win::AdvanceVirtualClock( 1000000 );
+			 for ( uint32_t k = 0; k < peers.size(); k++ ) {
+				 winsock::SetCurrentVirtualHost( hosts[k] );
+				 peers[k]->peer.Pump( true );
+			 }
+		 }
+	};
+	const auto finish = [&] {
+		for ( auto &p : peers ) {
+			p->peer.Close();
+		}
+		peers.clear();
+		winsock::UseRealNetwork();
+		win::UseRealClock();
+	};
+	for ( uint32_t i = 0; i < n; i++ ) {
+		winsock::SetCurrentVirtualHost( hosts[i] );
+		peers.push_back( std::make_unique<BenchPeer>() );
+		BenchPeer &p = *peers.back();
+		if ( !p.Open() ) {
+			finish();
+			state.SkipWithError( "no peer" );
+			return;
+		}
+		bool started = false;
+		if ( i == 0 ) {
+			started = p.peer.Host( Q_NetHostParams() );
+		} else {
+			Q_NetJoinParams params;
+			params.host.SetFromString( u"10.0.0.1", NA_UDP, peers[0]->peer.GetTransport()->GetSocket()->GetPort() );
+			params.sessionId = 0;
+			started = p.peer.Join( params );
+		}
+		pumpAll( 300 );
+		if ( !started || p.peer.GetState() != NPS_IN_SESSION ) {
+			finish();
+			state.SkipWithError( "join did not complete" );
+			return;
+		}
+	}
+	uint8_t	 command[64] = {};
+	uint64_t rounds = 0;
+	for ( auto _ : state ) {
+		for ( uint32_t k = 0; k < n; k++ ) {
+			winsock::SetCurrentVirtualHost( hosts[k] );
+			Q_BufferChain chain;
+			chain.PushPiece( command, sizeof( command ) );
+			if ( !peers[k]->peer.SendToAll( chain ) ) {
+				state.SkipWithError( "SendToAll refused" );
+				finish();
+				return;
+			}
+		}
+		std::vector<bool> collected( n, false );
+		uint32_t		  left = n;
+		for ( uint32_t round = 0; left != 0; round++ ) {
+			if ( round > 5000 ) {
+				state.SkipWithError( "turn did not complete" );
+				finish();
+				return;
+			}
+			pumpAll( 1 );
+			rounds++;
+			for ( uint32_t k = 0; k < n; k++ ) {
+				Q_PacketHandle packets[Q_NetPeer::MAX_PLAYERS];
+				if ( !collected[k] && peers[k]->peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) ) {
+					collected[k] = true;
+					left--;
+				}
+			}
+		}
+	}
+	state.counters["pump_rounds"] = benchmark::Counter( static_cast<double>( rounds ), benchmark::Counter::kAvgIterations );
+	state.counters["machine_turn"] =
+		benchmark::Counter( static_cast<double>( state.iterations() ) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert );
+	finish();
+}
+BENCHMARK( BM_PeerTurnOnVirtualNetwork )->Arg( 8 )->Unit( benchmark::kMicrosecond )->Repetitions( 3 );
 
 } // namespace
