@@ -2290,7 +2290,9 @@ bool Q_NetPeer::SendReport( const player_t &to ) {
 		uint32_t value = stored;
 		if ( InSessionList( static_cast<int32_t>( j ) ) ) {
 			const player_t &p = players[j];
-			const bool		part = TakesPart( p, turn ) || ( !turnsActive && p.state == NPL_CONNECTING );
+			// A leaving player's queue still counts: every machine must agree on its newest turn.
+			const bool part = TakesPart( p, turn ) || ( !turnsActive && p.state == NPL_CONNECTING ) ||
+							  p.state == NPL_LEAVING;
 			value = part ? NewestTurn( p ) : NET_TURN_NONE;
 		}
 		Put32( at, value );
@@ -2342,7 +2344,7 @@ void Q_NetPeer::OnConnectivityReport( player_t *from, const uint8_t *m, uint32_t
 		const player_t &s = players[session[i]];
 		if ( s.suspect && s.state != NPL_GONE && from->index != localIndex ) {
 			const uint32_t k = from->reportedTurns[s.index];
-			if ( k != NET_TURN_NONE && NewestTurn( s ) != NET_TURN_NONE && IsNetTurnAfter( NewestTurn( s ), k ) ) {
+			if ( NewestTurn( s ) != NET_TURN_NONE && ( k == NET_TURN_NONE || IsNetTurnAfter( NewestTurn( s ), k ) ) ) {
 				RelayTurns( s.index, from->index );
 			}
 		}
@@ -2373,12 +2375,13 @@ void Q_NetPeer::RelayTurns( int32_t index, int32_t only ) {
 			 ( only >= 0 && q.index != only ) ) {
 			continue;
 		}
+		// A player that holds none of its turns is sent every turn kept here.
 		const uint32_t k = q.reportedTurns[index];
-		if ( k == NET_TURN_NONE || !IsNetTurnAfter( newest, k ) ) {
+		if ( k != NET_TURN_NONE && !IsNetTurnAfter( newest, k ) ) {
 			continue;
 		}
 		for ( Q_ValueList<turnEntry_t>::Node *n = d->turns.GetHeadNode(); n != nullptr; n = n->next ) {
-			if ( !IsNetTurnAfter( n->data.turn, k ) ) {
+			if ( k != NET_TURN_NONE && !IsNetTurnAfter( n->data.turn, k ) ) {
 				continue;
 			}
 			Put32( relayBuffer + 1, static_cast<uint32_t>( index ) );
