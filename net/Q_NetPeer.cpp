@@ -2291,7 +2291,7 @@ bool Q_NetPeer::SendReport( const player_t &to ) {
 		if ( InSessionList( static_cast<int32_t>( j ) ) ) {
 			const player_t &p = players[j];
 			// A leaving player's queue still counts: every machine must agree on its newest turn.
-			const bool part = TakesPart( p, turn ) || ( !turnsActive && p.state == NPL_CONNECTING ) ||
+			const bool		part = TakesPart( p, turn ) || ( !turnsActive && p.state == NPL_CONNECTING ) ||
 							  p.state == NPL_LEAVING;
 			value = part ? NewestTurn( p ) : NET_TURN_NONE;
 		}
@@ -2316,7 +2316,7 @@ void Q_NetPeer::OnConnectivityReport( player_t *from, const uint8_t *m, uint32_t
 	const uint32_t words = ( maxPlayers + 31u ) / 32u;
 	const uint32_t mask = maxPlayers >= 32 ? 0xFFFFFFFFu : ( 1u << maxPlayers ) - 1u;
 	const uint32_t flags = Get32( m + 9 ) & mask;
-	player_t &self = players[localIndex];
+	player_t	  &self = players[localIndex];
 	for ( uint32_t i = 0; i < maxPlayers; i++ ) {
 		const int32_t index = static_cast<int32_t>( i );
 		if ( ( flags >> i & 1u ) != 0 && InSessionList( index ) && players[i].late && !Flags( self, index ) &&

@@ -54,7 +54,7 @@ protected:
 	}
 	// Offers a file from the host to player 1 and returns the receiver's id of it (-1 when no offer arrived).
 	int32_t Offer( const std::filesystem::path &file, int32_t tag = 7 ) {
-		PeerEnd &r = *ends[1];
+		PeerEnd		&r = *ends[1];
 		const size_t before = r.Of( 17 ).size();
 		if ( !ends[0]->peer.SendFile( 1, Engine( file ).c_str(), tag ) ) {
 			return -1;
@@ -69,7 +69,8 @@ protected:
 	static uint32_t Count( Q_NetPeer &p, int which ) {
 		uint32_t o = 0, r = 0, s = 0;
 		p.GetFileCounts( &o, &r, &s );
-		return which == 0 ? o : which == 1 ? r : s;
+		return which == 0 ? o : which == 1 ? r :
+											 s;
 	}
 	// Runs until the receiver reports the file complete or the time is up.
 	bool RunUntilReceived( int32_t id, uint32_t ms ) {
@@ -87,8 +88,8 @@ protected:
 
 TEST_F( PeerFilesTest, AnEmptyFileCompletesOnBothSidesWithTheFirstSendStep ) {
 	Session( 1 );
-	PeerEnd &s = *ends[0];
-	PeerEnd &r = *ends[1];
+	PeerEnd		 &s = *ends[0];
+	PeerEnd		 &r = *ends[1];
 	const int32_t id = Offer( WriteFile( "empty.lvl", 0 ), 3 );
 	ASSERT_GE( id, 0 );
 	Q_FileTransfer t{};
@@ -195,8 +196,8 @@ TEST_F( PeerFilesTest, DecliningRemovesTheOfferOnBothSides ) {
 
 TEST_F( PeerFilesTest, CancellingDiscardsThePartialFileAndKeepsTheOldOne ) {
 	Session( 1 );
-	PeerEnd &s = *ends[0];
-	PeerEnd &r = *ends[1];
+	PeerEnd					   &s = *ends[0];
+	PeerEnd					   &r = *ends[1];
 	const std::filesystem::path target = folder / "kept.lvl";
 	std::ofstream( target ) << "old";
 	for ( const bool byReceiver : { true, false } ) {
@@ -257,9 +258,9 @@ TEST_F( PeerFilesTest, AMegabyteUnderLossArrivesByteIdentical ) {
 
 TEST_F( PeerFilesTest, HostileFileMessagesAreDropped ) {
 	Session( 2 );
-	PeerEnd &s = *ends[0];
-	PeerEnd &r = *ends[1];
-	PeerEnd &x = *ends[2];
+	PeerEnd		 &s = *ends[0];
+	PeerEnd		 &r = *ends[1];
+	PeerEnd		 &x = *ends[2];
 	const int32_t id = Offer( WriteFile( "small.lvl", 300 ) );
 	ASSERT_GE( id, 0 );
 	ASSERT_TRUE( Accept( id, folder / "small.in" ) );
@@ -271,7 +272,7 @@ TEST_F( PeerFilesTest, HostileFileMessagesAreDropped ) {
 	};
 	raw( x, 1, session::FileEnd( 29, static_cast<uint32_t>( id ), 1 ) );
 	raw( x, 1, session::FileChunk( static_cast<uint32_t>( id ), session::Bytes( 50, 1 ) ) );
-	std::string unterminated( 40, 'n' );
+	std::string	   unterminated( 40, 'n' );
 	session::Bytes noEnd = session::FileOffer( 9, 10, 0, unterminated.c_str() );
 	noEnd.pop_back();
 	raw( x, 1, noEnd );

@@ -58,7 +58,7 @@ protected:
 	// turn that held a message of the dropped player.
 	void ExpectSameLogs( const std::vector<size_t> &which, int32_t dropped, long past = 10 ) {
 		const size_t atLeast = static_cast<size_t>( LastTurnWith( logs[ends[which[0]].get()], dropped ) + past );
-		size_t n = logs[ends[which[0]].get()].size();
+		size_t		 n = logs[ends[which[0]].get()].size();
 		for ( const size_t k : which ) {
 			n = std::min( n, logs[ends[k].get()].size() );
 		}
