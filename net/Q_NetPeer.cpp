@@ -2778,21 +2778,25 @@ void Q_NetPeer::CancelFile( int32_t id, uint32_t reason ) {
 	peerLock_t			  guard( *this );
 	transferList_t *const lists[3] = { &offers, &sending, &receiving };
 	for ( transferList_t *list : lists ) {
-		Q_FileTransfer *const t = FindTransfer( *list, id, NO_CONNECTION );
-		if ( t == nullptr ) {
-			continue;
+		if ( Q_FileTransfer *const t = FindTransfer( *list, id, NO_CONNECTION ) ) {
+			CancelTransfer( *list, t, reason );
+			return;
 		}
-		TakeTransfer( *list, t );
-		uint8_t cancel[9] = { NM_FILE_CANCEL };
-		Put32( cancel + 1, static_cast<uint32_t>( id ) );
-		Put32( cancel + 5, reason );
-		if ( transport != nullptr ) {
-			Send( t->connection, cancel, sizeof( cancel ), nullptr, 0 );
-		}
-		FreeTransfer( t, true );
-		PostEvent( 22, id );
-		return;
 	}
+}
+
+// Cancels this very record (ids alone may repeat).
+void Q_NetPeer::CancelTransfer( transferList_t &list, Q_FileTransfer *t, uint32_t reason ) {
+	const int32_t id = t->id;
+	TakeTransfer( list, t );
+	uint8_t cancel[9] = { NM_FILE_CANCEL };
+	Put32( cancel + 1, static_cast<uint32_t>( id ) );
+	Put32( cancel + 5, reason );
+	if ( transport != nullptr ) {
+		Send( t->connection, cancel, sizeof( cancel ), nullptr, 0 );
+	}
+	FreeTransfer( t, true );
+	PostEvent( 22, id );
 }
 
 bool Q_NetPeer::FindFile( int32_t id, Q_FileTransfer *out ) {
@@ -2844,7 +2848,7 @@ bool Q_NetPeer::SendChunk( Q_FileTransfer &t, uint32_t now ) {
 	const uint32_t latency = transport->GetLatency( t.connection );
 	const uint32_t queued = transport->GetUnackedCount( t.connection );
 	if ( latency == Q_ConnectionManager::INVALID_HANDLE || queued == Q_ConnectionManager::INVALID_HANDLE ) {
-		CancelFile( t.id, 1 );
+		CancelTransfer( sending, &t, 1 );
 		return false;
 	}
 	uint32_t lag = now - t.nextSendTime;
@@ -2868,14 +2872,14 @@ bool Q_NetPeer::SendChunk( Q_FileTransfer &t, uint32_t now ) {
 	chunkBuffer[0] = NM_FILE_CHUNK;
 	Put32( chunkBuffer + 1, static_cast<uint32_t>( t.id ) );
 	if ( !t.file->Read( chunkBuffer + 5, 1, n ) ) {
-		CancelFile( t.id, 1 );
+		CancelTransfer( sending, &t, 1 );
 		return false;
 	}
 	t.done += n;
 	t.previousChunk = t.chunk;
 	t.chunksSent++;
 	if ( !Send( t.connection, chunkBuffer, n + 5u, nullptr, 0 ) ) {
-		CancelFile( t.id, 1 );
+		CancelTransfer( sending, &t, 1 );
 		return false;
 	}
 	t.progress = t.size != 0 ? static_cast<float>( static_cast<double>( t.done ) / static_cast<double>( t.size ) ) : 1.0f;
@@ -2903,7 +2907,7 @@ void Q_NetPeer::FileSendStep( uint32_t now ) {
 		const player_t *const p = Record( t.playerIndex );
 		if ( p == nullptr || !InSessionList( t.playerIndex ) || !ReceiverReachable( p->state ) ||
 			 p->connection != t.connection ) {
-			CancelFile( t.id, 1 );
+			CancelTransfer( sending, &t, 1 );
 			continue;
 		}
 		SendChunk( t, now );
@@ -2914,7 +2918,7 @@ void Q_NetPeer::FileSendStep( uint32_t now ) {
 		const player_t *const p = Record( t.playerIndex );
 		if ( p == nullptr || !InSessionList( t.playerIndex ) || !ReceiverReachable( p->state ) ||
 			 p->connection != t.connection ) {
-			CancelFile( t.id, 1 );
+			CancelTransfer( receiving, &t, 1 );
 			continue;
 		}
 		t.progress = t.size != 0 ? static_cast<float>( static_cast<double>( t.done ) / static_cast<double>( t.size ) ) : 0.0f;
@@ -2990,7 +2994,7 @@ void Q_NetPeer::OnFileMessage( player_t *from, uint32_t connection, const uint8_
 			}
 			const uint32_t n = length - 5u;
 			if ( n > t->size - t->done ) {
-				CancelFile( id, 1 );
+				CancelTransfer( receiving, t, 1 );
 				return;
 			}
 			if ( n != 0 && !t->file->Write( m + 5, 1, n, false ) ) {

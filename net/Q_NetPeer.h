@@ -423,6 +423,7 @@ private:
 	bool			TakeTransfer( transferList_t &list, Q_FileTransfer *t );
 	void			FreeTransfer( Q_FileTransfer *t, bool discard );
 	void			FreeTransfers();
+	void			CancelTransfer( transferList_t &list, Q_FileTransfer *t, uint32_t reason );
 	void			OnFileMessage( player_t *from, uint32_t connection, const uint8_t *m, uint32_t length );
 	bool			SendChunk( Q_FileTransfer &t, uint32_t now );
 
