@@ -1,8 +1,15 @@
 // Session messages against a host and a joined player on the virtual network: each record of the input is
-// {u8 flags (bit 0: connectionless), u8 length, bytes}, sent by the joiner to the host; turns must still flow.
+// {u8 flags, u8 length, bytes}, sent by the joiner to the host; turns must still flow. Flags: bit 0 sends the
+// record connectionless, bit 1 makes the host flag the joiner first (so relayed turns are heard), bit 2 lets
+// six seconds pass after it (stall handling is on, so the host stalls and reports). The host accepts every
+// file offered into a scratch folder, and has offered the joiner one file itself.
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "net/Q_NetPeer.h"
 #include "platform/net/VirtualNetwork.h"
@@ -36,6 +43,33 @@ void Accept( const Q_NetEvent &e, void *peer ) {
 	static_cast<Q_NetPeer *>( peer )->AcceptJoin( e.a );
 }
 
+// The scratch folder of this process (host path), made once.
+const std::filesystem::path &Scratch() {
+	static const std::filesystem::path folder = [] {
+		std::filesystem::path p =
+			std::filesystem::temp_directory_path() / ( "qz_fuzz_session_" + std::to_string( getpid() ) );
+		std::filesystem::create_directories( p );
+		return p;
+	}();
+	return folder;
+}
+
+std::string EnginePath( const std::filesystem::path &p ) {
+	std::string text = p.string();
+	for ( char &c : text ) {
+		c = c == '/' ? '\\' : c;
+	}
+	return text;
+}
+
+// Every offered file goes to one scratch target.
+void AcceptFile( const Q_NetEvent &e, void *peer ) {
+	Q_NetPeer *const host = static_cast<Q_NetPeer *>( peer );
+	if ( host->SetFileTarget( e.a, EnginePath( Scratch() / "in" / "offered.bin" ).c_str() ) ) {
+		host->AcceptFile( e.a );
+	}
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
@@ -54,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 			std::abort();
 		}
 		host.RegisterEventHandler( 16, &Accept, &host );
+		host.RegisterEventHandler( 17, &AcceptFile, &host );
+		host.SetStallThreshold( 5000 );
 		winsock::SetCurrentVirtualHost( hb );
 		Q_NetJoinParams j;
 		j.host.SetFromString( u"10.0.0.1", NA_UDP, 4000 );
@@ -65,22 +101,31 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 		if ( joiner.GetState() != NPS_IN_SESSION ) {
 			std::abort();
 		}
-		const uint32_t connection = joiner.GetPlayerConnection( 0 );
-		Q_NetAddress   to;
+		const uint32_t				connection = joiner.GetPlayerConnection( 0 );
+		const std::filesystem::path own = Scratch() / "own.bin";
+		std::ofstream( own, std::ios::binary ) << "a file the host offers";
+		winsock::SetCurrentVirtualHost( ha );
+		host.SendFile( 1, EnginePath( own ).c_str(), 1 );
+		Q_NetAddress to;
 		to.SetFromString( u"10.0.0.1", NA_UDP, 4000 );
 		size_t at = 0;
+		int	   longRuns = 0;
 		while ( at + 2 <= size ) {
 			const uint8_t flags = data[at];
 			size_t		  length = data[at + 1];
 			at += 2;
 			length = length < size - at ? length : size - at;
+			if ( flags & 2 ) {
+				host.FlagPlayer( 1 );
+			}
 			if ( flags & 1 ) {
 				joiner.GetTransport()->SendConnectionlessBytes( static_cast<uint32_t>( length ), to, data + at );
 			} else if ( length != 0 && data[at] != NM_LEAVING ) {
 				joiner.GetTransport()->SendBytes( connection, data + at, static_cast<uint32_t>( length ), true );
 			}
 			at += length;
-			Run( host, ha, joiner, hb, 2 );
+			const bool wait = ( flags & 4 ) != 0 && longRuns++ < 3;
+			Run( host, ha, joiner, hb, wait ? 1200 : 2 );
 		}
 		Run( host, ha, joiner, hb, 40 );
 		int32_t sender = -1;
@@ -88,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 			pa.Free( p );
 		}
 		// Turns still flow both ways.
-		if ( host.GetPlayerCount() == 2 ) {
+		// (A suspect's queue is frozen: its direct turns are not heard.)
+		if ( host.GetPlayerCount() == 2 && !host.IsPlayerSuspect( 1 ) ) {
 			const uint8_t m = 1;
 			Q_BufferChain chain;
 			chain.PushPiece( &m, 1 );
@@ -103,6 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 		}
 		host.Close();
 		joiner.Close();
+		std::error_code ignored;
+		std::filesystem::remove_all( Scratch() / "in", ignored );
 		if ( pa.GetUsedCount() != 0 || pb.GetUsedCount() != 0 ) {
 			std::abort(); // a pinned packet
 		}

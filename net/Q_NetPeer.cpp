@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Q_File.h"
 #include "base/Q_Random.h"
 #include "platform/win/Clock.h"
 #include "platform/win/DebugOutput.h"
+#include "platform/win/WinFiles.h"
 
 namespace {
 
@@ -95,7 +97,9 @@ Q_NetPeer::Q_NetPeer()
 	  sessionsHosted( 0 ), hostConnection( NO_CONNECTION ), joinStart( 0 ), pendingBits( 0 ), joinPlayerData{},
 	  sessionData{}, sessionName{}, unidentified{}, unidentifiedCount( 0 ), enumerating( false ), enumInterval( 0 ),
 	  enumLastRequest( 0 ), listedSessions{}, listedCount( 0 ), replyWindowStart( 0 ), repliesInWindow( 0 ),
-	  stallThreshold( 0 ), probeCounter( 0 ), pingCallback( nullptr ), pingUser( nullptr ), aliveTime{} {
+	  stallThreshold( 0 ), probeCounter( 0 ), pingCallback( nullptr ), pingUser( nullptr ), aliveTime{},
+	  lastProbeRound( 0 ), stalled( false ), lastTurnMessage( 0 ), lastTurnReceived{}, relayBuffer( nullptr ),
+	  transferCounter( 0 ), chunkBuffer( nullptr ), chunkBufferSize( 0 ) {
 	for ( player_t &p : players ) {
 		p.state = -1;
 		p.data = block_t{};
@@ -107,6 +111,9 @@ Q_NetPeer::Q_NetPeer()
 	turnBound.Init( 32, 32 );
 	userMessages.Init( 32, 32 );
 	probeSamples.Init( 32, 32 );
+	offers.Init( 5, 5 );
+	sending.Init( 5, 5 );
+	receiving.Init( 5, 5 );
 }
 
 Q_NetPeer::~Q_NetPeer() {
@@ -175,8 +182,21 @@ bool Q_NetPeer::Open( const Q_NetPeerSettings &s ) {
 		p.direct = p.inSession = p.receivesTurns = false;
 		p.address = 0;
 		p.machineId = -1;
+		p.flagged = 0;
+		p.latenessCount = 0;
+		p.reportInterval = REPORT_INTERVAL;
+		p.lastReportReceived = p.lastReportSent = 0;
+		p.late = p.suspect = false;
+		p.reportTurn = 0;
+		for ( uint32_t k = 0; k < MAX_PLAYERS; k++ ) {
+			p.reportedTurns[k] = NET_TURN_NONE;
+		}
+		lastTurnReceived[i] = NET_TURN_NONE;
 		freeSlots[freeCount++] = p.index;
 	}
+	relayBuffer = new uint8_t[maxTurnMessage + RELAY_HEADER];
+	stalled = false;
+	transferCounter = 0;
 	joinPlayerData = block_t{ maxPlayerData, 0, new uint8_t[maxPlayerData + 1u] };
 	sessionData = block_t{ maxSessionData, 0, new uint8_t[maxSessionData + 1u] };
 	sessionName = block_t{ maxSessionName, 0, new uint8_t[maxSessionName + 1u] };
@@ -351,6 +371,12 @@ void Q_NetPeer::Close() {
 		l.name = block_t{};
 	}
 	probeSamples.Clear();
+	FreeTransfers();
+	delete[] relayBuffer;
+	relayBuffer = nullptr;
+	delete[] chunkBuffer;
+	chunkBuffer = nullptr;
+	chunkBufferSize = 0;
 	ResetFields();
 }
 
@@ -377,7 +403,9 @@ void Q_NetPeer::ResetFields() {
 	enumTarget = Q_NetAddress();
 	listedCount = 0;
 	replyWindowStart = repliesInWindow = 0;
-	probeCounter = 0;
+	probeCounter = lastProbeRound = 0;
+	stalled = false;
+	transferCounter = 0;
 }
 
 /*
@@ -429,6 +457,8 @@ void Q_NetPeer::Pump( bool deliver ) {
 	}
 	EnumerationStep( now );
 	ProbeStep( now );
+	FileSendStep( now );
+	StallStep( now );
 	Leave();
 	if ( deliver ) {
 		DeliverEvents();
@@ -1278,6 +1308,21 @@ void Q_NetPeer::HandleMessage( player_t *from, uint32_t connection, Q_PacketHand
 				return;
 			}
 			break;
+		case NM_CONNECTIVITY_REPORT:
+			OnConnectivityReport( from, m, length );
+			break;
+		case NM_RELAYED_TURN:
+			if ( OnRelayedTurn( from, packet, m, length ) ) {
+				return;
+			}
+			break;
+		case NM_FILE_OFFER:
+		case NM_FILE_ACCEPT:
+		case NM_FILE_DECLINE:
+		case NM_FILE_CHUNK:
+		case NM_FILE_CANCEL:
+			OnFileMessage( from, connection, m, length );
+			break;
 		case NM_PROBE:
 			if ( length == 5 ) {
 				if ( from != nullptr ) {
@@ -1580,16 +1625,45 @@ bool Q_NetPeer::OnTurnMessage( player_t *from, Q_PacketHandle packet, uint32_t l
 		 from->receiveTurn == NET_TURN_NONE || ( state != NPS_IN_SESSION && state != NPS_JOINING ) ) {
 		return false;
 	}
-	pool->ConsumeHeader( 1, packet );
 	const uint32_t d = from->receiveTurn;
 	from->receiveTurn = NextNetTurn( d );
-	from->turns.Append( turnEntry_t{ d, from->index, packet } );
-	lastReceiveTime[from->index] = win::GetTickCount();
+	if ( from->suspect ) {
+		return false;
+	}
+	if ( !AppendTurn( *from, d, d, packet ) ) {
+		return false;
+	}
+	pool->ConsumeHeader( 1, packet );
+	lastTurnMessage = win::GetTickCount();
 	PostEvent( 10, from->index );
 	if ( IsTurnComplete( d ) ) {
 		PostEvent( 11, static_cast<int32_t>( d ) );
 	}
 	return true;
+}
+
+/*
+================
+Q_NetPeer::AppendTurn
+
+A turn joins a queue only as the successor of its newest turn (`first` when
+the queue is empty): a relayed copy and the direct message of one turn never
+both enter, and nothing is ever numbered across a gap.
+================
+*/
+bool Q_NetPeer::AppendTurn( player_t &p, uint32_t t, uint32_t first, Q_PacketHandle packet ) {
+	const uint32_t newest = NewestTurn( p );
+	if ( t != ( newest != NET_TURN_NONE ? NextNetTurn( newest ) : first ) ) {
+		return false;
+	}
+	p.turns.Append( turnEntry_t{ t, p.index, packet } );
+	lastTurnReceived[p.index] = t;
+	lastReceiveTime[p.index] = win::GetTickCount();
+	return true;
+}
+
+uint32_t Q_NetPeer::NewestTurn( const player_t &p ) const {
+	return p.turns.IsEmpty() ? NET_TURN_NONE : p.turns.GetTailNode()->data.turn;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -2078,7 +2152,8 @@ seconds; the answers keep its alive time fresh and measure the round trip.
 ================
 */
 void Q_NetPeer::ProbeStep( uint32_t now ) {
-	if ( turnsActive || state != NPS_IN_SESSION || stallThreshold == 0 || now - probeCounter <= PROBE_INTERVAL ) {
+	if ( turnsActive || stalled || state != NPS_IN_SESSION || stallThreshold == 0 ||
+		 now - lastProbeRound <= PROBE_INTERVAL ) {
 		return;
 	}
 	for ( uint32_t i = 0; i < sessionCount; i++ ) {
@@ -2098,7 +2173,7 @@ void Q_NetPeer::ProbeStep( uint32_t now ) {
 		Put32( probe + 1, sample.id );
 		Send( p.connection, probe, sizeof( probe ), nullptr, 0 );
 	}
-	probeCounter = now;
+	lastProbeRound = now;
 }
 
 void Q_NetPeer::OnProbeAnswer( const Q_NetAddress &from, uint32_t id ) {
@@ -2116,5 +2191,853 @@ void Q_NetPeer::OnProbeAnswer( const Q_NetAddress &from, uint32_t id ) {
 			pingCallback( &from, roundTrip, pingUser );
 		}
 		return;
+	}
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Stall resolution and turn relay
+
+void Q_NetPeer::SetStallThreshold( uint32_t ms ) {
+	peerLock_t guard( *this );
+	stallThreshold = ms;
+	lastTurnMessage = win::GetTickCount();
+}
+
+bool Q_NetPeer::Flags( const player_t &by, int32_t k ) const {
+	return k < 0 || static_cast<uint32_t>( k ) >= maxPlayers || ( by.flagged >> k & 1u ) != 0;
+}
+
+bool Q_NetPeer::DoesPlayerFlag( int32_t by, int32_t k ) const {
+	return by >= 0 && static_cast<uint32_t>( by ) < maxPlayers && Flags( players[by], k );
+}
+
+bool Q_NetPeer::IsPlayerSuspect( int32_t index ) const {
+	return index >= 0 && static_cast<uint32_t>( index ) < maxPlayers && players[index].suspect;
+}
+
+void Q_NetPeer::FlagPlayer( int32_t index ) {
+	if ( state == NPS_IN_SESSION && index != localIndex && Record( index ) != nullptr && Record( localIndex ) != nullptr ) {
+		players[localIndex].flagged |= 1u << index;
+	}
+}
+
+uint32_t Q_NetPeer::GetPlayerReportAge( int32_t index ) const {
+	if ( index < 0 || static_cast<uint32_t>( index ) >= maxPlayers ) {
+		return 0;
+	}
+	return win::GetTickCount() - players[index].lastReportReceived;
+}
+
+uint32_t Q_NetPeer::GetPlayerLateness( int32_t index, uint32_t k ) const {
+	if ( index < 0 || static_cast<uint32_t>( index ) >= maxPlayers || k >= players[index].latenessCount ) {
+		return NET_TURN_NONE;
+	}
+	return players[index].lateness[k];
+}
+
+/*
+================
+Q_NetPeer::ResetConnectivity
+
+A fresh record flags exactly the player indices outside the session list
+(and the suspects).
+================
+*/
+void Q_NetPeer::ResetConnectivity( int32_t index ) {
+	player_t *const p = Record( index );
+	if ( p == nullptr ) {
+		return;
+	}
+	const uint32_t now = win::GetTickCount();
+	p->reportTurn = 0;
+	p->reportInterval = REPORT_INTERVAL;
+	p->lastReportReceived = now;
+	p->lastReportSent = 0;
+	p->late = p->suspect = false;
+	p->latenessCount = 0;
+	for ( uint32_t k = 0; k < MAX_PLAYERS; k++ ) {
+		p->reportedTurns[k] = NET_TURN_NONE;
+	}
+	p->flagged = maxPlayers >= 32 ? 0xFFFFFFFFu : ( 1u << maxPlayers ) - 1u;
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		if ( !players[session[i]].suspect ) {
+			p->flagged &= ~( 1u << session[i] );
+		}
+	}
+}
+
+/*
+================
+Q_NetPeer::SendReport
+
+Type 20, unreliable: the predecessor of the current turn, the player count,
+the local record's flags and the newest turn held of every player.
+================
+*/
+bool Q_NetPeer::SendReport( const player_t &to ) {
+	const uint32_t words = ( maxPlayers + 31u ) / 32u;
+	uint8_t		   report[9 + 4 * ( MAX_PLAYERS + 1 )] = { NM_CONNECTIVITY_REPORT };
+	Put32( report + 1, PrevNetTurn( turn ) );
+	Put32( report + 5, maxPlayers );
+	Put32( report + 9, players[localIndex].flagged );
+	uint8_t *at = report + 9 + 4 * words;
+	for ( uint32_t j = 0; j < maxPlayers; j++, at += 4 ) {
+		uint32_t &stored = lastTurnReceived[j];
+		if ( stored != NET_TURN_NONE && turn != NET_TURN_NONE && NetTurnDistance( stored, turn ) > turnWindow &&
+			 IsNetTurnAfter( turn, stored ) ) {
+			stored = NET_TURN_NONE;
+		}
+		uint32_t value = stored;
+		if ( InSessionList( static_cast<int32_t>( j ) ) ) {
+			const player_t &p = players[j];
+			// A leaving player's queue still counts: every machine must agree on its newest turn.
+			const bool		part = TakesPart( p, turn ) || ( !turnsActive && p.state == NPL_CONNECTING ) ||
+							  p.state == NPL_LEAVING;
+			value = part ? NewestTurn( p ) : NET_TURN_NONE;
+		}
+		Put32( at, value );
+	}
+	return Send( to.connection, report, static_cast<uint32_t>( at - report ), nullptr, 0, false );
+}
+
+/*
+================
+Q_NetPeer::OnConnectivityReport
+
+The count must equal the local maximum players before any size is worked
+out from it. A player the sender flags that is late here is followed.
+================
+*/
+void Q_NetPeer::OnConnectivityReport( player_t *from, const uint8_t *m, uint32_t length ) {
+	if ( state != NPS_IN_SESSION || from == nullptr || length < 9 || Get32( m + 5 ) != maxPlayers ||
+		 length != 9u + 4u * ( maxPlayers + ( maxPlayers + 31u ) / 32u ) ) {
+		return;
+	}
+	const uint32_t words = ( maxPlayers + 31u ) / 32u;
+	const uint32_t mask = maxPlayers >= 32 ? 0xFFFFFFFFu : ( 1u << maxPlayers ) - 1u;
+	const uint32_t flags = Get32( m + 9 ) & mask;
+	player_t	  &self = players[localIndex];
+	for ( uint32_t i = 0; i < maxPlayers; i++ ) {
+		const int32_t index = static_cast<int32_t>( i );
+		if ( ( flags >> i & 1u ) != 0 && InSessionList( index ) && players[i].late && !Flags( self, index ) &&
+			 index != localIndex ) {
+			self.flagged |= 1u << i;
+		}
+	}
+	if ( from->index != localIndex ) {
+		from->flagged = flags;
+	}
+	for ( uint32_t j = 0; j < maxPlayers; j++ ) {
+		from->reportedTurns[j] = Get32( m + 9 + 4 * ( words + j ) );
+	}
+	from->reportTurn = Get32( m + 1 );
+	const uint32_t now = win::GetTickCount();
+	const uint32_t since = now - from->lastReportReceived;
+	const uint32_t sample = since > from->reportInterval ? since - from->reportInterval : 0u;
+	const uint32_t keep = from->latenessCount < MAX_LATENESS_SAMPLES ? from->latenessCount : MAX_LATENESS_SAMPLES - 1u;
+	std::memmove( from->lateness + 1, from->lateness, keep * sizeof( uint32_t ) );
+	from->lateness[0] = sample;
+	from->latenessCount = keep + 1u;
+	from->lastReportReceived = now;
+	// A suspect's turns the sender still lacks go to it at once.
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &s = players[session[i]];
+		if ( s.suspect && s.state != NPL_GONE && from->index != localIndex ) {
+			const uint32_t k = from->reportedTurns[s.index];
+			if ( NewestTurn( s ) != NET_TURN_NONE && ( k == NET_TURN_NONE || IsNetTurnAfter( NewestTurn( s ), k ) ) ) {
+				RelayTurns( s.index, from->index );
+			}
+		}
+	}
+}
+
+/*
+================
+Q_NetPeer::RelayMissingTurns
+
+One transport tick without delivery after each relayed turn sends it at once.
+================
+*/
+void Q_NetPeer::RelayMissingTurns( int32_t index ) {
+	RelayTurns( index, -1 );
+}
+
+void Q_NetPeer::RelayTurns( int32_t index, int32_t only ) {
+	player_t *const d = state == NPS_IN_SESSION ? Record( index ) : nullptr;
+	if ( d == nullptr || !InSessionList( index ) || d->turns.IsEmpty() ||
+		 !( TakesPart( *d, turn ) || ( !turnsActive && d->state == NPL_CONNECTING ) ) ) {
+		return;
+	}
+	const uint32_t newest = NewestTurn( *d );
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &q = players[session[i]];
+		if ( q.index == index || q.index == localIndex || q.late || q.suspect || !TakesPart( q, turn ) ||
+			 ( only >= 0 && q.index != only ) ) {
+			continue;
+		}
+		// A player that holds none of its turns is sent every turn kept here.
+		const uint32_t k = q.reportedTurns[index];
+		if ( k != NET_TURN_NONE && !IsNetTurnAfter( newest, k ) ) {
+			continue;
+		}
+		for ( Q_ValueList<turnEntry_t>::Node *n = d->turns.GetHeadNode(); n != nullptr; n = n->next ) {
+			if ( k != NET_TURN_NONE && !IsNetTurnAfter( n->data.turn, k ) ) {
+				continue;
+			}
+			Put32( relayBuffer + 1, static_cast<uint32_t>( index ) );
+			Put32( relayBuffer + 5, n->data.turn );
+			relayBuffer[0] = NM_RELAYED_TURN;
+			const uint32_t length = pool->CopyOut( n->data.packet, relayBuffer + RELAY_HEADER, maxTurnMessage );
+			Send( q.connection, relayBuffer, RELAY_HEADER + length, nullptr, 0 );
+			transport->Tick( false );
+		}
+	}
+}
+
+/*
+================
+Q_NetPeer::OnRelayedTurn
+
+Heard only for a player this peer flags or suspects, and only as the
+successor of its queue's newest turn.
+================
+*/
+bool Q_NetPeer::OnRelayedTurn( player_t *from, Q_PacketHandle packet, const uint8_t *m, uint32_t length ) {
+	if ( state != NPS_IN_SESSION || from == nullptr || length < RELAY_HEADER ||
+		 length - RELAY_HEADER > maxTurnMessage ) {
+		return false;
+	}
+	const uint32_t index = Get32( m + 1 ), t = Get32( m + 5 );
+	if ( index >= maxPlayers || t == NET_TURN_NONE || static_cast<int32_t>( index ) == localIndex ||
+		 !InSessionList( static_cast<int32_t>( index ) ) ) {
+		return false;
+	}
+	player_t &p = players[index];
+	if ( ( !p.suspect && !Flags( players[localIndex], p.index ) ) || !p.receivesTurns ||
+		 !AppendTurn( p, t, p.receiveTurn, packet ) ) {
+		return false;
+	}
+	pool->ConsumeHeader( RELAY_HEADER, packet );
+	PostEvent( 10, p.index );
+	if ( IsTurnComplete( turn ) ) {
+		PostEvent( 11, static_cast<int32_t>( t ) );
+	}
+	return true;
+}
+
+/*
+================
+Q_NetPeer::ReadyToDrop
+
+Every player that still reports must hold the same newest turn of the
+suspect as this peer, so that every machine fixes the same leave turn.
+================
+*/
+bool Q_NetPeer::ReadyToDrop( const player_t &s ) const {
+	const uint32_t newest = NewestTurn( s );
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &q = players[session[i]];
+		if ( q.suspect ) {
+			continue;
+		}
+		if ( !Flags( q, s.index ) ) {
+			return false;
+		}
+		if ( q.index != localIndex && !q.late && q.reportedTurns[s.index] != newest ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+/*
+================
+Q_NetPeer::DropSuspect
+
+The leave turn is the successor of the newest turn of the suspect held here
+(which every report names), never below the current turn. False when the
+player already leaves at that turn.
+================
+*/
+bool Q_NetPeer::DropSuspect( player_t &s ) {
+	const uint32_t newest = NewestTurn( s );
+	uint32_t	   leave = newest == NET_TURN_NONE ? turn : NextNetTurn( newest );
+	if ( turn != NET_TURN_NONE && IsNetTurnAfter( turn, leave ) ) {
+		leave = turn;
+	}
+	if ( s.state == NPL_LEAVING && s.leaveTurn == leave ) {
+		return false;
+	}
+	SetState( s, NPL_LEAVING );
+	s.leaveTurn = leave;
+	RelayMissingTurns( s.index );
+	transport->Disconnect( NDR_STALLED, s.connection, false );
+	if ( !turnsActive || IsNetTurnAfter( turn, leave ) ) {
+		RemovePlayerNow( s.index );
+	}
+	stalled = false;
+	PostEvent( 15, 0 );
+	return true;
+}
+
+/*
+================
+Q_NetPeer::StallStep
+
+Reports go out once an interval while stalled; a player flagged by enough
+players becomes suspect (its queue frozen, its missing turns relayed) and is
+dropped once everyone agrees on its newest turn. One drop per step.
+================
+*/
+void Q_NetPeer::StallStep( uint32_t now ) {
+	if ( state != NPS_IN_SESSION || stallThreshold == 0 || Record( localIndex ) == nullptr ) {
+		return;
+	}
+	const auto silent = [&] {
+		for ( uint32_t i = 0; i < sessionCount; i++ ) {
+			const player_t &p = players[session[i]];
+			if ( p.index != localIndex && ( p.state == NPL_ACTIVE || p.state == NPL_LEAVING ) &&
+				 now - aliveTime[p.index] > stallThreshold ) {
+				return true;
+			}
+		}
+		return false;
+	};
+	if ( !stalled ) {
+		if ( sessionCount < 2 ) {
+			return;
+		}
+		const bool begin = turnsActive ? now - lastTurnMessage >= stallThreshold : silent();
+		if ( !begin ) {
+			return;
+		}
+		stalled = true;
+		PostEvent( 14, 0 );
+		for ( uint32_t i = 0; i < sessionCount; i++ ) {
+			ResetConnectivity( session[i] );
+		}
+	}
+	bool anySuspect = false;
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		anySuspect = anySuspect || players[session[i]].suspect;
+	}
+	// While a suspect is being dropped, a turn its relayed messages complete does not end the stall.
+	if ( sessionCount < 2 || ( !turnsActive && !silent() ) || ( turnsActive && !anySuspect && IsTurnComplete( turn ) ) ) {
+		stalled = false;
+		PostEvent( 15, 0 );
+		return;
+	}
+	player_t &self = players[localIndex];
+	if ( IsHost() ) {
+		for ( uint32_t i = 0; i < sessionCount; i++ ) {
+			const player_t &p = players[session[i]];
+			if ( p.state >= NPL_PENDING && p.state <= NPL_STARTING && now - p.stateTime > LATE_ADMISSION ) {
+				self.flagged |= 1u << p.index;
+			}
+		}
+	}
+	const uint32_t count = sessionCount;
+	for ( uint32_t i = 0; i < count && i < sessionCount; i++ ) {
+		player_t &s = players[session[i]];
+		if ( !s.suspect ) {
+			if ( now - s.lastReportSent > s.reportInterval ) {
+				SendReport( s );
+				s.lastReportSent = now;
+			}
+			s.late = now - s.lastReportReceived > stallThreshold;
+			uint32_t flaggers = 0;
+			for ( uint32_t k = 0; k < sessionCount; k++ ) {
+				flaggers += Flags( players[session[k]], s.index ) ? 1u : 0u;
+			}
+			const bool enough = sessionCount > 2 ? flaggers >= 2 : flaggers >= 1;
+			if ( enough && s.index != localIndex ) {
+				self.flagged |= 1u << s.index;
+				bool all = sessionCount >= 2;
+				for ( uint32_t k = 0; k < sessionCount && all; k++ ) {
+					const player_t &q = players[session[k]];
+					all = q.late || Flags( q, s.index );
+				}
+				if ( all ) {
+					s.suspect = true;
+					RelayMissingTurns( s.index );
+				}
+			}
+			continue;
+		}
+		if ( s.state != NPL_GONE && ReadyToDrop( s ) && DropSuspect( s ) ) {
+			return;
+		}
+	}
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// File transfer
+
+namespace {
+
+// A received file is written beside its target under this suffix and takes the target's place only when
+// complete, so a cancel discards it and keeps any old file.
+constexpr char PART_SUFFIX[] = ".part";
+
+bool PartPath( const char *target, Q_PathString &out ) {
+	const size_t length = std::strlen( target );
+	if ( length == 0 || length + sizeof( PART_SUFFIX ) - 1 > 260 ) {
+		return false;
+	}
+	char text[261];
+	std::memcpy( text, target, length );
+	std::memcpy( text + length, PART_SUFFIX, sizeof( PART_SUFFIX ) );
+	out.AssignNarrow( text );
+	return true;
+}
+
+bool ReceiverReachable( int32_t playerState ) {
+	return playerState == NPL_PENDING || playerState == NPL_CONNECTING || playerState == NPL_STARTING ||
+		   playerState == NPL_ACTIVE;
+}
+
+} // namespace
+
+Q_FileTransfer *Q_NetPeer::FindTransfer( transferList_t &list, int32_t id, uint32_t connection ) {
+	for ( transferList_t::Node *n = list.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( n->data->id == id && ( connection == NO_CONNECTION || n->data->connection == connection ) ) {
+			return n->data;
+		}
+	}
+	return nullptr;
+}
+
+bool Q_NetPeer::TakeTransfer( transferList_t &list, Q_FileTransfer *t ) {
+	for ( transferList_t::Node *n = list.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( n->data == t ) {
+			list.RemoveNode( n );
+			return true;
+		}
+	}
+	return false;
+}
+
+// Closes the record's file (a partial received file is deleted when asked) and frees the record.
+void Q_NetPeer::FreeTransfer( Q_FileTransfer *t, bool discard ) {
+	if ( t->file != nullptr ) {
+		t->file->Close();
+		delete t->file;
+		t->file = nullptr;
+		Q_PathString part;
+		if ( discard && t->direction == 1 && PartPath( t->path, part ) ) {
+			RemoveFile( part );
+		}
+	}
+	delete t;
+}
+
+void Q_NetPeer::FreeTransfers() {
+	transferList_t *const lists[3] = { &offers, &sending, &receiving };
+	for ( transferList_t *list : lists ) {
+		for ( transferList_t::Node *n = list->GetHeadNode(); n != nullptr; n = n->next ) {
+			FreeTransfer( n->data, true );
+		}
+		list->Clear();
+	}
+}
+
+/*
+================
+Q_NetPeer::SendFile
+
+Offers the file to one player: type 25 with its size, the tag and the name
+after the last separator.
+================
+*/
+bool Q_NetPeer::SendFile( int32_t index, const char *path, int32_t tag ) {
+	peerLock_t		guard( *this );
+	player_t *const p = state == NPS_IN_SESSION ? Record( index ) : nullptr;
+	if ( p == nullptr || path == nullptr || index == localIndex || !InSessionList( index ) ||
+		 ( p->state != NPL_ACTIVE && p->state != NPL_CONNECTING ) || std::strlen( path ) > 260 ) {
+		return false;
+	}
+	Q_PathString file;
+	file.AssignNarrow( path );
+	if ( !FileExists( file ) ) {
+		return false;
+	}
+	Q_FileTransfer *const t = new Q_FileTransfer{};
+	std::memcpy( t->path, path, std::strlen( path ) + 1 );
+	t->file = new Q_File;
+	t->direction = 0;
+	t->chunk = t->previousChunk = 100;
+	t->minChunk = 10;
+	t->maxChunk = maxPayload < MAX_CHUNK ? maxPayload : MAX_CHUNK;
+	t->growth = 20;
+	t->tag = tag;
+	t->playerIndex = index;
+	t->connection = p->connection;
+	if ( !t->file->OpenRead( file ) || !t->file->GetSize64( &t->size ) ) {
+		FreeTransfer( t, false );
+		return false;
+	}
+	const uint32_t local = players[localIndex].connection;
+	t->id = static_cast<int32_t>( transferCounter + 100000u * ( local % 1000u ) + 100u * ( p->connection % 1000u ) );
+	transferCounter++;
+	const char *name = path;
+	for ( const char *c = path; *c != 0; c++ ) {
+		if ( *c == '\\' || *c == '/' ) {
+			name = c + 1;
+		}
+	}
+	uint8_t header[21] = { NM_FILE_OFFER };
+	Put32( header + 1, static_cast<uint32_t>( t->id ) );
+	Put32( header + 5, static_cast<uint32_t>( t->size ) );
+	Put32( header + 9, static_cast<uint32_t>( t->size >> 32 ) );
+	Put32( header + 17, static_cast<uint32_t>( tag ) );
+	if ( !Send( p->connection, header, sizeof( header ), name, static_cast<uint32_t>( std::strlen( name ) + 1 ) ) ) {
+		FreeTransfer( t, false );
+		return false;
+	}
+	offers.Append( t );
+	return true;
+}
+
+bool Q_NetPeer::SetFileTarget( int32_t id, const char *path ) {
+	peerLock_t			  guard( *this );
+	Q_FileTransfer *const t = FindTransfer( offers, id, NO_CONNECTION );
+	if ( t == nullptr || t->direction != 2 || path == nullptr || std::strlen( path ) > 260 ) {
+		return false;
+	}
+	std::memcpy( t->path, path, std::strlen( path ) + 1 );
+	return true;
+}
+
+/*
+================
+Q_NetPeer::AcceptFile
+
+The file is written beside the target path (missing folders are created)
+and replaces it when complete; a failed create keeps the offer.
+================
+*/
+bool Q_NetPeer::AcceptFile( int32_t id ) {
+	peerLock_t		guard( *this );
+	Q_FileTransfer *t = nullptr;
+	for ( transferList_t::Node *n = offers.GetHeadNode(); n != nullptr && t == nullptr; n = n->next ) {
+		t = n->data->id == id && n->data->direction == 2 ? n->data : nullptr;
+	}
+	Q_PathString part;
+	if ( t == nullptr || state != NPS_IN_SESSION || !PartPath( t->path, part ) ) {
+		return false;
+	}
+	RemoveFile( part );
+	t->file = new Q_File;
+	if ( !t->file->OpenForUpdate( part ) ) {
+		delete t->file;
+		t->file = nullptr;
+		return false;
+	}
+	t->direction = 1;
+	uint8_t accept[5] = { NM_FILE_ACCEPT };
+	Put32( accept + 1, static_cast<uint32_t>( id ) );
+	if ( !Send( t->connection, accept, sizeof( accept ), nullptr, 0 ) ) {
+		t->file->Close();
+		delete t->file;
+		t->file = nullptr;
+		RemoveFile( part );
+		t->direction = 2;
+		return false;
+	}
+	TakeTransfer( offers, t );
+	receiving.Append( t );
+	return true;
+}
+
+void Q_NetPeer::DeclineFile( int32_t id, uint32_t reason ) {
+	peerLock_t		guard( *this );
+	Q_FileTransfer *t = nullptr;
+	for ( transferList_t::Node *n = offers.GetHeadNode(); n != nullptr && t == nullptr; n = n->next ) {
+		t = n->data->id == id && n->data->direction == 2 ? n->data : nullptr;
+	}
+	if ( t == nullptr ) {
+		return;
+	}
+	TakeTransfer( offers, t );
+	uint8_t decline[9] = { NM_FILE_DECLINE };
+	Put32( decline + 1, static_cast<uint32_t>( id ) );
+	Put32( decline + 5, reason );
+	Send( t->connection, decline, sizeof( decline ), nullptr, 0 );
+	FreeTransfer( t, false );
+}
+
+/*
+================
+Q_NetPeer::CancelFile
+
+Any list; a partial received file is deleted. The other side is told (type
+29) and both sides post event 22.
+================
+*/
+void Q_NetPeer::CancelFile( int32_t id, uint32_t reason ) {
+	peerLock_t			  guard( *this );
+	transferList_t *const lists[3] = { &offers, &sending, &receiving };
+	for ( transferList_t *list : lists ) {
+		if ( Q_FileTransfer *const t = FindTransfer( *list, id, NO_CONNECTION ) ) {
+			CancelTransfer( *list, t, reason );
+			return;
+		}
+	}
+}
+
+// Cancels this very record (ids alone may repeat).
+void Q_NetPeer::CancelTransfer( transferList_t &list, Q_FileTransfer *t, uint32_t reason ) {
+	const int32_t id = t->id;
+	TakeTransfer( list, t );
+	uint8_t cancel[9] = { NM_FILE_CANCEL };
+	Put32( cancel + 1, static_cast<uint32_t>( id ) );
+	Put32( cancel + 5, reason );
+	if ( transport != nullptr ) {
+		Send( t->connection, cancel, sizeof( cancel ), nullptr, 0 );
+	}
+	FreeTransfer( t, true );
+	PostEvent( 22, id );
+}
+
+bool Q_NetPeer::FindFile( int32_t id, Q_FileTransfer *out ) {
+	peerLock_t			  guard( *this );
+	transferList_t *const lists[3] = { &receiving, &sending, &offers };
+	for ( transferList_t *list : lists ) {
+		if ( const Q_FileTransfer *const t = FindTransfer( *list, id, NO_CONNECTION ) ) {
+			*out = *t;
+			return true;
+		}
+	}
+	return false;
+}
+
+void Q_NetPeer::GetFileCounts( uint32_t *offerCount, uint32_t *receivingCount, uint32_t *sendingCount ) const {
+	*offerCount = offers.GetCount();
+	*receivingCount = receiving.GetCount();
+	*sendingCount = sending.GetCount();
+}
+
+void Q_NetPeer::ForEachOffer( Q_FileTransferFunc function, void *context ) {
+	for ( transferList_t::Node *n = offers.GetHeadNode(); n != nullptr && function != nullptr; n = n->next ) {
+		function( *n->data, context );
+	}
+}
+
+void Q_NetPeer::ForEachSending( Q_FileTransferFunc function, void *context ) {
+	for ( transferList_t::Node *n = sending.GetHeadNode(); n != nullptr && function != nullptr; n = n->next ) {
+		function( *n->data, context );
+	}
+}
+
+void Q_NetPeer::ForEachReceiving( Q_FileTransferFunc function, void *context ) {
+	for ( transferList_t::Node *n = receiving.GetHeadNode(); n != nullptr && function != nullptr; n = n->next ) {
+		function( *n->data, context );
+	}
+}
+
+/*
+================
+Q_NetPeer::SendChunk
+
+The chunk grows while the connection's queue is empty and halves while six
+or more messages wait; one chunk per transfer per latency. False when the
+transfer ended here (completed or cancelled).
+================
+*/
+bool Q_NetPeer::SendChunk( Q_FileTransfer &t, uint32_t now ) {
+	const uint32_t latency = transport->GetLatency( t.connection );
+	const uint32_t queued = transport->GetUnackedCount( t.connection );
+	if ( latency == Q_ConnectionManager::INVALID_HANDLE || queued == Q_ConnectionManager::INVALID_HANDLE ) {
+		CancelTransfer( sending, &t, 1 );
+		return false;
+	}
+	uint32_t lag = now - t.nextSendTime;
+	lag = lag < latency / 2u ? lag : latency / 2u;
+	if ( queued >= 6 ) {
+		if ( t.chunk >= t.previousChunk && t.chunk > t.minChunk ) {
+			t.chunk = t.previousChunk / 2u > t.minChunk ? t.previousChunk / 2u : t.minChunk;
+		}
+		return true;
+	}
+	if ( queued == 0 && t.chunk == t.previousChunk && t.chunk < t.maxChunk ) {
+		t.chunk = t.previousChunk + t.growth < t.maxChunk ? t.previousChunk + t.growth : t.maxChunk;
+	}
+	const uint64_t left = t.size - t.done;
+	const uint32_t n = left < t.chunk ? static_cast<uint32_t>( left ) : t.chunk;
+	if ( n + 5u > chunkBufferSize ) {
+		delete[] chunkBuffer;
+		chunkBufferSize = n + 5u;
+		chunkBuffer = new uint8_t[chunkBufferSize]();
+	}
+	chunkBuffer[0] = NM_FILE_CHUNK;
+	Put32( chunkBuffer + 1, static_cast<uint32_t>( t.id ) );
+	if ( !t.file->Read( chunkBuffer + 5, 1, n ) ) {
+		CancelTransfer( sending, &t, 1 );
+		return false;
+	}
+	t.done += n;
+	t.previousChunk = t.chunk;
+	t.chunksSent++;
+	if ( !Send( t.connection, chunkBuffer, n + 5u, nullptr, 0 ) ) {
+		CancelTransfer( sending, &t, 1 );
+		return false;
+	}
+	t.progress = t.size != 0 ? static_cast<float>( static_cast<double>( t.done ) / static_cast<double>( t.size ) ) : 1.0f;
+	if ( t.done == t.size ) {
+		const int32_t id = t.id;
+		TakeTransfer( sending, &t );
+		FreeTransfer( &t, false );
+		PostEvent( 21, id );
+		return false;
+	}
+	t.nextSendTime = now + latency - lag;
+	return true;
+}
+
+void Q_NetPeer::FileSendStep( uint32_t now ) {
+	if ( state != NPS_IN_SESSION ) {
+		return;
+	}
+	for ( transferList_t::Node *n = sending.GetHeadNode(); n != nullptr; ) {
+		Q_FileTransfer &t = *n->data;
+		n = n->next;
+		if ( static_cast<int32_t>( now - t.nextSendTime ) < 0 ) {
+			continue;
+		}
+		const player_t *const p = Record( t.playerIndex );
+		if ( p == nullptr || !InSessionList( t.playerIndex ) || !ReceiverReachable( p->state ) ||
+			 p->connection != t.connection ) {
+			CancelTransfer( sending, &t, 1 );
+			continue;
+		}
+		SendChunk( t, now );
+	}
+	for ( transferList_t::Node *n = receiving.GetHeadNode(); n != nullptr; ) {
+		Q_FileTransfer &t = *n->data;
+		n = n->next;
+		const player_t *const p = Record( t.playerIndex );
+		if ( p == nullptr || !InSessionList( t.playerIndex ) || !ReceiverReachable( p->state ) ||
+			 p->connection != t.connection ) {
+			CancelTransfer( receiving, &t, 1 );
+			continue;
+		}
+		t.progress = t.size != 0 ? static_cast<float>( static_cast<double>( t.done ) / static_cast<double>( t.size ) ) : 0.0f;
+	}
+}
+
+/*
+================
+Q_NetPeer::OnFileMessage
+
+Types 25 to 29. A transfer is found by its id and the connection together
+(ids repeat beyond a hundred transfers); a chunk past the announced size
+cancels the transfer.
+================
+*/
+void Q_NetPeer::OnFileMessage( player_t *from, uint32_t connection, const uint8_t *m, uint32_t length ) {
+	if ( state != NPS_IN_SESSION || from == nullptr || from->index == localIndex ) {
+		return;
+	}
+	const int32_t id = length >= 5 ? static_cast<int32_t>( Get32( m + 1 ) ) : 0;
+	switch ( m[0] ) {
+		case NM_FILE_OFFER: {
+			if ( length < 21 ) {
+				return;
+			}
+			const uint8_t *const name = m + 21;
+			const uint32_t		 room = length - 21u;
+			const void *const	 end = std::memchr( name, 0, room );
+			if ( end == nullptr || static_cast<const uint8_t *>( end ) - name > static_cast<ptrdiff_t>( MAX_FILE_NAME ) ) {
+				return;
+			}
+			Q_FileTransfer *const t = new Q_FileTransfer{};
+			std::memcpy( t->path, name, static_cast<size_t>( static_cast<const uint8_t *>( end ) - name ) + 1 );
+			t->id = id;
+			t->size = static_cast<uint64_t>( Get32( m + 5 ) ) | ( static_cast<uint64_t>( Get32( m + 9 ) ) << 32 );
+			t->tag = static_cast<int32_t>( Get32( m + 17 ) );
+			t->playerIndex = from->index;
+			t->connection = connection;
+			t->direction = 2;
+			offers.Append( t );
+			PostEvent( 17, id );
+			return;
+		}
+		case NM_FILE_ACCEPT: {
+			Q_FileTransfer *t = nullptr;
+			for ( transferList_t::Node *n = offers.GetHeadNode(); n != nullptr && t == nullptr && length == 5; n = n->next ) {
+				t = n->data->id == id && n->data->connection == connection && n->data->direction == 0 ? n->data : nullptr;
+			}
+			if ( t != nullptr ) {
+				TakeTransfer( offers, t );
+				t->nextSendTime = win::GetTickCount();
+				sending.Append( t );
+				PostEvent( 18, id );
+			}
+			return;
+		}
+		case NM_FILE_DECLINE: {
+			Q_FileTransfer *t = nullptr;
+			for ( transferList_t::Node *n = offers.GetHeadNode(); n != nullptr && t == nullptr && length == 9; n = n->next ) {
+				t = n->data->id == id && n->data->connection == connection && n->data->direction == 0 ? n->data : nullptr;
+			}
+			if ( t != nullptr ) {
+				TakeTransfer( offers, t );
+				FreeTransfer( t, false );
+				PostEvent( 19, id );
+			}
+			return;
+		}
+		case NM_FILE_CHUNK: {
+			Q_FileTransfer *const t = length >= 5 ? FindTransfer( receiving, id, connection ) : nullptr;
+			if ( t == nullptr || t->playerIndex != from->index || t->file == nullptr ) {
+				return;
+			}
+			const uint32_t n = length - 5u;
+			if ( n > t->size - t->done ) {
+				CancelTransfer( receiving, t, 1 );
+				return;
+			}
+			if ( n != 0 && !t->file->Write( m + 5, 1, n, false ) ) {
+				return;
+			}
+			t->done += n;
+			if ( t->done == t->size ) {
+				Q_PathString part, target;
+				PartPath( t->path, part );
+				target.AssignNarrow( t->path );
+				const bool closed = t->file->Close();
+				delete t->file;
+				t->file = nullptr;
+				TakeTransfer( receiving, t );
+				if ( !closed || !win::MoveFileExA( part.GetNarrow(), target.GetNarrow(), win::MOVEFILE_REPLACE_EXISTING ) ) {
+					// The file could not take its place: the transfer ends as cancelled here.
+					RemoveFile( part );
+					delete t;
+					PostEvent( 22, id );
+					return;
+				}
+				delete t;
+				PostEvent( 20, id );
+			}
+			return;
+		}
+		case NM_FILE_CANCEL: {
+			if ( length != 9 ) {
+				return;
+			}
+			transferList_t *const lists[3] = { &offers, &sending, &receiving };
+			for ( transferList_t *list : lists ) {
+				Q_FileTransfer *const t = FindTransfer( *list, id, connection );
+				if ( t != nullptr ) {
+					TakeTransfer( *list, t );
+					FreeTransfer( t, true );
+					PostEvent( 22, id );
+					return;
+				}
+			}
+			return;
+		}
+		default:
+			return;
 	}
 }

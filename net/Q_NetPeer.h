@@ -29,8 +29,18 @@
 	In state Open the peer finds sessions by enumeration (broadcast or to one
 	address) and lists the hosts that answered; a listed host answers them.
 	While a session runs without turns, the peers probe each other every two
-	seconds. File transfers, stall reports and relays are not served yet:
-	their messages are returned to the pool unread.
+	seconds.
+
+	When the session stalls (no turn message for the stall threshold, or in
+	the lobby a silent player), the peers exchange connectivity reports once
+	a second: which players each considers gone and the newest turn it holds
+	of each player. A player flagged by every player that still reports
+	becomes suspect: its turn queue is frozen, the turns some machines lack
+	are relayed to them, and once every report names the same newest turn of
+	it, it leaves at the turn after that one on every machine.
+
+	A file can be offered to one player, who accepts or declines it; an
+	accepted file streams in chunks sized to how busy the connection is.
 
 ===============================================================================
 */
@@ -91,6 +101,30 @@ struct Q_ListedSession {
 };
 typedef void ( *Q_ListedSessionFunc )( const Q_ListedSession &session, void *context );
 
+class Q_File;
+
+// One file transfer; the sender's path is the file's, the receiver's first the offered name, then the target.
+struct Q_FileTransfer {
+	char	 path[261];
+	Q_File	*file;
+	int32_t	 id;
+	int32_t	 playerIndex;
+	uint32_t connection;
+	uint64_t size;
+	uint64_t done;
+	float	 progress;
+	uint32_t chunk;
+	uint32_t previousChunk;
+	uint32_t minChunk;
+	uint32_t maxChunk;
+	uint32_t growth;
+	uint32_t nextSendTime;
+	uint32_t chunksSent;
+	int32_t	 tag;
+	int32_t	 direction; // 0 offered by this peer, 1 accepted for receiving, 2 offered to this peer
+};
+typedef void ( *Q_FileTransferFunc )( const Q_FileTransfer &transfer, void *context );
+
 enum netPeerState_t : int32_t {
 	NPS_CLOSED = 0,
 	NPS_OPEN = 1,
@@ -148,6 +182,11 @@ enum netMessage_t : uint8_t {
 	NM_CONNECTIONLESS_USER = 22,
 	NM_USER = 23,
 	NM_TURN = 24,
+	NM_FILE_OFFER = 25,
+	NM_FILE_ACCEPT = 26,
+	NM_FILE_DECLINE = 27,
+	NM_FILE_CHUNK = 28,
+	NM_FILE_CANCEL = 29,
 	NM_DIRECT_PROBE = 30,
 	NM_DIRECT_PROBE_ANSWER = 31,
 	NM_PROBE = 32,
@@ -165,6 +204,11 @@ public:
 	static constexpr uint32_t MAX_REPLIES_PER_SECOND = 20;
 	static constexpr uint32_t MAX_PROBE_SAMPLES = 100;
 	static constexpr uint32_t PROBE_INTERVAL = 2000;
+	static constexpr uint32_t MAX_LATENESS_SAMPLES = 100;
+	static constexpr uint32_t REPORT_INTERVAL = 1000;
+	static constexpr uint32_t LATE_ADMISSION = 59999;
+	static constexpr uint32_t MAX_FILE_NAME = 259;
+	static constexpr uint32_t MAX_CHUNK = 500000;
 
 	Q_NetPeer();
 	~Q_NetPeer();
@@ -241,12 +285,38 @@ public:
 	uint32_t GetListedSessionCount() const { return listedCount; }
 	void	 SetPingCallback( Q_NetPingFunc callback, void *user );
 	// Stall handling's threshold in ms; 0 switches it off, and with it the probes.
-	void	 SetStallThreshold( uint32_t ms ) { stallThreshold = ms; }
+	void	 SetStallThreshold( uint32_t ms );
 	uint32_t GetStallThreshold() const { return stallThreshold; }
 	// No matchmaking adapter is built: there is never one to create.
 	bool	 CreateMatchmakingAdapter() { return false; }
 	// The last time a player's record heard from it (probes, activation, turns switched off).
 	uint32_t GetPlayerAliveTime( int32_t index ) const;
+
+	// Stall handling: the local record flags a player (the game's vote while stalled).
+	void	 FlagPlayer( int32_t index );
+	// Ms since that player's last connectivity report.
+	uint32_t GetPlayerReportAge( int32_t index ) const;
+	// The k-th newest lateness sample of that player, NET_TURN_NONE when it has k samples or fewer.
+	uint32_t GetPlayerLateness( int32_t index, uint32_t k ) const;
+	bool	 IsStalled() const { return stalled; }
+	// True when the record `by` flags player k (its last report's view; the local record's own view).
+	bool	 DoesPlayerFlag( int32_t by, int32_t k ) const;
+	bool	 IsPlayerSuspect( int32_t index ) const;
+	// Sends the turns of a player being dropped that other players' reports show they lack.
+	void	 RelayMissingTurns( int32_t index );
+
+	// File transfer.
+	bool SendFile( int32_t index, const char *path, int32_t tag );
+	// The offer's target path must be set first (SetFileTarget).
+	bool AcceptFile( int32_t id );
+	bool SetFileTarget( int32_t id, const char *path );
+	void DeclineFile( int32_t id, uint32_t reason );
+	void CancelFile( int32_t id, uint32_t reason );
+	bool FindFile( int32_t id, Q_FileTransfer *out );
+	void GetFileCounts( uint32_t *offers, uint32_t *receiving, uint32_t *sending ) const;
+	void ForEachOffer( Q_FileTransferFunc function, void *context );
+	void ForEachSending( Q_FileTransferFunc function, void *context );
+	void ForEachReceiving( Q_FileTransferFunc function, void *context );
 
 	// Join approval (host, from the handler of event 16).
 	const uint8_t *GetJoinRequest( int32_t index, uint32_t *length ) const;
@@ -305,7 +375,19 @@ private:
 		Q_ValueList<turnEntry_t> turns;
 		bool					 hasRequest;
 		block_t					 request;
+		// Connectivity: the flagged set (bit k: player k gone), the last report's turns and its lateness samples.
+		uint32_t				 flagged;
+		uint32_t				 reportedTurns[MAX_PLAYERS];
+		uint32_t				 reportTurn;
+		uint32_t				 lateness[MAX_LATENESS_SAMPLES];
+		uint32_t				 latenessCount;
+		uint32_t				 reportInterval;
+		uint32_t				 lastReportReceived;
+		uint32_t				 lastReportSent;
+		bool					 late;
+		bool					 suspect;
 	};
+	typedef Q_ValueList<Q_FileTransfer *> transferList_t;
 
 	// Transport handlers.
 	static void OnTransportEvent( const Q_TransportEvent &event, void *user );
@@ -320,6 +402,30 @@ private:
 	void		EnumerationStep( uint32_t now );
 	void		ProbeStep( uint32_t now );
 	void		FreeListedSessions();
+
+	// Stall resolution.
+	void	 StallStep( uint32_t now );
+	void	 ResetConnectivity( int32_t index );
+	bool	 Flags( const player_t &by, int32_t k ) const;
+	bool	 SendReport( const player_t &to );
+	void	 OnConnectivityReport( player_t *from, const uint8_t *m, uint32_t length );
+	bool	 OnRelayedTurn( player_t *from, Q_PacketHandle packet, const uint8_t *m, uint32_t length );
+	bool	 ReadyToDrop( const player_t &s ) const;
+	void	 RelayTurns( int32_t index, int32_t only );
+	bool	 DropSuspect( player_t &s );
+	bool	 AppendTurn( player_t &p, uint32_t t, uint32_t first, Q_PacketHandle packet );
+	uint32_t NewestTurn( const player_t &p ) const;
+	bool	 InSessionList( int32_t index ) const { return InList( session, sessionCount, index ); }
+
+	// File transfer.
+	void			FileSendStep( uint32_t now );
+	Q_FileTransfer *FindTransfer( transferList_t &list, int32_t id, uint32_t connection );
+	bool			TakeTransfer( transferList_t &list, Q_FileTransfer *t );
+	void			FreeTransfer( Q_FileTransfer *t, bool discard );
+	void			FreeTransfers();
+	void			CancelTransfer( transferList_t &list, Q_FileTransfer *t, uint32_t reason );
+	void			OnFileMessage( player_t *from, uint32_t connection, const uint8_t *m, uint32_t length );
+	bool			SendChunk( Q_FileTransfer &t, uint32_t now );
 
 	// Message handlers; each returns the packet to the pool unless it keeps it.
 	void HandleMessage( player_t *from, uint32_t connection, Q_PacketHandle packet, const uint8_t *m, uint32_t length );
@@ -436,6 +542,17 @@ private:
 	Q_NetPingFunc			   pingCallback;
 	void					  *pingUser;
 	uint32_t				   aliveTime[MAX_PLAYERS];
+	uint32_t				   lastProbeRound;
+	bool					   stalled;
+	uint32_t				   lastTurnMessage;
+	uint32_t				   lastTurnReceived[MAX_PLAYERS];
+	uint8_t					  *relayBuffer;
+	transferList_t			   offers;
+	transferList_t			   sending;
+	transferList_t			   receiving;
+	uint32_t				   transferCounter;
+	uint8_t					  *chunkBuffer;
+	uint32_t				   chunkBufferSize;
 };
 
 #endif

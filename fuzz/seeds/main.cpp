@@ -812,6 +812,26 @@ void SessionSeeds() {
 		every.insert( every.end(), one.begin(), one.end() );
 	}
 	Seed( "session", "all", every );
+	// Flag bits 1 (the host flags the joiner) and 2 (six seconds pass): a stall with reports, relayed turns
+	// for the flagged joiner, and an offered file with its chunks, past its size at the end.
+	const std::vector<std::pair<uint8_t, Bytes>> stall = {
+		{ 2, RelayedTurn( 1, 0, { 1 } ) },
+		{ 2, RelayedTurn( 1, 1, { 2 } ) },
+		{ 4, ConnectivityReport( 0, 8, { 1u << 1 }, std::vector<uint32_t>( 8, 0xFFFFFFFFu ) ) },
+		{ 0, ConnectivityReport( 0, 0xFFFFFFF0u, {}, std::vector<uint32_t>( 8 ) ) },
+		{ 0, FileOffer( 5, 8, 0, "seed.lvl" ) },
+		{ 0, FileChunk( 5, { 1, 2, 3, 4 } ) },
+		{ 0, FileChunk( 5, { 5, 6, 7, 8, 9 } ) },
+		{ 0, FileEnd( 29, 5, 1 ) },
+		{ 6, RelayedTurn( 1, 2, { 3 } ) },
+	};
+	std::vector<uint8_t> stalled;
+	for ( const auto &[flags, m] : stall ) {
+		stalled.push_back( flags );
+		stalled.push_back( static_cast<uint8_t>( m.size() ) );
+		stalled.insert( stalled.end(), m.begin(), m.end() );
+	}
+	Seed( "session", "stall_relay_files", stalled );
 }
 
 // Level files of several versions around a 4 x 4-cell terrain, with records in every list.
