@@ -57,9 +57,9 @@ struct GrassServices {
 	bool ( *getFogFactor )( float x, float y, float &factor ); // false: fog of war off
 	uint32_t ( *getBladeFrameCount )();						   // cells of the blade animation; null: 1
 	void ( *getBladeCell )( uint32_t cell, float uv[6] );	   // its three corner pairs
-	HQTEXTURE ( *getBladeTexture )
+	HQTEXTURE( *getBladeTexture )
 	(); // the animator's current texture
-	HQTEXTURE ( *getTerrainStage1Texture )
+	HQTEXTURE( *getTerrainStage1Texture )
 	(); // the level's texture of channel 1
 };
 
