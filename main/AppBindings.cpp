@@ -93,6 +93,9 @@
 #include "world/ObjectVisibilityCuller.h"
 #include "world/SpatialIndexes.h"
 #include "world/VisualObjectManager.h"
+#include "world/VisualModelInstance.h"
+#include "world/VisualObjectSetUp.h"
+#include "terrain/UnitInfluenceGrid.h"
 
 /*
 ================
@@ -108,6 +111,7 @@ static void SetUpWeather( bool newGame ) {
 	g_WeatherSystem.Init( settings, 4 );
 	g_SkyDome.Init( g_GameClock.GetRenderTime() );
 	g_MatteBoxList.Init( g_LevelTerrain );
+	SetUpLevelGrass( g_GameOptions.switches[GameOptions::SWITCH_GRASS] );
 	if ( newGame ) {
 		g_WeatherSystem.SetMinHumidity( settings.minHumidity );
 		g_WeatherSystem.SetMaxHumidity( settings.maxHumidity );
@@ -149,6 +153,7 @@ RebuildVisibility
 ================
 */
 static void RebuildVisibility() {
+	g_VisualObjectManager.BeginFrame();
 	g_ObjectVisibilityCuller.UpdateBounds();
 	g_ObjectVisibilityCuller.BuildVisibleSet();
 	g_SecondaryObjectCuller.UpdateBounds();
@@ -184,6 +189,7 @@ static void SetUpModelManagers() {
 	};
 	if ( SetUpWorldModelManagers( archives ) ) {
 		BindWorldModels( &g_ModelManagerWorld, static_cast<int32_t>( g_GameOptions.GetModelDetail() ) );
+		BindVisualModels( &g_ModelManagerWorld );
 	}
 }
 
@@ -316,6 +322,16 @@ void BindAppServices() {
 	s.updateMapObjects = []( uint32_t ) { g_ObjectManager.UpdateFrame( g_GameClock.GetRealTime() ); };
 	s.killLevelScriptData = [] { g_LevelScriptData.Kill(); };
 	s.killVisualObjects = [] { g_VisualObjectManager.Kill(); };
+	s.sortVisualObjects = [] {
+		g_VisualObjectManager.UpdateVisible( g_GameClock.GetGameTime() );
+		g_VisualObjectManager.FileForDrawing();
+	};
+	s.drawVisualObjects = []( int32_t list ) { g_VisualObjectManager.DrawList( list ); };
+	s.fillGrassInfluence = [] { g_UnitInfluenceGrid.Fill( g_GameClock.GetGameTime() ); };
+	s.drawGrass = [] { DrawLevelGrass( g_GameOptions.switches[GameOptions::SWITCH_GRASS] ); };
+	g_GameOptionsServices.applyModelDetail = []( uint32_t level ) {
+		g_VisualObjectManager.ResetModelDetail( static_cast<int32_t>( level ) );
+	};
 	s.killSelection = [] { g_SelectionManager.Kill(); };
 	s.killPlayerProfiles = [] { g_PlayerProfileList.Kill(); };
 	s.killComputerProfiles = [] { g_ComputerProfileList.Kill(); };
@@ -420,6 +436,7 @@ void BindAppServices() {
 	s.setUpModelManagers = SetUpModelManagers;
 	s.killModelManagers = [] {
 		UnbindWorldModels();
+		UnbindVisualModels();
 		KillModelManagers();
 	};
 	s.flushWorldModels = [] { g_ModelManagerWorld.Flush(); };
@@ -428,7 +445,10 @@ void BindAppServices() {
 		ResetModelArchiveList();
 		ResetWorldModelManagers();
 	};
-	g_DisplaySettingsServices.restoreDeviceObjects = RefillWorldModelBuffers;
+	g_DisplaySettingsServices.restoreDeviceObjects = [] {
+		RefillWorldModelBuffers();
+		g_VisualObjectManager.OnDeviceReset();
+	};
 
 	g_GameInitServices.tearDownGame = TearDownGame;
 	g_SyncDataSink = AppendSyncData;

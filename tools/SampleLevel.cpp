@@ -158,7 +158,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	light.position = LevelVec{ 128.0f, 128.0f, 10.0f, 1.0f };
 	light.keys.resize( 1 );
 	f.lights.push_back( light );
-	f.grass[0] = 2; // subdivision
+	f.grass[1] = 2; // subdivision (word 0 keeps the blade animation at its default)
 	f.grassLast = 1;
 	f.decalsPresent = true;
 	LevelDecalForm decal;

@@ -46,6 +46,11 @@ Object::~Object() {
 		g_WorldModelServices.releaseModel( model );
 	}
 	model = nullptr;
+	// A companion outliving the pool (the visual objects are killed after the map objects) lets go.
+	if ( companion != nullptr ) {
+		companion->Detach();
+		companion = nullptr;
+	}
 }
 
 void Object::SetScale( const Q_Vector &v ) {

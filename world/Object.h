@@ -163,10 +163,16 @@ public:
 	ObjectVisibilityCuller *GetCuller() const;
 	ProximityIndex		   *GetProximityIndex() const;
 	ObjectCompanion		   *GetCompanion() const { return companion; }
+	// Forgets the companion when it is c (its owner let go of it first).
+	void					ForgetCompanion( const ObjectCompanion *c ) {
+						   if ( companion == c ) {
+							   companion = nullptr;
+		   }
+	}
 	// One simulation step; false when the object is to be deleted now.
-	bool					Update( uint32_t gameTime );
-	void					Release();
-	void					ResetForPool();
+	bool Update( uint32_t gameTime );
+	void Release();
+	void ResetForPool();
 
 	// Model.
 	void	ChooseModelVariant( int32_t variant );
@@ -252,6 +258,7 @@ public:
 	void	 UpdateHiddenFade( uint32_t s );
 	float	 GetOpacity() const { return opacity; }
 	bool	 IsFading() const { return fading; }
+	bool	 IsRecoveringFade() const { return fadeRecovery; }
 	void	 StartCrossFade( uint32_t durationMs, float target );
 	void	 UpdateCrossFade( uint32_t t );
 	float	 GetTintStrength() const { return tintStrength; }

@@ -1,4 +1,5 @@
 #include "world/ObjectManager.h"
+#include "world/VisualObjectSetUp.h"
 #include "world/LevelSetUp.h"
 
 #include "app/AppServices.h"
@@ -641,6 +642,7 @@ void BindWorldObjects() {
 		if ( newGame ) {
 			CreateLevelMapObjects();
 		}
+		SetUpLevelVisualObjects();
 	};
 	g_ObjectServices.getTerrainHeight = []( float x, float y ) { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f; };
 	g_ObjectServices.getWorldWidth = []() { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 1.0e9f; };

@@ -99,6 +99,24 @@ ObjectTypeValues FromRow( const ObjectTypeRecord &r ) {
 	v.fireResistance = r.field125;
 	v.fireDecayRate = r.field126;
 	v.maxFireValue = r.field127;
+	v.cloth = r.field80 != 0;
+	v.drawnUnculled = r.field81 != 0;
+	v.defaultAttachmentMasks = r.field82 != 0;
+	v.baseDecalType = r.field83;
+	v.sideDecalSize = Bits( r.field84 );
+	v.groundSnap = r.field85 != 0;
+	v.perVertexFog = r.field86 != 0;
+	v.terrainTexture = r.field87 != 0;
+	v.shadow = r.field88 != 0;
+	v.alwaysTransparent = r.field89 != 0;
+	v.separateList = r.field90 != 0;
+	v.highlightEffect = r.field91 != 0;
+	v.sway = r.field92 != 0;
+	v.swayMass = Bits( r.field93 );
+	v.swayWindGain = Bits( r.field94 );
+	v.swaySpring = Bits( r.field95 );
+	v.swayDamping = Bits( r.field96 );
+	v.selectionRadius = Bits( r.field97 );
 	return v;
 }
 
@@ -124,6 +142,8 @@ ObjectTypeValues MakeObjectTypeValues() {
 	v.fireThresholds[1] = 0.4f;
 	v.fireThresholds[2] = 0.6f;
 	v.maxFireValue = 100.0f;
+	v.baseDecalType = -1;
+	v.swayMass = 1.0f;
 	return v;
 }
 

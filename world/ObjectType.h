@@ -28,6 +28,12 @@
 	resource 112 (float bits), maximum resource 113, regrowth 114-115 (float
 	bits), harvest rates 116-117, loads 118-119, resource kind 120, burnable
 	121, fire thresholds 122-124, resistance 125, decay 126, maximum 127.
+	The companion's columns: cloth 80, drawn unculled 81, default attachment
+	masks 82, base decal type 83, side decal size 84 (float bits), ground
+	snap 85, per-vertex fog 86, terrain texture 87, shadow 88, always
+	transparent 89, separate list 90, highlight effect 91, sway 92, sway mass,
+	wind gain, spring and damping 93-96 (float bits), selection radius 97
+	(float bits).
 
 ===============================================================================
 */
@@ -74,6 +80,14 @@ struct ObjectTypeValues {
 	bool	burnable;
 	float	fireThresholds[3];
 	float	fireResistance, fireDecayRate, maxFireValue;
+	// What the drawn companion reads.
+	bool	cloth, drawnUnculled, defaultAttachmentMasks;
+	int32_t baseDecalType;
+	float	sideDecalSize;
+	bool	groundSnap, perVertexFog, terrainTexture, shadow, alwaysTransparent, separateList, highlightEffect;
+	bool	sway;
+	float	swayMass, swayWindGain, swaySpring, swayDamping;
+	float	selectionRadius;
 };
 
 // A model-set entry (table 62): ten { model resource id, weight } pairs.

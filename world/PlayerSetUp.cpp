@@ -1,4 +1,5 @@
 #include "world/PlayerSetUp.h"
+#include "world/VisualObjectSetUp.h"
 
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
@@ -134,6 +135,7 @@ void FinishWorldSetUp( bool ) {
 
 void TearDownWorldGame() {
 	g_ObjectManager.Reset();
+	TearDownVisualObjects();
 	g_SimulationStep.Unregister( SIM_MAP_OBJECTS );
 	g_SimulationStep.Unregister( SIM_PLAYERS );
 	g_SimulationStep.Unregister( SIM_FOG_OF_WAR );
@@ -158,6 +160,7 @@ void BindWorldGameSetUp() {
 	g_PlayerServices.getColourTableColour = GetColourTableColour;
 	BindWorldCorruption();
 	BindWorldObjects();
+	BindVisualObjects();
 }
 
 void UnbindWorldGameSetUp() {
@@ -171,4 +174,5 @@ void UnbindWorldGameSetUp() {
 	g_PlayerServices.getColourTableColour = nullptr;
 	UnbindWorldCorruption();
 	UnbindWorldObjects();
+	UnbindVisualObjects();
 }

@@ -723,6 +723,16 @@ TEST( ObjectTypes, SampleDatabase ) {
 	EXPECT_EQ( tree->radius, 1.0f );
 	EXPECT_EQ( tree->proximityCategory, 1 );
 	EXPECT_EQ( tree->removalTimeMs, 3000 );
+	// The companions' columns: the tree sways and casts a shadow, the rock lies on a base decal.
+	EXPECT_TRUE( tree->sway );
+	EXPECT_EQ( tree->swayMass, 4.0f );
+	EXPECT_EQ( tree->swayWindGain, 0.5f );
+	EXPECT_EQ( tree->swaySpring, 6.0f );
+	EXPECT_EQ( tree->swayDamping, 2.0f );
+	EXPECT_TRUE( tree->shadow );
+	EXPECT_EQ( tree->baseDecalType, -1 );
+	EXPECT_EQ( rock->baseDecalType, 0 );
+	EXPECT_FALSE( rock->sway );
 	const ObjectModelSet *variants = GetObjectModelSet( tree->modelSet );
 	ASSERT_NE( variants, nullptr );
 	EXPECT_EQ( variants->models[0], 18 );
