@@ -367,7 +367,8 @@ void BindAppServices() {
 		g_WeatherSystem.GiveCloudTexture();
 	};
 	s.killTerrainManager = [] {
-		g_SkyDome.Reset(); // its buffers go before the rasterizer's pools
+		g_SkyDome.Reset();	   // its buffers go before the rasterizer's pools
+		g_MatteBoxList.Kill(); // and the matte boxes' material
 		g_TerrainList.Clear();
 		g_TerrainManager.Kill();
 	};

@@ -224,6 +224,8 @@ enum LevelNameSource {
 
 struct LevelServices {
 	bool ( *loadRegions )( Regions &regions, Q_ByteReader &reader );
+	// Sets the material and texture sources of the taken terrain before its record is read.
+	void ( *prepareTerrain )( Q_Terrain &terrain );
 	// Takes a surface from the water list and reads it at the file's position; false fails the section.
 	bool ( *readWaterSurface )( Q_File &file, void **surface );
 	void ( *releaseWaterSurface )( void *surface );

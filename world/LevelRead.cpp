@@ -263,6 +263,9 @@ bool LevelReader::ReadEnvironment( int32_t form ) {
 		l.terrain = l.terrainNode->data;
 		g_LevelTerrain = l.terrain;
 	}
+	if ( g_LevelServices.prepareTerrain != nullptr ) {
+		g_LevelServices.prepareTerrain( *l.terrain );
+	}
 	r->Release();
 	r.reset();
 	const bool terrainRead = l.terrain->ReadFromFile( file );

@@ -2,6 +2,8 @@
 #define WORLD_LEVELSETUP_H
 
 class Q_File;
+class Q_Terrain;
+class Q_Vector;
 
 /*
 ===============================================================================
@@ -25,6 +27,11 @@ unsigned int CreateLevelMapObjects();
 // The level's water-surface hooks: a surface taken from the water list and read, and given back.
 bool		 ReadLevelWaterSurface( Q_File &file, void **surface );
 void		 ReleaseLevelWaterSurface( void *surface );
+// The fixed overview of the level terrain (false without one) and the camera pass that applies it.
+bool		 GetOverviewView( Q_Vector &eye, Q_Vector &target );
+void		 ApplyOverviewCamera( bool fullScreenViewport );
+// The material and texture sources of the level terrain: the device's pools while the rasterizer runs.
+void		 PrepareLevelTerrain( Q_Terrain &terrain );
 void		 BindLevelSetUp();
 void		 UnbindLevelSetUp();
 

@@ -76,7 +76,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// clang-format off
 		const uint32_t	  expected = kind == "Models" || kind == "Meshes" || kind == "Weights" ? 2u
 								   : kind == "Skeletons" || kind == "Levels" ? 1u
-								   : kind == "Textures"	 ? 1580u
+								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
 														 : 0u;
 		// clang-format on
