@@ -238,6 +238,7 @@ void BindLevelSetUp() {
 	};
 	g_AppServices.setUpTimeOfDayLight = SetUpOverviewLight;
 	g_LevelServices.prepareTerrain = PrepareLevelTerrain;
+	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
 	g_GameInitServices.loadLevel = LoadGameLevel;
 	g_GameInitServices.countStartPositions = CountStartPositions;
 	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };
@@ -251,6 +252,7 @@ void UnbindLevelSetUp() {
 	g_AppServices.getCameraEye = nullptr;
 	g_AppServices.setUpTimeOfDayLight = nullptr;
 	g_LevelServices.prepareTerrain = nullptr;
+	g_LevelServices.loadRegions = nullptr;
 	g_GameInitServices.loadLevel = nullptr;
 	g_GameInitServices.countStartPositions = nullptr;
 	g_GameInitServices.freeLevelData = nullptr;

@@ -13,6 +13,7 @@
 #include "tools/DbCsv.h"
 #include "tools/LevelWriter.h"
 #include "tools/MaterialWriter.h"
+#include "tools/PathingWriter.h"
 #include "tools/WaterWriter.h"
 #include "world/Level.h"
 #include "world/LevelSetUp.h"
@@ -258,6 +259,57 @@ TEST_F( LevelTest, PathingSection ) {
 	walker.regions = true;
 	regions.categories = { walker };
 	EXPECT_FALSE( Read( regions ) ) << "no regions reader";
+}
+
+// With the level bindings the regions load: the walker region with a roadblock clears its cells from the
+// cell bits; a regions record of an unknown version fails the load instead of ending the program.
+TEST_F( LevelTest, RegionsThroughTheLevelBindings ) {
+	RegionsForm form;
+	RegionForm	blocked;
+	blocked.maxX = 1;
+	blocked.maxY = 3;
+	blocked.roadblockId = 4;
+	RegionForm open;
+	open.id = 1;
+	open.minX = 2;
+	open.maxX = 3;
+	open.maxY = 3;
+	form.regions = { blocked, open };
+	MetaRegionForm meta;
+	meta.members = { 0, 1 };
+	form.metaRegions = { meta };
+	form.rows.assign( 4, { { 0, 2 }, { 1, 2 } } );
+	LevelCategoryForm walker;
+	walker.name = "PATHING_CATEGORY_WALKER";
+	walker.grid = std::vector<bool>( 16, true );
+	walker.gridWidth = walker.gridHeight = 4;
+	walker.first = std::vector<bool>( 16, false );
+	walker.regions = true;
+
+	BindLevelSetUp();
+	for ( int32_t version : { 100, 101, 102 } ) {
+		SCOPED_TRACE( version );
+		form.version = version;
+		ByteSink sink;
+		WriteRegions( sink, form );
+		walker.regionBytes = sink.bytes;
+		LevelForm f = BaseForm( 124 );
+		f.categories = { walker };
+		if ( version == 102 ) {
+			EXPECT_FALSE( Read( f ) );
+			break;
+		}
+		ASSERT_TRUE( Read( f ) );
+		const Regions *regions = level.GetPathingRegions( 0 );
+		ASSERT_NE( regions, nullptr );
+		EXPECT_EQ( regions->GetRegionCount(), 2u );
+		const Q_BitArray &bits = level.GetCellBits();
+		for ( uint32_t cell = 0; cell < 16; cell++ ) {
+			EXPECT_EQ( bits.GetBit( cell ), cell % 4 >= 2 ) << cell;
+		}
+		level.Unload();
+	}
+	UnbindLevelSetUp();
 }
 
 // Water: a false flag keeps the value -1; depths by binary search over the sorted bodies; a point
