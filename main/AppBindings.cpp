@@ -232,10 +232,10 @@ void BindAppServices() {
 		}
 		g_WaterList.UpdateVisibility();
 	};
-	// The level hands its depth and wind callbacks over when it lands; until then depth 0, wind 0.5.
+	// The surfaces read the global level's water depth and wind.
 	s.initWaterManager = [] {
 		Q_WaterUseDeviceResources( g_WaterList );
-		return g_WaterManager.Init() && g_WaterList.Init( nullptr, nullptr );
+		return g_WaterManager.Init() && g_WaterList.Init( Level::GetWaterDepthCallback, Level::GetWindFactorCallback );
 	};
 	// Visibility, animation (presentation time) and drawing of every active surface.
 	s.drawWaterSurfaces = [] {
@@ -321,7 +321,7 @@ void BindAppServices() {
 	s.killComputerProfiles = [] { g_ComputerProfileList.Kill(); };
 	s.killCorruptionAndTimeOfDay = [] { g_CorruptionSystem.Kill(); g_TimeOfDay.Kill(); };
 	s.killGrass = [] { g_GrassRenderer.Kill(); };
-	s.unloadLevel = [] { g_Level.Unload(); };
+	s.unloadLevel = UnloadGameLevel;
 	s.killPathingPools = [] { g_PathingMemoryPools.Kill(); g_DynamicNeighborManager.Free(); };
 	s.killPathPool = [] { g_PathPool.Release(); };
 	s.killTileGridSet = [] { g_TileGridSet.Kill(); };

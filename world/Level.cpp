@@ -398,6 +398,19 @@ float Level::GetWaterDepth( float x, float y ) const {
 
 /*
 ================
+Level::GetWaterDepthCallback
+================
+*/
+float Level::GetWaterDepthCallback( float x, float y ) {
+	return g_Level.GetWaterDepth( x, y );
+}
+
+float Level::GetWindFactorCallback() {
+	return g_Level.GetWindFactor();
+}
+
+/*
+================
 Level::SetTerrainDetail
 
 Lowers the level to what the device can do (1 on capable devices, else 0), sets up the material slots

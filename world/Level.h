@@ -302,6 +302,9 @@ public:
 	uint32_t			  GetWaterIdAt( float x, float y ) const;
 	float				  GetWaterDepth( float x, float y ) const;
 	float				  GetWindFactor() const { return levelWind / 100.0f; }
+	// The global level's water depth and wind factor as the water list's callbacks.
+	static float		  GetWaterDepthCallback( float x, float y );
+	static float		  GetWindFactorCallback();
 	int32_t				  GetWaterValue() const { return waterValue; }
 	uint32_t			  GetWaterBodyCount() const { return static_cast<uint32_t>( waterBodies.size() ); }
 	const LevelWaterBody &GetWaterBody( uint32_t i ) const { return waterBodies[i]; }

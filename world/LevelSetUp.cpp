@@ -16,6 +16,7 @@
 #include "world/PlayerManager.h"
 #include "world/PlayerSetUp.h"
 #include "world/SpatialIndexes.h"
+#include "pathing/PathingLevel.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 
@@ -87,6 +88,7 @@ bool LoadGameLevel() {
 	if ( terrain == nullptr || !SetUpSpatialIndexes( terrain->GetWorldWidth(), terrain->GetWorldHeight() ) ) {
 		return false;
 	}
+	HandLevelPathingOn( g_Level );
 	terrain->ApplyShading();
 	terrain->ClearShadePending();
 	FillWeatherSettings( g_Level );
@@ -96,6 +98,34 @@ bool LoadGameLevel() {
 	g_Level.CreateDecals();
 	HandOnPlayers( g_Level );
 	return true;
+}
+
+/*
+================
+HandLevelPathingOn
+================
+*/
+void HandLevelPathingOn( const Level &level ) {
+	for ( int32_t c = 0; c < Level::NUM_CATEGORIES; c++ ) {
+		const PathingCategory *category = level.GetPathingCategory( c );
+		PathingLevelCategory   data;
+		data.enabled = category != nullptr && category->inUse;
+		data.grid = data.enabled ? level.GetPathingGrid( c ) : nullptr;
+		data.regions = data.enabled ? level.GetPathingRegions( c ) : nullptr;
+		SetPathingLevelCategory( c, data );
+	}
+}
+
+/*
+================
+UnloadGameLevel
+
+Pathing forgets the level's data before the level frees it.
+================
+*/
+void UnloadGameLevel() {
+	ClearPathingLevel();
+	g_Level.Unload();
 }
 
 /*

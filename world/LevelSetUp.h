@@ -1,6 +1,7 @@
 #ifndef WORLD_LEVELSETUP_H
 #define WORLD_LEVELSETUP_H
 
+class Level;
 class Q_File;
 class Q_Terrain;
 class Q_Vector;
@@ -22,6 +23,10 @@ class Q_Vector;
 
 // The level data step; false when the level cannot be loaded.
 bool		 LoadGameLevel();
+// Both pathing categories of the level (in use, bit grid, regions) handed to pathing; the level keeps them.
+void		 HandLevelPathingOn( const Level &level );
+// The game's end of the level: pathing's copy of its categories cleared, then the level unloaded.
+void		 UnloadGameLevel();
 // The level's kind-2 placed records handed to the object manager; the count created.
 unsigned int CreateLevelMapObjects();
 // The level's water-surface hooks: a surface taken from the water list and read, and given back.

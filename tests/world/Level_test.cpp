@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/Q_File.h"
+#include "pathing/PathingLevel.h"
 #include "database/DatLoader.h"
 #include "tests/database/DbFixture.h"
 #include "tests/terrain/TerrainFixture.h"
@@ -262,7 +263,7 @@ TEST_F( LevelTest, PathingSection ) {
 }
 
 // With the level bindings the regions load: the walker region with a roadblock clears its cells from the
-// cell bits; a regions record of an unknown version fails the load instead of ending the program.
+// cell bits, and pathing receives the categories in use; a regions record of an unknown version fails the load instead of ending the program.
 TEST_F( LevelTest, RegionsThroughTheLevelBindings ) {
 	RegionsForm form;
 	RegionForm	blocked;
@@ -303,6 +304,13 @@ TEST_F( LevelTest, RegionsThroughTheLevelBindings ) {
 		const Regions *regions = level.GetPathingRegions( 0 );
 		ASSERT_NE( regions, nullptr );
 		EXPECT_EQ( regions->GetRegionCount(), 2u );
+		HandLevelPathingOn( level );
+		EXPECT_TRUE( GetPathingLevelCategory( 0 )->enabled );
+		EXPECT_EQ( GetPathingRegions( 0 ), regions );
+		EXPECT_EQ( GetPathingGrid( 0 ), level.GetPathingGrid( 0 ) );
+		EXPECT_EQ( GetPathingGrid( 1 ), level.GetPathingGrid( 1 ) );
+		EXPECT_EQ( GetPathingRegions( 1 ), nullptr ) << "the building category has no regions";
+		ClearPathingLevel();
 		const Q_BitArray &bits = level.GetCellBits();
 		for ( uint32_t cell = 0; cell < 16; cell++ ) {
 			EXPECT_EQ( bits.GetBit( cell ), cell % 4 >= 2 ) << cell;
