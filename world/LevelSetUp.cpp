@@ -17,6 +17,8 @@
 #include "world/PlayerSetUp.h"
 #include "world/SpatialIndexes.h"
 #include "pathing/PathingLevel.h"
+#include "render/device/Q_Light.h"
+#include "render/device/Q_LightManager.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 
@@ -259,6 +261,61 @@ void SetUpOverviewLight() {
 	Q_Rasterizer::SetAmbientScale( 1.0f );
 }
 
+/*
+================
+CreateLevelLight
+
+A point light of the light manager at the record's position raised by its height offset, set up from
+its first key (range, colour times intensity, attenuations) and switched on; null when the pool has
+no light left.
+================
+*/
+void *CreateLevelLight( const LevelLightRecord &record ) {
+	const HQLIGHT handle = Q_LightManager::CreateLight( Q_Light::POINT );
+	Q_Light		 *light = Q_LightManager::GetLight( handle );
+	if ( light == nullptr ) {
+		return nullptr;
+	}
+	Q_Vector position = record.position;
+	position.z += record.heightOffset;
+	light->SetPosition( position );
+	if ( !record.keys.empty() ) {
+		const LevelLightKey &key = record.keys[0];
+		light->SetRange( key.range );
+		const Q_Color &c = key.colour;
+		light->diffuse = Q_ColorFloat( c.GetRedFloat() * key.intensity, c.GetGreenFloat() * key.intensity,
+									   c.GetBlueFloat() * key.intensity, static_cast<float>( c.GetAlphaByte() ) / 255.0f );
+		light->SetAttenuation0( key.attenuation[0] );
+		light->SetAttenuation1( key.attenuation[1] );
+		light->SetAttenuation2( key.attenuation[2] );
+	}
+	Q_LightManager::ActivateLight( handle );
+	return handle;
+}
+
+void DestroyLevelLight( void *light ) {
+	Q_LightManager::DestroyLight( static_cast<HQLIGHT>( light ) );
+}
+
+bool SaveLevelLight( void *light, Q_File &file ) {
+	const Q_Light *l = Q_LightManager::GetLight( static_cast<HQLIGHT>( light ) );
+	return l != nullptr && l->Save( file );
+}
+
+// A saved light without its created one is read into a scratch light and dropped.
+bool LoadLevelLight( void *light, Q_File &file ) {
+	Q_Light *l = light != nullptr ? Q_LightManager::GetLight( static_cast<HQLIGHT>( light ) ) : nullptr;
+	if ( l == nullptr ) {
+		Q_Light scratch;
+		return scratch.Load( file );
+	}
+	const bool active = l->active; // the manager's flag, not part of the record
+	const bool read = l->Load( file );
+	l->active = active;
+	Q_LightManager::UpdateLight( static_cast<HQLIGHT>( light ) );
+	return read;
+}
+
 void BindLevelSetUp() {
 	// the overview camera and light until the game camera and the time of day bind their own
 	g_AppServices.applyCamera = ApplyOverviewCamera;
@@ -269,6 +326,10 @@ void BindLevelSetUp() {
 	g_AppServices.setUpTimeOfDayLight = SetUpOverviewLight;
 	g_LevelServices.prepareTerrain = PrepareLevelTerrain;
 	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
+	g_LevelServices.createLight = CreateLevelLight;
+	g_LevelServices.destroyLight = DestroyLevelLight;
+	g_LevelServices.saveLight = SaveLevelLight;
+	g_LevelServices.loadLight = LoadLevelLight;
 	g_GameInitServices.loadLevel = LoadGameLevel;
 	g_GameInitServices.countStartPositions = CountStartPositions;
 	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };
@@ -283,6 +344,10 @@ void UnbindLevelSetUp() {
 	g_AppServices.setUpTimeOfDayLight = nullptr;
 	g_LevelServices.prepareTerrain = nullptr;
 	g_LevelServices.loadRegions = nullptr;
+	g_LevelServices.createLight = nullptr;
+	g_LevelServices.destroyLight = nullptr;
+	g_LevelServices.saveLight = nullptr;
+	g_LevelServices.loadLight = nullptr;
 	g_GameInitServices.loadLevel = nullptr;
 	g_GameInitServices.countStartPositions = nullptr;
 	g_GameInitServices.freeLevelData = nullptr;

@@ -21,6 +21,7 @@
 #include "world/Level.h"
 #include "world/LevelSetUp.h"
 
+#include <cfenv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,7 @@ const int	   HEIGHT = 48;
 class SampleLevelFrameTest : public testing::Test {
 protected:
 	void SetUp() override {
+		fegetenv( &floatEnvironment ); // the rasterizer sets the engine's rounding
 		const std::string skip = StartGlRasterizer( window );
 		if ( !skip.empty() ) {
 			GTEST_SKIP() << skip;
@@ -85,6 +87,7 @@ protected:
 		window.reset();
 		std::error_code ignored;
 		fs::remove_all( dir, ignored );
+		fesetenv( &floatEnvironment );
 	}
 
 	bool LoadSampleLevel() {
@@ -141,6 +144,7 @@ protected:
 	Q_ArchiveHandle						  levels = nullptr;
 	Q_ArchiveHandle						  textures = nullptr;
 	bool								  started = false;
+	fenv_t								  floatEnvironment;
 };
 
 } // namespace
