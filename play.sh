@@ -36,6 +36,11 @@ for item in Archives Database Korvo.ini; do
   fi
 done
 
+# The game's options start with '-', '+' or '/': a bare first word names one ("map Sample.stv").
+if [[ $# -gt 0 && "$1" =~ ^[A-Za-z]+$ ]]; then
+  set -- "-$1" "${@:2}"
+fi
+
 cd "$gamedir"
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "$game" "$@"
@@ -46,8 +51,12 @@ number=99
 while [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; do
   number=$((number + 1))
 done
-echo "play.sh: no display found; running the game on a virtual display (Xvfb :$number)"
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$build/play-xvfb.log" 2>&1 &
+# Without a window manager a full-screen window keeps its size: the virtual screen takes the game's
+# display mode, so the whole frame lands in the window.
+width=$(sed -n 's/^Width=\([0-9]*\).*/\1/p' Korvo.ini | head -n 1)
+height=$(sed -n 's/^Height=\([0-9]*\).*/\1/p' Korvo.ini | head -n 1)
+echo "play.sh: no display found; running the game on a virtual display (Xvfb :$number, ${width:-1024}x${height:-768})"
+Xvfb ":$number" -screen 0 "${width:-1024}x${height:-768}x24" -nolisten tcp >"$build/play-xvfb.log" 2>&1 &
 xvfb=$!
 gamepid=""
 cleanup() {

@@ -238,10 +238,10 @@ void BindAppServices() {
 		}
 		g_WaterList.UpdateVisibility();
 	};
-	// The level hands its depth and wind callbacks over when it lands; until then depth 0, wind 0.5.
+	// The surfaces read the global level's water depth and wind.
 	s.initWaterManager = [] {
 		Q_WaterUseDeviceResources( g_WaterList );
-		return g_WaterList.Init( nullptr, nullptr );
+		return g_WaterList.Init( Level::GetWaterDepthCallback, Level::GetWindFactorCallback );
 	};
 	// Visibility, animation (presentation time) and drawing of every active surface.
 	s.drawWaterSurfaces = [] {
@@ -337,7 +337,7 @@ void BindAppServices() {
 	s.killComputerProfiles = [] { g_ComputerProfileList.Kill(); };
 	s.killCorruptionAndTimeOfDay = [] { g_CorruptionSystem.Kill(); g_TimeOfDay.Kill(); };
 	s.killGrass = [] { g_GrassRenderer.Kill(); };
-	s.unloadLevel = [] { g_Level.Unload(); };
+	s.unloadLevel = UnloadGameLevel;
 	s.killPathingPools = [] { g_PathingMemoryPools.Kill(); g_DynamicNeighborManager.Free(); };
 	s.killPathPool = [] { g_PathPool.Release(); };
 	s.killTileGridSet = [] { g_TileGridSet.Kill(); };
@@ -383,7 +383,8 @@ void BindAppServices() {
 		g_WeatherSystem.GiveCloudTexture();
 	};
 	s.killTerrainManager = [] {
-		g_SkyDome.Reset(); // its buffers go before the rasterizer's pools
+		g_SkyDome.Reset();	   // its buffers go before the rasterizer's pools
+		g_MatteBoxList.Kill(); // and the matte boxes' material
 		g_TerrainList.Clear();
 	};
 	s.killWaterManager = [] {

@@ -146,6 +146,29 @@ int ArchiveWriter::AddUnusedEntry() {
 
 /*
 ============
+ArchiveWriter::SetEntry
+============
+*/
+bool ArchiveWriter::SetEntry( int number, const std::string &path, const void *data, size_t size ) {
+	if ( number < 0 ) {
+		return false;
+	}
+	while ( NumEntries() < number ) {
+		AddUnusedEntry();
+	}
+	if ( number < NumEntries() && entries[number].used ) {
+		return false;
+	}
+	const int added = AddEntry( path, data, size );
+	if ( added != number ) {
+		entries[number] = std::move( entries[added] );
+		entries.pop_back();
+	}
+	return true;
+}
+
+/*
+============
 ArchiveWriter::Build
 ============
 */

@@ -52,6 +52,9 @@ public:
 				   implodeMode_t mode = IMPLODE_BINARY, int dictBits = 6 );
 	// Adds an entry with both name indices -1, which no lookup finds.
 	int	 AddUnusedEntry();
+	// Puts an entry at a number: unused entries pad up to it, or an unused entry there takes it; false when
+	// an entry of that number is used already.
+	bool SetEntry( int number, const std::string &path, const void *data, size_t size );
 	// Text before the 0x1A byte that ends the preamble (it must not hold 0x1A).
 	void SetPreamble( const std::string &text ) { preamble = text; }
 	void SetIndexList( const std::vector<uint32_t> &values ) { indexList = values; }

@@ -14,9 +14,8 @@ void PadTo( ArchiveWriter &writer, uint32_t entry ) {
 
 void AddTexture( ArchiveWriter &writer, uint32_t entry, const std::string &name, uint32_t size,
 				 const std::vector<uint32_t> &texels ) {
-	PadTo( writer, entry );
 	const std::vector<uint8_t> tga = SampleTga( size, size, texels );
-	writer.AddEntry( "Textures\\" + name + ".tga", tga.data(), tga.size() );
+	writer.SetEntry( static_cast<int>( entry ), "Textures\\" + name + ".tga", tga.data(), tga.size() );
 }
 
 // A vertical gradient between two colours, top row first.

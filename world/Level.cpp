@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/GameRandom.h"
+#include "app/ResourceArchives.h"
+#include "render/device/Q_Material.h"
 #include "database/DatLoader.h"
 #include "terrain/Q_Terrain.h"
 
@@ -23,6 +25,25 @@ Q_Vector DefaultDirection() {
 	v.x *= inverse;
 	v.y *= inverse;
 	return v;
+}
+
+const uint32_t kPlainTerrainMaterial = 13;
+const uint32_t kDetailTerrainMaterial = 14;
+const uint32_t D3DTOP_SELECTARG1 = 2;
+const uint32_t D3DTA_DIFFUSE = 0;
+
+// The slot's pooled material, null when the slot has none or the material manager is not running.
+Q_Material *TerrainSlotMaterial( const Q_Terrain &terrain, uint32_t slot ) {
+	void *handle = terrain.GetMaterial( slot );
+	return handle != nullptr ? Q_MaterialManager::GetMaterial( static_cast<HQMATERIAL>( handle ) ) : nullptr;
+}
+
+// Reads entry `index` of the material archive into the slot's material; nothing without either.
+void LoadTerrainMaterial( const Q_Terrain &terrain, uint32_t slot, uint32_t index ) {
+	Q_Material *material = TerrainSlotMaterial( terrain, slot );
+	if ( material != nullptr && g_ResourceArchives[ARCHIVE_MATERIALS] != nullptr ) {
+		material->LoadFromArchive( index, g_ResourceArchives[ARCHIVE_MATERIALS] );
+	}
 }
 
 float HeightAtCallback( float x, float y, void *context ) {
@@ -377,6 +398,19 @@ float Level::GetWaterDepth( float x, float y ) const {
 
 /*
 ================
+Level::GetWaterDepthCallback
+================
+*/
+float Level::GetWaterDepthCallback( float x, float y ) {
+	return g_Level.GetWaterDepth( x, y );
+}
+
+float Level::GetWindFactorCallback() {
+	return g_Level.GetWindFactor();
+}
+
+/*
+================
 Level::SetTerrainDetail
 
 Lowers the level to what the device can do (1 on capable devices, else 0), sets up the material slots
@@ -404,6 +438,14 @@ void Level::SetTerrainDetail( int32_t level ) {
 		terrain->SetMaterialStageCoordinateSet( 1, 0, 0 );
 		terrain->SetMaterialStageChannel( 1, 1, 1 );
 		terrain->SetMaterialStageCoordinateSet( 1, 1, 1 );
+		LoadTerrainMaterial( *terrain, 0, kPlainTerrainMaterial );
+		LoadTerrainMaterial( *terrain, 1, kPlainTerrainMaterial );
+		if ( Q_Material *ground = TerrainSlotMaterial( *terrain, 1 ) ) {
+			for ( uint32_t stage = 0; stage < 2; stage++ ) {
+				ground->SetAlphaOperation( stage, D3DTOP_SELECTARG1 );
+				ground->SetAlphaArgument1( stage, D3DTA_DIFFUSE );
+			}
+		}
 		cloudStage = 1;
 	} else {
 		terrain->SetMaterialCount( 1 );
@@ -416,6 +458,7 @@ void Level::SetTerrainDetail( int32_t level ) {
 		terrain->SetMaterialStageCoordinateSet( 0, 2, static_cast<uint32_t>( -1 ) );
 		terrain->SetMaterialStageChannel( 0, 3, 1 );
 		terrain->SetMaterialStageCoordinateSet( 0, 3, 1 );
+		LoadTerrainMaterial( *terrain, 0, kDetailTerrainMaterial );
 		cloudStage = 3;
 	}
 	terrain->CreateStaticMeshes();
@@ -424,7 +467,7 @@ void Level::SetTerrainDetail( int32_t level ) {
 		const uint32_t bh = std::max( terrain->GetChannelBlockHeight( 2 ), 1u );
 		for ( uint32_t r = 0; r < terrain->GetCellsDown(); r += bh ) {
 			for ( uint32_t c = 0; c < terrain->GetCellsAcross(); c += bw ) {
-				terrain->SetChannelTexture( 2, c / bw, r / bh, kDetailTextures[g_PresentationRandom.GetInt( 3 )] );
+				terrain->SetChannelTexture( 2, c, r, kDetailTextures[g_PresentationRandom.GetInt( 3 )] );
 			}
 		}
 	}

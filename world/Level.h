@@ -224,6 +224,8 @@ enum LevelNameSource {
 
 struct LevelServices {
 	bool ( *loadRegions )( Regions &regions, Q_ByteReader &reader );
+	// Sets the material and texture sources of the taken terrain before its record is read.
+	void ( *prepareTerrain )( Q_Terrain &terrain );
 	// Takes a surface from the water list and reads it at the file's position; false fails the section.
 	bool ( *readWaterSurface )( Q_File &file, void **surface );
 	void ( *releaseWaterSurface )( void *surface );
@@ -300,6 +302,9 @@ public:
 	uint32_t			  GetWaterIdAt( float x, float y ) const;
 	float				  GetWaterDepth( float x, float y ) const;
 	float				  GetWindFactor() const { return levelWind / 100.0f; }
+	// The global level's water depth and wind factor as the water list's callbacks.
+	static float		  GetWaterDepthCallback( float x, float y );
+	static float		  GetWindFactorCallback();
 	int32_t				  GetWaterValue() const { return waterValue; }
 	uint32_t			  GetWaterBodyCount() const { return static_cast<uint32_t>( waterBodies.size() ); }
 	const LevelWaterBody &GetWaterBody( uint32_t i ) const { return waterBodies[i]; }

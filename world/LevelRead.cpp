@@ -102,6 +102,7 @@ private:
 	bool Key( LevelLightKey &key, bool full, bool lightFlag );
 	bool Keys( std::vector<LevelLightKey> &keys, bool full, bool lightFlag );
 	bool SplineVersion();
+	bool RegionsVersion();
 
 	bool ReadEnvironment( int32_t form );
 	bool ReadNames();
@@ -262,6 +263,9 @@ bool LevelReader::ReadEnvironment( int32_t form ) {
 		}
 		l.terrain = l.terrainNode->data;
 		g_LevelTerrain = l.terrain;
+	}
+	if ( g_LevelServices.prepareTerrain != nullptr ) {
+		g_LevelServices.prepareTerrain( *l.terrain );
 	}
 	r->Release();
 	r.reset();
@@ -631,7 +635,7 @@ bool LevelReader::ReadCategoryBlocks( PathingCategory &c, int32_t form ) {
 	}
 	c.regionsFlag = regions;
 	if ( regions ) {
-		if ( !r->ReadS32( c.regionsValue ) || g_LevelServices.loadRegions == nullptr ) {
+		if ( !r->ReadS32( c.regionsValue ) || g_LevelServices.loadRegions == nullptr || !RegionsVersion() ) {
 			return false;
 		}
 		if ( c.regions == nullptr ) {
@@ -785,6 +789,21 @@ bool LevelReader::ReadWaypoints() {
 bool LevelReader::SplineVersion() {
 	uint32_t version;
 	return r->ReadU32( version ) && version == Q_VectorSpline::FILE_VERSION;
+}
+
+// The regions record's version must be 100 or 101 (a wrong one fails the load instead of ending the
+// program); the reader is left at the version for the regions reader.
+bool LevelReader::RegionsVersion() {
+	int32_t version;
+	if ( !r->ReadS32( version ) || ( version != Regions::VERSION_100 && version != Regions::VERSION_101 ) ) {
+		return false;
+	}
+	r->Release();
+	r.reset();
+	uint64_t   position = 0;
+	const bool back = file.Tell( &position ) && position >= 4 && file.Seek( position - 4 );
+	r.emplace( file );
+	return back;
 }
 
 bool LevelReader::ReadCameraPaths() {

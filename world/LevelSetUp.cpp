@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/AppServices.h"
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
@@ -17,6 +18,11 @@
 #include "world/PlayerManager.h"
 #include "world/PlayerSetUp.h"
 #include "world/SpatialIndexes.h"
+#include "pathing/PathingLevel.h"
+#include "render/device/Q_Light.h"
+#include "render/device/Q_LightManager.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
 
 namespace {
 
@@ -24,6 +30,7 @@ const int32_t GAME_TYPE_PLAYBACK = 2;
 const int32_t SESSION_CLIENT = 2;
 const int32_t MARKER_START = 1;
 const int32_t KIND_MAP_OBJECT = 2;
+const float	  OVERVIEW_FIELD_OF_VIEW = 1.2f; // horizontal, radians
 
 // The weather's copy of the level's environment values.
 void FillWeatherSettings( const Level &level ) {
@@ -85,6 +92,7 @@ bool LoadGameLevel() {
 	if ( terrain == nullptr || !SetUpSpatialIndexes( terrain->GetWorldWidth(), terrain->GetWorldHeight() ) ) {
 		return false;
 	}
+	HandLevelPathingOn( g_Level );
 	terrain->ApplyShading();
 	terrain->ClearShadePending();
 	FillWeatherSettings( g_Level );
@@ -96,6 +104,34 @@ bool LoadGameLevel() {
 	g_Level.CreateDecals();
 	HandOnPlayers( g_Level );
 	return true;
+}
+
+/*
+================
+HandLevelPathingOn
+================
+*/
+void HandLevelPathingOn( const Level &level ) {
+	for ( int32_t c = 0; c < Level::NUM_CATEGORIES; c++ ) {
+		const PathingCategory *category = level.GetPathingCategory( c );
+		PathingLevelCategory   data;
+		data.enabled = category != nullptr && category->inUse;
+		data.grid = data.enabled ? level.GetPathingGrid( c ) : nullptr;
+		data.regions = data.enabled ? level.GetPathingRegions( c ) : nullptr;
+		SetPathingLevelCategory( c, data );
+	}
+}
+
+/*
+================
+UnloadGameLevel
+
+Pathing forgets the level's data before the level frees it.
+================
+*/
+void UnloadGameLevel() {
+	ClearPathingLevel();
+	g_Level.Unload();
 }
 
 /*
@@ -147,7 +183,157 @@ void ReleaseLevelWaterSurface( void *surface ) {
 	g_WaterList.Release( static_cast<Q_WaterList::Node *>( surface ) );
 }
 
+/*
+================
+GetOverviewView
+
+The fixed overview of the game's camera pass until the game camera exists: the eye south of the
+level's south edge, a quarter of the map's depth out and three quarters of it up, looking at the
+ground in the map's centre. False without a level terrain.
+================
+*/
+bool GetOverviewView( Q_Vector &eye, Q_Vector &target ) {
+	const Q_Terrain *terrain = g_LevelTerrain;
+	if ( terrain == nullptr ) {
+		return false;
+	}
+	const Q_Vector &o = terrain->GetOrigin();
+	const float		depth = terrain->GetWorldHeight();
+	const float		cx = o.x + terrain->GetWorldWidth() * 0.5f;
+	const float		cy = o.y + depth * 0.5f;
+	target = Q_Vector( cx, cy, o.z + terrain->GetHeightAt( cx, cy ), 0.0f );
+	eye = Q_Vector( cx, o.y - depth * 0.25f, target.z + depth * 0.75f, 0.0f );
+	return true;
+}
+
+/*
+================
+ApplyOverviewCamera
+
+The whole render area, a perspective reaching past the far corner and the overview view; nothing
+without a level terrain (the menus keep the rasterizer's view).
+================
+*/
+void ApplyOverviewCamera( bool ) {
+	Q_Vector eye, target;
+	if ( !GetOverviewView( eye, target ) ) {
+		return;
+	}
+	uint32_t width = 0, height = 0;
+	Q_Rasterizer::GetRenderAreaSize( width, height );
+	if ( width == 0 || height == 0 ) {
+		return;
+	}
+	Q_Rasterizer::SetViewport( Q_Viewport( 0, 0, width, height, 0.0f, 1.0f ) );
+	const float farPlane = ( g_LevelTerrain->GetWorldWidth() + g_LevelTerrain->GetWorldHeight() ) * 2.0f;
+	Q_Rasterizer::SetProjectionMatrix(
+		Q_ProjectionParams( OVERVIEW_FIELD_OF_VIEW, (float)width / (float)height, 1.0f, farPlane ) );
+	Q_Rasterizer::SetViewMatrix( eye, target, Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ) );
+}
+
+/*
+================
+PrepareLevelTerrain
+
+Pool materials and managed textures while the rasterizer runs; without it the terrain reads its
+materials into scratch and binds no texture.
+================
+*/
+void PrepareLevelTerrain( Q_Terrain &terrain ) {
+	if ( Q_Rasterizer::IsInitialized() ) {
+		Q_TerrainUseDeviceResources( terrain );
+	} else {
+		terrain.SetTextureSource( { nullptr, nullptr, nullptr } );
+		terrain.SetMaterialReader( nullptr, nullptr, nullptr );
+	}
+}
+
+/*
+================
+SetUpOverviewLight
+
+The light of the overview until the time of day lights the world: the level's ambient colour at full
+strength (the terrain materials take their ambient from the vertex colour).
+================
+*/
+void SetUpOverviewLight() {
+	if ( g_LevelTerrain == nullptr ) {
+		return;
+	}
+	Q_Color previous;
+	Q_Rasterizer::SetAmbientLightColor( g_Level.GetTimeOfDay().ambientColour, previous );
+	Q_Rasterizer::SetAmbientScale( 1.0f );
+}
+
+/*
+================
+CreateLevelLight
+
+A point light of the light manager at the record's position raised by its height offset, set up from
+its first key (range, colour times intensity, attenuations) and switched on; null when the pool has
+no light left.
+================
+*/
+void *CreateLevelLight( const LevelLightRecord &record ) {
+	const HQLIGHT handle = Q_LightManager::CreateLight( Q_Light::POINT );
+	Q_Light		 *light = Q_LightManager::GetLight( handle );
+	if ( light == nullptr ) {
+		return nullptr;
+	}
+	Q_Vector position = record.position;
+	position.z += record.heightOffset;
+	light->SetPosition( position );
+	if ( !record.keys.empty() ) {
+		const LevelLightKey &key = record.keys[0];
+		light->SetRange( key.range );
+		const Q_Color &c = key.colour;
+		light->diffuse = Q_ColorFloat( c.GetRedFloat() * key.intensity, c.GetGreenFloat() * key.intensity,
+									   c.GetBlueFloat() * key.intensity, static_cast<float>( c.GetAlphaByte() ) / 255.0f );
+		light->SetAttenuation0( key.attenuation[0] );
+		light->SetAttenuation1( key.attenuation[1] );
+		light->SetAttenuation2( key.attenuation[2] );
+	}
+	Q_LightManager::ActivateLight( handle );
+	return handle;
+}
+
+void DestroyLevelLight( void *light ) {
+	Q_LightManager::DestroyLight( static_cast<HQLIGHT>( light ) );
+}
+
+bool SaveLevelLight( void *light, Q_File &file ) {
+	const Q_Light *l = Q_LightManager::GetLight( static_cast<HQLIGHT>( light ) );
+	return l != nullptr && l->Save( file );
+}
+
+// A saved light without its created one is read into a scratch light and dropped.
+bool LoadLevelLight( void *light, Q_File &file ) {
+	Q_Light *l = light != nullptr ? Q_LightManager::GetLight( static_cast<HQLIGHT>( light ) ) : nullptr;
+	if ( l == nullptr ) {
+		Q_Light scratch;
+		return scratch.Load( file );
+	}
+	const bool active = l->active; // the manager's flag, not part of the record
+	const bool read = l->Load( file );
+	l->active = active;
+	Q_LightManager::UpdateLight( static_cast<HQLIGHT>( light ) );
+	return read;
+}
+
 void BindLevelSetUp() {
+	// the overview camera and light until the game camera and the time of day bind their own
+	g_AppServices.applyCamera = ApplyOverviewCamera;
+	g_AppServices.getCameraEye = []( bool, Q_Vector &eye ) {
+		Q_Vector target;
+		GetOverviewView( eye, target );
+	};
+	g_AppServices.setUpTimeOfDayLight = SetUpOverviewLight;
+	g_LevelServices.prepareTerrain = PrepareLevelTerrain;
+	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
+	g_LevelServices.createLight = CreateLevelLight;
+	g_LevelServices.destroyLight = DestroyLevelLight;
+	g_LevelServices.saveLight = SaveLevelLight;
+	g_LevelServices.loadLight = LoadLevelLight;
 	g_GameInitServices.loadLevel = LoadGameLevel;
 	g_GameInitServices.countStartPositions = CountStartPositions;
 	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };
@@ -157,6 +343,15 @@ void BindLevelSetUp() {
 }
 
 void UnbindLevelSetUp() {
+	g_AppServices.applyCamera = nullptr;
+	g_AppServices.getCameraEye = nullptr;
+	g_AppServices.setUpTimeOfDayLight = nullptr;
+	g_LevelServices.prepareTerrain = nullptr;
+	g_LevelServices.loadRegions = nullptr;
+	g_LevelServices.createLight = nullptr;
+	g_LevelServices.destroyLight = nullptr;
+	g_LevelServices.saveLight = nullptr;
+	g_LevelServices.loadLight = nullptr;
 	g_GameInitServices.loadLevel = nullptr;
 	g_GameInitServices.countStartPositions = nullptr;
 	g_GameInitServices.freeLevelData = nullptr;

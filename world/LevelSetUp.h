@@ -1,7 +1,10 @@
 #ifndef WORLD_LEVELSETUP_H
 #define WORLD_LEVELSETUP_H
 
+class Level;
 class Q_File;
+class Q_Terrain;
+class Q_Vector;
 
 /*
 ===============================================================================
@@ -20,11 +23,20 @@ class Q_File;
 
 // The level data step; false when the level cannot be loaded.
 bool		 LoadGameLevel();
+// Both pathing categories of the level (in use, bit grid, regions) handed to pathing; the level keeps them.
+void		 HandLevelPathingOn( const Level &level );
+// The game's end of the level: pathing's copy of its categories cleared, then the level unloaded.
+void		 UnloadGameLevel();
 // The level's kind-2 placed records handed to the object manager; the count created.
 unsigned int CreateLevelMapObjects();
 // The level's water-surface hooks: a surface taken from the water list and read, and given back.
 bool		 ReadLevelWaterSurface( Q_File &file, void **surface );
 void		 ReleaseLevelWaterSurface( void *surface );
+// The fixed overview of the level terrain (false without one) and the camera pass that applies it.
+bool		 GetOverviewView( Q_Vector &eye, Q_Vector &target );
+void		 ApplyOverviewCamera( bool fullScreenViewport );
+// The material and texture sources of the level terrain: the device's pools while the rasterizer runs.
+void		 PrepareLevelTerrain( Q_Terrain &terrain );
 void		 BindLevelSetUp();
 void		 UnbindLevelSetUp();
 

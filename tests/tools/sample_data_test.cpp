@@ -74,12 +74,12 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		const std::string kind = SampleArchiveKind( i );
 		// The swordsman's definition at entry 1, its skeleton at entry 0, its body and banner meshes and
 		// weights at entries 0 and 1; the hall's definition, skeleton, body and weights at entries 10;
-		// the sample textures up to index 32 (gaps unused) then the weather's and the sky's up to 1579;
+		// the sample textures up to index 32 (gaps unused), the weather's and the sky's up to 1579, the terrain's detail textures up to 2577;
 		// seven sample materials, then the sky dome's at entry 18.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models" || kind == "Meshes" || kind == "Weights" || kind == "Skeletons" ? 11u
 								   : kind == "Levels" ? 1u
-								   : kind == "Textures"	 ? 1580u
+								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
 														 : 0u;
 		// clang-format on

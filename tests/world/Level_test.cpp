@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cstring>
 
 #include "base/Q_File.h"
+#include "pathing/PathingLevel.h"
+#include "render/device/Q_Light.h"
+#include "render/device/Q_LightManager.h"
+#include "tests/render/RasterizerFixture.h"
 #include "database/DatLoader.h"
 #include "tests/database/DbFixture.h"
 #include "tests/terrain/TerrainFixture.h"
@@ -13,6 +18,7 @@
 #include "tools/DbCsv.h"
 #include "tools/LevelWriter.h"
 #include "tools/MaterialWriter.h"
+#include "tools/PathingWriter.h"
 #include "tools/WaterWriter.h"
 #include "world/Level.h"
 #include "world/LevelSetUp.h"
@@ -260,6 +266,64 @@ TEST_F( LevelTest, PathingSection ) {
 	EXPECT_FALSE( Read( regions ) ) << "no regions reader";
 }
 
+// With the level bindings the regions load: the walker region with a roadblock clears its cells from the
+// cell bits, and pathing receives the categories in use; a regions record of an unknown version fails the load instead of ending the program.
+TEST_F( LevelTest, RegionsThroughTheLevelBindings ) {
+	RegionsForm form;
+	RegionForm	blocked;
+	blocked.maxX = 1;
+	blocked.maxY = 3;
+	blocked.roadblockId = 4;
+	RegionForm open;
+	open.id = 1;
+	open.minX = 2;
+	open.maxX = 3;
+	open.maxY = 3;
+	form.regions = { blocked, open };
+	MetaRegionForm meta;
+	meta.members = { 0, 1 };
+	form.metaRegions = { meta };
+	form.rows.assign( 4, { { 0, 2 }, { 1, 2 } } );
+	LevelCategoryForm walker;
+	walker.name = "PATHING_CATEGORY_WALKER";
+	walker.grid = std::vector<bool>( 16, true );
+	walker.gridWidth = walker.gridHeight = 4;
+	walker.first = std::vector<bool>( 16, false );
+	walker.regions = true;
+
+	BindLevelSetUp();
+	for ( int32_t version : { 100, 101, 102 } ) {
+		SCOPED_TRACE( version );
+		form.version = version;
+		ByteSink sink;
+		WriteRegions( sink, form );
+		walker.regionBytes = sink.bytes;
+		LevelForm f = BaseForm( 124 );
+		f.categories = { walker };
+		if ( version == 102 ) {
+			EXPECT_FALSE( Read( f ) );
+			break;
+		}
+		ASSERT_TRUE( Read( f ) );
+		const Regions *regions = level.GetPathingRegions( 0 );
+		ASSERT_NE( regions, nullptr );
+		EXPECT_EQ( regions->GetRegionCount(), 2u );
+		HandLevelPathingOn( level );
+		EXPECT_TRUE( GetPathingLevelCategory( 0 )->enabled );
+		EXPECT_EQ( GetPathingRegions( 0 ), regions );
+		EXPECT_EQ( GetPathingGrid( 0 ), level.GetPathingGrid( 0 ) );
+		EXPECT_EQ( GetPathingGrid( 1 ), level.GetPathingGrid( 1 ) );
+		EXPECT_EQ( GetPathingRegions( 1 ), nullptr ) << "the building category has no regions";
+		ClearPathingLevel();
+		const Q_BitArray &bits = level.GetCellBits();
+		for ( uint32_t cell = 0; cell < 16; cell++ ) {
+			EXPECT_EQ( bits.GetBit( cell ), cell % 4 >= 2 ) << cell;
+		}
+		level.Unload();
+	}
+	UnbindLevelSetUp();
+}
+
 // Water: a false flag keeps the value -1; depths by binary search over the sorted bodies; a point
 // off the grid has water word 0.
 TEST_F( LevelTest, WaterBodiesAndDepth ) {
@@ -420,7 +484,8 @@ TEST_F( LevelTest, MarginsAndClouds ) {
 	EXPECT_FLOAT_EQ( level.GetCloudU(), 0.498f ) << "within the 30 ms interval";
 }
 
-// Terrain detail 2 becomes 1 on a device with three textures and the temporary register, else 0.
+// Terrain detail 2 becomes 1 on a device with three textures and the temporary register, else 0; every
+// block of texture channel 2 gets one of the three detail textures.
 TEST_F( LevelTest, TerrainDetailFollowsTheDevice ) {
 	const struct {
 		uint32_t textures;
@@ -434,10 +499,75 @@ TEST_F( LevelTest, TerrainDetailFollowsTheDevice ) {
 		s_temp = c.temp;
 		g_LevelServices.getSimultaneousTextures = [] { return s_textures; };
 		g_LevelServices.hasTempRegister = [] { return s_temp; };
-		ASSERT_TRUE( Read( BaseForm( 124 ) ) );
+		LevelForm				  f = BaseForm( 124 );
+		std::vector<float>		  heights( 25, 1.0f );
+		TerrainForm				  terrain = PatchedTerrainForm( 4, 4, heights );
+		TerrainTextureChannelForm coarse;
+		coarse.coarse = 1;
+		coarse.indices.assign( 1, -1 );
+		TerrainTextureChannelForm detail; // blocks of 2 x 2 cells
+		detail.across = detail.down = 2;
+		detail.indices.assign( 4, -1 );
+		terrain.channels.push_back( coarse );
+		terrain.channels.push_back( detail );
+		f.terrain = TerrainBytes( terrain );
+		ASSERT_TRUE( Read( f ) );
 		EXPECT_EQ( level.GetTerrainDetail(), c.detail );
+		ASSERT_EQ( level.GetTerrain()->GetChannelCount(), 3u );
+		const Q_TerrainTextureChannel &filled = level.GetTerrain()->GetTextureChannel( 2 );
+		for ( uint32_t texel = 0; texel < 4; texel++ ) {
+			const int32_t index = filled.GetIndex( texel );
+			EXPECT_TRUE( index == 1011 || index == 2576 || index == 2577 ) << "block " << texel << ": " << index;
+		}
 		level.Unload();
 	}
+}
+
+// With the level bindings on the recording device each level light becomes a switched-on point light of
+// the light manager, raised by its height offset and set up from its first key; unloading destroys it.
+TEST_F( LevelTest, LightsThroughTheLevelBindings ) {
+	fenv_t floatEnvironment; // the rasterizer sets the engine's rounding
+	fegetenv( &floatEnvironment );
+	gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
+	RasterizerTestWindow window( nullptr, 64, 48 );
+	Q_RasterizerSettings settings;
+	settings.modeIndex = 0;
+	settings.displayFormat = 22;
+	settings.depthFormat = 75;
+	settings.windowed = true;
+	ASSERT_TRUE( Q_Rasterizer::Init( settings, window.window ) );
+	BindLevelSetUp();
+	LevelForm	   f = BaseForm( 124 );
+	LevelLightForm light;
+	light.position = { 2.0f, 3.0f, 1.0f, 1.0f };
+	light.heightOffset = 4.0f;
+	LevelKeyForm key;
+	key.colour = 0xFF804020u;
+	key.intensity = 0.5f;
+	key.range = 12.0f;
+	key.attenuation[0] = 0.25f;
+	light.keys = { key, key };
+	f.lightsPresent = true;
+	f.lights = { light };
+	ASSERT_TRUE( Read( f ) );
+	level.CreateLights();
+	ASSERT_EQ( level.GetLightCount(), 1u );
+	const Q_Light *made = Q_LightManager::GetLight( static_cast<HQLIGHT>( level.GetLight( 0 ) ) );
+	ASSERT_NE( made, nullptr );
+	EXPECT_EQ( made->type, Q_Light::POINT );
+	EXPECT_TRUE( made->active );
+	EXPECT_FLOAT_EQ( made->position.z, 5.0f );
+	EXPECT_FLOAT_EQ( made->range, 12.0f );
+	EXPECT_NEAR( made->diffuse.r, 0.5f * 128.0f / 255.0f, 1e-5f );
+	EXPECT_NEAR( made->diffuse.b, 0.5f * 32.0f / 255.0f, 1e-5f );
+	EXPECT_FLOAT_EQ( made->attenuation0, 0.25f );
+	EXPECT_EQ( Q_LightManager::GetActiveCount(), 1u );
+	level.Unload();
+	EXPECT_EQ( Q_LightManager::GetActiveCount(), 0u );
+	UnbindLevelSetUp();
+	Q_Rasterizer::Kill();
+	gfx::SetDefaultBackend( gfx::BACKEND_OPENGL );
+	fesetenv( &floatEnvironment );
 }
 
 // The level state: written rows read back; three saved lights into a level with two created.
