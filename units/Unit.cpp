@@ -187,6 +187,7 @@ void Unit::Reset() {
 	startWaiting = 0;
 	ResetModifiers();
 	ResetTechniques();
+	ResetMovement();
 }
 
 /*
@@ -772,94 +773,6 @@ Unit::GetTargetPoint
 void Unit::GetTargetPoint( Q_Vector &out ) const {
 	out.CopyFrom( position );
 	out.z += scaledTopHeight;
-}
-
-/*
-================
-Unit::InitMovement
-================
-*/
-void Unit::InitMovement() {
-	pathRequest = PathRequest();
-	if ( typeRecord != nullptr ) {
-		pathRequest.movementClass = UnitTypeValue::MovementClass( *typeRecord );
-		const TwoValueRecord *row = DbRowChecked<TwoValueRecord>( 93, static_cast<int32_t>( pathRequest.movementClass ) );
-		if ( row != nullptr ) {
-			pathRequest.passMask = static_cast<uint32_t>( row->value1 );
-		}
-	}
-	currentTriangle = nullptr;
-	path = nullptr;
-	engagedUnit = nullptr;
-	climbingUp = 0;
-	climbingDown = 0;
-}
-
-/*
-================
-Unit::ResetMovement
-================
-*/
-void Unit::ResetMovement() {
-	pathRequest = PathRequest();
-	currentTriangle = nullptr;
-	obstacleCluster = nullptr;
-	engagedUnit = nullptr;
-	climbingUp = 0;
-	climbingDown = 0;
-	navNode = NO_NAV_NODE;
-	radius = 0.0f;
-}
-
-/*
-================
-Unit::FreePath
-================
-*/
-void Unit::FreePath() {
-	if ( path != nullptr ) {
-		g_PathPool.FreePath( path );
-		path = nullptr;
-	}
-}
-
-/*
-================
-Unit::UpdateRadius
-
-The collision radius: the ground length of the scaled proximity box.
-================
-*/
-void Unit::UpdateRadius() {
-	const Q_Vector e = GetScaledExtents();
-	radius = e.x > e.y ? e.x : e.y;
-}
-
-/*
-================
-Unit::SetOnObstacle
-================
-*/
-void Unit::SetOnObstacle( bool on ) {
-	pathRequest.onObstacle = on;
-	if ( !on ) {
-		pathRequest.obstacle = nullptr;
-		pathRequest.surfaceTriangle = nullptr;
-		currentTriangle = nullptr;
-	}
-}
-
-void Unit::ClearPath() {
-	FreePath();
-}
-
-void Unit::RequestPath( const Q_Vector & ) {}
-
-void Unit::MoveAroundBuilding( int32_t, const Q_Vector & ) {}
-
-void Unit::SetSurfaceTriangle( CollisionTriangle *triangle ) {
-	pathRequest.surfaceTriangle = triangle;
-	currentTriangle = triangle;
 }
 
 /*

@@ -626,13 +626,6 @@ void Unit::UpdateShadowAnchor() {
 
 // ---- step ----
 
-void Unit::UpdateMovement( uint32_t ) {}
-
-void Unit::UpdateBehaviour( uint32_t stepTime ) {
-	if ( g_UnitServices.processState != nullptr ) {
-		g_UnitServices.processState( this, stepTime );
-	}
-}
 
 void Unit::UpdateStored( uint32_t ) {}
 
@@ -802,4 +795,5 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 	hash.AddU32( detectedBy );
 	hash.AddU32( seenBy );
 	hash.AddU32( targetClassMask );
+	AddMovementStateToHash( hash );
 }
