@@ -9,6 +9,7 @@
 #include "pathing/PathPool.h"
 #include "pathing/StaticObstacleManager.h"
 #include "terrain/Q_Terrain.h"
+#include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -602,8 +603,8 @@ x and y clamped into the map; z kept.
 */
 void Unit::SetPosition( const Q_Vector &p ) {
 	Q_Vector	c( p );
-	const float width = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 0.0f;
-	const float height = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 0.0f;
+	const float width = UnitMapWidth();
+	const float height = UnitMapHeight();
 	if ( c.x < 0.0f ) {
 		c.x = 0.0f;
 	} else if ( c.x > width ) {
@@ -635,12 +636,12 @@ Unit::SetPositionOnGround
 */
 void Unit::SetPositionOnGround( const Q_Vector &p ) {
 	Q_Vector	c( p );
-	const float width = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 0.0f;
-	const float height = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 0.0f;
+	const float width = UnitMapWidth();
+	const float height = UnitMapHeight();
 	c.x = c.x < 0.0f ? 0.0f : ( c.x > width ? width : c.x );
 	c.y = c.y < 0.0f ? 0.0f : ( c.y > height ? height : c.y );
-	if ( ballisticArc.duration == 0 && g_LevelTerrain != nullptr ) {
-		c.z = g_LevelTerrain->GetHeightAt( c.x, c.y ) + p.z;
+	if ( ballisticArc.duration == 0 && ( g_LevelTerrain != nullptr || g_PathingTerrain != nullptr ) ) {
+		c.z = UnitGroundHeight( c.x, c.y ) + p.z;
 	}
 	position.CopyFrom( c );
 	renderPosition.CopyFrom( c );

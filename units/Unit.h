@@ -197,13 +197,15 @@ public:
 	void LeaveObstacleCluster();
 
 	// ---- local steering ----
-	void  SteerStep();
-	void  ComputeSeekForce( const Q_Vector &next, Q_Vector &out ) const;
-	void  ComputeAvoidanceForce( const Q_Vector &next, const Q_Vector &final, Q_Vector &out );
-	void  ComputeBrake( const Q_Vector &next, float &brake ) const;
-	void  ApplyFormationPacing( float groupSpeed );
+	void		 SteerStep();
+	// The share of the steering force applied for the cosine between facing and force.
+	static float GetFacingForceScale( float dot, bool cornerNext );
+	void		 ComputeSeekForce( const Q_Vector &next, Q_Vector &out ) const;
+	void		 ComputeAvoidanceForce( const Q_Vector &next, const Q_Vector &final, Q_Vector &out );
+	void		 ComputeBrake( const Q_Vector &next, float &brake ) const;
+	void		 ApplyFormationPacing( float groupSpeed );
 	// Neighbour i in list order (head first); null when gone.
-	Unit *GetNeighbour( uint32_t i ) const;
+	Unit		*GetNeighbour( uint32_t i ) const;
 
 	// ---- detours around buildings ----
 	void	CheckBuildingsAhead();
@@ -657,6 +659,7 @@ public:
 	uint32_t	  obstacleProxyWord; // second word of obstacleProxyHandle: 0 filed, -1 reset
 	float		  animationNaturalSpeed;
 	uint32_t	  meleeAttackerCount;
+	float		  collisionRadius;
 	uint8_t		  avoiding;
 	Q_Vector	  seekForce;					   // debug
 	Q_Vector	  separationForce;				   // debug

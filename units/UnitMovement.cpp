@@ -129,7 +129,7 @@ void Unit::ResetMovement() {
 	formationHandle = 0;
 	obstacleCluster = nullptr;
 	engagedUnit = nullptr;
-	radius = 0.0f;
+	collisionRadius = 0.0f;
 	animationNaturalSpeed = 0.0f;
 	climbingUp = 0;
 	climbingDown = 0;
@@ -177,7 +177,7 @@ The collision radius: the ground length of the scaled proximity box.
 */
 void Unit::UpdateRadius() {
 	const Q_Vector e = GetScaledExtents();
-	radius = SquareRoot( e.x * e.x + e.y * e.y );
+	collisionRadius = SquareRoot( e.x * e.x + e.y * e.y );
 }
 
 /*
@@ -332,9 +332,9 @@ void Unit::MoveAlongPath( bool approaching, bool run, bool keepSuborder ) {
 	}
 	// 7
 	if ( !chained && !approaching && formationHandle == 0 &&
-		 !IsPositionClear( goal, radius, pathRequest.passMask, PLACE_FLAGS, SlotOf( this ), -1, true ) ) {
+		 !IsPositionClear( goal, collisionRadius, pathRequest.passMask, PLACE_FLAGS, SlotOf( this ), -1, true ) ) {
 		Q_Vector spot;
-		if ( FindClearPositionWithFilter( goal, radius, spot, GetSightRadius(), pathRequest.passMask, SlotOf( this ),
+		if ( FindClearPositionWithFilter( goal, collisionRadius, spot, GetSightRadius(), pathRequest.passMask, SlotOf( this ),
 										  PLACE_FLAGS, false, true, nullptr ) ) {
 			if ( RequestPath( position, spot ) == nullptr ) {
 				ClearPath();
@@ -739,9 +739,9 @@ Unit::MakeRoom
 */
 void Unit::MakeRoom( bool ) {
 	const int32_t slot = SlotOf( this );
-	if ( !IsPositionClear( position, radius, pathRequest.passMask, MAKE_ROOM_FLAGS, slot, -1, true ) ) {
+	if ( !IsPositionClear( position, collisionRadius, pathRequest.passMask, MAKE_ROOM_FLAGS, slot, -1, true ) ) {
 		Q_Vector out;
-		if ( FindClearPosition( position, radius, out, 0.0f, 35.0f, false, pathRequest.passMask, slot, -1, MAKE_ROOM_FLAGS, false,
+		if ( FindClearPosition( position, collisionRadius, out, 0.0f, 35.0f, false, pathRequest.passMask, slot, -1, MAKE_ROOM_FLAGS, false,
 								true, nullptr, false ) ) {
 			if ( g_UnitServices.issueMove != nullptr ) {
 				g_UnitServices.issueMove( this, out );
@@ -787,7 +787,7 @@ Half extent e = melee reach x sqrt( 2 ) x scale x + radius + 0.1 on every axis.
 void Unit::AddObstacleProxy() {
 	ReleaseMarker( obstacleProxy );
 	obstacleProxy.position.CopyFrom( position );
-	const float	   e = GetMeleeMaxRange() * 1.4142135f * scale.x + radius + 0.1f;
+	const float	   e = GetMeleeMaxRange() * 1.4142135f * scale.x + collisionRadius + 0.1f;
 	const Q_Vector s = obstacleProxy.GetScale();
 	obstacleProxy.extents.Set( s.x != 0.0f ? e / s.x : e, s.y != 0.0f ? e / s.y : e, s.z != 0.0f ? e / s.z : e );
 	obstacleProxyHandle = handle.word;

@@ -20,7 +20,7 @@ static bool GetPlacementUnit( uint32_t slot, PlacementUnit &out ) {
 		return false;
 	}
 	out.position = u->position;
-	out.radius = u->radius;
+	out.radius = u->collisionRadius;
 	out.moving = u->IsMoving();
 	out.deadOrIncapacitated = u->IsDeadOrIncapacitated();
 	const PositionProxy *markers[NUM_UNIT_MARKERS] = { &u->destinationMarker, &u->approachMarker, &u->engagementMarker };

@@ -94,14 +94,7 @@ void Unit::SteerStep() {
 	GetFacingDirection( facing, false );
 	Q_Vector dir( force );
 	dir.FastNormalize();
-	const float dot = facing.Dot( dir );
-	if ( dot > -1.0f && dot < 1.0f ) {
-		if ( ArcCos( dot ) > QUARTER_PI ) {
-			force.Scale( cornerNext ? 0.9f : 0.4f );
-		}
-	} else {
-		force.Scale( 0.2f );
-	}
+	force.Scale( GetFacingForceScale( facing.Dot( dir ), cornerNext ) );
 	// 11-12
 	steering.velocity.Set( steering.velocity.x + force.x, steering.velocity.y + force.y, steering.velocity.z + force.z );
 	steering.speed = steering.velocity.GetLength();
@@ -122,6 +115,24 @@ void Unit::SteerStep() {
 	if ( steering.velocity.x != 0.0f && steering.velocity.y != 0.0f ) {
 		TurnTowardPoint( position.x + steering.velocity.x, position.y + steering.velocity.y, 0.0f, true );
 	}
+}
+
+/*
+================
+Unit::GetFacingForceScale
+
+Within 45 degrees the whole force, beyond it 0.4 (0.9 toward a detour corner); a cosine of exactly 1 or -1,
+or not a number, 0.2.
+================
+*/
+float Unit::GetFacingForceScale( float dot, bool cornerNext ) {
+	if ( dot > -1.0f && dot < 1.0f ) {
+		if ( ArcCos( dot ) > QUARTER_PI ) {
+			return cornerNext ? 0.9f : 0.4f;
+		}
+		return 1.0f;
+	}
+	return 0.2f;
 }
 
 /*
@@ -193,8 +204,12 @@ static bool AvoidUnitFilter( uint32_t slot, void *context ) {
 	if ( IsBehind( *s, u->position ) ) {
 		return true;
 	}
+	// The unit's box; a unit without a model box stands for a square of its collision radius.
 	Q_OrientedBox box;
 	u->GetProximityBounds( box );
+	if ( box.extents.x == 0.0f && box.extents.y == 0.0f ) {
+		box.extents.Set( u->collisionRadius, u->collisionRadius, u->collisionRadius );
+	}
 	if ( !LegCrossesBox( *s, box ) ) {
 		return true;
 	}
@@ -203,7 +218,7 @@ static bool AvoidUnitFilter( uint32_t slot, void *context ) {
 	c.kind = 0;
 	c.d2 = s->self->position.DistanceSquared( u->position );
 	c.centre.Set( u->position.x, u->position.y, 0.0f );
-	c.radius = u->radius;
+	c.radius = u->collisionRadius;
 	OfferCandidate( *s, c );
 	return true;
 }
@@ -244,12 +259,14 @@ static bool AvoidTarget( const Unit &u, const Q_Vector &v, const Q_Vector &next,
 	Q_Vector B( L );
 	B.SetLength( E.Dot( L ) / L.GetLength() );
 	B.Set( B.x - E.x, B.y - E.y, B.z - E.z );
-	if ( B.IsZero() ) {
+	// A centre on the leg's line: the offset turns across the leg; such a leg never clears the obstacle.
+	const bool onLine = B.IsZero();
+	if ( onLine ) {
 		B.Set( -L.y, L.x, L.z );
 	}
-	const float H = u.radius + c.radius;
+	const float H = u.collisionRadius + c.radius;
 	const float b2 = B.LengthSquared();
-	if ( clearance && H * H < b2 ) {
+	if ( clearance && !onLine && H * H < b2 ) {
 		return false;
 	}
 	const float k = H / SquareRoot( b2 );
@@ -352,7 +369,7 @@ void Unit::ComputeBrake( const Q_Vector &next, float &brake ) const {
 		if ( !( o.Dot( p ) > 0.0f ) ) {
 			continue;
 		}
-		const float sum = radius + n->radius;
+		const float sum = collisionRadius + n->collisionRadius;
 		const float overlap = sum - distance;
 		if ( !( overlap > 0.0f ) ) {
 			continue;
@@ -390,7 +407,7 @@ void Unit::ComputeBrake( const Q_Vector &next, float &brake ) const {
 	// The probes in the unit's frame (+y toward the waypoint, +x to its right), times twice the radius.
 	const float	   speed = steering.speed;
 	const float	   local[5][2] = { { -1.0f, 1.0f }, { -1.0f, speed }, { 1.0f, 1.0f }, { 1.0f, speed }, { 0.0f, speed } };
-	const float	   scale = 2.0f * radius;
+	const float	   scale = 2.0f * collisionRadius;
 	const Q_Vector side( p.y, -p.x, 0.0f );
 	for ( const auto &l : local ) {
 		const float	   lx = l[0] * scale;

@@ -618,6 +618,7 @@ void Unit::AddMovementStateToHash( StateHash &hash ) const {
 	hash.AddFloat( animationSpeedBase );
 	hash.AddFloat( slopeSpeedFactor );
 	hash.AddU32( meleeAttackerCount );
+	hash.AddFloat( collisionRadius );
 	HashVector( hash, syncPosition );
 	HashVector( hash, groundUp );
 	hash.AddU8( ballisticArc.active );

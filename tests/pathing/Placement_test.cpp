@@ -24,8 +24,8 @@ struct FakeUnit {
 	bool		  live = false;
 };
 
-FakeUnit					s_Units[8];
-std::vector<Q_Vector>		s_Candidates;
+FakeUnit				   s_Units[8];
+std::vector<Q_Vector>	   s_Candidates;
 std::vector<Q_OrientedBox> s_Buildings;
 
 bool GetFakeUnit( uint32_t slot, PlacementUnit &out ) {
@@ -339,9 +339,16 @@ TEST_F( MovementRowsTest, CommonMovementClassWalksBoundedParentChains ) {
 		int32_t a, b, common;
 	};
 	const Case cases[] = {
-		{ 2, 3, 0 }, { 2, 1, 1 }, { 1, 1, 1 }, { 0, 4, -1 }, { 2, 4, -1 },
+		{ 2, 3, 0 },
+		{ 2, 1, 1 },
+		{ 1, 1, 1 },
+		{ 0, 4, -1 },
+		{ 2, 4, -1 },
 		{ 5, 2, -1 }, // the cycle ends its chain
-		{ 5, 6, 5 },  { 7, 0, -1 }, { -1, 0, -1 }, { 0, 100000, -1 },
+		{ 5, 6, 5 },
+		{ 7, 0, -1 },
+		{ -1, 0, -1 },
+		{ 0, 100000, -1 },
 	};
 	for ( const Case &c : cases ) {
 		EXPECT_EQ( c.common, FindCommonMovementClass( c.a, c.b ) ) << c.a << ", " << c.b;
