@@ -283,7 +283,7 @@ static bool EngagementCheck( uint32_t slot, void * ) {
 }
 
 static void QueryIndex( ProximityIndex &index, ProximityCallback check, const float rect[4] ) {
-	if ( index.IsInitialised() && !g_BlockerQuery.blocked ) {
+	if ( index.IsInitialised() && index.GetUsedSlots() != 0 && !g_BlockerQuery.blocked ) {
 		index.QueryRect( check, nullptr, rect, true );
 	}
 }
@@ -292,7 +292,7 @@ static bool NoBuildingAt( const Q_Vector &point ) {
 	g_BlockerQuery.blocked = false;
 	g_BlockerQuery.point = point;
 	g_BlockerQuery.radius = 0.0f;
-	if ( g_BuildingProximityIndex.IsInitialised() ) {
+	if ( g_BuildingProximityIndex.IsInitialised() && g_BuildingProximityIndex.GetUsedSlots() != 0 ) {
 		g_BuildingProximityIndex.QueryPoint( BuildingCheck, nullptr, point.x, point.y, true );
 	}
 	return !g_BlockerQuery.blocked;
@@ -445,7 +445,8 @@ static bool TryCandidate( const ClearSearch &s, const PlacementUnit *unit, float
 static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
 	g_ClearPositionResult.Clear();
 	g_BlockerQuery.useDestinations = s.useDestinations;
-	if ( !( s.radius > 0.0f ) ) {
+	// Without a terrain no candidate is inside the map; a radius of 0 or less has no circle spacing.
+	if ( !( s.radius > 0.0f ) || g_PathingTerrain == nullptr ) {
 		return false;
 	}
 	PlacementUnit  unitView;

@@ -159,7 +159,8 @@ public:
 	void		   ResetMovement();
 	void		   FreePath();
 	void		   UpdateRadius();
-	float		   GetRadius() const { return radius; }
+	// The collision radius (the footprint's radius is the sight radius the fog stamps).
+	float		   GetRadius() const { return collisionRadius; }
 	void		   SetOnObstacle( bool on );
 	bool		   IsOnObstacle() const { return pathRequest.onObstacle; }
 	// Frees the path and asks the path manager for a new one from start to goal; null when none.

@@ -545,7 +545,7 @@ void Unit::PushOutOfBuildings( Q_Vector &p, const Q_Vector &previous, bool ) {
 	// 2
 	FootprintHits hits;
 	hits.point = p;
-	if ( g_BuildingProximityIndex.IsInitialised() ) {
+	if ( g_BuildingProximityIndex.IsInitialised() && g_BuildingProximityIndex.GetUsedSlots() != 0 ) {
 		const float rect[4] = { p.x - 5.0f, p.y - 5.0f, p.x + 5.0f, p.y + 5.0f };
 		g_BuildingProximityIndex.QueryRect( CountFootprint, &hits, rect, false );
 	}
@@ -898,7 +898,7 @@ Unit::CheckBuildingsAhead
 */
 void Unit::CheckBuildingsAhead() {
 	buildingCheckTime = g_GameClock.GetGameTime();
-	if ( path == nullptr || path->IsEmpty() || !g_BuildingProximityIndex.IsInitialised() ) {
+	if ( path == nullptr || path->IsEmpty() || g_BuildingProximityIndex.GetUsedSlots() == 0 ) {
 		return;
 	}
 	BuildingSearch s;
@@ -1017,7 +1017,7 @@ Unit::IsPointInBuilding
 ================
 */
 bool Unit::IsPointInBuilding( const Q_Vector &point ) const {
-	if ( !g_BuildingProximityIndex.IsInitialised() ) {
+	if ( !g_BuildingProximityIndex.IsInitialised() || g_BuildingProximityIndex.GetUsedSlots() == 0 ) {
 		return false;
 	}
 	const Q_Vector	 e = GetScaledExtents();
@@ -1051,7 +1051,7 @@ Unit::DoesLegCrossBuilding
 ================
 */
 bool Unit::DoesLegCrossBuilding( const Q_Vector &from, const Q_Vector &to ) const {
-	if ( !g_BuildingProximityIndex.IsInitialised() ) {
+	if ( !g_BuildingProximityIndex.IsInitialised() || g_BuildingProximityIndex.GetUsedSlots() == 0 ) {
 		return false;
 	}
 	LegCross s;

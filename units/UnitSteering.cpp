@@ -305,7 +305,7 @@ void Unit::ComputeAvoidanceForce( const Q_Vector &next, const Q_Vector &final, Q
 		g_UnitProximityIndex.QueryRect( AvoidUnitFilter, &s, rect, false );
 	}
 	for ( int32_t k = 0; k < NUM_OBJECT_PROXIMITY_CATEGORIES; k++ ) {
-		if ( g_ObjectProximityIndexes[k].IsInitialised() ) {
+		if ( g_ObjectProximityIndexes[k].IsInitialised() && g_ObjectProximityIndexes[k].GetUsedSlots() != 0 ) {
 			s.category = k;
 			g_ObjectProximityIndexes[k].QueryRect( AvoidObjectFilter, &s, rect, false );
 		}
@@ -393,7 +393,7 @@ void Unit::ComputeBrake( const Q_Vector &next, float &brake ) const {
 		return;
 	}
 	bool building = false;
-	if ( g_BuildingProximityIndex.IsInitialised() ) {
+	if ( g_BuildingProximityIndex.IsInitialised() && g_BuildingProximityIndex.GetUsedSlots() != 0 ) {
 		const float cx = position.x + 0.75f * steering.velocity.x;
 		const float cy = position.y + 0.75f * steering.velocity.y;
 		const float half = 1.5f * steering.speed;

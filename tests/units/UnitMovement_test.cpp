@@ -313,6 +313,25 @@ TEST_F( DeckMovementFixture, StepsOntoAndOffTheTopByKindsEightAndTen ) {
 	EXPECT_FLOAT_EQ( 3.0f, v->position.z );
 }
 
+// A clear spot on the deck puts the unit on the top with the record's triangle; a crowded spot moves it aside.
+TEST_F( DeckMovementFixture, PlaceUnitNearPositionStepsOntoTheTop ) {
+	Unit *u = Soldier( 5.0f, 5.0f );
+	ASSERT_NE( nullptr, u );
+	ASSERT_TRUE( PlaceUnitNearPosition( *u, Q_Vector( 24.0f, 10.0f, 1.0f ), 5.0f ) );
+	EXPECT_TRUE( u->IsOnObstacle() );
+	EXPECT_EQ( deck, u->pathRequest.obstacle );
+	EXPECT_NE( nullptr, u->currentTriangle );
+	EXPECT_NEAR( 24.0f, u->position.x, 1e-4f );
+	Unit *v = Soldier( 5.0f, 5.0f );
+	ASSERT_NE( nullptr, v );
+	ASSERT_TRUE( PlaceUnitNearPosition( *v, Q_Vector( 40.0f, 40.0f, 0.0f ), 5.0f ) );
+	Unit *w = Soldier( 5.0f, 5.0f );
+	ASSERT_NE( nullptr, w );
+	ASSERT_TRUE( PlaceUnitNearPosition( *w, Q_Vector( 40.0f, 40.0f, 0.0f ), 5.0f ) );
+	EXPECT_GE( w->position.Distance2D( v->position ), 1.0f );
+	EXPECT_FALSE( w->IsOnObstacle() );
+}
+
 // ---- corrections ----
 
 TEST_F( MovementFixture, PushOutOfBuildingsCases ) {
