@@ -9,6 +9,7 @@
 #include "pathing/PathPool.h"
 #include "pathing/StaticObstacleManager.h"
 #include "terrain/Q_Terrain.h"
+#include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -187,6 +188,7 @@ void Unit::Reset() {
 	startWaiting = 0;
 	ResetModifiers();
 	ResetTechniques();
+	ResetMovement();
 }
 
 /*
@@ -601,8 +603,8 @@ x and y clamped into the map; z kept.
 */
 void Unit::SetPosition( const Q_Vector &p ) {
 	Q_Vector	c( p );
-	const float width = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 0.0f;
-	const float height = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 0.0f;
+	const float width = UnitMapWidth();
+	const float height = UnitMapHeight();
 	if ( c.x < 0.0f ) {
 		c.x = 0.0f;
 	} else if ( c.x > width ) {
@@ -634,12 +636,12 @@ Unit::SetPositionOnGround
 */
 void Unit::SetPositionOnGround( const Q_Vector &p ) {
 	Q_Vector	c( p );
-	const float width = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 0.0f;
-	const float height = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 0.0f;
+	const float width = UnitMapWidth();
+	const float height = UnitMapHeight();
 	c.x = c.x < 0.0f ? 0.0f : ( c.x > width ? width : c.x );
 	c.y = c.y < 0.0f ? 0.0f : ( c.y > height ? height : c.y );
-	if ( ballisticArc.duration == 0 && g_LevelTerrain != nullptr ) {
-		c.z = g_LevelTerrain->GetHeightAt( c.x, c.y ) + p.z;
+	if ( ballisticArc.duration == 0 && ( g_LevelTerrain != nullptr || g_PathingTerrain != nullptr ) ) {
+		c.z = UnitGroundHeight( c.x, c.y ) + p.z;
 	}
 	position.CopyFrom( c );
 	renderPosition.CopyFrom( c );
@@ -772,94 +774,6 @@ Unit::GetTargetPoint
 void Unit::GetTargetPoint( Q_Vector &out ) const {
 	out.CopyFrom( position );
 	out.z += scaledTopHeight;
-}
-
-/*
-================
-Unit::InitMovement
-================
-*/
-void Unit::InitMovement() {
-	pathRequest = PathRequest();
-	if ( typeRecord != nullptr ) {
-		pathRequest.movementClass = UnitTypeValue::MovementClass( *typeRecord );
-		const TwoValueRecord *row = DbRowChecked<TwoValueRecord>( 93, static_cast<int32_t>( pathRequest.movementClass ) );
-		if ( row != nullptr ) {
-			pathRequest.passMask = static_cast<uint32_t>( row->value1 );
-		}
-	}
-	currentTriangle = nullptr;
-	path = nullptr;
-	engagedUnit = nullptr;
-	climbingUp = 0;
-	climbingDown = 0;
-}
-
-/*
-================
-Unit::ResetMovement
-================
-*/
-void Unit::ResetMovement() {
-	pathRequest = PathRequest();
-	currentTriangle = nullptr;
-	obstacleCluster = nullptr;
-	engagedUnit = nullptr;
-	climbingUp = 0;
-	climbingDown = 0;
-	navNode = NO_NAV_NODE;
-	radius = 0.0f;
-}
-
-/*
-================
-Unit::FreePath
-================
-*/
-void Unit::FreePath() {
-	if ( path != nullptr ) {
-		g_PathPool.FreePath( path );
-		path = nullptr;
-	}
-}
-
-/*
-================
-Unit::UpdateRadius
-
-The collision radius: the ground length of the scaled proximity box.
-================
-*/
-void Unit::UpdateRadius() {
-	const Q_Vector e = GetScaledExtents();
-	radius = e.x > e.y ? e.x : e.y;
-}
-
-/*
-================
-Unit::SetOnObstacle
-================
-*/
-void Unit::SetOnObstacle( bool on ) {
-	pathRequest.onObstacle = on;
-	if ( !on ) {
-		pathRequest.obstacle = nullptr;
-		pathRequest.surfaceTriangle = nullptr;
-		currentTriangle = nullptr;
-	}
-}
-
-void Unit::ClearPath() {
-	FreePath();
-}
-
-void Unit::RequestPath( const Q_Vector & ) {}
-
-void Unit::MoveAroundBuilding( int32_t, const Q_Vector & ) {}
-
-void Unit::SetSurfaceTriangle( CollisionTriangle *triangle ) {
-	pathRequest.surfaceTriangle = triangle;
-	currentTriangle = triangle;
 }
 
 /*

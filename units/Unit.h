@@ -11,7 +11,9 @@
 #include "pathing/PathRequest.h"
 #include "world/BaseObject.h"
 
+class BitGrid;
 class Path;
+class Waypoint;
 class StateHash;
 class WorldModel;
 struct UnitTypeRecord;
@@ -67,6 +69,17 @@ struct UnitDeathTilt {
 	float	 finalAngle = 0.0f;
 	uint32_t duration = 0;
 	uint32_t startTime = 0;
+};
+
+// The velocity local steering builds toward the next waypoint.
+struct SteeringState {
+	Q_Vector lastPosition;
+	Q_Vector velocity;
+	float	 speed = 0.0f;
+	float	 maxSpeed = 0.5f;
+
+	// Speed 0, maximum speed 0.5, the x, y and z of both vectors 0 (w kept).
+	void Reset();
 };
 
 // The game rules' values the unit getters read (row 0 of the rules table fills them at start-up).
@@ -138,13 +151,99 @@ public:
 	void UpdateBoundsFromModel();
 	void GetTargetPoint( Q_Vector &out ) const;
 
-	// ---- movement (the rest of path following comes with the movement code) ----
-	void InitMovement();
-	void ResetMovement();
-	void FreePath();
-	void UpdateRadius();
-	void SetOnObstacle( bool on );
-	bool IsOnObstacle() const { return pathRequest.onObstacle; }
+	// ---- movement and path following ----
+	static constexpr uint32_t MAX_NEIGHBOURS = 16;
+	static constexpr uint32_t MAX_QUEUE_MARKERS = 32;
+
+	void		   InitMovement();
+	void		   ResetMovement();
+	void		   FreePath();
+	void		   UpdateRadius();
+	// The collision radius (the footprint's radius is the sight radius the fog stamps).
+	float		   GetRadius() const { return collisionRadius; }
+	void		   SetOnObstacle( bool on );
+	bool		   IsOnObstacle() const { return pathRequest.onObstacle; }
+	// Frees the path and asks the path manager for a new one from start to goal; null when none.
+	Path		  *RequestPath( const Q_Vector &start, const Q_Vector &goal );
+	// Takes a ready path (group movement) and drops the destination marker.
+	void		   SetPath( Path *newPath );
+	// Only without a path: requests one from the position; true when a path exists afterwards.
+	bool		   EnsurePathTo( const Q_Vector &goal );
+	// False when the path is empty; else passes the first waypoint.
+	bool		   AdvanceWaypoint();
+	// The per-step path following: waypoint passing, destination adjustment, steering and gait.
+	void		   MoveAlongPath( bool approaching, bool run, bool keepSuborder );
+	void		   RecheckLegIfDue( bool forceTimeRule );
+	void		   RecheckLeg();
+	const BitGrid *GetPathingGrid() const;
+
+	// Position corrections after a move. With render set they work on copies of every simulation
+	// record they search with and change only the position they are given.
+	void KeepInsideMap( Q_Vector &p, const Q_Vector &previous, bool render = false );
+	void PushOutOfBuildings( Q_Vector &p, const Q_Vector &previous, bool render = false );
+	void KeepOnWalkableGround( Q_Vector &p, const Q_Vector &previous, bool skipSearch, bool render = false );
+	void MoveOnObstacleTop( Q_Vector &p, const Q_Vector &previous, bool keepTriangle, bool render = false );
+	// Moves the unit off an occupied spot (a move order) or plays the idle animation.
+	void MakeRoom( bool issueFlag );
+
+	void ReserveDestination( const Q_Vector &p ) { ReserveMarker( destinationMarker, p ); }
+	void ReleaseDestination() { ReleaseMarker( destinationMarker ); }
+	void ReserveApproach( const Q_Vector &p ) { ReserveMarker( approachMarker, p ); }
+	void ReleaseApproach() { ReleaseMarker( approachMarker ); }
+	void ReserveEngagement( const Q_Vector &p ) { ReserveMarker( engagementMarker, p ); }
+	void ReleaseEngagement();
+	void AddObstacleProxy();
+	void RemoveObstacleProxy();
+	void JoinObstacleCluster();
+	void LeaveObstacleCluster();
+
+	// ---- local steering ----
+	void		 SteerStep();
+	// The share of the steering force applied for the cosine between facing and force.
+	static float GetFacingForceScale( float dot, bool cornerNext );
+	void		 ComputeSeekForce( const Q_Vector &next, Q_Vector &out ) const;
+	void		 ComputeAvoidanceForce( const Q_Vector &next, const Q_Vector &final, Q_Vector &out );
+	void		 ComputeBrake( const Q_Vector &next, float &brake ) const;
+	void		 ApplyFormationPacing( float groupSpeed );
+	// Neighbour i in list order (head first); null when gone.
+	Unit		*GetNeighbour( uint32_t i ) const;
+
+	// ---- detours around buildings ----
+	void	CheckBuildingsAhead();
+	int32_t InsertBuildingDetour( int32_t buildingSlot, bool flagA, bool goalInside );
+	bool	IsPointInBuilding( const Q_Vector &point ) const;
+	bool	DoesLegCrossBuilding( const Q_Vector &from, const Q_Vector &to ) const;
+
+	// ---- motion of the step ----
+	void	 StepMotion( uint32_t stepTime );
+	// Root translation r (unit space) and displacement d applied to the position with every correction.
+	void	 ApplyStepMotion( const Q_Vector &r, const Q_Vector &d );
+	// The share of the slide its time since the last update covers (simulation copy).
+	void	 UpdateTimedDisplacement( uint32_t now, Q_Vector &out );
+	void	 AlignToGround( const Q_Vector &p, Q_Quaternion &orient, Q_Vector &up, uint32_t elapsed ) const;
+	void	 UpdateSlopeFactor( bool skip );
+	void	 UpdateQueueMarkers();
+	void	 GetFacingDirection( Q_Vector &out, bool useRender ) const;
+	bool	 IsFacingWithin( const Q_Vector &point, float angle, bool flat ) const;
+	void	 TurnTowardDirection( const Q_Vector &dir, bool limited );
+	void	 TurnTowardPoint( float x, float y, float ignored, bool limited );
+	void	 StartKnockBackFlight( const Q_Vector &v, uint32_t duration, uint32_t start );
+	void	 Launch( const Q_Vector &v, uint32_t start );
+	uint32_t GetSlideTimeLeft() const { return slideDisplacement.duration; }
+	void	 GetBallisticArc( UnitBallisticArc &out ) const { out = ballisticArc; }
+	bool	 IsInFlight( uint32_t now ) const;
+	float	 GetArcHeight( uint32_t now ) const;
+	float	 ChooseStepSpeed( bool run, bool run2, float d2 );
+	void	 ChooseGaitAnimation( Unit &decider );
+	void	 UpdateGaitPlayback( const Unit &decider );
+	void	 UpdateAnimationNaturalSpeed();
+	uint32_t RestartActionTimer();
+	void	 SetActionTime( uint32_t t ) { actionTime = t; }
+	// Walking and running speeds (measured from the animations; the type's movement speed until measured).
+	float	 GetWalkSpeed() const;
+	float	 GetRunSpeed() const;
+	// The movement fields the state hash takes.
+	void	 AddMovementStateToHash( StateHash &hash ) const;
 
 	// ---- flags and small queries ----
 	bool	 IsMoving() const { return isMoving != 0; }
@@ -548,7 +647,32 @@ public:
 	// start-waiting switch (behaviour state 7 at Init)
 	uint8_t startWaiting;
 
+	// path following and steering
+	SteeringState steering;
+	uint32_t	  neighbours[MAX_NEIGHBOURS]; // handle words, head first
+	uint32_t	  neighbourCount;
+	uint32_t	  formationHandle; // 0: moving alone
+	Q_Vector	  formationOffset;
+	uint8_t		  groupMoveFlags[2];
+	Q_Vector	  recheckPosition;
+	uint32_t	  recheckTime;
+	uint32_t	  buildingCheckTime;
+	uint32_t	  obstacleProxyWord; // second word of obstacleProxyHandle: 0 filed, -1 reset
+	float		  animationNaturalSpeed;
+	uint32_t	  meleeAttackerCount;
+	float		  collisionRadius;
+	uint8_t		  avoiding;
+	Q_Vector	  seekForce;					   // debug
+	Q_Vector	  separationForce;				   // debug
+	Q_Vector	  avoidanceForce;				   // debug
+	Q_Vector	  steeringForce;				   // debug
+	Q_Vector	  queueMarkers[MAX_QUEUE_MARKERS]; // presentation (drawn move-queue markers)
+	uint32_t	  queueMarkerCount;				   // presentation
+
 private:
+	void ReserveMarker( PositionProxy &marker, const Q_Vector &p );
+	void ReleaseMarker( PositionProxy &marker );
+	void FollowWaypointSurface( const Waypoint &w );
 	void ApplyTechniqueRow( int32_t id, bool giveGear );
 	void SetAmbientState();
 	bool IsHeroTypeRecord() const;

@@ -7,6 +7,7 @@
 #include "pathing/StaticObstacleManager.h"
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
+#include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -58,12 +59,9 @@ float Unit::GetSightRadius() const {
 	if ( s < 3.0f ) {
 		s = 3.0f;
 	}
-	float bound = 0.0f;
-	if ( g_LevelTerrain != nullptr ) {
-		const float w = g_LevelTerrain->GetWorldWidth();
-		const float h = g_LevelTerrain->GetWorldHeight();
-		bound = w < h ? w : h;
-	}
+	const float w = UnitMapWidth();
+	const float h = UnitMapHeight();
+	const float bound = w < h ? w : h;
 	if ( s > bound ) {
 		s = bound;
 	}
@@ -626,13 +624,6 @@ void Unit::UpdateShadowAnchor() {
 
 // ---- step ----
 
-void Unit::UpdateMovement( uint32_t ) {}
-
-void Unit::UpdateBehaviour( uint32_t stepTime ) {
-	if ( g_UnitServices.processState != nullptr ) {
-		g_UnitServices.processState( this, stepTime );
-	}
-}
 
 void Unit::UpdateStored( uint32_t ) {}
 
@@ -802,4 +793,5 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 	hash.AddU32( detectedBy );
 	hash.AddU32( seenBy );
 	hash.AddU32( targetClassMask );
+	AddMovementStateToHash( hash );
 }

@@ -8,6 +8,7 @@
 #include "app/StateHash.h"
 #include "base/Q_Math.h"
 #include "pathing/StaticObstacleManager.h"
+#include "units/UnitPlacement.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
 #include "world/FogOfWar.h"
@@ -86,6 +87,7 @@ bool UnitManagerClass::Init() {
 	handlePool = new UnitHandlePool( units );
 	g_ObjectHandlePools.RegisterPool( OBJECT_KIND_UNIT, handlePool );
 	g_StaticObstacleManager.SetDropUnitsHook( ::DropUnitsFromObstacle );
+	InstallUnitPlacementServices();
 	hashRegistered = g_StateHashRegistry.Add( STATE_HASH_UNITS, this );
 	return true;
 }
@@ -109,6 +111,7 @@ void UnitManagerClass::Kill() {
 	}
 	g_ObjectHandlePools.UnregisterPool( OBJECT_KIND_UNIT );
 	g_StaticObstacleManager.SetDropUnitsHook( nullptr );
+	RemoveUnitPlacementServices();
 	delete handlePool;
 	handlePool = nullptr;
 	delete[] units;

@@ -188,6 +188,8 @@ public:
 	float	 GetTypeFoodCarrySpeed( const Unit *unit ) const;
 	float	 GetTypeRunSpeedById( int32_t type ) const;
 	float	 GetAnimationSpeed( int32_t table, int32_t type ) const;
+	// Stores a measured speed (the model layer's animation measurement); out-of-range entries are ignored.
+	void	 SetAnimationSpeed( int32_t table, int32_t type, float speed );
 	float	 GetTypeStatistic( int32_t index ) const { return typeStatistics[index]; }
 	uint32_t GetImpact( int32_t strikeClass, int32_t targetClass ) const;
 	uint32_t GetFootstep( int32_t type, int32_t surface ) const;

@@ -72,6 +72,22 @@ struct UnitServices {
 	// the nearest clear position for a unit around centre (ClearArea); false when none
 	bool		( *findClearPosition )( Unit *unit, const Q_Vector &centre, float innerRadius, float outerRadius, Q_Vector &out );
 	void		( *issueMove )( Unit *unit, const Q_Vector &to );
+
+	// orders: what path following asks of the current and queued orders
+	bool		( *isWaitingForAnimation )( const Unit *unit );			// the state waits for an animation to finish
+	bool		( *isNextOrderChained )( const Unit *unit );			// the order after the current one continues it
+	int32_t		( *getOrderType )( const Unit *unit );					// the current order's type, -1 none
+	void		( *setMoveOrderPoint )( Unit *unit, const Q_Vector &point );	// the move order's and suborder's x, y, z
+	void		( *abortOrder )( Unit *unit, int32_t flag );
+	void		( *finishSuborder )( Unit *unit );
+	// queued order index (front first): its type and its points; false past the end
+	bool		( *getQueuedOrder )( const Unit *unit, uint32_t index, int32_t &type, const Q_Vector *&points, uint32_t &count );
+
+	// dynamic obstacles and group moves
+	// detour around the nearest dynamic obstacle across the leg: 0 none found, 1 inserted, 2 found but not inserted
+	int32_t		( *detourDynamicObstacle )( Unit *unit );
+	void		( *joinObstacleCluster )( Unit *unit );					// sets obstacleCluster
+	float		( *getFormationSpeed )( uint32_t formationHandle );		// -1 when none
 };
 // clang-format on
 

@@ -57,31 +57,38 @@ inline int32_t DefaultGear( const UnitTypeRecord &t, int32_t i ) {
 		default: return -1;
 	}
 }
-inline int32_t	PopulationCost( const UnitTypeRecord &t ) { return t.field34; }
-inline int32_t	PopulationCapacity( const UnitTypeRecord &t ) { return t.field39; }
-inline int32_t	MaxHealth( const UnitTypeRecord &t ) { return t.field40; }
-inline float	SizeValue( const UnitTypeRecord &t ) { return static_cast<float>( t.field41 ); }
-inline float	BuildRate( const UnitTypeRecord &t ) { return static_cast<float>( t.field42 ); }
-inline float	FoodCapacity( const UnitTypeRecord &t ) { return static_cast<float>( t.field45 ); }
-inline float	OreCapacity( const UnitTypeRecord &t ) { return static_cast<float>( t.field46 ); }
-inline bool		PrefersMelee( const UnitTypeRecord &t ) { return t.field48 != 0; }
-inline bool		IsKnockbackImmune( const UnitTypeRecord &t ) { return t.field49 != 0; }
-inline int32_t	MeleeWeapon( const UnitTypeRecord &t ) { return t.field50; }
-inline int32_t	RangedWeapon( const UnitTypeRecord &t ) { return t.field51; }
-inline bool		IsPassive( const UnitTypeRecord &t ) { return t.field52 != 0; }
-inline float	HealInterval( const UnitTypeRecord &t ) { return static_cast<float>( t.field53 ); }
-inline float	HealAmount( const UnitTypeRecord &t ) { return static_cast<float>( t.field54 ); }
-inline float	HealSearchRadius( const UnitTypeRecord &t ) { return t.field55; }
-inline bool		Heals( const UnitTypeRecord &t ) { return t.field65 != 0; }
-inline float	RegenerationIdle( const UnitTypeRecord &t ) { return t.field66; }
-inline float	RegenerationMoving( const UnitTypeRecord &t ) { return t.field67; }
-inline float	RegenerationFighting( const UnitTypeRecord &t ) { return t.field68; }
-inline float	RegenerationStored( const UnitTypeRecord &t ) { return t.field69; }
-inline bool		IsWorker( const UnitTypeRecord &t ) { return t.field70 != 0; }
-inline int32_t	AmbientKind( const UnitTypeRecord &t ) { return t.field71; }
-inline float	HealRange( const UnitTypeRecord &t ) { return t.field73; }
-inline int32_t	Model( const UnitTypeRecord &t ) { return t.field76; }
-inline float	MovementSpeed( const UnitTypeRecord &t ) { return t.field93; }
+inline int32_t PopulationCost( const UnitTypeRecord &t ) { return t.field34; }
+inline int32_t PopulationCapacity( const UnitTypeRecord &t ) { return t.field39; }
+inline int32_t MaxHealth( const UnitTypeRecord &t ) { return t.field40; }
+inline float   SizeValue( const UnitTypeRecord &t ) { return static_cast<float>( t.field41 ); }
+inline float   BuildRate( const UnitTypeRecord &t ) { return static_cast<float>( t.field42 ); }
+inline float   FoodCapacity( const UnitTypeRecord &t ) { return static_cast<float>( t.field45 ); }
+inline float   OreCapacity( const UnitTypeRecord &t ) { return static_cast<float>( t.field46 ); }
+inline bool	   PrefersMelee( const UnitTypeRecord &t ) { return t.field48 != 0; }
+inline bool	   IsKnockbackImmune( const UnitTypeRecord &t ) { return t.field49 != 0; }
+inline int32_t MeleeWeapon( const UnitTypeRecord &t ) { return t.field50; }
+inline int32_t RangedWeapon( const UnitTypeRecord &t ) { return t.field51; }
+inline bool	   IsPassive( const UnitTypeRecord &t ) { return t.field52 != 0; }
+inline float   HealInterval( const UnitTypeRecord &t ) { return static_cast<float>( t.field53 ); }
+inline float   HealAmount( const UnitTypeRecord &t ) { return static_cast<float>( t.field54 ); }
+inline float   HealSearchRadius( const UnitTypeRecord &t ) { return t.field55; }
+inline bool	   Heals( const UnitTypeRecord &t ) { return t.field65 != 0; }
+inline float   RegenerationIdle( const UnitTypeRecord &t ) { return t.field66; }
+inline float   RegenerationMoving( const UnitTypeRecord &t ) { return t.field67; }
+inline float   RegenerationFighting( const UnitTypeRecord &t ) { return t.field68; }
+inline float   RegenerationStored( const UnitTypeRecord &t ) { return t.field69; }
+inline bool	   IsWorker( const UnitTypeRecord &t ) { return t.field70 != 0; }
+inline int32_t AmbientKind( const UnitTypeRecord &t ) { return t.field71; }
+inline float   HealRange( const UnitTypeRecord &t ) { return t.field73; }
+inline int32_t Model( const UnitTypeRecord &t ) { return t.field76; }
+inline float   MovementSpeed( const UnitTypeRecord &t ) { return t.field93; }
+// Turn step in whole degrees (the value truncated).
+inline int32_t TurnStepDegrees( const UnitTypeRecord &t ) {
+	const float v = t.field111 > 360.0f ? 360.0f : ( t.field111 > 0.0f ? t.field111 : 0.0f );
+	return static_cast<int32_t>( v );
+}
+// The unit tilts to the ground under it (unlabelled value, to be confirmed against the sample data).
+inline bool		AlignsToGround( const UnitTypeRecord &t ) { return t.field115 != 0; }
 inline uint32_t MovementClass( const UnitTypeRecord &t ) { return t.field113 < 0 ? 0u : static_cast<uint32_t>( t.field113 ); }
 // Resistance bonus of level 2..10 (fields 127 down to 119); 0 for level 1 and below.
 inline int32_t	LevelResistanceBonus( const UnitTypeRecord &t, uint32_t level ) {

@@ -256,6 +256,12 @@ float UnitManagerClass::GetAnimationSpeed( int32_t table, int32_t type ) const {
 	return animationSpeeds[table][type];
 }
 
+void UnitManagerClass::SetAnimationSpeed( int32_t table, int32_t type, float speed ) {
+	if ( table >= 0 && table < NUM_SPEED_TABLES && type >= 0 && type < NUM_TYPE_ENTRIES ) {
+		animationSpeeds[table][type] = speed;
+	}
+}
+
 float UnitManagerClass::GetRunAnimationSpeed( const Unit *unit ) const {
 	switch ( unit->MapAnimationId( 87 ) ) {
 		case 71:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameRandom.h"
+#include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
@@ -18,6 +19,7 @@ protected:
 	UnitTypeRecord types[80] = {};
 
 	void SetUp() override {
+		BuildSinCosTables();
 		for ( int32_t t = 0; t < 80; t++ ) {
 			UnitTypeRecord &r = types[t];
 			r.id = static_cast<uint32_t>( t );

@@ -1,0 +1,358 @@
+// Placement and surface queries: the circle search's candidates and order, the blockers of IsPositionClear,
+// the surface ties over a deck, slide and clip at unwalkable cells, and the common movement class.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "PathingFixture.h"
+#include "base/Q_SinTable.h"
+#include "database/DatLoader.h"
+#include "database/ValueRecords.h"
+#include "pathing/PlacementQueries.h"
+#include "pathing/StaticObstacleManager.h"
+#include "pathing/data/CollisionMesh.h"
+#include "tools/RouteTableWriter.h"
+#include "world/BaseObject.h"
+#include "world/SpatialIndexes.h"
+
+namespace {
+
+struct FakeUnit {
+	PlacementUnit view;
+	bool		  live = false;
+};
+
+FakeUnit				   s_Units[8];
+std::vector<Q_Vector>	   s_Candidates;
+std::vector<Q_OrientedBox> s_Buildings;
+
+bool GetFakeUnit( uint32_t slot, PlacementUnit &out ) {
+	if ( slot >= 8 || !s_Units[slot].live ) {
+		return false;
+	}
+	out = s_Units[slot].view;
+	return true;
+}
+
+bool GetFakeBuilding( uint32_t id, Q_OrientedBox &box, float &z, uint32_t &handle ) {
+	if ( id >= s_Buildings.size() ) {
+		return false;
+	}
+	box = s_Buildings[id];
+	z = box.center.z;
+	handle = 0x100u + id;
+	return true;
+}
+
+bool RecordAndRefuse( const Q_Vector &c ) {
+	s_Candidates.push_back( c );
+	return false;
+}
+
+bool Accept( const Q_Vector & ) {
+	return true;
+}
+
+class PlacementTest : public PathingTest {
+protected:
+	CollisionMeshSource deck = MakeDeckMesh( 10.0f, 10.0f, 14.0f, 12.0f, 1.0f, 2, FACE_FLAG_SURFACE_9, 0 );
+	PositionProxy		unitEntries[8];
+	PositionProxy		markerEntries[3][8];
+	PositionProxy		buildingEntries[4];
+
+	void SetUp() override {
+		PathingTest::SetUp();
+		BuildSinCosTables();
+		g_StaticObstacleManager.Init();
+		HeightGridForm grid = PathingWorld::Flat( 32, 32, 1.0f );
+		for ( uint32_t y = 0; y < 32; y++ ) {
+			PathingWorld::Block( grid, 20, y );
+		}
+		ASSERT_TRUE( StartGame( grid, PathingSettings() ) );
+		ASSERT_TRUE( SetUpSpatialIndexes( 32.0f, 32.0f ) );
+		InitPlacementQueries();
+		for ( FakeUnit &u : s_Units ) {
+			u = FakeUnit();
+		}
+		s_Candidates.clear();
+		s_Buildings.clear();
+		g_PlacementServices = {};
+		g_PlacementServices.getUnit = GetFakeUnit;
+		g_PlacementServices.getBuildingFootprint = GetFakeBuilding;
+	}
+	void TearDown() override {
+		g_PlacementServices = {};
+		ShutdownPlacementQueries();
+		ReleaseSpatialIndexes();
+		PathingTest::TearDown();
+		g_StaticObstacleManager.Kill();
+	}
+
+	void AddUnit( uint32_t slot, const Q_Vector &p, float radius ) {
+		FakeUnit &u = s_Units[slot];
+		u.live = true;
+		u.view.position = p;
+		u.view.radius = radius;
+		u.view.request = &GetDefaultPathRequest();
+		unitEntries[slot].position = p;
+		unitEntries[slot].extents.Set( radius, radius, radius );
+		ASSERT_TRUE( g_UnitProximityIndex.Insert( &unitEntries[slot], slot ) );
+	}
+	void AddMarker( uint32_t slot, int32_t marker, const Q_Vector &p ) {
+		FakeUnit &u = s_Units[slot];
+		u.view.markerFiled[marker] = true;
+		u.view.markerPosition[marker] = p;
+		PositionProxy &e = markerEntries[marker][slot];
+		e.position = p;
+		e.extents.Set( u.view.radius, u.view.radius, u.view.radius );
+		ASSERT_TRUE( g_UnitProxyProximityIndexes[marker].Insert( &e, slot ) );
+	}
+	void AddBuilding( const Q_Vector &centre, float half ) {
+		const uint32_t id = static_cast<uint32_t>( s_Buildings.size() );
+		s_Buildings.push_back( Q_OrientedBox( centre, Q_Vector( half, half, 1.0f ) ) );
+		buildingEntries[id].position = centre;
+		buildingEntries[id].extents.Set( half, half, 1.0f );
+		ASSERT_TRUE( g_BuildingProximityIndex.Insert( &buildingEntries[id], id ) );
+	}
+	StaticObstacle *AddDeck() {
+		StaticObstacle *o = g_StaticObstacleManager.AddObstacle( deck, nullptr, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), Q_Quaternion() );
+		return o;
+	}
+	static std::vector<int32_t> CountsByRadius( const Q_Vector &centre ) {
+		std::vector<int32_t> counts;
+		float				 last = -1.0f;
+		for ( const Q_Vector &c : s_Candidates ) {
+			const float r = c.Distance2D( centre );
+			if ( counts.empty() || fabsf( r - last ) > 0.01f ) {
+				counts.push_back( 0 );
+				last = r;
+			}
+			counts.back()++;
+		}
+		return counts;
+	}
+};
+
+// Inner radius 0 tries the centre, then circles of R and 2R (3 and 6 candidates); a search starting at r > 0
+// takes trunc(4 pi r / R + 0.5) on its first circle and trunc(pi r / R + 0.5) later; the outer circle is
+// searched, nothing past it.
+TEST_F( PlacementTest, CircleSearchCandidateCounts ) {
+	struct Case {
+		float				 radius, inner, outer;
+		std::vector<int32_t> counts;
+	};
+	const Case cases[] = {
+		{ 1.0f, 0.0f, 2.0f, { 1, 3, 6 } },
+		{ 1.0f, 2.0f, 2.0f, { 25 } },
+		{ 0.5f, 2.0f, 3.0f, { 50, 16, 19 } },
+		{ 1.0f, 0.0f, 2.5f, { 1, 3, 6 } },
+	};
+	const Q_Vector centre( 8.0f, 8.0f, 0.0f );
+	for ( const Case &c : cases ) {
+		s_Candidates.clear();
+		Q_Vector out( 1.0f, 2.0f, 3.0f );
+		EXPECT_FALSE( FindClearPosition( centre, c.radius, out, c.inner, c.outer, false, 9, -1, -1, 0, false, true,
+										 RecordAndRefuse, false ) );
+		EXPECT_EQ( c.counts, CountsByRadius( centre ) ) << c.radius << " " << c.inner << " " << c.outer;
+	}
+	// Inward from the outer radius down to the inner one.
+	s_Candidates.clear();
+	Q_Vector out;
+	FindClearPosition( centre, 1.0f, out, 1.0f, 2.0f, true, 9, -1, -1, 0, false, true, RecordAndRefuse, false );
+	EXPECT_EQ( ( std::vector<int32_t>{ 25, 3 } ), CountsByRadius( centre ) );
+}
+
+TEST_F( PlacementTest, CircleSearchStartsTowardTheUnitAndAlternatesAroundIt ) {
+	const Q_Vector centre( 8.0f, 8.0f, 0.0f );
+	AddUnit( 3, Q_Vector( 8.0f, 13.0f, 0.0f ), 0.5f ); // straight up: a0 = pi / 2
+	Q_Vector out;
+	FindClearPositionWithFilter( centre, 1.0f, out, 1.0f, 9, 3, 0, false, true, RecordAndRefuse );
+	ASSERT_EQ( 4u, s_Candidates.size() );
+	const float a0 = 1.5707964f, step = 6.2831855f / 3.0f;
+	const float angles[3] = { a0, a0 + step, a0 - step };
+	EXPECT_NEAR( centre.x, s_Candidates[0].x, 1e-5f );
+	for ( int32_t i = 0; i < 3; i++ ) {
+		EXPECT_NEAR( centre.x + cosf( angles[i] ), s_Candidates[1 + i].x, 2e-3f ) << i;
+		EXPECT_NEAR( centre.y + sinf( angles[i] ), s_Candidates[1 + i].y, 2e-3f ) << i;
+	}
+}
+
+// A radius of 0 or less (or not a number) has no circle spacing: the search answers false at once.
+TEST_F( PlacementTest, ClearSearchWithoutAPositiveRadiusIsFalse ) {
+	const float radii[] = { 0.0f, -1.0f, NAN };
+	for ( const float r : radii ) {
+		s_Candidates.clear();
+		Q_Vector out( 1.0f, 1.0f, 1.0f );
+		EXPECT_FALSE( FindClearPositionWithFilter( Q_Vector( 8.0f, 8.0f, 0.0f ), r, out, 5.0f, 9, -1, 0, false, true,
+												   RecordAndRefuse ) );
+		EXPECT_TRUE( s_Candidates.empty() );
+		EXPECT_EQ( 1.0f, out.x );
+	}
+}
+
+TEST_F( PlacementTest, IsPositionClearOverFlagsHeightsAndMarkers ) {
+	const Q_Vector p( 8.0f, 8.0f, 0.0f );
+	struct Case {
+		const char *name;
+		uint32_t	flags;
+		bool		useDestinations;
+		int32_t		ignored;
+		bool		clear;
+	};
+	// Slot 0 stands on p; slot 1 stands 1.0 above a spot 4 away, slot 2 1.01 above it; slot 3 moves toward p
+	// with its destination marker there; slot 4 is dead on p; slot 5's engagement marker is far from its body.
+	AddUnit( 0, p, 0.5f );
+	const Q_Vector q( 12.0f, 8.0f, 0.0f );
+	AddUnit( 1, Q_Vector( 12.0f, 8.0f, 1.0f ), 0.5f );
+	AddUnit( 2, Q_Vector( 12.0f, 8.2f, 1.01f ), 0.5f );
+	AddUnit( 3, Q_Vector( 8.0f, 16.0f, 0.0f ), 0.5f );
+	s_Units[3].view.moving = true;
+	AddMarker( 3, UNIT_MARKER_DESTINATION, Q_Vector( 8.0f, 16.0f, 0.0f ) );
+	AddUnit( 4, Q_Vector( 16.0f, 16.0f, 0.0f ), 0.5f );
+	s_Units[4].view.deadOrIncapacitated = true;
+	AddUnit( 5, Q_Vector( 4.0f, 4.0f, 0.0f ), 0.5f );
+	AddMarker( 5, UNIT_MARKER_ENGAGEMENT, Q_Vector( 4.0f, 12.0f, 0.0f ) );
+	const Case atP[] = {
+		{ "no flags", 0, false, -1, true },
+		{ "unit on the spot", PLACEMENT_UNITS, false, -1, false },
+		{ "ignored unit", PLACEMENT_UNITS, false, 0, true },
+		{ "buildings only", PLACEMENT_BUILDINGS | PLACEMENT_OBJECTS, false, -1, true },
+	};
+	for ( const Case &c : atP ) {
+		EXPECT_EQ( c.clear, IsPositionClear( p, 0.5f, 9, c.flags, c.ignored, -1, c.useDestinations ) ) << c.name;
+	}
+	// Height: 1.0 above still blocks, 1.01 does not.
+	EXPECT_FALSE( IsPositionClear( q, 0.5f, 9, PLACEMENT_UNITS, 2, -1, false ) );
+	EXPECT_TRUE( IsPositionClear( q, 0.5f, 9, PLACEMENT_UNITS, 1, -1, false ) );
+	// A moving unit does not block with useDestinations, its destination marker does (flag 8).
+	const Q_Vector d( 8.0f, 16.0f, 0.0f );
+	EXPECT_FALSE( IsPositionClear( d, 0.5f, 9, PLACEMENT_UNITS, -1, -1, false ) );
+	EXPECT_TRUE( IsPositionClear( d, 0.5f, 9, PLACEMENT_UNITS, -1, -1, true ) );
+	EXPECT_FALSE( IsPositionClear( d, 0.5f, 9, PLACEMENT_UNITS | PLACEMENT_DESTINATIONS, -1, -1, true ) );
+	EXPECT_TRUE( IsPositionClear( d, 0.5f, 9, PLACEMENT_DESTINATIONS, -1, -1, false ) );
+	EXPECT_TRUE( IsPositionClear( d, 0.5f, 9, PLACEMENT_DESTINATIONS, -1, 3, true ) );
+	// Dead units never block; a unit with a filed engagement marker blocks from the marker.
+	EXPECT_TRUE( IsPositionClear( Q_Vector( 16.0f, 16.0f, 0.0f ), 0.5f, 9, PLACEMENT_UNITS, -1, -1, false ) );
+	EXPECT_TRUE( IsPositionClear( Q_Vector( 4.0f, 4.0f, 0.0f ), 0.5f, 9, PLACEMENT_UNITS, -1, -1, false ) );
+	EXPECT_FALSE( IsPositionClear( Q_Vector( 4.0f, 12.0f, 0.0f ), 0.5f, 9, PLACEMENT_ENGAGEMENTS, -1, -1, false ) );
+	// Outside the map is false before anything else; unwalkable cells fail the standing test.
+	EXPECT_FALSE( IsPositionClear( Q_Vector( -0.5f, 8.0f, 0.0f ), 0.5f, 9, 0, -1, -1, false ) );
+	EXPECT_FALSE( IsPositionClear( Q_Vector( 20.5f, 8.0f, 0.0f ), 0.5f, 9, 0, -1, -1, false ) );
+}
+
+TEST_F( PlacementTest, BuildingsBlockWithinFiveAndByTheirClosestPoint ) {
+	AddBuilding( Q_Vector( 6.0f, 24.0f, 5.0f ), 1.0f );
+	AddBuilding( Q_Vector( 12.0f, 24.0f, 5.01f ), 1.0f );
+	EXPECT_FALSE( IsPositionClear( Q_Vector( 6.0f, 24.0f, 0.0f ), 0.5f, 9, PLACEMENT_BUILDINGS, -1, -1, false ) );
+	EXPECT_TRUE( IsPositionClear( Q_Vector( 12.0f, 24.0f, 0.0f ), 0.5f, 9, PLACEMENT_BUILDINGS, -1, -1, false ) );
+	// Outside the box, 1.4 from its side: a radius of 1.5 touches it, 1.3 does not (3D distance, same height).
+	s_Buildings[0].center.z = 0.0f;
+	EXPECT_FALSE( IsPositionClear( Q_Vector( 8.4f, 24.0f, 0.0f ), 1.5f, 9, PLACEMENT_BUILDINGS, -1, -1, false ) );
+	EXPECT_TRUE( IsPositionClear( Q_Vector( 8.4f, 24.0f, 0.0f ), 1.3f, 9, PLACEMENT_BUILDINGS, -1, -1, false ) );
+	EXPECT_EQ( 0x100, FindBuildingAt( Q_Vector( 6.5f, 24.5f, 0.0f ) ) );
+	EXPECT_EQ( -1, FindBuildingAt( Q_Vector( 9.0f, 24.0f, 0.0f ) ) );
+	EXPECT_FALSE( IsGroundFree( Q_Vector( 6.5f, 24.5f, 0.0f ), 9 ) );
+	EXPECT_TRUE( IsGroundFree( Q_Vector( 9.0f, 24.0f, 0.0f ), 9 ) );
+}
+
+// Over the deck (top at 1, terrain at 0): ties go to the terrain for the height and to the top for the mode;
+// standing on the top allows 1.0 and not 1.01; the result record names the top by id and triangle.
+TEST_F( PlacementTest, SurfaceTiesAndStandingOnATop ) {
+	StaticObstacle *o = AddDeck();
+	ASSERT_NE( nullptr, o );
+	const Q_Vector tie( 11.0f, 11.0f, 0.5f );
+	EXPECT_EQ( 0.0f, GetSurfaceHeight( tie, 9 ) );
+	EXPECT_EQ( 3, GetDirectPathMode( tie, 9 ) );
+	EXPECT_FLOAT_EQ( 1.0f, GetSurfaceHeight( Q_Vector( 11.0f, 11.0f, 0.6f ), 9 ) );
+	EXPECT_EQ( 4, GetDirectPathMode( Q_Vector( 11.0f, 11.0f, 0.4f ), 9 ) );
+	EXPECT_EQ( 4, GetDirectPathMode( Q_Vector( 5.0f, 5.0f, 0.6f ), 9 ) );
+	Q_Vector n;
+	GetSurfaceNormal( Q_Vector( 11.0f, 11.0f, 0.0f ), n, 9 );
+	EXPECT_NEAR( 1.0f, n.z, 1e-5f );
+	EXPECT_TRUE( IsPositionClear( Q_Vector( 11.0f, 11.0f, 2.0f ), 0.5f, 9, 0, -1, -1, false ) );
+	EXPECT_FALSE( IsPositionClear( Q_Vector( 11.0f, 11.0f, 2.01f ), 0.5f, 9, 0, -1, -1, false ) );
+	Q_Vector out;
+	ASSERT_TRUE( FindClearPositionWithFilter( Q_Vector( 11.0f, 11.0f, 1.0f ), 0.5f, out, 3.0f, 9, -1, 0, false, true, Accept ) );
+	EXPECT_EQ( o, g_ClearPositionResult.obstacle );
+	EXPECT_EQ( o->id, g_ClearPositionResult.obstacleId );
+	ASSERT_NE( nullptr, g_ClearPositionResult.surfaceTriangle );
+	EXPECT_EQ( g_ClearPositionResult.surfaceTriangle->index, g_ClearPositionResult.triangleIndex );
+	EXPECT_FLOAT_EQ( 1.0f, out.z );
+	// Off the deck the record names no top.
+	ASSERT_TRUE( FindClearPositionWithFilter( Q_Vector( 5.0f, 5.0f, 0.0f ), 0.5f, out, 3.0f, 9, -1, 0, false, true, Accept ) );
+	EXPECT_EQ( nullptr, g_ClearPositionResult.obstacle );
+	EXPECT_EQ( -1, g_ClearPositionResult.triangleIndex );
+}
+
+// Column 20 is unwalkable. A move into it slides along (or is clipped at) x = 20, nudged 0.005 back.
+TEST_F( PlacementTest, SlideAndClipAtTheCrossedCellEdge ) {
+	const Q_Vector from( 18.5f, 5.5f, 0.0f ), to( 20.5f, 6.5f, 0.0f );
+	Q_Vector	   out( 0.0f, 0.0f, 7.0f );
+	ASSERT_TRUE( SlideToWalkable( from, to, out ) );
+	EXPECT_FLOAT_EQ( 19.995f, out.x );
+	EXPECT_FLOAT_EQ( 6.5f, out.y );
+	EXPECT_EQ( 7.0f, out.z );
+	ASSERT_TRUE( ClipToWalkable( from, to, out ) );
+	EXPECT_FLOAT_EQ( 19.995f, out.x );
+	EXPECT_FLOAT_EQ( 6.25f, out.y );
+	// Coming back from the right: the edge is the good cell's x = 21, nudged forward.
+	ASSERT_TRUE( SlideToWalkable( Q_Vector( 22.5f, 5.5f, 0.0f ), Q_Vector( 20.5f, 5.7f, 0.0f ), out ) );
+	EXPECT_FLOAT_EQ( 21.005f, out.x );
+	EXPECT_FLOAT_EQ( 5.7f, out.y );
+	// A move that stays on walkable cells, or starts on an unwalkable one, leaves out unchanged.
+	out.Set( 1.0f, 2.0f, 3.0f );
+	EXPECT_FALSE( SlideToWalkable( from, Q_Vector( 19.5f, 6.5f, 0.0f ), out ) );
+	EXPECT_FALSE( ClipToWalkable( Q_Vector( 20.5f, 5.5f, 0.0f ), Q_Vector( 22.5f, 5.5f, 0.0f ), out ) );
+	EXPECT_EQ( 1.0f, out.x );
+	EXPECT_EQ( 2.0f, out.y );
+}
+
+class MovementRowsTest : public ::testing::Test {
+protected:
+	TwoValueRecord	rows[7] = {};
+	DatabaseRecord *savedTable = nullptr;
+	uint32_t		savedLength = 0;
+
+	void SetUp() override {
+		// 0 root; 1 -> 0; 2 -> 1; 3 -> 0; 4 root; 5 -> 6 -> 5 (a cycle).
+		const int32_t parents[7] = { -1, 0, 1, 0, -1, 6, 5 };
+		for ( int32_t i = 0; i < 7; i++ ) {
+			rows[i].present = 1;
+			rows[i].value1 = 9;
+			rows[i].value2 = parents[i];
+		}
+		savedTable = g_DatabaseTables[93];
+		savedLength = g_DatabaseTableLengths[93];
+		g_DatabaseTables[93] = rows;
+		g_DatabaseTableLengths[93] = 7;
+	}
+	void TearDown() override {
+		g_DatabaseTables[93] = savedTable;
+		g_DatabaseTableLengths[93] = savedLength;
+	}
+};
+
+TEST_F( MovementRowsTest, CommonMovementClassWalksBoundedParentChains ) {
+	struct Case {
+		int32_t a, b, common;
+	};
+	const Case cases[] = {
+		{ 2, 3, 0 },
+		{ 2, 1, 1 },
+		{ 1, 1, 1 },
+		{ 0, 4, -1 },
+		{ 2, 4, -1 },
+		{ 5, 2, -1 }, // the cycle ends its chain
+		{ 5, 6, 5 },
+		{ 7, 0, -1 },
+		{ -1, 0, -1 },
+		{ 0, 100000, -1 },
+	};
+	for ( const Case &c : cases ) {
+		EXPECT_EQ( c.common, FindCommonMovementClass( c.a, c.b ) ) << c.a << ", " << c.b;
+	}
+}
+
+} // namespace
