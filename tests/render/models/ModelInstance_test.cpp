@@ -324,8 +324,9 @@ TEST_F( ModelInstanceTest, AttachmentPointsFollowTheirBoneAndTheScale ) {
 TEST_F( ModelInstanceTest, BonesReadTheSimulationPoseWhateverTheDetailLevel ) {
 	Q_ModelInstance instance;
 	ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
-	ASSERT_TRUE( instance.SetAnimation( 3, 0, true ) );
-	instance.Animate( 400 );
+	instance.SetAnimation( 3, 0, 0, true, 0, false, true );
+	ASSERT_EQ( instance.GetAnimation(), 3 );
+	instance.Animate( 400, true, false, -1 );
 	Q_Vector before;
 	instance.GetBonePosition( before, 4, false );
 	// a frame-clock evaluation moves only the drawn pose
