@@ -371,7 +371,7 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 	if ( first >= boneCount ) {
 		return;
 	}
-	const bool fading = blending && primary.fadeLeft > 0.0f;
+	const bool			  fading = blending && primary.fadeLeft > 0.0f;
 	std::vector<Q_Vector> kept;
 	if ( fading ) {
 		kept = fadePositions[PRIMARY];

@@ -137,7 +137,8 @@ void Q_ModelInstance::InternalReset() {
 		uvOffsetV[s] = 0.0f;
 	}
 	instanceClock = Q_AnimationClock();
-	instanceSecondaryClock = Q_AnimationClock();
+	instanceClock.speed = 1.0f;
+	instanceSecondaryClock = instanceClock;
 	frameVariantIndex = -1;
 	frameEventsDue = 0;
 	frameAhead = 0;
@@ -149,14 +150,14 @@ void Q_ModelInstance::InternalReset() {
 	effectAnimationMask.clear();
 	clothAnimationMask.clear();
 	for ( uint32_t i = 0; i < MAX_MESHES; i++ ) {
-		meshTracks[i] = Q_AnimationClock();
+		meshTracks[i] = instanceClock;
 		timingMeshes[i] = nullptr;
 	}
 	childTracks.clear();
 	effectTracks.clear();
 	clothTracks.clear();
-	materialTrack = Q_AnimationClock();
-	textureTrack = Q_AnimationClock();
+	materialTrack = instanceClock;
+	textureTrack = instanceClock;
 }
 
 /*

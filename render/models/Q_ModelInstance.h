@@ -162,21 +162,21 @@ public:
 	void PauseAnimation( bool leaveIndependent );
 
 	// Queries of the primary clock (false, 0 or -1 without a current variant).
-	bool	IsAnimationPlaying() const;
-	bool	IsAnimationPaused() const;
-	bool	HasAnimationWrapped() const;
-	bool	IsAnimationFinished() const;
-	float	GetAnimationTime() const;
-	float	GetSecondaryAnimationTime() const;
-	float	GetAnimationDuration( int32_t animation, int32_t variantNumber ) const;
-	bool	FindVariantValue( Q_AnimationParameter &out, int32_t id ) const;
-	bool	WillWrapAt( uint32_t time ) const;
-	bool	WillSecondaryWrapAt( uint32_t time ) const;
-	bool	WillReachEndAt( uint32_t time ) const;
-	int32_t GetAnimation() const { return animationIndex; }
-	int32_t GetVariant() const { return variantIndex; }
-	int32_t GetNextVariant() const { return nextVariantIndex; }
-	float	GetSpeed() const { return speed; }
+	bool					IsAnimationPlaying() const;
+	bool					IsAnimationPaused() const;
+	bool					HasAnimationWrapped() const;
+	bool					IsAnimationFinished() const;
+	float					GetAnimationTime() const;
+	float					GetSecondaryAnimationTime() const;
+	float					GetAnimationDuration( int32_t animation, int32_t variantNumber ) const;
+	bool					FindVariantValue( Q_AnimationParameter &out, int32_t id ) const;
+	bool					WillWrapAt( uint32_t time ) const;
+	bool					WillSecondaryWrapAt( uint32_t time ) const;
+	bool					WillReachEndAt( uint32_t time ) const;
+	int32_t					GetAnimation() const { return animationIndex; }
+	int32_t					GetVariant() const { return variantIndex; }
+	int32_t					GetNextVariant() const { return nextVariantIndex; }
+	float					GetSpeed() const { return speed; }
 	// The clock of an instance without skeleton (the skeleton's primary track otherwise).
 	const Q_AnimationClock &GetInstanceClock() const { return instanceClock; }
 	const Q_AnimationClock *GetMeshTrack( int32_t mesh ) const { return IsMeshIndex( mesh ) ? &meshTracks[mesh] : nullptr; }
@@ -302,36 +302,36 @@ private:
 		bool fullPose;
 	};
 	enum window_t {
-		WINDOW_WRAP,	// p..c, across the loop end when wrapped
-		WINDOW_HEAD,	// 0..c (the next variant's start)
-		WINDOW_TAIL,	// (p, 1] forward, [0, p) backward: the end of a switching variant
-		WINDOW_NO_WRAP	// p..c only
+		WINDOW_WRAP,   // p..c, across the loop end when wrapped
+		WINDOW_HEAD,   // 0..c (the next variant's start)
+		WINDOW_TAIL,   // (p, 1] forward, [0, p) backward: the end of a switching variant
+		WINDOW_NO_WRAP // p..c only
 	};
-	const Q_ModelAnimation	 *CurrentAnimation() const;
-	const Q_AnimationClock	 *PrimaryClock() const;
-	const Q_AnimationClock	 *SecondaryClock() const;
-	int32_t					  DrawVariant( const Q_ModelAnimation *animation ) const;
-	void					  ApplyAnimation( int32_t animation, int32_t variantNumber, uint32_t time, bool rootOnly, uint8_t locked,
-											  bool leaveIndependent, bool force, bool keepNext );
-	void					  RefreshMasks();
-	void					  ResetColors();
-	float					  TimingDuration( const Q_AnimationVariant &v ) const;
-	void					  StartMeshAnimations( uint32_t time, float position, bool restart );
-	eventCheck_t			  CheckEvents( const Q_AnimationVariant *v, eventBits_t &pending, eventBits_t &fired, window_t window,
-										   float previous, float current, bool frameOnly ) const;
-	void					  FireEvents( const Q_AnimationVariant *v, eventBits_t &pending, eventBits_t &fired, bool fromFrame );
-	bool					  IsFrameEvent( const Q_ModelEvent &event ) const;
-	void					  ResetFrameEvents();
-	void					  AdvanceFrame( uint32_t time );
+	const Q_ModelAnimation *CurrentAnimation() const;
+	const Q_AnimationClock *PrimaryClock() const;
+	const Q_AnimationClock *SecondaryClock() const;
+	int32_t					DrawVariant( const Q_ModelAnimation *animation ) const;
+	void					ApplyAnimation( int32_t animation, int32_t variantNumber, uint32_t time, bool rootOnly, uint8_t locked,
+											bool leaveIndependent, bool force, bool keepNext );
+	void					RefreshMasks();
+	void					ResetColors();
+	float					TimingDuration( const Q_AnimationVariant &v ) const;
+	void					StartMeshAnimations( uint32_t time, float position, bool restart );
+	eventCheck_t			CheckEvents( const Q_AnimationVariant *v, eventBits_t &pending, eventBits_t &fired, window_t window,
+										 float previous, float current, bool frameOnly ) const;
+	void					FireEvents( const Q_AnimationVariant *v, eventBits_t &pending, eventBits_t &fired, bool fromFrame );
+	bool					IsFrameEvent( const Q_ModelEvent &event ) const;
+	void					ResetFrameEvents();
+	void					AdvanceFrame( uint32_t time );
 	// key tracks
-	void					  SetUpKeyTracks( uint32_t time, float position );
-	void					  SetUpTrack( Q_AnimationClock &clock, uint32_t keyCount, const float *keyTimes, float duration,
-										  uint32_t time, float position ) const;
-	void					  SetUpMeshTracks( uint32_t time );
-	void					  ApplyKeyTracks( uint32_t time );
-	void					  ApplyMeshKey( uint32_t mesh, const Q_MeshKey &key, const Q_MeshKey &next, float fraction );
+	void					SetUpKeyTracks( uint32_t time, float position );
+	void					SetUpTrack( Q_AnimationClock &clock, uint32_t keyCount, const float *keyTimes, float duration,
+										uint32_t time, float position ) const;
+	void					SetUpMeshTracks( uint32_t time );
+	void					ApplyKeyTracks( uint32_t time );
+	void					ApplyMeshKey( uint32_t mesh, const Q_MeshKey &key, const Q_MeshKey &next, float fraction );
 	template <class FN>
-	void					  ForEachKeyTrack( FN fn );
+	void ForEachKeyTrack( FN fn );
 
 	uint8_t					  initialised;
 	uint8_t					  presentation;
@@ -398,32 +398,32 @@ private:
 	uint8_t					  meshDeformed[MAX_MESHES];
 
 	// animation: the step's (simulation) part
-	Q_AnimationClock		  instanceClock; // the primary clock without skeleton
-	eventBits_t				  firedEvents;
-	eventBits_t				  firedNextEvents;
-	eventBits_t				  pendingEvents;
-	eventBits_t				  pendingNextEvents;
+	Q_AnimationClock			  instanceClock; // the primary clock without skeleton
+	eventBits_t					  firedEvents;
+	eventBits_t					  firedNextEvents;
+	eventBits_t					  pendingEvents;
+	eventBits_t					  pendingNextEvents;
 	// the frame's (presentation) part
-	Q_AnimationClock		  instanceSecondaryClock;
-	int32_t					  frameVariantIndex; // the variant the frame plays (ahead of the step at a switch)
-	uint8_t					  frameEventsDue;
-	uint8_t					  frameAhead; // the frame wrapped into a loop the step has not reached
-	eventBits_t				  frameFired;
-	eventBits_t				  frameFiredNext;
-	eventBits_t				  framePending;
-	eventBits_t				  framePendingNext;
-	eventBits_t				  framePlayed; // per model event: a presentation command the frame ran, the step skips
-	eventBits_t				  stepPlayed;  // per model event: a presentation command the step ran, the frame skips
-	std::vector<uint8_t>	  childAnimationMask;
-	std::vector<uint8_t>	  effectAnimationMask;
-	std::vector<uint8_t>	  clothAnimationMask;
-	Q_AnimationClock		  meshTracks[MAX_MESHES];
+	Q_AnimationClock			  instanceSecondaryClock;
+	int32_t						  frameVariantIndex; // the variant the frame plays (ahead of the step at a switch)
+	uint8_t						  frameEventsDue;
+	uint8_t						  frameAhead; // the frame wrapped into a loop the step has not reached
+	eventBits_t					  frameFired;
+	eventBits_t					  frameFiredNext;
+	eventBits_t					  framePending;
+	eventBits_t					  framePendingNext;
+	eventBits_t					  framePlayed; // per model event: a presentation command the frame ran, the step skips
+	eventBits_t					  stepPlayed;  // per model event: a presentation command the step ran, the frame skips
+	std::vector<uint8_t>		  childAnimationMask;
+	std::vector<uint8_t>		  effectAnimationMask;
+	std::vector<uint8_t>		  clothAnimationMask;
+	Q_AnimationClock			  meshTracks[MAX_MESHES];
 	std::vector<Q_AnimationClock> childTracks;
 	std::vector<Q_AnimationClock> effectTracks;
 	std::vector<Q_AnimationClock> clothTracks;
-	Q_AnimationClock		  materialTrack;
-	Q_AnimationClock		  textureTrack;
-	mutable Q_Mesh			 *timingMeshes[MAX_MESHES]; // mesh data read for durations only (no vertex format)
+	Q_AnimationClock			  materialTrack;
+	Q_AnimationClock			  textureTrack;
+	mutable Q_Mesh				 *timingMeshes[MAX_MESHES]; // mesh data read for durations only (no vertex format)
 };
 
 /*
@@ -463,7 +463,7 @@ void Q_ModelInstance::AddToStateHash( HASH &hash ) const {
 		instanceClock.AddToStateHash( hash );
 	}
 	const float values[] = { rootPosition.x, rootPosition.y, rootPosition.z, rootRotation.w, rootRotation.x,
-							 rootRotation.y,  rootRotation.z, scale.x,		  scale.y,		  scale.z };
+							 rootRotation.y, rootRotation.z, scale.x, scale.y, scale.z };
 	for ( float value : values ) {
 		hash.AddFloat( value );
 	}

@@ -410,18 +410,18 @@ Q_ModelInstance::eventCheck_t Q_ModelInstance::CheckEvents( const Q_AnimationVar
 		const float e = event->time;
 		bool		in = false;
 		switch ( window ) {
-		case WINDOW_WRAP:
-			in = IsInWindow( e, current, previous, forward, true );
-			break;
-		case WINDOW_NO_WRAP:
-			in = IsInWindow( e, current, previous, forward, false );
-			break;
-		case WINDOW_HEAD:
-			in = forward ? e <= current : e >= current;
-			break;
-		case WINDOW_TAIL:
-			in = forward ? e > previous : e < previous;
-			break;
+			case WINDOW_WRAP:
+				in = IsInWindow( e, current, previous, forward, true );
+				break;
+			case WINDOW_NO_WRAP:
+				in = IsInWindow( e, current, previous, forward, false );
+				break;
+			case WINDOW_HEAD:
+				in = forward ? e <= current : e >= current;
+				break;
+			case WINDOW_TAIL:
+				in = forward ? e > previous : e < previous;
+				break;
 		}
 		if ( in && ( !frameOnly || IsFrameEvent( *event ) ) ) {
 			pending[i] = 1;
@@ -545,7 +545,7 @@ void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t
 	}
 	const eventCheck_t currentDue = CheckEvents( current, pendingEvents, firedEvents, switching ? WINDOW_TAIL : ( whole ? WINDOW_HEAD : WINDOW_WRAP ),
 												 positionBeforeAnimate, whole ? ( forward ? 1.0f : 0.0f ) : c, false );
-	const bool full = !rootOnly || nextDue.fullPose || currentDue.fullPose;
+	const bool		   full = !rootOnly || nextDue.fullPose || currentDue.fullPose;
 
 	if ( switching ) {
 		ApplyAnimation( animationIndex, switchTo, time, !full, 0, false, false, true );
@@ -610,9 +610,7 @@ void Q_ModelInstance::AdvanceFrame( uint32_t time ) {
 	const bool random = ( entry->flags & Q_ModelAnimation::FLAG_RANDOM_VARIANT ) && entry->GetVariantCount() > 1;
 	const bool switching = wrap && random && nextVariantIndex >= 0 && nextVariantIndex != variantIndex &&
 						   static_cast<uint32_t>( nextVariantIndex ) < entry->GetVariantCount();
-	const Q_AnimationVariant *current = frameVariantIndex >= 0 && static_cast<uint32_t>( frameVariantIndex ) < entry->GetVariantCount()
-											? &entry->variants[static_cast<size_t>( frameVariantIndex )]
-											: variant;
+	const Q_AnimationVariant *current = frameVariantIndex >= 0 && static_cast<uint32_t>( frameVariantIndex ) < entry->GetVariantCount() ? &entry->variants[static_cast<size_t>( frameVariantIndex )] : variant;
 	const Q_AnimationVariant *upcoming = switching ? &entry->variants[static_cast<size_t>( nextVariantIndex )] : nullptr;
 	const bool				  forward = speed >= 0.0f;
 	const bool				  whole = passes > 0 && ( forward ? c >= positionBeforeUpdate : c <= positionBeforeUpdate );

@@ -81,9 +81,11 @@ void Q_ModelInstance::SetUpKeyTracks( uint32_t time, float position ) {
 		const Q_KeyList<Q_MeshKey> *keys = i < meshCount ? variant->GetMeshKeys( i ) : nullptr;
 		SetUpTrack( meshTracks[i], KeyCountOf( keys ), KeyTimesOf( keys ), duration, time, position );
 	}
-	childTracks.resize( childCount );
-	effectTracks.resize( effectCount );
-	clothTracks.resize( clothCount );
+	Q_AnimationClock fresh;
+	fresh.speed = speed;
+	childTracks.resize( childCount, fresh );
+	effectTracks.resize( effectCount, fresh );
+	clothTracks.resize( clothCount, fresh );
 	for ( uint32_t i = 0; i < childCount; i++ ) {
 		const Q_KeyList<Q_ChildKey> *keys = variant->GetChildKeys( i );
 		SetUpTrack( childTracks[i], KeyCountOf( keys ), KeyTimesOf( keys ), duration, time, position );
@@ -140,7 +142,7 @@ void Q_ModelInstance::ApplyMeshKey( uint32_t i, const Q_MeshKey &key, const Q_Me
 	}
 	Q_MeshColors &colors = meshColors[i];
 	Q_Color		 *targets[5] = { &colors.diffuseModulation, &colors.specularModulation, &colors.ambientModulation,
-							 &colors.emissiveModulation, &colors.tintModulation };
+								 &colors.emissiveModulation, &colors.tintModulation };
 	for ( uint32_t t = 0; t < 5; t++ ) {
 		BlendTarget( key.colors, next.colors, t, f, *targets[t] );
 	}

@@ -29,12 +29,12 @@ struct Q_EffectHandle;
 class Q_Effect {
 public:
 	virtual ~Q_Effect() = default;
-	virtual bool IsFinished() const = 0;
+	virtual bool	IsFinished() const = 0;
 	// The colours animation keys and colour resets change; an effect without them ignores the calls.
 	virtual Q_Color GetColor() const { return Q_Color( 0xFFFFFFFFu ); }
-	virtual void	SetColor( const Q_Color & ) {}
+	virtual void	SetColor( const Q_Color	   &) {}
 	virtual Q_Color GetSecondColor() const { return Q_Color( 0xFFFFFFFFu ); }
-	virtual void	SetSecondColor( const Q_Color & ) {}
+	virtual void	SetSecondColor( const Q_Color	 &) {}
 	virtual void	SetAlpha( float ) {}
 };
 
