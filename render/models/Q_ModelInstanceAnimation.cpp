@@ -491,6 +491,9 @@ next variant fires the old variant's tail and the new one's head, both.
 ================
 */
 void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t variantNumber ) {
+	if ( variant != nullptr && static_cast<int32_t>( time - PrimaryClock()->lastTime ) < 0 ) {
+		time = PrimaryClock()->lastTime; // a step older than the clock's base moves nothing
+	}
 	eventsDue = 0;
 	positionBeforeAnimate = GetAnimationTime();
 	animateTime = time;
@@ -589,7 +592,7 @@ void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t
 Q_ModelInstance::AdvanceFrame
 
 The frame's clock, events and pose: the secondary clock to `time`, the frame's own event sets, the drawn
-pose. Nothing here is read by a step.
+pose. Nothing here is read by a step. A time before the clock's base is not an advance of almost 50 days.
 ================
 */
 void Q_ModelInstance::AdvanceFrame( uint32_t time ) {
@@ -598,9 +601,12 @@ void Q_ModelInstance::AdvanceFrame( uint32_t time ) {
 		return;
 	}
 	const Q_AnimationClock *clock = SecondaryClock();
-	int32_t					passes = 0;
-	const float				c = clock->PeekPosition( time, passes );
-	const bool				wrap = looping && passes > 0;
+	if ( static_cast<int32_t>( time - clock->lastTime ) < 0 ) {
+		return; // a frame older than the clock's base (the step went past it) moves nothing
+	}
+	int32_t		passes = 0;
+	const float c = clock->PeekPosition( time, passes );
+	const bool	wrap = looping && passes > 0;
 	if ( wrap ) {
 		ClearBits( frameFired );
 		ClearBits( frameFiredNext );

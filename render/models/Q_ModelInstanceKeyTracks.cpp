@@ -199,7 +199,9 @@ static bool CurrentKeys( Q_AnimationClock &clock, const Q_KeyList<KEY> *keys, ui
 	if ( clock.keyCount == 0 || n == 0 || keys->keys.size() < n ) {
 		return false;
 	}
-	clock.Advance( time, true );
+	if ( static_cast<int32_t>( time - clock.lastTime ) >= 0 ) {
+		clock.Advance( time, true );
+	}
 	const uint32_t a = clock.keyA < n ? clock.keyA : n - 1;
 	const uint32_t b = clock.keyB < n ? clock.keyB : n - 1;
 	key = &keys->keys[a];
