@@ -324,6 +324,9 @@ void Q_ModelInstance::ApplyAnimation( int32_t animation, int32_t variantNumber, 
 			} else if ( !changed ) {
 				// a variant over the same skeletal animation goes on: the time since the last step is not lost
 				skeleton->UpdateRootBones( time );
+			} else {
+				// a changed or forced animation over the same skeletal one starts again at 0, without a root jump
+				skeleton->Stop();
 			}
 			skeleton->Start( looping != 0, time );
 			if ( !rootOnly ) {

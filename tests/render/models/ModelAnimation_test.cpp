@@ -555,6 +555,9 @@ TEST_F( ModelAnimationTest, QueriesOfTheClock ) {
 	instance.Animate( 1100, true, false, -1 );
 	EXPECT_TRUE( instance.IsAnimationFinished() );
 	EXPECT_FALSE( instance.IsAnimationPlaying() );
+	instance.PlayAnimation( ATTACK, 1100, false, false, true );
+	EXPECT_TRUE( instance.IsAnimationPlaying() ) << "a forced replay starts again";
+	EXPECT_EQ( instance.GetAnimationTime(), 0.0f );
 
 	// progress clamps and, asked to, runs the events passed at once
 	s_Calls.clear();
