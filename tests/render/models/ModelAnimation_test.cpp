@@ -360,7 +360,6 @@ TEST_F( ModelAnimationTest, BadAnimationOrVariantChangesNothing ) {
 		EXPECT_EQ( instance.GetAnimationTime(), position );
 	}
 	// the current animation without force only unlocks the variant
-	instance.SetAnimation( WALK, 1, 400, false, 1, false, true );
 	instance.PlayAnimation( WALK, 500, false, false, false );
 	EXPECT_EQ( instance.GetVariant(), 1 );
 	EXPECT_EQ( instance.GetAnimationTime(), position );
