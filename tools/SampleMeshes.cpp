@@ -157,6 +157,10 @@ void BuildSampleBanner( const std::vector<Q_Vector> &modelSpace, std::vector<uin
 	back.components[MESH_POSITIONS].vectors = base;
 	wave.frames = { out, back };
 	m.animations.push_back( wave );
+	MeshAnimationForm slow = wave; // the banner pole's: the same wave over 2.0 s
+	slow.name = "wave_slow";
+	slow.duration = 2.0f;
+	m.animations.push_back( slow );
 	mesh = Bytes( m );
 
 	WeightsForm w;

@@ -16,7 +16,7 @@
     every corner follows its bone, and the four corners toward the parent
     joint follow bone and parent half and half. One vertex animation of one
     key. The banner is a quad of 4 vertices behind the body whose lower edge
-    waves: one 3-key interpolated position animation. Its weights put every
+    waves: a 3-key interpolated position animation of 1.0 s, and the same of 2.0 s. Its weights put every
     position on bone 0 (the banner itself is not skinned).
 
 ===============================================================================

@@ -25,10 +25,17 @@ struct SampleAnimation {
 	std::map<int, std::vector<SampleKey>> keys; // by bone
 };
 
-struct SampleEntry {
-	int32_t id = 0;
+struct SampleVariant {
 	int32_t skeletal = -1;
-	bool	loops = false;
+	int32_t weight = 1;
+};
+
+struct SampleEntry {
+	int32_t					   id = 0;
+	bool					   loops = false;
+	bool					   random = false;
+	int32_t					   meshAnimation = 0;
+	std::vector<SampleVariant> variants;
 };
 
 bool ParseFloat( const std::string &word, float &out ) {
@@ -63,15 +70,17 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		error = "cannot read " + textPath;
 		return false;
 	}
-	SkeletonForm							skeleton;
-	ModelForm								model;
-	std::vector<SampleAnimation>			animations;
-	std::vector<SampleEntry>				entries;
-	std::map<int32_t, std::vector<int32_t>> eventsOfId;
-	std::map<std::string, int>				boneIndex;
-	std::string								section;
-	std::string								line;
-	int										lineNumber = 0;
+	SkeletonForm												 skeleton;
+	ModelForm													 model;
+	std::vector<SampleAnimation>								 animations;
+	std::vector<SampleEntry>									 entries;
+	std::map<int32_t, std::vector<int32_t>>						 eventsOfId;
+	// per animation id, per mesh slot: the key list every variant gets
+	std::map<int32_t, std::map<int32_t, KeyListForm<Q_MeshKey>>> keysOfId;
+	std::map<std::string, int>									 boneIndex;
+	std::string													 section;
+	std::string													 line;
+	int															 lineNumber = 0;
 
 	auto fail = [&]( const std::string &what ) {
 		error = textPath + ":" + std::to_string( lineNumber ) + ": " + what;
@@ -114,7 +123,13 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 					w[4] == "skeleton" ) {
 			section = "model";
 			out.modelEntry = static_cast<uint32_t>( n );
+			if ( out.name.empty() ) {
+				out.name = w[1];
+			}
 			int32_t s = 0;
+			if ( w[5] == "-" ) {
+				continue; // a model without skeleton
+			}
 			if ( !ParseInt( w[5], s ) ) {
 				return fail( "bad skeleton index" );
 			}
@@ -151,33 +166,103 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 				return fail( "unknown bone " + w[1] );
 			}
 			animations.back().keys[b].push_back( { f[0], Q_Vector( f[1], f[2], f[3] ), f[4] } );
-		} else if ( section == "model" && w[0] == "meshslot" && w.size() == 3 ) {
+		} else if ( section == "model" && w[0] == "meshslot" && ( w.size() == 3 || ( w.size() > 4 && w[3] == "levels" ) ) ) {
 			int32_t mesh = 0;
-			int32_t weights = 0;
-			if ( !ParseInt( w[1], mesh ) || mesh < 0 || !ParseInt( w[2], weights ) ) {
+			int32_t weights = -1;
+			if ( !ParseInt( w[1], mesh ) || mesh < 0 || ( w[2] != "-" && !ParseInt( w[2], weights ) ) ) {
 				return fail( "bad mesh slot" );
 			}
 			MeshSlotForm slot;
 			slot.set.levelMap = { 0, 0, 0 };
+			if ( w.size() > 4 ) {
+				slot.set.levelMap = { -1, -1, -1 };
+				for ( size_t i = 4; i < w.size(); i++ ) {
+					int32_t level = 0;
+					if ( !ParseInt( w[i], level ) || level < 0 || level > 2 ) {
+						return fail( "bad detail level" );
+					}
+					slot.set.levelMap[level] = 0;
+				}
+			}
 			slot.set.indices = { mesh };
 			slot.weightIndices = { weights };
 			model.meshSlots.push_back( slot );
 			model.meshStartFlags.push_back( 1 );
-		} else if ( section == "model" && w[0] == "animation" && w.size() == 4 ) {
-			SampleEntry e;
-			if ( !ParseInt( w[1], e.id ) || e.id < 0 || ( w[3] != "loop" && w[3] != "once" ) ) {
+		} else if ( section == "model" && ( w[0] == "animation" || w[0] == "variant" ) && w.size() >= 4 ) {
+			auto skeletal = [&]( const std::string &name, int32_t &index ) {
+				index = -1;
+				for ( size_t a = 0; a < animations.size(); a++ ) {
+					if ( animations[a].name == name ) {
+						index = static_cast<int32_t>( a );
+					}
+				}
+				return name == "-" || index >= 0;
+			};
+			int32_t id = 0;
+			if ( !ParseInt( w[1], id ) || id < 0 ) {
 				return fail( "bad animation" );
 			}
-			for ( size_t a = 0; a < animations.size(); a++ ) {
-				if ( animations[a].name == w[2] ) {
-					e.skeletal = static_cast<int32_t>( a );
-				}
-			}
-			if ( e.skeletal < 0 ) {
+			SampleVariant variant;
+			if ( !skeletal( w[2], variant.skeletal ) ) {
 				return fail( "unknown skeletal animation " + w[2] );
 			}
-			e.loops = w[3] == "loop";
-			entries.push_back( e );
+			if ( w[0] == "animation" ) {
+				SampleEntry e;
+				e.id = id;
+				if ( ( w[3] != "loop" && w[3] != "once" ) || ( w.size() == 5 && w[4] != "random" ) || w.size() > 5 ) {
+					return fail( "bad animation" );
+				}
+				e.loops = w[3] == "loop";
+				e.random = w.size() == 5;
+				e.variants.push_back( variant );
+				entries.push_back( e );
+			} else {
+				auto found = std::find_if( entries.begin(), entries.end(), [id]( const SampleEntry &e ) { return e.id == id; } );
+				if ( found == entries.end() || w.size() != 4 || !ParseInt( w[3], variant.weight ) || variant.weight < 0 ) {
+					return fail( "bad variant" );
+				}
+				found->variants.push_back( variant );
+			}
+		} else if ( section == "model" && w[0] == "meshanimation" && w.size() == 3 ) {
+			int32_t id = 0;
+			int32_t index = 0;
+			auto	found = entries.end();
+			if ( ParseInt( w[1], id ) && ParseInt( w[2], index ) && index >= 0 ) {
+				found = std::find_if( entries.begin(), entries.end(), [id]( const SampleEntry &e ) { return e.id == id; } );
+			}
+			if ( found == entries.end() ) {
+				return fail( "bad mesh animation" );
+			}
+			found->meshAnimation = index;
+		} else if ( section == "model" && ( ( w[0] == "tint" && w.size() == 7 ) || ( w[0] == "show" && w.size() == 5 ) ) ) {
+			int32_t id = 0;
+			int32_t slot = 0;
+			float	time = 0.0f;
+			if ( !ParseInt( w[1], id ) || !ParseInt( w[2], slot ) || slot < 0 || !ParseFloat( w[3], time ) ) {
+				return fail( "bad key" );
+			}
+			Q_MeshKey key;
+			ResetMeshKey( key );
+			if ( w[0] == "tint" ) {
+				for ( int i = 0; i < 3; i++ ) {
+					if ( !ParseFloat( w[4 + i], f[i] ) ) {
+						return fail( "bad key" );
+					}
+				}
+				key.colorsPresent = 1;
+				key.colors.flags[8] = 1; // tint modulation, lerped
+				key.colors.colors[4] = Q_Color( f[0], f[1], f[2], 1.0f );
+			} else {
+				int32_t shown = 0;
+				if ( !ParseInt( w[4], shown ) ) {
+					return fail( "bad key" );
+				}
+				key.switchPresent = 1;
+				key.shown = static_cast<uint8_t>( shown != 0 );
+			}
+			KeyListForm<Q_MeshKey> &list = keysOfId[id][slot];
+			list.times.push_back( time );
+			list.keys.push_back( key );
 		} else if ( section == "model" && w[0] == "event" && w.size() >= 5 ) {
 			int32_t			   id = 0;
 			int32_t			   opcode = 0;
@@ -222,8 +307,8 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			return fail( "unknown line" );
 		}
 	}
-	if ( skeleton.bones.empty() || model.skeletonIndices.empty() ) {
-		return fail( "a skeleton and a model are needed" );
+	if ( section != "model" || ( skeleton.bones.empty() != model.skeletonIndices.empty() ) ) {
+		return fail( "a model is needed, and a skeleton for a model that names one" );
 	}
 
 	for ( const SampleAnimation &a : animations ) {
@@ -244,13 +329,25 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 	for ( const SampleEntry &e : entries ) {
 		AnimationForm a;
 		a.identifier = e.id;
-		a.totalWeight = 1;
-		a.flags = e.loops ? 1u : 0u;
-		VariantForm v;
-		v.skeletalAnimation = e.skeletal;
-		v.meshTracks.assign( model.meshSlots.size(), 0 );
-		v.events = eventsOfId[e.id];
-		a.variants.push_back( v );
+		a.flags = ( e.loops ? 1u : 0u ) | ( e.random ? 2u : 0u );
+		for ( const SampleVariant &sv : e.variants ) {
+			VariantForm v;
+			v.weight = sv.weight;
+			v.skeletalAnimation = sv.skeletal;
+			v.meshTracks.assign( model.meshSlots.size(), e.meshAnimation );
+			v.events = eventsOfId[e.id];
+			const auto keys = keysOfId.find( e.id );
+			if ( keys != keysOfId.end() ) {
+				v.meshKeys.resize( model.meshSlots.size() );
+				for ( const auto &[slot, list] : keys->second ) {
+					if ( static_cast<size_t>( slot ) < v.meshKeys.size() ) {
+						v.meshKeys[slot] = list;
+					}
+				}
+			}
+			a.totalWeight += static_cast<uint32_t>( sv.weight );
+			a.variants.push_back( v );
+		}
 		if ( model.idMap.size() <= static_cast<size_t>( e.id ) ) {
 			model.idMap.resize( e.id + 1, -1 );
 		}
@@ -269,9 +366,10 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		SampleResourceFile	weights;
 		mesh.entry = static_cast<uint32_t>( slot.set.indices[0] );
 		weights.entry = static_cast<uint32_t>( slot.weightIndices[0] );
-		mesh.name = out.name + ( i == 0 ? "_body" : "_banner" );
+		// entry 0 is the body made from the skeleton, the others the banner
+		mesh.name = out.name + ( mesh.entry == 0 ? "_body" : "_banner" );
 		weights.name = mesh.name;
-		if ( i == 0 ) {
+		if ( mesh.entry == 0 ) {
 			BuildSampleBody( modelSpace, parents, mesh.bytes, weights.bytes );
 		} else {
 			BuildSampleBanner( modelSpace, mesh.bytes, weights.bytes );
@@ -282,9 +380,11 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		}
 	}
 
-	ByteSink skeletonBytes;
-	WriteSkeleton( skeletonBytes, skeleton );
-	out.skeleton = skeletonBytes.bytes;
+	if ( !skeleton.bones.empty() ) {
+		ByteSink skeletonBytes;
+		WriteSkeleton( skeletonBytes, skeleton );
+		out.skeleton = skeletonBytes.bytes;
+	}
 	ByteSink modelBytes;
 	WriteModel( modelBytes, model );
 	out.model = modelBytes.bytes;
@@ -348,7 +448,9 @@ void AddSampleModelEntries( const std::vector<SampleModelFiles> &models, const s
 	}
 	std::map<uint32_t, const SampleModelFiles *> byEntry;
 	for ( const SampleModelFiles &m : models ) {
-		byEntry[skeletons ? m.skeletonEntry : m.modelEntry] = &m;
+		if ( !skeletons || !m.skeleton.empty() ) {
+			byEntry[skeletons ? m.skeletonEntry : m.modelEntry] = &m;
+		}
 	}
 	for ( const auto &[entry, m] : byEntry ) {
 		while ( static_cast<uint32_t>( writer.NumEntries() ) < entry ) {

@@ -6,7 +6,8 @@
 static Q_ModelManager *s_VisualManager = nullptr;
 
 bool VisualModelInstance::PlayAnimation( int32_t animation, uint32_t time, bool restart ) {
-	return instance.SetAnimation( animation, time, restart );
+	instance.PlayAnimation( animation, time, false, false, restart );
+	return instance.GetAnimation() == animation;
 }
 
 bool VisualModelInstance::GetBounds( Q_Vector &centre, Q_Vector &halfExtents ) const {

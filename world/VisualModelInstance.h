@@ -19,7 +19,7 @@
 class VisualModelInstance : public VisualModel {
 public:
 	void	 SetTransform( uint32_t time, const Q_Matrix &world ) override { instance.SetTransform( time, world ); }
-	void	 Animate( uint32_t time ) override { instance.Animate( time ); }
+	void	 Animate( uint32_t time ) override { instance.Animate( time, false, false, -1 ); }
 	bool	 PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
 	void	 SetDetail( int32_t detail, uint32_t time ) override { instance.SetDetailLevel( detail, time, false, true ); }
 	void	 SetScale( const Q_Vector &s ) override { instance.SetScale( s, false ); }

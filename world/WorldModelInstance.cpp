@@ -34,7 +34,8 @@ uint32_t WorldModelInstance::CountAttachmentPoints( int32_t kind ) const {
 }
 
 bool WorldModelInstance::PlayAnimation( int32_t animation, uint32_t time, bool restart ) {
-	return instance.SetAnimation( animation, time, restart );
+	instance.PlayAnimation( animation, time, true, false, restart );
+	return instance.GetAnimation() == animation;
 }
 
 bool WorldModelInstance::HasAnimation( int32_t animation ) const {
@@ -42,7 +43,7 @@ bool WorldModelInstance::HasAnimation( int32_t animation ) const {
 }
 
 bool WorldModelInstance::IsAnimationFinished( uint32_t ) const {
-	return instance.IsAnimationFinished();
+	return instance.GetAnimation() < 0 || instance.IsAnimationFinished();
 }
 
 /*

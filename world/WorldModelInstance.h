@@ -26,7 +26,8 @@ public:
 	bool	 PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
 	bool	 HasAnimation( int32_t animation ) const override;
 	bool	 IsAnimationFinished( uint32_t time ) const override;
-	void	 Animate( uint32_t time ) override { instance.Animate( time ); }
+	// Root bones only: the rest of the pose follows when a bone or point is read.
+	void	 Animate( uint32_t time ) override { instance.Animate( time, true, false, -1 ); }
 
 	Q_ModelInstance &GetInstance() { return instance; }
 

@@ -60,7 +60,7 @@ static void ResetChannel( Q_SkeletonAnimator::Channel &c, float weight ) {
 Q_SkeletonAnimator::Q_SkeletonAnimator
 ================
 */
-Q_SkeletonAnimator::Q_SkeletonAnimator() : cache( nullptr ), skeleton( nullptr ), target( nullptr ) {
+Q_SkeletonAnimator::Q_SkeletonAnimator() : cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryEvaluated( 0.0f ) {
 	Clear();
 }
 
@@ -84,6 +84,8 @@ void Q_SkeletonAnimator::Clear() {
 	callback = nullptr;
 	callbackValue = 0;
 	lockRootTranslation = 0;
+	primaryIncomplete = 0;
+	primaryEvaluated = 0.0f;
 	blending = 0;
 	blendTime = 0.0f;
 	inverseBlendTime = 0.0f;
@@ -305,6 +307,10 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 	Channel		 &c = channel == PRIMARY ? primary : secondary;
 	const int32_t a = c.animation;
 	target = channel == PRIMARY ? simulationMatrices.data() : boneMatrices.data();
+	if ( channel == PRIMARY ) {
+		primaryIncomplete = rootsOnly ? 1 : 0;
+		primaryEvaluated = position;
+	}
 
 	Q_Vector	 root = skeleton->GetBindPosition( 0 );
 	Q_Quaternion rootRotation;
@@ -342,6 +348,49 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 		for ( uint32_t b = 0; b < evaluated; b++ ) {
 			boneMatrices[b] = simulationMatrices[b];
 		}
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::CompletePrimaryPose
+
+The bones from the first one with a parent on, with the primary channel's fade; the fade pose is restored
+afterwards, so completing late or never gives the same values as evaluating everything at once.
+================
+*/
+void Q_SkeletonAnimator::CompletePrimaryPose() {
+	if ( !primaryIncomplete || skeleton == nullptr || simulationMatrices.empty() ) {
+		return;
+	}
+	primaryIncomplete = 0;
+	uint32_t first = 1;
+	while ( first < boneCount && skeleton->GetBone( first )->parent < 0 ) {
+		first++;
+	}
+	if ( first >= boneCount ) {
+		return;
+	}
+	const bool			  fading = blending && primary.fadeLeft > 0.0f;
+	std::vector<Q_Vector> kept;
+	if ( fading ) {
+		kept = fadePositions[PRIMARY];
+	}
+	target = simulationMatrices.data();
+	const Q_Vector root = primary.rootPosition;
+	for ( uint32_t b = first; b < boneCount; b++ ) {
+		Q_Vector	 v = skeleton->GetBindPosition( b );
+		Q_Quaternion q;
+		EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
+		if ( skeleton->GetBone( b )->parent < 0 && lockRootTranslation ) {
+			target[b].SetTranslation( v - root );
+		}
+		if ( callback != nullptr ) {
+			callback( this, b, callbackValue );
+		}
+	}
+	if ( fading ) {
+		fadePositions[PRIMARY] = kept;
 	}
 }
 

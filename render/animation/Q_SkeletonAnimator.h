@@ -104,6 +104,10 @@ public:
 	void Update( uint32_t time );
 	void UpdateRootBones( uint32_t time );
 	void UpdateSecondary( uint32_t time );
+	// After a roots-only primary evaluation: the other bones at the same position into the simulation
+	// pose, as a full evaluation would have made them (nothing else changes); nothing when complete.
+	void CompletePrimaryPose();
+	bool IsPrimaryPoseComplete() const { return primaryIncomplete == 0; }
 
 	// Bone b's model-space matrix for any animation and position; the animator is not changed.
 	void ComputeBoneMatrixAt( uint32_t bone, int32_t animation, float position, Q_Matrix &out ) const;
@@ -160,6 +164,8 @@ private:
 	std::vector<Q_Matrix>	  boneMatrices;		  // drawn pose
 	std::vector<Q_Matrix>	  simulationMatrices; // primary evaluations only
 	Q_Matrix				 *target;			  // the pose being evaluated
+	uint8_t					  primaryIncomplete;  // the last primary evaluation was roots only
+	float					  primaryEvaluated;	  // its position
 	std::vector<Q_Vector>	  fadePositions[2];	  // per channel: local pose of its fade source
 	std::vector<Q_Quaternion> fadeRotations[2];
 };

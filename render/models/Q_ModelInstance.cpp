@@ -46,6 +46,7 @@ Q_ModelInstance::Q_ModelInstance() : presentation( 0 ), manager( nullptr ), mode
 		meshWeights[i] = nullptr;
 		meshShadowEdges[i] = nullptr;
 		meshShadowCasters[i] = nullptr;
+		timingMeshes[i] = nullptr;
 	}
 	sharedMaterial = nullptr;
 	for ( uint32_t s = 0; s < SLOTS; s++ ) {
@@ -135,6 +136,28 @@ void Q_ModelInstance::InternalReset() {
 		uvOffsetU[s] = 0.0f;
 		uvOffsetV[s] = 0.0f;
 	}
+	instanceClock = Q_AnimationClock();
+	instanceClock.speed = 1.0f;
+	instanceSecondaryClock = instanceClock;
+	frameVariantIndex = -1;
+	frameEventsDue = 0;
+	frameAhead = 0;
+	for ( eventBits_t *bits : { &firedEvents, &firedNextEvents, &pendingEvents, &pendingNextEvents, &frameFired, &frameFiredNext,
+								&framePending, &framePendingNext, &framePlayed, &stepPlayed } ) {
+		bits->clear();
+	}
+	childAnimationMask.clear();
+	effectAnimationMask.clear();
+	clothAnimationMask.clear();
+	for ( uint32_t i = 0; i < MAX_MESHES; i++ ) {
+		meshTracks[i] = instanceClock;
+		timingMeshes[i] = nullptr;
+	}
+	childTracks.clear();
+	effectTracks.clear();
+	clothTracks.clear();
+	materialTrack = instanceClock;
+	textureTrack = instanceClock;
 }
 
 /*
@@ -380,6 +403,10 @@ void Q_ModelInstance::Release() {
 	}
 	RemoveCasters();
 	ReleaseMeshes();
+	for ( uint32_t i = 0; i < MAX_MESHES; i++ ) {
+		delete timingMeshes[i];
+		timingMeshes[i] = nullptr;
+	}
 	if ( sharedMaterial != nullptr ) {
 		Q_MaterialManager::ReleaseSharedMaterial( sharedMaterial );
 		sharedMaterial = nullptr;
@@ -440,6 +467,13 @@ void Q_ModelInstance::SetDetailLevel( int32_t level, uint32_t time, bool restart
 		meshDeformed[i] = 0;
 	}
 	BindMeshesToSkeleton( bound, true );
+	if ( variant != nullptr ) {
+		for ( uint32_t i = 0; i < meshCount; i++ ) {
+			meshVisibleAnimation[i] = VariantUsesMesh( i ) ? 1 : 0;
+		}
+		StartMeshAnimations( updateTime, GetSecondaryAnimationTime(), false );
+		SetUpMeshTracks( updateTime );
+	}
 	if ( shadowLight != nullptr ) {
 		CreateCasters();
 		if ( hadCasters ) {
@@ -478,30 +512,22 @@ void Q_ModelInstance::SetScale( const Q_Vector &newScale, bool force ) {
 
 /*
 ================
-Q_ModelInstance::SetTransform
+Q_ModelInstance::UpdateCasterTransforms
 
-The frame's world matrix; the meshes write their vertices again at their next draw, and the casters follow.
+The casters follow a changed world matrix.
 ================
 */
-void Q_ModelInstance::SetTransform( uint32_t time, const Q_Matrix &world ) {
-	previousWorldMatrix = worldMatrix;
-	worldMatrix = world;
-	updateTime = time;
-	for ( uint32_t i = 0; i < meshCount; i++ ) {
-		if ( meshes[i] != nullptr ) {
-			meshes[i]->filled = 0;
-		}
-	}
+void Q_ModelInstance::UpdateCasterTransforms() {
 	if ( g_ShadowServices.setCasterTransform != nullptr && shadowCasterCount > 0 ) {
 		bool changed = false;
 		for ( uint32_t e = 0; e < 16; e++ ) {
-			changed = changed || world.m[e] != previousWorldMatrix.m[e];
+			changed = changed || worldMatrix.m[e] != previousWorldMatrix.m[e];
 		}
 		if ( changed ) {
 			Q_Vector	 position;
 			Q_Quaternion rotation;
-			world.GetTranslation( position );
-			world.GetQuaternion( rotation );
+			worldMatrix.GetTranslation( position );
+			worldMatrix.GetQuaternion( rotation );
 			for ( uint32_t i = 0; i < meshCount; i++ ) {
 				if ( meshShadowCasters[i] != nullptr ) {
 					g_ShadowServices.setCasterTransform( meshShadowCasters[i], position, rotation );
@@ -569,70 +595,6 @@ void Q_ModelInstance::SetBoneCallback( Q_SkeletonAnimator::BoneCallback callback
 
 /*
 ================
-Q_ModelInstance::SetAnimation
-
-The step clock's animation: a variant drawn from the instance's generator, its skeletal animation on the
-primary channel; an unknown animation changes nothing.
-================
-*/
-bool Q_ModelInstance::SetAnimation( int32_t animation, uint32_t time, bool restart ) {
-	if ( model == nullptr ) {
-		return false;
-	}
-	const Q_ModelAnimation *entry = model->GetAnimation( animation );
-	if ( entry == nullptr ) {
-		return false;
-	}
-	const int32_t			  chosen = Q_Model::ChooseVariant( entry, GetRandom() );
-	const Q_AnimationVariant *next = chosen >= 0 ? model->GetAnimationVariant( animation, static_cast<uint32_t>( chosen ) ) : nullptr;
-	if ( next == nullptr ) {
-		return false;
-	}
-	animationIndex = animation;
-	variantIndex = chosen;
-	nextVariantIndex = -1;
-	variant = next;
-	looping = entry->Loops() ? 1 : 0;
-	animateTime = time;
-	positionBeforeAnimate = 0.0f;
-	for ( uint32_t i = 0; i < meshCount; i++ ) {
-		meshVisibleAnimation[i] = VariantUsesMesh( i ) ? 1 : 0;
-	}
-	if ( skeleton != nullptr && next->skeletalAnimation >= 0 ) {
-		skeleton->SetAnimation( next->skeletalAnimation, time, restart, false );
-		skeleton->Start( looping != 0, time );
-	}
-	UpdateCasterVisibility( false );
-	return true;
-}
-
-/*
-================
-Q_ModelInstance::Animate
-================
-*/
-void Q_ModelInstance::Animate( uint32_t time ) {
-	if ( model == nullptr ) {
-		return;
-	}
-	animateTime = time;
-	if ( skeleton != nullptr && skeleton->GetAnimation() >= 0 ) {
-		positionBeforeAnimate = skeleton->GetPrimary().clock.position;
-		skeleton->Update( time );
-		rootPosition = skeleton->GetPrimary().rootMotionTranslation;
-		rootRotation = skeleton->GetPrimary().rootMotionRotation;
-	}
-}
-
-bool Q_ModelInstance::IsAnimationFinished() const {
-	if ( skeleton == nullptr || animationIndex < 0 ) {
-		return true;
-	}
-	return skeleton->GetPrimary().clock.IsFinished();
-}
-
-/*
-================
 Q_ModelInstance::VariantUsesMesh
 ================
 */
@@ -651,11 +613,22 @@ bool Q_ModelInstance::VariantUsesMesh( uint32_t mesh ) const {
 ===============================================================================
 */
 
+/*
+================
+Q_ModelInstance::PoseMatrices
+
+A simulation read completes a roots-only step's pose first.
+================
+*/
 const Q_Matrix *Q_ModelInstance::PoseMatrices( pose_t pose ) const {
 	if ( skeleton == nullptr ) {
 		return nullptr;
 	}
-	return pose == POSE_DRAWN ? skeleton->GetBoneMatrices() : skeleton->GetSimulationMatrices();
+	if ( pose == POSE_DRAWN ) {
+		return skeleton->GetBoneMatrices();
+	}
+	skeleton->CompletePrimaryPose();
+	return skeleton->GetSimulationMatrices();
 }
 
 bool Q_ModelInstance::IsBone( int32_t bone ) const {

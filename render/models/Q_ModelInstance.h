@@ -2,6 +2,7 @@
 #define RENDER_MODELS_Q_MODELINSTANCE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Q_Color.h"
 #include "base/Q_File.h"
@@ -21,6 +22,11 @@
 class Q_Model;
 class Q_Random;
 class Q_AnimationVariant;
+class Q_ModelAnimation;
+struct Q_AnimationParameter;
+struct Q_EffectKey;
+struct Q_ModelEvent;
+class Q_Mesh;
 
 /*
 ===============================================================================
@@ -139,11 +145,44 @@ public:
 	void SetRootTranslationLocked( uint8_t on );
 	void SetBoneCallback( Q_SkeletonAnimator::BoneCallback callback, uint32_t value );
 
-	// animation on the step clock (the primary channel): the first variant's skeletal animation
-	bool	SetAnimation( int32_t animation, uint32_t time, bool restart );
-	void	Animate( uint32_t time );
-	bool	IsAnimationFinished() const;
-	int32_t GetAnimation() const { return animationIndex; }
+	// Choosing an animation (the step clock; also loading).
+	void PlayAnimation( int32_t animation, uint32_t time, bool rootOnly, bool leaveIndependent, bool force );
+	void SetAnimation( int32_t animation, int32_t variantNumber, uint32_t time, bool rootOnly, uint8_t locked,
+					   bool leaveIndependent, bool force );
+	void SetCrossFade( uint8_t on );
+	void SetVariantSwitching( bool on ) { variantSwitching = on ? 1 : 0; }
+	void SetEventsEnabled( bool on ) { eventsEnabled = on ? 1 : 0; }
+
+	// Advancing: Animate once per simulation step (every instance, drawn or not); SetTransform once per drawn frame.
+	void Animate( uint32_t time, bool rootOnly, bool force, int32_t variantNumber );
+	void SetAnimationProgress( float position, bool leaveIndependent, bool fireEvents );
+	void SetAnimationSpeed( float value, bool leaveIndependent );
+	void RestartAnimation( uint32_t time, bool leaveIndependent );
+	void StopAnimation( bool leaveIndependent );
+	void PauseAnimation( bool leaveIndependent );
+
+	// Queries of the primary clock (false, 0 or -1 without a current variant).
+	bool					IsAnimationPlaying() const;
+	bool					IsAnimationPaused() const;
+	bool					HasAnimationWrapped() const;
+	bool					IsAnimationFinished() const;
+	float					GetAnimationTime() const;
+	float					GetSecondaryAnimationTime() const;
+	float					GetAnimationDuration( int32_t animation, int32_t variantNumber ) const;
+	bool					FindVariantValue( Q_AnimationParameter &out, int32_t id ) const;
+	bool					WillWrapAt( uint32_t time ) const;
+	bool					WillSecondaryWrapAt( uint32_t time ) const;
+	bool					WillReachEndAt( uint32_t time ) const;
+	int32_t					GetAnimation() const { return animationIndex; }
+	int32_t					GetVariant() const { return variantIndex; }
+	int32_t					GetNextVariant() const { return nextVariantIndex; }
+	float					GetSpeed() const { return speed; }
+	// The clock of an instance without skeleton (the skeleton's primary track otherwise).
+	const Q_AnimationClock &GetInstanceClock() const { return instanceClock; }
+	const Q_AnimationClock *GetMeshTrack( int32_t mesh ) const { return IsMeshIndex( mesh ) ? &meshTracks[mesh] : nullptr; }
+	const Q_AnimationClock &GetMaterialTrack() const { return materialTrack; }
+	const Q_AnimationClock &GetTextureTrack() const { return textureTrack; }
+	bool					IsMeshAnimationVisible( int32_t mesh ) const { return IsMeshIndex( mesh ) && meshVisibleAnimation[mesh] != 0; }
 
 	// bone queries
 	uint32_t GetBoneCount() const;
@@ -229,9 +268,14 @@ public:
 	// Queues the visible meshes into the manager's batch, then the children.
 	void Draw( const Q_Material *overrideMaterial );
 
-	// Model, skeleton, scale and the primary animation.
+	// Model, scale, the step's animation state and event bits, the primary clock and root motion.
 	template <class HASH>
 	void AddToStateHash( HASH &hash ) const;
+
+	// Effect key application (colour, second colour, alpha) between two keys at a fraction.
+	static void ApplyEffectKey( Q_Effect &effect, const Q_EffectKey &key, const Q_EffectKey &next, float fraction );
+	// Whether an event time lies in a step's window (both ends inclusive; a wrapped window's tail excludes p).
+	static bool IsInWindow( float time, float current, float previous, bool forward, bool allowWrap );
 
 private:
 	void			InternalReset();
@@ -246,9 +290,48 @@ private:
 	void			FillOwnDiffuse( uint32_t mesh, const Q_Color *color, float alpha );
 	void			CreateCasters();
 	void			RemoveCasters();
+	void			UpdateCasterTransforms();
 	void			UpdateCasterVisibility( bool hidden );
 	const Q_Matrix *PoseMatrices( pose_t pose ) const;
 	bool			IsBone( int32_t bone ) const;
+
+	// animation
+	typedef std::vector<uint8_t> eventBits_t;
+	struct eventCheck_t {
+		bool due;
+		bool fullPose;
+	};
+	enum window_t {
+		WINDOW_WRAP,   // p..c, across the loop end when wrapped
+		WINDOW_HEAD,   // 0..c (the next variant's start)
+		WINDOW_TAIL,   // (p, 1] forward, [0, p) backward: the end of a switching variant
+		WINDOW_NO_WRAP // p..c only
+	};
+	const Q_ModelAnimation *CurrentAnimation() const;
+	const Q_AnimationClock *PrimaryClock() const;
+	const Q_AnimationClock *SecondaryClock() const;
+	int32_t					DrawVariant( const Q_ModelAnimation *animation ) const;
+	void					ApplyAnimation( int32_t animation, int32_t variantNumber, uint32_t time, bool rootOnly, uint8_t locked,
+											bool leaveIndependent, bool force, bool keepNext );
+	void					RefreshMasks();
+	void					ResetColors();
+	float					TimingDuration( const Q_AnimationVariant &v ) const;
+	void					StartMeshAnimations( uint32_t time, float position, bool restart );
+	eventCheck_t			CheckEvents( const Q_AnimationVariant *v, eventBits_t &pending, eventBits_t &fired, window_t window,
+										 float previous, float current, bool frameOnly ) const;
+	void					FireEvents( const Q_AnimationVariant *v, eventBits_t &pending, eventBits_t &fired, bool fromFrame );
+	bool					IsFrameEvent( const Q_ModelEvent &event ) const;
+	void					ResetFrameEvents();
+	void					AdvanceFrame( uint32_t time );
+	// key tracks
+	void					SetUpKeyTracks( uint32_t time, float position );
+	void					SetUpTrack( Q_AnimationClock &clock, uint32_t keyCount, const float *keyTimes, float duration,
+										uint32_t time, float position ) const;
+	void					SetUpMeshTracks( uint32_t time );
+	void					ApplyKeyTracks( uint32_t time );
+	void					ApplyMeshKey( uint32_t mesh, const Q_MeshKey &key, const Q_MeshKey &next, float fraction );
+	template <class FN>
+	void ForEachKeyTrack( FN fn );
 
 	uint8_t					  initialised;
 	uint8_t					  presentation;
@@ -313,6 +396,34 @@ private:
 	uint8_t					  ownDiffuseInUse[MAX_MESHES];
 	uint8_t					  ownSpecularInUse[MAX_MESHES];
 	uint8_t					  meshDeformed[MAX_MESHES];
+
+	// animation: the step's (simulation) part
+	Q_AnimationClock			  instanceClock; // the primary clock without skeleton
+	eventBits_t					  firedEvents;
+	eventBits_t					  firedNextEvents;
+	eventBits_t					  pendingEvents;
+	eventBits_t					  pendingNextEvents;
+	// the frame's (presentation) part
+	Q_AnimationClock			  instanceSecondaryClock;
+	int32_t						  frameVariantIndex; // the variant the frame plays (ahead of the step at a switch)
+	uint8_t						  frameEventsDue;
+	uint8_t						  frameAhead; // the frame wrapped into a loop the step has not reached
+	eventBits_t					  frameFired;
+	eventBits_t					  frameFiredNext;
+	eventBits_t					  framePending;
+	eventBits_t					  framePendingNext;
+	eventBits_t					  framePlayed; // per model event: a presentation command the frame ran, the step skips
+	eventBits_t					  stepPlayed;  // per model event: a presentation command the step ran, the frame skips
+	std::vector<uint8_t>		  childAnimationMask;
+	std::vector<uint8_t>		  effectAnimationMask;
+	std::vector<uint8_t>		  clothAnimationMask;
+	Q_AnimationClock			  meshTracks[MAX_MESHES];
+	std::vector<Q_AnimationClock> childTracks;
+	std::vector<Q_AnimationClock> effectTracks;
+	std::vector<Q_AnimationClock> clothTracks;
+	Q_AnimationClock			  materialTrack;
+	Q_AnimationClock			  textureTrack;
+	mutable Q_Mesh				 *timingMeshes[MAX_MESHES]; // mesh data read for durations only (no vertex format)
 };
 
 /*
@@ -329,13 +440,32 @@ void Q_ModelInstance::AddToStateHash( HASH &hash ) const {
 	hash.AddI32( modelId );
 	hash.AddI32( animationIndex );
 	hash.AddI32( variantIndex );
+	hash.AddI32( nextVariantIndex );
+	hash.AddU8( variantLocked );
 	hash.AddU8( looping );
-	hash.AddFloat( scale.x );
-	hash.AddFloat( scale.y );
-	hash.AddFloat( scale.z );
+	hash.AddFloat( speed );
+	hash.AddU8( eventsEnabled );
+	hash.AddU8( variantSwitching );
+	hash.AddU8( useSecondRandom );
+	hash.AddU8( eventsDue );
+	hash.AddFloat( positionBeforeAnimate );
+	hash.AddU32( animateTime );
+	for ( const eventBits_t *bits : { &firedEvents, &firedNextEvents, &pendingEvents, &pendingNextEvents } ) {
+		hash.AddU32( static_cast<uint32_t>( bits->size() ) );
+		for ( uint8_t b : *bits ) {
+			hash.AddU8( b );
+		}
+	}
 	hash.AddU32( skeleton != nullptr ? skeleton->GetBoneCount() : 0 );
 	if ( skeleton != nullptr ) {
 		skeleton->AddToStateHash( hash );
+	} else {
+		instanceClock.AddToStateHash( hash );
+	}
+	const float values[] = { rootPosition.x, rootPosition.y, rootPosition.z, rootRotation.w, rootRotation.x,
+							 rootRotation.y, rootRotation.z, scale.x, scale.y, scale.z };
+	for ( float value : values ) {
+		hash.AddFloat( value );
 	}
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/Q_Color.h"
 #include "base/Q_File.h"
 #include "base/Q_ValueList.h"
 #include "render/Q_RenderBatch.h"
@@ -28,7 +29,13 @@ struct Q_EffectHandle;
 class Q_Effect {
 public:
 	virtual ~Q_Effect() = default;
-	virtual bool IsFinished() const = 0;
+	virtual bool	IsFinished() const = 0;
+	// The colours animation keys and colour resets change; an effect without them ignores the calls.
+	virtual Q_Color GetColor() const { return Q_Color( 0xFFFFFFFFu ); }
+	virtual void	SetColor( const Q_Color	   &) {}
+	virtual Q_Color GetSecondColor() const { return Q_Color( 0xFFFFFFFFu ); }
+	virtual void	SetSecondColor( const Q_Color	 &) {}
+	virtual void	SetAlpha( float ) {}
 };
 
 class Q_EffectSystem {

@@ -55,6 +55,14 @@
 #include "world/Level.h"
 #include "world/PlayerManager.h"
 #include "world/PlayerSetUp.h"
+#include "base/Q_ArchiveList.h"
+#include "base/Q_CpuInfo.h"
+#include "qz/SourceDir.h"
+#include "render/animation/Q_ToolScriptExecutor.h"
+#include "render/models/Q_ModelInstance.h"
+#include "render/models/Q_ModelManager.h"
+#include "tools/SampleData.h"
+#include <algorithm>
 
 namespace {
 
@@ -553,6 +561,127 @@ TEST_F( DeterminismTest, TheHashSeesADifferentGame ) {
 	ASSERT_EQ( otherSeed.hashes.size(), first.hashes.size() );
 	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
 		EXPECT_NE( otherSeed.hashes[i], first.hashes[i] ) << "step " << i + 1;
+	}
+}
+
+// Model animation in lockstep: 50 swordsmen stepped alike whatever is drawn, at which detail level and
+// frame rate, and whether the steps evaluate root bones only.
+struct ModelCall {
+	uint32_t step;
+	intptr_t owner;
+	int32_t	 opcode;
+	bool	 operator==( const ModelCall &o ) const { return step == o.step && owner == o.owner && opcode == o.opcode; }
+};
+std::vector<ModelCall> s_ModelCalls;
+uint32_t			   s_ModelStep = 0;
+
+template <int32_t OP>
+int32_t RecordModelCall( const uint8_t *, uint32_t, void *owner ) {
+	s_ModelCalls.push_back( { s_ModelStep, reinterpret_cast<intptr_t>( owner ), OP } );
+	return 0;
+}
+
+struct ModelRun {
+	std::vector<uint64_t>  hashes;
+	std::vector<ModelCall> calls;
+};
+
+ModelRun RunSwordsmen( const std::filesystem::path &data, bool drawn, int32_t level, bool rootOnly, uint32_t fps ) {
+	constexpr uint32_t kCount = 50;
+	constexpr uint32_t kStepMs = 100;
+	Q_ArchiveHandle	   archives[NUM_MODEL_ARCHIVES] = {};
+	const char		  *kinds[] = { "Models", "Skeletons", "Meshes", "Weights" };
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		std::string path = ( data / ( std::string( "Archives/" ) + kinds[i] + "_Demo.ZAR" ) ).string();
+		std::replace( path.begin(), path.end(), '/', '\\' );
+		Q_PathString name;
+		name.AssignNarrow( path.c_str() );
+		archives[i] = OpenArchive( name, false );
+	}
+	Q_Random random, second, visual;
+	random.Seed( 11 );
+	second.Seed( 12 );
+	visual.Seed( 13 + fps );
+	Q_ModelManager manager;
+	EXPECT_TRUE( manager.Init( archives, { 530, 6100, 1 }, &random, &second, &visual, false ) );
+	g_ToolScriptExecutor.Init( 44 );
+	g_ToolScriptExecutor.RegisterHandler( RecordModelCall<4>, 4 );
+	g_ToolScriptExecutor.RegisterHandler( RecordModelCall<28>, 28 );
+	g_ToolScriptExecutor.RegisterHandler( RecordModelCall<9>, 9, TOOLSCRIPT_PRESENTATION );
+	s_ModelCalls.clear();
+
+	ModelRun					 run;
+	std::vector<Q_ModelInstance> swordsmen( kCount );
+	for ( uint32_t i = 0; i < kCount; i++ ) {
+		EXPECT_TRUE( swordsmen[i].Init( 1, &manager, level, nullptr, nullptr ) );
+		swordsmen[i].SetOwner( reinterpret_cast<void *>( static_cast<intptr_t>( i + 1 ) ) );
+		swordsmen[i].PlayAnimation( i % 3 == 0 ? 3 : 0, ( i % 7 ) * 13, rootOnly, false, false );
+	}
+	uint32_t frame = 0;
+	for ( uint32_t step = 1; step <= 200; step++ ) {
+		const uint32_t t = step * kStepMs;
+		if ( drawn && fps > 0 ) {
+			for ( ; frame < t; frame += 1000u / fps ) {
+				for ( Q_ModelInstance &m : swordsmen ) {
+					m.SetTransform( frame, Q_Matrix() );
+				}
+			}
+		}
+		s_ModelStep = step;
+		StateHash hash;
+		for ( uint32_t i = 0; i < kCount; i++ ) {
+			Q_ModelInstance &m = swordsmen[i];
+			if ( step % 25 == 0 && i % 4 == 0 ) {
+				m.PlayAnimation( 3, t, rootOnly, false, true );
+			} else if ( m.IsAnimationFinished() ) {
+				m.PlayAnimation( 0, t, rootOnly, false, false );
+			}
+			m.Animate( t, rootOnly, false, -1 );
+			// what a hit reads: the hand and the hit box
+			Q_Vector	  hand;
+			Q_OrientedBox box;
+			m.GetBonePosition( hand, 4, true );
+			m.GetAttachmentPointTransform( 1, 0, box, true );
+			hash.AddFloat( hand.x );
+			hash.AddFloat( hand.y );
+			hash.AddFloat( hand.z );
+			hash.AddFloat( box.center.z );
+			m.AddToStateHash( hash );
+		}
+		run.hashes.push_back( hash.Get() );
+	}
+	for ( const ModelCall &c : s_ModelCalls ) {
+		if ( c.opcode != 9 ) {
+			run.calls.push_back( c );
+		}
+	}
+	swordsmen.clear();
+	g_ToolScriptExecutor.Kill();
+	manager.Kill();
+	CloseAllArchives();
+	return run;
+}
+
+TEST( ModelAnimationLockstep, DrawingDetailFrameRateAndRootOnlyStepsNeverChangeTheSimulation ) {
+	SetFloatingPointMode();
+	BuildSinCosTables();
+	const std::filesystem::path data =
+		std::filesystem::temp_directory_path() / ( "qz_model_lockstep_" + std::to_string( std::random_device{}() ) );
+	std::string error;
+	ASSERT_TRUE( BuildSampleData( ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" ).string(), data.string(), error ) ) << error;
+	const ModelRun	all = RunSwordsmen( data, true, 0, false, 60 );
+	const ModelRun	none = RunSwordsmen( data, false, 2, true, 0 );
+	const ModelRun	fast = RunSwordsmen( data, true, 1, true, 144 );
+	const ModelRun	slow = RunSwordsmen( data, true, 0, true, 7 );
+	std::error_code ignored;
+	std::filesystem::remove_all( data, ignored );
+	ASSERT_EQ( all.hashes.size(), 200u );
+	EXPECT_GT( all.calls.size(), 100u ) << "gameplay events ran";
+	for ( const ModelRun *other : { &none, &fast, &slow } ) {
+		EXPECT_EQ( other->calls, all.calls ) << "the same gameplay calls at the same steps";
+		for ( size_t i = 0; i < all.hashes.size(); i++ ) {
+			ASSERT_EQ( other->hashes[i], all.hashes[i] ) << "step " << i + 1;
+		}
 	}
 }
 

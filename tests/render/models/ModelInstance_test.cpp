@@ -6,6 +6,7 @@
 #include "base/Q_Random.h"
 #include "base/Q_SinTable.h"
 #include "qz/SourceDir.h"
+#include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/modeldata/Q_Model.h"
 #include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
@@ -14,6 +15,7 @@
 #include "tools/ModelWriters.h"
 #include "tools/SampleData.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -324,8 +326,9 @@ TEST_F( ModelInstanceTest, AttachmentPointsFollowTheirBoneAndTheScale ) {
 TEST_F( ModelInstanceTest, BonesReadTheSimulationPoseWhateverTheDetailLevel ) {
 	Q_ModelInstance instance;
 	ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
-	ASSERT_TRUE( instance.SetAnimation( 3, 0, true ) );
-	instance.Animate( 400 );
+	instance.SetAnimation( 3, 0, 0, true, 0, false, true );
+	ASSERT_EQ( instance.GetAnimation(), 3 );
+	instance.Animate( 400, true, false, -1 );
 	Q_Vector before;
 	instance.GetBonePosition( before, 4, false );
 	// a frame-clock evaluation moves only the drawn pose
@@ -494,3 +497,85 @@ TEST_F( ModelInstanceTest, ColourSettersChangeTheMeshRecords ) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<int32_t> s_SampleCalls;
+
+template <int32_t OP>
+int32_t RecordSample( const uint8_t *, uint32_t, void * ) {
+	s_SampleCalls.push_back( OP );
+	return 0;
+}
+
+int32_t CountSampleCalls( int32_t opcode ) {
+	return static_cast<int32_t>( std::count( s_SampleCalls.begin(), s_SampleCalls.end(), opcode ) );
+}
+
+} // namespace
+
+TEST_F( ModelInstanceTest, SampleWalkTravelsTwentyInTenSecondsOfSwitchingVariantsAtAnyFrameRate ) {
+	for ( uint32_t fps : { 0u, 7u, 60u, 144u } ) {
+		random.Seed( 21 );
+		Q_ModelInstance instance;
+		ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
+		ASSERT_EQ( instance.GetVariantCount( 0 ), 2u );
+		instance.PlayAnimation( 0, 0, true, false, false );
+		Q_Vector travelled( 0.0f, 0.0f, 0.0f );
+		uint32_t frame = 0;
+		bool	 switched[2] = { false, false };
+		for ( uint32_t t = 100; t <= 10000; t += 100 ) {
+			for ( ; fps > 0 && frame < t; frame += 1000u / fps ) {
+				instance.SetTransform( frame, Q_Matrix() );
+			}
+			instance.Animate( t, true, false, -1 );
+			switched[instance.GetVariant()] = true;
+			Q_Vector	 motion;
+			Q_Quaternion turn;
+			instance.GetRootMotion( motion, turn, false );
+			travelled = travelled + motion;
+		}
+		EXPECT_NEAR( travelled.y, 20.0f, 1e-3f ) << fps << " fps";
+		EXPECT_NEAR( travelled.x, 0.0f, 1e-5f ) << fps << " fps";
+		EXPECT_TRUE( switched[0] && switched[1] ) << "both variants played";
+	}
+}
+
+TEST_F( ModelInstanceTest, SampleBannerTurnsRedInWalkAndHidesInAttack ) {
+	Q_ModelInstance instance;
+	ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
+	instance.SetAnimation( 0, 0, 0, false, 0, false, false );
+	instance.SetTransform( 510, Q_Matrix() );
+	EXPECT_EQ( instance.GetMeshColors( 1 )->tintModulation.value, Q_Color( 1.0f, 0.0f, 0.0f, 1.0f ).value );
+	EXPECT_EQ( instance.GetMeshColors( 0 )->tintModulation.value, 0xFFFFFFFFu ) << "the body has no key track";
+	EXPECT_TRUE( instance.IsMeshVisible( 1 ) );
+	instance.SetAnimation( 3, 0, 600, false, 0, false, false );
+	instance.SetTransform( 620, Q_Matrix() );
+	EXPECT_FALSE( instance.IsMeshVisible( 1 ) );
+	EXPECT_TRUE( instance.IsMeshVisible( 0 ) );
+}
+
+TEST_F( ModelInstanceTest, SampleBannerPoleKeepsItsClockAndEventsWithoutItsMesh ) {
+	ASSERT_TRUE( g_ToolScriptExecutor.Init( 44 ) );
+	g_ToolScriptExecutor.RegisterHandler( RecordSample<26>, 26, TOOLSCRIPT_PRESENTATION );
+	g_ToolScriptExecutor.RegisterHandler( RecordSample<28>, 28 );
+	const uint8_t noMeshes[4] = { 1, 0, 0, 0 };
+	for ( const uint8_t *options : { static_cast<const uint8_t *>( nullptr ), noMeshes } ) {
+		for ( int32_t level : { 0, 2 } ) {
+			s_SampleCalls.clear();
+			Q_ModelInstance pole;
+			ASSERT_TRUE( pole.Init( 23, &manager, level, nullptr, options ) );
+			EXPECT_FALSE( pole.HasSkeleton() );
+			EXPECT_EQ( pole.GetMesh( 0 ) != nullptr, options == nullptr && level == 0 );
+			pole.PlayAnimation( 0, 0, true, false, false );
+			EXPECT_EQ( pole.GetAnimationDuration( 0, 0 ), 2.0f );
+			for ( uint32_t t = 100; t <= 4100; t += 100 ) {
+				pole.Animate( t, true, false, -1 );
+			}
+			EXPECT_NEAR( pole.GetAnimationTime(), 0.05f, 1e-4f ) << level;
+			EXPECT_EQ( CountSampleCalls( 26 ), 2 ) << level;
+			EXPECT_EQ( CountSampleCalls( 28 ), 2 ) << level;
+		}
+	}
+	g_ToolScriptExecutor.Kill();
+}
