@@ -2,6 +2,7 @@
 
 #include "buildings/Building.h"
 #include "buildings/BuildingOrderAdapter.h"
+#include "buildings/BuildingPlacement.h"
 #include "buildings/BuildingTypeFields.h"
 #include "orders/OrderBuildingInterface.h"
 
@@ -19,6 +20,7 @@ bool BuildingManager::Init() {
 		pool[i].InitHandle( i, OBJECT_KIND_BUILDING );
 	}
 	g_OrderBuildings = &g_BuildingOrderAdapter;
+	InstallBuildingPlacementServices();
 	g_StateHashRegistry.Add( STATE_HASH_BUILDINGS, this );
 	initialised = true;
 	return true;
@@ -37,6 +39,7 @@ void BuildingManager::Kill() {
 	if ( g_OrderBuildings == &g_BuildingOrderAdapter ) {
 		g_OrderBuildings = nullptr;
 	}
+	RemoveBuildingPlacementServices();
 	for ( uint32_t i = 0; i < POOL_SIZE; i++ ) {
 		pool[i].Remove();
 	}

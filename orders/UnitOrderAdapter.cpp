@@ -121,6 +121,116 @@ void IssueMoveService( Unit *unit, const Q_Vector &to ) {
 	}
 }
 
+// ---- what path following asks of the orders ----
+
+// A one-shot animation holds the state: the lock is held until its animation is over (which clears it).
+bool IsWaitingForAnimationService( const Unit *unit ) {
+	UnitState *state = BoundState( unit );
+	return state != nullptr && state->IsAnimationLockHeld( -1 );
+}
+
+// The run flag given when the order after the current one was issued.
+bool IsNextOrderChainedService( const Unit *unit ) {
+	UnitState *state = BoundState( unit );
+	return state != nullptr && state->IsNextOrderRunning();
+}
+
+int32_t GetOrderTypeService( const Unit *unit ) {
+	UnitState *state = BoundState( unit );
+	return state != nullptr && state->GetCurrentOrder() != nullptr ? state->GetCurrentOrderType() : -1;
+}
+
+/*
+================
+SetMoveOrderPointService
+
+The current order and suborder take the point as their x, y, z, each only when its type carries them.
+================
+*/
+void SetMoveOrderPointService( Unit *unit, const Q_Vector &point ) {
+	UnitState *state = BoundState( unit );
+	if ( state == nullptr ) {
+		return;
+	}
+	if ( UnitOrder *order = state->GetCurrentOrder(); order != nullptr && UnitOrder::GetMemberWord( ORDER_MEMBER_X, order->type, true ) >= 0 &&
+													  UnitOrder::GetMemberWord( ORDER_MEMBER_Z, order->type, true ) >= 0 ) {
+		order->SetDataX( point.x );
+		order->SetDataY( point.y );
+		order->SetDataZ( point.z );
+	}
+	if ( UnitSuborder *sub = state->GetCurrentSuborder(); sub != nullptr && UnitSuborder::GetMemberWord( SUBORDER_MEMBER_X, sub->type ) >= 0 &&
+														  UnitSuborder::GetMemberWord( SUBORDER_MEMBER_Z, sub->type ) >= 0 ) {
+		sub->SetDataX( point.x );
+		sub->SetDataY( point.y );
+		sub->SetDataZ( point.z );
+	}
+}
+
+void AbortOrderService( Unit *unit, int32_t flag ) {
+	if ( UnitState *state = BoundState( unit ) ) {
+		state->AbortCurrentOrder( flag );
+	}
+}
+
+// Finishes the current suborder; nothing without one.
+void FinishSuborderService( Unit *unit ) {
+	UnitState *state = BoundState( unit );
+	if ( state != nullptr && state->GetCurrentSuborder() != nullptr ) {
+		state->FinishSuborder( state->GetCurrentSuborder() );
+	}
+}
+
+// The point handed out by GetQueuedOrderService; valid until its next call.
+Q_Vector g_QueuedOrderPoint;
+
+/*
+================
+GetQueuedOrderService
+
+The order at index (the current one first): its type and, when the type carries x, y, z, that one point. A
+patrol's route lives on the unit, so a patrol order answers no points.
+================
+*/
+bool GetQueuedOrderService( const Unit *unit, uint32_t index, int32_t &type, const Q_Vector *&points, uint32_t &count ) {
+	type = -1;
+	points = nullptr;
+	count = 0;
+	UnitState *state = BoundState( unit );
+	if ( state == nullptr ) {
+		return false;
+	}
+	Q_List<UnitOrder>::Node *node = state->orders.GetHeadNode();
+	for ( uint32_t i = 0; node != nullptr && i < index; i++ ) {
+		node = node->next;
+	}
+	if ( node == nullptr || node->data == nullptr ) {
+		return false;
+	}
+	const UnitOrder *order = node->data;
+	type = order->type;
+	if ( UnitOrder::GetMemberWord( ORDER_MEMBER_X, type, false ) >= 0 && UnitOrder::GetMemberWord( ORDER_MEMBER_Y, type, false ) >= 0 &&
+		 UnitOrder::GetMemberWord( ORDER_MEMBER_Z, type, false ) >= 0 ) {
+		g_QueuedOrderPoint.Set( order->GetDataX(), order->GetDataY(), order->GetDataZ() );
+		points = &g_QueuedOrderPoint;
+		count = 1;
+	}
+	return true;
+}
+
+// The detour search over obstacle clusters comes with the clusters (none yet): no detour is inserted, so the
+// unit runs its building check, as without this entry.
+int32_t DetourDynamicObstacleService( Unit * ) {
+	return 2;
+}
+
+// Obstacle clusters do not exist yet: joining is a no-op.
+void JoinObstacleClusterService( Unit * ) {}
+
+// Formations do not exist yet: no formation has a speed.
+float GetFormationSpeedService( uint32_t ) {
+	return -1.0f;
+}
+
 struct RectQuery {
 	void ( *callback )( Unit *unit, void *user );
 	void *user;
@@ -500,6 +610,16 @@ void InstallUnitOrderAdapter() {
 	s.abortSuborder = AbortSuborderService;
 	s.issueIdle = IssueIdleService;
 	s.issueMove = IssueMoveService;
+	s.isWaitingForAnimation = IsWaitingForAnimationService;
+	s.isNextOrderChained = IsNextOrderChainedService;
+	s.getOrderType = GetOrderTypeService;
+	s.setMoveOrderPoint = SetMoveOrderPointService;
+	s.abortOrder = AbortOrderService;
+	s.finishSuborder = FinishSuborderService;
+	s.getQueuedOrder = GetQueuedOrderService;
+	s.detourDynamicObstacle = DetourDynamicObstacleService;
+	s.joinObstacleCluster = JoinObstacleClusterService;
+	s.getFormationSpeed = GetFormationSpeedService;
 }
 
 /*
@@ -521,6 +641,16 @@ void UninstallUnitOrderAdapter() {
 	s.abortSuborder = nullptr;
 	s.issueIdle = nullptr;
 	s.issueMove = nullptr;
+	s.isWaitingForAnimation = nullptr;
+	s.isNextOrderChained = nullptr;
+	s.getOrderType = nullptr;
+	s.setMoveOrderPoint = nullptr;
+	s.abortOrder = nullptr;
+	s.finishSuborder = nullptr;
+	s.getQueuedOrder = nullptr;
+	s.detourDynamicObstacle = nullptr;
+	s.joinObstacleCluster = nullptr;
+	s.getFormationSpeed = nullptr;
 	if ( g_OrderUnits == &g_UnitOrderAdapter ) {
 		g_OrderUnits = nullptr;
 	}

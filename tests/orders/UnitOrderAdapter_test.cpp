@@ -4,6 +4,7 @@
 #include "orders/OrderPool.h"
 #include "orders/UnitOrderAdapter.h"
 #include "orders/UnitState.h"
+#include "tests/units/MovementFixture.h"
 #include "tests/units/UnitTestFixture.h"
 #include "world/SpatialIndexes.h"
 
@@ -128,6 +129,136 @@ TEST_F( UnitOrderAdapterTest, RectQueryReportsTheIndexedLiveUnits ) {
 	g_UnitOrderAdapter.ForEachUnitInRect(
 		rect, []( Unit *u, void *user ) { static_cast<std::vector<Unit *> *>( user )->push_back( u ); }, &found );
 	EXPECT_EQ( found, std::vector<Unit *>{ a } );
+}
+
+// ---- units and orders joined: a move order walks a real unit along its path ----
+
+// Stands in for the move order's own handler: keeps a path to the order's point and follows it each step,
+// finishing the order once the unit stands at the point or no path reaches it.
+void WalkToOrderPoint( UnitOrder &order ) {
+	Unit		  *u = order.unit;
+	const Q_Vector goal( order.GetDataX(), order.GetDataY(), order.GetDataZ() );
+	if ( u->path == nullptr ) {
+		if ( u->position.Distance2D( goal ) < 2.0f || !u->EnsurePathTo( goal ) ) {
+			order.unitState->FinishCurrentOrder( false );
+			return;
+		}
+	}
+	u->MoveAlongPath( false, order.run, false );
+}
+
+class JoinedMoveTest : public MovementFixture {
+protected:
+	void SetUp() override {
+		MovementFixture::SetUp();
+		ASSERT_TRUE( g_OrderPool.Create() );
+		ASSERT_TRUE( g_SuborderPool.CreateSuborders() );
+		ResetUnitOrderHandlers();
+		ResetUnitSuborderHandlers();
+		InstallUnitOrderAdapter();
+		g_UnitOrderHandlers.process[UNITORDER_MOVE] = WalkToOrderPoint;
+	}
+	void TearDown() override {
+		MovementFixture::TearDown();
+		EXPECT_EQ( g_OrderPool.GetFreeCount(), static_cast<uint32_t>( ORDER_POOL_SIZE ) );
+		UninstallUnitOrderAdapter();
+		ResetAllUnitStates();
+		ResetUnitOrderHandlers();
+		g_OrderPool.Destroy();
+		g_SuborderPool.DestroySuborders();
+	}
+	void StepUnits() {
+		Step();
+		g_UnitManager.UpdateUnits( g_GameClock.GetGameTime() );
+	}
+};
+
+TEST_F( JoinedMoveTest, QueuedMovesAnswerThePathFollowingAndWalkTheUnitToTheirPoint ) {
+	Unit *u = Soldier( 10.0f, 10.0f );
+	ASSERT_NE( u, nullptr );
+	EXPECT_EQ( g_UnitServices.getOrderType( u ), UNITORDER_IDLE );
+	const Q_Vector first( 30.0f, 40.0f, 0.0f );
+	const Q_Vector second( 40.0f, 12.0f, 0.0f );
+	g_OrderPool.IssueMove( u, first, false, false, ISSUE_QUEUE, false );
+	g_OrderPool.IssueMove( u, second, false, true, ISSUE_QUEUE, false );
+
+	// The queue front first: both points, the resting order without one, nothing past the end.
+	struct Expected {
+		int32_t			type;
+		const Q_Vector *point;
+	};
+	const Expected	expected[] = { { UNITORDER_MOVE, &first }, { UNITORDER_MOVE, &second }, { UNITORDER_IDLE, nullptr } };
+	int32_t			type = -1;
+	const Q_Vector *points = nullptr;
+	uint32_t		count = 0;
+	for ( uint32_t i = 0; i < 3; i++ ) {
+		ASSERT_TRUE( g_UnitServices.getQueuedOrder( u, i, type, points, count ) ) << i;
+		EXPECT_EQ( type, expected[i].type ) << i;
+		if ( expected[i].point == nullptr ) {
+			EXPECT_EQ( points, nullptr ) << i;
+			EXPECT_EQ( count, 0u ) << i;
+		} else {
+			ASSERT_NE( points, nullptr ) << i;
+			EXPECT_EQ( count, 1u ) << i;
+			EXPECT_FLOAT_EQ( points[0].x, expected[i].point->x ) << i;
+			EXPECT_FLOAT_EQ( points[0].y, expected[i].point->y ) << i;
+		}
+	}
+	EXPECT_FALSE( g_UnitServices.getQueuedOrder( u, 3, type, points, count ) );
+	u->UpdateQueueMarkers();
+	ASSERT_EQ( u->queueMarkerCount, 2u ) << "the unit draws a marker for each queued move";
+	EXPECT_FLOAT_EQ( u->queueMarkers[1].x, second.x );
+	EXPECT_TRUE( g_UnitServices.isNextOrderChained( u ) ) << "the move after the current one was issued running";
+
+	// Aborting the current order hands over to the next move.
+	g_UnitServices.abortOrder( u, 2 );
+	EXPECT_EQ( g_UnitServices.getOrderType( u ), UNITORDER_MOVE );
+	EXPECT_FLOAT_EQ( GetUnitState( u )->GetCurrentOrder()->GetDataX(), second.x );
+	EXPECT_FALSE( g_UnitServices.isNextOrderChained( u ) ) << "the resting order carries no run flag";
+
+	// The manager's steps walk the unit along its path toward the point, then the order ends.
+	const float start = u->position.Distance2D( second );
+	float		distance = start;
+	int32_t		steps = 0;
+	for ( ; steps < 400 && g_UnitServices.getOrderType( u ) == UNITORDER_MOVE; steps++ ) {
+		StepUnits();
+		const float now = u->position.Distance2D( second );
+		if ( steps == 3 ) {
+			EXPECT_NE( u->path, nullptr ) << "the move keeps a path while under way";
+			EXPECT_LT( now, start - 0.3f ) << "four steps bring the unit closer";
+		}
+		EXPECT_LE( now, distance + 0.05f ) << "step " << steps;
+		distance = std::min( distance, now );
+	}
+	EXPECT_EQ( g_UnitServices.getOrderType( u ), UNITORDER_IDLE );
+	EXPECT_LT( u->position.Distance2D( second ), 2.0f );
+	EXPECT_EQ( u->path, nullptr );
+	// Idle orders are not aborted.
+	g_UnitServices.abortOrder( u, 2 );
+	EXPECT_EQ( g_UnitServices.getOrderType( u ), UNITORDER_IDLE );
+}
+
+TEST_F( JoinedMoveTest, MovedGoalAndAnimationWaitReachTheState ) {
+	Unit *u = Soldier( 10.0f, 10.0f );
+	ASSERT_NE( u, nullptr );
+	g_OrderPool.IssueMove( u, Q_Vector( 20.0f, 20.0f, 0.0f ), false, false, ISSUE_REPLACE, false );
+	g_UnitServices.setMoveOrderPoint( u, Q_Vector( 22.0f, 23.0f, 0.5f ) );
+	const UnitOrder *move = GetUnitState( u )->GetCurrentOrder();
+	EXPECT_FLOAT_EQ( move->GetDataX(), 22.0f );
+	EXPECT_FLOAT_EQ( move->GetDataY(), 23.0f );
+	EXPECT_FLOAT_EQ( move->GetDataZ(), 0.5f );
+	// The idle order carries no point: setting one changes nothing and is not fatal.
+	g_OrderPool.IssueIdle( u );
+	g_UnitServices.setMoveOrderPoint( u, Q_Vector( 1.0f, 2.0f, 3.0f ) );
+	EXPECT_EQ( g_UnitServices.getOrderType( u ), UNITORDER_IDLE );
+
+	// A unit without a model has no animation to wait for: the lock clears on the first question.
+	GetUnitState( u )->SetAnimationLock( true, 3 );
+	EXPECT_FALSE( g_UnitServices.isWaitingForAnimation( u ) );
+	EXPECT_FALSE( GetUnitState( u )->animationLocked );
+	g_UnitServices.finishSuborder( u ); // none: nothing happens
+	EXPECT_EQ( g_UnitServices.getSuborderType( u ), -1 );
+	EXPECT_EQ( g_UnitServices.getFormationSpeed( 5u ), -1.0f );
 }
 
 } // namespace
