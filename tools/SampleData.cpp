@@ -8,6 +8,7 @@
 #include "tools/ArchiveWriter.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
+#include "tools/SampleBridge.h"
 #include "tools/SampleLevel.h"
 #include "tools/SampleModels.h"
 #include "tools/SampleTextures.h"
@@ -248,6 +249,10 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 			AddSampleFileEntries( materials, writer );
 		}
 		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
+		if ( std::string( SampleArchiveKind( i ) ) == "MeshPathLookups" ) {
+			const std::vector<uint8_t> bridge = SampleBridgeRouteTables(); // entry 0: the sample bridge
+			writer.AddEntry( "Bridge.lkp", bridge.data(), bridge.size() );
+		}
 		if ( i == SAMPLE_TEXT_ARCHIVE ) {
 			for ( uint32_t n = 0; n < tables.size(); n++ ) {
 				char name[24];

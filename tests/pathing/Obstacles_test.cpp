@@ -16,6 +16,7 @@
 #include "render/modeldata/Q_Mesh.h"
 #include "tools/MeshWriters.h"
 #include "tools/RouteTableWriter.h"
+#include "tools/SampleBridge.h"
 
 namespace {
 
@@ -615,3 +616,64 @@ TEST_F( PoolLimitTest, FullPoolsRefuseAndLog ) {
 }
 
 } // namespace
+
+// The sample bridge as the data set ships it: its model's deck mesh read back through the mesh reader and its route
+// tables from the lookup entry, laid across the sample map's river.
+class SampleBridgeTest : public PathingTest {
+protected:
+	StaticObstacle *bridge = nullptr;
+	int				objectTag = 0;
+
+	void SetUp() override {
+		PathingTest::SetUp();
+		g_StaticObstacleManager.Init();
+		ASSERT_TRUE( StartGame( MakeSampleHeightGrid( 256, 2.0f ), MakeSamplePathingSettings() ) );
+		ByteSink model;
+		WriteMesh( model, SampleBridgeMeshForm() );
+		Q_ByteReader meshReader( model.bytes.data(), static_cast<uint32_t>( model.bytes.size() ) );
+		ASSERT_TRUE( mesh.ReadChunk( meshReader ) );
+		CollisionMeshSource deck;
+		ASSERT_TRUE( CollisionMeshSourceFromMesh( mesh, deck ) );
+		bridge = g_StaticObstacleManager.AddObstacle( deck, &objectTag, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), Q_Quaternion() );
+		ASSERT_NE( nullptr, bridge );
+		const std::vector<uint8_t> tables = SampleBridgeRouteTables();
+		Q_ByteReader			   tableReader( tables.data(), static_cast<uint32_t>( tables.size() ) );
+		ASSERT_TRUE( bridge->LoadRouteTables( tableReader ) );
+		ASSERT_NE( nullptr, g_ObstacleAreaManager.RegisterObstacle( bridge, 0, 0 ) );
+	}
+	void TearDown() override {
+		PathingTest::TearDown();
+		g_StaticObstacleManager.Kill();
+	}
+
+	Q_Mesh mesh;
+};
+
+TEST_F( SampleBridgeTest, BankToBankOverTheDeckUntilTheWalkableMeshIsSwitchedOff ) {
+	const Q_Vector west( 200.0f, 240.0f, 0.0f, 1.0f ), east( 300.0f, 270.0f, 0.0f, 1.0f );
+	EXPECT_EQ( 10u, bridge->triangleCount );
+	EXPECT_EQ( 2u, bridge->lineCount );
+	ASSERT_TRUE( g_PathManager->IsReachable( west, east, GetDefaultPathRequest() ) );
+	Path *path = g_PathManager->FindPath( west, east, GetDefaultPathRequest(), true );
+	ASSERT_NE( nullptr, path );
+	// Ground to the west exit, onto the deck, off at the east exit, ground to the goal.
+	bool entered = false, left = false;
+	for ( const Waypoint *w = path->GetFirstWaypoint(); w != nullptr; w = w->next ) {
+		if ( w->kind == WAYPOINT_ENTER_TOP ) {
+			EXPECT_FALSE( left );
+			EXPECT_EQ( bridge->id, w->obstacleId );
+			entered = true;
+		} else if ( w->kind == WAYPOINT_LEAVE_TOP ) {
+			EXPECT_TRUE( entered );
+			left = true;
+		}
+	}
+	EXPECT_TRUE( entered && left );
+	EXPECT_EQ( east.x, path->GetLastWaypoint()->position.x );
+	g_PathPool.FreePath( path );
+
+	ASSERT_TRUE( ObjectEnableWalkableMesh( &objectTag, false ) );
+	EXPECT_FALSE( g_PathManager->IsReachable( west, east, GetDefaultPathRequest() ) );
+	EXPECT_EQ( nullptr, g_PathManager->FindPath( west, east, GetDefaultPathRequest(), true ) );
+	EXPECT_EQ( 0, g_PathPool.GetUsedCount() );
+}

@@ -4,16 +4,20 @@
 #include "qz/SourceDir.h"
 
 #include "base/Q_ArchiveList.h"
+#include "base/Q_Archive.h"
+#include "base/Q_ByteReader.h"
 #include "base/Q_PathString.h"
 #include "base/Q_TextTable.h"
 #include "database/DatLoader.h"
 #include "platform/win/Profile.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
+#include "tools/SampleBridge.h"
 #include "tools/SampleData.h"
 #include "tools/SampleLevel.h"
 #include "terrain/Q_TerrainList.h"
 #include "terrain/Q_WaterList.h"
+#include "pathing/StaticObstacleManager.h"
 #include "world/Level.h"
 #include "world/LevelSetUp.h"
 
@@ -80,7 +84,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// clang-format off
 		const uint32_t	  expected = kind == "Models"						? 24u
 								   : kind == "Meshes" || kind == "Weights" || kind == "Skeletons" ? 11u
-								   : kind == "Levels" ? 1u
+								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
 														 : 0u;
@@ -95,6 +99,31 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 	EXPECT_EQ( SampleArchivePath( 0 ), "Archives/Levels_Demo.ZAR" );
 	EXPECT_EQ( SampleArchivePath( SAMPLE_TEXT_ARCHIVE ), "Archives/Text_Demo.ZAR" );
 	EXPECT_EQ( SampleArchivePath( SAMPLE_NUM_ARCHIVES - 1 ), "Archives/Movies_Demo.ZAR" );
+}
+
+// Entry 0 of the lookup archive holds the sample bridge's route tables, and they load onto its deck.
+TEST_F( SampleDataTest, MeshPathLookupsEntryZeroIsTheBridgeDeck ) {
+	Build();
+	int lookups = -1;
+	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
+		if ( std::string( SampleArchiveKind( i ) ) == "MeshPathLookups" ) {
+			lookups = i;
+		}
+	}
+	ASSERT_GE( lookups, 0 );
+	Q_ArchiveHandle handle = OpenArchive( EnginePathOf( dir / SampleArchivePath( lookups ) ), false );
+	ASSERT_NE( handle, nullptr );
+	Q_Archive			 *archive = GetArchiveFromHandle( handle );
+	const Q_ArchiveEntry *entry = archive->GetEntry( 0 );
+	ASSERT_NE( entry, nullptr );
+	std::vector<uint8_t> bytes( entry->size );
+	ASSERT_TRUE( archive->ReadEntryData( 0, bytes.data(), static_cast<uint32_t>( bytes.size() ) ) );
+	CloseArchive( handle );
+	EXPECT_EQ( bytes, SampleBridgeRouteTables() );
+	StaticObstacle deck;
+	ASSERT_TRUE( deck.Build( SampleBridgeDeck(), nullptr, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), Q_Quaternion() ) );
+	Q_ByteReader reader( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
+	EXPECT_TRUE( deck.LoadRouteTables( reader ) );
 }
 
 // Every text of every source file is found in its table; a table without a source loads empty.
