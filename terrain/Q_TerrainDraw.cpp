@@ -38,6 +38,32 @@ void DrawPatch( const Q_StreamList &streams, const Q_TerrainSubQuadTree &sub, co
 												   0, vertices );
 }
 
+// The vertex fog state the terrain draws under, restored when the draw ends: the specular alpha of a
+// vertex (its secondary colour's alpha) blends toward opaque black, so it scales the drawn colour and
+// leaves the alpha the layers blend with untouched.
+class BrightnessFog {
+public:
+	BrightnessFog() {
+		Q_Rasterizer::SetFogColor( Q_Color( 0.0f, 0.0f, 0.0f, 1.0f ), previousColor );
+		previousOn = Q_Rasterizer::EnableFog( true );
+		previousMode = Q_Rasterizer::SetFogMode( VERTEX_FOG_NONE );
+	}
+	~BrightnessFog() {
+		Q_Color ignored;
+		Q_Rasterizer::SetFogMode( previousMode );
+		Q_Rasterizer::EnableFog( previousOn );
+		Q_Rasterizer::SetFogColor( previousColor, ignored );
+	}
+	BrightnessFog( const BrightnessFog & ) = delete;
+	BrightnessFog &operator=( const BrightnessFog & ) = delete;
+
+private:
+	static constexpr uint32_t VERTEX_FOG_NONE = 0;
+	Q_Color					  previousColor;
+	bool					  previousOn = false;
+	uint32_t				  previousMode = 0;
+};
+
 } // namespace
 
 /*
@@ -45,7 +71,8 @@ void DrawPatch( const Q_StreamList &streams, const Q_TerrainSubQuadTree &sub, co
 Q_Terrain::DrawStaticMeshes
 
 One indexed draw per visible patch and complete material. With one slot the patch textures are bound
-only when they change; with none the default material draws every patch once.
+only when they change; with none the default material draws every patch once. Each vertex is drawn at
+the brightness of its secondary colour's alpha.
 ================
 */
 void Q_Terrain::DrawStaticMeshes() {
@@ -64,7 +91,8 @@ void Q_Terrain::DrawStaticMeshes() {
 			material->SetTexCoordIndex( i, valid ? coordinateSets[set].GetVertexSlot() : i );
 		}
 	}
-	Q_Material *single = materialCount == 1 ? SlotMaterial( materialSlots[0] ) : nullptr;
+	const BrightnessFog brightness;
+	Q_Material		   *single = materialCount == 1 ? SlotMaterial( materialSlots[0] ) : nullptr;
 	if ( materialCount == 1 && single != nullptr ) {
 		single->SetAsCurrentMaterial();
 	} else if ( materialCount <= 1 ) {

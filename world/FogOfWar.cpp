@@ -17,6 +17,7 @@ static constexpr float	 DEFAULT_DENSITY = 0.3f;
 static constexpr float	 INVERSE_254 = 1.0f / 254.0f;
 static constexpr float	 CIRCLE_MATCH = 1e-8f;
 static constexpr float	 OBJECT_EDGE = 0.01f;
+static const Q_Color	 BLACK( 0.0f, 0.0f, 0.0f, 1.0f );
 static constexpr int32_t STATE_HASH_FOG = STATE_HASH_FOG_OF_WAR;
 
 FogOfWar::FogOfWar()
@@ -149,8 +150,10 @@ void FogOfWar::EnableFog( bool on ) {
 		return;
 	}
 	if ( !on ) {
-		for ( uint32_t k = 0; k < vertexCount; k++ ) {
-			brightness[k] = 1.0f;
+		for ( uint32_t j = 0; j < height; j++ ) {
+			for ( uint32_t i = 0; i < width; i++ ) {
+				ShadeVertex( i + j * width, i, j, BLACK, 1.0f );
+			}
 		}
 	} else {
 		memset( lastDisplay, 0, vertexCount );
@@ -652,11 +655,29 @@ void FogOfWar::ProcessVertex( uint32_t k, uint32_t i, uint32_t j, int32_t local,
 	scratchDisplay[k] = static_cast<uint8_t>( value + 1 );
 	const float f = static_cast<float>( value ) * INVERSE_254;
 	if ( shroudEnabled && IsVertexShrouded( k ) ) {
-		brightness[k] = f;
+		ShadeVertex( k, i, j, shroudColour, f );
 	} else if ( i == 0 || j == 0 || i == width - 1 || j == height - 1 ) {
-		brightness[k] = 1.0f;
+		ShadeVertex( k, i, j, BLACK, 1.0f );
 	} else {
-		brightness[k] = fogDensity + f * densityComplement;
+		ShadeVertex( k, i, j, BLACK, fogDensity + f * densityComplement );
+	}
+}
+
+/*
+================
+FogOfWar::ShadeVertex
+
+The vertex's brightness is the alpha of the level terrain's secondary colour there.
+================
+*/
+void FogOfWar::ShadeVertex( uint32_t k, uint32_t i, uint32_t j, const Q_Color &colour, float alpha ) {
+	brightness[k] = alpha;
+	Q_Terrain *terrain = g_LevelTerrain;
+	if ( terrain != nullptr && terrain->GetVertices() != nullptr && terrain->GetVerticesAcross() == width &&
+		 terrain->GetVerticesDown() == height ) {
+		Q_Color c = colour;
+		c.SetAlpha( alpha );
+		terrain->SetVertexSecondaryColor( i, j, c );
 	}
 }
 
@@ -664,7 +685,7 @@ void FogOfWar::ProcessVertex( uint32_t k, uint32_t i, uint32_t j, int32_t local,
 ================
 FogOfWar::UpdateDisplay
 
-The terrain keeps no patch list yet, so every patch counts as drawn: every vertex is processed.
+Every vertex is processed (a superset of the drawn patches): the terrain keeps its colours between frames.
 ================
 */
 void FogOfWar::UpdateDisplay() {

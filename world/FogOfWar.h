@@ -139,7 +139,7 @@ public:
 	const uint32_t *GetSharedSightPlane( int32_t slot ) const;
 	const uint32_t *GetOwnSightPlane( int32_t slot ) const;
 	bool			IsExplored( uint32_t vertex ) const;
-	// The brightness the display update gave a vertex (stands in for the terrain's secondary colour alpha).
+	// The brightness the display update gave a vertex: the alpha it wrote into the terrain's secondary colour.
 	float			GetDisplayBrightness( uint32_t vertex ) const;
 	uint8_t			GetLastDisplayValue( uint32_t vertex ) const { return lastDisplay[vertex]; }
 	uint32_t		GetWidth() const { return width; }
@@ -160,6 +160,7 @@ private:
 	void		UpdatePlayer( int32_t slot );
 	void		MergeSharedSight();
 	void		ProcessVertex( uint32_t k, uint32_t i, uint32_t j, int32_t local, int32_t rate );
+	void		ShadeVertex( uint32_t k, uint32_t i, uint32_t j, const Q_Color &colour, float alpha );
 	int32_t		GetRate() const;
 	bool		SightOn() const { return fogEnabled || keepLineOfSight; }
 	static bool AddHandle( ObjectHandle *list, uint32_t &count, ObjectHandle h );

@@ -125,4 +125,36 @@ TEST_F( TerrainDrawTest, WithoutMaterialsTheDefaultMaterialDraws ) {
 	EXPECT_EQ( Draws().size(), 3u );
 }
 
+// Every draw runs under vertex fog toward opaque black, so the secondary alpha scales the drawn colour; the
+// caller's fog state comes back afterwards.
+TEST_F( TerrainDrawTest, DrawsUnderBrightnessFogAndRestoresTheCallersFog ) {
+	ASSERT_TRUE( Load( { { 0 }, { 0 } } ) );
+	LookAt( 8.0f, 8.0f, 0.0f );
+	Q_Color previous;
+	Q_Rasterizer::SetFogColor( Q_Color( 0.8f, 0.8f, 0.9f, 1.0f ), previous );
+	Q_Rasterizer::EnableFog( false );
+	Q_Rasterizer::SetFogMode( gfx::D3DFOG_LINEAR );
+	Calls().Clear();
+	terrain.DrawStaticMeshes();
+	uint32_t color = 0, on = 0, mode = gfx::D3DFOG_LINEAR;
+	size_t	 draws = 0;
+	for ( const gfx::Call &c : Calls().GetCalls() ) {
+		if ( c.op == gfx::OP_SETRENDERSTATE ) {
+			color = c.args[0] == gfx::D3DRS_FOGCOLOR ? c.args[1] : color;
+			on = c.args[0] == gfx::D3DRS_FOGENABLE ? c.args[1] : on;
+			mode = c.args[0] == gfx::D3DRS_FOGVERTEXMODE ? c.args[1] : mode;
+		} else if ( c.op == gfx::OP_DRAWINDEXEDPRIMITIVE ) {
+			draws++;
+			EXPECT_EQ( color, 0xFF000000u );
+			EXPECT_EQ( on, 1u );
+			EXPECT_EQ( mode, static_cast<uint32_t>( gfx::D3DFOG_NONE ) );
+		}
+	}
+	EXPECT_EQ( draws, 3u * 2u );
+	Q_Rasterizer::SetFogColor( Q_Color(), previous );
+	EXPECT_EQ( previous.value, Q_Color( 0.8f, 0.8f, 0.9f, 1.0f ).value );
+	EXPECT_FALSE( Q_Rasterizer::EnableFog( false ) );
+	EXPECT_EQ( Q_Rasterizer::SetFogMode( gfx::D3DFOG_NONE ), static_cast<uint32_t>( gfx::D3DFOG_LINEAR ) );
+}
+
 } // namespace

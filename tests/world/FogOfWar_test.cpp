@@ -115,7 +115,7 @@ protected:
 			g_GameSetup.slots[s].playerType = GameSetup::PLAYER_TYPE_HUMAN;
 			g_GameSetup.slots[s].team = s;
 		}
-		ASSERT_TRUE( terrain.SetGrid( 2.0f, 128.0f, 128.0f ) );
+		ASSERT_TRUE( terrain.CreateVertices( 2.0f, 128.0f, 128.0f ) );
 		g_LevelTerrain = &terrain;
 		g_PlayerManager.Kill();
 		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
@@ -277,9 +277,22 @@ TEST_F( Fog, DisplayFade ) {
 	EXPECT_EQ( g_FogOfWar.FadeDisplayValue( k, 0, 254 ), 33 ) << "d = 222 below the rate: one step";
 	EXPECT_EQ( g_FogOfWar.GetDisplayBrightness( Vertex( 0, 5 ) ), 1.0f ) << "border vertices are lit";
 	EXPECT_NEAR( g_FogOfWar.GetDisplayBrightness( Vertex( 40, 40 ) ), 0.3f, 1e-6f );
+	Q_Color shade;
+	terrain.GetVertexSecondaryColor( 40, 40, shade );
+	EXPECT_EQ( shade.value, Q_Color( 0.0f, 0.0f, 0.0f, 0.3f ).value ) << "the terrain draws the brightness as its secondary alpha";
+	terrain.GetVertexSecondaryColor( 0, 5, shade );
+	EXPECT_EQ( shade.GetAlphaByte(), 255u );
+	g_FogOfWar.EnableFog( false );
+	terrain.GetVertexSecondaryColor( 40, 40, shade );
+	EXPECT_EQ( shade.value, Q_Color( 0.0f, 0.0f, 0.0f, 1.0f ).value ) << "fog off lights every vertex";
+	g_FogOfWar.EnableFog( true );
+	FullUpdate();
+	g_FogOfWar.UpdateDisplay();
 	g_FogOfWar.EnableShroud( true );
 	g_FogOfWar.UpdateDisplay();
 	EXPECT_NEAR( g_FogOfWar.GetDisplayBrightness( Vertex( 0, 5 ) ), 84.0f / 254.0f, 1e-6f ) << "shrouded border: the bare value, off-grid neighbours count as seen";
+	terrain.GetVertexSecondaryColor( 0, 5, shade );
+	EXPECT_EQ( shade.value, Q_Color( 0.0f, 0.0f, 0.0f, 84.0f / 254.0f ).value ) << "the shroud colour with the bare value";
 	EXPECT_TRUE( g_FogOfWar.IsPointShrouded( 100.0f, 100.0f ) );
 	EXPECT_FALSE( g_FogOfWar.IsPointShrouded( 40.0f, 40.0f ) );
 }
