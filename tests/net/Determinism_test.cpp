@@ -48,6 +48,7 @@
 #include "terrain/Q_Terrain.h"
 #include "terrain/TimeOfDay.h"
 #include "tools/PathingBuilder.h"
+#include "app/ObjectHandlePools.h"
 #include "world/BaseObject.h"
 #include "world/CorruptionSetUp.h"
 #include "terrain/CorruptionSystem.h"
@@ -55,6 +56,14 @@
 #include "world/Level.h"
 #include "world/PlayerManager.h"
 #include "world/PlayerSetUp.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
+#include "world/ObjectVisibilityCuller.h"
+#include "world/VisualModel.h"
+#include "world/VisualObject.h"
+#include "world/VisualObjectManager.h"
+#include "world/WorldModel.h"
 #include "base/Q_ArchiveList.h"
 #include "base/Q_CpuInfo.h"
 #include "qz/SourceDir.h"
@@ -203,6 +212,7 @@ struct GameRun {
 	std::vector<uint64_t>	 hashes; // after every step
 	std::vector<std::string> executed;
 	uint32_t				 flashFrames = 0; // frames with a thunder pending (presentation)
+	uint32_t				 companionDraws = 0;
 };
 
 // Pathing joins the hash: a walled map set up by the shell's pathing steps; every step one unit of the
@@ -363,6 +373,128 @@ public:
 	}
 };
 
+// How the map objects' companions are presented in a run: DRAWN_SLOWLY draws one frame in five; LEAKY
+// lets drawing write to the simulation.
+enum Visuals {
+	DRAWN,
+	DRAWN_SLOWLY,
+	UNDRAWN,
+	POOL_FULL,
+	LEAKY
+};
+
+// A few map objects made through the object manager, with companions from the visual object manager.
+// The first is destroyed at step 40 and later removed, so its companion outlives a dying object.
+class MapObjectsWorld : public SimulationStepClient {
+public:
+	static constexpr int32_t  TYPE = 3;
+	static constexpr int32_t  SWAYING = 4;
+	static constexpr uint32_t COUNT = 6;
+	static inline uint32_t	  s_Now = 0;
+	static inline uint32_t	  s_Draws = 0;
+
+	class Model : public VisualModel {
+	public:
+		void Draw( const Q_Material * ) override { s_Draws++; }
+	};
+
+	Visuals	 visuals = DRAWN;
+	uint32_t steps = 0;
+	uint32_t frames = 0;
+
+	void Start( Visuals v ) {
+		visuals = v;
+		steps = 0;
+		frames = 0;
+		s_Now = 0;
+		s_Draws = 0;
+		g_WorldModelServices.createModel = []( int32_t ) -> WorldModel * { return new WorldModel(); };
+		g_WorldModelServices.releaseModel = []( WorldModel *m ) { delete m; };
+		g_VisualModelServices.createModel = []( int32_t, int32_t, bool ) -> VisualModel * { return new Model(); };
+		g_VisualModelServices.releaseModel = []( VisualModel *m ) { delete m; };
+		g_VisualObjectServices = {};
+		g_VisualObjectServices.getGameTime = [] { return s_Now; };
+		SetUpVisualObjectHooks();
+		g_ObjectHandlePools.Init();
+		ASSERT_TRUE( g_ObjectManager.Init() ); // joins the state hash
+		const ObjectModelSet set = { { 100, -1, -1, -1, -1, -1, -1, -1, -1, -1 }, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
+		DefineObjectModelSet( 0, &set );
+		for ( int32_t t : { TYPE, SWAYING } ) {
+			ObjectTypeValues values = MakeObjectTypeValues();
+			values.modelSet = 0;
+			values.destroyable = true;
+			values.removalTimeMs = 3000;
+			values.sway = t == SWAYING;
+			values.swayMass = 1.0f;
+			values.swaySpring = 2.0f;
+			values.swayDamping = 1.0f;
+			DefineObjectType( t, &values );
+		}
+		ASSERT_TRUE( g_VisualObjectManager.Init() );
+		if ( v == POOL_FULL ) {
+			for ( uint32_t i = 0; i < VisualObjectManager::POOL_SIZE; i++ ) {
+				ASSERT_NE( g_VisualObjectManager.ClaimByHandle( ObjectHandle::Make( i, OBJECT_KIND_VISUAL_OBJECT ) ), nullptr );
+			}
+		}
+		for ( uint32_t i = 0; i < COUNT; i++ ) {
+			const Q_Vector at( 30.0f + 9.0f * static_cast<float>( i ), 40.0f + 5.0f * static_cast<float>( i % 3 ), 0.0f );
+			Object		  *o = g_ObjectManager.CreateObject( i % 2 == 0 ? TYPE : SWAYING, ObjectManager::NATURE_SLOT, at, Q_Quaternion() );
+			ASSERT_NE( o, nullptr );
+			EXPECT_EQ( o->GetCompanion() == nullptr, v == POOL_FULL );
+		}
+		g_SimulationStep.Register( SIM_MAP_OBJECTS, this );
+	}
+
+	void Stop() {
+		g_SimulationStep.Unregister( SIM_MAP_OBJECTS );
+		g_ObjectVisibilityCuller.GetVisibleList( VisualObjectManager::CULLER_SLOT ).RemoveAll();
+		g_VisualObjectManager.Kill();
+		g_ObjectManager.Kill();
+		g_ObjectHandlePools.Kill();
+		SetDownVisualObjectHooks();
+		ClearObjectTypes();
+		g_VisualObjectServices = {};
+		g_VisualModelServices = {};
+		g_WorldModelServices = {};
+	}
+
+	void StepUpdate( uint32_t t, uint32_t ) override {
+		if ( ++steps == 40 ) {
+			g_ObjectManager.GetFirst()->SetHealth( 0.0f );
+		}
+		g_ObjectManager.Update( t );
+	}
+
+	// One rendered frame: every companion in view, updated, filed and drawn.
+	void Frame( uint32_t now ) {
+		s_Now = now;
+		if ( visuals == UNDRAWN || visuals == POOL_FULL || ( visuals == DRAWN_SLOWLY && frames++ % 5 != 0 ) ) {
+			return;
+		}
+		const uint32_t before = s_Draws;
+		Q_List<void>  &inView = g_ObjectVisibilityCuller.GetVisibleList( VisualObjectManager::CULLER_SLOT );
+		inView.RemoveAll();
+		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+			if ( VisualObject *v = static_cast<VisualObject *>( o->GetCompanion() ) ) {
+				inView.Append( static_cast<BaseObject *>( v ) );
+			}
+		}
+		g_VisualObjectManager.BeginFrame();
+		g_VisualObjectManager.UpdateVisible( now );
+		g_VisualObjectManager.FileForDrawing();
+		for ( int32_t list = 1; list <= 5; list++ ) {
+			g_VisualObjectManager.DrawList( list );
+		}
+		if ( visuals == LEAKY && s_Draws != before ) { // a fault: drawing wears the last object down
+			Object *last = g_ObjectManager.GetFirst();
+			for ( Object *o = last; o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+				last = o;
+			}
+			last->SetHealth( last->GetHealth() - 0.01f );
+		}
+	}
+};
+
 class DeterminismTest : public ::testing::Test {
 protected:
 	ManualTime			  time;
@@ -370,6 +502,7 @@ protected:
 	TestWorld			  world;
 	PathingWorld		  pathing;
 	PlayersWorld		  players;
+	MapObjectsWorld		  objects;
 	std::filesystem::path folder;
 
 	void SetUp() override {
@@ -468,7 +601,8 @@ protected:
 	}
 
 	// A game from the set-up (type 2, as its playback); the local slot reaches presentation only.
-	GameRun Run( GameMode mode, uint32_t jitterSeed, uint32_t steps, uint32_t seed = 4242, int32_t localSlot = 0 ) {
+	GameRun Run( GameMode mode, uint32_t jitterSeed, uint32_t steps, uint32_t seed = 4242, int32_t localSlot = 0,
+				 Visuals visuals = DRAWN ) {
 		g_GameSetup.Reset();
 		g_GameSetup.gameSpeed = 5;
 		g_GameSetup.randomSeed = seed;
@@ -497,6 +631,7 @@ protected:
 		RegisterNetworkSessionServices();
 		g_TurnController.SetStateHashing( true );
 		g_TurnController.StartGame();
+		objects.Start( visuals ); // on the new game's clock
 
 		GameRun	 run;
 		uint32_t jitter = jitterSeed;
@@ -509,6 +644,7 @@ protected:
 			g_WeatherSystem.DrawLightningFlash();
 			run.flashFrames += g_WeatherSystem.IsThunderPending() ? 1 : 0;
 			UpdateLandCorruptionFrame( time.now );
+			objects.Frame( time.now );
 			g_TurnController.Update( time.now );
 			if ( g_TurnController.IsStepDue( time.now ) ) {
 				g_TurnController.Step( time.now );
@@ -530,6 +666,8 @@ protected:
 		g_NetworkSession.SetExecutor( nullptr );
 		pathing.Stop();
 		g_WeatherSystem.Reset();
+		run.companionDraws = MapObjectsWorld::s_Draws;
+		objects.Stop();
 		players.Stop();
 		g_SimulationStep.Clear();
 		g_StateHashRegistry.Clear();
@@ -562,6 +700,33 @@ TEST_F( DeterminismTest, TheHashSeesADifferentGame ) {
 	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
 		EXPECT_NE( otherSeed.hashes[i], first.hashes[i] ) << "step " << i + 1;
 	}
+}
+
+// Map objects step alike whether their companions are drawn, not drawn or missing for a full pool, at
+// whatever frame rate; a presentation that writes to a map object is seen by the hash.
+TEST_F( DeterminismTest, VisualObjectsNeverChangeTheSimulation ) {
+	const uint32_t steps = 120;
+	const GameRun  drawn = Run( PLAY, 1, steps );
+	const GameRun  undrawn = Run( PLAY, 977, steps, 4242, 0, UNDRAWN );
+	const GameRun  full = Run( PLAY, 31337, steps, 4242, 1, POOL_FULL );
+	const GameRun  slower = Run( PLAY, 5, steps, 4242, 0, DRAWN_SLOWLY );
+
+	ASSERT_EQ( drawn.hashes.size(), steps );
+	EXPECT_GT( drawn.companionDraws, 0u ) << "companions were drawn";
+	EXPECT_EQ( undrawn.companionDraws, 0u );
+	EXPECT_EQ( full.companionDraws, 0u );
+	EXPECT_GT( slower.companionDraws, 0u );
+	EXPECT_LT( slower.companionDraws, drawn.companionDraws );
+	for ( const GameRun *other : { &undrawn, &full, &slower } ) {
+		ASSERT_EQ( other->hashes.size(), steps );
+		for ( uint32_t i = 0; i < steps; i++ ) {
+			ASSERT_EQ( other->hashes[i], drawn.hashes[i] ) << "step " << i + 1;
+		}
+	}
+
+	const GameRun leaky = Run( PLAY, 1, steps, 4242, 0, LEAKY );
+	ASSERT_EQ( leaky.hashes.size(), steps );
+	EXPECT_NE( leaky.hashes.back(), drawn.hashes.back() ) << "the hash sees a drawn companion writing to its object";
 }
 
 // Model animation in lockstep: 50 swordsmen stepped alike whatever is drawn, at which detail level and
