@@ -243,8 +243,9 @@ void BindAppServices() {
 		Q_WaterUseDeviceResources( g_WaterList );
 		return g_WaterList.Init( Level::GetWaterDepthCallback, Level::GetWindFactorCallback );
 	};
-	// Visibility, animation (presentation time) and drawing of every active surface.
+	// Visibility, animation (presentation time) and drawing of every active surface; ripples follow the option.
 	s.drawWaterSurfaces = [] {
+		g_WaterList.SetRipplesEnabled( g_GameOptions.switches[GameOptions::SWITCH_WATER_RIPPLES] );
 		g_WaterList.UpdateVisibility();
 		g_WaterList.UpdateAll( ReadTickCount() );
 		g_WaterList.DrawAll();
