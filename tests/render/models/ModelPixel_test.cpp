@@ -146,8 +146,10 @@ protected:
 		instance.Draw( &tinted );
 		manager.Flush();
 		Q_Rasterizer::EndScene();
-		const char *shot = "ModelPixel0000.tga";
-		Q_String	path;
+		// one file per test: ctest runs the tests of this file side by side in one folder
+		const std::string name = std::string( "ModelPixel" ) + testing::UnitTest::GetInstance()->current_test_info()->name() + "0000.tga";
+		const char		 *shot = name.c_str();
+		Q_String		  path;
 		path.AssignNarrow( shot );
 		std::remove( shot );
 		EXPECT_TRUE( Q_Rasterizer::SaveScreenshot( path ) );
