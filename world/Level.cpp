@@ -589,15 +589,15 @@ void Level::CreateDecals() {
 		return;
 	}
 	for ( const LevelDecalRecord &r : decalRecords ) {
-		void *decal = g_LevelServices.createDecal( r );
-		if ( decal != nullptr ) {
+		const uint32_t decal = g_LevelServices.createDecal( r );
+		if ( decal != 0 ) {
 			decals.push_back( decal );
 		}
 	}
 }
 
 void Level::DestroyDecals() {
-	for ( void *decal : decals ) {
+	for ( uint32_t decal : decals ) {
 		if ( g_LevelServices.releaseDecal != nullptr ) {
 			g_LevelServices.releaseDecal( decal );
 		}

@@ -235,8 +235,9 @@ struct LevelServices {
 	bool ( *saveLight )( void *light, Q_File &file );
 	// A null light reads one state and drops it.
 	bool ( *loadLight )( void *light, Q_File &file );
-	void *( *createDecal )( const LevelDecalRecord &record );
-	void ( *releaseDecal )( void *decal );
+	// A decal from its record; 0 when none was made.
+	uint32_t ( *createDecal )( const LevelDecalRecord &record );
+	void ( *releaseDecal )( uint32_t decal );
 	// Device capabilities for the terrain detail: simultaneous textures, the temporary-register argument.
 	uint32_t ( *getSimultaneousTextures )();
 	bool ( *hasTempRegister )();
@@ -360,6 +361,8 @@ public:
 	const std::vector<uint32_t>				 &GetCameraGrid() const { return cameraGrid; }
 	const std::vector<LevelLightRecord>		 &GetLightRecords() const { return lightRecords; }
 	const std::vector<LevelDecalRecord>		 &GetDecalRecords() const { return decalRecords; }
+	// Handles of the decals made from the records.
+	const std::vector<uint32_t>				 &GetDecals() const { return decals; }
 	const std::vector<LevelCameraBoundary>	 &GetCameraBoundaries() const { return boundaries; }
 	const std::vector<uint8_t>				 &GetSpareRecords() const { return spare; }
 	const std::vector<int32_t>				 &GetPathingExtras() const { return pathingExtras; }
@@ -473,7 +476,7 @@ private:
 	std::vector<LevelCameraBoundary>   boundaries;
 	std::vector<uint8_t>			   spare;
 	std::vector<void *>				   lights;
-	std::vector<void *>				   decals;
+	std::vector<uint32_t>			   decals;
 	std::vector<int32_t>			   sectionOrder;
 };
 

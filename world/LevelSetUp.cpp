@@ -14,6 +14,7 @@
 #include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
+#include "world/LevelDecals.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 #include "world/PlayerSetUp.h"
@@ -334,6 +335,8 @@ void BindLevelSetUp() {
 	g_LevelServices.destroyLight = DestroyLevelLight;
 	g_LevelServices.saveLight = SaveLevelLight;
 	g_LevelServices.loadLight = LoadLevelLight;
+	g_LevelServices.createDecal = CreateLevelDecalOfType;
+	g_LevelServices.releaseDecal = ReleaseLevelDecal;
 	g_GameInitServices.loadLevel = LoadGameLevel;
 	g_GameInitServices.countStartPositions = CountStartPositions;
 	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };
@@ -352,6 +355,8 @@ void UnbindLevelSetUp() {
 	g_LevelServices.destroyLight = nullptr;
 	g_LevelServices.saveLight = nullptr;
 	g_LevelServices.loadLight = nullptr;
+	g_LevelServices.createDecal = nullptr;
+	g_LevelServices.releaseDecal = nullptr;
 	g_GameInitServices.loadLevel = nullptr;
 	g_GameInitServices.countStartPositions = nullptr;
 	g_GameInitServices.freeLevelData = nullptr;

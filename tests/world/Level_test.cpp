@@ -21,7 +21,9 @@
 #include "tools/PathingWriter.h"
 #include "tools/WaterWriter.h"
 #include "world/Level.h"
+#include "world/LevelDecals.h"
 #include "world/LevelSetUp.h"
+#include "effects/DecalPool.h"
 
 namespace {
 
@@ -643,3 +645,75 @@ TEST( LevelNames, PlainNames ) {
 	EXPECT_FALSE( level.Load( absolute, LEVEL_NAME_REMOTE ) );
 	EXPECT_FALSE( level.LoadHeader( absolute, LEVEL_NAME_REMOTE ) );
 }
+
+namespace {
+
+// The level decals: each record made into a pool decal that never fades, released by DestroyDecals and Unload.
+TEST_F( LevelTest, DecalsFromTheirRecords ) {
+	ASSERT_TRUE( g_DecalPool.Init() );
+	g_LevelServices.createDecal = []( const LevelDecalRecord &r ) { return CreateLevelDecal( r, 500, 3.0f, 5.0f ); };
+	g_LevelServices.releaseDecal = ReleaseLevelDecal;
+	LevelForm	   f = BaseForm( 124 );
+	LevelDecalForm d;
+	d.type = 6;
+	d.position = { 2.0f, 3.0f, 1.0f, 1.0f };
+	d.direction = { 0.5f, 2.0f, 1.0f, 0.0f };
+	d.rotation = 90.0f;
+	d.colour = 0x80FF2010u;
+	d.opacity = 0.75f;
+	d.byteA = 1;
+	d.byteB = 2;
+	LevelDecalForm refused = d;
+	refused.type = -1;
+	f.decalsPresent = true;
+	f.decals = { d, refused, d };
+	ASSERT_TRUE( Read( f ) );
+	level.CreateDecals();
+	ASSERT_EQ( level.GetDecals().size(), 2u );
+	level.CreateDecals(); // again: the first ones released
+	ASSERT_EQ( level.GetDecals().size(), 2u );
+	EXPECT_EQ( g_DecalPool.GetCount(), 2u );
+	const Q_Decal *made = g_DecalPool.GetDecal( level.GetDecals()[0] );
+	ASSERT_NE( made, nullptr );
+	EXPECT_EQ( made->GetType(), 6 );
+	EXPECT_EQ( made->GetCreationTime(), 500u );
+	EXPECT_FLOAT_EQ( made->GetPosition().y, 3.0f );
+	EXPECT_FLOAT_EQ( made->GetScale().y, 2.0f );
+	EXPECT_NEAR( made->GetRotation(), 1.5707963f, 1e-6f );
+	EXPECT_EQ( made->GetColour(), 0x80FF2010u );
+	EXPECT_FLOAT_EQ( made->GetAlpha(), 0.75f );
+	EXPECT_EQ( made->GetAlphaVariance(), 0.0f );
+	EXPECT_EQ( made->GetFlagA(), 1 );
+	EXPECT_EQ( made->GetFlagB(), 2 );
+	EXPECT_EQ( made->GetLifetime(), -1 );
+	EXPECT_EQ( made->GetFadeInDelay() + made->GetFadeInTime() + made->GetScaleTime() + made->GetScaleDelay(), 0 );
+	EXPECT_FLOAT_EQ( made->GetEndSizeX(), 3.0f );
+	EXPECT_FLOAT_EQ( made->GetEndSizeY(), 5.0f );
+	const uint32_t kept = level.GetDecals()[1];
+	level.DestroyDecals();
+	EXPECT_TRUE( level.GetDecals().empty() );
+	EXPECT_EQ( g_DecalPool.GetDecal( kept ), nullptr );
+	level.CreateDecals();
+	level.Unload();
+	EXPECT_EQ( g_DecalPool.GetCount(), 0u );
+	g_DecalPool.Kill();
+}
+
+// The bound service takes the end sizes from the decal type's row: a type without a present row makes no decal.
+TEST_F( LevelTest, DecalOfAMissingTypeIsNotMade ) {
+	ASSERT_TRUE( g_DecalPool.Init() );
+	BindLevelSetUp();
+	LevelForm f = BaseForm( 124 );
+	f.decalsPresent = true;
+	f.decals.resize( 3 );
+	f.decals[1].type = 70000; // past the table
+	f.decals[2].type = -5;
+	ASSERT_TRUE( Read( f ) );
+	level.CreateDecals();
+	EXPECT_TRUE( level.GetDecals().empty() );
+	EXPECT_EQ( g_DecalPool.GetCount(), 0u );
+	UnbindLevelSetUp();
+	g_DecalPool.Kill();
+}
+
+} // namespace
