@@ -92,6 +92,43 @@ bool TerrainTreeBlocks( uint32_t cellsAcross, uint32_t cellsDown, uint32_t block
 
 /*
 ================
+LayOutTerrainTree
+
+The four roots over the leaf grid, halved down to the leaves; a leaf inside the block grid holds
+x0 + y0 x across, the others are empty.
+================
+*/
+static void LayOutNode( Q_TerrainTreeNode *nodes, uint32_t interiorCount, uint32_t across, uint32_t down, uint32_t node,
+						uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1 ) {
+	nodes[node].flags = 0;
+	nodes[node].item = -1;
+	if ( node < interiorCount ) {
+		nodes[node].flags = Q_TerrainTreeNode::FLAG_INTERIOR;
+		const uint32_t mx = x0 + ( x1 - x0 ) / 2;
+		const uint32_t my = y0 + ( y1 - y0 ) / 2;
+		LayOutNode( nodes, interiorCount, across, down, 4 * node + 4, x0, y0, mx, my );
+		LayOutNode( nodes, interiorCount, across, down, 4 * node + 5, mx, y0, x1, my );
+		LayOutNode( nodes, interiorCount, across, down, 4 * node + 6, x0, my, mx, y1 );
+		LayOutNode( nodes, interiorCount, across, down, 4 * node + 7, mx, my, x1, y1 );
+		return;
+	}
+	if ( x0 < across && y0 < down ) {
+		nodes[node].item = static_cast<int32_t>( x0 + y0 * across );
+		return;
+	}
+	nodes[node].flags = Q_TerrainTreeNode::FLAG_EMPTY;
+}
+
+void LayOutTerrainTree( Q_TerrainTreeNode *nodes, uint32_t interiorCount, uint32_t across, uint32_t down, uint32_t leafSide ) {
+	const uint32_t half = leafSide / 2;
+	LayOutNode( nodes, interiorCount, across, down, 0, 0, 0, half, half );
+	LayOutNode( nodes, interiorCount, across, down, 1, half, 0, leafSide, half );
+	LayOutNode( nodes, interiorCount, across, down, 2, 0, half, half, leafSide );
+	LayOutNode( nodes, interiorCount, across, down, 3, half, half, leafSide, leafSide );
+}
+
+/*
+================
 Q_TerrainPatch::Q_TerrainPatch
 ================
 */
@@ -622,11 +659,7 @@ bool Q_TerrainQuadTree::Init( Q_Terrain *owner, uint32_t w, uint32_t h ) {
 		nodeCenters[k].Set( 0.0f, 0.0f, 0.0f );
 		nodeRadii[k] = 0.0f;
 	}
-	const uint32_t half = leafSide / 2;
-	LayOut( 0, 0, 0, half, half );
-	LayOut( 1, half, 0, leafSide, half );
-	LayOut( 2, 0, half, half, leafSide );
-	LayOut( 3, half, half, leafSide, leafSide );
+	LayOutTerrainTree( nodes, interiorCount, across, down, leafSide );
 	for ( uint32_t k = 0; k < 4; k++ ) {
 		BoundNode( k );
 	}
@@ -640,33 +673,6 @@ bool Q_TerrainQuadTree::Init( Q_Terrain *owner, uint32_t w, uint32_t h ) {
 	rootCenter = a;
 	rootRadius = ra;
 	return true;
-}
-
-/*
-================
-Q_TerrainQuadTree::LayOut
-
-Nodes over the leaf grid; a leaf inside the sub-quadtree grid holds x0 + y0 x across.
-================
-*/
-void Q_TerrainQuadTree::LayOut( uint32_t node, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1 ) {
-	nodes[node].flags = 0;
-	nodes[node].item = -1;
-	if ( node < interiorCount ) {
-		nodes[node].flags = Q_TerrainTreeNode::FLAG_INTERIOR;
-		const uint32_t mx = x0 + ( x1 - x0 ) / 2;
-		const uint32_t my = y0 + ( y1 - y0 ) / 2;
-		LayOut( 4 * node + 4, x0, y0, mx, my );
-		LayOut( 4 * node + 5, mx, y0, x1, my );
-		LayOut( 4 * node + 6, x0, my, mx, y1 );
-		LayOut( 4 * node + 7, mx, my, x1, y1 );
-		return;
-	}
-	if ( x0 < across && y0 < down ) {
-		nodes[node].item = static_cast<int32_t>( x0 + y0 * across );
-		return;
-	}
-	nodes[node].flags = Q_TerrainTreeNode::FLAG_EMPTY;
 }
 
 /*

@@ -45,6 +45,9 @@ bool TerrainTreeCounts( uint64_t wanted, uint32_t &nodeCount, uint32_t &leafCoun
 // no blocks) when the tree would be too large.
 bool TerrainTreeBlocks( uint32_t cellsAcross, uint32_t cellsDown, uint32_t blockAcross, uint32_t blockDown,
 						uint32_t &across, uint32_t &down, uint32_t &nodeCount, uint32_t &leafCount, uint32_t &leafSide );
+// Lays the nodes of that tree out over its leaf grid: interior nodes below interiorCount, leaves on a block
+// (item x + y x across) or empty.
+void LayOutTerrainTree( Q_TerrainTreeNode *nodes, uint32_t interiorCount, uint32_t across, uint32_t down, uint32_t leafSide );
 // A node's sphere from its four children c..c+3 (c = 4n + 4): child 0 with child `first`, child `second`
 // with child 3, then the two results (sub-quadtrees and whole trees pair their children differently).
 void MergeChildSpheres( Q_Vector *centers, float *radii, uint32_t node, uint32_t first, uint32_t second );
@@ -313,7 +316,6 @@ public:
 	void						CountSphereTest() { sphereTests++; }
 
 private:
-	void LayOut( uint32_t node, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1 );
 	bool BoundNode( uint32_t node );
 	void CullNode( uint32_t node, const Q_Frustum &frustum, bool fullyInside );
 

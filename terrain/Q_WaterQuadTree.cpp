@@ -429,36 +429,12 @@ bool Q_WaterQuadTree::Init( Q_Water *owner ) {
 			}
 		}
 	}
-	const uint32_t half = leafSide / 2;
-	LayOut( 0, 0, 0, half, half );
-	LayOut( 1, half, 0, leafSide, half );
-	LayOut( 2, 0, half, half, leafSide );
-	LayOut( 3, half, half, leafSide, leafSide );
+	LayOutTerrainTree( nodes, interiorCount, blocksAcross, blocksDown, leafSide );
 	for ( uint32_t k = 0; k < 4; k++ ) {
 		BoundNode( k );
 	}
 	MergeRootSpheres( nodeCenters, nodeRadii, rootCenter, rootRadius );
 	return true;
-}
-
-void Q_WaterQuadTree::LayOut( uint32_t node, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1 ) {
-	nodes[node].flags = 0;
-	nodes[node].item = -1;
-	if ( node < interiorCount ) {
-		nodes[node].flags = Q_TerrainTreeNode::FLAG_INTERIOR;
-		const uint32_t mx = x0 + ( x1 - x0 ) / 2;
-		const uint32_t my = y0 + ( y1 - y0 ) / 2;
-		LayOut( 4 * node + 4, x0, y0, mx, my );
-		LayOut( 4 * node + 5, mx, y0, x1, my );
-		LayOut( 4 * node + 6, x0, my, mx, y1 );
-		LayOut( 4 * node + 7, mx, my, x1, y1 );
-		return;
-	}
-	if ( x0 < blocksAcross && y0 < blocksDown ) {
-		nodes[node].item = static_cast<int32_t>( x0 + y0 * blocksAcross );
-		return;
-	}
-	nodes[node].flags = Q_TerrainTreeNode::FLAG_EMPTY;
 }
 
 void Q_WaterQuadTree::BoundNode( uint32_t node ) {

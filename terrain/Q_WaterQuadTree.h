@@ -156,7 +156,6 @@ public:
 	float					  GetRootRadius() const { return rootRadius; }
 
 private:
-	void LayOut( uint32_t node, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1 );
 	void BoundNode( uint32_t node );
 
 	Q_Water			   *water;
