@@ -2,6 +2,7 @@
 #define ORDERS_ORDERTYPES_H
 
 #include <cstdint>
+#include <initializer_list>
 
 /*
 ===============================================================================
@@ -104,5 +105,15 @@ static constexpr uint32_t MAX_QUEUED_ORDERS = 10;
 
 // Unit slots, one unit state each.
 static constexpr int32_t MAX_ORDER_UNITS = 1000;
+
+// True when the value is one of the listed types.
+inline bool IsOneOf( int32_t value, std::initializer_list<int32_t> values ) {
+	for ( int32_t v : values ) {
+		if ( v == value ) {
+			return true;
+		}
+	}
+	return false;
+}
 
 #endif

@@ -1,10 +1,10 @@
 #include "orders/UnitOrder.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "app/GameClock.h"
 #include "app/GameRandom.h"
+#include "base/Q_Math.h"
 #include "base/Q_Quaternion.h"
 #include "orders/OrderBuildingInterface.h"
 #include "orders/OrderFatal.h"
@@ -103,27 +103,6 @@ const char *const ORDER_MEMBER_LABELS[NUM_ORDER_MEMBERS][2] = {
 
 // Matrix words: position x, y, z, then the rotation quaternion w, x, y, z.
 constexpr int32_t MATRIX_WORDS = 7;
-
-uint32_t WordOfFloat( float value ) {
-	uint32_t bits;
-	std::memcpy( &bits, &value, sizeof( bits ) );
-	return bits;
-}
-
-float FloatOfWord( uint32_t bits ) {
-	float value;
-	std::memcpy( &value, &bits, sizeof( value ) );
-	return value;
-}
-
-bool IsOneOf( int32_t value, std::initializer_list<int32_t> values ) {
-	for ( int32_t v : values ) {
-		if ( v == value ) {
-			return true;
-		}
-	}
-	return false;
-}
 
 // A unit that exists and is neither dead nor incapacitated.
 Unit *ResolveAbleUnit( uint32_t handle ) {
@@ -313,7 +292,7 @@ uint32_t UnitOrder::Word( int32_t member, bool setter, const char16_t *function 
 }
 
 float UnitOrder::GetFloat( int32_t member, const char16_t *function ) const {
-	return FloatOfWord( data[Word( member, false, function )] );
+	return BitsToFloat( data[Word( member, false, function )] );
 }
 
 void UnitOrder::SetWord( int32_t member, uint32_t value, const char16_t *function ) {
@@ -351,16 +330,16 @@ The stored position and rotation as a matrix, without scale.
 */
 Q_Matrix UnitOrder::GetDataMatrix() const {
 	uint32_t	 w = Word( ORDER_MEMBER_MATRIX, false, u"UnitOrder::GetDataMatrix" );
-	Q_Vector	 position( FloatOfWord( data[w] ), FloatOfWord( data[w + 1] ), FloatOfWord( data[w + 2] ) );
-	Q_Quaternion rotation( FloatOfWord( data[w + 3] ), FloatOfWord( data[w + 4] ), FloatOfWord( data[w + 5] ), FloatOfWord( data[w + 6] ) );
+	Q_Vector	 position( BitsToFloat( data[w] ), BitsToFloat( data[w + 1] ), BitsToFloat( data[w + 2] ) );
+	Q_Quaternion rotation( BitsToFloat( data[w + 3] ), BitsToFloat( data[w + 4] ), BitsToFloat( data[w + 5] ), BitsToFloat( data[w + 6] ) );
 	Q_Matrix	 m;
 	m.SetRotationTranslation( rotation, position );
 	return m;
 }
 
-void UnitOrder::SetDataX( float v ) { SetWord( ORDER_MEMBER_X, WordOfFloat( v ), u"UnitOrder::SetDataX" ); }
-void UnitOrder::SetDataY( float v ) { SetWord( ORDER_MEMBER_Y, WordOfFloat( v ), u"UnitOrder::SetDataY" ); }
-void UnitOrder::SetDataZ( float v ) { SetWord( ORDER_MEMBER_Z, WordOfFloat( v ), u"UnitOrder::SetDataZ" ); }
+void UnitOrder::SetDataX( float v ) { SetWord( ORDER_MEMBER_X, FloatBits( v ), u"UnitOrder::SetDataX" ); }
+void UnitOrder::SetDataY( float v ) { SetWord( ORDER_MEMBER_Y, FloatBits( v ), u"UnitOrder::SetDataY" ); }
+void UnitOrder::SetDataZ( float v ) { SetWord( ORDER_MEMBER_Z, FloatBits( v ), u"UnitOrder::SetDataZ" ); }
 void UnitOrder::SetDataTime( uint32_t v ) { SetWord( ORDER_MEMBER_TIME, v, u"UnitOrder::SetDataTime" ); }
 void UnitOrder::SetDataUnitID( uint32_t v ) { SetWord( ORDER_MEMBER_UNIT_ID, v, u"UnitOrder::SetDataUnitID" ); }
 void UnitOrder::SetDataBuildingID( uint32_t v ) { SetWord( ORDER_MEMBER_BUILDING_ID, v, u"UnitOrder::SetDataBuildingID" ); }
@@ -372,7 +351,7 @@ void UnitOrder::SetDataBuildingType( int32_t v ) {
 void UnitOrder::SetDataObjectID( uint32_t v ) { SetWord( ORDER_MEMBER_OBJECT_ID, v, u"UnitOrder::SetDataObjectID" ); }
 void UnitOrder::SetDataObjectID1( uint32_t v ) { SetWord( ORDER_MEMBER_OBJECT_ID1, v, u"UnitOrder::SetDataObjectID1" ); }
 void UnitOrder::SetDataObjectID2( uint32_t v ) { SetWord( ORDER_MEMBER_OBJECT_ID2, v, u"UnitOrder::SetDataObjectID2" ); }
-void UnitOrder::SetDataRadius( float v ) { SetWord( ORDER_MEMBER_RADIUS, WordOfFloat( v ), u"UnitOrder::SetDataRadius" ); }
+void UnitOrder::SetDataRadius( float v ) { SetWord( ORDER_MEMBER_RADIUS, FloatBits( v ), u"UnitOrder::SetDataRadius" ); }
 void UnitOrder::SetDataBattleGear( int32_t v ) {
 	SetWord( ORDER_MEMBER_BATTLE_GEAR, static_cast<uint32_t>( v ), u"UnitOrder::SetDataBattleGear" );
 }
@@ -396,7 +375,7 @@ void UnitOrder::SetDataMatrix( const Q_Matrix &matrix ) {
 	matrix.GetQuaternion( rotation );
 	const float values[MATRIX_WORDS] = { position.x, position.y, position.z, rotation.w, rotation.x, rotation.y, rotation.z };
 	for ( int32_t i = 0; i < MATRIX_WORDS; i++ ) {
-		data[w + i] = WordOfFloat( values[i] );
+		data[w + i] = FloatBits( values[i] );
 	}
 }
 

@@ -1,9 +1,9 @@
-#include <cstring>
 #include <vector>
 
 #include "app/StateHash.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_ByteWriter.h"
+#include "base/Q_Math.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderUnitInterface.h"
 #include "orders/UnitState.h"
@@ -26,11 +26,7 @@ public:
 	}
 	bool WriteS32( int32_t v ) { return WriteU32( static_cast<uint32_t>( v ) ); }
 	bool WriteBool( bool v ) { return WriteU8( v ? 1 : 0 ); }
-	bool WriteFloat( float v ) {
-		uint32_t w;
-		std::memcpy( &w, &v, 4 );
-		return WriteU32( w );
-	}
+	bool WriteFloat( float v ) { return WriteU32( FloatBits( v ) ); }
 	bool WriteU32Array( const uint32_t *values, uint32_t count ) {
 		for ( uint32_t i = 0; i < count; i++ ) {
 			WriteU32( values[i] );

@@ -1,10 +1,10 @@
 #include "orders/UnitSuborder.h"
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "app/GameClock.h"
+#include "base/Q_Math.h"
 #include "base/Q_Quaternion.h"
 #include "orders/OrderBuildingInterface.h"
 #include "orders/OrderFatal.h"
@@ -167,27 +167,6 @@ const uint32_t SUBORDER_FINISH[NUM_UNITSUBORDER_TYPES] = {
 
 constexpr int32_t MATRIX_WORDS = 7;
 
-uint32_t WordOfFloat( float value ) {
-	uint32_t bits;
-	std::memcpy( &bits, &value, sizeof( bits ) );
-	return bits;
-}
-
-float FloatOfWord( uint32_t bits ) {
-	float value;
-	std::memcpy( &value, &bits, sizeof( value ) );
-	return value;
-}
-
-bool IsOneOf( int32_t value, std::initializer_list<int32_t> values ) {
-	for ( int32_t v : values ) {
-		if ( v == value ) {
-			return true;
-		}
-	}
-	return false;
-}
-
 } // namespace
 
 /*
@@ -270,7 +249,7 @@ uint32_t UnitSuborder::Word( int32_t member, const char16_t *function ) const {
 }
 
 float UnitSuborder::GetFloat( int32_t member, const char16_t *function ) const {
-	return FloatOfWord( data[Word( member, function )] );
+	return BitsToFloat( data[Word( member, function )] );
 }
 
 void UnitSuborder::SetWord( int32_t member, uint32_t value, const char16_t *function ) {
@@ -302,25 +281,25 @@ int32_t UnitSuborder::GetDataCollisionFlags() const {
 
 Q_Matrix UnitSuborder::GetDataMatrix() const {
 	uint32_t	 w = Word( SUBORDER_MEMBER_MATRIX, u"UnitSuborder::GetDataMatrix" );
-	Q_Vector	 position( FloatOfWord( data[w] ), FloatOfWord( data[w + 1] ), FloatOfWord( data[w + 2] ) );
-	Q_Quaternion rotation( FloatOfWord( data[w + 3] ), FloatOfWord( data[w + 4] ), FloatOfWord( data[w + 5] ), FloatOfWord( data[w + 6] ) );
+	Q_Vector	 position( BitsToFloat( data[w] ), BitsToFloat( data[w + 1] ), BitsToFloat( data[w + 2] ) );
+	Q_Quaternion rotation( BitsToFloat( data[w + 3] ), BitsToFloat( data[w + 4] ), BitsToFloat( data[w + 5] ), BitsToFloat( data[w + 6] ) );
 	Q_Matrix	 m;
 	m.SetRotationTranslation( rotation, position );
 	return m;
 }
 
-void UnitSuborder::SetDataX( float v ) { SetWord( SUBORDER_MEMBER_X, WordOfFloat( v ), u"UnitSuborder::SetDataX" ); }
-void UnitSuborder::SetDataY( float v ) { SetWord( SUBORDER_MEMBER_Y, WordOfFloat( v ), u"UnitSuborder::SetDataY" ); }
-void UnitSuborder::SetDataZ( float v ) { SetWord( SUBORDER_MEMBER_Z, WordOfFloat( v ), u"UnitSuborder::SetDataZ" ); }
+void UnitSuborder::SetDataX( float v ) { SetWord( SUBORDER_MEMBER_X, FloatBits( v ), u"UnitSuborder::SetDataX" ); }
+void UnitSuborder::SetDataY( float v ) { SetWord( SUBORDER_MEMBER_Y, FloatBits( v ), u"UnitSuborder::SetDataY" ); }
+void UnitSuborder::SetDataZ( float v ) { SetWord( SUBORDER_MEMBER_Z, FloatBits( v ), u"UnitSuborder::SetDataZ" ); }
 void UnitSuborder::SetDataUnitID( uint32_t v ) { SetWord( SUBORDER_MEMBER_UNIT_ID, v, u"UnitSuborder::SetDataUnitID" ); }
 void UnitSuborder::SetDataBuildingID( uint32_t v ) { SetWord( SUBORDER_MEMBER_BUILDING_ID, v, u"UnitSuborder::SetDataBuildingID" ); }
 void UnitSuborder::SetDataBuildingType( int32_t v ) {
 	SetWord( SUBORDER_MEMBER_BUILDING_TYPE, static_cast<uint32_t>( v ), u"UnitSuborder::SetDataBuildingType" );
 }
 void UnitSuborder::SetDataObjectID( uint32_t v ) { SetWord( SUBORDER_MEMBER_OBJECT_ID, v, u"UnitSuborder::SetDataObjectID" ); }
-void UnitSuborder::SetDataMinRadius( float v ) { SetWord( SUBORDER_MEMBER_MIN_RADIUS, WordOfFloat( v ), u"UnitSuborder::SetDataMinRadius" ); }
-void UnitSuborder::SetDataMaxRadius( float v ) { SetWord( SUBORDER_MEMBER_MAX_RADIUS, WordOfFloat( v ), u"UnitSuborder::SetDataMaxRadius" ); }
-void UnitSuborder::SetDataRadius( float v ) { SetWord( SUBORDER_MEMBER_RADIUS, WordOfFloat( v ), u"UnitSuborder::SetDataRadius" ); }
+void UnitSuborder::SetDataMinRadius( float v ) { SetWord( SUBORDER_MEMBER_MIN_RADIUS, FloatBits( v ), u"UnitSuborder::SetDataMinRadius" ); }
+void UnitSuborder::SetDataMaxRadius( float v ) { SetWord( SUBORDER_MEMBER_MAX_RADIUS, FloatBits( v ), u"UnitSuborder::SetDataMaxRadius" ); }
+void UnitSuborder::SetDataRadius( float v ) { SetWord( SUBORDER_MEMBER_RADIUS, FloatBits( v ), u"UnitSuborder::SetDataRadius" ); }
 void UnitSuborder::SetDataBaseObjectType( int32_t v ) {
 	SetWord( SUBORDER_MEMBER_BASE_OBJECT_TYPE, static_cast<uint32_t>( v ), u"UnitSuborder::SetDataBaseObjectType" );
 }
@@ -340,7 +319,7 @@ void UnitSuborder::SetDataMatrix( const Q_Matrix &matrix ) {
 	matrix.GetQuaternion( rotation );
 	const float values[MATRIX_WORDS] = { position.x, position.y, position.z, rotation.w, rotation.x, rotation.y, rotation.z };
 	for ( int32_t i = 0; i < MATRIX_WORDS; i++ ) {
-		data[w + i] = WordOfFloat( values[i] );
+		data[w + i] = FloatBits( values[i] );
 	}
 }
 
