@@ -11,9 +11,11 @@
 #include "database/DatLoader.h"
 #include "qz/SourceDir.h"
 #include "terrain/Q_TerrainList.h"
+#include "terrain/Q_WaterList.h"
 #include "tools/SampleData.h"
 #include "tools/SampleLevel.h"
 #include "world/Level.h"
+#include "world/LevelSetUp.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ void BM_LevelLoadSample( benchmark::State &state ) {
 		}
 	}
 	g_TerrainList.Init( nullptr );
+	g_WaterList.Init( nullptr, nullptr );
+	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
+	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
 	Q_String name;
 	name.AssignNarrow( SAMPLE_LEVEL_NAME );
 	for ( auto _ : state ) {
@@ -57,6 +62,9 @@ void BM_LevelLoadSample( benchmark::State &state ) {
 		state.ResumeTiming();
 	}
 	g_Level.Unload();
+	g_LevelServices.readWaterSurface = nullptr;
+	g_LevelServices.releaseWaterSurface = nullptr;
+	g_WaterList.Clear();
 	g_TerrainList.Clear();
 	g_ResourceArchives[ARCHIVE_LEVELS] = nullptr;
 	CloseAllArchives();
