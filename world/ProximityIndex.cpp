@@ -354,7 +354,8 @@ void ProximityIndex::Link( const Axis &axis, uint16_t entry ) {
 ================
 ProximityIndex::LowerBound
 
-The first entry whose coordinate is q or more, from the marker v falls to.
+The first entry whose coordinate is q or more. The list is sorted, so the walk may start at any
+entry: it starts at the marker nearest v, which halves the entries walked on average.
 ================
 */
 uint16_t ProximityIndex::LowerBound( const Axis &axis, float v, uint16_t q ) const {
@@ -363,7 +364,7 @@ uint16_t ProximityIndex::LowerBound( const Axis &axis, float v, uint16_t q ) con
 	if ( t >= static_cast<float>( axis.markers - 1 ) ) {
 		marker = axis.markers - 1;
 	} else if ( t > 0.0f ) {
-		marker = static_cast<uint32_t>( t );
+		marker = static_cast<uint32_t>( t + 0.5f );
 	}
 	const ProximityEntry *list = axis.list;
 	uint16_t			  at = static_cast<uint16_t>( axis.firstMarker + marker );
