@@ -48,15 +48,15 @@ void ReleaseMark( PositionProxy &mark ) {
 
 // ---- the orders' entries of the unit services ----
 
-void InitStateService( Unit *unit ) {
+bool InitStateService( Unit *unit ) {
 	UnitState *state = GetUnitState( unit );
 	if ( state == nullptr ) {
-		return;
+		return true;
 	}
 	if ( state->unit != nullptr || !state->orders.IsEmpty() || !state->suborders.IsEmpty() ) {
 		state->Reset();
 	}
-	state->Init( unit );
+	return state->Init( unit );
 }
 
 void ReleaseStateService( Unit *unit ) {

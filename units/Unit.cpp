@@ -291,10 +291,11 @@ void Unit::SetAmbientState() {
 ================
 Unit::Init
 
-Makes a free slot a live unit; the random draws are the countdown, then the variant.
+Makes a free slot a live unit; the random draws are the countdown, then the variant. False when the
+unit cannot be given its behaviour (the order pool is empty): the caller releases it.
 ================
 */
-void Unit::Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, float uniformScale ) {
+bool Unit::Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, float uniformScale ) {
 	// 1
 	Reset();
 	ResetState();
@@ -333,8 +334,8 @@ void Unit::Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, flo
 	// 7
 	SetAmbientState();
 	// 8
-	if ( g_UnitServices.initState != nullptr ) {
-		g_UnitServices.initState( this );
+	if ( g_UnitServices.initState != nullptr && !g_UnitServices.initState( this ) ) {
+		return false;
 	}
 	// 9
 	isMoving = 0;
@@ -418,6 +419,7 @@ void Unit::Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, flo
 		 g_UnitServices.getState != nullptr && g_UnitServices.setState != nullptr && g_UnitServices.getState( this ) == 0 ) {
 		g_UnitServices.setState( this, 7, 0 );
 	}
+	return true;
 }
 
 /*

@@ -130,7 +130,7 @@ public:
 	void Reset();
 	void Clear() { Reset(); }
 	// Makes a free pool slot a live unit of type for player at the transform.
-	void Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, float uniformScale );
+	bool Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, float uniformScale );
 	// Converts a live unit, keeping its health fraction; animation -1 none.
 	void ChangeTypeAndPlayer( int32_t type, int32_t newPlayer, int32_t animation, bool reAdd );
 	// Returns a live unit to the free state; nothing when already released.

@@ -326,7 +326,11 @@ Unit *UnitManagerClass::CreateUnit( int32_t type, int32_t player, const Q_Matrix
 		unit = &units[s];
 	}
 	ListRemove( freeUnits, unit );
-	unit->Init( type, player, transform, scale );
+	if ( !unit->Init( type, player, transform, scale ) ) {
+		unit->Release();
+		ListAppend( freeUnits, unit, LIST_FREE );
+		return nullptr;
+	}
 	ListAppend( activeUnits, unit, LIST_ACTIVE );
 	AddToTypeList( unit );
 	PlayerListAppend( unit );

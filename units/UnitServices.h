@@ -27,7 +27,7 @@ class Q_Vector;
 // clang-format off
 struct UnitServices {
 	// orders: the behaviour state of each unit slot
-	void		( *initState )( Unit *unit );							// a unit was set up (Unit::Init, conversion to or from a creature)
+	bool		( *initState )( Unit *unit );							// a unit was set up (Unit::Init, conversion to or from a creature); false: no behaviour could be had
 	void		( *releaseState )( Unit *unit );						// a unit is released
 	void		( *processState )( Unit *unit, uint32_t stepTime );		// the behaviour step; may delete the unit
 	bool		( *isDead )( const Unit *unit );

@@ -109,6 +109,32 @@ TEST_F( UnitOrderAdapterTest, UnitQueriesAnswerFromTheBehaviourState ) {
 	EXPECT_EQ( g_UnitServices.getState( other ), -1 );
 }
 
+// With the order pool empty a unit cannot be given its resting order: creation is refused and the slot
+// goes back to the free list, in no list of the manager; once a record is free again the same slot is taken.
+TEST_F( UnitOrderAdapterTest, CreationIsRefusedWhileTheOrderPoolIsEmpty ) {
+	std::vector<UnitOrder *> taken;
+	while ( UnitOrder *order = g_OrderPool.AllocOrder() ) {
+		taken.push_back( order );
+	}
+	const uint32_t freeUnits = g_UnitManager.GetFreeUnits().count;
+	const Unit	  *first = g_UnitManager.GetFreeUnits().head;
+	EXPECT_EQ( Create( SOLDIER, 0, 20.0f, 30.0f ), nullptr );
+	EXPECT_EQ( g_UnitManager.GetFreeUnits().count, freeUnits );
+	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, 0u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, SOLDIER ), 0u );
+
+	g_OrderPool.FreeOrder( taken.back() );
+	taken.pop_back();
+	Unit *unit = Create( SOLDIER, 0, 20.0f, 30.0f );
+	ASSERT_NE( unit, nullptr );
+	EXPECT_EQ( Types( unit ), std::vector<int32_t>{ UNITORDER_IDLE } );
+	EXPECT_NE( unit, first ) << "the refused slot went to the back of the free list";
+	g_UnitManager.DeleteUnit( unit );
+	for ( UnitOrder *order : taken ) {
+		g_OrderPool.FreeOrder( order );
+	}
+}
+
 TEST_F( UnitOrderAdapterTest, RectQueryReportsTheIndexedLiveUnits ) {
 	ASSERT_TRUE( SetUpSpatialIndexes( 256.0f, 256.0f ) );
 	Unit *a = Create( SOLDIER, 0, 20.0f, 20.0f );
