@@ -71,13 +71,10 @@ void Unit::StepMotion( uint32_t stepTime ) {
 	UpdateSlopeFactor( false );
 	Q_Vector d;
 	UpdateTimedDisplacement( stepTime, d );
-	// 3
+	// 3: seen or not, the model keeps the step clock; what the simulation reads of it (time, finished
+	// answers, events, bones) must not depend on what the local player sees
 	if ( model != nullptr ) {
-		if ( inViewThisStep != 0 ) {
-			model->Animate( stepTime );
-		} else {
-			model->AnimateUnseen( stepTime, inViewLastStep != 0 );
-		}
+		model->Animate( stepTime );
 	}
 	// 4-5
 	Q_Vector r( 0.0f, 0.0f, 0.0f );

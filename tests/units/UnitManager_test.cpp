@@ -7,6 +7,7 @@
 #include "tests/units/UnitTestFixture.h"
 #include "world/BaseObject.h"
 #include "world/Level.h"
+#include "world/WorldModel.h"
 
 namespace {
 
@@ -16,6 +17,13 @@ int32_t g_Suborders[UnitManagerClass::NUM_UNITS];
 int32_t FakeSuborder( const Unit *unit ) {
 	return g_Suborders[unit->GetSlot()];
 }
+
+// Records the step times its model was animated at.
+class StepClockModel : public WorldModel {
+public:
+	std::vector<uint32_t> animated;
+	void				  Animate( uint32_t t ) override { animated.push_back( t ); }
+};
 
 class UnitManagerTest : public UnitFixture {
 protected:
@@ -283,6 +291,26 @@ TEST_F( UnitManagerTest, ViewAndSelectionStateNeverEnterTheHash ) {
 	StateHash changed;
 	g_UnitManager.AddToStateHash( changed );
 	EXPECT_NE( plain.Get(), changed.Get() );
+}
+
+// Units out of view animate on the step clock, so what the simulation reads of their models (time,
+// finished answers, events, bones) does not follow the local player's view.
+TEST_F( UnitManagerTest, UnitsOutOfViewAnimateEveryStep ) {
+	const WorldModelServices saved = g_WorldModelServices;
+	g_WorldModelServices.createModel = []( int32_t ) -> WorldModel * { return new StepClockModel; };
+	g_WorldModelServices.releaseModel = []( WorldModel *m ) { delete m; };
+	Unit *unit = Create( SOLDIER, 0 );
+	ASSERT_NE( unit, nullptr );
+	auto *model = static_cast<StepClockModel *>( unit->GetModel() );
+	ASSERT_NE( model, nullptr );
+	model->animated.clear();
+	for ( uint32_t t = 100; t <= 300; t += 100 ) {
+		g_UnitManager.UpdateUnits( t );
+		EXPECT_EQ( unit->inViewThisStep, 0 );
+	}
+	EXPECT_EQ( model->animated, ( std::vector<uint32_t>{ 100, 200, 300 } ) );
+	g_UnitManager.DeleteUnit( unit );
+	g_WorldModelServices = saved;
 }
 
 } // namespace
