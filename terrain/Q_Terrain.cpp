@@ -455,7 +455,11 @@ void Q_Terrain::GetVertexSecondaryColor( uint32_t column, uint32_t row, Q_Color 
 }
 
 void Q_Terrain::SetVertexSecondaryColor( uint32_t column, uint32_t row, const Q_Color &color ) {
-	vertices[column + row * verticesAcross].secondary = color;
+	Q_Color &secondary = vertices[column + row * verticesAcross].secondary;
+	if ( secondary.value != color.value ) {
+		secondary = color;
+		secondaryRevision++;
+	}
 }
 
 /*

@@ -147,6 +147,8 @@ public:
 	const Q_Color  &GetShadeColor() const { return shadeColor; }
 	const Q_Color  &GetShadeRampEntry( int i ) const { return shadeRamp[i]; }
 	bool			IsShadePending() const { return shadePending; }
+	// Moves on whenever a vertex's secondary colour changes; the drawn streams compare it with their own.
+	uint32_t		GetSecondaryRevision() const { return secondaryRevision; }
 	void			ClearShadePending() { shadePending = false; }
 
 	// Vertex records, row by row (index i + j x (W + 1)); null before a load.
@@ -317,6 +319,7 @@ private:
 	int16_t							surfaceLookup[SURFACE_TYPES]; // index into surfaceTypes, -1 none
 	Q_Color							shadeColor;
 	bool							shadePending;
+	uint32_t						secondaryRevision = 1;
 	uint32_t						patchWidth;
 	uint32_t						patchHeight;
 	Q_TerrainMaterialSlot			materialSlots[MATERIAL_SLOTS];

@@ -99,7 +99,7 @@ void Q_Terrain::DrawStaticMeshes() {
 		Q_Rasterizer::SetDefaultMaterial();
 	}
 	for ( auto *n = drawNodes.GetHeadNode(); n != nullptr; n = n->next ) {
-		n->data->RefreshSpecular();
+		n->data->RefreshSpecularIfChanged();
 	}
 	Q_Matrix world;
 	world.SetIdentity();

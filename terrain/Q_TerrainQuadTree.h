@@ -212,6 +212,8 @@ public:
 	void UpdateStaticMeshes();
 	void RefreshDiffuse();
 	void RefreshSpecular();
+	// Rewrites the specular stream only when the terrain's secondary colours moved on since it was written.
+	void RefreshSpecularIfChanged();
 
 	Q_Terrain				*GetTerrain() const { return terrain; }
 	uint32_t				 GetOriginX() const { return originX; }
@@ -233,6 +235,8 @@ public:
 	Q_List<Q_TerrainPatch>	&GetVisiblePatches() { return visible; }
 	HQVERTEXBUFFER			 GetVertexBuffer( int stream ) const { return streams[stream]; }
 	HQINDEXBUFFER			 GetIndexBuffer() const { return indexBuffer; }
+	// The terrain's secondary revision the specular stream was last written at (0: never).
+	uint32_t				 GetSpecularRevision() const { return specularRevision; }
 
 private:
 	void BuildNode( uint32_t node, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1 );
@@ -271,6 +275,7 @@ private:
 	float				   maximumHeight;
 	HQVERTEXBUFFER		   streams[STREAM_COUNT];
 	HQINDEXBUFFER		   indexBuffer;
+	uint32_t			   specularRevision = 0;
 	Q_List<Q_TerrainPatch> visible;
 };
 

@@ -240,6 +240,7 @@ void Q_TerrainSubQuadTree::ReleaseBuffers() {
 		Q_IndexBufferManager::DestroyIndexBuffer( indexBuffer );
 		indexBuffer = nullptr;
 	}
+	specularRevision = 0;
 }
 
 /*
@@ -336,6 +337,7 @@ void Q_TerrainSubQuadTree::UpdateStaticMeshes() {
 	uint8_t	 *t = texture != nullptr ? static_cast<uint8_t *>( texture->LockAll( LOCK_DISCARD ) ) : nullptr;
 	uint16_t *ix = index->LockAll( LOCK_DISCARD );
 	if ( p != nullptr && d != nullptr && s != nullptr && ix != nullptr && ( texture == nullptr || t != nullptr ) ) {
+		specularRevision = terrain->GetSecondaryRevision();
 		const Q_VertexFormat  &pl = terrain->GetPositionLayout();
 		const Q_VertexFormat  &tl = terrain->GetTextureLayout();
 		const Q_TerrainVertex *grid = terrain->GetVertices();
@@ -469,6 +471,12 @@ void Q_TerrainSubQuadTree::RefreshSpecular() {
 	WriteColorStream( STREAM_SPECULAR, false );
 }
 
+void Q_TerrainSubQuadTree::RefreshSpecularIfChanged() {
+	if ( terrain != nullptr && specularRevision != terrain->GetSecondaryRevision() ) {
+		RefreshSpecular();
+	}
+}
+
 void Q_TerrainSubQuadTree::WriteColorStream( int stream, bool primary ) {
 	Q_VertexBuffer *buffer = Q_VertexBufferManager::GetVertexBuffer( streams[stream] );
 	if ( buffer == nullptr ) {
@@ -497,6 +505,9 @@ void Q_TerrainSubQuadTree::WriteColorStream( int stream, bool primary ) {
 			}
 			k++;
 		} );
+		if ( !primary ) {
+			specularRevision = terrain->GetSecondaryRevision();
+		}
 	}
 	buffer->Unlock();
 }

@@ -157,4 +157,31 @@ TEST_F( TerrainDrawTest, DrawsUnderBrightnessFogAndRestoresTheCallersFog ) {
 	EXPECT_EQ( Q_Rasterizer::SetFogMode( gfx::D3DFOG_NONE ), static_cast<uint32_t>( gfx::D3DFOG_LINEAR ) );
 }
 
+// The specular stream carries the secondary colours the fog display writes; a frame rewrites it only
+// when one of them changed since it was written.
+TEST_F( TerrainDrawTest, SpecularStreamIsRewrittenOnlyAfterASecondaryColourChanges ) {
+	ASSERT_TRUE( Load( { { 0 } } ) );
+	LookAt( 8.0f, 8.0f, 0.0f );
+	const auto locks = [this] { return Calls().Count( gfx::OP_LOCK ); };
+	terrain.DrawStaticMeshes();
+	Calls().Clear();
+	terrain.DrawStaticMeshes();
+	EXPECT_EQ( locks(), 0u ) << "nothing changed";
+
+	Q_Color same;
+	terrain.GetVertexSecondaryColor( 2, 2, same );
+	terrain.SetVertexSecondaryColor( 2, 2, same );
+	Calls().Clear();
+	terrain.DrawStaticMeshes();
+	EXPECT_EQ( locks(), 0u ) << "the same colour again is no change";
+
+	terrain.SetVertexSecondaryColor( 2, 2, Q_Color( 0x80123456u ) );
+	Calls().Clear();
+	terrain.DrawStaticMeshes();
+	EXPECT_EQ( locks(), 1u ) << "one stream of the one sub-quadtree";
+	Calls().Clear();
+	terrain.DrawStaticMeshes();
+	EXPECT_EQ( locks(), 0u );
+}
+
 } // namespace
