@@ -51,6 +51,7 @@
 #include "pathing/DynamicNeighborManager.h"
 #include "pathing/DynamicObstacleManager.h"
 #include "pathing/GroupMove.h"
+#include "pathing/LevelObstacles.h"
 #include "pathing/MetaRegionLinks.h"
 #include "pathing/PathManager.h"
 #include "pathing/PathPool.h"
@@ -471,6 +472,7 @@ void BindAppServices() {
 	g_TurnController.SetSession( &g_NetworkSession );
 
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
+	g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
 	g_GameInitServices.setUpWeather = SetUpWeather;
 
 	// The orders behind the units: the adapter over the unit records, the state hash of the unit states.
@@ -496,6 +498,7 @@ void UnbindAppServices() {
 	UnbindWorldModels();
 	g_TurnController.SetSession( nullptr );
 	g_GameInitServices.setUpPathing = nullptr;
+	g_GameInitServices.setUpLevelObstacles = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
 	UnbindLevelSetUp();
 	UnbindWorldGameSetUp();

@@ -6,9 +6,11 @@
 
 #include "app/ResourceArchives.h"
 #include "base/Q_ArchiveList.h"
+#include "base/Q_ByteReader.h"
 #include "base/Q_PathString.h"
 #include "base/Q_TextTable.h"
 #include "database/DatLoader.h"
+#include "pathing/data/Regions.h"
 #include "qz/SourceDir.h"
 #include "terrain/Q_TerrainList.h"
 #include "tools/SampleData.h"
@@ -45,6 +47,7 @@ void BM_LevelLoadSample( benchmark::State &state ) {
 		}
 	}
 	g_TerrainList.Init( nullptr );
+	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
 	Q_String name;
 	name.AssignNarrow( SAMPLE_LEVEL_NAME );
 	for ( auto _ : state ) {
@@ -58,6 +61,7 @@ void BM_LevelLoadSample( benchmark::State &state ) {
 	}
 	g_Level.Unload();
 	g_TerrainList.Clear();
+	g_LevelServices.loadRegions = nullptr;
 	g_ResourceArchives[ARCHIVE_LEVELS] = nullptr;
 	CloseAllArchives();
 	DatLoader::Unload();
