@@ -244,12 +244,13 @@ void BindAppServices() {
 		Q_WaterUseDeviceResources( g_WaterList );
 		return g_WaterList.Init( Level::GetWaterDepthCallback, Level::GetWindFactorCallback );
 	};
-	// Visibility, animation (presentation time) and drawing of every active surface; ripples follow the option.
+	// Visibility and animation (presentation time) of every active surface, ripples by the option; the level draws
+	// its bodies by their water modes.
 	s.drawWaterSurfaces = [] {
 		g_WaterList.SetRipplesEnabled( g_GameOptions.switches[GameOptions::SWITCH_WATER_RIPPLES] );
 		g_WaterList.UpdateVisibility();
 		g_WaterList.UpdateAll( ReadTickCount() );
-		g_WaterList.DrawAll();
+		g_Level.DrawWater();
 	};
 	s.initScriptManager = [] { g_ScriptManager.Init(); };
 	s.initScriptScheduler = [] { g_ScriptThreadScheduler.Init(); };
@@ -434,6 +435,8 @@ void BindAppServices() {
 	BindLevelSetUp();
 	s.updateLevelAndSky = []( uint32_t renderTime ) {
 		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
+		g_Level.UpdateWater( renderTime );
+		g_Level.UpdateEnvironmentMap();
 	};
 
 	s.setUpModelManagers = SetUpModelManagers;
