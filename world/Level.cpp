@@ -60,8 +60,7 @@ const uint32_t WATER_MATERIAL_PLAIN = 9;
 const uint32_t ENVIRONMENT_MAP_SIZE = 256;
 
 Q_Water *SurfaceOf( const LevelWaterBody &body ) {
-	return body.surface != nullptr && g_LevelServices.getWaterSurface != nullptr ? g_LevelServices.getWaterSurface( body.surface )
-																				   : nullptr;
+	return body.surface != nullptr && g_LevelServices.getWaterSurface != nullptr ? g_LevelServices.getWaterSurface( body.surface ) : nullptr;
 }
 
 Q_Material *SurfaceMaterial( const Q_Water &water ) {
