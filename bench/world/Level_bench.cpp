@@ -6,16 +6,16 @@
 
 #include "app/ResourceArchives.h"
 #include "base/Q_ArchiveList.h"
-#include "base/Q_ByteReader.h"
 #include "base/Q_PathString.h"
 #include "base/Q_TextTable.h"
 #include "database/DatLoader.h"
-#include "pathing/data/Regions.h"
 #include "qz/SourceDir.h"
 #include "terrain/Q_TerrainList.h"
+#include "terrain/Q_WaterList.h"
 #include "tools/SampleData.h"
 #include "tools/SampleLevel.h"
 #include "world/Level.h"
+#include "world/LevelSetUp.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ void BM_LevelLoadSample( benchmark::State &state ) {
 		}
 	}
 	g_TerrainList.Init( nullptr );
-	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
+	g_WaterList.Init( nullptr, nullptr );
+	BindLevelSetUp(); // the regions and water surface readers
 	Q_String name;
 	name.AssignNarrow( SAMPLE_LEVEL_NAME );
 	for ( auto _ : state ) {
@@ -60,8 +61,9 @@ void BM_LevelLoadSample( benchmark::State &state ) {
 		state.ResumeTiming();
 	}
 	g_Level.Unload();
+	UnbindLevelSetUp();
+	g_WaterList.Clear();
 	g_TerrainList.Clear();
-	g_LevelServices.loadRegions = nullptr;
 	g_ResourceArchives[ARCHIVE_LEVELS] = nullptr;
 	CloseAllArchives();
 	DatLoader::Unload();
