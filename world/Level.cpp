@@ -600,7 +600,8 @@ with y and z exchanged as in the cube faces, and sets it back after the draw.
 ================
 */
 void Level::DrawWater() {
-	const uint32_t previousFactor = Q_Rasterizer::SetTextureFactor( 0 );
+	uint32_t previousFactor = 0;
+	bool	 factorSet = false;
 	for ( const LevelWaterBody &body : waterBodies ) {
 		Q_Water *water = SurfaceOf( body );
 		if ( water == nullptr ) {
@@ -610,13 +611,19 @@ void Level::DrawWater() {
 		if ( reflecting ) {
 			Q_Rasterizer::SetEnvironmentMapTransform( 1, ReflectionTransform( Q_Rasterizer::GetViewMatrix() ) );
 		}
-		Q_Rasterizer::SetTextureFactor( OpacityFactor( body.opacity ) );
+		const uint32_t before = Q_Rasterizer::SetTextureFactor( OpacityFactor( body.opacity ) );
+		if ( !factorSet ) {
+			previousFactor = before;
+			factorSet = true;
+		}
 		water->Draw();
 		if ( reflecting ) {
 			Q_Rasterizer::SetEnvironmentMapTransform( 1, Q_Matrix() );
 		}
 	}
-	Q_Rasterizer::SetTextureFactor( previousFactor );
+	if ( factorSet ) {
+		Q_Rasterizer::SetTextureFactor( previousFactor );
+	}
 }
 
 const LevelWaterBody *Level::FindWaterBody( int32_t id ) const {

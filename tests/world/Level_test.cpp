@@ -8,6 +8,8 @@
 #include "pathing/PathingLevel.h"
 #include "render/device/Q_Light.h"
 #include "render/device/Q_LightManager.h"
+#include "render/device/Q_RasterizerState.h"
+#include "render/device/Q_TextureManager.h"
 #include "tests/render/RasterizerFixture.h"
 #include "database/DatLoader.h"
 #include "tests/database/DbFixture.h"
@@ -882,4 +884,87 @@ TEST_F( LevelWaterModeTest, NoEnvironmentMapNoReflection ) {
 	EXPECT_EQ( 0, BodyMode() );
 	level.SetWaterMode( 1 );
 	EXPECT_EQ( 0, level.GetWaterMode() );
+}
+
+namespace {
+
+// The same lake on the recording device, with the real environment cube and the surfaces' device resources.
+class LevelWaterDrawTest : public LevelWaterModeTest {
+protected:
+	void SetUp() override {
+		gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
+		window = std::make_unique<RasterizerTestWindow>( nullptr, 640, 480 ); // the depth buffer holds a cube face
+		ASSERT_NE( window->window, nullptr );
+		Q_RasterizerSettings settings;
+		settings.modeIndex = 0;
+		settings.displayFormat = 22;
+		settings.depthFormat = 75;
+		settings.windowed = true;
+		ASSERT_TRUE( Q_Rasterizer::Init( settings, window->window ) );
+		LevelWaterModeTest::SetUp();
+		Q_WaterUseDeviceResources( g_WaterList );
+		g_LevelServices.createCubeTexture = []( uint32_t edge ) -> void * {
+			s_cubes++;
+			return Q_TextureManager::CreateCubeMap( edge, 22, true );
+		};
+		g_LevelServices.releaseTexture = []( void *texture ) {
+			s_released++;
+			Q_TextureManager::ReleaseTexture( static_cast<HQTEXTURE>( texture ) );
+		};
+	}
+	void TearDown() override {
+		LevelWaterModeTest::TearDown();
+		Q_Rasterizer::Kill();
+		window.reset();
+		gfx::SetDefaultBackend( gfx::BACKEND_OPENGL );
+	}
+	gfx::Recorder		 &Calls() { return *Q_Rasterizer::GetDevice()->GetRecorder(); }
+	std::vector<uint32_t> Written( uint32_t state ) {
+		std::vector<uint32_t> out;
+		for ( const gfx::Call &c : Calls().Filter( gfx::OP_SETRENDERSTATE ) ) {
+			if ( c.args[0] == state ) {
+				out.push_back( c.args[1] );
+			}
+		}
+		return out;
+	}
+
+	std::unique_ptr<RasterizerTestWindow> window;
+};
+
+} // namespace
+
+// The reflecting lake is drawn with its opacity as texture factor and stage 1 turned by the view, both set back
+// after; the cube's six faces are drawn into before the scene, then the frame buffer and the view come back.
+TEST_F( LevelWaterDrawTest, ReflectingSurfaceAndEnvironmentFaces ) {
+	ASSERT_TRUE( ReadLake() );
+	ASSERT_NE( nullptr, level.GetEnvironmentCube() );
+	ASSERT_EQ( 1, BodyMode() );
+	static int faces;
+	faces = 0;
+	g_LevelServices.drawEnvironment = [] { faces++; };
+	const Q_Vector eye( 4.0f, -10.0f, 20.0f ), target( 4.0f, 4.0f, 0.0f ), up( 0.0f, 0.0f, 1.0f );
+	Q_Rasterizer::SetViewMatrix( eye, target, up );
+	Calls().Clear();
+	level.UpdateEnvironmentMap();
+	EXPECT_EQ( 6, faces );
+	const std::vector<gfx::Call> targets = Calls().Filter( gfx::OP_SETRENDERTARGET );
+	ASSERT_EQ( 7u, targets.size() );
+	EXPECT_EQ( 256u, targets[0].args[1] );
+	EXPECT_EQ( 640u, targets[6].args[1] ) << "the frame buffer again";
+	EXPECT_EQ( 6u, Calls().Count( gfx::OP_BEGINSCENE ) );
+	Q_Vector e, t, u;
+	Q_Rasterizer::GetViewVectors( e, t, u );
+	EXPECT_EQ( eye.y, e.y );
+	EXPECT_EQ( target.y, t.y );
+
+	Q_Rasterizer::SetTextureFactor( 0x12345678u );
+	Calls().Clear();
+	level.DrawWater();
+	EXPECT_EQ( ( std::vector<uint32_t>{ OpacityFactor( 0.5f ), 0x12345678u } ), Written( gfx::D3DRS_TEXTUREFACTOR ) );
+	EXPECT_EQ( 2u, Calls().Count( gfx::OP_SETTRANSFORM, gfx::D3DTS_TEXTURE0 + 1 ) );
+	gfx::D3DMATRIX after;
+	ASSERT_EQ( gfx::D3D_OK, Q_Rasterizer::GetDevice()->GetTransform( static_cast<gfx::D3DTRANSFORMSTATETYPE>( gfx::D3DTS_TEXTURE0 + 1 ), &after ) );
+	EXPECT_EQ( 1.0f, after.m[1][1] );
+	EXPECT_EQ( 0.0f, after.m[1][2] );
 }
