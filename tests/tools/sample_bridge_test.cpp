@@ -226,6 +226,13 @@ TEST_F( SampleBridgeLevelTest, PathsCrossTheLakeOverTheDeckWhileItIsSwitchedOn )
 	Path *path = g_PathManager->FindPath( west, east, request, true );
 	ASSERT_NE( nullptr, path );
 	EXPECT_TRUE( CrossesTheDeck( path ) );
+	// Straight across: onto the deck at the west exit, off at the east one, over the ground to the goal.
+	std::vector<int32_t> kinds;
+	for ( const Waypoint *w = path->GetFirstWaypoint(); w != nullptr; w = w->next ) {
+		kinds.push_back( w->kind );
+	}
+	EXPECT_EQ( ( std::vector<int32_t>{ WAYPOINT_ENTER_TOP, WAYPOINT_LEAVE_TOP, 1 } ), kinds );
+	EXPECT_EQ( SAMPLE_BRIDGE_X - SAMPLE_BRIDGE_LENGTH * 0.5f, path->GetFirstWaypoint()->position.x );
 	EXPECT_EQ( east.x, path->GetLastWaypoint()->position.x );
 	const float across = path->length;
 	g_PathPool.FreePath( path );
