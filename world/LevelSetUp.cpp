@@ -29,11 +29,13 @@
 
 namespace {
 
-const int32_t  GAME_TYPE_PLAYBACK = 2;
-const int32_t  SESSION_CLIENT = 2;
-const int32_t  MARKER_START = 1;
-const int32_t  KIND_MAP_OBJECT = 2;
-const float	   OVERVIEW_FIELD_OF_VIEW = 1.2f; // horizontal, radians
+const int32_t GAME_TYPE_PLAYBACK = 2;
+const int32_t SESSION_CLIENT = 2;
+const int32_t MARKER_START = 1;
+const int32_t KIND_MAP_OBJECT = 2;
+const float	  OVERVIEW_FIELD_OF_VIEW = 1.2f; // horizontal, radians
+
+// Texture formats of the water modes.
 const uint32_t FORMAT_X8R8G8B8 = 22;
 const uint32_t FORMAT_X8L8V8U8 = 62;
 

@@ -38,27 +38,28 @@ public:
 
 	virtual ~WorldModel() = default;
 
-	virtual uint32_t	  GetBoneCount() const { return 0; }
-	virtual uint32_t	  GetBoneFlags( uint32_t ) const { return 0; }
+	virtual uint32_t GetBoneCount() const { return 0; }
+	virtual uint32_t GetBoneFlags( uint32_t ) const { return 0; }
 	// The bone's position in model space times the instance's scale; false for no such bone.
-	virtual bool		  GetBonePosition( uint32_t, Q_Vector		   &) const { return false; }
+	virtual bool	 GetBonePosition( uint32_t, Q_Vector	 &) const { return false; }
 	// Entry index of the attachment points of kind; false when the model has none.
-	virtual bool		  GetAttachmentPoint( int32_t, int32_t, WorldModelPoint			 &) const { return false; }
-	virtual uint32_t	  CountAttachmentPoints( int32_t ) const { return 0; }
+	virtual bool	 GetAttachmentPoint( int32_t, int32_t, WorldModelPoint	   &) const { return false; }
+	virtual uint32_t CountAttachmentPoints( int32_t ) const { return 0; }
 	// Plays an animation from the given step time; false when the model has none of that id.
-	virtual bool		  PlayAnimation( int32_t, uint32_t, bool ) { return false; }
-	virtual bool		  HasAnimation( int32_t ) const { return false; }
+	virtual bool	 PlayAnimation( int32_t, uint32_t, bool ) { return false; }
+	virtual bool	 HasAnimation( int32_t ) const { return false; }
 	// The animation started last has run to its end at the step time (a looping one never does).
-	virtual bool		  IsAnimationFinished( uint32_t ) const { return true; }
+	virtual bool	 IsAnimationFinished( uint32_t ) const { return true; }
 	// Poses the bones at the step time.
-	virtual void		  Animate( uint32_t ) {}
+	virtual void	 Animate( uint32_t ) {}
 	// The second pass for models that animate unseen; never changes what the simulation reads.
-	virtual void		  AnimateUnseen( uint32_t, bool ) {}
+	virtual void	 AnimateUnseen( uint32_t, bool ) {}
 	// The alpha of the tint colour, 0 to 1; false when the model has no meshes.
-	virtual bool		  GetTintAlpha( float		   &) const { return false; }
+	virtual bool	 GetTintAlpha( float	 &) const { return false; }
 	// Sets the tint colour's alpha on every mesh, child models included.
-	virtual void		  SetTintAlpha( float ) {}
-	virtual void		  ResetAttachmentMasks() {}
+	virtual void	 SetTintAlpha( float ) {}
+	virtual void	 ResetAttachmentMasks() {}
+
 	// The model's own meshes at its detail level, in slot order (a slot without a mesh gives null).
 	virtual uint32_t	  GetMeshCount() const { return 0; }
 	virtual const Q_Mesh *GetMesh( uint32_t ) const { return nullptr; }

@@ -18,16 +18,17 @@
 
 class WorldModelInstance : public WorldModel {
 public:
-	uint32_t	  GetBoneCount() const override { return instance.GetBoneCount(); }
-	uint32_t	  GetBoneFlags( uint32_t bone ) const override;
-	bool		  GetBonePosition( uint32_t bone, Q_Vector &out ) const override;
-	bool		  GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const override;
-	uint32_t	  CountAttachmentPoints( int32_t kind ) const override;
-	bool		  PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
-	bool		  HasAnimation( int32_t animation ) const override;
-	bool		  IsAnimationFinished( uint32_t time ) const override;
+	uint32_t GetBoneCount() const override { return instance.GetBoneCount(); }
+	uint32_t GetBoneFlags( uint32_t bone ) const override;
+	bool	 GetBonePosition( uint32_t bone, Q_Vector &out ) const override;
+	bool	 GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const override;
+	uint32_t CountAttachmentPoints( int32_t kind ) const override;
+	bool	 PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
+	bool	 HasAnimation( int32_t animation ) const override;
+	bool	 IsAnimationFinished( uint32_t time ) const override;
 	// Root bones only: the rest of the pose follows when a bone or point is read.
-	void		  Animate( uint32_t time ) override { instance.Animate( time, true, false, -1 ); }
+	void	 Animate( uint32_t time ) override { instance.Animate( time, true, false, -1 ); }
+
 	uint32_t	  GetMeshCount() const override { return instance.GetMeshCount(); }
 	const Q_Mesh *GetMesh( uint32_t mesh ) const override;
 
