@@ -102,6 +102,7 @@ struct GameInitServices {
 	bool		( *initIconSprites )();
 	void		( *setUpFogOfWar )();
 	void		( *setUpLevelObjects )( bool newGame );
+	void		( *setUpLevelObstacles )();									// walkable meshes of the placed map objects
 	void		( *resetTechniques )();
 	bool		( *initComputerOpponents )();
 	bool		( *addComputerPlayer )( int32_t slot );						// with the slot's profile

@@ -51,6 +51,7 @@
 #include "pathing/DynamicNeighborManager.h"
 #include "pathing/DynamicObstacleManager.h"
 #include "pathing/GroupMove.h"
+#include "pathing/LevelObstacles.h"
 #include "pathing/MetaRegionLinks.h"
 #include "pathing/PathManager.h"
 #include "pathing/PathPool.h"
@@ -243,12 +244,13 @@ void BindAppServices() {
 		Q_WaterUseDeviceResources( g_WaterList );
 		return g_WaterList.Init( Level::GetWaterDepthCallback, Level::GetWindFactorCallback );
 	};
-	// Visibility, animation (presentation time) and drawing of every active surface; ripples follow the option.
+	// Visibility and animation (presentation time) of every active surface, ripples by the option; the level draws
+	// its bodies by their water modes.
 	s.drawWaterSurfaces = [] {
 		g_WaterList.SetRipplesEnabled( g_GameOptions.switches[GameOptions::SWITCH_WATER_RIPPLES] );
 		g_WaterList.UpdateVisibility();
 		g_WaterList.UpdateAll( ReadTickCount() );
-		g_WaterList.DrawAll();
+		g_Level.DrawWater();
 	};
 	s.initScriptManager = [] { g_ScriptManager.Init(); };
 	s.initScriptScheduler = [] { g_ScriptThreadScheduler.Init(); };
@@ -433,6 +435,8 @@ void BindAppServices() {
 	BindLevelSetUp();
 	s.updateLevelAndSky = []( uint32_t renderTime ) {
 		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
+		g_Level.UpdateWater( renderTime );
+		g_Level.UpdateEnvironmentMap();
 	};
 
 	s.setUpModelManagers = SetUpModelManagers;
@@ -471,6 +475,7 @@ void BindAppServices() {
 	g_TurnController.SetSession( &g_NetworkSession );
 
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
+	g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
 	g_GameInitServices.setUpWeather = SetUpWeather;
 
 	// The orders behind the units: the adapter over the unit records, the state hash of the unit states.
@@ -496,6 +501,7 @@ void UnbindAppServices() {
 	UnbindWorldModels();
 	g_TurnController.SetSession( nullptr );
 	g_GameInitServices.setUpPathing = nullptr;
+	g_GameInitServices.setUpLevelObstacles = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
 	UnbindLevelSetUp();
 	UnbindWorldGameSetUp();

@@ -224,6 +224,7 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 	if ( !BuildSampleModels( contentFolder + "/models", models, error ) ) {
 		return false;
 	}
+	models.push_back( SampleLevelBridgeModel() );
 
 	std::vector<SampleFile> textures, materials;
 	if ( !BuildSampleTextures( contentFolder + "/textures", textures, error ) ||

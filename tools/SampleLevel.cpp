@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/LevelWriter.h"
+#include "tools/PathingBuilder.h"
 #include "tools/SampleLake.h"
 #include "tools/TerrainWriterSample.h"
 
@@ -91,6 +92,13 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 			f.placed.push_back( o );
 		}
 	}
+	// the bridge across the middle of the lake, west bank to east bank
+	LevelPlacedForm bridge;
+	bridge.kind = 2;
+	bridge.type = SAMPLE_BRIDGE_TYPE;
+	bridge.modelVariant = 1; // the first model of its set
+	bridge.position = LevelVec{ SAMPLE_BRIDGE_X, SAMPLE_BRIDGE_Y, SAMPLE_BRIDGE_Z, 1.0f };
+	f.placed.push_back( bridge );
 	// a base building and two workers per player, for the later issues
 	for ( int player = 0; player < 2; player++ ) {
 		LevelPlacedForm base;
@@ -117,6 +125,14 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 			}
 		}
 	}
+	// The regions over the same cells: a flat grid whose lake cells are water.
+	HeightGridForm flat;
+	flat.columns = flat.rows = CELLS;
+	flat.cellSize = CELL;
+	flat.heights.assign( VERTICES * VERTICES, 0.0f );
+	for ( uint32_t i = 0; i < CELLS * CELLS; i++ ) {
+		flat.water.push_back( walkable[i] ? 0 : 1 );
+	}
 	const char *const categoryNames[2] = { "PATHING_CATEGORY_WALKER", "PATHING_CATEGORY_BUILDING" };
 	for ( int c = 0; c < 2; c++ ) {
 		LevelCategoryForm category;
@@ -127,6 +143,15 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		category.gridWidth = category.gridHeight = CELLS;
 		category.first = std::vector<bool>( CELLS * CELLS, false );
 		category.second = std::vector<bool>( CELLS * CELLS, false );
+		PathingCategoryData data;
+		if ( !BuildPathingCategory( flat, PathingCategoryLimits(), {}, data ) ) {
+			error = "the pathing regions cannot be built";
+			return false;
+		}
+		ByteSink regions;
+		WriteRegions( regions, data.regions );
+		category.regions = true;
+		category.regionBytes = regions.bytes;
 		f.categories.push_back( category );
 	}
 

@@ -9,14 +9,22 @@
 
     The sample level "Sample.stv" (version 124) from content/levels/Sample:
     the sample terrain with the lake as water body 1, two start markers,
-    three player records, map objects around each start, both pathing
-    categories with the lake cells blocked, the time of day, one light,
+    three player records, map objects around each start, a bridge across
+    the lake, both pathing categories with the lake cells blocked and their
+    regions, the time of day, one light,
     the grass settings, one decal and the default camera boundary.
 
 ===============================================================================
 */
 
 const char *const SAMPLE_LEVEL_NAME = "Sample.stv";
+
+// The bridge (map object type 6) across the lake's widest row, whose water cells run from x 54 to 108 at y 184:
+// its 68-long deck reaches from the west bank at x 47 to the east bank at x 115, flat at height 4.
+const int32_t SAMPLE_BRIDGE_TYPE = 6;
+const float	  SAMPLE_BRIDGE_X = 81.0f;
+const float	  SAMPLE_BRIDGE_Y = 184.0f;
+const float	  SAMPLE_BRIDGE_Z = 4.0f;
 
 // The file's bytes; false with a message when a source is bad.
 bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );

@@ -7,8 +7,11 @@
 #include "app/GameRandom.h"
 #include "app/ResourceArchives.h"
 #include "render/device/Q_Material.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
 #include "database/DatLoader.h"
 #include "terrain/Q_Terrain.h"
+#include "terrain/Q_Water.h"
 
 Level		  g_Level;
 Q_Terrain	 *g_LevelTerrain = nullptr;
@@ -30,7 +33,13 @@ Q_Vector DefaultDirection() {
 const uint32_t kPlainTerrainMaterial = 13;
 const uint32_t kDetailTerrainMaterial = 14;
 const uint32_t D3DTOP_SELECTARG1 = 2;
+const uint32_t D3DTOP_MODULATE = 4;
 const uint32_t D3DTA_DIFFUSE = 0;
+const uint32_t D3DTA_TEXTURE = 2;
+const uint32_t D3DMCS_COLOR1 = 1;
+const uint32_t D3DTADDRESS_CLAMP = 3;
+const uint32_t D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000;
+const uint32_t D3DTTFF_COUNT3 = 3;
 
 // The slot's pooled material, null when the slot has none or the material manager is not running.
 Q_Material *TerrainSlotMaterial( const Q_Terrain &terrain, uint32_t slot ) {
@@ -45,6 +54,63 @@ void LoadTerrainMaterial( const Q_Terrain &terrain, uint32_t slot, uint32_t inde
 		material->LoadFromArchive( index, g_ResourceArchives[ARCHIVE_MATERIALS] );
 	}
 }
+
+const uint32_t WATER_MATERIAL_REFLECTION = 8;
+const uint32_t WATER_MATERIAL_PLAIN = 9;
+const uint32_t ENVIRONMENT_MAP_SIZE = 256;
+
+Q_Water *SurfaceOf( const LevelWaterBody &body ) {
+	return body.surface != nullptr && g_LevelServices.getWaterSurface != nullptr ? g_LevelServices.getWaterSurface( body.surface ) : nullptr;
+}
+
+Q_Material *SurfaceMaterial( const Q_Water &water ) {
+	void *handle = water.GetMaterial();
+	return handle != nullptr ? Q_MaterialManager::GetMaterial( static_cast<HQMATERIAL>( handle ) ) : nullptr;
+}
+
+// Entry `index` of the material archive read into the surface's material; null (nothing read) without either.
+Q_Material *LoadSurfaceMaterial( const Q_Water &water, uint32_t index ) {
+	Q_Material *material = SurfaceMaterial( water );
+	if ( material != nullptr && g_ResourceArchives[ARCHIVE_MATERIALS] != nullptr ) {
+		material->LoadFromArchive( index, g_ResourceArchives[ARCHIVE_MATERIALS] );
+	}
+	return material;
+}
+
+} // namespace
+
+/*
+================
+ReflectionTransform
+
+The inverse of the view's rotation (its translation row cleared first), with the second and third column
+of every row exchanged.
+================
+*/
+Q_Matrix ReflectionTransform( const Q_Matrix &view ) {
+	Q_Matrix rotation;
+	rotation.CopyFrom( view );
+	rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0f;
+	rotation.Invert();
+	for ( int row = 0; row < 4; row++ ) {
+		std::swap( rotation.m[row * 4 + 1], rotation.m[row * 4 + 2] );
+	}
+	return rotation;
+}
+
+/*
+================
+OpacityFactor
+
+The opacity clamped to 0 .. 0.99 as a 32-bit fraction (truncated): its top byte is the alpha.
+================
+*/
+uint32_t OpacityFactor( float opacity ) {
+	const float clamped = opacity > 0.0f ? ( opacity < 0.99f ? opacity : 0.99f ) : 0.0f;
+	return static_cast<uint32_t>( static_cast<double>( clamped ) * 4294967296.0 );
+}
+
+namespace {
 
 float HeightAtCallback( float x, float y, void *context ) {
 	return static_cast<const Q_Terrain *>( context )->GetHeightAt( x, y );
@@ -77,7 +143,7 @@ Level::Level
 Level::Level()
 	: loaded( false ), nameTextId( 0 ), headerValueB( 0 ), headerValue1( 0 ), headerValue2( 0 ), maxPlayers( 0 ), headerFlag( 1 ),
 	  modeBits( 0 ), terrain( nullptr ), terrainNode( nullptr ), fogBlend( 0.3f ), categoriesMade( false ), waterMode( -1 ),
-	  waterValue( -1 ), terrainDetail( -1 ), cloudStage( 1 ), environmentByte( 15 ) {
+	  environmentWanted( false ), environmentCube( nullptr ), waterValue( -1 ), terrainDetail( -1 ), cloudStage( 1 ), environmentByte( 15 ) {
 	std::memset( picture, 0, sizeof( picture ) );
 	fogColor = Q_Color( 0.25f, 0.5f, 0.5f, 0.3f );
 	SetWeatherDefaults();
@@ -194,6 +260,8 @@ void Level::Unload() {
 		}
 	}
 	waterBodies.clear();
+	FreeEnvironmentMap();
+	environmentWanted = false;
 	waterValue = -1;
 	waterMode = -1;
 	levelName.Clear();
@@ -323,7 +391,8 @@ void Level::BuildCellBits() {
 ================
 Level::BuildWaterBodies
 
-The records become the bodies (surfaces move over), sorted by id; mode 0.
+The records become the bodies (surfaces move over), sorted by id, in mode 0. A surface whose channel 1 has
+three coordinates wants the environment map; then the best mode the device allows is set up.
 ================
 */
 void Level::BuildWaterBodies() {
@@ -331,10 +400,230 @@ void Level::BuildWaterBodies() {
 	for ( LevelWaterBody &record : waterRecords ) {
 		waterBodies.push_back( record );
 		record.surface = nullptr;
+		LevelWaterBody &body = waterBodies.back();
+		body.mode = 0;
+		Q_Water *water = SurfaceOf( body );
+		if ( water == nullptr ) {
+			continue;
+		}
+		environmentWanted = environmentWanted || water->GetChannelCoordinateCount( 1 ) == 3;
+		if ( Q_Material *m = SurfaceMaterial( *water ) ) {
+			m->SetDiffuseSource( D3DMCS_COLOR1 );
+			m->SetAlphaOperation( 0, D3DTOP_MODULATE );
+			m->SetAlphaArgument1( 0, D3DTA_DIFFUSE );
+			m->SetAlphaArgument0( 0, D3DTA_TEXTURE );
+			m->SetAddressU( 0, D3DTADDRESS_CLAMP );
+			m->SetAddressV( 0, D3DTADDRESS_CLAMP );
+		}
+		water->GetRipples().SetEnabled( body.ripples != 0 );
 	}
 	std::stable_sort( waterBodies.begin(), waterBodies.end(),
 					  []( const LevelWaterBody &a, const LevelWaterBody &b ) { return a.id < b.id; } );
 	waterMode = 0;
+	if ( environmentWanted ) {
+		CreateEnvironmentMap();
+		SetWaterMode( 2 );
+	}
+}
+
+/*
+================
+LowerWaterMode
+================
+*/
+int32_t LowerWaterMode( int32_t mode, const LevelWaterCaps &caps ) {
+	const bool reflection = caps.cubeTextures && caps.renderTargets;
+	const bool bump = reflection && caps.vertexShader11 && caps.bumpTextures && caps.simultaneousTextures > 2 && caps.blendStages > 7;
+	while ( mode > 0 && !( mode == 1 && reflection ) && !( mode == 2 && bump ) ) {
+		mode--;
+	}
+	return mode > 0 ? mode : 0;
+}
+
+/*
+================
+Level::SetWaterMode
+
+Each surface is set up for its own mode: its channels, its buffers and its material. Mode 2 needs the
+body's UV animation for the bump texture; UV animations are not played yet, so every body takes mode 1
+instead.
+================
+*/
+void Level::SetWaterMode( int32_t mode ) {
+	if ( mode == waterMode ) {
+		return;
+	}
+	LevelWaterCaps caps;
+	if ( g_LevelServices.getWaterCaps != nullptr ) {
+		g_LevelServices.getWaterCaps( caps );
+	}
+	caps.cubeTextures = caps.cubeTextures && environmentCube != nullptr; // nothing to reflect without the map
+	mode = LowerWaterMode( mode, caps );
+	if ( mode == waterMode ) {
+		return;
+	}
+	const Q_TerrainTexture cube = static_cast<Q_TerrainTexture>( environmentCube );
+	for ( LevelWaterBody &body : waterBodies ) {
+		Q_Water *water = SurfaceOf( body );
+		if ( water == nullptr ) {
+			continue;
+		}
+		const int32_t own = mode == 2 ? 1 : mode;
+		if ( own == 0 ) {
+			if ( body.mode == 1 ) {
+				water->SetChannelEnabled( 1, 0 );
+			} else {
+				water->SwapChannels( 1, 2 );
+				water->SetChannelCoordinateCount( 1, 3 );
+				water->SetChannelTexture( 1, cube );
+				water->SetChannelEnabled( 1, 0 );
+				water->SetChannelEnabled( 2, 0 );
+			}
+			water->SetChannelEnabled( 3, 0 );
+			water->CreateBuffers();
+			LoadSurfaceMaterial( *water, WATER_MATERIAL_PLAIN );
+		} else {
+			if ( body.mode == 0 ) {
+				water->SetChannelEnabled( 1, 1 );
+				water->SetChannelTexture( 1, cube );
+			} else {
+				water->SwapChannels( 1, 2 );
+				water->SetChannelCoordinateCount( 1, 3 );
+				water->SetChannelTexture( 1, cube );
+				water->SetChannelEnabled( 2, 0 );
+				water->SetChannelEnabled( 3, 0 );
+			}
+			water->CreateBuffers();
+			if ( Q_Material *m = LoadSurfaceMaterial( *water, WATER_MATERIAL_REFLECTION ) ) {
+				m->SetTexCoordIndex( 1, 1 | D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR );
+				m->SetTextureTransformFlags( 1, D3DTTFF_COUNT3 );
+				m->SetAddressU( 1, D3DTADDRESS_CLAMP );
+				m->SetAddressV( 1, D3DTADDRESS_CLAMP );
+				m->SetAddressW( 1, D3DTADDRESS_CLAMP );
+			}
+		}
+		body.mode = own;
+	}
+	waterMode = mode;
+}
+
+/*
+================
+Level::CreateEnvironmentMap
+
+The 256-pixel cube the reflections show, when the device has cube textures and render targets.
+================
+*/
+void Level::CreateEnvironmentMap() {
+	if ( environmentCube != nullptr || g_LevelServices.createCubeTexture == nullptr ) {
+		return;
+	}
+	LevelWaterCaps caps;
+	if ( g_LevelServices.getWaterCaps != nullptr ) {
+		g_LevelServices.getWaterCaps( caps );
+	}
+	if ( caps.cubeTextures && caps.renderTargets ) {
+		environmentCube = g_LevelServices.createCubeTexture( ENVIRONMENT_MAP_SIZE );
+	}
+}
+
+void Level::FreeEnvironmentMap() {
+	if ( environmentCube != nullptr && g_LevelServices.releaseTexture != nullptr ) {
+		g_LevelServices.releaseTexture( environmentCube );
+	}
+	environmentCube = nullptr;
+}
+
+/*
+================
+Level::UpdateEnvironmentMap
+
+Faces in the order +Y, +X, -Y, -X (up +Z), +Z (up -Y), -Z (up +Y), each a square 90-degree view from the
+origin, cleared, then the environment drawn into it.
+================
+*/
+void Level::UpdateEnvironmentMap() {
+	if ( environmentCube == nullptr || g_LevelServices.drawEnvironment == nullptr || !Q_Rasterizer::IsInitialised() ) {
+		return;
+	}
+	struct Face {
+		Q_CUBE_MAP_SIDE side;
+		Q_Vector		direction, up;
+	};
+	const Face faces[6] = {
+		{ Q_CUBE_MAP_POSITIVE_Z, Q_Vector( 0.0f, 1.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 1.0f ) },
+		{ Q_CUBE_MAP_POSITIVE_X, Q_Vector( 1.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 1.0f ) },
+		{ Q_CUBE_MAP_NEGATIVE_Z, Q_Vector( 0.0f, -1.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 1.0f ) },
+		{ Q_CUBE_MAP_NEGATIVE_X, Q_Vector( -1.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 1.0f ) },
+		{ Q_CUBE_MAP_POSITIVE_Y, Q_Vector( 0.0f, 0.0f, 1.0f ), Q_Vector( 0.0f, -1.0f, 0.0f ) },
+		{ Q_CUBE_MAP_NEGATIVE_Y, Q_Vector( 0.0f, 0.0f, -1.0f ), Q_Vector( 0.0f, 1.0f, 0.0f ) },
+	};
+	Q_Vector eye, target, up;
+	Q_Rasterizer::GetViewVectors( eye, target, up );
+	const Q_ProjectionParams projection = Q_Rasterizer::GetProjectionParams();
+	const Q_ProjectionParams square( 1.5707964f, 1.0f, projection.nearPlane, projection.farPlane );
+	Q_Rasterizer::SetProjectionMatrix( square );
+	const Q_Vector origin( 0.0f, 0.0f, 0.0f );
+	const float	   reach = square.nearPlane + 1.0f;
+	for ( const Face &f : faces ) {
+		if ( !Q_Rasterizer::SetRenderTargetCubeMapSide( static_cast<HQTEXTURE>( environmentCube ), f.side ) ) {
+			continue;
+		}
+		Q_Rasterizer::SetViewMatrix( origin, Q_Vector( f.direction.x * reach, f.direction.y * reach, f.direction.z * reach ), f.up );
+		Q_Rasterizer::BeginScene();
+		Q_Rasterizer::ClearBuffers( 1 | 2 );
+		g_LevelServices.drawEnvironment();
+		Q_Rasterizer::EndScene();
+	}
+	Q_Rasterizer::RestoreRenderTarget();
+	Q_Rasterizer::SetViewMatrix( eye, target, up );
+	Q_Rasterizer::SetProjectionMatrix( projection );
+}
+
+/*
+================
+Level::UpdateWater
+
+Only mode 2 animates the surfaces' channel 1 from the body's UV animation; no body has one playing yet.
+================
+*/
+void Level::UpdateWater( uint32_t ) {
+}
+
+/*
+================
+Level::DrawWater
+
+Every surface by the mode its body was set up for, with the body's opacity (clamped to 0 .. 0.99) as the
+texture factor's fraction; mode 1 turns the reflection by the inverse of the view's rotation on stage 1,
+with y and z exchanged as in the cube faces, and sets it back after the draw.
+================
+*/
+void Level::DrawWater() {
+	uint32_t previousFactor = 0;
+	bool	 factorSet = false;
+	for ( const LevelWaterBody &body : waterBodies ) {
+		Q_Water *water = SurfaceOf( body );
+		if ( water == nullptr ) {
+			continue;
+		}
+		const bool reflecting = body.mode == 1;
+		if ( reflecting ) {
+			Q_Rasterizer::SetEnvironmentMapTransform( 1, ReflectionTransform( Q_Rasterizer::GetViewMatrix() ) );
+		}
+		const uint32_t before = Q_Rasterizer::SetTextureFactor( OpacityFactor( body.opacity ) );
+		if ( !factorSet ) {
+			previousFactor = before;
+			factorSet = true;
+		}
+		water->Draw();
+		if ( reflecting ) {
+			Q_Rasterizer::SetEnvironmentMapTransform( 1, Q_Matrix() );
+		}
+	}
+	if ( factorSet ) {
+		Q_Rasterizer::SetTextureFactor( previousFactor );
+	}
 }
 
 const LevelWaterBody *Level::FindWaterBody( int32_t id ) const {

@@ -8,6 +8,7 @@
 #include "base/Q_BitArray.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_Color.h"
+#include "base/Q_Matrix.h"
 #include "base/Q_QuaternionSpline.h"
 #include "base/Q_String.h"
 #include "base/Q_StringTable.h"
@@ -21,6 +22,7 @@
 
 class Q_File;
 class Q_Terrain;
+class Q_Water;
 
 /*
 ===============================================================================
@@ -209,6 +211,25 @@ enum LevelNameSource {
 	LEVEL_NAME_REMOTE
 };
 
+// What the water modes need of the device.
+struct LevelWaterCaps {
+	bool	 vertexShader11 = false;
+	bool	 cubeTextures = false;
+	bool	 renderTargets = false; // X8R8G8B8 render-target textures
+	bool	 bumpTextures = false;	// X8L8V8U8 textures
+	uint32_t simultaneousTextures = 0;
+	uint32_t blendStages = 0;
+};
+
+// The asked water mode lowered one step at a time until the device can do it: mode 2 needs vertex shaders 1.1, cube
+// textures, render targets, bump textures, more than 2 simultaneous textures and more than 7 blend stages; mode 1
+// cube textures and render targets; mode 0 always holds.
+int32_t	 LowerWaterMode( int32_t mode, const LevelWaterCaps &caps );
+// Mode 1's stage-1 texture transform: the inverse of the view's rotation with y and z exchanged in every row.
+Q_Matrix ReflectionTransform( const Q_Matrix &view );
+// A body's opacity, clamped to 0 .. 0.99, as the texture factor's 32-bit fraction (its top byte the alpha).
+uint32_t OpacityFactor( float opacity );
+
 /*
 ===============================================================================
 
@@ -241,6 +262,15 @@ struct LevelServices {
 	// Device capabilities for the terrain detail: simultaneous textures, the temporary-register argument.
 	uint32_t ( *getSimultaneousTextures )();
 	bool ( *hasTempRegister )();
+	// The water surface of a body's surface record; null: none.
+	Q_Water *( *getWaterSurface )( void *surface );
+	// Device capabilities for the water modes; null: none (mode 0).
+	void ( *getWaterCaps )( LevelWaterCaps &caps );
+	// The environment map's cube texture (edge length in pixels, X8R8G8B8 render target); null: none.
+	void *( *createCubeTexture )( uint32_t edgeLength );
+	void ( *releaseTexture )( void *texture );
+	// Draws the environment (the sky dome, then the sky box, around the game camera's eye) into the current face.
+	void ( *drawEnvironment )();
 };
 
 extern LevelServices g_LevelServices;
@@ -309,6 +339,19 @@ public:
 	int32_t				  GetWaterValue() const { return waterValue; }
 	uint32_t			  GetWaterBodyCount() const { return static_cast<uint32_t>( waterBodies.size() ); }
 	const LevelWaterBody &GetWaterBody( uint32_t i ) const { return waterBodies[i]; }
+	// The water drawing mode: 0 plain, 1 reflection of the environment cube, 2 bump-mapped reflection (lowered by
+	// the device and, per body, to 1 without a UV animation).
+	void				  SetWaterMode( int32_t mode );
+	int32_t				  GetWaterMode() const { return waterMode; }
+	bool				  IsEnvironmentMapWanted() const { return environmentWanted; }
+	void				 *GetEnvironmentCube() const { return environmentCube; }
+	void				  CreateEnvironmentMap();
+	void				  FreeEnvironmentMap();
+	// Before the scene: the six cube faces drawn from the origin (view and projection restored after).
+	void				  UpdateEnvironmentMap();
+	// Per frame: the UV animations of mode 2 (none yet); inside the scene: every surface by its body's mode.
+	void				  UpdateWater( uint32_t now );
+	void				  DrawWater();
 
 	// Terrain drawing and the per-frame clouds.
 	void	SetTerrainDetail( int32_t level );
@@ -424,6 +467,8 @@ private:
 	std::vector<LevelWaterBody>		   waterRecords;
 	std::vector<LevelWaterBody>		   waterBodies; // sorted by id
 	int32_t							   waterMode;
+	bool							   environmentWanted;
+	void							  *environmentCube;
 	int32_t							   waterValue;
 	int32_t							   terrainDetail;
 	int32_t							   cloudStage;

@@ -9,6 +9,7 @@
 #include "app/GameSetup.h"
 #include "terrain/Q_Terrain.h"
 #include "terrain/Q_WaterList.h"
+#include "terrain/Sky.h"
 #include "terrain/TimeOfDay.h"
 #include "terrain/WeatherSystem.h"
 #include "world/CorruptionSetUp.h"
@@ -24,6 +25,7 @@
 #include "render/device/Q_LightManager.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
+#include "render/device/Q_TextureManager.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ const int32_t SESSION_CLIENT = 2;
 const int32_t MARKER_START = 1;
 const int32_t KIND_MAP_OBJECT = 2;
 const float	  OVERVIEW_FIELD_OF_VIEW = 1.2f; // horizontal, radians
+
+// Texture formats of the water modes.
+const uint32_t FORMAT_X8R8G8B8 = 22;
+const uint32_t FORMAT_X8L8V8U8 = 62;
 
 // The weather's copy of the level's environment values.
 void FillWeatherSettings( const Level &level ) {
@@ -321,6 +327,44 @@ bool LoadLevelLight( void *light, Q_File &file ) {
 	return read;
 }
 
+/*
+================
+GetDeviceWaterCaps
+
+What the water modes ask of the running device; nothing without one.
+================
+*/
+static void GetDeviceWaterCaps( LevelWaterCaps &caps ) {
+	caps = LevelWaterCaps();
+	if ( !Q_Rasterizer::IsInitialised() ) {
+		return;
+	}
+	caps.vertexShader11 = Q_Rasterizer::SupportsVertexShaderVersion( 1.1f );
+	caps.cubeTextures = Q_Rasterizer::SupportsCubeMaps();
+	caps.renderTargets = Q_Rasterizer::IsRenderTargetFormatSupported( FORMAT_X8R8G8B8 );
+	caps.bumpTextures = Q_Rasterizer::IsTextureFormatSupported( FORMAT_X8L8V8U8 );
+	caps.simultaneousTextures = Q_Rasterizer::GetMaxSimultaneousTextures();
+	caps.blendStages = Q_Rasterizer::GetMaxTextureBlendStages();
+}
+
+/*
+================
+DrawLevelEnvironment
+
+The sky dome at the game camera's eye (the script camera's when active), then the sky box.
+================
+*/
+static void DrawLevelEnvironment() {
+	Q_Vector eye( 0.0f, 0.0f, 0.0f );
+	if ( g_AppServices.getCameraEye != nullptr ) {
+		const bool script = g_AppServices.isScriptCameraActive != nullptr && g_AppServices.isScriptCameraActive();
+		g_AppServices.getCameraEye( !script, eye );
+	}
+	g_SkyDome.SetPosition( eye );
+	g_SkyDome.Draw( g_WeatherSystem );
+	g_Sky.Draw();
+}
+
 void BindLevelSetUp() {
 	// the overview camera and light until the game camera and the time of day bind their own
 	g_AppServices.applyCamera = ApplyOverviewCamera;
@@ -343,6 +387,13 @@ void BindLevelSetUp() {
 	g_WeatherServices.setCloudTexture = []( HQTEXTURE texture ) { g_Level.SetCloudTexture( texture ); };
 	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
 	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
+	g_LevelServices.getWaterSurface = []( void *surface ) { return static_cast<Q_WaterList::Node *>( surface )->data; };
+	g_LevelServices.getWaterCaps = GetDeviceWaterCaps;
+	g_LevelServices.createCubeTexture = []( uint32_t edge ) -> void * {
+		return Q_TextureManager::CreateCubeMap( edge, FORMAT_X8R8G8B8, true );
+	};
+	g_LevelServices.releaseTexture = []( void *texture ) { Q_TextureManager::ReleaseTexture( static_cast<HQTEXTURE>( texture ) ); };
+	g_LevelServices.drawEnvironment = DrawLevelEnvironment;
 }
 
 void UnbindLevelSetUp() {
@@ -363,4 +414,9 @@ void UnbindLevelSetUp() {
 	g_WeatherServices.setCloudTexture = nullptr;
 	g_LevelServices.readWaterSurface = nullptr;
 	g_LevelServices.releaseWaterSurface = nullptr;
+	g_LevelServices.getWaterSurface = nullptr;
+	g_LevelServices.getWaterCaps = nullptr;
+	g_LevelServices.createCubeTexture = nullptr;
+	g_LevelServices.releaseTexture = nullptr;
+	g_LevelServices.drawEnvironment = nullptr;
 }

@@ -174,6 +174,7 @@ void Object::ResetObject() {
 	highlight = 0.0f;
 	containedResource = 0.0f;
 	harvested = false;
+	walkableMesh = nullptr;
 	claimed = false;
 	claimingUnit = ObjectHandle::None();
 	gatherSlotCount = 0;

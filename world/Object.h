@@ -286,6 +286,10 @@ public:
 
 	void Activate();
 
+	// The walkable-mesh record that pathing builds over the model's walkable meshes at level start; null none.
+	void *GetWalkableMesh() const { return walkableMesh; }
+	void  SetWalkableMesh( void *record ) { walkableMesh = record; }
+
 	int32_t					GetType() const { return type; }
 	const ObjectTypeValues *GetTypeValues() const { return typeValues; }
 	uint32_t				GetCreationTime() const { return creationTime; }
@@ -343,6 +347,7 @@ private:
 	float					highlight;
 	float					containedResource;
 	bool					harvested;
+	void				   *walkableMesh;
 	bool					claimed;
 	ObjectHandle			claimingUnit;
 	uint32_t				gatherSlotCount;

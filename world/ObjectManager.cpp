@@ -642,6 +642,9 @@ void BindWorldObjects() {
 		if ( newGame ) {
 			CreateLevelMapObjects();
 		}
+		if ( g_GameInitServices.setUpLevelObstacles != nullptr ) {
+			g_GameInitServices.setUpLevelObstacles();
+		}
 		SetUpLevelVisualObjects();
 	};
 	g_ObjectServices.getTerrainHeight = []( float x, float y ) { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f; };

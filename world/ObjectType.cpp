@@ -37,6 +37,10 @@ ObjectTypeValues FromRow( const ObjectTypeRecord &r ) {
 	v.classValue = r.field7;
 	v.secondaryCuller = r.field10 != 0;
 	v.lifetimeSeconds = r.field11;
+	if ( v.secondaryCuller ) {
+		v.meshPathLookup = r.field11;
+		v.lifetimeSeconds = 0;
+	}
 	v.expiryEffect = r.field12;
 	v.fogReveal = r.field13 != 0;
 	v.startEffect = r.field14;
@@ -128,6 +132,7 @@ ObjectTypeValues MakeObjectTypeValues() {
 	v.nameText = v.descriptionText = -1;
 	v.classValue = -1;
 	v.expiryEffect = v.startEffect = v.activationEffect = -1;
+	v.meshPathLookup = -1;
 	v.placesOfPower[0] = v.placesOfPower[1] = v.placesOfPower[2] = -1;
 	v.startBattleGear = -1;
 	v.maxHealth = 100;

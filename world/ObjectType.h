@@ -14,7 +14,10 @@
 	row is absent, has no values and creates no object.
 
 	Row columns: name text 4, description 5, portrait 6, class 7, secondary
-	culler 10, lifetime 11, expiry effect 12, fog reveal 13, start effect 14,
+	culler 10 (the walkable-mesh flag: the model carries walkable meshes),
+	lifetime 11 (for a walkable-mesh type the entry of its route tables in
+	the mesh path lookup archive instead; such a type has no lifetime),
+	expiry effect 12, fog reveal 13, start effect 14,
 	limit 15, limit replacement 16, gather slots 17, slot ground snap 18,
 	activation effect 19, model option 20, places of power 26-28, start
 	battle gear 29, maximum health 32, armour 33, remains 34, walkable 35,
@@ -41,8 +44,9 @@
 struct ObjectTypeValues {
 	int32_t nameText, descriptionText, portrait;
 	int32_t classValue;
-	bool	secondaryCuller;
+	bool	secondaryCuller; // also the walkable-mesh flag
 	int32_t lifetimeSeconds, expiryEffect;
+	int32_t meshPathLookup; // entry of the route tables of a walkable-mesh type; -1 none
 	bool	fogReveal;
 	int32_t startEffect;
 	int32_t limitPerPlayer;

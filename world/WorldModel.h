@@ -5,6 +5,8 @@
 
 #include "base/Q_Vector.h"
 
+class Q_Mesh;
+
 /*
 ===============================================================================
 
@@ -57,6 +59,10 @@ public:
 	// Sets the tint colour's alpha on every mesh, child models included.
 	virtual void	 SetTintAlpha( float ) {}
 	virtual void	 ResetAttachmentMasks() {}
+
+	// The model's own meshes at its detail level, in slot order (a slot without a mesh gives null).
+	virtual uint32_t	  GetMeshCount() const { return 0; }
+	virtual const Q_Mesh *GetMesh( uint32_t ) const { return nullptr; }
 };
 
 // Makes and frees model instances of a model resource; filled by the model-data layer. A null entry, or

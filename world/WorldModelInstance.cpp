@@ -42,6 +42,11 @@ bool WorldModelInstance::HasAnimation( int32_t animation ) const {
 	return instance.GetModel() != nullptr && instance.GetModel()->HasAnimation( animation );
 }
 
+const Q_Mesh *WorldModelInstance::GetMesh( uint32_t mesh ) const {
+	const Q_MeshInstance *m = mesh < instance.GetMeshCount() ? instance.GetMesh( static_cast<int32_t>( mesh ) ) : nullptr;
+	return m != nullptr ? m->GetMesh() : nullptr;
+}
+
 bool WorldModelInstance::IsAnimationFinished( uint32_t ) const {
 	return instance.GetAnimation() < 0 || instance.IsAnimationFinished();
 }

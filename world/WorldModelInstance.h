@@ -29,6 +29,9 @@ public:
 	// Root bones only: the rest of the pose follows when a bone or point is read.
 	void	 Animate( uint32_t time ) override { instance.Animate( time, true, false, -1 ); }
 
+	uint32_t	  GetMeshCount() const override { return instance.GetMeshCount(); }
+	const Q_Mesh *GetMesh( uint32_t mesh ) const override;
+
 	Q_ModelInstance &GetInstance() { return instance; }
 
 private:

@@ -48,8 +48,7 @@ void BM_LevelLoadSample( benchmark::State &state ) {
 	}
 	g_TerrainList.Init( nullptr );
 	g_WaterList.Init( nullptr, nullptr );
-	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
-	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
+	BindLevelSetUp(); // the regions and water surface readers
 	Q_String name;
 	name.AssignNarrow( SAMPLE_LEVEL_NAME );
 	for ( auto _ : state ) {
@@ -62,8 +61,7 @@ void BM_LevelLoadSample( benchmark::State &state ) {
 		state.ResumeTiming();
 	}
 	g_Level.Unload();
-	g_LevelServices.readWaterSurface = nullptr;
-	g_LevelServices.releaseWaterSurface = nullptr;
+	UnbindLevelSetUp();
 	g_WaterList.Clear();
 	g_TerrainList.Clear();
 	g_ResourceArchives[ARCHIVE_LEVELS] = nullptr;

@@ -890,6 +890,10 @@ bool IsTextureFormatSupported( uint32_t format ) {
 	return g_Rasterizer->formatTable[DisplayIndex( g_Rasterizer->settings.displayFormat )][GetTextureFormatIndex( format )][0];
 }
 
+bool IsRenderTargetFormatSupported( uint32_t format ) {
+	return g_Rasterizer->formatTable[DisplayIndex( g_Rasterizer->settings.displayFormat )][GetTextureFormatIndex( format )][1];
+}
+
 bool IsCubeMapFormatSupported( uint32_t format ) {
 	return g_Rasterizer->formatTable[DisplayIndex( g_Rasterizer->settings.displayFormat )][GetTextureFormatIndex( format )][2];
 }

@@ -136,6 +136,7 @@ uint32_t GetTextureFormatIndex( uint32_t format );
 // 71 -> 1, 77 -> 2, 75 -> 3, anything else 0.
 uint32_t GetDepthFormatIndex( uint32_t depthFormat );
 bool	 IsTextureFormatSupported( uint32_t format );
+bool	 IsRenderTargetFormatSupported( uint32_t format ); // as a 2D render-target texture
 bool	 IsCubeMapFormatSupported( uint32_t format );
 bool	 SupportsCubeMaps();
 bool	 SupportsTempStageArgument();

@@ -3,6 +3,7 @@
 #include "base/Q_Math.h"
 #include "render/device/Q_RasterizerLocal.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace gfx;
@@ -348,6 +349,29 @@ void SetTexturePan( uint32_t stage, float u, float v ) {
 	}
 	r.texturePan[stage][0] = u;
 	r.texturePan[stage][1] = v;
+}
+
+/*
+================
+Q_Rasterizer::SetEnvironmentMapTransform
+
+The stage's texture transform; the stage's pan is then unknown, so the next SetTexturePan writes.
+================
+*/
+void SetEnvironmentMapTransform( uint32_t stage, const Q_Matrix &matrix ) {
+	Q_RasterizerGlobals &r = *g_Rasterizer;
+	if ( stage > 7 ) {
+		return;
+	}
+	if ( r.device != nullptr ) {
+		D3DMATRIX m;
+		std::memcpy( &m, matrix.m, sizeof( m ) );
+		const HRESULT hr = r.device->SetTransform( (D3DTRANSFORMSTATETYPE)( D3DTS_TEXTURE0 + stage ), &m );
+		if ( FAILED( hr ) ) {
+			RasterizerError( 88, hr );
+		}
+	}
+	r.texturePan[stage][0] = r.texturePan[stage][1] = NAN;
 }
 
 /*

@@ -91,6 +91,8 @@ int32_t SetClearStencil( int32_t value );
 
 // The texture transform of stages 0 to 7 as a translation by (u, v).
 void SetTexturePan( uint32_t stage, float u, float v );
+// The stage's texture transform (D3DTS_TEXTURE0 + stage) set to the matrix.
+void SetEnvironmentMapTransform( uint32_t stage, const Q_Matrix &matrix );
 
 void SetDefaultRenderStates();
 void SetDefaultFog();

@@ -1,8 +1,9 @@
 #ifndef TESTS_APP_APPSHELLFIXTURE_H
 #define TESTS_APP_APPSHELLFIXTURE_H
 
-// A base directory with the 23 archives and the sample rules database (the sample level as Levels\Glade), the shell's services bound to the
-// executable's managers, the recording graphics device, and a log of the start-up and shutdown steps.
+// A base directory with the 23 archives (the level's bridge model in Models and Meshes) and the sample rules database
+// (the sample level as Levels\Glade), the shell's services bound to the executable's managers, the recording graphics
+// device, and a log of the start-up and shutdown steps.
 
 #include <cfenv>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "platform/win/ModuleHandle.h"
 #include "platform/win/Window.h"
 #include "tools/ArchiveWriter.h"
+#include "tools/SampleBridge.h"
 #include "tools/SampleLevel.h"
 #include "tools/DbWriter.h"
 
@@ -135,6 +137,8 @@ protected:
 			ArchiveWriter writer;
 			const char	  text[] = "entry";
 			writer.AddEntry( "readme.txt", text, sizeof( text ) - 1 );
+			// the level's bridge needs its model and deck
+			AddSampleModelEntries( { SampleLevelBridgeModel() }, g_ResourceArchiveInfo[i].kind, writer );
 			std::filesystem::create_directories( folder.host / "Archives" );
 			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[i].kind + "_Demo.ZAR";
 			ASSERT_TRUE( writer.Write( ( folder.host / name ).string() ) );

@@ -18,6 +18,7 @@
 #include "terrain/Q_TerrainList.h"
 #include "terrain/Q_WaterList.h"
 #include "pathing/StaticObstacleManager.h"
+#include "pathing/data/Regions.h"
 #include "world/Level.h"
 #include "world/LevelSetUp.h"
 
@@ -80,10 +81,10 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// its body and banner meshes and weights at entries 0 and 1; the hall's definition, skeleton, body and
 		// weights at entries 10; the sample textures up to index 32 (gaps unused), the weather's and the sky's
 		// up to 1579, the terrain's detail textures up to 2577; seven sample materials, then the sky dome's at
-		// entry 18.
+		// entry 18; the bridge's definition and deck mesh at entries 30.
 		// clang-format off
-		const uint32_t	  expected = kind == "Models"						? 24u
-								   : kind == "Meshes" || kind == "Weights" || kind == "Skeletons" ? 11u
+		const uint32_t	  expected = kind == "Models" || kind == "Meshes"	? 31u // the bridge's at entries 30
+								   : kind == "Weights" || kind == "Skeletons" ? 11u
 								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
@@ -263,6 +264,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	g_WaterList.Init( nullptr, nullptr );
 	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
 	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
+	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
 	{
 		Q_File file;
 		ASSERT_TRUE( file.OpenReadFrom( name, handle ) );
@@ -272,7 +274,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
 	EXPECT_EQ( level.GetMarkers().size(), 2u );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 18u );
+	EXPECT_EQ( level.GetPlacedRecords().size(), 19u ); // a dozen map objects, the bridge, 2 bases and 4 workers
 
 	// The lake's surface is the water list's one active surface, over the lake and flat at its level.
 	ASSERT_EQ( g_WaterList.GetActive().GetCount(), 1u );
@@ -313,6 +315,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	EXPECT_EQ( g_WaterList.GetActive().GetCount(), 0u );
 	g_LevelServices.readWaterSurface = nullptr;
 	g_LevelServices.releaseWaterSurface = nullptr;
+	g_LevelServices.loadRegions = nullptr;
 	g_WaterList.Clear();
 	g_TerrainList.Clear();
 	CloseArchive( handle );

@@ -8,6 +8,8 @@
 #include "pathing/PathingLevel.h"
 #include "render/device/Q_Light.h"
 #include "render/device/Q_LightManager.h"
+#include "render/device/Q_RasterizerState.h"
+#include "render/device/Q_TextureManager.h"
 #include "tests/render/RasterizerFixture.h"
 #include "database/DatLoader.h"
 #include "tests/database/DbFixture.h"
@@ -717,3 +719,252 @@ TEST_F( LevelTest, DecalOfAMissingTypeIsNotMade ) {
 }
 
 } // namespace
+
+// Each missing capability lowers the mode it belongs to by one step at a time; mode 0 always holds.
+TEST( LevelWaterModes, LoweredToTheDevice ) {
+	LevelWaterCaps all;
+	all.vertexShader11 = all.cubeTextures = all.renderTargets = all.bumpTextures = true;
+	all.simultaneousTextures = 4;
+	all.blendStages = 8;
+	struct Case {
+		const char *name;
+		void ( *change )( LevelWaterCaps & );
+		int32_t asked, result;
+	};
+	const Case cases[] = {
+		{ "everything", []( LevelWaterCaps & ) {}, 2, 2 },
+		{ "asked 1", []( LevelWaterCaps & ) {}, 1, 1 },
+		{ "above 2", []( LevelWaterCaps & ) {}, 5, 2 },
+		{ "negative", []( LevelWaterCaps & ) {}, -3, 0 },
+		{ "no vertex shaders", []( LevelWaterCaps &c ) { c.vertexShader11 = false; }, 2, 1 },
+		{ "no bump textures", []( LevelWaterCaps &c ) { c.bumpTextures = false; }, 2, 1 },
+		{ "two textures", []( LevelWaterCaps &c ) { c.simultaneousTextures = 2; }, 2, 1 },
+		{ "seven stages", []( LevelWaterCaps &c ) { c.blendStages = 7; }, 2, 1 },
+		{ "no cube textures", []( LevelWaterCaps &c ) { c.cubeTextures = false; }, 2, 0 },
+		{ "no render targets", []( LevelWaterCaps &c ) { c.renderTargets = false; }, 1, 0 },
+	};
+	for ( const Case &c : cases ) {
+		LevelWaterCaps caps = all;
+		c.change( caps );
+		EXPECT_EQ( c.result, LowerWaterMode( c.asked, caps ) ) << c.name;
+	}
+	EXPECT_EQ( 0, LowerWaterMode( 2, LevelWaterCaps() ) );
+}
+
+// Mode 1 turns the reflection by the inverse view rotation with y and z exchanged; the opacity is the texture
+// factor's fraction.
+TEST( LevelWaterModes, ReflectionTransformAndOpacityFactor ) {
+	Q_Matrix view; // a quarter turn about z, moved away: the translation plays no part
+	view.m[0] = 0.0f;
+	view.m[1] = 1.0f;
+	view.m[4] = -1.0f;
+	view.m[5] = 0.0f;
+	view.m[12] = 5.0f;
+	view.m[13] = 6.0f;
+	view.m[14] = 7.0f;
+	const Q_Matrix t = ReflectionTransform( view );
+	const float	   expected[16] = { 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1 };
+	for ( int i = 0; i < 16; i++ ) {
+		EXPECT_FLOAT_EQ( expected[i], t.m[i] ) << i;
+	}
+	EXPECT_EQ( 0x80000000u, OpacityFactor( 0.5f ) );
+	EXPECT_EQ( 0u, OpacityFactor( -1.0f ) );
+	EXPECT_EQ( static_cast<uint32_t>( static_cast<double>( 0.99f ) * 4294967296.0 ), OpacityFactor( 2.0f ) ) << "clamped to 0.99";
+	EXPECT_EQ( OpacityFactor( 0.99f ), OpacityFactor( 1.0f ) );
+}
+
+namespace {
+
+// A level with one body whose surface has the four channels the water modes expect (2, 3, 2 and 2
+// coordinates), the device's capabilities and the environment cube given by the test.
+class LevelWaterModeTest : public LevelTest {
+protected:
+	static inline LevelWaterCaps s_caps;
+	static inline int			 s_cubes = 0;
+	static inline int			 s_released = 0;
+	static inline int			 s_cubeTag = 0;
+
+	void SetUp() override {
+		LevelTest::SetUp();
+		ASSERT_TRUE( g_WaterList.Init( nullptr, nullptr ) );
+		BindLevelSetUp();
+		s_caps = LevelWaterCaps();
+		s_caps.vertexShader11 = s_caps.cubeTextures = s_caps.renderTargets = s_caps.bumpTextures = true;
+		s_caps.simultaneousTextures = 4;
+		s_caps.blendStages = 8;
+		s_cubes = s_released = 0;
+		g_LevelServices.getWaterCaps = []( LevelWaterCaps &caps ) { caps = s_caps; };
+		g_LevelServices.createCubeTexture = []( uint32_t edge ) -> void * {
+			EXPECT_EQ( 256u, edge );
+			s_cubes++;
+			return &s_cubeTag;
+		};
+		g_LevelServices.releaseTexture = []( void *texture ) { s_released += texture == &s_cubeTag ? 1 : 0; };
+	}
+	void TearDown() override {
+		level.Unload();
+		UnbindLevelSetUp();
+		g_WaterList.Clear();
+		LevelTest::TearDown();
+	}
+
+	bool ReadLake() {
+		WaterForm surface;
+		surface.blockCellsAcross = surface.blockCellsDown = 4;
+		surface.patchCellsAcross = surface.patchCellsDown = 2;
+		for ( const uint32_t coordinates : { 2u, 3u, 2u, 2u } ) {
+			WaterChannelForm c;
+			c.coordinateCount = coordinates;
+			c.shared = surface.channels.empty() ? 0 : 1;
+			const uint32_t texels = WaterChannelTexels( surface.cellsAcross, c.tileCellsAcross );
+			c.indices.assign( texels * texels, -1 );
+			c.coordinates.assign( ( c.tileCellsAcross + 1 ) * ( c.tileCellsDown + 1 ) * coordinates, 0.0f );
+			surface.channels.push_back( c );
+		}
+		ByteSink material;
+		WriteMaterial( material, 2.0f, MaterialRecord() );
+		surface.material = material.bytes;
+		LevelForm f = BaseForm( 124 );
+		f.waterFlag = 1;
+		f.water.resize( 1 );
+		f.water[0].id = 1;
+		f.water[0].ripples = 0;
+		f.water[0].surface = WaterBytes( surface );
+		return Read( f );
+	}
+	Q_Water &Lake() const { return *static_cast<Q_WaterList::Node *>( level.GetWaterBody( 0 ).surface )->data; }
+	int32_t	 BodyMode() const { return level.GetWaterBody( 0 ).mode; }
+};
+
+} // namespace
+
+// The three-coordinate channel 1 wants the environment map; asked for mode 2, the body without a UV animation
+// reflects the cube (mode 1). Going down to 0 and back switches channel 1; the channels keep their layout.
+TEST_F( LevelWaterModeTest, SurfacesFollowTheModeTheDeviceAllows ) {
+	ASSERT_TRUE( ReadLake() );
+	EXPECT_TRUE( level.IsEnvironmentMapWanted() );
+	EXPECT_EQ( 1, s_cubes );
+	EXPECT_EQ( 2, level.GetWaterMode() );
+	EXPECT_EQ( 1, BodyMode() );
+	EXPECT_FALSE( Lake().GetRipples().IsEnabled() ) << "the record's ripples flag";
+	EXPECT_TRUE( Lake().GetChannel( 1 ).IsEnabled() );
+	EXPECT_EQ( 3u, Lake().GetChannelCoordinateCount( 1 ) );
+	EXPECT_EQ( static_cast<Q_TerrainTexture>( level.GetEnvironmentCube() ), Lake().GetChannel( 1 ).GetTextureAtVertex( 0, 0 ) );
+
+	level.SetWaterMode( 0 );
+	EXPECT_EQ( 0, level.GetWaterMode() );
+	EXPECT_EQ( 0, BodyMode() );
+	EXPECT_FALSE( Lake().GetChannel( 1 ).IsEnabled() );
+	EXPECT_FALSE( Lake().GetChannel( 3 ).IsEnabled() );
+	EXPECT_TRUE( Lake().GetChannel( 0 ).IsEnabled() );
+	level.SetWaterMode( 1 );
+	EXPECT_EQ( 1, BodyMode() );
+	EXPECT_TRUE( Lake().GetChannel( 1 ).IsEnabled() );
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		EXPECT_EQ( i == 1 ? 3u : 2u, Lake().GetChannelCoordinateCount( i ) ) << i;
+	}
+
+	// A device without render targets keeps mode 0.
+	level.SetWaterMode( 0 );
+	s_caps.renderTargets = false;
+	level.SetWaterMode( 2 );
+	EXPECT_EQ( 0, level.GetWaterMode() );
+	EXPECT_EQ( 0, BodyMode() );
+	level.Unload();
+	EXPECT_EQ( 1, s_released ) << "the cube goes with the level";
+	EXPECT_EQ( nullptr, level.GetEnvironmentCube() );
+}
+
+// Without a cube to reflect, the surfaces stay plain whatever the device could do.
+TEST_F( LevelWaterModeTest, NoEnvironmentMapNoReflection ) {
+	g_LevelServices.createCubeTexture = nullptr;
+	ASSERT_TRUE( ReadLake() );
+	EXPECT_TRUE( level.IsEnvironmentMapWanted() );
+	EXPECT_EQ( 0, level.GetWaterMode() );
+	EXPECT_EQ( 0, BodyMode() );
+	level.SetWaterMode( 1 );
+	EXPECT_EQ( 0, level.GetWaterMode() );
+}
+
+namespace {
+
+// The same lake on the recording device, with the real environment cube and the surfaces' device resources.
+class LevelWaterDrawTest : public LevelWaterModeTest {
+protected:
+	void SetUp() override {
+		gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
+		window = std::make_unique<RasterizerTestWindow>( nullptr, 640, 480 ); // the depth buffer holds a cube face
+		ASSERT_NE( window->window, nullptr );
+		Q_RasterizerSettings settings;
+		settings.modeIndex = 0;
+		settings.displayFormat = 22;
+		settings.depthFormat = 75;
+		settings.windowed = true;
+		ASSERT_TRUE( Q_Rasterizer::Init( settings, window->window ) );
+		LevelWaterModeTest::SetUp();
+		Q_WaterUseDeviceResources( g_WaterList );
+		g_LevelServices.createCubeTexture = []( uint32_t edge ) -> void * {
+			s_cubes++;
+			return Q_TextureManager::CreateCubeMap( edge, 22, true );
+		};
+		g_LevelServices.releaseTexture = []( void *texture ) {
+			s_released++;
+			Q_TextureManager::ReleaseTexture( static_cast<HQTEXTURE>( texture ) );
+		};
+	}
+	void TearDown() override {
+		LevelWaterModeTest::TearDown();
+		Q_Rasterizer::Kill();
+		window.reset();
+		gfx::SetDefaultBackend( gfx::BACKEND_OPENGL );
+	}
+	gfx::Recorder		 &Calls() { return *Q_Rasterizer::GetDevice()->GetRecorder(); }
+	std::vector<uint32_t> Written( uint32_t state ) {
+		std::vector<uint32_t> out;
+		for ( const gfx::Call &c : Calls().Filter( gfx::OP_SETRENDERSTATE ) ) {
+			if ( c.args[0] == state ) {
+				out.push_back( c.args[1] );
+			}
+		}
+		return out;
+	}
+
+	std::unique_ptr<RasterizerTestWindow> window;
+};
+
+} // namespace
+
+// The reflecting lake is drawn with its opacity as texture factor and stage 1 turned by the view, both set back
+// after; the cube's six faces are drawn into before the scene, then the frame buffer and the view come back.
+TEST_F( LevelWaterDrawTest, ReflectingSurfaceAndEnvironmentFaces ) {
+	ASSERT_TRUE( ReadLake() );
+	ASSERT_NE( nullptr, level.GetEnvironmentCube() );
+	ASSERT_EQ( 1, BodyMode() );
+	static int faces;
+	faces = 0;
+	g_LevelServices.drawEnvironment = [] { faces++; };
+	const Q_Vector eye( 4.0f, -10.0f, 20.0f ), target( 4.0f, 4.0f, 0.0f ), up( 0.0f, 0.0f, 1.0f );
+	Q_Rasterizer::SetViewMatrix( eye, target, up );
+	Calls().Clear();
+	level.UpdateEnvironmentMap();
+	EXPECT_EQ( 6, faces );
+	const std::vector<gfx::Call> targets = Calls().Filter( gfx::OP_SETRENDERTARGET );
+	ASSERT_EQ( 7u, targets.size() );
+	EXPECT_EQ( 256u, targets[0].args[1] );
+	EXPECT_EQ( 640u, targets[6].args[1] ) << "the frame buffer again";
+	EXPECT_EQ( 6u, Calls().Count( gfx::OP_BEGINSCENE ) );
+	Q_Vector e, t, u;
+	Q_Rasterizer::GetViewVectors( e, t, u );
+	EXPECT_EQ( eye.y, e.y );
+	EXPECT_EQ( target.y, t.y );
+
+	Q_Rasterizer::SetTextureFactor( 0x12345678u );
+	Calls().Clear();
+	level.DrawWater();
+	EXPECT_EQ( ( std::vector<uint32_t>{ OpacityFactor( 0.5f ), 0x12345678u } ), Written( gfx::D3DRS_TEXTUREFACTOR ) );
+	EXPECT_EQ( 2u, Calls().Count( gfx::OP_SETTRANSFORM, gfx::D3DTS_TEXTURE0 + 1 ) );
+	gfx::D3DMATRIX after;
+	ASSERT_EQ( gfx::D3D_OK, Q_Rasterizer::GetDevice()->GetTransform( static_cast<gfx::D3DTRANSFORMSTATETYPE>( gfx::D3DTS_TEXTURE0 + 1 ), &after ) );
+	EXPECT_EQ( 1.0f, after.m[1][1] );
+	EXPECT_EQ( 0.0f, after.m[1][2] );
+}

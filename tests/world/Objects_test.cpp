@@ -746,6 +746,35 @@ TEST( ObjectTypes, SampleDatabase ) {
 	EXPECT_EQ( vein->gatherSlotCount, 6 );
 	EXPECT_EQ( rock->resourceKind, -1 );
 	EXPECT_FALSE( rock->burnable );
+	// The bridge: a walkable-mesh type whose route tables are lookup entry 0.
+	const ObjectTypeValues *bridge = GetObjectTypeValues( 6 );
+	ASSERT_NE( bridge, nullptr );
+	EXPECT_TRUE( bridge->secondaryCuller );
+	EXPECT_EQ( bridge->meshPathLookup, 0 );
+	EXPECT_EQ( GetObjectModelSet( bridge->modelSet )->models[0], 30 );
+	EXPECT_EQ( rock->meshPathLookup, -1 );
+	DatLoader::Unload();
+	ClearObjectTypes();
+}
+
+// Column 11 is the lifetime of an ordinary type and the lookup entry of a walkable-mesh type, which then never
+// expires.
+TEST( ObjectTypes, LookupEntryOfWalkableTypes ) {
+	DbFixture db;
+	db.Build( { { 33, DbTestCsv( "id,present,field10,field11\n0,1,1,3\n1,1,0,3\n" ) } } );
+	Q_String	   path;
+	std::u16string wide;
+	DbUtf8ToUtf16( db.MainPath(), wide );
+	path.AssignWide( wide.c_str() );
+	ASSERT_TRUE( DatLoader::Load( path ) );
+	LoadObjectTypes();
+	const ObjectTypeValues *walkable = GetObjectTypeValues( 0 );
+	const ObjectTypeValues *plain = GetObjectTypeValues( 1 );
+	ASSERT_TRUE( walkable && plain );
+	EXPECT_EQ( walkable->meshPathLookup, 3 );
+	EXPECT_EQ( walkable->lifetimeSeconds, 0 );
+	EXPECT_EQ( plain->meshPathLookup, -1 );
+	EXPECT_EQ( plain->lifetimeSeconds, 3 );
 	DatLoader::Unload();
 	ClearObjectTypes();
 }
