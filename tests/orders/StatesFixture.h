@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/GameEventQueue.h"
+#include "base/Q_SinTable.h"
 #include "orders/StateUnitInterface.h"
 #include "units/BallisticArc.h"
 #include "units/TimedDisplacement.h"
@@ -250,6 +251,9 @@ protected:
 
 	void SetUp() override {
 		OrdersTest::SetUp();
+		if ( !SinCosTablesBuilt() ) {
+			BuildSinCosTables();
+		}
 		mapped.states = &states;
 		g_OrderUnits = &mapped;
 		g_StateUnits = &states;
