@@ -209,7 +209,7 @@ public:
 	}
 	bool TryCheer( Unit *u ) override {
 		FakeBody &b = B( u );
-		if ( !b.canCheer || GetUnitState( u )->GetCurrentSuborderType() != UNITSUBORDER_IDLE ) {
+		if ( !b.canCheer ) {
 			return false;
 		}
 		b.cheerCount++;
