@@ -29,6 +29,12 @@ public:
 	// Root bones only: the rest of the pose follows when a bone or point is read.
 	void	 Animate( uint32_t time ) override { instance.Animate( time, true, false, -1 ); }
 
+	float			 GetAnimationLength() const override;
+	bool			 GetAnimationValue( int32_t id, float &out ) const override;
+	void			 GetAnimationRootDisplacement( Q_Vector &out ) const override;
+	void			 SetAnimationProgress( float position ) override { instance.SetAnimationProgress( position, false, false ); }
+	void			 PauseAnimation() override { instance.PauseAnimation( false ); }
+	void			 SetAnimationSpeed( float speed ) override { instance.SetAnimationSpeed( speed, false ); }
 	Q_ModelInstance &GetInstance() { return instance; }
 
 private:
