@@ -1,6 +1,7 @@
 #include "units/BallisticArc.h"
 
 #include "app/GameClock.h"
+#include "base/Q_Timer.h"
 #include "units/UnitGround.h"
 
 void BallisticArc::ClearFlight() {
@@ -55,7 +56,7 @@ float BallisticArc::HeightAtSeconds( float t ) const {
 }
 
 bool BallisticArc::GetHeightAt( uint32_t time, float &height ) const {
-	const uint32_t e = GameClock::TimeDifference( startTime, time );
+	const uint32_t e = Q_Timer::DifferenceMilliseconds( startTime, time );
 	if ( e >= duration ) {
 		return false;
 	}
@@ -68,6 +69,6 @@ float BallisticArc::GetRemainingTime() const {
 }
 
 float BallisticArc::GetRemainingTimeAt( uint32_t now ) const {
-	const uint32_t e = GameClock::TimeDifference( startTime, now );
+	const uint32_t e = Q_Timer::DifferenceMilliseconds( startTime, now );
 	return e < duration ? static_cast<float>( duration - e ) * 0.001f : 0.0f;
 }

@@ -14,7 +14,7 @@
 	t t, t in seconds since the start (ms x 0.001 in single precision). The
 	horizontal part of a flight is the owner's TimedDisplacement over the same
 	span. Plain data, held by value; every time is a game time in ms and every
-	difference the clock's wrap-safe one.
+	difference the timer's wrap-safe one.
 
 ===============================================================================
 */

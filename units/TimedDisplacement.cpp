@@ -1,6 +1,6 @@
 #include "units/TimedDisplacement.h"
 
-#include "app/GameClock.h"
+#include "base/Q_Timer.h"
 
 TimedDisplacement::TimedDisplacement()
 	: remaining( 0.0f, 0.0f, 0.0f, 1.0f ), renderRemaining( 0.0f, 0.0f, 0.0f, 1.0f ), duration( 0 ), renderDuration( 0 ), lastUpdate( 0 ),
@@ -36,7 +36,7 @@ void TimedDisplacement::AdvanceStep( Q_Vector &out, uint32_t now ) {
 	if ( duration == 0 ) {
 		return;
 	}
-	const uint32_t e = GameClock::TimeDifference( lastUpdate, now );
+	const uint32_t e = Q_Timer::DifferenceMilliseconds( lastUpdate, now );
 	lastUpdate = now;
 	renderLastUpdate = now;
 	if ( e > duration ) {
@@ -63,7 +63,7 @@ void TimedDisplacement::AdvanceFrame( Q_Vector &out, uint32_t now ) {
 	if ( renderDuration == 0 ) {
 		return;
 	}
-	const uint32_t e = GameClock::TimeDifference( renderLastUpdate, now );
+	const uint32_t e = Q_Timer::DifferenceMilliseconds( renderLastUpdate, now );
 	renderLastUpdate = now;
 	if ( e > renderDuration ) {
 		out = renderRemaining;

@@ -1,6 +1,7 @@
 // The flights and the cheer the unit's behaviour states start.
 
 #include "app/GameClock.h"
+#include "base/Q_Timer.h"
 #include "pathing/data/CollisionMesh.h"
 #include "units/Unit.h"
 #include "units/UnitGround.h"
@@ -32,7 +33,7 @@ void Unit::StartFall( const Q_Vector &velocity, uint32_t startTime ) {
 }
 
 uint32_t Unit::GetFlightTimeLeft() const {
-	const uint32_t e = GameClock::TimeDifference( ballisticArc.startTime, g_GameClock.GetGameTime() );
+	const uint32_t e = Q_Timer::DifferenceMilliseconds( ballisticArc.startTime, g_GameClock.GetGameTime() );
 	return e < ballisticArc.duration ? ballisticArc.duration - e : 0u;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/GameEventQueue.h"
 #include "base/Q_SinTable.h"
+#include "base/Q_Timer.h"
 #include "orders/StateUnitInterface.h"
 #include "units/BallisticArc.h"
 #include "units/TimedDisplacement.h"
@@ -160,7 +161,7 @@ public:
 	float	 GetFlightDuration( const Unit *u ) override { return B( u ).arc.GetDuration(); }
 	uint32_t GetFlightTimeLeft( const Unit *u ) override {
 		const BallisticArc &a = B( u ).arc;
-		const uint32_t		e = GameClock::TimeDifference( a.startTime, g_GameClock.GetGameTime() );
+		const uint32_t		e = Q_Timer::DifferenceMilliseconds( a.startTime, g_GameClock.GetGameTime() );
 		return e < a.duration ? a.duration - e : 0u;
 	}
 	void UpdateHeightFromArc( Unit *u ) override {
