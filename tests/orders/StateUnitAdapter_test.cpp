@@ -1,0 +1,94 @@
+#include "orders/OrderPool.h"
+#include "orders/StateUnitAdapter.h"
+#include "orders/UnitOrderAdapter.h"
+#include "orders/UnitState.h"
+#include "tests/units/MovementFixture.h"
+
+namespace {
+
+// Real units on a flat pathing world with the orders and the special states installed behind them.
+class StateUnitAdapterTest : public MovementFixture {
+protected:
+	void SetUp() override {
+		MovementFixture::SetUp();
+		ASSERT_TRUE( g_OrderPool.Create() );
+		ASSERT_TRUE( g_SuborderPool.CreateSuborders() );
+		ResetUnitOrderHandlers();
+		ResetUnitSuborderHandlers();
+		InstallUnitOrderAdapter();
+	}
+	void TearDown() override {
+		MovementFixture::TearDown();
+		EXPECT_EQ( g_OrderPool.GetFreeCount(), static_cast<uint32_t>( ORDER_POOL_SIZE ) );
+		UninstallUnitOrderAdapter();
+		ResetAllUnitStates();
+		g_OrderPool.Destroy();
+		g_SuborderPool.DestroySuborders();
+	}
+	// One step of the clock and of the unit manager (movement, then behaviour).
+	void StepUnits() {
+		Step();
+		g_UnitManager.UpdateUnits( g_GameClock.GetGameTime() );
+	}
+};
+
+TEST_F( StateUnitAdapterTest, InstallRegistersTheStatesAndTheScriptedAnimationEntry ) {
+	EXPECT_EQ( g_StateUnits, &g_StateUnitAdapter );
+	EXPECT_NE( g_UnitServices.playAnimationOnce, nullptr );
+	Unit *u = Soldier( 20.0f, 20.0f );
+	ASSERT_NE( u, nullptr );
+	g_UnitServices.playAnimationOnce( u, 40, -1 );
+	EXPECT_EQ( GetUnitState( u )->state, 14 );
+	StepUnits();
+	EXPECT_EQ( GetUnitState( u )->state, 0 ) << "a unit without a model has finished its animation";
+}
+
+// Without a rules row the corpse time is 0: the corpse goes at once to its removal and the unit leaves the
+// game from inside the unit manager's step.
+TEST_F( StateUnitAdapterTest, DyingUnitIsDeletedFromWithinTheStep ) {
+	Unit *u = Soldier( 20.0f, 20.0f );
+	Unit *other = Soldier( 30.0f, 30.0f );
+	ASSERT_NE( u, nullptr );
+	const ObjectHandle handle = u->GetObjectHandle();
+	GetUnitState( u )->Die();
+	EXPECT_EQ( u->health, 0.0f );
+	StepUnits();
+	EXPECT_EQ( u->currentAnimation, u->MapAnimationId( 26 ) );
+	StepUnits();
+	EXPECT_TRUE( GetUnitState( u )->IsDead() );
+	for ( int i = 0; i < 17 && g_UnitManager.GetUnitByHandleWord( handle.word ) != nullptr; i++ ) {
+		StepUnits();
+	}
+	EXPECT_EQ( g_UnitManager.GetUnitByHandleWord( handle.word ), nullptr );
+	EXPECT_EQ( GetUnitState( other )->unit, other ) << "the next unit's state is untouched";
+	EXPECT_EQ( g_OrderPool.GetFreeCount(), static_cast<uint32_t>( ORDER_POOL_SIZE - 1 ) ) << "the dead unit's records are back";
+}
+
+// Thrown east over flat walkable ground: the unit rises on the arc, lands at the landing point, lies and
+// stands again.
+TEST_F( StateUnitAdapterTest, KnockedBackUnitFliesLandsAndStandsAgain ) {
+	Unit *u = Soldier( 20.0f, 20.0f );
+	ASSERT_NE( u, nullptr );
+	UnitState *s = GetUnitState( u );
+	ASSERT_TRUE( s->KnockBack( Q_Vector( 15.0f, 20.0f, 0.0f ), 6.0f, 45.0f ) );
+	EXPECT_EQ( s->state, 4 );
+	EXPECT_GT( s->throwVector.x, 20.0f );
+	const Q_Vector landing = s->throwVector;
+	const uint32_t flight = u->GetFlightTimeLeft();
+	ASSERT_GT( flight, 0u );
+	EXPECT_EQ( u->followsGround, 0 );
+	StepUnits();
+	EXPECT_GT( u->position.z, 0.0f ) << "in the air";
+	for ( uint32_t t = 100; t < flight + 100; t += 100 ) {
+		StepUnits();
+	}
+	EXPECT_NEAR( u->position.x, landing.x, 0.05f );
+	EXPECT_NEAR( u->position.z, 0.0f, 1e-3f );
+	for ( int i = 0; i < 30 && s->state != 0; i++ ) {
+		StepUnits();
+	}
+	EXPECT_EQ( s->state, 0 );
+	EXPECT_EQ( u->followsGround, 1 );
+}
+
+} // namespace
