@@ -58,17 +58,17 @@ void PlayAnimationOnceEntry( Unit *unit, int32_t animation, int32_t variant ) {
 
 int32_t StateRulesValues::GetCorpseTimeSeconds() {
 	const GameConstantsRecord *r = Rules();
-	return r != nullptr ? r->field22 : 0;
+	return r != nullptr ? r->field52 : 0;
 }
 
 float StateRulesValues::GetAmbushRadius() {
 	const GameConstantsRecord *r = Rules();
-	return r != nullptr ? r->field24 : 0.0f;
+	return r != nullptr ? r->field56 : 0.0f;
 }
 
 float StateRulesValues::GetFallFactor() {
 	const GameConstantsRecord *r = Rules();
-	return r != nullptr ? r->field25 : 0.0f;
+	return r != nullptr ? r->field58 : 0.0f;
 }
 
 void StateRulesValues::GetCheerRules( CheerRules &out ) {
@@ -77,15 +77,15 @@ void StateRulesValues::GetCheerRules( CheerRules &out ) {
 	if ( r == nullptr ) {
 		return;
 	}
-	out.groupRadius = r->field26;
-	out.minimumGroupSize = r->field27;
-	out.maximumCheerCount = r->field28;
-	out.bigGroupThreshold = r->field29;
-	out.groupSizeThresholds[0] = r->field41;
-	out.groupSizeThresholds[1] = r->field42;
-	out.groupSizeThresholds[2] = r->field43;
-	out.voiceVolumeFloor = r->field50;
-	out.soundVolumeFloor = r->field51;
+	out.groupRadius = r->field62;
+	out.minimumGroupSize = r->field53;
+	out.maximumCheerCount = r->field54;
+	out.bigGroupThreshold = r->field55;
+	out.groupSizeThresholds[0] = r->field59;
+	out.groupSizeThresholds[1] = r->field60;
+	out.groupSizeThresholds[2] = r->field61;
+	out.voiceVolumeFloor = r->field63;
+	out.soundVolumeFloor = r->field65;
 }
 
 bool StateRulesValues::GetSideCheer( int32_t side, SideCheer &out ) {
@@ -94,9 +94,9 @@ bool StateRulesValues::GetSideCheer( int32_t side, SideCheer &out ) {
 	if ( row == nullptr ) {
 		return false;
 	}
-	out.delayBase = row->field16 > 0 ? row->field16 : 0;
-	out.delaySpread = row->field17 > 0 ? row->field17 : 0;
-	out.sound = row->field18;
+	out.delayBase = row->field52 > 0 ? row->field52 : 0;
+	out.delaySpread = row->field53 > 0 ? row->field53 : 0;
+	out.sound = row->field54;
 	return true;
 }
 

@@ -20,14 +20,14 @@
 
 // Database values the special states read, in one place: the row and field of each.
 namespace StateRulesValues {
-// Game constants (table 31, row 0): corpse time field 22, ambush radius 24, fall factor 25, cheer radius 26,
-// minimum group 27, maximum cheer count 28, big group 29, group-size thresholds 41 to 43, voice floor 50,
-// sound floor 51.
+// Game constants (table 31, row 0): corpse time field 52, ambush radius 56, fall factor 58, cheer radius 62,
+// minimum group 53, maximum cheer count 54, big group 55, group-size thresholds 59 to 61, voice floor 63,
+// sound floor 65.
 int32_t GetCorpseTimeSeconds();
 float	GetAmbushRadius();
 float	GetFallFactor();
 void	GetCheerRules( CheerRules &out );
-// Sides (table 1): cheer delay base field 16, spread 17, sound 18; false without the row.
+// Sides (table 19): cheer delay base field 52, spread 53, sound 54; false without the row.
 bool	GetSideCheer( int32_t side, SideCheer &out );
 // Unit types (table 0): death effect field 81 (-1 none), group sounds fields 82 to 85.
 int32_t GetDeathEffect( int32_t unitType );

@@ -1,8 +1,16 @@
+#include <filesystem>
+#include <random>
+
+#include "base/Q_TextTable.h"
+#include "database/DatLoader.h"
 #include "orders/OrderPool.h"
 #include "orders/StateUnitAdapter.h"
 #include "orders/UnitOrderAdapter.h"
 #include "orders/UnitState.h"
+#include "qz/SourceDir.h"
+#include "tests/tools/EnginePath.h"
 #include "tests/units/MovementFixture.h"
+#include "tools/SampleData.h"
 
 namespace {
 
@@ -89,6 +97,50 @@ TEST_F( StateUnitAdapterTest, KnockedBackUnitFliesLandsAndStandsAgain ) {
 	}
 	EXPECT_EQ( s->state, 0 );
 	EXPECT_EQ( u->followsGround, 1 );
+}
+
+} // namespace
+
+// ---- the sample database's values ----
+
+namespace {
+
+TEST( StateRulesValues, SampleDatabaseHoldsTheStatesRulesSideAndUnitTypeValues ) {
+	namespace fs = std::filesystem;
+	const fs::path dir = fs::temp_directory_path() / ( "qz_state_rules_" + std::to_string( std::random_device{}() ) );
+	std::string	   error;
+	ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
+	EXPECT_EQ( StateRulesValues::GetCorpseTimeSeconds(), 30 );
+	EXPECT_FLOAT_EQ( StateRulesValues::GetAmbushRadius(), 6.0f );
+	EXPECT_FLOAT_EQ( StateRulesValues::GetFallFactor(), 0.01f );
+	CheerRules rules;
+	StateRulesValues::GetCheerRules( rules );
+	EXPECT_EQ( rules.minimumGroupSize, 3 );
+	EXPECT_FLOAT_EQ( rules.groupRadius, 8.0f );
+	EXPECT_EQ( rules.maximumCheerCount, 10 );
+	EXPECT_EQ( rules.bigGroupThreshold, 5 );
+	EXPECT_EQ( rules.groupSizeThresholds[2], 10 );
+	EXPECT_FLOAT_EQ( rules.voiceVolumeFloor, 0.3f );
+	EXPECT_FLOAT_EQ( rules.soundVolumeFloor, 0.4f );
+	SideCheer side;
+	ASSERT_TRUE( StateRulesValues::GetSideCheer( 2, side ) );
+	EXPECT_EQ( side.delayBase, 200 );
+	EXPECT_EQ( side.delaySpread, 400 );
+	EXPECT_EQ( side.sound, 3 );
+	EXPECT_FALSE( StateRulesValues::GetSideCheer( 0, side ) ) << "side 0 has no row";
+	int32_t sounds[4];
+	StateRulesValues::GetGroupSounds( 1, sounds );
+	EXPECT_EQ( sounds[0], 0 );
+	EXPECT_EQ( sounds[3], 3 );
+	EXPECT_EQ( StateRulesValues::GetDeathEffect( 1 ), -1 );
+	StateRulesValues::GetGroupSounds( 500, sounds );
+	EXPECT_EQ( sounds[0], -1 ) << "a type outside the table has none";
+	DatLoader::Unload();
+	ShutdownTextTables();
+	InitTextTablePool();
+	std::error_code ignored;
+	fs::remove_all( dir, ignored );
 }
 
 } // namespace
