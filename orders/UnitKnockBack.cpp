@@ -295,7 +295,7 @@ bool UnitState::KnockBack( const Q_Vector &source, float strength, float angleDe
 	const float over = waterEntry >= 0.0f ? waterEntry : flight;
 	const float factor = over > 0.0f ? length / over : 1.0f;
 	units->ClearPath( unit );
-	su->SetAnimationSpeed( unit, factor );
+	SetSpeedFactor( unit, factor );
 	su->SetThrowAnimation( unit, true );
 	su->SetGrounded( unit, false );
 	return true;
