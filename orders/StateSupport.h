@@ -27,15 +27,15 @@ inline bool IsFinite( const Q_Vector &v ) {
 }
 
 // Plays a game animation mapped through the unit's type, the model choosing the variant.
-void	PlayAnimation( UnitState &s, int32_t animation );
+void	 PlayAnimation( UnitState &s, int32_t animation );
 // The current animation is the mapped form of animation.
-bool	IsPlaying( UnitState &s, int32_t animation );
+bool	 IsPlaying( UnitState &s, int32_t animation );
 // The current animation has finished or completed a loop pass.
-bool	IsAnimationDone( UnitState &s );
+bool	 IsAnimationDone( UnitState &s );
 // Milliseconds since the state time.
 uint32_t TimeInState( const UnitState &s );
 // The corpse: state 3, substate 3, the mesh posed at once and the player's unit sight marked.
-void	GoToCorpse( UnitState &s );
+void	 GoToCorpse( UnitState &s );
 
 void HandleSummoning( UnitState &s );
 void HandleDying( UnitState &s );

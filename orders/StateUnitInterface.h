@@ -61,23 +61,23 @@ public:
 	virtual bool	GetFlaggedBoneOffset( const Unit *unit, uint32_t mask, Q_Vector &out ) = 0;
 
 	// Body.
-	virtual void  GetOrientation( const Unit *unit, Q_Quaternion &out ) = 0;
-	virtual void  TurnTowardPoint( Unit *unit, const Q_Vector &point ) = 0;
+	virtual void	 GetOrientation( const Unit *unit, Q_Quaternion &out ) = 0;
+	virtual void	 TurnTowardPoint( Unit *unit, const Q_Vector &point ) = 0;
 	// Moves the unit (clamped to the map); also its previous and interpolation positions.
-	virtual void  SetPosition( Unit *unit, const Q_Vector &point ) = 0;
-	virtual void  SetScale( Unit *unit, float uniform ) = 0;
-	virtual float GetHealth( const Unit *unit ) = 0;
-	virtual float GetMaxHealth( const Unit *unit ) = 0;
-	virtual void  Kill( Unit *unit ) = 0;
-	virtual void  OnDeath( Unit *unit ) = 0;
-	virtual void  DeleteUnit( Unit *unit ) = 0;
-	virtual bool  IsReleased( const Unit *unit ) = 0;
-	virtual bool  IsPassive( const Unit *unit ) = 0;
-	virtual bool  IsHoldingPose( const Unit *unit ) = 0;
-	virtual int32_t GetUnitType( const Unit *unit ) = 0;
-	virtual int32_t GetDeathEffect( const Unit *unit ) = 0;
-	virtual void	MarkSummonTime( Unit *unit ) = 0;
-	virtual void	MarkRemovalTime( Unit *unit ) = 0;
+	virtual void	 SetPosition( Unit *unit, const Q_Vector &point ) = 0;
+	virtual void	 SetScale( Unit *unit, float uniform ) = 0;
+	virtual float	 GetHealth( const Unit *unit ) = 0;
+	virtual float	 GetMaxHealth( const Unit *unit ) = 0;
+	virtual void	 Kill( Unit *unit ) = 0;
+	virtual void	 OnDeath( Unit *unit ) = 0;
+	virtual void	 DeleteUnit( Unit *unit ) = 0;
+	virtual bool	 IsReleased( const Unit *unit ) = 0;
+	virtual bool	 IsPassive( const Unit *unit ) = 0;
+	virtual bool	 IsHoldingPose( const Unit *unit ) = 0;
+	virtual int32_t	 GetUnitType( const Unit *unit ) = 0;
+	virtual int32_t	 GetDeathEffect( const Unit *unit ) = 0;
+	virtual void	 MarkSummonTime( Unit *unit ) = 0;
+	virtual void	 MarkRemovalTime( Unit *unit ) = 0;
 	virtual uint32_t RestartActionTimer( Unit *unit ) = 0;
 
 	// Links.
@@ -105,20 +105,20 @@ public:
 	virtual void	 StartRotationBlend( Unit *unit, const Q_Vector &axis, float angle, uint32_t start, uint32_t durationMs ) = 0;
 
 	// Ground and obstacles.
-	virtual void  GetMapSize( float &width, float &depth ) = 0;
-	virtual float GetTerrainHeightAndNormal( float x, float y, Q_Vector &normal ) = 0;
+	virtual void	GetMapSize( float &width, float &depth ) = 0;
+	virtual float	GetTerrainHeightAndNormal( float x, float y, Q_Vector &normal ) = 0;
 	// The walkable surface height for the unit's path category.
-	virtual float GetSurfaceHeight( const Unit *unit, const Q_Vector &point ) = 0;
-	virtual bool  IsUnderWater( float x, float y ) = 0;
-	virtual float GetWaterDepth( float x, float y ) = 0;
-	virtual bool  IsPointWalkable( const Unit *unit, const Q_Vector &point ) = 0;
+	virtual float	GetSurfaceHeight( const Unit *unit, const Q_Vector &point ) = 0;
+	virtual bool	IsUnderWater( float x, float y ) = 0;
+	virtual float	GetWaterDepth( float x, float y ) = 0;
+	virtual bool	IsPointWalkable( const Unit *unit, const Q_Vector &point ) = 0;
 	// The cell of the point is walkable in the unit's path category grid.
-	virtual bool  IsCellWalkable( const Unit *unit, const Q_Vector &point ) = 0;
-	virtual bool  CanFindPath( Unit *unit, const Q_Vector &from, const Q_Vector &to ) = 0;
+	virtual bool	IsCellWalkable( const Unit *unit, const Q_Vector &point ) = 0;
+	virtual bool	CanFindPath( Unit *unit, const Q_Vector &from, const Q_Vector &to ) = 0;
 	// A map object's collision boxes meet the unit's bounding box placed at point.
-	virtual bool  IsBlockedByObject( Unit *unit, const Q_Vector &point ) = 0;
+	virtual bool	IsBlockedByObject( Unit *unit, const Q_Vector &point ) = 0;
 	// The surface the unit stands on (an obstacle top) at x, y; false when it stands on none.
-	virtual bool  GetStandingSurface( const Unit *unit, float x, float y, float &height, Q_Vector &up ) = 0;
+	virtual bool	GetStandingSurface( const Unit *unit, float x, float y, float &height, Q_Vector &up ) = 0;
 	// The static obstacle whose surface lies under point within tolerance: its id and surface height; -1 none.
 	virtual int32_t FindObstacleUnder( const Unit *unit, const Q_Vector &point, float tolerance, float &surface ) = 0;
 	// Links the unit to an obstacle (-1 clears the links).

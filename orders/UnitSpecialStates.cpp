@@ -11,14 +11,14 @@ StateServices		g_StateServices;
 
 namespace {
 
-constexpr int32_t ANIMATION_STUNNED = 25;
-constexpr int32_t ANIMATION_DEATH = 26;
-constexpr int32_t ANIMATION_DEATH_EFFECT = 27;
-constexpr int32_t ANIMATION_CORPSE_STRUCK = 28;
-constexpr int32_t ANIMATION_STAND = 35;
-constexpr int32_t ANIMATION_SUMMONING = 90;
-constexpr int32_t ANIMATION_ONE_OFF = 99;
-constexpr int32_t EFFECT_ONE_OFF = 62;
+constexpr int32_t  ANIMATION_STUNNED = 25;
+constexpr int32_t  ANIMATION_DEATH = 26;
+constexpr int32_t  ANIMATION_DEATH_EFFECT = 27;
+constexpr int32_t  ANIMATION_CORPSE_STRUCK = 28;
+constexpr int32_t  ANIMATION_STAND = 35;
+constexpr int32_t  ANIMATION_SUMMONING = 90;
+constexpr int32_t  ANIMATION_ONE_OFF = 99;
+constexpr int32_t  EFFECT_ONE_OFF = 62;
 constexpr uint32_t WOUNDED_MS = 5000;
 constexpr uint32_t REMOVAL_MS = 1500;
 constexpr uint32_t ANCHOR_BONE_FLAG = 0x20000000u;

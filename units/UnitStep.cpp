@@ -444,7 +444,7 @@ void Unit::Launch( const Q_Vector &v, uint32_t start ) {
 		const float s = static_cast<float>( ballisticArc.duration ) * 0.001f;
 		slideDisplacement.remaining.Set( v.x * s, v.y * s, 0.0f );
 		slideDisplacement.duration = static_cast<uint32_t>( s * 1000.0f );
-			slideDisplacement.lastUpdate = start;
+		slideDisplacement.lastUpdate = start;
 	}
 }
 

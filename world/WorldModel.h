@@ -60,7 +60,7 @@ public:
 	// The current animation for the behaviour states: its length in seconds (0 without one), a value of
 	// its variant's parameters (false when none), its root displacement in model space, and its playback.
 	virtual float	 GetAnimationLength() const { return 0.0f; }
-	virtual bool	 GetAnimationValue( int32_t, float & ) const { return false; }
+	virtual bool	 GetAnimationValue( int32_t, float	   &) const { return false; }
 	virtual void	 GetAnimationRootDisplacement( Q_Vector &out ) const { out.Set( 0.0f, 0.0f, 0.0f ); }
 	virtual void	 SetAnimationProgress( float ) {}
 	virtual void	 PauseAnimation() {}

@@ -83,7 +83,7 @@ public:
 		const float cx = g_LevelTerrain->GetWorldWidth() * 0.5f;
 		const float cy = g_LevelTerrain->GetWorldHeight() * 0.5f;
 		for ( int32_t i = 0; i < 200; i++ ) {
-			Q_Matrix m;
+			Q_Matrix	m;
 			const float x = cx - 10.0f + static_cast<float>( i % 20 );
 			const float y = cy - 5.0f + static_cast<float>( i / 20 );
 			m.SetTranslationXYZ( x, y, g_LevelTerrain->GetHeightAt( x, y ) );

@@ -4,8 +4,8 @@
 
 namespace {
 
-std::vector<Unit *>					  g_Selection;
-std::vector<std::pair<int32_t, float>> g_Sounds;
+std::vector<Unit *>						 g_Selection;
+std::vector<std::pair<int32_t, float>>	 g_Sounds;
 std::vector<std::pair<int32_t, int32_t>> g_Responses;
 std::vector<std::pair<uint32_t, float>>	 g_VoiceVolumes;
 
@@ -122,8 +122,8 @@ TEST_F( GroupCheerTest, DrawsDelaysInSelectionOrderAndAnswersOncePerType ) {
 		EXPECT_EQ( events[i]->time, 1000u + delay );
 	}
 	// c = 6 pending cheers with counts 4 + 5 x 1: f = 1.5 / 4.
-	const float voice = 0.375f * ( 1.0f - 0.2f ) + 0.2f;
-	const float sound = 0.375f * ( 1.0f - 0.5f ) + 0.5f;
+	const float	   voice = 0.375f * ( 1.0f - 0.2f ) + 0.2f;
+	const float	   sound = 0.375f * ( 1.0f - 0.5f ) + 0.5f;
 	const uint32_t render = g_GameClock.GetRenderTime();
 	struct Answer {
 		int32_t type;

@@ -79,7 +79,12 @@ TEST_F( SpecialStatesTest, DyingTimelineFromDeathAnimationToDeletion ) {
 		bool	 deleted;
 	};
 	const Row rows[] = {
-		{ 100, 3, false }, { 15000, 3, false }, { 30100, 3, false }, { 30200, 5, false }, { 31700, 5, false }, { 31800, -1, true },
+		{ 100, 3, false },
+		{ 15000, 3, false },
+		{ 30100, 3, false },
+		{ 30200, 5, false },
+		{ 31700, 5, false },
+		{ 31800, -1, true },
 	};
 	for ( const Row &r : rows ) {
 		StepAt( unit, r.time );
@@ -254,9 +259,9 @@ TEST_F( SpecialStatesTest, OneOffAnimationPlaysCheerWithEffectThenStands ) {
 
 TEST_F( SpecialStatesTest, WaitingSpiderDropsOnTheFirstLivingEnemyOnly ) {
 	Unit *spider = Make( 0, 0 );
-	Make( 1, 0, Q_Vector( 51.0f, 50.0f, 0.0f ) );				  // ally
-	Unit *dead = Make( 2, 1, Q_Vector( 50.0f, 51.0f, 0.0f ) );	  // dead enemy
-	Unit *corner = Make( 3, 1, Q_Vector( 54.0f, 54.0f, 0.0f ) );  // in the square, outside the radius
+	Make( 1, 0, Q_Vector( 51.0f, 50.0f, 0.0f ) );				   // ally
+	Unit *dead = Make( 2, 1, Q_Vector( 50.0f, 51.0f, 0.0f ) );	   // dead enemy
+	Unit *corner = Make( 3, 1, Q_Vector( 54.0f, 54.0f, 0.0f ) );   // in the square, outside the radius
 	Unit *released = Make( 4, 1, Q_Vector( 49.0f, 50.0f, 0.0f ) ); // leaving the game
 	State( dead )->EnterState( 3, 3 );
 	B( released ).released = true;
@@ -303,7 +308,11 @@ TEST_F( SpecialStatesTest, EggSacGrowsThenFadesIn ) {
 		float	 tint;
 	};
 	const Row rows[] = {
-		{ 3000, 1, 0.52f, 0.0f }, { 15000, 1, 1.0f, 0.0f }, { 15100, 2, 1.0f, 0.0f }, { 16100, 2, 1.0f, 0.5f }, { 17100, 2, 1.0f, 1.0f },
+		{ 3000, 1, 0.52f, 0.0f },
+		{ 15000, 1, 1.0f, 0.0f },
+		{ 15100, 2, 1.0f, 0.0f },
+		{ 16100, 2, 1.0f, 0.5f },
+		{ 17100, 2, 1.0f, 1.0f },
 	};
 	for ( const Row &r : rows ) {
 		StepAt( sac, r.time );

@@ -15,8 +15,8 @@
 
 // What the fake unit core keeps of a unit for the special states.
 struct FakeBody {
-	std::map<int32_t, int32_t> mapped;		  // animation -> mapped id; the rest map to themselves
-	std::map<int32_t, bool>	   unplayable;	  // mapped ids that never become current
+	std::map<int32_t, int32_t> mapped;	   // animation -> mapped id; the rest map to themselves
+	std::map<int32_t, bool>	   unplayable; // mapped ids that never become current
 	float					   animationLength = 1.0f;
 	bool					   hasSettle = false;
 	float					   settle = 0.0f;
@@ -66,11 +66,11 @@ struct FakeBody {
 
 class FakeStateUnits : public StateUnitInterface {
 public:
-	FakeBody bodies[16];
-	float	 width = 100.0f;
-	float	 depth = 100.0f;
+	FakeBody								bodies[16];
+	float									width = 100.0f;
+	float									depth = 100.0f;
 	// The terrain under (x, y); flat 0 by default.
-	std::function<float( float, float )> terrain = []( float, float ) { return 0.0f; };
+	std::function<float( float, float )>	terrain = []( float, float ) { return 0.0f; };
 	// Walkable points for the units; all by default.
 	std::function<bool( const Q_Vector & )> walkable = []( const Q_Vector & ) { return true; };
 	std::function<bool( const Q_Vector & )> blocked = []( const Q_Vector & ) { return false; };
@@ -115,10 +115,10 @@ public:
 		out = B( u ).boneOffset;
 		return B( u ).bone;
 	}
-	void GetOrientation( const Unit *, Q_Quaternion &out ) override { out.SetIdentity(); }
-	void TurnTowardPoint( Unit *, const Q_Vector & ) override {}
-	void SetPosition( Unit *u, const Q_Vector &p ) override { F( u )->position = p; }
-	void SetScale( Unit *u, float s ) override { B( u ).scale = s; }
+	void  GetOrientation( const Unit *, Q_Quaternion &out ) override { out.SetIdentity(); }
+	void  TurnTowardPoint( Unit *, const Q_Vector  &) override {}
+	void  SetPosition( Unit *u, const Q_Vector &p ) override { F( u )->position = p; }
+	void  SetScale( Unit *u, float s ) override { B( u ).scale = s; }
 	float GetHealth( const Unit *u ) override { return B( u ).health; }
 	float GetMaxHealth( const Unit *u ) override { return B( u ).maxHealth; }
 	void  Kill( Unit *u ) override {
@@ -135,7 +135,7 @@ public:
 	bool	 IsPassive( const Unit *u ) override { return B( u ).passive; }
 	bool	 IsHoldingPose( const Unit *u ) override { return B( u ).holdPose; }
 	int32_t	 GetUnitType( const Unit *u ) override { return B( u ).type; }
-	int32_t	 GetDeathEffect( const Unit * ) override { return 7; }
+	int32_t	 GetDeathEffect( const Unit	 *) override { return 7; }
 	void	 MarkSummonTime( Unit *u ) override { B( u ).summonTime = g_GameClock.GetGameTime(); }
 	void	 MarkRemovalTime( Unit *u ) override { B( u ).removalTime = g_GameClock.GetGameTime(); }
 	uint32_t RestartActionTimer( Unit *u ) override { return B( u ).actionRestarts++; }
@@ -174,11 +174,11 @@ public:
 		B( u ).settle3.Start( d, start, ms );
 		B( u ).settleDuration = ms;
 	}
-	void  ClearRotationBlend( Unit *u ) override { B( u ).blendStarted = false; }
-	void  StartRotationBlend( Unit *u, const Q_Vector &, float, uint32_t, uint32_t ) override { B( u ).blendStarted = true; }
-	void  GetMapSize( float &w, float &d ) override {
-		 w = width;
-		 d = depth;
+	void ClearRotationBlend( Unit *u ) override { B( u ).blendStarted = false; }
+	void StartRotationBlend( Unit *u, const Q_Vector &, float, uint32_t, uint32_t ) override { B( u ).blendStarted = true; }
+	void GetMapSize( float &w, float &d ) override {
+		w = width;
+		d = depth;
 	}
 	float GetTerrainHeightAndNormal( float x, float y, Q_Vector &n ) override {
 		n.Set( 0.0f, 0.0f, 1.0f );
@@ -189,9 +189,9 @@ public:
 	float	GetWaterDepth( float, float ) override { return 0.0f; }
 	bool	IsPointWalkable( const Unit *, const Q_Vector &p ) override { return walkable( p ); }
 	bool	IsCellWalkable( const Unit *, const Q_Vector &p ) override { return walkable( p ); }
-	bool	CanFindPath( Unit *, const Q_Vector &, const Q_Vector & ) override { return true; }
+	bool	CanFindPath( Unit *, const Q_Vector &, const Q_Vector	 &) override { return true; }
 	bool	IsBlockedByObject( Unit *, const Q_Vector &p ) override { return blocked( p ); }
-	bool	GetStandingSurface( const Unit *, float, float, float &, Q_Vector & ) override { return false; }
+	bool	GetStandingSurface( const Unit *, float, float, float &, Q_Vector	 &) override { return false; }
 	int32_t FindObstacleUnder( const Unit *, const Q_Vector &, float, float & ) override { return -1; }
 	void	SetObstacleLinks( Unit *u, int32_t o ) override { B( u ).obstacleLink = o; }
 	void	SetOnObstacle( Unit *u, bool on ) override { B( u ).onObstacle = on; }
@@ -248,7 +248,7 @@ class StatesTest : public OrdersTest {
 protected:
 	FakeStateUnits states;
 
-	MappedUnits	   mapped;
+	MappedUnits mapped;
 
 	void SetUp() override {
 		OrdersTest::SetUp();
@@ -272,20 +272,20 @@ protected:
 	FakeBody &B( Unit *unit ) { return states.B( unit ); }
 	// A unit in slot i at position, initialised with its resting order.
 	Unit	 *Make( int32_t i, int32_t player = 0, const Q_Vector &position = Q_Vector( 50.0f, 50.0f, 0.0f ) ) {
-		FakeUnit &u = storage[i];
-		u.handle = 100u + static_cast<uint32_t>( i );
-		u.slot = i;
-		u.player = player;
-		u.position = position;
-		mapped.units.push_back( &u );
-		Unit *unit = FakeUnits::AsUnit( &u );
-		EXPECT_TRUE( State( unit )->Init( unit ) );
-		return unit;
+			FakeUnit &u = storage[i];
+			u.handle = 100u + static_cast<uint32_t>( i );
+			u.slot = i;
+			u.player = player;
+			u.position = position;
+			mapped.units.push_back( &u );
+			Unit *unit = FakeUnits::AsUnit( &u );
+			EXPECT_TRUE( State( unit )->Init( unit ) );
+			return unit;
 	}
 	// The game clock at ms, then one behaviour step of the unit.
-	void	  StepAt( Unit *unit, uint32_t ms ) {
-		 SetTime( ms );
-		 State( unit )->ProcessState();
+	void StepAt( Unit *unit, uint32_t ms ) {
+		SetTime( ms );
+		State( unit )->ProcessState();
 	}
 	void Finish( Unit *unit ) { F( unit )->animationFinished = true; }
 };
