@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/GameClock.h"
+#include "base/Q_OrientedBox.h"
 #include "database/RulesRecords.h"
 #include "orders/UnitState.h"
 #include "pathing/PathManager.h"
@@ -18,6 +19,7 @@
 #include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/PlayerManager.h"
+#include "world/SpatialIndexes.h"
 #include "world/WorldModel.h"
 
 StateUnitAdapter g_StateUnitAdapter;
@@ -385,9 +387,62 @@ bool StateUnitAdapter::CanFindPath( Unit *unit, const Q_Vector &from, const Q_Ve
 	return g_PathManager->IsReachable( from, to, unit->GetPathRequest() );
 }
 
-// The map objects' collision boxes along a throw come with the object collision queries: nothing blocks.
-bool StateUnitAdapter::IsBlockedByObject( Unit *, const Q_Vector & ) {
-	return false;
+namespace {
+
+struct ArcObjectQuery {
+	int32_t		  category;
+	Q_OrientedBox body;
+	bool		  blocked;
+};
+
+bool ReportArcObject( uint32_t id, void *data ) {
+	ArcObjectQuery *q = static_cast<ArcObjectQuery *>( data );
+	Q_OrientedBox	box;
+	float			z = 0.0f;
+	if ( g_PlacementServices.getObjectCollision == nullptr || !g_PlacementServices.getObjectCollision( q->category, id, box, z ) ) {
+		return true;
+	}
+	const float bottom = q->body.center.z - q->body.extents.z;
+	const float top = q->body.center.z + q->body.extents.z;
+	if ( box.center.z + box.extents.z >= bottom && box.center.z - box.extents.z <= top && box.Overlaps2D( q->body, false ) ) {
+		q->blocked = true;
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+/*
+================
+StateUnitAdapter::IsBlockedByObject
+
+The unit's bounding box (its model's first kind-0 point, else its radius) placed at point against the
+collision boxes of the map objects filed around it in the three object indexes.
+================
+*/
+bool StateUnitAdapter::IsBlockedByObject( Unit *unit, const Q_Vector &point ) {
+	ArcObjectQuery q;
+	q.blocked = false;
+	const float r = unit->GetRadius();
+	Q_Vector	half( r, r, r );
+	if ( const WorldModel *model = unit->GetModel() ) {
+		WorldModelPoint p;
+		if ( model->GetAttachmentPoint( 0, 0, p ) ) {
+			half = p.halfExtents;
+		}
+	}
+	q.body = Q_OrientedBox( point, half );
+	q.body.orientation = unit->orientation;
+	const Q_Vector size = unit->GetScaledExtents();
+	const float	   rect[4] = { point.x - size.x, point.y - size.y, point.x + size.x, point.y + size.y };
+	for ( int32_t c = 0; c < NUM_OBJECT_PROXIMITY_CATEGORIES && !q.blocked; c++ ) {
+		if ( g_ObjectProximityIndexes[c].IsInitialised() ) {
+			q.category = c;
+			g_ObjectProximityIndexes[c].QueryRect( ReportArcObject, &q, rect, true );
+		}
+	}
+	return q.blocked;
 }
 
 bool StateUnitAdapter::GetStandingSurface( const Unit *unit, float x, float y, float &height, Q_Vector &up ) {

@@ -11,9 +11,9 @@
 	The special states' view of units over the real unit records, the level
 	terrain and water, the static obstacles, the path manager and the rules
 	rows. What no built subsystem answers yet answers none: attacker lists,
-	the death bookkeeping, the hold-pose flag of gameplay effects and the map
-	objects' collision boxes along a throw (nothing blocks). The airborne and
-	throw-animation flags are kept per unit slot here.
+	the death bookkeeping and the hold-pose flag of gameplay effects; the map
+	objects block a throw through the placement services' collision boxes.
+	The airborne and throw-animation flags are kept per unit slot here.
 
 ===============================================================================
 */

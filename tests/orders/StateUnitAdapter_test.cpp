@@ -11,6 +11,7 @@
 #include "tests/tools/EnginePath.h"
 #include "tests/units/MovementFixture.h"
 #include "tools/SampleData.h"
+#include "world/SpatialIndexes.h"
 
 namespace {
 
@@ -97,6 +98,32 @@ TEST_F( StateUnitAdapterTest, KnockedBackUnitFliesLandsAndStandsAgain ) {
 	}
 	EXPECT_EQ( s->state, 0 );
 	EXPECT_EQ( u->followsGround, 1 );
+}
+
+bool WallCollision( int32_t category, uint32_t id, Q_OrientedBox &box, float &z ) {
+	if ( category != 0 || id != 7 ) {
+		return false;
+	}
+	box = Q_OrientedBox( Q_Vector( 25.0f, 20.0f, 1.0f ), Q_Vector( 0.5f, 3.0f, 1.0f ) );
+	z = 1.0f;
+	return true;
+}
+
+// A wall 2 high filed in the first object index blocks a body at its height and lets it pass above.
+TEST_F( StateUnitAdapterTest, MapObjectCollisionBoxesBlockTheArc ) {
+	Unit *u = Soldier( 20.0f, 20.0f );
+	ASSERT_NE( u, nullptr );
+	PositionProxy wall;
+	wall.position.Set( 25.0f, 20.0f, 1.0f );
+	wall.extents.Set( 0.5f, 3.0f, 1.0f );
+	ASSERT_TRUE( g_ObjectProximityIndexes[0].Insert( &wall, 7 ) );
+	EXPECT_FALSE( g_StateUnitAdapter.IsBlockedByObject( u, Q_Vector( 25.0f, 20.0f, 1.0f ) ) ) << "no collision service";
+	g_PlacementServices.getObjectCollision = WallCollision;
+	EXPECT_TRUE( g_StateUnitAdapter.IsBlockedByObject( u, Q_Vector( 25.0f, 20.0f, 1.0f ) ) );
+	EXPECT_TRUE( g_StateUnitAdapter.IsBlockedByObject( u, Q_Vector( 25.2f, 21.0f, 2.4f ) ) );
+	EXPECT_FALSE( g_StateUnitAdapter.IsBlockedByObject( u, Q_Vector( 25.0f, 20.0f, 6.0f ) ) ) << "above the wall";
+	EXPECT_FALSE( g_StateUnitAdapter.IsBlockedByObject( u, Q_Vector( 30.0f, 20.0f, 1.0f ) ) ) << "beside it";
+	g_ObjectProximityIndexes[0].Remove( &wall );
 }
 
 } // namespace
