@@ -4,6 +4,7 @@
 
 #include "MovementFixture.h"
 #include "app/GameClock.h"
+#include "app/StateHash.h"
 #include "units/BallisticArc.h"
 #include "units/TimedDisplacement.h"
 
@@ -136,6 +137,29 @@ TEST_F( MovementFixture, ThrowAndFallMoveTheUnitAlongTheArc ) {
 	Step();
 	u->UpdateHeightFromArc();
 	EXPECT_NEAR( u->position.z, 5.0f - 4.9f * 0.01f, 1e-4f );
+}
+
+uint64_t UnitHash( const Unit &u ) {
+	StateHash hash;
+	u.AddStateToHash( hash );
+	return hash.Get();
+}
+
+// The frame cursor is presentation: drawing frames leaves the unit's hash; the step cursor and a cheer change it.
+TEST_F( MovementFixture, UnitHashTakesTheStepCursorAndTheCheerButNotTheFrameCursor ) {
+	Unit *u = Soldier( 10.0f, 10.0f );
+	ASSERT_NE( u, nullptr );
+	u->StartThrow( Q_Vector( 2.0f, 0.0f, 4.9f ), 1000, g_GameClock.GetGameTime() );
+	const uint64_t thrown = UnitHash( *u );
+	Q_Vector	   out;
+	u->slideDisplacement.AdvanceFrame( out, g_GameClock.GetGameTime() + 50 );
+	EXPECT_NE( out.x, 0.0f );
+	EXPECT_EQ( UnitHash( *u ), thrown );
+	u->slideDisplacement.AdvanceStep( out, g_GameClock.GetGameTime() + 100 );
+	const uint64_t stepped = UnitHash( *u );
+	EXPECT_NE( stepped, thrown );
+	u->criedThisRound = 1;
+	EXPECT_NE( UnitHash( *u ), stepped );
 }
 
 } // namespace
