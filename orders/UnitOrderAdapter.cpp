@@ -4,6 +4,7 @@
 #include "app/ObjectHandle.h"
 #include "database/RulesRecords.h"
 #include "orders/OrderPool.h"
+#include "orders/StateUnitAdapter.h"
 #include "orders/UnitState.h"
 #include "pathing/Path.h"
 #include "pathing/PathManager.h"
@@ -620,6 +621,7 @@ void InstallUnitOrderAdapter() {
 	s.detourDynamicObstacle = DetourDynamicObstacleService;
 	s.joinObstacleCluster = JoinObstacleClusterService;
 	s.getFormationSpeed = GetFormationSpeedService;
+	InstallStateUnitAdapter();
 }
 
 /*
@@ -651,6 +653,7 @@ void UninstallUnitOrderAdapter() {
 	s.detourDynamicObstacle = nullptr;
 	s.joinObstacleCluster = nullptr;
 	s.getFormationSpeed = nullptr;
+	UninstallStateUnitAdapter();
 	if ( g_OrderUnits == &g_UnitOrderAdapter ) {
 		g_OrderUnits = nullptr;
 	}

@@ -18,9 +18,10 @@ class StateHash;
 	subsystem is not built yet (target choice, attack positions, move
 	groups, patrol routes, building and object links) answer none.
 
-	Install puts it in g_OrderUnits and fills the orders' entries of
+	Install puts it in g_OrderUnits, fills the orders' entries of
 	g_UnitServices (the behaviour state of each unit slot, idle and move
-	issuing); Uninstall clears both again.
+	issuing) and installs the special states' adapter; Uninstall clears
+	them again.
 
 ===============================================================================
 */

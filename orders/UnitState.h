@@ -91,6 +91,29 @@ public:
 	// Registers the handler of a special state (2 to 6, 10 to 16); null removes it.
 	static void SetStateHandler( int32_t state, UnitStateHandler handler );
 	static void ClearStateHandlers();
+	// Registers the handlers of the summoning, dying, stun, knock-back and creature states.
+	static void RegisterSpecialStateHandlers();
+
+	// Summoning and dying.
+	void SetSummoning();
+	void Die();
+	void DieWithEffect();
+	void StrikeCorpse();
+	void SetRemoving();
+
+	// Knock-back and fall. KnockBack refuses (false, nothing changed) a non-finite source, strength or
+	// angle; false too when the unit's state lets nothing throw it.
+	bool KnockBack( const Q_Vector &source, float strength, float angleDeg );
+	void Fall();
+
+	// Creature and scripted-animation states. The animation entries refuse an id outside 0 to 99.
+	void SetSpiderInTree( bool waiting );
+	void SetSpiderDescending();
+	void SetInEggSac();
+	void SetGestating();
+	void SetCaughtInWeb();
+	bool PlayAnimationOnce( int32_t animation, int32_t variant );
+	bool PlayAnimationLooped( int32_t animation, int32_t variant );
 
 	// Suborder queue by issue mode.
 	void		  QueueSuborder( UnitSuborder *suborder );

@@ -75,6 +75,8 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 	std::vector<SampleAnimation>								 animations;
 	std::vector<SampleEntry>									 entries;
 	std::map<int32_t, std::vector<int32_t>>						 eventsOfId;
+	// per animation id: the parameters every variant gets
+	std::map<int32_t, std::vector<int32_t>>						 parametersOfId;
 	// per animation id, per mesh slot: the key list every variant gets
 	std::map<int32_t, std::map<int32_t, KeyListForm<Q_MeshKey>>> keysOfId;
 	std::map<std::string, int>									 boneIndex;
@@ -282,6 +284,14 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			}
 			const bool frame = kind == "frame";
 			eventsOfId[id].push_back( AddEventCommand( model, opcode, operands, time, frame ? 0 : 1, frame ? 1 : 0 ) );
+		} else if ( section == "model" && w[0] == "param" && w.size() == 4 ) {
+			int32_t		  id = 0;
+			ParameterForm parameter;
+			if ( !ParseInt( w[1], id ) || !ParseInt( w[2], parameter.key ) || !ParseFloat( w[3], parameter.value ) ) {
+				return fail( "bad parameter" );
+			}
+			parametersOfId[id].push_back( static_cast<int32_t>( model.parameters.size() ) );
+			model.parameters.push_back( parameter );
 		} else if ( section == "model" && w[0] == "point" && w.size() == 10 ) {
 			int32_t kind = 0;
 			int32_t b = -1;
@@ -336,6 +346,7 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			v.skeletalAnimation = sv.skeletal;
 			v.meshTracks.assign( model.meshSlots.size(), e.meshAnimation );
 			v.events = eventsOfId[e.id];
+			v.parameters = parametersOfId[e.id];
 			const auto keys = keysOfId.find( e.id );
 			if ( keys != keysOfId.end() ) {
 				v.meshKeys.resize( model.meshSlots.size() );

@@ -9,6 +9,8 @@
 #include "base/Q_Quaternion.h"
 #include "base/Q_Vector.h"
 #include "pathing/PathRequest.h"
+#include "units/BallisticArc.h"
+#include "units/TimedDisplacement.h"
 #include "world/BaseObject.h"
 
 class BitGrid;
@@ -41,27 +43,9 @@ struct UnitTypeRecord;
 ===============================================================================
 */
 
-// The vertical flight of a knock-back or launch.
-struct UnitBallisticArc {
-	float	 startSpeed = 0.0f;
-	float	 startHeight = 0.0f;
-	uint32_t startTime = 0;
-	uint32_t duration = 0;
-	uint8_t	 active = 0;
-	float	 factor = 0.0f;
-};
-
-// A horizontal displacement spread over a duration; the render copies are presentation.
-struct UnitSlideDisplacement {
-	Q_Vector remaining;
-	Q_Vector renderRemaining; // presentation
-	uint32_t duration = 0;
-	uint32_t renderDuration = 0; // presentation
-	uint32_t delay = 0;
-	uint32_t renderDelay = 0; // presentation
-	uint32_t lastUpdate = 0;
-	uint32_t renderLastUpdate = 0; // presentation
-};
+// The vertical flight of a knock-back, fall or launch, and the ground-plane slide over the same span.
+using UnitBallisticArc = BallisticArc;
+using UnitSlideDisplacement = TimedDisplacement;
 
 // The tilt of a falling body.
 struct UnitDeathTilt {
@@ -232,6 +216,14 @@ public:
 	uint32_t GetSlideTimeLeft() const { return slideDisplacement.duration; }
 	void	 GetBallisticArc( UnitBallisticArc &out ) const { out = ballisticArc; }
 	bool	 IsInFlight( uint32_t now ) const;
+	// The behaviour states' flights: a throw of known duration, a fall whose landing is solved against the
+	// ground, the ms left of the arc, and the height from the arc (the ground once it is over).
+	void	 StartThrow( const Q_Vector &velocity, uint32_t durationMs, uint32_t startTime );
+	void	 StartFall( const Q_Vector &velocity, uint32_t startTime );
+	uint32_t GetFlightTimeLeft() const;
+	void	 UpdateHeightFromArc();
+	// A cheer now: the unit is idle and may cheer; counts it and sets the cheer-pending flag.
+	bool	 TryCheer();
 	float	 GetArcHeight( uint32_t now ) const;
 	float	 ChooseStepSpeed( bool run, bool run2, float d2 );
 	void	 ChooseGaitAnimation( Unit &decider );

@@ -718,8 +718,10 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 	hash.AddU32( ballisticArc.duration );
 	AddVector( hash, slideDisplacement.remaining );
 	hash.AddU32( slideDisplacement.duration );
-	hash.AddU32( slideDisplacement.delay );
 	hash.AddU32( slideDisplacement.lastUpdate );
+	hash.AddU32( cryCount );
+	hash.AddU8( criedThisRound );
+	hash.AddU32( lastCryTime );
 	hash.AddI32( selectionGroup );
 	AddVector( hash, groundUp );
 	hash.AddI32( idleAnimation );

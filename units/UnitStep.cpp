@@ -96,23 +96,8 @@ Unit::UpdateTimedDisplacement
 ================
 */
 void Unit::UpdateTimedDisplacement( uint32_t now, Q_Vector &out ) {
-	UnitSlideDisplacement &s = slideDisplacement;
 	out.Set( 0.0f, 0.0f, 0.0f );
-	if ( s.duration == 0 ) {
-		return;
-	}
-	const uint32_t elapsed = GameClock::TimeDifference( s.lastUpdate, now );
-	s.lastUpdate = now;
-	if ( s.duration < elapsed ) {
-		out.Set( s.remaining.x, s.remaining.y, s.remaining.z );
-		s.remaining.SetZero();
-		s.duration = 0;
-		return;
-	}
-	const float f = static_cast<float>( elapsed ) / static_cast<float>( s.duration );
-	out.Set( s.remaining.x * f, s.remaining.y * f, s.remaining.z * f );
-	s.remaining.Set( s.remaining.x - out.x, s.remaining.y - out.y, s.remaining.z - out.z );
-	s.duration -= elapsed;
+	slideDisplacement.AdvanceStep( out, now );
 }
 
 /*
@@ -421,11 +406,9 @@ void Unit::StartKnockBackFlight( const Q_Vector &v, uint32_t duration, uint32_t 
 	ballisticArc.startHeight = position.z;
 	ballisticArc.startTime = start;
 	ballisticArc.duration = duration;
-	ballisticArc.active = 1;
 	const float s = static_cast<float>( duration ) * 0.001f;
 	slideDisplacement.remaining.Set( v.x * s, v.y * s, 0.0f );
 	slideDisplacement.duration = duration;
-	slideDisplacement.delay = 0;
 	slideDisplacement.lastUpdate = start;
 }
 
@@ -440,7 +423,6 @@ void Unit::Launch( const Q_Vector &v, uint32_t start ) {
 	ballisticArc.startSpeed = v.z;
 	ballisticArc.startHeight = position.z;
 	ballisticArc.startTime = start;
-	ballisticArc.active = 1;
 	float	 px = position.x;
 	float	 py = position.y;
 	uint32_t steps = 0;
@@ -459,7 +441,6 @@ void Unit::Launch( const Q_Vector &v, uint32_t start ) {
 		const float s = static_cast<float>( ballisticArc.duration ) * 0.001f;
 		slideDisplacement.remaining.Set( v.x * s, v.y * s, 0.0f );
 		slideDisplacement.duration = static_cast<uint32_t>( s * 1000.0f );
-		slideDisplacement.delay = 0;
 		slideDisplacement.lastUpdate = start;
 	}
 }
@@ -618,5 +599,4 @@ void Unit::AddMovementStateToHash( StateHash &hash ) const {
 	hash.AddFloat( collisionRadius );
 	HashVector( hash, syncPosition );
 	HashVector( hash, groundUp );
-	hash.AddU8( ballisticArc.active );
 }

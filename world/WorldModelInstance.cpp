@@ -51,6 +51,23 @@ bool WorldModelInstance::IsAnimationFinished( uint32_t ) const {
 	return instance.GetAnimation() < 0 || instance.IsAnimationFinished();
 }
 
+float WorldModelInstance::GetAnimationLength() const {
+	return instance.GetAnimationDuration( instance.GetAnimation(), instance.GetVariant() );
+}
+
+bool WorldModelInstance::GetAnimationValue( int32_t id, float &out ) const {
+	Q_AnimationParameter parameter;
+	if ( !instance.FindVariantValue( parameter, id ) ) {
+		return false;
+	}
+	out = parameter.value;
+	return true;
+}
+
+void WorldModelInstance::GetAnimationRootDisplacement( Q_Vector &out ) const {
+	instance.GetAnimationRootOffset( out, true );
+}
+
 /*
 ================
 CreateWorldModel

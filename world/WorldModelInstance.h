@@ -32,6 +32,12 @@ public:
 	uint32_t	  GetMeshCount() const override { return instance.GetMeshCount(); }
 	const Q_Mesh *GetMesh( uint32_t mesh ) const override;
 
+	float			 GetAnimationLength() const override;
+	bool			 GetAnimationValue( int32_t id, float &out ) const override;
+	void			 GetAnimationRootDisplacement( Q_Vector &out ) const override;
+	void			 SetAnimationProgress( float position ) override { instance.SetAnimationProgress( position, false, false ); }
+	void			 PauseAnimation() override { instance.PauseAnimation( false ); }
+	void			 SetAnimationSpeed( float speed ) override { instance.SetAnimationSpeed( speed, false ); }
 	Q_ModelInstance &GetInstance() { return instance; }
 
 private:
