@@ -12,6 +12,7 @@
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitPresentation.h"
+#include "units/UnitTypeFields.h"
 #include "world/PlayerManager.h"
 
 static constexpr int32_t MARKER_SIDES = 3;
@@ -46,7 +47,7 @@ void UnitManagerClass::InitMoveQueueModels() {
 		}
 	}
 	for ( int32_t side = 1; side < MARKER_SIDES; side++ ) {
-		const ModelRecord *row = DatLoader::GetModelRecord( MARKER_RESOURCES[side] );
+		const ModelRecord *row = DbRowChecked<ModelRecord>( 2, MARKER_RESOURCES[side] );
 		if ( row != nullptr ) {
 			markerModels[side].SetScale( Q_Vector( row->value3, row->value4, row->value5 ), false );
 		}
