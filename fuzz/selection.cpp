@@ -33,7 +33,7 @@ bool SetUp() {
 		return false;
 	}
 	// Keys 1 to 80: units created every step, some deleted, so old keys name lists that no longer exist.
-	Unit *made[120] = {};
+	Unit	*made[120] = {};
 	uint32_t count = 0;
 	for ( uint32_t key = 1; key <= 80; key++ ) {
 		Q_Matrix m;

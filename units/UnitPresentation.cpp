@@ -127,7 +127,7 @@ Unit::UpdateRender
 void Unit::UpdateRender( uint32_t renderTime ) {
 	const int32_t local = UnitLocalPlayer();
 	// 1-2
-	const bool visible = IsUnitVisibleTo( local, this );
+	const bool	  visible = IsUnitVisibleTo( local, this );
 	UpdateSelectionAlpha( visible );
 	if ( !visible ) {
 		modelAlpha = 0.0f;
@@ -148,7 +148,7 @@ void Unit::UpdateRender( uint32_t renderTime ) {
 	// 5
 	const int32_t stepLength = g_GameClock.GetStepLength() > 0 ? g_GameClock.GetStepLength() : 100;
 	float		  s = static_cast<float>( SignedDifference( g_GameClock.GetGameTime(), renderTime ) ) /
-				 static_cast<float>( stepLength );
+			  static_cast<float>( stepLength );
 	s = s < 0.0f ? 0.0f : ( s > 1.0f ? 1.0f : s );
 	renderOrientation.Slerp( previousOrientation, orientation, s );
 	// 6-7
@@ -229,9 +229,7 @@ void Unit::ComputeModelAlpha( uint32_t renderTime ) {
 	if ( player != local ) {
 		c = 0.0f;
 		if ( IsUnitVisibleTo( local, this ) ) {
-			c = g_UnitPresentation.getVisibilityLevel != nullptr
-					? g_UnitPresentation.getVisibilityLevel( local, position.x, position.y )
-					: 1.0f;
+			c = g_UnitPresentation.getVisibilityLevel != nullptr ? g_UnitPresentation.getVisibilityLevel( local, position.x, position.y ) : 1.0f;
 		}
 	}
 	if ( c < FOG_THRESHOLD ) {
@@ -273,9 +271,7 @@ void Unit::GetRenderMatrix( uint32_t renderTime, Q_Matrix &out ) const {
 		return;
 	}
 	const uint32_t e = GameClock::TimeDifference( deathTilt.startTime, renderTime );
-	const float	   angle = e <= deathTilt.duration
-								 ? deathTilt.finalAngle * ( static_cast<float>( e ) / static_cast<float>( deathTilt.duration ) )
-								 : deathTilt.finalAngle;
+	const float	   angle = e <= deathTilt.duration ? deathTilt.finalAngle * ( static_cast<float>( e ) / static_cast<float>( deathTilt.duration ) ) : deathTilt.finalAngle;
 	out.RotateAxisAngle( deathTilt.axis, angle );
 }
 
@@ -289,7 +285,7 @@ frame, as the step does.
 ================
 */
 void Unit::RenderMotion( uint32_t renderTime ) {
-	const uint32_t stepTime = g_GameClock.GetGameTime();
+	const uint32_t		   stepTime = g_GameClock.GetGameTime();
 	// 1: the render share of the slide
 	Q_Vector			   d( 0.0f, 0.0f, 0.0f );
 	UnitSlideDisplacement &slide = slideDisplacement;
@@ -323,11 +319,11 @@ void Unit::RenderMotion( uint32_t renderTime ) {
 	UpdateAttachments( renderTime, m );
 	// 6
 	if ( renderTime != stepTime ) {
-		Q_Vector	   r( 0.0f, 0.0f, 0.0f );
-		const int32_t  sinceStep = SignedDifference( stepTime, renderTime );
-		const int32_t  sinceFrame = SignedDifference( lastRenderTime, renderTime );
-		const int32_t  span = sinceFrame >= 0 && sinceFrame < sinceStep ? sinceFrame : sinceStep;
-		const bool	   onPath = path != nullptr;
+		Q_Vector	  r( 0.0f, 0.0f, 0.0f );
+		const int32_t sinceStep = SignedDifference( stepTime, renderTime );
+		const int32_t sinceFrame = SignedDifference( lastRenderTime, renderTime );
+		const int32_t span = sinceFrame >= 0 && sinceFrame < sinceStep ? sinceFrame : sinceStep;
+		const bool	  onPath = path != nullptr;
 		if ( isMoving != 0 && onPath && span > 0 ) {
 			r.y = steering.speed * ( static_cast<float>( span ) * 0.001f );
 		}
@@ -593,7 +589,7 @@ void Unit::UpdateTerrainEffect() {
 		s = WATER_SURFACE;
 	}
 	// 2-3
-	int32_t		   wanted = -1;
+	int32_t					 wanted = -1;
 	const ElevenValueRecord *r = FootstepRowOf( unitType, s );
 	if ( r != nullptr ) {
 		const int32_t order = g_UnitServices.getOrderType != nullptr ? g_UnitServices.getOrderType( this ) : 0;
@@ -724,7 +720,7 @@ int32_t Unit::GetFootstepSound() const {
 	if ( !IsMoving() ) {
 		return -1;
 	}
-	const int32_t  s = IsInDeepWater() && !pathRequest.onObstacle ? WATER_SURFACE : SurfaceType( position.x, position.y );
+	const int32_t			 s = IsInDeepWater() && !pathRequest.onObstacle ? WATER_SURFACE : SurfaceType( position.x, position.y );
 	const ElevenValueRecord *r = FootstepRowOf( unitType, s );
 	if ( r == nullptr ) {
 		return -1;

@@ -401,29 +401,29 @@ colour over flashing units (no depth writes), 6 overlay units, 7 the attachments
 */
 void UnitManagerClass::DrawPass( int32_t pass ) {
 	switch ( pass ) {
-	case 1:
-		DrawSilhouettes();
-		break;
-	case 2:
-		SortUnitsForDrawing();
-		break;
-	case 3:
-		DrawSelectionQueueMarkers();
-		break;
-	case 4:
-		DrawNewAndTranslucentUnits();
-		break;
-	case 5:
-		DrawFlashingUnits();
-		break;
-	case 6:
-		DrawOverlayUnits();
-		break;
-	case 7:
-		UpdateUnitAttachments();
-		break;
-	default:
-		break;
+		case 1:
+			DrawSilhouettes();
+			break;
+		case 2:
+			SortUnitsForDrawing();
+			break;
+		case 3:
+			DrawSelectionQueueMarkers();
+			break;
+		case 4:
+			DrawNewAndTranslucentUnits();
+			break;
+		case 5:
+			DrawFlashingUnits();
+			break;
+		case 6:
+			DrawOverlayUnits();
+			break;
+		case 7:
+			UpdateUnitAttachments();
+			break;
+		default:
+			break;
 	}
 }
 
@@ -459,7 +459,7 @@ void UnitManagerClass::DrawHealthBars() {
 		const float maximum = u->GetMaxHealth();
 		const float health = maximum > 0.0f ? u->health / maximum : 0.0f;
 		const bool	noDamageOverTime =
-			 g_UnitPresentation.hasDamageOverTime == nullptr || !g_UnitPresentation.hasDamageOverTime( u );
+			g_UnitPresentation.hasDamageOverTime == nullptr || !g_UnitPresentation.hasDamageOverTime( u );
 		const UnitTypeRecord *row = u->GetTypeRecord();
 		if ( u->GetPlayer() == local && u->IsWorkerType() && row != nullptr ) {
 			float		carry = 0.0f;

@@ -302,8 +302,11 @@ void CommandSeeds() {
 		uint32_t	bits;
 	};
 	const SelectionSeed selections[] = {
-		{ "selection_recent", 0, 80, 30 }, { "selection_old", 1, 20, 12 }, { "selection_unknown_key", 2, 500, 8 },
-		{ "selection_bad_slot", 12, 80, 40 }, { "selection_empty", 0, 79, 0 },
+		{ "selection_recent", 0, 80, 30 },
+		{ "selection_old", 1, 20, 12 },
+		{ "selection_unknown_key", 2, 500, 8 },
+		{ "selection_bad_slot", 12, 80, 40 },
+		{ "selection_empty", 0, 79, 0 },
 	};
 	for ( const SelectionSeed &s : selections ) {
 		Q_BitArray set;

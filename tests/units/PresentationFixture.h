@@ -29,11 +29,11 @@ protected:
 	bool				  fogVisible = true;
 	float				  water = 0.0f;
 	int32_t				  surface = 0;
-	std::vector<Sound>	  sounds;	  // handle = index + 1
-	std::vector<float>	  splashes;	  // strengths
-	std::vector<int32_t>  effects;	  // handle = index + 1, type or -1 killed
-	std::vector<uint32_t> dead;		  // slots answering dead
-	std::vector<uint32_t> running;	  // slots that run
+	std::vector<Sound>	  sounds;	// handle = index + 1
+	std::vector<float>	  splashes; // strengths
+	std::vector<int32_t>  effects;	// handle = index + 1, type or -1 killed
+	std::vector<uint32_t> dead;		// slots answering dead
+	std::vector<uint32_t> running;	// slots that run
 	uint32_t			  stateEntered = 0;
 
 	void SetUp() override {

@@ -77,7 +77,7 @@ TEST_F( SelectionSnapshotTest, BadCommandInputDecodesSafely ) {
 	Unit *a = Create( SOLDIER, 0 );
 	Unit *b = Create( SOLDIER, 0 );
 	g_UnitManager.TakeSelectionSnapshots( 3 );
-	Unit		 *given = Create( SOLDIER, 2 );
+	Unit		*given = Create( SOLDIER, 2 );
 	Q_List<Unit> out;
 	out.Append( given );
 	g_UnitManager.DecodeSelection( 0, 99, Bits( 2, { 0, 1 } ), out );

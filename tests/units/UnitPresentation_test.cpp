@@ -144,8 +144,14 @@ TEST_F( UnitPresentationTest, FlashFallsAndRisesOverEachPeriodAndEnds ) {
 		bool	 flashing;
 	};
 	const Case cases[] = {
-		{ 0, 1.0f, true },	 { 250, 0.7f, true },  { 500, 0.4f, true },	  { 1000, 1.0f, true },
-		{ 1500, 0.4f, true }, { 2000, 1.0f, true }, { 2001, 1.0f, false }, { 2500, 1.0f, false },
+		{ 0, 1.0f, true },
+		{ 250, 0.7f, true },
+		{ 500, 0.4f, true },
+		{ 1000, 1.0f, true },
+		{ 1500, 0.4f, true },
+		{ 2000, 1.0f, true },
+		{ 2001, 1.0f, false },
+		{ 2500, 1.0f, false },
 	};
 	for ( const Case &c : cases ) {
 		u->UpdateFlash( 3000 + c.after );
@@ -327,8 +333,8 @@ TEST_F( FootstepTest, AStoppedUnitFadesItsFootstepAndAnEndedOneStartsAgain ) {
 }
 
 TEST_F( FootstepTest, TheTerrainEffectFollowsIdleOrderAndRun ) {
-	Unit *u = Own();
-	int32_t order = 0;
+	Unit		  *u = Own();
+	int32_t		   order = 0;
 	static int32_t s_Order;
 	s_Order = 0;
 	g_UnitServices.getOrderType = []( const Unit * ) { return s_Order; };

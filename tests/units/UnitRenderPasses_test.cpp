@@ -190,7 +190,7 @@ protected:
 		settings.windowed = true;
 		ASSERT_TRUE( Q_Rasterizer::Init( settings, window->window ) );
 		SetFloatingPointMode();
-		const char *kinds[] = { "Models", "Skeletons", "Meshes", "Weights" };
+		const char	   *kinds[] = { "Models", "Skeletons", "Meshes", "Weights" };
 		Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES] = {};
 		for ( uint32_t i = 0; i < 4; i++ ) {
 			archives[i] = OpenArchive( EnginePathOf( dir / ( std::string( "Archives/" ) + kinds[i] + "_Demo.ZAR" ) ), false );
@@ -243,7 +243,7 @@ TEST_F( UnitDrawPassTest, EachPassDrawsItsUnitsAndAFlashingUnitTwice ) {
 	Unit *behind = Create( WORKER, 0, 16.0f, 10.0f );
 	ASSERT_TRUE( opaque->HasModel() );
 	flashing->StartFlash( 1000, Q_Color( 1.0f, 0.0f, 0.0f, 1.0f ), 3, 0.5f );
-	StepClockTo( 2100 ); // past the fade-in of new units
+	StepClockTo( 2100 );				// past the fade-in of new units
 	g_UnitManager.RenderUpdate( 2100 ); // the new units draw in pass 4 of their first frame
 	for ( int32_t pass = 1; pass <= 7; pass++ ) {
 		DrawsOfPass( pass );
