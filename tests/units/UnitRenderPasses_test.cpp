@@ -93,6 +93,17 @@ TEST_F( UnitPickingTest, DragsOfFewUnitsSendOneCommandEachAndLargerOnesOneBitCom
 	EXPECT_EQ( sets, 1u );
 }
 
+TEST_F( UnitPickingTest, ADragWhoseBitsExceedACommandIsAnnouncedUnitByUnit ) {
+	for ( uint32_t i = 0; i < 330; i++ ) {
+		Create( SOLDIER, 0, 200.0f + static_cast<float>( i % 30 ), 200.0f + static_cast<float>( i / 30 ) );
+	}
+	const std::vector<Unit *> dragged = Row( SOLDIER, 0, 7, 10.0f, 10.0f );
+	g_UnitManager.DragSelect( 0.0f, 0.0f, 100.0f, 100.0f, false );
+	EXPECT_EQ( Selected( dragged ), 7u );
+	EXPECT_EQ( CountCommands( CMD_SELECT_UNIT_SET ), 0u ) << "336 bits do not fit a command";
+	EXPECT_EQ( CountCommands( CMD_SELECT_UNIT ), 7u ) << "so no dragged unit goes unannounced";
+}
+
 TEST_F( UnitPickingTest, AShiftDragKeepsTheClassOfTheSelection ) {
 	const std::vector<Unit *> own = Row( SOLDIER, 0, 3, 10.0f, 10.0f );
 	const std::vector<Unit *> enemies = Row( SOLDIER, 1, 3, 10.0f, 20.0f );
