@@ -327,7 +327,12 @@ void Unit::RenderMotion( uint32_t renderTime ) {
 		if ( isMoving != 0 && onPath && span > 0 ) {
 			r.y = steering.speed * ( static_cast<float>( span ) * 0.001f );
 		}
-		ApplyRenderMotion( r, d, renderTime );
+		// A render copy that does not move stands where the step corrected it.
+		if ( !r.IsZero() || !d.IsZero() || IsInFlight( renderTime ) ) {
+			ApplyRenderMotion( r, d, renderTime );
+		} else {
+			renderStepStartPosition = renderPosition;
+		}
 	}
 	// 7
 	const uint32_t elapsed = GameClock::TimeDifference( lastRenderTime, renderTime );

@@ -13,6 +13,7 @@
 #include "base/Q_Random.h"
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
+#include "pathing/data/PathingTerrain.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/win/Message.h"
@@ -118,17 +119,22 @@ private:
 
 } // namespace
 
-// One frame's RenderUpdate and SortUnitsForDrawing over 1000 visible units with models (the batch is
-// flushed to the recording device outside the timing).
-static void BM_RenderUpdateAndSortThousand( benchmark::State &state ) {
+// 1000 visible units with models on a 64 x 64 map; what runs each frame (0 both, 1 RenderUpdate only, 2 the
+// sorting only, whose opaque units queue their draws); the batch is flushed to the recording device outside
+// the timing.
+static void BM_UnitFrameThousand( benchmark::State &state ) {
 	RecordingWorld world;
 	if ( !world.Start() ) {
 		state.SkipWithError( "no recording device or sample data" );
 		world.Stop();
 		return;
 	}
+	const int64_t	mode = state.range( 0 );
 	DatabaseRecord *saved = g_DatabaseTables[24];
 	const uint32_t	savedLength = g_DatabaseTableLengths[24];
+	const PathingTerrain *savedTerrain = g_PathingTerrain;
+	static PathingTerrain terrain = PathingTerrain::Make( 64, 64, 1.0f );
+	g_PathingTerrain = &terrain;
 	InstallTypes( 1 );
 	g_UnitPresentation = {};
 	ReseedGameRandom( 1 );
@@ -147,19 +153,24 @@ static void BM_RenderUpdateAndSortThousand( benchmark::State &state ) {
 	g_ModelManagerWorld.Flush();
 	for ( auto _ : state ) {
 		t += 16;
-		g_UnitManager.RenderUpdate( t );
-		g_UnitManager.SortUnitsForDrawing();
+		if ( mode != 2 ) {
+			g_UnitManager.RenderUpdate( t );
+		}
+		if ( mode != 1 ) {
+			g_UnitManager.SortUnitsForDrawing();
+		}
 		state.PauseTiming();
 		g_ModelManagerWorld.Flush();
 		state.ResumeTiming();
 	}
 	g_UnitManager.Kill();
+	g_PathingTerrain = savedTerrain;
 	g_DatabaseTables[24] = saved;
 	g_DatabaseTableLengths[24] = savedLength;
 	g_GameClock.Clear();
 	world.Stop();
 }
-BENCHMARK( BM_RenderUpdateAndSortThousand )->Unit( benchmark::kMicrosecond );
+BENCHMARK( BM_UnitFrameThousand )->Arg( 0 )->Arg( 1 )->Arg( 2 )->Unit( benchmark::kMicrosecond );
 
 // DecodeSelection of 100 units out of a player's 1000 from the newest snapshot.
 static void BM_DecodeHundredOfThousand( benchmark::State &state ) {
