@@ -129,9 +129,9 @@ static void BM_UnitFrameThousand( benchmark::State &state ) {
 		world.Stop();
 		return;
 	}
-	const int64_t	mode = state.range( 0 );
-	DatabaseRecord *saved = g_DatabaseTables[24];
-	const uint32_t	savedLength = g_DatabaseTableLengths[24];
+	const int64_t		  mode = state.range( 0 );
+	DatabaseRecord		 *saved = g_DatabaseTables[24];
+	const uint32_t		  savedLength = g_DatabaseTableLengths[24];
 	const PathingTerrain *savedTerrain = g_PathingTerrain;
 	static PathingTerrain terrain = PathingTerrain::Make( 64, 64, 1.0f );
 	g_PathingTerrain = &terrain;
