@@ -113,6 +113,44 @@ TEST_F( UnitPresentationTest, SelectionMarkersFadeAtTheFrameStepAndStopAtTheirCa
 	EXPECT_EQ( selected->modelAlpha, 0.0f ) << "and the unit is not drawn in the same frame";
 }
 
+TEST_F( UnitPresentationTest, TheShadowDecalFollowsTheDrawnUnit ) {
+	struct Decal {
+		bool	 visible = false;
+		Q_Vector at;
+		float	 alpha = -1.0f;
+		uint32_t updates = 0;
+	};
+	static Decal   s_Decal;
+	static int32_t s_State;
+	s_Decal = Decal();
+	s_State = -1;
+	g_UnitPresentation.updateDecal = []( uint32_t, bool visible, const Q_Vector &at, float, float alpha ) {
+		s_Decal.visible = visible;
+		s_Decal.at = at;
+		s_Decal.alpha = alpha;
+		s_Decal.updates++;
+		return true;
+	};
+	g_UnitServices.getState = []( const Unit * ) { return s_State; };
+	Unit *u = Create( SOLDIER, 1, 20.0f, 30.0f );
+	u->shadowDecal = 5;
+	u->UpdateRender( LATE );
+	EXPECT_TRUE( s_Decal.visible );
+	EXPECT_FLOAT_EQ( s_Decal.alpha, 1.0f );
+	EXPECT_FLOAT_EQ( s_Decal.at.x, 20.0f );
+	EXPECT_FLOAT_EQ( s_Decal.at.y, 30.0f );
+	s_State = 10; // hidden in a building
+	u->UpdateRender( LATE + 20 );
+	EXPECT_FALSE( s_Decal.visible );
+	EXPECT_EQ( s_Decal.alpha, 0.0f );
+	s_State = -1;
+	fogVisible = false;
+	u->UpdateRender( LATE + 40 );
+	EXPECT_FALSE( s_Decal.visible ) << "an unseen unit's decal is hidden in the same frame";
+	EXPECT_EQ( u->modelAlpha, 0.0f );
+	EXPECT_EQ( s_Decal.updates, 3u );
+}
+
 TEST_F( UnitPresentationTest, OrientationIsInterpolatedBetweenStepsAndClamped ) {
 	StepClockTo( 1000 );
 	Unit *u = Own();
