@@ -323,6 +323,11 @@ void BindAppServices() {
 	s.killPlacementPreviews = [] { g_PlacementPreviewManager.Kill(); };
 	s.killMapObjects = [] { g_ObjectManager.Kill(); };
 	s.updateMapObjects = []( uint32_t ) { g_ObjectManager.UpdateFrame( g_GameClock.GetRealTime() ); };
+	// The units' frame: render updates, the seven draw passes, health bars and overhead icons.
+	s.updateUnits = []( uint32_t renderTime ) { g_UnitManager.RenderUpdate( renderTime ); };
+	s.drawUnits = []( int32_t pass ) { g_UnitManager.DrawPass( pass ); };
+	s.drawHealthBars = [] { g_UnitManager.DrawHealthBars(); };
+	s.drawUnitOverlays = [] { g_UnitManager.DrawUnitIcons(); };
 	s.killLevelScriptData = [] { g_LevelScriptData.Kill(); };
 	s.killVisualObjects = [] { g_VisualObjectManager.Kill(); };
 	s.sortVisualObjects = [] {

@@ -189,6 +189,7 @@ void Unit::Reset() {
 	ResetModifiers();
 	ResetTechniques();
 	ResetMovement();
+	ResetPresentation();
 }
 
 /*
@@ -544,6 +545,7 @@ void Unit::Release() {
 		g_FogOfWar.MarkUnitSightDirty( player );
 	}
 	// 4
+	ReleasePresentation();
 	if ( g_UnitServices.stopUnitSounds != nullptr ) {
 		g_UnitServices.stopUnitSounds( this );
 	}

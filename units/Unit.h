@@ -14,6 +14,8 @@
 #include "world/BaseObject.h"
 
 class BitGrid;
+class Q_Material;
+struct UnitColor;
 class Path;
 class Waypoint;
 class StateHash;
@@ -412,6 +414,55 @@ public:
 	void AppendSyncData() const;
 	// The simulation fields, in their order.
 	void AddStateToHash( StateHash &hash ) const;
+
+	// ==== presentation (picture and sound of the local machine) ====
+	// The frame's update of a unit in view at render time t: opacity, drawn transform, decal, splash, silhouette.
+	void	  UpdateRender( uint32_t renderTime );
+	void	  UpdateSelectionAlpha( bool visible );
+	void	  ComputeModelAlpha( uint32_t renderTime );
+	void	  RenderMotion( uint32_t renderTime );
+	// The step's motion replayed on the render copies; the corrections run with the render flag.
+	void	  ApplyRenderMotion( const Q_Vector &r, const Q_Vector &d, uint32_t renderTime );
+	void	  UpdateAttachments( uint32_t renderTime, const Q_Matrix &m );
+	void	  RebuildCloth();
+	bool	  IsShownToLocalPlayer( bool requireVisible ) const;
+	void	  UpdateShadowDecal( bool visible );
+	float	  GetDecalAlpha() const;
+	float	  GetRenderHeading() const;
+	// The drawn matrix: renderOrientation and renderPosition, turned by the death tilt reached at t.
+	void	  GetRenderMatrix( uint32_t renderTime, Q_Matrix &out ) const;
+	// Depth 0..1: how far the intensity falls; the flash starts at the step time.
+	void	  StartFlash( uint32_t period, const Q_Color &colour, int32_t count, float depth );
+	void	  UpdateFlash( uint32_t renderTime );
+	bool	  IsFlashing() const { return flashCount != 0; }
+	UnitColor GetFlashColor() const;
+	UnitColor GetModelColor( uint32_t renderTime ) const;
+	void	  Draw( const Q_Material *overrideMaterial );
+	void	  DrawWithColor( const UnitColor &tint, const UnitColor &colour, const Q_Material *overrideMaterial );
+	bool	  IsDrawnTranslucent() const;
+	bool	  IsDrawnAsOverlay() const;
+	void	  UpdateTerrainEffect();
+	void	  KillTerrainEffect();
+	void	  UpdateSplash();
+	void	  UpdateSilhouette();
+	void	  UpdateSounds();
+	int32_t	  GetFootstepSound() const;
+	void	  PlayFootstep( int32_t sound, float fade );
+	void	  StopFootstep( float fade );
+	bool	  IsInDeepWater() const;
+	bool	  IsPickableBy( int32_t slot ) const;
+	void	  RemoveFromSelection( bool quiet );
+	void	  RemoveHighlight();
+	// The move-queue markers of the unit (two or more queued destinations).
+	void	  DrawQueueMarkers();
+	void	  ResetPresentation();
+	// Footstep, looping sound and terrain effect stopped; out of the selection and the highlight.
+	void	  ReleasePresentation();
+
+	uint8_t keepsOwnTint;		 // presentation: the team colour is not applied each frame
+	uint8_t excludedFromPicking; // presentation
+	int32_t overheadIcon;		 // presentation: -1 none
+	// ==== end of presentation ====
 
 	// ==== fields ====
 	const UnitTypeRecord *typeRecord;

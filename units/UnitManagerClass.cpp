@@ -88,6 +88,7 @@ bool UnitManagerClass::Init() {
 	g_ObjectHandlePools.RegisterPool( OBJECT_KIND_UNIT, handlePool );
 	g_StaticObstacleManager.SetDropUnitsHook( ::DropUnitsFromObstacle );
 	InstallUnitPlacementServices();
+	CreateSelectionSnapshots();
 	hashRegistered = g_StateHashRegistry.Add( STATE_HASH_UNITS, this );
 	return true;
 }
@@ -112,6 +113,9 @@ void UnitManagerClass::Kill() {
 	g_ObjectHandlePools.UnregisterPool( OBJECT_KIND_UNIT );
 	g_StaticObstacleManager.SetDropUnitsHook( nullptr );
 	RemoveUnitPlacementServices();
+	FreeSelectionSnapshots();
+	ReleaseMoveQueueModels();
+	ReleaseSilhouetteMaterial();
 	delete handlePool;
 	handlePool = nullptr;
 	delete[] units;
@@ -179,6 +183,7 @@ void UnitManagerClass::ResetForLevel() {
 	unitDamageEnabled = true;
 	walkNext = nullptr;
 	ComputeMoveSpeedStatistics();
+	ReleaseMoveQueueModels();
 }
 
 void UnitManagerClass::ResetChainsAndPlayers() {
@@ -334,6 +339,7 @@ Unit *UnitManagerClass::CreateUnit( int32_t type, int32_t player, const Q_Matrix
 	ListAppend( activeUnits, unit, LIST_ACTIVE );
 	AddToTypeList( unit );
 	PlayerListAppend( unit );
+	AddNewUnit( unit );
 	Player				 *record = g_PlayerManager.GetPlayer( player );
 	const UnitTypeRecord *row = unit->typeRecord;
 	if ( record != nullptr && row != nullptr ) {
@@ -945,4 +951,5 @@ void UnitManagerClass::AddToStateHash( StateHash &hash ) const {
 	for ( const Unit *u = storedUnits.head; u != nullptr; u = u->listNext ) {
 		u->AddStateToHash( hash );
 	}
+	AddSnapshotsToStateHash( hash );
 }

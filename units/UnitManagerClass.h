@@ -9,8 +9,16 @@
 #include "base/Q_Vector.h"
 #include "units/Unit.h"
 
+class Q_BitArray;
+class Q_Material;
+class Q_ModelInstance;
+class Q_Ray;
 class StaticObstacle;
 class UnitHandlePool;
+struct UnitFrameLists;
+struct UnitSelectionSnapshots;
+template <class T>
+class Q_List;
 
 /*
 ===============================================================================
@@ -209,7 +217,78 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const override;
 
+	// ==== presentation: render passes, picking, move-queue markers ====
+	static constexpr float	  FADE_STEP_MS = 250.0f;
+	static constexpr uint32_t MAX_SELECTION = 100;
+	static constexpr uint32_t DRAG_BITS_THRESHOLD = 6;
+
+	// Frame bookkeeping and every visible unit's render update at t.
+	void  RenderUpdate( uint32_t renderTime );
+	void  SortUnitsForDrawing();
+	void  DrawFlashingUnits();
+	void  DrawNewAndTranslucentUnits();
+	void  DrawOverlayUnits();
+	void  DrawSilhouettes();
+	void  UpdateUnitAttachments();
+	void  ResetUnitModels();
+	void  DrawHealthBars();
+	void  DrawUnitIcons();
+	// The shell's unit passes 1 to 7.
+	void  DrawPass( int32_t pass );
+	void  UpdateHighlight( const Q_Ray &ray );
+	void  UpdateRectangleHighlight( float x0, float y0, float x1, float y1 );
+	void  ClickSelect( const Q_Ray &ray );
+	void  ClickSelectType( const Q_Ray &ray );
+	void  DragSelect( float x0, float y0, float x1, float y1, bool replace );
+	void  SelectAllOfType( Unit *unit );
+	void  SelectAllArmy();
+	Unit *FindUnitUnderRay( const Q_Ray &ray, bool livingOnly ) const;
+	// The units of the view: the main culler's visible units, or every active unit without a culler.
+	template <class F>
+	void			 ForEachVisibleUnit( F f ) const;
+	// A unit set up since the last frame (drawn by the new-units pass).
+	void			 AddNewUnit( const Unit *unit );
+	void			 AddSilhouette( Unit *unit );
+	uint32_t		 GetSilhouetteCount() const;
+	float			 GetFadeStep() const { return fadeStep; }
+	uint32_t		 GetLastRenderTime() const { return lastRenderTime; }
+	bool			 AreSilhouettesEnabled() const { return silhouettesEnabled; }
+	void			 SetSilhouettesEnabled( bool on ) { silhouettesEnabled = on; }
+	// The silhouette pass's material: a clone of shared material 11, else a default material of its own.
+	Q_Material		*GetSilhouetteMaterial();
+	void			 ReleaseSilhouetteMaterial();
+	// Loads the marker models of both sides; a model that does not load is fatal.
+	void			 InitMoveQueueModels();
+	void			 ReleaseMoveQueueModels();
+	Q_ModelInstance *GetMoveQueueMarker( const Unit *unit ) const;
+	void			 DrawSelectionQueueMarkers();
+
+	// ==== selection snapshots (simulation state) ====
+	static constexpr uint32_t MAX_TURNS_IN_FLIGHT = 3;
+	// The snapshots each player keeps: 4 x N, N for the worst case on every machine.
+	static uint32_t			  GetSnapshotDepth();
+	void					  CreateSelectionSnapshots();
+	void					  FreeSelectionSnapshots();
+	// Every player's unit list copied under key (the turn number + 1, at the end of the step).
+	void					  TakeSelectionSnapshots( uint32_t key );
+	// Bit i for the i-th unit of the player's list that is selected (and of the type unless -1).
+	void					  BuildSelectionBits( int32_t player, int32_t type, Q_BitArray &bits ) const;
+	// The units of the oldest snapshot of key whose bits are set, living ones only; out untouched when no
+	// snapshot holds the key, emptied for a slot outside 0..9. Bits past the array count as clear.
+	void					  DecodeSelection( int32_t player, uint32_t key, const Q_BitArray &bits, Q_List<Unit> &out ) const;
+	void					  DecodeSelection( int32_t player, uint32_t key, const uint32_t *words, uint32_t bitCount, Q_List<Unit> &out ) const;
+	uint32_t				  GetSnapshotCount( int32_t player ) const;
+	// ==== end of presentation and snapshots ====
+
 private:
+	UnitFrameLists		   *frame = nullptr;
+	UnitSelectionSnapshots *snapshots = nullptr;
+	Q_ModelInstance		   *markerModels = nullptr;
+	float					fadeStep = 0.0f;
+	uint32_t				lastRenderTime = 0;
+	bool					silhouettesEnabled = true;
+	void					AddSnapshotsToStateHash( StateHash &hash ) const;
+
 	Unit			*units;
 	UnitHandlePool	*handlePool;
 	UnitList		 activeUnits;
@@ -249,6 +328,18 @@ private:
 };
 
 extern UnitManagerClass g_UnitManager;
+
+// The main culler's visible-units list when the culler is set up, else the active units in list order.
+Unit *GetFirstViewUnit( void **iterator );
+Unit *GetNextViewUnit( void **iterator );
+
+template <class F>
+void UnitManagerClass::ForEachVisibleUnit( F f ) const {
+	void *it = nullptr;
+	for ( Unit *u = GetFirstViewUnit( &it ); u != nullptr; u = GetNextViewUnit( &it ) ) {
+		f( u );
+	}
+}
 
 // The pathing hook: units on a removed walkable top fall.
 void DropUnitsFromObstacle( StaticObstacle *obstacle );

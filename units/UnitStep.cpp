@@ -68,6 +68,7 @@ animation by moving its steering speed along its facing over the step.
 */
 void Unit::StepMotion( uint32_t stepTime ) {
 	// 1-2
+	UpdateShadowDecal( false );
 	UpdateSlopeFactor( false );
 	Q_Vector d;
 	UpdateTimedDisplacement( stepTime, d );
@@ -231,6 +232,9 @@ Unit::UpdateBehaviour
 ================
 */
 void Unit::UpdateBehaviour( uint32_t stepTime ) {
+	// 2: presentation only (effect and sound channels)
+	UpdateTerrainEffect();
+	UpdateSounds();
 	// 3
 	if ( g_UnitServices.processState != nullptr ) {
 		g_UnitServices.processState( this, stepTime );

@@ -9,6 +9,7 @@
 
 #include "app/GameSetup.h"
 #include "app/ReplayFile.h"
+#include "base/Q_BitArray.h"
 #include "base/Q_File.h"
 #include "base/Q_OrientedBox.h"
 #include "fuzz/FuzzProfiles.h"
@@ -292,6 +293,34 @@ void CommandSeeds() {
 		all.insert( all.end(), command.begin(), command.end() );
 	}
 	Seed( "command_stream", "every_command", TurnMessage( 0x12, 4, all, 0 ) );
+
+	// Selection: the payload of a select-by-bits command as the queue writes it (word dropped).
+	struct SelectionSeed {
+		const char *name;
+		uint16_t	slot;
+		int32_t		key;
+		uint32_t	bits;
+	};
+	const SelectionSeed selections[] = {
+		{ "selection_recent", 0, 80, 30 },
+		{ "selection_old", 1, 20, 12 },
+		{ "selection_unknown_key", 2, 500, 8 },
+		{ "selection_bad_slot", 12, 80, 40 },
+		{ "selection_empty", 0, 79, 0 },
+	};
+	for ( const SelectionSeed &s : selections ) {
+		Q_BitArray set;
+		set.Create( s.bits );
+		set.ClearAll();
+		for ( uint32_t i = 0; i < s.bits; i += 3 ) {
+			set.SetBit( i, true );
+		}
+		g_GameCommandQueue.Reset();
+		g_GameCommandQueue.WriteSelectUnitSet( s.slot, s.key, set );
+		const uint8_t *b = g_GameCommandQueue.GetBuffer();
+		Seed( "selection", s.name, std::vector<uint8_t>( b + 2, b + g_GameCommandQueue.GetUsed() ) );
+	}
+	g_GameCommandQueue.Reset();
 
 	ByteSink ops;
 	for ( int turn = 0; turn < 12; turn++ ) {
