@@ -65,12 +65,12 @@ public:
 	virtual const Q_Mesh *GetMesh( uint32_t ) const { return nullptr; }
 	// The current animation for the behaviour states: its length in seconds (0 without one), a value of
 	// its variant's parameters (false when none), its root displacement in model space, and its playback.
-	virtual float	 GetAnimationLength() const { return 0.0f; }
-	virtual bool	 GetAnimationValue( int32_t, float	   &) const { return false; }
-	virtual void	 GetAnimationRootDisplacement( Q_Vector &out ) const { out.Set( 0.0f, 0.0f, 0.0f ); }
-	virtual void	 SetAnimationProgress( float ) {}
-	virtual void	 PauseAnimation() {}
-	virtual void	 SetAnimationSpeed( float ) {}
+	virtual float		  GetAnimationLength() const { return 0.0f; }
+	virtual bool		  GetAnimationValue( int32_t, float			 &) const { return false; }
+	virtual void		  GetAnimationRootDisplacement( Q_Vector &out ) const { out.Set( 0.0f, 0.0f, 0.0f ); }
+	virtual void		  SetAnimationProgress( float ) {}
+	virtual void		  PauseAnimation() {}
+	virtual void		  SetAnimationSpeed( float ) {}
 };
 
 // Makes and frees model instances of a model resource; filled by the model-data layer. A null entry, or
