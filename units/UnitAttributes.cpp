@@ -793,5 +793,15 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 	hash.AddU32( detectedBy );
 	hash.AddU32( seenBy );
 	hash.AddU32( targetClassMask );
+	hash.AddU32( targetClassMaskCopy );
+	// attacker lists in order
+	hash.AddU32( meleeAttackers.GetCount() );
+	for ( Q_ValueList<uint32_t>::Node *n = meleeAttackers.GetHeadNode(); n != nullptr; n = n->next ) {
+		hash.AddU32( n->data );
+	}
+	hash.AddU32( rangedAttackers.GetCount() );
+	for ( Q_ValueList<uint32_t>::Node *n = rangedAttackers.GetHeadNode(); n != nullptr; n = n->next ) {
+		hash.AddU32( n->data );
+	}
 	AddMovementStateToHash( hash );
 }
