@@ -172,6 +172,7 @@ protected:
 	void SetUp() override {
 		MovementFixture::SetUp();
 		CombatWorld::Current() = &combat;
+		combat.buildings.reserve( 8 ); // the movement fixture's footprints: references stay valid
 		for ( int32_t t = 0; t < 80; t++ ) {
 			types[t].field44 = -1;
 		}
