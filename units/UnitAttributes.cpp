@@ -214,8 +214,9 @@ void Unit::GetWeaponRanges( int32_t weapon, float &minimum, float &maximum ) con
 	if ( row == nullptr ) {
 		return;
 	}
-	minimum = row->field8;
-	maximum = row->field9;
+	// the weapon row's range test: least and greatest distance
+	minimum = row->field20;
+	maximum = row->field21;
 	if ( weapon == GetRangedWeapon() ) {
 		maximum = maximum * PlaceOfPowerFactor( this, 4 );
 		maximum = maximum * rangeFactor;

@@ -105,12 +105,12 @@ struct CombatWorld {
 			r.field111 = 30.0f;
 		}
 		weapons[0].present = 1;
-		weapons[0].field8 = 0.0f;
-		weapons[0].field9 = 1.5f;
+		weapons[0].field20 = 0.0f;
+		weapons[0].field21 = 1.5f;
 		weapons[1].id = 1;
 		weapons[1].present = 1;
-		weapons[1].field8 = 3.0f;
-		weapons[1].field9 = 14.0f;
+		weapons[1].field20 = 3.0f;
+		weapons[1].field21 = 14.0f;
 		savedTypes = g_DatabaseTables[24];
 		savedTypeCount = g_DatabaseTableLengths[24];
 		savedWeapons = g_DatabaseTables[29];

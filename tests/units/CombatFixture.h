@@ -241,8 +241,8 @@ protected:
 	void SetWeapon( int32_t id, float minimum, float maximum ) {
 		weapons[id].id = static_cast<uint32_t>( id );
 		weapons[id].present = 1;
-		weapons[id].field8 = minimum;
-		weapons[id].field9 = maximum;
+		weapons[id].field20 = minimum;
+		weapons[id].field21 = maximum;
 	}
 
 	Unit *Spawn( int32_t type, int32_t player, float x, float y ) {
