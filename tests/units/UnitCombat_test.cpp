@@ -1,6 +1,10 @@
 #include <functional>
 
 #include "CombatFixture.h"
+#include "terrain/Q_Terrain.h"
+#include "world/FogOfWar.h"
+#include "world/Level.h"
+#include "world/SightOffsetTable.h"
 
 // ---- may attack, melee slots, weapon choice ----
 
@@ -267,4 +271,38 @@ TEST_F( CombatFixture, ClaimableUnitsInTheSpecialStates ) {
 	EXPECT_TRUE( s->IsStartingToDie() );
 	Behaviour( s ) = InState( 1, 0 );
 	EXPECT_TRUE( s->StaysOutOfCalls() );
+}
+
+// ---- the fog: human players attack only what they see, computer players see into it ----
+
+class CombatFogFixture : public CombatFixture {
+protected:
+	Q_Terrain terrain;
+
+	void SetUp() override {
+		CombatFixture::SetUp();
+		ASSERT_TRUE( terrain.CreateVertices( 1.0f, 64.0f, 64.0f ) );
+		g_LevelTerrain = &terrain;
+		g_SightOffsetTable.Free();
+		ASSERT_TRUE( g_FogOfWar.Init( g_SightOffsetTable ) );
+		g_FogOfWar.EnableFog( true );
+	}
+	void TearDown() override {
+		g_FogOfWar.Free();
+		g_SightOffsetTable.Free();
+		g_LevelTerrain = nullptr;
+		CombatFixture::TearDown();
+	}
+};
+
+TEST_F( CombatFogFixture, AComputerPlayersUnitAttacksIntoTheFog ) {
+	Unit *a = Spawn( SOLDIER, 0, 10.0f, 10.0f );
+	Unit *t = Spawn( SOLDIER, 1, 12.0f, 10.0f );
+	ASSERT_FALSE( g_FogOfWar.IsPointVisible( 0, t->position.x, t->position.y ) ) << "no sight stamped";
+	EXPECT_FALSE( a->CanAttackUnit( *t ) );
+	g_PlayerManager.GetPlayer( 0 )->computer = true;
+	EXPECT_TRUE( a->CanAttackUnit( *t ) );
+	g_PlayerManager.GetPlayer( 0 )->computer = false;
+	g_FogOfWar.EnableFog( false );
+	EXPECT_TRUE( a->CanAttackUnit( *t ) ) << "without the fog everything is seen";
 }
