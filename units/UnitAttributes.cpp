@@ -438,8 +438,10 @@ void Unit::SetDetectedByPlayer( int32_t slot ) {
 		return;
 	}
 	detectedBy = static_cast<uint16_t>( detectedBy | ( 1u << slot ) );
-	for ( int32_t p = 0; p < NUM_PLAYERS; p++ ) {
-		if ( g_PlayerManager.AreAllies( slot, p ) ) {
+	// every other slot in the game allied with it
+	for ( int32_t i = 0; i < g_PlayerManager.GetListedCount(); i++ ) {
+		const int32_t p = g_PlayerManager.GetListed( i );
+		if ( p >= 0 && p < NUM_PLAYERS && g_PlayerManager.AreAllies( slot, p ) ) {
 			detectedBy = static_cast<uint16_t>( detectedBy | ( 1u << p ) );
 		}
 	}
