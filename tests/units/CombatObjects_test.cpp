@@ -1,0 +1,128 @@
+#include "CombatFixture.h"
+#include "app/ObjectHandlePools.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
+#include "world/WorldModel.h"
+
+namespace {
+
+constexpr int32_t WALL_MODEL = 500;
+constexpr int32_t WALL = 6;
+constexpr int32_t ROCK = 2;
+constexpr int32_t WATCHTOWER = 7;
+constexpr int32_t SHRINE = 8;
+
+// A wall model: its bounds (kind 0) and one kind-4 box, 1 thick, 6 long and 3 high, standing on the ground.
+class WallModel : public WorldModel {
+public:
+	bool GetAttachmentPoint( int32_t kind, int32_t entry, WorldModelPoint &out ) const override {
+		if ( ( kind != 0 && kind != 4 ) || entry != 0 ) {
+			return false;
+		}
+		out.centre.Set( 0.0f, 0.0f, 1.5f );
+		out.halfExtents.Set( 0.5f, 3.0f, 1.5f );
+		return true;
+	}
+	uint32_t CountAttachmentPoints( int32_t kind ) const override { return kind == 0 || kind == 4 ? 1u : 0u; }
+};
+
+} // namespace
+
+// Map objects on the combat world: walls that stop shots, a rock that does not, a watchtower that detects
+// hidden units and a shrine hidden until seen.
+class CombatObjectsFixture : public CombatFixture {
+protected:
+	void SetUp() override {
+		CombatFixture::SetUp();
+		g_ObjectHandlePools.Init();
+		ASSERT_TRUE( g_ObjectManager.Init() );
+		g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * { return r == WALL_MODEL ? new WallModel() : nullptr; };
+		g_WorldModelServices.releaseModel = []( WorldModel *m ) { delete m; };
+		const ObjectModelSet set = { { WALL_MODEL, -1, -1, -1, -1, -1, -1, -1, -1, -1 }, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
+		DefineObjectModelSet( 0, &set );
+		ObjectTypeValues wall = MakeObjectTypeValues();
+		wall.modelSet = 0;
+		wall.blocksShots = true;
+		DefineObjectType( WALL, &wall );
+		ObjectTypeValues rock = wall;
+		rock.blocksShots = false;
+		DefineObjectType( ROCK, &rock );
+		ObjectTypeValues tower = MakeObjectTypeValues();
+		tower.detectsHidden = true;
+		tower.radius = 6.0f;
+		tower.categories[0] = 0;
+		tower.owned = true;
+		DefineObjectType( WATCHTOWER, &tower );
+		ObjectTypeValues shrine = MakeObjectTypeValues();
+		shrine.hiddenUntilSeen = true;
+		shrine.categories[0] = 0;
+		DefineObjectType( SHRINE, &shrine );
+		types[SOLDIER].field6 = 0;
+	}
+	void TearDown() override {
+		g_ObjectManager.Kill();
+		ClearObjectTypes();
+		g_ObjectHandlePools.Kill();
+		g_WorldModelServices = {};
+		CombatFixture::TearDown();
+	}
+	static Object *Place( int32_t type, float x, float y, int32_t owner = 9 ) {
+		return g_ObjectManager.CreateObject( type, owner, Q_Vector( x, y, 0.0f ), Q_Quaternion() );
+	}
+};
+
+TEST_F( CombatObjectsFixture, AShotBlockingWallMovesTheArcherAndARockDoesNot ) {
+	Unit   *archer = Spawn( ARCHER, 0, 20.0f, 20.0f );
+	Unit   *enemy = Spawn( SOLDIER, 1, 28.0f, 20.0f );
+	Object *rock = Place( ROCK, 24.0f, 20.0f );
+	ASSERT_NE( rock, nullptr );
+	ASSERT_EQ( rock->GetHitBoxCount(), 1u );
+	EXPECT_TRUE( archer->HasLineOfFireTo( *enemy ) ) << "the rock's type does not stop shots";
+	Object *wall = Place( WALL, 24.0f, 21.0f );
+	ASSERT_NE( wall, nullptr );
+	EXPECT_FALSE( archer->HasLineOfFireTo( *enemy ) );
+	Q_Vector spot;
+	ASSERT_TRUE( archer->FindAttackPosition( *enemy, spot ) );
+	EXPECT_FALSE( spot.x == 20.0f && spot.y == 20.0f );
+	Q_Vector from( spot );
+	from.z += archer->GetFireHeight();
+	Q_Vector aim( enemy->position );
+	aim.z += enemy->GetAimHeight();
+	EXPECT_TRUE( IsLineOfFireClear( from, aim, Unit::NO_HANDLE ) );
+	// a unit standing inside the wall's box is not in the open
+	EXPECT_TRUE( enemy->IsInTheOpen() );
+	enemy->SetPositionOnGround( Q_Vector( 24.0f, 21.0f, 0.0f ) );
+	EXPECT_FALSE( enemy->IsInTheOpen() );
+	// a destroyed wall stops nothing
+	enemy->SetPositionOnGround( Q_Vector( 28.0f, 20.0f, 0.0f ) );
+	wall->Kill();
+	EXPECT_TRUE( archer->HasLineOfFireTo( *enemy ) );
+}
+
+TEST_F( CombatObjectsFixture, ADetectorObjectAndAHiddenObjectTakePartInDetection ) {
+	Object *tower = Place( WATCHTOWER, 40.0f, 40.0f, 0 );
+	ASSERT_NE( tower, nullptr );
+	ASSERT_FLOAT_EQ( tower->radius, 6.0f );
+	Unit *hidden = Spawn( SOLDIER, 1, 45.0f, 40.0f );
+	hidden->SetVisible( false );
+	g_UnitManager.UpdateDetection();
+	EXPECT_TRUE( hidden->IsDetectedByPlayer( 0 ) );
+	EXPECT_TRUE( hidden->IsDetectedByPlayer( 2 ) );
+	hidden->SetPositionOnGround( Q_Vector( 46.5f, 40.0f, 0.0f ) );
+	g_UnitManager.UpdateDetection();
+	EXPECT_FALSE( hidden->IsDetectedByPlayer( 0 ) ) << "beyond the footprint radius";
+
+	// a shrine hidden until seen: seen by the detecting unit's player within its sight radius
+	Object *shrine = Place( SHRINE, 10.0f, 50.0f );
+	ASSERT_NE( shrine, nullptr );
+	Unit *scout = Spawn( SOLDIER, 1, 10.0f, 45.0f );
+	scout->SetDetectsHiddenByTechnique( true );
+	g_UnitManager.UpdateDetection();
+	EXPECT_TRUE( shrine->IsSeenByPlayer( 1 ) );
+	EXPECT_FALSE( shrine->IsSeenByPlayer( 0 ) );
+	scout->SetPositionOnGround( Q_Vector( 10.0f, 30.0f, 0.0f ) );
+	g_UnitManager.UpdateDetection();
+	EXPECT_FALSE( shrine->IsSeenByPlayer( 1 ) );
+	EXPECT_TRUE( shrine->WasSeenByPlayer( 1 ) );
+}
