@@ -147,7 +147,7 @@ bool IsLineOfFireClear( const Q_Vector &start, const Q_Vector &end, uint32_t ign
 	// 2
 	LineOfFireQuery q = { start, end, 0, ignoredBuilding };
 	const float		rect[4] = { start.x < end.x ? start.x : end.x, start.y < end.y ? start.y : end.y,
-								start.x < end.x ? end.x : start.x, start.y < end.y ? end.y : start.y };
+							start.x < end.x ? end.x : start.x, start.y < end.y ? end.y : start.y };
 	if ( g_BuildingProximityIndex.IsInitialised() ) {
 		g_BuildingProximityIndex.QueryRect( LineOfFireBuildingCallback, &q, rect, true );
 	}
@@ -342,7 +342,7 @@ bool Unit::FindAttackPositionWithLeash( const Unit &target, Q_Vector &out, const
 	const float rMax = rAll + maximum;
 	Q_Vector	targetPoint;
 	target.GetAimPoint( targetPoint );
-	const float d = position.Distance( targetPoint );
+	const float	  d = position.Distance( targetPoint );
 	// 3
 	AttemptSearch s = { this, targetPoint, FLAGS_ALL, nullptr, this, NO_HANDLE, targetPoint, centre, leash };
 	if ( usingRanged != 0 && target.IsInTheOpen() ) {
@@ -411,8 +411,8 @@ bool Unit::FindBuildingPositionWalk( uint32_t buildingSlot, int32_t &index, Q_Ve
 	const bool	  isMelee = weapon == GetMeleeWeapon();
 	float		  minimum, maximum;
 	GetWeaponRanges( weapon, minimum, maximum );
-	const float rMin = GetRadius() + minimum;
-	const float rMax = GetRadius() + maximum;
+	const float	   rMin = GetRadius() + minimum;
+	const float	   rMax = GetRadius() + maximum;
 	// 3
 	PerimeterPoint points[MAX_PERIMETER_POINTS];
 	uint32_t	   count = b.perimeterPointCount < MAX_PERIMETER_POINTS ? b.perimeterPointCount : MAX_PERIMETER_POINTS;

@@ -372,10 +372,9 @@ bool Unit::FindTargetWithLeash( uint32_t &outHandle, bool &isBuilding, const Q_V
 		uint32_t		 bestHandle = NO_HANDLE;
 		float			 bestDistance = MAX_FLOAT;
 		for ( int32_t s = NextBuildingShootingAt( *this, -1, b ); s >= 0; s = NextBuildingShootingAt( *this, s, b ) ) {
-			int32_t index = -1;
-			bool	melee = false;
-			const bool found = centre != nullptr ? FindBuildingAttackPositionNear( static_cast<uint32_t>( s ), index, spot, melee, *centre, leash )
-												 : FindBuildingAttackPosition( static_cast<uint32_t>( s ), index, spot, melee, FLAGS_ALL );
+			int32_t	   index = -1;
+			bool	   melee = false;
+			const bool found = centre != nullptr ? FindBuildingAttackPositionNear( static_cast<uint32_t>( s ), index, spot, melee, *centre, leash ) : FindBuildingAttackPosition( static_cast<uint32_t>( s ), index, spot, melee, FLAGS_ALL );
 			if ( !found || !IsReachableFrom( *this, spot ) ) {
 				continue;
 			}
@@ -402,8 +401,7 @@ bool Unit::FindTargetWithLeash( uint32_t &outHandle, bool &isBuilding, const Q_V
 			}
 			int32_t	   index = -1;
 			bool	   melee = false;
-			const bool found = centre != nullptr ? FindBuildingAttackPositionNear( slot, index, spot, melee, *centre, leash )
-												 : FindBuildingAttackPosition( slot, index, spot, melee, FLAGS_ALL );
+			const bool found = centre != nullptr ? FindBuildingAttackPositionNear( slot, index, spot, melee, *centre, leash ) : FindBuildingAttackPosition( slot, index, spot, melee, FLAGS_ALL );
 			if ( found && IsReachableFrom( *this, spot ) ) {
 				outHandle = b.handle;
 				isBuilding = true;
@@ -434,8 +432,8 @@ bool Unit::FindTargetForGuard( uint32_t &outHandle, bool &isBuilding, const Q_Ve
 	int32_t	 kind = -1;
 	uint32_t guarded = NO_HANDLE;
 	if ( OrderTypeOf( this ) == 2 && g_UnitServices.getOrderTarget != nullptr && g_UnitServices.getOrderTarget( this, kind, guarded ) ) {
-		uint32_t attackers[MAX_BUILDING_ATTACKERS * 2];
-		uint32_t count = 0;
+		uint32_t	attackers[MAX_BUILDING_ATTACKERS * 2];
+		uint32_t	count = 0;
 		// 1
 		const Unit *unit = kind == 0 ? g_UnitManager.GetUnitByHandleWord( guarded ) : nullptr;
 		if ( unit != nullptr && !unit->IsDeadOrIncapacitated() ) {
@@ -503,19 +501,19 @@ Only what the unit reaches from where it stands.
 ================
 */
 bool Unit::FindTargetInRange( uint32_t &outHandle, bool &isBuilding ) {
-	const float	 mMin = GetRadius() + GetMeleeMinRange();
-	const float	 mMax = GetRadius() + GetMeleeMaxRange();
-	const bool	 ranged = GetRangedWeapon() != -1;
-	const float	 pMin = ranged ? GetRangedMinRange() : 0.0f;
-	const float	 pMax = ranged ? GetRangedMaxRange() : 0.0f;
-	const auto	 reachDistance = [&]( const Unit &t, float &e ) -> bool {
-		  Q_Vector aim;
-		  t.GetAimPoint( aim );
-		  e = position.Distance( aim );
-		  if ( ranged && pMin <= e && e <= pMax ) {
-			  return HasLineOfFireTo( t );
-		  }
-		  return t.GetRadius() + mMin <= e && e <= t.GetRadius() + mMax;
+	const float mMin = GetRadius() + GetMeleeMinRange();
+	const float mMax = GetRadius() + GetMeleeMaxRange();
+	const bool	ranged = GetRangedWeapon() != -1;
+	const float pMin = ranged ? GetRangedMinRange() : 0.0f;
+	const float pMax = ranged ? GetRangedMaxRange() : 0.0f;
+	const auto	reachDistance = [&]( const Unit &t, float &e ) -> bool {
+		 Q_Vector aim;
+		 t.GetAimPoint( aim );
+		 e = position.Distance( aim );
+		 if ( ranged && pMin <= e && e <= pMax ) {
+			 return HasLineOfFireTo( t );
+		 }
+		 return t.GetRadius() + mMin <= e && e <= t.GetRadius() + mMax;
 	};
 	// 1, 2
 	for ( int32_t list = 0; list < 2; list++ ) {

@@ -382,6 +382,7 @@ public:
 
 	// ---- combat support ----
 	typedef Q_ValueList<uint32_t>::Node *AttackerIterator;
+
 	bool	 CanAttackUnit( const Unit &target ) const;
 	bool	 UsesMeleeSlots() const;
 	uint32_t GetMeleeSlotLimit() const;
@@ -423,21 +424,21 @@ public:
 
 	// ---- attack positions and line of fire ----
 	// Movement-component position while filed, else the position.
-	void GetAimPoint( Q_Vector &out ) const;
+	void  GetAimPoint( Q_Vector &out ) const;
 	float GetAimHeight() const { return scaledTopHeight; }
 	float GetFireHeight() const { return scaledTopHeight; }
-	void GetFirePoint( Q_Vector &out ) const;
-	bool FindAttackPosition( const Unit &target, Q_Vector &out );
-	bool FindAttackPositionNear( const Unit &target, Q_Vector &out, const Q_Vector &centre, float leash );
-	bool FindBuildingAttackPosition( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags );
-	bool FindBuildingAttackPositionNear( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee,
-										 const Q_Vector &centre, float leash );
-	bool FindObjectAttackPosition( const Object &object, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags );
-	bool FindHealPosition( const Unit &patient, Q_Vector &out );
-	bool IsInTheOpen() const;
-	bool HasLineOfFireTo( const Unit &target ) const;
-	bool HasLineOfFireToBuilding( uint32_t buildingSlot ) const;
-	bool HasLineOfFireToPoint( const Q_Vector &point, uint32_t ignoredBuilding ) const;
+	void  GetFirePoint( Q_Vector &out ) const;
+	bool  FindAttackPosition( const Unit &target, Q_Vector &out );
+	bool  FindAttackPositionNear( const Unit &target, Q_Vector &out, const Q_Vector &centre, float leash );
+	bool  FindBuildingAttackPosition( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags );
+	bool  FindBuildingAttackPositionNear( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee,
+										  const Q_Vector &centre, float leash );
+	bool  FindObjectAttackPosition( const Object &object, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags );
+	bool  FindHealPosition( const Unit &patient, Q_Vector &out );
+	bool  IsInTheOpen() const;
+	bool  HasLineOfFireTo( const Unit &target ) const;
+	bool  HasLineOfFireToBuilding( uint32_t buildingSlot ) const;
+	bool  HasLineOfFireToPoint( const Q_Vector &point, uint32_t ignoredBuilding ) const;
 
 	// ---- target acquisition ----
 	bool FindTarget( uint32_t &handle, bool &isBuilding );
@@ -743,11 +744,12 @@ public:
 	Q_ValueList<uint32_t> rangedAttackers;
 
 private:
-	bool FindTargetWithLeash( uint32_t &handle, bool &isBuilding, const Q_Vector *centre, float leash );
-	bool FindBuildingPositionWalk( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags,
-								   const Q_Vector *centre, float leash );
-	bool FindAttackPositionWithLeash( const Unit &target, Q_Vector &out, const Q_Vector *centre, float leash );
+	bool	FindTargetWithLeash( uint32_t &handle, bool &isBuilding, const Q_Vector *centre, float leash );
+	bool	FindBuildingPositionWalk( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags,
+									  const Q_Vector *centre, float leash );
+	bool	FindAttackPositionWithLeash( const Unit &target, Q_Vector &out, const Q_Vector *centre, float leash );
 	int32_t FindClaimableInState( const Unit *nearUnit, bool state12 ) const;
+
 	void ReserveMarker( PositionProxy &marker, const Q_Vector &p );
 	void ReleaseMarker( PositionProxy &marker );
 	void FollowWaypointSurface( const Waypoint &w );

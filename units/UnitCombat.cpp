@@ -143,9 +143,9 @@ Unit::SelectWeaponAgainst
 ================
 */
 int32_t Unit::SelectWeaponAgainst( const Unit &target ) {
-	const float d = position.Distance( target.position );
-	const float rA = GetRadius();
-	const float rT = target.GetRadius();
+	const float	  d = position.Distance( target.position );
+	const float	  rA = GetRadius();
+	const float	  rT = target.GetRadius();
 	// 1
 	const int32_t order = g_UnitServices.getOrderType != nullptr ? g_UnitServices.getOrderType( this ) : -1;
 	if ( order == 1 ) {

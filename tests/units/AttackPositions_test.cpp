@@ -3,8 +3,8 @@
 // ---- attack positions around units ----
 
 TEST_F( CombatFixture, AnArcherInsideItsBandAnswersItsOwnSpot ) {
-	Unit *archer = Spawn( ARCHER, 0, 20.0f, 20.0f );
-	Unit *enemy = Spawn( SOLDIER, 1, 28.0f, 20.0f );
+	Unit	*archer = Spawn( ARCHER, 0, 20.0f, 20.0f );
+	Unit	*enemy = Spawn( SOLDIER, 1, 28.0f, 20.0f );
 	// band: radii 1 + bow 3 to 14
 	Q_Vector spot;
 	ASSERT_TRUE( archer->FindAttackPosition( *enemy, spot ) );
@@ -41,8 +41,8 @@ TEST_F( CombatFixture, AWallBetweenMovesTheArcherToAClearLineOfFire ) {
 }
 
 TEST_F( CombatFixture, ATargetInsideABoxIsSoughtWithoutTheFilter ) {
-	Unit *archer = Spawn( ARCHER, 0, 50.0f, 20.0f );
-	Unit *enemy = Spawn( SOLDIER, 1, 28.0f, 20.0f );
+	Unit		 *archer = Spawn( ARCHER, 0, 50.0f, 20.0f );
+	Unit		 *enemy = Spawn( SOLDIER, 1, 28.0f, 20.0f );
 	FakeBuilding &b = AddCombatBuilding( 1, Q_Vector( 28.0f, 20.0f, 0.0f ), 1.0f, 1.0f );
 	b.view.destroyed = false;
 	EXPECT_FALSE( enemy->IsInTheOpen() );

@@ -17,16 +17,16 @@
 #include "world/PlayerManager.h"
 
 struct FakeBehaviour {
-	int32_t	 state = 0;
-	int32_t	 substate = 0;
-	bool	 dead = false;
-	int32_t	 orderType = 0;
-	int32_t	 orderKind = -1;
-	uint32_t orderTarget = 0xFFFFFFFFu;
-	Q_Vector orderPoint;
-	int32_t	 suborderType = -1;
-	uint32_t suborderUnit = 0xFFFFFFFFu;
-	uint32_t suborderBuilding = 0xFFFFFFFFu;
+	int32_t				  state = 0;
+	int32_t				  substate = 0;
+	bool				  dead = false;
+	int32_t				  orderType = 0;
+	int32_t				  orderKind = -1;
+	uint32_t			  orderTarget = 0xFFFFFFFFu;
+	Q_Vector			  orderPoint;
+	int32_t				  suborderType = -1;
+	uint32_t			  suborderUnit = 0xFFFFFFFFu;
+	uint32_t			  suborderBuilding = 0xFFFFFFFFu;
 	std::vector<uint32_t> queuedAttackTargets; // targets of queued suborders of type 12
 };
 
@@ -57,9 +57,9 @@ struct CombatWorld {
 		return current;
 	}
 	static FakeBehaviour &Of( const Unit *u ) { return Current()->behaviour[u->GetSlot()]; }
-	static FakeBuilding *Building( uint32_t slot ) {
-		CombatWorld *w = Current();
-		return w != nullptr && slot < w->buildings.size() ? &w->buildings[slot] : nullptr;
+	static FakeBuilding	 *Building( uint32_t slot ) {
+		 CombatWorld *w = Current();
+		 return w != nullptr && slot < w->buildings.size() ? &w->buildings[slot] : nullptr;
 	}
 
 	static void Install() {

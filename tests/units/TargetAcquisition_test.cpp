@@ -89,8 +89,8 @@ TEST_F( CombatFixture, BuildingKeysDoubleWhenBurningAndDropTwentyFiveTwiceWhenOr
 	FakeBuilding &burning = AddCombatBuilding( 1, Q_Vector( 16.0f, 10.0f, 0.0f ), 1.0f, 1.0f ); // 36 x 2
 	burning.view.fireValue = 1.0f;
 	FakeBuilding &ordered = AddCombatBuilding( 1, Q_Vector( 10.0f, 17.0f, 0.0f ), 1.0f, 1.0f ); // 49 - 25 - 25
-	FakeBuilding &plain = AddCombatBuilding( 1, Q_Vector( 17.0f, 17.0f, 0.0f ), 1.0f, 1.0f );	 // 98
-	AddCombatBuilding( 2, Q_Vector( 12.0f, 12.0f, 0.0f ), 1.0f, 1.0f );							 // an ally's
+	FakeBuilding &plain = AddCombatBuilding( 1, Q_Vector( 17.0f, 17.0f, 0.0f ), 1.0f, 1.0f );	// 98
+	AddCombatBuilding( 2, Q_Vector( 12.0f, 12.0f, 0.0f ), 1.0f, 1.0f );							// an ally's
 	const uint32_t orderedHandle = ordered.view.handle;
 	const uint32_t plainHandle = plain.view.handle;
 	Behaviour( soldier ).orderType = 7;
@@ -179,9 +179,9 @@ TEST_F( CombatFixture, FindTargetInRangeTakesABuildingOnlyFromTheSpotItStandsOn 
 }
 
 TEST_F( CombatFixture, FindTargetInRangeAnswersUnitsInReachOnly ) {
-	Unit *archer = Spawn( ARCHER, 0, 20.0f, 20.0f );
-	Unit *near = Spawn( SOLDIER, 1, 21.5f, 20.0f ); // sword reach: radii 1 to 2.5
-	Unit *far = Spawn( SOLDIER, 1, 30.0f, 20.0f );	// bow: 3 to 14
+	Unit	*archer = Spawn( ARCHER, 0, 20.0f, 20.0f );
+	Unit	*near = Spawn( SOLDIER, 1, 21.5f, 20.0f ); // sword reach: radii 1 to 2.5
+	Unit	*far = Spawn( SOLDIER, 1, 30.0f, 20.0f );  // bow: 3 to 14
 	uint32_t handle = 0;
 	bool	 isBuilding = true;
 	ASSERT_TRUE( archer->FindTargetInRange( handle, isBuilding ) );

@@ -10,9 +10,9 @@
 
 TEST_F( CombatFixture, CanAttackUnitRunsItsTestsInOrder ) {
 	struct Case {
-		const char					  *name;
+		const char							 *name;
 		std::function<void( Unit *, Unit * )> set;
-		bool						   expected;
+		bool								  expected;
 	};
 	const Case cases[] = {
 		{ "plain enemy", []( Unit *, Unit * ) {}, true },
@@ -74,8 +74,13 @@ TEST_F( CombatFixture, MeleeSlotLimitCountsTheTargetsMeleeAttackers ) {
 		bool	 usesSlots;
 		bool	 expected;
 	} cases[] = {
-		{ 0, false, true, true },  { 1, false, true, true }, { 2, false, true, false }, { 2, true, true, true },
-		{ 3, true, true, false },  { 3, false, true, false }, { 3, false, false, true },
+		{ 0, false, true, true },
+		{ 1, false, true, true },
+		{ 2, false, true, false },
+		{ 2, true, true, true },
+		{ 3, true, true, false },
+		{ 3, false, true, false },
+		{ 3, false, false, true },
 	};
 	for ( const Case &c : cases ) {
 		Unit *brute = Spawn( BRUTE, 0, 10.0f, 10.0f );
@@ -197,7 +202,7 @@ TEST_F( CombatFixture, AttackerListsKeepInsertionOrderAndClearingLeavesTheTarget
 }
 
 TEST_F( CombatFixture, AttackerListsJoinTheStateHash ) {
-	Unit *a = Spawn( SOLDIER, 0, 10.0f, 10.0f );
+	Unit	 *a = Spawn( SOLDIER, 0, 10.0f, 10.0f );
 	StateHash before;
 	a->AddStateToHash( before );
 	a->AddMeleeAttacker( 5u );

@@ -26,9 +26,9 @@ TEST_F( DetectionFixture, DetectionByDistanceAndClassMask ) {
 		uint32_t targetCopy;
 		bool	 expected;
 	} cases[] = {
-		{ 30.0f, 1u, 1u, true },		 // exactly at the sight radius
-		{ 30.001f, 1u, 1u, false },		 // a hair beyond
-		{ 21.0f, 2u, 1u, false },		 // no common bit, however near
+		{ 30.0f, 1u, 1u, true },	// exactly at the sight radius
+		{ 30.001f, 1u, 1u, false }, // a hair beyond
+		{ 21.0f, 2u, 1u, false },	// no common bit, however near
 		{ 21.0f, 3u, 1u, true },
 		{ 21.0f, 1u, 0u, false },
 	};
