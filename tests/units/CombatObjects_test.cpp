@@ -126,3 +126,31 @@ TEST_F( CombatObjectsFixture, ADetectorObjectAndAHiddenObjectTakePartInDetection
 	EXPECT_FALSE( shrine->IsSeenByPlayer( 1 ) );
 	EXPECT_TRUE( shrine->WasSeenByPlayer( 1 ) );
 }
+
+TEST_F( CombatObjectsFixture, AnObjectsPerimeterWalkNeedsNoLineOfFire ) {
+	constexpr int32_t STUMP = 9;
+	ObjectTypeValues  stump = MakeObjectTypeValues();
+	stump.gatherSlotCount = 2; // no box: both points at the object's position
+	DefineObjectType( STUMP, &stump );
+	Object *o = Place( STUMP, 30.0f, 30.0f );
+	ASSERT_NE( o, nullptr );
+	ASSERT_EQ( o->GetSlotCount(), 2u );
+	Unit	*soldier = Spawn( SOLDIER, 0, 20.0f, 30.0f );
+	int32_t	 index = -1;
+	bool	 melee = false;
+	Q_Vector spot;
+	// a wall between stops no melee walk to an object
+	Place( WALL, 25.0f, 30.0f );
+	ASSERT_TRUE( soldier->FindObjectAttackPosition( *o, index, spot, melee, 63 ) );
+	EXPECT_EQ( index, 0 );
+	EXPECT_TRUE( melee );
+	EXPECT_LE( spot.Distance2D( o->position ), 2.0f + 1e-3f );
+	o->SetSlotOccupant( 0, ObjectHandle( 0x77u ) );
+	o->SetSlotOccupant( 1, ObjectHandle( 0x78u ) );
+	EXPECT_FALSE( soldier->FindObjectAttackPosition( *o, index, spot, melee, 63 ) ) << "every point taken";
+	o->SetSlotOccupant( 1, soldier->GetObjectHandle() );
+	ASSERT_TRUE( soldier->FindObjectAttackPosition( *o, index, spot, melee, 63 ) );
+	EXPECT_EQ( index, 1 ) << "its own point";
+	Object *bare = Place( ROCK, 40.0f, 40.0f );
+	EXPECT_FALSE( soldier->FindObjectAttackPosition( *bare, index, spot, melee, 63 ) ) << "no points";
+}
