@@ -33,6 +33,10 @@ TEST( SampleCombatData, UnitsAreNoFixturesWeaponsReachAndTheWallStopsShots ) {
 	ASSERT_NE( bow, nullptr );
 	EXPECT_EQ( bow->field20, 3.0f );
 	EXPECT_EQ( bow->field21, 18.0f );
+	// the guard leash of the rules row
+	const GameConstantsRecord *rules = DbRowChecked<GameConstantsRecord>( 31, 0 );
+	ASSERT_NE( rules, nullptr );
+	EXPECT_EQ( rules->field23, 15.0f );
 	LoadObjectTypes();
 	const ObjectTypeValues *wall = GetObjectTypeValues( 6 );
 	const ObjectTypeValues *rock = GetObjectTypeValues( 2 );
