@@ -82,7 +82,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// up to 1579, the terrain's detail textures up to 2577; seven sample materials, then the sky dome's at
 		// entry 18.
 		// clang-format off
-		const uint32_t	  expected = kind == "Models"						? 24u
+		const uint32_t	  expected = kind == "Models"						? 26u
 								   : kind == "Meshes" || kind == "Weights" || kind == "Skeletons" ? 11u
 								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
@@ -272,7 +272,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
 	EXPECT_EQ( level.GetMarkers().size(), 2u );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 18u );
+	EXPECT_EQ( level.GetPlacedRecords().size(), 20u );
 
 	// The lake's surface is the water list's one active surface, over the lake and flat at its level.
 	ASSERT_EQ( g_WaterList.GetActive().GetCount(), 1u );

@@ -1,4 +1,12 @@
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+
 #include "CombatFixture.h"
+#include "qz/SourceDir.h"
+#include "tests/tools/EnginePath.h"
+#include "tools/DbWriter.h"
 #include "app/ObjectHandlePools.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -26,6 +34,22 @@ public:
 	}
 	uint32_t CountAttachmentPoints( int32_t kind ) const override { return kind == 0 || kind == 4 ? 1u : 0u; }
 };
+
+// The sample's stone wall model (content/models/stone_wall.txt): bounds and collision box 0.5 x 4 x 1.5.
+class SampleWallModel : public WorldModel {
+public:
+	bool GetAttachmentPoint( int32_t kind, int32_t entry, WorldModelPoint &out ) const override {
+		if ( ( kind != 0 && kind != 4 ) || entry != 0 ) {
+			return false;
+		}
+		out.centre.Set( 0.0f, 0.0f, 1.5f );
+		out.halfExtents.Set( 0.5f, 4.0f, 1.5f );
+		return true;
+	}
+	uint32_t CountAttachmentPoints( int32_t kind ) const override { return kind == 0 || kind == 4 ? 1u : 0u; }
+};
+
+namespace fs = std::filesystem;
 
 } // namespace
 
@@ -153,4 +177,53 @@ TEST_F( CombatObjectsFixture, AnObjectsPerimeterWalkNeedsNoLineOfFire ) {
 	EXPECT_EQ( index, 1 ) << "its own point";
 	Object *bare = Place( ROCK, 40.0f, 40.0f );
 	EXPECT_FALSE( soldier->FindObjectAttackPosition( *bare, index, spot, melee, 63 ) ) << "no points";
+}
+
+// The sample's stone wall (object type 6 of the rules database, model 25: a kind-4 box 1 x 8 x 3) with the
+// sample level's archer 4 west of it: the archer's own spot has no line of fire to an enemy beyond the wall,
+// and the position it finds has one.
+TEST_F( CombatObjectsFixture, TheSampleWallSendsTheArcherToAClearShot ) {
+	const fs::path dir = fs::temp_directory_path() / ( "qz_combat_wall_" + std::to_string( std::random_device{}() ) );
+	fs::create_directories( dir );
+	std::string error;
+	ASSERT_TRUE( DbWriteDatabase( ( fs::path( QZ_SOURCE_DIR ) / "content" / "database" ).string(), ( dir / "Korvo.tzp" ).string(), error ) )
+		<< error;
+	// the loader frees whatever tables it finds: the test's own stand aside meanwhile
+	g_DatabaseTables[24] = savedTable;
+	g_DatabaseTableLengths[24] = savedLength;
+	g_DatabaseTables[29] = savedWeapons;
+	g_DatabaseTableLengths[29] = savedWeaponCount;
+	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Korvo.tzp" ) ) );
+	ClearObjectTypes();
+	LoadObjectTypes();
+	DatLoader::Unload();
+	g_DatabaseTables[24] = types;
+	g_DatabaseTableLengths[24] = 80;
+	g_DatabaseTables[29] = weapons;
+	g_DatabaseTableLengths[29] = 4;
+	const ObjectTypeValues *type = GetObjectTypeValues( WALL );
+	ASSERT_NE( type, nullptr );
+	ASSERT_TRUE( type->blocksShots );
+	const ObjectModelSet *set = GetObjectModelSet( type->modelSet );
+	ASSERT_NE( set, nullptr );
+	EXPECT_EQ( set->models[0], 25 );
+	g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * { return r == 25 ? new SampleWallModel() : nullptr; };
+
+	Object *wall = Place( WALL, 30.0f, 30.0f );
+	ASSERT_NE( wall, nullptr );
+	Unit *archer = Spawn( ARCHER, 0, 26.0f, 30.0f );
+	Unit *enemy = Spawn( SOLDIER, 1, 36.0f, 30.0f );
+	EXPECT_FALSE( archer->HasLineOfFireTo( *enemy ) );
+	Q_Vector spot;
+	ASSERT_TRUE( archer->FindAttackPosition( *enemy, spot ) );
+	Q_Vector from( spot );
+	from.z += archer->GetFireHeight();
+	Q_Vector aim( enemy->position );
+	aim.z += enemy->GetAimHeight();
+	EXPECT_TRUE( IsLineOfFireClear( from, aim, Unit::NO_HANDLE ) );
+	EXPECT_GT( fabsf( spot.y - 30.0f ), 4.0f - 1e-3f ) << "past the wall's end";
+
+	g_ObjectManager.DeleteObject( wall );
+	std::error_code ignored;
+	fs::remove_all( dir, ignored );
 }
