@@ -1,6 +1,7 @@
 #include "buildings/BuildingManager.h"
 
 #include "buildings/Building.h"
+#include "buildings/BuildingCombatServices.h"
 #include "buildings/BuildingOrderAdapter.h"
 #include "buildings/BuildingPlacement.h"
 #include "buildings/BuildingTypeFields.h"
@@ -21,6 +22,7 @@ bool BuildingManager::Init() {
 	}
 	g_OrderBuildings = &g_BuildingOrderAdapter;
 	InstallBuildingPlacementServices();
+	InstallBuildingCombatServices();
 	g_StateHashRegistry.Add( STATE_HASH_BUILDINGS, this );
 	initialised = true;
 	return true;
@@ -40,6 +42,7 @@ void BuildingManager::Kill() {
 		g_OrderBuildings = nullptr;
 	}
 	RemoveBuildingPlacementServices();
+	RemoveBuildingCombatServices();
 	for ( uint32_t i = 0; i < POOL_SIZE; i++ ) {
 		pool[i].Remove();
 	}

@@ -485,6 +485,8 @@ void BindAppServices() {
 
 	// The orders behind the units: the adapter over the unit records, the state hash of the unit states.
 	InstallUnitOrderAdapter();
+	// The hidden-unit detection pass runs at the unit-proximity slot of every step.
+	RegisterUnitDetectionStep();
 	RegisterOrdersStateHash();
 }
 
@@ -512,4 +514,5 @@ void UnbindAppServices() {
 	UnbindWorldGameSetUp();
 	UnregisterOrdersStateHash();
 	UninstallUnitOrderAdapter();
+	UnregisterUnitDetectionStep();
 }

@@ -232,6 +232,90 @@ float GetFormationSpeedService( uint32_t ) {
 	return -1.0f;
 }
 
+// ---- what the combat code asks of the orders ----
+
+int32_t GetSubstateService( const Unit *unit ) {
+	const UnitState *state = BoundState( unit );
+	return state != nullptr ? state->substate : -1;
+}
+
+bool GetOrderTargetService( const Unit *unit, int32_t &kind, uint32_t &handle ) {
+	UnitState		*state = BoundState( unit );
+	const UnitOrder *order = state != nullptr ? state->GetCurrentOrder() : nullptr;
+	if ( order == nullptr ) {
+		return false;
+	}
+	const int32_t t = order->type;
+	if ( UnitOrder::GetMemberWord( ORDER_MEMBER_BASE_OBJECT_TYPE, t, false ) >= 0 &&
+		 UnitOrder::GetMemberWord( ORDER_MEMBER_BASE_OBJECT_ID, t, false ) >= 0 ) {
+		kind = order->GetDataBaseObjectType();
+		handle = order->GetDataBaseObjectID();
+		return true;
+	}
+	if ( UnitOrder::GetMemberWord( ORDER_MEMBER_UNIT_ID, t, false ) >= 0 ) {
+		kind = 0;
+		handle = order->GetDataUnitID();
+		return true;
+	}
+	if ( UnitOrder::GetMemberWord( ORDER_MEMBER_BUILDING_ID, t, false ) >= 0 ) {
+		kind = 1;
+		handle = order->GetDataBuildingID();
+		return true;
+	}
+	return false;
+}
+
+bool GetOrderPointService( const Unit *unit, Q_Vector &out ) {
+	UnitState		*state = BoundState( unit );
+	const UnitOrder *order = state != nullptr ? state->GetCurrentOrder() : nullptr;
+	if ( order == nullptr || UnitOrder::GetMemberWord( ORDER_MEMBER_X, order->type, false ) < 0 ||
+		 UnitOrder::GetMemberWord( ORDER_MEMBER_Y, order->type, false ) < 0 ||
+		 UnitOrder::GetMemberWord( ORDER_MEMBER_Z, order->type, false ) < 0 ) {
+		return false;
+	}
+	out.Set( order->GetDataX(), order->GetDataY(), order->GetDataZ() );
+	return true;
+}
+
+void SuborderTargets( const UnitSuborder &sub, uint32_t &unitHandle, uint32_t &buildingHandle ) {
+	unitHandle = 0xFFFFFFFFu;
+	buildingHandle = 0xFFFFFFFFu;
+	if ( UnitSuborder::GetMemberWord( SUBORDER_MEMBER_UNIT_ID, sub.type ) >= 0 ) {
+		unitHandle = sub.GetDataUnitID();
+	}
+	if ( UnitSuborder::GetMemberWord( SUBORDER_MEMBER_BUILDING_ID, sub.type ) >= 0 ) {
+		buildingHandle = sub.GetDataBuildingID();
+	}
+}
+
+bool GetSuborderTargetsService( const Unit *unit, uint32_t &unitHandle, uint32_t &buildingHandle ) {
+	UnitState		   *state = BoundState( unit );
+	const UnitSuborder *sub = state != nullptr ? state->GetCurrentSuborder() : nullptr;
+	if ( sub == nullptr ) {
+		return false;
+	}
+	SuborderTargets( *sub, unitHandle, buildingHandle );
+	return true;
+}
+
+uint32_t CollectSuborderTargetsService( const Unit *unit, int32_t type, uint32_t *out, uint32_t capacity ) {
+	UnitState *state = BoundState( unit );
+	uint32_t   n = 0;
+	if ( state == nullptr ) {
+		return 0;
+	}
+	for ( Q_List<UnitSuborder>::Node *node = state->suborders.GetHeadNode(); node != nullptr && n < capacity; node = node->next ) {
+		if ( node->data != nullptr && node->data->type == type ) {
+			uint32_t target, building;
+			SuborderTargets( *node->data, target, building );
+			if ( target != 0xFFFFFFFFu ) {
+				out[n++] = target;
+			}
+		}
+	}
+	return n;
+}
+
 struct RectQuery {
 	void ( *callback )( Unit *unit, void *user );
 	void *user;
@@ -431,9 +515,13 @@ void UnitOrderAdapter::DetachFromBuilding( Unit * ) {}
 
 void UnitOrderAdapter::DetachFromObject( Unit * ) {}
 
-void UnitOrderAdapter::RemoveMeleeAttacker( Unit *, uint32_t ) {}
+void UnitOrderAdapter::RemoveMeleeAttacker( Unit *target, uint32_t attacker ) {
+	target->RemoveMeleeAttacker( attacker );
+}
 
-void UnitOrderAdapter::RemoveRangedAttacker( Unit *, uint32_t ) {}
+void UnitOrderAdapter::RemoveRangedAttacker( Unit *target, uint32_t attacker ) {
+	target->RemoveRangedAttacker( attacker );
+}
 
 void UnitOrderAdapter::ClearForcedRanged( Unit *unit ) {
 	unit->forceRanged = 0;
@@ -499,38 +587,46 @@ void UnitOrderAdapter::SetActivity( Unit *unit, int32_t activity ) {
 	unit->taskSlot = activity < 0 ? 0u : static_cast<uint32_t>( activity );
 }
 
-// ---- target choice: the target acquisition code answers these; until then there is none ----
+// ---- target choice: the units' target searches and attack positions ----
 
-bool UnitOrderAdapter::FindNearestThreat( Unit *, uint32_t &, const Q_Vector &, float ) {
-	return false;
+bool UnitOrderAdapter::FindNearestThreat( Unit *unit, uint32_t &handle, const Q_Vector &position, float radius ) {
+	return unit->FindNearestUnitNear( handle, position, radius );
 }
 
-bool UnitOrderAdapter::ChooseTarget( Unit *, uint32_t &, bool & ) {
-	return false;
+bool UnitOrderAdapter::ChooseTarget( Unit *unit, uint32_t &handle, bool &isBuilding ) {
+	return unit->FindTarget( handle, isBuilding );
 }
 
-bool UnitOrderAdapter::ChooseTargetNearPosition( Unit *, uint32_t &, bool &, const Q_Vector &, float ) {
-	return false;
+bool UnitOrderAdapter::ChooseTargetNearPosition( Unit *unit, uint32_t &handle, bool &isBuilding, const Q_Vector &position,
+												 float radius ) {
+	return unit->FindTargetNear( handle, isBuilding, position, radius );
 }
 
-bool UnitOrderAdapter::ChooseTargetNearGuarded( Unit *, uint32_t &, bool &, const Q_Vector &, float ) {
-	return false;
+bool UnitOrderAdapter::ChooseTargetNearGuarded( Unit *unit, uint32_t &handle, bool &isBuilding, const Q_Vector &position,
+												float radius ) {
+	return unit->FindTargetForGuard( handle, isBuilding, position, radius );
 }
 
-bool UnitOrderAdapter::ChooseStandGroundTarget( Unit *, uint32_t &, int32_t & ) {
+// The kind is the base-object kind: 0 a unit, 1 a building.
+bool UnitOrderAdapter::ChooseStandGroundTarget( Unit *unit, uint32_t &handle, int32_t &kind ) {
+	bool isBuilding = false;
+	if ( !unit->FindTargetInRange( handle, isBuilding ) ) {
 	return false;
+	}
+	kind = isBuilding ? 1 : 0;
+	return true;
 }
 
-bool UnitOrderAdapter::ChooseHealTarget( Unit *, uint32_t & ) {
-	return false;
+bool UnitOrderAdapter::ChooseHealTarget( Unit *unit, uint32_t &handle ) {
+	return unit->FindHealTarget( handle );
 }
 
-bool UnitOrderAdapter::FindAttackPosition( Unit *, Unit *, Q_Vector & ) {
-	return false;
+bool UnitOrderAdapter::FindAttackPosition( Unit *unit, Unit *target, Q_Vector &spot ) {
+	return target != nullptr && unit->FindAttackPosition( *target, spot );
 }
 
-bool UnitOrderAdapter::FindAttackPositionNear( Unit *, Unit *, Q_Vector &, const Q_Vector &, float ) {
-	return false;
+bool UnitOrderAdapter::FindAttackPositionNear( Unit *unit, Unit *target, Q_Vector &spot, const Q_Vector &centre, float radius ) {
+	return target != nullptr && unit->FindAttackPositionNear( *target, spot, centre, radius );
 }
 
 void UnitOrderAdapter::CallForHelp( Unit *, uint32_t, int32_t ) {}
@@ -622,6 +718,11 @@ void InstallUnitOrderAdapter() {
 	s.joinObstacleCluster = JoinObstacleClusterService;
 	s.getFormationSpeed = GetFormationSpeedService;
 	InstallStateUnitAdapter();
+	s.getSubstate = GetSubstateService;
+	s.getOrderTarget = GetOrderTargetService;
+	s.getOrderPoint = GetOrderPointService;
+	s.getSuborderTargets = GetSuborderTargetsService;
+	s.collectSuborderTargets = CollectSuborderTargetsService;
 }
 
 /*
@@ -654,6 +755,11 @@ void UninstallUnitOrderAdapter() {
 	s.joinObstacleCluster = nullptr;
 	s.getFormationSpeed = nullptr;
 	UninstallStateUnitAdapter();
+	s.getSubstate = nullptr;
+	s.getOrderTarget = nullptr;
+	s.getOrderPoint = nullptr;
+	s.getSuborderTargets = nullptr;
+	s.collectSuborderTargets = nullptr;
 	if ( g_OrderUnits == &g_UnitOrderAdapter ) {
 		g_OrderUnits = nullptr;
 	}

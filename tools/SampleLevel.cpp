@@ -117,6 +117,19 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		}
 	}
 
+	// a stone wall east of the first start with an archer of player 0 behind it
+	LevelPlacedForm wall;
+	wall.kind = 2;
+	wall.type = 7;
+	wall.position = LevelVec{ starts[0].x + 20.0f, starts[0].y, 0.0f, 1.0f };
+	f.placed.push_back( wall );
+	LevelPlacedForm archer;
+	archer.kind = 0;
+	archer.type = 2;
+	archer.player = 0;
+	archer.position = LevelVec{ starts[0].x + 16.0f, starts[0].y, 0.0f, 1.0f };
+	f.placed.push_back( archer );
+
 	std::vector<bool> walkable( CELLS * CELLS, true );
 	for ( uint32_t y = 0; y < CELLS; y++ ) {
 		for ( uint32_t x = 0; x < CELLS; x++ ) {

@@ -123,6 +123,10 @@ void Unit::Reset() {
 	followsGround = 1;
 	keepsOnWalkable = 1;
 	claimedBy = -1;
+	while ( meleeAttackers.RemoveFirst() ) {
+	}
+	while ( rangedAttackers.RemoveFirst() ) {
+	}
 	buildingSlot = 0;
 	objectSlot = 0;
 	linkedBuilding = nullptr;

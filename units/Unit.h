@@ -7,6 +7,7 @@
 #include "base/Q_List.h"
 #include "base/Q_Matrix.h"
 #include "base/Q_Quaternion.h"
+#include "base/Q_ValueList.h"
 #include "base/Q_Vector.h"
 #include "pathing/PathRequest.h"
 #include "units/BallisticArc.h"
@@ -16,6 +17,7 @@
 class BitGrid;
 class Q_Material;
 struct UnitColor;
+class Object;
 class Path;
 class Waypoint;
 class StateHash;
@@ -372,6 +374,74 @@ public:
 	int32_t	 GetTechnique( uint32_t index ) const { return index < techniqueCount ? techniques[index] : -1; }
 	uint32_t GetTechniqueCount() const { return techniqueCount; }
 
+	// ---- combat support ----
+	typedef Q_ValueList<uint32_t>::Node *AttackerIterator;
+
+	bool	 CanAttackUnit( const Unit &target ) const;
+	bool	 UsesMeleeSlots() const;
+	uint32_t GetMeleeSlotLimit() const;
+	bool	 HasFreeMeleeSlotOn( const Unit &target ) const;
+	// The weapon used at a distance or against a target; both set usingMelee and usingRanged.
+	int32_t	 SelectWeaponByDistance( float distance );
+	int32_t	 SelectWeaponAgainst( const Unit &target );
+	void	 ForceRanged();
+	void	 ClearForceRanged() { forceRanged = 0; }
+	// Appends a handle not yet in the list; the no-object word 0xFFFFFFFF is ignored.
+	void	 AddMeleeAttacker( uint32_t attacker );
+	void	 AddRangedAttacker( uint32_t attacker );
+	void	 RemoveMeleeAttacker( uint32_t attacker );
+	void	 RemoveRangedAttacker( uint32_t attacker );
+	bool	 HasMeleeAttacker( const Unit &unit ) const;
+	uint32_t GetMeleeAttackerListCount() const { return meleeAttackers.GetCount(); }
+	uint32_t GetRangedAttackerListCount() const { return rangedAttackers.GetCount(); }
+	// List walks in insertion order; NO_HANDLE past the end.
+	uint32_t GetFirstMeleeAttacker( AttackerIterator &it ) const;
+	uint32_t GetNextMeleeAttacker( AttackerIterator &it ) const;
+	uint32_t GetFirstRangedAttacker( AttackerIterator &it ) const;
+	uint32_t GetNextRangedAttacker( AttackerIterator &it ) const;
+	void	 ClearMeleeAttackers();
+	void	 ClearRangedAttackers();
+	void	 DisengageAll();
+	bool	 IsGuarding() const;
+	bool	 GetGuardPoint( Q_Vector &out ) const;
+	bool	 IsClaimedBy( int32_t claimer ) const;
+	void	 SetClaim( bool claim, int32_t claimer ) { claimedBy = claim ? claimer : -1; }
+	int32_t	 FindClaimableInState13( const Unit *nearUnit ) const;
+	int32_t	 FindClaimableInState12( const Unit *nearUnit ) const;
+	bool	 StaysOutOfCalls() const;
+	bool	 CanDetectHidden() const { return detectsHiddenByTechnique != 0 || detectsHiddenByEffect != 0; }
+	int32_t	 FindBattleGearByKind( int32_t kind ) const;
+	bool	 IsStartingToDie() const;
+	int32_t	 GetBehaviourState() const;
+	int32_t	 GetBehaviourSubstate() const;
+	int32_t	 GetFixtureId() const;
+
+	// ---- attack positions and line of fire ----
+	// Movement-component position while filed, else the position.
+	void  GetAimPoint( Q_Vector &out ) const;
+	float GetAimHeight() const { return scaledTopHeight; }
+	float GetFireHeight() const { return scaledTopHeight; }
+	void  GetFirePoint( Q_Vector &out ) const;
+	bool  FindAttackPosition( const Unit &target, Q_Vector &out );
+	bool  FindAttackPositionNear( const Unit &target, Q_Vector &out, const Q_Vector &centre, float leash );
+	bool  FindBuildingAttackPosition( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags );
+	bool  FindBuildingAttackPositionNear( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee,
+										  const Q_Vector &centre, float leash );
+	bool  FindObjectAttackPosition( const Object &object, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags );
+	bool  FindHealPosition( const Unit &patient, Q_Vector &out );
+	bool  IsInTheOpen() const;
+	bool  HasLineOfFireTo( const Unit &target ) const;
+	bool  HasLineOfFireToBuilding( uint32_t buildingSlot ) const;
+	bool  HasLineOfFireToPoint( const Q_Vector &point, uint32_t ignoredBuilding ) const;
+
+	// ---- target acquisition ----
+	bool FindTarget( uint32_t &handle, bool &isBuilding );
+	bool FindTargetNear( uint32_t &handle, bool &isBuilding, const Q_Vector &centre, float leash );
+	bool FindTargetForGuard( uint32_t &handle, bool &isBuilding, const Q_Vector &centre, float leash );
+	bool FindTargetInRange( uint32_t &handle, bool &isBuilding );
+	bool FindHealTarget( uint32_t &handle );
+	bool FindNearestUnitNear( uint32_t &handle, const Q_Vector &point, float radius );
+
 	// ---- detection ----
 	bool IsDetectedByPlayer( int32_t slot ) const;
 	bool WasSeenByPlayer( int32_t slot ) const { return slot >= 0 && slot < NUM_PLAYERS && ( ( seenBy >> slot ) & 1u ) != 0; }
@@ -712,7 +782,17 @@ public:
 	Q_Vector	  queueMarkers[MAX_QUEUE_MARKERS]; // presentation (drawn move-queue markers)
 	uint32_t	  queueMarkerCount;				   // presentation
 
+	// combat: the handles of the units attacking this one, each once, in insertion order
+	Q_ValueList<uint32_t> meleeAttackers;
+	Q_ValueList<uint32_t> rangedAttackers;
+
 private:
+	bool	FindTargetWithLeash( uint32_t &handle, bool &isBuilding, const Q_Vector *centre, float leash );
+	bool	FindBuildingPositionWalk( uint32_t buildingSlot, int32_t &index, Q_Vector &out, bool &melee, uint32_t flags,
+									  const Q_Vector *centre, float leash );
+	bool	FindAttackPositionWithLeash( const Unit &target, Q_Vector &out, const Q_Vector *centre, float leash );
+	int32_t FindClaimableInState( const Unit *nearUnit, bool state12 ) const;
+
 	void ReserveMarker( PositionProxy &marker, const Q_Vector &p );
 	void ReleaseMarker( PositionProxy &marker );
 	void FollowWaypointSurface( const Waypoint &w );

@@ -214,8 +214,9 @@ void Unit::GetWeaponRanges( int32_t weapon, float &minimum, float &maximum ) con
 	if ( row == nullptr ) {
 		return;
 	}
-	minimum = row->field8;
-	maximum = row->field9;
+	// the weapon row's range test: least and greatest distance
+	minimum = row->field20;
+	maximum = row->field21;
 	if ( weapon == GetRangedWeapon() ) {
 		maximum = maximum * PlaceOfPowerFactor( this, 4 );
 		maximum = maximum * rangeFactor;
@@ -437,8 +438,10 @@ void Unit::SetDetectedByPlayer( int32_t slot ) {
 		return;
 	}
 	detectedBy = static_cast<uint16_t>( detectedBy | ( 1u << slot ) );
-	for ( int32_t p = 0; p < NUM_PLAYERS; p++ ) {
-		if ( g_PlayerManager.AreAllies( slot, p ) ) {
+	// every other slot in the game allied with it
+	for ( int32_t i = 0; i < g_PlayerManager.GetListedCount(); i++ ) {
+		const int32_t p = g_PlayerManager.GetListed( i );
+		if ( p >= 0 && p < NUM_PLAYERS && g_PlayerManager.AreAllies( slot, p ) ) {
 			detectedBy = static_cast<uint16_t>( detectedBy | ( 1u << p ) );
 		}
 	}
@@ -795,5 +798,15 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 	hash.AddU32( detectedBy );
 	hash.AddU32( seenBy );
 	hash.AddU32( targetClassMask );
+	hash.AddU32( targetClassMaskCopy );
+	// attacker lists in order
+	hash.AddU32( meleeAttackers.GetCount() );
+	for ( Q_ValueList<uint32_t>::Node *n = meleeAttackers.GetHeadNode(); n != nullptr; n = n->next ) {
+		hash.AddU32( n->data );
+	}
+	hash.AddU32( rangedAttackers.GetCount() );
+	for ( Q_ValueList<uint32_t>::Node *n = rangedAttackers.GetHeadNode(); n != nullptr; n = n->next ) {
+		hash.AddU32( n->data );
+	}
 	AddMovementStateToHash( hash );
 }

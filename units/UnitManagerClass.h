@@ -164,6 +164,9 @@ public:
 	// ---- step ----
 	void UpdateUnits( uint32_t stepTime );
 	void UpdateStoredUnits( uint32_t stepTime );
+	// The hidden-unit detection pass (the unit-proximity slot, before UpdateUnits): who detects each hidden
+	// unit and hidden map object this step, and the local player's reveal and conceal times.
+	void UpdateDetection();
 	// The end-of-step pass: sync blocks of the active units on turns 0 modulo 40, of the stored on 10.
 	void AppendSyncData( uint32_t turnNumber, bool gameInProgress, int32_t networkMode );
 
@@ -340,6 +343,10 @@ void UnitManagerClass::ForEachVisibleUnit( F f ) const {
 		f( u );
 	}
 }
+
+// The detection pass at the simulation step's unit-proximity slot; false when the slot is taken.
+bool RegisterUnitDetectionStep();
+void UnregisterUnitDetectionStep();
 
 // The pathing hook: units on a removed walkable top fall.
 void DropUnitsFromObstacle( StaticObstacle *obstacle );

@@ -3,8 +3,23 @@
 
 #include <cstdint>
 
+#include "base/Q_Vector.h"
+
+class Q_OrientedBox;
 class Unit;
-class Q_Vector;
+
+// What combat reads of a building (a pool slot of the building manager, the building index's id).
+struct UnitBuildingView {
+	uint32_t handle = 0xFFFFFFFFu;
+	Q_Vector position;
+	int32_t	 owner = -1;
+	bool	 destroyed = false;
+	bool	 dead = false;
+	bool	 attackable = false;
+	float	 fireValue = 0.0f;
+	float	 aimHeight = 0.0f;
+	uint32_t perimeterPointCount = 0; // at most 16
+};
 
 /*
 ===============================================================================
@@ -88,6 +103,33 @@ struct UnitServices {
 	int32_t		( *detourDynamicObstacle )( Unit *unit );
 	void		( *joinObstacleCluster )( Unit *unit );					// sets obstacleCluster
 	float		( *getFormationSpeed )( uint32_t formationHandle );		// -1 when none
+
+	// combat: what the weapon choice, attack positions, target searches and detection ask of the orders
+	int32_t		( *getSubstate )( const Unit *unit );					// -1 none
+	// the current order's target: base-object kind (0 unit, 1 building) and handle; false without one
+	bool		( *getOrderTarget )( const Unit *unit, int32_t &kind, uint32_t &handle );
+	bool		( *getOrderPoint )( const Unit *unit, Q_Vector &out );	// the current order's x, y, z
+	// the current suborder's target unit and building handles (0xFFFFFFFF none); false without a suborder
+	bool		( *getSuborderTargets )( const Unit *unit, uint32_t &unitHandle, uint32_t &buildingHandle );
+	// the target unit handles of the queued suborders of a type, front first; returns how many were written
+	uint32_t	( *collectSuborderTargets )( const Unit *unit, int32_t type, uint32_t *out, uint32_t capacity );
+	// powers: the carried battle gear types in list order (index 0 up), -1 past the end
+	int32_t		( *getBattleGear )( const Unit *unit, uint32_t index );
+
+	// combat: buildings by pool slot; a null entry answers none
+	bool		( *getBuilding )( uint32_t slot, UnitBuildingView &out );
+	int32_t		( *getBuildingSlot )( uint32_t handle );				// -1 for a stale handle
+	// the next live building slot above slot (-1 starts), of player (-1 any), in slot order; -1 at the end
+	int32_t		( *getNextBuilding )( int32_t player, int32_t slot );
+	// perimeter point: world position and occupant handle (0xFFFFFFFF free)
+	bool		( *getPerimeterPoint )( uint32_t slot, uint32_t index, Q_Vector &position, uint32_t &occupant );
+	uint32_t	( *getCollisionBoxCount )( uint32_t slot );				// the model's kind-4 boxes
+	bool		( *getCollisionBox )( uint32_t slot, uint32_t index, Q_OrientedBox &out );	// in world space
+	bool		( *isTargetingUnit )( uint32_t slot, const Unit *unit );	// a weapon controller aims at the unit
+	// the melee (or ranged) attacker handles, in list order; returns how many were written
+	uint32_t	( *getBuildingAttackers )( uint32_t slot, bool ranged, uint32_t *out, uint32_t capacity );
+	// detection radius of the detecting units held (0 none) and the OR of their class masks
+	float		( *getDetection )( uint32_t slot, uint32_t &mask );
 };
 // clang-format on
 

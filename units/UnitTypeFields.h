@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "database/DatLoader.h"
+#include "database/RulesRecords.h"
 #include "database/UnitTypeRecord.h"
 
 /*
@@ -101,6 +102,18 @@ inline int32_t LevelHealthBonus( const UnitTypeRecord &t, uint32_t level ) {
 	return level < 2 ? 0 : values[( level > 10 ? 10 : level ) - 2];
 }
 inline float FirstExperienceStep( const UnitTypeRecord &t ) { return t.field156; }
+
+// Combat values (unlabelled columns, to be confirmed against the sample data).
+inline bool		StaysOutOfCalls( const UnitTypeRecord &t ) { return t.field43 != 0; }
+// -1 for ordinary units; units that carry one are never target candidates.
+inline int32_t	FixtureId( const UnitTypeRecord &t ) { return t.field44; }
+inline uint32_t MeleeSlotLimit( const UnitTypeRecord &t ) { return static_cast<uint32_t>( t.field47 ); }
+inline bool		HasNoAutoTarget( const UnitTypeRecord &t ) { return t.field74 != 0 || t.field75 != 0; }
 } // namespace UnitTypeValue
+
+namespace BattleGearValue {
+// The kind value of a battle gear row (unlabelled column, to be confirmed against the sample data).
+inline int32_t Kind( const BattleGearTypeRecord &g ) { return g.field4; }
+} // namespace BattleGearValue
 
 #endif

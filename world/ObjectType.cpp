@@ -66,6 +66,8 @@ ObjectTypeValues FromRow( const ObjectTypeRecord &r ) {
 	v.fall = r.field41 != 0;
 	v.fallWeapon = r.field42;
 	v.hiddenUntilSeen = r.field49 != 0;
+	v.blocksShots = r.field43 != 0;
+	v.detectsHidden = r.field44 != 0;
 	v.categories[0] = r.field50;
 	v.categories[1] = r.field51;
 	v.watcher = r.field52 != 0;

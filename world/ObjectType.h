@@ -22,7 +22,8 @@
 	activation effect 19, model option 20, places of power 26-28, start
 	battle gear 29, maximum health 32, armour 33, remains 34, walkable 35,
 	destroyable 36, removal time 37, selection exclusion 38, owned 39,
-	radius 40 (float bits), fall 41, fall weapon 42, hidden until seen 49,
+	radius 40 (float bits), fall 41, fall weapon 42, blocks shots 43, detects
+	hidden 44, hidden until seen 49,
 	categories 50-51, watcher 52, radius value 53, cleared by buildings 54,
 	unit obstacle 55, damage/death/fall effects 56-58, damage/death/fall
 	sounds 59-61, collision mesh 62, second model pool 66, camera fade 64,
@@ -92,6 +93,9 @@ struct ObjectTypeValues {
 	bool	sway;
 	float	swayMass, swayWindGain, swaySpring, swayDamping;
 	float	selectionRadius;
+	// Combat: the object stops shots (line of fire) and detects hidden units near it (columns 43 and 44).
+	bool	blocksShots;
+	bool	detectsHidden;
 };
 
 // A model-set entry (table 62): ten { model resource id, weight } pairs.

@@ -82,7 +82,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// its body and banner meshes and weights at entries 0 and 1; the hall's definition, skeleton, body and
 		// weights at entries 10; the sample textures up to index 32 (gaps unused), the weather's and the sky's
 		// up to 1579, the terrain's detail textures up to 2577; seven sample materials, then the sky dome's at
-		// entry 18; the bridge's definition and deck mesh at entries 30; the move-queue markers' definitions at
+		// entry 18; the stone wall's definition at entry 26; the bridge's definition and deck mesh at entries 30; the move-queue markers' definitions at
 		// entries 333 and 334.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
@@ -277,7 +277,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
 	EXPECT_EQ( level.GetMarkers().size(), 2u );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 19u ); // a dozen map objects, the bridge, 2 bases and 4 workers
+	EXPECT_EQ( level.GetPlacedRecords().size(), 21u ); // a dozen map objects, the bridge, the wall, 2 bases, 4 workers and an archer
 
 	// The lake's surface is the water list's one active surface, over the lake and flat at its level.
 	ASSERT_EQ( g_WaterList.GetActive().GetCount(), 1u );
