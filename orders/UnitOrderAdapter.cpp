@@ -611,7 +611,7 @@ bool UnitOrderAdapter::ChooseTargetNearGuarded( Unit *unit, uint32_t &handle, bo
 bool UnitOrderAdapter::ChooseStandGroundTarget( Unit *unit, uint32_t &handle, int32_t &kind ) {
 	bool isBuilding = false;
 	if ( !unit->FindTargetInRange( handle, isBuilding ) ) {
-	return false;
+		return false;
 	}
 	kind = isBuilding ? 1 : 0;
 	return true;
