@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t WALL_MODEL = 500;
 constexpr int32_t WALL = 7;
 constexpr int32_t ROCK = 2;
-constexpr int32_t WATCHTOWER = 7;
+constexpr int32_t WATCHTOWER = 9;
 constexpr int32_t SHRINE = 8;
 
 // A wall model: its bounds (kind 0) and one kind-4 box, 1 thick, 6 long and 3 high, standing on the ground.
