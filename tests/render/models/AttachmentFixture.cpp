@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "base/Q_ByteReader.h"
+#include "base/Q_CpuInfo.h"
+#include "base/Q_SinTable.h"
 #include "render/modeldata/Q_Model.h"
+#include "render/models/Q_ModelInstance.h"
 #include "tools/ByteSink.h"
 #include "tools/ModelWriters.h"
 
@@ -311,6 +314,40 @@ void FakeCloths::Install() {
 
 void FakeCloths::Remove() {
 	g_ClothServices = Q_ClothServices();
+}
+
+/*
+============
+World
+============
+*/
+bool World::Open( const std::string &hostFolder ) {
+	folder = hostFolder;
+	WriteFiles( folder );
+	SetFloatingPointMode();
+	BuildSinCosTables();
+	InstallModelHooks();
+	FakeCloths::Install();
+	random.Seed( 7 );
+	second.Seed( 8 );
+	visual.Seed( 9 );
+	if ( !manager.Init( nullptr, { 530, 6100, 1 }, &random, &second, &visual, false ) ) {
+		return false;
+	}
+	manager.SetEffectSystem( &effects );
+	return true;
+}
+
+void World::Close() {
+	manager.Kill();
+	FakeCloths::Remove();
+	RemoveModelHooks();
+}
+
+bool World::InitModel( Q_ModelInstance &instance, const char *name ) {
+	Q_String path;
+	path.AssignNarrow( EnginePath( folder, name ).c_str() );
+	return instance.InitFromFile( path, &manager, 0, nullptr );
 }
 
 } // namespace attach

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "base/Q_Matrix.h"
+#include "base/Q_Random.h"
 #include "base/Q_Vector.h"
 #include "render/models/Q_ClothServices.h"
 #include "render/models/Q_ModelManager.h"
+
+class Q_ModelInstance;
 
 /*
 ===============================================================================
@@ -131,6 +134,21 @@ struct FakeCloths {
 	static void		  Remove();
 	static FakeCloth &Of( Q_Cloth *cloth ) { return *reinterpret_cast<FakeCloth *>( cloth ); }
 	static FakeBody	 &Of( Q_RigidBody *body ) { return *reinterpret_cast<FakeBody *>( body ); }
+};
+
+// The fixture's files in a folder, the hooks and fakes installed and a manager over them (fuzzing, seeds,
+// benches).
+struct World {
+	Q_Random		 random;
+	Q_Random		 second;
+	Q_Random		 visual;
+	Q_ModelManager	 manager;
+	FakeEffectSystem effects;
+	std::string		 folder;
+
+	bool Open( const std::string &hostFolder );
+	void Close();
+	bool InitModel( Q_ModelInstance &instance, const char *name );
 };
 
 } // namespace attach
