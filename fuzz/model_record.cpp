@@ -45,13 +45,25 @@ bool Load( Q_ModelInstance &instance, const uint8_t *data, size_t size ) {
 	return read;
 }
 
+// Every effect of the last input finished and handed back, so nothing piles up across inputs.
+void Settle( attach::World &world ) {
+	for ( attach::FakeEffect &effect : world.effects.effects ) {
+		effect.finished = true;
+	}
+	world.manager.ReleaseFinishedEffects();
+	world.effects.made = 0;
+	world.effects.released.clear();
+	world.effects.definitions.clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	if ( size < 2 ) {
 		return 0;
 	}
-	attach::World  &world = TheWorld();
+	attach::World &world = TheWorld();
+	Settle( world );
 	const char	   *model = ( data[0] & 1 ) ? "clothed.qmd" : "holder.qmd";
 	Q_ModelInstance instance;
 	if ( !world.InitModel( instance, model ) ) {

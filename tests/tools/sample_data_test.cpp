@@ -76,13 +76,14 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		ASSERT_NE( handle, nullptr ) << host;
 		const uint32_t	  entries = GetArchiveFromHandle( handle )->GetNumEntries();
 		const std::string kind = SampleArchiveKind( i );
-		// The swordsman's definition at entry 1 and the banner pole's at 23, the swordsman's skeleton at entry 0,
+		// The swordsman's definition at entry 1, the banner pole's at 23 and the sword's at 25 (its blade mesh at
+		// entry 2), the swordsman's skeleton at entry 0,
 		// its body and banner meshes and weights at entries 0 and 1; the hall's definition, skeleton, body and
 		// weights at entries 10; the sample textures up to index 32 (gaps unused), the weather's and the sky's
 		// up to 1579, the terrain's detail textures up to 2577; seven sample materials, then the sky dome's at
 		// entry 18.
 		// clang-format off
-		const uint32_t	  expected = kind == "Models"						? 24u
+		const uint32_t	  expected = kind == "Models"						? 26u
 								   : kind == "Meshes" || kind == "Weights" || kind == "Skeletons" ? 11u
 								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
