@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	world.manager.Flush();
 	const std::vector<uint8_t> saved = Saved( instance );
 	const size_t			   masks = 24 + 4 * ( Q_BitArray::WordCount( instance.GetChildCount() ) +
-												  Q_BitArray::WordCount( instance.GetEffectCount() ) +
-												  Q_BitArray::WordCount( instance.GetClothCount() ) );
+									  Q_BitArray::WordCount( instance.GetEffectCount() ) +
+									  Q_BitArray::WordCount( instance.GetClothCount() ) );
 	if ( saved.size() != 41 + masks + 48 ) {
 		abort();
 	}

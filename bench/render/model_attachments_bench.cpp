@@ -58,8 +58,8 @@ struct BenchEffect : Q_Effect {
 struct BenchEffects : Q_EffectSystem {
 	std::vector<BenchEffect> effects = std::vector<BenchEffect>( 4 * SWORDSMEN );
 	uintptr_t				 made = 0;
-	Q_EffectHandle			*CreateEffect( Q_EffectDefinition * ) override {
-		   return made < effects.size() ? reinterpret_cast<Q_EffectHandle *>( ++made ) : nullptr;
+	Q_EffectHandle			*CreateEffect( Q_EffectDefinition		   *) override {
+		 return made < effects.size() ? reinterpret_cast<Q_EffectHandle *>( ++made ) : nullptr;
 	}
 	Q_Effect *GetEffect( Q_EffectHandle *h ) override {
 		const uintptr_t i = reinterpret_cast<uintptr_t>( h );

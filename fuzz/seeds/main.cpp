@@ -418,7 +418,7 @@ void LightSeeds() {
 
 // Records saved by model instances of the attachment fixture, behind the model byte (0 holder, 1 clothed).
 void ModelRecordSeeds() {
-	attach::World world;
+	attach::World	  world;
 	const std::string folder = FuzzHostPath( "attachments" );
 	std::filesystem::create_directories( folder );
 	if ( !world.Open( folder ) ) {
@@ -441,7 +441,7 @@ void ModelRecordSeeds() {
 		}
 	};
 	for ( uint8_t model = 0; model < 2; model++ ) {
-		const char *name = model ? "clothed.qmd" : "holder.qmd";
+		const char	   *name = model ? "clothed.qmd" : "holder.qmd";
 		Q_ModelInstance idle;
 		Q_ModelInstance playing;
 		if ( !world.InitModel( idle, name ) || !world.InitModel( playing, name ) ) {

@@ -290,7 +290,7 @@ Empty slots: engine effects are made at the first enabled frame.
 */
 void Q_ModelInstance::CreateEffects() {
 	ReleaseEffects();
-	const uint32_t n = model->GetEffectAttachmentCount();
+	const uint32_t	 n = model->GetEffectAttachmentCount();
 	Q_AnimationClock fresh;
 	fresh.speed = speed;
 	effectTracks.assign( n, fresh );
@@ -540,7 +540,7 @@ void Q_ModelInstance::GetChildTransformAt( uint32_t child, float position, Q_Mat
 	if ( entry == nullptr ) {
 		return;
 	}
-	const bool		 atPosition = position >= 0.0f;
+	const bool			   atPosition = position >= 0.0f;
 	const Q_ModelInstance &c = children[child];
 	Q_Matrix			   parentPoint;
 	Q_Matrix			   childPoint;
@@ -740,8 +740,8 @@ void Q_ModelInstance::UpdateCloths( uint32_t time ) {
 	for ( collider_t &collider : colliders ) {
 		collider.updated = 0;
 	}
-	const uint64_t elapsed = static_cast<uint64_t>( static_cast<uint32_t>( time - updateTime ) ) * 10u;
-	const uint32_t step = elapsed < kClothStepCap ? static_cast<uint32_t>( elapsed ) : kClothStepCap;
+	const uint64_t	elapsed = static_cast<uint64_t>( static_cast<uint32_t>( time - updateTime ) ) * 10u;
+	const uint32_t	step = elapsed < kClothStepCap ? static_cast<uint32_t>( elapsed ) : kClothStepCap;
 	const Q_Matrix *pose = PoseMatrices( POSE_DRAWN );
 	for ( uint32_t c = 0; c < clothCount; c++ ) {
 		Q_Cloth *cloth = cloths[c];

@@ -283,25 +283,25 @@ public:
 
 	// Attachment visibility: `scriptMask` picks the script mask, else the animation mask; indexes out of
 	// range change nothing.
-	void SetChildModelVisible( bool scriptMask, int32_t child, bool visible, bool recursive );
-	void SetChildModelsVisibleByFlags( bool scriptMask, uint32_t flagsA, uint32_t flagsB, bool visible, bool recursive );
-	void EnableEffectAttachments( bool scriptMask, uint32_t flagsA, uint32_t flagsB, bool on );
-	void EnableAllEffectAttachments( bool scriptMask, bool on );
-	void SetEffectAttachmentEnabled( bool scriptMask, int32_t index, bool on );
-	void EnableAllClothAttachments( bool scriptMask, bool on );
-	void SetClothAttachmentEnabled( bool scriptMask, int32_t index, bool on );
-	bool IsEffectAttachmentEnabled( uint32_t index ) const;
-	bool IsClothAttachmentEnabled( uint32_t index ) const;
+	void			SetChildModelVisible( bool scriptMask, int32_t child, bool visible, bool recursive );
+	void			SetChildModelsVisibleByFlags( bool scriptMask, uint32_t flagsA, uint32_t flagsB, bool visible, bool recursive );
+	void			EnableEffectAttachments( bool scriptMask, uint32_t flagsA, uint32_t flagsB, bool on );
+	void			EnableAllEffectAttachments( bool scriptMask, bool on );
+	void			SetEffectAttachmentEnabled( bool scriptMask, int32_t index, bool on );
+	void			EnableAllClothAttachments( bool scriptMask, bool on );
+	void			SetClothAttachmentEnabled( bool scriptMask, int32_t index, bool on );
+	bool			IsEffectAttachmentEnabled( uint32_t index ) const;
+	bool			IsClothAttachmentEnabled( uint32_t index ) const;
 	// Follow and release: a newly released item keeps its release time (a track position 0..1).
-	void SetChildFollowsBone( int32_t child, uint8_t released, float releaseTime );
-	void SetEffectFollowsBone( int32_t index, uint8_t released, float releaseTime );
-	bool IsChildFollowing( uint32_t child ) const { return child < childCount && childFollows[child] != 0; }
-	bool IsEffectFollowing( uint32_t index ) const { return index < effectCount && effectFollows[index] != 0; }
+	void			SetChildFollowsBone( int32_t child, uint8_t released, float releaseTime );
+	void			SetEffectFollowsBone( int32_t index, uint8_t released, float releaseTime );
+	bool			IsChildFollowing( uint32_t child ) const { return child < childCount && childFollows[child] != 0; }
+	bool			IsEffectFollowing( uint32_t index ) const { return index < effectCount && effectFollows[index] != 0; }
 	// Every running effect stops emitting and finishes in the manager; the slots become empty.
-	void StopEffectAttachments();
+	void			StopEffectAttachments();
 	// Releases the effect at once through the effect system.
-	void KillEffectAttachment( int32_t index );
-	void KillAllEffectAttachments( bool recursive );
+	void			KillEffectAttachment( int32_t index );
+	void			KillAllEffectAttachments( bool recursive );
 	// The engine effect of an attachment; null without one or without effect system.
 	Q_Effect	   *GetEffect( int32_t index ) const;
 	Q_EffectHandle *GetEffectHandle( uint32_t index ) const { return index < effectCount ? effects[index] : nullptr; }
@@ -397,31 +397,31 @@ private:
 		Q_RigidBody *body;
 		uint8_t		 updated;
 	};
-	bool	CreateChildren();
-	void	ReleaseChildren();
-	void	CreateColliders();
-	bool	CreateCloths();
-	void	ReleaseCloths();
-	void	ReleaseColliders();
-	void	CreateEffects();
-	void	ReleaseEffects();
-	void	SetClothColliders( uint32_t cloth );
-	bool	ChildExists( uint32_t child ) const;
-	bool	EffectExists( uint32_t index ) const;
-	bool	ClothExists( uint32_t index ) const;
-	void	UpdateChildShadow( uint32_t child );
-	void	ResetFollow();
-	void	PointMatrix( int32_t kind, int32_t bone, float position, bool atPosition, Q_Matrix &out ) const;
-	void	EffectPointMatrix( uint32_t index, float position, bool atPosition, Q_Matrix &out ) const;
-	float	CrossFadeWeight() const;
-	void	Follow( uint8_t &follows, uint8_t &settled, float &releaseTime, Q_Matrix &last, const Q_Matrix &point,
-					const Q_Matrix &released, float weight, Q_Matrix &out );
-	void	UpdateEffects( uint32_t time );
-	void	UpdateChildren( uint32_t time );
-	void	UpdateCloths( uint32_t time );
-	void	SetAnimationOfChildren( int32_t animation, int32_t variantNumber, uint32_t time, bool rootOnly, bool leaveIndependent,
-									bool force );
-	bool	IsIndependentChild( uint32_t child, bool leaveIndependent ) const;
+	bool						  CreateChildren();
+	void						  ReleaseChildren();
+	void						  CreateColliders();
+	bool						  CreateCloths();
+	void						  ReleaseCloths();
+	void						  ReleaseColliders();
+	void						  CreateEffects();
+	void						  ReleaseEffects();
+	void						  SetClothColliders( uint32_t cloth );
+	bool						  ChildExists( uint32_t child ) const;
+	bool						  EffectExists( uint32_t index ) const;
+	bool						  ClothExists( uint32_t index ) const;
+	void						  UpdateChildShadow( uint32_t child );
+	void						  ResetFollow();
+	void						  PointMatrix( int32_t kind, int32_t bone, float position, bool atPosition, Q_Matrix &out ) const;
+	void						  EffectPointMatrix( uint32_t index, float position, bool atPosition, Q_Matrix &out ) const;
+	float						  CrossFadeWeight() const;
+	void						  Follow( uint8_t &follows, uint8_t &settled, float &releaseTime, Q_Matrix &last, const Q_Matrix &point,
+										  const Q_Matrix &released, float weight, Q_Matrix &out );
+	void						  UpdateEffects( uint32_t time );
+	void						  UpdateChildren( uint32_t time );
+	void						  UpdateCloths( uint32_t time );
+	void						  SetAnimationOfChildren( int32_t animation, int32_t variantNumber, uint32_t time, bool rootOnly, bool leaveIndependent,
+														  bool force );
+	bool						  IsIndependentChild( uint32_t child, bool leaveIndependent ) const;
 	const Q_ChildModelAttachment *ChildEntry( uint32_t child ) const;
 
 	uint8_t					  initialised;

@@ -92,7 +92,7 @@ bool Q_ModelInstance::Save( Q_File &file ) const {
 	Q_Vector	 translation;
 	worldMatrix.GetQuaternion( rotation );
 	worldMatrix.GetTranslation( translation );
-	const float tail[12] = { rotation.w, rotation.x,   rotation.y,	rotation.z, translation.x, translation.y,
+	const float tail[12] = { rotation.w, rotation.x, rotation.y, rotation.z, translation.x, translation.y,
 							 translation.z, 1.0f, scale.x, scale.y, scale.z, scale.w };
 	out.WriteFloatArray( tail, 12 );
 	return out.Flush();

@@ -46,8 +46,8 @@ public:
 	virtual void	StopAt( uint32_t ) {}
 	virtual void	StopEmitting() {}
 	virtual bool	IsRunning() const { return !IsFinished(); }
-	virtual void	SetPosition( const Q_Vector & ) {}
-	virtual void	SetOrientation( const Q_Quaternion & ) {}
+	virtual void	SetPosition( const Q_Vector	   &) {}
+	virtual void	SetOrientation( const Q_Quaternion	  &) {}
 	virtual void	SetSize( float ) {}
 };
 
@@ -57,10 +57,10 @@ public:
 	// A new engine effect of a definition, not started; null when none can be made.
 	virtual Q_EffectHandle *CreateEffect( Q_EffectDefinition * ) { return nullptr; }
 	// The engine effect of a handle; null for none.
-	virtual Q_Effect *GetEffect( Q_EffectHandle *handle ) = 0;
+	virtual Q_Effect	   *GetEffect( Q_EffectHandle *handle ) = 0;
 	// Removes the effect's elements, its dynamic light and the handle.
-	virtual void	  ReleaseEffect( Q_EffectHandle *handle ) = 0;
-	virtual void	  ReleaseAllEffects() = 0;
+	virtual void			ReleaseEffect( Q_EffectHandle *handle ) = 0;
+	virtual void			ReleaseAllEffects() = 0;
 };
 
 /*

@@ -119,7 +119,7 @@ void WriteFiles( const std::string &folder ) {
 	WriteSkeleton( rigBytes, rig );
 	rigBytes.Save( folder + "/rig.qsk" );
 
-	ModelForm blade;
+	ModelForm			 blade;
 	EffectAttachmentForm glow;
 	glow.base.index = 0;
 	glow.base.attachMode = 0;
@@ -158,7 +158,7 @@ void WriteFiles( const std::string &folder ) {
 	spark.base.bits = AllLevels();
 	spark.base.offset = Q_Vector( 0.0f, 0.0f, 0.5f, 0.0f );
 	holder.effectAttachments = { spark };
-	VariantForm swinging = Variant( 0, 2, 1, 0 );
+	VariantForm				swinging = Variant( 0, 2, 1, 0 );
 	KeyListForm<Q_ChildKey> release;
 	release.times = { 0.0f, 0.6f };
 	release.keys = { FollowKey( false ), FollowKey( true ) };

@@ -47,12 +47,12 @@ enum : int32_t {
 };
 
 // Writes the fixture's files into the folder (host path).
-void WriteFiles( const std::string &folder );
+void		WriteFiles( const std::string &folder );
 // The engine path of a fixture file.
 std::string EnginePath( const std::string &folder, const char *name );
 // Installs the effect definition hooks and the collider shape readers the fixture's models need.
-void InstallModelHooks();
-void RemoveModelHooks();
+void		InstallModelHooks();
+void		RemoveModelHooks();
 
 struct FakeEffect : Q_Effect {
 	bool		 finished = false;
@@ -66,11 +66,11 @@ struct FakeEffect : Q_Effect {
 	Q_Quaternion orientation;
 	Q_Color		 color = Q_Color( 0xFFFFFFFFu );
 
-	bool	IsFinished() const override { return finished; }
-	bool	IsRunning() const override { return running && !finished; }
-	void	Start( uint32_t ) override {
-		   starts++;
-		   running = true;
+	bool IsFinished() const override { return finished; }
+	bool IsRunning() const override { return running && !finished; }
+	void Start( uint32_t ) override {
+		starts++;
+		running = true;
 	}
 	void StopAt( uint32_t time ) override {
 		stops++;

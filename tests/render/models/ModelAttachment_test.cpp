@@ -28,12 +28,12 @@ Q_Vector TranslationOf( const Q_Matrix &m ) {
 	return v;
 }
 
-#define EXPECT_VECTOR_NEAR( v, X, Y, Z )        \
-	do {                                        \
-		const Q_Vector v_ = ( v );              \
-		EXPECT_NEAR( v_.x, ( X ), 1e-4f );      \
-		EXPECT_NEAR( v_.y, ( Y ), 1e-4f );      \
-		EXPECT_NEAR( v_.z, ( Z ), 1e-4f );      \
+#define EXPECT_VECTOR_NEAR( v, X, Y, Z )   \
+	do {                                   \
+		const Q_Vector v_ = ( v );         \
+		EXPECT_NEAR( v_.x, ( X ), 1e-4f ); \
+		EXPECT_NEAR( v_.y, ( Y ), 1e-4f ); \
+		EXPECT_NEAR( v_.z, ( Z ), 1e-4f ); \
 	} while ( 0 )
 
 class ModelAttachmentTest : public testing::Test {
@@ -397,7 +397,7 @@ TEST_F( ModelAttachmentTest, PinsTakeTheirBonesWorldPositionsAndCollidersMoveOnc
 TEST_F( ModelAttachmentTest, AScaleOfZeroLeavesClothRestLengthsAlone ) {
 	Q_ModelInstance clothed;
 	ASSERT_TRUE( InitModel( clothed, "clothed.qmd" ) );
-	FakeCloth &cloth = FakeCloths::Of( clothed.GetCloth( 0 ) );
+	FakeCloth  &cloth = FakeCloths::Of( clothed.GetCloth( 0 ) );
 	const float zs[] = { 2.0f, 0.0f, 0.5f, 0.0f, 1.0f };
 	const float factors[] = { 2.0f, 2.0f, 0.5f, 0.5f, 1.0f };
 	for ( uint32_t i = 0; i < 5; i++ ) {

@@ -305,7 +305,7 @@ TEST_F( ModelPixelTest, TheSwordFollowsTheHandUntilTheAttackLetsGo ) {
 		  p.TransformPoint( instance.GetChild( 0 )->GetWorldMatrix() );
 		  return p;
 	};
-	Frame frame = DrawPose( 3, 400, eye, target ); // attack at 0.5
+	Frame	 frame = DrawPose( 3, 400, eye, target ); // attack at 0.5
 	Q_Vector hand;
 	instance.GetBonePosition( hand, 4, true, Q_ModelInstance::POSE_DRAWN );
 	const Q_Vector atHand = bladeInWorld();
