@@ -9,6 +9,7 @@
 #include "render/models/Q_ModelInstance.h"
 #include "tools/ByteSink.h"
 #include "tools/ModelWriters.h"
+#include "tools/SampleMeshes.h"
 
 namespace attach {
 
@@ -198,6 +199,43 @@ void WriteFiles( const std::string &folder ) {
 	clothed.animations = { Looping( SWING, Variant( 0, 0, 0, 2 ) ) };
 	clothed.idMap = { 0 };
 	Save( clothed, folder, "clothed.qmd" );
+
+	// skinned children: one without skeleton on its parent's, one on its own
+	std::vector<uint8_t> mesh, weights;
+	BuildSampleBanner( SampleModelSpacePositions( rig.bindPositions, { -1, 0, 0 } ), mesh, weights );
+	ByteSink meshBytes, weightBytes;
+	meshBytes.bytes = mesh;
+	weightBytes.bytes = weights;
+	meshBytes.Save( folder + "/flag.qms" );
+	weightBytes.Save( folder + "/flag.qwt" );
+	MeshSlotForm slot;
+	slot.set.byIndex = 0;
+	slot.set.levelMap = { 0, 0, 0 };
+	slot.set.names = { EnginePath( folder, "flag.qms" ) };
+	slot.weightNames = { EnginePath( folder, "flag.qwt" ) };
+	ModelForm flag;
+	flag.meshSlots = { slot };
+	flag.meshStartFlags = { 1 };
+	Save( flag, folder, "flag.qmd" );
+	ModelForm riggedFlag = flag;
+	riggedFlag.skeletonByIndex = 0;
+	riggedFlag.skeletonNames = holder.skeletonNames;
+	Save( riggedFlag, folder, "rigged_flag.qmd" );
+	ModelForm bearer;
+	bearer.skeletonByIndex = 0;
+	bearer.skeletonNames = holder.skeletonNames;
+	bearer.meshSlots = { slot };
+	bearer.meshStartFlags = { 1 };
+	ChildModelForm shared = onHand;
+	shared.base.path = EnginePath( folder, "flag.qmd" );
+	shared.base.attachMode = 0;
+	shared.startAnimation = -1;
+	shared.skinnedByParent = 1;
+	ChildModelForm own = shared;
+	own.base.path = EnginePath( folder, "rigged_flag.qmd" );
+	own.skinnedByParent = 0;
+	bearer.childModels = { shared, own };
+	Save( bearer, folder, "bearer.qmd" );
 }
 
 /*

@@ -36,6 +36,10 @@ class Q_ModelInstance;
     (collider 0 type 0 on the hand, collider 1 type 1 at the origin); a second
     cloth attachment (a file) in the same group; animation 0 swing shows both.
 
+    "bearer.qmd" on the rig, with a skinned flag mesh: child 0 "flag.qmd" (the
+    flag mesh, no skeleton) shares the bearer's skeleton, child 1
+    "rigged_flag.qmd" (the same on a rig of its own) does not.
+
 ===============================================================================
 */
 

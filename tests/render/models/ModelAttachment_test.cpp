@@ -314,6 +314,23 @@ TEST_F( ModelAttachmentTest, ChildrenDrawVariantsFromTheVisualGenerator ) {
 	EXPECT_EQ( holder.GetChild( 1 )->GetRandom(), &visual );
 }
 
+TEST_F( ModelAttachmentTest, AChildSharesItsParentsSkeletonOnlyWhenItsEntrySaysSo ) {
+	Q_ModelInstance bearer;
+	ASSERT_TRUE( InitModel( bearer, "bearer.qmd" ) );
+	ASSERT_EQ( bearer.GetChildCount(), 2u );
+	const Q_ModelInstance *shared = bearer.GetChild( 0 );
+	const Q_ModelInstance *own = bearer.GetChild( 1 );
+	ASSERT_NE( shared->GetMesh( 0 ), nullptr );
+	ASSERT_NE( own->GetMesh( 0 ), nullptr );
+	ASSERT_NE( own->GetSkeleton(), nullptr );
+	for ( int32_t level : { 0, 1 } ) {
+		bearer.SetDetailLevel( level, 0, false, false );
+		EXPECT_EQ( bearer.GetMesh( 0 )->GetSkeletonAnimator(), bearer.GetSkeleton() ) << level;
+		EXPECT_EQ( shared->GetMesh( 0 )->GetSkeletonAnimator(), bearer.GetSkeleton() ) << level;
+		EXPECT_EQ( own->GetMesh( 0 )->GetSkeletonAnimator(), own->GetSkeleton() ) << level;
+	}
+}
+
 /*
 	Cloth and colliders through the fake services.
 */
