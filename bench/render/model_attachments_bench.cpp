@@ -193,7 +193,11 @@ void BM_RecordSaveLoad( benchmark::State &state ) {
 	for ( int f = 0; f < 10; f++ ) {
 		swordsmen.Frame();
 	}
-	const std::filesystem::path host = SampleFolder() / "records.bin";
+	// in memory where there is a memory file system
+	const std::filesystem::path shm( "/dev/shm" );
+	std::error_code				failure;
+	const std::filesystem::path host = ( std::filesystem::is_directory( shm, failure ) ? shm : SampleFolder() ) /
+									   ( "qz_attachment_records_" + std::to_string( std::random_device{}() ) + ".bin" );
 	std::string					text = host.string();
 	std::replace( text.begin(), text.end(), '/', '\\' );
 	Q_PathString path;
@@ -220,6 +224,7 @@ void BM_RecordSaveLoad( benchmark::State &state ) {
 		}
 	}
 	state.counters["records/s"] = benchmark::Counter( static_cast<double>( state.iterations() ) * SWORDSMEN, benchmark::Counter::kIsRate );
+	std::filesystem::remove( host, failure );
 }
 BENCHMARK( BM_RecordSaveLoad )->Unit( benchmark::kMillisecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
