@@ -198,7 +198,7 @@ void BM_RecordSaveLoad( benchmark::State &state ) {
 	std::error_code				failure;
 	const std::filesystem::path host = ( std::filesystem::is_directory( shm, failure ) ? shm : SampleFolder() ) /
 									   ( "qz_attachment_records_" + std::to_string( std::random_device{}() ) + ".bin" );
-	std::string					text = host.string();
+	std::string text = host.string();
 	std::replace( text.begin(), text.end(), '/', '\\' );
 	Q_PathString path;
 	path.AssignNarrow( text.c_str() );

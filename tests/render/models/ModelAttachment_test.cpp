@@ -264,6 +264,28 @@ TEST_F( ModelAttachmentTest, EffectsStartAtTheirPointStopWhenDisabledAndRestartA
 	EXPECT_EQ( manager.GetFinishingCount(), 3u );
 }
 
+TEST_F( ModelAttachmentTest, AnEffectMadeAfterAScaleTakesItsSizeAndOneNotRunningIsReleasedWhenDisabled ) {
+	Q_ModelInstance holder;
+	ASSERT_TRUE( InitModel( holder, "holder.qmd" ) );
+	holder.SetScale( Q_Vector( 3.0f, 3.0f, 3.0f ), false );
+	holder.SetAnimation( SWING, 0, 0, false, 0, false, false );
+	holder.SetTransform( 0, Q_Matrix() );
+	Q_EffectHandle *handle = holder.GetEffectHandle( 0 );
+	ASSERT_NE( handle, nullptr );
+	EXPECT_FLOAT_EQ( effects.Of( handle ).size, 3.0f );
+	holder.SetScale( Q_Vector( 2.0f, 2.0f, 2.0f ), false );
+	EXPECT_FLOAT_EQ( effects.Of( handle ).size, 2.0f );
+
+	effects.Of( handle ).running = false; // stopped by itself, its particles not yet gone
+	const size_t released = effects.released.size();
+	holder.SetEffectAttachmentEnabled( false, 0, false );
+	holder.SetTransform( 100, Q_Matrix() );
+	EXPECT_EQ( holder.GetEffectHandle( 0 ), nullptr );
+	ASSERT_EQ( effects.released.size(), released + 1 );
+	EXPECT_EQ( effects.released.back(), handle );
+	EXPECT_EQ( effects.Of( handle ).stops, 0 );
+}
+
 TEST_F( ModelAttachmentTest, WithoutEffectSystemOrDefinitionEffectsStayInert ) {
 	manager.SetEffectSystem( nullptr );
 	Q_ModelInstance holder;
