@@ -447,6 +447,33 @@ TEST_F( ModelAttachmentTest, AScaleOfZeroLeavesClothRestLengthsAlone ) {
 	}
 }
 
+TEST_F( ModelAttachmentTest, ClothsTakeTheFadeUnclampedAndWhiteColoursAtAnAnimationChange ) {
+	Q_ModelInstance clothed;
+	ASSERT_TRUE( InitModel( clothed, "clothed.qmd" ) );
+	FakeCloth &cloth = FakeCloths::Of( clothed.GetCloth( 0 ) );
+	clothed.SetFade( 1.5f );
+	EXPECT_FLOAT_EQ( clothed.GetFade(), 1.0f );
+	EXPECT_FLOAT_EQ( cloth.fade, 1.5f );
+	for ( Q_Color &c : cloth.keyColors ) {
+		c = Q_Color( 0.0f, 0.0f, 0.0f, 0.0f );
+	}
+	cloth.keyFactor = 4.0f;
+	const int changed = cloth.changed;
+	clothed.SetAnimation( SWING, 0, 0, false, 0, false, false );
+	for ( const Q_Color &c : cloth.keyColors ) {
+		EXPECT_EQ( c.value, 0xFFFFFFFFu );
+	}
+	EXPECT_FLOAT_EQ( cloth.keyFactor, 1.0f );
+	EXPECT_GT( cloth.changed, changed );
+
+	// option 3: no colliders and no cloth
+	const uint8_t	noCloth[4] = { 0, 0, 0, 1 };
+	Q_ModelInstance bare;
+	ASSERT_TRUE( InitModel( bare, "clothed.qmd", noCloth ) );
+	EXPECT_EQ( bare.GetClothCount(), 0u );
+	EXPECT_EQ( bare.GetColliderCount(), 0u );
+}
+
 TEST_F( ModelAttachmentTest, BuildingClothsMovesThePinnedParticlesOntoTheBonesAndSteps ) {
 	Q_ModelInstance clothed;
 	ASSERT_TRUE( InitModel( clothed, "clothed.qmd" ) );
