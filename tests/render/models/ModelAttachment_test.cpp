@@ -9,6 +9,7 @@
 #include "tests/render/models/AttachmentFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -350,6 +351,46 @@ TEST_F( ModelAttachmentTest, AChildSharesItsParentsSkeletonOnlyWhenItsEntrySaysS
 		EXPECT_EQ( bearer.GetMesh( 0 )->GetSkeletonAnimator(), bearer.GetSkeleton() ) << level;
 		EXPECT_EQ( shared->GetMesh( 0 )->GetSkeletonAnimator(), bearer.GetSkeleton() ) << level;
 		EXPECT_EQ( own->GetMesh( 0 )->GetSkeletonAnimator(), own->GetSkeleton() ) << level;
+	}
+}
+
+TEST_F( ModelAttachmentTest, AttachmentsNeverReachTheStateHash ) {
+	struct Hash {
+		uint64_t value = 1469598103934665603ull;
+		void	 Mix( uint64_t v ) { value = ( value ^ v ) * 1099511628211ull; }
+		void	 AddU8( uint8_t v ) { Mix( v ); }
+		void	 AddU32( uint32_t v ) { Mix( v ); }
+		void	 AddI32( int32_t v ) { Mix( static_cast<uint32_t>( v ) ); }
+		void	 AddFloat( float f ) {
+				uint32_t bits;
+				std::memcpy( &bits, &f, 4 );
+				Mix( bits );
+		}
+	};
+	auto hashOf = []( const Q_ModelInstance &m ) {
+		Hash h;
+		m.AddToStateHash( h );
+		return h.value;
+	};
+	// the same steps; one holder is also drawn, its children hidden and shown, its effects killed
+	Q_ModelInstance stepped, drawn;
+	ASSERT_TRUE( InitModel( stepped, "holder.qmd" ) );
+	ASSERT_TRUE( InitModel( drawn, "holder.qmd" ) );
+	for ( Q_ModelInstance *m : { &stepped, &drawn } ) {
+		m->SetAnimation( SWING, 0, 0, false, 0, false, false );
+	}
+	for ( uint32_t t = 100; t <= 2500; t += 100 ) {
+		stepped.Animate( t, false, false, -1 );
+		drawn.Animate( t, false, false, -1 );
+		for ( uint32_t f = t + 10; f < t + 100; f += 33 ) {
+			drawn.SetTransform( f, At( static_cast<float>( f ) * 0.01f, 0.0f, 0.0f ) );
+			drawn.Draw( nullptr );
+		}
+		drawn.SetChildModelVisible( true, 0, ( t / 100 ) % 3 != 0, true );
+		if ( t == 1200 ) {
+			drawn.KillAllEffectAttachments( true );
+		}
+		ASSERT_EQ( hashOf( drawn ), hashOf( stepped ) ) << t;
 	}
 }
 
