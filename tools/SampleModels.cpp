@@ -79,6 +79,8 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 	std::map<int32_t, std::vector<int32_t>>						 parametersOfId;
 	// per animation id, per mesh slot: the key list every variant gets
 	std::map<int32_t, std::map<int32_t, KeyListForm<Q_MeshKey>>> keysOfId;
+	// per animation id, per child: the release key track every variant gets
+	std::map<int32_t, std::map<int32_t, KeyListForm<Q_ChildKey>>> releasesOfId;
 	std::map<std::string, int>									 boneIndex;
 	std::string													 section;
 	std::string													 line;
@@ -292,6 +294,47 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			}
 			parametersOfId[id].push_back( static_cast<int32_t>( model.parameters.size() ) );
 			model.parameters.push_back( parameter );
+		} else if ( section == "model" && w[0] == "child" && w.size() == 4 ) {
+			int32_t		   entry = 0;
+			int32_t		   parentBone = -1;
+			int32_t		   childBone = -1;
+			ChildModelForm child;
+			if ( !ParseInt( w[1], entry ) || entry < 0 || !bone( w[2], parentBone ) || !ParseInt( w[3] == "-" ? "-1" : w[3], childBone ) ) {
+				return fail( "bad child" );
+			}
+			child.base.index = entry;
+			child.base.attachMode = parentBone >= 0 ? 1 : 0;
+			child.base.bone = parentBone;
+			child.base.bits = BitsForm::FromBits( { true, true, true } );
+			child.childAttachMode = childBone >= 0 ? 1 : 0;
+			child.childBone = childBone;
+			model.childModels.push_back( child );
+		} else if ( section == "model" && w[0] == "release" && w.size() == 4 ) {
+			int32_t id = 0;
+			int32_t child = 0;
+			float	time = 0.0f;
+			if ( !ParseInt( w[1], id ) || !ParseInt( w[2], child ) || child < 0 || !ParseFloat( w[3], time ) ) {
+				return fail( "bad release" );
+			}
+			KeyListForm<Q_ChildKey> &list = releasesOfId[id][child];
+			for ( bool released : { false, true } ) {
+				Q_ChildKey key = {};
+				ResetColorState( key.colors );
+				key.triggerPresent = 1;
+				key.trigger = released ? 1 : 0;
+				list.times.push_back( released ? time : 0.0f );
+				list.keys.push_back( key );
+			}
+		} else if ( section == "model" && w[0] == "effect" && w.size() == 3 ) {
+			int32_t				 b = -1;
+			EffectAttachmentForm effect;
+			if ( !bone( w[1], b ) || !ParseInt( w[2], effect.base.index ) ) {
+				return fail( "bad effect" );
+			}
+			effect.base.attachMode = b >= 0 ? 1 : 0;
+			effect.base.bone = b;
+			effect.base.bits = BitsForm::FromBits( { true, true, true } );
+			model.effectAttachments.push_back( effect );
 		} else if ( section == "model" && w[0] == "point" && w.size() == 10 ) {
 			int32_t kind = 0;
 			int32_t b = -1;
@@ -356,6 +399,17 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 					}
 				}
 			}
+			v.childMask = BitsForm::FromBits( std::vector<bool>( model.childModels.size(), true ) );
+			v.effectMask = BitsForm::FromBits( std::vector<bool>( model.effectAttachments.size(), true ) );
+			const auto releases = releasesOfId.find( e.id );
+			if ( releases != releasesOfId.end() ) {
+				v.childKeys.resize( model.childModels.size() );
+				for ( const auto &[child, list] : releases->second ) {
+					if ( static_cast<size_t>( child ) < v.childKeys.size() ) {
+						v.childKeys[child] = list;
+					}
+				}
+			}
 			a.totalWeight += static_cast<uint32_t>( sv.weight );
 			a.variants.push_back( v );
 		}
@@ -377,11 +431,13 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		SampleResourceFile	weights;
 		mesh.entry = static_cast<uint32_t>( slot.set.indices[0] );
 		weights.entry = static_cast<uint32_t>( slot.weightIndices[0] );
-		// entry 0 is the body made from the skeleton, the others the banner
-		mesh.name = out.name + ( mesh.entry == 0 ? "_body" : "_banner" );
+		// entry 0 is the body made from the skeleton, entry 2 a blade of two boxes along z, the others the banner
+		mesh.name = out.name + ( mesh.entry == 0 ? "_body" : ( mesh.entry == 2 ? "_blade" : "_banner" ) );
 		weights.name = mesh.name;
 		if ( mesh.entry == 0 ) {
 			BuildSampleBody( modelSpace, parents, mesh.bytes, weights.bytes );
+		} else if ( mesh.entry == 2 ) {
+			BuildSampleBody( { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 0.3f ) }, { -1, 0 }, mesh.bytes, weights.bytes );
 		} else {
 			BuildSampleBanner( modelSpace, mesh.bytes, weights.bytes );
 		}

@@ -21,7 +21,9 @@
 #include "platform/win/Registry.h"
 #include "qz/SourceDir.h"
 #include "render/device/Q_Light.h"
+#include "render/models/Q_ModelInstance.h"
 #include "tests/render/modeldata/ModelFixture.h"
+#include "tests/render/models/AttachmentFixture.h"
 #include "tools/AdpcmEncoder.h"
 #include "tools/ArchiveWriter.h"
 #include "tools/ByteSink.h"
@@ -441,6 +443,53 @@ void LightSeeds() {
 		}
 		Seed( "light", "type" + std::to_string( type ), FuzzReadFile( path ) );
 	}
+}
+
+// Records saved by model instances of the attachment fixture, behind the model byte (0 holder, 1 clothed).
+void ModelRecordSeeds() {
+	attach::World	  world;
+	const std::string folder = FuzzHostPath( "attachments" );
+	std::filesystem::create_directories( folder );
+	if ( !world.Open( folder ) ) {
+		s_failures++;
+		return;
+	}
+	auto save = [&]( const Q_ModelInstance &instance, uint8_t model, const std::string &name ) {
+		const std::string path = FuzzHostPath( "seed_record.bin" );
+		Q_File			  file;
+		if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !instance.Save( file ) || !file.Close() ) {
+			s_failures++;
+			return;
+		}
+		std::vector<uint8_t> bytes = FuzzReadFile( path );
+		Seed( "model_record", name, Prefixed( model, bytes ) );
+		if ( name == "playing" ) {
+			bytes[0] = 1; // version 1: no update time
+			bytes.erase( bytes.begin() + 19, bytes.begin() + 23 );
+			Seed( "model_record", "version1", Prefixed( model, bytes ) );
+		}
+	};
+	for ( uint8_t model = 0; model < 2; model++ ) {
+		const char	   *name = model ? "clothed.qmd" : "holder.qmd";
+		Q_ModelInstance idle;
+		Q_ModelInstance playing;
+		if ( !world.InitModel( idle, name ) || !world.InitModel( playing, name ) ) {
+			s_failures++;
+			continue;
+		}
+		save( idle, model, std::string( "idle" ) + ( model ? "_clothed" : "" ) );
+		playing.SetAnimation( attach::SWING, 0, 0, false, 0, false, false );
+		playing.SetScale( Q_Vector( 1.5f, 1.5f, 1.5f ), false );
+		playing.Animate( 100, false, false, -1 );
+		playing.SetTransform( 150, Q_Matrix( Q_Vector( 3.0f, 4.0f, 0.0f ) ) );
+		playing.SetChildModelVisible( true, 1, false, false );
+		playing.SetClothAttachmentEnabled( true, 1, false );
+		if ( model == 1 ) {
+			playing.PauseAnimation( false );
+		}
+		save( playing, model, model ? "paused_clothed" : "playing" );
+	}
+	world.Close();
 }
 
 // Wave files behind the target's variant byte: PCM of both sizes, ADPCM mono and stereo, extra chunks.
@@ -976,5 +1025,6 @@ int main( int argc, char **argv ) {
 	SessionSeeds();
 	LevelSeeds();
 	UnitStateSeeds();
+	ModelRecordSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

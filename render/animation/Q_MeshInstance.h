@@ -122,15 +122,16 @@ public:
 	static void SkinPointSimd( const float p[3], const Q_WeightEntry *entries, uint32_t count, const Q_Matrix *bones,
 							   const Q_Vector *references, float out[3] );
 
-	bool					IsInitialised() const { return initialised != 0; }
-	const Q_Mesh		   *GetMesh() const { return mesh; }
-	uint32_t				GetAnimation() const { return animation; }
-	Q_AnimationClock	   &GetClockA() { return clockA; }
-	Q_AnimationClock	   &GetClockB() { return clockB; }
-	const Q_AnimationClock &GetClockA() const { return clockA; }
-	const Q_AnimationClock &GetClockB() const { return clockB; }
-	bool					PositionsInScratch() const { return positionsInScratch != 0; }
-	uint8_t					filled; // components written this frame; the model instance clears it
+	bool					  IsInitialised() const { return initialised != 0; }
+	const Q_Mesh			 *GetMesh() const { return mesh; }
+	const Q_SkeletonAnimator *GetSkeletonAnimator() const { return skeletonAnimator; }
+	uint32_t				  GetAnimation() const { return animation; }
+	Q_AnimationClock		 &GetClockA() { return clockA; }
+	Q_AnimationClock		 &GetClockB() { return clockB; }
+	const Q_AnimationClock	 &GetClockA() const { return clockA; }
+	const Q_AnimationClock	 &GetClockB() const { return clockB; }
+	bool					  PositionsInScratch() const { return positionsInScratch != 0; }
+	uint8_t					  filled; // components written this frame; the model instance clears it
 
 private:
 	bool  FinishInit( Q_Mesh *acquired );

@@ -398,18 +398,37 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 ================
 Q_SkeletonAnimator::BuildRootMatrix
 
-The channel's root, times the per-pass matrix to the power of the passes.
+The channel's root, times the per-pass matrix to the power of the passes: pass by pass for a few, by
+squaring beyond (a clock that jumped by hours, or a saved record's far times, costs the passes' bits).
 ================
 */
 void Q_SkeletonAnimator::BuildRootMatrix( int32_t passes, const Channel &c, Q_Matrix &out ) const {
+	static constexpr int32_t kPassByPass = 64;
 	out.SetRotationTranslation( c.rootRotation, c.rootPosition );
 	if ( passes <= 0 ) {
 		return;
 	}
 	const channel_t channel = &c == &primary ? PRIMARY : SECONDARY;
 	Q_Matrix		power = c.passMatrix;
-	for ( int32_t i = 1; i < passes; i++ ) {
-		MultiplyParent( power, c.passMatrix, channel );
+	if ( passes <= kPassByPass ) {
+		for ( int32_t i = 1; i < passes; i++ ) {
+			MultiplyParent( power, c.passMatrix, channel );
+		}
+	} else {
+		Q_Matrix base = c.passMatrix;
+		bool	 first = true;
+		for ( uint32_t n = static_cast<uint32_t>( passes ); n != 0; n >>= 1 ) {
+			if ( n & 1u ) {
+				if ( first ) {
+					power = base;
+					first = false;
+				} else {
+					MultiplyParent( power, base, channel );
+				}
+			}
+			const Q_Matrix square = base;
+			MultiplyParent( base, square, channel );
+		}
 	}
 	MultiplyParent( out, power, channel );
 }

@@ -40,7 +40,8 @@ void Q_MeshColors::Reset() {
 Q_ModelInstance::Q_ModelInstance
 ================
 */
-Q_ModelInstance::Q_ModelInstance() : presentation( 0 ), manager( nullptr ), model( nullptr ), skeleton( nullptr ), children( nullptr ) {
+Q_ModelInstance::Q_ModelInstance()
+	: presentation( 0 ), manager( nullptr ), model( nullptr ), skeleton( nullptr ), children( nullptr ), boundSkeleton( nullptr ) {
 	for ( uint32_t i = 0; i < MAX_MESHES; i++ ) {
 		meshes[i] = nullptr;
 		meshWeights[i] = nullptr;
@@ -109,6 +110,7 @@ void Q_ModelInstance::InternalReset() {
 	model = nullptr;
 	skeleton = nullptr;
 	children = nullptr;
+	boundSkeleton = nullptr;
 	shadowCasterCount = 0;
 	shadowLight = nullptr;
 	owner = nullptr;
@@ -158,6 +160,20 @@ void Q_ModelInstance::InternalReset() {
 	clothTracks.clear();
 	materialTrack = instanceClock;
 	textureTrack = instanceClock;
+	childScriptMask.Free();
+	effectScriptMask.Free();
+	clothScriptMask.Free();
+	childFollows.clear();
+	childSettled.clear();
+	childReleaseTime.clear();
+	childLastTransform.clear();
+	effects.clear();
+	effectFollows.clear();
+	effectSettled.clear();
+	effectReleaseTime.clear();
+	effectLastTransform.clear();
+	cloths.clear();
+	colliders.clear();
 }
 
 /*
@@ -249,14 +265,28 @@ bool Q_ModelInstance::InitModel( Q_Model *acquired, Q_ModelManager *from, int32_
 	if ( !option[OPTION_NO_WEIGHTS] ) {
 		CreateWeights();
 	}
-	// child models, colliders, cloth and effect attachments come with the attachments: none yet
+	if ( !option[OPTION_NO_CHILDREN] && !CreateChildren() ) {
+		failure = INIT_ERROR_CHILD;
+	} else if ( !option[OPTION_NO_CLOTH] ) {
+		CreateColliders();
+		if ( !CreateCloths() ) {
+			failure = INIT_ERROR_CLOTH;
+		}
+	}
+	if ( failure != INIT_ERROR_NONE ) {
+		Release();
+		initError = failure;
+		return false;
+	}
+	CreateEffects();
 	for ( uint32_t i = 0; i < meshCount; i++ ) {
 		meshColors[i].Reset();
 		meshVisibleScript[i] = model->GetMeshStartFlag( i ) != 0 ? 1 : 0;
 		meshVisibleAnimation[i] = 1;
 	}
 	UpdateCasterVisibility( false );
-	BindMeshesToSkeleton( skeleton, true );
+	// the own meshes only: children keep their own skeleton, or the parent's when they share it
+	BindMeshesToSkeleton( skeleton, false );
 	SetMaterial( model->GetDefaultMaterialSet(), false, false );
 	for ( uint32_t s = 0; s < SLOTS; s++ ) {
 		SetTexture( model->GetDefaultTextureSet( s ), static_cast<int32_t>( s ), false, false );
@@ -407,6 +437,10 @@ void Q_ModelInstance::Release() {
 		delete timingMeshes[i];
 		timingMeshes[i] = nullptr;
 	}
+	ReleaseChildren();
+	ReleaseCloths();
+	ReleaseColliders();
+	ReleaseEffects();
 	if ( sharedMaterial != nullptr ) {
 		Q_MaterialManager::ReleaseSharedMaterial( sharedMaterial );
 		sharedMaterial = nullptr;
@@ -441,7 +475,7 @@ void Q_ModelInstance::SetDetailLevel( int32_t level, uint32_t time, bool restart
 		children[c].SetDetailLevel( level, time, restartTracks, true );
 	}
 	detailLevel = level;
-	Q_SkeletonAnimator *bound = skeleton;
+	Q_SkeletonAnimator *bound = boundSkeleton != nullptr ? boundSkeleton : skeleton;
 	uint8_t				enabled[MAX_MESHES] = {};
 	const bool			hadCasters = shadowLight != nullptr && shadowCasterCount > 0;
 	if ( hadCasters ) {
@@ -466,7 +500,7 @@ void Q_ModelInstance::SetDetailLevel( int32_t level, uint32_t time, bool restart
 		ownSpecularInUse[i] = 0;
 		meshDeformed[i] = 0;
 	}
-	BindMeshesToSkeleton( bound, true );
+	BindMeshesToSkeleton( bound, false );
 	if ( variant != nullptr ) {
 		for ( uint32_t i = 0; i < meshCount; i++ ) {
 			meshVisibleAnimation[i] = VariantUsesMesh( i ) ? 1 : 0;
@@ -498,6 +532,33 @@ void Q_ModelInstance::SetScale( const Q_Vector &newScale, bool force ) {
 		return;
 	}
 	scale = newScale;
+	const Q_ClothServices &cloth = g_ClothServices;
+	for ( const collider_t &collider : colliders ) {
+		if ( collider.body != nullptr && cloth.setBodyScale != nullptr ) {
+			cloth.setBodyScale( collider.body, scale.z );
+		}
+	}
+	for ( uint32_t i = 0; i < effectCount; i++ ) {
+		if ( Q_Effect *effect = GetEffect( static_cast<int32_t>( i ) ) ) {
+			effect->SetSize( scale.z );
+		}
+	}
+	// rest lengths follow z; a z of 0 (either side) would make them 0 or infinite, so they wait
+	for ( Q_Cloth *c : cloths ) {
+		if ( c == nullptr || cloth.getScale == nullptr ) {
+			continue;
+		}
+		const float previous = cloth.getScale( c );
+		if ( previous == 0.0f || scale.z == 0.0f ) {
+			continue;
+		}
+		if ( cloth.scaleRestLengths != nullptr ) {
+			cloth.scaleRestLengths( c, scale.z / previous );
+		}
+		if ( cloth.setScale != nullptr ) {
+			cloth.setScale( c, scale.z );
+		}
+	}
 	if ( g_ShadowServices.setCasterScale != nullptr ) {
 		for ( uint32_t i = 0; i < meshCount; i++ ) {
 			if ( meshShadowCasters[i] != nullptr ) {
@@ -566,6 +627,7 @@ void Q_ModelInstance::BindMeshesToSkeleton( Q_SkeletonAnimator *with, bool recur
 			children[c].BindMeshesToSkeleton( with, true );
 		}
 	}
+	boundSkeleton = with;
 	for ( uint32_t i = 0; i < meshCount; i++ ) {
 		if ( meshes[i] == nullptr ) {
 			continue;
@@ -782,10 +844,6 @@ bool Q_ModelInstance::IsMeshVisible( int32_t mesh ) const {
 	return IsMeshIndex( mesh ) && meshVisibleScript[mesh] && meshVisibleAnimation[mesh];
 }
 
-bool Q_ModelInstance::IsChildVisible( uint32_t ) const {
-	return false;
-}
-
 uint32_t Q_ModelInstance::GetVariantCount( int32_t animation ) const {
 	return model != nullptr ? model->GetVariantCount( animation ) : 0;
 }
@@ -859,8 +917,20 @@ void Q_ModelInstance::Draw( const Q_Material *overrideMaterial ) {
 		}
 	}
 	for ( uint32_t c = 0; c < childCount; c++ ) {
-		if ( IsChildVisible( c ) ) {
+		if ( ChildExists( c ) && IsChildVisible( c ) ) {
 			children[c].Draw( overrideMaterial );
+		}
+	}
+	if ( clothCount == 0 || !g_ClothEnabled || g_ClothServices.queueDraw == nullptr ) {
+		return;
+	}
+	if ( Q_Rasterizer::IsInitialised() ) {
+		const Q_Matrix identity;
+		Q_Rasterizer::SetWorldMatrix( identity );
+	}
+	for ( uint32_t c = 0; c < clothCount; c++ ) {
+		if ( cloths[c] != nullptr && ClothExists( c ) && IsClothAttachmentEnabled( c ) ) {
+			g_ClothServices.queueDraw( cloths[c] );
 		}
 	}
 }
@@ -1065,6 +1135,11 @@ void Q_ModelInstance::SetFade( float value ) {
 	for ( uint32_t c = 0; c < childCount; c++ ) {
 		children[c].SetFade( value );
 	}
+	for ( Q_Cloth *cloth : cloths ) {
+		if ( cloth != nullptr && g_ClothServices.setFade != nullptr ) {
+			g_ClothServices.setFade( cloth, value );
+		}
+	}
 }
 
 /*
@@ -1074,6 +1149,25 @@ void Q_ModelInstance::SetFade( float value ) {
 
 ===============================================================================
 */
+
+/*
+================
+ForEachCloth
+
+A cloth service on every cloth of an instance (nothing while the service is missing).
+================
+*/
+template <class FN, class... ARGS>
+static void ForEachCloth( const std::vector<Q_Cloth *> &cloths, FN fn, const ARGS &...args ) {
+	if ( fn == nullptr ) {
+		return;
+	}
+	for ( Q_Cloth *cloth : cloths ) {
+		if ( cloth != nullptr ) {
+			fn( cloth, args... );
+		}
+	}
+}
 
 /*
 ================
@@ -1109,6 +1203,7 @@ void Q_ModelInstance::SetDiffuseColor( int32_t mode, const Q_Color &color, bool 
 		for ( uint32_t c = 0; c < childCount; c++ ) {
 			children[c].SetDiffuseColor( mode, color, true );
 		}
+		ForEachCloth( cloths, g_ClothServices.setDiffuse, mode, color );
 	}
 	for ( uint32_t i = 0; i < meshCount; i++ ) {
 		meshColors[i].diffuse = Q_ColorFloat( color );
@@ -1124,6 +1219,7 @@ void Q_ModelInstance::SetSpecularColor( int32_t mode, const Q_Color &color, bool
 		for ( uint32_t c = 0; c < childCount; c++ ) {
 			children[c].SetSpecularColor( mode, color, true );
 		}
+		ForEachCloth( cloths, g_ClothServices.setSpecular, mode, color );
 	}
 	for ( uint32_t i = 0; i < meshCount; i++ ) {
 		meshColors[i].specular = Q_ColorFloat( color );
@@ -1148,6 +1244,7 @@ void Q_ModelInstance::SetAmbientColor( int32_t mode, const Q_Color &color, bool 
 		for ( uint32_t c = 0; c < childCount; c++ ) {
 			children[c].SetAmbientColor( mode, color, true );
 		}
+		ForEachCloth( cloths, g_ClothServices.setAmbient, mode, color );
 	}
 	for ( uint32_t i = 0; i < meshCount; i++ ) {
 		meshColors[i].ambient = Q_ColorFloat( color );
@@ -1160,6 +1257,7 @@ void Q_ModelInstance::SetOpacity( int32_t mode, float alpha, bool recursive ) {
 		for ( uint32_t c = 0; c < childCount; c++ ) {
 			children[c].SetOpacity( mode, alpha, true );
 		}
+		ForEachCloth( cloths, g_ClothServices.setOpacity, alpha );
 	}
 	for ( uint32_t i = 0; i < meshCount; i++ ) {
 		meshColors[i].diffuseSource = mode;
@@ -1178,6 +1276,7 @@ void Q_ModelInstance::SetTintColor( const Q_Color &color, bool recursive ) {
 		for ( uint32_t c = 0; c < childCount; c++ ) {
 			children[c].SetTintColor( color, true );
 		}
+		ForEachCloth( cloths, g_ClothServices.setTint, color );
 	}
 }
 
@@ -1189,6 +1288,7 @@ void Q_ModelInstance::SetTintAlpha( float alpha, bool recursive ) {
 		for ( uint32_t c = 0; c < childCount; c++ ) {
 			children[c].SetTintAlpha( alpha, true );
 		}
+		ForEachCloth( cloths, g_ClothServices.setTintAlpha, alpha );
 	}
 }
 

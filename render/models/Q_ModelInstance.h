@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Q_BitArray.h"
 #include "base/Q_Color.h"
 #include "base/Q_File.h"
 #include "base/Q_Matrix.h"
@@ -16,6 +17,7 @@
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Texture.h"
 #include "render/modeldata/Q_ModelCache.h"
+#include "render/models/Q_ClothServices.h"
 #include "render/models/Q_ModelManager.h"
 #include "render/models/Q_ShadowServices.h"
 
@@ -27,6 +29,8 @@ struct Q_AnimationParameter;
 struct Q_EffectKey;
 struct Q_ModelEvent;
 class Q_Mesh;
+class Q_ChildModelAttachment;
+class Q_EffectAttachment;
 
 /*
 ===============================================================================
@@ -44,6 +48,15 @@ class Q_Mesh;
 	simulation pose unless the drawn pose is asked for. An instance marked
 	presentation draws animation variants only from its manager's visual
 	generator.
+
+	Attachments (child models, effects, cloth with its colliders) are
+	presentation: children are presentation instances, and none of them
+	joins the state hash. Each kind has a script mask (game requests) and
+	an animation mask (the variant and its keys); an item is shown or
+	enabled when both have its bit and it exists at the detail level. A
+	child or effect follows its point, is released into the world by an
+	animation key, and blends back onto its point after the next animation
+	change over the skeleton's cross-fade.
 
 	Every operation is safe on an instance without a model (it does
 	nothing or answers the neutral value); mesh, slot and stage indexes out
@@ -265,8 +278,51 @@ public:
 	void SetMeshShadowEnabled( int32_t mesh, int32_t lightIndex, bool enabled, bool recursive );
 	bool IsMeshShadowEnabled( int32_t mesh, int32_t lightIndex, bool recursive ) const;
 
-	// Queues the visible meshes into the manager's batch, then the children.
+	// Queues the visible meshes into the manager's batch, then the children and the cloths.
 	void Draw( const Q_Material *overrideMaterial );
+
+	// Attachment visibility: `scriptMask` picks the script mask, else the animation mask; indexes out of
+	// range change nothing.
+	void			SetChildModelVisible( bool scriptMask, int32_t child, bool visible, bool recursive );
+	void			SetChildModelsVisibleByFlags( bool scriptMask, uint32_t flagsA, uint32_t flagsB, bool visible, bool recursive );
+	void			EnableEffectAttachments( bool scriptMask, uint32_t flagsA, uint32_t flagsB, bool on );
+	void			EnableAllEffectAttachments( bool scriptMask, bool on );
+	void			SetEffectAttachmentEnabled( bool scriptMask, int32_t index, bool on );
+	void			EnableAllClothAttachments( bool scriptMask, bool on );
+	void			SetClothAttachmentEnabled( bool scriptMask, int32_t index, bool on );
+	bool			IsEffectAttachmentEnabled( uint32_t index ) const;
+	bool			IsClothAttachmentEnabled( uint32_t index ) const;
+	// Follow and release: a newly released item keeps its release time (a track position 0..1).
+	void			SetChildFollowsBone( int32_t child, uint8_t released, float releaseTime );
+	void			SetEffectFollowsBone( int32_t index, uint8_t released, float releaseTime );
+	bool			IsChildFollowing( uint32_t child ) const { return child < childCount && childFollows[child] != 0; }
+	bool			IsEffectFollowing( uint32_t index ) const { return index < effectCount && effectFollows[index] != 0; }
+	// Every running effect stops emitting and finishes in the manager; the slots become empty.
+	void			StopEffectAttachments();
+	// Releases the effect at once through the effect system.
+	void			KillEffectAttachment( int32_t index );
+	void			KillAllEffectAttachments( bool recursive );
+	// The engine effect of an attachment; null without one or without effect system.
+	Q_Effect	   *GetEffect( int32_t index ) const;
+	Q_EffectHandle *GetEffectHandle( uint32_t index ) const { return index < effectCount ? effects[index] : nullptr; }
+	uint32_t		GetChildCount() const { return childCount; }
+	uint32_t		GetEffectCount() const { return effectCount; }
+	uint32_t		GetClothCount() const { return clothCount; }
+	Q_Cloth		   *GetCloth( uint32_t index ) const { return index < clothCount ? cloths[index] : nullptr; }
+	uint32_t		GetColliderCount() const { return static_cast<uint32_t>( colliders.size() ); }
+	Q_RigidBody	   *GetCollider( uint32_t index ) const { return index < colliders.size() ? colliders[index].body : nullptr; }
+	// Model-space transforms of an attachment's point (the world matrix not applied); at a track position
+	// the bones are evaluated for the skeletons' current animations there.
+	void			GetChildTransform( uint32_t child, Q_Matrix &out ) const;
+	void			GetChildTransformAt( uint32_t child, float position, Q_Matrix &out ) const;
+	void			GetEffectPointTransform( uint32_t index, Q_Matrix &out ) const;
+	// Once after Init: every cloth placed at its anchors and stepped `milliseconds`.
+	void			BuildClothAttachments( const Q_Matrix &world, uint32_t milliseconds );
+
+	// The saved record (version 2; Load reads 1 and 2) into an instance initialised with the same model.
+	static constexpr int32_t RECORD_VERSION = 2;
+	bool					 Save( Q_File &file ) const;
+	bool					 Load( Q_File &file );
 
 	// Model, scale, the step's animation state and event bits, the primary clock and root motion.
 	template <class HASH>
@@ -332,6 +388,41 @@ private:
 	void					ApplyMeshKey( uint32_t mesh, const Q_MeshKey &key, const Q_MeshKey &next, float fraction );
 	template <class FN>
 	void ForEachKeyTrack( FN fn );
+	void ApplyChildKey( uint32_t child, const Q_ChildKey &key, const Q_ChildKey &next, float fraction );
+	void ApplyClothKey( uint32_t cloth, const Q_MeshKey &key, const Q_MeshKey &next, float fraction );
+	void RestartClocks( uint32_t primaryTime, uint32_t secondaryTime, bool leaveIndependent );
+
+	// attachments
+	struct collider_t {
+		Q_RigidBody *body;
+		uint8_t		 updated;
+	};
+	bool						  CreateChildren();
+	void						  ReleaseChildren();
+	void						  CreateColliders();
+	bool						  CreateCloths();
+	void						  ReleaseCloths();
+	void						  ReleaseColliders();
+	void						  CreateEffects();
+	void						  ReleaseEffects();
+	void						  SetClothColliders( uint32_t cloth );
+	bool						  ChildExists( uint32_t child ) const;
+	bool						  EffectExists( uint32_t index ) const;
+	bool						  ClothExists( uint32_t index ) const;
+	void						  UpdateChildShadow( uint32_t child );
+	void						  ResetFollow();
+	void						  PointMatrix( int32_t kind, int32_t bone, float position, bool atPosition, Q_Matrix &out ) const;
+	void						  EffectPointMatrix( uint32_t index, float position, bool atPosition, Q_Matrix &out ) const;
+	float						  CrossFadeWeight() const;
+	void						  Follow( uint8_t &follows, uint8_t &settled, float &releaseTime, Q_Matrix &last, const Q_Matrix &point,
+										  const Q_Matrix &released, float weight, Q_Matrix &out );
+	void						  UpdateEffects( uint32_t time );
+	void						  UpdateChildren( uint32_t time );
+	void						  UpdateCloths( uint32_t time );
+	void						  SetAnimationOfChildren( int32_t animation, int32_t variantNumber, uint32_t time, bool rootOnly, bool leaveIndependent,
+														  bool force );
+	bool						  IsIndependentChild( uint32_t child, bool leaveIndependent ) const;
+	const Q_ChildModelAttachment *ChildEntry( uint32_t child ) const;
 
 	uint8_t					  initialised;
 	uint8_t					  presentation;
@@ -378,7 +469,8 @@ private:
 	Q_SkeletonAnimator		 *skeleton;
 	Q_MeshInstance			 *meshes[MAX_MESHES];
 	Q_VertexWeightsHolder	 *meshWeights[MAX_MESHES];
-	Q_ModelInstance			 *children; // filled by the attachments
+	Q_ModelInstance			 *children;
+	Q_SkeletonAnimator		 *boundSkeleton; // what BindMeshesToSkeleton last bound the meshes to
 	int32_t					  shadowCasterCount;
 	Q_ShadowLight			 *shadowLight;
 	Q_ShadowEdgeList		 *meshShadowEdges[MAX_MESHES];
@@ -424,6 +516,22 @@ private:
 	Q_AnimationClock			  materialTrack;
 	Q_AnimationClock			  textureTrack;
 	mutable Q_Mesh				 *timingMeshes[MAX_MESHES]; // mesh data read for durations only (no vertex format)
+
+	// attachments (presentation)
+	Q_BitArray					  childScriptMask;
+	Q_BitArray					  effectScriptMask;
+	Q_BitArray					  clothScriptMask;
+	std::vector<uint8_t>		  childFollows;
+	std::vector<uint8_t>		  childSettled;
+	std::vector<float>			  childReleaseTime;
+	std::vector<Q_Matrix>		  childLastTransform;
+	std::vector<Q_EffectHandle *> effects;
+	std::vector<uint8_t>		  effectFollows;
+	std::vector<uint8_t>		  effectSettled;
+	std::vector<float>			  effectReleaseTime;
+	std::vector<Q_Matrix>		  effectLastTransform;
+	std::vector<Q_Cloth *>		  cloths;
+	std::vector<collider_t>		  colliders;
 };
 
 /*

@@ -218,6 +218,9 @@ void Q_ModelInstance::RefreshMasks() {
 	for ( uint32_t i = 0; i < clothCount; i++ ) {
 		clothAnimationMask[i] = variant->IsClothOn( i ) ? 1 : 0;
 	}
+	for ( uint32_t i = 0; i < childCount; i++ ) {
+		UpdateChildShadow( i );
+	}
 }
 
 /*
@@ -232,6 +235,31 @@ void Q_ModelInstance::ResetColors() {
 		children[c].ResetColors();
 	}
 	const Q_Color white( 0xFFFFFFFFu );
+	// effects take mesh 0's tint, specular and diffuse alpha; cloths go back to white
+	if ( manager != nullptr && manager->GetEffectSystem() != nullptr && meshCount > 0 ) {
+		for ( uint32_t i = 0; i < effectCount; i++ ) {
+			if ( Q_Effect *effect = GetEffect( static_cast<int32_t>( i ) ) ) {
+				effect->SetColor( meshColors[0].tint );
+				effect->SetSecondColor( Q_Color( meshColors[0].specular ) );
+				effect->SetAlpha( meshColors[0].diffuse.a );
+			}
+		}
+	}
+	const Q_ClothServices &s = g_ClothServices;
+	for ( Q_Cloth *cloth : cloths ) {
+		if ( cloth == nullptr ) {
+			continue;
+		}
+		for ( uint32_t t = 0; t < 5 && s.setKeyColor != nullptr; t++ ) {
+			s.setKeyColor( cloth, t, white );
+		}
+		if ( s.setKeyFactor != nullptr ) {
+			s.setKeyFactor( cloth, 1.0f );
+		}
+		if ( s.markChanged != nullptr ) {
+			s.markChanged( cloth );
+		}
+	}
 	for ( uint32_t i = 0; i < MAX_MESHES; i++ ) {
 		Q_MeshColors &colors = meshColors[i];
 		colors.diffuseModulation = white;
@@ -292,7 +320,6 @@ drawn by the step already and is kept.
 */
 void Q_ModelInstance::ApplyAnimation( int32_t animation, int32_t variantNumber, uint32_t time, bool rootOnly, uint8_t locked,
 									  bool leaveIndependent, bool force, bool keepNext ) {
-	(void)leaveIndependent; // the independence of children comes with the attachments
 	if ( model == nullptr || ( animation == animationIndex && variantNumber == variantIndex && !force ) ) {
 		return;
 	}
@@ -351,6 +378,7 @@ void Q_ModelInstance::ApplyAnimation( int32_t animation, int32_t variantNumber, 
 	variantLocked = locked;
 	RefreshMasks();
 	ResetColors();
+	ResetFollow();
 	ClearBits( firedEvents );
 	ClearBits( firedNextEvents );
 	if ( changed ) {
@@ -359,6 +387,7 @@ void Q_ModelInstance::ApplyAnimation( int32_t animation, int32_t variantNumber, 
 	} else if ( frameVariantIndex != variantIndex ) {
 		ResetFrameEvents();
 	}
+	SetAnimationOfChildren( animation, variantNumber, time, rootOnly, leaveIndependent, force );
 	SetUpKeyTracks( time, GetAnimationTime() );
 }
 
@@ -585,6 +614,11 @@ void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t
 		FireEvents( upcoming, pendingNextEvents, firedNextEvents, false );
 	}
 	eventsDue = 0;
+	for ( uint32_t c = 0; c < childCount; c++ ) {
+		if ( ChildExists( c ) && IsChildVisible( c ) ) {
+			children[c].Animate( time, rootOnly, false, variantIndex );
+		}
+	}
 	if ( switching ) {
 		firedEvents = firedNextEvents;
 	}
@@ -691,9 +725,9 @@ void Q_ModelInstance::SetTransform( uint32_t time, const Q_Matrix &world ) {
 	}
 	AdvanceFrame( time );
 	ApplyKeyTracks( time );
-	for ( uint32_t c = 0; c < childCount; c++ ) {
-		children[c].SetTransform( time, world );
-	}
+	UpdateEffects( time );
+	UpdateChildren( time );
+	UpdateCloths( time );
 	UpdateCasterTransforms();
 	updateTime = time;
 }
@@ -722,9 +756,10 @@ void Q_ModelInstance::SetAnimationProgress( float position, bool leaveIndependen
 		}
 	}
 	for ( uint32_t c = 0; c < childCount; c++ ) {
-		children[c].SetAnimationProgress( position, true, true );
+		if ( !IsIndependentChild( c, leaveIndependent ) ) {
+			children[c].SetAnimationProgress( position, true, true );
+		}
 	}
-	(void)leaveIndependent;
 	if ( fireEvents && eventsEnabled && variant != nullptr ) {
 		for ( uint32_t i = 0; i < variant->GetEventCount(); i++ ) {
 			const Q_ModelEvent *event = model->GetVariantEvent( *variant, i );
@@ -748,7 +783,6 @@ void Q_ModelInstance::SetAnimationSpeed( float value, bool leaveIndependent ) {
 	if ( model == nullptr ) {
 		return;
 	}
-	(void)leaveIndependent;
 	speed = value;
 	if ( skeleton != nullptr ) {
 		skeleton->SetSpeed( value );
@@ -762,7 +796,9 @@ void Q_ModelInstance::SetAnimationSpeed( float value, bool leaveIndependent ) {
 		}
 	}
 	for ( uint32_t c = 0; c < childCount; c++ ) {
-		children[c].SetAnimationSpeed( value, true );
+		if ( !IsIndependentChild( c, leaveIndependent ) ) {
+			children[c].SetAnimationSpeed( value, true );
+		}
 	}
 	for ( Q_AnimationClock &clock : meshTracks ) {
 		clock.speed = value;
@@ -785,15 +821,27 @@ starts at 0.
 ================
 */
 void Q_ModelInstance::RestartAnimation( uint32_t time, bool leaveIndependent ) {
+	RestartClocks( time, time, leaveIndependent );
+}
+
+/*
+================
+Q_ModelInstance::RestartClocks
+
+The restart with the step's clocks (the skeleton's primary channel or the instance clock, every mesh's
+first clock) based at `primaryTime` and the frame's clocks and key tracks at `secondaryTime`.
+================
+*/
+void Q_ModelInstance::RestartClocks( uint32_t primaryTime, uint32_t time, bool leaveIndependent ) {
 	if ( variant == nullptr ) {
 		return;
 	}
-	(void)leaveIndependent;
 	RefreshMasks();
 	ClearBits( firedEvents );
 	ClearBits( firedNextEvents );
 	ResetFrameEvents();
 	ResetColors();
+	ResetFollow();
 	if ( skeleton != nullptr ) {
 		const int32_t skeletal = variant->skeletalAnimation;
 		if ( skeletal >= 0 && skeleton->GetSkeleton()->GetAnimation( static_cast<uint32_t>( skeletal ) ) != nullptr ) {
@@ -801,9 +849,10 @@ void Q_ModelInstance::RestartAnimation( uint32_t time, bool leaveIndependent ) {
 				skeleton->SetAnimation( skeletal, time, true, true );
 			}
 			skeleton->Start( looping != 0, time );
+			skeleton->GetPrimaryClock().lastTime = primaryTime;
 		}
 	} else {
-		StartTrack( instanceClock, looping != 0, time );
+		StartTrack( instanceClock, looping != 0, primaryTime );
 		StartTrack( instanceSecondaryClock, looping != 0, time );
 	}
 	for ( uint32_t i = 0; i < meshCount; i++ ) {
@@ -815,11 +864,13 @@ void Q_ModelInstance::RestartAnimation( uint32_t time, bool leaveIndependent ) {
 		if ( static_cast<uint32_t>( track ) < mesh->GetMesh()->GetAnimationCount() && static_cast<uint32_t>( track ) != mesh->GetAnimation() ) {
 			mesh->SetAnimation( static_cast<uint32_t>( track ), 0.0f, true );
 		}
-		StartTrack( mesh->GetClockA(), looping != 0, time );
+		StartTrack( mesh->GetClockA(), looping != 0, primaryTime );
 		StartTrack( mesh->GetClockB(), looping != 0, time );
 	}
 	for ( uint32_t c = 0; c < childCount; c++ ) {
-		children[c].RestartAnimation( time, true );
+		if ( !IsIndependentChild( c, leaveIndependent ) ) {
+			children[c].RestartClocks( primaryTime, time, true );
+		}
 	}
 	const bool loops = looping != 0;
 	ForEachKeyTrack( [loops, time]( Q_AnimationClock &clock ) {
@@ -839,12 +890,12 @@ void Q_ModelInstance::StopAnimation( bool leaveIndependent ) {
 	if ( variant == nullptr ) {
 		return;
 	}
-	(void)leaveIndependent;
 	RefreshMasks();
 	ClearBits( firedEvents );
 	ClearBits( firedNextEvents );
 	ResetFrameEvents();
 	ResetColors();
+	ResetFollow();
 	if ( skeleton != nullptr ) {
 		skeleton->Stop();
 	} else {
@@ -858,7 +909,9 @@ void Q_ModelInstance::StopAnimation( bool leaveIndependent ) {
 		}
 	}
 	for ( uint32_t c = 0; c < childCount; c++ ) {
-		children[c].StopAnimation( true );
+		if ( !IsIndependentChild( c, leaveIndependent ) ) {
+			children[c].StopAnimation( true );
+		}
 	}
 	ForEachKeyTrack( []( Q_AnimationClock &clock ) { StopTrack( clock ); } );
 }
@@ -872,7 +925,6 @@ void Q_ModelInstance::PauseAnimation( bool leaveIndependent ) {
 	if ( variant == nullptr ) {
 		return;
 	}
-	(void)leaveIndependent;
 	auto pause = []( Q_AnimationClock &clock ) {
 		if ( clock.playing ) {
 			clock.paused = 1;
@@ -892,7 +944,9 @@ void Q_ModelInstance::PauseAnimation( bool leaveIndependent ) {
 		}
 	}
 	for ( uint32_t c = 0; c < childCount; c++ ) {
-		children[c].PauseAnimation( true );
+		if ( !IsIndependentChild( c, leaveIndependent ) ) {
+			children[c].PauseAnimation( true );
+		}
 	}
 	ForEachKeyTrack( pause );
 }

@@ -153,6 +153,76 @@ void Q_ModelInstance::ApplyMeshKey( uint32_t i, const Q_MeshKey &key, const Q_Me
 
 /*
 ================
+ReleaseTime
+
+The key time a release takes effect from: the first key of the run of releasing keys that ends at `key`
+(key 0 when the run reaches the start); the key's own time when it does not release.
+================
+*/
+template <class KEY>
+static float ReleaseTime( const Q_KeyList<KEY> &keys, const KEY *key ) {
+	size_t k = static_cast<size_t>( key - keys.keys.data() );
+	if ( key->trigger ) {
+		while ( k > 0 && keys.keys[k - 1].triggerPresent && keys.keys[k - 1].trigger ) {
+			k--;
+		}
+	}
+	return k < keys.times.size() ? keys.times[k] : 0.0f;
+}
+
+/*
+================
+Q_ModelInstance::ApplyChildKey
+
+The five modulation colours of every mesh of the child, and its power factor.
+================
+*/
+void Q_ModelInstance::ApplyChildKey( uint32_t child, const Q_ChildKey &key, const Q_ChildKey &next, float f ) {
+	if ( !key.colorsPresent ) {
+		return;
+	}
+	Q_ModelInstance &c = children[child];
+	for ( uint32_t m = 0; m < c.meshCount; m++ ) {
+		Q_MeshColors &colors = c.meshColors[m];
+		Q_Color		 *targets[5] = { &colors.diffuseModulation, &colors.specularModulation, &colors.ambientModulation,
+									 &colors.emissiveModulation, &colors.tintModulation };
+		for ( uint32_t t = 0; t < 5; t++ ) {
+			BlendTarget( key.colors, next.colors, t, f, *targets[t] );
+		}
+		if ( key.colors.flags[10] ) {
+			colors.powerFactor = Blend( key.colors.value, next.colors.value, f );
+		}
+	}
+}
+
+/*
+================
+Q_ModelInstance::ApplyClothKey
+
+The cloth's five colours and its factor; the cloth is marked changed.
+================
+*/
+void Q_ModelInstance::ApplyClothKey( uint32_t cloth, const Q_MeshKey &key, const Q_MeshKey &next, float f ) {
+	const Q_ClothServices &s = g_ClothServices;
+	if ( !key.colorsPresent || s.getKeyColor == nullptr || s.setKeyColor == nullptr ) {
+		return;
+	}
+	Q_Cloth *c = cloths[cloth];
+	for ( uint32_t t = 0; t < 5; t++ ) {
+		Q_Color color = s.getKeyColor( c, t );
+		BlendTarget( key.colors, next.colors, t, f, color );
+		s.setKeyColor( c, t, color );
+	}
+	if ( key.colors.flags[10] && s.setKeyFactor != nullptr ) {
+		s.setKeyFactor( c, Blend( key.colors.value, next.colors.value, f ) );
+	}
+	if ( s.markChanged != nullptr ) {
+		s.markChanged( c );
+	}
+}
+
+/*
+================
 Q_ModelInstance::ApplyEffectKey
 
 The effect colour by colour lerp, or its own hue at the blended alpha; the second colour by lerp or by
@@ -228,28 +298,50 @@ void Q_ModelInstance::ApplyKeyTracks( uint32_t time ) {
 		}
 	}
 	for ( uint32_t i = 0; i < childCount && i < childTracks.size(); i++ ) {
-		const Q_ChildKey *key = nullptr;
-		const Q_ChildKey *next = nullptr;
-		if ( CurrentKeys( childTracks[i], variant->GetChildKeys( i ), time, key, next ) && key->switchPresent &&
-			 i < childAnimationMask.size() ) {
-			childAnimationMask[i] = key->on ? 1 : 0;
+		const Q_KeyList<Q_ChildKey> *keys = variant->GetChildKeys( i );
+		const Q_ChildKey			*key = nullptr;
+		const Q_ChildKey			*next = nullptr;
+		if ( !CurrentKeys( childTracks[i], keys, time, key, next ) ) {
+			continue;
 		}
+		if ( key->switchPresent && i < childAnimationMask.size() ) {
+			childAnimationMask[i] = key->on ? 1 : 0;
+			UpdateChildShadow( i );
+		}
+		if ( key->triggerPresent ) {
+			SetChildFollowsBone( static_cast<int32_t>( i ), key->trigger, ReleaseTime( *keys, key ) );
+		}
+		ApplyChildKey( i, *key, *next, childTracks[i].keyFactor );
 	}
+	Q_EffectSystem *system = manager != nullptr ? manager->GetEffectSystem() : nullptr;
 	for ( uint32_t i = 0; i < effectCount && i < effectTracks.size(); i++ ) {
-		const Q_EffectKey *key = nullptr;
-		const Q_EffectKey *next = nullptr;
-		if ( CurrentKeys( effectTracks[i], variant->GetEffectKeys( i ), time, key, next ) && key->switchPresent &&
-			 i < effectAnimationMask.size() ) {
+		const Q_KeyList<Q_EffectKey> *keys = variant->GetEffectKeys( i );
+		const Q_EffectKey			 *key = nullptr;
+		const Q_EffectKey			 *next = nullptr;
+		if ( !CurrentKeys( effectTracks[i], keys, time, key, next ) ) {
+			continue;
+		}
+		if ( key->switchPresent && i < effectAnimationMask.size() ) {
 			effectAnimationMask[i] = key->on ? 1 : 0;
+		}
+		if ( key->triggerPresent ) {
+			SetEffectFollowsBone( static_cast<int32_t>( i ), key->trigger, ReleaseTime( *keys, key ) );
+		}
+		Q_Effect *effect = system != nullptr ? GetEffect( static_cast<int32_t>( i ) ) : nullptr;
+		if ( effect != nullptr ) {
+			ApplyEffectKey( *effect, *key, *next, effectTracks[i].keyFactor );
 		}
 	}
 	for ( uint32_t i = 0; i < clothCount && i < clothTracks.size(); i++ ) {
 		const Q_MeshKey *key = nullptr;
 		const Q_MeshKey *next = nullptr;
-		if ( CurrentKeys( clothTracks[i], variant->GetClothKeys( i ), time, key, next ) && key->switchPresent &&
-			 i < clothAnimationMask.size() ) {
+		if ( cloths[i] == nullptr || !CurrentKeys( clothTracks[i], variant->GetClothKeys( i ), time, key, next ) ) {
+			continue;
+		}
+		if ( key->switchPresent && i < clothAnimationMask.size() ) {
 			clothAnimationMask[i] = key->shown ? 1 : 0;
 		}
+		ApplyClothKey( i, *key, *next, clothTracks[i].keyFactor );
 	}
 	const Q_MaterialKey *material = nullptr;
 	const Q_MaterialKey *nextMaterial = nullptr;

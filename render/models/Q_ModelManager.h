@@ -5,6 +5,8 @@
 
 #include "base/Q_Color.h"
 #include "base/Q_File.h"
+#include "base/Q_Quaternion.h"
+#include "base/Q_Vector.h"
 #include "base/Q_ValueList.h"
 #include "render/Q_RenderBatch.h"
 #include "render/device/Q_Material.h"
@@ -18,13 +20,16 @@ class Q_Random;
 	Effect system seen from the models
 
 	An effect attachment holds an effect handle of the effect system; the
-	engine effect behind it says when its last particle is gone. The effect
-	system implements both and attaches itself to the world managers.
+	engine effect behind it runs at the attachment's point while enabled and
+	says when its last particle is gone. The effect system implements both
+	and attaches itself to the world managers; what it leaves out does
+	nothing (no effect is made, a call changes nothing).
 
 ===============================================================================
 */
 
 struct Q_EffectHandle;
+class Q_EffectDefinition;
 
 class Q_Effect {
 public:
@@ -36,16 +41,26 @@ public:
 	virtual Q_Color GetSecondColor() const { return Q_Color( 0xFFFFFFFFu ); }
 	virtual void	SetSecondColor( const Q_Color	 &) {}
 	virtual void	SetAlpha( float ) {}
+	// Lifetime at a point: started at a time, stopped at a time or at once (the particles run out).
+	virtual void	Start( uint32_t ) {}
+	virtual void	StopAt( uint32_t ) {}
+	virtual void	StopEmitting() {}
+	virtual bool	IsRunning() const { return !IsFinished(); }
+	virtual void	SetPosition( const Q_Vector	   &) {}
+	virtual void	SetOrientation( const Q_Quaternion	  &) {}
+	virtual void	SetSize( float ) {}
 };
 
 class Q_EffectSystem {
 public:
 	virtual ~Q_EffectSystem() = default;
+	// A new engine effect of a definition, not started; null when none can be made.
+	virtual Q_EffectHandle *CreateEffect( Q_EffectDefinition * ) { return nullptr; }
 	// The engine effect of a handle; null for none.
-	virtual Q_Effect *GetEffect( Q_EffectHandle *handle ) = 0;
+	virtual Q_Effect	   *GetEffect( Q_EffectHandle *handle ) = 0;
 	// Removes the effect's elements, its dynamic light and the handle.
-	virtual void	  ReleaseEffect( Q_EffectHandle *handle ) = 0;
-	virtual void	  ReleaseAllEffects() = 0;
+	virtual void			ReleaseEffect( Q_EffectHandle *handle ) = 0;
+	virtual void			ReleaseAllEffects() = 0;
 };
 
 /*

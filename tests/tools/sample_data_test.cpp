@@ -77,8 +77,8 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		ASSERT_NE( handle, nullptr ) << host;
 		const uint32_t	  entries = GetArchiveFromHandle( handle )->GetNumEntries();
 		const std::string kind = SampleArchiveKind( i );
-		// The swordsman's definition at entry 1, the banner pole's at 23 and the move-queue markers' at 333 and
-		// 334, the swordsman's skeleton at entry 0,
+		// The swordsman's definition at entry 1, the banner pole's at 23, the sword's at 25 (its blade mesh at
+		// entry 2) and the move-queue markers' at 333 and 334, the swordsman's skeleton at entry 0,
 		// its body and banner meshes and weights at entries 0 and 1; the hall's definition, skeleton, body and
 		// weights at entries 10; the sample textures up to index 32 (gaps unused), the weather's and the sky's
 		// up to 1579, the terrain's detail textures up to 2577; seven sample materials, then the sky dome's at

@@ -7,6 +7,7 @@
 #include "render/modeldata/Q_Skeleton.h"
 #include "tools/ModelWriters.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -252,6 +253,25 @@ TEST_F( SkeletonAnimatorTest, PlaybackCases ) {
 			  float	   angle = 0.0f;
 			  total.GetAxisAngle( axis, angle );
 			  EXPECT_NEAR( angle * 57.29578f, 90.0f, 0.05f ); // three passes of 30 degrees
+		  } },
+		{ "a long gap gives the motion of a short wrap to the same position",
+		  [this]( Q_SkeletonAnimator &a ) {
+			  for ( int32_t animation : { 0, 2 } ) {
+				  Q_SkeletonAnimator shortGap;
+				  ASSERT_TRUE( shortGap.InitWithSkeleton( &skeleton ) );
+				  for ( Q_SkeletonAnimator *which : { &a, &shortGap } ) {
+					  which->SetAnimation( animation, 0, true, false );
+					  which->Start( true, 0 );
+				  }
+				  a.Update( 1000500 ); // a thousand passes and a half (the long way through the pass matrix)
+				  shortGap.Update( 1500 );
+				  const Q_SkeletonAnimator::Channel &l = a.GetPrimary();
+				  const Q_SkeletonAnimator::Channel &s = shortGap.GetPrimary();
+				  EXPECT_NEAR( l.rootMotionTranslation.y, s.rootMotionTranslation.y, 1e-3f ) << animation;
+				  const Q_Quaternion &p = l.rootMotionRotation;
+				  const Q_Quaternion &q = s.rootMotionRotation;
+				  EXPECT_NEAR( std::fabs( p.w * q.w + p.x * q.x + p.y * q.y + p.z * q.z ), 1.0f, 1e-4f ) << animation;
+			  }
 		  } },
 	};
 	for ( const Case &c : cases ) {

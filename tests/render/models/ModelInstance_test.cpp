@@ -115,8 +115,8 @@ TEST_F( ModelInstanceTest, ManagerInitNeedsEveryGeneratorAndASecondInitStartsOve
 	Q_ModelInstance instance;
 	ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
 	instance.Release();
-	EXPECT_EQ( manager.GetModelCache().GetCache().GetCount(), 1u );
-	EXPECT_EQ( manager.GetMeshCache().GetCache().GetCount(), 2u );
+	EXPECT_EQ( manager.GetModelCache().GetCache().GetCount(), 2u ); // the swordsman and his sword
+	EXPECT_EQ( manager.GetMeshCache().GetCache().GetCount(), 3u );
 
 	ASSERT_TRUE( manager.Init( archives, { 658, 5100, 1 }, &random, &second, &visual, false ) );
 	EXPECT_EQ( manager.GetModelCache().GetCache().GetCount(), 0u );
@@ -188,8 +188,8 @@ TEST_F( ModelInstanceTest, TheSwordsmanInitialisesWithSkeletonMeshesAndWeights )
 	EXPECT_EQ( instance.FindBoneByFlags( 2 ), 3 ); // the head
 	EXPECT_EQ( instance.GetBoneFlags( 4 ), 4u );
 
-	// option 0: no meshes at all, whatever the detail level
-	const uint8_t	noMeshes[4] = { 1, 0, 0, 0 };
+	// option 0: no meshes at all, whatever the detail level (option 2: nor the sword, whose meshes need one)
+	const uint8_t	noMeshes[4] = { 1, 0, 1, 0 };
 	Q_ModelInstance bare;
 	ASSERT_TRUE( bare.Init( SWORDSMAN, &manager, -1, nullptr, noMeshes ) );
 	EXPECT_EQ( bare.GetMeshCount(), 0u );
@@ -252,7 +252,7 @@ TEST_F( ModelInstanceTest, ASecondInitReleasesTheFirstModel ) {
 	Q_ModelInstance instance;
 	ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
 	const Q_ResourceCache<Q_Model> &models = manager.GetModelCache().GetCache();
-	ASSERT_EQ( models.GetCount(), 1u );
+	ASSERT_EQ( models.GetCount(), 2u ); // the swordsman, then his sword
 	EXPECT_EQ( models.GetEntry( 0 )->count, 1u );
 	ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
 	EXPECT_EQ( models.GetEntry( 0 )->count, 1u );

@@ -123,6 +123,11 @@ protected:
 	Frame DrawPose( int32_t animation, uint32_t time, const Q_Vector &eye, const Q_Vector &target ) {
 		instance.SetAnimation( animation, 0, 0, false, 0, false, true );
 		instance.SetTransform( time, Q_Matrix() );
+		return DrawFrame( eye, target );
+	}
+
+	// Draws the swordsman as he stands.
+	Frame DrawFrame( const Q_Vector &eye, const Q_Vector &target ) {
 		Q_Rasterizer::SetViewMatrix( eye, target, Q_Vector( 0.0f, 0.0f, 1.0f ) );
 		Q_Rasterizer::SetProjectionMatrix(
 			Q_ProjectionParams( 0.6f, static_cast<float>( WIDTH ) / static_cast<float>( HEIGHT ), 0.5f, 50.0f ) );
@@ -217,6 +222,7 @@ fs::path ModelPixelTest::dir;
 
 const Rgb BODY = { 255, 255, 255 };
 const Rgb RED = { 255, 0, 0 };
+const Rgb GREEN = { 0, 255, 0 };
 const Rgb CLEAR = { 0, 0, 255 };
 const int TOLERANCE = 40;
 
@@ -285,6 +291,40 @@ TEST_F( ModelPixelTest, TheBannerIsRedAtTheMiddleOfTheWalk ) {
 		ASSERT_TRUE( Project( beside, x, y ) );
 		EXPECT_TRUE( Near( frame.At( x, y ), CLEAR, TOLERANCE ) ) << "the banner ends at its edge";
 	}
+}
+
+// The sword (the swordsman's child model, tinted green) shows at the projected hand; the attack lets go of
+// it at 0.6, and it stays at its pixel while the swordsman is moved away.
+TEST_F( ModelPixelTest, TheSwordFollowsTheHandUntilTheAttackLetsGo ) {
+	ASSERT_EQ( instance.GetChildCount(), 1u );
+	instance.GetChild( 0 )->SetTintColor( Q_Color( 0.0f, 1.0f, 0.0f, 1.0f ), false );
+	const Q_Vector eye( 6.0f, 0.0f, 1.0f ), target( 0.0f, 0.0f, 1.0f );
+	const Q_Vector blade( 0.0f, 0.0f, 0.3f ); // the sword's upper box, clear of the hand's
+	auto		   bladeInWorld = [&]() {
+		  Q_Vector p = blade;
+		  p.TransformPoint( instance.GetChild( 0 )->GetWorldMatrix() );
+		  return p;
+	};
+	Frame	 frame = DrawPose( 3, 400, eye, target ); // attack at 0.5
+	Q_Vector hand;
+	instance.GetBonePosition( hand, 4, true, Q_ModelInstance::POSE_DRAWN );
+	const Q_Vector atHand = bladeInWorld();
+	EXPECT_NEAR( atHand.x, hand.x, 1e-4f );
+	EXPECT_NEAR( atHand.z, hand.z + 0.3f, 1e-4f );
+	EXPECT_TRUE( ColourNear( frame, atHand, GREEN, TOLERANCE ) );
+
+	instance.SetTransform( 560, Q_Matrix() ); // past the release at 0.6
+	const Q_Vector released = bladeInWorld();
+	frame = DrawFrame( eye, target );
+	EXPECT_TRUE( ColourNear( frame, released, GREEN, TOLERANCE ) );
+
+	Q_Matrix moved( Q_Vector( 0.0f, -1.5f, 0.0f ) );
+	instance.SetTransform( 600, moved );
+	frame = DrawFrame( eye, target );
+	EXPECT_TRUE( ColourNear( frame, released, GREEN, TOLERANCE ) ) << "the released sword stays";
+	Q_Vector movedHand = hand;
+	movedHand.TransformPoint( moved );
+	EXPECT_FALSE( ColourNear( frame, Q_Vector( movedHand.x, movedHand.y, movedHand.z + 0.3f ), GREEN, TOLERANCE ) );
 }
 
 } // namespace
