@@ -70,21 +70,21 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		error = "cannot read " + textPath;
 		return false;
 	}
-	SkeletonForm												 skeleton;
-	ModelForm													 model;
-	std::vector<SampleAnimation>								 animations;
-	std::vector<SampleEntry>									 entries;
-	std::map<int32_t, std::vector<int32_t>>						 eventsOfId;
+	SkeletonForm												  skeleton;
+	ModelForm													  model;
+	std::vector<SampleAnimation>								  animations;
+	std::vector<SampleEntry>									  entries;
+	std::map<int32_t, std::vector<int32_t>>						  eventsOfId;
 	// per animation id: the parameters every variant gets
-	std::map<int32_t, std::vector<int32_t>>						 parametersOfId;
+	std::map<int32_t, std::vector<int32_t>>						  parametersOfId;
 	// per animation id, per mesh slot: the key list every variant gets
-	std::map<int32_t, std::map<int32_t, KeyListForm<Q_MeshKey>>> keysOfId;
+	std::map<int32_t, std::map<int32_t, KeyListForm<Q_MeshKey>>>  keysOfId;
 	// per animation id, per child: the release key track every variant gets
 	std::map<int32_t, std::map<int32_t, KeyListForm<Q_ChildKey>>> releasesOfId;
-	std::map<std::string, int>									 boneIndex;
-	std::string													 section;
-	std::string													 line;
-	int															 lineNumber = 0;
+	std::map<std::string, int>									  boneIndex;
+	std::string													  section;
+	std::string													  line;
+	int															  lineNumber = 0;
 
 	auto fail = [&]( const std::string &what ) {
 		error = textPath + ":" + std::to_string( lineNumber ) + ": " + what;
