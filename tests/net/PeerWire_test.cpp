@@ -320,7 +320,7 @@ TEST_F( PeerWireTest, AReassembledMessageReachesItsHandlerWholeOrNotAtAll ) {
 			raw.Send( b, "10.0.0.1", 4000 );
 		}
 		Run( 100 );
-		ASSERT_EQ( h.Of( 16 ).size(), c.handled ? 1u : 0u );
+		EXPECT_EQ( h.Of( 16 ).size(), c.handled ? 1u : 0u );
 		if ( c.handled ) {
 			uint32_t			 n = 0;
 			const uint8_t *const bytes = h.peer.GetJoinRequest( 1, &n );
