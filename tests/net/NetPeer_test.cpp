@@ -41,6 +41,31 @@ TEST( BufferChain, PushedHeaderGoesFirstAndPopRestoresTheChain ) {
 	EXPECT_EQ( std::vector<uint8_t>( again, again + 3 ), ( std::vector<uint8_t>{ 1, 2, 3 } ) );
 }
 
+TEST( NetTurns, DistanceCountsTheStepsToTheNewerTurnAcrossTheWrap ) {
+	// From every start near the wrap, k steps of NextNetTurn are a distance of k and come after the start.
+	for ( uint32_t g = 0xFFFFFFF8u; g != 2u; g = NextNetTurn( g ) ) {
+		uint32_t f = g;
+		for ( uint32_t k = 0; k < 8; k++, f = NextNetTurn( f ) ) {
+			EXPECT_EQ( NetTurnDistance( g, f ), k ) << std::hex << g << " -> " << f;
+			EXPECT_EQ( IsNetTurnAfter( f, g ), k != 0 ) << std::hex << g << " -> " << f;
+		}
+	}
+	const struct {
+		uint32_t g, f, distance;
+		bool	 after;
+	} cases[] = {
+		{ 0xFFFFFFFEu, 0u, 1u, true },
+		{ 0xFFFFFFFDu, 1u, 3u, true },
+		{ 0u, 0xFFFFFFFEu, 0xFFFFFFFEu, false }, // the turn before 0 is the farthest one ahead
+		{ 1u, 0u, 0xFFFFFFFEu, false },
+		{ 0x7FFFFFFFu, 0xFFFFFFFEu, 0x7FFFFFFFu, true },
+	};
+	for ( const auto &c : cases ) {
+		EXPECT_EQ( NetTurnDistance( c.g, c.f ), c.distance ) << std::hex << c.g << " -> " << c.f;
+		EXPECT_EQ( IsNetTurnAfter( c.f, c.g ), c.after ) << std::hex << c.g << " -> " << c.f;
+	}
+}
+
 TEST( NetPeerSettings, EveryAcceptedMessageMustFitTheTransport ) {
 	Q_PacketPool pool;
 	struct Case {
@@ -226,6 +251,61 @@ TEST_F( NetPeerTest, JoinDescriptionMismatchesAndRefusalsCarryTheirReason ) {
 	EXPECT_TRUE( h.Of( 3 ).size() == 1u ) << "nobody but the host was admitted";
 }
 
+TEST_F( NetPeerTest, AJoinerTheHostTurnsAwayLearnsTheReasonCode ) {
+	PeerEnd &h = Add();
+	ASSERT_TRUE( h.Open( hosts[0] ) );
+	ASSERT_TRUE( h.Host() );
+	h.autoAccept = false;
+	struct Case {
+		const char *name;
+		void ( *change )( Q_NetPeerSettings & );
+		// Run on the host once the joiner's request is pending, then undone; null when it never gets that far.
+		void ( *act )( Q_NetPeer &, int32_t );
+		void ( *undo )( Q_NetPeer &, int32_t );
+		uint32_t reason;
+	} cases[] = {
+		{ "its slot is disabled while it is pending", []( Q_NetPeerSettings & ) {},
+		  []( Q_NetPeer &p, int32_t i ) { p.DisableSlot( i ); }, []( Q_NetPeer &p, int32_t i ) { p.EnableSlot( i ); },
+		  NDR_SLOT_CLOSED },
+		{ "the host stops accepting while it is pending", []( Q_NetPeerSettings & ) {},
+		  []( Q_NetPeer &p, int32_t ) { p.SetAcceptingPlayers( false ); },
+		  []( Q_NetPeer &p, int32_t ) { p.SetAcceptingPlayers( true ); }, NDR_SLOT_CLOSED },
+		{ "its connection carries less than a user message",
+		  []( Q_NetPeerSettings &s ) {
+			  s.maxUserMessage = s.maxTurnMessage = s.maxSessionName = s.maxSessionData = s.maxPlayerData = 256;
+			  s.transport.maxMessage = 300;
+		  },
+		  nullptr, nullptr, NDR_MESSAGE_LIMIT },
+	};
+	int at = 1;
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		PeerEnd			 &j = Add();
+		Q_NetPeerSettings s = GameSettings();
+		c.change( s );
+		ASSERT_TRUE( j.Open( hosts[at++], s ) );
+		h.events.clear();
+		ASSERT_TRUE( j.Join( "10.0.0.1" ) );
+		Run( 300 );
+		int32_t index = -1;
+		if ( c.act != nullptr ) {
+			ASSERT_EQ( h.Of( 16 ).size(), 1u );
+			index = h.Of( 16 )[0].a;
+			EXPECT_EQ( h.peer.GetPlayerState( index ), NPL_PENDING );
+			c.act( h.peer, index );
+			Run( 300 );
+		}
+		ASSERT_EQ( j.Of( 2 ).size(), 1u );
+		EXPECT_EQ( j.Of( 2 )[0].c, static_cast<int32_t>( c.reason ) );
+		Run( 300 );
+		EXPECT_EQ( j.peer.GetState(), NPS_CLOSED );
+		EXPECT_EQ( h.peer.GetPlayerCount(), 1u );
+		if ( c.undo != nullptr ) {
+			c.undo( h.peer, index );
+		}
+	}
+}
+
 TEST_F( NetPeerTest, DisablingAPlayingSlotDropsItsPlayerAndKeepsTheSlotClosed ) {
 	Session( 2 );
 	PeerEnd &h = *ends[0];
@@ -329,6 +409,58 @@ TEST_F( NetPeerTest, ALeavingPlayerTakesPartUpToItsLastSentTurn ) {
 		EXPECT_EQ( ends[k]->peer.GetPlayerCount(), 2u );
 	}
 	EXPECT_EQ( logs[ends[0].get()], logs[ends[1].get()] );
+}
+
+// The events 26 to 28 posted by the collect of turn t, as (type, player).
+std::vector<std::pair<uint32_t, int32_t>> OfCollect( const PeerEnd &e, uint32_t t ) {
+	std::vector<std::pair<uint32_t, int32_t>> out;
+	bool									  in = false;
+	for ( const Q_NetEvent &ev : e.events ) {
+		if ( ev.type == 29 ) {
+			in = static_cast<uint32_t>( ev.a ) == t;
+		} else if ( in && ev.type >= 26 && ev.type <= 28 ) {
+			out.emplace_back( ev.type, ev.a );
+		}
+	}
+	return out;
+}
+
+TEST_F( NetPeerTest, JoinsAndDeparturesOfATurnComeInPlayerIndexOrder ) {
+	// Player 3 joins before player 2 (slot 2 is closed meanwhile): every machine binds 3 before 2.
+	Session( 1 );
+	PeerEnd &h = *ends[0];
+	PeerEnd &p = *ends[1];
+	h.peer.DisableSlot( 2 );
+	PeerEnd &a = Add();
+	ASSERT_TRUE( a.Open( hosts[2] ) );
+	ASSERT_TRUE( a.Join( "10.0.0.1" ) );
+	Run( 300 );
+	ASSERT_EQ( a.peer.GetLocalPlayer(), 3 );
+	h.peer.EnableSlot( 2 );
+	PeerEnd &b = Add();
+	ASSERT_TRUE( b.Open( hosts[3] ) );
+	ASSERT_TRUE( b.Join( "10.0.0.1" ) );
+	Run( 300 );
+	ASSERT_EQ( b.peer.GetLocalPlayer(), 2 );
+	Run( 100 );
+	typedef std::vector<std::pair<uint32_t, int32_t>> events_t;
+	PlayTurns( 3 ); // everyone starts at turn 0
+	EXPECT_EQ( OfCollect( h, 0 ), ( events_t{ { 26, 1 }, { 26, 2 }, { 26, 3 } } ) );
+	EXPECT_EQ( OfCollect( p, 0 ), ( events_t{ { 26, 2 }, { 26, 3 } } ) );
+
+	// Both send their last turn 2 and leave: both go at turn 3.
+	a.peer.Leave( nullptr, nullptr );
+	b.peer.Leave( nullptr, nullptr );
+	Run( 300 );
+	ends.resize( 2 );
+	h.events.clear();
+	p.events.clear();
+	PlayTurns( 2, 1 );
+	for ( PeerEnd *e : { &h, &p } ) {
+		EXPECT_EQ( OfCollect( *e, 3 ), ( events_t{ { 27, 2 }, { 27, 3 } } ) ) << e->peer.GetLocalPlayer();
+		EXPECT_EQ( e->peer.GetPlayerCount(), 2u );
+	}
+	EXPECT_EQ( logs[&h], logs[&p] );
 }
 
 TEST_F( NetPeerTest, AFullTargetMakesSendToAllSendToNobody ) {
