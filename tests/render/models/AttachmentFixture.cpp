@@ -164,8 +164,13 @@ void WriteFiles( const std::string &folder ) {
 	release.times = { 0.0f, 0.6f };
 	release.keys = { FollowKey( false ), FollowKey( true ) };
 	swinging.childKeys = { release, KeyListForm<Q_ChildKey>() };
-	holder.animations = { Looping( SWING, swinging ), Looping( REST, Variant( 1, 2, 1, 0 ) ) };
-	holder.idMap = { 0, 1 };
+	VariantForm				throwing = Variant( 0, 2, 1, 0 );
+	KeyListForm<Q_ChildKey> thrown;
+	thrown.times = { 0.0f, 0.3f, 0.8f };
+	thrown.keys = { FollowKey( true ), FollowKey( true ), FollowKey( false ) };
+	throwing.childKeys = { thrown, KeyListForm<Q_ChildKey>() };
+	holder.animations = { Looping( SWING, swinging ), Looping( REST, Variant( 1, 2, 1, 0 ) ), Looping( THROW, throwing ) };
+	holder.idMap = { 0, 1, 2 };
 	Save( holder, folder, "holder.qmd" );
 
 	ModelForm clothed;

@@ -26,8 +26,9 @@ class Q_ModelInstance;
     child point kind 0, flags A 1), child 1 a blade at the origin (flags A 2,
     B 1), effect attachment 0 on the hand 0.5 above it (definition of entry
     index 0). Animation 0 swing (loops; a child-0 key track: follow at 0,
-    released from 0.6), animation 1 rest (loops). Both show both children and
-    the effect.
+    released from 0.6), animation 1 rest (loops), animation 2 throw (swing
+    with a child-0 track released at 0 and 0.3, following from 0.8). All show
+    both children and the effect.
 
     "blade.qmd": no skeleton, no meshes, one effect attachment at the origin.
 
@@ -47,7 +48,8 @@ namespace attach {
 
 enum : int32_t {
 	SWING = 0,
-	REST = 1
+	REST = 1,
+	THROW = 2
 };
 
 // Writes the fixture's files into the folder (host path).

@@ -221,6 +221,19 @@ TEST_F( ModelAttachmentTest, AReleaseBetweenFramesUsesTheWorldAtTheKeysPosition 
 	EXPECT_VECTOR_NEAR( ChildAt( holder, 0 ), 6.0f, 1.2f, 0.0f );
 }
 
+// A run of releasing keys that reaches the start releases at key 0's time, even when the first frame comes
+// in later in the run.
+TEST_F( ModelAttachmentTest, AReleaseRunFromKeyZeroReleasesAtKeyZerosTime ) {
+	Q_ModelInstance holder;
+	ASSERT_TRUE( InitModel( holder, "holder.qmd" ) );
+	holder.SetAnimation( THROW, 0, 0, false, 0, false, false );
+	holder.SetTransform( 500, Q_Matrix() ); // key 1 (0.3) is current; its run starts at key 0
+	EXPECT_FALSE( holder.IsChildFollowing( 0 ) );
+	EXPECT_VECTOR_NEAR( ChildAt( holder, 0 ), 1.0f, 0.0f, 0.0f ); // the hand at 0, not at 0.3 (y 0.6)
+	holder.SetTransform( 900, At( 5.0f, 0.0f, 0.0f ) );			  // the following key at 0.8
+	EXPECT_TRUE( holder.IsChildFollowing( 0 ) );
+}
+
 TEST_F( ModelAttachmentTest, EffectsStartAtTheirPointStopWhenDisabledAndRestartAfterFinishing ) {
 	Q_ModelInstance holder;
 	Start( holder, SWING, At( 0.0f, 0.0f, 3.0f ) );
