@@ -970,7 +970,7 @@ TEST_F( DeliveryTest, RetransmissionDoublesItsTimeOutUpToTheMaximum ) {
 // sends data the endpoint only acknowledges, so the endpoint gets no fresh samples.
 TEST_F( DeliveryTest, AcknowledgementDelayWithoutFreshSamplesDiesAwayAndReturnsWithOne ) {
 	Connect();
-	uint32_t sent = 0;
+	uint32_t   sent = 0;
 	// The endpoint sends a reliable message that the peer acknowledges after one tick: one sample.
 	const auto sample = [&] {
 		ASSERT_TRUE( a.manager.SendBytes( link.handle, "s", 1, true ) );
@@ -980,7 +980,7 @@ TEST_F( DeliveryTest, AcknowledgementDelayWithoutFreshSamplesDiesAwayAndReturnsW
 		Run( { &a }, 5 );
 		ASSERT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
 	};
-	uint32_t offset = 0;
+	uint32_t   offset = 0;
 	// The peer sends one reliable message; the time until its acknowledgement came back.
 	const auto hold = [&] {
 		Send( Reliable( offset++, Bytes{ 1 } ) );
