@@ -38,7 +38,7 @@ Q_PumperConnection::Q_PumperConnection
 Q_PumperConnection::Q_PumperConnection()
 	: state( PC_FREE ), stateTime( 0 ), messageLimit( 0 ), reassemblyHead( -1 ), socket( nullptr ), manager( nullptr ),
 	  pool( nullptr ), lastHandshakeSend( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
-	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
+	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), sendWindowSize( 0 ), nextSendSequence( 0 ),
 	  receiveNext( 0 ), receiveWindowSize( 0 ), idleTimes{ 0, 0 }, pendingAcks( nullptr ), pendingAckCount( 0 ),
 	  samples( nullptr ), sampleCount( 0 ), sampleCapacity( 0 ), records( nullptr ), recordCount( 0 ) {
 	for ( list_t &l : lists ) {
@@ -221,6 +221,7 @@ void Q_PumperConnection::Reset() {
 	closeQuietSince = 0;
 	divisor = 1;
 	smoothed = deviation = retransmitTimeout = ackDelay = 0;
+	sampledSinceAcks = false;
 	sendWindowSize = 0;
 	nextSendSequence = 0;
 	receiveNext = 0;
@@ -267,6 +268,7 @@ void Q_PumperConnection::ResetEstimator() {
 	retransmitTimeout = settings.initialRoundTrip;
 	deviation = 0;
 	ackDelay = settings.minAckDelay;
+	sampledSinceAcks = false;
 }
 
 /*
@@ -287,6 +289,7 @@ void Q_PumperConnection::UpdateEstimator( uint32_t r ) {
 	const uint32_t cap = settings.maxRetransmit / 4;
 	const uint32_t delay = 2 * deviation < cap ? 2 * deviation : cap;
 	ackDelay = delay > settings.minAckDelay ? delay : settings.minAckDelay;
+	sampledSinceAcks = true;
 }
 
 /*
@@ -1111,10 +1114,16 @@ void Q_PumperConnection::HandleAppendedAcks( uint32_t now, const uint8_t *bytes,
 ================
 Q_PumperConnection::SendAcks
 
-Sends the pending acknowledgements that are due as type 15 packets.
+Sends the pending acknowledgements that are due as type 15 packets. The
+delay comes from this side's own samples; a side that sends no reliable data
+gets none, so each time acknowledgements go alone without a fresh sample
+since the last time, the delay halves towards the minimum. Otherwise a delay
+raised once would hold every acknowledgement for good and the other side's
+samples, and so its latency, would carry it.
 ================
 */
 void Q_PumperConnection::SendAcks( uint32_t now ) {
+	bool sent = false;
 	while ( pendingAckCount > 0 ) {
 		if ( TickDifference( pendingAcks[0].time, now ) < ackDelay || lists[L_FREE].count < 2 ) {
 			return;
@@ -1149,6 +1158,14 @@ void Q_PumperConnection::SendAcks( uint32_t now ) {
 		r.kind = 2;
 		r.time = now;
 		Link( L_READY, index );
+		if ( !sent ) {
+			sent = true;
+			if ( !sampledSinceAcks ) {
+				const uint32_t half = ackDelay / 2;
+				ackDelay = half > settings.minAckDelay ? half : settings.minAckDelay;
+			}
+			sampledSinceAcks = false;
+		}
 	}
 	Flush( now );
 }

@@ -248,6 +248,7 @@ private:
 	uint32_t			 deviation;
 	uint32_t			 retransmitTimeout;
 	uint32_t			 ackDelay;
+	bool				 sampledSinceAcks; // a round-trip sample came in since acknowledgements last went alone
 	uint32_t			 sendWindowSize;
 	uint16_t			 nextSendSequence;
 	uint16_t			 receiveNext;

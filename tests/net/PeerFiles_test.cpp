@@ -177,6 +177,19 @@ TEST_F( PeerFilesTest, ChunksNeverExceedTheMaximumPayload ) {
 	EXPECT_EQ( Read( folder / "big.in" ), Read( folder / "big.lvl" ) );
 }
 
+// The receiver sends no reliable data of its own during the transfer; its acknowledgements must not keep the
+// delay its first samples gave, or the sender's latency, and with it the chunk rate, stays at that delay.
+TEST_F( PeerFilesTest, OnAnIdleLinkTheSenderLatencyStaysAtTheLink ) {
+	Session( 1 );
+	PeerEnd		 &s = *ends[0];
+	const int32_t id = Offer( WriteFile( "idle.lvl", 200000 ) );
+	ASSERT_GE( id, 0 );
+	ASSERT_TRUE( Accept( id, folder / "idle.in" ) );
+	ASSERT_TRUE( RunUntilReceived( id, 100000 ) );
+	EXPECT_EQ( Read( folder / "idle.in" ), Read( folder / "idle.lvl" ) );
+	EXPECT_LE( s.peer.GetPlayerLatency( 1 ), 3 ) << "a tick each way";
+}
+
 TEST_F( PeerFilesTest, DecliningRemovesTheOfferOnBothSides ) {
 	Session( 1 );
 	PeerEnd		 &s = *ends[0];

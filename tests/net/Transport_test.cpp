@@ -966,6 +966,77 @@ TEST_F( DeliveryTest, RetransmissionDoublesItsTimeOutUpToTheMaximum ) {
 	EXPECT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
 }
 
+// The endpoint's acknowledgement delay is raised by two samples against the initial estimate; the peer then
+// sends data the endpoint only acknowledges, so the endpoint gets no fresh samples.
+TEST_F( DeliveryTest, AcknowledgementDelayWithoutFreshSamplesDiesAwayAndReturnsWithOne ) {
+	Connect();
+	uint32_t   sent = 0;
+	// The endpoint sends a reliable message that the peer acknowledges after one tick: one sample.
+	const auto sample = [&] {
+		ASSERT_TRUE( a.manager.SendBytes( link.handle, "s", 1, true ) );
+		Run( { &a }, 5 );
+		ASSERT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 1u );
+		Send( transport::Acks( link.handle, { static_cast<uint16_t>( link.peerSequence + sent++ ) } ) );
+		Run( { &a }, 5 );
+		ASSERT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+	};
+	uint32_t   offset = 0;
+	// The peer sends one reliable message; the time until its acknowledgement came back.
+	const auto hold = [&] {
+		Send( Reliable( offset++, Bytes{ 1 } ) );
+		for ( uint32_t t = 5; t <= 400; t += 5 ) {
+			Run( { &a }, 5 );
+			if ( !OfType( raw.Drain(), PT_ACKNOWLEDGEMENT ).empty() ) {
+				return t;
+			}
+		}
+		return 0u;
+	};
+	sample();
+	sample();
+	std::vector<uint32_t> holds;
+	for ( int i = 0; i < 10; i++ ) {
+		holds.push_back( hold() );
+	}
+	Run( { &a }, 5 );
+	ASSERT_EQ( Got().size(), 10u );
+	EXPECT_GE( holds.front(), 50u ) << "held for twice the deviation the samples gave";
+	for ( size_t i = 1; i < holds.size(); i++ ) {
+		EXPECT_LE( holds[i], holds[i - 1] ) << i;
+	}
+	EXPECT_EQ( holds.back(), 5u ) << "acknowledged at the first tick once the delay died away";
+	// A fresh sample gives the delay its estimate back.
+	sample();
+	EXPECT_GE( hold(), 50u );
+}
+
+// A stream one way after the receiving end took a few samples of its own: the sender's round trip settles at
+// the link's, not at the acknowledgement delay those first samples left on the receiver.
+TEST_F( TransportTest, OneWayStreamSettlesAtTheLinkRoundTrip ) {
+	Endpoint a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults() ) );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults() ) );
+	uint32_t handle = 0;
+	ASSERT_TRUE( b.manager.Connect( &handle, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Run( { &a, &b }, 100 );
+	ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u );
+	const uint32_t ah = a.Of( TE_CONNECTED )[0].handle;
+	for ( int i = 0; i < 3; i++ ) {
+		ASSERT_TRUE( a.manager.SendBytes( ah, "accept", 6, true ) );
+		Run( { &a, &b }, 20 );
+	}
+	ASSERT_EQ( a.manager.GetUnackedCount( ah ), 0u );
+	for ( uint32_t k = 0; k < 400; k++ ) {
+		const Bytes m = Message( k, 3, 256 );
+		ASSERT_TRUE( b.manager.SendBytes( handle, m.data(), static_cast<uint32_t>( m.size() ), true ) );
+		Run( { &a, &b }, 5 );
+	}
+	Run( { &a, &b }, 50 );
+	ASSERT_EQ( a.received[ah].size(), 400u );
+	EXPECT_EQ( b.manager.GetUnackedCount( handle ), 0u );
+	EXPECT_LE( b.manager.GetLatency( handle ), 5u ) << "a tick each way";
+}
+
 TEST_F( DeliveryTest, MessageOfTheLimitNeedsTwoRecordsAndPackets ) {
 	Connect( Defaults(), 64 );
 	const uint32_t				reserve = a.manager.GetPoolReserve();
