@@ -94,6 +94,8 @@ public:
 	Waypoint  *GetWaypointAt( uint32_t index ) const;
 	Waypoint  *PopFirstWaypoint();
 	Waypoint  *PopLastWaypoint();
+	// Unlinks the waypoint and gives it back to the pool; null is ignored.
+	void	   RemoveWaypoint( Waypoint *waypoint );
 	void	   LinkWaypointAtFront( Waypoint *waypoint );
 	void	   LinkWaypointAtEnd( Waypoint *waypoint );
 	void	   SetOwner( PathOwner *newOwner ) { owner = newOwner; }
