@@ -217,20 +217,6 @@ bool GetQueuedOrderService( const Unit *unit, uint32_t index, int32_t &type, con
 	return true;
 }
 
-// The detour search over obstacle clusters comes with the clusters (none yet): no detour is inserted, so the
-// unit runs its building check, as without this entry.
-int32_t DetourDynamicObstacleService( Unit * ) {
-	return 2;
-}
-
-// Obstacle clusters do not exist yet: joining is a no-op.
-void JoinObstacleClusterService( Unit * ) {}
-
-// Formations do not exist yet: no formation has a speed.
-float GetFormationSpeedService( uint32_t ) {
-	return -1.0f;
-}
-
 struct RectQuery {
 	void ( *callback )( Unit *unit, void *user );
 	void *user;
@@ -617,9 +603,6 @@ void InstallUnitOrderAdapter() {
 	s.abortOrder = AbortOrderService;
 	s.finishSuborder = FinishSuborderService;
 	s.getQueuedOrder = GetQueuedOrderService;
-	s.detourDynamicObstacle = DetourDynamicObstacleService;
-	s.joinObstacleCluster = JoinObstacleClusterService;
-	s.getFormationSpeed = GetFormationSpeedService;
 }
 
 /*
@@ -648,9 +631,6 @@ void UninstallUnitOrderAdapter() {
 	s.abortOrder = nullptr;
 	s.finishSuborder = nullptr;
 	s.getQueuedOrder = nullptr;
-	s.detourDynamicObstacle = nullptr;
-	s.joinObstacleCluster = nullptr;
-	s.getFormationSpeed = nullptr;
 	if ( g_OrderUnits == &g_UnitOrderAdapter ) {
 		g_OrderUnits = nullptr;
 	}

@@ -43,7 +43,7 @@ static constexpr uint32_t CLUSTER_KIND_BUILDING = 1;
 
 // What the clusters read of a live unit or building.
 struct ObstacleOwner {
-	PositionProxy	*proxy = nullptr; // its obstacle proxy
+	const PositionProxy *proxy = nullptr; // its obstacle proxy
 	Q_Vector		 position;
 	Q_OrientedBox	 footprint;			// buildings: the footprint box in world space
 	ObstacleCluster *cluster = nullptr; // its cluster link
@@ -87,7 +87,7 @@ public:
 
 	uint32_t	   handle;
 	uint32_t	   kind;
-	PositionProxy *proxy; // not owned; null while free
+	const PositionProxy *proxy; // not owned; null while free
 	Q_Vector	   position;
 	Q_Point		   grownCorners[4];
 	Q_Point		   exactCorners[4];
