@@ -619,8 +619,12 @@ float DetourBuilder::GetDetourLength( const Q_Vector &from, const Q_Vector &to )
 	if ( p == nullptr ) {
 		return 0.0f;
 	}
+	// The walk ends at the last corner that sees the target: the way on from it belongs to the detour.
 	p->UpdateLength( from );
-	const float length = p->length;
+	float length = p->length;
+	if ( !p->IsEmpty() ) {
+		length += p->GetLastWaypoint()->position.Distance( Q_Vector( to.x, to.y, p->GetLastWaypoint()->position.z ) );
+	}
 	g_PathPool.FreePath( p );
 	return length;
 }

@@ -61,7 +61,7 @@ public:
 	// A blocked first detour leg: a fresh detour when the cluster changed, else a fresh path (true; the path
 	// was given back and replaced).
 	bool	 HandleBlockedSegment( const Q_Vector &from, Path &path );
-	// The length of a detour from from to to around the first blocking cluster; 0 when none is needed or made.
+	// The length of the way from from around the first blocking cluster to to; 0 when none is needed or made.
 	float	 GetDetourLength( const Q_Vector &from, const Q_Vector &to );
 
 	// Moves p, inside a member of the cluster, to a usable corner facing q; false when none.

@@ -666,8 +666,8 @@ Path *PathManager::BuildPathFromRoute( SearchRecord *route, const Q_Vector & ) {
 ================
 PathManager::GetPathDistance
 
-A plain first waypoint asks for the detour around the first dynamic obstacle cluster between start and
-goal; a detour replaces the first leg.
+A plain first waypoint asks for the way around the first dynamic obstacle cluster on the first leg; that
+way replaces the leg, and the rest of the path is measured from the first waypoint.
 ================
 */
 float PathManager::GetPathDistance( const Q_Vector &start, const Q_Vector &goal, const PathRequest &newRequest ) {
@@ -679,7 +679,7 @@ float PathManager::GetPathDistance( const Q_Vector &start, const Q_Vector &goal,
 	const Waypoint *first = path->GetFirstWaypoint();
 	float			distance = 0.0f;
 	if ( first != nullptr && ( first->kind == WAYPOINT_GROUND || first->kind == WAYPOINT_ON_TOP ) ) {
-		const float detour = g_DetourBuilder.GetDetourLength( start, goal );
+		const float detour = g_DetourBuilder.GetDetourLength( start, first->position );
 		if ( !( detour > 0.0f ) ) {
 			distance = path->length;
 		} else if ( path->GetWaypointCount() > 1 ) {
