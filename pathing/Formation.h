@@ -242,7 +242,7 @@ private:
 
 // Angles of formation paths.
 namespace FormationPaths {
-// Unsigned angle between the vectors (radians, base arc cosine) and the angle from a to b in 0 to 2 pi.
+// Unsigned angle between the vectors (radians, base arc cosine of the cosine) and the angle from a to b in 0 to 2 pi.
 float AngleTo( const Q_Vector &a, const Q_Vector &b );
 float DirectedAngleTo( const Q_Vector &a, const Q_Vector &b );
 // Rotation about z by the angle in degrees.

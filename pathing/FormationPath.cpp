@@ -48,7 +48,9 @@ FormationPaths::AngleTo
 ================
 */
 float FormationPaths::AngleTo( const Q_Vector &a, const Q_Vector &b ) {
-	return ArcCos( a.Dot( b ) );
+	// Divided by the lengths: the fast normalisation's error would turn a straight line by half a degree.
+	const float lengths = SquareRoot( a.LengthSquared() * b.LengthSquared() );
+	return lengths > 0.0f ? ArcCos( a.Dot( b ) / lengths ) : 0.0f;
 }
 
 /*
@@ -184,7 +186,7 @@ void Path::BuildGraphGate( Waypoint &w, const Q_Vector &previous, const Q_Vector
 	const bool	clippedS = ClipToWalkable( q, inner, s );
 	if ( clippedO != clippedS ) {
 		const Q_Vector &cut = clippedO ? o : s;
-		const Q_Vector &uncut = clippedO ? outer : inner;
+		const Q_Vector &uncut = clippedO ? inner : outer;
 		const float		lost = halfDiagonal - q.Distance2D( cut );
 		Q_Vector		push( uncut.x - q.x, uncut.y - q.y, uncut.z - q.z );
 		push.SetLength( halfDiagonal + ( lost > 0.0f ? lost : 0.0f ) );
