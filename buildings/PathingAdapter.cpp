@@ -6,14 +6,12 @@
 #include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitState.h"
-#include "pathing/DetourBuilder.h"
 #include "pathing/DynamicObstacleManager.h"
 #include "pathing/GroupMove.h"
 #include "pathing/Path.h"
 #include "pathing/PathPool.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
-#include "units/UnitServices.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -88,32 +86,6 @@ void RemoveObstacleProxy( uint32_t handle ) {
 
 bool AreEnemies( int32_t a, int32_t b ) {
 	return g_PlayerManager.AreEnemies( a, b );
-}
-
-// ---- unit services ----
-
-void JoinCluster( Unit *unit ) {
-	g_DynamicObstacleManager.JoinUnit( unit->GetHandleWord() );
-}
-
-void LeaveCluster( Unit *unit ) {
-	g_DynamicObstacleManager.LeaveUnit( unit->GetHandleWord() );
-}
-
-int32_t DetourDynamicObstacle( Unit *unit ) {
-	if ( unit->path == nullptr || unit->path->IsEmpty() ) {
-		return 0;
-	}
-	const uint32_t object = g_DetourBuilder.FindBlockingObject( unit->position, unit->path->GetFirstWaypoint()->position );
-	if ( object == DetourBuilder::NO_OBJECT ) {
-		return 0;
-	}
-	return g_DetourBuilder.InsertDetour( unit->position, *unit->path, object ) ? 1 : 2;
-}
-
-float GetFormationSpeed( uint32_t formationHandle ) {
-	const Formation *f = g_GroupMove.IsInitialised() ? g_GroupMove.GetFormation( formationHandle ) : nullptr;
-	return f != nullptr ? f->speed : -1.0f;
 }
 
 // ---- building services ----
@@ -256,12 +228,6 @@ void InstallPathingAdapter() {
 	d.removeObstacleProxy = RemoveObstacleProxy;
 	d.areEnemies = AreEnemies;
 
-	UnitServices &u = g_UnitServices;
-	u.joinObstacleCluster = JoinCluster;
-	u.leaveObstacleCluster = LeaveCluster;
-	u.detourDynamicObstacle = DetourDynamicObstacle;
-	u.getFormationSpeed = GetFormationSpeed;
-
 	BuildingServices &b = g_BuildingServices;
 	b.createObstacle = CreateObstacle;
 	b.removeObstacleMember = RemoveObstacleMember;
@@ -289,11 +255,6 @@ UninstallPathingAdapter
 void UninstallPathingAdapter() {
 	g_DynamicObstacleServices = DynamicObstacleServices();
 	g_GroupMoveServices = GroupMoveServices();
-	UnitServices &u = g_UnitServices;
-	u.joinObstacleCluster = nullptr;
-	u.leaveObstacleCluster = nullptr;
-	u.detourDynamicObstacle = nullptr;
-	u.getFormationSpeed = nullptr;
 	BuildingServices &b = g_BuildingServices;
 	b.createObstacle = nullptr;
 	b.removeObstacleMember = nullptr;

@@ -5,6 +5,9 @@
 #include "database/RulesRecords.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitState.h"
+#include "pathing/DetourBuilder.h"
+#include "pathing/DynamicObstacleManager.h"
+#include "pathing/GroupMove.h"
 #include "pathing/Path.h"
 #include "pathing/PathManager.h"
 #include "terrain/Q_Terrain.h"
@@ -215,6 +218,33 @@ bool GetQueuedOrderService( const Unit *unit, uint32_t index, int32_t &type, con
 		count = 1;
 	}
 	return true;
+}
+
+// The nearest fighter or building across the leg to the first waypoint, and a detour around its cluster.
+int32_t DetourDynamicObstacleService( Unit *unit ) {
+	if ( unit->path == nullptr || unit->path->IsEmpty() ) {
+		return 0;
+	}
+	const uint32_t object = g_DetourBuilder.FindBlockingObject( unit->position, unit->path->GetFirstWaypoint()->position );
+	if ( object == DetourBuilder::NO_OBJECT ) {
+		return 0;
+	}
+	return g_DetourBuilder.InsertDetour( unit->position, *unit->path, object ) ? 1 : 2;
+}
+
+// The unit's obstacle proxy is filed by the unit: it joins, merges or starts a cluster.
+void JoinObstacleClusterService( Unit *unit ) {
+	g_DynamicObstacleManager.JoinUnit( unit->GetHandleWord() );
+}
+
+void LeaveObstacleClusterService( Unit *unit ) {
+	g_DynamicObstacleManager.LeaveUnit( unit->GetHandleWord() );
+}
+
+// The formation's common speed; -1 when the handle names none.
+float GetFormationSpeedService( uint32_t formationHandle ) {
+	const Formation *f = g_GroupMove.IsInitialised() ? g_GroupMove.GetFormation( formationHandle ) : nullptr;
+	return f != nullptr ? f->speed : -1.0f;
 }
 
 struct RectQuery {
@@ -603,6 +633,10 @@ void InstallUnitOrderAdapter() {
 	s.abortOrder = AbortOrderService;
 	s.finishSuborder = FinishSuborderService;
 	s.getQueuedOrder = GetQueuedOrderService;
+	s.detourDynamicObstacle = DetourDynamicObstacleService;
+	s.joinObstacleCluster = JoinObstacleClusterService;
+	s.leaveObstacleCluster = LeaveObstacleClusterService;
+	s.getFormationSpeed = GetFormationSpeedService;
 }
 
 /*
@@ -631,6 +665,10 @@ void UninstallUnitOrderAdapter() {
 	s.abortOrder = nullptr;
 	s.finishSuborder = nullptr;
 	s.getQueuedOrder = nullptr;
+	s.detourDynamicObstacle = nullptr;
+	s.joinObstacleCluster = nullptr;
+	s.leaveObstacleCluster = nullptr;
+	s.getFormationSpeed = nullptr;
 	if ( g_OrderUnits == &g_UnitOrderAdapter ) {
 		g_OrderUnits = nullptr;
 	}
