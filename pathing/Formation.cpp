@@ -212,6 +212,27 @@ void Formation::SetHandle( uint32_t newHandle ) {
 
 /*
 ================
+Formation::LoadState
+================
+*/
+void Formation::LoadState( const Formation &saved, const uint32_t *handles, uint32_t count ) {
+	centroid = saved.centroid;
+	groupOffset = saved.groupOffset;
+	planStart = saved.planStart;
+	heading = saved.heading;
+	planHeading = saved.planHeading;
+	memberHeading = saved.memberHeading;
+	speed = saved.speed;
+	width = saved.width;
+	depth = saved.depth;
+	memberCount = count < MAX_MEMBERS ? count : MAX_MEMBERS;
+	for ( uint32_t i = 0; i < memberCount; i++ ) {
+		members[i] = handles[i];
+	}
+}
+
+/*
+================
 Formation::Release
 ================
 */

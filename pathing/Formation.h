@@ -148,6 +148,8 @@ public:
 	void	 AddMember( uint32_t handle );
 	void	 RemoveMember( uint32_t handle );
 	void	 SetHandle( uint32_t newHandle );
+	// A saved formation's values and member handles (loading); the units are not touched.
+	void	 LoadState( const Formation &saved, const uint32_t *handles, uint32_t count );
 
 	// Formation paths: the start of a move (false when it cannot start).
 	bool	 StartMove( const Q_Vector &target, bool a, bool b, bool c );
