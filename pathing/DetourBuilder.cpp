@@ -83,9 +83,9 @@ DetourBuilder::FindBlockingObject
 ================
 */
 uint32_t DetourBuilder::FindBlockingObject( const Q_Vector &from, const Q_Vector &to ) {
-	uint32_t	 excluded[ObstacleHits::CAPACITY * 2];
-	uint32_t	 excludedCount = 0;
-	auto		 isExcluded = [&]( uint32_t h ) {
+	uint32_t excluded[ObstacleHits::CAPACITY * 2];
+	uint32_t excludedCount = 0;
+	auto	 isExcluded = [&]( uint32_t h ) {
 		for ( uint32_t i = 0; i < excludedCount; i++ ) {
 			if ( excluded[i] == h ) {
 				return true;

@@ -65,14 +65,14 @@ public:
 	float	 GetDetourLength( const Q_Vector &from, const Q_Vector &to );
 
 	// Moves p, inside a member of the cluster, to a usable corner facing q; false when none.
-	bool  PushOutOfCluster( ObstacleCluster &cluster, Q_Vector &p, const Q_Vector &q, ClusterMember *&member );
-	Path *BuildDetour( const Q_Vector &start, const Q_Vector &from, const Q_Vector &to, ObstacleCluster &cluster,
-					   ClusterMember *preferred );
+	bool			PushOutOfCluster( ObstacleCluster &cluster, Q_Vector &p, const Q_Vector &q, ClusterMember *&member );
+	Path		   *BuildDetour( const Q_Vector &start, const Q_Vector &from, const Q_Vector &to, ObstacleCluster &cluster,
+								 ClusterMember *preferred );
 	// One step of walker w; false when it stopped without reaching the target.
-	bool  StepWalker( int32_t w );
+	bool			StepWalker( int32_t w );
 	// The member and corner whose outline walker w follows over a covered edge; null when none crosses it.
-	ClusterMember *FollowCoveredEdge( int32_t w, ClusterMember *member, int32_t corner, int32_t next, int32_t &outCorner );
-	void		   FinishPath( Path &path, const Q_Vector &start, const Q_Point &target );
+	ClusterMember  *FollowCoveredEdge( int32_t w, ClusterMember *member, int32_t corner, int32_t next, int32_t &outCorner );
+	void			FinishPath( Path &path, const Q_Vector &start, const Q_Point &target );
 	// p pushed 0.02 away from centre, kept inside the map.
 	static Q_Vector GetOffsetPoint( const Q_Vector &p, const Q_Vector &centre );
 

@@ -448,7 +448,7 @@ void ObstacleCluster::UpdateExposure() {
 		if ( m->proxy == nullptr ) {
 			continue;
 		}
-		const Q_Rect A = GetObstacleRect( *m->proxy );
+		const Q_Rect  A = GetObstacleRect( *m->proxy );
 		const Q_Point ac[4] = { Q_Point( A.left, A.top ), Q_Point( A.right, A.top ), Q_Point( A.right, A.bottom ),
 								Q_Point( A.left, A.bottom ) };
 		hits.QueryRect( g_UnitObstacleProximityIndex, A );

@@ -44,11 +44,11 @@ static constexpr uint32_t CLUSTER_KIND_BUILDING = 1;
 // What the clusters read of a live unit or building.
 struct ObstacleOwner {
 	const PositionProxy *proxy = nullptr; // its obstacle proxy
-	Q_Vector		 position;
-	Q_OrientedBox	 footprint;			// buildings: the footprint box in world space
-	ObstacleCluster *cluster = nullptr; // its cluster link
-	int32_t			 player = -1;		// the owner's player slot
-	bool			 deadOrIncapacitated = false;
+	Q_Vector			 position;
+	Q_OrientedBox		 footprint;			// buildings: the footprint box in world space
+	ObstacleCluster		*cluster = nullptr; // its cluster link
+	int32_t				 player = -1;		// the owner's player slot
+	bool				 deadOrIncapacitated = false;
 };
 
 // clang-format off
@@ -85,15 +85,15 @@ public:
 	// Every edge and corner exposed.
 	void ResetExposure();
 
-	uint32_t	   handle;
-	uint32_t	   kind;
+	uint32_t			 handle;
+	uint32_t			 kind;
 	const PositionProxy *proxy; // not owned; null while free
-	Q_Vector	   position;
-	Q_Point		   grownCorners[4];
-	Q_Point		   exactCorners[4];
-	bool		   edgeExposed[4];
-	bool		   cornerExposed[4];
-	Q_OrientedBox  box;
+	Q_Vector			 position;
+	Q_Point				 grownCorners[4];
+	Q_Point				 exactCorners[4];
+	bool				 edgeExposed[4];
+	bool				 cornerExposed[4];
+	Q_OrientedBox		 box;
 
 	// pool slot (fixed) and links: the pool list and the cluster's member list
 	int32_t		   poolIndex;
@@ -138,10 +138,10 @@ public:
 	// Appends a record as it stands (saved-game loading); the list order is the caller's.
 	void		   AppendRecord( ClusterMember *record );
 
-	void UpdateSummary();
-	void UpdateExposure();
-	bool IsPointClear( float x, float y ) const;
-	bool IsSegmentClear( const Q_Point &from, const Q_Point &to ) const;
+	void		   UpdateSummary();
+	void		   UpdateExposure();
+	bool		   IsPointClear( float x, float y ) const;
+	bool		   IsSegmentClear( const Q_Point &from, const Q_Point &to ) const;
 	// The first exposed, walkable grown corner in clear sight of from (the preferred member first).
 	ClusterMember *FindExposedCorner( const Q_Point &from, ClusterMember *preferred, int32_t &corner ) const;
 
@@ -227,9 +227,9 @@ private:
 		uint32_t handles[MEMBER_COUNT];
 		uint32_t count = 0;
 
-		bool Contains( uint32_t h ) const;
-		void PushFront( uint32_t h );
-		void PushBack( uint32_t h );
+		bool	 Contains( uint32_t h ) const;
+		void	 PushFront( uint32_t h );
+		void	 PushBack( uint32_t h );
 		uint32_t PopFront();
 	};
 

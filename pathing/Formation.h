@@ -97,12 +97,12 @@ class SlotList {
 public:
 	static constexpr uint32_t CAPACITY = 64;
 
-	bool	 PopFront( SlotEntry &out );
-	bool	 FindByHandle( uint32_t handle, SlotEntry &out ) const;
-	void	 InsertSorted( const SlotEntry &entry, bool ascending );
-	void	 Append( const SlotEntry &entry );
-	void	 Clear() { count = 0; }
-	uint32_t GetCount() const { return count; }
+	bool			 PopFront( SlotEntry &out );
+	bool			 FindByHandle( uint32_t handle, SlotEntry &out ) const;
+	void			 InsertSorted( const SlotEntry &entry, bool ascending );
+	void			 Append( const SlotEntry &entry );
+	void			 Clear() { count = 0; }
+	uint32_t		 GetCount() const { return count; }
 	const SlotEntry &Get( uint32_t i ) const { return entries[i]; }
 
 private:
@@ -132,16 +132,16 @@ public:
 	Formation();
 
 	// Fills the formation from the units (the first is the leader); offsets stored.
-	void Create( const uint32_t *handles, uint32_t count, MoveGroup *group );
-	void Release();
-	void Update();
-	void UpdateCentroid();
-	void UpdateExtents();
-	void UpdateGroupOffset( MoveGroup *group );
-	void UpdateSpeed();
-	void StoreMemberOffsets();
+	void	 Create( const uint32_t *handles, uint32_t count, MoveGroup *group );
+	void	 Release();
+	void	 Update();
+	void	 UpdateCentroid();
+	void	 UpdateExtents();
+	void	 UpdateGroupOffset( MoveGroup *group );
+	void	 UpdateSpeed();
+	void	 StoreMemberOffsets();
 	// Living members farther than 8.0 from the centroid, each at the head of out; true when any.
-	bool CollectStrays( uint32_t *out, uint32_t &count ) const;
+	bool	 CollectStrays( uint32_t *out, uint32_t &count ) const;
 	Q_Vector GetSlotPosition( const GroupUnit &unit, const Q_Vector &target ) const;
 	void	 AssignSlots( const Q_Vector &target );
 	bool	 IsSlotConnected( const GroupUnit &unit, const Q_Vector &slot, int32_t kind ) const;
@@ -152,13 +152,13 @@ public:
 	void	 LoadState( const Formation &saved, const uint32_t *handles, uint32_t count );
 
 	// Formation paths: the start of a move (false when it cannot start).
-	bool	 StartMove( const Q_Vector &target, bool a, bool b, bool c );
+	bool		StartMove( const Q_Vector &target, bool a, bool b, bool c );
 	// The member planning the path (-1 none) with the formation's movement class and pass mask.
-	uint32_t ChoosePathfinder( uint32_t &movementClass, uint32_t &passMask ) const;
-	Path	*PlanPath( uint32_t pathfinder, const Q_Vector &from, const Q_Vector &to );
-	void	 HandOutPaths( Path *path, const Q_Vector &target );
-	void	 AssignSlotPaths( const Q_Vector &target );
-	bool	 FitMemberPath( uint32_t member, Path *path, const Q_Vector &slot );
+	uint32_t	ChoosePathfinder( uint32_t &movementClass, uint32_t &passMask ) const;
+	Path	   *PlanPath( uint32_t pathfinder, const Q_Vector &from, const Q_Vector &to );
+	void		HandOutPaths( Path *path, const Q_Vector &target );
+	void		AssignSlotPaths( const Q_Vector &target );
+	bool		FitMemberPath( uint32_t member, Path *path, const Q_Vector &slot );
 	static bool TrimToDirectHop( const GroupUnit &unit, Path &path );
 	static bool JoinPaths( Path &a, Path &b );
 	static bool JoinThreePaths( Path &a, Path &b, Path &c );
@@ -245,8 +245,8 @@ private:
 // Angles of formation paths.
 namespace FormationPaths {
 // Unsigned angle between the vectors (radians, base arc cosine of the cosine) and the angle from a to b in 0 to 2 pi.
-float AngleTo( const Q_Vector &a, const Q_Vector &b );
-float DirectedAngleTo( const Q_Vector &a, const Q_Vector &b );
+float		 AngleTo( const Q_Vector &a, const Q_Vector &b );
+float		 DirectedAngleTo( const Q_Vector &a, const Q_Vector &b );
 // Rotation about z by the angle in degrees.
 Q_Quaternion ZRotation( float degrees );
 } // namespace FormationPaths

@@ -13,9 +13,9 @@
 #include "pathing/StaticObstacleManager.h"
 #include "pathing/data/PathingTerrain.h"
 
-static constexpr float RAD_TO_DEG = 57.29578f;
-static constexpr float TURN_EPSILON = 1e-8f;
-static constexpr float MAP_EDGE_MARGIN = 0.01f;
+static constexpr float	 RAD_TO_DEG = 57.29578f;
+static constexpr float	 TURN_EPSILON = 1e-8f;
+static constexpr float	 MAP_EDGE_MARGIN = 0.01f;
 static constexpr int32_t MOVEMENT_TABLE = 93;
 
 static float TerrainHeight( float x, float y ) {
@@ -180,10 +180,10 @@ void Path::BuildGraphGate( Waypoint &w, const Q_Vector &previous, const Q_Vector
 	Q_Vector inner( q.x + along.x, q.y + along.y, q.z + along.z );
 	Q_Vector outer( q.x - along.x, q.y - along.y, q.z - along.z );
 
-	Q_Vector	o = outer;
-	Q_Vector	s = inner;
-	const bool	clippedO = ClipToWalkable( q, outer, o );
-	const bool	clippedS = ClipToWalkable( q, inner, s );
+	Q_Vector   o = outer;
+	Q_Vector   s = inner;
+	const bool clippedO = ClipToWalkable( q, outer, o );
+	const bool clippedS = ClipToWalkable( q, inner, s );
 	if ( clippedO != clippedS ) {
 		const Q_Vector &cut = clippedO ? o : s;
 		const Q_Vector &uncut = clippedO ? inner : outer;
@@ -212,9 +212,9 @@ Path::BuildObstacleGate
 ================
 */
 void Path::BuildObstacleGate( Waypoint &w, const Q_Vector &previous, const Q_Vector &next, Formation &formation ) {
-	const Q_Vector q = w.position;
-	bool		   negative = false;
-	const float	   turnAngle = TurnAt( previous, q, next, negative );
+	const Q_Vector		  q = w.position;
+	bool				  negative = false;
+	const float			  turnAngle = TurnAt( previous, q, next, negative );
 	const StaticObstacle *o = g_StaticObstacleManager.FindObstacle( w.obstacleId );
 	const ObstacleArea	 *area = nullptr;
 	for ( const ObstacleArea *candidate : g_ObstacleAreaManager.GetUsed() ) {

@@ -84,10 +84,10 @@ public:
 	void Reset();
 	bool IsInitialised() const { return initialised; }
 
-	MoveGroup *AllocGroup();
-	void	   FreeGroup( MoveGroup *group );
-	MoveGroup *TakeGroup( uint32_t id );
-	Formation *GetFormation( uint32_t formationHandle ) const { return pool.GetByHandle( formationHandle ); }
+	MoveGroup	  *AllocGroup();
+	void		   FreeGroup( MoveGroup *group );
+	MoveGroup	  *TakeGroup( uint32_t id );
+	Formation	  *GetFormation( uint32_t formationHandle ) const { return pool.GetByHandle( formationHandle ); }
 	FormationPool &GetFormationPool() { return pool; }
 
 	void	 ClearUnits() { unitCount = 0; }

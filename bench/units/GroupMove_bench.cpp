@@ -364,7 +364,7 @@ void BM_GroupMoveThousandInFormations( benchmark::State &state ) {
 		}
 	}
 	const double orderMs = std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - t0 ).count();
-	uint32_t afterOrder = 0;
+	uint32_t	 afterOrder = 0;
 	for ( const Group &g : groups ) {
 		for ( uint32_t h : g.units ) {
 			const Unit *u = g_UnitManager.GetUnitByHandleWord( h );
@@ -397,8 +397,8 @@ BENCHMARK( BM_GroupMoveThousandInFormations )->Unit( benchmark::kMillisecond )->
 
 void BM_MeleeHundredAgainstHundredInClusters( benchmark::State &state ) {
 	GroupWorld world;
-	float x = 256.0f;
-	float y = 256.0f;
+	float	   x = 256.0f;
+	float	   y = 256.0f;
 	for ( float r = 0.0f; r < 200.0f; r += 8.0f ) {
 		x = 256.0f + r;
 		if ( OpenSpot( x, y ) ) {
@@ -410,7 +410,7 @@ void BM_MeleeHundredAgainstHundredInClusters( benchmark::State &state ) {
 	for ( int32_t side = 0; side < 2; side++ ) {
 		for ( int32_t i = 0; i < 100; i++ ) {
 			Unit *u = world.Soldier( x - 5.0f + static_cast<float>( i % 10 ), y - 6.0f + static_cast<float>( i / 10 ) * 0.6f +
-																	  static_cast<float>( side ) * 6.0f );
+																				  static_cast<float>( side ) * 6.0f );
 			if ( u != nullptr ) {
 				u->player = side;
 				fighters.push_back( u );

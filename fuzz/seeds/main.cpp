@@ -930,7 +930,7 @@ void PathingSaveSeeds() {
 	SavedClusterMemberForm lone = unit;
 	lone.handle = 9;
 	const std::vector<SavedClusterForm> clusters = { { 4, { 3, 0x00200001u }, 77 }, { 1500, { 9 }, 5 } };
-	SavedFormationForm a;
+	SavedFormationForm					a;
 	a.id = 1;
 	a.members = { 3, 4, 5 };
 	SavedFormationForm b = a;

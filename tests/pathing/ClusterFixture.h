@@ -27,8 +27,8 @@ struct FakeObstacle {
 inline FakeObstacle s_FakeUnits[64];
 inline FakeObstacle s_FakeBuildings[16];
 // players are enemies unless both are in the same half of 0-9
-inline bool FakeEnemies( int32_t a, int32_t b ) {
-	return ( a < 5 ) != ( b < 5 );
+inline bool			FakeEnemies( int32_t a, int32_t b ) {
+			return ( a < 5 ) != ( b < 5 );
 }
 
 inline FakeObstacle *FindFake( uint32_t handle ) {

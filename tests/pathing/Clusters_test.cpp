@@ -72,8 +72,8 @@ TEST_F( ClusterTest, JoinMergeAndFreeIds ) {
 
 // The signature is the pair checksum of the (kind, handle) words of the members in list order, from 0.
 TEST_F( ClusterTest, SignatureIsTheChecksumOfTheMembership ) {
-	const uint32_t house = Place( 3, 20.0f, 20.0f, 2.0f );
-	const uint32_t u = Join( 5, 22.5f, 20.0f, 1.0f, 7 );
+	const uint32_t		   house = Place( 3, 20.0f, 20.0f, 2.0f );
+	const uint32_t		   u = Join( 5, 22.5f, 20.0f, 1.0f, 7 );
 	const ObstacleCluster *c = ClusterOf( u );
 	ASSERT_EQ( c, ClusterOf( house ) );
 	ASSERT_EQ( ( std::vector<uint32_t>{ u, house } ), Members( c ) ) << "unit handles sort before building handles";
@@ -196,8 +196,8 @@ TEST_F( ClusterTest, ExposureOfOverlappingUnits ) {
 // Clearance: a segment the navigation graph refuses is not clear even far from every member; a member's
 // rectangle or box blocks points and segments of its own cluster only.
 TEST_F( ClusterTest, ClearanceQueries ) {
-	const uint32_t u = Join( 0, 20.0f, 20.0f, 1.0f, 0 );
-	const uint32_t house = Place( 0, 30.0f, 20.0f, 2.0f, 5 );
+	const uint32_t	 u = Join( 0, 20.0f, 20.0f, 1.0f, 0 );
+	const uint32_t	 house = Place( 0, 30.0f, 20.0f, 2.0f, 5 );
 	ObstacleCluster *c = ClusterOf( u );
 	EXPECT_FALSE( c->IsSegmentClear( Q_Point( 35.0f, 10.0f ), Q_Point( 45.0f, 10.0f ) ) ) << "through the wall";
 	EXPECT_TRUE( c->IsSegmentClear( Q_Point( 35.0f, 50.0f ), Q_Point( 45.0f, 50.0f ) ) );

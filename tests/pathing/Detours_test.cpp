@@ -128,7 +128,7 @@ TEST_F( DetourTest, WalkersStopOnVisitedOrUnwalkableCorners ) {
 // same member get none and the path is untouched.
 TEST_F( DetourTest, InsertDetourSplicesOrRefuses ) {
 	Stand( 20.0f, 20.0f, 2.0f );
-	Path	   *p = MakePath( { Q_Vector( 25.0f, 20.0f, 0.0f ), Q_Vector( 30.0f, 20.0f, 0.0f ) } );
+	Path		  *p = MakePath( { Q_Vector( 25.0f, 20.0f, 0.0f ), Q_Vector( 30.0f, 20.0f, 0.0f ) } );
 	const Q_Vector from( 15.0f, 20.0f, 0.0f );
 	EXPECT_EQ( unit, g_DetourBuilder.FindBlockingObject( from, p->GetFirstWaypoint()->position ) );
 	ASSERT_TRUE( g_DetourBuilder.InsertDetour( from, *p, unit ) );

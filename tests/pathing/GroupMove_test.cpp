@@ -41,12 +41,12 @@ struct Issued {
 	Q_Vector	point;
 };
 
-constexpr uint32_t		 NUM_FAKES = 64;
-FakeUnit				 s_Units[NUM_FAKES];
-std::vector<Issued>		 s_Issued;
-std::vector<uint32_t>	 s_Reserved;
-std::vector<uint32_t>	 s_Selection;
-bool					 s_FormationMode = true;
+constexpr uint32_t	  NUM_FAKES = 64;
+FakeUnit			  s_Units[NUM_FAKES];
+std::vector<Issued>	  s_Issued;
+std::vector<uint32_t> s_Reserved;
+std::vector<uint32_t> s_Selection;
+bool				  s_FormationMode = true;
 
 uint32_t HandleOf( uint32_t slot ) {
 	return ObjectHandle::Make( slot, OBJECT_KIND_UNIT ).word;
@@ -225,8 +225,8 @@ protected:
 	}
 	// A formation of the units in the pool, members in reverse order.
 	Formation *Make( std::initializer_list<uint32_t> handles, MoveGroup *group = nullptr ) {
-		const uint32_t h = g_GroupMove.GetFormationPool().Alloc();
-		Formation	  *f = g_GroupMove.GetFormation( h );
+		const uint32_t		  h = g_GroupMove.GetFormationPool().Alloc();
+		Formation			 *f = g_GroupMove.GetFormation( h );
 		std::vector<uint32_t> list( handles );
 		f->Create( list.data(), static_cast<uint32_t>( list.size() ), group );
 		return f;
@@ -244,8 +244,8 @@ protected:
 // order of insertion.
 TEST_F( GroupMoveTest, SlotListKeepsEqualKeysInInsertionOrder ) {
 	for ( const bool ascending : { true, false } ) {
-		SlotList list;
-		const float	   keys[5] = { 2.0f, 1.0f, 2.0f, 3.0f, 1.0f };
+		SlotList	list;
+		const float keys[5] = { 2.0f, 1.0f, 2.0f, 3.0f, 1.0f };
 		for ( uint32_t i = 0; i < 5; i++ ) {
 			SlotEntry e;
 			e.handle = i;
@@ -563,7 +563,7 @@ TEST_F( GroupMoveTest, ExhaustedFormationPools ) {
 	pool.Reset();
 
 	s_Issued.clear();
-	Formation *f = Make( { HandleOf( 0 ), HandleOf( 1 ), HandleOf( 2 ) } );
+	Formation			   *f = Make( { HandleOf( 0 ), HandleOf( 1 ), HandleOf( 2 ) } );
 	std::vector<Waypoint *> taken;
 	while ( Waypoint *w = g_PathPool.GetWaypointPool().AllocateFormation() ) {
 		taken.push_back( w );
