@@ -46,16 +46,23 @@ inline FakeObstacle *FindFake( uint32_t handle ) {
 
 class ClusterTest : public PathingTest {
 protected:
-	void SetUp() override {
-		PathingTest::SetUp();
-		BuildSinCosTables();
+	// 64 x 64 open cells of 1 with a wall at x = 40, y 0 to 40.
+	virtual HeightGridForm Grid() {
 		HeightGridForm grid = PathingWorld::Flat( 64, 64, 1.0f );
-		// a wall at x = 40, y 0 to 40
 		for ( uint32_t y = 0; y < 40; y++ ) {
 			PathingWorld::Block( grid, 40, y );
 		}
-		ASSERT_TRUE( StartGame( grid, PathingSettings() ) );
-		ASSERT_TRUE( SetUpSpatialIndexes( 64.0f, 64.0f ) );
+		return grid;
+	}
+	virtual PathingSettings Settings() { return PathingSettings(); }
+
+	void SetUp() override {
+		PathingTest::SetUp();
+		BuildSinCosTables();
+		const HeightGridForm grid = Grid();
+		ASSERT_TRUE( StartGame( grid, Settings() ) );
+		const float size = static_cast<float>( grid.columns ) * grid.cellSize;
+		ASSERT_TRUE( SetUpSpatialIndexes( size, size ) );
 		InitPlacementQueries();
 		for ( FakeObstacle &o : s_FakeUnits ) {
 			o = FakeObstacle();

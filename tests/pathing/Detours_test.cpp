@@ -7,6 +7,7 @@
 #include "pathing/Path.h"
 #include "pathing/PathManager.h"
 #include "pathing/PathPool.h"
+#include "tools/PathingBuilder.h"
 
 namespace {
 
@@ -183,5 +184,40 @@ TEST_F( DetourTest, PathDistanceIncludesTheDetour ) {
 	Stand( 20.0f, 20.0f, 2.0f );
 	EXPECT_GT( g_DetourBuilder.GetDetourLength( a, b ), 20.0f );
 	EXPECT_GT( g_PathManager->GetPathDistance( a, b, GetDefaultPathRequest() ), plain + 0.1f );
+	EXPECT_EQ( 0, g_PathPool.GetUsedCount() );
+}
+
+// The sample map: 20 against 20 fighting in the ridge's pass form one cluster (enemies locked in contact), and
+// a unit sent through the pass gets a distance that includes the way around them.
+class SamplePassTest : public ClusterTest {
+protected:
+	HeightGridForm	Grid() override { return MakeSampleHeightGrid( 256, 2.0f ); }
+	PathingSettings Settings() override { return MakeSamplePathingSettings(); }
+};
+
+TEST_F( SamplePassTest, FightersInThePassFormAClusterThatPathsGoAround ) {
+	// the pass: cells 40 to 46 of the ridge row 183, that is x 80 to 92 at y 366
+	const Q_Vector from( 86.0f, 340.0f, 0.0f );
+	const Q_Vector to( 86.0f, 392.0f, 0.0f );
+	const float	   plain = g_PathManager->GetPathDistance( from, to, GetDefaultPathRequest() );
+	ASSERT_GT( plain, 50.0f );
+	std::vector<uint32_t> fighters;
+	// a melee is never a grid: members stand a little off each other's lines
+	for ( uint32_t i = 0; i < 40; i++ ) {
+		const float x = 84.0f + static_cast<float>( i % 5 ) + 0.1f * static_cast<float>( ( i * 3 ) % 4 );
+		const float y = 362.5f + static_cast<float>( i / 5 ) + 0.15f * static_cast<float>( ( i * 7 ) % 3 );
+		fighters.push_back( Join( i, x, y, 0.7f, i < 20 ? 0 : 5 ) );
+	}
+	ObstacleCluster *c = ClusterOf( fighters[0] );
+	ASSERT_NE( nullptr, c );
+	for ( uint32_t h : fighters ) {
+		EXPECT_EQ( c, ClusterOf( h ) );
+	}
+	EXPECT_EQ( 40u, c->GetMemberCount() );
+	EXPECT_TRUE( c->HasEnemyPair() );
+	EXPECT_EQ( 1u, g_DynamicObstacleManager.GetUsedClusterCount() );
+	const float around = g_PathManager->GetPathDistance( from, to, GetDefaultPathRequest() );
+	EXPECT_GT( around, plain + 0.2f ) << "the blob is 5 wide: the way round its side is a little longer";
+	EXPECT_LT( around, plain + 10.0f );
 	EXPECT_EQ( 0, g_PathPool.GetUsedCount() );
 }
