@@ -277,9 +277,12 @@ struct GroupWorld : MovementWorld {
 		g_DatabaseTables[93] = savedRows;
 		g_DatabaseTableLengths[93] = savedRowCount;
 	}
-	void GroupStep() {
-		Step();
-		g_GroupMove.Update();
+	double groupMs = 0.0;
+	void   GroupStep() {
+		  Step();
+		  const auto t0 = std::chrono::steady_clock::now();
+		  g_GroupMove.Update();
+		  groupMs += std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - t0 ).count();
 	}
 };
 
@@ -392,6 +395,7 @@ void BM_GroupMoveThousandInFormations( benchmark::State &state ) {
 	state.counters["formations_started"] = static_cast<double>( started );
 	state.counters["in_formation"] = static_cast<double>( inFormation );
 	state.counters["order_ms"] = orderMs;
+	state.counters["group_update_ms"] = world.groupMs / 130.0;
 }
 BENCHMARK( BM_GroupMoveThousandInFormations )->Unit( benchmark::kMillisecond )->Iterations( 100 )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
