@@ -763,6 +763,18 @@ void DynamicObstacleManager::Kill() {
 			}
 		}
 	}
+	if ( initialised ) {
+		g_DetourBuilder.Kill();
+	}
+	Free();
+}
+
+/*
+================
+DynamicObstacleManager::Free
+================
+*/
+void DynamicObstacleManager::Free() {
 	delete[] clusters;
 	delete[] members;
 	delete floodQueue;
@@ -774,9 +786,6 @@ void DynamicObstacleManager::Kill() {
 	freeHead = usedHead = nullptr;
 	freeMembers = usedMembers = nullptr;
 	usedClusterCount = usedMemberCount = 0;
-	if ( initialised ) {
-		g_DetourBuilder.Kill();
-	}
 	initialised = false;
 }
 

@@ -178,7 +178,8 @@ public:
 	static constexpr uint32_t MEMBER_COUNT = 1500;
 
 	DynamicObstacleManager() = default;
-	~DynamicObstacleManager() { Kill(); }
+	// Frees the pools without reaching the owners (they may be gone at exit).
+	~DynamicObstacleManager() { Free(); }
 	DynamicObstacleManager( const DynamicObstacleManager & ) = delete;
 	DynamicObstacleManager &operator=( const DynamicObstacleManager & ) = delete;
 
@@ -233,6 +234,7 @@ private:
 		uint32_t PopFront();
 	};
 
+	void Free();
 	void CollectConnected( uint32_t start, const ObstacleCluster *old );
 	void SplitBuildingCluster( ObstacleCluster *cluster );
 	void Sweep();
