@@ -424,40 +424,25 @@ Q_Vector Formation::GetSlotPosition( const GroupUnit &unit, const Q_Vector &targ
 	return slot;
 }
 
-// The nearest usable exit of the obstacle's area to the point, with its inner point; false when none.
-static bool FindExitInnerPoint( const Q_Vector &top, uint32_t passMask, Q_Vector &inner ) {
-	const StaticObstacle *o = g_StaticObstacleManager.FindObstacleAt( top, passMask );
-	if ( o == nullptr ) {
+// The obstacle under the top point and the inner point of its area's exit nearest to it; false when none.
+static bool FindExitInnerPoint( const Q_Vector &top, uint32_t passMask, Q_Vector &inner, StaticObstacle *&obstacle ) {
+	obstacle = g_StaticObstacleManager.FindObstacleAt( top, passMask );
+	if ( obstacle == nullptr ) {
 		return false;
 	}
 	const ObstacleArea *area = nullptr;
 	for ( const ObstacleArea *a : g_ObstacleAreaManager.GetUsed() ) {
-		if ( a->obstacle == o ) {
+		if ( a->obstacle == obstacle ) {
 			area = a;
 			break;
 		}
 	}
-	if ( area == nullptr ) {
+	const ObstacleExit *exit =
+		area != nullptr ? area->GetExit( g_ObstacleAreaManager.FindNearestExit( *area, top, passMask ) ) : nullptr;
+	if ( exit == nullptr ) {
 		return false;
 	}
-	const ObstacleExit *best = nullptr;
-	float				bestDistance = Q_FLOAT_MAX;
-	for ( uint32_t i = 0; i < area->exitCount; i++ ) {
-		const ObstacleExit *e = area->GetExit( static_cast<int32_t>( i ) );
-		if ( e == nullptr || !e->IsUsable( passMask ) ) {
-			continue;
-		}
-		const Q_Vector m = e->GetMidpoint();
-		const float	   d = ( m.x > top.x ? m.x - top.x : top.x - m.x ) + ( m.y > top.y ? m.y - top.y : top.y - m.y );
-		if ( d < bestDistance ) {
-			bestDistance = d;
-			best = e;
-		}
-	}
-	if ( best == nullptr ) {
-		return false;
-	}
-	inner = best->GetInnerPoint();
+	inner = exit->GetInnerPoint();
 	return true;
 }
 
@@ -472,14 +457,19 @@ static bool PointsConnect( const GroupUnit &unit, const Q_Vector &from, int32_t 
 	const Q_Vector &top = kind == 3 ? slot : from;
 	const Q_Vector &ground = kind == 3 ? from : slot;
 	Q_Vector		inner;
-	if ( !FindExitInnerPoint( top, PassMask( unit ), inner ) || !g_PathManager->HasDirectPath( ground, inner, 4 ) ) {
+	StaticObstacle *obstacle = nullptr;
+	if ( !FindExitInnerPoint( top, PassMask( unit ), inner, obstacle ) || !g_PathManager->HasDirectPath( ground, inner, 4 ) ) {
 		return false;
 	}
 	ObstacleSearcher *searcher = g_PathManager->GetObstacleSearcher();
 	if ( searcher == nullptr || unit.request == nullptr ) {
 		return false;
 	}
+	// The count walks the top under the point; the searcher's own obstacle is put back afterwards.
+	StaticObstacle *saved = searcher->GetObstacle();
+	searcher->SetObstacle( obstacle );
 	const int32_t hops = searcher->CountHops( inner, top, *unit.request );
+	searcher->SetObstacle( saved );
 	return hops >= 0 && hops < MAX_TOP_HOPS;
 }
 

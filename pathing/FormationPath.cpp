@@ -223,7 +223,7 @@ void Path::BuildObstacleGate( Waypoint &w, const Q_Vector &previous, const Q_Vec
 			break;
 		}
 	}
-	const ObstacleExit *exit = area != nullptr ? area->GetExit( area->FindNearestExitAll( q ) ) : nullptr;
+	const ObstacleExit *exit = area != nullptr ? area->GetExit( g_ObstacleAreaManager.FindNearestExit( *area, q, 0 ) ) : nullptr;
 	if ( exit != nullptr ) {
 		w.formationLine[0] = exit->firstEnd;
 		w.formationLine[1] = exit->secondEnd;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PathingFixture.h"
+#include "base/Q_ByteReader.h"
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "database/ValueRecords.h"
@@ -16,7 +17,12 @@
 #include "pathing/Path.h"
 #include "pathing/PathManager.h"
 #include "pathing/PathPool.h"
+#include "pathing/ObstacleAreaManager.h"
+#include "pathing/ObstacleSearcher.h"
 #include "pathing/PlacementQueries.h"
+#include "pathing/StaticObstacleManager.h"
+#include "pathing/data/CollisionMesh.h"
+#include "tools/RouteTableWriter.h"
 #include "world/BaseObject.h"
 #include "world/SpatialIndexes.h"
 
@@ -147,9 +153,13 @@ protected:
 	DatabaseRecord *savedTable = nullptr;
 	uint32_t		savedLength = 0;
 
+	CollisionMeshSource deck = MakeDeckMesh( 10.0f, 50.0f, 34.0f, 54.0f, 1.0f, 24, FACE_FLAG_SURFACE_9, FACE_FLAG_SURFACE_9 );
+	int					deckTag = 0;
+
 	void SetUp() override {
 		PathingTest::SetUp();
 		BuildSinCosTables();
+		g_StaticObstacleManager.Init();
 		HeightGridForm grid = PathingWorld::Flat( 64, 64, 1.0f );
 		for ( uint32_t y = 0; y < 40; y++ ) {
 			PathingWorld::Block( grid, 40, y );
@@ -207,6 +217,18 @@ protected:
 		ShutdownPlacementQueries();
 		ReleaseSpatialIndexes();
 		PathingTest::TearDown();
+		g_StaticObstacleManager.Kill();
+	}
+
+	// A walkable deck at height 1 over x 10 to 34, y 50 to 54, with exits at both ends.
+	void AddDeck() {
+		StaticObstacle *o = g_StaticObstacleManager.AddObstacle( deck, &deckTag, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), Q_Quaternion() );
+		ASSERT_NE( nullptr, o );
+		ByteSink sink;
+		WriteRouteTables( sink, BuildRouteTables( deck ) );
+		Q_ByteReader reader( sink.bytes.data(), static_cast<uint32_t>( sink.bytes.size() ) );
+		ASSERT_TRUE( o->LoadRouteTables( reader ) );
+		ASSERT_NE( nullptr, g_ObstacleAreaManager.RegisterObstacle( o, 0, 0 ) );
 	}
 
 	uint32_t Add( uint32_t slot, float x, float y, uint32_t movementClass = 0 ) {
@@ -343,6 +365,29 @@ TEST_F( GroupMoveTest, AssignSlotsInKeyOrderAndMovesTakenSlots ) {
 	const float d = ea.slot.Distance2D( eb.slot );
 	EXPECT_GT( d, 0.8f ) << "moved off the taken slot";
 	EXPECT_LE( d, 35.0f );
+}
+
+// A slot on a top with the target on the ground is connected only when the top's exit nearest to it is a
+// straight ground walk from the target and the slot lies fewer than 8 triangle steps inside.
+TEST_F( GroupMoveTest, TopSlotsNeedANearExitAndFewHops ) {
+	AddDeck();
+	const uint32_t a = Add( 0, 6.0f, 40.0f );
+	MoveGroup	   group;
+	group.centre = Q_Vector( 6.0f, 40.0f, 0.0f );
+	Formation	  *f = Make( { a }, &group );
+	const Q_Vector target( 6.0f, 52.0f, 0.0f );
+	f->AssignSlots( target );
+	GroupUnit u;
+	ASSERT_TRUE( GetGroupUnit( a, u ) );
+	const Q_Vector nearSlot( 12.0f, 52.0f, 1.0f );
+	const Q_Vector farSlot( 20.0f, 52.0f, 1.0f );
+	ASSERT_EQ( 3, GetDirectPathMode( nearSlot, 9 ) );
+	ASSERT_EQ( 3, GetDirectPathMode( farSlot, 9 ) );
+	const StaticObstacle *before = g_PathManager->GetObstacleSearcher()->GetObstacle();
+	EXPECT_TRUE( f->IsSlotConnected( u, nearSlot, 3 ) );
+	EXPECT_FALSE( f->IsSlotConnected( u, farSlot, 3 ) ) << "about 20 steps from the exit at x = 10";
+	EXPECT_TRUE( f->IsSlotConnected( u, Q_Vector( 6.0f, 46.0f, 0.0f ), 4 ) ) << "ground to ground: a straight walk";
+	EXPECT_EQ( before, g_PathManager->GetObstacleSearcher()->GetObstacle() ) << "the searcher's obstacle is put back";
 }
 
 // Gates: a straight path keeps the heading at the identity with a gate square across it; a single waypoint
