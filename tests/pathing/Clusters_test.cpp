@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ClusterFixture.h"
+#include "app/StateHash.h"
 #include "base/Q_Checksum.h"
+#include "pathing/PathingSystem.h"
 
 namespace {
 
@@ -227,4 +229,30 @@ TEST_F( ClusterTest, ExhaustedPoolsRefuseJoins ) {
 	EXPECT_NE( nullptr, g_DynamicObstacleManager.TakeCluster( 1234 ) );
 	EXPECT_EQ( nullptr, g_DynamicObstacleManager.TakeCluster( 1234 ) );
 	EXPECT_EQ( nullptr, g_DynamicObstacleManager.TakeCluster( 1501 ) );
+}
+
+// The clusters join the pathing contributor: the same joins from fresh pools give the same hash, a different
+// membership a different one.
+TEST_F( ClusterTest, ClustersJoinTheStateHash ) {
+	auto hash = [] {
+		StateHash h;
+		g_PathingStateHash.AddToStateHash( h );
+		return h.Get();
+	};
+	const uint64_t empty = hash();
+	Join( 0, 10.0f, 10.0f );
+	Join( 1, 11.5f, 10.0f, 1.0f, 5 );
+	const uint64_t two = hash();
+	EXPECT_NE( empty, two );
+	g_DynamicObstacleManager.LeaveUnit( s_FakeUnits[1].handle );
+	EXPECT_NE( two, hash() );
+	for ( FakeObstacle &o : s_FakeUnits ) {
+		g_UnitObstacleProximityIndex.Remove( &o.proxy );
+		o = FakeObstacle();
+	}
+	ASSERT_TRUE( g_DynamicObstacleManager.Init() );
+	EXPECT_EQ( empty, hash() );
+	Join( 0, 10.0f, 10.0f );
+	Join( 1, 11.5f, 10.0f, 1.0f, 5 );
+	EXPECT_EQ( two, hash() );
 }
