@@ -22,7 +22,9 @@
 #include "pathing/PlacementQueries.h"
 #include "pathing/StaticObstacleManager.h"
 #include "pathing/data/CollisionMesh.h"
+#include "tools/PathingBuilder.h"
 #include "tools/RouteTableWriter.h"
+#include "tools/SampleBridge.h"
 #include "world/BaseObject.h"
 #include "world/SpatialIndexes.h"
 
@@ -160,12 +162,10 @@ protected:
 		PathingTest::SetUp();
 		BuildSinCosTables();
 		g_StaticObstacleManager.Init();
-		HeightGridForm grid = PathingWorld::Flat( 64, 64, 1.0f );
-		for ( uint32_t y = 0; y < 40; y++ ) {
-			PathingWorld::Block( grid, 40, y );
-		}
-		ASSERT_TRUE( StartGame( grid, PathingSettings() ) );
-		ASSERT_TRUE( SetUpSpatialIndexes( 64.0f, 64.0f ) );
+		const HeightGridForm grid = Grid();
+		ASSERT_TRUE( StartGame( grid, Settings() ) );
+		const float size = static_cast<float>( grid.columns ) * grid.cellSize;
+		ASSERT_TRUE( SetUpSpatialIndexes( size, size ) );
 		InitPlacementQueries();
 		// movement rows: 0 root, 1 -> 0, 2 a root of its own
 		const int32_t parents[3] = { -1, 0, -1 };
@@ -219,6 +219,16 @@ protected:
 		PathingTest::TearDown();
 		g_StaticObstacleManager.Kill();
 	}
+
+	// 64 x 64 open cells of 1 with a wall at x = 40, y 0 to 40.
+	virtual HeightGridForm Grid() {
+		HeightGridForm grid = PathingWorld::Flat( 64, 64, 1.0f );
+		for ( uint32_t y = 0; y < 40; y++ ) {
+			PathingWorld::Block( grid, 40, y );
+		}
+		return grid;
+	}
+	virtual PathingSettings Settings() { return PathingSettings(); }
 
 	// A walkable deck at height 1 over x 10 to 34, y 50 to 54, with exits at both ends.
 	void AddDeck() {
@@ -631,4 +641,76 @@ TEST_F( GroupMoveTest, ExhaustedFormationPools ) {
 	}
 	EXPECT_EQ( 0u, g_PathPool.GetWaypointPool().GetFormationUsedCount() );
 	EXPECT_EQ( 0, g_PathPool.GetUsedCount() );
+}
+
+// The sample map: 30 units of one player sent across the river's bridge become one formation; every member
+// walks a path over the deck to a slot near the target, keeps its offset on the way, and the formation is
+// released once they all stopped.
+class BridgeFormationTest : public GroupMoveTest {
+protected:
+	HeightGridForm	Grid() override { return MakeSampleHeightGrid( 256, 2.0f ); }
+	PathingSettings Settings() override { return MakeSamplePathingSettings(); }
+};
+
+TEST_F( BridgeFormationTest, ThirtyUnitsCrossTheBridgeInFormation ) {
+	const CollisionMeshSource deckMesh = SampleBridgeDeck();
+	StaticObstacle			 *o = g_StaticObstacleManager.AddObstacle( deckMesh, &deckTag, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), Q_Quaternion() );
+	ASSERT_NE( nullptr, o );
+	const std::vector<uint8_t> tables = SampleBridgeRouteTables();
+	Q_ByteReader			   reader( tables.data(), static_cast<uint32_t>( tables.size() ) );
+	ASSERT_TRUE( o->LoadRouteTables( reader ) );
+	ASSERT_NE( nullptr, g_ObstacleAreaManager.RegisterObstacle( o, 0, 0 ) );
+
+	g_GroupMove.ClearUnits();
+	for ( uint32_t i = 0; i < 30; i++ ) {
+		g_GroupMove.AddUnit( Add( i, 212.0f + static_cast<float>( i % 6 ), 254.0f + static_cast<float>( i / 6 ) ) );
+	}
+	const Q_Vector target( 290.0f, 256.0f, 0.0f );
+	ASSERT_TRUE( g_PathManager->IsReachable( s_Units[0].view.position, target, s_Units[0].request ) );
+	g_GroupMove.IssueMove( target, false, false, false, false );
+	ASSERT_EQ( 1u, g_GroupMove.GetUsedCount() );
+	const MoveGroup *g = g_GroupMove.GetUsedHead();
+	ASSERT_EQ( 1u, g->GetFormationCount() );
+	EXPECT_EQ( 30u, Count( "formation" ) );
+	Formation *f = g_GroupMove.GetFormation( g->GetFormationHandle( 0 ) );
+	ASSERT_NE( nullptr, f );
+	Q_Vector offsets[30];
+	for ( uint32_t i = 0; i < 30; i++ ) {
+		offsets[i] = s_Units[i].formationOffset;
+	}
+
+	// the leader's formation move order starts the move
+	ASSERT_TRUE( f->StartMove( target, false, false, false ) );
+	EXPECT_EQ( 30u, f->GetMemberCount() );
+	uint32_t crossing = 0;
+	for ( uint32_t i = 0; i < 30; i++ ) {
+		const FakeUnit &u = s_Units[i];
+		ASSERT_NE( nullptr, u.path ) << i;
+		EXPECT_LT( u.path->GetLastWaypoint()->position.Distance2D( target ), 12.0f ) << i;
+		EXPECT_EQ( offsets[i].x, u.formationOffset.x ) << i;
+		EXPECT_EQ( offsets[i].y, u.formationOffset.y ) << i;
+		bool onTop = false;
+		for ( const Waypoint *w = u.path->GetFirstWaypoint(); w != nullptr; w = w->next ) {
+			onTop = onTop || w->IsTopKind();
+			EXPECT_FALSE( w->isFormation );
+		}
+		crossing += onTop ? 1u : 0u;
+	}
+	EXPECT_EQ( 30u, crossing ) << "every member's path goes over the deck";
+	EXPECT_EQ( 0u, g_PathPool.GetWaypointPool().GetFormationUsedCount() );
+
+	// all arrive and stop: the formation is released and the group freed
+	for ( uint32_t i = 0; i < 30; i++ ) {
+		FakeUnit &u = s_Units[i];
+		u.view.position = u.path->GetLastWaypoint()->position;
+		ClearPath( HandleOf( i ) );
+		u.view.moving = false;
+		u.view.orderType = 0;
+		u.view.hasFormationOrder = false;
+	}
+	g_GroupMove.Update();
+	EXPECT_EQ( 0u, g_GroupMove.GetUsedCount() );
+	for ( uint32_t i = 0; i < 30; i++ ) {
+		EXPECT_EQ( 0u, s_Units[i].formationHandle ) << i;
+	}
 }
