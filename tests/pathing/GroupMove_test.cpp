@@ -572,6 +572,28 @@ TEST_F( GroupMoveTest, IssueMoveSplitsFormationsAndSkipsIncompatibleUnits ) {
 	EXPECT_EQ( 1u, Count( "move" ) );
 }
 
+// A script's move: the prepared group loses its members to the group the move makes and is freed at the next
+// update; without formation mode nothing is prepared.
+TEST_F( GroupMoveTest, PreparedScriptGroupGivesWayToTheMove ) {
+	g_GroupMove.ClearUnits();
+	for ( uint32_t i = 0; i < 3; i++ ) {
+		g_GroupMove.AddUnit( Add( i, 10.0f + static_cast<float>( i ), 10.0f ) );
+	}
+	s_FormationMode = false;
+	g_GroupMove.PrepareScriptGroup();
+	EXPECT_EQ( 0u, g_GroupMove.GetUsedCount() );
+	s_FormationMode = true;
+	g_GroupMove.PrepareScriptGroup();
+	ASSERT_EQ( 1u, g_GroupMove.GetUsedCount() );
+	const uint32_t prepared = g_GroupMove.GetUsedHead()->id;
+	g_GroupMove.IssueMove( Q_Vector( 30.0f, 30.0f, 0.0f ), false, false, false, false );
+	EXPECT_EQ( 2u, g_GroupMove.GetUsedCount() );
+	EXPECT_EQ( 3u, Count( "formation" ) );
+	g_GroupMove.Update();
+	ASSERT_EQ( 1u, g_GroupMove.GetUsedCount() );
+	EXPECT_NE( prepared, g_GroupMove.GetUsedHead()->id );
+}
+
 // Every fifth group update a member farther than 8 from its formation's centroid leaves it and is sent alone
 // to its own path's end.
 TEST_F( GroupMoveTest, StrayLeavesWithItsOwnPath ) {
