@@ -291,6 +291,8 @@ public:
 	void				 UpdateFootprintProxy();
 	void				 RemoveFootprintProxy();
 	const PositionProxy &GetFootprintProxy() const { return footprintProxy; }
+	// The footprint box in world space (the obstacle clusters' member box); false without a model.
+	bool				 GetObstacleFootprint( Q_OrientedBox &out ) const { return GetFootprintWorldBox( out ); }
 	bool				 HitTestRay( const Q_Ray &ray, bool strict ) const;
 	bool				 HitTestSelectionRect( const float rect[4] ) const;
 	void				 ForgetFinishedSound();

@@ -29,6 +29,7 @@
 #include "buildings/BoneControllerPool.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/CatapultManager.h"
+#include "buildings/PathingAdapter.h"
 #include "buildings/PlacementPreviewManager.h"
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
@@ -293,7 +294,10 @@ void BindAppServices() {
 	s.initTileGridSet = [] { return g_TileGridSet.Init(); };
 	// the two area-adjacency steps: the roadblocks (sized again per game) and the metaregion links
 	s.initAreaAdjacency = [] { return g_RoadblockManager.Init( 0 ) && g_MetaRegionLinks.Init(); };
-	s.initGroupMove = [] { return g_GroupMove.Init(); };
+	s.initGroupMove = [] {
+		g_SimulationStep.Register( SIM_GROUP_MOVEMENT, &g_GroupMoveStep );
+		return g_GroupMove.Init();
+	};
 	s.initStaticObstacles = [] { return g_StaticObstacleManager.Init(); };
 	s.initDynamicObstacles = [] { return g_DynamicObstacleManager.Init(); };
 	s.createPathManager = CreatePathManagerAndGraphs;
@@ -350,7 +354,10 @@ void BindAppServices() {
 	s.killPathPool = [] { g_PathPool.Release(); };
 	s.killTileGridSet = [] { g_TileGridSet.Kill(); };
 	s.killAreaAdjacency = [] { g_RoadblockManager.Free(); g_MetaRegionLinks.Free(); };
-	s.killGroupMove = [] { g_GroupMove.Kill(); };
+	s.killGroupMove = [] {
+		g_SimulationStep.Unregister( SIM_GROUP_MOVEMENT );
+		g_GroupMove.Kill();
+	};
 	s.killStaticObstacles = [] { g_StaticObstacleManager.Kill(); };
 	s.killDynamicObstacles = [] { g_DynamicObstacleManager.Kill(); };
 	s.killToolScriptHandlers = [] { g_ToolScriptExecutor.Kill(); };
@@ -488,6 +495,8 @@ void BindAppServices() {
 	// The hidden-unit detection pass runs at the unit-proximity slot of every step.
 	RegisterUnitDetectionStep();
 	RegisterOrdersStateHash();
+	// Clusters, detours and group moves over the unit and building records.
+	InstallPathingAdapter();
 }
 
 /*
@@ -512,6 +521,7 @@ void UnbindAppServices() {
 	g_GameInitServices.setUpWeather = nullptr;
 	UnbindLevelSetUp();
 	UnbindWorldGameSetUp();
+	UninstallPathingAdapter();
 	UnregisterOrdersStateHash();
 	UninstallUnitOrderAdapter();
 	UnregisterUnitDetectionStep();

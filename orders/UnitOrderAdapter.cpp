@@ -6,6 +6,9 @@
 #include "orders/OrderPool.h"
 #include "orders/StateUnitAdapter.h"
 #include "orders/UnitState.h"
+#include "pathing/DetourBuilder.h"
+#include "pathing/DynamicObstacleManager.h"
+#include "pathing/GroupMove.h"
 #include "pathing/Path.h"
 #include "pathing/PathManager.h"
 #include "terrain/Q_Terrain.h"
@@ -218,18 +221,31 @@ bool GetQueuedOrderService( const Unit *unit, uint32_t index, int32_t &type, con
 	return true;
 }
 
-// The detour search over obstacle clusters comes with the clusters (none yet): no detour is inserted, so the
-// unit runs its building check, as without this entry.
-int32_t DetourDynamicObstacleService( Unit * ) {
-	return 2;
+// The nearest fighter or building across the leg to the first waypoint, and a detour around its cluster.
+int32_t DetourDynamicObstacleService( Unit *unit ) {
+	if ( unit->path == nullptr || unit->path->IsEmpty() ) {
+		return 0;
+	}
+	const uint32_t object = g_DetourBuilder.FindBlockingObject( unit->position, unit->path->GetFirstWaypoint()->position );
+	if ( object == DetourBuilder::NO_OBJECT ) {
+		return 0;
+	}
+	return g_DetourBuilder.InsertDetour( unit->position, *unit->path, object ) ? 1 : 2;
 }
 
-// Obstacle clusters do not exist yet: joining is a no-op.
-void JoinObstacleClusterService( Unit * ) {}
+// The unit's obstacle proxy is filed by the unit: it joins, merges or starts a cluster.
+void JoinObstacleClusterService( Unit *unit ) {
+	g_DynamicObstacleManager.JoinUnit( unit->GetHandleWord() );
+}
 
-// Formations do not exist yet: no formation has a speed.
-float GetFormationSpeedService( uint32_t ) {
-	return -1.0f;
+void LeaveObstacleClusterService( Unit *unit ) {
+	g_DynamicObstacleManager.LeaveUnit( unit->GetHandleWord() );
+}
+
+// The formation's common speed; -1 when the handle names none.
+float GetFormationSpeedService( uint32_t formationHandle ) {
+	const Formation *f = g_GroupMove.IsInitialised() ? g_GroupMove.GetFormation( formationHandle ) : nullptr;
+	return f != nullptr ? f->speed : -1.0f;
 }
 
 // ---- what the combat code asks of the orders ----
@@ -716,6 +732,7 @@ void InstallUnitOrderAdapter() {
 	s.getQueuedOrder = GetQueuedOrderService;
 	s.detourDynamicObstacle = DetourDynamicObstacleService;
 	s.joinObstacleCluster = JoinObstacleClusterService;
+	s.leaveObstacleCluster = LeaveObstacleClusterService;
 	s.getFormationSpeed = GetFormationSpeedService;
 	InstallStateUnitAdapter();
 	s.getSubstate = GetSubstateService;
@@ -753,6 +770,7 @@ void UninstallUnitOrderAdapter() {
 	s.getQueuedOrder = nullptr;
 	s.detourDynamicObstacle = nullptr;
 	s.joinObstacleCluster = nullptr;
+	s.leaveObstacleCluster = nullptr;
 	s.getFormationSpeed = nullptr;
 	UninstallStateUnitAdapter();
 	s.getSubstate = nullptr;

@@ -214,6 +214,19 @@ Waypoint *Path::PopLastWaypoint() {
 
 /*
 ================
+Path::RemoveWaypoint
+================
+*/
+void Path::RemoveWaypoint( Waypoint *w ) {
+	if ( w == nullptr ) {
+		return;
+	}
+	Unlink( w );
+	g_PathPool.FreeWaypoint( w );
+}
+
+/*
+================
 Path::LinkWaypointAtFront
 ================
 */
@@ -518,7 +531,7 @@ bool Path::HasDirectPathToFirstWaypoint( const Q_Vector &from ) const {
 			return ManagerDirectPath( from, w->position, 3 );
 		case WAYPOINT_DETOUR_A:
 		case WAYPOINT_DETOUR_B:
-			return DetourBuilder::IsSegmentFree( from, *w );
+			return g_DetourBuilder.IsSegmentFree( from, *w );
 		default:
 			return false;
 	}
@@ -540,7 +553,7 @@ bool Path::Revalidate( const Q_Vector &from ) {
 	}
 	const int32_t kind = w->kind;
 	const bool	  detour = kind == WAYPOINT_DETOUR_A || kind == WAYPOINT_DETOUR_B;
-	if ( detour && !DetourBuilder::IsClusterCurrent( w->ownerKind, w->ownerHandle, w->clusterSignature ) ) {
+	if ( detour && !g_DetourBuilder.IsClusterCurrent( w->ownerKind, w->ownerHandle, w->clusterSignature ) ) {
 		if ( owner != nullptr ) {
 			const Q_Vector goal = last->position;
 			PathOwner	  *unit = owner;
@@ -557,12 +570,9 @@ bool Path::Revalidate( const Q_Vector &from ) {
 		GraphSearcher *searcher = g_PathManager != nullptr ? g_PathManager->GetGraphSearcher() : nullptr;
 		return searcher != nullptr && searcher->RejoinPath( from, this );
 	}
-	if ( detour && !DetourBuilder::IsSegmentFree( from, *w ) ) {
-		if ( !DetourBuilder::HandleBlockedSegment( from, *this ) ) {
-			return false;
-		}
-		UpdateLength( from );
-		return true;
+	if ( detour && !g_DetourBuilder.IsSegmentFree( from, *w ) ) {
+		// True: the owner dropped this path and asked for a new one, so it is not touched again.
+		return g_DetourBuilder.HandleBlockedSegment( from, *this );
 	}
 	const int32_t building = FindBuildingAt( w->position );
 	if ( building == -1 ) {

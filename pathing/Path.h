@@ -5,7 +5,9 @@
 
 #include "base/Q_Vector.h"
 
+class Formation;
 class PathOwner;
+struct GroupUnit;
 
 enum waypointKind_t : int32_t {
 	WAYPOINT_GROUND = 1,
@@ -94,6 +96,8 @@ public:
 	Waypoint  *GetWaypointAt( uint32_t index ) const;
 	Waypoint  *PopFirstWaypoint();
 	Waypoint  *PopLastWaypoint();
+	// Unlinks the waypoint and gives it back to the pool; null is ignored.
+	void	   RemoveWaypoint( Waypoint *waypoint );
 	void	   LinkWaypointAtFront( Waypoint *waypoint );
 	void	   LinkWaypointAtEnd( Waypoint *waypoint );
 	void	   SetOwner( PathOwner *newOwner ) { owner = newOwner; }
@@ -124,6 +128,16 @@ public:
 	bool	  CopyFrom( const Path &other );
 	// A new path from the pool with copies of the waypoints; null when a pool runs out.
 	Path	 *Clone() const;
+
+	// Formation moves: every waypoint a formation waypoint; gates across the turns; the member's offsets
+	// applied onto the gates and the waypoints made plain again.
+	void MarkForFormation();
+	void BuildFormationGates( Formation &formation, const Q_Vector &from );
+	void BuildGraphGate( Waypoint &w, const Q_Vector &previous, const Q_Vector &next, Formation &formation );
+	void BuildObstacleGate( Waypoint &w, const Q_Vector &previous, const Q_Vector &next, Formation &formation );
+	void ApplyFormationOffsets( const GroupUnit &unit, Formation &formation );
+	void OffsetGraphWaypoint( Formation &formation, const GroupUnit &unit, Waypoint &w );
+	void OffsetObstacleWaypoint( Formation &formation, const GroupUnit &unit, Waypoint &w );
 
 	Waypoint current;
 	bool	 advanced = false;

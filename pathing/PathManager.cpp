@@ -1,5 +1,7 @@
 #include "pathing/PathManager.h"
 
+#include "pathing/DetourBuilder.h"
+
 #include "pathing/GraphSearcher.h"
 #include "pathing/GridSearcher.h"
 #include "pathing/NavGraph.h"
@@ -664,8 +666,8 @@ Path *PathManager::BuildPathFromRoute( SearchRecord *route, const Q_Vector & ) {
 ================
 PathManager::GetPathDistance
 
-The dynamic-obstacle detour length is 0 until the cluster detours exist, so the answer is the path's
-length from the start.
+A plain first waypoint asks for the way around the first dynamic obstacle cluster on the first leg; that
+way replaces the leg, and the rest of the path is measured from the first waypoint.
 ================
 */
 float PathManager::GetPathDistance( const Q_Vector &start, const Q_Vector &goal, const PathRequest &newRequest ) {
@@ -677,7 +679,15 @@ float PathManager::GetPathDistance( const Q_Vector &start, const Q_Vector &goal,
 	const Waypoint *first = path->GetFirstWaypoint();
 	float			distance = 0.0f;
 	if ( first != nullptr && ( first->kind == WAYPOINT_GROUND || first->kind == WAYPOINT_ON_TOP ) ) {
-		distance = path->length;
+		const float detour = g_DetourBuilder.GetDetourLength( start, first->position );
+		if ( !( detour > 0.0f ) ) {
+			distance = path->length;
+		} else if ( path->GetWaypointCount() > 1 ) {
+			path->AdvanceWaypoint();
+			distance = detour + path->length;
+		} else {
+			distance = detour;
+		}
 	}
 	g_PathPool.FreePath( path );
 	return distance;

@@ -10,9 +10,10 @@
 
 	WaypointPool
 
-	20000 plain and 640 formation waypoints made once; taking and giving
-	back work at the list heads and unlink in O(1). An exhausted pool
-	answers null.
+	20000 plain and as many formation waypoints made once (every member of
+	a formation holds a copy of the formation's path until its offsets are
+	applied); taking and giving back work at the list heads and unlink in
+	O(1). An exhausted pool answers null.
 
 ===============================================================================
 */
@@ -20,7 +21,7 @@
 class WaypointPool {
 public:
 	static constexpr uint32_t PLAIN_COUNT = 20000;
-	static constexpr uint32_t FORMATION_COUNT = 640;
+	static constexpr uint32_t FORMATION_COUNT = 20000;
 
 	WaypointPool() = default;
 	~WaypointPool() { Release(); }

@@ -1,6 +1,8 @@
 #include "pathing/PathingSystem.h"
 
 #include "pathing/DynamicNeighborManager.h"
+#include "pathing/DynamicObstacleManager.h"
+#include "pathing/GroupMove.h"
 #include "pathing/GraphSearcher.h"
 #include "pathing/GridSearcher.h"
 #include "pathing/MetaRegionLinks.h"
@@ -19,6 +21,18 @@
 #include <cstdio>
 
 PathingStateHash g_PathingStateHash;
+GroupMoveStep	 g_GroupMoveStep;
+
+/*
+================
+GroupMoveStep::StepUpdate
+================
+*/
+void GroupMoveStep::StepUpdate( uint32_t, uint32_t ) {
+	if ( g_GroupMove.IsInitialised() ) {
+		g_GroupMove.Update();
+	}
+}
 
 /*
 ================
@@ -64,6 +78,10 @@ GameInit_Pathing
 */
 void GameInit_Pathing() {
 	const PathingTerrain *terrain = g_PathingTerrain;
+	g_DynamicObstacleManager.Reset();
+	if ( g_GroupMove.IsInitialised() ) {
+		g_GroupMove.Reset();
+	}
 	for ( int32_t c = 0; c < NUM_PATHING_CATEGORIES; c++ ) {
 		const PathingLevelCategory *category = GetPathingLevelCategory( c );
 		if ( g_NavGraphs[c] == nullptr || !category->enabled ) {
@@ -119,6 +137,10 @@ void GameReset_Pathing() {
 			grid->Free();
 		}
 	}
+	if ( g_GroupMove.IsInitialised() ) {
+		g_GroupMove.Reset();
+	}
+	g_DynamicObstacleManager.Reset();
 	g_PathPool.Reset();
 	g_DynamicNeighborManager.Reset();
 	g_RoadblockManager.Reset();
@@ -227,5 +249,11 @@ void PathingStateHash::AddToStateHash( StateHash &hash ) const {
 	for ( const ObstacleArea *area : g_ObstacleAreaManager.GetUsed() ) {
 		hash.AddU32( area->id );
 		hash.AddBool( area->enabled );
+	}
+	if ( g_DynamicObstacleManager.IsInitialised() ) {
+		g_DynamicObstacleManager.AddToStateHash( hash );
+	}
+	if ( g_GroupMove.IsInitialised() ) {
+		g_GroupMove.AddToStateHash( hash );
 	}
 }

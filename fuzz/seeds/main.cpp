@@ -47,6 +47,7 @@
 #include "tools/TransportPackets.h"
 #include "tools/RunnerCommands.h"
 #include "tools/LevelWriter.h"
+#include "tools/PathingSaveWriter.h"
 #include "tools/UnitStateWriter.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitSuborder.h"
@@ -997,6 +998,35 @@ void UnitStateSeeds() {
 	}
 }
 
+// Saved clusters (a unit and a building in one cluster, a lone unit) and a group of two formations.
+void PathingSaveSeeds() {
+	SavedClusterMemberForm unit;
+	unit.handle = 3;
+	SavedClusterMemberForm building = unit;
+	building.handle = 0x00200001u;
+	building.kind = 1;
+	SavedClusterMemberForm lone = unit;
+	lone.handle = 9;
+	const std::vector<SavedClusterForm> clusters = { { 4, { 3, 0x00200001u }, 77 }, { 1500, { 9 }, 5 } };
+	SavedFormationForm					a;
+	a.id = 1;
+	a.members = { 3, 4, 5 };
+	SavedFormationForm b = a;
+	b.id = 500;
+	b.members = { 6, 7 };
+	SavedGroupForm g;
+	g.id = 2;
+	g.formationIds = { 500, 1 };
+	ByteSink sink;
+	WriteSavedClusters( sink, { unit, building, lone }, clusters );
+	WriteSavedGroupMoves( sink, { a, b }, { g } );
+	Seed( "pathing_save", "clusters_and_groups", sink.bytes );
+	ByteSink empty;
+	WriteSavedClusters( empty, {}, {} );
+	WriteSavedGroupMoves( empty, {}, {} );
+	Seed( "pathing_save", "empty", empty.bytes );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1026,5 +1056,6 @@ int main( int argc, char **argv ) {
 	LevelSeeds();
 	UnitStateSeeds();
 	ModelRecordSeeds();
+	PathingSaveSeeds();
 	return s_failures == 0 ? 0 : 1;
 }
