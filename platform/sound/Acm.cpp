@@ -45,6 +45,9 @@ struct AcmStream {
 
 namespace {
 
+constexpr int64_t MAX_DELTA = 0x7FFFFF;
+
+
 inline uint16_t ReadU16( const uint8_t *p ) {
 	return (uint16_t)( p[0] | ( p[1] << 8 ) );
 }
@@ -106,7 +109,9 @@ void DecodeBlock( const AcmStream &s, const uint8_t *block, uint32_t bytes, uint
 		const int32_t  value = Clamp16( predicted + code * delta[ch] );
 		sample2[ch] = sample1[ch];
 		sample1[ch] = value;
-		delta[ch] = std::max( 16, ( ADPCM_ADAPTATION[nibble] * delta[ch] ) >> 8 );
+		// A hostile block can grow the step without bound; past MAX_DELTA every non-zero code saturates anyway.
+		const int64_t grown = ( static_cast<int64_t>( ADPCM_ADAPTATION[nibble] ) * delta[ch] ) >> 8;
+		delta[ch] = static_cast<int32_t>( std::clamp<int64_t>( grown, 16, MAX_DELTA ) );
 		PutSample( dst, (int16_t)value );
 		dst += 2;
 		if ( ch == c - 1 ) {

@@ -162,6 +162,28 @@ TEST( AcmTest, BlockAlignmentShortBlocksAndBadPredictors ) {
 	for ( uint32_t i = 1000; i < 2000; i++ ) {
 		ASSERT_EQ( out[i], 0 ) << i;
 	}
+	acm::acmStreamUnprepareHeader( stream, &h, 0 );
+
+	// Every code 7 (the largest adaptation) from the largest step: the step keeps growing and the output
+	// saturates instead of the arithmetic overflowing.
+	std::vector<uint8_t> hostile( blockAlign, 0x77 );
+	hostile[0] = 0;
+	hostile[1] = 0xFF;
+	hostile[2] = 0x7F;
+	std::fill( hostile.begin() + 3, hostile.begin() + 7, 0 );
+	acm::ACMSTREAMHEADER g = {};
+	g.cbStruct = acm::ACMSTREAMHEADER_SIZE;
+	g.pbSrc = hostile.data();
+	g.cbSrcLength = blockAlign;
+	g.pbDst = out.data();
+	g.cbDstLength = (uint32_t)out.size();
+	acm::acmStreamPrepareHeader( stream, &g, 0 );
+	ASSERT_EQ( acm::acmStreamConvert( stream, &g, acm::ACM_STREAMCONVERTF_BLOCKALIGN ), acm::MMSYSERR_NOERROR );
+	ASSERT_EQ( g.cbDstLengthUsed, 2 * perBlock );
+	int16_t last;
+	memcpy( &last, out.data() + g.cbDstLengthUsed - 2, 2 );
+	EXPECT_EQ( last, 32767 );
+	acm::acmStreamUnprepareHeader( stream, &g, 0 );
 	acm::acmStreamClose( stream, 0 );
 }
 
