@@ -67,7 +67,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	}
 	// Script waypoints (kind 4, radius 3; kind 1 would add start positions) on the lake's west and east banks
 	// in line with the bridge, and in the passage between the lake's north shore and the map's north edge.
-	const LevelVec routes[3] = { { 36.0f, SAMPLE_BRIDGE_Y, 0.0f, 1.0f }, { 126.0f, SAMPLE_BRIDGE_Y, 0.0f, 1.0f }, { 81.0f, 232.0f, 0.0f, 1.0f } };
+	const LevelVec	  routes[3] = { { 36.0f, SAMPLE_BRIDGE_Y, 0.0f, 1.0f }, { 126.0f, SAMPLE_BRIDGE_Y, 0.0f, 1.0f }, { 81.0f, 232.0f, 0.0f, 1.0f } };
 	const char *const routeNames[3] = { "RouteA", "RouteB", "Pass" };
 	const float		  radius = 3.0f;
 	for ( int i = 0; i < 3; i++ ) {

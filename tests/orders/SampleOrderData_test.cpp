@@ -84,8 +84,7 @@ TEST_F( SampleOrderDataTest, AttackAnimationsResetTheOrder ) {
 	const struct {
 		int32_t animation;
 		bool	resets;
-	} cases[] = { { 2, true },	 { 3, true },	{ 12, true },  { 23, true },  { 24, true },	  { 22, false }, { 25, false },
-				  { 35, false }, { 36, false }, { 87, false }, { 96, false }, { 99, false }, { 100, false }, { -1, false } };
+	} cases[] = { { 2, true }, { 3, true }, { 12, true }, { 23, true }, { 24, true }, { 22, false }, { 25, false }, { 35, false }, { 36, false }, { 87, false }, { 96, false }, { 99, false }, { 100, false }, { -1, false } };
 	for ( const auto &c : cases ) {
 		EXPECT_EQ( c.resets, g_UnitOrderAdapter.AnimationResetsOrder( c.animation ) ) << c.animation;
 	}
@@ -108,9 +107,7 @@ TEST_F( SampleOrderDataTest, WorkerSpawnerAndHealerTypes ) {
 	const struct {
 		int32_t type;
 		bool	worker, spawner, healer;
-	} cases[] = { { 0, true, false, false },  { 1, false, false, false }, { 2, false, false, false }, { 3, false, false, true },
-				  { 4, true, false, false },  { 5, false, false, false }, { 6, false, false, false }, { 7, false, false, false },
-				  { 9, false, true, false },  { 10, false, false, false } };
+	} cases[] = { { 0, true, false, false }, { 1, false, false, false }, { 2, false, false, false }, { 3, false, false, true }, { 4, true, false, false }, { 5, false, false, false }, { 6, false, false, false }, { 7, false, false, false }, { 9, false, true, false }, { 10, false, false, false } };
 	for ( const auto &c : cases ) {
 		Unit *unit = Create( c.type );
 		ASSERT_NE( nullptr, unit ) << c.type;

@@ -222,7 +222,7 @@ protected:
 	Q_ModelManager					   manager;
 	std::map<std::string, LevelMarker> markers;
 	uint32_t						   realTime = 0;
-	bool		   levelLoaded = false, objectsStarted = false, unitsStarted = false;
+	bool							   levelLoaded = false, objectsStarted = false, unitsStarted = false;
 };
 
 fs::path SampleLevelMovementTest::dir;
@@ -230,9 +230,7 @@ WorldModel *( *SampleLevelMovementTest::s_CreateModel )( int32_t ) = nullptr;
 
 // From the west bank to the east one: onto the deck by the kind-8 waypoint, along it at its height, off by
 // kind 10, and to the goal within 1.5 times the straight walking time.
-// Disabled: the kind-10 waypoint lies on the deck's exit line, and while on the top the step keeps the unit
-// on the deck's last triangle (the nearest point of it), so the unit stops on the line and never passes it.
-TEST_F( SampleLevelMovementTest, DISABLED_AUnitCrossesTheBridgeFromRouteAToRouteB ) {
+TEST_F( SampleLevelMovementTest, AUnitCrossesTheBridgeFromRouteAToRouteB ) {
 	const Q_Vector from = Marker( "RouteA" ), to = Marker( "RouteB" );
 	Unit		  *u = Soldier( from );
 	ASSERT_NE( nullptr, u );
