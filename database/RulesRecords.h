@@ -218,7 +218,7 @@ struct BattleGearTypeRecord : public DatabaseRecord {
 struct UnitGeneratorTypeRecord : public DatabaseRecord {
 	Q_String field3;
 	int32_t	 field4; // unit type that the generator creates (index of table 24)
-	int32_t	 field5;
+	int32_t	 field5; // the kind's creatures turn by the small fixed step
 	int32_t	 field6;
 	int32_t	 field7;
 	int32_t	 field8;
@@ -263,7 +263,7 @@ struct GameConstantsRecord : public DatabaseRecord {
 	int32_t field20; // lower health percentage (whole number; times 0.01): the interface colours health below it with its third colour
 	int32_t field21; // upper health percentage (whole number; times 0.01): health above it gets the first colour, between the two the second
 	int32_t field22;
-	float	field23;
+	float	field23; // guard radius: how far guarding units stay from their guard point and search for targets
 	float	field24;
 	float	field25;
 	float	field26;

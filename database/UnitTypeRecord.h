@@ -83,7 +83,7 @@ struct UnitTypeRecord : public DatabaseRecord {
 	float	 field68;
 	float	 field69;
 	int32_t	 field70; // grouped: units of the type are listed by the unit's own group number (0 to 6) instead of by type
-	int32_t	 field71;
+	int32_t	 field71; // ambient or level-spawner kind: a row of table 27, -1 none
 	int32_t	 field72;
 	float	 field73;
 	int32_t	 field74;

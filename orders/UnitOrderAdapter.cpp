@@ -2,6 +2,7 @@
 
 #include "app/GameClock.h"
 #include "app/ObjectHandle.h"
+#include "database/NamedRecords.h"
 #include "database/RulesRecords.h"
 #include "orders/OrderPool.h"
 #include "orders/StateUnitAdapter.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr int32_t TABLE_UNIT_GENERATORS = 27;
 constexpr int32_t TABLE_WEAPON_TYPES = 29;
 constexpr int32_t TABLE_GAME_CONSTANTS = 31;
+constexpr int32_t TABLE_ANIMATIONS = 57;
 
 // Dropped-load map object types by side (1, 2).
 constexpr int32_t DROPPED_FOOD_TYPES[2] = { 33, 34 };
@@ -357,6 +359,11 @@ float OrderRulesValues::GetGuardRadius() {
 	return rules != nullptr ? rules->field23 : 0.0f;
 }
 
+bool OrderRulesValues::AnimationResetsOrder( int32_t animation ) {
+	const NameNineValueRecord *row = DbRowChecked<NameNineValueRecord>( TABLE_ANIMATIONS, animation );
+	return row != nullptr && row->value9 != 0;
+}
+
 bool OrderRulesValues::GetWeaponChain( int32_t weapon, int32_t &count, float &reach, float &hopRadius ) {
 	const WeaponTypeRecord *row = DbRowChecked<WeaponTypeRecord>( TABLE_WEAPON_TYPES, weapon );
 	if ( row == nullptr ) {
@@ -429,9 +436,8 @@ int32_t UnitOrderAdapter::GetCurrentAnimation( const Unit *unit ) {
 	return unit->currentAnimation;
 }
 
-// The database holds no animation records yet, so no animation resets the order.
-bool UnitOrderAdapter::AnimationResetsOrder( int32_t ) {
-	return false;
+bool UnitOrderAdapter::AnimationResetsOrder( int32_t animation ) {
+	return OrderRulesValues::AnimationResetsOrder( animation );
 }
 
 /*

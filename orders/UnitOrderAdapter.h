@@ -33,6 +33,9 @@ float GetGuardRadius();
 // Chain values of a weapon type (table 29: count field 14, reach field 15, hop radius field 22);
 // false without the row.
 bool  GetWeaponChain( int32_t weapon, int32_t &count, float &reach, float &hopRadius );
+// The order-reset flag of a game animation's record (table 57, one row per animation id: value 9);
+// false without the row.
+bool  AnimationResetsOrder( int32_t animation );
 } // namespace OrderRulesValues
 
 class UnitOrderAdapter : public OrderUnitInterface {

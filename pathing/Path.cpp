@@ -483,6 +483,9 @@ bool Path::Smooth( const Q_Vector &from ) {
 /*
 ================
 Path::HasReachedFirstWaypoint
+
+A step off a top lies on the top's exit line, where the top's last triangle keeps the unit: standing on the
+line counts as passed.
 ================
 */
 bool Path::HasReachedFirstWaypoint( const Q_Vector &position ) {
@@ -491,9 +494,15 @@ bool Path::HasReachedFirstWaypoint( const Q_Vector &position ) {
 		return false;
 	}
 	Q_Vector v( position.x - w->position.x, position.y - w->position.y, 0.0f );
+	if ( w->kind == WAYPOINT_LEAVE_TOP ) {
+		if ( !( v.Dot( w->legDirection ) >= 0.0f ) ) {
+			return false;
+		}
+	} else {
 	v.FastNormalize();
 	if ( !( v.Dot( w->legDirection ) > 0.0f ) ) {
 		return false;
+	}
 	}
 	if ( !( AbsF( w->position.z - position.z ) < 2.0f ) ) {
 		return false;

@@ -1,6 +1,7 @@
 #include "tools/SampleLevel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tools/LevelWriter.h"
 #include "tools/PathingBuilder.h"
@@ -50,14 +51,32 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	f.maxPlayers = 2;
 	f.picture = Picture( terrain );
 	f.terrain = TerrainBytes( terrain );
-	f.names = { "START_1", "START_2", "DEFAULT_CAMERA_BOUNDARY" };
+	// The reader takes the name table only in ascending order, ignoring case.
+	f.names = { "DEFAULT_CAMERA_BOUNDARY", "Pass", "RouteA", "RouteB", "START_1", "START_2" };
+	const auto nameIndex = [&f]( const char *name ) {
+		return static_cast<int32_t>( std::find( f.names.begin(), f.names.end(), name ) - f.names.begin() );
+	};
 
 	const LevelVec starts[2] = { { 40.0f, 40.0f, 0.0f, 1.0f }, { 216.0f, 216.0f, 0.0f, 1.0f } };
 	for ( int i = 0; i < 2; i++ ) {
 		LevelMarkerForm m;
 		m.kind = 1;
-		m.nameIndex = i;
+		m.nameIndex = nameIndex( i == 0 ? "START_1" : "START_2" );
 		m.position = starts[i];
+		f.markers.push_back( m );
+	}
+	// Script waypoints (kind 4, radius 3; kind 1 would add start positions) on the lake's west and east banks
+	// in line with the bridge, and in the passage between the lake's north shore and the map's north edge.
+	const LevelVec	  routes[3] = { { 36.0f, SAMPLE_BRIDGE_Y, 0.0f, 1.0f }, { 126.0f, SAMPLE_BRIDGE_Y, 0.0f, 1.0f }, { 81.0f, 232.0f, 0.0f, 1.0f } };
+	const char *const routeNames[3] = { "RouteA", "RouteB", "Pass" };
+	const float		  radius = 3.0f;
+	for ( int i = 0; i < 3; i++ ) {
+		LevelMarkerForm m;
+		m.kind = 4;
+		m.nameIndex = nameIndex( routeNames[i] );
+		m.position = routes[i];
+		m.parameterCount = 1; // item kind 0: the radius as a real value
+		memcpy( &m.parameters[2], &radius, sizeof( radius ) );
 		f.markers.push_back( m );
 	}
 	LevelPlayerForm p0, p1, nature;
@@ -203,7 +222,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	decal.position = LevelVec{ 48.0f, 40.0f, 0.0f, 1.0f };
 	f.decals.push_back( decal );
 	LevelBoundaryForm boundary;
-	boundary.nameIndex = 2;
+	boundary.nameIndex = nameIndex( "DEFAULT_CAMERA_BOUNDARY" );
 	for ( float &m : boundary.margins ) {
 		m = 8.0f;
 	}

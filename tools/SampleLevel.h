@@ -9,7 +9,8 @@
 
     The sample level "Sample.stv" (version 124) from content/levels/Sample:
     the sample terrain with the lake as water body 1, two start markers,
-    three player records, map objects around each start, a bridge across
+    three player records, the script waypoints "RouteA" and "RouteB" on the
+    lake's banks and "Pass" north of it, map objects around each start, a bridge across
     the lake, both pathing categories with the lake cells blocked and their
     regions, the time of day, one light,
     the grass settings, one decal and the default camera boundary.

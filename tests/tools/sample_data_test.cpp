@@ -276,7 +276,10 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_NE( level.GetTerrain(), nullptr );
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
-	EXPECT_EQ( level.GetMarkers().size(), 2u );
+	EXPECT_EQ( level.GetMarkers().size(), 5u ); // the two starts and the waypoints "RouteA", "RouteB" and "Pass"
+	ASSERT_EQ( level.GetNameTable().GetCount(), 6u ) << "the reader refuses a name table out of order";
+	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
+	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
 	EXPECT_EQ( level.GetPlacedRecords().size(), 21u ); // a dozen map objects, the bridge, the wall, 2 bases, 4 workers and an archer
 
 	// The lake's surface is the water list's one active surface, over the lake and flat at its level.

@@ -1,0 +1,296 @@
+// Units stepped along paths on the sample level: over the bridge's walkable deck from one bank to the other,
+// and a crowd squeezed through one point of the passage north of the lake.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "UnitTestFixture.h"
+#include "qz/SourceDir.h"
+#include "tests/tools/EnginePath.h"
+
+#include "app/GameClock.h"
+#include "app/GameInitialize.h"
+#include "app/ObjectHandlePools.h"
+#include "app/ResourceArchives.h"
+#include "app/SimulationStep.h"
+#include "base/Q_ArchiveList.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_CpuInfo.h"
+#include "base/Q_File.h"
+#include "base/Q_Random.h"
+#include "base/Q_TextTable.h"
+#include "pathing/DynamicNeighborManager.h"
+#include "pathing/LevelObstacles.h"
+#include "pathing/MetaRegionLinks.h"
+#include "pathing/Path.h"
+#include "pathing/PathManager.h"
+#include "pathing/PathPool.h"
+#include "pathing/PathingSystem.h"
+#include "pathing/PlacementQueries.h"
+#include "pathing/RoadblockManager.h"
+#include "pathing/StaticObstacleManager.h"
+#include "pathing/TileGridSet.h"
+#include "pathing/data/Regions.h"
+#include "render/models/Q_ModelManager.h"
+#include "terrain/Q_TerrainList.h"
+#include "terrain/Q_WaterList.h"
+#include "tools/SampleBridge.h"
+#include "tools/SampleData.h"
+#include "tools/SampleLevel.h"
+#include "units/Unit.h"
+#include "world/Level.h"
+#include "world/LevelSetUp.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
+#include "world/SpatialIndexes.h"
+#include "world/WorldModelInstance.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void FollowPath( Unit *u, uint32_t ) {
+	if ( u->path != nullptr ) {
+		u->MoveAlongPath( false, false, true );
+	}
+}
+
+// The sample level loaded as the game does (database, archives, models, level, pathing, map objects with
+// their walkable tops), with the fixture's unit types walking 2 units a second.
+class SampleLevelMovementTest : public UnitFixture {
+protected:
+	static constexpr float WALK = 2.0f;
+
+	static void SetUpTestSuite() {
+		dir = fs::temp_directory_path() / ( "qz_sample_movement_" + std::to_string( std::random_device{}() ) );
+		std::string error;
+		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+	}
+	static void TearDownTestSuite() {
+		std::error_code ignored;
+		fs::remove_all( dir, ignored );
+	}
+
+	void SetUp() override {
+		SetFloatingPointMode();
+		BuildSinCosTables();
+		ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
+		LoadObjectTypes();
+		const resourceArchive_t kinds[] = { ARCHIVE_LEVELS, ARCHIVE_MODELS, ARCHIVE_SKELETONS,
+											ARCHIVE_MESHES, ARCHIVE_WEIGHTS, ARCHIVE_MESH_PATH_LOOKUPS };
+		for ( const resourceArchive_t kind : kinds ) {
+			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[kind].kind + "_Demo.ZAR";
+			g_ResourceArchives[kind] = OpenArchive( EnginePathOf( dir / name ), false );
+			ASSERT_NE( g_ResourceArchives[kind], nullptr ) << name;
+		}
+		const Q_ArchiveHandle models[NUM_MODEL_ARCHIVES] = { g_ResourceArchives[ARCHIVE_MODELS], g_ResourceArchives[ARCHIVE_SKELETONS],
+															 g_ResourceArchives[ARCHIVE_MESHES], g_ResourceArchives[ARCHIVE_WEIGHTS] };
+		ASSERT_TRUE( manager.Init( models, { 530, 6100, 1 }, &random, &random, &random, false ) );
+		BindWorldModels( &manager, 0 );
+		// Map objects without model files stand without a model.
+		s_CreateModel = g_WorldModelServices.createModel;
+		g_WorldModelServices.createModel = []( int32_t resource ) {
+			WorldModel *m = s_CreateModel( resource );
+			return m != nullptr ? m : new WorldModel();
+		};
+
+		g_TerrainList.Init( nullptr );
+		g_WaterList.Init( nullptr, nullptr );
+		g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
+		g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
+		g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
+		Q_String name;
+		name.AssignNarrow( SAMPLE_LEVEL_NAME );
+		Q_File file;
+		ASSERT_TRUE( file.OpenReadFrom( name, g_ResourceArchives[ARCHIVE_LEVELS] ) );
+		ASSERT_TRUE( g_Level.LoadFromFile( file ) );
+		file.Close();
+		levelLoaded = true;
+		// The level frees its records once the objects are set up.
+		for ( const LevelMarker &m : g_Level.GetMarkers() ) {
+			markers[g_Level.GetName( m.nameIndex ).GetNarrow()] = m;
+		}
+		ASSERT_TRUE( SetUpSpatialIndexes( g_LevelTerrain->GetWorldWidth(), g_LevelTerrain->GetWorldHeight() ) );
+		HandLevelPathingOn( g_Level );
+
+		g_PathPool.Init();
+		g_TileGridSet.Init();
+		g_DynamicNeighborManager.Init();
+		g_RoadblockManager.Init( 0 );
+		g_MetaRegionLinks.Init();
+		CreatePathManagerAndGraphs();
+		g_StaticObstacleManager.Init();
+		GameInit_Pathing();
+
+		g_ObjectHandlePools.Init();
+		ASSERT_TRUE( g_ObjectManager.Init() );
+		BindWorldObjects();
+		g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
+		g_GameInitServices.setUpLevelObjects( true );
+		objectsStarted = true;
+		ASSERT_EQ( 1u, g_StaticObstacleManager.GetActiveList().size() ) << "the bridge deck";
+
+		g_GameClock.Start( 0, 100, false );
+		InitPlacementQueries();
+		UnitFixture::SetUp();
+		unitsStarted = true;
+		types[SOLDIER].field93 = WALK;
+		types[SOLDIER].field111 = 30.0f;
+		g_UnitManager.ComputeMoveSpeedStatistics();
+		g_UnitServices.processState = FollowPath;
+	}
+
+	void TearDown() override {
+		if ( unitsStarted ) {
+			UnitFixture::TearDown();
+		}
+		ShutdownPlacementQueries();
+		g_GameClock.Clear();
+		if ( objectsStarted ) {
+			g_ObjectManager.Reset();
+			UnbindWorldObjects();
+			g_GameInitServices.setUpLevelObstacles = nullptr;
+			g_ObjectManager.Kill();
+			g_ObjectHandlePools.Kill();
+		}
+		GameReset_Pathing();
+		g_StaticObstacleManager.Kill();
+		DeletePathManagerAndGraphs();
+		g_MetaRegionLinks.Free();
+		g_RoadblockManager.Free();
+		g_DynamicNeighborManager.Free();
+		g_TileGridSet.Kill();
+		g_PathPool.Release();
+		UnloadGameLevel();
+		ReleaseSpatialIndexes();
+		g_WaterList.Clear();
+		g_TerrainList.Clear();
+		g_LevelServices.readWaterSurface = nullptr;
+		g_LevelServices.releaseWaterSurface = nullptr;
+		g_LevelServices.loadRegions = nullptr;
+		UnbindWorldModels();
+		manager.Kill();
+		ClearObjectTypes();
+		ShutdownTextTables();
+		InitTextTablePool();
+		DatLoader::Unload();
+		CloseAllArchives();
+		for ( Q_ArchiveHandle &handle : g_ResourceArchives ) {
+			handle = nullptr;
+		}
+	}
+
+	// The named script waypoint of the level, on the ground.
+	Q_Vector Marker( const char *wanted ) const {
+		const auto found = markers.find( wanted );
+		if ( found == markers.end() ) {
+			ADD_FAILURE() << "no marker " << wanted;
+			return Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
+		}
+		EXPECT_EQ( 4, found->second.kind ) << wanted;
+		return OnGround( found->second.position.x, found->second.position.y );
+	}
+
+	static Q_Vector OnGround( float x, float y ) {
+		const Q_Vector p( x, y, 0.0f, 1.0f );
+		return Q_Vector( x, y, GetSurfaceHeight( p, 0 ), 1.0f );
+	}
+
+	Unit *Soldier( const Q_Vector &at ) {
+		Unit *u = Create( SOLDIER, 0, at.x, at.y );
+		if ( u != nullptr ) {
+			u->collisionRadius = 0.5f;
+			u->SetPositionOnGround( at );
+		}
+		return u;
+	}
+
+	void Step() {
+		realTime += 100;
+		g_GameClock.Step( realTime );
+		g_UnitManager.UpdateUnits( g_GameClock.GetGameTime() );
+	}
+
+	static fs::path dir;
+	static WorldModel *( *s_CreateModel )( int32_t );
+	Q_Random						   random;
+	Q_ModelManager					   manager;
+	std::map<std::string, LevelMarker> markers;
+	uint32_t						   realTime = 0;
+	bool							   levelLoaded = false, objectsStarted = false, unitsStarted = false;
+};
+
+fs::path SampleLevelMovementTest::dir;
+WorldModel *( *SampleLevelMovementTest::s_CreateModel )( int32_t ) = nullptr;
+
+// From the west bank to the east one: onto the deck by the kind-8 waypoint, along it at its height, off by
+// kind 10, and to the goal within 1.5 times the straight walking time.
+TEST_F( SampleLevelMovementTest, AUnitCrossesTheBridgeFromRouteAToRouteB ) {
+	const Q_Vector from = Marker( "RouteA" ), to = Marker( "RouteB" );
+	Unit		  *u = Soldier( from );
+	ASSERT_NE( nullptr, u );
+	ASSERT_NE( nullptr, u->RequestPath( u->position, to ) );
+	std::vector<int32_t> kinds;
+	for ( const Waypoint *w = u->path->GetFirstWaypoint(); w != nullptr; w = w->next ) {
+		kinds.push_back( w->kind );
+	}
+	ASSERT_EQ( ( std::vector<int32_t>{ WAYPOINT_ENTER_TOP, WAYPOINT_LEAVE_TOP, WAYPOINT_GROUND } ), kinds );
+
+	const float	  distance = from.Distance2D( to );
+	const int32_t limit = static_cast<int32_t>( 1.5f * distance / ( WALK * 0.1f ) );
+	int32_t		  steps = 0, stepsOnDeck = 0;
+	bool		  leftTheDeck = false;
+	while ( u->path != nullptr && steps < limit ) {
+		Step();
+		steps++;
+		if ( u->IsOnObstacle() ) {
+			stepsOnDeck++;
+			EXPECT_NEAR( SAMPLE_BRIDGE_Z, u->position.z, stepsOnDeck == 1 ? 2.0f : 0.01f ) << steps;
+			EXPECT_NEAR( SAMPLE_BRIDGE_Y, u->position.y, SAMPLE_BRIDGE_WIDTH * 0.5f ) << steps;
+		} else if ( stepsOnDeck > 0 ) {
+			leftTheDeck = true;
+		}
+	}
+	EXPECT_EQ( nullptr, u->path ) << "still walking after " << steps << " steps";
+	EXPECT_LE( steps, limit );
+	// The deck is 68 long: at 0.2 a step that is at least 300 steps on it.
+	EXPECT_GE( stepsOnDeck, 300 );
+	EXPECT_TRUE( leftTheDeck );
+	EXPECT_FALSE( u->IsOnObstacle() );
+	EXPECT_LT( u->position.Distance2D( to ), 2.0f );
+}
+
+// Fifty units from a block west of "Pass" to a block east of it, every path through that one point: at the
+// end every unit is east of the point and no two overlap by more than half a radius.
+TEST_F( SampleLevelMovementTest, ACrowdSqueezedThroughThePassEndsWithoutDeepOverlaps ) {
+	const Q_Vector		pass = Marker( "Pass" );
+	std::vector<Unit *> crowd;
+	for ( int32_t i = 0; i < 50; i++ ) {
+		const float dx = static_cast<float>( i % 10 ) * 1.5f, dy = static_cast<float>( i / 10 ) * 1.5f - 3.0f;
+		Unit	   *u = Soldier( OnGround( pass.x - 30.0f + dx, pass.y + dy ) );
+		ASSERT_NE( nullptr, u );
+		Path *p = g_PathPool.AllocatePath();
+		ASSERT_NE( nullptr, p );
+		p->AppendWaypoint( pass );
+		p->AppendWaypoint( OnGround( pass.x + 16.0f + dx, pass.y + dy ) );
+		p->UpdateLegDirections( u->position );
+		u->SetPath( p );
+		crowd.push_back( u );
+	}
+	for ( int32_t s = 0; s < 900; s++ ) {
+		Step();
+	}
+	for ( size_t i = 0; i < crowd.size(); i++ ) {
+		EXPECT_GT( crowd[i]->position.x, pass.x + 4.0f ) << i;
+		for ( size_t j = i + 1; j < crowd.size(); j++ ) {
+			EXPECT_GT( crowd[i]->position.Distance2D( crowd[j]->position ), 1.0f - 0.25f ) << i << " " << j;
+		}
+	}
+}
+
+} // namespace
