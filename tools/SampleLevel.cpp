@@ -100,7 +100,8 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		int32_t	 type;
 		float	 dx, dy;
 		uint32_t resource;
-	} around[6] = { { 3, -12.0f, 6.0f, 0 }, { 3, -14.0f, -4.0f, 0 }, { 2, 10.0f, -12.0f, 0 }, { 2, 14.0f, 10.0f, 0 }, { 0, 8.0f, 4.0f, 500 }, { 1, -6.0f, 12.0f, 2000 } };
+		int32_t	 variant; // the model of the type's set: the two trees one each
+	} around[6] = { { 3, -12.0f, 6.0f, 0, 1 }, { 3, -14.0f, -4.0f, 0, 2 }, { 2, 10.0f, -12.0f, 0, 1 }, { 2, 14.0f, 10.0f, 0, 1 }, { 0, 8.0f, 4.0f, 500, 1 }, { 1, -6.0f, 12.0f, 2000, 1 } };
 	for ( const LevelVec &s : starts ) {
 		for ( const auto &a : around ) {
 			LevelPlacedForm o;
@@ -108,6 +109,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 			o.type = a.type;
 			o.position = LevelVec{ s.x + a.dx, s.y + a.dy, 0.0f, 1.0f };
 			o.resource = a.resource;
+			o.modelVariant = a.variant;
 			f.placed.push_back( o );
 		}
 	}
@@ -140,6 +142,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	LevelPlacedForm wall;
 	wall.kind = 2;
 	wall.type = 7;
+	wall.modelVariant = 1;
 	wall.position = LevelVec{ starts[0].x + 20.0f, starts[0].y, 0.0f, 1.0f };
 	f.placed.push_back( wall );
 	LevelPlacedForm archer;

@@ -173,3 +173,47 @@ void BuildSampleBanner( const std::vector<Q_Vector> &modelSpace, std::vector<uin
 	}
 	weights = Bytes( w );
 }
+
+/*
+============
+BuildSampleBox
+============
+*/
+void BuildSampleBox( const Q_Vector &halfExtents, const Q_Vector &centre, std::vector<uint8_t> &mesh ) {
+	MeshForm m;
+	m.version = 2.0f;
+	m.name = "box";
+	m.flags = MESH_FLAG_SHADOW;
+	m.dimensions = { 2 };
+	m.components[MESH_TEXTURE_SET_0].values.floats = { 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f };
+	// Corner i: bit 0 +x, bit 1 +y, bit 2 +z.
+	for ( int i = 0; i < 8; i++ ) {
+		m.components[MESH_POSITIONS].values.vectors.push_back( Q_Vector( centre.x + ( ( i & 1 ) ? halfExtents.x : -halfExtents.x ),
+																		 centre.y + ( ( i & 2 ) ? halfExtents.y : -halfExtents.y ),
+																		 centre.z + ( ( i & 4 ) ? halfExtents.z : -halfExtents.z ) ) );
+	}
+	const int cycle[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+	for ( int axis = 0; axis < 3; axis++ ) {
+		for ( int side = 0; side < 2; side++ ) {
+			Q_Vector outward( 0.0f, 0.0f, 0.0f, 0.0f );
+			( axis == 0 ? outward.x : ( axis == 1 ? outward.y : outward.z ) ) = side ? 1.0f : -1.0f;
+			const int32_t normal = static_cast<int32_t>( m.components[MESH_NORMALS].values.vectors.size() );
+			m.components[MESH_NORMALS].values.vectors.push_back( outward );
+			const uint16_t first = static_cast<uint16_t>( m.components[MESH_POSITIONS].vertexMap.size() );
+			Q_Vector	   corners[4];
+			for ( int k = 0; k < 4; k++ ) {
+				const int corner = ( side ? ( 1 << axis ) : 0 ) | ( cycle[k][0] << kOtherAxes[axis][0] ) | ( cycle[k][1] << kOtherAxes[axis][1] );
+				m.components[MESH_POSITIONS].vertexMap.push_back( corner );
+				m.components[MESH_NORMALS].vertexMap.push_back( normal );
+				m.components[MESH_TEXTURE_SET_0].vertexMap.push_back( k );
+				corners[k] = m.components[MESH_POSITIONS].values.vectors[corner];
+			}
+			AddQuad( m.triangles, corners, outward, first );
+		}
+	}
+	MeshAnimationForm still;
+	still.name = "still";
+	still.keyTimes = { 0.0f };
+	m.animations.push_back( still );
+	mesh = Bytes( m );
+}

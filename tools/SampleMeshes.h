@@ -27,3 +27,6 @@ std::vector<Q_Vector> SampleModelSpacePositions( const std::vector<Q_Vector> &bi
 void				  BuildSampleBody( const std::vector<Q_Vector> &modelSpace, const std::vector<int32_t> &parents, std::vector<uint8_t> &mesh,
 									   std::vector<uint8_t> &weights );
 void				  BuildSampleBanner( const std::vector<Q_Vector> &modelSpace, std::vector<uint8_t> &mesh, std::vector<uint8_t> &weights );
+// A closed, unskinned box (24 vertices, 6 face normals, 12 triangles) of the half extents about the centre,
+// with one still vertex animation.
+void				  BuildSampleBox( const Q_Vector &halfExtents, const Q_Vector &centre, std::vector<uint8_t> &mesh );

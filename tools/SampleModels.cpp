@@ -30,6 +30,17 @@ struct SampleVariant {
 	int32_t weight = 1;
 };
 
+// The mesh a slot gets: by its entry (0 the body, 2 the blade, others the banner), the body, or a box.
+struct SampleShape {
+	enum Kind {
+		BY_ENTRY,
+		BODY,
+		BOX
+	} kind = BY_ENTRY;
+	Q_Vector halfExtents;
+	Q_Vector centre;
+};
+
 struct SampleEntry {
 	int32_t					   id = 0;
 	bool					   loops = false;
@@ -82,6 +93,7 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 	// per animation id, per child: the release key track every variant gets
 	std::map<int32_t, std::map<int32_t, KeyListForm<Q_ChildKey>>> releasesOfId;
 	std::map<std::string, int>									  boneIndex;
+	std::vector<SampleShape>									  shapes; // per mesh slot
 	std::string													  section;
 	std::string													  line;
 	int															  lineNumber = 0;
@@ -192,6 +204,23 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			slot.weightIndices = { weights };
 			model.meshSlots.push_back( slot );
 			model.meshStartFlags.push_back( 1 );
+			shapes.emplace_back();
+		} else if ( section == "model" && w[0] == "meshshape" && !shapes.empty() && ( ( w.size() == 2 && w[1] == "body" ) || ( w.size() == 8 && w[1] == "box" ) ) ) {
+			SampleShape &shape = shapes.back();
+			shape.kind = w[1] == "body" ? SampleShape::BODY : SampleShape::BOX;
+			for ( size_t i = 2; i < w.size(); i++ ) {
+				if ( !ParseFloat( w[i], f[i - 2] ) ) {
+					return fail( "bad mesh shape" );
+				}
+			}
+			if ( shape.kind == SampleShape::BOX && model.meshSlots.back().weightIndices[0] >= 0 ) {
+				return fail( "a box mesh has no weights" );
+			}
+			if ( shape.kind == SampleShape::BODY && skeleton.bones.empty() ) {
+				return fail( "a body mesh needs a skeleton" );
+			}
+			shape.halfExtents = Q_Vector( f[0], f[1], f[2] );
+			shape.centre = Q_Vector( f[3], f[4], f[5] );
 		} else if ( section == "model" && ( w[0] == "animation" || w[0] == "variant" ) && w.size() >= 4 ) {
 			auto skeletal = [&]( const std::string &name, int32_t &index ) {
 				index = -1;
@@ -431,10 +460,15 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		SampleResourceFile	weights;
 		mesh.entry = static_cast<uint32_t>( slot.set.indices[0] );
 		weights.entry = static_cast<uint32_t>( slot.weightIndices[0] );
-		// entry 0 is the body made from the skeleton, entry 2 a blade of two boxes along z, the others the banner
-		mesh.name = out.name + ( mesh.entry == 0 ? "_body" : ( mesh.entry == 2 ? "_blade" : "_banner" ) );
+		// by entry: 0 is the body made from the skeleton, 2 a blade of two boxes along z, the others the banner
+		const SampleShape::Kind shape = shapes[i].kind;
+		const bool				body = shape == SampleShape::BODY || ( shape == SampleShape::BY_ENTRY && mesh.entry == 0 );
+		mesh.name = out.name + ( shape == SampleShape::BOX ? "_box" : body ? "_body" :
+																			 ( mesh.entry == 2 ? "_blade" : "_banner" ) );
 		weights.name = mesh.name;
-		if ( mesh.entry == 0 ) {
+		if ( shape == SampleShape::BOX ) {
+			BuildSampleBox( shapes[i].halfExtents, shapes[i].centre, mesh.bytes );
+		} else if ( body ) {
 			BuildSampleBody( modelSpace, parents, mesh.bytes, weights.bytes );
 		} else if ( mesh.entry == 2 ) {
 			BuildSampleBody( { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 0.3f ) }, { -1, 0 }, mesh.bytes, weights.bytes );

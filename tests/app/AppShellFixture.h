@@ -1,7 +1,7 @@
 #ifndef TESTS_APP_APPSHELLFIXTURE_H
 #define TESTS_APP_APPSHELLFIXTURE_H
 
-// A base directory with the 23 archives (the level's bridge model in Models and Meshes) and the sample rules database
+// A base directory with the 23 archives (the sample models and the level's bridge in the model archives) and the sample rules database
 // (the sample level as Levels\Glade), the shell's services bound to the executable's managers, the recording graphics
 // device, and a log of the start-up and shutdown steps.
 
@@ -37,6 +37,7 @@
 #include "tools/ArchiveWriter.h"
 #include "tools/SampleBridge.h"
 #include "tools/SampleLevel.h"
+#include "tools/SampleModels.h"
 #include "tools/DbWriter.h"
 
 class AppShellTest : public ::testing::Test {
@@ -126,6 +127,11 @@ protected:
 
 	// Writes every archive but the skipped kinds (each with one entry) and the database.
 	void WriteData( const std::vector<int> &skip = {}, bool database = true ) {
+		// the level's map objects need their models, the bridge its model and deck
+		std::vector<SampleModelFiles> models;
+		std::string					  modelError;
+		ASSERT_TRUE( BuildSampleModels( QZ_SOURCE_DIR "/content/models", models, modelError ) ) << modelError;
+		models.push_back( SampleLevelBridgeModel() );
 		for ( int i = 0; i < NUM_RESOURCE_ARCHIVES; i++ ) {
 			bool skipped = false;
 			for ( int s : skip ) {
@@ -137,8 +143,7 @@ protected:
 			ArchiveWriter writer;
 			const char	  text[] = "entry";
 			writer.AddEntry( "readme.txt", text, sizeof( text ) - 1 );
-			// the level's bridge needs its model and deck
-			AddSampleModelEntries( { SampleLevelBridgeModel() }, g_ResourceArchiveInfo[i].kind, writer );
+			AddSampleModelEntries( models, g_ResourceArchiveInfo[i].kind, writer );
 			std::filesystem::create_directories( folder.host / "Archives" );
 			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[i].kind + "_Demo.ZAR";
 			ASSERT_TRUE( writer.Write( ( folder.host / name ).string() ) );

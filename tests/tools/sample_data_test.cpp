@@ -82,12 +82,13 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// its body and banner meshes and weights at entries 0 and 1; the hall's definition, skeleton, body and
 		// weights at entries 10; the sample textures up to index 32 (gaps unused), the weather's and the sky's
 		// up to 1579, the terrain's detail textures up to 2577; seven sample materials, then the sky dome's at
-		// entry 18; the stone wall's definition at entry 26; the bridge's definition and deck mesh at entries 30; the move-queue markers' definitions at
+		// entry 18; the map objects' definitions at entries 18 to 22 with the trees' skeletons, bodies and weights
+		// and the others' box meshes; the stone wall's definition at entry 26; the bridge's definition and deck mesh at entries 30; the move-queue markers' definitions at
 		// entries 333 and 334.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
 								   : kind == "Meshes"						? 31u  // the bridge's at entry 30
-								   : kind == "Weights" || kind == "Skeletons" ? 11u
+								   : kind == "Weights" || kind == "Skeletons" ? 20u // the second tree's at entry 19
 								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
