@@ -522,7 +522,7 @@ TEST_F( VisualObjects, SwayFromTheInfluenceGrid ) {
 }
 
 // Ground snap runs once: the flagged bone within 0.1 of the nearest vertex moves to its height, the meshes
-// freeze; a device reset clears the frozen state.
+// freeze; a device reset clears the frozen state and the next frame snaps again.
 TEST_F( VisualObjects, GroundSnapOnceAndDeviceReset ) {
 	g_VisualObjectServices.getNearestVertex = []( float x, float y, Q_Vector &out ) {
 		out = Q_Vector( x + 0.05f, y - 0.05f, 4.0f );
@@ -541,6 +541,11 @@ TEST_F( VisualObjects, GroundSnapOnceAndDeviceReset ) {
 	g_VisualObjectManager.OnDeviceReset();
 	EXPECT_FALSE( m->frozen );
 	EXPECT_FALSE( v->AreBonesSnapped() );
+	DrawFrame( 250 ); // the lost pose is snapped and frozen again, once
+	DrawFrame( 260 );
+	EXPECT_EQ( m->boneVisits, 2 );
+	EXPECT_TRUE( m->frozen );
+	EXPECT_TRUE( v->AreBonesSnapped() );
 
 	// A bone farther than 0.1 from the vertex stays.
 	g_VisualObjectServices.getNearestVertex = []( float x, float y, Q_Vector &out ) {
