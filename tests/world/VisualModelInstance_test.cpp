@@ -93,8 +93,8 @@ public:
 	std::vector<Q_Vector> seen;
 	void				  Visit( const Q_Vector *world, uint32_t count, uint32_t *colorsOut ) override {
 		 for ( uint32_t i = 0; i < count; i++ ) {
-			 colorsOut[i] = 0x00FFFFFFu | ( static_cast<uint32_t>( seen.size() % 251 ) << 24 );
-			 seen.push_back( world[i] );
+							 colorsOut[i] = 0x00FFFFFFu | ( static_cast<uint32_t>( seen.size() % 251 ) << 24 );
+							 seen.push_back( world[i] );
 		 }
 	}
 };
