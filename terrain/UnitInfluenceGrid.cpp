@@ -23,7 +23,7 @@ int32_t Truncate( float v ) {
 UnitInfluenceGrid::UnitInfluenceGrid
 ================
 */
-UnitInfluenceGrid::UnitInfluenceGrid() : originX( 0.0f ), originY( 0.0f ) {
+UnitInfluenceGrid::UnitInfluenceGrid() : queued( 0 ), originX( 0.0f ), originY( 0.0f ) {
 	std::memset( cells, 0, sizeof( cells ) );
 	std::memset( counts, 0, sizeof( counts ) );
 }
@@ -34,6 +34,11 @@ UnitInfluenceGrid::Clear
 ================
 */
 void UnitInfluenceGrid::Clear( float targetX, float targetY ) {
+	queued = 0;
+	ClearCells( targetX, targetY );
+}
+
+void UnitInfluenceGrid::ClearCells( float targetX, float targetY ) {
 	for ( int32_t c = 0; c < CELLS; c++ ) {
 		for ( int32_t r = 0; r < CELLS; r++ ) {
 			cells[c][r][0].valid = false;
@@ -54,13 +59,32 @@ void UnitInfluenceGrid::Fill( uint32_t gameTime ) {
 	if ( g_UnitInfluenceSource.getCameraTarget != nullptr ) {
 		g_UnitInfluenceSource.getCameraTarget( target );
 	}
-	Clear( target.x, target.y );
+	ClearCells( target.x, target.y );
+	for ( int32_t i = 0; i < queued; i++ ) {
+		AddUnit( queue[i].p, queue[i].velocity, queue[i].radius );
+	}
+	queued = 0;
 	if ( g_UnitInfluenceSource.addUnits != nullptr ) {
 		g_UnitInfluenceSource.addUnits( *this );
 	}
 	if ( g_UnitInfluenceSource.addBuildings != nullptr ) {
 		g_UnitInfluenceSource.addBuildings( *this, gameTime );
 	}
+}
+
+/*
+================
+UnitInfluenceGrid::QueueUnit
+================
+*/
+void UnitInfluenceGrid::QueueUnit( const Q_Vector &p, const Q_Vector &velocity, float footprintRadius ) {
+	if ( queued >= QUEUED_UNITS ) {
+		return;
+	}
+	queue[queued].p = p;
+	queue[queued].velocity = velocity;
+	queue[queued].radius = footprintRadius;
+	queued++;
 }
 
 /*

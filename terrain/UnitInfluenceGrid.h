@@ -44,13 +44,19 @@ public:
 	static constexpr int32_t ENTRIES = 10;
 	static constexpr int32_t KIND_PUSH = 0;
 	static constexpr int32_t KIND_FLATTEN = 1;
+	static constexpr int32_t QUEUED_UNITS = 1024;
 
 	UnitInfluenceGrid();
 
-	// Clears the first entry of every cell and sets the origin (the camera target).
-	void Clear( float targetX, float targetY );
-	// Clear at the source's camera target, then the source's units and buildings.
-	void Fill( uint32_t gameTime );
+	// Clears the first entry of every cell and the queued units, and sets the origin (the camera target).
+	void	Clear( float targetX, float targetY );
+	// The cells cleared at the source's camera target, then the units queued since the last fill, then the
+	// source's units and buildings.
+	void	Fill( uint32_t gameTime );
+	// A unit the local player sees this frame (in view, alive), recorded at the next fill; past 1024 queued
+	// units the rest are dropped.
+	void	QueueUnit( const Q_Vector &p, const Q_Vector &velocity, float footprintRadius );
+	int32_t GetQueuedUnitCount() const { return queued; }
 
 	// A unit drawn at p moving with the world velocity v and a footprint radius: a push record into every
 	// cell within reach of the cell a tenth of a second ahead.
@@ -70,6 +76,14 @@ public:
 	float GetOriginY() const { return originY; }
 
 private:
+	struct queuedUnit_t {
+		Q_Vector p, velocity;
+		float	 radius;
+	};
+	void ClearCells( float targetX, float targetY );
+
+	queuedUnit_t	   queue[QUEUED_UNITS];
+	int32_t			   queued;
 	UnitInfluenceEntry cells[CELLS][CELLS][ENTRIES];
 	uint8_t			   counts[CELLS][CELLS];
 	float			   originX, originY;

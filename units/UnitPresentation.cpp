@@ -7,6 +7,7 @@
 #include "app/GameClock.h"
 #include "base/Q_Ray.h"
 #include "pathing/data/CollisionMesh.h"
+#include "terrain/UnitInfluenceGrid.h"
 #include "units/Unit.h"
 #include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
@@ -156,6 +157,9 @@ void Unit::UpdateRender( uint32_t renderTime ) {
 		g_UnitPresentation.setModelPassFlags( this, 1 );
 	}
 	RenderMotion( renderTime );
+	if ( !IsDeadOrIncapacitated() ) { // the grass bends under the drawn unit
+		g_UnitInfluenceGrid.QueueUnit( renderPosition, steering.velocity, GetRadius() );
+	}
 	// 8
 	if ( g_UnitPresentation.updateRallyCryEffect != nullptr ) {
 		g_UnitPresentation.updateRallyCryEffect( this );

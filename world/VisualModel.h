@@ -7,8 +7,10 @@
 #include "base/Q_Matrix.h"
 #include "base/Q_OrientedBox.h"
 #include "base/Q_Vector.h"
+#include "render/device/Q_Texture.h"
 
 class Q_Material;
+struct Q_ShadowLight;
 
 /*
 ===============================================================================
@@ -89,6 +91,18 @@ struct VisualModelServices {
 	VisualModel *( *createModel )( int32_t modelResource, int32_t detail, bool perVertexFog );
 	void ( *releaseModel )( VisualModel *model );
 };
+
+// What the drawn models read of the world; a null entry gives the stated default.
+struct VisualModelWorld {
+	// Texture coordinates of terrain set 1 at the terrain vertex nearest to a world point; null or false: none.
+	bool ( *getTerrainTexCoord )( const Q_Vector &world, float &u, float &v );
+	// The sun's shadow light; null: shadows are only flagged.
+	Q_ShadowLight *( *getSunShadowLight )();
+	// The level's terrain blend texture and the texture of the chosen stage of terrain material 0.
+	bool ( *getTerrainTextures )( HQTEXTURE &blend, HQTEXTURE &stage );
+};
+
+extern VisualModelWorld g_VisualModelWorld;
 
 extern VisualModelServices g_VisualModelServices;
 

@@ -12,6 +12,7 @@
 #include "world/ObjectVisibilityCuller.h"
 #include "world/VisualModel.h"
 #include "world/VisualObjectManager.h"
+#include "world/WorldModelInstance.h"
 
 VisualObjectServices g_VisualObjectServices = {};
 VisualModelServices	 g_VisualModelServices = {};
@@ -587,12 +588,18 @@ bool VisualObject::Update( uint32_t t ) {
 ================
 VisualObject::SyncWithObject
 
-The object's tint strength; its animation state is mirrored by the model layer from the object's model.
+The object's animation, variant, pause and progress at its animation time, then its tint strength.
 ================
 */
 void VisualObject::SyncWithObject() {
 	if ( object == nullptr ) {
 		return;
+	}
+	WorldModelInstance *source = dynamic_cast<WorldModelInstance *>( object->GetModelInstance() );
+	if ( model != nullptr && source != nullptr && source->GetInstance().GetModel() != nullptr ) {
+		const Q_ModelInstance &from = source->GetInstance();
+		model->SyncAnimation( from.GetAnimation(), from.GetVariant(), Now( lastUpdate ), from.GetAnimationTime(),
+							  from.IsAnimationPaused() );
 	}
 	SetTintStrength( object->GetTintStrength() );
 }
@@ -625,6 +632,7 @@ void VisualObject::ClearFrozenMeshes() {
 		model->FreezeMeshes( false );
 	}
 	bonesSnapped = false;
+	groundSnapPending = typeValues != nullptr && typeValues->groundSnap; // the lost pose is snapped again
 }
 
 /*

@@ -116,6 +116,8 @@ public:
 	uint32_t		  GetBoneCount() const { return boneCount; }
 	// The drawn pose: the latest evaluation of either channel.
 	const Q_Matrix	 *GetBoneMatrices() const { return boneMatrices.empty() ? nullptr : boneMatrices.data(); }
+	// The drawn pose for presentation edits of an instance that only draws (never a simulation reader's).
+	Q_Matrix		 *GetDrawnMatrices() { return boneMatrices.empty() ? nullptr : boneMatrices.data(); }
 	// The pose of the primary channel only: what the simulation reads.
 	const Q_Matrix	 *GetSimulationMatrices() const { return simulationMatrices.empty() ? nullptr : simulationMatrices.data(); }
 	// The matrix being evaluated (for bone callbacks): the simulation pose's in a primary evaluation.

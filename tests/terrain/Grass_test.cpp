@@ -256,6 +256,39 @@ TEST_F( Grass, InfluenceFillFromUnits ) {
 	EXPECT_EQ( n, 0 );
 	g_UnitInfluenceGrid.GetEntries( 9, 9, n );
 	EXPECT_EQ( n, 1 );
+	g_UnitInfluenceSource = {};
+}
+
+// Units queued during the frame are recorded at the next fill around the new origin, once; the queue holds
+// 1024 and a clear empties it.
+TEST_F( Grass, QueuedUnitsReachTheNextFillOnce ) {
+	auto count = []( int32_t col, int32_t row ) {
+		int32_t n = 0;
+		g_UnitInfluenceGrid.GetEntries( col, row, n );
+		return n;
+	};
+	g_UnitInfluenceSource = {};
+	g_UnitInfluenceSource.getCameraTarget = []( Q_Vector &t ) {
+		t = Q_Vector( 100.0f, 50.0f, 0.0f );
+		return true;
+	};
+	g_UnitInfluenceGrid.Clear( 0.0f, 0.0f );
+	g_UnitInfluenceGrid.QueueUnit( Q_Vector( 100.0f, 50.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 0.0f ), 1.0f );
+	EXPECT_EQ( count( 9, 9 ), 0 ); // nothing before the fill
+	g_UnitInfluenceGrid.Fill( 0 );
+	EXPECT_EQ( count( 9, 9 ), 1 );
+	EXPECT_EQ( g_UnitInfluenceGrid.GetQueuedUnitCount(), 0 );
+	g_UnitInfluenceGrid.Fill( 0 ); // the next frame without units: empty
+	EXPECT_EQ( count( 9, 9 ), 0 );
+
+	for ( int32_t i = 0; i < UnitInfluenceGrid::QUEUED_UNITS + 5; i++ ) {
+		g_UnitInfluenceGrid.QueueUnit( Q_Vector( 100.0f, 50.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 0.0f ), 1.0f );
+	}
+	EXPECT_EQ( g_UnitInfluenceGrid.GetQueuedUnitCount(), UnitInfluenceGrid::QUEUED_UNITS );
+	g_UnitInfluenceGrid.Clear( 0.0f, 0.0f );
+	g_UnitInfluenceGrid.Fill( 0 );
+	EXPECT_EQ( count( 9, 9 ), 0 );
+	g_UnitInfluenceSource = {};
 }
 
 // A building under construction flattens a footprint that grows from nothing to full over 10 s; a building
