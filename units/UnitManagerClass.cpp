@@ -786,15 +786,19 @@ type without a row or of a player outside the slots is skipped with a line on th
 ================
 */
 uint32_t UnitManagerClass::PlaceLevelUnits() {
+	const std::vector<LevelPlacedRecord> &records = g_Level.GetPlacedRecords();
+	return PlaceUnits( records.data(), static_cast<uint32_t>( records.size() ) );
+}
+
+uint32_t UnitManagerClass::PlaceUnits( const LevelPlacedRecord *records, uint32_t count ) {
 	uint32_t created = 0;
-	int32_t	 index = -1;
-	for ( const LevelPlacedRecord &r : g_Level.GetPlacedRecords() ) {
-		index++;
+	for ( uint32_t index = 0; index < count; index++ ) {
+		const LevelPlacedRecord &r = records[index];
 		if ( r.kind != 0 ) {
 			continue;
 		}
 		if ( DbRowChecked<UnitTypeRecord>( 24, r.type ) == nullptr || r.player < 0 || r.player >= NUM_PLAYERS ) {
-			fprintf( stderr, "Units: placed record %d (type %d, player %d) names no unit type or player; skipped\n", index,
+			fprintf( stderr, "Units: placed record %u (type %d, player %d) names no unit type or player; skipped\n", index,
 					 r.type, r.player );
 			continue;
 		}
@@ -808,7 +812,7 @@ uint32_t UnitManagerClass::PlaceLevelUnits() {
 		const Q_Vector where( r.position.x, r.position.y, r.position.z, 1.0f );
 		const Q_Matrix transform( where, q );
 		if ( CreateUnit( r.type, r.player, transform, 1.0f, -1, true ) == nullptr ) {
-			fprintf( stderr, "Units: placed record %d (type %d, player %d) could not be created\n", index, r.type, r.player );
+			fprintf( stderr, "Units: placed record %u (type %d, player %d) could not be created\n", index, r.type, r.player );
 			continue;
 		}
 		created++;
