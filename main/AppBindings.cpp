@@ -27,6 +27,7 @@
 #include "audio/AudioManager.h"
 #include "audio/MoviePlayerPool.h"
 #include "buildings/BoneControllerPool.h"
+#include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/PathingAdapter.h"
@@ -86,6 +87,7 @@
 #include "terrain/WeatherSystem.h"
 #include "ui/InterfaceToolkit.h"
 #include "units/ProjectileManager.h"
+#include "units/UnitGameSteps.h"
 #include "units/UnitManagerClass.h"
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
@@ -169,7 +171,34 @@ TearDownGame
 The game's end: every system's reset, in order.
 ================
 */
+/*
+================
+GameSightSource
+
+The fog's seers: the units of a slot, and its buildings in pool order (placed, not destroyed).
+================
+*/
+class GameSightSource : public UnitFogSightSource {
+public:
+	void ForEachBuilding( int32_t slot, FogSightVisitor &visitor ) override {
+		for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+			const Building *b = g_BuildingManager.GetBuilding( i );
+			if ( b == nullptr ) {
+				return;
+			}
+			if ( !b->IsReleased() && b->GetOwner() == slot && b->GetState() != Building::STATE_NOT_PLACED && !b->IsDestroyed() ) {
+				visitor.Visit( *b );
+			}
+		}
+	}
+	const FootprintObject *ResolveBuilding( ObjectHandle handle ) override { return g_BuildingManager.Resolve( handle ); }
+};
+
+static GameSightSource s_GameSightSource;
+
 static void TearDownGame() {
+	// the units leave the proximity index and give their paths back while both still exist
+	g_UnitManager.ResetForLevel();
 	GameReset_Pathing();
 	TearDownWorldGame();
 	ReleaseSpatialIndexes();
@@ -494,6 +523,11 @@ void BindAppServices() {
 	InstallUnitOrderAdapter();
 	// The hidden-unit detection pass runs at the unit-proximity slot of every step.
 	RegisterUnitDetectionStep();
+	// The units' step, their sync pass, their level reset and placement, and the fog's seers.
+	RegisterUnitSteps();
+	g_GameInitServices.resetUnitsAndCamera = [] { g_UnitManager.ResetForLevel(); };
+	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
+	g_FogOfWar.SetSightSource( &s_GameSightSource );
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.
 	InstallPathingAdapter();
@@ -525,4 +559,8 @@ void UnbindAppServices() {
 	UnregisterOrdersStateHash();
 	UninstallUnitOrderAdapter();
 	UnregisterUnitDetectionStep();
+	UnregisterUnitSteps();
+	g_GameInitServices.resetUnitsAndCamera = nullptr;
+	g_GameInitServices.placeLevelUnits = nullptr;
+	g_FogOfWar.SetSightSource( nullptr );
 }

@@ -1,5 +1,6 @@
 #include "units/UnitManagerClass.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/GameClock.h"
@@ -12,6 +13,7 @@
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
 #include "world/FogOfWar.h"
+#include "world/Level.h"
 #include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
 #include "world/SpatialIndexes.h"
@@ -775,8 +777,47 @@ void UnitManagerClass::AppendSyncData( uint32_t turnNumber, bool gameInProgress,
 
 // ---- level ----
 
+/*
+================
+UnitManagerClass::PlaceLevelUnits
+
+The level's unit records (kind 0) in file order, each turned by its x, then y, then z angle. A record of a
+type without a row or of a player outside the slots is skipped with a line on the log.
+================
+*/
 uint32_t UnitManagerClass::PlaceLevelUnits() {
-	return 0;
+	const std::vector<LevelPlacedRecord> &records = g_Level.GetPlacedRecords();
+	return PlaceUnits( records.data(), static_cast<uint32_t>( records.size() ) );
+}
+
+uint32_t UnitManagerClass::PlaceUnits( const LevelPlacedRecord *records, uint32_t count ) {
+	uint32_t created = 0;
+	for ( uint32_t index = 0; index < count; index++ ) {
+		const LevelPlacedRecord &r = records[index];
+		if ( r.kind != 0 ) {
+			continue;
+		}
+		if ( DbRowChecked<UnitTypeRecord>( 24, r.type ) == nullptr || r.player < 0 || r.player >= NUM_PLAYERS ) {
+			fprintf( stderr, "Units: placed record %u (type %d, player %d) names no unit type or player; skipped\n", index,
+					 r.type, r.player );
+			continue;
+		}
+		Q_Quaternion q, qy, qz;
+		q.SetAxisAngle( 1.0f, 0.0f, 0.0f, r.rotation[0] * 0.017453292f );
+		qy.SetAxisAngle( 0.0f, 1.0f, 0.0f, r.rotation[1] * 0.017453292f );
+		qz.SetAxisAngle( 0.0f, 0.0f, 1.0f, r.rotation[2] * 0.017453292f );
+		q *= qy;
+		q *= qz;
+		q.Normalize();
+		const Q_Vector where( r.position.x, r.position.y, r.position.z, 1.0f );
+		const Q_Matrix transform( where, q );
+		if ( CreateUnit( r.type, r.player, transform, 1.0f, -1, true ) == nullptr ) {
+			fprintf( stderr, "Units: placed record %u (type %d, player %d) could not be created\n", index, r.type, r.player );
+			continue;
+		}
+		created++;
+	}
+	return created;
 }
 
 /*

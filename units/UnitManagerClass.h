@@ -15,6 +15,7 @@ class Q_ModelInstance;
 class Q_Ray;
 class StaticObstacle;
 class UnitHandlePool;
+struct LevelPlacedRecord;
 struct UnitFrameLists;
 struct UnitSelectionSnapshots;
 template <class T>
@@ -173,6 +174,8 @@ public:
 	// ---- level ----
 	// Creates the units placed in the level file; returns the number created.
 	uint32_t PlaceLevelUnits();
+	// The same over a record table: the unit records (kind 0) in order; bad ones are logged and skipped.
+	uint32_t PlaceUnits( const LevelPlacedRecord *records, uint32_t count );
 	// Units standing on a removed obstacle fall (the pathing hook).
 	void	 DropUnitsFromObstacle( StaticObstacle *obstacle );
 	void	 KnockUnitsOffObstacle( StaticObstacle *obstacle, const Q_Vector &point, float radius );

@@ -645,6 +645,9 @@ void BindWorldObjects() {
 		if ( g_GameInitServices.setUpLevelObstacles != nullptr ) {
 			g_GameInitServices.setUpLevelObstacles();
 		}
+		if ( newGame && g_GameInitServices.placeLevelUnits != nullptr ) {
+			g_GameInitServices.placeLevelUnits();
+		}
 		SetUpLevelVisualObjects();
 	};
 	g_ObjectServices.getTerrainHeight = []( float x, float y ) { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f; };
