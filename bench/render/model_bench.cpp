@@ -79,7 +79,7 @@ public:
 		}
 		Q_TextureManager::InitTable( 3152, OpenSample( "Textures" ) );
 		Q_MaterialManager::InitSharedTable( 22, OpenSample( "Materials" ) );
-		const char		*kinds[] = { "Models", "Skeletons", "Meshes", "Weights" };
+		const char	   *kinds[] = { "Models", "Skeletons", "Meshes", "Weights" };
 		Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES] = {};
 		for ( uint32_t i = 0; i < 4; i++ ) {
 			archives[i] = OpenSample( kinds[i] );

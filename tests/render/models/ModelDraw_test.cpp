@@ -135,6 +135,7 @@ protected:
 	static Q_ArchiveHandle Open( const char *kind ) {
 		return OpenArchive( EnginePathOf( dir / ( std::string( "Archives/" ) + kind + "_Demo.ZAR" ) ), false );
 	}
+
 public:
 	// The values a stage state of stage 0 was sent with during the last flush.
 	std::vector<uint32_t> StageValues( uint32_t type ) {
@@ -179,9 +180,9 @@ TEST_F( ModelLookDrawTest, RecordsReachTheDeviceOnlyThroughTheOwnMaterial ) {
 	const uint32_t CONSTANT = 0x11223344u;
 	const uint32_t DIFFUSE = 0xFF336699u;
 	struct Case {
-		const char						*name;
-		std::function<void( Q_ModelInstance & )> set;
-		bool							 override;
+		const char								  *name;
+		std::function<void( Q_ModelInstance & )>   set;
+		bool									   override;
 		std::function<void( ModelLookDrawTest & )> check;
 	} cases[] = {
 		{ "stage value is the stage constant", []( Q_ModelInstance &m ) { m.SetStageValue( 0, 0x11223344 ); }, false,
