@@ -1,6 +1,7 @@
 #include "tools/SampleMeshes.h"
 
 #include "tools/MeshWriters.h"
+#include "tools/SampleTextures.h"
 
 namespace {
 
@@ -68,7 +69,6 @@ void BuildSampleBody( const std::vector<Q_Vector> &modelSpace, const std::vector
 	m.name = "body";
 	m.flags = MESH_FLAG_SKINNED | MESH_FLAG_SHADOW;
 	m.dimensions = { 2 };
-	m.components[MESH_TEXTURE_SET_0].values.floats = { 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f };
 	WeightsForm w;
 	w.references = modelSpace;
 	for ( size_t b = 0; b < modelSpace.size(); b++ ) {
@@ -77,6 +77,14 @@ void BuildSampleBody( const std::vector<Q_Vector> &modelSpace, const std::vector
 		// Corner i: bit 0 +x, bit 1 +y, bit 2 +z.
 		const uint32_t	firstCorner = static_cast<uint32_t>( m.components[MESH_POSITIONS].values.vectors.size() );
 		const float		towardParent = parent >= 0 ? modelSpace[parent].z - c.z : 0.0f;
+		// the middle half of the box's cell, so that filtering never reaches a neighbour
+		const uint32_t	cell = static_cast<uint32_t>( b ) % SAMPLE_CELLS;
+		const float		u0 = ( static_cast<float>( cell % SAMPLE_CELL_COLUMNS ) + 0.25f ) / SAMPLE_CELL_COLUMNS;
+		const float		v0 = ( static_cast<float>( cell / SAMPLE_CELL_COLUMNS ) + 0.25f ) / SAMPLE_CELL_ROWS;
+		const float		du = 0.5f / SAMPLE_CELL_COLUMNS, dv = 0.5f / SAMPLE_CELL_ROWS;
+		const int32_t	firstUV = static_cast<int32_t>( m.components[MESH_TEXTURE_SET_0].values.floats.size() / 2 );
+		m.components[MESH_TEXTURE_SET_0].values.floats.insert( m.components[MESH_TEXTURE_SET_0].values.floats.end(),
+															   { u0, v0, u0 + du, v0, u0 + du, v0 + dv, u0, v0 + dv } );
 		for ( int i = 0; i < 8; i++ ) {
 			const float sx = ( i & 1 ) ? kBoxHalf : -kBoxHalf;
 			const float sy = ( i & 2 ) ? kBoxHalf : -kBoxHalf;
@@ -107,7 +115,7 @@ void BuildSampleBody( const std::vector<Q_Vector> &modelSpace, const std::vector
 					corner |= cycle[k][1] << kOtherAxes[axis][1];
 					m.components[MESH_POSITIONS].vertexMap.push_back( static_cast<int32_t>( firstCorner ) + corner );
 					m.components[MESH_NORMALS].vertexMap.push_back( normal );
-					m.components[MESH_TEXTURE_SET_0].vertexMap.push_back( k );
+					m.components[MESH_TEXTURE_SET_0].vertexMap.push_back( firstUV + k );
 					corners[k] = m.components[MESH_POSITIONS].values.vectors[firstCorner + corner];
 				}
 				AddQuad( m.triangles, corners, outward, first );

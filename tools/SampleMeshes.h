@@ -13,6 +13,8 @@
 
     The body is a box on every bone (24 vertices over 8 corners, 6 face
     normals, 12 triangles, one 2-float texture set each), skinned and closed;
+    bone b's box takes the middle half of cell b % SAMPLE_CELLS of the cells
+    texture (tools/SampleTextures.h) on every face;
     every corner follows its bone, and the four corners toward the parent
     joint follow bone and parent half and half. One vertex animation of one
     key. The banner is a quad of 4 vertices behind the body whose lower edge

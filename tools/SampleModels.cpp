@@ -221,6 +221,38 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			}
 			shape.halfExtents = Q_Vector( f[0], f[1], f[2] );
 			shape.centre = Q_Vector( f[3], f[4], f[5] );
+		} else if ( section == "model" && w[0] == "material" && w.size() == 2 ) {
+			int32_t index = 0;
+			if ( !ParseInt( w[1], index ) || index < 0 ) {
+				return fail( "bad material" );
+			}
+			ResourceSetForm set;
+			set.levelMap = { 0, 0, 0 };
+			set.indices = { index };
+			if ( model.materialSets.empty() ) {
+				model.defaultMaterialSet = 0;
+			}
+			model.materialSets.push_back( set );
+		} else if ( section == "model" && w[0] == "texture" && w.size() == 5 ) {
+			int32_t index = 0;
+			int32_t slot = 0;
+			int32_t flags[2] = {};
+			if ( !ParseInt( w[1], index ) || index < 0 || !ParseInt( w[2], slot ) || slot < 0 || slot > 15 ||
+				 !ParseInt( w[3], flags[0] ) || !ParseInt( w[4], flags[1] ) ) {
+				return fail( "bad texture" );
+			}
+			TextureSetForm set;
+			set.set.levelMap = { 0, 0, 0 };
+			set.set.indices = { index };
+			set.set.maskA = static_cast<uint32_t>( flags[0] );
+			set.set.maskB = static_cast<uint32_t>( flags[1] );
+			set.stageFlags.assign( 16, 0 );
+			set.stageFlags[slot] = 1;
+			model.defaultTextureSets.resize( 16, -1 );
+			if ( model.defaultTextureSets[slot] < 0 ) {
+				model.defaultTextureSets[slot] = static_cast<int32_t>( model.textureSets.size() );
+			}
+			model.textureSets.push_back( set );
 		} else if ( section == "model" && ( w[0] == "animation" || w[0] == "variant" ) && w.size() >= 4 ) {
 			auto skeletal = [&]( const std::string &name, int32_t &index ) {
 				index = -1;

@@ -85,6 +85,8 @@ bool Draw( const std::string &generator, uint32_t w, uint32_t h, uint32_t c0, ui
 				// the team-colour band across the middle has alpha 0, the rest is opaque
 				const bool band = v > 0.4f && v < 0.6f;
 				out = WithAlpha( Mix( c0, c1, Noise( u, v, 8, seed ) ), band ? 0 : 255 );
+			} else if ( generator == "cells" ) {
+				out = SampleCellColor( ( y * SAMPLE_CELL_ROWS / h ) * SAMPLE_CELL_COLUMNS + x * SAMPLE_CELL_COLUMNS / w );
 			} else if ( generator == "bricks" ) {
 				const uint32_t row = y * 8 / h;
 				const float	   across = u * 4.0f + ( row % 2 ? 0.5f : 0.0f );
@@ -481,6 +483,17 @@ bool BuildSampleTextures( const std::string &folder, std::vector<SampleFile> &en
 		}
 	}
 	return true;
+}
+
+/*
+============
+SampleCellColor
+============
+*/
+uint32_t SampleCellColor( uint32_t cell ) {
+	static const uint32_t colors[SAMPLE_CELLS] = { 0xFFC83232, 0xFF32C832, 0xFF3232C8, 0xFFC8C832,
+												   0xFFC832C8, 0xFF32C8C8, 0xFFC8C8C8, 0xFF966432 };
+	return colors[cell % SAMPLE_CELLS];
 }
 
 /*

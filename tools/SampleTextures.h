@@ -15,7 +15,7 @@ class ArchiveWriter;
     "<content>/textures/Textures.csv" has the columns index, path, format
     (tga24, tga32, dxt1, dxt3 or dxt5), size ("256" or "256x128"), mips (0:
     the full chain; TGA files hold one level), generator (flat, noise, waves,
-    clouds, skin, bricks, leaves) and colours (two 0xAARRGGBB words apart by a
+    clouds, skin, bricks, leaves, cells) and colours (two 0xAARRGGBB words apart by a
     space). Each row becomes the texture archive's entry at its index, named
     by its path.
 
@@ -29,10 +29,21 @@ class ArchiveWriter;
     arguments (joined with '|' to "complement" or "alphareplicate"), address
     modes, filters and colour sources.
 
+    The cells generator ignores the colours: it draws SAMPLE_CELLS flat cells
+    of SampleCellColor, SAMPLE_CELL_COLUMNS across and SAMPLE_CELL_ROWS down,
+    cell c at column c % columns and row c / columns from the top.
+
     Index gaps become unused entries, so later data may take any index.
 
 ===============================================================================
 */
+
+constexpr uint32_t SAMPLE_CELL_COLUMNS = 4;
+constexpr uint32_t SAMPLE_CELL_ROWS = 2;
+constexpr uint32_t SAMPLE_CELLS = SAMPLE_CELL_COLUMNS * SAMPLE_CELL_ROWS;
+
+// The colour of a cell of the cells generator, 0xAARRGGBB (opaque); cells beyond the last wrap around.
+uint32_t SampleCellColor( uint32_t cell );
 
 struct SampleFile {
 	std::string			 path; // empty: an unused entry
