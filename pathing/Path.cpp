@@ -499,10 +499,10 @@ bool Path::HasReachedFirstWaypoint( const Q_Vector &position ) {
 			return false;
 		}
 	} else {
-	v.FastNormalize();
-	if ( !( v.Dot( w->legDirection ) > 0.0f ) ) {
-		return false;
-	}
+		v.FastNormalize();
+		if ( !( v.Dot( w->legDirection ) > 0.0f ) ) {
+			return false;
+		}
 	}
 	if ( !( AbsF( w->position.z - position.z ) < 2.0f ) ) {
 		return false;
