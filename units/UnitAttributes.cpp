@@ -603,8 +603,7 @@ static bool InitAnimationFallbacks() {
 	for ( int32_t &f : g_AnimationFallbacks ) {
 		f = -1;
 	}
-	const int32_t pairs[][2] = { { 36, 35 }, { 65, 64 }, { 64, 35 }, { 23, 22 }, { 24, 22 }, { 22, 35 },
-								 { 78, 35 }, { 83, 35 }, { 81, 96 }, { 86, 96 }, { 87, 96 } };
+	const int32_t pairs[][2] = { { 36, 35 }, { 65, 64 }, { 64, 35 }, { 23, 22 }, { 24, 22 }, { 22, 35 }, { 78, 35 }, { 83, 35 }, { 81, 96 }, { 86, 96 }, { 87, 96 } };
 	for ( const auto &pair : pairs ) {
 		g_AnimationFallbacks[pair[0]] = pair[1];
 	}
@@ -623,7 +622,7 @@ the id is answered as it stands.
 ================
 */
 int32_t Unit::MapAnimationId( int32_t animation ) const {
-	( void )s_AnimationFallbacksReady;
+	(void)s_AnimationFallbacksReady;
 	int32_t id = animation;
 	int32_t override = -1;
 	switch ( id ) {

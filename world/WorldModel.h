@@ -82,8 +82,8 @@ public:
 	virtual float	 GetAnimationLengthOf( int32_t ) const { return 0.0f; }
 	virtual void	 GetAnimationDisplacementOf( int32_t, Q_Vector &out ) const { out.Set( 0.0f, 0.0f, 0.0f ); }
 	// The tint of every mesh, child models included; the team colour of the parts flagged 0x40000000.
-	virtual void	 SetTintColor( const Q_Color & ) {}
-	virtual void	 SetTeamColor( const Q_Color & ) {}
+	virtual void	 SetTintColor( const Q_Color	 &) {}
+	virtual void	 SetTeamColor( const Q_Color	 &) {}
 };
 
 // Makes and frees model instances of a model resource; filled by the model-data layer. A null entry, or

@@ -22,11 +22,11 @@ public:
 		float	 length;
 		Q_Vector displacement;
 	};
-	std::vector<Bone>							  bones;
+	std::vector<Bone>								bones;
 	std::map<int32_t, std::vector<WorldModelPoint>> points;
-	std::map<int32_t, uint32_t>					  variants; // animation id -> variant count
-	std::map<int32_t, Motion>					  motions;
-	bool										  finished = true;
+	std::map<int32_t, uint32_t>						variants; // animation id -> variant count
+	std::map<int32_t, Motion>						motions;
+	bool											finished = true;
 
 	int32_t played = -1;
 	int32_t playedVariant = -1;
@@ -38,7 +38,7 @@ public:
 	uint32_t GetBoneFlags( uint32_t b ) const override { return b < bones.size() ? bones[b].flags : 0u; }
 	bool	 GetBonePosition( uint32_t b, Q_Vector &out ) const override {
 		if ( b >= bones.size() ) {
-			return false;
+				return false;
 		}
 		out = bones[b].position;
 		return true;
@@ -191,7 +191,7 @@ TEST_F( UnitModelTest, MapAnimationIdWalksTheFallbacksToWhatTheModelHas ) {
 }
 
 TEST_F( UnitModelTest, IdleAfterCombatPassesThroughTheStanceAndType31SkipsTheModel ) {
-	Unit *u = CreateWith( ModelWith( { 22, 24, 35 } ) );
+	Unit		  *u = CreateWith( ModelWith( { 22, 24, 35 } ) );
 	FakeUnitModel *m = Fake( u );
 	u->currentAnimation = 22;
 	EXPECT_EQ( u->MapAnimationId( 35 ), 24 );
@@ -226,7 +226,7 @@ TEST_F( UnitModelTest, CarryingWorkersWalkAndIdleWithTheirLoad ) {
 TEST_F( UnitModelTest, PlayAnimationHonoursVariantRawAndRestartAndIgnoresIdsOutOfRange ) {
 	FakeUnitModel *model = ModelWith( { 35, 50 } );
 	model->variants[50] = 3;
-	Unit *u = CreateWith( model );
+	Unit		  *u = CreateWith( model );
 	FakeUnitModel *m = Fake( u );
 
 	EXPECT_TRUE( u->PlayAnimation( 50, 2, 0 ) );
@@ -251,7 +251,7 @@ TEST_F( UnitModelTest, PlayAnimationHonoursVariantRawAndRestartAndIgnoresIdsOutO
 }
 
 TEST_F( UnitModelTest, PlaybackSpeedIsTheBaseTimesTheFactorsUnlessKnockedBackOrFrozen ) {
-	Unit *u = CreateWith( ModelWith( { 35 } ) );
+	Unit		  *u = CreateWith( ModelWith( { 35 } ) );
 	FakeUnitModel *m = Fake( u );
 	u->animationSpeedFactorA = 2.0f;
 	u->animationSpeedFactorB = 1.5f;
@@ -361,8 +361,14 @@ TEST( UnitVersusUnitTableTest, PairsWithoutARowDealFullDamage ) {
 		float	multiplier;
 		bool	blocked;
 	} cases[] = {
-		{ 1, 2, 0.25f, false }, { 2, 1, 1.0f, false }, { 3, 3, 0.0f, true }, { 4, 5, 1.0f, false },
-		{ 0, 1, 1.0f, false },	{ 79, 79, 1.0f, false }, { -1, 2, 1.0f, false }, { 1, 80, 1.0f, false },
+		{ 1, 2, 0.25f, false },
+		{ 2, 1, 1.0f, false },
+		{ 3, 3, 0.0f, true },
+		{ 4, 5, 1.0f, false },
+		{ 0, 1, 1.0f, false },
+		{ 79, 79, 1.0f, false },
+		{ -1, 2, 1.0f, false },
+		{ 1, 80, 1.0f, false },
 	};
 	for ( const Case &c : cases ) {
 		EXPECT_FLOAT_EQ( table.GetMultiplier( c.attacker, c.target ), c.multiplier ) << c.attacker << "," << c.target;
