@@ -444,18 +444,18 @@ bool UnitOrderAdapter::AnimationResetsOrder( int32_t animation ) {
 ================
 UnitOrderAdapter::PlayAnimation
 
-Ids above the game's range are ignored and an animation already playing is not restarted. The unit maps
-every id through its overrides, raw or not.
+Ids above the game's range are ignored and an animation already playing is not restarted. A raw id is
+played as it stands.
 ================
 */
 void UnitOrderAdapter::PlayAnimation( Unit *unit, int32_t animation, int32_t variant, bool raw ) {
 	if ( animation > MAX_GAME_ANIMATION ) {
 		return;
 	}
-	if ( unit->currentAnimation == unit->MapAnimationId( animation ) ) {
+	if ( unit->currentAnimation == ( raw ? animation : unit->MapAnimationId( animation ) ) ) {
 		return;
 	}
-	unit->PlayAnimation( animation, variant, raw ? 1u : 0u );
+	unit->PlayAnimation( animation, variant, 0, raw );
 }
 
 // A unit without a model has no animation to wait for.

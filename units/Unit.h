@@ -16,6 +16,8 @@
 
 class BitGrid;
 class Q_Material;
+class Q_OrientedBox;
+class Q_Ray;
 struct UnitColor;
 class Object;
 class Path;
@@ -89,6 +91,7 @@ public:
 	static constexpr uint32_t NO_HANDLE = 0xFFFFFFFFu;
 	static constexpr uint32_t SYNC_BLOCK_SIZE = 76;
 	static constexpr int32_t  ANIMATION_IDLE = 35;
+	static constexpr int32_t  NUM_GAME_ANIMATIONS = 100;
 
 	Unit();
 	~Unit() override;
@@ -463,11 +466,21 @@ public:
 	void		ReleaseModel();
 	bool		HasModel() const { return model != nullptr; }
 	WorldModel *GetModel() const { return model; }
-	// Plays the animation mapped through the type; false when the model has none.
-	bool		PlayAnimation( int32_t animation, int32_t variant, uint32_t flags );
+	// Plays the animation (mapped through the unit unless raw) with a variant (-1: the model picks); flags
+	// non-zero restart an animation already playing. False when the model has none.
+	bool		PlayAnimation( int32_t animation, int32_t variant, uint32_t flags, bool raw = false );
+	// The animation to play for a game animation id; -1 when the model has none of its chain.
 	int32_t		MapAnimationId( int32_t animation ) const;
 	bool		GetBonePosition( int32_t bone, Q_Vector &out ) const;
 	void		UpdateShadowAnchor();
+	void		SetAnimationSpeedBase( float speed );
+	void		UpdateAnimationSpeed();
+	void		SnapHeightToGround();
+	void		SnapRenderHeightToGround();
+	void		SetTeamColor( const Q_Color &colour );
+	uint32_t	GetHitBoxCount( int32_t kind ) const;
+	void		GetHitBox( Q_OrientedBox &out, uint32_t index ) const;
+	bool		IsHitByRay( const Q_Ray &ray ) const;
 
 	// ---- step ----
 	// The unit's movement step (the path following of the movement code fills it).
@@ -800,5 +813,8 @@ private:
 	void SetAmbientState();
 	bool IsHeroTypeRecord() const;
 };
+
+// The fallback of each game animation id (-1 none), walked by Unit::MapAnimationId.
+extern int32_t g_AnimationFallbacks[Unit::NUM_GAME_ANIMATIONS];
 
 #endif

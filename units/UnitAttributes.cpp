@@ -1,9 +1,13 @@
+#include <cstdio>
 #include <cstring>
 
 #include "app/GameClock.h"
 #include "app/GameSetup.h"
 #include "app/StateHash.h"
+#include "base/Q_Fatal.h"
 #include "base/Q_Math.h"
+#include "base/Q_OrientedBox.h"
+#include "base/Q_Ray.h"
 #include "pathing/StaticObstacleManager.h"
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
@@ -524,7 +528,9 @@ bool Unit::RemoveFromTypeChain( Chain *chain ) {
 ================
 Unit::InitModel
 
-The type's model through the world-model hook; anchor = first bone flagged 32, top = first flagged 1.
+The type's model through the world-model hook; anchor = first bone flagged 32 (else bone 0), top = first
+flagged 1. A model layer that cannot make the model is a data error; without a model layer (tools, tests)
+the unit has none.
 ================
 */
 void Unit::InitModel() {
@@ -536,8 +542,18 @@ void Unit::InitModel() {
 	if ( typeRecord == nullptr || g_WorldModelServices.createModel == nullptr ) {
 		return;
 	}
-	model = g_WorldModelServices.createModel( UnitTypeValue::Model( *typeRecord ) );
+	const int32_t resource = UnitTypeValue::Model( *typeRecord );
+	model = g_WorldModelServices.createModel( resource );
 	if ( model == nullptr ) {
+		char	 narrow[64];
+		char16_t wide[64];
+		snprintf( narrow, sizeof( narrow ), "Model initialization failed: (%d)", resource );
+		uint32_t i = 0;
+		for ( ; narrow[i] != 0 && i < 63; i++ ) {
+			wide[i] = static_cast<char16_t>( narrow[i] );
+		}
+		wide[i] = 0;
+		FatalAssert( wide, u"Unit::InitModel", u"Unit", __LINE__ );
 		return;
 	}
 	for ( uint32_t b = 0; b < model->GetBoneCount(); b++ ) {
@@ -552,7 +568,22 @@ void Unit::InitModel() {
 			topHeight = p.z;
 		}
 	}
+	Q_Vector p;
+	if ( anchorBone == -1 && model->GetBonePosition( 0, p ) ) {
+		anchorBone = 0;
+		anchorHeight = p.z;
+	}
+	const ModelRecord *record = DbRowChecked<ModelRecord>( 2, resource );
+	if ( record != nullptr ) {
+		ApplyScaleModifier( Q_Vector( record->value3, record->value4, record->value5, 1.0f ) );
+	} else {
+		ApplyScaleModifier( scaleModifier );
+	}
 	g_UnitManager.MeasureMoveAnimations( this );
+	const Player *owner = g_PlayerManager.GetPlayer( player );
+	if ( owner != nullptr ) {
+		model->SetTintColor( owner->color );
+	}
 }
 
 void Unit::ReleaseModel() {
@@ -564,31 +595,112 @@ void Unit::ReleaseModel() {
 	}
 }
 
+// Fallback per game animation id (-1 none): wounded and combat idles fall back to idle, carrying and
+// running to walking.
+int32_t g_AnimationFallbacks[Unit::NUM_GAME_ANIMATIONS] = {};
+
+static bool InitAnimationFallbacks() {
+	for ( int32_t &f : g_AnimationFallbacks ) {
+		f = -1;
+	}
+	const int32_t pairs[][2] = { { 36, 35 }, { 65, 64 }, { 64, 35 }, { 23, 22 }, { 24, 22 }, { 22, 35 }, { 78, 35 }, { 83, 35 }, { 81, 96 }, { 86, 96 }, { 87, 96 } };
+	for ( const auto &pair : pairs ) {
+		g_AnimationFallbacks[pair[0]] = pair[1];
+	}
+	return true;
+}
+static const bool s_AnimationFallbacksReady = InitAnimationFallbacks();
+
 /*
 ================
 Unit::MapAnimationId
 
-The unit's overrides for walk, run, 2, idle and wounded idle; else the id itself.
+Overrides, carried loads, the idle stance after combat, type 31's stances, then the fallback chain to an
+animation the model has (-1 when it ends; a chain that loops is cut after every id was tried). The
+stance reads nothing of the local selection: the answer is the same on every machine. Without a model
+the id is answered as it stands.
 ================
 */
 int32_t Unit::MapAnimationId( int32_t animation ) const {
-	int32_t mapped = -1;
-	switch ( animation ) {
-		case 96: mapped = walkAnimationOverride; break;
-		case 87: mapped = runAnimationOverride; break;
-		case 2: mapped = animationOverride2; break;
-		case 35: mapped = idleAnimation != -1 ? idleAnimation : idleAnimationOverride; break;
-		case 36: mapped = woundedIdleAnimationOverride; break;
+	(void)s_AnimationFallbacksReady;
+	int32_t id = animation;
+	int32_t override = -1;
+	switch ( id ) {
+		case 96: override = walkAnimationOverride; break;
+		case 87: override = runAnimationOverride; break;
+		case 2: override = animationOverride2; break;
+		case 35: override = idleAnimation != -1 ? idleAnimation : idleAnimationOverride; break;
+		case 36: override = woundedIdleAnimationOverride; break;
 		default: break;
 	}
-	return mapped != -1 ? mapped : animation;
+	if ( override != -1 ) {
+		id = override;
+	}
+	const bool carrier = typeRecord != nullptr && UnitTypeValue::IsWorker( *typeRecord );
+	if ( carrier && ( carriedFood > 0.0f || carriedOre > 0.0f ) && ( id == 96 || id == 87 || id == 35 ) ) {
+		if ( id == 35 ) {
+			id = carriedFood > 0.0f ? 78 : 83;
+		} else {
+			id = carriedFood > 0.0f ? 81 : 86;
+		}
+	} else if ( id == 35 ) {
+		const int32_t c = currentAnimation;
+		if ( c == 22 || c == 60 ) {
+			id = 24;
+		} else if ( c == 24 || c == 62 ) {
+			const bool finished = model == nullptr || model->IsAnimationFinished( g_GameClock.GetGameTime() );
+			id = finished ? 35 : 24;
+		}
+	}
+	if ( unitType == 31 ) {
+		if ( id == 22 || id == 23 || id == 24 ) {
+			return 35;
+		}
+		if ( id == 87 ) {
+			return 96;
+		}
+	}
+	if ( model == nullptr ) {
+		return id;
+	}
+	for ( int32_t tries = 0; id != -1 && tries <= NUM_GAME_ANIMATIONS; tries++ ) {
+		if ( model->HasAnimation( id ) ) {
+			return id;
+		}
+		id = id >= 0 && id < NUM_GAME_ANIMATIONS ? g_AnimationFallbacks[id] : -1;
+	}
+	return -1;
 }
 
-bool Unit::PlayAnimation( int32_t animation, int32_t, uint32_t ) {
-	const int32_t mapped = MapAnimationId( animation );
-	currentAnimation = mapped;
+/*
+================
+Unit::PlayAnimation
+
+Ids of 100 or more (and -1) play nothing. A variant the model lacks plays as none (the model picks).
+The model runs the same update seen or unseen, so the pose the simulation reads never follows the view.
+================
+*/
+bool Unit::PlayAnimation( int32_t animation, int32_t variant, uint32_t flags, bool raw ) {
+	if ( animation == -1 ) {
+		return false;
+	}
+	const int32_t id = raw ? animation : MapAnimationId( animation );
+	if ( static_cast<uint32_t>( id ) >= static_cast<uint32_t>( NUM_GAME_ANIMATIONS ) ) {
+		return false;
+	}
+	currentAnimation = id;
 	animationStart = g_GameClock.GetGameTime();
-	return model != nullptr && model->PlayAnimation( mapped, animationStart, true );
+	bool played = false;
+	if ( model != nullptr ) {
+		if ( variant >= 0 && static_cast<uint32_t>( variant ) < model->GetAnimationVariantCount( id ) ) {
+			played = model->PlayAnimationVariant( id, variant, animationStart );
+		} else {
+			played = model->PlayAnimation( id, animationStart, flags != 0 );
+		}
+	}
+	SetAnimationSpeedBase( 1.0f );
+	UpdateAnimationNaturalSpeed();
+	return played;
 }
 
 void Unit::RestartAnimation( uint32_t time ) {
@@ -596,6 +708,127 @@ void Unit::RestartAnimation( uint32_t time ) {
 	if ( model != nullptr && currentAnimation != -1 ) {
 		model->PlayAnimation( currentAnimation, time, true );
 	}
+}
+
+void Unit::SetAnimationSpeedBase( float speed ) {
+	animationSpeedBase = speed;
+	UpdateAnimationSpeed();
+}
+
+/*
+================
+Unit::UpdateAnimationSpeed
+
+The base times the factors, the slope and the place-of-power factor (kind 16), each product in single
+precision; a knocked-back unit plays at the base alone.
+================
+*/
+void Unit::UpdateAnimationSpeed() {
+	if ( animationSpeedFrozen != 0 ) {
+		return;
+	}
+	float speed = animationSpeedBase;
+	if ( GetBehaviourState() != 4 ) {
+		speed = speed * animationSpeedFactorA;
+		speed = speed * animationSpeedFactorB;
+		speed = speed * animationSpeedFactorC;
+		speed = speed * slopeSpeedFactor;
+		speed = speed * PlaceOfPowerFactor( this, 16 );
+	}
+	if ( model != nullptr ) {
+		model->SetAnimationSpeed( speed );
+	}
+}
+
+/*
+================
+Unit::SnapHeightToGround
+
+On the ballistic arc while in flight, else on the terrain; only for a unit that follows the ground.
+================
+*/
+void Unit::SnapHeightToGround() {
+	if ( followsGround == 0 ) {
+		return;
+	}
+	const uint32_t now = g_GameClock.GetGameTime();
+	position.z = IsInFlight( now ) ? GetArcHeight( now ) : UnitGroundHeight( position.x, position.y );
+	stepStartPosition.CopyFrom( position );
+	previousOrientation = orientation;
+}
+
+void Unit::SnapRenderHeightToGround() {
+	if ( followsGround == 0 ) {
+		return;
+	}
+	const uint32_t now = g_GameClock.GetRenderTime();
+	renderPosition.z = IsInFlight( now ) ? GetArcHeight( now ) : UnitGroundHeight( renderPosition.x, renderPosition.y );
+	renderStepStartPosition.CopyFrom( renderPosition );
+}
+
+void Unit::SetTeamColor( const Q_Color &colour ) {
+	if ( model != nullptr ) {
+		model->SetTeamColor( colour );
+	}
+}
+
+uint32_t Unit::GetHitBoxCount( int32_t kind ) const {
+	return model != nullptr ? model->CountAttachmentPoints( kind ) : 0;
+}
+
+/*
+================
+Unit::GetHitBox
+
+Hit box i (kind 4) on the unit's simulation matrix; its centre keeps its model-space offset from the top
+bone, unrotated, below the unit's top height.
+================
+*/
+void Unit::GetHitBox( Q_OrientedBox &out, uint32_t index ) const {
+	out.Clear();
+	WorldModelPoint point;
+	if ( model == nullptr || !model->GetAttachmentPoint( 4, static_cast<int32_t>( index ), point ) ) {
+		out.SetCenter( position );
+		return;
+	}
+	Q_Vector top( 0.0f, 0.0f, 0.0f );
+	if ( topBone >= 0 ) {
+		model->GetBonePosition( static_cast<uint32_t>( topBone ), top );
+	}
+	out.extents = point.halfExtents;
+	out.orientation = orientation;
+	out.center.Set( position.x + point.centre.x - top.x, position.y + point.centre.y - top.y,
+					position.z + scaledTopHeight + point.centre.z - top.z );
+}
+
+/*
+================
+Unit::IsHitByRay
+
+Any pick box (kind 1) on the simulation matrix whose top is above the ground and that the ray meets.
+================
+*/
+bool Unit::IsHitByRay( const Q_Ray &ray ) const {
+	if ( model == nullptr ) {
+		return false;
+	}
+	const uint32_t count = model->CountAttachmentPoints( 1 );
+	for ( uint32_t i = 0; i < count; i++ ) {
+		WorldModelPoint point;
+		if ( !model->GetAttachmentPoint( 1, static_cast<int32_t>( i ), point ) ) {
+			continue;
+		}
+		Q_Vector c = point.centre;
+		orientation.RotateVector( c );
+		Q_OrientedBox box;
+		box.SetCenterExtents( Q_Vector( position.x + c.x, position.y + c.y, position.z + c.z ), point.halfExtents );
+		box.SetOrientation( orientation );
+		if ( UnitGroundHeight( box.center.x, box.center.y ) <= box.center.z + box.extents.z &&
+			 box.TestRay( ray.origin, ray.direction, false ) ) {
+			return true;
+		}
+	}
+	return false;
 }
 
 bool Unit::GetBonePosition( int32_t bone, Q_Vector &out ) const {

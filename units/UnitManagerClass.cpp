@@ -12,6 +12,7 @@
 #include "units/UnitPlacement.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
+#include "units/UnitVersusUnitTable.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/ObjectVisibilityCuller.h"
@@ -144,11 +145,13 @@ bool UnitManagerClass::InitTypeTable() {
 	BuildSoundAndEffectTables();
 	BuildResponseTable();
 	BuildTechniqueTables();
+	g_UnitVersusUnitTable.Load();
 	typeTable = true;
 	return true;
 }
 
 void UnitManagerClass::FreeTypeTable() {
+	g_UnitVersusUnitTable.Free();
 	typeTable = false;
 }
 

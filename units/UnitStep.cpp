@@ -224,6 +224,7 @@ void Unit::UpdateSlopeFactor( bool skip ) {
 	const float length = n.GetLength();
 	const float b = length > 0.0f ? ArcCos( n.z / length ) : 0.0f;
 	slopeSpeedFactor = ( 1.0f - b / HALF_PI ) * 0.5f + 0.5f;
+	UpdateAnimationSpeed();
 }
 
 /*
@@ -527,18 +528,25 @@ Unit::UpdateGaitPlayback
 ================
 */
 void Unit::UpdateGaitPlayback( const Unit &decider ) {
-	animationSpeedBase = decider.animationNaturalSpeed != 0.0f ? decider.steering.speed / decider.animationNaturalSpeed : 1.0f;
+	SetAnimationSpeedBase( decider.animationNaturalSpeed != 0.0f ? decider.steering.speed / decider.animationNaturalSpeed : 1.0f );
 }
 
 /*
 ================
 Unit::UpdateAnimationNaturalSpeed
 
-The motion per second of the current animation; the model layer measures none yet.
+The motion per second of the current animation (its root displacement over its length, in the model's
+axes); y is the forward speed at which it looks right.
 ================
 */
 void Unit::UpdateAnimationNaturalSpeed() {
 	offset.Set( 0.0f, 0.0f, 0.0f );
+	if ( model != nullptr ) {
+		Q_Vector d;
+		model->GetAnimationRootDisplacement( d );
+		const float length = model->GetAnimationLength() + 0.0001f;
+		offset.Set( d.x / length, d.y / length, d.z / length );
+	}
 	animationNaturalSpeed = offset.y;
 }
 

@@ -1,7 +1,11 @@
 #include <cstring>
+#include <new>
+
+#include "base/Q_Fatal.h"
 
 #include "units/UnitManagerClass.h"
 #include "units/UnitTypeFields.h"
+#include "units/UnitVersusUnitTable.h"
 #include "world/WorldModel.h"
 
 static constexpr float	  MAX_FLOAT = 3.4028235e38f;
@@ -235,8 +239,8 @@ float UnitManagerClass::GetTechniqueResistanceBonus( int32_t type, int32_t techn
 ================
 UnitManagerClass::MeasureMoveAnimations
 
-Speeds of 87, 96, 81 and 86 from the model's root motion; the model layer answers none yet, so a
-measured type reads 0 until it does.
+Speeds of 87, 96, 81 and 86 (not mapped) from the root displacement of one pass over its length; an
+animation the model lacks leaves its entry 0.
 ================
 */
 void UnitManagerClass::MeasureMoveAnimations( Unit *unit ) {
@@ -246,6 +250,20 @@ void UnitManagerClass::MeasureMoveAnimations( Unit *unit ) {
 	}
 	for ( auto &table : animationSpeeds ) {
 		table[t] = 0.0f;
+	}
+	const WorldModel *model = unit->GetModel();
+	if ( model == nullptr ) {
+		return;
+	}
+	static const int32_t measured[][2] = { { 87, SPEED_RUN }, { 96, SPEED_WALK }, { 81, SPEED_CARRY_FOOD }, { 86, SPEED_CARRY_ORE } };
+	for ( const auto &m : measured ) {
+		if ( !model->HasAnimation( m[0] ) ) {
+			continue;
+		}
+		const float length = model->GetAnimationLengthOf( m[0] );
+		Q_Vector	d;
+		model->GetAnimationDisplacementOf( m[0], d );
+		animationSpeeds[m[1]][t] = length != 0.0f ? d.GetLength() / length : 0.0f;
 	}
 }
 
@@ -300,4 +318,61 @@ float UnitManagerClass::GetTypeFoodCarrySpeed( const Unit *unit ) const {
 
 float UnitManagerClass::GetTypeRunSpeedById( int32_t type ) const {
 	return GetAnimationSpeed( SPEED_RUN, type );
+}
+
+UnitVersusUnitTable g_UnitVersusUnitTable;
+
+/*
+================
+UnitVersusUnitTable::Load
+
+Rows hold attacker and target type words, the multiplier and the blocked word; the row class declares
+the first two as floats, so their bits are read.
+================
+*/
+bool UnitVersusUnitTable::Load() {
+	Free();
+	cells = new ( std::nothrow ) Cell[NUM_TYPES * NUM_TYPES];
+	if ( cells == nullptr ) {
+		FatalAssert( u"Out of memory.", u"UnitVersusUnitTable::Load", u"UnitTypeTables", __LINE__ );
+		return false;
+	}
+	for ( int32_t i = 0; i < NUM_TYPES * NUM_TYPES; i++ ) {
+		cells[i] = Cell{ 1.0f, 0 };
+	}
+	for ( int32_t i = 0; i < NUM_ROWS; i++ ) {
+		const FourValueRecord *row = DbRowChecked<FourValueRecord>( 110, i );
+		if ( row == nullptr ) {
+			continue;
+		}
+		const int32_t attacker = DbInt( row->value1 );
+		const int32_t target = DbInt( row->value2 );
+		if ( attacker < 0 || attacker >= NUM_TYPES || target < 0 || target >= NUM_TYPES ) {
+			continue;
+		}
+		cells[attacker * NUM_TYPES + target] = Cell{ DbFloat( row->value3 ), static_cast<uint8_t>( row->value4 != 0 ? 1 : 0 ) };
+	}
+	return true;
+}
+
+void UnitVersusUnitTable::Free() {
+	delete[] cells;
+	cells = nullptr;
+}
+
+const UnitVersusUnitTable::Cell *UnitVersusUnitTable::Find( int32_t attacker, int32_t target ) const {
+	if ( cells == nullptr || attacker < 0 || attacker >= NUM_TYPES || target < 0 || target >= NUM_TYPES ) {
+		return nullptr;
+	}
+	return &cells[attacker * NUM_TYPES + target];
+}
+
+float UnitVersusUnitTable::GetMultiplier( int32_t attacker, int32_t target ) const {
+	const Cell *c = Find( attacker, target );
+	return c != nullptr ? c->multiplier : 1.0f;
+}
+
+bool UnitVersusUnitTable::IsBlocked( int32_t attacker, int32_t target ) const {
+	const Cell *c = Find( attacker, target );
+	return c != nullptr && c->blocked != 0;
 }

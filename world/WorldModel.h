@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/Q_Color.h"
 #include "base/Q_Vector.h"
 
 class Q_Mesh;
@@ -71,6 +72,18 @@ public:
 	virtual void		  SetAnimationProgress( float ) {}
 	virtual void		  PauseAnimation() {}
 	virtual void		  SetAnimationSpeed( float ) {}
+
+	// Variants of an animation id; 0 when the model lacks it.
+	virtual uint32_t GetAnimationVariantCount( int32_t ) const { return 0; }
+	// Plays the given variant from the step time; false when the model lacks the animation.
+	virtual bool	 PlayAnimationVariant( int32_t animation, int32_t, uint32_t time ) { return PlayAnimation( animation, time, true ); }
+	// An animation's length in seconds and its root displacement over one pass (first variant, scaled), read
+	// from the model data whatever plays now; 0 when the model lacks it.
+	virtual float	 GetAnimationLengthOf( int32_t ) const { return 0.0f; }
+	virtual void	 GetAnimationDisplacementOf( int32_t, Q_Vector &out ) const { out.Set( 0.0f, 0.0f, 0.0f ); }
+	// The tint of every mesh, child models included; the team colour of the parts flagged 0x40000000.
+	virtual void	 SetTintColor( const Q_Color	 &) {}
+	virtual void	 SetTeamColor( const Q_Color	 &) {}
 };
 
 // Makes and frees model instances of a model resource; filled by the model-data layer. A null entry, or

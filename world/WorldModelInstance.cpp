@@ -38,6 +38,15 @@ bool WorldModelInstance::PlayAnimation( int32_t animation, uint32_t time, bool r
 	return instance.GetAnimation() == animation;
 }
 
+// A variant the model lacks plays as if none were asked for (the model picks).
+bool WorldModelInstance::PlayAnimationVariant( int32_t animation, int32_t variant, uint32_t time ) {
+	if ( variant < 0 || static_cast<uint32_t>( variant ) >= instance.GetVariantCount( animation ) ) {
+		return PlayAnimation( animation, time, true );
+	}
+	instance.SetAnimation( animation, variant, time, true, 0, false, true );
+	return instance.GetAnimation() == animation;
+}
+
 bool WorldModelInstance::HasAnimation( int32_t animation ) const {
 	return instance.GetModel() != nullptr && instance.GetModel()->HasAnimation( animation );
 }

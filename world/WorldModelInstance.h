@@ -32,12 +32,19 @@ public:
 	uint32_t	  GetMeshCount() const override { return instance.GetMeshCount(); }
 	const Q_Mesh *GetMesh( uint32_t mesh ) const override;
 
-	float			 GetAnimationLength() const override;
-	bool			 GetAnimationValue( int32_t id, float &out ) const override;
-	void			 GetAnimationRootDisplacement( Q_Vector &out ) const override;
-	void			 SetAnimationProgress( float position ) override { instance.SetAnimationProgress( position, false, false ); }
-	void			 PauseAnimation() override { instance.PauseAnimation( false ); }
-	void			 SetAnimationSpeed( float speed ) override { instance.SetAnimationSpeed( speed, false ); }
+	float	 GetAnimationLength() const override;
+	bool	 GetAnimationValue( int32_t id, float &out ) const override;
+	void	 GetAnimationRootDisplacement( Q_Vector &out ) const override;
+	void	 SetAnimationProgress( float position ) override { instance.SetAnimationProgress( position, false, false ); }
+	void	 PauseAnimation() override { instance.PauseAnimation( false ); }
+	void	 SetAnimationSpeed( float speed ) override { instance.SetAnimationSpeed( speed, false ); }
+	uint32_t GetAnimationVariantCount( int32_t animation ) const override { return instance.GetVariantCount( animation ); }
+	bool	 PlayAnimationVariant( int32_t animation, int32_t variant, uint32_t time ) override;
+	float	 GetAnimationLengthOf( int32_t animation ) const override { return instance.GetAnimationDuration( animation, 0 ); }
+	void	 GetAnimationDisplacementOf( int32_t animation, Q_Vector &out ) const override {
+		instance.GetVariantRootOffset( out, animation, 0, true );
+	}
+	void			 SetTintColor( const Q_Color &colour ) override { instance.SetTintColor( colour, true ); }
 	Q_ModelInstance &GetInstance() { return instance; }
 
 private:

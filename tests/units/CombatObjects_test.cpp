@@ -61,7 +61,7 @@ protected:
 		CombatFixture::SetUp();
 		g_ObjectHandlePools.Init();
 		ASSERT_TRUE( g_ObjectManager.Init() );
-		g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * { return r == WALL_MODEL ? new WallModel() : nullptr; };
+		g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * { return r == WALL_MODEL ? new WallModel() : new WorldModel(); };
 		g_WorldModelServices.releaseModel = []( WorldModel *m ) { delete m; };
 		const ObjectModelSet set = { { WALL_MODEL, -1, -1, -1, -1, -1, -1, -1, -1, -1 }, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
 		DefineObjectModelSet( 0, &set );
@@ -88,8 +88,8 @@ protected:
 		g_ObjectManager.Kill();
 		ClearObjectTypes();
 		g_ObjectHandlePools.Kill();
-		g_WorldModelServices = {};
 		CombatFixture::TearDown();
+		g_WorldModelServices = {};
 	}
 	static Object *Place( int32_t type, float x, float y, int32_t owner = 9 ) {
 		return g_ObjectManager.CreateObject( type, owner, Q_Vector( x, y, 0.0f ), Q_Quaternion() );
@@ -207,7 +207,7 @@ TEST_F( CombatObjectsFixture, TheSampleWallSendsTheArcherToAClearShot ) {
 	const ObjectModelSet *set = GetObjectModelSet( type->modelSet );
 	ASSERT_NE( set, nullptr );
 	EXPECT_EQ( set->models[0], 26 );
-	g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * { return r == 26 ? new SampleWallModel() : nullptr; };
+	g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * { return r == 26 ? new SampleWallModel() : new WorldModel(); };
 
 	Object *wall = Place( WALL, 30.0f, 30.0f );
 	ASSERT_NE( wall, nullptr );

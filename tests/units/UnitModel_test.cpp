@@ -1,0 +1,385 @@
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/GameClock.h"
+#include "base/Q_OrientedBox.h"
+#include "base/Q_Ray.h"
+#include "tests/units/UnitTestFixture.h"
+#include "units/UnitVersusUnitTable.h"
+#include "world/WorldModel.h"
+
+namespace {
+
+// A unit model of bones, attachment points and animations given by the test.
+class FakeUnitModel : public WorldModel {
+public:
+	struct Bone {
+		uint32_t flags;
+		Q_Vector position;
+	};
+	struct Motion {
+		float	 length;
+		Q_Vector displacement;
+	};
+	std::vector<Bone>								bones;
+	std::map<int32_t, std::vector<WorldModelPoint>> points;
+	std::map<int32_t, uint32_t>						variants; // animation id -> variant count
+	std::map<int32_t, Motion>						motions;
+	bool											finished = true;
+
+	int32_t played = -1;
+	int32_t playedVariant = -1;
+	bool	restarted = false;
+	float	speed = -1.0f;
+	Q_Color tint;
+
+	uint32_t GetBoneCount() const override { return static_cast<uint32_t>( bones.size() ); }
+	uint32_t GetBoneFlags( uint32_t b ) const override { return b < bones.size() ? bones[b].flags : 0u; }
+	bool	 GetBonePosition( uint32_t b, Q_Vector &out ) const override {
+		if ( b >= bones.size() ) {
+				return false;
+		}
+		out = bones[b].position;
+		return true;
+	}
+	bool GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const override {
+		auto it = points.find( kind );
+		if ( it == points.end() || index < 0 || static_cast<size_t>( index ) >= it->second.size() ) {
+			return false;
+		}
+		out = it->second[static_cast<size_t>( index )];
+		return true;
+	}
+	uint32_t CountAttachmentPoints( int32_t kind ) const override {
+		auto it = points.find( kind );
+		return it != points.end() ? static_cast<uint32_t>( it->second.size() ) : 0u;
+	}
+	bool HasAnimation( int32_t id ) const override { return variants.count( id ) != 0; }
+	bool PlayAnimation( int32_t id, uint32_t, bool restart ) override {
+		played = id;
+		playedVariant = -1;
+		restarted = restart;
+		return HasAnimation( id );
+	}
+	bool PlayAnimationVariant( int32_t id, int32_t variant, uint32_t ) override {
+		played = id;
+		playedVariant = variant;
+		return HasAnimation( id );
+	}
+	uint32_t GetAnimationVariantCount( int32_t id ) const override {
+		auto it = variants.find( id );
+		return it != variants.end() ? it->second : 0u;
+	}
+	bool  IsAnimationFinished( uint32_t ) const override { return finished; }
+	float GetAnimationLengthOf( int32_t id ) const override {
+		auto it = motions.find( id );
+		return it != motions.end() ? it->second.length : 0.0f;
+	}
+	void GetAnimationDisplacementOf( int32_t id, Q_Vector &out ) const override {
+		auto it = motions.find( id );
+		out = it != motions.end() ? it->second.displacement : Q_Vector( 0.0f, 0.0f, 0.0f );
+	}
+	void SetAnimationSpeed( float s ) override { speed = s; }
+	void SetTintColor( const Q_Color &c ) override { tint = c; }
+};
+
+// The model the next unit gets; null makes the model layer fail.
+FakeUnitModel *s_NextModel = nullptr;
+
+WorldModel *CreateFake( int32_t ) {
+	FakeUnitModel *m = s_NextModel;
+	s_NextModel = nullptr;
+	return m;
+}
+
+void ReleaseFake( WorldModel *m ) {
+	delete m;
+}
+
+int32_t s_State = -1;
+
+int32_t FakeState( const Unit * ) {
+	return s_State;
+}
+
+class UnitModelTest : public UnitFixture {
+protected:
+	void SetUp() override {
+		UnitFixture::SetUp();
+		saved = g_WorldModelServices;
+		g_WorldModelServices.createModel = CreateFake;
+		g_WorldModelServices.releaseModel = ReleaseFake;
+		s_State = -1;
+		g_UnitServices.getState = FakeState;
+		std::copy( std::begin( g_AnimationFallbacks ), std::end( g_AnimationFallbacks ), savedFallbacks );
+	}
+
+	void TearDown() override {
+		std::copy( std::begin( savedFallbacks ), std::end( savedFallbacks ), g_AnimationFallbacks );
+		UnitFixture::TearDown();
+		delete s_NextModel;
+		s_NextModel = nullptr;
+		g_WorldModelServices = saved;
+	}
+
+	// A unit whose model has the animations given (one variant each) and a top bone at height 2.
+	Unit *CreateWith( FakeUnitModel *m, int32_t type = SOLDIER ) {
+		if ( m->bones.empty() ) {
+			m->bones.push_back( { 1u, Q_Vector( 0.0f, 0.0f, 2.0f ) } );
+		}
+		s_NextModel = m;
+		Unit *u = Create( type, 0 );
+		EXPECT_NE( u, nullptr );
+		return u;
+	}
+
+	static FakeUnitModel *ModelWith( std::initializer_list<int32_t> animations ) {
+		FakeUnitModel *m = new FakeUnitModel;
+		for ( int32_t a : animations ) {
+			m->variants[a] = 1;
+		}
+		return m;
+	}
+
+	static FakeUnitModel *Fake( Unit *u ) { return static_cast<FakeUnitModel *>( u->GetModel() ); }
+
+	WorldModelServices saved{};
+	int32_t			   savedFallbacks[Unit::NUM_GAME_ANIMATIONS] = {};
+};
+
+TEST_F( UnitModelTest, AnchorIsTheFirstFlaggedBoneElseBoneZeroAndTopHeightScales ) {
+	FakeUnitModel *flagged = ModelWith( {} );
+	flagged->bones = { { 0u, Q_Vector( 0.0f, 0.0f, 0.5f ) }, { 1u, Q_Vector( 0.0f, 0.0f, 3.0f ) }, { 32u, Q_Vector( 0.0f, 0.0f, 1.5f ) } };
+	Unit *a = CreateWith( flagged );
+	EXPECT_EQ( a->anchorBone, 2 );
+	EXPECT_FLOAT_EQ( a->anchorHeight, 1.5f );
+	EXPECT_FLOAT_EQ( a->topHeight, 3.0f );
+	a->SetScale( Q_Vector( 2.0f, 2.0f, 2.0f ) );
+	EXPECT_FLOAT_EQ( a->scaledTopHeight, 6.0f );
+
+	FakeUnitModel *plain = ModelWith( {} );
+	plain->bones = { { 0u, Q_Vector( 0.0f, 0.0f, 0.25f ) }, { 1u, Q_Vector( 0.0f, 0.0f, 3.0f ) } };
+	Unit *b = CreateWith( plain );
+	EXPECT_EQ( b->anchorBone, 0 );
+	EXPECT_FLOAT_EQ( b->anchorHeight, 0.25f );
+}
+
+TEST_F( UnitModelTest, AModelTheLayerCannotMakeIsFatal ) {
+	s_NextModel = nullptr;
+	EXPECT_EXIT( Create( SOLDIER, 0 ), ::testing::ExitedWithCode( 1 ), "Model initialization failed: \\(0\\)" );
+}
+
+TEST_F( UnitModelTest, MapAnimationIdWalksTheFallbacksToWhatTheModelHas ) {
+	Unit *u = CreateWith( ModelWith( { 35, 22, 96 } ) );
+	g_AnimationFallbacks[40] = 41; // a loop of ids the model lacks
+	g_AnimationFallbacks[41] = 40;
+	struct Case {
+		int32_t in, out;
+	} cases[] = {
+		{ 36, 35 }, // wounded idle -> idle
+		{ 23, 22 }, // combat stance -> the first stance
+		{ 65, 35 }, // through 64
+		{ 87, 96 }, // run -> walk
+		{ 22, 22 }, // the model has it
+		{ 50, -1 }, // no fallback
+		{ 40, -1 }, // the loop is cut
+	};
+	for ( const Case &c : cases ) {
+		EXPECT_EQ( u->MapAnimationId( c.in ), c.out ) << c.in;
+	}
+}
+
+TEST_F( UnitModelTest, IdleAfterCombatPassesThroughTheStanceAndType31SkipsTheModel ) {
+	Unit		  *u = CreateWith( ModelWith( { 22, 24, 35 } ) );
+	FakeUnitModel *m = Fake( u );
+	u->currentAnimation = 22;
+	EXPECT_EQ( u->MapAnimationId( 35 ), 24 );
+	u->currentAnimation = 24;
+	m->finished = false;
+	EXPECT_EQ( u->MapAnimationId( 35 ), 24 );
+	m->finished = true;
+	EXPECT_EQ( u->MapAnimationId( 35 ), 35 );
+
+	Unit *special = CreateWith( ModelWith( {} ) );
+	special->unitType = 31;
+	special->SetRunAnimationOverride( 23 );
+	EXPECT_EQ( special->MapAnimationId( 87 ), 35 ); // override 23, then the type's answer
+	special->SetRunAnimationOverride( -1 );
+	EXPECT_EQ( special->MapAnimationId( 87 ), 96 );
+	EXPECT_EQ( special->MapAnimationId( 50 ), -1 );
+}
+
+TEST_F( UnitModelTest, CarryingWorkersWalkAndIdleWithTheirLoad ) {
+	Unit *u = CreateWith( ModelWith( { 78, 81, 83, 86, 96, 35 } ), WORKER );
+	u->carriedFood = 3.0f;
+	EXPECT_EQ( u->MapAnimationId( 96 ), 81 );
+	EXPECT_EQ( u->MapAnimationId( 35 ), 78 );
+	u->carriedFood = 0.0f;
+	u->carriedOre = 2.0f;
+	EXPECT_EQ( u->MapAnimationId( 87 ), 86 );
+	EXPECT_EQ( u->MapAnimationId( 35 ), 83 );
+	u->carriedOre = 0.0f;
+	EXPECT_EQ( u->MapAnimationId( 96 ), 96 );
+}
+
+TEST_F( UnitModelTest, PlayAnimationHonoursVariantRawAndRestartAndIgnoresIdsOutOfRange ) {
+	FakeUnitModel *model = ModelWith( { 35, 50 } );
+	model->variants[50] = 3;
+	Unit		  *u = CreateWith( model );
+	FakeUnitModel *m = Fake( u );
+
+	EXPECT_TRUE( u->PlayAnimation( 50, 2, 0 ) );
+	EXPECT_EQ( m->played, 50 );
+	EXPECT_EQ( m->playedVariant, 2 );
+	EXPECT_TRUE( u->PlayAnimation( 50, 3, 1 ) ); // no variant 3: the model picks
+	EXPECT_EQ( m->playedVariant, -1 );
+	EXPECT_TRUE( m->restarted );
+
+	u->SetIdleAnimationOverride( 50 );
+	EXPECT_TRUE( u->PlayAnimation( 35, -1, 0, true ) ); // raw: no override
+	EXPECT_EQ( m->played, 35 );
+	EXPECT_FALSE( m->restarted );
+
+	m->played = -7;
+	u->SetIdleAnimationOverride( 120 );
+	EXPECT_FALSE( u->PlayAnimation( 35, -1, 0 ) );
+	EXPECT_FALSE( u->PlayAnimation( -1, -1, 0 ) );
+	EXPECT_FALSE( u->PlayAnimation( 77, -1, 0 ) ); // mapped to -1
+	EXPECT_EQ( m->played, -7 );
+	EXPECT_EQ( u->currentAnimation, 35 );
+}
+
+TEST_F( UnitModelTest, PlaybackSpeedIsTheBaseTimesTheFactorsUnlessKnockedBackOrFrozen ) {
+	Unit		  *u = CreateWith( ModelWith( { 35 } ) );
+	FakeUnitModel *m = Fake( u );
+	u->animationSpeedFactorA = 2.0f;
+	u->animationSpeedFactorB = 1.5f;
+	u->slopeSpeedFactor = 0.5f;
+	u->SetAnimationSpeedBase( 3.0f );
+	EXPECT_FLOAT_EQ( m->speed, 4.5f );
+	s_State = 4;
+	u->UpdateAnimationSpeed();
+	EXPECT_FLOAT_EQ( m->speed, 3.0f );
+	s_State = -1;
+	u->animationSpeedFrozen = 1;
+	u->SetAnimationSpeedBase( 5.0f );
+	EXPECT_FLOAT_EQ( m->speed, 3.0f );
+	u->animationSpeedFrozen = 0;
+	u->PlayAnimation( 35, -1, 0 ); // every start plays at base 1
+	EXPECT_FLOAT_EQ( u->animationSpeedBase, 1.0f );
+	EXPECT_FLOAT_EQ( m->speed, 1.5f );
+}
+
+TEST_F( UnitModelTest, MoveAnimationsAreMeasuredFromRootDisplacementAndMissingOnesStayZero ) {
+	FakeUnitModel *model = ModelWith( { 35, 96, 81 } );
+	model->motions[96] = { 2.0f, Q_Vector( 0.0f, 6.0f, 0.0f ) };
+	model->motions[81] = { 0.0f, Q_Vector( 0.0f, 6.0f, 0.0f ) };
+	model->motions[87] = { 1.0f, Q_Vector( 0.0f, 9.0f, 0.0f ) }; // the model does not have 87
+	g_UnitManager.SetAnimationSpeed( UnitManagerClass::SPEED_RUN, SOLDIER, 12.0f );
+	Unit *u = CreateWith( model );
+	EXPECT_FLOAT_EQ( g_UnitManager.GetAnimationSpeed( UnitManagerClass::SPEED_WALK, SOLDIER ), 3.0f );
+	EXPECT_FLOAT_EQ( g_UnitManager.GetAnimationSpeed( UnitManagerClass::SPEED_RUN, SOLDIER ), 0.0f );
+	EXPECT_FLOAT_EQ( g_UnitManager.GetAnimationSpeed( UnitManagerClass::SPEED_CARRY_FOOD, SOLDIER ), 0.0f );
+	EXPECT_FLOAT_EQ( g_UnitManager.GetWalkAnimationSpeed( u ), 3.0f );
+}
+
+TEST_F( UnitModelTest, HitBoxKeepsItsOffsetFromTheTopBoneUnrotated ) {
+	FakeUnitModel *model = ModelWith( {} );
+	model->points[4] = { { Q_Vector( 0.5f, 0.0f, 1.5f ), Q_Vector( 1.0f, 0.5f, 0.25f ) } };
+	Unit *u = CreateWith( model );
+	ASSERT_FLOAT_EQ( u->scaledTopHeight, 2.0f );
+	u->position.Set( 10.0f, 20.0f, 0.0f );
+	u->orientation.SetAxisAngle( 0.0f, 0.0f, 1.0f, 1.5707964f );
+	EXPECT_EQ( u->GetHitBoxCount( 4 ), 1u );
+	Q_OrientedBox box;
+	u->GetHitBox( box, 0 );
+	EXPECT_NEAR( box.center.x, 10.5f, 1e-5f );
+	EXPECT_NEAR( box.center.y, 20.0f, 1e-5f );
+	EXPECT_NEAR( box.center.z, u->position.z + 1.5f, 1e-5f );
+	EXPECT_FLOAT_EQ( box.extents.x, 1.0f );
+	EXPECT_FLOAT_EQ( box.extents.z, 0.25f );
+	EXPECT_FLOAT_EQ( box.orientation.z, u->orientation.z );
+}
+
+TEST_F( UnitModelTest, RaysHitPickBoxesThatAreNotBuried ) {
+	FakeUnitModel *model = ModelWith( {} );
+	model->points[1] = { { Q_Vector( 0.0f, 0.0f, 1.0f ), Q_Vector( 0.5f, 0.5f, 1.0f ) } };
+	Unit *u = CreateWith( model );
+	u->position.Set( 10.0f, 10.0f, 0.0f );
+	const Q_Ray down( Q_Vector( 10.0f, 10.0f, 50.0f ), Q_Vector( 0.0f, 0.0f, -1.0f ) );
+	const Q_Ray beside( Q_Vector( 12.0f, 10.0f, 50.0f ), Q_Vector( 0.0f, 0.0f, -1.0f ) );
+	EXPECT_TRUE( u->IsHitByRay( down ) );
+	EXPECT_FALSE( u->IsHitByRay( beside ) );
+	u->position.z = -2.5f; // the box's top lies below the flat ground at 0
+	EXPECT_FALSE( u->IsHitByRay( down ) );
+}
+
+TEST_F( UnitModelTest, HeightSnapFollowsTheGroundOrTheArc ) {
+	Unit *u = CreateWith( ModelWith( {} ) );
+	u->position.z = 4.0f;
+	u->followsGround = 0;
+	u->SnapHeightToGround();
+	EXPECT_FLOAT_EQ( u->position.z, 4.0f );
+	u->followsGround = 1;
+	u->SnapHeightToGround();
+	EXPECT_FLOAT_EQ( u->position.z, 0.0f );
+	u->ballisticArc.Start( g_GameClock.GetGameTime(), Q_Vector( 10.0f, 10.0f, 7.0f ), Q_Vector( 0.0f, 0.0f, 0.0f ), 1000 );
+	u->SnapHeightToGround();
+	EXPECT_NEAR( u->position.z, 7.0f, 1e-4f );
+}
+
+// Rows of table 110 hold the type words in columns the row class declares as floats.
+FourValueRecord VersusRow( int32_t attacker, int32_t target, float multiplier, int32_t blocked ) {
+	FourValueRecord r{};
+	r.present = 1;
+	std::memcpy( &r.value1, &attacker, 4 );
+	std::memcpy( &r.value2, &target, 4 );
+	std::memcpy( &r.value3, &multiplier, 4 );
+	r.value4 = blocked;
+	return r;
+}
+
+TEST( UnitVersusUnitTableTest, PairsWithoutARowDealFullDamage ) {
+	static FourValueRecord rows[UnitVersusUnitTable::NUM_ROWS] = {};
+	rows[0] = VersusRow( 1, 2, 0.5f, 0 );
+	rows[1] = VersusRow( 3, 3, 0.0f, 1 );
+	rows[2] = VersusRow( 1, 2, 0.25f, 0 ); // a later row wins
+	rows[3] = VersusRow( 80, 1, 9.0f, 1 ); // out of range: skipped
+	rows[4] = VersusRow( 4, 5, 2.0f, 1 );
+	rows[4].present = 0;
+	DatabaseRecord *savedTable = g_DatabaseTables[110];
+	const uint32_t	savedLength = g_DatabaseTableLengths[110];
+	g_DatabaseTables[110] = rows;
+	g_DatabaseTableLengths[110] = UnitVersusUnitTable::NUM_ROWS;
+
+	UnitVersusUnitTable table;
+	EXPECT_FLOAT_EQ( table.GetMultiplier( 1, 2 ), 1.0f ); // before Load
+	ASSERT_TRUE( table.Load() );
+	struct Case {
+		int32_t attacker, target;
+		float	multiplier;
+		bool	blocked;
+	} cases[] = {
+		{ 1, 2, 0.25f, false },
+		{ 2, 1, 1.0f, false },
+		{ 3, 3, 0.0f, true },
+		{ 4, 5, 1.0f, false },
+		{ 0, 1, 1.0f, false },
+		{ 79, 79, 1.0f, false },
+		{ -1, 2, 1.0f, false },
+		{ 1, 80, 1.0f, false },
+	};
+	for ( const Case &c : cases ) {
+		EXPECT_FLOAT_EQ( table.GetMultiplier( c.attacker, c.target ), c.multiplier ) << c.attacker << "," << c.target;
+		EXPECT_EQ( table.IsBlocked( c.attacker, c.target ), c.blocked ) << c.attacker << "," << c.target;
+	}
+	table.Free();
+	table.Free();
+	EXPECT_FALSE( table.IsBlocked( 3, 3 ) );
+
+	g_DatabaseTables[110] = savedTable;
+	g_DatabaseTableLengths[110] = savedLength;
+}
+
+} // namespace
