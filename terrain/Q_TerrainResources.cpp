@@ -30,7 +30,10 @@ bool CreateManagedMaterial( void **material, void * ) {
 
 void ReleaseManagedMaterial( void *material, void * ) {
 	HQMATERIAL handle = static_cast<HQMATERIAL>( material );
-	Q_MaterialManager::GetMaterial( handle )->SetDefaults();
+	// After the material manager has shut down (a fatal exit) the handle resolves to nothing.
+	if ( Q_Material *m = Q_MaterialManager::GetMaterial( handle ) ) {
+		m->SetDefaults();
+	}
 	Q_MaterialManager::DestroyMaterial( handle );
 }
 

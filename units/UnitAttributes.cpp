@@ -529,8 +529,7 @@ bool Unit::RemoveFromTypeChain( Chain *chain ) {
 Unit::InitModel
 
 The type's model through the world-model hook; anchor = first bone flagged 32 (else bone 0), top = first
-flagged 1. A model layer that cannot make the model is a data error; without a model layer (tools, tests)
-the unit has none.
+flagged 1. Without a model layer (tools, tests), or when it cannot make the model, the unit has none.
 ================
 */
 void Unit::InitModel() {
@@ -545,15 +544,8 @@ void Unit::InitModel() {
 	const int32_t resource = UnitTypeValue::Model( *typeRecord );
 	model = g_WorldModelServices.createModel( resource );
 	if ( model == nullptr ) {
-		char	 narrow[64];
-		char16_t wide[64];
-		snprintf( narrow, sizeof( narrow ), "Model initialization failed: (%d)", resource );
-		uint32_t i = 0;
-		for ( ; narrow[i] != 0 && i < 63; i++ ) {
-			wide[i] = static_cast<char16_t>( narrow[i] );
-		}
-		wide[i] = 0;
-		FatalAssert( wide, u"Unit::InitModel", u"Unit", __LINE__ );
+		// Not every sample unit type has its model data yet: the unit goes on without a model.
+		fprintf( stderr, "Unit: model initialization failed: (%d); the unit has no model\n", resource );
 		return;
 	}
 	for ( uint32_t b = 0; b < model->GetBoneCount(); b++ ) {

@@ -165,9 +165,12 @@ TEST_F( UnitModelTest, AnchorIsTheFirstFlaggedBoneElseBoneZeroAndTopHeightScales
 	EXPECT_FLOAT_EQ( b->anchorHeight, 0.25f );
 }
 
-TEST_F( UnitModelTest, AModelTheLayerCannotMakeIsFatal ) {
+TEST_F( UnitModelTest, AModelTheLayerCannotMakeLeavesTheUnitWithoutOne ) {
 	s_NextModel = nullptr;
-	EXPECT_EXIT( Create( SOLDIER, 0 ), ::testing::ExitedWithCode( 1 ), "Model initialization failed: \\(0\\)" );
+	Unit *u = Create( SOLDIER, 0 );
+	ASSERT_NE( u, nullptr );
+	EXPECT_EQ( u->GetModel(), nullptr );
+	EXPECT_EQ( u->anchorBone, -1 );
 }
 
 TEST_F( UnitModelTest, MapAnimationIdWalksTheFallbacksToWhatTheModelHas ) {
