@@ -159,24 +159,24 @@ public:
 	void SetTransform( const Q_Vector &position, const Q_Quaternion &orientation );
 	void Free();
 
-	CollisionCell *GetCellAt( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation ) const;
-	bool		   GetCellIndices( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation,
-								   uint32_t &i, uint32_t &j, uint32_t &k ) const;
-	CollisionCell *GetCell( uint32_t i, uint32_t j, uint32_t k ) const;
-	bool		   TestRayBounds( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation ) const;
-	bool		   TestSegmentBounds( const Q_LineSegment &segment, const Q_Vector &position, const Q_Quaternion &orientation ) const;
-	bool		   TestSphereBounds( const Q_Vector &centre, float radius, const Q_Vector &position, const Q_Quaternion &orientation ) const;
+	CollisionCell	  *GetCellAt( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation ) const;
+	bool			   GetCellIndices( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation,
+									   uint32_t &i, uint32_t &j, uint32_t &k ) const;
+	CollisionCell	  *GetCell( uint32_t i, uint32_t j, uint32_t k ) const;
+	bool			   TestRayBounds( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation ) const;
+	bool			   TestSegmentBounds( const Q_LineSegment &segment, const Q_Vector &position, const Q_Quaternion &orientation ) const;
+	bool			   TestSphereBounds( const Q_Vector &centre, float radius, const Q_Vector &position, const Q_Quaternion &orientation ) const;
 	// Cells whose doubled box the ray (segment, sphere) meets, the last visited first.
-	void		   CollectCellsOnRay( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation,
-									  std::vector<CollisionCell *> &list ) const;
-	void		   CollectCellsOnSegment( const Q_LineSegment &segment, const Q_Vector &position, const Q_Quaternion &orientation,
+	void			   CollectCellsOnRay( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation,
 										  std::vector<CollisionCell *> &list ) const;
-	void		   CollectCellsInSphere( const Q_Vector &centre, float radius, const Q_Vector &position,
-										 const Q_Quaternion &orientation, std::vector<CollisionCell *> &list ) const;
+	void			   CollectCellsOnSegment( const Q_LineSegment &segment, const Q_Vector &position, const Q_Quaternion &orientation,
+											  std::vector<CollisionCell *> &list ) const;
+	void			   CollectCellsInSphere( const Q_Vector &centre, float radius, const Q_Vector &position,
+											 const Q_Quaternion &orientation, std::vector<CollisionCell *> &list ) const;
 	// Every column whose doubled top cell overlaps the ground rectangle ( x0, y0, x1, y1 ) on the ground plane, its
 	// cells top to bottom each put at the front.
-	void		   CollectCellsInRect( const float rect[4], const Q_Vector &position, const Q_Quaternion &orientation,
-									   std::vector<CollisionCell *> &list ) const;
+	void			   CollectCellsInRect( const float rect[4], const Q_Vector &position, const Q_Quaternion &orientation,
+										   std::vector<CollisionCell *> &list ) const;
 	// The triangle hit nearest the segment's start (squared distance below 10000, the first kept on ties) and its hit
 	// point; null when none.
 	CollisionTriangle *FindNearestSegmentHit( const Q_LineSegment &segment, const Q_Vector &position,

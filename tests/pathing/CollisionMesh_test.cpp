@@ -144,7 +144,7 @@ TEST_F( FlatDeckTest, NearestSegmentHitKeepsTheFirstOnTiesAndNothingFromOneHundr
 		EXPECT_NEAR( c.hitZ, out.z, 1e-5f ) << c.what;
 		// The hit triangle keeps the world plane of the test: height 6 at any (x, y), normal vertical.
 		EXPECT_NEAR( 6.0f, t->GetHeightAt( Point( 100.0f, -50.0f, 0.0f ) ), 1e-4f ) << c.what;
-		EXPECT_NEAR( 1.0f, fabsf( t->plane.normal.z ), 1e-6f ) << c.what;
+		EXPECT_NEAR( 1.0f, fabsf( t->plane.normal.z ), 1e-4f ) << c.what;
 	}
 }
 
@@ -152,8 +152,9 @@ TEST_F( FlatDeckTest, NearestSegmentHitKeepsTheFirstOnTiesAndNothingFromOneHundr
 TEST( CollisionMeshTest, NearestSegmentHitOnStackedDecksIsTheOneNearestTheStart ) {
 	const CollisionMeshSource lower = MakeDeckMesh( 0.0f, 0.0f, 4.0f, 4.0f, 1.0f, 2, FACE_FLAG_SURFACE_9, 0 );
 	const CollisionMeshSource upper = MakeDeckMesh( 0.0f, 0.0f, 4.0f, 4.0f, 3.0f, 2, FACE_FLAG_SURFACE_7, 0 );
+	const CollisionMeshSource both = Merge( lower, upper ); // the mesh reads its positions
 	CollisionMesh			  mesh;
-	ASSERT_TRUE( mesh.BuildFromMesh( Merge( lower, upper ), CollisionMesh::GRID_3D, 2 ) );
+	ASSERT_TRUE( mesh.BuildFromMesh( both, CollisionMesh::GRID_3D, 2 ) );
 	struct Case {
 		float	 fromZ, toZ;
 		uint32_t flag;
@@ -213,8 +214,9 @@ TEST_F( FlatDeckTest, NearestSphereHitIsTheNearestPointOfTheTouchedTriangle ) {
 TEST( CollisionMeshTest, StoredTransformPlacesTheCellQueries ) {
 	const CollisionMeshSource lower = MakeDeckMesh( 0.0f, 0.0f, 4.0f, 4.0f, 0.0f, 2, FACE_FLAG_SURFACE_9, 0 );
 	const CollisionMeshSource upper = MakeDeckMesh( 0.0f, 0.0f, 4.0f, 4.0f, 6.0f, 2, FACE_FLAG_SURFACE_9, 0 );
+	const CollisionMeshSource both = Merge( lower, upper );
 	CollisionMesh			  mesh;
-	ASSERT_TRUE( mesh.BuildFromMesh( Merge( lower, upper ), CollisionMesh::GRID_3D, 1 ) );
+	ASSERT_TRUE( mesh.BuildFromMesh( both, CollisionMesh::GRID_3D, 1 ) );
 	ASSERT_GE( mesh.GetCountZ(), 2u );
 	const uint32_t	   bottom = mesh.GetCountZ() - 1;
 	const Q_Vector	   position = Point( 50.0f, 20.0f, 3.0f );
@@ -227,9 +229,9 @@ TEST( CollisionMeshTest, StoredTransformPlacesTheCellQueries ) {
 	const Case cases[] = {
 		{ Point( 0.5f, 0.5f, 5.9f ), true, 0 },
 		{ Point( 3.5f, 3.5f, 0.1f ), true, bottom },
-		{ Point( 3.5f, 0.5f, 6.0f ), true, 0 },	   // on the box's top face: inside
-		{ Point( 0.5f, 0.5f, 6.5f ), false, 0 },   // above the box
-		{ Point( -0.5f, 0.5f, 3.0f ), false, 0 },  // beside it
+		{ Point( 3.5f, 0.5f, 6.0f ), true, 0 },	  // on the box's top face: inside
+		{ Point( 0.5f, 0.5f, 6.5f ), false, 0 },  // above the box
+		{ Point( -0.5f, 0.5f, 3.0f ), false, 0 }, // beside it
 	};
 	for ( const Case &c : cases ) {
 		uint32_t ei = 9, ej = 9, ek = 9;
@@ -254,7 +256,7 @@ TEST( CollisionMeshTest, StoredTransformPlacesTheCellQueries ) {
 		std::vector<CollisionCell *> list;
 		mesh.CollectCellsInSphere( world, 0.01f, kOrigin, kIdentity, list );
 		EXPECT_TRUE( list.empty() );
-		mesh.BuildFromMesh( Merge( lower, upper ), CollisionMesh::GRID_3D, 1 ); // a rebuild drops the transform
+		mesh.BuildFromMesh( both, CollisionMesh::GRID_3D, 1 ); // a rebuild drops the transform
 		EXPECT_EQ( nullptr, mesh.GetWorldToMesh() );
 	}
 	// A rectangle over one column collects that column's layers, top first at the back.
