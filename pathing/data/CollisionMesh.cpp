@@ -6,6 +6,12 @@
 #include "base/Q_OrientedBox.h"
 #include "pathing/data/PathingTerrain.h"
 
+static Q_Vector Place( const Q_Vector &p, const Q_Vector &position, const Q_Quaternion &orientation ) {
+	Q_Vector out = p;
+	out.TransformPoint( Q_Matrix( position, orientation ) );
+	return out;
+}
+
 /*
 ================
 PassesSurfaceBit
@@ -109,6 +115,41 @@ CollisionTriangle::IntersectRay
 */
 bool CollisionTriangle::IntersectRay( const Q_Ray &ray, const Q_Vector *vertices, Q_Vector &out ) const {
 	return IntersectRayTriangle( ray, vertices[corner[0]], vertices[corner[1]], vertices[corner[2]], plane, out );
+}
+
+/*
+================
+CollisionTriangle::IntersectSegment
+================
+*/
+bool CollisionTriangle::IntersectSegment( const Q_LineSegment &segment, Q_Vector &out, const CollisionMesh &mesh,
+										  const Q_Vector &position, const Q_Quaternion &orientation ) {
+	const Q_Vector *v = mesh.GetVertices();
+	if ( v == nullptr ) {
+		return false;
+	}
+	const Q_Vector c0 = Place( v[corner[0]], position, orientation );
+	const Q_Vector c1 = Place( v[corner[1]], position, orientation );
+	const Q_Vector c2 = Place( v[corner[2]], position, orientation );
+	plane.SetFromTriangle( c0, c1, c2 );
+	return IntersectSegmentTriangle( segment.start, segment.end, c0, c1, c2, plane, out );
+}
+
+/*
+================
+CollisionTriangle::IntersectSphere
+================
+*/
+bool CollisionTriangle::IntersectSphere( const Q_Vector &centreOfSphere, float radius, Q_Vector &out, const CollisionMesh &mesh,
+										 const Q_Vector &position, const Q_Quaternion &orientation ) const {
+	const Q_Vector *v = mesh.GetVertices();
+	if ( v == nullptr ) {
+		return false;
+	}
+	const Q_Vector c0 = Place( v[corner[0]], position, orientation );
+	const Q_Vector c1 = Place( v[corner[1]], position, orientation );
+	const Q_Vector c2 = Place( v[corner[2]], position, orientation );
+	return SphereTouchesTriangle( c0, c1, c2, centreOfSphere, radius, out );
 }
 
 /*
@@ -344,6 +385,17 @@ void CollisionMesh::FillCell( CollisionCell &cell, const Q_Vector &boxCentre, co
 
 /*
 ================
+CollisionMesh::SetTransform
+================
+*/
+void CollisionMesh::SetTransform( const Q_Vector &position, const Q_Quaternion &orientation ) {
+	delete worldToMesh;
+	worldToMesh = new Q_Matrix( position, orientation );
+	worldToMesh->Invert();
+}
+
+/*
+================
 CollisionMesh::Free
 ================
 */
@@ -356,6 +408,8 @@ void CollisionMesh::Free() {
 	trianglesBorrowed = false;
 	delete[] cells;
 	cells = nullptr;
+	delete worldToMesh;
+	worldToMesh = nullptr;
 	vertices = nullptr;
 	vertexCount = 0;
 	countX = countY = countZ = 0;
@@ -367,6 +421,11 @@ CollisionMesh::ToMeshSpace
 ================
 */
 Q_Vector CollisionMesh::ToMeshSpace( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation ) const {
+	if ( worldToMesh != nullptr ) {
+		Q_Vector p = point;
+		p.TransformPoint( *worldToMesh );
+		return p;
+	}
 	if ( orientation == Q_Quaternion() ) {
 		return Q_Vector( point.x - position.x, point.y - position.y, point.z - position.z, 1.0f );
 	}
@@ -437,11 +496,6 @@ CollisionCell *CollisionMesh::GetCell( uint32_t i, uint32_t j, uint32_t k ) cons
 	return &cells[( static_cast<size_t>( i ) * countY + j ) * countZ + k];
 }
 
-static Q_Vector Place( const Q_Vector &p, const Q_Vector &position, const Q_Quaternion &orientation ) {
-	Q_Vector out = p;
-	out.TransformPoint( Q_Matrix( position, orientation ) );
-	return out;
-}
 
 /*
 ================
@@ -456,11 +510,38 @@ bool CollisionMesh::TestRayBounds( const Q_Ray &ray, const Q_Vector &position, c
 
 /*
 ================
-CollisionMesh::CollectCellsOnRay
+CollisionMesh::TestSegmentBounds
 ================
 */
-void CollisionMesh::CollectCellsOnRay( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation,
-									   std::vector<CollisionCell *> &list ) const {
+bool CollisionMesh::TestSegmentBounds( const Q_LineSegment &segment, const Q_Vector &position, const Q_Quaternion &orientation ) const {
+	Q_OrientedBox box( Place( centre, position, orientation ), boundsHalf );
+	box.SetOrientation( orientation );
+	return box.TestSegment( segment.start, segment.end, false );
+}
+
+/*
+================
+CollisionMesh::TestSphereBounds
+================
+*/
+bool CollisionMesh::TestSphereBounds( const Q_Vector &sphereCentre, float radius, const Q_Vector &position,
+									  const Q_Quaternion &orientation ) const {
+	Q_OrientedBox box( Place( centre, position, orientation ), boundsHalf );
+	box.SetOrientation( orientation );
+	return box.IntersectsSphere( sphereCentre, radius, false );
+}
+
+/*
+================
+CollisionMesh::CollectCells
+
+Cells with i, then j, then k ascending, each tested as a placed box of twice the cell's size; a
+passing cell goes to the front, so the list runs from the last visited to the first.
+================
+*/
+template <typename Test>
+void CollisionMesh::CollectCells( const Q_Vector &position, const Q_Quaternion &orientation, std::vector<CollisionCell *> &list,
+								  Test test ) const {
 	list.clear();
 	const Q_Vector whole( cellSizeX, cellSizeY, cellSizeZ, 1.0f );
 	for ( uint32_t i = 0; i < countX; i++ ) {
@@ -469,10 +550,149 @@ void CollisionMesh::CollectCellsOnRay( const Q_Ray &ray, const Q_Vector &positio
 				CollisionCell *cell = GetCell( i, j, k );
 				Q_OrientedBox  box( Place( cell->centre, position, orientation ), whole );
 				box.SetOrientation( orientation );
-				if ( box.TestRay( ray.origin, ray.direction, false ) ) {
+				if ( test( box ) ) {
 					list.insert( list.begin(), cell );
 				}
 			}
 		}
 	}
+}
+
+/*
+================
+CollisionMesh::CollectCellsOnRay
+================
+*/
+void CollisionMesh::CollectCellsOnRay( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation,
+									   std::vector<CollisionCell *> &list ) const {
+	CollectCells( position, orientation, list,
+				  [&]( const Q_OrientedBox &box ) { return box.TestRay( ray.origin, ray.direction, false ); } );
+}
+
+/*
+================
+CollisionMesh::CollectCellsOnSegment
+================
+*/
+void CollisionMesh::CollectCellsOnSegment( const Q_LineSegment &segment, const Q_Vector &position, const Q_Quaternion &orientation,
+										   std::vector<CollisionCell *> &list ) const {
+	CollectCells( position, orientation, list,
+				  [&]( const Q_OrientedBox &box ) { return box.TestSegment( segment.start, segment.end, false ); } );
+}
+
+/*
+================
+CollisionMesh::CollectCellsInSphere
+================
+*/
+void CollisionMesh::CollectCellsInSphere( const Q_Vector &sphereCentre, float radius, const Q_Vector &position,
+										  const Q_Quaternion &orientation, std::vector<CollisionCell *> &list ) const {
+	CollectCells( position, orientation, list,
+				  [&]( const Q_OrientedBox &box ) { return box.IntersectsSphere( sphereCentre, radius, false ); } );
+}
+
+/*
+================
+CollisionMesh::CollectCellsInRect
+
+The rectangle is a flat box at height 0; the overlap is taken on the ground plane, so a mesh above or
+below height 0 still collects the cells under the rectangle.
+================
+*/
+void CollisionMesh::CollectCellsInRect( const float rect[4], const Q_Vector &position, const Q_Quaternion &orientation,
+										std::vector<CollisionCell *> &list ) const {
+	list.clear();
+	const float			halfX = ( rect[2] - rect[0] ) / 2.0f;
+	const float			halfY = ( rect[3] - rect[1] ) / 2.0f;
+	const Q_OrientedBox ground( Q_Vector( rect[0] + halfX, rect[1] + halfY, 0.0f, 1.0f ),
+								Q_Vector( fabsf( halfX ), fabsf( halfY ), 0.0f, 1.0f ) );
+	const Q_Vector		whole( cellSizeX, cellSizeY, cellSizeZ, 1.0f );
+	for ( uint32_t i = 0; i < countX; i++ ) {
+		for ( uint32_t j = 0; j < countY; j++ ) {
+			CollisionCell *top = GetCell( i, j, 0 );
+			Q_OrientedBox  box( Place( top->centre, position, orientation ), whole );
+			box.SetOrientation( orientation );
+			if ( !box.Overlaps2D( ground, false ) ) {
+				continue;
+			}
+			for ( uint32_t k = 0; k < countZ; k++ ) {
+				list.insert( list.begin(), GetCell( i, j, k ) );
+			}
+		}
+	}
+}
+
+/*
+================
+CollisionMesh::FindNearestSegmentHit
+
+Cells in collected order, their triangles in stored order; a strictly nearer hit replaces, so hits
+100 or more from the start are never kept. A triangle in several cells is tested in each.
+================
+*/
+CollisionTriangle *CollisionMesh::FindNearestSegmentHit( const Q_LineSegment &segment, const Q_Vector &position,
+														 const Q_Quaternion &orientation, Q_Vector &out ) const {
+	if ( triangles == nullptr || !TestSegmentBounds( segment, position, orientation ) ) {
+		return nullptr;
+	}
+	std::vector<CollisionCell *> list;
+	CollectCellsOnSegment( segment, position, orientation, list );
+	float			   best = 10000.0f;
+	CollisionTriangle *result = nullptr;
+	Q_Vector		   bestHit;
+	for ( const CollisionCell *cell : list ) {
+		for ( int32_t n = 0; n < cell->triangleCount; n++ ) {
+			CollisionTriangle &t = triangles[cell->triangleIndices[n]];
+			Q_Vector		   hit;
+			if ( !t.IntersectSegment( segment, hit, *this, position, orientation ) ) {
+				continue;
+			}
+			const float d = hit.DistanceSquared( segment.start );
+			if ( d < best ) {
+				best = d;
+				result = &t;
+				bestHit = hit;
+			}
+		}
+	}
+	if ( result != nullptr ) {
+		out = bestHit;
+	}
+	return result;
+}
+
+/*
+================
+CollisionMesh::FindNearestSphereHit
+================
+*/
+CollisionTriangle *CollisionMesh::FindNearestSphereHit( const Q_Vector &sphereCentre, float radius, const Q_Vector &position,
+														const Q_Quaternion &orientation, Q_Vector &out ) const {
+	if ( triangles == nullptr || !TestSphereBounds( sphereCentre, radius, position, orientation ) ) {
+		return nullptr;
+	}
+	std::vector<CollisionCell *> list;
+	CollectCellsInSphere( sphereCentre, radius, position, orientation, list );
+	float			   best = 10000.0f;
+	CollisionTriangle *result = nullptr;
+	Q_Vector		   bestHit;
+	for ( const CollisionCell *cell : list ) {
+		for ( int32_t n = 0; n < cell->triangleCount; n++ ) {
+			CollisionTriangle &t = triangles[cell->triangleIndices[n]];
+			Q_Vector		   hit;
+			if ( !t.IntersectSphere( sphereCentre, radius, hit, *this, position, orientation ) ) {
+				continue;
+			}
+			const float d = hit.DistanceSquared( sphereCentre );
+			if ( d < best ) {
+				best = d;
+				result = &t;
+				bestHit = hit;
+			}
+		}
+	}
+	if ( result != nullptr ) {
+		out = bestHit;
+	}
+	return result;
 }

@@ -9,6 +9,7 @@
 #include "base/Q_Ray.h"
 #include "base/Q_Vector.h"
 
+class CollisionMesh;
 class Q_Matrix;
 class StaticObstacle;
 
@@ -82,6 +83,13 @@ struct CollisionTriangle {
 	void  GetVertexCentroid( const Q_Vector *vertices, Q_Vector &out ) const;
 	// The ray against the triangle with its stored plane (tolerance 0.002).
 	bool  IntersectRay( const Q_Ray &ray, const Q_Vector *vertices, Q_Vector &out ) const;
+	// The segment against the corners of the mesh moved into the world; the plane is recomputed from the moved
+	// corners and kept, so a hit triangle's plane is the world surface (tolerance 0.002).
+	bool  IntersectSegment( const Q_LineSegment &segment, Q_Vector &out, const CollisionMesh &mesh, const Q_Vector &position,
+							const Q_Quaternion &orientation );
+	// The sphere against the moved corners; out is the triangle's point nearest the centre. The plane is untouched.
+	bool  IntersectSphere( const Q_Vector &centre, float radius, Q_Vector &out, const CollisionMesh &mesh,
+						   const Q_Vector &position, const Q_Quaternion &orientation ) const;
 	float GetHeightAt( const Q_Vector &point ) const { return plane.GetHeightAt( point.x, point.y ); }
 	// The nearest point of the flattened edges (first on ties), z on the plane.
 	void  GetNearestEdgePoint( const Q_Vector &point, Q_Vector &out ) const;
@@ -147,16 +155,35 @@ public:
 	void ComputeBounds( const Q_Vector &min, const Q_Vector &max );
 	void SizeGrid( uint32_t trianglesPerCell, int32_t gridKind );
 	void CreateCells();
+	// Stores the inverse of the placement; GetCellAt and GetCellIndices then use it instead of their arguments.
+	void SetTransform( const Q_Vector &position, const Q_Quaternion &orientation );
 	void Free();
 
-	CollisionCell *GetCellAt( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation ) const;
-	bool		   GetCellIndices( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation,
-								   uint32_t &i, uint32_t &j, uint32_t &k ) const;
-	CollisionCell *GetCell( uint32_t i, uint32_t j, uint32_t k ) const;
-	bool		   TestRayBounds( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation ) const;
-	// Cells whose doubled box the ray meets, the last visited first.
-	void		   CollectCellsOnRay( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation,
-									  std::vector<CollisionCell *> &list ) const;
+	CollisionCell	  *GetCellAt( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation ) const;
+	bool			   GetCellIndices( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation,
+									   uint32_t &i, uint32_t &j, uint32_t &k ) const;
+	CollisionCell	  *GetCell( uint32_t i, uint32_t j, uint32_t k ) const;
+	bool			   TestRayBounds( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation ) const;
+	bool			   TestSegmentBounds( const Q_LineSegment &segment, const Q_Vector &position, const Q_Quaternion &orientation ) const;
+	bool			   TestSphereBounds( const Q_Vector &centre, float radius, const Q_Vector &position, const Q_Quaternion &orientation ) const;
+	// Cells whose doubled box the ray (segment, sphere) meets, the last visited first.
+	void			   CollectCellsOnRay( const Q_Ray &ray, const Q_Vector &position, const Q_Quaternion &orientation,
+										  std::vector<CollisionCell *> &list ) const;
+	void			   CollectCellsOnSegment( const Q_LineSegment &segment, const Q_Vector &position, const Q_Quaternion &orientation,
+											  std::vector<CollisionCell *> &list ) const;
+	void			   CollectCellsInSphere( const Q_Vector &centre, float radius, const Q_Vector &position,
+											 const Q_Quaternion &orientation, std::vector<CollisionCell *> &list ) const;
+	// Every column whose doubled top cell overlaps the ground rectangle ( x0, y0, x1, y1 ) on the ground plane, its
+	// cells top to bottom each put at the front.
+	void			   CollectCellsInRect( const float rect[4], const Q_Vector &position, const Q_Quaternion &orientation,
+										   std::vector<CollisionCell *> &list ) const;
+	// The triangle hit nearest the segment's start (squared distance below 10000, the first kept on ties) and its hit
+	// point; null when none.
+	CollisionTriangle *FindNearestSegmentHit( const Q_LineSegment &segment, const Q_Vector &position,
+											  const Q_Quaternion &orientation, Q_Vector &out ) const;
+	// The same for the sphere, distances from its centre.
+	CollisionTriangle *FindNearestSphereHit( const Q_Vector &centre, float radius, const Q_Vector &position,
+											 const Q_Quaternion &orientation, Q_Vector &out ) const;
 
 	uint32_t		   GetCountX() const { return countX; }
 	uint32_t		   GetCountY() const { return countY; }
@@ -165,11 +192,15 @@ public:
 	CollisionTriangle *GetTriangles() const { return triangles; }
 	const Q_Vector	  *GetVertices() const { return vertices; }
 	const Q_Vector	  &GetGridOrigin() const { return gridOrigin; }
+	const Q_Matrix	  *GetWorldToMesh() const { return worldToMesh; }
 
 private:
 	void	 FillCell( CollisionCell &cell, const Q_Vector &centre, const Q_Vector &halfExtents ) const;
 	Q_Vector ToMeshSpace( const Q_Vector &point, const Q_Vector &position, const Q_Quaternion &orientation ) const;
 	bool	 Index( const Q_Vector &p, uint32_t &i, uint32_t &j, uint32_t &k ) const;
+	template <typename Test>
+	void CollectCells( const Q_Vector &position, const Q_Quaternion &orientation, std::vector<CollisionCell *> &list,
+					   Test test ) const;
 
 	const Q_Vector	  *vertices = nullptr;
 	CollisionCell	  *cells = nullptr; // countX × countY × countZ, cell (i, j, k) at ( i × countY + j ) × countZ + k
@@ -178,6 +209,7 @@ private:
 	bool			   trianglesBorrowed = false;
 	Q_Vector		   centre;
 	Q_Vector		   gridOrigin;
+	Q_Matrix		  *worldToMesh = nullptr; // owned; null when no placement is stored
 	float			   extentX = 0.0f, extentY = 0.0f, extentZ = 0.0f;
 	uint32_t		   countX = 0, countY = 0, countZ = 0;
 	float			   cellSizeX = 0.0f, cellSizeY = 0.0f, cellSizeZ = 0.0f;
