@@ -459,7 +459,7 @@ void TimeOfDay::FillShadowQuad( float viewportWidth, float viewportHeight, Q_Vec
 	Q_Color					 fog;
 	const bool				 fogOn = s.getFogColour != nullptr && s.getFogColour( fog );
 	Q_Vector				 eye;
-	const bool rays = fogOn && s.getPixelRay != nullptr && s.castTerrainRay != nullptr && s.getCameraEye != nullptr &&
+	const bool				 rays = fogOn && s.getPixelRay != nullptr && s.castTerrainRay != nullptr && s.getCameraEye != nullptr &&
 					  s.getCameraEye( eye );
 	const uint32_t px = sx > 0.0f ? static_cast<uint32_t>( sx ) : 0;
 	const uint32_t py = sy > 0.0f ? static_cast<uint32_t>( sy ) : 0;

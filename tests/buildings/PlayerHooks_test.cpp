@@ -13,6 +13,9 @@ class PlayerHooks : public BuildingFixture {
 protected:
 	void SetUp() override {
 		BuildingFixture::SetUp();
+		for ( BuildingTypeRecord &r : buildingTypes ) {
+			r.field32 = -1;
+		}
 		MakeType( 1, 300 ).field32 = 7;
 		buildingTypes[MINE].field37 = 1;
 		buildingTypes[MINE].field32 = MANY;
@@ -57,8 +60,12 @@ TEST_F( PlayerHooks, FoodDropOffOfTheSideAndItsUpgrades ) {
 		int32_t type, owner, state;
 		bool	destroy, expected;
 	} cases[] = {
-		{ MINE, 0, 1, false, true },	   { MINE, 0, 0, false, true },		  { MANY, 0, 1, false, true },
-		{ MINE, 0, 1, true, false },	   { MINE, 1, 1, false, false },	  { NONE_SLOTS, 0, 1, false, false },
+		{ MINE, 0, 1, false, true },
+		{ MINE, 0, 0, false, true },
+		{ MANY, 0, 1, false, true },
+		{ MINE, 0, 1, true, false },
+		{ MINE, 1, 1, false, false },
+		{ NONE_SLOTS, 0, 1, false, false },
 		{ HALL, 0, 1, false, false },
 	};
 	for ( const auto &c : cases ) {
