@@ -26,6 +26,7 @@
 #include "ai/WarPartyOrderPools.h"
 #include "audio/AudioManager.h"
 #include "audio/MoviePlayerPool.h"
+#include "buildings/PlayerHooks.h"
 #include "buildings/BoneControllerPool.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -473,6 +474,7 @@ void BindAppServices() {
 		return true;
 	};
 	BindWorldGameSetUp();
+	BindPlayerHooks();
 	BindLevelSetUp();
 	s.updateLevelAndSky = []( uint32_t renderTime ) {
 		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
@@ -554,6 +556,7 @@ void UnbindAppServices() {
 	g_GameInitServices.setUpLevelObstacles = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
 	UnbindLevelSetUp();
+	UnbindPlayerHooks();
 	UnbindWorldGameSetUp();
 	UninstallPathingAdapter();
 	UnregisterOrdersStateHash();

@@ -447,24 +447,37 @@ void TimeOfDay::ExtendShadowBounds( const Q_Vector &point, Q_Vector &min, Q_Vect
 ================
 TimeOfDay::FillShadowQuad
 
-Four rows of seven vertices over the viewport; with the fog on each takes the fog colour toward the
-shadow colour by the fog factor the services give.
+Four rows of seven vertices over the viewport. With the fog on, the view ray through each vertex's
+pixel (the steps truncated) is cast from the camera eye onto the terrain; the fog factor at the hit,
+or NO_HIT_FOG_FACTOR without a hit, blends the fog colour toward the shadow colour.
 ================
 */
 void TimeOfDay::FillShadowQuad( float viewportWidth, float viewportHeight, Q_Vector *positions, Q_Color *colours ) const {
-	const float sx = viewportWidth / 6.0f;
-	const float sy = viewportHeight / 3.0f;
-	Q_Color		fog;
-	const bool	fogOn = g_TimeOfDayServices.getFogColour != nullptr && g_TimeOfDayServices.getFogColour( fog );
+	const TimeOfDayServices &s = g_TimeOfDayServices;
+	const float				 sx = viewportWidth / 6.0f;
+	const float				 sy = viewportHeight / 3.0f;
+	Q_Color					 fog;
+	const bool				 fogOn = s.getFogColour != nullptr && s.getFogColour( fog );
+	Q_Vector				 eye;
+	const bool				 rays = fogOn && s.getPixelRay != nullptr && s.castTerrainRay != nullptr && s.getCameraEye != nullptr &&
+					  s.getCameraEye( eye );
+	const uint32_t px = sx > 0.0f ? static_cast<uint32_t>( sx ) : 0;
+	const uint32_t py = sy > 0.0f ? static_cast<uint32_t>( sy ) : 0;
 	for ( uint32_t i = 0; i < 4; i++ ) {
 		for ( uint32_t j = 0; j < 7; j++ ) {
 			const uint32_t v = i * 7 + j;
 			positions[v] = Q_Vector( static_cast<float>( j ) * sx, static_cast<float>( i ) * sy, 0.0001f, 1.0000009536743164f );
-			if ( fogOn ) {
-				colours[v].Lerp( fog, shadowColour, 0.3f );
-			} else {
+			if ( !fogOn ) {
 				colours[v] = shadowColour;
+				continue;
 			}
+			float	 factor = NO_HIT_FOG_FACTOR;
+			Q_Vector direction, hit;
+			if ( rays && s.getPixelRay( viewportWidth, viewportHeight, j * px, i * py, direction ) &&
+				 s.castTerrainRay( eye, direction, hit ) ) {
+				factor = s.getTerrainFogFactor != nullptr ? s.getTerrainFogFactor( hit.x, hit.y ) : NO_HIT_FOG_FACTOR;
+			}
+			colours[v].Lerp( fog, shadowColour, factor );
 		}
 	}
 }

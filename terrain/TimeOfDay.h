@@ -64,8 +64,14 @@ struct TimeOfDayServices {
 	void ( *updateSunLight )( const Q_Vector &position, const Q_Vector &direction, const Q_ColorFloat &ambient, const Q_ColorFloat &diffuse );
 	// A ray from a point along a direction onto the terrain; false without a hit.
 	bool ( *castTerrainRay )( const Q_Vector &from, const Q_Vector &direction, Q_Vector &hit );
-	// The fog colour and the terrain fog factor at a point; false while the fog is off.
+	// The fog colour; false while the fog is off.
 	bool ( *getFogColour )( Q_Color &out );
+	// The terrain fog factor at a point.
+	float ( *getTerrainFogFactor )( float x, float y );
+	// The game camera's eye; false without one.
+	bool ( *getCameraEye )( Q_Vector &eye );
+	// The unit view ray through pixel ( x, y ) of a viewport of that size; false without a view.
+	bool ( *getPixelRay )( float viewportWidth, float viewportHeight, uint32_t x, uint32_t y, Q_Vector &direction );
 };
 
 extern TimeOfDayServices g_TimeOfDayServices;
@@ -76,6 +82,7 @@ public:
 	static constexpr float	  SHADOW_LENGTH = 30.0f;
 	static constexpr uint32_t SHADOW_QUAD_VERTICES = 28;
 	static constexpr uint32_t SHADOW_QUAD_INDICES = 54;
+	static constexpr float	  NO_HIT_FOG_FACTOR = 0.3f;
 
 	TimeOfDay();
 	~TimeOfDay();
@@ -133,7 +140,9 @@ public:
 	void		Update( uint32_t stepTime );
 	// Extends a culling box by the shadow of a point along the light direction.
 	void		ExtendShadowBounds( const Q_Vector &point, Q_Vector &min, Q_Vector &max ) const;
-	// The 7 x 4 shadow quad for a viewport; fog colours come through the services.
+	// The 7 x 4 shadow quad for a viewport. With the fog on, each vertex's view ray from the camera eye
+	// meets the terrain and the fog factor there (NO_HIT_FOG_FACTOR without a hit) blends the fog colour
+	// toward the shadow colour.
 	void		FillShadowQuad( float viewportWidth, float viewportHeight, Q_Vector *positions, Q_Color *colours ) const;
 	static void FillShadowQuadIndices( uint16_t *indices );
 

@@ -13,6 +13,7 @@
 #include "world/PlayerManager.h"
 #include "world/SightOffsetTable.h"
 #include "world/TerrainState.h"
+#include "world/TimeOfDaySetUp.h"
 #include "world/TimeOfDayState.h"
 
 namespace {
@@ -159,6 +160,7 @@ void BindWorldGameSetUp() {
 	g_GameSetupServices.playsAtFullStrength = []( int32_t slot ) { return g_PlayerManager.PlaysAtFullStrength( slot ); };
 	g_PlayerServices.getColourTableColour = GetColourTableColour;
 	BindWorldCorruption();
+	BindTimeOfDayServices();
 	BindWorldObjects();
 	BindVisualObjects();
 }
@@ -173,6 +175,7 @@ void UnbindWorldGameSetUp() {
 	g_GameSetupServices.playsAtFullStrength = nullptr;
 	g_PlayerServices.getColourTableColour = nullptr;
 	UnbindWorldCorruption();
+	UnbindTimeOfDayServices();
 	UnbindWorldObjects();
 	UnbindVisualObjects();
 }

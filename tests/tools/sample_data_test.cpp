@@ -19,8 +19,18 @@
 #include "terrain/Q_WaterList.h"
 #include "pathing/StaticObstacleManager.h"
 #include "pathing/data/Regions.h"
+#include "app/GameClock.h"
+#include "app/GameInitialize.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "app/ResourceArchives.h"
+#include "pathing/PathingLevel.h"
+#include "terrain/TimeOfDay.h"
+#include "world/CorruptionSetUp.h"
 #include "world/Level.h"
 #include "world/LevelSetUp.h"
+#include "world/PlayerManager.h"
+#include "world/SpatialIndexes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -326,4 +336,61 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	g_WaterList.Clear();
 	g_TerrainList.Clear();
 	CloseArchive( handle );
+}
+
+// The game's level step on the sample: its player records and start markers reach the player
+// manager, and the time of day starts with the level's settings.
+TEST_F( SampleDataTest, GameLevelHandsOnPlayersMarkersAndTimeOfDay ) {
+	Build();
+	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
+	Q_ArchiveHandle levels = OpenArchive( EnginePathOf( dir / SampleArchivePath( 0 ) ), false );
+	ASSERT_NE( levels, nullptr );
+	g_ResourceArchives[ARCHIVE_LEVELS] = levels;
+	g_TerrainList.Init( nullptr );
+	g_WaterList.Init( nullptr, nullptr );
+	BindLevelSetUp();
+	Q_String name;
+	name.AssignNarrow( SAMPLE_LEVEL_NAME );
+	g_GameSetup.levelName = name;
+	g_GameOptions.gameType = 0;
+	g_TimeOfDay.Stop();
+
+	const bool loaded = LoadGameLevel();
+	EXPECT_TRUE( loaded );
+	if ( loaded ) {
+		// two start markers
+		EXPECT_EQ( g_PlayerManager.GetStartPositionCount(), 2 );
+		ASSERT_NE( g_GameInitServices.countStartPositions, nullptr );
+		EXPECT_EQ( g_GameInitServices.countStartPositions(), 2 );
+		// the time of day of the level
+		const LevelTimeOfDay &t = g_Level.GetTimeOfDay();
+		EXPECT_TRUE( g_TimeOfDay.IsStarted() );
+		EXPECT_EQ( g_TimeOfDay.GetTimeOfDay(), t.timeOfDay );
+		EXPECT_EQ( g_TimeOfDay.GetDawn(), t.dawn );
+		EXPECT_EQ( g_TimeOfDay.GetDusk(), t.dusk );
+		EXPECT_EQ( g_TimeOfDay.GetAmbientColour().value, t.ambientColour.value );
+		// the scripted form builds the level's players from the records handed on
+		const std::vector<LevelPlayerFileRecord> &records = g_Level.GetPlayerRecords();
+		ASSERT_EQ( records.size(), 3u );
+		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+		for ( const LevelPlayerFileRecord &r : records ) {
+			const Player *p = g_PlayerManager.GetPlayer( r.number );
+			ASSERT_NE( p, nullptr ) << r.number;
+			EXPECT_EQ( p->side, r.value ) << r.number;
+			EXPECT_EQ( g_PlayerManager.IsComputerPlayer( r.number ), r.computer != 0 ) << r.number;
+		}
+		g_PlayerManager.Kill();
+	}
+	g_PlayerManager.SetLevelPlayers( nullptr, 0 );
+	g_PlayerManager.SetStartMarkers( nullptr, 0 );
+	g_TimeOfDay.Stop();
+	TearDownLevelCorruption();
+	g_Level.Unload();
+	ClearPathingLevel();
+	ReleaseSpatialIndexes();
+	g_WaterList.Clear();
+	g_TerrainList.Clear();
+	UnbindLevelSetUp();
+	g_GameSetup.levelName = Q_String();
+	g_ResourceArchives[ARCHIVE_LEVELS] = nullptr;
 }

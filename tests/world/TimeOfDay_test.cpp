@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/StateHash.h"
+#include "terrain/Q_Terrain.h"
 #include "terrain/TimeOfDay.h"
+#include "world/Level.h"
+#include "world/TimeOfDaySetUp.h"
 #include "world/TimeOfDayState.h"
 
 namespace {
@@ -118,6 +123,102 @@ TEST_F( Sun, ShadowBoundsClamp ) {
 	EXPECT_EQ( indices[17], 7 );
 	EXPECT_EQ( indices[18], 7 );
 	EXPECT_EQ( indices[53], 21 );
+}
+
+namespace {
+
+// Fake view: the ray through pixel ( x, y ) carries the pixel in x and y; the terrain is hit left of
+// x = 50, and the fog factor there is x / 100.
+std::vector<uint32_t> g_rayPixels;
+bool				  g_haveEye;
+
+void BindFakeView() {
+	g_rayPixels.clear();
+	g_haveEye = true;
+	g_TimeOfDayServices.getFogColour = []( Q_Color &out ) {
+		out = Q_Color( 0xff2040c0u );
+		return true;
+	};
+	g_TimeOfDayServices.getCameraEye = []( Q_Vector &eye ) {
+		eye = Q_Vector( 0.0f, 0.0f, 100.0f );
+		return g_haveEye;
+	};
+	g_TimeOfDayServices.getPixelRay = []( float, float, uint32_t x, uint32_t y, Q_Vector &d ) {
+		g_rayPixels.push_back( x );
+		g_rayPixels.push_back( y );
+		d = Q_Vector( static_cast<float>( x ), static_cast<float>( y ), -1.0f );
+		return true;
+	};
+	g_TimeOfDayServices.castTerrainRay = []( const Q_Vector &, const Q_Vector &d, Q_Vector &hit ) {
+		hit = Q_Vector( d.x, d.y, 0.0f );
+		return d.x < 50.0f;
+	};
+	g_TimeOfDayServices.getTerrainFogFactor = []( float x, float ) { return x / 100.0f; };
+}
+
+} // namespace
+
+// The shadow quad's fog: a view ray per vertex through the truncated pixel steps, the fog factor at
+// its terrain hit, 0.3 without a hit or without an eye, the plain shadow colour with the fog off.
+TEST_F( Sun, ShadowQuadFogFollowsTheTerrainRays ) {
+	tod.Init();
+	BindFakeView();
+	Q_Vector	  positions[TimeOfDay::SHADOW_QUAD_VERTICES];
+	Q_Color		  colours[TimeOfDay::SHADOW_QUAD_VERTICES];
+	const Q_Color fog( 0xff2040c0u );
+	const Q_Color shadow = tod.GetShadowColour();
+	auto		  blend = [&]( float t ) {
+		 Q_Color c;
+		 c.Lerp( fog, shadow, t );
+		 return c.value;
+	};
+	tod.FillShadowQuad( 100.0f, 50.0f, positions, colours ); // steps 16.67 and 16.67, pixels 16 apart
+	ASSERT_EQ( g_rayPixels.size(), 2u * TimeOfDay::SHADOW_QUAD_VERTICES );
+	EXPECT_EQ( g_rayPixels[2 * 6], 96u ) << "column 6 at 6 x truncate( 16.67 )";
+	EXPECT_EQ( g_rayPixels[2 * 27 + 1], 48u );
+	EXPECT_FLOAT_EQ( positions[6].x, 100.0f );
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		for ( uint32_t j = 0; j < 7; j++ ) {
+			const uint32_t v = i * 7 + j;
+			const float	   x = static_cast<float>( j * 16 );
+			EXPECT_EQ( colours[v].value, blend( x < 50.0f ? x / 100.0f : TimeOfDay::NO_HIT_FOG_FACTOR ) ) << v;
+		}
+	}
+	g_haveEye = false;
+	tod.FillShadowQuad( 100.0f, 50.0f, positions, colours );
+	EXPECT_EQ( colours[0].value, blend( TimeOfDay::NO_HIT_FOG_FACTOR ) ) << "no eye: no rays";
+	g_TimeOfDayServices.getFogColour = []( Q_Color & ) { return false; };
+	tod.FillShadowQuad( 100.0f, 50.0f, positions, colours );
+	EXPECT_EQ( colours[0].value, shadow.value );
+	EXPECT_EQ( colours[27].value, shadow.value );
+	tod.Kill();
+}
+
+// Bound to the level terrain, the shadow bounds stop at the ground the light meets, short of the
+// map's edge and of the shadow length; off the terrain they fall back to the edge.
+TEST_F( Sun, ShadowBoundsReachTheLevelTerrain ) {
+	Q_Terrain terrain;
+	ASSERT_TRUE( terrain.CreateVertices( 2.0f, 200.0f, 100.0f ) );
+	g_LevelTerrain = &terrain;
+	BindTimeOfDayServices();
+	tod.SetTimeOfDay( 0.8f ); // night: the light toward +x and down
+	const Q_Vector d = tod.GetLightDirection();
+	ASSERT_GT( d.x, 0.0f );
+	ASSERT_LT( d.z, 0.0f );
+	const Q_Vector point( 51.0f, 51.0f, 4.0f );
+	Q_Vector	   min( 50.0f, 50.0f, 0.0f );
+	Q_Vector	   max( 52.0f, 52.0f, 2.0f );
+	tod.ExtendShadowBounds( point, min, max );
+	const float groundX = point.x + d.x * ( point.z / -d.z );
+	ASSERT_LT( groundX, point.x + TimeOfDay::SHADOW_LENGTH );
+	EXPECT_NEAR( max.x, groundX, 1e-2f );
+	EXPECT_EQ( min.z, 0.0f );
+	min = Q_Vector( 50.0f, 50.0f, 0.0f );
+	max = Q_Vector( 52.0f, 52.0f, 2.0f );
+	g_LevelTerrain = nullptr;
+	tod.ExtendShadowBounds( point, min, max );
+	EXPECT_EQ( max.x, point.x + TimeOfDay::SHADOW_LENGTH ) << "no terrain: the edge, then the shadow length";
+	UnbindTimeOfDayServices();
 }
 
 // The time of day joins the hash under its key; the sun position does not.
