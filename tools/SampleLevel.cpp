@@ -151,6 +151,13 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	archer.player = 0;
 	archer.position = LevelVec{ starts[0].x + 16.0f, starts[0].y, 0.0f, 1.0f };
 	f.placed.push_back( archer );
+	// a forest spider of the creatures' slot between the starts
+	LevelPlacedForm spider;
+	spider.kind = 0;
+	spider.type = 10;
+	spider.player = 9;
+	spider.position = LevelVec{ ( starts[0].x + starts[1].x ) * 0.5f + 40.0f, ( starts[0].y + starts[1].y ) * 0.5f, 0.0f, 1.0f };
+	f.placed.push_back( spider );
 
 	std::vector<bool> walkable( CELLS * CELLS, true );
 	for ( uint32_t y = 0; y < CELLS; y++ ) {

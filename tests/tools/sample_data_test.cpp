@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "tests/tools/EnginePath.h"
@@ -291,7 +292,11 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_EQ( level.GetNameTable().GetCount(), 6u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 21u ); // a dozen map objects, the bridge, the wall, 2 bases, 4 workers and an archer
+	EXPECT_EQ( level.GetPlacedRecords().size(), 22u ); // a dozen map objects, the bridge, the wall, 2 bases, 4 workers, an archer and a spider
+	const auto spider = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(),
+									  []( const LevelPlacedRecord &p ) { return p.kind == 0 && p.type == 10; } );
+	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";
+	EXPECT_EQ( spider->player, 9 );
 
 	// The lake's surface is the water list's one active surface, over the lake and flat at its level.
 	ASSERT_EQ( g_WaterList.GetActive().GetCount(), 1u );
