@@ -1,57 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "base/Q_ArchiveList.h"
-#include "base/Q_CpuInfo.h"
-#include "base/Q_Random.h"
-#include "base/Q_SinTable.h"
-#include "qz/SourceDir.h"
-#include "tests/tools/EnginePath.h"
-#include "tools/SampleData.h"
+#include "tests/world/SampleModelsFixture.h"
 #include "world/WorldModelInstance.h"
-
-#include <filesystem>
-#include <random>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // What the behaviour states read of a model, over the sample forest spider (headless).
-class StateModelTest : public testing::Test {
-protected:
-	static void SetUpTestSuite() {
-		dir = fs::temp_directory_path() / ( "qz_state_model_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
-	}
-	static void TearDownTestSuite() {
-		std::error_code ignored;
-		fs::remove_all( dir, ignored );
-	}
-	void SetUp() override {
-		SetFloatingPointMode();
-		BuildSinCosTables();
-		const char	   *kinds[] = { "Models", "Skeletons", "Meshes", "Weights" };
-		Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES] = {};
-		for ( uint32_t i = 0; i < 4; i++ ) {
-			archives[i] = OpenArchive( EnginePathOf( dir / ( std::string( "Archives/" ) + kinds[i] + "_Demo.ZAR" ) ), false );
-			ASSERT_NE( archives[i], nullptr ) << kinds[i];
-		}
-		ASSERT_TRUE( manager.Init( archives, { 530, 6100, 1 }, &random, &random, &random, false ) );
-		BindWorldModels( &manager, 0 );
-	}
-	void TearDown() override {
-		UnbindWorldModels();
-		manager.Kill();
-		CloseAllArchives();
-	}
-
-	static fs::path dir;
-	Q_Random		random;
-	Q_ModelManager	manager;
-};
-
-fs::path StateModelTest::dir;
+class StateModelTest : public SampleModelsTest {};
 
 TEST_F( StateModelTest, AnimationLengthSettleFractionRootDisplacementAndAnchorBone ) {
 	WorldModel *model = g_WorldModelServices.createModel( 9 );
