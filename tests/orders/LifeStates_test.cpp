@@ -21,7 +21,7 @@ bool ProbeObject( float, float, float &height, Q_Vector &up ) {
 	return true;
 }
 
-class SpecialStatesTest : public StatesTest {
+class LifeStatesTest : public StatesTest {
 protected:
 	void SetUp() override {
 		StatesTest::SetUp();
@@ -34,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F( SpecialStatesTest, SummoningEndsWhenAnimation90IsOverOrNeverPlays ) {
+TEST_F( LifeStatesTest, SummoningEndsWhenAnimation90IsOverOrNeverPlays ) {
 	Unit *unit = Make( 0 );
 	SetTime( 200 );
 	State( unit )->SetSummoning();
@@ -58,7 +58,7 @@ TEST_F( SpecialStatesTest, SummoningEndsWhenAnimation90IsOverOrNeverPlays ) {
 	Die at 0 with a corpse time of 30 s: the death animation starts and finishes at 100, so the corpse
 	lies from 100 to just past 30100, is removed over just past 1500 ms and deleted at 31800.
 */
-TEST_F( SpecialStatesTest, DyingTimelineFromDeathAnimationToDeletion ) {
+TEST_F( LifeStatesTest, DyingTimelineFromDeathAnimationToDeletion ) {
 	Unit *unit = Make( 0 );
 	State( unit )->Die();
 	EXPECT_EQ( State( unit )->state, 3 );
@@ -100,7 +100,7 @@ TEST_F( SpecialStatesTest, DyingTimelineFromDeathAnimationToDeletion ) {
 	EXPECT_EQ( states.sightDirty, std::vector<int32_t>{ 0 } );
 }
 
-TEST_F( SpecialStatesTest, UnplayableDeathAnimationRedoesTheDeathWorkEachStep ) {
+TEST_F( LifeStatesTest, UnplayableDeathAnimationRedoesTheDeathWorkEachStep ) {
 	Unit *unit = Make( 0 );
 	B( unit ).unplayable[26] = true;
 	State( unit )->Die();
@@ -112,7 +112,7 @@ TEST_F( SpecialStatesTest, UnplayableDeathAnimationRedoesTheDeathWorkEachStep ) 
 	EXPECT_EQ( B( unit ).combatClears, 3 );
 }
 
-TEST_F( SpecialStatesTest, DeathWithEffectAndStruckCorpseEndAsCorpses ) {
+TEST_F( LifeStatesTest, DeathWithEffectAndStruckCorpseEndAsCorpses ) {
 	Unit *unit = Make( 0 );
 	SetTime( 1000 );
 	State( unit )->DieWithEffect();
@@ -139,7 +139,7 @@ TEST_F( SpecialStatesTest, DeathWithEffectAndStruckCorpseEndAsCorpses ) {
 	EXPECT_EQ( B( unit ).removalTime, 1400u );
 }
 
-TEST_F( SpecialStatesTest, WoundedUnitDiesAfterFiveSeconds ) {
+TEST_F( LifeStatesTest, WoundedUnitDiesAfterFiveSeconds ) {
 	Unit *unit = Make( 0 );
 	State( unit )->EnterState( 3, 0 );
 	StepAt( unit, 5000 );
@@ -149,7 +149,7 @@ TEST_F( SpecialStatesTest, WoundedUnitDiesAfterFiveSeconds ) {
 	EXPECT_EQ( State( unit )->substate, 2 );
 }
 
-TEST_F( SpecialStatesTest, DieOnAGestatingEggSacOnlyMovesItToItsDyingSubstate ) {
+TEST_F( LifeStatesTest, DieOnAGestatingEggSacOnlyMovesItToItsDyingSubstate ) {
 	Unit *unit = Make( 0 );
 	State( unit )->SetGestating();
 	SetTime( 700 );
@@ -172,7 +172,7 @@ TEST_F( SpecialStatesTest, DieOnAGestatingEggSacOnlyMovesItToItsDyingSubstate ) 
 	The corpse settles over T = D x f of the death animation (f = 0.5 without an event) onto the first
 	ground that applies: a collision object met by the probe, else the terrain.
 */
-TEST_F( SpecialStatesTest, CorpseSettlesOntoTheGroundUnderIt ) {
+TEST_F( LifeStatesTest, CorpseSettlesOntoTheGroundUnderIt ) {
 	struct Row {
 		bool	 probe;
 		float	 probeHeight;
@@ -207,7 +207,7 @@ TEST_F( SpecialStatesTest, CorpseSettlesOntoTheGroundUnderIt ) {
 	}
 }
 
-TEST_F( SpecialStatesTest, StunsHoldForTheirDurationOrUntilAnotherEntry ) {
+TEST_F( LifeStatesTest, StunsHoldForTheirDurationOrUntilAnotherEntry ) {
 	struct Row {
 		bool	 byHit;
 		int32_t	 duration;
@@ -239,7 +239,7 @@ TEST_F( SpecialStatesTest, StunsHoldForTheirDurationOrUntilAnotherEntry ) {
 	}
 }
 
-TEST_F( SpecialStatesTest, OneOffAnimationPlaysCheerWithEffectThenStands ) {
+TEST_F( LifeStatesTest, OneOffAnimationPlaysCheerWithEffectThenStands ) {
 	Unit *unit = Make( 0 );
 	State( unit )->EnterState( 6, 0 );
 	StepAt( unit, 100 );
@@ -257,7 +257,7 @@ TEST_F( SpecialStatesTest, OneOffAnimationPlaysCheerWithEffectThenStands ) {
 
 // ---- creature states ----
 
-TEST_F( SpecialStatesTest, WaitingSpiderDropsOnTheFirstLivingEnemyOnly ) {
+TEST_F( LifeStatesTest, WaitingSpiderDropsOnTheFirstLivingEnemyOnly ) {
 	Unit *spider = Make( 0, 0 );
 	Make( 1, 0, Q_Vector( 51.0f, 50.0f, 0.0f ) );				   // ally
 	Unit *dead = Make( 2, 1, Q_Vector( 50.0f, 51.0f, 0.0f ) );	   // dead enemy
@@ -291,7 +291,7 @@ TEST_F( SpecialStatesTest, WaitingSpiderDropsOnTheFirstLivingEnemyOnly ) {
 	EXPECT_EQ( F( spider )->animation, 35 );
 }
 
-TEST_F( SpecialStatesTest, EggSacGrowsThenFadesIn ) {
+TEST_F( LifeStatesTest, EggSacGrowsThenFadesIn ) {
 	Unit *sac = Make( 0 );
 	State( sac )->SetInEggSac();
 	StepAt( sac, 100 );
@@ -324,7 +324,7 @@ TEST_F( SpecialStatesTest, EggSacGrowsThenFadesIn ) {
 	}
 }
 
-TEST_F( SpecialStatesTest, WebbedUnitKeepsAnimation94 ) {
+TEST_F( LifeStatesTest, WebbedUnitKeepsAnimation94 ) {
 	Unit *unit = Make( 0 );
 	State( unit )->SetCaughtInWeb();
 	for ( uint32_t t = 100; t <= 500; t += 100 ) {
@@ -335,7 +335,7 @@ TEST_F( SpecialStatesTest, WebbedUnitKeepsAnimation94 ) {
 	EXPECT_EQ( F( unit )->played, ( std::vector<int32_t>( 5, 94 ) ) );
 }
 
-TEST_F( SpecialStatesTest, AnimationOnceReturnsToStateZeroOrHoldsThePose ) {
+TEST_F( LifeStatesTest, AnimationOnceReturnsToStateZeroOrHoldsThePose ) {
 	struct Row {
 		bool	holdPose;
 		bool	passive;
@@ -365,7 +365,7 @@ TEST_F( SpecialStatesTest, AnimationOnceReturnsToStateZeroOrHoldsThePose ) {
 	EXPECT_EQ( g_Finished, ( std::vector<int32_t>{ 40, 40 } ) ) << "a held pose is reported each step";
 }
 
-TEST_F( SpecialStatesTest, LoopedAnimationHoldsUntilAnotherEntry ) {
+TEST_F( LifeStatesTest, LoopedAnimationHoldsUntilAnotherEntry ) {
 	Unit *unit = Make( 0 );
 	ASSERT_TRUE( State( unit )->PlayAnimationLooped( 41, 2 ) );
 	for ( uint32_t t = 100; t <= 1000; t += 100 ) {
@@ -380,7 +380,7 @@ TEST_F( SpecialStatesTest, LoopedAnimationHoldsUntilAnotherEntry ) {
 	EXPECT_EQ( State( unit )->state, 13 );
 }
 
-TEST_F( SpecialStatesTest, ScriptedAnimationsRefuseIdsOutsideTheGameRange ) {
+TEST_F( LifeStatesTest, ScriptedAnimationsRefuseIdsOutsideTheGameRange ) {
 	Unit *unit = Make( 0 );
 	for ( int32_t id : { -1, 100, 1000 } ) {
 		EXPECT_FALSE( State( unit )->PlayAnimationOnce( id, -1 ) ) << id;
