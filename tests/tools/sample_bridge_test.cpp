@@ -5,6 +5,7 @@
 
 #include "qz/SourceDir.h"
 #include "tests/tools/EnginePath.h"
+#include "tests/tools/SampleLevelWorld.h"
 
 #include "app/GameInitialize.h"
 #include "app/ObjectHandlePools.h"
@@ -68,57 +69,8 @@ protected:
 	// The game's order: database and object types, archives, models, the level with its pathing data and indexes,
 	// pathing's game set-up, then the level-object step.
 	void SetUp() override {
-		SetFloatingPointMode();
-		BuildSinCosTables();
-		ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
-		LoadObjectTypes();
-		const resourceArchive_t kinds[] = { ARCHIVE_LEVELS, ARCHIVE_MODELS, ARCHIVE_SKELETONS,
-											ARCHIVE_MESHES, ARCHIVE_WEIGHTS, ARCHIVE_MESH_PATH_LOOKUPS };
-		for ( const resourceArchive_t kind : kinds ) {
-			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[kind].kind + "_Demo.ZAR";
-			g_ResourceArchives[kind] = OpenArchive( EnginePathOf( dir / name ), false );
-			ASSERT_NE( g_ResourceArchives[kind], nullptr ) << name;
-		}
-		const Q_ArchiveHandle models[NUM_MODEL_ARCHIVES] = { g_ResourceArchives[ARCHIVE_MODELS], g_ResourceArchives[ARCHIVE_SKELETONS],
-															 g_ResourceArchives[ARCHIVE_MESHES], g_ResourceArchives[ARCHIVE_WEIGHTS] };
-		ASSERT_TRUE( manager.Init( models, { 530, 6100, 1 }, &random, &random, &random, false ) );
-		BindWorldModels( &manager, 0 );
-		// The sample's trees, rocks and sources have no model files yet; they stand without a model.
-		s_CreateModel = g_WorldModelServices.createModel;
-		g_WorldModelServices.createModel = []( int32_t resource ) {
-			WorldModel *m = s_CreateModel( resource );
-			return m != nullptr ? m : new WorldModel();
-		};
-
-		g_TerrainList.Init( nullptr );
-		g_WaterList.Init( nullptr, nullptr );
-		g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
-		g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
-		g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
-		Q_String name;
-		name.AssignNarrow( SAMPLE_LEVEL_NAME );
-		Q_File file;
-		ASSERT_TRUE( file.OpenReadFrom( name, g_ResourceArchives[ARCHIVE_LEVELS] ) );
-		ASSERT_TRUE( g_Level.LoadFromFile( file ) );
-		file.Close();
-		ASSERT_TRUE( SetUpSpatialIndexes( g_LevelTerrain->GetWorldWidth(), g_LevelTerrain->GetWorldHeight() ) );
-		HandLevelPathingOn( g_Level );
-
-		g_PathPool.Init();
-		g_TileGridSet.Init();
-		g_DynamicNeighborManager.Init();
-		g_RoadblockManager.Init( 0 );
-		g_MetaRegionLinks.Init();
-		CreatePathManagerAndGraphs();
-		g_StaticObstacleManager.Init();
-		GameInit_Pathing();
-
-		g_ObjectHandlePools.Init();
-		ASSERT_TRUE( g_ObjectManager.Init() );
-		BindWorldObjects();
-		g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
-		g_GameInitServices.setUpLevelObjects( true );
-		started = true;
+		ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );
+		ASSERT_NO_FATAL_FAILURE( world.Start() );
 		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
 			if ( o->GetType() == SAMPLE_BRIDGE_TYPE ) {
 				bridge = o;
@@ -127,40 +79,7 @@ protected:
 		ASSERT_NE( bridge, nullptr );
 	}
 
-	void TearDown() override {
-		if ( started ) {
-			g_ObjectManager.Reset();
-			UnbindWorldObjects();
-			g_GameInitServices.setUpLevelObstacles = nullptr;
-			g_ObjectManager.Kill();
-			g_ObjectHandlePools.Kill();
-		}
-		GameReset_Pathing();
-		g_StaticObstacleManager.Kill();
-		DeletePathManagerAndGraphs();
-		g_MetaRegionLinks.Free();
-		g_RoadblockManager.Free();
-		g_DynamicNeighborManager.Free();
-		g_TileGridSet.Kill();
-		g_PathPool.Release();
-		UnloadGameLevel();
-		ReleaseSpatialIndexes();
-		g_WaterList.Clear();
-		g_TerrainList.Clear();
-		g_LevelServices.readWaterSurface = nullptr;
-		g_LevelServices.releaseWaterSurface = nullptr;
-		g_LevelServices.loadRegions = nullptr;
-		UnbindWorldModels();
-		manager.Kill();
-		ClearObjectTypes();
-		ShutdownTextTables();
-		InitTextTablePool();
-		DatLoader::Unload();
-		CloseAllArchives();
-		for ( Q_ArchiveHandle &handle : g_ResourceArchives ) {
-			handle = nullptr;
-		}
-	}
+	void TearDown() override { world.Stop(); }
 
 	StaticObstacle *Deck() const { return static_cast<StaticObstacle *>( bridge->GetWalkableMesh() ); }
 
@@ -178,16 +97,12 @@ protected:
 		return entered && left;
 	}
 
-	static fs::path dir;
-	static WorldModel *( *s_CreateModel )( int32_t );
-	Q_Random	   random;
-	Q_ModelManager manager;
-	Object		  *bridge = nullptr;
-	bool		   started = false;
+	static fs::path	 dir;
+	SampleLevelWorld world;
+	Object			*bridge = nullptr;
 };
 
 fs::path SampleBridgeLevelTest::dir;
-WorldModel *( *SampleBridgeLevelTest::s_CreateModel )( int32_t ) = nullptr;
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "UnitTestFixture.h"
 #include "qz/SourceDir.h"
 #include "tests/tools/EnginePath.h"
+#include "tests/tools/SampleLevelWorld.h"
 
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
@@ -77,62 +78,12 @@ protected:
 	}
 
 	void SetUp() override {
-		SetFloatingPointMode();
-		BuildSinCosTables();
-		ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
-		LoadObjectTypes();
-		const resourceArchive_t kinds[] = { ARCHIVE_LEVELS, ARCHIVE_MODELS, ARCHIVE_SKELETONS,
-											ARCHIVE_MESHES, ARCHIVE_WEIGHTS, ARCHIVE_MESH_PATH_LOOKUPS };
-		for ( const resourceArchive_t kind : kinds ) {
-			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[kind].kind + "_Demo.ZAR";
-			g_ResourceArchives[kind] = OpenArchive( EnginePathOf( dir / name ), false );
-			ASSERT_NE( g_ResourceArchives[kind], nullptr ) << name;
-		}
-		const Q_ArchiveHandle models[NUM_MODEL_ARCHIVES] = { g_ResourceArchives[ARCHIVE_MODELS], g_ResourceArchives[ARCHIVE_SKELETONS],
-															 g_ResourceArchives[ARCHIVE_MESHES], g_ResourceArchives[ARCHIVE_WEIGHTS] };
-		ASSERT_TRUE( manager.Init( models, { 530, 6100, 1 }, &random, &random, &random, false ) );
-		BindWorldModels( &manager, 0 );
-		// Map objects without model files stand without a model.
-		s_CreateModel = g_WorldModelServices.createModel;
-		g_WorldModelServices.createModel = []( int32_t resource ) {
-			WorldModel *m = s_CreateModel( resource );
-			return m != nullptr ? m : new WorldModel();
-		};
-
-		g_TerrainList.Init( nullptr );
-		g_WaterList.Init( nullptr, nullptr );
-		g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
-		g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
-		g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
-		Q_String name;
-		name.AssignNarrow( SAMPLE_LEVEL_NAME );
-		Q_File file;
-		ASSERT_TRUE( file.OpenReadFrom( name, g_ResourceArchives[ARCHIVE_LEVELS] ) );
-		ASSERT_TRUE( g_Level.LoadFromFile( file ) );
-		file.Close();
-		levelLoaded = true;
+		ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );
 		// The level frees its records once the objects are set up.
 		for ( const LevelMarker &m : g_Level.GetMarkers() ) {
 			markers[g_Level.GetName( m.nameIndex ).GetNarrow()] = m;
 		}
-		ASSERT_TRUE( SetUpSpatialIndexes( g_LevelTerrain->GetWorldWidth(), g_LevelTerrain->GetWorldHeight() ) );
-		HandLevelPathingOn( g_Level );
-
-		g_PathPool.Init();
-		g_TileGridSet.Init();
-		g_DynamicNeighborManager.Init();
-		g_RoadblockManager.Init( 0 );
-		g_MetaRegionLinks.Init();
-		CreatePathManagerAndGraphs();
-		g_StaticObstacleManager.Init();
-		GameInit_Pathing();
-
-		g_ObjectHandlePools.Init();
-		ASSERT_TRUE( g_ObjectManager.Init() );
-		BindWorldObjects();
-		g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
-		g_GameInitServices.setUpLevelObjects( true );
-		objectsStarted = true;
+		ASSERT_NO_FATAL_FAILURE( world.Start() );
 		ASSERT_EQ( 1u, g_StaticObstacleManager.GetActiveList().size() ) << "the bridge deck";
 
 		g_GameClock.Start( 0, 100, false );
@@ -151,38 +102,7 @@ protected:
 		}
 		ShutdownPlacementQueries();
 		g_GameClock.Clear();
-		if ( objectsStarted ) {
-			g_ObjectManager.Reset();
-			UnbindWorldObjects();
-			g_GameInitServices.setUpLevelObstacles = nullptr;
-			g_ObjectManager.Kill();
-			g_ObjectHandlePools.Kill();
-		}
-		GameReset_Pathing();
-		g_StaticObstacleManager.Kill();
-		DeletePathManagerAndGraphs();
-		g_MetaRegionLinks.Free();
-		g_RoadblockManager.Free();
-		g_DynamicNeighborManager.Free();
-		g_TileGridSet.Kill();
-		g_PathPool.Release();
-		UnloadGameLevel();
-		ReleaseSpatialIndexes();
-		g_WaterList.Clear();
-		g_TerrainList.Clear();
-		g_LevelServices.readWaterSurface = nullptr;
-		g_LevelServices.releaseWaterSurface = nullptr;
-		g_LevelServices.loadRegions = nullptr;
-		UnbindWorldModels();
-		manager.Kill();
-		ClearObjectTypes();
-		ShutdownTextTables();
-		InitTextTablePool();
-		DatLoader::Unload();
-		CloseAllArchives();
-		for ( Q_ArchiveHandle &handle : g_ResourceArchives ) {
-			handle = nullptr;
-		}
+		world.Stop();
 	}
 
 	// The named script waypoint of the level, on the ground.
@@ -216,17 +136,14 @@ protected:
 		g_UnitManager.UpdateUnits( g_GameClock.GetGameTime() );
 	}
 
-	static fs::path dir;
-	static WorldModel *( *s_CreateModel )( int32_t );
-	Q_Random						   random;
-	Q_ModelManager					   manager;
+	static fs::path					   dir;
+	SampleLevelWorld				   world;
 	std::map<std::string, LevelMarker> markers;
 	uint32_t						   realTime = 0;
-	bool							   levelLoaded = false, objectsStarted = false, unitsStarted = false;
+	bool							   unitsStarted = false;
 };
 
 fs::path SampleLevelMovementTest::dir;
-WorldModel *( *SampleLevelMovementTest::s_CreateModel )( int32_t ) = nullptr;
 
 // From the west bank to the east one: onto the deck by the kind-8 waypoint, along it at its height, off by
 // kind 10, and to the goal within 1.5 times the straight walking time.
