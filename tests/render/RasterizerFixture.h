@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,10 +16,13 @@
 #include "platform/win/WindowSdl.h"
 #include "render/device/Q_Rasterizer.h"
 
-// A window of the test class on the chosen video driver (the environment's when null).
+// A window of the test class on the chosen video driver (the environment's when null). The rasterizer sets
+// the engine's float mode; the window gives the process its own mode back when it goes, so the tests that
+// run after it in the same binary compute as they would alone.
 class RasterizerTestWindow {
 public:
 	RasterizerTestWindow( const char *driver, int width, int height ) {
+		fegetenv( &floatEnvironment );
 		const char *old = std::getenv( "SDL_VIDEODRIVER" );
 		hadDriver = old != nullptr;
 		savedDriver = old ? old : "";
@@ -43,6 +47,7 @@ public:
 		} else {
 			unsetenv( "SDL_VIDEODRIVER" );
 		}
+		fesetenv( &floatEnvironment );
 	}
 
 	win::HWND window = nullptr;
@@ -50,6 +55,7 @@ public:
 private:
 	std::string savedDriver;
 	bool		hadDriver = false;
+	fenv_t		floatEnvironment;
 };
 
 // Starts the rasterizer on OpenGL in a 64 x 48 window of the offscreen driver; empty when it runs,

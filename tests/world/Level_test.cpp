@@ -914,6 +914,7 @@ protected:
 	}
 	void TearDown() override {
 		LevelWaterModeTest::TearDown();
+		g_WaterList.SetTextureSource( { nullptr, nullptr, nullptr } ); // the device's textures go with it
 		Q_Rasterizer::Kill();
 		window.reset();
 		gfx::SetDefaultBackend( gfx::BACKEND_OPENGL );

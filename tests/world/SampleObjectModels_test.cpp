@@ -270,6 +270,7 @@ TEST_F( SampleObjectModels, SampleLevelObjectsAllGetTheirModels ) {
 	ASSERT_TRUE( BuildSampleLevel( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), bytes, error ) ) << error;
 	g_TerrainList.Init( nullptr );
 	g_WaterList.Init( nullptr, nullptr );
+	g_LevelServices.prepareTerrain = PrepareLevelTerrain; // no device: the terrain keeps no material source
 	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
 	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
 	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
