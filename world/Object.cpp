@@ -594,7 +594,7 @@ void Object::StartFalling() {
 		return;
 	}
 	if ( model != nullptr ) {
-		model->PlayAnimation( ANIM_IDLE, gameTimeNow, false );
+		model->RestartAnimation( gameTimeNow );
 	}
 	falling = true;
 	StartEffectAndSound( typeValues->fallEffect, typeValues->fallSound, position );

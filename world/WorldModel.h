@@ -49,6 +49,8 @@ public:
 	// Plays an animation from the given step time; false when the model has none of that id.
 	virtual bool	 PlayAnimation( int32_t, uint32_t, bool ) { return false; }
 	virtual bool	 HasAnimation( int32_t ) const { return false; }
+	// Starts the animation that plays now over from the step time.
+	virtual void	 RestartAnimation( uint32_t ) {}
 	// The animation started last has run to its end at the step time (a looping one never does).
 	virtual bool	 IsAnimationFinished( uint32_t ) const { return true; }
 	// Poses the bones at the step time.

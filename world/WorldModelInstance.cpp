@@ -38,6 +38,10 @@ bool WorldModelInstance::PlayAnimation( int32_t animation, uint32_t time, bool r
 	return instance.GetAnimation() == animation;
 }
 
+void WorldModelInstance::RestartAnimation( uint32_t time ) {
+	instance.RestartAnimation( time, false );
+}
+
 // A variant the model lacks plays as if none were asked for (the model picks).
 bool WorldModelInstance::PlayAnimationVariant( int32_t animation, int32_t variant, uint32_t time ) {
 	if ( variant < 0 || static_cast<uint32_t>( variant ) >= instance.GetVariantCount( animation ) ) {

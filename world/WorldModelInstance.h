@@ -24,6 +24,7 @@ public:
 	bool	 GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const override;
 	uint32_t CountAttachmentPoints( int32_t kind ) const override;
 	bool	 PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
+	void	 RestartAnimation( uint32_t time ) override;
 	bool	 HasAnimation( int32_t animation ) const override;
 	bool	 IsAnimationFinished( uint32_t time ) const override;
 	// Root bones only: the rest of the pose follows when a bone or point is read.

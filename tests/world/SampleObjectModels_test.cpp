@@ -262,6 +262,32 @@ TEST_F( SampleObjectModels, TreeDamageLooksAndFall ) {
 	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 0u );
 }
 
+// Felling restarts what the tree plays from where it stands: the fall started at 100 ms and felled at
+// 1100 ms goes on and lands at 2100 ms, and the impact removes the tree once the removal time has run from 1 ms.
+TEST_F( SampleObjectModels, AFelledTreeKeepsFallingAndIsRemovedOnImpact ) {
+	Object *tree = Make( TREE, 1 );
+	ASSERT_NE( tree, nullptr );
+	WorldModel *model = tree->GetModelInstance();
+	ASSERT_NE( model, nullptr );
+	g_ObjectManager.Update( 100 );
+	ASSERT_TRUE( model->PlayAnimation( Object::ANIM_DEATH, 100, false ) );
+	g_ObjectManager.Update( 1100 );
+	tree->StartFalling();
+	EXPECT_TRUE( tree->IsFalling() );
+	g_ObjectManager.Update( 1600 );
+	Q_Vector crown;
+	ASSERT_TRUE( model->GetBonePosition( 0, crown ) );
+	EXPECT_GT( crown.z, 0.5f ) << "1.5 s into the 2 s fall";
+	EXPECT_FALSE( tree->IsDead() );
+	g_ObjectManager.Update( 2200 );
+	EXPECT_TRUE( tree->IsDead() ) << "the crown is on the ground";
+	EXPECT_FALSE( tree->IsFalling() );
+	EXPECT_EQ( tree->GetDeathAnimationEnd(), 1u );
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 1u );
+	g_ObjectManager.Update( 3200 );
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 0u ) << "3200 ms is past 1 ms + 3000 ms";
+}
+
 // The sample level's placed map objects, made at game start with the world models bound: every one is made
 // and has its model (a model that cannot be made would end the process on the fatal path).
 TEST_F( SampleObjectModels, SampleLevelObjectsAllGetTheirModels ) {
