@@ -337,9 +337,11 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const override;
 
+	// The players come from the level's records (scripted local games), not from the set-up's slots.
+	bool UsesLevelRecords() const;
+
 private:
 	void CreatePlayers( uint32_t gameTime );
-	bool UsesLevelRecords() const;
 	bool TakesPart( int32_t slot ) const;
 
 	int32_t			  listed[NUM_SLOTS];

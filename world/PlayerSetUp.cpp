@@ -57,6 +57,9 @@ bool InitPlayers() {
 	RegisterTimeOfDayState();
 	RegisterTerrainState();
 	g_PlayerManager.AssignStartPositions( false );
+	if ( !g_PlayerManager.UsesLevelRecords() ) {
+		SetUpAlliances(); // players from the set-up's slots take their relations from the teams
+	}
 	return true;
 }
 
@@ -86,7 +89,8 @@ void SetPlayerStart( int32_t slot, bool ) {
 ================
 SetUpAlliances
 
-Players of one team are allies; players of different teams are enemies; nature stays neutral to all.
+Players of one team are allies; players of different teams, and players of team 0 (no team), are
+enemies; nature stays neutral to all.
 ================
 */
 void SetUpAlliances() {
@@ -99,7 +103,8 @@ void SetUpAlliances() {
 			if ( a == b || g_PlayerManager.GetPlayer( b ) == nullptr ) {
 				continue;
 			}
-			if ( g_GameSetup.slots[a].team == g_GameSetup.slots[b].team ) {
+			const int32_t team = g_GameSetup.slots[a].team;
+			if ( team != 0 && team == g_GameSetup.slots[b].team ) {
 				pa->SetAllianceOn( b );
 				pa->SetNeutralOn( b );
 			} else {

@@ -50,7 +50,7 @@ protected:
 		for ( int32_t s : { 0, 1, 2 } ) {
 			g_GameSetup.slots[s].playerType = GameSetup::PLAYER_TYPE_HUMAN;
 			g_GameSetup.slots[s].takingPart = 1;
-			g_GameSetup.slots[s].team = s == 1 ? 1 : 0;
+			g_GameSetup.slots[s].team = s == 1 ? 1 : 2;
 		}
 		g_PlayerManager.Kill();
 		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );

@@ -6,6 +6,7 @@
 #include "database/DatLoader.h"
 #include "tests/database/DbFixture.h"
 #include "world/PlayerManager.h"
+#include "world/PlayerSetUp.h"
 
 namespace {
 
@@ -254,6 +255,26 @@ TEST_F( Players, SetupFormFromSlots ) {
 	EXPECT_TRUE( g_PlayerManager.PlaysAtFullStrength( 4 ) );
 	g_GameSetup.slots[0].takingPart = 0;
 	EXPECT_FALSE( g_PlayerManager.PlaysAtFullStrength( 4 ) );
+}
+
+// Players from the set-up's slots take their relations from the teams at set-up: one team's members are
+// allies, team 0 is no team, nature fights nobody.
+TEST_F( Players, SetUpSlotsTakeRelationsFromTheirTeams ) {
+	g_GameOptions.gameType = 2;
+	Human( 0, 0 );
+	for ( int32_t slot : { 1, 2, 3 } ) {
+		g_GameSetup.slots[slot].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+		g_GameSetup.slots[slot].takingPart = 1;
+		g_GameSetup.slots[slot].team = slot == 1 ? 0 : 4;
+	}
+	ASSERT_TRUE( InitPlayers() );
+	EXPECT_TRUE( g_PlayerManager.AreEnemies( 0, 1 ) ) << "both on team 0: no team";
+	EXPECT_TRUE( g_PlayerManager.AreEnemies( 1, 0 ) );
+	EXPECT_TRUE( g_PlayerManager.AreAllies( 2, 3 ) );
+	EXPECT_TRUE( g_PlayerManager.AreAllies( 3, 2 ) );
+	EXPECT_TRUE( g_PlayerManager.AreEnemies( 0, 2 ) );
+	EXPECT_FALSE( g_PlayerManager.AreEnemies( 0, 9 ) );
+	EXPECT_FALSE( g_PlayerManager.AreEnemies( 9, 2 ) );
 }
 
 // The shuffle matches a copy of the generator; by team, the second members land next to the first.
