@@ -1289,4 +1289,8 @@ void Object::AddToStateHash( StateHash &hash ) const {
 	AddFireStateToHash( hash );
 	hash.AddU32( seenBy );
 	hash.AddU32( seenBefore );
+	hash.AddBool( model != nullptr );
+	if ( model != nullptr ) {
+		model->AddToStateHash( hash );
+	}
 }

@@ -6,6 +6,8 @@
 #include "base/Q_Color.h"
 #include "base/Q_Vector.h"
 
+class StateHash;
+
 class Q_Mesh;
 
 /*
@@ -62,6 +64,8 @@ public:
 	// Sets the tint colour's alpha on every mesh, child models included.
 	virtual void	 SetTintAlpha( float ) {}
 	virtual void	 ResetAttachmentMasks() {}
+	// What the simulation reads of the model: animation, clocks, events and root.
+	virtual void	 AddToStateHash( StateHash	   &) const {}
 
 	// The model's own meshes at its detail level, in slot order (a slot without a mesh gives null).
 	virtual uint32_t	  GetMeshCount() const { return 0; }

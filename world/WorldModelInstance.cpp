@@ -1,5 +1,6 @@
 #include "world/WorldModelInstance.h"
 
+#include "app/StateHash.h"
 #include "render/modeldata/Q_Model.h"
 
 static Q_ModelManager *s_Manager = nullptr;
@@ -36,6 +37,10 @@ uint32_t WorldModelInstance::CountAttachmentPoints( int32_t kind ) const {
 bool WorldModelInstance::PlayAnimation( int32_t animation, uint32_t time, bool restart ) {
 	instance.PlayAnimation( animation, time, true, false, restart );
 	return instance.GetAnimation() == animation;
+}
+
+void WorldModelInstance::AddToStateHash( StateHash &hash ) const {
+	instance.AddToStateHash( hash );
 }
 
 void WorldModelInstance::RestartAnimation( uint32_t time ) {

@@ -25,6 +25,7 @@ public:
 	uint32_t CountAttachmentPoints( int32_t kind ) const override;
 	bool	 PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
 	void	 RestartAnimation( uint32_t time ) override;
+	void	 AddToStateHash( StateHash &hash ) const override;
 	bool	 HasAnimation( int32_t animation ) const override;
 	bool	 IsAnimationFinished( uint32_t time ) const override;
 	// Root bones only: the rest of the pose follows when a bone or point is read.

@@ -20,6 +20,7 @@
 #include "tools/SampleLevel.h"
 #include "world/FlammableObject.h"
 #include "world/Level.h"
+#include "app/StateHash.h"
 #include "world/LevelSetUp.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectType.h"
@@ -286,6 +287,19 @@ TEST_F( SampleObjectModels, AFelledTreeKeepsFallingAndIsRemovedOnImpact ) {
 	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 1u );
 	g_ObjectManager.Update( 3200 );
 	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 0u ) << "3200 ms is past 1 ms + 3000 ms";
+}
+
+// A map object's hash follows what its model plays.
+TEST_F( SampleObjectModels, AnObjectsHashFollowsItsModelsAnimation ) {
+	Object *tree = Make( TREE, 1 );
+	ASSERT_NE( tree, nullptr );
+	g_ObjectManager.Update( 100 );
+	StateHash before;
+	tree->AddToStateHash( before );
+	ASSERT_TRUE( tree->GetModelInstance()->PlayAnimation( Object::ANIM_DAMAGE, 100, false ) );
+	StateHash after;
+	tree->AddToStateHash( after );
+	EXPECT_NE( before.Get(), after.Get() );
 }
 
 // The sample level's placed map objects, made at game start with the world models bound: every one is made
