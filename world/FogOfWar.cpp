@@ -6,6 +6,7 @@
 #include "terrain/Q_Terrain.h"
 #include "world/BaseObject.h"
 #include "world/Level.h"
+#include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
 #include "world/SightOffsetTable.h"
 
@@ -681,23 +682,49 @@ void FogOfWar::ShadeVertex( uint32_t k, uint32_t i, uint32_t j, const Q_Color &c
 	}
 }
 
+void FogOfWar::ProcessVertices( uint32_t i0, uint32_t j0, uint32_t i1, uint32_t j1, int32_t local, int32_t rate ) {
+	i1 = i1 < width ? i1 : width - 1;
+	j1 = j1 < height ? j1 : height - 1;
+	for ( uint32_t j = j0; j <= j1; j++ ) {
+		for ( uint32_t i = i0; i <= i1; i++ ) {
+			ProcessVertex( i + j * width, i, j, local, rate );
+		}
+	}
+}
+
 /*
 ================
 FogOfWar::UpdateDisplay
 
-Every vertex is processed (a superset of the drawn patches): the terrain keeps its colours between frames.
+Only what is drawn this frame: the vertices of the terrain's visible patches and those under the map objects
+in view of the second culler. The terrain keeps the colours of the others; a vertex that comes back into view
+takes its value at once.
 ================
 */
 void FogOfWar::UpdateDisplay() {
-	if ( !initialised || !fogEnabled || keepLineOfSight ) {
+	if ( !initialised || !fogEnabled || keepLineOfSight || width == 0 || height == 0 ) {
 		return;
 	}
 	memset( scratchDisplay, 0, vertexCount );
 	const int32_t rate = GetRate();
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
-	for ( uint32_t j = 0; j < height; j++ ) {
-		for ( uint32_t i = 0; i < width; i++ ) {
-			ProcessVertex( i + j * width, i, j, local, rate );
+	Q_Terrain	 *terrain = g_LevelTerrain;
+	if ( terrain != nullptr ) {
+		const uint32_t patchWidth = terrain->GetPatchWidth();
+		const uint32_t patchHeight = terrain->GetPatchHeight();
+		for ( Q_List<Q_TerrainPatch>::Node *n = terrain->GetVisiblePatches().GetHeadNode(); n != nullptr; n = n->next ) {
+			const uint32_t i0 = n->data->GetOriginColumn();
+			const uint32_t j0 = n->data->GetOriginRow();
+			ProcessVertices( i0, j0, i0 + patchWidth, j0 + patchHeight, local, rate );
+		}
+		Q_List<void> &objects = g_SecondaryObjectCuller.GetVisibleList( OBJECT_KIND_MAP_OBJECT );
+		for ( Q_List<void>::Node *n = objects.GetHeadNode(); n != nullptr; n = n->next ) {
+			Q_OrientedBox box;
+			static_cast<const BaseObject *>( n->data )->GetCullingBounds( box );
+			uint32_t i0, j0, i1, j1;
+			terrain->GetCellAt( box.center.x - box.extents.x, box.center.y - box.extents.y, i0, j0 );
+			terrain->GetCellAt( box.center.x + box.extents.x, box.center.y + box.extents.y, i1, j1 );
+			ProcessVertices( i0, j0, i1 + 1, j1 + 1, local, rate );
 		}
 	}
 	uint8_t *swap = lastDisplay;

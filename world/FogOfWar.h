@@ -160,6 +160,8 @@ private:
 	void		UpdatePlayer( int32_t slot );
 	void		MergeSharedSight();
 	void		ProcessVertex( uint32_t k, uint32_t i, uint32_t j, int32_t local, int32_t rate );
+	// Every vertex of columns i0..i1 and rows j0..j1, inclusive, cut to the grid.
+	void		ProcessVertices( uint32_t i0, uint32_t j0, uint32_t i1, uint32_t j1, int32_t local, int32_t rate );
 	void		ShadeVertex( uint32_t k, uint32_t i, uint32_t j, const Q_Color &colour, float alpha );
 	int32_t		GetRate() const;
 	bool		SightOn() const { return fogEnabled || keepLineOfSight; }

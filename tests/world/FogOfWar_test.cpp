@@ -4,10 +4,15 @@
 
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
+#include "base/Q_Frustum.h"
+#include "base/Q_Matrix.h"
+#include "render/device/Q_RasterizerState.h"
 #include "terrain/Q_Terrain.h"
+#include "tests/terrain/TerrainFixture.h"
 #include "world/BaseObject.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
+#include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
 #include "world/SightOffsetTable.h"
 #include "WorldTestObjects.h"
@@ -20,6 +25,16 @@ float Distance( const SightOffsetEntry &e ) {
 
 int32_t Cell( int32_t row, int32_t column ) {
 	return SightOffsetTable::WindowIndex( row, column );
+}
+
+// A view straight down at ( x, y ) from the height, half as wide as the half extent at the near distance 1.
+const Q_Frustum &LookDown( float x, float y, float height, float half ) {
+	static Q_Frustum frustum;
+	const Q_Vector eye( x, y, height );
+	Q_Matrix	   view;
+	Q_Rasterizer::BuildLookAtMatrix( view, eye, Q_Vector( x, y, 0.0f ), Q_Vector( 0.0f, 1.0f, 0.0f ) );
+	frustum.BuildForView( view, eye, 1.0f, 10000.0f, half, half );
+	return frustum;
 }
 
 } // namespace
@@ -103,7 +118,7 @@ private:
 	}
 };
 
-// A 64 x 64-cell terrain of cell 2 with players 0, 1 and 2 (enemies) and nature.
+// A 64 x 64-cell terrain of cell 2, one-cell patches all in view, with players 0, 1 and 2 (enemies) and nature.
 class Fog : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -115,7 +130,9 @@ protected:
 			g_GameSetup.slots[s].playerType = GameSetup::PLAYER_TYPE_HUMAN;
 			g_GameSetup.slots[s].team = s;
 		}
-		ASSERT_TRUE( terrain.CreateVertices( 2.0f, 128.0f, 128.0f ) );
+		ASSERT_TRUE( LoadTerrainBytes( terrain, TerrainBytes( PatchedTerrainForm( 64, 64, {} ) ) ) );
+		terrain.UpdateVisibility( LookDown( 64.0f, 64.0f, 1000.0f, 1.0f ) );
+		ASSERT_EQ( terrain.GetVisiblePatches().GetCount(), 64u * 64u );
 		g_LevelTerrain = &terrain;
 		g_PlayerManager.Kill();
 		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
@@ -295,6 +312,42 @@ TEST_F( Fog, DisplayFade ) {
 	EXPECT_EQ( shade.value, Q_Color( 0.0f, 0.0f, 0.0f, 84.0f / 254.0f ).value ) << "the shroud colour with the bare value";
 	EXPECT_TRUE( g_FogOfWar.IsPointShrouded( 100.0f, 100.0f ) );
 	EXPECT_FALSE( g_FogOfWar.IsPointShrouded( 40.0f, 40.0f ) );
+}
+
+// The display shades what is drawn: the vertices of the visible patches and those under the map objects in
+// view of the second culler. The others keep their colour and come back with their value at once.
+TEST_F( Fog, DisplayShadesOnlyTheDrawnPatchesAndObjectsInView ) {
+	g_FogOfWar.SetAveraging( true, false );
+	g_FogOfWar.SetFrameRate( 30.0f );
+	g_FogOfWar.EnableFog( true );
+	sources.AddUnit( 0, 20.0f, 20.0f, 10.0f );
+	FullUpdate();
+	terrain.UpdateVisibility( LookDown( 16.0f, 16.0f, 10.0f, 1.0f ) ); // about 10 cells around ( 8, 8 )
+	const uint32_t inView = terrain.GetVisiblePatches().GetCount();
+	ASSERT_GT( inView, 0u );
+	ASSERT_LT( inView, 64u * 64u / 4u );
+	Q_Color before;
+	terrain.GetVertexSecondaryColor( 50, 50, before );
+	g_FogOfWar.UpdateDisplay();
+	EXPECT_EQ( g_FogOfWar.GetLastDisplayValue( Vertex( 10, 10 ) ), 33 ) << "seen, in view: the first fade step";
+	EXPECT_NE( g_FogOfWar.GetLastDisplayValue( Vertex( 2, 2 ) ), 0 );
+	EXPECT_EQ( g_FogOfWar.GetLastDisplayValue( Vertex( 50, 50 ) ), 0 ) << "out of view: not processed";
+	Q_Color after;
+	terrain.GetVertexSecondaryColor( 50, 50, after );
+	EXPECT_EQ( after.value, before.value );
+
+	TestObject tree;
+	tree.Place( 1, OBJECT_KIND_MAP_OBJECT, 100.0f, 100.0f, 3.0f, 3.0f ); // cells 48..51
+	Q_List<void> &objects = g_SecondaryObjectCuller.GetVisibleList( OBJECT_KIND_MAP_OBJECT );
+	objects.Append( &tree );
+	g_FogOfWar.UpdateDisplay();
+	objects.RemoveAll();
+	for ( uint32_t v : { 48u, 50u, 52u } ) {
+		EXPECT_EQ( g_FogOfWar.GetLastDisplayValue( Vertex( v, v ) ), 1 ) << v << ": under the tree, unseen";
+	}
+	EXPECT_EQ( g_FogOfWar.GetLastDisplayValue( Vertex( 53, 53 ) ), 0 );
+	EXPECT_EQ( g_FogOfWar.GetLastDisplayValue( Vertex( 47, 47 ) ), 0 );
+	EXPECT_EQ( g_FogOfWar.GetLastDisplayValue( Vertex( 10, 10 ) ), 61 ) << "still in view: 32 + ( 222 / 30 ) x 4";
 }
 
 // The hash follows the sight planes and the lists, not the local slot.
