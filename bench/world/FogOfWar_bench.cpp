@@ -6,7 +6,11 @@
 
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
+#include "base/Q_Frustum.h"
+#include "base/Q_Matrix.h"
+#include "render/device/Q_RasterizerState.h"
 #include "terrain/Q_Terrain.h"
+#include "tests/terrain/TerrainFixture.h"
 #include "world/BaseObject.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
@@ -26,8 +30,8 @@ public:
 constexpr int32_t PLAYERS = 8;
 constexpr int32_t UNITS = 1000;
 
-// Eight enemies on a 256 x 256-cell terrain of cell 2, 1000 units of sight radius 16 shared among them;
-// every step each unit moves a little.
+// Eight enemies on a 256 x 256-cell terrain of cell 2 (16 x 16-cell patches, every one in view), 1000 units of
+// sight radius 16 shared among them; every step each unit moves a little.
 class FogGame : public FogSightSource {
 public:
 	Q_Terrain		  terrain;
@@ -42,7 +46,19 @@ public:
 			g_GameSetup.slots[s].takingPart = 1;
 			g_GameSetup.slots[s].team = s;
 		}
-		terrain.SetGrid( 2.0f, 512.0f, 512.0f );
+		TerrainForm				  form = SmallTerrainForm( 256, 256, {} );
+		TerrainTextureChannelForm channel;
+		channel.across = channel.down = 16;
+		channel.indices.assign( 16 * 16, -1 );
+		form.channels.push_back( channel );
+		form.tileWidth = form.tileHeight = 64;
+		LoadTerrainBytes( terrain, TerrainBytes( form ) );
+		static Q_Frustum whole;
+		Q_Matrix		 view;
+		const Q_Vector	 eye( 256.0f, 256.0f, 2000.0f );
+		Q_Rasterizer::BuildLookAtMatrix( view, eye, Q_Vector( 256.0f, 256.0f, 0.0f ), Q_Vector( 0.0f, 1.0f, 0.0f ) );
+		whole.BuildForView( view, eye, 1.0f, 10000.0f, 1.0f, 1.0f );
+		terrain.UpdateVisibility( whole );
 		g_LevelTerrain = &terrain;
 		g_PlayerManager.Kill();
 		g_PlayerManager.Init( 0 );
@@ -98,6 +114,10 @@ BENCHMARK( BM_FogUpdateSight )->Arg( 2 )->Arg( 10 )->Unit( benchmark::kMicroseco
 
 void BM_FogUpdateDisplay( benchmark::State &state ) {
 	FogGame game;
+	if ( game.terrain.GetVisiblePatches().GetCount() != 256u ) {
+		state.SkipWithError( "not every patch in view" );
+		return;
+	}
 	for ( auto _ : state ) {
 		state.PauseTiming();
 		game.Move();

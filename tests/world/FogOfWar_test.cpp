@@ -30,8 +30,8 @@ int32_t Cell( int32_t row, int32_t column ) {
 // A view straight down at ( x, y ) from the height, half as wide as the half extent at the near distance 1.
 const Q_Frustum &LookDown( float x, float y, float height, float half ) {
 	static Q_Frustum frustum;
-	const Q_Vector eye( x, y, height );
-	Q_Matrix	   view;
+	const Q_Vector	 eye( x, y, height );
+	Q_Matrix		 view;
 	Q_Rasterizer::BuildLookAtMatrix( view, eye, Q_Vector( x, y, 0.0f ), Q_Vector( 0.0f, 1.0f, 0.0f ) );
 	frustum.BuildForView( view, eye, 1.0f, 10000.0f, half, half );
 	return frustum;
