@@ -164,11 +164,14 @@ void Unit::AddHealth( float amount ) {
 	}
 }
 
+static void CountDeath( const Unit &victim, BaseObject *attacker );
+
 /*
 ================
 Unit::SetHealth
 
-Neither the damage switch nor invincibility holds it back.
+Neither the damage switch nor invincibility holds it back. A kill from 0 or below takes no health (the
+hit only lowers health above 0), so a unit still standing after it starts dying here.
 ================
 */
 void Unit::SetHealth( float value ) {
@@ -179,6 +182,10 @@ void Unit::SetHealth( float value ) {
 	}
 	if ( health <= 0.0f ) {
 		Kill( false );
+		if ( !IsReleased() && !IsDeadOrIncapacitated() && health <= 0.0f && g_UnitServices.beginDying != nullptr ) {
+			CountDeath( *this, nullptr );
+			g_UnitServices.beginDying( this );
+		}
 	}
 }
 
