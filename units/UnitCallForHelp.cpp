@@ -28,6 +28,7 @@ namespace {
 struct HelpLists {
 	Unit				 *visited[UnitManagerClass::NUM_UNITS];
 	uint32_t			  visitedCount = 0;
+	uint32_t			  indexedVisited = 0; // of them, units filed in the unit proximity index
 	Unit				 *responders[UnitManagerClass::NUM_UNITS];
 	uint32_t			  responderCount = 0;
 	uint32_t			  stamp[UnitManagerClass::NUM_UNITS] = {};
@@ -37,6 +38,7 @@ struct HelpLists {
 
 	void Begin() {
 		visitedCount = 0;
+		indexedVisited = 0;
 		responderCount = 0;
 		if ( ++generation == 0 ) {
 			for ( uint32_t &s : stamp ) {
@@ -54,6 +56,7 @@ struct HelpLists {
 		if ( slot < UnitManagerClass::NUM_UNITS && stamp[slot] != generation && visitedCount < UnitManagerClass::NUM_UNITS ) {
 			stamp[slot] = generation;
 			visited[visitedCount++] = u;
+			indexedVisited += u->HasProximityEntry() ? 1u : 0u;
 		}
 	}
 	void AddResponder( Unit *u ) {
@@ -194,7 +197,8 @@ static bool CollectResponders( uint32_t slot, HelpSearch &search ) {
 Unit::CallForHelp
 
 The search runs level inside level: each level's query results are gathered first and then examined in
-query order, so a deeper level runs before the next unit of the level above is looked at.
+query order, so a deeper level runs before the next unit of the level above is looked at. Once every
+indexed unit has been looked at, a query could only find units it ignores, and is skipped.
 ================
 */
 void Unit::CallForHelp( BaseObject *attacker, uint32_t depth ) {
@@ -212,7 +216,7 @@ void Unit::CallForHelp( BaseObject *attacker, uint32_t depth ) {
 		return;
 	}
 	// 3
-	if ( g_UnitProximityIndex.IsInitialised() ) {
+	if ( g_UnitProximityIndex.IsInitialised() && s_Help.indexedVisited < g_UnitProximityIndex.GetUsedSlots() ) {
 		HelpSearch	 search{ this, attacker, r * r, depth };
 		const size_t begin = s_Help.found.size();
 		const float	 rect[4] = { position.x - r, position.y - r, position.x + r, position.y + r };
