@@ -48,13 +48,13 @@ void LeaveWaitStateService( Unit *unit ) {
 }
 
 bool IsOrderNoEngageService( const Unit *unit ) {
-	UnitState *s = BoundState( unit );
+	UnitState		*s = BoundState( unit );
 	const UnitOrder *order = s != nullptr ? s->GetCurrentOrder() : nullptr;
 	return order != nullptr && order->ignoreEnemies;
 }
 
 int32_t GetNextSuborderTypeService( const Unit *unit ) {
-	UnitState *s = BoundState( unit );
+	UnitState		   *s = BoundState( unit );
 	const UnitSuborder *current = s != nullptr ? s->GetCurrentSuborder() : nullptr;
 	const UnitSuborder *next = current != nullptr ? s->GetSuborderAfter( current ) : nullptr;
 	return next != nullptr ? next->type : -1;

@@ -15,7 +15,7 @@ struct DamageOverTimeEntry {
 	uint32_t duration = 0; // ms; ENDLESS until removed otherwise
 	uint32_t lastTick = 0;
 	uint8_t	 decays = 0;
-	int32_t	 kind = -1;					  // the damage-over-time type
+	int32_t	 kind = -1;					 // the damage-over-time type
 	uint32_t sourceHandle = 0xFFFFFFFFu; // the unit or building that caused it
 	int32_t	 sourcePlayer = -1;
 	Q_Vector position; // where the unit stood when it was made; power is credited from here

@@ -509,21 +509,26 @@ public:
 	// the damage dealt, at least 1, or 0 when the hit is refused.
 	float ApplyDamage( BaseObject *attacker, float rate, uint32_t durationMs, int32_t weaponType, bool callForHelp,
 					   bool noGibbing );
-	void  Kill( bool noGibbing );
-	void  ApplyLethalDamage();
-	void  KillUnlessDead( bool removeCorpse, bool noGibbing );
+	// The same with the hit's position and direction, which the damage does not use.
+	float ApplyDamage( BaseObject *attacker, float rate, uint32_t durationMs, const Q_Vector &, const Q_Vector &,
+					   int32_t weaponType, bool callForHelp, bool noGibbing ) {
+		return ApplyDamage( attacker, rate, durationMs, weaponType, callForHelp, noGibbing );
+	}
+	void Kill( bool noGibbing );
+	void ApplyLethalDamage();
+	void KillUnlessDead( bool removeCorpse, bool noGibbing );
 	// The death bookkeeping, once, when dying starts.
-	void  OnDeath();
-	void  StartCorpseFade();
-	void  StartSummonFade();
-	void  ReturnPopulation();
-	bool  IsWounded() const;
-	bool  CanBeHealed() const { return canBeHealed != 0; }
-	bool  IsEffectImmune() const;
-	bool  IsStunImmune() const;
-	bool  IsBlindImmune() const;
-	bool  IsSlowImmune() const;
-	void  Regenerate();
+	void OnDeath();
+	void StartCorpseFade();
+	void StartSummonFade();
+	void ReturnPopulation();
+	bool IsWounded() const;
+	bool CanBeHealed() const { return canBeHealed != 0; }
+	bool IsEffectImmune() const;
+	bool IsStunImmune() const;
+	bool IsBlindImmune() const;
+	bool IsSlowImmune() const;
+	void Regenerate();
 
 	// ---- experience and levels ----
 	void	 AddExperience( float amount );

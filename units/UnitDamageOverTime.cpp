@@ -79,9 +79,7 @@ DamageOverTimeEntry *Unit::ApplyWeaponEffect( int32_t weaponType, BaseObject *at
 	// 3
 	entry.rate = row.rate;
 	entry.duration = row.duration;
-	entry.decay = row.duration == 0 || row.duration == DamageOverTimeEntry::ENDLESS
-					  ? 0.0f
-					  : entry.rate / ( static_cast<float>( row.duration ) * 0.001f );
+	entry.decay = row.duration == 0 || row.duration == DamageOverTimeEntry::ENDLESS ? 0.0f : entry.rate / ( static_cast<float>( row.duration ) * 0.001f );
 	entry.decays = row.decays ? 1 : 0;
 	entry.kind = k;
 	entry.position = position;
@@ -107,7 +105,7 @@ takes the unit down, and with power only for health the unit still had.
 ================
 */
 void Unit::UpdateDamageOverTime() {
-	const uint32_t now = g_GameClock.GetGameTime();
+	const uint32_t							now = g_GameClock.GetGameTime();
 	Q_ValueList<DamageOverTimeEntry>::Node *next = nullptr;
 	for ( Q_ValueList<DamageOverTimeEntry>::Node *n = damageOverTime.GetHeadNode(); n != nullptr; n = next ) {
 		next = n->next;

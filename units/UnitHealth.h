@@ -65,9 +65,9 @@ namespace UnitHealthValue {
 inline float	ExperienceFactor( const UnitTypeRecord &t ) { return t.field128; }
 inline uint32_t TopLevel( const UnitTypeRecord &t ) { return t.field157 < 0 ? 0u : static_cast<uint32_t>( t.field157 ); }
 // Experience from level k to k + 1 (k = 1..9); 0 outside.
-inline float ExperienceStep( const UnitTypeRecord &t, uint32_t k ) {
-	const float steps[9] = { t.field156, t.field155, t.field154, t.field153, t.field152, t.field151, t.field150, t.field149, t.field148 };
-	return k >= 1 && k <= 9 ? steps[k - 1] : 0.0f;
+inline float	ExperienceStep( const UnitTypeRecord &t, uint32_t k ) {
+	   const float steps[9] = { t.field156, t.field155, t.field154, t.field153, t.field152, t.field151, t.field150, t.field149, t.field148 };
+	   return k >= 1 && k <= 9 ? steps[k - 1] : 0.0f;
 }
 // Damage bonus from level 2..10 on (float bits, fields 138 down to 130); 0 for level 1 and below.
 inline float LevelDamageBonus( const UnitTypeRecord &t, uint32_t level ) {

@@ -167,9 +167,7 @@ void Unit::UpdateCryEffectFade( uint32_t renderTime ) {
 		const float ms = g_UnitHealthRules.cryEffectFade * 1000.0f;
 		d = ms >= 1.0f && ms < 4294967040.0f ? static_cast<uint32_t>( ms ) : 0u;
 	}
-	const float x = d == 0 ? 0.0f
-						   : 1.0f - static_cast<float>( GameClock::TimeDifference( cryEffectFadeStart, renderTime ) ) /
-										static_cast<float>( d );
+	const float x = d == 0 ? 0.0f : 1.0f - static_cast<float>( GameClock::TimeDifference( cryEffectFadeStart, renderTime ) ) / static_cast<float>( d );
 	if ( x > 0.0f ) {
 		if ( g_UnitServices.setEffectAlpha != nullptr ) {
 			g_UnitServices.setEffectAlpha( cryEffect, x > 1.0f ? 1.0f : x );

@@ -121,8 +121,8 @@ protected:
 
 	void Fight( FightResult &out ) {
 		ASSERT_NO_FATAL_FAILURE( Start() );
-		const float cx = g_LevelTerrain->GetWorldWidth() * 0.5f;
-		const float cy = g_LevelTerrain->GetWorldHeight() * 0.5f;
+		const float			cx = g_LevelTerrain->GetWorldWidth() * 0.5f;
+		const float			cy = g_LevelTerrain->GetWorldHeight() * 0.5f;
 		std::vector<Unit *> units;
 		for ( int32_t i = 0; i < GROUP; i++ ) {
 			for ( int32_t p : { 0, 1 } ) {
@@ -151,7 +151,7 @@ protected:
 			}
 			uint32_t standing[2] = {};
 			for ( size_t i = 0; i < units.size(); i++ ) {
-				const bool isDown = units[i]->IsReleased() || units[i]->IsDeadOrIncapacitated();
+				const bool	  isDown = units[i]->IsReleased() || units[i]->IsDeadOrIncapacitated();
 				const int32_t p = static_cast<int32_t>( i % 2 );
 				if ( isDown && !down[i] ) {
 					out.deaths[p]++;

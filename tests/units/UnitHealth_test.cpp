@@ -1,4 +1,5 @@
 #include "HealthFixture.h"
+#include "world/FogOfWar.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ TEST_F( UnitHealth, InvincibleUnitDiesOnlyThroughSetHealth ) {
 // The attacker's player gains power for the health the hit really took, times the weapon's factor.
 TEST_F( UnitHealth, PowerForTheHealthTaken ) {
 	weapons[SWORD].field15 = 2.0f;
-	Unit  *attacker = Spawn( SOLDIER, 0, 20.0f, 20.0f );
-	Unit  *victim = Spawn( SOLDIER, 1, 21.0f, 20.0f );
+	Unit   *attacker = Spawn( SOLDIER, 0, 20.0f, 20.0f );
+	Unit   *victim = Spawn( SOLDIER, 1, 21.0f, 20.0f );
 	Player *p = g_PlayerManager.GetPlayer( 0 );
 	p->powerPoints = 0.0f;
 	p->AccumulatePower( 10.0f * 0.5f * 2.0f, attacker->position, false );
@@ -276,7 +277,7 @@ TEST_F( UnitHealth, HeroGainsFromItsHitsAndKeepsItsRecord ) {
 
 // 10 per second for 3000 ms: 1 per step through T + 3000, gone at T + 3100, 30 in all.
 TEST_F( UnitHealth, DamageOverTimeRunsItsDuration ) {
-	Unit *u = Spawn( SOLDIER, 1, 20.0f, 20.0f );
+	Unit		  *u = Spawn( SOLDIER, 1, 20.0f, 20.0f );
 	const uint32_t t0 = g_GameClock.GetGameTime();
 	ASSERT_NE( u->ApplyWeaponEffect( POISON, nullptr ), nullptr );
 	float total = 0.0f;
@@ -398,8 +399,10 @@ TEST_F( UnitHealth, RallyCryWorkedExample ) {
 		until( s );
 		return u->RallyCry();
 	};
+	const uint32_t revealed = g_FogOfWar.GetGlobalUnitCount();
 	EXPECT_TRUE( at( 0 ) );
 	EXPECT_EQ( u->canCry, 0 );
+	EXPECT_EQ( g_FogOfWar.GetGlobalUnitCount(), revealed + 1 ); // the line of sight opens
 	Step();
 	u->UpdateRallyCry();
 	EXPECT_EQ( u->cryCount, 0u );
@@ -409,7 +412,7 @@ TEST_F( UnitHealth, RallyCryWorkedExample ) {
 	EXPECT_TRUE( at( 6 ) );
 	EXPECT_EQ( u->cryCount, 2u );
 	EXPECT_FLOAT_EQ( u->weaponDamageFactor, 1.0f );
-	const float factors[3] = { 1.2f + 0.8f / 3.0f, 1.2f + 1.6f / 3.0f, 2.0f };
+	const float	   factors[3] = { 1.2f + 0.8f / 3.0f, 1.2f + 1.6f / 3.0f, 2.0f };
 	const uint32_t times[3] = { 9, 12, 15 };
 	for ( int i = 0; i < 3; i++ ) {
 		EXPECT_TRUE( at( times[i] ) );
@@ -429,6 +432,8 @@ TEST_F( UnitHealth, RallyCryWorkedExample ) {
 	until( 15 + r.cryBoostTime + r.cryCooldown );
 	EXPECT_EQ( u->canCry, 1 );
 	EXPECT_EQ( u->cryCount, 0u );
+	EXPECT_EQ( u->cryRevealed, 0 );
+	EXPECT_EQ( g_FogOfWar.GetGlobalUnitCount(), revealed );
 
 	r.cryChainLimit = 0;
 	EXPECT_FALSE( u->RallyCry() );
@@ -476,7 +481,7 @@ TEST_F( CallForHelpTest, DepthZeroOrSmallRadiusCallsNobody ) {
 // idle responders attack first and walk back after.
 TEST_F( CallForHelpTest, RespondersCallTheirNeighboursOnce ) {
 	Unit *near = Ally( 23.0f, 20.0f );
-	Unit *far = Ally( 27.0f, 20.0f );	 // beyond the caller's 5, within near's
+	Unit *far = Ally( 27.0f, 20.0f );	  // beyond the caller's 5, within near's
 	Unit *farther = Ally( 32.0f, 22.0f ); // depth 2: beyond the rules' depth
 	hit->CallForHelp( attacker, 0 );
 	ASSERT_EQ( GetHelpResponderCount(), 2u );
