@@ -294,6 +294,21 @@ TEST_F( UnitHealth, DamageOverTimeRunsItsDuration ) {
 	EXPECT_NEAR( total, 30.0f, 0.01f );
 }
 
+// A stored unit ticks in stored mode 1 only.
+TEST_F( UnitHealth, StoredUnitTicksOnlyInModeOne ) {
+	Unit *u = Spawn( SOLDIER, 1, 20.0f, 20.0f );
+	u->ApplyWeaponEffect( POISON, nullptr );
+	u->UpdateStored( 0 );
+	Step();
+	u->storedMode = 2;
+	u->UpdateStored( 0 );
+	EXPECT_FLOAT_EQ( u->GetHealth(), 100.0f );
+	Step();
+	u->storedMode = 1;
+	u->UpdateStored( 0 );
+	EXPECT_FLOAT_EQ( u->GetHealth(), 98.0f );
+}
+
 // A decaying entry deals about half.
 TEST_F( UnitHealth, DecayingDamageOverTimeDealsAboutHalf ) {
 	SetDot( 0, 10.0f, 3000.0f, true, 1 );
