@@ -219,8 +219,9 @@ void StateUnitAdapter::Kill( Unit *unit ) {
 	unit->SetHealth( 0.0f );
 }
 
-// The death bookkeeping (selection, counts, statistics, notices) comes with those subsystems.
-void StateUnitAdapter::OnDeath( Unit * ) {}
+void StateUnitAdapter::OnDeath( Unit *unit ) {
+	unit->OnDeath();
+}
 
 void StateUnitAdapter::DeleteUnit( Unit *unit ) {
 	g_UnitManager.DeleteUnit( unit );

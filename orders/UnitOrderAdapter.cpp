@@ -2,10 +2,12 @@
 
 #include "app/GameClock.h"
 #include "app/ObjectHandle.h"
+#include "app/ObjectHandlePools.h"
 #include "database/NamedRecords.h"
 #include "database/RulesRecords.h"
 #include "orders/OrderPool.h"
 #include "orders/StateUnitAdapter.h"
+#include "orders/UnitHealthAdapter.h"
 #include "orders/UnitState.h"
 #include "pathing/DetourBuilder.h"
 #include "pathing/DynamicObstacleManager.h"
@@ -651,7 +653,12 @@ bool UnitOrderAdapter::FindAttackPositionNear( Unit *unit, Unit *target, Q_Vecto
 	return target != nullptr && unit->FindAttackPositionNear( *target, spot, centre, radius );
 }
 
-void UnitOrderAdapter::CallForHelp( Unit *, uint32_t, int32_t ) {}
+void UnitOrderAdapter::CallForHelp( Unit *unit, uint32_t target, int32_t depth ) {
+	BaseObject *attacker = GetBaseObjectByHandle( ObjectHandle( target ) );
+	if ( unit != nullptr && attacker != nullptr && depth >= 0 ) {
+		unit->CallForHelp( attacker, static_cast<uint32_t>( depth ) );
+	}
+}
 
 float UnitOrderAdapter::GetGuardRadius() {
 	return OrderRulesValues::GetGuardRadius();
@@ -741,6 +748,7 @@ void InstallUnitOrderAdapter() {
 	s.leaveObstacleCluster = LeaveObstacleClusterService;
 	s.getFormationSpeed = GetFormationSpeedService;
 	InstallStateUnitAdapter();
+	InstallUnitHealthAdapter();
 	s.getSubstate = GetSubstateService;
 	s.getOrderTarget = GetOrderTargetService;
 	s.getOrderPoint = GetOrderPointService;
@@ -779,6 +787,7 @@ void UninstallUnitOrderAdapter() {
 	s.leaveObstacleCluster = nullptr;
 	s.getFormationSpeed = nullptr;
 	UninstallStateUnitAdapter();
+	UninstallUnitHealthAdapter();
 	s.getSubstate = nullptr;
 	s.getOrderTarget = nullptr;
 	s.getOrderPoint = nullptr;

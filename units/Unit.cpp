@@ -35,6 +35,7 @@ Unit::Unit() : typeRecord( nullptr ), model( nullptr ) {
 	approachMarker.SetIndex( &g_UnitProxyProximityIndexes[1] );
 	engagementMarker.SetIndex( &g_UnitProxyProximityIndexes[2] );
 	handle = ObjectHandle::None();
+	damageOverTime.Init( 2, 8 );
 	Reset();
 	ambientKind = -1;
 }
@@ -123,6 +124,7 @@ void Unit::Reset() {
 	followsGround = 1;
 	keepsOnWalkable = 1;
 	claimedBy = -1;
+	ClearDamageOverTime();
 	while ( meleeAttackers.RemoveFirst() ) {
 	}
 	while ( rangedAttackers.RemoveFirst() ) {
@@ -471,9 +473,7 @@ void Unit::ChangeTypeAndPlayer( int32_t type, int32_t newPlayer, int32_t animati
 	const uint8_t wasAmbient = isAmbient;
 	SetAmbientState();
 	if ( wasAmbient != isAmbient ) {
-		if ( g_UnitServices.kill != nullptr ) {
-			g_UnitServices.kill( this, false );
-		}
+		Kill( true );
 		if ( g_UnitServices.initState != nullptr ) {
 			g_UnitServices.initState( this );
 		}
@@ -564,6 +564,7 @@ void Unit::Release() {
 	if ( g_UnitServices.killUnitEffects != nullptr ) {
 		g_UnitServices.killUnitEffects( this );
 	}
+	DestroyCryEffect();
 	ReleaseModel();
 	ClearRadius();
 	// 7

@@ -11,6 +11,7 @@
 #include "base/Q_Vector.h"
 #include "pathing/PathRequest.h"
 #include "units/BallisticArc.h"
+#include "units/DamageOverTime.h"
 #include "units/TimedDisplacement.h"
 #include "world/BaseObject.h"
 
@@ -25,6 +26,8 @@ class Waypoint;
 class StateHash;
 class WorldModel;
 struct UnitTypeRecord;
+struct StoredTypeRecord;
+class Q_String;
 
 /*
 ===============================================================================
@@ -366,7 +369,7 @@ public:
 	void SetVisible( bool v );
 	void SetPassive( bool v );
 	void SetBlinded( bool v );
-	// Health clamped into [0, maximum].
+	// Health lowered to the maximum; at 0 or below the unit is killed.
 	void SetHealth( float value );
 
 	// ---- techniques ----
@@ -497,6 +500,73 @@ public:
 	void AppendSyncData() const;
 	// The simulation fields, in their order.
 	void AddStateToHash( StateHash &hash ) const;
+
+	// ---- health, damage and death ----
+	float GetHealth() const { return health; }
+	// Negative amounts are damage; health at or below 0 starts dying.
+	void  AddHealth( float amount );
+	// A hit of rate per second over durationMs from attacker (a unit, building or map object; null none);
+	// the damage dealt, at least 1, or 0 when the hit is refused.
+	float ApplyDamage( BaseObject *attacker, float rate, uint32_t durationMs, int32_t weaponType, bool callForHelp,
+					   bool noGibbing );
+	// The same with the hit's position and direction, which the damage does not use.
+	float ApplyDamage( BaseObject *attacker, float rate, uint32_t durationMs, const Q_Vector &, const Q_Vector &,
+					   int32_t weaponType, bool callForHelp, bool noGibbing ) {
+		return ApplyDamage( attacker, rate, durationMs, weaponType, callForHelp, noGibbing );
+	}
+	void Kill( bool noGibbing );
+	void ApplyLethalDamage();
+	void KillUnlessDead( bool removeCorpse, bool noGibbing );
+	// The death bookkeeping, once, when dying starts.
+	void OnDeath();
+	void StartCorpseFade();
+	void StartSummonFade();
+	void ReturnPopulation();
+	bool IsWounded() const;
+	bool CanBeHealed() const { return canBeHealed != 0; }
+	bool IsEffectImmune() const;
+	bool IsStunImmune() const;
+	bool IsBlindImmune() const;
+	bool IsSlowImmune() const;
+	void Regenerate();
+
+	// ---- experience and levels ----
+	void	 AddExperience( float amount );
+	void	 SetExperienceLevel( uint32_t n );
+	float	 GetExperience() const { return experience; }
+	float	 GetExperienceProgress() const;
+	uint32_t GetDisplayLevel() const;
+	float	 GetLevelSpan() const { return nextThreshold - previousThreshold; }
+	float	 GetLevelProgressAmount() const { return experience - previousThreshold; }
+	void	 GetLevelText( Q_String &out ) const;
+	int32_t	 GetNameTextId() const;
+	int32_t	 GetDescriptionTextId() const;
+	int32_t	 GetPortraitImage() const;
+	float	 GetLevelArmourBonus() const;
+	void	 WriteTypeRecord( StoredTypeRecord &out ) const;
+	void	 ReadTypeRecord( const StoredTypeRecord &record );
+
+	// ---- damage over time ----
+	DamageOverTimeEntry *ApplyWeaponEffect( int32_t weaponType, BaseObject *attacker );
+	void				 UpdateDamageOverTime();
+	bool				 HasDamageOverTime() const { return !damageOverTime.IsEmpty(); }
+	void				 ClearDamageOverTime() { damageOverTime.Clear(); }
+	DamageOverTimeEntry *FindFirstDamageOverTime( int32_t kind ) const;
+	DamageOverTimeEntry *FindLastDamageOverTime( int32_t kind ) const;
+
+	// ---- rally cry ----
+	bool RallyCry();
+	void UpdateRallyCry();
+	void StartCryBoost();
+	void UpdateCryEffect();
+	void StartCryEffectFade();
+	void UpdateCryEffectFade( uint32_t renderTime );
+	void DestroyCryEffect();
+	void UpdateCryReveal();
+
+	// ---- call for help and reaction to attack ----
+	void CallForHelp( BaseObject *attacker, uint32_t depth );
+	void RespondToAttack( BaseObject *attacker );
 
 	// ==== presentation (picture and sound of the local machine) ====
 	// The frame's update of a unit in view at render time t: opacity, drawn transform, decal, splash, silhouette.
@@ -794,6 +864,9 @@ public:
 	Q_Vector	  steeringForce;				   // debug
 	Q_Vector	  queueMarkers[MAX_QUEUE_MARKERS]; // presentation (drawn move-queue markers)
 	uint32_t	  queueMarkerCount;				   // presentation
+
+	// damage over time, in insertion order
+	Q_ValueList<DamageOverTimeEntry> damageOverTime;
 
 	// combat: the handles of the units attacking this one, each once, in insertion order
 	Q_ValueList<uint32_t> meleeAttackers;

@@ -336,11 +336,6 @@ void Unit::DivideHealthFactor( float f ) {
 	SetHealth( GetMaxHealth() * fraction );
 }
 
-void Unit::SetHealth( float value ) {
-	const float maxHealth = GetMaxHealth();
-	health = value < 0.0f ? 0.0f : ( value > maxHealth ? maxHealth : value );
-}
-
 void Unit::SetVisible( bool v ) {
 	if ( v ) {
 		hiddenSince = -1;
@@ -850,11 +845,6 @@ void Unit::UpdateShadowAnchor() {
 	}
 }
 
-// ---- step ----
-
-
-void Unit::UpdateStored( uint32_t ) {}
-
 // ---- sync and hash ----
 
 static void PutFloat( uint8_t *out, float v ) {
@@ -1032,6 +1022,26 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 	hash.AddU32( rangedAttackers.GetCount() );
 	for ( Q_ValueList<uint32_t>::Node *n = rangedAttackers.GetHeadNode(); n != nullptr; n = n->next ) {
 		hash.AddU32( n->data );
+	}
+	// health, damage over time and rally cry
+	hash.AddFloat( shieldPoints );
+	hash.AddU8( canCry );
+	hash.AddU8( cryBoostActive );
+	hash.AddU8( cryRevealed );
+	hash.AddFloat( cryDamageFactor );
+	hash.AddU32( damageOverTime.GetCount() );
+	for ( Q_ValueList<DamageOverTimeEntry>::Node *n = damageOverTime.GetHeadNode(); n != nullptr; n = n->next ) {
+		const DamageOverTimeEntry &e = n->data;
+		hash.AddFloat( e.rate );
+		hash.AddFloat( e.decay );
+		hash.AddU32( e.start );
+		hash.AddU32( e.duration );
+		hash.AddU32( e.lastTick );
+		hash.AddU8( e.decays );
+		hash.AddI32( e.kind );
+		hash.AddU32( e.sourceHandle );
+		hash.AddI32( e.sourcePlayer );
+		AddVector( hash, e.position );
 	}
 	AddMovementStateToHash( hash );
 }

@@ -9,6 +9,7 @@
 #include "app/StateHash.h"
 #include "base/Q_Math.h"
 #include "pathing/StaticObstacleManager.h"
+#include "units/UnitHealth.h"
 #include "units/UnitPlacement.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -146,6 +147,7 @@ bool UnitManagerClass::InitTypeTable() {
 	BuildResponseTable();
 	BuildTechniqueTables();
 	g_UnitVersusUnitTable.Load();
+	LoadUnitHealthRules( DbRowChecked<GameConstantsRecord>( 31, 0 ) );
 	typeTable = true;
 	return true;
 }
@@ -683,8 +685,8 @@ void UnitManagerClass::KillPlayerUnits( int32_t player ) {
 	Unit *u = ( player >= 0 && player < NUM_PLAYERS ) ? playerUnits[player].head : nullptr;
 	while ( u != nullptr ) {
 		Unit *next = u->playerNext;
-		if ( !u->IsDeadOrIncapacitated() && g_UnitServices.kill != nullptr ) {
-			g_UnitServices.kill( u, false );
+		if ( !u->IsDeadOrIncapacitated() ) {
+			u->ApplyLethalDamage();
 		}
 		u = next;
 	}

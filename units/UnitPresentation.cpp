@@ -161,6 +161,7 @@ void Unit::UpdateRender( uint32_t renderTime ) {
 		g_UnitInfluenceGrid.QueueUnit( renderPosition, steering.velocity, GetRadius() );
 	}
 	// 8
+	UpdateCryEffectFade( renderTime );
 	if ( g_UnitPresentation.updateRallyCryEffect != nullptr ) {
 		g_UnitPresentation.updateRallyCryEffect( this );
 	}

@@ -456,10 +456,9 @@ void UnitManagerClass::DrawHealthBars() {
 		}
 		Q_Vector top;
 		ScreenTop( u, top );
-		const float maximum = u->GetMaxHealth();
-		const float health = maximum > 0.0f ? u->health / maximum : 0.0f;
-		const bool	noDamageOverTime =
-			g_UnitPresentation.hasDamageOverTime == nullptr || !g_UnitPresentation.hasDamageOverTime( u );
+		const float			  maximum = u->GetMaxHealth();
+		const float			  health = maximum > 0.0f ? u->health / maximum : 0.0f;
+		const bool			  noDamageOverTime = g_UnitPresentation.hasDamageOverTime == nullptr ? !u->HasDamageOverTime() : !g_UnitPresentation.hasDamageOverTime( u );
 		const UnitTypeRecord *row = u->GetTypeRecord();
 		if ( u->GetPlayer() == local && u->IsWorkerType() && row != nullptr ) {
 			float		carry = 0.0f;

@@ -5,6 +5,7 @@
 
 #include "base/Q_Vector.h"
 
+class BaseObject;
 class Q_OrientedBox;
 class Unit;
 
@@ -130,6 +131,38 @@ struct UnitServices {
 	uint32_t	( *getBuildingAttackers )( uint32_t slot, bool ranged, uint32_t *out, uint32_t capacity );
 	// detection radius of the detecting units held (0 none) and the OR of their class masks
 	float		( *getDetection )( uint32_t slot, uint32_t &mask );
+
+	// health, damage and death: behaviour-state entries of the orders
+	void		( *beginDying )( Unit *unit );
+	void		( *beginCorpseFade )( Unit *unit );
+	void		( *knockBack )( Unit *unit, const Q_Vector &source, float distance, float angle );
+	void		( *stun )( Unit *unit, int32_t durationMs );				// behaviour state 0 only
+	void		( *leaveWaitState )( Unit *unit );						// state 7 back to 0
+	bool		( *isOrderNoEngage )( const Unit *unit );				// the current order's first issue flag
+	int32_t		( *getNextSuborderType )( const Unit *unit );			// the suborder after the current one, -1 none
+	// suborders pushed to the front of the queue (a call for help)
+	void		( *pushMoveSuborder )( Unit *unit, const Q_Vector &point );
+	void		( *pushAttackUnitSuborder )( Unit *unit, uint32_t target );
+	void		( *pushAttackBuildingSuborder )( Unit *unit, uint32_t building );
+	// computer opponent notices
+	void		( *notifyAttacked )( Unit *unit, BaseObject *attacker );
+	void		( *notifyHelpCall )( Unit *unit, Unit *caller, BaseObject *attacker );
+	// gameplay effects and places of power
+	void		( *notifyBeforeHit )( Unit *attacker, Unit *target );
+	void		( *notifyAfterHit )( Unit *attacker, Unit *target );
+	void		( *notifyShieldBroken )( Unit *unit );
+	float		( *getDamageFactorAgainst )( int32_t attackerPlayer, const Unit *target );	// kind 17 bonuses
+	// buildings: a stored unit (mode 1) leaves the first building of its player that holds it
+	void		( *releaseFromBuilding )( Unit *unit );
+	// presentation: effects, voices, alerts, the local selection's pending battle-gear use
+	void		( *playEffectAt )( int32_t effect, const Q_Vector &position );
+	void		( *playUnitResponse3D )( int32_t response, int32_t unitType, const Q_Vector &position );
+	void		( *raiseAttackAlert )( int32_t kind, const Q_Vector &position, Unit *unit );
+	void		( *cancelSelectionGearUse )( Unit *unit );				// when the unit leads the local selection
+	uint32_t	( *createCryEffect )( Unit *unit );						// effect type 4 on the unit; 0xFFFFFFFF none
+	void		( *destroyEffect )( uint32_t effect );
+	void		( *setEffectScale )( uint32_t effect, float scale );
+	void		( *setEffectAlpha )( uint32_t effect, float alpha );
 };
 // clang-format on
 

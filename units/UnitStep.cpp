@@ -233,6 +233,8 @@ Unit::UpdateBehaviour
 ================
 */
 void Unit::UpdateBehaviour( uint32_t stepTime ) {
+	// 1
+	UpdateRallyCry();
 	// 2: presentation only (effect and sound channels)
 	UpdateTerrainEffect();
 	UpdateSounds();
@@ -252,6 +254,14 @@ void Unit::UpdateBehaviour( uint32_t stepTime ) {
 			navNode = graph->LookupNodeId( position.x, position.y );
 		}
 	}
+	// 7-8
+	if ( HasDamageOverTime() ) {
+		UpdateDamageOverTime();
+	}
+	if ( IsDeadOrIncapacitated() || IsReleased() ) {
+		return;
+	}
+	Regenerate();
 	// 9
 	renderPosition = position;
 	renderOrientation = orientation;

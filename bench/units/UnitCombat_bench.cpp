@@ -28,6 +28,7 @@
 #include "pathing/data/Regions.h"
 #include "tools/PathingBuilder.h"
 #include "units/Unit.h"
+#include "units/UnitHealth.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitPlacement.h"
 #include "units/UnitServices.h"
@@ -217,5 +218,28 @@ void BM_UpdateDetectionFiftyDetectorsTwoHundredHidden( benchmark::State &state )
 	state.counters["detected"] = static_cast<double>( detected );
 }
 BENCHMARK( BM_UpdateDetectionFiftyDetectorsTwoHundredHidden )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
+// A hit on a unit among 200 idle allies inside its help radius: the damage and the whole call for help.
+void BM_ApplyDamageWithCallForHelpAmongTwoHundredAllies( benchmark::State &state ) {
+	CombatWorld world;
+	world.types[SOLDIER].field19 = 20;
+	g_UnitServices.getState = []( const Unit * ) { return 0; };
+	g_UnitServices.getOrderType = []( const Unit * ) { return 0; };
+	g_UnitServices.getSuborderType = []( const Unit * ) { return 0; };
+	g_UnitHealthRules = UnitHealthRules();
+	Unit *hit = world.Spawn( SOLDIER, 0, 64.0f, 64.0f );
+	for ( int32_t i = 0; i < 200; i++ ) {
+		const float a = static_cast<float>( i ) * 0.0628318f * 1.618f;
+		const float r = 1.0f + static_cast<float>( i % 12 );
+		world.Spawn( SOLDIER, 0, 64.0f + r * cosf( a ), 64.0f + r * sinf( a ) );
+	}
+	Unit *attacker = world.Spawn( SOLDIER, 1, 70.0f, 64.0f );
+	for ( auto _ : state ) {
+		hit->health = 100.0f;
+		benchmark::DoNotOptimize( hit->ApplyDamage( attacker, 5.0f, 100, -1, true, false ) );
+	}
+	state.counters["responders"] = static_cast<double>( GetHelpResponderCount() );
+}
+BENCHMARK( BM_ApplyDamageWithCallForHelpAmongTwoHundredAllies )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
 } // namespace

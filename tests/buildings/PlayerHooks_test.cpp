@@ -5,8 +5,6 @@
 
 namespace {
 
-int g_kills;
-
 // Types: 1 (the base chain) upgrades into 7; 4 is a drop-off type of side 1 upgrading into 5; 6 is a
 // drop-off type of side 2. Players 0 and 1 are of side 1.
 class PlayerHooks : public BuildingFixture {
@@ -23,8 +21,6 @@ protected:
 		buildingTypes[NONE_SLOTS].field5 = 2;
 		g_PlayerManager.SetupPlayer( 0, "a", 1, 0 );
 		g_PlayerManager.SetupPlayer( 1, "b", 1, 0 );
-		g_kills = 0;
-		g_UnitServices.kill = []( Unit *, bool ) { g_kills++; };
 		BindPlayerHooks();
 	}
 	void TearDown() override {
@@ -86,14 +82,19 @@ TEST_F( PlayerHooks, EliminationTakesOnlyThePlayersObjects ) {
 	Building *a = Create( HALL, 0, 1 );
 	Building *b = Create( BIG, 0, 0 );
 	Building *other = Create( HALL, 1, 1 );
-	ASSERT_NE( CreateUnit( SOLDIER, 0 ), nullptr );
-	ASSERT_NE( CreateUnit( SOLDIER, 0 ), nullptr );
-	ASSERT_NE( CreateUnit( SOLDIER, 1 ), nullptr );
+	Unit	 *mine1 = CreateUnit( SOLDIER, 0 );
+	Unit	 *mine2 = CreateUnit( SOLDIER, 0 );
+	Unit	 *theirs = CreateUnit( SOLDIER, 1 );
+	ASSERT_NE( mine1, nullptr );
+	ASSERT_NE( mine2, nullptr );
+	ASSERT_NE( theirs, nullptr );
 	g_PlayerServices.eliminate( 0 );
 	EXPECT_TRUE( a->IsDestroyed() );
 	EXPECT_TRUE( b->IsDestroyed() );
 	EXPECT_FALSE( other->IsDead() );
-	EXPECT_EQ( g_kills, 2 );
+	EXPECT_LE( mine1->GetHealth(), 0.0f );
+	EXPECT_LE( mine2->GetHealth(), 0.0f );
+	EXPECT_GT( theirs->GetHealth(), 0.0f );
 }
 
 // Without a path manager there is no path length: the start positions count it as 0.
