@@ -10,6 +10,8 @@
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 #include "database/DatLoader.h"
+#include "effects/engine/Q_TextureAnimation.h"
+#include "effects/engine/Q_UVAnimation.h"
 #include "terrain/Q_Terrain.h"
 #include "terrain/Q_Water.h"
 
@@ -75,6 +77,24 @@ Q_Material *LoadSurfaceMaterial( const Q_Water &water, uint32_t index ) {
 		material->LoadFromArchive( index, g_ResourceArchives[ARCHIVE_MATERIALS] );
 	}
 	return material;
+}
+
+// The body's animations, their players and its bump texture given back.
+void ReleaseBodyAnimations( LevelWaterBody &body ) {
+	if ( body.textureAnimationHandle != nullptr ) {
+		Q_TextureAnimation::Release( body.textureAnimationHandle );
+	}
+	if ( body.uvAnimationHandle != nullptr ) {
+		Q_UVAnimation::Release( body.uvAnimationHandle );
+	}
+	if ( body.bumpTexture != nullptr && g_LevelServices.releaseTexture != nullptr ) {
+		g_LevelServices.releaseTexture( body.bumpTexture );
+	}
+	body.textureAnimationHandle = nullptr;
+	body.uvAnimationHandle = nullptr;
+	body.bumpTexture = nullptr;
+	body.textureAnimator.Reset();
+	body.uvAnimator.Clear();
 }
 
 } // namespace
@@ -258,6 +278,7 @@ void Level::Unload() {
 		if ( w.surface != nullptr && g_LevelServices.releaseWaterSurface != nullptr ) {
 			g_LevelServices.releaseWaterSurface( w.surface );
 		}
+		ReleaseBodyAnimations( w );
 	}
 	waterBodies.clear();
 	FreeEnvironmentMap();
@@ -396,6 +417,9 @@ three coordinates wants the environment map; then the best mode the device allow
 ================
 */
 void Level::BuildWaterBodies() {
+	for ( LevelWaterBody &w : waterBodies ) {
+		ReleaseBodyAnimations( w );
+	}
 	waterBodies.clear();
 	for ( LevelWaterBody &record : waterRecords ) {
 		waterBodies.push_back( record );
@@ -403,6 +427,16 @@ void Level::BuildWaterBodies() {
 		LevelWaterBody &body = waterBodies.back();
 		body.mode = 0;
 		Q_Water *water = SurfaceOf( body );
+		if ( body.textureAnimation != -1 ) {
+			body.textureAnimationHandle = Q_TextureAnimation::Acquire( static_cast<uint32_t>( body.textureAnimation ) );
+			if ( body.textureAnimator.SetAnimation( body.textureAnimationHandle ) && water != nullptr ) {
+				water->SetChannelTexture( 0, body.textureAnimator.GetTexture() );
+			}
+		}
+		if ( body.uvAnimation != -1 ) {
+			body.uvAnimationHandle = Q_UVAnimation::Acquire( static_cast<uint32_t>( body.uvAnimation ) );
+			body.uvAnimator.SetAnimation( body.uvAnimationHandle );
+		}
 		if ( water == nullptr ) {
 			continue;
 		}
@@ -584,10 +618,23 @@ void Level::UpdateEnvironmentMap() {
 ================
 Level::UpdateWater
 
-Only mode 2 animates the surfaces' channel 1 from the body's UV animation; no body has one playing yet.
+The players start at their first update. A texture animation whose frame changed puts its new texture on
+channel 0 of the surface.
 ================
 */
-void Level::UpdateWater( uint32_t ) {
+void Level::UpdateWater( uint32_t now ) {
+	for ( LevelWaterBody &body : waterBodies ) {
+		Q_Water *water = SurfaceOf( body );
+		if ( water == nullptr ) {
+			continue;
+		}
+		if ( body.textureAnimationHandle != nullptr ) {
+			body.textureAnimator.Start( now );
+			if ( body.textureAnimator.Update( now ) ) {
+				water->SetChannelTexture( 0, body.textureAnimator.GetTexture() );
+			}
+		}
+	}
 }
 
 /*
@@ -703,7 +750,8 @@ float Level::GetWindFactorCallback() {
 Level::SetTerrainDetail
 
 Lowers the level to what the device can do (1 on capable devices, else 0), sets up the material slots
-and fills texture channel 2 block by block from the presentation generator.
+and fills texture channel 2 block by block from the presentation generator. At the level already set
+(asked, or once lowered), slot 0's material is first read again from the archive.
 ================
 */
 void Level::SetTerrainDetail( int32_t level ) {
@@ -712,9 +760,16 @@ void Level::SetTerrainDetail( int32_t level ) {
 	}
 	const uint32_t textures = g_LevelServices.getSimultaneousTextures != nullptr ? g_LevelServices.getSimultaneousTextures() : 0;
 	const bool	   temp = g_LevelServices.hasTempRegister != nullptr && g_LevelServices.hasTempRegister();
+	auto		   reloadIfUnchanged = [&]( int32_t asked ) {
+		  if ( asked == terrainDetail && ( terrainDetail == 0 || terrainDetail == 1 ) ) {
+			  LoadTerrainMaterial( *terrain, 0, terrainDetail == 0 ? kPlainTerrainMaterial : kDetailTerrainMaterial );
+		  }
+	};
+	reloadIfUnchanged( level );
 	while ( level > 0 && ( level != 1 || textures < 3 || !temp ) ) {
 		level--;
 	}
+	reloadIfUnchanged( level );
 	if ( level == 0 ) {
 		terrain->SetMaterialCount( 2 );
 		terrain->SetMaterialStageCount( 0, 2 );
@@ -784,7 +839,7 @@ void Level::SetCloudTexture( void *texture ) {
 Level::UpdateCloudsAndWind
 
 At most every interval: humidity and wind clamped, the cloud offsets moved with the weather's wind and
-kept in [0, 1).
+kept in [0, 1), then set as the texture offset of the cloud stage of terrain material slot 0.
 ================
 */
 void Level::UpdateCloudsAndWind( uint32_t now, float weatherWindSpeed, const Q_Vector &weatherDirection ) {
@@ -808,6 +863,11 @@ void Level::UpdateCloudsAndWind( uint32_t now, float weatherWindSpeed, const Q_V
 	};
 	wrap( cloudU );
 	wrap( cloudV );
+	if ( terrain != nullptr ) {
+		if ( Q_Material *ground = TerrainSlotMaterial( *terrain, 0 ) ) {
+			ground->SetTexturePan( static_cast<uint32_t>( cloudStage ), cloudU, cloudV );
+		}
+	}
 	lastCloudUpdate = now;
 }
 

@@ -14,6 +14,7 @@
 #include "base/Q_StringTable.h"
 #include "base/Q_Vector.h"
 #include "base/Q_VectorSpline.h"
+#include "effects/engine/Q_UVAnimator.h"
 #include "pathing/data/BitGrid.h"
 #include "pathing/data/PathingTerrain.h"
 #include "pathing/data/Regions.h"
@@ -166,29 +167,35 @@ struct LevelGrassSettings {
 };
 
 struct LevelWaterBody {
-	int32_t	 id = 0;
-	Q_String name;
-	float	 level = 0.0f;
-	void	*surface = nullptr; // the water surface, owned through the water services
-	int32_t	 textureAnimation = -1;
-	int32_t	 uvAnimation = -1;
-	uint32_t colour1 = 0;
-	int32_t	 valueC = 0;
-	float	 opacity = 0.5f;
-	int32_t	 valueE = 0;
-	uint8_t	 ripples = 1;
-	uint32_t colour2 = 0;
-	uint32_t colour3 = 0;
-	uint32_t valueF = 0;
-	uint32_t valueG = 0;
-	uint32_t colour4 = 0;
-	uint32_t colour5 = 0;
-	uint32_t valueH = 0;
-	uint32_t valueI = 0;
-	uint32_t valueJ = 0;
-	uint32_t valueK = 0;
-	uint32_t valueL = 0;
-	int32_t	 mode = 0;
+	int32_t			   id = 0;
+	Q_String		   name;
+	float			   level = 0.0f;
+	void			  *surface = nullptr; // the water surface, owned through the water services
+	int32_t			   textureAnimation = -1;
+	int32_t			   uvAnimation = -1;
+	// Runtime links of a body (records hold none): the cached animations, their players and the bump texture.
+	HQTEXTUREANIMATION textureAnimationHandle = nullptr;
+	Q_TextureAnimator  textureAnimator;
+	HQUVANIMATION	   uvAnimationHandle = nullptr;
+	Q_UVAnimator	   uvAnimator;
+	void			  *bumpTexture = nullptr;
+	uint32_t		   colour1 = 0;
+	int32_t			   valueC = 0;
+	float			   opacity = 0.5f;
+	int32_t			   valueE = 0;
+	uint8_t			   ripples = 1;
+	uint32_t		   colour2 = 0;
+	uint32_t		   colour3 = 0;
+	uint32_t		   valueF = 0;
+	uint32_t		   valueG = 0;
+	uint32_t		   colour4 = 0;
+	uint32_t		   colour5 = 0;
+	uint32_t		   valueH = 0;
+	uint32_t		   valueI = 0;
+	uint32_t		   valueJ = 0;
+	uint32_t		   valueK = 0;
+	uint32_t		   valueL = 0;
+	int32_t			   mode = 0;
 };
 
 struct PathingCategory {
@@ -349,7 +356,8 @@ public:
 	void				  FreeEnvironmentMap();
 	// Before the scene: the six cube faces drawn from the origin (view and projection restored after).
 	void				  UpdateEnvironmentMap();
-	// Per frame: the UV animations of mode 2 (none yet); inside the scene: every surface by its body's mode.
+	// Per frame: each surface's texture animation on channel 0 and, in mode 2, its UV animation over channel 1;
+	// inside the scene: every surface by its body's mode.
 	void				  UpdateWater( uint32_t now );
 	void				  DrawWater();
 
