@@ -13,6 +13,12 @@ int32_t Clamp32( int64_t v ) {
 	return v > INT32_MAX ? INT32_MAX : ( v < INT32_MIN ? INT32_MIN : static_cast<int32_t>( v ) );
 }
 
+// a x b without overflow: products past the signed 64-bit range stand at its top.
+int64_t Product( uint32_t a, uint32_t b ) {
+	const uint64_t p = static_cast<uint64_t>( a ) * b;
+	return p > static_cast<uint64_t>( INT64_MAX ) ? INT64_MAX : static_cast<int64_t>( p );
+}
+
 uint32_t LastFrame( uint32_t count ) {
 	return count > 0 ? count - 1 : 0u;
 }
@@ -28,7 +34,7 @@ its end frame keeps it (its position clamped all the same, so that it cannot run
 */
 uint32_t StepFrames( uint32_t mode, uint32_t count, uint32_t frameTime, uint32_t elapsed, uint32_t current, int32_t &position,
 					 uint8_t &backward ) {
-	const int64_t total = static_cast<int64_t>( count ) * frameTime;
+	const int64_t total = Product( count, frameTime );
 	int64_t		  pos = static_cast<int64_t>( position ) + ( backward != 0 ? -static_cast<int64_t>( elapsed ) : elapsed );
 	bool		  ended = false;
 	switch ( mode ) {
@@ -165,7 +171,7 @@ void Q_UVAnimator::Bind( const Q_UVAnimation &a ) {
 			currentFrame = 0;
 			break;
 	}
-	position = Clamp32( static_cast<int64_t>( currentFrame ) * frameTime );
+	position = Clamp32( Product( currentFrame, frameTime ) );
 	const uint32_t randomise = a.cornerRandomisation;
 	cornerRotation = ( randomise == 1 || randomise == 3 ) ? static_cast<int32_t>( s_random.GetInt( 4 ) ) : static_cast<int32_t>( a.cornerRotation );
 	mirror = ( randomise == 2 || randomise == 3 ) ? static_cast<int32_t>( s_random.GetInt( 4 ) ) : static_cast<int32_t>( a.mirror );
@@ -275,7 +281,7 @@ void Q_UVAnimator::RewindToStartFrame() {
 			position = 0;
 			return;
 	}
-	position = Clamp32( static_cast<int64_t>( currentFrame ) * frameTime );
+	position = Clamp32( Product( currentFrame, frameTime ) );
 }
 
 bool Q_UVAnimator::IsFinished() const {
@@ -284,7 +290,7 @@ bool Q_UVAnimator::IsFinished() const {
 		return false;
 	}
 	if ( a->playbackMode == Q_UVAnimation::PLAY_ONCE ) {
-		return static_cast<int64_t>( position ) >= static_cast<int64_t>( a->frameCount ) * frameTime;
+		return static_cast<int64_t>( position ) >= Product( a->frameCount, frameTime );
 	}
 	return a->playbackMode == Q_UVAnimation::PLAY_ONCE_BACKWARD && position <= 0;
 }

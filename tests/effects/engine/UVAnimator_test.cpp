@@ -101,6 +101,23 @@ TEST( UVAnimator, StillCases ) {
 	EXPECT_FALSE( unbound.IsFinished() );
 }
 
+// Counts and times at the top of their range play without overflow: the position stays within 32 bits.
+TEST( UVAnimator, HugeCountsAndTimes ) {
+	for ( uint32_t mode = 0; mode <= 5; mode++ ) {
+		Q_UVAnimation a = Frames( 0xFFFFFFFFu, 0xFFFFFFFBu, mode );
+		a.startFrameMode = Q_UVAnimation::START_LAST;
+		Q_UVAnimator p;
+		p.SetAnimationRecord( &a );
+		p.Start( 0 );
+		p.Update( 0x7FFFFFFFu );
+		p.Update( 0xFFFFFFFFu );
+		EXPECT_LE( p.GetCurrentFrame(), 0xFFFFFFFEu ) << mode;
+		EXPECT_GE( p.GetPosition(), 0 ) << mode;
+		p.RewindToStartFrame();
+		p.IsFinished();
+	}
+}
+
 // Frame geometry: columns and rows with the texel gap, the two triangles of a pair, the single triangle.
 TEST( UVAnimator, FrameCoordinates ) {
 	Q_UVAnimation a = Frames( 8, 100, Q_UVAnimation::PLAY_LOOP );
