@@ -9,7 +9,9 @@
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
+#include "render/device/Q_TextureManager.h"
 #include "database/DatLoader.h"
+#include "platform/gfx/D3DTypes.h"
 #include "effects/engine/Q_TextureAnimation.h"
 #include "effects/engine/Q_UVAnimation.h"
 #include "terrain/Q_Terrain.h"
@@ -87,8 +89,8 @@ void ReleaseBodyAnimations( LevelWaterBody &body ) {
 	if ( body.uvAnimationHandle != nullptr ) {
 		Q_UVAnimation::Release( body.uvAnimationHandle );
 	}
-	if ( body.bumpTexture != nullptr && g_LevelServices.releaseTexture != nullptr ) {
-		g_LevelServices.releaseTexture( body.bumpTexture );
+	if ( body.bumpTexture != nullptr ) {
+		Q_TextureManager::ReleaseTexture( static_cast<HQTEXTURE>( body.bumpTexture ) );
 	}
 	body.textureAnimationHandle = nullptr;
 	body.uvAnimationHandle = nullptr;
@@ -436,6 +438,12 @@ void Level::BuildWaterBodies() {
 		if ( body.uvAnimation != -1 ) {
 			body.uvAnimationHandle = Q_UVAnimation::Acquire( static_cast<uint32_t>( body.uvAnimation ) );
 			body.uvAnimator.SetAnimation( body.uvAnimationHandle );
+			if ( water != nullptr && body.uvAnimator.GetTexture() != nullptr ) {
+				CreateWaterBumpTexture( body.uvAnimator.GetTexture(), &body.bumpTexture );
+				if ( body.bumpTexture != nullptr ) {
+					water->SetChannelTexture( 2, body.bumpTexture );
+				}
+			}
 		}
 		if ( water == nullptr ) {
 			continue;
@@ -458,6 +466,73 @@ void Level::BuildWaterBodies() {
 		CreateEnvironmentMap();
 		SetWaterMode( 2 );
 	}
+}
+
+/*
+================
+BuildWaterBumpTexels
+================
+*/
+void BuildWaterBumpTexels( const uint8_t *height, int32_t heightPitch, uint32_t width, uint32_t rows, uint8_t *out,
+						   int32_t outPitch ) {
+	auto at = [&]( uint32_t x, uint32_t y ) -> int32_t { return height[static_cast<int64_t>( y ) * heightPitch + x * 4]; };
+	for ( uint32_t y = 0; y < rows; y++ ) {
+		const uint32_t above = y > 0 ? y - 1 : y;
+		const uint32_t below = y + 1 < rows ? y + 1 : y;
+		uint8_t		  *texel = out + static_cast<int64_t>( y ) * outPitch;
+		for ( uint32_t x = 0; x < width; x++, texel += 4 ) {
+			const int32_t h = at( x, y );
+			const int32_t l = at( x > 0 ? x - 1 : x, y );
+			const int32_t r = at( x + 1 < width ? x + 1 : x, y );
+			const int32_t du = ( h < l && h < r ) ? l - h : l - r;
+			const int32_t dv = at( x, above ) - at( x, below );
+			texel[0] = static_cast<uint8_t>( du & 0xFF );
+			texel[1] = static_cast<uint8_t>( dv & 0xFF );
+			texel[2] = h < 2 ? 127 : 63;
+			texel[3] = 0;
+		}
+	}
+}
+
+/*
+================
+Level::CreateWaterBumpTexture
+================
+*/
+void Level::CreateWaterBumpTexture( void *heightTexture, void **slot ) {
+	if ( *slot != nullptr ) {
+		Q_TextureManager::ReleaseTexture( static_cast<HQTEXTURE>( *slot ) );
+		*slot = nullptr;
+	}
+	LevelWaterCaps caps;
+	if ( g_LevelServices.getWaterCaps != nullptr ) {
+		g_LevelServices.getWaterCaps( caps );
+	}
+	Q_Texture *source = Q_TextureManager::GetTextureObject( static_cast<HQTEXTURE>( heightTexture ) );
+	if ( !caps.bumpTextures || source == nullptr || source->GetWidth() == 0 || source->GetHeight() == 0 ||
+		 ( source->GetFormat() != gfx::D3DFMT_A8R8G8B8 && source->GetFormat() != gfx::D3DFMT_X8R8G8B8 ) ) {
+		return;
+	}
+	const uint32_t width = source->GetWidth();
+	const uint32_t rows = source->GetHeight();
+	HQTEXTURE	   bump = Q_TextureManager::CreateTexture( width, rows, gfx::D3DFMT_X8L8V8U8, 1, false );
+	Q_Texture	  *target = Q_TextureManager::GetTextureObject( bump );
+	int32_t		   sourcePitch = 0, targetPitch = 0;
+	void		  *sourceBits = nullptr, *targetBits = nullptr;
+	if ( target == nullptr || !source->Lock( 0, true, sourcePitch, sourceBits ) ) {
+		Q_TextureManager::ReleaseTexture( bump );
+		return;
+	}
+	if ( !target->Lock( 0, false, targetPitch, targetBits ) ) {
+		source->Unlock();
+		Q_TextureManager::ReleaseTexture( bump );
+		return;
+	}
+	BuildWaterBumpTexels( static_cast<const uint8_t *>( sourceBits ), sourcePitch, width, rows, static_cast<uint8_t *>( targetBits ),
+						  targetPitch );
+	target->Unlock();
+	source->Unlock();
+	*slot = bump;
 }
 
 /*

@@ -236,6 +236,11 @@ int32_t	 LowerWaterMode( int32_t mode, const LevelWaterCaps &caps );
 Q_Matrix ReflectionTransform( const Q_Matrix &view );
 // A body's opacity, clamped to 0 .. 0.99, as the texture factor's 32-bit fraction (its top byte the alpha).
 uint32_t OpacityFactor( float opacity );
+// The bump texels (U, V, luminance, 0 per 4-byte texel) of a height image whose height is the first byte of
+// each 4-byte texel: du = left - right (left - height where the height lies below both), dv = above - below,
+// luminance 127 below height 2, else 63; the rows and columns past the edges repeat the edge ones.
+void	 BuildWaterBumpTexels( const uint8_t *height, int32_t heightPitch, uint32_t width, uint32_t rows, uint8_t *out,
+							   int32_t outPitch );
 
 /*
 ===============================================================================
@@ -353,6 +358,10 @@ public:
 	bool				  IsEnvironmentMapWanted() const { return environmentWanted; }
 	void				 *GetEnvironmentCube() const { return environmentCube; }
 	void				  CreateEnvironmentMap();
+	// The slot's texture released, then an X8L8V8U8 texture of the height texture's size filled by
+	// BuildWaterBumpTexels (none on a device without bump textures or for a height texture that is not of
+	// 32-bit texels).
+	static void			  CreateWaterBumpTexture( void *heightTexture, void **slot );
 	void				  FreeEnvironmentMap();
 	// Before the scene: the six cube faces drawn from the origin (view and projection restored after).
 	void				  UpdateEnvironmentMap();

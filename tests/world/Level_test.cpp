@@ -996,7 +996,21 @@ protected:
 			const std::vector<uint8_t> tga = SampleTga( 2, 2, std::vector<uint32_t>( 4, 0xFF000000u | i ) );
 			textures.SetEntry( static_cast<int>( i ), "t" + std::to_string( i ) + ".tga", tga.data(), tga.size() );
 		}
+		// 7: a height image of 3 x 2 texels, the heights in the first (blue) byte
+		const uint32_t		  heights[6] = { 10, 1, 30, 5, 50, 0 };
+		std::vector<uint32_t> texels;
+		for ( uint32_t h : heights ) {
+			texels.push_back( 0xFF000000u | h );
+		}
+		const std::vector<uint8_t> heightTga = SampleTga( 3, 2, texels );
+		textures.SetEntry( 7, "height.tga", heightTga.data(), heightTga.size() );
 		Q_TextureManager::InitTable( 8, Open( textures, "Textures.ZAR" ) );
+		UVAnimationRecord bumps;
+		bumps.texture = 7;
+		const std::vector<uint8_t> uva = UVAnimationBytes( 2.0f, bumps );
+		ArchiveWriter			   uvas;
+		uvas.AddEntry( "Bumps.uva", uva.data(), uva.size() );
+		Q_UVAnimation::SetSource( 1, Open( uvas, "UVAs.ZAR" ) );
 		TextureAnimationRecord loop;
 		loop.frameTime = 100;
 		loop.textures = { 5, 6 };
@@ -1010,6 +1024,7 @@ protected:
 		level.Unload();
 		EffectSystem::Kill();
 		Q_TextureAnimation::FreeTable();
+		Q_UVAnimation::FreeTable();
 		Q_TextureManager::FreeTable();
 		LevelWaterDrawTest::TearDown();
 		CloseAllArchives();
@@ -1068,4 +1083,42 @@ TEST_F( LevelWaterAnimationTest, CloudsPanTheTerrainCloudStage ) {
 	EXPECT_FLOAT_EQ( 0.25f, u );
 	EXPECT_FLOAT_EQ( 0.502f, v );
 	EXPECT_FLOAT_EQ( level.GetCloudV(), v );
+}
+
+// The UV animation's texture becomes the surface's bump texture on channel 2: per texel the height differences
+// across (left - right, or left - height in a dip) and down, and the luminance by the height; edges repeat.
+TEST_F( LevelWaterAnimationTest, BumpTextureFromTheUVAnimation ) {
+	ASSERT_TRUE( ReadLake( -1, 0 ) );
+	const LevelWaterBody &body = level.GetWaterBody( 0 );
+	ASSERT_NE( nullptr, body.uvAnimationHandle );
+	ASSERT_NE( nullptr, body.bumpTexture );
+	Q_Texture *bump = Q_TextureManager::GetTextureObject( static_cast<HQTEXTURE>( body.bumpTexture ) );
+	ASSERT_NE( nullptr, bump );
+	EXPECT_EQ( static_cast<uint32_t>( gfx::D3DFMT_X8L8V8U8 ), bump->GetFormat() );
+	EXPECT_EQ( 3u, bump->GetWidth() );
+	int32_t pitch = 0;
+	void   *bits = nullptr;
+	ASSERT_TRUE( bump->Lock( 0, true, pitch, bits ) );
+	const uint8_t *b = static_cast<const uint8_t *>( bits );
+	const struct {
+		uint32_t x, y;
+		uint8_t	 u, v, l;
+	} cases[] = { { 0, 0, 9, 5, 63 }, { 1, 0, 9, static_cast<uint8_t>( -49 ), 127 }, { 2, 1, 50, 30, 127 }, { 1, 1, 5, 207, 63 } };
+	for ( const auto &c : cases ) {
+		const uint8_t *t = b + c.y * pitch + c.x * 4;
+		EXPECT_EQ( c.u, t[0] ) << c.x << "," << c.y;
+		EXPECT_EQ( c.v, t[1] ) << c.x << "," << c.y;
+		EXPECT_EQ( c.l, t[2] ) << c.x << "," << c.y;
+		EXPECT_EQ( 0, t[3] );
+	}
+	bump->Unlock();
+	EXPECT_EQ( body.bumpTexture, Lake().GetChannel( 2 ).GetTextureAtVertex( 0, 0 ) );
+	EXPECT_EQ( 1, BodyMode() ) << "mode 2 still reflects the cube";
+	level.Unload();
+	EXPECT_EQ( 0u, Q_UVAnimation::GetUsedCount() );
+	EXPECT_EQ( 0u, Q_TextureManager::GetReferenceCount( 7 ) );
+
+	s_caps.bumpTextures = false;
+	ASSERT_TRUE( ReadLake( -1, 0 ) );
+	EXPECT_EQ( nullptr, level.GetWaterBody( 0 ).bumpTexture );
 }
