@@ -6,8 +6,9 @@
 
 	EffectInstanceManager
 
-	The set-up state of the effect instances. Start-up sets it up and shutdown kills
-	it; what it holds comes with the rest of its subsystem.
+	The set-up state of the effect instances. Start-up sets it up, which sets
+	the effect system up (its animation pools, EffectSystem), and shutdown
+	kills both; the instances come with the rest of its subsystem.
 
 ===============================================================================
 */
@@ -16,7 +17,7 @@ class EffectInstanceManager {
 public:
 	EffectInstanceManager() : initialised( false ) {}
 
-	// Sets the manager up; true when it is set up.
+	// Sets the manager and the effect system up; true when it is set up.
 	bool Init();
 	// Frees what Init made; safe when not set up.
 	void Kill();

@@ -36,6 +36,8 @@
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
 #include "effects/EffectInstanceManager.h"
+#include "effects/engine/Q_TextureAnimation.h"
+#include "effects/engine/Q_UVAnimation.h"
 #include "hud/DialoguePortraitPanel.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -292,10 +294,15 @@ void BindAppServices() {
 	s.bindResourceCaches = [] {
 		Q_TextureManager::InitTable( 3152, g_ResourceArchives[ARCHIVE_TEXTURES] );
 		Q_MaterialManager::InitSharedTable( 22, g_ResourceArchives[ARCHIVE_MATERIALS] );
+		Q_UVAnimation::SetSource( g_ResourceArchiveInfo[ARCHIVE_UVAS].cacheSlots, g_ResourceArchives[ARCHIVE_UVAS] );
+		Q_TextureAnimation::SetSource( g_ResourceArchiveInfo[ARCHIVE_TEXTURE_ANIMATIONS].cacheSlots,
+									   g_ResourceArchives[ARCHIVE_TEXTURE_ANIMATIONS] );
 	};
 	s.freeResourceCaches = [] {
 		Q_TextureManager::FreeTable();
 		Q_MaterialManager::FreeSharedTable();
+		Q_UVAnimation::FreeTable();
+		Q_TextureAnimation::FreeTable();
 	};
 	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
 	s.initUnitManager = [] { return g_UnitManager.Init(); };

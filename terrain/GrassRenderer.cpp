@@ -78,7 +78,7 @@ GrassRenderer::GrassRenderer
 GrassRenderer::GrassRenderer()
 	: terrain( nullptr ), optionOn( true ), lastFrame( 0 ), bladesPerTile( 0 ), vertexCapacity( 0 ), tilesPerPass( 0 ),
 	  side( 0 ), tiles( nullptr ), patchSlots( nullptr ), patchSlotCount( 0 ), patchesAcross( 0 ),
-	  vertexBuffer( nullptr ), indexBuffer( nullptr ), material( nullptr ), hasEye( false ), lastBlades( 0 ),
+	  vertexBuffer( nullptr ), indexBuffer( nullptr ), material( nullptr ), bladeAnimation( nullptr ), hasEye( false ), lastBlades( 0 ),
 	  lastPasses( 0 ) {
 	std::memset( density, 0, sizeof( density ) );
 }
@@ -127,6 +127,11 @@ bool GrassRenderer::Init( const GrassSettings &s, Q_Terrain *t ) {
 		}
 	}
 
+	ReleaseBladeAnimation();
+	if ( settings.textureAnimation >= 0 ) {
+		bladeAnimation = Q_UVAnimation::Acquire( static_cast<uint32_t>( settings.textureAnimation ) );
+		bladeAnimator.SetAnimation( bladeAnimation );
+	}
 	ReleaseDeviceResources();
 	CreateDeviceResources();
 	optionOn = true;
@@ -152,7 +157,16 @@ void GrassRenderer::Kill() {
 	patchSlots = nullptr;
 	patchSlotCount = patchesAcross = 0;
 	ReleaseDeviceResources();
+	ReleaseBladeAnimation();
 	lastBlades = lastPasses = 0;
+}
+
+void GrassRenderer::ReleaseBladeAnimation() {
+	if ( bladeAnimation != nullptr ) {
+		Q_UVAnimation::Release( bladeAnimation );
+	}
+	bladeAnimation = nullptr;
+	bladeAnimator.Clear();
 }
 
 /*
@@ -171,7 +185,7 @@ void GrassRenderer::CreateDeviceResources() {
 	material = Q_MaterialManager::CreateMaterial();
 	Q_Material *m = material != nullptr ? Q_MaterialManager::GetMaterial( material ) : nullptr;
 	if ( m != nullptr ) {
-		const HQTEXTURE blade = g_GrassServices.getBladeTexture != nullptr ? g_GrassServices.getBladeTexture() : nullptr;
+		const HQTEXTURE blade = bladeAnimator.GetTexture();
 		const HQTEXTURE ground =
 			g_GrassServices.getTerrainStage1Texture != nullptr ? g_GrassServices.getTerrainStage1Texture() : nullptr;
 		m->SetTwoTextures( blade, ground );
@@ -417,7 +431,7 @@ uint32_t GrassRenderer::DrawPatch( GrassTile &tile, const Q_TerrainPatch &patch,
 	const bool	   texSet1 = terrain->GetCoordinateSetCount() > 1 && terrain->GetChannelCount() > 1;
 	const uint32_t blockW = texSet1 ? terrain->GetChannelBlockWidth( 1 ) + 1 : 1;
 	const uint32_t blockH = texSet1 ? terrain->GetChannelBlockHeight( 1 ) + 1 : 1;
-	const uint32_t frames = g_GrassServices.getBladeFrameCount != nullptr ? g_GrassServices.getBladeFrameCount() : 1u;
+	const uint32_t frames = bladeAnimator.GetFrameCount();
 	Q_Color		   grass = settings.colour;
 
 	uint32_t written = 0;
@@ -489,8 +503,13 @@ uint32_t GrassRenderer::DrawPatch( GrassTile &tile, const Q_TerrainPatch &patch,
 
 			const float hh = h * H;
 			float		uv[6] = { 0.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.0f };
-			if ( g_GrassServices.getBladeCell != nullptr && frames > 0 ) {
-				g_GrassServices.getBladeCell( ( r * r + c ) * 11 % frames, uv );
+			if ( frames > 0 ) {
+				bladeAnimator.SetCell( ( r * r + c ) * 11 % frames );
+				const Q_UVPair *cell = bladeAnimator.GetTexCoords();
+				for ( int k = 0; k < 3; k++ ) {
+					uv[k * 2] = cell[k].u;
+					uv[k * 2 + 1] = cell[k].v;
+				}
 			}
 			const uint32_t specular = fogAlpha << 24;
 			const float	   px3[3] = { x - right.x * rel, x + hh * offset.x + n.x, x + right.x * rel };

@@ -6,6 +6,7 @@
 #include "base/Q_Color.h"
 #include "base/Q_List.h"
 #include "base/Q_Vector.h"
+#include "effects/engine/Q_UVAnimator.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_VertexBuffer.h"
 
@@ -55,10 +56,6 @@ struct GrassServices {
 	void ( *getWindAt )( const Q_Vector &p, Q_Vector &out );   // null: no wind
 	bool ( *getLightDirection )( Q_Vector &direction );		   // null: straight down
 	bool ( *getFogFactor )( float x, float y, float &factor ); // false: fog of war off
-	uint32_t ( *getBladeFrameCount )();						   // cells of the blade animation; null: 1
-	void ( *getBladeCell )( uint32_t cell, float uv[6] );	   // its three corner pairs
-	HQTEXTURE( *getBladeTexture )
-	(); // the animator's current texture
 	HQTEXTURE( *getTerrainStage1Texture )
 	(); // the level's texture of channel 1
 };
@@ -97,9 +94,11 @@ public:
 	GrassRenderer &operator=( const GrassRenderer & ) = delete;
 
 	// At game start after the level: settings, capacities, the density table, the tile pool on the
-	// first start, the buffers and material (while the rasterizer runs); the option on.
+	// first start, the blade texture's UV animation (from its cache) bound to the animator, the buffers and
+	// material (while the rasterizer runs); the option on.
 	bool Init( const GrassSettings &settings, Q_Terrain *terrain );
-	// Forgets the level and terrain, option on, tiles, lists, table, buffers and material released.
+	// Forgets the level and terrain, option on, tiles, lists, table, buffers, material and the blade animation
+	// released, the animator cleared.
 	void Kill();
 	bool IsInitialised() const { return terrain != nullptr; }
 
@@ -128,12 +127,14 @@ public:
 	uint32_t			 GetLastBladeCount() const { return lastBlades; }
 	uint32_t			 GetLastPassCount() const { return lastPasses; }
 	const GrassTile		*GetTileOf( const Q_TerrainPatch *patch ) const;
+	const Q_UVAnimator	&GetBladeAnimator() const { return bladeAnimator; }
 	// The last blade built without a buffer (left base, tip, right base).
 	const GrassVertex	*GetScratch() const { return scratch; }
 
 private:
 	void	 BuildDensityTable();
 	void	 ReleaseDeviceResources();
+	void	 ReleaseBladeAnimation();
 	void	 CreateDeviceResources();
 	void	 SettleTile( GrassTile &tile, const Q_TerrainPatch &patch, uint32_t mask );
 	// The blades of one patch into out (null: built into a scratch and dropped); returns the blades.
@@ -160,6 +161,8 @@ private:
 	HQVERTEXBUFFER			  vertexBuffer;
 	HQINDEXBUFFER			  indexBuffer;
 	HQMATERIAL				  material;
+	HQUVANIMATION			  bladeAnimation;
+	Q_UVAnimator			  bladeAnimator; // set to each blade's cell of the atlas
 	Q_Vector				  right;
 	Q_Vector				  sunAxis;
 	Q_Vector				  eye;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tools/ArchiveWriter.h"
+#include "tools/SampleAnimations.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/SampleBridge.h"
@@ -250,6 +251,7 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 			AddSampleFileEntries( materials, writer );
 		}
 		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
+		AddSampleAnimationEntries( SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "MeshPathLookups" ) {
 			const std::vector<uint8_t> bridge = SampleBridgeRouteTables(); // entry 0: the sample bridge
 			writer.AddEntry( "Bridge.lkp", bridge.data(), bridge.size() );

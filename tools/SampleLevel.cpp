@@ -5,6 +5,7 @@
 
 #include "tools/LevelWriter.h"
 #include "tools/PathingBuilder.h"
+#include "tools/SampleAnimations.h"
 #include "tools/SampleLake.h"
 #include "tools/TerrainWriterSample.h"
 
@@ -202,6 +203,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	lake.id = 1;
 	lake.name = "Lake";
 	lake.level = 1.5f;
+	lake.textureAnimation = SAMPLE_WATER_ANIMATION; // moving waves on the first texture channel
 	std::vector<uint8_t> surface;
 	if ( !BuildSampleLake( contentFolder, terrain, lake.level, surface, error ) ) {
 		return false;

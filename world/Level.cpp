@@ -9,7 +9,11 @@
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
+#include "render/device/Q_TextureManager.h"
 #include "database/DatLoader.h"
+#include "platform/gfx/D3DTypes.h"
+#include "effects/engine/Q_TextureAnimation.h"
+#include "effects/engine/Q_UVAnimation.h"
 #include "terrain/Q_Terrain.h"
 #include "terrain/Q_Water.h"
 
@@ -75,6 +79,24 @@ Q_Material *LoadSurfaceMaterial( const Q_Water &water, uint32_t index ) {
 		material->LoadFromArchive( index, g_ResourceArchives[ARCHIVE_MATERIALS] );
 	}
 	return material;
+}
+
+// The body's animations, their players and its bump texture given back.
+void ReleaseBodyAnimations( LevelWaterBody &body ) {
+	if ( body.textureAnimationHandle != nullptr ) {
+		Q_TextureAnimation::Release( body.textureAnimationHandle );
+	}
+	if ( body.uvAnimationHandle != nullptr ) {
+		Q_UVAnimation::Release( body.uvAnimationHandle );
+	}
+	if ( body.bumpTexture != nullptr ) {
+		Q_TextureManager::ReleaseTexture( static_cast<HQTEXTURE>( body.bumpTexture ) );
+	}
+	body.textureAnimationHandle = nullptr;
+	body.uvAnimationHandle = nullptr;
+	body.bumpTexture = nullptr;
+	body.textureAnimator.Reset();
+	body.uvAnimator.Clear();
 }
 
 } // namespace
@@ -258,6 +280,7 @@ void Level::Unload() {
 		if ( w.surface != nullptr && g_LevelServices.releaseWaterSurface != nullptr ) {
 			g_LevelServices.releaseWaterSurface( w.surface );
 		}
+		ReleaseBodyAnimations( w );
 	}
 	waterBodies.clear();
 	FreeEnvironmentMap();
@@ -396,6 +419,9 @@ three coordinates wants the environment map; then the best mode the device allow
 ================
 */
 void Level::BuildWaterBodies() {
+	for ( LevelWaterBody &w : waterBodies ) {
+		ReleaseBodyAnimations( w );
+	}
 	waterBodies.clear();
 	for ( LevelWaterBody &record : waterRecords ) {
 		waterBodies.push_back( record );
@@ -403,6 +429,22 @@ void Level::BuildWaterBodies() {
 		LevelWaterBody &body = waterBodies.back();
 		body.mode = 0;
 		Q_Water *water = SurfaceOf( body );
+		if ( body.textureAnimation != -1 ) {
+			body.textureAnimationHandle = Q_TextureAnimation::Acquire( static_cast<uint32_t>( body.textureAnimation ) );
+			if ( body.textureAnimator.SetAnimation( body.textureAnimationHandle ) && water != nullptr ) {
+				water->SetChannelTexture( 0, body.textureAnimator.GetTexture() );
+			}
+		}
+		if ( body.uvAnimation != -1 ) {
+			body.uvAnimationHandle = Q_UVAnimation::Acquire( static_cast<uint32_t>( body.uvAnimation ) );
+			body.uvAnimator.SetAnimation( body.uvAnimationHandle );
+			if ( water != nullptr && body.uvAnimator.GetTexture() != nullptr ) {
+				CreateWaterBumpTexture( body.uvAnimator.GetTexture(), &body.bumpTexture );
+				if ( body.bumpTexture != nullptr ) {
+					water->SetChannelTexture( 2, body.bumpTexture );
+				}
+			}
+		}
 		if ( water == nullptr ) {
 			continue;
 		}
@@ -424,6 +466,73 @@ void Level::BuildWaterBodies() {
 		CreateEnvironmentMap();
 		SetWaterMode( 2 );
 	}
+}
+
+/*
+================
+BuildWaterBumpTexels
+================
+*/
+void BuildWaterBumpTexels( const uint8_t *height, int32_t heightPitch, uint32_t width, uint32_t rows, uint8_t *out,
+						   int32_t outPitch ) {
+	auto at = [&]( uint32_t x, uint32_t y ) -> int32_t { return height[static_cast<int64_t>( y ) * heightPitch + x * 4]; };
+	for ( uint32_t y = 0; y < rows; y++ ) {
+		const uint32_t above = y > 0 ? y - 1 : y;
+		const uint32_t below = y + 1 < rows ? y + 1 : y;
+		uint8_t		  *texel = out + static_cast<int64_t>( y ) * outPitch;
+		for ( uint32_t x = 0; x < width; x++, texel += 4 ) {
+			const int32_t h = at( x, y );
+			const int32_t l = at( x > 0 ? x - 1 : x, y );
+			const int32_t r = at( x + 1 < width ? x + 1 : x, y );
+			const int32_t du = ( h < l && h < r ) ? l - h : l - r;
+			const int32_t dv = at( x, above ) - at( x, below );
+			texel[0] = static_cast<uint8_t>( du & 0xFF );
+			texel[1] = static_cast<uint8_t>( dv & 0xFF );
+			texel[2] = h < 2 ? 127 : 63;
+			texel[3] = 0;
+		}
+	}
+}
+
+/*
+================
+Level::CreateWaterBumpTexture
+================
+*/
+void Level::CreateWaterBumpTexture( void *heightTexture, void **slot ) {
+	if ( *slot != nullptr ) {
+		Q_TextureManager::ReleaseTexture( static_cast<HQTEXTURE>( *slot ) );
+		*slot = nullptr;
+	}
+	LevelWaterCaps caps;
+	if ( g_LevelServices.getWaterCaps != nullptr ) {
+		g_LevelServices.getWaterCaps( caps );
+	}
+	Q_Texture *source = Q_TextureManager::GetTextureObject( static_cast<HQTEXTURE>( heightTexture ) );
+	if ( !caps.bumpTextures || source == nullptr || source->GetWidth() == 0 || source->GetHeight() == 0 ||
+		 ( source->GetFormat() != gfx::D3DFMT_A8R8G8B8 && source->GetFormat() != gfx::D3DFMT_X8R8G8B8 ) ) {
+		return;
+	}
+	const uint32_t width = source->GetWidth();
+	const uint32_t rows = source->GetHeight();
+	HQTEXTURE	   bump = Q_TextureManager::CreateTexture( width, rows, gfx::D3DFMT_X8L8V8U8, 1, false );
+	Q_Texture	  *target = Q_TextureManager::GetTextureObject( bump );
+	int32_t		   sourcePitch = 0, targetPitch = 0;
+	void		  *sourceBits = nullptr, *targetBits = nullptr;
+	if ( target == nullptr || !source->Lock( 0, true, sourcePitch, sourceBits ) ) {
+		Q_TextureManager::ReleaseTexture( bump );
+		return;
+	}
+	if ( !target->Lock( 0, false, targetPitch, targetBits ) ) {
+		source->Unlock();
+		Q_TextureManager::ReleaseTexture( bump );
+		return;
+	}
+	BuildWaterBumpTexels( static_cast<const uint8_t *>( sourceBits ), sourcePitch, width, rows, static_cast<uint8_t *>( targetBits ),
+						  targetPitch );
+	target->Unlock();
+	source->Unlock();
+	*slot = bump;
 }
 
 /*
@@ -584,10 +693,23 @@ void Level::UpdateEnvironmentMap() {
 ================
 Level::UpdateWater
 
-Only mode 2 animates the surfaces' channel 1 from the body's UV animation; no body has one playing yet.
+The players start at their first update. A texture animation whose frame changed puts its new texture on
+channel 0 of the surface.
 ================
 */
-void Level::UpdateWater( uint32_t ) {
+void Level::UpdateWater( uint32_t now ) {
+	for ( LevelWaterBody &body : waterBodies ) {
+		Q_Water *water = SurfaceOf( body );
+		if ( water == nullptr ) {
+			continue;
+		}
+		if ( body.textureAnimationHandle != nullptr ) {
+			body.textureAnimator.Start( now );
+			if ( body.textureAnimator.Update( now ) ) {
+				water->SetChannelTexture( 0, body.textureAnimator.GetTexture() );
+			}
+		}
+	}
 }
 
 /*
@@ -703,7 +825,8 @@ float Level::GetWindFactorCallback() {
 Level::SetTerrainDetail
 
 Lowers the level to what the device can do (1 on capable devices, else 0), sets up the material slots
-and fills texture channel 2 block by block from the presentation generator.
+and fills texture channel 2 block by block from the presentation generator. At the level already set
+(asked, or once lowered), slot 0's material is first read again from the archive.
 ================
 */
 void Level::SetTerrainDetail( int32_t level ) {
@@ -712,9 +835,16 @@ void Level::SetTerrainDetail( int32_t level ) {
 	}
 	const uint32_t textures = g_LevelServices.getSimultaneousTextures != nullptr ? g_LevelServices.getSimultaneousTextures() : 0;
 	const bool	   temp = g_LevelServices.hasTempRegister != nullptr && g_LevelServices.hasTempRegister();
+	auto		   reloadIfUnchanged = [&]( int32_t asked ) {
+		  if ( asked == terrainDetail && ( terrainDetail == 0 || terrainDetail == 1 ) ) {
+			  LoadTerrainMaterial( *terrain, 0, terrainDetail == 0 ? kPlainTerrainMaterial : kDetailTerrainMaterial );
+		  }
+	};
+	reloadIfUnchanged( level );
 	while ( level > 0 && ( level != 1 || textures < 3 || !temp ) ) {
 		level--;
 	}
+	reloadIfUnchanged( level );
 	if ( level == 0 ) {
 		terrain->SetMaterialCount( 2 );
 		terrain->SetMaterialStageCount( 0, 2 );
@@ -784,7 +914,7 @@ void Level::SetCloudTexture( void *texture ) {
 Level::UpdateCloudsAndWind
 
 At most every interval: humidity and wind clamped, the cloud offsets moved with the weather's wind and
-kept in [0, 1).
+kept in [0, 1), then set as the texture offset of the cloud stage of terrain material slot 0.
 ================
 */
 void Level::UpdateCloudsAndWind( uint32_t now, float weatherWindSpeed, const Q_Vector &weatherDirection ) {
@@ -808,6 +938,11 @@ void Level::UpdateCloudsAndWind( uint32_t now, float weatherWindSpeed, const Q_V
 	};
 	wrap( cloudU );
 	wrap( cloudV );
+	if ( terrain != nullptr ) {
+		if ( Q_Material *ground = TerrainSlotMaterial( *terrain, 0 ) ) {
+			ground->SetTexturePan( static_cast<uint32_t>( cloudStage ), cloudU, cloudV );
+		}
+	}
 	lastCloudUpdate = now;
 }
 

@@ -14,6 +14,7 @@
 #include "base/Q_StringTable.h"
 #include "base/Q_Vector.h"
 #include "base/Q_VectorSpline.h"
+#include "effects/engine/Q_UVAnimator.h"
 #include "pathing/data/BitGrid.h"
 #include "pathing/data/PathingTerrain.h"
 #include "pathing/data/Regions.h"
@@ -166,29 +167,35 @@ struct LevelGrassSettings {
 };
 
 struct LevelWaterBody {
-	int32_t	 id = 0;
-	Q_String name;
-	float	 level = 0.0f;
-	void	*surface = nullptr; // the water surface, owned through the water services
-	int32_t	 textureAnimation = -1;
-	int32_t	 uvAnimation = -1;
-	uint32_t colour1 = 0;
-	int32_t	 valueC = 0;
-	float	 opacity = 0.5f;
-	int32_t	 valueE = 0;
-	uint8_t	 ripples = 1;
-	uint32_t colour2 = 0;
-	uint32_t colour3 = 0;
-	uint32_t valueF = 0;
-	uint32_t valueG = 0;
-	uint32_t colour4 = 0;
-	uint32_t colour5 = 0;
-	uint32_t valueH = 0;
-	uint32_t valueI = 0;
-	uint32_t valueJ = 0;
-	uint32_t valueK = 0;
-	uint32_t valueL = 0;
-	int32_t	 mode = 0;
+	int32_t			   id = 0;
+	Q_String		   name;
+	float			   level = 0.0f;
+	void			  *surface = nullptr; // the water surface, owned through the water services
+	int32_t			   textureAnimation = -1;
+	int32_t			   uvAnimation = -1;
+	// Runtime links of a body (records hold none): the cached animations, their players and the bump texture.
+	HQTEXTUREANIMATION textureAnimationHandle = nullptr;
+	Q_TextureAnimator  textureAnimator;
+	HQUVANIMATION	   uvAnimationHandle = nullptr;
+	Q_UVAnimator	   uvAnimator;
+	void			  *bumpTexture = nullptr;
+	uint32_t		   colour1 = 0;
+	int32_t			   valueC = 0;
+	float			   opacity = 0.5f;
+	int32_t			   valueE = 0;
+	uint8_t			   ripples = 1;
+	uint32_t		   colour2 = 0;
+	uint32_t		   colour3 = 0;
+	uint32_t		   valueF = 0;
+	uint32_t		   valueG = 0;
+	uint32_t		   colour4 = 0;
+	uint32_t		   colour5 = 0;
+	uint32_t		   valueH = 0;
+	uint32_t		   valueI = 0;
+	uint32_t		   valueJ = 0;
+	uint32_t		   valueK = 0;
+	uint32_t		   valueL = 0;
+	int32_t			   mode = 0;
 };
 
 struct PathingCategory {
@@ -229,6 +236,11 @@ int32_t	 LowerWaterMode( int32_t mode, const LevelWaterCaps &caps );
 Q_Matrix ReflectionTransform( const Q_Matrix &view );
 // A body's opacity, clamped to 0 .. 0.99, as the texture factor's 32-bit fraction (its top byte the alpha).
 uint32_t OpacityFactor( float opacity );
+// The bump texels (U, V, luminance, 0 per 4-byte texel) of a height image whose height is the first byte of
+// each 4-byte texel: du = left - right (left - height where the height lies below both), dv = above - below,
+// luminance 127 below height 2, else 63; the rows and columns past the edges repeat the edge ones.
+void	 BuildWaterBumpTexels( const uint8_t *height, int32_t heightPitch, uint32_t width, uint32_t rows, uint8_t *out,
+							   int32_t outPitch );
 
 /*
 ===============================================================================
@@ -346,10 +358,15 @@ public:
 	bool				  IsEnvironmentMapWanted() const { return environmentWanted; }
 	void				 *GetEnvironmentCube() const { return environmentCube; }
 	void				  CreateEnvironmentMap();
+	// The slot's texture released, then an X8L8V8U8 texture of the height texture's size filled by
+	// BuildWaterBumpTexels (none on a device without bump textures or for a height texture that is not of
+	// 32-bit texels).
+	static void			  CreateWaterBumpTexture( void *heightTexture, void **slot );
 	void				  FreeEnvironmentMap();
 	// Before the scene: the six cube faces drawn from the origin (view and projection restored after).
 	void				  UpdateEnvironmentMap();
-	// Per frame: the UV animations of mode 2 (none yet); inside the scene: every surface by its body's mode.
+	// Per frame: each surface's texture animation on channel 0 and, in mode 2, its UV animation over channel 1;
+	// inside the scene: every surface by its body's mode.
 	void				  UpdateWater( uint32_t now );
 	void				  DrawWater();
 

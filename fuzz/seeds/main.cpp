@@ -49,6 +49,7 @@
 #include "tools/LevelWriter.h"
 #include "tools/PathingSaveWriter.h"
 #include "tools/UnitStateWriter.h"
+#include "tools/UVAnimationWriter.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitSuborder.h"
 #include "tests/terrain/TerrainFixture.h"
@@ -1027,6 +1028,42 @@ void PathingSaveSeeds() {
 	Seed( "pathing_save", "empty", empty.bytes );
 }
 
+// UV animations of every version and shape with the modes that play differently; texture animations with
+// and without frames.
+void AnimationSeeds() {
+	UVAnimationRecord grid;
+	grid.frameCount = 8;
+	grid.columns = 4;
+	grid.frameTime = 100;
+	grid.frameTimeRange = 20;
+	grid.cellWidth = 0.25f;
+	grid.cellHeight = 0.5f;
+	grid.playbackMode = 2;
+	grid.cornerRandomisation = 3;
+	for ( float version : { 1.0f, 2.0f, 3.0f, 1.5f } ) {
+		Seed( "uv_animation", "grid_v" + std::to_string( static_cast<int>( version * 10 ) ), UVAnimationBytes( version, grid ) );
+	}
+	UVAnimationRecord pairs = grid;
+	pairs.shape = 1;
+	pairs.texelGap = 1;
+	pairs.startFrameMode = 1;
+	Seed( "uv_animation", "pairs_v30", UVAnimationBytes( 3.0f, pairs ) );
+	UVAnimationRecord scroll;
+	scroll.playbackMode = 5;
+	scroll.scrollU = 0.5f;
+	scroll.scrollV = -0.25f;
+	scroll.scrollRangeU = 0.1f;
+	scroll.addressMode = 3;
+	Seed( "uv_animation", "scroll_v20", UVAnimationBytes( 2.0f, scroll ) );
+
+	TextureAnimationRecord frames;
+	frames.frameTime = 40;
+	frames.playbackMode = 4;
+	frames.textures = { 8, 9, 8, 1011 };
+	Seed( "texture_animation", "frames", TextureAnimationBytes( 1.0f, frames ) );
+	Seed( "texture_animation", "empty", TextureAnimationBytes( 1.0f, TextureAnimationRecord() ) );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1057,5 +1094,6 @@ int main( int argc, char **argv ) {
 	UnitStateSeeds();
 	ModelRecordSeeds();
 	PathingSaveSeeds();
+	AnimationSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

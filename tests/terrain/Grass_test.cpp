@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <vector>
+
+#include "base/Q_ArchiveList.h"
+#include "effects/engine/EffectSystem.h"
+#include "effects/engine/Q_UVAnimation.h"
+#include "tests/tools/EnginePath.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/UVAnimationWriter.h"
 
 #include "base/Q_Frustum.h"
 #include "base/Q_SinTable.h"
@@ -457,4 +466,88 @@ TEST_F( GrassDraw, PassesDrawTheirBlades ) {
 	ASSERT_EQ( draws.size(), 1u );
 	EXPECT_EQ( draws[0].args[1], 0u );
 	EXPECT_EQ( draws[0].args[2], 6400u );
+}
+
+namespace {
+
+// The grass with a UV-animation archive whose entry 2 is a blade atlas of four triangle frames a quarter wide.
+class GrassBlades : public Grass {
+protected:
+	void SetUp() override {
+		Grass::SetUp();
+		dir = std::filesystem::temp_directory_path() / ( "qz_grassuva_" + std::to_string( std::random_device{}() ) );
+		std::filesystem::create_directories( dir );
+		UVAnimationRecord blades;
+		blades.frameCount = 4;
+		blades.columns = 4;
+		blades.cellWidth = 0.25f;
+		blades.shape = 2;
+		const std::vector<uint8_t> bytes = UVAnimationBytes( 3.0f, blades );
+		ArchiveWriter			   writer;
+		writer.SetEntry( 2, "blades.uva", bytes.data(), bytes.size() );
+		const std::filesystem::path host = dir / "UVAs.ZAR";
+		ASSERT_TRUE( writer.Write( host.string() ) );
+		Q_UVAnimation::SetSource( 3, OpenArchive( EnginePathOf( host ), false ) );
+		EffectSystem::Init( 4, 1 );
+	}
+	void TearDown() override {
+		renderer.Kill();
+		EffectSystem::Kill();
+		Q_UVAnimation::FreeTable();
+		CloseAllArchives();
+		Grass::TearDown();
+		std::error_code ec;
+		std::filesystem::remove_all( dir, ec );
+	}
+	std::filesystem::path dir;
+};
+
+} // namespace
+
+// Each blade takes one cell of the atlas through the animator: left base and right base at the cell's bottom
+// corners, the tip at the middle of its top edge. Kill gives the animation back; an index the archive lacks
+// leaves the whole texture on every blade.
+TEST_F( GrassBlades, BladesTakeTheirCellOfTheAtlas ) {
+	Load( 16 );
+	GrassSettings s = Settings( 2 );
+	s.textureAnimation = 2;
+	ASSERT_TRUE( renderer.Init( s, &terrain ) );
+	EXPECT_EQ( renderer.GetBladeAnimator().GetFrameCount(), 4u );
+	EXPECT_EQ( Q_UVAnimation::GetReferenceCount( 2 ), 1u );
+	renderer.Draw();
+	ASSERT_GT( renderer.GetLastBladeCount(), 0u );
+	const GrassVertex *v = renderer.GetScratch(); // left base, tip, right base of the last blade
+	const float		   cell = v[0].u0 / 0.25f;
+	EXPECT_FLOAT_EQ( cell, static_cast<float>( static_cast<int>( cell ) ) );
+	EXPECT_LT( cell, 4.0f );
+	EXPECT_FLOAT_EQ( v[0].v0, 1.0f );
+	EXPECT_FLOAT_EQ( v[1].u0, v[0].u0 + 0.125f );
+	EXPECT_FLOAT_EQ( v[1].v0, 0.0f );
+	EXPECT_FLOAT_EQ( v[2].u0, v[0].u0 + 0.25f );
+	EXPECT_FLOAT_EQ( v[2].v0, 1.0f );
+	// the blade of column c, row r takes cell ( r² + c ) x 11 mod 4
+	const uint32_t last = renderer.GetBladeAnimator().GetCurrentFrame();
+	EXPECT_EQ( static_cast<uint32_t>( cell ), last );
+
+	renderer.Kill();
+	EXPECT_EQ( Q_UVAnimation::GetReferenceCount( 2 ), 0u );
+	EXPECT_EQ( Q_UVAnimation::GetUsedCount(), 0u );
+	EXPECT_EQ( renderer.GetBladeAnimator().GetAnimation(), nullptr );
+
+	s.textureAnimation = 119;
+	ASSERT_TRUE( renderer.Init( s, &terrain ) );
+	renderer.Draw();
+	v = renderer.GetScratch();
+	EXPECT_FLOAT_EQ( v[1].u0, 0.5f );
+	EXPECT_FLOAT_EQ( v[2].u0, 1.0f );
+}
+
+// Starting again without a Kill gives the earlier reference back.
+TEST_F( GrassBlades, InitAgainKeepsOneReference ) {
+	Load( 16 );
+	GrassSettings s = Settings( 2 );
+	s.textureAnimation = 2;
+	ASSERT_TRUE( renderer.Init( s, &terrain ) );
+	ASSERT_TRUE( renderer.Init( s, &terrain ) );
+	EXPECT_EQ( Q_UVAnimation::GetReferenceCount( 2 ), 1u );
 }

@@ -103,6 +103,8 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
+								   : kind == "UVAs"		 ? 120u // the grass blades' at entry 119
+								   : kind == "TextureAnimations" ? 1u // the lake's waves
 														 : 0u;
 		// clang-format on
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {

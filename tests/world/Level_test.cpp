@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cfenv>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
+#include "base/Q_ArchiveList.h"
 #include "base/Q_File.h"
+#include "render/device/Q_Material.h"
 #include "pathing/PathingLevel.h"
 #include "render/device/Q_Light.h"
 #include "render/device/Q_LightManager.h"
@@ -25,6 +29,12 @@
 #include "world/Level.h"
 #include "world/LevelDecals.h"
 #include "world/LevelSetUp.h"
+#include "effects/engine/EffectSystem.h"
+#include "effects/engine/Q_TextureAnimation.h"
+#include "effects/engine/Q_UVAnimation.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/SampleWeather.h"
+#include "tools/UVAnimationWriter.h"
 #include "effects/DecalPool.h"
 
 namespace {
@@ -808,7 +818,7 @@ protected:
 		LevelTest::TearDown();
 	}
 
-	bool ReadLake() {
+	bool ReadLake( int32_t textureAnimation = -1, int32_t uvAnimation = -1 ) {
 		WaterForm surface;
 		surface.blockCellsAcross = surface.blockCellsDown = 4;
 		surface.patchCellsAcross = surface.patchCellsDown = 2;
@@ -829,6 +839,8 @@ protected:
 		f.water.resize( 1 );
 		f.water[0].id = 1;
 		f.water[0].ripples = 0;
+		f.water[0].textureAnimation = textureAnimation;
+		f.water[0].uvAnimation = uvAnimation;
 		f.water[0].surface = WaterBytes( surface );
 		return Read( f );
 	}
@@ -968,4 +980,146 @@ TEST_F( LevelWaterDrawTest, ReflectingSurfaceAndEnvironmentFaces ) {
 	ASSERT_EQ( gfx::D3D_OK, Q_Rasterizer::GetDevice()->GetTransform( static_cast<gfx::D3DTRANSFORMSTATETYPE>( gfx::D3DTS_TEXTURE0 + 1 ), &after ) );
 	EXPECT_EQ( 1.0f, after.m[1][1] );
 	EXPECT_EQ( 0.0f, after.m[1][2] );
+}
+
+namespace {
+
+// The drawn lake with a textures archive (5 and 6: small textures) and a texture-animation archive whose entry
+// 0 plays them in a loop of 100 ms frames.
+class LevelWaterAnimationTest : public LevelWaterDrawTest {
+protected:
+	void SetUp() override {
+		LevelWaterDrawTest::SetUp();
+		dir = std::filesystem::temp_directory_path() / ( "qz_levelanim_" + std::to_string( std::random_device{}() ) );
+		std::filesystem::create_directories( dir );
+		ArchiveWriter textures;
+		for ( uint32_t i : { 5u, 6u } ) {
+			const std::vector<uint8_t> tga = SampleTga( 2, 2, std::vector<uint32_t>( 4, 0xFF000000u | i ) );
+			textures.SetEntry( static_cast<int>( i ), "t" + std::to_string( i ) + ".tga", tga.data(), tga.size() );
+		}
+		// 7: a height image of 3 x 2 texels, the heights in the first (blue) byte
+		const uint32_t		  heights[6] = { 10, 1, 30, 5, 50, 0 };
+		std::vector<uint32_t> texels;
+		for ( uint32_t h : heights ) {
+			texels.push_back( 0xFF000000u | h );
+		}
+		const std::vector<uint8_t> heightTga = SampleTga( 3, 2, texels );
+		textures.SetEntry( 7, "height.tga", heightTga.data(), heightTga.size() );
+		Q_TextureManager::InitTable( 8, Open( textures, "Textures.ZAR" ) );
+		UVAnimationRecord bumps;
+		bumps.texture = 7;
+		const std::vector<uint8_t> uva = UVAnimationBytes( 2.0f, bumps );
+		ArchiveWriter			   uvas;
+		uvas.AddEntry( "Bumps.uva", uva.data(), uva.size() );
+		Q_UVAnimation::SetSource( 1, Open( uvas, "UVAs.ZAR" ) );
+		TextureAnimationRecord loop;
+		loop.frameTime = 100;
+		loop.textures = { 5, 6 };
+		const std::vector<uint8_t> bytes = TextureAnimationBytes( 1.0f, loop );
+		ArchiveWriter			   animations;
+		animations.AddEntry( "Water.tan", bytes.data(), bytes.size() );
+		Q_TextureAnimation::SetSource( 1, Open( animations, "TextureAnimations.ZAR" ) );
+		EffectSystem::Init( 4, 2 );
+	}
+	void TearDown() override {
+		level.Unload();
+		EffectSystem::Kill();
+		Q_TextureAnimation::FreeTable();
+		Q_UVAnimation::FreeTable();
+		Q_TextureManager::FreeTable();
+		LevelWaterDrawTest::TearDown();
+		CloseAllArchives();
+		std::error_code ec;
+		std::filesystem::remove_all( dir, ec );
+	}
+	Q_ArchiveHandle Open( const ArchiveWriter &writer, const std::string &name ) {
+		const std::filesystem::path host = dir / name;
+		EXPECT_TRUE( writer.Write( host.string() ) );
+		return OpenArchive( EnginePathOf( host ), false );
+	}
+
+	std::filesystem::path dir;
+};
+
+} // namespace
+
+// The body's texture animation starts on channel 0 of its surface, which takes each new frame's texture as the
+// animation plays; unloading gives the animation and its textures back.
+TEST_F( LevelWaterAnimationTest, TextureAnimationPlaysOnChannelZero ) {
+	ASSERT_TRUE( ReadLake( 0 ) );
+	const LevelWaterBody &body = level.GetWaterBody( 0 );
+	ASSERT_NE( nullptr, body.textureAnimationHandle );
+	const Q_TextureAnimation *animation = Q_TextureAnimation::Get( body.textureAnimationHandle );
+	ASSERT_NE( nullptr, animation->GetFrameTexture( 0 ) );
+	EXPECT_EQ( animation->GetFrameTexture( 0 ), Lake().GetChannel( 0 ).GetTextureAtVertex( 0, 0 ) );
+	level.UpdateWater( 5000 );
+	level.UpdateWater( 5050 );
+	EXPECT_EQ( animation->GetFrameTexture( 0 ), Lake().GetChannel( 0 ).GetTextureAtVertex( 0, 0 ) );
+	level.UpdateWater( 5120 );
+	EXPECT_EQ( animation->GetFrameTexture( 1 ), Lake().GetChannel( 0 ).GetTextureAtVertex( 0, 0 ) );
+	level.UpdateWater( 5230 );
+	EXPECT_EQ( animation->GetFrameTexture( 0 ), Lake().GetChannel( 0 ).GetTextureAtVertex( 0, 0 ) );
+	EXPECT_EQ( 1u, Q_TextureManager::GetReferenceCount( 6 ) );
+	level.Unload();
+	EXPECT_EQ( 0u, Q_TextureAnimation::GetUsedCount() );
+	EXPECT_EQ( 0u, Q_TextureManager::GetReferenceCount( 5 ) );
+	EXPECT_EQ( 0u, Q_TextureManager::GetReferenceCount( 6 ) );
+
+	ASSERT_TRUE( ReadLake( 3 ) ); // past the table: no animation, the surface as it was
+	EXPECT_EQ( nullptr, level.GetWaterBody( 0 ).textureAnimationHandle );
+	level.UpdateWater( 6000 );
+}
+
+// The cloud offsets become the texture offset of the cloud stage (1 at terrain detail 0) of terrain material
+// slot 0.
+TEST_F( LevelWaterAnimationTest, CloudsPanTheTerrainCloudStage ) {
+	ASSERT_TRUE( ReadLake() );
+	ASSERT_EQ( 0, level.GetTerrainDetail() );
+	Q_Material *ground = Q_MaterialManager::GetMaterial( static_cast<HQMATERIAL>( level.GetTerrain()->GetMaterial( 0 ) ) );
+	ASSERT_NE( nullptr, ground );
+	level.SetCloudOffsets( 0.25f, 0.5f );
+	level.UpdateCloudsAndWind( 100000, 100.0f, Q_Vector( 0.0f, 1.0f, 0.0f ) );
+	float u = 0.0f, v = 0.0f;
+	ground->GetTexturePan( 1, u, v );
+	EXPECT_FLOAT_EQ( 0.25f, u );
+	EXPECT_FLOAT_EQ( 0.502f, v );
+	EXPECT_FLOAT_EQ( level.GetCloudV(), v );
+}
+
+// The UV animation's texture becomes the surface's bump texture on channel 2: per texel the height differences
+// across (left - right, or left - height in a dip) and down, and the luminance by the height; edges repeat.
+TEST_F( LevelWaterAnimationTest, BumpTextureFromTheUVAnimation ) {
+	ASSERT_TRUE( ReadLake( -1, 0 ) );
+	const LevelWaterBody &body = level.GetWaterBody( 0 );
+	ASSERT_NE( nullptr, body.uvAnimationHandle );
+	ASSERT_NE( nullptr, body.bumpTexture );
+	Q_Texture *bump = Q_TextureManager::GetTextureObject( static_cast<HQTEXTURE>( body.bumpTexture ) );
+	ASSERT_NE( nullptr, bump );
+	EXPECT_EQ( static_cast<uint32_t>( gfx::D3DFMT_X8L8V8U8 ), bump->GetFormat() );
+	EXPECT_EQ( 3u, bump->GetWidth() );
+	int32_t pitch = 0;
+	void   *bits = nullptr;
+	ASSERT_TRUE( bump->Lock( 0, true, pitch, bits ) );
+	const uint8_t *b = static_cast<const uint8_t *>( bits );
+	const struct {
+		uint32_t x, y;
+		uint8_t	 u, v, l;
+	} cases[] = { { 0, 0, 9, 5, 63 }, { 1, 0, 9, static_cast<uint8_t>( -49 ), 127 }, { 2, 1, 50, 30, 127 }, { 1, 1, 5, 207, 63 } };
+	for ( const auto &c : cases ) {
+		const uint8_t *t = b + c.y * pitch + c.x * 4;
+		EXPECT_EQ( c.u, t[0] ) << c.x << "," << c.y;
+		EXPECT_EQ( c.v, t[1] ) << c.x << "," << c.y;
+		EXPECT_EQ( c.l, t[2] ) << c.x << "," << c.y;
+		EXPECT_EQ( 0, t[3] );
+	}
+	bump->Unlock();
+	EXPECT_EQ( body.bumpTexture, Lake().GetChannel( 2 ).GetTextureAtVertex( 0, 0 ) );
+	EXPECT_EQ( 1, BodyMode() ) << "mode 2 still reflects the cube";
+	level.Unload();
+	EXPECT_EQ( 0u, Q_UVAnimation::GetUsedCount() );
+	EXPECT_EQ( 0u, Q_TextureManager::GetReferenceCount( 7 ) );
+
+	s_caps.bumpTextures = false;
+	ASSERT_TRUE( ReadLake( -1, 0 ) );
+	EXPECT_EQ( nullptr, level.GetWaterBody( 0 ).bumpTexture );
 }
