@@ -110,6 +110,7 @@ public:
 	bool					 decalsFail = false;
 	bool					 projectilesFail = false;
 	Object					*building = nullptr; // what CreateBuilding answers
+	std::vector<int32_t>	 bonesAsked;
 
 	void Log( const char *format, ... ) {
 		char	buffer[256];
@@ -176,6 +177,7 @@ public:
 	bool IsOnObstacle( void *o ) override { return O( o )->onObstacle; }
 	float GetLaunchSpeedZ( void *o ) override { return O( o )->launchSpeedZ; }
 	bool  GetBoneWorldPosition( void *o, int32_t bone, Q_Vector &out ) override {
+		 bonesAsked.push_back( bone );
 		 auto it = O( o )->bones.find( bone );
 		 if ( it == O( o )->bones.end() ) {
 			 return false;

@@ -160,9 +160,11 @@ TEST_F( ToolScriptCombatTest, AttackHitHeightFactor ) {
 		attacker.melee = c.weapon;
 		attacker.position.z = c.dz;
 		Command( 4 ).I( 0 ).I( 2 ).Run( &attacker );
-		const std::string want = "ApplyUnitDamage attacker target " + Format( "%.4g", 10.0f * c.factor ) + " 500 w" +
-								 std::to_string( c.weapon );
-		EXPECT_EQ( game.log[3], want ) << c.name;
+		float	damage = 0.0f;
+		int32_t w = -1;
+		ASSERT_EQ( sscanf( game.log[3].c_str(), "ApplyUnitDamage attacker target %f 500 w%d", &damage, &w ), 2 ) << c.name;
+		EXPECT_NEAR( damage, 10.0f * c.factor, 1e-3f ) << c.name;
+		EXPECT_EQ( w, c.weapon ) << c.name;
 	}
 }
 

@@ -6,6 +6,7 @@
 #include "tests/render/models/AttachmentFixture.h"
 
 #include <cmath>
+#include <cfenv>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -31,6 +32,7 @@ protected:
 		fs::remove_all( dir, ignored );
 	}
 	void SetUp() override {
+		std::fegetenv( &savedFloat ); // the game's mode ends with the test
 		ASSERT_TRUE( world.Open( dir.string() ) );
 		ASSERT_TRUE( InitToolScriptHandlers() );
 		SetToolScriptGame( &game );
@@ -46,7 +48,9 @@ protected:
 		KillToolScriptHandlers();
 		holder.Release();
 		world.Close();
+		std::fesetenv( &savedFloat );
 	}
+	std::fenv_t		savedFloat;
 	static fs::path dir;
 	attach::World	world;
 	Game			game;
