@@ -169,3 +169,81 @@ TEST_F( SampleAttackHitTest, OneHitAtTheStepCoveringTheEventFromTheHand ) {
 }
 
 } // namespace
+
+namespace {
+
+size_t HitsIn( const std::vector<std::string> &log ) {
+	return static_cast<size_t>(
+		std::count_if( log.begin(), log.end(), []( const std::string &s ) { return s.rfind( "ApplyUnitDamage", 0 ) == 0; } ) );
+}
+
+// Steps of 100 ms from `from` to `to`, with frames at fps before each step (none at 0); counts the hits the
+// frames made.
+void RunSteps( Q_ModelInstance &instance, uint32_t from, uint32_t to, uint32_t fps, const Game &game, size_t &frameHits ) {
+	uint32_t frameTime = from;
+	for ( uint32_t t = from + 100; t <= to; t += 100 ) {
+		const size_t before = HitsIn( game.log );
+		for ( ; fps > 0 && frameTime < t; frameTime += 1000u / fps ) {
+			instance.SetTransform( frameTime, Q_Matrix() );
+		}
+		frameHits += HitsIn( game.log ) - before;
+		instance.Animate( t, true, false, -1 );
+	}
+}
+
+// With the attack hit frame-flagged by table 56, frames never run it: one hit per play, from the step,
+// and the same game calls and stream draws at any frame rate.
+TEST_F( SampleAttackHitTest, AFrameFlaggedAttackHitFiresOncePerPlayFromTheStepAtAnyFrameRate ) {
+	Object attacker;
+	attacker.name = "swordsman";
+	attacker.melee = 0;
+	attacker.bones[RIGHT_HAND] = Q_Vector( 0.3f, 0.1f, 1.5f );
+	attacker.suborderType = 12;
+	attacker.suborderTarget = 2;
+	Object target;
+	target.name = "target";
+	target.handle = 2;
+	game.Add( attacker );
+	game.Add( target );
+	game.impacts[{ 1, 0 }] = 2;
+
+	NameThreeValueRecord frameHit{};
+	frameHit.present = 1;
+	frameHit.value1 = 4;
+	frameHit.value2 = 1;
+	frameHit.value3 = 1;
+	tsfake::Table<NameThreeValueRecord> settings( 56, { frameHit } );
+	std::vector<std::vector<std::string>> logs;
+	std::vector<Q_Random>				  streams;
+	for ( uint32_t fps : { 0u, 7u, 60u, 144u } ) {
+		ReseedGameRandom( 5 );
+		game.log.clear();
+		Q_ModelManager fresh; // loads the model again, through the hook and this table
+		ASSERT_TRUE( fresh.Init( archives, { 530, 6100, 1 }, &random, &second, &visual, false ) );
+		Q_ModelInstance instance;
+		ASSERT_TRUE( instance.Init( SWORDSMAN_MODEL, &fresh, 0, nullptr, nullptr ) );
+		instance.SetOwner( &attacker );
+		for ( uint32_t e = 0; e < instance.GetModel()->GetEventCount(); e++ ) {
+			if ( instance.GetModel()->GetEvent( e )->opcode == 4 ) {
+				EXPECT_EQ( instance.GetModel()->GetEvent( e )->flagB, 1 );
+			}
+		}
+		size_t frameHits = 0;
+		for ( uint32_t play = 0; play < 3; play++ ) {
+			instance.SetAnimation( ATTACK, 0, play * 1000, false, 0, false, true );
+			RunSteps( instance, play * 1000, play * 1000 + 1000, fps, game, frameHits );
+		}
+		EXPECT_EQ( HitsIn( game.log ), 3u ) << fps << " fps";
+		EXPECT_EQ( frameHits, 0u ) << fps << " fps";
+		logs.push_back( game.log );
+		streams.push_back( g_RandomStreams[12] );
+		instance.Release();
+		fresh.Kill();
+	}
+	for ( size_t i = 1; i < logs.size(); i++ ) {
+		EXPECT_EQ( logs[i], logs[0] ) << i;
+		EXPECT_EQ( memcmp( &streams[i], &streams[0], sizeof( Q_Random ) ), 0 ) << i;
+	}
+}
+
+} // namespace
