@@ -104,6 +104,8 @@ TEST_F( ToolScriptHandlersTest, OperandAndOwnerCases ) {
 		{ "3D sound", Command( 9 ).I( 5 ).I( 99 ), &unit, { "PlaySound3D 5 " + at } },
 		{ "3D sound, second operand missing", Command( 9 ).I( 5 ), &unit, { "PlaySound3D 5 " + at } },
 		{ "3D sound of a building", Command( 9 ).I( 5 ), &building, { "PlaySound3D 5 (0 0 0) 0 -1 20 40" } },
+		// bytes left over by the command before must not become the next one's operands
+		{ "3D sound, extra bytes", Command( 9 ).I( 5 ).I( 99 ).I( 8 ), &unit, { "PlaySound3D 5 " + at } },
 		{ "3D sound without id", Command( 9 ), &unit, {} },
 		{ "3D sound, short id", Command( 9 ).B( 5 ).B( 0 ), &unit, {} },
 		{ "3D sound flagged", Command( 9 ).I( 66 ), &unit, {} },
