@@ -51,7 +51,7 @@ public:
 		   out = Known( o ) ? T( o )->position : out;
 		   return true;
 	}
-	bool	GetDisplayedTransform( void *o, Q_Vector &p, Q_Quaternion & ) override { return GetPosition( o, p ); }
+	bool	GetDisplayedTransform( void *o, Q_Vector &p, Q_Quaternion	 &) override { return GetPosition( o, p ); }
 	bool	IsReleased( void *o ) override { return Known( o ) && T( o )->health < -5.0f; }
 	int32_t GetHandle( void *o ) override { return Known( o ) ? T( o )->slot : -1; }
 	int32_t GetTargetClass( void *o ) override { return Known( o ) ? T( o )->slot % 20 - 2 : -1; }
@@ -81,8 +81,8 @@ public:
 		   m = Q_Matrix();
 		   return true;
 	}
-	bool  IsAttackingPoint( void * ) override { return ( flags & 4 ) != 0; }
-	void *GetFirstTarget( void * ) override { return ( suborder & 2 ) != 0 ? &units[1] : nullptr; }
+	bool	IsAttackingPoint( void	  *) override { return ( flags & 4 ) != 0; }
+	void   *GetFirstTarget( void   *) override { return ( suborder & 2 ) != 0 ? &units[1] : nullptr; }
 	int32_t GetTargetCount( void * ) override { return 8; }
 	void   *GetTarget( void *, int32_t i ) override { return i >= 0 && i < 8 ? &units[i] : nullptr; }
 	void   *GetUnitByHandle( int32_t h ) override { return h >= 0 && h < 8 ? &units[h] : nullptr; }
@@ -112,10 +112,10 @@ public:
 	void *CreateBuilding( int32_t, int32_t, const Q_Vector &, const Q_Quaternion &, int32_t, bool ) override {
 		return &units[2];
 	}
-	bool	IsBuildingDead( void *o ) override { return IsDead( o ); }
-	bool	GetCatapultShot( void *o, Q_Vector &p, int32_t &v ) override {
-		   v = 1;
-		   return GetPosition( o, p );
+	bool IsBuildingDead( void *o ) override { return IsDead( o ); }
+	bool GetCatapultShot( void *o, Q_Vector &p, int32_t &v ) override {
+		v = 1;
+		return GetPosition( o, p );
 	}
 	int32_t LaunchProjectile( int32_t, const Q_Vector &, const Q_Vector &, int32_t, void *, float, uint32_t, bool ) override {
 		return ( flags & 64 ) != 0 ? -1 : 9;
@@ -126,7 +126,7 @@ public:
 	}
 	int32_t CreateEffect( int32_t ) override { return 5; }
 	int32_t CreateDecal( uint32_t, int32_t ) override { return ( flags & 128 ) != 0 ? -1 : 6; }
-	bool	IsUnitVisibleToLocal( void * ) override { return true; }
+	bool	IsUnitVisibleToLocal( void	  *) override { return true; }
 	bool	IsPointVisibleToLocal( float, float ) override { return true; }
 	bool	GetCameraTarget( bool, Q_Vector &t ) override {
 		   t = Q_Vector( 20.0f, 0.0f, 0.0f );
@@ -150,10 +150,10 @@ public:
 
 // Small tables for the rows the handlers read: weapons, impacts, surfaces, decals, event settings.
 struct Tables {
-	std::vector<WeaponTypeRecord>	  weapons = std::vector<WeaponTypeRecord>( 2 );
-	std::vector<ImpactRecord>		  impacts = std::vector<ImpactRecord>( 2 );
-	std::vector<ElevenValueRecord>	  surfaces = std::vector<ElevenValueRecord>( 2 );
-	std::vector<DecalTypeRecord>	  decals = std::vector<DecalTypeRecord>( 1 );
+	std::vector<WeaponTypeRecord>  weapons = std::vector<WeaponTypeRecord>( 2 );
+	std::vector<ImpactRecord>	   impacts = std::vector<ImpactRecord>( 2 );
+	std::vector<ElevenValueRecord> surfaces = std::vector<ElevenValueRecord>( 2 );
+	std::vector<DecalTypeRecord>   decals = std::vector<DecalTypeRecord>( 1 );
 	Tables() {
 		weapons[0].present = 1;
 		weapons[0].field10 = 17;
@@ -207,8 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	}
 	game.suborder = data[1];
 	game.flags = data[2];
-	const Q_ToolScriptSource source = ( game.flags & 1 ) != 0 ? TOOLSCRIPT_FROM_FRAME : TOOLSCRIPT_FROM_STEP;
-	void					*owner = data[0] % 7 == 0 ? nullptr : &game.owner;
+	const Q_ToolScriptSource		  source = ( game.flags & 1 ) != 0 ? TOOLSCRIPT_FROM_FRAME : TOOLSCRIPT_FROM_STEP;
+	void							 *owner = data[0] % 7 == 0 ? nullptr : &game.owner;
 	std::vector<std::vector<uint8_t>> commands;
 	for ( size_t at = 3; at < size && commands.size() < 32; ) {
 		const size_t n = data[at++];

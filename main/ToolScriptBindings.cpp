@@ -126,14 +126,14 @@ public:
 	int32_t GetHandle( void *o ) override { return static_cast<int32_t>( Base( o )->GetHandleWord() ); }
 	int32_t GetTargetClass( void *o ) override { return Base( o )->typeClass; }
 
-	int32_t	 GetUnitType( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetUnitType() : -1; }
-	int32_t	 GetUnitPlayer( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetPlayer() : -1; }
-	float	 GetUnitHealth( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->health : 0.0f; }
-	float	 GetUnitRadius( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetRadius() : 0.0f; }
-	int32_t	 GetMeleeWeapon( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetMeleeWeapon() : -1; }
-	int32_t	 GetRangedWeapon( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetRangedWeapon() : -1; }
-	float	 GetAttackDamage( void *o, bool melee, bool forced ) override {
-		 return AsUnit( o ) != nullptr ? AsUnit( o )->GetWeaponDamage( melee, forced ) : 0.0f;
+	int32_t GetUnitType( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetUnitType() : -1; }
+	int32_t GetUnitPlayer( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetPlayer() : -1; }
+	float	GetUnitHealth( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->health : 0.0f; }
+	float	GetUnitRadius( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetRadius() : 0.0f; }
+	int32_t GetMeleeWeapon( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetMeleeWeapon() : -1; }
+	int32_t GetRangedWeapon( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->GetRangedWeapon() : -1; }
+	float	GetAttackDamage( void *o, bool melee, bool forced ) override {
+		  return AsUnit( o ) != nullptr ? AsUnit( o )->GetWeaponDamage( melee, forced ) : 0.0f;
 	}
 	uint32_t RestartActionTimer( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->RestartActionTimer() : 0; }
 	bool	 IsDead( void *o ) override {

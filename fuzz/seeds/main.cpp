@@ -1039,9 +1039,9 @@ void ToolScriptSeeds() {
 		return out;
 	};
 	struct SeedForm {
-		const char *name;
-		uint8_t		owner, suborder, flags;
-		uint32_t	opcode;
+		const char	*name;
+		uint8_t		 owner, suborder, flags;
+		uint32_t	 opcode;
 		CommandBytes operands;
 	};
 	const SeedForm forms[] = {
@@ -1064,7 +1064,7 @@ void ToolScriptSeeds() {
 	};
 	std::vector<uint8_t> all = { 1, 3, 2 };
 	for ( const SeedForm &f : forms ) {
-		std::vector<uint8_t> bytes = { f.owner, f.suborder, f.flags };
+		std::vector<uint8_t>	   bytes = { f.owner, f.suborder, f.flags };
 		const std::vector<uint8_t> c = command( f.opcode, f.operands );
 		bytes.insert( bytes.end(), c.begin(), c.end() );
 		Seed( "toolscript", f.name, bytes );

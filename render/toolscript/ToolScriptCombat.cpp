@@ -56,8 +56,7 @@ static void HitUnit( ToolScriptGame &game, void *attacker, int32_t targetHandle,
 		if ( dz < -w.heightLimit ) {
 			dz = -w.heightLimit;
 		}
-		const float factor = dz > 0.0f ? 1.0f + dz * static_cast<float>( w.uphillPercent ) / 100.0f
-									   : 1.0f - dz * static_cast<float>( w.downhillPercent ) / 100.0f;
+		const float			factor = dz > 0.0f ? 1.0f + dz * static_cast<float>( w.uphillPercent ) / 100.0f : 1.0f - dz * static_cast<float>( w.downhillPercent ) / 100.0f;
 		const uint32_t		elapsed = game.RestartActionTimer( attacker );
 		const ImpactRecord *impact = ToolScriptImpactRow( game, w.strikeClass, game.GetTargetClass( target ) );
 		const float			damage = game.GetAttackDamage( attacker, true, false ) * factor;

@@ -49,61 +49,61 @@ public:
 	// owners and their models
 	virtual ToolScriptOwnerKind GetOwnerKind( void * ) { return TSOWNER_NONE; }
 	// A unit's, building's, visual building's or map object's own model instance.
-	virtual Q_ModelInstance	   *GetModelInstance( void * ) { return nullptr; }
+	virtual Q_ModelInstance	   *GetModelInstance( void	  *) { return nullptr; }
 	// The object a visual object is attached to; null when none.
-	virtual void			   *GetParentObject( void * ) { return nullptr; }
-	virtual bool				GetPosition( void *, Q_Vector & ) { return false; }
-	virtual bool				GetOrientation( void *, Q_Quaternion & ) { return false; }
+	virtual void			   *GetParentObject( void				*) { return nullptr; }
+	virtual bool				GetPosition( void *, Q_Vector				 &) { return false; }
+	virtual bool				GetOrientation( void *, Q_Quaternion				&) { return false; }
 	// The pair a unit keeps for drawing.
-	virtual bool				GetDisplayedTransform( void *, Q_Vector &, Q_Quaternion & ) { return false; }
-	virtual bool				IsReleased( void * ) { return true; }
-	virtual int32_t				GetHandle( void * ) { return -1; }
+	virtual bool				GetDisplayedTransform( void *, Q_Vector &, Q_Quaternion				   &) { return false; }
+	virtual bool				IsReleased( void				*) { return true; }
+	virtual int32_t				GetHandle( void				*) { return -1; }
 	// The class a unit or map object is hit as (the impact lookup's column).
-	virtual int32_t				GetTargetClass( void * ) { return -1; }
+	virtual int32_t				GetTargetClass( void			 *) { return -1; }
 
 	// unit reads
-	virtual int32_t	 GetUnitType( void * ) { return -1; }
-	virtual int32_t	 GetUnitPlayer( void * ) { return -1; }
-	virtual int32_t	 GetUnitAIGroup( void * ) { return -1; }
-	virtual float	 GetUnitHealth( void * ) { return 0.0f; }
-	virtual float	 GetUnitRadius( void * ) { return 0.0f; }
-	virtual int32_t	 GetMeleeWeapon( void * ) { return -1; }
-	virtual int32_t	 GetRangedWeapon( void * ) { return -1; }
-	virtual int32_t	 GetMeleeHitEffect( void * ) { return -1; }
-	virtual int32_t	 GetLaunchEffect( void * ) { return -1; }
+	virtual int32_t	 GetUnitType( void	*) { return -1; }
+	virtual int32_t	 GetUnitPlayer( void  *) { return -1; }
+	virtual int32_t	 GetUnitAIGroup( void  *) { return -1; }
+	virtual float	 GetUnitHealth( void	*) { return 0.0f; }
+	virtual float	 GetUnitRadius( void	*) { return 0.0f; }
+	virtual int32_t	 GetMeleeWeapon( void  *) { return -1; }
+	virtual int32_t	 GetRangedWeapon( void	*) { return -1; }
+	virtual int32_t	 GetMeleeHitEffect( void  *) { return -1; }
+	virtual int32_t	 GetLaunchEffect( void	*) { return -1; }
 	// melee: the melee weapon's; else by the attack mode, or the ranged weapon's when forced.
 	virtual float	 GetAttackDamage( void *, bool /*melee*/, bool /*forced*/ ) { return 0.0f; }
 	// Milliseconds since the unit's previous action; the timer starts again.
 	virtual uint32_t RestartActionTimer( void * ) { return 0; }
 	virtual bool	 HasGameplayEffect( void *, int32_t ) { return false; }
-	virtual bool	 IsDead( void * ) { return false; }
-	virtual bool	 IsIncapacitated( void * ) { return false; }
-	virtual bool	 IsDeathStarting( void * ) { return false; }
-	virtual bool	 IsKnockbackImmune( void * ) { return false; }
-	virtual bool	 IsOnObstacle( void * ) { return false; }
+	virtual bool	 IsDead( void	  *) { return false; }
+	virtual bool	 IsIncapacitated( void	   *) { return false; }
+	virtual bool	 IsDeathStarting( void	   *) { return false; }
+	virtual bool	 IsKnockbackImmune( void	 *) { return false; }
+	virtual bool	 IsOnObstacle( void		*) { return false; }
 	// The vertical launch speed of the unit's flight record.
-	virtual float	 GetLaunchSpeedZ( void * ) { return 0.0f; }
-	virtual bool	 GetBoneWorldPosition( void *, int32_t, Q_Vector & ) { return false; }
-	virtual bool	 GetBoneWorldOrientation( void *, int32_t, Q_Quaternion & ) { return false; }
+	virtual float	 GetLaunchSpeedZ( void	  *) { return 0.0f; }
+	virtual bool	 GetBoneWorldPosition( void *, int32_t, Q_Vector	 &) { return false; }
+	virtual bool	 GetBoneWorldOrientation( void *, int32_t, Q_Quaternion		&) { return false; }
 	// The first bone whose mask has a bit of mask, current transform.
-	virtual bool	 GetBoneWorldPositionByMask( void *, uint32_t, Q_Vector & ) { return false; }
-	virtual bool	 GetBoneWorldOrientationByMask( void *, uint32_t, Q_Quaternion & ) { return false; }
+	virtual bool	 GetBoneWorldPositionByMask( void *, uint32_t, Q_Vector		&) { return false; }
+	virtual bool	 GetBoneWorldOrientationByMask( void *, uint32_t, Q_Quaternion	   &) { return false; }
 
 	// unit state, suborder and order
 	// The current suborder's type and the handle it targets (unit, object or building); false without one.
-	virtual bool	GetCurrentSuborder( void *, int32_t &, int32_t & ) { return false; }
-	virtual void	FinishSuborder( void * ) {}
+	virtual bool	GetCurrentSuborder( void *, int32_t &, int32_t	  &) { return false; }
+	virtual void	FinishSuborder( void	*) {}
 	virtual int32_t GetCurrentOrderType( void * ) { return -1; }
-	virtual bool	GetOrderMatrix( void *, Q_Matrix & ) { return false; }
-	virtual bool	IsAttackingPoint( void * ) { return false; }
-	virtual bool	GetTargetPoint( void *, Q_Vector & ) { return false; }
-	virtual void   *GetFirstTarget( void * ) { return nullptr; }
+	virtual bool	GetOrderMatrix( void *, Q_Matrix	&) { return false; }
+	virtual bool	IsAttackingPoint( void	  *) { return false; }
+	virtual bool	GetTargetPoint( void *, Q_Vector	&) { return false; }
+	virtual void   *GetFirstTarget( void   *) { return nullptr; }
 	virtual int32_t GetTargetCount( void * ) { return 0; }
 	virtual void   *GetTarget( void *, int32_t ) { return nullptr; }
-	virtual void	BeginDeathEffect( void * ) {}
-	virtual void	EnterCorpseState( void * ) {}
-	virtual void	BeginDying( void * ) {}
-	virtual void	EnterDeadState( void * ) {}
+	virtual void	BeginDeathEffect( void	  *) {}
+	virtual void	EnterCorpseState( void	  *) {}
+	virtual void	BeginDying( void	*) {}
+	virtual void	EnterDeadState( void	*) {}
 	virtual void   *GetUnitByHandle( int32_t ) { return nullptr; }
 	virtual void   *GetObjectByHandle( int32_t ) { return nullptr; }
 	virtual void   *GetBuildingByHandle( int32_t ) { return nullptr; }
@@ -160,12 +160,12 @@ public:
 	virtual void NotifyMeleeHitEnd( void * ) {}
 
 	// effects, decals, sounds, voices
-	virtual void	PlayEffect( int32_t /*type*/, const Q_Vector &, const Q_Quaternion & ) {}
-	virtual void	PlayEffectAt( int32_t, const Q_Vector & ) {}
+	virtual void	PlayEffect( int32_t /*type*/, const Q_Vector &, const Q_Quaternion	  &) {}
+	virtual void	PlayEffectAt( int32_t, const Q_Vector	 &) {}
 	virtual int32_t CreateEffect( int32_t ) { return -1; }
 	// The effect rides on the object and releases itself when its engine effect ends.
-	virtual void	AttachEffect( int32_t, void * ) {}
-	virtual void	SetEffectPosition( int32_t, const Q_Vector & ) {}
+	virtual void	AttachEffect( int32_t, void	   *) {}
+	virtual void	SetEffectPosition( int32_t, const Q_Vector	  &) {}
 	virtual void	FollowProjectile( int32_t /*effect*/, int32_t /*projectile*/ ) {}
 	virtual int32_t CreateDecal( uint32_t /*time*/, int32_t /*type*/ ) { return -1; }
 	virtual void	MoveDecal( int32_t, const Q_Vector &, float /*angle*/ ) {}
@@ -175,7 +175,7 @@ public:
 	// (sound, position, user value, volume (-1: the definition's), min distance, max distance)
 	virtual void	PlaySound3D( int32_t, const Q_Vector &, int32_t, float, float, float ) {}
 	virtual void	PlaySound( int32_t, float /*volume*/, int32_t /*user*/ ) {}
-	virtual void	PlayUnitResponse3D( int32_t /*event*/, int32_t /*unit type*/, const Q_Vector & ) {}
+	virtual void	PlayUnitResponse3D( int32_t /*event*/, int32_t /*unit type*/, const Q_Vector	&) {}
 
 	// the local player's view
 	virtual bool IsUnitVisibleToLocal( void * ) { return false; }
@@ -195,7 +195,7 @@ public:
 	virtual bool	 IsUnderWater( float, float ) { return false; }
 	virtual float	 GetWaterDepth( float, float ) { return 0.0f; }
 	virtual void	 SplashWater( float, float, float /*size*/, float /*strength*/, bool /*forced*/ ) {}
-	virtual bool	 IsWalkablePoint( const Q_Vector & ) { return true; }
+	virtual bool	 IsWalkablePoint( const Q_Vector	 &) { return true; }
 
 	// The unit manager's lookups: a row of table 84 for (strike class, target class), of table 87 for
 	// (unit type, surface); -1 for none. Called only with indexes inside 18 x 16 and 80 x 7.

@@ -540,44 +540,44 @@ bool InitToolScriptHandlers() {
 	};
 	const Q_ToolScriptKind G = TOOLSCRIPT_GAMEPLAY;
 	const Q_ToolScriptKind P = TOOLSCRIPT_PRESENTATION;
-	static const entry_t order[] = {
-		{ 4, ToolScriptAttackHit, G },
-		{ 42, ToolScriptKnockBackFromBone, G },
-		{ 15, ToolScriptDecalAtBone, P },
-		{ 18, ToolScriptHideClothAttachment, P },
-		{ 11, ToolScriptDisableEffectAttachment, P },
-		{ 1, ToolScriptHideChildModel, P },
-		{ 19, ToolScriptShowClothAttachment, P },
-		{ 3, ToolScriptEnableEffectAttachment, P },
-		{ 0, ToolScriptShowChildModel, P },
-		{ 2, ToolScriptSetTextureVariant, P },
-		{ 12, ToolScriptSetTextureVariantsByFlags, P },
-		{ 6, ToolScriptImpactEffects, P },
-		{ 5, ToolScriptKnockBackLanding, G },
-		{ 14, ToolScriptNoOperation, P },
-		{ 13, ToolScriptLaunchProjectile, G },
-		{ 33, ToolScriptLaunchProjectileAlt, G },
-		{ 9, ToolScriptPlaySound3D, P },
-		{ 26, ToolScriptPlaySound, P },
-		{ 27, ToolScriptPlayUnitVoice, P },
-		{ 16, ToolScriptFinishDeath, G },
-		{ 21, ToolScriptCameraShake, P },
-		{ 20, ToolScriptWindShockwave, G },
-		{ 22, ToolScriptEnableUnitLoopSound, G },
-		{ 23, ToolScriptDisableUnitLoopSound, G },
-		{ 25, ToolScriptSetPassageActive, G },
-		{ 32, ToolScriptDropUnitsFromObstacle, G },
-		{ 28, ToolScriptNotifyGameplayEffects28, G },
-		{ 29, ToolScriptNotifyGameplayEffects29, G },
-		{ 30, ToolScriptNotifyGameplayEffects30, G },
-		{ 43, ToolScriptNotifyGameplayEffects43, G },
-		{ 40, ToolScriptPlaceOrderBuilding, G },
-		{ 34, ToolScriptFireCatapult, G },
-		{ 37, ToolScriptCatapultImpactSmall, G },
-		{ 36, ToolScriptCatapultImpactLarge, G },
-		{ 35, ToolScriptCatapultImpactDelayed, G },
-		{ 38, ToolScriptNoOperationSecond, P },
-		{ 39, ToolScriptNoOperation, P },
+	static const entry_t   order[] = {
+		  { 4, ToolScriptAttackHit, G },
+		  { 42, ToolScriptKnockBackFromBone, G },
+		  { 15, ToolScriptDecalAtBone, P },
+		  { 18, ToolScriptHideClothAttachment, P },
+		  { 11, ToolScriptDisableEffectAttachment, P },
+		  { 1, ToolScriptHideChildModel, P },
+		  { 19, ToolScriptShowClothAttachment, P },
+		  { 3, ToolScriptEnableEffectAttachment, P },
+		  { 0, ToolScriptShowChildModel, P },
+		  { 2, ToolScriptSetTextureVariant, P },
+		  { 12, ToolScriptSetTextureVariantsByFlags, P },
+		  { 6, ToolScriptImpactEffects, P },
+		  { 5, ToolScriptKnockBackLanding, G },
+		  { 14, ToolScriptNoOperation, P },
+		  { 13, ToolScriptLaunchProjectile, G },
+		  { 33, ToolScriptLaunchProjectileAlt, G },
+		  { 9, ToolScriptPlaySound3D, P },
+		  { 26, ToolScriptPlaySound, P },
+		  { 27, ToolScriptPlayUnitVoice, P },
+		  { 16, ToolScriptFinishDeath, G },
+		  { 21, ToolScriptCameraShake, P },
+		  { 20, ToolScriptWindShockwave, G },
+		  { 22, ToolScriptEnableUnitLoopSound, G },
+		  { 23, ToolScriptDisableUnitLoopSound, G },
+		  { 25, ToolScriptSetPassageActive, G },
+		  { 32, ToolScriptDropUnitsFromObstacle, G },
+		  { 28, ToolScriptNotifyGameplayEffects28, G },
+		  { 29, ToolScriptNotifyGameplayEffects29, G },
+		  { 30, ToolScriptNotifyGameplayEffects30, G },
+		  { 43, ToolScriptNotifyGameplayEffects43, G },
+		  { 40, ToolScriptPlaceOrderBuilding, G },
+		  { 34, ToolScriptFireCatapult, G },
+		  { 37, ToolScriptCatapultImpactSmall, G },
+		  { 36, ToolScriptCatapultImpactLarge, G },
+		  { 35, ToolScriptCatapultImpactDelayed, G },
+		  { 38, ToolScriptNoOperationSecond, P },
+		  { 39, ToolScriptNoOperation, P },
 	};
 	for ( const entry_t &e : order ) {
 		g_ToolScriptExecutor.RegisterHandler( e.handler, e.opcode, e.kind );
@@ -602,8 +602,7 @@ void ApplyAnimationEventSettings( Q_ModelEvent &event ) {
 	if ( g_DatabaseTables[56] == nullptr ) {
 		return;
 	}
-	const uint32_t rows = g_DatabaseTableLengths[56] < TOOLSCRIPT_SETTINGS_ROWS ? g_DatabaseTableLengths[56]
-																				 : static_cast<uint32_t>( TOOLSCRIPT_SETTINGS_ROWS );
+	const uint32_t rows = g_DatabaseTableLengths[56] < TOOLSCRIPT_SETTINGS_ROWS ? g_DatabaseTableLengths[56] : static_cast<uint32_t>( TOOLSCRIPT_SETTINGS_ROWS );
 	for ( uint32_t i = 0; i < rows; i++ ) {
 		const NameThreeValueRecord *row = ToolScriptRow<NameThreeValueRecord>( 56, static_cast<int32_t>( i ) );
 		if ( row != nullptr && row->value1 == event.opcode ) {

@@ -76,7 +76,7 @@ struct ToolScriptWeapon {
 };
 
 // False for -1, an index outside table 29 or an absent row.
-bool ToolScriptReadWeapon( int32_t weapon, ToolScriptWeapon &out );
+bool					 ToolScriptReadWeapon( int32_t weapon, ToolScriptWeapon &out );
 // Row of table 84 for the pair, null outside 18 x 16 or without one.
 const ImpactRecord		*ToolScriptImpactRow( ToolScriptGame &game, int32_t strikeClass, int32_t targetClass );
 // Row of table 87 for the pair, null outside 80 x 7 or without one.

@@ -29,9 +29,9 @@ public:
 		   out = static_cast<Unit *>( o )->position;
 		   return true;
 	}
-	int32_t	 GetUnitType( void * ) override { return 1; }
-	int32_t	 GetMeleeWeapon( void * ) override { return 0; }
-	float	 GetUnitHealth( void * ) override { return 50.0f; }
+	int32_t	 GetUnitType( void	*) override { return 1; }
+	int32_t	 GetMeleeWeapon( void  *) override { return 0; }
+	float	 GetUnitHealth( void	*) override { return 50.0f; }
 	float	 GetAttackDamage( void *, bool, bool ) override { return 12.0f; }
 	uint32_t RestartActionTimer( void * ) override { return 500; }
 	bool	 GetBoneWorldPosition( void *o, int32_t, Q_Vector &out ) override { return GetPosition( o, out ); }
@@ -46,7 +46,7 @@ public:
 	void	ApplyUnitDamage( void *, void *, float, uint32_t, int32_t ) override { changes++; }
 	void	KnockBack( void *, const Q_Vector &, float, float, bool ) override { changes++; }
 	void	PlaySound3D( int32_t, const Q_Vector &, int32_t, float, float, float ) override { changes++; }
-	void	PlayEffect( int32_t, const Q_Vector &, const Q_Quaternion & ) override { changes++; }
+	void	PlayEffect( int32_t, const Q_Vector &, const Q_Quaternion	 &) override { changes++; }
 	void	QueryUnits( float, float, float, float, ToolScriptUnitCallback callback, int32_t user ) override {
 		   for ( Unit &u : found ) {
 			   callback( &u, u.slot, user );
@@ -114,7 +114,7 @@ void BM_KnockBack200( benchmark::State &state ) {
 	InitToolScriptHandlers();
 	SetToolScriptGame( &game );
 	ReseedGameRandom( 1 );
-	float r = 8.0f, range = 6.0f, angle = 45.0f, variance = 10.0f;
+	float	r = 8.0f, range = 6.0f, angle = 45.0f, variance = 10.0f;
 	int32_t w[4];
 	std::memcpy( &w[0], &r, 4 );
 	std::memcpy( &w[1], &range, 4 );

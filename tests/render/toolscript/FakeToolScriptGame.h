@@ -29,88 +29,88 @@
 namespace tsfake {
 
 struct Object {
-	std::string			kind_name;
-	ToolScriptOwnerKind kind = TSOWNER_UNIT;
-	std::string			name;
-	Q_Vector			position;
-	Q_Quaternion		orientation;
-	int32_t				type = 0;
-	int32_t				player = 0;
-	int32_t				handle = -1;
-	int32_t				slot = -1;
-	int32_t				targetClass = 0;
-	int32_t				aiGroup = -1;
-	float				health = 100.0f;
-	float				healthAfterHit = 100.0f; // health once damage was applied
-	float				radius = 1.0f;
-	int32_t				melee = -1;
-	int32_t				ranged = -1;
-	int32_t				meleeHitEffect = -1;
-	int32_t				launchEffect = -1;
-	float				meleeDamage = 10.0f;
-	float				modeDamage = 10.0f;
-	float				rangedDamage = 10.0f;
-	uint32_t			elapsed = 500;
-	bool				released = false;
-	bool				dead = false;
-	bool				deadAfterHit = false;
-	bool				deathStartingAfterHit = false;
-	bool				incapacitated = false;
-	bool				immune = false;
-	bool				onObstacle = false;
-	bool				buildingDead = false;
-	float				launchSpeedZ = 0.0f;
-	std::set<int32_t>	gameplayEffects;
-	std::map<int32_t, Q_Vector> bones;		// bone world positions by index
-	bool				hasMaskBone = false; // a bone with mask bit 2
-	Q_Vector			maskBone;
-	int32_t				suborderType = -1; // -1: no suborder
-	int32_t				suborderTarget = -1;
-	int32_t				orderType = -1;
-	Q_Matrix			orderMatrix;
-	bool				attackPoint = false;
-	Q_Vector			targetPoint;
-	std::vector<Object *> targets;
-	Object			   *parent = nullptr;
-	Q_ModelInstance	   *instance = nullptr;
-	Q_Vector			displayedPosition;
-	Q_Quaternion		displayedOrientation;
-	int32_t				shotValue = 0;
+	std::string					kind_name;
+	ToolScriptOwnerKind			kind = TSOWNER_UNIT;
+	std::string					name;
+	Q_Vector					position;
+	Q_Quaternion				orientation;
+	int32_t						type = 0;
+	int32_t						player = 0;
+	int32_t						handle = -1;
+	int32_t						slot = -1;
+	int32_t						targetClass = 0;
+	int32_t						aiGroup = -1;
+	float						health = 100.0f;
+	float						healthAfterHit = 100.0f; // health once damage was applied
+	float						radius = 1.0f;
+	int32_t						melee = -1;
+	int32_t						ranged = -1;
+	int32_t						meleeHitEffect = -1;
+	int32_t						launchEffect = -1;
+	float						meleeDamage = 10.0f;
+	float						modeDamage = 10.0f;
+	float						rangedDamage = 10.0f;
+	uint32_t					elapsed = 500;
+	bool						released = false;
+	bool						dead = false;
+	bool						deadAfterHit = false;
+	bool						deathStartingAfterHit = false;
+	bool						incapacitated = false;
+	bool						immune = false;
+	bool						onObstacle = false;
+	bool						buildingDead = false;
+	float						launchSpeedZ = 0.0f;
+	std::set<int32_t>			gameplayEffects;
+	std::map<int32_t, Q_Vector> bones;				 // bone world positions by index
+	bool						hasMaskBone = false; // a bone with mask bit 2
+	Q_Vector					maskBone;
+	int32_t						suborderType = -1; // -1: no suborder
+	int32_t						suborderTarget = -1;
+	int32_t						orderType = -1;
+	Q_Matrix					orderMatrix;
+	bool						attackPoint = false;
+	Q_Vector					targetPoint;
+	std::vector<Object *>		targets;
+	Object					   *parent = nullptr;
+	Q_ModelInstance			   *instance = nullptr;
+	Q_Vector					displayedPosition;
+	Q_Quaternion				displayedOrientation;
+	int32_t						shotValue = 0;
 };
 
 class Game : public ToolScriptGame {
 public:
-	std::vector<std::string> log;
-	std::vector<Object *>	 units; // by slot
-	std::map<int32_t, Object *> handles;
+	std::vector<std::string>					   log;
+	std::vector<Object *>						   units; // by slot
+	std::map<int32_t, Object *>					   handles;
 	// What a unit query finds, and the rectangle it was asked with.
-	std::vector<Object *>	 queryResult;
-	float					 rect[4] = { 0, 0, 0, 0 };
-	int32_t					 queries = 0;
-	std::function<void( Object * )> onKnockBack; // runs inside KnockBack
-	uint32_t				 gameTime = 10000;
+	std::vector<Object *>						   queryResult;
+	float										   rect[4] = { 0, 0, 0, 0 };
+	int32_t										   queries = 0;
+	std::function<void( Object * )>				   onKnockBack; // runs inside KnockBack
+	uint32_t									   gameTime = 10000;
 	std::map<std::pair<int32_t, int32_t>, int32_t> impacts;
 	std::map<std::pair<int32_t, int32_t>, int32_t> surfaces;
 	std::map<std::pair<int32_t, int32_t>, int32_t> surfaceTypes; // by integer x, y; default 0
-	bool					 pointVisible = true;
-	bool					 unitVisible = true;
-	bool					 onScreen = false;
-	float					 screen[2] = { 0, 0 };
-	bool					 scriptCamera = false;
-	Q_Vector				 cameraTarget;
-	float					 terrainHeight = 0.0f;
-	float					 waterDepth = 0.0f;
-	bool					 underWater = false;
-	bool					 walkable = true;
-	float					 surfaceHeight = 0.0f;
-	std::set<int32_t>		 flaggedSounds;
-	int32_t					 nextEffect = 100;
-	int32_t					 nextDecal = 200;
-	int32_t					 nextProjectile = 300;
-	bool					 decalsFail = false;
-	bool					 projectilesFail = false;
-	Object					*building = nullptr; // what CreateBuilding answers
-	std::vector<int32_t>	 bonesAsked;
+	bool										   pointVisible = true;
+	bool										   unitVisible = true;
+	bool										   onScreen = false;
+	float										   screen[2] = { 0, 0 };
+	bool										   scriptCamera = false;
+	Q_Vector									   cameraTarget;
+	float										   terrainHeight = 0.0f;
+	float										   waterDepth = 0.0f;
+	bool										   underWater = false;
+	bool										   walkable = true;
+	float										   surfaceHeight = 0.0f;
+	std::set<int32_t>							   flaggedSounds;
+	int32_t										   nextEffect = 100;
+	int32_t										   nextDecal = 200;
+	int32_t										   nextProjectile = 300;
+	bool										   decalsFail = false;
+	bool										   projectilesFail = false;
+	Object										  *building = nullptr; // what CreateBuilding answers
+	std::vector<int32_t>						   bonesAsked;
 
 	void Log( const char *format, ... ) {
 		char	buffer[256];
@@ -123,14 +123,14 @@ public:
 	static const char *N( void *o ) { return o != nullptr ? static_cast<Object *>( o )->name.c_str() : "null"; }
 	static Object	  *O( void *o ) { return static_cast<Object *>( o ); }
 	Object			  *Add( Object &o ) {
-		if ( o.handle != -1 ) {
-			handles[o.handle] = &o;
-		}
-		if ( o.kind == TSOWNER_UNIT ) {
-			o.slot = static_cast<int32_t>( units.size() );
-			units.push_back( &o );
-		}
-		return &o;
+				   if ( o.handle != -1 ) {
+					   handles[o.handle] = &o;
+		   }
+				   if ( o.kind == TSOWNER_UNIT ) {
+					   o.slot = static_cast<int32_t>( units.size() );
+					   units.push_back( &o );
+		   }
+				   return &o;
 	}
 
 	ToolScriptOwnerKind GetOwnerKind( void *o ) override { return o != nullptr ? O( o )->kind : TSOWNER_NONE; }
@@ -153,28 +153,29 @@ public:
 	int32_t GetHandle( void *o ) override { return O( o )->handle; }
 	int32_t GetTargetClass( void *o ) override { return O( o )->targetClass; }
 
-	int32_t	 GetUnitType( void *o ) override { return O( o )->type; }
-	int32_t	 GetUnitPlayer( void *o ) override { return O( o )->player; }
-	int32_t	 GetUnitAIGroup( void *o ) override { return O( o )->aiGroup; }
-	float	 GetUnitHealth( void *o ) override { return O( o )->health; }
-	float	 GetUnitRadius( void *o ) override { return O( o )->radius; }
-	int32_t	 GetMeleeWeapon( void *o ) override { return O( o )->melee; }
-	int32_t	 GetRangedWeapon( void *o ) override { return O( o )->ranged; }
-	int32_t	 GetMeleeHitEffect( void *o ) override { return O( o )->meleeHitEffect; }
-	int32_t	 GetLaunchEffect( void *o ) override { return O( o )->launchEffect; }
-	float	 GetAttackDamage( void *o, bool melee, bool forced ) override {
-		 return melee ? O( o )->meleeDamage : forced ? O( o )->rangedDamage : O( o )->modeDamage;
+	int32_t GetUnitType( void *o ) override { return O( o )->type; }
+	int32_t GetUnitPlayer( void *o ) override { return O( o )->player; }
+	int32_t GetUnitAIGroup( void *o ) override { return O( o )->aiGroup; }
+	float	GetUnitHealth( void *o ) override { return O( o )->health; }
+	float	GetUnitRadius( void *o ) override { return O( o )->radius; }
+	int32_t GetMeleeWeapon( void *o ) override { return O( o )->melee; }
+	int32_t GetRangedWeapon( void *o ) override { return O( o )->ranged; }
+	int32_t GetMeleeHitEffect( void *o ) override { return O( o )->meleeHitEffect; }
+	int32_t GetLaunchEffect( void *o ) override { return O( o )->launchEffect; }
+	float	GetAttackDamage( void *o, bool melee, bool forced ) override {
+		  return melee ? O( o )->meleeDamage : forced ? O( o )->rangedDamage :
+														O( o )->modeDamage;
 	}
 	uint32_t RestartActionTimer( void *o ) override {
 		Log( "RestartActionTimer %s", N( o ) );
 		return O( o )->elapsed;
 	}
-	bool HasGameplayEffect( void *o, int32_t type ) override { return O( o )->gameplayEffects.count( type ) != 0; }
-	bool IsDead( void *o ) override { return O( o )->dead; }
-	bool IsIncapacitated( void *o ) override { return O( o )->incapacitated; }
-	bool IsDeathStarting( void *o ) override { return O( o )->deathStartingAfterHit && O( o )->health <= 0.0f; }
-	bool IsKnockbackImmune( void *o ) override { return O( o )->immune; }
-	bool IsOnObstacle( void *o ) override { return O( o )->onObstacle; }
+	bool  HasGameplayEffect( void *o, int32_t type ) override { return O( o )->gameplayEffects.count( type ) != 0; }
+	bool  IsDead( void *o ) override { return O( o )->dead; }
+	bool  IsIncapacitated( void *o ) override { return O( o )->incapacitated; }
+	bool  IsDeathStarting( void *o ) override { return O( o )->deathStartingAfterHit && O( o )->health <= 0.0f; }
+	bool  IsKnockbackImmune( void *o ) override { return O( o )->immune; }
+	bool  IsOnObstacle( void *o ) override { return O( o )->onObstacle; }
 	float GetLaunchSpeedZ( void *o ) override { return O( o )->launchSpeedZ; }
 	bool  GetBoneWorldPosition( void *o, int32_t bone, Q_Vector &out ) override {
 		 bonesAsked.push_back( bone );
@@ -440,7 +441,7 @@ public:
 		g_DatabaseTableLengths[table] = savedLength;
 	}
 	Table( const Table & ) = delete;
-	Table &operator=( const Table & ) = delete;
+	Table		   &operator=( const Table			&) = delete;
 	std::vector<R> &Rows() { return rows; }
 
 private:

@@ -75,7 +75,7 @@ protected:
 		std::fesetenv( &savedFloat );
 	}
 
-	std::fenv_t		savedFloat;
+	std::fenv_t			 savedFloat;
 	static fs::path		 dir;
 	Q_ModelEventReadHook savedHook = nullptr;
 	Q_ArchiveHandle		 archives[NUM_MODEL_ARCHIVES] = {};
@@ -212,7 +212,7 @@ TEST_F( SampleAttackHitTest, AFrameFlaggedAttackHitFiresOncePerPlayFromTheStepAt
 	frameHit.value1 = 4;
 	frameHit.value2 = 1;
 	frameHit.value3 = 1;
-	tsfake::Table<NameThreeValueRecord> settings( 56, { frameHit } );
+	tsfake::Table<NameThreeValueRecord>	  settings( 56, { frameHit } );
 	std::vector<std::vector<std::string>> logs;
 	std::vector<Q_Random>				  streams;
 	for ( uint32_t fps : { 0u, 7u, 60u, 144u } ) {

@@ -150,9 +150,12 @@ TEST_F( ToolScriptCombatTest, AttackHitHeightFactor ) {
 		float		factor;
 	};
 	const Case cases[] = {
-		{ "3 higher, limit 2, uphill 10", 2, 3.0f, 1.2f },	   { "4 lower, limit 10, downhill -5", 3, -4.0f, 0.8f },
-		{ "1 higher, limit 2, uphill 10", 2, 1.0f, 1.1f },	   { "3 lower, limit 2, downhill 10", 2, -3.0f, 1.2f },
-		{ "level", 2, 0.0f, 1.0f },							   { "limit 0", 0, 5.0f, 1.0f },
+		{ "3 higher, limit 2, uphill 10", 2, 3.0f, 1.2f },
+		{ "4 lower, limit 10, downhill -5", 3, -4.0f, 0.8f },
+		{ "1 higher, limit 2, uphill 10", 2, 1.0f, 1.1f },
+		{ "3 lower, limit 2, downhill 10", 2, -3.0f, 1.2f },
+		{ "level", 2, 0.0f, 1.0f },
+		{ "limit 0", 0, 5.0f, 1.0f },
 	};
 	AttackUnit();
 	for ( const Case &c : cases ) {
@@ -178,20 +181,16 @@ TEST_F( ToolScriptCombatTest, AttackHitStopsWhereSomethingIsMissing ) {
 		std::vector<std::string> expected;
 	};
 	const std::string notify = "NotifyUnitEvent attacker 4";
-	const Case cases[] = {
-		{ "suborder 13", 13, 0, 2, Command( 4 ).I( 0 ).I( 2 ), { notify } },
-		{ "no suborder", -1, 0, 2, Command( 4 ).I( 0 ).I( 2 ), { notify } },
-		{ "bone missing", 12, 0, 2, Command( 4 ).I( 0 ), { notify } },
-		{ "no melee weapon", 12, -1, 2, Command( 4 ).I( 0 ).I( 2 ),
-		  { notify, "NotifyMeleeHitBegin attacker", "NotifyMeleeHitEnd attacker" } },
-		{ "absent weapon row", 12, 4, 2, Command( 4 ).I( 0 ).I( 2 ),
-		  { notify, "NotifyMeleeHitBegin attacker", "NotifyMeleeHitEnd attacker" } },
-		{ "weapon beyond the table", 12, 99, 2, Command( 4 ).I( 0 ).I( 2 ),
-		  { notify, "NotifyMeleeHitBegin attacker", "NotifyMeleeHitEnd attacker" } },
-		{ "no target", 12, 0, 9, Command( 4 ).I( 0 ).I( 2 ),
-		  { notify, "NotifyMeleeHitBegin attacker", "NotifyMeleeHitEnd attacker" } },
-		{ "object suborder, no object", 11, 0, 2, Command( 4 ).I( 0 ).I( 2 ), { notify } },
-		{ "building suborder, no building", 10, 0, 2, Command( 4 ).I( 0 ).I( 2 ), { notify } },
+	const Case		  cases[] = {
+			   { "suborder 13", 13, 0, 2, Command( 4 ).I( 0 ).I( 2 ), { notify } },
+			   { "no suborder", -1, 0, 2, Command( 4 ).I( 0 ).I( 2 ), { notify } },
+			   { "bone missing", 12, 0, 2, Command( 4 ).I( 0 ), { notify } },
+			   { "no melee weapon", 12, -1, 2, Command( 4 ).I( 0 ).I( 2 ), { notify, "NotifyMeleeHitBegin attacker", "NotifyMeleeHitEnd attacker" } },
+			   { "absent weapon row", 12, 4, 2, Command( 4 ).I( 0 ).I( 2 ), { notify, "NotifyMeleeHitBegin attacker", "NotifyMeleeHitEnd attacker" } },
+			   { "weapon beyond the table", 12, 99, 2, Command( 4 ).I( 0 ).I( 2 ), { notify, "NotifyMeleeHitBegin attacker", "NotifyMeleeHitEnd attacker" } },
+			   { "no target", 12, 0, 9, Command( 4 ).I( 0 ).I( 2 ), { notify, "NotifyMeleeHitBegin attacker", "NotifyMeleeHitEnd attacker" } },
+			   { "object suborder, no object", 11, 0, 2, Command( 4 ).I( 0 ).I( 2 ), { notify } },
+			   { "building suborder, no building", 10, 0, 2, Command( 4 ).I( 0 ).I( 2 ), { notify } },
 	};
 	for ( const Case &c : cases ) {
 		game.log.clear();
@@ -221,10 +220,9 @@ TEST_F( ToolScriptCombatTest, KillingHitFinishesTheSuborderOnlyWhenTheTargetIsDe
 	};
 	const std::string response = "PlayUnitResponse3D 8 t5 (0 0 0)";
 	const Case		  cases[] = {
-		   { "dying", true, false, { response, "BeginDeathEffect target", "NotifyMeleeHitEnd attacker" } },
-		   { "dead", false, true,
-			 { response, "EnterCorpseState target", "FinishSuborder attacker", "NotifyMeleeHitEnd attacker" } },
-		   { "neither", false, false, { response, "NotifyMeleeHitEnd attacker" } },
+			   { "dying", true, false, { response, "BeginDeathEffect target", "NotifyMeleeHitEnd attacker" } },
+			   { "dead", false, true, { response, "EnterCorpseState target", "FinishSuborder attacker", "NotifyMeleeHitEnd attacker" } },
+			   { "neither", false, false, { response, "NotifyMeleeHitEnd attacker" } },
 	};
 	for ( const Case &c : cases ) {
 		game.log.clear();
@@ -263,7 +261,8 @@ TEST_F( ToolScriptCombatTest, AreaDamageAndTheOtherTargets ) {
 		const std::vector<std::string> expected = {
 			"NotifyUnitEvent attacker 4", "RestartActionTimer attacker",
 			melee == 0 ? "ApplyObjectDamage attacker rock 6 500 w0" : "ApplyAreaDamage attacker (3 0 0) 6 w1 500",
-			"PlayEffect 43 (1 0 1.5)" };
+			"PlayEffect 43 (1 0 1.5)"
+		};
 		EXPECT_EQ( game.log, expected ) << melee;
 	}
 
@@ -280,7 +279,8 @@ TEST_F( ToolScriptCombatTest, AreaDamageAndTheOtherTargets ) {
 		Command( 4 ).I( 0 ).I( 2 ).Run( &attacker );
 		const std::vector<std::string> expected = {
 			"NotifyUnitEvent attacker 4", "RestartActionTimer attacker",
-			melee == 0 ? "ApplyBuildingDamage attacker hall 6 500 (1 0 1.5) w0" : "ApplyAreaDamage attacker (1 0 1.5) 3 w1 500" };
+			melee == 0 ? "ApplyBuildingDamage attacker hall 6 500 (1 0 1.5) w0" : "ApplyAreaDamage attacker (1 0 1.5) 3 w1 500"
+		};
 		EXPECT_EQ( game.log, expected ) << melee;
 	}
 }
@@ -288,7 +288,7 @@ TEST_F( ToolScriptCombatTest, AreaDamageAndTheOtherTargets ) {
 TEST_F( ToolScriptCombatTest, KnockBackThrowsEveryUnitTheSquareFinds ) {
 	attacker.bones[1] = Q_Vector( 5.0f, 6.0f, 1.0f );
 	attacker.position = Q_Vector( 4.0f, 6.0f, 0.0f );
-	Object units[5];
+	Object		units[5];
 	const char *names[] = { "corner", "dead", "immune", "near", "down" };
 	for ( int i = 0; i < 5; i++ ) {
 		units[i].name = names[i];
@@ -301,8 +301,8 @@ TEST_F( ToolScriptCombatTest, KnockBackThrowsEveryUnitTheSquareFinds ) {
 	for ( bool marked : { false, true } ) {
 		game.log.clear();
 		attacker.type = marked ? 31 : 5;
-		Q_Random	  copy = g_RandomStreams[7];
-		int32_t		  effect = game.nextEffect;
+		Q_Random copy = g_RandomStreams[7];
+		int32_t	 effect = game.nextEffect;
 		EXPECT_EQ( Command( 42 ).I( 1 ).F( 0.0f ).F( 8.0f ).F( 90.0f ).F( 10.0f ).Run( &attacker ), 0 );
 		EXPECT_EQ( game.rect[0], 5.0f );
 		EXPECT_EQ( game.rect[1], 6.0f );
@@ -398,8 +398,9 @@ TEST_F( ToolScriptCombatTest, LandingInDeepWaterDrowns ) {
 	game.waterDepth = 1.5f;
 	Command( 5 ).Run( &attacker );
 	const std::vector<std::string> expected = {
-		"ResetAnimationSpeed attacker", "SetLanded attacker",		  "SplashWater 3 4 0.5 12 1", "PlayEffectAt 88 (3 4 -0.5)",
-		"Drown attacker",				"NotifyUnitEvent attacker 5", "NotifyUnitEvent attacker 5" };
+		"ResetAnimationSpeed attacker", "SetLanded attacker", "SplashWater 3 4 0.5 12 1", "PlayEffectAt 88 (3 4 -0.5)",
+		"Drown attacker", "NotifyUnitEvent attacker 5", "NotifyUnitEvent attacker 5"
+	};
 	EXPECT_EQ( game.log, expected );
 }
 
@@ -524,7 +525,8 @@ TEST_F( ToolScriptCombatTest, OrderBuildingRaisesAndThrowsOthers ) {
 		"CreateBuilding 1 p1 (20 30 2) slot -1 1",
 		"SetBuildingAIGroup hall 4",
 		"AddBuildingCorruption hall 0",
-		"KnockBack enemy from (1 1 0) range 5 angle " + Format( "%.6g", 45.0f + copy.GetFloatInRange( -15.0f, 5.0f ) ) + " 1" };
+		"KnockBack enemy from (1 1 0) range 5 angle " + Format( "%.6g", 45.0f + copy.GetFloatInRange( -15.0f, 5.0f ) ) + " 1"
+	};
 	EXPECT_EQ( game.log, expected );
 	EXPECT_EQ( game.rect[0], 15.0f );
 	EXPECT_EQ( game.rect[1], 35.0f );

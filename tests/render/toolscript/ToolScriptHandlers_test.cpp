@@ -100,45 +100,45 @@ TEST_F( ToolScriptHandlersTest, OperandAndOwnerCases ) {
 		std::vector<std::string> expected;
 	};
 	const std::string at = "(10 20 1) 0 -1 20 40";
-	const Case cases[] = {
-		{ "3D sound", Command( 9 ).I( 5 ).I( 99 ), &unit, { "PlaySound3D 5 " + at } },
-		{ "3D sound, second operand missing", Command( 9 ).I( 5 ), &unit, { "PlaySound3D 5 " + at } },
-		{ "3D sound of a building", Command( 9 ).I( 5 ), &building, { "PlaySound3D 5 (0 0 0) 0 -1 20 40" } },
-		// bytes left over by the command before must not become the next one's operands
-		{ "3D sound, extra bytes", Command( 9 ).I( 5 ).I( 99 ).I( 8 ), &unit, { "PlaySound3D 5 " + at } },
-		{ "3D sound without id", Command( 9 ), &unit, {} },
-		{ "3D sound, short id", Command( 9 ).B( 5 ).B( 0 ), &unit, {} },
-		{ "3D sound flagged", Command( 9 ).I( 66 ), &unit, {} },
-		{ "3D sound without owner", Command( 9 ).I( 5 ), nullptr, {} },
-		{ "2D sound without owner", Command( 26 ).I( 7 ).I( 1 ), nullptr, { "PlaySound 7 -1 0" } },
-		{ "2D sound flagged", Command( 26 ).I( 66 ), nullptr, {} },
-		{ "2D sound without id", Command( 26 ), nullptr, {} },
-		{ "voice", Command( 27 ).I( 3 ), &unit, { "PlayUnitResponse3D 3 t5 (10 20 1)" } },
-		{ "voice without event", Command( 27 ), &unit, {} },
-		{ "voice of a building", Command( 27 ).I( 3 ), &building, {} },
-		{ "finish death", Command( 16 ), &unit, { "BeginDying unit", "EnterDeadState unit", "NotifyUnitEvent unit 16" } },
-		{ "finish death of a building", Command( 16 ), &building, {} },
-		{ "notify 28 without owner", Command( 28 ), nullptr, { "NotifyUnitEvent null 28" } },
-		{ "notify 29 of a building", Command( 29 ), &building, { "NotifyUnitEvent building 29" } },
-		{ "notify 30", Command( 30 ), &unit, { "NotifyUnitEvent unit 30" } },
-		{ "notify 43", Command( 43 ).I( 1 ), &unit, { "NotifyUnitEvent unit 43" } },
-		{ "wind", Command( 20 ).I( 3 ).F( 2.0f ).F( 3.0f ).F( 0.5f ), &unit, { "AddWindShockwave (1 2 3) 2 3 0.5" } },
-		{ "wind, decay missing", Command( 20 ).I( 3 ).F( 2.0f ).F( 3.0f ), &unit, {} },
-		{ "wind of a building", Command( 20 ).I( 3 ).F( 2.0f ).F( 3.0f ).F( 0.5f ), &building, {} },
-		{ "passage on", Command( 25 ).B( 1 ), &object, { "SetPassageActive object 1" } },
-		{ "passage off", Command( 25 ).B( 0 ), &object, { "SetPassageActive object 0" } },
-		{ "passage without operand", Command( 25 ), &object, {} },
-		{ "passage of a visual object", Command( 25 ).B( 1 ), &visual, {} },
-		{ "passage of a unit", Command( 25 ).B( 1 ), &unit, {} },
-		{ "drop units of a visual object", Command( 32 ).I( 0 ).F( 2.0f ), &visual, {} },
-		{ "catapult", Command( 34 ).I( 4 ).I( 0 ), &building, { "FireCatapultFromBone building 4" } },
-		{ "catapult, second operand missing", Command( 34 ).I( 4 ), &building, {} },
-		{ "catapult of a dead building", Command( 34 ).I( 4 ).I( 0 ), &dead, {} },
-		{ "catapult of a unit", Command( 34 ).I( 4 ).I( 0 ), &unit, {} },
-		{ "no operation", Command( 14 ).I( 1 ), &unit, {} },
-		{ "no operation 38", Command( 38 ), nullptr, {} },
-		{ "no operation 39", Command( 39 ), &unit, {} },
-		{ "loop sound of a building", Command( 22 ), &building, {} },
+	const Case		  cases[] = {
+			   { "3D sound", Command( 9 ).I( 5 ).I( 99 ), &unit, { "PlaySound3D 5 " + at } },
+			   { "3D sound, second operand missing", Command( 9 ).I( 5 ), &unit, { "PlaySound3D 5 " + at } },
+			   { "3D sound of a building", Command( 9 ).I( 5 ), &building, { "PlaySound3D 5 (0 0 0) 0 -1 20 40" } },
+			   // bytes left over by the command before must not become the next one's operands
+			   { "3D sound, extra bytes", Command( 9 ).I( 5 ).I( 99 ).I( 8 ), &unit, { "PlaySound3D 5 " + at } },
+			   { "3D sound without id", Command( 9 ), &unit, {} },
+			   { "3D sound, short id", Command( 9 ).B( 5 ).B( 0 ), &unit, {} },
+			   { "3D sound flagged", Command( 9 ).I( 66 ), &unit, {} },
+			   { "3D sound without owner", Command( 9 ).I( 5 ), nullptr, {} },
+			   { "2D sound without owner", Command( 26 ).I( 7 ).I( 1 ), nullptr, { "PlaySound 7 -1 0" } },
+			   { "2D sound flagged", Command( 26 ).I( 66 ), nullptr, {} },
+			   { "2D sound without id", Command( 26 ), nullptr, {} },
+			   { "voice", Command( 27 ).I( 3 ), &unit, { "PlayUnitResponse3D 3 t5 (10 20 1)" } },
+			   { "voice without event", Command( 27 ), &unit, {} },
+			   { "voice of a building", Command( 27 ).I( 3 ), &building, {} },
+			   { "finish death", Command( 16 ), &unit, { "BeginDying unit", "EnterDeadState unit", "NotifyUnitEvent unit 16" } },
+			   { "finish death of a building", Command( 16 ), &building, {} },
+			   { "notify 28 without owner", Command( 28 ), nullptr, { "NotifyUnitEvent null 28" } },
+			   { "notify 29 of a building", Command( 29 ), &building, { "NotifyUnitEvent building 29" } },
+			   { "notify 30", Command( 30 ), &unit, { "NotifyUnitEvent unit 30" } },
+			   { "notify 43", Command( 43 ).I( 1 ), &unit, { "NotifyUnitEvent unit 43" } },
+			   { "wind", Command( 20 ).I( 3 ).F( 2.0f ).F( 3.0f ).F( 0.5f ), &unit, { "AddWindShockwave (1 2 3) 2 3 0.5" } },
+			   { "wind, decay missing", Command( 20 ).I( 3 ).F( 2.0f ).F( 3.0f ), &unit, {} },
+			   { "wind of a building", Command( 20 ).I( 3 ).F( 2.0f ).F( 3.0f ).F( 0.5f ), &building, {} },
+			   { "passage on", Command( 25 ).B( 1 ), &object, { "SetPassageActive object 1" } },
+			   { "passage off", Command( 25 ).B( 0 ), &object, { "SetPassageActive object 0" } },
+			   { "passage without operand", Command( 25 ), &object, {} },
+			   { "passage of a visual object", Command( 25 ).B( 1 ), &visual, {} },
+			   { "passage of a unit", Command( 25 ).B( 1 ), &unit, {} },
+			   { "drop units of a visual object", Command( 32 ).I( 0 ).F( 2.0f ), &visual, {} },
+			   { "catapult", Command( 34 ).I( 4 ).I( 0 ), &building, { "FireCatapultFromBone building 4" } },
+			   { "catapult, second operand missing", Command( 34 ).I( 4 ), &building, {} },
+			   { "catapult of a dead building", Command( 34 ).I( 4 ).I( 0 ), &dead, {} },
+			   { "catapult of a unit", Command( 34 ).I( 4 ).I( 0 ), &unit, {} },
+			   { "no operation", Command( 14 ).I( 1 ), &unit, {} },
+			   { "no operation 38", Command( 38 ), nullptr, {} },
+			   { "no operation 39", Command( 39 ), &unit, {} },
+			   { "loop sound of a building", Command( 22 ), &building, {} },
 	};
 	for ( const Case &c : cases ) {
 		game.log.clear();
@@ -272,7 +272,7 @@ TEST( AnimationEventSettings, RowsOverrideTheFileFlagsLaterRowsWin ) {
 	rows[0] = SettingsRow( true, 7, 1, 1 );
 	rows[5] = SettingsRow( true, 7, 0, 5 ); // later row for 7 wins
 	rows[6] = SettingsRow( true, 8, 1, 0 );
-	rows[9] = SettingsRow( false, 9, 1, 1 ); // absent: skipped
+	rows[9] = SettingsRow( false, 9, 1, 1 );  // absent: skipped
 	rows[38] = SettingsRow( true, 10, 0, 0 ); // beyond the 38 rows read
 	tsfake::Table<NameThreeValueRecord> table( 56, rows );
 	struct Case {
