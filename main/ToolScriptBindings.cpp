@@ -1,14 +1,17 @@
 #include "main/ToolScriptBindings.h"
 
 #include "app/GameClock.h"
+#include "app/GameEventQueue.h"
 #include "app/ObjectHandlePools.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "effects/DecalPool.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "orders/UnitSuborder.h"
 #include "render/toolscript/ToolScriptGame.h"
 #include "render/toolscript/ToolScriptHandlers.h"
+#include "terrain/CorruptionSystem.h"
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
 #include "units/UnitCombatInternal.h"
@@ -27,7 +30,7 @@
 	The tool-script handlers' game: the subsystems that exist answer, the
 	rest keep the neutral defaults of ToolScriptGame until they land
 	(gameplay-effect notifications, effects, sounds, projectiles, weather,
-	cameras, catapults, passages).
+	cameras, catapult controllers and impacts, passages, unit damage).
 
 	Owners are the BaseObject of the game object that set itself as its
 	model instance's owner.
@@ -240,6 +243,22 @@ public:
 		QueryContext c = { callback, user };
 		const float	 rect[4] = { l, t, r, b };
 		g_UnitProximityIndex.QueryRect( ForwardUnit, &c, rect, true );
+	}
+	// The flag asks for a finished building.
+	void *CreateBuilding( int32_t type, int32_t player, const Q_Vector &p, const Q_Quaternion &q, int32_t,
+						  bool complete ) override {
+		Building *b = g_BuildingManager.CreateBuilding( type, player, p, q,
+														complete ? Building::STATE_COMPLETE : Building::STATE_UNDER_CONSTRUCTION );
+		return b != nullptr ? static_cast<BaseObject *>( b ) : nullptr;
+	}
+	void AddBuildingCorruption( void *b, int32_t instant ) override {
+		g_CorruptionSystem.AddBuildingCorruption( Base( b )->GetHandleWord(), instant != 0, g_GameClock.GetGameTime() );
+	}
+	// Kind 4: the catapult's delayed impact blast.
+	void AddPositionEvent( uint32_t time, int32_t kind, const Q_Vector &p, int32_t value ) override {
+		if ( kind == 4 ) {
+			g_GameEventQueue.AddImpactBlast( time, p, value );
+		}
 	}
 	bool IsBuildingDead( void *o ) override { return AsFlammable( o ) == nullptr || AsFlammable( o )->IsDead(); }
 
