@@ -22,6 +22,7 @@
 #include "world/Object.h"
 #include "world/PlayerManager.h"
 #include "world/SpatialIndexes.h"
+#include "world/VisualObject.h"
 #include "world/WorldModelInstance.h"
 
 /*
@@ -107,6 +108,13 @@ public:
 		}
 		FlammableObject *f = AsFlammable( o );
 		return f != nullptr ? InstanceOf( f->GetModelInstance() ) : nullptr;
+	}
+	void *GetParentObject( void *o ) override {
+		if ( o == nullptr || !Base( o )->IsVisualObject() ) {
+			return nullptr;
+		}
+		Object *parent = static_cast<VisualObject *>( Base( o ) )->GetObject();
+		return parent != nullptr ? static_cast<BaseObject *>( parent ) : nullptr;
 	}
 	bool GetPosition( void *o, Q_Vector &out ) override {
 		Base( o )->GetPosition( out );
