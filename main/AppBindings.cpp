@@ -14,6 +14,8 @@
 #include "app/PoolLimits.h"
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
+#include "render/toolscript/ToolScriptHandlers.h"
+#include "main/ToolScriptBindings.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_TextureManager.h"
@@ -397,7 +399,9 @@ void BindAppServices() {
 	};
 	s.killStaticObstacles = [] { g_StaticObstacleManager.Kill(); };
 	s.killDynamicObstacles = [] { g_DynamicObstacleManager.Kill(); };
-	s.killToolScriptHandlers = [] { g_ToolScriptExecutor.Kill(); };
+	s.killToolScriptHandlers = KillToolScriptHandlers;
+	s.registerToolScriptCallback = RegisterToolScriptCallback;
+	g_GameInitServices.initToolScriptHandlers = InitToolScriptHandlers;
 	s.deletePathManager = DeletePathManagerAndGraphs;
 	s.killGameMouse = [] { g_GameMouse.Kill(); };
 	s.killGameInterface = [] { g_GameInterface.Kill(); };
@@ -540,6 +544,8 @@ void BindAppServices() {
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.
 	InstallPathingAdapter();
+	// What animation events do: the tool-script handlers reach the game through it.
+	BindToolScriptGame();
 }
 
 /*
@@ -573,4 +579,6 @@ void UnbindAppServices() {
 	g_GameInitServices.resetUnitsAndCamera = nullptr;
 	g_GameInitServices.placeLevelUnits = nullptr;
 	g_FogOfWar.SetSightSource( nullptr );
+	g_GameInitServices.initToolScriptHandlers = nullptr;
+	UnbindToolScriptGame();
 }

@@ -19,6 +19,7 @@
 #include "world/Level.h"
 #include "world/PlayerManager.h"
 #include "world/WorldModel.h"
+#include "world/WorldModelInstance.h"
 
 static constexpr float MAX_FLOAT = 3.4028235e38f;
 
@@ -542,6 +543,10 @@ void Unit::InitModel() {
 		// Not every sample unit type has its model data yet: the unit goes on without a model.
 		fprintf( stderr, "Unit: model initialization failed: (%d); the unit has no model\n", resource );
 		return;
+	}
+	// The model's animation events reach the unit through the instance's owner.
+	if ( WorldModelInstance *instance = dynamic_cast<WorldModelInstance *>( model ) ) {
+		instance->GetInstance().SetOwner( static_cast<BaseObject *>( this ) );
 	}
 	for ( uint32_t b = 0; b < model->GetBoneCount(); b++ ) {
 		const uint32_t flags = model->GetBoneFlags( b );

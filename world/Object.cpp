@@ -13,6 +13,7 @@
 #include "world/PlayerManager.h"
 #include "world/SpatialIndexes.h"
 #include "world/WorldModel.h"
+#include "world/WorldModelInstance.h"
 
 ObjectServices g_ObjectServices = {};
 
@@ -324,6 +325,10 @@ void Object::InitModel() {
 		wide[i] = 0;
 		FatalAssert( wide, u"Object::InitModel", u"Object", 1011 );
 		return;
+	}
+	// The model's animation events reach the object through the instance's owner.
+	if ( WorldModelInstance *instance = dynamic_cast<WorldModelInstance *>( model ) ) {
+		instance->GetInstance().SetOwner( static_cast<BaseObject *>( this ) );
 	}
 	model->PlayAnimation( ANIM_IDLE, gameTimeNow, false );
 	modelReady = true;

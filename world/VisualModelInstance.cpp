@@ -395,6 +395,9 @@ static VisualModel *CreateVisualModel( int32_t resource, int32_t detail, bool pe
 		return nullptr;
 	}
 	VisualModelInstance *model = new VisualModelInstance;
+	// Animated by frame and by sight: its events never run gameplay commands, its variants come from the
+	// presentation generator.
+	model->GetInstance().SetPresentation( true );
 	if ( !model->GetInstance().Init( resource, manager, detail, nullptr, nullptr ) ) {
 		delete model;
 		return nullptr;

@@ -10,6 +10,7 @@
 #include "base/Q_Ray.h"
 #include "terrain/UnitInfluenceGrid.h"
 #include "world/ObjectVisibilityCuller.h"
+#include "world/VisualModelInstance.h"
 #include "world/VisualModel.h"
 #include "world/VisualObjectManager.h"
 #include "world/WorldModelInstance.h"
@@ -188,6 +189,10 @@ void VisualObject::InitModel() {
 		wide[i] = 0;
 		FatalAssert( wide, u"VisualObject::InitModel", u"VisualObject", 0 );
 		return;
+	}
+	// The model's animation events find the visual object through the instance's owner.
+	if ( VisualModelInstance *instance = dynamic_cast<VisualModelInstance *>( model ) ) {
+		instance->GetInstance().SetOwner( static_cast<BaseObject *>( this ) );
 	}
 	if ( object != nullptr ) {
 		SetScaleModifier( object->scaleModifier );

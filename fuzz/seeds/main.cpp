@@ -1062,6 +1062,50 @@ void AnimationSeeds() {
 	frames.textures = { 8, 9, 8, 1011 };
 	Seed( "texture_animation", "frames", TextureAnimationBytes( 1.0f, frames ) );
 	Seed( "texture_animation", "empty", TextureAnimationBytes( 1.0f, TextureAnimationRecord() ) );
+// Tool-script commands as model files carry them: opcode and operands from the model writer's command form,
+// each behind its size byte, after the owner, suborder and flag bytes.
+void ToolScriptSeeds() {
+	auto command = []( uint32_t opcode, const CommandBytes &operands ) {
+		CommandBytes c;
+		c.U32( opcode );
+		c.bytes.insert( c.bytes.end(), operands.bytes.begin(), operands.bytes.end() );
+		std::vector<uint8_t> out( 1, static_cast<uint8_t>( c.bytes.size() ) );
+		out.insert( out.end(), c.bytes.begin(), c.bytes.end() );
+		return out;
+	};
+	struct SeedForm {
+		const char	*name;
+		uint8_t		 owner, suborder, flags;
+		uint32_t	 opcode;
+		CommandBytes operands;
+	};
+	const SeedForm forms[] = {
+		{ "attack_hit_unit", 1, 3, 2, 4, CommandBytes().U32( 0 ).U32( 2 ) },
+		{ "attack_hit_object", 1, 2, 0, 4, CommandBytes().U32( 0 ).U32( 1 ) },
+		{ "attack_hit_building", 1, 1, 0, 4, CommandBytes().U32( 0 ).U32( 1 ) },
+		{ "knock_back", 1, 0, 16, 42, CommandBytes().U32( 1 ).F32( 2.0f ).F32( 5.0f ).F32( 45.0f ).F32( 10.0f ) },
+		{ "impact_effects", 1, 0, 32, 6, CommandBytes().U32( 2 ) },
+		{ "landing", 1, 0, 8, 5, CommandBytes() },
+		{ "launch", 1, 2, 0, 13, CommandBytes().U32( 1 ) },
+		{ "launch_at_point", 1, 1, 4, 33, CommandBytes().U32( 1 ) },
+		{ "order_building", 1, 1, 0, 40, CommandBytes() },
+		{ "decal", 1, 0, 1, 15, CommandBytes().U32( 3 ) },
+		{ "camera_shake", 3, 0, 1, 21, CommandBytes().F32( 0.5f ).F32( 2.0f ) },
+		{ "passage", 3, 0, 0, 25, CommandBytes().U8( 1 ) },
+		{ "drop_units", 3, 0, 0, 32, CommandBytes().U32( 0 ).F32( 3.0f ) },
+		{ "texture_flags", 2, 0, 0, 12, CommandBytes().U8( 1 ).U64( 0x0000000200000001ull ) },
+		{ "sound", 0, 0, 0, 26, CommandBytes().U32( 4 ).U32( 0 ) },
+		{ "catapult", 6, 0, 0, 35, CommandBytes() },
+	};
+	std::vector<uint8_t> all = { 1, 3, 2 };
+	for ( const SeedForm &f : forms ) {
+		std::vector<uint8_t>	   bytes = { f.owner, f.suborder, f.flags };
+		const std::vector<uint8_t> c = command( f.opcode, f.operands );
+		bytes.insert( bytes.end(), c.begin(), c.end() );
+		Seed( "toolscript", f.name, bytes );
+		all.insert( all.end(), c.begin(), c.end() );
+	}
+	Seed( "toolscript", "every_handler", all );
 }
 
 int main( int argc, char **argv ) {
@@ -1095,5 +1139,6 @@ int main( int argc, char **argv ) {
 	ModelRecordSeeds();
 	PathingSaveSeeds();
 	AnimationSeeds();
+	ToolScriptSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

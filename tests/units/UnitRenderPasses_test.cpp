@@ -304,4 +304,13 @@ TEST_F( UnitDrawPassTest, QueueMarkersShowForTwoOrMoreDestinations ) {
 	EXPECT_EQ( DrawsOfPass( 3 ), 0u ) << "the walk stops at a dead unit";
 }
 
+// The model's animation events find the unit through the instance's owner.
+TEST_F( UnitDrawPassTest, TheModelNamesItsUnitAsOwner ) {
+	Unit *u = Create( SOLDIER, 0, 10.0f, 10.0f );
+	ASSERT_TRUE( u->HasModel() );
+	WorldModelInstance *m = dynamic_cast<WorldModelInstance *>( u->GetModel() );
+	ASSERT_NE( m, nullptr );
+	EXPECT_EQ( m->GetInstance().GetOwner(), static_cast<void *>( static_cast<BaseObject *>( u ) ) );
+}
+
 } // namespace

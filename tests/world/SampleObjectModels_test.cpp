@@ -340,4 +340,13 @@ TEST_F( SampleObjectModels, SampleLevelObjectsAllGetTheirModels ) {
 	g_ObjectManager.Update( 100 );
 }
 
+// The model's animation events find the object through the instance's owner.
+TEST_F( SampleObjectModels, TheModelNamesItsObjectAsOwner ) {
+	Object *o = Make( ROCK, 1 );
+	ASSERT_NE( o, nullptr );
+	WorldModelInstance *m = dynamic_cast<WorldModelInstance *>( o->GetModelInstance() );
+	ASSERT_NE( m, nullptr );
+	EXPECT_EQ( m->GetInstance().GetOwner(), static_cast<void *>( static_cast<BaseObject *>( o ) ) );
+}
+
 } // namespace

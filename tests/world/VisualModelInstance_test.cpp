@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "render/animation/Q_ToolScriptExecutor.h"
+
 #include "base/Q_ArchiveList.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Random.h"
@@ -269,6 +271,28 @@ TEST_F( VisualModelInstanceTest, FogBrightnessAndShadowLight ) {
 	model->SetCastsShadow( false );
 	EXPECT_FALSE( model->CastsShadow() );
 	EXPECT_EQ( instance.GetShadowLight(), nullptr );
+}
+
+int s_VisualGameplayCalls = 0;
+
+// A visual object's model animates by frame and by sight: the attack's hit (a gameplay command) never runs
+// from it.
+TEST_F( VisualModelInstanceTest, EventsNeverRunGameplayCommands ) {
+	g_ToolScriptExecutor.Init( 44 );
+	g_ToolScriptExecutor.RegisterHandler(
+		[]( const uint8_t *, uint32_t, void * ) -> int32_t {
+			s_VisualGameplayCalls++;
+			return 0;
+		},
+		4, TOOLSCRIPT_GAMEPLAY );
+	s_VisualGameplayCalls = 0;
+	auto model = Make( false );
+	ASSERT_TRUE( model );
+	EXPECT_TRUE( model->GetInstance().IsPresentation() );
+	model->Animate( 300 );
+	model->Animate( 600 );
+	EXPECT_EQ( s_VisualGameplayCalls, 0 );
+	g_ToolScriptExecutor.Kill();
 }
 
 } // namespace
