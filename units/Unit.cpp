@@ -541,6 +541,7 @@ void Unit::Release() {
 		return;
 	}
 	// 2
+	DetachAll();
 	if ( g_UnitServices.detachAll != nullptr ) {
 		g_UnitServices.detachAll( this );
 	}
