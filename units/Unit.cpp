@@ -131,6 +131,8 @@ void Unit::Reset() {
 	objectSlot = 0;
 	linkedBuilding = nullptr;
 	linkedObject = nullptr;
+	linkedBuildingHandle = ObjectHandle::None();
+	linkedObjectHandle = ObjectHandle::None();
 	partner = nullptr;
 	reservedBy = nullptr;
 	std::memset( appliedTechniques, 0, sizeof( appliedTechniques ) );

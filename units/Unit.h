@@ -670,8 +670,10 @@ public:
 	// links
 	int32_t buildingSlot;
 	int32_t objectSlot;
-	BaseObject *linkedBuilding;
-	Object	   *linkedObject;
+	BaseObject	*linkedBuilding;
+	Object		*linkedObject;
+	ObjectHandle linkedBuildingHandle; // the links resolve through these before they are used
+	ObjectHandle linkedObjectHandle;
 	Unit   *partner;
 	Unit   *reservedBy;
 

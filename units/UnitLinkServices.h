@@ -39,6 +39,8 @@ struct UnitSearchBuilding {
 
 // clang-format off
 struct UnitLinkServices {
+	// buildings: the live building of a handle word (null when stale or when no buildings are set up)
+	BaseObject *( *resolveBuilding )( uint32_t handle );
 	// buildings: the perimeter slots a unit works at
 	void		( *setBuildingSlot )( BaseObject *building, int32_t slot, Unit *unit );
 	void		( *clearBuildingSlots )( BaseObject *building, const Unit *unit );	// every slot holding the unit

@@ -1,5 +1,6 @@
 #include "units/UnitLinkedSystems.h"
 
+#include "app/GameInitialize.h"
 #include "app/SimulationStep.h"
 #include "app/StateHash.h"
 #include "units/BuildButtonSlots.h"
@@ -42,6 +43,33 @@ bool RegisterSpawnerAndGeneratorSteps() {
 void UnregisterSpawnerAndGeneratorSteps() {
 	g_SimulationStep.Unregister( SIM_UNIT_GENERATORS );
 	g_SimulationStep.Unregister( SIM_LEVEL_SPAWNERS );
+}
+
+bool BuildSpawnersFromLevel() {
+	g_UnitSpawnerManager.BuildFromLevel();
+	return true;
+}
+
+void BindUnitLinkedSystems() {
+	RegisterSpawnerAndGeneratorSteps();
+	if ( g_GameInitServices.loadLevelScriptData == nullptr ) {
+		g_GameInitServices.loadLevelScriptData = BuildSpawnersFromLevel;
+	}
+	if ( g_GameInitServices.resetGameSystems == nullptr ) {
+		g_GameInitServices.resetGameSystems = SetUpUnitGenerators;
+	}
+}
+
+void UnbindUnitLinkedSystems() {
+	UnregisterSpawnerAndGeneratorSteps();
+	if ( g_GameInitServices.loadLevelScriptData == BuildSpawnersFromLevel ) {
+		g_GameInitServices.loadLevelScriptData = nullptr;
+	}
+	if ( g_GameInitServices.resetGameSystems == SetUpUnitGenerators ) {
+		g_GameInitServices.resetGameSystems = nullptr;
+	}
+	ResetUnitGenerators();
+	g_UnitSpawnerManager.Reset();
 }
 
 void AddLinkedSystemsToStateHash( StateHash &hash ) {

@@ -21,6 +21,9 @@ class Unit;
 // The generators' and the spawners' steps; false when either slot is taken (nothing is registered then).
 bool RegisterSpawnerAndGeneratorSteps();
 void UnregisterSpawnerAndGeneratorSteps();
+// The steps, and at game start the spawners from the level's script data and the generators set up.
+void BindUnitLinkedSystems();
+void UnbindUnitLinkedSystems();
 
 // Spawners per kind, then the generators in active-list order.
 void AddLinkedSystemsToStateHash( StateHash &hash );

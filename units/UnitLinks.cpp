@@ -28,8 +28,22 @@ constexpr int32_t SUBORDER_WAIT_AT_BUILDING = 15;
 constexpr int32_t ORDER_ENTER_BUILDING = 13;
 constexpr int32_t ORDER_WORK_AT_OBJECT = 14;
 
-uint32_t HandleWordOf( const BaseObject *o ) {
-	return o != nullptr ? o->GetHandleWord() : Unit::NO_HANDLE;
+// The linked building or object when its handle still names it; null once it is gone, released or its
+// manager was torn down (the pointer is never followed then).
+BaseObject *LiveBuilding( const Unit *u ) {
+	if ( u->linkedBuilding == nullptr || u->linkedBuildingHandle.IsNone() || g_UnitLinkServices.resolveBuilding == nullptr ) {
+		return nullptr;
+	}
+	BaseObject *b = g_UnitLinkServices.resolveBuilding( u->linkedBuildingHandle.word );
+	return b == u->linkedBuilding ? b : nullptr;
+}
+
+Object *LiveObject( const Unit *u ) {
+	if ( u->linkedObject == nullptr || u->linkedObjectHandle.IsNone() || !g_ObjectManager.IsInitialised() ) {
+		return nullptr;
+	}
+	Object *o = g_ObjectManager.Resolve( u->linkedObjectHandle );
+	return o == u->linkedObject ? o : nullptr;
 }
 
 } // namespace
@@ -48,6 +62,7 @@ bool Unit::LinkToBuilding( BaseObject *building, int32_t slot ) {
 	}
 	buildingSlot = slot;
 	linkedBuilding = building;
+	linkedBuildingHandle = building != nullptr ? building->GetHandle() : ObjectHandle::None();
 	if ( building != nullptr && g_UnitLinkServices.setBuildingSlot != nullptr ) {
 		g_UnitLinkServices.setBuildingSlot( building, slot, this );
 	}
@@ -59,6 +74,7 @@ void Unit::SetLinkedBuilding( BaseObject *building ) {
 		DetachFromBuilding();
 	}
 	linkedBuilding = building;
+	linkedBuildingHandle = building != nullptr ? building->GetHandle() : ObjectHandle::None();
 }
 
 /*
@@ -72,11 +88,13 @@ void Unit::DetachFromBuilding() {
 	if ( linkedBuilding == nullptr ) {
 		return;
 	}
-	if ( !linkedBuilding->IsReleased() && g_UnitLinkServices.clearBuildingSlots != nullptr ) {
-		g_UnitLinkServices.clearBuildingSlots( linkedBuilding, this );
+	BaseObject *building = LiveBuilding( this );
+	if ( building != nullptr && !building->IsReleased() && g_UnitLinkServices.clearBuildingSlots != nullptr ) {
+		g_UnitLinkServices.clearBuildingSlots( building, this );
 	}
 	buildingSlot = 0;
 	linkedBuilding = nullptr;
+	linkedBuildingHandle = ObjectHandle::None();
 }
 
 /*
@@ -93,6 +111,7 @@ bool Unit::LinkToObject( Object *object, int32_t slot ) {
 	}
 	objectSlot = slot;
 	linkedObject = object;
+	linkedObjectHandle = object != nullptr ? object->GetHandle() : ObjectHandle::None();
 	if ( object == nullptr ) {
 		return true;
 	}
@@ -107,20 +126,23 @@ bool Unit::LinkToObject( Object *object, int32_t slot ) {
 /*
 ================
 Unit::DetachFromObject
+
+An object that is gone (released, its slot reused, or the object manager torn down) is not touched.
 ================
 */
 void Unit::DetachFromObject() {
 	if ( linkedObject == nullptr ) {
 		return;
 	}
-	if ( objectSlot == -1 ) {
-		linkedObject->SetClaim( false, handle );
-	}
-	if ( !linkedObject->IsReleased() ) {
-		linkedObject->ClearOccupant( handle );
+	if ( Object *object = LiveObject( this ) ) {
+		if ( objectSlot == -1 ) {
+			object->SetClaim( false, handle );
+		}
+		object->ClearOccupant( handle );
 	}
 	objectSlot = 0;
 	linkedObject = nullptr;
+	linkedObjectHandle = ObjectHandle::None();
 }
 
 /*
@@ -329,9 +351,9 @@ Handles, never pointers: building and object with their slots, partner, reserved
 ================
 */
 void Unit::AddLinkStateToHash( StateHash &hash ) const {
-	hash.AddU32( HandleWordOf( linkedBuilding ) );
+	hash.AddU32( linkedBuildingHandle.word );
 	hash.AddI32( buildingSlot );
-	hash.AddU32( HandleWordOf( linkedObject ) );
+	hash.AddU32( linkedObjectHandle.word );
 	hash.AddI32( objectSlot );
 	hash.AddU32( partner != nullptr ? partner->handle.word : NO_HANDLE );
 	hash.AddU32( reservedBy != nullptr ? reservedBy->handle.word : NO_HANDLE );
