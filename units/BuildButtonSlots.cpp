@@ -9,10 +9,8 @@ struct DefaultSlot {
 };
 
 // Slot 0 upward of each side; the rest stay empty.
-constexpr DefaultSlot GOOD_DEFAULTS[] = { { 1, 39 }, { 3, 13 }, { 3, 15 }, { 3, 18 }, { 3, 23 }, { 3, 14 }, { 3, 16 }, { 3, 22 },
-										  { 0, 0 },	 { 3, 24 }, { 3, 34 }, { 3, 21 }, { 3, 17 }, { 3, 19 }, { 3, 20 } };
-constexpr DefaultSlot EVIL_DEFAULTS[] = { { 1, 40 }, { 3, 12 }, { 3, 3 },  { 3, 2 },	{ 3, 7 },  { 3, 9 }, { 3, 4 },
-										  { 3, 5 },	 { 0, 0 },	{ 3, 6 },  { 3, 10 }, { 3, 33 }, { 3, 8 }, { 3, 11 } };
+constexpr DefaultSlot GOOD_DEFAULTS[] = { { 1, 39 }, { 3, 13 }, { 3, 15 }, { 3, 18 }, { 3, 23 }, { 3, 14 }, { 3, 16 }, { 3, 22 }, { 0, 0 }, { 3, 24 }, { 3, 34 }, { 3, 21 }, { 3, 17 }, { 3, 19 }, { 3, 20 } };
+constexpr DefaultSlot EVIL_DEFAULTS[] = { { 1, 40 }, { 3, 12 }, { 3, 3 }, { 3, 2 }, { 3, 7 }, { 3, 9 }, { 3, 4 }, { 3, 5 }, { 0, 0 }, { 3, 6 }, { 3, 10 }, { 3, 33 }, { 3, 8 }, { 3, 11 } };
 
 } // namespace
 

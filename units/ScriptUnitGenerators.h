@@ -70,22 +70,22 @@ public:
 	void	 AddToStateHash( StateHash &hash ) const;
 
 	// ==== fields, in saved order ====
-	Q_Matrix					 transform;
-	uint32_t					 player;
-	uint32_t					 unitType;
-	uint32_t					 creationWord;
-	uint32_t					 interval;
-	uint32_t					 lowCount;
-	uint32_t					 highCount;
-	bool						 enabled;
-	bool						 generating;
-	uint32_t					 nextCreationTime;
-	Q_ValueList<uint32_t>		 units;
-	int32_t						 mode;
-	int32_t						 targetPlayer;
-	float						 defendRadius;
-	uint8_t						 optionA;
-	uint8_t						 optionB;
+	Q_Matrix					   transform;
+	uint32_t					   player;
+	uint32_t					   unitType;
+	uint32_t					   creationWord;
+	uint32_t					   interval;
+	uint32_t					   lowCount;
+	uint32_t					   highCount;
+	bool						   enabled;
+	bool						   generating;
+	uint32_t					   nextCreationTime;
+	Q_ValueList<uint32_t>		   units;
+	int32_t						   mode;
+	int32_t						   targetPlayer;
+	float						   defendRadius;
+	uint8_t						   optionA;
+	uint8_t						   optionB;
 	Q_ValueList<GeneratorWaypoint> waypoints;
 
 private:

@@ -668,14 +668,14 @@ public:
 	int32_t	 claimedBy;
 
 	// links
-	int32_t buildingSlot;
-	int32_t objectSlot;
+	int32_t		 buildingSlot;
+	int32_t		 objectSlot;
 	BaseObject	*linkedBuilding;
 	Object		*linkedObject;
 	ObjectHandle linkedBuildingHandle; // the links resolve through these before they are used
 	ObjectHandle linkedObjectHandle;
-	Unit   *partner;
-	Unit   *reservedBy;
+	Unit		*partner;
+	Unit		*reservedBy;
 
 	// technique and ambient state
 	uint32_t appliedTechniques[3];

@@ -131,7 +131,7 @@ BaseObject *FindNearestBuilding( const Unit *searcher, ProximityCallback filter,
 	if ( !g_BuildingProximityIndex.IsInitialised() || g_UnitLinkServices.getSearchBuilding == nullptr ) {
 		return nullptr;
 	}
-	const uint32_t id = g_BuildingProximityIndex.FindNearest( filter, nullptr, searcher->position.x, searcher->position.y, maximumDistance );
+	const uint32_t	   id = g_BuildingProximityIndex.FindNearest( filter, nullptr, searcher->position.x, searcher->position.y, maximumDistance );
 	UnitSearchBuilding b;
 	if ( id == ProximityIndex::NONE || !g_UnitLinkServices.getSearchBuilding( id, b ) ) {
 		return nullptr;

@@ -52,6 +52,7 @@
 #include "orders/UnitOrder.h"
 #include "orders/UnitSuborder.h"
 #include "tests/terrain/TerrainFixture.h"
+#include "units/UnitManagerClass.h"
 
 namespace {
 
@@ -1027,6 +1028,27 @@ void PathingSaveSeeds() {
 	Seed( "pathing_save", "empty", empty.bytes );
 }
 
+// Hero records as a saved game keeps them: two players' records, and one whose type is out of range.
+void StoredTypeRecordSeeds() {
+	std::vector<uint8_t> bytes;
+	const int32_t		 types[3] = { 3, 7, 80 };
+	for ( int32_t i = 0; i < 3; i++ ) {
+		StoredTypeRecord r;
+		r.type = types[i];
+		r.experience = 120.0f * static_cast<float>( i + 1 );
+		r.level = static_cast<uint32_t>( i + 2 );
+		r.previousThreshold = 100.0f;
+		r.nextThreshold = 250.0f;
+		r.kills = static_cast<uint32_t>( 4 * i );
+		r.levelHealthBonus = 20;
+		r.levelDamageBonus = 0.5f;
+		uint8_t record[StoredTypeRecord::BYTES];
+		UnitManagerClass::WriteStoredTypeRecord( r, record );
+		bytes.insert( bytes.end(), record, record + sizeof( record ) );
+	}
+	Seed( "stored_type_records", "two_heroes_and_a_bad_type", bytes );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1057,5 +1079,6 @@ int main( int argc, char **argv ) {
 	UnitStateSeeds();
 	ModelRecordSeeds();
 	PathingSaveSeeds();
+	StoredTypeRecordSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

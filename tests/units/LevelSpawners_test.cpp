@@ -71,9 +71,13 @@ protected:
 
 TEST_F( LevelSpawnersFixture, MarkersBuildOneListPerKindAndBadOnesAreSkipped ) {
 	const LevelMarker markers[] = {
-		Marker( 2, 10.0f, 10.0f, 3, 0, 5.0f ), Marker( 4, 12.0f, 12.0f, 3, 0, 5.0f ), // a waypoint: not a spawner
-		Marker( 2, 20.0f, 20.0f, 1, 1, 4.0f ), Marker( 2, 30.0f, 30.0f, 2, 0, 2.0f ),
-		Marker( 2, 5.0f, 5.0f, 1, 20, 1.0f ),  Marker( 2, 5.0f, 5.0f, -1, 0, 1.0f ), Marker( 2, 5.0f, 5.0f, 1, 0, -1.0f ),
+		Marker( 2, 10.0f, 10.0f, 3, 0, 5.0f ),
+		Marker( 4, 12.0f, 12.0f, 3, 0, 5.0f ), // a waypoint: not a spawner
+		Marker( 2, 20.0f, 20.0f, 1, 1, 4.0f ),
+		Marker( 2, 30.0f, 30.0f, 2, 0, 2.0f ),
+		Marker( 2, 5.0f, 5.0f, 1, 20, 1.0f ),
+		Marker( 2, 5.0f, 5.0f, -1, 0, 1.0f ),
+		Marker( 2, 5.0f, 5.0f, 1, 0, -1.0f ),
 	};
 	g_UnitSpawnerManager.BuildFromMarkers( markers, sizeof( markers ) / sizeof( markers[0] ) );
 	EXPECT_EQ( g_UnitSpawnerManager.GetCount( 0 ), 2u );

@@ -59,11 +59,11 @@ TEST_F( ConversionFixture, ADeadUnitIsRefusedAndALivingOneIsRebuiltInPlace ) {
 	EXPECT_EQ( dead->GetUnitType(), SOLDIER );
 	EXPECT_EQ( g_UnitManager.ConvertUnit( nullptr, BIG, 1, -1, false ), nullptr );
 
-	Unit		 *u = Spawn( SOLDIER, 0, 24.0f, 20.0f );
+	Unit		  *u = Spawn( SOLDIER, 0, 24.0f, 20.0f );
 	const uint32_t handle = u->GetObjectHandle().word;
 	u->SetHealth( u->GetMaxHealth() * 0.5f );
 	u->isSelected = 1;
-	EXPECT_EQ( g_UnitManager.ConvertUnit( u, 80, 1, -1, false ), nullptr ); // no such type
+	EXPECT_EQ( g_UnitManager.ConvertUnit( u, 80, 1, -1, false ), nullptr );	  // no such type
 	EXPECT_EQ( g_UnitManager.ConvertUnit( u, BIG, 10, -1, false ), nullptr ); // no such player
 	EXPECT_TRUE( s_SelectionCalls.empty() );
 	ASSERT_EQ( g_UnitManager.ConvertUnit( u, SOLDIER, 0, -1, false ), u ); // the same type and player still rebuild it
@@ -84,7 +84,7 @@ TEST_F( ConversionFixture, ADeadUnitIsRefusedAndALivingOneIsRebuiltInPlace ) {
 }
 
 TEST_F( ConversionFixture, ConvertPlayerKeepsTheFormerListOrderAndConvertsTheBuildings ) {
-	Unit				*already = Spawn( BIG, 1, 40.0f, 40.0f );
+	Unit			   *already = Spawn( BIG, 1, 40.0f, 40.0f );
 	std::vector<Unit *> former;
 	for ( int i = 0; i < 4; i++ ) {
 		former.push_back( Spawn( i % 2 == 0 ? SOLDIER : WORKER, 0, 10.0f + 3.0f * static_cast<float>( i ), 20.0f ) );
