@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "CombatFixture.h"
+#include "app/StateHash.h"
 #include "units/ScriptUnitGenerators.h"
 #include "units/UnitLinkServices.h"
 
@@ -234,4 +235,26 @@ TEST_F( GeneratorFixture, IdsOutsideTheRangeAreIgnoredAndTheThirtyThirdIsRefused
 	UnitGeneratorDeleteAll();
 	EXPECT_EQ( GetActiveUnitGenerators( active ), 0u );
 	EXPECT_EQ( UnitGeneratorCreate( point, 0, SOLDIER, 0, 1.0f, 1, 1 ), 0 ); // freed head first
+}
+
+TEST_F( GeneratorFixture, TheUnitsHashTakesTheGeneratorsAndTheLinks ) {
+	const auto hashOf = [] {
+		StateHash h;
+		g_UnitManager.AddToStateHash( h );
+		return h.Get();
+	};
+	const int32_t id = UnitGeneratorCreate( point, 0, SOLDIER, 0, 0.1f, 2, 2 );
+	UnitGeneratorStart( id );
+	Run( id, 300 );
+	const uint64_t before = hashOf();
+	EXPECT_EQ( hashOf(), before );
+	UnitGeneratorSetModeDefendWaypoint( id, point, 4.0f, 0, 0 );
+	const uint64_t defending = hashOf();
+	EXPECT_NE( defending, before );
+	Unit *a = g_UnitManager.GetUnitByHandleWord( GetUnitGenerator( id )->units.GetHeadNode()->data );
+	Unit *b = g_UnitManager.GetUnitByHandleWord( GetUnitGenerator( id )->units.GetHeadNode()->next->data );
+	ASSERT_TRUE( a->ReservePartner( b ) );
+	EXPECT_NE( hashOf(), defending );
+	a->ReleasePartner();
+	EXPECT_EQ( hashOf(), defending );
 }
