@@ -476,6 +476,22 @@ uint32_t GetActiveUnitGenerators( int32_t out[NUM_UNIT_GENERATORS] ) {
 	return s_ActiveCount;
 }
 
+std::vector<int32_t> GetFreeUnitGeneratorIds() {
+	return std::vector<int32_t>( s_Free, s_Free + s_FreeCount );
+}
+
+void SetUnitGeneratorLists( const std::vector<int32_t> &active, const std::vector<int32_t> &free ) {
+	s_ActiveCount = 0;
+	s_FreeCount = 0;
+	for ( int32_t id : active ) {
+		AppendId( s_Active, s_ActiveCount, id );
+	}
+	for ( int32_t id : free ) {
+		AppendId( s_Free, s_FreeCount, id );
+	}
+	g_UnitGeneratorsReady = true;
+}
+
 // The ready flag, then the active generators in list order with every field.
 void AddUnitGeneratorsToStateHash( StateHash &hash ) {
 	hash.AddBool( g_UnitGeneratorsReady );

@@ -2,11 +2,13 @@
 #define UNITS_SCRIPTUNITGENERATORS_H
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Q_Matrix.h"
 #include "base/Q_ValueList.h"
 #include "base/Q_Vector.h"
 
+class Q_ByteReader;
 class StateHash;
 class Unit;
 
@@ -98,21 +100,24 @@ extern UnitGenerator g_UnitGenerators[NUM_UNIT_GENERATORS];
 extern bool			 g_UnitGeneratorsReady;
 
 // Game start: the 32 generators reset and free, id 0 first.
-void		   SetUpUnitGenerators();
+void				 SetUpUnitGenerators();
 // Every generator reset and both lists emptied; the ready flag cleared.
-void		   ResetUnitGenerators();
-void		   UpdateUnitGenerators( uint32_t t );
+void				 ResetUnitGenerators();
+void				 UpdateUnitGenerators( uint32_t t );
 // The head of the free list made active and set up; -1 when all are in use.
-int32_t		   CreateUnitGenerator( const Q_Vector &position, int32_t player, int32_t type, uint32_t word, uint32_t interval,
-									uint32_t low, uint32_t high );
+int32_t				 CreateUnitGenerator( const Q_Vector &position, int32_t player, int32_t type, uint32_t word, uint32_t interval,
+										  uint32_t low, uint32_t high );
 // Null for an id outside 0..31.
-UnitGenerator *GetUnitGenerator( int32_t id );
-bool		   IsUnitGeneratorActive( int32_t id );
-void		   DeleteUnitGenerator( int32_t id );
-void		   DeleteAllUnitGenerators();
+UnitGenerator		*GetUnitGenerator( int32_t id );
+bool				 IsUnitGeneratorActive( int32_t id );
+void				 DeleteUnitGenerator( int32_t id );
+void				 DeleteAllUnitGenerators();
 // The active ids in list order; returns the count.
-uint32_t	   GetActiveUnitGenerators( int32_t out[NUM_UNIT_GENERATORS] );
-void		   AddUnitGeneratorsToStateHash( StateHash &hash );
+uint32_t			 GetActiveUnitGenerators( int32_t out[NUM_UNIT_GENERATORS] );
+void				 AddUnitGeneratorsToStateHash( StateHash &hash );
+// The free ids in list order; the lists set from ids (a loaded game: each id 0..31 once in the two).
+std::vector<int32_t> GetFreeUnitGeneratorIds();
+void				 SetUnitGeneratorLists( const std::vector<int32_t> &active, const std::vector<int32_t> &free );
 
 // The scripts' generator calls; an id outside 0..31 does nothing.
 int32_t UnitGeneratorCreate( const Q_Vector &waypoint, int32_t player, int32_t type, uint32_t word, float intervalSeconds,
@@ -131,3 +136,28 @@ void	UnitGeneratorSetModeDefendWaypointOnBuilding( int32_t id, const Q_Vector &w
 void	UnitGeneratorClearMode( int32_t id );
 
 #endif
+
+/*
+===============================================================================
+
+	Saved generators (the saved game's unit-generator section), little-endian:
+	active count, per active generator in list order its id, transform (16
+	floats), player, unit type, creation word, interval, low and high counts
+	(u32 each), enabled and generating (a byte each, 0 or 1), next creation
+	time, unit count (at most 1000) and handles, mode (i32, -1 to 4), target
+	player (i32), defend radius (float), options A and B (a byte each),
+	waypoint count (at most 256) and per waypoint x, y, z and options A and B;
+	then free count and the free ids in list order. The active and free ids
+	together are 0 to 31, each once.
+
+	The reader checks the whole section before it takes a generator; a bad
+	one refuses the load and leaves the generators set up and all free.
+
+===============================================================================
+*/
+
+static constexpr uint32_t MAX_SAVED_GENERATOR_UNITS = 1000;
+static constexpr uint32_t MAX_SAVED_GENERATOR_WAYPOINTS = 256;
+
+void WriteUnitGenerators( std::vector<uint8_t> &out );
+bool ReadUnitGenerators( Q_ByteReader &reader );

@@ -52,6 +52,7 @@
 #include "orders/UnitOrder.h"
 #include "orders/UnitSuborder.h"
 #include "tests/terrain/TerrainFixture.h"
+#include "units/ScriptUnitGenerators.h"
 #include "units/UnitManagerClass.h"
 
 namespace {
@@ -1049,6 +1050,38 @@ void StoredTypeRecordSeeds() {
 	Seed( "stored_type_records", "two_heroes_and_a_bad_type", bytes );
 }
 
+// Saved generators: none, and three (a walker with units and waypoints, a defender, an attacker) after a
+// deletion that leaves the free list out of id order.
+void UnitGeneratorSeeds() {
+	SetUpUnitGenerators();
+	std::vector<uint8_t> empty;
+	WriteUnitGenerators( empty );
+	Seed( "unit_generators", "none", empty );
+	const Q_Vector at( 30.0f, 30.0f, 0.0f, 1.0f );
+	const int32_t  walker = CreateUnitGenerator( at, 0, 1, 7, 500, 2, 5 );
+	const int32_t  gone = CreateUnitGenerator( at, 1, 2, 0, 1000, 1, 1 );
+	const int32_t  defender = CreateUnitGenerator( at, 1, 2, 0, 1000, 1, 3 );
+	DeleteUnitGenerator( gone );
+	const int32_t  attacker = CreateUnitGenerator( at, 2, 3, 0, 0, 0, 4 );
+	UnitGenerator *w = GetUnitGenerator( walker );
+	w->SetEnabled( true );
+	w->SetGenerating( true );
+	w->units.Append( 0x00010005u );
+	w->units.Append( 0x00010009u );
+	GeneratorWaypoint p;
+	p.x = 40.0f;
+	p.optionB = 1;
+	w->SetModeWalk( p, 0, 1, false );
+	p.y = 12.0f;
+	w->SetModeWalk( p, 1, 0, true );
+	GetUnitGenerator( defender )->SetModeDefend( p, 6.0f, 1, 1 );
+	GetUnitGenerator( attacker )->SetModeAttack( UnitGenerator::MODE_ATTACK_PLAYER, 0, 0, 1 );
+	std::vector<uint8_t> three;
+	WriteUnitGenerators( three );
+	Seed( "unit_generators", "walker_defender_attacker", three );
+	ResetUnitGenerators();
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1080,5 +1113,6 @@ int main( int argc, char **argv ) {
 	ModelRecordSeeds();
 	PathingSaveSeeds();
 	StoredTypeRecordSeeds();
+	UnitGeneratorSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "CombatFixture.h"
 #include "app/StateHash.h"
+#include "base/Q_ByteReader.h"
 #include "units/ScriptUnitGenerators.h"
 #include "units/UnitLinkServices.h"
 
@@ -257,4 +258,74 @@ TEST_F( GeneratorFixture, TheUnitsHashTakesTheGeneratorsAndTheLinks ) {
 	EXPECT_NE( hashOf(), defending );
 	a->ReleasePartner();
 	EXPECT_EQ( hashOf(), defending );
+}
+
+TEST_F( GeneratorFixture, SavedGeneratorsReadBackToTheSameStateAndBadSectionsAreRefused ) {
+	const int32_t a = UnitGeneratorCreate( point, 0, SOLDIER, 9, 0.5f, 2, 3 );
+	const int32_t b = UnitGeneratorCreate( Q_Vector( 20.0f, 20.0f, 0.0f ), 2, BIG, 0, 2.0f, 1, 1 );
+	const int32_t c = UnitGeneratorCreate( point, 0, SOLDIER, 0, 1.0f, 1, 1 );
+	UnitGeneratorDelete( a ); // the free list is no longer in id order
+	const int32_t d = UnitGeneratorCreate( point, 0, SOLDIER, 0, 0.1f, 2, 3 );
+	UnitGeneratorSetModeMoveWaypoint( d, Q_Vector( 40.0f, 30.0f, 0.0f ), 1, 0, false );
+	UnitGeneratorSetModeMoveWaypoint( d, Q_Vector( 41.0f, 31.0f, 0.0f ), 0, 1, true );
+	UnitGeneratorSetModeDefendWaypoint( b, point, 6.0f, 1, 1 );
+	UnitGeneratorStart( d );
+	UnitGeneratorStart( c );
+	Run( d, 500 );
+	ASSERT_EQ( GetUnitGenerator( d )->GetUnitCount(), 3u );
+	const auto hashOf = [] {
+		StateHash h;
+		AddUnitGeneratorsToStateHash( h );
+		return h.Get();
+	};
+	const uint64_t		 before = hashOf();
+	std::vector<uint8_t> first;
+	WriteUnitGenerators( first );
+	ResetUnitGenerators();
+	Q_ByteReader reader( first.data(), static_cast<uint32_t>( first.size() ) );
+	ASSERT_TRUE( ReadUnitGenerators( reader ) );
+	EXPECT_EQ( reader.GetRemaining(), 0u );
+	EXPECT_EQ( hashOf(), before );
+	std::vector<uint8_t> second;
+	WriteUnitGenerators( second );
+	EXPECT_EQ( second, first );
+	EXPECT_EQ( UnitGeneratorCreate( point, 0, SOLDIER, 0, 1.0f, 1, 1 ), 4 ); // the free list's head as before
+	int32_t active[NUM_UNIT_GENERATORS];
+	ASSERT_EQ( GetActiveUnitGenerators( active ), 4u );
+	EXPECT_EQ( active[0], b );
+	EXPECT_EQ( GetFreeUnitGeneratorIds().back(), a ); // freed last, still last
+
+	// offsets of the first generator's fields: count 4, id 4, transform 64, six words 24, two flags
+	const uint32_t enabledAt = 4 + 4 + 64 + 24;
+	const struct {
+		const char *what;
+		uint32_t	at;
+		uint32_t	value; // written as a byte when below 256 at a flag, else a word
+		bool		word;
+	} bad[] = {
+		{ "id 32", 4, 32, true },
+		{ "an id both active and free", static_cast<uint32_t>( first.size() ) - 4, static_cast<uint32_t>( b ), true },
+		{ "a flag of 2", enabledAt, 2, false },
+		{ "too many units", enabledAt + 2 + 4, 1001, true },
+		{ "more active than 32", 0, 33, true },
+	};
+	for ( const auto &t : bad ) {
+		SCOPED_TRACE( t.what );
+		std::vector<uint8_t> damaged = first;
+		if ( t.word ) {
+			for ( int i = 0; i < 4; i++ ) {
+				damaged[t.at + i] = static_cast<uint8_t>( t.value >> ( 8 * i ) );
+			}
+		} else {
+			damaged[t.at] = static_cast<uint8_t>( t.value );
+		}
+		Q_ByteReader r( damaged.data(), static_cast<uint32_t>( damaged.size() ) );
+		EXPECT_FALSE( ReadUnitGenerators( r ) );
+		EXPECT_EQ( GetActiveUnitGenerators( active ), 0u );
+		EXPECT_EQ( GetFreeUnitGeneratorIds().size(), 32u );
+	}
+	for ( size_t cut : { size_t( 0 ), size_t( 3 ), first.size() / 2, first.size() - 1 } ) {
+		Q_ByteReader r( first.data(), static_cast<uint32_t>( cut ) );
+		EXPECT_FALSE( ReadUnitGenerators( r ) ) << cut;
+	}
 }
