@@ -1,5 +1,7 @@
 #include "hud/GameInterface.h"
 
+#include "units/BuildButtonSlots.h"
+
 GameInterface g_GameInterface;
 
 /*
@@ -8,6 +10,7 @@ GameInterface::Init
 ================
 */
 bool GameInterface::Init() {
+	g_BuildButtonSlots.SetDefaults();
 	initialised = true;
 	return true;
 }

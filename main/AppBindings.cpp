@@ -93,6 +93,7 @@
 #include "ui/InterfaceToolkit.h"
 #include "units/ProjectileManager.h"
 #include "units/UnitGameSteps.h"
+#include "units/UnitLinkedSystems.h"
 #include "units/UnitManagerClass.h"
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
@@ -540,6 +541,8 @@ void BindAppServices() {
 	RegisterUnitSteps();
 	g_GameInitServices.resetUnitsAndCamera = [] { g_UnitManager.ResetForLevel(); };
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
+	// Level spawners and script unit generators: their steps and their set-up at game start.
+	BindUnitLinkedSystems();
 	g_FogOfWar.SetSightSource( &s_GameSightSource );
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.
@@ -578,6 +581,7 @@ void UnbindAppServices() {
 	UnregisterUnitSteps();
 	g_GameInitServices.resetUnitsAndCamera = nullptr;
 	g_GameInitServices.placeLevelUnits = nullptr;
+	UnbindUnitLinkedSystems();
 	g_FogOfWar.SetSightSource( nullptr );
 	g_GameInitServices.initToolScriptHandlers = nullptr;
 	UnbindToolScriptGame();

@@ -8,6 +8,7 @@
 #include "orders/OrderPool.h"
 #include "orders/StateUnitAdapter.h"
 #include "orders/UnitHealthAdapter.h"
+#include "orders/UnitLinkOrderServices.h"
 #include "orders/UnitState.h"
 #include "pathing/DetourBuilder.h"
 #include "pathing/DynamicObstacleManager.h"
@@ -34,10 +35,6 @@ constexpr int32_t TABLE_UNIT_GENERATORS = 27;
 constexpr int32_t TABLE_WEAPON_TYPES = 29;
 constexpr int32_t TABLE_GAME_CONSTANTS = 31;
 constexpr int32_t TABLE_ANIMATIONS = 57;
-
-// Dropped-load map object types by side (1, 2).
-constexpr int32_t DROPPED_FOOD_TYPES[2] = { 33, 34 };
-constexpr int32_t DROPPED_ORE_TYPES[2] = { 286, 287 };
 
 // The highest game animation id a unit plays.
 constexpr int32_t MAX_GAME_ANIMATION = 99;
@@ -533,11 +530,15 @@ void UnitOrderAdapter::ReleaseDestinationMark( Unit *unit ) {
 	ReleaseMark( unit->destinationMarker );
 }
 
-// ---- links and attacker lists: made by the building, object and attack code, none yet ----
+// ---- links and attacker lists ----
 
-void UnitOrderAdapter::DetachFromBuilding( Unit * ) {}
+void UnitOrderAdapter::DetachFromBuilding( Unit *unit ) {
+	unit->DetachFromBuilding();
+}
 
-void UnitOrderAdapter::DetachFromObject( Unit * ) {}
+void UnitOrderAdapter::DetachFromObject( Unit *unit ) {
+	unit->DetachFromObject();
+}
 
 void UnitOrderAdapter::RemoveMeleeAttacker( Unit *target, uint32_t attacker ) {
 	target->RemoveMeleeAttacker( attacker );
@@ -561,39 +562,9 @@ float UnitOrderAdapter::GetCarriedOre( const Unit *unit ) {
 	return unit->carriedOre;
 }
 
-/*
-================
-UnitOrderAdapter::DropCarriedLoad
-
-Food first, else ore: a dropped-load map object of the unit's side at its position holds the amount and the
-unit carries none. A unit of no side, or one whose load finds no free object, keeps its load.
-================
-*/
+// Food first, else ore: one pile of the unit's side (the unit's own drop).
 void UnitOrderAdapter::DropCarriedLoad( Unit *unit ) {
-	const UnitTypeRecord *type = unit->GetTypeRecord();
-	const int32_t		  side = type != nullptr ? type->field8 : 0;
-	if ( side != 1 && side != 2 ) {
-		return;
-	}
-	const bool food = unit->carriedFood > 0.0f;
-	if ( !food && !( unit->carriedOre > 0.0f ) ) {
-		return;
-	}
-	if ( !g_ObjectManager.IsInitialised() ) {
-		return;
-	}
-	const int32_t objectType = food ? DROPPED_FOOD_TYPES[side - 1] : DROPPED_ORE_TYPES[side - 1];
-	Object		 *load = g_ObjectManager.CreateObject( objectType, unit->GetPlayer(), unit->position, unit->orientation );
-	if ( load == nullptr ) {
-		return;
-	}
-	if ( food ) {
-		load->SetContainedResource( unit->carriedFood );
-		unit->carriedFood = 0.0f;
-	} else {
-		load->SetContainedResource( unit->carriedOre );
-		unit->carriedOre = 0.0f;
-	}
+	unit->DropCarriedResources();
 }
 
 // ---- worker activity lists ----
@@ -754,6 +725,7 @@ void InstallUnitOrderAdapter() {
 	s.getOrderPoint = GetOrderPointService;
 	s.getSuborderTargets = GetSuborderTargetsService;
 	s.collectSuborderTargets = CollectSuborderTargetsService;
+	InstallUnitLinkOrderServices();
 }
 
 /*
@@ -793,6 +765,7 @@ void UninstallUnitOrderAdapter() {
 	s.getOrderPoint = nullptr;
 	s.getSuborderTargets = nullptr;
 	s.collectSuborderTargets = nullptr;
+	UninstallUnitLinkOrderServices();
 	if ( g_OrderUnits == &g_UnitOrderAdapter ) {
 		g_OrderUnits = nullptr;
 	}

@@ -80,6 +80,24 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		memcpy( &m.parameters[2], &radius, sizeof( radius ) );
 		f.markers.push_back( m );
 	}
+	// Level spawners (kind 2; maximum, ambient kind and radius as parameters 0, 1 and 2): spiders of ambient
+	// kind 0 (they come back) in the south-east, wolves of kind 1 (they do not) west of the middle.
+	const struct {
+		LevelVec position;
+		int32_t	 maximum;
+		int32_t	 kind;
+		float	 radius;
+	} spawners[2] = { { { 200.0f, 64.0f, 0.0f, 1.0f }, 3, 0, 10.0f }, { { 64.0f, 120.0f, 0.0f, 1.0f }, 2, 1, 6.0f } };
+	for ( const auto &sp : spawners ) {
+		LevelMarkerForm m;
+		m.kind = 2;
+		m.position = sp.position;
+		m.parameterCount = 3;
+		m.parameters[1] = sp.maximum;
+		m.parameters[4] = sp.kind;
+		memcpy( &m.parameters[8], &sp.radius, sizeof( sp.radius ) );
+		f.markers.push_back( m );
+	}
 	LevelPlayerForm p0, p1, nature;
 	p0.number = 0;
 	p0.value = 1;

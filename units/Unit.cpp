@@ -133,6 +133,8 @@ void Unit::Reset() {
 	objectSlot = 0;
 	linkedBuilding = nullptr;
 	linkedObject = nullptr;
+	linkedBuildingHandle = ObjectHandle::None();
+	linkedObjectHandle = ObjectHandle::None();
 	partner = nullptr;
 	reservedBy = nullptr;
 	std::memset( appliedTechniques, 0, sizeof( appliedTechniques ) );
@@ -541,6 +543,7 @@ void Unit::Release() {
 		return;
 	}
 	// 2
+	DetachAll();
 	if ( g_UnitServices.detachAll != nullptr ) {
 		g_UnitServices.detachAll( this );
 	}

@@ -565,8 +565,44 @@ public:
 	void UpdateCryReveal();
 
 	// ---- call for help and reaction to attack ----
-	void CallForHelp( BaseObject *attacker, uint32_t depth );
-	void RespondToAttack( BaseObject *attacker );
+	void	 CallForHelp( BaseObject *attacker, uint32_t depth );
+	void	 RespondToAttack( BaseObject *attacker );
+	// ---- links, storage and carried resources ----
+	// True at once when the building is already linked; otherwise detaches from another and takes slot s.
+	bool	 LinkToBuilding( BaseObject *building, int32_t slot );
+	// Detaches when linked, then links the building without taking a slot.
+	void	 SetLinkedBuilding( BaseObject *building );
+	void	 DetachFromBuilding();
+	// Slot -1: the object's plain worker instead of a slot.
+	bool	 LinkToObject( Object *object, int32_t slot );
+	void	 DetachFromObject();
+	// Reserves other (false when it is already reserved); a partner held before is released first.
+	bool	 ReservePartner( Unit *other );
+	void	 ReleasePartner();
+	bool	 SetReservedBy( bool reserve, Unit *unit );
+	void	 SetStoredMode( int32_t mode );
+	// Fade in: the presentation fades the unit in over the next second; otherwise it is drawn at once.
+	void	 ClearStoredMode( bool fadeIn );
+	uint32_t GetTimeSinceStoredChange() const;
+	void	 SetCarriedFood( float value ) { carriedFood = value; }
+	void	 SetCarriedOre( float value ) { carriedOre = value; }
+	void	 AddCarriedOre( float value ) { carriedOre += value; }
+	float	 GetCarriedFood() const { return carriedFood; }
+	float	 GetCarriedOre() const { return carriedOre; }
+	// One kind per call, food first: a pile of the unit's side at bone 0, or the nearest clear spot.
+	void	 DropCarriedResources();
+	// Undoes every link other objects keep to the unit (it leaves the world for good).
+	void	 DetachAll();
+	void	 AddLinkStateToHash( StateHash &hash ) const;
+
+	// ---- nearest map objects and buildings (null when none within the maximum distance) ----
+	Object	   *FindNearestSideObjectA( float maximumDistance );
+	Object	   *FindNearestSideObjectB( float maximumDistance );
+	Object	   *FindNearestObject233( float maximumDistance );
+	BaseObject *FindNearestBuildingUnderConstruction( float maximumDistance );
+	BaseObject *FindNearestFlaggedBuildingA( float maximumDistance );
+	BaseObject *FindNearestFlaggedBuildingB( float maximumDistance );
+	BaseObject *FindNearestFlaggedBuildingC( float maximumDistance );
 
 	// ==== presentation (picture and sound of the local machine) ====
 	// The frame's update of a unit in view at render time t: opacity, drawn transform, decal, splash, silhouette.
@@ -701,12 +737,14 @@ public:
 	int32_t	 claimedBy;
 
 	// links
-	int32_t buildingSlot;
-	int32_t objectSlot;
-	void   *linkedBuilding;
-	void   *linkedObject;
-	Unit   *partner;
-	Unit   *reservedBy;
+	int32_t		 buildingSlot;
+	int32_t		 objectSlot;
+	BaseObject	*linkedBuilding;
+	Object		*linkedObject;
+	ObjectHandle linkedBuildingHandle; // the links resolve through these before they are used
+	ObjectHandle linkedObjectHandle;
+	Unit		*partner;
+	Unit		*reservedBy;
 
 	// technique and ambient state
 	uint32_t appliedTechniques[3];

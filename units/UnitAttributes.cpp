@@ -980,6 +980,7 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 	hash.AddFloat( carriedOre );
 	hash.AddI32( storedMode );
 	hash.AddU32( storedTime );
+	AddLinkStateToHash( hash );
 	hash.AddFloat( experience );
 	hash.AddU32( level );
 	hash.AddFloat( nextThreshold );

@@ -10,6 +10,7 @@
 #include "base/Q_Math.h"
 #include "pathing/StaticObstacleManager.h"
 #include "units/UnitHealth.h"
+#include "units/UnitLinkedSystems.h"
 #include "units/UnitPlacement.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -929,7 +930,7 @@ const StoredTypeRecord *UnitManagerClass::FindStoredTypeRecord( int32_t player, 
 }
 
 bool UnitManagerClass::StoreTypeRecord( const Unit *unit ) {
-	if ( unit == nullptr || unit->player < 0 || unit->player >= NUM_PLAYERS ) {
+	if ( unit == nullptr || unit->player < 0 || unit->player >= NUM_PLAYERS || !unit->IsHeroType() || unit->IsReleased() ) {
 		return false;
 	}
 	StoredTypeRecord *record = const_cast<StoredTypeRecord *>( FindStoredTypeRecord( unit->player, unit->unitType ) );
@@ -980,8 +981,8 @@ void UnitManagerClass::AddToStateHash( StateHash &hash ) const {
 			hash.AddI32( r.type );
 			hash.AddFloat( r.experience );
 			hash.AddU32( r.level );
-			hash.AddFloat( r.nextThreshold );
 			hash.AddFloat( r.previousThreshold );
+			hash.AddFloat( r.nextThreshold );
 			hash.AddU32( r.kills );
 			hash.AddU32( r.levelHealthBonus );
 			hash.AddFloat( r.levelDamageBonus );
@@ -998,4 +999,5 @@ void UnitManagerClass::AddToStateHash( StateHash &hash ) const {
 		u->AddStateToHash( hash );
 	}
 	AddSnapshotsToStateHash( hash );
+	AddLinkedSystemsToStateHash( hash );
 }

@@ -44,13 +44,15 @@ class Q_List;
 ===============================================================================
 */
 
-// Experience and level of a hero type kept for a player after the hero died.
+// Experience and level of a hero type kept for a player after the hero died (32 bytes as stored, in this order).
 struct StoredTypeRecord {
+	static constexpr uint32_t BYTES = 32;
+
 	int32_t	 type = -1;
 	float	 experience = 0.0f;
 	uint32_t level = 1;
-	float	 nextThreshold = 0.0f;
 	float	 previousThreshold = 0.0f;
+	float	 nextThreshold = 0.0f;
 	uint32_t kills = 0;
 	uint32_t levelHealthBonus = 0;
 	float	 levelDamageBonus = 0.0f;
@@ -190,6 +192,23 @@ public:
 	const StoredTypeRecord *FindStoredTypeRecord( int32_t player, int32_t type ) const;
 	// Keeps the hero's experience for its player; false when the table is full.
 	bool					StoreTypeRecord( const Unit *unit );
+	// ---- conversion, type availability and stored records ----
+	// Another type and/or player for a living unit; null for a dead or incapacitated unit, or a type without
+	// a row or a player outside the slots.
+	Unit				   *ConvertUnit( Unit *unit, int32_t type, int32_t newPlayer, int32_t animation, bool reAdd );
+	// The owner only, whatever the unit's state; a player outside the slots changes nothing.
+	void					ChangeUnitPlayer( Unit *unit, int32_t newPlayer );
+	void					ApplyTypeDefaults();
+	void					SetTypeEnabled( int32_t type, bool enabled );
+	void					SetTypeAvailable( int32_t player, int32_t type, bool available );
+	bool					IsTypeAvailableForPlayer( int32_t player, int32_t type ) const { return IsTypeAvailable( player, type ); }
+	bool					FindStoredTypeRecord( int32_t player, int32_t type, StoredTypeRecord &out ) const;
+	// A record read back (a saved game): refused for a player outside 0..9 or a type outside 0..79.
+	bool					AddStoredTypeRecord( int32_t player, const StoredTypeRecord &record );
+	uint32_t				GetStoredTypeRecordCount( int32_t player ) const;
+	// The 32 bytes of a record, little-endian; reading refuses a type outside 0..79.
+	static void				WriteStoredTypeRecord( const StoredTypeRecord &record, uint8_t out[StoredTypeRecord::BYTES] );
+	static bool				ReadStoredTypeRecord( const uint8_t in[StoredTypeRecord::BYTES], StoredTypeRecord &out );
 	bool					IsUnitDamageEnabled() const { return unitDamageEnabled; }
 	void					SetUnitDamageEnabled( bool enabled ) { unitDamageEnabled = enabled; }
 

@@ -137,8 +137,8 @@ TEST_F( SampleDatabase, StartupLists ) {
 	EXPECT_EQ( ( Rows{ 7 } ), Items( g_SideBuildingTypesC[2] ) );
 	EXPECT_EQ( ( Rows{ 0 } ), Items( g_SideGroupedProducers[1] ) );
 	EXPECT_EQ( ( Rows{ 4 } ), Items( g_SideGroupedProducers[2] ) );
-	EXPECT_EQ( ( Rows{ 0, 5 } ), Items( g_FoodSourceTypes ) );
-	EXPECT_EQ( ( Rows{ 1 } ), Items( g_OreSourceTypes ) );
+	EXPECT_EQ( ( Rows{ 0, 5, 33, 34 } ), Items( g_FoodSourceTypes ) ); // the bush, the shoal and the food piles
+	EXPECT_EQ( ( Rows{ 1, 286, 287 } ), Items( g_OreSourceTypes ) );   // the vein and the ore piles
 	EXPECT_EQ( ( Rows{ 0, 1 } ), Items( g_SideTechniqueTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 2 } ), Items( g_SideTechniqueTypes[2] ) );
 	// side 0 is never filled; every list is one fixed block

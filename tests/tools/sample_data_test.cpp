@@ -290,7 +290,11 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_NE( level.GetTerrain(), nullptr );
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
-	EXPECT_EQ( level.GetMarkers().size(), 5u ); // the two starts and the waypoints "RouteA", "RouteB" and "Pass"
+	// the two starts, the waypoints "RouteA", "RouteB" and "Pass", and two spawners
+	ASSERT_EQ( level.GetMarkers().size(), 7u );
+	EXPECT_EQ( level.GetMarkers()[5].kind, 2 );
+	EXPECT_EQ( level.GetMarkers()[5].parameters[0].value1, 3 ); // maximum
+	EXPECT_EQ( level.GetMarkers()[6].parameters[1].value1, 1 ); // ambient kind
 	ASSERT_EQ( level.GetNameTable().GetCount(), 6u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );

@@ -234,8 +234,8 @@ protected:
 		g_GameOptions.gameType = 0;
 		g_DatabaseTables[29] = savedWeapons;
 		g_DatabaseTableLengths[29] = savedWeaponCount;
+		MovementFixture::TearDown(); // the units leaving ask the fake orders
 		CombatWorld::Current() = nullptr;
-		MovementFixture::TearDown();
 	}
 
 	void SetWeapon( int32_t id, float minimum, float maximum ) {

@@ -1,0 +1,200 @@
+#include "base/Q_Math.h"
+#include "units/Unit.h"
+#include "units/UnitLinkServices.h"
+#include "units/UnitTypeFields.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+#include "world/SpatialIndexes.h"
+
+namespace {
+
+/*
+===============================================================================
+
+	The shared search filter: filled by each search right before it walks an
+	index, read by the index's callbacks. Simulation thread only.
+
+===============================================================================
+*/
+
+struct NearestSearchFilter {
+	uint8_t		allowAllies = 0;
+	uint8_t		allowEnemies = 0;
+	uint8_t		allowOwn = 0;
+	uint8_t		skipOccupied = 0;
+	int32_t		objectType = -1;
+	int32_t		buildingState = -1;
+	const Unit *searcher = nullptr;
+};
+
+NearestSearchFilter s_Filter;
+
+// Service-flag variant of the running building search (0, 1 or 2).
+int32_t s_ServiceFlag = 0;
+
+bool AcceptOwner( int32_t owner ) {
+	const int32_t self = s_Filter.searcher->GetPlayer();
+	if ( s_Filter.allowEnemies == 0 && g_PlayerManager.AreEnemies( owner, self ) ) {
+		return false;
+	}
+	if ( s_Filter.allowAllies == 0 && g_PlayerManager.AreAllies( owner, self ) ) {
+		return s_Filter.allowOwn != 0 && owner == self;
+	}
+	return true;
+}
+
+bool ObjectFilter( uint32_t id, void * ) {
+	const Object *o = g_ObjectManager.GetObjectAt( id );
+	if ( o == nullptr || o->IsReleased() || o->IsDead() ) {
+		return false;
+	}
+	if ( !AcceptOwner( o->GetOwner() ) ) {
+		return false;
+	}
+	if ( s_Filter.skipOccupied != 0 && o->IsClaimed() ) {
+		return false;
+	}
+	return s_Filter.objectType == -1 || s_Filter.objectType == o->GetType();
+}
+
+bool BuildingFilter( uint32_t id, void * ) {
+	UnitSearchBuilding b;
+	if ( g_UnitLinkServices.getSearchBuilding == nullptr || !g_UnitLinkServices.getSearchBuilding( id, b ) || b.destroyed ) {
+		return false;
+	}
+	const int32_t self = s_Filter.searcher->GetPlayer();
+	if ( s_Filter.allowEnemies == 0 && g_PlayerManager.AreEnemies( b.owner, self ) ) {
+		return false;
+	}
+	if ( s_Filter.allowAllies == 0 && g_PlayerManager.AreAllies( b.owner, self ) ) {
+		return false;
+	}
+	return ( s_Filter.objectType == -1 || s_Filter.objectType == b.type ) &&
+		   ( s_Filter.buildingState == -1 || s_Filter.buildingState == b.state );
+}
+
+bool ServiceFlagFilter( uint32_t id, void * ) {
+	UnitSearchBuilding b;
+	if ( g_UnitLinkServices.getSearchBuilding == nullptr || !g_UnitLinkServices.getSearchBuilding( id, b ) || b.destroyed ) {
+		return false;
+	}
+	if ( !g_PlayerManager.AreAllies( b.owner, s_Filter.searcher->GetPlayer() ) || b.serviceFlags[s_ServiceFlag] == 0 ) {
+		return false;
+	}
+	return s_ServiceFlag != 0 || !b.underConstruction;
+}
+
+void SetObjectFilter( const Unit *searcher, int32_t type ) {
+	s_Filter = NearestSearchFilter();
+	s_Filter.allowOwn = 1;
+	s_Filter.skipOccupied = 1;
+	s_Filter.objectType = type;
+	s_Filter.searcher = searcher;
+}
+
+/*
+================
+FindNearestMapObject
+
+The three object indexes in order; after a hit the 2D distance to it is the maximum of the indexes after it,
+and the last hit is the answer. A hit at distance 0 ends the walk: an index reads a maximum of 0 as none.
+================
+*/
+Object *FindNearestMapObject( const Unit *searcher, float maximumDistance ) {
+	Object *found = nullptr;
+	float	maximum = maximumDistance;
+	for ( ProximityIndex &index : g_ObjectProximityIndexes ) {
+		if ( !index.IsInitialised() ) {
+			continue;
+		}
+		const uint32_t id = index.FindNearest( ObjectFilter, nullptr, searcher->position.x, searcher->position.y, maximum );
+		if ( id == ProximityIndex::NONE ) {
+			continue;
+		}
+		Object *o = g_ObjectManager.GetObjectAt( id );
+		if ( o == nullptr ) {
+			continue;
+		}
+		found = o;
+		const float dx = o->position.x - searcher->position.x;
+		const float dy = o->position.y - searcher->position.y;
+		maximum = SquareRoot( dx * dx + dy * dy );
+		if ( !( maximum > 0.0f ) ) {
+			break;
+		}
+	}
+	return found;
+}
+
+BaseObject *FindNearestBuilding( const Unit *searcher, ProximityCallback filter, float maximumDistance ) {
+	if ( !g_BuildingProximityIndex.IsInitialised() || g_UnitLinkServices.getSearchBuilding == nullptr ) {
+		return nullptr;
+	}
+	const uint32_t	   id = g_BuildingProximityIndex.FindNearest( filter, nullptr, searcher->position.x, searcher->position.y, maximumDistance );
+	UnitSearchBuilding b;
+	if ( id == ProximityIndex::NONE || !g_UnitLinkServices.getSearchBuilding( id, b ) ) {
+		return nullptr;
+	}
+	return b.object;
+}
+
+BaseObject *FindNearestFlagged( const Unit *searcher, int32_t flag, float maximumDistance ) {
+	s_Filter = NearestSearchFilter();
+	s_Filter.allowAllies = 1;
+	s_Filter.allowOwn = 1;
+	s_Filter.searcher = searcher;
+	s_ServiceFlag = flag;
+	return FindNearestBuilding( searcher, ServiceFlagFilter, maximumDistance );
+}
+
+int32_t SideOf( const Unit *unit ) {
+	const UnitTypeRecord *type = unit->GetTypeRecord();
+	return type != nullptr ? type->field8 : 0;
+}
+
+} // namespace
+
+/*
+================
+Unit::FindNearestSideObjectA
+
+Food piles of the unit's side (33 for side 1, else 34): the own player's and neutral ones, never an ally's
+or an enemy's, nor an occupied one.
+================
+*/
+Object *Unit::FindNearestSideObjectA( float maximumDistance ) {
+	SetObjectFilter( this, SideOf( this ) == 1 ? 33 : 34 );
+	return FindNearestMapObject( this, maximumDistance );
+}
+
+Object *Unit::FindNearestSideObjectB( float maximumDistance ) {
+	SetObjectFilter( this, SideOf( this ) == 1 ? 286 : 287 );
+	return FindNearestMapObject( this, maximumDistance );
+}
+
+Object *Unit::FindNearestObject233( float maximumDistance ) {
+	SetObjectFilter( this, 233 );
+	return FindNearestMapObject( this, maximumDistance );
+}
+
+BaseObject *Unit::FindNearestBuildingUnderConstruction( float maximumDistance ) {
+	s_Filter = NearestSearchFilter();
+	s_Filter.allowAllies = 1;
+	s_Filter.allowOwn = 1;
+	s_Filter.buildingState = 0;
+	s_Filter.searcher = this;
+	return FindNearestBuilding( this, BuildingFilter, maximumDistance );
+}
+
+BaseObject *Unit::FindNearestFlaggedBuildingA( float maximumDistance ) {
+	return FindNearestFlagged( this, 0, maximumDistance );
+}
+
+BaseObject *Unit::FindNearestFlaggedBuildingB( float maximumDistance ) {
+	return FindNearestFlagged( this, 1, maximumDistance );
+}
+
+BaseObject *Unit::FindNearestFlaggedBuildingC( float maximumDistance ) {
+	return FindNearestFlagged( this, 2, maximumDistance );
+}
