@@ -3,7 +3,8 @@
 
 // Real units with the orders behind them on a flat 64 x 64 map with one walled obstacle (a block of
 // unwalkable cells at x 30..33, y 16..47) and one building (a 6 x 6 footprint centred at 50, 50). Units walk
-// 2 a second; the rules' guard radius is 8. Players 0 and 1 are enemies, 0 and 2 allies.
+// 2 a second; the rules' guard radius is 8; soldiers carry a sword reaching 0 to 1 (a reach band of [1, 2]
+// between two soldiers of radius 0.5). Players 0 and 1 are enemies, 0 and 2 allies.
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,11 @@ protected:
 	static constexpr int32_t ENEMY = 1;
 
 	GameConstantsRecord rules{};
+	WeaponTypeRecord	sword{};
 	DatabaseRecord	   *savedRules = nullptr;
 	uint32_t			savedRulesLength = 0;
+	DatabaseRecord	   *savedWeapons = nullptr;
+	uint32_t			savedWeaponsLength = 0;
 
 	HeightGridForm Grid() override {
 		HeightGridForm grid = PathingWorld::Flat( 64, 64, 1.0f );
@@ -46,6 +50,14 @@ protected:
 		for ( UnitTypeRecord &t : types ) {
 			t.field44 = -1; // no fixture: every type may be targeted
 		}
+		types[SOLDIER].field50 = 0;
+		sword.present = 1;
+		sword.field20 = 0.0f;
+		sword.field21 = 1.0f;
+		savedWeapons = g_DatabaseTables[29];
+		savedWeaponsLength = g_DatabaseTableLengths[29];
+		g_DatabaseTables[29] = &sword;
+		g_DatabaseTableLengths[29] = 1;
 		rules.present = 1;
 		rules.field23 = GUARD_RADIUS;
 		savedRules = g_DatabaseTables[31];
@@ -93,6 +105,8 @@ protected:
 		g_SuborderPool.DestroySuborders();
 		g_DatabaseTables[31] = savedRules;
 		g_DatabaseTableLengths[31] = savedRulesLength;
+		g_DatabaseTables[29] = savedWeapons;
+		g_DatabaseTableLengths[29] = savedWeaponsLength;
 		g_OrderBuildings = nullptr;
 		g_PlayerManager.Kill();
 		g_GameSetup.ResetSlots();
