@@ -289,7 +289,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
 	EXPECT_EQ( level.GetMarkers().size(), 7u ); // the two starts and the waypoints "RouteA", "RouteB", "Pass", "PatrolA" and "PatrolB"
-	ASSERT_EQ( level.GetNameTable().GetCount(), 6u ) << "the reader refuses a name table out of order";
+	ASSERT_EQ( level.GetNameTable().GetCount(), 8u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
 	EXPECT_EQ( level.GetPlacedRecords().size(), 24u ); // a dozen map objects, the bridge, the wall, 2 bases, 6 workers, an archer and a spider
