@@ -371,4 +371,98 @@ TEST_F( WalkingFixture, AMoveSuborderIntoTheBuildingEndsOnItsFirstStep ) {
 	EXPECT_EQ( nullptr, u->path );
 }
 
+// ---- idle, stand ground, held units ----
+
+// The idle suborder shows the scripted idle animation when the unit has one, else its resolved stand
+// animation; under a non-idle order it finishes on its first step after setting the animation.
+TEST_F( WalkingFixture, TheIdleSuborderSetsTheWantedAnimation ) {
+	Unit *u = At( 10.0f, 10.0f );
+	ASSERT_NE( nullptr, u );
+	u->currentAnimation = 96;
+	Run();
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_IDLE }, Suborders( u ) );
+	EXPECT_EQ( 35, u->currentAnimation );
+	u->idleAnimation = 40;
+	Run();
+	EXPECT_EQ( 40, u->currentAnimation );
+	g_OrderPool.IssueGuardLocation( u, u->position, false, false, ISSUE_QUEUE, false );
+	g_SuborderPool.IssueIdleSuborder( u, false, false, ISSUE_REPLACE, false, -1 );
+	u->currentAnimation = 96;
+	State( u )->GetCurrentSuborder()->ProcessSuborder();
+	EXPECT_TRUE( Suborders( u ).empty() );
+	EXPECT_EQ( 40, u->currentAnimation );
+}
+
+// A held unit keeps a move and turns toward its goal; a group move to an unwalkable goal ends even so.
+TEST_F( WalkingFixture, AHeldUnitKeepsItsMoveButNotAnUnwalkableGroupMove ) {
+	Unit *u = At( 10.0f, 10.0f );
+	ASSERT_NE( nullptr, u );
+	u->SetCanMove( false );
+	g_SuborderPool.IssueMoveSuborder( u, Q_Vector( 10.0f, 20.0f, 0.0f ), false, false, ISSUE_REPLACE, false, -1 );
+	Run( 5 );
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_MOVE }, Suborders( u ) );
+	Q_Vector facing;
+	u->GetFacingDirection( facing, false );
+	EXPECT_GT( facing.y, 0.9f );
+	g_SuborderPool.IssueGroupMoveSuborder( u, 10.0f, 20.0f, 0.0f, false, false, ISSUE_REPLACE, false, -1 );
+	EXPECT_TRUE( u->IsMoving() ) << "the issuer sets the moving flag";
+	Run();
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_GROUP_MOVE }, Suborders( u ) );
+	g_SuborderPool.IssueGroupMoveSuborder( u, 31.5f, 30.0f, 0.0f, false, false, ISSUE_REPLACE, false, -1 );
+	Run();
+	EXPECT_NE( UNITSUBORDER_GROUP_MOVE, SuborderType( u ) );
+	u->SetCanMove( true );
+	g_SuborderPool.IssueMoveSuborder( u, Q_Vector( 10.0f, 20.0f, 0.0f ), false, false, ISSUE_REPLACE, false, -1 );
+	EXPECT_TRUE( RunUntil( [&] { return SuborderType( u ) != UNITSUBORDER_MOVE; }, 200 ) );
+	EXPECT_LT( u->position.Distance2D( Q_Vector( 10.0f, 20.0f, 0.0f ) ), 1.5f );
+}
+
+// Stand ground pushes an attack on an enemy in reach, at the unit's own spot; a dead unit drops it.
+TEST_F( WalkingFixture, StandGroundStrikesFromItsSpot ) {
+	Unit *u = At( 10.0f, 10.0f );
+	Unit *enemy = At( 11.5f, 10.0f, ENEMY );
+	ASSERT_NE( nullptr, u );
+	ASSERT_NE( nullptr, enemy );
+	g_SuborderPool.IssueStandGroundSuborder( u, false, false, ISSUE_REPLACE, false, -1 );
+	Run();
+	ASSERT_EQ( ( std::vector<int32_t>{ UNITSUBORDER_ATTACK_UNIT, UNITSUBORDER_STAND_GROUND } ), Suborders( u ) );
+	EXPECT_EQ( Handle( enemy ), State( u )->GetCurrentSuborder()->GetDataUnitID() );
+	EXPECT_TRUE( u->position.IsNear2D( Q_Vector( 10.0f, 10.0f, 0.0f ), 1e-4f ) );
+	State( u )->FinishSuborder( nullptr );
+	State( u )->EnterState( 3, 0 );
+	State( u )->GetCurrentSuborder()->ProcessSuborder();
+	EXPECT_TRUE( Suborders( u ).empty() );
+}
+
+// A worker's first idle step files it under activity 0.
+TEST_F( WalkingFixture, AWorkersIdleOrderFilesItUnderActivityZero ) {
+	Unit *u = Create( WORKER, 0, 10.0f, 10.0f );
+	ASSERT_NE( nullptr, u );
+	u->taskSlot = 3;
+	Run();
+	EXPECT_EQ( 0u, u->taskSlot );
+}
+
+// A walk to a building's work slot gives up when another unit holds the slot; without a slot the test is
+// skipped, and the walk claims its goal once within 5 of it.
+TEST_F( WalkingFixture, AWalkToAnOccupiedWorkSlotGivesUp ) {
+	struct SlotTower : public FakeTower {
+		bool occupied = true;
+		bool IsWorkSlotOccupied( const Building *, int32_t ) override { return occupied; }
+	} tower;
+	g_OrderBuildings = &tower;
+	Unit *u = At( 10.0f, 10.0f );
+	ASSERT_NE( nullptr, u );
+	const Q_Vector goal( 14.0f, 10.0f, 0.0f );
+	g_SuborderPool.IssueWalkToBuildingPointSuborder( u, 7u, goal, 2, MASK_SOLID_DESTINATIONS, false, false, ISSUE_REPLACE, false, -1 );
+	Run();
+	EXPECT_TRUE( Suborders( u ).empty() );
+	g_SuborderPool.IssueWalkToBuildingPointSuborder( u, 7u, goal, -1, MASK_SOLID_DESTINATIONS, false, false, ISSUE_REPLACE, false, -1 );
+	Run();
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_WALK_TO_BUILDING_POINT }, Suborders( u ) );
+	EXPECT_TRUE( u->approachMarker.HasProximityEntry() );
+	EXPECT_TRUE( RunUntil( [&] { return Suborders( u ).empty() || SuborderType( u ) == UNITSUBORDER_IDLE; }, 100 ) );
+	EXPECT_LT( u->position.Distance2D( goal ), 0.5f );
+}
+
 } // namespace
