@@ -204,8 +204,8 @@ void IssuePathMoveSuborder( uint32_t handle, const Q_Vector &point, bool a, bool
 	if ( u == nullptr ) {
 		return;
 	}
-	UnitState	  *state = GetUnitState( u );
-	UnitOrder	  *order = state != nullptr && state->unit == u ? state->GetCurrentOrder() : nullptr;
+	UnitState	 *state = GetUnitState( u );
+	UnitOrder	 *order = state != nullptr && state->unit == u ? state->GetCurrentOrder() : nullptr;
 	const int32_t orderIndex = order != nullptr ? order->poolIndex : -1;
 	g_SuborderPool.IssueGroupMoveSuborder( u, point.x, point.y, point.z, a, b, issueType, c, orderIndex );
 }

@@ -173,9 +173,7 @@ void UnitOrder::Process_GroupMove() {
 		Q_Vector   spot;
 		const bool found = FindClearPosition( target, owner->GetRadius(), spot, 0.0f, GROUP_SPOT_RADIUS, false, 0, SlotOf( owner ), -1, MASK_SOLID,
 											  false, true, nullptr, true );
-		Formation *formation = found && owner->formationHandle != 0 && g_GroupMove.IsInitialised()
-								   ? g_GroupMove.GetFormation( owner->formationHandle )
-								   : nullptr;
+		Formation *formation = found && owner->formationHandle != 0 && g_GroupMove.IsInitialised() ? g_GroupMove.GetFormation( owner->formationHandle ) : nullptr;
 		if ( formation != nullptr ) {
 			if ( !formation->StartMove( spot, ignoreEnemies, run, scripted ) ) {
 				AbortAndStand( state );

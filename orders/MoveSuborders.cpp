@@ -37,8 +37,8 @@ Under a non-idle order the suborder ends, and the animation check still runs.
 */
 void UnitSuborder::Process_Idle() {
 	UnitSuborder &suborder = *this;
-	Unit	  *unit = suborder.unit;
-	UnitState *state = suborder.unitState;
+	Unit		 *unit = suborder.unit;
+	UnitState	 *state = suborder.unitState;
 	if ( state->GetCurrentOrderType() != UNITORDER_IDLE ) {
 		state->FinishSuborder( nullptr );
 	}
@@ -57,8 +57,8 @@ Strikes from the spot at whatever the unit's stand-ground choice finds; the atta
 */
 void UnitSuborder::Process_StandGround() {
 	UnitSuborder &suborder = *this;
-	Unit	  *unit = suborder.unit;
-	UnitState *state = suborder.unitState;
+	Unit		 *unit = suborder.unit;
+	UnitState	 *state = suborder.unitState;
 	if ( state->IsDead() || state->IsIncapacitated() ) {
 		state->FinishSuborder( nullptr );
 		Stand( state );
@@ -86,7 +86,7 @@ Walkability is tested in the walkers' grid whatever the unit's own category.
 ================
 */
 void UnitSuborder::Process_Move() {
-	UnitSuborder &suborder = *this;
+	UnitSuborder  &suborder = *this;
 	Unit		  *unit = suborder.unit;
 	UnitState	  *state = suborder.unitState;
 	const Q_Vector goal( suborder.GetDataX(), suborder.GetDataY(), suborder.GetDataZ() );
@@ -109,7 +109,7 @@ An unwalkable goal ends the walk at once, even for a unit held in place.
 ================
 */
 void UnitSuborder::Process_GroupMove() {
-	UnitSuborder &suborder = *this;
+	UnitSuborder  &suborder = *this;
 	Unit		  *unit = suborder.unit;
 	UnitState	  *state = suborder.unitState;
 	const Q_Vector goal( suborder.GetDataX(), suborder.GetDataY(), suborder.GetDataZ() );

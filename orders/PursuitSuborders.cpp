@@ -151,8 +151,8 @@ bool UnitSuborder::CheckApproachPoint( Unit *unit, Unit *target, const Q_Vector 
 		return true;
 	}
 	const float radius = halfRadius ? unit->GetRadius() * 0.5f : unit->GetRadius();
-	bool passes = IsPositionClear( goal, radius, unit->pathRequest.passMask, MASK_SOLID, halfRadius ? SlotOf( unit ) : -1, SlotOf( target ),
-								   true ) &&
+	bool		passes = IsPositionClear( goal, radius, unit->pathRequest.passMask, MASK_SOLID, halfRadius ? SlotOf( unit ) : -1, SlotOf( target ),
+										  true ) &&
 				  HasLineOfFireFrom( unit, target, goal, aim );
 	if ( !passes ) {
 		Q_Vector   found;
@@ -239,8 +239,7 @@ void UnitSuborder::Process_PursueUnit() {
 			return;
 		}
 		Q_Vector goal = ApproachGoal( owner, aim );
-		bool	 approach = !hasRun ? ChooseApproachSpot( owner, target, goal )
-									: CheckApproachPoint( owner, target, aim, goal, false, inner, outer, true );
+		bool	 approach = !hasRun ? ChooseApproachSpot( owner, target, goal ) : CheckApproachPoint( owner, target, aim, goal, false, inner, outer, true );
 		approach = approach && owner->HasFreeMeleeSlotOn( *target );
 		if ( approach ) {
 			if ( CanFindPath( owner, owner->position, goal ) ) {

@@ -93,23 +93,23 @@ public:
 	void	 SetDataMatrix( const Q_Matrix &matrix );
 
 	// Walking, following and pursuit handlers (MoveSuborders.cpp, WalkSuborders.cpp, PursuitSuborders.cpp).
-	void Process_Idle();
-	void Process_StandGround();
-	void Process_Move();
-	void Process_GroupMove();
-	void Process_WalkToBuildingPoint();
-	void Process_WalkToObjectPoint();
-	void Process_WalkToClearPoint();
-	void Process_FollowUnit();
-	void Process_EnterGarrison();
-	void Process_GuardTarget();
-	void Process_GuardLocation();
-	void Process_PursueUnit();
-	void Process_MoveIntoRangeOfUnit();
-	void Process_WalkTowardUnit();
-	void Process_KeepInRangeOfUnit();
-	void Process_WalkToUnitPoint();
-	void OnFinish_WalkToUnitPoint();
+	void		Process_Idle();
+	void		Process_StandGround();
+	void		Process_Move();
+	void		Process_GroupMove();
+	void		Process_WalkToBuildingPoint();
+	void		Process_WalkToObjectPoint();
+	void		Process_WalkToClearPoint();
+	void		Process_FollowUnit();
+	void		Process_EnterGarrison();
+	void		Process_GuardTarget();
+	void		Process_GuardLocation();
+	void		Process_PursueUnit();
+	void		Process_MoveIntoRangeOfUnit();
+	void		Process_WalkTowardUnit();
+	void		Process_KeepInRangeOfUnit();
+	void		Process_WalkToUnitPoint();
+	void		OnFinish_WalkToUnitPoint();
 	// Releases the unit's spot marks and picks a spot to attack target from (within the guard area for a
 	// guard); the attack-spot mark goes there and a path is requested. False when no spot or no path.
 	static bool ChooseApproachSpot( Unit *unit, Unit *target, Q_Vector &goal );

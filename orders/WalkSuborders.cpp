@@ -236,11 +236,11 @@ the guard without an animation request.
 ================
 */
 void UnitSuborder::Process_GuardTarget() {
-	Unit	  *owner = unit;
-	UnitState *state = unitState;
-	const int32_t kind = GetDataBaseObjectType();
+	Unit		  *owner = unit;
+	UnitState	  *state = unitState;
+	const int32_t  kind = GetDataBaseObjectType();
 	const uint32_t target = GetDataBaseObjectID();
-	Q_Vector	  guarded;
+	Q_Vector	   guarded;
 	if ( kind == 1 ) {
 		Building *building = ResolveLiveBuilding( target );
 		if ( building == nullptr ) {

@@ -33,8 +33,8 @@ static void BM_OrderStepThousandWalking( benchmark::State &state ) {
 	InstallUnitOrderAdapter();
 	std::vector<Unit *> units;
 	for ( uint32_t i = 0; units.size() < 1000u && i < 4000u; i++ ) {
-		const float x = 120.0f + static_cast<float>( i % 50 ) * 2.0f;
-		const float y = 60.0f + static_cast<float>( i / 50 ) * 2.0f;
+		const float x = 60.0f + static_cast<float>( i % 50 ) * 6.0f;
+		const float y = 40.0f + static_cast<float>( i / 50 ) * 6.0f;
 		if ( !MovementWorld::Walkable( x, y ) ) {
 			continue;
 		}

@@ -136,7 +136,8 @@ TEST_F( SampleLevelWalkingTest, UnitsPatrolMoveAndGuardOnTheSampleLevel ) {
 	bool					  moverArrived = false;
 	for ( int32_t s = 0; s < 1500 && visits.size() < 3; s++ ) {
 		Step();
-		const char *at = patrol->position.Distance2D( b ) < 1.5f ? "B" : patrol->position.Distance2D( a ) < 1.5f ? "A" : nullptr;
+		const char *at = patrol->position.Distance2D( b ) < 1.5f ? "B" : patrol->position.Distance2D( a ) < 1.5f ? "A" :
+																												   nullptr;
 		if ( at != nullptr && ( visits.empty() || visits.back() != at ) ) {
 			visits.push_back( at );
 		}

@@ -25,7 +25,7 @@
 
 class WalkingFixture : public MovementFixture {
 protected:
-	static constexpr float GUARD_RADIUS = 8.0f;
+	static constexpr float	 GUARD_RADIUS = 8.0f;
 	static constexpr int32_t ENEMY = 1;
 
 	GameConstantsRecord rules{};
@@ -141,10 +141,10 @@ protected:
 		return done();
 	}
 
-	static UnitState *State( const Unit *u ) { return GetUnitState( u ); }
-	static int32_t	  OrderType( const Unit *u ) { return State( u )->GetCurrentOrderType(); }
-	static int32_t	  SuborderType( const Unit *u ) { return State( u )->GetCurrentSuborderType(); }
-	static uint32_t	  Handle( const Unit *u ) { return u->GetObjectHandle().word; }
+	static UnitState		   *State( const Unit *u ) { return GetUnitState( u ); }
+	static int32_t				OrderType( const Unit *u ) { return State( u )->GetCurrentOrderType(); }
+	static int32_t				SuborderType( const Unit *u ) { return State( u )->GetCurrentSuborderType(); }
+	static uint32_t				Handle( const Unit *u ) { return u->GetObjectHandle().word; }
 	static std::vector<int32_t> Orders( const Unit *u ) {
 		std::vector<int32_t> types;
 		for ( auto *n = State( u )->orders.GetHeadNode(); n != nullptr; n = n->next ) {

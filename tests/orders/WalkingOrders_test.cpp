@@ -257,19 +257,19 @@ public:
 
 	static Building *Tower() { return reinterpret_cast<Building *>( 0x10 ); }
 	Building		*Resolve( uint32_t handle ) override { return handle == 7u ? Tower() : nullptr; }
-	uint32_t		 GetHandle( const Building * ) override { return 7u; }
-	bool			 IsDead( const Building * ) override { return destroyed; }
-	bool			 IsAttackable( const Building * ) override { return true; }
-	int32_t			 GetOwner( const Building * ) override { return 0; }
+	uint32_t		 GetHandle( const Building		   *) override { return 7u; }
+	bool			 IsDead( const Building				*) override { return destroyed; }
+	bool			 IsAttackable( const Building			  *) override { return true; }
+	int32_t			 GetOwner( const Building		   *) override { return 0; }
 	void			 GetPosition( const Building *, Q_Vector &out ) override { out = entrance; }
 	void			 RemoveMeleeAttacker( Building *, uint32_t ) override {}
 	void			 RemoveRangedAttacker( Building *, uint32_t ) override {}
-	bool			 HasBuilder( const Building *, const Unit * ) override { return false; }
-	void			 RemoveBuilder( Building *, Unit * ) override {}
-	void			 ReleaseWorkSlots( Building *, Unit * ) override {}
-	uint32_t		 GetObjectUnder( const Building * ) override { return 0xFFFFFFFFu; }
+	bool			 HasBuilder( const Building *, const Unit			  *) override { return false; }
+	void			 RemoveBuilder( Building *, Unit			 *) override {}
+	void			 ReleaseWorkSlots( Building *, Unit				*) override {}
+	uint32_t		 GetObjectUnder( const Building			*) override { return 0xFFFFFFFFu; }
 	Building		*GetBuildingAt( float, float ) override { return nullptr; }
-	bool			 CanGarrison( const Building *, const Unit * ) override { return true; }
+	bool			 CanGarrison( const Building *, const Unit			   *) override { return true; }
 	bool			 GarrisonUnit( Building *, Unit *unit ) override {
 		garrison.push_back( unit );
 		return true;
