@@ -1,6 +1,7 @@
 // Idle, move, group move, patrol, guard and exit orders and their walking suborders on the walled fixture map.
 
 #include "WalkingFixture.h"
+#include "app/StateHash.h"
 #include "orders/PatrolRoutes.h"
 #include "pathing/PlacementQueries.h"
 
@@ -146,6 +147,25 @@ TEST_F( WalkingFixture, APatrolWalksPointStartPoint ) {
 	g_OrderPool.IssueIdle( u );
 	EXPECT_TRUE( route->IsEmpty() );
 	EXPECT_EQ( -1, GetPatrolCursorIndex( *route ) );
+}
+
+// The route's positions and its cursor are simulation state: moving the cursor changes the orders' hash.
+TEST_F( WalkingFixture, ThePatrolRouteAndCursorEnterTheOrdersHash ) {
+	ASSERT_TRUE( RegisterOrdersStateHash() );
+	Unit *u = At( 10.0f, 10.0f );
+	ASSERT_NE( nullptr, u );
+	g_OrderPool.IssuePatrol( u, Q_Vector( 20.0f, 10.0f, 0.0f ), false, false, ISSUE_REPLACE, false );
+	Q_ValueList<Q_Vector> *route = GetPatrolRoute( u );
+	const uint64_t		   before = g_StateHashRegistry.Compute();
+	EXPECT_EQ( 0, GetPatrolCursorIndex( *route ) );
+	route->SetCursor( route->GetTailNode() );
+	EXPECT_EQ( 1, GetPatrolCursorIndex( *route ) );
+	EXPECT_NE( before, g_StateHashRegistry.Compute() );
+	route->SetCursor( route->GetHeadNode() );
+	EXPECT_EQ( before, g_StateHashRegistry.Compute() );
+	route->GetTailNode()->data.x += 1.0f;
+	EXPECT_NE( before, g_StateHashRegistry.Compute() );
+	UnregisterOrdersStateHash();
 }
 
 TEST_F( WalkingFixture, APatrolWithoutARouteEnds ) {
