@@ -64,6 +64,8 @@ public:
 	Node		*GetHeadNode() const { return core.head; }
 	Node		*GetTailNode() const { return core.tail; }
 	Node		*GetCursor() const { return core.cursor; }
+	// Puts the cursor on a node of this list (null clears it).
+	void		 SetCursor( Node *node ) { core.cursor = node; }
 
 	void Sort( int ascending );
 	void QuickSortRange( Node *first, Node *last, unsigned int lo, unsigned int hi, int ascending );

@@ -86,3 +86,25 @@ Building *BuildingOrderAdapter::GetBuildingAt( float x, float y ) {
 	}
 	return nullptr;
 }
+
+bool BuildingOrderAdapter::CanGarrison( const Building *building, const Unit *unit ) {
+	return building != nullptr && unit != nullptr && building->CanGarrison( unit );
+}
+
+bool BuildingOrderAdapter::GarrisonUnit( Building *building, Unit *unit ) {
+	return building != nullptr && unit != nullptr && building->GarrisonUnit( unit );
+}
+
+void BuildingOrderAdapter::GetExitPosition( const Building *building, float radius, Q_Vector &out ) {
+	building->GetExitPosition( out, radius );
+}
+
+bool BuildingOrderAdapter::IsWorkSlotOccupied( const Building *building, int32_t slot ) {
+	return building->IsWorkSlotOccupied( slot );
+}
+
+void BuildingOrderAdapter::AttachToWorkSlot( Building *building, int32_t slot, Unit *unit ) {
+	if ( slot >= 0 && slot < building->GetWorkSlotCount() ) {
+		building->SetWorkSlotOccupant( slot, unit );
+	}
+}

@@ -30,6 +30,11 @@ public:
 	void	  ReleaseWorkSlots( Building *building, Unit *unit ) override;
 	uint32_t  GetObjectUnder( const Building *building ) override;
 	Building *GetBuildingAt( float x, float y ) override;
+	bool	  CanGarrison( const Building *building, const Unit *unit ) override;
+	bool	  GarrisonUnit( Building *building, Unit *unit ) override;
+	void	  GetExitPosition( const Building *building, float radius, Q_Vector &out ) override;
+	bool	  IsWorkSlotOccupied( const Building *building, int32_t slot ) override;
+	void	  AttachToWorkSlot( Building *building, int32_t slot, Unit *unit ) override;
 };
 
 extern BuildingOrderAdapter g_BuildingOrderAdapter;

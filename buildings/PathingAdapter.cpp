@@ -204,12 +204,10 @@ void IssuePathMoveSuborder( uint32_t handle, const Q_Vector &point, bool a, bool
 	if ( u == nullptr ) {
 		return;
 	}
-	UnitSuborder *s = g_SuborderPool.IssueSuborder( UNITSUBORDER_GROUP_MOVE, u, a, b, issueType, c, -1 );
-	if ( s != nullptr ) {
-		s->SetDataX( point.x );
-		s->SetDataY( point.y );
-		s->SetDataZ( point.z );
-	}
+	UnitState	 *state = GetUnitState( u );
+	UnitOrder	 *order = state != nullptr && state->unit == u ? state->GetCurrentOrder() : nullptr;
+	const int32_t orderIndex = order != nullptr ? order->poolIndex : -1;
+	g_SuborderPool.IssueGroupMoveSuborder( u, point.x, point.y, point.z, a, b, issueType, c, orderIndex );
 }
 
 } // namespace

@@ -42,6 +42,16 @@ public:
 	virtual uint32_t  GetObjectUnder( const Building *building ) = 0;
 	// The building covering a point, null when none.
 	virtual Building *GetBuildingAt( float x, float y ) = 0;
+
+	// Garrison and work slots of the walking suborders; without an answer a building takes no one.
+	virtual bool CanGarrison( const Building *, const Unit * ) { return false; }
+	// The building takes the unit into its garrison; false when it refuses.
+	virtual bool GarrisonUnit( Building *, Unit * ) { return false; }
+	// Where a unit of the radius enters and leaves the building; the building's position without one.
+	virtual void GetExitPosition( const Building *building, float, Q_Vector &out ) { GetPosition( building, out ); }
+	virtual bool IsWorkSlotOccupied( const Building *, int32_t ) { return false; }
+	// The unit takes work slot n of the building (the building records it there).
+	virtual void AttachToWorkSlot( Building *, int32_t, Unit * ) {}
 };
 
 extern OrderBuildingInterface *g_OrderBuildings;

@@ -907,11 +907,7 @@ UnitSuborder *OrderPool::IssueIdleSuborder( Unit *unit, bool ignore, bool runnin
 	return SubmitSuborder( sub, mode ) ? sub : nullptr
 
 UnitSuborder *OrderPool::IssueMoveSuborder( Unit *unit, const Q_Vector &p, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order ) {
-	SUBORDER_BEGIN( UNITSUBORDER_MOVE );
-	sub->SetDataX( p.x );
-	sub->SetDataY( p.y );
-	sub->SetDataZ( p.z );
-	SUBORDER_END();
+	return IssueMoveSuborderTo( unit, p.x, p.y, p.z, ignore, running, mode, isScripted, order );
 }
 
 UnitSuborder *OrderPool::IssueGuardTargetSuborder( Unit *unit, int32_t kindOfTarget, uint32_t target, bool ignore, bool running, int32_t mode,
@@ -1006,6 +1002,7 @@ UnitSuborder *OrderPool::IssueConstructBuildingSuborder( Unit *unit, uint32_t bu
 UnitSuborder *OrderPool::IssueWalkToBuildingPointSuborder( Unit *unit, uint32_t building, const Q_Vector &p, int32_t perimeterPoint,
 														   int32_t collisionFlags, bool ignore, bool running, int32_t mode, bool isScripted,
 														   int32_t order ) {
+	g_OrderUnits->ClearPath( unit );
 	SUBORDER_BEGIN( UNITSUBORDER_WALK_TO_BUILDING_POINT );
 	sub->SetDataBuildingID( building );
 	sub->SetDataX( p.x );

@@ -143,6 +143,19 @@ public:
 	UnitSuborder *IssueHealSuborder( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueWalkTowardUnitSuborder( Unit *unit, uint32_t target, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueMoveIntoRangeSuborder( Unit *unit, uint32_t target, float x, float y, float minRadius, float maxRadius, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	// Walking, following and pursuit (WalkIssuers.cpp).
+	UnitSuborder *IssueStandGroundSuborder( Unit *unit, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	// Queues a walk to x, y, z, then clears the unit's path so that the next step plans a new one.
+	UnitSuborder *IssueMoveSuborderTo( Unit *unit, float x, float y, float z, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	// Sets the unit's moving flag, then queues its share of a group path ending at x, y, z.
+	UnitSuborder *IssueGroupMoveSuborder( Unit *unit, float x, float y, float z, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueWalkToObjectPointSuborder( Unit *unit, uint32_t object, const Q_Vector &point, int32_t perimeterPoint, int32_t collisionFlags, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueWalkToClearPointSuborder( Unit *unit, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueFollowUnitSuborder( Unit *unit, uint32_t target, float radius, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueEnterGarrisonSuborder( Unit *unit, uint32_t building, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	// Releases the unit's attack-spot mark and clears its path, then queues.
+	UnitSuborder *IssueKeepInRangeSuborder( Unit *unit, uint32_t target, float minRadius, float maxRadius, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueWalkToUnitPointSuborder( Unit *unit, uint32_t target, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 
 	// The run command: sets run on the current order (or the last when last is set) and on every
 	// queued suborder issued for it.

@@ -114,6 +114,20 @@ public:
 	// Finishes the current order at once (the shared abort).
 	void Abort_Common( int32_t flag );
 
+	// Idle, movement, patrol, guard and exit handlers (MoveOrders.cpp).
+	void Process_Idle();
+	void Process_GuardTarget();
+	void Process_GuardLocation();
+	void Process_Move();
+	void Process_MoveToUnit();
+	void Process_Patrol();
+	void Process_GroupMove();
+	void Process_SpawnedIdle();
+	void Process_ExitBuilding();
+	void OnFinish_Patrol();
+	void OnFinish_GroupMove();
+	void OnFinish_ExitBuilding();
+
 	Unit	  *unit;
 	uint32_t   unitHandle;
 	UnitState *unitState;

@@ -6,10 +6,12 @@
 #include "database/NamedRecords.h"
 #include "database/RulesRecords.h"
 #include "orders/OrderPool.h"
+#include "orders/PatrolRoutes.h"
 #include "orders/StateUnitAdapter.h"
 #include "orders/UnitHealthAdapter.h"
 #include "orders/UnitLinkOrderServices.h"
 #include "orders/UnitState.h"
+#include "orders/WalkSupport.h"
 #include "pathing/DetourBuilder.h"
 #include "pathing/DynamicObstacleManager.h"
 #include "pathing/GroupMove.h"
@@ -54,6 +56,7 @@ void ReleaseMark( PositionProxy &mark ) {
 // ---- the orders' entries of the unit services ----
 
 bool InitStateService( Unit *unit ) {
+	ClearPatrolRoute( unit );
 	UnitState *state = GetUnitState( unit );
 	if ( state == nullptr ) {
 		return true;
@@ -65,6 +68,7 @@ bool InitStateService( Unit *unit ) {
 }
 
 void ReleaseStateService( Unit *unit ) {
+	ClearPatrolRoute( unit );
 	if ( UnitState *state = GetUnitState( unit ) ) {
 		state->Reset();
 	}
@@ -518,12 +522,14 @@ float UnitOrderAdapter::GetGroundHeight( float x, float y ) {
 
 // ---- position marks ----
 
+// The attack-spot mark is the approach marker (object mask bit 16), the building-spot mark the engagement
+// marker (bit 32, the unit's stand position).
 void UnitOrderAdapter::ReleaseAttackSpotMark( Unit *unit ) {
-	ReleaseMark( unit->engagementMarker );
+	ReleaseMark( unit->approachMarker );
 }
 
 void UnitOrderAdapter::ReleaseBuildingSpotMark( Unit *unit ) {
-	ReleaseMark( unit->approachMarker );
+	ReleaseMark( unit->engagementMarker );
 }
 
 void UnitOrderAdapter::ReleaseDestinationMark( Unit *unit ) {
@@ -679,13 +685,17 @@ bool UnitOrderAdapter::IsObjectAlive( uint32_t handle ) {
 	return object != nullptr && !object->IsReleased() && !object->IsDead();
 }
 
-// ---- patrol route: the unit record holds none yet, so patrols issue nothing ----
+// ---- patrol route: kept per unit slot by the orders, the cursor on the list ----
 
-Q_ValueList<Q_Vector> *UnitOrderAdapter::GetPatrolRoute( Unit * ) {
-	return nullptr;
+Q_ValueList<Q_Vector> *UnitOrderAdapter::GetPatrolRoute( Unit *unit ) {
+	return ::GetPatrolRoute( unit );
 }
 
-void UnitOrderAdapter::SetPatrolCursor( Unit *, Q_ValueList<Q_Vector>::Node * ) {}
+void UnitOrderAdapter::SetPatrolCursor( Unit *unit, Q_ValueList<Q_Vector>::Node *node ) {
+	if ( Q_ValueList<Q_Vector> *route = ::GetPatrolRoute( unit ) ) {
+		route->SetCursor( node );
+	}
+}
 
 /*
 ================
@@ -694,6 +704,7 @@ InstallUnitOrderAdapter
 */
 void InstallUnitOrderAdapter() {
 	g_OrderUnits = &g_UnitOrderAdapter;
+	RegisterWalkingHandlers();
 	UnitServices &s = g_UnitServices;
 	s.initState = InitStateService;
 	s.releaseState = ReleaseStateService;

@@ -6,6 +6,7 @@
 #include "base/Q_Math.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderUnitInterface.h"
+#include "orders/PatrolRoutes.h"
 #include "orders/UnitState.h"
 
 namespace {
@@ -414,6 +415,7 @@ public:
 			}
 			hash.AddI32( slot );
 			state.AddToStateHash( hash );
+			AddPatrolRouteToStateHash( slot, hash );
 		}
 		g_OrderPool.AddToStateHash( hash );
 		g_SuborderPool.AddToStateHash( hash );

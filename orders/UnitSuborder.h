@@ -92,6 +92,32 @@ public:
 	void	 SetDataCollisionFlags( int32_t value );
 	void	 SetDataMatrix( const Q_Matrix &matrix );
 
+	// Walking, following and pursuit handlers (MoveSuborders.cpp, WalkSuborders.cpp, PursuitSuborders.cpp).
+	void		Process_Idle();
+	void		Process_StandGround();
+	void		Process_Move();
+	void		Process_GroupMove();
+	void		Process_WalkToBuildingPoint();
+	void		Process_WalkToObjectPoint();
+	void		Process_WalkToClearPoint();
+	void		Process_FollowUnit();
+	void		Process_EnterGarrison();
+	void		Process_GuardTarget();
+	void		Process_GuardLocation();
+	void		Process_PursueUnit();
+	void		Process_MoveIntoRangeOfUnit();
+	void		Process_WalkTowardUnit();
+	void		Process_KeepInRangeOfUnit();
+	void		Process_WalkToUnitPoint();
+	void		OnFinish_WalkToUnitPoint();
+	// Releases the unit's spot marks and picks a spot to attack target from (within the guard area for a
+	// guard); the attack-spot mark goes there and a path is requested. False when no spot or no path.
+	static bool ChooseApproachSpot( Unit *unit, Unit *target, Q_Vector &goal );
+	// Keeps goal while it lies strictly inside the band (inner, outer) around aim and stays usable, else looks
+	// for another in the band; false when no usable goal is found or a path request fails.
+	static bool CheckApproachPoint( Unit *unit, Unit *target, const Q_Vector &aim, Q_Vector &goal, bool force, float inner, float outer,
+									bool halfRadius );
+
 	// Word of member for type, -1 when the type lacks it.
 	static int32_t GetMemberWord( int32_t member, int32_t type );
 	// Data words a saved suborder of type carries.

@@ -53,7 +53,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	f.picture = Picture( terrain );
 	f.terrain = TerrainBytes( terrain );
 	// The reader takes the name table only in ascending order, ignoring case.
-	f.names = { "DEFAULT_CAMERA_BOUNDARY", "Pass", "RouteA", "RouteB", "START_1", "START_2" };
+	f.names = { "DEFAULT_CAMERA_BOUNDARY", "Pass", "PatrolA", "PatrolB", "RouteA", "RouteB", "START_1", "START_2" };
 	const auto nameIndex = [&f]( const char *name ) {
 		return static_cast<int32_t>( std::find( f.names.begin(), f.names.end(), name ) - f.names.begin() );
 	};
@@ -96,6 +96,18 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		m.parameters[1] = sp.maximum;
 		m.parameters[4] = sp.kind;
 		memcpy( &m.parameters[8], &sp.radius, sizeof( sp.radius ) );
+		f.markers.push_back( m );
+	}
+	// Two patrol waypoints on the open ground either side of the stone wall east of the first start.
+	const LevelVec	  patrol[2] = { { 50.0f, 46.0f, 0.0f, 1.0f }, { 72.0f, 46.0f, 0.0f, 1.0f } };
+	const char *const patrolNames[2] = { "PatrolA", "PatrolB" };
+	for ( int i = 0; i < 2; i++ ) {
+		LevelMarkerForm m;
+		m.kind = 4;
+		m.nameIndex = nameIndex( patrolNames[i] );
+		m.position = patrol[i];
+		m.parameterCount = 1;
+		memcpy( &m.parameters[2], &radius, sizeof( radius ) );
 		f.markers.push_back( m );
 	}
 	LevelPlayerForm p0, p1, nature;
@@ -170,6 +182,15 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	archer.player = 0;
 	archer.position = LevelVec{ starts[0].x + 16.0f, starts[0].y, 0.0f, 1.0f };
 	f.placed.push_back( archer );
+	// two workers of player 1 beyond the wall, within the archer's sight: guards and pursuits start there
+	for ( int w = 0; w < 2; w++ ) {
+		LevelPlacedForm scout;
+		scout.kind = 0;
+		scout.type = 0;
+		scout.player = 1;
+		scout.position = LevelVec{ starts[0].x + 26.0f, starts[0].y + 3.0f * static_cast<float>( w ), 0.0f, 1.0f };
+		f.placed.push_back( scout );
+	}
 	// a forest spider of the creatures' slot between the starts
 	LevelPlacedForm spider;
 	spider.kind = 0;

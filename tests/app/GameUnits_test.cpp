@@ -67,18 +67,18 @@ protected:
 	}
 };
 
-// Two workers for each player, an archer for the first and a spider of the creatures' slot, where the level puts
-// them; the unit step runs, and each
+// Two workers for each player, an archer for the first, two more workers of the second beyond the wall and a
+// spider of the creatures' slot, where the level puts them; the unit step runs, and each
 // player sees around its units while the land far from every unit stays fogged.
 TEST_F( GameUnitsTest, TheLevelsUnitsArePlacedSteppedAndSeeThroughTheFog ) {
 	StartGame();
 	ASSERT_TRUE( g_UnitManager.IsInitialised() );
-	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, 6u );
+	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, 8u );
 	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 0 ), 3u );
-	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 1 ), 2u );
+	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 1 ), 4u );
 	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 0 ), 2u );
 	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 2 ), 1u );
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 1, 0 ), 2u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 1, 0 ), 4u );
 	for ( int32_t p = 2; p < UnitManagerClass::NUM_PLAYERS; p++ ) {
 		EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( p ), p == 9 ? 1u : 0u ) << p;
 	}

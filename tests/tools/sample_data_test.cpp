@@ -290,15 +290,16 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_NE( level.GetTerrain(), nullptr );
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
-	// the two starts, the waypoints "RouteA", "RouteB" and "Pass", and two spawners
-	ASSERT_EQ( level.GetMarkers().size(), 7u );
+	// the two starts, the waypoints "RouteA", "RouteB" and "Pass", two spawners, then "PatrolA" and "PatrolB"
+	ASSERT_EQ( level.GetMarkers().size(), 9u );
 	EXPECT_EQ( level.GetMarkers()[5].kind, 2 );
 	EXPECT_EQ( level.GetMarkers()[5].parameters[0].value1, 3 ); // maximum
 	EXPECT_EQ( level.GetMarkers()[6].parameters[1].value1, 1 ); // ambient kind
-	ASSERT_EQ( level.GetNameTable().GetCount(), 6u ) << "the reader refuses a name table out of order";
+	EXPECT_EQ( level.GetMarkers()[7].kind, 4 );
+	ASSERT_EQ( level.GetNameTable().GetCount(), 8u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 22u ); // a dozen map objects, the bridge, the wall, 2 bases, 4 workers, an archer and a spider
+	EXPECT_EQ( level.GetPlacedRecords().size(), 24u ); // a dozen map objects, the bridge, the wall, 2 bases, 6 workers, an archer and a spider
 	const auto spider = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(),
 									  []( const LevelPlacedRecord &p ) { return p.kind == 0 && p.type == 10; } );
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";
