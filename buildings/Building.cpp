@@ -6,6 +6,7 @@
 #include "app/GameClock.h"
 #include "base/Q_Fatal.h"
 #include "buildings/BoneControllerPool.h"
+#include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/CatapultManager.h"
@@ -412,6 +413,8 @@ void Building::Remove() {
 		return;
 	}
 	const int32_t o = owner;
+	// Out of the complete-building list while owner and type still name it.
+	g_BuildingManager.UnlinkTypeList( this );
 	StopAttachedSound( 0.0f );
 	if ( obstacle != 0 ) {
 		UnregisterObstacle();

@@ -268,6 +268,11 @@ void BuildingManager::RemoveFromLists( Building *building ) {
 	allBuildings.RemoveValue( building );
 	if ( ValidOwner( building->GetOwner() ) ) {
 		playerLists[building->GetOwner()].RemoveValue( building );
+	} else {
+		// Released outside the manager: its owner is forgotten.
+		for ( Q_List<Building> &l : playerLists ) {
+			l.RemoveValue( building );
+		}
 	}
 	UnlinkTypeList( building );
 }
@@ -280,7 +285,7 @@ A complete live building gives its population capacity back.
 ================
 */
 void BuildingManager::DeleteBuilding( Building *building ) {
-	if ( building == nullptr || building->IsReleased() || allBuildings.FindNode( building ) == nullptr ) {
+	if ( building == nullptr || allBuildings.FindNode( building ) == nullptr ) {
 		return;
 	}
 	const int32_t owner = building->GetOwner();
@@ -461,12 +466,15 @@ void BuildingManager::Update( uint32_t now ) {
 			if ( ValidOwner( owner ) ) {
 				g_FogOfWar.MarkBuildingSightDirty( owner );
 			}
-			UnlinkTypeList( b );
+			b->Remove();
+			allBuildings.Remove( n );
 			if ( ValidOwner( owner ) ) {
 				playerLists[owner].RemoveValue( b );
+			} else {
+				for ( Q_List<Building> &l : playerLists ) {
+					l.RemoveValue( b );
+				}
 			}
-			allBuildings.Remove( n );
-			b->Remove();
 			freeBuildings.Append( b );
 			n = next;
 			continue;

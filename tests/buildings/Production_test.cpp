@@ -100,6 +100,7 @@ protected:
 		InstallUnitOrderAdapter();
 		Player *p = g_PlayerManager.GetPlayer( 0 );
 		p->SetPopulationCapacity( 50 );
+		p->SetFoodCapacity( 5000 );
 		p->SetFood( 1000 );
 	}
 	void TearDown() override {
@@ -213,7 +214,8 @@ TEST_F( Manager, FixedSlotCreation ) {
 
 // Deleting a complete building returns its capacity; changing one under construction moves none.
 TEST_F( Manager, CapacityOnDeleteAndChange ) {
-	Player *p = g_PlayerManager.GetPlayer( 0 );
+	Player		  *p = g_PlayerManager.GetPlayer( 0 );
+	const uint32_t other = g_PlayerManager.GetPlayer( 1 )->rawPopulationCapacity;
 	p->SetPopulationCapacity( 0 );
 	Building *complete = Create( HALL, 0, 1 );
 	p->AddPopulationCapacity( 10 );
@@ -227,7 +229,7 @@ TEST_F( Manager, CapacityOnDeleteAndChange ) {
 	p->AddPopulationCapacity( 10 );
 	g_BuildingManager.ChangeBuilding( done, UPGRADED, 1, false );
 	EXPECT_EQ( p->rawPopulationCapacity, 0u );
-	EXPECT_EQ( g_PlayerManager.GetPlayer( 1 )->rawPopulationCapacity, 30u );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 1 )->rawPopulationCapacity, other + 30u );
 	EXPECT_EQ( g_BuildingManager.GetFirstBuildingOfType( 1, UPGRADED ), done );
 }
 
@@ -258,9 +260,13 @@ TEST_F( Construction, BuildersShortenTheTime ) {
 	buildingTypes[HALL].field18 = 30000;
 	struct Case {
 		int32_t	 builders;
-		uint32_t doneAfter;
+		uint32_t elapsed;
 		float	 damage;
-	} cases[] = { { 1, 30000, 0.0f }, { 3, 16875, 0.0f }, { 1, 30000, 100.0f } };
+		bool	 complete;
+	} cases[] = {
+		{ 1, 29999, 0.0f, false }, { 1, 30000, 0.0f, true },   { 3, 16874, 0.0f, false },
+		{ 3, 16875, 0.0f, true },  { 1, 30000, 50.0f, false }, { 2, 22500, 0.0f, true },
+	};
 	for ( const Case &c : cases ) {
 		Building *b = Create( HALL, 0, 0 );
 		ASSERT_NE( b, nullptr );
@@ -270,10 +276,8 @@ TEST_F( Construction, BuildersShortenTheTime ) {
 		b->UpdateConstructionProgress( 1000 );
 		EXPECT_FLOAT_EQ( b->GetHitPoints(), b->GetStartHitPoints() ) << "first step";
 		b->AddHitPoints( -c.damage, false );
-		b->UpdateConstructionProgress( 1000 + c.doneAfter - 100 );
-		EXPECT_TRUE( b->IsUnderConstruction() ) << c.builders;
-		b->UpdateConstructionProgress( 1000 + c.doneAfter );
-		EXPECT_EQ( b->IsComplete(), c.damage == 0.0f ) << c.builders;
+		b->UpdateConstructionProgress( 1000 + c.elapsed );
+		EXPECT_EQ( b->IsComplete(), c.complete ) << c.builders << " builders, " << c.elapsed << " ms";
 		g_BuildingManager.DeleteBuilding( b );
 	}
 }
@@ -300,18 +304,15 @@ TEST_F( Construction, CompletionAndInstantBuild ) {
 TEST_F( Construction, StageAnimations ) {
 	UseAnimatedModels( { 17, 18, 19 } );
 	Building *b = Create( HALL, 0, 0 );
-	b->SetHitPoints( 650.0f );
-	b->CheckConstructionComplete();
+	b->AddHitPoints( 650.0f - b->GetHitPoints(), false );
 	EXPECT_EQ( b->GetCurrentAnimation(), 17 );
-	b->SetHitPoints( 660.0f );
-	b->CheckConstructionComplete();
+	b->AddHitPoints( 10.0f, false );
 	EXPECT_EQ( b->GetCurrentAnimation(), 18 );
 	EXPECT_EQ( b->GetDamageState(), 2 );
 
 	UseAnimatedModels( {} );
 	Building *plain = Create( HALL, 0, 0, 80.0f, 80.0f );
-	plain->SetHitPoints( 650.0f );
-	plain->CheckConstructionComplete();
+	plain->AddHitPoints( 650.0f - plain->GetHitPoints(), false );
 	EXPECT_FLOAT_EQ( plain->GetAnimationProgress(), 0.6f );
 }
 
