@@ -5,4 +5,9 @@
 bool RegisterBuildingSteps();
 void UnregisterBuildingSteps();
 
+// The level's buildings at game start (placed over the level terrain) and the buildings' terrain and map-object
+// services over the level; Unbind clears what Bind set.
+void BindLevelBuildings();
+void UnbindLevelBuildings();
+
 #endif

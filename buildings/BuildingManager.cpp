@@ -1,6 +1,7 @@
 #include "buildings/BuildingManager.h"
 
 #include <cfloat>
+#include <vector>
 
 #include "app/GameClock.h"
 #include "buildings/Building.h"
@@ -16,6 +17,8 @@
 #include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
 #include "world/PlayerManager.h"
 #include "world/SpatialIndexes.h"
 
@@ -245,6 +248,9 @@ Building *BuildingManager::CreateBuilding( int32_t type, int32_t owner, const Q_
 		if ( b->HasBoneControllers() ) {
 			p->statistics.CountTurretBuildingCreated();
 		}
+		if ( BuildingTypeValue::IsKeyBuilding( *b->GetTypeRecord() ) ) {
+			p->hasKeyBuilding = true;
+		}
 		g_PlayerManager.MarkHadBuilding( owner );
 		g_PlayerManager.MarkHasBuilding( owner );
 		const float w = g_BuildingServices.getWorldWidth != nullptr ? g_BuildingServices.getWorldWidth() : 0.0f;
@@ -256,7 +262,55 @@ Building *BuildingManager::CreateBuilding( int32_t type, int32_t owner, const Q_
 	if ( radius > largestRadius ) {
 		largestRadius = radius;
 	}
+	ClearSite( b );
 	return b;
+}
+
+/*
+================
+BuildingManager::ClearSite
+
+Map objects of a clear-on-build type that hold no resource, belong to no building and whose proximity box
+meets the footprint box are killed.
+================
+*/
+void BuildingManager::ClearSite( Building *building ) {
+	Q_OrientedBox box;
+	if ( !g_ObjectManager.IsInitialised() || !building->GetAttachmentPointWorldTransform( Building::POINT_FOOTPRINT, 0, box ) ) {
+		return;
+	}
+	std::vector<Object *> found;
+	const Q_Vector		  e = building->GetScaledExtents();
+	const float rect[4] = { building->position.x - e.x, building->position.y - e.y, building->position.x + e.x, building->position.y + e.y };
+	for ( ProximityIndex &index : g_ObjectProximityIndexes ) {
+		if ( !index.IsInitialised() ) {
+			continue;
+		}
+		index.QueryRect(
+			[]( uint32_t id, void *user ) {
+				Object *o = g_ObjectManager.GetObjectAt( id );
+				if ( o != nullptr ) {
+					static_cast<std::vector<Object *> *>( user )->push_back( o );
+				}
+				return true;
+			},
+			&found, rect, false );
+	}
+	for ( Object *o : found ) {
+		if ( o->IsReleased() || o->IsDead() || o->GetTypeValues() == nullptr || !o->GetTypeValues()->clearedByBuildings ||
+			 o->ContainsResource() ) {
+			continue;
+		}
+		bool bound = false;
+		for ( const Q_List<Building>::Node *n = allBuildings.GetHeadNode(); n != nullptr && !bound; n = n->next ) {
+			bound = n->data->GetLinkedObject() == o;
+		}
+		Q_OrientedBox objectBox;
+		o->GetProximityBounds( objectBox );
+		if ( !bound && objectBox.Overlaps( box ) ) {
+			o->Kill();
+		}
+	}
 }
 
 /*

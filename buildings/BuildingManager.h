@@ -140,6 +140,7 @@ private:
 	void		ComputeTypeAverages();
 	void		FreeSlots();
 	void		RemoveFromLists( Building *building );
+	void		ClearSite( Building *building );
 
 	Building		 *pool;
 	Q_List<Building>  allBuildings;

@@ -54,19 +54,19 @@ inline int32_t OreCost( const BuildingTypeRecord &t ) { return t.field21; }
 inline int32_t PowerCost( const BuildingTypeRecord &t ) { return t.field22; }
 inline int32_t UpgradeTarget( const BuildingTypeRecord &t ) { return t.field32; }
 inline int32_t UpgradedFrom( const BuildingTypeRecord &t ) { return t.field33; }
-inline bool	   ResearchesTechniques( const BuildingTypeRecord &t ) { return t.field38 != 0; }
-inline bool	   IsHarvestBuilding( const BuildingTypeRecord &t ) { return t.field39 != 0; }
+inline bool	   ResearchesTechniques( const BuildingTypeRecord &t ) { return t.field42 != 0; }
+inline bool	   IsHarvestBuilding( const BuildingTypeRecord &t ) { return t.field38 != 0; }
 inline bool	   TrainsUnits( const BuildingTypeRecord &t ) { return t.field40 != 0; }
-inline bool	   IsMineBuilding( const BuildingTypeRecord &t ) { return t.field42 != 0; }
+inline bool	   IsMineBuilding( const BuildingTypeRecord &t ) { return t.field66 != 0; }
 inline int32_t AllowanceCategory( const BuildingTypeRecord &t ) { return t.field51; }
 inline int32_t AllowanceAmount( const BuildingTypeRecord &t ) { return t.field52; }
-inline bool	   IsKeyBuilding( const BuildingTypeRecord &t ) { return t.field66 != 0; }
-inline bool	   SpreadsCorruption( const BuildingTypeRecord &t ) { return t.field67 != 0; }
-inline bool	   TransitionOnStop( const BuildingTypeRecord &t ) { return t.field68 != 0; }
+inline bool	   IsKeyBuilding( const BuildingTypeRecord &t ) { return t.field67 != 0; }
+inline bool	   SpreadsCorruption( const BuildingTypeRecord &t ) { return t.field68 != 0; }
+inline bool	   TransitionOnStop( const BuildingTypeRecord &t ) { return t.field70 != 0; }
 inline int32_t ResourceObjectType( const BuildingTypeRecord &t ) { return t.field69; }
-inline int32_t DefaultAILimit( const BuildingTypeRecord &t ) { return t.field70; }
-inline int32_t AIRating1( const BuildingTypeRecord &t ) { return t.field71; }
-inline int32_t AIRating2( const BuildingTypeRecord &t ) { return t.field72; }
+inline int32_t DefaultAILimit( const BuildingTypeRecord &t ) { return t.field71; }
+inline int32_t AIRating1( const BuildingTypeRecord &t ) { return t.field72; }
+inline int32_t AIRating2( const BuildingTypeRecord &t ) { return t.field78; }
 // Whole world units; 0 or less for none.
 inline float   BuildRadius( const BuildingTypeRecord &t ) { return static_cast<float>( t.field73 ); }
 inline int32_t UpgradeFoodCost( const BuildingTypeRecord &t ) { return t.field75; }

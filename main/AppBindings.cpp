@@ -533,6 +533,7 @@ void BindAppServices() {
 	RegisterUnitSteps();
 	g_GameInitServices.resetUnitsAndCamera = [] { g_UnitManager.ResetForLevel(); };
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
+	BindLevelBuildings();
 	g_FogOfWar.SetSightSource( &s_GameSightSource );
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.
@@ -569,5 +570,6 @@ void UnbindAppServices() {
 	UnregisterUnitSteps();
 	g_GameInitServices.resetUnitsAndCamera = nullptr;
 	g_GameInitServices.placeLevelUnits = nullptr;
+	UnbindLevelBuildings();
 	g_FogOfWar.SetSightSource( nullptr );
 }

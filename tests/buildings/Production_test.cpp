@@ -75,7 +75,7 @@ protected:
 		upgraded.field32 = -1;
 		upgraded.field51 = -1;
 		BuildingTypeRecord &farm = MakeType( FARM, 600 );
-		farm.field39 = 1; // harvest
+		farm.field38 = 1; // harvest
 		farm.field32 = -1;
 		farm.field51 = -1;
 		for ( int32_t t : { HALL, BIG, TOWER, MINE } ) {

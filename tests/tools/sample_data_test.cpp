@@ -289,10 +289,10 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
 	EXPECT_EQ( level.GetMarkers().size(), 5u ); // the two starts and the waypoints "RouteA", "RouteB" and "Pass"
-	ASSERT_EQ( level.GetNameTable().GetCount(), 6u ) << "the reader refuses a name table out of order";
+	ASSERT_EQ( level.GetNameTable().GetCount(), 7u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 22u ); // a dozen map objects, the bridge, the wall, 2 bases, 4 workers, an archer and a spider
+	EXPECT_EQ( level.GetPlacedRecords().size(), 30u ); // a dozen map objects, the bridge, the wall, 10 buildings, 4 workers, an archer and a spider
 	const auto spider = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(),
 									  []( const LevelPlacedRecord &p ) { return p.kind == 0 && p.type == 10; } );
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";
