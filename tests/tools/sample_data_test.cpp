@@ -99,7 +99,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// clang-format off
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
 								   : kind == "Meshes"						? 31u  // the bridge's at entry 30
-								   : kind == "Weights" || kind == "Skeletons" ? 20u // the second tree's at entry 19
+								   : kind == "Weights" || kind == "Skeletons" ? 25u // the sun mine's at entry 24
 								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
