@@ -9,6 +9,7 @@
 #include "buildings/Building.h"
 
 class Q_Quaternion;
+class Q_Ray;
 class Q_Vector;
 struct LevelPlacedRecord;
 
@@ -118,6 +119,13 @@ public:
 	Building *GetNextBurningBuilding( int32_t player );
 	Building *GetBuildingAtPoint( float x, float y ) const;
 	Building *FindNearestBuilding( int32_t player, int32_t type, const Q_Vector &p, float halfSize ) const;
+
+	// ---- mouse picks over the buildings visible in this frame (local interface) ----
+	void	  UpdateHoverBuilding( const Q_Ray &ray );
+	void	  UpdateHoverBuildingInRect( const float rect[4] );
+	void	  SelectBuildingAtRay( const Q_Ray &ray );
+	void	  SelectBuildingInRect( const float rect[4] );
+	Building *PickBuilding( const Q_Ray &ray, bool includeSecondary ) const;
 
 	// ---- allowances, limits, switches ----
 	void	 RecountUnitAllowances();

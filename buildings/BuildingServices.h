@@ -120,6 +120,13 @@ struct BuildingServices {
 	void		( *addEventPosition )( const Q_Vector &position );
 	void		( *addLevelUnitType )( Unit *unit );
 	bool		( *isSelectedBuilding )( const Building *building );
+	// the local interface's selection for the mouse picks; null: none selected, nothing held, all visible
+	Building   *( *getSelectedBuilding )();
+	void		( *setSelectedBuilding )( Building *building );
+	void		( *setHoverBuilding )( Building *building );
+	bool		( *hasSelectedUnits )();
+	bool		( *isShiftHeld )();
+	bool		( *isVisibleToLocalPlayer )( const Building *building );
 	void		( *drawGatherFlag )( void *flagModel, const Q_Vector &position, int32_t owner, uint32_t frameTime );
 	void		( *setNightAttachments )( Building *building, bool night );
 	bool		( *isDay )();

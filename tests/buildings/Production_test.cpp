@@ -8,6 +8,7 @@
 #include "orders/UnitState.h"
 #include "tests/buildings/BuildingFixture.h"
 #include "units/Unit.h"
+#include "world/Level.h"
 #include "world/SpatialIndexes.h"
 
 namespace {
@@ -81,6 +82,10 @@ protected:
 		for ( int32_t t : { HALL, BIG, TOWER, MINE } ) {
 			buildingTypes[t].field32 = -1;
 			buildingTypes[t].field51 = -1;
+		}
+		for ( BuildingTypeRecord &t : buildingTypes ) {
+			t.field69 = -1; // no resource object
+			t.field14 = 100.0f; // maximum fire value
 		}
 		for ( int32_t t : { SOLDIER, WORKER } ) {
 			unitTypes[t].field38 = 5000; // training time
@@ -558,4 +563,238 @@ TEST_F( GatherPoints, TrainedUnitWalksOut ) {
 	EXPECT_FLOAT_EQ( move->GetDataX(), 70.0f );
 	EXPECT_TRUE( move->run );
 	EXPECT_EQ( barracks->GetQueueLength(), 0u );
+}
+
+namespace {
+
+std::vector<uint8_t> g_SyncBytes;
+int32_t				 g_ResourceObjects = 0;
+int32_t				 g_ClearPositions = 0;
+Building			*g_Selected = nullptr;
+bool				 g_Shift = false;
+
+using Queries = Production;
+using LevelRecords = Production;
+using Picks = Production;
+
+LevelPlacedRecord Record( int32_t type, int32_t player, float x, float y, uint32_t health ) {
+	LevelPlacedRecord r;
+	r.kind = 1;
+	r.type = type;
+	r.player = player;
+	r.position = Q_Vector( x, y, 0.0f, 1.0f );
+	r.healthPercent = health;
+	r.nameIndex = -1;
+	return r;
+}
+
+} // namespace
+
+// The burning walk cycles through the player's list; with nothing burning it answers null and the cursor moves on.
+TEST_F( Queries, BurningWalk ) {
+	Building *a = Create( HALL, 0, 1, 10.0f, 10.0f );
+	Building *b = Create( HALL, 0, 1, 30.0f, 10.0f );
+	Building *c = Create( HALL, 0, 1, 50.0f, 10.0f );
+	EXPECT_EQ( g_BuildingManager.GetFirstBurningBuilding( 0 ), nullptr );
+	EXPECT_EQ( g_BuildingManager.GetNextBurningBuilding( 0 ), nullptr );
+	b->SetFireValue( 5.0f, -1 );
+	c->SetFireValue( 5.0f, -1 );
+	EXPECT_EQ( g_BuildingManager.GetFirstBurningBuilding( 0 ), b );
+	std::vector<Building *> walk;
+	for ( int32_t i = 0; i < 4; i++ ) {
+		walk.push_back( g_BuildingManager.GetNextBurningBuilding( 0 ) );
+	}
+	EXPECT_EQ( walk, ( std::vector<Building *>{ c, b, c, b } ) );
+	( void )a;
+}
+
+// Point and nearest queries: the dead are skipped at a point but not by the nearest search; owner and type filter.
+TEST_F( Queries, PointAndNearest ) {
+	Building *near = Create( HALL, 0, 1, 30.0f, 20.0f );
+	Building *far = Create( TOWER, 0, 1, 20.0f, 20.0f );
+	Create( HALL, 1, 1, 29.0f, 30.0f );
+	EXPECT_EQ( g_BuildingManager.GetBuildingAtPoint( 30.5f, 20.5f ), near );
+	EXPECT_EQ( g_BuildingManager.GetBuildingAtPoint( 60.0f, 60.0f ), nullptr );
+	EXPECT_EQ( g_BuildingManager.FindNearestBuilding( 0, -1, Q_Vector( 28.0f, 20.0f, 0.0f ), 15.0f ), near );
+	EXPECT_EQ( g_BuildingManager.FindNearestBuilding( 0, TOWER, Q_Vector( 28.0f, 20.0f, 0.0f ), 15.0f ), far );
+	EXPECT_EQ( g_BuildingManager.FindNearestBuilding( 0, -1, Q_Vector( 80.0f, 80.0f, 0.0f ), 5.0f ), nullptr );
+	near->Kill();
+	EXPECT_EQ( g_BuildingManager.GetBuildingAtPoint( 30.5f, 20.5f ), nullptr );
+	EXPECT_EQ( g_BuildingManager.FindNearestBuilding( 0, -1, Q_Vector( 28.0f, 20.0f, 0.0f ), 15.0f ), near );
+}
+
+// Defeat destroys every building of the player through the normal path; null and dead buildings change nothing.
+TEST_F( Queries, DestroyPlayerBuildingsAndRefusedChanges ) {
+	Building *mine = Create( HALL, 0, 1, 10.0f, 10.0f );
+	Building *site = Create( HALL, 0, 0, 30.0f, 10.0f );
+	Building *theirs = Create( HALL, 1, 1, 50.0f, 10.0f );
+	g_BuildingManager.DestroyPlayerBuildings( 0 );
+	EXPECT_TRUE( mine->IsDestroyed() );
+	EXPECT_TRUE( site->IsDestroyed() );
+	EXPECT_TRUE( theirs->IsComplete() );
+	EXPECT_EQ( g_BuildingManager.ChangeBuilding( nullptr, BIG, 0, false ), nullptr );
+	EXPECT_EQ( g_BuildingManager.ChangeBuilding( mine, BIG, 0, false ), nullptr );
+	EXPECT_EQ( mine->GetType(), HALL );
+	EXPECT_EQ( g_BuildingManager.ChangeBuilding( theirs, 42, 0, false ), nullptr );
+	EXPECT_EQ( g_BuildingManager.ChangeBuilding( theirs, BIG, 10, false ), nullptr );
+	EXPECT_EQ( theirs->GetOwner(), 1 );
+}
+
+// Destruction refunds every item of the real queue, the busy unit's population too, and empties it.
+TEST_F( Queries, DestructionRefundsTheQueue ) {
+	unitTypes[SOLDIER].field34 = 3;
+	Player	 *p = g_PlayerManager.GetPlayer( 0 );
+	Building *b = Create( BARRACKS, 0, 1 );
+	b->Enqueue( 1, SOLDIER, 30, 0, 0 );
+	b->Enqueue( 1, SOLDIER, 30, 0, 0 );
+	b->GetQueue().Update( 100, 0 );
+	ASSERT_EQ( p->populationUsed, 3u );
+	b->Kill();
+	EXPECT_EQ( p->food, 1060u );
+	EXPECT_EQ( p->populationUsed, 0u );
+	EXPECT_EQ( b->GetQueueLength(), 0u );
+}
+
+// Sync bytes: each building's 4 hit-point bytes, only on turns 20 modulo 40 of a checking networked game.
+TEST_F( Queries, SyncData ) {
+	Create( HALL, 0, 1, 10.0f, 10.0f );
+	Create( HALL, 1, 1, 30.0f, 10.0f );
+	g_SyncDataSink = []( const void *bytes, uint32_t n ) {
+		g_SyncBytes.insert( g_SyncBytes.end(), static_cast<const uint8_t *>( bytes ), static_cast<const uint8_t *>( bytes ) + n );
+	};
+	struct Case {
+		uint32_t turn;
+		bool	 checking;
+		int32_t	 mode;
+		size_t	 bytes;
+	} cases[] = { { 20, true, 1, 8 }, { 60, true, 2, 8 }, { 21, true, 1, 0 }, { 20, false, 1, 0 }, { 20, true, 0, 0 } };
+	for ( const Case &c : cases ) {
+		g_SyncBytes.clear();
+		g_BuildingManager.AppendSyncData( c.turn, c.checking, c.mode );
+		EXPECT_EQ( g_SyncBytes.size(), c.bytes ) << c.turn << " " << c.checking << " " << c.mode;
+	}
+	g_SyncDataSink = nullptr;
+}
+
+// The state hash follows the queue and the lists, not the frame's visible slots or fade step.
+TEST_F( Queries, StateHashCoversTheQueue ) {
+	Building *b = Create( BARRACKS, 0, 1 );
+	auto	  hash = [] {
+		 StateHash h;
+		 g_BuildingManager.AddToStateHash( h );
+		 return h.Get();
+	};
+	const uint64_t start = hash();
+	g_BuildingManager.MarkVisible( b );
+	g_BuildingManager.UpdateFrame( 500 );
+	EXPECT_EQ( hash(), start );
+	b->Enqueue( 1, SOLDIER, 5, 0, 0 );
+	const uint64_t queued = hash();
+	EXPECT_NE( queued, start );
+	b->GetQueue().Update( 100, 0 );
+	EXPECT_NE( hash(), queued );
+}
+
+// A researched technique goes to the owner; a first gather point no spot can be found for leaves the unit
+// to step clear, with its exit walk only.
+TEST_F( Queries, TechniqueAndUnreachablePoint ) {
+	Building *b = Create( BARRACKS, 0, 1 );
+	ProductionItem technique;
+	technique.kind = 2;
+	technique.id = 4;
+	b->OnProductionComplete( technique );
+	EXPECT_TRUE( g_PlayerManager.GetPlayer( 0 )->HasTechnique( 4 ) );
+
+	g_BuildingServices.findClearPosition = []( const Unit *, const Q_Vector &, float, Q_Vector & ) { return false; };
+	g_BuildingServices.ensureClearPosition = []( Unit * ) { g_ClearPositions++; };
+	g_ClearPositions = 0;
+	b->AddGatherPoint( Q_Vector( 90.0f, 90.0f, 0.0f ), 0xFFFFFFFFu, false, false, false );
+	ProductionItem unit;
+	unit.kind = 1;
+	unit.id = SOLDIER;
+	b->OnProductionComplete( unit );
+	Unit *u = g_UnitManager.GetActiveUnits().tail;
+	ASSERT_NE( u, nullptr );
+	EXPECT_EQ( g_ClearPositions, 1 );
+	EXPECT_EQ( Orders( u ), ( std::vector<int32_t>{ UNITORDER_EXIT_BUILDING, UNITORDER_IDLE } ) );
+}
+
+// Level records: refused types and owners are skipped, health is clamped to 100 percent, the rotation is
+// x then y then z, and a record the full pool refuses makes no resource object.
+TEST_F( LevelRecords, CreateLevelBuildings ) {
+	buildingTypes[FARM].field69 = 7;
+	g_ResourceObjects = 0;
+	g_BuildingServices.createResourceObject = []( int32_t, int32_t, const Q_Vector &, const Q_Quaternion & ) -> Object * {
+		g_ResourceObjects++;
+		return nullptr;
+	};
+	std::vector<LevelPlacedRecord> records = { Record( 42, 0, 10.0f, 10.0f, 100 ), Record( HALL, 10, 10.0f, 10.0f, 100 ),
+											   Record( HALL, 0, 20.0f, 20.0f, 150 ), Record( HALL, 1, 40.0f, 20.0f, 50 ),
+											   Record( FARM, 0, 60.0f, 60.0f, 100 ) };
+	records[2].rotation[2] = 90.0f;
+	records[3].fireValue = 7;
+	LevelPlacedRecord object = Record( HALL, 0, 80.0f, 80.0f, 100 );
+	object.kind = 2;
+	records.push_back( object );
+	const uint32_t before = g_PlayerManager.GetPlayer( 0 )->rawPopulationCapacity;
+	g_BuildingManager.CreateLevelBuildings( records.data(), static_cast<uint32_t>( records.size() ), 3 );
+	EXPECT_EQ( g_BuildingManager.CountLive(), 3u );
+	EXPECT_EQ( g_ResourceObjects, 1 );
+	Building *full = g_BuildingManager.GetBuildingAtPoint( 20.0f, 20.0f );
+	ASSERT_NE( full, nullptr );
+	EXPECT_FLOAT_EQ( full->GetHitPoints(), 1000.0f );
+	EXPECT_NEAR( full->orientation.w, 0.70710677f, 1e-5f );
+	EXPECT_NEAR( full->orientation.z, 0.70710677f, 1e-5f );
+	Building *half = g_BuildingManager.GetBuildingAtPoint( 40.0f, 20.0f );
+	ASSERT_NE( half, nullptr );
+	EXPECT_FLOAT_EQ( half->GetHitPoints(), 500.0f );
+	EXPECT_FLOAT_EQ( half->GetFireValue(), 7.0f );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->rawPopulationCapacity, before + 20u );
+
+	g_BuildingManager.CreateLevelBuildings( records.data(), static_cast<uint32_t>( records.size() ), 2 );
+	EXPECT_EQ( g_ResourceObjects, 1 ) << "game type 2 makes none";
+	while ( g_BuildingManager.CountFree() != 0 ) {
+		ASSERT_NE( Create( HALL, 1, 1, 5.0f, 5.0f ), nullptr );
+	}
+	g_BuildingManager.CreateLevelBuildings( records.data() + 4, 1, 3 );
+	EXPECT_EQ( g_ResourceObjects, 1 ) << "no building, no resource object";
+}
+
+// Picks test the visible buildings only; a click selects the first hit, Shift keeps a selection.
+TEST_F( Picks, SelectAndHover ) {
+	g_Selected = nullptr;
+	g_Shift = false;
+	g_BuildingServices.getSelectedBuilding = [] { return g_Selected; };
+	g_BuildingServices.setSelectedBuilding = []( Building *b ) {
+		g_Selected = b;
+		b->SetSelected();
+	};
+	g_BuildingServices.clearSelectedBuilding = []( Building *b ) {
+		b->ClearSelected();
+		g_Selected = nullptr;
+	};
+	g_BuildingServices.setHoverBuilding = []( Building *b ) { b->SetHovered(); };
+	g_BuildingServices.clearHoverBuilding = []( Building *b ) { b->ClearHovered(); };
+	g_BuildingServices.isShiftHeld = [] { return g_Shift; };
+	Building *hidden = Create( HALL, 0, 1, 30.0f, 30.0f );
+	Building *shown = Create( HALL, 0, 1, 30.0f, 60.0f );
+	g_BuildingManager.ClearVisibleSlots();
+	g_BuildingManager.MarkVisible( shown );
+	const Q_Ray atHidden( Q_Vector( 30.0f, 30.0f, 50.0f ), Q_Vector( 0.0f, 0.0f, -1.0f ) );
+	const Q_Ray atShown( Q_Vector( 30.0f, 60.0f, 50.0f ), Q_Vector( 0.0f, 0.0f, -1.0f ) );
+	EXPECT_EQ( g_BuildingManager.PickBuilding( atHidden, false ), nullptr );
+	EXPECT_EQ( g_BuildingManager.PickBuilding( atShown, false ), shown );
+	g_BuildingManager.UpdateHoverBuilding( atShown );
+	EXPECT_TRUE( shown->IsHovered() );
+	g_BuildingManager.UpdateHoverBuilding( atHidden );
+	EXPECT_FALSE( shown->IsHovered() );
+	g_BuildingManager.SelectBuildingAtRay( atShown );
+	EXPECT_EQ( g_Selected, shown );
+	g_Shift = true;
+	g_BuildingManager.SelectBuildingAtRay( atHidden );
+	EXPECT_EQ( g_Selected, shown ) << "Shift keeps the selection";
+	g_Shift = false;
+	g_BuildingManager.SelectBuildingAtRay( atHidden );
+	EXPECT_EQ( g_Selected, nullptr );
+	EXPECT_FALSE( hidden->IsSelected() );
 }
