@@ -227,59 +227,59 @@ public:
 	void	CheckConstructionComplete();
 
 	// ---- step and frame update ----
-	void	Update( uint32_t now );
-	void	UpdateConstructionProgress( uint32_t now );
+	void		   Update( uint32_t now );
+	void		   UpdateConstructionProgress( uint32_t now );
 	// Highlight by the manager's fade step, fades, day and night attachments, the drawing transform.
-	void	UpdateVisuals( uint32_t frameTime, float fadeStep );
-	void	SetWorkState( int32_t s, bool immediate );
-	void	ApplyWorkState( int32_t s );
-	int32_t GetWorkState() const { return workState; }
-	int32_t GetRequestedWorkState() const { return requestedWorkState; }
-	void	UpdateStateAnimation();
-	void	UpdateUpgradeAnimation();
+	void		   UpdateVisuals( uint32_t frameTime, float fadeStep );
+	void		   SetWorkState( int32_t s, bool immediate );
+	void		   ApplyWorkState( int32_t s );
+	int32_t		   GetWorkState() const { return workState; }
+	int32_t		   GetRequestedWorkState() const { return requestedWorkState; }
+	void		   UpdateStateAnimation();
+	void		   UpdateUpgradeAnimation();
 	// Nothing without a model or the animation; variant -1 keeps an animation that already plays.
-	void	PlayAnimation( int32_t id, int32_t variant );
-	void	SetAnimationProgress( float p );
-	int32_t GetCurrentAnimation() const { return currentAnimation; }
-	float	GetAnimationProgress() const { return animationProgress; }
-	bool	HasStageAnimations() const;
+	void		   PlayAnimation( int32_t id, int32_t variant );
+	void		   SetAnimationProgress( float p );
+	int32_t		   GetCurrentAnimation() const { return currentAnimation; }
+	float		   GetAnimationProgress() const { return animationProgress; }
+	bool		   HasStageAnimations() const;
 	// The animation of a work state at a damage state; -1 for none.
 	static int32_t WorkStateAnimation( int32_t work, int32_t damage );
 
 	// ---- production ----
-	ProductionQueue		 &GetQueue() { return queue; }
+	ProductionQueue		  &GetQueue() { return queue; }
 	const ProductionQueue &GetQueue() const { return queue; }
-	bool	 IsProducing() const { return queue.IsBusy(); }
-	bool	 IsUpgrading() const { return queue.IsBusy() && queue.GetItemKind( 0 ) == ProductionQueue::KIND_UPGRADE; }
-	uint32_t GetQueueLength() const { return queue.GetCount(); }
-	uint32_t GetQueueItemKind( uint32_t n ) const { return queue.GetItemKind( n ); }
-	int32_t	 GetQueueItemType( uint32_t n ) const { return queue.GetItemId( n ); }
-	uint32_t CountQueuedOfKind( uint32_t kind, int32_t id ) const;
-	uint32_t CountQueuedUnits() const { return CountQueuedOfKind( ProductionQueue::KIND_UNIT, -1 ); }
-	uint32_t CountQueuedTechniques() const { return CountQueuedOfKind( ProductionQueue::KIND_TECHNIQUE, -1 ); }
-	uint32_t CountQueuedUpgrades() const { return CountQueuedOfKind( ProductionQueue::KIND_UPGRADE, -1 ); }
-	uint32_t CountQueuedUnitsOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_UNIT, t ); }
-	uint32_t CountQueuedTechniquesOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_TECHNIQUE, t ); }
-	uint32_t CountQueuedUpgradesOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_UPGRADE, t ); }
-	int32_t	 GetQueuedUnitType( uint32_t n ) const;
-	uint32_t GetQueueTotalTime() const;
+	bool				   IsProducing() const { return queue.IsBusy(); }
+	bool				   IsUpgrading() const { return queue.IsBusy() && queue.GetItemKind( 0 ) == ProductionQueue::KIND_UPGRADE; }
+	uint32_t			   GetQueueLength() const { return queue.GetCount(); }
+	uint32_t			   GetQueueItemKind( uint32_t n ) const { return queue.GetItemKind( n ); }
+	int32_t				   GetQueueItemType( uint32_t n ) const { return queue.GetItemId( n ); }
+	uint32_t			   CountQueuedOfKind( uint32_t kind, int32_t id ) const;
+	uint32_t			   CountQueuedUnits() const { return CountQueuedOfKind( ProductionQueue::KIND_UNIT, -1 ); }
+	uint32_t			   CountQueuedTechniques() const { return CountQueuedOfKind( ProductionQueue::KIND_TECHNIQUE, -1 ); }
+	uint32_t			   CountQueuedUpgrades() const { return CountQueuedOfKind( ProductionQueue::KIND_UPGRADE, -1 ); }
+	uint32_t			   CountQueuedUnitsOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_UNIT, t ); }
+	uint32_t			   CountQueuedTechniquesOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_TECHNIQUE, t ); }
+	uint32_t			   CountQueuedUpgradesOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_UPGRADE, t ); }
+	int32_t				   GetQueuedUnitType( uint32_t n ) const;
+	uint32_t			   GetQueueTotalTime() const;
 	// Appends an item with its paid costs; false for a kind outside 1..3, an id without a row or a full queue.
-	bool	 Enqueue( uint32_t kind, int32_t id, uint32_t food, uint32_t ore, uint32_t power );
+	bool				   Enqueue( uint32_t kind, int32_t id, uint32_t food, uint32_t ore, uint32_t power );
 	// Takes the item's costs from the owner and returns them; nothing for an unknown item.
-	void	 ChargeProductionCost( int32_t id, uint32_t kind, uint32_t &food, uint32_t &ore, uint32_t &power );
-	void	 RefundQueueItem( uint32_t n );
-	void	 OnProductionComplete( const ProductionItem &item );
+	void				   ChargeProductionCost( int32_t id, uint32_t kind, uint32_t &food, uint32_t &ore, uint32_t &power );
+	void				   RefundQueueItem( uint32_t n );
+	void				   OnProductionComplete( const ProductionItem &item );
 
 	// ---- gather points ----
-	void	 AddGatherPoint( const Q_Vector &p, uint32_t target, bool ignoreEnemies, bool isRunning, bool append );
-	void	 PruneGatherPoints();
-	int32_t	 GetGatherPointCount() const { return gatherPointCount; }
-	bool	 GetGatherPointPosition( int32_t n, Q_Vector &out ) const;
-	void	 SetGatherPointPosition( int32_t n, const Q_Vector &p );
-	void	 SetGatherPointRunFlag( int32_t n, bool isRunning );
-	bool	 CanReachFirstGatherPoint( Unit *unit ) const;
-	void	 IssueGatherPointOrder( int32_t n, Unit *unit ) const;
-	void	 DrawGatherFlags( uint32_t frameTime ) const;
+	void	AddGatherPoint( const Q_Vector &p, uint32_t target, bool ignoreEnemies, bool isRunning, bool append );
+	void	PruneGatherPoints();
+	int32_t GetGatherPointCount() const { return gatherPointCount; }
+	bool	GetGatherPointPosition( int32_t n, Q_Vector &out ) const;
+	void	SetGatherPointPosition( int32_t n, const Q_Vector &p );
+	void	SetGatherPointRunFlag( int32_t n, bool isRunning );
+	bool	CanReachFirstGatherPoint( Unit *unit ) const;
+	void	IssueGatherPointOrder( int32_t n, Unit *unit ) const;
+	void	DrawGatherFlags( uint32_t frameTime ) const;
 
 	// ---- garrison ----
 	bool	 CanGarrison( const Unit *unit ) const;

@@ -51,7 +51,8 @@ void ForEachInChain( int32_t type, F visit ) {
 }
 
 int CompareLastProduction( const Building *a, const Building *b ) {
-	return a->lastProductionTime > b->lastProductionTime ? 1 : a->lastProductionTime < b->lastProductionTime ? -1 : 0;
+	return a->lastProductionTime > b->lastProductionTime ? 1 : a->lastProductionTime < b->lastProductionTime ? -1 :
+																											   0;
 }
 
 bool InProgress( const Building &b ) {
@@ -224,7 +225,7 @@ Building *BuildingManager::CreateBuilding( int32_t type, int32_t owner, const Q_
 		if ( handle.GetKind() != OBJECT_KIND_BUILDING || handle.GetSlot() >= POOL_SIZE ) {
 			return nullptr;
 		}
-		Building				*candidate = &pool[handle.GetSlot()];
+		Building			   *candidate = &pool[handle.GetSlot()];
 		Q_List<Building>::Node *node = freeBuildings.FindNode( candidate );
 		if ( node == nullptr ) {
 			return nullptr;
@@ -281,7 +282,7 @@ void BuildingManager::ClearSite( Building *building ) {
 	}
 	std::vector<Object *> found;
 	const Q_Vector		  e = building->GetScaledExtents();
-	const float rect[4] = { building->position.x - e.x, building->position.y - e.y, building->position.x + e.x, building->position.y + e.y };
+	const float			  rect[4] = { building->position.x - e.x, building->position.y - e.y, building->position.x + e.x, building->position.y + e.y };
 	for ( ProximityIndex &index : g_ObjectProximityIndexes ) {
 		if ( !index.IsInitialised() ) {
 			continue;
@@ -410,7 +411,7 @@ Building *BuildingManager::TakeSlot( ObjectHandle handle ) {
 	if ( pool == nullptr || handle.GetKind() != OBJECT_KIND_BUILDING || handle.GetSlot() >= POOL_SIZE ) {
 		return nullptr;
 	}
-	Building				*b = &pool[handle.GetSlot()];
+	Building			   *b = &pool[handle.GetSlot()];
 	Q_List<Building>::Node *node = freeBuildings.FindNode( b );
 	if ( node == nullptr ) {
 		return nullptr;
@@ -626,7 +627,7 @@ Building *BuildingManager::GetFirstBuildingOfPlayer( int32_t player, Q_List<Buil
 }
 
 Building *BuildingManager::GetNextBuildingOfPlayer( int32_t player, Q_List<Building>::Node **it ) const {
-	( void )player;
+	(void)player;
 	return GetNextBuilding( it );
 }
 

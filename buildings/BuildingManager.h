@@ -76,13 +76,13 @@ public:
 	void	  DestroyPlayerBuildings( int32_t player );
 
 	// The step's building pass and its sync record.
-	void Update( uint32_t now );
-	void AppendSyncData( uint32_t turnNumber, bool syncChecking, int32_t networkMode ) const;
+	void  Update( uint32_t now );
+	void  AppendSyncData( uint32_t turnNumber, bool syncChecking, int32_t networkMode ) const;
 	// Per rendered frame: the fade step, then the visuals of the visible buildings.
-	void UpdateFrame( uint32_t now );
-	void ClearVisibleSlots();
-	void MarkVisible( const Building *building );
-	bool IsVisible( const Building *building ) const;
+	void  UpdateFrame( uint32_t now );
+	void  ClearVisibleSlots();
+	void  MarkVisible( const Building *building );
+	bool  IsVisible( const Building *building ) const;
 	float GetFadeStep() const { return fadeStep; }
 
 	// ---- lists ----
@@ -150,22 +150,22 @@ private:
 	void		RemoveFromLists( Building *building );
 	void		ClearSite( Building *building );
 
-	Building		 *pool;
-	Q_List<Building>  allBuildings;
-	Q_List<Building>  freeBuildings;
-	Q_List<Building>  playerLists[NUM_PLAYERS];
-	uint32_t		  burningCursor;
-	uint32_t		  aiLimits[NUM_PLAYERS][NUM_TYPES];
-	BuildingChain	  chains[NUM_PLAYERS][NUM_TYPES];
-	uint32_t		  visibleSlots[( POOL_SIZE + 31 ) / 32];
-	float			  typeAverages[3];
-	float			  typeReciprocals[3];
-	bool			  globalBuildingDamage;
-	float			  largestRadius;
-	uint32_t		  allowances[NUM_PLAYERS][NUM_ALLOWANCES];
-	float			  fadeStep;
-	uint32_t		  lastFrameTime;
-	bool			  initialised;
+	Building		*pool;
+	Q_List<Building> allBuildings;
+	Q_List<Building> freeBuildings;
+	Q_List<Building> playerLists[NUM_PLAYERS];
+	uint32_t		 burningCursor;
+	uint32_t		 aiLimits[NUM_PLAYERS][NUM_TYPES];
+	BuildingChain	 chains[NUM_PLAYERS][NUM_TYPES];
+	uint32_t		 visibleSlots[( POOL_SIZE + 31 ) / 32];
+	float			 typeAverages[3];
+	float			 typeReciprocals[3];
+	bool			 globalBuildingDamage;
+	float			 largestRadius;
+	uint32_t		 allowances[NUM_PLAYERS][NUM_ALLOWANCES];
+	float			 fadeStep;
+	uint32_t		 lastFrameTime;
+	bool			 initialised;
 };
 
 extern BuildingManager g_BuildingManager;

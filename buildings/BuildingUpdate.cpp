@@ -19,7 +19,13 @@ Damage state 3, 2 and 1 columns; damage state 0 plays none.
 */
 int32_t Building::WorkStateAnimation( int32_t work, int32_t damage ) {
 	static const int32_t table[7][3] = {
-		{ 0, 1, 2 }, { 6, 8, 7 }, { 20, 21, 22 }, { 23, 24, 25 }, { 3, 5, 4 }, { 11, 12, 13 }, { 14, 15, 16 },
+		{ 0, 1, 2 },
+		{ 6, 8, 7 },
+		{ 20, 21, 22 },
+		{ 23, 24, 25 },
+		{ 3, 5, 4 },
+		{ 11, 12, 13 },
+		{ 14, 15, 16 },
 	};
 	if ( work < 0 || work > 6 || damage < 1 || damage > 3 ) {
 		return -1;
@@ -160,7 +166,10 @@ void Building::ShowConstructionStage( bool rebuildOnChange ) {
 		}
 		return;
 	}
-	const float progress = fraction >= 0.8f ? 0.8f : fraction >= 0.6f ? 0.6f : fraction >= 0.4f ? 0.4f : fraction >= 0.2f ? 0.2f : 0.0f;
+	const float progress = fraction >= 0.8f ? 0.8f : fraction >= 0.6f ? 0.6f :
+												 fraction >= 0.4f	  ? 0.4f :
+												 fraction >= 0.2f	  ? 0.2f :
+																		0.0f;
 	if ( progress != animationProgress ) {
 		SetAnimationProgress( progress );
 		if ( rebuildOnChange ) {
@@ -262,7 +271,8 @@ void Building::UpdateUpgradeAnimation() {
 		return;
 	}
 	const float	  x = queue.GetProgress();
-	const int32_t animation = x == 1.0f ? 0 : x >= 0.5f ? ANIM_STAGE_MIDDLE : ANIM_STAGE_EARLY;
+	const int32_t animation = x == 1.0f ? 0 : x >= 0.5f ? ANIM_STAGE_MIDDLE :
+														  ANIM_STAGE_EARLY;
 	const int32_t was = currentAnimation;
 	PlayAnimation( animation, -1 );
 	if ( animation != was ) {

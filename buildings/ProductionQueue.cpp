@@ -69,7 +69,7 @@ Cancelling the busy head reverts an upgrade; the refund is the caller's.
 ================
 */
 void ProductionQueue::RemoveItem( uint32_t index, int32_t player, bool completed ) {
-	( void )player;
+	(void)player;
 	if ( index >= count ) {
 		return;
 	}

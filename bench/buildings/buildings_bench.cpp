@@ -54,8 +54,8 @@ private:
 	TechniqueTypeRecord techniques[69] = {};
 	DatabaseRecord	   *savedTechniques;
 	uint32_t			savedTechniquesLength;
-	DatabaseRecord	  *saved;
-	uint32_t		   savedLength;
+	DatabaseRecord	   *saved;
+	uint32_t			savedLength;
 };
 
 } // namespace
@@ -98,14 +98,14 @@ BENCHMARK( BM_ApplyDamageHundredThousand )->Unit( benchmark::kMillisecond );
 // The step's building pass over a full pool: 100 buildings researching, 100 under construction with two
 // builders each, 300 idle.
 static void BM_BuildingPassFiveHundred( benchmark::State &state ) {
-	TypeTable table;
+	TypeTable	table;
 	// The builder list only counts its entries here: two distinct addresses stand for two builders.
 	static char builderTokens[2];
 	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
 		const int32_t start = i >= 100 && i < 200 ? Building::STATE_UNDER_CONSTRUCTION : Building::STATE_COMPLETE;
 		Building	 *b = g_BuildingManager.CreateBuilding( 0, static_cast<int32_t>( i % 8 ),
-														Q_Vector( static_cast<float>( i % 25 ) * 4.0f, static_cast<float>( i / 25 ) * 4.0f, 0.0f ),
-														Q_Quaternion(), start );
+															Q_Vector( static_cast<float>( i % 25 ) * 4.0f, static_cast<float>( i / 25 ) * 4.0f, 0.0f ),
+															Q_Quaternion(), start );
 		if ( i < 100 ) {
 			b->Enqueue( 2, 1, 0, 0, 0 );
 		} else if ( i < 200 ) {

@@ -84,7 +84,7 @@ protected:
 			buildingTypes[t].field51 = -1;
 		}
 		for ( BuildingTypeRecord &t : buildingTypes ) {
-			t.field69 = -1; // no resource object
+			t.field69 = -1;		// no resource object
 			t.field14 = 100.0f; // maximum fire value
 		}
 		for ( int32_t t : { SOLDIER, WORKER } ) {
@@ -190,14 +190,14 @@ TEST_F( Manager, DestroyedBuildingStaysThenFreesToTheTail ) {
 
 // The pass updates in ascending time of the last finished production; never-producing buildings come first.
 TEST_F( Manager, PassSortsByLastProduction ) {
-	const uint32_t times[] = { 300, 0, 100, 300, 0 };
+	const uint32_t			times[] = { 300, 0, 100, 300, 0 };
 	std::vector<Building *> made;
 	for ( uint32_t t : times ) {
 		made.push_back( Create( HALL, 0, 1, 10.0f + static_cast<float>( made.size() ) * 10.0f, 50.0f ) );
 		made.back()->lastProductionTime = t;
 	}
 	g_BuildingManager.Update( 100 );
-	std::vector<uint32_t> order;
+	std::vector<uint32_t>	order;
 	Q_List<Building>::Node *it = nullptr;
 	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
 		order.push_back( b->lastProductionTime );
@@ -269,8 +269,12 @@ TEST_F( Construction, BuildersShortenTheTime ) {
 		float	 damage;
 		bool	 complete;
 	} cases[] = {
-		{ 1, 29999, 0.0f, false }, { 1, 30000, 0.0f, true },   { 3, 16874, 0.0f, false },
-		{ 3, 16875, 0.0f, true },  { 1, 30000, 50.0f, false }, { 2, 22500, 0.0f, true },
+		{ 1, 29999, 0.0f, false },
+		{ 1, 30000, 0.0f, true },
+		{ 3, 16874, 0.0f, false },
+		{ 3, 16875, 0.0f, true },
+		{ 1, 30000, 50.0f, false },
+		{ 2, 22500, 0.0f, true },
 	};
 	for ( const Case &c : cases ) {
 		Building *b = Create( HALL, 0, 0 );
@@ -290,9 +294,9 @@ TEST_F( Construction, BuildersShortenTheTime ) {
 // Completion: capacity, the local owner's notice, the complete-building list; instant build needs a builder.
 TEST_F( Construction, CompletionAndInstantBuild ) {
 	g_BuildingServices.isInstantBuild = [] { return true; };
-	Player	 *p = g_PlayerManager.GetPlayer( 0 );
+	Player		  *p = g_PlayerManager.GetPlayer( 0 );
 	const uint32_t capacity = p->rawPopulationCapacity;
-	Building *b = Create( HALL, 0, 0 );
+	Building	  *b = Create( HALL, 0, 0 );
 	b->UpdateConstructionProgress( 100 );
 	b->UpdateConstructionProgress( 200 );
 	EXPECT_TRUE( b->IsUnderConstruction() ) << "no builder, no progress";
@@ -329,7 +333,15 @@ TEST_F( Construction, WorkStateTransitions ) {
 		int32_t request;
 		int32_t expected;
 	} cases[] = {
-		{ 0, 4, 5 }, { 1, 4, 5 }, { 5, 4, 4 }, { 0, 1, 2 }, { 4, 0, 6 }, { 5, 0, 6 }, { 1, 0, 3 }, { 6, 0, 0 }, { 3, 0, 0 },
+		{ 0, 4, 5 },
+		{ 1, 4, 5 },
+		{ 5, 4, 4 },
+		{ 0, 1, 2 },
+		{ 4, 0, 6 },
+		{ 5, 0, 6 },
+		{ 1, 0, 3 },
+		{ 6, 0, 0 },
+		{ 3, 0, 0 },
 	};
 	for ( const Case &c : cases ) {
 		Building *b = Create( HALL, 0, 1 );
@@ -349,7 +361,7 @@ TEST_F( Construction, WorkStateTransitions ) {
 TEST_F( Queue, TimingAndQuickProduction ) {
 	for ( bool quick : { false, true } ) {
 		g_BuildingServices.isQuickProduction = quick ? +[] { return true; } : nullptr;
-		Building *b = Create( HALL, 0, 1 );
+		Building		*b = Create( HALL, 0, 1 );
 		ProductionQueue &q = b->GetQueue();
 		ASSERT_TRUE( b->Enqueue( 2, 1, 0, 0, 0 ) );
 		techniqueTypes[1].field14 = 5000;
@@ -469,7 +481,7 @@ TEST_F( Queue, UpgradeStartCancelFinish ) {
 
 // Removing index 3 of 5 keeps the order of the rest and clears the freed slot.
 TEST_F( Queue, RemoveMiddleItem ) {
-	Building *b = Create( BARRACKS, 0, 1 );
+	Building	 *b = Create( BARRACKS, 0, 1 );
 	const int32_t ids[] = { 1, 2, 3, 4, 1 };
 	for ( int32_t id : ids ) {
 		b->Enqueue( 2, id, 0, 0, 0 );
@@ -553,7 +565,7 @@ TEST_F( GatherPoints, TrainedUnitWalksOut ) {
 	g_BuildingManager.Update( 5200 );
 	ASSERT_EQ( g_UnitManager.GetActiveUnits().count, 1u );
 	EXPECT_EQ( barracks->lastProductionTime, 5200u );
-	Unit *u = g_UnitManager.GetActiveUnits().tail;
+	Unit	*u = g_UnitManager.GetActiveUnits().tail;
 	Q_Vector door;
 	barracks->GetDoorPosition( door );
 	EXPECT_FLOAT_EQ( u->position.x, door.x );
@@ -605,7 +617,7 @@ TEST_F( Queries, BurningWalk ) {
 		walk.push_back( g_BuildingManager.GetNextBurningBuilding( 0 ) );
 	}
 	EXPECT_EQ( walk, ( std::vector<Building *>{ c, b, c, b } ) );
-	( void )a;
+	(void)a;
 }
 
 // Point and nearest queries: the dead are skipped at a point but not by the nearest search; owner and type filter.
@@ -698,7 +710,7 @@ TEST_F( Queries, StateHashCoversTheQueue ) {
 // A researched technique goes to the owner; a first gather point no spot can be found for leaves the unit
 // to step clear, with its exit walk only.
 TEST_F( Queries, TechniqueAndUnreachablePoint ) {
-	Building *b = Create( BARRACKS, 0, 1 );
+	Building	  *b = Create( BARRACKS, 0, 1 );
 	ProductionItem technique;
 	technique.kind = 2;
 	technique.id = 4;
