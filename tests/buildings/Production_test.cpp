@@ -810,3 +810,23 @@ TEST_F( Picks, SelectAndHover ) {
 	EXPECT_EQ( g_Selected, nullptr );
 	EXPECT_FALSE( hidden->IsSelected() );
 }
+
+// The highlight of a visible building rises by the frame time over 250 ms while selected and falls back after.
+TEST_F( Picks, HighlightFollowsTheFrameTime ) {
+	Building *b = Create( HALL, 0, 1 );
+	g_BuildingManager.MarkVisible( b );
+	g_BuildingManager.UpdateFrame( 1000 );
+	b->SetSelected();
+	const struct {
+		uint32_t frame;
+		bool	 selected;
+		float	 highlight;
+	} frames[] = { { 1125, true, 0.5f }, { 1500, true, 1.0f }, { 1625, false, 0.5f }, { 2000, false, 0.0f } };
+	for ( const auto &f : frames ) {
+		if ( !f.selected ) {
+			b->ClearSelected();
+		}
+		g_BuildingManager.UpdateFrame( f.frame );
+		EXPECT_FLOAT_EQ( b->highlight, f.highlight ) << f.frame;
+	}
+}
