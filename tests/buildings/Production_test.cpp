@@ -830,3 +830,24 @@ TEST_F( Picks, HighlightFollowsTheFrameTime ) {
 		EXPECT_FLOAT_EQ( b->highlight, f.highlight ) << f.frame;
 	}
 }
+
+// Loading takes a free slot by its handle only; computer limits count complete and in-progress buildings,
+// compared unsigned, and other slots have none.
+TEST_F( Queries, TakeSlotAndComputerLimits ) {
+	const ObjectHandle freeHandle = g_BuildingManager.GetBuilding( 3 )->GetHandle();
+	Building		  *taken = g_BuildingManager.TakeSlot( freeHandle );
+	ASSERT_EQ( taken, g_BuildingManager.GetBuilding( 3 ) );
+	EXPECT_EQ( g_BuildingManager.CountLive(), 1u );
+	EXPECT_EQ( g_BuildingManager.TakeSlot( freeHandle ), nullptr ) << "no longer free";
+	EXPECT_EQ( g_BuildingManager.CountFree(), BuildingManager::POOL_SIZE - 1 );
+
+	g_PlayerManager.GetPlayer( 1 )->computer = true;
+	EXPECT_EQ( g_BuildingManager.GetAIBuildingLimit( 0, HALL ), BuildingManager::NO_LIMIT );
+	g_BuildingManager.SetAIBuildingLimit( 1, HALL, 2 );
+	EXPECT_TRUE( g_BuildingManager.MayAIBuild( 1, HALL ) );
+	Create( HALL, 1, 1, 10.0f, 10.0f );
+	Create( HALL, 1, 0, 30.0f, 10.0f );
+	EXPECT_FALSE( g_BuildingManager.MayAIBuild( 1, HALL ) ) << "one complete and one in progress";
+	g_BuildingManager.SetAIBuildingLimit( 1, HALL, BuildingManager::NO_LIMIT );
+	EXPECT_TRUE( g_BuildingManager.MayAIBuild( 1, HALL ) );
+}
