@@ -1,6 +1,7 @@
 #include <set>
 #include <vector>
 
+#include "app/ObjectHandlePools.h"
 #include "app/StateHash.h"
 #include "buildings/BuildingManager.h"
 #include "orders/OrderPool.h"
@@ -9,6 +10,9 @@
 #include "tests/buildings/BuildingFixture.h"
 #include "units/Unit.h"
 #include "world/Level.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
 #include "world/SpatialIndexes.h"
 
 namespace {
@@ -850,4 +854,63 @@ TEST_F( Queries, TakeSlotAndComputerLimits ) {
 	EXPECT_FALSE( g_BuildingManager.MayAIBuild( 1, HALL ) ) << "one complete and one in progress";
 	g_BuildingManager.SetAIBuildingLimit( 1, HALL, BuildingManager::NO_LIMIT );
 	EXPECT_TRUE( g_BuildingManager.MayAIBuild( 1, HALL ) );
+}
+
+namespace {
+
+// Map objects and their types set up, for the site clearing of a new building.
+class SiteClearing : public BuildingFixture {
+protected:
+	static constexpr int32_t TREE = 30;
+	static constexpr int32_t BUSH = 31;
+	static constexpr int32_t ROCK = 32;
+
+	void SetUp() override {
+		BuildingFixture::SetUp();
+		ASSERT_TRUE( SetUpSpatialIndexes( 100.0f, 100.0f ) );
+		g_ObjectHandlePools.Init();
+		ASSERT_TRUE( g_ObjectManager.Init() );
+		ObjectTypeValues tree = MakeObjectTypeValues();
+		tree.proximityCategory = 0;
+		tree.clearedByBuildings = true;
+		DefineObjectType( TREE, &tree );
+		ObjectTypeValues bush = tree;
+		bush.resourceKind = 0;
+		DefineObjectType( BUSH, &bush );
+		ObjectTypeValues rock = tree;
+		rock.clearedByBuildings = false;
+		DefineObjectType( ROCK, &rock );
+	}
+	void TearDown() override {
+		g_BuildingManager.Kill();
+		g_ObjectManager.Kill();
+		ReleaseSpatialIndexes();
+		ClearObjectTypes();
+		g_ObjectHandlePools.Kill();
+		BuildingFixture::TearDown();
+	}
+	static Object *Place( int32_t type, float x, float y ) {
+		Object *o = g_ObjectManager.CreateObject( type, 9, Q_Vector( x, y, 0.0f ), Q_Quaternion() );
+		if ( o != nullptr ) {
+			o->extents = Q_Vector( 0.5f, 0.5f, 1.0f );
+			o->GetProximityIndex()->Update( o );
+		}
+		return o;
+	}
+};
+
+} // namespace
+
+// Only clear-on-build objects without resources whose box meets the footprint are killed.
+TEST_F( SiteClearing, NewBuildingClearsItsFootprint ) {
+	Object *inside = Place( TREE, 51.0f, 51.0f );
+	Object *outside = Place( TREE, 58.0f, 50.0f );
+	Object *bush = Place( BUSH, 49.0f, 49.0f );
+	Object *rock = Place( ROCK, 50.0f, 52.0f );
+	ASSERT_TRUE( inside && outside && bush && rock );
+	ASSERT_NE( Create( HALL, 0, 0 ), nullptr ); // footprint 2 x 3 at ( 50, 50 )
+	EXPECT_TRUE( inside->IsDead() );
+	EXPECT_FALSE( outside->IsDead() );
+	EXPECT_FALSE( bush->IsDead() );
+	EXPECT_FALSE( rock->IsDead() );
 }
