@@ -44,7 +44,9 @@ class VisualBuilding;
 	Simulation state (AddStateToHash): type, state and its time, progress
 	time, owner, hit points, start hit points, transform, fire, garrison,
 	workers inside and builders (handles), slot occupants, attackers,
-	techniques and factors, work and damage states, the model's animation.
+	techniques and factors, work and damage states, gather points, the time
+	of the last finished production, the production queue, the model's
+	animation.
 	The image (visual building), the attached sound, selection, hover,
 	highlight and the night switch are presentation: nothing in the
 	simulation reads them, and the image may be none at any time.

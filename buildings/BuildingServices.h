@@ -64,7 +64,7 @@ struct BuildingServices {
 	float		( *getHarvestRate )( const Object *object );
 	void		( *setObjectBuilding )( Object *object, Building *building );
 
-	// production queue (simulation)
+	// production queue (simulation); null: the building's own queue
 	uint32_t	( *getQueueLength )( const Building *building );
 	void		( *refundQueueItem )( Building *building, uint32_t index );
 	void		( *clearQueue )( Building *building );
