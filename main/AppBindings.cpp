@@ -31,6 +31,7 @@
 #include "buildings/PlayerHooks.h"
 #include "buildings/BoneControllerPool.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingGameSteps.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/PathingAdapter.h"
@@ -309,7 +310,7 @@ void BindAppServices() {
 	};
 	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
 	s.initUnitManager = [] { return g_UnitManager.Init(); };
-	s.initBuildings = [] { return g_BuildingManager.Init(); };
+	s.initBuildings = [] { return g_BuildingManager.Init() && RegisterBuildingSteps(); };
 	s.initBoneControllers = [] { return g_BoneControllerPool.Init(); };
 	s.initVisualBuildings = [] { return g_VisualBuildingManager.Init(); };
 	s.initPlacementPreviews = [] { return g_PlacementPreviewManager.Init(); };
@@ -357,7 +358,10 @@ void BindAppServices() {
 	s.killBattleGear = [] { g_BattleGearManager.Kill(); };
 	s.killGameplayEffects = [] { g_GameplayEffectManager.Kill(); };
 	s.killDataEffects = [] { g_DataEffectPool.Kill(); };
-	s.killBuildings = [] { g_BuildingManager.Kill(); };
+	s.killBuildings = [] {
+		UnregisterBuildingSteps();
+		g_BuildingManager.Kill();
+	};
 	s.killUnitManager = [] { g_UnitManager.Kill(); };
 	s.killOrderPool = [] { g_OrderPools[0].Kill(); };
 	s.killSuborderPool = [] { g_OrderPools[1].Kill(); };
@@ -543,6 +547,7 @@ void BindAppServices() {
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
 	// Level spawners and script unit generators: their steps and their set-up at game start.
 	BindUnitLinkedSystems();
+	BindLevelBuildings();
 	g_FogOfWar.SetSightSource( &s_GameSightSource );
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.
@@ -582,6 +587,7 @@ void UnbindAppServices() {
 	g_GameInitServices.resetUnitsAndCamera = nullptr;
 	g_GameInitServices.placeLevelUnits = nullptr;
 	UnbindUnitLinkedSystems();
+	UnbindLevelBuildings();
 	g_FogOfWar.SetSightSource( nullptr );
 	g_GameInitServices.initToolScriptHandlers = nullptr;
 	UnbindToolScriptGame();

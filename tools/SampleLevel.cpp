@@ -53,7 +53,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	f.picture = Picture( terrain );
 	f.terrain = TerrainBytes( terrain );
 	// The reader takes the name table only in ascending order, ignoring case.
-	f.names = { "DEFAULT_CAMERA_BOUNDARY", "Pass", "PatrolA", "PatrolB", "RouteA", "RouteB", "START_1", "START_2" };
+	f.names = { "BARRACKS_1", "DEFAULT_CAMERA_BOUNDARY", "Pass", "PatrolA", "PatrolB", "RouteA", "RouteB", "START_1", "START_2" };
 	const auto nameIndex = [&f]( const char *name ) {
 		return static_cast<int32_t>( std::find( f.names.begin(), f.names.end(), name ) - f.names.begin() );
 	};
@@ -151,14 +151,27 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	bridge.modelVariant = 1; // the first model of its set
 	bridge.position = LevelVec{ SAMPLE_BRIDGE_X, SAMPLE_BRIDGE_Y, SAMPLE_BRIDGE_Z, 1.0f };
 	f.placed.push_back( bridge );
-	// a base building and two workers per player, for the later issues
+	// a base and two workers per player: the hall that takes deliveries, a farm whose food field the level
+	// creates with the record's amount, the mine on the ore vein, the barracks (player 0's named for the
+	// scripts) and a tower
 	for ( int player = 0; player < 2; player++ ) {
-		LevelPlacedForm base;
-		base.kind = 1;
-		base.type = 0;
-		base.player = player;
-		base.position = LevelVec{ starts[player].x, starts[player].y + 6.0f, 0.0f, 1.0f };
-		f.placed.push_back( base );
+		const struct {
+			int32_t	 type;
+			float	 dx, dy;
+			uint32_t resource;
+		} buildings[5] = { { 0, 0.0f, 6.0f, 0 }, { 2, 12.0f, -3.0f, 400 }, { 9, -6.0f, 12.0f, 0 }, { 6, 0.0f, -10.0f, 0 }, { 3, -10.0f, -12.0f, 0 } };
+		for ( const auto &b : buildings ) {
+			LevelPlacedForm base;
+			base.kind = 1;
+			base.type = b.type;
+			base.player = player;
+			base.position = LevelVec{ starts[player].x + b.dx, starts[player].y + b.dy, 0.0f, 1.0f };
+			base.resource = b.resource;
+			if ( player == 0 && b.type == 6 ) {
+				base.nameIndex = nameIndex( "BARRACKS_1" );
+			}
+			f.placed.push_back( base );
+		}
 		for ( int w = 0; w < 2; w++ ) {
 			LevelPlacedForm worker;
 			worker.kind = 0;

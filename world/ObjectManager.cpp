@@ -645,6 +645,9 @@ void BindWorldObjects() {
 		if ( g_GameInitServices.setUpLevelObstacles != nullptr ) {
 			g_GameInitServices.setUpLevelObstacles();
 		}
+		if ( newGame && g_GameInitServices.placeLevelBuildings != nullptr ) {
+			g_GameInitServices.placeLevelBuildings();
+		}
 		if ( newGame && g_GameInitServices.placeLevelUnits != nullptr ) {
 			g_GameInitServices.placeLevelUnits();
 		}

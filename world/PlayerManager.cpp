@@ -163,6 +163,7 @@ void Player::Setup( int32_t slot, const Q_String &playerName, int32_t playerSide
 		techniquesSecond[w] = 0;
 	}
 	hadBuilding = hasBuilding = hasUnit = false;
+	hasKeyBuilding = false;
 	powerPoints = 0.0f;
 	lastUpdateTime = gameTime;
 	baseCentre.Set( 0.0f, 0.0f, 0.0f );
@@ -634,6 +635,7 @@ void Player::AddToStateHash( StateHash &hash ) const {
 	hash.AddBool( hadBuilding );
 	hash.AddBool( hasBuilding );
 	hash.AddBool( hasUnit );
+	hash.AddBool( hasKeyBuilding );
 	hash.AddI32( setupValue );
 	hash.AddI32( defeatState );
 	hash.AddU32( countdownLeft );

@@ -220,6 +220,7 @@ public:
 	bool			 hadBuilding;
 	bool			 hasBuilding;
 	bool			 hasUnit;
+	bool			 hasKeyBuilding; // owns a building of a key type (set on creation)
 	int32_t			 setupValue;
 	int32_t			 defeatState;
 	uint32_t		 countdownLeft;

@@ -22,6 +22,18 @@ public:
 		types[0].field15 = 20;
 		types[0].field26 = 10.0f;
 		types[0].field41 = 8;
+		types[0].field18 = 1000000000; // construction that never ends while measured
+		for ( int32_t t = 0; t < 69; t++ ) {
+			techniques[t].id = static_cast<uint32_t>( t );
+			techniques[t].field3 = techniques[t].field5 = techniques[t].field41 = -1;
+			techniques[t].field39 = techniques[t].field40 = 1.0f;
+		}
+		techniques[1].present = 1;
+		techniques[1].field14 = 1000000000; // research that never ends while measured
+		savedTechniques = g_DatabaseTables[28];
+		savedTechniquesLength = g_DatabaseTableLengths[28];
+		g_DatabaseTables[28] = techniques;
+		g_DatabaseTableLengths[28] = 69;
 		saved = g_DatabaseTables[25];
 		savedLength = g_DatabaseTableLengths[25];
 		g_DatabaseTables[25] = types;
@@ -33,12 +45,17 @@ public:
 		g_BuildingManager.Kill();
 		g_DatabaseTables[25] = saved;
 		g_DatabaseTableLengths[25] = savedLength;
+		g_DatabaseTables[28] = savedTechniques;
+		g_DatabaseTableLengths[28] = savedTechniquesLength;
 	}
 
 private:
-	BuildingTypeRecord types[42] = {};
-	DatabaseRecord	  *saved;
-	uint32_t		   savedLength;
+	BuildingTypeRecord	types[42] = {};
+	TechniqueTypeRecord techniques[69] = {};
+	DatabaseRecord	   *savedTechniques;
+	uint32_t			savedTechniquesLength;
+	DatabaseRecord	   *saved;
+	uint32_t			savedLength;
 };
 
 } // namespace
@@ -53,7 +70,7 @@ static void BM_InitAndRemoveFiveHundred( benchmark::State &state ) {
 														Q_Quaternion(), 1 );
 		}
 		for ( Building *b : made ) {
-			b->Remove();
+			g_BuildingManager.DeleteBuilding( b );
 		}
 	}
 	state.SetItemsProcessed( static_cast<int64_t>( state.iterations() ) * BuildingManager::POOL_SIZE );
@@ -77,3 +94,30 @@ static void BM_ApplyDamageHundredThousand( benchmark::State &state ) {
 	state.SetItemsProcessed( static_cast<int64_t>( state.iterations() ) * 100000 );
 }
 BENCHMARK( BM_ApplyDamageHundredThousand )->Unit( benchmark::kMillisecond );
+
+// The step's building pass over a full pool: 100 buildings researching, 100 under construction with two
+// builders each, 300 idle.
+static void BM_BuildingPassFiveHundred( benchmark::State &state ) {
+	TypeTable	table;
+	// The builder list only counts its entries here: two distinct addresses stand for two builders.
+	static char builderTokens[2];
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		const int32_t start = i >= 100 && i < 200 ? Building::STATE_UNDER_CONSTRUCTION : Building::STATE_COMPLETE;
+		Building	 *b = g_BuildingManager.CreateBuilding( 0, static_cast<int32_t>( i % 8 ),
+															Q_Vector( static_cast<float>( i % 25 ) * 4.0f, static_cast<float>( i / 25 ) * 4.0f, 0.0f ),
+															Q_Quaternion(), start );
+		if ( i < 100 ) {
+			b->Enqueue( 2, 1, 0, 0, 0 );
+		} else if ( i < 200 ) {
+			b->AddBuilder( reinterpret_cast<Unit *>( &builderTokens[0] ) );
+			b->AddBuilder( reinterpret_cast<Unit *>( &builderTokens[1] ) );
+		}
+	}
+	uint32_t now = 100;
+	for ( auto _ : state ) {
+		g_BuildingManager.Update( now );
+		now += 100;
+	}
+	state.SetItemsProcessed( static_cast<int64_t>( state.iterations() ) * BuildingManager::POOL_SIZE );
+}
+BENCHMARK( BM_BuildingPassFiveHundred )->Unit( benchmark::kMicrosecond );

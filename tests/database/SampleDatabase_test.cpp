@@ -127,13 +127,13 @@ TEST_F( SampleDatabase, StartupLists ) {
 	EXPECT_EQ( ( Rows{ 3, 7 } ), Items( g_ExperiencedUnitTypes ) );
 	EXPECT_EQ( ( Rows{ 3 } ), Items( g_SideExperiencedUnitTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 7 } ), Items( g_SideExperiencedUnitTypes[2] ) );
-	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 6, 9 } ), Items( g_SideBuildingTypes[1] ) );
+	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 6, 9, 10 } ), Items( g_SideBuildingTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 4, 5, 7, 8 } ), Items( g_SideBuildingTypes[2] ) );
 	EXPECT_EQ( ( Rows{ 0, 2 } ), Items( g_SideFoodDropOffTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 4, 8 } ), Items( g_SideFoodDropOffTypes[2] ) );
 	EXPECT_EQ( ( Rows{ 2 } ), Items( g_SideBuildingTypesB[1] ) );
 	EXPECT_EQ( ( Rows{ 8 } ), Items( g_SideBuildingTypesB[2] ) );
-	EXPECT_EQ( ( Rows{ 3 } ), Items( g_SideBuildingTypesC[1] ) );
+	EXPECT_EQ( ( Rows{ 3, 10 } ), Items( g_SideBuildingTypesC[1] ) ); // the tower and its spire
 	EXPECT_EQ( ( Rows{ 7 } ), Items( g_SideBuildingTypesC[2] ) );
 	EXPECT_EQ( ( Rows{ 0 } ), Items( g_SideGroupedProducers[1] ) );
 	EXPECT_EQ( ( Rows{ 4 } ), Items( g_SideGroupedProducers[2] ) );

@@ -99,7 +99,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// clang-format off
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
 								   : kind == "Meshes"						? 31u  // the bridge's at entry 30
-								   : kind == "Weights" || kind == "Skeletons" ? 20u // the second tree's at entry 19
+								   : kind == "Weights" || kind == "Skeletons" ? 25u // the sun mine's at entry 24
 								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
@@ -296,10 +296,10 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	EXPECT_EQ( level.GetMarkers()[5].parameters[0].value1, 3 ); // maximum
 	EXPECT_EQ( level.GetMarkers()[6].parameters[1].value1, 1 ); // ambient kind
 	EXPECT_EQ( level.GetMarkers()[7].kind, 4 );
-	ASSERT_EQ( level.GetNameTable().GetCount(), 8u ) << "the reader refuses a name table out of order";
+	ASSERT_EQ( level.GetNameTable().GetCount(), 9u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 24u ); // a dozen map objects, the bridge, the wall, 2 bases, 6 workers, an archer and a spider
+	EXPECT_EQ( level.GetPlacedRecords().size(), 32u ); // a dozen map objects, the bridge, the wall, 10 buildings, 6 workers, an archer and a spider
 	const auto spider = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(),
 									  []( const LevelPlacedRecord &p ) { return p.kind == 0 && p.type == 10; } );
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";

@@ -1,0 +1,61 @@
+#include "buildings/BuildingGameSteps.h"
+
+#include <vector>
+
+#include "app/GameInitialize.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "app/SimulationStep.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
+#include "terrain/Q_Terrain.h"
+#include "world/Level.h"
+#include "world/ObjectManager.h"
+
+namespace {
+
+class BuildingsStep : public SimulationStepClient {
+public:
+	void StepUpdate( uint32_t t, uint32_t stepNumber ) override {
+		g_BuildingManager.Update( t );
+		g_BuildingManager.AppendSyncData( stepNumber, true, g_GameSetup.sessionMode );
+	}
+};
+
+BuildingsStep s_BuildingsStep;
+
+} // namespace
+
+bool RegisterBuildingSteps() {
+	g_SimulationStep.Unregister( SIM_BUILDINGS );
+	return g_SimulationStep.Register( SIM_BUILDINGS, &s_BuildingsStep );
+}
+
+void UnregisterBuildingSteps() {
+	g_SimulationStep.Unregister( SIM_BUILDINGS );
+}
+
+void BindLevelBuildings() {
+	g_GameInitServices.placeLevelBuildings = [] {
+		const std::vector<LevelPlacedRecord> &records = g_Level.GetPlacedRecords();
+		g_BuildingManager.CreateLevelBuildings( records.data(), static_cast<uint32_t>( records.size() ), g_GameOptions.gameType );
+	};
+	BuildingServices &s = g_BuildingServices;
+	s.getTerrainHeight = []( float x, float y ) { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f; };
+	s.getWorldWidth = [] { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 1.0e9f; };
+	s.getWorldHeight = [] { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 1.0e9f; };
+	s.getObjectAtPoint = []( float x, float y ) { return g_ObjectManager.IsInitialised() ? g_ObjectManager.FindObjectAt( x, y ) : nullptr; };
+	s.createResourceObject = []( int32_t type, int32_t player, const Q_Vector &p, const Q_Quaternion &q ) -> Object * {
+		return g_ObjectManager.IsInitialised() ? g_ObjectManager.CreateObject( type, player, p, q ) : nullptr;
+	};
+}
+
+void UnbindLevelBuildings() {
+	g_GameInitServices.placeLevelBuildings = nullptr;
+	BuildingServices &s = g_BuildingServices;
+	s.getTerrainHeight = nullptr;
+	s.getWorldWidth = nullptr;
+	s.getWorldHeight = nullptr;
+	s.getObjectAtPoint = nullptr;
+	s.createResourceObject = nullptr;
+}

@@ -1,0 +1,145 @@
+// The sample level's bases: each player's hall, farm, mine, barracks and tower are real buildings once the
+// level's objects are set up, with their capacity, resource objects, script name and models.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingGameSteps.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
+#include "qz/SourceDir.h"
+#include "tests/tools/SampleLevelWorld.h"
+#include "tools/SampleData.h"
+#include "world/Object.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t HALL = 0;
+constexpr int32_t FARM = 2;
+constexpr int32_t TOWER = 3;
+constexpr int32_t BARRACKS = 6;
+constexpr int32_t MINE = 9;
+
+std::vector<std::pair<std::string, uint32_t>> g_Names;
+
+class SampleLevelBuildings : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		dir = fs::temp_directory_path() / ( "qz_sample_buildings_" + std::to_string( std::random_device{}() ) );
+		std::string error;
+		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+	}
+	static void TearDownTestSuite() {
+		std::error_code ignored;
+		fs::remove_all( dir, ignored );
+	}
+
+	void Start( int32_t gameType ) {
+		ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );
+		g_GameSetup.ResetSlots();
+		for ( int32_t s : { 0, 1 } ) {
+			g_GameSetup.slots[s].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+			g_GameSetup.slots[s].takingPart = 1;
+			g_GameSetup.slots[s].team = s;
+		}
+		g_GameOptions.gameType = gameType;
+		ResetPlayerConstants();
+		g_PlayerManager.Kill();
+		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+		for ( int32_t s : { 0, 1 } ) {
+			capacity[s] = g_PlayerManager.GetPlayer( s )->rawPopulationCapacity;
+		}
+		g_BuildingServices = {};
+		BindLevelBuildings();
+		g_Names.clear();
+		g_BuildingServices.registerScriptName = []( const Q_String &name, uint32_t handle ) {
+			g_Names.emplace_back( std::string( name.GetNarrow() ), handle );
+		};
+		started = true;
+		ASSERT_TRUE( g_BuildingManager.Init() );
+		ASSERT_NO_FATAL_FAILURE( world.Start() );
+	}
+	void TearDown() override {
+		if ( started ) {
+			g_BuildingManager.Kill();
+			UnbindLevelBuildings();
+			g_BuildingServices = {};
+			g_PlayerManager.Kill();
+			g_GameSetup.ResetSlots();
+			g_GameOptions.gameType = 0;
+		}
+		world.Stop();
+	}
+	static Building *Find( int32_t player, int32_t type ) {
+		Q_List<Building>::Node *it = nullptr;
+		for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( player, &it ); b != nullptr;
+			  b = g_BuildingManager.GetNextBuildingOfPlayer( player, &it ) ) {
+			if ( b->GetType() == type ) {
+				return b;
+			}
+		}
+		return nullptr;
+	}
+
+	static fs::path	 dir;
+	SampleLevelWorld world;
+	bool			 started = false;
+	uint32_t		 capacity[2] = {};
+};
+
+fs::path SampleLevelBuildings::dir;
+
+} // namespace
+
+TEST_F( SampleLevelBuildings, EachPlayerHasItsBase ) {
+	ASSERT_NO_FATAL_FAILURE( Start( 3 ) );
+	EXPECT_EQ( g_BuildingManager.CountLive(), 10u );
+	for ( int32_t player : { 0, 1 } ) {
+		EXPECT_EQ( g_BuildingManager.GetPlayerBuildingCount( player ), 5u );
+		for ( int32_t type : { HALL, FARM, MINE, BARRACKS, TOWER } ) {
+			const Building *b = Find( player, type );
+			ASSERT_NE( b, nullptr ) << player << " " << type;
+			EXPECT_TRUE( b->IsComplete() );
+			EXPECT_FLOAT_EQ( b->GetHitPoints(), b->GetMaxHealth() );
+			EXPECT_NE( dynamic_cast<WorldModelInstance *>( b->GetModelInstance() ), nullptr ) << "type " << type << " has its model file";
+			EXPECT_EQ( g_BuildingManager.GetFirstBuildingOfType( player, type ), b );
+		}
+		// The hall's 10 and the farm's 5.
+		EXPECT_EQ( g_PlayerManager.GetPlayer( player )->rawPopulationCapacity, capacity[player] + 15u );
+		const Building *barracks = Find( player, BARRACKS );
+		EXPECT_NE( barracks->GetDoorBone(), -1 );
+		EXPECT_TRUE( barracks->CanHaveGatherPoints() );
+		Q_Vector door;
+		barracks->GetDoorPosition( door );
+		EXPECT_LT( door.y, barracks->position.y ) << "the door faces -y";
+
+		const Building *farm = Find( player, FARM );
+		ASSERT_NE( farm->GetLinkedObject(), nullptr ) << "the farm's food field";
+		EXPECT_TRUE( farm->GetLinkedObject()->IsFoodSource() );
+		EXPECT_FLOAT_EQ( farm->GetLinkedObject()->GetContainedResource(), 400.0f );
+		const Building *mine = Find( player, MINE );
+		ASSERT_NE( mine->GetLinkedObject(), nullptr ) << "the mine over the ore vein";
+		EXPECT_TRUE( mine->GetLinkedObject()->IsOreSource() );
+	}
+	ASSERT_EQ( g_Names.size(), 1u );
+	EXPECT_EQ( g_Names[0].first, "BARRACKS_1" );
+	EXPECT_EQ( g_Names[0].second, Find( 0, BARRACKS )->GetHandleWord() );
+}
+
+// Game type 2 places the buildings without their resource objects.
+TEST_F( SampleLevelBuildings, GameTypeTwoMakesNoResourceObjects ) {
+	ASSERT_NO_FATAL_FAILURE( Start( 2 ) );
+	EXPECT_EQ( g_BuildingManager.CountLive(), 10u );
+	EXPECT_EQ( Find( 0, FARM )->GetLinkedObject(), nullptr );
+	EXPECT_NE( Find( 0, MINE )->GetLinkedObject(), nullptr ) << "the ore vein is the level's own";
+}
