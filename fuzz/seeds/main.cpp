@@ -1064,136 +1064,140 @@ void AnimationSeeds() {
 	frames.textures = { 8, 9, 8, 1011 };
 	Seed( "texture_animation", "frames", TextureAnimationBytes( 1.0f, frames ) );
 	Seed( "texture_animation", "empty", TextureAnimationBytes( 1.0f, TextureAnimationRecord() ) );
-	// Tool-script commands as model files carry them: opcode and operands from the model writer's command form,
-	// each behind its size byte, after the owner, suborder and flag bytes.
-	void ToolScriptSeeds() {
-		auto command = []( uint32_t opcode, const CommandBytes &operands ) {
-			CommandBytes c;
-			c.U32( opcode );
-			c.bytes.insert( c.bytes.end(), operands.bytes.begin(), operands.bytes.end() );
-			std::vector<uint8_t> out( 1, static_cast<uint8_t>( c.bytes.size() ) );
-			out.insert( out.end(), c.bytes.begin(), c.bytes.end() );
-			return out;
-		};
-		struct SeedForm {
-			const char	*name;
-			uint8_t		 owner, suborder, flags;
-			uint32_t	 opcode;
-			CommandBytes operands;
-		};
-		const SeedForm forms[] = {
-			{ "attack_hit_unit", 1, 3, 2, 4, CommandBytes().U32( 0 ).U32( 2 ) },
-			{ "attack_hit_object", 1, 2, 0, 4, CommandBytes().U32( 0 ).U32( 1 ) },
-			{ "attack_hit_building", 1, 1, 0, 4, CommandBytes().U32( 0 ).U32( 1 ) },
-			{ "knock_back", 1, 0, 16, 42, CommandBytes().U32( 1 ).F32( 2.0f ).F32( 5.0f ).F32( 45.0f ).F32( 10.0f ) },
-			{ "impact_effects", 1, 0, 32, 6, CommandBytes().U32( 2 ) },
-			{ "landing", 1, 0, 8, 5, CommandBytes() },
-			{ "launch", 1, 2, 0, 13, CommandBytes().U32( 1 ) },
-			{ "launch_at_point", 1, 1, 4, 33, CommandBytes().U32( 1 ) },
-			{ "order_building", 1, 1, 0, 40, CommandBytes() },
-			{ "decal", 1, 0, 1, 15, CommandBytes().U32( 3 ) },
-			{ "camera_shake", 3, 0, 1, 21, CommandBytes().F32( 0.5f ).F32( 2.0f ) },
-			{ "passage", 3, 0, 0, 25, CommandBytes().U8( 1 ) },
-			{ "drop_units", 3, 0, 0, 32, CommandBytes().U32( 0 ).F32( 3.0f ) },
-			{ "texture_flags", 2, 0, 0, 12, CommandBytes().U8( 1 ).U64( 0x0000000200000001ull ) },
-			{ "sound", 0, 0, 0, 26, CommandBytes().U32( 4 ).U32( 0 ) },
-			{ "catapult", 6, 0, 0, 35, CommandBytes() },
-		};
-		std::vector<uint8_t> all = { 1, 3, 2 };
-		for ( const SeedForm &f : forms ) {
-			std::vector<uint8_t>	   bytes = { f.owner, f.suborder, f.flags };
-			const std::vector<uint8_t> c = command( f.opcode, f.operands );
-			bytes.insert( bytes.end(), c.begin(), c.end() );
-			Seed( "toolscript", f.name, bytes );
-			all.insert( all.end(), c.begin(), c.end() );
-		}
-		Seed( "toolscript", "every_handler", all );
-		// Hero records as a saved game keeps them: two players' records, and one whose type is out of range.
-		void StoredTypeRecordSeeds() {
-			std::vector<uint8_t> bytes;
-			const int32_t		 types[3] = { 3, 7, 80 };
-			for ( int32_t i = 0; i < 3; i++ ) {
-				StoredTypeRecord r;
-				r.type = types[i];
-				r.experience = 120.0f * static_cast<float>( i + 1 );
-				r.level = static_cast<uint32_t>( i + 2 );
-				r.previousThreshold = 100.0f;
-				r.nextThreshold = 250.0f;
-				r.kills = static_cast<uint32_t>( 4 * i );
-				r.levelHealthBonus = 20;
-				r.levelDamageBonus = 0.5f;
-				uint8_t record[StoredTypeRecord::BYTES];
-				UnitManagerClass::WriteStoredTypeRecord( r, record );
-				bytes.insert( bytes.end(), record, record + sizeof( record ) );
-			}
-			Seed( "stored_type_records", "two_heroes_and_a_bad_type", bytes );
-		}
+}
 
-		// Saved generators: none, and three (a walker with units and waypoints, a defender, an attacker) after a
-		// deletion that leaves the free list out of id order.
-		void UnitGeneratorSeeds() {
-			SetUpUnitGenerators();
-			std::vector<uint8_t> empty;
-			WriteUnitGenerators( empty );
-			Seed( "unit_generators", "none", empty );
-			const Q_Vector at( 30.0f, 30.0f, 0.0f, 1.0f );
-			const int32_t  walker = CreateUnitGenerator( at, 0, 1, 7, 500, 2, 5 );
-			const int32_t  gone = CreateUnitGenerator( at, 1, 2, 0, 1000, 1, 1 );
-			const int32_t  defender = CreateUnitGenerator( at, 1, 2, 0, 1000, 1, 3 );
-			DeleteUnitGenerator( gone );
-			const int32_t  attacker = CreateUnitGenerator( at, 2, 3, 0, 0, 0, 4 );
-			UnitGenerator *w = GetUnitGenerator( walker );
-			w->SetEnabled( true );
-			w->SetGenerating( true );
-			w->units.Append( 0x00010005u );
-			w->units.Append( 0x00010009u );
-			GeneratorWaypoint p;
-			p.x = 40.0f;
-			p.optionB = 1;
-			w->SetModeWalk( p, 0, 1, false );
-			p.y = 12.0f;
-			w->SetModeWalk( p, 1, 0, true );
-			GetUnitGenerator( defender )->SetModeDefend( p, 6.0f, 1, 1 );
-			GetUnitGenerator( attacker )->SetModeAttack( UnitGenerator::MODE_ATTACK_PLAYER, 0, 0, 1 );
-			std::vector<uint8_t> three;
-			WriteUnitGenerators( three );
-			Seed( "unit_generators", "walker_defender_attacker", three );
-			ResetUnitGenerators();
-		}
+// Tool-script commands as model files carry them: opcode and operands from the model writer's command form,
+// each behind its size byte, after the owner, suborder and flag bytes.
+void ToolScriptSeeds() {
+	auto command = []( uint32_t opcode, const CommandBytes &operands ) {
+		CommandBytes c;
+		c.U32( opcode );
+		c.bytes.insert( c.bytes.end(), operands.bytes.begin(), operands.bytes.end() );
+		std::vector<uint8_t> out( 1, static_cast<uint8_t>( c.bytes.size() ) );
+		out.insert( out.end(), c.bytes.begin(), c.bytes.end() );
+		return out;
+	};
+	struct SeedForm {
+		const char	*name;
+		uint8_t		 owner, suborder, flags;
+		uint32_t	 opcode;
+		CommandBytes operands;
+	};
+	const SeedForm forms[] = {
+		{ "attack_hit_unit", 1, 3, 2, 4, CommandBytes().U32( 0 ).U32( 2 ) },
+		{ "attack_hit_object", 1, 2, 0, 4, CommandBytes().U32( 0 ).U32( 1 ) },
+		{ "attack_hit_building", 1, 1, 0, 4, CommandBytes().U32( 0 ).U32( 1 ) },
+		{ "knock_back", 1, 0, 16, 42, CommandBytes().U32( 1 ).F32( 2.0f ).F32( 5.0f ).F32( 45.0f ).F32( 10.0f ) },
+		{ "impact_effects", 1, 0, 32, 6, CommandBytes().U32( 2 ) },
+		{ "landing", 1, 0, 8, 5, CommandBytes() },
+		{ "launch", 1, 2, 0, 13, CommandBytes().U32( 1 ) },
+		{ "launch_at_point", 1, 1, 4, 33, CommandBytes().U32( 1 ) },
+		{ "order_building", 1, 1, 0, 40, CommandBytes() },
+		{ "decal", 1, 0, 1, 15, CommandBytes().U32( 3 ) },
+		{ "camera_shake", 3, 0, 1, 21, CommandBytes().F32( 0.5f ).F32( 2.0f ) },
+		{ "passage", 3, 0, 0, 25, CommandBytes().U8( 1 ) },
+		{ "drop_units", 3, 0, 0, 32, CommandBytes().U32( 0 ).F32( 3.0f ) },
+		{ "texture_flags", 2, 0, 0, 12, CommandBytes().U8( 1 ).U64( 0x0000000200000001ull ) },
+		{ "sound", 0, 0, 0, 26, CommandBytes().U32( 4 ).U32( 0 ) },
+		{ "catapult", 6, 0, 0, 35, CommandBytes() },
+	};
+	std::vector<uint8_t> all = { 1, 3, 2 };
+	for ( const SeedForm &f : forms ) {
+		std::vector<uint8_t>	   bytes = { f.owner, f.suborder, f.flags };
+		const std::vector<uint8_t> c = command( f.opcode, f.operands );
+		bytes.insert( bytes.end(), c.begin(), c.end() );
+		Seed( "toolscript", f.name, bytes );
+		all.insert( all.end(), c.begin(), c.end() );
+	}
+	Seed( "toolscript", "every_handler", all );
+}
 
-		int main( int argc, char **argv ) {
-			if ( argc != 2 ) {
-				std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
-				return 2;
-			}
-			s_out = argv[1];
-			ExplodeSeeds();
-			ArchiveSeeds();
-			TextTableSeeds();
-			ChunkSeeds();
-			DatabaseSeeds();
-			SetupAndReplaySeeds();
-			CommandSeeds();
-			RegistrySeeds();
-			ProfileSeeds();
-			ModelSeeds();
-			LightSeeds();
-			SoundSeeds();
-			PathingSeeds();
-			NetSeeds();
-			TerrainSeeds();
-			WaterSeeds();
-			MeshSeeds();
-			TransportSeeds();
-			TextureSeeds();
-			SessionSeeds();
-			LevelSeeds();
-			UnitStateSeeds();
-			ModelRecordSeeds();
-			PathingSaveSeeds();
-			AnimationSeeds();
-			ToolScriptSeeds();
-			StoredTypeRecordSeeds();
-			UnitGeneratorSeeds();
-			return s_failures == 0 ? 0 : 1;
-		}
+// Hero records as a saved game keeps them: two players' records, and one whose type is out of range.
+void StoredTypeRecordSeeds() {
+	std::vector<uint8_t> bytes;
+	const int32_t		 types[3] = { 3, 7, 80 };
+	for ( int32_t i = 0; i < 3; i++ ) {
+		StoredTypeRecord r;
+		r.type = types[i];
+		r.experience = 120.0f * static_cast<float>( i + 1 );
+		r.level = static_cast<uint32_t>( i + 2 );
+		r.previousThreshold = 100.0f;
+		r.nextThreshold = 250.0f;
+		r.kills = static_cast<uint32_t>( 4 * i );
+		r.levelHealthBonus = 20;
+		r.levelDamageBonus = 0.5f;
+		uint8_t record[StoredTypeRecord::BYTES];
+		UnitManagerClass::WriteStoredTypeRecord( r, record );
+		bytes.insert( bytes.end(), record, record + sizeof( record ) );
+	}
+	Seed( "stored_type_records", "two_heroes_and_a_bad_type", bytes );
+}
+
+// Saved generators: none, and three (a walker with units and waypoints, a defender, an attacker) after a
+// deletion that leaves the free list out of id order.
+void UnitGeneratorSeeds() {
+	SetUpUnitGenerators();
+	std::vector<uint8_t> empty;
+	WriteUnitGenerators( empty );
+	Seed( "unit_generators", "none", empty );
+	const Q_Vector at( 30.0f, 30.0f, 0.0f, 1.0f );
+	const int32_t  walker = CreateUnitGenerator( at, 0, 1, 7, 500, 2, 5 );
+	const int32_t  gone = CreateUnitGenerator( at, 1, 2, 0, 1000, 1, 1 );
+	const int32_t  defender = CreateUnitGenerator( at, 1, 2, 0, 1000, 1, 3 );
+	DeleteUnitGenerator( gone );
+	const int32_t  attacker = CreateUnitGenerator( at, 2, 3, 0, 0, 0, 4 );
+	UnitGenerator *w = GetUnitGenerator( walker );
+	w->SetEnabled( true );
+	w->SetGenerating( true );
+	w->units.Append( 0x00010005u );
+	w->units.Append( 0x00010009u );
+	GeneratorWaypoint p;
+	p.x = 40.0f;
+	p.optionB = 1;
+	w->SetModeWalk( p, 0, 1, false );
+	p.y = 12.0f;
+	w->SetModeWalk( p, 1, 0, true );
+	GetUnitGenerator( defender )->SetModeDefend( p, 6.0f, 1, 1 );
+	GetUnitGenerator( attacker )->SetModeAttack( UnitGenerator::MODE_ATTACK_PLAYER, 0, 0, 1 );
+	std::vector<uint8_t> three;
+	WriteUnitGenerators( three );
+	Seed( "unit_generators", "walker_defender_attacker", three );
+	ResetUnitGenerators();
+}
+
+int main( int argc, char **argv ) {
+	if ( argc != 2 ) {
+		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
+		return 2;
+	}
+	s_out = argv[1];
+	ExplodeSeeds();
+	ArchiveSeeds();
+	TextTableSeeds();
+	ChunkSeeds();
+	DatabaseSeeds();
+	SetupAndReplaySeeds();
+	CommandSeeds();
+	RegistrySeeds();
+	ProfileSeeds();
+	ModelSeeds();
+	LightSeeds();
+	SoundSeeds();
+	PathingSeeds();
+	NetSeeds();
+	TerrainSeeds();
+	WaterSeeds();
+	MeshSeeds();
+	TransportSeeds();
+	TextureSeeds();
+	SessionSeeds();
+	LevelSeeds();
+	UnitStateSeeds();
+	ModelRecordSeeds();
+	PathingSaveSeeds();
+	AnimationSeeds();
+	ToolScriptSeeds();
+	StoredTypeRecordSeeds();
+	UnitGeneratorSeeds();
+	return s_failures == 0 ? 0 : 1;
+}
