@@ -1,5 +1,6 @@
 #include "world/ProximityIndex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/StateHash.h"
@@ -16,7 +17,7 @@ ProximityIndex::ProximityIndex
 ================
 */
 ProximityIndex::ProximityIndex() : freeSlots( nullptr ), xList( nullptr ), yList( nullptr ), setA( nullptr ), setB( nullptr ),
-								   axisDistance( nullptr ) {
+								   axisDistance( nullptr ), xCounts( nullptr ), yCounts( nullptr ), forwardFound( nullptr ) {
 	Clear();
 }
 
@@ -76,9 +77,16 @@ void ProximityIndex::Clear() {
 	setA = nullptr;
 	setB = nullptr;
 	axisDistance = nullptr;
+	xCounts = nullptr;
+	yCounts = nullptr;
+	forwardFound = nullptr;
 	filter = nullptr;
 	filterData = nullptr;
 	querying = false;
+	removedPair = NONE;
+	for ( uint16_t &n : removedNear ) {
+		n = NONE;
+	}
 }
 
 /*
@@ -93,6 +101,9 @@ void ProximityIndex::Reset() {
 	delete[] setA;
 	delete[] setB;
 	delete[] axisDistance;
+	delete[] xCounts;
+	delete[] yCounts;
+	delete[] forwardFound;
 	Clear();
 }
 
@@ -198,6 +209,9 @@ bool ProximityIndex::InitLists() {
 	setA = new uint32_t[bitSetWords]();
 	setB = new uint32_t[bitSetWords]();
 	axisDistance = new uint16_t[idCapacity]();
+	xCounts = new uint32_t[xMarkers]();
+	yCounts = new uint32_t[yMarkers]();
+	forwardFound = new uint16_t[2 * maximumObjects];
 	return true;
 }
 
@@ -208,9 +222,9 @@ ProximityIndex::GetAxis
 */
 ProximityIndex::Axis ProximityIndex::GetAxis( bool y ) const {
 	if ( y ) {
-		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height };
+		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height, yCounts };
 	}
-	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width };
+	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width, xCounts };
 }
 
 /*
@@ -329,14 +343,25 @@ that a rounded marker coordinate would leave out of order.
 ================
 */
 void ProximityIndex::Link( const Axis &axis, uint16_t entry ) {
+	const uint32_t marker = static_cast<uint32_t>( ( static_cast<uint64_t>( axis.list[entry].coordinate ) * ( axis.markers - 1 ) ) / MAX_QUANTISED );
+	LinkFrom( axis, entry, static_cast<uint16_t>( axis.firstMarker + ( marker < axis.markers ? marker : axis.markers - 1 ) ) );
+}
+
+/*
+================
+ProximityIndex::LinkFrom
+
+Link with the walk started at any linked entry: the list is sorted, so the place found is the same.
+================
+*/
+void ProximityIndex::LinkFrom( const Axis &axis, uint16_t entry, uint16_t start ) {
 	ProximityEntry *list = axis.list;
 	const uint16_t	c = list[entry].coordinate;
 	if ( c == 0 ) {
 		InsertAfter( list, entry, static_cast<uint16_t>( axis.firstMarker ) );
 		return;
 	}
-	uint32_t marker = static_cast<uint32_t>( ( static_cast<uint64_t>( c ) * ( axis.markers - 1 ) ) / MAX_QUANTISED );
-	uint16_t at = static_cast<uint16_t>( axis.firstMarker + ( marker < axis.markers ? marker : axis.markers - 1 ) );
+	uint16_t at = start;
 	while ( list[at].previous != NONE && list[list[at].previous].coordinate >= c ) {
 		at = list[at].previous;
 	}
@@ -348,6 +373,20 @@ void ProximityIndex::Link( const Axis &axis, uint16_t entry ) {
 		at = list[at].next;
 	}
 	InsertBefore( list, entry, at );
+}
+
+/*
+================
+ProximityIndex::LinkStart
+
+near when it is still linked (a marker, or an end of another filed pair), else NONE.
+================
+*/
+uint16_t ProximityIndex::LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const {
+	if ( near == NONE || ( near & ~1u ) == pair ) {
+		return NONE;
+	}
+	return near >= axis.firstMarker || axis.list[near].id != NONE ? near : NONE;
 }
 
 /*
@@ -400,10 +439,22 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 	yList[p1].coordinate = Quantise( y1 );
 	const Axis ax = GetAxis( false );
 	const Axis ay = GetAxis( true );
-	Link( ax, p );
-	Link( ax, p1 );
-	Link( ay, p );
-	Link( ay, p1 );
+	Count( ax, xList[p].coordinate, 1 );
+	Count( ax, xList[p1].coordinate, 1 );
+	Count( ay, yList[p].coordinate, 1 );
+	Count( ay, yList[p1].coordinate, 1 );
+	// A pair freed just before (a marker filed again) is linked by walking from its old neighbours.
+	const Axis *axes[4] = { &ax, &ax, &ay, &ay };
+	for ( uint32_t k = 0; k < 4; k++ ) {
+		const uint16_t entry = static_cast<uint16_t>( p + ( k & 1u ) );
+		const uint16_t start = p == removedPair ? LinkStart( *axes[k], removedNear[k], p ) : NONE;
+		if ( start != NONE ) {
+			LinkFrom( *axes[k], entry, start );
+		} else {
+			Link( *axes[k], entry );
+		}
+	}
+	removedPair = NONE;
 	GrowLargest( fullWidth, fullHeight );
 	return true;
 }
@@ -419,6 +470,18 @@ void ProximityIndex::Remove( BaseObject *object ) {
 		return;
 	}
 	object->proximityEntry = BaseObject::NO_PROXIMITY_ENTRY;
+	ProximityEntry *lists[4] = { xList, xList, yList, yList };
+	for ( uint32_t k = 0; k < 4; k++ ) {
+		const ProximityEntry &e = lists[k][p + ( k & 1u )];
+		removedNear[k] = ( e.previous & ~1u ) != p ? e.previous : e.next;
+	}
+	removedPair = static_cast<uint16_t>( p );
+	const Axis ax = GetAxis( false );
+	const Axis ay = GetAxis( true );
+	Count( ax, xList[p].coordinate, -1 );
+	Count( ax, xList[p + 1].coordinate, -1 );
+	Count( ay, yList[p].coordinate, -1 );
+	Count( ay, yList[p + 1].coordinate, -1 );
 	Unlink( xList, static_cast<uint16_t>( p ) );
 	Unlink( xList, static_cast<uint16_t>( p + 1 ) );
 	Unlink( yList, static_cast<uint16_t>( p ) );
@@ -440,6 +503,10 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	const uint16_t	old = e.coordinate;
+	if ( old != c ) {
+		Count( axis, old, -1 );
+		Count( axis, c, 1 );
+	}
 	if ( e.next != NONE && c > list[e.next].coordinate ) {
 		if ( static_cast<uint32_t>( c - old ) > axis.quantisedSpacing ) {
 			e.coordinate = c;
@@ -529,11 +596,71 @@ void ProximityIndex::ClearSet( uint32_t *set ) const {
 
 /*
 ================
+ProximityIndex::Bucket
+================
+*/
+uint32_t ProximityIndex::Bucket( const Axis &axis, uint16_t c ) const {
+	const uint32_t b = c / ( axis.quantisedSpacing != 0 ? axis.quantisedSpacing : 1u );
+	return b < axis.markers ? b : axis.markers - 1;
+}
+
+/*
+================
+ProximityIndex::Count
+================
+*/
+void ProximityIndex::Count( const Axis &axis, uint16_t c, int32_t change ) {
+	axis.counts[Bucket( axis, c )] += static_cast<uint32_t>( change );
+}
+
+/*
+================
+ProximityIndex::CountWalked
+
+About the number of object ends a walk of the list over the range visits.
+================
+*/
+uint32_t ProximityIndex::CountWalked( const Axis &axis, const Range &r ) const {
+	const uint32_t first = Bucket( axis, r.wideLow < r.low ? r.wideLow : r.low );
+	const uint32_t last = Bucket( axis, r.wideHigh > r.high ? r.wideHigh : r.high );
+	uint32_t	   n = 0;
+	for ( uint32_t b = first; b <= last; b++ ) {
+		n += axis.counts[b];
+	}
+	return n;
+}
+
+/*
+================
+ProximityIndex::Passes
+
+The entry's object has an end inside the range along the list's axis, or one below it and one above it
+within the widened range: the objects a walk of that list over the widened range gathers.
+================
+*/
+bool ProximityIndex::Passes( const ProximityEntry *list, const Range &r, uint16_t entry ) {
+	const uint32_t pair = entry & ~1u;
+	const uint16_t a = list[pair].coordinate;
+	const uint16_t b = list[pair + 1].coordinate;
+	if ( ( a >= r.low && a <= r.high ) || ( b >= r.low && b <= r.high ) ) {
+		return true;
+	}
+	const bool aBelow = a < r.low && a >= r.wideLow;
+	const bool bBelow = b < r.low && b >= r.wideLow;
+	const bool aAbove = a > r.high && a <= r.wideHigh;
+	const bool bAbove = b > r.high && b <= r.wideHigh;
+	return ( aBelow && bAbove ) || ( bBelow && aAbove );
+}
+
+/*
+================
 ProximityIndex::QueryRect
 
-Along x, set A gathers the objects with an end inside the x range, and those with an end on each side of
-it (within the largest width); along y each of them is reported at its first end inside the y range, or
-when it spans that range.
+An object passes along an axis with an end inside the range, or with one end on each side of it (within the
+largest size); one passing both is reported in y-list order: at its first end inside the y range, or after
+those, in reverse order of its lower end when it spans that range. Either list may be walked to find the
+objects, the other tested through the entry's pair, which shares its index; the list with fewer ends over
+its range is walked.
 ================
 */
 void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, const float rect[4], bool stop ) {
@@ -558,62 +685,161 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 		ay = by;
 		by = t;
 	}
-	const uint16_t qax = Quantise( ClampX( ax ) );
-	const uint16_t qbx = Quantise( ClampX( bx ) );
-	const uint16_t qay = Quantise( ClampY( ay ) );
-	const uint16_t qby = Quantise( ClampY( by ) );
+	const Range xr = { Quantise( x0 ), Quantise( x1 ), Quantise( ClampX( ax ) ), Quantise( ClampX( bx ) ) };
+	const Range yr = { Quantise( y0 ), Quantise( y1 ), Quantise( ClampY( ay ) ), Quantise( ClampY( by ) ) };
+	if ( CountWalked( GetAxis( false ), xr ) < CountWalked( GetAxis( true ), yr ) ) {
+		QueryAlongX( callback, userData, x0, xr, yr, stop );
+	} else {
+		QueryAlongY( callback, userData, y0, xr, yr, stop );
+	}
+	querying = false;
+}
 
+/*
+================
+ProximityIndex::QueryAlongY
+
+Walks the y list (set A: reported; set B: an end above the y range); false when stopped.
+================
+*/
+bool ProximityIndex::QueryAlongY( ProximityCallback callback, void *userData, float y0, const Range &xr, const Range &yr, bool stop ) {
 	ClearSet( setA );
 	ClearSet( setB );
-	const uint16_t lowX = LowerBound( GetAxis( false ), x0, Quantise( x0 ) );
-	const uint16_t qx1 = Quantise( x1 );
-	uint16_t	   at = lowX;
-	for ( ; at != NONE && xList[at].coordinate <= qx1; at = xList[at].next ) {
-		if ( xList[at].id != NONE ) {
-			AddToSet( setA, xList[at].id );
-		}
-	}
-	for ( ; at != NONE && xList[at].coordinate <= qbx; at = xList[at].next ) {
-		if ( xList[at].id != NONE ) {
-			AddToSet( setB, xList[at].id );
-		}
-	}
-	for ( at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= qax; at = xList[at].previous ) {
-		if ( xList[at].id != NONE && InSet( setB, xList[at].id ) ) {
-			AddToSet( setA, xList[at].id );
-		}
-	}
-
-	ClearSet( setB );
-	const uint16_t lowY = LowerBound( GetAxis( true ), y0, Quantise( y0 ) );
-	const uint16_t qy1 = Quantise( y1 );
-	for ( at = lowY; at != NONE && yList[at].coordinate <= qy1; at = yList[at].next ) {
+	const uint16_t lowY = LowerBound( GetAxis( true ), y0, yr.low );
+	uint16_t	   at;
+	for ( at = lowY; at != NONE && yList[at].coordinate <= yr.high; at = yList[at].next ) {
 		const uint16_t id = yList[at].id;
-		if ( id != NONE && InSet( setA, id ) ) {
-			const bool goOn = callback( id, userData );
-			RemoveFromSet( setA, id );
-			if ( stop && !goOn ) {
-				querying = false;
-				return;
+		if ( id != NONE && !InSet( setA, id ) && Passes( xList, xr, at ) ) {
+			AddToSet( setA, id );
+			if ( !callback( id, userData ) && stop ) {
+				return false;
 			}
 		}
 	}
-	for ( ; at != NONE && yList[at].coordinate <= qby; at = yList[at].next ) {
+	for ( ; at != NONE && yList[at].coordinate <= yr.wideHigh; at = yList[at].next ) {
 		if ( yList[at].id != NONE ) {
 			AddToSet( setB, yList[at].id );
 		}
 	}
-	for ( at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= qay; at = yList[at].previous ) {
+	for ( at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= yr.wideLow; at = yList[at].previous ) {
 		const uint16_t id = yList[at].id;
-		if ( id != NONE && InSet( setB, id ) && InSet( setA, id ) ) {
-			const bool goOn = callback( id, userData );
-			RemoveFromSet( setA, id );
-			if ( stop && !goOn ) {
-				break;
+		if ( id != NONE && InSet( setB, id ) && !InSet( setA, id ) && Passes( xList, xr, at ) ) {
+			AddToSet( setA, id );
+			if ( !callback( id, userData ) && stop ) {
+				return false;
 			}
 		}
 	}
-	querying = false;
+	return true;
+}
+
+/*
+================
+ProximityIndex::QueryAlongX
+
+Walks the x list for the objects passing along x (set A: found; set B: an end above the x range), keeps the
+y entry each is reported at, then reports them in y-list order; false when stopped.
+================
+*/
+bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop ) {
+	ClearSet( setA );
+	ClearSet( setB );
+	uint16_t  *forward = forwardFound;
+	uint16_t  *backward = forwardFound + maximumObjects;
+	uint32_t   forwardCount = 0;
+	uint32_t   backwardCount = 0;
+	const auto keep = [&]( uint16_t entry ) {
+		const uint16_t pair = static_cast<uint16_t>( entry & ~1u );
+		const uint16_t a = yList[pair].coordinate;
+		const uint16_t b = yList[pair + 1].coordinate;
+		const bool	   aIn = a >= yr.low && a <= yr.high;
+		const bool	   bIn = b >= yr.low && b <= yr.high;
+		if ( aIn || bIn ) {
+			forward[forwardCount++] = aIn && ( !bIn || a <= b ) ? pair : static_cast<uint16_t>( pair + 1 );
+		} else if ( a < yr.low && a >= yr.wideLow && b > yr.high && b <= yr.wideHigh ) {
+			backward[backwardCount++] = pair;
+		} else if ( b < yr.low && b >= yr.wideLow && a > yr.high && a <= yr.wideHigh ) {
+			backward[backwardCount++] = static_cast<uint16_t>( pair + 1 );
+		}
+	};
+	const uint16_t lowX = LowerBound( GetAxis( false ), x0, xr.low );
+	uint16_t	   at = lowX;
+	for ( ; at != NONE && xList[at].coordinate <= xr.high; at = xList[at].next ) {
+		const uint16_t id = xList[at].id;
+		if ( id != NONE && !InSet( setA, id ) ) {
+			AddToSet( setA, id );
+			keep( at );
+		}
+	}
+	for ( ; at != NONE && xList[at].coordinate <= xr.wideHigh; at = xList[at].next ) {
+		if ( xList[at].id != NONE ) {
+			AddToSet( setB, xList[at].id );
+		}
+	}
+	for ( at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= xr.wideLow; at = xList[at].previous ) {
+		const uint16_t id = xList[at].id;
+		if ( id != NONE && InSet( setB, id ) && !InSet( setA, id ) ) {
+			AddToSet( setA, id );
+			keep( at );
+		}
+	}
+	ClearSet( setB );
+	return ReportInListOrder( callback, userData, forward, forwardCount, false, stop ) &&
+		   ReportInListOrder( callback, userData, backward, backwardCount, true, stop );
+}
+
+/*
+================
+ProximityIndex::ReportInListOrder
+
+Reports the objects of the y entries in list order (reversed when backward). Sorted by coordinate first;
+entries of one coordinate are ordered by walking its run of the list, which holds every end of it. Set B
+(clear on entry, and again after a run) marks the objects of a run still to report; false when stopped.
+================
+*/
+bool ProximityIndex::ReportInListOrder( ProximityCallback callback, void *userData, uint16_t *entries, uint32_t count, bool backward,
+										bool stop ) {
+	const ProximityEntry *list = yList;
+	std::sort( entries, entries + count, [list, backward]( uint16_t a, uint16_t b ) {
+		return backward ? list[a].coordinate > list[b].coordinate : list[a].coordinate < list[b].coordinate;
+	} );
+	for ( uint32_t i = 0; i < count; ) {
+		const uint16_t c = list[entries[i]].coordinate;
+		uint32_t	   j = i + 1;
+		while ( j < count && list[entries[j]].coordinate == c ) {
+			j++;
+		}
+		if ( j == i + 1 ) {
+			if ( !callback( list[entries[i]].id, userData ) && stop ) {
+				return false;
+			}
+			i = j;
+			continue;
+		}
+		for ( uint32_t k = i; k < j; k++ ) {
+			AddToSet( setB, list[entries[k]].id );
+		}
+		// from the run's first end (its last when backward) through the run
+		uint16_t at = entries[i];
+		for ( ;; ) {
+			const uint16_t before = backward ? list[at].next : list[at].previous;
+			if ( before == NONE || list[before].coordinate != c ) {
+				break;
+			}
+			at = before;
+		}
+		for ( ; at != NONE && list[at].coordinate == c; at = backward ? list[at].previous : list[at].next ) {
+			const uint16_t id = list[at].id;
+			if ( id != NONE && InSet( setB, id ) ) {
+				RemoveFromSet( setB, id );
+				if ( !callback( id, userData ) && stop ) {
+					return false;
+				}
+			}
+		}
+		i = j;
+	}
+	return true;
 }
 
 /*

@@ -87,6 +87,13 @@ public:
 	uint16_t			  Quantise( float v ) const;
 
 private:
+	// The quantised range of a rectangle query along one axis, and that range widened by the largest size.
+	struct Range {
+		uint16_t low;
+		uint16_t high;
+		uint16_t wideLow;
+		uint16_t wideHigh;
+	};
 	struct Axis {
 		ProximityEntry *list;
 		uint32_t		markers;
@@ -95,6 +102,7 @@ private:
 		float			inverseSpacing;
 		uint32_t		quantisedSpacing;
 		float			size;
+		uint32_t	   *counts; // object ends per bucket of quantisedSpacing, for choosing the walked list
 	};
 
 	uint32_t		  idCapacity;
@@ -136,9 +144,14 @@ private:
 	uint32_t		 *setA;
 	uint32_t		 *setB;
 	uint16_t		 *axisDistance;
+	uint32_t		 *xCounts;
+	uint32_t		 *yCounts;
+	uint16_t		 *forwardFound; // query scratch: entries of the objects to report, in two halves
 	ProximityCallback filter;
 	void			 *filterData;
 	bool			  querying;
+	uint16_t		  removedPair;	  // the pair last freed, which the next insert takes
+	uint16_t		  removedNear[4]; // an entry beside each of its ends when it was freed (x, x, y, y)
 
 	void		Clear();
 	void		SetBucketSize( float bucketSize );
@@ -151,6 +164,8 @@ private:
 							 float &fullWidth, float &fullHeight ) const;
 	void		GrowLargest( float fullWidth, float fullHeight );
 	void		Link( const Axis &axis, uint16_t entry );
+	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
+	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
 	static void Unlink( ProximityEntry *list, uint16_t entry );
 	static void InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before );
 	static void InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after );
@@ -162,6 +177,14 @@ private:
 	static void AddToSet( uint32_t *set, uint32_t id ) { set[id >> 5] |= 1u << ( id & 31 ); }
 	static void RemoveFromSet( uint32_t *set, uint32_t id ) { set[id >> 5] &= ~( 1u << ( id & 31 ) ); }
 	bool		NearestStep( bool yAxis, bool forward, uint16_t &cursor );
+	static bool Passes( const ProximityEntry *list, const Range &range, uint16_t entry );
+	uint32_t	Bucket( const Axis &axis, uint16_t c ) const;
+	void		Count( const Axis &axis, uint16_t c, int32_t change );
+	uint32_t	CountWalked( const Axis &axis, const Range &range ) const;
+	bool		QueryAlongY( ProximityCallback callback, void *userData, float y0, const Range &xr, const Range &yr, bool stop );
+	bool		QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop );
+	bool		ReportInListOrder( ProximityCallback callback, void *userData, uint16_t *entries, uint32_t count, bool backward,
+								   bool stop );
 };
 
 #endif
