@@ -622,7 +622,7 @@ About the number of object ends a walk of the list over the range visits.
 */
 uint32_t ProximityIndex::CountWalked( const Axis &axis, const Range &r ) const {
 	const uint32_t first = Bucket( axis, r.wideLow < r.low ? r.wideLow : r.low );
-	const uint32_t last = Bucket( axis, r.wideHigh > r.high ? r.wideHigh : r.high );
+	const uint32_t last = Bucket( axis, r.high );
 	uint32_t	   n = 0;
 	for ( uint32_t b = first; b <= last; b++ ) {
 		n += axis.counts[b];
@@ -699,35 +699,44 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 ================
 ProximityIndex::QueryAlongY
 
-Walks the y list (set A: reported; set B: an end above the y range); false when stopped.
+Walks the y list; an object is reported at its first end inside the range, found from its other end's
+coordinate (set A marks the objects of two equal ends). Below the range an end is taken when its other end
+is above the range within the widened one. False when stopped.
 ================
 */
 bool ProximityIndex::QueryAlongY( ProximityCallback callback, void *userData, float y0, const Range &xr, const Range &yr, bool stop ) {
 	ClearSet( setA );
-	ClearSet( setB );
 	const uint16_t lowY = LowerBound( GetAxis( true ), y0, yr.low );
 	uint16_t	   at;
 	for ( at = lowY; at != NONE && yList[at].coordinate <= yr.high; at = yList[at].next ) {
 		const uint16_t id = yList[at].id;
-		if ( id != NONE && !InSet( setA, id ) && Passes( xList, xr, at ) ) {
-			AddToSet( setA, id );
-			if ( !callback( id, userData ) && stop ) {
-				return false;
+		if ( id == NONE ) {
+			continue;
+		}
+		const uint16_t other = yList[at ^ 1u].coordinate;
+		if ( other >= yr.low && other <= yr.high ) {
+			if ( other < yList[at].coordinate ) {
+				continue;
+			}
+			if ( other == yList[at].coordinate ) {
+				if ( InSet( setA, id ) ) {
+					continue;
+				}
+				AddToSet( setA, id );
 			}
 		}
-	}
-	for ( ; at != NONE && yList[at].coordinate <= yr.wideHigh; at = yList[at].next ) {
-		if ( yList[at].id != NONE ) {
-			AddToSet( setB, yList[at].id );
+		if ( Passes( xList, xr, at ) && !callback( id, userData ) && stop ) {
+			return false;
 		}
 	}
 	for ( at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= yr.wideLow; at = yList[at].previous ) {
 		const uint16_t id = yList[at].id;
-		if ( id != NONE && InSet( setB, id ) && !InSet( setA, id ) && Passes( xList, xr, at ) ) {
-			AddToSet( setA, id );
-			if ( !callback( id, userData ) && stop ) {
-				return false;
-			}
+		if ( id == NONE ) {
+			continue;
+		}
+		const uint16_t other = yList[at ^ 1u].coordinate;
+		if ( other > yr.high && other <= yr.wideHigh && Passes( xList, xr, at ) && !callback( id, userData ) && stop ) {
+			return false;
 		}
 	}
 	return true;
@@ -737,13 +746,12 @@ bool ProximityIndex::QueryAlongY( ProximityCallback callback, void *userData, fl
 ================
 ProximityIndex::QueryAlongX
 
-Walks the x list for the objects passing along x (set A: found; set B: an end above the x range), keeps the
-y entry each is reported at, then reports them in y-list order; false when stopped.
+Walks the x list for the objects passing along x (inside the range, an object is taken at its odd end when
+both are inside; below it, when its other end is above the range within the widened one), keeps the y entry
+each is reported at, then reports them in y-list order; false when stopped.
 ================
 */
 bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop ) {
-	ClearSet( setA );
-	ClearSet( setB );
 	uint16_t  *forward = forwardFound;
 	uint16_t  *backward = forwardFound + maximumObjects;
 	uint32_t   forwardCount = 0;
@@ -763,23 +771,21 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 		}
 	};
 	const uint16_t lowX = LowerBound( GetAxis( false ), x0, xr.low );
-	uint16_t	   at = lowX;
-	for ( ; at != NONE && xList[at].coordinate <= xr.high; at = xList[at].next ) {
-		const uint16_t id = xList[at].id;
-		if ( id != NONE && !InSet( setA, id ) ) {
-			AddToSet( setA, id );
+	for ( uint16_t at = lowX; at != NONE && xList[at].coordinate <= xr.high; at = xList[at].next ) {
+		if ( xList[at].id == NONE ) {
+			continue;
+		}
+		const uint16_t other = xList[at ^ 1u].coordinate;
+		if ( ( at & 1u ) != 0 || other < xr.low || other > xr.high ) {
 			keep( at );
 		}
 	}
-	for ( ; at != NONE && xList[at].coordinate <= xr.wideHigh; at = xList[at].next ) {
-		if ( xList[at].id != NONE ) {
-			AddToSet( setB, xList[at].id );
+	for ( uint16_t at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= xr.wideLow; at = xList[at].previous ) {
+		if ( xList[at].id == NONE ) {
+			continue;
 		}
-	}
-	for ( at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= xr.wideLow; at = xList[at].previous ) {
-		const uint16_t id = xList[at].id;
-		if ( id != NONE && InSet( setB, id ) && !InSet( setA, id ) ) {
-			AddToSet( setA, id );
+		const uint16_t other = xList[at ^ 1u].coordinate;
+		if ( other > xr.high && other <= xr.wideHigh ) {
 			keep( at );
 		}
 	}
