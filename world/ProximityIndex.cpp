@@ -211,7 +211,7 @@ bool ProximityIndex::InitLists() {
 	axisDistance = new uint16_t[idCapacity]();
 	xCounts = new uint32_t[xMarkers]();
 	yCounts = new uint32_t[yMarkers]();
-	forwardFound = new uint16_t[2 * maximumObjects];
+	forwardFound = new uint32_t[2 * maximumObjects];
 	return true;
 }
 
@@ -752,8 +752,8 @@ each is reported at, then reports them in y-list order; false when stopped.
 ================
 */
 bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop ) {
-	uint16_t  *forward = forwardFound;
-	uint16_t  *backward = forwardFound + maximumObjects;
+	uint32_t  *forward = forwardFound;
+	uint32_t  *backward = forwardFound + maximumObjects;
 	uint32_t   forwardCount = 0;
 	uint32_t   backwardCount = 0;
 	const auto keep = [&]( uint16_t entry ) {
@@ -763,11 +763,11 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 		const bool	   aIn = a >= yr.low && a <= yr.high;
 		const bool	   bIn = b >= yr.low && b <= yr.high;
 		if ( aIn || bIn ) {
-			forward[forwardCount++] = aIn && ( !bIn || a <= b ) ? pair : static_cast<uint16_t>( pair + 1 );
+			forward[forwardCount++] = aIn && ( !bIn || a <= b ) ? SortKey( a, pair ) : SortKey( b, pair + 1u );
 		} else if ( a < yr.low && a >= yr.wideLow && b > yr.high && b <= yr.wideHigh ) {
-			backward[backwardCount++] = pair;
+			backward[backwardCount++] = SortKey( MAX_QUANTISED - a, pair );
 		} else if ( b < yr.low && b >= yr.wideLow && a > yr.high && a <= yr.wideHigh ) {
-			backward[backwardCount++] = static_cast<uint16_t>( pair + 1 );
+			backward[backwardCount++] = SortKey( MAX_QUANTISED - b, pair + 1u );
 		}
 	};
 	const uint16_t lowX = LowerBound( GetAxis( false ), x0, xr.low );
@@ -798,49 +798,97 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 ================
 ProximityIndex::ReportInListOrder
 
-Reports the objects of the y entries in list order (reversed when backward). Sorted by coordinate first;
-entries of one coordinate are ordered by walking its run of the list, which holds every end of it. Set B
-(clear on entry, and again after a run) marks the objects of a run still to report; false when stopped.
+Reports the objects of the y entries (sort keys of SortKey: the coordinate, reversed when backward, over the
+entry) in list order, reversed when backward. Entries of one coordinate are ordered by the run of the list
+that holds every end of it: walked from one of them both ways until the others are met, or when an object
+has both ends in the run, from the run's start. Set B (clear on entry and again after a run) marks the
+objects of a run still to meet; false when stopped.
 ================
 */
-bool ProximityIndex::ReportInListOrder( ProximityCallback callback, void *userData, uint16_t *entries, uint32_t count, bool backward,
+bool ProximityIndex::ReportInListOrder( ProximityCallback callback, void *userData, uint32_t *keys, uint32_t count, bool backward,
 										bool stop ) {
 	const ProximityEntry *list = yList;
-	std::sort( entries, entries + count, [list, backward]( uint16_t a, uint16_t b ) {
-		return backward ? list[a].coordinate > list[b].coordinate : list[a].coordinate < list[b].coordinate;
-	} );
+	std::sort( keys, keys + count );
+	const auto step = [list, backward]( uint16_t at, bool toward ) { return toward != backward ? list[at].next : list[at].previous; };
 	for ( uint32_t i = 0; i < count; ) {
-		const uint16_t c = list[entries[i]].coordinate;
+		const uint32_t c = keys[i] >> 16;
 		uint32_t	   j = i + 1;
-		while ( j < count && list[entries[j]].coordinate == c ) {
+		while ( j < count && ( keys[j] >> 16 ) == c ) {
 			j++;
 		}
+		const uint16_t first = static_cast<uint16_t>( keys[i] );
 		if ( j == i + 1 ) {
-			if ( !callback( list[entries[i]].id, userData ) && stop ) {
+			if ( !callback( list[first].id, userData ) && stop ) {
 				return false;
 			}
 			i = j;
 			continue;
 		}
+		const uint16_t coordinate = list[first].coordinate;
+		bool		   doubled = false;
 		for ( uint32_t k = i; k < j; k++ ) {
-			AddToSet( setB, list[entries[k]].id );
-		}
-		// from the run's first end (its last when backward) through the run
-		uint16_t at = entries[i];
-		for ( ;; ) {
-			const uint16_t before = backward ? list[at].next : list[at].previous;
-			if ( before == NONE || list[before].coordinate != c ) {
-				break;
+			const uint16_t entry = static_cast<uint16_t>( keys[k] );
+			doubled = doubled || list[entry ^ 1u].coordinate == coordinate;
+			if ( k != i ) {
+				AddToSet( setB, list[entry].id );
 			}
-			at = before;
 		}
-		for ( ; at != NONE && list[at].coordinate == c; at = backward ? list[at].previous : list[at].next ) {
-			const uint16_t id = list[at].id;
-			if ( id != NONE && InSet( setB, id ) ) {
-				RemoveFromSet( setB, id );
-				if ( !callback( id, userData ) && stop ) {
-					return false;
+		if ( doubled ) {
+			AddToSet( setB, list[first].id );
+			uint16_t at = first;
+			for ( uint16_t before = step( at, false ); before != NONE && list[before].coordinate == coordinate; before = step( at, false ) ) {
+				at = before;
+			}
+			for ( ; at != NONE && list[at].coordinate == coordinate; at = step( at, true ) ) {
+				const uint16_t id = list[at].id;
+				if ( id != NONE && InSet( setB, id ) ) {
+					RemoveFromSet( setB, id );
+					if ( !callback( id, userData ) && stop ) {
+						return false;
+					}
 				}
+			}
+			i = j;
+			continue;
+		}
+		// met before the first entry: stored from keys[j - 1] down, nearest first; met after it: from keys[i + 1] up
+		uint32_t   remaining = j - i - 1;
+		uint32_t   before = 0;
+		uint32_t   after = 0;
+		const auto inRun = [list, coordinate]( uint16_t at ) { return at != NONE && list[at].coordinate == coordinate; };
+		uint16_t   back = step( first, false );
+		uint16_t   ahead = step( first, true );
+		while ( remaining != 0 && ( inRun( back ) || inRun( ahead ) ) ) {
+			if ( inRun( back ) ) {
+				const uint16_t id = list[back].id;
+				if ( id != NONE && InSet( setB, id ) ) {
+					RemoveFromSet( setB, id );
+					keys[j - 1 - before++] = back;
+					remaining--;
+				}
+				back = step( back, false );
+			}
+			if ( remaining != 0 && inRun( ahead ) ) {
+				const uint16_t id = list[ahead].id;
+				if ( id != NONE && InSet( setB, id ) ) {
+					RemoveFromSet( setB, id );
+					keys[i + 1 + after++] = ahead;
+					remaining--;
+				}
+				ahead = step( ahead, true );
+			}
+		}
+		for ( uint32_t k = j - before; k < j; k++ ) {
+			if ( !callback( list[keys[k]].id, userData ) && stop ) {
+				return false;
+			}
+		}
+		if ( !callback( list[first].id, userData ) && stop ) {
+			return false;
+		}
+		for ( uint32_t k = i + 1; k < i + 1 + after; k++ ) {
+			if ( !callback( list[keys[k]].id, userData ) && stop ) {
+				return false;
 			}
 		}
 		i = j;
