@@ -53,6 +53,8 @@ void ProximityIndex::Clear() {
 	inverseYSpacing = 0.0f;
 	quantisedXSpacing = 0;
 	quantisedYSpacing = 0;
+	xBucketScale = 0;
+	yBucketScale = 0;
 	xMarkers = 0;
 	yMarkers = 0;
 	usedSlots = 0;
@@ -163,6 +165,8 @@ void ProximityIndex::SetBucketSize( float bucketSize ) {
 	inverseYSpacing = 1.0f / ySpacing;
 	quantisedXSpacing = Quantise( xSpacing );
 	quantisedYSpacing = Quantise( ySpacing );
+	xBucketScale = static_cast<uint32_t>( 0xFFFFFFFFu / ( quantisedXSpacing != 0 ? quantisedXSpacing : 1u ) );
+	yBucketScale = static_cast<uint32_t>( 0xFFFFFFFFu / ( quantisedYSpacing != 0 ? quantisedYSpacing : 1u ) );
 }
 
 /*
@@ -222,9 +226,9 @@ ProximityIndex::GetAxis
 */
 ProximityIndex::Axis ProximityIndex::GetAxis( bool y ) const {
 	if ( y ) {
-		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height, yCounts };
+		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height, yCounts, yBucketScale };
 	}
-	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width, xCounts };
+	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width, xCounts, xBucketScale };
 }
 
 /*
@@ -503,9 +507,11 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	const uint16_t	old = e.coordinate;
-	if ( old != c ) {
-		Count( axis, old, -1 );
-		Count( axis, c, 1 );
+	const uint32_t	oldBucket = Bucket( axis, old );
+	const uint32_t	newBucket = Bucket( axis, c );
+	if ( oldBucket != newBucket ) {
+		axis.counts[oldBucket]--;
+		axis.counts[newBucket]++;
 	}
 	if ( e.next != NONE && c > list[e.next].coordinate ) {
 		if ( static_cast<uint32_t>( c - old ) > axis.quantisedSpacing ) {
@@ -600,7 +606,7 @@ ProximityIndex::Bucket
 ================
 */
 uint32_t ProximityIndex::Bucket( const Axis &axis, uint16_t c ) const {
-	const uint32_t b = c / ( axis.quantisedSpacing != 0 ? axis.quantisedSpacing : 1u );
+	const uint32_t b = static_cast<uint32_t>( ( static_cast<uint64_t>( c ) * axis.bucketScale ) >> 32 );
 	return b < axis.markers ? b : axis.markers - 1;
 }
 

@@ -102,7 +102,8 @@ private:
 		float			inverseSpacing;
 		uint32_t		quantisedSpacing;
 		float			size;
-		uint32_t	   *counts; // object ends per bucket of quantisedSpacing, for choosing the walked list
+		uint32_t	   *counts;		 // object ends per bucket of about quantisedSpacing, for choosing the walked list
+		uint32_t		bucketScale; // 2^32 / quantisedSpacing: the bucket of c is c * bucketScale >> 32
 	};
 
 	uint32_t		  idCapacity;
@@ -120,6 +121,8 @@ private:
 	float			  inverseYSpacing;
 	uint32_t		  quantisedXSpacing;
 	uint32_t		  quantisedYSpacing;
+	uint32_t		  xBucketScale;
+	uint32_t		  yBucketScale;
 	uint32_t		  xMarkers;
 	uint32_t		  yMarkers;
 	uint32_t		  usedSlots;
