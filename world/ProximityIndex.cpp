@@ -10,6 +10,8 @@
 
 static constexpr uint32_t MAX_ENTRIES = 0xFFFF; // entry links are 16-bit with 0xFFFF for none
 static constexpr uint32_t MAX_QUANTISED = 65535;
+static constexpr uint32_t TIE_MIDDLE = 0x80000000u;
+static constexpr uint32_t TIE_GAP = 0x1000u; // 65535 entries of one coordinate fit 2^28
 
 /*
 ================
@@ -17,7 +19,8 @@ ProximityIndex::ProximityIndex
 ================
 */
 ProximityIndex::ProximityIndex() : freeSlots( nullptr ), xList( nullptr ), yList( nullptr ), setA( nullptr ), setB( nullptr ),
-								   axisDistance( nullptr ), xCounts( nullptr ), yCounts( nullptr ), forwardFound( nullptr ) {
+								   axisDistance( nullptr ), xCounts( nullptr ), yCounts( nullptr ), forwardFound( nullptr ),
+								   yTies( nullptr ) {
 	Clear();
 }
 
@@ -82,6 +85,7 @@ void ProximityIndex::Clear() {
 	xCounts = nullptr;
 	yCounts = nullptr;
 	forwardFound = nullptr;
+	yTies = nullptr;
 	filter = nullptr;
 	filterData = nullptr;
 	querying = false;
@@ -106,6 +110,7 @@ void ProximityIndex::Reset() {
 	delete[] xCounts;
 	delete[] yCounts;
 	delete[] forwardFound;
+	delete[] yTies;
 	Clear();
 }
 
@@ -215,7 +220,11 @@ bool ProximityIndex::InitLists() {
 	axisDistance = new uint16_t[idCapacity]();
 	xCounts = new uint32_t[xMarkers]();
 	yCounts = new uint32_t[yMarkers]();
-	forwardFound = new uint32_t[2 * maximumObjects];
+	forwardFound = new uint64_t[2 * maximumObjects];
+	yTies = new uint32_t[first + yMarkers];
+	for ( uint32_t i = 0; i < first + yMarkers; i++ ) {
+		yTies[i] = TIE_MIDDLE;
+	}
 	return true;
 }
 
@@ -422,6 +431,54 @@ uint16_t ProximityIndex::LowerBound( const Axis &axis, float v, uint16_t q ) con
 
 /*
 ================
+ProximityIndex::AssignTie
+
+Gives a y entry just placed a tie between those of its neighbours of equal coordinate, so that the ties
+of each run of one coordinate increase along the list; a run without room is numbered again.
+================
+*/
+void ProximityIndex::AssignTie( uint16_t entry ) {
+	const ProximityEntry &e = yList[entry];
+	const bool			  low = e.previous != NONE && yList[e.previous].coordinate == e.coordinate;
+	const bool			  high = e.next != NONE && yList[e.next].coordinate == e.coordinate;
+	if ( !low && !high ) {
+		yTies[entry] = TIE_MIDDLE;
+	} else if ( low && !high && yTies[e.previous] <= UINT32_MAX - TIE_GAP ) {
+		yTies[entry] = yTies[e.previous] + TIE_GAP;
+	} else if ( !low && high && yTies[e.next] >= TIE_GAP ) {
+		yTies[entry] = yTies[e.next] - TIE_GAP;
+	} else if ( low && high && yTies[e.next] - yTies[e.previous] >= 2 ) {
+		yTies[entry] = yTies[e.previous] + ( yTies[e.next] - yTies[e.previous] ) / 2;
+	} else {
+		RenumberTies( entry );
+	}
+}
+
+/*
+================
+ProximityIndex::RenumberTies
+================
+*/
+void ProximityIndex::RenumberTies( uint16_t entry ) {
+	const uint16_t c = yList[entry].coordinate;
+	uint16_t	   at = entry;
+	uint32_t	   count = 1;
+	while ( yList[at].previous != NONE && yList[yList[at].previous].coordinate == c ) {
+		at = yList[at].previous;
+		count++;
+	}
+	for ( uint16_t n = yList[entry].next; n != NONE && yList[n].coordinate == c; n = yList[n].next ) {
+		count++;
+	}
+	uint32_t tie = TIE_MIDDLE - ( count / 2 ) * TIE_GAP;
+	for ( ; at != NONE && yList[at].coordinate == c; at = yList[at].next ) {
+		yTies[at] = tie;
+		tie += TIE_GAP;
+	}
+}
+
+/*
+================
 ProximityIndex::Insert
 ================
 */
@@ -456,6 +513,9 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 			LinkFrom( *axes[k], entry, start );
 		} else {
 			Link( *axes[k], entry );
+		}
+		if ( k >= 2 ) {
+			AssignTie( entry );
 		}
 	}
 	removedPair = NONE;
@@ -569,8 +629,14 @@ void ProximityIndex::Update( BaseObject *object ) {
 	const Axis ay = GetAxis( true );
 	MoveEnd( ax, static_cast<uint16_t>( p ), Quantise( x0 ) );
 	MoveEnd( ax, static_cast<uint16_t>( p + 1 ), Quantise( x1 ) );
-	MoveEnd( ay, static_cast<uint16_t>( p ), Quantise( y0 ) );
-	MoveEnd( ay, static_cast<uint16_t>( p + 1 ), Quantise( y1 ) );
+	for ( uint32_t k = 0; k < 2; k++ ) {
+		const uint16_t entry = static_cast<uint16_t>( p + k );
+		const uint16_t c = Quantise( k == 0 ? y0 : y1 );
+		if ( c != yList[entry].coordinate ) {
+			MoveEnd( ay, entry, c );
+			AssignTie( entry );
+		}
+	}
 	GrowLargest( fullWidth, fullHeight );
 }
 
@@ -758,8 +824,8 @@ each is reported at, then reports them in y-list order; false when stopped.
 ================
 */
 bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop ) {
-	uint32_t  *forward = forwardFound;
-	uint32_t  *backward = forwardFound + maximumObjects;
+	uint64_t  *forward = forwardFound;
+	uint64_t  *backward = forwardFound + maximumObjects;
 	uint32_t   forwardCount = 0;
 	uint32_t   backwardCount = 0;
 	const auto keep = [&]( uint16_t entry ) {
@@ -768,12 +834,16 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 		const uint16_t b = yList[pair + 1].coordinate;
 		const bool	   aIn = a >= yr.low && a <= yr.high;
 		const bool	   bIn = b >= yr.low && b <= yr.high;
-		if ( aIn || bIn ) {
-			forward[forwardCount++] = aIn && ( !bIn || a <= b ) ? SortKey( a, pair ) : SortKey( b, pair + 1u );
+		if ( aIn && bIn ) {
+			const uint64_t ka = SortKey( pair, false );
+			const uint64_t kb = SortKey( static_cast<uint16_t>( pair + 1 ), false );
+			forward[forwardCount++] = ka < kb ? ka : kb;
+		} else if ( aIn || bIn ) {
+			forward[forwardCount++] = SortKey( aIn ? pair : static_cast<uint16_t>( pair + 1 ), false );
 		} else if ( a < yr.low && a >= yr.wideLow && b > yr.high && b <= yr.wideHigh ) {
-			backward[backwardCount++] = SortKey( MAX_QUANTISED - a, pair );
+			backward[backwardCount++] = SortKey( pair, true );
 		} else if ( b < yr.low && b >= yr.wideLow && a > yr.high && a <= yr.wideHigh ) {
-			backward[backwardCount++] = SortKey( MAX_QUANTISED - b, pair + 1u );
+			backward[backwardCount++] = SortKey( static_cast<uint16_t>( pair + 1 ), true );
 		}
 	};
 	const uint16_t lowX = LowerBound( GetAxis( false ), x0, xr.low );
@@ -795,109 +865,36 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 			keep( at );
 		}
 	}
-	ClearSet( setB );
-	return ReportInListOrder( callback, userData, forward, forwardCount, false, stop ) &&
-		   ReportInListOrder( callback, userData, backward, backwardCount, true, stop );
+	return ReportInListOrder( callback, userData, forward, forwardCount, stop ) &&
+		   ReportInListOrder( callback, userData, backward, backwardCount, stop );
+}
+
+/*
+================
+ProximityIndex::SortKey
+
+The coordinate, then the tie, then the entry: keys in y-list order, reversed when backward.
+================
+*/
+uint64_t ProximityIndex::SortKey( uint16_t entry, bool backward ) const {
+	const uint64_t c = backward ? MAX_QUANTISED - yList[entry].coordinate : yList[entry].coordinate;
+	const uint64_t tie = backward ? UINT32_MAX - yTies[entry] : yTies[entry];
+	return c << 48 | tie << 16 | entry;
 }
 
 /*
 ================
 ProximityIndex::ReportInListOrder
 
-Reports the objects of the y entries (sort keys of SortKey: the coordinate, reversed when backward, over the
-entry) in list order, reversed when backward. Entries of one coordinate are ordered by the run of the list
-that holds every end of it: walked from one of them both ways until the others are met, or when an object
-has both ends in the run, from the run's start. Set B (clear on entry and again after a run) marks the
-objects of a run still to meet; false when stopped.
+Reports the objects of the entries of the sort keys in key order; false when stopped.
 ================
 */
-bool ProximityIndex::ReportInListOrder( ProximityCallback callback, void *userData, uint32_t *keys, uint32_t count, bool backward,
-										bool stop ) {
-	const ProximityEntry *list = yList;
+bool ProximityIndex::ReportInListOrder( ProximityCallback callback, void *userData, uint64_t *keys, uint32_t count, bool stop ) {
 	std::sort( keys, keys + count );
-	const auto step = [list, backward]( uint16_t at, bool toward ) { return toward != backward ? list[at].next : list[at].previous; };
-	for ( uint32_t i = 0; i < count; ) {
-		const uint32_t c = keys[i] >> 16;
-		uint32_t	   j = i + 1;
-		while ( j < count && ( keys[j] >> 16 ) == c ) {
-			j++;
-		}
-		const uint16_t first = static_cast<uint16_t>( keys[i] );
-		if ( j == i + 1 ) {
-			if ( !callback( list[first].id, userData ) && stop ) {
-				return false;
-			}
-			i = j;
-			continue;
-		}
-		const uint16_t coordinate = list[first].coordinate;
-		bool		   doubled = false;
-		for ( uint32_t k = i; k < j; k++ ) {
-			const uint16_t entry = static_cast<uint16_t>( keys[k] );
-			doubled = doubled || list[entry ^ 1u].coordinate == coordinate;
-			if ( k != i ) {
-				AddToSet( setB, list[entry].id );
-			}
-		}
-		if ( doubled ) {
-			AddToSet( setB, list[first].id );
-			uint16_t at = first;
-			for ( uint16_t before = step( at, false ); before != NONE && list[before].coordinate == coordinate; before = step( at, false ) ) {
-				at = before;
-			}
-			for ( ; at != NONE && list[at].coordinate == coordinate; at = step( at, true ) ) {
-				const uint16_t id = list[at].id;
-				if ( id != NONE && InSet( setB, id ) ) {
-					RemoveFromSet( setB, id );
-					if ( !callback( id, userData ) && stop ) {
-						return false;
-					}
-				}
-			}
-			i = j;
-			continue;
-		}
-		// met before the first entry: stored from keys[j - 1] down, nearest first; met after it: from keys[i + 1] up
-		uint32_t   remaining = j - i - 1;
-		uint32_t   before = 0;
-		uint32_t   after = 0;
-		const auto inRun = [list, coordinate]( uint16_t at ) { return at != NONE && list[at].coordinate == coordinate; };
-		uint16_t   back = step( first, false );
-		uint16_t   ahead = step( first, true );
-		while ( remaining != 0 && ( inRun( back ) || inRun( ahead ) ) ) {
-			if ( inRun( back ) ) {
-				const uint16_t id = list[back].id;
-				if ( id != NONE && InSet( setB, id ) ) {
-					RemoveFromSet( setB, id );
-					keys[j - 1 - before++] = back;
-					remaining--;
-				}
-				back = step( back, false );
-			}
-			if ( remaining != 0 && inRun( ahead ) ) {
-				const uint16_t id = list[ahead].id;
-				if ( id != NONE && InSet( setB, id ) ) {
-					RemoveFromSet( setB, id );
-					keys[i + 1 + after++] = ahead;
-					remaining--;
-				}
-				ahead = step( ahead, true );
-			}
-		}
-		for ( uint32_t k = j - before; k < j; k++ ) {
-			if ( !callback( list[keys[k]].id, userData ) && stop ) {
-				return false;
-			}
-		}
-		if ( !callback( list[first].id, userData ) && stop ) {
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( !callback( yList[static_cast<uint16_t>( keys[i] )].id, userData ) && stop ) {
 			return false;
 		}
-		for ( uint32_t k = i + 1; k < i + 1 + after; k++ ) {
-			if ( !callback( list[keys[k]].id, userData ) && stop ) {
-				return false;
-			}
-		}
-		i = j;
 	}
 	return true;
 }

@@ -149,46 +149,48 @@ private:
 	uint16_t		 *axisDistance;
 	uint32_t		 *xCounts;
 	uint32_t		 *yCounts;
-	uint32_t		 *forwardFound; // query scratch: sort keys of the entries to report, in two halves
+	uint64_t		 *forwardFound; // query scratch: sort keys of the entries to report, in two halves
+	uint32_t		 *yTies;		// per y entry: increasing along each run of equal coordinates
 	ProximityCallback filter;
 	void			 *filterData;
 	bool			  querying;
 	uint16_t		  removedPair;	  // the pair last freed, which the next insert takes
 	uint16_t		  removedNear[4]; // an entry beside each of its ends when it was freed (x, x, y, y)
 
-	void			Clear();
-	void			SetBucketSize( float bucketSize );
-	void			InitFreeSlots();
-	bool			InitLists();
-	Axis			GetAxis( bool y ) const;
-	float			ClampX( float v ) const;
-	float			ClampY( float v ) const;
-	void			GetInterval( const BaseObject *object, float &x0, float &x1, float &y0, float &y1,
-								 float &fullWidth, float &fullHeight ) const;
-	void			GrowLargest( float fullWidth, float fullHeight );
-	void			Link( const Axis &axis, uint16_t entry );
-	void			LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
-	uint16_t		LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
-	static void		Unlink( ProximityEntry *list, uint16_t entry );
-	static void		InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before );
-	static void		InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after );
-	void			MoveEnd( const Axis &axis, uint16_t entry, uint16_t c );
-	uint16_t		LowerBound( const Axis &axis, float v, uint16_t q ) const;
-	bool			BeginQuery( const char16_t *function );
-	void			ClearSet( uint32_t *set ) const;
-	static bool		InSet( const uint32_t *set, uint32_t id ) { return ( set[id >> 5] >> ( id & 31 ) ) & 1u; }
-	static void		AddToSet( uint32_t *set, uint32_t id ) { set[id >> 5] |= 1u << ( id & 31 ); }
-	static void		RemoveFromSet( uint32_t *set, uint32_t id ) { set[id >> 5] &= ~( 1u << ( id & 31 ) ); }
-	bool			NearestStep( bool yAxis, bool forward, uint16_t &cursor );
-	static bool		Passes( const ProximityEntry *list, const Range &range, uint16_t entry );
-	uint32_t		Bucket( const Axis &axis, uint16_t c ) const;
-	void			Count( const Axis &axis, uint16_t c, int32_t change );
-	uint32_t		CountWalked( const Axis &axis, const Range &range ) const;
-	bool			QueryAlongY( ProximityCallback callback, void *userData, float y0, const Range &xr, const Range &yr, bool stop );
-	bool			QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop );
-	bool			ReportInListOrder( ProximityCallback callback, void *userData, uint32_t *keys, uint32_t count, bool backward,
-									   bool stop );
-	static uint32_t SortKey( uint32_t coordinate, uint32_t entry ) { return coordinate << 16 | entry; }
+	void		Clear();
+	void		SetBucketSize( float bucketSize );
+	void		InitFreeSlots();
+	bool		InitLists();
+	Axis		GetAxis( bool y ) const;
+	float		ClampX( float v ) const;
+	float		ClampY( float v ) const;
+	void		GetInterval( const BaseObject *object, float &x0, float &x1, float &y0, float &y1,
+							 float &fullWidth, float &fullHeight ) const;
+	void		GrowLargest( float fullWidth, float fullHeight );
+	void		Link( const Axis &axis, uint16_t entry );
+	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
+	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
+	static void Unlink( ProximityEntry *list, uint16_t entry );
+	static void InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before );
+	static void InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after );
+	void		MoveEnd( const Axis &axis, uint16_t entry, uint16_t c );
+	uint16_t	LowerBound( const Axis &axis, float v, uint16_t q ) const;
+	bool		BeginQuery( const char16_t *function );
+	void		ClearSet( uint32_t *set ) const;
+	static bool InSet( const uint32_t *set, uint32_t id ) { return ( set[id >> 5] >> ( id & 31 ) ) & 1u; }
+	static void AddToSet( uint32_t *set, uint32_t id ) { set[id >> 5] |= 1u << ( id & 31 ); }
+	static void RemoveFromSet( uint32_t *set, uint32_t id ) { set[id >> 5] &= ~( 1u << ( id & 31 ) ); }
+	bool		NearestStep( bool yAxis, bool forward, uint16_t &cursor );
+	static bool Passes( const ProximityEntry *list, const Range &range, uint16_t entry );
+	uint32_t	Bucket( const Axis &axis, uint16_t c ) const;
+	void		Count( const Axis &axis, uint16_t c, int32_t change );
+	uint32_t	CountWalked( const Axis &axis, const Range &range ) const;
+	bool		QueryAlongY( ProximityCallback callback, void *userData, float y0, const Range &xr, const Range &yr, bool stop );
+	bool		QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop );
+	bool		ReportInListOrder( ProximityCallback callback, void *userData, uint64_t *keys, uint32_t count, bool stop );
+	uint64_t	SortKey( uint16_t entry, bool backward ) const;
+	void		AssignTie( uint16_t entry );
+	void		RenumberTies( uint16_t entry );
 };
 
 #endif

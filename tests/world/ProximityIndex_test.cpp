@@ -514,6 +514,32 @@ TEST( ProximityIndex, AFiledAgainPairGoesFirstAmongItsCoordinate ) {
 	}
 }
 
+// Two points filed again and again at one spot beside two that stay, a row of others along its y so that the x
+// list is walked: the order among the ends of that coordinate holds through a quarter million refilings.
+TEST( ProximityIndex, RectOrderAmongEqualCoordinatesHoldsThroughEndlessRefiling ) {
+	ProximityIndex index;
+	ASSERT_TRUE( index.Init( 256.0f, 256.0f, 5.0f, 64, 64 ) );
+	std::vector<TestObject> objects( 40 );
+	for ( uint32_t i = 0; i < objects.size(); i++ ) {
+		const float x = i < 4 ? 50.0f : 100.0f + static_cast<float>( i ) * 3.0f;
+		objects[i].Span( x, x + ( i == 2 ? 1.0f : ( i == 3 ? 0.5f : 0.0f ) ), 20.0f, 20.0f );
+		ASSERT_TRUE( index.Insert( &objects[i], i ) );
+	}
+	const float rect[4] = { 49.0f, 19.0f, 52.0f, 21.0f };
+	for ( uint32_t round = 0; round <= 300000; round++ ) {
+		TestObject &o = objects[round % 2];
+		index.Remove( &o );
+		ASSERT_TRUE( index.Insert( &o, round % 2 ) );
+		if ( round % 50000 == 0 ) {
+			std::vector<uint32_t> got;
+			index.QueryRect( Collect, &got, rect, false );
+			ASSERT_EQ( got, WalkBothLists( index, 256.0f, 256.0f, rect ) ) << "round " << round;
+			ASSERT_EQ( got.size(), 4u );
+		}
+	}
+	ExpectSorted( index );
+}
+
 // The category indexes hold the whole map-object pool; the indexes join the hash while set up.
 TEST( SpatialIndexes, ObjectCategoryIndexHoldsTheWholePool ) {
 	g_StateHashRegistry.Clear();
