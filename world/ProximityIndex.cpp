@@ -731,8 +731,8 @@ ProximityIndex::QueryRect
 An object passes along an axis with an end inside the range, or with one end on each side of it (within the
 largest size); one passing both is reported in y-list order: at its first end inside the y range, or after
 those, in reverse order of its lower end when it spans that range. Either list may be walked to find the
-objects, the other tested through the entry's pair, which shares its index; the list with fewer ends over
-its range is walked.
+objects, the other tested through the entry's pair, which shares its index; the list with far fewer ends over
+its range is walked, or both when they are alike.
 ================
 */
 void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, const float rect[4], bool stop ) {
@@ -757,14 +757,66 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 		ay = by;
 		by = t;
 	}
-	const Range xr = { Quantise( x0 ), Quantise( x1 ), Quantise( ClampX( ax ) ), Quantise( ClampX( bx ) ) };
-	const Range yr = { Quantise( y0 ), Quantise( y1 ), Quantise( ClampY( ay ) ), Quantise( ClampY( by ) ) };
-	if ( CountWalked( GetAxis( false ), xr ) < CountWalked( GetAxis( true ), yr ) ) {
+	const Range	   xr = { Quantise( x0 ), Quantise( x1 ), Quantise( ClampX( ax ) ), Quantise( ClampX( bx ) ) };
+	const Range	   yr = { Quantise( y0 ), Quantise( y1 ), Quantise( ClampY( ay ) ), Quantise( ClampY( by ) ) };
+	const uint32_t xEnds = CountWalked( GetAxis( false ), xr );
+	const uint32_t yEnds = CountWalked( GetAxis( true ), yr );
+	if ( 3 * xEnds < 2 * yEnds ) {
 		QueryAlongX( callback, userData, x0, xr, yr, stop );
-	} else {
+	} else if ( 3 * yEnds < 2 * xEnds ) {
 		QueryAlongY( callback, userData, y0, xr, yr, stop );
+	} else {
+		QueryAlongBoth( callback, userData, x0, y0, xr, yr, stop );
 	}
 	querying = false;
+}
+
+/*
+================
+ProximityIndex::QueryAlongBoth
+
+Set A gathers the objects passing along x from a walk of the x list; the walk of the y list reports each
+member at its first end inside the y range, or below it when its other end is above the range within the
+widened one. For lists of about equal length: bit tests cost less than reading the other list's entries.
+False when stopped.
+================
+*/
+bool ProximityIndex::QueryAlongBoth( ProximityCallback callback, void *userData, float x0, float y0, const Range &xr, const Range &yr,
+									 bool stop ) {
+	ClearSet( setA );
+	const uint16_t lowX = LowerBound( GetAxis( false ), x0, xr.low );
+	for ( uint16_t at = lowX; at != NONE && xList[at].coordinate <= xr.high; at = xList[at].next ) {
+		if ( xList[at].id != NONE ) {
+			AddToSet( setA, xList[at].id );
+		}
+	}
+	for ( uint16_t at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= xr.wideLow; at = xList[at].previous ) {
+		const uint16_t other = xList[at ^ 1u].coordinate;
+		if ( xList[at].id != NONE && other > xr.high && other <= xr.wideHigh ) {
+			AddToSet( setA, xList[at].id );
+		}
+	}
+	const uint16_t lowY = LowerBound( GetAxis( true ), y0, yr.low );
+	for ( uint16_t at = lowY; at != NONE && yList[at].coordinate <= yr.high; at = yList[at].next ) {
+		const uint16_t id = yList[at].id;
+		if ( id != NONE && InSet( setA, id ) ) {
+			RemoveFromSet( setA, id );
+			if ( !callback( id, userData ) && stop ) {
+				return false;
+			}
+		}
+	}
+	for ( uint16_t at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= yr.wideLow; at = yList[at].previous ) {
+		const uint16_t id = yList[at].id;
+		const uint16_t other = yList[at ^ 1u].coordinate;
+		if ( id != NONE && other > yr.high && other <= yr.wideHigh && InSet( setA, id ) ) {
+			RemoveFromSet( setA, id );
+			if ( !callback( id, userData ) && stop ) {
+				return false;
+			}
+		}
+	}
+	return true;
 }
 
 /*
@@ -828,7 +880,7 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 	uint64_t  *backward = forwardFound + maximumObjects;
 	uint32_t   forwardCount = 0;
 	uint32_t   backwardCount = 0;
-	const auto keep = [&]( uint16_t entry ) {
+	const auto keep = [&]( uint16_t entry ) __attribute__( ( always_inline ) )->void {
 		const uint16_t pair = static_cast<uint16_t>( entry & ~1u );
 		const uint16_t a = yList[pair].coordinate;
 		const uint16_t b = yList[pair + 1].coordinate;

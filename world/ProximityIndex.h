@@ -187,6 +187,8 @@ private:
 	uint32_t	CountWalked( const Axis &axis, const Range &range ) const;
 	bool		QueryAlongY( ProximityCallback callback, void *userData, float y0, const Range &xr, const Range &yr, bool stop );
 	bool		QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop );
+	bool		QueryAlongBoth( ProximityCallback callback, void *userData, float x0, float y0, const Range &xr, const Range &yr,
+								bool stop );
 	bool		ReportInListOrder( ProximityCallback callback, void *userData, uint64_t *keys, uint32_t count, bool stop );
 	uint64_t	SortKey( uint16_t entry, bool backward ) const;
 	void		AssignTie( uint16_t entry );
