@@ -130,9 +130,7 @@ void Q_RenderBatch::DrawItem( const Q_RenderBatchItem &item, bool first ) {
 	Q_Rasterizer::SetFogDistances( previousStart, start, start + FADE_RANGE, previousEnd );
 	if ( first || item.materialIndex != currentMaterial ) {
 		if ( item.materialIndex < 0 ) {
-			Q_Material material;
-			material.SetDefaults();
-			material.SetAsCurrentMaterial();
+			defaultMaterial.SetAsCurrentMaterial();
 		} else {
 			materials[item.materialIndex].SetAsCurrentMaterial();
 		}

@@ -6,10 +6,9 @@
 #include "base/Q_Color.h"
 #include "base/Q_List.h"
 #include "base/Q_Matrix.h"
+#include "render/device/Q_Material.h"
 #include "render/device/Q_RasterizerDraw.h"
 #include "render/device/Q_VertexFormat.h"
-
-class Q_Material;
 
 /*
 ===============================================================================
@@ -119,6 +118,7 @@ private:
 	Q_RenderBatchItem		 *items;
 	Q_Material				 *materials;
 	Q_List<Q_RenderBatchItem> itemList;
+	Q_Material				  defaultMaterial; // made current for items without a material
 };
 
 #endif

@@ -364,12 +364,16 @@ void Unit::ComputeBrake( const Q_Vector &next, float &brake ) const {
 			continue;
 		}
 		Q_Vector	o( n->position.x - position.x, n->position.y - position.y, 0.0f );
+		const float sum = collisionRadius + n->collisionRadius;
+		// beyond twice the radii the overlap below is negative: skip the root and the normalising
+		if ( o.LengthSquared() > 4.0f * sum * sum ) {
+			continue;
+		}
 		const float distance = o.GetLength();
 		o.FastNormalize();
 		if ( !( o.Dot( p ) > 0.0f ) ) {
 			continue;
 		}
-		const float sum = collisionRadius + n->collisionRadius;
 		const float overlap = sum - distance;
 		if ( !( overlap > 0.0f ) ) {
 			continue;

@@ -1,5 +1,6 @@
 #include "world/ProximityIndex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/StateHash.h"
@@ -9,6 +10,8 @@
 
 static constexpr uint32_t MAX_ENTRIES = 0xFFFF; // entry links are 16-bit with 0xFFFF for none
 static constexpr uint32_t MAX_QUANTISED = 65535;
+static constexpr uint32_t TIE_MIDDLE = 0x80000000u;
+static constexpr uint32_t TIE_GAP = 0x1000u; // 65535 entries of one coordinate fit 2^28
 
 /*
 ================
@@ -16,7 +19,8 @@ ProximityIndex::ProximityIndex
 ================
 */
 ProximityIndex::ProximityIndex() : freeSlots( nullptr ), xList( nullptr ), yList( nullptr ), setA( nullptr ), setB( nullptr ),
-								   axisDistance( nullptr ) {
+								   axisDistance( nullptr ), xCounts( nullptr ), yCounts( nullptr ), forwardFound( nullptr ),
+								   yTies( nullptr ) {
 	Clear();
 }
 
@@ -52,6 +56,8 @@ void ProximityIndex::Clear() {
 	inverseYSpacing = 0.0f;
 	quantisedXSpacing = 0;
 	quantisedYSpacing = 0;
+	xBucketScale = 0;
+	yBucketScale = 0;
 	xMarkers = 0;
 	yMarkers = 0;
 	usedSlots = 0;
@@ -76,9 +82,17 @@ void ProximityIndex::Clear() {
 	setA = nullptr;
 	setB = nullptr;
 	axisDistance = nullptr;
+	xCounts = nullptr;
+	yCounts = nullptr;
+	forwardFound = nullptr;
+	yTies = nullptr;
 	filter = nullptr;
 	filterData = nullptr;
 	querying = false;
+	removedPair = NONE;
+	for ( uint16_t &n : removedNear ) {
+		n = NONE;
+	}
 }
 
 /*
@@ -93,6 +107,10 @@ void ProximityIndex::Reset() {
 	delete[] setA;
 	delete[] setB;
 	delete[] axisDistance;
+	delete[] xCounts;
+	delete[] yCounts;
+	delete[] forwardFound;
+	delete[] yTies;
 	Clear();
 }
 
@@ -152,6 +170,8 @@ void ProximityIndex::SetBucketSize( float bucketSize ) {
 	inverseYSpacing = 1.0f / ySpacing;
 	quantisedXSpacing = Quantise( xSpacing );
 	quantisedYSpacing = Quantise( ySpacing );
+	xBucketScale = static_cast<uint32_t>( 0xFFFFFFFFu / ( quantisedXSpacing != 0 ? quantisedXSpacing : 1u ) );
+	yBucketScale = static_cast<uint32_t>( 0xFFFFFFFFu / ( quantisedYSpacing != 0 ? quantisedYSpacing : 1u ) );
 }
 
 /*
@@ -198,6 +218,13 @@ bool ProximityIndex::InitLists() {
 	setA = new uint32_t[bitSetWords]();
 	setB = new uint32_t[bitSetWords]();
 	axisDistance = new uint16_t[idCapacity]();
+	xCounts = new uint32_t[xMarkers]();
+	yCounts = new uint32_t[yMarkers]();
+	forwardFound = new uint64_t[2 * maximumObjects];
+	yTies = new uint32_t[first + yMarkers];
+	for ( uint32_t i = 0; i < first + yMarkers; i++ ) {
+		yTies[i] = TIE_MIDDLE;
+	}
 	return true;
 }
 
@@ -208,9 +235,9 @@ ProximityIndex::GetAxis
 */
 ProximityIndex::Axis ProximityIndex::GetAxis( bool y ) const {
 	if ( y ) {
-		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height };
+		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height, yCounts, yBucketScale };
 	}
-	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width };
+	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width, xCounts, xBucketScale };
 }
 
 /*
@@ -329,14 +356,25 @@ that a rounded marker coordinate would leave out of order.
 ================
 */
 void ProximityIndex::Link( const Axis &axis, uint16_t entry ) {
+	const uint32_t marker = static_cast<uint32_t>( ( static_cast<uint64_t>( axis.list[entry].coordinate ) * ( axis.markers - 1 ) ) / MAX_QUANTISED );
+	LinkFrom( axis, entry, static_cast<uint16_t>( axis.firstMarker + ( marker < axis.markers ? marker : axis.markers - 1 ) ) );
+}
+
+/*
+================
+ProximityIndex::LinkFrom
+
+Link with the walk started at any linked entry: the list is sorted, so the place found is the same.
+================
+*/
+void ProximityIndex::LinkFrom( const Axis &axis, uint16_t entry, uint16_t start ) {
 	ProximityEntry *list = axis.list;
 	const uint16_t	c = list[entry].coordinate;
 	if ( c == 0 ) {
 		InsertAfter( list, entry, static_cast<uint16_t>( axis.firstMarker ) );
 		return;
 	}
-	uint32_t marker = static_cast<uint32_t>( ( static_cast<uint64_t>( c ) * ( axis.markers - 1 ) ) / MAX_QUANTISED );
-	uint16_t at = static_cast<uint16_t>( axis.firstMarker + ( marker < axis.markers ? marker : axis.markers - 1 ) );
+	uint16_t at = start;
 	while ( list[at].previous != NONE && list[list[at].previous].coordinate >= c ) {
 		at = list[at].previous;
 	}
@@ -348,6 +386,20 @@ void ProximityIndex::Link( const Axis &axis, uint16_t entry ) {
 		at = list[at].next;
 	}
 	InsertBefore( list, entry, at );
+}
+
+/*
+================
+ProximityIndex::LinkStart
+
+near when it is still linked (a marker, or an end of another filed pair), else NONE.
+================
+*/
+uint16_t ProximityIndex::LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const {
+	if ( near == NONE || ( near & ~1u ) == pair ) {
+		return NONE;
+	}
+	return near >= axis.firstMarker || axis.list[near].id != NONE ? near : NONE;
 }
 
 /*
@@ -379,6 +431,54 @@ uint16_t ProximityIndex::LowerBound( const Axis &axis, float v, uint16_t q ) con
 
 /*
 ================
+ProximityIndex::AssignTie
+
+Gives a y entry just placed a tie between those of its neighbours of equal coordinate, so that the ties
+of each run of one coordinate increase along the list; a run without room is numbered again.
+================
+*/
+void ProximityIndex::AssignTie( uint16_t entry ) {
+	const ProximityEntry &e = yList[entry];
+	const bool			  low = e.previous != NONE && yList[e.previous].coordinate == e.coordinate;
+	const bool			  high = e.next != NONE && yList[e.next].coordinate == e.coordinate;
+	if ( !low && !high ) {
+		yTies[entry] = TIE_MIDDLE;
+	} else if ( low && !high && yTies[e.previous] <= UINT32_MAX - TIE_GAP ) {
+		yTies[entry] = yTies[e.previous] + TIE_GAP;
+	} else if ( !low && high && yTies[e.next] >= TIE_GAP ) {
+		yTies[entry] = yTies[e.next] - TIE_GAP;
+	} else if ( low && high && yTies[e.next] - yTies[e.previous] >= 2 ) {
+		yTies[entry] = yTies[e.previous] + ( yTies[e.next] - yTies[e.previous] ) / 2;
+	} else {
+		RenumberTies( entry );
+	}
+}
+
+/*
+================
+ProximityIndex::RenumberTies
+================
+*/
+void ProximityIndex::RenumberTies( uint16_t entry ) {
+	const uint16_t c = yList[entry].coordinate;
+	uint16_t	   at = entry;
+	uint32_t	   count = 1;
+	while ( yList[at].previous != NONE && yList[yList[at].previous].coordinate == c ) {
+		at = yList[at].previous;
+		count++;
+	}
+	for ( uint16_t n = yList[entry].next; n != NONE && yList[n].coordinate == c; n = yList[n].next ) {
+		count++;
+	}
+	uint32_t tie = TIE_MIDDLE - ( count / 2 ) * TIE_GAP;
+	for ( ; at != NONE && yList[at].coordinate == c; at = yList[at].next ) {
+		yTies[at] = tie;
+		tie += TIE_GAP;
+	}
+}
+
+/*
+================
 ProximityIndex::Insert
 ================
 */
@@ -400,10 +500,25 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 	yList[p1].coordinate = Quantise( y1 );
 	const Axis ax = GetAxis( false );
 	const Axis ay = GetAxis( true );
-	Link( ax, p );
-	Link( ax, p1 );
-	Link( ay, p );
-	Link( ay, p1 );
+	Count( ax, xList[p].coordinate, 1 );
+	Count( ax, xList[p1].coordinate, 1 );
+	Count( ay, yList[p].coordinate, 1 );
+	Count( ay, yList[p1].coordinate, 1 );
+	// A pair freed just before (a marker filed again) is linked by walking from its old neighbours.
+	const Axis *axes[4] = { &ax, &ax, &ay, &ay };
+	for ( uint32_t k = 0; k < 4; k++ ) {
+		const uint16_t entry = static_cast<uint16_t>( p + ( k & 1u ) );
+		const uint16_t start = p == removedPair ? LinkStart( *axes[k], removedNear[k], p ) : NONE;
+		if ( start != NONE ) {
+			LinkFrom( *axes[k], entry, start );
+		} else {
+			Link( *axes[k], entry );
+		}
+		if ( k >= 2 ) {
+			AssignTie( entry );
+		}
+	}
+	removedPair = NONE;
 	GrowLargest( fullWidth, fullHeight );
 	return true;
 }
@@ -419,6 +534,18 @@ void ProximityIndex::Remove( BaseObject *object ) {
 		return;
 	}
 	object->proximityEntry = BaseObject::NO_PROXIMITY_ENTRY;
+	ProximityEntry *lists[4] = { xList, xList, yList, yList };
+	for ( uint32_t k = 0; k < 4; k++ ) {
+		const ProximityEntry &e = lists[k][p + ( k & 1u )];
+		removedNear[k] = ( e.previous & ~1u ) != p ? e.previous : e.next;
+	}
+	removedPair = static_cast<uint16_t>( p );
+	const Axis ax = GetAxis( false );
+	const Axis ay = GetAxis( true );
+	Count( ax, xList[p].coordinate, -1 );
+	Count( ax, xList[p + 1].coordinate, -1 );
+	Count( ay, yList[p].coordinate, -1 );
+	Count( ay, yList[p + 1].coordinate, -1 );
 	Unlink( xList, static_cast<uint16_t>( p ) );
 	Unlink( xList, static_cast<uint16_t>( p + 1 ) );
 	Unlink( yList, static_cast<uint16_t>( p ) );
@@ -440,6 +567,12 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	const uint16_t	old = e.coordinate;
+	const uint32_t	oldBucket = Bucket( axis, old );
+	const uint32_t	newBucket = Bucket( axis, c );
+	if ( oldBucket != newBucket ) {
+		axis.counts[oldBucket]--;
+		axis.counts[newBucket]++;
+	}
 	if ( e.next != NONE && c > list[e.next].coordinate ) {
 		if ( static_cast<uint32_t>( c - old ) > axis.quantisedSpacing ) {
 			e.coordinate = c;
@@ -496,8 +629,14 @@ void ProximityIndex::Update( BaseObject *object ) {
 	const Axis ay = GetAxis( true );
 	MoveEnd( ax, static_cast<uint16_t>( p ), Quantise( x0 ) );
 	MoveEnd( ax, static_cast<uint16_t>( p + 1 ), Quantise( x1 ) );
-	MoveEnd( ay, static_cast<uint16_t>( p ), Quantise( y0 ) );
-	MoveEnd( ay, static_cast<uint16_t>( p + 1 ), Quantise( y1 ) );
+	for ( uint32_t k = 0; k < 2; k++ ) {
+		const uint16_t entry = static_cast<uint16_t>( p + k );
+		const uint16_t c = Quantise( k == 0 ? y0 : y1 );
+		if ( c != yList[entry].coordinate ) {
+			MoveEnd( ay, entry, c );
+			AssignTie( entry );
+		}
+	}
 	GrowLargest( fullWidth, fullHeight );
 }
 
@@ -529,11 +668,71 @@ void ProximityIndex::ClearSet( uint32_t *set ) const {
 
 /*
 ================
+ProximityIndex::Bucket
+================
+*/
+uint32_t ProximityIndex::Bucket( const Axis &axis, uint16_t c ) const {
+	const uint32_t b = static_cast<uint32_t>( ( static_cast<uint64_t>( c ) * axis.bucketScale ) >> 32 );
+	return b < axis.markers ? b : axis.markers - 1;
+}
+
+/*
+================
+ProximityIndex::Count
+================
+*/
+void ProximityIndex::Count( const Axis &axis, uint16_t c, int32_t change ) {
+	axis.counts[Bucket( axis, c )] += static_cast<uint32_t>( change );
+}
+
+/*
+================
+ProximityIndex::CountWalked
+
+About the number of object ends a walk of the list over the range visits.
+================
+*/
+uint32_t ProximityIndex::CountWalked( const Axis &axis, const Range &r ) const {
+	const uint32_t first = Bucket( axis, r.wideLow < r.low ? r.wideLow : r.low );
+	const uint32_t last = Bucket( axis, r.high );
+	uint32_t	   n = 0;
+	for ( uint32_t b = first; b <= last; b++ ) {
+		n += axis.counts[b];
+	}
+	return n;
+}
+
+/*
+================
+ProximityIndex::Passes
+
+The entry's object has an end inside the range along the list's axis, or one below it and one above it
+within the widened range: the objects a walk of that list over the widened range gathers.
+================
+*/
+bool ProximityIndex::Passes( const ProximityEntry *list, const Range &r, uint16_t entry ) {
+	const uint32_t pair = entry & ~1u;
+	const uint16_t a = list[pair].coordinate;
+	const uint16_t b = list[pair + 1].coordinate;
+	if ( ( a >= r.low && a <= r.high ) || ( b >= r.low && b <= r.high ) ) {
+		return true;
+	}
+	const bool aBelow = a < r.low && a >= r.wideLow;
+	const bool bBelow = b < r.low && b >= r.wideLow;
+	const bool aAbove = a > r.high && a <= r.wideHigh;
+	const bool bAbove = b > r.high && b <= r.wideHigh;
+	return ( aBelow && bAbove ) || ( bBelow && aAbove );
+}
+
+/*
+================
 ProximityIndex::QueryRect
 
-Along x, set A gathers the objects with an end inside the x range, and those with an end on each side of
-it (within the largest width); along y each of them is reported at its first end inside the y range, or
-when it spans that range.
+An object passes along an axis with an end inside the range, or with one end on each side of it (within the
+largest size); one passing both is reported in y-list order: at its first end inside the y range, or after
+those, in reverse order of its lower end when it spans that range. Either list may be walked to find the
+objects, the other tested through the entry's pair, which shares its index; the list with far fewer ends over
+its range is walked, or both when they are alike.
 ================
 */
 void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, const float rect[4], bool stop ) {
@@ -558,62 +757,198 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 		ay = by;
 		by = t;
 	}
-	const uint16_t qax = Quantise( ClampX( ax ) );
-	const uint16_t qbx = Quantise( ClampX( bx ) );
-	const uint16_t qay = Quantise( ClampY( ay ) );
-	const uint16_t qby = Quantise( ClampY( by ) );
-
-	ClearSet( setA );
-	ClearSet( setB );
-	const uint16_t lowX = LowerBound( GetAxis( false ), x0, Quantise( x0 ) );
-	const uint16_t qx1 = Quantise( x1 );
-	uint16_t	   at = lowX;
-	for ( ; at != NONE && xList[at].coordinate <= qx1; at = xList[at].next ) {
-		if ( xList[at].id != NONE ) {
-			AddToSet( setA, xList[at].id );
-		}
-	}
-	for ( ; at != NONE && xList[at].coordinate <= qbx; at = xList[at].next ) {
-		if ( xList[at].id != NONE ) {
-			AddToSet( setB, xList[at].id );
-		}
-	}
-	for ( at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= qax; at = xList[at].previous ) {
-		if ( xList[at].id != NONE && InSet( setB, xList[at].id ) ) {
-			AddToSet( setA, xList[at].id );
-		}
-	}
-
-	ClearSet( setB );
-	const uint16_t lowY = LowerBound( GetAxis( true ), y0, Quantise( y0 ) );
-	const uint16_t qy1 = Quantise( y1 );
-	for ( at = lowY; at != NONE && yList[at].coordinate <= qy1; at = yList[at].next ) {
-		const uint16_t id = yList[at].id;
-		if ( id != NONE && InSet( setA, id ) ) {
-			const bool goOn = callback( id, userData );
-			RemoveFromSet( setA, id );
-			if ( stop && !goOn ) {
-				querying = false;
-				return;
-			}
-		}
-	}
-	for ( ; at != NONE && yList[at].coordinate <= qby; at = yList[at].next ) {
-		if ( yList[at].id != NONE ) {
-			AddToSet( setB, yList[at].id );
-		}
-	}
-	for ( at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= qay; at = yList[at].previous ) {
-		const uint16_t id = yList[at].id;
-		if ( id != NONE && InSet( setB, id ) && InSet( setA, id ) ) {
-			const bool goOn = callback( id, userData );
-			RemoveFromSet( setA, id );
-			if ( stop && !goOn ) {
-				break;
-			}
-		}
+	const Range	   xr = { Quantise( x0 ), Quantise( x1 ), Quantise( ClampX( ax ) ), Quantise( ClampX( bx ) ) };
+	const Range	   yr = { Quantise( y0 ), Quantise( y1 ), Quantise( ClampY( ay ) ), Quantise( ClampY( by ) ) };
+	const uint32_t xEnds = CountWalked( GetAxis( false ), xr );
+	const uint32_t yEnds = CountWalked( GetAxis( true ), yr );
+	if ( 3 * xEnds < 2 * yEnds ) {
+		QueryAlongX( callback, userData, x0, xr, yr, stop );
+	} else if ( 3 * yEnds < 2 * xEnds ) {
+		QueryAlongY( callback, userData, y0, xr, yr, stop );
+	} else {
+		QueryAlongBoth( callback, userData, x0, y0, xr, yr, stop );
 	}
 	querying = false;
+}
+
+/*
+================
+ProximityIndex::QueryAlongBoth
+
+Set A gathers the objects passing along x from a walk of the x list; the walk of the y list reports each
+member at its first end inside the y range, or below it when its other end is above the range within the
+widened one. For lists of about equal length: bit tests cost less than reading the other list's entries.
+False when stopped.
+================
+*/
+bool ProximityIndex::QueryAlongBoth( ProximityCallback callback, void *userData, float x0, float y0, const Range &xr, const Range &yr,
+									 bool stop ) {
+	ClearSet( setA );
+	const uint16_t lowX = LowerBound( GetAxis( false ), x0, xr.low );
+	for ( uint16_t at = lowX; at != NONE && xList[at].coordinate <= xr.high; at = xList[at].next ) {
+		if ( xList[at].id != NONE ) {
+			AddToSet( setA, xList[at].id );
+		}
+	}
+	for ( uint16_t at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= xr.wideLow; at = xList[at].previous ) {
+		const uint16_t other = xList[at ^ 1u].coordinate;
+		if ( xList[at].id != NONE && other > xr.high && other <= xr.wideHigh ) {
+			AddToSet( setA, xList[at].id );
+		}
+	}
+	const uint16_t lowY = LowerBound( GetAxis( true ), y0, yr.low );
+	for ( uint16_t at = lowY; at != NONE && yList[at].coordinate <= yr.high; at = yList[at].next ) {
+		const uint16_t id = yList[at].id;
+		if ( id != NONE && InSet( setA, id ) ) {
+			RemoveFromSet( setA, id );
+			if ( !callback( id, userData ) && stop ) {
+				return false;
+			}
+		}
+	}
+	for ( uint16_t at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= yr.wideLow; at = yList[at].previous ) {
+		const uint16_t id = yList[at].id;
+		const uint16_t other = yList[at ^ 1u].coordinate;
+		if ( id != NONE && other > yr.high && other <= yr.wideHigh && InSet( setA, id ) ) {
+			RemoveFromSet( setA, id );
+			if ( !callback( id, userData ) && stop ) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+/*
+================
+ProximityIndex::QueryAlongY
+
+Walks the y list; an object is reported at its first end inside the range, found from its other end's
+coordinate (set A marks the objects of two equal ends). Below the range an end is taken when its other end
+is above the range within the widened one. False when stopped.
+================
+*/
+bool ProximityIndex::QueryAlongY( ProximityCallback callback, void *userData, float y0, const Range &xr, const Range &yr, bool stop ) {
+	ClearSet( setA );
+	const uint16_t lowY = LowerBound( GetAxis( true ), y0, yr.low );
+	uint16_t	   at;
+	for ( at = lowY; at != NONE && yList[at].coordinate <= yr.high; at = yList[at].next ) {
+		const uint16_t id = yList[at].id;
+		if ( id == NONE ) {
+			continue;
+		}
+		const uint16_t other = yList[at ^ 1u].coordinate;
+		if ( other >= yr.low && other <= yr.high ) {
+			if ( other < yList[at].coordinate ) {
+				continue;
+			}
+			if ( other == yList[at].coordinate ) {
+				if ( InSet( setA, id ) ) {
+					continue;
+				}
+				AddToSet( setA, id );
+			}
+		}
+		if ( Passes( xList, xr, at ) && !callback( id, userData ) && stop ) {
+			return false;
+		}
+	}
+	for ( at = lowY == NONE ? NONE : yList[lowY].previous; at != NONE && yList[at].coordinate >= yr.wideLow; at = yList[at].previous ) {
+		const uint16_t id = yList[at].id;
+		if ( id == NONE ) {
+			continue;
+		}
+		const uint16_t other = yList[at ^ 1u].coordinate;
+		if ( other > yr.high && other <= yr.wideHigh && Passes( xList, xr, at ) && !callback( id, userData ) && stop ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+/*
+================
+ProximityIndex::QueryAlongX
+
+Walks the x list for the objects passing along x (inside the range, an object is taken at its odd end when
+both are inside; below it, when its other end is above the range within the widened one), keeps the y entry
+each is reported at, then reports them in y-list order; false when stopped.
+================
+*/
+bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop ) {
+	uint64_t  *forward = forwardFound;
+	uint64_t  *backward = forwardFound + maximumObjects;
+	uint32_t   forwardCount = 0;
+	uint32_t   backwardCount = 0;
+	const auto keep = [&]( uint16_t entry ) __attribute__( ( always_inline ) )->void {
+		const uint16_t pair = static_cast<uint16_t>( entry & ~1u );
+		const uint16_t a = yList[pair].coordinate;
+		const uint16_t b = yList[pair + 1].coordinate;
+		const bool	   aIn = a >= yr.low && a <= yr.high;
+		const bool	   bIn = b >= yr.low && b <= yr.high;
+		if ( aIn && bIn ) {
+			const uint64_t ka = SortKey( pair, false );
+			const uint64_t kb = SortKey( static_cast<uint16_t>( pair + 1 ), false );
+			forward[forwardCount++] = ka < kb ? ka : kb;
+		} else if ( aIn || bIn ) {
+			forward[forwardCount++] = SortKey( aIn ? pair : static_cast<uint16_t>( pair + 1 ), false );
+		} else if ( a < yr.low && a >= yr.wideLow && b > yr.high && b <= yr.wideHigh ) {
+			backward[backwardCount++] = SortKey( pair, true );
+		} else if ( b < yr.low && b >= yr.wideLow && a > yr.high && a <= yr.wideHigh ) {
+			backward[backwardCount++] = SortKey( static_cast<uint16_t>( pair + 1 ), true );
+		}
+	};
+	const uint16_t lowX = LowerBound( GetAxis( false ), x0, xr.low );
+	for ( uint16_t at = lowX; at != NONE && xList[at].coordinate <= xr.high; at = xList[at].next ) {
+		if ( xList[at].id == NONE ) {
+			continue;
+		}
+		const uint16_t other = xList[at ^ 1u].coordinate;
+		if ( ( at & 1u ) != 0 || other < xr.low || other > xr.high ) {
+			keep( at );
+		}
+	}
+	for ( uint16_t at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= xr.wideLow; at = xList[at].previous ) {
+		if ( xList[at].id == NONE ) {
+			continue;
+		}
+		const uint16_t other = xList[at ^ 1u].coordinate;
+		if ( other > xr.high && other <= xr.wideHigh ) {
+			keep( at );
+		}
+	}
+	return ReportInListOrder( callback, userData, forward, forwardCount, stop ) &&
+		   ReportInListOrder( callback, userData, backward, backwardCount, stop );
+}
+
+/*
+================
+ProximityIndex::SortKey
+
+The coordinate, then the tie, then the entry: keys in y-list order, reversed when backward.
+================
+*/
+uint64_t ProximityIndex::SortKey( uint16_t entry, bool backward ) const {
+	const uint64_t c = backward ? MAX_QUANTISED - yList[entry].coordinate : yList[entry].coordinate;
+	const uint64_t tie = backward ? UINT32_MAX - yTies[entry] : yTies[entry];
+	return c << 48 | tie << 16 | entry;
+}
+
+/*
+================
+ProximityIndex::ReportInListOrder
+
+Reports the objects of the entries of the sort keys in key order; false when stopped.
+================
+*/
+bool ProximityIndex::ReportInListOrder( ProximityCallback callback, void *userData, uint64_t *keys, uint32_t count, bool stop ) {
+	std::sort( keys, keys + count );
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( !callback( yList[static_cast<uint16_t>( keys[i] )].id, userData ) && stop ) {
+			return false;
+		}
+	}
+	return true;
 }
 
 /*

@@ -87,6 +87,13 @@ public:
 	uint16_t			  Quantise( float v ) const;
 
 private:
+	// The quantised range of a rectangle query along one axis, and that range widened by the largest size.
+	struct Range {
+		uint16_t low;
+		uint16_t high;
+		uint16_t wideLow;
+		uint16_t wideHigh;
+	};
 	struct Axis {
 		ProximityEntry *list;
 		uint32_t		markers;
@@ -95,6 +102,8 @@ private:
 		float			inverseSpacing;
 		uint32_t		quantisedSpacing;
 		float			size;
+		uint32_t	   *counts;		 // object ends per bucket of about quantisedSpacing, for choosing the walked list
+		uint32_t		bucketScale; // 2^32 / quantisedSpacing: the bucket of c is c * bucketScale >> 32
 	};
 
 	uint32_t		  idCapacity;
@@ -112,6 +121,8 @@ private:
 	float			  inverseYSpacing;
 	uint32_t		  quantisedXSpacing;
 	uint32_t		  quantisedYSpacing;
+	uint32_t		  xBucketScale;
+	uint32_t		  yBucketScale;
 	uint32_t		  xMarkers;
 	uint32_t		  yMarkers;
 	uint32_t		  usedSlots;
@@ -136,9 +147,15 @@ private:
 	uint32_t		 *setA;
 	uint32_t		 *setB;
 	uint16_t		 *axisDistance;
+	uint32_t		 *xCounts;
+	uint32_t		 *yCounts;
+	uint64_t		 *forwardFound; // query scratch: sort keys of the entries to report, in two halves
+	uint32_t		 *yTies;		// per y entry: increasing along each run of equal coordinates
 	ProximityCallback filter;
 	void			 *filterData;
 	bool			  querying;
+	uint16_t		  removedPair;	  // the pair last freed, which the next insert takes
+	uint16_t		  removedNear[4]; // an entry beside each of its ends when it was freed (x, x, y, y)
 
 	void		Clear();
 	void		SetBucketSize( float bucketSize );
@@ -151,6 +168,8 @@ private:
 							 float &fullWidth, float &fullHeight ) const;
 	void		GrowLargest( float fullWidth, float fullHeight );
 	void		Link( const Axis &axis, uint16_t entry );
+	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
+	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
 	static void Unlink( ProximityEntry *list, uint16_t entry );
 	static void InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before );
 	static void InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after );
@@ -162,6 +181,18 @@ private:
 	static void AddToSet( uint32_t *set, uint32_t id ) { set[id >> 5] |= 1u << ( id & 31 ); }
 	static void RemoveFromSet( uint32_t *set, uint32_t id ) { set[id >> 5] &= ~( 1u << ( id & 31 ) ); }
 	bool		NearestStep( bool yAxis, bool forward, uint16_t &cursor );
+	static bool Passes( const ProximityEntry *list, const Range &range, uint16_t entry );
+	uint32_t	Bucket( const Axis &axis, uint16_t c ) const;
+	void		Count( const Axis &axis, uint16_t c, int32_t change );
+	uint32_t	CountWalked( const Axis &axis, const Range &range ) const;
+	bool		QueryAlongY( ProximityCallback callback, void *userData, float y0, const Range &xr, const Range &yr, bool stop );
+	bool		QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop );
+	bool		QueryAlongBoth( ProximityCallback callback, void *userData, float x0, float y0, const Range &xr, const Range &yr,
+								bool stop );
+	bool		ReportInListOrder( ProximityCallback callback, void *userData, uint64_t *keys, uint32_t count, bool stop );
+	uint64_t	SortKey( uint16_t entry, bool backward ) const;
+	void		AssignTie( uint16_t entry );
+	void		RenumberTies( uint16_t entry );
 };
 
 #endif

@@ -1035,11 +1035,13 @@ HRESULT IDirect3DDevice9::SetTexture( uint32_t sampler, IDirect3DBaseTexture9 *t
 	if ( sampler >= MAX_SAMPLERS ) {
 		return D3DERR_INVALIDCALL;
 	}
-	if ( texture ) {
-		texture->AddRef();
-	}
-	if ( state.textures[sampler] ) {
-		state.textures[sampler]->Release();
+	if ( texture != state.textures[sampler] ) {
+		if ( texture ) {
+			texture->AddRef();
+		}
+		if ( state.textures[sampler] ) {
+			state.textures[sampler]->Release();
+		}
 	}
 	state.textures[sampler] = texture;
 	return D3D_OK;
@@ -1106,11 +1108,13 @@ HRESULT IDirect3DDevice9::SetStreamSource( uint32_t stream, IDirect3DVertexBuffe
 	if ( stream >= 16 ) {
 		return D3DERR_INVALIDCALL;
 	}
-	if ( buffer ) {
-		buffer->AddRef();
-	}
-	if ( state.streams[stream].buffer ) {
-		state.streams[stream].buffer->Release();
+	if ( buffer != state.streams[stream].buffer ) {
+		if ( buffer ) {
+			buffer->AddRef();
+		}
+		if ( state.streams[stream].buffer ) {
+			state.streams[stream].buffer->Release();
+		}
 	}
 	state.streams[stream] = { buffer, offset, stride };
 	return D3D_OK;
@@ -1121,11 +1125,13 @@ HRESULT IDirect3DDevice9::SetIndices( IDirect3DIndexBuffer9 *buffer ) {
 	if ( FAILED( r ) ) {
 		return r;
 	}
-	if ( buffer ) {
-		buffer->AddRef();
-	}
-	if ( state.indices ) {
-		state.indices->Release();
+	if ( buffer != state.indices ) {
+		if ( buffer ) {
+			buffer->AddRef();
+		}
+		if ( state.indices ) {
+			state.indices->Release();
+		}
 	}
 	state.indices = buffer;
 	return D3D_OK;
@@ -1149,11 +1155,13 @@ HRESULT IDirect3DDevice9::SetVertexDeclaration( IDirect3DVertexDeclaration9 *dec
 	if ( FAILED( r ) ) {
 		return r;
 	}
-	if ( declaration ) {
-		declaration->AddRef();
-	}
-	if ( state.declaration ) {
-		state.declaration->Release();
+	if ( declaration != state.declaration ) {
+		if ( declaration ) {
+			declaration->AddRef();
+		}
+		if ( state.declaration ) {
+			state.declaration->Release();
+		}
 	}
 	state.declaration = declaration;
 	state.fvf = 0;
@@ -1338,14 +1346,31 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive( D3DPRIMITIVETYPE type, int32_t b
 	// the indices must stay inside every bound stream
 	const uint8_t *data = state.indices->data.data() + (size_t)startIndex * indexSize;
 	uint32_t	   highest = 0;
-	for ( uint32_t i = 0; i < indices; i++ ) {
-		uint32_t index;
-		if ( indexSize == 2 ) {
-			index = (uint32_t)data[i * 2] | (uint32_t)data[i * 2 + 1] << 8;
-		} else {
-			std::memcpy( &index, data + i * 4, 4 );
+	if ( indexSize == 2 ) {
+		// eight lanes at a time, which the compiler turns into vector maxima
+		uint16_t lanes[8] = {};
+		uint32_t i = 0;
+		for ( ; i + 8 <= indices; i += 8 ) {
+			uint16_t v[8];
+			std::memcpy( v, data + (size_t)i * 2, sizeof( v ) );
+			for ( uint32_t k = 0; k < 8; k++ ) {
+				lanes[k] = v[k] > lanes[k] ? v[k] : lanes[k];
+			}
 		}
-		highest = std::max( highest, index );
+		for ( ; i < indices; i++ ) {
+			uint16_t index;
+			std::memcpy( &index, data + (size_t)i * 2, 2 );
+			lanes[0] = index > lanes[0] ? index : lanes[0];
+		}
+		for ( const uint16_t lane : lanes ) {
+			highest = std::max( highest, (uint32_t)lane );
+		}
+	} else {
+		for ( uint32_t i = 0; i < indices; i++ ) {
+			uint32_t index;
+			std::memcpy( &index, data + i * 4, 4 );
+			highest = std::max( highest, index );
+		}
 	}
 	for ( const StreamSource &s : state.streams ) {
 		if ( s.buffer && s.stride > 0 &&

@@ -322,6 +322,224 @@ TEST( ProximityIndex, QueriesAgreeWithABruteForceOverlapTest ) {
 	}
 }
 
+namespace {
+
+uint16_t FirstAtOrAbove( const ProximityEntry *list, uint32_t head, uint16_t q ) {
+	uint16_t at = static_cast<uint16_t>( head );
+	while ( at != ProximityIndex::NONE && list[at].coordinate < q ) {
+		at = list[at].next;
+	}
+	return at;
+}
+
+// The rectangle query as a walk of both lists over the public entries: the x list gathers the objects with an end
+// inside the x range or one on each side of it (within the largest width), the y list reports them in its order.
+std::vector<uint32_t> WalkBothLists( const ProximityIndex &index, float width, float height, const float r[4] ) {
+	const uint16_t		  NONE = ProximityIndex::NONE;
+	const ProximityEntry *xs = index.GetXList();
+	const ProximityEntry *ys = index.GetYList();
+	const auto			  q = [&]( float v, float limit ) { return index.Quantise( std::clamp( v, 0.0f, limit ) ); };
+	const float			  lw = index.GetLargestWidth(), lh = index.GetLargestHeight();
+	const float			  ax = std::min( r[2] - lw, r[0] + lw ), bx = std::max( r[2] - lw, r[0] + lw );
+	const float			  ay = std::min( r[3] - lh, r[1] + lh ), by = std::max( r[3] - lh, r[1] + lh );
+	std::set<uint32_t>	  a, b;
+	const uint16_t		  lowX = FirstAtOrAbove( xs, index.GetFirstXMarker(), q( std::min( r[0], r[2] ), width ) );
+	uint16_t			  at = lowX;
+	for ( ; at != NONE && xs[at].coordinate <= q( std::max( r[0], r[2] ), width ); at = xs[at].next ) {
+		if ( xs[at].id != NONE ) {
+			a.insert( xs[at].id );
+		}
+	}
+	for ( ; at != NONE && xs[at].coordinate <= q( bx, width ); at = xs[at].next ) {
+		if ( xs[at].id != NONE ) {
+			b.insert( xs[at].id );
+		}
+	}
+	for ( at = lowX == NONE ? NONE : xs[lowX].previous; at != NONE && xs[at].coordinate >= q( ax, width ); at = xs[at].previous ) {
+		if ( xs[at].id != NONE && b.count( xs[at].id ) != 0 ) {
+			a.insert( xs[at].id );
+		}
+	}
+	std::vector<uint32_t> out;
+	b.clear();
+	const uint16_t lowY = FirstAtOrAbove( ys, index.GetFirstYMarker(), q( std::min( r[1], r[3] ), height ) );
+	for ( at = lowY; at != NONE && ys[at].coordinate <= q( std::max( r[1], r[3] ), height ); at = ys[at].next ) {
+		if ( a.erase( ys[at].id ) != 0 ) {
+			out.push_back( ys[at].id );
+		}
+	}
+	for ( ; at != NONE && ys[at].coordinate <= q( by, height ); at = ys[at].next ) {
+		b.insert( ys[at].id );
+	}
+	for ( at = lowY == NONE ? NONE : ys[lowY].previous; at != NONE && ys[at].coordinate >= q( ay, height ); at = ys[at].previous ) {
+		if ( b.count( ys[at].id ) != 0 && a.erase( ys[at].id ) != 0 ) {
+			out.push_back( ys[at].id );
+		}
+	}
+	return out;
+}
+
+struct StopAfter {
+	std::vector<uint32_t> ids;
+	size_t				  limit;
+};
+
+bool CollectUntil( uint32_t id, void *data ) {
+	StopAfter *s = static_cast<StopAfter *>( data );
+	s->ids.push_back( id );
+	return s->ids.size() < s->limit;
+}
+
+// An end linked last stands before every other end of its coordinate (after the first marker at 0); the pair's
+// lower end may follow its upper end of the same coordinate.
+void ExpectFirstOfItsCoordinate( const ProximityIndex &index, uint32_t pair ) {
+	for ( int axis = 0; axis < 2; axis++ ) {
+		const ProximityEntry *list = axis == 0 ? index.GetXList() : index.GetYList();
+		const uint32_t		  firstMarker = axis == 0 ? index.GetFirstXMarker() : index.GetFirstYMarker();
+		for ( uint32_t end = pair; end < pair + 2; end++ ) {
+			const uint16_t c = list[end].coordinate;
+			const uint16_t previous = list[end].previous;
+			ASSERT_NE( previous, ProximityIndex::NONE );
+			const bool first = list[previous].coordinate < c || ( c == 0 && previous == firstMarker ) ||
+							   ( end == pair && previous == pair + 1 );
+			EXPECT_TRUE( first ) << "axis " << axis << ", end " << end << " at " << c;
+		}
+	}
+}
+
+} // namespace
+
+// Objects on a half-unit grid share coordinates; the reports must come in the order of the walk over both lists,
+// and a stopped query gives its first reports. The objects stand in wide rows, then (transposed) in tall columns,
+// so that either list is the shorter one to walk.
+TEST( ProximityIndex, RectReportsFollowTheWalkOverBothListsAmongEqualCoordinates ) {
+	for ( int transposed = 0; transposed < 2; transposed++ ) {
+		const float	   width = transposed != 0 ? 96.0f : 128.0f;
+		const float	   height = transposed != 0 ? 128.0f : 96.0f;
+		ProximityIndex index;
+		ASSERT_TRUE( index.Init( width, height, 4.0f, 300, 300 ) );
+		std::mt19937					random( 11 );
+		std::uniform_int_distribution<> cell( -4, 260 );
+		std::uniform_int_distribution<> row( 0, 5 );
+		std::uniform_int_distribution<> half( 0, 4 );
+		std::uniform_int_distribution<> step( -3, 3 );
+		const auto						grid = [&]( int v ) { return static_cast<float>( v ) * 0.5f; };
+		const auto						place = [&]( TestObject &o, float along, float across ) {
+			 o.position.Set( transposed != 0 ? across : along, transposed != 0 ? along : across, 0.0f );
+		};
+		std::vector<TestObject> objects( 300 );
+		for ( uint32_t i = 0; i < objects.size(); i++ ) {
+			place( objects[i], grid( cell( random ) / 2 ), 16.0f * static_cast<float>( row( random ) ) + grid( half( random ) ) );
+			objects[i].extents.Set( grid( half( random ) ), grid( half( random ) ), 0.0f );
+			ASSERT_TRUE( index.Insert( &objects[i], i ) );
+		}
+		const float sizes[] = { 0.0f, 0.5f, 1.0f, 3.0f, 8.0f, 40.0f };
+		for ( int round = 0; round < 60; round++ ) {
+			for ( uint32_t i = 0; i < objects.size(); i++ ) {
+				TestObject &o = objects[i];
+				if ( i % 11 == static_cast<uint32_t>( round % 11 ) ) {
+					place( o, grid( cell( random ) / 2 ), 16.0f * static_cast<float>( row( random ) ) );
+				} else {
+					o.position.x += grid( step( random ) );
+					o.position.y += grid( step( random ) );
+				}
+				if ( round % 6 == 5 && i % 13 == 0 ) {
+					if ( o.HasProximityEntry() ) {
+						index.Remove( &o );
+					} else {
+						ASSERT_TRUE( index.Insert( &o, i ) );
+					}
+				}
+				index.Update( &o );
+			}
+			for ( int k = 0; k < 20; k++ ) {
+				const float			  x = grid( cell( random ) / 2 ), y = grid( cell( random ) / 2 );
+				const float			  w = sizes[( round + k ) % 6], h = sizes[( round + 2 * k ) % 6];
+				const float			  r[4] = { k % 2 == 0 ? x : x + w, y, k % 2 == 0 ? x + w : x, y + h }; // some corners reversed
+				std::vector<uint32_t> got;
+				index.QueryRect( Collect, &got, r, false );
+				const std::vector<uint32_t> expected = WalkBothLists( index, width, height, r );
+				ASSERT_EQ( got, expected ) << "transposed " << transposed << ", round " << round << ", rect " << x << ", " << y
+										   << " size " << w << " x " << h;
+				if ( expected.size() > 1 ) {
+					StopAfter stopped{ {}, expected.size() / 2 };
+					index.QueryRect( CollectUntil, &stopped, r, true );
+					EXPECT_EQ( stopped.ids, std::vector<uint32_t>( expected.begin(), expected.begin() + static_cast<long>( stopped.limit ) ) );
+				}
+			}
+		}
+	}
+}
+
+// Markers filed again and again at a few shared spots (at 0 too), between other removals, inserts and moves.
+TEST( ProximityIndex, AFiledAgainPairGoesFirstAmongItsCoordinate ) {
+	ProximityIndex index;
+	ASSERT_TRUE( index.Init( 64.0f, 64.0f, 5.0f, 64, 64 ) );
+	std::mt19937					random( 5 );
+	std::uniform_int_distribution<> spot( 0, 3 );
+	std::uniform_int_distribution<> pick( 0, 47 );
+	const float						spots[4][2] = { { 0.0f, 0.0f }, { 10.0f, 10.0f }, { 10.0f, 30.0f }, { 31.5f, 10.0f } };
+	std::vector<TestObject>			objects( 48 );
+	for ( uint32_t i = 0; i < objects.size(); i++ ) {
+		const float *s = spots[i % 4];
+		objects[i].Span( s[0], s[0] + ( i % 3 == 0 ? 0.0f : 1.0f ), s[1], s[1] );
+		ASSERT_TRUE( index.Insert( &objects[i], i ) );
+		ExpectFirstOfItsCoordinate( index, objects[i].proximityEntry );
+	}
+	for ( int round = 0; round < 400; round++ ) {
+		TestObject	  &o = objects[static_cast<uint32_t>( pick( random ) )];
+		const uint32_t id = static_cast<uint32_t>( &o - objects.data() );
+		if ( !o.HasProximityEntry() ) {
+			ASSERT_TRUE( index.Insert( &o, id ) );
+			ExpectFirstOfItsCoordinate( index, o.proximityEntry );
+			continue;
+		}
+		index.Remove( &o );
+		if ( round % 5 == 1 ) {
+			continue; // left out: the next insert of another object takes its pair
+		}
+		if ( round % 5 == 2 ) {
+			TestObject	&other = objects[( id + 7 ) % objects.size()];
+			const float *s = spots[spot( random )];
+			other.Span( s[0], s[0], s[1] + 0.5f, s[1] + 0.5f );
+			index.Update( &other ); // moves a neighbour of the freed ends
+		}
+		if ( round % 5 == 3 ) {
+			const float *s = spots[spot( random )];
+			o.Span( s[0], s[0] + 1.0f, s[1], s[1] + 1.0f );
+		}
+		ASSERT_TRUE( index.Insert( &o, id ) );
+		ExpectFirstOfItsCoordinate( index, o.proximityEntry );
+		ExpectSorted( index );
+	}
+}
+
+// Two points filed again and again at one spot beside two that stay, a row of others along its y so that the x
+// list is walked: the order among the ends of that coordinate holds through a quarter million refilings.
+TEST( ProximityIndex, RectOrderAmongEqualCoordinatesHoldsThroughEndlessRefiling ) {
+	ProximityIndex index;
+	ASSERT_TRUE( index.Init( 256.0f, 256.0f, 5.0f, 64, 64 ) );
+	std::vector<TestObject> objects( 40 );
+	for ( uint32_t i = 0; i < objects.size(); i++ ) {
+		const float x = i < 4 ? 50.0f : 100.0f + static_cast<float>( i ) * 3.0f;
+		objects[i].Span( x, x + ( i == 2 ? 1.0f : ( i == 3 ? 0.5f : 0.0f ) ), 20.0f, 20.0f );
+		ASSERT_TRUE( index.Insert( &objects[i], i ) );
+	}
+	const float rect[4] = { 49.0f, 19.0f, 52.0f, 21.0f };
+	for ( uint32_t round = 0; round <= 300000; round++ ) {
+		TestObject &o = objects[round % 2];
+		index.Remove( &o );
+		ASSERT_TRUE( index.Insert( &o, round % 2 ) );
+		if ( round % 50000 == 0 ) {
+			std::vector<uint32_t> got;
+			index.QueryRect( Collect, &got, rect, false );
+			ASSERT_EQ( got, WalkBothLists( index, 256.0f, 256.0f, rect ) ) << "round " << round;
+			ASSERT_EQ( got.size(), 4u );
+		}
+	}
+	ExpectSorted( index );
+}
+
 // The category indexes hold the whole map-object pool; the indexes join the hash while set up.
 TEST( SpatialIndexes, ObjectCategoryIndexHoldsTheWholePool ) {
 	g_StateHashRegistry.Clear();

@@ -143,6 +143,89 @@ TEST_F( RecordingDeviceTest, DrawsThatWouldReadPastTheirBuffersAreRefused ) {
 	ib->Release();
 }
 
+// One index past the 40 vertices is refused wherever it lies: the first or last of a block of eight, the block
+// after, the tail, from an odd start, and at the top of the 16-bit range; 32-bit indices too.
+TEST_F( RecordingDeviceTest, IndexedDrawsFindTheirHighestIndexAnywhere ) {
+	Open( D3DFMT_D16 );
+	IDirect3DVertexBuffer9 *vb = nullptr;
+	IDirect3DIndexBuffer9  *ib16 = nullptr;
+	IDirect3DIndexBuffer9  *ib32 = nullptr;
+	ASSERT_EQ( device->CreateVertexBuffer( 40 * 20, 0, 0x44, D3DPOOL_MANAGED, &vb, nullptr ), D3D_OK );
+	ASSERT_EQ( device->CreateIndexBuffer( 30 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib16, nullptr ), D3D_OK );
+	ASSERT_EQ( device->CreateIndexBuffer( 30 * 4, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib32, nullptr ), D3D_OK );
+	device->SetStreamSource( 0, vb, 0, 20 );
+	device->SetFVF( 0x44 );
+	const struct {
+		uint32_t at, start;
+		uint32_t value;
+		HRESULT	 result;
+	} cases[] = {
+		{ 0, 0, 39, D3D_OK },
+		{ 0, 0, 40, D3DERR_INVALIDCALL },
+		{ 7, 0, 40, D3DERR_INVALIDCALL },
+		{ 8, 0, 40, D3DERR_INVALIDCALL },
+		{ 15, 0, 40, D3DERR_INVALIDCALL },
+		{ 26, 0, 40, D3DERR_INVALIDCALL },
+		{ 26, 0, 39, D3D_OK },
+		{ 29, 3, 40, D3DERR_INVALIDCALL },
+		{ 2, 3, 40, D3D_OK }, // before the start
+		{ 11, 3, 40, D3DERR_INVALIDCALL },
+		{ 17, 0, 0xFFFF, D3DERR_INVALIDCALL },
+		{ 20, 0, 0x8000, D3DERR_INVALIDCALL },
+	};
+	for ( const auto &c : cases ) {
+		for ( int wide = 0; wide < 2; wide++ ) {
+			IDirect3DIndexBuffer9 *ib = wide != 0 ? ib32 : ib16;
+			void				  *data = nullptr;
+			ASSERT_EQ( ib->Lock( 0, 0, &data, 0 ), D3D_OK );
+			for ( uint32_t i = 0; i < 30; i++ ) {
+				const uint32_t v = i == c.at ? c.value : i % 3;
+				if ( wide != 0 ) {
+					std::memcpy( static_cast<uint8_t *>( data ) + i * 4, &v, 4 );
+				} else {
+					const uint16_t h = static_cast<uint16_t>( v );
+					std::memcpy( static_cast<uint8_t *>( data ) + i * 2, &h, 2 );
+				}
+			}
+			ib->Unlock();
+			device->SetIndices( ib );
+			// 9 triangles: indices start to start + 26
+			EXPECT_EQ( device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST, 0, 0, 40, c.start, 9 ), c.result )
+				<< "index " << c.value << " at " << c.at << " from " << c.start << ( wide != 0 ? ", 32-bit" : ", 16-bit" );
+		}
+	}
+	device->SetStreamSource( 0, nullptr, 0, 0 );
+	device->SetIndices( nullptr );
+	EXPECT_EQ( vb->Release(), 0u );
+	EXPECT_EQ( ib16->Release(), 0u );
+	EXPECT_EQ( ib32->Release(), 0u );
+}
+
+// Binding what is bound already holds it once: after unbinding, the creator's release frees it.
+TEST_F( RecordingDeviceTest, RebindingABoundResourceHoldsItOnce ) {
+	Open( D3DFMT_D16 );
+	IDirect3DVertexBuffer9 *vb = nullptr;
+	IDirect3DIndexBuffer9  *ib = nullptr;
+	ASSERT_EQ( device->CreateVertexBuffer( 64, 0, 0x42, D3DPOOL_MANAGED, &vb, nullptr ), D3D_OK );
+	ASSERT_EQ( device->CreateIndexBuffer( 6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr ), D3D_OK );
+	const D3DVERTEXELEMENT9		 elements[] = { { 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 }, D3DDECL_END() };
+	IDirect3DVertexDeclaration9 *declaration = nullptr;
+	ASSERT_EQ( device->CreateVertexDeclaration( elements, &declaration ), D3D_OK );
+	for ( int i = 0; i < 2; i++ ) {
+		device->SetStreamSource( 0, vb, 0, 12 );
+		device->SetIndices( ib );
+		device->SetVertexDeclaration( declaration );
+	}
+	EXPECT_EQ( vb->AddRef(), 3u );
+	EXPECT_EQ( vb->Release(), 2u );
+	device->SetStreamSource( 0, nullptr, 0, 0 );
+	device->SetIndices( nullptr );
+	device->SetVertexDeclaration( nullptr );
+	EXPECT_EQ( vb->Release(), 0u );
+	EXPECT_EQ( ib->Release(), 0u );
+	EXPECT_EQ( declaration->Release(), 0u );
+}
+
 TEST_F( RecordingDeviceTest, ResourcesOutliveTheirDevice ) {
 	Open( D3DFMT_D16 );
 	IDirect3DVertexBuffer9 *vb = nullptr;
