@@ -6,6 +6,7 @@
 #include "app/GameClock.h"
 #include "base/Q_Fatal.h"
 #include "buildings/BoneControllerPool.h"
+#include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/CatapultManager.h"
@@ -78,12 +79,41 @@ const TechniqueTypeRecord *TechniqueRow( int32_t t ) {
 
 /*
 ================
+ProducedUnitRow
+================
+*/
+const UnitTypeRecord *ProducedUnitRow( int32_t t ) {
+	const int table = 24;
+	if ( g_DatabaseTables[table] == nullptr || t < 0 || static_cast<uint32_t>( t ) >= g_DatabaseTableLengths[table] ) {
+		return nullptr;
+	}
+	const UnitTypeRecord *row = DatLoader::GetUnitType( t );
+	return row->IsPresent() ? row : nullptr;
+}
+
+/*
+================
+SideRow
+================
+*/
+const SideRecord *SideRow( int32_t s ) {
+	const int table = 19;
+	if ( g_DatabaseTables[table] == nullptr || s < 0 || static_cast<uint32_t>( s ) >= g_DatabaseTableLengths[table] ) {
+		return nullptr;
+	}
+	const SideRecord *row = DatLoader::GetSideRecord( s );
+	return row != nullptr && row->IsPresent() ? row : nullptr;
+}
+
+/*
+================
 Building::Building
 
 Builds the members, resets the record; the footprint proxy carries no owner yet.
 ================
 */
 Building::Building() : model( nullptr ), visualBuilding( nullptr ), typeRecord( nullptr ), linkedObject( nullptr ), catapultController( nullptr ) {
+	queue.SetBuilding( this );
 	garrison.Init( 16, 16 );
 	builders.Init( 4, 4 );
 	workersInside.Init( 16, 16 );
@@ -168,9 +198,13 @@ void Building::Reset() {
 	builders.RemoveAll();
 	ReleaseModel();
 	ResetFire();
+	currentAnimation = -1;
+	currentAnimationLoops = true;
+	animationProgress = 0.0f;
 	if ( g_BuildingServices.clearQueue != nullptr ) {
 		g_BuildingServices.clearQueue( this );
 	}
+	queue.Reset();
 	ReleaseBoneControllers();
 	ResetTechniques();
 	ReleaseEffects();
@@ -379,6 +413,8 @@ void Building::Remove() {
 		return;
 	}
 	const int32_t o = owner;
+	// Out of the complete-building list while owner and type still name it.
+	g_BuildingManager.UnlinkTypeList( this );
 	StopAttachedSound( 0.0f );
 	if ( obstacle != 0 ) {
 		UnregisterObstacle();

@@ -9,6 +9,7 @@
 #include "base/Q_Ray.h"
 #include "base/Q_ValueList.h"
 #include "base/Q_Vector.h"
+#include "buildings/ProductionQueue.h"
 #include "database/MapTypeRecords.h"
 #include "world/FlammableObject.h"
 #include "world/WorldModel.h"
@@ -76,6 +77,8 @@ struct GatherPoint {
 // Game rules the buildings read; the rules row fills them at start-up.
 struct BuildingRules {
 	float	constructionStartFraction = 0.1f;
+	// Each builder after the first takes this share off the remaining construction time.
+	float	builderSpeedUp = 0.25f;
 	float	powerPerDamage = 0.01f;
 	int32_t foodLowThreshold = 100;
 	int32_t oreLowThreshold = 100;
@@ -108,6 +111,23 @@ public:
 	static constexpr int32_t  POINT_FOOTPRINT = 6;
 	static constexpr int32_t  LIMBO_GARRISON = 1;
 	static constexpr int32_t  LIMBO_WORKING = 2;
+	// Work states; 2, 3, 5 and 6 are the transitions into and out of research and training.
+	static constexpr int32_t  WORK_NONE = -1;
+	static constexpr int32_t  WORK_IDLE = 0;
+	static constexpr int32_t  WORK_RESEARCHING = 1;
+	static constexpr int32_t  WORK_START_RESEARCH = 2;
+	static constexpr int32_t  WORK_STOP_RESEARCH = 3;
+	static constexpr int32_t  WORK_TRAINING = 4;
+	static constexpr int32_t  WORK_START_TRAINING = 5;
+	static constexpr int32_t  WORK_STOP_TRAINING = 6;
+	static constexpr int32_t  ANIM_CONSTRUCTION = 9;
+	static constexpr int32_t  ANIM_DESTROYED = 10;
+	static constexpr int32_t  ANIM_STAGE_MIDDLE = 17;
+	static constexpr int32_t  ANIM_STAGE_LATE = 18;
+	static constexpr int32_t  ANIM_STAGE_EARLY = 19;
+	static constexpr float	  GATHER_MOVE_RADIUS = 35.0f;
+	static constexpr int32_t  GATHER_POINT_SOUND = 148;
+	static constexpr int32_t  TRAINED_UNIT_RESPONSE = 18;
 
 	Building();
 	~Building() override;
@@ -203,8 +223,63 @@ public:
 	void	SetHitPoints( float value );
 	void	SetHealthPercent( float percent );
 	void	Kill();
-	// Hook of construction completion (the update issue fills it); nothing yet.
-	void	CheckConstructionComplete() {}
+	// Completes a building under construction at full hit points, else advances its construction look.
+	void	CheckConstructionComplete();
+
+	// ---- step and frame update ----
+	void	Update( uint32_t now );
+	void	UpdateConstructionProgress( uint32_t now );
+	// Highlight by the manager's fade step, fades, day and night attachments, the drawing transform.
+	void	UpdateVisuals( uint32_t frameTime, float fadeStep );
+	void	SetWorkState( int32_t s, bool immediate );
+	void	ApplyWorkState( int32_t s );
+	int32_t GetWorkState() const { return workState; }
+	int32_t GetRequestedWorkState() const { return requestedWorkState; }
+	void	UpdateStateAnimation();
+	void	UpdateUpgradeAnimation();
+	// Nothing without a model or the animation; variant -1 keeps an animation that already plays.
+	void	PlayAnimation( int32_t id, int32_t variant );
+	void	SetAnimationProgress( float p );
+	int32_t GetCurrentAnimation() const { return currentAnimation; }
+	float	GetAnimationProgress() const { return animationProgress; }
+	bool	HasStageAnimations() const;
+	// The animation of a work state at a damage state; -1 for none.
+	static int32_t WorkStateAnimation( int32_t work, int32_t damage );
+
+	// ---- production ----
+	ProductionQueue		 &GetQueue() { return queue; }
+	const ProductionQueue &GetQueue() const { return queue; }
+	bool	 IsProducing() const { return queue.IsBusy(); }
+	bool	 IsUpgrading() const { return queue.IsBusy() && queue.GetItemKind( 0 ) == ProductionQueue::KIND_UPGRADE; }
+	uint32_t GetQueueLength() const { return queue.GetCount(); }
+	uint32_t GetQueueItemKind( uint32_t n ) const { return queue.GetItemKind( n ); }
+	int32_t	 GetQueueItemType( uint32_t n ) const { return queue.GetItemId( n ); }
+	uint32_t CountQueuedOfKind( uint32_t kind, int32_t id ) const;
+	uint32_t CountQueuedUnits() const { return CountQueuedOfKind( ProductionQueue::KIND_UNIT, -1 ); }
+	uint32_t CountQueuedTechniques() const { return CountQueuedOfKind( ProductionQueue::KIND_TECHNIQUE, -1 ); }
+	uint32_t CountQueuedUpgrades() const { return CountQueuedOfKind( ProductionQueue::KIND_UPGRADE, -1 ); }
+	uint32_t CountQueuedUnitsOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_UNIT, t ); }
+	uint32_t CountQueuedTechniquesOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_TECHNIQUE, t ); }
+	uint32_t CountQueuedUpgradesOfType( int32_t t ) const { return CountQueuedOfKind( ProductionQueue::KIND_UPGRADE, t ); }
+	int32_t	 GetQueuedUnitType( uint32_t n ) const;
+	uint32_t GetQueueTotalTime() const;
+	// Appends an item with its paid costs; false for a kind outside 1..3, an id without a row or a full queue.
+	bool	 Enqueue( uint32_t kind, int32_t id, uint32_t food, uint32_t ore, uint32_t power );
+	// Takes the item's costs from the owner and returns them; nothing for an unknown item.
+	void	 ChargeProductionCost( int32_t id, uint32_t kind, uint32_t &food, uint32_t &ore, uint32_t &power );
+	void	 RefundQueueItem( uint32_t n );
+	void	 OnProductionComplete( const ProductionItem &item );
+
+	// ---- gather points ----
+	void	 AddGatherPoint( const Q_Vector &p, uint32_t target, bool ignoreEnemies, bool isRunning, bool append );
+	void	 PruneGatherPoints();
+	int32_t	 GetGatherPointCount() const { return gatherPointCount; }
+	bool	 GetGatherPointPosition( int32_t n, Q_Vector &out ) const;
+	void	 SetGatherPointPosition( int32_t n, const Q_Vector &p );
+	void	 SetGatherPointRunFlag( int32_t n, bool isRunning );
+	bool	 CanReachFirstGatherPoint( Unit *unit ) const;
+	void	 IssueGatherPointOrder( int32_t n, Unit *unit ) const;
+	void	 DrawGatherFlags( uint32_t frameTime ) const;
 
 	// ---- garrison ----
 	bool	 CanGarrison( const Unit *unit ) const;
@@ -337,6 +412,10 @@ public:
 	void AddStateToHash( StateHash &hash ) const;
 
 private:
+	void ShowConstructionStage( bool rebuildOnChange );
+	void UpdateAnimationPlayback();
+	void RebuildShape();
+	void ApplyLinkedObjectAtGatherPoint( int32_t n, Unit *unit ) const;
 	void ApplyTechniqueEffects( int32_t t );
 	void RevertTechniqueEffects( int32_t t );
 	void RunDestructionConsequences( bool wasUnderConstruction, bool fromFire, bool countStatistics );
@@ -405,6 +484,10 @@ public:
 	float					  healthFactor;
 	bool					  groundBoxAdded;
 	Q_OrientedBox			  groundBox;
+	ProductionQueue			  queue;
+	int32_t					  currentAnimation;
+	bool					  currentAnimationLoops;
+	float					  animationProgress;
 };
 
 // The weather's shade of building models: 1 - humidity x 0.65 per channel, alpha 1.

@@ -167,16 +167,19 @@ void Building::RunDestructionConsequences( bool wasUnderConstruction, bool fromF
 		p->RemovePopulationCapacity( capacity > 0 ? static_cast<uint32_t>( capacity ) : 0u );
 	}
 	UpdateBaseCentre( owner );
-	const uint32_t queued = g_BuildingServices.getQueueLength != nullptr ? g_BuildingServices.getQueueLength( this ) : 0;
+	const uint32_t queued = g_BuildingServices.getQueueLength != nullptr ? g_BuildingServices.getQueueLength( this ) : queue.GetCount();
 	if ( queued != 0 ) {
 		for ( uint32_t i = 0; i < queued; i++ ) {
 			if ( g_BuildingServices.refundQueueItem != nullptr ) {
 				g_BuildingServices.refundQueueItem( this, i );
+			} else {
+				RefundQueueItem( i );
 			}
 		}
 		if ( g_BuildingServices.clearQueue != nullptr ) {
 			g_BuildingServices.clearQueue( this );
 		}
+		queue.Reset();
 	}
 	ReleaseAllGarrisoned();
 	if ( countStatistics && fromFire && p != nullptr ) {

@@ -7,6 +7,8 @@ class Building;
 class Object;
 class Unit;
 class Q_OrientedBox;
+class Q_Quaternion;
+class Q_String;
 class Q_Vector;
 
 /*
@@ -86,7 +88,42 @@ struct BuildingServices {
 	// computer opponent (simulation)
 	void		( *notifyAttacked )( Building *building, uint32_t attacker );
 
+	// game switches (simulation); null: limits on, quick production and instant build off
+	bool		( *areLimitsOn )();
+	bool		( *isQuickProduction )();
+	bool		( *isInstantBuild )();
+
+	// techniques of the powers (simulation); null costs: the technique row's
+	void		( *getTechniqueCost )( int32_t technique, int32_t player, uint32_t &food, uint32_t &ore, uint32_t &power );
+	void		( *onTechniqueResearched )( int32_t technique, int32_t player );
+
+	// trained units and gather points (simulation)
+	// a free spot for the unit within radius of around; null: around itself
+	bool		( *findClearPosition )( const Unit *unit, const Q_Vector &around, float radius, Q_Vector &out );
+	bool		( *findPath )( Unit *unit, const Q_Vector &to );		// null: true
+	void		( *ensureClearPosition )( Unit *unit );
+	Object	   *( *getObjectAtPoint )( float x, float y );				// null: none
+	bool		( *isGatherableBy )( const Object *object, const Unit *unit );	// null: false
+
+	// level buildings (simulation)
+	void		( *startCorruption )( Building *building );
+	void		( *registerScriptName )( const Q_String &name, uint32_t handle );
+	// the resource object of a level building; null: none made
+	Object	   *( *createResourceObject )( int32_t type, int32_t player, const Q_Vector &position, const Q_Quaternion &rotation );
+
+	// computer opponent (simulation)
+	void		( *rateBuilding )( Building *building );
+
 	// presentation
+	void		( *playUnitResponse )( Unit *unit, int32_t response );
+	void		( *playInterfaceSound )( int32_t sound );
+	void		( *addEventPosition )( const Q_Vector &position );
+	void		( *addLevelUnitType )( Unit *unit );
+	bool		( *isSelectedBuilding )( const Building *building );
+	void		( *drawGatherFlag )( void *flagModel, const Q_Vector &position, int32_t owner, uint32_t frameTime );
+	void		( *setNightAttachments )( Building *building, bool night );
+	bool		( *isDay )();
+
 	void		( *playEffectAt )( int32_t effect, const Q_Vector &position );
 	void		( *playEffect )( int32_t effect, const Q_Vector &position, const Q_Vector &direction );
 	uint32_t	( *playSound3D )( int32_t sound, const Q_Vector &position, float fade );	// 0 none

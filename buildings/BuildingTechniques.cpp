@@ -227,6 +227,18 @@ void Building::AddStateToHash( StateHash &hash ) const {
 	hash.AddI32( doorBone );
 	hash.AddU8( isInvulnerable ? 1 : 0 );
 	hash.AddI32( typeClass );
+	hash.AddU32( lastProductionTime );
+	hash.AddI32( gatherPointCount );
+	for ( int32_t i = 0; i < gatherPointCount; i++ ) {
+		hash.AddFloat( gatherPoints[i].position.x );
+		hash.AddFloat( gatherPoints[i].position.y );
+		hash.AddFloat( gatherPoints[i].position.z );
+		hash.AddU32( gatherPoints[i].target );
+		hash.AddBool( gatherPoints[i].ignoreEnemies );
+		hash.AddBool( gatherPoints[i].isRunning );
+	}
+	hash.AddI32( currentAnimation );
+	queue.AddToStateHash( hash );
 	if ( WorldModelInstance *instance = dynamic_cast<WorldModelInstance *>( model ) ) {
 		instance->GetInstance().AddToStateHash( hash );
 	} else {

@@ -6,6 +6,7 @@
 #include "database/DatLoader.h"
 #include "database/MapTypeRecords.h"
 #include "database/RulesRecords.h"
+#include "database/UnitTypeRecord.h"
 
 /*
 ===============================================================================
@@ -30,6 +31,10 @@ const BuildingTypeRecord  *BuildingTypeRow( int32_t type );
 const WeaponTypeRecord	  *WeaponRow( int32_t w );
 // The technique row of t when the table holds it and it is present; else null.
 const TechniqueTypeRecord *TechniqueRow( int32_t t );
+// The unit type row of t when the table holds it and it is present; else null.
+const UnitTypeRecord	  *ProducedUnitRow( int32_t t );
+// The side row of s when the table holds it and it is present; else null.
+const SideRecord		  *SideRow( int32_t s );
 
 namespace BuildingTypeValue {
 inline int32_t Side( const BuildingTypeRecord &t ) { return t.field5; }
@@ -44,6 +49,29 @@ inline float   MaxFireValue( const BuildingTypeRecord &t ) { return t.field14; }
 inline int32_t SightRadius( const BuildingTypeRecord &t ) { return t.field15; }
 inline bool	   IsAttackable( const BuildingTypeRecord &t ) { return t.field17 != 0; }
 inline int32_t BuildTime( const BuildingTypeRecord &t ) { return t.field18; }
+inline int32_t FoodCost( const BuildingTypeRecord &t ) { return t.field20; }
+inline int32_t OreCost( const BuildingTypeRecord &t ) { return t.field21; }
+inline int32_t PowerCost( const BuildingTypeRecord &t ) { return t.field22; }
+inline int32_t UpgradeTarget( const BuildingTypeRecord &t ) { return t.field32; }
+inline int32_t UpgradedFrom( const BuildingTypeRecord &t ) { return t.field33; }
+inline bool	   ResearchesTechniques( const BuildingTypeRecord &t ) { return t.field38 != 0; }
+inline bool	   IsHarvestBuilding( const BuildingTypeRecord &t ) { return t.field39 != 0; }
+inline bool	   TrainsUnits( const BuildingTypeRecord &t ) { return t.field40 != 0; }
+inline bool	   IsMineBuilding( const BuildingTypeRecord &t ) { return t.field42 != 0; }
+inline int32_t AllowanceCategory( const BuildingTypeRecord &t ) { return t.field51; }
+inline int32_t AllowanceAmount( const BuildingTypeRecord &t ) { return t.field52; }
+inline bool	   IsKeyBuilding( const BuildingTypeRecord &t ) { return t.field66 != 0; }
+inline bool	   SpreadsCorruption( const BuildingTypeRecord &t ) { return t.field67 != 0; }
+inline bool	   TransitionOnStop( const BuildingTypeRecord &t ) { return t.field68 != 0; }
+inline int32_t ResourceObjectType( const BuildingTypeRecord &t ) { return t.field69; }
+inline int32_t DefaultAILimit( const BuildingTypeRecord &t ) { return t.field70; }
+inline int32_t AIRating1( const BuildingTypeRecord &t ) { return t.field71; }
+inline int32_t AIRating2( const BuildingTypeRecord &t ) { return t.field72; }
+// Whole world units; 0 or less for none.
+inline float   BuildRadius( const BuildingTypeRecord &t ) { return static_cast<float>( t.field73 ); }
+inline int32_t UpgradeFoodCost( const BuildingTypeRecord &t ) { return t.field75; }
+inline int32_t UpgradeOreCost( const BuildingTypeRecord &t ) { return t.field76; }
+inline int32_t UpgradePowerCost( const BuildingTypeRecord &t ) { return t.field77; }
 inline float   Armour( const BuildingTypeRecord &t ) { return t.field26; }
 // The three bone-controller ids (-1 none).
 inline int32_t BoneController( const BuildingTypeRecord &t, int32_t i ) {
@@ -75,9 +103,33 @@ inline int32_t Follower( const TechniqueTypeRecord &t ) { return t.field5; }
 inline float   SightFactor( const TechniqueTypeRecord &t ) { return t.field39; }
 inline float   HealthFactor( const TechniqueTypeRecord &t ) { return t.field40; }
 inline int32_t WeaponOverride( const TechniqueTypeRecord &t ) { return t.field41; }
+inline int32_t FoodCost( const TechniqueTypeRecord &t ) { return t.field11; }
+inline int32_t PowerCost( const TechniqueTypeRecord &t ) { return t.field12; }
+inline int32_t OreCost( const TechniqueTypeRecord &t ) { return t.field13; }
+inline int32_t ResearchTime( const TechniqueTypeRecord &t ) { return t.field14; }
 } // namespace TechniqueValue
 
 // Weapon values a building reads when it is hit.
+// Unit type values production reads (table 24).
+namespace ProducedUnitValue {
+inline int32_t PopulationCost( const UnitTypeRecord &t ) { return t.field34; }
+inline int32_t FoodCost( const UnitTypeRecord &t ) { return t.field35; }
+inline int32_t OreCost( const UnitTypeRecord &t ) { return t.field36; }
+inline int32_t PowerCost( const UnitTypeRecord &t ) { return t.field37; }
+inline int32_t TrainingTime( const UnitTypeRecord &t ) { return t.field38; }
+inline bool	   GainsLevels( const UnitTypeRecord &t ) { return t.field15 != 0; }
+inline int32_t MaxPerPlayer( const UnitTypeRecord &t ) { return t.field21; }
+inline bool	   IsLimited( const UnitTypeRecord &t ) { return t.field31 != 0; }
+inline int32_t AllowanceCategory( const UnitTypeRecord &t ) { return t.field32; }
+} // namespace ProducedUnitValue
+
+// Side values the buildings read (table 19): notices, -1 none.
+namespace SideNoticeValue {
+inline int32_t ConstructionComplete( const SideRecord &s ) { return s.field51; }
+inline int32_t ResearchComplete( const SideRecord &s ) { return s.field58; }
+inline int32_t ProductionBlocked( const SideRecord &s ) { return s.field59; }
+} // namespace SideNoticeValue
+
 namespace WeaponValue {
 inline float   FireRate( const WeaponTypeRecord &w ) { return w.field8; }
 inline int32_t StrikeClass( const WeaponTypeRecord &w ) { return w.field10; }

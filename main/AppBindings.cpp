@@ -29,6 +29,7 @@
 #include "buildings/PlayerHooks.h"
 #include "buildings/BoneControllerPool.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingGameSteps.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/PathingAdapter.h"
@@ -299,7 +300,7 @@ void BindAppServices() {
 	};
 	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
 	s.initUnitManager = [] { return g_UnitManager.Init(); };
-	s.initBuildings = [] { return g_BuildingManager.Init(); };
+	s.initBuildings = [] { return g_BuildingManager.Init() && RegisterBuildingSteps(); };
 	s.initBoneControllers = [] { return g_BoneControllerPool.Init(); };
 	s.initVisualBuildings = [] { return g_VisualBuildingManager.Init(); };
 	s.initPlacementPreviews = [] { return g_PlacementPreviewManager.Init(); };
@@ -347,7 +348,10 @@ void BindAppServices() {
 	s.killBattleGear = [] { g_BattleGearManager.Kill(); };
 	s.killGameplayEffects = [] { g_GameplayEffectManager.Kill(); };
 	s.killDataEffects = [] { g_DataEffectPool.Kill(); };
-	s.killBuildings = [] { g_BuildingManager.Kill(); };
+	s.killBuildings = [] {
+		UnregisterBuildingSteps();
+		g_BuildingManager.Kill();
+	};
 	s.killUnitManager = [] { g_UnitManager.Kill(); };
 	s.killOrderPool = [] { g_OrderPools[0].Kill(); };
 	s.killSuborderPool = [] { g_OrderPools[1].Kill(); };
