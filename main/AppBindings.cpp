@@ -160,6 +160,7 @@ RebuildVisibility
 */
 static void RebuildVisibility() {
 	g_VisualObjectManager.BeginFrame();
+	g_VisualBuildingManager.ClearInView();
 	g_ObjectVisibilityCuller.UpdateBounds();
 	g_ObjectVisibilityCuller.BuildVisibleSet();
 	g_SecondaryObjectCuller.UpdateBounds();
@@ -373,6 +374,8 @@ void BindAppServices() {
 		g_VisualObjectManager.FileForDrawing();
 	};
 	s.drawVisualObjects = []( int32_t list ) { g_VisualObjectManager.DrawList( list ); };
+	s.updateVisualBuildings = []( uint32_t renderTime ) { g_VisualBuildingManager.Update( renderTime ); };
+	s.drawVisualBuildings = []( int32_t pass ) { g_VisualBuildingManager.DrawPass( pass ); };
 	s.fillGrassInfluence = [] { g_UnitInfluenceGrid.Fill( g_GameClock.GetGameTime() ); };
 	s.drawGrass = [] { DrawLevelGrass( g_GameOptions.switches[GameOptions::SWITCH_GRASS] ); };
 	g_GameOptionsServices.applyModelDetail = []( uint32_t level ) {
