@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "app/GameClock.h"
 #include "base/Q_Matrix.h"
 #include "base/Q_Ray.h"
 #include "buildings/Building.h"
@@ -504,7 +505,7 @@ void VisualBuilding::AdvanceFlash( uint32_t now ) {
 	if ( flashCount == 0 ) {
 		return;
 	}
-	uint32_t e = now - flashStart;
+	uint32_t e = GameClock::TimeDifference( flashStart, now );
 	if ( e > flashPeriod ) {
 		e -= flashPeriod;
 		flashStart += flashPeriod;
