@@ -255,6 +255,17 @@ void VisualBuildingManager::SetTransform( VisualBuilding *image, const Q_Vector 
 
 /*
 ================
+VisualBuildingManager::Morph
+================
+*/
+void VisualBuildingManager::Morph( VisualBuilding *image, int32_t type, int32_t owner ) {
+	if ( image != nullptr ) {
+		image->Morph( type, owner, frameTime );
+	}
+}
+
+/*
+================
 VisualBuildingManager::StaysRemembered
 
 An image the local player sees goes at once; a hidden one stays, seen (remembered) or not (orphan).

@@ -74,6 +74,8 @@ public:
 	void			Release( VisualBuilding *image );
 	// Moves an image with its building; nothing for null.
 	void			SetTransform( VisualBuilding *image, const Q_Vector &position, const Q_Quaternion &orientation );
+	// The image takes its building's new type and owner; nothing for null.
+	void			Morph( VisualBuilding *image, int32_t type, int32_t owner );
 	// Whether a removed building leaves its image as a remembered one: the local player does not see it.
 	bool			StaysRemembered( const VisualBuilding *image ) const;
 	// Cuts the image's building link; a seen image is filed in the remembered index under its slot.

@@ -447,3 +447,20 @@ TEST_F( VisualBuildings, BuildRadiusAndStaleDecals ) {
 	EXPECT_EQ( o->GetGroundDecal(), 0u );
 	EXPECT_NE( o->GetBuildRadiusDecal(), 0u );
 }
+
+// A building that changes type and owner in place gives its image the new type, owner and ground decal.
+TEST_F( VisualBuildings, MorphTakesTheNewTypeAndOwner ) {
+	Building *b = Create( HALL, ENEMY, 1, 80.0f, 50.0f );
+	ASSERT_TRUE( b && b->visualBuilding );
+	VisualBuilding *v = b->visualBuilding;
+	const uint32_t	oldGround = v->GetGroundDecal();
+	ASSERT_NE( oldGround, 0u );
+	b->ChangeTypeAndPlayer( BIG, OWN, false );
+	EXPECT_EQ( b->visualBuilding, v );
+	EXPECT_EQ( v->GetBuildingType(), BIG );
+	EXPECT_EQ( v->GetOwner(), OWN );
+	EXPECT_EQ( s_Draw.released.count( oldGround ), 1u );
+	EXPECT_NE( v->GetGroundDecal(), 0u );
+	EXPECT_NE( v->GetModel(), nullptr );
+	EXPECT_TRUE( v->IsVisibleToLocalPlayer() );
+}
