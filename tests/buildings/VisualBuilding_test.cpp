@@ -464,3 +464,89 @@ TEST_F( VisualBuildings, MorphTakesTheNewTypeAndOwner ) {
 	EXPECT_NE( v->GetModel(), nullptr );
 	EXPECT_TRUE( v->IsVisibleToLocalPlayer() );
 }
+
+namespace {
+
+std::vector<std::pair<int32_t, bool>> s_Markers; // marker index, model B
+std::vector<bool>					  s_Bars;	 // with progress
+Building							 *s_Selected = nullptr;
+Building							 *s_Hovered = nullptr;
+bool								  s_HoveredSeen = true;
+
+void InstallOverlayFakes() {
+	s_Markers.clear();
+	s_Bars.clear();
+	s_Selected = s_Hovered = nullptr;
+	s_HoveredSeen = true;
+	BuildingDrawServices &d = g_BuildingDrawServices;
+	d.getSelectedBuilding = [] { return s_Selected; };
+	d.getHoveredBuilding = [] { return s_Hovered; };
+	d.isBuildingVisible = []( const Building * ) { return s_HoveredSeen; };
+	d.drawMarker = []( int32_t index, bool modelB, const Q_Vector &, const Q_Quaternion &, const Q_Color &, uint32_t ) {
+		s_Markers.push_back( { index, modelB } );
+	};
+	d.addStatusBar = []( const Q_OrientedBox &, float, float, bool withProgress, float, bool ) { s_Bars.push_back( withProgress ); };
+}
+
+} // namespace
+
+// Markers follow the side of the building's type whoever owns it: selected 1 or 3, hovered 0 or 2 only while
+// seen, none for another side; each pair is two corners of model A and two of model B.
+TEST_F( VisualBuildings, SelectionMarkersBySide ) {
+	InstallOverlayFakes();
+	buildingTypes[BIG].field5 = 2;
+	buildingTypes[TOWER].field5 = 3;
+	Building *side1 = Create( HALL, ENEMY, 1, 20.0f, 50.0f );
+	Building *side2 = Create( BIG, OWN, 1, 40.0f, 50.0f );
+	Building *other = Create( TOWER, OWN, 1, 60.0f, 50.0f );
+	ASSERT_TRUE( side1 && side2 && other );
+	const struct {
+		Building			*selected;
+		Building			*hovered;
+		bool				 hoveredSeen;
+		std::vector<int32_t> indexes;
+	} cases[] = {
+		{ side1, nullptr, true, { 1, 1, 1, 1 } },
+		{ side2, side1, true, { 3, 3, 3, 3, 0, 0, 0, 0 } },
+		{ nullptr, side2, true, { 2, 2, 2, 2 } },
+		{ nullptr, side2, false, {} },
+		{ other, other, true, {} },
+	};
+	for ( const auto &c : cases ) {
+		s_Markers.clear();
+		s_Selected = c.selected;
+		s_Hovered = c.hovered;
+		s_HoveredSeen = c.hoveredSeen;
+		g_VisualBuildingManager.DrawSelectionMarkers();
+		ASSERT_EQ( s_Markers.size(), c.indexes.size() );
+		for ( size_t i = 0; i < s_Markers.size(); i++ ) {
+			EXPECT_EQ( s_Markers[i].first, c.indexes[i] ) << i;
+			EXPECT_EQ( s_Markers[i].second, i % 4 >= 2 ) << i;
+		}
+	}
+}
+
+// Status bars only for highlighted buildings in sight that are not destroyed; the production bar for the
+// local player's busy queue is a separate case of the overlay.
+TEST_F( VisualBuildings, StatusBarsOfHighlightedBuildings ) {
+	InstallOverlayFakes();
+	s_Draw.visibleFromX = 50.0f;
+	Building *lit = Create( HALL, ENEMY, 1, 80.0f, 50.0f );
+	Building *dim = Create( HALL, ENEMY, 1, 70.0f, 50.0f );
+	Building *hidden = Create( HALL, ENEMY, 1, 20.0f, 50.0f );
+	ASSERT_TRUE( lit && dim && hidden );
+	lit->highlight = 0.5f;
+	dim->highlight = 1e-9f;
+	hidden->highlight = 1.0f;
+	SetInView( { lit->visualBuilding, dim->visualBuilding, hidden->visualBuilding } );
+	g_VisualBuildingManager.DrawStatusBars();
+	EXPECT_EQ( s_Bars, ( std::vector<bool>{ false } ) );
+
+	s_Bars.clear();
+	lit->Kill();
+	lit->currentAnimation = 9; // the destruction animation teaches the image the state
+	g_VisualBuildingManager.Update( lit->GetStateTime() + 10 );
+	ASSERT_EQ( lit->visualBuilding->GetSeenState(), Building::STATE_DESTROYED );
+	g_VisualBuildingManager.DrawStatusBars();
+	EXPECT_TRUE( s_Bars.empty() );
+}
