@@ -322,6 +322,7 @@ void Building::ChangeTypeAndPlayer( int32_t newType, int32_t newOwner, bool keep
 	UpdateBaseCentre( owner );
 	nightAttachmentsOn = g_BuildingServices.isNight != nullptr && g_BuildingServices.isNight();
 
+	g_VisualBuildingManager.Morph( visualBuilding, type, owner );
 	SetImageTransform();
 	const int32_t targetClass = typeRecord != nullptr ? BuildingTypeValue::TargetClass( *typeRecord ) : -1;
 	typeClass = targetClass == -1 ? 0 : targetClass;

@@ -35,7 +35,7 @@
 #include "buildings/BuildingManager.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/PathingAdapter.h"
-#include "buildings/PlacementPreviewManager.h"
+#include "buildings/GhostBuildingManager.h"
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
 #include "effects/EffectInstanceManager.h"
@@ -165,6 +165,8 @@ RebuildVisibility
 */
 static void RebuildVisibility() {
 	g_VisualObjectManager.BeginFrame();
+	g_VisualBuildingManager.ClearInView();
+	g_GhostBuildingManager.ClearInViewMarks();
 	g_ObjectVisibilityCuller.UpdateBounds();
 	g_ObjectVisibilityCuller.BuildVisibleSet();
 	g_SecondaryObjectCuller.UpdateBounds();
@@ -313,7 +315,7 @@ void BindAppServices() {
 	s.initBuildings = [] { return g_BuildingManager.Init() && RegisterBuildingSteps(); };
 	s.initBoneControllers = [] { return g_BoneControllerPool.Init(); };
 	s.initVisualBuildings = [] { return g_VisualBuildingManager.Init(); };
-	s.initPlacementPreviews = [] { return g_PlacementPreviewManager.Init(); };
+	s.initPlacementPreviews = [] { return g_GhostBuildingManager.Init(); };
 	s.initMapObjects = [] { return g_ObjectManager.Init(); };
 	s.initLevelScriptData = [] { return g_LevelScriptData.Init(); };
 	s.initVisualObjects = [] { return g_VisualObjectManager.Init(); };
@@ -368,7 +370,7 @@ void BindAppServices() {
 	s.killWarPartyOrderPools = [] { g_WarPartyOrderPools.Kill(); };
 	s.killBoneControllers = [] { g_BoneControllerPool.Kill(); };
 	s.killVisualBuildings = [] { g_VisualBuildingManager.Kill(); };
-	s.killPlacementPreviews = [] { g_PlacementPreviewManager.Kill(); };
+	s.killPlacementPreviews = [] { g_GhostBuildingManager.Kill(); };
 	s.killMapObjects = [] { g_ObjectManager.Kill(); };
 	s.updateMapObjects = []( uint32_t ) { g_ObjectManager.UpdateFrame( g_GameClock.GetRealTime() ); };
 	// The units' frame: render updates, the seven draw passes, health bars and overhead icons.
@@ -383,6 +385,21 @@ void BindAppServices() {
 		g_VisualObjectManager.FileForDrawing();
 	};
 	s.drawVisualObjects = []( int32_t list ) { g_VisualObjectManager.DrawList( list ); };
+	s.updateVisualBuildings = []( uint32_t renderTime ) {
+		g_VisualBuildingManager.Update( renderTime );
+		g_GhostBuildingManager.UpdateVisuals( renderTime );
+	};
+	// Pass 1 files the ghosts in view, 3 draws the flash overlay and 4 the ghosts.
+	s.drawPlacementPreviews = []( int32_t pass ) {
+		if ( pass == 1 ) {
+			g_GhostBuildingManager.BuildDrawLists();
+		} else if ( pass == 3 ) {
+			g_GhostBuildingManager.DrawFlashOverlay( g_GameClock.GetRenderTime() );
+		} else if ( pass == 4 ) {
+			g_GhostBuildingManager.DrawGhosts( g_GameClock.GetRenderTime() );
+		}
+	};
+	s.drawVisualBuildings = []( int32_t pass ) { g_VisualBuildingManager.DrawPass( pass ); };
 	s.fillGrassInfluence = [] { g_UnitInfluenceGrid.Fill( g_GameClock.GetGameTime() ); };
 	s.drawGrass = [] { DrawLevelGrass( g_GameOptions.switches[GameOptions::SWITCH_GRASS] ); };
 	g_GameOptionsServices.applyModelDetail = []( uint32_t level ) {

@@ -42,7 +42,10 @@ class ProximityContributor : public StateHashContributor {
 public:
 	void AddToStateHash( StateHash &hash ) const override {
 		for ( const IndexSize &size : kIndexSizes ) {
-			size.index->AddToStateHash( hash );
+			// The remembered buildings are the local player's view, different on every machine.
+			if ( size.index != &g_VisualBuildingProximityIndex ) {
+				size.index->AddToStateHash( hash );
+			}
 		}
 	}
 };

@@ -597,6 +597,19 @@ TEST( SpatialIndexes, HashFollowsTheXListOrder ) {
 	EXPECT_NE( hashes[0], hashes[1] );
 }
 
+// The remembered buildings are local: filing one leaves the state hash as it was.
+TEST( SpatialIndexes, RememberedBuildingsStayOutOfTheHash ) {
+	g_StateHashRegistry.Clear();
+	ASSERT_TRUE( SetUpSpatialIndexes( 100.0f, 100.0f ) );
+	const uint64_t before = g_StateHashRegistry.Compute();
+	TestObject	   a;
+	a.Span( 10, 11, 10, 11 );
+	ASSERT_TRUE( g_VisualBuildingProximityIndex.Insert( &a, 3 ) );
+	EXPECT_EQ( g_StateHashRegistry.Compute(), before );
+	g_VisualBuildingProximityIndex.Remove( &a );
+	ReleaseSpatialIndexes();
+}
+
 namespace {
 
 struct Reentry {
