@@ -94,6 +94,7 @@ struct GameInitServices {
 	bool		( *loadLevelScriptData )();
 	void		( *setUpPathing )();
 	bool		( *initPlayers )();											// the player manager from the setup
+	int32_t		( *getLocalPeer )();										// the session's local peer identifier; -1 without one
 	int32_t		( *countStartPositions )();
 	void		( *setPlayerStart )( int32_t slot, bool computer );			// active, side, default food and ore
 	void		( *resetGameSystems )();									// global spells, unit generators

@@ -14,7 +14,9 @@
 #include "app/PoolLimits.h"
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
+#include "base/Q_Frustum.h"
 #include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_TextureManager.h"
 #include "render/models/Q_WorldModelManagers.h"
@@ -157,10 +159,23 @@ static bool StartNetwork() {
 /*
 ================
 RebuildVisibility
+
+Both cullers against the view the frame draws with: the camera is applied first and the rasterizer's
+frustum of it copied for the cullers and the objects' own view tests.
 ================
 */
+static Q_Frustum s_ViewFrustum;
+
 static void RebuildVisibility() {
+	if ( Q_Rasterizer::IsInitialised() && g_AppServices.applyCamera != nullptr ) {
+		g_AppServices.applyCamera( false );
+		Q_Rasterizer::GetViewFrustum( s_ViewFrustum );
+		g_ViewFrustum = &s_ViewFrustum;
+	} else {
+		g_ViewFrustum = nullptr;
+	}
 	g_VisualObjectManager.BeginFrame();
+	g_ObjectManager.BeginDrawnFrame();
 	g_ObjectVisibilityCuller.UpdateBounds();
 	g_ObjectVisibilityCuller.BuildVisibleSet();
 	g_SecondaryObjectCuller.UpdateBounds();
@@ -524,6 +539,7 @@ void BindAppServices() {
 	g_DisplaySettingsServices.isLoadingGame = [] { return g_LoadingFlag != 0; };
 	g_TurnController.SetSession( &g_NetworkSession );
 
+	g_GameInitServices.getLocalPeer = [] { return g_NetworkSession.GetPeer().GetLocalPlayer(); };
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
 	g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
 	g_GameInitServices.setUpWeather = SetUpWeather;
@@ -559,6 +575,7 @@ void UnbindAppServices() {
 	g_GameInitServices.resetModels = nullptr;
 	UnbindWorldModels();
 	g_TurnController.SetSession( nullptr );
+	g_GameInitServices.getLocalPeer = nullptr;
 	g_GameInitServices.setUpPathing = nullptr;
 	g_GameInitServices.setUpLevelObstacles = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
@@ -573,4 +590,5 @@ void UnbindAppServices() {
 	g_GameInitServices.resetUnitsAndCamera = nullptr;
 	g_GameInitServices.placeLevelUnits = nullptr;
 	g_FogOfWar.SetSightSource( nullptr );
+	g_ViewFrustum = nullptr;
 }
