@@ -11,6 +11,8 @@
 #include "tools/SampleData.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "terrain/Q_Terrain.h"
+#include "world/Level.h"
 #include "world/Object.h"
 #include "net/NetworkSession.h"
 #include "world/FogOfWar.h"
@@ -114,8 +116,8 @@ protected:
 	}
 };
 
-// The overview camera's frustum puts every map object's companion in view and each frame queues and draws the
-// meshes of their models: the twelve placed objects and the bridge (the wall's model is collision boxes
+// The overview camera's frustum puts every map object's companion in view, standing on the ground or above
+// it, and each frame queues and draws the meshes of their models: the twelve placed objects and the bridge (the wall's model is collision boxes
 // only). The local player is the session's peer; of the level's units only the spider has a model, and it
 // stands in the fog away from the local player's units, undrawn, until a swordsman of the local player
 // stands by them.
@@ -136,6 +138,7 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 		SCOPED_TRACE( slot );
 		companions++;
 		EXPECT_NE( v->GetModel(), nullptr );
+		EXPECT_GE( v->position.z, g_LevelTerrain->GetHeightAt( v->position.x, v->position.y ) - 0.01f ) << "not buried";
 		EXPECT_TRUE( g_VisualObjectManager.IsDrawnNow( v ) ) << "in the overview's view";
 	}
 	EXPECT_EQ( companions, 14u ) << "twelve map objects, the bridge and the wall";
