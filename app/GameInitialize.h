@@ -105,6 +105,7 @@ struct GameInitServices {
 	void		( *setUpLevelObjects )( bool newGame );
 	void		( *setUpLevelObstacles )();									// walkable meshes of the placed map objects
 	uint32_t	( *placeLevelUnits )();										// the level's placed units; the number created
+	void		( *initMoveQueueModels )();									// the units' move-queue marker models
 	void		( *resetTechniques )();
 	bool		( *initComputerOpponents )();
 	bool		( *addComputerPlayer )( int32_t slot );						// with the slot's profile

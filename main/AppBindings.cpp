@@ -552,6 +552,7 @@ void BindAppServices() {
 	RegisterUnitSteps();
 	g_GameInitServices.resetUnitsAndCamera = [] { g_UnitManager.ResetForLevel(); };
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
+	g_GameInitServices.initMoveQueueModels = [] { g_UnitManager.InitMoveQueueModels(); };
 	g_FogOfWar.SetSightSource( &s_GameSightSource );
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.
@@ -589,6 +590,7 @@ void UnbindAppServices() {
 	UnregisterUnitSteps();
 	g_GameInitServices.resetUnitsAndCamera = nullptr;
 	g_GameInitServices.placeLevelUnits = nullptr;
+	g_GameInitServices.initMoveQueueModels = nullptr;
 	g_FogOfWar.SetSightSource( nullptr );
 	g_ViewFrustum = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
 #include "render/device/Q_Rasterizer.h"
+#include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
 #include "tools/SampleData.h"
 #include "units/Unit.h"
@@ -117,10 +118,10 @@ protected:
 };
 
 // The overview camera's frustum puts every map object's companion in view, standing on the ground or above
-// it, and each frame queues and draws the meshes of their models: the twelve placed objects and the bridge (the wall's model is collision boxes
-// only). The local player is the session's peer; of the level's units only the spider has a model, and it
-// stands in the fog away from the local player's units, undrawn, until a swordsman of the local player
-// stands by them.
+// it, and each frame queues and draws the meshes of their models: the twelve placed objects and the bridge
+// (the wall's model is collision boxes only). The local player is the session's peer and the set-up loads
+// the units' move-queue markers. Of the level's units only the spider has a model; it stands in the fog away
+// from the local player's units, undrawn, until a swordsman of the local player stands by them.
 TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	EXPECT_EQ( g_PlayerManager.GetLocalPlayerSlot(), 0 );
@@ -158,6 +159,9 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	Unit *swordsman = g_UnitManager.CreateUnit( 1, 0, at, 1.0f, -1, true );
 	ASSERT_NE( swordsman, nullptr );
 	ASSERT_TRUE( swordsman->HasModel() );
+	const Q_ModelInstance *marker = g_UnitManager.GetMoveQueueMarker( swordsman );
+	ASSERT_NE( marker, nullptr ) << "the game set-up loads the move-queue markers";
+	EXPECT_TRUE( marker->IsInitialized() );
 	ASSERT_TRUE( RunFrames( frames ) );
 	EXPECT_GT( swordsman->modelAlpha, 0.0f );
 	EXPECT_GE( s_Counts.unitItems, frames ) << "each frame queues the local player's swordsman";
