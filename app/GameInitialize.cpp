@@ -345,6 +345,7 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 		LoadSection( SAVE_BUILDINGS, u"GameInit_LevelObjects", __LINE__ );
 	}
 	INIT_CALL( setUpLevelObjects, newGame );
+	INIT_CALL( initMoveQueueModels );
 
 	SetProgress( 0.6f );
 	if ( newGame ) {

@@ -94,6 +94,7 @@ struct GameInitServices {
 	bool		( *loadLevelScriptData )();
 	void		( *setUpPathing )();
 	bool		( *initPlayers )();											// the player manager from the setup
+	int32_t		( *getLocalPeer )();										// the session's local peer identifier; -1 without one
 	int32_t		( *countStartPositions )();
 	void		( *setPlayerStart )( int32_t slot, bool computer );			// active, side, default food and ore
 	void		( *resetGameSystems )();									// global spells, unit generators
@@ -105,6 +106,7 @@ struct GameInitServices {
 	void		( *setUpLevelObstacles )();									// walkable meshes of the placed map objects
 	uint32_t	( *placeLevelUnits )();										// the level's placed units; the number created
 	void		( *placeLevelBuildings )();									// the level's placed buildings
+	void		( *initMoveQueueModels )();									// the units' move-queue marker models
 	void		( *resetTechniques )();
 	bool		( *initComputerOpponents )();
 	bool		( *addComputerPlayer )( int32_t slot );						// with the slot's profile

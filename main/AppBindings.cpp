@@ -16,7 +16,9 @@
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "main/ToolScriptBindings.h"
+#include "base/Q_Frustum.h"
 #include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_TextureManager.h"
 #include "render/models/Q_WorldModelManagers.h"
@@ -161,12 +163,25 @@ static bool StartNetwork() {
 /*
 ================
 RebuildVisibility
+
+Both cullers against the view the frame draws with: the camera is applied first and the rasterizer's
+frustum of it copied for the cullers and the objects' own view tests.
 ================
 */
+static Q_Frustum s_ViewFrustum;
+
 static void RebuildVisibility() {
+	if ( Q_Rasterizer::IsInitialised() && g_AppServices.applyCamera != nullptr ) {
+		g_AppServices.applyCamera( false );
+		Q_Rasterizer::GetViewFrustum( s_ViewFrustum );
+		g_ViewFrustum = &s_ViewFrustum;
+	} else {
+		g_ViewFrustum = nullptr;
+	}
 	g_VisualObjectManager.BeginFrame();
 	g_VisualBuildingManager.ClearInView();
 	g_GhostBuildingManager.ClearInViewMarks();
+	g_ObjectManager.BeginDrawnFrame();
 	g_ObjectVisibilityCuller.UpdateBounds();
 	g_ObjectVisibilityCuller.BuildVisibleSet();
 	g_SecondaryObjectCuller.UpdateBounds();
@@ -550,6 +565,7 @@ void BindAppServices() {
 	g_DisplaySettingsServices.isLoadingGame = [] { return g_LoadingFlag != 0; };
 	g_TurnController.SetSession( &g_NetworkSession );
 
+	g_GameInitServices.getLocalPeer = [] { return g_NetworkSession.GetPeer().GetLocalPlayer(); };
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
 	g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
 	g_GameInitServices.setUpWeather = SetUpWeather;
@@ -565,6 +581,7 @@ void BindAppServices() {
 	// Level spawners and script unit generators: their steps and their set-up at game start.
 	BindUnitLinkedSystems();
 	BindLevelBuildings();
+	g_GameInitServices.initMoveQueueModels = [] { g_UnitManager.InitMoveQueueModels(); };
 	g_FogOfWar.SetSightSource( &s_GameSightSource );
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.
@@ -590,6 +607,7 @@ void UnbindAppServices() {
 	g_GameInitServices.resetModels = nullptr;
 	UnbindWorldModels();
 	g_TurnController.SetSession( nullptr );
+	g_GameInitServices.getLocalPeer = nullptr;
 	g_GameInitServices.setUpPathing = nullptr;
 	g_GameInitServices.setUpLevelObstacles = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
@@ -608,4 +626,6 @@ void UnbindAppServices() {
 	g_FogOfWar.SetSightSource( nullptr );
 	g_GameInitServices.initToolScriptHandlers = nullptr;
 	UnbindToolScriptGame();
+	g_GameInitServices.initMoveQueueModels = nullptr;
+	g_ViewFrustum = nullptr;
 }

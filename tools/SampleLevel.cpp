@@ -32,6 +32,19 @@ std::vector<uint16_t> Picture( const TerrainForm &terrain ) {
 	return picture;
 }
 
+// The terrain's height under a point, bilinear between the four vertices of its cell: level records hold
+// world heights, so what stands on the ground is placed at it.
+float GroundHeight( const TerrainForm &terrain, float x, float y ) {
+	const float	   cx = std::clamp( x / CELL, 0.0f, static_cast<float>( CELLS ) - 0.001f );
+	const float	   cy = std::clamp( y / CELL, 0.0f, static_cast<float>( CELLS ) - 0.001f );
+	const uint32_t i = static_cast<uint32_t>( cx ), j = static_cast<uint32_t>( cy );
+	const float	   fx = cx - static_cast<float>( i ), fy = cy - static_cast<float>( j );
+	const auto	   h = [&terrain]( uint32_t c, uint32_t r ) { return terrain.vertices[c + r * VERTICES].height; };
+	const float	   south = h( i, j ) + ( h( i + 1, j ) - h( i, j ) ) * fx;
+	const float	   north = h( i, j + 1 ) + ( h( i + 1, j + 1 ) - h( i, j + 1 ) ) * fx;
+	return south + ( north - south ) * fy;
+}
+
 } // namespace
 
 /*
@@ -138,7 +151,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 			LevelPlacedForm o;
 			o.kind = 2;
 			o.type = a.type;
-			o.position = LevelVec{ s.x + a.dx, s.y + a.dy, 0.0f, 1.0f };
+			o.position = LevelVec{ s.x + a.dx, s.y + a.dy, GroundHeight( terrain, s.x + a.dx, s.y + a.dy ), 1.0f };
 			o.resource = a.resource;
 			o.modelVariant = a.variant;
 			f.placed.push_back( o );
@@ -187,7 +200,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	wall.kind = 2;
 	wall.type = 7;
 	wall.modelVariant = 1;
-	wall.position = LevelVec{ starts[0].x + 20.0f, starts[0].y, 0.0f, 1.0f };
+	wall.position = LevelVec{ starts[0].x + 20.0f, starts[0].y, GroundHeight( terrain, starts[0].x + 20.0f, starts[0].y ), 1.0f };
 	f.placed.push_back( wall );
 	LevelPlacedForm archer;
 	archer.kind = 0;

@@ -50,6 +50,9 @@ bool InitPlayers() {
 	if ( !g_PlayerManager.Init( g_GameClock.GetGameTime() ) ) {
 		return false;
 	}
+	// the local player: the session's local peer, 0 for a client without one
+	const int32_t peer = g_GameInitServices.getLocalPeer != nullptr ? g_GameInitServices.getLocalPeer() : -1;
+	g_PlayerManager.SetLocalPlayerSlot( peer >= 0 && peer < PlayerManager::NUM_SLOTS ? peer : 0 );
 	g_SimulationStep.Unregister( SIM_PLAYERS );
 	g_SimulationStep.Register( SIM_PLAYERS, &s_PlayersStep );
 	g_SimulationStep.Unregister( SIM_TIME_OF_DAY );

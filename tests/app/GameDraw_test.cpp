@@ -1,0 +1,171 @@
+// The game's frame on the sample level, started headless on the executable's bindings with the recording
+// device: the map objects and the units the local player sees queue their models into the world batch and
+// the batch's flushes draw them.
+
+#include "AppShellFixture.h"
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Recording.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/models/Q_ModelInstance.h"
+#include "render/models/Q_ModelManager.h"
+#include "tools/SampleData.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "terrain/Q_Terrain.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "net/NetworkSession.h"
+#include "world/FogOfWar.h"
+#include "world/PlayerManager.h"
+#include "world/ObjectVisibilityCuller.h"
+#include "world/VisualObject.h"
+#include "world/VisualObjectManager.h"
+#include "world/VisualModel.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// What the frame's passes queued and drew, counted around the bound passes.
+struct FrameCounts {
+	uint32_t frames = 0;
+	size_t	 objectItems = 0; // queued while the visual objects are filed and their lists drawn
+	size_t	 unitItems = 0;	  // queued by the unit passes
+	size_t	 modelDraws = 0;  // indexed draws made within those passes and the world managers' flushes
+};
+
+FrameCounts		 s_Counts;
+AppShellServices s_Bound;
+
+size_t IndexedDraws() {
+	return Q_Rasterizer::GetDevice()->GetRecorder()->Count( gfx::OP_DRAWINDEXEDPRIMITIVE );
+}
+
+// Items waiting in the world batches plus the indexed draws so far: a pass's growth of it is what the pass
+// queued, whether the batch drew an item at once (a batch of one draws it at the next item) or still holds it.
+size_t QueuedItems() {
+	return g_ModelManagerWorld.GetRenderBatch().GetItemCount() + g_ModelManagerWorld2.GetRenderBatch().GetItemCount() +
+		   IndexedDraws();
+}
+
+// Runs a bound pass; adds what it queued to the count, when given one, and what it drew.
+template <typename Pass>
+void Around( size_t *queued, Pass pass ) {
+	const size_t items = QueuedItems();
+	const size_t draws = IndexedDraws();
+	pass();
+	if ( queued != nullptr ) {
+		*queued += QueuedItems() - items;
+	}
+	s_Counts.modelDraws += IndexedDraws() - draws;
+}
+
+// Wraps the frame's visibility, object, unit and flush passes to count around them.
+void CountThePasses() {
+	s_Bound = g_AppServices;
+	s_Counts = FrameCounts();
+	g_AppServices.rebuildVisibility = [] {
+		s_Counts.frames++;
+		s_Bound.rebuildVisibility();
+	};
+	g_AppServices.sortVisualObjects = [] { Around( &s_Counts.objectItems, [] { s_Bound.sortVisualObjects(); } ); };
+	g_AppServices.drawVisualObjects = []( int32_t list ) {
+		Around( &s_Counts.objectItems, [list] { s_Bound.drawVisualObjects( list ); } );
+	};
+	g_AppServices.drawUnits = []( int32_t pass ) { Around( &s_Counts.unitItems, [pass] { s_Bound.drawUnits( pass ); } ); };
+	g_AppServices.flushWorldModels = [] { Around( nullptr, [] { s_Bound.flushWorldModels(); } ); };
+	g_AppServices.flushSecondWorldModels = [] { Around( nullptr, [] { s_Bound.flushSecondWorldModels(); } ); };
+}
+
+} // namespace
+
+class GameDrawTest : public AppShellTest {
+protected:
+	void TearDown() override {
+		g_GameInitServices.countStartPositions = nullptr;
+		AppShellTest::TearDown();
+	}
+
+	// The built sample data set (as the game ships it) and "-map Sample.stv" up to the running game.
+	void StartGame() {
+		std::string error;
+		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
+		EnterFolder();
+		SetArguments( { "-map", SAMPLE_LEVEL_NAME } );
+		ASSERT_TRUE( Startup() );
+		g_GameInitServices.countStartPositions = [] { return 8; };
+		OnActivateApp( true );
+		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
+			g_MainFrame.Dispatch();
+			std::this_thread::yield();
+		}
+		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
+		ASSERT_TRUE( Q_Rasterizer::IsInitialised() );
+	}
+
+	// Dispatches until the game has drawn the frames; false when it does not within 30 s.
+	static bool RunFrames( uint32_t frames ) {
+		s_Counts = FrameCounts();
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		while ( s_Counts.frames < frames && std::chrono::steady_clock::now() < end ) {
+			g_MainFrame.Dispatch();
+			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+		}
+		return s_Counts.frames >= frames;
+	}
+};
+
+// The overview camera's frustum puts every map object's companion in view, standing on the ground or above
+// it, and each frame queues and draws the meshes of their models: the twelve placed objects and the bridge
+// (the wall's model is collision boxes only). The local player is the session's peer and the set-up loads
+// the units' move-queue markers. Of the level's units only the spider has a model; it stands in the fog away
+// from the local player's units, undrawn, until a swordsman of the local player stands by them.
+TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	EXPECT_EQ( g_PlayerManager.GetLocalPlayerSlot(), 0 );
+	CountThePasses();
+	const uint32_t frames = 3;
+	ASSERT_TRUE( RunFrames( frames ) );
+	ASSERT_NE( g_ViewFrustum, nullptr ) << "the cullers test the game camera's view";
+
+	uint32_t companions = 0;
+	for ( uint32_t slot = 0; slot < VisualObjectManager::POOL_SIZE; slot++ ) {
+		VisualObject *v = g_VisualObjectManager.GetSlot( slot );
+		if ( v == nullptr || v->IsReleased() ) {
+			continue;
+		}
+		SCOPED_TRACE( slot );
+		companions++;
+		EXPECT_NE( v->GetModel(), nullptr );
+		EXPECT_GE( v->position.z, g_LevelTerrain->GetHeightAt( v->position.x, v->position.y ) - 0.01f ) << "not buried";
+		EXPECT_TRUE( g_VisualObjectManager.IsDrawnNow( v ) ) << "in the overview's view";
+	}
+	EXPECT_EQ( companions, 14u ) << "twelve map objects, the bridge and the wall";
+	EXPECT_EQ( s_Counts.objectItems, 13u * frames ) << "every frame queues the map objects' meshes once";
+	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems ) << "the frame draws what it queued";
+
+	EXPECT_EQ( s_Counts.unitItems, 0u ) << "the fogged spider and the units without models draw nothing";
+	const Unit *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
+	ASSERT_NE( spider, nullptr );
+	EXPECT_TRUE( spider->HasModel() );
+	EXPECT_EQ( spider->modelAlpha, 0.0f );
+
+	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
+	ASSERT_NE( archer, nullptr );
+	Q_Matrix at;
+	at.SetTranslationXYZ( archer->position.x, archer->position.y + 4.0f, archer->position.z );
+	Unit *swordsman = g_UnitManager.CreateUnit( 1, 0, at, 1.0f, -1, true );
+	ASSERT_NE( swordsman, nullptr );
+	ASSERT_TRUE( swordsman->HasModel() );
+	const Q_ModelInstance *marker = g_UnitManager.GetMoveQueueMarker( swordsman );
+	ASSERT_NE( marker, nullptr ) << "the game set-up loads the move-queue markers";
+	EXPECT_TRUE( marker->IsInitialized() );
+	ASSERT_TRUE( RunFrames( frames ) );
+	EXPECT_GT( swordsman->modelAlpha, 0.0f );
+	EXPECT_GE( s_Counts.unitItems, frames ) << "each frame queues the local player's swordsman";
+	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems );
+	EXPECT_EQ( spider->modelAlpha, 0.0f );
+	g_AppServices = s_Bound;
+}
