@@ -335,9 +335,7 @@ bool Unit::Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, flo
 	std::memset( appliedTechniques, 0, sizeof( appliedTechniques ) );
 	// 5
 	InitModel();
-	if ( g_UnitServices.createShadowDecal != nullptr ) {
-		shadowDecal = g_UnitServices.createShadowDecal( this );
-	}
+	CreateShadowDecal();
 	// 6
 	SetRadius( GetSightRadius() );
 	// 7
@@ -469,6 +467,7 @@ void Unit::ChangeTypeAndPlayer( int32_t type, int32_t newPlayer, int32_t animati
 	g_UnitManager.AddToTypeList( this );
 	// 6
 	InitModel();
+	CreateShadowDecal();
 	PlayAnimation( ANIMATION_IDLE, -1, 0 );
 	SetRadius( GetSightRadius() );
 	// 7
@@ -578,10 +577,7 @@ void Unit::Release() {
 	isHighlighted = 0;
 	inViewThisStep = 0;
 	inViewLastStep = 0;
-	if ( shadowDecal != NO_HANDLE && g_UnitServices.releaseDecal != nullptr ) {
-		g_UnitServices.releaseDecal( shadowDecal );
-	}
-	shadowDecal = NO_HANDLE;
+	ReleaseShadowDecal();
 	// 8
 	if ( IsInCullingGrid() ) {
 		g_ObjectVisibilityCuller.RemoveObject( this );

@@ -475,6 +475,21 @@ public:
 	// The animation to play for a game animation id; -1 when the model has none of its chain.
 	int32_t		MapAnimationId( int32_t animation ) const;
 	bool		GetBonePosition( int32_t bone, Q_Vector &out ) const;
+	// Bones by flag bit b (0..31): the first bone whose flags hold it; false, out untouched, when none does.
+	// World positions on the simulation matrix or the render one; world rotations are the unit's own.
+	int32_t		FindBoneByFlagBit( uint32_t bit ) const;
+	bool		GetBoneModelPositionByMask( uint32_t bit, Q_Vector &out ) const;
+	bool		GetBoneWorldPositionByMask( uint32_t bit, Q_Vector &out, bool render ) const;
+	bool		GetBoneModelRotationByMask( uint32_t bit, Q_Quaternion &out ) const;
+	bool		GetBoneWorldRotationByMask( uint32_t bit, Q_Quaternion &out, bool render ) const;
+	// Bones by index on the simulation matrix; false, out untouched, for a bone the model lacks.
+	bool		GetBoneWorldPosition( int32_t bone, Q_Vector &out ) const;
+	bool		GetBoneWorldRotation( int32_t bone, Q_Quaternion &out ) const;
+	// The model data's kind-3 box from box 0, for every unit of the type; false without a model or box 0.
+	bool		BuildSelectionBox();
+	// The type's ground decal (none for decal type -1); the frame's update places it.
+	void		CreateShadowDecal();
+	void		ReleaseShadowDecal();
 	void		UpdateShadowAnchor();
 	void		SetAnimationSpeedBase( float speed );
 	void		UpdateAnimationSpeed();

@@ -524,8 +524,8 @@ bool Unit::RemoveFromTypeChain( Chain *chain ) {
 ================
 Unit::InitModel
 
-The type's model through the world-model hook; anchor = first bone flagged 32 (else bone 0), top = first
-flagged 1. Without a model layer (tools, tests), or when it cannot make the model, the unit has none.
+The type's model through the world-model hook; anchor = first bone flagged 32 (else the bone of bounding
+box 2, else bone 0), top = first flagged 1. Without a model layer (tools, tests), or when it cannot make the model, the unit has none.
 ================
 */
 void Unit::InitModel() {
@@ -560,7 +560,13 @@ void Unit::InitModel() {
 			topHeight = p.z;
 		}
 	}
+	// No flagged bone: the bone bounding box 2 hangs on, else bone 0.
 	Q_Vector p;
+	const int32_t boxBone = model->GetAttachmentPointBone( 2, 0 );
+	if ( anchorBone == -1 && boxBone >= 0 && model->GetBonePosition( static_cast<uint32_t>( boxBone ), p ) ) {
+		anchorBone = boxBone;
+		anchorHeight = p.z;
+	}
 	if ( anchorBone == -1 && model->GetBonePosition( 0, p ) ) {
 		anchorBone = 0;
 		anchorHeight = p.z;
@@ -607,7 +613,7 @@ static const bool s_AnimationFallbacksReady = InitAnimationFallbacks();
 ================
 Unit::MapAnimationId
 
-Overrides, carried loads, the idle stance after combat, type 31's stances, then the fallback chain to an
+Overrides, carried loads, the idle stance after combat, the wounded idles, type 31's stances, then the fallback chain to an
 animation the model has (-1 when it ends; a chain that loops is cut after every id was tried). The
 stance reads nothing of the local selection: the answer is the same on every machine. Without a model
 the id is answered as it stands.
@@ -642,6 +648,13 @@ int32_t Unit::MapAnimationId( int32_t animation ) const {
 		} else if ( c == 24 || c == 62 ) {
 			const bool finished = model == nullptr || model->IsAnimationFinished( g_GameClock.GetGameTime() );
 			id = finished ? 35 : 24;
+		}
+	}
+	if ( IsWounded() ) {
+		if ( id == 35 ) {
+			id = 36;
+		} else if ( id == 64 ) {
+			id = 65;
 		}
 	}
 	if ( unitType == 31 ) {

@@ -6,6 +6,7 @@
 
 #include "app/GameClock.h"
 #include "base/Q_Ray.h"
+#include "effects/DecalPool.h"
 #include "pathing/data/CollisionMesh.h"
 #include "terrain/UnitInfluenceGrid.h"
 #include "units/Unit.h"
@@ -317,7 +318,7 @@ void Unit::RenderMotion( uint32_t renderTime ) {
 		instance->SetTransform( renderTime, m );
 		// 4
 		if ( keepsOwnTint == 0 ) {
-			instance->SetTintColor( PlayerColour( player ).Pack(), true );
+			instance->SetTeamColor( PlayerColour( player ).Pack(), true );
 		}
 	}
 	// 5
@@ -440,11 +441,21 @@ Unit::UpdateShadowDecal
 ================
 */
 void Unit::UpdateShadowDecal( bool visible ) {
-	if ( shadowDecal == NO_HANDLE || g_UnitPresentation.updateDecal == nullptr ) {
+	if ( shadowDecal == NO_HANDLE ) {
 		return;
 	}
 	const Q_Vector at( shadowAnchor.x, shadowAnchor.y, renderPosition.z );
-	g_UnitPresentation.updateDecal( shadowDecal, visible, at, GetRenderHeading(), GetDecalAlpha() );
+	if ( g_UnitPresentation.updateDecal != nullptr ) {
+		g_UnitPresentation.updateDecal( shadowDecal, visible, at, GetRenderHeading(), GetDecalAlpha() );
+		return;
+	}
+	Q_Decal *decal = g_DecalPool.GetDecal( shadowDecal );
+	if ( decal != nullptr ) {
+		decal->SetVisible( visible );
+		decal->SetPosition( at );
+		decal->SetRotation( GetRenderHeading() );
+		decal->SetAlpha( GetDecalAlpha(), 0.0f );
+	}
 }
 
 float Unit::GetDecalAlpha() const {

@@ -60,7 +60,7 @@ struct UnitPresentationServices {
 	// the screen point of a world point; false when behind the eye
 	bool		( *projectToScreen )( const Q_Vector &point, float &x, float &y );
 
-	// decals
+	// decals: null updates the unit's decal in the world decal pool
 	bool		( *updateDecal )( uint32_t decal, bool visible, const Q_Vector &position, float rotation, float alpha );
 
 	// effects: a new instance of type at the unit (0 none), its type (-1 when stale), killing it

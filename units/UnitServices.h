@@ -76,8 +76,6 @@ struct UnitServices {
 
 	// interface, effects, audio: presentation only
 	void		( *stopFollowing )( Unit *unit );
-	uint32_t	( *createShadowDecal )( Unit *unit );					// decal handle, 0xFFFFFFFF none
-	void		( *releaseDecal )( uint32_t decal );
 	void		( *stopUnitSounds )( Unit *unit );
 	void		( *killUnitEffects )( Unit *unit );
 

@@ -83,6 +83,10 @@ inline int32_t AmbientKind( const UnitTypeRecord &t ) { return t.field71; }
 inline float   HealRange( const UnitTypeRecord &t ) { return t.field73; }
 inline int32_t Model( const UnitTypeRecord &t ) { return t.field76; }
 inline float   MovementSpeed( const UnitTypeRecord &t ) { return t.field93; }
+// The unit's own ground decal: its type (-1 none) and its sizes.
+inline int32_t ShadowDecalType( const UnitTypeRecord &t ) { return t.field89; }
+inline float   ShadowDecalSizeX( const UnitTypeRecord &t ) { return t.field88; }
+inline float   ShadowDecalSizeY( const UnitTypeRecord &t ) { return t.field87; }
 // Turn step in whole degrees (the value truncated).
 inline int32_t TurnStepDegrees( const UnitTypeRecord &t ) {
 	const float v = t.field111 > 360.0f ? 360.0f : ( t.field111 > 0.0f ? t.field111 : 0.0f );

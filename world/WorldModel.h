@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/Q_Color.h"
+#include "base/Q_Quaternion.h"
 #include "base/Q_Vector.h"
 
 class StateHash;
@@ -45,9 +46,16 @@ public:
 	virtual uint32_t GetBoneFlags( uint32_t ) const { return 0; }
 	// The bone's position in model space times the instance's scale; false for no such bone.
 	virtual bool	 GetBonePosition( uint32_t, Q_Vector	 &) const { return false; }
+	// The bone's rotation in model space from the current pose (identity without a skeleton); false for no such bone.
+	virtual bool	 GetBoneRotation( uint32_t, Q_Quaternion	 &) const { return false; }
+	// The bone point index of kind is attached to in the model data; -1 for none or no such point.
+	virtual int32_t	 GetAttachmentPointBone( int32_t, int32_t ) const { return -1; }
 	// Entry index of the attachment points of kind; false when the model has none.
 	virtual bool	 GetAttachmentPoint( int32_t, int32_t, WorldModelPoint	   &) const { return false; }
 	virtual uint32_t CountAttachmentPoints( int32_t ) const { return 0; }
+	// In the shared model data: the first point of fromKind, its half extents all made max( x, y ) + margin,
+	// becomes the only point of toKind. False, nothing changed, without a point of fromKind.
+	virtual bool	 ReplaceWithSquareBox( int32_t, int32_t, float ) { return false; }
 	// Plays an animation from the given step time; false when the model has none of that id.
 	virtual bool	 PlayAnimation( int32_t, uint32_t, bool ) { return false; }
 	virtual bool	 HasAnimation( int32_t ) const { return false; }

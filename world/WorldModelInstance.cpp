@@ -18,6 +18,49 @@ bool WorldModelInstance::GetBonePosition( uint32_t bone, Q_Vector &out ) const {
 	return true;
 }
 
+bool WorldModelInstance::GetBoneRotation( uint32_t bone, Q_Quaternion &out ) const {
+	if ( bone >= instance.GetBoneCount() ) {
+		return false;
+	}
+	instance.GetBoneRotation( out, static_cast<int32_t>( bone ) );
+	return true;
+}
+
+int32_t WorldModelInstance::GetAttachmentPointBone( int32_t kind, int32_t index ) const {
+	const Q_Model *model = instance.GetModel();
+	if ( model == nullptr || kind < 0 || index < 0 ) {
+		return -1;
+	}
+	const Q_ModelAttachmentPoint *point = model->GetAttachmentPoints().GetPoint( static_cast<uint32_t>( kind ), static_cast<uint32_t>( index ) );
+	return point != nullptr ? point->bone : -1;
+}
+
+/*
+================
+WorldModelInstance::ReplaceWithSquareBox
+
+The box keeps the source point's centre, orientation and bone; only its half extents change.
+================
+*/
+bool WorldModelInstance::ReplaceWithSquareBox( int32_t fromKind, int32_t toKind, float margin ) {
+	Q_Model *model = instance.GetSharedModel();
+	if ( model == nullptr || fromKind < 0 || toKind < 0 ) {
+		return false;
+	}
+	Q_ModelAttachmentPoint point;
+	if ( !model->GetAttachmentPoints().CopyPoint( static_cast<uint32_t>( fromKind ), 0, point ) ) {
+		return false;
+	}
+	const Q_Vector &e = point.box.extents;
+	const float		side = ( e.x > e.y ? e.x : e.y ) + margin;
+	point.box.extents.Set( side, side, side );
+	const uint32_t kind = static_cast<uint32_t>( toKind );
+	while ( model->GetAttachmentPoints().GetCount( kind ) != 0 && model->RemoveAttachmentPoint( 0, kind ) ) {
+	}
+	model->AddAttachmentPoint( point, kind );
+	return true;
+}
+
 bool WorldModelInstance::GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const {
 	if ( kind < 0 || index < 0 || static_cast<uint32_t>( index ) >= CountAttachmentPoints( kind ) ) {
 		return false;

@@ -21,6 +21,8 @@ public:
 	uint32_t GetBoneCount() const override { return instance.GetBoneCount(); }
 	uint32_t GetBoneFlags( uint32_t bone ) const override;
 	bool	 GetBonePosition( uint32_t bone, Q_Vector &out ) const override;
+	bool	 GetBoneRotation( uint32_t bone, Q_Quaternion &out ) const override;
+	int32_t	 GetAttachmentPointBone( int32_t kind, int32_t index ) const override;
 	bool	 GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const override;
 	uint32_t CountAttachmentPoints( int32_t kind ) const override;
 	bool	 PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
@@ -47,6 +49,8 @@ public:
 		instance.GetVariantRootOffset( out, animation, 0, true );
 	}
 	void			 SetTintColor( const Q_Color &colour ) override { instance.SetTintColor( colour, true ); }
+	void			 SetTeamColor( const Q_Color &colour ) override { instance.SetTeamColor( colour, true ); }
+	bool			 ReplaceWithSquareBox( int32_t fromKind, int32_t toKind, float margin ) override;
 	Q_ModelInstance &GetInstance() { return instance; }
 
 private:

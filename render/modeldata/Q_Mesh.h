@@ -32,7 +32,8 @@ enum {
 	MESH_FLAG_COLLISION_A = 1 << 2,
 	MESH_FLAG_SHADOW = 1 << 3,
 	MESH_FLAG_NO_BUFFERS = 1 << 4,
-	MESH_FLAG_COLLISION_B = 1 << 5
+	MESH_FLAG_COLLISION_B = 1 << 5,
+	MESH_FLAG_TEAM_COLOUR = 1 << 30 // takes the owner's team colour
 };
 
 // The values of one component: vectors (positions, normals), colours, or dimension floats per value.

@@ -1280,6 +1280,20 @@ void Q_ModelInstance::SetTintColor( const Q_Color &color, bool recursive ) {
 	}
 }
 
+void Q_ModelInstance::SetTeamColor( const Q_Color &color, bool recursive ) {
+	for ( uint32_t i = 0; i < meshCount; i++ ) {
+		const Q_MeshInstance *mesh = meshes[i];
+		if ( mesh != nullptr && ( mesh->GetMesh()->GetFlags() & MESH_FLAG_TEAM_COLOUR ) != 0 ) {
+			meshColors[i].tint = color;
+		}
+	}
+	if ( recursive ) {
+		for ( uint32_t c = 0; c < childCount; c++ ) {
+			children[c].SetTeamColor( color, true );
+		}
+	}
+}
+
 void Q_ModelInstance::SetTintAlpha( float alpha, bool recursive ) {
 	for ( uint32_t i = 0; i < meshCount; i++ ) {
 		meshColors[i].tint.SetAlpha( alpha );

@@ -224,6 +224,8 @@ public:
 	bool				IsChildVisible( uint32_t child ) const;
 	uint32_t			GetVariantCount( int32_t animation ) const;
 	const Q_Model	   *GetModel() const { return model; }
+	// The shared model data, for the edits every instance of it sees.
+	Q_Model			   *GetSharedModel() const { return model; }
 	Q_ModelManager	   *GetManager() const { return manager; }
 	uint32_t			GetMeshCount() const { return meshCount; }
 	Q_MeshInstance	   *GetMesh( int32_t mesh ) const { return IsMeshIndex( mesh ) ? meshes[mesh] : nullptr; }
@@ -263,6 +265,8 @@ public:
 	void SetAmbientColor( int32_t mode, const Q_Color &color, bool recursive );
 	void SetOpacity( int32_t mode, float alpha, bool recursive );
 	void SetTintColor( const Q_Color &color, bool recursive );
+	// The tint of the meshes flagged MESH_FLAG_TEAM_COLOUR only.
+	void SetTeamColor( const Q_Color &color, bool recursive );
 	void SetTintAlpha( float alpha, bool recursive );
 
 	// per-mesh vertex data (mesh -1: every mesh)

@@ -5,6 +5,7 @@
 #include "app/GameClock.h"
 #include "base/Q_OrientedBox.h"
 #include "base/Q_Ray.h"
+#include "effects/DecalPool.h"
 #include "tests/units/UnitTestFixture.h"
 #include "units/UnitVersusUnitTable.h"
 #include "world/WorldModel.h"
@@ -27,6 +28,8 @@ public:
 	std::map<int32_t, uint32_t>						variants; // animation id -> variant count
 	std::map<int32_t, Motion>						motions;
 	bool											finished = true;
+	std::map<uint32_t, Q_Quaternion>				rotations; // bone -> model-space rotation
+	int32_t											box2Bone = -1;
 
 	int32_t played = -1;
 	int32_t playedVariant = -1;
@@ -42,6 +45,17 @@ public:
 		}
 		out = bones[b].position;
 		return true;
+	}
+	bool GetBoneRotation( uint32_t b, Q_Quaternion &out ) const override {
+		if ( b >= bones.size() ) {
+			return false;
+		}
+		auto it = rotations.find( b );
+		out = it != rotations.end() ? it->second : Q_Quaternion();
+		return true;
+	}
+	int32_t GetAttachmentPointBone( int32_t kind, int32_t index ) const override {
+		return kind == 2 && index == 0 ? box2Bone : -1;
 	}
 	bool GetAttachmentPoint( int32_t kind, int32_t index, WorldModelPoint &out ) const override {
 		auto it = points.find( kind );
@@ -165,6 +179,132 @@ TEST_F( UnitModelTest, AnchorIsTheFirstFlaggedBoneElseBoneZeroAndTopHeightScales
 	EXPECT_FLOAT_EQ( b->anchorHeight, 0.25f );
 }
 
+TEST_F( UnitModelTest, WithoutAnAnchorFlagTheBoneOfBoundingBox2AnchorsTheShadow ) {
+	struct Case {
+		int32_t boxBone, anchor;
+	} cases[] = {
+		{ 2, 2 },  // box 2 hangs on bone 2
+		{ -1, 0 }, // box 2 names no bone
+		{ 9, 0 },  // a bone the skeleton lacks
+	};
+	for ( const Case &c : cases ) {
+		FakeUnitModel *m = ModelWith( {} );
+		m->bones = { { 0u, Q_Vector( 0.0f, 0.0f, 0.25f ) }, { 1u, Q_Vector( 0.0f, 0.0f, 3.0f ) }, { 0u, Q_Vector( 0.0f, 0.0f, 1.25f ) } };
+		m->box2Bone = c.boxBone;
+		Unit *u = CreateWith( m );
+		EXPECT_EQ( u->anchorBone, c.anchor ) << c.boxBone;
+		EXPECT_FLOAT_EQ( u->anchorHeight, c.anchor == 2 ? 1.25f : 0.25f ) << c.boxBone;
+	}
+	FakeUnitModel *flagged = ModelWith( {} ); // a flagged bone wins over box 2
+	flagged->bones = { { 0u, Q_Vector() }, { 32u, Q_Vector( 0.0f, 0.0f, 1.0f ) }, { 1u, Q_Vector( 0.0f, 0.0f, 2.0f ) } };
+	flagged->box2Bone = 2;
+	EXPECT_EQ( CreateWith( flagged )->anchorBone, 1 );
+}
+
+TEST_F( UnitModelTest, BonesByFlagBitFollowTheChosenMatrixAndWorldRotationsAreTheUnits ) {
+	FakeUnitModel *m = ModelWith( {} );
+	m->bones = { { 1u, Q_Vector( 0.0f, 0.0f, 2.0f ) }, { 0x28u, Q_Vector( 1.0f, 0.0f, 0.5f ) }, { 0x8u, Q_Vector( 0.0f, 3.0f, 0.0f ) } };
+	m->rotations[1].SetAxisAngle( 1.0f, 0.0f, 0.0f, 0.5f );
+	Unit *u = CreateWith( m );
+	u->position.Set( 10.0f, 20.0f, 1.0f );
+	u->orientation.SetAxisAngle( 0.0f, 0.0f, 1.0f, 1.5707964f ); // +x turns to +y
+	u->renderPosition.Set( 30.0f, 40.0f, 2.0f );
+	u->renderOrientation = Q_Quaternion();
+
+	EXPECT_EQ( u->FindBoneByFlagBit( 3 ), 1 ); // the first bone holding bit 3
+	Q_Vector p;
+	ASSERT_TRUE( u->GetBoneWorldPositionByMask( 3, p, false ) );
+	EXPECT_NEAR( p.x, 10.0f, 1e-4f );
+	EXPECT_NEAR( p.y, 21.0f, 1e-4f );
+	EXPECT_NEAR( p.z, 1.5f, 1e-4f );
+	ASSERT_TRUE( u->GetBoneWorldPositionByMask( 3, p, true ) );
+	EXPECT_NEAR( p.x, 31.0f, 1e-5f );
+	EXPECT_NEAR( p.y, 40.0f, 1e-5f );
+	ASSERT_TRUE( u->GetBoneModelPositionByMask( 5, p ) );
+	EXPECT_FLOAT_EQ( p.x, 1.0f );
+	ASSERT_TRUE( u->GetBoneWorldPosition( 2, p ) );
+	EXPECT_NEAR( p.x, 7.0f, 1e-4f );
+	EXPECT_NEAR( p.y, 20.0f, 1e-4f );
+
+	Q_Quaternion q;
+	ASSERT_TRUE( u->GetBoneModelRotationByMask( 5, q ) );
+	EXPECT_TRUE( q == m->rotations[1] );
+	ASSERT_TRUE( u->GetBoneWorldRotationByMask( 5, q, false ) );
+	EXPECT_TRUE( q == u->orientation );
+	ASSERT_TRUE( u->GetBoneWorldRotationByMask( 5, q, true ) );
+	EXPECT_TRUE( q == u->renderOrientation );
+	ASSERT_TRUE( u->GetBoneWorldRotation( 0, q ) );
+	EXPECT_TRUE( q == u->orientation );
+
+	// No bone with the bit, a bit beyond 31, a bone past the skeleton: false and the answer untouched.
+	const Q_Vector	   untouched( 5.0f, 6.0f, 7.0f );
+	const Q_Quaternion still( 0.0f, 1.0f, 0.0f, 0.0f );
+	p = untouched;
+	q = still;
+	EXPECT_FALSE( u->GetBoneWorldPositionByMask( 4, p, false ) );
+	EXPECT_FALSE( u->GetBoneWorldPositionByMask( 40, p, false ) );
+	EXPECT_FALSE( u->GetBoneWorldPosition( 3, p ) );
+	EXPECT_FALSE( u->GetBoneWorldPosition( -1, p ) );
+	EXPECT_FALSE( u->GetBoneWorldRotationByMask( 4, q, true ) );
+	EXPECT_FALSE( u->GetBoneWorldRotation( 3, q ) );
+	EXPECT_FLOAT_EQ( p.x, untouched.x );
+	EXPECT_TRUE( q == still );
+
+	Unit *bare = Create( SOLDIER, 0 ); // no model
+	EXPECT_EQ( bare->FindBoneByFlagBit( 0 ), -1 );
+	EXPECT_FALSE( bare->GetBoneModelRotationByMask( 0, q ) );
+}
+
+TEST_F( UnitModelTest, TheTypesGroundDecalComesWithTheUnitFollowsItsAnchorAndGoesWithIt ) {
+	struct PoolGuard {
+		PoolGuard() { g_DecalPool.Init(); }
+		~PoolGuard() { g_DecalPool.Kill(); }
+	} pool;
+	types[SOLDIER].field89 = 3;
+	types[SOLDIER].field88 = 2.5f; // x
+	types[SOLDIER].field87 = 1.5f; // y
+	types[BIG].field89 = -1;
+	Unit *u = CreateWith( ModelWith( {} ) );
+	ASSERT_NE( u->shadowDecal, Unit::NO_HANDLE );
+	const Q_Decal *d = g_DecalPool.GetDecal( u->shadowDecal );
+	ASSERT_NE( d, nullptr );
+	EXPECT_EQ( d->GetType(), 3 );
+	EXPECT_EQ( d->GetCreationTime(), g_GameClock.GetRenderTime() );
+	EXPECT_EQ( d->GetLifetime(), -1 );
+	EXPECT_EQ( d->GetFadeInDelay(), 0 );
+	EXPECT_EQ( d->GetFadeInTime(), 0 );
+	EXPECT_EQ( d->GetScaleDelay(), 0 );
+	EXPECT_EQ( d->GetScaleTime(), 0 );
+	EXPECT_FLOAT_EQ( d->GetEndSizeX(), 2.5f );
+	EXPECT_FLOAT_EQ( d->GetEndSizeY(), 1.5f );
+	EXPECT_EQ( Create( BIG, 0 )->shadowDecal, Unit::NO_HANDLE );
+	EXPECT_EQ( g_DecalPool.GetCount(), 1u );
+
+	// Without a decal service the frame's update moves the pool's decal.
+	u->shadowAnchor.Set( 12.0f, 13.0f, 0.0f );
+	u->renderPosition.z = 4.0f;
+	u->modelAlpha = 0.5f;
+	u->UpdateShadowDecal( true );
+	EXPECT_TRUE( d->IsVisible() );
+	EXPECT_FLOAT_EQ( d->GetPosition().x, 12.0f );
+	EXPECT_FLOAT_EQ( d->GetPosition().y, 13.0f );
+	EXPECT_FLOAT_EQ( d->GetPosition().z, 4.0f );
+	EXPECT_FLOAT_EQ( d->GetAlpha(), 0.5f );
+	u->UpdateShadowDecal( false );
+	EXPECT_FALSE( d->IsVisible() );
+
+	// A conversion makes the new type's decal (none here, then a fresh one); deleting the unit frees it.
+	const uint32_t first = u->shadowDecal;
+	u->ChangeTypeAndPlayer( BIG, 0, -1, false );
+	EXPECT_EQ( u->shadowDecal, Unit::NO_HANDLE );
+	EXPECT_EQ( g_DecalPool.GetDecal( first ), nullptr );
+	u->ChangeTypeAndPlayer( SOLDIER, 0, -1, false );
+	ASSERT_NE( g_DecalPool.GetDecal( u->shadowDecal ), nullptr );
+	EXPECT_EQ( g_DecalPool.GetCount(), 1u );
+	g_UnitManager.DeleteUnit( u );
+	EXPECT_EQ( g_DecalPool.GetCount(), 0u );
+}
+
 TEST_F( UnitModelTest, AModelTheLayerCannotMakeLeavesTheUnitWithoutOne ) {
 	s_NextModel = nullptr;
 	Unit *u = Create( SOLDIER, 0 );
@@ -211,6 +351,36 @@ TEST_F( UnitModelTest, IdleAfterCombatPassesThroughTheStanceAndType31SkipsTheMod
 	special->SetRunAnimationOverride( -1 );
 	EXPECT_EQ( special->MapAnimationId( 87 ), 96 );
 	EXPECT_EQ( special->MapAnimationId( 50 ), -1 );
+}
+
+TEST_F( UnitModelTest, AWoundedUnitIdlesWoundedOnlyFromThePlainIdles ) {
+	Unit *u = CreateWith( ModelWith( { 22, 23, 24, 35, 36, 64, 65, 66 } ) );
+	Unit *w = CreateWith( ModelWith( { 35, 36, 78, 83 } ), WORKER );
+	struct Case {
+		const char *name;
+		Unit	   *unit;
+		float		healthShare;
+		int32_t		current, override, in, out;
+		float		food;
+	} cases[] = {
+		{ "idle", u, 0.1f, -1, -1, 35, 36, 0.0f },
+		{ "combat idle 64", u, 0.1f, -1, -1, 64, 65, 0.0f },
+		{ "override to 64", u, 0.1f, -1, 64, 35, 65, 0.0f },
+		{ "stance after combat", u, 0.1f, 22, -1, 35, 24, 0.0f },
+		{ "combat idles", u, 0.1f, -1, -1, 66, 66, 0.0f },
+		{ "stance", u, 0.1f, -1, -1, 23, 23, 0.0f },
+		{ "above the threshold", u, 0.5f, -1, -1, 35, 35, 0.0f },
+		{ "healthy", u, 1.0f, -1, -1, 35, 35, 0.0f },
+		{ "carrying", w, 0.1f, -1, -1, 35, 78, 2.0f },
+		{ "worker without load", w, 0.1f, -1, -1, 35, 36, 0.0f },
+	};
+	for ( const Case &c : cases ) {
+		c.unit->health = c.unit->GetMaxHealth() * c.healthShare;
+		c.unit->currentAnimation = c.current;
+		c.unit->SetIdleAnimationOverride( c.override );
+		c.unit->carriedFood = c.food;
+		EXPECT_EQ( c.unit->MapAnimationId( c.in ), c.out ) << c.name;
+	}
 }
 
 TEST_F( UnitModelTest, CarryingWorkersWalkAndIdleWithTheirLoad ) {

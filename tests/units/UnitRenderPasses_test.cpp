@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -302,6 +303,43 @@ TEST_F( UnitDrawPassTest, QueueMarkersShowForTwoOrMoreDestinations ) {
 	}
 	dead.push_back( first->GetSlot() );
 	EXPECT_EQ( DrawsOfPass( 3 ), 0u ) << "the walk stops at a dead unit";
+}
+
+// The frame's update gives the owner's current colour to the team-coloured banner alone.
+TEST_F( UnitDrawPassTest, TheFrameTeamColoursTheBannerUnlessTheUnitKeepsItsTint ) {
+	Player *owner = g_PlayerManager.GetPlayer( 0 );
+	ASSERT_NE( owner, nullptr );
+	owner->color = Q_Color( 0xFF00FF00u );
+	StepClockTo( 1000 );
+	Unit *u = Create( SOLDIER, 0, 10.0f, 10.0f );
+	Unit *own = Create( SOLDIER, 0, 12.0f, 10.0f );
+	own->keepsOwnTint = 1;
+	ASSERT_TRUE( u->HasModel() );
+	owner->color = Q_Color( 0xFF0000FFu );
+	StepClockTo( 1100 );
+	g_UnitManager.RenderUpdate( 1100 );
+	const Q_ModelInstance &a = dynamic_cast<WorldModelInstance *>( u->GetModel() )->GetInstance();
+	const Q_ModelInstance &b = dynamic_cast<WorldModelInstance *>( own->GetModel() )->GetInstance();
+	EXPECT_EQ( a.GetMeshColors( 1 )->tint.value, 0xFF0000FFu ) << "the banner";
+	EXPECT_EQ( a.GetMeshColors( 0 )->tint.value, 0xFF00FF00u ) << "the body keeps the tint it was made with";
+	EXPECT_EQ( b.GetMeshColors( 1 )->tint.value, 0xFF00FF00u );
+}
+
+// The selection box is built into the shared model data: every unit of the type has it.
+TEST_F( UnitDrawPassTest, TheSelectionBoxIsSquareAroundBox0ForEveryUnitOfTheType ) {
+	Unit *u = Create( SOLDIER, 0, 10.0f, 10.0f );
+	Unit *other = Create( SOLDIER, 0, 12.0f, 10.0f );
+	ASSERT_TRUE( u->HasModel() );
+	WorldModelPoint box0;
+	ASSERT_TRUE( u->GetModel()->GetAttachmentPoint( 0, 0, box0 ) );
+	ASSERT_TRUE( u->BuildSelectionBox() );
+	ASSERT_EQ( other->GetModel()->CountAttachmentPoints( 3 ), 1u );
+	WorldModelPoint box3;
+	ASSERT_TRUE( other->GetModel()->GetAttachmentPoint( 3, 0, box3 ) );
+	const float side = std::max( box0.halfExtents.x, box0.halfExtents.y ) + 0.6f;
+	EXPECT_FLOAT_EQ( box3.halfExtents.x, side );
+	EXPECT_FLOAT_EQ( box3.halfExtents.y, side );
+	EXPECT_FLOAT_EQ( box3.halfExtents.z, side );
 }
 
 // The model's animation events find the unit through the instance's owner.
