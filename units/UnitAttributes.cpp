@@ -561,7 +561,7 @@ void Unit::InitModel() {
 		}
 	}
 	// No flagged bone: the bone bounding box 2 hangs on, else bone 0.
-	Q_Vector p;
+	Q_Vector	  p;
 	const int32_t boxBone = model->GetAttachmentPointBone( 2, 0 );
 	if ( anchorBone == -1 && boxBone >= 0 && model->GetBonePosition( static_cast<uint32_t>( boxBone ), p ) ) {
 		anchorBone = boxBone;

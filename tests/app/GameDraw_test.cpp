@@ -31,9 +31,10 @@ namespace {
 // What the frame's passes queued and drew, counted around the bound passes.
 struct FrameCounts {
 	uint32_t frames = 0;
-	size_t	 objectItems = 0; // queued while the visual objects are filed and their lists drawn
-	size_t	 unitItems = 0;	  // queued by the unit passes
-	size_t	 modelDraws = 0;  // indexed draws made within those passes and the world managers' flushes
+	size_t	 objectItems = 0;	// queued while the visual objects are filed and their lists drawn
+	size_t	 unitItems = 0;		// queued by the unit passes
+	size_t	 buildingItems = 0; // queued by the building images' passes
+	size_t	 modelDraws = 0;	// indexed draws made within those passes and the world managers' flushes
 };
 
 FrameCounts		 s_Counts;
@@ -75,6 +76,9 @@ void CountThePasses() {
 		Around( &s_Counts.objectItems, [list] { s_Bound.drawVisualObjects( list ); } );
 	};
 	g_AppServices.drawUnits = []( int32_t pass ) { Around( &s_Counts.unitItems, [pass] { s_Bound.drawUnits( pass ); } ); };
+	g_AppServices.drawVisualBuildings = []( int32_t pass ) {
+		Around( &s_Counts.buildingItems, [pass] { s_Bound.drawVisualBuildings( pass ); } );
+	};
 	g_AppServices.flushWorldModels = [] { Around( nullptr, [] { s_Bound.flushWorldModels(); } ); };
 	g_AppServices.flushSecondWorldModels = [] { Around( nullptr, [] { s_Bound.flushSecondWorldModels(); } ); };
 }
@@ -144,7 +148,7 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	}
 	EXPECT_EQ( companions, 14u ) << "twelve map objects, the bridge and the wall";
 	EXPECT_EQ( s_Counts.objectItems, 13u * frames ) << "every frame queues the map objects' meshes once";
-	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems ) << "the frame draws what it queued";
+	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.buildingItems ) << "the frame draws what it queued";
 
 	EXPECT_EQ( s_Counts.unitItems, 0u ) << "the fogged spider and the units without models draw nothing";
 	const Unit *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
@@ -165,7 +169,7 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	ASSERT_TRUE( RunFrames( frames ) );
 	EXPECT_GT( swordsman->modelAlpha, 0.0f );
 	EXPECT_GE( s_Counts.unitItems, frames ) << "each frame queues the local player's swordsman";
-	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems );
+	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems + s_Counts.buildingItems );
 	EXPECT_EQ( spider->modelAlpha, 0.0f );
 	g_AppServices = s_Bound;
 }
