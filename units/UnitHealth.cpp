@@ -508,6 +508,7 @@ void Unit::OnDeath() {
 	}
 	// 4
 	ReturnPopulation();
+	DetachAll();
 	if ( g_UnitServices.detachAll != nullptr ) {
 		g_UnitServices.detachAll( this );
 	}

@@ -310,6 +310,25 @@ TEST_F( UnitLinksFixture, DetachAllUndoesEveryLinkInOrder ) {
 	EXPECT_EQ( v->listId, UnitManagerClass::LIST_STORED );
 }
 
+// Dying lets go of every link at once: the building, the object's claim and the partners on both sides.
+TEST_F( UnitLinksFixture, ADyingUnitLetsGoOfItsLinks ) {
+	Unit			  *u = Spawn( SOLDIER, 0, 20.0f, 20.0f );
+	Unit			  *partner = Spawn( BIG, 0, 24.0f, 20.0f );
+	Unit			  *reserver = Spawn( BIG, 0, 28.0f, 20.0f );
+	FakeBuildingObject building( 7 );
+	Object			  *source = Place( SOURCE, 9, 24.0f, 24.0f );
+	ASSERT_TRUE( u->LinkToBuilding( &building, 3 ) );
+	ASSERT_TRUE( u->LinkToObject( source, -1 ) );
+	ASSERT_TRUE( u->ReservePartner( partner ) );
+	ASSERT_TRUE( reserver->ReservePartner( u ) );
+	u->OnDeath();
+	EXPECT_EQ( u->linkedBuilding, nullptr );
+	EXPECT_EQ( u->linkedObject, nullptr );
+	EXPECT_FALSE( source->IsClaimed() );
+	EXPECT_EQ( partner->reservedBy, nullptr );
+	EXPECT_EQ( reserver->partner, nullptr );
+}
+
 TEST_F( UnitLinksFixture, ADeadReserverKeepsNoPointerToTheLeavingUnit ) {
 	Unit *u = Spawn( SOLDIER, 0, 20.0f, 20.0f );
 	Unit *reserver = Spawn( BIG, 0, 28.0f, 20.0f );
