@@ -16,6 +16,7 @@
 #include "pathing/data/PathingTerrain.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
+#include "platform/gfx/Recording.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "qz/SourceDir.h"
@@ -161,6 +162,7 @@ static void BM_UnitFrameThousand( benchmark::State &state ) {
 		}
 		state.PauseTiming();
 		g_ModelManagerWorld.Flush();
+		Q_Rasterizer::GetDevice()->GetRecorder()->Clear(); // a recording that grows all run is not the frame's work
 		state.ResumeTiming();
 	}
 	g_UnitManager.Kill();
