@@ -369,6 +369,14 @@ public:
 	// Health clamped into [0, maximum].
 	void SetHealth( float value );
 
+	// ---- health, damage and death ----
+	float GetHealth() const;
+	void  AddHealth( float amount );
+	// Damage of rate per second over duration ms; the hit position and direction are not used. The damage dealt.
+	float ApplyDamage( BaseObject *attacker, float rate, uint32_t duration, const Q_Vector &hitPosition, const Q_Vector &direction,
+					   int32_t weapon, bool callForHelp, bool noGib );
+	void  Kill( bool noGib );
+
 	// ---- techniques ----
 	bool	 AddTechnique( int32_t id, bool giveGear );
 	bool	 RemoveTechnique( int32_t id );

@@ -9,6 +9,7 @@
 #include "app/StateHash.h"
 #include "base/Q_Math.h"
 #include "pathing/StaticObstacleManager.h"
+#include "units/ProjectileManager.h"
 #include "units/UnitPlacement.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -996,4 +997,5 @@ void UnitManagerClass::AddToStateHash( StateHash &hash ) const {
 		u->AddStateToHash( hash );
 	}
 	AddSnapshotsToStateHash( hash );
+	g_ProjectileManager.AddToStateHash( hash );
 }
