@@ -194,15 +194,16 @@ static bool AlliedWithSlot( const Projectile &s, int32_t player ) {
 
 /* ==== hit callbacks ==== */
 
-// The unit's coarse box: its kind-0 attachment raised by the box's own height; without one, its radius and top.
+// The unit's coarse box: its kind-0 attachment raised by the box's own height; without one, a box of its radius
+// whose middle is the aim point.
 static void UnitCoarseBox( const Unit &u, Q_OrientedBox &out ) {
 	WorldModelPoint point;
 	Q_Vector		extents;
 	if ( u.GetModel() != nullptr && u.GetModel()->GetAttachmentPoint( 0, 0, point ) ) {
 		extents = point.halfExtents;
 	} else {
-		const float half = u.GetAimHeight() * 0.5f;
-		extents.Set( u.GetRadius(), u.GetRadius(), half > 0.0f ? half : 0.5f );
+		const float top = u.GetAimHeight();
+		extents.Set( u.GetRadius(), u.GetRadius(), top > 0.0f ? top : 0.5f );
 	}
 	out.SetCenterExtents( Q_Vector( u.position.x, u.position.y, u.position.z + extents.z ), extents );
 	out.SetOrientation( u.orientation );
