@@ -36,6 +36,7 @@
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
 #include "effects/EffectInstanceManager.h"
+#include "effects/ProjectileEngineAdapter.h"
 #include "hud/DialoguePortraitPanel.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -247,7 +248,10 @@ void BindAppServices() {
 	s.initMoviePlayers = [] { return g_MoviePlayerPool.Init(); };
 	s.initScreenSprites = [] { return g_ScreenSpriteList.Init(); };
 	s.initOverlayPool = [] { return g_OverlayPool.Init(); };
-	s.initProjectiles = [] { return g_ProjectileManager.Init(); };
+	s.initProjectiles = [] {
+		InstallProjectileEngine();
+		return g_ProjectileManager.Init();
+	};
 	s.initDecalPool = [] { g_DecalPool.Init(); };
 	s.initTerrainManager = [] {
 		return g_TerrainList.Init( g_ResourceArchives[ARCHIVE_TERRAIN_SETS] );

@@ -1,0 +1,980 @@
+#include "effects/Q_ProjectileSystem.h"
+
+#include <cmath>
+
+#include "app/StateHash.h"
+#include "base/Q_Math.h"
+#include "base/Q_Quaternion.h"
+#include "base/Q_Random.h"
+#include "base/Q_SinTable.h"
+
+Q_ProjectileSystem g_ProjectileSystem;
+
+namespace {
+
+// The default objects of the slots.
+class DefaultVisible : public Q_ProjectileCallback {
+public:
+	void Apply( Q_Projectile &p ) override { p.visible = 1; }
+};
+class DefaultGround : public Q_ProjectileCallback {
+public:
+	void Apply( Q_Projectile &p ) override { p.groundHeight = 0.0f; }
+};
+class DefaultLaunchAngle : public Q_ProjectileCallback {
+public:
+	void Apply( Q_Projectile &p ) override { p.motion.launchAngle = 45.0f; }
+};
+class DefaultNothing : public Q_ProjectileCallback {
+public:
+	void Apply( Q_Projectile & ) override {}
+};
+
+DefaultVisible	   s_DefaultVisible;
+DefaultGround	   s_DefaultGround;
+DefaultLaunchAngle s_DefaultLaunchAngle;
+DefaultNothing	   s_DefaultNothing;
+
+Q_ProjectileCallback *DefaultFor( int32_t slot ) {
+	switch ( slot ) {
+	case Q_ProjectileSystem::AFTER_STEP:
+		return &s_DefaultVisible;
+	case Q_ProjectileSystem::UPDATE_GROUND_HEIGHT:
+		return &s_DefaultGround;
+	case Q_ProjectileSystem::CHOOSE_LAUNCH_ANGLE:
+		return &s_DefaultLaunchAngle;
+	default:
+		return &s_DefaultNothing;
+	}
+}
+
+// The angle between two directions in radians, 0..pi; 0 when either is zero.
+float AngleBetween( const Q_Vector &a, const Q_Vector &b ) {
+	const float la = a.GetLength();
+	const float lb = b.GetLength();
+	if ( la == 0.0f || lb == 0.0f ) {
+		return 0.0f;
+	}
+	return ArcCos( a.Dot( b ) / ( la * lb ) );
+}
+
+} // namespace
+
+/* ==== Q_ProjectileImpact ==== */
+
+void Q_ProjectileImpact::SetResponse( int32_t kind ) {
+	response = kind;
+	for ( float &v : parameters ) {
+		v = 0.0f;
+	}
+	if ( kind == BOUNCE ) {
+		parameters[0] = 0.4f;
+		parameters[1] = 0.2f;
+		parameters[2] = 4.0f;
+	} else if ( kind == STOP ) {
+		parameters[0] = -1.0f;
+	}
+}
+
+/* ==== Q_ProjectileDefinition ==== */
+
+const Q_ProjectileImpact &Q_ProjectileDefinition::FindImpact( int32_t surfaceKind ) const {
+	for ( const Q_ProjectileImpact &i : impacts ) {
+		if ( i.surfaceKind == surfaceKind ) {
+			return i;
+		}
+	}
+	return defaultImpact;
+}
+
+float Q_ProjectileDefinition::GetClearance() const {
+	if ( shape == 0 ) {
+		return size[0];
+	}
+	if ( shape == 1 ) {
+		const float x = size[0] * 0.5f;
+		const float y = size[1] * 0.5f;
+		const float z = size[2] * 0.5f;
+		return SquareRoot( x * x + y * y + z * z );
+	}
+	return 0.0f;
+}
+
+/* ==== Q_Projectile ==== */
+
+void Q_Projectile::Reset() {
+	const int32_t link = poolNext;
+	const int32_t keepId = id;
+	*this = Q_Projectile();
+	poolNext = link;
+	id = keepId;
+	velocity.Set( 0.0f, 0.0f, 1.0f );
+	target.Set( 1.0f, 1.0f, 1.0f );
+	position.Set( 0.0f, 0.0f, 0.0f );
+	previousPosition.Set( 0.0f, 0.0f, 0.0f );
+	impactNormal.Set( 0.0f, 0.0f, 1.0f );
+}
+
+/* ==== Q_ProjectileSystem ==== */
+
+Q_ProjectileSystem::Q_ProjectileSystem()
+	: random( nullptr ), gravity( DEFAULT_GRAVITY ), nextId( 0 ), commandRunner( nullptr ), records( nullptr ), freeHead( -1 ),
+	  liveHead( -1 ), liveTail( -1 ), liveCount( 0 ) {
+	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
+		callbacks[i] = DefaultFor( i );
+	}
+}
+
+Q_ProjectileSystem::~Q_ProjectileSystem() {
+	delete[] records;
+}
+
+/*
+================
+Q_ProjectileSystem::Init
+================
+*/
+void Q_ProjectileSystem::Init( Q_Random *r ) {
+	if ( records == nullptr ) {
+		records = new Q_Projectile[NUM_RECORDS];
+		freeHead = -1;
+		for ( int32_t i = static_cast<int32_t>( NUM_RECORDS ) - 1; i >= 0; i-- ) {
+			records[i].poolNext = freeHead;
+			freeHead = i;
+		}
+	}
+	RemoveAll();
+	random = r;
+	gravity = DEFAULT_GRAVITY;
+	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
+		callbacks[i] = DefaultFor( i );
+	}
+}
+
+void Q_ProjectileSystem::SetCallback( Q_ProjectileCallback *callback, int32_t slot ) {
+	if ( slot < 0 || slot >= NUM_SLOTS || slot == 7 ) {
+		return;
+	}
+	callbacks[slot] = callback != nullptr ? callback : DefaultFor( slot );
+}
+
+void Q_ProjectileSystem::SetDefinition( int32_t index, const Q_ProjectileDefinition *definition ) {
+	if ( index < 0 || index > 0xFFFF ) {
+		return;
+	}
+	if ( definitions.size() <= static_cast<size_t>( index ) ) {
+		definitions.resize( static_cast<size_t>( index ) + 1, nullptr );
+	}
+	definitions[static_cast<size_t>( index )] = definition;
+}
+
+void Q_ProjectileSystem::ClearDefinitions() {
+	definitions.clear();
+}
+
+float Q_ProjectileSystem::Rand() {
+	return random != nullptr ? random->GetFloatInRange( -1.0f, 1.0f ) : 0.0f;
+}
+
+int32_t Q_ProjectileSystem::VariedInt( float base, float spread ) {
+	return static_cast<int32_t>( base + Rand() * spread + 0.5f );
+}
+
+uint32_t Q_ProjectileSystem::VariedUnsigned( float base, float spread ) {
+	const float v = base + Rand() * spread + 0.5f;
+	return v > 0.0f ? static_cast<uint32_t>( v ) : 0u;
+}
+
+int32_t Q_ProjectileSystem::TakeRecord() {
+	if ( records == nullptr || freeHead < 0 ) {
+		return -1;
+	}
+	const int32_t i = freeHead;
+	freeHead = records[i].poolNext;
+	records[i].poolNext = -1;
+	return i;
+}
+
+void Q_ProjectileSystem::FreeRecord( int32_t index ) {
+	records[index].poolNext = freeHead;
+	freeHead = index;
+}
+
+uint32_t Q_ProjectileSystem::ElapsedAt( const Q_Projectile &p, uint32_t now ) {
+	return now >= p.startTime ? now - p.startTime : now - p.startTime - 1u;
+}
+
+/*
+================
+Q_ProjectileSystem::CreateProjectile
+
+Two records: the simulation record gets the next id, its presentation record the one after.
+================
+*/
+int32_t Q_ProjectileSystem::CreateProjectile( const Q_Vector &origin, int32_t index, uint32_t startTime, const Q_Vector &target ) {
+	if ( index < 0 || static_cast<size_t>( index ) >= definitions.size() || definitions[static_cast<size_t>( index )] == nullptr ) {
+		return -1;
+	}
+	const Q_ProjectileDefinition *definition = definitions[static_cast<size_t>( index )];
+	if ( definition->lifetimeMs == 0 || definition->motionKeys.empty() ) {
+		return -1;
+	}
+	const int32_t a = TakeRecord();
+	if ( a < 0 ) {
+		return -1;
+	}
+	const int32_t b = TakeRecord();
+	if ( b < 0 ) {
+		FreeRecord( a );
+		return -1;
+	}
+	Q_Projectile &sim = records[a];
+	Q_Projectile &view = records[b];
+	sim.id = nextId;
+	view.id = nextId + 1;
+	nextId += 2;
+	sim.presentation = nullptr;
+	InitProjectile( sim, definition, startTime, target, origin );
+	sim.definitionIndex = index;
+	const int32_t viewId = view.id;
+	view.Reset();
+	view.id = viewId;
+	sim.presentation = &view;
+	view.simulation = &sim;
+	SyncPresentation( sim );
+	// onto the live list
+	sim.poolNext = -1;
+	if ( liveTail >= 0 ) {
+		records[liveTail].poolNext = a;
+	} else {
+		liveHead = a;
+	}
+	liveTail = a;
+	liveCount++;
+	return sim.id;
+}
+
+/*
+================
+Q_ProjectileSystem::InitProjectile
+================
+*/
+bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefinition *definition, uint32_t startTime, const Q_Vector &target,
+										 const Q_Vector &origin ) {
+	const int32_t id = p.id;
+	p.Reset();
+	p.id = id;
+	if ( definition == nullptr ) {
+		return false;
+	}
+	p.definition = definition;
+	p.startTime = startTime;
+	p.swirlDirection = random != nullptr ? static_cast<int32_t>( random->GetInt( 2 ) ) : 0;
+	InitMotion( p );
+	p.impact.surfaceKind = 0;
+	InitImpactState( p );
+	for ( float &r : p.randoms ) {
+		r = Rand();
+	}
+	p.collision.shape = definition->shape;
+	for ( int32_t i = 0; i < 3; i++ ) {
+		p.collision.size[i] = definition->size[i];
+	}
+	p.collision.atBone = definition->atAttachment != 0;
+	p.collision.bone = definition->attachment;
+	p.collision.collidesWithGround = definition->hitOptions[0] != 0;
+	p.collision.hitsBuildings = definition->hitOptions[1] != 0;
+	p.collision.hitsObjects = definition->hitOptions[2] != 0;
+	p.collision.hitsUnits = definition->hitOptions[3] != 0;
+	p.collision.hitsTargetWhenPassing = definition->hitOptions[4] != 0;
+	p.target = target;
+	p.target.w = 1.0f;
+	p.origin = origin;
+	p.origin.w = 1.0f;
+	p.position = p.previousPosition = p.nextPosition = p.origin;
+	Call( UPDATE_GROUND_HEIGHT, p );
+	p.previousGroundHeight = p.groundHeight;
+	ComputeLaunchVelocity( p );
+	p.state = 1;
+	Call( ON_LAUNCH, p );
+	Call( AFTER_STEP, p );
+	return true;
+}
+
+void Q_ProjectileSystem::SetMotionKey( Q_Projectile &p, int32_t key ) {
+	const Q_ProjectileMotionKey &k = p.definition->motionKeys[static_cast<size_t>( key )];
+	p.motion.currentKey = key;
+	p.motion.nextKey = static_cast<size_t>( key + 1 ) < p.definition->motionKeys.size() ? key + 1 : -1;
+	p.motion.type = k.type;
+	p.motionKind = k.type == 4 ? 0 : k.type + 1;
+	if ( k.type == 0 ) {
+		p.motion.useLaunchAngle = k.useLaunchAngle;
+		p.motion.launchAngle = 45.0f;
+		p.motion.variation = k.variation;
+	} else if ( k.type == 4 ) {
+		p.motion.turnRate = static_cast<float>( k.turnRate );
+	}
+}
+
+void Q_ProjectileSystem::InitMotion( Q_Projectile &p ) {
+	const std::vector<Q_ProjectileMotionKey> &keys = p.definition->motionKeys;
+	if ( keys.empty() ) {
+		return;
+	}
+	p.motion.speed = ClampFloat( VariedFloat( keys[0].speed, keys[0].speedSpread ), 0.0f, 100.0f );
+	SetMotionKey( p, 0 );
+	if ( p.motion.nextKey >= 0 ) {
+		const Q_ProjectileMotionKey &n = keys[static_cast<size_t>( p.motion.nextKey )];
+		p.motion.nextSpeed = ClampFloat( VariedFloat( n.speed, n.speedSpread ), 0.0f, 100.0f );
+	}
+	p.horizontalSpeed = p.motion.speed;
+}
+
+/*
+================
+Q_ProjectileSystem::UpdateMotion
+
+The key in force at the elapsed time; true when it changed. A presentation record takes the rolled speeds of
+its simulation record (source) and draws nothing.
+================
+*/
+bool Q_ProjectileSystem::UpdateMotion( Q_Projectile &p, const Q_Projectile *source ) {
+	if ( p.definition == nullptr || p.motion.nextKey < 0 ) {
+		return false;
+	}
+	const std::vector<Q_ProjectileMotionKey> &keys = p.definition->motionKeys;
+	int32_t									  key = p.motion.currentKey;
+	while ( static_cast<size_t>( key + 1 ) < keys.size() && keys[static_cast<size_t>( key + 1 )].timeMs <= p.elapsed ) {
+		key++;
+	}
+	if ( key == p.motion.currentKey ) {
+		return false;
+	}
+	p.motion.speed = source != nullptr ? source->motion.speed : p.motion.nextSpeed;
+	SetMotionKey( p, key );
+	if ( p.motion.nextKey >= 0 ) {
+		const Q_ProjectileMotionKey &n = keys[static_cast<size_t>( p.motion.nextKey )];
+		p.motion.nextSpeed = source != nullptr ? source->motion.nextSpeed : ClampFloat( VariedFloat( n.speed, n.speedSpread ), 0.0f, 100.0f );
+	}
+	p.horizontalSpeed = p.motion.speed;
+	return true;
+}
+
+void Q_ProjectileSystem::InitImpactState( Q_Projectile &p ) {
+	const Q_ProjectileDefinition &d = *p.definition;
+	const Q_ProjectileImpact	 &r = d.FindImpact( p.impact.surfaceKind );
+	uint32_t allowed = VariedUnsigned( static_cast<float>( d.impactsBase ), static_cast<float>( d.impactsSpread ) );
+	p.impact.impactsAllowed = allowed == 0 ? 1u : ( allowed > 100 ? 100u : allowed );
+	p.impact.fadeDelay = ClampFloat( VariedFloat( r.fadeDelay, r.fadeDelaySpread ), 0.0f, 60.0f );
+	p.impact.fadeLength = ClampFloat( VariedFloat( r.fadeLength, r.fadeLengthSpread ), 0.0f, 60.0f );
+	p.impact.randomA = Rand();
+	p.impact.randomB = Rand();
+}
+
+/*
+================
+Q_ProjectileSystem::ComputeLaunchVelocity
+
+A target straight above or below (ballistic, ground-following) or on the position (straight, homing) has no
+direction to fly: the projectile then rises or falls at its speed, or keeps still.
+================
+*/
+void Q_ProjectileSystem::ComputeLaunchVelocity( Q_Projectile &p ) {
+	const Q_Vector D( p.target.x - p.position.x, p.target.y - p.position.y, p.target.z - p.position.z );
+	const float	   h = SquareRoot( D.x * D.x + D.y * D.y );
+	float		   speed = p.motion.speed;
+	switch ( p.motion.type ) {
+	case 0:
+		if ( !p.motion.useLaunchAngle ) {
+			if ( p.motion.variation != 0.0f ) {
+				speed = speed - Rand() * p.motion.variation * speed;
+			}
+			if ( h <= 0.0f || speed <= 0.0f ) {
+				p.velocity.Set( 0.0f, 0.0f, D.z >= 0.0f ? speed : -speed );
+				break;
+			}
+			const float t = h / speed;
+			p.velocity.Set( D.x / t, D.y / t, D.z / t - gravity * t * 0.5f );
+		} else {
+			Call( CHOOSE_LAUNCH_ANGLE, p );
+			float angle = p.motion.launchAngle;
+			if ( p.motion.variation != 0.0f ) {
+				const float u = random != nullptr ? random->GetFloatInRange( 0.0f, p.motion.variation ) : 0.0f;
+				angle = angle - u * angle;
+			}
+			const float c = TableCos( angle * Q_DEG_TO_RAD );
+			const float s = TableSin( angle * Q_DEG_TO_RAD );
+			const float A = gravity * h * h * 0.5f;
+			float		B = s * c * h;
+			if ( D.z != 0.0f ) {
+				B -= D.z * c * c;
+			}
+			const float X = B != 0.0f ? A / B : A;
+			const float launch = SquareRoot( X < 0.0f ? -X : X );
+			Q_Vector	flat( D.x, D.y, 0.0f );
+			if ( h > 0.0f ) {
+				flat.Set( D.x / h, D.y / h, 0.0f );
+			}
+			p.velocity.Set( flat.x * c * launch, flat.y * c * launch, s * launch );
+		}
+		break;
+	case 1:
+	case 4: {
+		const float length = D.GetLength();
+		if ( length <= 0.0f ) {
+			p.velocity.Set( 0.0f, 0.0f, 0.0f );
+		} else {
+			p.velocity.Set( D.x * speed / length, D.y * speed / length, D.z * speed / length );
+		}
+		break;
+	}
+	case 2:
+		if ( h <= 0.0f ) {
+			p.velocity.Set( 0.0f, 0.0f, 0.0f );
+		} else {
+			p.velocity.Set( D.x * speed / h, D.y * speed / h, 0.0f );
+		}
+		break;
+	case 3: {
+		const float T = static_cast<float>( p.definition->lifetimeMs ) * 0.001f;
+		const float length = D.GetLength();
+		if ( length <= 0.0f || T <= 0.0f ) {
+			p.velocity.Set( 0.0f, 0.0f, 0.0f );
+			break;
+		}
+		const float k = Q_PI * length / T / length;
+		p.velocity.Set( D.y * k, -D.x * k, D.z * k );
+		p.origin.Set( ( p.origin.x + p.target.x ) * 0.5f, ( p.origin.y + p.target.y ) * 0.5f, ( p.origin.z + p.target.z ) * 0.5f );
+		break;
+	}
+	default:
+		p.velocity.Set( 1.0f, 1.0f, 1.0f );
+		break;
+	}
+	p.velocity.w = 1.0f;
+}
+
+/*
+================
+Q_ProjectileSystem::Steer
+
+Turns the velocity toward a direction by at most the limit; nothing within a degree of it.
+================
+*/
+void Q_ProjectileSystem::Steer( Q_Projectile &p, const Q_Vector &toward, float limitRadians ) {
+	float a = AngleBetween( p.velocity, toward );
+	if ( !( a > Q_DEG_TO_RAD ) ) {
+		return;
+	}
+	a = a < limitRadians ? a : limitRadians;
+	Q_Vector axis = p.velocity.Cross( toward );
+	if ( axis.LengthSquared() == 0.0f ) {
+		return;
+	}
+	Q_Quaternion q;
+	q.SetAxisAngleVector( axis, a );
+	q.RotateVector( p.velocity );
+}
+
+/*
+================
+Q_ProjectileSystem::Integrate
+================
+*/
+void Q_ProjectileSystem::Integrate( Q_Projectile &p, float dt ) {
+	switch ( p.state ) {
+	case 3:
+		if ( fabsf( p.velocity.x ) >= 0.001f ) {
+			p.velocity.x -= dt * p.velocity.x * 1.3f;
+		}
+		if ( fabsf( p.velocity.y ) >= 0.001f ) {
+			p.velocity.y -= dt * p.velocity.y * 1.3f;
+		}
+		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+		return;
+	case 4:
+		Die( p );
+		return;
+	case 1:
+	case 2:
+		break;
+	default:
+		return;
+	}
+	switch ( p.motion.type ) {
+	case 0: {
+		const Q_Vector old = p.velocity;
+		p.velocity.z += gravity * dt;
+		Call( UPDATE_TARGET, p );
+		const Q_Vector d( p.target.x - p.nextPosition.x, p.target.y - p.nextPosition.y, p.target.z - p.nextPosition.z );
+		if ( d.GetLength() <= p.homingRange && p.homingTurnRate > 0.0f ) {
+			const Q_Vector t( d.x, d.y, 0.0f );
+			const Q_Vector flat( p.velocity.x, p.velocity.y, 0.0f );
+			if ( AngleBetween( flat, t ) > Q_DEG_TO_RAD ) {
+				Steer( p, t, p.homingTurnRate * dt * Q_DEG_TO_RAD );
+			}
+		}
+		p.nextPosition.Set( p.nextPosition.x + ( old.x + p.velocity.x ) * 0.5f * dt, p.nextPosition.y + ( old.y + p.velocity.y ) * 0.5f * dt,
+							p.nextPosition.z + ( old.z + p.velocity.z ) * 0.5f * dt );
+		break;
+	}
+	case 1:
+		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+		break;
+	case 2:
+		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+		p.position = p.nextPosition;
+		Call( UPDATE_GROUND_HEIGHT, p );
+		p.nextPosition.z = p.groundHeight + p.definition->size[0] + 0.01f;
+		Call( ON_GROUND_STEP, p );
+		Call( PLACE_MARK, p );
+		break;
+	case 3: {
+		Q_Vector d( p.origin.y - p.nextPosition.y, -( p.origin.x - p.nextPosition.x ), p.target.z - p.nextPosition.z );
+		const float speed = p.velocity.GetLength();
+		const float length = d.GetLength();
+		if ( length > 0.0f ) {
+			p.velocity.Set( d.x * speed / length, d.y * speed / length, d.z * speed / length );
+		}
+		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+		break;
+	}
+	case 4: {
+		Call( UPDATE_TARGET, p );
+		const Q_Vector t( p.target.x - p.nextPosition.x, p.target.y - p.nextPosition.y, p.target.z - p.nextPosition.z );
+		Steer( p, t, p.motion.turnRate * dt * Q_DEG_TO_RAD );
+		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+		break;
+	}
+	default:
+		break;
+	}
+	p.distanceTravelled += p.velocity.GetLength() * dt;
+}
+
+/*
+================
+Q_ProjectileSystem::Die
+
+Waits the fade delay, fades over the fade length, then ends (state 5).
+================
+*/
+void Q_ProjectileSystem::Die( Q_Projectile &p ) {
+	const Q_ProjectileImpact &r = p.definition->FindImpact( p.impact.surfaceKind );
+	if ( r.options[0] != 0 ) {
+		Call( ON_GROUND_STEP, p );
+	}
+	const uint32_t e = p.elapsed - p.deathTime;
+	const float	   delay = p.impact.fadeDelay * 1000.0f;
+	if ( !( static_cast<float>( e ) > delay ) ) {
+		return;
+	}
+	const int64_t f64 = static_cast<int64_t>( p.elapsed ) - static_cast<int64_t>( delay ) - static_cast<int64_t>( p.deathTime );
+	const float	  f = f64 > 0 ? static_cast<float>( f64 ) : 0.0f;
+	const float	  length = p.impact.fadeLength * 1000.0f;
+	p.alpha = length > 0.0f ? ClampFloat( 1.0f - f / length, 0.0f, 1.0f ) : 0.0f;
+	if ( f >= length ) {
+		p.state = 5;
+	}
+}
+
+void Q_ProjectileSystem::KeepAboveGround( Q_Projectile &p ) {
+	const int32_t shape = p.definition->shape;
+	if ( shape == 0 || shape == 1 ) {
+		const float floor = p.groundHeight + p.definition->GetClearance();
+		p.nextPosition.z = p.nextPosition.z > floor ? p.nextPosition.z : floor;
+	} else if ( shape == 2 ) {
+		p.nextPosition.z = p.nextPosition.z > p.groundHeight ? p.nextPosition.z : p.groundHeight;
+	}
+}
+
+void Q_ProjectileSystem::RunCommand( int32_t kind, uint32_t size, const uint8_t *command, Q_Projectile &p ) {
+	if ( kind == -1 || commandRunner == nullptr || size < 4 || size > Q_ProjectileImpact::COMMAND_CAPACITY ) {
+		return;
+	}
+	const uint32_t opcode = static_cast<uint32_t>( command[0] ) | ( static_cast<uint32_t>( command[1] ) << 8 ) |
+							( static_cast<uint32_t>( command[2] ) << 16 ) | ( static_cast<uint32_t>( command[3] ) << 24 );
+	commandRunner( opcode, command + 4, size - 4, p );
+}
+
+/*
+================
+Q_ProjectileSystem::HandleImpact
+================
+*/
+void Q_ProjectileSystem::HandleImpact( Q_Projectile &p ) {
+	// 1
+	if ( p.state == 1 ) {
+		p.state = 2;
+		p.firstImpactTime = p.elapsed;
+	}
+	// 2
+	const Q_ProjectileImpact &r = p.definition->FindImpact( p.impactMaterial );
+	p.impact.surfaceKind = r.surfaceKind;
+	InitImpactState( p );
+	// 3
+	switch ( r.response ) {
+	case Q_ProjectileImpact::BOUNCE: {
+		Call( UPDATE_SURFACE_NORMAL, p );
+		p.position = p.previousPosition;
+		p.nextPosition = p.previousPosition;
+		const float loss = ClampFloat( r.parameters[0] + Rand() * r.parameters[1], 0.0f, 1.0f );
+		p.velocity.Set( p.velocity.x * ( 1.0f - loss ), p.velocity.y * ( 1.0f - loss ), p.velocity.z * ( 1.0f - loss ) );
+		Q_Vector n = p.impactNormal;
+		n.FastNormalize();
+		const float speed = p.velocity.GetLength();
+		if ( speed > 0.0f ) {
+			Q_Vector	u( p.velocity.x / speed, p.velocity.y / speed, p.velocity.z / speed );
+			const float k = 2.0f * u.Dot( n );
+			u.Set( u.x - k * n.x, u.y - k * n.y, u.z - k * n.z );
+			u.FastNormalize();
+			p.velocity.Set( u.x * speed, u.y * speed, u.z * speed );
+		}
+		KeepAboveGround( p );
+		const float	   limit = r.parameters[3] * p.impact.randomA + r.parameters[2] + 0.5f;
+		const uint32_t bounceLimit = limit > 0.0f ? static_cast<uint32_t>( limit ) : 0u;
+		p.bounceCount++;
+		if ( p.bounceCount > bounceLimit ) {
+			p.state = 4;
+			p.deathTime = p.elapsed;
+			p.velocity.Set( 0.0f, 0.0f, 0.0f );
+		}
+		break;
+	}
+	case Q_ProjectileImpact::SKID: {
+		Call( UPDATE_SURFACE_NORMAL, p );
+		const float keep = 1.0f - ( r.parameters[0] + Rand() * r.parameters[1] );
+		p.velocity.Set( p.velocity.x * keep, p.velocity.y * keep, p.velocity.z * keep );
+		Q_Vector n = p.impactNormal;
+		n.FastNormalize();
+		const float speed = p.velocity.GetLength();
+		Q_Vector	u = p.velocity;
+		if ( speed > 0.0f ) {
+			u.Set( u.x / speed, u.y / speed, u.z / speed );
+		}
+		const float k = 2.0f * u.Dot( n );
+		u.Set( u.x - k * n.x, u.y - k * n.y, u.z - k * n.z );
+		u.FastNormalize();
+		const float	   angle = AngleBetween( u, n ) / Q_DEG_TO_RAD;
+		const uint32_t threshold = VariedUnsigned( r.parameters[2], r.parameters[3] );
+		bool		   stick = 90.0f - static_cast<float>( threshold ) > angle;
+		if ( !stick ) {
+			p.velocity.Set( u.x * speed, u.y * speed, u.z * speed );
+			stick = SquareRoot( p.velocity.x * p.velocity.x + p.velocity.y * p.velocity.y ) < 1.0f;
+		}
+		if ( stick ) {
+			p.state = 3;
+			p.velocity.z = -( r.parameters[4] + r.parameters[5] * p.impact.randomB );
+		}
+		KeepAboveGround( p );
+		break;
+	}
+	case Q_ProjectileImpact::STOP:
+		p.stopParameter = static_cast<int32_t>( r.parameters[0] );
+		Call( ON_STOP, p );
+		break;
+	case Q_ProjectileImpact::SCATTER: {
+		Q_Vector h;
+		h.x = Rand();
+		h.y = Rand();
+		h.z = Rand();
+		Q_Vector axis = p.velocity.Cross( h );
+		uint32_t degrees = VariedUnsigned( r.parameters[0], r.parameters[1] );
+		degrees = degrees > 180 ? 180 : degrees;
+		if ( axis.LengthSquared() > 0.0f ) {
+			axis.FastNormalize();
+			Q_Quaternion q;
+			q.SetAxisAngleVector( axis, static_cast<float>( degrees ) * Q_DEG_TO_RAD );
+			q.RotateVector( p.velocity );
+		}
+		KeepAboveGround( p );
+		break;
+	}
+	default:
+		break;
+	}
+	// 4 (sounds and effects of the record are presentation, played by the drawing side)
+	RunCommand( r.commandKind, r.commandSize, r.command, p );
+	// 7
+	if ( r.mark != -1 ) {
+		p.markId = r.mark;
+		Call( PLACE_MARK, p );
+	}
+	// 8
+	if ( p.state == 2 ) {
+		p.impactCount++;
+		if ( p.impactCount >= p.impact.impactsAllowed ) {
+			p.state = 4;
+			p.deathTime = p.elapsed;
+			p.velocity.Set( 0.0f, 0.0f, 0.0f );
+		}
+	}
+}
+
+/*
+================
+Q_ProjectileSystem::TestCollisions
+================
+*/
+void Q_ProjectileSystem::TestCollisions( Q_Projectile &p ) {
+	if ( p.state > 2 ) {
+		return;
+	}
+	Call( TEST_OBJECT_HIT, p );
+	if ( !p.hit ) {
+		Call( UPDATE_GROUND_HEIGHT, p );
+		Call( TEST_GROUND_HIT, p );
+	}
+	if ( p.hit ) {
+		HandleImpact( p );
+		p.hit = 0;
+	}
+}
+
+/*
+================
+Q_ProjectileSystem::RunEvents
+================
+*/
+void Q_ProjectileSystem::RunEvents( Q_Projectile &p ) {
+	for ( const Q_ProjectileEvent &e : p.definition->events ) {
+		if ( e.commandKind == -1 ) {
+			continue;
+		}
+		bool run = false;
+		if ( e.kind == 0 ) {
+			const float	   v = e.base + e.spread * p.randoms[0] + 0.5f;
+			const uint32_t T = ( v > 0.0f ? static_cast<uint32_t>( v ) : 0u ) * 1000u;
+			run = p.previousElapsed <= T && T <= p.elapsed;
+		} else if ( e.kind == 1 ) {
+			const float	   v = e.base + e.spread * p.randoms[1] + 0.5f;
+			const uint32_t P = ( v > 0.0f ? static_cast<uint32_t>( v ) : 0u ) * 1000u;
+			// a period that rounds to 0 never fires
+			run = P > 0 && p.previousElapsed / P < p.elapsed / P;
+		} else if ( e.kind == 2 ) {
+			const float D = e.base + e.spread * p.randoms[2];
+			const float d = p.position.Distance( p.target );
+			run = d <= D && d + p.distanceTravelled > D;
+		}
+		if ( run ) {
+			RunCommand( e.commandKind, e.commandSize, e.command, p );
+		}
+	}
+}
+
+/*
+================
+Q_ProjectileSystem::Simulate
+================
+*/
+void Q_ProjectileSystem::Simulate( Q_Projectile &p, uint32_t now ) {
+	p.simulating = 1;
+	p.elapsed = ElapsedAt( p, now );
+	if ( p.elapsed == p.previousElapsed ) {
+		return;
+	}
+	const float dt = static_cast<float>( p.elapsed - p.previousElapsed ) / 1000.0f;
+	if ( UpdateMotion( p, nullptr ) ) {
+		ComputeLaunchVelocity( p );
+	}
+	p.previousPosition = p.position;
+	p.previousGroundHeight = p.groundHeight;
+	Integrate( p, dt );
+	p.position = p.nextPosition;
+	TestCollisions( p );
+	RunEvents( p );
+	Call( AFTER_STEP, p );
+	p.previousElapsed = p.elapsed;
+	SyncPresentation( p );
+}
+
+void Q_ProjectileSystem::SyncPresentation( Q_Projectile &p ) {
+	Q_Projectile *view = p.presentation;
+	if ( view == nullptr ) {
+		return;
+	}
+	const int32_t id = view->id;
+	const int32_t link = view->poolNext;
+	*view = p;
+	view->id = id;
+	view->poolNext = link;
+	view->gameSlot = nullptr;
+	view->simulating = 0;
+	view->presentation = nullptr;
+	view->simulation = &p;
+	view->pierced.Clear();
+	view->furtherTargets.Clear();
+}
+
+/*
+================
+Q_ProjectileSystem::Update
+================
+*/
+void Q_ProjectileSystem::Update( uint32_t now ) {
+	int32_t previous = -1;
+	for ( int32_t i = liveHead; i >= 0; ) {
+		Q_Projectile &p = records[i];
+		const int32_t next = p.poolNext;
+		const uint32_t e = ElapsedAt( p, now );
+		if ( p.definition == nullptr || p.definition->lifetimeMs < e || p.state == 5 ) {
+			Release( i, previous );
+		} else {
+			Simulate( p, now );
+			previous = i;
+		}
+		i = next;
+	}
+}
+
+/*
+================
+Q_ProjectileSystem::Advance
+
+The presentation step: the same motion from the last copy, no collisions, no events, no random draws.
+================
+*/
+void Q_ProjectileSystem::Advance( uint32_t now ) {
+	for ( int32_t i = liveHead; i >= 0; i = records[i].poolNext ) {
+		Q_Projectile *view = records[i].presentation;
+		if ( view == nullptr ) {
+			continue;
+		}
+		view->simulating = 0;
+		view->elapsed = ElapsedAt( *view, now );
+		if ( view->elapsed == view->previousElapsed ) {
+			continue;
+		}
+		const float dt = static_cast<float>( view->elapsed - view->previousElapsed ) / 1000.0f;
+		if ( UpdateMotion( *view, &records[i] ) ) {
+			ComputeLaunchVelocity( *view );
+		}
+		view->previousPosition = view->position;
+		view->previousGroundHeight = view->groundHeight;
+		Integrate( *view, dt );
+		view->position = view->nextPosition;
+		Call( AFTER_STEP, *view );
+		view->previousElapsed = view->elapsed;
+	}
+}
+
+// Off the live list (previous is the record before it, -1 at the head), the release callback, both records freed.
+void Q_ProjectileSystem::Release( int32_t index, int32_t previous ) {
+	Q_Projectile &p = records[index];
+	const int32_t next = p.poolNext;
+	if ( previous >= 0 ) {
+		records[previous].poolNext = next;
+	} else {
+		liveHead = next;
+	}
+	if ( liveTail == index ) {
+		liveTail = previous;
+	}
+	liveCount--;
+	Call( ON_RELEASE, p );
+	Q_Projectile *view = p.presentation;
+	p.id = -1;
+	p.definition = nullptr;
+	p.presentation = nullptr;
+	FreeRecord( index );
+	if ( view != nullptr ) {
+		view->id = -1;
+		view->simulation = nullptr;
+		FreeRecord( static_cast<int32_t>( view - records ) );
+	}
+}
+
+void Q_ProjectileSystem::RemoveProjectile( int32_t id ) {
+	if ( id < 0 ) {
+		return;
+	}
+	int32_t previous = -1;
+	for ( int32_t i = liveHead; i >= 0; previous = i, i = records[i].poolNext ) {
+		if ( records[i].id == id ) {
+			Release( i, previous );
+			return;
+		}
+	}
+}
+
+Q_Projectile *Q_ProjectileSystem::FindProjectile( int32_t id ) {
+	if ( id < 0 ) {
+		return nullptr;
+	}
+	for ( int32_t i = liveHead; i >= 0; i = records[i].poolNext ) {
+		if ( records[i].id == id ) {
+			return &records[i];
+		}
+	}
+	return nullptr;
+}
+
+void Q_ProjectileSystem::RemoveAll() {
+	while ( liveHead >= 0 ) {
+		Release( liveHead, -1 );
+	}
+	nextId = 0;
+}
+
+/*
+================
+Q_ProjectileSystem::AddToStateHash
+================
+*/
+void Q_ProjectileSystem::AddToStateHash( StateHash &hash ) const {
+	hash.AddFloat( gravity );
+	hash.AddI32( nextId );
+	hash.AddU32( liveCount );
+	for ( int32_t i = liveHead; i >= 0; i = records[i].poolNext ) {
+		const Q_Projectile &p = records[i];
+		hash.AddI32( p.id );
+		hash.AddI32( p.definitionIndex );
+		hash.AddI32( p.state );
+		hash.AddU32( p.startTime );
+		hash.AddU32( p.elapsed );
+		hash.AddU32( p.previousElapsed );
+		hash.AddFloat( p.distanceTravelled );
+		for ( const Q_Vector *v : { &p.velocity, &p.target, &p.origin, &p.position, &p.previousPosition, &p.nextPosition, &p.impactNormal } ) {
+			hash.AddFloat( v->x );
+			hash.AddFloat( v->y );
+			hash.AddFloat( v->z );
+		}
+		hash.AddU8( p.visible );
+		hash.AddFloat( p.groundHeight );
+		hash.AddFloat( p.previousGroundHeight );
+		hash.AddI32( p.impactMaterial );
+		hash.AddU8( p.groundHit );
+		hash.AddU32( p.targetHandle );
+		hash.AddFloat( p.homingTurnRate );
+		hash.AddFloat( p.homingRange );
+		hash.AddU32( p.impactCount );
+		hash.AddU32( p.bounceCount );
+		hash.AddU32( p.firstImpactTime );
+		hash.AddU32( p.deathTime );
+		hash.AddI32( p.markId );
+		hash.AddI32( p.stopParameter );
+		hash.AddI32( p.swirlDirection );
+		hash.AddU32( p.furtherTargets.count );
+		for ( uint32_t k = 0; k < p.furtherTargets.count; k++ ) {
+			hash.AddU32( p.furtherTargets.handles[k] );
+		}
+		hash.AddU32( p.chainCount );
+		hash.AddU32( p.pierced.count );
+		for ( uint32_t k = 0; k < p.pierced.count; k++ ) {
+			hash.AddU32( p.pierced.handles[k] );
+		}
+		hash.AddI32( p.motion.currentKey );
+		hash.AddFloat( p.motion.speed );
+		hash.AddFloat( p.motion.nextSpeed );
+		hash.AddFloat( p.motion.launchAngle );
+		hash.AddU32( p.impact.impactsAllowed );
+		hash.AddFloat( p.impact.fadeDelay );
+		hash.AddFloat( p.impact.fadeLength );
+		hash.AddI32( p.impact.surfaceKind );
+		hash.AddFloat( p.impact.randomA );
+		hash.AddFloat( p.impact.randomB );
+		for ( float r : p.randoms ) {
+			hash.AddFloat( r );
+		}
+	}
+}
