@@ -37,14 +37,14 @@ DefaultNothing	   s_DefaultNothing;
 
 Q_ProjectileCallback *DefaultFor( int32_t slot ) {
 	switch ( slot ) {
-	case Q_ProjectileSystem::AFTER_STEP:
-		return &s_DefaultVisible;
-	case Q_ProjectileSystem::UPDATE_GROUND_HEIGHT:
-		return &s_DefaultGround;
-	case Q_ProjectileSystem::CHOOSE_LAUNCH_ANGLE:
-		return &s_DefaultLaunchAngle;
-	default:
-		return &s_DefaultNothing;
+		case Q_ProjectileSystem::AFTER_STEP:
+			return &s_DefaultVisible;
+		case Q_ProjectileSystem::UPDATE_GROUND_HEIGHT:
+			return &s_DefaultGround;
+		case Q_ProjectileSystem::CHOOSE_LAUNCH_ANGLE:
+			return &s_DefaultLaunchAngle;
+		default:
+			return &s_DefaultNothing;
 	}
 }
 
@@ -363,7 +363,7 @@ bool Q_ProjectileSystem::UpdateMotion( Q_Projectile &p, const Q_Projectile *sour
 void Q_ProjectileSystem::InitImpactState( Q_Projectile &p ) {
 	const Q_ProjectileDefinition &d = *p.definition;
 	const Q_ProjectileImpact	 &r = d.FindImpact( p.impact.surfaceKind );
-	uint32_t allowed = VariedUnsigned( static_cast<float>( d.impactsBase ), static_cast<float>( d.impactsSpread ) );
+	uint32_t					  allowed = VariedUnsigned( static_cast<float>( d.impactsBase ), static_cast<float>( d.impactsSpread ) );
 	p.impact.impactsAllowed = allowed == 0 ? 1u : ( allowed > 100 ? 100u : allowed );
 	p.impact.fadeDelay = ClampFloat( VariedFloat( r.fadeDelay, r.fadeDelaySpread ), 0.0f, 60.0f );
 	p.impact.fadeLength = ClampFloat( VariedFloat( r.fadeLength, r.fadeLengthSpread ), 0.0f, 60.0f );
@@ -384,72 +384,72 @@ void Q_ProjectileSystem::ComputeLaunchVelocity( Q_Projectile &p ) {
 	const float	   h = SquareRoot( D.x * D.x + D.y * D.y );
 	float		   speed = p.motion.speed;
 	switch ( p.motion.type ) {
-	case 0:
-		if ( !p.motion.useLaunchAngle ) {
-			if ( p.motion.variation != 0.0f ) {
-				speed = speed - Rand() * p.motion.variation * speed;
+		case 0:
+			if ( !p.motion.useLaunchAngle ) {
+				if ( p.motion.variation != 0.0f ) {
+					speed = speed - Rand() * p.motion.variation * speed;
+				}
+				if ( h <= 0.0f || speed <= 0.0f ) {
+					p.velocity.Set( 0.0f, 0.0f, D.z >= 0.0f ? speed : -speed );
+					break;
+				}
+				const float t = h / speed;
+				p.velocity.Set( D.x / t, D.y / t, D.z / t - gravity * t * 0.5f );
+			} else {
+				Call( CHOOSE_LAUNCH_ANGLE, p );
+				float angle = p.motion.launchAngle;
+				if ( p.motion.variation != 0.0f ) {
+					const float u = random != nullptr ? random->GetFloatInRange( 0.0f, p.motion.variation ) : 0.0f;
+					angle = angle - u * angle;
+				}
+				const float c = TableCos( angle * Q_DEG_TO_RAD );
+				const float s = TableSin( angle * Q_DEG_TO_RAD );
+				const float A = gravity * h * h * 0.5f;
+				float		B = s * c * h;
+				if ( D.z != 0.0f ) {
+					B -= D.z * c * c;
+				}
+				const float X = B != 0.0f ? A / B : A;
+				const float launch = SquareRoot( X < 0.0f ? -X : X );
+				Q_Vector	flat( D.x, D.y, 0.0f );
+				if ( h > 0.0f ) {
+					flat.Set( D.x / h, D.y / h, 0.0f );
+				}
+				p.velocity.Set( flat.x * c * launch, flat.y * c * launch, s * launch );
 			}
-			if ( h <= 0.0f || speed <= 0.0f ) {
-				p.velocity.Set( 0.0f, 0.0f, D.z >= 0.0f ? speed : -speed );
-				break;
+			break;
+		case 1:
+		case 4: {
+			const float length = D.GetLength();
+			if ( length <= 0.0f ) {
+				p.velocity.Set( 0.0f, 0.0f, 0.0f );
+			} else {
+				p.velocity.Set( D.x * speed / length, D.y * speed / length, D.z * speed / length );
 			}
-			const float t = h / speed;
-			p.velocity.Set( D.x / t, D.y / t, D.z / t - gravity * t * 0.5f );
-		} else {
-			Call( CHOOSE_LAUNCH_ANGLE, p );
-			float angle = p.motion.launchAngle;
-			if ( p.motion.variation != 0.0f ) {
-				const float u = random != nullptr ? random->GetFloatInRange( 0.0f, p.motion.variation ) : 0.0f;
-				angle = angle - u * angle;
-			}
-			const float c = TableCos( angle * Q_DEG_TO_RAD );
-			const float s = TableSin( angle * Q_DEG_TO_RAD );
-			const float A = gravity * h * h * 0.5f;
-			float		B = s * c * h;
-			if ( D.z != 0.0f ) {
-				B -= D.z * c * c;
-			}
-			const float X = B != 0.0f ? A / B : A;
-			const float launch = SquareRoot( X < 0.0f ? -X : X );
-			Q_Vector	flat( D.x, D.y, 0.0f );
-			if ( h > 0.0f ) {
-				flat.Set( D.x / h, D.y / h, 0.0f );
-			}
-			p.velocity.Set( flat.x * c * launch, flat.y * c * launch, s * launch );
-		}
-		break;
-	case 1:
-	case 4: {
-		const float length = D.GetLength();
-		if ( length <= 0.0f ) {
-			p.velocity.Set( 0.0f, 0.0f, 0.0f );
-		} else {
-			p.velocity.Set( D.x * speed / length, D.y * speed / length, D.z * speed / length );
-		}
-		break;
-	}
-	case 2:
-		if ( h <= 0.0f ) {
-			p.velocity.Set( 0.0f, 0.0f, 0.0f );
-		} else {
-			p.velocity.Set( D.x * speed / h, D.y * speed / h, 0.0f );
-		}
-		break;
-	case 3: {
-		const float T = static_cast<float>( p.definition->lifetimeMs ) * 0.001f;
-		const float length = D.GetLength();
-		if ( length <= 0.0f || T <= 0.0f ) {
-			p.velocity.Set( 0.0f, 0.0f, 0.0f );
 			break;
 		}
-		const float k = Q_PI * length / T / length;
-		p.velocity.Set( D.y * k, -D.x * k, D.z * k );
-		p.origin.Set( ( p.origin.x + p.target.x ) * 0.5f, ( p.origin.y + p.target.y ) * 0.5f, ( p.origin.z + p.target.z ) * 0.5f );
-		break;
-	}
-	default:
-		p.velocity.Set( 1.0f, 1.0f, 1.0f );
-		break;
+		case 2:
+			if ( h <= 0.0f ) {
+				p.velocity.Set( 0.0f, 0.0f, 0.0f );
+			} else {
+				p.velocity.Set( D.x * speed / h, D.y * speed / h, 0.0f );
+			}
+			break;
+		case 3: {
+			const float T = static_cast<float>( p.definition->lifetimeMs ) * 0.001f;
+			const float length = D.GetLength();
+			if ( length <= 0.0f || T <= 0.0f ) {
+				p.velocity.Set( 0.0f, 0.0f, 0.0f );
+				break;
+			}
+			const float k = Q_PI * length / T / length;
+			p.velocity.Set( D.y * k, -D.x * k, D.z * k );
+			p.origin.Set( ( p.origin.x + p.target.x ) * 0.5f, ( p.origin.y + p.target.y ) * 0.5f, ( p.origin.z + p.target.z ) * 0.5f );
+			break;
+		}
+		default:
+			p.velocity.Set( 1.0f, 1.0f, 1.0f );
+			break;
 	}
 	p.velocity.w = 1.0f;
 }
@@ -483,71 +483,71 @@ Q_ProjectileSystem::Integrate
 */
 void Q_ProjectileSystem::Integrate( Q_Projectile &p, float dt ) {
 	switch ( p.state ) {
-	case 3:
-		if ( fabsf( p.velocity.x ) >= 0.001f ) {
-			p.velocity.x -= dt * p.velocity.x * 1.3f;
-		}
-		if ( fabsf( p.velocity.y ) >= 0.001f ) {
-			p.velocity.y -= dt * p.velocity.y * 1.3f;
-		}
-		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
-		return;
-	case 4:
-		Die( p );
-		return;
-	case 1:
-	case 2:
-		break;
-	default:
-		return;
+		case 3:
+			if ( fabsf( p.velocity.x ) >= 0.001f ) {
+				p.velocity.x -= dt * p.velocity.x * 1.3f;
+			}
+			if ( fabsf( p.velocity.y ) >= 0.001f ) {
+				p.velocity.y -= dt * p.velocity.y * 1.3f;
+			}
+			p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+			return;
+		case 4:
+			Die( p );
+			return;
+		case 1:
+		case 2:
+			break;
+		default:
+			return;
 	}
 	switch ( p.motion.type ) {
-	case 0: {
-		const Q_Vector old = p.velocity;
-		p.velocity.z += gravity * dt;
-		Call( UPDATE_TARGET, p );
-		const Q_Vector d( p.target.x - p.nextPosition.x, p.target.y - p.nextPosition.y, p.target.z - p.nextPosition.z );
-		if ( d.GetLength() <= p.homingRange && p.homingTurnRate > 0.0f ) {
-			const Q_Vector t( d.x, d.y, 0.0f );
-			const Q_Vector flat( p.velocity.x, p.velocity.y, 0.0f );
-			if ( AngleBetween( flat, t ) > Q_DEG_TO_RAD ) {
-				Steer( p, t, p.homingTurnRate * dt * Q_DEG_TO_RAD );
+		case 0: {
+			const Q_Vector old = p.velocity;
+			p.velocity.z += gravity * dt;
+			Call( UPDATE_TARGET, p );
+			const Q_Vector d( p.target.x - p.nextPosition.x, p.target.y - p.nextPosition.y, p.target.z - p.nextPosition.z );
+			if ( d.GetLength() <= p.homingRange && p.homingTurnRate > 0.0f ) {
+				const Q_Vector t( d.x, d.y, 0.0f );
+				const Q_Vector flat( p.velocity.x, p.velocity.y, 0.0f );
+				if ( AngleBetween( flat, t ) > Q_DEG_TO_RAD ) {
+					Steer( p, t, p.homingTurnRate * dt * Q_DEG_TO_RAD );
+				}
 			}
+			p.nextPosition.Set( p.nextPosition.x + ( old.x + p.velocity.x ) * 0.5f * dt, p.nextPosition.y + ( old.y + p.velocity.y ) * 0.5f * dt,
+								p.nextPosition.z + ( old.z + p.velocity.z ) * 0.5f * dt );
+			break;
 		}
-		p.nextPosition.Set( p.nextPosition.x + ( old.x + p.velocity.x ) * 0.5f * dt, p.nextPosition.y + ( old.y + p.velocity.y ) * 0.5f * dt,
-							p.nextPosition.z + ( old.z + p.velocity.z ) * 0.5f * dt );
-		break;
-	}
-	case 1:
-		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
-		break;
-	case 2:
-		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
-		p.position = p.nextPosition;
-		Call( UPDATE_GROUND_HEIGHT, p );
-		p.nextPosition.z = p.groundHeight + p.definition->size[0] + 0.01f;
-		Call( ON_GROUND_STEP, p );
-		Call( PLACE_MARK, p );
-		break;
-	case 3: {
-		Q_Vector d( p.origin.y - p.nextPosition.y, -( p.origin.x - p.nextPosition.x ), p.target.z - p.nextPosition.z );
-		const float speed = p.velocity.GetLength();
-		const float length = d.GetLength();
-		if ( length > 0.0f ) {
-			p.velocity.Set( d.x * speed / length, d.y * speed / length, d.z * speed / length );
+		case 1:
+			p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+			break;
+		case 2:
+			p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+			p.position = p.nextPosition;
+			Call( UPDATE_GROUND_HEIGHT, p );
+			p.nextPosition.z = p.groundHeight + p.definition->size[0] + 0.01f;
+			Call( ON_GROUND_STEP, p );
+			Call( PLACE_MARK, p );
+			break;
+		case 3: {
+			Q_Vector	d( p.origin.y - p.nextPosition.y, -( p.origin.x - p.nextPosition.x ), p.target.z - p.nextPosition.z );
+			const float speed = p.velocity.GetLength();
+			const float length = d.GetLength();
+			if ( length > 0.0f ) {
+				p.velocity.Set( d.x * speed / length, d.y * speed / length, d.z * speed / length );
+			}
+			p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+			break;
 		}
-		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
-		break;
-	}
-	case 4: {
-		Call( UPDATE_TARGET, p );
-		const Q_Vector t( p.target.x - p.nextPosition.x, p.target.y - p.nextPosition.y, p.target.z - p.nextPosition.z );
-		Steer( p, t, p.motion.turnRate * dt * Q_DEG_TO_RAD );
-		p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
-		break;
-	}
-	default:
-		break;
+		case 4: {
+			Call( UPDATE_TARGET, p );
+			const Q_Vector t( p.target.x - p.nextPosition.x, p.target.y - p.nextPosition.y, p.target.z - p.nextPosition.z );
+			Steer( p, t, p.motion.turnRate * dt * Q_DEG_TO_RAD );
+			p.nextPosition.Set( p.nextPosition.x + p.velocity.x * dt, p.nextPosition.y + p.velocity.y * dt, p.nextPosition.z + p.velocity.z * dt );
+			break;
+		}
+		default:
+			break;
 	}
 	p.distanceTravelled += p.velocity.GetLength() * dt;
 }
@@ -614,84 +614,84 @@ void Q_ProjectileSystem::HandleImpact( Q_Projectile &p ) {
 	InitImpactState( p );
 	// 3
 	switch ( r.response ) {
-	case Q_ProjectileImpact::BOUNCE: {
-		Call( UPDATE_SURFACE_NORMAL, p );
-		p.position = p.previousPosition;
-		p.nextPosition = p.previousPosition;
-		const float loss = ClampFloat( r.parameters[0] + Rand() * r.parameters[1], 0.0f, 1.0f );
-		p.velocity.Set( p.velocity.x * ( 1.0f - loss ), p.velocity.y * ( 1.0f - loss ), p.velocity.z * ( 1.0f - loss ) );
-		Q_Vector n = p.impactNormal;
-		n.FastNormalize();
-		const float speed = p.velocity.GetLength();
-		if ( speed > 0.0f ) {
-			Q_Vector	u( p.velocity.x / speed, p.velocity.y / speed, p.velocity.z / speed );
+		case Q_ProjectileImpact::BOUNCE: {
+			Call( UPDATE_SURFACE_NORMAL, p );
+			p.position = p.previousPosition;
+			p.nextPosition = p.previousPosition;
+			const float loss = ClampFloat( r.parameters[0] + Rand() * r.parameters[1], 0.0f, 1.0f );
+			p.velocity.Set( p.velocity.x * ( 1.0f - loss ), p.velocity.y * ( 1.0f - loss ), p.velocity.z * ( 1.0f - loss ) );
+			Q_Vector n = p.impactNormal;
+			n.FastNormalize();
+			const float speed = p.velocity.GetLength();
+			if ( speed > 0.0f ) {
+				Q_Vector	u( p.velocity.x / speed, p.velocity.y / speed, p.velocity.z / speed );
+				const float k = 2.0f * u.Dot( n );
+				u.Set( u.x - k * n.x, u.y - k * n.y, u.z - k * n.z );
+				u.FastNormalize();
+				p.velocity.Set( u.x * speed, u.y * speed, u.z * speed );
+			}
+			KeepAboveGround( p );
+			const float	   limit = r.parameters[3] * p.impact.randomA + r.parameters[2] + 0.5f;
+			const uint32_t bounceLimit = limit > 0.0f ? static_cast<uint32_t>( limit ) : 0u;
+			p.bounceCount++;
+			if ( p.bounceCount > bounceLimit ) {
+				p.state = 4;
+				p.deathTime = p.elapsed;
+				p.velocity.Set( 0.0f, 0.0f, 0.0f );
+			}
+			break;
+		}
+		case Q_ProjectileImpact::SKID: {
+			Call( UPDATE_SURFACE_NORMAL, p );
+			const float keep = 1.0f - ( r.parameters[0] + Rand() * r.parameters[1] );
+			p.velocity.Set( p.velocity.x * keep, p.velocity.y * keep, p.velocity.z * keep );
+			Q_Vector n = p.impactNormal;
+			n.FastNormalize();
+			const float speed = p.velocity.GetLength();
+			Q_Vector	u = p.velocity;
+			if ( speed > 0.0f ) {
+				u.Set( u.x / speed, u.y / speed, u.z / speed );
+			}
 			const float k = 2.0f * u.Dot( n );
 			u.Set( u.x - k * n.x, u.y - k * n.y, u.z - k * n.z );
 			u.FastNormalize();
-			p.velocity.Set( u.x * speed, u.y * speed, u.z * speed );
+			const float	   angle = AngleBetween( u, n ) / Q_DEG_TO_RAD;
+			const uint32_t threshold = VariedUnsigned( r.parameters[2], r.parameters[3] );
+			bool		   stick = 90.0f - static_cast<float>( threshold ) > angle;
+			if ( !stick ) {
+				p.velocity.Set( u.x * speed, u.y * speed, u.z * speed );
+				stick = SquareRoot( p.velocity.x * p.velocity.x + p.velocity.y * p.velocity.y ) < 1.0f;
+			}
+			if ( stick ) {
+				p.state = 3;
+				p.velocity.z = -( r.parameters[4] + r.parameters[5] * p.impact.randomB );
+			}
+			KeepAboveGround( p );
+			break;
 		}
-		KeepAboveGround( p );
-		const float	   limit = r.parameters[3] * p.impact.randomA + r.parameters[2] + 0.5f;
-		const uint32_t bounceLimit = limit > 0.0f ? static_cast<uint32_t>( limit ) : 0u;
-		p.bounceCount++;
-		if ( p.bounceCount > bounceLimit ) {
-			p.state = 4;
-			p.deathTime = p.elapsed;
-			p.velocity.Set( 0.0f, 0.0f, 0.0f );
+		case Q_ProjectileImpact::STOP:
+			p.stopParameter = static_cast<int32_t>( r.parameters[0] );
+			Call( ON_STOP, p );
+			break;
+		case Q_ProjectileImpact::SCATTER: {
+			Q_Vector h;
+			h.x = Rand();
+			h.y = Rand();
+			h.z = Rand();
+			Q_Vector axis = p.velocity.Cross( h );
+			uint32_t degrees = VariedUnsigned( r.parameters[0], r.parameters[1] );
+			degrees = degrees > 180 ? 180 : degrees;
+			if ( axis.LengthSquared() > 0.0f ) {
+				axis.FastNormalize();
+				Q_Quaternion q;
+				q.SetAxisAngleVector( axis, static_cast<float>( degrees ) * Q_DEG_TO_RAD );
+				q.RotateVector( p.velocity );
+			}
+			KeepAboveGround( p );
+			break;
 		}
-		break;
-	}
-	case Q_ProjectileImpact::SKID: {
-		Call( UPDATE_SURFACE_NORMAL, p );
-		const float keep = 1.0f - ( r.parameters[0] + Rand() * r.parameters[1] );
-		p.velocity.Set( p.velocity.x * keep, p.velocity.y * keep, p.velocity.z * keep );
-		Q_Vector n = p.impactNormal;
-		n.FastNormalize();
-		const float speed = p.velocity.GetLength();
-		Q_Vector	u = p.velocity;
-		if ( speed > 0.0f ) {
-			u.Set( u.x / speed, u.y / speed, u.z / speed );
-		}
-		const float k = 2.0f * u.Dot( n );
-		u.Set( u.x - k * n.x, u.y - k * n.y, u.z - k * n.z );
-		u.FastNormalize();
-		const float	   angle = AngleBetween( u, n ) / Q_DEG_TO_RAD;
-		const uint32_t threshold = VariedUnsigned( r.parameters[2], r.parameters[3] );
-		bool		   stick = 90.0f - static_cast<float>( threshold ) > angle;
-		if ( !stick ) {
-			p.velocity.Set( u.x * speed, u.y * speed, u.z * speed );
-			stick = SquareRoot( p.velocity.x * p.velocity.x + p.velocity.y * p.velocity.y ) < 1.0f;
-		}
-		if ( stick ) {
-			p.state = 3;
-			p.velocity.z = -( r.parameters[4] + r.parameters[5] * p.impact.randomB );
-		}
-		KeepAboveGround( p );
-		break;
-	}
-	case Q_ProjectileImpact::STOP:
-		p.stopParameter = static_cast<int32_t>( r.parameters[0] );
-		Call( ON_STOP, p );
-		break;
-	case Q_ProjectileImpact::SCATTER: {
-		Q_Vector h;
-		h.x = Rand();
-		h.y = Rand();
-		h.z = Rand();
-		Q_Vector axis = p.velocity.Cross( h );
-		uint32_t degrees = VariedUnsigned( r.parameters[0], r.parameters[1] );
-		degrees = degrees > 180 ? 180 : degrees;
-		if ( axis.LengthSquared() > 0.0f ) {
-			axis.FastNormalize();
-			Q_Quaternion q;
-			q.SetAxisAngleVector( axis, static_cast<float>( degrees ) * Q_DEG_TO_RAD );
-			q.RotateVector( p.velocity );
-		}
-		KeepAboveGround( p );
-		break;
-	}
-	default:
-		break;
+		default:
+			break;
 	}
 	// 4 (sounds and effects of the record are presentation, played by the drawing side)
 	RunCommand( r.commandKind, r.commandSize, r.command, p );
@@ -814,8 +814,8 @@ Q_ProjectileSystem::Update
 void Q_ProjectileSystem::Update( uint32_t now ) {
 	int32_t previous = -1;
 	for ( int32_t i = liveHead; i >= 0; ) {
-		Q_Projectile &p = records[i];
-		const int32_t next = p.poolNext;
+		Q_Projectile  &p = records[i];
+		const int32_t  next = p.poolNext;
 		const uint32_t e = ElapsedAt( p, now );
 		if ( p.definition == nullptr || p.definition->lifetimeMs < e || p.state == 5 ) {
 			Release( i, previous );

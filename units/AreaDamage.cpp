@@ -141,13 +141,13 @@ int32_t GetAttackerPlayer( const BaseObject *attacker ) {
 		return -1;
 	}
 	switch ( attacker->GetHandleKind() ) {
-	case OBJECT_KIND_UNIT:
-		return static_cast<const Unit *>( attacker )->GetPlayer();
-	case OBJECT_KIND_BUILDING:
-	case OBJECT_KIND_MAP_OBJECT:
-		return static_cast<const FlammableObject *>( attacker )->GetOwner();
-	default:
-		return -1;
+		case OBJECT_KIND_UNIT:
+			return static_cast<const Unit *>( attacker )->GetPlayer();
+		case OBJECT_KIND_BUILDING:
+		case OBJECT_KIND_MAP_OBJECT:
+			return static_cast<const FlammableObject *>( attacker )->GetOwner();
+		default:
+			return -1;
 	}
 }
 

@@ -99,20 +99,20 @@ bool IsInsideProjectileMargin( float x, float y ) {
 
 int32_t TerrainKindToImpactMaterial( int32_t kind ) {
 	switch ( kind ) {
-	case 0:
-		return 3;
-	case 1:
-		return 5;
-	case 2:
-		return 2;
-	case 3:
-		return 8;
-	case 4:
-		return 3;
-	case 5:
-		return 12;
-	default:
-		return kind;
+		case 0:
+			return 3;
+		case 1:
+			return 5;
+		case 2:
+			return 2;
+		case 3:
+			return 8;
+		case 4:
+			return 3;
+		case 5:
+			return 12;
+		default:
+			return kind;
 	}
 }
 
@@ -125,11 +125,11 @@ one on a tie. The axis is turned by the hit object's orientation.
 ================
 */
 void ComputeHitNormal( const ProjectileHitTest &test, Q_Vector &out ) {
-	const Q_Vector &c = test.coarseBox.center;
-	const Q_Vector &e = test.coarseBox.extents;
-	const Q_Vector &h = test.hitPoint;
-	const float		distances[6] = { fabsf( h.z - ( c.z + e.z ) ), fabsf( h.z - ( c.z - e.z ) ), fabsf( h.y - ( c.y + e.y ) ),
-									 fabsf( h.y - ( c.y - e.y ) ), fabsf( h.x - ( c.x + e.x ) ), fabsf( h.x - ( c.x - e.x ) ) };
+	const Q_Vector	  &c = test.coarseBox.center;
+	const Q_Vector	  &e = test.coarseBox.extents;
+	const Q_Vector	  &h = test.hitPoint;
+	const float		   distances[6] = { fabsf( h.z - ( c.z + e.z ) ), fabsf( h.z - ( c.z - e.z ) ), fabsf( h.y - ( c.y + e.y ) ),
+										fabsf( h.y - ( c.y - e.y ) ), fabsf( h.x - ( c.x + e.x ) ), fabsf( h.x - ( c.x - e.x ) ) };
 	static const float axes[6][3] = { { 0, 0, 1 }, { 0, 0, -1 }, { 0, 1, 0 }, { 0, -1, 0 }, { 1, 0, 0 }, { -1, 0, 0 } };
 	int32_t			   best = 0;
 	for ( int32_t i = 1; i < 6; i++ ) {
@@ -495,8 +495,8 @@ public:
 		const Q_Vector T = p.target;
 		const float	   h = T.z - GroundUnder( u->position.x, u->position.y );
 		// 6
-		const float vx = u->velocity.x;
-		const float vy = u->velocity.y;
+		const float	   vx = u->velocity.x;
+		const float	   vy = u->velocity.y;
 		if ( fabsf( vx ) < 1e-8f && fabsf( vy ) < 1e-8f ) {
 			return;
 		}
@@ -513,7 +513,7 @@ public:
 		}
 		const float t = ( -b - sqrtf( disc ) ) / ( 2.0f * a );
 		// 8
-		Q_Vector lead;
+		Q_Vector	lead;
 		lead.Set( T.x + vx * t, T.y + vy * t, 0.0f );
 		lead.z = GroundUnder( lead.x, lead.y ) + h;
 		lead.w = 1.0f;
@@ -567,8 +567,8 @@ public:
 			radius = t.start.Distance( t.end );
 		}
 		// 3
-		const float rect[4] = { ( t.start.x < t.end.x ? t.start.x : t.end.x ) - radius, ( t.start.y < t.end.y ? t.start.y : t.end.y ) - radius,
-								( t.start.x < t.end.x ? t.end.x : t.start.x ) + radius, ( t.start.y < t.end.y ? t.end.y : t.start.y ) + radius };
+		const float	  rect[4] = { ( t.start.x < t.end.x ? t.start.x : t.end.x ) - radius, ( t.start.y < t.end.y ? t.start.y : t.end.y ) - radius,
+								  ( t.start.x < t.end.x ? t.end.x : t.start.x ) + radius, ( t.start.y < t.end.y ? t.end.y : t.start.y ) + radius };
 		const int32_t pierceCount = s.weapon != -1 ? ProjectileWeapon::PierceCount( s.weapon ) : 0;
 		// 4
 		if ( g_UnitProximityIndex.IsInitialised() ) {
@@ -663,8 +663,7 @@ private:
 	}
 
 	static void Strike( EngineProjectile &p, Projectile &s, const ProjectileHitTest &t ) {
-		BaseObject *hitObject = t.unit != nullptr ? static_cast<BaseObject *>( t.unit )
-												  : ( t.object != nullptr ? static_cast<BaseObject *>( t.object ) : Resolve( t.buildingHandle ) );
+		BaseObject *hitObject = t.unit != nullptr ? static_cast<BaseObject *>( t.unit ) : ( t.object != nullptr ? static_cast<BaseObject *>( t.object ) : Resolve( t.buildingHandle ) );
 		// 1
 		FireProjectileEvent( p, hitObject, nullptr );
 		// 2

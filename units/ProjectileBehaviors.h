@@ -74,11 +74,11 @@ struct ProjectileHitTest {
 static constexpr float PROJECTILE_MAP_MARGIN = 0.1f;
 
 // Inside the map less its margin.
-bool IsInsideProjectileMargin( float x, float y );
+bool	IsInsideProjectileMargin( float x, float y );
 // The face of the coarse box nearest the hit point (+z, -z, +y, -y, +x, -x; a later face wins ties), turned.
-void ComputeHitNormal( const ProjectileHitTest &test, Q_Vector &out );
+void	ComputeHitNormal( const ProjectileHitTest &test, Q_Vector &out );
 // True without a target; false for a step of no length; else whether the step crossed the target's plane.
-bool HasProjectilePassedTarget( const BaseObject *target, const EngineProjectile &p );
+bool	HasProjectilePassedTarget( const BaseObject *target, const EngineProjectile &p );
 // Ground kind to impact material: 0 -> 3, 1 -> 5, 2 -> 2, 3 -> 8, 4 -> 3, 5 -> 12, others unchanged.
 int32_t TerrainKindToImpactMaterial( int32_t kind );
 

@@ -58,7 +58,7 @@ struct ProjectileHandleList {
 
 // What a definition tells the hit tests.
 struct ProjectileCollision {
-	int32_t shape = 0;	 // 0 sphere, 1 box, 2 point
+	int32_t shape = 0;	  // 0 sphere, 1 box, 2 point
 	float	size[3] = {}; // sphere radius in size[0]; box width, height, depth
 	bool	atBone = false;
 	int32_t bone = -1;
@@ -70,33 +70,33 @@ struct ProjectileCollision {
 };
 
 struct EngineProjectile {
-	int32_t				id = NO_ENGINE_PROJECTILE;
-	Projectile		   *gameSlot = nullptr; // null in presentation records
-	ProjectileCollision collision;
-	Q_Vector			target;
-	Q_Vector			velocity;
-	Q_Vector			position;
-	Q_Vector			previousPosition;
-	uint8_t				visible = 1;
-	float				fadeAlpha = 1.0f; // presentation: the fog's fade of the model and its effects
-	float				groundHeight = 0.0f;
-	float				previousGroundHeight = 0.0f;
-	uint8_t				hit = 0;
-	uint8_t				simulating = 1;
-	int32_t				impactMaterial = -1;
-	Q_Vector			impactNormal;
-	uint8_t				groundHit = 0;
-	uint32_t			targetHandle = 0xFFFFFFFFu;
-	float				homingTurnRate = 0.0f;
-	float				homingRange = 4.0f;
+	int32_t				 id = NO_ENGINE_PROJECTILE;
+	Projectile			*gameSlot = nullptr; // null in presentation records
+	ProjectileCollision	 collision;
+	Q_Vector			 target;
+	Q_Vector			 velocity;
+	Q_Vector			 position;
+	Q_Vector			 previousPosition;
+	uint8_t				 visible = 1;
+	float				 fadeAlpha = 1.0f; // presentation: the fog's fade of the model and its effects
+	float				 groundHeight = 0.0f;
+	float				 previousGroundHeight = 0.0f;
+	uint8_t				 hit = 0;
+	uint8_t				 simulating = 1;
+	int32_t				 impactMaterial = -1;
+	Q_Vector			 impactNormal;
+	uint8_t				 groundHit = 0;
+	uint32_t			 targetHandle = 0xFFFFFFFFu;
+	float				 homingTurnRate = 0.0f;
+	float				 homingRange = 4.0f;
 	ProjectileHandleList furtherTargets;
-	uint32_t			chainCount = 0;
+	uint32_t			 chainCount = 0;
 	ProjectileHandleList pierced;
-	int32_t				motionKind = 1; // 0 homing
-	float				horizontalSpeed = 0.0f;
-	uint8_t				tinted = 0;
-	Q_Color				tint;
-	uint8_t				alternative = 0; // flies the weapon's alternative definition
+	int32_t				 motionKind = 1; // 0 homing
+	float				 horizontalSpeed = 0.0f;
+	uint8_t				 tinted = 0;
+	Q_Color				 tint;
+	uint8_t				 alternative = 0; // flies the weapon's alternative definition
 };
 
 // An impact response's presentation: the effect and the sound it plays (-1 none).
@@ -113,27 +113,27 @@ public:
 	virtual ~ProjectileEngine() = default;
 
 	// Sets the system up with the generator every random choice draws from.
-	virtual bool Init( Q_Random *random ) = 0;
-	virtual void Shutdown() = 0;
+	virtual bool			  Init( Q_Random *random ) = 0;
+	virtual void			  Shutdown() = 0;
 	// Installs a behaviour at a hook (0..13); the engine keeps the pointer.
-	virtual void SetBehavior( int32_t hook, ProjectileBehavior *behavior ) = 0;
+	virtual void			  SetBehavior( int32_t hook, ProjectileBehavior *behavior ) = 0;
 	// The new projectile's id, or NO_ENGINE_PROJECTILE when the definition cannot be had or the pool is full.
-	virtual int32_t Create( int32_t definition, const Q_Vector &start, const Q_Vector &target, uint32_t time ) = 0;
+	virtual int32_t			  Create( int32_t definition, const Q_Vector &start, const Q_Vector &target, uint32_t time ) = 0;
 	// The simulation record of a live projectile; null when it has ended.
 	virtual EngineProjectile *Find( int32_t id ) = 0;
 	// Ends the projectile (hook 10 first); nothing for an id that has ended.
-	virtual void Destroy( int32_t id ) = 0;
-	virtual void Update( uint32_t time ) = 0;
-	virtual void Interpolate( uint32_t time ) = 0;
-	virtual void Render() = 0;
+	virtual void			  Destroy( int32_t id ) = 0;
+	virtual void			  Update( uint32_t time ) = 0;
+	virtual void			  Interpolate( uint32_t time ) = 0;
+	virtual void			  Render() = 0;
 	// Ends every projectile.
-	virtual void Reset() = 0;
+	virtual void			  Reset() = 0;
 	// The launch velocity again, after the target moved.
-	virtual void RecomputeTrajectory( EngineProjectile &p ) = 0;
+	virtual void			  RecomputeTrajectory( EngineProjectile &p ) = 0;
 	// The response of the projectile's definition to a material, or its default; false without a definition.
-	virtual bool GetImpactResponse( const EngineProjectile &p, int32_t material, ProjectileImpactView &out ) = 0;
+	virtual bool			  GetImpactResponse( const EngineProjectile &p, int32_t material, ProjectileImpactView &out ) = 0;
 	// The simulation records in list order.
-	virtual void AddToStateHash( StateHash &hash ) const = 0;
+	virtual void			  AddToStateHash( StateHash &hash ) const = 0;
 };
 
 // Installed by the effects at start-up (or by a test); null: no shot flies.

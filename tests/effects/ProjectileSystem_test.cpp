@@ -20,19 +20,19 @@ public:
 	void	 Apply( Q_Projectile &p ) override {
 		calls++;
 		if ( hitBelow && p.simulating && p.position.z < floor ) {
-			p.hit = 1;
-			p.impactMaterial = surface;
+				p.hit = 1;
+				p.impactMaterial = surface;
 		}
 	}
 };
 
 class ProjectileSystemTest : public ::testing::Test {
 protected:
-	Q_ProjectileSystem		   system;
-	Q_Random				   random;
-	Q_ProjectileDefinition	   straight;
-	Q_ProjectileDefinition	   ballistic;
-	std::vector<Q_Projectile>  none;
+	Q_ProjectileSystem		  system;
+	Q_Random				  random;
+	Q_ProjectileDefinition	  straight;
+	Q_ProjectileDefinition	  ballistic;
+	std::vector<Q_Projectile> none;
 
 	void SetUp() override {
 		BuildSinCosTables();

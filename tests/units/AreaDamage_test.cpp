@@ -40,7 +40,7 @@ TEST_F( AreaDamageTest, PlayersDistanceAndFalloffDecideEachShare ) {
 }
 
 TEST_F( AreaDamageTest, NothingHappensWithoutDamageARowOrARadius ) {
-	Unit		*victim = Place( 1, 30.0f, 30.0f );
+	Unit	   *victim = Place( 1, 30.0f, 30.0f );
 	const float full = victim->GetHealth();
 	ApplyAreaDamage( nullptr, victim->position, 0.0f, BOULDER, 1000 );
 	ApplyAreaDamage( nullptr, victim->position, 10.0f, 99, 1000 );

@@ -38,8 +38,18 @@ struct ProjectileRecorder {
 
 class ProjectileFixture : public CombatFixture {
 protected:
-	enum Definition : int32_t { ARROW_DEF = 0, BOULDER_DEF = 1, BOLT_DEF = 2 };
-	enum Weapon : int32_t { ARROW = 4, BOULDER = 5, PIERCER = 6, CHAIN = 7, NUM_WEAPONS = 8 };
+	enum Definition : int32_t {
+		ARROW_DEF = 0,
+		BOULDER_DEF = 1,
+		BOLT_DEF = 2
+	};
+	enum Weapon : int32_t {
+		ARROW = 4,
+		BOULDER = 5,
+		PIERCER = 6,
+		CHAIN = 7,
+		NUM_WEAPONS = 8
+	};
 
 	TestProjectileEngine engine;
 	ProjectileRecorder	 recorder;

@@ -74,10 +74,10 @@ TEST_F( ProjectileManagerTest, ALaunchThatFiresNothingLeavesTheSlotFree ) {
 }
 
 TEST_F( ProjectileManagerTest, LaunchStoresTheSlotFieldsAndClaimForLoadTakesOnlyFreeSlots ) {
-	Unit		*archer = Place( 0, 10.0f, 10.0f );
-	Unit		*target = Place( 1, 20.0f, 10.0f );
-	Projectile	*owned = Shoot( ARROW, archer, target, 6.0f, 500 );
-	Projectile	*scripted = LaunchAt( ARROW, Q_Vector( 10.0f, 20.0f, 1.0f ), 1 );
+	Unit	   *archer = Place( 0, 10.0f, 10.0f );
+	Unit	   *target = Place( 1, 20.0f, 10.0f );
+	Projectile *owned = Shoot( ARROW, archer, target, 6.0f, 500 );
+	Projectile *scripted = LaunchAt( ARROW, Q_Vector( 10.0f, 20.0f, 1.0f ), 1 );
 	ASSERT_NE( owned, nullptr );
 	ASSERT_NE( scripted, nullptr );
 	EXPECT_EQ( owned->owner, archer->GetHandleWord() );
@@ -136,10 +136,10 @@ TEST_F( ProjectileManagerTest, AnArcherKillsATargetInRangeByDirectHits ) {
 }
 
 TEST_F( ProjectileManagerTest, NeverTheOwnerNorItsAlliesUnlessTheShotHasNoOwner ) {
-	Unit *archer = Place( 0, 10.0f, 10.0f );
-	Unit *own = Place( 0, 13.0f, 10.0f );
-	Unit *ally = Place( 2, 16.0f, 10.0f );
-	Unit *enemy = Place( 1, 19.0f, 10.0f );
+	Unit	   *archer = Place( 0, 10.0f, 10.0f );
+	Unit	   *own = Place( 0, 13.0f, 10.0f );
+	Unit	   *ally = Place( 2, 16.0f, 10.0f );
+	Unit	   *enemy = Place( 1, 19.0f, 10.0f );
 	const float full = own->GetHealth();
 	ASSERT_NE( Shoot( ARROW, archer, enemy, 10.0f ), nullptr );
 	StepUntilIdle();
@@ -214,8 +214,8 @@ TEST_F( ProjectileManagerTest, AStandingTargetKeepsTheAimPointAndALeadBeyondRang
 }
 
 TEST_F( ProjectileManagerTest, TheHomingBoltTakesTheTurnRateAndRangeOfItsRow ) {
-	Unit *archer = Place( 0, 10.0f, 10.0f );
-	Unit *target = Place( 1, 20.0f, 10.0f );
+	Unit				   *archer = Place( 0, 10.0f, 10.0f );
+	Unit				   *target = Place( 1, 20.0f, 10.0f );
 	const EngineProjectile *p = engine.Find( Shoot( CHAIN, archer, target, 1.0f )->engine );
 	EXPECT_EQ( p->homingTurnRate, 180.0f );
 	EXPECT_EQ( p->homingRange, 4.0f );
@@ -276,11 +276,11 @@ TEST_F( ProjectileManagerTest, ChainDamageFallsOffByChainCountNeverBelowZero ) {
 }
 
 TEST_F( ProjectileManagerTest, AChainJumpWhoseNextTargetIsGoneIsDropped ) {
-	Unit		*archer = Place( 0, 10.0f, 10.0f );
-	Unit		*first = Place( 1, 16.0f, 10.0f );
-	Unit		*second = Place( 1, 16.0f, 16.0f );
-	const uint32_t secondHandle = second->GetHandleWord();
-	Projectile	*s = Shoot( CHAIN, archer, first, 20.0f );
+	Unit			 *archer = Place( 0, 10.0f, 10.0f );
+	Unit			 *first = Place( 1, 16.0f, 10.0f );
+	Unit			 *second = Place( 1, 16.0f, 16.0f );
+	const uint32_t	  secondHandle = second->GetHandleWord();
+	Projectile		 *s = Shoot( CHAIN, archer, first, 20.0f );
 	EngineProjectile *p = engine.Find( s->engine );
 	p->furtherTargets.Append( first->GetHandleWord() );
 	p->furtherTargets.Append( secondHandle );
@@ -308,13 +308,13 @@ TEST_F( ProjectileManagerTest, LeavingTheMapMarginFreesTheSlotAndFiresTheTrigger
 }
 
 TEST_F( ProjectileManagerTest, ABoulderStrikingTheGroundSpreadsItsDamageByDistance ) {
-	Unit *at0 = Place( 1, 30.0f, 30.0f );
-	Unit *at2 = Place( 1, 32.0f, 30.0f );
-	Unit *at4 = Place( 1, 34.0f, 30.0f );
-	Unit *catapult = Place( 0, 10.0f, 30.0f );
+	Unit	   *at0 = Place( 1, 30.0f, 30.0f );
+	Unit	   *at2 = Place( 1, 32.0f, 30.0f );
+	Unit	   *at4 = Place( 1, 34.0f, 30.0f );
+	Unit	   *catapult = Place( 0, 10.0f, 30.0f );
 	const float full = at0->GetHealth();
 	// a boulder dropped onto the ground at the first unit's feet, 20 damage over a second
-	Q_Vector start( 30.0f, 30.0f, 5.0f );
+	Q_Vector	start( 30.0f, 30.0f, 5.0f );
 	ASSERT_NE( g_ProjectileManager.LaunchProjectile( BOULDER, Q_Vector( 30.0f, 30.0f, 0.0f ), start, 0, catapult, 20.0f, 1000, false ),
 			   nullptr );
 	for ( int32_t i = 0; i < 40 && g_ProjectileManager.GetUsedCount() > 0; i++ ) {

@@ -13,11 +13,11 @@
 #include "units/ProjectileEngine.h"
 
 struct TestProjectileDefinition {
-	bool				ballistic = false;
-	float				speed = 10.0f;
-	uint32_t			lifetimeMs = 10000;
-	ProjectileCollision collision;
-	int32_t				motionKind = 1;
+	bool				 ballistic = false;
+	float				 speed = 10.0f;
+	uint32_t			 lifetimeMs = 10000;
+	ProjectileCollision	 collision;
+	int32_t				 motionKind = 1;
 	ProjectileImpactView impact;
 };
 
@@ -128,7 +128,7 @@ public:
 	}
 	void Update( uint32_t time ) override {
 		for ( size_t i = 0; i < live.size(); ) {
-			Record					 &r = live[i];
+			Record						   &r = live[i];
 			const TestProjectileDefinition &d = definitions[r.definition];
 			if ( r.dead || time - r.start > d.lifetimeMs ) {
 				Remove( i );
