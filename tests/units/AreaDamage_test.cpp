@@ -1,4 +1,5 @@
 #include "ProjectileFixture.h"
+#include "base/Q_SinTable.h"
 #include "units/ProjectileBehaviors.h"
 
 using AreaDamageTest = ProjectileFixture;
@@ -85,6 +86,7 @@ TEST_F( AreaDamageTest, ABuildingIsMeasuredToItsPositionAndAlliesAndTheInvulnera
 }
 
 TEST( ProjectileHitNormal, TheNearestFaceWinsAndALaterFaceWinsTies ) {
+	BuildSinCosTables();
 	struct Case {
 		const char *name;
 		Q_Vector	hit;
