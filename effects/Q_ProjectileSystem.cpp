@@ -118,7 +118,7 @@ void Q_Projectile::Reset() {
 /* ==== Q_ProjectileSystem ==== */
 
 Q_ProjectileSystem::Q_ProjectileSystem()
-	: random( nullptr ), gravity( DEFAULT_GRAVITY ), nextId( 0 ), commandRunner( nullptr ), records( nullptr ), freeHead( -1 ),
+	: random( nullptr ), gravity( DEFAULT_GRAVITY ), nextId( 0 ), commandRunner( nullptr ), definitionArchive( nullptr ), records( nullptr ), freeHead( -1 ),
 	  liveHead( -1 ), liveTail( -1 ), liveCount( 0 ) {
 	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
 		callbacks[i] = DefaultFor( i );
@@ -170,6 +170,34 @@ void Q_ProjectileSystem::SetDefinition( int32_t index, const Q_ProjectileDefinit
 
 void Q_ProjectileSystem::ClearDefinitions() {
 	definitions.clear();
+	loaded.clear();
+}
+
+/*
+================
+Q_ProjectileSystem::AcquireDefinition
+
+The table's definition, else the archive entry of that index read once and kept; null when neither has one.
+================
+*/
+const Q_ProjectileDefinition *Q_ProjectileSystem::AcquireDefinition( int32_t index ) {
+	if ( index < 0 || index > 0xFFFF ) {
+		return nullptr;
+	}
+	const size_t i = static_cast<size_t>( index );
+	if ( i < definitions.size() && definitions[i] != nullptr ) {
+		return definitions[i];
+	}
+	if ( definitionArchive == nullptr ) {
+		return nullptr;
+	}
+	std::unique_ptr<Q_ProjectileDefinition> d( new Q_ProjectileDefinition() );
+	if ( !d->LoadFromArchive( index, definitionArchive ) ) {
+		return nullptr;
+	}
+	SetDefinition( index, d.get() );
+	loaded.push_back( std::move( d ) );
+	return definitions[i];
 }
 
 float Q_ProjectileSystem::Rand() {
@@ -212,11 +240,8 @@ Two records: the simulation record gets the next id, its presentation record the
 ================
 */
 int32_t Q_ProjectileSystem::CreateProjectile( const Q_Vector &origin, int32_t index, uint32_t startTime, const Q_Vector &target ) {
-	if ( index < 0 || static_cast<size_t>( index ) >= definitions.size() || definitions[static_cast<size_t>( index )] == nullptr ) {
-		return -1;
-	}
-	const Q_ProjectileDefinition *definition = definitions[static_cast<size_t>( index )];
-	if ( definition->lifetimeMs == 0 || definition->motionKeys.empty() ) {
+	const Q_ProjectileDefinition *definition = AcquireDefinition( index );
+	if ( definition == nullptr || definition->lifetimeMs == 0 || definition->motionKeys.empty() ) {
 		return -1;
 	}
 	const int32_t a = TakeRecord();

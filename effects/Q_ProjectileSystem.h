@@ -2,8 +2,10 @@
 #define EFFECTS_Q_PROJECTILESYSTEM_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "base/Q_File.h"
 #include "base/Q_Vector.h"
 #include "units/ProjectileEngine.h"
 
@@ -84,7 +86,8 @@ struct Q_ProjectileEvent {
 };
 
 struct Q_ProjectileDefinition {
-	uint32_t						   lifetimeMs = 1000;
+	uint32_t						   lifetimeMs = 4000;
+	int32_t							   archiveIndex = -1;
 	std::vector<Q_ProjectileMotionKey> motionKeys;		// in time order
 	int32_t							   visualKind = -1; // -1 none, 0 model, 1 effect
 	// collision block
@@ -101,6 +104,10 @@ struct Q_ProjectileDefinition {
 	std::vector<Q_ProjectileImpact>	   impacts;
 	std::vector<Q_ProjectileEvent>	   events;
 
+	// Reads a "PROJ" chunk file (versions 1 to 6) and closes it; true only when everything was read.
+	bool					  Load( Q_File &file );
+	// Load of an archive entry; the entry index is kept on success.
+	bool					  LoadFromArchive( int32_t index, Q_ArchiveHandle archive );
 	// The record for a surface kind, or the default.
 	const Q_ProjectileImpact &FindImpact( int32_t surfaceKind ) const;
 	// The ground clearance of the shape: radius, half diagonal or 0.
@@ -199,7 +206,10 @@ public:
 	void SetCallback( Q_ProjectileCallback *callback, int32_t slot );
 	// The definition table: index -> definition, owned by the caller until it is cleared.
 	void SetDefinition( int32_t index, const Q_ProjectileDefinition *definition );
+	// Forgets the table and the definitions read from the archive.
 	void ClearDefinitions();
+	// The projectiles archive: a definition the table does not hold is read from its entry of that index.
+	void SetArchive( Q_ArchiveHandle archive ) { definitionArchive = archive; }
 	void SetCommandRunner( Q_ProjectileCommandRunner runner ) { commandRunner = runner; }
 
 	// The new projectile's id; -1 when the definition is missing or the pool is full.
@@ -248,6 +258,7 @@ private:
 	void			Die( Q_Projectile &p );
 	void			RunEvents( Q_Projectile &p );
 	void			RunCommand( int32_t kind, uint32_t size, const uint8_t *command, Q_Projectile &p );
+	const Q_ProjectileDefinition *AcquireDefinition( int32_t index );
 	void			SyncPresentation( Q_Projectile &p );
 	static uint32_t ElapsedAt( const Q_Projectile &p, uint32_t now );
 
@@ -257,6 +268,8 @@ private:
 	Q_ProjectileCallback					   *callbacks[NUM_SLOTS];
 	Q_ProjectileCommandRunner					commandRunner;
 	std::vector<const Q_ProjectileDefinition *> definitions;
+	std::vector<std::unique_ptr<Q_ProjectileDefinition>> loaded;
+	Q_ArchiveHandle						 definitionArchive;
 	Q_Projectile							   *records;
 	int32_t										freeHead;
 	int32_t										liveHead;

@@ -1,0 +1,138 @@
+#include "tools/ProjectileWriter.h"
+
+#include <cstring>
+
+#include "tools/ByteSink.h"
+
+namespace {
+
+void WriteCommand( ByteSink &out, const std::vector<uint8_t> &command ) {
+	out.U32( static_cast<uint32_t>( command.size() ) );
+	out.Bytes( command.data(), command.size() );
+}
+
+void WriteImpact( ByteSink &out, const ProjectileImpactForm &i ) {
+	out.U32( static_cast<uint32_t>( i.surfaceKind ) );
+	out.U32( static_cast<uint32_t>( i.commandKind ) );
+	WriteCommand( out, i.command );
+	out.U32( 0 ); // value A
+	out.U32( 0 ); // value B
+	out.U32( static_cast<uint32_t>( i.sound ) );
+	out.U32( static_cast<uint32_t>( i.effect ) );
+	out.U32( static_cast<uint32_t>( i.mark ) );
+	for ( float f : i.fade ) {
+		out.F32( f );
+	}
+	out.Bytes( i.options, 6 );
+	out.U32( static_cast<uint32_t>( i.response ) );
+	switch ( i.response ) {
+	case 0:
+		out.F32( i.parameters[0] );
+		out.F32( i.parameters[1] );
+		out.U32( static_cast<uint32_t>( i.parameters[2] ) );
+		out.U32( static_cast<uint32_t>( i.parameters[3] ) );
+		break;
+	case 1:
+		out.F32( i.parameters[0] );
+		out.F32( i.parameters[1] );
+		out.U32( static_cast<uint32_t>( i.parameters[2] ) );
+		out.U32( static_cast<uint32_t>( i.parameters[3] ) );
+		out.F32( i.parameters[4] );
+		out.F32( i.parameters[5] );
+		break;
+	case 2:
+		out.U32( static_cast<uint32_t>( static_cast<int32_t>( i.parameters[0] ) ) );
+		break;
+	case 3:
+		out.U32( static_cast<uint32_t>( i.parameters[0] ) );
+		out.U32( static_cast<uint32_t>( i.parameters[1] ) );
+		break;
+	default:
+		break;
+	}
+}
+
+} // namespace
+
+/*
+============
+WriteProjectileDefinition
+============
+*/
+std::vector<uint8_t> WriteProjectileDefinition( const ProjectileDefinitionForm &form ) {
+	ByteSink out;
+	out.ChunkHeader( "PROJ", 6.0f );
+	out.U32( form.lifetimeMs );
+	out.U32( static_cast<uint32_t>( form.motionKeys.size() ) );
+	for ( const ProjectileMotionKeyForm &k : form.motionKeys ) {
+		out.F32( static_cast<float>( k.timeMs ) );
+		out.U32( 1 );
+		out.U32( static_cast<uint32_t>( k.type ) );
+		out.F32( k.speed );
+		out.F32( k.speedSpread );
+		if ( k.type == 0 ) {
+			out.U8( k.useLaunchAngle );
+			out.F32( k.variation );
+		} else if ( k.type == 3 ) {
+			out.U32( 0 );
+			out.U32( 0 );
+		} else if ( k.type == 4 ) {
+			out.U32( k.turnRate );
+		}
+	}
+	// visual keys
+	if ( form.visualKind == -1 ) {
+		out.U32( 0 );
+	} else {
+		out.U32( 1 );
+		out.F32( 0.0f );
+		out.U32( 1 );
+		out.U32( static_cast<uint32_t>( form.visualKind ) );
+		if ( form.visualKind == 0 || form.visualKind == 1 ) {
+			out.U32( static_cast<uint32_t>( form.visualId ) );
+		}
+		out.F32( 1.0f );
+		out.F32( 0.0f );
+		out.U32( 0 );
+	}
+	out.U32( 0 ); // transform keys
+	// collision block
+	out.U32( static_cast<uint32_t>( form.shape ) );
+	if ( form.shape == 0 ) {
+		out.F32( form.size[0] );
+	} else if ( form.shape == 1 ) {
+		for ( float s : form.size ) {
+			out.F32( s );
+			out.U32( 0 );
+			out.U32( 0 );
+		}
+	}
+	out.U8( form.atAttachment );
+	out.U32( static_cast<uint32_t>( form.attachment ) );
+	out.U8( form.hitOptions[0] );
+	out.U32( form.impactsBase );
+	out.U32( form.impactsSpread );
+	for ( int i = 0; i < 4; i++ ) {
+		out.U32( 0 );
+	}
+	out.Bytes( &form.hitOptions[1], 5 );
+	WriteImpact( out, form.defaultImpact );
+	out.U32( static_cast<uint32_t>( form.impacts.size() ) );
+	for ( const ProjectileImpactForm &i : form.impacts ) {
+		WriteImpact( out, i );
+	}
+	out.U32( static_cast<uint32_t>( form.events.size() ) );
+	for ( const ProjectileEventForm &e : form.events ) {
+		out.U32( static_cast<uint32_t>( e.commandKind ) );
+		WriteCommand( out, e.command );
+		out.U32( static_cast<uint32_t>( e.trigger ) );
+		if ( e.trigger == 2 ) {
+			out.F32( e.base );
+			out.F32( e.spread );
+		} else if ( e.trigger == 0 || e.trigger == 1 ) {
+			out.U32( static_cast<uint32_t>( static_cast<int32_t>( e.base ) ) );
+			out.U32( static_cast<uint32_t>( static_cast<int32_t>( e.spread ) ) );
+		}
+	}
+	return out.bytes;
+}
