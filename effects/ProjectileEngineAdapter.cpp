@@ -1,5 +1,6 @@
 #include "effects/ProjectileEngineAdapter.h"
 
+#include "app/ResourceArchives.h"
 #include "units/ProjectileBehaviors.h"
 
 namespace {
@@ -7,6 +8,7 @@ SystemProjectileEngine s_SystemEngine( g_ProjectileSystem );
 }
 
 void InstallProjectileEngine() {
+	g_ProjectileSystem.SetArchive( g_ResourceArchives[ARCHIVE_PROJECTILES] );
 	g_ProjectileEngine = &s_SystemEngine;
 }
 
@@ -28,6 +30,8 @@ bool SystemProjectileEngine::Init( Q_Random *random ) {
 
 void SystemProjectileEngine::Shutdown() {
 	system.RemoveAll();
+	system.ClearDefinitions();
+	system.SetArchive( nullptr );
 }
 
 void SystemProjectileEngine::SetBehavior( int32_t hook, ProjectileBehavior *behavior ) {

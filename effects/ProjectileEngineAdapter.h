@@ -49,7 +49,8 @@ private:
 	Hook				hooks[Q_ProjectileSystem::NUM_SLOTS];
 };
 
-// Installs the engine over g_ProjectileSystem as g_ProjectileEngine (start-up, before the projectile manager).
+// Installs the engine over g_ProjectileSystem as g_ProjectileEngine, its definitions read from the projectiles
+// archive (start-up, after the archives and before the projectile manager).
 void InstallProjectileEngine();
 
 #endif

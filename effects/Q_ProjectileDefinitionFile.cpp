@@ -40,38 +40,38 @@ bool ReadResponse( Q_ByteReader &r, Q_ProjectileImpact &impact ) {
 	impact.SetResponse( kind );
 	uint32_t u0 = 0, u1 = 0;
 	switch ( kind ) {
-	case Q_ProjectileImpact::BOUNCE:
-		if ( !r.ReadFloat( impact.parameters[0] ) || !r.ReadFloat( impact.parameters[1] ) || !r.ReadU32( u0 ) || !r.ReadU32( u1 ) ) {
-			return false;
+		case Q_ProjectileImpact::BOUNCE:
+			if ( !r.ReadFloat( impact.parameters[0] ) || !r.ReadFloat( impact.parameters[1] ) || !r.ReadU32( u0 ) || !r.ReadU32( u1 ) ) {
+				return false;
+			}
+			impact.parameters[2] = static_cast<float>( u0 );
+			impact.parameters[3] = static_cast<float>( u1 );
+			return true;
+		case Q_ProjectileImpact::SKID:
+			if ( !r.ReadFloat( impact.parameters[0] ) || !r.ReadFloat( impact.parameters[1] ) || !r.ReadU32( u0 ) || !r.ReadU32( u1 ) ||
+				 !r.ReadFloat( impact.parameters[4] ) || !r.ReadFloat( impact.parameters[5] ) ) {
+				return false;
+			}
+			impact.parameters[2] = static_cast<float>( u0 );
+			impact.parameters[3] = static_cast<float>( u1 );
+			return true;
+		case Q_ProjectileImpact::STOP: {
+			int32_t stop = -1;
+			if ( !r.ReadS32( stop ) ) {
+				return false;
+			}
+			impact.parameters[0] = static_cast<float>( stop );
+			return true;
 		}
-		impact.parameters[2] = static_cast<float>( u0 );
-		impact.parameters[3] = static_cast<float>( u1 );
-		return true;
-	case Q_ProjectileImpact::SKID:
-		if ( !r.ReadFloat( impact.parameters[0] ) || !r.ReadFloat( impact.parameters[1] ) || !r.ReadU32( u0 ) || !r.ReadU32( u1 ) ||
-			 !r.ReadFloat( impact.parameters[4] ) || !r.ReadFloat( impact.parameters[5] ) ) {
-			return false;
-		}
-		impact.parameters[2] = static_cast<float>( u0 );
-		impact.parameters[3] = static_cast<float>( u1 );
-		return true;
-	case Q_ProjectileImpact::STOP: {
-		int32_t stop = -1;
-		if ( !r.ReadS32( stop ) ) {
-			return false;
-		}
-		impact.parameters[0] = static_cast<float>( stop );
-		return true;
-	}
-	case Q_ProjectileImpact::SCATTER:
-		if ( !r.ReadU32( u0 ) || !r.ReadU32( u1 ) ) {
-			return false;
-		}
-		impact.parameters[0] = static_cast<float>( u0 );
-		impact.parameters[1] = static_cast<float>( u1 );
-		return true;
-	default:
-		return true;
+		case Q_ProjectileImpact::SCATTER:
+			if ( !r.ReadU32( u0 ) || !r.ReadU32( u1 ) ) {
+				return false;
+			}
+			impact.parameters[0] = static_cast<float>( u0 );
+			impact.parameters[1] = static_cast<float>( u1 );
+			return true;
+		default:
+			return true;
 	}
 }
 
@@ -123,26 +123,26 @@ bool ReadPackedImpact( Q_ByteReader &r, Q_ProjectileImpact &impact ) {
 		return f;
 	};
 	switch ( words[7] ) {
-	case Q_ProjectileImpact::BOUNCE:
-	case Q_ProjectileImpact::SKID:
-		impact.parameters[0] = asFloat( parameters[0] );
-		impact.parameters[1] = asFloat( parameters[1] );
-		impact.parameters[2] = static_cast<float>( parameters[2] );
-		impact.parameters[3] = static_cast<float>( parameters[3] );
-		if ( words[7] == Q_ProjectileImpact::SKID ) {
-			impact.parameters[4] = asFloat( parameters[4] );
-			impact.parameters[5] = asFloat( parameters[5] );
-		}
-		break;
-	case Q_ProjectileImpact::STOP:
-		impact.parameters[0] = static_cast<float>( static_cast<int32_t>( parameters[0] ) );
-		break;
-	case Q_ProjectileImpact::SCATTER:
-		impact.parameters[0] = static_cast<float>( parameters[0] );
-		impact.parameters[1] = static_cast<float>( parameters[1] );
-		break;
-	default:
-		break;
+		case Q_ProjectileImpact::BOUNCE:
+		case Q_ProjectileImpact::SKID:
+			impact.parameters[0] = asFloat( parameters[0] );
+			impact.parameters[1] = asFloat( parameters[1] );
+			impact.parameters[2] = static_cast<float>( parameters[2] );
+			impact.parameters[3] = static_cast<float>( parameters[3] );
+			if ( words[7] == Q_ProjectileImpact::SKID ) {
+				impact.parameters[4] = asFloat( parameters[4] );
+				impact.parameters[5] = asFloat( parameters[5] );
+			}
+			break;
+		case Q_ProjectileImpact::STOP:
+			impact.parameters[0] = static_cast<float>( static_cast<int32_t>( parameters[0] ) );
+			break;
+		case Q_ProjectileImpact::SCATTER:
+			impact.parameters[0] = static_cast<float>( parameters[0] );
+			impact.parameters[1] = static_cast<float>( parameters[1] );
+			break;
+		default:
+			break;
 	}
 	return true;
 }

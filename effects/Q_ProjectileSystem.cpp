@@ -48,6 +48,14 @@ Q_ProjectileCallback *DefaultFor( int32_t slot ) {
 	}
 }
 
+// A float as an unsigned count: at least 0, at most the largest float below 2^32 (file values may be anything).
+uint32_t ToUnsigned( float v ) {
+	if ( !( v > 0.0f ) ) {
+		return 0u;
+	}
+	return v < 4294967040.0f ? static_cast<uint32_t>( v ) : 4294967040u;
+}
+
 // The angle between two directions in radians, 0..pi; 0 when either is zero.
 float AngleBetween( const Q_Vector &a, const Q_Vector &b ) {
 	const float la = a.GetLength();
@@ -205,12 +213,16 @@ float Q_ProjectileSystem::Rand() {
 }
 
 int32_t Q_ProjectileSystem::VariedInt( float base, float spread ) {
-	return static_cast<int32_t>( base + Rand() * spread + 0.5f );
+	const float v = base + Rand() * spread + 0.5f;
+	if ( !( v > -2147483520.0f ) ) {
+		return -2147483520;
+	}
+	return v < 2147483520.0f ? static_cast<int32_t>( v ) : 2147483520;
 }
 
 uint32_t Q_ProjectileSystem::VariedUnsigned( float base, float spread ) {
 	const float v = base + Rand() * spread + 0.5f;
-	return v > 0.0f ? static_cast<uint32_t>( v ) : 0u;
+	return ToUnsigned( v );
 }
 
 int32_t Q_ProjectileSystem::TakeRecord() {
@@ -657,7 +669,7 @@ void Q_ProjectileSystem::HandleImpact( Q_Projectile &p ) {
 			}
 			KeepAboveGround( p );
 			const float	   limit = r.parameters[3] * p.impact.randomA + r.parameters[2] + 0.5f;
-			const uint32_t bounceLimit = limit > 0.0f ? static_cast<uint32_t>( limit ) : 0u;
+			const uint32_t bounceLimit = ToUnsigned( limit );
 			p.bounceCount++;
 			if ( p.bounceCount > bounceLimit ) {
 				p.state = 4;
@@ -695,7 +707,7 @@ void Q_ProjectileSystem::HandleImpact( Q_Projectile &p ) {
 			break;
 		}
 		case Q_ProjectileImpact::STOP:
-			p.stopParameter = static_cast<int32_t>( r.parameters[0] );
+			p.stopParameter = r.parameters[0] > -2147483520.0f && r.parameters[0] < 2147483520.0f ? static_cast<int32_t>( r.parameters[0] ) : -1;
 			Call( ON_STOP, p );
 			break;
 		case Q_ProjectileImpact::SCATTER: {
@@ -769,11 +781,11 @@ void Q_ProjectileSystem::RunEvents( Q_Projectile &p ) {
 		bool run = false;
 		if ( e.kind == 0 ) {
 			const float	   v = e.base + e.spread * p.randoms[0] + 0.5f;
-			const uint32_t T = ( v > 0.0f ? static_cast<uint32_t>( v ) : 0u ) * 1000u;
+			const uint32_t T = ToUnsigned( v ) * 1000u;
 			run = p.previousElapsed <= T && T <= p.elapsed;
 		} else if ( e.kind == 1 ) {
 			const float	   v = e.base + e.spread * p.randoms[1] + 0.5f;
-			const uint32_t P = ( v > 0.0f ? static_cast<uint32_t>( v ) : 0u ) * 1000u;
+			const uint32_t P = ToUnsigned( v ) * 1000u;
 			// a period that rounds to 0 never fires
 			run = P > 0 && p.previousElapsed / P < p.elapsed / P;
 		} else if ( e.kind == 2 ) {

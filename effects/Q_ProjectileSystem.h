@@ -235,46 +235,46 @@ public:
 	void AddToStateHash( StateHash &hash ) const;
 
 private:
-	float			Rand();
-	float			VariedFloat( float base, float spread ) { return base + Rand() * spread; }
-	int32_t			VariedInt( float base, float spread );
-	uint32_t		VariedUnsigned( float base, float spread );
-	void			Call( int32_t slot, Q_Projectile &p ) { callbacks[slot]->Apply( p ); }
-	int32_t			TakeRecord();
-	void			FreeRecord( int32_t index );
-	void			Release( int32_t index, int32_t previous );
-	bool			InitProjectile( Q_Projectile &p, const Q_ProjectileDefinition *definition, uint32_t startTime, const Q_Vector &target,
-									const Q_Vector &origin );
-	void			InitMotion( Q_Projectile &p );
-	bool			UpdateMotion( Q_Projectile &p, const Q_Projectile *source );
-	void			SetMotionKey( Q_Projectile &p, int32_t key );
-	void			InitImpactState( Q_Projectile &p );
-	void			Simulate( Q_Projectile &p, uint32_t now );
-	void			Integrate( Q_Projectile &p, float dt );
-	void			Steer( Q_Projectile &p, const Q_Vector &toward, float limitRadians );
-	void			TestCollisions( Q_Projectile &p );
-	void			HandleImpact( Q_Projectile &p );
-	void			KeepAboveGround( Q_Projectile &p );
-	void			Die( Q_Projectile &p );
-	void			RunEvents( Q_Projectile &p );
-	void			RunCommand( int32_t kind, uint32_t size, const uint8_t *command, Q_Projectile &p );
+	float						  Rand();
+	float						  VariedFloat( float base, float spread ) { return base + Rand() * spread; }
+	int32_t						  VariedInt( float base, float spread );
+	uint32_t					  VariedUnsigned( float base, float spread );
+	void						  Call( int32_t slot, Q_Projectile &p ) { callbacks[slot]->Apply( p ); }
+	int32_t						  TakeRecord();
+	void						  FreeRecord( int32_t index );
+	void						  Release( int32_t index, int32_t previous );
+	bool						  InitProjectile( Q_Projectile &p, const Q_ProjectileDefinition *definition, uint32_t startTime, const Q_Vector &target,
+												  const Q_Vector &origin );
+	void						  InitMotion( Q_Projectile &p );
+	bool						  UpdateMotion( Q_Projectile &p, const Q_Projectile *source );
+	void						  SetMotionKey( Q_Projectile &p, int32_t key );
+	void						  InitImpactState( Q_Projectile &p );
+	void						  Simulate( Q_Projectile &p, uint32_t now );
+	void						  Integrate( Q_Projectile &p, float dt );
+	void						  Steer( Q_Projectile &p, const Q_Vector &toward, float limitRadians );
+	void						  TestCollisions( Q_Projectile &p );
+	void						  HandleImpact( Q_Projectile &p );
+	void						  KeepAboveGround( Q_Projectile &p );
+	void						  Die( Q_Projectile &p );
+	void						  RunEvents( Q_Projectile &p );
+	void						  RunCommand( int32_t kind, uint32_t size, const uint8_t *command, Q_Projectile &p );
 	const Q_ProjectileDefinition *AcquireDefinition( int32_t index );
-	void			SyncPresentation( Q_Projectile &p );
-	static uint32_t ElapsedAt( const Q_Projectile &p, uint32_t now );
+	void						  SyncPresentation( Q_Projectile &p );
+	static uint32_t				  ElapsedAt( const Q_Projectile &p, uint32_t now );
 
-	Q_Random								   *random;
-	float										gravity;
-	int32_t										nextId;
-	Q_ProjectileCallback					   *callbacks[NUM_SLOTS];
-	Q_ProjectileCommandRunner					commandRunner;
-	std::vector<const Q_ProjectileDefinition *> definitions;
+	Q_Random											*random;
+	float												 gravity;
+	int32_t												 nextId;
+	Q_ProjectileCallback								*callbacks[NUM_SLOTS];
+	Q_ProjectileCommandRunner							 commandRunner;
+	std::vector<const Q_ProjectileDefinition *>			 definitions;
 	std::vector<std::unique_ptr<Q_ProjectileDefinition>> loaded;
-	Q_ArchiveHandle						 definitionArchive;
-	Q_Projectile							   *records;
-	int32_t										freeHead;
-	int32_t										liveHead;
-	int32_t										liveTail;
-	uint32_t									liveCount;
+	Q_ArchiveHandle										 definitionArchive;
+	Q_Projectile										*records;
+	int32_t												 freeHead;
+	int32_t												 liveHead;
+	int32_t												 liveTail;
+	uint32_t											 liveCount;
 };
 
 extern Q_ProjectileSystem g_ProjectileSystem;

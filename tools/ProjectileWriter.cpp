@@ -6,6 +6,21 @@
 
 namespace {
 
+// Counts and angles kept as floats, written as their 32-bit words (clamped into range).
+uint32_t AsU32( float v ) {
+	if ( !( v > 0.0f ) ) {
+		return 0u;
+	}
+	return v < 4294967040.0f ? static_cast<uint32_t>( v ) : 4294967040u;
+}
+
+uint32_t AsS32( float v ) {
+	if ( !( v > -2147483520.0f ) ) {
+		return static_cast<uint32_t>( -2147483520 );
+	}
+	return static_cast<uint32_t>( v < 2147483520.0f ? static_cast<int32_t>( v ) : 2147483520 );
+}
+
 void WriteCommand( ByteSink &out, const std::vector<uint8_t> &command ) {
 	out.U32( static_cast<uint32_t>( command.size() ) );
 	out.Bytes( command.data(), command.size() );
@@ -26,29 +41,29 @@ void WriteImpact( ByteSink &out, const ProjectileImpactForm &i ) {
 	out.Bytes( i.options, 6 );
 	out.U32( static_cast<uint32_t>( i.response ) );
 	switch ( i.response ) {
-	case 0:
-		out.F32( i.parameters[0] );
-		out.F32( i.parameters[1] );
-		out.U32( static_cast<uint32_t>( i.parameters[2] ) );
-		out.U32( static_cast<uint32_t>( i.parameters[3] ) );
-		break;
-	case 1:
-		out.F32( i.parameters[0] );
-		out.F32( i.parameters[1] );
-		out.U32( static_cast<uint32_t>( i.parameters[2] ) );
-		out.U32( static_cast<uint32_t>( i.parameters[3] ) );
-		out.F32( i.parameters[4] );
-		out.F32( i.parameters[5] );
-		break;
-	case 2:
-		out.U32( static_cast<uint32_t>( static_cast<int32_t>( i.parameters[0] ) ) );
-		break;
-	case 3:
-		out.U32( static_cast<uint32_t>( i.parameters[0] ) );
-		out.U32( static_cast<uint32_t>( i.parameters[1] ) );
-		break;
-	default:
-		break;
+		case 0:
+			out.F32( i.parameters[0] );
+			out.F32( i.parameters[1] );
+			out.U32( AsU32( i.parameters[2] ) );
+			out.U32( AsU32( i.parameters[3] ) );
+			break;
+		case 1:
+			out.F32( i.parameters[0] );
+			out.F32( i.parameters[1] );
+			out.U32( AsU32( i.parameters[2] ) );
+			out.U32( AsU32( i.parameters[3] ) );
+			out.F32( i.parameters[4] );
+			out.F32( i.parameters[5] );
+			break;
+		case 2:
+			out.U32( AsS32( i.parameters[0] ) );
+			break;
+		case 3:
+			out.U32( AsU32( i.parameters[0] ) );
+			out.U32( AsU32( i.parameters[1] ) );
+			break;
+		default:
+			break;
 	}
 }
 
@@ -130,8 +145,8 @@ std::vector<uint8_t> WriteProjectileDefinition( const ProjectileDefinitionForm &
 			out.F32( e.base );
 			out.F32( e.spread );
 		} else if ( e.trigger == 0 || e.trigger == 1 ) {
-			out.U32( static_cast<uint32_t>( static_cast<int32_t>( e.base ) ) );
-			out.U32( static_cast<uint32_t>( static_cast<int32_t>( e.spread ) ) );
+			out.U32( AsS32( e.base ) );
+			out.U32( AsS32( e.spread ) );
 		}
 	}
 	return out.bytes;

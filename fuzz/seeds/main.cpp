@@ -36,6 +36,7 @@
 #include "tools/MeshWriters.h"
 #include "tools/SampleData.h"
 #include "tools/SampleModels.h"
+#include "tools/SampleProjectiles.h"
 #include "tools/TerrainWriter.h"
 #include "tools/TextTableWriter.h"
 #include "tools/TextureWriters.h"
@@ -1027,6 +1028,13 @@ void PathingSaveSeeds() {
 	Seed( "pathing_save", "empty", empty.bytes );
 }
 
+// The sample projectile definitions, written at version 6.
+void ProjectileSeeds() {
+	for ( int n = 0; n < SAMPLE_NUM_PROJECTILES; n++ ) {
+		Seed( "projectile_definition", "sample" + std::to_string( n ), WriteProjectileDefinition( SampleProjectileForm( n ) ) );
+	}
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1057,5 +1065,6 @@ int main( int argc, char **argv ) {
 	UnitStateSeeds();
 	ModelRecordSeeds();
 	PathingSaveSeeds();
+	ProjectileSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

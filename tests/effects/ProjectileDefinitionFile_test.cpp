@@ -159,7 +159,7 @@ TEST( ProjectileDefinitionFile, BadFilesFailAndEveryShortFileFails ) {
 	// a command longer than the command area
 	ProjectileDefinitionForm f = FullForm();
 	f.impacts[0].command.assign( Q_ProjectileImpact::COMMAND_CAPACITY + 1, 0 );
-	Q_ProjectileDefinition	 d;
+	Q_ProjectileDefinition d;
 	EXPECT_FALSE( LoadBytes( WriteProjectileDefinition( f ), d ) );
 	for ( size_t n = 0; n < good.size(); n++ ) {
 		const std::vector<uint8_t> shorter( good.begin(), good.begin() + static_cast<std::ptrdiff_t>( n ) );
