@@ -103,6 +103,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
+								   : kind == "Projectiles" ? 4u // arrow, spear, boulder and bolt
 														 : 0u;
 		// clang-format on
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {
