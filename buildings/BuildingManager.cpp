@@ -2,6 +2,7 @@
 
 #include "buildings/Building.h"
 #include "buildings/BuildingCombatServices.h"
+#include "buildings/BuildingProjectileServices.h"
 #include "buildings/BuildingOrderAdapter.h"
 #include "buildings/BuildingPlacement.h"
 #include "buildings/BuildingTypeFields.h"
@@ -23,6 +24,7 @@ bool BuildingManager::Init() {
 	g_OrderBuildings = &g_BuildingOrderAdapter;
 	InstallBuildingPlacementServices();
 	InstallBuildingCombatServices();
+	InstallBuildingProjectileServices();
 	g_StateHashRegistry.Add( STATE_HASH_BUILDINGS, this );
 	initialised = true;
 	return true;
@@ -43,6 +45,7 @@ void BuildingManager::Kill() {
 	}
 	RemoveBuildingPlacementServices();
 	RemoveBuildingCombatServices();
+	RemoveBuildingProjectileServices();
 	for ( uint32_t i = 0; i < POOL_SIZE; i++ ) {
 		pool[i].Remove();
 	}
