@@ -878,10 +878,12 @@ void Q_ProjectileSystem::Advance( uint32_t now ) {
 			continue;
 		}
 		view->simulating = 0;
-		view->elapsed = ElapsedAt( *view, now );
-		if ( view->elapsed == view->previousElapsed ) {
+		// a render time at or before the last step (a paused or lagging clock) leaves the copy where it is
+		const uint32_t elapsed = ElapsedAt( *view, now );
+		if ( elapsed <= view->previousElapsed ) {
 			continue;
 		}
+		view->elapsed = elapsed;
 		const float dt = static_cast<float>( view->elapsed - view->previousElapsed ) / 1000.0f;
 		if ( UpdateMotion( *view, &records[i] ) ) {
 			ComputeLaunchVelocity( *view );

@@ -132,6 +132,10 @@ TEST_F( ProjectileSystemTest, APresentationStepMovesOnlyThePresentationRecordAnd
 	EXPECT_EQ( hit.calls, 0u );
 	EXPECT_NEAR( p->presentation->position.x, 1.5f, 1e-4f );
 	EXPECT_EQ( p->presentation->state, 1 );
+	// a render time behind the last step leaves the presentation record where the step put it
+	system.Update( 200 );
+	system.Advance( 150 );
+	EXPECT_EQ( p->presentation->position.x, p->position.x );
 	// the same game time twice: nothing is called
 	system.Update( 200 );
 	const uint32_t calls = hit.calls;
