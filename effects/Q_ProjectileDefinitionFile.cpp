@@ -11,10 +11,9 @@
 
 	Reading a "PROJ" projectile definition, file versions 1 to 6
 
-	Visual and transform keys are read and checked; the definition keeps the
-	first visual key's kind (the fade of a dying projectile needs it) and
-	nothing of the transform track. A command longer than the 1024-byte
-	command area fails the load.
+	Visual keys are read and checked; the definition keeps the first visual
+	key's kind (the fade of a dying projectile needs it). A command longer
+	than the 1024-byte command area fails the load.
 
 ===============================================================================
 */
@@ -215,16 +214,42 @@ bool ReadVisualKeys( Q_ByteReader &r, Q_ProjectileDefinition &d ) {
 	return true;
 }
 
-bool ReadTransformKeys( Q_ByteReader &r ) {
+bool ReadVector( Q_ByteReader &r, Q_Vector &v ) {
+	return r.ReadFloat( v.x ) && r.ReadFloat( v.y ) && r.ReadFloat( v.z ) && r.ReadFloat( v.w );
+}
+
+bool ReadRotation( Q_ByteReader &r, Q_Quaternion &q ) {
+	return r.ReadFloat( q.w ) && r.ReadFloat( q.x ) && r.ReadFloat( q.y ) && r.ReadFloat( q.z );
+}
+
+bool ReadTransformKeys( Q_ByteReader &r, Q_ProjectileDefinition &d ) {
 	uint32_t n = 0;
 	if ( !r.ReadCount( n, 8 + TRANSFORM_KEY_BYTES ) ) {
 		return false;
 	}
+	d.transformKeys.clear();
 	for ( uint32_t i = 0; i < n; i++ ) {
-		float	 time = 0.0f;
-		uint32_t version = 0;
-		if ( !r.ReadFloat( time ) || !r.ReadU32( version ) || version != 1 || !r.Skip( TRANSFORM_KEY_BYTES ) ) {
+		float					 time = 0.0f;
+		uint32_t				 version = 0;
+		Q_ProjectileTransformKey k;
+		if ( !r.ReadFloat( time ) || !r.ReadU32( version ) || version != 1 ) {
 			return false;
+		}
+		const bool ok = r.ReadU8( k.orientAlongPath ) && ReadVector( r, k.axisA ) && r.ReadFloat( k.speedA ) && ReadVector( r, k.axisAOther ) &&
+						r.ReadFloat( k.speedASpread ) && ReadRotation( r, k.rotation ) && ReadRotation( r, k.rotationSpread ) &&
+						ReadVector( r, k.axisB ) && r.ReadFloat( k.speedB ) && ReadVector( r, k.axisBOther ) && r.ReadFloat( k.speedBSpread ) &&
+						ReadVector( r, k.offset ) && ReadVector( r, k.offsetOther ) && r.ReadFloat( k.swirlRadius ) &&
+						r.ReadFloat( k.swirlRadiusSpread ) && r.ReadS32( k.swirlSpeed ) && r.ReadS32( k.swirlSpeedSpread ) &&
+						r.ReadS32( k.wobbleAngle ) && r.ReadS32( k.wobbleAngleSpread ) && r.ReadFloat( k.wobbleAmplitude ) &&
+						r.ReadFloat( k.wobbleAmplitudeSpread ) && r.ReadFloat( k.wobbleWavelength ) && r.ReadFloat( k.wobbleWavelengthSpread );
+		if ( !ok ) {
+			return false;
+		}
+		k.timeMs = time > 0.0f ? ( time < 4294967040.0f ? static_cast<uint32_t>( time ) : 4294967040u ) : 0u;
+		auto at = std::lower_bound( d.transformKeys.begin(), d.transformKeys.end(), k.timeMs,
+									[]( const Q_ProjectileTransformKey &a, uint32_t t ) { return a.timeMs < t; } );
+		if ( at == d.transformKeys.end() || at->timeMs != k.timeMs ) {
+			d.transformKeys.insert( at, k );
 		}
 	}
 	return true;
@@ -324,7 +349,7 @@ bool Q_ProjectileDefinition::Load( Q_File &file ) {
 	ok = ok && version >= 1 && version <= 6;
 	if ( ok ) {
 		Q_ByteReader r( file );
-		ok = r.ReadU32( lifetimeMs ) && lifetimeMs != 0 && ReadMotionKeys( r, *this ) && ReadVisualKeys( r, *this ) && ReadTransformKeys( r ) &&
+		ok = r.ReadU32( lifetimeMs ) && lifetimeMs != 0 && ReadMotionKeys( r, *this ) && ReadVisualKeys( r, *this ) && ReadTransformKeys( r, *this ) &&
 			 ReadCollision( r, version, *this );
 		uint32_t n = 0;
 		ok = ok && r.ReadCount( n, 28 );

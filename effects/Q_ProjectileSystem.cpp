@@ -308,6 +308,7 @@ bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefi
 	p.startTime = startTime;
 	p.swirlDirection = random != nullptr ? static_cast<int32_t>( random->GetInt( 2 ) ) : 0;
 	InitMotion( p );
+	InitTransform( p );
 	p.impact.surfaceKind = 0;
 	InitImpactState( p );
 	for ( float &r : p.randoms ) {
@@ -329,6 +330,8 @@ bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefi
 	p.origin = origin;
 	p.origin.w = 1.0f;
 	p.position = p.previousPosition = p.nextPosition = p.origin;
+	p.spin = p.transform.now.rotation;
+	p.previousSpin = p.spin;
 	Call( UPDATE_GROUND_HEIGHT, p );
 	p.previousGroundHeight = p.groundHeight;
 	ComputeLaunchVelocity( p );
@@ -406,6 +409,189 @@ void Q_ProjectileSystem::InitImpactState( Q_Projectile &p ) {
 	p.impact.fadeLength = ClampFloat( VariedFloat( r.fadeLength, r.fadeLengthSpread ), 0.0f, 60.0f );
 	p.impact.randomA = Rand();
 	p.impact.randomB = Rand();
+}
+
+/* ==== transform track ==== */
+
+/*
+================
+Q_ProjectileSystem::RollTransform
+
+A key's values with their spreads rolled, in the order of the key's fields.
+================
+*/
+void Q_ProjectileSystem::RollTransform( const Q_ProjectileTransformKey &k, Q_ProjectileTransformValues &out ) {
+	auto variedVector = [this]( const Q_Vector &base, const Q_Vector &other ) {
+		const float r = Rand();
+		return Q_Vector( base.x + r * ( base.x - other.x ), base.y + r * ( base.y - other.y ), base.z + r * ( base.z - other.z ) );
+	};
+	out.speedA = ClampFloat( VariedFloat( k.speedA, k.speedASpread ), 0.0f, 1800.0f );
+	out.axisA = k.speedASpread == 0.0f ? k.axisA : variedVector( k.axisA, k.axisAOther );
+	out.rotation = k.rotation;
+	const Q_Quaternion identity;
+	if ( k.rotation != identity && k.rotationSpread != identity ) {
+		Q_Vector axis;
+		float	 angle = 0.0f;
+		k.rotationSpread.GetAxisAngle( axis, angle );
+		Q_Quaternion turn;
+		turn.SetAxisAngleVector( axis, Rand() * angle );
+		out.rotation.Multiply( turn );
+	}
+	out.speedB = ClampFloat( VariedFloat( k.speedB, k.speedBSpread ), 0.0f, 1800.0f );
+	out.axisB = k.speedBSpread == 0.0f ? k.axisB : variedVector( k.axisB, k.axisBOther );
+	out.offset = variedVector( k.offset, k.offsetOther );
+	out.swirlRadius = ClampFloat( VariedFloat( k.swirlRadius, k.swirlRadiusSpread ), 0.0f, 2.5f );
+	const int32_t swirl = VariedInt( static_cast<float>( k.swirlSpeed ), static_cast<float>( k.swirlSpeedSpread ) );
+	out.swirlSpeed = swirl < 0 ? 0 : ( swirl > 1800 ? 1800 : swirl );
+	const int32_t wobble = VariedInt( static_cast<float>( k.wobbleAngle ), static_cast<float>( k.wobbleAngleSpread ) );
+	out.wobbleAngle = wobble < 0 ? 0 : ( wobble >= 360 ? 359 : wobble );
+	out.wobbleAmplitude = ClampFloat( VariedFloat( k.wobbleAmplitude, k.wobbleAmplitudeSpread ), 0.0f, 2.5f );
+	out.wobbleWavelength = ClampFloat( VariedFloat( k.wobbleWavelength, k.wobbleWavelengthSpread ), 0.0f, 6.0f );
+}
+
+void Q_ProjectileSystem::InitTransform( Q_Projectile &p ) {
+	Q_ProjectileTransformState					&t = p.transform;
+	const std::vector<Q_ProjectileTransformKey> &keys = p.definition->transformKeys;
+	t = Q_ProjectileTransformState();
+	if ( keys.empty() ) {
+		return;
+	}
+	t.currentKey = 0;
+	t.nextKey = keys.size() > 1 ? 1 : -1;
+	t.orientAlongPath = keys[0].orientAlongPath;
+	for ( size_t i = 0; i < 3 && i < keys.size(); i++ ) {
+		RollTransform( keys[i], t.rolled[i] );
+	}
+	t.now = t.rolled[0];
+}
+
+/*
+================
+Q_ProjectileSystem::UpdateTransform
+
+The values at the elapsed time between the current and the next key. A presentation record (source set)
+takes the rolled values of its simulation record and draws nothing.
+================
+*/
+void Q_ProjectileSystem::UpdateTransform( Q_Projectile &p, const Q_Projectile *source ) {
+	Q_ProjectileTransformState &t = p.transform;
+	if ( p.definition == nullptr || t.currentKey < 0 || t.nextKey < 0 ) {
+		return;
+	}
+	const std::vector<Q_ProjectileTransformKey> &keys = p.definition->transformKeys;
+	while ( t.nextKey >= 0 && keys[static_cast<size_t>( t.nextKey )].timeMs <= p.elapsed ) {
+		const uint32_t t0 = keys[static_cast<size_t>( t.currentKey )].timeMs;
+		const uint32_t t1 = keys[static_cast<size_t>( t.nextKey )].timeMs;
+		t.accumulatedA += static_cast<float>( t1 - t0 ) * ( t.rolled[0].speedA + t.rolled[1].speedA ) * 0.0005f;
+		t.accumulatedB += static_cast<float>( t1 - t0 ) * ( t.rolled[0].speedB + t.rolled[1].speedB ) * 0.0005f;
+		t.segmentStart = static_cast<float>( t1 ) / 1000.0f;
+		t.currentKey = t.nextKey;
+		t.nextKey = static_cast<size_t>( t.currentKey + 1 ) < keys.size() ? t.currentKey + 1 : -1;
+		t.orientAlongPath = keys[static_cast<size_t>( t.currentKey )].orientAlongPath;
+		t.rolled[0] = t.rolled[1];
+		t.rolled[1] = t.rolled[2];
+		const size_t afterNext = static_cast<size_t>( t.currentKey + 2 );
+		if ( afterNext < keys.size() ) {
+			if ( source == nullptr ) {
+				RollTransform( keys[afterNext], t.rolled[2] );
+			} else if ( source->transform.currentKey == t.currentKey ) {
+				t.rolled[2] = source->transform.rolled[2];
+			}
+		}
+	}
+	if ( t.nextKey < 0 ) {
+		t.now = t.rolled[0];
+		return;
+	}
+	const uint32_t					   start = keys[static_cast<size_t>( t.currentKey )].timeMs;
+	const uint32_t					   end = keys[static_cast<size_t>( t.nextKey )].timeMs;
+	const float						   f = end > start ? ClampFloat( static_cast<float>( p.elapsed - start ) / static_cast<float>( end - start ), 0.0f, 1.0f ) : 0.0f;
+	const Q_ProjectileTransformValues &a = t.rolled[0];
+	const Q_ProjectileTransformValues &b = t.rolled[1];
+	auto							   lerp = []( float x, float y, float k ) { return x + ( y - x ) * k; };
+	t.now.axisA.Lerp( a.axisA, b.axisA, f );
+	t.now.axisB.Lerp( a.axisB, b.axisB, f );
+	t.now.offset.Lerp( a.offset, b.offset, f );
+	t.now.speedA = lerp( a.speedA, b.speedA, f );
+	t.now.speedB = lerp( a.speedB, b.speedB, f );
+	t.now.swirlRadius = lerp( a.swirlRadius, b.swirlRadius, f );
+	t.now.wobbleAmplitude = lerp( a.wobbleAmplitude, b.wobbleAmplitude, f );
+	t.now.wobbleWavelength = lerp( a.wobbleWavelength, b.wobbleWavelength, f );
+	t.now.swirlSpeed = static_cast<int32_t>( lerp( static_cast<float>( a.swirlSpeed ), static_cast<float>( b.swirlSpeed ), f ) );
+	t.now.wobbleAngle = static_cast<int32_t>( lerp( static_cast<float>( a.wobbleAngle ), static_cast<float>( b.wobbleAngle ), f ) );
+	t.now.rotation.Slerp( a.rotation, b.rotation, f );
+}
+
+/*
+================
+Q_ProjectileSystem::UpdateSpin
+
+Spin about axis B, the base rotation, spin about axis A; frozen at the first impact.
+================
+*/
+void Q_ProjectileSystem::UpdateSpin( Q_Projectile &p ) {
+	const Q_ProjectileTransformState &t = p.transform;
+	if ( t.currentKey < 0 ) {
+		return;
+	}
+	const float seconds = static_cast<float>( p.state >= 2 ? p.firstImpactTime : p.elapsed ) / 1000.0f;
+	if ( seconds == 0.0f ) {
+		return;
+	}
+	const float	 angleA = ( seconds - t.segmentStart ) * ( t.rolled[0].speedA + t.now.speedA ) * 0.5f + t.accumulatedA;
+	const float	 angleB = ( seconds - t.segmentStart ) * ( t.rolled[0].speedB + t.now.speedB ) * 0.5f + t.accumulatedB;
+	Q_Quaternion spin;
+	spin.SetAxisAngleDegrees( t.now.axisB, angleB );
+	spin.Multiply( t.now.rotation );
+	Q_Quaternion a;
+	a.SetAxisAngleDegrees( t.now.axisA, angleA );
+	spin.Multiply( a );
+	p.spin = spin;
+}
+
+/*
+================
+Q_ProjectileSystem::UpdateOffset
+
+Base offset, swirl and wobble, in the frame of the flight (x right, y along the velocity, z up).
+================
+*/
+void Q_ProjectileSystem::UpdateOffset( Q_Projectile &p ) {
+	const Q_ProjectileTransformState &t = p.transform;
+	if ( t.currentKey < 0 || p.state >= 2 ) {
+		return;
+	}
+	const float seconds = static_cast<float>( p.elapsed ) / 1000.0f;
+	Q_Vector	local = t.now.offset;
+	if ( seconds != 0.0f ) {
+		if ( t.now.swirlRadius != 0.0f ) {
+			const float a = static_cast<float>( t.now.swirlSpeed ) * seconds * Q_DEG_TO_RAD;
+			local.x += t.now.swirlRadius * TableCos( a );
+			local.z += t.now.swirlRadius * TableSin( p.swirlDirection == 1 || p.swirlDirection == 2 ? -a : a );
+		}
+		if ( t.now.wobbleWavelength != 0.0f ) {
+			const float w = t.now.wobbleAmplitude * TableSin( Q_TWO_PI * p.distanceTravelled / t.now.wobbleWavelength );
+			const float angle = static_cast<float>( t.now.wobbleAngle ) * Q_DEG_TO_RAD;
+			local.z += w * TableCos( angle );
+			local.x += w * TableSin( angle );
+		}
+	}
+	// the frame of the velocity: right = F x up, up' = right x F, each normalised
+	Q_Vector forward = p.velocity;
+	if ( forward.LengthSquared() == 0.0f ) {
+		p.offset.Set( local.x, local.y, local.z );
+		return;
+	}
+	Q_Vector right = forward.Cross( Q_Vector( 0.0f, 0.0f, 1.0f ) );
+	Q_Vector up = right.Cross( forward );
+	for ( Q_Vector *v : { &forward, &right, &up } ) {
+		const float length = v->GetLength();
+		if ( length > 0.0f ) {
+			v->Set( v->x / length, v->y / length, v->z / length );
+		}
+	}
+	p.offset.Set( local.x * right.x + local.y * forward.x + local.z * up.x, local.x * right.y + local.y * forward.y + local.z * up.y,
+				  local.x * right.z + local.y * forward.z + local.z * up.z );
 }
 
 /*
@@ -654,7 +840,7 @@ void Q_ProjectileSystem::HandleImpact( Q_Projectile &p ) {
 		case Q_ProjectileImpact::BOUNCE: {
 			Call( UPDATE_SURFACE_NORMAL, p );
 			p.position = p.previousPosition;
-			p.nextPosition = p.previousPosition;
+			p.nextPosition.Set( p.previousPosition.x - p.offset.x, p.previousPosition.y - p.offset.y, p.previousPosition.z - p.offset.z );
 			const float loss = ClampFloat( r.parameters[0] + Rand() * r.parameters[1], 0.0f, 1.0f );
 			p.velocity.Set( p.velocity.x * ( 1.0f - loss ), p.velocity.y * ( 1.0f - loss ), p.velocity.z * ( 1.0f - loss ) );
 			Q_Vector n = p.impactNormal;
@@ -814,10 +1000,16 @@ void Q_ProjectileSystem::Simulate( Q_Projectile &p, uint32_t now ) {
 	if ( UpdateMotion( p, nullptr ) ) {
 		ComputeLaunchVelocity( p );
 	}
+	if ( p.state < 2 ) {
+		UpdateTransform( p, nullptr );
+	}
 	p.previousPosition = p.position;
 	p.previousGroundHeight = p.groundHeight;
+	p.previousSpin = p.spin;
 	Integrate( p, dt );
-	p.position = p.nextPosition;
+	UpdateSpin( p );
+	UpdateOffset( p );
+	p.position.Set( p.nextPosition.x + p.offset.x, p.nextPosition.y + p.offset.y, p.nextPosition.z + p.offset.z );
 	TestCollisions( p );
 	RunEvents( p );
 	Call( AFTER_STEP, p );
@@ -888,10 +1080,16 @@ void Q_ProjectileSystem::Advance( uint32_t now ) {
 		if ( UpdateMotion( *view, &records[i] ) ) {
 			ComputeLaunchVelocity( *view );
 		}
+		if ( view->state < 2 ) {
+			UpdateTransform( *view, &records[i] );
+		}
 		view->previousPosition = view->position;
 		view->previousGroundHeight = view->groundHeight;
+		view->previousSpin = view->spin;
 		Integrate( *view, dt );
-		view->position = view->nextPosition;
+		UpdateSpin( *view );
+		UpdateOffset( *view );
+		view->position.Set( view->nextPosition.x + view->offset.x, view->nextPosition.y + view->offset.y, view->nextPosition.z + view->offset.z );
 		Call( AFTER_STEP, *view );
 		view->previousElapsed = view->elapsed;
 	}
@@ -1001,6 +1199,19 @@ void Q_ProjectileSystem::AddToStateHash( StateHash &hash ) const {
 		hash.AddU32( p.pierced.count );
 		for ( uint32_t k = 0; k < p.pierced.count; k++ ) {
 			hash.AddU32( p.pierced.handles[k] );
+		}
+		hash.AddI32( p.transform.currentKey );
+		hash.AddFloat( p.transform.accumulatedA );
+		hash.AddFloat( p.transform.accumulatedB );
+		for ( const Q_ProjectileTransformValues &v : p.transform.rolled ) {
+			for ( float f : { v.speedA, v.speedB, v.offset.x, v.offset.y, v.offset.z, v.swirlRadius, v.wobbleAmplitude, v.wobbleWavelength } ) {
+				hash.AddFloat( f );
+			}
+			hash.AddI32( v.swirlSpeed );
+			hash.AddI32( v.wobbleAngle );
+		}
+		for ( float f : { p.offset.x, p.offset.y, p.offset.z, p.spin.w, p.spin.x, p.spin.y, p.spin.z } ) {
+			hash.AddFloat( f );
 		}
 		hash.AddI32( p.motion.currentKey );
 		hash.AddFloat( p.motion.speed );

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Q_File.h"
+#include "base/Q_Quaternion.h"
 #include "base/Q_Vector.h"
 #include "units/ProjectileEngine.h"
 
@@ -85,24 +86,52 @@ struct Q_ProjectileEvent {
 	uint8_t	 command[Q_ProjectileImpact::COMMAND_CAPACITY] = {};
 };
 
+struct Q_ProjectileTransformKey {
+	uint32_t	 timeMs = 0;
+	uint8_t		 orientAlongPath = 0;
+	Q_Vector	 axisA;
+	float		 speedA = 0.0f;
+	Q_Vector	 axisAOther;
+	float		 speedASpread = 0.0f;
+	Q_Quaternion rotation;
+	Q_Quaternion rotationSpread;
+	Q_Vector	 axisB;
+	float		 speedB = 0.0f;
+	Q_Vector	 axisBOther;
+	float		 speedBSpread = 0.0f;
+	Q_Vector	 offset;
+	Q_Vector	 offsetOther;
+	float		 swirlRadius = 0.0f;
+	float		 swirlRadiusSpread = 0.0f;
+	int32_t		 swirlSpeed = 0;
+	int32_t		 swirlSpeedSpread = 0;
+	int32_t		 wobbleAngle = 0;
+	int32_t		 wobbleAngleSpread = 0;
+	float		 wobbleAmplitude = 0.0f;
+	float		 wobbleAmplitudeSpread = 0.0f;
+	float		 wobbleWavelength = 0.0f;
+	float		 wobbleWavelengthSpread = 0.0f;
+};
+
 struct Q_ProjectileDefinition {
-	uint32_t						   lifetimeMs = 4000;
-	int32_t							   archiveIndex = -1;
-	std::vector<Q_ProjectileMotionKey> motionKeys;		// in time order
-	int32_t							   visualKind = -1; // -1 none, 0 model, 1 effect
+	uint32_t							  lifetimeMs = 4000;
+	int32_t								  archiveIndex = -1;
+	std::vector<Q_ProjectileMotionKey>	  motionKeys;	   // in time order
+	int32_t								  visualKind = -1; // -1 none, 0 model, 1 effect
 	// collision block
-	int32_t							   shape = 0; // 0 sphere, 1 box, 2 point
-	float							   size[3] = {};
-	uint8_t							   atAttachment = 0;
-	int32_t							   attachment = -1;
+	int32_t								  shape = 0; // 0 sphere, 1 box, 2 point
+	float								  size[3] = {};
+	uint8_t								  atAttachment = 0;
+	int32_t								  attachment = -1;
 	// hit options: collides with the ground, hits buildings, hits map objects, hits units, hits its target
 	// when passing it, (unused)
-	uint8_t							   hitOptions[6] = { 1, 1, 1, 1, 0, 0 };
-	uint32_t						   impactsBase = 1;
-	uint32_t						   impactsSpread = 0;
-	Q_ProjectileImpact				   defaultImpact;
-	std::vector<Q_ProjectileImpact>	   impacts;
-	std::vector<Q_ProjectileEvent>	   events;
+	uint8_t								  hitOptions[6] = { 1, 1, 1, 1, 0, 0 };
+	uint32_t							  impactsBase = 1;
+	uint32_t							  impactsSpread = 0;
+	Q_ProjectileImpact					  defaultImpact;
+	std::vector<Q_ProjectileImpact>		  impacts;
+	std::vector<Q_ProjectileEvent>		  events;
+	std::vector<Q_ProjectileTransformKey> transformKeys; // in time order
 
 	// Reads a "PROJ" chunk file (versions 1 to 6) and closes it; true only when everything was read.
 	bool					  Load( Q_File &file );
@@ -124,6 +153,32 @@ struct Q_ProjectileMotionState {
 	float	variation = 0.0f;
 	float	turnRate = 0.0f;
 	float	nextSpeed = 0.0f;
+};
+
+// The values of one transform key after rolling its spreads.
+struct Q_ProjectileTransformValues {
+	Q_Vector	 axisA;
+	float		 speedA = 0.0f;
+	Q_Quaternion rotation;
+	Q_Vector	 axisB;
+	float		 speedB = 0.0f;
+	Q_Vector	 offset;
+	float		 swirlRadius = 0.0f;
+	int32_t		 swirlSpeed = 0;
+	int32_t		 wobbleAngle = 0;
+	float		 wobbleAmplitude = 0.0f;
+	float		 wobbleWavelength = 0.0f;
+};
+
+struct Q_ProjectileTransformState {
+	int32_t						currentKey = -1;
+	int32_t						nextKey = -1;
+	uint8_t						orientAlongPath = 0;
+	float						segmentStart = 0.0f; // seconds
+	float						accumulatedA = 0.0f; // degrees of the finished segments
+	float						accumulatedB = 0.0f;
+	Q_ProjectileTransformValues now;
+	Q_ProjectileTransformValues rolled[3]; // current, next, after next
 };
 
 struct Q_ProjectileImpactState {
@@ -156,6 +211,10 @@ public:
 	float						  alpha = 1.0f; // the dying fade
 	Q_ProjectileMotionState		  motion;
 	Q_ProjectileImpactState		  impact;
+	Q_ProjectileTransformState	  transform;
+	Q_Vector					  offset;
+	Q_Quaternion				  spin;
+	Q_Quaternion				  previousSpin;
 	float						  randoms[3] = {};
 	Q_Projectile				 *presentation = nullptr;
 	Q_Projectile				 *simulation = nullptr;
@@ -249,6 +308,11 @@ private:
 	bool						  UpdateMotion( Q_Projectile &p, const Q_Projectile *source );
 	void						  SetMotionKey( Q_Projectile &p, int32_t key );
 	void						  InitImpactState( Q_Projectile &p );
+	void						  RollTransform( const Q_ProjectileTransformKey &k, Q_ProjectileTransformValues &out );
+	void						  InitTransform( Q_Projectile &p );
+	void						  UpdateTransform( Q_Projectile &p, const Q_Projectile *source );
+	void						  UpdateSpin( Q_Projectile &p );
+	void						  UpdateOffset( Q_Projectile &p );
 	void						  Simulate( Q_Projectile &p, uint32_t now );
 	void						  Integrate( Q_Projectile &p, float dt );
 	void						  Steer( Q_Projectile &p, const Q_Vector &toward, float limitRadians );

@@ -47,6 +47,46 @@ std::vector<uint8_t> Written( const Q_ProjectileDefinition &d ) {
 		m.turnRate = k.turnRate;
 		f.motionKeys.push_back( m );
 	}
+	for ( const Q_ProjectileTransformKey &k : d.transformKeys ) {
+		ProjectileTransformKeyForm t;
+		auto					   vec = []( const Q_Vector &v, float *out ) {
+			  out[0] = v.x;
+			  out[1] = v.y;
+			  out[2] = v.z;
+			  out[3] = v.w;
+		};
+		auto rot = []( const Q_Quaternion &q, float *out ) {
+			out[0] = q.w;
+			out[1] = q.x;
+			out[2] = q.y;
+			out[3] = q.z;
+		};
+		t.timeMs = k.timeMs;
+		t.orientAlongPath = k.orientAlongPath;
+		vec( k.axisA, t.axisA );
+		t.speedA = k.speedA;
+		vec( k.axisAOther, t.axisAOther );
+		t.speedASpread = k.speedASpread;
+		rot( k.rotation, t.rotation );
+		rot( k.rotationSpread, t.rotationSpread );
+		vec( k.axisB, t.axisB );
+		t.speedB = k.speedB;
+		vec( k.axisBOther, t.axisBOther );
+		t.speedBSpread = k.speedBSpread;
+		vec( k.offset, t.offset );
+		vec( k.offsetOther, t.offsetOther );
+		t.swirlRadius = k.swirlRadius;
+		t.swirlRadiusSpread = k.swirlRadiusSpread;
+		t.swirlSpeed = k.swirlSpeed;
+		t.swirlSpeedSpread = k.swirlSpeedSpread;
+		t.wobbleAngle = k.wobbleAngle;
+		t.wobbleAngleSpread = k.wobbleAngleSpread;
+		t.wobbleAmplitude = k.wobbleAmplitude;
+		t.wobbleAmplitudeSpread = k.wobbleAmplitudeSpread;
+		t.wobbleWavelength = k.wobbleWavelength;
+		t.wobbleWavelengthSpread = k.wobbleWavelengthSpread;
+		f.transformKeys.push_back( t );
+	}
 	f.visualKind = d.visualKind;
 	f.shape = d.shape;
 	for ( int k = 0; k < 3; k++ ) {

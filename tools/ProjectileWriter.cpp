@@ -110,7 +110,39 @@ std::vector<uint8_t> WriteProjectileDefinition( const ProjectileDefinitionForm &
 		out.F32( 0.0f );
 		out.U32( 0 );
 	}
-	out.U32( 0 ); // transform keys
+	out.U32( static_cast<uint32_t>( form.transformKeys.size() ) );
+	for ( const ProjectileTransformKeyForm &k : form.transformKeys ) {
+		auto four = [&out]( const float *v ) {
+			for ( int i = 0; i < 4; i++ ) {
+				out.F32( v[i] );
+			}
+		};
+		out.F32( static_cast<float>( k.timeMs ) );
+		out.U32( 1 );
+		out.U8( k.orientAlongPath );
+		four( k.axisA );
+		out.F32( k.speedA );
+		four( k.axisAOther );
+		out.F32( k.speedASpread );
+		four( k.rotation );
+		four( k.rotationSpread );
+		four( k.axisB );
+		out.F32( k.speedB );
+		four( k.axisBOther );
+		out.F32( k.speedBSpread );
+		four( k.offset );
+		four( k.offsetOther );
+		out.F32( k.swirlRadius );
+		out.F32( k.swirlRadiusSpread );
+		out.U32( static_cast<uint32_t>( k.swirlSpeed ) );
+		out.U32( static_cast<uint32_t>( k.swirlSpeedSpread ) );
+		out.U32( static_cast<uint32_t>( k.wobbleAngle ) );
+		out.U32( static_cast<uint32_t>( k.wobbleAngleSpread ) );
+		out.F32( k.wobbleAmplitude );
+		out.F32( k.wobbleAmplitudeSpread );
+		out.F32( k.wobbleWavelength );
+		out.F32( k.wobbleWavelengthSpread );
+	}
 	// collision block
 	out.U32( static_cast<uint32_t>( form.shape ) );
 	if ( form.shape == 0 ) {

@@ -8,8 +8,7 @@
 ===============================================================================
 
 	Projectile definition writer: a "PROJ" chunk file of version 6 from a
-	plain form. One visual key at time 0 when the form names a visual; no
-	transform keys.
+	plain form. One visual key at time 0 when the form names a visual.
 
 ===============================================================================
 */
@@ -22,6 +21,29 @@ struct ProjectileMotionKeyForm {
 	uint8_t	 useLaunchAngle = 0;
 	float	 variation = 0.0f;
 	uint32_t turnRate = 0;
+};
+
+// A transform key: spin about two axes, a base rotation (w, x, y, z), a base offset, swirl and wobble.
+struct ProjectileTransformKeyForm {
+	uint32_t timeMs = 0;
+	uint8_t	 orientAlongPath = 0;
+	float	 axisA[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+	float	 speedA = 0.0f;
+	float	 axisAOther[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+	float	 speedASpread = 0.0f;
+	float	 rotation[4] = { 1.0f, 0.0f, 0.0f, 0.0f };
+	float	 rotationSpread[4] = { 1.0f, 0.0f, 0.0f, 0.0f };
+	float	 axisB[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+	float	 speedB = 0.0f;
+	float	 axisBOther[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+	float	 speedBSpread = 0.0f;
+	float	 offset[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+	float	 offsetOther[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+	float	 swirlRadius = 0.0f, swirlRadiusSpread = 0.0f;
+	int32_t	 swirlSpeed = 0, swirlSpeedSpread = 0;
+	int32_t	 wobbleAngle = 0, wobbleAngleSpread = 0;
+	float	 wobbleAmplitude = 0.0f, wobbleAmplitudeSpread = 0.0f;
+	float	 wobbleWavelength = 0.0f, wobbleWavelengthSpread = 0.0f;
 };
 
 struct ProjectileImpactForm {
@@ -46,21 +68,22 @@ struct ProjectileEventForm {
 };
 
 struct ProjectileDefinitionForm {
-	uint32_t							 lifetimeMs = 4000;
-	std::vector<ProjectileMotionKeyForm> motionKeys;
-	int32_t								 visualKind = -1; // -1 none, 0 model, 1 effect
-	int32_t								 visualId = -1;
-	int32_t								 shape = 0; // 0 sphere, 1 box, 2 point
-	float								 size[3] = {};
-	uint8_t								 atAttachment = 0;
-	int32_t								 attachment = -1;
+	uint32_t								lifetimeMs = 4000;
+	std::vector<ProjectileMotionKeyForm>	motionKeys;
+	std::vector<ProjectileTransformKeyForm> transformKeys;
+	int32_t									visualKind = -1; // -1 none, 0 model, 1 effect
+	int32_t									visualId = -1;
+	int32_t									shape = 0; // 0 sphere, 1 box, 2 point
+	float									size[3] = {};
+	uint8_t									atAttachment = 0;
+	int32_t									attachment = -1;
 	// collides with the ground, hits buildings, map objects, units, its target when passing, (unused)
-	uint8_t								 hitOptions[6] = { 1, 1, 1, 1, 0, 0 };
-	uint32_t							 impactsBase = 1;
-	uint32_t							 impactsSpread = 0;
-	ProjectileImpactForm				 defaultImpact;
-	std::vector<ProjectileImpactForm>	 impacts;
-	std::vector<ProjectileEventForm>	 events;
+	uint8_t									hitOptions[6] = { 1, 1, 1, 1, 0, 0 };
+	uint32_t								impactsBase = 1;
+	uint32_t								impactsSpread = 0;
+	ProjectileImpactForm					defaultImpact;
+	std::vector<ProjectileImpactForm>		impacts;
+	std::vector<ProjectileEventForm>		events;
 };
 
 std::vector<uint8_t> WriteProjectileDefinition( const ProjectileDefinitionForm &form );

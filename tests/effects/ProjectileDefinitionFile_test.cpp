@@ -200,3 +200,55 @@ TEST( ProjectileDefinitionFile, TheSystemReadsTheSampleDefinitionsFromItsArchive
 }
 
 } // namespace
+
+namespace {
+
+// A straight shot along +x at 10 with a wobble of amplitude 1 every 4 units, up and down, and a spin of 90
+// degrees a second about z: after 0.1 s (1 unit) the wobble is at its top; the spin stops at the first impact.
+TEST( ProjectileTransformTrack, WobbleFollowsTheDistanceAndTheSpinFreezesAtTheFirstImpact ) {
+	BuildSinCosTables();
+	ProjectileDefinitionForm   f = SampleProjectileForm( 1 );
+	ProjectileTransformKeyForm k;
+	k.wobbleAmplitude = 1.0f;
+	k.wobbleWavelength = 4.0f;
+	k.speedA = 90.0f;
+	f.transformKeys.push_back( k );
+	f.motionKeys[0].speed = 10.0f;
+	Q_ProjectileDefinition d;
+	ASSERT_TRUE( LoadBytes( WriteProjectileDefinition( f ), d ) );
+	ASSERT_EQ( d.transformKeys.size(), 1u );
+	EXPECT_EQ( d.transformKeys[0].wobbleWavelength, 4.0f );
+	Q_Random		   random;
+	Q_ProjectileSystem system;
+	system.Init( &random );
+	system.SetDefinition( 0, &d );
+	Q_Projectile *p = system.FindProjectile( system.CreateProjectile( Q_Vector( 0.0f, 0.0f, 5.0f ), 0, 0, Q_Vector( 40.0f, 0.0f, 5.0f ) ) );
+	ASSERT_NE( p, nullptr );
+	system.Update( 100 );
+	EXPECT_NEAR( p->position.x, 1.0f, 1e-4f );
+	EXPECT_NEAR( p->position.z, 6.0f, 2e-3f );
+	system.Update( 300 ); // 3 units: the bottom of the wobble
+	EXPECT_NEAR( p->position.z, 4.0f, 2e-3f );
+	EXPECT_EQ( p->presentation->position.z, p->position.z );
+	system.Update( 1000 );
+	Q_Vector axis;
+	float	 angle = 0.0f;
+	p->spin.GetAxisAngle( axis, angle );
+	EXPECT_NEAR( angle, 1.5707964f, 2e-3f );
+	// an impact: the spin keeps its angle from then on
+	class Hit : public Q_ProjectileCallback {
+	public:
+		void Apply( Q_Projectile &q ) override { q.hit = q.simulating; }
+	} hit;
+	d.defaultImpact.SetResponse( Q_ProjectileImpact::SCATTER );
+	d.impactsBase = 100;
+	system.SetCallback( &hit, Q_ProjectileSystem::TEST_OBJECT_HIT );
+	system.Update( 1100 );
+	system.SetCallback( nullptr, Q_ProjectileSystem::TEST_OBJECT_HIT );
+	const Q_Quaternion frozen = p->spin;
+	system.Update( 1500 );
+	EXPECT_EQ( p->state, 2 );
+	EXPECT_EQ( p->spin, frozen );
+}
+
+} // namespace
