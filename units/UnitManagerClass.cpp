@@ -11,6 +11,7 @@
 #include "pathing/StaticObstacleManager.h"
 #include "units/UnitHealth.h"
 #include "units/UnitLinkedSystems.h"
+#include "units/ProjectileManager.h"
 #include "units/UnitPlacement.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -1000,4 +1001,5 @@ void UnitManagerClass::AddToStateHash( StateHash &hash ) const {
 	}
 	AddSnapshotsToStateHash( hash );
 	AddLinkedSystemsToStateHash( hash );
+	g_ProjectileManager.AddToStateHash( hash );
 }
