@@ -69,9 +69,9 @@ protected:
 		rows[BOULDER].field31 = 1;
 		rows[BOULDER].field8 = 30.0f;
 		Row( PIERCER, ARROW_DEF, 0.0f, 30.0f );
-		rows[PIERCER].field23 = 3;
+		rows[PIERCER].field28 = 3;
 		Row( CHAIN, BOLT_DEF, 0.0f, 30.0f );
-		rows[CHAIN].field22 = 0.25f;
+		rows[CHAIN].field27 = 0.25f;
 		rows[STAFF].field18 = 42; // a definition the engine does not have
 		g_DatabaseTables[29] = rows;
 		g_DatabaseTableLengths[29] = NUM_WEAPONS;
@@ -102,7 +102,10 @@ protected:
 		engine.definitions[BOLT_DEF] = bolt;
 
 		ProjectileRecorder::Current() = &recorder;
-		g_UnitServices.kill = []( Unit *u, bool ) { CombatWorld::Of( u ).dead = true; };
+		g_UnitServices.beginDying = []( Unit *u ) {
+			CombatWorld::Of( u ).state = 3;
+			CombatWorld::Of( u ).dead = true;
+		};
 		ProjectileServices &s = g_ProjectileServices;
 		s = ProjectileServices();
 		s.onProjectileEvent = []( int32_t id, BaseObject *hit, const Q_Vector *point ) {
@@ -147,7 +150,7 @@ protected:
 		rows[id].id = static_cast<uint32_t>( id );
 		rows[id].present = 1;
 		rows[id].field18 = definition;
-		rows[id].field19 = definition;
+		rows[id].field26 = definition;
 		rows[id].field20 = minimum;
 		rows[id].field21 = maximum;
 	}

@@ -54,7 +54,7 @@ protected:
 		}
 		s_Splashes.clear();
 		g_UnitServices.isDead = []( const Unit *u ) { return s_Dead[u->GetSlot()]; };
-		g_UnitServices.kill = []( Unit *u, bool ) { s_Dead[u->GetSlot()] = true; };
+		g_UnitServices.beginDying = []( Unit *u ) { s_Dead[u->GetSlot()] = true; };
 		g_ProjectileServices = ProjectileServices();
 		g_ProjectileServices.splashWater = []( float x, float y, float, float, bool ) { s_Splashes.push_back( Q_Vector( x, y, 0.0f ) ); };
 		TestProjectileDefinition arrow;
