@@ -77,7 +77,7 @@ TEST_F( SystemProjectileTest, APiercingShotHitsThreeUnitsAndABoulderSpreadsItsDa
 	StepUntilIdle();
 	EXPECT_FLOAT_EQ( full - at0->GetHealth(), 20.0f );
 	EXPECT_FLOAT_EQ( full - at2->GetHealth(), 15.0f );
-	EXPECT_FLOAT_EQ( full - at4->GetHealth(), 0.0f );
+	EXPECT_FLOAT_EQ( full - at4->GetHealth(), 1.0f ); // on the radius: the least damage of a hit
 }
 
 TEST_F( SystemProjectileTest, AHomingBoltStrikesAMovingTargetAndAStrayShotLeavesTheMap ) {

@@ -12,12 +12,12 @@ TEST_F( AreaDamageTest, PlayersDistanceAndFalloffDecideEachShare ) {
 		float		offset; // along x from the centre
 		bool		withAttacker;
 		bool		falloff;
-		float		expected; // of 40 damage over a second
+		float		expected; // of 40 damage over a second; a hit deals at least 1 a second
 	};
 	const Case cases[] = {
 		{ "the centre", 1, 0.0f, true, true, 40.0f },
 		{ "half the radius: 0.75", 1, 2.0f, true, true, 30.0f },
-		{ "on the radius: factor 0, still hit", 1, 4.0f, true, true, 0.0f },
+		{ "on the radius: factor 0, still hit for the least damage", 1, 4.0f, true, true, 1.0f },
 		{ "just outside", 1, 4.01f, true, true, 0.0f },
 		{ "without falloff: the full damage up to the radius", 1, 3.9f, true, false, 40.0f },
 		{ "the attacker's own units are spared", 0, 1.0f, true, true, 0.0f },

@@ -129,8 +129,8 @@ TEST_F( ProjectileManagerTest, AnArcherKillsATargetInRangeByDirectHits ) {
 		last = target->GetHealth();
 	}
 	EXPECT_TRUE( target->IsDead() );
-	EXPECT_EQ( target->GetHealth(), 0.0f );
 	EXPECT_EQ( shots, 4u ); // 100 health, 30 a hit
+	EXPECT_FLOAT_EQ( target->GetHealth(), -20.0f ); // the killing hit is not cut at 0
 	EXPECT_EQ( archer->GetHealth(), archer->GetMaxHealth() );
 	EXPECT_EQ( g_ProjectileManager.GetUsedCount(), 0u );
 }
@@ -320,10 +320,11 @@ TEST_F( ProjectileManagerTest, ABoulderStrikingTheGroundSpreadsItsDamageByDistan
 	for ( int32_t i = 0; i < 40 && g_ProjectileManager.GetUsedCount() > 0; i++ ) {
 		StepProjectiles();
 	}
-	// factors 1, 0.75 and 0: a ground impact spreads the projectile's own damage
+	// factors 1, 0.75 and 0: a ground impact spreads the projectile's own damage; the unit on the radius
+	// still takes the least damage of a hit, 1 a second
 	EXPECT_FLOAT_EQ( full - at0->GetHealth(), 20.0f );
 	EXPECT_FLOAT_EQ( full - at2->GetHealth(), 15.0f );
-	EXPECT_FLOAT_EQ( full - at4->GetHealth(), 0.0f );
+	EXPECT_FLOAT_EQ( full - at4->GetHealth(), 1.0f );
 	EXPECT_EQ( catapult->GetHealth(), full );
 	ASSERT_EQ( recorder.events.size(), 2u ); // the ground hit with its point, then the release
 	EXPECT_TRUE( recorder.events[0].hasPoint );
