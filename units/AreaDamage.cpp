@@ -3,6 +3,7 @@
 #include "units/ProjectileBehaviors.h"
 #include "units/ProjectileServices.h"
 #include "units/Unit.h"
+#include "units/UnitHealth.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "world/FlammableObject.h"
@@ -198,5 +199,15 @@ void ApplyAreaDamage( BaseObject *attacker, const Q_Vector &centre, float damage
 		if ( g_ObjectProximityIndexes[i].IsInitialised() ) {
 			g_ObjectProximityIndexes[i].QueryRect( AreaDamageObjectCallback, &b, rect, false );
 		}
+	}
+}
+
+void InstallUnitProjectileServices() {
+	g_ProjectileServices.callForHelpFromDamagedUnits = CallForHelpFromDamagedUnits;
+}
+
+void RemoveUnitProjectileServices() {
+	if ( g_ProjectileServices.callForHelpFromDamagedUnits == CallForHelpFromDamagedUnits ) {
+		g_ProjectileServices.callForHelpFromDamagedUnits = nullptr;
 	}
 }

@@ -18,7 +18,8 @@ class BaseObject;
 	attacker's allies (its own player included) are spared; with the
 	weapon's falloff flag a victim at squared distance d2 takes the damage
 	times 1 - d2 / r2, clamped into 0..1, so a victim on the radius takes
-	nothing. Distances are to the victim's position, in three dimensions.
+	only the least damage of a hit. Distances are to the victim's position,
+	in three dimensions.
 
 ===============================================================================
 */
@@ -28,5 +29,10 @@ void ApplyAreaDamage( BaseObject *attacker, const Q_Vector &centre, float damage
 
 // The attacker's player: -1 without one or when released; a unit's player; a building's or object's owner.
 int32_t GetAttackerPlayer( const BaseObject *attacker );
+
+// Fills (or clears) the call for help of the projectile services with the units' own; the unit manager's
+// Init and Kill call these.
+void InstallUnitProjectileServices();
+void RemoveUnitProjectileServices();
 
 #endif

@@ -34,7 +34,7 @@ struct ProjectileServices {
 								 const Q_Quaternion &orientation, int32_t weapon );
 	// the gameplay effects' projectile trigger: engine id, hit object (may be null), point (may be null)
 	void	( *onProjectileEvent )( int32_t engineProjectile, BaseObject *hit, const Q_Vector *point );
-	// the units a blast damaged call for help against the attacker
+	// the units a blast damaged call for help against the attacker (the unit manager fills it)
 	void	( *callForHelpFromDamagedUnits )( BaseObject *attacker, Unit *const *units, uint32_t count );
 	// the level's water at a point (the splash is visual)
 	void	( *splashWater )( float x, float y, float size, float strength, bool forced );

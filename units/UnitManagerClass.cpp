@@ -9,6 +9,7 @@
 #include "app/StateHash.h"
 #include "base/Q_Math.h"
 #include "pathing/StaticObstacleManager.h"
+#include "units/AreaDamage.h"
 #include "units/UnitHealth.h"
 #include "units/UnitLinkedSystems.h"
 #include "units/ProjectileManager.h"
@@ -94,6 +95,7 @@ bool UnitManagerClass::Init() {
 	g_ObjectHandlePools.RegisterPool( OBJECT_KIND_UNIT, handlePool );
 	g_StaticObstacleManager.SetDropUnitsHook( ::DropUnitsFromObstacle );
 	InstallUnitPlacementServices();
+	InstallUnitProjectileServices();
 	CreateSelectionSnapshots();
 	hashRegistered = g_StateHashRegistry.Add( STATE_HASH_UNITS, this );
 	return true;
@@ -119,6 +121,7 @@ void UnitManagerClass::Kill() {
 	g_ObjectHandlePools.UnregisterPool( OBJECT_KIND_UNIT );
 	g_StaticObstacleManager.SetDropUnitsHook( nullptr );
 	RemoveUnitPlacementServices();
+	RemoveUnitProjectileServices();
 	FreeSelectionSnapshots();
 	ReleaseMoveQueueModels();
 	ReleaseSilhouetteMaterial();

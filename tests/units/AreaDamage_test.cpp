@@ -1,6 +1,7 @@
 #include "ProjectileFixture.h"
 #include "base/Q_SinTable.h"
 #include "units/ProjectileBehaviors.h"
+#include "units/UnitHealth.h"
 
 using AreaDamageTest = ProjectileFixture;
 
@@ -64,6 +65,36 @@ TEST_F( AreaDamageTest, EveryDamagedUnitCallsForHelpOnceTheKilledIncluded ) {
 	// the dead are no longer hurt, and a blast without an attacker calls for no help
 	ApplyAreaDamage( nullptr, Q_Vector( 30.0f, 30.0f, 0.0f ), 40.0f, BOULDER, 1000 );
 	EXPECT_EQ( recorder.helpCallRounds, 1u );
+}
+
+// The unit manager binds the units' own call for help: an idle ally outside the blast, within the help radius
+// of the unit it hurt, joins against the attacker; a blast without an attacker calls nobody.
+TEST_F( AreaDamageTest, AUnitTheBlastHurtCallsItsIdleAlliesAgainstTheAttacker ) {
+	ASSERT_EQ( boundCallForHelp, &CallForHelpFromDamagedUnits );
+	g_ProjectileServices.callForHelpFromDamagedUnits = boundCallForHelp;
+	static std::vector<std::pair<uint32_t, uint32_t>> attacks;
+	attacks.clear();
+	g_UnitServices.pushAttackUnitSuborder = []( Unit *u, uint32_t target ) { attacks.emplace_back( u->GetSlot(), target ); };
+	types[ARCHER].field19 = 5; // help radius
+	Unit *attacker = Place( 0, 38.0f, 30.0f );
+	Unit *victim = Place( 1, 30.0f, 30.0f );
+	Unit *ally = Place( 1, 34.5f, 30.0f );
+	Unit *busy = Place( 1, 30.0f, 34.5f );
+	Behaviour( ally ).suborderType = 0;
+	Behaviour( busy ).suborderType = 6;
+	const float full = victim->GetHealth();
+	ApplyAreaDamage( nullptr, Q_Vector( 30.0f, 30.0f, 0.0f ), 40.0f, BOULDER, 1000 );
+	EXPECT_LT( victim->GetHealth(), full );
+	EXPECT_TRUE( attacks.empty() );
+	ApplyAreaDamage( attacker, Q_Vector( 30.0f, 30.0f, 0.0f ), 40.0f, BOULDER, 1000 );
+	EXPECT_EQ( ally->GetHealth(), full );
+	EXPECT_EQ( busy->GetHealth(), full );
+	EXPECT_EQ( GetHelpVisited( 0 ), victim );
+	ASSERT_EQ( GetHelpResponderCount(), 1u );
+	EXPECT_EQ( GetHelpResponder( 0 ), ally );
+	ASSERT_EQ( attacks.size(), 1u );
+	EXPECT_EQ( attacks[0].first, ally->GetSlot() );
+	EXPECT_EQ( attacks[0].second, attacker->GetHandleWord() );
 }
 
 TEST_F( AreaDamageTest, ABuildingIsMeasuredToItsPositionAndAlliesAndTheInvulnerableAreSpared ) {

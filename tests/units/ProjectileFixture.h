@@ -3,7 +3,7 @@
 
 // Shots on the combat fixture's flat world over the deterministic test engine: an arrow (straight, sphere
 // 0.1), a boulder (falling straight, point, passing through units) and a homing bolt; weapons for each, a piercing spear and a chain bolt.
-// Deaths, calls for help, building damage and the gameplay trigger are recorded here.
+// Dying marks a unit dead; calls for help, building damage and the gameplay trigger are recorded here.
 
 #include <vector>
 
@@ -57,6 +57,8 @@ protected:
 	NameFourValueRecord	 projectileRows[3];
 	DatabaseRecord		*savedProjectiles = nullptr;
 	uint32_t			 savedProjectileCount = 0;
+	// the call for help the unit manager bound, before the recorder replaces it
+	void ( *boundCallForHelp )( BaseObject *, Unit *const *, uint32_t ) = nullptr;
 
 	void SetUp() override {
 		CombatFixture::SetUp();
@@ -107,6 +109,7 @@ protected:
 			CombatWorld::Of( u ).dead = true;
 		};
 		ProjectileServices &s = g_ProjectileServices;
+		boundCallForHelp = s.callForHelpFromDamagedUnits;
 		s = ProjectileServices();
 		s.onProjectileEvent = []( int32_t id, BaseObject *hit, const Q_Vector *point ) {
 			ProjectileRecorder::Current()->events.push_back( { id, hit, point != nullptr } );

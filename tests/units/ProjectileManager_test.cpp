@@ -130,7 +130,8 @@ TEST_F( ProjectileManagerTest, AnArcherKillsATargetInRangeByDirectHits ) {
 	}
 	EXPECT_TRUE( target->IsDead() );
 	EXPECT_EQ( shots, 4u ); // 100 health, 30 a hit
-	EXPECT_FLOAT_EQ( target->GetHealth(), -20.0f ); // the killing hit is not cut at 0
+	// the killing hit is not cut at 0
+	EXPECT_FLOAT_EQ( target->GetHealth(), -20.0f );
 	EXPECT_EQ( archer->GetHealth(), archer->GetMaxHealth() );
 	EXPECT_EQ( g_ProjectileManager.GetUsedCount(), 0u );
 }
