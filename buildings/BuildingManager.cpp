@@ -7,6 +7,7 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingCombatServices.h"
 #include "buildings/BuildingLinkServices.h"
+#include "buildings/BuildingProjectileServices.h"
 #include "buildings/BuildingOrderAdapter.h"
 #include "buildings/BuildingPlacement.h"
 #include "buildings/BuildingServices.h"
@@ -119,6 +120,7 @@ bool BuildingManager::Init() {
 	InstallBuildingPlacementServices();
 	InstallBuildingCombatServices();
 	InstallBuildingLinkServices();
+	InstallBuildingProjectileServices();
 	g_StateHashRegistry.Add( STATE_HASH_BUILDINGS, this );
 	initialised = true;
 	return true;
@@ -175,6 +177,7 @@ void BuildingManager::Kill() {
 	RemoveBuildingPlacementServices();
 	RemoveBuildingCombatServices();
 	RemoveBuildingLinkServices();
+	RemoveBuildingProjectileServices();
 	allBuildings.RemoveAll();
 	freeBuildings.RemoveAll();
 	for ( Q_List<Building> &l : playerLists ) {

@@ -115,7 +115,7 @@ struct WeaponTypeRecord : public DatabaseRecord {
 	int32_t	 field24;
 	int32_t	 field25;
 	int32_t	 field26;
-	int32_t	 field27;
+	float	 field27; // chain damage falloff
 	int32_t	 field28;
 	int32_t	 field29;
 	float	 field30; // area damage radius (no area damage when 0 or less)

@@ -43,6 +43,7 @@
 #include "effects/EffectInstanceManager.h"
 #include "effects/engine/Q_TextureAnimation.h"
 #include "effects/engine/Q_UVAnimation.h"
+#include "effects/ProjectileEngineAdapter.h"
 #include "hud/DialoguePortraitPanel.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -221,6 +222,8 @@ public:
 static GameSightSource s_GameSightSource;
 
 static void TearDownGame() {
+	// shots first: they refer to units and buildings by handle
+	g_ProjectileManager.Reset();
 	// the units leave the proximity index and give their paths back while both still exist
 	g_UnitManager.ResetForLevel();
 	GameReset_Pathing();
@@ -270,7 +273,10 @@ void BindAppServices() {
 	s.initMoviePlayers = [] { return g_MoviePlayerPool.Init(); };
 	s.initScreenSprites = [] { return g_ScreenSpriteList.Init(); };
 	s.initOverlayPool = [] { return g_OverlayPool.Init(); };
-	s.initProjectiles = [] { return g_ProjectileManager.Init(); };
+	s.initProjectiles = [] {
+		InstallProjectileEngine();
+		return g_ProjectileManager.Init();
+	};
 	s.initDecalPool = [] { g_DecalPool.Init(); };
 	s.initTerrainManager = [] {
 		return g_TerrainList.Init( g_ResourceArchives[ARCHIVE_TERRAIN_SETS] );
@@ -391,6 +397,14 @@ void BindAppServices() {
 	// The units' frame: render updates, the seven draw passes, health bars and overhead icons.
 	s.updateUnits = []( uint32_t renderTime ) { g_UnitManager.RenderUpdate( renderTime ); };
 	s.drawUnits = []( int32_t pass ) { g_UnitManager.DrawPass( pass ); };
+	// pass 1 places the shots between their last two steps, pass 2 draws them
+	s.drawProjectiles = []( int32_t pass ) {
+		if ( pass == 1 ) {
+			g_ProjectileManager.Interpolate( g_GameClock.GetRenderTime() );
+		} else {
+			g_ProjectileManager.Render();
+		}
+	};
 	s.drawHealthBars = [] { g_UnitManager.DrawHealthBars(); };
 	s.drawUnitOverlays = [] { g_UnitManager.DrawUnitIcons(); };
 	s.killLevelScriptData = [] { g_LevelScriptData.Kill(); };

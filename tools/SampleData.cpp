@@ -12,6 +12,7 @@
 #include "tools/SampleBridge.h"
 #include "tools/SampleLevel.h"
 #include "tools/SampleModels.h"
+#include "tools/SampleProjectiles.h"
 #include "tools/SampleTextures.h"
 #include "tools/SampleWeather.h"
 #include "tools/TextTableWriter.h"
@@ -252,6 +253,7 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		}
 		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
 		AddSampleAnimationEntries( SampleArchiveKind( i ), writer );
+		AddSampleProjectileEntries( SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "MeshPathLookups" ) {
 			const std::vector<uint8_t> bridge = SampleBridgeRouteTables(); // entry 0: the sample bridge
 			writer.AddEntry( "Bridge.lkp", bridge.data(), bridge.size() );

@@ -9,8 +9,10 @@
 #include "app/StateHash.h"
 #include "base/Q_Math.h"
 #include "pathing/StaticObstacleManager.h"
+#include "units/AreaDamage.h"
 #include "units/UnitHealth.h"
 #include "units/UnitLinkedSystems.h"
+#include "units/ProjectileManager.h"
 #include "units/UnitPlacement.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -93,6 +95,7 @@ bool UnitManagerClass::Init() {
 	g_ObjectHandlePools.RegisterPool( OBJECT_KIND_UNIT, handlePool );
 	g_StaticObstacleManager.SetDropUnitsHook( ::DropUnitsFromObstacle );
 	InstallUnitPlacementServices();
+	InstallUnitProjectileServices();
 	CreateSelectionSnapshots();
 	hashRegistered = g_StateHashRegistry.Add( STATE_HASH_UNITS, this );
 	return true;
@@ -118,6 +121,7 @@ void UnitManagerClass::Kill() {
 	g_ObjectHandlePools.UnregisterPool( OBJECT_KIND_UNIT );
 	g_StaticObstacleManager.SetDropUnitsHook( nullptr );
 	RemoveUnitPlacementServices();
+	RemoveUnitProjectileServices();
 	FreeSelectionSnapshots();
 	ReleaseMoveQueueModels();
 	ReleaseSilhouetteMaterial();
@@ -1000,4 +1004,5 @@ void UnitManagerClass::AddToStateHash( StateHash &hash ) const {
 	}
 	AddSnapshotsToStateHash( hash );
 	AddLinkedSystemsToStateHash( hash );
+	g_ProjectileManager.AddToStateHash( hash );
 }

@@ -36,6 +36,7 @@
 #include "tools/MeshWriters.h"
 #include "tools/SampleData.h"
 #include "tools/SampleModels.h"
+#include "tools/SampleProjectiles.h"
 #include "tools/TerrainWriter.h"
 #include "tools/TextTableWriter.h"
 #include "tools/TextureWriters.h"
@@ -1165,6 +1166,13 @@ void UnitGeneratorSeeds() {
 	ResetUnitGenerators();
 }
 
+// The sample projectile definitions, written at version 6.
+void ProjectileSeeds() {
+	for ( int n = 0; n < SAMPLE_NUM_PROJECTILES; n++ ) {
+		Seed( "projectile_definition", "sample" + std::to_string( n ), WriteProjectileDefinition( SampleProjectileForm( n ) ) );
+	}
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1199,5 +1207,6 @@ int main( int argc, char **argv ) {
 	ToolScriptSeeds();
 	StoredTypeRecordSeeds();
 	UnitGeneratorSeeds();
+	ProjectileSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "qz/SourceDir.h"
 #include "tests/tools/EnginePath.h"
 #include "tools/DbWriter.h"
+#include "units/ProjectileBehaviors.h"
 #include "units/UnitTypeFields.h"
 #include "world/ObjectType.h"
 
@@ -46,6 +47,29 @@ TEST( SampleCombatData, UnitsAreNoFixturesWeaponsReachAndTheWallStopsShots ) {
 	EXPECT_FALSE( rock->blocksShots );
 	EXPECT_FALSE( wall->detectsHidden );
 	ClearObjectTypes();
+	DatLoader::Unload();
+	std::error_code ignored;
+	fs::remove_all( dir, ignored );
+}
+
+// The sample weapons that fly projectiles: the boulder's blast, the piercing spear and the chain bolt, whose
+// projectile row homes.
+TEST( SampleCombatData, ProjectileWeaponsCarryTheirAreaPierceAndChainValues ) {
+	const fs::path dir = fs::temp_directory_path() / ( "qz_projectile_db_" + std::to_string( std::random_device{}() ) );
+	fs::create_directories( dir );
+	std::string error;
+	ASSERT_TRUE( DbWriteDatabase( ( fs::path( QZ_SOURCE_DIR ) / "content" / "database" ).string(), ( dir / "Korvo.tzp" ).string(), error ) )
+		<< error;
+	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Korvo.tzp" ) ) );
+	EXPECT_EQ( ProjectileWeapon::AreaRadius( 5 ), 4.0f );
+	EXPECT_TRUE( ProjectileWeapon::AreaFalloff( 5 ) );
+	EXPECT_EQ( ProjectileWeapon::AreaDamage( 5 ), 30.0f );
+	EXPECT_EQ( ProjectileWeapon::PierceCount( 6 ), 3 );
+	EXPECT_EQ( ProjectileWeapon::ChainFalloff( 7 ), 0.25f );
+	float turnRate = 0.0f, range = 0.0f;
+	ASSERT_TRUE( ProjectileWeapon::Homing( ProjectileWeapon::Definition( 7 ), turnRate, range ) );
+	EXPECT_EQ( turnRate, 180.0f );
+	EXPECT_EQ( range, 4.0f );
 	DatLoader::Unload();
 	std::error_code ignored;
 	fs::remove_all( dir, ignored );

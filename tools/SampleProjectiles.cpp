@@ -1,0 +1,63 @@
+#include "tools/SampleProjectiles.h"
+
+#include "tools/ArchiveWriter.h"
+
+/*
+============
+SampleProjectileForm
+============
+*/
+ProjectileDefinitionForm SampleProjectileForm( int index ) {
+	ProjectileDefinitionForm f;
+	ProjectileMotionKeyForm	 key;
+	f.defaultImpact.response = 2; // stop where it strikes
+	f.defaultImpact.parameters[0] = -1.0f;
+	switch ( index ) {
+		case 0: // arrow
+			f.lifetimeMs = 4000;
+			key.type = 0;
+			key.speed = 20.0f;
+			f.shape = 0;
+			f.size[0] = 0.1f;
+			break;
+		case 1: // spear
+			f.lifetimeMs = 4000;
+			key.type = 1;
+			key.speed = 16.0f;
+			f.shape = 0;
+			f.size[0] = 0.15f;
+			break;
+		case 2: // boulder
+			f.lifetimeMs = 8000;
+			key.type = 0;
+			key.speed = 10.0f;
+			f.shape = 2;
+			break;
+		default: // homing bolt
+			f.lifetimeMs = 5000;
+			key.type = 4;
+			key.speed = 15.0f;
+			key.turnRate = 180;
+			f.shape = 0;
+			f.size[0] = 0.1f;
+			break;
+	}
+	f.motionKeys.push_back( key );
+	return f;
+}
+
+/*
+============
+AddSampleProjectileEntries
+============
+*/
+void AddSampleProjectileEntries( const std::string &archiveKind, ArchiveWriter &writer ) {
+	if ( archiveKind != "Projectiles" ) {
+		return;
+	}
+	static const char *const names[SAMPLE_NUM_PROJECTILES] = { "Arrow.prj", "Spear.prj", "Boulder.prj", "Bolt.prj" };
+	for ( int i = 0; i < SAMPLE_NUM_PROJECTILES; i++ ) {
+		const std::vector<uint8_t> bytes = WriteProjectileDefinition( SampleProjectileForm( i ) );
+		writer.AddEntry( names[i], bytes.data(), bytes.size() );
+	}
+}

@@ -1,0 +1,19 @@
+#ifndef TOOLS_SAMPLEPROJECTILES_H
+#define TOOLS_SAMPLEPROJECTILES_H
+
+#include <string>
+
+#include "tools/ProjectileWriter.h"
+
+class ArchiveWriter;
+
+// The sample projectile definitions, entry index = definition index (the weapons' table-11 rows): 0 an arrow
+// (ballistic, sphere 0.1, hits units, buildings, objects and the ground), 1 a spear (straight), 2 a boulder
+// (ballistic, a point), 3 a homing bolt.
+static constexpr int	 SAMPLE_NUM_PROJECTILES = 4;
+ProjectileDefinitionForm SampleProjectileForm( int index );
+
+// The definitions as entries of the projectiles archive; nothing for another kind.
+void AddSampleProjectileEntries( const std::string &archiveKind, ArchiveWriter &writer );
+
+#endif
