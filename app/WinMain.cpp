@@ -1,5 +1,7 @@
 #include "app/WinMain.h"
 
+#include <cstdlib>
+
 #include "app/AppServices.h"
 #include "app/AppStartup.h"
 #include "app/ApplicationObject.h"
@@ -91,11 +93,21 @@ int WinMain( win::HINSTANCE instance, win::HINSTANCE previous, const char *comma
 	win::ShowCursor( 0 );
 	win::SystemParametersInfo( win::SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0 );
 
+	// A process that ends through exit() while running (a fatal error, a lost display) shuts the managers
+	// down in their order before any static is destroyed: their teardown reaches each other's statics.
+	static bool s_shutDown = false;
+	std::atexit( [] {
+		if ( !s_shutDown ) {
+			s_shutDown = true;
+			AppShutdown();
+		}
+	} );
 	if ( AppStartup( instance, window ) ) {
 		while ( g_ApplicationObject.GetState() != APP_STATE_EXIT ) {
 			MessagePump();
 		}
 	}
+	s_shutDown = true;
 	AppShutdown();
 
 	win::SystemParametersInfo( win::SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0 );

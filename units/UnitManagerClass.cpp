@@ -64,9 +64,8 @@ UnitManagerClass::UnitManagerClass()
 	ClearSpeedTables();
 }
 
-UnitManagerClass::~UnitManagerClass() {
-	Kill();
-}
+// The pool is not torn down at exit: Kill does that while the managers it reaches (decals, fog, orders) live.
+UnitManagerClass::~UnitManagerClass() = default;
 
 /*
 ================
