@@ -1063,4 +1063,8 @@ void Unit::AddStateToHash( StateHash &hash ) const {
 		AddVector( hash, e.position );
 	}
 	AddMovementStateToHash( hash );
+	hash.AddBool( model != nullptr );
+	if ( model != nullptr ) {
+		model->AddToStateHash( hash ); // what the simulation reads of the model: animation, clocks, root
+	}
 }

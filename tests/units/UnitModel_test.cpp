@@ -96,6 +96,7 @@ public:
 	}
 	void SetAnimationSpeed( float s ) override { speed = s; }
 	void SetTintColor( const Q_Color &c ) override { tint = c; }
+	void AddToStateHash( StateHash &hash ) const override { hash.AddI32( played ); }
 };
 
 // The model the next unit gets; null makes the model layer fail.
@@ -177,6 +178,17 @@ TEST_F( UnitModelTest, AnchorIsTheFirstFlaggedBoneElseBoneZeroAndTopHeightScales
 	Unit *b = CreateWith( plain );
 	EXPECT_EQ( b->anchorBone, 0 );
 	EXPECT_FLOAT_EQ( b->anchorHeight, 0.25f );
+}
+
+// A unit's hash takes in what its model hashes of itself (what plays, its clocks).
+TEST_F( UnitModelTest, AUnitsHashFollowsItsModel ) {
+	Unit	 *u = CreateWith( ModelWith( { 35, 36 } ) );
+	StateHash before;
+	u->AddStateToHash( before );
+	ASSERT_TRUE( Fake( u )->PlayAnimation( 36, 0, true ) );
+	StateHash after;
+	u->AddStateToHash( after );
+	EXPECT_NE( before.Get(), after.Get() );
 }
 
 TEST_F( UnitModelTest, WithoutAnAnchorFlagTheBoneOfBoundingBox2AnchorsTheShadow ) {
