@@ -18,6 +18,9 @@ const uint32_t WAVE_RECORD_MIN = 30;
 const uint32_t EMITTER_RECORD = 44;
 // The draw streams patches through 16-bit indices.
 const uint32_t MAX_PATCH_VERTICES = 65536;
+// A block's tree is sized from the block and patch cells alone, not from the file's bytes: a block of more
+// patches than this would cost tens of megabytes for a few bytes of record.
+const uint64_t MAX_BLOCK_PATCHES = 16384;
 
 } // namespace
 
@@ -238,6 +241,9 @@ bool Q_WaterReader::ReadPatchLayout() {
 	}
 	if ( pvAcross != patchAcross + 1ull || pvDown != patchDown + 1ull ||
 		 perPatch != static_cast<uint64_t>( pvAcross ) * pvDown || perPatch > MAX_PATCH_VERTICES ) {
+		return false;
+	}
+	if ( ( blockAcross / patchAcross + 1ull ) * ( blockDown / patchDown + 1ull ) > MAX_BLOCK_PATCHES ) {
 		return false;
 	}
 	water.blockCellsAcross = blockAcross;

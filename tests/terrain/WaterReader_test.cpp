@@ -203,6 +203,7 @@ TEST( WaterReader, BadRecordsAreRefused ) {
 		{ "emitter version", []( WaterForm &f ) { f.emitters[0].version = 101; } },
 		{ "block cells 0", []( WaterForm &f ) { f.blockCellsDown = 0; } },
 		{ "patch cells 0", []( WaterForm &f ) { f.patchCellsAcross = 0; } },
+		{ "a block of 263 000 patches", []( WaterForm &f ) { f.blockCellsAcross = f.blockCellsDown = 2048; } },
 		{ "patch vertices", []( WaterForm &f ) { f.patchVerticesAcrossOverride = 4; } },
 		{ "vertices per patch", []( WaterForm &f ) { f.verticesPerPatchOverride = 10; } },
 		{ "bad material", []( WaterForm &f ) { f.material.assign( 12, 0 ); } },
