@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 constexpr int32_t SUNFOLK_WORKER = 0;
 constexpr int32_t ARCHER = 2;
 constexpr int32_t NIGHTKIN_DRUDGE = 4;
+constexpr int32_t WILD_WOLF = 9;
 constexpr int32_t FOREST_SPIDER = 10;
 
 class SampleUnitModelsTest : public ::testing::Test {
@@ -60,9 +61,13 @@ protected:
 
 fs::path SampleUnitModelsTest::dir;
 
-// Every unit type the level places, and the second side's worker, gets its model from its type's row, with a
-// top bone; its idle and death ids, and but for the spider (which plays its own states) its walk, run and
-// attack ids, answer an animation of the model.
+int32_t PlayerOf( int32_t type ) {
+	return type == NIGHTKIN_DRUDGE ? 1 : type == WILD_WOLF || type == FOREST_SPIDER ? 9 : 0;
+}
+
+// Every unit type the level places, the wolf its spawner brings and the second side's worker: each unit's
+// InitModel makes its type's model, with a top bone; the idle and death ids, and but for the spider (which
+// plays its own states) the walk, run and attack ids, answer an animation of the model.
 TEST_F( SampleUnitModelsTest, EveryPlacedUnitTypeGetsItsModel ) {
 	std::set<int32_t> types;
 	for ( const LevelPlacedRecord &r : g_Level.GetPlacedRecords() ) {
@@ -71,14 +76,14 @@ TEST_F( SampleUnitModelsTest, EveryPlacedUnitTypeGetsItsModel ) {
 		}
 	}
 	EXPECT_EQ( types, ( std::set<int32_t>{ SUNFOLK_WORKER, ARCHER, FOREST_SPIDER } ) );
-	types.insert( NIGHTKIN_DRUDGE );
+	types.insert( { WILD_WOLF, NIGHTKIN_DRUDGE } );
 	float x = 20.0f;
 	for ( const int32_t type : types ) {
 		SCOPED_TRACE( testing::Message() << "type " << type );
 		Q_Matrix at;
 		at.SetTranslationXYZ( x, 20.0f, 0.0f );
 		x += 4.0f;
-		Unit *unit = g_UnitManager.CreateUnit( type, type == NIGHTKIN_DRUDGE ? 1 : 0, at, 1.0f, -1, true );
+		Unit *unit = g_UnitManager.CreateUnit( type, PlayerOf( type ), at, 1.0f, -1, true );
 		ASSERT_NE( unit, nullptr );
 		ASSERT_TRUE( unit->HasModel() ) << "the unit's InitModel made its type's model";
 		const WorldModel *model = unit->GetModel();
