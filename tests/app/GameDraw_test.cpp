@@ -153,7 +153,7 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 
 	EXPECT_GE( s_Counts.unitItems, frames ) << "each frame queues the local player's units";
 	const uint32_t unitItems = s_Counts.unitItems;
-	const Unit *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
+	const Unit	  *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
 	ASSERT_NE( spider, nullptr );
 	EXPECT_TRUE( spider->HasModel() );
 	EXPECT_EQ( spider->modelAlpha, 0.0f );

@@ -62,7 +62,10 @@ protected:
 fs::path SampleUnitModelsTest::dir;
 
 int32_t PlayerOf( int32_t type ) {
-	return type == NIGHTKIN_DRUDGE ? 1 : type == WILD_WOLF || type == FOREST_SPIDER ? 9 : 0;
+	if ( type == WILD_WOLF || type == FOREST_SPIDER ) {
+		return 9; // the creatures' slot
+	}
+	return type == NIGHTKIN_DRUDGE ? 1 : 0;
 }
 
 // Every unit type the level places, the wolf its spawner brings and the second side's worker: each unit's
