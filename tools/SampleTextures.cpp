@@ -87,6 +87,9 @@ bool Draw( const std::string &generator, uint32_t w, uint32_t h, uint32_t c0, ui
 				out = WithAlpha( Mix( c0, c1, Noise( u, v, 8, seed ) ), band ? 0 : 255 );
 			} else if ( generator == "cells" ) {
 				out = SampleCellColor( ( y * SAMPLE_CELL_ROWS / h ) * SAMPLE_CELL_COLUMNS + x * SAMPLE_CELL_COLUMNS / w );
+			} else if ( generator == "shades" ) {
+				const uint32_t cell = ( y * SAMPLE_CELL_ROWS / h ) * SAMPLE_CELL_COLUMNS + x * SAMPLE_CELL_COLUMNS / w;
+				out = Mix( c0, c1, (float)cell / (float)( SAMPLE_CELLS - 1 ) );
 			} else if ( generator == "bricks" ) {
 				const uint32_t row = y * 8 / h;
 				const float	   across = u * 4.0f + ( row % 2 ? 0.5f : 0.0f );

@@ -15,7 +15,7 @@ class ArchiveWriter;
     "<content>/textures/Textures.csv" has the columns index, path, format
     (tga24, tga32, dxt1, dxt3 or dxt5), size ("256" or "256x128"), mips (0:
     the full chain; TGA files hold one level), generator (flat, noise, waves,
-    clouds, skin, bricks, leaves, cells) and colours (two 0xAARRGGBB words apart by a
+    clouds, skin, bricks, leaves, cells, shades) and colours (two 0xAARRGGBB words apart by a
     space). Each row becomes the texture archive's entry at its index, named
     by its path.
 
@@ -31,7 +31,9 @@ class ArchiveWriter;
 
     The cells generator ignores the colours: it draws SAMPLE_CELLS flat cells
     of SampleCellColor, SAMPLE_CELL_COLUMNS across and SAMPLE_CELL_ROWS down,
-    cell c at column c % columns and row c / columns from the top.
+    cell c at column c % columns and row c / columns from the top. The shades
+    generator lays out the same cells, cell c flat at the mix of the two
+    colours c / (SAMPLE_CELLS - 1) of the way from the first to the second.
 
     Index gaps become unused entries, so later data may take any index.
 

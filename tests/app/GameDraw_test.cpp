@@ -124,8 +124,8 @@ protected:
 // The overview camera's frustum puts every map object's companion in view, standing on the ground or above
 // it, and each frame queues and draws the meshes of their models: the twelve placed objects and the bridge
 // (the wall's model is collision boxes only). The local player is the session's peer and the set-up loads
-// the units' move-queue markers. Of the level's units only the spider has a model; it stands in the fog away
-// from the local player's units, undrawn, until a swordsman of the local player stands by them.
+// the units' move-queue markers. The local player's workers and archer are drawn; the spider stands in the fog
+// away from them, undrawn, and stays so when a swordsman of the local player joins the archer.
 TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	EXPECT_EQ( g_PlayerManager.GetLocalPlayerSlot(), 0 );
@@ -148,10 +148,12 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	}
 	EXPECT_EQ( companions, 14u ) << "twelve map objects, the bridge and the wall";
 	EXPECT_EQ( s_Counts.objectItems, 13u * frames ) << "every frame queues the map objects' meshes once";
-	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.buildingItems ) << "the frame draws what it queued";
+	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems + s_Counts.buildingItems )
+		<< "the frame draws what it queued";
 
-	EXPECT_EQ( s_Counts.unitItems, 0u ) << "the fogged spider and the units without models draw nothing";
-	const Unit *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
+	EXPECT_GE( s_Counts.unitItems, frames ) << "each frame queues the local player's units";
+	const uint32_t unitItems = s_Counts.unitItems;
+	const Unit	  *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
 	ASSERT_NE( spider, nullptr );
 	EXPECT_TRUE( spider->HasModel() );
 	EXPECT_EQ( spider->modelAlpha, 0.0f );
@@ -168,7 +170,7 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	EXPECT_TRUE( marker->IsInitialized() );
 	ASSERT_TRUE( RunFrames( frames ) );
 	EXPECT_GT( swordsman->modelAlpha, 0.0f );
-	EXPECT_GE( s_Counts.unitItems, frames ) << "each frame queues the local player's swordsman";
+	EXPECT_GT( s_Counts.unitItems, unitItems ) << "the frames queue the local player's swordsman too";
 	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems + s_Counts.buildingItems );
 	EXPECT_EQ( spider->modelAlpha, 0.0f );
 	g_AppServices = s_Bound;
