@@ -142,6 +142,8 @@ extern PlacementSearchServices g_PlacementSearchServices;
 
 // The proximity index queries of the game's indexes; the other entries stay as they are.
 void InstallPlacementIndexQueries();
+// Those queries and the entries the level, the players and the building pool answer.
+void InstallPlacementSearchServices();
 
 class PlacementSearch {
 public:
