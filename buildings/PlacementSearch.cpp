@@ -837,9 +837,6 @@ bool PlacementSearch::FindSiteObject( Q_Vector &position, float &angle, const Pl
 		const uint32_t count = siteCandidateCount;
 		for ( uint32_t i = 0; i < count && !siteFound; i++ ) {
 			OnSiteObjectCandidate( siteCandidates[i], this );
-			if ( StopConditionHolds() ) {
-				break;
-			}
 		}
 	}
 	if ( !siteFound ) {
