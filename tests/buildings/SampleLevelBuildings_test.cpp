@@ -14,6 +14,7 @@
 #include "buildings/BuildingGameSteps.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
+#include "buildings/PlacementSearch.h"
 #include "qz/SourceDir.h"
 #include "tests/tools/SampleLevelWorld.h"
 #include "tools/SampleData.h"
@@ -142,4 +143,36 @@ TEST_F( SampleLevelBuildings, GameTypeTwoMakesNoResourceObjects ) {
 	EXPECT_EQ( g_BuildingManager.CountLive(), 10u );
 	EXPECT_EQ( Find( 0, FARM )->GetLinkedObject(), nullptr );
 	EXPECT_NE( Find( 0, MINE )->GetLinkedObject(), nullptr ) << "the ore vein is the level's own";
+}
+
+// The placement test over the level's own grids, players and buildings: a hall's site is taken, a search from it
+// finds a free site nearby, and the construct order's test agrees there.
+TEST_F( SampleLevelBuildings, PlacementAroundTheHalls ) {
+	ASSERT_NO_FATAL_FAILURE( Start( 3 ) );
+	const PlacementSearchServices saved = g_PlacementSearchServices;
+	InstallPlacementSearchServices();
+	for ( int32_t player : { 0, 1 } ) {
+		CreatePlacementSearch( player );
+		const Building *hall = Find( player, HALL );
+		ASSERT_NE( hall, nullptr );
+		Q_OrientedBox box;
+		ASSERT_TRUE( hall->GetAttachmentPointWorldTransform( Building::POINT_FOOTPRINT, 0, box ) );
+		PlacementRequest r;
+		r.position = hall->position;
+		r.footprint = Q_OrientedBox( Q_Vector( 0.0f, 0.0f, 0.0f ), box.extents );
+		EXPECT_FALSE( CheckConstructionSite( player, r ) ) << player;
+
+		PlacementSearch *search = GetPlacementSearch( player );
+		ASSERT_NE( search, nullptr );
+		EXPECT_GT( search->mapSide, 1 );
+		Q_Vector p = hall->position + Q_Vector( 1.0f, 0.0f, 0.0f, 0.0f );
+		float	 a = 0.0f;
+		ASSERT_TRUE( search->FindPlacement( p, a, r, 50.0f, 0.5f, 0.05f ) ) << player;
+		r.position = p;
+		r.angle = a;
+		EXPECT_TRUE( CheckConstructionSite( player, r ) ) << player;
+		EXPECT_FALSE( box.Overlaps( search->footprint ) );
+	}
+	DestroyPlacementSearches();
+	g_PlacementSearchServices = saved;
 }
