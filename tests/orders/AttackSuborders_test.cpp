@@ -257,6 +257,65 @@ TEST_F( AttackFixture, AGroundAttackWithoutRangeEndsAtItsFirstProcessing ) {
 	EXPECT_EQ( -1, State( u )->lockSuborderIndex );
 }
 
+// A guarding unit keeps striking a target beyond the guard radius while its own spot lies inside; once both lie
+// outside the attack ends.
+TEST_F( AttackFixture, AGuardKeepsAttackingWhileItStandsInsideTheGuardRadius ) {
+	const Q_Vector guardPoint( 10.0f, 10.0f, 0.0f );
+	Unit		  *u = At( 17.5f, 10.0f );
+	Unit		  *enemy = At( 19.0f, 10.0f, ENEMY );
+	ASSERT_NE( nullptr, enemy );
+	g_OrderPool.IssueGuardLocation( u, guardPoint, false, false, ISSUE_REPLACE, false );
+	ASSERT_TRUE( u->IsGuarding() );
+	g_SuborderPool.IssueAttackUnitSuborder( u, Handle( enemy ), false, false, ISSUE_REPLACE, false, -1 );
+	for ( int32_t i = 0; i < 3; i++ ) {
+		State( u )->GetCurrentSuborder()->ProcessSuborder();
+		ASSERT_EQ( std::vector<int32_t>{ UNITSUBORDER_ATTACK_UNIT }, Suborders( u ) ) << i;
+		EXPECT_EQ( ANIMATION_ATTACK, u->currentAnimation );
+	}
+	u->SetPositionXYZ( 18.2f, 10.0f, 0.0f );
+	WalkSupport::SetBuildingSpotMark( u, u->position );
+	State( u )->GetCurrentSuborder()->ProcessSuborder();
+	EXPECT_TRUE( Suborders( u ).empty() );
+	EXPECT_EQ( 0u, enemy->GetMeleeAttackerListCount() );
+}
+
+// The attack-ground order fires from where the unit stands only strictly inside its band; at the maximum range
+// the first spot search runs (from the outermost circle), closer than the minimum the second (from the innermost).
+TEST_F( AttackFixture, TheGroundAttackFiresInsideItsBandAndElseWalksToAShootingSpot ) {
+	WeaponTypeRecord weapons[2] = { sword, sword };
+	weapons[1].field20 = 2.0f;
+	weapons[1].field21 = 6.0f;
+	g_DatabaseTables[29] = weapons;
+	g_DatabaseTableLengths[29] = 2;
+	struct Case {
+		float	x;
+		int32_t suborder;
+		float	spotFromTarget;
+	};
+	const Case cases[] = {
+		{ 14.0f, UNITSUBORDER_ATTACK_GROUND, 0.0f },
+		{ 16.0f, UNITSUBORDER_WALK_TO_CLEAR_POINT, 5.5f },
+		{ 11.0f, UNITSUBORDER_WALK_TO_CLEAR_POINT, 2.0f },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.x );
+		Unit *u = At( 10.0f, 10.0f );
+		ASSERT_NE( nullptr, u );
+		u->SetGearRangedWeapon( 1 );
+		const Q_Vector target( c.x, 10.0f, 0.0f );
+		g_OrderPool.IssueAttackGround( u, target, false, false, ISSUE_REPLACE, false );
+		State( u )->GetCurrentOrder()->ProcessOrder();
+		ASSERT_FALSE( Suborders( u ).empty() );
+		UnitSuborder *sub = State( u )->GetCurrentSuborder();
+		EXPECT_EQ( c.suborder, sub->type );
+		if ( c.suborder == UNITSUBORDER_WALK_TO_CLEAR_POINT ) {
+			const Q_Vector spot( sub->GetDataX(), sub->GetDataY(), 0.0f );
+			EXPECT_NEAR( c.spotFromTarget, spot.Distance( target ), 0.3f );
+		}
+		g_UnitManager.DeleteUnit( u );
+	}
+}
+
 // A ruin found in the first step of an attack-building order is walked to; found later it only ends the order.
 TEST_F( AttackFixture, ARuinIsWalkedToOnlyWhenFoundInTheFirstStep ) {
 	g_OrderBuildings = &keep;
