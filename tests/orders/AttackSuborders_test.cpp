@@ -316,6 +316,28 @@ TEST_F( AttackFixture, TheGroundAttackFiresInsideItsBandAndElseWalksToAShootingS
 	}
 }
 
+// A phase above the ended one is fatal for both state machines; the unused phases 2 and 3 only wait.
+TEST_F( AttackFixture, AnAttackPhaseAboveFourIsFatal ) {
+	GTEST_FLAG_SET( death_test_style, "threadsafe" );
+	Unit *u = At( 10.0f, 10.0f );
+	Unit *enemy = At( 11.5f, 10.0f, ENEMY );
+	ASSERT_NE( nullptr, enemy );
+	UnitSuborder *sub = g_SuborderPool.IssueAttackUnitSuborder( u, Handle( enemy ), false, false, ISSUE_REPLACE, false, -1 );
+	ASSERT_NE( nullptr, sub );
+	sub->phase = 2;
+	sub->ProcessSuborder();
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_ATTACK_UNIT }, Suborders( u ) );
+	EXPECT_EQ( 0u, enemy->GetMeleeAttackerListCount() );
+	sub->phase = 5;
+	EXPECT_DEATH( sub->ProcessSuborder(), "INVALID ATTACK STATE!!!" );
+	State( u )->FinishSuborder( nullptr );
+	keep.owner = 1;
+	Unit *w = AttackKeep( 0 );
+	ASSERT_NE( nullptr, w );
+	State( w )->GetCurrentSuborder()->phase = 5;
+	EXPECT_DEATH( State( w )->GetCurrentSuborder()->ProcessSuborder(), "INVALID ATTACK STATE!!!" );
+}
+
 // A ruin found in the first step of an attack-building order is walked to; found later it only ends the order.
 TEST_F( AttackFixture, ARuinIsWalkedToOnlyWhenFoundInTheFirstStep ) {
 	g_OrderBuildings = &keep;
