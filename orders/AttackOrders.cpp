@@ -213,6 +213,21 @@ void UnitOrder::Process_AttackGround() {
 
 /*
 ================
+UnitOrder::Process_Bombard
+
+No end test of its own: a volley suborder whenever none is current.
+================
+*/
+void UnitOrder::Process_Bombard() {
+	FileWorkerUnderAttack( *this );
+	if ( unitState->GetCurrentSuborder() != nullptr ) {
+		return;
+	}
+	g_SuborderPool.IssueBombardSuborder( unit, GetDataX(), GetDataY(), GetDataRadius(), ignoreEnemies, run, ISSUE_REPLACE, scripted, poolIndex );
+}
+
+/*
+================
 RegisterAttackHandlers
 ================
 */
@@ -221,11 +236,13 @@ void RegisterAttackHandlers() {
 	o.process[UNITORDER_ATTACK_BUILDING] = []( UnitOrder &r ) { r.Process_AttackBuilding(); };
 	o.process[UNITORDER_ATTACK_UNIT] = []( UnitOrder &r ) { r.Process_AttackUnit(); };
 	o.process[UNITORDER_ATTACK_GROUND] = []( UnitOrder &r ) { r.Process_AttackGround(); };
+	o.process[UNITORDER_BOMBARD] = []( UnitOrder &r ) { r.Process_Bombard(); };
 
 	UnitSuborderHandlers &s = g_UnitSuborderHandlers;
 	s.process[UNITSUBORDER_ATTACK_BUILDING] = []( UnitSuborder &r ) { r.Process_AttackBuilding(); };
 	s.process[UNITSUBORDER_ATTACK_UNIT] = []( UnitSuborder &r ) { r.Process_AttackUnit(); };
 	s.process[UNITSUBORDER_ATTACK_GROUND] = []( UnitSuborder &r ) { r.Process_AttackGround(); };
+	s.process[UNITSUBORDER_BOMBARD] = []( UnitSuborder &r ) { r.Process_Bombard(); };
 	s.finish[UNITSUBORDER_ATTACK_BUILDING] = []( UnitSuborder &r ) { r.EndAttackBuilding(); };
 	s.finish[UNITSUBORDER_ATTACK_UNIT] = []( UnitSuborder &r ) { r.EndAttackUnit(); };
 }

@@ -1001,6 +1001,18 @@ UnitSuborder *OrderPool::IssueAttackGroundSuborder( Unit *unit, const Q_Vector &
 	SUBORDER_END();
 }
 
+UnitSuborder *OrderPool::IssueBombardSuborder( Unit *unit, float x, float y, float radius, bool ignore, bool running, int32_t mode,
+											   bool isScripted, int32_t order ) {
+	if ( unit == nullptr ) {
+		return nullptr;
+	}
+	SUBORDER_BEGIN( UNITSUBORDER_BOMBARD );
+	sub->SetDataX( x );
+	sub->SetDataY( y );
+	sub->SetDataRadius( radius );
+	SUBORDER_END();
+}
+
 UnitSuborder *OrderPool::IssueConstructBuildingSuborder( Unit *unit, uint32_t building, bool ignore, bool running, int32_t mode, bool isScripted,
 														 int32_t order ) {
 	SUBORDER_BEGIN( UNITSUBORDER_CONSTRUCT_BUILDING );

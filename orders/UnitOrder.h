@@ -128,6 +128,7 @@ public:
 	void Process_AttackBuilding();
 	void Process_AttackUnit();
 	void Process_AttackGround();
+	void Process_Bombard();
 	void OnFinish_Patrol();
 	void OnFinish_GroupMove();
 	void OnFinish_ExitBuilding();

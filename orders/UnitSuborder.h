@@ -115,6 +115,9 @@ public:
 	void		Process_AttackBuilding();
 	void		Process_AttackUnit();
 	void		Process_AttackGround();
+	// Bombardment (BombardSuborder.cpp); its finish is the built-in forced-ranged and chain clean-up.
+	void		Process_Bombard();
+	Unit	   *FindBombardTarget() const;
 	void		EndAttackBuilding();
 	void		EndAttackUnit();
 	// Releases the unit's spot marks and picks a spot to attack target from (within the guard area for a

@@ -6,11 +6,14 @@
 
 #include <vector>
 
+#include "app/GameRandom.h"
 #include "app/StateHash.h"
 #include "orders/OrderBuildingInterface.h"
 #include "orders/UnitSuborder.h"
 #include "tests/orders/WalkingFixture.h"
+#include "terrain/Q_Terrain.h"
 #include "units/UnitManagerClass.h"
+#include "world/Level.h"
 
 namespace {
 
@@ -358,6 +361,137 @@ TEST_F( AttackFixture, ARuinIsWalkedToOnlyWhenFoundInTheFirstStep ) {
 	Run();
 	EXPECT_NE( UNITORDER_ATTACK_BUILDING, OrderType( w ) );
 	EXPECT_NE( UNITORDER_MOVE, OrderType( w ) );
+}
+
+} // namespace
+
+namespace {
+
+// A bombarding soldier with a bow (0 to 30) at 10, 10 on a flat 64 x 64 terrain, and a bombard suborder on an area.
+class BombardFixture : public AttackFixture {
+protected:
+	WeaponTypeRecord weapons[2]{};
+	Q_Terrain		 terrain;
+	Unit			*gunner = nullptr;
+
+	void TearDown() override {
+		g_LevelTerrain = nullptr;
+		AttackFixture::TearDown();
+	}
+
+	void SetUp() override {
+		ASSERT_NO_FATAL_FAILURE( AttackFixture::SetUp() );
+		ASSERT_TRUE( terrain.CreateVertices( 1.0f, 64.0f, 64.0f ) );
+		g_LevelTerrain = &terrain;
+		weapons[0] = sword;
+		weapons[1] = sword;
+		weapons[1].field21 = 30.0f;
+		g_DatabaseTables[29] = weapons;
+		g_DatabaseTableLengths[29] = 2;
+		gunner = At( 10.0f, 10.0f );
+		ASSERT_NE( nullptr, gunner );
+		gunner->SetGearRangedWeapon( 1 );
+	}
+
+	UnitSuborder *Bombard( float x, float y, float radius ) {
+		return g_SuborderPool.IssueBombardSuborder( gunner, x, y, radius, false, false, ISSUE_REPLACE, false, -1 );
+	}
+};
+
+TEST_F( BombardFixture, TheTargetIsTheNearestEnemyWithinTheRadius ) {
+	struct Case {
+		const char		  *name;
+		std::vector<float> enemyX; // enemies at these x on the centre's row, created in this order
+		int32_t			   player;
+		int32_t			   expected; // index of the target, -1 none
+	};
+	const Case cases[] = {
+		{ "at the radius", { 34.0f }, ENEMY, 0 },
+		{ "just beyond", { 34.001f }, ENEMY, -1 },
+		{ "the nearer of two", { 33.0f, 32.0f }, ENEMY, 1 },
+		{ "an ally", { 31.0f }, 2, -1 },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		std::vector<Unit *> enemies;
+		for ( float x : c.enemyX ) {
+			enemies.push_back( At( x, 30.0f, c.player ) );
+			ASSERT_NE( nullptr, enemies.back() );
+		}
+		UnitSuborder *sub = Bombard( 30.0f, 30.0f, 4.0f );
+		ASSERT_NE( nullptr, sub );
+		EXPECT_EQ( c.expected < 0 ? nullptr : enemies[static_cast<size_t>( c.expected )], sub->FindBombardTarget() );
+		sub->ProcessSuborder();
+		EXPECT_EQ( ANIMATION_ATTACK, gunner->currentAnimation );
+		EXPECT_EQ( c.expected < 0 ? 0u : 1u, State( gunner )->GetChainCount() );
+		State( gunner )->FinishSuborder( nullptr );
+		for ( Unit *e : enemies ) {
+			g_UnitManager.DeleteUnit( e );
+		}
+	}
+}
+
+// Without a target a volley draws the distance and then the angle from stream 7, also for a radius of 0 or less,
+// where the point is the centre.
+TEST_F( BombardFixture, AnEmptyAreaDrawsTwiceAndARadiusBelowZeroIsTheCentre ) {
+	for ( float radius : { 0.0f, -3.0f } ) {
+		SCOPED_TRACE( radius );
+		Q_Random expected = g_GameRandomStreams[7];
+		expected.Next();
+		expected.Next();
+		UnitSuborder *sub = Bombard( 20.0f, 25.0f, radius );
+		ASSERT_NE( nullptr, sub );
+		sub->ProcessSuborder();
+		EXPECT_TRUE( State( gunner )->chainPosition.IsNear2D( Q_Vector( 20.0f, 25.0f, 0.0f ), 1e-5f ) );
+		EXPECT_EQ( expected.Next(), Q_Random( g_GameRandomStreams[7] ).Next() );
+		State( gunner )->FinishSuborder( nullptr );
+	}
+}
+
+// Random points beyond the map are pulled back to its edges, width and depth less 0.01.
+TEST_F( BombardFixture, RandomPointsStayOnTheMap ) {
+	ASSERT_NE( nullptr, g_LevelTerrain );
+	const float	  width = g_LevelTerrain->GetWorldWidth();
+	const float	  depth = g_LevelTerrain->GetWorldHeight();
+	UnitSuborder *sub = Bombard( width - 1.0f, depth - 1.0f, 200.0f );
+	ASSERT_NE( nullptr, sub );
+	bool clamped = false;
+	for ( int32_t i = 0; i < 20; i++ ) {
+		sub->ProcessSuborder();
+		const Q_Vector &p = State( gunner )->chainPosition;
+		EXPECT_GE( p.x, 0.0f );
+		EXPECT_GE( p.y, 0.0f );
+		EXPECT_LE( p.x, width - 0.01f );
+		EXPECT_LE( p.y, depth - 0.01f );
+		clamped = clamped || p.x == width - 0.01f || p.y == depth - 0.01f || p.x == 0.0f || p.y == 0.0f;
+	}
+	EXPECT_TRUE( clamped );
+	State( gunner )->FinishSuborder( nullptr );
+}
+
+// A unit without a ranged weapon ends its bombardment at once, standing.
+TEST_F( BombardFixture, AUnitWithoutARangedWeaponStopsBombarding ) {
+	gunner->SetGearRangedWeapon( -1 );
+	UnitSuborder *sub = Bombard( 20.0f, 20.0f, 3.0f );
+	ASSERT_NE( nullptr, sub );
+	sub->ProcessSuborder();
+	EXPECT_TRUE( Suborders( gunner ).empty() );
+	EXPECT_EQ( 35, gunner->currentAnimation );
+}
+
+} // namespace
+
+namespace {
+
+// The bombard order keeps a volley suborder on the area for as long as it runs.
+TEST_F( BombardFixture, TheBombardOrderKeepsAVolleySuborderOnItsArea ) {
+	g_OrderPool.IssueBombard( gunner, 20.0f, 22.0f, 3.0f, false, false, ISSUE_REPLACE, false );
+	for ( int32_t i = 0; i < 3; i++ ) {
+		Run();
+		ASSERT_EQ( UNITORDER_BOMBARD, OrderType( gunner ) );
+		ASSERT_EQ( UNITSUBORDER_BOMBARD, SuborderType( gunner ) );
+		EXPECT_FLOAT_EQ( 3.0f, State( gunner )->GetCurrentSuborder()->GetDataRadius() );
+	}
 }
 
 } // namespace
