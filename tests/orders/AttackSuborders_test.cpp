@@ -210,12 +210,12 @@ TEST_F( AttackFixture, ATargetOutOfReachHandsBackToPursuitInTheSameStep ) {
 	EXPECT_EQ( UNITSUBORDER_PURSUE_UNIT, Suborders( u ).back() );
 	EXPECT_EQ( 1u, enemy->GetMeleeAttackerListCount() );
 	enemy->SetPositionXYZ( 16.0f, 10.0f, 0.0f );
-	UnitState *state = State( u );
-	state->GetCurrentSuborder()->ProcessSuborder();
+	Run();
 	const std::vector<int32_t> after = Suborders( u );
 	ASSERT_FALSE( after.empty() );
 	EXPECT_NE( UNITSUBORDER_ATTACK_UNIT, after.front() );
 	EXPECT_EQ( UNITSUBORDER_PURSUE_UNIT, after.back() );
+	EXPECT_NE( nullptr, u->path );
 	EXPECT_EQ( 0u, enemy->GetMeleeAttackerListCount() );
 }
 
