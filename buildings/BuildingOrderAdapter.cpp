@@ -32,6 +32,18 @@ void BuildingOrderAdapter::GetPosition( const Building *building, Q_Vector &out 
 	}
 }
 
+void BuildingOrderAdapter::AddMeleeAttacker( Building *building, uint32_t attacker ) {
+	if ( building != nullptr ) {
+		building->AddMeleeAttacker( attacker );
+	}
+}
+
+void BuildingOrderAdapter::AddRangedAttacker( Building *building, uint32_t attacker ) {
+	if ( building != nullptr ) {
+		building->AddRangedAttacker( attacker );
+	}
+}
+
 void BuildingOrderAdapter::RemoveMeleeAttacker( Building *building, uint32_t attacker ) {
 	if ( building != nullptr ) {
 		building->RemoveMeleeAttacker( attacker );

@@ -23,6 +23,8 @@ public:
 	bool	  IsAttackable( const Building *building ) override;
 	int32_t	  GetOwner( const Building *building ) override;
 	void	  GetPosition( const Building *building, Q_Vector &out ) override;
+	void	  AddMeleeAttacker( Building *building, uint32_t attacker ) override;
+	void	  AddRangedAttacker( Building *building, uint32_t attacker ) override;
 	void	  RemoveMeleeAttacker( Building *building, uint32_t attacker ) override;
 	void	  RemoveRangedAttacker( Building *building, uint32_t attacker ) override;
 	bool	  HasBuilder( const Building *building, const Unit *unit ) override;

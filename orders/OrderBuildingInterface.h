@@ -32,6 +32,8 @@ public:
 	virtual bool	  IsAttackable( const Building *building ) = 0;
 	virtual int32_t	  GetOwner( const Building *building ) = 0;
 	virtual void	  GetPosition( const Building *building, Q_Vector &out ) = 0;
+	virtual void	  AddMeleeAttacker( Building *, uint32_t ) {}
+	virtual void	  AddRangedAttacker( Building *, uint32_t ) {}
 	virtual void	  RemoveMeleeAttacker( Building *building, uint32_t attacker ) = 0;
 	virtual void	  RemoveRangedAttacker( Building *building, uint32_t attacker ) = 0;
 	virtual bool	  HasBuilder( const Building *building, const Unit *unit ) = 0;

@@ -992,6 +992,27 @@ UnitSuborder *OrderPool::IssueAttackBuildingSuborder( Unit *unit, uint32_t build
 	SUBORDER_END();
 }
 
+UnitSuborder *OrderPool::IssueAttackGroundSuborder( Unit *unit, const Q_Vector &p, bool ignore, bool running, int32_t mode, bool isScripted,
+													int32_t order ) {
+	SUBORDER_BEGIN( UNITSUBORDER_ATTACK_GROUND );
+	sub->SetDataX( p.x );
+	sub->SetDataY( p.y );
+	sub->SetDataZ( p.z );
+	SUBORDER_END();
+}
+
+UnitSuborder *OrderPool::IssueBombardSuborder( Unit *unit, float x, float y, float radius, bool ignore, bool running, int32_t mode,
+											   bool isScripted, int32_t order ) {
+	if ( unit == nullptr ) {
+		return nullptr;
+	}
+	SUBORDER_BEGIN( UNITSUBORDER_BOMBARD );
+	sub->SetDataX( x );
+	sub->SetDataY( y );
+	sub->SetDataRadius( radius );
+	SUBORDER_END();
+}
+
 UnitSuborder *OrderPool::IssueConstructBuildingSuborder( Unit *unit, uint32_t building, bool ignore, bool running, int32_t mode, bool isScripted,
 														 int32_t order ) {
 	SUBORDER_BEGIN( UNITSUBORDER_CONSTRUCT_BUILDING );

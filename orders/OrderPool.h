@@ -136,6 +136,8 @@ public:
 	UnitSuborder *IssuePursueUnitSuborder( Unit *unit, Unit *target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueApproachBuildingSuborder( Unit *unit, uint32_t building, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueAttackUnitSuborder( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueAttackGroundSuborder( Unit *unit, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueBombardSuborder( Unit *unit, float x, float y, float radius, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueAttackBuildingSuborder( Unit *unit, uint32_t building, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueConstructBuildingSuborder( Unit *unit, uint32_t building, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueWalkToBuildingPointSuborder( Unit *unit, uint32_t building, const Q_Vector &point, int32_t perimeterPoint, int32_t collisionFlags, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );

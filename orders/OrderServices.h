@@ -21,6 +21,9 @@ struct OrderServices {
 	void ( *notifyOrderFinished )( Unit *unit );
 	// Tells the unit's computer opponent that the unit set out to attack target.
 	void ( *notifyPursuitStarted )( Unit *unit, uint32_t target );
+	// Tells the unit's computer opponent that the unit started a melee or a ranged attack.
+	void ( *notifyMeleeAttackStarted )( Unit *unit );
+	void ( *notifyRangedAttackStarted )( Unit *unit );
 };
 
 extern OrderServices g_OrderServices;

@@ -124,6 +124,11 @@ public:
 	void Process_GroupMove();
 	void Process_SpawnedIdle();
 	void Process_ExitBuilding();
+	// Attack orders (AttackOrders.cpp).
+	void Process_AttackBuilding();
+	void Process_AttackUnit();
+	void Process_AttackGround();
+	void Process_Bombard();
 	void OnFinish_Patrol();
 	void OnFinish_GroupMove();
 	void OnFinish_ExitBuilding();

@@ -5,6 +5,7 @@
 #include "app/ObjectHandlePools.h"
 #include "database/NamedRecords.h"
 #include "database/RulesRecords.h"
+#include "orders/AttackSupport.h"
 #include "orders/OrderPool.h"
 #include "orders/PatrolRoutes.h"
 #include "orders/StateUnitAdapter.h"
@@ -705,6 +706,7 @@ InstallUnitOrderAdapter
 void InstallUnitOrderAdapter() {
 	g_OrderUnits = &g_UnitOrderAdapter;
 	RegisterWalkingHandlers();
+	RegisterAttackHandlers();
 	UnitServices &s = g_UnitServices;
 	s.initState = InitStateService;
 	s.releaseState = ReleaseStateService;

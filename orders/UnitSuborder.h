@@ -6,6 +6,7 @@
 #include "base/Q_Matrix.h"
 #include "orders/OrderTypes.h"
 
+class Building;
 class Unit;
 class UnitState;
 
@@ -110,6 +111,15 @@ public:
 	void		Process_KeepInRangeOfUnit();
 	void		Process_WalkToUnitPoint();
 	void		OnFinish_WalkToUnitPoint();
+	// Attack handlers (AttackSuborders.cpp); the end clean-ups also run from the finish entries.
+	void		Process_AttackBuilding();
+	void		Process_AttackUnit();
+	void		Process_AttackGround();
+	// Bombardment (BombardSuborder.cpp); its finish is the built-in forced-ranged and chain clean-up.
+	void		Process_Bombard();
+	Unit	   *FindBombardTarget() const;
+	void		EndAttackBuilding();
+	void		EndAttackUnit();
 	// Releases the unit's spot marks and picks a spot to attack target from (within the guard area for a
 	// guard); the attack-spot mark goes there and a path is requested. False when no spot or no path.
 	static bool ChooseApproachSpot( Unit *unit, Unit *target, Q_Vector &goal );
@@ -138,6 +148,10 @@ public:
 	uint32_t   data[DATA_WORDS];
 
 private:
+	void	 StartAttackUnit( Unit *target );
+	void	 AttackUnitStep( Unit *target );
+	void	 StartAttackBuilding( Building *building );
+	void	 AttackBuildingStep( Building *building );
 	uint32_t Word( int32_t member, const char16_t *function ) const;
 	float	 GetFloat( int32_t member, const char16_t *function ) const;
 	void	 SetWord( int32_t member, uint32_t value, const char16_t *function );

@@ -119,7 +119,11 @@ protected:
 		return nullptr;
 	}
 
+	// Each fight on a freshly loaded world: the path pool hands out its records in a fixed order only from new.
 	void Fight( FightResult &out ) {
+		world.Stop();
+		ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );
+		ASSERT_NO_FATAL_FAILURE( world.Start() );
 		ASSERT_NO_FATAL_FAILURE( Start() );
 		const float			cx = g_LevelTerrain->GetWorldWidth() * 0.5f;
 		const float			cy = g_LevelTerrain->GetWorldHeight() * 0.5f;
@@ -183,8 +187,6 @@ fs::path SampleFightTest::dir;
 
 // Twice the same fight, step for step; every death counted once as a loss and as the other side's kill.
 TEST_F( SampleFightTest, GroupsFightToTheEndTheSameWayTwice ) {
-	ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );
-	ASSERT_NO_FATAL_FAILURE( world.Start() );
 	FightResult first;
 	FightResult second;
 	ASSERT_NO_FATAL_FAILURE( Fight( first ) );
