@@ -111,6 +111,10 @@ bool GetColourTableColour( int32_t index, Q_Color &out ) {
 	return true;
 }
 
+bool GetSetupPaletteColour( int32_t index, Q_Color &out ) {
+	return index >= 0 && index <= 7 && GetColourTableColour( index, out );
+}
+
 //===============================================================================
 // Player
 //===============================================================================

@@ -66,6 +66,8 @@ void LoadPlayerConstants( const GameConstantsRecord *row );
 // The colour of a colour-table row (red, green, blue bytes over 255, alpha 1); false when the row
 // is missing or absent.
 bool GetColourTableColour( int32_t index, Q_Color &out );
+// The set-up palette: rows 0 to 7 of the player colour table; false above 7 or for an absent row.
+bool GetSetupPaletteColour( int32_t index, Q_Color &out );
 
 struct PlayerServices {
 	bool ( *getColourTableColour )( int32_t index, Q_Color &out ); // false: no such row

@@ -167,6 +167,7 @@ void BindWorldGameSetUp() {
 	g_GameInitServices.setLocalPlayerSlot = []( int32_t slot ) { g_PlayerManager.SetLocalPlayerSlot( slot ); };
 	g_GameSetupServices.playsAtFullStrength = []( int32_t slot ) { return g_PlayerManager.PlaysAtFullStrength( slot ); };
 	g_PlayerServices.getColourTableColour = GetColourTableColour;
+	g_PlayerServices.getPaletteColour = GetSetupPaletteColour;
 	BindWorldCorruption();
 	BindTimeOfDayServices();
 	BindWorldObjects();
@@ -182,6 +183,7 @@ void UnbindWorldGameSetUp() {
 	g_GameInitServices.setLocalPlayerSlot = nullptr;
 	g_GameSetupServices.playsAtFullStrength = nullptr;
 	g_PlayerServices.getColourTableColour = nullptr;
+	g_PlayerServices.getPaletteColour = nullptr;
 	UnbindWorldCorruption();
 	UnbindTimeOfDayServices();
 	UnbindWorldObjects();

@@ -373,7 +373,7 @@ TEST_F( Players, TablesGiveConstantsColoursAndGear ) {
 	db.Build( { { 31, DbTestCsv( "id,present,field3,field4,field5,field6,field7,field15,field18,field22,field27,field34,field67,field68,field69,field70,field71,"
 								 "field73,field74,field75\n"
 								 "0,1,4000,3000,12,45,2,700,900,5,20,150,4,50,0.5f,3.0f,2.0f,0.25f,1.0f,4.0f\n" ) },
-				{ 20, DbTestCsv( "id,present,value1,value2,value3\n0,1,255,0,51\n1,0\n" ) },
+				{ 20, DbTestCsv( "id,present,value1,value2,value3\n0,1,255,0,51\n1,0\n2,0\n3,0\n4,0\n5,0\n6,0\n7,0\n8,1,10,20,30\n" ) },
 				{ 26, DbTestCsv( "id,present,field20\n0,1,0\n1,1,1\n2,0\n3,1,0\n" ) } } );
 	Q_String	   path;
 	std::u16string wide;
@@ -410,6 +410,20 @@ TEST_F( Players, TablesGiveConstantsColoursAndGear ) {
 	EXPECT_FALSE( GetColourTableColour( 1, colour ) ) << "absent row";
 	EXPECT_FALSE( GetColourTableColour( 57, colour ) ) << "past the table";
 	EXPECT_FALSE( GetColourTableColour( -1, colour ) );
+	// The set-up palette is the table's first eight rows; a set-up player takes its slot's entry.
+	EXPECT_TRUE( GetColourTableColour( 8, colour ) );
+	EXPECT_FALSE( GetSetupPaletteColour( 8, colour ) ) << "above 7";
+	EXPECT_FALSE( GetSetupPaletteColour( 1, colour ) ) << "absent row";
+	g_PlayerServices.getPaletteColour = GetSetupPaletteColour;
+	g_GameOptions.gameType = 2;
+	Human( 0, 1 );
+	g_GameSetup.slots[0].colour = 0;
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->color.GetRed(), 255u );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->color.GetBlue(), 51u );
+	g_PlayerServices.getPaletteColour = nullptr;
+	g_GameOptions.gameType = 3;
+	g_PlayerManager.Kill();
 
 	// Free gear is marked at every Init, and purchases of the last game are gone.
 	Human( 0, 0 );
