@@ -13,6 +13,7 @@
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "terrain/CorruptionSystem.h"
 #include "terrain/Q_Terrain.h"
+#include "units/AreaDamage.h"
 #include "units/Unit.h"
 #include "units/UnitCombatInternal.h"
 #include "units/UnitManagerClass.h"
@@ -225,6 +226,16 @@ public:
 		return u->IsReleased() ? nullptr : static_cast<BaseObject *>( u );
 	}
 
+	// A melee hit: the target calls for help.
+	void ApplyUnitDamage( void *attacker, void *target, float damage, uint32_t elapsed, int32_t weapon ) override {
+		Unit *t = AsUnit( target );
+		if ( t != nullptr ) {
+			t->ApplyDamage( Base( attacker ), damage, elapsed, weapon, true, false );
+		}
+	}
+	void ApplyAreaDamage( void *attacker, const Q_Vector &centre, float damage, int32_t weapon, uint32_t elapsed ) override {
+		::ApplyAreaDamage( Base( attacker ), centre, damage, weapon, elapsed );
+	}
 	void ApplyObjectDamage( void *attacker, void *object, float damage, uint32_t elapsed, int32_t weapon ) override {
 		Unit		  *u = AsUnit( attacker );
 		ObjectAttacker a;

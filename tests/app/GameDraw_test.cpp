@@ -9,6 +9,7 @@
 #include "render/device/Q_Rasterizer.h"
 #include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
+#include "render/toolscript/ToolScriptGame.h"
 #include "tools/SampleData.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -174,4 +175,26 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems + s_Counts.buildingItems );
 	EXPECT_EQ( spider->modelAlpha, 0.0f );
 	g_AppServices = s_Bound;
+}
+
+// The game's tool-script bindings land a melee hit on the struck unit and area damage on the units around.
+TEST_F( GameDrawTest, ToolScriptHitsDamageTheGamesUnits ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ToolScriptGame *game = GetToolScriptGame();
+	ASSERT_NE( game, nullptr );
+	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
+	ASSERT_NE( archer, nullptr );
+	Q_Matrix at;
+	at.SetTranslationXYZ( archer->position.x + 3.0f, archer->position.y, archer->position.z );
+	Unit *attacker = g_UnitManager.CreateUnit( 1, 0, at, 1.0f, -1, true );
+	at.SetTranslationXYZ( archer->position.x + 4.0f, archer->position.y, archer->position.z );
+	Unit *target = g_UnitManager.CreateUnit( 1, 1, at, 1.0f, -1, true );
+	ASSERT_NE( attacker, nullptr );
+	ASSERT_NE( target, nullptr );
+	const float full = target->GetHealth();
+	game->ApplyUnitDamage( attacker, target, 10.0f, 1000, 0 );
+	const float hit = target->GetHealth();
+	EXPECT_LT( hit, full ) << "the melee hit lands";
+	game->ApplyAreaDamage( attacker, target->position, 10.0f, 5, 1000 ); // the boulder's blast, radius 4
+	EXPECT_LT( target->GetHealth(), hit ) << "area damage reaches the enemy at the centre";
 }
