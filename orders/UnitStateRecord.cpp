@@ -214,7 +214,8 @@ bool UnitState::Read( Q_ByteReader &r, Unit *owner ) {
 	std::vector<int32_t> seenOrders;
 	std::vector<int32_t> seenSuborders;
 	uint32_t			 orderCount = 0;
-	if ( !r.ReadCount( orderCount, MIN_ORDER_BYTES ) || orderCount > g_OrderPool.GetFreeCount() ) {
+	// The queue holds at most MAX_QUEUED_ORDERS: a longer one cannot be filed.
+	if ( !r.ReadCount( orderCount, MIN_ORDER_BYTES ) || orderCount > MAX_QUEUED_ORDERS || orderCount > g_OrderPool.GetFreeCount() ) {
 		return false;
 	}
 	std::vector<StoredRecord> storedOrders( orderCount );

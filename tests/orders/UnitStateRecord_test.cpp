@@ -108,6 +108,16 @@ TEST_F( UnitStateRecordTest, BadRecordsAreRefusedAndTakeNothing ) {
 		{ "one record twice",               []( UnitStateRecordForm &f ) { f.orders[1].poolIndex = f.orders[0].poolIndex; } },
 		{ "no orders",                      []( UnitStateRecordForm &f ) { f.orders.clear(); } },
 		{ "queue ends in a working order",  []( UnitStateRecordForm &f ) { f.orders.pop_back(); } },
+		{ "more orders than a queue holds", []( UnitStateRecordForm &f ) {
+			  const UnitStateRecordEntry last = f.orders.back();
+			  f.orders.pop_back();
+			  while ( f.orders.size() < MAX_QUEUED_ORDERS ) {
+				  UnitStateRecordEntry o = f.orders.back();
+				  o.poolIndex = static_cast<int32_t>( 100 + f.orders.size() );
+				  f.orders.push_back( o );
+			  }
+			  f.orders.push_back( last );
+		  } },
 	};
 	// clang-format on
 	const uint32_t orderRecords = g_OrderPool.GetFreeCount();
