@@ -596,6 +596,16 @@ void BindAppServices() {
 	BindUnitLinkedSystems();
 	BindLevelBuildings();
 	g_GameInitServices.initMoveQueueModels = [] { g_UnitManager.InitMoveQueueModels(); };
+	// Models fastened to a unit's bone: refused for a unit gone, dead or incapacitated.
+	g_DynamicAttachmentServices.isUnitDeadOrIncapacitated = []( ObjectHandle h ) {
+		const Unit *u = g_UnitManager.GetUnitByHandle( h );
+		return u == nullptr || u->IsDeadOrIncapacitated();
+	};
+	g_DynamicAttachmentServices.findUnitBone = []( ObjectHandle h, uint32_t mask ) {
+		const Unit *u = g_UnitManager.GetUnitByHandle( h );
+		return u != nullptr && mask != 0 ? u->FindBoneByFlagBit( static_cast<uint32_t>( __builtin_ctz( mask ) ) ) : -1;
+	};
+	g_DynamicAttachmentServices.getGameTime = [] { return g_GameClock.GetGameTime(); };
 	g_FogOfWar.SetSightSource( &s_GameSightSource );
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.
@@ -641,5 +651,8 @@ void UnbindAppServices() {
 	g_GameInitServices.initToolScriptHandlers = nullptr;
 	UnbindToolScriptGame();
 	g_GameInitServices.initMoveQueueModels = nullptr;
+	g_DynamicAttachmentServices.isUnitDeadOrIncapacitated = nullptr;
+	g_DynamicAttachmentServices.findUnitBone = nullptr;
+	g_DynamicAttachmentServices.getGameTime = nullptr;
 	g_ViewFrustum = nullptr;
 }

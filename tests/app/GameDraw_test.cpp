@@ -14,6 +14,7 @@
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "terrain/Q_Terrain.h"
+#include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
 #include "world/Object.h"
 #include "net/NetworkSession.h"
@@ -197,4 +198,28 @@ TEST_F( GameDrawTest, ToolScriptHitsDamageTheGamesUnits ) {
 	EXPECT_LT( hit, full ) << "the melee hit lands";
 	game->ApplyAreaDamage( attacker, target->position, 10.0f, 5, 1000 ); // the boulder's blast, radius 4
 	EXPECT_LT( target->GetHealth(), hit ) << "area damage reaches the enemy at the centre";
+}
+
+// In the game a model is fastened to a bone of a living unit's model and refused for a dead unit.
+TEST_F( GameDrawTest, ModelsFastenToTheBonesOfLivingUnits ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
+	ASSERT_NE( archer, nullptr );
+	Q_Matrix at;
+	at.SetTranslationXYZ( archer->position.x + 3.0f, archer->position.y, archer->position.z );
+	Unit *swordsman = g_UnitManager.CreateUnit( 1, 0, at, 1.0f, -1, true );
+	ASSERT_NE( swordsman, nullptr );
+	ASSERT_TRUE( swordsman->HasModel() );
+	int32_t bit = -1;
+	for ( uint32_t b = 0; b < 32 && bit < 0; b++ ) {
+		bit = swordsman->FindBoneByFlagBit( b ) >= 0 ? static_cast<int32_t>( b ) : -1;
+	}
+	ASSERT_GE( bit, 0 ) << "the swordsman's model flags a bone";
+	const ObjectHandle		handle = static_cast<BaseObject *>( swordsman )->GetHandle();
+	DynamicModelAttachment *sword = g_DynamicModelAttachmentManager.CreateDynamicModelAttachment( bit, 25, Q_Vector( 1.0f, 1.0f, 1.0f ), handle );
+	ASSERT_NE( sword, nullptr );
+	g_DynamicModelAttachmentManager.Release( sword );
+	swordsman->ApplyLethalDamage();
+	EXPECT_EQ( g_DynamicModelAttachmentManager.CreateDynamicModelAttachment( bit, 25, Q_Vector( 1.0f, 1.0f, 1.0f ), handle ), nullptr )
+		<< "a dead unit takes none";
 }
