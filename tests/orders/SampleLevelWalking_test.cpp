@@ -16,8 +16,7 @@
 #include "orders/WalkSupport.h"
 #include "pathing/PlacementQueries.h"
 #include "qz/SourceDir.h"
-#include "tests/tools/SampleLevelWorld.h"
-#include "tests/units/UnitTestFixture.h"
+#include "tests/units/SampleLevelUnitFixture.h"
 #include "tools/SampleData.h"
 #include "units/Unit.h"
 
@@ -25,32 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SampleLevelWalkingTest : public UnitFixture {
+class SampleLevelWalkingTest : public SampleLevelUnitFixture {
 protected:
-	static void SetUpTestSuite() {
-		dir = fs::temp_directory_path() / ( "qz_sample_walking_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
-	}
-	static void TearDownTestSuite() {
-		std::error_code ignored;
-		fs::remove_all( dir, ignored );
-	}
+	static void SetUpTestSuite() { BuildSampleDataSet( "qz_sample_walking_" ); }
+	static void TearDownTestSuite() { RemoveSampleDataSet(); }
 
 	void SetUp() override {
-		ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );
-		for ( const LevelMarker &m : g_Level.GetMarkers() ) {
-			markers[g_Level.GetName( m.nameIndex ).GetNarrow()] = m;
-		}
-		ASSERT_NO_FATAL_FAILURE( world.Start() );
-		g_GameClock.Start( 0, 100, false );
-		InitPlacementQueries();
-		// The sample rules (table 31, guard radius) stay; the fixture's unit types take table 24.
-		UnitFixture::SetUp();
-		unitsStarted = true;
-		types[SOLDIER].field93 = 2.0f;
-		types[SOLDIER].field111 = 30.0f;
-		g_UnitManager.ComputeMoveSpeedStatistics();
+		ASSERT_NO_FATAL_FAILURE( StartLevel( 2.0f ) );
 		ASSERT_TRUE( g_OrderPool.Create() );
 		ASSERT_TRUE( g_SuborderPool.CreateSuborders() );
 		ResetUnitOrderHandlers();
@@ -59,59 +39,19 @@ protected:
 	}
 
 	void TearDown() override {
-		if ( unitsStarted ) {
-			UnitFixture::TearDown();
-		}
+		StopUnits();
 		UninstallUnitOrderAdapter();
 		ResetAllUnitStates();
 		ResetUnitOrderHandlers();
 		ResetUnitSuborderHandlers();
 		g_OrderPool.Destroy();
 		g_SuborderPool.DestroySuborders();
-		ShutdownPlacementQueries();
-		g_GameClock.Clear();
-		world.Stop();
-	}
-
-	Q_Vector Marker( const char *wanted ) const {
-		const auto found = markers.find( wanted );
-		if ( found == markers.end() ) {
-			ADD_FAILURE() << "no marker " << wanted;
-			return Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
-		}
-		return OnGround( found->second.position.x, found->second.position.y );
-	}
-
-	static Q_Vector OnGround( float x, float y ) {
-		const Q_Vector p( x, y, 0.0f, 1.0f );
-		return Q_Vector( x, y, GetSurfaceHeight( p, 0 ), 1.0f );
-	}
-
-	Unit *Soldier( const Q_Vector &at ) {
-		Unit *u = Create( SOLDIER, 0, at.x, at.y );
-		if ( u != nullptr ) {
-			u->collisionRadius = 0.5f;
-			u->SetPositionOnGround( at );
-		}
-		return u;
-	}
-
-	void Step() {
-		realTime += 100;
-		g_GameClock.Step( realTime );
-		g_UnitManager.UpdateUnits( g_GameClock.GetGameTime() );
+		StopLevel();
 	}
 
 	static int32_t OrderType( const Unit *u ) { return GetUnitState( u )->GetCurrentOrderType(); }
-
-	static fs::path					   dir;
-	SampleLevelWorld				   world;
-	std::map<std::string, LevelMarker> markers;
-	uint32_t						   realTime = 0;
-	bool							   unitsStarted = false;
 };
 
-fs::path SampleLevelWalkingTest::dir;
 
 // The patrol walks "PatrolA" to "PatrolB" and back; a second soldier moves around the wall to the far side;
 // a guard placed away from its point walks back within the guard radius.

@@ -12,7 +12,7 @@
 #include "UnitTestFixture.h"
 #include "qz/SourceDir.h"
 #include "tests/tools/EnginePath.h"
-#include "tests/tools/SampleLevelWorld.h"
+#include "tests/units/SampleLevelUnitFixture.h"
 
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
@@ -63,87 +63,25 @@ void FollowPath( Unit *u, uint32_t ) {
 
 // The sample level loaded as the game does (database, archives, models, level, pathing, map objects with
 // their walkable tops), with the fixture's unit types walking 2 units a second.
-class SampleLevelMovementTest : public UnitFixture {
+class SampleLevelMovementTest : public SampleLevelUnitFixture {
 protected:
 	static constexpr float WALK = 2.0f;
 
-	static void SetUpTestSuite() {
-		dir = fs::temp_directory_path() / ( "qz_sample_movement_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
-	}
-	static void TearDownTestSuite() {
-		std::error_code ignored;
-		fs::remove_all( dir, ignored );
-	}
+	static void SetUpTestSuite() { BuildSampleDataSet( "qz_sample_movement_" ); }
+	static void TearDownTestSuite() { RemoveSampleDataSet(); }
 
 	void SetUp() override {
-		ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );
-		// The level frees its records once the objects are set up.
-		for ( const LevelMarker &m : g_Level.GetMarkers() ) {
-			markers[g_Level.GetName( m.nameIndex ).GetNarrow()] = m;
-		}
-		ASSERT_NO_FATAL_FAILURE( world.Start() );
+		ASSERT_NO_FATAL_FAILURE( StartLevel( WALK ) );
 		ASSERT_EQ( 1u, g_StaticObstacleManager.GetActiveList().size() ) << "the bridge deck";
-
-		g_GameClock.Start( 0, 100, false );
-		InitPlacementQueries();
-		UnitFixture::SetUp();
-		unitsStarted = true;
-		types[SOLDIER].field93 = WALK;
-		types[SOLDIER].field111 = 30.0f;
-		g_UnitManager.ComputeMoveSpeedStatistics();
 		g_UnitServices.processState = FollowPath;
 	}
 
 	void TearDown() override {
-		if ( unitsStarted ) {
-			UnitFixture::TearDown();
-		}
-		ShutdownPlacementQueries();
-		g_GameClock.Clear();
-		world.Stop();
+		StopUnits();
+		StopLevel();
 	}
-
-	// The named script waypoint of the level, on the ground.
-	Q_Vector Marker( const char *wanted ) const {
-		const auto found = markers.find( wanted );
-		if ( found == markers.end() ) {
-			ADD_FAILURE() << "no marker " << wanted;
-			return Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
-		}
-		EXPECT_EQ( 4, found->second.kind ) << wanted;
-		return OnGround( found->second.position.x, found->second.position.y );
-	}
-
-	static Q_Vector OnGround( float x, float y ) {
-		const Q_Vector p( x, y, 0.0f, 1.0f );
-		return Q_Vector( x, y, GetSurfaceHeight( p, 0 ), 1.0f );
-	}
-
-	Unit *Soldier( const Q_Vector &at ) {
-		Unit *u = Create( SOLDIER, 0, at.x, at.y );
-		if ( u != nullptr ) {
-			u->collisionRadius = 0.5f;
-			u->SetPositionOnGround( at );
-		}
-		return u;
-	}
-
-	void Step() {
-		realTime += 100;
-		g_GameClock.Step( realTime );
-		g_UnitManager.UpdateUnits( g_GameClock.GetGameTime() );
-	}
-
-	static fs::path					   dir;
-	SampleLevelWorld				   world;
-	std::map<std::string, LevelMarker> markers;
-	uint32_t						   realTime = 0;
-	bool							   unitsStarted = false;
 };
 
-fs::path SampleLevelMovementTest::dir;
 
 // From the west bank to the east one: onto the deck by the kind-8 waypoint, along it at its height, off by
 // kind 10, and to the goal within 1.5 times the straight walking time.
