@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/SampleDataSet.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "buildings/Building.h"
@@ -36,13 +37,10 @@ std::vector<std::pair<std::string, uint32_t>> g_Names;
 class SampleLevelBuildings : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() {
-		dir = fs::temp_directory_path() / ( "qz_sample_buildings_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		BuildSampleDataSet( dir, "qz_sample_buildings_" );
 	}
 	static void TearDownTestSuite() {
-		std::error_code ignored;
-		fs::remove_all( dir, ignored );
+		RemoveSampleDataSet( dir );
 	}
 
 	void Start( int32_t gameType ) {

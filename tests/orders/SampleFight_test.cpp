@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/SampleDataSet.h"
 #include "app/GameClock.h"
 #include "app/GameOptions.h"
 #include "app/GameRandom.h"
@@ -46,13 +47,10 @@ struct FightResult {
 class SampleFightTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() {
-		dir = fs::temp_directory_path() / ( "qz_sample_fight_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		BuildSampleDataSet( dir, "qz_sample_fight_" );
 	}
 	static void TearDownTestSuite() {
-		std::error_code ignored;
-		fs::remove_all( dir, ignored );
+		RemoveSampleDataSet( dir );
 	}
 
 	void TearDown() override {

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 class SampleLevelWalkingTest : public SampleLevelUnitFixture {
 protected:
-	static void SetUpTestSuite() { BuildSampleDataSet( "qz_sample_walking_" ); }
-	static void TearDownTestSuite() { RemoveSampleDataSet(); }
+	static void SetUpTestSuite() { BuildSampleDataSet( dir, "qz_sample_walking_" ); }
+	static void TearDownTestSuite() { RemoveSampleDataSet( dir ); }
 
 	void SetUp() override {
 		ASSERT_NO_FATAL_FAILURE( StartLevel( 2.0f ) );

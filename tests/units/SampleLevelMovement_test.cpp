@@ -67,8 +67,8 @@ class SampleLevelMovementTest : public SampleLevelUnitFixture {
 protected:
 	static constexpr float WALK = 2.0f;
 
-	static void SetUpTestSuite() { BuildSampleDataSet( "qz_sample_movement_" ); }
-	static void TearDownTestSuite() { RemoveSampleDataSet(); }
+	static void SetUpTestSuite() { BuildSampleDataSet( dir, "qz_sample_movement_" ); }
+	static void TearDownTestSuite() { RemoveSampleDataSet( dir ); }
 
 	void SetUp() override {
 		ASSERT_NO_FATAL_FAILURE( StartLevel( WALK ) );

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/SampleDataSet.h"
 #include "TestProjectileEngine.h"
 #include "UnitTestFixture.h"
 #include "app/GameClock.h"
@@ -33,13 +34,10 @@ protected:
 	static constexpr int32_t SPEAR = 3; // the sample spear: definition 1
 
 	static void SetUpTestSuite() {
-		dir = fs::temp_directory_path() / ( "qz_sample_projectiles_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		BuildSampleDataSet( dir, "qz_sample_projectiles_" );
 	}
 	static void TearDownTestSuite() {
-		std::error_code ignored;
-		fs::remove_all( dir, ignored );
+		RemoveSampleDataSet( dir );
 	}
 
 	void SetUp() override {

@@ -5,15 +5,13 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 
 #include "app/GameClock.h"
 #include "pathing/PlacementQueries.h"
-#include "qz/SourceDir.h"
 #include "tests/tools/SampleLevelWorld.h"
 #include "tests/units/UnitTestFixture.h"
-#include "tools/SampleData.h"
+#include "tests/tools/SampleDataSet.h"
 #include "units/Unit.h"
 
 /*
@@ -29,16 +27,6 @@
 
 class SampleLevelUnitFixture : public UnitFixture {
 protected:
-	static void BuildSampleDataSet( const char *prefix ) {
-		dir = std::filesystem::temp_directory_path() / ( prefix + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
-	}
-	static void RemoveSampleDataSet() {
-		std::error_code ignored;
-		std::filesystem::remove_all( dir, ignored );
-	}
-
 	// Level, clock, placement queries and units; the soldier walks `walk` units a second.
 	void StartLevel( float walk ) {
 		ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "tests/tools/SampleDataSet.h"
 #include "qz/SourceDir.h"
 #include "tests/tools/SampleLevelWorld.h"
 
@@ -29,13 +30,10 @@ constexpr int32_t FOREST_SPIDER = 10;
 class SampleUnitModelsTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() {
-		dir = fs::temp_directory_path() / ( "qz_sample_unit_models_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		BuildSampleDataSet( dir, "qz_sample_unit_models_" );
 	}
 	static void TearDownTestSuite() {
-		std::error_code ignored;
-		fs::remove_all( dir, ignored );
+		RemoveSampleDataSet( dir );
 	}
 
 	void SetUp() override {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/tools/SampleDataSet.h"
 #include "FakeToolScriptGame.h"
 #include "app/GameRandom.h"
 #include "base/Q_ArchiveList.h"
@@ -36,13 +37,10 @@ constexpr int32_t RIGHT_HAND = 4;
 class SampleAttackHitTest : public testing::Test {
 protected:
 	static void SetUpTestSuite() {
-		dir = fs::temp_directory_path() / ( "qz_toolscript_sample_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		BuildSampleDataSet( dir, "qz_toolscript_sample_" );
 	}
 	static void TearDownTestSuite() {
-		std::error_code ignored;
-		fs::remove_all( dir, ignored );
+		RemoveSampleDataSet( dir );
 	}
 	void SetUp() override {
 		std::fegetenv( &savedFloat ); // the game's mode ends with the test
