@@ -226,6 +226,10 @@ static void TearDownGame() {
 	g_ProjectileManager.Reset();
 	// the units leave the proximity index and give their paths back while both still exist
 	g_UnitManager.ResetForLevel();
+	// the buildings and their images, ghosts and remembered copies go with the game
+	g_BuildingManager.Reset();
+	g_GhostBuildingManager.Reset();
+	g_VisualBuildingManager.Reset();
 	GameReset_Pathing();
 	TearDownWorldGame();
 	ReleaseSpatialIndexes();

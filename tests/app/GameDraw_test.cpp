@@ -11,6 +11,9 @@
 #include "render/models/Q_ModelManager.h"
 #include "render/toolscript/ToolScriptGame.h"
 #include "tools/SampleData.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/GhostBuildingManager.h"
+#include "buildings/VisualBuildingManager.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "terrain/Q_Terrain.h"
@@ -90,6 +93,11 @@ void CountThePasses() {
 class GameDrawTest : public AppShellTest {
 protected:
 	void TearDown() override {
+		// as closing the window does: a game left running would keep its text table past the shutdown
+		const int32_t state = g_ApplicationObject.GetState();
+		if ( state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ) {
+			OnClose();
+		}
 		g_GameInitServices.countStartPositions = nullptr;
 		AppShellTest::TearDown();
 	}
@@ -222,4 +230,16 @@ TEST_F( GameDrawTest, ModelsFastenToTheBonesOfLivingUnits ) {
 	swordsman->ApplyLethalDamage();
 	EXPECT_EQ( g_DynamicModelAttachmentManager.CreateDynamicModelAttachment( bit, 25, Q_Vector( 1.0f, 1.0f, 1.0f ), handle ), nullptr )
 		<< "a dead unit takes none";
+}
+
+// Closing the game leaves no building, image or ghost behind for the next one.
+TEST_F( GameDrawTest, ClosingTheGameReleasesItsBuildings ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_GT( g_BuildingManager.CountLive(), 0u ) << "the sample level places buildings";
+	ASSERT_GT( g_VisualBuildingManager.GetUsedCount(), 0u );
+	OnClose();
+	EXPECT_EQ( g_BuildingManager.CountLive(), 0u );
+	EXPECT_EQ( g_BuildingManager.CountFree(), BuildingManager::POOL_SIZE );
+	EXPECT_EQ( g_VisualBuildingManager.GetUsedCount(), 0u );
+	EXPECT_EQ( g_GhostBuildingManager.GetUsedCount(), 0u );
 }
