@@ -139,7 +139,7 @@ void BuildSampleBanner( const std::vector<Q_Vector> &modelSpace, std::vector<uin
 	MeshForm m;
 	m.version = 2.0f;
 	m.name = "banner";
-	m.flags = MESH_FLAG_VERTEX_ANIMATED | MESH_FLAG_TEAM_COLOUR;
+	m.flags = MESH_FLAG_VERTEX_ANIMATED | MESH_FLAG_TEAM_COLOUR | MESH_FLAG_OWN_DIFFUSE;
 	m.dimensions = { 2 };
 	const std::vector<Q_Vector> base = { Q_Vector( -0.2f, -0.2f, 1.6f ), Q_Vector( 0.2f, -0.2f, 1.6f ), Q_Vector( 0.2f, -0.2f, 1.0f ),
 										 Q_Vector( -0.2f, -0.2f, 1.0f ) };

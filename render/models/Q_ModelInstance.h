@@ -122,8 +122,8 @@ public:
 
 	// mesh data flag bits read here
 	static constexpr uint32_t MESH_HIDDEN = 1u << 4;
-	static constexpr uint32_t MESH_OWN_DIFFUSE = 1u << 6;
-	static constexpr uint32_t MESH_OWN_SPECULAR = 1u << 7;
+	static constexpr uint32_t MESH_OWN_DIFFUSE = MESH_FLAG_OWN_DIFFUSE;
+	static constexpr uint32_t MESH_OWN_SPECULAR = MESH_FLAG_OWN_SPECULAR;
 
 	Q_ModelInstance();
 	~Q_ModelInstance();

@@ -512,6 +512,45 @@ int32_t CountSampleCalls( int32_t opcode ) {
 	return static_cast<int32_t>( std::count( s_SampleCalls.begin(), s_SampleCalls.end(), opcode ) );
 }
 
+// Mode 1 gives the meshes that take own vertex colours (the banner) their own: a colour replaces every vertex
+// colour, an opacity only the alphas, and the first opacity fill starts from white; other meshes keep theirs.
+// The world managers' vertex format carries no colours: a manager whose format does (0x40) is needed.
+TEST_F( ModelInstanceTest, ModeOneColoursFillTheOwnVertexColoursOfMeshesThatTakeThem ) {
+	Q_ModelManager coloured;
+	ASSERT_TRUE( coloured.Init( archives, { 530 | 0x40, 6100, 1 }, &random, &second, &visual, false ) );
+	Q_ModelInstance instance;
+	ASSERT_TRUE( instance.Init( SWORDSMAN, &coloured, 0, nullptr, nullptr ) );
+	Q_MeshInstance *body = instance.GetMesh( 0 );
+	Q_MeshInstance *banner = instance.GetMesh( 1 );
+	ASSERT_NE( body, nullptr );
+	ASSERT_NE( banner, nullptr );
+	ASSERT_NE( banner->GetMesh()->GetFlags() & MESH_FLAG_OWN_DIFFUSE, 0u );
+	const int32_t vertices = banner->GetMesh()->GetVertexCount();
+	ASSERT_GT( vertices, 0 );
+
+	instance.SetDiffuseColor( 0, Q_Color( 0xFF102030u ), false );
+	EXPECT_EQ( banner->GetDiffuseOverrideValues(), nullptr ) << "mode 0 keeps the material's colour";
+
+	instance.SetOpacity( 1, 0.5f, false );
+	const Q_Color *own = banner->GetDiffuseOverrideValues();
+	ASSERT_NE( own, nullptr );
+	for ( int32_t v = 0; v < vertices; v++ ) {
+		EXPECT_EQ( own[v].value & 0x00FFFFFFu, 0x00FFFFFFu ) << v;
+		EXPECT_NEAR( static_cast<double>( own[v].value >> 24 ), 127.5, 1.0 ) << v;
+	}
+	instance.SetDiffuseColor( 1, Q_Color( 0xFF102030u ), false );
+	for ( int32_t v = 0; v < vertices; v++ ) {
+		EXPECT_EQ( own[v].value, 0xFF102030u ) << v;
+	}
+	instance.SetOpacity( 1, 0.0f, false );
+	for ( int32_t v = 0; v < vertices; v++ ) {
+		EXPECT_EQ( own[v].value, 0x00102030u ) << "the colour stays, the alpha goes: " << v;
+	}
+	EXPECT_EQ( body->GetDiffuseOverrideValues(), nullptr ) << "the body takes no own colours";
+	instance.Release();
+	coloured.Kill();
+}
+
 } // namespace
 
 TEST_F( ModelInstanceTest, SampleWalkTravelsTwentyInTenSecondsOfSwitchingVariantsAtAnyFrameRate ) {
