@@ -35,7 +35,7 @@ enum {
 	MESH_FLAG_COLLISION_B = 1 << 5,
 	MESH_FLAG_OWN_DIFFUSE = 1 << 6,	 // takes an instance's own vertex colours
 	MESH_FLAG_OWN_SPECULAR = 1 << 7, // takes an instance's own specular colours
-	MESH_FLAG_TEAM_COLOUR = 1 << 30 // takes the owner's team colour
+	MESH_FLAG_TEAM_COLOUR = 1 << 30	 // takes the owner's team colour
 };
 
 // The values of one component: vectors (positions, normals), colours, or dimension floats per value.
