@@ -8,7 +8,7 @@
 #include "platform/gfx/Recording.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
-#include "render/Q_RenderBatch.h"
+#include "render/device/Q_RenderBatch.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"

@@ -6,7 +6,7 @@
 
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Matrix.h"
-#include "render/Q_RenderBatch.h"
+#include "render/device/Q_RenderBatch.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_VertexFormat.h"
 #include "render/animation/Q_SkeletonAnimator.h"

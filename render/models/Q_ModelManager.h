@@ -8,7 +8,7 @@
 #include "base/Q_Quaternion.h"
 #include "base/Q_Vector.h"
 #include "base/Q_ValueList.h"
-#include "render/Q_RenderBatch.h"
+#include "render/device/Q_RenderBatch.h"
 #include "render/device/Q_Material.h"
 #include "render/modeldata/Q_ModelCache.h"
 

@@ -10,7 +10,7 @@
 #include "base/Q_String.h"
 #include "platform/win/WindowSdl.h"
 #include "qz/SourceDir.h"
-#include "render/Q_RenderBatch.h"
+#include "render/device/Q_RenderBatch.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_RasterizerDraw.h"
 #include "render/device/Q_RasterizerState.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "render/Q_RenderBatch.h"
+#include "render/device/Q_RenderBatch.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_RasterizerState.h"
 

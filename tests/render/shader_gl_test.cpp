@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/win/WindowSdl.h"
-#include "render/Q_RenderBatch.h"
+#include "render/device/Q_RenderBatch.h"
 #include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_ShaderManager.h"
 

@@ -5,7 +5,7 @@
 #include "base/Q_PathString.h"
 #include "base/Q_SinTable.h"
 #include "platform/gfx/D3DTypes.h"
-#include "render/Q_RenderBatch.h"
+#include "render/device/Q_RenderBatch.h"
 #include "render/animation/Q_MeshInstance.h"
 #include "render/animation/Q_SkeletonAnimator.h"
 #include "render/modeldata/Q_ModelCache.h"

@@ -1,4 +1,4 @@
-#include "render/Q_RenderBatch.h"
+#include "render/device/Q_RenderBatch.h"
 
 #include "render/device/Q_Material.h"
 #include "render/device/Q_RasterizerState.h"
