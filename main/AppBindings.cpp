@@ -95,6 +95,8 @@
 #include "terrain/Sky.h"
 #include "terrain/WeatherSystem.h"
 #include "ui/InterfaceToolkit.h"
+#include "units/AreaDamage.h"
+#include "units/ProjectileBehaviors.h"
 #include "units/ProjectileManager.h"
 #include "units/UnitGameSteps.h"
 #include "units/UnitLinkedSystems.h"
@@ -610,6 +612,10 @@ void BindAppServices() {
 		return u != nullptr && mask != 0 ? u->FindBoneByFlagBit( static_cast<uint32_t>( __builtin_ctz( mask ) ) ) : -1;
 	};
 	g_DynamicAttachmentServices.getGameTime = [] { return g_GameClock.GetGameTime(); };
+	// A felled map object's impact: the weapon's area damage with the object as its source.
+	g_ObjectServices.applyAreaDamage = []( const Q_Vector &point, int32_t weapon, ObjectHandle source, uint32_t ms ) {
+		ApplyAreaDamage( g_ObjectHandlePools.ResolveBaseObject( source ), point, ProjectileWeapon::AreaDamage( weapon ), weapon, ms );
+	};
 	g_FogOfWar.SetSightSource( &s_GameSightSource );
 	RegisterOrdersStateHash();
 	// Clusters, detours and group moves over the unit and building records.

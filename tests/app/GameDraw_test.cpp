@@ -20,6 +20,7 @@
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
 #include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "net/NetworkSession.h"
 #include "world/FogOfWar.h"
 #include "world/PlayerManager.h"
@@ -242,4 +243,27 @@ TEST_F( GameDrawTest, ClosingTheGameReleasesItsBuildings ) {
 	EXPECT_EQ( g_BuildingManager.CountFree(), BuildingManager::POOL_SIZE );
 	EXPECT_EQ( g_VisualBuildingManager.GetUsedCount(), 0u );
 	EXPECT_EQ( g_GhostBuildingManager.GetUsedCount(), 0u );
+}
+
+// A felled map object's impact reaches the units around it through the game's area damage, with the object
+// as the source: the boulder's weapon (radius 4) hurts a unit 2 away and spares one 6 away.
+TEST_F( GameDrawTest, AFelledObjectsImpactDamagesTheUnitsAround ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_ObjectServices.applyAreaDamage, nullptr );
+	const Object *tree = g_ObjectManager.GetFirst();
+	ASSERT_NE( tree, nullptr );
+	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
+	ASSERT_NE( archer, nullptr );
+	Q_Matrix at;
+	at.SetTranslationXYZ( archer->position.x + 2.0f, archer->position.y, archer->position.z );
+	Unit *near = g_UnitManager.CreateUnit( 1, 1, at, 1.0f, -1, true );
+	at.SetTranslationXYZ( archer->position.x + 6.0f, archer->position.y, archer->position.z );
+	Unit *far = g_UnitManager.CreateUnit( 1, 1, at, 1.0f, -1, true );
+	ASSERT_NE( near, nullptr );
+	ASSERT_NE( far, nullptr );
+	const float nearHealth = near->GetHealth();
+	const float farHealth = far->GetHealth();
+	g_ObjectServices.applyAreaDamage( archer->position, 5, tree->GetHandle(), 1000 );
+	EXPECT_LT( near->GetHealth(), nearHealth );
+	EXPECT_EQ( far->GetHealth(), farHealth );
 }
