@@ -227,20 +227,20 @@ void CatapultController::Update( uint32_t time ) {
 	}
 	UpdateReload( time );
 	switch ( stage ) {
-	case STAGE_LAUNCH:
-		UpdateLaunch();
-		break;
-	case STAGE_WARNING:
-		UpdateWarning( time );
-		break;
-	case STAGE_BARRAGE:
-		UpdateBarrage( time );
-		break;
-	case STAGE_ENDING:
-		UpdateEnding();
-		break;
-	default:
-		break;
+		case STAGE_LAUNCH:
+			UpdateLaunch();
+			break;
+		case STAGE_WARNING:
+			UpdateWarning( time );
+			break;
+		case STAGE_BARRAGE:
+			UpdateBarrage( time );
+			break;
+		case STAGE_ENDING:
+			UpdateEnding();
+			break;
+		default:
+			break;
 	}
 	if ( g_CatapultManager.IsCinematicMode() && impactHappened ) {
 		UpdateCinematic( time );
@@ -275,25 +275,25 @@ void CatapultController::UpdateReload( uint32_t time ) {
 		return;
 	}
 	switch ( state ) {
-	case STATE_COOLING:
-		if ( Since( stateTime, time ) > COOLDOWN_MS ) {
-			state = STATE_RELOADING;
-			stateTime = time;
-		}
-		building->PlayAnimation( ANIM_IDLE, -1 );
-		break;
-	case STATE_RELOADING:
-		if ( building->GetCurrentAnimation() == ANIM_RELOAD && IsBuildingAnimationOver() ) {
-			state = STATE_READY;
-			stateTime = time;
-		}
-		building->PlayAnimation( ANIM_RELOAD, -1 );
-		break;
-	case STATE_READY:
-		building->PlayAnimation( ANIM_READY, -1 );
-		break;
-	default:
-		break;
+		case STATE_COOLING:
+			if ( Since( stateTime, time ) > COOLDOWN_MS ) {
+				state = STATE_RELOADING;
+				stateTime = time;
+			}
+			building->PlayAnimation( ANIM_IDLE, -1 );
+			break;
+		case STATE_RELOADING:
+			if ( building->GetCurrentAnimation() == ANIM_RELOAD && IsBuildingAnimationOver() ) {
+				state = STATE_READY;
+				stateTime = time;
+			}
+			building->PlayAnimation( ANIM_RELOAD, -1 );
+			break;
+		case STATE_READY:
+			building->PlayAnimation( ANIM_READY, -1 );
+			break;
+		default:
+			break;
 	}
 }
 
@@ -506,7 +506,7 @@ void CatapultController::FireShot( int32_t kind ) {
 		}
 		point.z = g_BuildingServices.getTerrainHeight != nullptr ? g_BuildingServices.getTerrainHeight( point.x, point.y ) : 0.0f;
 	}
-	Q_Vector d( target.x - building->position.x, target.y - building->position.y, 0.0f, 0.0f );
+	Q_Vector	d( target.x - building->position.x, target.y - building->position.y, 0.0f, 0.0f );
 	const float len = std::sqrt( d.x * d.x + d.y * d.y );
 	d.FastNormalize();
 	const float back = len < SHOT_START_BACK ? len : SHOT_START_BACK;

@@ -196,9 +196,9 @@ public:
 
 	// The script's fire entry: a live building with a controller that can fire (or force) shoots at the
 	// point for its owner. False when nothing was fired; a non-finite point is refused.
-	bool ScriptFire( Building *building, const Q_Vector &point, bool force );
+	bool			   ScriptFire( Building *building, const Q_Vector &point, bool force );
 	// The fire command: the command's building shoots for shooter when it can fire; false otherwise.
-	bool CommandFire( Building *building, int32_t shooter, float x, float y, float z );
+	bool			   CommandFire( Building *building, int32_t shooter, float x, float y, float z );
 	// One check of the ready-to-fire registration of the building with that handle word.
 	CatapultReadyCheck CheckReadyToFire( uint32_t buildingHandle );
 

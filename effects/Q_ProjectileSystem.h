@@ -269,7 +269,9 @@ public:
 	void ClearDefinitions();
 	// The projectiles archive: a definition the table does not hold is read from its entry of that index.
 	void SetArchive( Q_ArchiveHandle archive ) { definitionArchive = archive; }
-	void					  SetCommandRunner( Q_ProjectileCommandRunner runner ) { commandRunner = runner; }
+	void SetCommandRunner( Q_ProjectileCommandRunner runner ) { commandRunner = runner; }
+
+	// The runner of the impact and event commands; null when none is set.
 	Q_ProjectileCommandRunner GetCommandRunner() const { return commandRunner; }
 
 	// The new projectile's id; -1 when the definition is missing or the pool is full.

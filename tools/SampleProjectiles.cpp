@@ -79,8 +79,8 @@ void AddSampleProjectileEntries( const std::string &archiveKind, ArchiveWriter &
 	if ( archiveKind != "Projectiles" ) {
 		return;
 	}
-	static const char *const names[SAMPLE_NUM_PROJECTILES] = { "Arrow.prj",		 "Spear.prj",		   "Boulder.prj",
-															   "Bolt.prj",		 "CatapultShot.prj",   "CatapultHeavyShot.prj",
+	static const char *const names[SAMPLE_NUM_PROJECTILES] = { "Arrow.prj", "Spear.prj", "Boulder.prj",
+															   "Bolt.prj", "CatapultShot.prj", "CatapultHeavyShot.prj",
 															   "CatapultLightShot.prj", "CatapultBall.prj" };
 	for ( int i = 0; i < SAMPLE_NUM_PROJECTILES; i++ ) {
 		const std::vector<uint8_t> bytes = WriteProjectileDefinition( SampleProjectileForm( i ) );

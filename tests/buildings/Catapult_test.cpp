@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int32_t MODEL_CATAPULT = 20;
-constexpr int32_t GIANT = CatapultManager::TYPE_GIANT;
-constexpr int32_t SIEGE = CatapultManager::TYPE_SIEGE;
+constexpr int32_t  MODEL_CATAPULT = 20;
+constexpr int32_t  GIANT = CatapultManager::TYPE_GIANT;
+constexpr int32_t  SIEGE = CatapultManager::TYPE_SIEGE;
 constexpr uint32_t THROW_MS = 1000;
 constexpr uint32_t RELOAD_MS = 1000;
 
@@ -68,10 +68,10 @@ public:
 	std::vector<Shot> shots;
 	bool			  refuse = false;
 
-	bool			  Init( Q_Random * ) override { return true; }
-	void			  Shutdown() override { shots.clear(); }
-	void			  SetBehavior( int32_t, ProjectileBehavior * ) override {}
-	int32_t			  Create( int32_t definition, const Q_Vector &start, const Q_Vector &target, uint32_t time ) override {
+	bool	Init( Q_Random	  *) override { return true; }
+	void	Shutdown() override { shots.clear(); }
+	void	SetBehavior( int32_t, ProjectileBehavior	*) override {}
+	int32_t Create( int32_t definition, const Q_Vector &start, const Q_Vector &target, uint32_t time ) override {
 		if ( refuse ) {
 			return NO_ENGINE_PROJECTILE;
 		}
@@ -303,9 +303,9 @@ TEST_F( CatapultTest, ANewCatapultCoolsFor5000MsThenReloadsToReady ) {
 TEST_F( CatapultTest, ForceFiresAReadyableCatapultButNeverADamagedOrBusyOne ) {
 	struct Case {
 		const char *name;
-		uint32_t	stepsFirst;	   // steps after set-up before the shot
-		bool		damaged;	   // hit points at 600 of 1000
-		bool		busy;		   // a barrage already runs
+		uint32_t	stepsFirst; // steps after set-up before the shot
+		bool		damaged;	// hit points at 600 of 1000
+		bool		busy;		// a barrage already runs
 		bool		force;
 		bool		fires;
 		int32_t		stateAfter;	   // right after the call
@@ -363,7 +363,9 @@ TEST_F( CatapultTest, A100MsBarrageFiresAtTheListedTimesAndEndsOnTheFirstStepOfS
 	}
 	std::vector<uint32_t> mains, heavies, lights;
 	for ( const RecordingEngine::Shot &s : engine.shots ) {
-		( s.definition == 33 ? mains : s.definition == 35 ? heavies : lights ).push_back( s.time - s2 );
+		( s.definition == 33 ? mains : s.definition == 35 ? heavies :
+															lights )
+			.push_back( s.time - s2 );
 	}
 	EXPECT_EQ( mains, std::vector<uint32_t>( { 100 } ) );
 	EXPECT_EQ( heavies, std::vector<uint32_t>( { 1700, 2400, 3100, 3800, 4500 } ) );
@@ -482,7 +484,7 @@ TEST_F( CatapultTest, CinematicImpactSlowsTheGameFrom500To1000Ms ) {
 	// the impact sound paused for the slow-motion sound, then back
 	const std::vector<std::string> expected = { "play 116", "play 127", "pause 127", "pause 116", "resume 127", "stop 127",
 												"resume 116" };
-	std::vector<std::string> impactSounds;
+	std::vector<std::string>	   impactSounds;
 	for ( const std::string &s : g_Cat.sounds ) {
 		if ( s.find( "116" ) != std::string::npos || s.find( "127" ) != std::string::npos ) {
 			impactSounds.push_back( s );
@@ -567,26 +569,27 @@ TEST_F( CatapultTest, TheEleventhCatapultHasNoControllerAndFreedOnesGoOutByIndex
 
 TEST_F( CatapultTest, BlastAreasFollowTheGameType ) {
 	struct Case {
-		int32_t gameType;
-		int32_t size;
+		int32_t							gameType;
+		int32_t							size;
 		// (kind, radius, amount or angle) of each area made
 		std::vector<std::vector<float>> areas;
 	};
-	const float		  D = CatapultArea::DAMAGE_UNITS, K = CatapultArea::KNOCK_BACK_UNITS, B = CatapultArea::DAMAGE_BUILDINGS;
-	const Case		  cases[] = {
-		{ 0, 2, { { D, 15, 1000 }, { D, 20, 1000 }, { K, 20, 45 }, { B, 15, 1000 } } },
-		{ 3, 2, { { D, 5, 1000 }, { D, 20, 500 }, { K, 16, 70 }, { B, 5, 1000 } } },
-		{ 1, 1, { { D, 10, 500 }, { D, 15, 500 }, { K, 10, 45 }, { B, 10, 500 } } },
-		{ 4, 1, {} },
-		{ 0, 0, { { D, 5, 250 }, { D, 7, 200 }, { K, 4, 45 }, { B, 5, 250 } } },
-		{ 2, 0, {} },
+	const float D = CatapultArea::DAMAGE_UNITS, K = CatapultArea::KNOCK_BACK_UNITS, B = CatapultArea::DAMAGE_BUILDINGS;
+	const Case	cases[] = {
+		 { 0, 2, { { D, 15, 1000 }, { D, 20, 1000 }, { K, 20, 45 }, { B, 15, 1000 } } },
+		 { 3, 2, { { D, 5, 1000 }, { D, 20, 500 }, { K, 16, 70 }, { B, 5, 1000 } } },
+		 { 1, 1, { { D, 10, 500 }, { D, 15, 500 }, { K, 10, 45 }, { B, 10, 500 } } },
+		 { 4, 1, {} },
+		 { 0, 0, { { D, 5, 250 }, { D, 7, 200 }, { K, 4, 45 }, { B, 5, 250 } } },
+		 { 2, 0, {} },
 	};
 	for ( const Case &k : cases ) {
 		SCOPED_TRACE( std::to_string( k.gameType ) + " size " + std::to_string( k.size ) );
 		g_Cat.areas.clear();
 		g_GameOptions.gameType = k.gameType;
 		const Q_Vector p( 30.0f, 40.0f, 1.0f );
-		k.size == 2 ? g_CatapultManager.LargeImpact( p, 1 ) : k.size == 1 ? g_CatapultManager.MediumImpact( p, 1 ) : g_CatapultManager.SmallImpact( p, 1 );
+		k.size == 2 ? g_CatapultManager.LargeImpact( p, 1 ) : k.size == 1 ? g_CatapultManager.MediumImpact( p, 1 ) :
+																			g_CatapultManager.SmallImpact( p, 1 );
 		ASSERT_EQ( g_Cat.areas.size(), k.areas.size() );
 		for ( size_t i = 0; i < k.areas.size(); i++ ) {
 			const CatapultArea &a = g_Cat.areas[i];
@@ -594,7 +597,8 @@ TEST_F( CatapultTest, BlastAreasFollowTheGameType ) {
 			EXPECT_FLOAT_EQ( a.radius, k.areas[i][1] );
 			EXPECT_FLOAT_EQ( a.kind == CatapultArea::KNOCK_BACK_UNITS ? a.angle : a.amount, k.areas[i][2] );
 			EXPECT_EQ( a.shooter, 1 );
-			EXPECT_EQ( a.growthMs, k.size == 2 ? 750u : k.size == 1 ? 375u : 150u );
+			EXPECT_EQ( a.growthMs, k.size == 2 ? 750u : k.size == 1 ? 375u :
+																	  150u );
 			EXPECT_EQ( a.fading, i == 1 || i == 2 );
 		}
 	}
@@ -625,7 +629,8 @@ TEST_F( CatapultTest, CameraShakeFadesFrom20To30UnitsOffScreen ) {
 		g_CatapultManager.SetCinematicMode( k.cinematic );
 		const Q_Vector p( 50.0f, 50.0f, 0.0f );
 		g_Cat.cameraTarget = Q_Vector( 50.0f + k.distance, 50.0f, 0.0f );
-		k.size == 2 ? g_CatapultManager.LargeImpact( p, 0 ) : k.size == 1 ? g_CatapultManager.MediumImpact( p, 0 ) : g_CatapultManager.SmallImpact( p, 0 );
+		k.size == 2 ? g_CatapultManager.LargeImpact( p, 0 ) : k.size == 1 ? g_CatapultManager.MediumImpact( p, 0 ) :
+																			g_CatapultManager.SmallImpact( p, 0 );
 		if ( k.magnitude == 0.0f ) {
 			EXPECT_EQ( g_Cat.jitters.size(), 0u );
 			continue;
