@@ -387,9 +387,9 @@ void RunProjectileCommand( uint32_t opcode, const uint8_t *operands, uint32_t co
 	for ( uint32_t i = 0; i < count; i++ ) {
 		command[4 + i] = operands[i];
 	}
-	const ShotOwner shot = { p.position, p.gameSlot != nullptr ? p.gameSlot->player : -1 };
+	ShotOwner shot = { p.position, p.gameSlot != nullptr ? p.gameSlot->player : -1 };
 	s_CurrentShot = &shot;
-	g_ToolScriptExecutor.Execute( command, count + 4, const_cast<ShotOwner *>( &shot ), TOOLSCRIPT_FROM_STEP );
+	g_ToolScriptExecutor.Execute( command, count + 4, &shot, TOOLSCRIPT_FROM_STEP );
 	s_CurrentShot = nullptr;
 }
 
