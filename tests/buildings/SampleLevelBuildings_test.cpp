@@ -203,13 +203,13 @@ TEST_F( SampleLevelBuildings, TheSampleCatapultReloadsAndThrows ) {
 	s_ReleaseBones.clear();
 	const Building *hall = Find( 0, HALL );
 	ASSERT_NE( hall, nullptr );
+	g_GameClock.Start( 0, 100, false );
 	Building *catapult = g_BuildingManager.CreateBuilding( CatapultManager::TYPE_GIANT, 0, hall->position + Q_Vector( 0.0f, 20.0f, 0.0f, 0.0f ),
 														   Q_Quaternion(), Building::STATE_COMPLETE );
 	ASSERT_NE( catapult, nullptr );
 	ASSERT_NE( dynamic_cast<WorldModelInstance *>( catapult->GetModelInstance() ), nullptr );
 	CatapultController *c = catapult->catapultController;
 	ASSERT_NE( c, nullptr );
-	g_GameClock.Start( 0, 100, false );
 	auto step = [] {
 		g_GameClock.Step( 0 );
 		g_BuildingManager.Update( g_GameClock.GetGameTime() );
