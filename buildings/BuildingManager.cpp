@@ -12,6 +12,7 @@
 #include "buildings/BuildingPlacement.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
+#include "buildings/CatapultManager.h"
 #include "orders/OrderBuildingInterface.h"
 #include "orders/OrderUnitInterface.h"
 #include "units/Unit.h"
@@ -1003,4 +1004,5 @@ void BuildingManager::AddToStateHash( StateHash &hash ) const {
 	for ( const Q_List<Building>::Node *n = allBuildings.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data->AddStateToHash( hash );
 	}
+	g_CatapultManager.AddToStateHash( hash );
 }

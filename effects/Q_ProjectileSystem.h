@@ -271,6 +271,9 @@ public:
 	void SetArchive( Q_ArchiveHandle archive ) { definitionArchive = archive; }
 	void SetCommandRunner( Q_ProjectileCommandRunner runner ) { commandRunner = runner; }
 
+	// The runner of the impact and event commands; null when none is set.
+	Q_ProjectileCommandRunner GetCommandRunner() const { return commandRunner; }
+
 	// The new projectile's id; -1 when the definition is missing or the pool is full.
 	int32_t		  CreateProjectile( const Q_Vector &origin, int32_t definition, uint32_t startTime, const Q_Vector &target );
 	// Nothing for an id that has ended.

@@ -15,6 +15,7 @@
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
+#include "main/CatapultBindings.h"
 #include "main/ToolScriptBindings.h"
 #include "base/Q_Frustum.h"
 #include "render/device/Q_Rasterizer.h"
@@ -35,6 +36,7 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingGameSteps.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/CatapultGameSteps.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/PathingAdapter.h"
 #include "buildings/GhostBuildingManager.h"
@@ -226,6 +228,8 @@ static GameSightSource s_GameSightSource;
 static void TearDownGame() {
 	// shots first: they refer to units and buildings by handle
 	g_ProjectileManager.Reset();
+	// controllers back to free, the modes off and a running slow motion ended
+	g_CatapultManager.Reset();
 	// the units leave the proximity index and give their paths back while both still exist
 	g_UnitManager.ResetForLevel();
 	// the buildings and their images, ghosts and remembered copies go with the game
@@ -351,7 +355,7 @@ void BindAppServices() {
 	s.initDataEffects = [] { return g_DataEffectPool.Init(); };
 	s.initGameplayEffects = [] { return g_GameplayEffectManager.Init(); };
 	s.initBattleGear = [] { return g_BattleGearManager.Init(); };
-	s.initCatapults = [] { return g_CatapultManager.Init(); };
+	s.initCatapults = [] { return g_CatapultManager.Init() && RegisterCatapultSteps(); };
 	s.initPlacesOfPower = [] { return g_PlaceOfPowerManager.Init(); };
 	s.initTechniques = [] { return g_TechniqueManager.Init(); };
 	s.initMagicRadius = [] { return g_MagicRadiusManager.Init(); };
@@ -383,7 +387,10 @@ void BindAppServices() {
 	s.killMagicRadius = [] { g_MagicRadiusManager.Kill(); };
 	s.killPlacesOfPower = [] { g_PlaceOfPowerManager.Kill(); };
 	s.killTechniques = [] { g_TechniqueManager.Kill(); };
-	s.killCatapults = [] { g_CatapultManager.Kill(); };
+	s.killCatapults = [] {
+		UnregisterCatapultSteps();
+		g_CatapultManager.Kill();
+	};
 	s.killBattleGear = [] { g_BattleGearManager.Kill(); };
 	s.killGameplayEffects = [] { g_GameplayEffectManager.Kill(); };
 	s.killDataEffects = [] { g_DataEffectPool.Kill(); };
@@ -622,6 +629,7 @@ void BindAppServices() {
 	InstallPathingAdapter();
 	// What animation events do: the tool-script handlers reach the game through it.
 	BindToolScriptGame();
+	BindCatapultGame();
 }
 
 /*
@@ -660,6 +668,7 @@ void UnbindAppServices() {
 	g_FogOfWar.SetSightSource( nullptr );
 	g_GameInitServices.initToolScriptHandlers = nullptr;
 	UnbindToolScriptGame();
+	UnbindCatapultGame();
 	g_GameInitServices.initMoveQueueModels = nullptr;
 	g_DynamicAttachmentServices.isUnitDeadOrIncapacitated = nullptr;
 	g_DynamicAttachmentServices.findUnitBone = nullptr;

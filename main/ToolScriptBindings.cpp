@@ -5,15 +5,19 @@
 #include "app/ObjectHandlePools.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/CatapultManager.h"
 #include "effects/DecalPool.h"
+#include "effects/Q_ProjectileSystem.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "orders/UnitSuborder.h"
+#include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptGame.h"
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "terrain/CorruptionSystem.h"
 #include "terrain/Q_Terrain.h"
 #include "units/AreaDamage.h"
+#include "units/ProjectileManager.h"
 #include "units/Unit.h"
 #include "units/UnitCombatInternal.h"
 #include "units/UnitManagerClass.h"
@@ -32,10 +36,12 @@
 	The tool-script handlers' game: the subsystems that exist answer, the
 	rest keep the neutral defaults of ToolScriptGame until they land
 	(gameplay-effect notifications, effects, sounds, projectiles, weather,
-	cameras, catapult controllers and impacts, passages, unit damage).
+	cameras, passages, unit damage).
 
 	Owners are the BaseObject of the game object that set itself as its
-	model instance's owner.
+	model instance's owner, except for the catapult blasts that a shot's
+	projectile raises: their owner is the shot (ShotOwner), which only the
+	blast handlers see.
 
 ===============================================================================
 */
@@ -81,6 +87,14 @@ bool ForwardUnit( uint32_t id, void *data ) {
 	Unit *u = g_UnitManager.GetUnit( id );
 	return c->callback( static_cast<BaseObject *>( u ), static_cast<int32_t>( id ), c->user );
 }
+
+// A catapult shot raising its blast: where its projectile is and the player that fired it.
+struct ShotOwner {
+	Q_Vector position;
+	int32_t	 player;
+};
+
+const ShotOwner *s_CurrentShot = nullptr;
 
 class GameToolScript : public ToolScriptGame {
 public:
@@ -280,6 +294,26 @@ public:
 		}
 	}
 	bool IsBuildingDead( void *o ) override { return AsFlammable( o ) == nullptr || AsFlammable( o )->IsDead(); }
+	void FireCatapultFromBone( void *o, int32_t bone ) override {
+		if ( o == nullptr || !Base( o )->IsBuilding() ) {
+			return;
+		}
+		Building *b = static_cast<Building *>( Base( o ) );
+		if ( b->catapultController != nullptr ) {
+			b->catapultController->LaunchBall( bone );
+		}
+	}
+	bool GetCatapultShot( void *o, Q_Vector &p, int32_t &value ) override {
+		if ( o == nullptr || o != s_CurrentShot ) {
+			return false;
+		}
+		p = s_CurrentShot->position;
+		value = s_CurrentShot->player;
+		return true;
+	}
+	void CatapultLargeImpact( const Q_Vector &p, int32_t shooter ) override { g_CatapultManager.LargeImpact( p, shooter ); }
+	void CatapultMediumImpact( const Q_Vector &p, int32_t shooter ) override { g_CatapultManager.MediumImpact( p, shooter ); }
+	void CatapultSmallImpact( const Q_Vector &p, int32_t shooter ) override { g_CatapultManager.SmallImpact( p, shooter ); }
 
 	int32_t CreateDecal( uint32_t time, int32_t type ) override {
 		const uint32_t h = g_DecalPool.CreateDecal( time, type );
@@ -331,6 +365,34 @@ public:
 
 GameToolScript s_GameToolScript;
 
+/*
+================
+RunProjectileCommand
+
+A projectile's impact and event commands. Only the catapult blasts (35 to 37) take a shot for their owner;
+the other handlers expect a game object and are not run for a projectile.
+================
+*/
+void RunProjectileCommand( uint32_t opcode, const uint8_t *operands, uint32_t count, Q_Projectile &p ) {
+	if ( opcode < 35 || opcode > 37 || p.simulating == 0 ) {
+		return;
+	}
+	uint8_t command[Q_ProjectileImpact::COMMAND_CAPACITY];
+	if ( count > sizeof( command ) - 4 || ( count != 0 && operands == nullptr ) ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		command[i] = static_cast<uint8_t>( opcode >> ( 8 * i ) );
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		command[4 + i] = operands[i];
+	}
+	ShotOwner shot = { p.position, p.gameSlot != nullptr ? p.gameSlot->player : -1 };
+	s_CurrentShot = &shot;
+	g_ToolScriptExecutor.Execute( command, count + 4, &shot, TOOLSCRIPT_FROM_STEP );
+	s_CurrentShot = nullptr;
+}
+
 } // namespace
 
 /*
@@ -340,8 +402,10 @@ BindToolScriptGame
 */
 void BindToolScriptGame() {
 	SetToolScriptGame( &s_GameToolScript );
+	g_ProjectileSystem.SetCommandRunner( RunProjectileCommand );
 }
 
 void UnbindToolScriptGame() {
+	g_ProjectileSystem.SetCommandRunner( nullptr );
 	SetToolScriptGame( nullptr );
 }

@@ -33,13 +33,37 @@ ProjectileDefinitionForm SampleProjectileForm( int index ) {
 			key.speed = 10.0f;
 			f.shape = 2;
 			break;
-		default: // homing bolt
+		case 3: // homing bolt
 			f.lifetimeMs = 5000;
 			key.type = 4;
 			key.speed = 15.0f;
 			key.turnRate = 180;
 			f.shape = 0;
 			f.size[0] = 0.1f;
+			break;
+		case 4: // catapult shots: they fall onto the ground only and raise their blast where they land
+		case 5:
+		case 6: {
+			f.lifetimeMs = 10000;
+			key.type = 0;
+			key.speed = 25.0f;
+			f.shape = 2;
+			for ( int n = 1; n < 4; n++ ) {
+				f.hitOptions[n] = 0;
+			}
+			const uint32_t opcode = index == 4 ? 35u : ( index == 5 ? 36u : 37u ); // large (delayed), medium, small
+			f.defaultImpact.commandKind = 0;
+			f.defaultImpact.command = { static_cast<uint8_t>( opcode ), 0, 0, 0 };
+			break;
+		}
+		default: // the catapult's launch ball, straight up out of view
+			f.lifetimeMs = 4000;
+			key.type = 1;
+			key.speed = 40.0f;
+			f.shape = 2;
+			for ( uint8_t &o : f.hitOptions ) {
+				o = 0;
+			}
 			break;
 	}
 	f.motionKeys.push_back( key );
@@ -55,7 +79,9 @@ void AddSampleProjectileEntries( const std::string &archiveKind, ArchiveWriter &
 	if ( archiveKind != "Projectiles" ) {
 		return;
 	}
-	static const char *const names[SAMPLE_NUM_PROJECTILES] = { "Arrow.prj", "Spear.prj", "Boulder.prj", "Bolt.prj" };
+	static const char *const names[SAMPLE_NUM_PROJECTILES] = { "Arrow.prj", "Spear.prj", "Boulder.prj",
+															   "Bolt.prj", "CatapultShot.prj", "CatapultHeavyShot.prj",
+															   "CatapultLightShot.prj", "CatapultBall.prj" };
 	for ( int i = 0; i < SAMPLE_NUM_PROJECTILES; i++ ) {
 		const std::vector<uint8_t> bytes = WriteProjectileDefinition( SampleProjectileForm( i ) );
 		writer.AddEntry( names[i], bytes.data(), bytes.size() );

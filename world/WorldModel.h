@@ -63,6 +63,8 @@ public:
 	virtual void	 RestartAnimation( uint32_t ) {}
 	// The animation started last has run to its end at the step time (a looping one never does).
 	virtual bool	 IsAnimationFinished( uint32_t ) const { return true; }
+	// A looping animation has passed its end in the last step.
+	virtual bool	 HasAnimationWrapped() const { return false; }
 	// Poses the bones at the step time.
 	virtual void	 Animate( uint32_t ) {}
 	// The second pass for models that animate unseen; never changes what the simulation reads.

@@ -30,6 +30,7 @@ public:
 	void	 AddToStateHash( StateHash &hash ) const override;
 	bool	 HasAnimation( int32_t animation ) const override;
 	bool	 IsAnimationFinished( uint32_t time ) const override;
+	bool	 HasAnimationWrapped() const override { return instance.HasAnimationWrapped(); }
 	// Root bones only: the rest of the pose follows when a bone or point is read.
 	void	 Animate( uint32_t time ) override { instance.Animate( time, true, false, -1 ); }
 

@@ -145,6 +145,7 @@ public:
 	// A catapult shot's position and the value it carries for its impact.
 	virtual bool GetCatapultShot( void *, Q_Vector &, int32_t & ) { return false; }
 	virtual void CatapultLargeImpact( const Q_Vector &, int32_t ) {}
+	virtual void CatapultMediumImpact( const Q_Vector &, int32_t ) {}
 	virtual void CatapultSmallImpact( const Q_Vector &, int32_t ) {}
 	// The game-event queue: kind 4 is the catapult's delayed impact blast.
 	virtual void AddPositionEvent( uint32_t /*time*/, int32_t /*kind*/, const Q_Vector &, int32_t ) {}

@@ -501,11 +501,11 @@ int32_t ToolScriptCatapultImpactDelayed( const uint8_t *, uint32_t, void *owner 
 	return 0;
 }
 
-int32_t ToolScriptCatapultImpactLarge( const uint8_t *, uint32_t, void *owner ) {
+int32_t ToolScriptCatapultImpactMedium( const uint8_t *, uint32_t, void *owner ) {
 	Q_Vector p;
 	int32_t	 value = 0;
 	if ( CatapultShot( owner, p, value ) ) {
-		s_game->CatapultLargeImpact( p, value );
+		s_game->CatapultMediumImpact( p, value );
 	}
 	return 0;
 }
@@ -574,7 +574,7 @@ bool InitToolScriptHandlers() {
 		  { 40, ToolScriptPlaceOrderBuilding, G },
 		  { 34, ToolScriptFireCatapult, G },
 		  { 37, ToolScriptCatapultImpactSmall, G },
-		  { 36, ToolScriptCatapultImpactLarge, G },
+		  { 36, ToolScriptCatapultImpactMedium, G },
 		  { 35, ToolScriptCatapultImpactDelayed, G },
 		  { 38, ToolScriptNoOperationSecond, P },
 		  { 39, ToolScriptNoOperation, P },

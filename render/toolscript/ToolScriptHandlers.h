@@ -76,7 +76,7 @@ int32_t ToolScriptNotifyGameplayEffects43( const uint8_t *operands, uint32_t byt
 int32_t ToolScriptDropUnitsFromObstacle( const uint8_t *operands, uint32_t bytes, void *owner );
 int32_t ToolScriptFireCatapult( const uint8_t *operands, uint32_t bytes, void *owner );
 int32_t ToolScriptCatapultImpactDelayed( const uint8_t *operands, uint32_t bytes, void *owner );
-int32_t ToolScriptCatapultImpactLarge( const uint8_t *operands, uint32_t bytes, void *owner );
+int32_t ToolScriptCatapultImpactMedium( const uint8_t *operands, uint32_t bytes, void *owner );
 int32_t ToolScriptCatapultImpactSmall( const uint8_t *operands, uint32_t bytes, void *owner );
 
 // combat handlers

@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "tests/tools/SampleDataSet.h"
+#include "app/GameClock.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingGameSteps.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
+#include "buildings/CatapultManager.h"
 #include "buildings/PlacementSearch.h"
 #include "qz/SourceDir.h"
+#include "render/animation/Q_ToolScriptExecutor.h"
 #include "tests/tools/SampleLevelWorld.h"
 #include "tools/SampleData.h"
 #include "world/Object.h"
@@ -173,4 +176,59 @@ TEST_F( SampleLevelBuildings, PlacementAroundTheHalls ) {
 	}
 	DestroyPlacementSearches();
 	g_PlacementSearchServices = saved;
+}
+
+namespace {
+
+std::vector<int32_t> s_ReleaseBones;
+
+int32_t RecordRelease( const uint8_t *operands, uint32_t bytes, void * ) {
+	int32_t bone = -1;
+	if ( bytes >= 8 ) {
+		bone = static_cast<int32_t>( operands[0] | ( operands[1] << 8 ) | ( operands[2] << 16 ) | ( operands[3] << 24 ) );
+	}
+	s_ReleaseBones.push_back( bone );
+	return 0;
+}
+
+} // namespace
+
+// The sample catapult's model carries the cycle: it reloads to ready through its animations, and its throw
+// lets the ball go from the bucket bone (opcode 34) before the launch stage ends.
+TEST_F( SampleLevelBuildings, TheSampleCatapultReloadsAndThrows ) {
+	ASSERT_NO_FATAL_FAILURE( Start( 3 ) );
+	ASSERT_TRUE( g_CatapultManager.Init() );
+	ASSERT_TRUE( g_ToolScriptExecutor.Init( 44 ) );
+	ASSERT_TRUE( g_ToolScriptExecutor.RegisterHandler( RecordRelease, 34 ) );
+	s_ReleaseBones.clear();
+	const Building *hall = Find( 0, HALL );
+	ASSERT_NE( hall, nullptr );
+	g_GameClock.Start( 0, 100, false );
+	Building *catapult = g_BuildingManager.CreateBuilding( CatapultManager::TYPE_GIANT, 0, hall->position + Q_Vector( 0.0f, 20.0f, 0.0f, 0.0f ),
+														   Q_Quaternion(), Building::STATE_COMPLETE );
+	ASSERT_NE( catapult, nullptr );
+	ASSERT_NE( dynamic_cast<WorldModelInstance *>( catapult->GetModelInstance() ), nullptr );
+	CatapultController *c = catapult->catapultController;
+	ASSERT_NE( c, nullptr );
+	auto step = [] {
+		g_GameClock.Step( 0 );
+		g_BuildingManager.Update( g_GameClock.GetGameTime() );
+		g_CatapultManager.Update( g_GameClock.GetGameTime() );
+	};
+	for ( int32_t i = 0; i < 200 && !c->CanFire(); i++ ) {
+		step();
+	}
+	ASSERT_TRUE( c->CanFire() );
+	// 5000 ms of cooling, then the 2 s reload animation
+	EXPECT_GE( g_GameClock.GetGameTime(), 7100u );
+	EXPECT_LE( g_GameClock.GetGameTime(), 7400u );
+	EXPECT_TRUE( g_CatapultManager.ScriptFire( catapult, hall->position, false ) );
+	for ( int32_t i = 0; i < 50 && c->stage == CatapultController::STAGE_LAUNCH; i++ ) {
+		step();
+	}
+	EXPECT_EQ( c->stage, CatapultController::STAGE_WARNING );
+	ASSERT_EQ( s_ReleaseBones.size(), 1u );
+	EXPECT_EQ( s_ReleaseBones[0], 2 ); // root, arm, bucket
+	g_ToolScriptExecutor.Kill();
+	g_CatapultManager.Kill();
 }

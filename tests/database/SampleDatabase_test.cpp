@@ -127,7 +127,7 @@ TEST_F( SampleDatabase, StartupLists ) {
 	EXPECT_EQ( ( Rows{ 3, 7 } ), Items( g_ExperiencedUnitTypes ) );
 	EXPECT_EQ( ( Rows{ 3 } ), Items( g_SideExperiencedUnitTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 7 } ), Items( g_SideExperiencedUnitTypes[2] ) );
-	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 6, 9, 10 } ), Items( g_SideBuildingTypes[1] ) );
+	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 6, 9, 10, 39, 41 } ), Items( g_SideBuildingTypes[1] ) ); // the two catapults last
 	EXPECT_EQ( ( Rows{ 4, 5, 7, 8 } ), Items( g_SideBuildingTypes[2] ) );
 	EXPECT_EQ( ( Rows{ 0, 2 } ), Items( g_SideFoodDropOffTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 4, 8 } ), Items( g_SideFoodDropOffTypes[2] ) );

@@ -252,3 +252,44 @@ TEST( ProjectileTransformTrack, WobbleFollowsTheDistanceAndTheSpinFreezesAtTheFi
 }
 
 } // namespace
+
+namespace {
+
+// The sample catapult shots fall from height 100 onto flat ground and run their blast command once there:
+// 35 the main shot (the delayed large blast), 36 a heavy and 37 a light shot.
+TEST( SampleCatapultShots, EachLandsAndRaisesItsBlastOnce ) {
+	BuildSinCosTables();
+	static std::vector<uint32_t> ran;
+	class GroundAtZero : public Q_ProjectileCallback {
+	public:
+		void Apply( Q_Projectile &p ) override {
+			if ( p.position.z <= 0.0f ) {
+				p.hit = 1;
+			}
+		}
+	} ground;
+	for ( int32_t index : { 4, 5, 6 } ) {
+		SCOPED_TRACE( index );
+		ran.clear();
+		Q_ProjectileDefinition d;
+		ASSERT_TRUE( LoadBytes( WriteProjectileDefinition( SampleProjectileForm( index ) ), d ) );
+		Q_Random		   random;
+		Q_ProjectileSystem system;
+		system.Init( &random );
+		system.SetDefinition( index, &d );
+		system.SetCallback( &ground, Q_ProjectileSystem::TEST_GROUND_HIT );
+		system.SetCommandRunner( []( uint32_t opcode, const uint8_t *, uint32_t count, Q_Projectile & ) {
+			EXPECT_EQ( count, 0u );
+			ran.push_back( opcode );
+		} );
+		ASSERT_NE( system.CreateProjectile( Q_Vector( 30.0f, 35.0f, 100.0f ), index, 0, Q_Vector( 30.0f, 40.0f, 0.0f ) ), -1 );
+		for ( uint32_t t = 100; t <= 10000; t += 100 ) {
+			system.Update( t );
+		}
+		EXPECT_EQ( ran, std::vector<uint32_t>( { static_cast<uint32_t>( 31 + index ) } ) );
+		system.RemoveAll();
+		system.ClearDefinitions();
+	}
+}
+
+} // namespace

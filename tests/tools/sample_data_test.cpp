@@ -105,7 +105,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "Materials" ? 19u
 								   : kind == "UVAs"		 ? 120u // the grass blades' at entry 119
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
-								   : kind == "Projectiles" ? 4u // arrow, spear, boulder and bolt
+								   : kind == "Projectiles" ? 8u // arrow, spear, boulder, bolt and the catapult's three shots and ball
 														 : 0u;
 		// clang-format on
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {

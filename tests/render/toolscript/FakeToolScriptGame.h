@@ -311,6 +311,7 @@ public:
 		return true;
 	}
 	void CatapultLargeImpact( const Q_Vector &p, int32_t v ) override { Log( "LargeImpact (%g %g %g) %d", p.x, p.y, p.z, v ); }
+	void CatapultMediumImpact( const Q_Vector &p, int32_t v ) override { Log( "MediumImpact (%g %g %g) %d", p.x, p.y, p.z, v ); }
 	void CatapultSmallImpact( const Q_Vector &p, int32_t v ) override { Log( "SmallImpact (%g %g %g) %d", p.x, p.y, p.z, v ); }
 	void AddPositionEvent( uint32_t time, int32_t kind, const Q_Vector &p, int32_t v ) override {
 		Log( "AddPositionEvent %u kind %d (%g %g %g) %d", time, kind, p.x, p.y, p.z, v );

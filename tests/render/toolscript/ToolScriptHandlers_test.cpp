@@ -166,7 +166,7 @@ TEST_F( ToolScriptHandlersTest, CatapultShotsHitTheGround ) {
 	Command( 36 ).Run( &shot );
 	Command( 37 ).Run( &shot );
 	Command( 37 ).Run( nullptr );
-	const std::vector<std::string> expected = { "AddPositionEvent 10200 kind 4 (4 5 2.5) 9", "LargeImpact (4 5 2.5) 9",
+	const std::vector<std::string> expected = { "AddPositionEvent 10200 kind 4 (4 5 2.5) 9", "MediumImpact (4 5 2.5) 9",
 												"SmallImpact (4 5 2.5) 9" };
 	EXPECT_EQ( game.log, expected );
 }

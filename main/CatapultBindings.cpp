@@ -1,0 +1,107 @@
+#include "main/CatapultBindings.h"
+
+#include "app/GameEventQueue.h"
+#include "buildings/CatapultManager.h"
+#include "buildings/CatapultServices.h"
+#include "database/DatLoader.h"
+#include "effects/DecalPool.h"
+#include "world/FogOfWar.h"
+#include "world/PlayerManager.h"
+
+/*
+===============================================================================
+
+	The catapults over the game: decals come from the decal pool and the
+	sight test from the fog of war; the growing areas, sounds, cameras and
+	script events keep their null entries until those subsystems land.
+
+	The timed-event handler runs the catapult's delayed large blast; the other
+	event kinds run without effect here, as they did without a handler.
+
+===============================================================================
+*/
+
+namespace {
+
+class GameEvents : public GameEventHandler {
+public:
+	void PlaySound( int32_t, float ) override {}
+	void PlayUnitResponse( int32_t, int32_t, float ) override {}
+	void PlayUnitAnimation( ObjectHandle, int32_t ) override {}
+	void ImpactBlast( const Q_Vector &position, int32_t shooter ) override { g_CatapultManager.LargeImpact( position, shooter ); }
+};
+
+GameEvents s_GameEvents;
+
+uint32_t CreateDecal( int32_t type, uint32_t time ) {
+	return g_DecalPool.IsInitialised() ? g_DecalPool.CreateDecal( time, type ) : 0;
+}
+
+// A negative variance takes the decal type's.
+bool SetDecalLook( uint32_t handle, const CatapultDecalLook &look ) {
+	Q_Decal *d = g_DecalPool.IsInitialised() ? g_DecalPool.GetDecal( handle ) : nullptr;
+	if ( d == nullptr ) {
+		return false;
+	}
+	float variance = look.alphaVariance;
+	if ( variance < 0.0f ) {
+		const DecalTypeRecord *row = DatLoader::GetDecalType( d->GetType() );
+		variance = row != nullptr ? row->field29 : 0.0f;
+	}
+	d->SetAlpha( look.alpha, variance );
+	d->SetStartSizeX( look.startSizeX );
+	d->SetStartSizeY( look.startSizeY );
+	d->SetEndSizeX( look.endSizeX );
+	d->SetEndSizeY( look.endSizeY );
+	d->SetFadeInDelay( 0 );
+	d->SetFadeInTime( 0 );
+	d->SetScaleDelay( 0 );
+	d->SetScaleTime( 0 );
+	d->SetLifetime( look.fadeOutStart < 0 ? -1 : look.fadeOutStart + look.fadeOutLength );
+	d->SetPosition( look.position );
+	d->SetRotation( look.rotation );
+	d->SetColour( look.colour );
+	if ( look.extraDrawFlag ) {
+		d->SetFlags( d->GetFlagA(), 1 );
+	}
+	return true;
+}
+
+void ShowDecal( uint32_t handle, bool visible ) {
+	if ( Q_Decal *d = g_DecalPool.IsInitialised() ? g_DecalPool.GetDecal( handle ) : nullptr ) {
+		d->SetVisible( visible );
+	}
+}
+
+void ReleaseDecal( uint32_t handle ) {
+	if ( g_DecalPool.IsInitialised() ) {
+		g_DecalPool.ReleaseDecal( handle );
+	}
+}
+
+bool IsPointVisibleToLocal( float x, float y ) {
+	return g_FogOfWar.IsPointVisible( g_PlayerManager.GetLocalPlayerSlot(), x, y );
+}
+
+} // namespace
+
+/*
+================
+BindCatapultGame
+================
+*/
+void BindCatapultGame() {
+	CatapultServices &s = g_CatapultServices;
+	s = {};
+	s.createDecal = CreateDecal;
+	s.setDecalLook = SetDecalLook;
+	s.showDecal = ShowDecal;
+	s.releaseDecal = ReleaseDecal;
+	s.isPointVisibleToLocal = IsPointVisibleToLocal;
+	g_GameEventQueue.SetHandler( &s_GameEvents );
+}
+
+void UnbindCatapultGame() {
+	g_GameEventQueue.SetHandler( nullptr );
+	g_CatapultServices = {};
+}
