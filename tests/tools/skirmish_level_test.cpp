@@ -7,6 +7,9 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -253,4 +256,44 @@ TEST_F( SkirmishLevelTest, TheStressVariantReachesThePoolSizes ) {
 	std::vector<uint8_t> bytes;
 	EXPECT_FALSE( BuildStressLevelBytes( ContentFolder(), tooFew, bytes, error ) );
 	EXPECT_NE( std::string::npos, error.find( "below" ) ) << error;
+}
+
+// A bad description is refused with its line; the real one with a line changed or dropped shows which.
+TEST( SkirmishLevelSource, BadDescriptionsAreRefusedWithTheirLine ) {
+	const fs::path source = fs::path( ContentFolder() ) / "levels" / "Highlands";
+	std::ifstream  in( source / "level.txt" );
+	std::string	   text( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+	ASSERT_FALSE( text.empty() );
+	const fs::path root = fs::temp_directory_path() / ( "qz_skirmish_source_" + std::to_string( std::random_device{}() ) );
+	fs::create_directories( root / "levels" / "Highlands" );
+	fs::copy_file( source / "pathing.csv", root / "levels" / "Highlands" / "pathing.csv" );
+	const struct {
+		const char *appended;
+		const char *message;
+	} cases[] = {
+		{ "mountain 1 2 3\n", "unknown keyword \"mountain\"" },
+		{ "hill 10 10 5\n", "bad or missing value for \"hill\"" },
+		{ "forest 10 10 5 3 extra\n", "bad or missing value for \"forest\"" },
+		{ "ore 600 10 100\n", "bad or missing value for \"ore\"" }, // off the map
+		{ "cliff 0 0 10 10 nan 2\n", "bad or missing value for \"cliff\"" },
+		{ "start START_9 50 50\n", "8 starts needed, 9 given" },
+	};
+	const int lines = static_cast<int>( std::count( text.begin(), text.end(), '\n' ) );
+	for ( const auto &c : cases ) {
+		std::ofstream( root / "levels" / "Highlands" / "level.txt", std::ios::trunc ) << text << c.appended;
+		SkirmishLayout layout;
+		std::string	   error;
+		EXPECT_FALSE( ReadSkirmishLayout( root.string(), layout, error ) ) << c.appended;
+		EXPECT_NE( std::string::npos, error.find( c.message ) ) << error;
+		if ( std::string( c.message ).find( "starts" ) == std::string::npos ) {
+			EXPECT_NE( std::string::npos, error.find( "line " + std::to_string( lines + 1 ) ) ) << error;
+		}
+	}
+	std::vector<uint8_t> bytes;
+	std::string			 error;
+	fs::remove( root / "levels" / "Highlands" / "level.txt" );
+	EXPECT_FALSE( BuildSkirmishLevelBytes( root.string(), bytes, error ) );
+	EXPECT_NE( std::string::npos, error.find( "cannot open" ) ) << error;
+	std::error_code ignored;
+	fs::remove_all( root, ignored );
 }
