@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the optimised game and its sample data set, and starts the game from
-# the build tree. Arguments are passed to the game. Without a display the game runs on a virtual display
-# (Xvfb): after QZ_PLAY_SECONDS seconds (default 5) the screen is captured, the game is closed and the
-# picture's path is printed.
+# the build tree. Arguments are passed to the game; without any it starts the skirmish level (Highlands.stv).
+# Without a display the game runs on a virtual display (Xvfb): after QZ_PLAY_SECONDS seconds (default 5)
+# the screen is captured, the game is closed and the picture's path is printed.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -36,6 +36,10 @@ for item in Archives Database Korvo.ini; do
   fi
 done
 
+# Without arguments the game starts the skirmish level through its "map" option.
+if [[ $# -eq 0 ]]; then
+  set -- -map Highlands.stv
+fi
 # The game's options start with '-', '+' or '/': a bare first word names one ("map Sample.stv").
 if [[ $# -gt 0 && "$1" =~ ^[A-Za-z]+$ ]]; then
   set -- "-$1" "${@:2}"

@@ -106,7 +106,7 @@ bool BuildPathingCategory( const HeightGridForm &grid, const PathingCategoryLimi
 	const uint32_t w = grid.columns;
 	const uint32_t h = grid.rows;
 	if ( grid.heights.size() != static_cast<size_t>( w + 1 ) * ( h + 1 ) || grid.water.size() != static_cast<size_t>( w ) * h ||
-		 w > 65535 || h > 65535 ) {
+		 ( !grid.blocked.empty() && grid.blocked.size() != grid.water.size() ) || w > 65535 || h > 65535 ) {
 		return false;
 	}
 	const float s = grid.cellSize;
@@ -121,7 +121,8 @@ bool BuildPathingCategory( const HeightGridForm &grid, const PathingCategoryLimi
 				hi = v > hi ? v : hi;
 			}
 			const bool dry = grid.water[x + y * w] == 0 || limits.allowWater;
-			out.bits[x + y * w] = dry && ( hi - lo ) / s <= limits.maxSlope ? 1 : 0;
+			const bool free = grid.blocked.empty() || grid.blocked[x + y * w] == 0;
+			out.bits[x + y * w] = dry && free && ( hi - lo ) / s <= limits.maxSlope ? 1 : 0;
 		}
 	}
 

@@ -29,6 +29,7 @@ struct HeightGridForm {
 	float				 cellSize = 1.0f;
 	std::vector<float>	 heights; // point (x, y) at x + y × (columns + 1)
 	std::vector<uint8_t> water;	  // cell (x, y) at x + y × columns
+	std::vector<uint8_t> blocked; // cells a fixed object stands on, never walkable (empty: none)
 
 	float PointHeight( uint32_t x, uint32_t y ) const { return heights[x + y * ( columns + 1 )]; }
 };

@@ -15,6 +15,7 @@
 #include "tools/SampleProjectiles.h"
 #include "tools/SampleTextures.h"
 #include "tools/SampleWeather.h"
+#include "tools/SkirmishLevel.h"
 #include "tools/TextTableWriter.h"
 #include "tools/WaveSamples.h"
 #include "platform/win/Profile.h"
@@ -239,11 +240,17 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		error = "sample level: " + error;
 		return false;
 	}
+	std::vector<uint8_t> skirmish;
+	if ( !BuildSkirmishLevelBytes( contentFolder, skirmish, error ) ) {
+		error = "skirmish level: " + error;
+		return false;
+	}
 
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		ArchiveWriter writer;
 		if ( std::string( SampleArchiveKind( i ) ) == "Levels" ) {
 			writer.AddEntry( SAMPLE_LEVEL_NAME, level.data(), level.size() );
+			writer.AddEntry( SKIRMISH_LEVEL_NAME, skirmish.data(), skirmish.size() );
 		}
 		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "Textures" ) {

@@ -30,9 +30,11 @@ const int32_t  SAMPLE_LAKE_REFLECT_MATERIAL = 8;
 const int32_t  SAMPLE_LAKE_BUMP_MATERIAL = 10;
 
 // The lake's form over the terrain, with the given MATL chunk; false with a message when the terrain
-// has no water-1 vertex or is too small for the grid.
+// has no vertex of the water body or is too small for the grid. Other levels' lakes give their body and
+// grid size (a multiple of 16 cells).
 bool BuildSampleLakeForm( const TerrainForm &terrain, float level, const std::vector<uint8_t> &material,
-						  WaterForm &form, std::string &error );
+						  WaterForm &form, std::string &error, int32_t waterId = 1, uint32_t cells = SAMPLE_LAKE_CELLS );
 // The record's bytes, with the plain water material from the content's materials folder.
 bool BuildSampleLake( const std::string &contentFolder, const TerrainForm &terrain, float level,
-					  std::vector<uint8_t> &bytes, std::string &error );
+					  std::vector<uint8_t> &bytes, std::string &error, int32_t waterId = 1,
+					  uint32_t cells = SAMPLE_LAKE_CELLS );

@@ -46,51 +46,48 @@ bool ReadPlainPgm( const std::string &path, uint32_t width, uint32_t height, std
 
 /*
 ================
-BuildSampleTerrain
+BuildSampleTerrainForm
 ================
 */
-bool BuildSampleTerrain( const std::string &folder, TerrainForm &form, std::string &error ) {
-	std::vector<uint32_t> heights, layout, lake;
-	if ( !ReadPlainPgm( folder + "/heights.pgm", VERTICES, VERTICES, heights, error ) ||
-		 !ReadPlainPgm( folder + "/layout.pgm", CELLS / 4, CELLS / 4, layout, error ) ||
-		 !ReadPlainPgm( folder + "/lake.pgm", VERTICES, VERTICES, lake, error ) ) {
-		return false;
-	}
+void BuildSampleTerrainForm( uint32_t cells, const std::string &name, const std::vector<float> &heights,
+							 const std::vector<uint8_t> &layout, const std::vector<uint8_t> &water, TerrainForm &form ) {
+	const uint32_t vertices = cells + 1;
+	const uint32_t texels = cells / 4;
 	form = TerrainForm();
 	form.version = 104;
 	form.cellSize = 2.0f;
-	form.worldWidth = form.worldHeight = 2.0f * static_cast<float>( CELLS );
-	form.name = "Sample";
+	form.worldWidth = form.worldHeight = 2.0f * static_cast<float>( cells );
+	form.name = name;
 	form.surfaceTypeEntry = 0;
 	form.implode = true;
-	form.vertices.resize( heights.size() );
-	form.composition.data.assign( heights.size(), 0 );
-	for ( size_t i = 0; i < heights.size(); i++ ) {
+	form.vertices.resize( static_cast<size_t>( vertices ) * vertices );
+	form.composition.data.assign( form.vertices.size(), 0 );
+	for ( size_t i = 0; i < form.vertices.size(); i++ ) {
 		TerrainVertexForm &v = form.vertices[i];
-		v.height = static_cast<float>( heights[i] ) * 0.05f;
-		if ( lake[i] != 0 ) {
-			v.wordB = ( 1u << 16 ) | 2u;
+		v.height = heights[i];
+		if ( water[i] != 0 ) {
+			v.wordB = ( static_cast<uint32_t>( water[i] ) << 16 ) | 2u;
 		}
-		const uint32_t column = static_cast<uint32_t>( i % VERTICES ), row = static_cast<uint32_t>( i / VERTICES );
-		const uint32_t texel = ( row / 4 < CELLS / 4 ? row / 4 : CELLS / 4 - 1 ) * ( CELLS / 4 ) +
-							   ( column / 4 < CELLS / 4 ? column / 4 : CELLS / 4 - 1 );
-		if ( lake[i] == 0 && layout[texel] == 0 ) {
+		const uint32_t column = static_cast<uint32_t>( i % vertices ), row = static_cast<uint32_t>( i / vertices );
+		const uint32_t texel = ( row / 4 < texels ? row / 4 : texels - 1 ) * texels + ( column / 4 < texels ? column / 4 : texels - 1 );
+		if ( water[i] == 0 && layout[texel] == 0 ) {
 			form.composition.data[i] = SAMPLE_TERRAIN_MEADOW;
 		}
 	}
 	// Channel 0 from the layout, 1 (coarse cloud layer) and 2 filled by the level.
 	TerrainTextureChannelForm ground;
-	for ( uint32_t value : layout ) {
+	for ( uint8_t value : layout ) {
 		ground.indices.push_back( SAMPLE_TERRAIN_TEXTURES[value < 3 ? value : 0] );
 	}
 	form.channels.push_back( ground );
+	const uint32_t			  coarseTexels = ( cells / 64 ) * ( cells / 64 );
 	TerrainTextureChannelForm coarse;
 	coarse.across = coarse.down = 64;
 	coarse.coarse = 1;
-	coarse.indices.assign( 4, -1 );
+	coarse.indices.assign( coarseTexels, -1 );
 	form.channels.push_back( coarse );
 	TerrainTextureChannelForm detail;
-	detail.indices.assign( ( CELLS / 4 ) * ( CELLS / 4 ), -1 );
+	detail.indices.assign( static_cast<size_t>( texels ) * texels, -1 );
 	form.channels.push_back( detail );
 	for ( uint32_t tile : { 4u, 64u } ) {
 		TerrainCoordinateSetForm set;
@@ -104,7 +101,7 @@ bool BuildSampleTerrain( const std::string &folder, TerrainForm &form, std::stri
 		form.sets.push_back( set );
 	}
 	form.extension.across = form.extension.down = 64;
-	form.extension.values.assign( 4, -1 );
+	form.extension.values.assign( coarseTexels, -1 );
 	form.tileWidth = form.tileHeight = 32;
 	form.patchWidth = form.patchHeight = 4;
 	TerrainMaterialSlotForm slot;
@@ -114,6 +111,31 @@ bool BuildSampleTerrain( const std::string &folder, TerrainForm &form, std::stri
 	WriteMaterial( material, 2.0f, MaterialRecord() );
 	slot.material = material.bytes;
 	form.materials.push_back( slot );
+}
+
+/*
+================
+BuildSampleTerrain
+================
+*/
+bool BuildSampleTerrain( const std::string &folder, TerrainForm &form, std::string &error ) {
+	std::vector<uint32_t> heights, layout, lake;
+	if ( !ReadPlainPgm( folder + "/heights.pgm", VERTICES, VERTICES, heights, error ) ||
+		 !ReadPlainPgm( folder + "/layout.pgm", CELLS / 4, CELLS / 4, layout, error ) ||
+		 !ReadPlainPgm( folder + "/lake.pgm", VERTICES, VERTICES, lake, error ) ) {
+		return false;
+	}
+	std::vector<float>	 vertexHeights( heights.size() );
+	std::vector<uint8_t> water( lake.size() );
+	for ( size_t i = 0; i < heights.size(); i++ ) {
+		vertexHeights[i] = static_cast<float>( heights[i] ) * 0.05f;
+		water[i] = lake[i] != 0 ? 1 : 0;
+	}
+	std::vector<uint8_t> ground( layout.size() );
+	for ( size_t i = 0; i < layout.size(); i++ ) {
+		ground[i] = static_cast<uint8_t>( layout[i] < 3 ? layout[i] : 3 );
+	}
+	BuildSampleTerrainForm( CELLS, "Sample", vertexHeights, ground, water, form );
 	return true;
 }
 

@@ -54,7 +54,9 @@
 
 class SampleLevelWorld {
 public:
-	void LoadLevel( const std::filesystem::path &dir ) {
+	// The level of the archive by name, or the loose file when one is given.
+	void LoadLevel( const std::filesystem::path &dir, const char *levelName = SAMPLE_LEVEL_NAME,
+					const std::filesystem::path &looseFile = {} ) {
 		SetFloatingPointMode();
 		BuildSinCosTables();
 		ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
@@ -83,9 +85,13 @@ public:
 		g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
 		g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
 		Q_String name;
-		name.AssignNarrow( SAMPLE_LEVEL_NAME );
+		name.AssignNarrow( levelName );
 		Q_File file;
-		ASSERT_TRUE( file.OpenReadFrom( name, g_ResourceArchives[ARCHIVE_LEVELS] ) );
+		if ( looseFile.empty() ) {
+			ASSERT_TRUE( file.OpenReadFrom( name, g_ResourceArchives[ARCHIVE_LEVELS] ) );
+		} else {
+			ASSERT_TRUE( file.OpenRead( EnginePathOf( looseFile ) ) ) << looseFile;
+		}
 		ASSERT_TRUE( g_Level.LoadFromFile( file ) );
 		file.Close();
 	}

@@ -100,7 +100,8 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
 								   : kind == "Meshes"						? 31u  // the bridge's at entry 30
 								   : kind == "Weights" || kind == "Skeletons" ? 25u // the sun mine's at entry 24
-								   : kind == "Levels" || kind == "MeshPathLookups" ? 1u
+								   : kind == "Levels" ? 2u // the sample and the skirmish level
+								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
 								   : kind == "UVAs"		 ? 120u // the grass blades' at entry 119
