@@ -12,9 +12,13 @@
 #include "tests/orders/WalkingFixture.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
+#include "terrain/Q_Terrain.h"
+#include "world/FogOfWar.h"
+#include "world/Level.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectType.h"
+#include "world/SightOffsetTable.h"
 #include "world/WorldModel.h"
 
 namespace {
@@ -427,6 +431,73 @@ TEST_F( ApproachFixture, AnObjectIsActivatedAtItsUsePointOnlyWhenFaced ) {
 		g_UnitManager.DeleteUnit( u );
 		g_ObjectManager.DeleteObject( shrine );
 	}
+}
+
+// ---- the building site ----
+
+// Fog on a terrain of quarter cells, so that a point counts as seen only within a quarter of the marks stamped
+// for player 0; the building type's scaled footprint point is 2.0 by 1.5.
+class SiteFixture : public ApproachFixture {
+protected:
+	Q_Terrain terrain;
+
+	void SetUp() override {
+		ASSERT_NO_FATAL_FAILURE( ApproachFixture::SetUp() );
+		ASSERT_TRUE( terrain.CreateVertices( 0.25f, 64.0f, 64.0f ) );
+		g_LevelTerrain = &terrain;
+		g_SightOffsetTable.Free();
+		ASSERT_TRUE( g_FogOfWar.Init( g_SightOffsetTable ) );
+		g_FogOfWar.EnableFog( true );
+		g_OrderServices.getBuildingTypeFootprint = []( int32_t type, Q_Vector &out ) {
+			out.Set( 2.0f, 1.5f, 1.0f );
+			return type == 4;
+		};
+	}
+	void TearDown() override {
+		g_FogOfWar.Free();
+		g_SightOffsetTable.Free();
+		g_LevelTerrain = nullptr;
+		ApproachFixture::TearDown();
+	}
+	static void Reveal( float x, float y ) {
+		ASSERT_TRUE( g_FogOfWar.AddRevealCircle( 0, x, y, 0 ) );
+		g_FogOfWar.MarkAllUnitSightDirty();
+		g_FogOfWar.UpdateSight( 10 );
+	}
+};
+
+// The site at 20, 20 of half size 2.5 (the larger of 2.0 and 1.5, plus 0.5) is seen only with all four corners
+// 2.5 out in view; until then the builder walks toward it.
+TEST_F( SiteFixture, ASiteIsSeenOnlyWithAllFourCornersInView ) {
+	Unit *u = At( 10.0f, 10.0f );
+	ASSERT_NE( nullptr, u );
+	Q_Matrix placement;
+	placement.SetRotationTranslation( Q_Quaternion(), Q_Vector( 20.0f, 20.0f, 0.0f ) );
+	ASSERT_NO_FATAL_FAILURE( Reveal( 17.5f, 17.5f ) );
+	ASSERT_NO_FATAL_FAILURE( Reveal( 22.5f, 22.5f ) );
+	ASSERT_NO_FATAL_FAILURE( Reveal( 17.5f, 22.5f ) );
+	ASSERT_FALSE( g_FogOfWar.IsPointVisible( 0, 22.5f, 17.5f ) );
+	ASSERT_FALSE( g_FogOfWar.IsPointVisible( 0, 18.0f, 18.0f ) ) << "half a unit in is out of view";
+	g_SuborderPool.IssueRevealBuildingSiteSuborder( u, 4, placement, false, false, ISSUE_REPLACE, false, -1 );
+	UnitSuborder *walk = State( u )->GetCurrentSuborder();
+	walk->ProcessSuborder();
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_REVEAL_BUILDING_SITE }, Suborders( u ) );
+	ASSERT_NE( nullptr, u->path );
+	EXPECT_TRUE( u->path->GetLastWaypoint()->position.IsNear2D( Q_Vector( 20.0f, 20.0f, 0.0f ), 0.5f ) );
+
+	u->SetCanMove( false );
+	const Path *before = u->path;
+	walk->ProcessSuborder();
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_REVEAL_BUILDING_SITE }, Suborders( u ) );
+	EXPECT_EQ( before, u->path );
+	EXPECT_EQ( 35, u->currentAnimation );
+	u->SetCanMove( true );
+
+	ASSERT_NO_FATAL_FAILURE( Reveal( 22.5f, 17.5f ) );
+	walk->ProcessSuborder();
+	EXPECT_TRUE( Suborders( u ).empty() );
+	EXPECT_EQ( nullptr, u->path );
+	EXPECT_EQ( 35, u->currentAnimation );
 }
 
 } // namespace
