@@ -14,6 +14,8 @@
 #include "units/Unit.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 
 using namespace WalkSupport;
@@ -55,6 +57,11 @@ void FinishIntoMove( UnitOrder &order, const Q_Vector &point ) {
 	g_OrderPool.IssueMove( owner, point, ignore, running, ISSUE_FRONT, isScripted );
 }
 
+Object *ResolveObject( uint32_t handle ) {
+	Object *object = g_ObjectManager.Resolve( ObjectHandle( handle ) );
+	return object != nullptr && !object->IsReleased() ? object : nullptr;
+}
+
 } // namespace
 
 namespace AttackSupport {
@@ -62,6 +69,11 @@ namespace AttackSupport {
 int32_t WeaponKind( int32_t weapon ) {
 	const WeaponTypeRecord *row = weapon >= 0 ? DbRowChecked<WeaponTypeRecord>( TABLE_WEAPON_TYPES, weapon ) : nullptr;
 	return row != nullptr ? row->field5 : -1;
+}
+
+float WeaponRange( int32_t weapon ) {
+	const WeaponTypeRecord *row = weapon >= 0 ? DbRowChecked<WeaponTypeRecord>( TABLE_WEAPON_TYPES, weapon ) : nullptr;
+	return row != nullptr ? row->field21 : 0.0f;
 }
 
 bool HasLineOfFireToBuilding( const Unit *unit, uint32_t building ) {
@@ -228,6 +240,89 @@ void UnitOrder::Process_Bombard() {
 
 /*
 ================
+UnitOrder::Process_AttackObject
+
+A destroyed object sends the unit to it in any step; the owner's alliance is tested only in the first.
+================
+*/
+void UnitOrder::Process_AttackObject() {
+	Unit	  *owner = unit;
+	UnitState *state = unitState;
+	const bool first = !hasRun;
+	FileWorkerUnderAttack( *this );
+	if ( state->GetCurrentSuborder() != nullptr ) {
+		return;
+	}
+	const uint32_t handle = GetDataObjectID();
+	Object		  *object = ResolveObject( handle );
+	if ( object == nullptr ) {
+		FinishAndStand( state );
+		return;
+	}
+	const Q_Vector position = object->position;
+	if ( object->IsDestroyed() ) {
+		FinishIntoMove( *this, position );
+		return;
+	}
+	if ( first && object->GetOwner() != -1 && g_PlayerManager.AreAllies( owner->GetPlayer(), object->GetOwner() ) ) {
+		AbortAndStand( state );
+		return;
+	}
+	if ( !CanFindPath( owner, owner->position, position ) ) {
+		int32_t	 index = -1;
+		bool	 melee = false;
+		Q_Vector point;
+		if ( !owner->FindObjectAttackPosition( *object, index, point, melee, 0xFFFFFFFFu ) || !CanFindPath( owner, owner->position, point ) ) {
+			AbortAndStand( state );
+			return;
+		}
+	}
+	g_SuborderPool.IssueApproachObjectSuborder( owner, handle, ignoreEnemies, run, ISSUE_REPLACE, scripted, poolIndex );
+}
+
+/*
+================
+UnitOrder::Process_RamAttack
+
+The ram drives its own path to its attack point, then batters the object from wherever it stopped.
+================
+*/
+void UnitOrder::Process_RamAttack() {
+	Unit	  *owner = unit;
+	UnitState *state = unitState;
+	if ( state->GetCurrentSuborder() != nullptr ) {
+		return;
+	}
+	const uint32_t handle = GetDataObjectID();
+	Object		  *object = ResolveObject( handle );
+	if ( object == nullptr || object->IsDestroyed() ) {
+		AbortAndStand( state );
+		return;
+	}
+	int32_t	 index = -1;
+	bool	 melee = false;
+	Q_Vector point;
+	if ( !hasRun ) {
+		if ( !owner->FindObjectAttackPosition( *object, index, point, melee, 0 ) || !CanFindPath( owner, owner->position, point ) ||
+			 owner->RequestPath( owner->position, point ) == nullptr ) {
+			AbortAndStand( state );
+			return;
+		}
+		SetAttackSpotMark( owner, point );
+	}
+	if ( owner->path != nullptr ) {
+		owner->MoveAlongPath( true, false, false );
+		return;
+	}
+	if ( !owner->FindObjectAttackPosition( *object, index, point, melee, 0 ) ) {
+		state->AbortCurrentOrder( 2 );
+		return;
+	}
+	g_SuborderPool.IssueAttackObjectSuborder( owner, handle, point, true, false, ISSUE_REPLACE, scripted, poolIndex );
+}
+
+/*
+================
 RegisterAttackHandlers
 ================
 */
@@ -237,12 +332,19 @@ void RegisterAttackHandlers() {
 	o.process[UNITORDER_ATTACK_UNIT] = []( UnitOrder &r ) { r.Process_AttackUnit(); };
 	o.process[UNITORDER_ATTACK_GROUND] = []( UnitOrder &r ) { r.Process_AttackGround(); };
 	o.process[UNITORDER_BOMBARD] = []( UnitOrder &r ) { r.Process_Bombard(); };
+	o.process[UNITORDER_ATTACK_OBJECT] = []( UnitOrder &r ) { r.Process_AttackObject(); };
+	o.process[UNITORDER_RAM_ATTACK] = []( UnitOrder &r ) { r.Process_RamAttack(); };
 
 	UnitSuborderHandlers &s = g_UnitSuborderHandlers;
 	s.process[UNITSUBORDER_ATTACK_BUILDING] = []( UnitSuborder &r ) { r.Process_AttackBuilding(); };
 	s.process[UNITSUBORDER_ATTACK_UNIT] = []( UnitSuborder &r ) { r.Process_AttackUnit(); };
 	s.process[UNITSUBORDER_ATTACK_GROUND] = []( UnitSuborder &r ) { r.Process_AttackGround(); };
 	s.process[UNITSUBORDER_BOMBARD] = []( UnitSuborder &r ) { r.Process_Bombard(); };
+	s.process[UNITSUBORDER_ATTACK_OBJECT] = []( UnitSuborder &r ) { r.Process_AttackObject(); };
+	s.process[UNITSUBORDER_APPROACH_BUILDING] = []( UnitSuborder &r ) { r.Process_ApproachBuilding(); };
+	s.process[UNITSUBORDER_APPROACH_OBJECT] = []( UnitSuborder &r ) { r.Process_ApproachObject(); };
+	s.process[UNITSUBORDER_REVEAL_BUILDING_SITE] = []( UnitSuborder &r ) { r.Process_RevealBuildingSite(); };
+	s.process[UNITSUBORDER_ACTIVATE_OBJECT] = []( UnitSuborder &r ) { r.Process_ActivateObject(); };
 	s.finish[UNITSUBORDER_ATTACK_BUILDING] = []( UnitSuborder &r ) { r.EndAttackBuilding(); };
 	s.finish[UNITSUBORDER_ATTACK_UNIT] = []( UnitSuborder &r ) { r.EndAttackUnit(); };
 }

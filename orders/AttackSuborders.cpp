@@ -9,6 +9,8 @@
 #include "orders/UnitState.h"
 #include "orders/WalkSupport.h"
 #include "units/Unit.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 
 using namespace WalkSupport;
@@ -350,4 +352,56 @@ void UnitSuborder::Process_AttackGround() {
 	state->SetChainOrigin( point );
 	state->RequestAnimation( ANIMATION_ATTACK, false );
 	state->SetAnimationLock( true, -1 );
+}
+
+/*
+================
+UnitSuborder::Process_AttackObject
+
+Decides afresh every step; the owner's alliance is tested only at the first processing.
+================
+*/
+void UnitSuborder::Process_AttackObject() {
+	Unit	  *owner = unit;
+	UnitState *state = unitState;
+	Object	  *object = g_ObjectManager.Resolve( ObjectHandle( GetDataObjectID() ) );
+	if ( object == nullptr || object->IsReleased() || object->IsDestroyed() ) {
+		EndAttack( *this );
+		return;
+	}
+	const bool first = !hasRun;
+	if ( first && object->GetOwner() != -1 && AreAllies( owner, object->GetOwner() ) ) {
+		EndAttack( *this );
+		return;
+	}
+	const Q_Vector position = object->position;
+	const Q_Vector stand( GetDataX(), GetDataY(), GetDataZ() );
+	if ( !state->IsAnimationLockHeld( poolIndex ) ) {
+		TurnToward( owner, position );
+	}
+	if ( first ) {
+		ReleaseAttackSpotMark( owner );
+		SetBuildingSpotMark( owner, stand );
+		owner->ClearPath();
+	}
+	const int32_t weapon = owner->SelectWeaponByDistance( owner->position.Distance( position ) );
+	if ( owner->GetRadius() + AttackSupport::WeaponRange( weapon ) < owner->position.Distance( stand ) ) {
+		EndAttack( *this );
+		return;
+	}
+	if ( IsSwinging( owner, { 2, 3, 4, 5, 12 } ) ) {
+		return;
+	}
+	owner->RestartActionTimer();
+	if ( AttackSupport::WeaponKind( weapon ) == 2 ) {
+		state->RequestAnimation( ANIMATION_KIND2_BUILDING, false );
+		return;
+	}
+	if ( state->IsAnimationLockHeld( poolIndex ) ) {
+		return;
+	}
+	// As at a building, the volley at an object has no hops.
+	state->ClearChain();
+	state->SetChainOrigin( position );
+	state->RequestAnimation( ANIMATION_ATTACK, false );
 }

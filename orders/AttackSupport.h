@@ -20,6 +20,8 @@ namespace AttackSupport {
 
 // The kind field of a weapon row (kind 2 swings the alternate attack animations); -1 without a row.
 int32_t WeaponKind( int32_t weapon );
+// The range field of a weapon row; 0 without a row.
+float	WeaponRange( int32_t weapon );
 // A line of fire from the unit to the building of a handle; false for a stale handle.
 bool	HasLineOfFireToBuilding( const Unit *unit, uint32_t building );
 

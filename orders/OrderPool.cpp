@@ -968,10 +968,73 @@ UnitSuborder *OrderPool::IssuePursueUnitSuborder( Unit *unit, Unit *target, bool
 	return IssuePursueUnitSuborder( unit, UnitHandle( target ), ignore, running, mode, isScripted, order );
 }
 
+/*
+================
+OrderPool::IssueApproachBuildingSuborder
+
+Releases the attack-spot mark before queuing; the computer opponent hears of it while the building exists.
+================
+*/
 UnitSuborder *OrderPool::IssueApproachBuildingSuborder( Unit *unit, uint32_t building, bool ignore, bool running, int32_t mode, bool isScripted,
 														int32_t order ) {
 	SUBORDER_BEGIN( UNITSUBORDER_APPROACH_BUILDING );
 	sub->SetDataBuildingID( building );
+	sub->Init( unit, ignore, running, isScripted, order );
+	g_OrderUnits->ReleaseAttackSpotMark( unit );
+	if ( !SubmitSuborder( sub, mode ) ) {
+		return nullptr;
+	}
+	if ( g_OrderServices.notifyPursuitStarted != nullptr && g_OrderBuildings != nullptr && g_OrderBuildings->Resolve( building ) != nullptr ) {
+		g_OrderServices.notifyPursuitStarted( unit, building );
+	}
+	return sub;
+}
+
+UnitSuborder *OrderPool::IssueApproachBuildingSuborder( Unit *unit, Building *building, bool ignore, bool running, int32_t mode, bool isScripted,
+														int32_t order ) {
+	const uint32_t handle = building != nullptr && g_OrderBuildings != nullptr ? g_OrderBuildings->GetHandle( building ) : NO_HANDLE;
+	return IssueApproachBuildingSuborder( unit, handle, ignore, running, mode, isScripted, order );
+}
+
+UnitSuborder *OrderPool::IssueApproachObjectSuborder( Unit *unit, uint32_t object, bool ignore, bool running, int32_t mode, bool isScripted,
+													  int32_t order ) {
+	SUBORDER_BEGIN( UNITSUBORDER_APPROACH_OBJECT );
+	sub->SetDataObjectID( object );
+	g_OrderUnits->ReleaseAttackSpotMark( unit );
+	SUBORDER_END();
+}
+
+UnitSuborder *OrderPool::IssueAttackObjectSuborder( Unit *unit, uint32_t object, const Q_Vector &p, bool ignore, bool running, int32_t mode,
+													bool isScripted, int32_t order ) {
+	SUBORDER_BEGIN( UNITSUBORDER_ATTACK_OBJECT );
+	sub->SetDataObjectID( object );
+	sub->SetDataX( p.x );
+	sub->SetDataY( p.y );
+	sub->SetDataZ( p.z );
+	SUBORDER_END();
+}
+
+UnitSuborder *OrderPool::IssueAttackObjectSuborder( Unit *unit, Object *object, const Q_Vector &p, bool ignore, bool running, int32_t mode,
+													bool isScripted, int32_t order ) {
+	return IssueAttackObjectSuborder( unit, ObjectHandle( object ), p, ignore, running, mode, isScripted, order );
+}
+
+UnitSuborder *OrderPool::IssueRevealBuildingSiteSuborder( Unit *unit, int32_t buildingType, const Q_Matrix &placement, bool ignore, bool running,
+														  int32_t mode, bool isScripted, int32_t order ) {
+	SUBORDER_BEGIN( UNITSUBORDER_REVEAL_BUILDING_SITE );
+	sub->SetDataBuildingType( buildingType );
+	sub->SetDataMatrix( placement );
+	SUBORDER_END();
+}
+
+UnitSuborder *OrderPool::IssueActivateObjectSuborder( Unit *unit, uint32_t object, const Q_Vector &p, bool ignore, bool running, int32_t mode,
+													  bool isScripted, int32_t order ) {
+	SUBORDER_BEGIN( UNITSUBORDER_ACTIVATE_OBJECT );
+	sub->SetDataObjectID( object );
+	sub->SetDataX( p.x );
+	sub->SetDataY( p.y );
+	sub->SetDataZ( p.z );
+	g_OrderUnits->ReleaseAttackSpotMark( unit );
 	SUBORDER_END();
 }
 

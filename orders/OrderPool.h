@@ -135,6 +135,14 @@ public:
 	UnitSuborder *IssuePursueUnitSuborder( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssuePursueUnitSuborder( Unit *unit, Unit *target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueApproachBuildingSuborder( Unit *unit, uint32_t building, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueApproachBuildingSuborder( Unit *unit, Building *building, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	// Releases the unit's attack-spot mark, then queues.
+	UnitSuborder *IssueApproachObjectSuborder( Unit *unit, uint32_t object, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueAttackObjectSuborder( Unit *unit, uint32_t object, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueAttackObjectSuborder( Unit *unit, Object *object, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueRevealBuildingSiteSuborder( Unit *unit, int32_t buildingType, const Q_Matrix &placement, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	// Releases the unit's attack-spot mark, then queues a walk to the use point and the activation.
+	UnitSuborder *IssueActivateObjectSuborder( Unit *unit, uint32_t object, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueAttackUnitSuborder( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueAttackGroundSuborder( Unit *unit, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueBombardSuborder( Unit *unit, float x, float y, float radius, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );

@@ -129,6 +129,8 @@ public:
 	void Process_AttackUnit();
 	void Process_AttackGround();
 	void Process_Bombard();
+	void Process_AttackObject();
+	void Process_RamAttack();
 	void OnFinish_Patrol();
 	void OnFinish_GroupMove();
 	void OnFinish_ExitBuilding();

@@ -7,6 +7,7 @@
 #include "orders/OrderTypes.h"
 
 class Building;
+class Object;
 class Unit;
 class UnitState;
 
@@ -118,6 +119,17 @@ public:
 	// Bombardment (BombardSuborder.cpp); its finish is the built-in forced-ranged and chain clean-up.
 	void		Process_Bombard();
 	Unit	   *FindBombardTarget() const;
+	// Attack on a map object (AttackSuborders.cpp); its finish is the built-in marks, link, forced-ranged and chain clean-up.
+	void		Process_AttackObject();
+	// Approaches, the building-site walk and the activation (ApproachSuborders.cpp); their finishes are built in.
+	void		Process_ApproachBuilding();
+	void		Process_ApproachObject();
+	void		Process_RevealBuildingSite();
+	void		Process_ActivateObject();
+	// The unit's attack point at a building or map object, its perimeter slot and whether the point is a work
+	// slot of the target; false with slot -1 and the zero point when none exists.
+	static bool FindBuildingAttackPoint( Unit *unit, uint32_t building, Q_Vector &point, int32_t &slot, bool &workSlot );
+	static bool FindObjectAttackPoint( Unit *unit, const Object *object, Q_Vector &point, int32_t &slot, bool &workSlot );
 	void		EndAttackBuilding();
 	void		EndAttackUnit();
 	// Releases the unit's spot marks and picks a spot to attack target from (within the guard area for a

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/Q_Math.h"
+#include "pathing/Formation.h"
+#include "pathing/GroupMove.h"
 #include "pathing/Path.h"
 #include "pathing/PathManager.h"
 #include "pathing/PlacementQueries.h"
@@ -13,6 +15,7 @@
 #include "world/SpatialIndexes.h"
 
 static constexpr float QUARTER_PI = 0.7853982f;
+static constexpr float HALF_PI = 1.5707964f;
 static constexpr float RADIANS_TO_DEGREES = 57.29578f;
 static constexpr float MAX_FLOAT = 3.4028235e38f;
 
@@ -424,16 +427,68 @@ void Unit::ComputeBrake( const Q_Vector &next, float &brake ) const {
 	}
 }
 
+// A formation waypoint's heading, kept as w, x, y, z in its third extra vector.
+static Q_Quaternion WaypointOrientation( const Waypoint &w ) {
+	return Q_Quaternion( w.extra[2].x, w.extra[2].y, w.extra[2].z, w.extra[2].w );
+}
+
 /*
 ================
 Unit::ApplyFormationPacing
 
-The group's speed bounds the unit's; the slot pacing along the formation's segment comes with the formation
-records of group moves.
+The group's speed bounds the unit's. Then the unit's slot is placed on the formation's segment between the
+previous and the current waypoint's anchors, as far along it as the group's centroid has come; a unit ahead of
+its slot slows to three quarters.
 ================
 */
 void Unit::ApplyFormationPacing( float groupSpeed ) {
+	// 1
 	if ( steering.speed > groupSpeed ) {
 		steering.speed = groupSpeed;
+	}
+	const Formation *group = g_GroupMove.IsInitialised() ? g_GroupMove.GetFormation( formationHandle ) : nullptr;
+	const Waypoint	*next = path != nullptr ? path->GetFirstWaypoint() : nullptr;
+	if ( group == nullptr || next == nullptr ) {
+		return;
+	}
+	// 2
+	const Waypoint &previous = path->current;
+	if ( previous.position.x == 0.0f && previous.position.y == 0.0f && previous.position.z == 0.0f ) {
+		return;
+	}
+	// The legs after the formation's goal lead to the slot and carry no anchor to pace by.
+	if ( next->extra[1].x == 0.0f && next->extra[1].y == 0.0f && next->extra[1].z == 0.0f ) {
+		return;
+	}
+	// 3
+	Q_Vector	 from = group->planStart;
+	Q_Quaternion fromTurn = group->planHeading;
+	if ( path->advanced ) {
+		from = previous.extra[1];
+		fromTurn = WaypointOrientation( previous );
+	}
+	const Q_Vector	   to = next->extra[1];
+	const Q_Quaternion toTurn = WaypointOrientation( *next );
+	float			   span = from.Distance( to );
+	if ( span == 0.0f ) {
+		span = 1e-8f;
+	}
+	const float	 t = from.Distance( group->centroid ) / span;
+	// 4
+	Q_Quaternion turn;
+	turn.Slerp( fromTurn, toTurn, t );
+	Q_Vector offset( formationOffset.x, formationOffset.y, formationOffset.z );
+	turn.RotateVector( offset );
+	const Q_Vector slot( from.x + ( to.x - from.x ) * t + offset.x, from.y + ( to.y - from.y ) * t + offset.y, 0.0f );
+	// 5
+	Q_Vector	   toWaypoint( next->position.x - position.x, next->position.y - position.y, 0.0f );
+	Q_Vector	   toSlot( slot.x - position.x, slot.y - position.y, 0.0f );
+	toWaypoint.FastNormalize();
+	toSlot.FastNormalize();
+	if ( ArcCos( toWaypoint.Dot( toSlot ) ) > HALF_PI ) {
+		steering.velocity.x *= 0.75f;
+		steering.velocity.y *= 0.75f;
+		steering.velocity.z *= 0.75f;
+		steering.speed *= 0.75f;
 	}
 }

@@ -355,7 +355,8 @@ TEST_F( AttackFixture, ARuinIsWalkedToOnlyWhenFoundInTheFirstStep ) {
 	g_OrderPool.IssueAttackBuilding( w, 9u, false, false, ISSUE_REPLACE, false );
 	Run();
 	ASSERT_EQ( UNITORDER_ATTACK_BUILDING, OrderType( w ) );
-	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_APPROACH_BUILDING }, Suborders( w ) );
+	// The fake keep has no work slots: the approach walks toward it in its place.
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_MOVE }, Suborders( w ) );
 	keep.destroyed = true;
 	State( w )->FinishSuborder( nullptr );
 	Run();
