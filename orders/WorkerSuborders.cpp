@@ -28,6 +28,8 @@ constexpr int32_t  STATE_KNOCKED_BACK = 4;
 constexpr uint32_t MASK_HEAL_SPOT = 39;
 constexpr uint32_t MASK_ANY = 0xFFFFFFFFu;
 constexpr float	   FALLBACK_SPOT_RADIUS = 10.0f;
+// The heal suborder's phase once its heal is given.
+constexpr int32_t  HEAL_GIVEN = 1;
 constexpr float	   REPAIR_SCALE = 100.0f * 0.001f;
 constexpr uint32_t FIRE_STEP_MS = 100;
 
@@ -263,16 +265,16 @@ void UnitSuborder::Process_Heal() {
 		FinishHere( *this );
 		return;
 	}
-	if ( !IsHealDue( healer, state ) ) {
-		return;
-	}
 	Q_Vector stand;
 	GetStandPosition( patient, stand );
-	if ( patient != healer ) {
-		TurnToward( healer, stand );
-	}
-	if ( IsPlaying( healer, ANIMATION_HEAL ) ) {
-		if ( g_OrderUnits->IsAnimationFinished( healer ) || g_OrderUnits->IsAnimationLoopFinished( healer ) ) {
+	// Once the heal is given the animation ends the cycle, though the next heal is not yet due; an
+	// animation that another request has replaced counts as over.
+	if ( phase == HEAL_GIVEN ) {
+		if ( patient != healer ) {
+			TurnToward( healer, stand );
+		}
+		if ( !IsPlaying( healer, ANIMATION_HEAL ) || g_OrderUnits->IsAnimationFinished( healer ) ||
+			 g_OrderUnits->IsAnimationLoopFinished( healer ) ) {
 			state->FinishSuborder( nullptr );
 			state->FinishSuborder( nullptr );
 			if ( IsOrderHealOf( state, handle ) ) {
@@ -281,6 +283,12 @@ void UnitSuborder::Process_Heal() {
 			Stand( state );
 		}
 		return;
+	}
+	if ( !IsHealDue( healer, state ) ) {
+		return;
+	}
+	if ( patient != healer ) {
+		TurnToward( healer, stand );
 	}
 	if ( state->IsAnimationLockHeld( -1 ) ) {
 		return;
@@ -292,6 +300,7 @@ void UnitSuborder::Process_Heal() {
 	}
 	patient->AddHealth( healer->GetHealAmount() );
 	state->lastHealTime = g_GameClock.GetGameTime();
+	phase = HEAL_GIVEN;
 }
 
 /*

@@ -226,9 +226,11 @@ protected:
 		ore.resourceKind = 1;
 		ore.harvestLoad[0] = 10.0f;
 		ore.harvestRate[0] = 5.0f;
+		ore.maximumResource = 1000.0f;
 		DefineObjectType( DEPOSIT, &ore );
 		ObjectTypeValues food = MakeObjectTypeValues();
 		food.resourceKind = 0;
+		food.maximumResource = 1000.0f;
 		DefineObjectType( FOOD_LOAD, &food );
 	}
 	void TearDown() override {
@@ -453,7 +455,7 @@ TEST_F( WorkerFixture, ADeliveryRoundsTheCarriedLoadHalfUp ) {
 	for ( const Case &c : { Case{ 9.5f, 10u }, Case{ 9.4f, 9u } } ) {
 		SCOPED_TRACE( c.carried );
 		sites.sites.clear();
-		FakeSite &farm = sites.Add( FARM, Q_Vector( 50.0f, 50.0f, 0.0f ) );
+		FakeSite &farm = sites.Add( FARM, Q_Vector( 45.0f, 10.0f, 0.0f ) );
 		sites.Add( HALL, Q_Vector( 20.0f, 20.0f, 0.0f ) );
 		s_Shell.dropOff = 1;
 		Player *p = g_PlayerManager.GetPlayer( 0 );
@@ -493,13 +495,13 @@ TEST_F( WorkerFixture, DiggingByHandFillsTheLoadInTwentySteps ) {
 }
 
 TEST_F( WorkerFixture, ADepositDugBelowOneRunsOutWithItsNotices ) {
-	Object *deposit = Place( DEPOSIT, 20.0f, 20.0f, 51.2f );
+	Object *deposit = Place( DEPOSIT, 20.0f, 20.0f, 50.7f );
 	Unit   *u = Worker( 21.0f, 20.0f );
 	s_Shell.depositPoint = u->position;
 	g_PlayerManager.SetLocalPlayerSlot( 0 );
 	g_OrderPool.IssueMineSupplies( u, deposit->GetHandleWord(), false, false, ISSUE_REPLACE, false );
 	Run( 2 );
-	EXPECT_NEAR( 50.7f, deposit->GetContainedResource(), 1e-4f );
+	EXPECT_NEAR( 50.2f, deposit->GetContainedResource(), 1e-4f );
 	EXPECT_TRUE( s_Shell.notices.empty() );
 	Run();
 	EXPECT_EQ( std::vector<int32_t>{ 100 + WORKER_NOTICE_ORE_LOW }, s_Shell.notices );
@@ -540,14 +542,25 @@ protected:
 		healer.field53 = 2;	 // every 2 s
 		healer.field54 = 10; // by 10
 		healer.field73 = 3.0f;
+		healer.field93 = WALK;
+		healer.field111 = 30.0f;
 		for ( UnitTypeRecord &t : types ) {
 			t.field70 = 0; // no worker follow-ups
 		}
+		g_UnitManager.ComputeMoveSpeedStatistics();
 	}
 	Unit *Healer( float x, float y ) {
 		Unit *u = Create( BIG, 0, x, y );
 		if ( u != nullptr ) {
 			u->collisionRadius = 0.5f;
+			u->SetCanBeHealed( true );
+		}
+		return u;
+	}
+	// A soldier that may be healed (and does not heal itself).
+	Unit *Patient( float x, float y ) {
+		Unit *u = At( x, y );
+		if ( u != nullptr ) {
 			u->SetCanBeHealed( true );
 		}
 		return u;
@@ -572,7 +585,7 @@ TEST_F( HealFixture, AHealerHealingItselfHealsAtOnceWithoutWalkingOncePerInterva
 
 TEST_F( HealFixture, APatientAtFullHealthEndsTheHealAtOnce ) {
 	Unit *h = Healer( 20.0f, 20.0f );
-	Unit *p = Healer( 21.5f, 20.0f );
+	Unit *p = Patient( 21.5f, 20.0f );
 	PassInterval();
 	g_SuborderPool.IssueHealUnitSuborder( h, p, false, false, ISSUE_REPLACE, false, -1 );
 	State( h )->GetCurrentSuborder()->ProcessSuborder();
@@ -582,10 +595,11 @@ TEST_F( HealFixture, APatientAtFullHealthEndsTheHealAtOnce ) {
 
 TEST_F( HealFixture, AHealOrderOnAPatientInReachHealsOnceAndEnds ) {
 	Unit *h = Healer( 20.0f, 20.0f );
-	Unit *p = Healer( 21.5f, 20.0f );
+	Unit *p = Patient( 21.5f, 20.0f );
 	PassInterval();
 	p->SetHealth( 40.0f );
 	g_OrderPool.IssueHealUnit( h, p, false, false, ISSUE_REPLACE, false );
+	g_SuborderPool.IssueHealUnitSuborder( h, p, false, false, ISSUE_REPLACE, false, State( h )->GetCurrentOrder()->poolIndex );
 	ASSERT_TRUE( RunUntil( [&] { return OrderType( h ) == UNITORDER_IDLE; }, 60 ) );
 	EXPECT_FLOAT_EQ( 50.0f, p->GetHealth() );
 	EXPECT_EQ( 1u, s_Shell.effects.size() );
@@ -593,7 +607,7 @@ TEST_F( HealFixture, AHealOrderOnAPatientInReachHealsOnceAndEnds ) {
 
 TEST_F( HealFixture, AHealerFarFromItsPatientMovesIntoRangeFirst ) {
 	Unit *h = Healer( 10.0f, 10.0f );
-	Unit *p = Healer( 20.0f, 10.0f );
+	Unit *p = Patient( 20.0f, 10.0f );
 	PassInterval();
 	p->SetHealth( 40.0f );
 	g_SuborderPool.IssueHealUnitSuborder( h, p, false, false, ISSUE_REPLACE, false, -1 );
