@@ -1,10 +1,26 @@
 #include "buildings/BuildingOrderAdapter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/BuildingTypeFields.h"
+#include "buildings/GhostBuildingManager.h"
+#include "buildings/PlacementSearch.h"
+#include "database/NamedRecords.h"
+#include "orders/WorkerValues.h"
+#include "pathing/PlacementQueries.h"
+#include "units/Unit.h"
 #include "world/Object.h"
+#include "world/WorldModel.h"
 
 BuildingOrderAdapter g_BuildingOrderAdapter;
+
+namespace {
+// Gather points stand on the walkers' ground.
+constexpr uint32_t GATHER_POINT_SURFACE = 1u;
+} // namespace
 
 Building *BuildingOrderAdapter::Resolve( uint32_t handle ) {
 	return g_BuildingManager.Resolve( ObjectHandle( handle ) );
@@ -118,5 +134,246 @@ bool BuildingOrderAdapter::IsWorkSlotOccupied( const Building *building, int32_t
 void BuildingOrderAdapter::AttachToWorkSlot( Building *building, int32_t slot, Unit *unit ) {
 	if ( slot >= 0 && slot < building->GetWorkSlotCount() ) {
 		building->SetWorkSlotOccupant( slot, unit );
+	}
+}
+
+/* ==== Worker support ==== */
+
+int32_t BuildingOrderAdapter::GetType( const Building *building ) {
+	return building != nullptr ? building->GetType() : -1;
+}
+
+bool BuildingOrderAdapter::IsComplete( const Building *building ) {
+	return building != nullptr && building->IsComplete();
+}
+
+bool BuildingOrderAdapter::IsUnderConstruction( const Building *building ) {
+	return building != nullptr && building->IsUnderConstruction();
+}
+
+float BuildingOrderAdapter::GetHealthFraction( const Building *building ) {
+	return building != nullptr ? building->GetHealthFraction() : 0.0f;
+}
+
+float BuildingOrderAdapter::GetMaxHealth( const Building *building ) {
+	return building != nullptr ? building->GetMaxHealth() : 0.0f;
+}
+
+void BuildingOrderAdapter::AddHitPoints( Building *building, float amount ) {
+	if ( building != nullptr ) {
+		building->AddHitPoints( amount, false );
+	}
+}
+
+float BuildingOrderAdapter::GetFireValue( const Building *building ) {
+	return building != nullptr ? building->GetFireValue() : 0.0f;
+}
+
+void BuildingOrderAdapter::AddFireValue( Building *building, float rate, uint32_t elapsedMs ) {
+	if ( building != nullptr ) {
+		building->AddFireValue( rate, elapsedMs, false, -1 );
+	}
+}
+
+void BuildingOrderAdapter::AddBuilder( Building *building, Unit *unit ) {
+	if ( building != nullptr && unit != nullptr ) {
+		building->AddBuilder( unit );
+	}
+}
+
+bool BuildingOrderAdapter::FindNearestWorkSlot( const Building *building, const Q_Vector &point, bool freeOnly, int32_t &index, Q_Vector &position ) {
+	float d2 = 0.0f;
+	if ( building == nullptr || !building->FindNearestWorkSlot( point, index, d2, freeOnly ) ) {
+		return false;
+	}
+	position = building->GetWorkSlotPosition( index );
+	return true;
+}
+
+bool BuildingOrderAdapter::AreAllWorkSlotsOccupied( const Building *building ) {
+	return building != nullptr && building->AreAllWorkSlotsOccupied();
+}
+
+int32_t BuildingOrderAdapter::FindWorkSlotOfUnit( const Building *building, const Unit *unit ) {
+	return building != nullptr ? building->FindWorkSlotOfUnit( unit ) : -1;
+}
+
+uint32_t BuildingOrderAdapter::GetWorkerInsideCount( const Building *building ) {
+	return building != nullptr ? building->GetWorkerInsideCount() : 0u;
+}
+
+void BuildingOrderAdapter::TakeWorkerInside( Building *building, Unit *unit ) {
+	if ( building != nullptr && unit != nullptr ) {
+		building->TakeWorkerInside( unit );
+	}
+}
+
+/*
+================
+BuildingOrderAdapter::FindPerimeterPoint
+
+The unit's own work slot, else the free one nearest it; a building without work slots is worked at from its
+exit position.
+================
+*/
+bool BuildingOrderAdapter::FindPerimeterPoint( Building *building, Unit *unit, int32_t &index, Q_Vector &point, int32_t ) {
+	if ( building == nullptr || unit == nullptr || building->IsDead() ) {
+		return false;
+	}
+	const int32_t own = building->FindWorkSlotOfUnit( unit );
+	if ( own >= 0 ) {
+		index = own;
+		point = building->GetWorkSlotPosition( own );
+		return true;
+	}
+	if ( building->GetWorkSlotCount() == 0 ) {
+		index = -1;
+		building->GetExitPosition( point, unit->GetRadius() );
+		return true;
+	}
+	return FindNearestWorkSlot( building, unit->position, true, index, point );
+}
+
+void BuildingOrderAdapter::AttachUnit( Building *building, Unit *unit, int32_t slot ) {
+	if ( building == nullptr || unit == nullptr ) {
+		return;
+	}
+	// A link to the same building keeps its old slot: drop it so the new one is recorded.
+	if ( unit->linkedBuilding == building ) {
+		unit->DetachFromBuilding();
+	}
+	unit->LinkToBuilding( building, slot >= 0 && slot < building->GetWorkSlotCount() ? slot : -1 );
+}
+
+/*
+================
+BuildingOrderAdapter::GetTypeFootprint
+
+The footprint box (kind 6, index 0) of the type's model, scaled by the model row.
+================
+*/
+bool BuildingOrderAdapter::GetTypeFootprint( int32_t type, Q_Vector &halfExtents ) {
+	const BuildingTypeRecord *row = BuildingTypeRow( type );
+	if ( row == nullptr || g_WorldModelServices.createModel == nullptr ) {
+		return false;
+	}
+	const int32_t resource = BuildingTypeValue::ModelResource( *row );
+	WorldModel	 *model = g_WorldModelServices.createModel( resource );
+	if ( model == nullptr ) {
+		return false;
+	}
+	WorldModelPoint point;
+	const bool		found = model->GetAttachmentPoint( Building::POINT_FOOTPRINT, 0, point );
+	if ( g_WorldModelServices.releaseModel != nullptr ) {
+		g_WorldModelServices.releaseModel( model );
+	}
+	if ( !found ) {
+		return false;
+	}
+	const ModelRecord *record = DbRowChecked<ModelRecord>( 2, resource );
+	const Q_Vector	   scale = record != nullptr ? Q_Vector( record->value3, record->value4, record->value5 ) : Q_Vector( 1.0f, 1.0f, 1.0f );
+	halfExtents = Q_Vector( point.halfExtents.x * scale.x, point.halfExtents.y * scale.y, point.halfExtents.z * scale.z );
+	return true;
+}
+
+bool BuildingOrderAdapter::CheckPlacement( int32_t player, int32_t type, const Q_Vector &position, float angle, float halfSide, float halfHeight ) {
+	const BuildingTypeRecord *row = BuildingTypeRow( type );
+	if ( row == nullptr ) {
+		return false;
+	}
+	PlacementRequest request;
+	request.position = position;
+	request.angle = angle;
+	request.footprint = Q_OrientedBox( Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( halfSide, halfSide, halfHeight ) );
+	request.asSeenByLocalPlayer = 0;
+	request.needsCorruptedLand = WorkerValues::NeedsCorruptedLand( *row ) ? 1 : 0;
+	request.needsOwnBuildingNearby = WorkerValues::NeedsOwnBuildingNearby( *row ) ? 1 : 0;
+	request.siteObjectType = WorkerValues::SiteObjectType( *row );
+	PlacementSearch search( player );
+	return search.CheckPlacement( request );
+}
+
+Building *BuildingOrderAdapter::CreateBuilding( int32_t type, int32_t owner, const Q_Vector &position, const Q_Quaternion &rotation,
+												int32_t baseTag ) {
+	Building *building = g_BuildingManager.CreateBuilding( type, owner, position, rotation, Building::STATE_UNDER_CONSTRUCTION );
+	if ( building != nullptr ) {
+		building->plannerTag = baseTag;
+	}
+	return building;
+}
+
+void BuildingOrderAdapter::BeginFadeAt( int32_t type, int32_t owner, const Q_Vector &position ) {
+	g_GhostBuildingManager.BeginFadeAt( type, owner, position );
+}
+
+bool BuildingOrderAdapter::GetProximityRect( const Building *building, float rect[4] ) {
+	Q_OrientedBox box;
+	if ( building == nullptr || !building->GetAttachmentPointWorldTransform( Building::POINT_FOOTPRINT, 0, box ) ) {
+		return false;
+	}
+	Q_Vector c[4];
+	box.GetExpandedCorners( c[0], c[1], c[2], c[3], 0.0f );
+	rect[0] = rect[2] = c[0].x;
+	rect[1] = rect[3] = c[0].y;
+	for ( const Q_Vector &p : c ) {
+		rect[0] = std::min( rect[0], p.x );
+		rect[1] = std::min( rect[1], p.y );
+		rect[2] = std::max( rect[2], p.x );
+		rect[3] = std::max( rect[3], p.y );
+	}
+	return true;
+}
+
+Building *BuildingOrderAdapter::GetBuildingOn( const Object *object ) {
+	if ( object == nullptr ) {
+		return nullptr;
+	}
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		if ( b->GetLinkedObject() == object ) {
+			return b;
+		}
+	}
+	return nullptr;
+}
+
+/*
+================
+BuildingOrderAdapter::MoveGatherPointsOutOfFootprint
+
+The owner's other gather points inside the new footprint go to a clear spot between r and r + 10 away,
+r the half diagonal of the footprint in x and y.
+================
+*/
+void BuildingOrderAdapter::MoveGatherPointsOutOfFootprint( Building *building ) {
+	const BuildingTypeRecord *row = building != nullptr ? building->GetTypeRecord() : nullptr;
+	if ( row == nullptr || WorkerValues::IsMineBuilding( *row ) || WorkerValues::IsHarvestBuilding( *row ) ) {
+		return;
+	}
+	Q_OrientedBox box;
+	if ( !building->GetAttachmentPointTransform( Building::POINT_BOUNDS, 0, box ) ) {
+		return;
+	}
+	Q_Vector c = box.center;
+	building->orientation.RotateVector( c );
+	box.center = Q_Vector( c.x + building->position.x, c.y + building->position.y, c.z + building->position.z, 1.0f );
+	box.orientation = building->orientation;
+	const float				r = std::sqrt( box.extents.x * box.extents.x + box.extents.y * box.extents.y );
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *other = g_BuildingManager.GetFirstBuildingOfPlayer( building->GetOwner(), &it ); other != nullptr;
+		  other = g_BuildingManager.GetNextBuildingOfPlayer( building->GetOwner(), &it ) ) {
+		if ( other == building ) {
+			continue;
+		}
+		for ( int32_t n = 0; n < other->GetGatherPointCount(); n++ ) {
+			Q_Vector p;
+			if ( !other->GetGatherPointPosition( n, p ) || !box.ContainsPoint2D( p.x, p.y, 0.0f, false ) ) {
+				continue;
+			}
+			Q_Vector spot;
+			if ( FindClearPosition( p, 0.01f, spot, r, r + 10.0f, false, GATHER_POINT_SURFACE, -1, -1, 5u, false, false, nullptr, false ) ) {
+				other->SetGatherPointPosition( n, spot );
+			}
+		}
 	}
 }

@@ -1,5 +1,6 @@
 #include "orders/OrderPool.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/GameClock.h"
@@ -31,6 +32,9 @@ enum RepeatTest {
 };
 
 constexpr uint32_t NO_HANDLE = 0xFFFFFFFFu;
+
+// Building types 0 to 41 index the tables.
+constexpr int32_t NUM_PLACEABLE_BUILDING_TYPES = 42;
 
 uint32_t UnitHandle( const Unit *unit ) {
 	return unit != nullptr ? g_OrderUnits->GetHandle( unit ) : NO_HANDLE;
@@ -497,6 +501,14 @@ void OrderPool::IssueConstructBuilding( Unit *unit, Building *target, bool ignor
 
 void OrderPool::IssueConstructBuildingAt( Unit *unit, int32_t buildingType, const Q_Matrix &placement, bool ignore, bool running, int32_t mode,
 										  bool isScripted ) {
+	if ( buildingType < 0 || buildingType >= NUM_PLACEABLE_BUILDING_TYPES ) {
+		return;
+	}
+	for ( float v : placement.m ) {
+		if ( !std::isfinite( v ) ) {
+			return;
+		}
+	}
 	UnitOrder *order = StartOrder( UNITORDER_CONSTRUCT_BUILDING );
 	if ( order == nullptr ) {
 		return;
@@ -1099,9 +1111,27 @@ UnitSuborder *OrderPool::IssueWalkToBuildingPointSuborder( Unit *unit, uint32_t 
 
 UnitSuborder *OrderPool::IssueHealUnitSuborder( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted,
 												int32_t order ) {
+	UnitState *state = GetUnitState( unit );
+	if ( state == nullptr ) {
+		return nullptr;
+	}
+	if ( mode == ISSUE_FRONT ) {
+		const int32_t current = state->GetCurrentSuborderType();
+		if ( current == UNITSUBORDER_HEAL_UNIT ) {
+			state->AbortCurrentSuborder( 1 );
+		} else if ( current == UNITSUBORDER_MOVE_INTO_HEAL_RANGE ) {
+			state->AbortCurrentSuborder( 1 );
+			state->AbortCurrentSuborder( 1 );
+		}
+	}
+	ReleaseSpotMarks( unit );
 	SUBORDER_BEGIN( UNITSUBORDER_HEAL_UNIT );
 	sub->SetDataUnitID( target );
 	SUBORDER_END();
+}
+
+UnitSuborder *OrderPool::IssueHealUnitSuborder( Unit *unit, Unit *target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order ) {
+	return IssueHealUnitSuborder( unit, UnitHandle( target ), ignore, running, mode, isScripted, order );
 }
 
 UnitSuborder *OrderPool::IssueHealSuborder( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order ) {

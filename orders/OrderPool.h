@@ -149,7 +149,12 @@ public:
 	UnitSuborder *IssueAttackBuildingSuborder( Unit *unit, uint32_t building, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueConstructBuildingSuborder( Unit *unit, uint32_t building, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueWalkToBuildingPointSuborder( Unit *unit, uint32_t building, const Q_Vector &point, int32_t perimeterPoint, int32_t collisionFlags, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	// In front it first makes room: a current heal-unit suborder is aborted, a current move into heal range is
+	// aborted with whatever becomes current after it; the spot marks are released.
 	UnitSuborder *IssueHealUnitSuborder( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	UnitSuborder *IssueHealUnitSuborder( Unit *unit, Unit *target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
+	// Type 22: the spot x, y chosen for reaching target between the two radii.
+	UnitSuborder *IssueMoveIntoHealRangeSuborder( Unit *unit, uint32_t target, float minRadius, float maxRadius, float x, float y, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueHealSuborder( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueWalkTowardUnitSuborder( Unit *unit, uint32_t target, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );
 	UnitSuborder *IssueMoveIntoRangeSuborder( Unit *unit, uint32_t target, float x, float y, float minRadius, float maxRadius, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );

@@ -6,6 +6,7 @@
 #include "base/Q_Matrix.h"
 #include "orders/OrderTypes.h"
 
+class Object;
 class Unit;
 class UnitState;
 
@@ -131,6 +132,28 @@ public:
 	void Process_Bombard();
 	void Process_AttackObject();
 	void Process_RamAttack();
+	// Construction, harvesting and mining (WorkerOrders.cpp).
+	void Process_ConstructBuilding();
+	void ConstructNewBuilding();
+	void ConstructExistingBuilding();
+	void OnFinish_ConstructBuilding();
+	void Process_Harvest();
+	void Harvest_GoToSource();
+	void Harvest_Gather();
+	void Harvest_Return();
+	void Harvest_Deliver();
+	void Abort_Harvest( int32_t flag, UnitOrder *newOrder );
+	void OnFinish_Harvest();
+	void Process_MineSupplies();
+	void Mine_GoToSource();
+	void Mine_Gather();
+	void Mine_Return();
+	void Mine_Deliver();
+	void Abort_MineSupplies( int32_t flag, UnitOrder *newOrder );
+	void OnFinish_MineSupplies();
+	void CarryToDropOff( bool ore );
+	void Deliver( bool ore );
+	void DigNotice( const Object *deposit, float before, float after );
 	void OnFinish_Patrol();
 	void OnFinish_GroupMove();
 	void OnFinish_ExitBuilding();

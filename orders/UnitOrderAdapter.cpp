@@ -6,6 +6,7 @@
 #include "database/NamedRecords.h"
 #include "database/RulesRecords.h"
 #include "orders/AttackSupport.h"
+#include "orders/WorkerSupport.h"
 #include "orders/OrderPool.h"
 #include "orders/PatrolRoutes.h"
 #include "orders/StateUnitAdapter.h"
@@ -707,6 +708,7 @@ void InstallUnitOrderAdapter() {
 	g_OrderUnits = &g_UnitOrderAdapter;
 	RegisterWalkingHandlers();
 	RegisterAttackHandlers();
+	RegisterWorkerHandlers();
 	UnitServices &s = g_UnitServices;
 	s.initState = InitStateService;
 	s.releaseState = ReleaseStateService;

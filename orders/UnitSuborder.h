@@ -140,6 +140,19 @@ public:
 	static bool CheckApproachPoint( Unit *unit, Unit *target, const Q_Vector &aim, Q_Vector &goal, bool force, float inner, float outer,
 									bool halfRadius );
 
+	// Healing and building (WorkerSuborders.cpp).
+	void		Process_HealUnit();
+	void		Process_Heal();
+	void		Process_MoveIntoHealRange();
+	void		Process_ConstructBuilding();
+	void		Process_DropLoad();
+	// Releases the healer's spot marks and picks a clear spot in the band around the patient; the attack-spot
+	// mark goes there and a path is requested. False when no spot or no path.
+	static bool ChooseHealSpot( Unit *healer, Unit *patient, const Q_Vector &patientPosition, Q_Vector &spot, bool ignoreSelf );
+	// Whether the spot the healer heads for is still good, else a new one (spot in and out).
+	static bool CheckHealSpot( Unit *healer, Unit *patient, const Q_Vector &patientPosition, Q_Vector &spot, bool force, float lo, float hi,
+							   bool halfRadius );
+
 	// Word of member for type, -1 when the type lacks it.
 	static int32_t GetMemberWord( int32_t member, int32_t type );
 	// Data words a saved suborder of type carries.
