@@ -9,6 +9,7 @@
 #include "orders/OrderPool.h"
 #include "orders/PatrolRoutes.h"
 #include "orders/StateUnitAdapter.h"
+#include "orders/SupportServices.h"
 #include "orders/UnitHealthAdapter.h"
 #include "orders/UnitLinkOrderServices.h"
 #include "orders/UnitState.h"
@@ -707,6 +708,7 @@ void InstallUnitOrderAdapter() {
 	g_OrderUnits = &g_UnitOrderAdapter;
 	RegisterWalkingHandlers();
 	RegisterAttackHandlers();
+	RegisterSupportHandlers();
 	UnitServices &s = g_UnitServices;
 	s.initState = InitStateService;
 	s.releaseState = ReleaseStateService;
