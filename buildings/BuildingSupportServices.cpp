@@ -20,7 +20,7 @@ constexpr int32_t TABLE_MODELS = 2;
 constexpr float	  SITE_TOLERANCE = 0.01f;
 
 bool GetBuildingCosts( int32_t type, uint32_t &food, uint32_t &ore, uint32_t &power ) {
-	const BuildingTypeRecord *row = BuildingManager::ValidType( type ) ? DatLoader::GetBuildingType( type ) : nullptr;
+	const BuildingTypeRecord *row = type >= 0 && type < BuildingManager::NUM_TYPES ? DatLoader::GetBuildingType( type ) : nullptr;
 	if ( row == nullptr ) {
 		return false;
 	}
