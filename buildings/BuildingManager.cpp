@@ -9,6 +9,7 @@
 #include "buildings/BuildingLinkServices.h"
 #include "buildings/BuildingProjectileServices.h"
 #include "buildings/BuildingOrderAdapter.h"
+#include "buildings/BuildingSupportServices.h"
 #include "buildings/BuildingPlacement.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
@@ -122,6 +123,7 @@ bool BuildingManager::Init() {
 	InstallBuildingCombatServices();
 	InstallBuildingLinkServices();
 	InstallBuildingProjectileServices();
+	InstallBuildingSupportServices();
 	g_StateHashRegistry.Add( STATE_HASH_BUILDINGS, this );
 	initialised = true;
 	return true;
@@ -179,6 +181,7 @@ void BuildingManager::Kill() {
 	RemoveBuildingCombatServices();
 	RemoveBuildingLinkServices();
 	RemoveBuildingProjectileServices();
+	RemoveBuildingSupportServices();
 	allBuildings.RemoveAll();
 	freeBuildings.RemoveAll();
 	for ( Q_List<Building> &l : playerLists ) {

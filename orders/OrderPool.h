@@ -125,6 +125,19 @@ public:
 	void IssueRamAttack( Unit *unit, Object *target, bool ignore, bool running, int32_t mode, bool isScripted );
 	void IssueExitBuilding( Unit *unit, float x, float y, float z, bool ignore, bool running, int32_t mode, bool isScripted );
 	void IssueExitBuilding( Unit *unit, const Q_Vector &point, bool ignore, bool running, int32_t mode, bool isScripted );
+	// Stand, face, warpost, load, hold and activate (SupportIssuers.cpp).
+	void IssueStandGround( Unit *unit, bool ignore, bool running, int32_t mode, bool isScripted );
+	void IssueFacePosition( Unit *unit, const Q_Vector &point, int32_t mode, bool isScripted );
+	void IssueFacePositionTo( Unit *unit, float x, float y, int32_t mode, bool isScripted );
+	// Only units of unit type 50 place warposts; a non-finite placement issues nothing.
+	void IssuePlaceWarpost( Unit *unit, const Q_Matrix &placement, bool ignore, bool running, int32_t mode, bool isScripted );
+	// A handle that no longer resolves issues nothing.
+	void IssuePickUpLoad( Unit *unit, uint32_t load, bool ignore, bool running, int32_t mode, bool isScripted );
+	void IssueScriptedHold( Unit *unit );
+	void IssueActivateObject( Unit *unit, uint32_t target, bool ignore, bool running, int32_t mode, bool isScripted );
+
+	// Two warpost placements are one click: translations nearer than 0.01 on every axis.
+	static bool IsSameWarpostSite( const Q_Matrix &a, const Q_Matrix &b );
 
 	// Suborder issuers (called on g_SuborderPool); each returns the record when a queue took it.
 	UnitSuborder *IssueSuborder( int32_t type, Unit *unit, bool ignore, bool running, int32_t mode, bool isScripted, int32_t order );

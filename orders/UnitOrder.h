@@ -157,6 +157,27 @@ public:
 	void OnFinish_Patrol();
 	void OnFinish_GroupMove();
 	void OnFinish_ExitBuilding();
+	// Stand, face, warpost, load, hold, activate, garrison, heal and rescue orders (SupportOrders.cpp).
+	void Process_StandGround();
+	void Process_FacePosition();
+	void Process_PlaceWarpost();
+	void Process_PickUpLoad();
+	void Process_ScriptedHold();
+	void Process_ActivateObject();
+	void Process_GarrisonBuilding();
+	void Process_HealUnit();
+	void Process_HatchEggSac();
+	void Process_FreeFromWeb();
+	void OnFinish_PlaceWarpost();
+	void OnFinish_PickUpLoad();
+	void OnFinish_Release();
+	// Battle-gear orders (GearOrders.cpp).
+	void Process_BattleGearActivate();
+	void Process_BattleGearDeactivate();
+	void Process_BattleGearTargetUnit();
+	void Process_BattleGearTargetBuilding();
+	void Process_BattleGearTargetObject();
+	void Process_BattleGearTargetLocation();
 
 	Unit	  *unit;
 	uint32_t   unitHandle;

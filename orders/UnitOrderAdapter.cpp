@@ -10,6 +10,7 @@
 #include "orders/OrderPool.h"
 #include "orders/PatrolRoutes.h"
 #include "orders/StateUnitAdapter.h"
+#include "orders/SupportServices.h"
 #include "orders/UnitHealthAdapter.h"
 #include "orders/UnitLinkOrderServices.h"
 #include "orders/UnitState.h"
@@ -709,6 +710,7 @@ void InstallUnitOrderAdapter() {
 	RegisterWalkingHandlers();
 	RegisterAttackHandlers();
 	RegisterWorkerHandlers();
+	RegisterSupportHandlers();
 	UnitServices &s = g_UnitServices;
 	s.initState = InitStateService;
 	s.releaseState = ReleaseStateService;

@@ -4,6 +4,7 @@
 #include "app/StateHash.h"
 #include "buildings/BuildingOrderAdapter.h"
 #include "orders/OrderBuildingInterface.h"
+#include "orders/SupportServices.h"
 #include "tests/buildings/BuildingFixture.h"
 #include "units/Unit.h"
 #include "app/ObjectHandlePools.h"
@@ -737,4 +738,28 @@ TEST_F( LinkedObjects, MineOverItsObject ) {
 	EXPECT_FALSE( mine->IsInCullingGrid() );
 	EXPECT_EQ( g_BuildingProximityIndex.GetUsedSlots(), 2u );
 	EXPECT_EQ( g_BuildingObstacleProximityIndex.GetUsedSlots(), 2u );
+}
+
+// The orders' building entries: a type's costs from its row, and a live building of a type standing at a
+// site's x and y; a destroyed one no longer counts.
+TEST_F( Lifecycle, SupportEntriesAnswerCostsAndALiveBuildingAtASite ) {
+	buildingTypes[HALL].field20 = 60;
+	buildingTypes[HALL].field21 = 40;
+	buildingTypes[HALL].field22 = -1;
+	const SupportOrderServices &s = g_SupportOrderServices;
+	ASSERT_NE( s.getBuildingCosts, nullptr );
+	uint32_t food = 0, ore = 0, power = 9;
+	ASSERT_TRUE( s.getBuildingCosts( HALL, food, ore, power ) );
+	EXPECT_EQ( 60u, food );
+	EXPECT_EQ( 40u, ore );
+	EXPECT_EQ( 0u, power ) << "a negative cost charges nothing";
+	EXPECT_FALSE( s.getBuildingCosts( 42, food, ore, power ) );
+	Building *b = Create( HALL, 0, 1, 30.0f, 40.0f );
+	ASSERT_NE( b, nullptr );
+	EXPECT_TRUE( s.isBuildingOfTypeAt( HALL, Q_Vector( 30.005f, 40.0f, 7.0f ) ) );
+	EXPECT_FALSE( s.isBuildingOfTypeAt( HALL, Q_Vector( 30.02f, 40.0f, 0.0f ) ) );
+	EXPECT_FALSE( s.isBuildingOfTypeAt( TOWER, Q_Vector( 30.0f, 40.0f, 0.0f ) ) );
+	b->ApplyDamage( nullptr, 1000000.0f, 1000, b->position, Q_Vector(), -1 );
+	ASSERT_TRUE( b->IsDestroyed() );
+	EXPECT_FALSE( s.isBuildingOfTypeAt( HALL, Q_Vector( 30.0f, 40.0f, 0.0f ) ) );
 }
