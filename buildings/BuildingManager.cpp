@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/GameClock.h"
+#include "buildings/BoneControllerPool.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingCombatServices.h"
 #include "buildings/BuildingLinkServices.h"
@@ -158,6 +159,7 @@ void BuildingManager::Reset() {
 	FreeSlots();
 	ClearVisibleSlots();
 	largestRadius = 0.0f;
+	g_BoneControllerPool.Reset();
 }
 
 /*
@@ -1003,4 +1005,5 @@ void BuildingManager::AddToStateHash( StateHash &hash ) const {
 	for ( const Q_List<Building>::Node *n = allBuildings.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data->AddStateToHash( hash );
 	}
+	g_BoneControllerPool.AddToStateHash( hash );
 }
