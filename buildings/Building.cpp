@@ -440,6 +440,12 @@ void Building::Remove() {
 		catapultController = nullptr;
 	}
 	DetachPlacesOfPower();
+	// A remembered image must not follow the aim of whatever building takes the controllers next.
+	for ( BoneController *c : boneControllers ) {
+		if ( c != nullptr ) {
+			c->ReleaseCallback();
+		}
+	}
 	if ( visualBuilding != nullptr ) {
 		if ( g_VisualBuildingManager.StaysRemembered( visualBuilding ) ) {
 			g_VisualBuildingManager.DetachBuilding( visualBuilding );

@@ -196,7 +196,7 @@ public:
 	bool	  UnlinkFromTypeList( BuildingChain *chain );
 	Building *GetNextOfType() const { return nextOfType; }
 
-	// ---- bone controllers (none until they land) ----
+	// ---- bone controllers ----
 	void AllocateBoneControllers();
 	void ReleaseBoneControllers();
 

@@ -6,6 +6,7 @@
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/SimulationStep.h"
+#include "buildings/BoneControllerPool.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "terrain/Q_Terrain.h"
@@ -24,15 +25,25 @@ public:
 
 BuildingsStep s_BuildingsStep;
 
+class BoneControllersStep : public SimulationStepClient {
+public:
+	void StepUpdate( uint32_t t, uint32_t ) override { g_BoneControllerPool.Update( t ); }
+};
+
+BoneControllersStep s_BoneControllersStep;
+
 } // namespace
 
 bool RegisterBuildingSteps() {
 	g_SimulationStep.Unregister( SIM_BUILDINGS );
-	return g_SimulationStep.Register( SIM_BUILDINGS, &s_BuildingsStep );
+	g_SimulationStep.Unregister( SIM_BONE_CONTROLLERS );
+	return g_SimulationStep.Register( SIM_BUILDINGS, &s_BuildingsStep ) &&
+		   g_SimulationStep.Register( SIM_BONE_CONTROLLERS, &s_BoneControllersStep );
 }
 
 void UnregisterBuildingSteps() {
 	g_SimulationStep.Unregister( SIM_BUILDINGS );
+	g_SimulationStep.Unregister( SIM_BONE_CONTROLLERS );
 }
 
 void BindLevelBuildings() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/GameClock.h"
+#include "buildings/BoneControllerPool.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingCombatServices.h"
 #include "buildings/BuildingLinkServices.h"
@@ -161,6 +162,7 @@ void BuildingManager::Reset() {
 	FreeSlots();
 	ClearVisibleSlots();
 	largestRadius = 0.0f;
+	g_BoneControllerPool.Reset();
 }
 
 /*
@@ -1008,4 +1010,5 @@ void BuildingManager::AddToStateHash( StateHash &hash ) const {
 		n->data->AddStateToHash( hash );
 	}
 	g_CatapultManager.AddToStateHash( hash );
+	g_BoneControllerPool.AddToStateHash( hash );
 }

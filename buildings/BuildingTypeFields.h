@@ -95,6 +95,13 @@ inline int32_t HeavyDamageSound( const BuildingTypeRecord &t ) { return t.field4
 inline int32_t InterfaceTextEntry( const BuildingTypeRecord &t ) { return t.field50; }
 inline int32_t ModelResource( const BuildingTypeRecord &t ) { return t.field74; }
 inline int32_t LinkedObjectType( const BuildingTypeRecord &t ) { return t.field94; }
+// The six unit types a training building lists (-1 none).
+inline int32_t TrainedUnit( const BuildingTypeRecord &t, int32_t i ) {
+	const int32_t units[6] = { t.field56, t.field57, t.field58, t.field59, t.field60, t.field61 };
+	return i >= 0 && i < 6 ? units[i] : -1;
+}
+inline bool HasSecondPanel( const BuildingTypeRecord &t ) { return t.field79 != 0; }
+inline bool CanBeUpgraded( const BuildingTypeRecord &t ) { return t.field80 != 0; }
 } // namespace BuildingTypeValue
 
 namespace TechniqueValue {
@@ -107,6 +114,10 @@ inline int32_t FoodCost( const TechniqueTypeRecord &t ) { return t.field11; }
 inline int32_t PowerCost( const TechniqueTypeRecord &t ) { return t.field12; }
 inline int32_t OreCost( const TechniqueTypeRecord &t ) { return t.field13; }
 inline int32_t ResearchTime( const TechniqueTypeRecord &t ) { return t.field14; }
+inline bool	   OfferedByBuilding( const TechniqueTypeRecord &t ) { return t.field7 != 0; }
+inline int32_t ResearchBuilding( const TechniqueTypeRecord &t ) { return t.field8; }
+// The command slot (0 to 11) the technique takes in its building's panel.
+inline int32_t CommandSlot( const TechniqueTypeRecord &t ) { return t.field9; }
 } // namespace TechniqueValue
 
 // Weapon values a building reads when it is hit.

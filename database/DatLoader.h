@@ -105,7 +105,7 @@ public:
 	static const PlaceOfPowerTypeRecord		  *GetPlaceOfPowerType( int index ) { return Row<PlaceOfPowerTypeRecord>( 109, index ); }
 	static const FourValueRecord			  *GetTable110Row( int index ) { return Row<FourValueRecord>( 110, index ); }
 	static const NameValueRecord			  *GetTable111Row( int index ) { return Row<NameValueRecord>( 111, index ); }
-	static const NameTwelveValueRecord		  *GetTable120Row( int index ) { return Row<NameTwelveValueRecord>( 120, index ); }
+	static const BoneControllerTypeRecord	  *GetBoneControllerType( int index ) { return Row<BoneControllerTypeRecord>( 120, index ); }
 	static const FourValueRecord			  *GetTable123Row( int index ) { return Row<FourValueRecord>( 123, index ); }
 	static const ThreeValueRecord			  *GetTable125Row( int index ) { return Row<ThreeValueRecord>( 125, index ); }
 	static const NameTwentyValueRecord		  *GetGlobalSpellType( int index ) { return Row<NameTwentyValueRecord>( 128, index ); }

@@ -135,7 +135,7 @@ static const DbTableInfo s_tables[DB_NUM_TABLES] = {
 	{ &TwoNameValueNameRecord::Schema,          6,	0 },
 	{ &OneValueRecord::Schema,                  3,	0 },
 	{ &TwoValueRecord::Schema,                  4,	0 },
-	{ &NameTwelveValueRecord::Schema,           15,	1 },	// GetTable120Row
+	{ &BoneControllerTypeRecord::Schema,        15,	1 },	// GetBoneControllerType
 	{ &OneValueRecord::Schema,                  3,	0 },
 	{ &SevenValueRecord::Schema,                9,	0 },
 	{ &FourValueRecord::Schema,                 6,	1 },	// GetTable123Row

@@ -293,3 +293,20 @@ static const DbField GameConstantsRecord_Fields[] = {
 	DB_FIELD( GameConstantsRecord, field77 ),
 };
 DB_ROW_CLASS( GameConstantsRecord, GameConstantsRecord_Fields, 75 )
+
+static const DbField BoneControllerTypeRecord_Fields[] = {
+	DB_FIELD( BoneControllerTypeRecord, field3 ),
+	DB_FIELD( BoneControllerTypeRecord, field4 ),
+	DB_FIELD( BoneControllerTypeRecord, field5 ),
+	DB_FIELD( BoneControllerTypeRecord, field6 ),
+	DB_FIELD( BoneControllerTypeRecord, field7 ),
+	DB_FIELD( BoneControllerTypeRecord, field8 ),
+	DB_FIELD( BoneControllerTypeRecord, field9 ),
+	DB_FIELD( BoneControllerTypeRecord, field10 ),
+	DB_FIELD( BoneControllerTypeRecord, field11 ),
+	DB_FIELD( BoneControllerTypeRecord, field12 ),
+	DB_FIELD( BoneControllerTypeRecord, field13 ),
+	DB_FIELD( BoneControllerTypeRecord, field14 ),
+	DB_FIELD( BoneControllerTypeRecord, field15 ),
+};
+DB_ROW_CLASS( BoneControllerTypeRecord, BoneControllerTypeRecord_Fields, 13 )

@@ -323,4 +323,24 @@ struct GameConstantsRecord : public DatabaseRecord {
 	static const DbRowSchema &Schema();
 };
 
+// One bone-controller type (table 120): the weapon, rates of fire and turning of a building's turret.
+struct BoneControllerTypeRecord : public DatabaseRecord {
+	Q_String field3;  // name
+	int32_t	 field4;  // weapon (index of table 29, -1 none)
+	int32_t	 field5;  // bone flag bit of the bone projectiles start from
+	float	 field6;  // shots per second with 0 units garrisoned
+	float	 field7;  // with 1
+	float	 field8;  // with 2
+	float	 field9;  // with 3
+	float	 field10; // with 4 or 5
+	int32_t	 field11; // aims (not 0): turns toward its target
+	int32_t	 field12; // bone flag bit of the bones it turns (-1 none)
+	float	 field13; // tracking turn rate, degrees per second
+	float	 field14; // idle turn rate, degrees per second (0 or less: none)
+	int32_t	 field15; // fire animation (not 0)
+
+	bool					  ReadFromFile( Q_File &file );
+	static const DbRowSchema &Schema();
+};
+
 #endif

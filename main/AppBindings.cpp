@@ -33,6 +33,7 @@
 #include "audio/MoviePlayerPool.h"
 #include "buildings/PlayerHooks.h"
 #include "buildings/BoneControllerPool.h"
+#include "buildings/BuildingCommandSlots.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingGameSteps.h"
 #include "buildings/BuildingManager.h"
@@ -344,7 +345,17 @@ void BindAppServices() {
 	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
 	s.initUnitManager = [] { return g_UnitManager.Init(); };
 	s.initBuildings = [] { return g_BuildingManager.Init() && RegisterBuildingSteps(); };
-	s.initBoneControllers = [] { return g_BoneControllerPool.Init(); };
+	s.initBoneControllers = [] {
+		g_BoneControllerServices.setModelBoneCallback = []( VisualModel *model, BoneControllerCallback callback, uint32_t value ) {
+			VisualModelInstance *drawn = dynamic_cast<VisualModelInstance *>( model );
+			if ( drawn == nullptr || !drawn->GetInstance().HasSkeleton() ) {
+				return false;
+			}
+			drawn->GetInstance().SetBoneCallback( callback, value );
+			return true;
+		};
+		return g_BoneControllerPool.Init();
+	};
 	s.initVisualBuildings = [] { return g_VisualBuildingManager.Init(); };
 	s.initPlacementPreviews = [] { return g_GhostBuildingManager.Init(); };
 	s.initMapObjects = [] { return g_ObjectManager.Init(); };
@@ -402,7 +413,10 @@ void BindAppServices() {
 	s.killOrderPool = [] { g_OrderPools[0].Kill(); };
 	s.killSuborderPool = [] { g_OrderPools[1].Kill(); };
 	s.killWarPartyOrderPools = [] { g_WarPartyOrderPools.Kill(); };
-	s.killBoneControllers = [] { g_BoneControllerPool.Kill(); };
+	s.killBoneControllers = [] {
+		g_BoneControllerPool.Kill();
+		g_BoneControllerServices = {};
+	};
 	s.killVisualBuildings = [] { g_VisualBuildingManager.Kill(); };
 	s.killPlacementPreviews = [] { g_GhostBuildingManager.Kill(); };
 	s.killMapObjects = [] { g_ObjectManager.Kill(); };
@@ -442,6 +456,7 @@ void BindAppServices() {
 		}
 	};
 	s.drawVisualBuildings = []( int32_t pass ) { g_VisualBuildingManager.DrawPass( pass ); };
+	s.drawBoneControllers = [] { g_BoneControllerPool.UpdateFrame( g_GameClock.GetRenderTime() ); };
 	s.fillGrassInfluence = [] { g_UnitInfluenceGrid.Fill( g_GameClock.GetGameTime() ); };
 	s.drawGrass = [] { DrawLevelGrass( g_GameOptions.switches[GameOptions::SWITCH_GRASS] ); };
 	g_GameOptionsServices.applyModelDetail = []( uint32_t level ) {
@@ -609,6 +624,8 @@ void BindAppServices() {
 	BindUnitLinkedSystems();
 	BindLevelBuildings();
 	g_GameInitServices.initMoveQueueModels = [] { g_UnitManager.InitMoveQueueModels(); };
+	// Built for every game, new or saved, whether or not an interface shows it: the end-of-game test reads it.
+	g_GameInitServices.setUpInterface = [] { g_BuildingCommandSlots.Build(); };
 	// Models fastened to a unit's bone: refused for a unit gone, dead or incapacitated.
 	g_DynamicAttachmentServices.isUnitDeadOrIncapacitated = []( ObjectHandle h ) {
 		const Unit *u = g_UnitManager.GetUnitByHandle( h );
