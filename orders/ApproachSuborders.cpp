@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "orders/AttackSupport.h"
+#include "orders/WorkerSupport.h"
 #include "orders/OrderBuildingInterface.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderServices.h"
@@ -56,25 +57,6 @@ void ReplaceWithMove( Unit *unit, const Q_Vector &point, bool ignore, bool runni
 // The unit has a current order and it is of type.
 bool CurrentOrderIs( UnitState *state, int32_t type ) {
 	return state->GetCurrentOrder() != nullptr && state->GetCurrentOrderType() == type;
-}
-
-// Every corner of the square of half side half around site is in the player's sight.
-bool IsSiteSeen( int32_t player, const Q_Vector &site, float half ) {
-	if ( player < 0 || player >= Unit::NUM_PLAYERS || !g_FogOfWar.IsInitialised() ) {
-		return true;
-	}
-	const float corners[4][2] = {
-		{ site.x - half, site.y - half },
-		{ site.x + half, site.y + half },
-		{ site.x - half, site.y + half },
-		{ site.x + half, site.y - half },
-	};
-	for ( const auto &c : corners ) {
-		if ( !g_FogOfWar.IsPointVisible( player, c[0], c[1] ) ) {
-			return false;
-		}
-	}
-	return true;
 }
 
 } // namespace
@@ -293,12 +275,7 @@ void UnitSuborder::Process_RevealBuildingSite() {
 		Wait( owner, state, site );
 		return;
 	}
-	Q_Vector extent;
-	if ( g_OrderServices.getBuildingTypeFootprint == nullptr || !g_OrderServices.getBuildingTypeFootprint( GetDataBuildingType(), extent ) ) {
-		extent = Q_Vector();
-	}
-	const float half = std::max( extent.x, extent.y ) + 0.5f;
-	if ( !IsSiteSeen( owner->GetPlayer(), site, half ) ) {
+	if ( !WorkerSupport::IsSiteVisible( owner->GetPlayer(), site, WorkerSupport::FootprintHalfSide( GetDataBuildingType() ) ) ) {
 		if ( CanFindPath( owner, owner->position, site ) && owner->EnsurePathTo( site ) ) {
 			owner->MoveAlongPath( true, run, true );
 			if ( owner->path != nullptr ) {
@@ -341,8 +318,8 @@ void UnitSuborder::Process_ActivateObject() {
 			state->FinishSuborder( this );
 			state->FinishCurrentOrder( false );
 			Stand( state );
-		} else if ( g_OrderServices.issueFacePosition != nullptr ) {
-			g_OrderServices.issueFacePosition( owner, object->position );
+		} else {
+			g_OrderPool.IssueFacePosition( owner, object->position, ISSUE_FRONT, false );
 		}
 		return;
 	}

@@ -26,11 +26,6 @@ struct OrderServices {
 	// Tells the unit's computer opponent that the unit started a melee or a ranged attack.
 	void ( *notifyMeleeAttackStarted )( Unit *unit );
 	void ( *notifyRangedAttackStarted )( Unit *unit );
-	// Pushes a face-position order toward point in front of the unit's orders (the support orders own it).
-	void ( *issueFacePosition )( Unit *unit, const Q_Vector &point );
-	// The footprint point of a building type's model (attachment kind 6, index 0) times the model record's
-	// scale; false when the type or its model has none.
-	bool ( *getBuildingTypeFootprint )( int32_t buildingType, Q_Vector &out );
 };
 
 extern OrderServices g_OrderServices;

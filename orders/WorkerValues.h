@@ -37,8 +37,8 @@ inline bool	   IsDropOff( const BuildingTypeRecord &t ) { return t.field37 != 0;
 inline bool	   IsHarvestBuilding( const BuildingTypeRecord &t ) { return t.field38 != 0; }
 inline bool	   IsMineBuilding( const BuildingTypeRecord &t ) { return t.field66 != 0; }
 // The placement test's two flags and the site object type (-1 none).
-inline bool	   NeedsCorruptedLand( const BuildingTypeRecord &t ) { return t.field79 != 0; }
-inline bool	   NeedsOwnBuildingNearby( const BuildingTypeRecord &t ) { return t.field80 != 0; }
+inline bool	   NeedsCorruptedLand( const BuildingTypeRecord &t ) { return t.field81 != 0; }
+inline bool	   NeedsOwnBuildingNearby( const BuildingTypeRecord &t ) { return t.field82 != 0; }
 inline int32_t SiteObjectType( const BuildingTypeRecord &t ) { return t.field69; }
 
 // Builds and repairs (a flag of its own, not the worker flag).

@@ -58,8 +58,13 @@ public:
 	void			 RemoveBuilder( Building *, Unit			 *) override {}
 	void			 ReleaseWorkSlots( Building *, Unit				*) override {}
 	uint32_t		 GetObjectUnder( const Building			*) override { return 0xFFFFFFFFu; }
-	Building		*GetBuildingAt( float, float ) override { return nullptr; }
-	void			 AttachToWorkSlot( Building *, int32_t slot, Unit			  *) override { claims.push_back( slot ); }
+	// Building type 4's footprint point is 2.0 by 1.5; other types have none.
+	bool			 GetTypeFootprint( int32_t type, Q_Vector &out ) override {
+		out.Set( 2.0f, 1.5f, 1.0f );
+		return type == 4;
+	}
+	Building *GetBuildingAt( float, float ) override { return nullptr; }
+	void	  AttachToWorkSlot( Building *, int32_t slot, Unit		*) override { claims.push_back( slot ); }
 
 	// The units' view of the keep: slot 0 of the building pool.
 	static int32_t SlotOf( uint32_t handle ) { return handle == KEEP && Current() != nullptr ? 0 : -1; }
@@ -387,9 +392,6 @@ TEST_F( ApproachFixture, TheRamDrivesToItsAttackPointThenBatters ) {
 // At the use point and facing the object the unit activates it and finishes; facing away it asks for a
 // face-position order and stays; an object another unit uses aborts; far away it walks to the use point.
 TEST_F( ApproachFixture, AnObjectIsActivatedAtItsUsePointOnlyWhenFaced ) {
-	static int32_t facings;
-	facings = 0;
-	g_OrderServices.issueFacePosition = []( Unit *, const Q_Vector & ) { facings++; };
 	struct Case {
 		const char			*name;
 		float				 x;
@@ -408,7 +410,6 @@ TEST_F( ApproachFixture, AnObjectIsActivatedAtItsUsePointOnlyWhenFaced ) {
 	};
 	for ( const Case &c : cases ) {
 		SCOPED_TRACE( c.name );
-		facings = 0;
 		Object *shrine = Crate( 20.0f, 22.0f, -1 );
 		ASSERT_NE( nullptr, shrine );
 		if ( c.taken ) {
@@ -425,9 +426,10 @@ TEST_F( ApproachFixture, AnObjectIsActivatedAtItsUsePointOnlyWhenFaced ) {
 													State( u )->GetCurrentOrder()->poolIndex );
 		State( u )->GetCurrentSuborder()->ProcessSuborder();
 		EXPECT_EQ( c.activated, shrine->IsActivated() );
-		EXPECT_EQ( c.facePushes, facings );
+		EXPECT_EQ( c.facePushes == 1, OrderType( u ) == UNITORDER_FACE_POSITION ) << "a face-position order in front";
 		EXPECT_EQ( c.suborders, Suborders( u ) );
-		EXPECT_EQ( c.suborders.empty(), OrderType( u ) != UNITORDER_MOVE ) << "the order ends with the suborder";
+		const bool moving = OrderType( u ) == UNITORDER_MOVE || OrderType( u ) == UNITORDER_FACE_POSITION;
+		EXPECT_EQ( c.suborders.empty(), !moving ) << "the order ends with the suborder";
 		g_UnitManager.DeleteUnit( u );
 		g_ObjectManager.DeleteObject( shrine );
 	}
@@ -448,10 +450,6 @@ protected:
 		g_SightOffsetTable.Free();
 		ASSERT_TRUE( g_FogOfWar.Init( g_SightOffsetTable ) );
 		g_FogOfWar.EnableFog( true );
-		g_OrderServices.getBuildingTypeFootprint = []( int32_t type, Q_Vector &out ) {
-			out.Set( 2.0f, 1.5f, 1.0f );
-			return type == 4;
-		};
 	}
 	void TearDown() override {
 		g_FogOfWar.Free();

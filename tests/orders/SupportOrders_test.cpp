@@ -533,6 +533,6 @@ TEST_F( SupportFixture, AWorkerWalksOntoALoadThenDeliversIt ) {
 	g_OrderPool.IssuePickUpLoad( worker, other->GetHandleWord(), false, false, ISSUE_REPLACE, false );
 	ASSERT_EQ( UNITORDER_PICK_UP_LOAD, OrderType( worker ) );
 	g_ObjectManager.DeleteObject( other );
-	Run();
-	EXPECT_NE( UNITORDER_PICK_UP_LOAD, OrderType( worker ) );
+	// the harvest's finish leaves an idle suborder, which runs first
+	EXPECT_TRUE( RunUntil( [&] { return OrderType( worker ) != UNITORDER_PICK_UP_LOAD; }, 3 ) ) << SuborderType( worker );
 }
