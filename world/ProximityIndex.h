@@ -83,6 +83,8 @@ public:
 	const ProximityEntry *GetYList() const { return yList; }
 	uint32_t			  GetFirstXMarker() const { return firstXMarker; }
 	uint32_t			  GetFirstYMarker() const { return firstYMarker; }
+	uint32_t			  GetGridColumns() const { return gridColumns; }
+	uint32_t			  GetGridRows() const { return gridRows; }
 	// v clamped into [0, 65535 steps] and rounded to the nearest step.
 	uint16_t			  Quantise( float v ) const;
 
@@ -156,8 +158,23 @@ private:
 	bool			  querying;
 	uint16_t		  removedPair;	  // the pair last freed, which the next insert takes
 	uint16_t		  removedNear[4]; // an entry beside each of its ends when it was freed (x, x, y, y)
+	uint32_t		  cellShift;	  // a quantised coordinate c lies in grid column or row c >> cellShift
+	uint32_t		  gridColumns;
+	uint32_t		  gridRows;
+	uint16_t		  gridSpanX; // the largest quantised span filed along x: the grid's reach below a query
+	uint16_t		  gridSpanY;
+	uint16_t		 *cellHeads; // per cell: the first filed pair / 2, NONE when empty
+	uint16_t		 *slotNext;	 // per pair / 2: the next pair / 2 of its cell
+	uint16_t		 *slotPrevious;
+	uint32_t		 *slotCell; // per pair / 2: its cell
 
 	void		Clear();
+	void		InitGrid();
+	uint32_t	CellOf( uint16_t pair );
+	void		FileInCell( uint16_t pair, uint32_t cell );
+	void		UnfileFromCell( uint16_t pair );
+	bool		QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop );
+	void		Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount );
 	void		SetBucketSize( float bucketSize );
 	void		InitFreeSlots();
 	bool		InitLists();
