@@ -23,7 +23,7 @@ ProximityIndex::ProximityIndex
 ProximityIndex::ProximityIndex() : freeSlots( nullptr ), xList( nullptr ), yList( nullptr ), setA( nullptr ), setB( nullptr ),
 								   axisDistance( nullptr ), xCounts( nullptr ), yCounts( nullptr ), forwardFound( nullptr ),
 								   yTies( nullptr ), cellHeads( nullptr ), slotNext( nullptr ), slotPrevious( nullptr ),
-								   slotCell( nullptr ) {
+								   slotCell( nullptr ), xFirstAt( nullptr ), yFirstAt( nullptr ) {
 	Clear();
 }
 
@@ -105,6 +105,8 @@ void ProximityIndex::Clear() {
 	slotNext = nullptr;
 	slotPrevious = nullptr;
 	slotCell = nullptr;
+	xFirstAt = nullptr;
+	yFirstAt = nullptr;
 }
 
 /*
@@ -127,6 +129,8 @@ void ProximityIndex::Reset() {
 	delete[] slotNext;
 	delete[] slotPrevious;
 	delete[] slotCell;
+	delete[] xFirstAt;
+	delete[] yFirstAt;
 	Clear();
 }
 
@@ -218,8 +222,13 @@ bool ProximityIndex::InitLists() {
 	lastXMarker = first + xMarkers - 1;
 	firstYMarker = first;
 	lastYMarker = first + yMarkers - 1;
+	xFirstAt = new uint16_t[MAX_QUANTISED + 1];
+	yFirstAt = new uint16_t[MAX_QUANTISED + 1];
+	std::memset( xFirstAt, 0xFF, sizeof( uint16_t ) * ( MAX_QUANTISED + 1 ) );
+	std::memset( yFirstAt, 0xFF, sizeof( uint16_t ) * ( MAX_QUANTISED + 1 ) );
 	for ( int axis = 0; axis < 2; axis++ ) {
 		ProximityEntry *list = axis == 0 ? xList : yList;
+		uint16_t	   *firstAt = axis == 0 ? xFirstAt : yFirstAt;
 		const uint32_t	markers = axis == 0 ? xMarkers : yMarkers;
 		const float		spacing = axis == 0 ? xSpacing : ySpacing;
 		for ( uint32_t i = 0; i < markers; i++ ) {
@@ -228,6 +237,9 @@ bool ProximityIndex::InitLists() {
 			marker.coordinate = Quantise( static_cast<float>( i ) * spacing );
 			marker.previous = i == 0 ? NONE : static_cast<uint16_t>( first + i - 1 );
 			marker.next = i + 1 == markers ? NONE : static_cast<uint16_t>( first + i + 1 );
+			if ( i == 0 || list[first + i - 1].coordinate != marker.coordinate ) {
+				firstAt[marker.coordinate] = static_cast<uint16_t>( first + i );
+			}
 		}
 	}
 	bitSetWords = idCapacity / 8 + 1;
@@ -340,9 +352,9 @@ ProximityIndex::GetAxis
 */
 ProximityIndex::Axis ProximityIndex::GetAxis( bool y ) const {
 	if ( y ) {
-		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height, yCounts, yBucketScale };
+		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height, yCounts, yBucketScale, yFirstAt };
 	}
-	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width, xCounts, xBucketScale };
+	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width, xCounts, xBucketScale, xFirstAt };
 }
 
 /*
@@ -407,10 +419,16 @@ void ProximityIndex::GrowLargest( float fullWidth, float fullHeight ) {
 /*
 ================
 ProximityIndex::Unlink
+
+Takes the entry out of its list, and out of the first-of-coordinate table under its coordinate.
 ================
 */
-void ProximityIndex::Unlink( ProximityEntry *list, uint16_t entry ) {
+void ProximityIndex::Unlink( const Axis &axis, uint16_t entry ) {
+	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
+	if ( axis.firstAt[e.coordinate] == entry ) {
+		axis.firstAt[e.coordinate] = e.next != NONE && list[e.next].coordinate == e.coordinate ? e.next : NONE;
+	}
 	if ( e.previous != NONE ) {
 		list[e.previous].next = e.next;
 	}
@@ -423,10 +441,25 @@ void ProximityIndex::Unlink( ProximityEntry *list, uint16_t entry ) {
 
 /*
 ================
+ProximityIndex::Linked
+
+An entry just linked under its coordinate heads that coordinate's run unless its previous entry shares it.
+================
+*/
+void ProximityIndex::Linked( const Axis &axis, uint16_t entry ) {
+	const ProximityEntry &e = axis.list[entry];
+	if ( e.previous == NONE || axis.list[e.previous].coordinate != e.coordinate ) {
+		axis.firstAt[e.coordinate] = entry;
+	}
+}
+
+/*
+================
 ProximityIndex::InsertBefore
 ================
 */
-void ProximityIndex::InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before ) {
+void ProximityIndex::InsertBefore( const Axis &axis, uint16_t entry, uint16_t before ) {
+	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	e.previous = list[before].previous;
 	e.next = before;
@@ -434,6 +467,7 @@ void ProximityIndex::InsertBefore( ProximityEntry *list, uint16_t entry, uint16_
 		list[e.previous].next = entry;
 	}
 	list[before].previous = entry;
+	Linked( axis, entry );
 }
 
 /*
@@ -441,7 +475,8 @@ void ProximityIndex::InsertBefore( ProximityEntry *list, uint16_t entry, uint16_
 ProximityIndex::InsertAfter
 ================
 */
-void ProximityIndex::InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after ) {
+void ProximityIndex::InsertAfter( const Axis &axis, uint16_t entry, uint16_t after ) {
+	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	e.previous = after;
 	e.next = list[after].next;
@@ -449,6 +484,7 @@ void ProximityIndex::InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t
 		list[e.next].previous = entry;
 	}
 	list[after].next = entry;
+	Linked( axis, entry );
 }
 
 /*
@@ -476,7 +512,11 @@ void ProximityIndex::LinkFrom( const Axis &axis, uint16_t entry, uint16_t start 
 	ProximityEntry *list = axis.list;
 	const uint16_t	c = list[entry].coordinate;
 	if ( c == 0 ) {
-		InsertAfter( list, entry, static_cast<uint16_t>( axis.firstMarker ) );
+		InsertAfter( axis, entry, static_cast<uint16_t>( axis.firstMarker ) );
+		return;
+	}
+	if ( axis.firstAt[c] != NONE ) {
+		InsertBefore( axis, entry, axis.firstAt[c] );
 		return;
 	}
 	uint16_t at = start;
@@ -485,12 +525,12 @@ void ProximityIndex::LinkFrom( const Axis &axis, uint16_t entry, uint16_t start 
 	}
 	while ( list[at].coordinate < c ) {
 		if ( list[at].next == NONE ) {
-			InsertAfter( list, entry, at );
+			InsertAfter( axis, entry, at );
 			return;
 		}
 		at = list[at].next;
 	}
-	InsertBefore( list, entry, at );
+	InsertBefore( axis, entry, at );
 }
 
 /*
@@ -653,10 +693,10 @@ void ProximityIndex::Remove( BaseObject *object ) {
 	Count( ax, xList[p + 1].coordinate, -1 );
 	Count( ay, yList[p].coordinate, -1 );
 	Count( ay, yList[p + 1].coordinate, -1 );
-	Unlink( xList, static_cast<uint16_t>( p ) );
-	Unlink( xList, static_cast<uint16_t>( p + 1 ) );
-	Unlink( yList, static_cast<uint16_t>( p ) );
-	Unlink( yList, static_cast<uint16_t>( p + 1 ) );
+	Unlink( ax, static_cast<uint16_t>( p ) );
+	Unlink( ax, static_cast<uint16_t>( p + 1 ) );
+	Unlink( ay, static_cast<uint16_t>( p ) );
+	Unlink( ay, static_cast<uint16_t>( p + 1 ) );
 	xList[p].id = xList[p + 1].id = yList[p].id = yList[p + 1].id = NONE;
 	usedSlots--;
 	freeSlots[usedSlots] = static_cast<uint16_t>( p );
@@ -682,8 +722,8 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 	}
 	if ( e.next != NONE && c > list[e.next].coordinate ) {
 		if ( static_cast<uint32_t>( c - old ) > axis.quantisedSpacing ) {
+			Unlink( axis, entry );
 			e.coordinate = c;
-			Unlink( list, entry );
 			Link( axis, entry );
 			return;
 		}
@@ -693,17 +733,17 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 			last = at;
 			at = list[at].next;
 		}
-		Unlink( list, entry );
-		if ( at == NONE ) {
-			InsertAfter( list, entry, last );
-		} else {
-			InsertBefore( list, entry, at );
-		}
+		Unlink( axis, entry );
 		e.coordinate = c;
+		if ( at == NONE ) {
+			InsertAfter( axis, entry, last );
+		} else {
+			InsertBefore( axis, entry, at );
+		}
 	} else if ( e.previous != NONE && c < list[e.previous].coordinate ) {
 		if ( static_cast<uint32_t>( old - c ) > axis.quantisedSpacing ) {
+			Unlink( axis, entry );
 			e.coordinate = c;
-			Unlink( list, entry );
 			Link( axis, entry );
 			return;
 		}
@@ -711,12 +751,17 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 		while ( at != NONE && list[at].coordinate > c ) {
 			at = list[at].previous;
 		}
-		Unlink( list, entry );
+		Unlink( axis, entry );
+		e.coordinate = c;
 		// the first marker has coordinate 0, so the walk always stops on an entry
-		InsertAfter( list, entry, at == NONE ? static_cast<uint16_t>( axis.firstMarker ) : at );
+		InsertAfter( axis, entry, at == NONE ? static_cast<uint16_t>( axis.firstMarker ) : at );
+	} else if ( c != old ) {
+		// stays in place between its neighbours: only its coordinate's runs change
+		if ( axis.firstAt[old] == entry ) {
+			axis.firstAt[old] = e.next != NONE && list[e.next].coordinate == old ? e.next : NONE;
+		}
 		e.coordinate = c;
-	} else {
-		e.coordinate = c;
+		Linked( axis, entry );
 	}
 }
 

@@ -83,6 +83,8 @@ public:
 	const ProximityEntry *GetYList() const { return yList; }
 	uint32_t			  GetFirstXMarker() const { return firstXMarker; }
 	uint32_t			  GetFirstYMarker() const { return firstYMarker; }
+	// The first entry of the x (or y) list with coordinate c; NONE when none has it.
+	uint16_t			  GetFirstEntryAt( bool y, uint16_t c ) const { return ( y ? yFirstAt : xFirstAt )[c]; }
 	uint32_t			  GetGridColumns() const { return gridColumns; }
 	uint32_t			  GetGridRows() const { return gridRows; }
 	// v clamped into [0, 65535 steps] and rounded to the nearest step.
@@ -106,6 +108,7 @@ private:
 		float			size;
 		uint32_t	   *counts;		 // object ends per bucket of about quantisedSpacing, for choosing the walked list
 		uint32_t		bucketScale; // 2^32 / quantisedSpacing: the bucket of c is c * bucketScale >> 32
+		uint16_t	   *firstAt;	 // per coordinate: the first entry of the list with it, NONE when none
 	};
 
 	uint32_t		  idCapacity;
@@ -167,6 +170,8 @@ private:
 	uint16_t		 *slotNext;	 // per pair / 2: the next pair / 2 of its cell
 	uint16_t		 *slotPrevious;
 	uint32_t		 *slotCell; // per pair / 2: its cell
+	uint16_t		 *xFirstAt; // per quantised coordinate: the first x entry of it, NONE when none
+	uint16_t		 *yFirstAt;
 
 	void		Clear();
 	void		InitGrid();
@@ -187,9 +192,10 @@ private:
 	void		Link( const Axis &axis, uint16_t entry );
 	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
 	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
-	static void Unlink( ProximityEntry *list, uint16_t entry );
-	static void InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before );
-	static void InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after );
+	static void Unlink( const Axis &axis, uint16_t entry );
+	static void Linked( const Axis &axis, uint16_t entry );
+	static void InsertBefore( const Axis &axis, uint16_t entry, uint16_t before );
+	static void InsertAfter( const Axis &axis, uint16_t entry, uint16_t after );
 	void		MoveEnd( const Axis &axis, uint16_t entry, uint16_t c );
 	uint16_t	LowerBound( const Axis &axis, float v, uint16_t q ) const;
 	bool		BeginQuery( const char16_t *function );

@@ -30,7 +30,8 @@ bool RejectOne( uint32_t id, void *data ) {
 	return id != *static_cast<uint32_t *>( data );
 }
 
-// Coordinates along each list never decrease and every entry is reached once from the first marker.
+// Coordinates along each list never decrease, every entry is reached once from the first marker, and the index
+// keeps the first entry of each coordinate present and of no other.
 void ExpectSorted( const ProximityIndex &index ) {
 	for ( int axis = 0; axis < 2; axis++ ) {
 		const ProximityEntry *list = axis == 0 ? index.GetXList() : index.GetYList();
@@ -38,15 +39,26 @@ void ExpectSorted( const ProximityIndex &index ) {
 		uint32_t			  count = 0;
 		uint32_t			  last = 0;
 		uint16_t			  previous = ProximityIndex::NONE;
+		uint32_t			  runs = 0;
 		for ( uint16_t at = static_cast<uint16_t>( axis == 0 ? index.GetFirstXMarker() : index.GetFirstYMarker() );
 			  at != ProximityIndex::NONE; at = list[at].next ) {
 			ASSERT_GE( list[at].coordinate, last ) << "axis " << axis;
 			ASSERT_EQ( list[at].previous, previous );
+			if ( previous == ProximityIndex::NONE || list[previous].coordinate != list[at].coordinate ) {
+				ASSERT_EQ( index.GetFirstEntryAt( axis == 1, list[at].coordinate ), at ) << "axis " << axis << " at " << list[at].coordinate;
+				runs++;
+			}
 			last = list[at].coordinate;
 			previous = at;
 			count++;
 		}
 		EXPECT_EQ( count, 2 * index.GetUsedSlots() + markers ) << "axis " << axis;
+		uint32_t heads = 0;
+		for ( uint32_t c = 0; c <= 0xFFFF; c++ ) {
+			const uint16_t first = index.GetFirstEntryAt( axis == 1, static_cast<uint16_t>( c ) );
+			heads += first != ProximityIndex::NONE ? 1u : 0u;
+		}
+		EXPECT_EQ( heads, runs ) << "axis " << axis << ": a coordinate without entries keeps a first entry";
 	}
 }
 
