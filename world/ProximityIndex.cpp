@@ -12,6 +12,8 @@ static constexpr uint32_t MAX_ENTRIES = 0xFFFF; // entry links are 16-bit with 0
 static constexpr uint32_t MAX_QUANTISED = 65535;
 static constexpr uint32_t TIE_MIDDLE = 0x80000000u;
 static constexpr uint32_t TIE_GAP = 0x1000u; // 65535 entries of one coordinate fit 2^28
+static constexpr uint32_t MAX_GRID_CELLS = 1u << 16;
+static constexpr uint32_t GRID_ALWAYS_CELLS = 64; // a query over this many cells or fewer always reads the grid
 
 /*
 ================
@@ -20,7 +22,8 @@ ProximityIndex::ProximityIndex
 */
 ProximityIndex::ProximityIndex() : freeSlots( nullptr ), xList( nullptr ), yList( nullptr ), setA( nullptr ), setB( nullptr ),
 								   axisDistance( nullptr ), xCounts( nullptr ), yCounts( nullptr ), forwardFound( nullptr ),
-								   yTies( nullptr ) {
+								   yTies( nullptr ), cellHeads( nullptr ), slotNext( nullptr ), slotPrevious( nullptr ),
+								   slotCell( nullptr ), xFirstAt( nullptr ), yFirstAt( nullptr ) {
 	Clear();
 }
 
@@ -93,6 +96,17 @@ void ProximityIndex::Clear() {
 	for ( uint16_t &n : removedNear ) {
 		n = NONE;
 	}
+	cellShift = 0;
+	gridColumns = 0;
+	gridRows = 0;
+	gridSpanX = 0;
+	gridSpanY = 0;
+	cellHeads = nullptr;
+	slotNext = nullptr;
+	slotPrevious = nullptr;
+	slotCell = nullptr;
+	xFirstAt = nullptr;
+	yFirstAt = nullptr;
 }
 
 /*
@@ -111,6 +125,12 @@ void ProximityIndex::Reset() {
 	delete[] yCounts;
 	delete[] forwardFound;
 	delete[] yTies;
+	delete[] cellHeads;
+	delete[] slotNext;
+	delete[] slotPrevious;
+	delete[] slotCell;
+	delete[] xFirstAt;
+	delete[] yFirstAt;
 	Clear();
 }
 
@@ -202,8 +222,13 @@ bool ProximityIndex::InitLists() {
 	lastXMarker = first + xMarkers - 1;
 	firstYMarker = first;
 	lastYMarker = first + yMarkers - 1;
+	xFirstAt = new uint16_t[MAX_QUANTISED + 1];
+	yFirstAt = new uint16_t[MAX_QUANTISED + 1];
+	std::memset( xFirstAt, 0xFF, sizeof( uint16_t ) * ( MAX_QUANTISED + 1 ) );
+	std::memset( yFirstAt, 0xFF, sizeof( uint16_t ) * ( MAX_QUANTISED + 1 ) );
 	for ( int axis = 0; axis < 2; axis++ ) {
 		ProximityEntry *list = axis == 0 ? xList : yList;
+		uint16_t	   *firstAt = axis == 0 ? xFirstAt : yFirstAt;
 		const uint32_t	markers = axis == 0 ? xMarkers : yMarkers;
 		const float		spacing = axis == 0 ? xSpacing : ySpacing;
 		for ( uint32_t i = 0; i < markers; i++ ) {
@@ -212,6 +237,9 @@ bool ProximityIndex::InitLists() {
 			marker.coordinate = Quantise( static_cast<float>( i ) * spacing );
 			marker.previous = i == 0 ? NONE : static_cast<uint16_t>( first + i - 1 );
 			marker.next = i + 1 == markers ? NONE : static_cast<uint16_t>( first + i + 1 );
+			if ( i == 0 || list[first + i - 1].coordinate != marker.coordinate ) {
+				firstAt[marker.coordinate] = static_cast<uint16_t>( first + i );
+			}
 		}
 	}
 	bitSetWords = idCapacity / 8 + 1;
@@ -225,7 +253,96 @@ bool ProximityIndex::InitLists() {
 	for ( uint32_t i = 0; i < first + yMarkers; i++ ) {
 		yTies[i] = TIE_MIDDLE;
 	}
+	InitGrid();
 	return true;
+}
+
+/*
+================
+ProximityIndex::InitGrid
+
+Cells of a power of two in quantised steps, at most a bucket wide, and at most MAX_GRID_CELLS of them.
+================
+*/
+void ProximityIndex::InitGrid() {
+	const uint32_t bucket = quantisedXSpacing < quantisedYSpacing ? quantisedXSpacing : quantisedYSpacing;
+	cellShift = 0;
+	while ( cellShift < 15 && ( 2u << cellShift ) <= bucket ) {
+		cellShift++;
+	}
+	const uint32_t highX = Quantise( width );
+	const uint32_t highY = Quantise( height );
+	while ( ( ( highX >> cellShift ) + 1 ) * ( ( highY >> cellShift ) + 1 ) > MAX_GRID_CELLS ) {
+		cellShift++;
+	}
+	gridColumns = ( highX >> cellShift ) + 1;
+	gridRows = ( highY >> cellShift ) + 1;
+	cellHeads = new uint16_t[gridColumns * gridRows];
+	std::memset( cellHeads, 0xFF, sizeof( uint16_t ) * gridColumns * gridRows );
+	slotNext = new uint16_t[maximumObjects];
+	slotPrevious = new uint16_t[maximumObjects];
+	slotCell = new uint32_t[maximumObjects];
+	gridSpanX = 0;
+	gridSpanY = 0;
+}
+
+/*
+================
+ProximityIndex::CellOf
+
+The cell of the pair's lower corner; widens the grid's reach to the pair's spans.
+================
+*/
+uint32_t ProximityIndex::CellOf( uint16_t pair ) {
+	const uint16_t xa = xList[pair].coordinate;
+	const uint16_t xb = xList[pair + 1].coordinate;
+	const uint16_t ya = yList[pair].coordinate;
+	const uint16_t yb = yList[pair + 1].coordinate;
+	const uint16_t x = xa < xb ? xa : xb;
+	const uint16_t y = ya < yb ? ya : yb;
+	const uint16_t spanX = static_cast<uint16_t>( ( xa < xb ? xb : xa ) - x );
+	const uint16_t spanY = static_cast<uint16_t>( ( ya < yb ? yb : ya ) - y );
+	gridSpanX = spanX > gridSpanX ? spanX : gridSpanX;
+	gridSpanY = spanY > gridSpanY ? spanY : gridSpanY;
+	const uint32_t column = x >> cellShift;
+	const uint32_t row = y >> cellShift;
+	return ( row < gridRows ? row : gridRows - 1 ) * gridColumns + ( column < gridColumns ? column : gridColumns - 1 );
+}
+
+/*
+================
+ProximityIndex::FileInCell
+================
+*/
+void ProximityIndex::FileInCell( uint16_t pair, uint32_t cell ) {
+	const uint16_t slot = static_cast<uint16_t>( pair >> 1 );
+	const uint16_t head = cellHeads[cell];
+	slotCell[slot] = cell;
+	slotPrevious[slot] = NONE;
+	slotNext[slot] = head;
+	if ( head != NONE ) {
+		slotPrevious[head] = slot;
+	}
+	cellHeads[cell] = slot;
+}
+
+/*
+================
+ProximityIndex::UnfileFromCell
+================
+*/
+void ProximityIndex::UnfileFromCell( uint16_t pair ) {
+	const uint16_t slot = static_cast<uint16_t>( pair >> 1 );
+	const uint16_t previous = slotPrevious[slot];
+	const uint16_t next = slotNext[slot];
+	if ( previous != NONE ) {
+		slotNext[previous] = next;
+	} else {
+		cellHeads[slotCell[slot]] = next;
+	}
+	if ( next != NONE ) {
+		slotPrevious[next] = previous;
+	}
 }
 
 /*
@@ -235,9 +352,9 @@ ProximityIndex::GetAxis
 */
 ProximityIndex::Axis ProximityIndex::GetAxis( bool y ) const {
 	if ( y ) {
-		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height, yCounts, yBucketScale };
+		return Axis{ yList, yMarkers, firstYMarker, lastYMarker, inverseYSpacing, quantisedYSpacing, height, yCounts, yBucketScale, yFirstAt };
 	}
-	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width, xCounts, xBucketScale };
+	return Axis{ xList, xMarkers, firstXMarker, lastXMarker, inverseXSpacing, quantisedXSpacing, width, xCounts, xBucketScale, xFirstAt };
 }
 
 /*
@@ -302,10 +419,16 @@ void ProximityIndex::GrowLargest( float fullWidth, float fullHeight ) {
 /*
 ================
 ProximityIndex::Unlink
+
+Takes the entry out of its list, and out of the first-of-coordinate table under its coordinate.
 ================
 */
-void ProximityIndex::Unlink( ProximityEntry *list, uint16_t entry ) {
+void ProximityIndex::Unlink( const Axis &axis, uint16_t entry ) {
+	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
+	if ( axis.firstAt[e.coordinate] == entry ) {
+		axis.firstAt[e.coordinate] = e.next != NONE && list[e.next].coordinate == e.coordinate ? e.next : NONE;
+	}
 	if ( e.previous != NONE ) {
 		list[e.previous].next = e.next;
 	}
@@ -318,10 +441,25 @@ void ProximityIndex::Unlink( ProximityEntry *list, uint16_t entry ) {
 
 /*
 ================
+ProximityIndex::Linked
+
+An entry just linked under its coordinate heads that coordinate's run unless its previous entry shares it.
+================
+*/
+void ProximityIndex::Linked( const Axis &axis, uint16_t entry ) {
+	const ProximityEntry &e = axis.list[entry];
+	if ( e.previous == NONE || axis.list[e.previous].coordinate != e.coordinate ) {
+		axis.firstAt[e.coordinate] = entry;
+	}
+}
+
+/*
+================
 ProximityIndex::InsertBefore
 ================
 */
-void ProximityIndex::InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before ) {
+void ProximityIndex::InsertBefore( const Axis &axis, uint16_t entry, uint16_t before ) {
+	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	e.previous = list[before].previous;
 	e.next = before;
@@ -329,6 +467,7 @@ void ProximityIndex::InsertBefore( ProximityEntry *list, uint16_t entry, uint16_
 		list[e.previous].next = entry;
 	}
 	list[before].previous = entry;
+	Linked( axis, entry );
 }
 
 /*
@@ -336,7 +475,8 @@ void ProximityIndex::InsertBefore( ProximityEntry *list, uint16_t entry, uint16_
 ProximityIndex::InsertAfter
 ================
 */
-void ProximityIndex::InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after ) {
+void ProximityIndex::InsertAfter( const Axis &axis, uint16_t entry, uint16_t after ) {
+	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	e.previous = after;
 	e.next = list[after].next;
@@ -344,6 +484,7 @@ void ProximityIndex::InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t
 		list[e.next].previous = entry;
 	}
 	list[after].next = entry;
+	Linked( axis, entry );
 }
 
 /*
@@ -371,7 +512,11 @@ void ProximityIndex::LinkFrom( const Axis &axis, uint16_t entry, uint16_t start 
 	ProximityEntry *list = axis.list;
 	const uint16_t	c = list[entry].coordinate;
 	if ( c == 0 ) {
-		InsertAfter( list, entry, static_cast<uint16_t>( axis.firstMarker ) );
+		InsertAfter( axis, entry, static_cast<uint16_t>( axis.firstMarker ) );
+		return;
+	}
+	if ( axis.firstAt[c] != NONE ) {
+		InsertBefore( axis, entry, axis.firstAt[c] );
 		return;
 	}
 	uint16_t at = start;
@@ -380,12 +525,12 @@ void ProximityIndex::LinkFrom( const Axis &axis, uint16_t entry, uint16_t start 
 	}
 	while ( list[at].coordinate < c ) {
 		if ( list[at].next == NONE ) {
-			InsertAfter( list, entry, at );
+			InsertAfter( axis, entry, at );
 			return;
 		}
 		at = list[at].next;
 	}
-	InsertBefore( list, entry, at );
+	InsertBefore( axis, entry, at );
 }
 
 /*
@@ -519,6 +664,7 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 		}
 	}
 	removedPair = NONE;
+	FileInCell( p, CellOf( p ) );
 	GrowLargest( fullWidth, fullHeight );
 	return true;
 }
@@ -540,16 +686,17 @@ void ProximityIndex::Remove( BaseObject *object ) {
 		removedNear[k] = ( e.previous & ~1u ) != p ? e.previous : e.next;
 	}
 	removedPair = static_cast<uint16_t>( p );
+	UnfileFromCell( static_cast<uint16_t>( p ) );
 	const Axis ax = GetAxis( false );
 	const Axis ay = GetAxis( true );
 	Count( ax, xList[p].coordinate, -1 );
 	Count( ax, xList[p + 1].coordinate, -1 );
 	Count( ay, yList[p].coordinate, -1 );
 	Count( ay, yList[p + 1].coordinate, -1 );
-	Unlink( xList, static_cast<uint16_t>( p ) );
-	Unlink( xList, static_cast<uint16_t>( p + 1 ) );
-	Unlink( yList, static_cast<uint16_t>( p ) );
-	Unlink( yList, static_cast<uint16_t>( p + 1 ) );
+	Unlink( ax, static_cast<uint16_t>( p ) );
+	Unlink( ax, static_cast<uint16_t>( p + 1 ) );
+	Unlink( ay, static_cast<uint16_t>( p ) );
+	Unlink( ay, static_cast<uint16_t>( p + 1 ) );
 	xList[p].id = xList[p + 1].id = yList[p].id = yList[p + 1].id = NONE;
 	usedSlots--;
 	freeSlots[usedSlots] = static_cast<uint16_t>( p );
@@ -575,8 +722,8 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 	}
 	if ( e.next != NONE && c > list[e.next].coordinate ) {
 		if ( static_cast<uint32_t>( c - old ) > axis.quantisedSpacing ) {
+			Unlink( axis, entry );
 			e.coordinate = c;
-			Unlink( list, entry );
 			Link( axis, entry );
 			return;
 		}
@@ -586,17 +733,17 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 			last = at;
 			at = list[at].next;
 		}
-		Unlink( list, entry );
-		if ( at == NONE ) {
-			InsertAfter( list, entry, last );
-		} else {
-			InsertBefore( list, entry, at );
-		}
+		Unlink( axis, entry );
 		e.coordinate = c;
+		if ( at == NONE ) {
+			InsertAfter( axis, entry, last );
+		} else {
+			InsertBefore( axis, entry, at );
+		}
 	} else if ( e.previous != NONE && c < list[e.previous].coordinate ) {
 		if ( static_cast<uint32_t>( old - c ) > axis.quantisedSpacing ) {
+			Unlink( axis, entry );
 			e.coordinate = c;
-			Unlink( list, entry );
 			Link( axis, entry );
 			return;
 		}
@@ -604,12 +751,17 @@ void ProximityIndex::MoveEnd( const Axis &axis, uint16_t entry, uint16_t c ) {
 		while ( at != NONE && list[at].coordinate > c ) {
 			at = list[at].previous;
 		}
-		Unlink( list, entry );
+		Unlink( axis, entry );
+		e.coordinate = c;
 		// the first marker has coordinate 0, so the walk always stops on an entry
-		InsertAfter( list, entry, at == NONE ? static_cast<uint16_t>( axis.firstMarker ) : at );
+		InsertAfter( axis, entry, at == NONE ? static_cast<uint16_t>( axis.firstMarker ) : at );
+	} else if ( c != old ) {
+		// stays in place between its neighbours: only its coordinate's runs change
+		if ( axis.firstAt[old] == entry ) {
+			axis.firstAt[old] = e.next != NONE && list[e.next].coordinate == old ? e.next : NONE;
+		}
 		e.coordinate = c;
-	} else {
-		e.coordinate = c;
+		Linked( axis, entry );
 	}
 }
 
@@ -636,6 +788,11 @@ void ProximityIndex::Update( BaseObject *object ) {
 			MoveEnd( ay, entry, c );
 			AssignTie( entry );
 		}
+	}
+	const uint32_t cell = CellOf( static_cast<uint16_t>( p ) );
+	if ( cell != slotCell[p >> 1] ) {
+		UnfileFromCell( static_cast<uint16_t>( p ) );
+		FileInCell( static_cast<uint16_t>( p ), cell );
 	}
 	GrowLargest( fullWidth, fullHeight );
 }
@@ -732,7 +889,8 @@ An object passes along an axis with an end inside the range, or with one end on 
 largest size); one passing both is reported in y-list order: at its first end inside the y range, or after
 those, in reverse order of its lower end when it spans that range. Either list may be walked to find the
 objects, the other tested through the entry's pair, which shares its index; the list with far fewer ends over
-its range is walked, or both when they are alike.
+its range is walked, or both when they are alike. A query over few grid cells, or over fewer cells than the
+ends a walk would visit, reads the grid instead.
 ================
 */
 void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, const float rect[4], bool stop ) {
@@ -759,9 +917,19 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 	}
 	const Range	   xr = { Quantise( x0 ), Quantise( x1 ), Quantise( ClampX( ax ) ), Quantise( ClampX( bx ) ) };
 	const Range	   yr = { Quantise( y0 ), Quantise( y1 ), Quantise( ClampY( ay ) ), Quantise( ClampY( by ) ) };
+	const uint32_t columns = ( xr.high >> cellShift ) - ( ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift ) + 1;
+	const uint32_t rows = ( yr.high >> cellShift ) - ( ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift ) + 1;
+	const uint32_t cells = columns * rows;
+	if ( cells <= GRID_ALWAYS_CELLS ) {
+		QueryGrid( callback, userData, xr, yr, stop );
+		querying = false;
+		return;
+	}
 	const uint32_t xEnds = CountWalked( GetAxis( false ), xr );
 	const uint32_t yEnds = CountWalked( GetAxis( true ), yr );
-	if ( 3 * xEnds < 2 * yEnds ) {
+	if ( cells < ( xEnds < yEnds ? xEnds : yEnds ) ) {
+		QueryGrid( callback, userData, xr, yr, stop );
+	} else if ( 3 * xEnds < 2 * yEnds ) {
 		QueryAlongX( callback, userData, x0, xr, yr, stop );
 	} else if ( 3 * yEnds < 2 * xEnds ) {
 		QueryAlongY( callback, userData, y0, xr, yr, stop );
@@ -876,28 +1044,8 @@ each is reported at, then reports them in y-list order; false when stopped.
 ================
 */
 bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, float x0, const Range &xr, const Range &yr, bool stop ) {
-	uint64_t  *forward = forwardFound;
-	uint64_t  *backward = forwardFound + maximumObjects;
-	uint32_t   forwardCount = 0;
-	uint32_t   backwardCount = 0;
-	const auto keep = [&]( uint16_t entry ) __attribute__( ( always_inline ) )->void {
-		const uint16_t pair = static_cast<uint16_t>( entry & ~1u );
-		const uint16_t a = yList[pair].coordinate;
-		const uint16_t b = yList[pair + 1].coordinate;
-		const bool	   aIn = a >= yr.low && a <= yr.high;
-		const bool	   bIn = b >= yr.low && b <= yr.high;
-		if ( aIn && bIn ) {
-			const uint64_t ka = SortKey( pair, false );
-			const uint64_t kb = SortKey( static_cast<uint16_t>( pair + 1 ), false );
-			forward[forwardCount++] = ka < kb ? ka : kb;
-		} else if ( aIn || bIn ) {
-			forward[forwardCount++] = SortKey( aIn ? pair : static_cast<uint16_t>( pair + 1 ), false );
-		} else if ( a < yr.low && a >= yr.wideLow && b > yr.high && b <= yr.wideHigh ) {
-			backward[backwardCount++] = SortKey( pair, true );
-		} else if ( b < yr.low && b >= yr.wideLow && a > yr.high && a <= yr.wideHigh ) {
-			backward[backwardCount++] = SortKey( static_cast<uint16_t>( pair + 1 ), true );
-		}
-	};
+	uint32_t	   forwardCount = 0;
+	uint32_t	   backwardCount = 0;
 	const uint16_t lowX = LowerBound( GetAxis( false ), x0, xr.low );
 	for ( uint16_t at = lowX; at != NONE && xList[at].coordinate <= xr.high; at = xList[at].next ) {
 		if ( xList[at].id == NONE ) {
@@ -905,7 +1053,7 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 		}
 		const uint16_t other = xList[at ^ 1u].coordinate;
 		if ( ( at & 1u ) != 0 || other < xr.low || other > xr.high ) {
-			keep( at );
+			Keep( at, yr, forwardCount, backwardCount );
 		}
 	}
 	for ( uint16_t at = lowX == NONE ? NONE : xList[lowX].previous; at != NONE && xList[at].coordinate >= xr.wideLow; at = xList[at].previous ) {
@@ -914,11 +1062,70 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 		}
 		const uint16_t other = xList[at ^ 1u].coordinate;
 		if ( other > xr.high && other <= xr.wideHigh ) {
-			keep( at );
+			Keep( at, yr, forwardCount, backwardCount );
 		}
 	}
-	return ReportInListOrder( callback, userData, forward, forwardCount, stop ) &&
-		   ReportInListOrder( callback, userData, backward, backwardCount, stop );
+	return ReportInListOrder( callback, userData, forwardFound, forwardCount, stop ) &&
+		   ReportInListOrder( callback, userData, forwardFound + maximumObjects, backwardCount, stop );
+}
+
+/*
+================
+ProximityIndex::QueryGrid
+
+Reads the cells that may hold a lower corner of an object reaching the ranges (those within the largest
+filed spans below them), keeps the objects passing along both axes as QueryAlongX does, then reports them
+in y-list order; false when stopped.
+================
+*/
+bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop ) {
+	uint32_t	   forwardCount = 0;
+	uint32_t	   backwardCount = 0;
+	const uint32_t lastColumn = xr.high >> cellShift;
+	const uint32_t lastRow = yr.high >> cellShift;
+	const uint32_t firstColumn = ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift;
+	const uint32_t firstRow = ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift;
+	for ( uint32_t row = firstRow; row <= lastRow && row < gridRows; row++ ) {
+		const uint16_t *heads = cellHeads + row * gridColumns;
+		for ( uint32_t column = firstColumn; column <= lastColumn && column < gridColumns; column++ ) {
+			for ( uint16_t slot = heads[column]; slot != NONE; slot = slotNext[slot] ) {
+				const uint16_t pair = static_cast<uint16_t>( 2u * slot );
+				if ( Passes( xList, xr, pair ) ) {
+					Keep( pair, yr, forwardCount, backwardCount );
+				}
+			}
+		}
+	}
+	return ReportInListOrder( callback, userData, forwardFound, forwardCount, stop ) &&
+		   ReportInListOrder( callback, userData, forwardFound + maximumObjects, backwardCount, stop );
+}
+
+/*
+================
+ProximityIndex::Keep
+
+Files the sort key of the y entry an object passing along x is reported at: its first end inside the y
+range (the forward keys), or its lower end when it spans that range (the backward keys); nothing when it
+does not pass along y.
+================
+*/
+void ProximityIndex::Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount ) {
+	const uint16_t pair = static_cast<uint16_t>( entry & ~1u );
+	const uint16_t a = yList[pair].coordinate;
+	const uint16_t b = yList[pair + 1].coordinate;
+	const bool	   aIn = a >= yr.low && a <= yr.high;
+	const bool	   bIn = b >= yr.low && b <= yr.high;
+	if ( aIn && bIn ) {
+		const uint64_t ka = SortKey( pair, false );
+		const uint64_t kb = SortKey( static_cast<uint16_t>( pair + 1 ), false );
+		forwardFound[forwardCount++] = ka < kb ? ka : kb;
+	} else if ( aIn || bIn ) {
+		forwardFound[forwardCount++] = SortKey( aIn ? pair : static_cast<uint16_t>( pair + 1 ), false );
+	} else if ( a < yr.low && a >= yr.wideLow && b > yr.high && b <= yr.wideHigh ) {
+		forwardFound[maximumObjects + backwardCount++] = SortKey( pair, true );
+	} else if ( b < yr.low && b >= yr.wideLow && a > yr.high && a <= yr.wideHigh ) {
+		forwardFound[maximumObjects + backwardCount++] = SortKey( static_cast<uint16_t>( pair + 1 ), true );
+	}
 }
 
 /*

@@ -83,6 +83,10 @@ public:
 	const ProximityEntry *GetYList() const { return yList; }
 	uint32_t			  GetFirstXMarker() const { return firstXMarker; }
 	uint32_t			  GetFirstYMarker() const { return firstYMarker; }
+	// The first entry of the x (or y) list with coordinate c; NONE when none has it.
+	uint16_t			  GetFirstEntryAt( bool y, uint16_t c ) const { return ( y ? yFirstAt : xFirstAt )[c]; }
+	uint32_t			  GetGridColumns() const { return gridColumns; }
+	uint32_t			  GetGridRows() const { return gridRows; }
 	// v clamped into [0, 65535 steps] and rounded to the nearest step.
 	uint16_t			  Quantise( float v ) const;
 
@@ -104,6 +108,7 @@ private:
 		float			size;
 		uint32_t	   *counts;		 // object ends per bucket of about quantisedSpacing, for choosing the walked list
 		uint32_t		bucketScale; // 2^32 / quantisedSpacing: the bucket of c is c * bucketScale >> 32
+		uint16_t	   *firstAt;	 // per coordinate: the first entry of the list with it, NONE when none
 	};
 
 	uint32_t		  idCapacity;
@@ -156,8 +161,25 @@ private:
 	bool			  querying;
 	uint16_t		  removedPair;	  // the pair last freed, which the next insert takes
 	uint16_t		  removedNear[4]; // an entry beside each of its ends when it was freed (x, x, y, y)
+	uint32_t		  cellShift;	  // a quantised coordinate c lies in grid column or row c >> cellShift
+	uint32_t		  gridColumns;
+	uint32_t		  gridRows;
+	uint16_t		  gridSpanX; // the largest quantised span filed along x: the grid's reach below a query
+	uint16_t		  gridSpanY;
+	uint16_t		 *cellHeads; // per cell: the first filed pair / 2, NONE when empty
+	uint16_t		 *slotNext;	 // per pair / 2: the next pair / 2 of its cell
+	uint16_t		 *slotPrevious;
+	uint32_t		 *slotCell; // per pair / 2: its cell
+	uint16_t		 *xFirstAt; // per quantised coordinate: the first x entry of it, NONE when none
+	uint16_t		 *yFirstAt;
 
 	void		Clear();
+	void		InitGrid();
+	uint32_t	CellOf( uint16_t pair );
+	void		FileInCell( uint16_t pair, uint32_t cell );
+	void		UnfileFromCell( uint16_t pair );
+	bool		QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop );
+	void		Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount );
 	void		SetBucketSize( float bucketSize );
 	void		InitFreeSlots();
 	bool		InitLists();
@@ -170,9 +192,10 @@ private:
 	void		Link( const Axis &axis, uint16_t entry );
 	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
 	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
-	static void Unlink( ProximityEntry *list, uint16_t entry );
-	static void InsertBefore( ProximityEntry *list, uint16_t entry, uint16_t before );
-	static void InsertAfter( ProximityEntry *list, uint16_t entry, uint16_t after );
+	static void Unlink( const Axis &axis, uint16_t entry );
+	static void Linked( const Axis &axis, uint16_t entry );
+	static void InsertBefore( const Axis &axis, uint16_t entry, uint16_t before );
+	static void InsertAfter( const Axis &axis, uint16_t entry, uint16_t after );
 	void		MoveEnd( const Axis &axis, uint16_t entry, uint16_t c );
 	uint16_t	LowerBound( const Axis &axis, float v, uint16_t q ) const;
 	bool		BeginQuery( const char16_t *function );

@@ -176,8 +176,12 @@ struct GroupWorld : MovementWorld {
 		g_DatabaseTableLengths[93] = savedRowCount;
 	}
 	double groupMs = 0.0;
+	// One steady-state step: SIM_UNIT_PROXIMITY, SIM_UNITS, then SIM_GROUP_MOVEMENT.
 	void   GroupStep() {
-		  Step();
+		  realTime += 100;
+		  g_GameClock.Step( realTime );
+		  g_UnitManager.UpdateDetection();
+		  g_UnitManager.UpdateUnits( g_GameClock.GetGameTime() );
 		  const auto t0 = std::chrono::steady_clock::now();
 		  g_GroupMove.Update();
 		  groupMs += std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - t0 ).count();

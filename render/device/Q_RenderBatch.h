@@ -105,6 +105,8 @@ public:
 	uint32_t			  GetCapacity() const { return capacity; }
 	uint32_t			  GetItemCount() const { return itemCount; }
 	uint32_t			  GetMaterialCount() const { return materialCount; }
+	// Item i of those queued since the last flush.
+	const Q_RenderBatchItem &GetItem( uint32_t i ) const { return items[i]; }
 
 private:
 	void DrawItem( const Q_RenderBatchItem &item, bool first );

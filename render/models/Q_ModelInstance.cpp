@@ -1,5 +1,7 @@
 #include "render/models/Q_ModelInstance.h"
 
+#include <cstring>
+
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_TextureManager.h"
@@ -95,6 +97,7 @@ void Q_ModelInstance::InternalReset() {
 	worldMatrix.SetIdentity();
 	previousWorldMatrix.SetIdentity();
 	scale = Q_Vector( 1.0f, 1.0f, 1.0f );
+	drawMatrixValid = false;
 	rootPosition = Q_Vector( 0.0f, 0.0f, 0.0f );
 	secondaryRootPosition = Q_Vector( 0.0f, 0.0f, 0.0f );
 	rootRotation = Q_Quaternion();
@@ -866,9 +869,15 @@ void Q_ModelInstance::Draw( const Q_Material *overrideMaterial ) {
 	if ( model == nullptr || manager == nullptr ) {
 		return;
 	}
-	Q_Matrix drawMatrix;
-	drawMatrix.Scale( scale );
-	drawMatrix.MultiplyInPlace( worldMatrix );
+	if ( !drawMatrixValid || std::memcmp( &drawMatrixScale, &scale, sizeof( scale ) ) != 0 ||
+		 std::memcmp( drawMatrixWorld.m, worldMatrix.m, sizeof( worldMatrix.m ) ) != 0 ) {
+		drawMatrix.SetIdentity();
+		drawMatrix.Scale( scale );
+		drawMatrix.MultiplyInPlace( worldMatrix );
+		drawMatrixWorld = worldMatrix;
+		drawMatrixScale = scale;
+		drawMatrixValid = true;
+	}
 	if ( drawMeshes ) {
 		Q_Material *working = nullptr;
 		if ( overrideMaterial == nullptr && sharedMaterial != nullptr && Q_Rasterizer::IsInitialised() ) {

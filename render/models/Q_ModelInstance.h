@@ -456,6 +456,11 @@ private:
 	Q_Matrix				  worldMatrix;
 	Q_Matrix				  previousWorldMatrix;
 	Q_Vector				  scale;
+	// Draw's scaled world matrix, and the world matrix and scale it was made from (compared bit for bit).
+	Q_Matrix				  drawMatrix;
+	Q_Matrix				  drawMatrixWorld;
+	Q_Vector				  drawMatrixScale;
+	bool					  drawMatrixValid;
 	Q_Vector				  rootPosition;
 	Q_Vector				  secondaryRootPosition;
 	Q_Quaternion			  rootRotation;

@@ -30,7 +30,8 @@ bool RejectOne( uint32_t id, void *data ) {
 	return id != *static_cast<uint32_t *>( data );
 }
 
-// Coordinates along each list never decrease and every entry is reached once from the first marker.
+// Coordinates along each list never decrease, every entry is reached once from the first marker, and the index
+// keeps the first entry of each coordinate present and of no other.
 void ExpectSorted( const ProximityIndex &index ) {
 	for ( int axis = 0; axis < 2; axis++ ) {
 		const ProximityEntry *list = axis == 0 ? index.GetXList() : index.GetYList();
@@ -38,15 +39,26 @@ void ExpectSorted( const ProximityIndex &index ) {
 		uint32_t			  count = 0;
 		uint32_t			  last = 0;
 		uint16_t			  previous = ProximityIndex::NONE;
+		uint32_t			  runs = 0;
 		for ( uint16_t at = static_cast<uint16_t>( axis == 0 ? index.GetFirstXMarker() : index.GetFirstYMarker() );
 			  at != ProximityIndex::NONE; at = list[at].next ) {
 			ASSERT_GE( list[at].coordinate, last ) << "axis " << axis;
 			ASSERT_EQ( list[at].previous, previous );
+			if ( previous == ProximityIndex::NONE || list[previous].coordinate != list[at].coordinate ) {
+				ASSERT_EQ( index.GetFirstEntryAt( axis == 1, list[at].coordinate ), at ) << "axis " << axis << " at " << list[at].coordinate;
+				runs++;
+			}
 			last = list[at].coordinate;
 			previous = at;
 			count++;
 		}
 		EXPECT_EQ( count, 2 * index.GetUsedSlots() + markers ) << "axis " << axis;
+		uint32_t heads = 0;
+		for ( uint32_t c = 0; c <= 0xFFFF; c++ ) {
+			const uint16_t first = index.GetFirstEntryAt( axis == 1, static_cast<uint16_t>( c ) );
+			heads += first != ProximityIndex::NONE ? 1u : 0u;
+		}
+		EXPECT_EQ( heads, runs ) << "axis " << axis << ": a coordinate without entries keeps a first entry";
 	}
 }
 
@@ -466,6 +478,66 @@ TEST( ProximityIndex, RectReportsFollowTheWalkOverBothListsAmongEqualCoordinates
 					index.QueryRect( CollectUntil, &stopped, r, true );
 					EXPECT_EQ( stopped.ids, std::vector<uint32_t>( expected.begin(), expected.begin() + static_cast<long>( stopped.limit ) ) );
 				}
+			}
+		}
+	}
+}
+
+// A unit-sized crowd in rows on a 512 x 512 map, point markers filed again and again on the rows' shared
+// coordinates, and a few large objects that arrive late and grow the reach of small queries: small rectangles
+// (the ones read from the grid) give the reports of the walk over both lists, in its order, near the map's
+// edges and far from a large object's lower corner too.
+TEST( ProximityIndex, SmallRectsAmongACrowdFollowTheWalkOverBothLists ) {
+	ProximityIndex index;
+	ASSERT_TRUE( index.Init( 512.0f, 512.0f, 5.0f, 1000, 1000 ) );
+	std::mt19937						  random( 23 );
+	std::uniform_real_distribution<float> nudge( -0.7f, 0.7f );
+	std::uniform_int_distribution<>		  pick( 0, 899 );
+	std::uniform_real_distribution<float> anywhere( -3.0f, 515.0f );
+	std::uniform_real_distribution<float> size( 0.0f, 6.0f );
+	std::vector<TestObject>				  objects( 1000 );
+	for ( uint32_t i = 0; i < 900; i++ ) {
+		TestObject &o = objects[i];
+		const float x = i < 600 ? 4.0f * static_cast<float>( i % 120 ) : 60.0f + 6.0f * static_cast<float>( i % 50 );
+		const float y = i < 600 ? 3.0f * static_cast<float>( i / 120 ) : 40.0f + 6.0f * static_cast<float>( ( i - 600 ) / 50 );
+		o.position.Set( x, y, 0.0f );
+		o.extents.Set( i < 600 ? 0.5f : 0.0f, i < 600 ? 0.5f : 0.0f, 0.0f ); // the rows' markers are points
+		ASSERT_TRUE( index.Insert( &o, i ) );
+	}
+	for ( int round = 0; round < 30; round++ ) {
+		if ( round % 5 == 2 ) {
+			TestObject	  &big = objects[900 + static_cast<uint32_t>( round / 5 )];
+			const uint32_t id = static_cast<uint32_t>( &big - objects.data() );
+			big.position.Set( anywhere( random ), anywhere( random ), 0.0f );
+			big.extents.Set( 4.0f * static_cast<float>( round ), 2.0f * static_cast<float>( round ), 0.0f );
+			ASSERT_TRUE( index.Insert( &big, id ) );
+		}
+		for ( uint32_t i = 0; i < 600; i++ ) {
+			objects[i].position.x += nudge( random );
+			objects[i].position.y += nudge( random );
+			index.Update( &objects[i] );
+		}
+		for ( int k = 0; k < 200; k++ ) {
+			TestObject	  &o = objects[static_cast<uint32_t>( pick( random ) )];
+			const uint32_t id = static_cast<uint32_t>( &o - objects.data() );
+			index.Remove( &o );
+			if ( k % 3 == 0 && id >= 600 ) {
+				o.position.x = 60.0f + 6.0f * static_cast<float>( pick( random ) % 50 ); // onto another column's x
+			}
+			ASSERT_TRUE( index.Insert( &o, id ) );
+		}
+		ExpectSorted( index );
+		for ( int k = 0; k < 200; k++ ) {
+			const float			  x = anywhere( random ), y = anywhere( random ), w = size( random ), h = size( random );
+			const float			  r[4] = { x, y, x + w, y + h };
+			std::vector<uint32_t> got;
+			index.QueryRect( Collect, &got, r, false );
+			const std::vector<uint32_t> expected = WalkBothLists( index, 512.0f, 512.0f, r );
+			ASSERT_EQ( got, expected ) << "round " << round << ", rect " << x << ", " << y << " size " << w << " x " << h;
+			if ( expected.size() > 1 ) {
+				StopAfter stopped{ {}, 1 };
+				index.QueryRect( CollectUntil, &stopped, r, true );
+				EXPECT_EQ( stopped.ids, std::vector<uint32_t>( 1, expected[0] ) );
 			}
 		}
 	}

@@ -185,6 +185,29 @@ TEST_F( ModelAttachmentTest, AChildFollowsTheHandBoneScaledWithItsParent ) {
 	EXPECT_VECTOR_NEAR( ChildAt( holder, 0 ), 12.0f, 1.0f, 0.0f ); // hand at y 0.5, times 2
 }
 
+// Draw keeps the scaled world matrix between frames: a new transform or scale reaches the next frame's items.
+TEST_F( ModelAttachmentTest, DrawnItemsFollowEveryNewTransformAndScale ) {
+	Q_ModelInstance holder;
+	Start( holder, SWING, At( 10.0f, 0.0f, 0.0f ) );
+	Q_RenderBatch &batch = manager.GetRenderBatch();
+	struct Frame {
+		float x;
+		float scale;
+	};
+	const Frame frames[] = { { 10.0f, 1.0f }, { 10.0f, 1.0f }, { 20.0f, 1.0f }, { 20.0f, 2.0f }, { 20.0f, 2.0f }, { 5.0f, 0.5f } };
+	for ( const Frame &f : frames ) {
+		holder.SetScale( Q_Vector( f.scale, f.scale, f.scale ), false );
+		holder.SetTransform( 0, At( f.x, 0.0f, 0.0f ) );
+		const uint32_t before = batch.GetItemCount();
+		holder.Draw( nullptr );
+		ASSERT_GT( batch.GetItemCount(), before );
+		const Q_Matrix &m = batch.GetItem( before ).matrix;
+		EXPECT_FLOAT_EQ( TranslationOf( m ).x, f.x );
+		EXPECT_FLOAT_EQ( m.m[0], f.scale );
+		EXPECT_FLOAT_EQ( m.m[10], f.scale );
+	}
+}
+
 TEST_F( ModelAttachmentTest, AReleasedChildStaysInTheWorldThenBlendsBackOverTheCrossFade ) {
 	Q_ModelInstance holder;
 	Start( holder, SWING );
