@@ -100,11 +100,11 @@ public:
 	// Forgets everything without freeing (Release first).
 	void	Clear();
 
-	const Q_VertexFormat &GetFormat() const { return format; }
-	HQVERTEXDECLARATION	  GetDeclaration() const { return declaration; }
-	uint32_t			  GetCapacity() const { return capacity; }
-	uint32_t			  GetItemCount() const { return itemCount; }
-	uint32_t			  GetMaterialCount() const { return materialCount; }
+	const Q_VertexFormat	&GetFormat() const { return format; }
+	HQVERTEXDECLARATION		 GetDeclaration() const { return declaration; }
+	uint32_t				 GetCapacity() const { return capacity; }
+	uint32_t				 GetItemCount() const { return itemCount; }
+	uint32_t				 GetMaterialCount() const { return materialCount; }
 	// Item i of those queued since the last flush.
 	const Q_RenderBatchItem &GetItem( uint32_t i ) const { return items[i]; }
 

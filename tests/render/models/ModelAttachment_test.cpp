@@ -187,8 +187,8 @@ TEST_F( ModelAttachmentTest, AChildFollowsTheHandBoneScaledWithItsParent ) {
 
 // Draw keeps the scaled world matrix between frames: a new transform or scale reaches the next frame's items.
 TEST_F( ModelAttachmentTest, DrawnItemsFollowEveryNewTransformAndScale ) {
-	Q_ModelInstance holder;
-	Start( holder, SWING, At( 10.0f, 0.0f, 0.0f ) );
+	Q_ModelInstance holder; // the flag: one mesh of its own
+	ASSERT_TRUE( InitModel( holder, "flag.qmd" ) );
 	Q_RenderBatch &batch = manager.GetRenderBatch();
 	struct Frame {
 		float x;
@@ -198,10 +198,10 @@ TEST_F( ModelAttachmentTest, DrawnItemsFollowEveryNewTransformAndScale ) {
 	for ( const Frame &f : frames ) {
 		holder.SetScale( Q_Vector( f.scale, f.scale, f.scale ), false );
 		holder.SetTransform( 0, At( f.x, 0.0f, 0.0f ) );
-		const uint32_t before = batch.GetItemCount();
 		holder.Draw( nullptr );
-		ASSERT_GT( batch.GetItemCount(), before );
-		const Q_Matrix &m = batch.GetItem( before ).matrix;
+		// the manager's batch holds one item: the frame's item is the last one queued
+		ASSERT_GT( batch.GetItemCount(), 0u );
+		const Q_Matrix &m = batch.GetItem( batch.GetItemCount() - 1 ).matrix;
 		EXPECT_FLOAT_EQ( TranslationOf( m ).x, f.x );
 		EXPECT_FLOAT_EQ( m.m[0], f.scale );
 		EXPECT_FLOAT_EQ( m.m[10], f.scale );
