@@ -87,6 +87,8 @@ public:
 	void Unregister( SimulationStepSlot slot );
 	// Forgets every client.
 	void Clear();
+	// The client registered at slot, null for none or a bad slot.
+	SimulationStepClient *GetClient( SimulationStepSlot slot ) const;
 
 	// Runs the manager updates of one step in the fixed order.
 	void Run( const SimulationStepContext &context );
