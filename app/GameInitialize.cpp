@@ -465,7 +465,7 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	// recorded game as in its playback, so that both simulate the same players; only playback views from it.
 	const GameSetupSlot &observer = g_GameSetup.slots[REPLAY_OBSERVER_SLOT];
 	if ( g_ReplayFile.IsPlaying() || ( g_GameOptions.gameType == GAME_TYPE_PLAYBACK && observer.playerType != GameSetup::PLAYER_TYPE_HUMAN &&
-										observer.playerType != GameSetup::PLAYER_TYPE_COMPUTER ) ) {
+									   observer.playerType != GameSetup::PLAYER_TYPE_COMPUTER ) ) {
 		g_GameSetup.slots[REPLAY_OBSERVER_SLOT].team = OBSERVER_TEAM;
 	}
 	if ( g_ReplayFile.IsPlaying() ) {

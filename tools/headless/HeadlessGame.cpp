@@ -1,6 +1,7 @@
 #include "tools/headless/HeadlessGame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "app/StateHash.h"
 #include "app/TurnController.h"
 #include "app/WinMain.h"
+#include "base/Q_Fatal.h"
 #include "base/Q_File.h"
 #include "base/Q_PathString.h"
 #include "base/Q_Quaternion.h"
@@ -80,12 +82,53 @@ constexpr uint32_t FRAME_MS = 17;
 constexpr uint32_t QUEUE_MODIFIERS = 0x000C; // the queue pair: issue mode 0
 constexpr uint32_t RUN_MODIFIERS = 0x0030;	 // the second-flag pair, as a plain right-click writes it
 
-HarnessTime	  s_Time;
-NoProfiles	  s_Profiles;
-std::string	  s_ReplayPath; // engine form
-int32_t		  s_StartPositions = -1;
+HarnessTime s_Time;
+NoProfiles	s_Profiles;
+std::string s_ReplayPath; // engine form
+int32_t		s_StartPositions = -1;
 int32_t ( *s_CountStartPositions )() = nullptr;
 HeadlessStepTimes s_Times;
+
+// A fatal error of the game (a level that does not load, a setup the level refuses) ends the process, often from
+// the loader thread: the main thread parks first, the harness says what it was doing, and the process ends with
+// code 1 at once, so that no destructor runs over the half-built game.
+std::atomic<bool> s_FatalRaised{ false };
+std::atomic<bool> s_MainParked{ false };
+std::thread::id	  s_MainThread;
+std::string		  s_FatalContext;
+uint32_t		  s_WantedPlayers = 0;
+void ( *s_OnFatal )( const std::string &message ) = nullptr;
+
+void OnGameFatal( void * ) {
+	s_FatalRaised = true;
+	if ( std::this_thread::get_id() != s_MainThread ) {
+		for ( int i = 0; i < 2000 && !s_MainParked; i++ ) {
+			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+		}
+	}
+	std::string message = s_FatalContext;
+	if ( s_StartPositions >= 0 && static_cast<uint32_t>( s_StartPositions ) < s_WantedPlayers ) {
+		message = std::to_string( s_WantedPlayers ) + " players but the level has " + std::to_string( s_StartPositions ) + " start positions";
+	}
+	if ( s_OnFatal != nullptr ) {
+		s_OnFatal( message );
+	}
+	// the half-built game is left as it stands: no destructor runs over it on the way out
+	std::fflush( stdout );
+	std::fflush( stderr );
+	_exit( 1 );
+}
+
+// The main thread's frames while the game may raise a fatal error; false once one was raised (never returns then).
+void DispatchUnlessFatal() {
+	if ( s_FatalRaised ) {
+		s_MainParked = true;
+		for ( ;; ) {
+			std::this_thread::sleep_for( std::chrono::seconds( 1 ) );
+		}
+	}
+	g_MainFrame.Dispatch();
+}
 
 Q_PathString EnginePath( const std::filesystem::path &host ) {
 	std::string text = std::filesystem::absolute( host ).string();
@@ -216,7 +259,7 @@ public:
 				break;
 			}
 			case 12: { // QueueProduction
-				Building *b = BuildingOf( GetLE32( c + 6 ) );
+				Building	  *b = BuildingOf( GetLE32( c + 6 ) );
 				const uint32_t kind = GetLE16( c + 4 );
 				if ( b != nullptr && b->GetOwner() == sender && b->GetQueueLength() < 7 && kind >= 1 && kind <= 3 ) {
 					uint32_t food = 0, ore = 0, power = 0;
@@ -343,7 +386,7 @@ public:
 			if ( !IsFit( u, slot ) ) {
 				continue;
 			}
-			const int32_t mode = static_cast<int32_t>( Next( 3 ) );
+			const int32_t  mode = static_cast<int32_t>( Next( 3 ) );
 			const uint32_t what = Next( 4 );
 			if ( what < 2 && !enemies.empty() ) {
 				g_OrderPool.IssueAttackUnit( u, enemies[Next( static_cast<uint32_t>( enemies.size() ) )], false, true, mode, false );
@@ -576,7 +619,14 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	}
 
 	// the start-up state turns the option into a game setup; the harness's setup goes over it
-	g_MainFrame.Dispatch();
+	s_MainThread = std::this_thread::get_id();
+	s_FatalRaised = false;
+	s_MainParked = false;
+	s_OnFatal = options.onFatal;
+	s_WantedPlayers = options.players;
+	s_FatalContext = options.playReplay.empty() ? "cannot load the level '" + options.level + "'" : "cannot play the replay " + options.playReplay;
+	AddExitCallback( OnGameFatal, nullptr );
+	DispatchUnlessFatal();
 	if ( g_ApplicationObject.GetState() != APP_STATE_NEW_GAME ) {
 		error = options.playReplay.empty() ? "no level named" : "cannot play the replay " + options.playReplay;
 		Stop();
@@ -601,7 +651,7 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 		if ( state == APP_STATE_ENTER_MENUS || state == APP_STATE_MENUS ) {
 			break;
 		}
-		g_MainFrame.Dispatch();
+		DispatchUnlessFatal();
 		std::this_thread::sleep_for( std::chrono::microseconds( 200 ) );
 	}
 	if ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME ) {
@@ -617,6 +667,7 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 		Stop();
 		return false;
 	}
+	s_WantedPlayers = static_cast<uint32_t>( g_GameSetup.CountPlayers() );
 	players = 0;
 	for ( int32_t slot = 0; slot < GameSetup::NUM_PLAYER_SLOTS; slot++ ) {
 		players += g_GameSetup.slots[slot].takingPart ? 1u : 0u;
@@ -692,6 +743,7 @@ HeadlessGame::Stop
 ================
 */
 void HeadlessGame::Stop() {
+	RemoveExitCallback( OnGameFatal, nullptr );
 	if ( started ) {
 		SetTiming( false );
 		g_TurnController.SetStateHashing( false );
@@ -768,7 +820,7 @@ uint32_t HeadlessGame::CountUnits() const {
 }
 
 uint32_t HeadlessGame::CountBuildings() const {
-	uint32_t				  n = 0;
+	uint32_t				n = 0;
 	Q_List<Building>::Node *it = nullptr;
 	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
 		n++;

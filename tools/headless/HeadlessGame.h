@@ -33,17 +33,19 @@
 */
 
 struct HeadlessGameOptions {
-	std::string dataDir;						// the built data set; empty: built from content/ into a temporary folder
-	std::string contentDir;						// content/ for building the data set
-	std::string level;							// level name as the "map" option takes it
-	uint32_t	players = 2;					// taking part, slot 0 the local human
-	uint32_t	unitsPerPlayer = 4;				// placed near each start besides the level's own units
-	uint32_t	buildingsPerPlayer = 0;			// placed complete near each start
-	uint32_t	seed = 1;						// the game seed
-	std::string recordReplay;					// host path of the replay to write; empty: none
-	std::string playReplay;						// host path of a replay to play back; the setup then comes from it
-	bool		driveComputerPlayers = true;	// the computer players' stand-in issues orders
-	uint32_t	computerOrderPeriod = 20;		// steps between a computer player's rounds of orders
+	std::string dataDir;					 // the built data set; empty: built from content/ into a temporary folder
+	std::string contentDir;					 // content/ for building the data set
+	std::string level;						 // level name as the "map" option takes it
+	uint32_t	players = 2;				 // taking part, slot 0 the local human
+	uint32_t	unitsPerPlayer = 4;			 // placed near each start besides the level's own units
+	uint32_t	buildingsPerPlayer = 0;		 // placed complete near each start
+	uint32_t	seed = 1;					 // the game seed
+	std::string recordReplay;				 // host path of the replay to write; empty: none
+	std::string playReplay;					 // host path of a replay to play back; the setup then comes from it
+	bool		driveComputerPlayers = true; // the computer players' stand-in issues orders
+	uint32_t	computerOrderPeriod = 20;	 // steps between a computer player's rounds of orders
+	// Told what the harness was doing when the game raised a fatal error; the process then ends with code 1.
+	void ( *onFatal )( const std::string &message ) = nullptr;
 };
 
 // Per-manager time of the last step, in microseconds (the bench's shares).
@@ -73,22 +75,22 @@ public:
 	// Ends the game, finishes the replay and shuts the program down; safe when not started.
 	void Stop();
 
-	bool	 IsRunning() const { return running; }
-	uint32_t GetStepNumber() const;
-	uint64_t GetStateHash() const;
+	bool					 IsRunning() const { return running; }
+	uint32_t				 GetStepNumber() const;
+	uint64_t				 GetStateHash() const;
 	// Each hash contributor's own part now, " key:hash" in key order.
-	std::string DescribeStateHash() const;
-	uint32_t GetPlayers() const { return players; }
+	std::string				 DescribeStateHash() const;
+	uint32_t				 GetPlayers() const { return players; }
 	// Writes a runner command into the local player's command queue, resolved against the game as it stands.
-	void	 WriteCommand( const RunnerCommand &command );
+	void					 WriteCommand( const RunnerCommand &command );
 	// Times the managers of the following steps (off by default: the timing wraps the step's clients).
-	void	 SetTiming( bool on );
+	void					 SetTiming( bool on );
 	const HeadlessStepTimes &GetLastStepTimes() const;
 	// Live units and buildings now.
-	uint32_t CountUnits() const;
-	uint32_t CountBuildings() const;
+	uint32_t				 CountUnits() const;
+	uint32_t				 CountBuildings() const;
 	// Unit orders the harness's executor gave for the turn messages' commands so far.
-	uint32_t CountCommandOrders() const;
+	uint32_t				 CountCommandOrders() const;
 
 private:
 	bool StartProgram( std::string &error );

@@ -16,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "base/Q_Engine.h"
 #include "qz/SourceDir.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+
+static Q_EngineLibraryStarter s_engineLibraryStarter;
 
 namespace {
 
@@ -113,6 +116,7 @@ int main( int argc, char **argv ) {
 		}
 	}
 
+	options.onFatal = []( const std::string &message ) { Fail( message ); };
 	HeadlessGame game;
 	std::string	 error;
 	if ( !game.Start( options, error ) ) {
