@@ -162,6 +162,6 @@ void BM_LevelLoadAndInit( benchmark::State &state ) {
 		state.ResumeTiming();
 	}
 }
-BENCHMARK( BM_LevelLoadAndInit )->Iterations( 3 )->Unit( benchmark::kMillisecond );
+BENCHMARK( BM_LevelLoadAndInit )->Iterations( 1 )->Unit( benchmark::kMillisecond );
 
 } // namespace
