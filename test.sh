@@ -11,6 +11,10 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "$@"
+# CI also compares the runner's hash lines: 3000 release steps, their first 300 in the sanitizer build.
+if [[ "${CI:-}" == "true" ]]; then
+  QZ_RUNNER_CI_STEPS="${QZ_RUNNER_CI_STEPS:-300}" scripts/runner-hashes.sh "$preset"
+fi
 # CI also builds the fuzz targets (clang) and runs each for a few seconds on its seeds.
 if [[ "${CI:-}" == "true" ]]; then
   FUZZ_TIMEOUT=10 FUZZ_JOBS="$(nproc)" FUZZ_PARALLEL="${QZ_FUZZ_PARALLEL:-4}" ./scripts/fuzz.sh all "${QZ_FUZZ_SECONDS:-3}"

@@ -461,9 +461,15 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	}
 	g_StartGameTime = g_GameClock.GetGameTime();
 	INIT_CALL( setInterfaceInGame, true );
+	// The observer slot that the player set-up adds to every game of this type is on the observer team in the
+	// recorded game as in its playback, so that both simulate the same players; only playback views from it.
+	const GameSetupSlot &observer = g_GameSetup.slots[REPLAY_OBSERVER_SLOT];
+	if ( g_ReplayFile.IsPlaying() || ( g_GameOptions.gameType == GAME_TYPE_PLAYBACK && observer.playerType != GameSetup::PLAYER_TYPE_HUMAN &&
+									   observer.playerType != GameSetup::PLAYER_TYPE_COMPUTER ) ) {
+		g_GameSetup.slots[REPLAY_OBSERVER_SLOT].team = OBSERVER_TEAM;
+	}
 	if ( g_ReplayFile.IsPlaying() ) {
 		INIT_CALL( setLocalPlayerSlot, REPLAY_OBSERVER_SLOT );
-		g_GameSetup.slots[REPLAY_OBSERVER_SLOT].team = OBSERVER_TEAM;
 	}
 	Observe( "Done" );
 	SetProgress( 1.0f );

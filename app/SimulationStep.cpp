@@ -39,6 +39,15 @@ void SimulationStep::Unregister( SimulationStepSlot slot ) {
 
 /*
 ================
+SimulationStep::GetClient
+================
+*/
+SimulationStepClient *SimulationStep::GetClient( SimulationStepSlot slot ) const {
+	return slot >= 0 && slot < SIM_NUM_SLOTS ? clients[slot] : nullptr;
+}
+
+/*
+================
 SimulationStep::Clear
 ================
 */

@@ -82,11 +82,13 @@ public:
 	SimulationStep();
 
 	// Registers client at slot; false for the timed-event slot, a bad slot, or a taken slot.
-	bool Register( SimulationStepSlot slot, SimulationStepClient *client );
+	bool				  Register( SimulationStepSlot slot, SimulationStepClient *client );
 	// Removes whatever client is registered at slot.
-	void Unregister( SimulationStepSlot slot );
+	void				  Unregister( SimulationStepSlot slot );
 	// Forgets every client.
-	void Clear();
+	void				  Clear();
+	// The client registered at slot, null for none or a bad slot.
+	SimulationStepClient *GetClient( SimulationStepSlot slot ) const;
 
 	// Runs the manager updates of one step in the fixed order.
 	void Run( const SimulationStepContext &context );

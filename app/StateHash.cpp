@@ -167,3 +167,18 @@ uint64_t StateHashRegistry::Compute() const {
 	}
 	return hash.Get();
 }
+
+/*
+================
+StateHashRegistry::ComputeEach
+
+The hash of each contributor's part on its own, in key order (for finding where two runs part).
+================
+*/
+void StateHashRegistry::ComputeEach( void ( *report )( int32_t key, uint64_t hash, void *context ), void *context ) const {
+	for ( int32_t i = 0; i < count; i++ ) {
+		StateHash hash;
+		entries[i].contributor->AddToStateHash( hash );
+		report( entries[i].key, hash.Get(), context );
+	}
+}

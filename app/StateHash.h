@@ -93,6 +93,8 @@ public:
 
 	// Hash of every contributor's state, in key order.
 	uint64_t Compute() const;
+	// Hands each contributor's own hash to report, in key order.
+	void	 ComputeEach( void ( *report )( int32_t key, uint64_t hash, void *context ), void *context ) const;
 
 private:
 	struct Entry {

@@ -3,6 +3,9 @@
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
 
+// The worker whose thread this is; a plain pointer, so that it still reads during the thread's exit.
+static thread_local const Q_WorkerThread *t_RunningWorker = nullptr;
+
 namespace {
 
 // A synchronous call, on the caller's stack until its event is signalled.
@@ -61,11 +64,17 @@ bool Q_WorkerThread::Start( bool startPaused, uint32_t idleWaitMilliseconds ) {
 Q_WorkerThread::Stop
 
 The empty procedure call ends the worker's alertable wait at once, however
-long its idle time.
+long its idle time. Called on the worker thread itself it only asks the
+thread to end after the running pass.
 ========================
 */
 void Q_WorkerThread::Stop() {
 	if ( thread == nullptr ) {
+		return;
+	}
+	if ( t_RunningWorker == this ) {
+		// A job (or an exit run from one) cannot wait for its own thread's end: the thread ends after this pass.
+		stopRequested = true;
 		return;
 	}
 	stopRequested = true;
@@ -157,7 +166,7 @@ bool Q_WorkerThread::Call( Q_WorkerProc proc, uintptr_t a, uintptr_t b ) {
 	if ( thread == nullptr || proc == nullptr ) {
 		return false;
 	}
-	if ( IsWorkerThread() ) {
+	if ( t_RunningWorker == this ) {
 		proc( a, b );
 		return true;
 	}
@@ -209,6 +218,7 @@ void Q_WorkerThread::RunPass() {
 unsigned Q_WorkerThread::ThreadMain( void *p ) {
 	Q_WorkerThread *const worker = static_cast<Q_WorkerThread *>( p );
 	worker->threadId = win::GetCurrentThreadId();
+	t_RunningWorker = worker;
 	win::SetEvent( worker->startedEvent );
 	while ( !worker->stopRequested ) {
 		worker->RunPass();

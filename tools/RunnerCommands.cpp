@@ -16,7 +16,9 @@ std::vector<uint8_t> WriteRunnerCommands( const std::vector<RunnerCommand> &comm
 	for ( const RunnerCommand &c : commands ) {
 		sink.U32( c.step );
 		sink.U8( c.kind );
+		sink.U8( c.mode );
 		sink.U32( c.unit );
+		sink.U32( c.target );
 		sink.F32( c.x );
 		sink.F32( c.y );
 	}
@@ -44,11 +46,12 @@ bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<Runner
 	read.reserve( count );
 	for ( uint32_t i = 0; i < count; i++ ) {
 		RunnerCommand c = {};
-		if ( !in.ReadU32( c.step ) || !in.ReadU8( c.kind ) || !in.ReadU32( c.unit ) || !in.ReadFloat( c.x ) ||
+		if ( !in.ReadU32( c.step ) || !in.ReadU8( c.kind ) || !in.ReadU8( c.mode ) || !in.ReadU32( c.unit ) ||
+			 !in.ReadU32( c.target ) || !in.ReadFloat( c.x ) ||
 			 !in.ReadFloat( c.y ) ) {
 			return false;
 		}
-		if ( c.kind >= RUNNER_NUM_KINDS || ( !read.empty() && c.step < read.back().step ) ) {
+		if ( c.kind >= RUNNER_NUM_KINDS || c.mode >= RUNNER_NUM_MODES || ( !read.empty() && c.step < read.back().step ) ) {
 			return false;
 		}
 		read.push_back( c );
@@ -64,13 +67,13 @@ bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<Runner
 ================
 GenerateRunnerCommands
 
-A small linear generator of its own, so that the stream depends on the seed alone.
+A small linear generator of its own, so that the stream depends on the seed alone. Each round selects a few of
+the local player's units and gives them one order; indexes are resolved against the game when written.
 ================
 */
-std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t players, uint32_t unitsPerPlayer, uint32_t steps ) {
+std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t unitsPerPlayer, uint32_t steps, float mapSize ) {
 	std::vector<RunnerCommand> commands;
-	const uint32_t			   units = players * unitsPerPlayer;
-	if ( units == 0 ) {
+	if ( unitsPerPlayer == 0 ) {
 		return commands;
 	}
 	uint32_t state = seed | 1u;
@@ -78,18 +81,32 @@ std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t playe
 		state = state * 1664525u + 1013904223u;
 		return ( state >> 8 ) % range;
 	};
+	const uint32_t cells = mapSize >= 1.0f ? static_cast<uint32_t>( mapSize * 10.0f ) : 1u;
+	// clang-format off
+	const uint8_t orders[] = { RUNNER_MOVE, RUNNER_MOVE, RUNNER_GUARD, RUNNER_ATTACK, RUNNER_ATTACK, RUNNER_GATHER,
+							   RUNNER_BUILD, RUNNER_TRAIN, RUNNER_ACT_ON_BUILDING, RUNNER_CONTROL_GROUP };
+	// clang-format on
 	for ( uint32_t step = 2; step < steps; step += 1 + next( 7 ) ) {
-		const uint32_t first = next( units );
-		const uint32_t count = 1 + next( unitsPerPlayer < 4 ? unitsPerPlayer : 4 );
-		commands.push_back( { step, RUNNER_CLEAR_SELECTION, 0, 0.0f, 0.0f } );
+		const uint32_t first = next( unitsPerPlayer * 2 );
+		const uint32_t count = 1 + next( 4 );
+		commands.push_back( { step, RUNNER_CLEAR_SELECTION, RUNNER_REPLACE, 0, 0, 0.0f, 0.0f } );
 		for ( uint32_t k = 0; k < count; k++ ) {
-			commands.push_back( { step, RUNNER_SELECT_UNIT, ( first + k ) % units, 0.0f, 0.0f } );
+			commands.push_back( { step, RUNNER_SELECT_UNIT, RUNNER_REPLACE, first + k, 0, 0.0f, 0.0f } );
 		}
-		const float	  x = static_cast<float>( next( 2560 ) ) * 0.1f;
-		const float	  y = static_cast<float>( next( 2560 ) ) * 0.1f;
-		const uint8_t kinds[3] = { RUNNER_MOVE, RUNNER_GUARD, RUNNER_CONTROL_GROUP };
-		const uint8_t kind = kinds[next( 3 )];
-		commands.push_back( { step, kind, kind == RUNNER_CONTROL_GROUP ? next( 10 ) : 0u, x, y } );
+		RunnerCommand order = {};
+		order.step = step;
+		order.kind = orders[next( sizeof( orders ) )];
+		order.mode = static_cast<uint8_t>( next( RUNNER_NUM_MODES ) );
+		order.target = next( 64 );
+		order.x = static_cast<float>( next( cells ) ) * 0.1f;
+		order.y = static_cast<float>( next( cells ) ) * 0.1f;
+		switch ( order.kind ) {
+			case RUNNER_CONTROL_GROUP: order.unit = next( 10 ); break;
+			case RUNNER_BUILD: order.unit = 2 + next( 2 ); break; // a farm or a tower
+			case RUNNER_TRAIN: order.unit = next( 3 ); break;	  // a worker, swordsman or archer
+			default: break;
+		}
+		commands.push_back( order );
 	}
 	return commands;
 }

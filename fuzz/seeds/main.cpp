@@ -276,7 +276,7 @@ std::vector<uint8_t> TurnMessage( uint8_t first, int32_t turn, const std::vector
 }
 
 void CommandSeeds() {
-	Seed( "runner_commands", "generated", WriteRunnerCommands( GenerateRunnerCommands( 3, 2, 6, 80 ) ) );
+	Seed( "runner_commands", "generated", WriteRunnerCommands( GenerateRunnerCommands( 3, 6, 80 ) ) );
 	Seed( "runner_commands", "empty", WriteRunnerCommands( {} ) );
 	Seed( "command_stream", "empty", TurnMessage( 0, 3, {}, 0 ) );
 	Seed( "command_stream", "other_player_networked", TurnMessage( 0x11, 3, {}, 0x12345678u ) );

@@ -207,6 +207,30 @@ TEST( WorkerThread, JobsRemovingThemselvesAndCallingTheirWorker ) {
 	worker.Stop();
 }
 
+// A job that stops its own worker (a fatal error's exit on the loader thread runs the worker's destructor) does
+// not wait for itself; the thread ends after the pass and a Stop from outside then finds it ended.
+TEST( WorkerThread, StopFromItsOwnJobReturns ) {
+	struct Self {
+		Q_WorkerThread	  worker;
+		std::atomic<bool> returned{ false };
+		win::HANDLE		  done = win::CreateEvent( nullptr, 1, 0, nullptr );
+	} self;
+	self.worker.AddJob(
+		[]( uintptr_t a, uintptr_t ) {
+			Self *s = reinterpret_cast<Self *>( a );
+			s->worker.Stop();
+			s->returned = true;
+			win::SetEvent( s->done );
+		},
+		reinterpret_cast<uintptr_t>( &self ), 0 );
+	ASSERT_TRUE( self.worker.Start( false, 0 ) );
+	ASSERT_EQ( win::WaitForSingleObject( self.done, 10000 ), win::WAIT_OBJECT_0 ) << "the job's Stop returned";
+	EXPECT_TRUE( self.returned );
+	self.worker.Stop();
+	EXPECT_FALSE( self.worker.IsRunning() );
+	win::CloseHandle( self.done );
+}
+
 TEST( WorkerThread, StopEndsALongIdleWaitAndCallRejectsBadRequests ) {
 	Q_WorkerThread worker;
 	EXPECT_FALSE( worker.Call( Nothing, 0, 0 ) );	   // no thread

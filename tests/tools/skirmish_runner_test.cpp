@@ -1,4 +1,5 @@
-// The headless runner: its hash lines repeat, its replay plays back the same game, and bad input is refused.
+// The headless runner on the sample data set: its hash lines repeat, the command file and the replay give the
+// same game, and bad input is refused.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 
 namespace {
@@ -24,13 +26,17 @@ struct RunResult {
 
 class SkirmishRunnerTest : public ::testing::Test {
 protected:
-	std::filesystem::path folder;
+	static inline std::filesystem::path data; // the sample data set, built once for the suite
+	std::filesystem::path				folder;
+
+	static void SetUpTestSuite() { BuildSampleDataSet( data, "qz_runner_data_" ); }
+	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
 
 	void SetUp() override {
+		ASSERT_FALSE( data.empty() );
 		std::random_device device;
 		folder = std::filesystem::temp_directory_path() / ( "qz_runner_test_" + std::to_string( device() ) );
 		std::filesystem::create_directories( folder );
-		std::ofstream( folder / "Skirmish.stv" ) << "level";
 	}
 	void TearDown() override {
 		std::error_code ignored;
@@ -40,7 +46,7 @@ protected:
 
 	RunResult Run( const std::string &arguments ) const {
 		const std::string errPath = Path( "stderr.txt" );
-		const std::string command = std::string( QZ_SKIRMISH_RUNNER ) + " " + arguments + " 2>" + errPath;
+		const std::string command = std::string( QZ_SKIRMISH_RUNNER ) + " --data " + data.string() + " " + arguments + " 2>" + errPath;
 		RunResult		  result;
 		FILE			 *pipe = popen( command.c_str(), "r" );
 		if ( pipe == nullptr ) {
@@ -56,7 +62,8 @@ protected:
 		result.err.assign( std::istreambuf_iterator<char>( err ), std::istreambuf_iterator<char>() );
 		return result;
 	}
-	std::string Game() const { return "--level " + Path( "Skirmish.stv" ) + " --players 4 --units 12 --steps 120 --seed 7"; }
+	// A short game on the sample level: few units, so that the sanitizer build runs it in a second or so.
+	static std::string Game() { return "--players 2 --units 3 --steps 60 --seed 7"; }
 };
 
 size_t CountLines( const std::string &text ) {
@@ -66,26 +73,29 @@ size_t CountLines( const std::string &text ) {
 TEST_F( SkirmishRunnerTest, TwoRunsAndTheReplayPrintTheSameHashLines ) {
 	const RunResult recorded = Run( Game() + " --replay-out " + Path( "game.svy" ) + " --write-commands " + Path( "game.cmd" ) );
 	ASSERT_EQ( recorded.exitCode, 0 ) << recorded.err;
-	ASSERT_EQ( CountLines( recorded.out ), 120u );
+	ASSERT_EQ( CountLines( recorded.out ), 60u );
 	EXPECT_EQ( recorded.out.substr( 0, 2 ), "1 " ) << "step number, then its hash";
 
 	const RunResult again = Run( Game() );
 	const RunResult fromFile = Run( Game() + " --commands " + Path( "game.cmd" ) );
-	const RunResult replayed = Run( "--units 12 --steps 120 --play " + Path( "game.svy" ) );
+	const RunResult replayed = Run( "--units 3 --steps 60 --play " + Path( "game.svy" ) );
 	EXPECT_EQ( again.out, recorded.out );
 	EXPECT_EQ( fromFile.out, recorded.out ) << "the written command file is the generated stream";
 	EXPECT_EQ( replayed.exitCode, 0 ) << replayed.err;
 	EXPECT_EQ( replayed.out, recorded.out ) << "the replay plays the recorded game";
+	EXPECT_NE( recorded.err.find( "orders from commands" ), std::string::npos );
+	EXPECT_EQ( recorded.err.find( " 0 orders from commands" ), std::string::npos ) << "the commands reach the units: " << recorded.err;
 
 	// The hash sees the commands: the same seed without them is another game.
-	std::ofstream( Path( "none.cmd" ), std::ios::binary ).write( "QZRC\1\0\0\0\0\0\0\0", 12 );
+	std::ofstream( Path( "none.cmd" ), std::ios::binary ).write( "QZRC\2\0\0\0\0\0\0\0", 12 );
 	const RunResult idle = Run( Game() + " --commands " + Path( "none.cmd" ) );
 	ASSERT_EQ( idle.exitCode, 0 ) << idle.err;
 	EXPECT_NE( idle.out, recorded.out );
 }
 
 TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
-	const std::vector<RunnerCommand> commands = { { 3, RUNNER_SELECT_UNIT, 1, 0.0f, 0.0f }, { 4, RUNNER_MOVE, 0, 5.0f, 6.0f } };
+	const std::vector<RunnerCommand> commands = { { 3, RUNNER_SELECT_UNIT, RUNNER_REPLACE, 1, 0, 0.0f, 0.0f },
+												  { 4, RUNNER_MOVE, RUNNER_QUEUE, 0, 0, 5.0f, 6.0f } };
 	std::vector<uint8_t>			 cut = WriteRunnerCommands( commands );
 	cut.resize( cut.size() - 3 );
 	std::ofstream( Path( "cut.cmd" ), std::ios::binary ).write( reinterpret_cast<const char *>( cut.data() ), cut.size() );
@@ -93,12 +103,14 @@ TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
 		std::string arguments;
 		const char *message;
 	} cases[] = {
-		{ "--level " + Path( "Missing.stv" ), "cannot load the level" },
-		{ "--level " + Path( "Skirmish.stv" ) + " --players 9", "9 players but the level has 8 start positions" },
-		{ "--level " + Path( "Skirmish.stv" ) + " --commands " + Path( "cut.cmd" ), "damaged command file" },
-		{ "--level " + Path( "Skirmish.stv" ) + " --commands " + Path( "absent.cmd" ), "cannot read the command file" },
+		{ "--level Missing.stv", "cannot load the level 'Missing.stv'" },
+		{ "--players 3", "3 players but the level has 2 start positions" },
+		{ "--players 9", "players must be 2 to 8" },
+		{ "--commands " + Path( "cut.cmd" ), "damaged command file" },
+		{ "--commands " + Path( "absent.cmd" ), "cannot read the command file" },
 		{ "--play " + Path( "absent.svy" ), "cannot play the replay" },
-		{ "--level " + Path( "Skirmish.stv" ) + " --steps many", "bad option --steps many" },
+		{ "--play " + Path( "cut.cmd" ), "cannot play the replay" },
+		{ "--steps many", "bad option --steps many" },
 	};
 	for ( const auto &c : cases ) {
 		SCOPED_TRACE( c.arguments );
@@ -110,8 +122,16 @@ TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
 }
 
 TEST( RunnerCommands, RoundTripAndDamagedForms ) {
-	const std::vector<RunnerCommand> commands = GenerateRunnerCommands( 5, 2, 8, 200 );
+	const std::vector<RunnerCommand> commands = GenerateRunnerCommands( 5, 8, 200 );
 	ASSERT_FALSE( commands.empty() );
+	bool kinds[RUNNER_NUM_KINDS] = {};
+	bool modes[RUNNER_NUM_MODES] = {};
+	for ( const RunnerCommand &c : commands ) {
+		kinds[c.kind] = true;
+		modes[c.mode] = c.mode < RUNNER_NUM_MODES && ( modes[c.mode] || c.kind >= RUNNER_MOVE );
+	}
+	EXPECT_EQ( std::count( kinds, kinds + RUNNER_NUM_KINDS, true ), RUNNER_NUM_KINDS ) << "the stream gives every kind of order";
+	EXPECT_EQ( std::count( modes, modes + RUNNER_NUM_MODES, true ), RUNNER_NUM_MODES ) << "orders in both issue modes";
 	const std::vector<uint8_t> bytes = WriteRunnerCommands( commands );
 	std::vector<RunnerCommand> read;
 	ASSERT_TRUE( ReadRunnerCommands( bytes.data(), static_cast<uint32_t>( bytes.size() ), read ) );
@@ -119,12 +139,15 @@ TEST( RunnerCommands, RoundTripAndDamagedForms ) {
 	for ( size_t i = 0; i < read.size(); i++ ) {
 		EXPECT_EQ( read[i].step, commands[i].step );
 		EXPECT_EQ( read[i].kind, commands[i].kind );
+		EXPECT_EQ( read[i].mode, commands[i].mode );
 		EXPECT_EQ( read[i].unit, commands[i].unit );
+		EXPECT_EQ( read[i].target, commands[i].target );
 		EXPECT_EQ( read[i].x, commands[i].x );
 		EXPECT_EQ( read[i].y, commands[i].y );
 	}
 
-	const std::vector<RunnerCommand> two = { { 3, RUNNER_SELECT_UNIT, 1, 0.0f, 0.0f }, { 4, RUNNER_MOVE, 0, 5.0f, 6.0f } };
+	const std::vector<RunnerCommand> two = { { 3, RUNNER_SELECT_UNIT, RUNNER_REPLACE, 1, 0, 0.0f, 0.0f },
+											 { 4, RUNNER_MOVE, RUNNER_QUEUE, 0, 0, 5.0f, 6.0f } };
 	const std::vector<uint8_t>		 good = WriteRunnerCommands( two );
 	const struct {
 		const char *what;
@@ -132,12 +155,13 @@ TEST( RunnerCommands, RoundTripAndDamagedForms ) {
 		int			value;	// -1: cut
 	} damage[] = {
 		{ "magic", 0, 'X' },
-		{ "version", 4, 2 },
+		{ "version", 4, 1 },
 		{ "count beyond the bytes", 8, 3 },
 		{ "huge count", 11, 0x7F },
 		{ "unknown kind", 12 + 4, RUNNER_NUM_KINDS },
-		{ "steps out of order", 12 + 17, 1 },
-		{ "cut record", 12 + 17 + 5, -1 },
+		{ "unknown mode", 12 + 5, RUNNER_NUM_MODES },
+		{ "steps out of order", 12 + 22, 1 },
+		{ "cut record", 12 + 22 + 5, -1 },
 		{ "empty", 0, -1 },
 	};
 	for ( const auto &d : damage ) {

@@ -1,0 +1,977 @@
+#include "tools/headless/HeadlessGame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <random>
+#include <thread>
+
+#include "app/AppServices.h"
+#include "app/AppStartup.h"
+#include "app/ApplicationObject.h"
+#include "app/GameClock.h"
+#include "app/GameInitialize.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
+#include "app/ObjectHandlePools.h"
+#include "app/RealTimeSource.h"
+#include "app/ReplayFile.h"
+#include "app/ReplayProfileList.h"
+#include "app/SimulationStep.h"
+#include "app/StateHash.h"
+#include "app/TurnController.h"
+#include "app/WinMain.h"
+#include "base/Q_Fatal.h"
+#include "base/Q_File.h"
+#include "base/Q_PathString.h"
+#include "base/Q_Quaternion.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "main/AppBindings.h"
+#include "net/CommandBytes.h"
+#include "net/GameCommandDecoder.h"
+#include "net/GameCommandQueue.h"
+#include "net/NetworkSession.h"
+#include "orders/OrderPool.h"
+#include "orders/UnitState.h"
+#include "pathing/PlacementQueries.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/win/CommandLine.h"
+#include "platform/win/Message.h"
+#include "platform/win/ModuleHandle.h"
+#include "platform/win/Window.h"
+#include "terrain/Q_Terrain.h"
+#include "tools/SampleData.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+// Real time is whatever the harness says: frames are simulated, never waited for.
+class HarnessTime : public RealTimeSource {
+public:
+	uint32_t now = 0;
+	uint32_t GetMilliseconds() override { return now; }
+	void	 Restart() override { now = 0; }
+};
+
+// The harness's games carry no computer-opponent profiles.
+class NoProfiles : public ReplayProfileList {
+public:
+	bool WriteWithVersion( Q_File &file ) const override {
+		const uint8_t zero[4] = {};
+		return file.WriteNoFlush( zero, 1, 4 );
+	}
+	bool ReadWithVersion( Q_File &file ) override {
+		uint8_t word[4];
+		return file.Read( word, 1, 4 );
+	}
+};
+
+constexpr int32_t  NUM_SLOTS = UnitManagerClass::NUM_PLAYERS;
+constexpr uint32_t FRAME_MS = 17;
+constexpr uint32_t QUEUE_MODIFIERS = 0x000C; // the queue pair: issue mode 0
+constexpr uint32_t RUN_MODIFIERS = 0x0030;	 // the second-flag pair, as a plain right-click writes it
+
+HarnessTime s_Time;
+NoProfiles	s_Profiles;
+std::string s_ReplayPath; // engine form
+int32_t		s_StartPositions = -1;
+int32_t ( *s_CountStartPositions )() = nullptr;
+HeadlessStepTimes s_Times;
+
+// A fatal error of the game (a level that does not load, a setup the level refuses) ends the process, often from
+// the loader thread: the main thread parks first, the harness says what it was doing, and the process ends with
+// code 1 at once, so that no destructor runs over the half-built game.
+std::atomic<bool> s_FatalRaised{ false };
+std::atomic<bool> s_MainParked{ false };
+std::thread::id	  s_MainThread;
+std::string		  s_FatalContext;
+uint32_t		  s_WantedPlayers = 0;
+void ( *s_OnFatal )( const std::string &message ) = nullptr;
+
+void OnGameFatal( void * ) {
+	s_FatalRaised = true;
+	if ( std::this_thread::get_id() != s_MainThread ) {
+		for ( int i = 0; i < 2000 && !s_MainParked; i++ ) {
+			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+		}
+	}
+	std::string message = s_FatalContext;
+	if ( s_StartPositions >= 0 && static_cast<uint32_t>( s_StartPositions ) < s_WantedPlayers ) {
+		message = std::to_string( s_WantedPlayers ) + " players but the level has " + std::to_string( s_StartPositions ) + " start positions";
+	}
+	if ( s_OnFatal != nullptr ) {
+		s_OnFatal( message );
+	}
+	// the half-built game is left as it stands: no destructor runs over it on the way out
+	std::fflush( stdout );
+	std::fflush( stderr );
+	_exit( 1 );
+}
+
+// The main thread's frames while the game may raise a fatal error; false once one was raised (never returns then).
+void DispatchUnlessFatal() {
+	if ( s_FatalRaised ) {
+		s_MainParked = true;
+		for ( ;; ) {
+			std::this_thread::sleep_for( std::chrono::seconds( 1 ) );
+		}
+	}
+	g_MainFrame.Dispatch();
+}
+
+Q_PathString EnginePath( const std::filesystem::path &host ) {
+	std::string text = std::filesystem::absolute( host ).string();
+	std::replace( text.begin(), text.end(), '/', '\\' );
+	Q_PathString path;
+	path.AssignNarrow( text.c_str() );
+	return path;
+}
+
+int32_t OwnerOf( const Unit *u ) {
+	return u->player;
+}
+
+bool IsFit( const Unit *u, int32_t sender ) {
+	const UnitState *state = GetUnitState( u );
+	return u != nullptr && OwnerOf( u ) == sender && ( state == nullptr || ( !state->IsDead() && !state->IsIncapacitated() ) );
+}
+
+Building *BuildingOf( uint32_t word ) {
+	return GetBuildingByHandle( ObjectHandle( word ) );
+}
+
+/*
+===============================================================================
+
+	HeadlessCommandExecutor
+
+	Runs the turn messages' commands on every machine: the senders'
+	synchronised selections (commands 0, 2, 3, 25) and the unit and building
+	orders (9, 12, 16, 20, 36, 37, 38) through the order pool with the flags
+	and issue mode of the modifier word. Every other command is accepted and
+	does nothing. The selections join the hash under the command stream.
+
+===============================================================================
+*/
+
+class HeadlessCommandExecutor : public GameCommandExecutor, public SessionPlayers, public StateHashContributor {
+public:
+	std::vector<uint32_t> selections[NUM_SLOTS]; // unit handles in selection order
+	uint32_t			  removed = 0;			 // slots the session took out of play
+	uint32_t			  issued = 0;			 // orders handed to units (not hashed: the orders are)
+
+	void Clear() {
+		for ( std::vector<uint32_t> &s : selections ) {
+			s.clear();
+		}
+		removed = 0;
+	}
+
+	// The session's view of the setup's players.
+	bool IsPlayerActive( int32_t slot ) override {
+		return slot >= 0 && slot < GameSetup::NUM_PLAYER_SLOTS && g_GameSetup.slots[slot].takingPart != 0 &&
+			   ( removed & ( 1u << slot ) ) == 0;
+	}
+	bool IsComputerPlayer( int32_t slot ) override {
+		return slot >= 0 && slot < GameSetup::NUM_PLAYER_SLOTS && g_GameSetup.slots[slot].playerType == GameSetup::PLAYER_TYPE_COMPUTER;
+	}
+	void RemovePlayer( int32_t slot ) override {
+		if ( slot >= 0 && slot < NUM_SLOTS ) {
+			removed |= 1u << slot;
+		}
+	}
+	int32_t GetLocalPlayerSlot() override { return 0; }
+
+	void AddToStateHash( StateHash &hash ) const override {
+		hash.AddU32( removed );
+		for ( const std::vector<uint32_t> &s : selections ) {
+			hash.AddU32( static_cast<uint32_t>( s.size() ) );
+			for ( uint32_t h : s ) {
+				hash.AddU32( h );
+			}
+		}
+	}
+
+	// The sender's fit units in selection order (the non-const form counts them as ordered).
+	std::vector<Unit *> Units( int32_t sender ) const {
+		std::vector<Unit *> out;
+		for ( uint32_t h : selections[sender] ) {
+			Unit *u = g_UnitManager.GetUnitByHandleWord( h );
+			if ( u != nullptr && IsFit( u, sender ) ) {
+				out.push_back( u );
+			}
+		}
+		return out;
+	}
+	std::vector<Unit *> Units( int32_t sender ) {
+		std::vector<Unit *> out = static_cast<const HeadlessCommandExecutor *>( this )->Units( sender );
+		issued += static_cast<uint32_t>( out.size() );
+		return out;
+	}
+
+	// (first flag, second flag, issue mode) of a modifier word.
+	static void Flags( uint16_t mods, bool &first, bool &second, int32_t &mode ) {
+		first = ( mods & 0x3 ) != 0;
+		second = ( mods & 0x30 ) != 0;
+		mode = ( mods & 0xC ) != 0 ? 0 : 1;
+	}
+
+	bool Execute( int32_t sender, uint32_t id, const uint8_t *c, uint32_t size ) override {
+		if ( sender < 0 || sender >= NUM_SLOTS ) {
+			return true;
+		}
+		bool	first = false, second = false;
+		int32_t mode = 1;
+		if ( size >= 4 ) {
+			Flags( GetLE16( c + 2 ), first, second, mode );
+		}
+		std::vector<uint32_t> &selection = selections[sender];
+		switch ( id ) {
+			case CMD_SELECT_UNIT: {
+				const Unit *u = g_UnitManager.GetUnitByHandleWord( GetLE32( c + 2 ) );
+				if ( u != nullptr && std::find( selection.begin(), selection.end(), GetLE32( c + 2 ) ) == selection.end() ) {
+					selection.push_back( GetLE32( c + 2 ) );
+				}
+				break;
+			}
+			case CMD_DESELECT_UNIT:
+				selection.erase( std::remove( selection.begin(), selection.end(), GetLE32( c + 2 ) ), selection.end() );
+				break;
+			case CMD_CLEAR_UNIT_SELECTION: selection.clear(); break;
+			case CMD_PLACE_BUILDING: {
+				const int32_t type = GetLE16( c + 4 );
+				Q_Matrix	  placement;
+				placement.SetTranslationXYZ( GetLEFloat( c + 6 ), GetLEFloat( c + 10 ), 0.0f );
+				for ( Unit *u : Units( sender ) ) {
+					g_OrderPool.IssueConstructBuildingAt( u, type, placement, first, second, mode, false );
+				}
+				break;
+			}
+			case 12: { // QueueProduction
+				Building	  *b = BuildingOf( GetLE32( c + 6 ) );
+				const uint32_t kind = GetLE16( c + 4 );
+				if ( b != nullptr && b->GetOwner() == sender && b->GetQueueLength() < 7 && kind >= 1 && kind <= 3 ) {
+					uint32_t food = 0, ore = 0, power = 0;
+					b->ChargeProductionCost( GetLE16( c + 2 ), kind, food, ore, power );
+					b->Enqueue( kind, GetLE16( c + 2 ), food, ore, power );
+				}
+				break;
+			}
+			case CMD_GUARD_LOCATION:
+				for ( Unit *u : Units( sender ) ) {
+					g_OrderPool.IssueGuardLocation( u, GetLEFloat( c + 4 ), GetLEFloat( c + 8 ), GetLEFloat( c + 12 ), first, second,
+													mode, false );
+				}
+				break;
+			case CMD_MOVE_TO_LOCATION: {
+				const Q_Vector p( GetLEFloat( c + 16 ), GetLEFloat( c + 20 ), GetLEFloat( c + 24 ), GetLEFloat( c + 28 ) );
+				for ( Unit *u : Units( sender ) ) {
+					g_OrderPool.IssueMove( u, p, false, second, mode, false );
+				}
+				break;
+			}
+			case 36: { // ActOnUnit
+				Unit *target = g_UnitManager.GetUnitByHandleWord( GetLE32( c + 16 ) );
+				if ( target == nullptr ) {
+					break;
+				}
+				for ( Unit *u : Units( sender ) ) {
+					if ( !g_PlayerManager.AreAllies( OwnerOf( u ), OwnerOf( target ) ) ) {
+						g_OrderPool.IssueAttackUnit( u, target, first, second, mode, false );
+					} else {
+						g_OrderPool.IssueMoveTo( u, GetLEFloat( c + 4 ), GetLEFloat( c + 8 ), 0.0f, first, second, mode, false );
+					}
+				}
+				break;
+			}
+			case 37: { // ActOnBuilding
+				Building *b = BuildingOf( GetLE32( c + 18 ) );
+				if ( b == nullptr ) {
+					break;
+				}
+				for ( Unit *u : Units( sender ) ) {
+					if ( !g_PlayerManager.AreAllies( OwnerOf( u ), b->GetOwner() ) ) {
+						g_OrderPool.IssueAttackBuilding( u, b, first, second, mode, false );
+					} else {
+						g_OrderPool.IssueConstructBuilding( u, b, first, second, mode, false );
+					}
+				}
+				break;
+			}
+			case 38: { // ActOnObject
+				Object *o = GetObjectByHandle( ObjectHandle( GetLE32( c + 16 ) ) );
+				if ( o == nullptr ) {
+					break;
+				}
+				for ( Unit *u : Units( sender ) ) {
+					g_OrderPool.IssueMineSupplies( u, o, first, second, mode, false );
+				}
+				break;
+			}
+			case CMD_ASSIGN_CONTROL_GROUP:
+			default: break;
+		}
+		return true;
+	}
+
+	bool ExecuteUnitSet( int32_t, uint32_t, const uint8_t *, uint32_t, const GameCommandUnitSet & ) override { return true; }
+};
+
+HeadlessCommandExecutor s_Executor;
+
+/*
+===============================================================================
+
+	ComputerPlayersStandIn
+
+	Keeps the computer players' units busy until the computer opponent
+	exists: at its slot of the step, every period steps per player in turn,
+	each living unit of that player gets one order, drawn from a generator
+	of its own seeded by the game seed: attack an enemy unit, move to or
+	guard a point towards the enemy's start, in any of the three issue
+	modes. It issues orders directly, as the computer opponent does.
+
+===============================================================================
+*/
+
+class ComputerPlayersStandIn : public SimulationStepClient, public StateHashContributor {
+public:
+	uint32_t state = 1;
+	uint32_t players = 0;
+	uint32_t period = 20;
+	uint32_t steps = 0;
+
+	uint32_t Next( uint32_t range ) {
+		state = state * 1664525u + 1013904223u;
+		return range == 0 ? 0 : ( state >> 8 ) % range;
+	}
+
+	void AddToStateHash( StateHash &hash ) const override {
+		hash.AddU32( state );
+		hash.AddU32( steps );
+	}
+
+	void StepUpdate( uint32_t, uint32_t ) override {
+		const uint32_t step = steps++;
+		if ( players < 2 || period == 0 || step % period != 0 ) {
+			return;
+		}
+		for ( uint32_t p = 1; p < players; p++ ) {
+			OrderPlayer( static_cast<int32_t>( p ) );
+		}
+	}
+
+	void OrderPlayer( int32_t slot ) {
+		std::vector<Unit *> enemies;
+		for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+			if ( OwnerOf( u ) != slot && OwnerOf( u ) < static_cast<int32_t>( players ) && IsFit( u, OwnerOf( u ) ) &&
+				 !g_PlayerManager.AreAllies( slot, OwnerOf( u ) ) ) {
+				enemies.push_back( u );
+			}
+		}
+		const Player *enemy = g_PlayerManager.GetPlayer( ( slot + 1 ) % static_cast<int32_t>( players ) );
+		Unit		 *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+			if ( !IsFit( u, slot ) ) {
+				continue;
+			}
+			const int32_t  mode = static_cast<int32_t>( Next( 3 ) );
+			const uint32_t what = Next( 4 );
+			if ( what < 2 && !enemies.empty() ) {
+				g_OrderPool.IssueAttackUnit( u, enemies[Next( static_cast<uint32_t>( enemies.size() ) )], false, true, mode, false );
+				continue;
+			}
+			Q_Vector goal = u->position;
+			if ( enemy != nullptr && enemy->hasStartPosition ) {
+				const float share = static_cast<float>( Next( 100 ) ) * 0.01f;
+				goal.x += ( enemy->startPosition.x - goal.x ) * share;
+				goal.y += ( enemy->startPosition.y - goal.y ) * share;
+			}
+			goal.x += static_cast<float>( Next( 21 ) ) - 10.0f;
+			goal.y += static_cast<float>( Next( 21 ) ) - 10.0f;
+			if ( what == 3 ) {
+				g_OrderPool.IssueGuardLocation( u, goal.x, goal.y, 0.0f, false, true, mode, false );
+			} else {
+				g_OrderPool.IssueMoveTo( u, goal.x, goal.y, 0.0f, false, true, mode, false );
+			}
+		}
+	}
+};
+
+ComputerPlayersStandIn s_Computers;
+
+// Wraps each registered step client to time it (the bench's shares).
+struct TimedClient : public SimulationStepClient {
+	SimulationStepClient *inner = nullptr;
+	double				 *sink = nullptr;
+	void				  StepUpdate( uint32_t t, uint32_t value ) override {
+		 const auto start = std::chrono::steady_clock::now();
+		 inner->StepUpdate( t, value );
+		 *sink += std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - start ).count();
+	}
+};
+
+TimedClient s_Timed[SIM_NUM_SLOTS];
+
+double *TimeSinkOf( int32_t slot ) {
+	switch ( slot ) {
+		case SIM_UNIT_PROXIMITY:
+		case SIM_UNITS:
+		case SIM_UNIT_BEGIN_STEP: return &s_Times.units;
+		case SIM_GROUP_MOVEMENT: return &s_Times.pathing;
+		case SIM_BUILDINGS: return &s_Times.buildings;
+		case SIM_FOG_OF_WAR: return &s_Times.fogOfWar;
+		case SIM_MAP_OBJECTS: return &s_Times.objects;
+		case SIM_PROJECTILES: return &s_Times.projectiles;
+		default: return &s_Times.other;
+	}
+}
+
+// The unit types a side's extra units cycle through: a worker, then fighters.
+const int32_t SIDE_ONE_TYPES[4] = { 0, 1, 2, 1 };
+const int32_t SIDE_TWO_TYPES[4] = { 4, 5, 6, 5 };
+
+} // namespace
+
+/*
+================
+HeadlessGame::StartProgram
+
+The executable's bindings and start-up in the data set's folder, as the program runs with the "map" or
+"replay" option, without sound.
+================
+*/
+bool HeadlessGame::StartProgram( std::string &error ) {
+	setenv( "SDL_VIDEODRIVER", "dummy", 0 );
+	setenv( "XDG_RUNTIME_DIR", dataDir.string().c_str(), 1 ); // the single-instance lock of this game alone
+	gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
+
+	std::vector<std::string> args = { "Stormvale", "-NoSound" };
+	if ( !options.playReplay.empty() ) {
+		args.push_back( "-replay" );
+		args.push_back( EnginePath( options.playReplay ).GetNarrow() );
+	} else {
+		args.push_back( "-map" );
+		args.push_back( options.level );
+	}
+	std::vector<const char *> argv;
+	for ( const std::string &a : args ) {
+		argv.push_back( a.c_str() );
+	}
+	win::SetCommandLineFromArguments( "C:\\Game\\Stormvale.exe", static_cast<int>( argv.size() ), argv.data() );
+
+	g_GameSetup.Reset();
+	g_GameClock.Clear();
+	g_ReplayFile.Finish();
+	g_MainFrame.Reset();
+	g_ApplicationObject.Reset();
+	BindAppServices();
+	g_ReplayFile.SetProfileList( &s_Profiles );
+	s_ReplayPath = options.recordReplay.empty() ? std::string() : EnginePath( options.recordReplay ).GetNarrow();
+	g_GameInitServices.getReplayFilePath = []( Q_PathString &path ) {
+		path.AssignNarrow( s_ReplayPath.c_str() );
+		return true;
+	};
+	g_GameClock.SetTimeSource( &s_Time );
+	s_Time.now = 0;
+
+	if ( !SetWorkingDirectory( EnginePath( dataDir ) ) ) {
+		error = "cannot enter the data folder " + dataDir.string();
+		return false;
+	}
+	RefreshBaseDirectory();
+	win::HWND hwnd = CreateMainWindow( win::GetModuleHandle( nullptr ) );
+	window = hwnd;
+	if ( hwnd == nullptr ) {
+		error = "cannot create the game window";
+		return false;
+	}
+	started = true;
+	if ( !AppStartup( win::GetModuleHandle( nullptr ), hwnd ) ) {
+		error = "the game's start-up failed in " + dataDir.string();
+		return false;
+	}
+	OnActivateApp( true );
+	return true;
+}
+
+/*
+================
+HeadlessGame::PlaceExtraUnits
+
+Units and complete buildings for every player taking part, on clear ground around its start, in slot order.
+================
+*/
+bool HeadlessGame::PlaceExtraUnits( std::string &error ) {
+	for ( uint32_t p = 0; p < players; p++ ) {
+		const Player *player = g_PlayerManager.GetPlayer( static_cast<int32_t>( p ) );
+		if ( player == nullptr || !player->hasStartPosition ) {
+			error = "player " + std::to_string( p ) + " has no start position";
+			return false;
+		}
+		const int32_t *types = p % 2 == 0 ? SIDE_ONE_TYPES : SIDE_TWO_TYPES;
+		uint32_t	   placed = 0;
+		uint32_t	   buildings = 0;
+		// buildings on a coarse ring first, then units on a fine spiral inside it
+		for ( uint32_t ring = 1; ring < 40 && buildings < options.buildingsPerPlayer; ring++ ) {
+			for ( uint32_t k = 0; k < ring * 6 && buildings < options.buildingsPerPlayer; k++ ) {
+				const float angle = 6.2831853f * static_cast<float>( k ) / static_cast<float>( ring * 6 );
+				Q_Vector	where = player->startPosition;
+				where.x += std::cos( angle ) * ( 20.0f + 12.0f * static_cast<float>( ring ) );
+				where.y += std::sin( angle ) * ( 20.0f + 12.0f * static_cast<float>( ring ) );
+				if ( g_LevelTerrain == nullptr || !IsPositionClear( where, 6.0f, 1, PLACEMENT_BUILDINGS | PLACEMENT_UNITS | PLACEMENT_OBJECTS, -1, -1, false ) ) {
+					continue;
+				}
+				where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
+				const int32_t type = p % 2 == 0 ? 2 + static_cast<int32_t>( buildings % 2 ) : 5;
+				if ( g_BuildingManager.CreateBuilding( type, static_cast<int32_t>( p ), where, Q_Quaternion(), 0 ) != nullptr ) {
+					buildings++;
+				}
+			}
+		}
+		for ( uint32_t ring = 0; ring < 200 && placed < options.unitsPerPlayer; ring++ ) {
+			const uint32_t around = ring == 0 ? 1 : ring * 8;
+			for ( uint32_t k = 0; k < around && placed < options.unitsPerPlayer; k++ ) {
+				const float angle = 6.2831853f * static_cast<float>( k ) / static_cast<float>( around );
+				Q_Vector	where = player->startPosition;
+				where.x += std::cos( angle ) * 2.5f * static_cast<float>( ring );
+				where.y += std::sin( angle ) * 2.5f * static_cast<float>( ring );
+				if ( !IsPositionClear( where, 1.0f, 1, PLACEMENT_BUILDINGS | PLACEMENT_UNITS | PLACEMENT_OBJECTS, -1, -1, false ) ) {
+					continue;
+				}
+				where.z = g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( where.x, where.y ) : 0.0f;
+				Q_Matrix at;
+				at.SetTranslationXYZ( where.x, where.y, where.z );
+				if ( g_UnitManager.CreateUnit( types[placed % 4], static_cast<int32_t>( p ), at, 1.0f, -1, true ) == nullptr ) {
+					error = "the unit pool is full after " + std::to_string( CountUnits() ) + " units";
+					return false;
+				}
+				placed++;
+			}
+		}
+		if ( placed < options.unitsPerPlayer ) {
+			error = "no room for " + std::to_string( options.unitsPerPlayer ) + " units around the start of player " + std::to_string( p );
+			return false;
+		}
+	}
+	return true;
+}
+
+/*
+================
+HeadlessGame::Start
+================
+*/
+bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error ) {
+	Stop();
+	options = given;
+	if ( options.playReplay.empty() && ( options.players < 2 || options.players > GameSetup::NUM_PLAYER_SLOTS ) ) {
+		error = "players must be 2 to " + std::to_string( GameSetup::NUM_PLAYER_SLOTS );
+		return false;
+	}
+	if ( !options.playReplay.empty() ) {
+		std::error_code ec;
+		if ( !std::filesystem::is_regular_file( options.playReplay, ec ) ) {
+			error = "cannot play the replay " + options.playReplay + ": no such file";
+			return false;
+		}
+		options.playReplay = std::filesystem::absolute( options.playReplay ).string();
+	}
+	if ( !options.recordReplay.empty() ) {
+		options.recordReplay = std::filesystem::absolute( options.recordReplay ).string();
+	}
+	{
+		char cwd[4096];
+		previousDirectory = getcwd( cwd, sizeof( cwd ) ) != nullptr ? cwd : "";
+	}
+	if ( options.dataDir.empty() ) {
+		dataDir = std::filesystem::temp_directory_path() / ( "qz_headless_" + std::to_string( std::random_device{}() ) );
+		ownDataDir = true;
+		if ( !BuildSampleData( options.contentDir, dataDir.string(), error ) ) {
+			error = "cannot build the data set: " + error;
+			return false;
+		}
+	} else {
+		dataDir = std::filesystem::absolute( options.dataDir );
+	}
+	if ( !StartProgram( error ) ) {
+		Stop();
+		return false;
+	}
+	s_StartPositions = -1;
+	s_CountStartPositions = g_GameInitServices.countStartPositions;
+	if ( s_CountStartPositions != nullptr ) {
+		g_GameInitServices.countStartPositions = [] {
+			s_StartPositions = s_CountStartPositions();
+			return s_StartPositions;
+		};
+	}
+
+	// the start-up state turns the option into a game setup; the harness's setup goes over it
+	s_MainThread = std::this_thread::get_id();
+	s_FatalRaised = false;
+	s_MainParked = false;
+	s_OnFatal = options.onFatal;
+	s_WantedPlayers = options.players;
+	s_FatalContext = options.playReplay.empty() ? "cannot load the level '" + options.level + "'" : "cannot play the replay " + options.playReplay;
+	AddExitCallback( OnGameFatal, nullptr );
+	DispatchUnlessFatal();
+	if ( g_ApplicationObject.GetState() != APP_STATE_NEW_GAME ) {
+		error = options.playReplay.empty() ? "no level named" : "cannot play the replay " + options.playReplay;
+		Stop();
+		return false;
+	}
+	if ( options.playReplay.empty() ) {
+		g_GameSetup.randomSeed = options.seed;
+		for ( uint32_t p = 0; p < options.players; p++ ) {
+			GameSetupSlot &s = g_GameSetup.slots[p];
+			if ( p >= 1 ) {
+				s = g_GameSetup.slots[1];
+				s.playerName.AssignNarrow( ( "Computer " + std::to_string( p ) ).c_str() );
+			}
+			s.team = static_cast<int32_t>( p );
+			s.side = p % 2 == 0 ? 1 : 2;
+			s.colour = static_cast<int32_t>( p );
+		}
+	}
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
+	while ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME && std::chrono::steady_clock::now() < end ) {
+		const int32_t state = g_ApplicationObject.GetState();
+		if ( state == APP_STATE_ENTER_MENUS || state == APP_STATE_MENUS ) {
+			break;
+		}
+		DispatchUnlessFatal();
+		std::this_thread::sleep_for( std::chrono::microseconds( 200 ) );
+	}
+	if ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME ) {
+		const uint32_t wanted = options.playReplay.empty() ? options.players : static_cast<uint32_t>( g_GameSetup.CountPlayers() );
+		if ( s_StartPositions >= 0 && static_cast<uint32_t>( s_StartPositions ) < wanted ) {
+			error = std::to_string( wanted ) + " players but the level '" + options.level + "' has " + std::to_string( s_StartPositions ) +
+					" start positions";
+		} else if ( !options.playReplay.empty() ) {
+			error = "cannot play the replay " + options.playReplay;
+		} else {
+			error = "cannot load the level '" + options.level + "'";
+		}
+		Stop();
+		return false;
+	}
+	s_WantedPlayers = static_cast<uint32_t>( g_GameSetup.CountPlayers() );
+	players = 0;
+	for ( int32_t slot = 0; slot < GameSetup::NUM_PLAYER_SLOTS; slot++ ) {
+		players += g_GameSetup.slots[slot].takingPart ? 1u : 0u;
+	}
+	running = true;
+
+	s_Executor.Clear();
+	s_Executor.issued = 0;
+	// the stand-ins serve only where the game binds nothing of its own
+	ownExecutor = g_NetworkSession.GetExecutor() == nullptr;
+	ownPlayers = g_NetworkSession.GetPlayers() == nullptr;
+	if ( ownExecutor ) {
+		g_NetworkSession.SetExecutor( &s_Executor );
+	}
+	if ( ownPlayers ) {
+		g_NetworkSession.SetPlayers( &s_Executor );
+	}
+	g_StateHashRegistry.Add( STATE_HASH_COMMANDS, &s_Executor );
+	s_Computers.state = g_GameSetup.randomSeed | 1u;
+	s_Computers.players = options.driveComputerPlayers ? players : 0;
+	s_Computers.period = options.computerOrderPeriod;
+	s_Computers.steps = 0;
+	g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &s_Computers );
+	g_StateHashRegistry.Add( STATE_HASH_AI, &s_Computers );
+	g_TurnController.SetStateHashing( true );
+	if ( !PlaceExtraUnits( error ) ) {
+		Stop();
+		return false;
+	}
+	return true;
+}
+
+/*
+================
+HeadlessGame::Step
+
+Frames of 17 ms run the turn controller until a step is due, then the step runs as the local game's frame
+runs it (no picture is drawn).
+================
+*/
+bool HeadlessGame::Step() {
+	if ( !running ) {
+		return false;
+	}
+	for ( uint32_t frames = 0; frames < 1000; frames++ ) {
+		s_Time.now += FRAME_MS;
+		g_InSimulationStep = 0;
+		g_TurnController.Update( s_Time.now );
+		if ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME ) {
+			running = false;
+			return false;
+		}
+		if ( g_TurnController.IsStepDue( s_Time.now ) ) {
+			s_Times = HeadlessStepTimes();
+			const auto start = std::chrono::steady_clock::now();
+			g_InSimulationStep = 1;
+			g_TurnController.Step( s_Time.now );
+			g_InSimulationStep = 0;
+			s_Times.total = std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - start ).count();
+			return true;
+		}
+		if ( g_ReplayFile.IsPlaying() && g_TurnController.IsStalled() ) {
+			break;
+		}
+	}
+	running = false;
+	return false;
+}
+
+/*
+================
+HeadlessGame::Stop
+================
+*/
+void HeadlessGame::Stop() {
+	RemoveExitCallback( OnGameFatal, nullptr );
+	if ( started ) {
+		SetTiming( false );
+		g_TurnController.SetStateHashing( false );
+		if ( g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME ) {
+			GameEnd();
+		}
+		g_ReplayFile.Finish();
+		g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
+		g_StateHashRegistry.RemoveContributor( &s_Computers );
+		g_StateHashRegistry.RemoveContributor( &s_Executor );
+		if ( ownExecutor ) {
+			g_NetworkSession.SetExecutor( nullptr );
+		}
+		if ( ownPlayers ) {
+			g_NetworkSession.SetPlayers( nullptr );
+		}
+		ownExecutor = ownPlayers = false;
+		AppShutdown();
+		g_MainFrame.Reset();
+		win::HWND hwnd = static_cast<win::HWND>( window );
+		if ( hwnd != nullptr && win::IsWindow( hwnd ) ) {
+			win::DestroyWindow( hwnd );
+		}
+		win::UnregisterClass( "Stormvale", win::GetModuleHandle( nullptr ) );
+		win::ResetMessageQueue();
+		UnbindAppServices();
+		g_ReplayFile.SetProfileList( nullptr );
+		g_GameClock.SetTimeSource( nullptr );
+		g_GameSetup.Reset();
+		g_GameClock.Clear();
+		if ( !previousDirectory.empty() ) {
+			Q_String dir;
+			dir.AssignNarrow( previousDirectory.c_str() );
+			SetWorkingDirectory( dir );
+		}
+		RefreshBaseDirectory();
+	}
+	window = nullptr;
+	started = false;
+	running = false;
+	if ( ownDataDir ) {
+		std::error_code ignored;
+		std::filesystem::remove_all( dataDir, ignored );
+		ownDataDir = false;
+	}
+}
+
+uint32_t HeadlessGame::GetStepNumber() const {
+	return g_TurnController.GetTurnNumber();
+}
+
+uint64_t HeadlessGame::GetStateHash() const {
+	return g_TurnController.GetLastStateHash();
+}
+
+std::string HeadlessGame::DescribeStateHash() const {
+	std::string text;
+	g_StateHashRegistry.ComputeEach(
+		[]( int32_t key, uint64_t hash, void *context ) {
+			char part[48];
+			std::snprintf( part, sizeof( part ), " %d:%016llx", key, static_cast<unsigned long long>( hash ) );
+			*static_cast<std::string *>( context ) += part;
+		},
+		&text );
+	return text;
+}
+
+uint32_t HeadlessGame::CountCommandOrders() const {
+	return s_Executor.issued;
+}
+
+uint32_t HeadlessGame::CountUnits() const {
+	return g_UnitManager.GetActiveUnits().count;
+}
+
+uint32_t HeadlessGame::CountBuildings() const {
+	uint32_t				n = 0;
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		n++;
+	}
+	return n;
+}
+
+const HeadlessStepTimes &HeadlessGame::GetLastStepTimes() const {
+	return s_Times;
+}
+
+/*
+================
+HeadlessGame::SetTiming
+================
+*/
+void HeadlessGame::SetTiming( bool on ) {
+	for ( int32_t slot = 0; slot < SIM_NUM_SLOTS; slot++ ) {
+		if ( slot == SIM_TIMED_EVENTS ) {
+			continue;
+		}
+		TimedClient				   &timed = s_Timed[slot];
+		SimulationStepClient *const current = g_SimulationStep.GetClient( static_cast<SimulationStepSlot>( slot ) );
+		if ( on && current != nullptr && current != &timed ) {
+			timed.inner = current;
+			timed.sink = TimeSinkOf( slot );
+			g_SimulationStep.Unregister( static_cast<SimulationStepSlot>( slot ) );
+			g_SimulationStep.Register( static_cast<SimulationStepSlot>( slot ), &timed );
+		} else if ( !on && current == &timed ) {
+			g_SimulationStep.Unregister( static_cast<SimulationStepSlot>( slot ) );
+			g_SimulationStep.Register( static_cast<SimulationStepSlot>( slot ), timed.inner );
+			timed.inner = nullptr;
+		}
+	}
+}
+
+/*
+================
+HeadlessGame::WriteCommand
+
+Indexes are taken modulo what stands now: the local player's units in its list order, enemy units in the active
+list, resource objects in the object list, buildings in the all list.
+================
+*/
+void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
+	const int32_t  local = 0;
+	const uint16_t mods = static_cast<uint16_t>( RUN_MODIFIERS | ( c.mode == RUNNER_QUEUE ? QUEUE_MODIFIERS : 0u ) );
+	uint8_t		   payload[64] = {};
+	auto		   put16 = [&payload]( uint32_t at, uint32_t v ) {
+		  payload[at] = static_cast<uint8_t>( v );
+		  payload[at + 1] = static_cast<uint8_t>( v >> 8 );
+	};
+	auto put32 = [&payload]( uint32_t at, uint32_t v ) {
+		for ( uint32_t i = 0; i < 4; i++ ) {
+			payload[at + i] = static_cast<uint8_t>( v >> ( 8 * i ) );
+		}
+	};
+	auto putF = [&put32]( uint32_t at, float f ) {
+		uint32_t v;
+		std::memcpy( &v, &f, 4 );
+		put32( at, v );
+	};
+	// payload offsets count from the command word, which WriteCommand writes itself
+	auto send = [&payload]( uint16_t id, uint32_t size ) { g_GameCommandQueue.WriteCommand( id, payload + 2, size - 2 ); };
+
+	switch ( c.kind ) {
+		case RUNNER_SELECT_UNIT: {
+			std::vector<Unit *> own;
+			Unit			   *it = nullptr;
+			for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+				own.push_back( u );
+			}
+			if ( !own.empty() ) {
+				g_GameCommandQueue.WriteSelectUnit( static_cast<BaseObject *>( own[c.unit % own.size()] )->GetHandle().word );
+			}
+			break;
+		}
+		case RUNNER_CLEAR_SELECTION: g_GameCommandQueue.WriteClearUnitSelection(); break;
+		case RUNNER_MOVE: g_GameCommandQueue.WriteMoveToLocation( mods, c.x, c.y, 0.0f, 1.0f ); break;
+		case RUNNER_GUARD: g_GameCommandQueue.WriteGuardLocation( mods, c.x, c.y, 0.0f ); break;
+		case RUNNER_CONTROL_GROUP: g_GameCommandQueue.WriteAssignControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
+		case RUNNER_ATTACK: {
+			std::vector<Unit *> enemies;
+			for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+				if ( OwnerOf( u ) != local && !g_PlayerManager.AreAllies( local, OwnerOf( u ) ) ) {
+					enemies.push_back( u );
+				}
+			}
+			if ( !enemies.empty() ) {
+				const Unit *t = enemies[c.target % enemies.size()];
+				put16( 2, mods );
+				putF( 4, t->position.x );
+				putF( 8, t->position.y );
+				put32( 16, static_cast<const BaseObject *>( t )->GetHandle().word );
+				send( 36, 20 );
+			}
+			break;
+		}
+		case RUNNER_GATHER: {
+			std::vector<Object *> sources;
+			for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+				if ( o->ContainsResource() ) {
+					sources.push_back( o );
+				}
+			}
+			if ( !sources.empty() ) {
+				const Object *o = sources[c.target % sources.size()];
+				put16( 2, mods );
+				putF( 4, o->position.x );
+				putF( 8, o->position.y );
+				put32( 16, o->GetHandle().word );
+				send( 38, 20 );
+			}
+			break;
+		}
+		case RUNNER_BUILD:
+			put16( 2, mods );
+			put16( 4, c.unit );
+			putF( 6, c.x );
+			putF( 10, c.y );
+			putF( 14, 1.0f ); // the identity rotation (w, x, y, z)
+			send( CMD_PLACE_BUILDING, 30 );
+			break;
+		case RUNNER_TRAIN:
+		case RUNNER_ACT_ON_BUILDING: {
+			std::vector<Building *> buildings;
+			Q_List<Building>::Node *it = nullptr;
+			for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+				if ( c.kind == RUNNER_ACT_ON_BUILDING || b->GetOwner() == local ) {
+					buildings.push_back( b );
+				}
+			}
+			if ( buildings.empty() ) {
+				break;
+			}
+			const Building *b = buildings[c.target % buildings.size()];
+			if ( c.kind == RUNNER_TRAIN ) {
+				put16( 2, c.unit );
+				put16( 4, 1 );
+				put32( 6, b->GetHandle().word );
+				send( 12, 10 );
+			} else {
+				put16( 2, mods );
+				putF( 6, b->position.x );
+				putF( 10, b->position.y );
+				put32( 18, b->GetHandle().word );
+				put16( 22, 10 );
+				send( 37, 24 );
+			}
+			break;
+		}
+		default: break;
+	}
+}

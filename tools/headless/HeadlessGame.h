@@ -1,0 +1,112 @@
+#ifndef TOOLS_HEADLESS_HEADLESSGAME_H
+#define TOOLS_HEADLESS_HEADLESSGAME_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/RunnerCommands.h"
+
+/*
+===============================================================================
+
+	HeadlessGame
+
+	A local game started the way the executable starts one (its bindings,
+	start-up, the "map" or "replay" option, the loader and the in-game
+	state) on the recording graphics device without sound, then stepped
+	through the turn controller on a clock of its own: every Step is one
+	simulation step, frames are simulated and never waited for or drawn.
+
+	The setup (players, seed) is the shared game setup; every player but
+	slot 0 is a computer player. Until the game's own command executors
+	and computer opponents exist, the harness stands in for both:
+	HeadlessCommandExecutor runs the turn messages' unit and building
+	commands, and the computer players' stand-in keeps their units busy
+	with orders of all three issue modes. Both run on every machine and in
+	playback alike and join the state hash.
+
+	One game at a time: the game is the process's globals.
+
+===============================================================================
+*/
+
+struct HeadlessGameOptions {
+	std::string dataDir;					 // the built data set; empty: built from content/ into a temporary folder
+	std::string contentDir;					 // content/ for building the data set
+	std::string level;						 // level name as the "map" option takes it
+	uint32_t	players = 2;				 // taking part, slot 0 the local human
+	uint32_t	unitsPerPlayer = 4;			 // placed near each start besides the level's own units
+	uint32_t	buildingsPerPlayer = 0;		 // placed complete near each start
+	uint32_t	seed = 1;					 // the game seed
+	std::string recordReplay;				 // host path of the replay to write; empty: none
+	std::string playReplay;					 // host path of a replay to play back; the setup then comes from it
+	bool		driveComputerPlayers = true; // the computer players' stand-in issues orders
+	uint32_t	computerOrderPeriod = 20;	 // steps between a computer player's rounds of orders
+	// Told what the harness was doing when the game raised a fatal error; the process then ends with code 1.
+	void ( *onFatal )( const std::string &message ) = nullptr;
+};
+
+// Per-manager time of the last step, in microseconds (the bench's shares).
+struct HeadlessStepTimes {
+	double total = 0.0;
+	double pathing = 0.0; // group movement
+	double units = 0.0;	  // proximity, units and their behaviour states (orders run inside)
+	double buildings = 0.0;
+	double fogOfWar = 0.0;
+	double objects = 0.0;
+	double projectiles = 0.0;
+	double other = 0.0;
+};
+
+class HeadlessGame {
+public:
+	HeadlessGame() = default;
+	~HeadlessGame() { Stop(); }
+	HeadlessGame( const HeadlessGame & ) = delete;
+	HeadlessGame &operator=( const HeadlessGame & ) = delete;
+
+	// Starts the game; false with a message in error (a missing level, more players than start positions, a
+	// replay that cannot be read, a data set that cannot be built).
+	bool Start( const HeadlessGameOptions &options, std::string &error );
+	// One simulation step through the turn path; false when the game no longer steps (a replay ran out).
+	bool Step();
+	// Ends the game, finishes the replay and shuts the program down; safe when not started.
+	void Stop();
+
+	bool					 IsRunning() const { return running; }
+	uint32_t				 GetStepNumber() const;
+	uint64_t				 GetStateHash() const;
+	// Each hash contributor's own part now, " key:hash" in key order.
+	std::string				 DescribeStateHash() const;
+	uint32_t				 GetPlayers() const { return players; }
+	// Writes a runner command into the local player's command queue, resolved against the game as it stands.
+	void					 WriteCommand( const RunnerCommand &command );
+	// Times the managers of the following steps (off by default: the timing wraps the step's clients).
+	void					 SetTiming( bool on );
+	const HeadlessStepTimes &GetLastStepTimes() const;
+	// Live units and buildings now.
+	uint32_t				 CountUnits() const;
+	uint32_t				 CountBuildings() const;
+	// Unit orders the harness's executor gave for the turn messages' commands so far.
+	uint32_t				 CountCommandOrders() const;
+
+private:
+	bool StartProgram( std::string &error );
+	bool PlaceExtraUnits( std::string &error );
+
+	HeadlessGameOptions	  options;
+	std::filesystem::path dataDir;
+	bool				  ownDataDir = false;
+	bool				  started = false; // program start-up ran
+	bool				  running = false;
+	bool				  ownExecutor = false; // the harness's command executor and session players are bound
+	bool				  ownPlayers = false;
+	uint32_t			  players = 0;
+	uint32_t			  now = 0; // the harness's real time
+	void				 *window = nullptr;
+	std::string			  previousDirectory;
+};
+
+#endif
