@@ -532,6 +532,19 @@ void CatapultController::EndShot() {
 	HideShadow();
 	RemoveLaunchBall();
 	StopWhistle();
+	ClearShotState();
+	state = STATE_COOLING;
+	stateTime = Now();
+}
+
+/*
+================
+CatapultController::ClearShotState
+
+The times, flags and counters of a shot; no stage.
+================
+*/
+void CatapultController::ClearShotState() {
 	fireTime = 0;
 	throwAnimationOn = false;
 	launchInFlight = false;
@@ -549,8 +562,6 @@ void CatapultController::EndShot() {
 	lightShotsFired = 0;
 	lastLightShot = 0;
 	stage = STAGE_NONE;
-	state = STATE_COOLING;
-	stateTime = Now();
 }
 
 /*
@@ -580,25 +591,9 @@ void CatapultController::Reset() {
 	StopSound( slowMotionSound, 0.5f );
 	building = nullptr;
 	target = Q_Vector( 0.0f, 0.0f, 0.0f, target.w );
-	fireTime = 0;
-	throwAnimationOn = false;
-	launchInFlight = false;
-	whistleOn = false;
 	impactSoundsOn = false;
 	slowMotionSoundOn = false;
-	stage1Start = 0;
-	shadowStarted = false;
-	shadowStart = 0;
-	stage2Start = 0;
-	mainShotFired = false;
-	mainShotTime = 0;
-	impactHappened = false;
-	impactTime = 0;
-	heavyShotsFired = 0;
-	lastHeavyShot = 0;
-	lightShotsFired = 0;
-	lastLightShot = 0;
-	stage = STAGE_NONE;
+	ClearShotState();
 	state = STATE_FREE;
 	stateTime = 0;
 }

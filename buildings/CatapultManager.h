@@ -138,6 +138,7 @@ private:
 	void HideShadow();
 	void StopWhistle();
 	void EndOwnSlowMotion();
+	void ClearShotState();
 	bool IsBuildingAnimationOver() const;
 };
 

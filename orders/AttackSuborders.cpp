@@ -85,6 +85,25 @@ Building *ResolveBuilding( uint32_t handle ) {
 	return g_OrderBuildings != nullptr ? g_OrderBuildings->Resolve( handle ) : nullptr;
 }
 
+// A swing at a building or map object once a swing is over: kind 2 plays its own animation; else, unless
+// another suborder holds the animation lock, a volley from position (the chain starts at units only: no hops).
+void SwingAtStructure( Unit *owner, UnitState *state, int32_t weapon, const Q_Vector &position, int32_t poolIndex ) {
+	if ( IsSwinging( owner, { 2, 3, 4, 5, 12 } ) ) {
+		return;
+	}
+	owner->RestartActionTimer();
+	if ( AttackSupport::WeaponKind( weapon ) == 2 ) {
+		state->RequestAnimation( ANIMATION_KIND2_BUILDING, false );
+		return;
+	}
+	if ( state->IsAnimationLockHeld( poolIndex ) ) {
+		return;
+	}
+	state->ClearChain();
+	state->SetChainOrigin( position );
+	state->RequestAnimation( ANIMATION_ATTACK, false );
+}
+
 } // namespace
 
 /*
@@ -283,21 +302,7 @@ void UnitSuborder::AttackBuildingStep( Building *building ) {
 		EndAttack( *this );
 		return;
 	}
-	if ( IsSwinging( owner, { 2, 3, 4, 5, 12 } ) ) {
-		return;
-	}
-	owner->RestartActionTimer();
-	if ( AttackSupport::WeaponKind( weapon ) == 2 ) {
-		state->RequestAnimation( ANIMATION_KIND2_BUILDING, false );
-		return;
-	}
-	if ( state->IsAnimationLockHeld( poolIndex ) ) {
-		return;
-	}
-	// The chain starts at a unit; against a building the volley has no hops.
-	state->ClearChain();
-	state->SetChainOrigin( position );
-	state->RequestAnimation( ANIMATION_ATTACK, false );
+	SwingAtStructure( owner, state, weapon, position, poolIndex );
 }
 
 /*
@@ -389,19 +394,5 @@ void UnitSuborder::Process_AttackObject() {
 		EndAttack( *this );
 		return;
 	}
-	if ( IsSwinging( owner, { 2, 3, 4, 5, 12 } ) ) {
-		return;
-	}
-	owner->RestartActionTimer();
-	if ( AttackSupport::WeaponKind( weapon ) == 2 ) {
-		state->RequestAnimation( ANIMATION_KIND2_BUILDING, false );
-		return;
-	}
-	if ( state->IsAnimationLockHeld( poolIndex ) ) {
-		return;
-	}
-	// As at a building, the volley at an object has no hops.
-	state->ClearChain();
-	state->SetChainOrigin( position );
-	state->RequestAnimation( ANIMATION_ATTACK, false );
+	SwingAtStructure( owner, state, weapon, position, poolIndex );
 }
