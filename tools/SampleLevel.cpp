@@ -49,6 +49,24 @@ float GroundHeight( const TerrainForm &terrain, float x, float y ) {
 
 /*
 ============
+SetSampleTimeOfDay
+============
+*/
+void SetSampleTimeOfDay( LevelForm &f ) {
+	f.todAmbient = 0xFFFFFFD5u; // (1, 1, 0.835)
+	f.todIntensity = 0.3f;
+	f.dawn = 0.25f;
+	f.dusk = 0.75f;
+	f.start = 0.4f;
+	for ( float t : { 0.0f, 0.5f, 0.75f } ) {
+		LevelKeyForm key;
+		key.time = t;
+		f.sunKeys.push_back( key );
+	}
+}
+
+/*
+============
 BuildSampleLevel
 ============
 */
@@ -277,16 +295,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	f.water.push_back( lake );
 
 	f.cameraGrid.assign( 65 * 65, 0 );
-	f.todAmbient = 0xFFFFFFD5u; // (1, 1, 0.835)
-	f.todIntensity = 0.3f;
-	f.dawn = 0.25f;
-	f.dusk = 0.75f;
-	f.start = 0.4f;
-	for ( float t : { 0.0f, 0.5f, 0.75f } ) {
-		LevelKeyForm key;
-		key.time = t;
-		f.sunKeys.push_back( key );
-	}
+	SetSampleTimeOfDay( f );
 	f.lightsPresent = true;
 	LevelLightForm light;
 	light.position = LevelVec{ 128.0f, 128.0f, 10.0f, 1.0f };

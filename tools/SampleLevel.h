@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct LevelForm;
+
 /*
 ===============================================================================
 
@@ -29,3 +31,5 @@ const float	  SAMPLE_BRIDGE_Z = 4.0f;
 
 // The file's bytes; false with a message when a source is bad.
 bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
+// The sample levels' day: dawn 0.25, dusk 0.75, start 0.4, ambient (1, 1, 0.835) x 0.3, sun keys at 0, 0.5, 0.75.
+void SetSampleTimeOfDay( LevelForm &f );

@@ -12,6 +12,7 @@
 #include "tools/PathingBuilder.h"
 #include "tools/SampleAnimations.h"
 #include "tools/SampleLake.h"
+#include "tools/SampleLevel.h"
 #include "tools/TerrainWriterSample.h"
 
 namespace {
@@ -720,16 +721,7 @@ bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stre
 	f.water.push_back( lake );
 
 	f.cameraGrid.assign( static_cast<size_t>( VERTICES / 2 + 1 ) * ( VERTICES / 2 + 1 ), 0 );
-	f.todAmbient = 0xFFFFFFD5u;
-	f.todIntensity = 0.3f;
-	f.dawn = 0.25f;
-	f.dusk = 0.75f;
-	f.start = 0.4f;
-	for ( float t : { 0.0f, 0.5f, 0.75f } ) {
-		LevelKeyForm key;
-		key.time = t;
-		f.sunKeys.push_back( key );
-	}
+	SetSampleTimeOfDay( f );
 	f.lightsPresent = true;
 	LevelLightForm light;
 	light.position = LevelVec{ s.lake.x, s.lake.y, 10.0f, 1.0f };
