@@ -16,6 +16,7 @@
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "main/CatapultBindings.h"
+#include "main/WorkerBindings.h"
 #include "main/ToolScriptBindings.h"
 #include "base/Q_Frustum.h"
 #include "render/device/Q_Rasterizer.h"
@@ -647,6 +648,7 @@ void BindAppServices() {
 	// What animation events do: the tool-script handlers reach the game through it.
 	BindToolScriptGame();
 	BindCatapultGame();
+	BindWorkerGame();
 }
 
 /*
@@ -686,6 +688,7 @@ void UnbindAppServices() {
 	g_GameInitServices.initToolScriptHandlers = nullptr;
 	UnbindToolScriptGame();
 	UnbindCatapultGame();
+	UnbindWorkerGame();
 	g_GameInitServices.initMoveQueueModels = nullptr;
 	g_DynamicAttachmentServices.isUnitDeadOrIncapacitated = nullptr;
 	g_DynamicAttachmentServices.findUnitBone = nullptr;
