@@ -36,10 +36,11 @@ inline int32_t PowerCost( const BuildingTypeRecord &t ) { return t.field22; }
 inline bool	   IsDropOff( const BuildingTypeRecord &t ) { return t.field37 != 0; }
 inline bool	   IsHarvestBuilding( const BuildingTypeRecord &t ) { return t.field38 != 0; }
 inline bool	   IsMineBuilding( const BuildingTypeRecord &t ) { return t.field66 != 0; }
-// The placement test's two flags and the site object type (-1 none).
+
+// The placement test's two flags and the site object type (-1 none: a mine's deposit stands at its site).
 inline bool	   NeedsCorruptedLand( const BuildingTypeRecord &t ) { return t.field81 != 0; }
 inline bool	   NeedsOwnBuildingNearby( const BuildingTypeRecord &t ) { return t.field82 != 0; }
-inline int32_t SiteObjectType( const BuildingTypeRecord &t ) { return t.field69; }
+inline int32_t SiteObjectType( const BuildingTypeRecord &t ) { return t.field83; }
 
 // Builds and repairs (a flag of its own, not the worker flag).
 inline bool	   IsBuilder( const UnitTypeRecord &t ) { return t.field95 != 0; }
