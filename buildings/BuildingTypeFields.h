@@ -7,6 +7,7 @@
 #include "database/MapTypeRecords.h"
 #include "database/RulesRecords.h"
 #include "database/UnitTypeRecord.h"
+#include "orders/WorkerValues.h"
 
 /*
 ===============================================================================
@@ -15,9 +16,10 @@
 
 	The building code reads the building type row (table 25) and the
 	technique row (table 28) by the meaning of their values; this is the one
-	place that says which field holds which. Rows are reached through
-	BuildingTypeRow and TechniqueRow: null for a missing table, an index
-	outside it or an absent row.
+	place that says which field holds which, but for the costs and the
+	harvest and mine flags, which the orders read too: orders/WorkerValues.h
+	holds those. Rows are reached through BuildingTypeRow and TechniqueRow:
+	null for a missing table, an index outside it or an absent row.
 
 ===============================================================================
 */
@@ -49,15 +51,15 @@ inline float   MaxFireValue( const BuildingTypeRecord &t ) { return t.field14; }
 inline int32_t SightRadius( const BuildingTypeRecord &t ) { return t.field15; }
 inline bool	   IsAttackable( const BuildingTypeRecord &t ) { return t.field17 != 0; }
 inline int32_t BuildTime( const BuildingTypeRecord &t ) { return t.field18; }
-inline int32_t FoodCost( const BuildingTypeRecord &t ) { return t.field20; }
-inline int32_t OreCost( const BuildingTypeRecord &t ) { return t.field21; }
-inline int32_t PowerCost( const BuildingTypeRecord &t ) { return t.field22; }
+using WorkerValues::FoodCost;
+using WorkerValues::OreCost;
+using WorkerValues::PowerCost;
 inline int32_t UpgradeTarget( const BuildingTypeRecord &t ) { return t.field32; }
 inline int32_t UpgradedFrom( const BuildingTypeRecord &t ) { return t.field33; }
 inline bool	   ResearchesTechniques( const BuildingTypeRecord &t ) { return t.field42 != 0; }
-inline bool	   IsHarvestBuilding( const BuildingTypeRecord &t ) { return t.field38 != 0; }
-inline bool	   TrainsUnits( const BuildingTypeRecord &t ) { return t.field40 != 0; }
-inline bool	   IsMineBuilding( const BuildingTypeRecord &t ) { return t.field66 != 0; }
+using WorkerValues::IsHarvestBuilding;
+inline bool TrainsUnits( const BuildingTypeRecord &t ) { return t.field40 != 0; }
+using WorkerValues::IsMineBuilding;
 inline int32_t AllowanceCategory( const BuildingTypeRecord &t ) { return t.field51; }
 inline int32_t AllowanceAmount( const BuildingTypeRecord &t ) { return t.field52; }
 inline bool	   IsKeyBuilding( const BuildingTypeRecord &t ) { return t.field67 != 0; }

@@ -185,7 +185,6 @@ void BindWorkerGame() {
 	w.getResourceLowThreshold = GetResourceLowThreshold;
 
 	SupportOrderServices &s = g_SupportOrderServices;
-	s.isCostRuleOn = IsCostRuleOn;
 	s.findFoodDropOff = FindNearestDropOff;
 	s.findOreDropOff = FindNearestDropOff;
 	s.findOreSource = FindOreSource;
@@ -204,7 +203,6 @@ void UnbindWorkerGame() {
 	w.getResourceLowThreshold = nullptr;
 
 	SupportOrderServices &s = g_SupportOrderServices;
-	s.isCostRuleOn = nullptr;
 	s.findFoodDropOff = nullptr;
 	s.findOreDropOff = nullptr;
 	s.findOreSource = nullptr;

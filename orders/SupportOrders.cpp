@@ -8,6 +8,7 @@
 #include "orders/UnitState.h"
 #include "orders/UnitSuborder.h"
 #include "orders/WalkSupport.h"
+#include "orders/WorkerSupport.h"
 #include "pathing/PlacementQueries.h"
 #include "units/Unit.h"
 #include "world/Object.h"
@@ -95,9 +96,7 @@ Object *ResolveObject( uint32_t handle ) {
 	return object != nullptr && !object->IsReleased() ? object : nullptr;
 }
 
-bool IsCostRuleOn() {
-	return g_SupportOrderServices.isCostRuleOn != nullptr && g_SupportOrderServices.isCostRuleOn();
-}
+using WorkerSupport::IsCostRuleOn;
 
 bool GetWarpostCosts( uint32_t &food, uint32_t &ore, uint32_t &power ) {
 	food = ore = power = 0;

@@ -42,8 +42,7 @@ struct SupportOrderServices {
 	bool		( *useBattleGearOnObject )( Unit *unit, int32_t gear, Object *target );
 	bool		( *useBattleGearOnLocation )( Unit *unit, int32_t gear, const Q_Vector &point );
 
-	// game commands: the cost rule; while on, placing a warpost needs and spends its costs
-	bool		( *isCostRuleOn )();
+	// the cost rule (placing a warpost needs and spends its costs) is the worker orders' (WorkerServices.h)
 
 	// buildings: the food, ore and power costs of a building type; false without its row
 	bool		( *getBuildingCosts )( int32_t type, uint32_t &food, uint32_t &ore, uint32_t &power );

@@ -75,7 +75,6 @@ TEST_F( GameWorkersTest, TheWorkerSearchesAnswerOnTheSampleLevel ) {
 	EXPECT_EQ( hall, s.findOreDropOff( worker ) );
 	ASSERT_NE( w.isCostRuleOn, nullptr );
 	EXPECT_TRUE( w.isCostRuleOn() );
-	EXPECT_EQ( w.isCostRuleOn, s.isCostRuleOn );
 
 	Object *ore = s.findOreSource( worker );
 	ASSERT_NE( ore, nullptr );

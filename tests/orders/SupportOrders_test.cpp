@@ -9,6 +9,7 @@
 #include "database/NamedRecords.h"
 #include "orders/OrderPool.h"
 #include "orders/SupportServices.h"
+#include "orders/WorkerServices.h"
 #include "orders/UnitState.h"
 #include "tests/orders/WalkingFixture.h"
 #include "terrain/Q_Terrain.h"
@@ -61,7 +62,7 @@ struct FakeSupport {
 		s.useBattleGearOnBuilding = []( Unit *, int32_t, Building * ) { return Use(); };
 		s.useBattleGearOnObject = []( Unit *, int32_t, Object * ) { return Use(); };
 		s.useBattleGearOnLocation = []( Unit *, int32_t, const Q_Vector & ) { return Use(); };
-		s.isCostRuleOn = [] { return Current()->costRule; };
+		g_WorkerServices.isCostRuleOn = [] { return Current()->costRule; };
 		s.getBuildingCosts = []( int32_t type, uint32_t &food, uint32_t &ore, uint32_t &power ) {
 			food = 100;
 			ore = 50;
@@ -135,6 +136,7 @@ protected:
 
 	void TearDown() override {
 		g_SupportOrderServices = {};
+		g_WorkerServices.isCostRuleOn = nullptr;
 		FakeSupport::Current() = nullptr;
 		for ( int32_t i = 0; i < static_cast<int32_t>( UnitManagerClass::NUM_UNITS ); i++ ) {
 			if ( UnitState *s = &g_UnitStates[i]; s->unit != nullptr ) {
