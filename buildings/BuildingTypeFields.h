@@ -63,6 +63,8 @@ using WorkerValues::IsMineBuilding;
 inline int32_t AllowanceCategory( const BuildingTypeRecord &t ) { return t.field51; }
 inline int32_t AllowanceAmount( const BuildingTypeRecord &t ) { return t.field52; }
 inline bool	   IsKeyBuilding( const BuildingTypeRecord &t ) { return t.field67 != 0; }
+// The player's base centre is the mean of its buildings of such types.
+inline bool	   CountsForBaseCentre( const BuildingTypeRecord &t ) { return t.field92 != 0; }
 inline bool	   SpreadsCorruption( const BuildingTypeRecord &t ) { return t.field68 != 0; }
 inline bool	   TransitionOnStop( const BuildingTypeRecord &t ) { return t.field70 != 0; }
 inline int32_t ResourceObjectType( const BuildingTypeRecord &t ) { return t.field69; }

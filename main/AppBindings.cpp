@@ -17,6 +17,7 @@
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "main/CatapultBindings.h"
 #include "main/WorkerBindings.h"
+#include "main/WorldBindings.h"
 #include "main/ToolScriptBindings.h"
 #include "base/Q_Frustum.h"
 #include "render/device/Q_Rasterizer.h"
@@ -649,6 +650,7 @@ void BindAppServices() {
 	BindToolScriptGame();
 	BindCatapultGame();
 	BindWorkerGame();
+	BindWorldGame();
 }
 
 /*
@@ -689,6 +691,7 @@ void UnbindAppServices() {
 	UnbindToolScriptGame();
 	UnbindCatapultGame();
 	UnbindWorkerGame();
+	UnbindWorldGame();
 	g_GameInitServices.initMoveQueueModels = nullptr;
 	g_DynamicAttachmentServices.isUnitDeadOrIncapacitated = nullptr;
 	g_DynamicAttachmentServices.findUnitBone = nullptr;

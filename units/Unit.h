@@ -16,6 +16,7 @@
 #include "world/BaseObject.h"
 
 class BitGrid;
+class DynamicModelAttachment;
 class Q_Material;
 class Q_OrientedBox;
 class Q_Ray;
@@ -619,6 +620,17 @@ public:
 	BaseObject *FindNearestFlaggedBuildingB( float maximumDistance );
 	BaseObject *FindNearestFlaggedBuildingC( float maximumDistance );
 
+	// ==== fastened models (presentation) ====
+	// Appended by the attachment manager and released with the unit; a removed one is reset and handed back.
+	static constexpr uint32_t MAX_ATTACHMENTS = 16;
+
+	bool AddAttachment( DynamicModelAttachment *attachment );
+	void RemoveAttachment( DynamicModelAttachment *attachment );
+	void ReleaseAllAttachments();
+
+	uint32_t				GetAttachmentCount() const { return attachmentCount; }
+	DynamicModelAttachment *GetAttachment( uint32_t i ) const { return i < attachmentCount ? attachments[i] : nullptr; }
+
 	// ==== presentation (picture and sound of the local machine) ====
 	// The frame's update of a unit in view at render time t: opacity, drawn transform, decal, splash, silhouette.
 	void	  UpdateRender( uint32_t renderTime );
@@ -864,6 +876,9 @@ public:
 	float	 damageTakenFactor;
 	float	 damageShareFactor;
 	uint32_t damageShareTarget;
+
+	DynamicModelAttachment *attachments[MAX_ATTACHMENTS] = {};
+	uint32_t				attachmentCount = 0;
 
 	// techniques
 	int32_t	 techniques[NUM_TECHNIQUES]; // most recent first

@@ -16,6 +16,7 @@
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
 #include "database/ValueRecords.h"
+#include "world/DynamicModelAttachmentManager.h"
 #include "world/FogOfWar.h"
 #include "world/PlayerManager.h"
 #include "world/WorldModelInstance.h"
@@ -119,6 +120,7 @@ void Unit::ReleasePresentation() {
 	KillTerrainEffect();
 	RemoveFromSelection( true );
 	RemoveHighlight();
+	ReleaseAllAttachments();
 }
 
 /*
@@ -403,6 +405,66 @@ Unit::UpdateAttachments
 void Unit::UpdateAttachments( uint32_t renderTime, const Q_Matrix &m ) {
 	if ( g_UnitPresentation.updateAttachments != nullptr ) {
 		g_UnitPresentation.updateAttachments( this, renderTime, m );
+		return;
+	}
+	const Q_ModelInstance *instance = attachmentCount != 0 ? ModelInstanceOf( this ) : nullptr;
+	if ( instance == nullptr ) {
+		return;
+	}
+	// The bone's drawn matrix in model space, moved by the offset and turned by the rotation, then into the world.
+	for ( uint32_t i = 0; i < attachmentCount; i++ ) {
+		DynamicModelAttachment *a = attachments[i];
+		if ( a->GetUnit().word != handle.word ) {
+			continue; // taken back by the manager's release of every record
+		}
+		Q_Matrix bone;
+		instance->GetBoneMatrix( a->GetBone(), bone, true, Q_ModelInstance::POSE_DRAWN );
+		Q_Matrix world( a->offset, a->rotation );
+		world.MultiplyInPlace( bone );
+		world.MultiplyInPlace( m );
+		a->Update( renderTime, world );
+	}
+}
+
+/*
+================
+Unit::AddAttachment
+================
+*/
+bool Unit::AddAttachment( DynamicModelAttachment *attachment ) {
+	if ( attachment == nullptr || attachmentCount >= MAX_ATTACHMENTS ) {
+		return false;
+	}
+	attachments[attachmentCount++] = attachment;
+	return true;
+}
+
+/*
+================
+Unit::RemoveAttachment
+================
+*/
+void Unit::RemoveAttachment( DynamicModelAttachment *attachment ) {
+	for ( uint32_t i = 0; i < attachmentCount; i++ ) {
+		if ( attachments[i] != attachment ) {
+			continue;
+		}
+		for ( uint32_t j = i + 1; j < attachmentCount; j++ ) {
+			attachments[j - 1] = attachments[j];
+		}
+		attachments[--attachmentCount] = nullptr;
+		// A record the manager already took back (the end of a game) may serve another unit now.
+		if ( attachment->GetUnit().word == handle.word ) {
+			attachment->Reset();
+			g_DynamicModelAttachmentManager.Release( attachment );
+		}
+		return;
+	}
+}
+
+void Unit::ReleaseAllAttachments() {
+	while ( attachmentCount != 0 ) {
+		RemoveAttachment( attachments[0] );
 	}
 }
 
@@ -569,6 +631,13 @@ void Unit::Draw( const Q_Material *overrideMaterial ) {
 	}
 	const UnitColor c = GetModelColor( g_GameClock.GetRenderTime() );
 	DrawWithColor( PlayerColour( player ) * c, c, overrideMaterial );
+	if ( overrideMaterial == nullptr ) {
+		for ( uint32_t i = 0; i < attachmentCount; i++ ) {
+			if ( attachments[i]->GetUnit().word == handle.word ) {
+				attachments[i]->Draw();
+			}
+		}
+	}
 }
 
 void Unit::DrawWithColor( const UnitColor &tint, const UnitColor &colour, const Q_Material *overrideMaterial ) {

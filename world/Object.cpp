@@ -175,6 +175,7 @@ void Object::ResetObject() {
 	highlight = 0.0f;
 	containedResource = 0.0f;
 	harvested = false;
+	hostBuilding = ObjectHandle::None();
 	walkableMesh = nullptr;
 	claimed = false;
 	claimingUnit = ObjectHandle::None();
@@ -838,6 +839,17 @@ void Object::MarkSeenBy( int32_t p ) {
 	}
 }
 
+int32_t Object::GetPortrait( int32_t player ) const {
+	if ( typeValues == nullptr ) {
+		return 0;
+	}
+	if ( player != -1 && IsHiddenUntilSeen() && !IsSeenByPlayer( player ) &&
+		 !( owner >= 0 && owner < 10 && g_PlayerManager.AreAllies( player, owner ) ) ) {
+		return 0;
+	}
+	return typeValues->portrait;
+}
+
 //===============================================================================
 // Places of power and battle gear
 //===============================================================================
@@ -1281,6 +1293,7 @@ void Object::AddToStateHash( StateHash &hash ) const {
 	hash.AddBool( invincible );
 	hash.AddBool( activated );
 	hash.AddBool( harvested );
+	hash.AddU32( hostBuilding.word );
 	hash.AddBool( falling );
 	hash.AddBool( claimed );
 	hash.AddU32( claimingUnit.word );

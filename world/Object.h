@@ -204,6 +204,12 @@ public:
 	void  Regrow();
 	void  SetHarvested( bool on ) { harvested = on; }
 
+	// The building that stands on the object (a farm or mine on its deposit), by handle; none: no host. An
+	// object with a host takes no part in picking and point queries.
+	void		 SetHostBuilding( ObjectHandle building ) { hostBuilding = building; }
+	ObjectHandle GetHostBuilding() const { return hostBuilding; }
+	bool		 HasHostBuilding() const { return !hostBuilding.IsNone(); }
+
 	// Gather slots: positions on the interaction box (attachment kind 6), occupants by handle.
 	void		 BuildGatherSlots( bool clearOccupants );
 	uint32_t	 GetSlotCount() const { return gatherSlotCount; }
@@ -227,6 +233,10 @@ public:
 		seenBefore = seenBy;
 		seenBy = 0;
 	}
+
+	// The type's portrait image id for player -1 or a player that may see the object; 0 for a player not allied
+	// with the owner while the object is hidden until seen and not seen by that player.
+	int32_t GetPortrait( int32_t player ) const;
 
 	// The local player's fade stamps after the seen sets of a step were marked.
 	void StampSeenFades( int32_t localPlayer, uint32_t t );
@@ -347,6 +357,7 @@ private:
 	float					highlight;
 	float					containedResource;
 	bool					harvested;
+	ObjectHandle			hostBuilding;
 	void				   *walkableMesh;
 	bool					claimed;
 	ObjectHandle			claimingUnit;

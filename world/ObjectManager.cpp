@@ -436,7 +436,7 @@ struct PointQuery {
 bool TakeFirstAtPoint( uint32_t id, void *data ) {
 	PointQuery *q = static_cast<PointQuery *>( data );
 	Object	   *o = q->manager->GetObjectAt( id );
-	if ( o != nullptr && !o->IsReleased() && !o->IsDead() ) {
+	if ( o != nullptr && !o->IsReleased() && !o->IsDead() && !o->HasHostBuilding() ) {
 		q->found = o;
 		return false;
 	}
@@ -486,7 +486,7 @@ bool ObjectManager::IsFogVisible( const Object *o ) {
 
 Object *ObjectManager::PickObject( const Q_Ray &ray, bool precise, bool skipExcluded ) {
 	FOR_VISIBLE_OBJECTS( o ) {
-		if ( o->IsReleased() || ( skipExcluded && o->GetTypeValues()->selectionExclusion ) ) {
+		if ( o->IsReleased() || o->HasHostBuilding() || ( skipExcluded && o->GetTypeValues()->selectionExclusion ) ) {
 			continue;
 		}
 		const ObjectCompanion *c = o->GetCompanion();

@@ -5,6 +5,7 @@
 #include "app/GameInitialize.h"
 #include "app/GameSetup.h"
 #include "app/SimulationStep.h"
+#include "app/TurnController.h"
 #include "database/DatLoader.h"
 #include "terrain/TimeOfDay.h"
 #include "world/CorruptionSetUp.h"
@@ -20,7 +21,12 @@ namespace {
 
 class PlayersStep : public SimulationStepClient {
 public:
-	void StepUpdate( uint32_t t, uint32_t ) override { g_PlayerManager.Update( t ); }
+	// The players' sync block goes into the turn's record of a networked game (the hook appends only while
+	// checking is on).
+	void StepUpdate( uint32_t t, uint32_t ) override {
+		g_PlayerManager.Update( t );
+		g_PlayerManager.LogSyncState( g_TurnController.GetTurnNumber(), g_GameSetup.sessionMode != 0 );
+	}
 };
 
 class FogStep : public SimulationStepClient {
