@@ -49,7 +49,8 @@ void UnregisterBuildingSteps() {
 void BindLevelBuildings() {
 	g_GameInitServices.placeLevelBuildings = [] {
 		const std::vector<LevelPlacedRecord> &records = g_Level.GetPlacedRecords();
-		g_BuildingManager.CreateLevelBuildings( records.data(), static_cast<uint32_t>( records.size() ), g_GameOptions.gameType );
+		// the setup's match type 2 places level buildings without their resource objects
+		g_BuildingManager.CreateLevelBuildings( records.data(), static_cast<uint32_t>( records.size() ), g_GameSetup.matchType );
 	};
 	BuildingServices &s = g_BuildingServices;
 	s.getTerrainHeight = []( float x, float y ) { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f; };
