@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "orders/OrderPool.h"
@@ -29,7 +28,6 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 
-static Q_EngineLibraryStarter s_engineLibraryStarter;
 
 namespace {
 
@@ -254,4 +252,4 @@ static void BM_OrderStepHundredWorkers( benchmark::State &state ) {
 	state.counters["workers"] = static_cast<double>( live );
 	game.Stop();
 }
-BENCHMARK( BM_OrderStepHundredWorkers )->UseManualTime()->Unit( benchmark::kMicrosecond )->Iterations( 600 )->Repetitions( 3 )->ReportAggregatesOnly( true );
+BENCHMARK( BM_OrderStepHundredWorkers )->UseManualTime()->Unit( benchmark::kMicrosecond )->Iterations( 600 );
