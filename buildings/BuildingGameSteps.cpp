@@ -49,7 +49,8 @@ void UnregisterBuildingSteps() {
 void BindLevelBuildings() {
 	g_GameInitServices.placeLevelBuildings = [] {
 		const std::vector<LevelPlacedRecord> &records = g_Level.GetPlacedRecords();
-		g_BuildingManager.CreateLevelBuildings( records.data(), static_cast<uint32_t>( records.size() ), g_GameOptions.gameType );
+		// the setup's match type 2 places level buildings without their resource objects
+		g_BuildingManager.CreateLevelBuildings( records.data(), static_cast<uint32_t>( records.size() ), g_GameSetup.matchType );
 	};
 	BuildingServices &s = g_BuildingServices;
 	s.getTerrainHeight = []( float x, float y ) { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f; };
@@ -57,7 +58,10 @@ void BindLevelBuildings() {
 	s.getWorldHeight = [] { return g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 1.0e9f; };
 	s.getObjectAtPoint = []( float x, float y ) { return g_ObjectManager.IsInitialised() ? g_ObjectManager.FindObjectAt( x, y ) : nullptr; };
 	s.createResourceObject = []( int32_t type, int32_t player, const Q_Vector &p, const Q_Quaternion &q ) -> Object * {
-		return g_ObjectManager.IsInitialised() ? g_ObjectManager.CreateObject( type, player, p, q ) : nullptr;
+		// on the ground under the building: level records may leave the height at 0
+		Q_Vector at = p;
+		at.z = g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( p.x, p.y ) : p.z;
+		return g_ObjectManager.IsInitialised() ? g_ObjectManager.CreateObject( type, player, at, q ) : nullptr;
 	};
 }
 

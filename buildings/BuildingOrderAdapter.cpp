@@ -212,26 +212,23 @@ void BuildingOrderAdapter::TakeWorkerInside( Building *building, Unit *unit ) {
 ================
 BuildingOrderAdapter::FindPerimeterPoint
 
-The unit's own work slot, else the free one nearest it; a building without work slots is worked at from its
+A clear spot within the unit's reach of a work slot (its own first, else the free ones from the nearest
+round), found by the unit's own perimeter search with the collision flags (-1 all of them): the slots lie
+on the footprint's edge, where no unit can stand. A building without work slots is worked at from its
 exit position.
 ================
 */
-bool BuildingOrderAdapter::FindPerimeterPoint( Building *building, Unit *unit, int32_t &index, Q_Vector &point, int32_t ) {
+bool BuildingOrderAdapter::FindPerimeterPoint( Building *building, Unit *unit, int32_t &index, Q_Vector &point, int32_t flags ) {
 	if ( building == nullptr || unit == nullptr || building->IsDead() ) {
 		return false;
-	}
-	const int32_t own = building->FindWorkSlotOfUnit( unit );
-	if ( own >= 0 ) {
-		index = own;
-		point = building->GetWorkSlotPosition( own );
-		return true;
 	}
 	if ( building->GetWorkSlotCount() == 0 ) {
 		index = -1;
 		building->GetExitPosition( point, unit->GetRadius() );
 		return true;
 	}
-	return FindNearestWorkSlot( building, unit->position, true, index, point );
+	bool melee = false;
+	return unit->FindBuildingAttackPosition( building->GetHandle().GetSlot(), index, point, melee, static_cast<uint32_t>( flags ) );
 }
 
 void BuildingOrderAdapter::AttachUnit( Building *building, Unit *unit, int32_t slot ) {

@@ -3,9 +3,11 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
+#include "orders/OrderPool.h"
 #include "orders/SupportServices.h"
 #include "orders/WorkerServices.h"
 #include "orders/WorkerValues.h"
+#include "pathing/PlacementQueries.h"
 #include "units/Unit.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -16,13 +18,18 @@
 	The worker and support orders over the game: loads, drop-offs, ore
 	sources and work come from the building and object pools, walked in
 	index order with ties to the first; the cost rule is always on and
-	instant build follows the buildings' switch. Notices, effects, model
+	instant build follows the buildings' switch. A unit on an occupied
+	spot walks off it, for the worker orders and the buildings alike. Notices, effects, model
 	parts and selection keep their null entries until an owner lands.
 
 ===============================================================================
 */
 
 namespace {
+
+// Units, buildings and map objects block a spot; the search reaches as far as the push off a building site.
+constexpr uint32_t CLEAR_SPOT_MASK = 39;
+constexpr float	   CLEAR_SPOT_RADIUS = 35.0f;
 
 float DistanceSquaredXY( const Q_Vector &a, const Q_Vector &b ) {
 	const float dx = a.x - b.x;
@@ -167,6 +174,31 @@ float GetResourceLowThreshold( bool ore ) {
 	return static_cast<float>( ore ? g_BuildingRules.oreLowThreshold : g_BuildingRules.foodLowThreshold );
 }
 
+/*
+================
+EnsureClearPosition
+
+A unit standing where another unit, a building or a map object blocks it walks to the nearest clear spot
+within 35, after the orders it already has; a clear spot, or none found, leaves it be.
+================
+*/
+void EnsureClearPosition( Unit *unit ) {
+	if ( unit == nullptr || unit->IsReleased() || unit->IsDeadOrIncapacitated() ) {
+		return;
+	}
+	const int32_t slot = static_cast<int32_t>( unit->GetSlot() & 0xFFFFu );
+	const float	  radius = unit->GetRadius();
+	if ( IsPositionClear( unit->position, radius, unit->pathRequest.passMask, CLEAR_SPOT_MASK, slot, -1, true ) ) {
+		return;
+	}
+	Q_Vector spot;
+	if ( !FindClearPositionWithFilter( unit->position, radius, spot, CLEAR_SPOT_RADIUS, unit->pathRequest.passMask, slot, CLEAR_SPOT_MASK, false,
+									   true, nullptr ) ) {
+		return;
+	}
+	g_OrderPool.IssueMove( unit, spot, true, false, ISSUE_QUEUE, false );
+}
+
 bool AreAllUserSlotsTaken( const Object *object ) {
 	return object != nullptr && object->AreAllSlotsOccupied();
 }
@@ -183,6 +215,8 @@ void BindWorkerGame() {
 	w.findNearestBuildingToWork = FindNearestBuildingToWork;
 	w.findObjectPerimeterPoint = FindObjectPerimeterPoint;
 	w.getResourceLowThreshold = GetResourceLowThreshold;
+	w.ensureClearPosition = EnsureClearPosition;
+	g_BuildingServices.ensureClearPosition = EnsureClearPosition;
 
 	SupportOrderServices &s = g_SupportOrderServices;
 	s.findFoodDropOff = FindNearestDropOff;
@@ -201,6 +235,8 @@ void UnbindWorkerGame() {
 	w.findNearestBuildingToWork = nullptr;
 	w.findObjectPerimeterPoint = nullptr;
 	w.getResourceLowThreshold = nullptr;
+	w.ensureClearPosition = nullptr;
+	g_BuildingServices.ensureClearPosition = nullptr;
 
 	SupportOrderServices &s = g_SupportOrderServices;
 	s.findFoodDropOff = nullptr;

@@ -157,8 +157,8 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 		EXPECT_GE( v->position.z, g_LevelTerrain->GetHeightAt( v->position.x, v->position.y ) - 0.01f ) << "not buried";
 		EXPECT_TRUE( g_VisualObjectManager.IsDrawnNow( v ) ) << "in the overview's view";
 	}
-	EXPECT_EQ( companions, 14u ) << "twelve map objects, the bridge and the wall";
-	EXPECT_EQ( s_Counts.objectItems, 13u * frames ) << "every frame queues the map objects' meshes once";
+	EXPECT_EQ( companions, 16u ) << "twelve map objects, the farms' two food fields, the bridge and the wall";
+	EXPECT_EQ( s_Counts.objectItems, 15u * frames ) << "every frame queues the map objects' meshes once";
 	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems + s_Counts.buildingItems )
 		<< "the frame draws what it queued";
 

@@ -46,7 +46,7 @@ protected:
 		RemoveSampleDataSet( dir );
 	}
 
-	void Start( int32_t gameType ) {
+	void Start( int32_t matchType, int32_t gameType = 3 ) {
 		ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir ) );
 		g_GameSetup.ResetSlots();
 		for ( int32_t s : { 0, 1 } ) {
@@ -54,6 +54,7 @@ protected:
 			g_GameSetup.slots[s].takingPart = 1;
 			g_GameSetup.slots[s].team = s;
 		}
+		g_GameSetup.matchType = matchType;
 		g_GameOptions.gameType = gameType;
 		ResetPlayerConstants();
 		g_PlayerManager.Kill();
@@ -78,6 +79,7 @@ protected:
 			g_BuildingServices = {};
 			g_PlayerManager.Kill();
 			g_GameSetup.ResetSlots();
+			g_GameSetup.matchType = 1;
 			g_GameOptions.gameType = 0;
 		}
 		world.Stop();
@@ -104,7 +106,7 @@ fs::path SampleLevelBuildings::dir;
 } // namespace
 
 TEST_F( SampleLevelBuildings, EachPlayerHasItsBase ) {
-	ASSERT_NO_FATAL_FAILURE( Start( 3 ) );
+	ASSERT_NO_FATAL_FAILURE( Start( 1 ) );
 	EXPECT_EQ( g_BuildingManager.CountLive(), 10u );
 	for ( int32_t player : { 0, 1 } ) {
 		EXPECT_EQ( g_BuildingManager.GetPlayerBuildingCount( player ), 5u );
@@ -138,18 +140,25 @@ TEST_F( SampleLevelBuildings, EachPlayerHasItsBase ) {
 	EXPECT_EQ( g_Names[0].second, Find( 0, BARRACKS )->GetHandleWord() );
 }
 
-// Game type 2 places the buildings without their resource objects.
-TEST_F( SampleLevelBuildings, GameTypeTwoMakesNoResourceObjects ) {
+// The setup's match type 2 places the buildings without their resource objects, whatever the game options' type.
+TEST_F( SampleLevelBuildings, MatchTypeTwoMakesNoResourceObjects ) {
 	ASSERT_NO_FATAL_FAILURE( Start( 2 ) );
 	EXPECT_EQ( g_BuildingManager.CountLive(), 10u );
 	EXPECT_EQ( Find( 0, FARM )->GetLinkedObject(), nullptr );
-	EXPECT_NE( Find( 0, MINE )->GetLinkedObject(), nullptr ) << "the ore vein is the level's own";
+	EXPECT_EQ( Find( 0, MINE )->GetLinkedObject(), nullptr ) << "nor is the level's ore vein placed";
+}
+
+// A level named on the command line (match type 0) gets its farms' food fields, though the game options' type is 2.
+TEST_F( SampleLevelBuildings, ACommandLineGamePlacesTheFoodFields ) {
+	ASSERT_NO_FATAL_FAILURE( Start( 0, 2 ) );
+	ASSERT_NE( Find( 0, FARM )->GetLinkedObject(), nullptr );
+	EXPECT_TRUE( Find( 0, FARM )->GetLinkedObject()->IsFoodSource() );
 }
 
 // The placement test over the level's own grids, players and buildings: a hall's site is taken, a search from it
 // finds a free site nearby, and the construct order's test agrees there.
 TEST_F( SampleLevelBuildings, PlacementAroundTheHalls ) {
-	ASSERT_NO_FATAL_FAILURE( Start( 3 ) );
+	ASSERT_NO_FATAL_FAILURE( Start( 1 ) );
 	const PlacementSearchServices saved = g_PlacementSearchServices;
 	InstallPlacementSearchServices();
 	for ( int32_t player : { 0, 1 } ) {
@@ -196,7 +205,7 @@ int32_t RecordRelease( const uint8_t *operands, uint32_t bytes, void * ) {
 // The sample catapult's model carries the cycle: it reloads to ready through its animations, and its throw
 // lets the ball go from the bucket bone (opcode 34) before the launch stage ends.
 TEST_F( SampleLevelBuildings, TheSampleCatapultReloadsAndThrows ) {
-	ASSERT_NO_FATAL_FAILURE( Start( 3 ) );
+	ASSERT_NO_FATAL_FAILURE( Start( 1 ) );
 	ASSERT_TRUE( g_CatapultManager.Init() );
 	ASSERT_TRUE( g_ToolScriptExecutor.Init( 44 ) );
 	ASSERT_TRUE( g_ToolScriptExecutor.RegisterHandler( RecordRelease, 34 ) );
