@@ -157,14 +157,21 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 		EXPECT_GE( v->position.z, g_LevelTerrain->GetHeightAt( v->position.x, v->position.y ) - 0.01f ) << "not buried";
 		EXPECT_TRUE( g_VisualObjectManager.IsDrawnNow( v ) ) << "in the overview's view";
 	}
-	EXPECT_EQ( companions, 14u ) << "twelve map objects, the bridge and the wall";
-	EXPECT_EQ( s_Counts.objectItems, 13u * frames ) << "every frame queues the map objects' meshes once";
+	EXPECT_EQ( companions, 15u ) << "twelve map objects, the bridge, the wall and the gate";
+	EXPECT_EQ( s_Counts.objectItems, 14u * frames ) << "every frame queues the map objects' meshes once (the wall has none)";
 	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems + s_Counts.buildingItems )
 		<< "the frame draws what it queued";
 
 	EXPECT_GE( s_Counts.unitItems, frames ) << "each frame queues the local player's units";
 	const uint32_t unitItems = s_Counts.unitItems;
-	const Unit	  *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
+	// the spider between the starts, far from every player's sight (the other one lies near the first start)
+	const Unit	  *spider = nullptr;
+	Unit		  *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 9, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 9, &it ) ) {
+		if ( u->unitType == 10 && u->position.x > 100.0f ) {
+			spider = u;
+		}
+	}
 	ASSERT_NE( spider, nullptr );
 	EXPECT_TRUE( spider->HasModel() );
 	EXPECT_EQ( spider->modelAlpha, 0.0f );
