@@ -236,7 +236,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		scout.position = LevelVec{ starts[0].x + 26.0f, starts[0].y + 3.0f * static_cast<float>( w ), 0.0f, 1.0f };
 		f.placed.push_back( scout );
 	}
-	// The rest of each player's ten: the first side's two more workers, two swordsmen, a second archer, its hero
+	// The rest of each player's ten: the first side's two more workers, three more archers, its hero
 	// (the champion, who heals) and the scout that raises warposts (type 50, named for the scripts that catch it in
 	// a web); the second side's two drudges, a brute, a spear thrower, its hero (the warlord) and the battering ram.
 	const struct {
@@ -244,7 +244,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		int32_t		player;
 		float		x, y;
 		const char *name;
-	} army[13] = { { 0, 0, 36.0f, 38.0f, nullptr }, { 0, 0, 44.0f, 36.0f, nullptr }, { 1, 0, 47.0f, 51.0f, nullptr }, { 1, 0, 50.0f, 48.0f, nullptr }, { 2, 0, 56.0f, 44.0f, nullptr }, { 3, 0, 45.0f, 33.0f, nullptr }, { 50, 0, 35.0f, 35.0f, "WEBBED_1" }, { 4, 1, 212.0f, 214.0f, nullptr }, { 4, 1, 208.0f, 216.0f, nullptr }, { 5, 1, 222.0f, 209.0f, nullptr }, { 6, 1, 212.0f, 211.0f, nullptr }, { 7, 1, 218.0f, 212.0f, nullptr }, { 11, 1, 220.0f, 198.0f, nullptr } };
+	} army[13] = { { 0, 0, 36.0f, 38.0f, nullptr }, { 0, 0, 44.0f, 36.0f, nullptr }, { 2, 0, 47.0f, 51.0f, nullptr }, { 2, 0, 50.0f, 48.0f, nullptr }, { 2, 0, 56.0f, 44.0f, nullptr }, { 3, 0, 45.0f, 33.0f, nullptr }, { 50, 0, 35.0f, 35.0f, "WEBBED_1" }, { 4, 1, 212.0f, 214.0f, nullptr }, { 4, 1, 208.0f, 216.0f, nullptr }, { 5, 1, 222.0f, 209.0f, nullptr }, { 6, 1, 212.0f, 211.0f, nullptr }, { 7, 1, 218.0f, 212.0f, nullptr }, { 11, 1, 220.0f, 198.0f, nullptr } };
 	for ( const auto &a : army ) {
 		LevelPlacedForm unit;
 		unit.kind = 0;

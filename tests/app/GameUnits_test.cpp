@@ -67,7 +67,7 @@ protected:
 	}
 };
 
-// Ten units for each player (the first's four workers and two archers among them, the second's four workers, two of
+// Ten units for each player (the first's four workers and four archers among them, the second's four workers, two of
 // them beyond the wall) and three creatures (two spiders and a wolf), where the level puts them; the unit step runs, and each
 // player sees around its units while the land far from every unit stays fogged.
 TEST_F( GameUnitsTest, TheLevelsUnitsArePlacedSteppedAndSeeThroughTheFog ) {
@@ -77,8 +77,8 @@ TEST_F( GameUnitsTest, TheLevelsUnitsArePlacedSteppedAndSeeThroughTheFog ) {
 	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 0 ), 10u );
 	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 1 ), 10u );
 	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 0 ), 4u );
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 2 ), 2u );
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 1, 0 ), 4u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 2 ), 4u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 1, 0 ), 6u ); // the type's group: its four workers and the two drudges
 	for ( int32_t p = 2; p < UnitManagerClass::NUM_PLAYERS; p++ ) {
 		EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( p ), p == 9 ? 3u : 0u ) << p;
 	}

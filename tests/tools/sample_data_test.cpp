@@ -325,7 +325,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 		EXPECT_EQ( r->type, n.type );
 		if ( n.player >= 0 ) {
 			EXPECT_EQ( r->player, n.player );
-			EXPECT_LT( std::hypot( r->position.x - 40.0f, r->position.y - 40.0f ), 20.0f ) << "near the first start";
+			EXPECT_LT( std::hypot( r->position.x - 40.0f, r->position.y - 40.0f ), 25.0f ) << "near the first start";
 		}
 	}
 

@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t SUNFOLK_WORKER = 0;
-constexpr int32_t SWORDSMAN = 1;
 constexpr int32_t ARCHER = 2;
 constexpr int32_t SUN_CHAMPION = 3;
 constexpr int32_t NIGHTKIN_DRUDGE = 4;
@@ -85,7 +84,7 @@ TEST_F( SampleUnitModelsTest, EveryPlacedUnitTypeGetsItsModel ) {
 			types.insert( r.type );
 		}
 	}
-	EXPECT_EQ( types, ( std::set<int32_t>{ SUNFOLK_WORKER, SWORDSMAN, ARCHER, SUN_CHAMPION, NIGHTKIN_DRUDGE, BRUTE, SPEAR_THROWER,
+	EXPECT_EQ( types, ( std::set<int32_t>{ SUNFOLK_WORKER, ARCHER, SUN_CHAMPION, NIGHTKIN_DRUDGE, BRUTE, SPEAR_THROWER,
 										   NIGHT_WARLORD, WILD_WOLF, FOREST_SPIDER, BATTERING_RAM, SUN_SCOUT } ) );
 	float x = 20.0f;
 	for ( const int32_t type : types ) {
@@ -135,10 +134,18 @@ TEST_F( SampleUnitModelsTest, TheLevelPlacesTenUnitsForEachPlayerAndThreeCreatur
 	const struct {
 		int32_t	 player, type;
 		uint32_t count;
-	} census[] = { { 0, SUNFOLK_WORKER, 4 }, { 0, SWORDSMAN, 2 }, { 0, ARCHER, 2 }, { 0, SUN_CHAMPION, 1 }, { 0, SUN_SCOUT, 1 }, { 1, SUNFOLK_WORKER, 4 }, { 1, NIGHTKIN_DRUDGE, 2 }, { 1, BRUTE, 1 }, { 1, SPEAR_THROWER, 1 }, { 1, NIGHT_WARLORD, 1 }, { 1, BATTERING_RAM, 1 }, { 9, FOREST_SPIDER, 2 }, { 9, WILD_WOLF, 1 } };
+	} census[] = { { 0, SUNFOLK_WORKER, 4 }, { 0, ARCHER, 4 }, { 0, SUN_CHAMPION, 1 }, { 0, SUN_SCOUT, 1 }, { 1, SUNFOLK_WORKER, 4 }, { 1, NIGHTKIN_DRUDGE, 2 }, { 1, BRUTE, 1 }, { 1, SPEAR_THROWER, 1 }, { 1, NIGHT_WARLORD, 1 }, { 1, BATTERING_RAM, 1 }, { 9, FOREST_SPIDER, 2 }, { 9, WILD_WOLF, 1 } };
+	// counted by walking each player's units: the type counts file the grouped workers of both sides together
+	std::map<std::pair<int32_t, int32_t>, uint32_t> counted;
+	for ( int32_t p = 0; p < UnitManagerClass::NUM_PLAYERS; p++ ) {
+		Unit *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( p, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( p, &it ) ) {
+			counted[{ p, u->unitType }]++;
+		}
+	}
 	uint32_t sum[UnitManagerClass::NUM_PLAYERS] = {};
 	for ( const auto &c : census ) {
-		EXPECT_EQ( g_UnitManager.CountUnitsOfType( c.player, c.type ), c.count ) << "player " << c.player << " type " << c.type;
+		EXPECT_EQ( ( counted[{ c.player, c.type }] ), c.count ) << "player " << c.player << " type " << c.type;
 		sum[c.player] += c.count;
 	}
 	for ( int32_t p = 0; p < UnitManagerClass::NUM_PLAYERS; p++ ) {
