@@ -15,6 +15,7 @@
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
+#include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/WorkerBindings.h"
 #include "main/ToolScriptBindings.h"
@@ -649,6 +650,7 @@ void BindAppServices() {
 	BindToolScriptGame();
 	BindCatapultGame();
 	BindWorkerGame();
+	BindBuildingGame();
 }
 
 /*
@@ -657,6 +659,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindBuildingGame();
 	g_AppServices = AppShellServices();
 	g_CommandLineServices.disableSound = nullptr;
 	g_GameInitServices.tearDownGame = nullptr;
