@@ -29,8 +29,10 @@ public:
 
 	std::map<int32_t, std::vector<WorldModelPoint>> points;
 	std::vector<Bone>								bones;
+	bool											playing = true;
 	bool											paused = false;
 
+	bool IsAnimationPlaying() const override { return playing; }
 	bool IsAnimationPaused() const override { return paused; }
 
 	uint32_t GetBoneCount() const override { return static_cast<uint32_t>( bones.size() ); }
