@@ -244,6 +244,9 @@ public:
 	void		   SetAnimationProgress( float p );
 	int32_t		   GetCurrentAnimation() const { return currentAnimation; }
 	float		   GetAnimationProgress() const { return animationProgress; }
+	// The model's playback; false without a model.
+	bool		   IsAnimationPlaying() const;
+	bool		   IsAnimationPaused() const;
 	bool		   HasStageAnimations() const;
 	// The animation of a work state at a damage state; -1 for none.
 	static int32_t WorkStateAnimation( int32_t work, int32_t damage );

@@ -199,6 +199,14 @@ bool Building::GetAttachmentPointWorldTransform( int32_t category, int32_t index
 	return true;
 }
 
+bool Building::IsAnimationPlaying() const {
+	return model != nullptr && model->IsAnimationPlaying();
+}
+
+bool Building::IsAnimationPaused() const {
+	return model != nullptr && model->IsAnimationPaused();
+}
+
 // The footprint box in the world.
 bool Building::GetFootprintWorldBox( Q_OrientedBox &out ) const {
 	return GetAttachmentPointWorldTransform( POINT_FOOTPRINT, 0, out );

@@ -286,8 +286,8 @@ bool BuildingOrderAdapter::CheckPlacement( int32_t player, int32_t type, const Q
 	request.needsCorruptedLand = WorkerValues::NeedsCorruptedLand( *row ) ? 1 : 0;
 	request.needsOwnBuildingNearby = WorkerValues::NeedsOwnBuildingNearby( *row ) ? 1 : 0;
 	request.siteObjectType = WorkerValues::SiteObjectType( *row );
-	PlacementSearch search( player );
-	return search.CheckPlacement( request );
+	// the player's own search: a slot without one answers false
+	return CheckConstructionSite( player, request );
 }
 
 Building *BuildingOrderAdapter::CreateBuilding( int32_t type, int32_t owner, const Q_Vector &position, const Q_Quaternion &rotation,

@@ -83,10 +83,10 @@ public:
 	void		   ReleaseSiteHintsAt( const Object *object );
 	void		   BeginFadeAt( int32_t type, int32_t owner, const Q_Vector &position );
 	Q_Material	  *GetFlashMaterial() const { return flashMaterial; }
+	// The flash overlay's clone of shared material 11 (alpha from the texture factor); made again at game start.
+	void		   CreateFlashMaterial();
 
 private:
-	void CreateFlashMaterial();
-
 	bool				  initialised;
 	GhostBuilding		 *ghosts;
 	ObjectHandlePool	 *handlePool;

@@ -144,6 +144,8 @@ extern PlacementSearchServices g_PlacementSearchServices;
 void InstallPlacementIndexQueries();
 // Those queries and the entries the level, the players and the building pool answer.
 void InstallPlacementSearchServices();
+// Every entry back to null.
+void UninstallPlacementSearchServices();
 
 class PlacementSearch {
 public:
@@ -254,6 +256,10 @@ bool PlaceFirstStartBuilding( int32_t slot, PlacementRequest request, const Q_Ve
 // 16 - s / 2, from the map origin, with no rules.
 bool PlaceExtraStartBuilding( int32_t slot, PlacementRequest request, float s, Q_Vector &position,
 							  float &angle );
+// A request for a building type at a position and angle: the footprint is the first kind-6 point of the type's
+// model (scaled by the model row), the land, own-building and site rules the type row's. False, out untouched,
+// when the type has no row, no model or no such point.
+bool MakeBuildingPlacementRequest( int32_t type, const Q_Vector &position, float angle, PlacementRequest &out );
 // A slot without a search answers false.
 // The construct order's test at its site: the owner's view, no face point, no fallbacks.
 bool CheckConstructionSite( int32_t slot, PlacementRequest request );

@@ -81,6 +81,8 @@ void VisualBuilding::Clear() {
 	seenState = -1;
 	owner = -1;
 	modelResource = -1;
+	hasFootprint = false;
+	footprint.Clear();
 	building = nullptr;
 	groundDecal = buildRadiusDecal = powerCircleDecal = 0;
 	seen = decalsDropped = fadingIn = fadeInOnReveal = false;
@@ -93,6 +95,7 @@ void VisualBuilding::Clear() {
 	flashMinimum = 0.0f;
 	modelAnimation = -1;
 	modelProgress = 0.0f;
+	modelPaused = false;
 	drawnAlpha = 1.0f;
 	drawnLight = 1.0f;
 	drawnDiffuse = Q_Color( 1.0f, 1.0f, 1.0f, 1.0f );
@@ -115,6 +118,7 @@ void VisualBuilding::Init( Building *b, uint32_t frameTime ) {
 		cullingExtents.CopyFrom( b->cullingExtents );
 		seenState = b->GetState();
 	}
+	CopyFootprint();
 	seen = fadingIn = decalsDropped = false;
 	fadeInOnReveal = !IsVisibleToLocalPlayer();
 	AddToCuller();
@@ -122,9 +126,11 @@ void VisualBuilding::Init( Building *b, uint32_t frameTime ) {
 	InitModel();
 	modelAnimation = b != nullptr ? b->GetCurrentAnimation() : -1;
 	modelProgress = 0.0f;
+	modelPaused = false;
 	if ( model != nullptr && modelAnimation != -1 ) {
 		model->PlayAnimation( modelAnimation, frameTime, true );
 		model->SyncAnimation( modelAnimation, -1, frameTime, 0.0f, true );
+		modelPaused = true; // held until the first update copies the building's playback
 	}
 	CreateGroundDecal( frameTime );
 	CreateBuildRadiusDecal( frameTime );
@@ -469,12 +475,15 @@ void VisualBuilding::Morph( int32_t newType, int32_t newOwner, uint32_t frameTim
 		extents.CopyFrom( building->extents );
 		cullingExtents.CopyFrom( building->cullingExtents );
 	}
+	CopyFootprint();
 	AddToCuller();
 	modelAnimation = animation;
 	modelProgress = 0.0f;
+	modelPaused = false;
 	if ( model != nullptr && animation != -1 ) {
 		model->PlayAnimation( animation, frameTime, true );
 		model->SyncAnimation( animation, -1, frameTime, 0.0f, true );
+		modelPaused = true;
 	}
 	CreateGroundDecal( frameTime );
 	CreateBuildRadiusDecal( frameTime );
@@ -543,6 +552,8 @@ void VisualBuilding::CopyAnimation( uint32_t frameTime ) {
 		return;
 	}
 	const int32_t animation = building->GetCurrentAnimation();
+	// a paused or stopped animation holds the model; a playing one runs it
+	const bool	  paused = building->IsAnimationPaused() || !building->IsAnimationPlaying();
 	float		  progress = building->GetAnimationProgress();
 	progress = progress < 0.0f ? 0.0f : ( progress > 1.0f ? 1.0f : progress );
 	if ( animation != modelAnimation ) {
@@ -553,15 +564,18 @@ void VisualBuilding::CopyAnimation( uint32_t frameTime ) {
 			model->PlayAnimation( animation, frameTime, true );
 		}
 		modelProgress = progress;
+		modelPaused = paused;
 		if ( model != nullptr ) {
-			model->SyncAnimation( animation, -1, frameTime, progress, false );
+			model->SyncAnimation( animation, -1, frameTime, progress, paused );
 		}
 		AddToCuller();
 	}
-	if ( progress != modelProgress ) {
+	// resuming plays on from the building's position
+	if ( progress != modelProgress || paused != modelPaused ) {
 		modelProgress = progress;
+		modelPaused = paused;
 		if ( model != nullptr ) {
-			model->SyncAnimation( animation, -1, frameTime, progress, false );
+			model->SyncAnimation( animation, -1, frameTime, progress, paused );
 		}
 	}
 }
@@ -710,6 +724,32 @@ void VisualBuilding::Draw( bool translucent, const Q_Material *materialOverride 
 		model->SetFogBrightness( shade );
 		model->Draw( materialOverride );
 	}
+}
+
+/*
+================
+VisualBuilding::CopyFootprint
+
+The building's footprint in its own frame: the image keeps it after the building is gone.
+================
+*/
+void VisualBuilding::CopyFootprint() {
+	hasFootprint = building != nullptr && building->GetAttachmentPointTransform( Building::POINT_FOOTPRINT, 0, footprint );
+	if ( !hasFootprint ) {
+		footprint.Clear();
+	}
+}
+
+bool VisualBuilding::GetFootprintWorldBox( Q_OrientedBox &out ) const {
+	if ( !hasFootprint ) {
+		return false;
+	}
+	out = footprint;
+	Q_Vector c = footprint.center;
+	orientation.RotateVector( c );
+	out.center = Q_Vector( c.x + position.x, c.y + position.y, c.z + position.z, 1.0f );
+	out.orientation = orientation;
+	return true;
 }
 
 /*

@@ -103,6 +103,8 @@ public:
 	bool NeedsTranslucentPass() const;
 	void Draw( bool translucent, const Q_Material *materialOverride );
 	bool HitTestRay( const Q_Ray &ray ) const;
+	// The footprint box (its model's first kind-6 point) turned and moved to the image; false without one.
+	bool GetFootprintWorldBox( Q_OrientedBox &out ) const;
 	// The local player's view of the image: its own, or the fog at its place.
 	bool IsVisibleToLocalPlayer() const;
 	// Drops both decals that HideFogBuildings releases.
@@ -127,6 +129,7 @@ public:
 	float		   GetFlashLevel() const { return flashLevel; }
 	float		   GetFlashMinimum() const { return flashMinimum; }
 	int32_t		   GetModelAnimation() const { return modelAnimation; }
+	bool		   IsModelPaused() const { return modelPaused; }
 	// What the last Draw handed to the model.
 	float		   GetDrawnAlpha() const { return drawnAlpha; }
 	float		   GetDrawnLight() const { return drawnLight; }
@@ -139,38 +142,42 @@ private:
 	void  PlaceDecals() const;
 	void  ResolveDecals();
 	void  ReleaseModel();
+	void  CopyFootprint();
 	void  CopyAnimation( uint32_t frameTime );
 	void  SetModelTransform( uint32_t frameTime );
 	void  AddToCuller();
 	void  RemoveFromCuller();
 	float GetDecalRotation() const;
 
-	int32_t		 buildingType;
-	int32_t		 seenState;
-	int32_t		 owner;
-	int32_t		 modelResource;
-	Building	*building;
-	VisualModel *model;
-	uint32_t	 groundDecal;
-	uint32_t	 buildRadiusDecal;
-	uint32_t	 powerCircleDecal;
-	bool		 seen;
-	bool		 decalsDropped;
-	uint32_t	 fadeInStart;
-	bool		 fadingIn;
-	bool		 fadeInOnReveal;
-	float		 fade;
-	uint32_t	 flashCount;
-	Q_Color		 flashColor;
-	uint32_t	 flashPeriod;
-	uint32_t	 flashStart;
-	float		 flashLevel;
-	float		 flashMinimum;
-	int32_t		 modelAnimation;
-	float		 modelProgress;
-	float		 drawnAlpha;
-	float		 drawnLight;
-	Q_Color		 drawnDiffuse;
+	int32_t		  buildingType;
+	int32_t		  seenState;
+	int32_t		  owner;
+	int32_t		  modelResource;
+	bool		  hasFootprint;
+	Q_OrientedBox footprint; // building frame, scaled
+	Building	 *building;
+	VisualModel	 *model;
+	uint32_t	  groundDecal;
+	uint32_t	  buildRadiusDecal;
+	uint32_t	  powerCircleDecal;
+	bool		  seen;
+	bool		  decalsDropped;
+	uint32_t	  fadeInStart;
+	bool		  fadingIn;
+	bool		  fadeInOnReveal;
+	float		  fade;
+	uint32_t	  flashCount;
+	Q_Color		  flashColor;
+	uint32_t	  flashPeriod;
+	uint32_t	  flashStart;
+	float		  flashLevel;
+	float		  flashMinimum;
+	int32_t		  modelAnimation;
+	float		  modelProgress;
+	bool		  modelPaused;
+	float		  drawnAlpha;
+	float		  drawnLight;
+	Q_Color		  drawnDiffuse;
 };
 
 #endif

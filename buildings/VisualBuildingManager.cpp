@@ -89,10 +89,7 @@ bool VisualBuildingManager::Init() {
 	g_ObjectHandlePools.RegisterPool( OBJECT_KIND_VISUAL_BUILDING, handlePool );
 	g_CullerVisibleHooks[OBJECT_KIND_VISUAL_BUILDING] = MarkVisible;
 	CreateDecalMaterial();
-	DestroyMaterial( buildRadiusMaterial );
-	if ( g_VisualBuildingResources.copySharedMaterial != nullptr ) {
-		buildRadiusMaterial = g_VisualBuildingResources.copySharedMaterial( SHARED_BUILD_RADIUS_MATERIAL );
-	}
+	CreateBuildRadiusMaterial();
 	return true;
 }
 
@@ -164,6 +161,13 @@ void VisualBuildingManager::CreateDecalMaterial() {
 	DestroyMaterial( decalMaterial );
 	if ( g_VisualBuildingResources.createDecalMaterial != nullptr ) {
 		decalMaterial = g_VisualBuildingResources.createDecalMaterial();
+	}
+}
+
+void VisualBuildingManager::CreateBuildRadiusMaterial() {
+	DestroyMaterial( buildRadiusMaterial );
+	if ( g_VisualBuildingResources.copySharedMaterial != nullptr ) {
+		buildRadiusMaterial = g_VisualBuildingResources.copySharedMaterial( SHARED_BUILD_RADIUS_MATERIAL );
 	}
 }
 

@@ -64,6 +64,8 @@ public:
 	// New game: every image back to the pool in slot order, bits and lists cleared.
 	void Reset();
 	void CreateDecalMaterial();
+	// The build-radius circles' copy of shared material 6.
+	void CreateBuildRadiusMaterial();
 	void CreateFlashMaterial();
 	void InitGatherModels( uint32_t gameTime );
 	void InitSelectionMarkers( uint32_t gameTime );

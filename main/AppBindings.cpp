@@ -15,6 +15,7 @@
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
+#include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/WorkerBindings.h"
 #include "main/WorldBindings.h"
@@ -651,6 +652,7 @@ void BindAppServices() {
 	BindCatapultGame();
 	BindWorkerGame();
 	BindWorldGame();
+	BindBuildingGame();
 }
 
 /*
@@ -659,6 +661,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindBuildingGame();
 	g_AppServices = AppShellServices();
 	g_CommandLineServices.disableSound = nullptr;
 	g_GameInitServices.tearDownGame = nullptr;

@@ -87,6 +87,9 @@ public:
 	virtual void		  GetAnimationRootDisplacement( Q_Vector &out ) const { out.Set( 0.0f, 0.0f, 0.0f ); }
 	virtual void		  SetAnimationProgress( float ) {}
 	virtual void		  PauseAnimation() {}
+	// The playback of the current animation: running (paused or not) and paused.
+	virtual bool		  IsAnimationPlaying() const { return false; }
+	virtual bool		  IsAnimationPaused() const { return false; }
 	virtual void		  SetAnimationSpeed( float ) {}
 
 	// Variants of an animation id; 0 when the model lacks it.

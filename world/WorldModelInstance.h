@@ -42,6 +42,8 @@ public:
 	void	 GetAnimationRootDisplacement( Q_Vector &out ) const override;
 	void	 SetAnimationProgress( float position ) override { instance.SetAnimationProgress( position, false, false ); }
 	void	 PauseAnimation() override { instance.PauseAnimation( false ); }
+	bool	 IsAnimationPlaying() const override { return instance.IsAnimationPlaying(); }
+	bool	 IsAnimationPaused() const override { return instance.IsAnimationPaused(); }
 	void	 SetAnimationSpeed( float speed ) override { instance.SetAnimationSpeed( speed, false ); }
 	uint32_t GetAnimationVariantCount( int32_t animation ) const override { return instance.GetVariantCount( animation ); }
 	bool	 PlayAnimationVariant( int32_t animation, int32_t variant, uint32_t time ) override;

@@ -29,6 +29,11 @@ public:
 
 	std::map<int32_t, std::vector<WorldModelPoint>> points;
 	std::vector<Bone>								bones;
+	bool											playing = true;
+	bool											paused = false;
+
+	bool IsAnimationPlaying() const override { return playing; }
+	bool IsAnimationPaused() const override { return paused; }
 
 	uint32_t GetBoneCount() const override { return static_cast<uint32_t>( bones.size() ); }
 	uint32_t GetBoneFlags( uint32_t b ) const override { return b < bones.size() ? bones[b].flags : 0; }

@@ -5,6 +5,7 @@
 #include "app/ObjectHandlePools.h"
 #include "base/Q_Ray.h"
 #include "buildings/VisualBuilding.h"
+#include "buildings/PlacementSearch.h"
 #include "buildings/VisualBuildingManager.h"
 #include "tests/buildings/BuildingFixture.h"
 #include "world/ObjectVisibilityCuller.h"
@@ -25,6 +26,13 @@ public:
 	bool	 GetCollisionBox( int32_t, uint32_t, Q_OrientedBox &out ) const override {
 		out = box;
 		return true;
+	}
+	int32_t syncs = 0;
+	bool	syncedPaused = false;
+
+	void SyncAnimation( int32_t, int32_t, uint32_t, float, bool paused ) override {
+		syncs++;
+		syncedPaused = paused;
 	}
 	void SetFogBrightness( float f ) override { light = f; }
 	void SetDiffuseColor( const Q_Color &c ) override { diffuse = c; }
@@ -549,4 +557,72 @@ TEST_F( VisualBuildings, StatusBarsOfHighlightedBuildings ) {
 	ASSERT_EQ( lit->visualBuilding->GetSeenState(), Building::STATE_DESTROYED );
 	g_VisualBuildingManager.DrawStatusBars();
 	EXPECT_TRUE( s_Bars.empty() );
+}
+
+// The image holds its model while the building's animation is paused or stopped, and runs it again with it.
+TEST_F( VisualBuildings, TheImageMirrorsAPausedAnimation ) {
+	s_Draw.visibleFromX = 0.0f;
+	Building *b = Create( HALL, OWN, 1, 60.0f, 50.0f );
+	ASSERT_NE( b, nullptr );
+	VisualBuilding *v = b->visualBuilding;
+	SetInView( { v } );
+	Frame( 10 );
+	const RecordingModel *m = static_cast<const RecordingModel *>( v->GetModel() );
+	ASSERT_NE( m, nullptr );
+	EXPECT_FALSE( v->IsModelPaused() );
+
+	static_cast<FakeModel *>( b->GetModelInstance() )->paused = true;
+	ASSERT_TRUE( b->IsAnimationPaused() );
+	const int32_t syncs = m->syncs;
+	Frame( 20 );
+	EXPECT_EQ( m->syncs, syncs + 1 );
+	EXPECT_TRUE( m->syncedPaused );
+	EXPECT_TRUE( v->IsModelPaused() );
+	Frame( 30 );
+	EXPECT_EQ( m->syncs, syncs + 1 ) << "nothing changed";
+
+	FakeModel *model = static_cast<FakeModel *>( b->GetModelInstance() );
+	model->paused = false;
+	Frame( 40 );
+	EXPECT_FALSE( m->syncedPaused );
+	EXPECT_FALSE( v->IsModelPaused() );
+	model->playing = false;
+	Frame( 50 );
+	EXPECT_TRUE( m->syncedPaused ) << "a stopped animation holds the model too";
+}
+
+// What the mouse's local placement test reads of the images: a living building's seen image with its footprint,
+// and a remembered image, kept under its slot with the footprint of the building that is gone.
+TEST_F( VisualBuildings, ImagesAnswerThePlacementTestWithTheirFootprints ) {
+	const PlacementSearchServices saved = g_PlacementSearchServices;
+	InstallPlacementSearchServices();
+	s_Draw.visibleFromX = 50.0f;
+	Building *hidden = Create( HALL, ENEMY, 1, 70.0f, 50.0f );
+	Building *unseen = Create( HALL, ENEMY, 1, 10.0f, 50.0f );
+	ASSERT_TRUE( hidden && unseen );
+	VisualBuilding *h = hidden->visualBuilding;
+	SetInView( { h, unseen->visualBuilding } );
+	Frame( 10 );
+
+	PlacementBuilding pb;
+	ASSERT_TRUE( g_PlacementSearchServices.getBuilding( hidden->GetHandle().GetSlot(), pb ) );
+	EXPECT_TRUE( pb.hasImage && pb.imageSeen );
+	EXPECT_FLOAT_EQ( pb.imageBox.center.x, 70.0f );
+	EXPECT_FLOAT_EQ( pb.imageBox.extents.y, 3.0f );
+	ASSERT_TRUE( g_PlacementSearchServices.getBuilding( unseen->GetHandle().GetSlot(), pb ) );
+	EXPECT_TRUE( pb.hasImage );
+	EXPECT_FALSE( pb.imageSeen );
+
+	s_Draw.visibleFromX = 1000.0f;
+	const uint32_t slot = h->GetHandle().GetSlot();
+	hidden->Remove();
+	ASSERT_TRUE( h->HasProximityEntry() );
+	PlacementRememberedBuilding r;
+	ASSERT_TRUE( g_PlacementSearchServices.getRememberedBuilding( slot, r ) );
+	EXPECT_EQ( r.owner, ENEMY );
+	EXPECT_FLOAT_EQ( r.box.center.x, 70.0f );
+	EXPECT_FLOAT_EQ( r.box.center.y, 50.0f );
+	EXPECT_FLOAT_EQ( r.box.extents.x, 2.0f );
+	EXPECT_FALSE( g_PlacementSearchServices.getRememberedBuilding( VisualBuildingManager::POOL_SIZE - 1, r ) ) << "a free slot";
+	g_PlacementSearchServices = saved;
 }
