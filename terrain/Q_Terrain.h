@@ -2,6 +2,7 @@
 #define TERRAIN_Q_TERRAIN_H
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Q_File.h"
 #include "base/Q_Color.h"
@@ -287,6 +288,7 @@ private:
 	bool ClipAndWalk( const Q_LineSegment &segment, Q_Vector &hit, Q_Vector *normal ) const;
 	bool TestCell( uint32_t column, uint32_t row, const Q_LineSegment &segment, bool rows, float dx, float dy,
 				   Q_Vector &hit, Q_Vector *normal ) const;
+	void BuildCellRanges();
 	bool AllocateVertices();
 	void DestroyChannels();
 	void FreeStaticMeshes();
@@ -325,6 +327,12 @@ private:
 	Q_TerrainMaterialSlot			materialSlots[MATERIAL_SLOTS];
 	uint32_t						materialCount;
 	Q_TerrainVertex				   *vertices;
+	// Lowest and highest corner of every cell, row by row, made with the planes: the segment walk passes
+	// cells the segment clears by far without reading their corners.
+	struct CellRange {
+		float low, high;
+	};
+	std::vector<CellRange>			cellRanges;
 	Q_Color							shadeRamp[SHADE_RAMP];
 	Q_TerrainTextureSource			textureSource;
 	mutable uint32_t				patchRefreshes;
