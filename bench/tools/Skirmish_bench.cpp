@@ -1,6 +1,8 @@
 // The skirmish through the headless harness: the stress setup's step times with each manager's share, replay
-// fast-forward, level load with game initialisation, and the peak resident memory. The level is a parameter
-// (QZ_SKIRMISH_LEVEL, the sample level by default); players are as many of eight as it has start positions.
+// fast-forward, level load with game initialisation, and the peak resident memory. The stress game runs on the
+// stress variant of the skirmish level (eight players; QZ_SKIRMISH_LEVEL names another level, QZ_SKIRMISH_PLAYERS,
+// _UNITS and _BUILDINGS then set the game). Steps are timed as the game runs them, without the state hash the
+// harness computes for its checks.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "qz/SourceDir.h"
 #include "tools/SampleData.h"
 #include "tools/SampleLevel.h"
+#include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
 
 static Q_EngineLibraryStarter s_engineLibraryStarter;
@@ -53,9 +56,16 @@ HeadlessGameOptions Options( uint32_t players, uint32_t units, uint32_t building
 	return o;
 }
 
-// As many of eight players as the level takes (a start fails fast with more players than start positions).
-uint32_t PlayersOfLevel() {
-	return static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_PLAYERS", "2" ).c_str() ) );
+// The stress variant of the skirmish level in the data set's folder (its path is what the "map" option takes).
+const std::string &StressLevel() {
+	static std::string path;
+	if ( path.empty() && !DataSet().empty() ) {
+		std::string error;
+		if ( BuildStressLevel( DataSet(), QZ_SOURCE_DIR "/content", StressLevelCounts(), error ) ) {
+			path = DataSet() + "/" + STRESS_LEVEL_NAME;
+		}
+	}
+	return path;
 }
 
 double PeakRssMb() {
@@ -64,16 +74,27 @@ double PeakRssMb() {
 	return static_cast<double>( usage.ru_maxrss ) / 1024.0;
 }
 
-// 1000 units and 500 buildings over the players, the computer players' stand-in ordering every ten steps.
+// Eight players with 1000 units, 500 buildings and 2500 map objects in all (the stress level holds them), the
+// computer players' stand-in ordering every ten steps.
 void BM_StressSteps( benchmark::State &state ) {
-	const uint32_t players = PlayersOfLevel();
+	const bool	   stress = std::getenv( "QZ_SKIRMISH_LEVEL" ) == nullptr;
+	const uint32_t players = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_PLAYERS", stress ? "8" : "2" ).c_str() ) );
 	const uint32_t steps = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_STEPS", "600" ).c_str() ) );
-	const uint32_t units = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_UNITS", "1000" ).c_str() ) );
-	const uint32_t buildings = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_BUILDINGS", "500" ).c_str() ) );
+	const uint32_t units = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_UNITS", stress ? "0" : "1000" ).c_str() ) );
+	const uint32_t buildings = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_BUILDINGS", stress ? "0" : "500" ).c_str() ) );
+	if ( players == 0 || ( stress && StressLevel().empty() ) ) {
+		state.SkipWithError( "no players or no stress level" );
+		return;
+	}
 	for ( auto _ : state ) {
-		HeadlessGame game;
-		std::string	 error;
-		if ( !game.Start( Options( players, units / players, buildings / players ), error ) ) {
+		HeadlessGame		game;
+		std::string			error;
+		HeadlessGameOptions options = Options( players, units / players, buildings / players );
+		options.stateHashing = false;
+		if ( stress ) {
+			options.level = StressLevel();
+		}
+		if ( !game.Start( options, error ) ) {
 			state.SkipWithError( error.c_str() );
 			return;
 		}
@@ -130,6 +151,7 @@ void BM_ReplayFastForward( benchmark::State &state ) {
 	for ( auto _ : state ) {
 		HeadlessGameOptions o = Options( 2, 3, 0 );
 		o.playReplay = replay;
+		o.stateHashing = false;
 		HeadlessGame game;
 		std::string	 error;
 		if ( !game.Start( o, error ) ) {
