@@ -327,12 +327,6 @@ private:
 	Q_TerrainMaterialSlot			materialSlots[MATERIAL_SLOTS];
 	uint32_t						materialCount;
 	Q_TerrainVertex				   *vertices;
-	// Lowest and highest corner of every cell, row by row, made with the planes: the segment walk passes
-	// cells the segment clears by far without reading their corners.
-	struct CellRange {
-		float low, high;
-	};
-	std::vector<CellRange>			cellRanges;
 	Q_Color							shadeRamp[SHADE_RAMP];
 	Q_TerrainTextureSource			textureSource;
 	mutable uint32_t				patchRefreshes;
@@ -359,6 +353,13 @@ private:
 	uint32_t						slotOffsetU[MAX_COORDINATE_SETS];
 	uint32_t						slotOffsetV[MAX_COORDINATE_SETS];
 	uint32_t						slotTile[MAX_COORDINATE_SETS];
+
+	// Lowest and highest corner of every cell, row by row, made with the planes: the segment walk passes
+	// cells the segment clears by far without reading their corners.
+	struct CellRange {
+		float low, high;
+	};
+	std::vector<CellRange> cellRanges;
 };
 
 // Takes the terrain's textures from the texture manager and its materials from the material manager.
