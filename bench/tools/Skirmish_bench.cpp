@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,7 @@ HeadlessGameOptions Options( uint32_t players, uint32_t units, uint32_t building
 	o.buildingsPerPlayer = buildings;
 	o.seed = 5;
 	o.computerOrderPeriod = 10;
+	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "skirmish bench: %s\n", message.c_str() ); };
 	return o;
 }
 
@@ -125,7 +127,8 @@ bool RunInChild( const std::function<bool( Counters &, std::string & )> &run, Co
 	int status = 0;
 	waitpid( child, &status, 0 );
 	if ( text.empty() ) {
-		error = "the game's process ended without a report";
+		error = "the game's process ended without a report (" +
+				( WIFSIGNALED( status ) ? "signal " + std::to_string( WTERMSIG( status ) ) : "exit " + std::to_string( WEXITSTATUS( status ) ) ) + ")";
 		return false;
 	}
 	if ( text[0] == '!' ) {
