@@ -329,12 +329,13 @@ IsPositionClear
 Blockers are consulted in the order units, buildings, objects, destination, engagement and approach markers.
 ================
 */
-bool IsPositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
-					  int32_t ignoredSlot2, bool useDestinations ) {
+// groundHeight: the terrain's height under the point when the caller has it already, else null.
+static bool PositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
+						   int32_t ignoredSlot2, bool useDestinations, const float *groundHeight ) {
 	if ( !IsInsideMap( point ) ) {
 		return false;
 	}
-	const float		   t = TerrainHeight( point.x, point.y );
+	const float		   t = groundHeight != nullptr ? *groundHeight : TerrainHeight( point.x, point.y );
 	StaticObstacle	  *o;
 	CollisionTriangle *tri;
 	float			   h;
@@ -373,6 +374,11 @@ bool IsPositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, 
 		QueryIndex( g_UnitProxyProximityIndexes[UNIT_MARKER_APPROACH], ApproachCheck, rect );
 	}
 	return !g_BlockerQuery.blocked;
+}
+
+bool IsPositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
+					  int32_t ignoredSlot2, bool useDestinations ) {
+	return PositionClear( point, radius, surfaceBit, flags, ignoredSlot1, ignoredSlot2, useDestinations, nullptr );
 }
 
 // ---- clear-position search ----
@@ -425,7 +431,7 @@ static bool TryCandidate( const ClearSearch &s, const PlacementUnit *unit, float
 			return false;
 		}
 	}
-	if ( !IsPositionClear( c, s.radius, s.surfaceBit, s.flags, s.unit, s.ignored2, s.useDestinations ) ) {
+	if ( !PositionClear( c, s.radius, s.surfaceBit, s.flags, s.unit, s.ignored2, s.useDestinations, onTop ? nullptr : &c.z ) ) {
 		return false;
 	}
 	if ( s.filter != nullptr && !s.filter( c ) ) {

@@ -1,5 +1,6 @@
 #include "terrain/Q_Terrain.h"
 
+#include <cfloat>
 #include <cstring>
 #include <new>
 
@@ -157,6 +158,7 @@ void Q_Terrain::Free() {
 	extension.Free();
 	delete[] vertices;
 	vertices = nullptr;
+	cellRanges.clear();
 	name.Clear();
 	surfaceTypeEntry = -1;
 	shadeColor = Q_Color( 0.25f, 0.25f, 0.25f, 1.0f );
@@ -209,6 +211,7 @@ Refuses grids whose records would pass 4 GiB.
 bool Q_Terrain::AllocateVertices() {
 	delete[] vertices;
 	vertices = nullptr;
+	cellRanges.clear();
 	const uint64_t count = static_cast<uint64_t>( verticesAcross ) * verticesDown;
 	if ( count == 0 || count > ( 0xFFFFFFFFull / sizeof( Q_TerrainVertex ) ) ) {
 		return false;
@@ -333,6 +336,33 @@ void Q_Terrain::BuildPlanesAndNormals() {
 				v.lower.normal.Set( n.x, n.y, n.z );
 				v.lower.distance = -n.Dot( p );
 			}
+		}
+	}
+	BuildCellRanges();
+}
+
+/*
+================
+Q_Terrain::BuildCellRanges
+================
+*/
+void Q_Terrain::BuildCellRanges() {
+	cellRanges.clear();
+	if ( vertices == nullptr || cellsAcross == 0 || cellsDown == 0 ) {
+		return;
+	}
+	const uint32_t stride = verticesAcross;
+	cellRanges.resize( static_cast<size_t>( cellsAcross ) * cellsDown );
+	for ( uint32_t j = 0; j < cellsDown; j++ ) {
+		for ( uint32_t i = 0; i < cellsAcross; i++ ) {
+			const float h[4] = { vertices[i + j * stride].height, vertices[i + 1 + j * stride].height,
+								 vertices[i + ( j + 1 ) * stride].height, vertices[i + 1 + ( j + 1 ) * stride].height };
+			CellRange	r = { h[0], h[0] };
+			for ( float v : h ) {
+				r.low = v < r.low ? v : r.low;
+				r.high = v > r.high ? v : r.high;
+			}
+			cellRanges[i + static_cast<size_t>( j ) * cellsAcross] = r;
 		}
 	}
 }
@@ -696,6 +726,31 @@ bool Q_Terrain::IntersectSegment( const Q_LineSegment &segment, Q_Vector &hit, Q
 	float		bExit = b1;
 	bool		first = true;
 	const float advance = da != 0.0f ? db / std::fabs( da ) * cellSize : 0.0f;
+	// A cell the segment passes well above or below is one TestCell skips: the part of the segment over the
+	// cell lies within the cell's span along b, where its height runs linearly. The margin covers the
+	// rounding of TestCell's clipping (coordinates and slope); steep segments keep the full test.
+	const bool	ranged = cellRanges.size() == static_cast<size_t>( cellsAcross ) * cellsDown && db != 0.0f;
+	const float z0 = s.start.z, dz = s.end.z - s.start.z;
+	const float zLowest = z0 < s.end.z ? z0 : s.end.z, zHighest = z0 < s.end.z ? s.end.z : z0;
+	const float inverseDb = ranged ? 1.0f / db : 0.0f;
+	const float slope = std::fabs( dz * inverseDb );
+	const float extent = worldWidth > worldHeight ? worldWidth : worldHeight;
+	const float margin = 1.0e-4f + 32.0f * FLT_EPSILON * ( extent * ( 1.0f + slope ) + std::fabs( z0 ) + std::fabs( s.end.z ) + std::fabs( dz ) );
+	auto		clearsCell = [&]( uint32_t c, uint32_t r, int b ) {
+		   if ( !ranged ) {
+			   return false;
+		   }
+		   float t0 = ( static_cast<float>( b ) * cellSize - b0 ) * inverseDb;
+		   float t1 = ( static_cast<float>( b + 1 ) * cellSize - b0 ) * inverseDb;
+		   t0 = t0 < 0.0f ? 0.0f : ( t0 > 1.0f ? 1.0f : t0 );
+		   t1 = t1 < 0.0f ? 0.0f : ( t1 > 1.0f ? 1.0f : t1 );
+		   const float za = z0 + dz * t0, zb = z0 + dz * t1;
+		   float	   low = za < zb ? za : zb, high = za < zb ? zb : za;
+		   low = low < zLowest ? zLowest : low;
+		   high = high > zHighest ? zHighest : high;
+		   const CellRange &range = cellRanges[c + static_cast<size_t>( r ) * cellsAcross];
+		   return range.high < low - margin || range.low > high + margin;
+	};
 	for ( int a = aIndex( a0 );; a += aStep ) {
 		if ( da != 0.0f ) {
 			if ( first ) {
@@ -716,7 +771,7 @@ bool Q_Terrain::IntersectSegment( const Q_LineSegment &segment, Q_Vector &hit, Q
 		for ( int b = bIndex( bEnter );; b += bStep ) {
 			const uint32_t c = static_cast<uint32_t>( walkRows ? b : a );
 			const uint32_t r = static_cast<uint32_t>( walkRows ? a : b );
-			if ( TestCell( c, r, s, walkRows, dx, dy, hit, normal ) ) {
+			if ( !clearsCell( c, r, b ) && TestCell( c, r, s, walkRows, dx, dy, hit, normal ) ) {
 				return true;
 			}
 			if ( b == bLast || b < 0 || b > static_cast<int>( walkRows ? lastC : lastR ) ) {

@@ -2,6 +2,7 @@
 #define TERRAIN_Q_TERRAIN_H
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Q_File.h"
 #include "base/Q_Color.h"
@@ -287,6 +288,7 @@ private:
 	bool ClipAndWalk( const Q_LineSegment &segment, Q_Vector &hit, Q_Vector *normal ) const;
 	bool TestCell( uint32_t column, uint32_t row, const Q_LineSegment &segment, bool rows, float dx, float dy,
 				   Q_Vector &hit, Q_Vector *normal ) const;
+	void BuildCellRanges();
 	bool AllocateVertices();
 	void DestroyChannels();
 	void FreeStaticMeshes();
@@ -351,6 +353,13 @@ private:
 	uint32_t						slotOffsetU[MAX_COORDINATE_SETS];
 	uint32_t						slotOffsetV[MAX_COORDINATE_SETS];
 	uint32_t						slotTile[MAX_COORDINATE_SETS];
+
+	// Lowest and highest corner of every cell, row by row, made with the planes: the segment walk passes
+	// cells the segment clears by far without reading their corners.
+	struct CellRange {
+		float low, high;
+	};
+	std::vector<CellRange> cellRanges;
 };
 
 // Takes the terrain's textures from the texture manager and its materials from the material manager.

@@ -1,22 +1,31 @@
 // The skirmish through the headless harness: the stress setup's step times with each manager's share, replay
-// fast-forward, level load with game initialisation, and the peak resident memory. The level is a parameter
-// (QZ_SKIRMISH_LEVEL, the sample level by default); players are as many of eight as it has start positions.
+// fast-forward, level load with game initialisation, and the peak resident memory. The stress game runs on the
+// stress variant of the skirmish level (eight players; QZ_SKIRMISH_LEVEL names another level, QZ_SKIRMISH_PLAYERS,
+// _UNITS and _BUILDINGS then set the game). Steps are timed as the game runs them, without the state hash the
+// harness computes for its checks.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "base/Q_Engine.h"
 #include "qz/SourceDir.h"
 #include "tools/SampleData.h"
 #include "tools/SampleLevel.h"
+#include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
 
 static Q_EngineLibraryStarter s_engineLibraryStarter;
@@ -50,12 +59,95 @@ HeadlessGameOptions Options( uint32_t players, uint32_t units, uint32_t building
 	o.buildingsPerPlayer = buildings;
 	o.seed = 5;
 	o.computerOrderPeriod = 10;
+	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "skirmish bench: %s\n", message.c_str() ); };
 	return o;
 }
 
-// As many of eight players as the level takes (a start fails fast with more players than start positions).
-uint32_t PlayersOfLevel() {
-	return static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_PLAYERS", "2" ).c_str() ) );
+// The stress variant of the skirmish level in the data set's Levels folder, where the "map" option finds it by name.
+const std::string &StressLevel() {
+	static std::string name;
+	if ( name.empty() && !DataSet().empty() ) {
+		std::string		error;
+		std::error_code ignored;
+		std::filesystem::create_directories( DataSet() + "/Levels", ignored );
+		if ( BuildStressLevel( DataSet() + "/Levels", QZ_SOURCE_DIR "/content", StressLevelCounts(), error ) ) {
+			name = STRESS_LEVEL_NAME;
+		}
+	}
+	return name;
+}
+
+// What a game run reports: counter names and values.
+using Counters = std::vector<std::pair<std::string, double>>;
+
+// Runs one game in a child process (a game is the process's globals: one game per process) and hands back what it
+// reported; false with the message when it failed or the child ended without a report.
+bool RunInChild( const std::function<bool( Counters &, std::string & )> &run, Counters &out, std::string &error ) {
+	int pipeEnds[2];
+	if ( pipe( pipeEnds ) != 0 ) {
+		error = "no pipe";
+		return false;
+	}
+	const pid_t child = fork();
+	if ( child < 0 ) {
+		close( pipeEnds[0] );
+		close( pipeEnds[1] );
+		error = "no child";
+		return false;
+	}
+	if ( child == 0 ) {
+		close( pipeEnds[0] );
+		Counters	counters;
+		std::string message;
+		std::string text;
+		if ( run( counters, message ) ) {
+			for ( const auto &c : counters ) {
+				text += c.first + " " + std::to_string( c.second ) + "\n";
+			}
+		} else {
+			text = "! " + message + "\n";
+		}
+		for ( size_t at = 0; at < text.size(); ) {
+			const ssize_t n = write( pipeEnds[1], text.data() + at, text.size() - at );
+			if ( n <= 0 ) {
+				break;
+			}
+			at += static_cast<size_t>( n );
+		}
+		close( pipeEnds[1] );
+		_exit( 0 );
+	}
+	close( pipeEnds[1] );
+	std::string text;
+	char		buffer[4096];
+	for ( ssize_t n; ( n = read( pipeEnds[0], buffer, sizeof( buffer ) ) ) > 0; ) {
+		text.append( buffer, static_cast<size_t>( n ) );
+	}
+	close( pipeEnds[0] );
+	int status = 0;
+	waitpid( child, &status, 0 );
+	if ( text.empty() ) {
+		error = "the game's process ended without a report (" +
+				( WIFSIGNALED( status ) ? "signal " + std::to_string( WTERMSIG( status ) ) : "exit " + std::to_string( WEXITSTATUS( status ) ) ) + ")";
+		return false;
+	}
+	if ( text[0] == '!' ) {
+		error = text.substr( 2, text.size() > 3 ? text.size() - 3 : 0 );
+		return false;
+	}
+	std::istringstream in( text );
+	std::string		   name;
+	double			   value;
+	while ( in >> name >> value ) {
+		out.emplace_back( name, value );
+	}
+	return true;
+}
+
+void Report( benchmark::State &state, const Counters &counters ) {
+	for ( const auto &c : counters ) {
+		state.counters[c.first] = c.second;
+	}
 }
 
 double PeakRssMb() {
@@ -64,49 +156,71 @@ double PeakRssMb() {
 	return static_cast<double>( usage.ru_maxrss ) / 1024.0;
 }
 
-// 1000 units and 500 buildings over the players, the computer players' stand-in ordering every ten steps.
+// Eight players with 1000 units, 500 buildings and 2500 map objects in all (the stress level holds them), the
+// computer players' stand-in ordering every ten steps.
 void BM_StressSteps( benchmark::State &state ) {
-	const uint32_t players = PlayersOfLevel();
+	const bool	   stress = std::getenv( "QZ_SKIRMISH_LEVEL" ) == nullptr;
+	const uint32_t players = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_PLAYERS", stress ? "8" : "2" ).c_str() ) );
 	const uint32_t steps = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_STEPS", "600" ).c_str() ) );
-	const uint32_t units = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_UNITS", "1000" ).c_str() ) );
-	const uint32_t buildings = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_BUILDINGS", "500" ).c_str() ) );
+	const uint32_t units = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_UNITS", stress ? "0" : "1000" ).c_str() ) );
+	const uint32_t buildings = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_BUILDINGS", stress ? "0" : "500" ).c_str() ) );
+	if ( players == 0 || ( stress && StressLevel().empty() ) ) {
+		state.SkipWithError( "no players or no stress level" );
+		return;
+	}
 	for ( auto _ : state ) {
-		HeadlessGame game;
-		std::string	 error;
-		if ( !game.Start( Options( players, units / players, buildings / players ), error ) ) {
+		auto run = [&]( Counters &out, std::string &error ) {
+			HeadlessGame		game;
+			HeadlessGameOptions options = Options( players, units / players, buildings / players );
+			options.stateHashing = false;
+			if ( stress ) {
+				options.level = StressLevel();
+			}
+			if ( !game.Start( options, error ) ) {
+				return false;
+			}
+			game.SetTiming( true );
+			std::vector<double> times;
+			HeadlessStepTimes	sum;
+			for ( uint32_t s = 0; s < steps && game.Step(); s++ ) {
+				const HeadlessStepTimes &t = game.GetLastStepTimes();
+				times.push_back( t.total );
+				sum.total += t.total;
+				sum.pathing += t.pathing;
+				sum.units += t.units;
+				sum.buildings += t.buildings;
+				sum.fogOfWar += t.fogOfWar;
+				sum.objects += t.objects;
+				sum.projectiles += t.projectiles;
+			}
+			std::sort( times.begin(), times.end() );
+			if ( times.empty() || sum.total <= 0.0 ) {
+				error = "no step ran";
+				return false;
+			}
+			out = {
+				{ "units", game.CountUnits() },
+				{ "buildings", game.CountBuildings() },
+				{ "steps", static_cast<double>( times.size() ) },
+				{ "median_ms", times[times.size() / 2] / 1000.0 },
+				{ "p99_ms", times[std::min( times.size() - 1, times.size() * 99 / 100 )] / 1000.0 },
+				{ "units_share", sum.units / sum.total }, // the orders run inside the units' behaviour
+				{ "pathing_share", sum.pathing / sum.total },
+				{ "buildings_share", sum.buildings / sum.total },
+				{ "fog_share", sum.fogOfWar / sum.total },
+				{ "objects_share", sum.objects / sum.total },
+				{ "projectiles_share", sum.projectiles / sum.total },
+				{ "peak_rss_mb", PeakRssMb() },
+			};
+			return true;
+		};
+		Counters	counters;
+		std::string error;
+		if ( !RunInChild( run, counters, error ) ) {
 			state.SkipWithError( error.c_str() );
 			return;
 		}
-		game.SetTiming( true );
-		std::vector<double> times;
-		HeadlessStepTimes	sum;
-		for ( uint32_t s = 0; s < steps && game.Step(); s++ ) {
-			const HeadlessStepTimes &t = game.GetLastStepTimes();
-			times.push_back( t.total );
-			sum.total += t.total;
-			sum.pathing += t.pathing;
-			sum.units += t.units;
-			sum.buildings += t.buildings;
-			sum.fogOfWar += t.fogOfWar;
-			sum.objects += t.objects;
-			sum.projectiles += t.projectiles;
-		}
-		std::sort( times.begin(), times.end() );
-		if ( times.empty() || sum.total <= 0.0 ) {
-			state.SkipWithError( "no step ran" );
-			return;
-		}
-		state.counters["units"] = game.CountUnits();
-		state.counters["buildings"] = game.CountBuildings();
-		state.counters["median_ms"] = times[times.size() / 2] / 1000.0;
-		state.counters["p99_ms"] = times[std::min( times.size() - 1, times.size() * 99 / 100 )] / 1000.0;
-		state.counters["units_share"] = sum.units / sum.total; // the orders run inside the units' behaviour
-		state.counters["pathing_share"] = sum.pathing / sum.total;
-		state.counters["buildings_share"] = sum.buildings / sum.total;
-		state.counters["fog_share"] = sum.fogOfWar / sum.total;
-		state.counters["objects_share"] = sum.objects / sum.total;
-		state.counters["projectiles_share"] = sum.projectiles / sum.total;
-		state.counters["peak_rss_mb"] = PeakRssMb();
+		Report( state, counters );
 	}
 }
 BENCHMARK( BM_StressSteps )->Iterations( 1 )->Unit( benchmark::kSecond );
@@ -115,53 +229,75 @@ BENCHMARK( BM_StressSteps )->Iterations( 1 )->Unit( benchmark::kSecond );
 void BM_ReplayFastForward( benchmark::State &state ) {
 	const std::string replay = DataSet() + "/bench.rpl";
 	const uint32_t	  steps = 3000;
-	{
-		HeadlessGameOptions o = Options( 2, 3, 0 );
-		o.recordReplay = replay;
-		HeadlessGame game;
-		std::string	 error;
-		if ( !game.Start( o, error ) ) {
-			state.SkipWithError( error.c_str() );
-			return;
-		}
-		for ( uint32_t s = 0; s < steps && game.Step(); s++ ) {
-		}
+	auto			  record = [&]( Counters &, std::string &error ) {
+		 HeadlessGameOptions o = Options( 2, 3, 0 );
+		 o.recordReplay = replay;
+		 HeadlessGame game;
+		 if ( !game.Start( o, error ) ) {
+			 return false;
+		 }
+		 for ( uint32_t s = 0; s < steps && game.Step(); s++ ) {
+		 }
+		 return true;
+	};
+	Counters	none;
+	std::string error;
+	if ( !RunInChild( record, none, error ) ) {
+		state.SkipWithError( error.c_str() );
+		return;
 	}
 	for ( auto _ : state ) {
-		HeadlessGameOptions o = Options( 2, 3, 0 );
-		o.playReplay = replay;
-		HeadlessGame game;
-		std::string	 error;
-		if ( !game.Start( o, error ) ) {
+		auto play = [&]( Counters &out, std::string &failure ) {
+			HeadlessGameOptions o = Options( 2, 3, 0 );
+			o.playReplay = replay;
+			o.stateHashing = false;
+			HeadlessGame game;
+			if ( !game.Start( o, failure ) ) {
+				return false;
+			}
+			const auto start = std::chrono::steady_clock::now();
+			uint32_t   done = 0;
+			while ( done < steps && game.Step() ) {
+				done++;
+			}
+			const double seconds = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+			out = { { "steps", done }, { "seconds", seconds }, { "times_real_time", seconds > 0.0 ? done * 0.1 / seconds : 0.0 } };
+			return true;
+		};
+		Counters counters;
+		if ( !RunInChild( play, counters, error ) ) {
 			state.SkipWithError( error.c_str() );
 			return;
 		}
-		const auto start = std::chrono::steady_clock::now();
-		uint32_t   done = 0;
-		while ( done < steps && game.Step() ) {
-			done++;
-		}
-		const double seconds = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
-		state.counters["steps"] = done;
-		state.counters["times_real_time"] = seconds > 0.0 ? done * 0.1 / seconds : 0.0;
+		Report( state, counters );
 	}
 }
 BENCHMARK( BM_ReplayFastForward )->Iterations( 1 )->Unit( benchmark::kSecond );
 
-// Program start-up, level load and game initialisation of the sample up to the first step.
+// Program start-up, level load and game initialisation of the sample up to the first step (timed in the game's
+// own process).
 void BM_LevelLoadAndInit( benchmark::State &state ) {
 	for ( auto _ : state ) {
-		HeadlessGame game;
-		std::string	 error;
-		if ( !game.Start( Options( 2, 0, 0 ), error ) ) {
+		auto start = [&]( Counters &out, std::string &error ) {
+			const auto	 begin = std::chrono::steady_clock::now();
+			HeadlessGame game;
+			if ( !game.Start( Options( 2, 0, 0 ), error ) ) {
+				return false;
+			}
+			const double ms = std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - begin ).count();
+			out = { { "load_ms", ms } };
+			return true;
+		};
+		Counters	counters;
+		std::string error;
+		if ( !RunInChild( start, counters, error ) ) {
 			state.SkipWithError( error.c_str() );
 			return;
 		}
-		state.PauseTiming();
-		game.Stop();
-		state.ResumeTiming();
+		state.SetIterationTime( counters.empty() ? 0.0 : counters[0].second / 1000.0 );
+		Report( state, counters );
 	}
 }
-BENCHMARK( BM_LevelLoadAndInit )->Iterations( 1 )->Unit( benchmark::kMillisecond );
+BENCHMARK( BM_LevelLoadAndInit )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
 
 } // namespace

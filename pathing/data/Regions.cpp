@@ -46,11 +46,14 @@ void RegionCellMap::Free() {
 	delete[] rowSizes;
 	delete[] rowOffsets;
 	delete[] bytes;
+	delete[] cells;
 	rowSizes = nullptr;
 	rowOffsets = nullptr;
 	bytes = nullptr;
+	cells = nullptr;
 	rowCount = 0;
 	byteCount = 0;
+	columnCount = 0;
 	headerValue = 0;
 }
 
@@ -76,6 +79,39 @@ void RegionCellMap::CopyFrom( const RegionCellMap &other ) {
 	if ( byteCount > 0 ) {
 		bytes = new uint8_t[byteCount];
 		memcpy( bytes, other.bytes, byteCount );
+	}
+	Decode( other.columnCount );
+}
+
+/*
+================
+RegionCellMap::Decode
+
+Every row's runs cover exactly columns cells (Read checks it).
+================
+*/
+void RegionCellMap::Decode( uint32_t columns ) {
+	delete[] cells;
+	cells = nullptr;
+	columnCount = columns;
+	if ( rowCount == 0 || columns == 0 ) {
+		return;
+	}
+	cells = new uint16_t[static_cast<size_t>( rowCount ) * columns];
+	for ( uint32_t r = 0; r < rowCount; r++ ) {
+		const uint8_t *runs = bytes + rowOffsets[r];
+		uint16_t	  *out = cells + static_cast<size_t>( r ) * columns;
+		uint32_t	   at = 0;
+		for ( uint32_t i = 0; i < rowSizes[r] && at < columns; i += 4 ) {
+			const uint16_t id = GetU16( runs + i );
+			const uint32_t length = static_cast<uint32_t>( GetU16( runs + i + 2 ) ) + 1;
+			for ( uint32_t k = 0; k < length && at < columns; k++ ) {
+				out[at++] = id;
+			}
+		}
+		while ( at < columns ) {
+			out[at++] = NO_REGION;
+		}
 	}
 }
 
@@ -134,6 +170,7 @@ bool RegionCellMap::Read( Q_ByteReader &reader, uint32_t columns, uint32_t rows 
 		bytes = new uint8_t[byteCount];
 		memcpy( bytes, data.data(), byteCount );
 	}
+	Decode( columns );
 	return true;
 }
 
@@ -143,19 +180,10 @@ RegionCellMap::LookupCell
 ================
 */
 uint16_t RegionCellMap::LookupCell( int32_t column, int32_t row ) const {
-	if ( column < 0 || row < 0 || static_cast<uint32_t>( row ) >= rowCount ) {
+	if ( column < 0 || row < 0 || static_cast<uint32_t>( row ) >= rowCount || static_cast<uint32_t>( column ) >= columnCount ) {
 		return NO_REGION;
 	}
-	const uint8_t *runs = bytes + rowOffsets[row];
-	const uint32_t size = rowSizes[row];
-	uint32_t	   sum = 0;
-	for ( uint32_t i = 0; i < size; i += 4 ) {
-		sum += static_cast<uint32_t>( GetU16( runs + i + 2 ) ) + 1;
-		if ( sum > static_cast<uint32_t>( column ) ) {
-			return GetU16( runs + i );
-		}
-	}
-	return NO_REGION;
+	return cells[static_cast<size_t>( row ) * columnCount + static_cast<uint32_t>( column )];
 }
 
 /*

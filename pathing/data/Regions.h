@@ -54,6 +54,11 @@ private:
 	uint32_t *rowOffsets = nullptr; // into bytes
 	uint8_t	 *bytes = nullptr;
 	uint32_t  byteCount = 0;
+	// The runs decoded, one id per cell row by row: lookups need no walk along the row.
+	uint16_t *cells = nullptr;
+	uint32_t  columnCount = 0;
+
+	void Decode( uint32_t columns );
 };
 
 /*

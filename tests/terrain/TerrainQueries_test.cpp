@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "base/Q_Intersection.h"
 #include "base/Q_Ray.h"
 #include "tests/terrain/TerrainFixture.h"
 
@@ -163,6 +166,84 @@ TEST_F( Bowl, SegmentsHitTheGroundWhereTheyCrossIt ) {
 			EXPECT_NEAR( terrain.GetHeightAt( hit.x, hit.y ), hit.z, 1e-3f );
 		}
 	}
+}
+
+// Hills of 16 x 16 cells with one sharp peak; the segment walk passes cells the segment clears by far.
+class Hills : public ::testing::Test {
+protected:
+	static constexpr uint32_t CELLS = 16;
+
+	void SetUp() override {
+		ASSERT_TRUE( terrain.CreateVertices( 2.0f, 2.0f * CELLS, 2.0f * CELLS ) );
+		Q_TerrainVertex *v = terrain.GetVertices();
+		for ( uint32_t j = 0; j <= CELLS; j++ ) {
+			for ( uint32_t i = 0; i <= CELLS; i++ ) {
+				const float wave = std::sin( 0.7f * static_cast<float>( i ) ) * std::cos( 0.5f * static_cast<float>( j ) );
+				v[i + j * ( CELLS + 1 )].height = 3.0f * wave;
+			}
+		}
+		v[8 + 8 * ( CELLS + 1 )].height = 9.0f;
+		terrain.BuildPlanesAndNormals();
+	}
+	// Every cell's two triangles, whether the walk reaches them or not.
+	bool AnyTriangleCrossed( const Q_LineSegment &s ) const {
+		const Q_TerrainVertex *v = terrain.GetVertices();
+		for ( uint32_t j = 0; j < CELLS; j++ ) {
+			for ( uint32_t i = 0; i < CELLS; i++ ) {
+				const uint32_t k = i + j * ( CELLS + 1 );
+				const float	   x = 2.0f * static_cast<float>( i ), y = 2.0f * static_cast<float>( j );
+				const Q_Vector p00( x, y, v[k].height ), p10( x + 2.0f, y, v[k + 1].height );
+				const Q_Vector p01( x, y + 2.0f, v[k + CELLS + 1].height ), p11( x + 2.0f, y + 2.0f, v[k + CELLS + 2].height );
+				Q_Vector	   hit;
+				if ( IntersectSegmentTriangle( s.start, s.end, p00, p10, p01, v[k].lower, hit ) ||
+					 IntersectSegmentTriangle( s.start, s.end, p10, p11, p01, v[k].upper, hit ) ) {
+					return true;
+				}
+			}
+		}
+		return false;
+	}
+	Q_Terrain terrain;
+};
+
+TEST_F( Hills, SegmentsSkimmingThePeakHitOnlyWhenBelowIt ) {
+	struct Case {
+		float x1, y1, x2, y2;
+	};
+	// through the peak at ( 16, 16 ) along x, along y, diagonally and backwards
+	const Case cases[] = { { 10.0f, 16.0f, 22.0f, 16.0f }, { 16.0f, 9.0f, 16.0f, 23.0f }, { 11.0f, 11.0f, 21.0f, 21.0f }, { 22.0f, 16.0f, 10.0f, 16.0f }, { 21.0f, 11.0f, 11.0f, 21.0f } };
+	for ( const Case &c : cases ) {
+		for ( float dz : { -0.002f, 0.002f } ) {
+			const float	  z = 9.0f + dz;
+			Q_Vector	  hit;
+			const bool	  below = dz < 0.0f;
+			Q_LineSegment s( c.x1, c.y1, z, c.x2, c.y2, z );
+			EXPECT_EQ( terrain.IntersectSegment( s, hit, nullptr ), below ) << c.x1 << " " << c.y1 << " dz " << dz;
+		}
+	}
+}
+
+TEST_F( Hills, RandomSegmentsNearTheGroundAgreeWithEveryTriangleTested ) {
+	uint32_t state = 12345u;
+	auto	 next = [&state]( float low, float high ) {
+		state = state * 1664525u + 1013904223u;
+		return low + ( high - low ) * static_cast<float>( state >> 8 ) / 16777216.0f;
+	};
+	int hits = 0;
+	for ( int n = 0; n < 3000; n++ ) {
+		const float			x1 = next( 0.1f, 31.8f ), y1 = next( 0.1f, 31.8f );
+		const float			x2 = next( 0.1f, 31.8f ), y2 = next( 0.1f, 31.8f );
+		const float			z1 = terrain.GetHeightAt( x1, y1 ) + next( -0.5f, 3.0f );
+		const float			z2 = terrain.GetHeightAt( x2, y2 ) + next( -0.5f, 3.0f );
+		const Q_LineSegment s( x1, y1, z1, x2, y2, z2 );
+		Q_Vector			hit;
+		const bool			crossed = terrain.IntersectSegment( s, hit, nullptr );
+		hits += crossed ? 1 : 0;
+		ASSERT_EQ( crossed, AnyTriangleCrossed( s ) ) << n << ": " << x1 << " " << y1 << " " << z1 << " to " << x2 << " " << y2 << " " << z2;
+	}
+	// both answers are common
+	EXPECT_GT( hits, 300 );
+	EXPECT_LT( hits, 2700 );
 }
 
 TEST_F( Bowl, VerticalAndRayTests ) {

@@ -692,7 +692,7 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	s_Computers.steps = 0;
 	g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &s_Computers );
 	g_StateHashRegistry.Add( STATE_HASH_AI, &s_Computers );
-	g_TurnController.SetStateHashing( true );
+	g_TurnController.SetStateHashing( options.stateHashing );
 	if ( !PlaceExtraUnits( error ) ) {
 		Stop();
 		return false;

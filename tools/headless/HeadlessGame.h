@@ -44,6 +44,7 @@ struct HeadlessGameOptions {
 	std::string playReplay;					 // host path of a replay to play back; the setup then comes from it
 	bool		driveComputerPlayers = true; // the computer players' stand-in issues orders
 	uint32_t	computerOrderPeriod = 20;	 // steps between a computer player's rounds of orders
+	bool		stateHashing = true;		 // the state hash after every step (the game itself never computes it)
 	// Told what the harness was doing when the game raised a fatal error; the process then ends with code 1.
 	void ( *onFatal )( const std::string &message ) = nullptr;
 };
