@@ -430,7 +430,9 @@ double *TimeSinkOf( int32_t slot ) {
 		case SIM_UNITS:
 		case SIM_UNIT_BEGIN_STEP: return &s_Times.units;
 		case SIM_GROUP_MOVEMENT: return &s_Times.pathing;
-		case SIM_BUILDINGS: return &s_Times.buildings;
+		case SIM_BUILDINGS:
+		case SIM_BONE_CONTROLLERS:
+		case SIM_CATAPULTS: return &s_Times.buildings;
 		case SIM_FOG_OF_WAR: return &s_Times.fogOfWar;
 		case SIM_MAP_OBJECTS: return &s_Times.objects;
 		case SIM_PROJECTILES: return &s_Times.projectiles;
@@ -535,7 +537,7 @@ bool HeadlessGame::PlaceExtraUnits( std::string &error ) {
 				}
 				where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
 				const int32_t type = p % 2 == 0 ? 2 + static_cast<int32_t>( buildings % 2 ) : 5;
-				if ( g_BuildingManager.CreateBuilding( type, static_cast<int32_t>( p ), where, Q_Quaternion(), 0 ) != nullptr ) {
+				if ( g_BuildingManager.CreateBuilding( type, static_cast<int32_t>( p ), where, Q_Quaternion(), Building::STATE_COMPLETE ) != nullptr ) {
 					buildings++;
 				}
 			}
