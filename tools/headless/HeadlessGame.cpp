@@ -537,7 +537,7 @@ bool HeadlessGame::PlaceExtraUnits( std::string &error ) {
 				}
 				where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
 				const int32_t type = p % 2 == 0 ? 2 + static_cast<int32_t>( buildings % 2 ) : 5;
-				if ( g_BuildingManager.CreateBuilding( type, static_cast<int32_t>( p ), where, Q_Quaternion(), Building::STATE_COMPLETE ) != nullptr ) {
+				if ( g_BuildingManager.CreateBuilding( type, static_cast<int32_t>( p ), where, Q_Quaternion(), 0 ) != nullptr ) {
 					buildings++;
 				}
 			}
@@ -775,6 +775,11 @@ void HeadlessGame::Stop() {
 		g_ReplayFile.SetProfileList( nullptr );
 		g_GameClock.SetTimeSource( nullptr );
 		g_GameSetup.Reset();
+		g_GameClock.Clear();
+		// The window is gone: the program loses the focus, as it does when it ends. The application object's
+		// reset keeps the focus it had, and the next game's activation would then change nothing: that game
+		// would never leave its loading state, since frames run the loader only while the program is active.
+		OnActivateApp( false );
 		g_GameClock.Clear();
 		if ( !previousDirectory.empty() ) {
 			Q_String dir;
