@@ -11,7 +11,8 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "$@"
-# CI also compares the runner's hash lines: 3000 release steps, their first 300 in the sanitizer build.
+# CI also compares the runner's hash lines: 3000 release steps (g++), the same in a clang build, their first 300 in
+# the sanitizer build.
 if [[ "${CI:-}" == "true" ]]; then
   QZ_RUNNER_CI_STEPS="${QZ_RUNNER_CI_STEPS:-300}" scripts/runner-hashes.sh "$preset"
 fi

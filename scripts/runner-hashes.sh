@@ -1,30 +1,64 @@
 #!/usr/bin/env bash
-# The runner's hash lines across builds: a 3000-step game (5 game minutes) through the release runner, and the
-# same game through the test build's (sanitizer) runner for its first QZ_RUNNER_CI_STEPS steps (all of them by
-# default); the lines the two printed must agree. Run after the test build: scripts/runner-hashes.sh <preset>.
+# The runner's hash lines across builds: a 3000-step game (5 game minutes) through the release runner (g++), the
+# same game through the clang release runner for its first QZ_RUNNER_CLANG_STEPS steps (all of them by default;
+# 0 skips the clang build), and through the test build's (sanitizer) runner for its first QZ_RUNNER_CI_STEPS
+# steps (all of them by default); the lines each printed must agree with the release runner's.
+# Run after the test build: scripts/runner-hashes.sh <preset>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 test_preset="${1:-test}"
 steps="${QZ_RUNNER_STEPS:-3000}"
 checked="${QZ_RUNNER_CI_STEPS:-$steps}"
+clang_checked="${QZ_RUNNER_CLANG_STEPS:-$steps}"
 game=(--players 2 --units 3 --seed 11)
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
 cmake --preset release >/dev/null
 cmake --build --preset release --target skirmish_runner build_sample_data
+if (( clang_checked > 0 )); then
+  start=$(date +%s)
+  cmake --preset clang-release >/dev/null
+  cmake --build --preset clang-release --target skirmish_runner
+  echo "runner: clang release runner built in $(( $(date +%s) - start )) s"
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 build/release/tools/build_sample_data content "$work/data" >/dev/null
+
+# run <name> <runner> <steps>: the game's lines in $work/<name>.txt, in the background on a copy of the data set of
+# its own (a game holds a single-instance lock in its data folder)
+pids=()
+run() {
+  cp -r "$work/data" "$work/data-$1"
+  "$2" --data "$work/data-$1" "${game[@]}" --steps "$3" >"$work/$1.txt" 2>"$work/$1.err" &
+  pids+=($!)
+}
 start=$(date +%s)
-build/release/tools/skirmish_runner --data "$work/data" "${game[@]}" --steps "$steps" >"$work/release.txt" 2>"$work/release.err" ||
-  { cat "$work/release.err"; exit 1; }
-middle=$(date +%s)
-"build/$test_preset/tools/skirmish_runner" --data "$work/data" "${game[@]}" --steps "$checked" >"$work/test.txt" 2>"$work/test.err" ||
-  { cat "$work/test.err"; exit 1; }
-end=$(date +%s)
-echo "runner: release $steps steps in $((middle - start)) s, $test_preset $checked steps in $((end - middle)) s"
-if ! cmp -s "$work/test.txt" <(head -n "$checked" "$work/release.txt"); then
-  echo "runner: the $test_preset and release builds part at:"
-  diff "$work/test.txt" <(head -n "$checked" "$work/release.txt") | head -4
+run release build/release/tools/skirmish_runner "$steps"
+(( clang_checked > 0 )) && run clang build/clang-release/tools/skirmish_runner "$clang_checked"
+run "$test_preset" "build/$test_preset/tools/skirmish_runner" "$checked"
+failed=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+echo "runner: release $steps, clang $clang_checked and $test_preset $checked steps in $(( $(date +%s) - start )) s"
+if (( failed )); then
+  cat "$work"/*.err
   exit 1
 fi
 [[ $(wc -l <"$work/release.txt") -eq $steps ]] || { echo "runner: the release game stopped early"; exit 1; }
-echo "runner: $checked hash lines agree between the $test_preset and release builds"
+
+# compare <name> <steps>: the build's lines against the release runner's first lines
+compare() {
+  if ! cmp -s "$work/$1.txt" <(head -n "$2" "$work/release.txt"); then
+    echo "runner: the $1 and release builds part at:"
+    diff "$work/$1.txt" <(head -n "$2" "$work/release.txt") | head -4
+    return 1
+  fi
+  echo "runner: $2 hash lines agree between the $1 and release builds"
+}
+status=0
+compare "$test_preset" "$checked" || status=1
+if (( clang_checked > 0 )); then
+  compare clang "$clang_checked" || status=1
+fi
+exit $status

@@ -430,7 +430,9 @@ double *TimeSinkOf( int32_t slot ) {
 		case SIM_UNITS:
 		case SIM_UNIT_BEGIN_STEP: return &s_Times.units;
 		case SIM_GROUP_MOVEMENT: return &s_Times.pathing;
-		case SIM_BUILDINGS: return &s_Times.buildings;
+		case SIM_BUILDINGS:
+		case SIM_BONE_CONTROLLERS:
+		case SIM_CATAPULTS: return &s_Times.buildings;
 		case SIM_FOG_OF_WAR: return &s_Times.fogOfWar;
 		case SIM_MAP_OBJECTS: return &s_Times.objects;
 		case SIM_PROJECTILES: return &s_Times.projectiles;
@@ -773,6 +775,11 @@ void HeadlessGame::Stop() {
 		g_ReplayFile.SetProfileList( nullptr );
 		g_GameClock.SetTimeSource( nullptr );
 		g_GameSetup.Reset();
+		g_GameClock.Clear();
+		// The window is gone: the program loses the focus, as it does when it ends. The application object's
+		// reset keeps the focus it had, and the next game's activation would then change nothing: that game
+		// would never leave its loading state, since frames run the loader only while the program is active.
+		OnActivateApp( false );
 		g_GameClock.Clear();
 		if ( !previousDirectory.empty() ) {
 			Q_String dir;

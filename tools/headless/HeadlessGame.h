@@ -54,7 +54,7 @@ struct HeadlessStepTimes {
 	double total = 0.0;
 	double pathing = 0.0; // group movement
 	double units = 0.0;	  // proximity, units and their behaviour states (orders run inside)
-	double buildings = 0.0;
+	double buildings = 0.0; // the building pass, the bone controllers (towers) and the catapults
 	double fogOfWar = 0.0;
 	double objects = 0.0;
 	double projectiles = 0.0;
