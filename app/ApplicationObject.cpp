@@ -51,6 +51,8 @@ void ApplicationObject::Reset() {
 	executablePath.Clear();
 	thirdPath.Clear();
 	active = 0;
+	focus = 0;
+	clockWasPaused = 0;
 	mayRender = 0;
 	state = -1;
 }
