@@ -9,6 +9,7 @@
 #include "pathing/GroupMove.h"
 #include "pathing/PlacementQueries.h"
 #include "units/Unit.h"
+#include "units/UnitClearGoalNote.h"
 
 using namespace WalkSupport;
 
@@ -96,6 +97,7 @@ void UnitOrder::Process_Move() {
 	}
 	if ( IsClear( owner, target, MASK_SOLID_DESTINATIONS ) ) {
 		if ( state->GetCurrentSuborder() != nullptr ) {
+			NoteClearGoal( owner, target );
 			return;
 		}
 		if ( !IsWalkableForWalkers( target ) ) {

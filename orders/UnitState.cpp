@@ -11,6 +11,7 @@
 #include "orders/OrderPool.h"
 #include "orders/OrderServices.h"
 #include "orders/OrderUnitInterface.h"
+#include "units/UnitClearGoalNote.h"
 
 UnitState	  g_UnitStates[MAX_ORDER_UNITS];
 OrderServices g_OrderServices;
@@ -142,6 +143,8 @@ The current order, then suborders until the queue empties or a type repeats.
 */
 void UnitState::RunOrders() {
 	g_OrderUnits->SetMoving( unit, false );
+	// A move order's clear goal may serve the move suborder that runs right after it, and nothing else.
+	OpenClearGoalNote( unit );
 	if ( UnitOrder *head = GetCurrentOrder() ) {
 		head->ProcessOrder();
 	}
@@ -150,9 +153,14 @@ void UnitState::RunOrders() {
 		if ( sub->type == previous ) {
 			break;
 		}
+		if ( sub->type != UNITSUBORDER_MOVE ) {
+			CloseClearGoalNote();
+		}
 		previous = sub->type;
 		sub->ProcessSuborder();
+		CloseClearGoalNote();
 	}
+	CloseClearGoalNote();
 }
 
 bool UnitState::QueueOrder( UnitOrder *order ) {

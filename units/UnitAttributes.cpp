@@ -650,7 +650,8 @@ int32_t Unit::MapAnimationId( int32_t animation ) const {
 			id = finished ? 35 : 24;
 		}
 	}
-	if ( IsWounded() ) {
+	// Only the two idles have wounded forms: the health test is left out for every other id.
+	if ( ( id == 35 || id == 64 ) && IsWounded() ) {
 		if ( id == 35 ) {
 			id = 36;
 		} else if ( id == 64 ) {

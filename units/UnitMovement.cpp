@@ -18,6 +18,7 @@
 #include "pathing/data/BitGrid.h"
 #include "pathing/data/CollisionMesh.h"
 #include "units/Unit.h"
+#include "units/UnitClearGoalNote.h"
 #include "units/UnitGround.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -33,6 +34,39 @@ static int32_t OrderType( const Unit *u ) {
 
 static int32_t SlotOf( const Unit *u ) {
 	return static_cast<int32_t>( u->GetSlot() & 0xFFFFu );
+}
+
+// The clear-goal note: the unit it is open for, whether a point was noted, and the point.
+struct ClearGoalNote {
+	const Unit *unit = nullptr;
+	bool		noted = false;
+	Q_Vector	point;
+};
+static ClearGoalNote s_ClearGoalNote;
+
+void OpenClearGoalNote( const Unit *unit ) {
+	s_ClearGoalNote.unit = unit;
+	s_ClearGoalNote.noted = false;
+}
+
+void NoteClearGoal( const Unit *unit, const Q_Vector &point ) {
+	if ( unit != nullptr && s_ClearGoalNote.unit == unit ) {
+		s_ClearGoalNote.noted = true;
+		s_ClearGoalNote.point = point;
+	}
+}
+
+void CloseClearGoalNote() {
+	s_ClearGoalNote.unit = nullptr;
+	s_ClearGoalNote.noted = false;
+}
+
+// True once when the open note holds exactly goal for unit; the note is spent either way.
+static bool TakeClearGoal( const Unit *unit, const Q_Vector &goal ) {
+	const ClearGoalNote &n = s_ClearGoalNote;
+	const bool			 known = n.unit == unit && n.noted && n.point.x == goal.x && n.point.y == goal.y && n.point.z == goal.z;
+	s_ClearGoalNote.noted = false;
+	return known;
 }
 
 /*
@@ -331,7 +365,8 @@ void Unit::MoveAlongPath( bool approaching, bool run, bool keepSuborder ) {
 		ReleaseDestination();
 	}
 	// 7
-	if ( !chained && !approaching && formationHandle == 0 &&
+	const bool goalKnownClear = TakeClearGoal( this, goal );
+	if ( !chained && !approaching && formationHandle == 0 && !goalKnownClear &&
 		 !IsPositionClear( goal, collisionRadius, pathRequest.passMask, PLACE_FLAGS, SlotOf( this ), -1, true ) ) {
 		Q_Vector spot;
 		if ( FindClearPositionWithFilter( goal, collisionRadius, spot, GetSightRadius(), pathRequest.passMask, SlotOf( this ),

@@ -303,6 +303,62 @@ TEST_F( ApproachFixture, AnObjectsAllianceCountsOnlyAtTheFirstProcessing ) {
 	EXPECT_NE( UNITSUBORDER_APPROACH_OBJECT, Suborders( w ).front() );
 }
 
+// The walk to an object's point ends at the point, having claimed the point and the object's slot once within
+// 5 of it; a unit held in place waits before its goal is tested for clearance, a taken slot ends the walk and
+// so does an object that is gone.
+TEST_F( ApproachFixture, TheObjectPointWalkEndsAtThePointHoldingTheSlot ) {
+	using WalkSupport::MASK_SOLID_DESTINATIONS;
+	Object *crate = Crate( 20.0f, 10.0f, -1 );
+	ASSERT_NE( nullptr, crate );
+	Unit *u = At( 8.0f, 10.0f );
+	ASSERT_NE( nullptr, u );
+	const Q_Vector goal( 18.0f, 10.0f, 0.0f );
+	g_SuborderPool.IssueWalkToObjectPointSuborder( u, ObjectWord( crate ), goal, 2, MASK_SOLID_DESTINATIONS, false, false, ISSUE_REPLACE,
+												   false, -1 );
+	Run();
+	ASSERT_EQ( std::vector<int32_t>{ UNITSUBORDER_WALK_TO_OBJECT_POINT }, Suborders( u ) );
+	EXPECT_FALSE( crate->IsSlotOccupied( 2 ) ) << "too far to claim the slot";
+	EXPECT_FALSE( u->approachMarker.HasProximityEntry() );
+	ASSERT_TRUE( RunUntil( [&] { return crate->IsSlotOccupied( 2 ); }, 200 ) );
+	EXPECT_LT( u->position.DistanceSquared( goal ), 25.0f );
+	EXPECT_EQ( u->GetObjectHandle(), crate->GetSlotOccupant( 2 ) );
+	EXPECT_TRUE( u->approachMarker.HasProximityEntry() ) << "the goal is claimed";
+	EXPECT_EQ( UNITSUBORDER_WALK_TO_OBJECT_POINT, SuborderType( u ) );
+	ASSERT_TRUE( RunUntil( [&] { return SuborderType( u ) != UNITSUBORDER_WALK_TO_OBJECT_POINT; }, 200 ) );
+	EXPECT_LT( u->position.Distance2D( goal ), 0.5f );
+	EXPECT_EQ( u->GetObjectHandle(), crate->GetSlotOccupant( 2 ) ) << "the slot stays the walker's";
+	g_UnitManager.DeleteUnit( u );
+
+	// Held with another unit on the goal: the walk waits, the clear test coming after the movability test.
+	Unit *blocker = At( 18.0f, 10.0f );
+	Unit *held = At( 12.0f, 10.0f );
+	ASSERT_NE( nullptr, blocker );
+	ASSERT_NE( nullptr, held );
+	held->SetCanMove( false );
+	g_SuborderPool.IssueWalkToObjectPointSuborder( held, ObjectWord( crate ), goal, 1, MASK_SOLID_DESTINATIONS, false, false, ISSUE_REPLACE,
+												   false, -1 );
+	Run( 3 );
+	EXPECT_EQ( std::vector<int32_t>{ UNITSUBORDER_WALK_TO_OBJECT_POINT }, Suborders( held ) );
+	held->SetCanMove( true );
+	Run();
+	EXPECT_TRUE( Suborders( held ).empty() ) << "free to move, the occupied goal ends the walk";
+	EXPECT_FALSE( crate->IsSlotOccupied( 1 ) );
+	g_UnitManager.DeleteUnit( blocker );
+
+	// A slot another unit holds, and an object that no longer lives, end the walk in its first step.
+	crate->SetSlotOccupant( 3, ObjectHandle( 0x4242u ) );
+	g_SuborderPool.IssueWalkToObjectPointSuborder( held, ObjectWord( crate ), goal, 3, MASK_SOLID_DESTINATIONS, false, false, ISSUE_REPLACE,
+												   false, -1 );
+	Run();
+	EXPECT_TRUE( Suborders( held ).empty() ) << "taken slot";
+	EXPECT_TRUE( held->position.IsNear2D( Q_Vector( 12.0f, 10.0f, 0.0f ), 1e-4f ) );
+	crate->Kill();
+	g_SuborderPool.IssueWalkToObjectPointSuborder( held, ObjectWord( crate ), goal, -1, MASK_SOLID_DESTINATIONS, false, false, ISSUE_REPLACE,
+												   false, -1 );
+	Run();
+	EXPECT_TRUE( Suborders( held ).empty() ) << "dead object";
+}
+
 // The attack on an object ends once the stand point is out of the weapon's reach or the object is destroyed; a
 // weapon of kind 2 swings animation 3 and builds no chain.
 TEST_F( ApproachFixture, TheObjectAttackEndsOutOfReachAndOnADestroyedObject ) {
