@@ -361,17 +361,19 @@ Formation::Update
 */
 void Formation::Update() {
 	speed = Q_FLOAT_MAX;
-	bool active = false;
+	// the kept members are the ones the centroid counts: their positions are summed in the same pass, in
+	// member order, as UpdateCentroid sums them
+	Q_Vector sum( 0.0f, 0.0f, 0.0f );
+	uint32_t kept = 0;
 	for ( uint32_t i = 0; i < memberCount; ) {
 		GroupUnit  u;
 		const bool resolved = GetGroupUnit( members[i], u );
-		const bool kept = resolved && !u.deadOrIncapacitated && u.formationHandle != nullptr && *u.formationHandle == handle &&
-						  u.stepSpeed >= MIN_STEP_SPEED &&
-						  ( u.hasFormationOrder || u.suborderType == SUBORDER_PATH_MOVE ) &&
-						  ( u.moving || u.orderType == ORDER_FORMATION_MOVE );
-		if ( kept ) {
-			active = true;
+		if ( resolved && !u.deadOrIncapacitated && u.formationHandle != nullptr && *u.formationHandle == handle &&
+			 u.stepSpeed >= MIN_STEP_SPEED && ( u.hasFormationOrder || u.suborderType == SUBORDER_PATH_MOVE ) &&
+			 ( u.moving || u.orderType == ORDER_FORMATION_MOVE ) ) {
 			AddSpeed( u, speed );
+			sum += u.position;
+			kept++;
 			i++;
 			continue;
 		}
@@ -380,10 +382,13 @@ void Formation::Update() {
 		}
 		RemoveAt( i );
 	}
-	UpdateCentroid();
-	if ( !active ) {
+	if ( kept == 0 ) {
+		centroid.Set( 0.0f, 0.0f, 0.0f );
 		Release();
+		return;
 	}
+	const float inv = 1.0f / static_cast<float>( kept );
+	centroid.Set( sum.x * inv, sum.y * inv, sum.z * inv );
 }
 
 /*

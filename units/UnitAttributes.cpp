@@ -650,13 +650,8 @@ int32_t Unit::MapAnimationId( int32_t animation ) const {
 			id = finished ? 35 : 24;
 		}
 	}
-	// Only the two idles have wounded forms: the health test is left out for every other id.
-	if ( ( id == 35 || id == 64 ) && IsWounded() ) {
-		if ( id == 35 ) {
-			id = 36;
-		} else if ( id == 64 ) {
-			id = 65;
-		}
+	if ( ( id == 35 || id == 64 ) && IsWounded() ) { // the wound test only where it changes the id
+		id = id == 35 ? 36 : 65;
 	}
 	if ( unitType == 31 ) {
 		if ( id == 22 || id == 23 || id == 24 ) {

@@ -121,8 +121,9 @@ private:
 } // namespace
 
 // 1000 visible units with models on a 64 x 64 map; what runs each frame (0 both, 1 RenderUpdate only, 2 the
-// sorting only, whose opaque units queue their draws); the batch is flushed to the recording device outside
-// the timing.
+// sorting only, whose opaque units queue their draws). The world manager's settings are the game's: its batch
+// holds one item, so queueing an item draws the one before it on the recording device inside the timing
+// (device_draws counts them per frame); only the last item's flush and the recording's clearing are outside.
 static void BM_UnitFrameThousand( benchmark::State &state ) {
 	RecordingWorld world;
 	if ( !world.Start() ) {
@@ -152,6 +153,9 @@ static void BM_UnitFrameThousand( benchmark::State &state ) {
 		g_UnitManager.DrawPass( pass );
 	}
 	g_ModelManagerWorld.Flush();
+	gfx::Recorder *recorder = Q_Rasterizer::GetDevice()->GetRecorder();
+	recorder->Clear();
+	size_t draws = 0;
 	for ( auto _ : state ) {
 		t += 16;
 		if ( mode != 2 ) {
@@ -161,10 +165,13 @@ static void BM_UnitFrameThousand( benchmark::State &state ) {
 			g_UnitManager.SortUnitsForDrawing();
 		}
 		state.PauseTiming();
+		draws += recorder->Count( gfx::OP_DRAWINDEXEDPRIMITIVE );
 		g_ModelManagerWorld.Flush();
-		Q_Rasterizer::GetDevice()->GetRecorder()->Clear(); // a recording that grows all run is not the frame's work
+		recorder->Clear(); // a recording that grows all run is not the frame's work
 		state.ResumeTiming();
 	}
+	state.counters["device_draws"] = static_cast<double>( draws ) / static_cast<double>( state.iterations() );
+	state.counters["batch_capacity"] = static_cast<double>( g_ModelManagerWorld.GetRenderBatch().GetCapacity() );
 	g_UnitManager.Kill();
 	g_PathingTerrain = savedTerrain;
 	g_DatabaseTables[24] = saved;

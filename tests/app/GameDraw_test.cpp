@@ -12,10 +12,12 @@
 #include "render/toolscript/ToolScriptGame.h"
 #include "tools/SampleData.h"
 #include "buildings/BuildingManager.h"
+#include "effects/DecalPool.h"
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/VisualBuildingManager.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "units/UnitTypeFields.h"
 #include "terrain/Q_Terrain.h"
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
@@ -192,6 +194,33 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 	EXPECT_GE( s_Counts.unitItems, frames ) << "the frames queue the local player's units with the swordsman";
 	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems + s_Counts.buildingItems );
 	EXPECT_EQ( spider->modelAlpha, 0.0f );
+	g_AppServices = s_Bound;
+}
+
+// The units' ground shadows are decals of the world decal pool, made at the sample set-up from the type's shadow
+// decal type and sizes: the frames show the seen archer's under its drawn position and keep the fogged
+// spider's hidden (drawing the pool's decals is the decal renderer's).
+TEST_F( GameDrawTest, SeenUnitsShowTheirShadowDecalsAndFoggedOnesHideThem ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	CountThePasses();
+	ASSERT_TRUE( RunFrames( 3 ) );
+	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
+	const Unit *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
+	ASSERT_NE( archer, nullptr );
+	ASSERT_NE( spider, nullptr );
+	const Q_Decal *shadow = g_DecalPool.GetDecal( archer->shadowDecal );
+	ASSERT_NE( shadow, nullptr ) << "the archer's type names a shadow decal type";
+	ASSERT_NE( archer->GetTypeRecord(), nullptr );
+	EXPECT_EQ( shadow->GetType(), UnitTypeValue::ShadowDecalType( *archer->GetTypeRecord() ) );
+	EXPECT_FLOAT_EQ( shadow->GetEndSizeX(), UnitTypeValue::ShadowDecalSizeX( *archer->GetTypeRecord() ) );
+	EXPECT_TRUE( shadow->IsVisible() );
+	EXPECT_FLOAT_EQ( shadow->GetPosition().x, archer->shadowAnchor.x );
+	EXPECT_FLOAT_EQ( shadow->GetPosition().y, archer->shadowAnchor.y );
+	EXPECT_FLOAT_EQ( shadow->GetPosition().z, archer->renderPosition.z );
+	EXPECT_GT( shadow->GetAlpha(), 0.0f );
+	const Q_Decal *hidden = g_DecalPool.GetDecal( spider->shadowDecal );
+	ASSERT_NE( hidden, nullptr );
+	EXPECT_FALSE( hidden->IsVisible() ) << "the spider stands in the local player's fog";
 	g_AppServices = s_Bound;
 }
 

@@ -324,15 +324,19 @@ TEST_F( GroupMoveTest, CreateStoresOffsetsAndGroupOffset ) {
 	EXPECT_TRUE( f->groupOffset.IsZero() );
 }
 
-// Every step a member is kept only while it moves in formation at a step speed of at least 0.8; when none is
-// left moving the formation is released and its members' handles cleared.
+// Every step a member is kept only while it moves in formation at a step speed of at least 0.8, and the
+// centroid is the kept members' mean; when none is left moving the formation is released and its members'
+// handles cleared.
 TEST_F( GroupMoveTest, UpdateDropsSlowMembersAndReleasesWhenAllStopped ) {
 	const uint32_t a = Add( 0, 10.0f, 10.0f );
 	const uint32_t b = Add( 1, 11.0f, 10.0f );
 	const uint32_t c = Add( 2, 12.0f, 10.0f );
 	Formation	  *f = Make( { a, b, c } );
 	s_Units[1].view.stepSpeed = 0.7f;
+	s_Units[2].view.position.x = 14.0f;
 	f->Update();
+	EXPECT_FLOAT_EQ( 12.0f, f->centroid.x ); // (10 + 14) / 2: the dropped member at 11 counts no more
+	EXPECT_FLOAT_EQ( 10.0f, f->centroid.y );
 	EXPECT_EQ( 2u, f->GetMemberCount() );
 	EXPECT_FALSE( f->HasMember( b ) );
 	EXPECT_EQ( 0u, s_Units[1].formationHandle );
@@ -344,6 +348,7 @@ TEST_F( GroupMoveTest, UpdateDropsSlowMembersAndReleasesWhenAllStopped ) {
 	}
 	f->Update();
 	EXPECT_EQ( 0u, f->GetMemberCount() );
+	EXPECT_FLOAT_EQ( 0.0f, f->centroid.x );
 	EXPECT_EQ( 0u, s_Units[0].formationHandle );
 	EXPECT_EQ( 0u, s_Units[2].formationHandle );
 }
