@@ -5,7 +5,6 @@
 StateHashRegistry g_StateHashRegistry;
 
 static constexpr uint64_t FNV_OFFSET = 0xCBF29CE484222325ull;
-static constexpr uint64_t FNV_PRIME = 0x00000100000001B3ull;
 
 /*
 ================
@@ -13,55 +12,6 @@ StateHash::StateHash
 ================
 */
 StateHash::StateHash() : value( FNV_OFFSET ) {
-}
-
-/*
-================
-StateHash::AddU8
-================
-*/
-void StateHash::AddU8( uint8_t byte ) {
-	value = ( value ^ byte ) * FNV_PRIME;
-}
-
-/*
-================
-StateHash::AddU32
-================
-*/
-void StateHash::AddU32( uint32_t v ) {
-	for ( int i = 0; i < 4; i++ ) {
-		AddU8( static_cast<uint8_t>( v >> ( 8 * i ) ) );
-	}
-}
-
-/*
-================
-StateHash::AddI32
-================
-*/
-void StateHash::AddI32( int32_t v ) {
-	AddU32( static_cast<uint32_t>( v ) );
-}
-
-/*
-================
-StateHash::AddFloat
-================
-*/
-void StateHash::AddFloat( float v ) {
-	uint32_t bits;
-	std::memcpy( &bits, &v, sizeof( bits ) );
-	AddU32( bits );
-}
-
-/*
-================
-StateHash::AddBool
-================
-*/
-void StateHash::AddBool( bool v ) {
-	AddU8( v ? 1 : 0 );
 }
 
 /*

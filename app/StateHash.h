@@ -2,6 +2,7 @@
 #define APP_STATEHASH_H
 
 #include <cstdint>
+#include <cstring>
 
 /*
 ===============================================================================
@@ -31,16 +32,27 @@ class StateHash {
 public:
 	StateHash();
 
-	void	 AddU8( uint8_t value );
-	void	 AddU32( uint32_t value );
-	void	 AddI32( int32_t value );
-	void	 AddFloat( float value );
-	void	 AddBool( bool value );
+	// Inline: the per-step hash folds every terrain vertex, so a call per byte would dominate the step.
+	void AddU8( uint8_t byte ) { value = ( value ^ byte ) * FNV_PRIME; }
+	void AddU32( uint32_t v ) {
+		for ( int i = 0; i < 4; i++ ) {
+			AddU8( static_cast<uint8_t>( v >> ( 8 * i ) ) );
+		}
+	}
+	void AddI32( int32_t v ) { AddU32( static_cast<uint32_t>( v ) ); }
+	void AddFloat( float v ) {
+		uint32_t bits;
+		std::memcpy( &bits, &v, sizeof( bits ) );
+		AddU32( bits );
+	}
+	void	 AddBool( bool v ) { AddU8( v ? 1 : 0 ); }
 	void	 AddBytes( const void *bytes, uint32_t count );
 	// The value folded so far.
 	uint64_t Get() const { return value; }
 
 private:
+	static constexpr uint64_t FNV_PRIME = 0x00000100000001B3ull;
+
 	uint64_t value;
 };
 

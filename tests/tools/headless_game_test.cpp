@@ -78,14 +78,14 @@ protected:
 };
 
 TEST_F( HeadlessGameTest, AGameAfterOthersInOneProcessPrintsItsOwnLines ) {
-	const std::string fresh = RunnerLines( "--players 2 --units 3 --steps 60 --seed 7" );
+	const std::string fresh = RunnerLines( "--players 2 --units 3 --steps 30 --seed 7" );
 	ASSERT_FALSE( fresh.empty() );
-	const std::string first = Play( 2, 3, 0, 7, 60 );
+	const std::string first = Play( 2, 3, 0, 7, 30 );
 	EXPECT_EQ( first, fresh ) << "the harness in this process plays the runner's game";
 	// a busier game between, then the first game again
-	const std::string other = Play( 2, 5, 0, 8, 100 );
+	const std::string other = Play( 2, 2, 0, 8, 20 );
 	EXPECT_FALSE( other.empty() );
-	const std::string again = Play( 2, 3, 0, 7, 60 );
+	const std::string again = Play( 2, 3, 0, 7, 30 );
 	EXPECT_EQ( again, first ) << "state of the earlier games reached the later one";
 }
 

@@ -10,7 +10,7 @@ class WorldModelInstanceTest : public SampleModelsTest {};
 
 TEST_F( WorldModelInstanceTest, MapObjectsGetTheModelsBonesPointsAndAnimations ) {
 	ASSERT_NE( g_WorldModelServices.createModel, nullptr );
-	EXPECT_EQ( g_WorldModelServices.createModel( 27 ), nullptr ); // an unused entry
+	EXPECT_EQ( g_WorldModelServices.createModel( 40 ), nullptr ); // past the model table
 	WorldModel *model = g_WorldModelServices.createModel( 1 );
 	ASSERT_NE( model, nullptr );
 	EXPECT_EQ( model->GetBoneCount(), 7u );

@@ -109,8 +109,8 @@ TEST_F( SampleModelTest, SwordsmanModelLoadsFromItsEntry ) {
 	EXPECT_EQ( points.GetPoint( 2, 0 )->bone, 3 );
 
 	Q_Model missing;
-	EXPECT_FALSE( missing.LoadFromArchive( 27, models ) ); // rows 27 to 29 of the model table are not present
-	EXPECT_FALSE( missing.LoadFromArchive( 29, models ) );
+	EXPECT_FALSE( missing.LoadFromArchive( 40, models ) ); // rows past the model table are not present
+	EXPECT_FALSE( missing.LoadFromArchive( 60, models ) );
 }
 
 TEST_F( SampleModelTest, SwordsmanSkeletonLoadsAndMoves ) {

@@ -221,7 +221,7 @@ TEST_F( ModelInstanceTest, InitFailuresLeaveTheResetStateAndTheirCode ) {
 		int32_t		 error;
 	};
 	const Case cases[] = {
-		{ "unused entry", 27, {}, 0, false, -1 },
+		{ "unused entry", 40, {}, 0, false, -1 },
 		{ "no such entry", 50, {}, 0, false, -1 },
 		{ "negative id", -3, {}, 0, false, -1 },
 		{ "no such file", -1, EnginePathOf( dir / "none.qmd" ), 0, false, -1 },
