@@ -375,9 +375,11 @@ bool OrderRulesValues::GetWeaponChain( int32_t weapon, int32_t &count, float &re
 	if ( row == nullptr ) {
 		return false;
 	}
+	// field 15 is the power factor and field 22 the height-difference limit of every weapon: the chain's two
+	// distances have columns of their own (float bits)
 	count = row->field14;
-	reach = row->field15;
-	hopRadius = row->field22;
+	reach = DbFloat( row->field32 );
+	hopRadius = DbFloat( row->field33 );
 	return true;
 }
 

@@ -30,7 +30,7 @@ class StateHash;
 namespace OrderRulesValues {
 // The rules' guard radius (game constants, table 31 row 0, field 23); 0 without the row.
 float GetGuardRadius();
-// Chain values of a weapon type (table 29: count field 14, reach field 15, hop radius field 22);
+// Chain values of a weapon type (table 29: count field 14, reach field 32, hop radius field 33, both float bits);
 // false without the row.
 bool  GetWeaponChain( int32_t weapon, int32_t &count, float &reach, float &hopRadius );
 // The order-reset flag of a game animation's record (table 57, one row per animation id: value 9);

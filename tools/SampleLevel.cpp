@@ -84,7 +84,8 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	f.picture = Picture( terrain );
 	f.terrain = TerrainBytes( terrain );
 	// The reader takes the name table only in ascending order, ignoring case.
-	f.names = { "BARRACKS_1", "DEFAULT_CAMERA_BOUNDARY", "Pass", "PatrolA", "PatrolB", "RouteA", "RouteB", "START_1", "START_2" };
+	f.names = { "BARRACKS_1", "DEFAULT_CAMERA_BOUNDARY", "EGG_SAC_1", "GATE_1", "Pass", "PatrolA",
+				"PatrolB", "RouteA", "RouteB", "START_1", "START_2", "WEBBED_1" };
 	const auto nameIndex = [&f]( const char *name ) {
 		return static_cast<int32_t>( std::find( f.names.begin(), f.names.end(), name ) - f.names.begin() );
 	};
@@ -235,13 +236,54 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		scout.position = LevelVec{ starts[0].x + 26.0f, starts[0].y + 3.0f * static_cast<float>( w ), 0.0f, 1.0f };
 		f.placed.push_back( scout );
 	}
-	// a forest spider of the creatures' slot between the starts
-	LevelPlacedForm spider;
-	spider.kind = 0;
-	spider.type = 10;
-	spider.player = 9;
-	spider.position = LevelVec{ ( starts[0].x + starts[1].x ) * 0.5f + 40.0f, ( starts[0].y + starts[1].y ) * 0.5f, 0.0f, 1.0f };
-	f.placed.push_back( spider );
+	// The rest of each player's ten: the first side's two more workers, three more archers, its hero
+	// (the champion, who heals) and the scout that raises warposts (type 50, named for the scripts that catch it in
+	// a web); the second side's two drudges, a brute, a spear thrower, its hero (the warlord) and the battering ram.
+	const struct {
+		int32_t		type;
+		int32_t		player;
+		float		x, y;
+		const char *name;
+	} army[13] = { { 0, 0, 36.0f, 38.0f, nullptr }, { 0, 0, 44.0f, 36.0f, nullptr }, { 2, 0, 47.0f, 51.0f, nullptr }, { 2, 0, 50.0f, 48.0f, nullptr }, { 2, 0, 56.0f, 44.0f, nullptr }, { 3, 0, 45.0f, 33.0f, nullptr }, { 50, 0, 35.0f, 35.0f, "WEBBED_1" }, { 4, 1, 212.0f, 214.0f, nullptr }, { 4, 1, 208.0f, 216.0f, nullptr }, { 5, 1, 222.0f, 209.0f, nullptr }, { 6, 1, 212.0f, 211.0f, nullptr }, { 7, 1, 218.0f, 212.0f, nullptr }, { 11, 1, 220.0f, 198.0f, nullptr } };
+	for ( const auto &a : army ) {
+		LevelPlacedForm unit;
+		unit.kind = 0;
+		unit.type = a.type;
+		unit.player = a.player;
+		unit.position = LevelVec{ a.x, a.y, 0.0f, 1.0f };
+		if ( a.name != nullptr ) {
+			unit.nameIndex = nameIndex( a.name );
+		}
+		f.placed.push_back( unit );
+	}
+	// a wooden gate north of the second start, which the ram can batter down
+	LevelPlacedForm gate;
+	gate.kind = 2;
+	gate.type = SAMPLE_GATE_TYPE;
+	gate.modelVariant = 1;
+	gate.nameIndex = nameIndex( "GATE_1" );
+	gate.position = LevelVec{ 212.0f, 190.0f, GroundHeight( terrain, 212.0f, 190.0f ), 1.0f };
+	f.placed.push_back( gate );
+	// Three creatures of the creatures' slot: a forest spider between the starts, one south of the first start named
+	// for the scripts that put it in an egg sac, and a wolf near the spider nest.
+	const struct {
+		int32_t		type;
+		float		x, y;
+		const char *name;
+	} creatures[3] = { { 10, ( starts[0].x + starts[1].x ) * 0.5f + 40.0f, ( starts[0].y + starts[1].y ) * 0.5f, nullptr },
+					   { 10, 24.0f, 58.0f, "EGG_SAC_1" },
+					   { 9, 186.0f, 76.0f, nullptr } };
+	for ( const auto &c : creatures ) {
+		LevelPlacedForm creature;
+		creature.kind = 0;
+		creature.type = c.type;
+		creature.player = 9;
+		creature.position = LevelVec{ c.x, c.y, 0.0f, 1.0f };
+		if ( c.name != nullptr ) {
+			creature.nameIndex = nameIndex( c.name );
+		}
+		f.placed.push_back( creature );
+	}
 
 	std::vector<bool> walkable( CELLS * CELLS, true );
 	for ( uint32_t y = 0; y < CELLS; y++ ) {

@@ -11,7 +11,7 @@ struct LevelForm;
 
     The sample level "Sample.stv" (version 124) from content/levels/Sample:
     the sample terrain with the lake as water body 1, two start markers,
-    three player records, the script waypoints "RouteA" and "RouteB" on the
+    three player records, ten units for each player and three creatures, the script waypoints "RouteA" and "RouteB" on the
     lake's banks and "Pass" north of it, map objects around each start, a bridge across
     the lake, both pathing categories with the lake cells blocked and their
     regions, the time of day, one light,
@@ -28,6 +28,10 @@ const int32_t SAMPLE_BRIDGE_TYPE = 6;
 const float	  SAMPLE_BRIDGE_X = 81.0f;
 const float	  SAMPLE_BRIDGE_Y = 184.0f;
 const float	  SAMPLE_BRIDGE_Z = 4.0f;
+
+// The wooden gate (map object type 8, destroyable) that the second player's battering ram (unit type 11) can
+// batter down, north of the second start.
+const int32_t SAMPLE_GATE_TYPE = 8;
 
 // The file's bytes; false with a message when a source is bad.
 bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );

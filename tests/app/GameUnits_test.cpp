@@ -67,22 +67,22 @@ protected:
 	}
 };
 
-// Two workers for each player, an archer for the first, two more workers of the second beyond the wall and a
-// spider of the creatures' slot, where the level puts them; the unit step runs, and each
+// Ten units for each player (the first's four workers and four archers among them, the second's four workers, two of
+// them beyond the wall) and three creatures (two spiders and a wolf), where the level puts them; the unit step runs, and each
 // player sees around its units while the land far from every unit stays fogged.
 TEST_F( GameUnitsTest, TheLevelsUnitsArePlacedSteppedAndSeeThroughTheFog ) {
 	StartGame();
 	ASSERT_TRUE( g_UnitManager.IsInitialised() );
-	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, 8u );
-	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 0 ), 3u );
-	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 1 ), 4u );
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 0 ), 2u );
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 2 ), 1u );
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 1, 0 ), 4u );
+	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, 23u );
+	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 0 ), 10u );
+	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 1 ), 10u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 0 ), 4u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 2 ), 4u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 1, 0 ), 6u ); // the type's group: its four workers and the two drudges
 	for ( int32_t p = 2; p < UnitManagerClass::NUM_PLAYERS; p++ ) {
-		EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( p ), p == 9 ? 1u : 0u ) << p;
+		EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( p ), p == 9 ? 3u : 0u ) << p;
 	}
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 9, 10 ), 1u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 9, 10 ), 2u );
 	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
 	ASSERT_NE( archer, nullptr );
 	EXPECT_NEAR( archer->position.x, 56.0f, 0.01f ); // 16 east of the first start

@@ -16,6 +16,7 @@
 #include "buildings/BuildingGameSteps.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
+#include "buildings/BuildingTypeFields.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/PlacementSearch.h"
 #include "qz/SourceDir.h"
@@ -138,6 +139,26 @@ TEST_F( SampleLevelBuildings, EachPlayerHasItsBase ) {
 	ASSERT_EQ( g_Names.size(), 1u );
 	EXPECT_EQ( g_Names[0].first, "BARRACKS_1" );
 	EXPECT_EQ( g_Names[0].second, Find( 0, BARRACKS )->GetHandleWord() );
+}
+
+// The tower is the sample's garrison building: its type takes five units, and its model's door bone is where they
+// go in and come out, on the -y side at the footprint's edge; the hall, which takes none, answers no unit.
+TEST_F( SampleLevelBuildings, TheTowerTakesAGarrisonThroughItsDoor ) {
+	ASSERT_NO_FATAL_FAILURE( Start( 3 ) );
+	for ( int32_t player : { 0, 1 } ) {
+		const Building *tower = Find( player, TOWER );
+		ASSERT_NE( tower, nullptr );
+		ASSERT_NE( tower->GetTypeRecord(), nullptr );
+		EXPECT_TRUE( BuildingTypeValue::TakesGarrison( *tower->GetTypeRecord() ) );
+		EXPECT_EQ( BuildingTypeValue::GarrisonCapacity( *tower->GetTypeRecord() ), 5 );
+		EXPECT_NE( tower->GetDoorBone(), -1 );
+		Q_Vector door;
+		tower->GetDoorPosition( door );
+		EXPECT_NEAR( door.y, tower->position.y - 1.5f, 0.01f ) << "the door on the footprint's -y edge";
+		EXPECT_NEAR( door.x, tower->position.x, 0.01f );
+		EXPECT_EQ( tower->GetGarrisonCount(), 0u );
+		EXPECT_FALSE( BuildingTypeValue::TakesGarrison( *Find( player, HALL )->GetTypeRecord() ) );
+	}
 }
 
 // The setup's match type 2 places the buildings without their resource objects, whatever the game options' type.

@@ -11,6 +11,7 @@
 #include "app/GameRandom.h"
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
+#include "orders/AttackSupport.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitOrderAdapter.h"
 #include "orders/UnitState.h"
@@ -18,6 +19,7 @@
 #include "tests/tools/EnginePath.h"
 #include "tools/DbWriter.h"
 #include "units/UnitManagerClass.h"
+#include "units/UnitHealth.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
 
@@ -88,11 +90,15 @@ TEST_F( SampleOrderDataTest, AttackAnimationsResetTheOrder ) {
 	for ( const auto &c : cases ) {
 		EXPECT_EQ( c.resets, g_UnitOrderAdapter.AnimationResetsOrder( c.animation ) ) << c.animation;
 	}
-	// Every game animation has its record, whose fallback chain ends at once.
+	// Every game animation has its record; the second attack stance falls back to the alert stance and the
+	// wounded idle to the idle, every other chain ends at once.
 	for ( int32_t id = 0; id < 100; id++ ) {
 		const NameNineValueRecord *row = DbRowChecked<NameNineValueRecord>( 57, id );
 		ASSERT_NE( nullptr, row ) << id;
-		EXPECT_EQ( -1, row->value6 ) << id;
+		EXPECT_EQ( id == 23 ? 22 : id == 36 ? 35 :
+											  -1,
+				   row->value6 )
+			<< id;
 	}
 }
 
@@ -107,7 +113,7 @@ TEST_F( SampleOrderDataTest, WorkerSpawnerAndHealerTypes ) {
 	const struct {
 		int32_t type;
 		bool	worker, spawner, healer;
-	} cases[] = { { 0, true, false, false }, { 1, false, false, false }, { 2, false, false, false }, { 3, false, false, true }, { 4, true, false, false }, { 5, false, false, false }, { 6, false, false, false }, { 7, false, false, false }, { 9, false, true, false }, { 10, false, false, false } };
+	} cases[] = { { 0, true, false, false }, { 1, false, false, false }, { 2, false, false, false }, { 3, false, false, true }, { 4, true, false, false }, { 5, false, false, false }, { 6, false, false, false }, { 7, false, false, false }, { 9, false, true, false }, { 10, false, false, false }, { 11, false, false, false }, { 50, false, false, false } };
 	for ( const auto &c : cases ) {
 		Unit *unit = Create( c.type );
 		ASSERT_NE( nullptr, unit ) << c.type;
@@ -128,6 +134,37 @@ TEST_F( SampleOrderDataTest, WorkerSpawnerAndHealerTypes ) {
 		DbRowChecked<UnitGeneratorTypeRecord>( 27, UnitTypeValue::AmbientKind( *DatLoader::GetUnitType( 9 ) ) );
 	ASSERT_NE( nullptr, kind );
 	EXPECT_EQ( 9, kind->field4 );
+}
+
+// The weapons the attack suborders choose by: the warlord's war hammer is of kind 2 (the alternate attack
+// animations), the sword and the ram's head of kind 1; the champion's chain bolt hops twice, 10 from its first
+// target and 6 between links, while its power factor and height limit stay apart from those distances; a weapon
+// without a chain has count 0, and no row answers no kind.
+TEST_F( SampleOrderDataTest, WeaponKindsAndTheChainWeapon ) {
+	const UnitTypeRecord *warlord = DatLoader::GetUnitType( 7 );
+	const UnitTypeRecord *ram = DatLoader::GetUnitType( 11 );
+	const UnitTypeRecord *champion = DatLoader::GetUnitType( 3 );
+	ASSERT_NE( nullptr, warlord );
+	ASSERT_NE( nullptr, ram );
+	ASSERT_NE( nullptr, champion );
+	EXPECT_EQ( 2, AttackSupport::WeaponKind( warlord->field50 ) );
+	EXPECT_EQ( 1, AttackSupport::WeaponKind( ram->field50 ) );
+	EXPECT_EQ( 1, AttackSupport::WeaponKind( 0 ) );
+	EXPECT_EQ( -1, AttackSupport::WeaponKind( 8000 ) );
+	EXPECT_FLOAT_EQ( 2.5f, AttackSupport::WeaponRange( ram->field50 ) );
+
+	int32_t count = -1;
+	float	reach = -1.0f, hop = -1.0f;
+	ASSERT_TRUE( OrderRulesValues::GetWeaponChain( champion->field51, count, reach, hop ) );
+	EXPECT_EQ( 2, count );
+	EXPECT_FLOAT_EQ( 10.0f, reach );
+	EXPECT_FLOAT_EQ( 6.0f, hop );
+	const WeaponTypeRecord *bolt = DatLoader::GetWeaponType( champion->field51 );
+	EXPECT_FLOAT_EQ( 0.0f, UnitWeaponValue::PowerFactor( *bolt ) );
+	EXPECT_FLOAT_EQ( 0.0f, bolt->field22 ) << "the height-difference limit";
+	ASSERT_TRUE( OrderRulesValues::GetWeaponChain( 0, count, reach, hop ) );
+	EXPECT_EQ( 0, count );
+	EXPECT_FALSE( OrderRulesValues::GetWeaponChain( 8000, count, reach, hop ) );
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "world/PlayerManager.h"
 #include "world/SpatialIndexes.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -94,12 +95,13 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// weights at entries 10; the sample textures up to index 32 (gaps unused), the weather's and the sky's
 		// up to 1579, the terrain's detail textures up to 2577; seven sample materials, then the sky dome's at
 		// entry 18; the map objects' definitions at entries 18 to 22 with the trees' skeletons, bodies and weights
-		// and the others' box meshes; the stone wall's definition at entry 26; the bridge's definition and deck mesh at entries 30; the move-queue markers' definitions at
+		// and the others' box meshes; the stone wall's definition at entry 26; the bridge's definition and deck mesh at entries 30; the ram's skeleton, body and weights at 31, the
+		// gate's box mesh at 32; the move-queue markers' definitions at
 		// entries 333 and 334.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
-								   : kind == "Meshes"						? 31u  // the bridge's at entry 30
-								   : kind == "Weights" || kind == "Skeletons" ? 25u // the sun mine's at entry 24
+								   : kind == "Meshes"						? 33u  // the wooden gate's at entry 32
+								   : kind == "Weights" || kind == "Skeletons" ? 32u // the battering ram's at entry 31
 								   : kind == "Levels" ? 2u // the sample and the skirmish level
 								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
@@ -298,14 +300,34 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	EXPECT_EQ( level.GetMarkers()[5].parameters[0].value1, 3 ); // maximum
 	EXPECT_EQ( level.GetMarkers()[6].parameters[1].value1, 1 ); // ambient kind
 	EXPECT_EQ( level.GetMarkers()[7].kind, 4 );
-	ASSERT_EQ( level.GetNameTable().GetCount(), 9u ) << "the reader refuses a name table out of order";
+	ASSERT_EQ( level.GetNameTable().GetCount(), 12u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
-	EXPECT_EQ( level.GetPlacedRecords().size(), 32u ); // a dozen map objects, the bridge, the wall, 10 buildings, 6 workers, an archer and a spider
+	// a dozen map objects, the bridge, the wall, the gate, 10 buildings, ten units for each player and three creatures
+	EXPECT_EQ( level.GetPlacedRecords().size(), 48u );
 	const auto spider = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(),
 									  []( const LevelPlacedRecord &p ) { return p.kind == 0 && p.type == 10; } );
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";
 	EXPECT_EQ( spider->player, 9 );
+	// The records the scripts find by name: the spider for the egg sac and the scout for the web, near the first
+	// start, and the gate the ram batters.
+	const struct {
+		const char *name;
+		int32_t		kind, type, player;
+	} named[] = { { "EGG_SAC_1", 0, 10, 9 }, { "WEBBED_1", 0, 50, 0 }, { "GATE_1", 2, 8, -1 } };
+	for ( const auto &n : named ) {
+		SCOPED_TRACE( n.name );
+		const auto r = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(), [&]( const LevelPlacedRecord &p ) {
+			return p.nameIndex >= 0 && std::string( level.GetName( p.nameIndex ).GetNarrow() ) == n.name;
+		} );
+		ASSERT_NE( r, level.GetPlacedRecords().end() );
+		EXPECT_EQ( r->kind, n.kind );
+		EXPECT_EQ( r->type, n.type );
+		if ( n.player >= 0 ) {
+			EXPECT_EQ( r->player, n.player );
+			EXPECT_LT( std::hypot( r->position.x - 40.0f, r->position.y - 40.0f ), 25.0f ) << "near the first start";
+		}
+	}
 
 	// The lake's surface is the water list's one active surface, over the lake and flat at its level.
 	ASSERT_EQ( g_WaterList.GetActive().GetCount(), 1u );

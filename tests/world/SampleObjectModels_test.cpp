@@ -40,6 +40,8 @@ constexpr int32_t BUSH = 0;
 constexpr int32_t VEIN = 1;
 constexpr int32_t ROCK = 2;
 constexpr int32_t TREE = 3;
+constexpr int32_t WALL = 7;
+constexpr int32_t GATE = 8;
 
 // The built sample data: its database's object types and model sets, and map objects whose models come from
 // a model manager over its model archives (headless).
@@ -153,6 +155,7 @@ TEST_F( SampleObjectModels, EveryTypeMakesItsModelsWithTheirBonesAndPoints ) {
 			{ FlammableObject::KIND_MID, -1.5f, 4.2f } },
 		  0 },
 		{ 7, 1, 26, { 0.5f, 4.0f, 1.5f }, { 0.0f, 0.0f, 0.0f }, {}, 0 }, // the stone wall: no culling or gather box
+		{ GATE, 1, 31, { 0.4f, 3.0f, 1.5f }, { 1.0f, 3.5f, 2.0f }, {}, 0 },
 	};
 	for ( int32_t detail : { 0, 2 } ) {
 		BindWorldModels( &manager, detail );
@@ -322,7 +325,7 @@ TEST_F( SampleObjectModels, SampleLevelObjectsAllGetTheirModels ) {
 	for ( const LevelPlacedRecord &p : g_Level.GetPlacedRecords() ) {
 		placed += p.kind == 2 ? 1u : 0u; // map objects
 	}
-	EXPECT_EQ( placed, 14u ) << "six around each start, the bridge and the wall";
+	EXPECT_EQ( placed, 15u ) << "six around each start, the bridge, the wall and the gate";
 	EXPECT_EQ( CreateLevelMapObjects(), placed );
 	EXPECT_EQ( g_ObjectManager.GetLiveCount(), placed );
 	uint32_t trees[2] = {};
@@ -338,6 +341,23 @@ TEST_F( SampleObjectModels, SampleLevelObjectsAllGetTheirModels ) {
 	EXPECT_EQ( trees[0], 2u ) << "one tree of each model by each start";
 	EXPECT_EQ( trees[1], 2u );
 	g_ObjectManager.Update( 100 );
+}
+
+// The gate is there to be battered down: any unit may attack it until it is destroyed, and its 300 hit points go
+// with the damage; the stone wall, which only stops shots, can be attacked by none.
+TEST_F( SampleObjectModels, TheGateCanBeBatteredDownTheWallCannot ) {
+	Object *gate = Make( GATE, 1 );
+	Object *wall = Make( WALL, 1 );
+	ASSERT_NE( gate, nullptr );
+	ASSERT_NE( wall, nullptr );
+	const int32_t RAM = 11;
+	for ( int32_t player : { 0, 1 } ) {
+		EXPECT_TRUE( gate->CanBeAttackedBy( player, RAM ) ) << player;
+		EXPECT_TRUE( gate->CanBeAttackedBy( player, 0 ) ) << player;
+		EXPECT_FALSE( wall->CanBeAttackedBy( player, RAM ) ) << player;
+	}
+	EXPECT_FLOAT_EQ( gate->GetHealth(), 300.0f );
+	EXPECT_FALSE( gate->IsDestroyed() );
 }
 
 // The model's animation events find the object through the instance's owner.
