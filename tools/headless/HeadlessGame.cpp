@@ -39,6 +39,7 @@
 #include "net/NetworkSession.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitState.h"
+#include "orders/WorkerValues.h"
 #include "pathing/PlacementQueries.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/win/CommandLine.h"
@@ -48,6 +49,7 @@
 #include "terrain/Q_Terrain.h"
 #include "tools/SampleData.h"
 #include "units/Unit.h"
+#include "units/UnitTypeFields.h"
 #include "units/UnitManagerClass.h"
 #include "world/Level.h"
 #include "world/Object.h"
@@ -220,6 +222,11 @@ public:
 		return out;
 	}
 
+	static bool IsGathererUnit( const Unit *u ) { return u->GetTypeRecord() != nullptr && UnitTypeValue::IsWorker( *u->GetTypeRecord() ); }
+	static bool IsBuilderUnit( const Unit *u ) {
+		return u->GetTypeRecord() != nullptr && WorkerValues::IsBuilder( *u->GetTypeRecord() );
+	}
+
 	// (first flag, second flag, issue mode) of a modifier word.
 	static void Flags( uint16_t mods, bool &first, bool &second, int32_t &mode ) {
 		first = ( mods & 0x3 ) != 0;
@@ -254,7 +261,9 @@ public:
 				Q_Matrix	  placement;
 				placement.SetTranslationXYZ( GetLEFloat( c + 6 ), GetLEFloat( c + 10 ), 0.0f );
 				for ( Unit *u : Units( sender ) ) {
-					g_OrderPool.IssueConstructBuildingAt( u, type, placement, first, second, mode, false );
+					if ( IsBuilderUnit( u ) ) {
+						g_OrderPool.IssueConstructBuildingAt( u, type, placement, first, second, mode, false );
+					}
 				}
 				break;
 			}
@@ -303,8 +312,10 @@ public:
 				for ( Unit *u : Units( sender ) ) {
 					if ( !g_PlayerManager.AreAllies( OwnerOf( u ), b->GetOwner() ) ) {
 						g_OrderPool.IssueAttackBuilding( u, b, first, second, mode, false );
-					} else {
+					} else if ( IsGathererUnit( u ) ) {
 						g_OrderPool.IssueConstructBuilding( u, b, first, second, mode, false );
+					} else {
+						g_OrderPool.IssueMoveTo( u, GetLEFloat( c + 6 ), GetLEFloat( c + 10 ), GetLEFloat( c + 14 ), first, second, mode, false );
 					}
 				}
 				break;
@@ -314,8 +325,15 @@ public:
 				if ( o == nullptr ) {
 					break;
 				}
+				// gatherers mine it; the others attack it where they may, else walk to the clicked spot
 				for ( Unit *u : Units( sender ) ) {
-					g_OrderPool.IssueMineSupplies( u, o, first, second, mode, false );
+					if ( IsGathererUnit( u ) ) {
+						g_OrderPool.IssueMineSupplies( u, o, first, second, mode, false );
+					} else if ( o->CanBeAttackedBy( OwnerOf( u ), u->GetUnitType() ) ) {
+						g_OrderPool.IssueAttackObject( u, o, first, second, mode, false );
+					} else {
+						g_OrderPool.IssueMoveTo( u, GetLEFloat( c + 4 ), GetLEFloat( c + 8 ), GetLEFloat( c + 12 ), first, second, mode, false );
+					}
 				}
 				break;
 			}
