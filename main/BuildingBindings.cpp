@@ -4,6 +4,7 @@
 #include "app/GameInitialize.h"
 #include "base/Q_Matrix.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/PlacementSearch.h"
@@ -12,6 +13,9 @@
 #include "effects/DecalPool.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Rasterizer.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "units/UnitTypeFields.h"
 #include "world/Object.h"
 #include "world/PlayerManager.h"
 #include "world/VisualModel.h"
@@ -31,6 +35,10 @@
 	back is destroyed through its own handle; the pool is gone once the
 	rasterizer is, and then only the records are dropped. Decals live in the
 	decal pool, the marker and gather-flag models in the model layer.
+
+	Units in buildings: a garrisoned unit or a worker inside is in the unit
+	manager's limbo; unit type column 92 lets the type garrison and a
+	unit's garrison exemption lets it into any garrison of the rules.
 
 	Building type columns: ground decal type 86 (-1 none), always translucent
 	87. Side columns: build-radius decal type 4, power-circle decal type 11,
@@ -304,6 +312,32 @@ void TearDownGameWithPlacement() {
 	DestroyPlacementSearches();
 }
 
+// ---- units in buildings ----
+
+void BindUnitsInBuildings() {
+	BuildingServices &s = g_BuildingServices;
+	s.enterLimbo = []( Unit *u, int32_t mode ) { g_UnitManager.EnterLimbo( u, mode ); };
+	s.leaveLimbo = []( Unit *u ) { g_UnitManager.LeaveLimbo( u ); };
+	s.getLimboMode = []( const Unit *u ) { return u->GetLimboMode(); };
+	s.getLimboTime = []( const Unit *u ) { return u->GetLimboStartTime(); };
+	s.unitTypeMayGarrison = []( const Unit *u ) {
+		return u->GetTypeRecord() != nullptr && UnitTypeValue::MayGarrison( *u->GetTypeRecord() );
+	};
+	s.hasForcedEntry = []( const Unit *u ) { return u->garrisonExempt != 0; };
+	s.canDetectHidden = []( const Unit *u ) { return u->CanDetectHidden(); };
+}
+
+void UnbindUnitsInBuildings() {
+	BuildingServices &s = g_BuildingServices;
+	s.enterLimbo = nullptr;
+	s.leaveLimbo = nullptr;
+	s.getLimboMode = nullptr;
+	s.getLimboTime = nullptr;
+	s.unitTypeMayGarrison = nullptr;
+	s.hasForcedEntry = nullptr;
+	s.canDetectHidden = nullptr;
+}
+
 } // namespace
 
 /*
@@ -340,6 +374,7 @@ void BindBuildingGame() {
 	g.createFlashMaterial = CreateGhostFlashMaterial;
 	g.destroyMaterial = DestroyOwnedMaterial;
 	BindDrawServices();
+	BindUnitsInBuildings();
 }
 
 void UnbindBuildingGame() {
@@ -357,6 +392,7 @@ void UnbindBuildingGame() {
 	s_SetUpFogOfWar = nullptr;
 	DestroyPlacementSearches();
 	UninstallPlacementSearchServices();
+	UnbindUnitsInBuildings();
 	g_BuildingDrawServices = BuildingDrawServices();
 	g_GhostBuildingResources = GhostBuildingResources();
 	// the managers keep their materials and models until they are killed; their releases still come here

@@ -9,6 +9,7 @@
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
 #include "net/Q_SyncRecord.h"
+#include "pathing/Formation.h"
 #include "terrain/UnitInfluenceGrid.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -25,7 +26,8 @@
 
 	The players, the map objects and their companions over the game's
 	buildings and units: base centres, revealed players, the players' sync
-	block, the power rate, objects under a building, portraits, side decal
+	block, the power rate, the formation mode of group moves, objects under
+	a building, portraits, side decal
 	types, the grass grid's building records, and the units' lists of
 	fastened models. Notices, sounds, effects,
 	places of power, selection and overlays keep their null entries until
@@ -80,17 +82,6 @@ void AppendPlayerSync( const void *bytes, uint32_t length ) {
 	if ( IsSyncChecking() ) {
 		AppendSyncData( bytes, length );
 	}
-}
-
-// The second value of each harvest pair applies to an object under a building.
-float HarvestLoad( const Object *o ) {
-	const ObjectTypeValues *v = o != nullptr ? o->GetTypeValues() : nullptr;
-	return v != nullptr ? v->harvestLoad[o->HasHostBuilding() ? 1 : 0] : 0.0f;
-}
-
-float HarvestRate( const Object *o ) {
-	const ObjectTypeValues *v = o != nullptr ? o->GetTypeValues() : nullptr;
-	return v != nullptr ? v->harvestRate[o->HasHostBuilding() ? 1 : 0] : 0.0f;
 }
 
 void SetObjectBuilding( Object *o, Building *b ) {
@@ -174,9 +165,14 @@ void BindWorldGame() {
 	p.markUnitsSeenByAll = MarkUnitsSeenByAll;
 	p.appendSync = AppendPlayerSync;
 	p.getPowerRateFactor = [] { return g_GameSetup.GetPowerFactor(); };
+	// group moves: a player's formation mode is its synchronised group-move option
+	g_GroupMoveServices.isFormationMode = []( int32_t slot ) {
+		const Player *player = g_PlayerManager.GetPlayer( slot );
+		return player != nullptr && player->groupMoveOption;
+	};
 
-	g_BuildingServices.getHarvestLoad = HarvestLoad;
-	g_BuildingServices.getHarvestRate = HarvestRate;
+	g_BuildingServices.getHarvestLoad = []( const Object *o ) { return o != nullptr ? o->GetHarvestLoad() : 0.0f; };
+	g_BuildingServices.getHarvestRate = []( const Object *o ) { return o != nullptr ? o->GetHarvestRate() : 0.0f; };
 	g_BuildingServices.setObjectBuilding = SetObjectBuilding;
 	g_ObjectServices.getWeaponFireAmount = WeaponFireAmount;
 
@@ -200,6 +196,7 @@ void UnbindWorldGame() {
 	p.markUnitsSeenByAll = nullptr;
 	p.appendSync = nullptr;
 	p.getPowerRateFactor = nullptr;
+	g_GroupMoveServices.isFormationMode = nullptr;
 
 	g_BuildingServices.getHarvestLoad = nullptr;
 	g_BuildingServices.getHarvestRate = nullptr;

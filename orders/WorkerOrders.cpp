@@ -256,16 +256,6 @@ bool IsSiteVisible( int32_t player, const Q_Vector &position, float s ) {
 	return true;
 }
 
-float HarvestLoad( const Object *deposit ) {
-	const ObjectTypeValues *v = deposit->GetTypeValues();
-	return v != nullptr ? v->harvestLoad[deposit->IsHarvested() ? 1 : 0] : 0.0f;
-}
-
-float HarvestRate( const Object *deposit ) {
-	const ObjectTypeValues *v = deposit->GetTypeValues();
-	return v != nullptr ? v->harvestRate[deposit->IsHarvested() ? 1 : 0] : 0.0f;
-}
-
 } // namespace WorkerSupport
 
 using namespace WorkerSupport;
@@ -953,10 +943,10 @@ void UnitOrder::Mine_Gather() {
 			return;
 		}
 		const float n = static_cast<float>( owner->GetTypeRecord() != nullptr ? WorkerValues::LoadMultiplier( *owner->GetTypeRecord() ) : 1 );
-		const float l = HarvestLoad( deposit );
+		const float l = deposit->GetHarvestLoad();
 		if ( std::fabs( owner->GetCarriedOre() / n - l ) >= 0.01f ) {
 			const float fullLoad = l * n;
-			float		t = HarvestRate( deposit ) * ( 100.0f / 1000.0f ) * n;
+			float		t = deposit->GetHarvestRate() * ( 100.0f / 1000.0f ) * n;
 			if ( owner->GetCarriedOre() + t > fullLoad ) {
 				t = std::min( std::max( fullLoad - owner->GetCarriedOre(), 0.0f ), fullLoad );
 				owner->SetCarriedOre( fullLoad );

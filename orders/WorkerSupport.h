@@ -39,9 +39,6 @@ float FootprintHalfSide( int32_t buildingType );
 float PlacementAngle( const Q_Quaternion &rotation );
 // The four corners of the square of half side s around position are visible to player.
 bool  IsSiteVisible( int32_t player, const Q_Vector &position, float s );
-// A deposit's load per trip and harvest rate for its harvest switch.
-float HarvestLoad( const Object *deposit );
-float HarvestRate( const Object *deposit );
 
 } // namespace WorkerSupport
 

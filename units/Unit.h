@@ -600,6 +600,12 @@ public:
 	// Fade in: the presentation fades the unit in over the next second; otherwise it is drawn at once.
 	void	 ClearStoredMode( bool fadeIn );
 	uint32_t GetTimeSinceStoredChange() const;
+	// 0 in the world, else the mode it was stored with (1 garrisoned, 2 working inside a building).
+	int32_t	 GetLimboMode() const { return storedMode; }
+	// Game time of the last change of the limbo mode.
+	uint32_t GetLimboStartTime() const { return storedTime; }
+	// Milliseconds since the unit entered limbo.
+	uint32_t GetLimboTime() const { return GetTimeSinceStoredChange(); }
 	void	 SetCarriedFood( float value ) { carriedFood = value; }
 	void	 SetCarriedOre( float value ) { carriedOre = value; }
 	void	 AddCarriedOre( float value ) { carriedOre += value; }

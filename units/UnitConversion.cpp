@@ -4,6 +4,7 @@
 #include "units/UnitManagerClass.h"
 #include "units/UnitTypeFields.h"
 #include "world/PlayerManager.h"
+#include "world/WorldModel.h"
 
 namespace {
 
@@ -121,8 +122,9 @@ void UnitManagerClass::ChangeUnitPlayer( Unit *unit, int32_t newPlayer ) {
 	// 4
 	const Player *record = g_PlayerManager.GetPlayer( newPlayer );
 	if ( record != nullptr ) {
-		if ( g_UnitLinkServices.tintUnitModel != nullptr ) {
-			g_UnitLinkServices.tintUnitModel( unit, record->color );
+		// the whole model takes the tint (the model layer recurses into its child models)
+		if ( WorldModel *m = unit->GetModel() ) {
+			m->SetTintColor( record->color );
 		}
 		unit->SetTeamColor( record->color );
 	}

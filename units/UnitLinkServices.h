@@ -58,7 +58,6 @@ struct UnitLinkServices {
 	// presentation: the local selection (conversion takes the unit out and back in)
 	void		( *selectionRemoveUnit )( Unit *unit, int32_t flag );
 	void		( *selectionAddUnit )( Unit *unit, int32_t flag );
-	void		( *tintUnitModel )( Unit *unit, const Q_Color &colour );			// recursive over the model
 
 	// orders
 	void		( *issueMoveTo )( Unit *unit, float x, float y, float z, uint8_t first, uint8_t second, int32_t mode, uint8_t last );

@@ -130,6 +130,10 @@ public:
 	Unit *TakeFreeUnit( ObjectHandle handle );
 	void  StoreUnit( Unit *unit, int32_t reason );
 	void  RestoreUnit( Unit *unit );
+	// Limbo: a unit taken out of the world by a building (mode 1 garrisoned, 2 working inside) is a stored
+	// unit of that mode; it leaves the live list, the proximity index and the culler and keeps its lists.
+	void  EnterLimbo( Unit *unit, int32_t mode ) { StoreUnit( unit, mode ); }
+	void  LeaveLimbo( Unit *unit ) { RestoreUnit( unit ); }
 
 	// ---- lists ----
 	const UnitList &GetActiveUnits() const { return activeUnits; }

@@ -79,6 +79,8 @@ inline float   RegenerationMoving( const UnitTypeRecord &t ) { return t.field67;
 inline float   RegenerationFighting( const UnitTypeRecord &t ) { return t.field68; }
 inline float   RegenerationStored( const UnitTypeRecord &t ) { return t.field69; }
 inline bool	   IsWorker( const UnitTypeRecord &t ) { return t.field70 != 0; }
+// Units of the type may enter a garrison building of their owner.
+inline bool	   MayGarrison( const UnitTypeRecord &t ) { return t.field92 != 0; }
 inline int32_t AmbientKind( const UnitTypeRecord &t ) { return t.field71; }
 inline float   HealRange( const UnitTypeRecord &t ) { return t.field73; }
 inline int32_t Model( const UnitTypeRecord &t ) { return t.field76; }

@@ -709,7 +709,7 @@ void Object::Regrow() {
 	if ( !ContainsResource() ) {
 		return;
 	}
-	containedResource += typeValues->regrowth[0] * STEP_SECONDS;
+	containedResource += GetRegrowthRate() * STEP_SECONDS;
 	if ( containedResource > typeValues->maximumResource ) {
 		containedResource = typeValues->maximumResource;
 	}

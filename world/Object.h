@@ -201,6 +201,11 @@ public:
 	void  SetContainedResource( float a );
 	void  RemoveResource( float a );
 	float GetContainedResource() const { return containedResource; }
+	// Each rate and the load is a pair of type values: the first while no building stands on the object,
+	// the second while one does.
+	float GetRegrowthRate() const { return typeValues != nullptr ? typeValues->regrowth[HasHostBuilding() ? 1 : 0] : 0.0f; }
+	float GetHarvestRate() const { return typeValues != nullptr ? typeValues->harvestRate[HasHostBuilding() ? 1 : 0] : 0.0f; }
+	float GetHarvestLoad() const { return typeValues != nullptr ? typeValues->harvestLoad[HasHostBuilding() ? 1 : 0] : 0.0f; }
 	void  Regrow();
 	void  SetHarvested( bool on ) { harvested = on; }
 

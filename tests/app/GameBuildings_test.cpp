@@ -1,7 +1,7 @@
 // The buildings' placement and drawing bindings in the sample game, started headless on the executable's
 // bindings with the recording device.
 
-#include "AppShellFixture.h"
+#include "SampleGameFixture.h"
 
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -60,30 +60,10 @@ bool FindDeepWater( Q_Vector &out ) {
 
 } // namespace
 
-class GameBuildingsTest : public AppShellTest {
+class GameBuildingsTest : public SampleGameTest {
 protected:
-	void TearDown() override {
-		const int32_t state = g_ApplicationObject.GetState();
-		if ( state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ) {
-			OnClose();
-		}
-		g_GameInitServices.countStartPositions = nullptr;
-		AppShellTest::TearDown();
-	}
-
 	void StartGame() {
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
-		EnterFolder();
-		SetArguments( { "-map", SAMPLE_LEVEL_NAME } );
-		ASSERT_TRUE( Startup() );
-		g_GameInitServices.countStartPositions = [] { return 8; };
-		OnActivateApp( true );
-		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
-			g_MainFrame.Dispatch();
-			std::this_thread::yield();
-		}
-		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
+		ASSERT_NO_FATAL_FAILURE( SampleGameTest::StartGame() );
 		ASSERT_TRUE( Q_Rasterizer::IsInitialised() );
 		ASSERT_NE( g_LevelTerrain, nullptr );
 	}

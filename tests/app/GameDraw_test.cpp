@@ -2,7 +2,7 @@
 // device: the map objects and the units the local player sees queue their models into the world batch and
 // the batch's flushes draw them.
 
-#include "AppShellFixture.h"
+#include "SampleGameFixture.h"
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
@@ -93,32 +93,10 @@ void CountThePasses() {
 
 } // namespace
 
-class GameDrawTest : public AppShellTest {
+class GameDrawTest : public SampleGameTest {
 protected:
-	void TearDown() override {
-		// as closing the window does: a game left running would keep its text table past the shutdown
-		const int32_t state = g_ApplicationObject.GetState();
-		if ( state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ) {
-			OnClose();
-		}
-		g_GameInitServices.countStartPositions = nullptr;
-		AppShellTest::TearDown();
-	}
-
-	// The built sample data set (as the game ships it) and "-map Sample.stv" up to the running game.
 	void StartGame() {
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
-		EnterFolder();
-		SetArguments( { "-map", SAMPLE_LEVEL_NAME } );
-		ASSERT_TRUE( Startup() );
-		g_GameInitServices.countStartPositions = [] { return 8; };
-		OnActivateApp( true );
-		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
-			g_MainFrame.Dispatch();
-			std::this_thread::yield();
-		}
-		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
+		ASSERT_NO_FATAL_FAILURE( SampleGameTest::StartGame() );
 		ASSERT_TRUE( Q_Rasterizer::IsInitialised() );
 	}
 

@@ -1,9 +1,7 @@
 // The worker and support orders' bindings in the sample game started headless on the executable's bindings.
 
-#include "AppShellFixture.h"
+#include "SampleGameFixture.h"
 
-#include "app/TurnController.h"
-#include "tools/SampleData.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
@@ -20,12 +18,12 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
 constexpr int32_t WORKER_TYPE = 0;
+constexpr int32_t ARCHER_TYPE = 2;
+constexpr int32_t BRUTE_TYPE = 5;
 constexpr int32_t HALL_TYPE = 0;
 constexpr int32_t FARM_TYPE = 2;
 constexpr int32_t TOWER_TYPE = 3;
@@ -44,51 +42,19 @@ Building *FirstBuildingOf( int32_t player, int32_t type ) {
 	return nullptr;
 }
 
+// Out of the world: off the live list, the proximity index and the culler, but still its player's.
+bool IsOutOfTheWorld( const Unit *u ) {
+	return u->listId == UnitManagerClass::LIST_STORED && !u->HasProximityEntry() && !u->IsInCullingGrid() &&
+		   g_UnitManager.GetUnitByHandle( u->GetObjectHandle() ) == u;
+}
+
+bool IsInTheWorld( const Unit *u ) {
+	return u->GetLimboMode() == 0 && u->listId == UnitManagerClass::LIST_ACTIVE && u->HasProximityEntry();
+}
+
 } // namespace
 
-class GameWorkersTest : public AppShellTest {
-protected:
-	void TearDown() override {
-		g_GameInitServices.countStartPositions = nullptr;
-		AppShellTest::TearDown();
-	}
-
-	// The sample data set as the builder makes it (unit models and their animations included, so that the
-	// workers walk), "-map" with the sample level, up to the running game.
-	void StartGame() {
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
-		EnterFolder();
-		SetArguments( { "-map", SAMPLE_LEVEL_NAME } );
-		ASSERT_TRUE( Startup() );
-		g_GameInitServices.countStartPositions = [] { return 8; };
-		OnActivateApp( true );
-		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
-			g_MainFrame.Dispatch();
-			std::this_thread::yield();
-		}
-		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
-		now = g_GameClock.GetTimeSource().GetMilliseconds();
-	}
-
-	uint32_t now = 0;
-
-	// Simulation steps on a clock of the test's own, as fast as they run.
-	bool RunSteps( uint32_t steps ) {
-		const uint32_t target = g_TurnController.GetTurnNumber() + steps;
-		for ( uint32_t frames = 0; frames < steps * 100u && g_TurnController.GetTurnNumber() < target; frames++ ) {
-			now += 17;
-			g_TurnController.Update( now );
-			if ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME ) {
-				return false;
-			}
-			if ( g_TurnController.IsStepDue( now ) ) {
-				g_TurnController.Step( now );
-			}
-		}
-		return g_TurnController.GetTurnNumber() >= target;
-	}
-};
+using GameWorkersTest = SampleGameTest;
 
 // The bound searches on the sample level: the worker's own hall is its drop-off for both tables, a load of its
 // side is found, the ore vein is an ore source, and the cost rule is on.
@@ -129,10 +95,9 @@ TEST_F( GameWorkersTest, TheWorkerSearchesAnswerOnTheSampleLevel ) {
 }
 
 // A worker sent to its farm walks to a clear spot beside a work slot (the slots lie on the footprint's edge), goes
-// in, comes out with a full load of the food field the level placed under the farm, and delivers it.
-// Disabled: with the objects under a building bound, the worker takes a 0.05 load and the field or vein
-// loses more than the worker carries; to be mended in the harvest round.
-TEST_F( GameWorkersTest, DISABLED_AWorkerHarvestsAtItsFarmAndTheFoodStoreRises ) {
+// in for the whole seconds of the field's load over its rate under a building (15 / 1.5: 10 s, out of the world
+// meanwhile), comes out with a full load of the food field the level placed under the farm, and delivers it.
+TEST_F( GameWorkersTest, AWorkerHarvestsAtItsFarmAndTheFoodStoreRises ) {
 	StartGame();
 	Unit *worker = g_UnitManager.GetFirstUnitOfType( 0, WORKER_TYPE );
 	ASSERT_NE( worker, nullptr );
@@ -147,12 +112,26 @@ TEST_F( GameWorkersTest, DISABLED_AWorkerHarvestsAtItsFarmAndTheFoodStoreRises )
 	g_OrderPool.IssueHarvestBuilding( worker, farm, false, false, ISSUE_REPLACE, false );
 	UnitState *state = GetUnitState( worker );
 	ASSERT_NE( state, nullptr );
+	ASSERT_FLOAT_EQ( field->GetHarvestLoad(), 15.0f ) << "the second of the pair under a building";
+	ASSERT_FLOAT_EQ( field->GetHarvestRate(), 1.5f );
 	uint32_t steps = 0;
+	uint32_t inside = 0;
 	for ( ; steps < 300 && worker->GetCarriedFood() <= 0.0f; steps++ ) {
 		ASSERT_TRUE( RunSteps( 1 ) );
 		ASSERT_EQ( state->GetCurrentOrderType(), UNITORDER_HARVEST ) << "step " << steps;
+		if ( worker->GetLimboMode() != 0 ) {
+			ASSERT_EQ( worker->GetLimboMode(), Building::LIMBO_WORKING );
+			ASSERT_TRUE( IsOutOfTheWorld( worker ) ) << "step " << steps;
+			ASSERT_TRUE( farm->IsWorkerInside( worker ) );
+			ASSERT_EQ( farm->GetWorkerInsideCount(), 1u ) << "taken in once";
+			inside++;
+		}
 	}
 	ASSERT_GT( worker->GetCarriedFood(), 0.0f ) << "no load after " << steps << " steps";
+	EXPECT_GE( inside, 99u ) << "ten seconds inside";
+	EXPECT_LE( inside, 102u );
+	EXPECT_TRUE( IsInTheWorld( worker ) ) << "back with its load";
+	EXPECT_FALSE( farm->IsWorkerInside( worker ) );
 	const UnitTypeRecord *type = worker->GetTypeRecord();
 	ASSERT_NE( type, nullptr );
 	EXPECT_FLOAT_EQ( worker->GetCarriedFood(), static_cast<float>( type->field45 ) );
@@ -201,10 +180,8 @@ TEST_F( GameWorkersTest, AUnitOnAnOccupiedSpotWalksOffIt ) {
 	EXPECT_GT( crowded->position.DistanceSquared2D( worker->position ), crowded->GetRadius() * crowded->GetRadius() );
 }
 
-// A worker sent to the mine on the ore vein goes in, comes out with a load of ore and delivers it.
-// Disabled: with the objects under a building bound, the worker takes a 0.05 load and the field or vein
-// loses more than the worker carries; to be mended in the harvest round.
-TEST_F( GameWorkersTest, DISABLED_AMinerMinesAtTheMineAndTheOreStoreRises ) {
+// A worker sent to the mine on the ore vein goes in for ten seconds, comes out with a load of ore and delivers it.
+TEST_F( GameWorkersTest, AMinerMinesAtTheMineAndTheOreStoreRises ) {
 	StartGame();
 	Unit *worker = g_UnitManager.GetFirstUnitOfType( 0, WORKER_TYPE );
 	ASSERT_NE( worker, nullptr );
@@ -220,11 +197,18 @@ TEST_F( GameWorkersTest, DISABLED_AMinerMinesAtTheMineAndTheOreStoreRises ) {
 	UnitState *state = GetUnitState( worker );
 	ASSERT_NE( state, nullptr );
 	uint32_t steps = 0;
+	uint32_t inside = 0;
 	for ( ; steps < 300 && worker->GetCarriedOre() <= 0.0f; steps++ ) {
 		ASSERT_TRUE( RunSteps( 1 ) );
 		ASSERT_EQ( state->GetCurrentOrderType(), UNITORDER_MINE_SUPPLIES ) << "step " << steps;
+		if ( worker->GetLimboMode() != 0 ) {
+			ASSERT_TRUE( IsOutOfTheWorld( worker ) && mine->IsWorkerInside( worker ) ) << "step " << steps;
+			inside++;
+		}
 	}
 	ASSERT_GT( worker->GetCarriedOre(), 0.0f ) << "no load after " << steps << " steps";
+	EXPECT_GE( inside, 99u ) << "it worked inside the mine, not by hand";
+	EXPECT_TRUE( IsInTheWorld( worker ) );
 	const float load = worker->GetCarriedOre();
 	EXPECT_FLOAT_EQ( load, static_cast<float>( worker->GetTypeRecord()->field46 ) );
 	EXPECT_FLOAT_EQ( vein->GetContainedResource(), before - load );
@@ -259,4 +243,45 @@ TEST_F( GameWorkersTest, ABuilderCompletesABuildingUnderConstruction ) {
 	ASSERT_TRUE( built ) << "after " << steps << " steps the tower is at " << tower->GetHealthFraction();
 	ASSERT_TRUE( RunSteps( 2 ) );
 	EXPECT_NE( state->GetCurrentOrderType(), UNITORDER_CONSTRUCT_BUILDING ) << "the order finishes";
+}
+
+// The towers take a garrison of five of their owner's soldiers: an archer walks in and leaves the world; a
+// worker, whose type may not garrison, and the other player's brute are refused and stay out; released, the
+// archer is back in the world and runs out of the door.
+TEST_F( GameWorkersTest, AnArcherGarrisonsItsOwnersTowerAndIsReleased ) {
+	StartGame();
+	Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, ARCHER_TYPE );
+	Unit *worker = g_UnitManager.GetFirstUnitOfType( 0, WORKER_TYPE );
+	Unit *brute = g_UnitManager.GetFirstUnitOfType( 1, BRUTE_TYPE );
+	ASSERT_TRUE( archer != nullptr && worker != nullptr && brute != nullptr );
+	Building *hall = FirstBuildingOf( 0, HALL_TYPE );
+	ASSERT_NE( hall, nullptr );
+	const Q_Vector at( hall->position.x + 12.0f, hall->position.y + 10.0f, hall->position.z );
+	Building	  *tower = g_BuildingManager.CreateBuilding( TOWER_TYPE, 0, at, Q_Quaternion(), Building::STATE_COMPLETE );
+	ASSERT_NE( tower, nullptr );
+	EXPECT_TRUE( tower->CanGarrison( archer ) );
+	EXPECT_FALSE( tower->CanGarrison( worker ) ) << "the worker's type may not garrison";
+	EXPECT_FALSE( tower->CanGarrison( brute ) ) << "another player's tower";
+
+	g_OrderPool.IssueGarrisonBuilding( archer, tower, false, false, ISSUE_REPLACE, false );
+	g_OrderPool.IssueGarrisonBuilding( worker, tower, false, false, ISSUE_REPLACE, false );
+	for ( uint32_t steps = 0; steps < 300 && tower->GetGarrisonCount() == 0; steps++ ) {
+		ASSERT_TRUE( RunSteps( 1 ) );
+	}
+	ASSERT_EQ( tower->GetGarrisonCount(), 1u );
+	EXPECT_EQ( tower->GetGarrisonedUnit( 0 ), archer );
+	EXPECT_EQ( archer->GetLimboMode(), Building::LIMBO_GARRISON );
+	EXPECT_TRUE( IsOutOfTheWorld( archer ) );
+	ASSERT_TRUE( RunSteps( 20 ) );
+	EXPECT_EQ( tower->GetGarrisonCount(), 1u );
+	EXPECT_TRUE( IsInTheWorld( worker ) );
+	EXPECT_NE( GetUnitState( worker )->GetCurrentOrderType(), UNITORDER_GARRISON_BUILDING ) << "the worker gave up";
+
+	tower->ReleaseGarrisonedUnit( 0 );
+	EXPECT_EQ( tower->GetGarrisonCount(), 0u );
+	EXPECT_TRUE( IsInTheWorld( archer ) );
+	EXPECT_EQ( GetUnitState( archer )->GetCurrentOrderType(), UNITORDER_MOVE ) << "out of the door";
+	const Q_Vector inside = archer->position;
+	ASSERT_TRUE( RunSteps( 20 ) );
+	EXPECT_GT( archer->position.DistanceSquared2D( inside ), 0.0f ) << "it walks again";
 }

@@ -1,16 +1,18 @@
 // The players', map objects' and companions' hooks over the game's buildings and units, on the built sample
 // level started headless on the executable's bindings.
 
-#include "AppShellFixture.h"
+#include "SampleGameFixture.h"
 
 #include "app/GameSetup.h"
 #include "app/SimulationStep.h"
+#include "app/StateHash.h"
 #include "app/TurnController.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "database/DatLoader.h"
 #include "net/Q_SyncRecord.h"
+#include "pathing/Formation.h"
 #include "render/device/Q_Rasterizer.h"
 #include "terrain/Q_Terrain.h"
 #include "terrain/UnitInfluenceGrid.h"
@@ -75,33 +77,8 @@ int32_t FlattenEntriesOf( const UnitInfluenceGrid &grid, float x, float y ) {
 
 } // namespace
 
-class GameWorldTest : public AppShellTest {
+class GameWorldTest : public SampleGameTest {
 protected:
-	void TearDown() override {
-		const int32_t state = g_ApplicationObject.GetState();
-		if ( state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ) {
-			OnClose();
-		}
-		g_GameInitServices.countStartPositions = nullptr;
-		AppShellTest::TearDown();
-	}
-
-	// The built sample data set and "-map Sample.stv" up to the running game.
-	void StartGame() {
-		std::string error;
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
-		EnterFolder();
-		SetArguments( { "-map", SAMPLE_LEVEL_NAME } );
-		ASSERT_TRUE( Startup() );
-		g_GameInitServices.countStartPositions = [] { return 8; };
-		OnActivateApp( true );
-		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
-			g_MainFrame.Dispatch();
-			std::this_thread::yield();
-		}
-		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
-	}
-
 	// Dispatches until the game has drawn the frames (the cullers have the camera's view then).
 	static bool RunFrames( uint32_t frames ) {
 		s_Bound = g_AppServices;
@@ -406,4 +383,24 @@ TEST_F( GameWorldTest, AFireWeaponSetsABurnableObjectAlight ) {
 	tree->TakeDamage( attacker, 1.0f, 100, 1 );
 	EXPECT_GT( tree->GetFireValue(), 0.0f ) << "burning from the bow's hit";
 	bow->field8 = saved;
+}
+
+// Group moves take a player's formation mode from its synchronised group-move option, which the state hash
+// sees; a slot without a player has none.
+TEST_F( GameWorldTest, GroupMovesReadThePlayersFormationMode ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_GroupMoveServices.isFormationMode, nullptr );
+	Player *player = g_PlayerManager.GetPlayer( 0 );
+	ASSERT_NE( player, nullptr );
+	uint64_t hashes[2] = {};
+	for ( const bool on : { false, true } ) {
+		player->groupMoveOption = on;
+		EXPECT_EQ( g_GroupMoveServices.isFormationMode( 0 ), on );
+		StateHash hash;
+		player->AddToStateHash( hash );
+		hashes[on ? 1 : 0] = hash.Get();
+	}
+	EXPECT_NE( hashes[0], hashes[1] );
+	ASSERT_EQ( g_PlayerManager.GetPlayer( 7 ), nullptr );
+	EXPECT_FALSE( g_GroupMoveServices.isFormationMode( 7 ) );
 }

@@ -5,6 +5,7 @@
 #include "units/BuildButtonSlots.h"
 #include "units/UnitLinkServices.h"
 #include "units/UnitLinkedSystems.h"
+#include "world/WorldModel.h"
 
 namespace {
 
@@ -117,6 +118,29 @@ TEST_F( ConversionFixture, ChangeUnitPlayerKeepsAWorkersTaskSlot ) {
 	EXPECT_EQ( PlayerList( 2 ), std::vector<Unit *>{ w } );
 	EXPECT_EQ( Population( 0 ), 0u );
 	EXPECT_EQ( Population( 2 ), 1u );
+}
+
+// A change of player tints the whole model and its team-coloured parts with the new player's colour.
+TEST_F( ConversionFixture, ChangeUnitPlayerTintsTheModelWithTheNewColour ) {
+	struct TintModel : WorldModel {
+		Q_Color tint, team;
+		void	SetTintColor( const Q_Color &c ) override { tint = c; }
+		void	SetTeamColor( const Q_Color &c ) override { team = c; }
+	};
+	const WorldModelServices saved = g_WorldModelServices;
+	g_WorldModelServices.createModel = []( int32_t ) -> WorldModel * { return new TintModel(); };
+	g_WorldModelServices.releaseModel = []( WorldModel *m ) { delete m; };
+	Player *to = g_PlayerManager.GetPlayer( 2 );
+	ASSERT_NE( to, nullptr );
+	to->color = Q_Color( 0.25f, 0.5f, 0.75f, 1.0f );
+	Unit *u = Spawn( SOLDIER, 0, 20.0f, 20.0f );
+	ASSERT_NE( u->GetModel(), nullptr );
+	g_UnitManager.ChangeUnitPlayer( u, 2 );
+	const TintModel *m = static_cast<const TintModel *>( u->GetModel() );
+	EXPECT_TRUE( m->tint == to->color );
+	EXPECT_TRUE( m->team == to->color );
+	g_UnitManager.DeleteUnit( u );
+	g_WorldModelServices = saved;
 }
 
 TEST_F( ConversionFixture, AvailabilityAndEnableBitsAreIndependentOfTheUnits ) {

@@ -242,6 +242,34 @@ TEST_F( Objects, ModelVariants ) {
 	EXPECT_EQ( bare->GetModelInstance(), nullptr );
 }
 
+// Regrowth, harvest rate and load take the second value of their pair while a building stands on the object
+// and the first otherwise; the taken flag of a load picked up does not choose.
+TEST_F( Objects, TheResourcePairsFollowTheHostBuilding ) {
+	ObjectTypeValues v = *GetObjectTypeValues( BUSH );
+	v.regrowth[0] = 10.0f;
+	v.regrowth[1] = 0.0f;
+	v.harvestRate[0] = 1.0f;
+	v.harvestRate[1] = 1.5f;
+	v.harvestLoad[0] = 10.0f;
+	v.harvestLoad[1] = 15.0f;
+	DefineObjectType( 22, &v );
+	Object *o = Make( 22 );
+	ASSERT_NE( o, nullptr );
+	o->SetHarvested( true );
+	EXPECT_EQ( o->GetHarvestRate(), 1.0f );
+	EXPECT_EQ( o->GetHarvestLoad(), 10.0f );
+	o->Regrow();
+	EXPECT_FLOAT_EQ( o->GetContainedResource(), 51.0f ) << "10 a second over one step";
+
+	o->SetHostBuilding( ObjectHandle( 0x00010001u ) );
+	EXPECT_EQ( o->GetHarvestRate(), 1.5f );
+	EXPECT_EQ( o->GetHarvestLoad(), 15.0f );
+	o->Regrow();
+	EXPECT_FLOAT_EQ( o->GetContainedResource(), 51.0f ) << "no regrowth under the building";
+	o->SetHostBuilding( ObjectHandle::None() );
+	EXPECT_EQ( o->GetRegrowthRate(), 10.0f );
+}
+
 // Lifetime 3 s: killed by the first step more than 3000 ms after creation; harvested objects stay.
 TEST_F( Objects, Lifetime ) {
 	ObjectTypeValues v = *GetObjectTypeValues( ROCK );

@@ -1,0 +1,63 @@
+#ifndef TESTS_APP_SAMPLEGAMEFIXTURE_H
+#define TESTS_APP_SAMPLEGAMEFIXTURE_H
+
+// The sample data set as the builder makes it, started with "-map" up to the running game on the executable's
+// bindings and the recording device; the simulation then runs step by step on a clock of the test's own.
+
+#include <initializer_list>
+#include <string>
+#include <thread>
+
+#include "AppShellFixture.h"
+#include "app/TurnController.h"
+#include "tools/SampleData.h"
+
+class SampleGameTest : public AppShellTest {
+protected:
+	void TearDown() override {
+		// as closing the window does: a game left running would keep its text table past the shutdown
+		const int32_t state = g_ApplicationObject.GetState();
+		if ( state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ) {
+			OnClose();
+		}
+		g_GameInitServices.countStartPositions = nullptr;
+		AppShellTest::TearDown();
+	}
+
+	// The built data set and the level (the sample level by default) up to the running game.
+	void StartGame( const char *level = SAMPLE_LEVEL_NAME ) {
+		std::string error;
+		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
+		EnterFolder();
+		SetArguments( { "-map", level } );
+		ASSERT_TRUE( Startup() );
+		g_GameInitServices.countStartPositions = [] { return 8; };
+		OnActivateApp( true );
+		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
+			g_MainFrame.Dispatch();
+			std::this_thread::yield();
+		}
+		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
+		now = g_GameClock.GetTimeSource().GetMilliseconds();
+	}
+
+	uint32_t now = 0;
+
+	// Simulation steps on the test's clock, as fast as they run; false when the game ends first.
+	bool RunSteps( uint32_t steps ) {
+		const uint32_t target = g_TurnController.GetTurnNumber() + steps;
+		for ( uint32_t frames = 0; frames < steps * 100u && g_TurnController.GetTurnNumber() < target; frames++ ) {
+			now += 17;
+			g_TurnController.Update( now );
+			if ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME ) {
+				return false;
+			}
+			if ( g_TurnController.IsStepDue( now ) ) {
+				g_TurnController.Step( now );
+			}
+		}
+		return g_TurnController.GetTurnNumber() >= target;
+	}
+};
+
+#endif
