@@ -204,7 +204,7 @@ void Q_MeshInstance::Fill() {
 			if ( float *p = static_cast<float *>( LockBuffer( MESH_POSITIONS ) ) ) {
 				FillPositions( p );
 				if ( !positionsInScratch && !IsSkinnable() ) {
-					positionsFill = { mesh, animation, clockB.keyA, clockB.keyB, clockB.keyFactor };
+					positionsFill = { mesh, animation, clockB.keyA, clockB.keyB, clockB.keyFactor, Q_VertexBufferManager::GetLossCount() };
 				}
 			}
 		}
@@ -476,11 +476,12 @@ Q_MeshInstance::PositionsFillCurrent
 
 An unskinned fill writes the mesh's base and, for the animated values, the blend of clock B's keys: with the
 same mesh, animation and keys (the factor too when the keys blend) the buffer already holds this frame's
-values. The instance buffers are managed, so a device restore keeps them.
+values, unless the device buffers were lost since.
 ================
 */
 bool Q_MeshInstance::PositionsFillCurrent() const {
-	if ( positionsFill.mesh == nullptr || positionsFill.mesh != mesh || positionsFill.animation != animation || IsSkinnable() ) {
+	if ( positionsFill.mesh == nullptr || positionsFill.mesh != mesh || positionsFill.animation != animation ||
+		 positionsFill.losses != Q_VertexBufferManager::GetLossCount() || IsSkinnable() ) {
 		return false;
 	}
 	const Q_MeshAnimation &a = *mesh->GetAnimation( animation );

@@ -147,6 +147,7 @@ private:
 		uint32_t	  keyA = 0;
 		uint32_t	  keyB = 0;
 		float		  keyFactor = 0.0f;
+		uint32_t	  losses = 0; // the vertex buffers' loss count at the fill
 	};
 	bool PositionsFillCurrent() const;
 
