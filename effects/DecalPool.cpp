@@ -13,7 +13,7 @@ void Q_Decal::Reset( int32_t newType, uint32_t time ) {
 	alpha = 1.0f;
 	alphaVariance = 0.0f;
 	startSizeX = startSizeY = endSizeX = endSizeY = 1.0f;
-	fadeInDelay = fadeInTime = scaleTime = scaleDelay = 0;
+	fadeInDelay = fadeInTime = fadeOutTime = scaleTime = scaleDelay = 0;
 	lifetime = -1;
 	visible = true;
 	rotation = 0.0f;
@@ -21,6 +21,7 @@ void Q_Decal::Reset( int32_t newType, uint32_t time ) {
 	position = Q_Vector( 0.0f, 0.0f, 0.0f );
 	scale = Q_Vector( 1.0f, 1.0f, 1.0f );
 	flagA = flagB = 0;
+	currentAlpha = currentSizeX = currentSizeY = 0.0f;
 }
 
 /*
@@ -48,6 +49,8 @@ DecalPool::Kill
 ================
 */
 void DecalPool::Kill() {
+	ReleaseLooks();
+	batch.Release();
 	slots.clear();
 	slots.shrink_to_fit();
 	handles.clear();

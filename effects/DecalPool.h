@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "base/Q_Vector.h"
+#include "render/device/Q_DecalBatch.h"
+#include "render/device/Q_Material.h"
+
+class Q_Terrain;
 
 /*
 ===============================================================================
@@ -36,6 +40,7 @@ public:
 	void SetFadeInDelay( int32_t ms ) { fadeInDelay = ms; }
 	void SetFadeInTime( int32_t ms ) { fadeInTime = ms; }
 	void SetLifetime( int32_t ms ) { lifetime = ms; }
+	void SetFadeOutTime( int32_t ms ) { fadeOutTime = ms; }
 	void SetScaleTime( int32_t ms ) { scaleTime = ms; }
 	void SetScaleDelay( int32_t ms ) { scaleDelay = ms; }
 	void SetVisible( bool v ) { visible = v; }
@@ -59,6 +64,7 @@ public:
 	int32_t			GetFadeInDelay() const { return fadeInDelay; }
 	int32_t			GetFadeInTime() const { return fadeInTime; }
 	int32_t			GetLifetime() const { return lifetime; }
+	int32_t			GetFadeOutTime() const { return fadeOutTime; }
 	int32_t			GetScaleTime() const { return scaleTime; }
 	int32_t			GetScaleDelay() const { return scaleDelay; }
 	bool			IsVisible() const { return visible; }
@@ -69,19 +75,41 @@ public:
 	uint8_t			GetFlagA() const { return flagA; }
 	uint8_t			GetFlagB() const { return flagB; }
 
+	// The life of the decal at a time: its opacity and size now; true once its fade-out has ended.
+	bool  Update( uint32_t now );
+	float GetCurrentAlpha() const { return currentAlpha; }
+	float GetCurrentSizeX() const { return currentSizeX; }
+	float GetCurrentSizeY() const { return currentSizeY; }
+
 private:
 	int32_t	 type;
 	uint32_t creationTime;
 	float	 alpha, alphaVariance;
 	float	 startSizeX, startSizeY, endSizeX, endSizeY;
-	int32_t	 fadeInDelay, fadeInTime, lifetime, scaleTime, scaleDelay;
+	int32_t	 fadeInDelay, fadeInTime, lifetime, fadeOutTime, scaleTime, scaleDelay;
 	bool	 visible;
 	float	 rotation;
 	uint32_t colour;
 	Q_Vector position;
 	Q_Vector scale;
 	uint8_t	 flagA, flagB;
+	float	 currentAlpha, currentSizeX, currentSizeY;
 };
+
+// The cell rectangle of the terrain that a decal covers, its texture mapping and the part of it drawn.
+struct DecalGrid {
+	int32_t startX = 0, startY = 0; // first cell drawn
+	int32_t countX = 0, countY = 0; // cells drawn
+	float	width = 0.0f, length = 0.0f;
+
+	// The strip's vertices: two per vertex of each column strip, the strips joined by doubled vertices.
+	uint32_t GetVertexCount() const { return countX > 0 && countY > 0 ? static_cast<uint32_t>( countX * ( countY + 2 ) * 2 - 2 ) : 0; }
+};
+
+// The covered cells of a decal of a size, turned and placed, on a terrain of cells x cells of a cell size;
+// false when the size is not positive. A turned decal covers the square around every turn of it.
+bool BuildDecalGrid( const Q_Vector &position, float width, float length, float rotation, float cellSize,
+					 int32_t cellsAcross, int32_t cellsDown, DecalGrid &out );
 
 /*
 ===============================================================================
@@ -115,7 +143,30 @@ public:
 	void	 ReleaseDecal( uint32_t handle );
 	uint32_t GetCount() const { return static_cast<uint32_t>( slots.size() - freeSlots.size() ); }
 
+	// Each live decal's life at a time; a decal whose fade-out has ended is freed.
+	void				Update( uint32_t now );
+	// Every live, shown decal whose level is not below the minimum, laid over the terrain's height grid
+	// with its type's material and texture, then the batch is flushed. Nothing without a terrain.
+	void				Render( const Q_Terrain *terrain );
+	void				SetMinimumLevel( int32_t level ) { minimumLevel = level; }
+	// The decal batch, made at the first render that has a device.
+	const Q_DecalBatch &GetBatch() const { return batch; }
+
 private:
+	struct TypeLook {
+		HQSHAREDMATERIAL material = nullptr;
+		HQTEXTURE		 texture = nullptr;
+		bool			 loaded = false;
+	};
+	const TypeLook &LookOf( int32_t type );
+	void			ReleaseLooks();
+	void			WriteStrip( const Q_Decal &decal, const DecalGrid &grid, const Q_Terrain &terrain, uint8_t *vertices ) const;
+
+	Q_DecalBatch		  batch;
+	Q_Material			  decalMaterial; // each decal's material is copied in before it is drawn
+	std::vector<TypeLook> looks;
+	int32_t				  minimumLevel = 0;
+
 	bool				  initialised;
 	uint32_t			  serial;
 	std::vector<Q_Decal>  slots;

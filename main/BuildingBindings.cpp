@@ -11,6 +11,7 @@
 #include "buildings/VisualBuilding.h"
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
+#include "hud/SelectionManager.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Rasterizer.h"
 #include "units/Unit.h"
@@ -291,6 +292,68 @@ void BindDrawServices() {
 	};
 }
 
+// ---- the local player's building selection ----
+
+void SelectBuilding( Building *b ) {
+	Building *previous = g_SelectionManager.GetSelectedBuilding();
+	if ( previous != nullptr && previous != b ) {
+		previous->ClearSelected();
+	}
+	g_SelectionManager.SetSelectedBuilding( b );
+	if ( b != nullptr ) {
+		b->SetSelected();
+	}
+}
+
+void ClearSelectedBuilding( Building *b ) {
+	if ( b != nullptr ) {
+		b->ClearSelected();
+	}
+	g_SelectionManager.ClearSelectedBuilding( b );
+}
+
+void HoverBuilding( Building *b ) {
+	Building *previous = g_SelectionManager.GetHoveredBuilding();
+	if ( previous != nullptr && previous != b ) {
+		previous->ClearHovered();
+	}
+	g_SelectionManager.SetHoveredBuilding( b );
+	if ( b != nullptr ) {
+		b->SetHovered();
+	}
+}
+
+void ClearHoveredBuilding( Building *b ) {
+	if ( b != nullptr ) {
+		b->ClearHovered();
+	}
+	g_SelectionManager.ClearHoveredBuilding( b );
+}
+
+void BindSelectionServices() {
+	BuildingServices &s = g_BuildingServices;
+	s.getSelectedBuilding = [] { return g_SelectionManager.GetSelectedBuilding(); };
+	s.isSelectedBuilding = []( const Building *b ) { return b != nullptr && b == g_SelectionManager.GetSelectedBuilding(); };
+	s.setSelectedBuilding = SelectBuilding;
+	s.clearSelectedBuilding = ClearSelectedBuilding;
+	s.setHoverBuilding = HoverBuilding;
+	s.clearHoverBuilding = ClearHoveredBuilding;
+	s.forgetBuilding = []( Building *b ) { g_SelectionManager.ForgetBuilding( b ); };
+	g_BuildingDrawServices.getSelectedBuilding = [] { return g_SelectionManager.GetSelectedBuilding(); };
+	g_BuildingDrawServices.getHoveredBuilding = [] { return g_SelectionManager.GetHoveredBuilding(); };
+}
+
+void UnbindSelectionServices() {
+	BuildingServices &s = g_BuildingServices;
+	s.getSelectedBuilding = nullptr;
+	s.isSelectedBuilding = nullptr;
+	s.setSelectedBuilding = nullptr;
+	s.clearSelectedBuilding = nullptr;
+	s.setHoverBuilding = nullptr;
+	s.clearHoverBuilding = nullptr;
+	s.forgetBuilding = nullptr;
+}
+
 // The materials and models of the images and ghosts, made for every game before its buildings.
 void SetUpFogOfWarWithBuildingResources() {
 	if ( s_SetUpFogOfWar != nullptr ) {
@@ -375,6 +438,7 @@ void BindBuildingGame() {
 	g.destroyMaterial = DestroyOwnedMaterial;
 	BindDrawServices();
 	BindUnitsInBuildings();
+	BindSelectionServices();
 }
 
 void UnbindBuildingGame() {
@@ -393,6 +457,7 @@ void UnbindBuildingGame() {
 	DestroyPlacementSearches();
 	UninstallPlacementSearchServices();
 	UnbindUnitsInBuildings();
+	UnbindSelectionServices();
 	g_BuildingDrawServices = BuildingDrawServices();
 	g_GhostBuildingResources = GhostBuildingResources();
 	// the managers keep their materials and models until they are killed; their releases still come here

@@ -1,5 +1,6 @@
 #include "main/WorldBindings.h"
 
+#include "app/AppServices.h"
 #include "app/GameClock.h"
 #include "app/GameSetup.h"
 #include "base/Q_Matrix.h"
@@ -8,6 +9,7 @@
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
+#include "effects/DecalPool.h"
 #include "net/Q_SyncRecord.h"
 #include "pathing/Formation.h"
 #include "terrain/UnitInfluenceGrid.h"
@@ -15,6 +17,7 @@
 #include "units/UnitManagerClass.h"
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/FogOfWar.h"
+#include "world/Level.h"
 #include "world/Object.h"
 #include "world/ObjectType.h"
 #include "world/ObjectVisibilityCuller.h"
@@ -182,6 +185,13 @@ void BindWorldGame() {
 	v.getSideDecalTypes = SideDecalTypes;
 
 	g_UnitInfluenceSource.addBuildings = AddVisibleBuildings;
+	// the world decals: their life at each frame's start, drawn over the terrain after it
+	g_AppServices.updateDecals = []( uint32_t renderTime ) {
+		if ( g_DecalPool.IsInitialised() ) {
+			g_DecalPool.Update( renderTime );
+		}
+	};
+	g_AppServices.renderDecals = [] { g_DecalPool.Render( g_LevelTerrain ); };
 	g_DynamicAttachmentServices.appendToUnit = []( ObjectHandle h, DynamicModelAttachment *a ) {
 		// the manager asked the unit's state first: the unit is there, and its list holds the whole pool
 		if ( Unit *u = g_UnitManager.GetUnitByHandle( h ) ) {
@@ -209,5 +219,7 @@ void UnbindWorldGame() {
 	v.getSideDecalTypes = nullptr;
 
 	g_UnitInfluenceSource.addBuildings = nullptr;
+	g_AppServices.updateDecals = nullptr;
+	g_AppServices.renderDecals = nullptr;
 	g_DynamicAttachmentServices.appendToUnit = nullptr;
 }

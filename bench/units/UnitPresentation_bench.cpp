@@ -60,7 +60,7 @@ void CreateThousand( int32_t players ) {
 // The sample swordsman for every unit, drawn into the world manager's batch on the recording device.
 class RecordingWorld {
 public:
-	bool Start() {
+	bool Start( uint32_t batchCapacity ) {
 		dir = fs::temp_directory_path() / ( "qz_unit_bench_" + std::to_string( std::random_device{}() ) );
 		std::string error;
 		if ( !BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) {
@@ -91,7 +91,7 @@ public:
 				return false;
 			}
 		}
-		if ( !g_ModelManagerWorld.Init( archives, { 530, 6100, 1 }, &random, &random, &random, false ) ) {
+		if ( !g_ModelManagerWorld.Init( archives, { 530, 6100, batchCapacity }, &random, &random, &random, false ) ) {
 			return false;
 		}
 		BindWorldModels( &g_ModelManagerWorld, 0 );
@@ -121,12 +121,13 @@ private:
 } // namespace
 
 // 1000 visible units with models on a 64 x 64 map; what runs each frame (0 both, 1 RenderUpdate only, 2 the
-// sorting only, whose opaque units queue their draws). The world manager's settings are the game's: its batch
-// holds one item, so queueing an item draws the one before it on the recording device inside the timing
-// (device_draws counts them per frame); only the last item's flush and the recording's clearing are outside.
+// sorting only, whose opaque units queue their draws and fill their meshes) and the world batch's capacity.
+// With the game's capacity of 1 queueing an item draws the one before it on the recording device inside the
+// timing (device_draws counts them per frame); with a frame's capacity the units only queue, and the batch's
+// drawing is the flush outside the timing. The recording's clearing is outside in both.
 static void BM_UnitFrameThousand( benchmark::State &state ) {
 	RecordingWorld world;
-	if ( !world.Start() ) {
+	if ( !world.Start( static_cast<uint32_t>( state.range( 1 ) ) ) ) {
 		state.SkipWithError( "no recording device or sample data" );
 		world.Stop();
 		return;
@@ -179,7 +180,13 @@ static void BM_UnitFrameThousand( benchmark::State &state ) {
 	g_GameClock.Clear();
 	world.Stop();
 }
-BENCHMARK( BM_UnitFrameThousand )->Arg( 0 )->Arg( 1 )->Arg( 2 )->Unit( benchmark::kMicrosecond );
+BENCHMARK( BM_UnitFrameThousand )
+	->ArgNames( { "mode", "batch" } )
+	->Args( { 0, 4096 } )
+	->Args( { 1, 4096 } )
+	->Args( { 2, 4096 } )
+	->Args( { 0, 1 } )
+	->Unit( benchmark::kMicrosecond );
 
 // DecodeSelection of 100 units out of a player's 1000 from the newest snapshot.
 static void BM_DecodeHundredOfThousand( benchmark::State &state ) {

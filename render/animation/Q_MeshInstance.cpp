@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Matrix.h"
@@ -69,6 +70,7 @@ void Q_MeshInstance::Clear() {
 	diffuseOverride = 0;
 	specularOverride = 0;
 	filled = 0;
+	positionsFill.mesh = nullptr;
 	skinningEnabled = 1;
 	skeletonAnimator = nullptr;
 	vertexWeights = nullptr;
@@ -106,6 +108,7 @@ Handles go back to the pool only while the rasterizer exists.
 */
 void Q_MeshInstance::ReleaseBuffers() {
 	UnlockBuffers();
+	positionsFill.mesh = nullptr;
 	for ( HQVERTEXBUFFER &b : buffers ) {
 		if ( b != nullptr ) {
 			Q_VertexBufferManager::DestroyVertexBuffer( b );
@@ -153,6 +156,9 @@ void Q_MeshInstance::CreateComponentBuffer( uint32_t c ) {
 		buffers[c] = Q_VertexBufferManager::CreateStaticVertexBuffer( n, format.GetTexCoordFVF( set ), format.GetTexCoordSize( set ), true );
 		return;
 	}
+	if ( c == MESH_POSITIONS ) {
+		positionsFill.mesh = nullptr;
+	}
 	const uint32_t fvf[4] = { 0x002, 0x010, 0x040, 0x080 };
 	const uint32_t stride[4] = { 12, 12, 4, 4 };
 	buffers[c] = Q_VertexBufferManager::CreateStaticVertexBuffer( n, fvf[c], stride[c], true );
@@ -193,9 +199,13 @@ void Q_MeshInstance::Fill() {
 	const bool			  changing = ( mesh->GetFlags() & ( MESH_FLAG_SKINNED | MESH_FLAG_VERTEX_ANIMATED ) ) != 0;
 	if ( changing && !filled ) {
 		const Q_MeshAnimation &a = *mesh->GetAnimation( animation );
-		if ( mesh->GetStaticBuffer( MESH_POSITIONS ) == nullptr ) {
+		if ( mesh->GetStaticBuffer( MESH_POSITIONS ) == nullptr && !PositionsFillCurrent() ) {
+			positionsFill.mesh = nullptr;
 			if ( float *p = static_cast<float *>( LockBuffer( MESH_POSITIONS ) ) ) {
 				FillPositions( p );
+				if ( !positionsInScratch && !IsSkinnable() ) {
+					positionsFill = { mesh, animation, clockB.keyA, clockB.keyB, clockB.keyFactor, Q_VertexBufferManager::GetLossCount() };
+				}
 			}
 		}
 		if ( format.element[Q_VertexFormat::ELEMENT_NORMAL] >= 0 && mesh->GetStaticBuffer( MESH_NORMALS ) == nullptr ) {
@@ -458,6 +468,33 @@ void Q_MeshInstance::SetTexCoordOverride( uint32_t set, bool on ) {
 
 float *Q_MeshInstance::GetTexCoordOverrideValues( uint32_t set ) {
 	return set < MESH_MAX_TEXTURE_SETS && !texCoordOverrideValues[set].empty() ? texCoordOverrideValues[set].data() : nullptr;
+}
+
+/*
+================
+Q_MeshInstance::PositionsFillCurrent
+
+An unskinned fill writes the mesh's base and, for the animated values, the blend of clock B's keys: with the
+same mesh, animation and keys (the factor too when the keys blend) the buffer already holds this frame's
+values, unless the device buffers were lost since.
+================
+*/
+bool Q_MeshInstance::PositionsFillCurrent() const {
+	if ( positionsFill.mesh == nullptr || positionsFill.mesh != mesh || positionsFill.animation != animation ||
+		 positionsFill.losses != Q_VertexBufferManager::GetLossCount() || IsSkinnable() ) {
+		return false;
+	}
+	const Q_MeshAnimation &a = *mesh->GetAnimation( animation );
+	if ( a.animatedCounts[MESH_POSITIONS] == 0 ) {
+		return true;
+	}
+	if ( positionsFill.keyA != clockB.keyA ) {
+		return false;
+	}
+	if ( !( a.Animates( MESH_POSITIONS ) && a.Interpolates( MESH_POSITIONS ) ) ) {
+		return true;
+	}
+	return positionsFill.keyB == clockB.keyB && std::memcmp( &positionsFill.keyFactor, &clockB.keyFactor, sizeof( float ) ) == 0;
 }
 
 /*

@@ -140,6 +140,18 @@ private:
 	void  ReleaseBuffers();
 	void  SkinInto( const Q_Vector *scratch, const Q_Vector *perUnique, uint32_t animatedCount, float *vertices, Q_Vector *uniques ) const;
 
+	// What the positions buffer last received from an unskinned fill; equal inputs leave it as it is.
+	struct PositionsFill {
+		const Q_Mesh *mesh = nullptr;
+		uint32_t	  animation = 0;
+		uint32_t	  keyA = 0;
+		uint32_t	  keyB = 0;
+		float		  keyFactor = 0.0f;
+		uint32_t	  losses = 0; // the vertex buffers' loss count at the fill
+	};
+	bool PositionsFillCurrent() const;
+
+	PositionsFill			  positionsFill;
 	uint8_t					  initialised;
 	Q_MeshCache				 *cache;
 	const Q_Mesh			 *mesh;

@@ -445,13 +445,21 @@ Q_VertexBuffer *Q_VertexBufferManager::GetVertexBuffer( HQVERTEXBUFFER handle ) 
 	return s_vertexBuffers.Get( handle );
 }
 
+static uint32_t s_vertexBufferLosses = 0;
+
+uint32_t Q_VertexBufferManager::GetLossCount() {
+	return s_vertexBufferLosses;
+}
+
 void Q_VertexBufferManager::ReleaseAll() {
+	s_vertexBufferLosses++;
 	for ( HQVERTEXBUFFER h = s_vertexBuffers.FirstUsed(); h != nullptr; h = h->next ) {
 		h->data->ReleaseDeviceBuffer();
 	}
 }
 
 void Q_VertexBufferManager::RestoreAll() {
+	s_vertexBufferLosses++;
 	for ( HQVERTEXBUFFER h = s_vertexBuffers.FirstUsed(); h != nullptr; h = h->next ) {
 		h->data->Recreate();
 	}

@@ -128,6 +128,8 @@ public:
 	static void			   ReleaseAll();
 	static void			   RestoreAll();
 	static uint32_t		   GetUsedCount();
+	// Grows at every release of the device buffers: a buffer's content from before is gone.
+	static uint32_t		   GetLossCount();
 };
 
 class Q_IndexBufferManager {

@@ -5,13 +5,18 @@
 
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/PlacementSearch.h"
 #include "buildings/VisualBuilding.h"
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Recording.h"
+#include "hud/SelectionManager.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Rasterizer.h"
+#include "render/models/Q_ModelManager.h"
 #include "terrain/CorruptionSystem.h"
 #include "terrain/Q_Terrain.h"
 #include "app/GameClock.h"
@@ -56,6 +61,17 @@ bool FindDeepWater( Q_Vector &out ) {
 		}
 	}
 	return false;
+}
+
+// What the selection-marker pass queued into the world batches or drew on the device.
+size_t MarkerItems() {
+	auto queued = [] {
+		return g_ModelManagerWorld.GetRenderBatch().GetItemCount() + g_ModelManagerWorld2.GetRenderBatch().GetItemCount() +
+			   Q_Rasterizer::GetDevice()->GetRecorder()->Count( gfx::OP_DRAWINDEXEDPRIMITIVE );
+	};
+	const size_t before = queued();
+	g_VisualBuildingManager.DrawPass( 2 );
+	return queued() - before;
 }
 
 } // namespace
@@ -218,4 +234,43 @@ TEST_F( GameBuildingsTest, TheImagesAndGhostsGetTheirMaterialsAndDecals ) {
 
 	OnClose();
 	EXPECT_EQ( g_VisualBuildingManager.GetDecalMaterial(), nullptr ) << "the game's reset frees it";
+}
+
+// The mouse's picks reach the local selection: the selected building and the one under the mouse get their
+// marker pairs, a new pick moves the flags, and a building that goes away is forgotten.
+TEST_F( GameBuildingsTest, TheSelectedAndHoveredBuildingsGetTheirMarkers ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	Building *hall = FirstBuildingOf( 0, HALL_TYPE );
+	Building *other = FirstBuildingOf( 1, HALL_TYPE );
+	ASSERT_NE( hall, nullptr );
+	ASSERT_NE( other, nullptr );
+	ASSERT_EQ( hall->GetSide(), 1 ) << "the sample's first side has marker models";
+	const BuildingServices &s = g_BuildingServices;
+	ASSERT_NE( s.setSelectedBuilding, nullptr );
+	ASSERT_NE( g_BuildingDrawServices.getSelectedBuilding, nullptr );
+
+	EXPECT_EQ( MarkerItems(), 0u ) << "nothing selected, nothing hovered";
+	s.setSelectedBuilding( hall );
+	EXPECT_TRUE( hall->IsSelected() );
+	EXPECT_TRUE( s.isSelectedBuilding( hall ) );
+	EXPECT_EQ( g_BuildingDrawServices.getSelectedBuilding(), hall );
+	const size_t selectedOnly = MarkerItems();
+	EXPECT_GE( selectedOnly, 4u ) << "two A and two B markers at the footprint's corners";
+
+	s.setHoverBuilding( hall );
+	EXPECT_TRUE( hall->IsHovered() );
+	EXPECT_EQ( MarkerItems(), 2 * selectedOnly ) << "the hover pair joins the selected pair";
+
+	s.setSelectedBuilding( other );
+	EXPECT_FALSE( hall->IsSelected() ) << "a new pick takes the flag from the old one";
+	EXPECT_TRUE( other->IsSelected() );
+	s.clearHoverBuilding( hall );
+	EXPECT_FALSE( hall->IsHovered() );
+	EXPECT_EQ( g_SelectionManager.GetHoveredBuilding(), nullptr );
+
+	s.clearSelectedBuilding( hall );
+	EXPECT_EQ( g_SelectionManager.GetSelectedBuilding(), other ) << "clearing another building keeps the selection";
+	s.forgetBuilding( other );
+	EXPECT_EQ( g_SelectionManager.GetSelectedBuilding(), nullptr ) << "a building that goes away leaves the selection";
+	EXPECT_EQ( MarkerItems(), 0u );
 }

@@ -202,6 +202,46 @@ TEST_F( GameDrawTest, SeenUnitsShowTheirShadowDecalsAndFoggedOnesHideThem ) {
 	g_AppServices = s_Bound;
 }
 
+// The world decals are drawn each frame after the terrain, one strip per shown decal over the cells it covers;
+// decals below the pool's minimum level are not drawn.
+TEST_F( GameDrawTest, TheWorldDecalsAreLaidOverTheTerrain ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	CountThePasses();
+	ASSERT_NE( g_AppServices.renderDecals, nullptr );
+	static size_t s_Strips = 0;
+	static size_t s_EmptyStrips = 0;
+	s_Strips = s_EmptyStrips = 0;
+	g_AppServices.renderDecals = [] {
+		gfx::Recorder *r = Q_Rasterizer::GetDevice()->GetRecorder();
+		const size_t   before = r->GetCalls().size();
+		s_Bound.renderDecals();
+		const std::vector<gfx::Call> &calls = r->GetCalls();
+		for ( size_t i = before; i < calls.size(); i++ ) {
+			if ( calls[i].op == gfx::OP_DRAWPRIMITIVE && calls[i].args[0] == 5 ) {
+				s_Strips++;
+				s_EmptyStrips += calls[i].args[2] == 0 ? 1 : 0;
+			}
+		}
+	};
+	const uint32_t frames = 3;
+	ASSERT_TRUE( RunFrames( frames ) );
+	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
+	ASSERT_NE( archer, nullptr );
+	const Q_Decal *shadow = g_DecalPool.GetDecal( archer->shadowDecal );
+	ASSERT_NE( shadow, nullptr );
+	EXPECT_GT( shadow->GetCurrentAlpha(), 0.0f ) << "the frame's update gives the shown decal its opacity";
+	EXPECT_GE( s_Strips, frames ) << "the seen archer's shadow at least, every frame";
+	EXPECT_EQ( s_EmptyStrips, 0u );
+	EXPECT_EQ( g_DecalPool.GetBatch().GetRecordCount(), 0u ) << "the pass ends with the batch flushed";
+
+	s_Strips = 0;
+	g_DecalPool.SetMinimumLevel( 1 ); // the sample's decal types are of level 0
+	ASSERT_TRUE( RunFrames( frames ) );
+	g_DecalPool.SetMinimumLevel( 0 );
+	EXPECT_EQ( s_Strips, 0u ) << "decals below the minimum level draw nothing";
+	g_AppServices = s_Bound;
+}
+
 // The game's tool-script bindings land a melee hit on the struck unit and area damage on the units around.
 TEST_F( GameDrawTest, ToolScriptHitsDamageTheGamesUnits ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );

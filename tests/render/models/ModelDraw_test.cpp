@@ -9,6 +9,7 @@
 #include "render/device/Q_Material.h"
 #include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_TextureManager.h"
+#include "render/device/Q_VertexBuffer.h"
 #include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
 #include "tests/tools/EnginePath.h"
@@ -244,3 +245,28 @@ TEST_F( ModelLookDrawTest, TheTextureFactorIsTheTintTimesTheModulation ) {
 }
 
 } // namespace
+
+// An unskinned mesh whose positions do not change between frames keeps its filled buffer; after the device
+// buffers were lost, or for an instance made again, the first frame fills them.
+TEST_F( ModelDrawTest, UnchangedPositionsAreNotWrittenAgain ) {
+	Q_Matrix world;
+	world.SetTranslationXYZ( 1.0f, 2.0f, 0.0f );
+	auto frameLocks = [&]( uint32_t t ) {
+		instance.SetTransform( t, world );
+		Calls().Clear();
+		instance.Draw( nullptr );
+		manager.Flush();
+		EXPECT_EQ( Calls().Count( gfx::OP_DRAWINDEXEDPRIMITIVE ), 2u );
+		return Calls().Count( gfx::OP_LOCK );
+	};
+	const size_t first = frameLocks( 0 );
+	ASSERT_GT( first, 0u ) << "the first frame fills the instance buffers";
+	EXPECT_LT( frameLocks( 0 ), first ) << "the same frame again leaves the positions as they are";
+	EXPECT_LT( frameLocks( 16 ), first );
+	Q_VertexBufferManager::ReleaseAll();
+	Q_VertexBufferManager::RestoreAll();
+	EXPECT_EQ( frameLocks( 16 ), first ) << "a restored buffer is filled again";
+	instance.Release();
+	ASSERT_TRUE( instance.Init( 1, &manager, 0, nullptr, nullptr ) );
+	EXPECT_EQ( frameLocks( 32 ), first ) << "new buffers are filled";
+}
