@@ -12,6 +12,7 @@
 #include "pathing/data/BitGrid.h"
 #include "pathing/data/PathingTerrain.h"
 
+#include <cmath>
 #include <cstring>
 
 static constexpr uint32_t kExitCandidates = 100; // every exit of the exit pool
@@ -59,9 +60,182 @@ void SearchRecord::Zero() {
 	areaId = 0;
 	edgeIndex = 0;
 	exitIndex = 0;
-	openPrev = nullptr;
-	openNext = nullptr;
+	stamp = 0;
 	inOpen = false;
+}
+
+/*
+================
+SearchOpenList::Init
+================
+*/
+void SearchOpenList::Init( uint32_t newCapacity ) {
+	delete[] nodes;
+	nodes = newCapacity > 0 ? new Node[newCapacity] : nullptr;
+	capacity = newCapacity;
+	Clear();
+}
+
+/*
+================
+SearchOpenList::Clear
+================
+*/
+void SearchOpenList::Clear() {
+	root = -1;
+	seed = 0x9E3779B9u;
+}
+
+/*
+================
+SearchOpenList::Pull
+================
+*/
+bool SearchOpenList::Pull( int32_t i ) {
+	Node &n = nodes[i];
+	float m = n.key == n.key ? n.key : -HUGE_VALF;
+	if ( n.left >= 0 && nodes[n.left].max > m ) {
+		m = nodes[n.left].max;
+	}
+	if ( n.right >= 0 && nodes[n.right].max > m ) {
+		m = nodes[n.right].max;
+	}
+	const bool changed = !( m == n.max );
+	n.max = m;
+	return changed;
+}
+
+/*
+================
+SearchOpenList::RotateUp
+================
+*/
+void SearchOpenList::RotateUp( int32_t i ) {
+	Node		 &r = nodes[i];
+	const int32_t pi = r.up;
+	Node		 &p = nodes[pi];
+	const int32_t gi = p.up;
+	if ( p.left == i ) {
+		p.left = r.right;
+		if ( r.right >= 0 ) {
+			nodes[r.right].up = pi;
+		}
+		r.right = pi;
+	} else {
+		p.right = r.left;
+		if ( r.left >= 0 ) {
+			nodes[r.left].up = pi;
+		}
+		r.left = pi;
+	}
+	p.up = i;
+	r.up = gi;
+	if ( gi < 0 ) {
+		root = i;
+	} else if ( nodes[gi].left == pi ) {
+		nodes[gi].left = i;
+	} else {
+		nodes[gi].right = i;
+	}
+	Pull( pi );
+	Pull( i );
+}
+
+/*
+================
+SearchOpenList::Insert
+
+Walks down to the first entry in list order whose key exceeds the new one and links the new entry just before it
+(at the end when there is none), then lifts it to its place in the heap order.
+================
+*/
+void SearchOpenList::Insert( int32_t entry, float key ) {
+	if ( entry < 0 || static_cast<uint32_t>( entry ) >= capacity ) {
+		return;
+	}
+	seed ^= seed << 13;
+	seed ^= seed >> 17;
+	seed ^= seed << 5;
+	Node &n = nodes[entry];
+	n.key = key;
+	n.max = key == key ? key : -HUGE_VALF;
+	n.left = n.right = n.up = -1;
+	n.priority = seed;
+	if ( root < 0 ) {
+		root = entry;
+		return;
+	}
+	int32_t x = root;
+	for ( ;; ) {
+		Node &at = nodes[x];
+		if ( at.left >= 0 && nodes[at.left].max > key ) {
+			x = at.left;
+		} else if ( at.key > key ) {
+			if ( at.left < 0 ) {
+				at.left = entry;
+			} else {
+				x = at.left;
+				while ( nodes[x].right >= 0 ) {
+					x = nodes[x].right;
+				}
+				nodes[x].right = entry;
+			}
+			break;
+		} else if ( at.right >= 0 ) {
+			x = at.right;
+		} else {
+			at.right = entry;
+			break;
+		}
+	}
+	n.up = x;
+	while ( n.up >= 0 && nodes[n.up].priority < n.priority ) {
+		RotateUp( entry );
+	}
+	for ( int32_t a = n.up; a >= 0 && Pull( a ); a = nodes[a].up ) {
+	}
+}
+
+/*
+================
+SearchOpenList::PopFront
+================
+*/
+int32_t SearchOpenList::PopFront() {
+	int32_t r = root;
+	if ( r < 0 ) {
+		return -1;
+	}
+	while ( nodes[r].left >= 0 ) {
+		r = nodes[r].left;
+	}
+	const int32_t p = nodes[r].up;
+	const int32_t c = nodes[r].right;
+	if ( c >= 0 ) {
+		nodes[c].up = p;
+	}
+	if ( p < 0 ) {
+		root = c;
+	} else {
+		nodes[p].left = c;
+	}
+	for ( int32_t a = p; a >= 0 && Pull( a ); a = nodes[a].up ) {
+	}
+	return r;
+}
+
+/*
+================
+SearchOpenList::Changed
+================
+*/
+void SearchOpenList::Changed( int32_t entry, float key ) {
+	if ( entry < 0 || static_cast<uint32_t>( entry ) >= capacity ) {
+		return;
+	}
+	nodes[entry].key = key;
+	for ( int32_t a = entry; a >= 0 && Pull( a ); a = nodes[a].up ) {
+	}
 }
 
 /*
@@ -105,7 +279,9 @@ bool GraphSearcher::Init( NavGraph *walker, NavGraph *building ) {
 	routeCapacity = recordCount + spareCount + 1;
 	route = new SearchRecord *[routeCapacity];
 	expanded = new int32_t[recordCount];
-	openHead = nullptr;
+	open.Init( recordCount );
+	searchStamp = 0;
+	untouchedRecord.Zero();
 	initialised = true;
 	return true;
 }
@@ -129,7 +305,7 @@ void GraphSearcher::Release() {
 	nodeRecords = spares = candidates = nullptr;
 	spareStack = route = nullptr;
 	recordCount = spareCount = spareFreeCount = candidateCapacity = candidateCount = routeCapacity = 0;
-	openHead = nullptr;
+	open.Clear();
 	graphs[0] = graphs[1] = nullptr;
 	initialised = false;
 }
@@ -164,24 +340,8 @@ GraphSearcher::InsertOpen
 ================
 */
 void GraphSearcher::InsertOpen( SearchRecord *record ) {
-	const float	  f = record->g + record->h;
-	SearchRecord *before = openHead;
-	SearchRecord *after = nullptr;
-	while ( before != nullptr && !( before->g + before->h > f ) ) {
-		after = before;
-		before = before->openNext;
-	}
-	record->openPrev = after;
-	record->openNext = before;
-	if ( after != nullptr ) {
-		after->openNext = record;
-	} else {
-		openHead = record;
-	}
-	if ( before != nullptr ) {
-		before->openPrev = record;
-	}
 	record->inOpen = true;
+	open.Insert( static_cast<int32_t>( record - nodeRecords ), record->g + record->h );
 }
 
 /*
@@ -190,16 +350,25 @@ GraphSearcher::PopOpen
 ================
 */
 SearchRecord *GraphSearcher::PopOpen() {
-	SearchRecord *r = openHead;
-	if ( r == nullptr ) {
+	const int32_t i = open.PopFront();
+	if ( i < 0 ) {
 		return nullptr;
 	}
-	openHead = r->openNext;
-	if ( openHead != nullptr ) {
-		openHead->openPrev = nullptr;
+	nodeRecords[i].inOpen = false;
+	return &nodeRecords[i];
+}
+
+/*
+================
+GraphSearcher::NodeRecord
+================
+*/
+SearchRecord &GraphSearcher::NodeRecord( int32_t id ) {
+	SearchRecord &r = nodeRecords[id];
+	if ( r.stamp != searchStamp ) {
+		r.Zero();
+		r.stamp = searchStamp;
 	}
-	r->openPrev = r->openNext = nullptr;
-	r->inOpen = false;
 	return r;
 }
 
@@ -217,6 +386,8 @@ void GraphSearcher::AddCandidate( const SearchRecord &c ) {
 /*
 ================
 GraphSearcher::CollectCandidates
+
+Fills only the values Relax reads of each candidate.
 ================
 */
 void GraphSearcher::CollectCandidates( const SearchRecord &d, const Q_Vector &t ) {
@@ -225,20 +396,20 @@ void GraphSearcher::CollectCandidates( const SearchRecord &d, const Q_Vector &t 
 	if ( n == nullptr ) {
 		return;
 	}
-	for ( uint32_t i = 0; i < n->edgeCount; i++ ) {
+	for ( uint32_t i = 0; i < n->edgeCount && candidateCount < candidateCapacity; i++ ) {
 		const NavNode *neighbour = graph->GetNode( n->edges[i].neighbourId );
 		if ( neighbour == nullptr || !neighbour->Accepts( request.passMask ) ) {
 			continue;
 		}
-		SearchRecord c;
-		c.Zero();
+		SearchRecord &c = candidates[candidateCount++];
 		c.nodeId = neighbour->id;
 		c.position = Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
 		n->GetEdgeMidpoint( i, c.position );
 		c.h = EstimateDistance( c.position, t );
 		c.kind = 0;
+		c.areaId = 0;
 		c.edgeIndex = static_cast<int32_t>( i );
-		AddCandidate( c );
+		c.exitIndex = 0;
 	}
 	const uint32_t bit = 1u << ( request.passMask & 31u );
 	for ( const DynamicNeighbourLink *link = n->dynamicLinks; link != nullptr; link = link->next ) {
@@ -276,7 +447,7 @@ void GraphSearcher::CollectCandidates( const SearchRecord &d, const Q_Vector &t 
 			c.kind = 1;
 			c.areaId = link->areaId;
 			c.exitIndex = static_cast<int32_t>( e );
-			if ( graph->LookupNodeIdAt( t ) == static_cast<uint16_t>( m->id ) ) {
+			if ( goalNodeId == static_cast<uint16_t>( m->id ) ) {
 				c.h += EstimateDistance( p, t );
 			}
 			AddCandidate( c );
@@ -308,7 +479,7 @@ void GraphSearcher::Relax( SearchRecord &d, const SearchRecord &c ) {
 	if ( c.nodeId < 0 || static_cast<uint32_t>( c.nodeId ) >= recordCount ) {
 		return;
 	}
-	SearchRecord &q = nodeRecords[c.nodeId];
+	SearchRecord &q = NodeRecord( c.nodeId );
 	if ( &q == &d ) {
 		return;
 	}
@@ -319,6 +490,9 @@ void GraphSearcher::Relax( SearchRecord &d, const SearchRecord &c ) {
 		CopyValues( q, c );
 		q.parent = &d;
 		q.g = newG;
+		if ( q.inOpen ) {
+			open.Changed( c.nodeId, q.g + q.h );
+		}
 		return;
 	}
 	CopyValues( q, c );
@@ -337,15 +511,19 @@ SearchRecord *GraphSearcher::Search( int32_t startId, int32_t goalId, const Q_Ve
 	if ( !initialised || graph == nullptr || startId < 0 || static_cast<uint32_t>( startId ) >= graph->GetNodeCount() ) {
 		return nullptr;
 	}
-	openHead = nullptr;
-	const uint32_t nodes = graph->GetNodeCount() < recordCount ? graph->GetNodeCount() : recordCount;
-	for ( uint32_t i = 0; i < nodes; i++ ) {
-		nodeRecords[i].Zero();
+	open.Clear();
+	// A new stamp leaves every node record unused; on the stamp's wrap the old ones are cleared for good.
+	if ( ++searchStamp == 0 ) {
+		for ( uint32_t i = 0; i < recordCount; i++ ) {
+			nodeRecords[i].Zero();
+		}
+		searchStamp = 1;
 	}
+	goalNodeId = graph->LookupNodeIdAt( t );
 	candidateCount = 0;
 	expandedCount = 0;
 
-	SearchRecord *start = &nodeRecords[startId];
+	SearchRecord *start = &NodeRecord( startId );
 	start->nodeId = startId;
 	start->g = 0.0f;
 	start->h = EstimateDistance( s, t );

@@ -10,22 +10,72 @@ class NavGraph;
 class NavNode;
 class StaticObstacle;
 
-// One state of the graph search: the point where the route enters a region or an obstacle area.
-struct SearchRecord {
+// One state of the graph search: the point where the route enters a region or an obstacle area. One cache line,
+// what the relaxing reads first at its front.
+struct alignas( 64 ) SearchRecord {
 	SearchRecord *parent;
 	float		  h;
 	float		  g;
 	int32_t		  nodeId;
-	Q_Vector	  position;
-	int32_t		  kind; // 0 across a graph edge (and start, goal), 1 through an obstacle area
+	uint32_t	  stamp; // the search that last used the record
+	int32_t		  kind;	 // 0 across a graph edge (and start, goal), 1 through an obstacle area
 	int32_t		  areaId;
 	int32_t		  edgeIndex; // kind 0: the parent node's edge crossed
 	int32_t		  exitIndex; // kind 1: the area exit where the route leaves it
-	SearchRecord *openPrev;
-	SearchRecord *openNext;
 	bool		  inOpen;
+	Q_Vector	  position;
 
 	void Zero();
+};
+
+/*
+===============================================================================
+
+	SearchOpenList
+
+	The search's open list of entries 0 .. capacity - 1, each with a key
+	(G + H): entries in list order, each inserted before the first whose
+	key exceeds its own (so after its equals), popped from the front. An
+	entry whose key changes in place keeps its place, so the list need
+	not stay sorted; it is a randomised balanced tree in list order whose
+	nodes know their subtree's greatest key, which finds that first
+	greater entry in logarithmic time. The order is exactly that of a
+	linked list walked from its head.
+
+===============================================================================
+*/
+
+class SearchOpenList {
+public:
+	SearchOpenList() = default;
+	~SearchOpenList() { delete[] nodes; }
+	SearchOpenList( const SearchOpenList & ) = delete;
+	SearchOpenList &operator=( const SearchOpenList & ) = delete;
+
+	void	Init( uint32_t capacity ); // empty, for entries below capacity
+	void	Clear();
+	bool	IsEmpty() const { return root < 0; }
+	// An entry not in the list, below the capacity.
+	void	Insert( int32_t entry, float key );
+	// The front entry, taken off the list; -1 when empty.
+	int32_t PopFront();
+	// An entry in the list has a new key and keeps its place.
+	void	Changed( int32_t entry, float key );
+
+private:
+	struct Node {
+		float	 key; // as given: a key that is not a number exceeds none
+		float	 max; // the subtree's greatest key, those not numbers left out
+		int32_t	 left, right, up;
+		uint32_t priority; // the tree's heap order
+	};
+	bool Pull( int32_t i ); // true when the subtree's greatest key changed
+	void RotateUp( int32_t i );
+
+	Node	*nodes = nullptr;
+	uint32_t capacity = 0;
+	int32_t	 root = -1;
+	uint32_t seed = 0x9E3779B9u;
 };
 
 // A caller's veto of an obstacle area, by the area's obstacle.
@@ -38,7 +88,7 @@ typedef bool ( *areaFilter_t )( class GraphSearcher &searcher, StaticObstacle *o
 
 	A* over the navigation graph whose states are the points where a route
 	crosses into the next region or an obstacle area. The open list is
-	sorted by G + H with insertion after equals; an improved record keeps
+	ordered by G + H with insertion after equals; an improved record keeps
 	its place and an expanded one is never reopened. After the search the
 	crossings are straightened, skippable points dropped and the rest
 	returned as a path. Allocates nothing while searching.
@@ -88,7 +138,10 @@ public:
 	uint32_t			GetExpandedCount() const { return expandedCount; }
 	int32_t				GetExpandedNode( uint32_t i ) const { return i < expandedCount && i < recordCount ? expanded[i] : -1; }
 	const SearchRecord *GetNodeRecord( int32_t id ) const {
-		return id >= 0 && static_cast<uint32_t>( id ) < recordCount ? &nodeRecords[id] : nullptr;
+		if ( id < 0 || static_cast<uint32_t>( id ) >= recordCount ) {
+			return nullptr;
+		}
+		return nodeRecords[id].stamp == searchStamp ? &nodeRecords[id] : &untouchedRecord;
 	}
 
 private:
@@ -99,6 +152,7 @@ private:
 	void		  InsertOpen( SearchRecord *record );
 	SearchRecord *PopOpen();
 	SearchRecord *TakeSpare();
+	SearchRecord &NodeRecord( int32_t id ); // this search's record of the node, zeroed on first use
 	void		  NudgeCorner( SearchRecord &record ) const;
 
 	NavGraph	  *graphs[2] = { nullptr, nullptr };
@@ -108,7 +162,10 @@ private:
 	SearchRecord **spareStack = nullptr;
 	uint32_t	   spareCount = 0;
 	uint32_t	   spareFreeCount = 0;
-	SearchRecord  *openHead = nullptr;
+	SearchOpenList open;
+	uint32_t	   searchStamp = 0;
+	SearchRecord   untouchedRecord = {};
+	uint16_t	   goalNodeId = 0; // the node under the search's goal point
 	SearchRecord  *candidates = nullptr;
 	uint32_t	   candidateCapacity = 0;
 	uint32_t	   candidateCount = 0;

@@ -14,37 +14,6 @@ static float MaxF( float a, float b ) {
 
 /*
 ================
-NavNode::Accepts
-================
-*/
-bool NavNode::Accepts( uint32_t mask ) const {
-	if ( disabled ) {
-		return false;
-	}
-	if ( acceptMask != 1 && ( acceptMask & mask ) == 0 ) {
-		return false;
-	}
-	return ( closed & 1 ) == 0;
-}
-
-/*
-================
-NavNode::GetEdgeMidpoint
-================
-*/
-void NavNode::GetEdgeMidpoint( uint32_t edgeIndex, Q_Vector &out ) const {
-	const NavEdge &e = edges[edgeIndex];
-	if ( e.p1.x == e.p2.x && e.p1.y == e.p2.y ) {
-		out.x = e.p1.x;
-		out.y = e.p1.y;
-		return;
-	}
-	out.x = e.p1.x + ( e.p2.x - e.p1.x ) / 2.0f;
-	out.y = e.p1.y + ( e.p2.y - e.p1.y ) / 2.0f;
-}
-
-/*
-================
 NavNode::GetEdgeCrossing
 ================
 */
@@ -127,18 +96,6 @@ void NavGraph::Free() {
 	nodeCount = 0;
 	metaRegionCount = 0;
 	built = false;
-}
-
-/*
-================
-NavGraph::GetNode
-================
-*/
-NavNode *NavGraph::GetNode( int32_t id ) const {
-	if ( id < 0 || static_cast<uint32_t>( id ) >= nodeCount ) {
-		return nullptr;
-	}
-	return &nodes[id];
 }
 
 /*

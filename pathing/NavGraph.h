@@ -37,9 +37,20 @@ struct NavBounds {
 class NavNode {
 public:
 	// False when disabled, when the accept mask refuses the mask or while closed.
-	bool Accepts( uint32_t mask ) const;
+	bool Accepts( uint32_t mask ) const {
+		return !disabled && ( acceptMask == 1 || ( acceptMask & mask ) != 0 ) && ( closed & 1 ) == 0;
+	}
 	// x and y of the edge segment's midpoint.
-	void GetEdgeMidpoint( uint32_t edgeIndex, Q_Vector &out ) const;
+	void GetEdgeMidpoint( uint32_t edgeIndex, Q_Vector &out ) const {
+		const NavEdge &e = edges[edgeIndex];
+		if ( e.p1.x == e.p2.x && e.p1.y == e.p2.y ) {
+			out.x = e.p1.x;
+			out.y = e.p1.y;
+			return;
+		}
+		out.x = e.p1.x + ( e.p2.x - e.p1.x ) / 2.0f;
+		out.y = e.p1.y + ( e.p2.y - e.p1.y ) / 2.0f;
+	}
 	// Where the line through a and b crosses the edge segment, clamped to it per axis.
 	void GetEdgeCrossing( uint32_t edgeIndex, const Q_Vector &a, const Q_Vector &b, Q_Vector &out ) const;
 
@@ -81,7 +92,7 @@ public:
 	bool IsBuilt() const { return built; }
 
 	// Null for 0xffff or an id past the nodes.
-	NavNode *GetNode( int32_t id ) const;
+	NavNode *GetNode( int32_t id ) const { return id < 0 || static_cast<uint32_t>( id ) >= nodeCount ? nullptr : &nodes[id]; }
 	// The node id under a position with the grid-line retries, or 0xffff.
 	uint16_t LookupNodeId( float x, float y ) const;
 	uint16_t LookupNodeIdAt( const Q_Vector &point ) const { return LookupNodeId( point.x, point.y ); }

@@ -37,9 +37,20 @@ std::string Env( const char *name, const char *fallback ) {
 	return v != nullptr && *v != 0 ? v : fallback;
 }
 
-// The data set, built once for the program.
+// The data set, built once for the program and removed when it ends (the games' children end without it).
+struct DataFolder {
+	std::string dir;
+	~DataFolder() {
+		if ( !dir.empty() ) {
+			std::error_code ignored;
+			std::filesystem::remove_all( dir, ignored );
+		}
+	}
+};
+
 const std::string &DataSet() {
-	static std::string dir;
+	static DataFolder folder;
+	std::string		 &dir = folder.dir;
 	if ( dir.empty() ) {
 		dir = ( std::filesystem::temp_directory_path() / ( "qz_skirmish_bench_" + std::to_string( std::random_device{}() ) ) ).string();
 		std::string error;
@@ -101,6 +112,8 @@ bool RunInChild( const std::function<bool( Counters &, std::string & )> &run, Co
 		std::string message;
 		std::string text;
 		if ( run( counters, message ) ) {
+			// a success line first: a run may report no counters at all (the replay's recording)
+			text = "ok\n";
 			for ( const auto &c : counters ) {
 				text += c.first + " " + std::to_string( c.second ) + "\n";
 			}
@@ -138,6 +151,10 @@ bool RunInChild( const std::function<bool( Counters &, std::string & )> &run, Co
 	std::istringstream in( text );
 	std::string		   name;
 	double			   value;
+	if ( !std::getline( in, name ) || name != "ok" ) {
+		error = "the game's process sent a damaged report";
+		return false;
+	}
 	while ( in >> name >> value ) {
 		out.emplace_back( name, value );
 	}

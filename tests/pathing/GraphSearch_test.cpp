@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
 #include "PathingFixture.h"
 #include "app/StateHash.h"
 #include "pathing/GraphSearcher.h"
@@ -395,3 +399,52 @@ TEST_F( PathingTest, SearchOrderTiesAndTheStartSkip ) {
 }
 
 } // namespace
+
+// The open list against a plain linked list walked from its head (insert before the first entry whose key exceeds
+// the new one, pop the head, changed entries keep their place): random inserts on few distinct keys so ties abound,
+// in-place changes up and down (the list then is no longer sorted), and keys that are not numbers.
+TEST( SearchOpenListTest, PopsInTheOrderOfAListWalkedFromItsHead ) {
+	const uint32_t entries = 300;
+	SearchOpenList open;
+	open.Init( entries );
+	for ( uint32_t seed = 1; seed <= 20; seed++ ) {
+		SCOPED_TRACE( seed );
+		open.Clear();
+		std::vector<float>	 keys( entries, 0.0f );
+		std::vector<int32_t> model; // the list, head first
+		uint32_t			 state = seed * 2654435761u;
+		const auto			 next = [&state]( uint32_t n ) {
+			  state = state * 1664525u + 1013904223u;
+			  return ( state >> 8 ) % n;
+		};
+		uint32_t used = 0;
+		for ( int op = 0; op < 3000; op++ ) {
+			const uint32_t what = next( 10 );
+			if ( what < 5 && used < entries ) {
+				const int32_t e = static_cast<int32_t>( used++ );
+				keys[e] = next( 40 ) == 0 ? NAN : static_cast<float>( next( 8 ) ) + static_cast<float>( next( 3 ) ) * 0.5f;
+				size_t at = 0;
+				while ( at < model.size() && !( keys[model[at]] > keys[e] ) ) {
+					at++;
+				}
+				model.insert( model.begin() + static_cast<std::ptrdiff_t>( at ), e );
+				open.Insert( e, keys[e] );
+			} else if ( what < 7 && !model.empty() ) {
+				const int32_t e = model[next( static_cast<uint32_t>( model.size() ) )];
+				keys[e] = static_cast<float>( next( 12 ) );
+				open.Changed( e, keys[e] );
+			} else {
+				const int32_t expected = model.empty() ? -1 : model.front();
+				if ( !model.empty() ) {
+					model.erase( model.begin() );
+				}
+				ASSERT_EQ( expected, open.PopFront() ) << "op " << op;
+			}
+		}
+		for ( const int32_t expected : model ) {
+			ASSERT_EQ( expected, open.PopFront() );
+		}
+		EXPECT_TRUE( open.IsEmpty() );
+		EXPECT_EQ( -1, open.PopFront() );
+	}
+}

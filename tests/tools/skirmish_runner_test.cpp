@@ -93,6 +93,23 @@ TEST_F( SkirmishRunnerTest, TwoRunsAndTheReplayPrintTheSameHashLines ) {
 	EXPECT_NE( idle.out, recorded.out );
 }
 
+// Buildings placed for both sides (the second side's stand-in types among them) stand in the game and change it.
+TEST_F( SkirmishRunnerTest, ExtraBuildingsStandForBothSides ) {
+	const std::string game = "--players 2 --units 1 --steps 20 --seed 7";
+	const RunResult	  plain = Run( game );
+	const RunResult	  built = Run( game + " --buildings 2" );
+	ASSERT_EQ( plain.exitCode, 0 ) << plain.err;
+	ASSERT_EQ( built.exitCode, 0 ) << built.err;
+	EXPECT_EQ( CountLines( built.out ), 20u );
+	const auto buildings = []( const std::string &err ) {
+		const size_t at = err.find( " buildings," );
+		const size_t from = at == std::string::npos ? std::string::npos : err.rfind( ' ', at - 1 );
+		return from == std::string::npos ? -1 : std::stoi( err.substr( from + 1, at - from - 1 ) );
+	};
+	EXPECT_EQ( buildings( built.err ), buildings( plain.err ) + 4 ) << plain.err << built.err;
+	EXPECT_NE( built.out, plain.out );
+}
+
 TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
 	const std::vector<RunnerCommand> commands = { { 3, RUNNER_SELECT_UNIT, RUNNER_REPLACE, 1, 0, 0.0f, 0.0f },
 												  { 4, RUNNER_MOVE, RUNNER_QUEUE, 0, 0, 5.0f, 6.0f } };

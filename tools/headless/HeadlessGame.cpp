@@ -461,6 +461,10 @@ double *TimeSinkOf( int32_t slot ) {
 // The unit types a side's extra units cycle through: a worker, then fighters.
 const int32_t SIDE_ONE_TYPES[4] = { 0, 1, 2, 1 };
 const int32_t SIDE_TWO_TYPES[4] = { 4, 5, 6, 5 };
+// The complete buildings placed round the starts: farm and tower, or warpost and barracks (types whose models the
+// sample data set holds: a building whose model cannot load is fatal).
+const int32_t SIDE_ONE_BUILDINGS[2] = { 2, 3 };
+const int32_t SIDE_TWO_BUILDINGS[2] = { 1, 6 };
 
 } // namespace
 
@@ -554,7 +558,7 @@ bool HeadlessGame::PlaceExtraUnits( std::string &error ) {
 					continue;
 				}
 				where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
-				const int32_t type = p % 2 == 0 ? 2 + static_cast<int32_t>( buildings % 2 ) : 5;
+				const int32_t type = ( p % 2 == 0 ? SIDE_ONE_BUILDINGS : SIDE_TWO_BUILDINGS )[buildings % 2];
 				if ( g_BuildingManager.CreateBuilding( type, static_cast<int32_t>( p ), where, Q_Quaternion(), 0 ) != nullptr ) {
 					buildings++;
 				}
@@ -713,6 +717,7 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &s_Computers );
 	g_StateHashRegistry.Add( STATE_HASH_AI, &s_Computers );
 	g_TurnController.SetStateHashing( options.stateHashing );
+	s_FatalContext = "cannot place the extra units and buildings on the level '" + options.level + "'";
 	if ( !PlaceExtraUnits( error ) ) {
 		Stop();
 		return false;
