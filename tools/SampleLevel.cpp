@@ -176,6 +176,23 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 			f.placed.push_back( o );
 		}
 	}
+	// Near the first start: a free ore vein that a mine can be built on (south-west) and a standing stone that
+	// keeps buildings 6 away (south-east).
+	const struct {
+		int32_t	 type;
+		float	 dx, dy;
+		uint32_t resource;
+	} open[2] = { { 1, -18.0f, -16.0f, 2000 }, { SAMPLE_STANDING_STONE_TYPE, 20.0f, -20.0f, 0 } };
+	for ( const auto &a : open ) {
+		LevelPlacedForm o;
+		o.kind = 2;
+		o.type = a.type;
+		const float x = starts[0].x + a.dx, y = starts[0].y + a.dy;
+		o.position = LevelVec{ x, y, GroundHeight( terrain, x, y ), 1.0f };
+		o.resource = a.resource;
+		o.modelVariant = 1;
+		f.placed.push_back( o );
+	}
 	// the bridge across the middle of the lake, west bank to east bank
 	LevelPlacedForm bridge;
 	bridge.kind = 2;

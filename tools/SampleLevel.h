@@ -33,6 +33,10 @@ const float	  SAMPLE_BRIDGE_Z = 4.0f;
 // batter down, north of the second start.
 const int32_t SAMPLE_GATE_TYPE = 8;
 
+// South-west of the first start: a standing stone (map object type 9) whose exclusion radius of 6 keeps
+// buildings away.
+const int32_t SAMPLE_STANDING_STONE_TYPE = 9;
+
 // The file's bytes; false with a message when a source is bad.
 bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
 // The sample levels' day: dawn 0.25, dusk 0.75, start 0.4, ambient (1, 1, 0.835) x 0.3, sun keys at 0, 0.5, 0.75.

@@ -219,6 +219,9 @@ void BuildSampleBox( const Q_Vector &halfExtents, const Q_Vector &centre, std::v
 			AddQuad( m.triangles, corners, outward, first );
 		}
 	}
+	// A value per triangle (no face flags) gives the box faces for collision meshes.
+	m.hasTriangleValues = true;
+	m.triangleValues.assign( m.triangles.size() / 3, 0 );
 	MeshAnimationForm still;
 	still.name = "still";
 	still.keyTimes = { 0.0f };

@@ -8,6 +8,8 @@
 #include "base/Q_Fatal.h"
 #include "base/Q_OrientedBox.h"
 #include "base/Q_Ray.h"
+#include "pathing/MeshSource.h"
+#include "pathing/data/CollisionMesh.h"
 #include "world/FogOfWar.h"
 #include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
@@ -43,6 +45,7 @@ Object::Object() : model( nullptr ), companion( nullptr ) {
 }
 
 Object::~Object() {
+	FreeCollisionMeshes();
 	if ( model != nullptr && g_WorldModelServices.releaseModel != nullptr ) {
 		g_WorldModelServices.releaseModel( model );
 	}
@@ -145,6 +148,7 @@ void Object::ResetObject() {
 	corrupted = false;
 	modelReady = false;
 	modelResource = -1;
+	FreeCollisionMeshes();
 	if ( model != nullptr && g_WorldModelServices.releaseModel != nullptr ) {
 		g_WorldModelServices.releaseModel( model );
 	}
@@ -235,6 +239,7 @@ bool Object::Init( int32_t objectType, int32_t objectOwner, const Q_Vector &wher
 	}
 	SetContainedResource( values->initialResource );
 	Register();
+	BuildCollisionMeshes();
 	previousOrientation = orientation;
 	typeClass = values->classValue == -1 ? 2 : values->classValue;
 	creationTime = gameTime;
@@ -1311,4 +1316,95 @@ void Object::AddToStateHash( StateHash &hash ) const {
 	if ( model != nullptr ) {
 		model->AddToStateHash( hash );
 	}
+}
+
+//===============================================================================
+// Collision meshes
+//===============================================================================
+
+// A mesh's triangles and the grid over them; the grid reads the source's positions, so both live together.
+struct ObjectCollisionMesh {
+	CollisionMeshSource source;
+	CollisionMesh		mesh;
+};
+
+static constexpr uint32_t COLLISION_CELL_SIZE = 8;
+
+void Object::BuildCollisionMeshes() {
+	if ( typeValues == nullptr || !typeValues->collisionMesh || !modelReady || model == nullptr ) {
+		return;
+	}
+	FreeCollisionMeshes();
+	const uint32_t count = model->GetMeshCount();
+	if ( count == 0 ) {
+		return;
+	}
+	collisionMeshes = new ObjectCollisionMesh *[count];
+	collisionMeshCount = count;
+	for ( uint32_t i = 0; i < count; i++ ) {
+		collisionMeshes[i] = nullptr;
+		const Q_Mesh *mesh = model->GetMesh( i );
+		if ( mesh == nullptr ) {
+			continue;
+		}
+		ObjectCollisionMesh *entry = new ObjectCollisionMesh;
+		if ( !CollisionMeshSourceFromMesh( *mesh, entry->source ) ||
+			 !entry->mesh.BuildFromMesh( entry->source, CollisionMesh::GRID_3D, COLLISION_CELL_SIZE ) ||
+			 entry->mesh.GetTriangleCount() == 0 ) {
+			delete entry;
+			continue;
+		}
+		entry->mesh.SetTransform( position, orientation );
+		collisionMeshes[i] = entry;
+	}
+}
+
+void Object::FreeCollisionMeshes() {
+	for ( uint32_t i = 0; i < collisionMeshCount; i++ ) {
+		delete collisionMeshes[i];
+	}
+	delete[] collisionMeshes;
+	collisionMeshes = nullptr;
+	collisionMeshCount = 0;
+}
+
+bool Object::HasCollisionMesh( uint32_t mesh ) const {
+	return mesh < collisionMeshCount && collisionMeshes[mesh] != nullptr;
+}
+
+bool Object::TestSegmentMeshes( const Q_Vector &a, const Q_Vector &b, Q_Vector &point, Q_Vector &normal, int32_t &surface ) const {
+	if ( collisionMeshes == nullptr || model == nullptr ) {
+		return false;
+	}
+	const Q_LineSegment		 segment( a, b );
+	const CollisionTriangle *best = nullptr;
+	float					 bestDistance = 0.0f;
+	Q_Vector				 bestPoint;
+	for ( uint32_t i = 0; i < collisionMeshCount; i++ ) {
+		if ( collisionMeshes[i] == nullptr || !model->IsMeshEnabled( i ) ) {
+			continue;
+		}
+		Q_Vector				 hit;
+		const CollisionTriangle *t = collisionMeshes[i]->mesh.FindNearestSegmentHit( segment, position, orientation, hit );
+		if ( t == nullptr ) {
+			continue;
+		}
+		const float d = hit.DistanceSquared( a );
+		if ( best == nullptr || d < bestDistance ) {
+			best = t;
+			bestDistance = d;
+			bestPoint = hit;
+		}
+	}
+	if ( best == nullptr ) {
+		return false;
+	}
+	point = bestPoint;
+	normal = best->plane.normal;
+	surface = GetSurfaceTypeFromFlags( best->faceFlags );
+	return true;
+}
+
+bool Object::TestPointMeshes( const Q_Ray &ray, Q_Vector &point, Q_Vector &normal, int32_t &surface ) const {
+	return TestSegmentMeshes( ray.origin, ray.origin + ray.direction, point, normal, surface );
 }

@@ -17,6 +17,7 @@ class Q_Ray;
 class StateHash;
 class WorldModel;
 class Object;
+struct ObjectCollisionMesh;
 
 /*
 ===============================================================================
@@ -298,6 +299,18 @@ public:
 	uint32_t GetAttachmentCount( int32_t kind ) const;
 	uint32_t GetHitBoxCount() const { return GetAttachmentCount( 4 ); }
 	bool	 GetAttachmentBox( int32_t kind, uint32_t index, Q_OrientedBox &out ) const;
+	// The nearest hit (to a, or to the ray's origin) of the segment a-b, or of the ray's origin to origin + direction,
+	// on the enabled meshes' collision meshes placed at the object: point, the face's normal and its surface type.
+	// False without collision meshes or without a hit.
+	bool	 TestSegmentMeshes( const Q_Vector &a, const Q_Vector &b, Q_Vector &point, Q_Vector &normal, int32_t &surface ) const;
+	bool	 TestPointMeshes( const Q_Ray &ray, Q_Vector &point, Q_Vector &normal, int32_t &surface ) const;
+
+	// One collision mesh (cell size 8) per model mesh with faces, placed at the object; only for types with the
+	// collision-mesh flag and a ready model. Null entries for meshes without geometry.
+	void	 BuildCollisionMeshes();
+	void	 FreeCollisionMeshes();
+	uint32_t GetCollisionMeshCount() const { return collisionMeshCount; }
+	bool	 HasCollisionMesh( uint32_t mesh ) const;
 
 	void Activate();
 
@@ -364,6 +377,8 @@ private:
 	bool					harvested;
 	ObjectHandle			hostBuilding;
 	void				   *walkableMesh;
+	ObjectCollisionMesh	  **collisionMeshes = nullptr; // one entry per model mesh, null entries allowed
+	uint32_t				collisionMeshCount = 0;
 	bool					claimed;
 	ObjectHandle			claimingUnit;
 	uint32_t				gatherSlotCount;

@@ -80,6 +80,8 @@ public:
 	// The model's own meshes at its detail level, in slot order (a slot without a mesh gives null).
 	virtual uint32_t	  GetMeshCount() const { return 0; }
 	virtual const Q_Mesh *GetMesh( uint32_t ) const { return nullptr; }
+	// The mesh is switched on for hit tests (script and animation masks); every mesh when the model has no masks.
+	virtual bool		  IsMeshEnabled( uint32_t ) const { return true; }
 	// The current animation for the behaviour states: its length in seconds (0 without one), a value of
 	// its variant's parameters (false when none), its root displacement in model space, and its playback.
 	virtual float		  GetAnimationLength() const { return 0.0f; }

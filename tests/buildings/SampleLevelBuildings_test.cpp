@@ -23,7 +23,9 @@
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "tests/tools/SampleLevelWorld.h"
 #include "tools/SampleData.h"
+#include "tools/SampleLevel.h"
 #include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -204,6 +206,47 @@ TEST_F( SampleLevelBuildings, PlacementAroundTheHalls ) {
 		EXPECT_TRUE( CheckConstructionSite( player, r ) ) << player;
 		EXPECT_FALSE( box.Overlaps( search->footprint ) );
 	}
+	DestroyPlacementSearches();
+	g_PlacementSearchServices = saved;
+}
+
+// The open ground near the first start tries the object rules of the placement test: the free ore vein takes a
+// mine exactly at its position only, and never blocks a building (no-collision flag); the standing stone keeps a
+// building 6 away (deleting it frees the spot).
+TEST_F( SampleLevelBuildings, TheOpenGroundTriesTheObjectRules ) {
+	ASSERT_NO_FATAL_FAILURE( Start( 1 ) );
+	const PlacementSearchServices saved = g_PlacementSearchServices;
+	InstallPlacementSearchServices();
+	CreatePlacementSearch( 0 );
+	Object *vein = nullptr;
+	Object *stone = nullptr;
+	for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+		if ( o->GetType() == 1 && !o->HasHostBuilding() ) {
+			vein = o;
+		} else if ( o->GetType() == SAMPLE_STANDING_STONE_TYPE ) {
+			stone = o;
+		}
+	}
+	ASSERT_NE( vein, nullptr ) << "an ore vein without a mine on it";
+	ASSERT_NE( stone, nullptr );
+	EXPECT_TRUE( vein->IsOreSource() );
+	EXPECT_FLOAT_EQ( vein->GetContainedResource(), 2000.0f );
+
+	PlacementRequest mine;
+	ASSERT_TRUE( MakeBuildingPlacementRequest( MINE, vein->position, 0.0f, mine ) );
+	EXPECT_EQ( mine.siteObjectType, 1 );
+	EXPECT_TRUE( CheckConstructionSite( 0, mine ) ) << "on the vein";
+	mine.position = vein->position + Q_Vector( 0.5f, 0.0f, 0.0f, 0.0f );
+	EXPECT_FALSE( CheckConstructionSite( 0, mine ) ) << "beside it";
+
+	PlacementRequest hut;
+	hut.footprint = Q_OrientedBox( Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 1.0f, 1.0f, 0.5f ) );
+	hut.position = vein->position + Q_Vector( 1.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_TRUE( CheckConstructionSite( 0, hut ) ) << "over the vein";
+	hut.position = stone->position + Q_Vector( 6.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_FALSE( CheckConstructionSite( 0, hut ) ) << "its edge 5 from the stone, clear of its box";
+	g_ObjectManager.DeleteObject( stone );
+	EXPECT_TRUE( CheckConstructionSite( 0, hut ) ) << "the stone gone";
 	DestroyPlacementSearches();
 	g_PlacementSearchServices = saved;
 }

@@ -210,6 +210,43 @@ TEST_F( SampleDataTest, DatabaseAndSettingsLoad ) {
 	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Depth", 0, ini.c_str() ), 32u );
 }
 
+// The decal types the units, sides and buildings name are rows of the decal table: every unit type casts the unit
+// shadow (not the selection ring, type 0); each side names its build radius, power circle and its look; the halls
+// lay a ground patch, other buildings none (-1); the Night Totem is always drawn translucent.
+TEST_F( SampleDataTest, UnitsSidesAndBuildingsNameTheirDecalTypes ) {
+	Build();
+	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
+	const auto decalName = []( int32_t type ) -> std::string {
+		const DecalTypeRecord *row = type >= 0 ? DatLoader::GetDecalType( type ) : nullptr;
+		return row != nullptr && row->IsPresent() ? row->field3.GetNarrow() : std::string( "(none)" );
+	};
+	for ( int32_t t = 0; t < 80; t++ ) {
+		const UnitTypeRecord *row = DatLoader::GetUnitType( t );
+		if ( row != nullptr && row->IsPresent() ) {
+			EXPECT_EQ( decalName( row->field89 ), "Unit shadow" ) << "unit type " << t;
+		}
+	}
+	for ( int32_t side : { 1, 2 } ) {
+		const SideRecord *row = DatLoader::GetSideRecord( side );
+		ASSERT_NE( row, nullptr );
+		EXPECT_EQ( decalName( row->field4 ), "Build radius" ) << side;
+		EXPECT_EQ( decalName( row->field11 ), "Power circle" ) << side;
+		EXPECT_EQ( decalName( row->field13 ), "Power circle look" ) << side;
+	}
+	const struct {
+		int32_t		type;
+		const char *ground;
+		bool		translucent;
+	} buildings[] = { { 0, "Ground patch", false }, { 4, "Ground patch", false }, { 2, "(none)", false }, { 7, "(none)", true } };
+	for ( const auto &b : buildings ) {
+		const BuildingTypeRecord *row = DatLoader::GetBuildingType( b.type );
+		ASSERT_NE( row, nullptr );
+		EXPECT_EQ( decalName( row->field86 ), b.ground ) << "building type " << b.type;
+		EXPECT_EQ( row->field87 != 0, b.translucent ) << "building type " << b.type;
+	}
+	DatLoader::Unload();
+}
+
 // Building again rewrites the data but keeps a display mode the game saved.
 TEST_F( SampleDataTest, RebuildKeepsSavedVideoState ) {
 	Build();
@@ -303,8 +340,9 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_EQ( level.GetNameTable().GetCount(), 12u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
-	// a dozen map objects, the bridge, the wall, the gate, 10 buildings, ten units for each player and three creatures
-	EXPECT_EQ( level.GetPlacedRecords().size(), 48u );
+	// a dozen map objects, a free ore vein, a standing stone, the bridge, the wall, the gate, 10 buildings, ten units
+	// for each player and three creatures
+	EXPECT_EQ( level.GetPlacedRecords().size(), 50u );
 	const auto spider = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(),
 									  []( const LevelPlacedRecord &p ) { return p.kind == 0 && p.type == 10; } );
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";

@@ -75,8 +75,8 @@ int32_t PlayerOf( int32_t type ) {
 }
 
 // Every unit type the level places: each unit's
-// InitModel makes its type's model, with a top bone; the idle and death ids, and but for the spider (which
-// plays its own states) the walk, run and attack ids, answer an animation of the model.
+// InitModel makes its type's model, with a top bone; the idle, death, walk, run and attack ids answer an
+// animation of the model.
 TEST_F( SampleUnitModelsTest, EveryPlacedUnitTypeGetsItsModel ) {
 	std::set<int32_t> types;
 	for ( const LevelPlacedRecord &r : g_Level.GetPlacedRecords() ) {
@@ -98,10 +98,7 @@ TEST_F( SampleUnitModelsTest, EveryPlacedUnitTypeGetsItsModel ) {
 		const WorldModel *model = unit->GetModel();
 		EXPECT_GT( model->GetBoneCount(), 1u );
 		EXPECT_NE( unit->topBone, -1 ) << "a bone flagged as the top";
-		std::set<int32_t> ids = { 35, 26 };
-		if ( type != FOREST_SPIDER ) {
-			ids.insert( { 96, 87, 12 } );
-		}
+		std::set<int32_t>						   ids = { 35, 26, 96, 87, 12 };
 		// what the orders play on each: the worker rounds and freeing a captive, the heal, the kind-2 swings,
 		// the ram's attack stances, the warpost's placing and getting up from a web, hatching
 		const std::map<int32_t, std::set<int32_t>> more = { { SUNFOLK_WORKER, { 2, 67, 78, 80, 81, 82, 83, 85, 86 } },
@@ -119,10 +116,8 @@ TEST_F( SampleUnitModelsTest, EveryPlacedUnitTypeGetsItsModel ) {
 			EXPECT_NE( mapped, -1 ) << "animation " << id;
 			EXPECT_TRUE( mapped == -1 || model->HasAnimation( mapped ) ) << "animation " << id;
 		}
-		if ( type != FOREST_SPIDER ) {
-			EXPECT_GT( g_UnitManager.GetWalkAnimationSpeed( unit ), 0.0f ) << "the walk moves the root";
-			EXPECT_GT( g_UnitManager.GetRunAnimationSpeed( unit ), 0.0f ) << "the run falls back to the walk";
-		}
+		EXPECT_GT( g_UnitManager.GetWalkAnimationSpeed( unit ), 0.0f ) << "the walk moves the root";
+		EXPECT_GT( g_UnitManager.GetRunAnimationSpeed( unit ), 0.0f ) << "the run falls back to the walk";
 	}
 }
 

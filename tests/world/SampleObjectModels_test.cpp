@@ -7,6 +7,7 @@
 #include "base/Q_ArchiveList.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_File.h"
+#include "base/Q_OrientedBox.h"
 #include "base/Q_Random.h"
 #include "base/Q_Ray.h"
 #include "base/Q_SinTable.h"
@@ -325,7 +326,7 @@ TEST_F( SampleObjectModels, SampleLevelObjectsAllGetTheirModels ) {
 	for ( const LevelPlacedRecord &p : g_Level.GetPlacedRecords() ) {
 		placed += p.kind == 2 ? 1u : 0u; // map objects
 	}
-	EXPECT_EQ( placed, 15u ) << "six around each start, the bridge, the wall and the gate";
+	EXPECT_EQ( placed, 17u ) << "six around each start, the free vein, the standing stone, the bridge, the wall and the gate";
 	EXPECT_EQ( CreateLevelMapObjects(), placed );
 	EXPECT_EQ( g_ObjectManager.GetLiveCount(), placed );
 	uint32_t trees[2] = {};
@@ -358,6 +359,29 @@ TEST_F( SampleObjectModels, TheGateCanBeBatteredDownTheWallCannot ) {
 	}
 	EXPECT_FLOAT_EQ( gate->GetHealth(), 300.0f );
 	EXPECT_FALSE( gate->IsDestroyed() );
+}
+
+// The gate's box mesh becomes its collision mesh (cell size 8, placed at the gate): a shot dropping onto it from
+// above hits the top of the box; the wall, without mesh, and the rock, without the flag, hold none.
+TEST_F( SampleObjectModels, TheGateHasACollisionMeshFromItsBox ) {
+	Object *gate = Make( GATE, 1 );
+	Object *wall = Make( WALL, 1 );
+	Object *rock = Make( ROCK, 1 );
+	ASSERT_NE( gate, nullptr );
+	ASSERT_NE( wall, nullptr );
+	ASSERT_NE( rock, nullptr );
+	ASSERT_EQ( gate->GetCollisionMeshCount(), 1u );
+	EXPECT_TRUE( gate->HasCollisionMesh( 0 ) );
+	EXPECT_FALSE( wall->HasCollisionMesh( 0 ) );
+	EXPECT_EQ( rock->GetCollisionMeshCount(), 0u );
+	Q_OrientedBox box;
+	ASSERT_TRUE( gate->GetAttachmentBox( 0, 0, box ) );
+	const float top = box.center.z + box.extents.z;
+	Q_Vector	point, normal;
+	int32_t		surface = 0;
+	ASSERT_TRUE( gate->TestSegmentMeshes( Q_Vector( 10.0f, 10.0f, 50.0f ), Q_Vector( 10.0f, 10.0f, -5.0f ), point, normal, surface ) );
+	EXPECT_NEAR( point.z, top, 0.05f ) << "the top face of the gate's box";
+	EXPECT_FALSE( gate->TestSegmentMeshes( Q_Vector( 40.0f, 40.0f, 50.0f ), Q_Vector( 40.0f, 40.0f, -5.0f ), point, normal, surface ) );
 }
 
 // The model's animation events find the object through the instance's owner.
