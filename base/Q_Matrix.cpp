@@ -9,10 +9,6 @@
 Q_Matrix::Q_Matrix
 ================
 */
-Q_Matrix::Q_Matrix() {
-	SetIdentity();
-}
-
 Q_Matrix::Q_Matrix( const Q_Vector &translation ) {
 	SetIdentity();
 	SetTranslation( translation );
@@ -27,17 +23,6 @@ Q_Matrix::Q_Matrix( const Q_Vector &translation, const Q_Quaternion &rotation ) 
 	SetIdentity();
 	SetTranslation( translation );
 	SetRotation( rotation );
-}
-
-/*
-================
-Q_Matrix::SetIdentity
-================
-*/
-void Q_Matrix::SetIdentity() {
-	for ( int i = 0; i < 16; i++ ) {
-		m[i] = ( i % 5 == 0 ) ? 1.0f : 0.0f;
-	}
 }
 
 /*

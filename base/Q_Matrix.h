@@ -28,12 +28,16 @@ class alignas( 16 ) Q_Matrix {
 public:
 	float m[16];
 
-	Q_Matrix(); // identity
+	Q_Matrix() { SetIdentity(); } // identity
 	explicit Q_Matrix( const Q_Vector &translation );
 	explicit Q_Matrix( const Q_Quaternion &rotation );
 	Q_Matrix( const Q_Vector &translation, const Q_Quaternion &rotation );
 
-	void SetIdentity();
+	void SetIdentity() {
+		for ( int i = 0; i < 16; i++ ) {
+			m[i] = ( i % 5 == 0 ) ? 1.0f : 0.0f;
+		}
+	}
 	void CopyFrom( const Q_Matrix &a );
 	void CopyRotation( const Q_Matrix &a ); // the 3x3 part of a
 

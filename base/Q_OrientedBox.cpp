@@ -250,8 +250,8 @@ t is the entry parameter, or the exit parameter when the ray starts inside.
 */
 bool Q_OrientedBox::RaySlabs( const Q_Vector &origin, const Q_Vector &dir, int axes, bool fast, float &t ) const {
 	const Q_Quaternion conj( orientation.w, -orientation.x, -orientation.y, -orientation.z );
-	Q_Matrix		   r;
-	conj.GetMatrix( r );
+	Q_Matrix		   r; // the identity, so only the rotation is written
+	r.SetRotation( conj );
 	Q_Vector a = origin - center;
 	TransformBy( a, r, fast );
 	a += center;
@@ -432,8 +432,8 @@ namespace {
 
 // The unit axes of a box's orientation, transformed by its rotation matrix.
 void BoxAxes( const Q_Quaternion &q, Q_Vector axes[3], bool fast ) {
-	Q_Matrix m;
-	q.GetMatrix( m );
+	Q_Matrix m; // the identity, so only the rotation is written
+	m.SetRotation( q );
 	axes[0] = Q_Vector( 1.0f, 0.0f, 0.0f );
 	axes[1] = Q_Vector( 0.0f, 1.0f, 0.0f );
 	axes[2] = Q_Vector( 0.0f, 0.0f, 1.0f );

@@ -954,6 +954,7 @@ private:
 	int32_t FindClaimableInState( const Unit *nearUnit, bool state12 ) const;
 
 	void ReserveMarker( PositionProxy &marker, const Q_Vector &p );
+	bool RefileDestination( const Q_Vector &goal, bool goalTestSkipped, bool filedAgain );
 	void ReleaseMarker( PositionProxy &marker );
 	void FollowWaypointSurface( const Waypoint &w );
 	void ApplyTechniqueRow( int32_t id, bool giveGear );

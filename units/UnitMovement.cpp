@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "app/GameClock.h"
 #include "base/Q_Math.h"
@@ -361,11 +362,11 @@ void Unit::MoveAlongPath( bool approaching, bool run, bool keepSuborder ) {
 	Q_Vector   goal = path->GetLastWaypoint()->position;
 	float	   d2 = position.DistanceSquared( goal );
 	// 6
-	if ( !approaching ) {
+	const bool goalKnownClear = TakeClearGoal( this, goal );
+	if ( !approaching && !RefileDestination( goal, chained || formationHandle != 0 || goalKnownClear, lastLeft || d2 < 144.0f ) ) {
 		ReleaseDestination();
 	}
 	// 7
-	const bool goalKnownClear = TakeClearGoal( this, goal );
 	if ( !chained && !approaching && formationHandle == 0 && !goalKnownClear &&
 		 !IsPositionClear( goal, collisionRadius, pathRequest.passMask, PLACE_FLAGS, SlotOf( this ), -1, true ) ) {
 		Q_Vector spot;
@@ -788,6 +789,27 @@ void Unit::MakeRoom( bool ) {
 }
 
 // ---- markers and the obstacle proxy ----
+
+/*
+================
+Unit::RefileDestination
+
+The step releases the destination marker, may test its goal for clearance, then files the marker at the goal
+again. When the test is skipped and the marker is filed again where it stands, the two are done at once here.
+================
+*/
+bool Unit::RefileDestination( const Q_Vector &goal, bool goalTestSkipped, bool filedAgain ) {
+	if ( !goalTestSkipped || !filedAgain || !destinationMarker.HasProximityEntry() ) {
+		return false;
+	}
+	const Q_Vector &at = destinationMarker.position;
+	if ( std::memcmp( &at.x, &goal.x, sizeof( float ) ) != 0 || std::memcmp( &at.y, &goal.y, sizeof( float ) ) != 0 ||
+		 std::memcmp( &at.z, &goal.z, sizeof( float ) ) != 0 || std::memcmp( &at.w, &goal.w, sizeof( float ) ) != 0 ) {
+		return false;
+	}
+	ProximityIndex *index = destinationMarker.GetIndex();
+	return index != nullptr && OrderType( this ) != 12 && index->Refile( &destinationMarker, GetSlot() & 0xFFFFu );
+}
 
 void Unit::ReserveMarker( PositionProxy &marker, const Q_Vector &p ) {
 	ProximityIndex *index = marker.GetIndex();

@@ -139,7 +139,7 @@ void ProximityIndex::Reset() {
 ProximityIndex::Quantise
 ================
 */
-uint16_t ProximityIndex::Quantise( float v ) const {
+static inline uint16_t QuantiseWith( float halfStep, float inverseStep, float v ) {
 	const float t = ( v + halfStep ) * inverseStep;
 	if ( !( t > 0.0f ) ) {
 		return 0;
@@ -148,6 +148,10 @@ uint16_t ProximityIndex::Quantise( float v ) const {
 		return static_cast<uint16_t>( MAX_QUANTISED );
 	}
 	return static_cast<uint16_t>( t );
+}
+
+uint16_t ProximityIndex::Quantise( float v ) const {
+	return QuantiseWith( halfStep, inverseStep, v );
 }
 
 /*
@@ -362,7 +366,7 @@ ProximityIndex::Axis ProximityIndex::GetAxis( bool y ) const {
 ProximityIndex::ClampX
 ================
 */
-float ProximityIndex::ClampX( float v ) const {
+inline float ProximityIndex::ClampX( float v ) const {
 	return !( v >= 0.0f ) ? 0.0f : ( v > width ? width : v );
 }
 
@@ -371,7 +375,7 @@ float ProximityIndex::ClampX( float v ) const {
 ProximityIndex::ClampY
 ================
 */
-float ProximityIndex::ClampY( float v ) const {
+inline float ProximityIndex::ClampY( float v ) const {
 	return !( v >= 0.0f ) ? 0.0f : ( v > height ? height : v );
 }
 
@@ -597,6 +601,64 @@ void ProximityIndex::AssignTie( uint16_t entry ) {
 	} else {
 		RenumberTies( entry );
 	}
+}
+
+/*
+================
+ProximityIndex::Refile
+
+Remove and Insert in one while the ends keep their coordinates: the ends are unlinked and linked again in
+Insert's order, walking from a neighbour each had, with Insert's ties, cell filing and free-slot entry; the
+bucket counts stay as they are.
+================
+*/
+bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
+	const uint32_t p = object->proximityEntry;
+	id &= 0xFFFFu;
+	if ( !IsInitialised() || p >= 2 * maximumObjects || usedSlots == 0 || id >= idCapacity ) {
+		return false;
+	}
+	float x0, x1, y0, y1, fullWidth, fullHeight;
+	GetInterval( object, x0, x1, y0, y1, fullWidth, fullHeight );
+	const uint16_t p0 = static_cast<uint16_t>( p );
+	const uint16_t p1 = static_cast<uint16_t>( p + 1 );
+	const float	   hs = halfStep;
+	const float	   is = inverseStep;
+	if ( QuantiseWith( hs, is, x0 ) != xList[p0].coordinate || QuantiseWith( hs, is, x1 ) != xList[p1].coordinate ||
+		 QuantiseWith( hs, is, y0 ) != yList[p0].coordinate || QuantiseWith( hs, is, y1 ) != yList[p1].coordinate ) {
+		return false;
+	}
+	const Axis	ax = GetAxis( false );
+	const Axis	ay = GetAxis( true );
+	const Axis *axes[4] = { &ax, &ax, &ay, &ay };
+	uint16_t	near[4];
+	for ( uint32_t k = 0; k < 4; k++ ) {
+		const ProximityEntry &e = axes[k]->list[p + ( k & 1u )];
+		near[k] = ( e.previous & ~1u ) != p ? e.previous : e.next;
+	}
+	UnfileFromCell( p0 );
+	Unlink( ax, p0 );
+	Unlink( ax, p1 );
+	Unlink( ay, p0 );
+	Unlink( ay, p1 );
+	xList[p0].id = xList[p1].id = yList[p0].id = yList[p1].id = static_cast<uint16_t>( id );
+	freeSlots[usedSlots - 1] = p0;
+	for ( uint32_t k = 0; k < 4; k++ ) {
+		const uint16_t entry = static_cast<uint16_t>( p + ( k & 1u ) );
+		const uint16_t start = LinkStart( *axes[k], near[k], p0 );
+		if ( start != NONE ) {
+			LinkFrom( *axes[k], entry, start );
+		} else {
+			Link( *axes[k], entry );
+		}
+		if ( k >= 2 ) {
+			AssignTie( entry );
+		}
+	}
+	removedPair = NONE;
+	FileInCell( p0, CellOf( p0 ) );
+	GrowLargest( fullWidth, fullHeight );
+	return true;
 }
 
 /*
@@ -867,7 +929,7 @@ The entry's object has an end inside the range along the list's axis, or one bel
 within the widened range: the objects a walk of that list over the widened range gathers.
 ================
 */
-bool ProximityIndex::Passes( const ProximityEntry *list, const Range &r, uint16_t entry ) {
+inline bool ProximityIndex::Passes( const ProximityEntry *list, const Range &r, uint16_t entry ) {
 	const uint32_t pair = entry & ~1u;
 	const uint16_t a = list[pair].coordinate;
 	const uint16_t b = list[pair + 1].coordinate;
@@ -915,8 +977,12 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 		ay = by;
 		by = t;
 	}
-	const Range	   xr = { Quantise( x0 ), Quantise( x1 ), Quantise( ClampX( ax ) ), Quantise( ClampX( bx ) ) };
-	const Range	   yr = { Quantise( y0 ), Quantise( y1 ), Quantise( ClampY( ay ) ), Quantise( ClampY( by ) ) };
+	const float	   hs = halfStep;
+	const float	   is = inverseStep;
+	const Range	   xr = { QuantiseWith( hs, is, x0 ), QuantiseWith( hs, is, x1 ), QuantiseWith( hs, is, ClampX( ax ) ),
+						  QuantiseWith( hs, is, ClampX( bx ) ) };
+	const Range	   yr = { QuantiseWith( hs, is, y0 ), QuantiseWith( hs, is, y1 ), QuantiseWith( hs, is, ClampY( ay ) ),
+						  QuantiseWith( hs, is, ClampY( by ) ) };
 	const uint32_t columns = ( xr.high >> cellShift ) - ( ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift ) + 1;
 	const uint32_t rows = ( yr.high >> cellShift ) - ( ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift ) + 1;
 	const uint32_t cells = columns * rows;
@@ -1065,8 +1131,8 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 			Keep( at, yr, forwardCount, backwardCount );
 		}
 	}
-	return ReportInListOrder( callback, userData, forwardFound, forwardCount, stop ) &&
-		   ReportInListOrder( callback, userData, forwardFound + maximumObjects, backwardCount, stop );
+	return ( forwardCount == 0 || ReportInListOrder( callback, userData, forwardFound, forwardCount, stop ) ) &&
+		   ( backwardCount == 0 || ReportInListOrder( callback, userData, forwardFound + maximumObjects, backwardCount, stop ) );
 }
 
 /*
@@ -1096,8 +1162,8 @@ bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, cons
 			}
 		}
 	}
-	return ReportInListOrder( callback, userData, forwardFound, forwardCount, stop ) &&
-		   ReportInListOrder( callback, userData, forwardFound + maximumObjects, backwardCount, stop );
+	return ( forwardCount == 0 || ReportInListOrder( callback, userData, forwardFound, forwardCount, stop ) ) &&
+		   ( backwardCount == 0 || ReportInListOrder( callback, userData, forwardFound + maximumObjects, backwardCount, stop ) );
 }
 
 /*
@@ -1109,7 +1175,7 @@ range (the forward keys), or its lower end when it spans that range (the backwar
 does not pass along y.
 ================
 */
-void ProximityIndex::Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount ) {
+inline void ProximityIndex::Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount ) {
 	const uint16_t pair = static_cast<uint16_t>( entry & ~1u );
 	const uint16_t a = yList[pair].coordinate;
 	const uint16_t b = yList[pair + 1].coordinate;
@@ -1135,7 +1201,7 @@ ProximityIndex::SortKey
 The coordinate, then the tie, then the entry: keys in y-list order, reversed when backward.
 ================
 */
-uint64_t ProximityIndex::SortKey( uint16_t entry, bool backward ) const {
+inline uint64_t ProximityIndex::SortKey( uint16_t entry, bool backward ) const {
 	const uint64_t c = backward ? MAX_QUANTISED - yList[entry].coordinate : yList[entry].coordinate;
 	const uint64_t tie = backward ? UINT32_MAX - yTies[entry] : yTies[entry];
 	return c << 48 | tie << 16 | entry;
@@ -1149,7 +1215,19 @@ Reports the objects of the entries of the sort keys in key order; false when sto
 ================
 */
 bool ProximityIndex::ReportInListOrder( ProximityCallback callback, void *userData, uint64_t *keys, uint32_t count, bool stop ) {
-	std::sort( keys, keys + count );
+	// the keys differ (each holds its entry), so any sort gives the one order; a few are sorted by insertion
+	if ( count > 16 ) {
+		std::sort( keys, keys + count );
+	} else {
+		for ( uint32_t i = 1; i < count; i++ ) {
+			const uint64_t k = keys[i];
+			uint32_t	   j = i;
+			for ( ; j > 0 && keys[j - 1] > k; j-- ) {
+				keys[j] = keys[j - 1];
+			}
+			keys[j] = k;
+		}
+	}
 	for ( uint32_t i = 0; i < count; i++ ) {
 		if ( !callback( yList[static_cast<uint16_t>( keys[i] )].id, userData ) && stop ) {
 			return false;

@@ -59,6 +59,9 @@ public:
 	void Remove( BaseObject *object );
 	// Re-files object after it moved or changed size; nothing when it is not indexed.
 	void Update( BaseObject *object );
+	// Remove( object ) followed at once by Insert( object, id ), when the object is filed and its ends keep their
+	// coordinates; false, nothing done, otherwise.
+	bool Refile( BaseObject *object, uint32_t id );
 
 	// Every object overlapping the rectangle (corners in any order), each once.
 	void	 QueryRect( ProximityCallback callback, void *userData, const float rect[4], bool stop );

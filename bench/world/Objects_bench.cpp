@@ -36,11 +36,12 @@ void BM_ObjectManagerUpdate( benchmark::State &state ) {
 		t += 100;
 		g_ObjectManager.Update( t );
 	}
+	state.counters["live"] = static_cast<double>( g_ObjectManager.GetLiveCount() );
 	g_ObjectManager.Kill();
 	ClearObjectTypes();
 	g_ObjectHandlePools.Kill();
 }
-BENCHMARK( BM_ObjectManagerUpdate )->Unit( benchmark::kMicrosecond );
+BENCHMARK( BM_ObjectManagerUpdate )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
 // 20 growing epicentres on a 256 x 256-cell terrain of cell 2.
 void BM_CorruptionUpdate( benchmark::State &state ) {
@@ -56,8 +57,13 @@ void BM_CorruptionUpdate( benchmark::State &state ) {
 		t = t + 100 > 9000 ? 100 : t + 100; // stays growing
 		g_CorruptionSystem.Update( t );
 	}
+	uint32_t growing = 0;
+	for ( uint32_t n = 1; n <= 20; n++ ) {
+		growing += g_CorruptionSystem.GetEpicenter( n ).state == CorruptionEpicenter::GROWING ? 1u : 0u;
+	}
+	state.counters["growing"] = static_cast<double>( growing );
 	g_CorruptionSystem.Clear();
 }
-BENCHMARK( BM_CorruptionUpdate )->Unit( benchmark::kMicrosecond );
+BENCHMARK( BM_CorruptionUpdate )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
 } // namespace

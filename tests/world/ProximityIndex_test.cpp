@@ -612,6 +612,92 @@ TEST( ProximityIndex, RectOrderAmongEqualCoordinatesHoldsThroughEndlessRefiling 
 	ExpectSorted( index );
 }
 
+// Two indexes fed the same markers at a few shared spots (0 among them), moves and removals: one files a marker
+// again through Refile (removing and inserting it when that refuses), the other always removes and inserts it.
+// Their lists, hashes and query reports stay alike throughout, and both answers occur.
+TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
+	ProximityIndex kept;
+	ProximityIndex filed;
+	ASSERT_TRUE( kept.Init( 64.0f, 64.0f, 5.0f, 64, 64 ) );
+	ASSERT_TRUE( filed.Init( 64.0f, 64.0f, 5.0f, 64, 64 ) );
+	std::mt19937					random( 9 );
+	std::uniform_int_distribution<> spot( 0, 4 );
+	std::uniform_int_distribution<> pick( 0, 47 );
+	std::uniform_int_distribution<> what( 0, 9 );
+	const float						spots[5][2] = { { 0.0f, 0.0f }, { 10.0f, 10.0f }, { 10.0f, 30.0f }, { 31.5f, 10.0f }, { 0.0f, 20.0f } };
+	std::vector<TestObject>			a( 48 );
+	std::vector<TestObject>			b( 48 );
+	const auto						span = [&]( uint32_t i, float x0, float x1, float y0, float y1 ) {
+		 a[i].Span( x0, x1, y0, y1 );
+		 b[i].Span( x0, x1, y0, y1 );
+	};
+	for ( uint32_t i = 0; i < a.size(); i++ ) {
+		const float *s = spots[i % 5];
+		span( i, s[0], s[0] + ( i % 3 == 0 ? 0.0f : 1.0f ), s[1], s[1] + ( i % 4 == 0 ? 0.5f : 0.0f ) );
+		ASSERT_TRUE( kept.Insert( &a[i], i ) );
+		ASSERT_TRUE( filed.Insert( &b[i], i ) );
+	}
+	uint32_t refiled = 0;
+	uint32_t refused = 0;
+	for ( int round = 0; round < 3000; round++ ) {
+		const uint32_t i = static_cast<uint32_t>( pick( random ) );
+		const int	   action = what( random );
+		if ( !a[i].HasProximityEntry() ) {
+			ASSERT_TRUE( kept.Insert( &a[i], i ) );
+			ASSERT_TRUE( filed.Insert( &b[i], i ) );
+		} else if ( action == 0 ) {
+			kept.Remove( &a[i] );
+			filed.Remove( &b[i] );
+		} else if ( action == 1 ) {
+			const float *s = spots[spot( random )];
+			span( i, s[0], s[0] + 1.0f, s[1], s[1] );
+			kept.Update( &a[i] );
+			filed.Update( &b[i] );
+		} else {
+			if ( action == 2 ) {
+				const float *s = spots[spot( random )];
+				span( i, s[0], s[0] + ( i % 3 == 0 ? 0.0f : 1.0f ), s[1], s[1] ); // moved since it was filed
+			}
+			if ( kept.Refile( &a[i], i ) ) {
+				refiled++;
+			} else {
+				refused++;
+				kept.Remove( &a[i] );
+				ASSERT_TRUE( kept.Insert( &a[i], i ) );
+			}
+			filed.Remove( &b[i] );
+			ASSERT_TRUE( filed.Insert( &b[i], i ) );
+		}
+		for ( int axis = 0; axis < 2; axis++ ) {
+			const ProximityEntry *x = axis == 0 ? kept.GetXList() : kept.GetYList();
+			const ProximityEntry *y = axis == 0 ? filed.GetXList() : filed.GetYList();
+			for ( uint32_t e = 0; e < 2 * 64 + ( axis == 0 ? kept.GetXMarkers() : kept.GetYMarkers() ); e++ ) {
+				ASSERT_TRUE( x[e].id == y[e].id && x[e].coordinate == y[e].coordinate && x[e].previous == y[e].previous &&
+							 x[e].next == y[e].next )
+					<< "round " << round << ", axis " << axis << ", entry " << e;
+			}
+		}
+		StateHash ha;
+		StateHash hb;
+		kept.AddToStateHash( ha );
+		filed.AddToStateHash( hb );
+		ASSERT_EQ( ha.Get(), hb.Get() ) << "round " << round;
+		if ( round % 10 == 0 ) {
+			for ( const float *s : spots ) {
+				const float			  r[4] = { s[0] - 0.5f, s[1] - 0.5f, s[0] + 2.0f, s[1] + 1.0f };
+				std::vector<uint32_t> got;
+				std::vector<uint32_t> expected;
+				kept.QueryRect( Collect, &got, r, false );
+				filed.QueryRect( Collect, &expected, r, false );
+				ASSERT_EQ( got, expected ) << "round " << round;
+			}
+		}
+	}
+	EXPECT_GT( refiled, 1000u );
+	EXPECT_GT( refused, 50u );
+	ExpectSorted( kept );
+}
+
 // The category indexes hold the whole map-object pool; the indexes join the hash while set up.
 TEST( SpatialIndexes, ObjectCategoryIndexHoldsTheWholePool ) {
 	g_StateHashRegistry.Clear();
