@@ -123,10 +123,11 @@ Q_TextTableHandle Q_TextTable::Acquire( uint32_t number ) {
 A handle that is not loaded (null, or released before) does nothing. The last reference clears the slot, frees the entries and moves the object to the free list's tail.
 */
 void Q_TextTable::Release( Q_TextTableHandle handle ) {
-	Q_TextTable *table = Q_List<Q_TextTable>::GetNodeData( handle );
-	if ( table == nullptr || !IsLoadedHandle( handle ) ) {
+	// a stale handle's node may be freed memory: find it among the loaded ones before reading it
+	if ( handle == nullptr || !IsLoadedHandle( handle ) ) {
 		return; // null, or released already: its node is no longer in the list
 	}
+	Q_TextTable	 *table = Q_List<Q_TextTable>::GetNodeData( handle );
 	const int32_t number = table->tableNumber;
 	if ( number != -1 && static_cast<uint32_t>( number ) < g_TextTableSlotCount ) {
 		TextTableSlot &slot = g_TextTableSlots[number];
