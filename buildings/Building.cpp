@@ -227,7 +227,7 @@ void Building::Init( int32_t newType, int32_t newOwner, const Q_Vector &where, c
 	hitPoints = startHitPoints;
 
 	InitModel();
-	gatherFlagModel = nullptr;
+	InitGatherFlagModel();
 	SetPosition( where );
 	SetOrientation( rotation );
 	EnsureGroundBox();
@@ -308,6 +308,7 @@ void Building::ChangeTypeAndPlayer( int32_t newType, int32_t newOwner, bool keep
 	}
 
 	InitModel();
+	InitGatherFlagModel();
 	EnsureGroundBox();
 	CopyModelBounds();
 	SetModelOwner();

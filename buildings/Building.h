@@ -347,6 +347,8 @@ public:
 
 	// ---- model, footprint and attachments ----
 	void	 InitModel();
+	// the side's gather-flag model (borrowed from the image manager) when the type keeps gather points
+	void	 InitGatherFlagModel();
 	void	 ReleaseModel();
 	void	 CopyModelBounds();
 	void	 SetModelOwner();

@@ -4,6 +4,7 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
+#include "buildings/VisualBuildingManager.h"
 #include "units/UnitTypeFields.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -12,6 +13,19 @@
 
 static constexpr float FOOTPRINT_GROWTH = 0.1f;
 static constexpr float LINK_TOLERANCE = 1e-8f;
+
+/*
+================
+Building::InitGatherFlagModel
+================
+*/
+void Building::InitGatherFlagModel() {
+	gatherFlagModel = nullptr;
+	if ( typeRecord != nullptr && BuildingTypeValue::KeepsGatherPoints( *typeRecord ) &&
+		 g_VisualBuildingResources.getGatherFlag != nullptr ) {
+		gatherFlagModel = g_VisualBuildingResources.getGatherFlag( BuildingTypeValue::Side( *typeRecord ) );
+	}
+}
 
 /*
 ================

@@ -40,6 +40,8 @@ struct VisualBuildingResources {
 	bool ( *loadGatherFlags )( uint32_t gameTime );
 	bool ( *loadSelectionMarkers )( uint32_t gameTime );
 	void ( *releaseModels )();
+	// the loaded gather-flag model of side 1 or 2, null for other sides or before loading
+	void *( *getGatherFlag )( int32_t side );
 };
 
 extern VisualBuildingResources g_VisualBuildingResources;

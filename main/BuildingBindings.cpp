@@ -168,6 +168,23 @@ bool LoadGatherFlags( uint32_t gameTime ) {
 	return one && two;
 }
 
+void *GetGatherFlag( int32_t side ) {
+	return side == 1 || side == 2 ? s_GatherFlags[side] : nullptr;
+}
+
+// One flag of the local player's building: the owner's colour, standing at the gather point.
+void DrawGatherFlag( void *flagModel, const Q_Vector &position, int32_t owner, uint32_t frameTime ) {
+	VisualModel *m = static_cast<VisualModel *>( flagModel );
+	if ( m == nullptr ) {
+		return;
+	}
+	const Player *p = g_PlayerManager.GetPlayer( owner );
+	m->SetTintColor( p != nullptr ? p->color : Q_Color( 1.0f, 1.0f, 1.0f, 1.0f ) );
+	m->SetOpacity( 1.0f );
+	m->SetTransform( frameTime, Q_Matrix( position, Q_Quaternion() ) );
+	m->Draw( nullptr );
+}
+
 bool LoadSelectionMarkers( uint32_t gameTime ) {
 	bool all = true;
 	for ( int32_t i = 0; i < NUM_MARKERS; i++ ) {
@@ -285,6 +302,7 @@ void BindDrawServices() {
 		}
 	};
 	s.drawMarker = DrawMarker;
+	g_BuildingServices.drawGatherFlag = DrawGatherFlag;
 	s.drawGatherFlags = []( Building *b, uint32_t frameTime ) {
 		if ( b != nullptr ) {
 			b->DrawGatherFlags( frameTime );
@@ -431,6 +449,7 @@ void BindBuildingGame() {
 	v.copySharedMaterial = CopySharedMaterial;
 	v.destroyMaterial = DestroyOwnedMaterial;
 	v.loadGatherFlags = LoadGatherFlags;
+	v.getGatherFlag = GetGatherFlag;
 	v.loadSelectionMarkers = LoadSelectionMarkers;
 	v.releaseModels = ReleaseModels;
 	GhostBuildingResources &g = g_GhostBuildingResources;
@@ -459,6 +478,7 @@ void UnbindBuildingGame() {
 	UnbindUnitsInBuildings();
 	UnbindSelectionServices();
 	g_BuildingDrawServices = BuildingDrawServices();
+	g_BuildingServices.drawGatherFlag = nullptr;
 	g_GhostBuildingResources = GhostBuildingResources();
 	// the managers keep their materials and models until they are killed; their releases still come here
 }

@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int32_t HALL_TYPE = 0;
+constexpr int32_t FARM_TYPE = 2;
 constexpr int32_t SWORDSMAN_TYPE = 1;
 constexpr int32_t MINE_TYPE = 9;
 constexpr int32_t ORE_VEIN_TYPE = 1;
@@ -64,14 +65,19 @@ bool FindDeepWater( Q_Vector &out ) {
 }
 
 // What the selection-marker pass queued into the world batches or drew on the device.
-size_t MarkerItems() {
+// The models one pass of the images queues or draws: 2 the selection markers, 3 the gather flags.
+size_t PassItems( int32_t pass ) {
 	auto queued = [] {
 		return g_ModelManagerWorld.GetRenderBatch().GetItemCount() + g_ModelManagerWorld2.GetRenderBatch().GetItemCount() +
 			   Q_Rasterizer::GetDevice()->GetRecorder()->Count( gfx::OP_DRAWINDEXEDPRIMITIVE );
 	};
 	const size_t before = queued();
-	g_VisualBuildingManager.DrawPass( 2 );
+	g_VisualBuildingManager.DrawPass( pass );
 	return queued() - before;
+}
+
+size_t MarkerItems() {
+	return PassItems( 2 );
 }
 
 } // namespace
@@ -273,4 +279,32 @@ TEST_F( GameBuildingsTest, TheSelectedAndHoveredBuildingsGetTheirMarkers ) {
 	s.forgetBuilding( other );
 	EXPECT_EQ( g_SelectionManager.GetSelectedBuilding(), nullptr ) << "a building that goes away leaves the selection";
 	EXPECT_EQ( MarkerItems(), 0u );
+}
+
+TEST_F( GameBuildingsTest, TheSelectedBuildingShowsAFlagAtEachGatherPoint ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	Building *hall = FirstBuildingOf( 0, HALL_TYPE );
+	Building *other = FirstBuildingOf( 1, HALL_TYPE );
+	Building *farm = FirstBuildingOf( 0, FARM_TYPE );
+	ASSERT_NE( hall, nullptr );
+	ASSERT_NE( other, nullptr );
+	ASSERT_NE( farm, nullptr );
+	EXPECT_NE( hall->gatherFlagModel, nullptr ) << "the hall keeps gather points: its side's flag";
+	EXPECT_EQ( farm->gatherFlagModel, nullptr ) << "the farm keeps none";
+	const BuildingServices &s = g_BuildingServices;
+	ASSERT_NE( s.setSelectedBuilding, nullptr );
+
+	s.setSelectedBuilding( hall );
+	EXPECT_EQ( PassItems( 3 ), 0u ) << "no gather point yet";
+	hall->AddGatherPoint( hall->position + Q_Vector( 12.0f, 0.0f, 0.0f ), 0xFFFFFFFFu, false, false, false );
+	const size_t one = PassItems( 3 );
+	EXPECT_GE( one, 1u );
+	hall->AddGatherPoint( hall->position + Q_Vector( 0.0f, 12.0f, 0.0f ), 0xFFFFFFFFu, false, false, true );
+	EXPECT_EQ( PassItems( 3 ), 2 * one ) << "one flag per point";
+
+	other->AddGatherPoint( other->position + Q_Vector( 12.0f, 0.0f, 0.0f ), 0xFFFFFFFFu, false, false, false );
+	s.setSelectedBuilding( other );
+	EXPECT_EQ( PassItems( 3 ), 0u ) << "only the local player's buildings show their flags";
+	s.clearSelectedBuilding( other );
+	EXPECT_EQ( PassItems( 3 ), 0u );
 }
