@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/GameClock.h"
+#include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "base/Q_Matrix.h"
 #include "base/Q_OrientedBox.h"
@@ -192,6 +193,8 @@ void BindWorldGame() {
 		}
 	};
 	g_AppServices.renderDecals = [] { g_DecalPool.Render( g_LevelTerrain ); };
+	// a falling frame rate thins out the decals below the automatic detail's level
+	g_GameOptionsServices.setDecalMinimumLevel = []( uint32_t level ) { g_DecalPool.SetMinimumLevel( static_cast<int32_t>( level ) ); };
 	g_DynamicAttachmentServices.appendToUnit = []( ObjectHandle h, DynamicModelAttachment *a ) {
 		// the manager asked the unit's state first: the unit is there, and its list holds the whole pool
 		if ( Unit *u = g_UnitManager.GetUnitByHandle( h ) ) {
@@ -221,5 +224,6 @@ void UnbindWorldGame() {
 	g_UnitInfluenceSource.addBuildings = nullptr;
 	g_AppServices.updateDecals = nullptr;
 	g_AppServices.renderDecals = nullptr;
+	g_GameOptionsServices.setDecalMinimumLevel = nullptr;
 	g_DynamicAttachmentServices.appendToUnit = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "SampleGameFixture.h"
 
+#include "app/GameOptions.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
 #include "render/device/Q_Rasterizer.h"
@@ -236,9 +237,11 @@ TEST_F( GameDrawTest, TheWorldDecalsAreLaidOverTheTerrain ) {
 	EXPECT_EQ( g_DecalPool.GetBatch().GetRecordCount(), 0u ) << "the pass ends with the batch flushed";
 
 	s_Strips = 0;
-	g_DecalPool.SetMinimumLevel( 1 ); // the sample's decal types are of level 0
+	// the automatic detail's minimum level, as a falling frame rate sets it; the sample's decal types are of level 0
+	ASSERT_NE( g_GameOptionsServices.setDecalMinimumLevel, nullptr );
+	g_GameOptionsServices.setDecalMinimumLevel( 1 );
 	ASSERT_TRUE( RunFrames( frames ) );
-	g_DecalPool.SetMinimumLevel( 0 );
+	g_GameOptionsServices.setDecalMinimumLevel( 0 );
 	EXPECT_EQ( s_Strips, 0u ) << "decals below the minimum level draw nothing";
 	g_AppServices = s_Bound;
 }
