@@ -128,6 +128,7 @@ struct BuildingServices {
 	bool		( *isShiftHeld )();
 	bool		( *isVisibleToLocalPlayer )( const Building *building );
 	void		( *drawGatherFlag )( void *flagModel, const Q_Vector &position, int32_t owner, uint32_t frameTime );
+	void		( *animateGatherFlag )( void *flagModel, uint32_t now );
 	void		( *setNightAttachments )( Building *building, bool night );
 	bool		( *isDay )();
 

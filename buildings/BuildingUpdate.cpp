@@ -51,6 +51,10 @@ void Building::Update( uint32_t now ) {
 	if ( IsDead() ) {
 		ClearSelectionState();
 	}
+	// the selected building's flag waves while its gather points show
+	if ( gatherPointCount > 0 && isSelected && gatherFlagModel != nullptr && g_BuildingServices.animateGatherFlag != nullptr ) {
+		g_BuildingServices.animateGatherFlag( gatherFlagModel, now );
+	}
 	if ( !IsReleased() && queue.Update( now, owner ) ) {
 		lastProductionTime = now;
 		OnProductionComplete( queue.GetFinishedItem() );

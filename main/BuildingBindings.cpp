@@ -303,6 +303,11 @@ void BindDrawServices() {
 	};
 	s.drawMarker = DrawMarker;
 	g_BuildingServices.drawGatherFlag = DrawGatherFlag;
+	g_BuildingServices.animateGatherFlag = []( void *flagModel, uint32_t now ) {
+		if ( flagModel != nullptr ) {
+			static_cast<VisualModel *>( flagModel )->Animate( now );
+		}
+	};
 	s.drawGatherFlags = []( Building *b, uint32_t frameTime ) {
 		if ( b != nullptr ) {
 			b->DrawGatherFlags( frameTime );
@@ -479,6 +484,7 @@ void UnbindBuildingGame() {
 	UnbindSelectionServices();
 	g_BuildingDrawServices = BuildingDrawServices();
 	g_BuildingServices.drawGatherFlag = nullptr;
+	g_BuildingServices.animateGatherFlag = nullptr;
 	g_GhostBuildingResources = GhostBuildingResources();
 	// the managers keep their materials and models until they are killed; their releases still come here
 }

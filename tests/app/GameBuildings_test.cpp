@@ -301,6 +301,16 @@ TEST_F( GameBuildingsTest, TheSelectedBuildingShowsAFlagAtEachGatherPoint ) {
 	EXPECT_GE( one, 1u );
 	hall->AddGatherPoint( hall->position + Q_Vector( 0.0f, 12.0f, 0.0f ), 0xFFFFFFFFu, false, false, true );
 	EXPECT_EQ( PassItems( 3 ), 2 * one ) << "one flag per point";
+	ASSERT_NE( s.animateGatherFlag, nullptr );
+	static void *s_Waved = nullptr;
+	const auto	 bound = s.animateGatherFlag;
+	g_BuildingServices.animateGatherFlag = []( void *flag, uint32_t ) { s_Waved = flag; };
+	hall->Update( g_GameClock.GetGameTime() );
+	EXPECT_EQ( s_Waved, hall->gatherFlagModel ) << "the step update animates the selected building's flag";
+	s_Waved = nullptr;
+	other->Update( g_GameClock.GetGameTime() );
+	EXPECT_EQ( s_Waved, nullptr ) << "an unselected building's flag is left alone";
+	g_BuildingServices.animateGatherFlag = bound;
 
 	other->AddGatherPoint( other->position + Q_Vector( 12.0f, 0.0f, 0.0f ), 0xFFFFFFFFu, false, false, false );
 	s.setSelectedBuilding( other );
