@@ -643,21 +643,7 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 	Unlink( ay, p1 );
 	xList[p0].id = xList[p1].id = yList[p0].id = yList[p1].id = static_cast<uint16_t>( id );
 	freeSlots[usedSlots - 1] = p0;
-	for ( uint32_t k = 0; k < 4; k++ ) {
-		const uint16_t entry = static_cast<uint16_t>( p + ( k & 1u ) );
-		const uint16_t start = LinkStart( *axes[k], near[k], p0 );
-		if ( start != NONE ) {
-			LinkFrom( *axes[k], entry, start );
-		} else {
-			Link( *axes[k], entry );
-		}
-		if ( k >= 2 ) {
-			AssignTie( entry );
-		}
-	}
-	removedPair = NONE;
-	FileInCell( p0, CellOf( p0 ) );
-	GrowLargest( fullWidth, fullHeight );
+	LinkPair( p0, axes, near, fullWidth, fullHeight );
 	return true;
 }
 
@@ -713,9 +699,23 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 	Count( ay, yList[p1].coordinate, 1 );
 	// A pair freed just before (a marker filed again) is linked by walking from its old neighbours.
 	const Axis *axes[4] = { &ax, &ax, &ay, &ay };
+	LinkPair( p, axes, p == removedPair ? removedNear : nullptr, fullWidth, fullHeight );
+	return true;
+}
+
+/*
+================
+ProximityIndex::LinkPair
+
+Links both ends of a pair into the x and y lists (each walking from its entry in near when there is one, else
+from the list's bucket), gives the y ends their ties, files the pair in its cell and grows the largest extents.
+================
+*/
+void ProximityIndex::LinkPair( uint16_t p, const Axis *const axes[4], const uint16_t *near, float fullWidth,
+							   float fullHeight ) {
 	for ( uint32_t k = 0; k < 4; k++ ) {
 		const uint16_t entry = static_cast<uint16_t>( p + ( k & 1u ) );
-		const uint16_t start = p == removedPair ? LinkStart( *axes[k], removedNear[k], p ) : NONE;
+		const uint16_t start = near != nullptr ? LinkStart( *axes[k], near[k], p ) : NONE;
 		if ( start != NONE ) {
 			LinkFrom( *axes[k], entry, start );
 		} else {
@@ -728,7 +728,6 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 	removedPair = NONE;
 	FileInCell( p, CellOf( p ) );
 	GrowLargest( fullWidth, fullHeight );
-	return true;
 }
 
 /*

@@ -194,6 +194,7 @@ private:
 	void		GrowLargest( float fullWidth, float fullHeight );
 	void		Link( const Axis &axis, uint16_t entry );
 	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
+	void		LinkPair( uint16_t pair, const Axis *const axes[4], const uint16_t *near, float fullWidth, float fullHeight );
 	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
 	static void Unlink( const Axis &axis, uint16_t entry );
 	static void Linked( const Axis &axis, uint16_t entry );

@@ -37,19 +37,6 @@ constexpr int32_t SWORDSMAN_TYPE = 1;
 constexpr int32_t MINE_TYPE = 9;
 constexpr int32_t ORE_VEIN_TYPE = 1;
 
-Building *FirstBuildingOf( int32_t player, int32_t type ) {
-	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
-		Building *b = g_BuildingManager.GetBuilding( i );
-		if ( b == nullptr ) {
-			break;
-		}
-		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == player && b->GetType() == type ) {
-			return b;
-		}
-	}
-	return nullptr;
-}
-
 // The first cell centre, row by row, whose water is deeper than 0.5.
 bool FindDeepWater( Q_Vector &out ) {
 	const float cs = g_LevelTerrain->GetCellSize();

@@ -29,19 +29,6 @@ constexpr int32_t FARM_TYPE = 2;
 constexpr int32_t TOWER_TYPE = 3;
 constexpr int32_t MINE_TYPE = 9;
 
-Building *FirstBuildingOf( int32_t player, int32_t type ) {
-	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
-		Building *b = g_BuildingManager.GetBuilding( i );
-		if ( b == nullptr ) {
-			break;
-		}
-		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == player && b->GetType() == type ) {
-			return b;
-		}
-	}
-	return nullptr;
-}
-
 // Out of the world: off the live list, the proximity index and the culler, but still its player's.
 bool IsOutOfTheWorld( const Unit *u ) {
 	return u->listId == UnitManagerClass::LIST_STORED && !u->HasProximityEntry() && !u->IsInCullingGrid() &&

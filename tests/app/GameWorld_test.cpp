@@ -38,19 +38,6 @@ namespace {
 constexpr int32_t HALL_TYPE = 0;
 constexpr int32_t MINE_TYPE = 9;
 
-Building *FirstBuildingOf( int32_t player, int32_t type ) {
-	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
-		Building *b = g_BuildingManager.GetBuilding( i );
-		if ( b == nullptr ) {
-			break;
-		}
-		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == player && b->GetType() == type ) {
-			return b;
-		}
-	}
-	return nullptr;
-}
-
 // The loaded row, to switch a value for one test and put it back after.
 template <typename Row>
 Row *Mutable( const Row *row ) {

@@ -10,7 +10,23 @@
 
 #include "AppShellFixture.h"
 #include "app/TurnController.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "tools/SampleData.h"
+
+// The first standing building of a type that a player owns, in pool order; null when there is none.
+inline Building *FirstBuildingOf( int32_t player, int32_t type ) {
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == player && b->GetType() == type ) {
+			return b;
+		}
+	}
+	return nullptr;
+}
 
 class SampleGameTest : public AppShellTest {
 protected:
