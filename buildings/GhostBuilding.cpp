@@ -17,6 +17,7 @@
 #include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
 #include "world/VisualModel.h"
+#include "world/VisualModelInstance.h"
 
 GhostBuildingServices g_GhostBuildingServices;
 
@@ -184,6 +185,11 @@ void GhostBuilding::InitModel() {
 	}
 	model->SetScale( GetScale() );
 	model->SetTintColor( PlayerColor( owner ) );
+	// the model's cloths hang from where the ghost stands, all of them shown
+	if ( VisualModelInstance *drawn = dynamic_cast<VisualModelInstance *>( model ) ) {
+		drawn->GetInstance().BuildClothAttachments( Q_Matrix( position, orientation ), 5000 );
+		drawn->GetInstance().EnableAllClothAttachments( true, true );
+	}
 	model->PlayAnimation( 0, g_GameClock.GetGameTime(), true );
 }
 

@@ -17,6 +17,7 @@
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
+#include "main/OverlayBindings.h"
 #include "main/WorkerBindings.h"
 #include "main/WorldBindings.h"
 #include "main/ToolScriptBindings.h"
@@ -286,7 +287,6 @@ void BindAppServices() {
 	s.initDialoguePortrait = [] { return g_DialoguePortraitPanel.Init(); };
 	s.initMoviePlayers = [] { return g_MoviePlayerPool.Init(); };
 	s.initScreenSprites = [] { return g_ScreenSpriteList.Init(); };
-	s.initOverlayPool = [] { return g_OverlayPool.Init(); };
 	s.initProjectiles = [] {
 		InstallProjectileEngine();
 		return g_ProjectileManager.Init();
@@ -435,8 +435,6 @@ void BindAppServices() {
 			g_ProjectileManager.Render();
 		}
 	};
-	s.drawHealthBars = [] { g_UnitManager.DrawHealthBars(); };
-	s.drawUnitOverlays = [] { g_UnitManager.DrawUnitIcons(); };
 	s.killLevelScriptData = [] { g_LevelScriptData.Kill(); };
 	s.killVisualObjects = [] { g_VisualObjectManager.Kill(); };
 	s.sortVisualObjects = [] {
@@ -492,7 +490,6 @@ void BindAppServices() {
 	s.killDialoguePortrait = [] { g_DialoguePortraitPanel.Kill(); };
 	s.killMoviePlayers = [] { g_MoviePlayerPool.Kill(); };
 	s.killScreenSprites = [] { g_ScreenSpriteList.Kill(); };
-	s.killOverlayPool = [] { g_OverlayPool.Kill(); };
 	s.killProjectiles = [] { g_ProjectileManager.Kill(); };
 	s.killDecalPool = [] { g_DecalPool.Kill(); };
 	s.killWeather = [] { g_WeatherSystem.Reset(); };
@@ -653,6 +650,7 @@ void BindAppServices() {
 	BindWorkerGame();
 	BindWorldGame();
 	BindBuildingGame();
+	BindOverlays();
 }
 
 /*
@@ -661,6 +659,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindOverlays();
 	UnbindBuildingGame();
 	g_AppServices = AppShellServices();
 	g_CommandLineServices.disableSound = nullptr;

@@ -134,6 +134,9 @@ public:
 	float			GetTerrainFogFactor( float x, float y ) const;
 	float			GetObjectFogIntensity( float x, float y ) const;
 	float			GetObjectFogFactor( float x, float y ) const;
+	// The local player's fog shade of a point, the light factor of the models drawn there: the object fog
+	// factor (1 where seen or with the fog off, the fog density where only explored, darker towards the unexplored).
+	float			GetShadeAt( float x, float y ) const { return GetObjectFogFactor( x, y ); }
 	void			GetFogColor( Q_Color &out ) const { out = fogColour; }
 	void			GetShroudColor( Q_Color &out ) const { out = shroudColour; }
 	const uint32_t *GetSharedSightPlane( int32_t slot ) const;
