@@ -7,13 +7,17 @@
 #include <thread>
 #include <vector>
 
+#include "buildings/VisualBuilding.h"
 #include "hud/OverlayPool.h"
+#include "hud/OverlayPrimitives.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 #include "units/Unit.h"
+#include "terrain/WeatherSystem.h"
 #include "units/UnitManagerClass.h"
+#include "units/UnitPresentation.h"
 
 namespace {
 
@@ -148,5 +152,41 @@ TEST_F( GameOverlayTest, AHighlightedUnitAndBuildingDrawTheirBarsInTheOverlaySte
 	}
 	ASSERT_TRUE( RunFrames( 1 ) );
 	EXPECT_TRUE( s_Quads.empty() );
+	g_AppServices = s_Bound;
+}
+
+// The units' screen projection answers only for points before the eye; the weather's lightning flash is a quad
+// over the whole render area queued for the overlay flush; the building images take the fog's shade.
+TEST_F( GameOverlayTest, TheProjectionTheFlashAndTheShadeAreTheGames ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	WatchTheBarPass();
+	ASSERT_TRUE( RunFrames( 1 ) ) << "a frame applies the game camera";
+	ASSERT_NE( g_UnitPresentation.projectToScreen, nullptr );
+	Q_Vector eye, target, up;
+	Q_Rasterizer::GetViewVectors( eye, target, up );
+	const Q_Vector ahead( target.x, target.y, target.z );
+	const Q_Vector behind( 2.0f * eye.x - target.x, 2.0f * eye.y - target.y, 2.0f * eye.z - target.z );
+	float		   x = -1.0f, y = -1.0f;
+	ASSERT_TRUE( g_UnitPresentation.projectToScreen( ahead, x, y ) );
+	int32_t sx = 0, sy = 0;
+	Q_Rasterizer::ProjectToScreen( ahead, sx, sy );
+	EXPECT_EQ( x, static_cast<float>( sx ) );
+	EXPECT_EQ( y, static_cast<float>( sy ) );
+	EXPECT_FALSE( g_UnitPresentation.projectToScreen( behind, x, y ) ) << "behind the eye";
+
+	ASSERT_NE( g_WeatherServices.queueOverlayQuad, nullptr );
+	ASSERT_NE( g_WeatherServices.getRenderAreaSize, nullptr );
+	uint32_t width = 0, height = 0;
+	g_WeatherServices.getRenderAreaSize( width, height );
+	EXPECT_GT( width, 0u );
+	const uint32_t queued = g_OverlayPrimitives.GetQueuedTriangles();
+	g_WeatherServices.queueOverlayQuad( 0.0f, 0.0f, static_cast<float>( width ), static_cast<float>( height ), 0x80666666u );
+	EXPECT_EQ( g_OverlayPrimitives.GetQueuedTriangles(), queued + 1 );
+	g_OverlayPrimitives.Flush();
+
+	const Building *hall = FirstBuildingOf( 0, HALL_TYPE );
+	ASSERT_NE( hall, nullptr );
+	ASSERT_NE( g_BuildingDrawServices.getShadeAt, nullptr );
+	EXPECT_FLOAT_EQ( g_BuildingDrawServices.getShadeAt( hall->position.x, hall->position.y ), 1.0f ) << "the own hall is seen";
 	g_AppServices = s_Bound;
 }

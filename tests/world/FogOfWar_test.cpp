@@ -370,3 +370,29 @@ TEST_F( Fog, HashFollowsSimulationOnly ) {
 	FullUpdate();
 	EXPECT_EQ( g_FogOfWar.GetGlobalUnitCount(), 0u ) << "a handle that resolves to nothing is dropped";
 }
+
+// The shade a model drawn at a point takes as its light factor: full where the local player sees, the level's
+// fog density where it does not, and (with the shroud) the bare fog value where nothing was ever seen; full
+// everywhere with the fog off. Only the local player's sight counts.
+TEST_F( Fog, ShadeAtAPointFollowsTheLocalPlayersSight ) {
+	g_FogOfWar.SetAveraging( true, false );
+	g_FogOfWar.SetLevelFog( Q_Color( 0.0f, 0.0f, 0.0f ), 0.4f );
+	g_FogOfWar.EnableFog( true );
+	sources.AddUnit( 0, 40.0f, 40.0f, 10.0f );
+	sources.AddUnit( 1, 100.0f, 100.0f, 10.0f );
+	FullUpdate();
+	g_FogOfWar.UpdateDisplay();
+	struct Case {
+		float x, y, shade;
+	};
+	const Case fogged[] = { { 40.0f, 40.0f, 1.0f }, { 41.0f, 39.0f, 1.0f }, { 100.0f, 100.0f, 0.4f }, { 10.0f, 110.0f, 0.4f } };
+	for ( const Case &c : fogged ) {
+		EXPECT_FLOAT_EQ( g_FogOfWar.GetShadeAt( c.x, c.y ), c.shade ) << c.x << "," << c.y;
+	}
+	g_FogOfWar.EnableShroud( true );
+	EXPECT_FLOAT_EQ( g_FogOfWar.GetShadeAt( 100.0f, 100.0f ), 0.0f ) << "never seen by the local player: black";
+	EXPECT_FLOAT_EQ( g_FogOfWar.GetShadeAt( 40.0f, 40.0f ), 1.0f );
+	g_FogOfWar.EnableShroud( false );
+	g_FogOfWar.EnableFog( false );
+	EXPECT_FLOAT_EQ( g_FogOfWar.GetShadeAt( 100.0f, 100.0f ), 1.0f ) << "nothing darkens without the fog";
+}
