@@ -159,3 +159,17 @@ Building *BuildingManager::PickBuilding( const Q_Ray &ray, bool includeSecondary
 	}
 	return nullptr;
 }
+
+/*
+================
+BuildingManager::FindBuildingHitByRay
+================
+*/
+Building *BuildingManager::FindBuildingHitByRay( const Q_Ray &ray, bool strict, float distance ) const {
+	for ( const Q_List<Building>::Node *n = allBuildings.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( IsVisible( n->data ) && n->data->HitTestRayWithin( ray, strict, distance ) ) {
+			return n->data;
+		}
+	}
+	return nullptr;
+}

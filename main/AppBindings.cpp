@@ -20,6 +20,7 @@
 #include "main/WorkerBindings.h"
 #include "main/WorldBindings.h"
 #include "main/ToolScriptBindings.h"
+#include "main/UnitPresentationBindings.h"
 #include "base/Q_Frustum.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
@@ -653,6 +654,7 @@ void BindAppServices() {
 	BindWorkerGame();
 	BindWorldGame();
 	BindBuildingGame();
+	BindUnitPresentation();
 }
 
 /*
@@ -661,6 +663,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindUnitPresentation();
 	UnbindBuildingGame();
 	g_AppServices = AppShellServices();
 	g_CommandLineServices.disableSound = nullptr;
