@@ -45,6 +45,10 @@
 	the world decal pool, the unit's world model and its list of fastened
 	models, the very services a binding would call.
 
+	The buildings' frame update is bound here while nothing else binds it:
+	it files the buildings in view and runs their visual update, which
+	fades a unit going into a building at the door.
+
 	Everything here reads the simulation and writes only presentation state
 	and queued commands.
 
@@ -193,6 +197,22 @@ void LeaveSelection( Unit *u ) {
 	}
 }
 
+// The buildings' frame: the main culler's buildings in view (its last visible set) are the frame's visible
+// buildings, which the picks, the ray tests and the visual update (the fades of units going in) read.
+void UpdateBuildings( uint32_t renderTime ) {
+	g_BuildingManager.ClearVisibleSlots();
+	if ( g_ObjectVisibilityCuller.IsInitialised() ) {
+		Q_List<void> &list = g_ObjectVisibilityCuller.GetVisibleList( OBJECT_KIND_BUILDING );
+		for ( Q_List<void>::Node *n = list.GetHeadNode(); n != nullptr; n = n->next ) {
+			const BaseObject *o = static_cast<const BaseObject *>( n->data );
+			if ( o != nullptr && o->IsBuilding() && !o->IsReleased() ) {
+				g_BuildingManager.MarkVisible( static_cast<const Building *>( o ) );
+			}
+		}
+	}
+	g_BuildingManager.UpdateFrame( renderTime );
+}
+
 } // namespace
 
 void BindUnitPresentation() {
@@ -229,8 +249,12 @@ void BindUnitPresentation() {
 	g_UnitLinkServices.selectionAddUnit = []( Unit *u, int32_t flag ) { g_SelectionManager.AddUnit( u, flag != 0 ); };
 	g_UnitServices.unitLeftWorld = LeaveSelection;
 	g_WorkerServices.removeFromSelection = LeaveSelection;
+	g_BuildingServices.removeUnitFromSelection = LeaveSelection;
 	g_BuildingServices.setUnitFade = []( Unit *u, float fade ) { g_UnitManager.SetLimboFade( u, fade ); };
 	g_BuildingServices.drawLimboUnit = []( Unit *u ) { g_UnitManager.DrawLimboUnit( u ); };
+	if ( g_AppServices.updateBuildings == nullptr ) {
+		g_AppServices.updateBuildings = UpdateBuildings;
+	}
 }
 
 void UnbindUnitPresentation() {
@@ -263,6 +287,10 @@ void UnbindUnitPresentation() {
 	g_UnitLinkServices.selectionAddUnit = nullptr;
 	g_UnitServices.unitLeftWorld = nullptr;
 	g_WorkerServices.removeFromSelection = nullptr;
+	g_BuildingServices.removeUnitFromSelection = nullptr;
 	g_BuildingServices.setUnitFade = nullptr;
 	g_BuildingServices.drawLimboUnit = nullptr;
+	if ( g_AppServices.updateBuildings == UpdateBuildings ) {
+		g_AppServices.updateBuildings = nullptr;
+	}
 }
