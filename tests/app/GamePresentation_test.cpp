@@ -22,6 +22,8 @@
 #include "units/UnitManagerClass.h"
 #include "units/UnitPresentation.h"
 #include "world/Level.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -169,6 +171,53 @@ TEST_F( GamePresentationTest, AUnitBehindABuildingIsDrawnAsASilhouette ) {
 	ASSERT_TRUE( RunFrames( frames ) );
 	EXPECT_EQ( s_Counts.filed, 0u ) << "a type without the flag shows no silhouette";
 	EXPECT_EQ( s_Counts.silhouettes, 0u );
+}
+
+// The first map object of a type, or null.
+const Object *FirstObjectOfType( int32_t type ) {
+	for ( const Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+		if ( o->GetType() == type && !o->IsReleased() ) {
+			return o;
+		}
+	}
+	return nullptr;
+}
+
+// Map objects hide units only when their type has the occluder column: a unit behind the sample's tree shows a
+// silhouette, one behind a berry bush that the eye's ray meets as well does not.
+TEST_F( GamePresentationTest, OnlyOccludingMapObjectsHideUnits ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	int32_t type = -1;
+	silhouetteType = UnusedTypeWithSilhouette( type );
+	ASSERT_NE( silhouetteType, nullptr );
+	static Q_Vector s_Eye;
+	g_AppServices.getCameraEye = []( bool, Q_Vector &eye ) { eye = s_Eye; };
+	struct Case {
+		const char *name;
+		int32_t		objectType;
+		uint32_t	filed;
+	};
+	const Case cases[] = { { "tree", 3, 1u }, { "berry bush", 0, 0u } };
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		const Object *o = FirstObjectOfType( c.objectType );
+		ASSERT_NE( o, nullptr );
+		const float x = o->position.x;
+		const float y = o->position.y;
+		s_Eye = Q_Vector( x - 20.0f, y, g_LevelTerrain->GetHeightAt( x - 20.0f, y ) + 1.0f );
+		Unit *u = CreateAt( type, 0, Q_Vector( x + 2.5f, y, g_LevelTerrain->GetHeightAt( x + 2.5f, y ) ) );
+		ASSERT_NE( u, nullptr );
+		ASSERT_TRUE( RunFrames( 3 ) );
+		Q_Vector	direction = u->renderPosition - s_Eye;
+		const float distance = direction.GetLength();
+		direction.FastNormalize();
+		Q_Ray ray;
+		ray.origin = s_Eye;
+		ray.direction = direction;
+		ASSERT_EQ( g_ObjectManager.FindObjectHitByRay( ray, true, false, false, distance ), o ) << "the eye's ray meets the object first";
+		EXPECT_EQ( s_Counts.filed, c.filed );
+		g_UnitManager.DeleteUnit( u );
+	}
 }
 
 // A unit leaves the local selection and the highlight when it dies, goes away or enters a building.
