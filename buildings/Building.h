@@ -376,6 +376,8 @@ public:
 	// The footprint box in world space (the obstacle clusters' member box); false without a model.
 	bool				 GetObstacleFootprint( Q_OrientedBox &out ) const { return GetFootprintWorldBox( out ); }
 	bool				 HitTestRay( const Q_Ray &ray, bool strict ) const;
+	// The same test counting only boxes the ray enters less than distance from its origin (a unit direction).
+	bool				 HitTestRayWithin( const Q_Ray &ray, bool strict, float distance ) const;
 	bool				 HitTestSelectionRect( const float rect[4] ) const;
 	void				 ForgetFinishedSound();
 	int32_t				 GetAttachedSoundId() const { return attachedSoundId; }

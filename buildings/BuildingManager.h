@@ -126,6 +126,9 @@ public:
 	void	  SelectBuildingAtRay( const Q_Ray &ray );
 	void	  SelectBuildingInRect( const float rect[4] );
 	Building *PickBuilding( const Q_Ray &ray, bool includeSecondary ) const;
+	// The first visible building whose boxes the ray (a unit direction) meets less than distance from its
+	// origin; strict also asks for one of its collision boxes. Null when none.
+	Building *FindBuildingHitByRay( const Q_Ray &ray, bool strict, float distance ) const;
 
 	// ---- allowances, limits, switches ----
 	void	 RecountUnitAllowances();

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "base/Q_Fatal.h"
+#include "base/Q_Math.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
@@ -377,10 +378,22 @@ void Building::RemoveFootprintProxy() {
 
 // ---- picking ----
 
-// A box counts when the ground at its centre is not above its top and the ray hits it.
-static bool BoxCounts( const Q_OrientedBox &box, const Q_Ray &ray ) {
+// A box counts when the ground at its centre is not above its top and the ray hits it; with a distance, only
+// when the ray enters it (or leaves it, from inside) less than that far along.
+static bool BoxCounts( const Q_OrientedBox &box, const Q_Ray &ray, float distance ) {
 	const float ground = g_BuildingServices.getTerrainHeight != nullptr ? g_BuildingServices.getTerrainHeight( box.center.x, box.center.y ) : 0.0f;
-	return !( ground > box.center.z + box.extents.z ) && box.TestRay( ray.origin, ray.direction, false );
+	if ( ground > box.center.z + box.extents.z ) {
+		return false;
+	}
+	if ( !( distance < Q_FLOAT_MAX ) ) {
+		return box.TestRay( ray.origin, ray.direction, false );
+	}
+	Q_Vector at;
+	if ( !box.IntersectRay( ray.origin, ray.direction, at, false ) ) {
+		return false;
+	}
+	const Q_Vector d = at - ray.origin;
+	return d.x * ray.direction.x + d.y * ray.direction.y + d.z * ray.direction.z < distance;
 }
 
 /*
@@ -392,10 +405,14 @@ collision boxes must be hit too.
 ================
 */
 bool Building::HitTestRay( const Q_Ray &ray, bool strict ) const {
+	return HitTestRayWithin( ray, strict, Q_FLOAT_MAX );
+}
+
+bool Building::HitTestRayWithin( const Q_Ray &ray, bool strict, float distance ) const {
 	const uint32_t count = GetAttachmentPointCount( POINT_SELECTION );
 	for ( uint32_t i = 0; i < count; i++ ) {
 		Q_OrientedBox box;
-		if ( !GetAttachmentPointWorldTransform( POINT_SELECTION, static_cast<int32_t>( i ), box ) || !BoxCounts( box, ray ) ) {
+		if ( !GetAttachmentPointWorldTransform( POINT_SELECTION, static_cast<int32_t>( i ), box ) || !BoxCounts( box, ray, distance ) ) {
 			continue;
 		}
 		if ( !strict ) {
@@ -404,7 +421,7 @@ bool Building::HitTestRay( const Q_Ray &ray, bool strict ) const {
 		const uint32_t collisions = GetCollisionBoxCount();
 		for ( uint32_t k = 0; k < collisions; k++ ) {
 			Q_OrientedBox hit;
-			if ( GetCollisionBoxTransform( static_cast<int32_t>( k ), hit ) && BoxCounts( hit, ray ) ) {
+			if ( GetCollisionBoxTransform( static_cast<int32_t>( k ), hit ) && BoxCounts( hit, ray, distance ) ) {
 				return true;
 			}
 		}

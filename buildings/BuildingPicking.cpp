@@ -2,6 +2,7 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
+#include "world/ObjectVisibilityCuller.h"
 
 namespace {
 
@@ -155,6 +156,36 @@ Building *BuildingManager::PickBuilding( const Q_Ray &ray, bool includeSecondary
 	for ( const Q_List<Building>::Node *n = allBuildings.GetHeadNode(); n != nullptr; n = n->next ) {
 		if ( IsVisible( n->data ) && n->data->HitTestRay( ray, includeSecondary ) ) {
 			return n->data;
+		}
+	}
+	return nullptr;
+}
+
+/*
+================
+BuildingManager::FindBuildingHitByRay
+
+Over the main culler's buildings in view, in its order (this frame's visible set without a culler).
+================
+*/
+Building *BuildingManager::FindBuildingHitByRay( const Q_Ray &ray, bool strict, float distance ) const {
+	if ( !g_ObjectVisibilityCuller.IsInitialised() ) {
+		for ( const Q_List<Building>::Node *n = allBuildings.GetHeadNode(); n != nullptr; n = n->next ) {
+			if ( IsVisible( n->data ) && n->data->HitTestRayWithin( ray, strict, distance ) ) {
+				return n->data;
+			}
+		}
+		return nullptr;
+	}
+	Q_List<void> &list = g_ObjectVisibilityCuller.GetVisibleList( OBJECT_KIND_BUILDING );
+	for ( Q_List<void>::Node *n = list.GetHeadNode(); n != nullptr; n = n->next ) {
+		BaseObject *o = static_cast<BaseObject *>( n->data );
+		if ( o == nullptr || !o->IsBuilding() || o->IsReleased() ) {
+			continue;
+		}
+		Building *b = static_cast<Building *>( o );
+		if ( b->HitTestRayWithin( ray, strict, distance ) ) {
+			return b;
 		}
 	}
 	return nullptr;

@@ -21,6 +21,7 @@
 #include "main/WorkerBindings.h"
 #include "main/WorldBindings.h"
 #include "main/ToolScriptBindings.h"
+#include "main/UnitPresentationBindings.h"
 #include "base/Q_Frustum.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
@@ -650,6 +651,7 @@ void BindAppServices() {
 	BindWorkerGame();
 	BindWorldGame();
 	BindBuildingGame();
+	BindUnitPresentation();
 	BindOverlays();
 }
 
@@ -660,6 +662,7 @@ UnbindAppServices
 */
 void UnbindAppServices() {
 	UnbindOverlays();
+	UnbindUnitPresentation();
 	UnbindBuildingGame();
 	g_AppServices = AppShellServices();
 	g_CommandLineServices.disableSound = nullptr;

@@ -279,6 +279,11 @@ public:
 	void			 AddNewUnit( const Unit *unit );
 	void			 AddSilhouette( Unit *unit );
 	uint32_t		 GetSilhouetteCount() const;
+	// A stored unit fading out at a building's door: drawn once by this frame's translucent pass at its last
+	// transform, with its opacity at the fade (0..1); only while it is stored and the local player sees it.
+	void			 SetLimboFade( Unit *unit, float fade );
+	void			 DrawLimboUnit( Unit *unit );
+	uint32_t		 GetLimboDrawCount() const;
 	float			 GetFadeStep() const { return fadeStep; }
 	uint32_t		 GetLastRenderTime() const { return lastRenderTime; }
 	bool			 AreSilhouettesEnabled() const { return silhouettesEnabled; }

@@ -35,6 +35,7 @@ struct UnitFrameLists {
 	std::vector<Unit *>	  silhouettes;
 	std::vector<Unit *>	  dragSelect;
 	std::vector<uint32_t> newUnits; // handle words: a unit deleted before the frame no longer resolves
+	std::vector<uint32_t> limbo;	// handle words of the stored units fading at a door this frame
 	HQMATERIAL			  silhouetteClone = nullptr;
 	bool				  cloneTried = false;
 	Q_Material			  silhouetteDefault;
@@ -44,6 +45,7 @@ struct UnitFrameLists {
 		translucent.reserve( UnitManagerClass::NUM_UNITS );
 		overlay.reserve( UnitManagerClass::NUM_UNITS );
 		silhouettes.reserve( UnitManagerClass::NUM_UNITS );
+		limbo.reserve( UnitManagerClass::NUM_UNITS );
 		silhouetteDefault.SetDefaults();
 	}
 };
@@ -188,6 +190,8 @@ void Unit::RemoveHighlight() {
 	isHighlighted = 0;
 }
 
+static bool IsSeenLocally( const Unit *u );
+
 // ---- the view ----
 
 Unit *GetFirstViewUnit( void **iterator ) {
@@ -316,6 +320,46 @@ void UnitManagerClass::DrawNewAndTranslucentUnits() {
 		u->Draw( nullptr );
 	}
 	f.translucent.clear();
+	for ( uint32_t word : f.limbo ) {
+		Unit *u = GetUnitByHandleWord( word );
+		if ( u != nullptr && u->listId == LIST_STORED ) {
+			u->Draw( nullptr );
+		}
+	}
+	f.limbo.clear();
+}
+
+void UnitManagerClass::SetLimboFade( Unit *unit, float fade ) {
+	if ( unit != nullptr && unit->listId == LIST_STORED ) {
+		unit->modelAlpha = fade < 0.0f ? 0.0f : ( fade > 1.0f ? 1.0f : fade );
+	}
+}
+
+/*
+================
+UnitManagerClass::DrawLimboUnit
+
+Filed once per frame: a building asks every frame, and the list is emptied only by the pass that draws it.
+================
+*/
+void UnitManagerClass::DrawLimboUnit( Unit *unit ) {
+	if ( unit == nullptr || unit->listId != LIST_STORED || !( unit->modelAlpha > 0.0f ) || !IsSeenLocally( unit ) ) {
+		return;
+	}
+	UnitFrameLists &f = FrameLists( frame );
+	const uint32_t	word = unit->GetObjectHandle().word;
+	for ( uint32_t w : f.limbo ) {
+		if ( w == word ) {
+			return;
+		}
+	}
+	if ( f.limbo.size() < NUM_UNITS ) {
+		f.limbo.push_back( word );
+	}
+}
+
+uint32_t UnitManagerClass::GetLimboDrawCount() const {
+	return frame != nullptr ? static_cast<uint32_t>( frame->limbo.size() ) : 0;
 }
 
 void UnitManagerClass::DrawOverlayUnits() {

@@ -497,6 +497,24 @@ Object *ObjectManager::PickObject( const Q_Ray &ray, bool precise, bool skipExcl
 	return nullptr;
 }
 
+Object *ObjectManager::FindObjectHitByRay( const Q_Ray &ray, bool precise, bool skipExcluded, bool occludersOnly, float distance ) {
+	FOR_VISIBLE_OBJECTS( o ) {
+		if ( o->IsReleased() || o->HasHostBuilding() || ( skipExcluded && o->GetTypeValues()->selectionExclusion ) ||
+			 ( occludersOnly && ( o->GetTypeValues() == nullptr || !o->GetTypeValues()->occluder ) ) ) {
+			continue;
+		}
+		const Q_Vector d = o->position - ray.origin;
+		if ( !( d.x * ray.direction.x + d.y * ray.direction.y + d.z * ray.direction.z < distance ) ) {
+			continue;
+		}
+		const ObjectCompanion *c = o->GetCompanion();
+		if ( c != nullptr && c->AnswersHitTests() ? c->HitTest( ray, precise ) : o->TestRay( ray, precise ) ) {
+			return o;
+		}
+	}
+	return nullptr;
+}
+
 void ObjectManager::UpdateHover( const Q_Ray &ray ) {
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
 	FOR_VISIBLE_OBJECTS( o ) {

@@ -94,6 +94,9 @@ public:
 
 	// Interface queries over the main culler's visible objects, in its order.
 	Object *PickObject( const Q_Ray &ray, bool precise, bool skipExcluded );
+	// The first visible object the ray (a unit direction) hits whose position lies less than distance along it;
+	// occludersOnly passes over types without the occluder flag. Null when none.
+	Object *FindObjectHitByRay( const Q_Ray &ray, bool precise, bool skipExcluded, bool occludersOnly, float distance );
 	void	UpdateHover( const Q_Ray &ray );
 	void	ClickSelect( const Q_Ray &ray );
 	void	RectSelect( const float rect[4] );

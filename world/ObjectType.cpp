@@ -123,6 +123,7 @@ ObjectTypeValues FromRow( const ObjectTypeRecord &r ) {
 	v.swaySpring = Bits( r.field95 );
 	v.swayDamping = Bits( r.field96 );
 	v.selectionRadius = Bits( r.field97 );
+	v.occluder = r.field98 != 0;
 	return v;
 }
 

@@ -37,7 +37,8 @@
 	snap 85, per-vertex fog 86, terrain texture 87, shadow 88, always
 	transparent 89, separate list 90, highlight effect 91, sway 92, sway mass,
 	wind gain, spring and damping 93-96 (float bits), selection radius 97
-	(float bits).
+	(float bits), occluder 98 (a unit behind it from the camera shows its
+	silhouette).
 
 ===============================================================================
 */
@@ -93,6 +94,7 @@ struct ObjectTypeValues {
 	bool	sway;
 	float	swayMass, swayWindGain, swaySpring, swayDamping;
 	float	selectionRadius;
+	bool	occluder; // hides units behind it from the camera: they draw as silhouettes
 	// Combat: the object stops shots (line of fire) and detects hidden units near it (columns 43 and 44).
 	bool	blocksShots;
 	bool	detectsHidden;

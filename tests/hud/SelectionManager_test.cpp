@@ -1,0 +1,154 @@
+// The local selection: units in the order they came, the size limit, the announcements as game commands,
+// the highlight list, clearing with the selected building and object, and the refresh that drops units which
+// can no longer be selected.
+
+#include <vector>
+
+#include "../units/UnitTestFixture.h"
+#include "hud/SelectionManager.h"
+#include "net/GameCommandQueue.h"
+#include "units/Unit.h"
+
+namespace {
+
+class SelectionManagerTest : public UnitFixture {
+protected:
+	void SetUp() override {
+		UnitFixture::SetUp();
+		ASSERT_TRUE( g_SelectionManager.Init() );
+		g_GameCommandQueue.Reset();
+	}
+	void TearDown() override {
+		g_SelectionManager.Kill();
+		g_GameCommandQueue.Reset();
+		UnitFixture::TearDown();
+	}
+
+	std::vector<Unit *> Units( uint32_t count, int32_t type = SOLDIER ) {
+		std::vector<Unit *> out;
+		for ( uint32_t i = 0; i < count; i++ ) {
+			Unit *u = Create( type, 0, 10.0f + static_cast<float>( i % 40 ), 10.0f + static_cast<float>( i / 40 ) );
+			EXPECT_NE( u, nullptr );
+			out.push_back( u );
+		}
+		return out;
+	}
+
+	// The ids of the queued commands in order.
+	static std::vector<uint32_t> Commands() {
+		std::vector<uint32_t> out;
+		const uint8_t		 *b = g_GameCommandQueue.GetBuffer();
+		for ( uint32_t at = 0; at + 2 <= g_GameCommandQueue.GetUsed(); ) {
+			const uint32_t id = ( b[at] | ( b[at + 1] << 8 ) ) & GAME_COMMAND_ID_MASK;
+			const uint32_t size = GetGameCommandSize( id );
+			if ( size == 0 ) {
+				break;
+			}
+			out.push_back( id );
+			at += size;
+		}
+		return out;
+	}
+};
+
+TEST_F( SelectionManagerTest, AddingStopsAtTheLimitAndAnnouncesOnlyWhenAsked ) {
+	const std::vector<Unit *> units = Units( SelectionManager::MAX_UNITS + 1 );
+	EXPECT_TRUE( g_SelectionManager.AddUnit( units[0], true ) );
+	for ( uint32_t i = 1; i < SelectionManager::MAX_UNITS; i++ ) {
+		EXPECT_TRUE( g_SelectionManager.AddUnit( units[i], false ) );
+	}
+	EXPECT_EQ( Commands(), std::vector<uint32_t>{ CMD_SELECT_UNIT } ) << "only the announced add became a command";
+	EXPECT_TRUE( g_SelectionManager.IsFull() );
+	EXPECT_FALSE( g_SelectionManager.AddUnit( units.back(), true ) );
+	EXPECT_EQ( units.back()->isSelected, 0 );
+	EXPECT_EQ( Commands().size(), 1u ) << "a refused add announces nothing";
+	EXPECT_TRUE( g_SelectionManager.AddUnit( units[5], true ) ) << "a unit already selected stays selected";
+	EXPECT_EQ( g_SelectionManager.GetUnitCount(), SelectionManager::MAX_UNITS );
+	EXPECT_EQ( g_SelectionManager.GetFirstSelected(), units[0] );
+	EXPECT_EQ( g_SelectionManager.GetUnit( 5 ), units[5] ) << "and keeps its place";
+	EXPECT_FALSE( g_SelectionManager.AddUnit( nullptr, true ) );
+}
+
+TEST_F( SelectionManagerTest, RemovingKeepsTheOrderAndIsAnnouncedUnlessQuiet ) {
+	const std::vector<Unit *> units = Units( 4 );
+	for ( Unit *u : units ) {
+		g_SelectionManager.AddUnit( u, false );
+	}
+	g_SelectionManager.RemoveUnit( units[1], true );
+	EXPECT_TRUE( Commands().empty() );
+	EXPECT_EQ( units[1]->isSelected, 0 );
+	g_SelectionManager.RemoveUnit( units[0], false );
+	EXPECT_EQ( Commands(), std::vector<uint32_t>{ CMD_DESELECT_UNIT } );
+	EXPECT_EQ( g_SelectionManager.GetFirstSelected(), units[2] );
+	EXPECT_EQ( g_SelectionManager.GetUnit( 1 ), units[3] );
+	g_SelectionManager.RemoveUnit( units[0], false );
+	EXPECT_EQ( Commands().size(), 1u ) << "a unit not in the selection is not announced again";
+}
+
+TEST_F( SelectionManagerTest, ClearingDropsUnitsBuildingAndObjectAndAnnouncesOnlyAHeldSelection ) {
+	g_SelectionManager.ClearSelection();
+	EXPECT_TRUE( Commands().empty() ) << "nothing to clear, nothing sent";
+
+	const std::vector<Unit *> units = Units( 3 );
+	for ( Unit *u : units ) {
+		g_SelectionManager.AddUnit( u, false );
+	}
+	Building *building = reinterpret_cast<Building *>( &g_SelectionManager ); // never dereferenced
+	g_SelectionManager.SetSelectedBuilding( building );
+	g_SelectionManager.SetSelectedObject( units[0]->GetObjectHandle() );
+	g_SelectionManager.ClearSelection();
+	EXPECT_EQ( Commands(), std::vector<uint32_t>{ CMD_CLEAR_UNIT_SELECTION } );
+	EXPECT_EQ( g_SelectionManager.GetUnitCount(), 0u );
+	for ( const Unit *u : units ) {
+		EXPECT_EQ( u->isSelected, 0 );
+	}
+	EXPECT_EQ( g_SelectionManager.GetSelectedBuilding(), nullptr );
+	EXPECT_TRUE( g_SelectionManager.GetSelectedObject().IsNone() );
+}
+
+TEST_F( SelectionManagerTest, HighlightsHaveTheirOwnLimitAndFlags ) {
+	const std::vector<Unit *> units = Units( SelectionManager::MAX_HIGHLIGHTS + 1 );
+	for ( uint32_t i = 0; i < SelectionManager::MAX_HIGHLIGHTS; i++ ) {
+		EXPECT_TRUE( g_SelectionManager.AddHighlight( units[i] ) );
+	}
+	EXPECT_FALSE( g_SelectionManager.AddHighlight( units.back() ) );
+	EXPECT_EQ( units.back()->isHighlighted, 0 );
+	EXPECT_TRUE( g_SelectionManager.AddHighlight( units[3] ) ) << "again: no second entry";
+	EXPECT_EQ( g_SelectionManager.GetHighlightCount(), SelectionManager::MAX_HIGHLIGHTS );
+	g_SelectionManager.RemoveHighlight( units[3] );
+	EXPECT_EQ( units[3]->isHighlighted, 0 );
+	EXPECT_FALSE( g_SelectionManager.IsHighlighted( units[3] ) );
+	g_SelectionManager.ClearHighlights();
+	EXPECT_EQ( g_SelectionManager.GetHighlightCount(), 0u );
+	EXPECT_EQ( units[0]->isHighlighted, 0 );
+	EXPECT_EQ( g_SelectionManager.GetUnitCount(), 0u ) << "highlighting selects nothing";
+}
+
+// Released, dead and stored units leave at the refresh, quietly; the current type follows the first unit
+// unless one is set, and a set type no unit has any more falls back to it.
+TEST_F( SelectionManagerTest, RefreshDropsUnitsThatCanNoLongerBeSelected ) {
+	const std::vector<Unit *> soldiers = Units( 4 );
+	Unit					 *worker = Units( 1, WORKER )[0];
+	for ( Unit *u : soldiers ) {
+		g_SelectionManager.AddUnit( u, false );
+	}
+	g_SelectionManager.AddUnit( worker, false );
+	EXPECT_TRUE( g_SelectionManager.IsCurrentType( soldiers[3] ) );
+	EXPECT_FALSE( g_SelectionManager.IsCurrentType( worker ) );
+	g_SelectionManager.SetCurrentType( WORKER );
+	EXPECT_TRUE( g_SelectionManager.IsCurrentType( worker ) );
+
+	g_UnitServices.isDead = []( const Unit *u ) { return u->health <= 0.0f; };
+	g_UnitManager.StoreUnit( soldiers[1], 1 );
+	g_UnitManager.StoreUnit( worker, 1 );
+	soldiers[2]->health = 0.0f;
+	g_UnitManager.DeleteUnit( soldiers[3] );
+	g_SelectionManager.Refresh();
+	ASSERT_EQ( g_SelectionManager.GetUnitCount(), 1u );
+	EXPECT_EQ( g_SelectionManager.GetFirstSelected(), soldiers[0] );
+	EXPECT_EQ( soldiers[1]->isSelected, 0 );
+	EXPECT_TRUE( Commands().empty() );
+	EXPECT_TRUE( g_SelectionManager.IsCurrentType( soldiers[0] ) ) << "no worker left: the first unit's type again";
+}
+
+} // namespace
