@@ -16,6 +16,7 @@
 #include "pathing/GraphSearcher.h"
 #include "pathing/ObstacleArea.h"
 #include "pathing/ObstacleAreaManager.h"
+#include "pathing/ObstacleSearcher.h"
 #include "pathing/Path.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tests/tools/SampleLevelWorld.h"
@@ -45,8 +46,10 @@ std::string Describe( const Q_Vector &a, const Q_Vector &b, const PathRequest &r
 }
 
 // The answer of the parts, then the search with its path freed at once, then CanFindPath: they agree wherever the
-// parts answer, and the search leaves the state hash as the answer left it.
+// parts answer, and the search leaves the state hash as the answer left it (the obstacle searcher starts without
+// an obstacle, so a route over a walkable top shows in the hash).
 void Compare( const Q_Vector &a, const Q_Vector &b, const PathRequest &request, Tally &tally ) {
+	g_PathManager->GetObstacleSearcher()->SetObstacle( nullptr );
 	const int32_t  answer = g_PathManager->AnswerWithoutSearch( a, b, request );
 	const uint64_t afterAnswer = PathingHash();
 	const int32_t  usedPaths = g_PathPool.GetUsedCount();
@@ -176,6 +179,53 @@ TEST_F( PathAnswersOnTheSampleMap, OneWayEdgesLeaveTheAnswerToTheSearch ) {
 	}
 	NavGraph::NoteChange();
 	EXPECT_NE( nullptr, reach.GetParts( *g_NavGraphs[0], 9 ) );
+}
+
+// A state on a ground edge lies at the edge's midpoint, and a state within sqrt( 0.001 ) of the goal ends the
+// search. A crossing shrunk to the corner where four 16 x 16 regions meet puts that state beside a goal in the
+// corner region, which roadblock 2 shuts: the goal's node is never entered, yet the search finds the goal.
+TEST_F( PathAnswersOnTheSampleMap, AGoalBesideAnEdgeMidpointIsTheSearchsToAnswer ) {
+	GameReset_Pathing();
+	PathingSettings settings;
+	RoadblockRect	corner;
+	corner.id = 2;
+	corner.minX = corner.minY = 16;
+	corner.maxX = corner.maxY = 31;
+	settings.roadblocks.push_back( corner );
+	const auto regionAt = []( const RegionsForm &r, int32_t x, int32_t y ) {
+		for ( size_t i = 0; i < r.regions.size(); i++ ) {
+			const RegionForm &g = r.regions[i];
+			if ( g.minX <= x && x <= g.maxX && g.minY <= y && y <= g.maxY ) {
+				return g.id;
+			}
+		}
+		return -1;
+	};
+	// The border between the regions of cells (15, 0) and (16, 0) becomes the point (16, 16), both ways.
+	ASSERT_TRUE( world.Build( PathingWorld::Flat( 48, 64, 1.0f ), settings, [&]( int32_t, RegionsForm &r ) {
+		const int32_t a = regionAt( r, 15, 0 ), b = regionAt( r, 16, 0 );
+		for ( RegionForm &g : r.regions ) {
+			for ( RegionNeighbourForm &n : g.neighbours ) {
+				if ( ( g.id == a && n.neighbourId == b ) || ( g.id == b && n.neighbourId == a ) ) {
+					n.x1 = n.x2 = 16.0f;
+					n.y1 = n.y2 = 16.0f;
+				}
+			}
+		}
+	} ) );
+	GameInit_Pathing();
+	g_RoadblockManager.SetClosed( 2, 1 );
+	const Q_Vector	   start( 2.0f, 2.0f, 0.0f ), goal( 16.01f, 16.01f, 0.0f ), open( 40.0f, 40.0f, 0.0f );
+	const PathRequest &request = GetDefaultPathRequest();
+	ASSERT_FALSE( g_NavGraphs[0]->GetNodeAt( goal )->Accepts( request.passMask ) );
+	Path *path = g_PathManager->FindPath( start, goal, request, true );
+	EXPECT_NE( nullptr, path );
+	g_PathPool.FreePath( path );
+	EXPECT_EQ( -1, g_PathManager->AnswerWithoutSearch( start, goal, request ) );
+	EXPECT_TRUE( g_PathManager->CanFindPath( start, goal, request ) );
+	// Away from the corner the shut region refuses the goal, and the parts say so.
+	EXPECT_EQ( 0, g_PathManager->AnswerWithoutSearch( start, Q_Vector( 24.0f, 24.0f, 0.0f ), request ) );
+	EXPECT_EQ( 1, g_PathManager->AnswerWithoutSearch( start, open, request ) );
 }
 
 // The built levels as the game sets them up.
