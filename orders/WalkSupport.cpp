@@ -50,19 +50,12 @@ bool IsWalkableForUnit( const Unit *unit, const Q_Vector &point ) {
 ================
 CanFindPath
 
-The search fills the path manager's request as a real one would; the path goes straight back to the pool.
+As a search whose path goes straight back to the pool: the path manager's request is filled as a real one would
+fill it, and the answer comes from the graph's parts where they decide it.
 ================
 */
 bool CanFindPath( const Unit *unit, const Q_Vector &from, const Q_Vector &to ) {
-	if ( g_PathManager == nullptr ) {
-		return false;
-	}
-	Path *path = g_PathManager->FindPath( from, to, unit->pathRequest, true );
-	if ( path == nullptr ) {
-		return false;
-	}
-	g_PathPool.FreePath( path );
-	return true;
+	return g_PathManager != nullptr && g_PathManager->CanFindPath( from, to, unit->pathRequest );
 }
 
 float SearchRadius( const Unit *unit ) {

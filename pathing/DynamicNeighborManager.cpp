@@ -42,6 +42,7 @@ void DynamicNeighborManager::Reset() {
 		pool.ReleaseAll();
 	}
 	shortfall = 0;
+	NavGraph::NoteChange();
 }
 
 /*
@@ -80,6 +81,7 @@ void DynamicNeighborManager::AddNeighbors( int32_t kind, int32_t id ) {
 			}
 			*tail = link;
 			node->dynamicLinkCount++;
+			NavGraph::NoteChange();
 		}
 	}
 }
@@ -116,6 +118,7 @@ void DynamicNeighborManager::RemoveNeighbors( int32_t kind, int32_t id ) {
 					link->next = nullptr;
 					pool.Release( link );
 					node->dynamicLinkCount--;
+					NavGraph::NoteChange();
 				} else {
 					at = &link->next;
 				}

@@ -44,6 +44,7 @@ NavGraph::Build
 */
 void NavGraph::Build( const Regions *regions, const PathingTerrain *newTerrain ) {
 	Free();
+	NoteChange();
 	terrain = newTerrain;
 	if ( regions != nullptr ) {
 		const float s = newTerrain != nullptr ? newTerrain->cellSize : 1.0f;
@@ -87,6 +88,7 @@ void NavGraph::Free() {
 	if ( !built ) {
 		return;
 	}
+	NoteChange();
 	for ( uint32_t i = 0; i < nodeCount; i++ ) {
 		delete[] nodes[i].edges;
 	}

@@ -106,8 +106,13 @@ public:
 	// The point, or the first half-cell step of it, that lies in the node.
 	bool	 SnapIntoNode( const NavNode &node, const Q_Vector &point, Q_Vector &out ) const;
 
-	uint32_t			  GetNodeCount() const { return nodeCount; }
-	uint32_t			  GetMetaRegionCount() const { return metaRegionCount; }
+	uint32_t GetNodeCount() const { return nodeCount; }
+	uint32_t GetMetaRegionCount() const { return metaRegionCount; }
+
+	// Counts the changes of any graph that the graph search reads: builds, closed flags and area links. Whatever
+	// keeps answers about a graph compares it; whatever changes a node's closed flag or link chain calls NoteChange.
+	static uint64_t		  GetChangeCount() { return changeCount; }
+	static void			  NoteChange() { changeCount++; }
 	const RegionCellMap	 &GetCellMap() const { return cellMap; }
 	const PathingTerrain *GetTerrain() const { return terrain; }
 
@@ -118,6 +123,8 @@ private:
 	uint32_t			  metaRegionCount = 0;
 	const PathingTerrain *terrain = nullptr;
 	bool				  built = false;
+
+	static inline uint64_t changeCount = 0;
 };
 
 extern NavGraph *g_NavGraphs[2]; // per path category; created at start-up

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 PathManager *g_PathManager = nullptr;
 
@@ -35,6 +37,7 @@ bool PathManager::Init( TileGrid *walkerGrid, TileGrid *buildingGrid, NavGraph *
 	graphSearcher->Init( walkerGraph, buildingGraph );
 	tileGrids[0] = walkerGrid;
 	tileGrids[1] = buildingGrid;
+	reach.Clear();
 	navGraphs = new NavGraph *[2];
 	navGraphs[0] = walkerGraph;
 	navGraphs[1] = buildingGraph;
@@ -69,6 +72,7 @@ bool PathManager::Free() {
 		obstacleSearcher = nullptr;
 	}
 	tileGrids[0] = tileGrids[1] = nullptr;
+	reach.Clear();
 	initialised = false;
 	return true;
 }
@@ -691,6 +695,155 @@ float PathManager::GetPathDistance( const Q_Vector &start, const Q_Vector &goal,
 	}
 	g_PathPool.FreePath( path );
 	return distance;
+}
+
+// The search's goal test also takes a state within sqrt( 0.001 ) of the goal; points nearer than this may pass it.
+static constexpr float kNearGoalRadius = 0.05f;
+
+static bool IsFinite2D( const Q_Vector &v ) {
+	return std::isfinite( v.x ) && std::isfinite( v.y );
+}
+
+/*
+================
+PathManager::AnswerWithoutSearch
+
+Follows FindPath's ground branch up to the graph search: the same node lookups and snaps, the same single-node
+path. Past it the search, which nothing limits, finds the goal node exactly when it lies in a part the search
+enters; the route then crosses only ground edges when no entered node carries an open area link, so refining,
+shortcutting and building it cannot fail while the pools hold a path and a waypoint for every entered node, and
+the path freed at once leaves the path lists as they were. Outside the entered parts the search still succeeds
+on a state near the goal: an edge midpoint out of an entered node, which leaves the answer to the search.
+================
+*/
+int32_t PathManager::AnswerWithoutSearch( const Q_Vector &start, const Q_Vector &goal, const PathRequest &newRequest ) {
+	if ( fabsf( goal.x - start.x ) <= 1e-8f && fabsf( goal.y - start.y ) <= 1e-8f ) {
+		return 0;
+	}
+	request = newRequest;
+	SetSearcherRequests();
+	if ( graphSearcher == nullptr ) {
+		return 0;
+	}
+	CollisionTriangle *startTriangle = request.onObstacle ? request.surfaceTriangle : nullptr;
+	if ( OwnerOf( startTriangle ) != nullptr || OwnerOf( GoalTriangle( goal, request.passMask ) ) != nullptr ) {
+		return -1; // an obstacle top: the obstacle searchers
+	}
+	const NavGraph *graph = GetNavGraph( request.category );
+	if ( graph == nullptr ) {
+		return 0;
+	}
+	Q_Vector	   s = start, g = goal;
+	const NavNode *sn = graph->GetNodeAt( start );
+	if ( sn == nullptr && graphSearcher->SnapToValidPosition( start, s, 0.01f ) ) {
+		sn = graph->GetNodeAt( s );
+	}
+	const NavNode *gn = graph->GetNodeAt( goal );
+	if ( gn == nullptr && graphSearcher->SnapToValidPosition( goal, g, 0.01f ) ) {
+		gn = graph->GetNodeAt( g );
+	}
+	if ( sn == nullptr || gn == nullptr ) {
+		return 0;
+	}
+	WaypointPool &waypoints = g_PathPool.GetWaypointPool();
+	const int64_t freePaths = g_PathPool.IsInitialised() ? PathPool::PATH_COUNT - g_PathPool.GetUsedCount() : 0;
+	const int64_t freeWaypoints = waypoints.IsInitialised() ? int64_t{ WaypointPool::PLAIN_COUNT } - waypoints.GetUsedCount() : 0;
+	if ( sn == gn ) {
+		return freePaths > 0 && freeWaypoints > 0 ? 1 : -1;
+	}
+	if ( !graphSearcher->IsInitialised() || graphSearcher->GetFreeSpareCount() == 0 || !IsFinite2D( s ) || !IsFinite2D( g ) ) {
+		return -1;
+	}
+	const float near2 = kNearGoalRadius * kNearGoalRadius;
+	const float sx = s.x - g.x;
+	const float sy = s.y - g.y;
+	if ( sx * sx + sy * sy < near2 ) {
+		return -1; // the start's own state may pass the goal test: a route of one record
+	}
+	const GraphReach::Parts *parts = reach.GetParts( *graph, request.passMask );
+	if ( parts == nullptr ) {
+		return -1;
+	}
+	// The parts the search enters: the start node's, or those of its accepting neighbours when it refuses the mask.
+	const uint32_t startId = static_cast<uint32_t>( sn->id );
+	const int32_t  startPart = parts->part[startId];
+	int32_t		   entered[64];
+	uint32_t	   enteredCount = 0;
+	uint64_t	   reached = 0;
+	if ( startPart >= 0 ) {
+		entered[enteredCount++] = startPart;
+	} else {
+		if ( GraphReach::HasOpenLink( *sn, parts->linkBits ) ) {
+			return -1;
+		}
+		reached = 1;
+		for ( uint32_t e = 0; e < sn->edgeCount; e++ ) {
+			const NavNode *m = graph->GetNode( sn->edges[e].neighbourId );
+			const int32_t  p = m != nullptr ? parts->part[static_cast<uint32_t>( m->id )] : -1;
+			if ( p < 0 || std::find( entered, entered + enteredCount, p ) != entered + enteredCount ) {
+				continue;
+			}
+			if ( enteredCount == 64 ) {
+				return -1;
+			}
+			entered[enteredCount++] = p;
+		}
+	}
+	for ( uint32_t i = 0; i < enteredCount; i++ ) {
+		if ( parts->linked[static_cast<uint32_t>( entered[i] )] != 0 ) {
+			return -1; // the route may cross an obstacle area
+		}
+		reached += parts->size[static_cast<uint32_t>( entered[i] )];
+	}
+	const auto isEntered = [&]( int32_t p ) { return p >= 0 && std::find( entered, entered + enteredCount, p ) != entered + enteredCount; };
+	if ( isEntered( parts->part[static_cast<uint32_t>( gn->id )] ) ) {
+		// a route of at most one record per entered node and the goal's
+		return freePaths > 0 && freeWaypoints > static_cast<int64_t>( reached ) ? 1 : -1;
+	}
+	if ( !reach.FindMidpointsNear( *graph, g.x, g.y, kNearGoalRadius, nearGoal ) ) {
+		return -1;
+	}
+	for ( const GraphReach::Midpoint &m : nearGoal ) {
+		const float dx = m.x - g.x;
+		const float dy = m.y - g.y;
+		if ( !( dx * dx + dy * dy < near2 ) ) {
+			continue;
+		}
+		const bool	   fromEntered = m.from == sn->id || isEntered( parts->part[static_cast<uint32_t>( m.from )] );
+		const NavNode *to = graph->GetNode( m.to );
+		if ( fromEntered && to != nullptr && to->Accepts( request.passMask ) ) {
+			return -1;
+		}
+	}
+	return 0;
+}
+
+// QZ_CHECK_PATH_ANSWERS set: every answer of the parts is checked against the search, which decides.
+static bool CheckingPathAnswers() {
+	static const bool checking = std::getenv( "QZ_CHECK_PATH_ANSWERS" ) != nullptr;
+	return checking;
+}
+
+/*
+================
+PathManager::CanFindPath
+================
+*/
+bool PathManager::CanFindPath( const Q_Vector &start, const Q_Vector &goal, const PathRequest &newRequest ) {
+	const int32_t answer = AnswerWithoutSearch( start, goal, newRequest );
+	if ( answer >= 0 && !CheckingPathAnswers() ) {
+		return answer == 1;
+	}
+	Path	  *path = FindPath( start, goal, newRequest, true );
+	const bool found = path != nullptr;
+	g_PathPool.FreePath( path );
+	if ( answer >= 0 && found != ( answer == 1 ) ) {
+		std::fprintf( stderr, "Pathing: the graph's parts answered %d, the search %d, from (%.9g, %.9g) to (%.9g, %.9g), mask %u\n",
+					  answer, found ? 1 : 0, static_cast<double>( start.x ), static_cast<double>( start.y ),
+					  static_cast<double>( goal.x ), static_cast<double>( goal.y ), newRequest.passMask );
+		std::abort();
+	}
+	return found;
 }
 
 /*

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Q_Vector.h"
+#include "pathing/GraphReach.h"
 #include "pathing/PathRequest.h"
 
 class GraphSearcher;
@@ -44,20 +45,26 @@ public:
 	bool Free();
 	bool IsInitialised() const { return initialised; }
 
-	bool  IsReachable( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request );
-	Path *FindPath( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request, bool useRequestSurface );
-	Path *FindPathWithoutGoal( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request );
+	bool	IsReachable( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request );
+	Path   *FindPath( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request, bool useRequestSurface );
+	Path   *FindPathWithoutGoal( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request );
+	// Exactly whether FindPath with the request's surface returns a path, leaving the state as that call with its
+	// path freed at once leaves it; on the ground it answers from the graph's parts where they decide it.
+	bool	CanFindPath( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request );
+	// The answer of the parts alone: 1 a path, 0 none, -1 only the search can tell. Copies the request as FindPath
+	// does and changes nothing else.
+	int32_t AnswerWithoutSearch( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request );
 	// Path length from start by FindPath with the request's surface; 0 when no path.
-	float GetPathDistance( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request );
+	float	GetPathDistance( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request );
 	// Modes 1, 2 and 4 ask the graph searcher, mode 3 the obstacle tops; any other mode is false.
-	bool  HasDirectPath( const Q_Vector &a, const Q_Vector &b, int32_t mode );
-	bool  HasDirectPathBetweenWaypoints( const Waypoint &a, const Waypoint &b, uint8_t &groundStep );
-	bool  RejoinPath( const Q_Vector &position, Path *path );
-	bool  SnapToValidPosition( const Q_Vector &position, Q_Vector &out, float margin );
+	bool	HasDirectPath( const Q_Vector &a, const Q_Vector &b, int32_t mode );
+	bool	HasDirectPathBetweenWaypoints( const Waypoint &a, const Waypoint &b, uint8_t &groundStep );
+	bool	RejoinPath( const Q_Vector &position, Path *path );
+	bool	SnapToValidPosition( const Q_Vector &position, Q_Vector &out, float margin );
 	// On an obstacle top within 1.0 and nearer than the ground, else the ground test.
-	bool  IsPositionWalkable( const Q_Vector &position, uint32_t probePassValue ) const;
+	bool	IsPositionWalkable( const Q_Vector &position, uint32_t probePassValue ) const;
 	// Inside the map, set in the walker bit grid, on a walker node accepting the current pass mask.
-	bool  IsGroundPositionWalkable( const Q_Vector &position ) const;
+	bool	IsGroundPositionWalkable( const Q_Vector &position ) const;
 
 	void		SetSearcherRequests();
 	// Some record of the graph route (following parent) passes the obstacle area.
@@ -85,13 +92,15 @@ private:
 	// Usable exits of the obstacle's area, by 3D distance of their midpoint to the point (stable), or in exit order.
 	void  UsableExits( const ObstacleArea &area, const Q_Vector *sortBy, std::vector<int32_t> &out ) const;
 
-	PathRequest		  request;
-	ObstacleSearcher *obstacleSearcher = nullptr;
-	GridSearcher	 *gridSearcher = nullptr;
-	GraphSearcher	 *graphSearcher = nullptr;
-	TileGrid		 *tileGrids[2] = { nullptr, nullptr };
-	NavGraph		**navGraphs = nullptr;
-	bool			  initialised = false;
+	PathRequest						  request;
+	GraphReach						  reach;
+	std::vector<GraphReach::Midpoint> nearGoal; // scratch of AnswerWithoutSearch
+	ObstacleSearcher				 *obstacleSearcher = nullptr;
+	GridSearcher					 *gridSearcher = nullptr;
+	GraphSearcher					 *graphSearcher = nullptr;
+	TileGrid						 *tileGrids[2] = { nullptr, nullptr };
+	NavGraph						**navGraphs = nullptr;
+	bool							  initialised = false;
 };
 
 extern PathManager *g_PathManager; // created at start-up, null when none

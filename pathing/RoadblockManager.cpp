@@ -112,6 +112,7 @@ void RoadblockManager::BuildFromRegions( const Regions &regions ) {
 			NavNode *node = graph != nullptr ? graph->GetNode( static_cast<int32_t>( i ) ) : nullptr;
 			if ( node != nullptr ) {
 				node->closed = 0;
+				NavGraph::NoteChange();
 			}
 		}
 		g_MetaRegionLinks.AddLinks( 3, value );
@@ -152,6 +153,7 @@ void RoadblockManager::SetClosed( int32_t id, int32_t closed ) {
 			node->closed = closed;
 		}
 	}
+	NavGraph::NoteChange();
 	rb->closed = closed;
 	g_MetaRegionLinks.UpdateLinks( 3, id );
 }

@@ -1,5 +1,6 @@
 // Pathing: corner-to-corner graph and grid searches on the 256 × 256 sample map (the grid search next to the
-// linked-list reference), and waypoints taken and given back while the pool is full.
+// linked-list reference, the graph search next to the path test that answers from the graph's parts), and
+// waypoints taken and given back while the pool is full.
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +89,21 @@ void BM_GraphSearchCornerToCorner( benchmark::State &state ) {
 	}
 }
 BENCHMARK( BM_GraphSearchCornerToCorner )->Unit( benchmark::kMicrosecond );
+
+// The same question as the orders ask it (is there a path?), answered from the graph's parts.
+void BM_CanFindPathCornerToCorner( benchmark::State &state ) {
+	SampleWorld	   world;
+	const Q_Vector start( 3.0f, 3.0f, 0.0f ), goal( 3.0f, 509.0f, 0.0f );
+	for ( auto _ : state ) {
+		const bool found = g_PathManager->CanFindPath( start, goal, GetDefaultPathRequest() );
+		benchmark::DoNotOptimize( found );
+		if ( !found ) {
+			state.SkipWithError( "no path" );
+			break;
+		}
+	}
+}
+BENCHMARK( BM_CanFindPathCornerToCorner )->Unit( benchmark::kMicrosecond );
 
 // Exits on both banks of the river at row 128, joined as one obstacle area: the grid search jumps across.
 struct RiverCrossing {

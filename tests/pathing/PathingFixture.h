@@ -3,6 +3,7 @@
 // A pathing world built from a height grid with the tools' builder and writer, read back through the readers
 // and set up by the shell's pathing steps.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,13 +41,18 @@ public:
 	}
 	static void Block( HeightGridForm &grid, uint32_t x, uint32_t y ) { grid.water[x + y * grid.columns] = 1; }
 
-	bool Build( const HeightGridForm &grid, const PathingSettings &settings ) {
+	// edit, when given, changes a category's regions before they are written (data that no builder makes).
+	bool Build( const HeightGridForm &grid, const PathingSettings &settings,
+				const std::function<void( int32_t, RegionsForm & )> &edit = {} ) {
 		terrain = PathingTerrain::Make( grid.columns, grid.rows, grid.cellSize );
 		g_PathingTerrain = &terrain;
 		ClearPathingLevel();
 		for ( int32_t c = 0; c < 2; c++ ) {
 			if ( !BuildPathingCategory( grid, settings.categories[c], settings.roadblocks, data[c] ) ) {
 				return false;
+			}
+			if ( edit ) {
+				edit( c, data[c].regions );
 			}
 			ByteSink sink;
 			WriteBitGrid( sink, grid.columns, grid.rows, data[c].bits );
