@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 
 static constexpr uint32_t kExitCandidates = 100; // every exit of the exit pool
 
@@ -70,158 +73,89 @@ SearchOpenList::Init
 ================
 */
 void SearchOpenList::Init( uint32_t newCapacity ) {
-	delete[] nodes;
-	nodes = newCapacity > 0 ? new Node[newCapacity] : nullptr;
+	delete[] keys;
+	delete[] entries;
+	keys = newCapacity > 0 ? new float[2 * static_cast<size_t>( newCapacity )] : nullptr;
+	entries = newCapacity > 0 ? new int32_t[2 * static_cast<size_t>( newCapacity )] : nullptr;
 	capacity = newCapacity;
 	Clear();
 }
 
-/*
-================
-SearchOpenList::Clear
-================
-*/
-void SearchOpenList::Clear() {
-	root = -1;
-	seed = 0x9E3779B9u;
+namespace {
+
+// The first slot of [from, to) whose key exceeds key, to when none does (a key that is not a number neither
+// exceeds nor is exceeded).
+uint32_t FirstGreater( const float *keys, uint32_t from, uint32_t to, float key ) {
+	uint32_t i = from;
+#if defined( __SSE2__ )
+	const __m128 k = _mm_set1_ps( key );
+	for ( ; i + 8 <= to; i += 8 ) {
+		const int32_t low = _mm_movemask_ps( _mm_cmpgt_ps( _mm_loadu_ps( keys + i ), k ) );
+		const int32_t high = _mm_movemask_ps( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 4 ), k ) );
+		const int32_t mask = low | high << 4;
+		if ( mask != 0 ) {
+			return i + static_cast<uint32_t>( __builtin_ctz( static_cast<uint32_t>( mask ) ) );
+		}
+	}
+#endif
+	for ( ; i < to; i++ ) {
+		if ( keys[i] > key ) {
+			return i;
+		}
+	}
+	return to;
 }
 
-/*
-================
-SearchOpenList::Pull
-================
-*/
-bool SearchOpenList::Pull( int32_t i ) {
-	Node &n = nodes[i];
-	float m = n.key == n.key ? n.key : -HUGE_VALF;
-	if ( n.left >= 0 && nodes[n.left].max > m ) {
-		m = nodes[n.left].max;
+// The slot of entry in [from, to), to when it is not there.
+uint32_t FindEntry( const int32_t *entries, uint32_t from, uint32_t to, int32_t entry ) {
+	uint32_t i = from;
+#if defined( __SSE2__ )
+	const __m128i e = _mm_set1_epi32( entry );
+	for ( ; i + 8 <= to; i += 8 ) {
+		const __m128i low = _mm_cmpeq_epi32( _mm_loadu_si128( reinterpret_cast<const __m128i *>( entries + i ) ), e );
+		const __m128i high = _mm_cmpeq_epi32( _mm_loadu_si128( reinterpret_cast<const __m128i *>( entries + i + 4 ) ), e );
+		const int32_t mask = _mm_movemask_ps( _mm_castsi128_ps( low ) ) | _mm_movemask_ps( _mm_castsi128_ps( high ) ) << 4;
+		if ( mask != 0 ) {
+			return i + static_cast<uint32_t>( __builtin_ctz( static_cast<uint32_t>( mask ) ) );
+		}
 	}
-	if ( n.right >= 0 && nodes[n.right].max > m ) {
-		m = nodes[n.right].max;
+#endif
+	for ( ; i < to; i++ ) {
+		if ( entries[i] == entry ) {
+			return i;
+		}
 	}
-	const bool changed = !( m == n.max );
-	n.max = m;
-	return changed;
+	return to;
 }
 
-/*
-================
-SearchOpenList::RotateUp
-================
-*/
-void SearchOpenList::RotateUp( int32_t i ) {
-	Node		 &r = nodes[i];
-	const int32_t pi = r.up;
-	Node		 &p = nodes[pi];
-	const int32_t gi = p.up;
-	if ( p.left == i ) {
-		p.left = r.right;
-		if ( r.right >= 0 ) {
-			nodes[r.right].up = pi;
-		}
-		r.right = pi;
-	} else {
-		p.right = r.left;
-		if ( r.left >= 0 ) {
-			nodes[r.left].up = pi;
-		}
-		r.left = pi;
-	}
-	p.up = i;
-	r.up = gi;
-	if ( gi < 0 ) {
-		root = i;
-	} else if ( nodes[gi].left == pi ) {
-		nodes[gi].left = i;
-	} else {
-		nodes[gi].right = i;
-	}
-	Pull( pi );
-	Pull( i );
-}
+} // namespace
 
 /*
 ================
 SearchOpenList::Insert
 
-Walks down to the first entry in list order whose key exceeds the new one and links the new entry just before it
-(at the end when there is none), then lifts it to its place in the heap order.
+The new entry goes before the first entry whose key exceeds its own, at the end when none does. The side of the
+list between that place and its end nearer to it moves out by one slot; both have room while the list holds fewer
+entries than the capacity (at most the capacity's slots are taken of twice as many).
 ================
 */
 void SearchOpenList::Insert( int32_t entry, float key ) {
-	if ( entry < 0 || static_cast<uint32_t>( entry ) >= capacity ) {
+	if ( entry < 0 || static_cast<uint32_t>( entry ) >= capacity || tail - head >= capacity ) {
 		return;
 	}
-	seed ^= seed << 13;
-	seed ^= seed >> 17;
-	seed ^= seed << 5;
-	Node &n = nodes[entry];
-	n.key = key;
-	n.max = key == key ? key : -HUGE_VALF;
-	n.left = n.right = n.up = -1;
-	n.priority = seed;
-	if ( root < 0 ) {
-		root = entry;
-		return;
-	}
-	int32_t x = root;
-	for ( ;; ) {
-		Node &at = nodes[x];
-		if ( at.left >= 0 && nodes[at.left].max > key ) {
-			x = at.left;
-		} else if ( at.key > key ) {
-			if ( at.left < 0 ) {
-				at.left = entry;
-			} else {
-				x = at.left;
-				while ( nodes[x].right >= 0 ) {
-					x = nodes[x].right;
-				}
-				nodes[x].right = entry;
-			}
-			break;
-		} else if ( at.right >= 0 ) {
-			x = at.right;
-		} else {
-			at.right = entry;
-			break;
-		}
-	}
-	n.up = x;
-	while ( n.up >= 0 && nodes[n.up].priority < n.priority ) {
-		RotateUp( entry );
-	}
-	for ( int32_t a = n.up; a >= 0 && Pull( a ); a = nodes[a].up ) {
-	}
-}
-
-/*
-================
-SearchOpenList::PopFront
-================
-*/
-int32_t SearchOpenList::PopFront() {
-	int32_t r = root;
-	if ( r < 0 ) {
-		return -1;
-	}
-	while ( nodes[r].left >= 0 ) {
-		r = nodes[r].left;
-	}
-	const int32_t p = nodes[r].up;
-	const int32_t c = nodes[r].right;
-	if ( c >= 0 ) {
-		nodes[c].up = p;
-	}
-	if ( p < 0 ) {
-		root = c;
+	uint32_t at = FirstGreater( keys, head, tail, key );
+	if ( head > 0 && ( at - head <= tail - at || tail == 2 * capacity ) ) {
+		std::memmove( keys + head - 1, keys + head, ( at - head ) * sizeof( float ) );
+		std::memmove( entries + head - 1, entries + head, ( at - head ) * sizeof( int32_t ) );
+		head--;
+		at--;
 	} else {
-		nodes[p].left = c;
+		std::memmove( keys + at + 1, keys + at, ( tail - at ) * sizeof( float ) );
+		std::memmove( entries + at + 1, entries + at, ( tail - at ) * sizeof( int32_t ) );
+		tail++;
 	}
-	for ( int32_t a = p; a >= 0 && Pull( a ); a = nodes[a].up ) {
-	}
-	return r;
+	keys[at] = key;
+	entries[at] = entry;
 }
 
 /*
@@ -230,11 +164,9 @@ SearchOpenList::Changed
 ================
 */
 void SearchOpenList::Changed( int32_t entry, float key ) {
-	if ( entry < 0 || static_cast<uint32_t>( entry ) >= capacity ) {
-		return;
-	}
-	nodes[entry].key = key;
-	for ( int32_t a = entry; a >= 0 && Pull( a ); a = nodes[a].up ) {
+	const uint32_t at = FindEntry( entries, head, tail, entry );
+	if ( at < tail ) {
+		keys[at] = key;
 	}
 }
 
