@@ -26,6 +26,13 @@ float AbsF( float v ) {
 	return v < 0.0f ? -v : v;
 }
 
+// The search's estimate of the distance from a to b.
+inline float Estimate( const Q_Vector &a, const Q_Vector &b ) {
+	const float dx = a.x - b.x;
+	const float dy = a.y - b.y;
+	return SquareRoot( dx * dx + dy * dy ) * 1.0f;
+}
+
 struct CellTestContext {
 	const BitGrid *grid;
 };
@@ -317,32 +324,32 @@ void GraphSearcher::AddCandidate( const SearchRecord &c ) {
 
 /*
 ================
-GraphSearcher::CollectCandidates
+GraphSearcher::Expand
 
-Fills only the values Relax reads of each candidate.
+Relaxes the crossings into the node's accepted neighbours in edge order (skipping skipA and skipB), then collects
+the exits of the obstacle areas linked to the node as candidates after those neighbours' slots.
 ================
 */
-void GraphSearcher::CollectCandidates( const SearchRecord &d, const Q_Vector &t ) {
+void GraphSearcher::Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB ) {
 	const NavGraph *graph = Graph();
 	const NavNode  *n = graph != nullptr ? graph->GetNode( d.nodeId ) : nullptr;
+	candidateCount = 0;
+	areaCandidateStart = 0;
 	if ( n == nullptr ) {
 		return;
 	}
+	const NavSearchEdge *edges = graph->GetSearchEdges( d.nodeId );
 	for ( uint32_t i = 0; i < n->edgeCount && candidateCount < candidateCapacity; i++ ) {
-		const NavNode *neighbour = graph->GetNode( n->edges[i].neighbourId );
+		const NavNode *neighbour = graph->GetNode( edges[i].neighbourId );
 		if ( neighbour == nullptr || !neighbour->Accepts( request.passMask ) ) {
 			continue;
 		}
-		SearchRecord &c = candidates[candidateCount++];
-		c.nodeId = neighbour->id;
-		c.position = Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
-		n->GetEdgeMidpoint( i, c.position );
-		c.h = EstimateDistance( c.position, t );
-		c.kind = 0;
-		c.areaId = 0;
-		c.edgeIndex = static_cast<int32_t>( i );
-		c.exitIndex = 0;
+		candidateCount++;
+		if ( neighbour->id != skipA && neighbour->id != skipB ) {
+			RelaxCrossing( d, neighbour->id, static_cast<int32_t>( i ), edges[i].midX, edges[i].midY, t );
+		}
 	}
+	areaCandidateStart = candidateCount;
 	const uint32_t bit = 1u << ( request.passMask & 31u );
 	for ( const DynamicNeighbourLink *link = n->dynamicLinks; link != nullptr; link = link->next ) {
 		if ( link->kind != 1 ) {
@@ -375,15 +382,53 @@ void GraphSearcher::CollectCandidates( const SearchRecord &d, const Q_Vector &t 
 			c.Zero();
 			c.nodeId = m->id;
 			c.position = p;
-			c.h = EstimateDistance( p, t );
+			c.h = Estimate( p, t );
 			c.kind = 1;
 			c.areaId = link->areaId;
 			c.exitIndex = static_cast<int32_t>( e );
 			if ( goalNodeId == static_cast<uint16_t>( m->id ) ) {
-				c.h += EstimateDistance( p, t );
+				c.h += Estimate( p, t );
 			}
 			AddCandidate( c );
 		}
+	}
+}
+
+/*
+================
+GraphSearcher::RelaxCrossing
+
+Relax for the crossing of d's edge edgeIndex at its midpoint into node id; the estimate is only taken for a record
+that changes.
+================
+*/
+void GraphSearcher::RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t ) {
+	const Q_Vector position( x, y, 0.0f, 1.0f );
+	const float	   newG = d.position.Distance2D( position ) + d.g;
+	if ( id < 0 || static_cast<uint32_t>( id ) >= recordCount ) {
+		return;
+	}
+	SearchRecord &q = NodeRecord( id );
+	if ( &q == &d ) {
+		return;
+	}
+	const bool reached = q.parent != nullptr;
+	if ( reached && q.g <= newG ) {
+		return;
+	}
+	q.h = Estimate( position, t );
+	q.nodeId = id;
+	q.position = position;
+	q.kind = 0;
+	q.areaId = 0;
+	q.edgeIndex = edgeIndex;
+	q.exitIndex = 0;
+	q.parent = &d;
+	q.g = newG;
+	if ( !reached ) {
+		InsertOpen( &q );
+	} else if ( q.inOpen ) {
+		open.Changed( id, q.g + q.h );
 	}
 }
 
@@ -458,7 +503,7 @@ SearchRecord *GraphSearcher::Search( int32_t startId, int32_t goalId, const Q_Ve
 	SearchRecord *start = &NodeRecord( startId );
 	start->nodeId = startId;
 	start->g = 0.0f;
-	start->h = EstimateDistance( s, t );
+	start->h = Estimate( s, t );
 	start->parent = nullptr;
 	start->position = s;
 	start->kind = 0;
@@ -488,8 +533,9 @@ SearchRecord *GraphSearcher::Search( int32_t startId, int32_t goalId, const Q_Ve
 			e->position = t;
 			return e;
 		}
-		CollectCandidates( *d, t );
-		for ( uint32_t i = 0; i < candidateCount; i++ ) {
+		// the neighbours' slots come first: the area exits follow them
+		Expand( *d, t, prev, startId );
+		for ( uint32_t i = areaCandidateStart; i < candidateCount; i++ ) {
 			if ( candidates[i].nodeId != prev && candidates[i].nodeId != startId ) {
 				Relax( *d, candidates[i] );
 			}
@@ -768,9 +814,7 @@ GraphSearcher::EstimateDistance
 ================
 */
 float GraphSearcher::EstimateDistance( const Q_Vector &a, const Q_Vector &b ) {
-	const float dx = a.x - b.x;
-	const float dy = a.y - b.y;
-	return SquareRoot( dx * dx + dy * dy ) * 1.0f;
+	return Estimate( a, b );
 }
 
 /*

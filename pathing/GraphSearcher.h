@@ -152,7 +152,8 @@ public:
 
 private:
 	NavGraph	 *Graph() const;
-	void		  CollectCandidates( const SearchRecord &d, const Q_Vector &t );
+	void		  Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB );
+	void		  RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t );
 	void		  AddCandidate( const SearchRecord &c );
 	void		  Relax( SearchRecord &d, const SearchRecord &c );
 	void		  InsertOpen( SearchRecord *record );
@@ -175,6 +176,7 @@ private:
 	SearchRecord  *candidates = nullptr;
 	uint32_t	   candidateCapacity = 0;
 	uint32_t	   candidateCount = 0;
+	uint32_t	   areaCandidateStart = 0; // the first area exit among the candidates
 	SearchRecord **route = nullptr;
 	uint32_t	   routeCapacity = 0;
 	int32_t		  *expanded = nullptr; // node ids in expansion order, recordCount at most
