@@ -302,7 +302,7 @@ SearchRecord *GraphSearcher::PopOpen() {
 GraphSearcher::NodeRecord
 ================
 */
-SearchRecord &GraphSearcher::NodeRecord( int32_t id ) {
+inline SearchRecord &GraphSearcher::NodeRecord( int32_t id ) {
 	SearchRecord &r = nodeRecords[id];
 	if ( r.stamp != searchStamp ) {
 		r.Zero();

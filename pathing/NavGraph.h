@@ -115,8 +115,8 @@ public:
 	bool	 SnapIntoNode( const NavNode &node, const Q_Vector &point, Q_Vector &out ) const;
 
 	// The node's edges for the search, in edge order, all nodes' edges in one array; null for an id past the nodes.
-	const NavSearchEdge	 *GetSearchEdges( int32_t id ) const {
-		 return id < 0 || static_cast<uint32_t>( id ) >= nodeCount ? nullptr : searchEdges + searchEdgeStart[id];
+	const NavSearchEdge *GetSearchEdges( int32_t id ) const {
+		return id < 0 || static_cast<uint32_t>( id ) >= nodeCount ? nullptr : searchEdges + searchEdgeStart[id];
 	}
 	uint32_t			  GetNodeCount() const { return nodeCount; }
 	uint32_t			  GetMetaRegionCount() const { return metaRegionCount; }
