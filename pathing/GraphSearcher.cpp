@@ -37,9 +37,14 @@ struct CellTestContext {
 	const BitGrid *grid;
 };
 
+// BitGrid::TestBit in place: false outside the grid.
 bool BitGridCellTest( int32_t x, int32_t y, int32_t, void *context ) {
-	const CellTestContext *c = static_cast<const CellTestContext *>( context );
-	return c->grid != nullptr && x >= 0 && y >= 0 && c->grid->TestBit( static_cast<uint32_t>( x ), static_cast<uint32_t>( y ) );
+	const BitGrid *grid = static_cast<const CellTestContext *>( context )->grid;
+	if ( grid == nullptr || x < 0 || y < 0 ) {
+		return false;
+	}
+	const uint32_t column = static_cast<uint32_t>( x ), row = static_cast<uint32_t>( y );
+	return column < grid->GetWidth() && row < grid->GetHeight() && grid->GetBits().GetBit( column + row * grid->GetWidth() );
 }
 
 // Copies a candidate's search values into a record, keeping the record's open-list links.
@@ -339,6 +344,14 @@ void GraphSearcher::Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, i
 		return;
 	}
 	const NavSearchEdge *edges = graph->GetSearchEdges( d.nodeId );
+	// the neighbours' nodes and records are fetched together rather than one after the other
+	for ( uint32_t i = 0; i < n->edgeCount; i++ ) {
+		const uint32_t id = static_cast<uint32_t>( edges[i].neighbourId );
+		if ( id < graph->GetNodeCount() && id < recordCount ) {
+			__builtin_prefetch( graph->GetNode( static_cast<int32_t>( id ) ) );
+			__builtin_prefetch( &nodeRecords[id] );
+		}
+	}
 	for ( uint32_t i = 0; i < n->edgeCount && candidateCount < candidateCapacity; i++ ) {
 		const NavNode *neighbour = graph->GetNode( edges[i].neighbourId );
 		if ( neighbour == nullptr || !neighbour->Accepts( request.passMask ) ) {
