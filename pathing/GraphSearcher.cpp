@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 
 static constexpr uint32_t kExitCandidates = 100; // every exit of the exit pool
 
@@ -23,13 +26,25 @@ float AbsF( float v ) {
 	return v < 0.0f ? -v : v;
 }
 
+// The search's estimate of the distance from a to b.
+inline float Estimate( const Q_Vector &a, const Q_Vector &b ) {
+	const float dx = a.x - b.x;
+	const float dy = a.y - b.y;
+	return SquareRoot( dx * dx + dy * dy ) * 1.0f;
+}
+
 struct CellTestContext {
 	const BitGrid *grid;
 };
 
+// BitGrid::TestBit in place: false outside the grid.
 bool BitGridCellTest( int32_t x, int32_t y, int32_t, void *context ) {
-	const CellTestContext *c = static_cast<const CellTestContext *>( context );
-	return c->grid != nullptr && x >= 0 && y >= 0 && c->grid->TestBit( static_cast<uint32_t>( x ), static_cast<uint32_t>( y ) );
+	const BitGrid *grid = static_cast<const CellTestContext *>( context )->grid;
+	if ( grid == nullptr || x < 0 || y < 0 ) {
+		return false;
+	}
+	const uint32_t column = static_cast<uint32_t>( x ), row = static_cast<uint32_t>( y );
+	return column < grid->GetWidth() && row < grid->GetHeight() && grid->GetBits().GetBit( column + row * grid->GetWidth() );
 }
 
 // Copies a candidate's search values into a record, keeping the record's open-list links.
@@ -70,158 +85,89 @@ SearchOpenList::Init
 ================
 */
 void SearchOpenList::Init( uint32_t newCapacity ) {
-	delete[] nodes;
-	nodes = newCapacity > 0 ? new Node[newCapacity] : nullptr;
+	delete[] keys;
+	delete[] entries;
+	keys = newCapacity > 0 ? new float[2 * static_cast<size_t>( newCapacity )] : nullptr;
+	entries = newCapacity > 0 ? new int32_t[2 * static_cast<size_t>( newCapacity )] : nullptr;
 	capacity = newCapacity;
 	Clear();
 }
 
-/*
-================
-SearchOpenList::Clear
-================
-*/
-void SearchOpenList::Clear() {
-	root = -1;
-	seed = 0x9E3779B9u;
+namespace {
+
+// The first slot of [from, to) whose key exceeds key, to when none does (a key that is not a number neither
+// exceeds nor is exceeded).
+uint32_t FirstGreater( const float *keys, uint32_t from, uint32_t to, float key ) {
+	uint32_t i = from;
+#if defined( __SSE2__ )
+	const __m128 k = _mm_set1_ps( key );
+	for ( ; i + 8 <= to; i += 8 ) {
+		const int32_t low = _mm_movemask_ps( _mm_cmpgt_ps( _mm_loadu_ps( keys + i ), k ) );
+		const int32_t high = _mm_movemask_ps( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 4 ), k ) );
+		const int32_t mask = low | high << 4;
+		if ( mask != 0 ) {
+			return i + static_cast<uint32_t>( __builtin_ctz( static_cast<uint32_t>( mask ) ) );
+		}
+	}
+#endif
+	for ( ; i < to; i++ ) {
+		if ( keys[i] > key ) {
+			return i;
+		}
+	}
+	return to;
 }
 
-/*
-================
-SearchOpenList::Pull
-================
-*/
-bool SearchOpenList::Pull( int32_t i ) {
-	Node &n = nodes[i];
-	float m = n.key == n.key ? n.key : -HUGE_VALF;
-	if ( n.left >= 0 && nodes[n.left].max > m ) {
-		m = nodes[n.left].max;
+// The slot of entry in [from, to), to when it is not there.
+uint32_t FindEntry( const int32_t *entries, uint32_t from, uint32_t to, int32_t entry ) {
+	uint32_t i = from;
+#if defined( __SSE2__ )
+	const __m128i e = _mm_set1_epi32( entry );
+	for ( ; i + 8 <= to; i += 8 ) {
+		const __m128i low = _mm_cmpeq_epi32( _mm_loadu_si128( reinterpret_cast<const __m128i *>( entries + i ) ), e );
+		const __m128i high = _mm_cmpeq_epi32( _mm_loadu_si128( reinterpret_cast<const __m128i *>( entries + i + 4 ) ), e );
+		const int32_t mask = _mm_movemask_ps( _mm_castsi128_ps( low ) ) | _mm_movemask_ps( _mm_castsi128_ps( high ) ) << 4;
+		if ( mask != 0 ) {
+			return i + static_cast<uint32_t>( __builtin_ctz( static_cast<uint32_t>( mask ) ) );
+		}
 	}
-	if ( n.right >= 0 && nodes[n.right].max > m ) {
-		m = nodes[n.right].max;
+#endif
+	for ( ; i < to; i++ ) {
+		if ( entries[i] == entry ) {
+			return i;
+		}
 	}
-	const bool changed = !( m == n.max );
-	n.max = m;
-	return changed;
+	return to;
 }
 
-/*
-================
-SearchOpenList::RotateUp
-================
-*/
-void SearchOpenList::RotateUp( int32_t i ) {
-	Node		 &r = nodes[i];
-	const int32_t pi = r.up;
-	Node		 &p = nodes[pi];
-	const int32_t gi = p.up;
-	if ( p.left == i ) {
-		p.left = r.right;
-		if ( r.right >= 0 ) {
-			nodes[r.right].up = pi;
-		}
-		r.right = pi;
-	} else {
-		p.right = r.left;
-		if ( r.left >= 0 ) {
-			nodes[r.left].up = pi;
-		}
-		r.left = pi;
-	}
-	p.up = i;
-	r.up = gi;
-	if ( gi < 0 ) {
-		root = i;
-	} else if ( nodes[gi].left == pi ) {
-		nodes[gi].left = i;
-	} else {
-		nodes[gi].right = i;
-	}
-	Pull( pi );
-	Pull( i );
-}
+} // namespace
 
 /*
 ================
 SearchOpenList::Insert
 
-Walks down to the first entry in list order whose key exceeds the new one and links the new entry just before it
-(at the end when there is none), then lifts it to its place in the heap order.
+The new entry goes before the first entry whose key exceeds its own, at the end when none does. The side of the
+list between that place and its end nearer to it moves out by one slot; both have room while the list holds fewer
+entries than the capacity (at most the capacity's slots are taken of twice as many).
 ================
 */
 void SearchOpenList::Insert( int32_t entry, float key ) {
-	if ( entry < 0 || static_cast<uint32_t>( entry ) >= capacity ) {
+	if ( entry < 0 || static_cast<uint32_t>( entry ) >= capacity || tail - head >= capacity ) {
 		return;
 	}
-	seed ^= seed << 13;
-	seed ^= seed >> 17;
-	seed ^= seed << 5;
-	Node &n = nodes[entry];
-	n.key = key;
-	n.max = key == key ? key : -HUGE_VALF;
-	n.left = n.right = n.up = -1;
-	n.priority = seed;
-	if ( root < 0 ) {
-		root = entry;
-		return;
-	}
-	int32_t x = root;
-	for ( ;; ) {
-		Node &at = nodes[x];
-		if ( at.left >= 0 && nodes[at.left].max > key ) {
-			x = at.left;
-		} else if ( at.key > key ) {
-			if ( at.left < 0 ) {
-				at.left = entry;
-			} else {
-				x = at.left;
-				while ( nodes[x].right >= 0 ) {
-					x = nodes[x].right;
-				}
-				nodes[x].right = entry;
-			}
-			break;
-		} else if ( at.right >= 0 ) {
-			x = at.right;
-		} else {
-			at.right = entry;
-			break;
-		}
-	}
-	n.up = x;
-	while ( n.up >= 0 && nodes[n.up].priority < n.priority ) {
-		RotateUp( entry );
-	}
-	for ( int32_t a = n.up; a >= 0 && Pull( a ); a = nodes[a].up ) {
-	}
-}
-
-/*
-================
-SearchOpenList::PopFront
-================
-*/
-int32_t SearchOpenList::PopFront() {
-	int32_t r = root;
-	if ( r < 0 ) {
-		return -1;
-	}
-	while ( nodes[r].left >= 0 ) {
-		r = nodes[r].left;
-	}
-	const int32_t p = nodes[r].up;
-	const int32_t c = nodes[r].right;
-	if ( c >= 0 ) {
-		nodes[c].up = p;
-	}
-	if ( p < 0 ) {
-		root = c;
+	uint32_t at = FirstGreater( keys, head, tail, key );
+	if ( head > 0 && ( at - head <= tail - at || tail == 2 * capacity ) ) {
+		std::memmove( keys + head - 1, keys + head, ( at - head ) * sizeof( float ) );
+		std::memmove( entries + head - 1, entries + head, ( at - head ) * sizeof( int32_t ) );
+		head--;
+		at--;
 	} else {
-		nodes[p].left = c;
+		std::memmove( keys + at + 1, keys + at, ( tail - at ) * sizeof( float ) );
+		std::memmove( entries + at + 1, entries + at, ( tail - at ) * sizeof( int32_t ) );
+		tail++;
 	}
-	for ( int32_t a = p; a >= 0 && Pull( a ); a = nodes[a].up ) {
-	}
-	return r;
+	keys[at] = key;
+	entries[at] = entry;
 }
 
 /*
@@ -230,11 +176,9 @@ SearchOpenList::Changed
 ================
 */
 void SearchOpenList::Changed( int32_t entry, float key ) {
-	if ( entry < 0 || static_cast<uint32_t>( entry ) >= capacity ) {
-		return;
-	}
-	nodes[entry].key = key;
-	for ( int32_t a = entry; a >= 0 && Pull( a ); a = nodes[a].up ) {
+	const uint32_t at = FindEntry( entries, head, tail, entry );
+	if ( at < tail ) {
+		keys[at] = key;
 	}
 }
 
@@ -363,7 +307,7 @@ SearchRecord *GraphSearcher::PopOpen() {
 GraphSearcher::NodeRecord
 ================
 */
-SearchRecord &GraphSearcher::NodeRecord( int32_t id ) {
+inline SearchRecord &GraphSearcher::NodeRecord( int32_t id ) {
 	SearchRecord &r = nodeRecords[id];
 	if ( r.stamp != searchStamp ) {
 		r.Zero();
@@ -385,32 +329,40 @@ void GraphSearcher::AddCandidate( const SearchRecord &c ) {
 
 /*
 ================
-GraphSearcher::CollectCandidates
+GraphSearcher::Expand
 
-Fills only the values Relax reads of each candidate.
+Relaxes the crossings into the node's accepted neighbours in edge order (skipping skipA and skipB), then collects
+the exits of the obstacle areas linked to the node as candidates after those neighbours' slots.
 ================
 */
-void GraphSearcher::CollectCandidates( const SearchRecord &d, const Q_Vector &t ) {
+void GraphSearcher::Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB ) {
 	const NavGraph *graph = Graph();
 	const NavNode  *n = graph != nullptr ? graph->GetNode( d.nodeId ) : nullptr;
+	candidateCount = 0;
+	areaCandidateStart = 0;
 	if ( n == nullptr ) {
 		return;
 	}
+	const NavSearchEdge *edges = graph->GetSearchEdges( d.nodeId );
+	// the neighbours' nodes and records are fetched together rather than one after the other
+	for ( uint32_t i = 0; i < n->edgeCount; i++ ) {
+		const uint32_t id = static_cast<uint32_t>( edges[i].neighbourId );
+		if ( id < graph->GetNodeCount() && id < recordCount ) {
+			__builtin_prefetch( graph->GetNode( static_cast<int32_t>( id ) ) );
+			__builtin_prefetch( &nodeRecords[id] );
+		}
+	}
 	for ( uint32_t i = 0; i < n->edgeCount && candidateCount < candidateCapacity; i++ ) {
-		const NavNode *neighbour = graph->GetNode( n->edges[i].neighbourId );
+		const NavNode *neighbour = graph->GetNode( edges[i].neighbourId );
 		if ( neighbour == nullptr || !neighbour->Accepts( request.passMask ) ) {
 			continue;
 		}
-		SearchRecord &c = candidates[candidateCount++];
-		c.nodeId = neighbour->id;
-		c.position = Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
-		n->GetEdgeMidpoint( i, c.position );
-		c.h = EstimateDistance( c.position, t );
-		c.kind = 0;
-		c.areaId = 0;
-		c.edgeIndex = static_cast<int32_t>( i );
-		c.exitIndex = 0;
+		candidateCount++;
+		if ( neighbour->id != skipA && neighbour->id != skipB ) {
+			RelaxCrossing( d, neighbour->id, static_cast<int32_t>( i ), edges[i].midX, edges[i].midY, t );
+		}
 	}
+	areaCandidateStart = candidateCount;
 	const uint32_t bit = 1u << ( request.passMask & 31u );
 	for ( const DynamicNeighbourLink *link = n->dynamicLinks; link != nullptr; link = link->next ) {
 		if ( link->kind != 1 ) {
@@ -443,15 +395,53 @@ void GraphSearcher::CollectCandidates( const SearchRecord &d, const Q_Vector &t 
 			c.Zero();
 			c.nodeId = m->id;
 			c.position = p;
-			c.h = EstimateDistance( p, t );
+			c.h = Estimate( p, t );
 			c.kind = 1;
 			c.areaId = link->areaId;
 			c.exitIndex = static_cast<int32_t>( e );
 			if ( goalNodeId == static_cast<uint16_t>( m->id ) ) {
-				c.h += EstimateDistance( p, t );
+				c.h += Estimate( p, t );
 			}
 			AddCandidate( c );
 		}
+	}
+}
+
+/*
+================
+GraphSearcher::RelaxCrossing
+
+Relax for the crossing of d's edge edgeIndex at its midpoint into node id; the estimate is only taken for a record
+that changes.
+================
+*/
+void GraphSearcher::RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t ) {
+	const Q_Vector position( x, y, 0.0f, 1.0f );
+	const float	   newG = d.position.Distance2D( position ) + d.g;
+	if ( id < 0 || static_cast<uint32_t>( id ) >= recordCount ) {
+		return;
+	}
+	SearchRecord &q = NodeRecord( id );
+	if ( &q == &d ) {
+		return;
+	}
+	const bool reached = q.parent != nullptr;
+	if ( reached && q.g <= newG ) {
+		return;
+	}
+	q.h = Estimate( position, t );
+	q.nodeId = id;
+	q.position = position;
+	q.kind = 0;
+	q.areaId = 0;
+	q.edgeIndex = edgeIndex;
+	q.exitIndex = 0;
+	q.parent = &d;
+	q.g = newG;
+	if ( !reached ) {
+		InsertOpen( &q );
+	} else if ( q.inOpen ) {
+		open.Changed( id, q.g + q.h );
 	}
 }
 
@@ -526,7 +516,7 @@ SearchRecord *GraphSearcher::Search( int32_t startId, int32_t goalId, const Q_Ve
 	SearchRecord *start = &NodeRecord( startId );
 	start->nodeId = startId;
 	start->g = 0.0f;
-	start->h = EstimateDistance( s, t );
+	start->h = Estimate( s, t );
 	start->parent = nullptr;
 	start->position = s;
 	start->kind = 0;
@@ -556,8 +546,9 @@ SearchRecord *GraphSearcher::Search( int32_t startId, int32_t goalId, const Q_Ve
 			e->position = t;
 			return e;
 		}
-		CollectCandidates( *d, t );
-		for ( uint32_t i = 0; i < candidateCount; i++ ) {
+		// the neighbours' slots come first: the area exits follow them
+		Expand( *d, t, prev, startId );
+		for ( uint32_t i = areaCandidateStart; i < candidateCount; i++ ) {
 			if ( candidates[i].nodeId != prev && candidates[i].nodeId != startId ) {
 				Relax( *d, candidates[i] );
 			}
@@ -836,9 +827,7 @@ GraphSearcher::EstimateDistance
 ================
 */
 float GraphSearcher::EstimateDistance( const Q_Vector &a, const Q_Vector &b ) {
-	const float dx = a.x - b.x;
-	const float dy = a.y - b.y;
-	return SquareRoot( dx * dx + dy * dy ) * 1.0f;
+	return Estimate( a, b );
 }
 
 /*

@@ -37,10 +37,10 @@ struct alignas( 64 ) SearchRecord {
 	(G + H): entries in list order, each inserted before the first whose
 	key exceeds its own (so after its equals), popped from the front. An
 	entry whose key changes in place keeps its place, so the list need
-	not stay sorted; it is a randomised balanced tree in list order whose
-	nodes know their subtree's greatest key, which finds that first
-	greater entry in logarithmic time. The order is exactly that of a
-	linked list walked from its head.
+	not stay sorted. The entries lie in list order in one array with room
+	on both sides: an insertion moves the shorter side out by one, a pop
+	steps the front. The order is exactly that of a linked list walked
+	from its head.
 
 ===============================================================================
 */
@@ -48,34 +48,40 @@ struct alignas( 64 ) SearchRecord {
 class SearchOpenList {
 public:
 	SearchOpenList() = default;
-	~SearchOpenList() { delete[] nodes; }
+	~SearchOpenList() {
+		delete[] keys;
+		delete[] entries;
+	}
 	SearchOpenList( const SearchOpenList & ) = delete;
 	SearchOpenList &operator=( const SearchOpenList & ) = delete;
 
-	void	Init( uint32_t capacity ); // empty, for entries below capacity
-	void	Clear();
-	bool	IsEmpty() const { return root < 0; }
+	void	 Init( uint32_t capacity ); // empty, for entries below capacity
+	void	 Clear() { head = tail = capacity; }
+	bool	 IsEmpty() const { return head == tail; }
+	uint32_t GetCount() const { return tail - head; }
 	// An entry not in the list, below the capacity.
-	void	Insert( int32_t entry, float key );
+	void	 Insert( int32_t entry, float key );
 	// The front entry, taken off the list; -1 when empty.
-	int32_t PopFront();
+	int32_t	 PopFront() {
+		 if ( head == tail ) {
+			 return -1;
+		 }
+		 const int32_t e = entries[head++];
+		 if ( head == tail ) {
+			 Clear();
+		 }
+		 return e;
+	}
 	// An entry in the list has a new key and keeps its place.
-	void	Changed( int32_t entry, float key );
+	void Changed( int32_t entry, float key );
 
 private:
-	struct Node {
-		float	 key; // as given: a key that is not a number exceeds none
-		float	 max; // the subtree's greatest key, those not numbers left out
-		int32_t	 left, right, up;
-		uint32_t priority; // the tree's heap order
-	};
-	bool Pull( int32_t i ); // true when the subtree's greatest key changed
-	void RotateUp( int32_t i );
-
-	Node	*nodes = nullptr;
+	// Slots [head, tail) of 2 * capacity hold the list, front first.
+	float	*keys = nullptr; // as given: a key that is not a number exceeds none
+	int32_t *entries = nullptr;
 	uint32_t capacity = 0;
-	int32_t	 root = -1;
-	uint32_t seed = 0x9E3779B9u;
+	uint32_t head = 0;
+	uint32_t tail = 0;
 };
 
 // A caller's veto of an obstacle area, by the area's obstacle.
@@ -146,7 +152,8 @@ public:
 
 private:
 	NavGraph	 *Graph() const;
-	void		  CollectCandidates( const SearchRecord &d, const Q_Vector &t );
+	void		  Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB );
+	void		  RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t );
 	void		  AddCandidate( const SearchRecord &c );
 	void		  Relax( SearchRecord &d, const SearchRecord &c );
 	void		  InsertOpen( SearchRecord *record );
@@ -169,6 +176,7 @@ private:
 	SearchRecord  *candidates = nullptr;
 	uint32_t	   candidateCapacity = 0;
 	uint32_t	   candidateCount = 0;
+	uint32_t	   areaCandidateStart = 0; // the first area exit among the candidates
 	SearchRecord **route = nullptr;
 	uint32_t	   routeCapacity = 0;
 	int32_t		  *expanded = nullptr; // node ids in expansion order, recordCount at most

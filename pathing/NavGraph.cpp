@@ -74,6 +74,22 @@ void NavGraph::Build( const Regions *regions, const PathingTerrain *newTerrain )
 				n.edges[e].p2 = Q_Vector( r.crossings[e].x2, r.crossings[e].y2, 0.0f, 1.0f );
 			}
 		}
+		uint32_t edgeTotal = 0;
+		searchEdgeStart = new uint32_t[nodeCount + 1];
+		for ( uint32_t i = 0; i < nodeCount; i++ ) {
+			searchEdgeStart[i] = edgeTotal;
+			edgeTotal += nodes[i].edgeCount;
+		}
+		searchEdgeStart[nodeCount] = edgeTotal;
+		searchEdges = new NavSearchEdge[edgeTotal > 0 ? edgeTotal : 1];
+		for ( uint32_t i = 0; i < nodeCount; i++ ) {
+			const NavNode &n = nodes[i];
+			for ( uint32_t e = 0; e < n.edgeCount; e++ ) {
+				Q_Vector mid( 0.0f, 0.0f, 0.0f, 1.0f );
+				n.GetEdgeMidpoint( e, mid );
+				searchEdges[searchEdgeStart[i] + e] = NavSearchEdge{ n.edges[e].neighbourId, mid.x, mid.y };
+			}
+		}
 		cellMap.CopyFrom( regions->GetCellMap() );
 	}
 	built = true;
@@ -94,6 +110,10 @@ void NavGraph::Free() {
 	}
 	delete[] nodes;
 	nodes = nullptr;
+	delete[] searchEdges;
+	delete[] searchEdgeStart;
+	searchEdges = nullptr;
+	searchEdgeStart = nullptr;
 	cellMap.Free();
 	nodeCount = 0;
 	metaRegionCount = 0;

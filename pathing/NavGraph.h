@@ -27,6 +27,14 @@ struct NavEdge {
 	Q_Vector p2;
 };
 
+// What the graph search reads of an edge: the neighbour and the midpoint of the border segment crossed (as
+// NavNode::GetEdgeMidpoint gives it).
+struct NavSearchEdge {
+	int32_t neighbourId;
+	float	midX;
+	float	midY;
+};
+
 struct NavBounds {
 	float left = 0.0f;
 	float top = 0.0f;
@@ -106,6 +114,10 @@ public:
 	// The point, or the first half-cell step of it, that lies in the node.
 	bool	 SnapIntoNode( const NavNode &node, const Q_Vector &point, Q_Vector &out ) const;
 
+	// The node's edges for the search, in edge order, all nodes' edges in one array; null for an id past the nodes.
+	const NavSearchEdge *GetSearchEdges( int32_t id ) const {
+		return id < 0 || static_cast<uint32_t>( id ) >= nodeCount ? nullptr : searchEdges + searchEdgeStart[id];
+	}
 	uint32_t GetNodeCount() const { return nodeCount; }
 	uint32_t GetMetaRegionCount() const { return metaRegionCount; }
 
@@ -119,6 +131,8 @@ public:
 private:
 	uint32_t			  nodeCount = 0;
 	NavNode				 *nodes = nullptr;
+	NavSearchEdge		 *searchEdges = nullptr;	 // every node's edges, node after node
+	uint32_t			 *searchEdgeStart = nullptr; // per node, its first in searchEdges
 	RegionCellMap		  cellMap;
 	uint32_t			  metaRegionCount = 0;
 	const PathingTerrain *terrain = nullptr;

@@ -402,49 +402,84 @@ TEST_F( PathingTest, SearchOrderTiesAndTheStartSkip ) {
 
 // The open list against a plain linked list walked from its head (insert before the first entry whose key exceeds
 // the new one, pop the head, changed entries keep their place): random inserts on few distinct keys so ties abound,
-// in-place changes up and down (the list then is no longer sorted), and keys that are not numbers.
+// in-place changes up and down (the list then is no longer sorted), and keys that are not numbers. Popped entries
+// come back, so the list runs full and empty again and again and its slots wander to both ends of their room;
+// small capacities reach those ends often, the largest holds a whole search's worth.
 TEST( SearchOpenListTest, PopsInTheOrderOfAListWalkedFromItsHead ) {
-	const uint32_t entries = 300;
-	SearchOpenList open;
-	open.Init( entries );
-	for ( uint32_t seed = 1; seed <= 20; seed++ ) {
-		SCOPED_TRACE( seed );
-		open.Clear();
-		std::vector<float>	 keys( entries, 0.0f );
-		std::vector<int32_t> model; // the list, head first
-		uint32_t			 state = seed * 2654435761u;
-		const auto			 next = [&state]( uint32_t n ) {
-			  state = state * 1664525u + 1013904223u;
-			  return ( state >> 8 ) % n;
-		};
-		uint32_t used = 0;
-		for ( int op = 0; op < 3000; op++ ) {
-			const uint32_t what = next( 10 );
-			if ( what < 5 && used < entries ) {
-				const int32_t e = static_cast<int32_t>( used++ );
-				keys[e] = next( 40 ) == 0 ? NAN : static_cast<float>( next( 8 ) ) + static_cast<float>( next( 3 ) ) * 0.5f;
-				size_t at = 0;
-				while ( at < model.size() && !( keys[model[at]] > keys[e] ) ) {
-					at++;
+	for ( const uint32_t entries : { 1u, 2u, 5u, 16u, 64u, 300u } ) {
+		SearchOpenList open;
+		open.Init( entries );
+		for ( uint32_t seed = 1; seed <= 100; seed++ ) {
+			SCOPED_TRACE( testing::Message() << "capacity " << entries << " seed " << seed );
+			open.Clear();
+			std::vector<float>	 keys( entries, 0.0f );
+			std::vector<bool>	 listed( entries, false );
+			std::vector<int32_t> model; // the list, head first
+			uint32_t			 state = seed * 2654435761u;
+			const auto			 next = [&state]( uint32_t n ) {
+				  state = state * 1664525u + 1013904223u;
+				  return ( state >> 8 ) % n;
+			};
+			// runs of inserts and of pops, so the list both fills up and drains
+			const uint32_t insertShare = 3 + seed % 5;
+			for ( int op = 0; op < 3000; op++ ) {
+				const uint32_t what = next( 10 );
+				if ( what < insertShare && model.size() < entries ) {
+					int32_t e = static_cast<int32_t>( next( entries ) );
+					while ( listed[e] ) {
+						e = ( e + 1 ) % static_cast<int32_t>( entries );
+					}
+					keys[e] = next( 40 ) == 0 ? NAN : static_cast<float>( next( 8 ) ) + static_cast<float>( next( 3 ) ) * 0.5f;
+					size_t at = 0;
+					while ( at < model.size() && !( keys[model[at]] > keys[e] ) ) {
+						at++;
+					}
+					model.insert( model.begin() + static_cast<std::ptrdiff_t>( at ), e );
+					listed[e] = true;
+					open.Insert( e, keys[e] );
+				} else if ( what < insertShare + 2 && !model.empty() ) {
+					const int32_t e = model[next( static_cast<uint32_t>( model.size() ) )];
+					keys[e] = next( 30 ) == 0 ? NAN : static_cast<float>( next( 12 ) );
+					open.Changed( e, keys[e] );
+				} else {
+					const int32_t expected = model.empty() ? -1 : model.front();
+					if ( !model.empty() ) {
+						model.erase( model.begin() );
+						listed[expected] = false;
+					}
+					ASSERT_EQ( expected, open.PopFront() ) << "op " << op;
 				}
-				model.insert( model.begin() + static_cast<std::ptrdiff_t>( at ), e );
-				open.Insert( e, keys[e] );
-			} else if ( what < 7 && !model.empty() ) {
-				const int32_t e = model[next( static_cast<uint32_t>( model.size() ) )];
-				keys[e] = static_cast<float>( next( 12 ) );
-				open.Changed( e, keys[e] );
-			} else {
-				const int32_t expected = model.empty() ? -1 : model.front();
-				if ( !model.empty() ) {
-					model.erase( model.begin() );
-				}
-				ASSERT_EQ( expected, open.PopFront() ) << "op " << op;
+				ASSERT_EQ( model.size(), open.GetCount() );
 			}
+			for ( const int32_t expected : model ) {
+				ASSERT_EQ( expected, open.PopFront() );
+			}
+			EXPECT_TRUE( open.IsEmpty() );
+			EXPECT_EQ( -1, open.PopFront() );
 		}
-		for ( const int32_t expected : model ) {
-			ASSERT_EQ( expected, open.PopFront() );
-		}
-		EXPECT_TRUE( open.IsEmpty() );
-		EXPECT_EQ( -1, open.PopFront() );
 	}
+}
+
+// Entries out of range, and one more than the capacity, are refused without touching the list.
+TEST( SearchOpenListTest, RefusesEntriesOutOfRangeAndPastTheCapacity ) {
+	SearchOpenList open;
+	open.Init( 3 );
+	open.Insert( -1, 1.0f );
+	open.Insert( 3, 1.0f );
+	EXPECT_TRUE( open.IsEmpty() );
+	open.Insert( 0, 2.0f );
+	open.Insert( 1, 1.0f );
+	open.Insert( 2, 3.0f );
+	open.Insert( 1, 0.0f ); // a fourth entry in a list of three
+	EXPECT_EQ( 3u, open.GetCount() );
+	open.Changed( 7, 0.0f ); // not in the list
+	EXPECT_EQ( 1, open.PopFront() );
+	EXPECT_EQ( 0, open.PopFront() );
+	EXPECT_EQ( 2, open.PopFront() );
+	EXPECT_EQ( -1, open.PopFront() );
+	SearchOpenList none;
+	none.Init( 0 );
+	none.Insert( 0, 1.0f );
+	EXPECT_TRUE( none.IsEmpty() );
+	EXPECT_EQ( -1, none.PopFront() );
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
@@ -114,6 +117,65 @@ TEST_F( RecordingDeviceTest, ClearChecksTheDepthSurface ) {
 	EXPECT_EQ( inside, ( 0xAA >> 3 ) << 11 | ( 0xBB >> 2 ) << 5 | ( 0xCC >> 3 ) );
 	EXPECT_EQ( outside, ( 0x11 >> 3 ) << 11 | ( 0x22 >> 2 ) << 5 | ( 0x33 >> 3 ) );
 	copy->UnlockRect();
+	copy->Release();
+	frame->Release();
+}
+
+// Whole and partial clears in turn, read back after each: the target holds what filling every clear at once would
+// have left, whether a whole clear's fill still waits or a part was cleared over it (a viewport smaller than the
+// target makes a "whole" clear partial).
+TEST_F( RecordingDeviceTest, ReadBackShowsEveryClearInOrder ) {
+	Open( D3DFMT_D16 );
+	IDirect3DSurface9 *frame = nullptr;
+	IDirect3DSurface9 *copy = nullptr;
+	device->GetRenderTarget( 0, &frame );
+	ASSERT_EQ( device->CreateOffscreenPlainSurface( 32, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr ), D3D_OK );
+	std::vector<uint32_t> model( 32 * 16, 0 );
+	struct Step {
+		D3DRECT		 rect;	   // x2 0: the whole viewport (no rectangles)
+		D3DVIEWPORT9 viewport; // Width 0: the whole target
+		D3DCOLOR	 color;
+	};
+	const Step steps[] = {
+		{ { 0, 0, 0, 0 }, {}, 0xFF112233 },
+		{ { 4, 2, 10, 8 }, {}, 0x80AABBCC },
+		{ { 0, 0, 0, 0 }, {}, 0x01020304 },
+		{ { 0, 0, 0, 0 }, {}, 0x05060708 },
+		{ { 28, 12, 40, 40 }, {}, 0xFFFFFFFF }, // clipped to the target
+		{ { 0, 0, 32, 16 }, {}, 0x0A0B0C0D },	// a rectangle of the whole target
+		{ { 0, 0, 31, 16 }, {}, 0x10203040 },
+		{ { 0, 0, 0, 0 }, { 8, 4, 8, 8, 0.0f, 1.0f }, 0x55667788 },
+		{ { 0, 0, 0, 0 }, {}, 0x99AABBCC },
+	};
+	const auto expectModel = [&]( const char *when ) {
+		ASSERT_EQ( device->GetRenderTargetData( frame, copy ), D3D_OK );
+		D3DLOCKED_RECT locked;
+		ASSERT_EQ( copy->LockRect( &locked, nullptr, 0 ), D3D_OK );
+		std::vector<uint32_t> read( model.size() );
+		std::memcpy( read.data(), locked.pBits, read.size() * 4 );
+		copy->UnlockRect();
+		EXPECT_EQ( model, read ) << when;
+	};
+	expectModel( "never cleared" );
+	for ( size_t i = 0; i < sizeof( steps ) / sizeof( steps[0] ); i++ ) {
+		const Step	&s = steps[i];
+		D3DVIEWPORT9 viewport = s.viewport.Width > 0 ? s.viewport : D3DVIEWPORT9{ 0, 0, 32, 16, 0.0f, 1.0f };
+		ASSERT_EQ( device->SetViewport( &viewport ), D3D_OK );
+		D3DRECT area = s.rect;
+		if ( s.rect.x2 == 0 ) {
+			ASSERT_EQ( device->Clear( 0, nullptr, D3DCLEAR_TARGET, s.color, 1.0f, 0 ), D3D_OK );
+			area = { (int32_t)viewport.X, (int32_t)viewport.Y, (int32_t)( viewport.X + viewport.Width ), (int32_t)( viewport.Y + viewport.Height ) };
+		} else {
+			ASSERT_EQ( device->Clear( 1, &s.rect, D3DCLEAR_TARGET, s.color, 1.0f, 0 ), D3D_OK );
+		}
+		for ( int32_t y = std::max( area.y1, 0 ); y < std::min( area.y2, 16 ); y++ ) {
+			for ( int32_t x = std::max( area.x1, 0 ); x < std::min( area.x2, 32 ); x++ ) {
+				model[(size_t)y * 32 + x] = s.color; // B, G, R, A bytes: the colour's own order on this machine
+			}
+		}
+		expectModel( ( "after step " + std::to_string( i ) ).c_str() );
+		expectModel( ( "read again after step " + std::to_string( i ) ).c_str() );
+	}
 	copy->Release();
 	frame->Release();
 }
