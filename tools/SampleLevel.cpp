@@ -214,7 +214,8 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 			base.kind = 1;
 			base.type = b.type;
 			base.player = player;
-			base.position = LevelVec{ starts[player].x + b.dx, starts[player].y + b.dy, 0.0f, 1.0f };
+			base.position = LevelVec{ starts[player].x + b.dx, starts[player].y + b.dy,
+									  GroundHeight( terrain, starts[player].x + b.dx, starts[player].y + b.dy ), 1.0f };
 			base.resource = b.resource;
 			if ( player == 0 && b.type == 6 ) {
 				base.nameIndex = nameIndex( "BARRACKS_1" );

@@ -395,7 +395,7 @@ struct Placer {
 		b.kind = 1;
 		b.type = type;
 		b.player = player;
-		b.position = LevelVec{ x, y, 0.0f, 1.0f };
+		b.position = LevelVec{ x, y, ground.At( x, y ), 1.0f };
 		b.resource = resource;
 		form.placed.push_back( b );
 		buildings++;

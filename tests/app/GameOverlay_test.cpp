@@ -110,8 +110,7 @@ TEST_F( GameOverlayTest, AHighlightedUnitAndBuildingDrawTheirBarsInTheOverlaySte
 	ASSERT_NE( archer, nullptr );
 	ASSERT_NE( hall, nullptr );
 	archer->isHighlighted = 1;
-	// the buildings' frame update (the highlight's fade) is not bound in the game yet: the highlight as it ends
-	hall->highlight = 1.0f;
+	hall->SetHovered(); // the buildings' frame update fades the highlight in
 	ASSERT_TRUE( RunUntilShown( archer, hall ) );
 
 	const bool	   progress = hall->GetQueue().GetCount() != 0;
@@ -146,7 +145,7 @@ TEST_F( GameOverlayTest, AHighlightedUnitAndBuildingDrawTheirBarsInTheOverlaySte
 
 	// the highlight gone, the bars fade out and stop
 	archer->isHighlighted = 0;
-	hall->highlight = 0.0f;
+	hall->ClearHovered();
 	for ( int i = 0; i < 2000 && ( archer->selectionAlpha > 0.0f || hall->highlight > 0.0f ); i++ ) {
 		ASSERT_TRUE( RunFrames( 1 ) );
 	}

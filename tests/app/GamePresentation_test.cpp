@@ -204,17 +204,29 @@ TEST_F( GamePresentationTest, OnlyOccludingMapObjectsHideUnits ) {
 		ASSERT_NE( o, nullptr );
 		const float x = o->position.x;
 		const float y = o->position.y;
-		s_Eye = Q_Vector( x - 20.0f, y, g_LevelTerrain->GetHeightAt( x - 20.0f, y ) + 1.0f );
-		Unit *u = CreateAt( type, 0, Q_Vector( x + 2.5f, y, g_LevelTerrain->GetHeightAt( x + 2.5f, y ) ) );
-		ASSERT_NE( u, nullptr );
-		ASSERT_TRUE( RunFrames( 3 ) );
-		Q_Vector	direction = u->renderPosition - s_Eye;
-		const float distance = direction.GetLength();
-		direction.FastNormalize();
-		Q_Ray ray;
-		ray.origin = s_Eye;
-		ray.direction = direction;
-		ASSERT_EQ( g_ObjectManager.FindObjectHitByRay( ray, true, false, false, distance ), o ) << "the eye's ray meets the object first";
+		// the eye on a side of the object from which no building stands in the way
+		const float sides[4][2] = { { -1.0f, 0.0f }, { 1.0f, 0.0f }, { 0.0f, -1.0f }, { 0.0f, 1.0f } };
+		Unit	   *u = nullptr;
+		for ( const auto &side : sides ) {
+			s_Eye = Q_Vector( x + 20.0f * side[0], y + 20.0f * side[1], g_LevelTerrain->GetHeightAt( x + 20.0f * side[0], y + 20.0f * side[1] ) + 1.0f );
+			const float ux = x - 2.5f * side[0], uy = y - 2.5f * side[1];
+			u = CreateAt( type, 0, Q_Vector( ux, uy, g_LevelTerrain->GetHeightAt( ux, uy ) ) );
+			ASSERT_NE( u, nullptr );
+			ASSERT_TRUE( RunFrames( 3 ) );
+			Q_Vector	direction = u->renderPosition - s_Eye;
+			const float distance = direction.GetLength();
+			direction.FastNormalize();
+			Q_Ray ray;
+			ray.origin = s_Eye;
+			ray.direction = direction;
+			if ( g_BuildingManager.FindBuildingHitByRay( ray, true, distance ) == nullptr ) {
+				ASSERT_EQ( g_ObjectManager.FindObjectHitByRay( ray, true, false, false, distance ), o ) << "the eye's ray meets the object first";
+				break;
+			}
+			g_UnitManager.DeleteUnit( u );
+			u = nullptr;
+		}
+		ASSERT_NE( u, nullptr ) << "a side without a building between the eye and the unit";
 		EXPECT_EQ( s_Counts.filed, c.filed );
 		g_UnitManager.DeleteUnit( u );
 	}
