@@ -245,6 +245,9 @@ public:
 	// Walking and running speeds (measured from the animations; the type's movement speed until measured).
 	float	 GetWalkSpeed() const;
 	float	 GetRunSpeed() const;
+	// The same from the walk and run animation ids MapAnimationId answers now.
+	float	 GetWalkSpeed( int32_t mappedWalk ) const;
+	float	 GetRunSpeed( int32_t mappedRun, int32_t mappedWalk ) const;
 	// The movement fields the state hash takes.
 	void	 AddMovementStateToHash( StateHash &hash ) const;
 

@@ -220,6 +220,9 @@ public:
 	void	 MeasureMoveAnimations( Unit *unit );
 	float	 GetWalkAnimationSpeed( const Unit *unit ) const;
 	float	 GetRunAnimationSpeed( const Unit *unit ) const;
+	// The same from the unit's walk (96) or run (87) animation id as MapAnimationId answers it.
+	float	 GetWalkAnimationSpeedOf( int32_t mappedWalk, int32_t type ) const;
+	float	 GetRunAnimationSpeedOf( int32_t mappedRun, int32_t type ) const;
 	float	 GetTypeRunSpeed( const Unit *unit ) const;
 	float	 GetTypeOreCarrySpeed( const Unit *unit ) const;
 	float	 GetTypeFoodCarrySpeed( const Unit *unit ) const;

@@ -10,6 +10,7 @@
 #include "pathing/PathManager.h"
 #include "pathing/PlacementQueries.h"
 #include "units/Unit.h"
+#include "units/UnitAvoidance.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "world/SpatialIndexes.h"
@@ -183,6 +184,82 @@ static bool LegCrossesBox( const AvoidSearch &s, const Q_OrientedBox &box ) {
 	return box.IntersectSegment2D( Q_Point( s.from.x, s.from.y ), Q_Point( s.to.x, s.to.y ), out );
 }
 
+/*
+================
+LegCrossesUnrotatedBox
+
+The ray along the leg through the box's slabs in x and y (entry parameter, or exit when the ray starts inside),
+the hit within the leg's bounds grown by 0.0001, or both ends inside; the slab coordinates are taken relative
+to the centre and back, as the turned ray's are.
+================
+*/
+bool LegCrossesUnrotatedBox( const Q_Point &a, const Q_Point &b, const Q_OrientedBox &box ) {
+	const float dx = b.x - a.x;
+	const float dy = b.y - a.y;
+	const float l = SquareRoot( dx * dx + dy * dy );
+	if ( l == 0.0f ) {
+		return box.ContainsPoint2D( a.x, a.y, 0.002f, false );
+	}
+	const float inv = 1.0f / l;
+	const float dir[2] = { dx * inv, dy * inv };
+	const float origin[2] = { a.x, a.y };
+	const float centre[2] = { box.center.x, box.center.y };
+	const float extents[2] = { box.extents.x, box.extents.y };
+	float		tmin = -Q_FLOAT_MAX;
+	float		tmax = Q_FLOAT_MAX;
+	bool		inside = true;
+	for ( int i = 0; i < 2; i++ ) {
+		const float lo = centre[i] - extents[i];
+		const float hi = centre[i] + extents[i];
+		const float ai = ( origin[i] - centre[i] ) + centre[i];
+		const float vi = dir[i];
+		if ( !( lo <= ai && ai <= hi ) ) {
+			inside = false;
+		}
+		float t1;
+		float t2;
+		if ( vi == 0.0f ) {
+			if ( ai < lo || ai > hi ) {
+				return false;
+			}
+			t1 = -Q_FLOAT_MAX;
+			t2 = Q_FLOAT_MAX;
+		} else {
+			const float inverse = 1.0f / vi;
+			t1 = ( lo - ai ) * inverse;
+			t2 = ( hi - ai ) * inverse;
+			if ( t1 > t2 ) {
+				const float swap = t1;
+				t1 = t2;
+				t2 = swap;
+			}
+		}
+		if ( i == 0 || t1 > tmin ) {
+			tmin = t1;
+		}
+		if ( i == 0 || t2 < tmax ) {
+			tmax = t2;
+		}
+		if ( i > 0 && tmin > tmax ) {
+			return false;
+		}
+	}
+	if ( inside ) {
+		tmin = tmax;
+	}
+	if ( !( tmin >= 0.0f || tmax >= 0.0f ) ) {
+		return false;
+	}
+	const float ox = a.x + tmin * dir[0];
+	const float oy = a.y + tmin * dir[1];
+	const float g = 0.0001f;
+	if ( std::fmin( a.x, b.x ) - g <= ox && ox <= std::fmax( a.x, b.x ) + g && std::fmin( a.y, b.y ) - g <= oy &&
+		 oy <= std::fmax( a.y, b.y ) + g ) {
+		return true;
+	}
+	return box.ContainsPoint2D( a.x, a.y, 0.002f, false ) && box.ContainsPoint2D( b.x, b.y, 0.002f, false );
+}
+
 static void OfferCandidate( AvoidSearch &s, const AvoidCandidate &c ) {
 	if ( c.d2 < s.nearest.d2 ) {
 		s.second = s.nearest;
@@ -213,7 +290,7 @@ static bool AvoidUnitFilter( uint32_t slot, void *context ) {
 	if ( box.extents.x == 0.0f && box.extents.y == 0.0f ) {
 		box.extents.Set( u->collisionRadius, u->collisionRadius, u->collisionRadius );
 	}
-	if ( !LegCrossesBox( *s, box ) ) {
+	if ( !LegCrossesUnrotatedBox( Q_Point( s->from.x, s->from.y ), Q_Point( s->to.x, s->to.y ), box ) ) {
 		return true;
 	}
 	AvoidCandidate c;

@@ -466,16 +466,25 @@ Unit::GetWalkSpeed
 ================
 */
 float Unit::GetWalkSpeed() const {
-	const float measured = g_UnitManager.GetWalkAnimationSpeed( this );
+	return GetWalkSpeed( MapAnimationId( ANIMATION_WALK ) );
+}
+
+float Unit::GetRunSpeed() const {
+	const float measured = g_UnitManager.GetRunAnimationSpeed( this );
+	return measured > 0.0f ? measured : GetWalkSpeed();
+}
+
+float Unit::GetWalkSpeed( int32_t mappedWalk ) const {
+	const float measured = g_UnitManager.GetWalkAnimationSpeedOf( mappedWalk, unitType );
 	if ( measured > 0.0f ) {
 		return measured;
 	}
 	return typeRecord != nullptr ? UnitTypeValue::MovementSpeed( *typeRecord ) : 0.0f;
 }
 
-float Unit::GetRunSpeed() const {
-	const float measured = g_UnitManager.GetRunAnimationSpeed( this );
-	return measured > 0.0f ? measured : GetWalkSpeed();
+float Unit::GetRunSpeed( int32_t mappedRun, int32_t mappedWalk ) const {
+	const float measured = g_UnitManager.GetRunAnimationSpeedOf( mappedRun, unitType );
+	return measured > 0.0f ? measured : GetWalkSpeed( mappedWalk );
 }
 
 /*
@@ -488,8 +497,9 @@ float Unit::ChooseStepSpeed( bool run, bool run2, float d2 ) {
 	if ( ( run || run2 ) && d2 < 1.0f && !chained ) {
 		run = false;
 	}
-	const float walk = GetWalkSpeed();
-	const float runSpeed = GetRunSpeed();
+	const int32_t walkAnimation = MapAnimationId( ANIMATION_WALK );
+	const float	  walk = GetWalkSpeed( walkAnimation );
+	const float	  runSpeed = GetRunSpeed( MapAnimationId( ANIMATION_RUN ), walkAnimation );
 	if ( run && fabsf( steering.maxSpeed - walk ) <= 1e-8f && d2 < 16.0f ) {
 		run = false;
 	}
@@ -510,8 +520,8 @@ void Unit::ChooseGaitAnimation( Unit &decider ) {
 	const int32_t walkAnimation = decider.MapAnimationId( ANIMATION_WALK );
 	const int32_t runAnimation = decider.MapAnimationId( ANIMATION_RUN );
 	const float	  v = decider.steering.speed;
-	const float	  lo = decider.GetWalkSpeed();
-	const float	  hi = decider.GetRunSpeed();
+	const float	  lo = decider.GetWalkSpeed( walkAnimation );
+	const float	  hi = decider.GetRunSpeed( runAnimation, walkAnimation );
 	const float	  up = lo + ( hi - lo ) * ( 1.4f - 1.0f );
 	const float	  down = lo + ( hi - lo ) * ( 1.1f - 1.0f );
 	const int32_t current = decider.currentAnimation;
@@ -525,7 +535,7 @@ void Unit::ChooseGaitAnimation( Unit &decider ) {
 	}
 	const int32_t chosen = runChosen ? runAnimation : walkAnimation;
 	if ( chosen != current ) {
-		decider.PlayAnimation( runChosen ? ANIMATION_RUN : ANIMATION_WALK, -1, 0 );
+		decider.PlayAnimation( chosen, -1, 0, true ); // the id as mapped above: nothing it reads has changed
 		if ( &decider != this ) {
 			PlayAnimation( runChosen ? ANIMATION_RUN : ANIMATION_WALK, -1, 0 );
 		}

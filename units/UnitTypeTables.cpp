@@ -281,25 +281,33 @@ void UnitManagerClass::SetAnimationSpeed( int32_t table, int32_t type, float spe
 }
 
 float UnitManagerClass::GetRunAnimationSpeed( const Unit *unit ) const {
-	switch ( unit->MapAnimationId( 87 ) ) {
+	return GetRunAnimationSpeedOf( unit->MapAnimationId( 87 ), unit->unitType );
+}
+
+float UnitManagerClass::GetRunAnimationSpeedOf( int32_t mappedRun, int32_t type ) const {
+	switch ( mappedRun ) {
 		case 71:
-		case 87: return GetAnimationSpeed( SPEED_RUN, unit->unitType );
-		case 81: return GetAnimationSpeed( SPEED_CARRY_FOOD, unit->unitType );
-		case 86: return GetAnimationSpeed( SPEED_CARRY_ORE, unit->unitType );
-		case 96: return GetAnimationSpeed( SPEED_WALK, unit->unitType );
-		case 97: return GetAnimationSpeed( SPEED_ANIMATION_97, unit->unitType );
+		case 87: return GetAnimationSpeed( SPEED_RUN, type );
+		case 81: return GetAnimationSpeed( SPEED_CARRY_FOOD, type );
+		case 86: return GetAnimationSpeed( SPEED_CARRY_ORE, type );
+		case 96: return GetAnimationSpeed( SPEED_WALK, type );
+		case 97: return GetAnimationSpeed( SPEED_ANIMATION_97, type );
 		default: return 0.0f;
 	}
 }
 
 float UnitManagerClass::GetWalkAnimationSpeed( const Unit *unit ) const {
-	switch ( unit->MapAnimationId( 96 ) ) {
+	return GetWalkAnimationSpeedOf( unit->MapAnimationId( 96 ), unit->unitType );
+}
+
+float UnitManagerClass::GetWalkAnimationSpeedOf( int32_t mappedWalk, int32_t type ) const {
+	switch ( mappedWalk ) {
 		case 72:
-		case 96: return GetAnimationSpeed( SPEED_WALK, unit->unitType );
-		case 81: return GetAnimationSpeed( SPEED_CARRY_FOOD, unit->unitType );
-		case 86: return GetAnimationSpeed( SPEED_CARRY_ORE, unit->unitType );
-		case 87: return GetAnimationSpeed( SPEED_RUN, unit->unitType );
-		case 97: return GetAnimationSpeed( SPEED_ANIMATION_97, unit->unitType );
+		case 96: return GetAnimationSpeed( SPEED_WALK, type );
+		case 81: return GetAnimationSpeed( SPEED_CARRY_FOOD, type );
+		case 86: return GetAnimationSpeed( SPEED_CARRY_ORE, type );
+		case 87: return GetAnimationSpeed( SPEED_RUN, type );
+		case 97: return GetAnimationSpeed( SPEED_ANIMATION_97, type );
 		default: return 0.0f;
 	}
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "app/StateHash.h"
 #include "base/Q_Fatal.h"
@@ -148,6 +149,29 @@ static inline uint16_t QuantiseWith( float halfStep, float inverseStep, float v 
 		return static_cast<uint16_t>( MAX_QUANTISED );
 	}
 	return static_cast<uint16_t>( t );
+}
+
+/*
+================
+ClampAndQuantise
+
+QuantiseWith( ClampX( v ) ) of four values at once (limit the width or the height), with the same operations
+lane by lane: below 0 or not a number clamps to 0, above the limit to it; a step count not above 0 (or not a
+number) quantises to 0, one of 65535 or more to 65535, any other is truncated.
+================
+*/
+static inline void ClampAndQuantise( const float v[4], float limit, float halfStep, float inverseStep, uint16_t out[4] ) {
+	const __m128		  zero = _mm_setzero_ps();
+	const __m128		  x = _mm_loadu_ps( v );
+	const __m128		  clamped = _mm_and_ps( _mm_cmpge_ps( x, zero ), _mm_min_ps( x, _mm_set1_ps( limit ) ) );
+	const __m128		  t = _mm_mul_ps( _mm_add_ps( clamped, _mm_set1_ps( halfStep ) ), _mm_set1_ps( inverseStep ) );
+	const __m128i		  steps = _mm_cvttps_epi32( _mm_min_ps( t, _mm_set1_ps( static_cast<float>( MAX_QUANTISED ) ) ) );
+	const __m128i		  q = _mm_and_si128( _mm_castps_si128( _mm_cmpgt_ps( t, zero ) ), steps );
+	alignas( 16 ) int32_t lanes[4];
+	_mm_store_si128( reinterpret_cast<__m128i *>( lanes ), q );
+	for ( int i = 0; i < 4; i++ ) {
+		out[i] = static_cast<uint16_t>( lanes[i] );
+	}
 }
 
 uint16_t ProximityIndex::Quantise( float v ) const {
@@ -297,7 +321,7 @@ ProximityIndex::CellOf
 The cell of the pair's lower corner; widens the grid's reach to the pair's spans.
 ================
 */
-uint32_t ProximityIndex::CellOf( uint16_t pair ) {
+inline uint32_t ProximityIndex::CellOf( uint16_t pair ) {
 	const uint16_t xa = xList[pair].coordinate;
 	const uint16_t xb = xList[pair + 1].coordinate;
 	const uint16_t ya = yList[pair].coordinate;
@@ -318,7 +342,7 @@ uint32_t ProximityIndex::CellOf( uint16_t pair ) {
 ProximityIndex::FileInCell
 ================
 */
-void ProximityIndex::FileInCell( uint16_t pair, uint32_t cell ) {
+inline void ProximityIndex::FileInCell( uint16_t pair, uint32_t cell ) {
 	const uint16_t slot = static_cast<uint16_t>( pair >> 1 );
 	const uint16_t head = cellHeads[cell];
 	slotCell[slot] = cell;
@@ -335,7 +359,7 @@ void ProximityIndex::FileInCell( uint16_t pair, uint32_t cell ) {
 ProximityIndex::UnfileFromCell
 ================
 */
-void ProximityIndex::UnfileFromCell( uint16_t pair ) {
+inline void ProximityIndex::UnfileFromCell( uint16_t pair ) {
 	const uint16_t slot = static_cast<uint16_t>( pair >> 1 );
 	const uint16_t previous = slotPrevious[slot];
 	const uint16_t next = slotNext[slot];
@@ -386,8 +410,8 @@ ProximityIndex::GetInterval
 The ends clamped into the map; the full sizes are taken before clamping.
 ================
 */
-void ProximityIndex::GetInterval( const BaseObject *object, float &x0, float &x1, float &y0, float &y1, float &fullWidth,
-								  float &fullHeight ) const {
+inline void ProximityIndex::GetInterval( const BaseObject *object, float &x0, float &x1, float &y0, float &y1, float &fullWidth,
+										 float &fullHeight ) const {
 	Q_OrientedBox box;
 	object->GetProximityBounds( box );
 	x0 = ClampX( box.center.x - box.extents.x );
@@ -403,7 +427,7 @@ void ProximityIndex::GetInterval( const BaseObject *object, float &x0, float &x1
 ProximityIndex::GrowLargest
 ================
 */
-void ProximityIndex::GrowLargest( float fullWidth, float fullHeight ) {
+inline void ProximityIndex::GrowLargest( float fullWidth, float fullHeight ) {
 	bool grew = false;
 	if ( fullWidth > largestWidth ) {
 		largestWidth = fullWidth;
@@ -427,7 +451,7 @@ ProximityIndex::Unlink
 Takes the entry out of its list, and out of the first-of-coordinate table under its coordinate.
 ================
 */
-void ProximityIndex::Unlink( const Axis &axis, uint16_t entry ) {
+inline void ProximityIndex::Unlink( const Axis &axis, uint16_t entry ) {
 	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	if ( axis.firstAt[e.coordinate] == entry ) {
@@ -450,7 +474,7 @@ ProximityIndex::Linked
 An entry just linked under its coordinate heads that coordinate's run unless its previous entry shares it.
 ================
 */
-void ProximityIndex::Linked( const Axis &axis, uint16_t entry ) {
+inline void ProximityIndex::Linked( const Axis &axis, uint16_t entry ) {
 	const ProximityEntry &e = axis.list[entry];
 	if ( e.previous == NONE || axis.list[e.previous].coordinate != e.coordinate ) {
 		axis.firstAt[e.coordinate] = entry;
@@ -462,7 +486,7 @@ void ProximityIndex::Linked( const Axis &axis, uint16_t entry ) {
 ProximityIndex::InsertBefore
 ================
 */
-void ProximityIndex::InsertBefore( const Axis &axis, uint16_t entry, uint16_t before ) {
+inline void ProximityIndex::InsertBefore( const Axis &axis, uint16_t entry, uint16_t before ) {
 	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	e.previous = list[before].previous;
@@ -479,7 +503,7 @@ void ProximityIndex::InsertBefore( const Axis &axis, uint16_t entry, uint16_t be
 ProximityIndex::InsertAfter
 ================
 */
-void ProximityIndex::InsertAfter( const Axis &axis, uint16_t entry, uint16_t after ) {
+inline void ProximityIndex::InsertAfter( const Axis &axis, uint16_t entry, uint16_t after ) {
 	ProximityEntry *list = axis.list;
 	ProximityEntry &e = list[entry];
 	e.previous = after;
@@ -512,7 +536,7 @@ ProximityIndex::LinkFrom
 Link with the walk started at any linked entry: the list is sorted, so the place found is the same.
 ================
 */
-void ProximityIndex::LinkFrom( const Axis &axis, uint16_t entry, uint16_t start ) {
+inline void ProximityIndex::LinkFrom( const Axis &axis, uint16_t entry, uint16_t start ) {
 	ProximityEntry *list = axis.list;
 	const uint16_t	c = list[entry].coordinate;
 	if ( c == 0 ) {
@@ -544,7 +568,7 @@ ProximityIndex::LinkStart
 near when it is still linked (a marker, or an end of another filed pair), else NONE.
 ================
 */
-uint16_t ProximityIndex::LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const {
+inline uint16_t ProximityIndex::LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const {
 	if ( near == NONE || ( near & ~1u ) == pair ) {
 		return NONE;
 	}
@@ -586,7 +610,7 @@ Gives a y entry just placed a tie between those of its neighbours of equal coord
 of each run of one coordinate increase along the list; a run without room is numbered again.
 ================
 */
-void ProximityIndex::AssignTie( uint16_t entry ) {
+inline void ProximityIndex::AssignTie( uint16_t entry ) {
 	const ProximityEntry &e = yList[entry];
 	const bool			  low = e.previous != NONE && yList[e.previous].coordinate == e.coordinate;
 	const bool			  high = e.next != NONE && yList[e.next].coordinate == e.coordinate;
@@ -609,7 +633,7 @@ ProximityIndex::Refile
 
 Remove and Insert in one while the ends keep their coordinates: the ends are unlinked and linked again in
 Insert's order, walking from a neighbour each had, with Insert's ties, cell filing and free-slot entry; the
-bucket counts stay as they are.
+bucket counts stay as they are. Ends that stand where that would link them stay linked.
 ================
 */
 bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
@@ -628,6 +652,16 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 		 QuantiseWith( hs, is, y0 ) != yList[p0].coordinate || QuantiseWith( hs, is, y1 ) != yList[p1].coordinate ) {
 		return false;
 	}
+	xList[p0].id = xList[p1].id = yList[p0].id = yList[p1].id = static_cast<uint16_t>( id );
+	freeSlots[usedSlots - 1] = p0;
+	if ( EndsInPlace( xList, p0, firstXMarker ) && EndsInPlace( yList, p0, firstYMarker ) ) {
+		// Linking them again would give the same lists; the y ties keep their order along the runs.
+		UnfileFromCell( p0 );
+		removedPair = NONE;
+		FileInCell( p0, CellOf( p0 ) );
+		GrowLargest( fullWidth, fullHeight );
+		return true;
+	}
 	const Axis	ax = GetAxis( false );
 	const Axis	ay = GetAxis( true );
 	const Axis *axes[4] = { &ax, &ax, &ay, &ay };
@@ -641,10 +675,27 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 	Unlink( ax, p1 );
 	Unlink( ay, p0 );
 	Unlink( ay, p1 );
-	xList[p0].id = xList[p1].id = yList[p0].id = yList[p1].id = static_cast<uint16_t>( id );
-	freeSlots[usedSlots - 1] = p0;
 	LinkPair( p0, axes, near, fullWidth, fullHeight );
 	return true;
+}
+
+/*
+================
+ProximityIndex::EndsInPlace
+
+Whether unlinking the pair's ends from the list and linking them again in Insert's order (the low end, then
+the high end) leaves the list as it is: a linked end goes right after the first marker at coordinate 0, else
+at the head of its coordinate's run, so each end must head its run now, the low end in the list without the
+high end.
+================
+*/
+bool ProximityIndex::EndsInPlace( const ProximityEntry *list, uint16_t p0, uint32_t firstMarker ) {
+	const uint16_t p1 = static_cast<uint16_t>( p0 + 1 );
+	const auto	   heads = [&]( uint16_t before, uint16_t c ) {
+		return c == 0 ? before == firstMarker : before != NONE && list[before].coordinate < c;
+	};
+	const uint16_t beforeLow = list[p0].previous == p1 ? list[p1].previous : list[p0].previous;
+	return heads( beforeLow, list[p0].coordinate ) && heads( list[p1].previous, list[p1].coordinate );
 }
 
 /*
@@ -958,10 +1009,10 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 	if ( !BeginQuery( u"ProximityIndex::QueryRect" ) ) {
 		return;
 	}
-	const float x0 = ClampX( rect[0] < rect[2] ? rect[0] : rect[2] );
-	const float x1 = ClampX( rect[0] < rect[2] ? rect[2] : rect[0] );
-	const float y0 = ClampY( rect[1] < rect[3] ? rect[1] : rect[3] );
-	const float y1 = ClampY( rect[1] < rect[3] ? rect[3] : rect[1] );
+	const float xLow = rect[0] < rect[2] ? rect[0] : rect[2];
+	const float xHigh = rect[0] < rect[2] ? rect[2] : rect[0];
+	const float yLow = rect[1] < rect[3] ? rect[1] : rect[3];
+	const float yHigh = rect[1] < rect[3] ? rect[3] : rect[1];
 	float		ax = rect[2] - largestWidth;
 	float		bx = rect[0] + largestWidth;
 	if ( ax > bx ) {
@@ -976,12 +1027,14 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 		ay = by;
 		by = t;
 	}
-	const float	   hs = halfStep;
-	const float	   is = inverseStep;
-	const Range	   xr = { QuantiseWith( hs, is, x0 ), QuantiseWith( hs, is, x1 ), QuantiseWith( hs, is, ClampX( ax ) ),
-						  QuantiseWith( hs, is, ClampX( bx ) ) };
-	const Range	   yr = { QuantiseWith( hs, is, y0 ), QuantiseWith( hs, is, y1 ), QuantiseWith( hs, is, ClampY( ay ) ),
-						  QuantiseWith( hs, is, ClampY( by ) ) };
+	const float xs[4] = { xLow, xHigh, ax, bx };
+	const float ys[4] = { yLow, yHigh, ay, by };
+	uint16_t	qx[4];
+	uint16_t	qy[4];
+	ClampAndQuantise( xs, width, halfStep, inverseStep, qx );
+	ClampAndQuantise( ys, height, halfStep, inverseStep, qy );
+	const Range	   xr = { qx[0], qx[1], qx[2], qx[3] };
+	const Range	   yr = { qy[0], qy[1], qy[2], qy[3] };
 	const uint32_t columns = ( xr.high >> cellShift ) - ( ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift ) + 1;
 	const uint32_t rows = ( yr.high >> cellShift ) - ( ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift ) + 1;
 	const uint32_t cells = columns * rows;
@@ -990,6 +1043,8 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 		querying = false;
 		return;
 	}
+	const float	   x0 = ClampX( xLow );
+	const float	   y0 = ClampY( yLow );
 	const uint32_t xEnds = CountWalked( GetAxis( false ), xr );
 	const uint32_t yEnds = CountWalked( GetAxis( true ), yr );
 	if ( cells < ( xEnds < yEnds ? xEnds : yEnds ) ) {

@@ -196,6 +196,7 @@ private:
 	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
 	void		LinkPair( uint16_t pair, const Axis *const axes[4], const uint16_t *near, float fullWidth, float fullHeight );
 	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
+	static bool EndsInPlace( const ProximityEntry *list, uint16_t p0, uint32_t firstMarker );
 	static void Unlink( const Axis &axis, uint16_t entry );
 	static void Linked( const Axis &axis, uint16_t entry );
 	static void InsertBefore( const Axis &axis, uint16_t entry, uint16_t before );
