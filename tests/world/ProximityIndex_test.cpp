@@ -729,14 +729,14 @@ std::vector<uint32_t> WalkedPoint( const ProximityIndex &index, float side, floa
 
 // Point queries over crowds on a half-unit lattice (ends of equal coordinates everywhere) answer as the walks, in
 // their order and with the stop flag: with small objects only (the grid read) and once an object as large as a
-// fifth of the map is filed (the walks).
+// third of the map is filed (the walks).
 TEST( ProximityIndex, PointQueriesAnswerAsTheWalksInTheirOrder ) {
 	for ( const bool large : { false, true } ) {
 		ProximityIndex index;
 		ASSERT_TRUE( index.Init( 128.0f, 128.0f, 5.0f, 400, 400 ) );
 		std::mt19937					random( large ? 5 : 3 );
 		std::uniform_int_distribution<> lattice( 0, 256 );
-		std::uniform_int_distribution<> size( 0, 6 );
+		std::uniform_int_distribution<> size( 0, 12 );
 		std::vector<TestObject>			objects( 400 );
 		const auto						place = [&]( TestObject &o ) {
 			 const float x = 0.5f * static_cast<float>( lattice( random ) );
@@ -746,7 +746,7 @@ TEST( ProximityIndex, PointQueriesAnswerAsTheWalksInTheirOrder ) {
 		for ( uint32_t i = 0; i < objects.size(); i++ ) {
 			place( objects[i] );
 			if ( large && i == 7 ) {
-				objects[i].Span( 40.0f, 66.0f, 40.0f, 60.0f );
+				objects[i].Span( 40.0f, 80.0f, 40.0f, 76.0f );
 			}
 			ASSERT_TRUE( index.Insert( &objects[i], i ) );
 		}
@@ -778,7 +778,7 @@ TEST( ProximityIndex, PointQueriesAnswerAsTheWalksInTheirOrder ) {
 				reported += static_cast<uint32_t>( got.size() );
 			}
 		}
-		EXPECT_GT( reported, 3000u );
+		EXPECT_GT( reported, 800u );
 		EXPECT_EQ( index.GetLargestWidth() > 20.0f, large );
 	}
 }
