@@ -1302,11 +1302,27 @@ void ProximityIndex::QueryPoint( ProximityCallback callback, void *userData, flo
 	if ( !BeginQuery( u"ProximityIndex::QueryPoint" ) ) {
 		return;
 	}
-	ClearSet( setA );
-	ClearSet( setB );
-	const uint16_t lowX = LowerBound( GetAxis( false ), x, Quantise( x ) );
+	const uint16_t qx = Quantise( x );
+	const uint16_t qy = Quantise( y );
 	const uint16_t qxHigh = Quantise( ClampX( x + largestWidth ) );
 	const uint16_t qxLow = Quantise( ClampX( x - largestWidth ) );
+	const uint16_t qyHigh = Quantise( ClampY( y + largestHeight ) );
+	const uint16_t qyLow = Quantise( ClampY( y - largestHeight ) );
+	if ( qx == 0 || qy == 0 ) {
+		querying = false; // no end lies before the point
+		return;
+	}
+	const uint32_t cells = ( ( ( qx - 1u ) >> cellShift ) - ( qxLow >> cellShift ) + 1 ) * ( ( ( qy - 1u ) >> cellShift ) - ( qyLow >> cellShift ) + 1 );
+	if ( cells <= GRID_ALWAYS_CELLS ) {
+		// low and high: the ranges of the lower end and of the upper end
+		QueryPointGrid( callback, userData, Range{ qxLow, static_cast<uint16_t>( qx - 1u ), qx, qxHigh },
+						Range{ qyLow, static_cast<uint16_t>( qy - 1u ), qy, qyHigh }, stop );
+		querying = false;
+		return;
+	}
+	ClearSet( setA );
+	ClearSet( setB );
+	const uint16_t lowX = LowerBound( GetAxis( false ), x, qx );
 	uint16_t	   at;
 	for ( at = lowX; at != NONE && xList[at].coordinate <= qxHigh; at = xList[at].next ) {
 		if ( xList[at].id != NONE ) {
@@ -1320,9 +1336,7 @@ void ProximityIndex::QueryPoint( ProximityCallback callback, void *userData, flo
 	}
 
 	ClearSet( setB );
-	const uint16_t lowY = LowerBound( GetAxis( true ), y, Quantise( y ) );
-	const uint16_t qyHigh = Quantise( ClampY( y + largestHeight ) );
-	const uint16_t qyLow = Quantise( ClampY( y - largestHeight ) );
+	const uint16_t lowY = LowerBound( GetAxis( true ), y, qy );
 	for ( at = lowY; at != NONE && yList[at].coordinate <= qyHigh; at = yList[at].next ) {
 		if ( yList[at].id != NONE ) {
 			AddToSet( setB, yList[at].id );
@@ -1339,6 +1353,45 @@ void ProximityIndex::QueryPoint( ProximityCallback callback, void *userData, flo
 		}
 	}
 	querying = false;
+}
+
+/*
+================
+ProximityIndex::QueryPointGrid
+
+QueryPoint's objects from the cells that may hold their lower corners: along each axis one end in the range
+low..high and the other in wideLow..wideHigh (below and from the point, within the largest size). The walks
+report them in reverse y-list order of the lower y end; so do the backward sort keys. The ids of an index are
+its objects', one each, as QueryRect's walks and grid reads assume alike.
+================
+*/
+void ProximityIndex::QueryPointGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop ) {
+	uint32_t	   count = 0;
+	uint64_t	  *keys = forwardFound;
+	const uint32_t lastColumn = xr.high >> cellShift;
+	const uint32_t lastRow = yr.high >> cellShift;
+	for ( uint32_t row = yr.low >> cellShift; row <= lastRow && row < gridRows; row++ ) {
+		const uint16_t *heads = cellHeads + row * gridColumns;
+		for ( uint32_t column = xr.low >> cellShift; column <= lastColumn && column < gridColumns; column++ ) {
+			for ( uint16_t slot = heads[column]; slot != NONE; slot = slotNext[slot] ) {
+				const uint16_t pair = static_cast<uint16_t>( 2u * slot );
+				const uint16_t xa = xList[pair].coordinate;
+				const uint16_t xb = xList[pair + 1].coordinate;
+				const uint16_t ya = yList[pair].coordinate;
+				const uint16_t yb = yList[pair + 1].coordinate;
+				const auto	   split = []( uint16_t a, uint16_t b, const Range &r ) {
+					return ( a >= r.low && a <= r.high && b >= r.wideLow && b <= r.wideHigh ) ||
+						   ( b >= r.low && b <= r.high && a >= r.wideLow && a <= r.wideHigh );
+				};
+				if ( split( xa, xb, xr ) && split( ya, yb, yr ) ) {
+					keys[count++] = SortKey( ya <= yr.high ? pair : static_cast<uint16_t>( pair + 1 ), true );
+				}
+			}
+		}
+	}
+	if ( count != 0 ) {
+		ReportInListOrder( callback, userData, keys, count, stop );
+	}
 }
 
 /*

@@ -182,6 +182,7 @@ private:
 	void		FileInCell( uint16_t pair, uint32_t cell );
 	void		UnfileFromCell( uint16_t pair );
 	bool		QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop );
+	void		QueryPointGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop );
 	void		Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount );
 	void		SetBucketSize( float bucketSize );
 	void		InitFreeSlots();

@@ -698,6 +698,91 @@ TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
 	ExpectSorted( kept );
 }
 
+// QueryPoint as the walks of both lists answer it: each object with an x end below the point and one from it
+// (within the largest width), the same in y, in reverse y-list order of its lower y end.
+std::vector<uint32_t> WalkedPoint( const ProximityIndex &index, float side, float x, float y ) {
+	const auto			  clamp = [&]( float v ) { return index.Quantise( !( v >= 0.0f ) ? 0.0f : std::min( v, side ) ); };
+	const uint16_t		  qx = index.Quantise( x ), qy = index.Quantise( y );
+	const uint16_t		  qxLow = clamp( x - index.GetLargestWidth() ), qxHigh = clamp( x + index.GetLargestWidth() );
+	const uint16_t		  qyLow = clamp( y - index.GetLargestHeight() ), qyHigh = clamp( y + index.GetLargestHeight() );
+	const ProximityEntry *xs = index.GetXList();
+	const ProximityEntry *ys = index.GetYList();
+	std::vector<uint16_t> order;
+	for ( uint16_t at = static_cast<uint16_t>( index.GetFirstYMarker() ); at != ProximityIndex::NONE; at = ys[at].next ) {
+		order.push_back( at );
+	}
+	const auto split = []( uint16_t a, uint16_t b, uint16_t low, uint16_t q, uint16_t high ) {
+		return ( a >= low && a < q && b >= q && b <= high ) || ( b >= low && b < q && a >= q && a <= high );
+	};
+	std::vector<uint32_t> ids;
+	for ( auto it = order.rbegin(); it != order.rend(); ++it ) {
+		const uint16_t e = *it;
+		const uint16_t pair = static_cast<uint16_t>( e & ~1u );
+		if ( ys[e].id != ProximityIndex::NONE && ys[e].coordinate < qy &&
+			 split( ys[pair].coordinate, ys[pair + 1].coordinate, qyLow, qy, qyHigh ) &&
+			 split( xs[pair].coordinate, xs[pair + 1].coordinate, qxLow, qx, qxHigh ) ) {
+			ids.push_back( ys[e].id );
+		}
+	}
+	return ids;
+}
+
+// Point queries over crowds on a half-unit lattice (ends of equal coordinates everywhere) answer as the walks, in
+// their order and with the stop flag: with small objects only (the grid read) and once an object as large as a
+// third of the map is filed (the walks).
+TEST( ProximityIndex, PointQueriesAnswerAsTheWalksInTheirOrder ) {
+	for ( const bool large : { false, true } ) {
+		ProximityIndex index;
+		ASSERT_TRUE( index.Init( 128.0f, 128.0f, 5.0f, 400, 400 ) );
+		std::mt19937					random( large ? 5 : 3 );
+		std::uniform_int_distribution<> lattice( 0, 256 );
+		std::uniform_int_distribution<> size( 0, 12 );
+		std::vector<TestObject>			objects( 400 );
+		const auto						place = [&]( TestObject &o ) {
+			 const float x = 0.5f * static_cast<float>( lattice( random ) );
+			 const float y = 0.5f * static_cast<float>( lattice( random ) );
+			 o.Span( x, x + 0.5f * static_cast<float>( size( random ) ), y, y + 0.5f * static_cast<float>( size( random ) ) );
+		};
+		for ( uint32_t i = 0; i < objects.size(); i++ ) {
+			place( objects[i] );
+			if ( large && i == 7 ) {
+				objects[i].Span( 40.0f, 80.0f, 40.0f, 76.0f );
+			}
+			ASSERT_TRUE( index.Insert( &objects[i], i ) );
+		}
+		uint32_t reported = 0;
+		for ( int round = 0; round < 300; round++ ) {
+			for ( uint32_t i = round % 5; i < objects.size(); i += 5 ) {
+				if ( i == 7 && large ) {
+					continue;
+				}
+				if ( round % 7 == 0 && i % 3 == 0 ) {
+					index.Remove( &objects[i] );
+					place( objects[i] );
+					ASSERT_TRUE( index.Insert( &objects[i], i ) );
+				} else {
+					place( objects[i] );
+					index.Update( &objects[i] );
+				}
+			}
+			for ( int q = 0; q < 20; q++ ) {
+				const float					x = q % 2 == 0 ? 0.5f * static_cast<float>( lattice( random ) ) : 0.37f * static_cast<float>( lattice( random ) );
+				const float					y = q % 2 == 0 ? 0.5f * static_cast<float>( lattice( random ) ) : 0.41f * static_cast<float>( lattice( random ) );
+				const std::vector<uint32_t> expected = WalkedPoint( index, 128.0f, x, y );
+				std::vector<uint32_t>		got;
+				index.QueryPoint( Collect, &got, x, y, false );
+				ASSERT_EQ( got, expected ) << "round " << round << " at " << x << ", " << y;
+				std::vector<uint32_t> first;
+				index.QueryPoint( CollectAndStop, &first, x, y, true );
+				ASSERT_EQ( first, std::vector<uint32_t>( expected.begin(), expected.begin() + std::min<size_t>( expected.size(), 1 ) ) );
+				reported += static_cast<uint32_t>( got.size() );
+			}
+		}
+		EXPECT_GT( reported, 800u );
+		EXPECT_EQ( index.GetLargestWidth() > 20.0f, large );
+	}
+}
+
 // The category indexes hold the whole map-object pool; the indexes join the hash while set up.
 TEST( SpatialIndexes, ObjectCategoryIndexHoldsTheWholePool ) {
 	g_StateHashRegistry.Clear();
