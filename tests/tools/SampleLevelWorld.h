@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <filesystem>
 #include <string>
 
@@ -46,8 +47,10 @@
 	two halves so that a test can read the level's records in between:
 	LoadLevel (database and object types, archives, models, the level file)
 	and Start (indexes, pathing's game set-up, the level-object step with its
-	walkable tops). Stop undoes whatever was done. The helpers assert; the
-	caller wraps them in ASSERT_NO_FATAL_FAILURE.
+	walkable tops). Stop undoes whatever was done, the game's floating-point
+	mode included: the caller's environment comes back, so later tests of the
+	same process round as they would alone. The helpers assert; the caller
+	wraps them in ASSERT_NO_FATAL_FAILURE.
 
 ===============================================================================
 */
@@ -57,6 +60,10 @@ public:
 	// The level of the archive by name, or the loose file when one is given.
 	void LoadLevel( const std::filesystem::path &dir, const char *levelName = SAMPLE_LEVEL_NAME,
 					const std::filesystem::path &looseFile = {} ) {
+		if ( !floatSaved ) {
+			std::fegetenv( &floatEnvironment );
+			floatSaved = true;
+		}
 		SetFloatingPointMode();
 		BuildSinCosTables();
 		ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
@@ -151,6 +158,10 @@ public:
 		for ( Q_ArchiveHandle &handle : g_ResourceArchives ) {
 			handle = nullptr;
 		}
+		if ( floatSaved ) {
+			std::fesetenv( &floatEnvironment );
+			floatSaved = false;
+		}
 	}
 
 	Q_Random	   random;
@@ -158,6 +169,9 @@ public:
 	bool		   objectsStarted = false;
 
 private:
+	std::fenv_t floatEnvironment{};
+	bool		floatSaved = false;
+
 	inline static WorldModel *( *s_CreateModel )( int32_t ) = nullptr;
 };
 
