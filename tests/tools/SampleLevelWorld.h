@@ -88,6 +88,9 @@ public:
 
 		g_TerrainList.Init( nullptr );
 		g_WaterList.Init( nullptr, nullptr );
+		// The terrain of the list keeps the sources an earlier game of the process gave it; the game's
+		// preparer sets them for this read (without a device: materials into scratch, no textures).
+		g_LevelServices.prepareTerrain = PrepareLevelTerrain;
 		g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
 		g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
 		g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
@@ -145,6 +148,7 @@ public:
 		ReleaseSpatialIndexes();
 		g_WaterList.Clear();
 		g_TerrainList.Clear();
+		g_LevelServices.prepareTerrain = nullptr;
 		g_LevelServices.readWaterSurface = nullptr;
 		g_LevelServices.releaseWaterSurface = nullptr;
 		g_LevelServices.loadRegions = nullptr;

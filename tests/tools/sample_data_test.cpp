@@ -320,6 +320,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 
 	g_TerrainList.Init( nullptr );
 	g_WaterList.Init( nullptr, nullptr );
+	g_LevelServices.prepareTerrain = PrepareLevelTerrain; // not the sources an earlier game left on the terrain
 	g_LevelServices.readWaterSurface = ReadLevelWaterSurface;
 	g_LevelServices.releaseWaterSurface = ReleaseLevelWaterSurface;
 	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
@@ -404,6 +405,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 
 	level.Unload();
 	EXPECT_EQ( g_WaterList.GetActive().GetCount(), 0u );
+	g_LevelServices.prepareTerrain = nullptr;
 	g_LevelServices.readWaterSurface = nullptr;
 	g_LevelServices.releaseWaterSurface = nullptr;
 	g_LevelServices.loadRegions = nullptr;
