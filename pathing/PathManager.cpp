@@ -307,6 +307,15 @@ static Path *SingleWaypointPath( const Q_Vector &from, const Q_Vector &point ) {
 	return path;
 }
 
+// The node under an end of a ground search, the point snapped to a valid position when it lies on none.
+static const NavNode *EndNode( const NavGraph &graph, GraphSearcher &searcher, const Q_Vector &point, Q_Vector &snapped ) {
+	const NavNode *node = graph.GetNodeAt( point );
+	if ( node == nullptr && searcher.SnapToValidPosition( point, snapped, 0.01f ) ) {
+		node = graph.GetNodeAt( snapped );
+	}
+	return node;
+}
+
 /*
 ================
 PathManager::FindGroundPath
@@ -318,14 +327,8 @@ Path *PathManager::FindGroundPath( const Q_Vector &start, const Q_Vector &goal )
 		return nullptr;
 	}
 	Q_Vector	   s = start, g = goal;
-	const NavNode *sn = graph->GetNodeAt( start );
-	if ( sn == nullptr && graphSearcher->SnapToValidPosition( start, s, 0.01f ) ) {
-		sn = graph->GetNodeAt( s );
-	}
-	const NavNode *gn = graph->GetNodeAt( goal );
-	if ( gn == nullptr && graphSearcher->SnapToValidPosition( goal, g, 0.01f ) ) {
-		gn = graph->GetNodeAt( g );
-	}
+	const NavNode *sn = EndNode( *graph, *graphSearcher, start, s );
+	const NavNode *gn = EndNode( *graph, *graphSearcher, goal, g );
 	if ( sn == nullptr || gn == nullptr ) {
 		return nullptr;
 	}
@@ -734,14 +737,8 @@ int32_t PathManager::AnswerWithoutSearch( const Q_Vector &start, const Q_Vector 
 		return 0;
 	}
 	Q_Vector	   s = start, g = goal;
-	const NavNode *sn = graph->GetNodeAt( start );
-	if ( sn == nullptr && graphSearcher->SnapToValidPosition( start, s, 0.01f ) ) {
-		sn = graph->GetNodeAt( s );
-	}
-	const NavNode *gn = graph->GetNodeAt( goal );
-	if ( gn == nullptr && graphSearcher->SnapToValidPosition( goal, g, 0.01f ) ) {
-		gn = graph->GetNodeAt( g );
-	}
+	const NavNode *sn = EndNode( *graph, *graphSearcher, start, s );
+	const NavNode *gn = EndNode( *graph, *graphSearcher, goal, g );
 	if ( sn == nullptr || gn == nullptr ) {
 		return 0;
 	}
