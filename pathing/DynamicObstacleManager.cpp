@@ -8,6 +8,8 @@
 #include "world/BaseObject.h"
 #include "world/SpatialIndexes.h"
 
+#include <cstddef>
+
 DynamicObstacleManager	g_DynamicObstacleManager;
 DynamicObstacleServices g_DynamicObstacleServices = {};
 
@@ -721,12 +723,25 @@ static void PrependMember( ClusterMember *&head, ClusterMember *m ) {
 
 /*
 ================
+DynamicObstacleManager::MarkInUse
+================
+*/
+void DynamicObstacleManager::MarkInUse( const ObstacleCluster *c, bool inUse ) {
+	const std::ptrdiff_t slot = c - clusters;
+	if ( slot >= 0 && static_cast<size_t>( slot ) < CLUSTER_COUNT ) {
+		clusterInUse[slot] = inUse;
+	}
+}
+
+/*
+================
 DynamicObstacleManager::Init
 ================
 */
 bool DynamicObstacleManager::Init() {
 	Kill();
 	clusters = new ObstacleCluster[CLUSTER_COUNT];
+	clusterInUse = new bool[CLUSTER_COUNT]();
 	members = new ClusterMember[MEMBER_COUNT];
 	floodQueue = new HandleList;
 	component = new HandleList;
@@ -776,11 +791,13 @@ DynamicObstacleManager::Free
 */
 void DynamicObstacleManager::Free() {
 	delete[] clusters;
+	delete[] clusterInUse;
 	delete[] members;
 	delete floodQueue;
 	delete component;
 	delete assigned;
 	clusters = nullptr;
+	clusterInUse = nullptr;
 	members = nullptr;
 	floodQueue = component = assigned = nullptr;
 	freeHead = usedHead = nullptr;
@@ -802,6 +819,7 @@ bool DynamicObstacleManager::Reset() {
 		c->Clear();
 		UnlinkCluster( usedHead, c );
 		PrependCluster( freeHead, c );
+		MarkInUse( c, false );
 		usedClusterCount--;
 	}
 	return true;
@@ -821,6 +839,7 @@ ObstacleCluster *DynamicObstacleManager::AllocCluster() {
 	c->Clear();
 	c->signature = 0;
 	PrependCluster( usedHead, c );
+	MarkInUse( c, true );
 	usedClusterCount++;
 	return c;
 }
@@ -837,6 +856,7 @@ void DynamicObstacleManager::FreeCluster( ObstacleCluster *c ) {
 	c->Clear();
 	UnlinkCluster( usedHead, c );
 	PrependCluster( freeHead, c );
+	MarkInUse( c, false );
 	usedClusterCount--;
 }
 
@@ -846,6 +866,10 @@ DynamicObstacleManager::FindCluster
 ================
 */
 ObstacleCluster *DynamicObstacleManager::FindCluster( uint32_t id ) const {
+	// ids are the slots' from Init on: the slot answers as the walk of the used list would
+	if ( clusters != nullptr && id >= 1 && id <= CLUSTER_COUNT && clusters[id - 1].id == id ) {
+		return clusterInUse[id - 1] ? &clusters[id - 1] : nullptr;
+	}
 	for ( ObstacleCluster *c = usedHead; c != nullptr; c = c->poolNext ) {
 		if ( c->id == id ) {
 			return c;
@@ -864,6 +888,7 @@ ObstacleCluster *DynamicObstacleManager::TakeCluster( uint32_t id ) {
 		if ( c->id == id ) {
 			UnlinkCluster( freeHead, c );
 			PrependCluster( usedHead, c );
+			MarkInUse( c, true );
 			usedClusterCount++;
 			return c;
 		}

@@ -239,8 +239,10 @@ private:
 	void SplitBuildingCluster( ObstacleCluster *cluster );
 	void Sweep();
 	bool IsListed( uint32_t h ) const;
+	void MarkInUse( const ObstacleCluster *c, bool inUse );
 
 	ObstacleCluster *clusters = nullptr;
+	bool			*clusterInUse = nullptr; // by slot: on the used list
 	ClusterMember	*members = nullptr;
 	ObstacleCluster *freeHead = nullptr;
 	ObstacleCluster *usedHead = nullptr;

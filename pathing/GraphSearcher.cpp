@@ -33,20 +33,6 @@ inline float Estimate( const Q_Vector &a, const Q_Vector &b ) {
 	return SquareRoot( dx * dx + dy * dy ) * 1.0f;
 }
 
-struct CellTestContext {
-	const BitGrid *grid;
-};
-
-// BitGrid::TestBit in place: false outside the grid.
-bool BitGridCellTest( int32_t x, int32_t y, int32_t, void *context ) {
-	const BitGrid *grid = static_cast<const CellTestContext *>( context )->grid;
-	if ( grid == nullptr || x < 0 || y < 0 ) {
-		return false;
-	}
-	const uint32_t column = static_cast<uint32_t>( x ), row = static_cast<uint32_t>( y );
-	return column < grid->GetWidth() && row < grid->GetHeight() && grid->GetBits().GetBit( column + row * grid->GetWidth() );
-}
-
 // Copies a candidate's search values into a record, keeping the record's open-list links.
 void CopyValues( SearchRecord &q, const SearchRecord &c ) {
 	q.h = c.h;
@@ -849,8 +835,14 @@ bool GraphSearcher::HasDirectPath( const Q_Vector &a, const Q_Vector &b ) {
 	if ( ia == ib ) {
 		return true;
 	}
-	CellTestContext context = { GetPathingGrid( request.category ) };
-	return GridLineWalk::Walk( a.x, a.y, b.x, b.y, terrain->cellSize, terrain->cellSize, BitGridCellTest, &context );
+	// the grid's bits read in place; no grid refuses every cell
+	const BitGrid	 *grid = GetPathingGrid( request.category );
+	const uint32_t	  width = grid != nullptr ? grid->GetWidth() : 0, height = grid != nullptr ? grid->GetHeight() : 0;
+	const Q_BitArray *bits = grid != nullptr ? &grid->GetBits() : nullptr;
+	return GridLineWalk::WalkCells( a.x, a.y, b.x, b.y, terrain->cellSize, terrain->cellSize, [&]( int32_t x, int32_t y ) {
+		const uint32_t column = static_cast<uint32_t>( x ), row = static_cast<uint32_t>( y );
+		return x >= 0 && y >= 0 && column < width && row < height && bits->GetBit( column + row * width );
+	} );
 }
 
 /*

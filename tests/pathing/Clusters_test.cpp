@@ -256,3 +256,46 @@ TEST_F( ClusterTest, ClustersJoinTheStateHash ) {
 	Join( 1, 11.5f, 10.0f, 1.0f, 5 );
 	EXPECT_EQ( two, hash() );
 }
+
+// The lookup by id answers as a walk of the used list through random takes, frees, loads and resets.
+TEST_F( ClusterTest, LookupByIdAgreesWithTheUsedListWalk ) {
+	auto walk = []( uint32_t id ) -> ObstacleCluster * {
+		for ( ObstacleCluster *c = g_DynamicObstacleManager.GetUsedHead(); c != nullptr; c = c->poolNext ) {
+			if ( c->id == id ) {
+				return c;
+			}
+		}
+		return nullptr;
+	};
+	uint32_t seed = 7;
+	auto	 next = [&seed]( uint32_t n ) {
+		seed = seed * 1103515245u + 12345u;
+		return ( seed >> 8 ) % n;
+	};
+	std::vector<ObstacleCluster *> held;
+	size_t						   most = 0;
+	for ( int32_t round = 0; round < 4000; round++ ) {
+		const uint32_t op = next( 100 );
+		if ( op < 55 ) {
+			if ( ObstacleCluster *c = g_DynamicObstacleManager.AllocCluster() ) {
+				held.push_back( c );
+			}
+		} else if ( op < 90 && !held.empty() ) {
+			const uint32_t at = next( static_cast<uint32_t>( held.size() ) );
+			g_DynamicObstacleManager.FreeCluster( held[at] );
+			held.erase( held.begin() + at );
+		} else if ( op < 99 ) {
+			if ( ObstacleCluster *c = g_DynamicObstacleManager.TakeCluster( 1 + next( 1502 ) ) ) {
+				held.push_back( c );
+			}
+		} else {
+			g_DynamicObstacleManager.Reset();
+			held.clear();
+		}
+		for ( const uint32_t id : { 0u, 1u, 1 + next( 1500 ), 1500u, 1501u, held.empty() ? 0u : held.back()->id } ) {
+			ASSERT_EQ( walk( id ), g_DynamicObstacleManager.FindCluster( id ) ) << "id " << id << ", round " << round;
+		}
+		most = held.size() > most ? held.size() : most;
+	}
+	EXPECT_GT( most, 100u );
+}
