@@ -330,25 +330,32 @@ void GraphSearcher::Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, i
 		return;
 	}
 	const NavSearchEdge *edges = graph->GetSearchEdges( d.nodeId );
+	// nothing the relaxing changes is read again from the members: the loop keeps them at hand
+	const uint32_t		 edgeCount = n->edgeCount;
+	const uint32_t		 nodeCount = graph->GetNodeCount();
+	const uint32_t		 passMask = request.passMask;
+	const uint32_t		 capacity = candidateCapacity;
 	// the neighbours' nodes and records are fetched together rather than one after the other
-	for ( uint32_t i = 0; i < n->edgeCount; i++ ) {
+	for ( uint32_t i = 0; i < edgeCount; i++ ) {
 		const uint32_t id = static_cast<uint32_t>( edges[i].neighbourId );
-		if ( id < graph->GetNodeCount() && id < recordCount ) {
+		if ( id < nodeCount && id < recordCount ) {
 			__builtin_prefetch( graph->GetNode( static_cast<int32_t>( id ) ) );
 			__builtin_prefetch( &nodeRecords[id] );
 		}
 	}
-	for ( uint32_t i = 0; i < n->edgeCount && candidateCount < candidateCapacity; i++ ) {
+	uint32_t count = 0;
+	for ( uint32_t i = 0; i < edgeCount && count < capacity; i++ ) {
 		const NavNode *neighbour = graph->GetNode( edges[i].neighbourId );
-		if ( neighbour == nullptr || !neighbour->Accepts( request.passMask ) ) {
+		if ( neighbour == nullptr || !neighbour->Accepts( passMask ) ) {
 			continue;
 		}
-		candidateCount++;
+		count++;
 		if ( neighbour->id != skipA && neighbour->id != skipB ) {
 			RelaxCrossing( d, neighbour->id, static_cast<int32_t>( i ), edges[i].midX, edges[i].midY, t );
 		}
 	}
-	areaCandidateStart = candidateCount;
+	candidateCount = count;
+	areaCandidateStart = count;
 	const uint32_t bit = 1u << ( request.passMask & 31u );
 	for ( const DynamicNeighbourLink *link = n->dynamicLinks; link != nullptr; link = link->next ) {
 		if ( link->kind != 1 ) {
@@ -401,7 +408,7 @@ Relax for the crossing of d's edge edgeIndex at its midpoint into node id; the e
 that changes.
 ================
 */
-void GraphSearcher::RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t ) {
+inline void GraphSearcher::RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t ) {
 	const Q_Vector position( x, y, 0.0f, 1.0f );
 	const float	   newG = d.position.Distance2D( position ) + d.g;
 	if ( id < 0 || static_cast<uint32_t>( id ) >= recordCount ) {

@@ -151,16 +151,16 @@ public:
 	}
 
 private:
-	NavGraph	 *Graph() const;
-	void		  Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB );
-	void		  RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t );
-	void		  AddCandidate( const SearchRecord &c );
-	void		  Relax( SearchRecord &d, const SearchRecord &c );
-	void		  InsertOpen( SearchRecord *record );
-	SearchRecord *PopOpen();
-	SearchRecord *TakeSpare();
-	SearchRecord &NodeRecord( int32_t id ); // this search's record of the node, zeroed on first use
-	void		  NudgeCorner( SearchRecord &record ) const;
+	NavGraph				   *Graph() const;
+	void						Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB );
+	[[gnu::always_inline]] void RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t );
+	void						AddCandidate( const SearchRecord &c );
+	void						Relax( SearchRecord &d, const SearchRecord &c );
+	void						InsertOpen( SearchRecord *record );
+	SearchRecord			   *PopOpen();
+	SearchRecord			   *TakeSpare();
+	SearchRecord			   &NodeRecord( int32_t id ); // this search's record of the node, zeroed on first use
+	void						NudgeCorner( SearchRecord &record ) const;
 
 	NavGraph	  *graphs[2] = { nullptr, nullptr };
 	SearchRecord  *nodeRecords = nullptr;

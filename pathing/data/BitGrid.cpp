@@ -75,18 +75,6 @@ bool BitGrid::Read( Q_ByteReader &reader, uint32_t expectedWidth, uint32_t expec
 
 /*
 ================
-BitGrid::TestBit
-================
-*/
-bool BitGrid::TestBit( uint32_t x, uint32_t y ) const {
-	if ( x >= width || y >= height ) {
-		return false;
-	}
-	return bits.GetBit( x + y * width );
-}
-
-/*
-================
 BitGrid::SetBit
 ================
 */

@@ -33,7 +33,7 @@ public:
 	// fails, the bit count is not width × height or the sizes differ from the expected ones.
 	bool Read( Q_ByteReader &reader, uint32_t expectedWidth, uint32_t expectedHeight );
 	// Bit of the 0-based cell; false outside the grid.
-	bool TestBit( uint32_t x, uint32_t y ) const;
+	bool TestBit( uint32_t x, uint32_t y ) const { return x < width && y < height && bits.GetBit( x + y * width ); }
 	void SetBit( uint32_t x, uint32_t y, bool value );
 
 	uint32_t		  GetWidth() const { return width; }

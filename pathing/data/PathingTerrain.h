@@ -38,6 +38,26 @@ struct PathingTerrain {
 extern const PathingTerrain *g_PathingTerrain;
 
 // Float to integer toward zero, as the simulation's rounding mode gives; out-of-range values saturate.
-int32_t TruncateToInt( float value );
+inline int32_t TruncateToInt( float value ) {
+	if ( !( value == value ) ) {
+		return 0;
+	}
+	if ( value >= 2147483520.0f ) {
+		return 2147483647;
+	}
+	if ( value <= -2147483520.0f ) {
+		return -2147483647;
+	}
+	return static_cast<int32_t>( value );
+}
+
+inline void PathingTerrain::GetCellAt( float x, float y, uint32_t &column, uint32_t &row ) const {
+	int32_t cx = TruncateToInt( x * inverseCellSize );
+	int32_t cy = TruncateToInt( y * inverseCellSize );
+	cx = cx < 0 ? 0 : cx;
+	cy = cy < 0 ? 0 : cy;
+	column = columns == 0 ? 0 : ( static_cast<uint32_t>( cx ) < columns ? static_cast<uint32_t>( cx ) : columns - 1 );
+	row = rows == 0 ? 0 : ( static_cast<uint32_t>( cy ) < rows ? static_cast<uint32_t>( cy ) : rows - 1 );
+}
 
 #endif
