@@ -122,9 +122,9 @@ TEST_F( CombatFixture, TheNearestBuildingShootingAtTheUnitIsAnswered ) {
 	Unit		  *soldier = Spawn( SOLDIER, 0, 10.0f, 32.0f );
 	const uint32_t me = soldier->GetObjectHandle().word;
 	struct Case {
-		float	 distance;
-		int32_t	 owner;
-		bool	 targets, destroyed, attackable;
+		float	distance;
+		int32_t owner;
+		bool	targets, destroyed, attackable;
 	};
 	const Case cases[] = {
 		{ 20.0f, 1, true, false, true },  // 0: valid, farther
@@ -135,10 +135,10 @@ TEST_F( CombatFixture, TheNearestBuildingShootingAtTheUnitIsAnswered ) {
 		{ 17.0f, 1, true, false, true },  // 5: as near as 4, later in slot order
 	};
 	for ( size_t i = 0; i < sizeof( cases ) / sizeof( cases[0] ); i++ ) {
-		const Case	  &c = cases[i];
-		const float	   y = 8.0f + 9.0f * static_cast<float>( i % 3 ) + ( i >= 3 ? 4.0f : 0.0f );
-		const float	   dx = sqrtf( c.distance * c.distance - ( y - 32.0f ) * ( y - 32.0f ) );
-		FakeBuilding  &b = AddCombatBuilding( c.owner, Q_Vector( 10.0f + dx, y, 0.0f ), 0.5f, 0.5f );
+		const Case	 &c = cases[i];
+		const float	  y = 8.0f + 9.0f * static_cast<float>( i % 3 ) + ( i >= 3 ? 4.0f : 0.0f );
+		const float	  dx = sqrtf( c.distance * c.distance - ( y - 32.0f ) * ( y - 32.0f ) );
+		FakeBuilding &b = AddCombatBuilding( c.owner, Q_Vector( 10.0f + dx, y, 0.0f ), 0.5f, 0.5f );
 		b.view.destroyed = c.destroyed;
 		b.view.attackable = c.attackable;
 		b.targeting = c.targets ? me : 0xFFFFFFFFu;
