@@ -136,7 +136,7 @@ TEST_F( CombatFixture, TheNearestBuildingShootingAtTheUnitIsAnswered ) {
 	};
 	for ( size_t i = 0; i < sizeof( cases ) / sizeof( cases[0] ); i++ ) {
 		const Case	 &c = cases[i];
-		const float	  y = 8.0f + 9.0f * static_cast<float>( i % 3 ) + ( i >= 3 ? 4.0f : 0.0f );
+		const float	  y = 22.0f + 4.0f * static_cast<float>( i ); // 10 to 2 from the soldier's line, both sides
 		const float	  dx = sqrtf( c.distance * c.distance - ( y - 32.0f ) * ( y - 32.0f ) );
 		FakeBuilding &b = AddCombatBuilding( c.owner, Q_Vector( 10.0f + dx, y, 0.0f ), 0.5f, 0.5f );
 		b.view.destroyed = c.destroyed;
