@@ -373,8 +373,7 @@ void BoneController::FindTarget() {
 	if ( g_UnitProximityIndex.IsInitialised() ) {
 		g_UnitProximityIndex.QueryRect( AddUnitCandidate, this, rect, false );
 	}
-	// Buildings are chosen only when no unit is: with unit candidates the building query would go unread.
-	if ( unitCandidates.IsEmpty() && g_BuildingProximityIndex.IsInitialised() ) {
+	if ( g_BuildingProximityIndex.IsInitialised() ) {
 		g_BuildingProximityIndex.QueryRect( AddBuildingCandidate, this, rect, false );
 	}
 	const float rangeSquared = r * r;
