@@ -294,11 +294,23 @@ struct AttemptSearch {
 	float			  leash;
 };
 
+bool IsRingBeyondLeash( const Q_Vector &centre, float inner, float outer, const Q_Vector &leashCentre, float leash ) {
+	// The margins cover the rounding of the candidates' coordinates and of the searches' squared distances.
+	const float reach = std::fabs( inner ) > std::fabs( outer ) ? std::fabs( inner ) : std::fabs( outer );
+	const float gap = centre.Distance2D( leashCentre ) - reach * 1.4143f - 0.01f;
+	// The searches compare squared distances: a negative leash acts as its size.
+	return gap > std::fabs( leash ) * 1.0001f;
+}
+
 static bool RunAttempts( const AttemptSearch &s, const SearchAttempt *attempts, int32_t count, Q_Vector &out ) {
 	const Unit &u = *s.unit;
 	for ( int32_t i = 0; i < count; i++ ) {
 		const SearchAttempt &a = attempts[i];
 		if ( !a.when ) {
+			continue;
+		}
+		// Every candidate of such a search fails the leash: it would answer false.
+		if ( s.leashCentre != nullptr && IsRingBeyondLeash( s.centre, a.inner, a.outer, *s.leashCentre, s.leash ) ) {
 			continue;
 		}
 		placementFilter_t filter = nullptr;

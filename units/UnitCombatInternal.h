@@ -21,6 +21,11 @@ bool GetCombatBuilding( uint32_t slot, UnitBuildingView &out );
 // Blocked when the segment meets the terrain, a building's kind-4 box or a shot-blocking map object.
 bool IsLineOfFireClear( const Q_Vector &start, const Q_Vector &end, uint32_t ignoredBuilding );
 
+// A leashed clear-position search round centre, its circles between inner and outer, can take no candidate: each
+// candidate lies within sqrt(2) x max(|inner|, |outer|) of centre on the ground (each table sine and cosine is at most
+// 1 in size), so the whole ring is farther than leash from the leash centre. False for values that are not numbers.
+bool IsRingBeyondLeash( const Q_Vector &centre, float inner, float outer, const Q_Vector &leashCentre, float leash );
+
 /*
 ===============================================================================
 

@@ -1,4 +1,8 @@
+#include <cmath>
+#include <random>
+
 #include "CombatFixture.h"
+#include "pathing/PlacementQueries.h"
 
 // ---- attack positions around units ----
 
@@ -65,6 +69,47 @@ TEST_F( CombatFixture, TheNearFormKeepsToTheLeash ) {
 	EXPECT_LE( spot.Distance2D( centre ), 16.0f + 1e-3f );
 	// no spot of the band lies within 5 of a centre 23 from the target
 	EXPECT_FALSE( archer->FindAttackPositionNear( *enemy, spot, Q_Vector( 40.0f, 40.0f, 0.0f ), 5.0f ) );
+}
+
+// The leashed walks skip a search whose whole ring lies beyond the leash: the search itself must find nothing there,
+// in both directions, with and without the band test, right at the bound and anywhere else.
+TEST_F( CombatFixture, ASearchFindsNothingInARingBeyondTheLeash ) {
+	const uint32_t						  passMask = Spawn( SOLDIER, 0, 2.0f, 2.0f )->pathRequest.passMask;
+	std::mt19937						  rng( 7 );
+	std::uniform_real_distribution<float> unit( 0.0f, 1.0f );
+	int32_t								  beyond = 0, found = 0;
+	for ( int32_t i = 0; i < 600; i++ ) {
+		const Q_Vector centre( 8.0f + 48.0f * unit( rng ), 8.0f + 48.0f * unit( rng ), 0.0f );
+		const Q_Vector leashCentre( 4.0f + 56.0f * unit( rng ), 4.0f + 56.0f * unit( rng ), 0.0f );
+		const float	   inner = 3.0f * unit( rng );
+		const float	   outer = inner + 4.0f * unit( rng );
+		// half the leashes end between 1.5 outer short of the ring's centre and a little past its nearest candidates
+		const float	   d = centre.Distance2D( leashCentre );
+		const float	   leash = i % 2 == 0 ? d - outer * 1.5f + ( outer * 0.5f + 1.0f ) * unit( rng ) : 30.0f * unit( rng );
+		const bool	   skipped = IsRingBeyondLeash( centre, inner, outer, leashCentre, leash );
+		Q_Vector	   out;
+		const bool	   f = FindClearPositionNear( centre, leashCentre, leash, 0.5f, out, inner, outer, i % 3 == 0, passMask, -1, -1, 63,
+												  i % 4 == 0, true, nullptr, false );
+		if ( skipped ) {
+			beyond++;
+			EXPECT_FALSE( f ) << i;
+		}
+		found += f ? 1 : 0;
+	}
+	EXPECT_GT( beyond, 150 );
+	EXPECT_GT( found, 40 ) << "the searches find positions where the leash reaches";
+
+	// values that are not numbers never skip; a negative leash counts by its size, as in the search
+	const Q_Vector centre( 10.0f, 10.0f, 0.0f ), far( 20.0f, 10.0f, 0.0f );
+	const float	   nan = std::nanf( "" );
+	EXPECT_TRUE( IsRingBeyondLeash( centre, 1.0f, 2.0f, far, 5.0f ) );
+	EXPECT_TRUE( IsRingBeyondLeash( centre, 1.0f, 2.0f, far, -5.0f ) );
+	EXPECT_FALSE( IsRingBeyondLeash( centre, 1.0f, 2.0f, far, -8.0f ) );
+	EXPECT_TRUE( IsRingBeyondLeash( centre, 1.0f, 2.0f, far, 6.6f ) );
+	EXPECT_FALSE( IsRingBeyondLeash( centre, -2.5f, 2.0f, far, 6.6f ) ) << "the larger size of the two radii";
+	EXPECT_FALSE( IsRingBeyondLeash( centre, 1.0f, 2.0f, far, nan ) );
+	EXPECT_FALSE( IsRingBeyondLeash( Q_Vector( nan, 10.0f, 0.0f ), 1.0f, 2.0f, far, 5.0f ) );
+	EXPECT_FALSE( IsRingBeyondLeash( centre, 1.0f, nan, far, 5.0f ) );
 }
 
 // ---- perimeter walks ----

@@ -116,6 +116,51 @@ TEST_F( CombatFixture, BuildingKeysDoubleWhenBurningAndDropTwentyFiveTwiceWhenOr
 	EXPECT_EQ( handle, plainHandle );
 }
 
+// Buildings beyond the search radius that shoot at the unit: the nearest one that passes, by slot order among
+// equals; destroyed, unattackable and idle ones never answer, whoever owns them.
+TEST_F( CombatFixture, TheNearestBuildingShootingAtTheUnitIsAnswered ) {
+	Unit		  *soldier = Spawn( SOLDIER, 0, 10.0f, 32.0f );
+	const uint32_t me = soldier->GetObjectHandle().word;
+	struct Case {
+		float	distance;
+		int32_t owner;
+		bool	targets, destroyed, attackable;
+	};
+	const Case cases[] = {
+		{ 20.0f, 1, true, false, true },  // 0: valid, farther
+		{ 15.0f, 1, true, true, true },	  // 1: destroyed
+		{ 14.5f, 1, false, false, true }, // 2: idle
+		{ 15.5f, 1, true, false, false }, // 3: not attackable
+		{ 17.0f, 2, true, false, true },  // 4: valid, nearest (an ally's building is no exception)
+		{ 17.0f, 1, true, false, true },  // 5: as near as 4, later in slot order
+	};
+	for ( size_t i = 0; i < sizeof( cases ) / sizeof( cases[0] ); i++ ) {
+		const Case	 &c = cases[i];
+		const float	  y = 22.0f + 4.0f * static_cast<float>( i ); // 10 to 2 from the soldier's line, both sides
+		const float	  dx = sqrtf( c.distance * c.distance - ( y - 32.0f ) * ( y - 32.0f ) );
+		FakeBuilding &b = AddCombatBuilding( c.owner, Q_Vector( 10.0f + dx, y, 0.0f ), 0.5f, 0.5f );
+		b.view.destroyed = c.destroyed;
+		b.view.attackable = c.attackable;
+		b.targeting = c.targets ? me : 0xFFFFFFFFu;
+		AddPerimeterPoint( b, Q_Vector( 10.0f + dx - 1.5f, y, 0.0f ) );
+	}
+	uint32_t handle = 0;
+	bool	 isBuilding = false;
+	ASSERT_TRUE( soldier->FindTarget( handle, isBuilding ) );
+	EXPECT_TRUE( isBuilding );
+	EXPECT_EQ( handle, combat.buildings[4].view.handle );
+
+	combat.buildings[4].targeting = 0xFFFFFFFFu;
+	ASSERT_TRUE( soldier->FindTarget( handle, isBuilding ) );
+	EXPECT_EQ( handle, combat.buildings[5].view.handle );
+
+	// without a targeting answer no building shoots, and none lies within the search radius
+	const auto targeting = g_UnitServices.isTargetingUnit;
+	g_UnitServices.isTargetingUnit = nullptr;
+	EXPECT_FALSE( soldier->FindTarget( handle, isBuilding ) );
+	g_UnitServices.isTargetingUnit = targeting;
+}
+
 TEST_F( CombatFixture, AHealerAnswersOnlyItsMeleeAttackers ) {
 	Unit	*healer = Spawn( HEALER, 0, 20.0f, 20.0f );
 	Unit	*enemy = Spawn( SOLDIER, 1, 21.5f, 20.0f );
