@@ -694,6 +694,23 @@ void Building::ReleaseBoneControllers() {
 
 /*
 ================
+Building::IsTargetingUnit
+================
+*/
+bool Building::IsTargetingUnit( const BaseObject *unit ) const {
+	if ( unit == nullptr ) {
+		return false;
+	}
+	for ( const BoneController *c : boneControllers ) {
+		if ( c != nullptr && c->GetCurrentTarget() == unit ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+/*
+================
 Building::AppendSyncData
 ================
 */

@@ -199,6 +199,8 @@ public:
 	// ---- bone controllers ----
 	void AllocateBoneControllers();
 	void ReleaseBoneControllers();
+	// One of the building's weapon controllers has the unit as its current target.
+	bool IsTargetingUnit( const BaseObject *unit ) const;
 
 	// ---- selection flags (presentation) ----
 	void SetSelected() { isSelected = true; }

@@ -1,5 +1,7 @@
 #include "buildings/BuildingCombatServices.h"
 
+#include "buildings/BoneController.h"
+#include "buildings/BoneControllerPool.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
@@ -44,6 +46,33 @@ int32_t GetNextBuilding( int32_t player, int32_t slot ) {
 		}
 	}
 	return -1;
+}
+
+bool IsTargetingUnit( uint32_t slot, const Unit *unit ) {
+	const Building *b = LiveBuilding( slot );
+	return b != nullptr && b->IsTargetingUnit( unit );
+}
+
+// The used controllers aiming at the unit, lowest live building slot above slot: the walk over every building slot
+// filtered by IsTargetingUnit, without visiting the buildings that have no controller.
+int32_t GetNextBuildingTargetingUnit( const Unit *unit, int32_t slot ) {
+	if ( unit == nullptr ) {
+		return -1;
+	}
+	const BaseObject *target = unit;
+	int32_t			  best = -1;
+	for ( const auto *n = g_BoneControllerPool.GetUsedList().GetHeadNode(); n != nullptr; n = n->next ) {
+		const BoneController *c = n->data;
+		const Building		 *b = c != nullptr ? c->GetBuilding() : nullptr;
+		if ( b == nullptr || c->GetCurrentTarget() != target ) {
+			continue;
+		}
+		const int32_t s = static_cast<int32_t>( b->GetHandle().GetSlot() );
+		if ( s > slot && ( best < 0 || s < best ) && LiveBuilding( static_cast<uint32_t>( s ) ) == b ) {
+			best = s;
+		}
+	}
+	return best;
 }
 
 bool GetPerimeterPoint( uint32_t slot, uint32_t index, Q_Vector &position, uint32_t &occupant ) {
@@ -103,8 +132,8 @@ void InstallBuildingCombatServices() {
 	s.getCollisionBox = GetCollisionBox;
 	s.getBuildingAttackers = GetAttackers;
 	s.getDetection = GetDetection;
-	// Weapon controllers come with the building weapons: no building aims at a unit yet.
-	s.isTargetingUnit = nullptr;
+	s.isTargetingUnit = IsTargetingUnit;
+	s.getNextBuildingTargetingUnit = GetNextBuildingTargetingUnit;
 	// What the garrison's detection reads of its units.
 	if ( g_BuildingServices.canDetectHidden == nullptr ) {
 		g_BuildingServices.canDetectHidden = []( const Unit *u ) { return u->CanDetectHidden(); };
@@ -125,6 +154,8 @@ void RemoveBuildingCombatServices() {
 	s.getPerimeterPoint = nullptr;
 	s.getCollisionBoxCount = nullptr;
 	s.getCollisionBox = nullptr;
+	s.isTargetingUnit = nullptr;
+	s.getNextBuildingTargetingUnit = nullptr;
 	s.getBuildingAttackers = nullptr;
 	s.getDetection = nullptr;
 }

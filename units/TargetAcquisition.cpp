@@ -255,6 +255,20 @@ static void QueryEnemyBuildings( TargetSearchRecord &r, float radius ) {
 
 // The next live building slot that shoots at the unit and its player sees; -1 at the end.
 static int32_t NextBuildingShootingAt( const Unit &unit, int32_t slot, UnitBuildingView &b ) {
+	const auto passes = [&unit, &b]( uint32_t id ) {
+		return GetCombatBuilding( id, b ) && !b.destroyed && b.attackable && IsPointVisibleTo( unit.GetPlayer(), b.position.x, b.position.y );
+	};
+	// The buildings' own walk over those aiming at the unit, in slot order.
+	if ( g_UnitServices.getNextBuildingTargetingUnit != nullptr ) {
+		for ( int32_t s = g_UnitServices.getNextBuildingTargetingUnit( &unit, slot ); s > slot;
+			  s = g_UnitServices.getNextBuildingTargetingUnit( &unit, s ) ) {
+			if ( passes( static_cast<uint32_t>( s ) ) ) {
+				return s;
+			}
+			slot = s;
+		}
+		return -1;
+	}
 	// Without a targeting answer no building shoots at anyone: the walk would pass none.
 	if ( g_UnitServices.getNextBuilding == nullptr || g_UnitServices.isTargetingUnit == nullptr ) {
 		return -1;
@@ -262,8 +276,7 @@ static int32_t NextBuildingShootingAt( const Unit &unit, int32_t slot, UnitBuild
 	// Slots only go up, so a walk ends even when the service repeats itself.
 	for ( int32_t s = g_UnitServices.getNextBuilding( -1, slot ); s > slot; s = g_UnitServices.getNextBuilding( -1, s ) ) {
 		const uint32_t id = static_cast<uint32_t>( s );
-		if ( g_UnitServices.isTargetingUnit( id, &unit ) && GetCombatBuilding( id, b ) && !b.destroyed && b.attackable &&
-			 IsPointVisibleTo( unit.GetPlayer(), b.position.x, b.position.y ) ) {
+		if ( g_UnitServices.isTargetingUnit( id, &unit ) && passes( id ) ) {
 			return s;
 		}
 		slot = s;

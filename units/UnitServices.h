@@ -125,6 +125,8 @@ struct UnitServices {
 	uint32_t	( *getCollisionBoxCount )( uint32_t slot );				// the model's kind-4 boxes
 	bool		( *getCollisionBox )( uint32_t slot, uint32_t index, Q_OrientedBox &out );	// in world space
 	bool		( *isTargetingUnit )( uint32_t slot, const Unit *unit );	// a weapon controller aims at the unit
+	// the next live building slot above slot (-1 starts) with a weapon controller aiming at the unit; -1 at the end
+	int32_t		( *getNextBuildingTargetingUnit )( const Unit *unit, int32_t slot );
 	// the melee (or ranged) attacker handles, in list order; returns how many were written
 	uint32_t	( *getBuildingAttackers )( uint32_t slot, bool ranged, uint32_t *out, uint32_t capacity );
 	// detection radius of the detecting units held (0 none) and the OR of their class masks

@@ -6,9 +6,11 @@
 #include "app/StateHash.h"
 #include "base/Q_Matrix.h"
 #include "buildings/BoneControllerPool.h"
+#include "buildings/BuildingCombatServices.h"
 #include "buildings/VisualBuilding.h"
 #include "buildings/VisualBuildingManager.h"
 #include "tests/buildings/BuildingFixture.h"
+#include "units/UnitServices.h"
 #include "world/SpatialIndexes.h"
 #include "world/VisualModel.h"
 
@@ -408,6 +410,48 @@ TEST_F( BoneControllers, UnitsDisplaceABuildingTargetAndAreKeptWhileValid ) {
 	First( enemy )->currentTarget.Clear();
 	First( b )->FindTarget();
 	EXPECT_EQ( First( b )->GetCurrentTarget(), other );
+}
+
+// The units' question "which buildings shoot at me": the controllers' walk answers as the walk over every slot.
+TEST_F( BoneControllers, TheBuildingsAimingAtAUnitAreWalkedInSlotOrder ) {
+	InstallBuildingCombatServices();
+	Building *far = Turret( TURRET, 0, 20.0f, 20.0f );
+	Building *a = Turret( TRIPLE, 0, 50.0f, 50.0f );
+	Building *idle = Turret( TURRET, 0, 90.0f, 90.0f );
+	Building *b = Turret( TURRET, 0, 55.0f, 50.0f );
+	Unit	 *u = Enemy( 52.0f, 60.0f );
+	Unit	 *v = Enemy( 20.0f, 30.0f );
+	Step( 100 );
+	ASSERT_EQ( First( a )->GetCurrentTarget(), u );
+	ASSERT_EQ( First( b )->GetCurrentTarget(), u );
+	ASSERT_EQ( First( far )->GetCurrentTarget(), v );
+	ASSERT_EQ( First( idle )->GetCurrentTarget(), nullptr );
+
+	const UnitServices &s = g_UnitServices;
+	ASSERT_NE( s.isTargetingUnit, nullptr );
+	ASSERT_NE( s.getNextBuildingTargetingUnit, nullptr );
+	const auto slotOf = []( const Building *x ) { return static_cast<int32_t>( x->GetHandle().GetSlot() ); };
+	EXPECT_TRUE( s.isTargetingUnit( static_cast<uint32_t>( slotOf( a ) ), u ) );
+	EXPECT_FALSE( s.isTargetingUnit( static_cast<uint32_t>( slotOf( far ) ), u ) );
+	EXPECT_FALSE( s.isTargetingUnit( static_cast<uint32_t>( slotOf( idle ) ), u ) );
+	for ( const Unit *target : { u, v } ) {
+		std::vector<int32_t> expected;
+		for ( int32_t slot = s.getNextBuilding( -1, -1 ); slot >= 0; slot = s.getNextBuilding( -1, slot ) ) {
+			if ( s.isTargetingUnit( static_cast<uint32_t>( slot ), target ) ) {
+				expected.push_back( slot );
+			}
+		}
+		std::vector<int32_t> walked;
+		for ( int32_t slot = s.getNextBuildingTargetingUnit( target, -1 ); slot >= 0;
+			  slot = s.getNextBuildingTargetingUnit( target, slot ) ) {
+			walked.push_back( slot );
+		}
+		EXPECT_EQ( walked, expected );
+	}
+	EXPECT_EQ( s.getNextBuildingTargetingUnit( u, -1 ), std::min( slotOf( a ), slotOf( b ) ) );
+	EXPECT_EQ( s.getNextBuildingTargetingUnit( nullptr, -1 ), -1 );
+	RemoveBuildingCombatServices();
+	EXPECT_EQ( g_UnitServices.getNextBuildingTargetingUnit, nullptr );
 }
 
 TEST_F( BoneControllers, AForcedTargetHoldsWhileValid ) {
