@@ -775,12 +775,21 @@ largest extents.
 void ProximityIndex::LinkPair( uint16_t p, const Axis *const axes[4], const uint16_t *near, float fullWidth,
 							   float fullHeight, bool file ) {
 	for ( uint32_t k = 0; k < 4; k++ ) {
+		const Axis	  &axis = *axes[k];
 		const uint16_t entry = static_cast<uint16_t>( p + ( k & 1u ) );
-		const uint16_t start = near != nullptr ? LinkStart( *axes[k], near[k], p ) : NONE;
-		if ( start != NONE ) {
-			LinkFrom( *axes[k], entry, start );
+		const uint16_t c = axis.list[entry].coordinate;
+		// the places LinkFrom and Link find alike, without a walk: after the first marker, or at the run's head
+		if ( c == 0 ) {
+			InsertAfter( axis, entry, static_cast<uint16_t>( axis.firstMarker ) );
+		} else if ( axis.firstAt[c] != NONE ) {
+			InsertBefore( axis, entry, axis.firstAt[c] );
 		} else {
-			Link( *axes[k], entry );
+			const uint16_t start = near != nullptr ? LinkStart( axis, near[k], p ) : NONE;
+			if ( start != NONE ) {
+				LinkFrom( axis, entry, start );
+			} else {
+				Link( axis, entry );
+			}
 		}
 		if ( k >= 2 ) {
 			AssignTie( entry );
