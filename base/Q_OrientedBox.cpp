@@ -244,8 +244,7 @@ bool Q_OrientedBox::IntersectsSphere( const Q_Vector &c, float radius, bool fast
 ================
 Q_OrientedBox::RaySlabs
 
-Slab test of the ray turned into the box's axes about its centre, over the first axes (2 or 3);
-t is the entry parameter, or the exit parameter when the ray starts inside.
+The ray turned into the box's axes about its centre, through the slabs of its first axes (2 or 3).
 ================
 */
 bool Q_OrientedBox::RaySlabs( const Q_Vector &origin, const Q_Vector &dir, int axes, bool fast, float &t ) const {
@@ -257,7 +256,15 @@ bool Q_OrientedBox::RaySlabs( const Q_Vector &origin, const Q_Vector &dir, int a
 	a += center;
 	Q_Vector v( dir.x, dir.y, dir.z );
 	TransformBy( v, r, fast );
+	return SlabsInBoxFrame( a, v, axes, t );
+}
 
+/*
+================
+Q_OrientedBox::SlabsInBoxFrame
+================
+*/
+bool Q_OrientedBox::SlabsInBoxFrame( const Q_Vector &a, const Q_Vector &v, int axes, float &t ) const {
 	float tmin = -Q_FLOAT_MAX;
 	float tmax = Q_FLOAT_MAX;
 	bool  inside = true;

@@ -77,6 +77,11 @@ public:
 
 	bool OverlapsUnrotated( const Q_OrientedBox &other ) const; // orientations ignored
 
+	// Slab test over the first axes (2 or 3) of a ray already in the box's frame: origin a turned about the
+	// centre and moved back, direction v turned. t is the entry parameter, or the exit parameter when the ray
+	// starts inside.
+	bool SlabsInBoxFrame( const Q_Vector &a, const Q_Vector &v, int axes, float &t ) const;
+
 	// Separating axes X and Y of both boxes: ground overlap of boxes turned about z.
 	bool Overlaps2D( const Q_OrientedBox &other, bool fast ) const;
 	bool Overlaps2D( const Q_AlignedBox &other, bool fast ) const;

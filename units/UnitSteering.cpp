@@ -189,8 +189,8 @@ static bool LegCrossesBox( const AvoidSearch &s, const Q_OrientedBox &box ) {
 LegCrossesUnrotatedBox
 
 The ray along the leg through the box's slabs in x and y (entry parameter, or exit when the ray starts inside),
-the hit within the leg's bounds grown by 0.0001, or both ends inside; the slab coordinates are taken relative
-to the centre and back, as the turned ray's are.
+the hit within the leg's bounds grown by 0.0001, or both ends inside; the origin is taken relative to the
+centre and back, as the turned ray's is.
 ================
 */
 bool LegCrossesUnrotatedBox( const Q_Point &a, const Q_Point &b, const Q_OrientedBox &box ) {
@@ -200,54 +200,11 @@ bool LegCrossesUnrotatedBox( const Q_Point &a, const Q_Point &b, const Q_Oriente
 	if ( l == 0.0f ) {
 		return box.ContainsPoint2D( a.x, a.y, 0.002f, false );
 	}
-	const float inv = 1.0f / l;
-	const float dir[2] = { dx * inv, dy * inv };
-	const float origin[2] = { a.x, a.y };
-	const float centre[2] = { box.center.x, box.center.y };
-	const float extents[2] = { box.extents.x, box.extents.y };
-	float		tmin = -Q_FLOAT_MAX;
-	float		tmax = Q_FLOAT_MAX;
-	bool		inside = true;
-	for ( int i = 0; i < 2; i++ ) {
-		const float lo = centre[i] - extents[i];
-		const float hi = centre[i] + extents[i];
-		const float ai = ( origin[i] - centre[i] ) + centre[i];
-		const float vi = dir[i];
-		if ( !( lo <= ai && ai <= hi ) ) {
-			inside = false;
-		}
-		float t1;
-		float t2;
-		if ( vi == 0.0f ) {
-			if ( ai < lo || ai > hi ) {
-				return false;
-			}
-			t1 = -Q_FLOAT_MAX;
-			t2 = Q_FLOAT_MAX;
-		} else {
-			const float inverse = 1.0f / vi;
-			t1 = ( lo - ai ) * inverse;
-			t2 = ( hi - ai ) * inverse;
-			if ( t1 > t2 ) {
-				const float swap = t1;
-				t1 = t2;
-				t2 = swap;
-			}
-		}
-		if ( i == 0 || t1 > tmin ) {
-			tmin = t1;
-		}
-		if ( i == 0 || t2 < tmax ) {
-			tmax = t2;
-		}
-		if ( i > 0 && tmin > tmax ) {
-			return false;
-		}
-	}
-	if ( inside ) {
-		tmin = tmax;
-	}
-	if ( !( tmin >= 0.0f || tmax >= 0.0f ) ) {
+	const float	   inv = 1.0f / l;
+	const float	   dir[2] = { dx * inv, dy * inv };
+	const Q_Vector origin( ( a.x - box.center.x ) + box.center.x, ( a.y - box.center.y ) + box.center.y, box.center.z );
+	float		   tmin;
+	if ( !box.SlabsInBoxFrame( origin, Q_Vector( dir[0], dir[1], 0.0f ), 2, tmin ) ) {
 		return false;
 	}
 	const float ox = a.x + tmin * dir[0];

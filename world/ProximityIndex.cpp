@@ -632,8 +632,10 @@ inline void ProximityIndex::AssignTie( uint16_t entry ) {
 ProximityIndex::Refile
 
 Remove and Insert in one while the ends keep their coordinates: the ends are unlinked and linked again in
-Insert's order, walking from a neighbour each had, with Insert's ties, cell filing and free-slot entry; the
-bucket counts stay as they are. Ends that stand where that would link them stay linked.
+Insert's order, walking from a neighbour each had, with Insert's ties and free-slot entry; the bucket counts
+stay as they are. Ends that stand where that would link them stay linked. The pair stays filed in its cell
+where Insert would file it at the head of the cell's pairs: the grid reads sort what they find, so the order
+within a cell reaches no answer.
 ================
 */
 bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
@@ -656,9 +658,12 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 	freeSlots[usedSlots - 1] = p0;
 	if ( EndsInPlace( xList, p0, firstXMarker ) && EndsInPlace( yList, p0, firstYMarker ) ) {
 		// Linking them again would give the same lists; the y ties keep their order along the runs.
-		UnfileFromCell( p0 );
+		const uint32_t cell = CellOf( p0 );
+		if ( cell != slotCell[p0 >> 1] ) {
+			UnfileFromCell( p0 );
+			FileInCell( p0, cell );
+		}
 		removedPair = NONE;
-		FileInCell( p0, CellOf( p0 ) );
 		GrowLargest( fullWidth, fullHeight );
 		return true;
 	}
@@ -670,12 +675,16 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 		const ProximityEntry &e = axes[k]->list[p + ( k & 1u )];
 		near[k] = ( e.previous & ~1u ) != p ? e.previous : e.next;
 	}
-	UnfileFromCell( p0 );
+	// The ends keep their coordinates and so the pair its cell (checked all the same).
+	const bool sameCell = CellOf( p0 ) == slotCell[p0 >> 1];
+	if ( !sameCell ) {
+		UnfileFromCell( p0 );
+	}
 	Unlink( ax, p0 );
 	Unlink( ax, p1 );
 	Unlink( ay, p0 );
 	Unlink( ay, p1 );
-	LinkPair( p0, axes, near, fullWidth, fullHeight );
+	LinkPair( p0, axes, near, fullWidth, fullHeight, !sameCell );
 	return true;
 }
 
@@ -750,7 +759,7 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 	Count( ay, yList[p1].coordinate, 1 );
 	// A pair freed just before (a marker filed again) is linked by walking from its old neighbours.
 	const Axis *axes[4] = { &ax, &ax, &ay, &ay };
-	LinkPair( p, axes, p == removedPair ? removedNear : nullptr, fullWidth, fullHeight );
+	LinkPair( p, axes, p == removedPair ? removedNear : nullptr, fullWidth, fullHeight, true );
 	return true;
 }
 
@@ -759,25 +768,37 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 ProximityIndex::LinkPair
 
 Links both ends of a pair into the x and y lists (each walking from its entry in near when there is one, else
-from the list's bucket), gives the y ends their ties, files the pair in its cell and grows the largest extents.
+from the list's bucket), gives the y ends their ties, files the pair in its cell (when file) and grows the
+largest extents.
 ================
 */
 void ProximityIndex::LinkPair( uint16_t p, const Axis *const axes[4], const uint16_t *near, float fullWidth,
-							   float fullHeight ) {
+							   float fullHeight, bool file ) {
 	for ( uint32_t k = 0; k < 4; k++ ) {
+		const Axis	  &axis = *axes[k];
 		const uint16_t entry = static_cast<uint16_t>( p + ( k & 1u ) );
-		const uint16_t start = near != nullptr ? LinkStart( *axes[k], near[k], p ) : NONE;
-		if ( start != NONE ) {
-			LinkFrom( *axes[k], entry, start );
+		const uint16_t c = axis.list[entry].coordinate;
+		// the places LinkFrom and Link find alike, without a walk: after the first marker, or at the run's head
+		if ( c == 0 ) {
+			InsertAfter( axis, entry, static_cast<uint16_t>( axis.firstMarker ) );
+		} else if ( axis.firstAt[c] != NONE ) {
+			InsertBefore( axis, entry, axis.firstAt[c] );
 		} else {
-			Link( *axes[k], entry );
+			const uint16_t start = near != nullptr ? LinkStart( axis, near[k], p ) : NONE;
+			if ( start != NONE ) {
+				LinkFrom( axis, entry, start );
+			} else {
+				Link( axis, entry );
+			}
 		}
 		if ( k >= 2 ) {
 			AssignTie( entry );
 		}
 	}
 	removedPair = NONE;
-	FileInCell( p, CellOf( p ) );
+	if ( file ) {
+		FileInCell( p, CellOf( p ) );
+	}
 	GrowLargest( fullWidth, fullHeight );
 }
 
@@ -1229,7 +1250,7 @@ range (the forward keys), or its lower end when it spans that range (the backwar
 does not pass along y.
 ================
 */
-inline void ProximityIndex::Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount ) {
+[[gnu::always_inline]] inline void ProximityIndex::Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount ) {
 	const uint16_t pair = static_cast<uint16_t>( entry & ~1u );
 	const uint16_t a = yList[pair].coordinate;
 	const uint16_t b = yList[pair + 1].coordinate;

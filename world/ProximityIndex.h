@@ -195,7 +195,8 @@ private:
 	void		GrowLargest( float fullWidth, float fullHeight );
 	void		Link( const Axis &axis, uint16_t entry );
 	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
-	void		LinkPair( uint16_t pair, const Axis *const axes[4], const uint16_t *near, float fullWidth, float fullHeight );
+	void		LinkPair( uint16_t pair, const Axis *const axes[4], const uint16_t *near, float fullWidth, float fullHeight,
+						  bool file );
 	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
 	static bool EndsInPlace( const ProximityEntry *list, uint16_t p0, uint32_t firstMarker );
 	static void Unlink( const Axis &axis, uint16_t entry );

@@ -614,7 +614,8 @@ TEST( ProximityIndex, RectOrderAmongEqualCoordinatesHoldsThroughEndlessRefiling 
 
 // Two indexes fed the same markers at a few shared spots (0 among them), moves and removals: one files a marker
 // again through Refile (removing and inserting it when that refuses), the other always removes and inserts it.
-// Their lists, hashes and query reports stay alike throughout, and both answers occur.
+// Their lists, hashes and rect and point query reports stay alike throughout (a refiled pair keeps its place
+// among its cell's pairs, which the grid reads must not show), and both answers occur.
 TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
 	ProximityIndex kept;
 	ProximityIndex filed;
@@ -639,6 +640,7 @@ TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
 	}
 	uint32_t refiled = 0;
 	uint32_t refused = 0;
+	uint32_t pointReports = 0;
 	for ( int round = 0; round < 3000; round++ ) {
 		const uint32_t i = static_cast<uint32_t>( pick( random ) );
 		const int	   action = what( random );
@@ -690,11 +692,18 @@ TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
 				kept.QueryRect( Collect, &got, r, false );
 				filed.QueryRect( Collect, &expected, r, false );
 				ASSERT_EQ( got, expected ) << "round " << round;
+				got.clear();
+				expected.clear();
+				kept.QueryPoint( Collect, &got, s[0] + 0.5f, s[1] + 0.25f, false );
+				filed.QueryPoint( Collect, &expected, s[0] + 0.5f, s[1] + 0.25f, false );
+				ASSERT_EQ( got, expected ) << "round " << round;
+				pointReports += static_cast<uint32_t>( got.size() );
 			}
 		}
 	}
 	EXPECT_GT( refiled, 1000u );
 	EXPECT_GT( refused, 50u );
+	EXPECT_GT( pointReports, 100u ) << pointReports;
 	ExpectSorted( kept );
 }
 
