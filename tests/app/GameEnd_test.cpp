@@ -1,6 +1,10 @@
-// The end of the running sample game after a unit walked into a tower: no order record stays behind.
+// The end of the running sample game: a unit that walked into a tower leaves no order record behind, and a
+// process stopped after the game's end tears its statics down without touching a freed pool.
 
 #include "SampleGameFixture.h"
+
+#include <cstdlib>
+#include <string>
 
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -9,6 +13,16 @@
 #include "orders/UnitState.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+
+namespace {
+// Set in the exiting child of the death test: what the shutdown never freed is no fault there.
+bool s_NoLeakCheck = false;
+} // namespace
+
+// The leak checker's hook (unused without the sanitizers).
+extern "C" int __lsan_is_turned_off() {
+	return s_NoLeakCheck ? 1 : 0;
+}
 
 namespace {
 
@@ -49,6 +63,24 @@ TEST_F( GameEndTest, AUnitThatWalkedIntoATowerLeavesEveryRecordInItsPool ) {
 	OnClose();
 	ExpectPoolsFull();
 	EXPECT_EQ( GetUnitState( archer )->GetOrderCount(), 0u ) << "the archer's slot holds no order of its own";
+}
+
+// A fatal error stops the process in the shutdown, after the game's end: the map objects' images, the level and
+// the rasterizer are still up when the statics go, and none of them may reach a pool destroyed before it (a
+// sanitizer's report ends the child with 1).
+TEST_F( GameEndTest, AFatalStopInTheShutdownTearsTheStaticsDownCleanly ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_TRUE( RunSteps( 3 ) );
+	OnClose();
+	const std::string style = GTEST_FLAG_GET( death_test_style );
+	GTEST_FLAG_SET( death_test_style, "fast" );
+	EXPECT_EXIT(
+		{
+			s_NoLeakCheck = true;
+			std::exit( 3 );
+		},
+		testing::ExitedWithCode( 3 ), "" );
+	GTEST_FLAG_SET( death_test_style, style );
 }
 
 } // namespace
