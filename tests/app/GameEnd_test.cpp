@@ -1,5 +1,5 @@
 // The end of the running sample game: a unit that walked into a tower leaves no order record behind, and a
-// process stopped after the game's end tears its statics down without touching a freed pool.
+// process stopped during the game or after its end tears its statics down without touching a freed pool.
 
 #include "SampleGameFixture.h"
 
@@ -41,6 +41,20 @@ protected:
 		const Q_Vector at( hall->position.x + 12.0f, hall->position.y + 10.0f, hall->position.z );
 		return g_BuildingManager.CreateBuilding( TOWER_TYPE, 0, at, Q_Quaternion(), Building::STATE_COMPLETE );
 	}
+
+	// The process stopped as the fatal path stops it: none of the statics may reach a pool destroyed before it
+	// (a sanitizer's report ends the child with 1).
+	static void ExpectCleanExit() {
+		const std::string style = GTEST_FLAG_GET( death_test_style );
+		GTEST_FLAG_SET( death_test_style, "fast" );
+		EXPECT_EXIT(
+			{
+				s_NoLeakCheck = true;
+				std::exit( 3 );
+			},
+			testing::ExitedWithCode( 3 ), "" );
+		GTEST_FLAG_SET( death_test_style, style );
+	}
 };
 
 TEST_F( GameEndTest, AUnitThatWalkedIntoATowerLeavesEveryRecordInItsPool ) {
@@ -65,22 +79,19 @@ TEST_F( GameEndTest, AUnitThatWalkedIntoATowerLeavesEveryRecordInItsPool ) {
 	EXPECT_EQ( GetUnitState( archer )->GetOrderCount(), 0u ) << "the archer's slot holds no order of its own";
 }
 
-// A fatal error stops the process in the shutdown, after the game's end: the map objects' images, the level and
-// the rasterizer are still up when the statics go, and none of them may reach a pool destroyed before it (a
-// sanitizer's report ends the child with 1).
+// A fatal error stops the process with the game running (the images of the buildings and the map objects hold
+// decals), or in the shutdown after the game's end (the level and the rasterizer are still up).
+TEST_F( GameEndTest, AFatalStopDuringTheGameTearsTheStaticsDownCleanly ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_TRUE( RunSteps( 3 ) );
+	ExpectCleanExit();
+}
+
 TEST_F( GameEndTest, AFatalStopInTheShutdownTearsTheStaticsDownCleanly ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	ASSERT_TRUE( RunSteps( 3 ) );
 	OnClose();
-	const std::string style = GTEST_FLAG_GET( death_test_style );
-	GTEST_FLAG_SET( death_test_style, "fast" );
-	EXPECT_EXIT(
-		{
-			s_NoLeakCheck = true;
-			std::exit( 3 );
-		},
-		testing::ExitedWithCode( 3 ), "" );
-	GTEST_FLAG_SET( death_test_style, style );
+	ExpectCleanExit();
 }
 
 } // namespace
