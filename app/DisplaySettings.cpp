@@ -16,14 +16,8 @@ DisplaySettings::DisplaySettings
 DisplaySettings::DisplaySettings() : fullScreen( false ) {
 }
 
-/*
-================
-DisplaySettings::~DisplaySettings
-================
-*/
-DisplaySettings::~DisplaySettings() {
-	DestroyRasterizer();
-}
+// The rasterizer is not destroyed at exit: shutdown destroys it while its light manager and texture table live.
+DisplaySettings::~DisplaySettings() = default;
 
 /*
 ================

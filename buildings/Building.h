@@ -297,6 +297,9 @@ public:
 	int32_t	 GetGarrisonIndex( const Unit *unit ) const;
 	void	 ReleaseGarrisonedUnit( uint32_t index );
 	void	 ReleaseUnit( Unit *unit );
+	// Forgets the garrison without letting anyone out: at the game's end the units are the unit manager's
+	// to release, and may be released already.
+	void	 DropGarrison() { garrison.RemoveAll(); }
 	float	 GetGarrisonDetectionRadius() const;
 	uint32_t GetGarrisonDetectionFlags() const;
 	// Per frame: the fading of units that went in less than 1000 ms ago.

@@ -147,6 +147,11 @@ void BuildingManager::Reset() {
 	if ( pool == nullptr ) {
 		return;
 	}
+	// Removal lets a garrison out with a move order; the game's end has released the units before the buildings,
+	// and an order given to a released unit would stay with its slot's state, outside the order pool.
+	for ( Q_List<Building>::Node *n = allBuildings.GetHeadNode(); n != nullptr; n = n->next ) {
+		n->data->DropGarrison();
+	}
 	while ( allBuildings.GetHeadNode() != nullptr ) {
 		DeleteBuilding( allBuildings.GetHeadNode()->data );
 	}

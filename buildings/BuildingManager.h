@@ -54,7 +54,7 @@ public:
 
 	// Sets the manager up; true when it is set up.
 	bool Init();
-	// Deletes every live building and refills the free list in slot order.
+	// Deletes every live building (garrisons dropped, not let out) and refills the free list in slot order.
 	void Reset();
 	// Frees what Init made; safe when not set up.
 	void Kill();

@@ -63,9 +63,9 @@ VisualBuildingManager::VisualBuildingManager()
 	: decalMaterial( nullptr ), buildRadiusMaterial( nullptr ), flashMaterial( nullptr ), pool( nullptr ),
 	  handlePool( nullptr ), opaqueDraw{}, opaqueKeys{}, opaqueCount( 0 ), showBuildRadius( false ), frameTime( 0 ) {}
 
-VisualBuildingManager::~VisualBuildingManager() {
-	Kill();
-}
+// The images are not torn down at exit: their decals, models and materials go back to managers that may be gone
+// by then; shutdown's Kill releases them while those live.
+VisualBuildingManager::~VisualBuildingManager() = default;
 
 /*
 ================

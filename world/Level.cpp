@@ -180,8 +180,12 @@ Level::Level()
 	grass.SetDefaults();
 }
 
+// The game's level is unloaded by shutdown; at exit the terrain list, the decal pool and the light and water
+// managers it would give its parts back to may be gone before it. Levels of a scope of their own unload here.
 Level::~Level() {
-	Unload();
+	if ( this != &g_Level ) {
+		Unload();
+	}
 }
 
 /*

@@ -73,9 +73,9 @@ VisualObjectManager::VisualObjectManager()
 	: initialised( false ), pool( nullptr ), handlePool( nullptr ), decalMaterial( nullptr ), flashMaterial( nullptr ),
 	  sideDecalSwitch( 0 ), sideDecalExcludedType( -1 ) {}
 
-VisualObjectManager::~VisualObjectManager() {
-	Kill();
-}
+// The images are not torn down at exit: their decals and models go back to pools that may be gone by then;
+// shutdown's Kill releases them while those pools live.
+VisualObjectManager::~VisualObjectManager() = default;
 
 /*
 ================

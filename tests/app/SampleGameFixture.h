@@ -12,6 +12,8 @@
 #include "app/TurnController.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "orders/OrderPool.h"
+#include "orders/OrderTypes.h"
 #include "tools/SampleData.h"
 
 // The first standing building of a type that a player owns, in pool order; null when there is none.
@@ -35,9 +37,17 @@ protected:
 		const int32_t state = g_ApplicationObject.GetState();
 		if ( state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ) {
 			OnClose();
+			ExpectPoolsFull();
 		}
 		g_GameInitServices.countStartPositions = nullptr;
 		AppShellTest::TearDown();
+	}
+
+	// The game's end gives every order and suborder record back: one held by a state would be freed again by
+	// a later game of the process.
+	static void ExpectPoolsFull() {
+		EXPECT_EQ( g_OrderPool.GetFreeCount(), static_cast<uint32_t>( ORDER_POOL_SIZE ) ) << "orders held past the game's end";
+		EXPECT_EQ( g_SuborderPool.GetFreeCount(), static_cast<uint32_t>( ORDER_POOL_SIZE ) ) << "suborders held past the game's end";
 	}
 
 	// The built data set and the level (the sample level by default) up to the running game.
