@@ -136,6 +136,8 @@ void BM_BuildingStepInScene( benchmark::State &state ) {
 		o.unitsPerPlayer = 0;
 		o.seed = 9;
 		o.computerOrderPeriod = 10;
+		// The step as the game runs it: the state hash is the harness's check, not part of a step.
+		o.stateHashing = false;
 		HeadlessGame game;
 		std::string	 error;
 		if ( !game.Start( o, error ) ) {
