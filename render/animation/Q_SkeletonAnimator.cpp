@@ -60,7 +60,8 @@ static void ResetChannel( Q_SkeletonAnimator::Channel &c, float weight ) {
 Q_SkeletonAnimator::Q_SkeletonAnimator
 ================
 */
-Q_SkeletonAnimator::Q_SkeletonAnimator() : cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryEvaluated( 0.0f ) {
+Q_SkeletonAnimator::Q_SkeletonAnimator()
+	: cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryStarted( 0 ), primaryEvaluated( 0.0f ) {
 	Clear();
 }
 
@@ -85,6 +86,7 @@ void Q_SkeletonAnimator::Clear() {
 	callbackValue = 0;
 	lockRootTranslation = 0;
 	primaryIncomplete = 0;
+	primaryStarted = 0;
 	primaryEvaluated = 0.0f;
 	blending = 0;
 	blendTime = 0.0f;
@@ -108,6 +110,9 @@ void Q_SkeletonAnimator::Release() {
 	target = nullptr;
 	boneMatrices = std::vector<Q_Matrix>();
 	simulationMatrices = std::vector<Q_Matrix>();
+	primaryPending = std::vector<uint8_t>();
+	primaryIncomplete = 0;
+	primaryStarted = 0;
 	for ( int c = 0; c < 2; c++ ) {
 		fadePositions[c] = std::vector<Q_Vector>();
 		fadeRotations[c] = std::vector<Q_Quaternion>();
@@ -160,6 +165,9 @@ void Q_SkeletonAnimator::CreatePose() {
 	boneCount = skeleton->GetBoneCount();
 	boneMatrices.assign( boneCount, Q_Matrix() );
 	simulationMatrices.assign( boneCount, Q_Matrix() );
+	primaryPending.assign( boneCount, 0 );
+	primaryIncomplete = 0;
+	primaryStarted = 0;
 	for ( int c = 0; c < 2; c++ ) {
 		fadePositions[c].assign( boneCount, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ) );
 		fadeRotations[c].assign( boneCount, Q_Quaternion() );
@@ -187,8 +195,40 @@ void Q_SkeletonAnimator::SetBlendTime( float seconds ) {
 }
 
 void Q_SkeletonAnimator::SetSpeed( float speed ) {
+	if ( ( speed < 0.0f ) != ( primary.clock.speed < 0.0f ) ) {
+		SettlePartialPose(); // a fade's pass bones turn with the direction
+	}
 	primary.clock.speed = speed;
 	secondary.clock.speed = speed;
+}
+
+/*
+================
+Q_SkeletonAnimator::SetBlending, SetLockRootTranslation, SetBoneCallback
+
+A pose completed in part keeps the values of the settings it was begun with.
+================
+*/
+void Q_SkeletonAnimator::SetBlending( bool on ) {
+	if ( blending != ( on ? 1 : 0 ) ) {
+		SettlePartialPose();
+	}
+	blending = on ? 1 : 0;
+}
+
+void Q_SkeletonAnimator::SetLockRootTranslation( bool on ) {
+	if ( lockRootTranslation != ( on ? 1 : 0 ) ) {
+		SettlePartialPose();
+	}
+	lockRootTranslation = on ? 1 : 0;
+}
+
+void Q_SkeletonAnimator::SetBoneCallback( BoneCallback function, uint32_t value ) {
+	if ( function != callback || value != callbackValue ) {
+		SettlePartialPose();
+	}
+	callback = function;
+	callbackValue = value;
 }
 
 bool Q_SkeletonAnimator::IsAnimation( int32_t animation ) const {
@@ -309,6 +349,7 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 	target = channel == PRIMARY ? simulationMatrices.data() : boneMatrices.data();
 	if ( channel == PRIMARY ) {
 		primaryIncomplete = rootsOnly ? 1 : 0;
+		primaryStarted = 0;
 		primaryEvaluated = position;
 	}
 
@@ -347,6 +388,10 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 	if ( channel == PRIMARY ) {
 		for ( uint32_t b = 0; b < evaluated; b++ ) {
 			boneMatrices[b] = simulationMatrices[b];
+			primaryPending[b] = 0;
+		}
+		for ( uint32_t b = evaluated; b < boneCount; b++ ) {
+			primaryPending[b] = 1;
 		}
 	}
 }
@@ -364,6 +409,7 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 		return;
 	}
 	primaryIncomplete = 0;
+	primaryStarted = 0;
 	uint32_t first = 1;
 	while ( first < boneCount && skeleton->GetBone( first )->parent < 0 ) {
 		first++;
@@ -379,6 +425,10 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 	target = simulationMatrices.data();
 	const Q_Vector root = primary.rootPosition;
 	for ( uint32_t b = first; b < boneCount; b++ ) {
+		if ( !primaryPending[b] ) {
+			continue; // completed on its own already, from the same inputs
+		}
+		primaryPending[b] = 0;
 		Q_Vector	 v = skeleton->GetBindPosition( b );
 		Q_Quaternion q;
 		EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
@@ -391,6 +441,75 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 	}
 	if ( fading ) {
 		fadePositions[PRIMARY] = kept;
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::CompletePrimaryBone
+
+A bone reads only its own fade pose and its parent's matrix (parents come first), so the chain up to the
+first completed bone, evaluated as CompletePrimaryPose evaluates it, gives the same bits. A bone callback
+may read or change any bone: with one the whole pose is completed. Any bone (or none, out of range) marks
+the pose read, so a later change of the settings finishes it first.
+================
+*/
+void Q_SkeletonAnimator::CompletePrimaryBone( uint32_t bone ) {
+	if ( !primaryIncomplete ) {
+		return;
+	}
+	primaryStarted = 1; // read: the rest keeps the settings of now, as a whole completion would have
+	if ( bone >= boneCount || !primaryPending[bone] ) {
+		return;
+	}
+	if ( callback != nullptr ) {
+		CompletePrimaryPose();
+		return;
+	}
+	pendingChain.clear();
+	for ( int32_t b = static_cast<int32_t>( bone ); b >= 0 && primaryPending[static_cast<uint32_t>( b )];
+		  b = skeleton->GetBone( static_cast<uint32_t>( b ) )->parent ) {
+		pendingChain.push_back( static_cast<uint32_t>( b ) );
+	}
+	target = simulationMatrices.data();
+	for ( size_t i = pendingChain.size(); i-- > 0; ) {
+		EvaluatePendingBone( pendingChain[i] );
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::EvaluatePendingBone
+
+One bone of CompletePrimaryPose's loop, its fade pose given back afterwards.
+================
+*/
+void Q_SkeletonAnimator::EvaluatePendingBone( uint32_t b ) {
+	primaryPending[b] = 0;
+	const bool	   fading = blending && primary.fadeLeft > 0.0f;
+	const Q_Vector kept = fading ? fadePositions[PRIMARY][b] : Q_Vector();
+	Q_Vector	   v = skeleton->GetBindPosition( b );
+	Q_Quaternion   q;
+	EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
+	if ( skeleton->GetBone( b )->parent < 0 && lockRootTranslation ) {
+		target[b].SetTranslation( v - primary.rootPosition );
+	}
+	if ( fading ) {
+		fadePositions[PRIMARY][b] = kept;
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::SettlePartialPose
+
+Before a setting the pending bones read changes: a pose begun bone by bone is finished with the old one,
+as it would have been finished whole at its first read.
+================
+*/
+void Q_SkeletonAnimator::SettlePartialPose() {
+	if ( primaryIncomplete && primaryStarted ) {
+		CompletePrimaryPose();
 	}
 }
 
@@ -702,6 +821,7 @@ jump.
 ================
 */
 void Q_SkeletonAnimator::Stop() {
+	SettlePartialPose(); // the locked parentless bones read the root
 	StopClock( primary.clock );
 	StopClock( secondary.clock );
 	if ( skeleton == nullptr ) {

@@ -85,12 +85,9 @@ public:
 	void Release();
 
 	void SetBlendTime( float seconds );
-	void SetBlending( bool on ) { blending = on ? 1 : 0; }
-	void SetLockRootTranslation( bool on ) { lockRootTranslation = on ? 1 : 0; }
-	void SetBoneCallback( BoneCallback function, uint32_t value ) {
-		callback = function;
-		callbackValue = value;
-	}
+	void SetBlending( bool on );
+	void SetLockRootTranslation( bool on );
+	void SetBoneCallback( BoneCallback function, uint32_t value );
 	// Speed of both clocks.
 	void SetSpeed( float speed );
 
@@ -107,6 +104,9 @@ public:
 	// After a roots-only primary evaluation: the other bones at the same position into the simulation
 	// pose, as a full evaluation would have made them (nothing else changes); nothing when complete.
 	void CompletePrimaryPose();
+	// The same for one bone and the ancestors it hangs from, with the values CompletePrimaryPose would give
+	// them at its first read (with a bone callback: the whole pose); a bone out of range completes none.
+	void CompletePrimaryBone( uint32_t bone );
 	bool IsPrimaryPoseComplete() const { return primaryIncomplete == 0; }
 
 	// Bone b's model-space matrix for any animation and position; the animator is not changed.
@@ -148,6 +148,8 @@ private:
 	void		ChangeAnimation( int32_t animation, uint32_t time, bool restart, bool rootsOnly, channel_t channel );
 	void		CaptureFadeSource( int32_t animation, float position, channel_t channel );
 	void		SyncSecondary();
+	void		EvaluatePendingBone( uint32_t bone );
+	void		SettlePartialPose();
 	void		MultiplyParent( Q_Matrix &m, const Q_Matrix &parent, channel_t channel ) const;
 	static void StopClock( Q_AnimationClock &clock );
 	static void StartClock( Q_AnimationClock &clock, bool looping, uint32_t time );
@@ -167,7 +169,10 @@ private:
 	std::vector<Q_Matrix>	  simulationMatrices; // primary evaluations only
 	Q_Matrix				 *target;			  // the pose being evaluated
 	uint8_t					  primaryIncomplete;  // the last primary evaluation was roots only
+	uint8_t					  primaryStarted;	  // and some of its other bones were completed since
 	float					  primaryEvaluated;	  // its position
+	std::vector<uint8_t>	  primaryPending;	  // per bone: not yet completed after a roots-only evaluation
+	std::vector<uint32_t>	  pendingChain;		  // scratch of CompletePrimaryBone
 	std::vector<Q_Vector>	  fadePositions[2];	  // per channel: local pose of its fade source
 	std::vector<Q_Quaternion> fadeRotations[2];
 };

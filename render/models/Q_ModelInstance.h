@@ -352,7 +352,8 @@ private:
 	void			RemoveCasters();
 	void			UpdateCasterTransforms();
 	void			UpdateCasterVisibility( bool hidden );
-	const Q_Matrix *PoseMatrices( pose_t pose ) const;
+	// The pose's matrices; a simulation read has `bone` ready in them (-1: none read).
+	const Q_Matrix *PoseMatrices( pose_t pose, int32_t bone = -1 ) const;
 	bool			IsBone( int32_t bone ) const;
 
 	// animation
