@@ -1,5 +1,7 @@
 #include "render/animation/Q_SkeletonAnimator.h"
 
+#include <algorithm>
+
 #include "base/Q_CpuInfo.h"
 #include "render/modeldata/Q_ModelCache.h"
 #include "render/modeldata/Q_Skeleton.h"
@@ -61,7 +63,8 @@ Q_SkeletonAnimator::Q_SkeletonAnimator
 ================
 */
 Q_SkeletonAnimator::Q_SkeletonAnimator()
-	: cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryStarted( 0 ), primaryEvaluated( 0.0f ) {
+	: cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryStarted( 0 ), primaryEvaluated( 0.0f ),
+	  primaryStamp( 0 ), primaryRoots( 0 ) {
 	Clear();
 }
 
@@ -110,7 +113,7 @@ void Q_SkeletonAnimator::Release() {
 	target = nullptr;
 	boneMatrices = std::vector<Q_Matrix>();
 	simulationMatrices = std::vector<Q_Matrix>();
-	primaryPending = std::vector<uint8_t>();
+	completedStamp = std::vector<uint32_t>();
 	primaryIncomplete = 0;
 	primaryStarted = 0;
 	for ( int c = 0; c < 2; c++ ) {
@@ -165,7 +168,9 @@ void Q_SkeletonAnimator::CreatePose() {
 	boneCount = skeleton->GetBoneCount();
 	boneMatrices.assign( boneCount, Q_Matrix() );
 	simulationMatrices.assign( boneCount, Q_Matrix() );
-	primaryPending.assign( boneCount, 0 );
+	completedStamp.assign( boneCount, 0 );
+	primaryStamp = 0;
+	primaryRoots = 0;
 	primaryIncomplete = 0;
 	primaryStarted = 0;
 	for ( int c = 0; c < 2; c++ ) {
@@ -388,10 +393,13 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 	if ( channel == PRIMARY ) {
 		for ( uint32_t b = 0; b < evaluated; b++ ) {
 			boneMatrices[b] = simulationMatrices[b];
-			primaryPending[b] = 0;
 		}
-		for ( uint32_t b = evaluated; b < boneCount; b++ ) {
-			primaryPending[b] = 1;
+		if ( rootsOnly ) {
+			primaryRoots = evaluated;
+			if ( ++primaryStamp == 0 ) {
+				std::fill( completedStamp.begin(), completedStamp.end(), 0u );
+				primaryStamp = 1;
+			}
 		}
 	}
 }
@@ -425,10 +433,9 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 	target = simulationMatrices.data();
 	const Q_Vector root = primary.rootPosition;
 	for ( uint32_t b = first; b < boneCount; b++ ) {
-		if ( !primaryPending[b] ) {
+		if ( completedStamp[b] == primaryStamp ) {
 			continue; // completed on its own already, from the same inputs
 		}
-		primaryPending[b] = 0;
 		Q_Vector	 v = skeleton->GetBindPosition( b );
 		Q_Quaternion q;
 		EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
@@ -459,7 +466,7 @@ void Q_SkeletonAnimator::CompletePrimaryBone( uint32_t bone ) {
 		return;
 	}
 	primaryStarted = 1; // read: the rest keeps the settings of now, as a whole completion would have
-	if ( bone >= boneCount || !primaryPending[bone] ) {
+	if ( !IsPending( bone ) ) {
 		return;
 	}
 	if ( callback != nullptr ) {
@@ -467,7 +474,7 @@ void Q_SkeletonAnimator::CompletePrimaryBone( uint32_t bone ) {
 		return;
 	}
 	pendingChain.clear();
-	for ( int32_t b = static_cast<int32_t>( bone ); b >= 0 && primaryPending[static_cast<uint32_t>( b )];
+	for ( int32_t b = static_cast<int32_t>( bone ); b >= 0 && IsPending( static_cast<uint32_t>( b ) );
 		  b = skeleton->GetBone( static_cast<uint32_t>( b ) )->parent ) {
 		pendingChain.push_back( static_cast<uint32_t>( b ) );
 	}
@@ -485,7 +492,7 @@ One bone of CompletePrimaryPose's loop, its fade pose given back afterwards.
 ================
 */
 void Q_SkeletonAnimator::EvaluatePendingBone( uint32_t b ) {
-	primaryPending[b] = 0;
+	completedStamp[b] = primaryStamp;
 	const bool	   fading = blending && primary.fadeLeft > 0.0f;
 	const Q_Vector kept = fading ? fadePositions[PRIMARY][b] : Q_Vector();
 	Q_Vector	   v = skeleton->GetBindPosition( b );
@@ -564,9 +571,7 @@ void Q_SkeletonAnimator::ComputeRootMotion( const Q_Vector &previousPosition, co
 											int32_t previousAnimation, bool followOn, Channel &c ) {
 	const Q_Vector	   o0 = previousPosition;
 	const Q_Quaternion q0 = previousRotation;
-	Q_Matrix		   r;
-	BuildRootMatrix( passes, c, r );
-	const Q_Vector p1 = c.rootPosition;
+	const Q_Vector	   p1 = c.rootPosition;
 	if ( c.clock.passedEnd ) {
 		// The root's own rotation, as its own position: the passes are in the keys' difference already.
 		const Q_Quaternion q1 = c.rootRotation;
@@ -594,15 +599,23 @@ void Q_SkeletonAnimator::ComputeRootMotion( const Q_Vector &previousPosition, co
 		}
 		return;
 	}
-	// Without passes R is the root itself: its rotation is taken as it is, not read back from the matrix.
-	const Q_Quaternion q1 = passes > 0 ? RotationOf( r ) : c.rootRotation;
+	// Without passes R is the root itself: its rotation is taken as it is, not read back from the matrix, and its
+	// translation is the root's position (the matrix holds those bits).
+	Q_Vector	 p = p1;
+	Q_Quaternion q1 = c.rootRotation;
+	if ( passes > 0 ) {
+		Q_Matrix r;
+		BuildRootMatrix( passes, c, r );
+		p = TranslationOf( r );
+		q1 = RotationOf( r );
+	}
 	if ( !followOn || !IsAnimation( previousAnimation ) ) {
-		c.rootMotionTranslation = TranslationOf( r ) - o0;
+		c.rootMotionTranslation = p - o0;
 		c.rootMotionRotation = Product( q1, Conjugate( q0 ) );
 		return;
 	}
 	const Q_SkeletalAnimation *e = skeleton->GetAnimation( static_cast<uint32_t>( previousAnimation ) );
-	c.rootMotionTranslation = TranslationOf( r ) + ( e->passDisplacement[0] - o0 );
+	c.rootMotionTranslation = p + ( e->passDisplacement[0] - o0 );
 	c.rootMotionRotation = Product( q1, Product( e->passRotation[0], Conjugate( q0 ) ) );
 }
 

@@ -136,18 +136,21 @@ public:
 	void AddToStateHash( HASH &hash ) const;
 
 private:
-	bool		FinishInit( bool acquired );
-	bool		IsAnimation( int32_t animation ) const;
-	void		EvaluateBoneTrack( int32_t animation, float position, uint32_t bone, Q_Vector &v, Q_Quaternion &q ) const;
-	void		EvaluateBone( uint32_t bone, int32_t animation, float position, Q_Vector &v, Q_Quaternion &q, Channel &c );
-	void		EvaluatePose( float position, channel_t channel, bool rootsOnly );
-	void		BuildRootMatrix( int32_t passes, const Channel &c, Q_Matrix &out ) const;
-	void		ComputeRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation, int32_t passes,
-								   int32_t previousAnimation, bool followOn, Channel &c );
-	void		UpdateChannel( uint32_t time, channel_t channel, bool rootsOnly );
-	void		ChangeAnimation( int32_t animation, uint32_t time, bool restart, bool rootsOnly, channel_t channel );
-	void		CaptureFadeSource( int32_t animation, float position, channel_t channel );
-	void		SyncSecondary();
+	bool FinishInit( bool acquired );
+	bool IsAnimation( int32_t animation ) const;
+	void EvaluateBoneTrack( int32_t animation, float position, uint32_t bone, Q_Vector &v, Q_Quaternion &q ) const;
+	void EvaluateBone( uint32_t bone, int32_t animation, float position, Q_Vector &v, Q_Quaternion &q, Channel &c );
+	void EvaluatePose( float position, channel_t channel, bool rootsOnly );
+	void BuildRootMatrix( int32_t passes, const Channel &c, Q_Matrix &out ) const;
+	void ComputeRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation, int32_t passes,
+							int32_t previousAnimation, bool followOn, Channel &c );
+	void UpdateChannel( uint32_t time, channel_t channel, bool rootsOnly );
+	void ChangeAnimation( int32_t animation, uint32_t time, bool restart, bool rootsOnly, channel_t channel );
+	void CaptureFadeSource( int32_t animation, float position, channel_t channel );
+	void SyncSecondary();
+	bool IsPending( uint32_t bone ) const {
+		return primaryIncomplete && bone >= primaryRoots && bone < boneCount && completedStamp[bone] != primaryStamp;
+	}
 	void		EvaluatePendingBone( uint32_t bone );
 	void		SettlePartialPose();
 	void		MultiplyParent( Q_Matrix &m, const Q_Matrix &parent, channel_t channel ) const;
@@ -171,7 +174,9 @@ private:
 	uint8_t					  primaryIncomplete;  // the last primary evaluation was roots only
 	uint8_t					  primaryStarted;	  // and some of its other bones were completed since
 	float					  primaryEvaluated;	  // its position
-	std::vector<uint8_t>	  primaryPending;	  // per bone: not yet completed after a roots-only evaluation
+	uint32_t				  primaryStamp;		  // counts the roots-only evaluations
+	uint32_t				  primaryRoots;		  // the bones the last one evaluated (the rest wait)
+	std::vector<uint32_t>	  completedStamp;	  // per bone: the evaluation it was completed for on its own
 	std::vector<uint32_t>	  pendingChain;		  // scratch of CompletePrimaryBone
 	std::vector<Q_Vector>	  fadePositions[2];	  // per channel: local pose of its fade source
 	std::vector<Q_Quaternion> fadeRotations[2];
