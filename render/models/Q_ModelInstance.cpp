@@ -72,6 +72,9 @@ The defaults of every field; what is owned must already be released. The present
 */
 void Q_ModelInstance::InternalReset() {
 	initialised = 0;
+	pointCacheKind = -1;
+	pointCacheIndex = -1;
+	pointCacheEdits = 0;
 	crossFade = 0;
 	variantSwitching = 1;
 	useSecondRandom = 0;
@@ -814,26 +817,40 @@ Q_ModelInstance::GetAttachmentPointTransform
 ================
 */
 void Q_ModelInstance::GetAttachmentPointTransform( int32_t kind, int32_t index, Q_OrientedBox &out, bool scaled, pose_t pose ) const {
-	Q_ModelAttachmentPoint point;
-	if ( model == nullptr || kind < 0 || index < 0 ||
-		 !model->GetAttachmentPoints().CopyPoint( static_cast<uint32_t>( kind ), static_cast<uint32_t>( index ), point ) ) {
+	if ( model == nullptr || kind < 0 || index < 0 ) {
 		out.Clear();
 		return;
 	}
-	Q_Matrix m;
-	if ( point.attachMode == 1 && IsBone( point.bone ) ) {
-		const Q_Matrix *matrices = PoseMatrices( pose, point.bone );
-		if ( matrices != nullptr ) {
-			Q_Vector translation;
-			matrices[point.bone].GetTranslation( translation );
-			m.SetTranslation( translation );
-			if ( point.turnWithBone ) {
-				m.CopyRotation( matrices[point.bone] );
+	if ( kind == pointCacheKind && index == pointCacheIndex && model->GetAttachmentPointEdits() == pointCacheEdits ) {
+		out = pointCacheBox; // a point on no bone: its model data through the identity, the same bits each time
+	} else {
+		Q_ModelAttachmentPoint point;
+		if ( !model->GetAttachmentPoints().CopyPoint( static_cast<uint32_t>( kind ), static_cast<uint32_t>( index ), point ) ) {
+			out.Clear();
+			return;
+		}
+		Q_Matrix   m;
+		const bool onBone = point.attachMode == 1 && IsBone( point.bone );
+		if ( onBone ) {
+			const Q_Matrix *matrices = PoseMatrices( pose, point.bone );
+			if ( matrices != nullptr ) {
+				Q_Vector translation;
+				matrices[point.bone].GetTranslation( translation );
+				m.SetTranslation( translation );
+				if ( point.turnWithBone ) {
+					m.CopyRotation( matrices[point.bone] );
+				}
 			}
 		}
+		out = point.box;
+		out.Transform( m );
+		if ( !onBone ) {
+			pointCacheKind = kind;
+			pointCacheIndex = index;
+			pointCacheEdits = model->GetAttachmentPointEdits();
+			pointCacheBox = out;
+		}
 	}
-	out = point.box;
-	out.Transform( m );
 	if ( scaled ) {
 		out.Scale( scale );
 	}
