@@ -8,9 +8,6 @@
 
 static constexpr float kMillisecond = 0.001f;
 
-// The key lookup of every bone track; only its keys, duration and position are used.
-static Q_AnimationClock s_scratchClock;
-
 static Q_Quaternion Product( const Q_Quaternion &a, const Q_Quaternion &b ) {
 	Q_Quaternion r = a;
 	r.Multiply( b );
@@ -179,7 +176,6 @@ void Q_SkeletonAnimator::CreatePose() {
 	}
 	primary.clock.speed = 1.0f;
 	secondary.clock.speed = 1.0f;
-	s_scratchClock.speed = 1.0f;
 	if ( skeleton->GetAnimationCount() > 0 ) {
 		SetAnimation( 0, 0, true, false );
 		return;
@@ -258,14 +254,10 @@ void Q_SkeletonAnimator::EvaluateBoneTrack( int32_t animation, float position, u
 	if ( !hasPositions && !hasRotations ) {
 		return;
 	}
-	s_scratchClock.keyCount = track.keyCount;
-	s_scratchClock.keyTimes = track.keyTimes.data();
-	s_scratchClock.duration = a->duration;
-	s_scratchClock.inverseDuration = a->duration != 0.0f ? 1.0f / a->duration : 0.0f;
-	s_scratchClock.SetPosition( position );
-	const uint32_t keyA = s_scratchClock.keyA;
-	const uint32_t keyB = s_scratchClock.keyB;
-	const float	   f = s_scratchClock.keyFactor;
+	uint32_t keyA = 0;
+	uint32_t keyB = 0;
+	float	 f = 0.0f;
+	Q_AnimationClock::FindKeysIn( track.keyTimes.data(), track.keyCount, position, keyA, keyB, f );
 	if ( hasPositions ) {
 		v.Lerp( track.positions[keyA], track.positions[keyB], f );
 	}
