@@ -42,6 +42,7 @@ FlammableObject::~FlammableObject() {
 void FlammableObject::ClearFireState() {
 	fireValue = 0.0f;
 	fireShown = false;
+	emitterEffects = false;
 	emitterCount = 0;
 	emitters = nullptr;
 	lastSpreadTime = 0;
@@ -169,6 +170,9 @@ void FlammableObject::UpdateFireEffects() {
 		return;
 	}
 	fireShown = fireValue > 0.0f;
+	if ( !fireShown && !emitterEffects ) {
+		return; // out, and every emitter without an effect already
+	}
 	const float f = GetFireFraction();
 	for ( uint32_t i = 0; i < emitterCount; i++ ) {
 		FireEmitter &e = emitters[i];
@@ -185,6 +189,9 @@ void FlammableObject::UpdateFireEffects() {
 		}
 		SetEmitterIntensity( i, intensity );
 	}
+	if ( !fireShown ) {
+		emitterEffects = false;
+	}
 }
 
 void FlammableObject::SetEmitterIntensity( uint32_t index, float intensity ) {
@@ -192,6 +199,7 @@ void FlammableObject::SetEmitterIntensity( uint32_t index, float intensity ) {
 		return;
 	}
 	FireEmitter &e = emitters[index];
+	emitterEffects = true;
 	if ( e.effect == 0 ) {
 		e.effect = g_FireServices.createEffect != nullptr ? g_FireServices.createEffect( e.kind, e.position, e.rotation ) : 0u;
 	}
@@ -207,6 +215,7 @@ void FlammableObject::KillFireEffects() {
 		}
 		emitters[i].effect = 0;
 	}
+	emitterEffects = false;
 }
 
 /*

@@ -122,6 +122,7 @@ public:
 protected:
 	float		 fireValue;
 	bool		 fireShown;
+	bool		 emitterEffects; // false: no emitter holds an effect
 	uint32_t	 emitterCount;
 	FireEmitter *emitters;
 	uint32_t	 lastSpreadTime;

@@ -200,18 +200,23 @@ or after the last clamps to that key, and equal neighbouring times give factor 0
 ================
 */
 void Q_AnimationClock::FindKeys() {
-	if ( keyCount < 2 || keyTimes == nullptr ) {
-		keyA = 0;
-		keyB = 0;
-		keyFactor = 0.0f;
+	FindKeysIn( keyTimes, keyCount, position, keyA, keyB, keyFactor );
+}
+
+void Q_AnimationClock::FindKeysIn( const float *times, uint32_t count, float at, uint32_t &outA, uint32_t &outB,
+								   float &factor ) {
+	if ( count < 2 || times == nullptr ) {
+		outA = 0;
+		outB = 0;
+		factor = 0.0f;
 		return;
 	}
-	const int32_t last = static_cast<int32_t>( keyCount - 1 );
+	const int32_t last = static_cast<int32_t>( count - 1 );
 	int32_t		  guess = 0;
-	if ( position >= 1.0f ) {
+	if ( at >= 1.0f ) {
 		guess = last;
-	} else if ( position > 0.0f ) {
-		guess = static_cast<int32_t>( static_cast<float>( last ) * position );
+	} else if ( at > 0.0f ) {
+		guess = static_cast<int32_t>( static_cast<float>( last ) * at );
 		if ( guess > last ) {
 			guess = last;
 		}
@@ -219,14 +224,14 @@ void Q_AnimationClock::FindKeys() {
 
 	int32_t a = -1;
 	int32_t b = -1;
-	if ( keyTimes[guess] <= position ) {
+	if ( times[guess] <= at ) {
 		for ( int32_t i = guess; i <= last; i++ ) {
-			if ( keyTimes[i] > position ) {
+			if ( times[i] > at ) {
 				a = i - 1;
 				b = i;
 				break;
 			}
-			if ( keyTimes[i] == position ) {
+			if ( times[i] == at ) {
 				a = i;
 				b = i;
 				break;
@@ -238,12 +243,12 @@ void Q_AnimationClock::FindKeys() {
 		}
 	} else {
 		for ( int32_t i = guess; i >= 0; i-- ) {
-			if ( keyTimes[i] < position ) {
+			if ( times[i] < at ) {
 				a = i;
 				b = i + 1;
 				break;
 			}
-			if ( keyTimes[i] == position ) {
+			if ( times[i] == at ) {
 				a = i;
 				b = i;
 				break;
@@ -254,8 +259,8 @@ void Q_AnimationClock::FindKeys() {
 			b = 0;
 		}
 	}
-	keyA = static_cast<uint32_t>( a );
-	keyB = static_cast<uint32_t>( b );
-	const float span = keyTimes[b] - keyTimes[a];
-	keyFactor = span > 0.0f ? ( position - keyTimes[a] ) / span : 0.0f;
+	outA = static_cast<uint32_t>( a );
+	outB = static_cast<uint32_t>( b );
+	const float span = times[b] - times[a];
+	factor = span > 0.0f ? ( at - times[a] ) / span : 0.0f;
 }

@@ -52,19 +52,21 @@ public:
 	Q_AnimationClock();
 
 	// Stores the three, zeroes everything else but the speed; the clock is left stopped at 0.
-	void  Init( uint32_t keyCount, float duration, const float *keyTimes );
+	void		Init( uint32_t keyCount, float duration, const float *keyTimes );
 	// Stores the position unchecked and runs the key search.
-	void  SetPosition( float position );
+	void		SetPosition( float position );
 	// Moves the clock to the time `now`.
-	void  Advance( uint32_t now, bool runKeySearch );
+	void		Advance( uint32_t now, bool runKeySearch );
 	// The position Advance would reach at `now`, without changing the clock.
-	float PeekPosition( uint32_t now, int32_t &passes ) const;
+	float		PeekPosition( uint32_t now, int32_t &passes ) const;
 	// True for a zero duration; false when looping; else whether the playing direction's end is reached.
-	bool  IsFinished() const;
+	bool		IsFinished() const;
 	// Every field but passed end.
-	void  CopyFrom( const Q_AnimationClock &other );
+	void		CopyFrom( const Q_AnimationClock &other );
 	// Key A, key B and the factor for the current position.
-	void  FindKeys();
+	void		FindKeys();
+	// The same search over any key table (keyCount normalised times) at a position.
+	static void FindKeysIn( const float *times, uint32_t count, float at, uint32_t &outA, uint32_t &outB, float &factor );
 
 	template <class HASH>
 	void AddToStateHash( HASH &hash ) const;

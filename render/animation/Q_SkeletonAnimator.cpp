@@ -1,13 +1,12 @@
 #include "render/animation/Q_SkeletonAnimator.h"
 
+#include <algorithm>
+
 #include "base/Q_CpuInfo.h"
 #include "render/modeldata/Q_ModelCache.h"
 #include "render/modeldata/Q_Skeleton.h"
 
 static constexpr float kMillisecond = 0.001f;
-
-// The key lookup of every bone track; only its keys, duration and position are used.
-static Q_AnimationClock s_scratchClock;
 
 static Q_Quaternion Product( const Q_Quaternion &a, const Q_Quaternion &b ) {
 	Q_Quaternion r = a;
@@ -60,7 +59,9 @@ static void ResetChannel( Q_SkeletonAnimator::Channel &c, float weight ) {
 Q_SkeletonAnimator::Q_SkeletonAnimator
 ================
 */
-Q_SkeletonAnimator::Q_SkeletonAnimator() : cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryEvaluated( 0.0f ) {
+Q_SkeletonAnimator::Q_SkeletonAnimator()
+	: cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryStarted( 0 ), primaryEvaluated( 0.0f ),
+	  primaryStamp( 0 ), primaryRoots( 0 ) {
 	Clear();
 }
 
@@ -85,6 +86,7 @@ void Q_SkeletonAnimator::Clear() {
 	callbackValue = 0;
 	lockRootTranslation = 0;
 	primaryIncomplete = 0;
+	primaryStarted = 0;
 	primaryEvaluated = 0.0f;
 	blending = 0;
 	blendTime = 0.0f;
@@ -108,6 +110,9 @@ void Q_SkeletonAnimator::Release() {
 	target = nullptr;
 	boneMatrices = std::vector<Q_Matrix>();
 	simulationMatrices = std::vector<Q_Matrix>();
+	completedStamp = std::vector<uint32_t>();
+	primaryIncomplete = 0;
+	primaryStarted = 0;
 	for ( int c = 0; c < 2; c++ ) {
 		fadePositions[c] = std::vector<Q_Vector>();
 		fadeRotations[c] = std::vector<Q_Quaternion>();
@@ -160,13 +165,17 @@ void Q_SkeletonAnimator::CreatePose() {
 	boneCount = skeleton->GetBoneCount();
 	boneMatrices.assign( boneCount, Q_Matrix() );
 	simulationMatrices.assign( boneCount, Q_Matrix() );
+	completedStamp.assign( boneCount, 0 );
+	primaryStamp = 0;
+	primaryRoots = 0;
+	primaryIncomplete = 0;
+	primaryStarted = 0;
 	for ( int c = 0; c < 2; c++ ) {
 		fadePositions[c].assign( boneCount, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ) );
 		fadeRotations[c].assign( boneCount, Q_Quaternion() );
 	}
 	primary.clock.speed = 1.0f;
 	secondary.clock.speed = 1.0f;
-	s_scratchClock.speed = 1.0f;
 	if ( skeleton->GetAnimationCount() > 0 ) {
 		SetAnimation( 0, 0, true, false );
 		return;
@@ -187,8 +196,40 @@ void Q_SkeletonAnimator::SetBlendTime( float seconds ) {
 }
 
 void Q_SkeletonAnimator::SetSpeed( float speed ) {
+	if ( ( speed < 0.0f ) != ( primary.clock.speed < 0.0f ) ) {
+		SettlePartialPose(); // a fade's pass bones turn with the direction
+	}
 	primary.clock.speed = speed;
 	secondary.clock.speed = speed;
+}
+
+/*
+================
+Q_SkeletonAnimator::SetBlending, SetLockRootTranslation, SetBoneCallback
+
+A pose completed in part keeps the values of the settings it was begun with.
+================
+*/
+void Q_SkeletonAnimator::SetBlending( bool on ) {
+	if ( blending != ( on ? 1 : 0 ) ) {
+		SettlePartialPose();
+	}
+	blending = on ? 1 : 0;
+}
+
+void Q_SkeletonAnimator::SetLockRootTranslation( bool on ) {
+	if ( lockRootTranslation != ( on ? 1 : 0 ) ) {
+		SettlePartialPose();
+	}
+	lockRootTranslation = on ? 1 : 0;
+}
+
+void Q_SkeletonAnimator::SetBoneCallback( BoneCallback function, uint32_t value ) {
+	if ( function != callback || value != callbackValue ) {
+		SettlePartialPose();
+	}
+	callback = function;
+	callbackValue = value;
 }
 
 bool Q_SkeletonAnimator::IsAnimation( int32_t animation ) const {
@@ -213,14 +254,10 @@ void Q_SkeletonAnimator::EvaluateBoneTrack( int32_t animation, float position, u
 	if ( !hasPositions && !hasRotations ) {
 		return;
 	}
-	s_scratchClock.keyCount = track.keyCount;
-	s_scratchClock.keyTimes = track.keyTimes.data();
-	s_scratchClock.duration = a->duration;
-	s_scratchClock.inverseDuration = a->duration != 0.0f ? 1.0f / a->duration : 0.0f;
-	s_scratchClock.SetPosition( position );
-	const uint32_t keyA = s_scratchClock.keyA;
-	const uint32_t keyB = s_scratchClock.keyB;
-	const float	   f = s_scratchClock.keyFactor;
+	uint32_t keyA = 0;
+	uint32_t keyB = 0;
+	float	 f = 0.0f;
+	Q_AnimationClock::FindKeysIn( track.keyTimes.data(), track.keyCount, position, keyA, keyB, f );
 	if ( hasPositions ) {
 		v.Lerp( track.positions[keyA], track.positions[keyB], f );
 	}
@@ -309,6 +346,7 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 	target = channel == PRIMARY ? simulationMatrices.data() : boneMatrices.data();
 	if ( channel == PRIMARY ) {
 		primaryIncomplete = rootsOnly ? 1 : 0;
+		primaryStarted = 0;
 		primaryEvaluated = position;
 	}
 
@@ -348,6 +386,13 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 		for ( uint32_t b = 0; b < evaluated; b++ ) {
 			boneMatrices[b] = simulationMatrices[b];
 		}
+		if ( rootsOnly ) {
+			primaryRoots = evaluated;
+			if ( ++primaryStamp == 0 ) {
+				std::fill( completedStamp.begin(), completedStamp.end(), 0u );
+				primaryStamp = 1;
+			}
+		}
 	}
 }
 
@@ -364,6 +409,7 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 		return;
 	}
 	primaryIncomplete = 0;
+	primaryStarted = 0;
 	uint32_t first = 1;
 	while ( first < boneCount && skeleton->GetBone( first )->parent < 0 ) {
 		first++;
@@ -379,6 +425,9 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 	target = simulationMatrices.data();
 	const Q_Vector root = primary.rootPosition;
 	for ( uint32_t b = first; b < boneCount; b++ ) {
+		if ( completedStamp[b] == primaryStamp ) {
+			continue; // completed on its own already, from the same inputs
+		}
 		Q_Vector	 v = skeleton->GetBindPosition( b );
 		Q_Quaternion q;
 		EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
@@ -391,6 +440,75 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 	}
 	if ( fading ) {
 		fadePositions[PRIMARY] = kept;
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::CompletePrimaryBone
+
+A bone reads only its own fade pose and its parent's matrix (parents come first), so the chain up to the
+first completed bone, evaluated as CompletePrimaryPose evaluates it, gives the same bits. A bone callback
+may read or change any bone: with one the whole pose is completed. Any bone (or none, out of range) marks
+the pose read, so a later change of the settings finishes it first.
+================
+*/
+void Q_SkeletonAnimator::CompletePrimaryBone( uint32_t bone ) {
+	if ( !primaryIncomplete ) {
+		return;
+	}
+	primaryStarted = 1; // read: the rest keeps the settings of now, as a whole completion would have
+	if ( !IsPending( bone ) ) {
+		return;
+	}
+	if ( callback != nullptr ) {
+		CompletePrimaryPose();
+		return;
+	}
+	pendingChain.clear();
+	for ( int32_t b = static_cast<int32_t>( bone ); b >= 0 && IsPending( static_cast<uint32_t>( b ) );
+		  b = skeleton->GetBone( static_cast<uint32_t>( b ) )->parent ) {
+		pendingChain.push_back( static_cast<uint32_t>( b ) );
+	}
+	target = simulationMatrices.data();
+	for ( size_t i = pendingChain.size(); i-- > 0; ) {
+		EvaluatePendingBone( pendingChain[i] );
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::EvaluatePendingBone
+
+One bone of CompletePrimaryPose's loop, its fade pose given back afterwards.
+================
+*/
+void Q_SkeletonAnimator::EvaluatePendingBone( uint32_t b ) {
+	completedStamp[b] = primaryStamp;
+	const bool	   fading = blending && primary.fadeLeft > 0.0f;
+	const Q_Vector kept = fading ? fadePositions[PRIMARY][b] : Q_Vector();
+	Q_Vector	   v = skeleton->GetBindPosition( b );
+	Q_Quaternion   q;
+	EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
+	if ( skeleton->GetBone( b )->parent < 0 && lockRootTranslation ) {
+		target[b].SetTranslation( v - primary.rootPosition );
+	}
+	if ( fading ) {
+		fadePositions[PRIMARY][b] = kept;
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::SettlePartialPose
+
+Before a setting the pending bones read changes: a pose begun bone by bone is finished with the old one,
+as it would have been finished whole at its first read.
+================
+*/
+void Q_SkeletonAnimator::SettlePartialPose() {
+	if ( primaryIncomplete && primaryStarted ) {
+		CompletePrimaryPose();
 	}
 }
 
@@ -445,9 +563,7 @@ void Q_SkeletonAnimator::ComputeRootMotion( const Q_Vector &previousPosition, co
 											int32_t previousAnimation, bool followOn, Channel &c ) {
 	const Q_Vector	   o0 = previousPosition;
 	const Q_Quaternion q0 = previousRotation;
-	Q_Matrix		   r;
-	BuildRootMatrix( passes, c, r );
-	const Q_Vector p1 = c.rootPosition;
+	const Q_Vector	   p1 = c.rootPosition;
 	if ( c.clock.passedEnd ) {
 		// The root's own rotation, as its own position: the passes are in the keys' difference already.
 		const Q_Quaternion q1 = c.rootRotation;
@@ -475,15 +591,23 @@ void Q_SkeletonAnimator::ComputeRootMotion( const Q_Vector &previousPosition, co
 		}
 		return;
 	}
-	// Without passes R is the root itself: its rotation is taken as it is, not read back from the matrix.
-	const Q_Quaternion q1 = passes > 0 ? RotationOf( r ) : c.rootRotation;
+	// Without passes R is the root itself: its rotation is taken as it is, not read back from the matrix, and its
+	// translation is the root's position (the matrix holds those bits).
+	Q_Vector	 p = p1;
+	Q_Quaternion q1 = c.rootRotation;
+	if ( passes > 0 ) {
+		Q_Matrix r;
+		BuildRootMatrix( passes, c, r );
+		p = TranslationOf( r );
+		q1 = RotationOf( r );
+	}
 	if ( !followOn || !IsAnimation( previousAnimation ) ) {
-		c.rootMotionTranslation = TranslationOf( r ) - o0;
+		c.rootMotionTranslation = p - o0;
 		c.rootMotionRotation = Product( q1, Conjugate( q0 ) );
 		return;
 	}
 	const Q_SkeletalAnimation *e = skeleton->GetAnimation( static_cast<uint32_t>( previousAnimation ) );
-	c.rootMotionTranslation = TranslationOf( r ) + ( e->passDisplacement[0] - o0 );
+	c.rootMotionTranslation = p + ( e->passDisplacement[0] - o0 );
 	c.rootMotionRotation = Product( q1, Product( e->passRotation[0], Conjugate( q0 ) ) );
 }
 
@@ -702,6 +826,7 @@ jump.
 ================
 */
 void Q_SkeletonAnimator::Stop() {
+	SettlePartialPose(); // the locked parentless bones read the root
 	StopClock( primary.clock );
 	StopClock( secondary.clock );
 	if ( skeleton == nullptr ) {

@@ -85,12 +85,9 @@ public:
 	void Release();
 
 	void SetBlendTime( float seconds );
-	void SetBlending( bool on ) { blending = on ? 1 : 0; }
-	void SetLockRootTranslation( bool on ) { lockRootTranslation = on ? 1 : 0; }
-	void SetBoneCallback( BoneCallback function, uint32_t value ) {
-		callback = function;
-		callbackValue = value;
-	}
+	void SetBlending( bool on );
+	void SetLockRootTranslation( bool on );
+	void SetBoneCallback( BoneCallback function, uint32_t value );
 	// Speed of both clocks.
 	void SetSpeed( float speed );
 
@@ -107,6 +104,9 @@ public:
 	// After a roots-only primary evaluation: the other bones at the same position into the simulation
 	// pose, as a full evaluation would have made them (nothing else changes); nothing when complete.
 	void CompletePrimaryPose();
+	// The same for one bone and the ancestors it hangs from, with the values CompletePrimaryPose would give
+	// them at its first read (with a bone callback: the whole pose); a bone out of range completes none.
+	void CompletePrimaryBone( uint32_t bone );
 	bool IsPrimaryPoseComplete() const { return primaryIncomplete == 0; }
 
 	// Bone b's model-space matrix for any animation and position; the animator is not changed.
@@ -136,18 +136,23 @@ public:
 	void AddToStateHash( HASH &hash ) const;
 
 private:
-	bool		FinishInit( bool acquired );
-	bool		IsAnimation( int32_t animation ) const;
-	void		EvaluateBoneTrack( int32_t animation, float position, uint32_t bone, Q_Vector &v, Q_Quaternion &q ) const;
-	void		EvaluateBone( uint32_t bone, int32_t animation, float position, Q_Vector &v, Q_Quaternion &q, Channel &c );
-	void		EvaluatePose( float position, channel_t channel, bool rootsOnly );
-	void		BuildRootMatrix( int32_t passes, const Channel &c, Q_Matrix &out ) const;
-	void		ComputeRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation, int32_t passes,
-								   int32_t previousAnimation, bool followOn, Channel &c );
-	void		UpdateChannel( uint32_t time, channel_t channel, bool rootsOnly );
-	void		ChangeAnimation( int32_t animation, uint32_t time, bool restart, bool rootsOnly, channel_t channel );
-	void		CaptureFadeSource( int32_t animation, float position, channel_t channel );
-	void		SyncSecondary();
+	bool FinishInit( bool acquired );
+	bool IsAnimation( int32_t animation ) const;
+	void EvaluateBoneTrack( int32_t animation, float position, uint32_t bone, Q_Vector &v, Q_Quaternion &q ) const;
+	void EvaluateBone( uint32_t bone, int32_t animation, float position, Q_Vector &v, Q_Quaternion &q, Channel &c );
+	void EvaluatePose( float position, channel_t channel, bool rootsOnly );
+	void BuildRootMatrix( int32_t passes, const Channel &c, Q_Matrix &out ) const;
+	void ComputeRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation, int32_t passes,
+							int32_t previousAnimation, bool followOn, Channel &c );
+	void UpdateChannel( uint32_t time, channel_t channel, bool rootsOnly );
+	void ChangeAnimation( int32_t animation, uint32_t time, bool restart, bool rootsOnly, channel_t channel );
+	void CaptureFadeSource( int32_t animation, float position, channel_t channel );
+	void SyncSecondary();
+	bool IsPending( uint32_t bone ) const {
+		return primaryIncomplete && bone >= primaryRoots && bone < boneCount && completedStamp[bone] != primaryStamp;
+	}
+	void		EvaluatePendingBone( uint32_t bone );
+	void		SettlePartialPose();
 	void		MultiplyParent( Q_Matrix &m, const Q_Matrix &parent, channel_t channel ) const;
 	static void StopClock( Q_AnimationClock &clock );
 	static void StartClock( Q_AnimationClock &clock, bool looping, uint32_t time );
@@ -167,7 +172,12 @@ private:
 	std::vector<Q_Matrix>	  simulationMatrices; // primary evaluations only
 	Q_Matrix				 *target;			  // the pose being evaluated
 	uint8_t					  primaryIncomplete;  // the last primary evaluation was roots only
+	uint8_t					  primaryStarted;	  // and some of its other bones were completed since
 	float					  primaryEvaluated;	  // its position
+	uint32_t				  primaryStamp;		  // counts the roots-only evaluations
+	uint32_t				  primaryRoots;		  // the bones the last one evaluated (the rest wait)
+	std::vector<uint32_t>	  completedStamp;	  // per bone: the evaluation it was completed for on its own
+	std::vector<uint32_t>	  pendingChain;		  // scratch of CompletePrimaryBone
 	std::vector<Q_Vector>	  fadePositions[2];	  // per channel: local pose of its fade source
 	std::vector<Q_Quaternion> fadeRotations[2];
 };

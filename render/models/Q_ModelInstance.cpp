@@ -72,6 +72,9 @@ The defaults of every field; what is owned must already be released. The present
 */
 void Q_ModelInstance::InternalReset() {
 	initialised = 0;
+	pointCacheKind = -1;
+	pointCacheIndex = -1;
+	pointCacheEdits = 0;
 	crossFade = 0;
 	variantSwitching = 1;
 	useSecondRandom = 0;
@@ -682,17 +685,18 @@ bool Q_ModelInstance::VariantUsesMesh( uint32_t mesh ) const {
 ================
 Q_ModelInstance::PoseMatrices
 
-A simulation read completes a roots-only step's pose first.
+A simulation read of one bone completes that bone of a roots-only step's pose first (and the bones it
+hangs from); the matrices of other bones may still be pending.
 ================
 */
-const Q_Matrix *Q_ModelInstance::PoseMatrices( pose_t pose ) const {
+const Q_Matrix *Q_ModelInstance::PoseMatrices( pose_t pose, int32_t bone ) const {
 	if ( skeleton == nullptr ) {
 		return nullptr;
 	}
 	if ( pose == POSE_DRAWN ) {
 		return skeleton->GetBoneMatrices();
 	}
-	skeleton->CompletePrimaryPose();
+	skeleton->CompletePrimaryBone( static_cast<uint32_t>( bone ) ); // -1: none, the pose still counts as read
 	return skeleton->GetSimulationMatrices();
 }
 
@@ -719,7 +723,7 @@ uint32_t Q_ModelInstance::GetBoneFlags( int32_t bone ) const {
 }
 
 void Q_ModelInstance::GetBonePosition( Q_Vector &out, int32_t bone, bool scaled, pose_t pose ) const {
-	const Q_Matrix *matrices = PoseMatrices( pose );
+	const Q_Matrix *matrices = PoseMatrices( pose, bone );
 	if ( !IsBone( bone ) || matrices == nullptr ) {
 		out = Q_Vector( 0.0f, 0.0f, 0.0f );
 		return;
@@ -731,7 +735,7 @@ void Q_ModelInstance::GetBonePosition( Q_Vector &out, int32_t bone, bool scaled,
 }
 
 void Q_ModelInstance::GetBoneRotation( Q_Quaternion &out, int32_t bone, pose_t pose ) const {
-	const Q_Matrix *matrices = PoseMatrices( pose );
+	const Q_Matrix *matrices = PoseMatrices( pose, bone );
 	if ( !IsBone( bone ) || matrices == nullptr ) {
 		out = Q_Quaternion();
 		return;
@@ -740,7 +744,7 @@ void Q_ModelInstance::GetBoneRotation( Q_Quaternion &out, int32_t bone, pose_t p
 }
 
 void Q_ModelInstance::GetBoneTransform( int32_t bone, Q_Matrix &out, bool scaled, pose_t pose ) const {
-	const Q_Matrix *matrices = PoseMatrices( pose );
+	const Q_Matrix *matrices = PoseMatrices( pose, bone );
 	if ( !IsBone( bone ) || matrices == nullptr ) {
 		out.SetIdentity();
 		return;
@@ -813,26 +817,40 @@ Q_ModelInstance::GetAttachmentPointTransform
 ================
 */
 void Q_ModelInstance::GetAttachmentPointTransform( int32_t kind, int32_t index, Q_OrientedBox &out, bool scaled, pose_t pose ) const {
-	Q_ModelAttachmentPoint point;
-	if ( model == nullptr || kind < 0 || index < 0 ||
-		 !model->GetAttachmentPoints().CopyPoint( static_cast<uint32_t>( kind ), static_cast<uint32_t>( index ), point ) ) {
+	if ( model == nullptr || kind < 0 || index < 0 ) {
 		out.Clear();
 		return;
 	}
-	Q_Matrix m;
-	if ( point.attachMode == 1 && IsBone( point.bone ) ) {
-		const Q_Matrix *matrices = PoseMatrices( pose );
-		if ( matrices != nullptr ) {
-			Q_Vector translation;
-			matrices[point.bone].GetTranslation( translation );
-			m.SetTranslation( translation );
-			if ( point.turnWithBone ) {
-				m.CopyRotation( matrices[point.bone] );
+	if ( kind == pointCacheKind && index == pointCacheIndex && model->GetAttachmentPointEdits() == pointCacheEdits ) {
+		out = pointCacheBox; // a point on no bone: its model data through the identity, the same bits each time
+	} else {
+		Q_ModelAttachmentPoint point;
+		if ( !model->GetAttachmentPoints().CopyPoint( static_cast<uint32_t>( kind ), static_cast<uint32_t>( index ), point ) ) {
+			out.Clear();
+			return;
+		}
+		Q_Matrix   m;
+		const bool onBone = point.attachMode == 1 && IsBone( point.bone );
+		if ( onBone ) {
+			const Q_Matrix *matrices = PoseMatrices( pose, point.bone );
+			if ( matrices != nullptr ) {
+				Q_Vector translation;
+				matrices[point.bone].GetTranslation( translation );
+				m.SetTranslation( translation );
+				if ( point.turnWithBone ) {
+					m.CopyRotation( matrices[point.bone] );
+				}
 			}
 		}
+		out = point.box;
+		out.Transform( m );
+		if ( !onBone ) {
+			pointCacheKind = kind;
+			pointCacheIndex = index;
+			pointCacheEdits = model->GetAttachmentPointEdits();
+			pointCacheBox = out;
+		}
 	}
-	out = point.box;
-	out.Transform( m );
 	if ( scaled ) {
 		out.Scale( scale );
 	}

@@ -352,7 +352,8 @@ private:
 	void			RemoveCasters();
 	void			UpdateCasterTransforms();
 	void			UpdateCasterVisibility( bool hidden );
-	const Q_Matrix *PoseMatrices( pose_t pose ) const;
+	// The pose's matrices; a simulation read has `bone` ready in them (-1: none read).
+	const Q_Matrix *PoseMatrices( pose_t pose, int32_t bone = -1 ) const;
 	bool			IsBone( int32_t bone ) const;
 
 	// animation
@@ -461,6 +462,12 @@ private:
 	Q_Matrix				  drawMatrixWorld;
 	Q_Vector				  drawMatrixScale;
 	bool					  drawMatrixValid;
+	// The last attachment point read that hangs on no bone, before scaling: its key (kind -1: none) and the
+	// model's point edits it was made under.
+	mutable int32_t			  pointCacheKind;
+	mutable int32_t			  pointCacheIndex;
+	mutable uint32_t		  pointCacheEdits;
+	mutable Q_OrientedBox	  pointCacheBox;
 	Q_Vector				  rootPosition;
 	Q_Vector				  secondaryRootPosition;
 	Q_Quaternion			  rootRotation;

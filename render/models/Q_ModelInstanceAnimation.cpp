@@ -532,7 +532,11 @@ void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t
 	if ( model == nullptr ) {
 		return;
 	}
-	if ( ( variant != nullptr && looping && WillWrapAt( time ) ) || force ) {
+	// where the primary clock stands at `time`: nothing below moves it before the skeleton's update
+	int32_t		passes = 0;
+	const float c = variant != nullptr ? PrimaryClock()->PeekPosition( time, passes ) : 0.0f;
+	const bool	wraps = variant != nullptr && looping && passes > 0;
+	if ( wraps || force ) {
 		ClearBits( firedEvents );
 		ClearBits( firedNextEvents );
 		frameAhead = 0;
@@ -546,8 +550,8 @@ void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t
 			return;
 		}
 		const bool random = ( entry->flags & Q_ModelAnimation::FLAG_RANDOM_VARIANT ) && entry->GetVariantCount() > 1;
-		if ( !variantLocked && IsAnimationPlaying() && !IsAnimationPaused() && random &&
-			 ( looping ? WillWrapAt( time ) : WillReachEndAt( time ) ) ) {
+		const bool reachesEnd = !looping && ( speed >= 0.0f ? c >= 1.0f : c <= 0.0f );
+		if ( !variantLocked && IsAnimationPlaying() && !IsAnimationPaused() && random && ( looping ? wraps : reachesEnd ) ) {
 			int32_t next;
 			if ( variantNumber == -1 ) {
 				next = DrawVariant( entry );
@@ -570,8 +574,6 @@ void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t
 
 	const Q_AnimationVariant *current = variant;
 	const Q_AnimationVariant *upcoming = switching ? &entry->variants[static_cast<size_t>( switchTo )] : nullptr;
-	int32_t					  passes = 0;
-	const float				  c = PrimaryClock()->PeekPosition( time, passes );
 	const bool				  forward = speed >= 0.0f;
 	const bool				  whole = passes > 0 && ( forward ? c >= positionBeforeAnimate : c <= positionBeforeAnimate );
 	eventCheck_t			  nextDue = { false, false };

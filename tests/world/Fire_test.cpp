@@ -222,6 +222,35 @@ TEST_F( Fire, EffectIntensities ) {
 	EXPECT_EQ( b.GetEmitters()[0].effect, 0u );
 }
 
+// A fire that goes out kills its effect once; lit again it makes a new one, and going out again kills that.
+TEST_F( Fire, EffectsOfAFireThatGoesOutAndIsLitAgain ) {
+	static std::vector<uint32_t> killed;
+	killed.clear();
+	g_FireServices.createEffect = []( int32_t, const Q_Vector &, const Q_Quaternion & ) { return s_NextEffect++; };
+	g_FireServices.setEffectScale = []( uint32_t, float ) {};
+	g_FireServices.killEffect = []( uint32_t effect ) { killed.push_back( effect ); };
+	Burner b;
+	b.model.flags = { 0x40, 0x40 };
+	b.CreateFireEmitters();
+	ASSERT_EQ( b.GetEmitterCount(), 2u );
+	b.UpdateFireEffects(); // never lit
+	EXPECT_TRUE( killed.empty() );
+	for ( uint32_t round = 0; round < 2; round++ ) {
+		b.SetFireValue( 100.0f, -1 ); // full: both emitters show
+		b.UpdateFireEffects();
+		const uint32_t first = b.GetEmitters()[0].effect, second = b.GetEmitters()[1].effect;
+		ASSERT_NE( first, 0u );
+		ASSERT_NE( second, 0u );
+		b.SetFireValue( 0.0f, -1 );
+		b.UpdateFireEffects();
+		b.UpdateFireEffects();
+		EXPECT_FALSE( b.IsFireShown() );
+		EXPECT_EQ( killed, ( std::vector<uint32_t>{ first, second } ) ) << round;
+		EXPECT_EQ( b.GetEmitters()[0].effect + b.GetEmitters()[1].effect, 0u );
+		killed.clear();
+	}
+}
+
 // No throw at exactly threshold 1; each throw draws distance, angle and emitter from the object
 // generator in that order and launches from the emitter toward the drawn point as nature.
 TEST_F( Fire, SpreadFireThrows ) {

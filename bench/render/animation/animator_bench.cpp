@@ -106,6 +106,40 @@ void BM_UpdateRootBonesSampleSkeleton( benchmark::State &state ) {
 }
 BENCHMARK( BM_UpdateRootBonesSampleSkeleton )->Unit( benchmark::kMillisecond );
 
+// The step of a unit: 1000 sample animators advance their root bones and one bone is read, completed on
+// its own (argument 1: the head, below the torso and the pelvis) or with the whole pose (argument 0).
+void BM_RootBonesAndOneBoneRead( benchmark::State &state ) {
+	BuildSinCosTables();
+	Q_Skeleton skeleton;
+	if ( !SampleSkeleton( skeleton ) ) {
+		state.SkipWithError( "no sample skeleton" );
+		return;
+	}
+	SetFloatingPointMode();
+	std::vector<std::unique_ptr<Q_SkeletonAnimator>> animators;
+	for ( int i = 0; i < kAnimators; i++ ) {
+		animators.push_back( std::make_unique<Q_SkeletonAnimator>() );
+		animators.back()->InitWithSkeleton( &skeleton );
+		animators.back()->Start( true, static_cast<uint32_t>( i ) );
+	}
+	const bool	   oneBone = state.range( 0 ) != 0;
+	const uint32_t head = 3;
+	uint32_t	   time = 1000;
+	for ( auto _ : state ) {
+		time += 100;
+		for ( auto &a : animators ) {
+			a->UpdateRootBones( time );
+			if ( oneBone ) {
+				a->CompletePrimaryBone( head );
+			} else {
+				a->CompletePrimaryPose();
+			}
+			benchmark::DoNotOptimize( a->GetSimulationMatrices()[head] );
+		}
+	}
+}
+BENCHMARK( BM_RootBonesAndOneBoneRead )->Arg( 0 )->Arg( 1 )->Unit( benchmark::kMillisecond );
+
 void BM_UpdateFortyBones( benchmark::State &state ) {
 	SetFloatingPointMode();
 	BuildSinCosTables();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace {
@@ -352,6 +353,113 @@ TEST( SkeletonAnimatorNoAnimation, BindPoseAndNoCurrentAnimation ) {
 	other.SetAnimation( 3, 0, true, false );
 	other.SetAnimation( -1, 0, true, false );
 	EXPECT_EQ( other.GetAnimation(), 0 );
+}
+
+// A skeleton for bone-by-bone completion: chains of three below the root, a parentless bone after parented
+// ones (its locked translation reads the root) with a child, and a fade's pass bones.
+SkeletonForm ChainSkeleton() {
+	SkeletonForm s;
+	s.bindPositions = { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 1.0f ), Q_Vector( 0.0f, 0.5f, 0.5f ),
+						Q_Vector( 2.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 0.3f ), Q_Vector( 0.4f, 0.0f, 0.2f ) };
+	s.referencePositions = s.bindPositions;
+	s.bindRotations.assign( 6, Q_Quaternion() );
+	s.bones = { { "root", 0, -1, {} }, { "body", 0, 0, {} }, { "arm", 0, 1, {} }, { "loose", 0, -1, {} }, { "tip", 0, 3, {} }, { "hand", 0, 2, {} } };
+	auto animation = [&]( const char *name, float seconds, float travel, float turn ) {
+		SkeletalAnimationForm a;
+		a.name = name;
+		a.duration = seconds;
+		a.tracks.resize( 6 );
+		a.tracks[0].times = { 0.0f, 0.4f, 1.0f };
+		a.tracks[0].positions = { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 0.1f, travel * 0.4f, 0.0f ), Q_Vector( 0.0f, travel, 0.0f ) };
+		a.tracks[0].rotations = { Q_Quaternion(), TurnZ( turn * 0.5f ), TurnZ( turn ) };
+		a.tracks[2].times = { 0.0f, 0.7f, 1.0f };
+		a.tracks[2].rotations = { Q_Quaternion(), TurnZ( 60.0f + turn ), TurnZ( 10.0f ) };
+		a.tracks[3].times = { 0.0f, 1.0f };
+		a.tracks[3].positions = { Q_Vector( 2.0f, 0.0f, 0.0f ), Q_Vector( 2.0f, travel, 1.0f ) };
+		a.tracks[5].times = { 0.0f, 0.5f, 1.0f };
+		a.tracks[5].positions = { Q_Vector( 0.4f, 0.0f, 0.2f ), Q_Vector( 0.6f, 0.3f, 0.1f ), Q_Vector( 0.4f, 0.0f, 0.2f ) };
+		return a;
+	};
+	s.animations = { animation( "walk", 1.0f, 2.0f, 0.0f ), animation( "turn", 0.7f, 0.0f, 40.0f ),
+					 animation( "run", 0.5f, 3.0f, -25.0f ) };
+	return s;
+}
+
+// Reading one bone completes only that bone and the ones above it. Over random steps, animation changes, fades,
+// setting changes and reads, every bone read has the bits of an animator that completes its whole pose at the
+// first read, and so has the whole pose when both are completed.
+TEST( SkeletonAnimatorBoneReads, GiveTheBitsOfAPoseCompletedWholeAtTheFirstRead ) {
+	SetFloatingPointMode();
+	Q_Skeleton skeleton;
+	ASSERT_TRUE( Load( ChainSkeleton(), skeleton ) );
+	const uint32_t bones = skeleton.GetBoneCount();
+	for ( uint32_t seed = 1; seed <= 40; seed++ ) {
+		SCOPED_TRACE( seed );
+		Q_SkeletonAnimator lazy, whole;
+		ASSERT_TRUE( lazy.InitWithSkeleton( &skeleton ) );
+		ASSERT_TRUE( whole.InitWithSkeleton( &skeleton ) );
+		std::mt19937 random( seed );
+		auto		 pick = [&random]( uint32_t n ) { return static_cast<uint32_t>( random() % n ); };
+		auto		 both = [&]( const std::function<void( Q_SkeletonAnimator		  &)> &op ) {
+			op( lazy );
+			op( whole );
+		};
+		const Q_SkeletonAnimator::BoneCallback turnArm = []( Q_SkeletonAnimator *self, uint32_t bone, uint32_t value ) {
+			if ( bone == value ) {
+				Q_Matrix &m = self->GetEvaluatedMatrix( bone );
+				m.Multiply( Q_Matrix( TurnZ( 20.0f ) ), m );
+			}
+		};
+		both( []( Q_SkeletonAnimator &a ) {
+			a.SetBlendTime( 0.3f );
+			a.SetBlending( true );
+			a.Start( true, 0 );
+		} );
+		uint32_t time = 0;
+		for ( uint32_t step = 0; step < 300; step++ ) {
+			const uint32_t op = pick( 12 );
+			const uint32_t value = pick( 7 );
+			if ( op <= 2 ) {
+				time += 40 + 30 * value;
+				both( [time]( Q_SkeletonAnimator &a ) { a.UpdateRootBones( time ); } );
+			} else if ( op == 3 ) {
+				time += 100;
+				both( [time]( Q_SkeletonAnimator &a ) { a.Update( time ); } );
+			} else if ( op == 4 ) {
+				const bool restart = value % 2 == 0, rootsOnly = value < 4;
+				both( [&]( Q_SkeletonAnimator &a ) {
+					a.SetAnimation( static_cast<int32_t>( value % 3 ), time, restart, rootsOnly );
+					a.Start( value != 5, time );
+				} );
+			} else if ( op == 5 ) {
+				const float speeds[] = { 1.0f, -1.0f, 0.5f, -2.0f, 1.5f, 0.0f, 1.0f };
+				both( [&]( Q_SkeletonAnimator &a ) { a.SetSpeed( speeds[value] ); } );
+			} else if ( op == 6 ) {
+				both( [&]( Q_SkeletonAnimator &a ) { a.SetBlending( value != 0 ); } );
+			} else if ( op == 7 ) {
+				both( [&]( Q_SkeletonAnimator &a ) { a.SetLockRootTranslation( value % 2 != 0 ); } );
+			} else if ( op == 8 ) {
+				both( [&]( Q_SkeletonAnimator &a ) {
+					a.Stop();
+					a.Start( true, time );
+				} );
+			} else if ( op == 9 ) {
+				both( [&]( Q_SkeletonAnimator &a ) { a.SetBoneCallback( value < 2 ? turnArm : nullptr, 2 ); } );
+			} else if ( op == 10 ) {
+				both( []( Q_SkeletonAnimator &a ) { a.CompletePrimaryPose(); } );
+				ASSERT_TRUE( SameBits( lazy.GetSimulationMatrices(), whole.GetSimulationMatrices(), bones ) ) << step;
+			} else {
+				const uint32_t bone = value; // 6: out of range, completes nothing but counts as a read
+				lazy.CompletePrimaryBone( bone );
+				whole.CompletePrimaryPose();
+				if ( bone < bones ) {
+					ASSERT_TRUE( SameBits( &lazy.GetSimulationMatrices()[bone], &whole.GetSimulationMatrices()[bone], 1 ) )
+						<< "bone " << bone << " at step " << step;
+				}
+			}
+			ASSERT_EQ( HashOf( lazy ), HashOf( whole ) ) << step;
+		}
+	}
 }
 
 } // namespace

@@ -321,6 +321,26 @@ TEST_F( ModelInstanceTest, AttachmentPointsFollowTheirBoneAndTheScale ) {
 		EXPECT_EQ( box.center.x + box.center.y + box.center.z, 0.0f ) << u[0] << " " << u[1];
 		EXPECT_EQ( box.extents.x + box.extents.y + box.extents.z, 0.0f ) << u[0] << " " << u[1];
 	}
+
+	// A point on no bone read again follows a new scale and an edit of the shared model's points, for every
+	// instance of the model.
+	Q_ModelInstance other;
+	ASSERT_TRUE( other.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
+	other.GetAttachmentPointTransform( 1, 0, box, false );
+	instance.SetScale( Q_Vector( 3.0f, 3.0f, 3.0f ), false );
+	instance.GetAttachmentPointTransform( 1, 0, box, true );
+	EXPECT_FLOAT_EQ( box.center.z, 2.7f );
+	Q_ModelAttachmentPoint moved;
+	moved.box.SetCenterExtents( Q_Vector( 0.5f, 0.0f, 2.0f ), Q_Vector( 1.0f, 1.0f, 1.0f ) );
+	Q_Model *shared = instance.GetSharedModel();
+	ASSERT_TRUE( shared->RemoveAttachmentPoint( 0, 1 ) );
+	shared->AddAttachmentPoint( moved, 1 );
+	for ( Q_ModelInstance *which : { &instance, &other } ) {
+		which->GetAttachmentPointTransform( 1, 0, box, false );
+		EXPECT_EQ( box.center.x, 0.5f );
+		EXPECT_EQ( box.center.z, 2.0f );
+		EXPECT_EQ( box.extents.y, 1.0f );
+	}
 }
 
 TEST_F( ModelInstanceTest, BonesReadTheSimulationPoseWhateverTheDetailLevel ) {
