@@ -428,12 +428,7 @@ void Q_SkeletonAnimator::CompletePrimaryPose() {
 		if ( completedStamp[b] == primaryStamp ) {
 			continue; // completed on its own already, from the same inputs
 		}
-		Q_Vector	 v = skeleton->GetBindPosition( b );
-		Q_Quaternion q;
-		EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
-		if ( skeleton->GetBone( b )->parent < 0 && lockRootTranslation ) {
-			target[b].SetTranslation( v - root );
-		}
+		EvaluatePrimaryBone( b, root );
 		if ( callback != nullptr ) {
 			callback( this, b, callbackValue );
 		}
@@ -487,14 +482,26 @@ void Q_SkeletonAnimator::EvaluatePendingBone( uint32_t b ) {
 	completedStamp[b] = primaryStamp;
 	const bool	   fading = blending && primary.fadeLeft > 0.0f;
 	const Q_Vector kept = fading ? fadePositions[PRIMARY][b] : Q_Vector();
-	Q_Vector	   v = skeleton->GetBindPosition( b );
-	Q_Quaternion   q;
-	EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
-	if ( skeleton->GetBone( b )->parent < 0 && lockRootTranslation ) {
-		target[b].SetTranslation( v - primary.rootPosition );
-	}
+	EvaluatePrimaryBone( b, primary.rootPosition );
 	if ( fading ) {
 		fadePositions[PRIMARY][b] = kept;
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::EvaluatePrimaryBone
+
+A bone of the primary pose at the evaluated position into the target; a parentless bone held at the root
+when its translation is locked.
+================
+*/
+void Q_SkeletonAnimator::EvaluatePrimaryBone( uint32_t b, const Q_Vector &root ) {
+	Q_Vector	 v = skeleton->GetBindPosition( b );
+	Q_Quaternion q;
+	EvaluateBone( b, primary.animation, primaryEvaluated, v, q, primary );
+	if ( skeleton->GetBone( b )->parent < 0 && lockRootTranslation ) {
+		target[b].SetTranslation( v - root );
 	}
 }
 

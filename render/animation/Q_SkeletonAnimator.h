@@ -152,6 +152,7 @@ private:
 		return primaryIncomplete && bone >= primaryRoots && bone < boneCount && completedStamp[bone] != primaryStamp;
 	}
 	void		EvaluatePendingBone( uint32_t bone );
+	void		EvaluatePrimaryBone( uint32_t bone, const Q_Vector &root );
 	void		SettlePartialPose();
 	void		MultiplyParent( Q_Matrix &m, const Q_Matrix &parent, channel_t channel ) const;
 	static void StopClock( Q_AnimationClock &clock );
