@@ -43,10 +43,11 @@ protected:
 	}
 
 	// The process stopped as the fatal path stops it: none of the statics may reach a pool destroyed before it
-	// (a sanitizer's report ends the child with 1).
+	// (a sanitizer's report ends the child with 1). The child runs the test again from its start: a forked copy
+	// would lack the sound streams' timer thread and could inherit a lock that thread held.
 	static void ExpectCleanExit() {
 		const std::string style = GTEST_FLAG_GET( death_test_style );
-		GTEST_FLAG_SET( death_test_style, "fast" );
+		GTEST_FLAG_SET( death_test_style, "threadsafe" );
 		EXPECT_EXIT(
 			{
 				s_NoLeakCheck = true;
