@@ -90,6 +90,20 @@ static bool FindTop( const Q_Vector &point, uint32_t surfaceBit, StaticObstacle 
 	return true;
 }
 
+// As above; over is false when no obstacle lies over (x, y), so that no height of the point finds a top.
+static bool FindTop( const Q_Vector &point, uint32_t surfaceBit, StaticObstacle *&obstacle, CollisionTriangle *&triangle,
+					 float &height, bool &over ) {
+	triangle = nullptr;
+	obstacle = g_StaticObstacleManager.FindObstacleAt( point, &triangle, surfaceBit, over );
+	if ( obstacle == nullptr || triangle == nullptr ) {
+		obstacle = nullptr;
+		triangle = nullptr;
+		return false;
+	}
+	height = triangle->GetHeightAt( point );
+	return true;
+}
+
 /*
 ================
 GetSurfaceHeight
@@ -329,23 +343,9 @@ IsPositionClear
 Blockers are consulted in the order units, buildings, objects, destination, engagement and approach markers.
 ================
 */
-// groundHeight: the terrain's height under the point when the caller has it already, else null.
-static bool PositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
-						   int32_t ignoredSlot2, bool useDestinations, const float *groundHeight ) {
-	if ( !IsInsideMap( point ) ) {
-		return false;
-	}
-	const float		   t = groundHeight != nullptr ? *groundHeight : TerrainHeight( point.x, point.y );
-	StaticObstacle	  *o;
-	CollisionTriangle *tri;
-	float			   h;
-	if ( !FindTop( point, surfaceBit, o, tri, h ) || fabsf( t - point.z ) < fabsf( h - point.z ) ) {
-		if ( !IsGroundFree( point, surfaceBit ) ) {
-			return false;
-		}
-	} else if ( fabsf( point.z - h ) > UNIT_HEIGHT_LIMIT ) {
-		return false;
-	}
+// No blocker of the flags within radius of the point.
+static bool NoBlockers( const Q_Vector &point, float radius, uint32_t flags, int32_t ignoredSlot1, int32_t ignoredSlot2,
+						bool useDestinations ) {
 	g_BlockerQuery.useDestinations = useDestinations;
 	const float rect[4] = { point.x - radius, point.y - radius, point.x + radius, point.y + radius };
 	g_BlockerQuery.blocked = false;
@@ -376,9 +376,42 @@ static bool PositionClear( const Q_Vector &point, float radius, uint32_t surface
 	return !g_BlockerQuery.blocked;
 }
 
+// Walkable ground that no building covers, where no obstacle lies over (x, y): the path manager's walkable test
+// then reads the ground cell and node only.
+static bool GroundFreeWithoutTops( const Q_Vector &position ) {
+	return g_PathManager != nullptr && g_PathManager->IsGroundPositionWalkable( position ) && NoBuildingAt( position );
+}
+
+// groundHeight: the terrain's height under the point when the caller has it already, else null; noTops: no
+// obstacle lies over (x, y).
+static bool PositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
+						   int32_t ignoredSlot2, bool useDestinations, const float *groundHeight, bool noTops ) {
+	if ( !IsInsideMap( point ) ) {
+		return false;
+	}
+	if ( noTops ) {
+		if ( !GroundFreeWithoutTops( point ) ) {
+			return false;
+		}
+	} else {
+		const float		   t = groundHeight != nullptr ? *groundHeight : TerrainHeight( point.x, point.y );
+		StaticObstacle	  *o;
+		CollisionTriangle *tri;
+		float			   h;
+		if ( !FindTop( point, surfaceBit, o, tri, h ) || fabsf( t - point.z ) < fabsf( h - point.z ) ) {
+			if ( !IsGroundFree( point, surfaceBit ) ) {
+				return false;
+			}
+		} else if ( fabsf( point.z - h ) > UNIT_HEIGHT_LIMIT ) {
+			return false;
+		}
+	}
+	return NoBlockers( point, radius, flags, ignoredSlot1, ignoredSlot2, useDestinations );
+}
+
 bool IsPositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
 					  int32_t ignoredSlot2, bool useDestinations ) {
-	return PositionClear( point, radius, surfaceBit, flags, ignoredSlot1, ignoredSlot2, useDestinations, nullptr );
+	return PositionClear( point, radius, surfaceBit, flags, ignoredSlot1, ignoredSlot2, useDestinations, nullptr, false );
 }
 
 // ---- clear-position search ----
@@ -406,19 +439,8 @@ static int32_t CircleCount( float value ) {
 	return TruncateToInt( v );
 }
 
-static bool TryCandidate( const ClearSearch &s, const PlacementUnit *unit, float r, float angle, Q_Vector &out ) {
-	Q_Vector		   c( s.centre.x + r * TableCos( angle ), s.centre.y + r * TableSin( angle ), s.centre.z );
-	StaticObstacle	  *o;
-	CollisionTriangle *tri;
-	float			   h;
-	const bool		   onTop = FindTop( c, s.surfaceBit, o, tri, h );
-	c.z = onTop ? h : TerrainHeight( c.x, c.y );
-	if ( s.pathCheck && unit != nullptr ) {
-		if ( !IsInsideMap( c ) || g_PathManager == nullptr || unit->request == nullptr ||
-			 !g_PathManager->IsReachable( unit->position, c, *unit->request ) ) {
-			return false;
-		}
-	}
+// The band and the distance to the second point.
+static bool WithinBounds( const ClearSearch &s, const Q_Vector &c ) {
 	if ( s.bandCheck ) {
 		const float d2 = c.DistanceSquared( s.centre );
 		if ( d2 < s.inner * s.inner || d2 > s.outer * s.outer ) {
@@ -431,7 +453,55 @@ static bool TryCandidate( const ClearSearch &s, const PlacementUnit *unit, float
 			return false;
 		}
 	}
-	if ( !PositionClear( c, s.radius, s.surfaceBit, s.flags, s.unit, s.ignored2, s.useDestinations, onTop ? nullptr : &c.z ) ) {
+	return true;
+}
+
+/*
+A candidate no obstacle lies over stands on the terrain. Its tests are all free of side effects but the
+blocker queries' scratch record, so the ones that read no height (inside the map, walkable ground) go first and
+the terrain height is looked up only for a candidate that passes them.
+*/
+static bool TryGroundCandidate( const ClearSearch &s, Q_Vector &c, Q_Vector &out ) {
+	if ( !IsInsideMap( c ) || g_PathManager == nullptr || !g_PathManager->IsGroundPositionWalkable( c ) ) {
+		return false;
+	}
+	c.z = TerrainHeight( c.x, c.y );
+	if ( !WithinBounds( s, c ) || !NoBuildingAt( c ) ||
+		 !NoBlockers( c, s.radius, s.flags, s.unit, s.ignored2, s.useDestinations ) ) {
+		return false;
+	}
+	if ( s.filter != nullptr && !s.filter( c ) ) {
+		return false;
+	}
+	out = c;
+	g_ClearPositionResult.point = c;
+	return true;
+}
+
+static bool TryCandidate( const ClearSearch &s, const PlacementUnit *unit, float r, float angle, Q_Vector &out ) {
+	Q_Vector		   c( s.centre.x + r * TableCos( angle ), s.centre.y + r * TableSin( angle ), s.centre.z );
+	StaticObstacle	  *o;
+	CollisionTriangle *tri;
+	float			   h;
+	bool			   over;
+	const bool		   onTop = FindTop( c, s.surfaceBit, o, tri, h, over );
+	const bool		   pathCheck = s.pathCheck && unit != nullptr;
+	// The reachability test writes the path manager's request: with it the tests keep their order.
+	if ( !over && !pathCheck ) {
+		return TryGroundCandidate( s, c, out );
+	}
+	c.z = onTop ? h : TerrainHeight( c.x, c.y );
+	if ( pathCheck ) {
+		if ( !IsInsideMap( c ) || g_PathManager == nullptr || unit->request == nullptr ||
+			 !g_PathManager->IsReachable( unit->position, c, *unit->request ) ) {
+			return false;
+		}
+	}
+	if ( !WithinBounds( s, c ) ) {
+		return false;
+	}
+	if ( !PositionClear( c, s.radius, s.surfaceBit, s.flags, s.unit, s.ignored2, s.useDestinations, onTop ? nullptr : &c.z,
+						 !over ) ) {
 		return false;
 	}
 	if ( s.filter != nullptr && !s.filter( c ) ) {

@@ -475,14 +475,16 @@ first obstacle stays on equal differences.
 ================
 */
 StaticObstacle *StaticObstacleManager::Query( const Q_Ray &ray, const Q_Vector &point, CollisionTriangle **triangle,
-											  uint32_t surfaceBit ) const {
+											  uint32_t surfaceBit, bool *over ) const {
 	float			   best = 3.4028235e38f;
 	StaticObstacle	  *result = nullptr;
 	CollisionTriangle *found = nullptr;
+	bool			   boundsMet = false;
 	for ( StaticObstacle *o : activeList ) {
 		if ( !o->active || !o->GetMesh().TestRayBounds( ray, o->position, o->orientation ) ) {
 			continue;
 		}
+		boundsMet = true;
 		CollisionTriangle *t = o->FindTriangleUnder( point, surfaceBit, false );
 		if ( t == nullptr ) {
 			continue;
@@ -497,6 +499,9 @@ StaticObstacle *StaticObstacleManager::Query( const Q_Ray &ray, const Q_Vector &
 	if ( triangle != nullptr ) {
 		*triangle = found;
 	}
+	if ( over != nullptr ) {
+		*over = boundsMet;
+	}
 	return result;
 }
 
@@ -508,6 +513,12 @@ StaticObstacleManager::FindObstacleAt
 StaticObstacle *StaticObstacleManager::FindObstacleAt( const Q_Vector &point, CollisionTriangle **triangle, uint32_t surfaceBit ) const {
 	const Q_Ray ray( Q_Vector( point.x, point.y, -100.0f, 1.0f ), Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ) );
 	return Query( ray, point, triangle, surfaceBit );
+}
+
+StaticObstacle *StaticObstacleManager::FindObstacleAt( const Q_Vector &point, CollisionTriangle **triangle, uint32_t surfaceBit,
+													   bool &over ) const {
+	const Q_Ray ray( Q_Vector( point.x, point.y, -100.0f, 1.0f ), Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ) );
+	return Query( ray, point, triangle, surfaceBit, &over );
 }
 
 /*

@@ -166,6 +166,9 @@ public:
 	StaticObstacle *FindObstacleAt( const Q_Vector &point, uint32_t surfaceBit ) const {
 		return FindObstacleAt( point, nullptr, surfaceBit );
 	}
+	// As above; over is false when no active obstacle's bounds meet the vertical line through (x, y), so that no
+	// height of the point finds one there.
+	StaticObstacle	  *FindObstacleAt( const Q_Vector &point, CollisionTriangle **triangle, uint32_t surfaceBit, bool &over ) const;
 	StaticObstacle	  *FindObstacleUnder( const Q_Ray &ray, float height, CollisionTriangle **triangle, uint32_t surfaceBit ) const;
 	// The surface triangle of the obstacle with the id under the position; null when none.
 	CollisionTriangle *FindSurfaceTriangle( int32_t obstacleId, const Q_Vector &position, uint32_t surfaceBit ) const;
@@ -177,7 +180,8 @@ public:
 	int32_t								 GetRefusedCount() const { return refused; }
 
 private:
-	StaticObstacle *Query( const Q_Ray &ray, const Q_Vector &point, CollisionTriangle **triangle, uint32_t surfaceBit ) const;
+	StaticObstacle *Query( const Q_Ray &ray, const Q_Vector &point, CollisionTriangle **triangle, uint32_t surfaceBit,
+						   bool *over = nullptr ) const;
 
 	StaticObstacle				 *pool = nullptr;
 	std::vector<StaticObstacle *> freeList;
