@@ -478,20 +478,40 @@ static bool TryGroundCandidate( const ClearSearch &s, Q_Vector &c, Q_Vector &out
 	return true;
 }
 
-static bool TryCandidate( const ClearSearch &s, const PlacementUnit *unit, float r, float angle, Q_Vector &out ) {
+// What the candidates of one search share, looked up once: the searching unit, whether any obstacle is active
+// (none: no top lies over any point) and the walker grid the ground test reads first.
+struct CandidateWalk {
+	const PlacementUnit	 *unit;
+	bool				  pathCheck;
+	bool				  tops;
+	const PathingTerrain *terrain;
+	const BitGrid		 *walkerGrid;
+};
+
+// The walker cell bit of a point inside the map, the path manager's first ground test: false fails that test.
+static bool IsWalkerCellOpen( const CandidateWalk &w, const Q_Vector &c ) {
+	uint32_t column, row;
+	w.terrain->GetCellAt( c.x, c.y, column, row );
+	return w.walkerGrid != nullptr && w.walkerGrid->TestBit( column, row );
+}
+
+static bool TryCandidate( const ClearSearch &s, const CandidateWalk &w, float r, float angle, Q_Vector &out ) {
 	Q_Vector		   c( s.centre.x + r * TableCos( angle ), s.centre.y + r * TableSin( angle ), s.centre.z );
-	StaticObstacle	  *o;
-	CollisionTriangle *tri;
-	float			   h;
-	bool			   over;
-	const bool		   onTop = FindTop( c, s.surfaceBit, o, tri, h, over );
-	const bool		   pathCheck = s.pathCheck && unit != nullptr;
+	StaticObstacle	  *o = nullptr;
+	CollisionTriangle *tri = nullptr;
+	float			   h = 0.0f;
+	bool			   over = false;
+	const bool		   onTop = w.tops && FindTop( c, s.surfaceBit, o, tri, h, over );
 	// The reachability test writes the path manager's request: with it the tests keep their order.
-	if ( !over && !pathCheck ) {
+	if ( !over && !w.pathCheck ) {
+		if ( !IsInsideMap( c ) || !IsWalkerCellOpen( w, c ) ) {
+			return false;
+		}
 		return TryGroundCandidate( s, c, out );
 	}
 	c.z = onTop ? h : TerrainHeight( c.x, c.y );
-	if ( pathCheck ) {
+	if ( w.pathCheck ) {
+		const PlacementUnit *unit = w.unit;
 		if ( !IsInsideMap( c ) || g_PathManager == nullptr || unit->request == nullptr ||
 			 !g_PathManager->IsReachable( unit->position, c, *unit->request ) ) {
 			return false;
@@ -540,15 +560,17 @@ static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
 			a0 = TWO_PI - a0;
 		}
 	}
-	float	r = s.inward ? s.outer : s.inner;
-	int32_t n = CircleCount( TWO_PI * r / ( s.radius * 0.5f ) + 0.5f );
+	const CandidateWalk w = { unit, s.pathCheck && unit != nullptr, !g_StaticObstacleManager.GetActiveList().empty(),
+							  g_PathingTerrain, GetPathingGrid( PATHING_CATEGORY_WALKER ) };
+	float				r = s.inward ? s.outer : s.inner;
+	int32_t				n = CircleCount( TWO_PI * r / ( s.radius * 0.5f ) + 0.5f );
 	// Each circle grows (or shrinks) by the radius; a bound on the circles guards against huge spans.
 	for ( int32_t circle = 0; circle < MAX_CIRCLE_CANDIDATES; circle++ ) {
 		if ( s.inward ? r < s.inner : r > s.outer ) {
 			return false;
 		}
 		if ( n <= 0 ) {
-			if ( TryCandidate( s, unit, r, a0, out ) ) {
+			if ( TryCandidate( s, w, r, a0, out ) ) {
 				return true;
 			}
 		} else {
@@ -566,7 +588,7 @@ static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
 					down -= step;
 					angle = down;
 				}
-				if ( TryCandidate( s, unit, r, angle, out ) ) {
+				if ( TryCandidate( s, w, r, angle, out ) ) {
 					return true;
 				}
 			}
