@@ -489,9 +489,21 @@ struct CandidateWalk {
 };
 
 // The walker cell bit of a point inside the map, the path manager's first ground test: false fails that test.
+// Inside the map the coordinates over the cell size are not negative, so below the truncation's saturation the
+// plain conversion is the terrain's cell lookup.
 static bool IsWalkerCellOpen( const CandidateWalk &w, const Q_Vector &c ) {
-	uint32_t column, row;
-	w.terrain->GetCellAt( c.x, c.y, column, row );
+	const PathingTerrain *terrain = w.terrain;
+	const float			  fx = c.x * terrain->inverseCellSize;
+	const float			  fy = c.y * terrain->inverseCellSize;
+	uint32_t			  column, row;
+	if ( fx >= 0.0f && fx < 2147483520.0f && fy >= 0.0f && fy < 2147483520.0f ) {
+		const uint32_t cx = static_cast<uint32_t>( static_cast<int32_t>( fx ) );
+		const uint32_t cy = static_cast<uint32_t>( static_cast<int32_t>( fy ) );
+		column = terrain->columns == 0 ? 0 : ( cx < terrain->columns ? cx : terrain->columns - 1 );
+		row = terrain->rows == 0 ? 0 : ( cy < terrain->rows ? cy : terrain->rows - 1 );
+	} else {
+		terrain->GetCellAt( c.x, c.y, column, row );
+	}
 	return w.walkerGrid != nullptr && w.walkerGrid->TestBit( column, row );
 }
 
@@ -504,7 +516,9 @@ static bool TryCandidate( const ClearSearch &s, const CandidateWalk &w, float r,
 	const bool		   onTop = w.tops && FindTop( c, s.surfaceBit, o, tri, h, over );
 	// The reachability test writes the path manager's request: with it the tests keep their order.
 	if ( !over && !w.pathCheck ) {
-		if ( !IsInsideMap( c ) || !IsWalkerCellOpen( w, c ) ) {
+		const PathingTerrain *terrain = w.terrain;
+		if ( !( c.x >= 0.0f && c.x < terrain->worldWidth && c.y >= 0.0f && c.y < terrain->worldHeight ) ||
+			 !IsWalkerCellOpen( w, c ) ) {
 			return false;
 		}
 		return TryGroundCandidate( s, c, out );

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "PathingFixture.h"
+#include "base/Q_Math.h"
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "database/ValueRecords.h"
@@ -284,6 +286,141 @@ TEST_F( PlacementTest, SurfaceTiesAndStandingOnATop ) {
 	ASSERT_TRUE( FindClearPositionWithFilter( Q_Vector( 5.0f, 5.0f, 0.0f ), 0.5f, out, 3.0f, 9, -1, 0, false, true, Accept ) );
 	EXPECT_EQ( nullptr, g_ClearPositionResult.obstacle );
 	EXPECT_EQ( -1, g_ClearPositionResult.triangleIndex );
+}
+
+// The circle walk as plainly written: every candidate takes its top or terrain height, the reachability, band and
+// distance tests and then the whole standing and blocker test, in that order.
+bool PlainClearSearch( const Q_Vector &centre, float radius, Q_Vector &out, float inner, float outer, bool inward,
+					   uint32_t surfaceBit, int32_t unit, uint32_t flags, bool bandCheck, placementFilter_t filter,
+					   bool pathCheck, const Q_Vector *second, float maximumDistance, ClearPositionResult &result ) {
+	const float TWO_PI = 6.2831855f;
+	result.Clear();
+	if ( !( radius > 0.0f ) ) {
+		return false;
+	}
+	PlacementUnit  view;
+	PlacementUnit *u = unit >= 0 && GetFakeUnit( static_cast<uint32_t>( unit ), view ) ? &view : nullptr;
+	float		   a0 = 0.0f;
+	if ( u != nullptr && ( u->position.x != centre.x || u->position.y != centre.y ) ) {
+		Q_Vector d( u->position.x - centre.x, u->position.y - centre.y, 0.0f );
+		d.FastNormalize();
+		a0 = ArcCos( d.x );
+		if ( d.y < 0.0f ) {
+			a0 = TWO_PI - a0;
+		}
+	}
+	const auto tryAt = [&]( float r, float angle ) {
+		Q_Vector		   c( centre.x + r * TableCos( angle ), centre.y + r * TableSin( angle ), centre.z );
+		CollisionTriangle *tri = nullptr;
+		StaticObstacle	  *o = g_StaticObstacleManager.FindObstacleAt( c, &tri, surfaceBit );
+		const bool		   onTop = o != nullptr && tri != nullptr;
+		c.z = onTop ? tri->GetHeightAt( c ) : g_PathingTerrain->GetHeightAt( c.x, c.y );
+		if ( pathCheck && u != nullptr &&
+			 ( !IsInsideMap( c ) || !g_PathManager->IsReachable( u->position, c, *u->request ) ) ) {
+			return false;
+		}
+		if ( bandCheck && ( c.DistanceSquared( centre ) < inner * inner || c.DistanceSquared( centre ) > outer * outer ) ) {
+			return false;
+		}
+		if ( second != nullptr &&
+			 ( bandCheck ? c.DistanceSquared( *second ) : c.DistanceSquared2D( *second ) ) > maximumDistance * maximumDistance ) {
+			return false;
+		}
+		if ( !IsPositionClear( c, radius, surfaceBit, flags, unit, -1, true ) || ( filter != nullptr && !filter( c ) ) ) {
+			return false;
+		}
+		out = c;
+		result.point = c;
+		if ( onTop ) {
+			result.obstacleId = o->id;
+			result.triangleIndex = tri->index;
+		}
+		return true;
+	};
+	const auto count = []( float v ) { return TruncateToInt( ClampFloat( v, -1.0f, static_cast<float>( 1 << 20 ) ) ); };
+	float	   r = inward ? outer : inner;
+	int32_t	   n = count( TWO_PI * r / ( radius * 0.5f ) + 0.5f );
+	for ( int32_t circle = 0; circle < ( 1 << 20 ) && !( inward ? r < inner : r > outer ); circle++ ) {
+		if ( n <= 0 && tryAt( r, a0 ) ) {
+			return true;
+		}
+		const float step = n > 0 ? TWO_PI / static_cast<float>( n ) : 0.0f;
+		float		up = a0, down = a0;
+		for ( int32_t i = 0; i < n; i++ ) {
+			const float angle = i == 0 ? a0 : ( i & 1 ) != 0 ? ( up += step ) :
+															   ( down -= step );
+			if ( tryAt( r, angle ) ) {
+				return true;
+			}
+		}
+		r = inward ? r - radius : r + radius;
+		n = count( TWO_PI * r / radius * 0.5f + 0.5f );
+	}
+	return false;
+}
+
+// Refuses candidates in a checkerboard of half cells, so that walks go on past spots that are otherwise clear.
+bool RefuseHalfCells( const Q_Vector &c ) {
+	return ( static_cast<int32_t>( c.x * 2.0f ) + static_cast<int32_t>( c.y * 2.0f ) ) % 3 != 0;
+}
+
+// Random scenes (units, markers, buildings, with and without the deck, centres near the unwalkable column and the
+// map's edges): the search answers as the plain walk does, spot, record and all.
+TEST_F( PlacementTest, ClearSearchAgreesWithThePlainCandidateWalk ) {
+	uint32_t   seed = 12345u;
+	const auto next = [&seed]( float lo, float hi ) {
+		seed = seed * 1664525u + 1013904223u;
+		return lo + ( hi - lo ) * static_cast<float>( seed >> 8 ) / 16777216.0f;
+	};
+	for ( int32_t scene = 0; scene < 6; scene++ ) {
+		TearDown();
+		SetUp();
+		if ( scene % 2 == 1 ) {
+			ASSERT_NE( nullptr, AddDeck() );
+		}
+		for ( uint32_t slot = 0; slot < 8; slot++ ) {
+			const float z = next( 0.0f, 1.0f ) < 0.3f ? 1.0f : 0.0f;
+			AddUnit( slot, Q_Vector( next( 6.0f, 24.0f ), next( 4.0f, 18.0f ), z ), next( 0.3f, 1.0f ) );
+			s_Units[slot].view.moving = next( 0.0f, 1.0f ) < 0.3f;
+			if ( next( 0.0f, 1.0f ) < 0.5f ) {
+				AddMarker( slot, static_cast<int32_t>( slot % 3 ), Q_Vector( next( 6.0f, 24.0f ), next( 4.0f, 18.0f ), z ) );
+			}
+		}
+		for ( int32_t b = 0; b < 2; b++ ) {
+			AddBuilding( Q_Vector( next( 4.0f, 28.0f ), next( 4.0f, 28.0f ), 0.0f ), next( 0.5f, 2.0f ) );
+		}
+		for ( int32_t query = 0; query < 60; query++ ) {
+			const Q_Vector			  centre( next( -2.0f, 34.0f ), next( -2.0f, 34.0f ), next( 0.0f, 1.0f ) < 0.5f ? 0.0f : 1.0f );
+			const float				  radius = next( 0.3f, 1.2f );
+			const float				  inner = next( 0.0f, 1.0f ) < 0.5f ? 0.0f : next( 0.0f, 3.0f );
+			const float				  outer = inner + next( 0.0f, 8.0f );
+			const bool				  inward = next( 0.0f, 1.0f ) < 0.25f;
+			const int32_t			  unit = next( 0.0f, 1.0f ) < 0.2f ? -1 : static_cast<int32_t>( query % 8 );
+			const uint32_t			  flags = static_cast<uint32_t>( next( 0.0f, 64.0f ) );
+			const bool				  bandCheck = next( 0.0f, 1.0f ) < 0.5f;
+			const bool				  pathCheck = next( 0.0f, 1.0f ) < 0.3f;
+			const placementFilter_t	  filter = next( 0.0f, 1.0f ) < 0.5f ? RefuseHalfCells : nullptr;
+			const Q_Vector			  secondPoint( next( 0.0f, 32.0f ), next( 0.0f, 32.0f ), 0.0f );
+			const Q_Vector			 *second = next( 0.0f, 1.0f ) < 0.3f ? &secondPoint : nullptr;
+			const float				  maximumDistance = next( 2.0f, 12.0f );
+			Q_Vector				  fast( -7.0f, -7.0f, -7.0f ), plain( -7.0f, -7.0f, -7.0f );
+			const bool				  found = second != nullptr ? FindClearPositionNear( centre, *second, maximumDistance, radius, fast, inner,
+																						 outer, inward, 9, unit, -1, flags, bandCheck,
+																						 true, filter, pathCheck ) :
+																  FindClearPosition( centre, radius, fast, inner, outer, inward, 9, unit,
+																					 -1, flags, bandCheck, true, filter, pathCheck );
+			const ClearPositionResult fastResult = g_ClearPositionResult;
+			ClearPositionResult		  plainResult;
+			const bool				  plainFound = PlainClearSearch( centre, radius, plain, inner, outer, inward, 9, unit, flags, bandCheck,
+																	 filter, pathCheck, second, maximumDistance, plainResult );
+			SCOPED_TRACE( testing::Message() << "scene " << scene << " query " << query );
+			ASSERT_EQ( plainFound, found );
+			EXPECT_EQ( 0, memcmp( &plain, &fast, sizeof( Q_Vector ) ) );
+			EXPECT_EQ( 0, memcmp( &plainResult.point, &fastResult.point, sizeof( Q_Vector ) ) );
+			EXPECT_EQ( plainResult.obstacleId, fastResult.obstacleId );
+			EXPECT_EQ( plainResult.triangleIndex, fastResult.triangleIndex );
+		}
+	}
 }
 
 // Column 20 is unwalkable. A move into it slides along (or is clipped at) x = 20, nudged 0.005 back.
