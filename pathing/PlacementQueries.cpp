@@ -1,6 +1,7 @@
 #include "pathing/PlacementQueries.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/Q_Math.h"
 #include "base/Q_SinTable.h"
@@ -507,6 +508,97 @@ static bool IsWalkerCellOpen( const CandidateWalk &w, const Q_Vector &c ) {
 	return w.walkerGrid != nullptr && w.walkerGrid->TestBit( column, row );
 }
 
+/*
+================
+ClosedReach
+
+Where no obstacle is active and no reachability is asked, a candidate outside the map or on a closed walker
+cell fails at once with nothing written. Returns a distance from the centre below which every point is such a
+candidate: the nearest open cell's rectangle, widened for the rounding of the cell lookup (limit when none is
+nearer than limit; 0 when the terrain's grid does not cover the map as expected).
+================
+*/
+static constexpr int64_t MAX_REACH_RINGS = 1 << 14;
+
+static double ClosedReach( const CandidateWalk &w, const Q_Vector &centre, double limit ) {
+	const PathingTerrain &terrain = *w.terrain;
+	const double		  inverse = terrain.inverseCellSize;
+	if ( !( inverse > 0.0 ) || !std::isfinite( inverse ) || terrain.columns == 0 || terrain.rows == 0 ||
+		 !std::isfinite( limit ) ) {
+		return 0.0;
+	}
+	const double cell = 1.0 / inverse;
+	// The cell lookup's rounding moves a point at most this far out of the rectangle of its cell.
+	const double slack = 1e-6 * ( fabs( static_cast<double>( terrain.worldWidth ) ) +
+								  fabs( static_cast<double>( terrain.worldHeight ) ) + 2.0 * cell );
+	if ( static_cast<double>( terrain.worldWidth ) > terrain.columns * cell + slack ||
+		 static_cast<double>( terrain.worldHeight ) > terrain.rows * cell + slack ) {
+		return 0.0; // the last column or row would hold points past its rectangle
+	}
+	const double x = centre.x;
+	const double y = centre.y;
+	const double fx = std::floor( x * inverse );
+	const double fy = std::floor( y * inverse );
+	if ( !( fabs( fx ) < 1e12 ) || !( fabs( fy ) < 1e12 ) ) {
+		return 0.0;
+	}
+	const int64_t ci = static_cast<int64_t>( fx );
+	const int64_t cj = static_cast<int64_t>( fy );
+	const int64_t columns = terrain.columns;
+	const int64_t rows = terrain.rows;
+	double		  best = limit;
+	const auto	  visit = [&]( int64_t i, int64_t j ) {
+		   if ( !w.walkerGrid->TestBit( static_cast<uint32_t>( i ), static_cast<uint32_t>( j ) ) ) {
+			   return;
+		   }
+		   const double x0 = static_cast<double>( i ) * cell - slack;
+		   const double x1 = static_cast<double>( i + 1 ) * cell + slack;
+		   const double y0 = static_cast<double>( j ) * cell - slack;
+		   const double y1 = static_cast<double>( j + 1 ) * cell + slack;
+		   const double dx = x < x0 ? x0 - x : ( x > x1 ? x - x1 : 0.0 );
+		   const double dy = y < y0 ? y0 - y : ( y > y1 ? y - y1 : 0.0 );
+		   const double d = std::sqrt( dx * dx + dy * dy ) * ( 1.0 - 1e-9 );
+		   best = d < best ? d : best;
+	};
+	for ( int64_t k = 0;; k++ ) {
+		// Every cell of ring k lies at least k - 1 cells from the centre along x or y.
+		const double ringNear = static_cast<double>( k - 1 ) * cell - slack;
+		if ( ringNear >= best ) {
+			break;
+		}
+		if ( k >= MAX_REACH_RINGS ) {
+			best = ringNear;
+			break;
+		}
+		const int64_t jLow = cj - k < 0 ? 0 : cj - k;
+		const int64_t jHigh = cj + k >= rows ? rows - 1 : cj + k;
+		const int64_t iLow = ci - k < 0 ? 0 : ci - k;
+		const int64_t iHigh = ci + k >= columns ? columns - 1 : ci + k;
+		for ( int64_t j = jLow; j <= jHigh; j++ ) {
+			if ( j == cj - k || j == cj + k ) {
+				for ( int64_t i = iLow; i <= iHigh; i++ ) {
+					visit( i, j );
+				}
+			} else {
+				if ( ci - k >= 0 && ci - k < columns ) {
+					visit( ci - k, j );
+				}
+				if ( k != 0 && ci + k >= 0 && ci + k < columns ) {
+					visit( ci + k, j );
+				}
+			}
+		}
+	}
+	return best > 0.0 ? best : 0.0;
+}
+
+// How far from the centre a candidate of the circle can lie: the table's cosine and sine pair is within 1e-5
+// of unit length, and the candidate's sums round by less than a few parts in ten million.
+static double CircleReach( const Q_Vector &centre, float r ) {
+	const double radius = fabs( static_cast<double>( r ) );
+	return radius * ( 1.0 + 1e-5 ) + 4e-6 * ( radius + fabs( static_cast<double>( centre.x ) ) + fabs( static_cast<double>( centre.y ) ) );
+}
+
 static bool TryCandidate( const ClearSearch &s, const CandidateWalk &w, float r, float angle, Q_Vector &out ) {
 	Q_Vector		   c( s.centre.x + r * TableCos( angle ), s.centre.y + r * TableSin( angle ), s.centre.z );
 	StaticObstacle	  *o = nullptr;
@@ -576,6 +668,8 @@ static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
 	}
 	const CandidateWalk w = { unit, s.pathCheck && unit != nullptr, !g_StaticObstacleManager.GetActiveList().empty(),
 							  g_PathingTerrain, GetPathingGrid( PATHING_CATEGORY_WALKER ) };
+	// Circles that lie wholly inside the closed reach are passed over: none of their candidates can pass.
+	const double		reach = !w.pathCheck && !w.tops && w.walkerGrid != nullptr ? ClosedReach( w, s.centre, std::fmax( CircleReach( s.centre, s.inner ), CircleReach( s.centre, s.outer ) ) ) : 0.0;
 	float				r = s.inward ? s.outer : s.inner;
 	int32_t				n = CircleCount( TWO_PI * r / ( s.radius * 0.5f ) + 0.5f );
 	// Each circle grows (or shrinks) by the radius; a bound on the circles guards against huge spans.
@@ -583,7 +677,9 @@ static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
 		if ( s.inward ? r < s.inner : r > s.outer ) {
 			return false;
 		}
-		if ( n <= 0 ) {
+		if ( CircleReach( s.centre, r ) < reach ) {
+			// nothing to try on this circle
+		} else if ( n <= 0 ) {
 			if ( TryCandidate( s, w, r, a0, out ) ) {
 				return true;
 			}

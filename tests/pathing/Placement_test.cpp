@@ -63,6 +63,9 @@ protected:
 	PositionProxy		unitEntries[8];
 	PositionProxy		markerEntries[3][8];
 	PositionProxy		buildingEntries[4];
+	// A closed square of cells [closedLow, closedHigh) on both axes, none when equal.
+	uint32_t			closedLow = 0;
+	uint32_t			closedHigh = 0;
 
 	void SetUp() override {
 		PathingTest::SetUp();
@@ -71,6 +74,11 @@ protected:
 		HeightGridForm grid = PathingWorld::Flat( 32, 32, 1.0f );
 		for ( uint32_t y = 0; y < 32; y++ ) {
 			PathingWorld::Block( grid, 20, y );
+		}
+		for ( uint32_t y = closedLow; y < closedHigh; y++ ) {
+			for ( uint32_t x = closedLow; x < closedHigh; x++ ) {
+				PathingWorld::Block( grid, x, y );
+			}
 		}
 		ASSERT_TRUE( StartGame( grid, PathingSettings() ) );
 		ASSERT_TRUE( SetUpSpatialIndexes( 32.0f, 32.0f ) );
@@ -364,16 +372,19 @@ bool RefuseHalfCells( const Q_Vector &c ) {
 	return ( static_cast<int32_t>( c.x * 2.0f ) + static_cast<int32_t>( c.y * 2.0f ) ) % 3 != 0;
 }
 
-// Random scenes (units, markers, buildings, with and without the deck, centres near the unwalkable column and the
-// map's edges): the search answers as the plain walk does, spot, record and all.
+// Random scenes (units, markers, buildings, with and without the deck, with and without a closed square of cells
+// whose inner circles are passed over, centres in it, near the unwalkable column and the map's edges): the search
+// answers as the plain walk does, spot, record and all.
 TEST_F( PlacementTest, ClearSearchAgreesWithThePlainCandidateWalk ) {
 	uint32_t   seed = 12345u;
 	const auto next = [&seed]( float lo, float hi ) {
 		seed = seed * 1664525u + 1013904223u;
 		return lo + ( hi - lo ) * static_cast<float>( seed >> 8 ) / 16777216.0f;
 	};
-	for ( int32_t scene = 0; scene < 6; scene++ ) {
+	for ( int32_t scene = 0; scene < 8; scene++ ) {
 		TearDown();
+		closedLow = scene % 4 < 2 ? 6u : 0u;
+		closedHigh = scene % 4 < 2 ? 15u : 0u;
 		SetUp();
 		if ( scene % 2 == 1 ) {
 			ASSERT_NE( nullptr, AddDeck() );
@@ -390,7 +401,9 @@ TEST_F( PlacementTest, ClearSearchAgreesWithThePlainCandidateWalk ) {
 			AddBuilding( Q_Vector( next( 4.0f, 28.0f ), next( 4.0f, 28.0f ), 0.0f ), next( 0.5f, 2.0f ) );
 		}
 		for ( int32_t query = 0; query < 60; query++ ) {
-			const Q_Vector			  centre( next( -2.0f, 34.0f ), next( -2.0f, 34.0f ), next( 0.0f, 1.0f ) < 0.5f ? 0.0f : 1.0f );
+			const bool	   inSquare = closedHigh != 0 && query % 2 == 0;
+			const Q_Vector centre( inSquare ? next( 5.0f, 16.0f ) : next( -2.0f, 34.0f ), inSquare ? next( 5.0f, 16.0f ) : next( -2.0f, 34.0f ),
+								   next( 0.0f, 1.0f ) < 0.5f ? 0.0f : 1.0f );
 			const float				  radius = next( 0.3f, 1.2f );
 			const float				  inner = next( 0.0f, 1.0f ) < 0.5f ? 0.0f : next( 0.0f, 3.0f );
 			const float				  outer = inner + next( 0.0f, 8.0f );
