@@ -593,10 +593,11 @@ static double ClosedReach( const CandidateWalk &w, const Q_Vector &centre, doubl
 }
 
 // How far from the centre a candidate of the circle can lie: the table's cosine and sine pair is within 1e-5
-// of unit length, and the candidate's sums round by less than a few parts in ten million.
+// of unit length (the bound here allows ten times that), and the candidate's sums round by less than a few parts
+// in ten million of their size.
 static double CircleReach( const Q_Vector &centre, float r ) {
 	const double radius = fabs( static_cast<double>( r ) );
-	return radius * ( 1.0 + 1e-5 ) + 4e-6 * ( radius + fabs( static_cast<double>( centre.x ) ) + fabs( static_cast<double>( centre.y ) ) );
+	return radius * ( 1.0 + 1e-4 ) + 4e-6 * ( radius + fabs( static_cast<double>( centre.x ) ) + fabs( static_cast<double>( centre.y ) ) );
 }
 
 static bool TryCandidate( const ClearSearch &s, const CandidateWalk &w, float r, float angle, Q_Vector &out ) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -365,6 +366,23 @@ bool PlainClearSearch( const Q_Vector &centre, float radius, Q_Vector &out, floa
 		n = count( TWO_PI * r / radius * 0.5f + 0.5f );
 	}
 	return false;
+}
+
+// The passed-over circles rest on the table's cosine and sine pair staying within 1e-5 of unit length for any
+// angle the walk can form, under every rounding mode the lookups may meet.
+TEST_F( PlacementTest, TheTablePairStaysNearUnitLengthForTheWalksAngles ) {
+	const int32_t previous = std::fegetround();
+	for ( const int32_t mode : { FE_TOWARDZERO, FE_TONEAREST, FE_DOWNWARD, FE_UPWARD } ) {
+		std::fesetround( mode );
+		double worst = 0.0;
+		for ( int32_t i = -400000; i <= 400000; i++ ) {
+			const float	 angle = static_cast<float>( i ) * 6.2831855f / 100000.0f + 1e-3f * static_cast<float>( i % 7 );
+			const double c = TableCos( angle ), s = TableSin( angle );
+			worst = std::fmax( worst, std::fabs( std::sqrt( c * c + s * s ) - 1.0 ) );
+		}
+		EXPECT_LT( worst, 1e-5 ) << "rounding mode " << mode;
+	}
+	std::fesetround( previous );
 }
 
 // Refuses candidates in a checkerboard of half cells, so that walks go on past spots that are otherwise clear.
