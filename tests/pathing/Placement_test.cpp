@@ -368,6 +368,41 @@ bool PlainClearSearch( const Q_Vector &centre, float radius, Q_Vector &out, floa
 	return false;
 }
 
+// With no blocker flags IsPositionClear is the standing test alone: inside the map, then the top nearest in height
+// when it is nearer than the terrain (within 1.0 of it), else walkable ground that no building covers. Points over,
+// beside and away from the deck at heights around it, in the closed square and the unwalkable column.
+TEST_F( PlacementTest, StandingTestAgreesWithThePlainSurfaceRule ) {
+	uint32_t   seed = 777u;
+	const auto next = [&seed]( float lo, float hi ) {
+		seed = seed * 1664525u + 1013904223u;
+		return lo + ( hi - lo ) * static_cast<float>( seed >> 8 ) / 16777216.0f;
+	};
+	const float heights[] = { 0.0f, 0.4f, 0.5f, 0.6f, 1.0f, 1.9f, 2.0f, 2.01f, -1.0f };
+	for ( int32_t scene = 0; scene < 2; scene++ ) {
+		TearDown();
+		closedLow = 2u;
+		closedHigh = 6u;
+		SetUp();
+		if ( scene == 1 ) {
+			ASSERT_NE( nullptr, AddDeck() );
+		}
+		AddBuilding( Q_Vector( 24.0f, 24.0f, 0.0f ), 1.5f );
+		for ( int32_t i = 0; i < 2000; i++ ) {
+			const Q_Vector	   p( next( -1.0f, 33.0f ), next( -1.0f, 33.0f ), heights[i % 9] );
+			CollisionTriangle *tri = nullptr;
+			StaticObstacle	  *o = g_StaticObstacleManager.FindObstacleAt( p, &tri, 9 );
+			const float		   t = g_PathingTerrain->GetHeightAt( p.x, p.y );
+			bool			   stands = IsInsideMap( p );
+			if ( stands ) {
+				const bool	top = o != nullptr && tri != nullptr;
+				const float h = top ? tri->GetHeightAt( p ) : 0.0f;
+				stands = !top || fabsf( t - p.z ) < fabsf( h - p.z ) ? IsGroundFree( p, 9 ) : fabsf( p.z - h ) <= 1.0f;
+			}
+			EXPECT_EQ( stands, IsPositionClear( p, 0.5f, 9, 0, -1, -1, false ) ) << p.x << ", " << p.y << ", " << p.z;
+		}
+	}
+}
+
 // The passed-over circles rest on the table's cosine and sine pair staying within 1e-5 of unit length for any
 // angle the walk can form, under every rounding mode the lookups may meet.
 TEST_F( PlacementTest, TheTablePairStaysNearUnitLengthForTheWalksAngles ) {
@@ -419,37 +454,55 @@ TEST_F( PlacementTest, ClearSearchAgreesWithThePlainCandidateWalk ) {
 			AddBuilding( Q_Vector( next( 4.0f, 28.0f ), next( 4.0f, 28.0f ), 0.0f ), next( 0.5f, 2.0f ) );
 		}
 		for ( int32_t query = 0; query < 60; query++ ) {
-			const bool	   inSquare = closedHigh != 0 && query % 2 == 0;
-			const Q_Vector centre( inSquare ? next( 5.0f, 16.0f ) : next( -2.0f, 34.0f ), inSquare ? next( 5.0f, 16.0f ) : next( -2.0f, 34.0f ),
-								   next( 0.0f, 1.0f ) < 0.5f ? 0.0f : 1.0f );
-			const float				  radius = next( 0.3f, 1.2f );
-			const float				  inner = next( 0.0f, 1.0f ) < 0.5f ? 0.0f : next( 0.0f, 3.0f );
-			const float				  outer = inner + next( 0.0f, 8.0f );
-			const bool				  inward = next( 0.0f, 1.0f ) < 0.25f;
-			const int32_t			  unit = next( 0.0f, 1.0f ) < 0.2f ? -1 : static_cast<int32_t>( query % 8 );
-			const uint32_t			  flags = static_cast<uint32_t>( next( 0.0f, 64.0f ) );
-			const bool				  bandCheck = next( 0.0f, 1.0f ) < 0.5f;
-			const bool				  pathCheck = next( 0.0f, 1.0f ) < 0.3f;
-			const placementFilter_t	  filter = next( 0.0f, 1.0f ) < 0.5f ? RefuseHalfCells : nullptr;
-			const Q_Vector			  secondPoint( next( 0.0f, 32.0f ), next( 0.0f, 32.0f ), 0.0f );
-			const Q_Vector			 *second = next( 0.0f, 1.0f ) < 0.3f ? &secondPoint : nullptr;
-			const float				  maximumDistance = next( 2.0f, 12.0f );
-			Q_Vector				  fast( -7.0f, -7.0f, -7.0f ), plain( -7.0f, -7.0f, -7.0f );
+			const bool inSquare = closedHigh != 0 && query % 2 == 0;
+			Q_Vector   centre( inSquare ? next( 5.0f, 16.0f ) : next( -2.0f, 34.0f ), inSquare ? next( 5.0f, 16.0f ) : next( -2.0f, 34.0f ),
+							   next( 0.0f, 1.0f ) < 0.5f ? 0.0f : 1.0f );
+			const float				radius = next( 0.3f, 1.2f );
+			float					inner = next( 0.0f, 1.0f ) < 0.5f ? 0.0f : next( 0.0f, 3.0f );
+			float					outer = inner + next( 0.0f, 8.0f );
+			const bool				inward = next( 0.0f, 1.0f ) < 0.25f;
+			int32_t					unit = next( 0.0f, 1.0f ) < 0.2f ? -1 : static_cast<int32_t>( query % 8 );
+			const uint32_t			flags = static_cast<uint32_t>( next( 0.0f, 64.0f ) );
+			const bool				bandCheck = next( 0.0f, 1.0f ) < 0.5f;
+			bool					pathCheck = next( 0.0f, 1.0f ) < 0.3f;
+			const placementFilter_t filter = next( 0.0f, 1.0f ) < 0.5f ? RefuseHalfCells : nullptr;
+			const Q_Vector			secondPoint( next( 0.0f, 32.0f ), next( 0.0f, 32.0f ), 0.0f );
+			const Q_Vector		   *second = next( 0.0f, 1.0f ) < 0.3f ? &secondPoint : nullptr;
+			const float				maximumDistance = next( 2.0f, 12.0f );
+			if ( closedHigh != 0 && query < 4 ) {
+				// Wholly inside the closed square: every candidate fails, and the reachability test is asked all the same.
+				centre.Set( 10.3f, 10.6f, 0.0f );
+				inner = 0.0f;
+				outer = 0.5f + static_cast<float>( query );
+				unit = query;
+				pathCheck = true;
+				second = nullptr;
+			}
+			Q_Vector	fast( -7.0f, -7.0f, -7.0f ), plain( -7.0f, -7.0f, -7.0f );
+			// The reachability test leaves the unit's request in the path manager: a stand-in shows whether it ran.
+			PathRequest stand;
+			stand.passMask = 0x77u;
+			stand.movementClass = 1;
+			g_PathManager->SetRequest( stand );
 			const bool				  found = second != nullptr ? FindClearPositionNear( centre, *second, maximumDistance, radius, fast, inner,
 																						 outer, inward, 9, unit, -1, flags, bandCheck,
 																						 true, filter, pathCheck ) :
 																  FindClearPosition( centre, radius, fast, inner, outer, inward, 9, unit,
 																					 -1, flags, bandCheck, true, filter, pathCheck );
 			const ClearPositionResult fastResult = g_ClearPositionResult;
-			ClearPositionResult		  plainResult;
-			const bool				  plainFound = PlainClearSearch( centre, radius, plain, inner, outer, inward, 9, unit, flags, bandCheck,
-																	 filter, pathCheck, second, maximumDistance, plainResult );
+			const PathRequest		  fastRequest = g_PathManager->GetRequest();
+			g_PathManager->SetRequest( stand );
+			ClearPositionResult plainResult;
+			const bool			plainFound = PlainClearSearch( centre, radius, plain, inner, outer, inward, 9, unit, flags, bandCheck,
+															   filter, pathCheck, second, maximumDistance, plainResult );
 			SCOPED_TRACE( testing::Message() << "scene " << scene << " query " << query );
 			ASSERT_EQ( plainFound, found );
 			EXPECT_EQ( 0, memcmp( &plain, &fast, sizeof( Q_Vector ) ) );
 			EXPECT_EQ( 0, memcmp( &plainResult.point, &fastResult.point, sizeof( Q_Vector ) ) );
 			EXPECT_EQ( plainResult.obstacleId, fastResult.obstacleId );
 			EXPECT_EQ( plainResult.triangleIndex, fastResult.triangleIndex );
+			EXPECT_EQ( g_PathManager->GetRequest().passMask, fastRequest.passMask );
+			EXPECT_EQ( g_PathManager->GetRequest().movementClass, fastRequest.movementClass );
 		}
 	}
 }
