@@ -488,15 +488,13 @@ static bool TryGroundCandidate( const ClearSearch &s, Q_Vector &c, Q_Vector &out
 }
 
 // What the candidates of one search share, looked up once: the searching unit, whether any obstacle is active
-// (none: no top lies over any point) and the walker grid the ground test reads first; asked: the path manager's
-// reachability test has been called (with the unit's request) by an earlier candidate.
+// (none: no top lies over any point) and the walker grid the ground test reads first.
 struct CandidateWalk {
 	const PlacementUnit	 *unit;
 	bool				  pathCheck;
 	bool				  tops;
 	const PathingTerrain *terrain;
 	const BitGrid		 *walkerGrid;
-	bool				  asked;
 };
 
 // The walker cell bit of a point inside the map, the path manager's first ground test: false fails that test.
@@ -610,7 +608,7 @@ static double CircleReach( const Q_Vector &centre, float r ) {
 	return radius * ( 1.0 + 1e-4 ) + 4e-6 * ( radius + fabs( static_cast<double>( centre.x ) ) + fabs( static_cast<double>( centre.y ) ) );
 }
 
-static bool TryCandidate( const ClearSearch &s, CandidateWalk &w, float r, float angle, Q_Vector &out ) {
+static bool TryCandidate( const ClearSearch &s, const CandidateWalk &w, float r, float angle, Q_Vector &out ) {
 	Q_Vector		   c( s.centre.x + r * TableCos( angle ), s.centre.y + r * TableSin( angle ), s.centre.z );
 	StaticObstacle	  *o = nullptr;
 	CollisionTriangle *tri = nullptr;
@@ -629,11 +627,8 @@ static bool TryCandidate( const ClearSearch &s, CandidateWalk &w, float r, float
 	c.z = onTop ? h : TerrainHeight( c.x, c.y );
 	if ( w.pathCheck ) {
 		const PlacementUnit *unit = w.unit;
-		if ( !IsInsideMap( c ) || g_PathManager == nullptr || unit->request == nullptr ) {
-			return false;
-		}
-		w.asked = true;
-		if ( !g_PathManager->IsReachable( unit->position, c, *unit->request ) ) {
+		if ( !IsInsideMap( c ) || g_PathManager == nullptr || unit->request == nullptr ||
+			 !g_PathManager->IsReachable( unit->position, c, *unit->request ) ) {
 			return false;
 		}
 	}
@@ -680,15 +675,12 @@ static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
 			a0 = TWO_PI - a0;
 		}
 	}
-	CandidateWalk w = { unit, s.pathCheck && unit != nullptr, !g_StaticObstacleManager.GetActiveList().empty(),
-						g_PathingTerrain, GetPathingGrid( PATHING_CATEGORY_WALKER ), false };
-	// Circles that lie wholly inside the closed reach are passed over: none of their candidates can pass. With
-	// the reachability test, only once it has been asked: it writes the path manager's request (the unit's, the
-	// same for every candidate) and, for a unit off any obstacle where none is active, nothing else.
-	const bool	  passOver = !w.tops && w.walkerGrid != nullptr &&
-						  ( !w.pathCheck || ( unit->request != nullptr && unit->request->obstacle == nullptr ) );
-	const double reach =
-		passOver ? ClosedReach( w, s.centre, std::fmax( CircleReach( s.centre, s.inner ), CircleReach( s.centre, s.outer ) ) ) : 0.0;
+	const CandidateWalk w = { unit, s.pathCheck && unit != nullptr, !g_StaticObstacleManager.GetActiveList().empty(),
+							  g_PathingTerrain, GetPathingGrid( PATHING_CATEGORY_WALKER ) };
+	// Circles that lie wholly inside the closed reach are passed over: none of their candidates can pass.
+	const bool			passOver = !w.pathCheck && !w.tops && w.walkerGrid != nullptr;
+	const double		reach =
+		   passOver ? ClosedReach( w, s.centre, std::fmax( CircleReach( s.centre, s.inner ), CircleReach( s.centre, s.outer ) ) ) : 0.0;
 	float	r = s.inward ? s.outer : s.inner;
 	int32_t n = CircleCount( TWO_PI * r / ( s.radius * 0.5f ) + 0.5f );
 	// Each circle grows (or shrinks) by the radius; a bound on the circles guards against huge spans.
@@ -696,7 +688,7 @@ static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
 		if ( s.inward ? r < s.inner : r > s.outer ) {
 			return false;
 		}
-		if ( CircleReach( s.centre, r ) < reach && ( !w.pathCheck || w.asked ) ) {
+		if ( CircleReach( s.centre, r ) < reach ) {
 			// nothing to try on this circle
 		} else if ( n <= 0 ) {
 			if ( TryCandidate( s, w, r, a0, out ) ) {
