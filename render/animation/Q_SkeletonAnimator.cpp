@@ -66,6 +66,7 @@ Q_SkeletonAnimator::Q_SkeletonAnimator()
 	  primaryStamp( 0 ), primaryRoots( 0 ) {
 	rootReuse.enabled = 1;
 	rootReuse.known = 0;
+	rootReuse.reused = 0;
 	Clear();
 }
 
@@ -118,6 +119,7 @@ void Q_SkeletonAnimator::Release() {
 	primaryIncomplete = 0;
 	primaryStarted = 0;
 	rootReuse.known = 0;
+	rootReuse.reused = 0;
 	for ( int c = 0; c < 2; c++ ) {
 		fadePositions[c] = std::vector<Q_Vector>();
 		fadeRotations[c] = std::vector<Q_Quaternion>();
@@ -176,6 +178,7 @@ void Q_SkeletonAnimator::CreatePose() {
 	primaryIncomplete = 0;
 	primaryStarted = 0;
 	rootReuse.known = 0;
+	rootReuse.reused = 0;
 	for ( int c = 0; c < 2; c++ ) {
 		fadePositions[c].assign( boneCount, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ) );
 		fadeRotations[c].assign( boneCount, Q_Quaternion() );
@@ -212,6 +215,7 @@ void Q_SkeletonAnimator::SetSpeed( float speed ) {
 void Q_SkeletonAnimator::SetRootReuse( bool on ) {
 	rootReuse.enabled = on ? 1 : 0;
 	rootReuse.known = 0;
+	rootReuse.reused = 0;
 }
 
 /*
@@ -428,6 +432,7 @@ void Q_SkeletonAnimator::EvaluatePrimaryRoot( int32_t animation, float position,
 		v = r.position;
 		q = r.rotation;
 		target[0] = r.matrix;
+		r.reused = 1;
 		return;
 	}
 	EvaluateBone( 0, animation, position, v, q, primary );
@@ -443,7 +448,37 @@ void Q_SkeletonAnimator::EvaluatePrimaryRoot( int32_t animation, float position,
 		r.position = v;
 		r.rotation = q;
 		r.matrix = target[0];
+		r.motionKnown = 0;
 	}
+}
+
+/*
+================
+Q_SkeletonAnimator::ReuseRootMotion
+
+After a primary evaluation that reused the root, from a previous root of the same bits and without passes,
+the root motion is p - o and q x conjugate( q0 ) of the kept values: computed once, then taken. False when
+the motion is to be computed.
+================
+*/
+bool Q_SkeletonAnimator::ReuseRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation ) {
+	RootReuse &r = rootReuse;
+	if ( !r.reused || primary.clock.passedEnd || primary.clock.passCount != 0 || !SameBits( previousPosition.x, r.position.x ) ||
+		 !SameBits( previousPosition.y, r.position.y ) || !SameBits( previousPosition.z, r.position.z ) ||
+		 !SameBits( previousRotation.w, r.rotation.w ) || !SameBits( previousRotation.x, r.rotation.x ) ||
+		 !SameBits( previousRotation.y, r.rotation.y ) || !SameBits( previousRotation.z, r.rotation.z ) ) {
+		return false;
+	}
+	if ( r.motionKnown ) {
+		primary.rootMotionTranslation = r.motionTranslation;
+		primary.rootMotionRotation = r.motionRotation;
+		return true;
+	}
+	ComputeRootMotion( previousPosition, previousRotation, 0, primary.animation, false, primary );
+	r.motionTranslation = primary.rootMotionTranslation;
+	r.motionRotation = primary.rootMotionRotation;
+	r.motionKnown = 1;
+	return true;
 }
 
 /*
@@ -467,6 +502,9 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 
 	Q_Vector	 root = skeleton->GetBindPosition( 0 );
 	Q_Quaternion rootRotation;
+	if ( channel == PRIMARY ) {
+		rootReuse.reused = 0;
+	}
 	if ( channel == PRIMARY && !( blending && c.fadeLeft > 0.0f ) ) {
 		EvaluatePrimaryRoot( a, position, root, rootRotation );
 	} else {
@@ -773,7 +811,9 @@ void Q_SkeletonAnimator::UpdateChannel( uint32_t time, channel_t channel, bool r
 	} else {
 		EvaluatePose( c.clock.position, channel, rootsOnly );
 	}
-	ComputeRootMotion( previousPosition, previousRotation, c.clock.passCount, c.animation, false, c );
+	if ( channel != PRIMARY || !ReuseRootMotion( previousPosition, previousRotation ) ) {
+		ComputeRootMotion( previousPosition, previousRotation, c.clock.passCount, c.animation, false, c );
+	}
 	if ( channel == PRIMARY ) {
 		SyncSecondary();
 	}

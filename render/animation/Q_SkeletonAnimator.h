@@ -160,6 +160,7 @@ private:
 	void		MultiplyParent( Q_Matrix &m, const Q_Matrix &parent, channel_t channel ) const;
 	bool		IsRootTrackConstant( int32_t animation ) const;
 	void		EvaluatePrimaryRoot( int32_t animation, float position, Q_Vector &v, Q_Quaternion &q );
+	bool		ReuseRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation );
 	static void StopClock( Q_AnimationClock &clock );
 	static void StartClock( Q_AnimationClock &clock, bool looping, uint32_t time );
 
@@ -191,10 +192,14 @@ private:
 		uint8_t		 enabled;
 		uint8_t		 known;	   // animation below is the one examined
 		uint8_t		 constant; // its root track is position independent; the values below are its
+		uint8_t		 reused;   // the last primary evaluation took them
+		uint8_t		 motionKnown; // the root motion from these values to themselves, without passes
 		int32_t		 animation;
 		Q_Vector	 position;
 		Q_Quaternion rotation;
 		Q_Matrix	 matrix;
+		Q_Vector	 motionTranslation;
+		Q_Quaternion motionRotation;
 	};
 	RootReuse rootReuse;
 };
