@@ -794,6 +794,13 @@ public:
 	float	 animationSpeedFactorB;
 	float	 animationSpeedFactorC;
 	float	 slopeSpeedFactor;
+	uint8_t	 animationSpeedFrozen;
+	int32_t	 pathCheckCountdown;
+	Q_Vector syncPosition;
+	uint8_t	 usingMelee;
+	uint8_t	 usingRanged;
+	uint8_t	 forceRanged;
+
 	// The last ground (not obstacle top) slope factor, the point and the level terrain it was found for:
 	// a loaded terrain's normals do not change, so the same point gives the same factor
 	float		slopeGroundFactor;
@@ -801,12 +808,6 @@ public:
 	float		slopeGroundY;
 	const void *slopeGroundTerrain;
 	uint8_t		slopeGroundKnown;
-	uint8_t	 animationSpeedFrozen;
-	int32_t	 pathCheckCountdown;
-	Q_Vector syncPosition;
-	uint8_t	 usingMelee;
-	uint8_t	 usingRanged;
-	uint8_t	 forceRanged;
 
 	// rally cry
 	uint32_t lastCryTime;

@@ -190,9 +190,9 @@ private:
 	// Bone 0 of the primary channel for an animation whose root track does not depend on the position.
 	struct RootReuse {
 		uint8_t		 enabled;
-		uint8_t		 known;	   // animation below is the one examined
-		uint8_t		 constant; // its root track is position independent; the values below are its
-		uint8_t		 reused;   // the last primary evaluation took them
+		uint8_t		 known;		  // animation below is the one examined
+		uint8_t		 constant;	  // its root track is position independent; the values below are its
+		uint8_t		 reused;	  // the last primary evaluation took them
 		uint8_t		 motionKnown; // the root motion from these values to themselves, without passes
 		int32_t		 animation;
 		Q_Vector	 position;

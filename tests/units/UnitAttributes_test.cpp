@@ -192,9 +192,14 @@ TEST_F( UnitAttributesTest, SlopeFactorFollowsThePointAndTheTerrain ) {
 		float		x;
 		float		y;
 	};
-	const Case cases[] = { { "first point", &terrain, 10.0f, 10.0f }, { "standing still", &terrain, 10.0f, 10.0f },
-						   { "other terrain, same point", &other, 10.0f, 10.0f }, { "back again", &terrain, 10.0f, 10.0f },
-						   { "moved onto another slope", &terrain, 50.0f, 10.0f }, { "moved a little", &terrain, 50.0f, 10.5f } };
+	const Case cases[] = {
+		{ "first point", &terrain, 10.0f, 10.0f },
+		{ "standing still", &terrain, 10.0f, 10.0f },
+		{ "other terrain, same point", &other, 10.0f, 10.0f },
+		{ "back again", &terrain, 10.0f, 10.0f },
+		{ "moved onto another slope", &terrain, 50.0f, 10.0f },
+		{ "moved a little", &terrain, 50.0f, 10.5f },
+	};
 	std::vector<float> factors;
 	for ( const Case &c : cases ) {
 		g_LevelTerrain = c.ground;

@@ -644,7 +644,7 @@ TEST( FootprintReach, RejectsOnlyPointsTheExactTestRejects ) {
 	}
 	EXPECT_GT( rejected, 20000u ); // the bound is not empty
 	struct Case {
-		const char	*name;
+		const char	 *name;
 		Q_OrientedBox box;
 	};
 	Q_OrientedBox tilted( Q_Vector( 10.0f, 10.0f, 0.0f ), Q_Vector( 2.0f, 3.0f, 1.0f ) );
