@@ -146,6 +146,11 @@ void Unit::Reset() {
 	animationSpeedFactorB = 0.0f;
 	animationSpeedFactorC = 0.0f;
 	slopeSpeedFactor = 0.0f;
+	slopeGroundFactor = 0.0f;
+	slopeGroundX = 0.0f;
+	slopeGroundY = 0.0f;
+	slopeGroundTerrain = nullptr;
+	slopeGroundKnown = 0;
 	animationSpeedFrozen = 0;
 	pathCheckCountdown = 0;
 	syncPosition = Q_Vector();
@@ -331,6 +336,7 @@ bool Unit::Init( int32_t type, int32_t newPlayer, const Q_Matrix &transform, flo
 	animationSpeedFactorC = 1.0f;
 	animationSpeedBase = 1.0f;
 	slopeSpeedFactor = 1.0f;
+	slopeGroundKnown = 0;
 	// 4
 	std::memset( appliedTechniques, 0, sizeof( appliedTechniques ) );
 	// 5

@@ -801,6 +801,14 @@ public:
 	uint8_t	 usingRanged;
 	uint8_t	 forceRanged;
 
+	// The last ground (not obstacle top) slope factor, the point and the level terrain it was found for:
+	// a loaded terrain's normals do not change, so the same point gives the same factor
+	float		slopeGroundFactor;
+	float		slopeGroundX;
+	float		slopeGroundY;
+	const void *slopeGroundTerrain;
+	uint8_t		slopeGroundKnown;
+
 	// rally cry
 	uint32_t lastCryTime;
 	uint32_t cryCount;

@@ -20,6 +20,7 @@
 #include "pathing/data/CollisionMesh.h"
 #include "units/Unit.h"
 #include "units/UnitClearGoalNote.h"
+#include "units/UnitFootprintReach.h"
 #include "units/UnitGround.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -547,6 +548,9 @@ static bool CountFootprint( uint32_t id, void *context ) {
 	Q_OrientedBox box;
 	float		  z;
 	if ( !BuildingBox( id, box, z ) || fabsf( z - hits->point.z ) > 5.0f ) {
+		return true;
+	}
+	if ( OutsideFootprintReach( box, hits->point.x, hits->point.y ) ) {
 		return true;
 	}
 	if ( box.ContainsPoint2D( hits->point.x, hits->point.y, 0.0f, false ) ) {

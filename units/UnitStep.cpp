@@ -2,6 +2,7 @@
 // ground, the behaviour step, turning, knock-back and launch, and the gait.
 
 #include <cmath>
+#include <cstring>
 
 #include "app/GameClock.h"
 #include "app/StateHash.h"
@@ -31,6 +32,13 @@ static constexpr uint32_t LAUNCH_STEP_MS = 100;
 static constexpr uint32_t MAX_LAUNCH_STEPS = 100000;
 static constexpr int32_t  ANIMATION_WALK = 96;
 static constexpr int32_t  ANIMATION_RUN = 87;
+
+static bool SameFloatBits( float a, float b ) {
+	uint32_t x, y;
+	std::memcpy( &x, &a, sizeof( x ) );
+	std::memcpy( &y, &b, sizeof( y ) );
+	return x == y;
+}
 
 static int32_t BehaviourState( const Unit *u ) {
 	return g_UnitServices.getState != nullptr ? g_UnitServices.getState( u ) : -1;
@@ -214,16 +222,30 @@ void Unit::UpdateSlopeFactor( bool skip ) {
 	if ( skip || IsDeadOrIncapacitated() || BehaviourState( this ) == KNOCKED_BACK_STATE ) {
 		return;
 	}
-	Q_Vector n;
-	if ( pathRequest.onObstacle && pathRequest.surfaceTriangle != nullptr ) {
+	Q_Vector   n;
+	const bool onTop = pathRequest.onObstacle && pathRequest.surfaceTriangle != nullptr;
+	if ( onTop ) {
 		const Q_Vector &pn = pathRequest.surfaceTriangle->plane.normal;
 		n.Set( pn.x, pn.y, pn.z );
 	} else {
+		if ( slopeGroundKnown != 0 && slopeGroundTerrain == g_LevelTerrain && SameFloatBits( position.x, slopeGroundX ) &&
+			 SameFloatBits( position.y, slopeGroundY ) ) {
+			slopeSpeedFactor = slopeGroundFactor;
+			UpdateAnimationSpeed();
+			return;
+		}
 		UnitGroundNormal( position.x, position.y, n );
 	}
 	const float length = n.GetLength();
 	const float b = length > 0.0f ? ArcCos( n.z / length ) : 0.0f;
 	slopeSpeedFactor = ( 1.0f - b / HALF_PI ) * 0.5f + 0.5f;
+	if ( !onTop ) {
+		slopeGroundFactor = slopeSpeedFactor;
+		slopeGroundX = position.x;
+		slopeGroundY = position.y;
+		slopeGroundTerrain = g_LevelTerrain;
+		slopeGroundKnown = 1;
+	}
 	UpdateAnimationSpeed();
 }
 

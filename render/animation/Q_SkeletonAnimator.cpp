@@ -1,6 +1,8 @@
 #include "render/animation/Q_SkeletonAnimator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "base/Q_CpuInfo.h"
 #include "render/modeldata/Q_ModelCache.h"
@@ -62,6 +64,9 @@ Q_SkeletonAnimator::Q_SkeletonAnimator
 Q_SkeletonAnimator::Q_SkeletonAnimator()
 	: cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryStarted( 0 ), primaryEvaluated( 0.0f ),
 	  primaryStamp( 0 ), primaryRoots( 0 ) {
+	rootReuse.enabled = 1;
+	rootReuse.known = 0;
+	rootReuse.reused = 0;
 	Clear();
 }
 
@@ -113,6 +118,8 @@ void Q_SkeletonAnimator::Release() {
 	completedStamp = std::vector<uint32_t>();
 	primaryIncomplete = 0;
 	primaryStarted = 0;
+	rootReuse.known = 0;
+	rootReuse.reused = 0;
 	for ( int c = 0; c < 2; c++ ) {
 		fadePositions[c] = std::vector<Q_Vector>();
 		fadeRotations[c] = std::vector<Q_Quaternion>();
@@ -170,6 +177,8 @@ void Q_SkeletonAnimator::CreatePose() {
 	primaryRoots = 0;
 	primaryIncomplete = 0;
 	primaryStarted = 0;
+	rootReuse.known = 0;
+	rootReuse.reused = 0;
 	for ( int c = 0; c < 2; c++ ) {
 		fadePositions[c].assign( boneCount, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ) );
 		fadeRotations[c].assign( boneCount, Q_Quaternion() );
@@ -201,6 +210,12 @@ void Q_SkeletonAnimator::SetSpeed( float speed ) {
 	}
 	primary.clock.speed = speed;
 	secondary.clock.speed = speed;
+}
+
+void Q_SkeletonAnimator::SetRootReuse( bool on ) {
+	rootReuse.enabled = on ? 1 : 0;
+	rootReuse.known = 0;
+	rootReuse.reused = 0;
 }
 
 /*
@@ -331,6 +346,141 @@ void Q_SkeletonAnimator::EvaluateBone( uint32_t bone, int32_t animation, float p
 	}
 }
 
+static bool SameBits( float a, float b ) {
+	return std::memcmp( &a, &b, sizeof( float ) ) == 0;
+}
+
+/*
+================
+Q_SkeletonAnimator::IsRootTrackConstant
+
+Whether bone 0's track gives the same bits at every position. With fewer than two keys the factor is
+always 0. Otherwise the factor is a number in [0, 1] (finite key times, within 1e30 so no span is
+infinite); equal finite positions give a + ( a - a ) * f = a + 0, and equal rotations of w = +-1 and
+x = y = z = 0 take the near branch of the slerp, whose (1 - f) * w + f * w rounds to w for every f and
+whose zero parts stay the same zeros, before the same normalisation.
+================
+*/
+bool Q_SkeletonAnimator::IsRootTrackConstant( int32_t animation ) const {
+	if ( !IsAnimation( animation ) ) {
+		return true;
+	}
+	const Q_SkeletalAnimation *a = skeleton->GetAnimation( static_cast<uint32_t>( animation ) );
+	if ( a->tracks.empty() ) {
+		return false;
+	}
+	const Q_BoneTrack &track = a->tracks[0];
+	const uint32_t	   n = track.keyCount;
+	if ( !track.HasPositions() && !track.HasRotations() ) {
+		return true;
+	}
+	if ( n < 2 || track.keyTimes.empty() ) {
+		return true;
+	}
+	if ( track.keyTimes.size() < n ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < n; i++ ) {
+		if ( !( std::fabs( track.keyTimes[i] ) < 1e30f ) ) {
+			return false;
+		}
+	}
+	if ( track.HasPositions() ) {
+		if ( track.positions.size() < n ) {
+			return false;
+		}
+		const Q_Vector &p = track.positions[0];
+		if ( !std::isfinite( p.x ) || !std::isfinite( p.y ) || !std::isfinite( p.z ) ) {
+			return false;
+		}
+		for ( uint32_t i = 1; i < n; i++ ) {
+			const Q_Vector &k = track.positions[i];
+			if ( !SameBits( k.x, p.x ) || !SameBits( k.y, p.y ) || !SameBits( k.z, p.z ) ) {
+				return false;
+			}
+		}
+	}
+	if ( track.HasRotations() ) {
+		if ( track.rotations.size() < n ) {
+			return false;
+		}
+		const Q_Quaternion &r = track.rotations[0];
+		if ( r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || ( r.w != 1.0f && r.w != -1.0f ) ) {
+			return false;
+		}
+		for ( uint32_t i = 1; i < n; i++ ) {
+			const Q_Quaternion &k = track.rotations[i];
+			if ( !SameBits( k.w, r.w ) || !SameBits( k.x, r.x ) || !SameBits( k.y, r.y ) || !SameBits( k.z, r.z ) ) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+/*
+================
+Q_SkeletonAnimator::EvaluatePrimaryRoot
+
+Bone 0 of a primary evaluation without a fade, from its bind values: the values kept for the animation
+when its root track is position independent, else (and first) evaluated.
+================
+*/
+void Q_SkeletonAnimator::EvaluatePrimaryRoot( int32_t animation, float position, Q_Vector &v, Q_Quaternion &q ) {
+	RootReuse &r = rootReuse;
+	if ( r.known && r.constant && r.animation == animation ) {
+		v = r.position;
+		q = r.rotation;
+		target[0] = r.matrix;
+		r.reused = 1;
+		return;
+	}
+	EvaluateBone( 0, animation, position, v, q, primary );
+	if ( !r.enabled ) {
+		return;
+	}
+	if ( !r.known || r.animation != animation ) {
+		r.known = 1;
+		r.animation = animation;
+		r.constant = IsRootTrackConstant( animation ) ? 1 : 0;
+	}
+	if ( r.constant ) {
+		r.position = v;
+		r.rotation = q;
+		r.matrix = target[0];
+		r.motionKnown = 0;
+	}
+}
+
+/*
+================
+Q_SkeletonAnimator::ReuseRootMotion
+
+After a primary evaluation that reused the root, from a previous root of the same bits and without passes,
+the root motion is p - o and q x conjugate( q0 ) of the kept values: computed once, then taken. False when
+the motion is to be computed.
+================
+*/
+bool Q_SkeletonAnimator::ReuseRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation ) {
+	RootReuse &r = rootReuse;
+	if ( !r.reused || primary.clock.passedEnd || primary.clock.passCount != 0 || !SameBits( previousPosition.x, r.position.x ) ||
+		 !SameBits( previousPosition.y, r.position.y ) || !SameBits( previousPosition.z, r.position.z ) ||
+		 !SameBits( previousRotation.w, r.rotation.w ) || !SameBits( previousRotation.x, r.rotation.x ) ||
+		 !SameBits( previousRotation.y, r.rotation.y ) || !SameBits( previousRotation.z, r.rotation.z ) ) {
+		return false;
+	}
+	if ( r.motionKnown ) {
+		primary.rootMotionTranslation = r.motionTranslation;
+		primary.rootMotionRotation = r.motionRotation;
+		return true;
+	}
+	ComputeRootMotion( previousPosition, previousRotation, 0, primary.animation, false, primary );
+	r.motionTranslation = primary.rootMotionTranslation;
+	r.motionRotation = primary.rootMotionRotation;
+	r.motionKnown = 1;
+	return true;
+}
+
 /*
 ================
 Q_SkeletonAnimator::EvaluatePose
@@ -352,7 +502,14 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 
 	Q_Vector	 root = skeleton->GetBindPosition( 0 );
 	Q_Quaternion rootRotation;
-	EvaluateBone( 0, a, position, root, rootRotation, c );
+	if ( channel == PRIMARY ) {
+		rootReuse.reused = 0;
+	}
+	if ( channel == PRIMARY && !( blending && c.fadeLeft > 0.0f ) ) {
+		EvaluatePrimaryRoot( a, position, root, rootRotation );
+	} else {
+		EvaluateBone( 0, a, position, root, rootRotation, c );
+	}
 	secondary.rootPosition = root;
 	secondary.rootRotation = rootRotation;
 	if ( channel == PRIMARY ) {
@@ -654,7 +811,9 @@ void Q_SkeletonAnimator::UpdateChannel( uint32_t time, channel_t channel, bool r
 	} else {
 		EvaluatePose( c.clock.position, channel, rootsOnly );
 	}
-	ComputeRootMotion( previousPosition, previousRotation, c.clock.passCount, c.animation, false, c );
+	if ( channel != PRIMARY || !ReuseRootMotion( previousPosition, previousRotation ) ) {
+		ComputeRootMotion( previousPosition, previousRotation, c.clock.passCount, c.animation, false, c );
+	}
 	if ( channel == PRIMARY ) {
 		SyncSecondary();
 	}

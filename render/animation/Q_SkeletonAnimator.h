@@ -90,6 +90,9 @@ public:
 	void SetBoneCallback( BoneCallback function, uint32_t value );
 	// Speed of both clocks.
 	void SetSpeed( float speed );
+	// Whether a primary evaluation of bone 0 whose track gives the same values at every position takes the
+	// values of the last such evaluation of the animation (on by default; the results are the same bits).
+	void SetRootReuse( bool on );
 
 	void SetAnimation( int32_t animation, uint32_t time, bool restart, bool rootsOnly );
 	void SetSecondaryAnimation( int32_t animation, uint32_t time, bool restart, bool rootsOnly );
@@ -155,6 +158,9 @@ private:
 	void		EvaluatePrimaryBone( uint32_t bone, const Q_Vector &root );
 	void		SettlePartialPose();
 	void		MultiplyParent( Q_Matrix &m, const Q_Matrix &parent, channel_t channel ) const;
+	bool		IsRootTrackConstant( int32_t animation ) const;
+	void		EvaluatePrimaryRoot( int32_t animation, float position, Q_Vector &v, Q_Quaternion &q );
+	bool		ReuseRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation );
 	static void StopClock( Q_AnimationClock &clock );
 	static void StartClock( Q_AnimationClock &clock, bool looping, uint32_t time );
 
@@ -181,6 +187,21 @@ private:
 	std::vector<uint32_t>	  pendingChain;		  // scratch of CompletePrimaryBone
 	std::vector<Q_Vector>	  fadePositions[2];	  // per channel: local pose of its fade source
 	std::vector<Q_Quaternion> fadeRotations[2];
+	// Bone 0 of the primary channel for an animation whose root track does not depend on the position.
+	struct RootReuse {
+		uint8_t		 enabled;
+		uint8_t		 known;		  // animation below is the one examined
+		uint8_t		 constant;	  // its root track is position independent; the values below are its
+		uint8_t		 reused;	  // the last primary evaluation took them
+		uint8_t		 motionKnown; // the root motion from these values to themselves, without passes
+		int32_t		 animation;
+		Q_Vector	 position;
+		Q_Quaternion rotation;
+		Q_Matrix	 matrix;
+		Q_Vector	 motionTranslation;
+		Q_Quaternion motionRotation;
+	};
+	RootReuse rootReuse;
 };
 
 /*

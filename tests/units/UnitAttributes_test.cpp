@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "app/GameRandom.h"
 #include "terrain/Q_Terrain.h"
 #include "tests/units/UnitTestFixture.h"
@@ -150,3 +152,63 @@ TEST_F( UnitAttributesTest, RanksCompareClassThenLevelThenHealth ) {
 }
 
 } // namespace
+
+namespace {
+
+// Every vertex's two ground planes get the normal; a vertex's square is cell [i, i+1) x [j, j+1).
+void SetCellNormals( Q_Terrain &t, uint32_t fromColumn, const Q_Vector &n ) {
+	Q_TerrainVertex *v = t.GetVertices();
+	for ( uint32_t j = 0; j < t.GetVerticesDown(); j++ ) {
+		for ( uint32_t i = fromColumn; i < t.GetVerticesAcross(); i++ ) {
+			Q_TerrainVertex &e = v[i + j * t.GetVerticesAcross()];
+			e.lower.normal.Set( n.x, n.y, n.z );
+			e.upper.normal.Set( n.x, n.y, n.z );
+		}
+	}
+}
+
+} // namespace
+
+// The slope factor of a unit that stood still is kept; one that moved, or whose level terrain is another, gets
+// the factor a fresh unit gets at the same point.
+TEST_F( UnitAttributesTest, SlopeFactorFollowsThePointAndTheTerrain ) {
+	Q_Terrain other;
+	ASSERT_TRUE( other.CreateVertices( 4.0f, 200.0f, 120.0f ) );
+	SetCellNormals( terrain, 0, Q_Vector( 0.6f, 0.0f, 0.8f ) );
+	SetCellNormals( terrain, 10, Q_Vector( 0.0f, 0.28f, 0.96f ) ); // from x = 40 on
+	SetCellNormals( other, 0, Q_Vector( 0.0f, 0.0f, 1.0f ) );
+	Unit *u = Create( SOLDIER, 0 );
+	auto  freshFactor = [&]( float x, float y ) {
+		 Unit *f = Create( SOLDIER, 1 );
+		 f->SetPosition( Q_Vector( x, y, 0.0f ) );
+		 f->UpdateSlopeFactor( false );
+		 const float v = f->slopeSpeedFactor;
+		 g_UnitManager.DeleteUnit( f );
+		 return v;
+	};
+	struct Case {
+		const char *name;
+		Q_Terrain  *ground;
+		float		x;
+		float		y;
+	};
+	const Case cases[] = {
+		{ "first point", &terrain, 10.0f, 10.0f },
+		{ "standing still", &terrain, 10.0f, 10.0f },
+		{ "other terrain, same point", &other, 10.0f, 10.0f },
+		{ "back again", &terrain, 10.0f, 10.0f },
+		{ "moved onto another slope", &terrain, 50.0f, 10.0f },
+		{ "moved a little", &terrain, 50.0f, 10.5f },
+	};
+	std::vector<float> factors;
+	for ( const Case &c : cases ) {
+		g_LevelTerrain = c.ground;
+		u->SetPosition( Q_Vector( c.x, c.y, 0.0f ) );
+		u->UpdateSlopeFactor( false );
+		EXPECT_EQ( u->slopeSpeedFactor, freshFactor( c.x, c.y ) ) << c.name;
+		factors.push_back( u->slopeSpeedFactor );
+	}
+	EXPECT_NE( factors[0], factors[2] ); // the cases tell the slopes apart
+	EXPECT_NE( factors[0], factors[4] );
+	g_LevelTerrain = &terrain;
+}

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "MovementFixture.h"
 #include "app/StateHash.h"
 #include "pathing/PathManager.h"
 #include "pathing/data/CollisionMesh.h"
 #include "tools/RouteTableWriter.h"
+#include "units/UnitFootprintReach.h"
 #include "units/UnitPlacement.h"
 
 namespace {
@@ -611,3 +613,50 @@ TEST_F( MovementFixture, MovementStateEntersTheHash ) {
 }
 
 } // namespace
+
+// The footprint reach used to skip the exact containment test rejects only points the exact test rejects:
+// boxes turned about z by quaternions slightly off unit length, thin and wide, near the origin and far out,
+// with points around the reach's edge; and it leaves to the exact test the boxes it cannot bound.
+TEST( FootprintReach, RejectsOnlyPointsTheExactTestRejects ) {
+	std::mt19937						  random( 7 );
+	std::uniform_real_distribution<float> unit( 0.0f, 1.0f );
+	uint32_t							  rejected = 0;
+	for ( uint32_t i = 0; i < 20000; i++ ) {
+		Q_OrientedBox box;
+		const float	  angle = unit( random ) * 6.2831853f;
+		const float	  length = 0.995f + 0.01f * unit( random );
+		box.orientation = Q_Quaternion( cosf( angle * 0.5f ) * length, 0.0f, 0.0f, sinf( angle * 0.5f ) * length );
+		const float thin = i % 3 == 0 ? 0.01f + 0.05f * unit( random ) : 0.5f + 20.0f * unit( random );
+		box.extents = Q_Vector( i % 2 == 0 ? thin : 0.5f + 20.0f * unit( random ), i % 2 == 0 ? 0.5f + 20.0f * unit( random ) : thin, 2.0f );
+		const float far = i % 4 == 0 ? 2000.0f : 40.0f;
+		box.center = Q_Vector( far * unit( random ), far * unit( random ), 0.0f );
+		const float half = sqrtf( box.extents.x * box.extents.x + box.extents.y * box.extents.y );
+		for ( uint32_t k = 0; k < 8; k++ ) {
+			const float d = half * ( 0.9f + 0.3f * unit( random ) ) + ( k == 0 ? 0.05f : 0.0f );
+			const float a = unit( random ) * 6.2831853f;
+			const float x = box.center.x + d * cosf( a );
+			const float y = box.center.y + d * sinf( a );
+			if ( OutsideFootprintReach( box, x, y ) ) {
+				rejected++;
+				ASSERT_FALSE( box.ContainsPoint2D( x, y, 0.0f, false ) ) << i << " " << k;
+			}
+		}
+	}
+	EXPECT_GT( rejected, 20000u ); // the bound is not empty
+	struct Case {
+		const char	 *name;
+		Q_OrientedBox box;
+	};
+	Q_OrientedBox tilted( Q_Vector( 10.0f, 10.0f, 0.0f ), Q_Vector( 2.0f, 3.0f, 1.0f ) );
+	tilted.orientation = Q_Quaternion( 0.7071068f, 0.7071068f, 0.0f, 0.0f ); // its ground footprint is a line
+	Q_OrientedBox flat( Q_Vector( 10.0f, 10.0f, 0.0f ), Q_Vector( 0.0f, 3.0f, 1.0f ) );
+	Q_OrientedBox stretched( Q_Vector( 10.0f, 10.0f, 0.0f ), Q_Vector( 2.0f, 3.0f, 1.0f ) );
+	stretched.orientation = Q_Quaternion( 1.2f, 0.0f, 0.0f, 0.0f );
+	Q_OrientedBox unknown( Q_Vector( NAN, 10.0f, 0.0f ), Q_Vector( 2.0f, 3.0f, 1.0f ) );
+	for ( const Case &c : { Case{ "tilted", tilted }, Case{ "no width", flat }, Case{ "long quaternion", stretched },
+							Case{ "centre not a number", unknown } } ) {
+		EXPECT_FALSE( OutsideFootprintReach( c.box, 10.0f, 60.0f ) ) << c.name;
+		EXPECT_FALSE( OutsideFootprintReach( c.box, 60.0f, 10.0f ) ) << c.name;
+	}
+	EXPECT_TRUE( OutsideFootprintReach( Q_OrientedBox( Q_Vector( 10.0f, 10.0f, 0.0f ), Q_Vector( 2.0f, 3.0f, 1.0f ) ), 10.0f, 60.0f ) );
+}

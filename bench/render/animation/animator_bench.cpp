@@ -140,6 +140,37 @@ void BM_RootBonesAndOneBoneRead( benchmark::State &state ) {
 }
 BENCHMARK( BM_RootBonesAndOneBoneRead )->Arg( 0 )->Arg( 1 )->Unit( benchmark::kMillisecond );
 
+// The map objects' step: 2500 animators of the tall tree (its stand animation keeps the crown still) advance
+// their root bones; argument 1 reuses the still root, 0 evaluates it every time.
+void BM_StillRootBones( benchmark::State &state ) {
+	BuildSinCosTables();
+	SampleModelFiles  files;
+	std::string		  error;
+	Q_Skeleton		  skeleton;
+	const std::string path = ( std::filesystem::path( QZ_SOURCE_DIR ) / "content/models/tree_a.txt" ).string();
+	if ( !BuildSampleModel( path, files, error ) || !ReadSkeleton( files.skeleton, skeleton ) ) {
+		state.SkipWithError( "no tree skeleton" );
+		return;
+	}
+	SetFloatingPointMode();
+	std::vector<std::unique_ptr<Q_SkeletonAnimator>> animators;
+	for ( int i = 0; i < 2500; i++ ) {
+		animators.push_back( std::make_unique<Q_SkeletonAnimator>() );
+		animators.back()->InitWithSkeleton( &skeleton );
+		animators.back()->SetRootReuse( state.range( 0 ) != 0 );
+		animators.back()->Start( true, 0 );
+	}
+	uint32_t time = 0;
+	for ( auto _ : state ) {
+		time += 100;
+		for ( auto &a : animators ) {
+			a->UpdateRootBones( time );
+		}
+		benchmark::DoNotOptimize( animators[0]->GetPrimary().rootMotionRotation );
+	}
+}
+BENCHMARK( BM_StillRootBones )->Arg( 0 )->Arg( 1 )->Unit( benchmark::kMillisecond );
+
 void BM_UpdateFortyBones( benchmark::State &state ) {
 	SetFloatingPointMode();
 	BuildSinCosTables();

@@ -463,3 +463,104 @@ TEST( SkeletonAnimatorBoneReads, GiveTheBitsOfAPoseCompletedWholeAtTheFirstRead 
 }
 
 } // namespace
+
+namespace {
+
+// Bones: 0 root, 1 child of 0. Root tracks: 0 still (three equal keys, identity turn), 1 still with a -0 part and
+// w = -1 keys, 2 still but turned (its slerp depends on the position), 3 walking, 4 a single turned key,
+// 5 no root keys; bone 1 turns in all of them.
+SkeletonForm StillRootSkeleton() {
+	SkeletonForm s;
+	s.bindPositions = { Q_Vector( 0.0f, 0.0f, 1.0f ), Q_Vector( 0.0f, 0.5f, 0.5f ) };
+	s.referencePositions = s.bindPositions;
+	s.bindRotations.assign( 2, Q_Quaternion() );
+	s.bones = { { "root", 0, -1, {} }, { "arm", 0, 0, {} } };
+	auto animation = [&]( const char *name, std::vector<float> times, std::vector<Q_Vector> positions,
+						  std::vector<Q_Quaternion> rotations ) {
+		SkeletalAnimationForm a;
+		a.name = name;
+		a.duration = 0.8f;
+		a.tracks.resize( 2 );
+		a.tracks[0].times = times;
+		a.tracks[0].positions = positions;
+		a.tracks[0].rotations = rotations;
+		a.tracks[1].times = { 0.0f, 1.0f };
+		a.tracks[1].rotations = { Q_Quaternion(), TurnZ( 50.0f ) };
+		return a;
+	};
+	const Q_Vector	   p( 0.25f, -1.5f, 6.0f );
+	const Q_Vector	   negativeZero( -0.0f, 2.0f, 3.0f );
+	const Q_Quaternion flipped( -1.0f, 0.0f, -0.0f, 0.0f );
+	s.animations = { animation( "still", { 0.0f, 0.3f, 1.0f }, { p, p, p }, { Q_Quaternion(), Q_Quaternion(), Q_Quaternion() } ),
+					 animation( "flipped", { 0.0f, 1.0f }, { negativeZero, negativeZero }, { flipped, flipped } ),
+					 animation( "turned", { 0.0f, 1.0f }, { p, p }, { TurnZ( 35.0f ), TurnZ( 35.0f ) } ),
+					 animation( "walk", { 0.0f, 1.0f }, { p, Q_Vector( 0.25f, 1.5f, 6.0f ) }, {} ),
+					 animation( "single", { 0.0f }, { p }, { TurnZ( 70.0f ) } ), animation( "bare", {}, {}, {} ) };
+	return s;
+}
+
+} // namespace
+
+// An animator that reuses the root of a still root track gives the bits of one that evaluates it every time,
+// over random steps, animation changes, fades, speeds, progress and setting changes.
+TEST( SkeletonAnimatorRootReuse, GivesTheBitsOfEvaluatingTheRootEveryTime ) {
+	SetFloatingPointMode();
+	Q_Skeleton skeleton;
+	ASSERT_TRUE( Load( StillRootSkeleton(), skeleton ) );
+	const uint32_t bones = skeleton.GetBoneCount();
+	const int32_t  animations = static_cast<int32_t>( skeleton.GetAnimationCount() );
+	for ( uint32_t seed = 1; seed <= 40; seed++ ) {
+		SCOPED_TRACE( seed );
+		Q_SkeletonAnimator reusing, evaluating;
+		ASSERT_TRUE( reusing.InitWithSkeleton( &skeleton ) );
+		ASSERT_TRUE( evaluating.InitWithSkeleton( &skeleton ) );
+		evaluating.SetRootReuse( false );
+		std::mt19937 random( seed );
+		auto		 pick = [&random]( uint32_t n ) { return static_cast<uint32_t>( random() % n ); };
+		auto		 both = [&]( const std::function<void( Q_SkeletonAnimator		  &)> &op ) {
+			op( reusing );
+			op( evaluating );
+		};
+		both( []( Q_SkeletonAnimator &a ) {
+			a.SetBlendTime( 0.25f );
+			a.Start( true, 0 );
+		} );
+		uint32_t time = 0;
+		for ( uint32_t step = 0; step < 300; step++ ) {
+			const uint32_t op = pick( 10 );
+			const uint32_t value = pick( 7 );
+			if ( op <= 2 ) {
+				time += 30 + 37 * value;
+				both( [time]( Q_SkeletonAnimator &a ) { a.UpdateRootBones( time ); } );
+			} else if ( op == 3 ) {
+				time += 100;
+				both( [time]( Q_SkeletonAnimator &a ) { a.Update( time ); } );
+			} else if ( op == 4 ) {
+				const int32_t animation = static_cast<int32_t>( pick( static_cast<uint32_t>( animations ) ) );
+				both( [&]( Q_SkeletonAnimator &a ) {
+					a.SetAnimation( animation, time, value % 2 == 0, value < 4 );
+					a.Start( value != 5, time );
+				} );
+			} else if ( op == 5 ) {
+				const float speeds[] = { 1.0f, -1.0f, 0.5f, -2.0f, 1.5f, 0.0f, 3.0f };
+				both( [&]( Q_SkeletonAnimator &a ) { a.SetSpeed( speeds[value] ); } );
+			} else if ( op == 6 ) {
+				both( [&]( Q_SkeletonAnimator &a ) { a.SetBlending( value < 4 ); } );
+			} else if ( op == 7 ) {
+				both( [&]( Q_SkeletonAnimator &a ) { a.SetLockRootTranslation( value % 2 != 0 ); } );
+			} else if ( op == 8 ) {
+				const float progress = static_cast<float>( value ) / 6.0f;
+				both( [&]( Q_SkeletonAnimator &a ) { a.SetProgress( progress ); } );
+			} else {
+				both( [&]( Q_SkeletonAnimator &a ) {
+					a.Stop();
+					a.Start( value != 0, time );
+				} );
+			}
+			both( []( Q_SkeletonAnimator &a ) { a.CompletePrimaryPose(); } );
+			ASSERT_TRUE( SameBits( reusing.GetSimulationMatrices(), evaluating.GetSimulationMatrices(), bones ) ) << step;
+			ASSERT_TRUE( SameBits( reusing.GetBoneMatrices(), evaluating.GetBoneMatrices(), bones ) ) << step;
+			ASSERT_EQ( HashOf( reusing ), HashOf( evaluating ) ) << step;
+		}
+	}
+}
