@@ -161,6 +161,7 @@ private:
 	SearchRecord			   *TakeSpare();
 	SearchRecord			   &NodeRecord( int32_t id ); // this search's record of the node, zeroed on first use
 	void						NudgeCorner( SearchRecord &record ) const;
+	bool						HasDirectPathFrom( uint16_t nodeUnderA, const Q_Vector &a, const Q_Vector &b );
 
 	NavGraph	  *graphs[2] = { nullptr, nullptr };
 	SearchRecord  *nodeRecords = nullptr;
