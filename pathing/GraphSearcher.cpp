@@ -881,12 +881,17 @@ bool GraphSearcher::HasDirectPathFrom( uint16_t ia, const Q_Vector &a, const Q_V
 		return true;
 	}
 	// the grid's bits read in place; no grid refuses every cell
-	const BitGrid	 *grid = GetPathingGrid( request.category );
-	const uint32_t	  width = grid != nullptr ? grid->GetWidth() : 0, height = grid != nullptr ? grid->GetHeight() : 0;
-	const Q_BitArray *bits = grid != nullptr ? &grid->GetBits() : nullptr;
+	const BitGrid  *grid = GetPathingGrid( request.category );
+	const uint32_t	width = grid != nullptr ? grid->GetWidth() : 0, height = grid != nullptr ? grid->GetHeight() : 0;
+	const uint32_t *words = grid != nullptr ? grid->GetBits().GetWords() : nullptr;
+	// a negative cell turns into a column or row past the grid's
 	return GridLineWalk::WalkCells( a.x, a.y, b.x, b.y, terrain->cellSize, terrain->cellSize, [&]( int32_t x, int32_t y ) {
 		const uint32_t column = static_cast<uint32_t>( x ), row = static_cast<uint32_t>( y );
-		return x >= 0 && y >= 0 && column < width && row < height && bits->GetBit( column + row * width );
+		if ( column >= width || row >= height ) {
+			return false;
+		}
+		const uint32_t i = column + row * width;
+		return ( ( words[i >> 5] >> ( i & 31u ) ) & 1u ) != 0;
 	} );
 }
 
