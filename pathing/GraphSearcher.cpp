@@ -279,7 +279,7 @@ void GraphSearcher::InsertOpen( SearchRecord *record ) {
 GraphSearcher::PopOpen
 ================
 */
-SearchRecord *GraphSearcher::PopOpen() {
+inline SearchRecord *GraphSearcher::PopOpen() {
 	const int32_t i = open.PopFront();
 	if ( i < 0 ) {
 		return nullptr;
