@@ -574,21 +574,13 @@ ObstacleCluster::IsSegmentClear
 ================
 */
 bool ObstacleCluster::IsSegmentClear( const Q_Point &from, const Q_Point &to ) const {
-	if ( g_PathManager == nullptr ||
-		 !g_PathManager->HasDirectPath( Q_Vector( from.x, from.y, 0.0f ), Q_Vector( to.x, to.y, 0.0f ), 4 ) ) {
+	// Three tests that read and change nothing, in the order of what they cost against how often they refuse:
+	// the cluster's buildings, the walker grid, then the cluster's units.
+	if ( g_PathManager == nullptr ) {
 		return false;
 	}
 	const Q_Rect r( MinFloat( from.x, to.x ), MinFloat( from.y, to.y ), MaxFloat( from.x, to.x ), MaxFloat( from.y, to.y ) );
 	ObstacleHits hits;
-	hits.QueryRect( g_UnitObstacleProximityIndex, r );
-	for ( uint32_t i = 0; i < hits.count; i++ ) {
-		uint32_t	  h;
-		ObstacleOwner o;
-		if ( hits.ResolveUnit( i, h ) && ResolveOwner( h, o ) && o.proxy != nullptr && o.cluster != nullptr &&
-			 o.cluster->id == id && SegmentMeetsRect( from, to, GetObstacleRect( *o.proxy ) ) ) {
-			return false;
-		}
-	}
 	hits.QueryRect( g_BuildingObstacleProximityIndex, r );
 	for ( uint32_t i = 0; i < hits.count; i++ ) {
 		uint32_t	  h;
@@ -599,6 +591,18 @@ bool ObstacleCluster::IsSegmentClear( const Q_Point &from, const Q_Point &to ) c
 		const ClusterMember *p = FindMember( h );
 		Q_Point				 hit;
 		if ( p != nullptr && BoxMeetsSegment2D( p->box, from, to, hit ) ) {
+			return false;
+		}
+	}
+	if ( !g_PathManager->HasDirectPath( Q_Vector( from.x, from.y, 0.0f ), Q_Vector( to.x, to.y, 0.0f ), 4 ) ) {
+		return false;
+	}
+	hits.QueryRect( g_UnitObstacleProximityIndex, r );
+	for ( uint32_t i = 0; i < hits.count; i++ ) {
+		uint32_t	  h;
+		ObstacleOwner o;
+		if ( hits.ResolveUnit( i, h ) && ResolveOwner( h, o ) && o.proxy != nullptr && o.cluster != nullptr &&
+			 o.cluster->id == id && SegmentMeetsRect( from, to, GetObstacleRect( *o.proxy ) ) ) {
 			return false;
 		}
 	}

@@ -279,7 +279,7 @@ void GraphSearcher::InsertOpen( SearchRecord *record ) {
 GraphSearcher::PopOpen
 ================
 */
-SearchRecord *GraphSearcher::PopOpen() {
+inline SearchRecord *GraphSearcher::PopOpen() {
 	const int32_t i = open.PopFront();
 	if ( i < 0 ) {
 		return nullptr;
@@ -414,13 +414,20 @@ inline void GraphSearcher::RelaxCrossing( SearchRecord &d, int32_t id, int32_t e
 	if ( id < 0 || static_cast<uint32_t>( id ) >= recordCount ) {
 		return;
 	}
-	SearchRecord &q = NodeRecord( id );
-	if ( &q == &d ) {
-		return;
-	}
-	const bool reached = q.parent != nullptr;
-	if ( reached && q.g <= newG ) {
-		return;
+	// A record this search has not touched yet counts as zeroed (no parent): every field is written below, so
+	// it is not cleared first.
+	SearchRecord &q = nodeRecords[id];
+	bool		  reached = false;
+	if ( q.stamp == searchStamp ) {
+		if ( &q == &d ) {
+			return;
+		}
+		reached = q.parent != nullptr;
+		if ( reached && q.g <= newG ) {
+			return;
+		}
+	} else {
+		q.stamp = searchStamp;
 	}
 	q.h = Estimate( position, t );
 	q.nodeId = id;
@@ -559,21 +566,30 @@ GraphSearcher::NudgeCorner
 */
 void GraphSearcher::NudgeCorner( SearchRecord &record ) const {
 	const PathingTerrain *terrain = g_PathingTerrain;
-	const BitGrid		 *grid = GetPathingGrid( request.category );
-	if ( terrain == nullptr || grid == nullptr ) {
+	if ( terrain == nullptr ) {
 		return;
 	}
 	const float d = 0.01f;
 	const float x = record.position.x;
 	const float y = record.position.y;
-	const float px[4] = { x - d, x - d, x + d, x + d }; // upper-left, lower-left, upper-right, lower-right
-	const float py[4] = { y + d, y - d, y + d, y - d };
-	int32_t		missing = -1;
-	int32_t		missingCount = 0;
+	// The four points (upper-left, lower-left, upper-right, lower-right) take two columns and two rows: while
+	// either pair is one cell, the cells come in equal pairs and no single corner can be the missing one.
+	uint32_t	left, right, upper, lower;
+	terrain->GetCellAt( x - d, y + d, left, upper );
+	terrain->GetCellAt( x + d, y - d, right, lower );
+	if ( left == right || upper == lower ) {
+		return;
+	}
+	const BitGrid *grid = GetPathingGrid( request.category );
+	if ( grid == nullptr ) {
+		return;
+	}
+	const uint32_t column[4] = { left, left, right, right };
+	const uint32_t row[4] = { upper, lower, upper, lower };
+	int32_t		   missing = -1;
+	int32_t		   missingCount = 0;
 	for ( int32_t i = 0; i < 4; i++ ) {
-		uint32_t column, row;
-		terrain->GetCellAt( px[i], py[i], column, row );
-		if ( !grid->TestBit( column, row ) ) {
+		if ( !grid->TestBit( column[i], row[i] ) ) {
 			missing = i;
 			missingCount++;
 		}
@@ -671,22 +687,30 @@ void GraphSearcher::Shortcut( SearchRecord *goal ) {
 	if ( goal == nullptr ) {
 		return;
 	}
+	// the walker node under the anchor is looked up once per anchor (positions stay put while shortcutting)
+	const NavGraph *walker = graphs[0];
+	const auto		nodeUnder = [walker]( const SearchRecord *r ) {
+		 return walker != nullptr ? walker->LookupNodeIdAt( r->position ) : NO_REGION;
+	};
 	SearchRecord *anchor = goal;
+	uint16_t	  anchorNode = nodeUnder( anchor );
 	SearchRecord *a = goal->parent;
 	SearchRecord *q = a;
 	while ( q != nullptr ) {
 		if ( a->kind == 1 ) {
 			anchor = a;
+			anchorNode = nodeUnder( anchor );
 			if ( a == q ) {
 				q = q->parent;
 			}
 			a = q;
-		} else if ( HasDirectPath( anchor->position, q->position ) ) {
+		} else if ( HasDirectPathFrom( anchorNode, anchor->position, q->position ) ) {
 			anchor->parent = q;
 			a = q;
 			q = q->parent;
 		} else {
 			anchor = a;
+			anchorNode = nodeUnder( anchor );
 			if ( a == q ) {
 				q = q->parent;
 			}
@@ -829,12 +853,26 @@ GraphSearcher::HasDirectPath
 ================
 */
 bool GraphSearcher::HasDirectPath( const Q_Vector &a, const Q_Vector &b ) {
+	const NavGraph *walker = graphs[0];
+	if ( walker == nullptr || g_PathingTerrain == nullptr ) {
+		return false;
+	}
+	return HasDirectPathFrom( walker->LookupNodeIdAt( a ), a, b );
+}
+
+/*
+================
+GraphSearcher::HasDirectPathFrom
+
+HasDirectPath with the walker node under a looked up by the caller.
+================
+*/
+bool GraphSearcher::HasDirectPathFrom( uint16_t ia, const Q_Vector &a, const Q_Vector &b ) {
 	const NavGraph		 *walker = graphs[0];
 	const PathingTerrain *terrain = g_PathingTerrain;
 	if ( walker == nullptr || terrain == nullptr ) {
 		return false;
 	}
-	const uint16_t ia = walker->LookupNodeIdAt( a );
 	const uint16_t ib = walker->LookupNodeIdAt( b );
 	if ( ia == NO_REGION || ib == NO_REGION ) {
 		return false;
@@ -843,12 +881,17 @@ bool GraphSearcher::HasDirectPath( const Q_Vector &a, const Q_Vector &b ) {
 		return true;
 	}
 	// the grid's bits read in place; no grid refuses every cell
-	const BitGrid	 *grid = GetPathingGrid( request.category );
-	const uint32_t	  width = grid != nullptr ? grid->GetWidth() : 0, height = grid != nullptr ? grid->GetHeight() : 0;
-	const Q_BitArray *bits = grid != nullptr ? &grid->GetBits() : nullptr;
+	const BitGrid  *grid = GetPathingGrid( request.category );
+	const uint32_t	width = grid != nullptr ? grid->GetWidth() : 0, height = grid != nullptr ? grid->GetHeight() : 0;
+	const uint32_t *words = grid != nullptr ? grid->GetBits().GetWords() : nullptr;
+	// a negative cell turns into a column or row past the grid's
 	return GridLineWalk::WalkCells( a.x, a.y, b.x, b.y, terrain->cellSize, terrain->cellSize, [&]( int32_t x, int32_t y ) {
 		const uint32_t column = static_cast<uint32_t>( x ), row = static_cast<uint32_t>( y );
-		return x >= 0 && y >= 0 && column < width && row < height && bits->GetBit( column + row * width );
+		if ( column >= width || row >= height ) {
+			return false;
+		}
+		const uint32_t i = column + row * width;
+		return ( ( words[i >> 5] >> ( i & 31u ) ) & 1u ) != 0;
 	} );
 }
 

@@ -151,16 +151,17 @@ public:
 	}
 
 private:
-	NavGraph				   *Graph() const;
-	void						Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB );
-	[[gnu::always_inline]] void RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t );
-	void						AddCandidate( const SearchRecord &c );
-	void						Relax( SearchRecord &d, const SearchRecord &c );
-	void						InsertOpen( SearchRecord *record );
-	SearchRecord			   *PopOpen();
-	SearchRecord			   *TakeSpare();
-	SearchRecord			   &NodeRecord( int32_t id ); // this search's record of the node, zeroed on first use
-	void						NudgeCorner( SearchRecord &record ) const;
+	NavGraph							*Graph() const;
+	void								 Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB );
+	[[gnu::always_inline]] void			 RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t );
+	void								 AddCandidate( const SearchRecord &c );
+	void								 Relax( SearchRecord &d, const SearchRecord &c );
+	void								 InsertOpen( SearchRecord *record );
+	[[gnu::always_inline]] SearchRecord *PopOpen();
+	SearchRecord						*TakeSpare();
+	SearchRecord						&NodeRecord( int32_t id ); // this search's record of the node, zeroed on first use
+	void								 NudgeCorner( SearchRecord &record ) const;
+	bool								 HasDirectPathFrom( uint16_t nodeUnderA, const Q_Vector &a, const Q_Vector &b );
 
 	NavGraph	  *graphs[2] = { nullptr, nullptr };
 	SearchRecord  *nodeRecords = nullptr;

@@ -611,10 +611,13 @@ PathManager::BuildPathFromRoute
 ================
 */
 Path *PathManager::BuildPathFromRoute( SearchRecord *route, const Q_Vector & ) {
-	std::vector<const SearchRecord *> records;
+	// start first: collected from the goal, then turned around (kept between calls, so no allocation once grown)
+	std::vector<const SearchRecord *> &records = routeRecords;
+	records.clear();
 	for ( const SearchRecord *r = route; r != nullptr; r = r->parent ) {
-		records.insert( records.begin(), r );
+		records.push_back( r );
 	}
+	std::reverse( records.begin(), records.end() );
 	if ( records.size() < 2 ) {
 		return nullptr;
 	}

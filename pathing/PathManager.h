@@ -94,7 +94,8 @@ private:
 
 	PathRequest						  request;
 	GraphReach						  reach;
-	std::vector<GraphReach::Midpoint> nearGoal; // scratch of AnswerWithoutSearch
+	std::vector<GraphReach::Midpoint> nearGoal;		// scratch of AnswerWithoutSearch
+	std::vector<const SearchRecord *> routeRecords; // scratch of BuildPathFromRoute
 	ObstacleSearcher				 *obstacleSearcher = nullptr;
 	GridSearcher					 *gridSearcher = nullptr;
 	GraphSearcher					 *graphSearcher = nullptr;

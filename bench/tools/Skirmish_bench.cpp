@@ -2,7 +2,7 @@
 // fast-forward, level load with game initialisation, and the peak resident memory. The stress game runs on the
 // stress variant of the skirmish level (eight players; QZ_SKIRMISH_LEVEL names another level, QZ_SKIRMISH_PLAYERS,
 // _UNITS and _BUILDINGS then set the game). Steps are timed as the game runs them, without the state hash the
-// harness computes for its checks.
+// harness computes for its checks. QZ_SKIRMISH_STEP_TIMES names a file for the stress game's step times in step order.
 
 #include <benchmark/benchmark.h>
 
@@ -209,6 +209,15 @@ void BM_StressSteps( benchmark::State &state ) {
 				sum.fogOfWar += t.fogOfWar;
 				sum.objects += t.objects;
 				sum.projectiles += t.projectiles;
+			}
+			// QZ_SKIRMISH_STEP_TIMES names a file for each step's number and time in microseconds, in step order.
+			if ( const char *file = std::getenv( "QZ_SKIRMISH_STEP_TIMES" ); file != nullptr && *file != 0 ) {
+				if ( FILE *f = std::fopen( file, "w" ) ) {
+					for ( size_t i = 0; i < times.size(); i++ ) {
+						std::fprintf( f, "%zu %.1f\n", i, times[i] );
+					}
+					std::fclose( f );
+				}
 			}
 			std::sort( times.begin(), times.end() );
 			if ( times.empty() || sum.total <= 0.0 ) {

@@ -146,6 +146,106 @@ TEST_F( PathingTest, DirectPathsAndWalkability ) {
 	EXPECT_FALSE( g_PathManager->IsGroundPositionWalkable( Q_Vector( -0.1f, 10.0f, 0.0f ) ) );
 }
 
+// A searcher keeps its node records between searches and tells this search's records from older ones by their
+// stamp: a search after many others, over records they left behind, answers bit for bit as a fresh searcher does
+// (expansion order, route records and the path's waypoints).
+TEST_F( PathingTest, ARecordLeftByAnEarlierSearchDoesNotReachTheNext ) {
+	ASSERT_TRUE( StartGame( WalledMap(), PathingSettings() ) );
+	GraphSearcher	 *used = g_PathManager->GetGraphSearcher();
+	const PathRequest request = GetDefaultPathRequest();
+	uint32_t		  state = 12345u;
+	const auto		  coordinate = [&state]( float size ) {
+		   state = state * 1664525u + 1013904223u;
+		   return static_cast<float>( ( state >> 8 ) % 1000u ) / 1000.0f * size;
+	};
+	for ( int round = 0; round < 40; round++ ) {
+		const Q_Vector s( coordinate( 48.0f ), coordinate( 64.0f ), 0.0f );
+		const Q_Vector t( coordinate( 48.0f ), coordinate( 64.0f ), 0.0f );
+		const NavNode *sn = g_NavGraphs[0]->GetNodeAt( s );
+		const NavNode *tn = g_NavGraphs[0]->GetNodeAt( t );
+		if ( sn == nullptr || tn == nullptr ) {
+			continue;
+		}
+		SCOPED_TRACE( testing::Message() << "round " << round );
+		GraphSearcher fresh;
+		fresh.Init( g_NavGraphs[0], g_NavGraphs[1] );
+		fresh.SetRequest( request );
+		used->SetRequest( request );
+		SearchRecord *a = used->Search( sn->id, tn->id, s, t );
+		SearchRecord *b = fresh.Search( sn->id, tn->id, s, t );
+		ASSERT_EQ( a == nullptr, b == nullptr );
+		ASSERT_EQ( fresh.GetExpandedCount(), used->GetExpandedCount() );
+		for ( uint32_t i = 0; i < fresh.GetExpandedCount(); i++ ) {
+			ASSERT_EQ( fresh.GetExpandedNode( i ), used->GetExpandedNode( i ) );
+		}
+		for ( ; a != nullptr && b != nullptr; a = a->parent, b = b->parent ) {
+			ASSERT_EQ( b->nodeId, a->nodeId );
+			ASSERT_EQ( b->position.x, a->position.x );
+			ASSERT_EQ( b->position.y, a->position.y );
+			ASSERT_EQ( b->g, a->g );
+			ASSERT_EQ( b->edgeIndex, a->edgeIndex );
+			ASSERT_EQ( b->parent == nullptr, a->parent == nullptr );
+		}
+		used->ReturnSpares();
+		fresh.ReturnSpares();
+		// the whole request through the used searcher against one through the fresh searcher
+		Path *p = used->FindPath( s, t, request );
+		Path *q = fresh.FindPath( s, t, request );
+		ASSERT_EQ( p == nullptr, q == nullptr );
+		if ( p != nullptr ) {
+			ASSERT_EQ( q->GetWaypointCount(), p->GetWaypointCount() );
+			for ( uint32_t i = 0; i < p->GetWaypointCount(); i++ ) {
+				EXPECT_EQ( q->GetWaypointAt( i )->position.x, p->GetWaypointAt( i )->position.x );
+				EXPECT_EQ( q->GetWaypointAt( i )->position.y, p->GetWaypointAt( i )->position.y );
+			}
+			g_PathPool.FreePath( p );
+			g_PathPool.FreePath( q );
+		}
+	}
+}
+
+// The corner nudge of the route's points: a point where exactly one of the four cells meeting at it is blocked
+// moves 0.01 away from that cell on both axes; on a cell's side, inside a cell, or with two or four blocked
+// cells round it, it stays.
+TEST_F( PathingTest, CrossingsNextToOneBlockedCornerMoveAwayFromIt ) {
+	HeightGridForm grid = DozenRegions();
+	PathingWorld::Block( grid, 10, 10 );
+	PathingWorld::Block( grid, 30, 30 );
+	PathingWorld::Block( grid, 31, 30 );
+	ASSERT_TRUE( StartGame( grid, PathingSettings() ) );
+	GraphSearcher *searcher = g_PathManager->GetGraphSearcher();
+	searcher->SetRequest( GetDefaultPathRequest() );
+	const float d = 0.01f;
+	struct Case {
+		float x, y, expectX, expectY;
+	};
+	const Case cases[] = {
+		{ 10.0f, 10.0f, 10.0f - d, 10.0f - d }, // the blocked cell up and right
+		{ 11.0f, 11.0f, 11.0f + d, 11.0f + d }, // down and left
+		{ 11.0f, 10.0f, 11.0f + d, 10.0f - d }, // up and left
+		{ 10.0f, 11.0f, 10.0f - d, 11.0f + d }, // down and right
+		{ 10.5f, 10.0f, 10.5f, 10.0f },			// on its lower side: two of the four are blocked
+		{ 10.0f, 10.5f, 10.0f, 10.5f },			// on its left side
+		{ 10.5f, 10.5f, 10.5f, 10.5f },			// inside it
+		{ 31.0f, 30.0f, 31.0f, 30.0f },			// between two blocked cells
+		{ 5.0f, 5.0f, 5.0f, 5.0f },				// a corner in open ground
+		{ 5.5f, 5.5f, 5.5f, 5.5f },
+	};
+	for ( const Case &c : cases ) {
+		SearchRecord start, goal;
+		start.Zero();
+		goal.Zero();
+		start.position = Q_Vector( 2.5f, 2.5f, 0.0f );
+		goal.position = Q_Vector( c.x, c.y, 0.0f );
+		goal.parent = &start;
+		ASSERT_TRUE( searcher->RefineCrossings( &goal ) );
+		EXPECT_EQ( c.expectX, goal.position.x ) << c.x << "," << c.y;
+		EXPECT_EQ( c.expectY, goal.position.y ) << c.x << "," << c.y;
+		EXPECT_EQ( 2.5f, start.position.x );
+	}
+	searcher->ReturnSpares();
+}
+
 TEST_F( PathingTest, SnappingTriesTheNeighboursInOctantOrder ) {
 	// A blocked cell (10, 10) inside open ground; only the neighbours named per case stay open.
 	struct Case {
