@@ -199,6 +199,7 @@ private:
 						  bool file );
 	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
 	static bool EndsInPlace( const ProximityEntry *list, uint16_t p0, uint32_t firstMarker );
+	static bool ToRunHead( ProximityEntry *list, uint16_t *firstAt, uint16_t firstMarker, uint16_t entry );
 	static void Unlink( const Axis &axis, uint16_t entry );
 	static void Linked( const Axis &axis, uint16_t entry );
 	static void InsertBefore( const Axis &axis, uint16_t entry, uint16_t before );
