@@ -242,13 +242,14 @@ static bool AvoidUnitFilter( uint32_t slot, void *context ) {
 		return true;
 	}
 	const Unit *u = g_UnitManager.GetUnit( slot );
-	if ( u == s->self || u->IsReleased() || u->IsDeadOrIncapacitated() ) {
+	// pure tests that each pass a unit by: the cheaper and more often passing ones first
+	if ( u == s->self || u->IsReleased() ) {
 		return true;
 	}
 	if ( s->self->formationHandle != 0 && u->formationHandle == s->self->formationHandle ) {
 		return true;
 	}
-	if ( IsBehind( *s, u->position ) ) {
+	if ( IsBehind( *s, u->position ) || u->IsDeadOrIncapacitated() ) {
 		return true;
 	}
 	// The unit's box; a unit without a model box stands for a square of its collision radius.

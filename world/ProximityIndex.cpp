@@ -1289,22 +1289,27 @@ in y-list order; false when stopped.
 ================
 */
 bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop ) {
-	uint32_t	   forwardCount = 0;
-	uint32_t	   backwardCount = 0;
-	const uint32_t lastColumn = xr.high >> cellShift;
-	const uint32_t lastRow = yr.high >> cellShift;
-	const uint32_t firstColumn = ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift;
-	const uint32_t firstRow = ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift;
-	for ( uint32_t row = firstRow; row <= lastRow && row < gridRows; row++ ) {
-		const uint16_t *heads = cellHeads + row * gridColumns;
-		for ( uint32_t column = firstColumn; column <= lastColumn && column < gridColumns; column++ ) {
-			for ( uint16_t slot = heads[column]; slot != NONE; slot = slotNext[slot] ) {
+	uint32_t		forwardCount = 0;
+	uint32_t		backwardCount = 0;
+	const uint32_t	lastColumn = xr.high >> cellShift;
+	const uint32_t	lastRow = yr.high >> cellShift;
+	const uint32_t	firstColumn = ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift;
+	const uint32_t	firstRow = ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift;
+	// the cells of the rows and columns inside the grid, row by row
+	const uint32_t	columns = ( lastColumn < gridColumns ? lastColumn + 1 : gridColumns ) - firstColumn;
+	const uint32_t	endRow = lastRow < gridRows ? lastRow + 1 : gridRows;
+	const uint16_t *rowHeads = cellHeads + firstRow * gridColumns + firstColumn;
+	for ( uint32_t row = firstRow; row < endRow && firstColumn <= lastColumn && firstColumn < gridColumns; row++ ) {
+		const uint16_t *end = rowHeads + columns;
+		for ( const uint16_t *head = rowHeads; head != end; head++ ) {
+			for ( uint16_t slot = *head; slot != NONE; slot = slotNext[slot] ) {
 				const uint16_t pair = static_cast<uint16_t>( 2u * slot );
 				if ( Passes( xList, xr, pair ) ) {
 					Keep( pair, yr, forwardCount, backwardCount );
 				}
 			}
 		}
+		rowHeads += gridColumns;
 	}
 	if ( forwardCount + backwardCount == 1 ) {
 		// one object: nothing to sort
