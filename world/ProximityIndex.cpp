@@ -1125,11 +1125,11 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 	ClampAndQuantise( ys, height, halfStep, inverseStep, qy );
 	const Range	   xr = { qx[0], qx[1], qx[2], qx[3] };
 	const Range	   yr = { qy[0], qy[1], qy[2], qy[3] };
-	const uint32_t columns = ( xr.high >> cellShift ) - ( ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift ) + 1;
-	const uint32_t rows = ( yr.high >> cellShift ) - ( ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift ) + 1;
-	const uint32_t cells = columns * rows;
+	const CellSpan span = { ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift, static_cast<uint32_t>( xr.high ) >> cellShift,
+							( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift, static_cast<uint32_t>( yr.high ) >> cellShift };
+	const uint32_t cells = ( span.lastColumn - span.firstColumn + 1 ) * ( span.lastRow - span.firstRow + 1 );
 	if ( cells <= GRID_ALWAYS_CELLS ) {
-		QueryGrid( callback, userData, xr, yr, stop );
+		QueryGrid( callback, userData, xr, yr, span, stop );
 		querying = false;
 		return;
 	}
@@ -1138,7 +1138,7 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 	const uint32_t xEnds = CountWalked( GetAxis( false ), xr );
 	const uint32_t yEnds = CountWalked( GetAxis( true ), yr );
 	if ( cells < ( xEnds < yEnds ? xEnds : yEnds ) ) {
-		QueryGrid( callback, userData, xr, yr, stop );
+		QueryGrid( callback, userData, xr, yr, span, stop );
 	} else if ( 3 * xEnds < 2 * yEnds ) {
 		QueryAlongX( callback, userData, x0, xr, yr, stop );
 	} else if ( 3 * yEnds < 2 * xEnds ) {
@@ -1284,17 +1284,18 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 ProximityIndex::QueryGrid
 
 Reads the cells that may hold a lower corner of an object reaching the ranges (those within the largest
-filed spans below them), keeps the objects passing along both axes as QueryAlongX does, then reports them
+filed spans below them: the span's columns and rows), keeps the objects passing along both axes as QueryAlongX does, then reports them
 in y-list order; false when stopped.
 ================
 */
-bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop ) {
+bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, const CellSpan &span,
+								bool stop ) {
 	uint32_t		forwardCount = 0;
 	uint32_t		backwardCount = 0;
-	const uint32_t	lastColumn = xr.high >> cellShift;
-	const uint32_t	lastRow = yr.high >> cellShift;
-	const uint32_t	firstColumn = ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift;
-	const uint32_t	firstRow = ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift;
+	const uint32_t	lastColumn = span.lastColumn;
+	const uint32_t	lastRow = span.lastRow;
+	const uint32_t	firstColumn = span.firstColumn;
+	const uint32_t	firstRow = span.firstRow;
 	// the cells of the rows and columns inside the grid, row by row
 	const uint32_t	columns = ( lastColumn < gridColumns ? lastColumn + 1 : gridColumns ) - firstColumn;
 	const uint32_t	endRow = lastRow < gridRows ? lastRow + 1 : gridRows;

@@ -176,12 +176,21 @@ private:
 	uint16_t		 *xFirstAt; // per quantised coordinate: the first x entry of it, NONE when none
 	uint16_t		 *yFirstAt;
 
-	void		Clear();
-	void		InitGrid();
-	uint32_t	CellOf( uint16_t pair );
-	void		FileInCell( uint16_t pair, uint32_t cell );
-	void		UnfileFromCell( uint16_t pair );
-	bool		QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop );
+	void	 Clear();
+	void	 InitGrid();
+	uint32_t CellOf( uint16_t pair );
+	void	 FileInCell( uint16_t pair, uint32_t cell );
+	void	 UnfileFromCell( uint16_t pair );
+	// The grid columns and rows a rectangle query reads: from the cells of its lower ranges less the largest spans
+	// filed to those of its upper ranges.
+	struct CellSpan {
+		uint32_t firstColumn;
+		uint32_t lastColumn;
+		uint32_t firstRow;
+		uint32_t lastRow;
+	};
+	bool		QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, const CellSpan &span,
+						   bool stop );
 	void		QueryPointGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop );
 	void		Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount );
 	void		SetBucketSize( float bucketSize );
