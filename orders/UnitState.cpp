@@ -762,19 +762,6 @@ Unit *UnitState::FindNextChainTarget( Unit *from, int32_t weaponType, const Q_Ve
 	return search.best;
 }
 
-/*
-================
-UnitState::GetUnitState
-================
-*/
-UnitState *GetUnitState( const Unit *unit ) {
-	if ( unit == nullptr || g_OrderUnits == nullptr ) {
-		return nullptr;
-	}
-	const int32_t slot = g_OrderUnits->GetSlot( unit );
-	return slot >= 0 && slot < MAX_ORDER_UNITS ? &g_UnitStates[slot] : nullptr;
-}
-
 void ResetAllUnitStates() {
 	for ( UnitState &state : g_UnitStates ) {
 		if ( state.unit != nullptr || !state.orders.IsEmpty() || !state.suborders.IsEmpty() ) {

@@ -6,6 +6,7 @@
 
 #include "base/Q_List.h"
 #include "base/Q_Vector.h"
+#include "orders/OrderUnitInterface.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitSuborder.h"
 
@@ -192,11 +193,17 @@ private:
 extern UnitState g_UnitStates[MAX_ORDER_UNITS];
 
 // The state of a unit's slot; null for null or a slot out of range.
-UnitState *GetUnitState( const Unit *unit );
+inline UnitState *GetUnitState( const Unit *unit ) {
+	if ( unit == nullptr || g_OrderUnits == nullptr ) {
+		return nullptr;
+	}
+	const int32_t slot = g_OrderUnits->GetSlot( unit );
+	return slot >= 0 && slot < MAX_ORDER_UNITS ? &g_UnitStates[slot] : nullptr;
+}
 // Resets every slot's state.
-void	   ResetAllUnitStates();
+void ResetAllUnitStates();
 // Registers and unregisters the orders with the state hash under STATE_HASH_ORDERS.
-bool	   RegisterOrdersStateHash();
-void	   UnregisterOrdersStateHash();
+bool RegisterOrdersStateHash();
+void UnregisterOrdersStateHash();
 
 #endif

@@ -184,6 +184,16 @@ static bool LegCrossesBox( const AvoidSearch &s, const Q_OrientedBox &box ) {
 	return box.IntersectSegment2D( Q_Point( s.from.x, s.from.y ), Q_Point( s.to.x, s.to.y ), out );
 }
 
+// std::fmin and std::fmax without the library call: a NaN gives the other value; of two zeros either (only
+// g is added to the result).
+static inline float Lesser( float a, float b ) {
+	return a < b ? a : ( b == b ? b : a );
+}
+
+static inline float Greater( float a, float b ) {
+	return a > b ? a : ( b == b ? b : a );
+}
+
 /*
 ================
 LegCrossesUnrotatedBox
@@ -210,8 +220,8 @@ bool LegCrossesUnrotatedBox( const Q_Point &a, const Q_Point &b, const Q_Oriente
 	const float ox = a.x + tmin * dir[0];
 	const float oy = a.y + tmin * dir[1];
 	const float g = 0.0001f;
-	if ( std::fmin( a.x, b.x ) - g <= ox && ox <= std::fmax( a.x, b.x ) + g && std::fmin( a.y, b.y ) - g <= oy &&
-		 oy <= std::fmax( a.y, b.y ) + g ) {
+	if ( Lesser( a.x, b.x ) - g <= ox && ox <= Greater( a.x, b.x ) + g && Lesser( a.y, b.y ) - g <= oy &&
+		 oy <= Greater( a.y, b.y ) + g ) {
 		return true;
 	}
 	return box.ContainsPoint2D( a.x, a.y, 0.002f, false ) && box.ContainsPoint2D( b.x, b.y, 0.002f, false );
@@ -232,13 +242,14 @@ static bool AvoidUnitFilter( uint32_t slot, void *context ) {
 		return true;
 	}
 	const Unit *u = g_UnitManager.GetUnit( slot );
-	if ( u == s->self || u->IsReleased() || u->IsDeadOrIncapacitated() ) {
+	// pure tests that each pass a unit by: the cheaper and more often passing ones first
+	if ( u == s->self || u->IsReleased() ) {
 		return true;
 	}
 	if ( s->self->formationHandle != 0 && u->formationHandle == s->self->formationHandle ) {
 		return true;
 	}
-	if ( IsBehind( *s, u->position ) ) {
+	if ( IsBehind( *s, u->position ) || u->IsDeadOrIncapacitated() ) {
 		return true;
 	}
 	// The unit's box; a unit without a model box stands for a square of its collision radius.

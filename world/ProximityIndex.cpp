@@ -656,6 +656,27 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 	}
 	xList[p0].id = xList[p1].id = yList[p0].id = yList[p1].id = static_cast<uint16_t>( id );
 	freeSlots[usedSlots - 1] = p0;
+	if ( xList[p0].coordinate != xList[p1].coordinate && yList[p0].coordinate != yList[p1].coordinate ) {
+		// Each end is alone in its pair's coordinate runs: relinking the pair puts it at the head of its run.
+		const uint16_t fx = static_cast<uint16_t>( firstXMarker );
+		const uint16_t fy = static_cast<uint16_t>( firstYMarker );
+		ToRunHead( xList, xFirstAt, fx, p0 );
+		ToRunHead( xList, xFirstAt, fx, p1 );
+		if ( ToRunHead( yList, yFirstAt, fy, p0 ) ) {
+			AssignTie( p0 );
+		}
+		if ( ToRunHead( yList, yFirstAt, fy, p1 ) ) {
+			AssignTie( p1 );
+		}
+		const uint32_t cell = CellOf( p0 );
+		if ( cell != slotCell[p0 >> 1] ) {
+			UnfileFromCell( p0 );
+			FileInCell( p0, cell );
+		}
+		removedPair = NONE;
+		GrowLargest( fullWidth, fullHeight );
+		return true;
+	}
 	if ( EndsInPlace( xList, p0, firstXMarker ) && EndsInPlace( yList, p0, firstYMarker ) ) {
 		// Linking them again would give the same lists; the y ties keep their order along the runs.
 		const uint32_t cell = CellOf( p0 );
@@ -685,6 +706,50 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 	Unlink( ay, p0 );
 	Unlink( ay, p1 );
 	LinkPair( p0, axes, near, fullWidth, fullHeight, !sameCell );
+	return true;
+}
+
+/*
+================
+ProximityIndex::ToRunHead
+
+Moves a linked end, whose pair's other end has another coordinate, to where unlinking both ends and linking
+them again in Insert's order puts it: right after the first marker at coordinate 0, else at the head of its
+coordinate's run (the other end is in neither run, so the place is the same with it linked). True when it moved;
+an end that stays keeps its tie, which lies between its neighbours' as a new one would.
+================
+*/
+[[gnu::always_inline]] inline bool ProximityIndex::ToRunHead( ProximityEntry *list, uint16_t *firstAt, uint16_t firstMarker,
+															  uint16_t entry ) {
+	ProximityEntry &e = list[entry];
+	const uint16_t	c = e.coordinate;
+	const uint16_t	head = c == 0 ? firstMarker : firstAt[c];
+	if ( c == 0 ? e.previous == head : head == entry ) {
+		return false;
+	}
+	// Not at the head of its run, so it has a previous entry and is not the run's first entry.
+	const uint16_t previous = e.previous;
+	const uint16_t next = e.next;
+	list[previous].next = next;
+	if ( next != NONE ) {
+		list[next].previous = previous;
+	}
+	if ( c == 0 ) {
+		// right after the first marker, which heads the run of 0 and has a next entry (one before this end)
+		const uint16_t after = list[head].next;
+		e.previous = head;
+		e.next = after;
+		list[after].previous = entry;
+		list[head].next = entry;
+	} else {
+		// before the run's head, whose previous entry (a marker at least) has a lower coordinate
+		const uint16_t before = list[head].previous;
+		e.previous = before;
+		e.next = head;
+		list[before].next = entry;
+		list[head].previous = entry;
+		firstAt[c] = entry;
+	}
 	return true;
 }
 
@@ -1030,6 +1095,10 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 	if ( !BeginQuery( u"ProximityIndex::QueryRect" ) ) {
 		return;
 	}
+	if ( usedSlots == 0 ) {
+		querying = false; // nothing filed, nothing to report
+		return;
+	}
 	const float xLow = rect[0] < rect[2] ? rect[0] : rect[2];
 	const float xHigh = rect[0] < rect[2] ? rect[2] : rect[0];
 	const float yLow = rect[1] < rect[3] ? rect[1] : rect[3];
@@ -1056,11 +1125,11 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 	ClampAndQuantise( ys, height, halfStep, inverseStep, qy );
 	const Range	   xr = { qx[0], qx[1], qx[2], qx[3] };
 	const Range	   yr = { qy[0], qy[1], qy[2], qy[3] };
-	const uint32_t columns = ( xr.high >> cellShift ) - ( ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift ) + 1;
-	const uint32_t rows = ( yr.high >> cellShift ) - ( ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift ) + 1;
-	const uint32_t cells = columns * rows;
+	const CellSpan span = { ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift, static_cast<uint32_t>( xr.high ) >> cellShift,
+							( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift, static_cast<uint32_t>( yr.high ) >> cellShift };
+	const uint32_t cells = ( span.lastColumn - span.firstColumn + 1 ) * ( span.lastRow - span.firstRow + 1 );
 	if ( cells <= GRID_ALWAYS_CELLS ) {
-		QueryGrid( callback, userData, xr, yr, stop );
+		QueryGrid( callback, userData, xr, yr, span, stop );
 		querying = false;
 		return;
 	}
@@ -1069,7 +1138,7 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 	const uint32_t xEnds = CountWalked( GetAxis( false ), xr );
 	const uint32_t yEnds = CountWalked( GetAxis( true ), yr );
 	if ( cells < ( xEnds < yEnds ? xEnds : yEnds ) ) {
-		QueryGrid( callback, userData, xr, yr, stop );
+		QueryGrid( callback, userData, xr, yr, span, stop );
 	} else if ( 3 * xEnds < 2 * yEnds ) {
 		QueryAlongX( callback, userData, x0, xr, yr, stop );
 	} else if ( 3 * yEnds < 2 * xEnds ) {
@@ -1215,27 +1284,38 @@ bool ProximityIndex::QueryAlongX( ProximityCallback callback, void *userData, fl
 ProximityIndex::QueryGrid
 
 Reads the cells that may hold a lower corner of an object reaching the ranges (those within the largest
-filed spans below them), keeps the objects passing along both axes as QueryAlongX does, then reports them
+filed spans below them: the span's columns and rows), keeps the objects passing along both axes as QueryAlongX does, then reports them
 in y-list order; false when stopped.
 ================
 */
-bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop ) {
-	uint32_t	   forwardCount = 0;
-	uint32_t	   backwardCount = 0;
-	const uint32_t lastColumn = xr.high >> cellShift;
-	const uint32_t lastRow = yr.high >> cellShift;
-	const uint32_t firstColumn = ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift;
-	const uint32_t firstRow = ( yr.low > gridSpanY ? yr.low - gridSpanY : 0u ) >> cellShift;
-	for ( uint32_t row = firstRow; row <= lastRow && row < gridRows; row++ ) {
-		const uint16_t *heads = cellHeads + row * gridColumns;
-		for ( uint32_t column = firstColumn; column <= lastColumn && column < gridColumns; column++ ) {
-			for ( uint16_t slot = heads[column]; slot != NONE; slot = slotNext[slot] ) {
+bool ProximityIndex::QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, const CellSpan &span,
+								bool stop ) {
+	uint32_t		forwardCount = 0;
+	uint32_t		backwardCount = 0;
+	const uint32_t	lastColumn = span.lastColumn;
+	const uint32_t	lastRow = span.lastRow;
+	const uint32_t	firstColumn = span.firstColumn;
+	const uint32_t	firstRow = span.firstRow;
+	// the cells of the rows and columns inside the grid, row by row
+	const uint32_t	columns = ( lastColumn < gridColumns ? lastColumn + 1 : gridColumns ) - firstColumn;
+	const uint32_t	endRow = lastRow < gridRows ? lastRow + 1 : gridRows;
+	const uint16_t *rowHeads = cellHeads + firstRow * gridColumns + firstColumn;
+	for ( uint32_t row = firstRow; row < endRow && firstColumn <= lastColumn && firstColumn < gridColumns; row++ ) {
+		const uint16_t *end = rowHeads + columns;
+		for ( const uint16_t *head = rowHeads; head != end; head++ ) {
+			for ( uint16_t slot = *head; slot != NONE; slot = slotNext[slot] ) {
 				const uint16_t pair = static_cast<uint16_t>( 2u * slot );
 				if ( Passes( xList, xr, pair ) ) {
 					Keep( pair, yr, forwardCount, backwardCount );
 				}
 			}
 		}
+		rowHeads += gridColumns;
+	}
+	if ( forwardCount + backwardCount == 1 ) {
+		// one object: nothing to sort
+		const uint64_t key = forwardFound[forwardCount == 1 ? 0 : maximumObjects];
+		return callback( yList[static_cast<uint16_t>( key )].id, userData ) || !stop;
 	}
 	return ( forwardCount == 0 || ReportInListOrder( callback, userData, forwardFound, forwardCount, stop ) ) &&
 		   ( backwardCount == 0 || ReportInListOrder( callback, userData, forwardFound + maximumObjects, backwardCount, stop ) );

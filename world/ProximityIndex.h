@@ -176,12 +176,21 @@ private:
 	uint16_t		 *xFirstAt; // per quantised coordinate: the first x entry of it, NONE when none
 	uint16_t		 *yFirstAt;
 
-	void		Clear();
-	void		InitGrid();
-	uint32_t	CellOf( uint16_t pair );
-	void		FileInCell( uint16_t pair, uint32_t cell );
-	void		UnfileFromCell( uint16_t pair );
-	bool		QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop );
+	void	 Clear();
+	void	 InitGrid();
+	uint32_t CellOf( uint16_t pair );
+	void	 FileInCell( uint16_t pair, uint32_t cell );
+	void	 UnfileFromCell( uint16_t pair );
+	// The grid columns and rows a rectangle query reads: from the cells of its lower ranges less the largest spans
+	// filed to those of its upper ranges.
+	struct CellSpan {
+		uint32_t firstColumn;
+		uint32_t lastColumn;
+		uint32_t firstRow;
+		uint32_t lastRow;
+	};
+	bool		QueryGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, const CellSpan &span,
+						   bool stop );
 	void		QueryPointGrid( ProximityCallback callback, void *userData, const Range &xr, const Range &yr, bool stop );
 	void		Keep( uint16_t entry, const Range &yr, uint32_t &forwardCount, uint32_t &backwardCount );
 	void		SetBucketSize( float bucketSize );
@@ -199,6 +208,7 @@ private:
 						  bool file );
 	uint16_t	LinkStart( const Axis &axis, uint16_t near, uint16_t pair ) const;
 	static bool EndsInPlace( const ProximityEntry *list, uint16_t p0, uint32_t firstMarker );
+	static bool ToRunHead( ProximityEntry *list, uint16_t *firstAt, uint16_t firstMarker, uint16_t entry );
 	static void Unlink( const Axis &axis, uint16_t entry );
 	static void Linked( const Axis &axis, uint16_t entry );
 	static void InsertBefore( const Axis &axis, uint16_t entry, uint16_t before );

@@ -615,8 +615,10 @@ TEST( ProximityIndex, RectOrderAmongEqualCoordinatesHoldsThroughEndlessRefiling 
 // Two indexes fed the same markers at a few shared spots (0 among them), moves and removals: one files a marker
 // again through Refile (removing and inserting it when that refuses), the other always removes and inserts it.
 // Their lists, hashes and rect and point query reports stay alike throughout (a refiled pair keeps its place
-// among its cell's pairs, which the grid reads must not show), and both answers occur.
-TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
+// among its cell's pairs, which the grid reads must not show), and both answers occur. Once with points and
+// flat spans (ends of one pair at one coordinate), once with every pair of some size along both axes.
+static void ExpectRefileIsARemovalAndAnInsertion( float size ) {
+	SCOPED_TRACE( size );
 	ProximityIndex kept;
 	ProximityIndex filed;
 	ASSERT_TRUE( kept.Init( 64.0f, 64.0f, 5.0f, 64, 64 ) );
@@ -634,7 +636,7 @@ TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
 	};
 	for ( uint32_t i = 0; i < a.size(); i++ ) {
 		const float *s = spots[i % 5];
-		span( i, s[0], s[0] + ( i % 3 == 0 ? 0.0f : 1.0f ), s[1], s[1] + ( i % 4 == 0 ? 0.5f : 0.0f ) );
+		span( i, s[0], s[0] + ( i % 3 == 0 ? size : 1.0f ), s[1], s[1] + ( i % 4 == 0 ? 0.5f : size ) );
 		ASSERT_TRUE( kept.Insert( &a[i], i ) );
 		ASSERT_TRUE( filed.Insert( &b[i], i ) );
 	}
@@ -652,13 +654,13 @@ TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
 			filed.Remove( &b[i] );
 		} else if ( action == 1 ) {
 			const float *s = spots[spot( random )];
-			span( i, s[0], s[0] + 1.0f, s[1], s[1] );
+			span( i, s[0], s[0] + 1.0f, s[1], s[1] + size );
 			kept.Update( &a[i] );
 			filed.Update( &b[i] );
 		} else {
 			if ( action == 2 ) {
 				const float *s = spots[spot( random )];
-				span( i, s[0], s[0] + ( i % 3 == 0 ? 0.0f : 1.0f ), s[1], s[1] ); // moved since it was filed
+				span( i, s[0], s[0] + ( i % 3 == 0 ? size : 1.0f ), s[1], s[1] + size ); // moved since it was filed
 			}
 			if ( kept.Refile( &a[i], i ) ) {
 				refiled++;
@@ -705,6 +707,11 @@ TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
 	EXPECT_GT( refused, 50u );
 	EXPECT_GT( pointReports, 100u ) << pointReports;
 	ExpectSorted( kept );
+}
+
+TEST( ProximityIndex, RefileIsARemovalAndAnInsertion ) {
+	ExpectRefileIsARemovalAndAnInsertion( 0.0f );
+	ExpectRefileIsARemovalAndAnInsertion( 0.75f );
 }
 
 // QueryPoint as the walks of both lists answer it: each object with an x end below the point and one from it
