@@ -77,21 +77,8 @@ static float TerrainHeight( float x, float y ) {
 	return g_PathingTerrain != nullptr ? g_PathingTerrain->GetHeightAt( x, y ) : 0.0f;
 }
 
-// The active top under (x, y) nearest in height to z, with its height; false when none.
-static bool FindTop( const Q_Vector &point, uint32_t surfaceBit, StaticObstacle *&obstacle, CollisionTriangle *&triangle,
-					 float &height ) {
-	triangle = nullptr;
-	obstacle = g_StaticObstacleManager.FindObstacleAt( point, &triangle, surfaceBit );
-	if ( obstacle == nullptr || triangle == nullptr ) {
-		obstacle = nullptr;
-		triangle = nullptr;
-		return false;
-	}
-	height = triangle->GetHeightAt( point );
-	return true;
-}
-
-// As above; over is false when no obstacle lies over (x, y), so that no height of the point finds a top.
+// The active top under (x, y) nearest in height to z, with its height; false when none. over is false when no
+// obstacle lies over (x, y), so that no height of the point finds a top.
 static bool FindTop( const Q_Vector &point, uint32_t surfaceBit, StaticObstacle *&obstacle, CollisionTriangle *&triangle,
 					 float &height, bool &over ) {
 	triangle = nullptr;
@@ -103,6 +90,12 @@ static bool FindTop( const Q_Vector &point, uint32_t surfaceBit, StaticObstacle 
 	}
 	height = triangle->GetHeightAt( point );
 	return true;
+}
+
+static bool FindTop( const Q_Vector &point, uint32_t surfaceBit, StaticObstacle *&obstacle, CollisionTriangle *&triangle,
+					 float &height ) {
+	bool over;
+	return FindTop( point, surfaceBit, obstacle, triangle, height, over );
 }
 
 /*

@@ -656,6 +656,7 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 	}
 	xList[p0].id = xList[p1].id = yList[p0].id = yList[p1].id = static_cast<uint16_t>( id );
 	freeSlots[usedSlots - 1] = p0;
+	bool inPlace;
 	if ( xList[p0].coordinate != xList[p1].coordinate && yList[p0].coordinate != yList[p1].coordinate ) {
 		// Each end is alone in its pair's coordinate runs: relinking the pair puts it at the head of its run.
 		const uint16_t fx = static_cast<uint16_t>( firstXMarker );
@@ -668,17 +669,12 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 		if ( ToRunHead( yList, yFirstAt, fy, p1 ) ) {
 			AssignTie( p1 );
 		}
-		const uint32_t cell = CellOf( p0 );
-		if ( cell != slotCell[p0 >> 1] ) {
-			UnfileFromCell( p0 );
-			FileInCell( p0, cell );
-		}
-		removedPair = NONE;
-		GrowLargest( fullWidth, fullHeight );
-		return true;
-	}
-	if ( EndsInPlace( xList, p0, firstXMarker ) && EndsInPlace( yList, p0, firstYMarker ) ) {
+		inPlace = true;
+	} else {
 		// Linking them again would give the same lists; the y ties keep their order along the runs.
+		inPlace = EndsInPlace( xList, p0, firstXMarker ) && EndsInPlace( yList, p0, firstYMarker );
+	}
+	if ( inPlace ) {
 		const uint32_t cell = CellOf( p0 );
 		if ( cell != slotCell[p0 >> 1] ) {
 			UnfileFromCell( p0 );
