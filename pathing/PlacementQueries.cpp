@@ -461,10 +461,11 @@ static bool WithinBounds( const ClearSearch &s, const Q_Vector &c ) {
 /*
 A candidate no obstacle lies over stands on the terrain. Its tests are all free of side effects but the
 blocker queries' scratch record, so the ones that read no height (inside the map, walkable ground) go first and
-the terrain height is looked up only for a candidate that passes them.
+the terrain height is looked up only for a candidate that passes them. The caller has found the point inside
+the map.
 */
 static bool TryGroundCandidate( const ClearSearch &s, Q_Vector &c, Q_Vector &out ) {
-	if ( !IsInsideMap( c ) || g_PathManager == nullptr || !g_PathManager->IsGroundPositionWalkable( c ) ) {
+	if ( g_PathManager == nullptr || !g_PathManager->IsGroundPositionWalkable( c ) ) {
 		return false;
 	}
 	c.z = TerrainHeight( c.x, c.y );
@@ -490,22 +491,10 @@ struct CandidateWalk {
 	const BitGrid		 *walkerGrid;
 };
 
-// The walker cell bit of a point inside the map, the path manager's first ground test: false fails that test.
-// Inside the map the coordinates over the cell size are not negative, so below the truncation's saturation the
-// plain conversion is the terrain's cell lookup.
+// The walker cell bit of a point, the path manager's first ground test: false fails that test.
 static bool IsWalkerCellOpen( const CandidateWalk &w, const Q_Vector &c ) {
-	const PathingTerrain *terrain = w.terrain;
-	const float			  fx = c.x * terrain->inverseCellSize;
-	const float			  fy = c.y * terrain->inverseCellSize;
-	uint32_t			  column, row;
-	if ( fx >= 0.0f && fx < 2147483520.0f && fy >= 0.0f && fy < 2147483520.0f ) {
-		const uint32_t cx = static_cast<uint32_t>( static_cast<int32_t>( fx ) );
-		const uint32_t cy = static_cast<uint32_t>( static_cast<int32_t>( fy ) );
-		column = terrain->columns == 0 ? 0 : ( cx < terrain->columns ? cx : terrain->columns - 1 );
-		row = terrain->rows == 0 ? 0 : ( cy < terrain->rows ? cy : terrain->rows - 1 );
-	} else {
-		terrain->GetCellAt( c.x, c.y, column, row );
-	}
+	uint32_t column, row;
+	w.terrain->GetCellAt( c.x, c.y, column, row );
 	return w.walkerGrid != nullptr && w.walkerGrid->TestBit( column, row );
 }
 
@@ -610,9 +599,7 @@ static bool TryCandidate( const ClearSearch &s, const CandidateWalk &w, float r,
 	const bool		   onTop = w.tops && FindTop( c, s.surfaceBit, o, tri, h, over );
 	// The reachability test writes the path manager's request: with it the tests keep their order.
 	if ( !over && !w.pathCheck ) {
-		const PathingTerrain *terrain = w.terrain;
-		if ( !( c.x >= 0.0f && c.x < terrain->worldWidth && c.y >= 0.0f && c.y < terrain->worldHeight ) ||
-			 !IsWalkerCellOpen( w, c ) ) {
+		if ( !IsInsideMap( c ) || !IsWalkerCellOpen( w, c ) ) {
 			return false;
 		}
 		return TryGroundCandidate( s, c, out );
