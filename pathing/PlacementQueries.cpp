@@ -460,17 +460,26 @@ static bool WithinBounds( const ClearSearch &s, const Q_Vector &c ) {
 
 /*
 A candidate no obstacle lies over stands on the terrain. Its tests are all free of side effects but the
-blocker queries' scratch record, so the ones that read no height (inside the map, walkable ground) go first and
-the terrain height is looked up only for a candidate that passes them. The caller has found the point inside
-the map.
+blocker queries' scratch record, so the cheap ones go first: inside the map and the walker cell (the caller's),
+then the band and the second point, which refuse most candidates of a band search (the terrain's height puts
+the outer circles past the band) and need the height, then the walkable test, which reads the point's cell and
+node only. Without a band or a second point the height is looked up only for a walkable candidate.
 */
 static bool TryGroundCandidate( const ClearSearch &s, Q_Vector &c, Q_Vector &out ) {
+	const bool bounded = s.bandCheck || s.second != nullptr;
+	float	   ground = 0.0f;
+	if ( bounded ) {
+		Q_Vector g = c;
+		g.z = ground = TerrainHeight( c.x, c.y );
+		if ( !WithinBounds( s, g ) ) {
+			return false;
+		}
+	}
 	if ( g_PathManager == nullptr || !g_PathManager->IsGroundPositionWalkable( c ) ) {
 		return false;
 	}
-	c.z = TerrainHeight( c.x, c.y );
-	if ( !WithinBounds( s, c ) || !NoBuildingAt( c ) ||
-		 !NoBlockers( c, s.radius, s.flags, s.unit, s.ignored2, s.useDestinations ) ) {
+	c.z = bounded ? ground : TerrainHeight( c.x, c.y );
+	if ( !NoBuildingAt( c ) || !NoBlockers( c, s.radius, s.flags, s.unit, s.ignored2, s.useDestinations ) ) {
 		return false;
 	}
 	if ( s.filter != nullptr && !s.filter( c ) ) {
@@ -482,13 +491,15 @@ static bool TryGroundCandidate( const ClearSearch &s, Q_Vector &c, Q_Vector &out
 }
 
 // What the candidates of one search share, looked up once: the searching unit, whether any obstacle is active
-// (none: no top lies over any point) and the walker grid the ground test reads first.
+// (none: no top lies over any point) and the walker grid the ground test reads first. asked: the reachability
+// test has run in this search.
 struct CandidateWalk {
 	const PlacementUnit	 *unit;
 	bool				  pathCheck;
 	bool				  tops;
 	const PathingTerrain *terrain;
 	const BitGrid		 *walkerGrid;
+	bool				  asked;
 };
 
 // The walker cell bit of a point, the path manager's first ground test: false fails that test.
@@ -590,14 +601,24 @@ static double CircleReach( const Q_Vector &centre, float r ) {
 	return radius * ( 1.0 + 1e-4 ) + 4e-6 * ( radius + fabs( static_cast<double>( centre.x ) ) + fabs( static_cast<double>( centre.y ) ) );
 }
 
-static bool TryCandidate( const ClearSearch &s, const CandidateWalk &w, float r, float angle, Q_Vector &out ) {
+/*
+The reachability test of a ground candidate (no obstacle over it) for a unit off the tops only copies the unit's
+request into the path manager and reads the graphs: once it has run in a search, running it again writes what
+is there already, so the band and the second point (free of side effects) may refuse the candidate first. The
+first test of a search, and every one onto or off a top, keeps its place.
+*/
+static bool ReachTestMayWait( const CandidateWalk &w, bool over ) {
+	return w.asked && !over && w.unit->request->obstacle == nullptr;
+}
+
+static bool TryCandidate( const ClearSearch &s, CandidateWalk &w, float r, float angle, Q_Vector &out ) {
 	Q_Vector		   c( s.centre.x + r * TableCos( angle ), s.centre.y + r * TableSin( angle ), s.centre.z );
 	StaticObstacle	  *o = nullptr;
 	CollisionTriangle *tri = nullptr;
 	float			   h = 0.0f;
 	bool			   over = false;
 	const bool		   onTop = w.tops && FindTop( c, s.surfaceBit, o, tri, h, over );
-	// The reachability test writes the path manager's request: with it the tests keep their order.
+	// The reachability test writes the path manager's request: with it the tests keep their order but where it may wait.
 	if ( !over && !w.pathCheck ) {
 		if ( !IsInsideMap( c ) || !IsWalkerCellOpen( w, c ) ) {
 			return false;
@@ -605,14 +626,24 @@ static bool TryCandidate( const ClearSearch &s, const CandidateWalk &w, float r,
 		return TryGroundCandidate( s, c, out );
 	}
 	c.z = onTop ? h : TerrainHeight( c.x, c.y );
+	bool bounded = false;
 	if ( w.pathCheck ) {
 		const PlacementUnit *unit = w.unit;
-		if ( !IsInsideMap( c ) || g_PathManager == nullptr || unit->request == nullptr ||
-			 !g_PathManager->IsReachable( unit->position, c, *unit->request ) ) {
+		if ( !IsInsideMap( c ) || g_PathManager == nullptr || unit->request == nullptr ) {
+			return false;
+		}
+		if ( ReachTestMayWait( w, over ) ) {
+			if ( !WithinBounds( s, c ) ) {
+				return false;
+			}
+			bounded = true;
+		}
+		w.asked = true;
+		if ( !g_PathManager->IsReachable( unit->position, c, *unit->request ) ) {
 			return false;
 		}
 	}
-	if ( !WithinBounds( s, c ) ) {
+	if ( !bounded && !WithinBounds( s, c ) ) {
 		return false;
 	}
 	if ( !PositionClear( c, s.radius, s.surfaceBit, s.flags, s.unit, s.ignored2, s.useDestinations, onTop ? nullptr : &c.z,
@@ -655,12 +686,12 @@ static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
 			a0 = TWO_PI - a0;
 		}
 	}
-	const CandidateWalk w = { unit, s.pathCheck && unit != nullptr, !g_StaticObstacleManager.GetActiveList().empty(),
-							  g_PathingTerrain, GetPathingGrid( PATHING_CATEGORY_WALKER ) };
+	CandidateWalk w = { unit, s.pathCheck && unit != nullptr, !g_StaticObstacleManager.GetActiveList().empty(),
+						g_PathingTerrain, GetPathingGrid( PATHING_CATEGORY_WALKER ), false };
 	// Circles that lie wholly inside the closed reach are passed over: none of their candidates can pass.
-	const bool			passOver = !w.pathCheck && !w.tops && w.walkerGrid != nullptr;
-	const double		reach =
-		   passOver ? ClosedReach( w, s.centre, std::fmax( CircleReach( s.centre, s.inner ), CircleReach( s.centre, s.outer ) ) ) : 0.0;
+	const bool	  passOver = !w.pathCheck && !w.tops && w.walkerGrid != nullptr;
+	const double  reach =
+		 passOver ? ClosedReach( w, s.centre, std::fmax( CircleReach( s.centre, s.inner ), CircleReach( s.centre, s.outer ) ) ) : 0.0;
 	float	r = s.inward ? s.outer : s.inner;
 	int32_t n = CircleCount( TWO_PI * r / ( s.radius * 0.5f ) + 0.5f );
 	// Each circle grows (or shrinks) by the radius; a bound on the circles guards against huge spans.

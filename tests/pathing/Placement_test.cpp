@@ -13,6 +13,7 @@
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "database/ValueRecords.h"
+#include "pathing/ObstacleSearcher.h"
 #include "pathing/PlacementQueries.h"
 #include "pathing/StaticObstacleManager.h"
 #include "pathing/data/CollisionMesh.h"
@@ -24,6 +25,7 @@ namespace {
 
 struct FakeUnit {
 	PlacementUnit view;
+	PathRequest	  request;
 	bool		  live = false;
 };
 
@@ -106,7 +108,8 @@ protected:
 		u.live = true;
 		u.view.position = p;
 		u.view.radius = radius;
-		u.view.request = &GetDefaultPathRequest();
+		u.request = GetDefaultPathRequest();
+		u.view.request = &u.request;
 		unitEntries[slot].position = p;
 		unitEntries[slot].extents.Set( radius, radius, radius );
 		ASSERT_TRUE( g_UnitProximityIndex.Insert( &unitEntries[slot], slot ) );
@@ -420,31 +423,51 @@ TEST_F( PlacementTest, TheTablePairStaysNearUnitLengthForTheWalksAngles ) {
 	std::fesetround( previous );
 }
 
+// Hills of up to 1.5 over the flat graph: the band tests (which take the candidate's height) refuse candidates
+// here and there on every circle.
+float Hills( float x, float y, void * ) {
+	return 0.75f + 0.5f * std::sin( x * 0.9f ) + 0.25f * std::cos( y * 1.3f + 0.4f );
+}
+
 // Refuses candidates in a checkerboard of half cells, so that walks go on past spots that are otherwise clear.
 bool RefuseHalfCells( const Q_Vector &c ) {
 	return ( static_cast<int32_t>( c.x * 2.0f ) + static_cast<int32_t>( c.y * 2.0f ) ) % 3 != 0;
 }
 
 // Random scenes (units, markers, buildings, with and without the deck, with and without a closed square of cells
-// whose inner circles are passed over, centres in it, near the unwalkable column and the map's edges): the search
-// answers as the plain walk does, spot, record and all.
+// whose inner circles are passed over, centres in it, near the unwalkable column and the map's edges; on hills
+// with units standing on the deck): the search answers as the plain walk does, spot, record, the path manager's
+// request and the obstacle searcher's obstacle all.
 TEST_F( PlacementTest, ClearSearchAgreesWithThePlainCandidateWalk ) {
 	uint32_t   seed = 12345u;
 	const auto next = [&seed]( float lo, float hi ) {
 		seed = seed * 1664525u + 1013904223u;
 		return lo + ( hi - lo ) * static_cast<float>( seed >> 8 ) / 16777216.0f;
 	};
-	for ( int32_t scene = 0; scene < 8; scene++ ) {
+	for ( int32_t scene = 0; scene < 12; scene++ ) {
 		TearDown();
 		closedLow = scene % 4 < 2 ? 6u : 0u;
 		closedHigh = scene % 4 < 2 ? 15u : 0u;
 		SetUp();
+		StaticObstacle *deckObstacle = nullptr;
 		if ( scene % 2 == 1 ) {
-			ASSERT_NE( nullptr, AddDeck() );
+			deckObstacle = AddDeck();
+			ASSERT_NE( nullptr, deckObstacle );
+		}
+		const bool hills = scene >= 8;
+		if ( hills ) {
+			world.terrain.heightAt = Hills;
 		}
 		for ( uint32_t slot = 0; slot < 8; slot++ ) {
 			const float z = next( 0.0f, 1.0f ) < 0.3f ? 1.0f : 0.0f;
 			AddUnit( slot, Q_Vector( next( 6.0f, 24.0f ), next( 4.0f, 18.0f ), z ), next( 0.3f, 1.0f ) );
+			CollisionTriangle *tri = nullptr;
+			if ( hills && deckObstacle != nullptr &&
+				 g_StaticObstacleManager.FindObstacleAt( s_Units[slot].view.position, &tri, 9 ) == deckObstacle && tri != nullptr ) {
+				// On the deck: its reachability tests go off (or across) the top.
+				s_Units[slot].request.obstacle = deckObstacle;
+				s_Units[slot].request.surfaceTriangle = tri;
+			}
 			s_Units[slot].view.moving = next( 0.0f, 1.0f ) < 0.3f;
 			if ( next( 0.0f, 1.0f ) < 0.5f ) {
 				AddMarker( slot, static_cast<int32_t>( slot % 3 ), Q_Vector( next( 6.0f, 24.0f ), next( 4.0f, 18.0f ), z ) );
@@ -483,7 +506,11 @@ TEST_F( PlacementTest, ClearSearchAgreesWithThePlainCandidateWalk ) {
 			PathRequest stand;
 			stand.passMask = 0x77u;
 			stand.movementClass = 1;
+			ObstacleSearcher *searcher = g_PathManager->GetObstacleSearcher();
+			ASSERT_NE( nullptr, searcher );
+			StaticObstacle *standObstacle = query % 3 == 0 ? deckObstacle : nullptr;
 			g_PathManager->SetRequest( stand );
+			searcher->SetObstacle( standObstacle );
 			const bool				  found = second != nullptr ? FindClearPositionNear( centre, *second, maximumDistance, radius, fast, inner,
 																						 outer, inward, 9, unit, -1, flags, bandCheck,
 																						 true, filter, pathCheck ) :
@@ -491,7 +518,9 @@ TEST_F( PlacementTest, ClearSearchAgreesWithThePlainCandidateWalk ) {
 																					 -1, flags, bandCheck, true, filter, pathCheck );
 			const ClearPositionResult fastResult = g_ClearPositionResult;
 			const PathRequest		  fastRequest = g_PathManager->GetRequest();
+			StaticObstacle			 *fastObstacle = searcher->GetObstacle();
 			g_PathManager->SetRequest( stand );
+			searcher->SetObstacle( standObstacle );
 			ClearPositionResult plainResult;
 			const bool			plainFound = PlainClearSearch( centre, radius, plain, inner, outer, inward, 9, unit, flags, bandCheck,
 															   filter, pathCheck, second, maximumDistance, plainResult );
@@ -503,6 +532,8 @@ TEST_F( PlacementTest, ClearSearchAgreesWithThePlainCandidateWalk ) {
 			EXPECT_EQ( plainResult.triangleIndex, fastResult.triangleIndex );
 			EXPECT_EQ( g_PathManager->GetRequest().passMask, fastRequest.passMask );
 			EXPECT_EQ( g_PathManager->GetRequest().movementClass, fastRequest.movementClass );
+			EXPECT_EQ( g_PathManager->GetRequest().obstacle, fastRequest.obstacle );
+			EXPECT_EQ( searcher->GetObstacle(), fastObstacle );
 		}
 	}
 }
