@@ -377,13 +377,13 @@ static bool GroundFreeWithoutTops( const Q_Vector &position ) {
 }
 
 // groundHeight: the terrain's height under the point when the caller has it already, else null; noTops: no
-// obstacle lies over (x, y).
+// obstacle lies over (x, y), as when none is active.
 static bool PositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
 						   int32_t ignoredSlot2, bool useDestinations, const float *groundHeight, bool noTops ) {
 	if ( !IsInsideMap( point ) ) {
 		return false;
 	}
-	if ( noTops ) {
+	if ( noTops || g_StaticObstacleManager.GetActiveList().empty() ) {
 		if ( !GroundFreeWithoutTops( point ) ) {
 			return false;
 		}
