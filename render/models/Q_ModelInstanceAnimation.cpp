@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/modeldata/Q_Model.h"
 #include "render/modeldata/Q_Skeleton.h"
@@ -772,9 +774,18 @@ void Q_ModelInstance::SetAnimationProgress( float position, bool leaveIndependen
 	ForEachKeyTrack( [position]( Q_AnimationClock &clock ) { clock.SetPosition( position ); } );
 }
 
+void Q_ModelInstance::KeepAppliedSpeedIfCurrent() {
+	if ( std::memcmp( &speed, &appliedSpeed, sizeof( float ) ) != 0 ) {
+		speedsApplied = 0;
+	}
+}
+
 /*
 ================
 Q_ModelInstance::SetAnimationSpeed
+
+The speed of every clock; the same bits again over clocks that hold them already change none of this
+instance's (the children are still asked).
 ================
 */
 void Q_ModelInstance::SetAnimationSpeed( float value, bool leaveIndependent ) {
@@ -782,6 +793,16 @@ void Q_ModelInstance::SetAnimationSpeed( float value, bool leaveIndependent ) {
 		return;
 	}
 	speed = value;
+	if ( speedsApplied && std::memcmp( &value, &appliedSpeed, sizeof( float ) ) == 0 ) {
+		for ( uint32_t c = 0; c < childCount; c++ ) {
+			if ( !IsIndependentChild( c, leaveIndependent ) ) {
+				children[c].SetAnimationSpeed( value, true );
+			}
+		}
+		return;
+	}
+	speedsApplied = 1;
+	appliedSpeed = value;
 	if ( skeleton != nullptr ) {
 		skeleton->SetSpeed( value );
 	}
