@@ -2,6 +2,7 @@
 
 #include "app/GameRandom.h"
 #include "app/StateHash.h"
+#include "world/Object.h"
 #include "world/PlayerManager.h"
 #include "world/WorldModel.h"
 
@@ -128,26 +129,31 @@ effects, then decay and rain.
 ================
 */
 void FlammableObject::UpdateFire() {
-	if ( !CanBurn() ) {
+	UpdateFireOf( *this );
+}
+
+template <class SELF>
+void FlammableObject::UpdateFireOf( SELF &self ) {
+	if ( !self.CanBurn() ) {
 		return;
 	}
-	if ( fireValue > GetFireThreshold3() ) {
-		PlayAttachedSound( SOUND_FIRE_HIGH, SOUND_FADE );
-	} else if ( fireValue > GetFireThreshold2() ) {
-		PlayAttachedSound( SOUND_FIRE_MID, SOUND_FADE );
-	} else if ( fireValue > GetFireThreshold1() ) {
-		PlayAttachedSound( SOUND_FIRE_LOW, SOUND_FADE );
+	if ( self.fireValue > self.GetFireThreshold3() ) {
+		self.PlayAttachedSound( SOUND_FIRE_HIGH, SOUND_FADE );
+	} else if ( self.fireValue > self.GetFireThreshold2() ) {
+		self.PlayAttachedSound( SOUND_FIRE_MID, SOUND_FADE );
+	} else if ( self.fireValue > self.GetFireThreshold1() ) {
+		self.PlayAttachedSound( SOUND_FIRE_LOW, SOUND_FADE );
 	} else {
-		StopAttachedSound( SOUND_FADE );
+		self.StopAttachedSound( SOUND_FADE );
 	}
-	if ( fireValue > 0.0f ) {
-		AddHitPoints( -( fireValue * STEP_SECONDS ), true );
+	if ( self.fireValue > 0.0f ) {
+		self.AddHitPoints( -( self.fireValue * STEP_SECONDS ), true );
 	}
-	UpdateFireEffects();
-	if ( fireValue > 0.0f ) {
-		AddFireValue( -GetFireDecayRate(), 100, false, -1 );
+	UpdateFireEffectsOf( self );
+	if ( self.fireValue > 0.0f ) {
+		self.AddFireValue( -self.GetFireDecayRate(), 100, false, -1 );
 		const float rain = g_FireServices.getRainIntensity != nullptr ? g_FireServices.getRainIntensity() : 0.0f;
-		AddFireValue( -( rain * static_cast<float>( g_FireConstants.rainFactor ) ), 100, false, -1 );
+		self.AddFireValue( -( rain * static_cast<float>( g_FireConstants.rainFactor ) ), 100, false, -1 );
 	}
 }
 
@@ -159,24 +165,29 @@ Emitters show between their start and full fractions; a band of no width is at f
 ================
 */
 void FlammableObject::UpdateFireEffects() {
-	if ( !CanBurn() ) {
+	UpdateFireEffectsOf( *this );
+}
+
+template <class SELF>
+void FlammableObject::UpdateFireEffectsOf( SELF &self ) {
+	if ( !self.CanBurn() ) {
 		return;
 	}
-	if ( IsDead() ) {
-		if ( fireShown ) {
-			KillFireEffects();
-			fireShown = false;
+	if ( self.IsDead() ) {
+		if ( self.fireShown ) {
+			self.KillFireEffects();
+			self.fireShown = false;
 		}
 		return;
 	}
-	fireShown = fireValue > 0.0f;
-	if ( !fireShown && !emitterEffects ) {
+	self.fireShown = self.fireValue > 0.0f;
+	if ( !self.fireShown && !self.emitterEffects ) {
 		return; // out, and every emitter without an effect already
 	}
-	const float f = GetFireFraction();
-	for ( uint32_t i = 0; i < emitterCount; i++ ) {
-		FireEmitter &e = emitters[i];
-		if ( !fireShown || f < e.startFraction ) {
+	const float f = self.GetFireFraction();
+	for ( uint32_t i = 0; i < self.emitterCount; i++ ) {
+		FireEmitter &e = self.emitters[i];
+		if ( !self.fireShown || f < e.startFraction ) {
 			if ( e.effect != 0 && g_FireServices.killEffect != nullptr ) {
 				g_FireServices.killEffect( e.effect );
 			}
@@ -187,12 +198,15 @@ void FlammableObject::UpdateFireEffects() {
 		if ( f <= e.fullFraction && e.fullFraction > e.startFraction ) {
 			intensity = ( f - e.startFraction ) / ( e.fullFraction - e.startFraction );
 		}
-		SetEmitterIntensity( i, intensity );
+		self.SetEmitterIntensity( i, intensity );
 	}
-	if ( !fireShown ) {
-		emitterEffects = false;
+	if ( !self.fireShown ) {
+		self.emitterEffects = false;
 	}
 }
+
+// Objects step their fire through their own slots.
+template void FlammableObject::UpdateFireOf<Object>( Object &self );
 
 void FlammableObject::SetEmitterIntensity( uint32_t index, float intensity ) {
 	if ( index >= emitterCount ) {

@@ -120,6 +120,12 @@ public:
 	void AddFireStateToHash( StateHash &hash ) const;
 
 protected:
+	// UpdateFire and UpdateFireEffects over the object's own class: a final class's slots are called directly.
+	template <class SELF>
+	static void UpdateFireOf( SELF &self );
+	template <class SELF>
+	static void UpdateFireEffectsOf( SELF &self );
+
 	float		 fireValue;
 	bool		 fireShown;
 	bool		 emitterEffects; // false: no emitter holds an effect

@@ -381,7 +381,7 @@ bool Object::Update( uint32_t t ) {
 	if ( typeValues->unseenAnimation && modelReady && g_ObjectServices.wasDrawn != nullptr ) {
 		model->AnimateUnseen( t, !g_ObjectServices.wasDrawn( this ) );
 	}
-	UpdateFire();
+	UpdateFireOf( *this );
 	UpdateCrossFade( t );
 	fading = opacity != 1.0f;
 	if ( destroyed ) {

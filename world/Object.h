@@ -119,7 +119,7 @@ struct ObjectServices {
 
 extern ObjectServices g_ObjectServices;
 
-class Object : public FlammableObject {
+class Object final : public FlammableObject {
 public:
 	static constexpr uint32_t MAX_GATHER_SLOTS = 16;
 	static constexpr uint32_t MAX_DESTROYING_TYPES = 16;

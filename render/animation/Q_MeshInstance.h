@@ -28,8 +28,9 @@ struct Q_StreamList;
 	Mesh instance
 
 	One mesh of one model instance: which vertex animation plays and where
-	(clock A for the model instance's animation end, clock B with key search
-	for the frames written), per-vertex colour and texture overrides, and
+	(clock A started, stopped and placed with the model instance's animation
+	but never advanced, as nothing reads its position; clock B with key
+	search for the frames written), per-vertex colour and texture overrides, and
 	software skinning of the positions by an animator's drawn pose with the
 	mesh's vertex weights. Values are computed once per unique value and
 	written to every vertex that uses it.
@@ -37,8 +38,7 @@ struct Q_StreamList;
 	Weights that do not match the mesh's unique positions or the skeleton's
 	bones make the instance not skinnable with them. The mesh cache's work
 	arrays are the scratch of the component fills. Presentation only: the
-	simulation reads none of it (mesh clock A excepted, advanced in steps by
-	its owner).
+	simulation reads none of it.
 
 ===============================================================================
 */

@@ -63,7 +63,7 @@ Q_SkeletonAnimator::Q_SkeletonAnimator
 */
 Q_SkeletonAnimator::Q_SkeletonAnimator()
 	: cache( nullptr ), skeleton( nullptr ), target( nullptr ), primaryIncomplete( 0 ), primaryStarted( 0 ), primaryEvaluated( 0.0f ),
-	  primaryStamp( 0 ), primaryRoots( 0 ) {
+	  primaryStamp( 0 ), primaryRoots( 0 ), leadingRoots( 0 ) {
 	rootReuse.enabled = 1;
 	rootReuse.known = 0;
 	rootReuse.reused = 0;
@@ -112,6 +112,7 @@ void Q_SkeletonAnimator::Release() {
 	}
 	skeleton = nullptr;
 	boneCount = 0;
+	leadingRoots = 0;
 	target = nullptr;
 	boneMatrices = std::vector<Q_Matrix>();
 	simulationMatrices = std::vector<Q_Matrix>();
@@ -170,6 +171,10 @@ at time 0, or without animations the bind pose evaluated with no animation curre
 */
 void Q_SkeletonAnimator::CreatePose() {
 	boneCount = skeleton->GetBoneCount();
+	leadingRoots = 1;
+	while ( leadingRoots < boneCount && skeleton->GetBone( leadingRoots )->parent < 0 ) {
+		leadingRoots++;
+	}
 	boneMatrices.assign( boneCount, Q_Matrix() );
 	simulationMatrices.assign( boneCount, Q_Matrix() );
 	completedStamp.assign( boneCount, 0 );
@@ -555,6 +560,39 @@ void Q_SkeletonAnimator::EvaluatePose( float position, channel_t channel, bool r
 
 /*
 ================
+Q_SkeletonAnimator::ReuseRootsOnlyPose
+
+A roots-only primary evaluation whose one root bone takes the kept values of its still track, without a fade,
+lock or bone callback: what EvaluatePose writes then, written at once. False (nothing changed) otherwise.
+================
+*/
+bool Q_SkeletonAnimator::ReuseRootsOnlyPose( float position ) {
+	RootReuse &r = rootReuse;
+	if ( leadingRoots != 1 || callback != nullptr || lockRootTranslation || ( blending && primary.fadeLeft > 0.0f ) || !r.known ||
+		 !r.constant || r.animation != primary.animation ) {
+		return false;
+	}
+	target = simulationMatrices.data();
+	primaryIncomplete = 1;
+	primaryStarted = 0;
+	primaryEvaluated = position;
+	r.reused = 1;
+	simulationMatrices[0] = r.matrix;
+	boneMatrices[0] = r.matrix;
+	primary.rootPosition = r.position;
+	primary.rootRotation = r.rotation;
+	secondary.rootPosition = r.position;
+	secondary.rootRotation = r.rotation;
+	primaryRoots = 1;
+	if ( ++primaryStamp == 0 ) {
+		std::fill( completedStamp.begin(), completedStamp.end(), 0u );
+		primaryStamp = 1;
+	}
+	return true;
+}
+
+/*
+================
 Q_SkeletonAnimator::CompletePrimaryPose
 
 The bones from the first one with a parent on, with the primary channel's fade; the fade pose is restored
@@ -808,7 +846,7 @@ void Q_SkeletonAnimator::UpdateChannel( uint32_t time, channel_t channel, bool r
 		c.weight = 1.0f - inverseBlendTime * c.fadeLeft;
 		EvaluatePose( c.clock.position, channel, rootsOnly );
 		c.fadeTime = time;
-	} else {
+	} else if ( channel != PRIMARY || !rootsOnly || !ReuseRootsOnlyPose( c.clock.position ) ) {
 		EvaluatePose( c.clock.position, channel, rootsOnly );
 	}
 	if ( channel != PRIMARY || !ReuseRootMotion( previousPosition, previousRotation ) ) {

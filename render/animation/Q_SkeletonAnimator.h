@@ -144,6 +144,7 @@ private:
 	void EvaluateBoneTrack( int32_t animation, float position, uint32_t bone, Q_Vector &v, Q_Quaternion &q ) const;
 	void EvaluateBone( uint32_t bone, int32_t animation, float position, Q_Vector &v, Q_Quaternion &q, Channel &c );
 	void EvaluatePose( float position, channel_t channel, bool rootsOnly );
+	bool ReuseRootsOnlyPose( float position );
 	void BuildRootMatrix( int32_t passes, const Channel &c, Q_Matrix &out ) const;
 	void ComputeRootMotion( const Q_Vector &previousPosition, const Q_Quaternion &previousRotation, int32_t passes,
 							int32_t previousAnimation, bool followOn, Channel &c );
@@ -183,6 +184,7 @@ private:
 	float					  primaryEvaluated;	  // its position
 	uint32_t				  primaryStamp;		  // counts the roots-only evaluations
 	uint32_t				  primaryRoots;		  // the bones the last one evaluated (the rest wait)
+	uint32_t				  leadingRoots;		  // bone 0 and the parentless bones straight after it
 	std::vector<uint32_t>	  completedStamp;	  // per bone: the evaluation it was completed for on its own
 	std::vector<uint32_t>	  pendingChain;		  // scratch of CompletePrimaryBone
 	std::vector<Q_Vector>	  fadePositions[2];	  // per channel: local pose of its fade source

@@ -119,6 +119,7 @@ bool Q_ModelInstance::CreateChildren() {
 	}
 	Q_AnimationClock fresh;
 	fresh.speed = speed;
+	KeepAppliedSpeedIfCurrent();
 	childTracks.assign( n, fresh );
 	children = new Q_ModelInstance[n];
 	childCount = n;
@@ -238,6 +239,7 @@ bool Q_ModelInstance::CreateCloths() {
 	const uint32_t		   n = model->GetClothAttachmentCount();
 	Q_AnimationClock	   fresh;
 	fresh.speed = speed;
+	KeepAppliedSpeedIfCurrent();
 	clothTracks.assign( n, fresh );
 	cloths.assign( n, nullptr );
 	clothCount = n;
@@ -293,6 +295,7 @@ void Q_ModelInstance::CreateEffects() {
 	const uint32_t	 n = model->GetEffectAttachmentCount();
 	Q_AnimationClock fresh;
 	fresh.speed = speed;
+	KeepAppliedSpeedIfCurrent();
 	effectTracks.assign( n, fresh );
 	effects.assign( n, nullptr );
 	effectCount = n;

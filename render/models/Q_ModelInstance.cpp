@@ -89,6 +89,8 @@ void Q_ModelInstance::InternalReset() {
 	nextVariantIndex = -1;
 	detailLevel = -1;
 	speed = 1.0f;
+	speedsApplied = 0;
+	appliedSpeed = 1.0f;
 	positionBeforeAnimate = 0.0f;
 	animateTime = 0;
 	positionBeforeUpdate = 0.0f;
@@ -317,6 +319,7 @@ bool Q_ModelInstance::CreateSkeleton() {
 		return true;
 	}
 	skeleton = new Q_SkeletonAnimator;
+	speedsApplied = 0; // its clocks start at speed 1
 	bool loaded;
 	if ( index >= 0 ) {
 		loaded = skeleton->InitFromArchive( static_cast<uint32_t>( index ), manager->GetSkeletonCache(),
@@ -344,6 +347,7 @@ cannot be loaded leaves its slot empty.
 */
 bool Q_ModelInstance::CreateMeshes() {
 	ReleaseMeshes();
+	speedsApplied = 0; // new mesh clocks start at speed 1
 	const uint32_t count = model->GetMeshSlotCount();
 	if ( count > MAX_MESHES || ( count > 0 && detailLevel < 0 ) ) {
 		return false;

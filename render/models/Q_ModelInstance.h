@@ -355,6 +355,8 @@ private:
 	// The pose's matrices; a simulation read has `bone` ready in them (-1: none read).
 	const Q_Matrix *PoseMatrices( pose_t pose, int32_t bone = -1 ) const;
 	bool			IsBone( int32_t bone ) const;
+	// Clocks made with `speed`: the applied mark stays only when that is the applied speed, bit for bit.
+	void			KeepAppliedSpeedIfCurrent();
 
 	// animation
 	typedef std::vector<uint8_t> eventBits_t;
@@ -445,6 +447,10 @@ private:
 	int32_t					  nextVariantIndex;
 	int32_t					  detailLevel;
 	float					  speed;
+	// Every clock of this instance (not its children) holds appliedSpeed: set by SetAnimationSpeed, cleared
+	// where a clock is made anew or its speed is written otherwise.
+	uint8_t					  speedsApplied;
+	float					  appliedSpeed;
 	float					  positionBeforeAnimate;
 	uint32_t				  animateTime;
 	float					  positionBeforeUpdate;

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/modeldata/Q_Model.h"
 #include "render/modeldata/Q_Skeleton.h"
@@ -577,12 +579,15 @@ void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t
 	const bool				  forward = speed >= 0.0f;
 	const bool				  whole = passes > 0 && ( forward ? c >= positionBeforeAnimate : c <= positionBeforeAnimate );
 	eventCheck_t			  nextDue = { false, false };
+	eventCheck_t			  currentDue = { false, false };
 	if ( switching ) {
 		nextDue = CheckEvents( upcoming, pendingNextEvents, firedNextEvents, WINDOW_HEAD, 0.0f, c, false );
 	}
-	const eventCheck_t currentDue = CheckEvents( current, pendingEvents, firedEvents, switching ? WINDOW_TAIL : ( whole ? WINDOW_HEAD : WINDOW_WRAP ),
-												 positionBeforeAnimate, whole ? ( forward ? 1.0f : 0.0f ) : c, false );
-	const bool		   full = !rootOnly || nextDue.fullPose || currentDue.fullPose;
+	if ( eventsEnabled && !current->events.empty() ) { // CheckEvents finds nothing otherwise
+		currentDue = CheckEvents( current, pendingEvents, firedEvents, switching ? WINDOW_TAIL : ( whole ? WINDOW_HEAD : WINDOW_WRAP ),
+								  positionBeforeAnimate, whole ? ( forward ? 1.0f : 0.0f ) : c, false );
+	}
+	const bool full = !rootOnly || nextDue.fullPose || currentDue.fullPose;
 
 	if ( switching ) {
 		ApplyAnimation( animationIndex, switchTo, time, !full, 0, false, false, true );
@@ -600,13 +605,6 @@ void Q_ModelInstance::Animate( uint32_t time, bool rootOnly, bool force, int32_t
 		rootRotation = skeleton->GetPrimary().rootMotionRotation;
 		secondaryRootPosition = skeleton->GetSecondary().rootMotionTranslation;
 		secondaryRootRotation = skeleton->GetSecondary().rootMotionRotation;
-	}
-	if ( !switching ) {
-		for ( uint32_t i = 0; i < meshCount; i++ ) {
-			if ( meshes[i] != nullptr && IsMeshVisible( static_cast<int32_t>( i ) ) && VariantUsesMesh( i ) ) {
-				meshes[i]->GetClockA().Advance( time, false );
-			}
-		}
 	}
 	eventsDue = GetAnimationTime() != positionBeforeAnimate || force ? 1 : 0;
 	if ( currentDue.due ) {
@@ -776,9 +774,18 @@ void Q_ModelInstance::SetAnimationProgress( float position, bool leaveIndependen
 	ForEachKeyTrack( [position]( Q_AnimationClock &clock ) { clock.SetPosition( position ); } );
 }
 
+void Q_ModelInstance::KeepAppliedSpeedIfCurrent() {
+	if ( std::memcmp( &speed, &appliedSpeed, sizeof( float ) ) != 0 ) {
+		speedsApplied = 0;
+	}
+}
+
 /*
 ================
 Q_ModelInstance::SetAnimationSpeed
+
+The speed of every clock; the same bits again over clocks that hold them already change none of this
+instance's (the children are still asked).
 ================
 */
 void Q_ModelInstance::SetAnimationSpeed( float value, bool leaveIndependent ) {
@@ -786,6 +793,16 @@ void Q_ModelInstance::SetAnimationSpeed( float value, bool leaveIndependent ) {
 		return;
 	}
 	speed = value;
+	if ( speedsApplied && std::memcmp( &value, &appliedSpeed, sizeof( float ) ) == 0 ) {
+		for ( uint32_t c = 0; c < childCount; c++ ) {
+			if ( !IsIndependentChild( c, leaveIndependent ) ) {
+				children[c].SetAnimationSpeed( value, true );
+			}
+		}
+		return;
+	}
+	speedsApplied = 1;
+	appliedSpeed = value;
 	if ( skeleton != nullptr ) {
 		skeleton->SetSpeed( value );
 	}

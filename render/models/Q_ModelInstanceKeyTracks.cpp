@@ -83,6 +83,7 @@ void Q_ModelInstance::SetUpKeyTracks( uint32_t time, float position ) {
 	}
 	Q_AnimationClock fresh;
 	fresh.speed = speed;
+	KeepAppliedSpeedIfCurrent();
 	childTracks.resize( childCount, fresh );
 	effectTracks.resize( effectCount, fresh );
 	clothTracks.resize( clothCount, fresh );

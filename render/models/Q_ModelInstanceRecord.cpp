@@ -131,6 +131,7 @@ bool Q_ModelInstance::Load( Q_File &file ) {
 		 !in.ReadS32( savedAnimation ) || !in.ReadS32( savedVariant ) || !in.ReadFloat( speed ) ) {
 		return false;
 	}
+	KeepAppliedSpeedIfCurrent();
 	float	position = 0.0f;
 	uint8_t playing = 0;
 	uint8_t paused = 0;

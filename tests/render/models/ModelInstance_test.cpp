@@ -16,6 +16,7 @@
 #include "tools/SampleData.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -637,4 +638,61 @@ TEST_F( ModelInstanceTest, SampleBannerPoleKeepsItsClockAndEventsWithoutItsMesh 
 		}
 	}
 	g_ToolScriptExecutor.Kill();
+}
+
+// Every clock of an instance and of its sword, after a speed was set: random speeds (repeats, +0 and -0
+// among them) between detail-level changes, animation changes and a reload, each set checked against the
+// speed given.
+TEST_F( ModelInstanceTest, ARepeatedAnimationSpeedReachesEveryClockMadeSince ) {
+	auto same = []( float a, float b ) { return std::memcmp( &a, &b, sizeof( float ) ) == 0; };
+	auto check = [&]( const Q_ModelInstance &instance, float speed, const char *what ) {
+		EXPECT_TRUE( same( instance.GetSpeed(), speed ) ) << what;
+		if ( const Q_SkeletonAnimator *s = instance.GetSkeleton() ) {
+			EXPECT_TRUE( same( s->GetPrimary().clock.speed, speed ) ) << what;
+			EXPECT_TRUE( same( s->GetSecondary().clock.speed, speed ) ) << what;
+		}
+		EXPECT_TRUE( same( instance.GetInstanceClock().speed, speed ) ) << what;
+		EXPECT_TRUE( same( instance.GetMaterialTrack().speed, speed ) ) << what;
+		EXPECT_TRUE( same( instance.GetTextureTrack().speed, speed ) ) << what;
+		for ( uint32_t i = 0; i < instance.GetMeshCount(); i++ ) {
+			EXPECT_TRUE( same( instance.GetMeshTrack( static_cast<int32_t>( i ) )->speed, speed ) ) << what << " track " << i;
+			if ( const Q_MeshInstance *mesh = instance.GetMesh( static_cast<int32_t>( i ) ) ) {
+				EXPECT_TRUE( same( mesh->GetClockA().speed, speed ) ) << what << " mesh " << i;
+				EXPECT_TRUE( same( mesh->GetClockB().speed, speed ) ) << what << " mesh " << i;
+			}
+		}
+	};
+	const float		speeds[] = { 1.0f, 0.5f, 0.0f, -0.0f, -1.25f };
+	std::mt19937	draw( 7 );
+	Q_ModelInstance instance;
+	ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
+	ASSERT_GT( instance.GetChildCount(), 0u );
+	uint32_t t = 0;
+	float	 last = 1.0f;
+	for ( int step = 0; step < 400; step++ ) {
+		t += 100;
+		switch ( draw() % 6 ) {
+			case 0:
+				instance.SetDetailLevel( static_cast<int32_t>( draw() % 3 ), t, false, false );
+				break;
+			case 1:
+				instance.PlayAnimation( static_cast<int32_t>( draw() % 4 ), t, true, false, draw() % 2 == 0 );
+				break;
+			case 2:
+				if ( draw() % 8 == 0 ) {
+					instance.Release();
+					ASSERT_TRUE( instance.Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) );
+					last = 1.0f;
+				}
+				break;
+			default:
+				break;
+		}
+		const float speed = draw() % 3 == 0 ? last : speeds[draw() % 5];
+		instance.SetAnimationSpeed( speed, false );
+		last = speed;
+		check( instance, speed, "instance" );
+		check( *instance.GetChild( 0 ), speed, "sword" );
+		instance.Animate( t, true, false, -1 );
+	}
 }
