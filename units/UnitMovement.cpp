@@ -399,7 +399,7 @@ void Unit::MoveAlongPath( bool approaching, bool run, bool keepSuborder ) {
 		}
 	}
 	// 8
-	if ( !approaching && ( lastLeft || d2 < 144.0f ) && OrderType( this ) != 12 && !destinationMarker.HasProximityEntry() ) {
+	if ( !approaching && ( lastLeft || d2 < 144.0f ) && !destinationMarker.HasProximityEntry() && OrderType( this ) != 12 ) {
 		ReserveDestination( goal );
 	}
 	// 9
@@ -433,10 +433,11 @@ void Unit::MoveAlongPath( bool approaching, bool run, bool keepSuborder ) {
 	if ( path == nullptr || path->IsEmpty() ) {
 		return;
 	}
-	// 13
-	ChooseStepSpeed( run, false, d2 );
+	// 13: nothing the steering changes bears on the chain flag or the gait.
+	const Gait gait = MapGait();
+	ChooseStepSpeed( run, false, d2, chained, gait );
 	SteerStep();
-	ChooseGaitAnimation( *this );
+	ChooseGaitAnimation( *this, gait );
 	UpdateGaitPlayback( *this );
 }
 
