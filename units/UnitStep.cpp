@@ -532,7 +532,9 @@ Unit::Gait Unit::MapGait() const {
 	g.walkAnimation = MapAnimationId( ANIMATION_WALK );
 	g.runAnimation = MapAnimationId( ANIMATION_RUN );
 	g.walk = GetWalkSpeed( g.walkAnimation );
-	g.run = GetRunSpeed( g.runAnimation, g.walkAnimation );
+	// GetRunSpeed( runAnimation, walkAnimation ), whose fallback is the walk speed just found.
+	const float measuredRun = g_UnitManager.GetRunAnimationSpeedOf( g.runAnimation, unitType );
+	g.run = measuredRun > 0.0f ? measuredRun : g.walk;
 	return g;
 }
 
