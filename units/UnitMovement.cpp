@@ -63,6 +63,12 @@ void CloseClearGoalNote() {
 	s_ClearGoalNote.noted = false;
 }
 
+bool IsClearGoalNoted( const Unit *unit, const Q_Vector &point ) {
+	const ClearGoalNote &n = s_ClearGoalNote;
+	return unit != nullptr && n.unit == unit && n.noted && std::memcmp( &n.point.x, &point.x, sizeof( float ) ) == 0 &&
+		   std::memcmp( &n.point.y, &point.y, sizeof( float ) ) == 0 && std::memcmp( &n.point.z, &point.z, sizeof( float ) ) == 0;
+}
+
 // True once when the open note holds exactly goal for unit; the note is spent either way.
 static bool TakeClearGoal( const Unit *unit, const Q_Vector &goal ) {
 	const ClearGoalNote &n = s_ClearGoalNote;
