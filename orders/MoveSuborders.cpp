@@ -4,7 +4,9 @@
 #include "orders/OrderUnitInterface.h"
 #include "orders/UnitState.h"
 #include "orders/WalkSupport.h"
+#include "pathing/StaticObstacleManager.h"
 #include "units/Unit.h"
+#include "units/UnitClearGoalNote.h"
 
 using namespace WalkSupport;
 
@@ -15,6 +17,20 @@ void FinishIfQueued( UnitState *state, UnitSuborder *suborder ) {
 	if ( state->suborders.FindNode( suborder ) != nullptr ) {
 		state->FinishSuborder( suborder );
 	}
+}
+
+// IsWalkableForWalkers( goal ), spared where the move order found the goal clear this step and no obstacle lies
+// over it: off obstacle tops a clear point is walkable ground that no building covers.
+bool GoalWalkable( const Unit *unit, const Q_Vector &goal ) {
+	if ( IsClearGoalNoted( unit, goal ) ) {
+		CollisionTriangle *triangle = nullptr;
+		bool			   over = true;
+		g_StaticObstacleManager.FindObstacleAt( goal, &triangle, unit->pathRequest.passMask, over );
+		if ( !over ) {
+			return true;
+		}
+	}
+	return IsWalkableForWalkers( goal );
 }
 
 // One step along the path toward goal, not exact, the suborder not kept; true while a path remains.
@@ -94,7 +110,7 @@ void UnitSuborder::Process_Move() {
 		Wait( unit, state, goal );
 		return;
 	}
-	if ( IsWalkableForWalkers( goal ) && WalkStep( unit, goal, suborder.run ) ) {
+	if ( GoalWalkable( unit, goal ) && WalkStep( unit, goal, suborder.run ) ) {
 		return;
 	}
 	Stand( state );

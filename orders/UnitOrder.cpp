@@ -459,7 +459,7 @@ Spawned creatures run ten units away from the nearest threat within 9, with a li
 */
 void UnitOrder::FleeStep() {
 	OrderUnitInterface *units = g_OrderUnits;
-	if ( !units->HasSpawnerKind( unit ) || !TimeGatesOpen() || ignoreEnemies ) {
+	if ( ignoreEnemies || !units->HasSpawnerKind( unit ) || !TimeGatesOpen() ) {
 		return;
 	}
 	Q_Vector position;
@@ -497,7 +497,7 @@ Picks a target by the current order's kind and puts an attack on it in front of 
 */
 void UnitOrder::AutoEngageStep() {
 	OrderUnitInterface *units = g_OrderUnits;
-	if ( !TimeGatesOpen() || ignoreEnemies || units->HasSpawnerKind( unit ) || !AllowsAutoTarget() ) {
+	if ( ignoreEnemies || !TimeGatesOpen() || units->HasSpawnerKind( unit ) || !AllowsAutoTarget() ) {
 		return;
 	}
 	UnitOrder	 *head = unitState->GetCurrentOrder();

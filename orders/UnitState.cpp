@@ -282,16 +282,8 @@ void UnitState::FollowUpAfterOrder() {
 	g_OrderUnits->AddToTypeList( unit );
 }
 
-UnitOrder *UnitState::GetCurrentOrder() {
-	return Q_List<UnitOrder>::GetNodeData( orders.GetHeadNode() );
-}
-
 UnitOrder *UnitState::GetTailOrder() {
 	return orders.GetLast();
-}
-
-int32_t UnitState::GetCurrentOrderType() {
-	return GetCurrentOrder()->type;
 }
 
 UnitOrder *UnitState::GetLastOrder( Q_List<UnitOrder>::Node **iterator ) {
@@ -347,11 +339,6 @@ UnitOrder *UnitState::FindNextOrderOfType( int32_t type, Q_List<UnitOrder>::Node
 	}
 	*iterator = nullptr;
 	return nullptr;
-}
-
-bool UnitState::IsNextOrderRunning() {
-	Q_List<UnitOrder>::Node *head = orders.GetHeadNode();
-	return head != nullptr && head->next != nullptr && head->next->data->run;
 }
 
 bool UnitState::IsDead() const {
@@ -545,10 +532,6 @@ void UnitState::FinishSuborder( UnitSuborder *suborder ) {
 		done->OnFinish();
 		g_SuborderPool.FreeOrder( done );
 	}
-}
-
-UnitSuborder *UnitState::GetCurrentSuborder() {
-	return Q_List<UnitSuborder>::GetNodeData( suborders.GetHeadNode() );
 }
 
 int32_t UnitState::GetCurrentSuborderType() {

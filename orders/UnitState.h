@@ -61,9 +61,9 @@ public:
 	// Worker activity of an order type.
 	static int32_t GetActivityForOrder( int32_t type );
 
-	UnitOrder *GetCurrentOrder();
+	UnitOrder *GetCurrentOrder() { return Q_List<UnitOrder>::GetNodeData( orders.GetHeadNode() ); }
 	UnitOrder *GetTailOrder();
-	int32_t	   GetCurrentOrderType();
+	int32_t	   GetCurrentOrderType() { return GetCurrentOrder()->type; }
 	UnitOrder *GetLastOrder( Q_List<UnitOrder>::Node **iterator );
 	UnitOrder *GetFirstQueuedOrder( Q_List<UnitOrder>::Node **iterator );
 	UnitOrder *GetNextQueuedOrder( Q_List<UnitOrder>::Node **iterator );
@@ -72,7 +72,8 @@ public:
 	int32_t	   CountOrdersOfType( int32_t type );
 	UnitOrder *FindFirstOrderOfType( int32_t type, Q_List<UnitOrder>::Node **iterator );
 	UnitOrder *FindNextOrderOfType( int32_t type, Q_List<UnitOrder>::Node **iterator );
-	bool	   IsNextOrderRunning();
+	// The run flag of the order after the current one.
+	bool	   IsNextOrderRunning() { return orders.GetHeadNode() != nullptr && orders.GetHeadNode()->next != nullptr && orders.GetHeadNode()->next->data->run; }
 	uint32_t   GetOrderCount() const { return orders.GetCount(); }
 
 	// Unit queries.
@@ -124,7 +125,7 @@ public:
 	void		  AbortAllSuborders( int32_t flag );
 	void		  FreeAllSuborders();
 	void		  FinishSuborder( UnitSuborder *suborder );
-	UnitSuborder *GetCurrentSuborder();
+	UnitSuborder *GetCurrentSuborder() { return Q_List<UnitSuborder>::GetNodeData( suborders.GetHeadNode() ); }
 	int32_t		  GetCurrentSuborderType();
 	bool		  HasSuborderOfType( int32_t type );
 	UnitSuborder *GetFirstSuborder( Q_List<UnitSuborder>::Node **iterator );

@@ -208,7 +208,9 @@ UnitSuborder *UnitSuborder::Init( Unit *owner, bool ignore, bool running, bool i
 }
 
 bool UnitSuborder::IsSightStationary( int32_t t ) {
-	return IsOneOf( t, { 0, 1, 10, 11, 12, 13, 14, 15, 17, 19 } );
+	// The types 0, 1, 10 to 15, 17 and 19.
+	constexpr uint32_t STATIONARY = ( 1u << 0 ) | ( 1u << 1 ) | ( 0x3Fu << 10 ) | ( 1u << 17 ) | ( 1u << 19 );
+	return t >= 0 && t < 32 && ( ( STATIONARY >> t ) & 1u ) != 0;
 }
 
 /*

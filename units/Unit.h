@@ -222,6 +222,9 @@ public:
 	bool	 IsFacingWithin( const Q_Vector &point, float angle, bool flat ) const;
 	void	 TurnTowardDirection( const Q_Vector &dir, bool limited );
 	void	 TurnTowardPoint( float x, float y, float ignored, bool limited );
+	// The same with the facing direction as GetFacingDirection( facing, false ) answers it now.
+	void	 TurnTowardDirection( const Q_Vector &dir, bool limited, const Q_Vector &facing );
+	void	 TurnTowardPoint( float x, float y, bool limited, const Q_Vector &facing );
 	void	 StartKnockBackFlight( const Q_Vector &v, uint32_t duration, uint32_t start );
 	void	 Launch( const Q_Vector &v, uint32_t start );
 	uint32_t GetSlideTimeLeft() const { return slideDisplacement.duration; }
@@ -236,8 +239,20 @@ public:
 	// A cheer now: the unit is idle and may cheer; counts it and sets the cheer-pending flag.
 	bool	 TryCheer();
 	float	 GetArcHeight( uint32_t now ) const;
+	// The walk and run animations as MapAnimationId answers them now, with their speeds.
+	struct Gait {
+		int32_t walkAnimation;
+		int32_t runAnimation;
+		float	walk;
+		float	run;
+	};
+	Gait	 MapGait() const;
 	float	 ChooseStepSpeed( bool run, bool run2, float d2 );
+	// The same with the next order's chain flag and the gait known.
+	float	 ChooseStepSpeed( bool run, bool run2, float d2, bool chained, const Gait &gait );
 	void	 ChooseGaitAnimation( Unit &decider );
+	// The same with the decider's gait known.
+	void	 ChooseGaitAnimation( Unit &decider, const Gait &gait );
 	void	 UpdateGaitPlayback( const Unit &decider );
 	void	 UpdateAnimationNaturalSpeed();
 	uint32_t RestartActionTimer();

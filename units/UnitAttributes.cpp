@@ -725,7 +725,8 @@ precision; a knocked-back unit plays at the base alone.
 ================
 */
 void Unit::UpdateAnimationSpeed() {
-	if ( animationSpeedFrozen != 0 ) {
+	// Without a model nothing takes the speed.
+	if ( animationSpeedFrozen != 0 || model == nullptr ) {
 		return;
 	}
 	float speed = animationSpeedBase;
@@ -736,9 +737,7 @@ void Unit::UpdateAnimationSpeed() {
 		speed = speed * slopeSpeedFactor;
 		speed = speed * PlaceOfPowerFactor( this, 16 );
 	}
-	if ( model != nullptr ) {
-		model->SetAnimationSpeed( speed );
-	}
+	model->SetAnimationSpeed( speed );
 }
 
 /*

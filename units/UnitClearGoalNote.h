@@ -11,5 +11,9 @@ class Unit;
 void OpenClearGoalNote( const Unit *unit );
 void NoteClearGoal( const Unit *unit, const Q_Vector &point );
 void CloseClearGoalNote();
+// True while the open note holds a point for unit bit for bit equal to point; the note is not spent. A point found
+// clear stands on walkable ground under no building where no obstacle lies over it, so the walk's own walkability
+// test of that goal answers true there.
+bool IsClearGoalNoted( const Unit *unit, const Q_Vector &point );
 
 #endif

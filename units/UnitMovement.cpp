@@ -63,6 +63,12 @@ void CloseClearGoalNote() {
 	s_ClearGoalNote.noted = false;
 }
 
+bool IsClearGoalNoted( const Unit *unit, const Q_Vector &point ) {
+	const ClearGoalNote &n = s_ClearGoalNote;
+	return unit != nullptr && n.unit == unit && n.noted && std::memcmp( &n.point.x, &point.x, sizeof( float ) ) == 0 &&
+		   std::memcmp( &n.point.y, &point.y, sizeof( float ) ) == 0 && std::memcmp( &n.point.z, &point.z, sizeof( float ) ) == 0;
+}
+
 // True once when the open note holds exactly goal for unit; the note is spent either way.
 static bool TakeClearGoal( const Unit *unit, const Q_Vector &goal ) {
 	const ClearGoalNote &n = s_ClearGoalNote;
@@ -399,7 +405,7 @@ void Unit::MoveAlongPath( bool approaching, bool run, bool keepSuborder ) {
 		}
 	}
 	// 8
-	if ( !approaching && ( lastLeft || d2 < 144.0f ) && OrderType( this ) != 12 && !destinationMarker.HasProximityEntry() ) {
+	if ( !approaching && ( lastLeft || d2 < 144.0f ) && !destinationMarker.HasProximityEntry() && OrderType( this ) != 12 ) {
 		ReserveDestination( goal );
 	}
 	// 9
@@ -433,10 +439,11 @@ void Unit::MoveAlongPath( bool approaching, bool run, bool keepSuborder ) {
 	if ( path == nullptr || path->IsEmpty() ) {
 		return;
 	}
-	// 13
-	ChooseStepSpeed( run, false, d2 );
+	// 13: nothing the steering changes bears on the chain flag or the gait.
+	const Gait gait = MapGait();
+	ChooseStepSpeed( run, false, d2, chained, gait );
 	SteerStep();
-	ChooseGaitAnimation( *this );
+	ChooseGaitAnimation( *this, gait );
 	UpdateGaitPlayback( *this );
 }
 

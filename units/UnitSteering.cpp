@@ -15,7 +15,6 @@
 #include "units/UnitServices.h"
 #include "world/SpatialIndexes.h"
 
-static constexpr float QUARTER_PI = 0.7853982f;
 static constexpr float HALF_PI = 1.5707964f;
 static constexpr float RADIANS_TO_DEGREES = 57.29578f;
 static constexpr float MAX_FLOAT = 3.4028235e38f;
@@ -115,9 +114,9 @@ void Unit::SteerStep() {
 			ApplyFormationPacing( groupSpeed );
 		}
 	}
-	// 14
+	// 14: the orientation is still the one the facing was read from.
 	if ( steering.velocity.x != 0.0f && steering.velocity.y != 0.0f ) {
-		TurnTowardPoint( position.x + steering.velocity.x, position.y + steering.velocity.y, 0.0f, true );
+		TurnTowardPoint( position.x + steering.velocity.x, position.y + steering.velocity.y, true, facing );
 	}
 }
 
@@ -131,7 +130,7 @@ or not a number, 0.2.
 */
 float Unit::GetFacingForceScale( float dot, bool cornerNext ) {
 	if ( dot > -1.0f && dot < 1.0f ) {
-		if ( ArcCos( dot ) > QUARTER_PI ) {
+		if ( BeyondQuarterTurn( dot ) ) {
 			return cornerNext ? 0.9f : 0.4f;
 		}
 		return 1.0f;

@@ -349,6 +349,12 @@ Unit::TurnTowardDirection
 ================
 */
 void Unit::TurnTowardDirection( const Q_Vector &dir, bool limited ) {
+	Q_Vector f;
+	GetFacingDirection( f, false );
+	TurnTowardDirection( dir, limited, f );
+}
+
+void Unit::TurnTowardDirection( const Q_Vector &dir, bool limited, const Q_Vector &f ) {
 	// 1
 	float step;
 	if ( isAmbient == 0 ) {
@@ -370,8 +376,6 @@ void Unit::TurnTowardDirection( const Q_Vector &dir, bool limited ) {
 		}
 	}
 	// 3-4
-	Q_Vector f;
-	GetFacingDirection( f, false );
 	Q_Vector target( dir.x, dir.y, 0.0f );
 	if ( limited ) {
 		const float dot = f.Dot( dir );
@@ -431,6 +435,15 @@ void Unit::TurnTowardPoint( float x, float y, float, bool limited ) {
 	Q_Vector d( x - position.x, y - position.y, 0.0f );
 	d.FastNormalize();
 	TurnTowardDirection( d, limited );
+}
+
+void Unit::TurnTowardPoint( float x, float y, bool limited, const Q_Vector &facing ) {
+	if ( position.x == x && position.y == y ) {
+		return;
+	}
+	Q_Vector d( x - position.x, y - position.y, 0.0f );
+	d.FastNormalize();
+	TurnTowardDirection( d, limited, facing );
 }
 
 /*
@@ -511,22 +524,40 @@ float Unit::GetRunSpeed( int32_t mappedRun, int32_t mappedWalk ) const {
 
 /*
 ================
+Unit::MapGait
+================
+*/
+Unit::Gait Unit::MapGait() const {
+	Gait g;
+	g.walkAnimation = MapAnimationId( ANIMATION_WALK );
+	g.runAnimation = MapAnimationId( ANIMATION_RUN );
+	g.walk = GetWalkSpeed( g.walkAnimation );
+	// GetRunSpeed( runAnimation, walkAnimation ), whose fallback is the walk speed just found.
+	const float measuredRun = g_UnitManager.GetRunAnimationSpeedOf( g.runAnimation, unitType );
+	g.run = measuredRun > 0.0f ? measuredRun : g.walk;
+	return g;
+}
+
+/*
+================
 Unit::ChooseStepSpeed
 ================
 */
 float Unit::ChooseStepSpeed( bool run, bool run2, float d2 ) {
 	const bool chained = g_UnitServices.isNextOrderChained != nullptr && g_UnitServices.isNextOrderChained( this );
+	return ChooseStepSpeed( run, run2, d2, chained, MapGait() );
+}
+
+float Unit::ChooseStepSpeed( bool run, bool run2, float d2, bool chained, const Gait &gait ) {
 	if ( ( run || run2 ) && d2 < 1.0f && !chained ) {
 		run = false;
 	}
-	const int32_t walkAnimation = MapAnimationId( ANIMATION_WALK );
-	const float	  walk = GetWalkSpeed( walkAnimation );
-	const float	  runSpeed = GetRunSpeed( MapAnimationId( ANIMATION_RUN ), walkAnimation );
+	const float walk = gait.walk;
 	if ( run && fabsf( steering.maxSpeed - walk ) <= 1e-8f && d2 < 16.0f ) {
 		run = false;
 	}
 	if ( run ) {
-		steering.maxSpeed = runSpeed;
+		steering.maxSpeed = gait.run;
 		return 0.0f;
 	}
 	steering.maxSpeed = walk;
@@ -539,11 +570,15 @@ Unit::ChooseGaitAnimation
 ================
 */
 void Unit::ChooseGaitAnimation( Unit &decider ) {
-	const int32_t walkAnimation = decider.MapAnimationId( ANIMATION_WALK );
-	const int32_t runAnimation = decider.MapAnimationId( ANIMATION_RUN );
+	ChooseGaitAnimation( decider, decider.MapGait() );
+}
+
+void Unit::ChooseGaitAnimation( Unit &decider, const Gait &gait ) {
+	const int32_t walkAnimation = gait.walkAnimation;
+	const int32_t runAnimation = gait.runAnimation;
 	const float	  v = decider.steering.speed;
-	const float	  lo = decider.GetWalkSpeed( walkAnimation );
-	const float	  hi = decider.GetRunSpeed( runAnimation, walkAnimation );
+	const float	  lo = gait.walk;
+	const float	  hi = gait.run;
 	const float	  up = lo + ( hi - lo ) * ( 1.4f - 1.0f );
 	const float	  down = lo + ( hi - lo ) * ( 1.1f - 1.0f );
 	const int32_t current = decider.currentAnimation;

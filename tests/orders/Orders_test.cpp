@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "app/GameRandom.h"
 #include "app/StateHash.h"
@@ -547,4 +550,15 @@ TEST_F( OrdersTest, SaveRecordRoundTripAndRefusals ) {
 	std::memcpy( &bad[24], &huge, 4 );
 	Q_ByteReader reader( bad.data(), static_cast<uint32_t>( bad.size() ) );
 	EXPECT_FALSE( spare.Read( reader, unit ) );
+}
+
+// The suborder types whose unit keeps its sight still: exactly the listed ones, none outside the type range.
+TEST( UnitSuborderTypes, SightStationaryTypesAreTheListedOnes ) {
+	const std::vector<int32_t> stationary = { 0, 1, 10, 11, 12, 13, 14, 15, 17, 19 };
+	for ( int32_t t = -40; t < 80; t++ ) {
+		const bool listed = std::find( stationary.begin(), stationary.end(), t ) != stationary.end();
+		EXPECT_EQ( UnitSuborder::IsSightStationary( t ), listed ) << t;
+	}
+	EXPECT_FALSE( UnitSuborder::IsSightStationary( INT32_MIN ) );
+	EXPECT_FALSE( UnitSuborder::IsSightStationary( INT32_MAX ) );
 }

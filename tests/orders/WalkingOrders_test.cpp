@@ -4,12 +4,40 @@
 #include "app/StateHash.h"
 #include "orders/PatrolRoutes.h"
 #include "pathing/PlacementQueries.h"
+#include "pathing/StaticObstacleManager.h"
 
 namespace {
 
 using WalkSupport::MASK_SOLID_DESTINATIONS;
 
 // ---- move ----
+
+// The move suborder spares its walkability test of a goal its order found clear that step where no obstacle lies
+// over it: there a clear point is always walkable ground under no building. Over a fine lattice of the map, its
+// edges, the wall and the building, both tests answer alike.
+TEST_F( WalkingFixture, AClearPointOffObstacleTopsIsWalkableGround ) {
+	Unit *u = At( 5.0f, 5.0f );
+	ASSERT_NE( nullptr, u );
+	uint32_t clear = 0;
+	uint32_t unwalkable = 0;
+	for ( float y = -0.75f; y < 65.0f; y += 0.375f ) {
+		for ( float x = -0.75f; x < 65.0f; x += 0.375f ) {
+			const Q_Vector	   p( x, y, 0.0f );
+			CollisionTriangle *triangle = nullptr;
+			bool			   over = true;
+			g_StaticObstacleManager.FindObstacleAt( p, &triangle, u->pathRequest.passMask, over );
+			const bool walkable = WalkSupport::IsWalkableForWalkers( p );
+			unwalkable += walkable ? 0u : 1u;
+			if ( !over && WalkSupport::IsClear( u, p, MASK_SOLID_DESTINATIONS ) ) {
+				clear++;
+				ASSERT_TRUE( walkable ) << x << ", " << y;
+			}
+		}
+	}
+	EXPECT_GT( clear, 20000u );
+	EXPECT_GT( unwalkable, 1000u );
+}
+
 
 // A move to the unit's own spot, or to a point off the walkable ground, ends in its first step with the
 // stand animation and leaves the unit where it stood.

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
 #include <random>
+#include <vector>
 
+#include "base/Q_Math.h"
 #include "units/UnitAvoidance.h"
 
 // The avoidance filter's leg test for unit boxes answers as the box's own segment test, over random legs and
@@ -31,4 +35,36 @@ TEST( UnitAvoidance, UnrotatedLegTestAnswersAsTheBoxSegmentTest ) {
 	}
 	EXPECT_GT( crossed, 10000u );
 	EXPECT_GT( missed, 20000u );
+}
+
+// The facing test's cosine comparison answers as the arc cosine test it stands for, rounding to nearest and toward
+// zero (the simulation's mode): every float within 2^22 steps of the threshold and random cosines.
+TEST( UnitAvoidance, QuarterTurnTestAnswersAsTheArcCosineTest ) {
+	const uint32_t	   bits = FloatBits( 0x1.6a09e6p-1f );
+	std::vector<float> values = { -0.99999994f, 0.99999994f, 0.0f, -0.0f };
+	for ( uint32_t k = bits - ( 1u << 22 ); k < bits + ( 1u << 22 ); k++ ) {
+		values.push_back( BitsToFloat( k ) );
+	}
+	std::mt19937						  random( 5 );
+	std::uniform_real_distribution<float> cosine( -1.0f, 1.0f );
+	for ( int i = 0; i < 200000; i++ ) {
+		values.push_back( cosine( random ) );
+	}
+	const int previous = std::fegetround();
+	for ( const int mode : { FE_TONEAREST, FE_TOWARDZERO } ) {
+		std::fesetround( mode );
+		uint32_t beyond = 0;
+		for ( const float d : values ) {
+			const bool expected = ArcCos( d ) > 0.7853982f;
+			if ( BeyondQuarterTurn( d ) != expected ) {
+				std::fesetround( previous );
+				FAIL() << "mode " << mode << ": " << d;
+			}
+			beyond += expected ? 1u : 0u;
+		}
+		EXPECT_GT( beyond, 1u << 21 );
+	}
+	std::fesetround( previous );
+	EXPECT_TRUE( BeyondQuarterTurn( 0.70710671f ) );
+	EXPECT_FALSE( BeyondQuarterTurn( 0.70710677f ) );
 }
