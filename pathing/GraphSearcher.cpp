@@ -330,28 +330,33 @@ void GraphSearcher::Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, i
 		return;
 	}
 	const NavSearchEdge *edges = graph->GetSearchEdges( d.nodeId );
-	// nothing the relaxing changes is read again from the members: the loop keeps them at hand
+	const NavNode		*nodes = graph->GetNodes();
+	// nothing the relaxing changes is read again from the members or from d: the loop keeps them at hand
 	const uint32_t		 edgeCount = n->edgeCount;
-	const uint32_t		 nodeCount = graph->GetNodeCount();
 	const uint32_t		 passMask = request.passMask;
 	const uint32_t		 capacity = candidateCapacity;
+	const uint32_t		 records = recordCount;
+	const float			 dx = d.position.x;
+	const float			 dy = d.position.y;
+	const float			 dg = d.g;
 	// the neighbours' nodes and records are fetched together rather than one after the other
 	for ( uint32_t i = 0; i < edgeCount; i++ ) {
-		const uint32_t id = static_cast<uint32_t>( edges[i].neighbourId );
-		if ( id < nodeCount && id < recordCount ) {
-			__builtin_prefetch( graph->GetNode( static_cast<int32_t>( id ) ) );
-			__builtin_prefetch( &nodeRecords[id] );
+		const NavSearchEdge &e = edges[i];
+		if ( e.neighbourIndex >= 0 && static_cast<uint32_t>( e.neighbourNodeId ) < records ) {
+			__builtin_prefetch( nodes + e.neighbourIndex );
+			__builtin_prefetch( &nodeRecords[e.neighbourNodeId] );
 		}
 	}
 	uint32_t count = 0;
 	for ( uint32_t i = 0; i < edgeCount && count < capacity; i++ ) {
-		const NavNode *neighbour = graph->GetNode( edges[i].neighbourId );
-		if ( neighbour == nullptr || !neighbour->Accepts( passMask ) ) {
+		const NavSearchEdge &e = edges[i];
+		if ( e.neighbourIndex < 0 || !nodes[e.neighbourIndex].Accepts( passMask ) ) {
 			continue;
 		}
 		count++;
-		if ( neighbour->id != skipA && neighbour->id != skipB ) {
-			RelaxCrossing( d, neighbour->id, static_cast<int32_t>( i ), edges[i].midX, edges[i].midY, t );
+		const int32_t id = e.neighbourNodeId;
+		if ( id != skipA && id != skipB ) {
+			RelaxCrossing( d, dx, dy, dg, id, static_cast<int32_t>( i ), e.midX, e.midY, t );
 		}
 	}
 	candidateCount = count;
@@ -404,13 +409,17 @@ void GraphSearcher::Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, i
 ================
 GraphSearcher::RelaxCrossing
 
-Relax for the crossing of d's edge edgeIndex at its midpoint into node id; the estimate is only taken for a record
-that changes.
+Relax for the crossing of d's edge edgeIndex at its midpoint into node id, with d's x, y and g as given; the
+estimate is only taken for a record that changes.
 ================
 */
-inline void GraphSearcher::RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t ) {
+inline void GraphSearcher::RelaxCrossing( SearchRecord &d, float dx, float dy, float dg, int32_t id, int32_t edgeIndex, float x,
+										  float y, const Q_Vector &t ) {
 	const Q_Vector position( x, y, 0.0f, 1.0f );
-	const float	   newG = d.position.Distance2D( position ) + d.g;
+	// d.position.Distance2D( position ) + d.g
+	const float	   ex = dx - x;
+	const float	   ey = dy - y;
+	const float	   newG = SquareRoot( ex * ex + ey * ey ) + dg;
 	if ( id < 0 || static_cast<uint32_t>( id ) >= recordCount ) {
 		return;
 	}

@@ -153,7 +153,8 @@ public:
 private:
 	NavGraph							*Graph() const;
 	void								 Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB );
-	[[gnu::always_inline]] void			 RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t );
+	[[gnu::always_inline]] void			 RelaxCrossing( SearchRecord &d, float dx, float dy, float dg, int32_t id, int32_t edgeIndex, float x, float y,
+														const Q_Vector &t );
 	void								 AddCandidate( const SearchRecord &c );
 	void								 Relax( SearchRecord &d, const SearchRecord &c );
 	void								 InsertOpen( SearchRecord *record );
