@@ -73,7 +73,8 @@ SearchOpenList::Init
 void SearchOpenList::Init( uint32_t newCapacity ) {
 	delete[] keys;
 	delete[] entries;
-	keys = newCapacity > 0 ? new float[2 * static_cast<size_t>( newCapacity )] : nullptr;
+	// the slots and, past them, the room the insertion's last block of keys may read (set, never taken)
+	keys = newCapacity > 0 ? new float[2 * static_cast<size_t>( newCapacity ) + KEY_PADDING]() : nullptr;
 	entries = newCapacity > 0 ? new int32_t[2 * static_cast<size_t>( newCapacity )] : nullptr;
 	capacity = newCapacity;
 	Clear();
@@ -82,26 +83,34 @@ void SearchOpenList::Init( uint32_t newCapacity ) {
 namespace {
 
 // The first slot of [from, to) whose key exceeds key, to when none does (a key that is not a number neither
-// exceeds nor is exceeded).
+// exceeds nor is exceeded). Reads whole blocks of 16 keys, the last one past to by less than 16.
 uint32_t FirstGreater( const float *keys, uint32_t from, uint32_t to, float key ) {
 	uint32_t i = from;
 #if defined( __SSE2__ )
 	const __m128 k = _mm_set1_ps( key );
-	for ( ; i + 8 <= to; i += 8 ) {
-		const int32_t low = _mm_movemask_ps( _mm_cmpgt_ps( _mm_loadu_ps( keys + i ), k ) );
-		const int32_t high = _mm_movemask_ps( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 4 ), k ) );
-		const int32_t mask = low | high << 4;
+	for ( ; i < to; i += 16 ) {
+		const __m128i a = _mm_castps_si128( _mm_cmpgt_ps( _mm_loadu_ps( keys + i ), k ) );
+		const __m128i b = _mm_castps_si128( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 4 ), k ) );
+		const __m128i c = _mm_castps_si128( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 8 ), k ) );
+		const __m128i d = _mm_castps_si128( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 12 ), k ) );
+		// all-ones or zero lanes keep their order through the narrowing packs: bit j is key i + j
+		uint32_t	  mask = static_cast<uint32_t>( _mm_movemask_epi8( _mm_packs_epi16( _mm_packs_epi32( a, b ), _mm_packs_epi32( c, d ) ) ) );
+		if ( to - i < 16 ) {
+			mask &= ( 1u << ( to - i ) ) - 1u;
+		}
 		if ( mask != 0 ) {
-			return i + static_cast<uint32_t>( __builtin_ctz( static_cast<uint32_t>( mask ) ) );
+			return i + static_cast<uint32_t>( __builtin_ctz( mask ) );
 		}
 	}
-#endif
+	return to;
+#else
 	for ( ; i < to; i++ ) {
 		if ( keys[i] > key ) {
 			return i;
 		}
 	}
 	return to;
+#endif
 }
 
 // The slot of entry in [from, to), to when it is not there.
