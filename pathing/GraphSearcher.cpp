@@ -73,7 +73,8 @@ SearchOpenList::Init
 void SearchOpenList::Init( uint32_t newCapacity ) {
 	delete[] keys;
 	delete[] entries;
-	keys = newCapacity > 0 ? new float[2 * static_cast<size_t>( newCapacity )] : nullptr;
+	// the slots and, past them, the room the insertion's last block of keys may read (set, never taken)
+	keys = newCapacity > 0 ? new float[2 * static_cast<size_t>( newCapacity ) + KEY_PADDING]() : nullptr;
 	entries = newCapacity > 0 ? new int32_t[2 * static_cast<size_t>( newCapacity )] : nullptr;
 	capacity = newCapacity;
 	Clear();
@@ -82,26 +83,34 @@ void SearchOpenList::Init( uint32_t newCapacity ) {
 namespace {
 
 // The first slot of [from, to) whose key exceeds key, to when none does (a key that is not a number neither
-// exceeds nor is exceeded).
+// exceeds nor is exceeded). Reads whole blocks of 16 keys, the last one past to by less than 16.
 uint32_t FirstGreater( const float *keys, uint32_t from, uint32_t to, float key ) {
 	uint32_t i = from;
 #if defined( __SSE2__ )
 	const __m128 k = _mm_set1_ps( key );
-	for ( ; i + 8 <= to; i += 8 ) {
-		const int32_t low = _mm_movemask_ps( _mm_cmpgt_ps( _mm_loadu_ps( keys + i ), k ) );
-		const int32_t high = _mm_movemask_ps( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 4 ), k ) );
-		const int32_t mask = low | high << 4;
+	for ( ; i < to; i += 16 ) {
+		const __m128i a = _mm_castps_si128( _mm_cmpgt_ps( _mm_loadu_ps( keys + i ), k ) );
+		const __m128i b = _mm_castps_si128( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 4 ), k ) );
+		const __m128i c = _mm_castps_si128( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 8 ), k ) );
+		const __m128i d = _mm_castps_si128( _mm_cmpgt_ps( _mm_loadu_ps( keys + i + 12 ), k ) );
+		// all-ones or zero lanes keep their order through the narrowing packs: bit j is key i + j
+		uint32_t	  mask = static_cast<uint32_t>( _mm_movemask_epi8( _mm_packs_epi16( _mm_packs_epi32( a, b ), _mm_packs_epi32( c, d ) ) ) );
+		if ( to - i < 16 ) {
+			mask &= ( 1u << ( to - i ) ) - 1u;
+		}
 		if ( mask != 0 ) {
-			return i + static_cast<uint32_t>( __builtin_ctz( static_cast<uint32_t>( mask ) ) );
+			return i + static_cast<uint32_t>( __builtin_ctz( mask ) );
 		}
 	}
-#endif
+	return to;
+#else
 	for ( ; i < to; i++ ) {
 		if ( keys[i] > key ) {
 			return i;
 		}
 	}
 	return to;
+#endif
 }
 
 // The slot of entry in [from, to), to when it is not there.
@@ -330,28 +339,33 @@ void GraphSearcher::Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, i
 		return;
 	}
 	const NavSearchEdge *edges = graph->GetSearchEdges( d.nodeId );
-	// nothing the relaxing changes is read again from the members: the loop keeps them at hand
+	const NavNode		*nodes = graph->GetNodes();
+	// nothing the relaxing changes is read again from the members or from d: the loop keeps them at hand
 	const uint32_t		 edgeCount = n->edgeCount;
-	const uint32_t		 nodeCount = graph->GetNodeCount();
 	const uint32_t		 passMask = request.passMask;
 	const uint32_t		 capacity = candidateCapacity;
+	const uint32_t		 records = recordCount;
+	const float			 dx = d.position.x;
+	const float			 dy = d.position.y;
+	const float			 dg = d.g;
 	// the neighbours' nodes and records are fetched together rather than one after the other
 	for ( uint32_t i = 0; i < edgeCount; i++ ) {
-		const uint32_t id = static_cast<uint32_t>( edges[i].neighbourId );
-		if ( id < nodeCount && id < recordCount ) {
-			__builtin_prefetch( graph->GetNode( static_cast<int32_t>( id ) ) );
-			__builtin_prefetch( &nodeRecords[id] );
+		const NavSearchEdge &e = edges[i];
+		if ( e.neighbourIndex >= 0 && static_cast<uint32_t>( e.neighbourNodeId ) < records ) {
+			__builtin_prefetch( nodes + e.neighbourIndex );
+			__builtin_prefetch( &nodeRecords[e.neighbourNodeId] );
 		}
 	}
 	uint32_t count = 0;
 	for ( uint32_t i = 0; i < edgeCount && count < capacity; i++ ) {
-		const NavNode *neighbour = graph->GetNode( edges[i].neighbourId );
-		if ( neighbour == nullptr || !neighbour->Accepts( passMask ) ) {
+		const NavSearchEdge &e = edges[i];
+		if ( e.neighbourIndex < 0 || !nodes[e.neighbourIndex].Accepts( passMask ) ) {
 			continue;
 		}
 		count++;
-		if ( neighbour->id != skipA && neighbour->id != skipB ) {
-			RelaxCrossing( d, neighbour->id, static_cast<int32_t>( i ), edges[i].midX, edges[i].midY, t );
+		const int32_t id = e.neighbourNodeId;
+		if ( id != skipA && id != skipB ) {
+			RelaxCrossing( d, dx, dy, dg, id, static_cast<int32_t>( i ), e.midX, e.midY, t );
 		}
 	}
 	candidateCount = count;
@@ -404,13 +418,17 @@ void GraphSearcher::Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, i
 ================
 GraphSearcher::RelaxCrossing
 
-Relax for the crossing of d's edge edgeIndex at its midpoint into node id; the estimate is only taken for a record
-that changes.
+Relax for the crossing of d's edge edgeIndex at its midpoint into node id, with d's x, y and g as given; the
+estimate is only taken for a record that changes.
 ================
 */
-inline void GraphSearcher::RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t ) {
+inline void GraphSearcher::RelaxCrossing( SearchRecord &d, float dx, float dy, float dg, int32_t id, int32_t edgeIndex, float x,
+										  float y, const Q_Vector &t ) {
 	const Q_Vector position( x, y, 0.0f, 1.0f );
-	const float	   newG = d.position.Distance2D( position ) + d.g;
+	// d.position.Distance2D( position ) + d.g
+	const float	   ex = dx - x;
+	const float	   ey = dy - y;
+	const float	   newG = SquareRoot( ex * ex + ey * ey ) + dg;
 	if ( id < 0 || static_cast<uint32_t>( id ) >= recordCount ) {
 		return;
 	}

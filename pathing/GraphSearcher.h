@@ -76,12 +76,13 @@ public:
 	void Changed( int32_t entry, float key );
 
 private:
+	static constexpr uint32_t KEY_PADDING = 16;
 	// Slots [head, tail) of 2 * capacity hold the list, front first.
-	float	*keys = nullptr; // as given: a key that is not a number exceeds none
-	int32_t *entries = nullptr;
-	uint32_t capacity = 0;
-	uint32_t head = 0;
-	uint32_t tail = 0;
+	float					 *keys = nullptr; // as given: a key that is not a number exceeds none
+	int32_t					 *entries = nullptr;
+	uint32_t				  capacity = 0;
+	uint32_t				  head = 0;
+	uint32_t				  tail = 0;
 };
 
 // A caller's veto of an obstacle area, by the area's obstacle.
@@ -153,7 +154,8 @@ public:
 private:
 	NavGraph							*Graph() const;
 	void								 Expand( SearchRecord &d, const Q_Vector &t, int32_t skipA, int32_t skipB );
-	[[gnu::always_inline]] void			 RelaxCrossing( SearchRecord &d, int32_t id, int32_t edgeIndex, float x, float y, const Q_Vector &t );
+	[[gnu::always_inline]] void			 RelaxCrossing( SearchRecord &d, float dx, float dy, float dg, int32_t id, int32_t edgeIndex, float x, float y,
+														const Q_Vector &t );
 	void								 AddCandidate( const SearchRecord &c );
 	void								 Relax( SearchRecord &d, const SearchRecord &c );
 	void								 InsertOpen( SearchRecord *record );

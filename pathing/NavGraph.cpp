@@ -87,7 +87,8 @@ void NavGraph::Build( const Regions *regions, const PathingTerrain *newTerrain )
 			for ( uint32_t e = 0; e < n.edgeCount; e++ ) {
 				Q_Vector mid( 0.0f, 0.0f, 0.0f, 1.0f );
 				n.GetEdgeMidpoint( e, mid );
-				searchEdges[searchEdgeStart[i] + e] = NavSearchEdge{ n.edges[e].neighbourId, mid.x, mid.y };
+				const NavNode *m = GetNode( n.edges[e].neighbourId );
+				searchEdges[searchEdgeStart[i] + e] = m != nullptr ? NavSearchEdge{ n.edges[e].neighbourId, m->id, mid.x, mid.y } : NavSearchEdge{ -1, -1, mid.x, mid.y };
 			}
 		}
 		cellMap.CopyFrom( regions->GetCellMap() );

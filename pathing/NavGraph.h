@@ -27,10 +27,11 @@ struct NavEdge {
 	Q_Vector p2;
 };
 
-// What the graph search reads of an edge: the neighbour and the midpoint of the border segment crossed (as
-// NavNode::GetEdgeMidpoint gives it).
+// What the graph search reads of an edge: the neighbour's index among the nodes (-1 when past them) and that
+// node's id, and the midpoint of the border segment crossed (as NavNode::GetEdgeMidpoint gives it).
 struct NavSearchEdge {
-	int32_t neighbourId;
+	int32_t neighbourIndex;
+	int32_t neighbourNodeId;
 	float	midX;
 	float	midY;
 };
@@ -118,8 +119,10 @@ public:
 	const NavSearchEdge *GetSearchEdges( int32_t id ) const {
 		return id < 0 || static_cast<uint32_t>( id ) >= nodeCount ? nullptr : searchEdges + searchEdgeStart[id];
 	}
-	uint32_t GetNodeCount() const { return nodeCount; }
-	uint32_t GetMetaRegionCount() const { return metaRegionCount; }
+	// The nodes by index, GetNodeCount of them.
+	const NavNode *GetNodes() const { return nodes; }
+	uint32_t	   GetNodeCount() const { return nodeCount; }
+	uint32_t	   GetMetaRegionCount() const { return metaRegionCount; }
 
 	// Counts the changes of any graph that the graph search reads: builds, closed flags and area links. Whatever
 	// keeps answers about a graph compares it; whatever changes a node's closed flag or link chain calls NoteChange.

@@ -115,6 +115,8 @@ void BM_GraphSearchHighlandsPairs( benchmark::State &state ) {
 	state.counters["expansions"] = benchmark::Counter( expansions, benchmark::Counter::kAvgIterations );
 }
 BENCHMARK( BM_GraphSearchHighlandsPairs )->Unit( benchmark::kMicrosecond );
+// Each pair once: a fixed amount of work, for instruction counts.
+BENCHMARK( BM_GraphSearchHighlandsPairs )->Name( "BM_GraphSearchHighlandsEachPairOnce" )->Iterations( PAIRS )->Unit( benchmark::kMicrosecond );
 
 // The whole path: search, straightened crossings, shortcuts and the waypoints.
 void BM_GraphFindPathHighlandsPairs( benchmark::State &state ) {
@@ -141,5 +143,6 @@ void BM_GraphFindPathHighlandsPairs( benchmark::State &state ) {
 	state.counters["waypoints"] = benchmark::Counter( waypoints, benchmark::Counter::kAvgIterations );
 }
 BENCHMARK( BM_GraphFindPathHighlandsPairs )->Unit( benchmark::kMicrosecond );
+BENCHMARK( BM_GraphFindPathHighlandsPairs )->Name( "BM_GraphFindPathHighlandsEachPairOnce" )->Iterations( PAIRS )->Unit( benchmark::kMicrosecond );
 
 } // namespace
