@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "app/StateHash.h"
+#include "base/Q_OrientedBox.h"
 #include "tests/world/WorldTestObjects.h"
 #include "world/ProximityIndex.h"
 #include "world/SpatialIndexes.h"
@@ -746,6 +748,61 @@ std::vector<uint32_t> WalkedPoint( const ProximityIndex &index, float side, floa
 // Point queries over crowds on a half-unit lattice (ends of equal coordinates everywhere) answer as the walks, in
 // their order and with the stop flag: with small objects only (the grid read) and once an object as large as a
 // third of the map is filed (the walks).
+// Each filed end is the quantised end of the object's proximity bounds clamped into the map, whatever its scale and
+// scale modifier, inside or off the map, after Insert, Update and Refile alike.
+TEST( ProximityIndex, FiledEndsAreTheQuantisedProximityBounds ) {
+	ProximityIndex index;
+	ASSERT_TRUE( index.Init( 120.0f, 80.0f, 5.0f, 64, 64 ) );
+	std::mt19937						  random( 21 );
+	std::uniform_real_distribution<float> coordinate( -30.0f, 150.0f );
+	std::uniform_real_distribution<float> size( 0.0f, 9.0f );
+	std::uniform_real_distribution<float> factor( 0.1f, 3.0f );
+	const float							  odd[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+													-std::numeric_limits<float>::infinity(), -0.0f, 1e30f, -1e30f };
+	std::vector<TestObject>				  objects( 64 );
+	const auto							  expectFiled = [&]( uint32_t i, const char *after ) {
+		   const TestObject &o = objects[i];
+		   Q_OrientedBox	 box;
+		   o.GetProximityBounds( box );
+		   const auto	  q = [&]( float v, float limit ) { return index.Quantise( !( v >= 0.0f ) ? 0.0f : ( v > limit ? limit : v ) ); };
+		   const uint16_t expected[4] = { q( box.center.x - box.extents.x, 120.0f ), q( box.center.x + box.extents.x, 120.0f ),
+										  q( box.center.y - box.extents.y, 80.0f ), q( box.center.y + box.extents.y, 80.0f ) };
+		   const uint32_t p = o.proximityEntry;
+		   const uint16_t got[4] = { index.GetXList()[p].coordinate, index.GetXList()[p + 1].coordinate, index.GetYList()[p].coordinate,
+									 index.GetYList()[p + 1].coordinate };
+		   for ( int k = 0; k < 4; k++ ) {
+			   EXPECT_EQ( got[k], expected[k] ) << after << ": object " << i << ", end " << k;
+		   }
+	};
+	const auto shape = [&]( TestObject &o, uint32_t round ) {
+		o.position.Set( coordinate( random ), coordinate( random ), 0.0f );
+		o.extents.Set( size( random ), size( random ), 1.0f );
+		o.StoreScale( Q_Vector( factor( random ), factor( random ), 1.0f ) );
+		o.StoreScaleModifier( Q_Vector( factor( random ), factor( random ), 1.0f ) );
+		if ( round % 5 == 0 ) {
+			o.position.x = odd[round / 5 % 6];
+		} else if ( round % 7 == 0 ) {
+			o.extents.y = odd[round / 7 % 6];
+		}
+	};
+	for ( uint32_t i = 0; i < objects.size(); i++ ) {
+		shape( objects[i], i );
+		ASSERT_TRUE( index.Insert( &objects[i], i ) );
+		expectFiled( i, "insert" );
+	}
+	for ( uint32_t round = 0; round < 400; round++ ) {
+		const uint32_t i = round % 64;
+		if ( round % 3 == 0 ) {
+			ASSERT_TRUE( index.Refile( &objects[i], i ) );
+			expectFiled( i, "refile" );
+		}
+		shape( objects[i], round );
+		index.Update( &objects[i] );
+		expectFiled( i, "update" );
+	}
+	ExpectSorted( index );
+}
+
 TEST( ProximityIndex, PointQueriesAnswerAsTheWalksInTheirOrder ) {
 	for ( const bool large : { false, true } ) {
 		ProximityIndex index;
