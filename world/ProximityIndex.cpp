@@ -629,6 +629,23 @@ inline void ProximityIndex::AssignTie( uint16_t entry ) {
 
 /*
 ================
+ProximityIndex::AssignHeadTie
+
+AssignTie for a y end ToRunHead just moved: at a coordinate above 0 its previous entry has a lower coordinate and
+its next entry, the run's old head, the same one, so it takes a tie a gap below that head's when there is room.
+================
+*/
+inline void ProximityIndex::AssignHeadTie( uint16_t entry ) {
+	const ProximityEntry &e = yList[entry];
+	if ( e.coordinate != 0 && yTies[e.next] >= TIE_GAP ) {
+		yTies[entry] = yTies[e.next] - TIE_GAP;
+	} else {
+		AssignTie( entry );
+	}
+}
+
+/*
+================
 ProximityIndex::Refile
 
 Remove and Insert in one while the ends keep their coordinates: the ends are unlinked and linked again in
@@ -662,10 +679,10 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 		ToRunHead( xList, xFirstAt, fx, p0 );
 		ToRunHead( xList, xFirstAt, fx, p1 );
 		if ( ToRunHead( yList, yFirstAt, fy, p0 ) ) {
-			AssignTie( p0 );
+			AssignHeadTie( p0 );
 		}
 		if ( ToRunHead( yList, yFirstAt, fy, p1 ) ) {
-			AssignTie( p1 );
+			AssignHeadTie( p1 );
 		}
 		inPlace = true;
 	} else {

@@ -231,6 +231,7 @@ private:
 	bool		ReportInListOrder( ProximityCallback callback, void *userData, uint64_t *keys, uint32_t count, bool stop );
 	uint64_t	SortKey( uint16_t entry, bool backward ) const;
 	void		AssignTie( uint16_t entry );
+	void		AssignHeadTie( uint16_t entry );
 	void		RenumberTies( uint16_t entry );
 };
 

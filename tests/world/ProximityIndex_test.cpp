@@ -619,6 +619,49 @@ TEST( ProximityIndex, RectOrderAmongEqualCoordinatesHoldsThroughEndlessRefiling 
 // Their lists, hashes and rect and point query reports stay alike throughout (a refiled pair keeps its place
 // among its cell's pairs, which the grid reads must not show), and both answers occur. Once with points and
 // flat spans (ends of one pair at one coordinate), once with every pair of some size along both axes.
+// Refiled pairs whose ends have other coordinates move to the heads of their runs again and again: the ties given
+// there run out of room below the head's (after about 2^19 moves from the middle, each run's in every other round) and the run is numbered again; reports
+// keep the lists' order all along, at coordinate 0 as above it, and the lists stay those of removal and insertion.
+TEST( ProximityIndex, RefiledRunHeadsKeepTheListOrderPastTheTiesRoom ) {
+	ProximityIndex kept;
+	ProximityIndex filed;
+	ASSERT_TRUE( kept.Init( 256.0f, 256.0f, 5.0f, 16, 16 ) );
+	ASSERT_TRUE( filed.Init( 256.0f, 256.0f, 5.0f, 16, 16 ) );
+	std::vector<TestObject> a( 6 );
+	std::vector<TestObject> b( 6 );
+	for ( uint32_t i = 0; i < a.size(); i++ ) {
+		const float y = i < 3 ? 20.0f : 0.0f; // three pairs share y ends above 0, three have one at 0
+		a[i].Span( 50.0f, 51.0f + ( i == 1 ? 0.5f : 0.0f ), y, y + 2.0f );
+		b[i].Span( 50.0f, 51.0f + ( i == 1 ? 0.5f : 0.0f ), y, y + 2.0f );
+		ASSERT_TRUE( kept.Insert( &a[i], i ) );
+		ASSERT_TRUE( filed.Insert( &b[i], i ) );
+	}
+	const float rects[2][4] = { { 49.0f, 19.0f, 52.0f, 23.0f }, { 49.0f, 0.0f, 52.0f, 1.0f } };
+	for ( uint32_t round = 0; round <= 1100000; round++ ) {
+		const uint32_t i = round % 6;
+		ASSERT_TRUE( kept.Refile( &a[i], i ) );
+		filed.Remove( &b[i] );
+		ASSERT_TRUE( filed.Insert( &b[i], i ) );
+		if ( round % 50021 == 0 || ( round > 1046000 && round < 1052000 ) ) {
+			for ( const auto &rect : rects ) {
+				std::vector<uint32_t> got;
+				std::vector<uint32_t> expected;
+				kept.QueryRect( Collect, &got, rect, false );
+				filed.QueryRect( Collect, &expected, rect, false );
+				ASSERT_EQ( got, WalkBothLists( kept, 256.0f, 256.0f, rect ) ) << "round " << round;
+				ASSERT_EQ( got, expected ) << "round " << round;
+				ASSERT_EQ( got.size(), 3u );
+			}
+			StateHash ha;
+			StateHash hb;
+			kept.AddToStateHash( ha );
+			filed.AddToStateHash( hb );
+			ASSERT_EQ( ha.Get(), hb.Get() ) << "round " << round;
+		}
+	}
+	ExpectSorted( kept );
+}
+
 static void ExpectRefileIsARemovalAndAnInsertion( float size ) {
 	SCOPED_TRACE( size );
 	ProximityIndex kept;
