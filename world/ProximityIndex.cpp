@@ -690,11 +690,8 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 		inPlace = EndsInPlace( xList, p0, firstXMarker ) && EndsInPlace( yList, p0, firstYMarker );
 	}
 	if ( inPlace ) {
-		const uint32_t cell = CellOf( p0 );
-		if ( cell != slotCell[p0 >> 1] ) {
-			UnfileFromCell( p0 );
-			FileInCell( p0, cell );
-		}
+		// the pair was filed in the cell of these coordinates, and the grid's reach grew to their spans, when they
+		// were given (Insert and Update file it anew whenever they change)
 		removedPair = NONE;
 		GrowLargest( fullWidth, fullHeight );
 		return true;
