@@ -6,7 +6,6 @@
 
 #include "app/StateHash.h"
 #include "base/Q_Fatal.h"
-#include "base/Q_OrientedBox.h"
 #include "world/BaseObject.h"
 
 static constexpr uint32_t MAX_ENTRIES = 0xFFFF; // entry links are 16-bit with 0xFFFF for none
@@ -155,15 +154,15 @@ static inline uint16_t QuantiseWith( float halfStep, float inverseStep, float v 
 ================
 ClampAndQuantise
 
-QuantiseWith( ClampX( v ) ) of four values at once (limit the width or the height), with the same operations
+QuantiseWith( ClampX( v ) ) of four values at once (each lane's limit the width or the height), with the same operations
 lane by lane: below 0 or not a number clamps to 0, above the limit to it; a step count not above 0 (or not a
 number) quantises to 0, one of 65535 or more to 65535, any other is truncated.
 ================
 */
-static inline void ClampAndQuantise( const float v[4], float limit, float halfStep, float inverseStep, uint16_t out[4] ) {
+static inline void ClampAndQuantise( const float v[4], __m128 limits, float halfStep, float inverseStep, uint16_t out[4] ) {
 	const __m128		  zero = _mm_setzero_ps();
 	const __m128		  x = _mm_loadu_ps( v );
-	const __m128		  clamped = _mm_and_ps( _mm_cmpge_ps( x, zero ), _mm_min_ps( x, _mm_set1_ps( limit ) ) );
+	const __m128		  clamped = _mm_and_ps( _mm_cmpge_ps( x, zero ), _mm_min_ps( x, limits ) );
 	const __m128		  t = _mm_mul_ps( _mm_add_ps( clamped, _mm_set1_ps( halfStep ) ), _mm_set1_ps( inverseStep ) );
 	const __m128i		  steps = _mm_cvttps_epi32( _mm_min_ps( t, _mm_set1_ps( static_cast<float>( MAX_QUANTISED ) ) ) );
 	const __m128i		  q = _mm_and_si128( _mm_castps_si128( _mm_cmpgt_ps( t, zero ) ), steps );
@@ -407,19 +406,20 @@ inline float ProximityIndex::ClampY( float v ) const {
 ================
 ProximityIndex::GetInterval
 
-The ends clamped into the map; the full sizes are taken before clamping.
+The object's ends (x0, x1, y0, y1) clamped into the map and quantised; the full sizes are taken before clamping.
+The bounds are GetProximityBounds' read from the object's fields: centre the position, half extents the extents
+times the scale times the scale modifier, in that order.
 ================
 */
-inline void ProximityIndex::GetInterval( const BaseObject *object, float &x0, float &x1, float &y0, float &y1, float &fullWidth,
-										 float &fullHeight ) const {
-	Q_OrientedBox box;
-	object->GetProximityBounds( box );
-	x0 = ClampX( box.center.x - box.extents.x );
-	x1 = ClampX( box.center.x + box.extents.x );
-	y0 = ClampY( box.center.y - box.extents.y );
-	y1 = ClampY( box.center.y + box.extents.y );
-	fullWidth = 2.0f * box.extents.x;
-	fullHeight = 2.0f * box.extents.y;
+inline void ProximityIndex::GetInterval( const BaseObject *object, uint16_t q[4], float &fullWidth, float &fullHeight ) const {
+	const float cx = object->position.x;
+	const float cy = object->position.y;
+	const float ex = object->extents.x * object->scale.x * object->scaleModifier.x;
+	const float ey = object->extents.y * object->scale.y * object->scaleModifier.y;
+	const float v[4] = { cx - ex, cx + ex, cy - ey, cy + ey };
+	ClampAndQuantise( v, _mm_setr_ps( width, width, height, height ), halfStep, inverseStep, q );
+	fullWidth = 2.0f * ex;
+	fullHeight = 2.0f * ey;
 }
 
 /*
@@ -629,6 +629,23 @@ inline void ProximityIndex::AssignTie( uint16_t entry ) {
 
 /*
 ================
+ProximityIndex::AssignHeadTie
+
+AssignTie for a y end ToRunHead just moved: at a coordinate above 0 its previous entry has a lower coordinate and
+its next entry, the run's old head, the same one, so it takes a tie a gap below that head's when there is room.
+================
+*/
+inline void ProximityIndex::AssignHeadTie( uint16_t entry ) {
+	const ProximityEntry &e = yList[entry];
+	if ( e.coordinate != 0 && yTies[e.next] >= TIE_GAP ) {
+		yTies[entry] = yTies[e.next] - TIE_GAP;
+	} else {
+		AssignTie( entry );
+	}
+}
+
+/*
+================
 ProximityIndex::Refile
 
 Remove and Insert in one while the ends keep their coordinates: the ends are unlinked and linked again in
@@ -644,14 +661,12 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 	if ( !IsInitialised() || p >= 2 * maximumObjects || usedSlots == 0 || id >= idCapacity ) {
 		return false;
 	}
-	float x0, x1, y0, y1, fullWidth, fullHeight;
-	GetInterval( object, x0, x1, y0, y1, fullWidth, fullHeight );
+	uint16_t q[4];
+	float	 fullWidth, fullHeight;
+	GetInterval( object, q, fullWidth, fullHeight );
 	const uint16_t p0 = static_cast<uint16_t>( p );
 	const uint16_t p1 = static_cast<uint16_t>( p + 1 );
-	const float	   hs = halfStep;
-	const float	   is = inverseStep;
-	if ( QuantiseWith( hs, is, x0 ) != xList[p0].coordinate || QuantiseWith( hs, is, x1 ) != xList[p1].coordinate ||
-		 QuantiseWith( hs, is, y0 ) != yList[p0].coordinate || QuantiseWith( hs, is, y1 ) != yList[p1].coordinate ) {
+	if ( q[0] != xList[p0].coordinate || q[1] != xList[p1].coordinate || q[2] != yList[p0].coordinate || q[3] != yList[p1].coordinate ) {
 		return false;
 	}
 	xList[p0].id = xList[p1].id = yList[p0].id = yList[p1].id = static_cast<uint16_t>( id );
@@ -664,10 +679,10 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 		ToRunHead( xList, xFirstAt, fx, p0 );
 		ToRunHead( xList, xFirstAt, fx, p1 );
 		if ( ToRunHead( yList, yFirstAt, fy, p0 ) ) {
-			AssignTie( p0 );
+			AssignHeadTie( p0 );
 		}
 		if ( ToRunHead( yList, yFirstAt, fy, p1 ) ) {
-			AssignTie( p1 );
+			AssignHeadTie( p1 );
 		}
 		inPlace = true;
 	} else {
@@ -675,11 +690,8 @@ bool ProximityIndex::Refile( BaseObject *object, uint32_t id ) {
 		inPlace = EndsInPlace( xList, p0, firstXMarker ) && EndsInPlace( yList, p0, firstYMarker );
 	}
 	if ( inPlace ) {
-		const uint32_t cell = CellOf( p0 );
-		if ( cell != slotCell[p0 >> 1] ) {
-			UnfileFromCell( p0 );
-			FileInCell( p0, cell );
-		}
+		// the pair was filed in the cell of these coordinates, and the grid's reach grew to their spans, when they
+		// were given (Insert and Update file it anew whenever they change)
 		removedPair = NONE;
 		GrowLargest( fullWidth, fullHeight );
 		return true;
@@ -804,14 +816,15 @@ bool ProximityIndex::Insert( BaseObject *object, uint32_t id ) {
 	const uint16_t p = freeSlots[usedSlots];
 	usedSlots++;
 	object->proximityEntry = p;
-	float x0, x1, y0, y1, fullWidth, fullHeight;
-	GetInterval( object, x0, x1, y0, y1, fullWidth, fullHeight );
+	uint16_t q[4];
+	float	 fullWidth, fullHeight;
+	GetInterval( object, q, fullWidth, fullHeight );
 	const uint16_t p1 = static_cast<uint16_t>( p + 1 );
 	xList[p].id = xList[p1].id = yList[p].id = yList[p1].id = static_cast<uint16_t>( id );
-	xList[p].coordinate = Quantise( x0 );
-	xList[p1].coordinate = Quantise( x1 );
-	yList[p].coordinate = Quantise( y0 );
-	yList[p1].coordinate = Quantise( y1 );
+	xList[p].coordinate = q[0];
+	xList[p1].coordinate = q[1];
+	yList[p].coordinate = q[2];
+	yList[p1].coordinate = q[3];
 	const Axis ax = GetAxis( false );
 	const Axis ay = GetAxis( true );
 	Count( ax, xList[p].coordinate, 1 );
@@ -969,15 +982,16 @@ void ProximityIndex::Update( BaseObject *object ) {
 	if ( !IsInitialised() || p >= 2 * maximumObjects ) {
 		return;
 	}
-	float x0, x1, y0, y1, fullWidth, fullHeight;
-	GetInterval( object, x0, x1, y0, y1, fullWidth, fullHeight );
+	uint16_t q[4];
+	float	 fullWidth, fullHeight;
+	GetInterval( object, q, fullWidth, fullHeight );
 	const Axis ax = GetAxis( false );
 	const Axis ay = GetAxis( true );
-	MoveEnd( ax, static_cast<uint16_t>( p ), Quantise( x0 ) );
-	MoveEnd( ax, static_cast<uint16_t>( p + 1 ), Quantise( x1 ) );
+	MoveEnd( ax, static_cast<uint16_t>( p ), q[0] );
+	MoveEnd( ax, static_cast<uint16_t>( p + 1 ), q[1] );
 	for ( uint32_t k = 0; k < 2; k++ ) {
 		const uint16_t entry = static_cast<uint16_t>( p + k );
-		const uint16_t c = Quantise( k == 0 ? y0 : y1 );
+		const uint16_t c = q[2 + k];
 		if ( c != yList[entry].coordinate ) {
 			MoveEnd( ay, entry, c );
 			AssignTie( entry );
@@ -1117,8 +1131,8 @@ void ProximityIndex::QueryRect( ProximityCallback callback, void *userData, cons
 	const float ys[4] = { yLow, yHigh, ay, by };
 	uint16_t	qx[4];
 	uint16_t	qy[4];
-	ClampAndQuantise( xs, width, halfStep, inverseStep, qx );
-	ClampAndQuantise( ys, height, halfStep, inverseStep, qy );
+	ClampAndQuantise( xs, _mm_set1_ps( width ), halfStep, inverseStep, qx );
+	ClampAndQuantise( ys, _mm_set1_ps( height ), halfStep, inverseStep, qy );
 	const Range	   xr = { qx[0], qx[1], qx[2], qx[3] };
 	const Range	   yr = { qy[0], qy[1], qy[2], qy[3] };
 	const CellSpan span = { ( xr.low > gridSpanX ? xr.low - gridSpanX : 0u ) >> cellShift, static_cast<uint32_t>( xr.high ) >> cellShift,

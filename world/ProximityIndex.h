@@ -199,8 +199,7 @@ private:
 	Axis		GetAxis( bool y ) const;
 	float		ClampX( float v ) const;
 	float		ClampY( float v ) const;
-	void		GetInterval( const BaseObject *object, float &x0, float &x1, float &y0, float &y1,
-							 float &fullWidth, float &fullHeight ) const;
+	void		GetInterval( const BaseObject *object, uint16_t q[4], float &fullWidth, float &fullHeight ) const;
 	void		GrowLargest( float fullWidth, float fullHeight );
 	void		Link( const Axis &axis, uint16_t entry );
 	void		LinkFrom( const Axis &axis, uint16_t entry, uint16_t start );
@@ -232,6 +231,7 @@ private:
 	bool		ReportInListOrder( ProximityCallback callback, void *userData, uint64_t *keys, uint32_t count, bool stop );
 	uint64_t	SortKey( uint16_t entry, bool backward ) const;
 	void		AssignTie( uint16_t entry );
+	void		AssignHeadTie( uint16_t entry );
 	void		RenumberTies( uint16_t entry );
 };
 

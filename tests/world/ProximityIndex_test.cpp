@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "app/StateHash.h"
+#include "base/Q_OrientedBox.h"
 #include "tests/world/WorldTestObjects.h"
 #include "world/ProximityIndex.h"
 #include "world/SpatialIndexes.h"
@@ -617,6 +619,49 @@ TEST( ProximityIndex, RectOrderAmongEqualCoordinatesHoldsThroughEndlessRefiling 
 // Their lists, hashes and rect and point query reports stay alike throughout (a refiled pair keeps its place
 // among its cell's pairs, which the grid reads must not show), and both answers occur. Once with points and
 // flat spans (ends of one pair at one coordinate), once with every pair of some size along both axes.
+// Refiled pairs whose ends have other coordinates move to the heads of their runs again and again: the ties given
+// there run out of room below the head's (after about 2^19 moves from the middle, each run's in every other round) and the run is numbered again; reports
+// keep the lists' order all along, at coordinate 0 as above it, and the lists stay those of removal and insertion.
+TEST( ProximityIndex, RefiledRunHeadsKeepTheListOrderPastTheTiesRoom ) {
+	ProximityIndex kept;
+	ProximityIndex filed;
+	ASSERT_TRUE( kept.Init( 256.0f, 256.0f, 5.0f, 16, 16 ) );
+	ASSERT_TRUE( filed.Init( 256.0f, 256.0f, 5.0f, 16, 16 ) );
+	std::vector<TestObject> a( 6 );
+	std::vector<TestObject> b( 6 );
+	for ( uint32_t i = 0; i < a.size(); i++ ) {
+		const float y = i < 3 ? 20.0f : 0.0f; // three pairs share y ends above 0, three have one at 0
+		a[i].Span( 50.0f, 51.0f + ( i == 1 ? 0.5f : 0.0f ), y, y + 2.0f );
+		b[i].Span( 50.0f, 51.0f + ( i == 1 ? 0.5f : 0.0f ), y, y + 2.0f );
+		ASSERT_TRUE( kept.Insert( &a[i], i ) );
+		ASSERT_TRUE( filed.Insert( &b[i], i ) );
+	}
+	const float rects[2][4] = { { 49.0f, 19.0f, 52.0f, 23.0f }, { 49.0f, 0.0f, 52.0f, 1.0f } };
+	for ( uint32_t round = 0; round <= 1100000; round++ ) {
+		const uint32_t i = round % 6;
+		ASSERT_TRUE( kept.Refile( &a[i], i ) );
+		filed.Remove( &b[i] );
+		ASSERT_TRUE( filed.Insert( &b[i], i ) );
+		if ( round % 50021 == 0 || ( round > 1046000 && round < 1052000 ) ) {
+			for ( const auto &rect : rects ) {
+				std::vector<uint32_t> got;
+				std::vector<uint32_t> expected;
+				kept.QueryRect( Collect, &got, rect, false );
+				filed.QueryRect( Collect, &expected, rect, false );
+				ASSERT_EQ( got, WalkBothLists( kept, 256.0f, 256.0f, rect ) ) << "round " << round;
+				ASSERT_EQ( got, expected ) << "round " << round;
+				ASSERT_EQ( got.size(), 3u );
+			}
+			StateHash ha;
+			StateHash hb;
+			kept.AddToStateHash( ha );
+			filed.AddToStateHash( hb );
+			ASSERT_EQ( ha.Get(), hb.Get() ) << "round " << round;
+		}
+	}
+	ExpectSorted( kept );
+}
+
 static void ExpectRefileIsARemovalAndAnInsertion( float size ) {
 	SCOPED_TRACE( size );
 	ProximityIndex kept;
@@ -746,6 +791,61 @@ std::vector<uint32_t> WalkedPoint( const ProximityIndex &index, float side, floa
 // Point queries over crowds on a half-unit lattice (ends of equal coordinates everywhere) answer as the walks, in
 // their order and with the stop flag: with small objects only (the grid read) and once an object as large as a
 // third of the map is filed (the walks).
+// Each filed end is the quantised end of the object's proximity bounds clamped into the map, whatever its scale and
+// scale modifier, inside or off the map, after Insert, Update and Refile alike.
+TEST( ProximityIndex, FiledEndsAreTheQuantisedProximityBounds ) {
+	ProximityIndex index;
+	ASSERT_TRUE( index.Init( 120.0f, 80.0f, 5.0f, 64, 64 ) );
+	std::mt19937						  random( 21 );
+	std::uniform_real_distribution<float> coordinate( -30.0f, 150.0f );
+	std::uniform_real_distribution<float> size( 0.0f, 9.0f );
+	std::uniform_real_distribution<float> factor( 0.1f, 3.0f );
+	const float							  odd[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+													-std::numeric_limits<float>::infinity(), -0.0f, 1e30f, -1e30f };
+	std::vector<TestObject>				  objects( 64 );
+	const auto							  expectFiled = [&]( uint32_t i, const char *after ) {
+		   const TestObject &o = objects[i];
+		   Q_OrientedBox	 box;
+		   o.GetProximityBounds( box );
+		   const auto	  q = [&]( float v, float limit ) { return index.Quantise( !( v >= 0.0f ) ? 0.0f : ( v > limit ? limit : v ) ); };
+		   const uint16_t expected[4] = { q( box.center.x - box.extents.x, 120.0f ), q( box.center.x + box.extents.x, 120.0f ),
+										  q( box.center.y - box.extents.y, 80.0f ), q( box.center.y + box.extents.y, 80.0f ) };
+		   const uint32_t p = o.proximityEntry;
+		   const uint16_t got[4] = { index.GetXList()[p].coordinate, index.GetXList()[p + 1].coordinate, index.GetYList()[p].coordinate,
+									 index.GetYList()[p + 1].coordinate };
+		   for ( int k = 0; k < 4; k++ ) {
+			   EXPECT_EQ( got[k], expected[k] ) << after << ": object " << i << ", end " << k;
+		   }
+	};
+	const auto shape = [&]( TestObject &o, uint32_t round ) {
+		o.position.Set( coordinate( random ), coordinate( random ), 0.0f );
+		o.extents.Set( size( random ), size( random ), 1.0f );
+		o.StoreScale( Q_Vector( factor( random ), factor( random ), 1.0f ) );
+		o.StoreScaleModifier( Q_Vector( factor( random ), factor( random ), 1.0f ) );
+		if ( round % 5 == 0 ) {
+			o.position.x = odd[round / 5 % 6];
+		} else if ( round % 7 == 0 ) {
+			o.extents.y = odd[round / 7 % 6];
+		}
+	};
+	for ( uint32_t i = 0; i < objects.size(); i++ ) {
+		shape( objects[i], i );
+		ASSERT_TRUE( index.Insert( &objects[i], i ) );
+		expectFiled( i, "insert" );
+	}
+	for ( uint32_t round = 0; round < 400; round++ ) {
+		const uint32_t i = round % 64;
+		if ( round % 3 == 0 ) {
+			ASSERT_TRUE( index.Refile( &objects[i], i ) );
+			expectFiled( i, "refile" );
+		}
+		shape( objects[i], round );
+		index.Update( &objects[i] );
+		expectFiled( i, "update" );
+	}
+	ExpectSorted( index );
+}
+
 TEST( ProximityIndex, PointQueriesAnswerAsTheWalksInTheirOrder ) {
 	for ( const bool large : { false, true } ) {
 		ProximityIndex index;
