@@ -788,9 +788,6 @@ std::vector<uint32_t> WalkedPoint( const ProximityIndex &index, float side, floa
 	return ids;
 }
 
-// Point queries over crowds on a half-unit lattice (ends of equal coordinates everywhere) answer as the walks, in
-// their order and with the stop flag: with small objects only (the grid read) and once an object as large as a
-// third of the map is filed (the walks).
 // Each filed end is the quantised end of the object's proximity bounds clamped into the map, whatever its scale and
 // scale modifier, inside or off the map, after Insert, Update and Refile alike.
 TEST( ProximityIndex, FiledEndsAreTheQuantisedProximityBounds ) {
@@ -846,6 +843,9 @@ TEST( ProximityIndex, FiledEndsAreTheQuantisedProximityBounds ) {
 	ExpectSorted( index );
 }
 
+// Point queries over crowds on a half-unit lattice (ends of equal coordinates everywhere) answer as the walks, in
+// their order and with the stop flag: with small objects only (the grid read) and once an object as large as a
+// third of the map is filed (the walks).
 TEST( ProximityIndex, PointQueriesAnswerAsTheWalksInTheirOrder ) {
 	for ( const bool large : { false, true } ) {
 		ProximityIndex index;
