@@ -46,14 +46,8 @@ constexpr int32_t MAX_GAME_ANIMATION = 99;
 
 // The slot's state when it is bound to this unit; null otherwise.
 UnitState *BoundState( const Unit *unit ) {
-	UnitState *state;
-	if ( g_OrderUnits == &g_UnitOrderAdapter && unit != nullptr ) {
-		// GetUnitState with this adapter's own slot answer, without the call through the interface.
-		const int32_t slot = static_cast<int32_t>( unit->GetSlot() );
-		state = slot >= 0 && slot < MAX_ORDER_UNITS ? &g_UnitStates[slot] : nullptr;
-	} else {
-		state = GetUnitState( unit );
-	}
+	// GetUnitState, with this adapter's own slot answer when it is the installed one (no call through the interface)
+	UnitState *state = g_OrderUnits == &g_UnitOrderAdapter && unit != nullptr ? GetUnitStateOfSlot( static_cast<int32_t>( unit->GetSlot() ) ) : GetUnitState( unit );
 	return state != nullptr && state->unit == unit ? state : nullptr;
 }
 

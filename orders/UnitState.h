@@ -193,13 +193,16 @@ private:
 
 extern UnitState g_UnitStates[MAX_ORDER_UNITS];
 
+// The state of a slot; null for a slot out of range.
+inline UnitState *GetUnitStateOfSlot( int32_t slot ) {
+	return slot >= 0 && slot < MAX_ORDER_UNITS ? &g_UnitStates[slot] : nullptr;
+}
 // The state of a unit's slot; null for null or a slot out of range.
 inline UnitState *GetUnitState( const Unit *unit ) {
 	if ( unit == nullptr || g_OrderUnits == nullptr ) {
 		return nullptr;
 	}
-	const int32_t slot = g_OrderUnits->GetSlot( unit );
-	return slot >= 0 && slot < MAX_ORDER_UNITS ? &g_UnitStates[slot] : nullptr;
+	return GetUnitStateOfSlot( g_OrderUnits->GetSlot( unit ) );
 }
 // Resets every slot's state.
 void ResetAllUnitStates();

@@ -370,12 +370,6 @@ static bool NoBlockers( const Q_Vector &point, float radius, uint32_t flags, int
 	return !g_BlockerQuery.blocked;
 }
 
-// Walkable ground that no building covers, where no obstacle lies over (x, y): the path manager's walkable test
-// then reads the ground cell and node only.
-static bool GroundFreeWithoutTops( const Q_Vector &position ) {
-	return g_PathManager != nullptr && g_PathManager->IsGroundPositionWalkable( position ) && NoBuildingAt( position );
-}
-
 // groundHeight: the terrain's height under the point when the caller has it already, else null; noTops: no
 // obstacle lies over (x, y), as when none is active.
 static bool PositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
@@ -383,8 +377,9 @@ static bool PositionClear( const Q_Vector &point, float radius, uint32_t surface
 	if ( !IsInsideMap( point ) ) {
 		return false;
 	}
+	// where no obstacle lies over (x, y) the ground test reads the ground cell and node only
 	if ( noTops || g_StaticObstacleManager.GetActiveList().empty() ) {
-		if ( !GroundFreeWithoutTops( point ) ) {
+		if ( !IsGroundFree( point ) ) {
 			return false;
 		}
 	} else {
@@ -394,7 +389,7 @@ static bool PositionClear( const Q_Vector &point, float radius, uint32_t surface
 		bool			   over;
 		const bool		   top = FindTop( point, surfaceBit, o, tri, h, over );
 		if ( !over ) {
-			if ( !GroundFreeWithoutTops( point ) ) {
+			if ( !IsGroundFree( point ) ) {
 				return false;
 			}
 		} else {

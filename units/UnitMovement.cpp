@@ -71,8 +71,7 @@ bool IsClearGoalNoted( const Unit *unit, const Q_Vector &point ) {
 
 // True once when the open note holds exactly goal for unit; the note is spent either way.
 static bool TakeClearGoal( const Unit *unit, const Q_Vector &goal ) {
-	const ClearGoalNote &n = s_ClearGoalNote;
-	const bool			 known = n.unit == unit && n.noted && n.point.x == goal.x && n.point.y == goal.y && n.point.z == goal.z;
+	const bool known = IsClearGoalNoted( unit, goal );
 	s_ClearGoalNote.noted = false;
 	return known;
 }

@@ -17,17 +17,6 @@ static constexpr uint32_t SURFACE_FLAG_ROWS = 32;
 
 /*
 ================
-ScaledBy
-
-v x scale x modifier component by component, w = 1.
-================
-*/
-static Q_Vector ScaledBy( const Q_Vector &v, const Q_Vector &scale, const Q_Vector &modifier ) {
-	return Q_Vector( v.x * scale.x * modifier.x, v.y * scale.y * modifier.y, v.z * scale.z * modifier.z );
-}
-
-/*
-================
 PutFloat
 ================
 */
@@ -161,15 +150,6 @@ BaseObject::GetScale
 */
 Q_Vector BaseObject::GetScale() const {
 	return Q_Vector( scale.x * scaleModifier.x, scale.y * scaleModifier.y, scale.z * scaleModifier.z );
-}
-
-/*
-================
-BaseObject::GetScaledExtents
-================
-*/
-Q_Vector BaseObject::GetScaledExtents() const {
-	return ScaledBy( extents, scale, scaleModifier );
 }
 
 /*

@@ -93,9 +93,13 @@ public:
 	void StoreOrientation( const Q_Quaternion &q );
 
 	// scale x scale modifier, w = 1.
-	Q_Vector GetScale() const;
+	Q_Vector		GetScale() const;
+	// v x scale x modifier component by component, w = 1.
+	static Q_Vector ScaledBy( const Q_Vector &v, const Q_Vector &scale, const Q_Vector &modifier ) {
+		return Q_Vector( v.x * scale.x * modifier.x, v.y * scale.y * modifier.y, v.z * scale.z * modifier.z );
+	}
 	// extents x scale x scale modifier, w = 1: the size in world units.
-	Q_Vector GetScaledExtents() const;
+	Q_Vector GetScaledExtents() const { return ScaledBy( extents, scale, scaleModifier ); }
 	// culling extents x scale x scale modifier, w = 1.
 	Q_Vector GetScaledCullingExtents() const;
 	// Centre position + offset, half extents the scaled culling extents.

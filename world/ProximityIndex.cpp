@@ -407,16 +407,16 @@ inline float ProximityIndex::ClampY( float v ) const {
 ProximityIndex::GetInterval
 
 The object's ends (x0, x1, y0, y1) clamped into the map and quantised; the full sizes are taken before clamping.
-The bounds are GetProximityBounds' read from the object's fields: centre the position, half extents the extents
-times the scale times the scale modifier, in that order.
+The bounds are GetProximityBounds' without the box: centre the position, half extents the scaled extents.
 ================
 */
 inline void ProximityIndex::GetInterval( const BaseObject *object, uint16_t q[4], float &fullWidth, float &fullHeight ) const {
-	const float cx = object->position.x;
-	const float cy = object->position.y;
-	const float ex = object->extents.x * object->scale.x * object->scaleModifier.x;
-	const float ey = object->extents.y * object->scale.y * object->scaleModifier.y;
-	const float v[4] = { cx - ex, cx + ex, cy - ey, cy + ey };
+	const float	   cx = object->position.x;
+	const float	   cy = object->position.y;
+	const Q_Vector e = object->GetScaledExtents();
+	const float	   ex = e.x;
+	const float	   ey = e.y;
+	const float	   v[4] = { cx - ex, cx + ex, cy - ey, cy + ey };
 	ClampAndQuantise( v, _mm_setr_ps( width, width, height, height ), halfStep, inverseStep, q );
 	fullWidth = 2.0f * ex;
 	fullHeight = 2.0f * ey;
