@@ -1,6 +1,7 @@
 #include "orders/UnitOrderAdapter.h"
 
 #include "app/GameClock.h"
+#include "base/Q_StepZones.h"
 #include "app/ObjectHandle.h"
 #include "app/ObjectHandlePools.h"
 #include "database/NamedRecords.h"
@@ -79,6 +80,7 @@ void ReleaseStateService( Unit *unit ) {
 }
 
 void ProcessStateService( Unit *unit, uint32_t ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_ORDERS );
 	if ( UnitState *state = BoundState( unit ) ) {
 		state->ProcessState();
 	}

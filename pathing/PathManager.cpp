@@ -1,4 +1,5 @@
 #include "pathing/PathManager.h"
+#include "base/Q_StepZones.h"
 
 #include "pathing/DetourBuilder.h"
 
@@ -146,6 +147,7 @@ PathManager::IsReachable
 ================
 */
 bool PathManager::IsReachable( const Q_Vector &start, const Q_Vector &goal, const PathRequest &newRequest ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_PATHING );
 	request = newRequest;
 	if ( graphSearcher == nullptr ) {
 		return false;
@@ -254,6 +256,7 @@ PathManager::FindPath
 ================
 */
 Path *PathManager::FindPath( const Q_Vector &start, const Q_Vector &goal, const PathRequest &newRequest, bool useRequestSurface ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_PATHING );
 	if ( fabsf( goal.x - start.x ) <= 1e-8f && fabsf( goal.y - start.y ) <= 1e-8f ) {
 		return nullptr;
 	}
@@ -830,6 +833,7 @@ PathManager::CanFindPath
 ================
 */
 bool PathManager::CanFindPath( const Q_Vector &start, const Q_Vector &goal, const PathRequest &newRequest ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_PATHING );
 	const int32_t answer = AnswerWithoutSearch( start, goal, newRequest );
 	if ( answer >= 0 && !CheckingPathAnswers() ) {
 		return answer == 1;

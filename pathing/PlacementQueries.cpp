@@ -5,6 +5,7 @@
 
 #include "base/Q_Math.h"
 #include "base/Q_SinTable.h"
+#include "base/Q_StepZones.h"
 #include "database/DatLoader.h"
 #include "database/ValueRecords.h"
 #include "pathing/GridLineWalk.h"
@@ -408,6 +409,7 @@ static bool PositionClear( const Q_Vector &point, float radius, uint32_t surface
 
 bool IsPositionClear( const Q_Vector &point, float radius, uint32_t surfaceBit, uint32_t flags, int32_t ignoredSlot1,
 					  int32_t ignoredSlot2, bool useDestinations ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_PATHING );
 	return PositionClear( point, radius, surfaceBit, flags, ignoredSlot1, ignoredSlot2, useDestinations, nullptr, false );
 }
 
@@ -660,6 +662,7 @@ static bool TryCandidate( const ClearSearch &s, CandidateWalk &w, float r, float
 }
 
 static bool RunClearSearch( const ClearSearch &s, Q_Vector &out ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_PATHING );
 	g_ClearPositionResult.Clear();
 	g_BlockerQuery.useDestinations = s.useDestinations;
 	// Without a terrain no candidate is inside the map; a radius of 0 or less has no circle spacing.

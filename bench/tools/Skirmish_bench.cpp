@@ -205,6 +205,7 @@ void BM_StressSteps( benchmark::State &state ) {
 				sum.total += t.total;
 				sum.pathing += t.pathing;
 				sum.units += t.units;
+				sum.orders += t.orders;
 				sum.buildings += t.buildings;
 				sum.fogOfWar += t.fogOfWar;
 				sum.objects += t.objects;
@@ -230,8 +231,9 @@ void BM_StressSteps( benchmark::State &state ) {
 				{ "steps", static_cast<double>( times.size() ) },
 				{ "median_ms", times[times.size() / 2] / 1000.0 },
 				{ "p99_ms", times[std::min( times.size() - 1, times.size() * 99 / 100 )] / 1000.0 },
-				{ "units_share", sum.units / sum.total }, // the orders run inside the units' behaviour
-				{ "pathing_share", sum.pathing / sum.total },
+				{ "units_share", sum.units / sum.total },
+				{ "orders_share", sum.orders / sum.total },
+				{ "pathing_share", sum.pathing / sum.total }, // the searches too, wherever they are made
 				{ "buildings_share", sum.buildings / sum.total },
 				{ "fog_share", sum.fogOfWar / sum.total },
 				{ "objects_share", sum.objects / sum.total },

@@ -1,5 +1,5 @@
 // Games started one after another in one process through the headless harness: each prints the hash lines a
-// fresh process prints for it, whatever game ran before.
+// fresh process prints for it, whatever game ran before; timing a game's steps leaves its lines as they are.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,9 @@ protected:
 	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
 
 	// The runner's loop in this process: "step hash" per step, the generated commands after each step.
-	static std::string Play( uint32_t players, uint32_t units, uint32_t buildings, uint32_t seed, uint32_t steps ) {
+	// With times given, the step is timed and each step's shares are kept there.
+	static std::string Play( uint32_t players, uint32_t units, uint32_t buildings, uint32_t seed, uint32_t steps,
+							 std::vector<HeadlessStepTimes> *times = nullptr ) {
 		HeadlessGameOptions o;
 		o.dataDir = data.string();
 		o.level = SAMPLE_LEVEL_NAME;
@@ -45,6 +47,7 @@ protected:
 			ADD_FAILURE() << error;
 			return std::string();
 		}
+		game.SetTiming( times != nullptr );
 		const std::vector<RunnerCommand> commands = GenerateRunnerCommands( seed, units, steps );
 		std::string						 lines;
 		size_t							 next = 0;
@@ -52,6 +55,9 @@ protected:
 			char line[64];
 			std::snprintf( line, sizeof( line ), "%u %016llx\n", game.GetStepNumber(), static_cast<unsigned long long>( game.GetStateHash() ) );
 			lines += line;
+			if ( times != nullptr ) {
+				times->push_back( game.GetLastStepTimes() );
+			}
 			for ( ; next < commands.size() && commands[next].step <= game.GetStepNumber(); next++ ) {
 				game.WriteCommand( commands[next] );
 			}
@@ -87,6 +93,25 @@ TEST_F( HeadlessGameTest, AGameAfterOthersInOneProcessPrintsItsOwnLines ) {
 	EXPECT_FALSE( other.empty() );
 	const std::string again = Play( 2, 3, 0, 7, 30 );
 	EXPECT_EQ( again, first ) << "state of the earlier games reached the later one";
+}
+
+TEST_F( HeadlessGameTest, TimedStepsKeepTheirLinesAndTheSharesDoNotOverlap ) {
+	const std::string			   untimed = Play( 2, 3, 0, 7, 60 );
+	std::vector<HeadlessStepTimes> times;
+	EXPECT_EQ( Play( 2, 3, 0, 7, 60, &times ), untimed ) << "timing the step changed the game";
+	ASSERT_EQ( times.size(), 60u );
+	HeadlessStepTimes sum;
+	for ( const HeadlessStepTimes &t : times ) {
+		// each stretch of the step is charged to one share: a search inside the orders is taken out of them
+		const double shares = t.pathing + t.units + t.orders + t.buildings + t.fogOfWar + t.objects + t.projectiles + t.other;
+		EXPECT_LE( shares, t.total + 1.0 );
+		sum.pathing += t.pathing;
+		sum.orders += t.orders;
+		sum.units += t.units;
+	}
+	EXPECT_GT( sum.pathing, 0.0 ) << "the units' searches are charged to pathing";
+	EXPECT_GT( sum.orders, 0.0 );
+	EXPECT_GT( sum.units, 0.0 );
 }
 
 } // namespace

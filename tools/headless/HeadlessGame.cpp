@@ -30,6 +30,7 @@
 #include "base/Q_File.h"
 #include "base/Q_PathString.h"
 #include "base/Q_Quaternion.h"
+#include "base/Q_StepZones.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "main/AppBindings.h"
@@ -429,14 +430,61 @@ public:
 
 ComputerPlayersStandIn s_Computers;
 
+// Charges the time of the step to the sink open now: a step client's, or a zone's opened inside it (the time of a
+// zone is taken out of the client or zone around it).
+struct ShareClock {
+	static constexpr uint32_t			  DEPTH = 64;
+	double								 *open = nullptr;
+	double								 *outer[DEPTH] = {};
+	uint32_t							  depth = 0;
+	std::chrono::steady_clock::time_point mark;
+
+	void Reset() {
+		open = nullptr;
+		depth = 0;
+	}
+	void Charge() {
+		const auto now = std::chrono::steady_clock::now();
+		if ( open != nullptr ) {
+			*open += std::chrono::duration<double, std::micro>( now - mark ).count();
+		}
+		mark = now;
+	}
+	void Enter( double *sink ) {
+		Charge();
+		if ( depth < DEPTH ) {
+			outer[depth] = open;
+			open = sink;
+		}
+		depth++;
+	}
+	void Leave() {
+		Charge();
+		if ( depth > 0 && --depth < DEPTH ) {
+			open = outer[depth];
+		}
+	}
+};
+
+ShareClock s_ShareClock;
+
+double *ZoneSink( Q_StepZone zone ) {
+	return zone == STEP_ZONE_ORDERS ? &s_Times.orders : &s_Times.pathing;
+}
+
+const Q_StepZoneHooks s_ZoneHooks = {
+	[]( Q_StepZone zone ) { s_ShareClock.Enter( ZoneSink( zone ) ); },
+	[]( Q_StepZone ) { s_ShareClock.Leave(); },
+};
+
 // Wraps each registered step client to time it (the bench's shares).
 struct TimedClient : public SimulationStepClient {
 	SimulationStepClient *inner = nullptr;
 	double				 *sink = nullptr;
 	void				  StepUpdate( uint32_t t, uint32_t value ) override {
-		 const auto start = std::chrono::steady_clock::now();
+		 s_ShareClock.Enter( sink );
 		 inner->StepUpdate( t, value );
-		 *sink += std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - start ).count();
+		 s_ShareClock.Leave();
 	}
 };
 
@@ -747,6 +795,7 @@ bool HeadlessGame::Step() {
 		}
 		if ( g_TurnController.IsStepDue( s_Time.now ) ) {
 			s_Times = HeadlessStepTimes();
+			s_ShareClock.Reset();
 			const auto start = std::chrono::steady_clock::now();
 			g_InSimulationStep = 1;
 			g_TurnController.Step( s_Time.now );
@@ -868,6 +917,7 @@ HeadlessGame::SetTiming
 ================
 */
 void HeadlessGame::SetTiming( bool on ) {
+	g_StepZoneHooks = on ? &s_ZoneHooks : nullptr;
 	for ( int32_t slot = 0; slot < SIM_NUM_SLOTS; slot++ ) {
 		if ( slot == SIM_TIMED_EVENTS ) {
 			continue;

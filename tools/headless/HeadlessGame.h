@@ -52,8 +52,9 @@ struct HeadlessGameOptions {
 // Per-manager time of the last step, in microseconds (the bench's shares).
 struct HeadlessStepTimes {
 	double total = 0.0;
-	double pathing = 0.0;	// group movement
-	double units = 0.0;		// proximity, units and their behaviour states (orders run inside)
+	double pathing = 0.0;	// group movement, and the path and clear-position searches wherever they are made
+	double units = 0.0;		// proximity and the units' step, less their orders
+	double orders = 0.0;	// the units' orders and suborders, less the searches they make
 	double buildings = 0.0; // the building pass, the bone controllers (towers) and the catapults
 	double fogOfWar = 0.0;
 	double objects = 0.0;

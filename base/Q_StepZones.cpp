@@ -1,0 +1,3 @@
+#include "base/Q_StepZones.h"
+
+const Q_StepZoneHooks *g_StepZoneHooks = nullptr;

@@ -1,0 +1,53 @@
+#ifndef BASE_Q_STEPZONES_H
+#define BASE_Q_STEPZONES_H
+
+#include <cstdint>
+
+/*
+===============================================================================
+
+	Step zones
+
+	Work of the simulation step that a profiling harness times apart from the
+	step client running it: a path search made by a unit's orders counts as a
+	path search, not as orders or units. The game installs no hooks, and a
+	zone then costs one test of a null pointer. The hooks in force when a zone
+	opens are the ones told when it closes.
+
+===============================================================================
+*/
+
+enum Q_StepZone : uint8_t {
+	STEP_ZONE_PATHING, // path, reachability and clear-position searches
+	STEP_ZONE_ORDERS,  // a unit's orders and suborders, less the searches they make
+	STEP_ZONE_COUNT
+};
+
+struct Q_StepZoneHooks {
+	void ( *enter )( Q_StepZone zone );
+	void ( *leave )( Q_StepZone zone );
+};
+
+extern const Q_StepZoneHooks *g_StepZoneHooks; // null unless a harness times the step
+
+class Q_ScopedStepZone {
+public:
+	explicit Q_ScopedStepZone( Q_StepZone z ) : hooks( g_StepZoneHooks ), zone( z ) {
+		if ( hooks != nullptr ) {
+			hooks->enter( zone );
+		}
+	}
+	~Q_ScopedStepZone() {
+		if ( hooks != nullptr ) {
+			hooks->leave( zone );
+		}
+	}
+	Q_ScopedStepZone( const Q_ScopedStepZone & ) = delete;
+	Q_ScopedStepZone &operator=( const Q_ScopedStepZone & ) = delete;
+
+private:
+	const Q_StepZoneHooks *hooks;
+	Q_StepZone			   zone;
+};
+
+#endif
