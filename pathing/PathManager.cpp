@@ -834,7 +834,7 @@ PathManager::CanFindPath
 */
 bool PathManager::CanFindPath( const Q_Vector &start, const Q_Vector &goal, const PathRequest &newRequest ) {
 	const Q_ScopedStepZone zone( STEP_ZONE_PATHING );
-	const int32_t answer = AnswerWithoutSearch( start, goal, newRequest );
+	const int32_t		   answer = AnswerWithoutSearch( start, goal, newRequest );
 	if ( answer >= 0 && !CheckingPathAnswers() ) {
 		return answer == 1;
 	}
