@@ -1,9 +1,9 @@
 #include "orders/UnitOrderAdapter.h"
 
 #include "app/GameClock.h"
-#include "base/Q_StepZones.h"
 #include "app/ObjectHandle.h"
 #include "app/ObjectHandlePools.h"
+#include "base/Q_StepZones.h"
 #include "database/NamedRecords.h"
 #include "database/RulesRecords.h"
 #include "orders/AttackSupport.h"

@@ -1,6 +1,6 @@
 #include "pathing/PathManager.h"
-#include "base/Q_StepZones.h"
 
+#include "base/Q_StepZones.h"
 #include "pathing/DetourBuilder.h"
 
 #include "pathing/GraphSearcher.h"
