@@ -1,7 +1,24 @@
 # Shared compile settings and the helpers every folder uses.
 
+# The engine builds for x86 processors with SSE2 only: the simulation's floats are single-precision SSE arithmetic.
+# platform/win/FloatUnit.h names the x86-only parts; this is the one check that the compiler targets such a processor.
+set(QZ_X86_FLOAT_FLAGS -msse2 -mfpmath=sse)
+include(CheckCXXSourceCompiles)
+string(REPLACE ";" " " CMAKE_REQUIRED_FLAGS "${QZ_X86_FLOAT_FLAGS}")
+set(CMAKE_REQUIRED_INCLUDES ${PROJECT_SOURCE_DIR})
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles("#include \"platform/win/FloatUnit.h\"\nint main() { return win::FloatToIntInSseMode( 1.0f ) - 1; }"
+                          QZ_X86_SSE2_FLOATS)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_INCLUDES)
+unset(CMAKE_REQUIRED_QUIET)
+if(NOT QZ_X86_SSE2_FLOATS)
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not build for an x86 processor with SSE2 floats (${QZ_X86_FLOAT_FLAGS}):"
+                      " the engine's floating-point mode and its simulation's results need one (platform/win/FloatUnit.h)")
+endif()
+
 # Determinism: single-precision SSE, no contraction into fused multiply-add, no fast math.
-set(QZ_DETERMINISM_FLAGS -ffp-contract=off -fno-fast-math -frounding-math -msse2 -mfpmath=sse -fno-strict-aliasing)
+set(QZ_DETERMINISM_FLAGS -ffp-contract=off -fno-fast-math -frounding-math ${QZ_X86_FLOAT_FLAGS} -fno-strict-aliasing)
 
 add_library(qz_options INTERFACE)
 target_compile_options(qz_options INTERFACE ${QZ_DETERMINISM_FLAGS} -Wall -Wextra)
@@ -35,10 +52,12 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/SourceDir.h.in ${PROJECT_BINARY_DIR}/
 function(qz_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources})
+  # the software GL driver's threads (rasterizer workers, shader-cache writer), alive at exit, trip the leak
+  # checker's tracer: every test program draws on one thread without the cache, set before main
+  # (tests/GlTestDriver.cpp) so that it holds outside ctest too
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/GlTestDriver.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # the software GL driver's worker threads, alive at exit, trip the leak checker's tracer: draw on one thread
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy"
                                   ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0"

@@ -9,6 +9,7 @@
 #include "base/Q_List.h"
 #include "base/Q_Timing.h"
 #include "platform/sound/DirectSound.h"
+#include "platform/win/FloatUnit.h"
 #include "platform/win/WinSystem.h"
 
 namespace {
@@ -298,7 +299,8 @@ std::string Q_Sound::GetLastErrorText() {
 ================
 Q_Sound::VolumeToDecibels
 
-In double, so the result holds in either thread's rounding mode.
+In double and rounded to nearest whatever the caller's mode: toward zero, the
+logarithm of 0.5 comes out a little above -1 and the level truncates to -1199.
 ================
 */
 int Q_Sound::VolumeToDecibels( float v ) {
@@ -308,13 +310,16 @@ int Q_Sound::VolumeToDecibels( float v ) {
 	if ( v >= 1.0f ) {
 		return 0;
 	}
-	const double db = std::log2( (double)v ) * CENTS_PER_OCTAVE;
+	const win::ScopedHostFloatMode nearest;
+	const double				   db = std::log2( (double)v ) * CENTS_PER_OCTAVE;
 	return (int)std::clamp( std::trunc( db ), -10000.0, 0.0 );
 }
 
 /*
 ================
 Q_Sound::PanToDirectSound
+
+Rounded to nearest, as VolumeToDecibels.
 ================
 */
 int Q_Sound::PanToDirectSound( float p ) {
@@ -324,7 +329,8 @@ int Q_Sound::PanToDirectSound( float p ) {
 	if ( p >= 1.0f ) {
 		return 10000;
 	}
-	const double value = p < 0.0f ? std::log2( 1.0 + (double)p ) * CENTS_PER_OCTAVE : std::log2( 1.0 - (double)p ) * -CENTS_PER_OCTAVE;
+	const win::ScopedHostFloatMode nearest;
+	const double				   value = p < 0.0f ? std::log2( 1.0 + (double)p ) * CENTS_PER_OCTAVE : std::log2( 1.0 - (double)p ) * -CENTS_PER_OCTAVE;
 	return (int)std::clamp( std::trunc( value ), -10000.0, 10000.0 );
 }
 

@@ -1,12 +1,12 @@
 #include "platform/win/Cpu.h"
 
 #include "platform/win/FloatControl.h"
+#include "platform/win/FloatUnit.h"
 
 #include <cpuid.h>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
-#include <xmmintrin.h>
 
 namespace win {
 

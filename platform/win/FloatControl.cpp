@@ -1,6 +1,6 @@
 #include "platform/win/FloatControl.h"
 
-#include <xmmintrin.h>
+#include "platform/win/FloatUnit.h"
 
 namespace win {
 
@@ -15,12 +15,6 @@ constexpr uint16_t X87_IC = 0x1000;
 constexpr uint32_t SSE_IM = 0x0080, SSE_DM = 0x0100, SSE_ZM = 0x0200, SSE_OM = 0x0400, SSE_UM = 0x0800, SSE_PM = 0x1000;
 constexpr uint32_t SSE_RC_MASK = 0x6000, SSE_RC_DOWN = 0x2000, SSE_RC_UP = 0x4000, SSE_RC_CHOP = 0x6000;
 constexpr uint32_t SSE_DAZ = 0x0040, SSE_FTZ = 0x8000;
-
-void SetX87ControlWord( uint16_t cw ) {
-	__asm__ __volatile__( "fldcw %0"
-						  :
-						  : "m"( cw ) );
-}
 
 uint32_t FromHardware( uint16_t x87, uint32_t sse ) {
 	uint32_t c = 0;
@@ -49,18 +43,15 @@ uint32_t FromHardware( uint16_t x87, uint32_t sse ) {
 } // namespace
 
 uint16_t GetX87ControlWord() {
-	uint16_t cw = 0;
-	__asm__ __volatile__( "fnstcw %0"
-						  : "=m"( cw ) );
-	return cw;
+	return ReadX87Control();
 }
 
 uint32_t GetSseControl() {
-	return _mm_getcsr();
+	return ReadSseControl();
 }
 
 void SetSseControl( uint32_t mxcsr ) {
-	_mm_setcsr( mxcsr );
+	WriteSseControl( mxcsr );
 }
 
 uint32_t ControlFp( uint32_t newControl, uint32_t mask ) {
@@ -121,8 +112,8 @@ uint32_t ControlFp( uint32_t newControl, uint32_t mask ) {
 	if ( c & FPC_DN_FLUSH ) sse |= SSE_FTZ | SSE_DAZ;
 
 	// Drop pending x87 exceptions before unmasking any, so that none fires on the next instruction.
-	__asm__ __volatile__( "fnclex" );
-	SetX87ControlWord( x87 );
+	ClearX87Exceptions();
+	WriteX87Control( x87 );
 	SetSseControl( sse );
 	return c;
 }

@@ -1,6 +1,8 @@
+#include <cfenv>
 #include <cstdlib>
 
 #include "SoundFixture.h"
+#include "base/Q_CpuInfo.h"
 #include "base/Q_List.h"
 
 namespace {
@@ -80,21 +82,35 @@ TEST_F( SoundDeviceTest, ThreeDGroupQueriesTheListener ) {
 	EXPECT_EQ( Boxes(), 0u );
 }
 
-TEST_F( SoundDeviceTest, ConversionTables ) {
+// The levels hold in the engine's mode (rounding toward zero) as on a round-to-nearest thread.
+TEST_F( SoundDeviceTest, ConversionTablesHoldInBothRoundingModes ) {
 	const struct {
 		float v;
 		int	  db;
-	} volumes[] = { { 1.0f, 0 }, { 0.5f, -1200 }, { 0.25f, -2400 }, { 0.1f, -3986 }, { 0.003f, -10000 }, { 0.0f, -10000 }, { 1.5f, 0 }, { -0.5f, -10000 } };
-	for ( const auto &c : volumes ) {
-		EXPECT_EQ( Q_Sound::VolumeToDecibels( c.v ), c.db ) << c.v;
-	}
+	} volumes[] = { { 1.0f, 0 }, { 0.5f, -1200 }, { 0.25f, -2400 }, { 0.125f, -3600 }, { 0.1f, -3986 }, { 0.003f, -10000 }, { 0.0f, -10000 }, { 1.5f, 0 }, { -0.5f, -10000 } };
 	const struct {
 		float p;
 		int	  pan;
-	} pans[] = { { 0.0f, 0 }, { 0.9f, 3986 }, { -0.9f, -3986 }, { 1.0f, 10000 }, { -1.5f, -10000 }, { 0.5f, 1200 }, { -0.75f, -2400 } };
-	for ( const auto &c : pans ) {
-		EXPECT_EQ( Q_Sound::PanToDirectSound( c.p ), c.pan ) << c.p;
+	} pans[] = { { 0.0f, 0 }, { 0.9f, 3986 }, { -0.9f, -3986 }, { 1.0f, 10000 }, { -1.5f, -10000 }, { 0.5f, 1200 }, { -0.5f, -1200 }, { 0.75f, 2400 }, { -0.75f, -2400 } };
+	std::fenv_t saved;
+	std::fegetenv( &saved );
+	for ( const bool engineMode : { true, false } ) {
+		if ( engineMode ) {
+			SetFloatingPointMode();
+			ASSERT_EQ( std::fegetround(), FE_TOWARDZERO );
+		} else {
+			std::fesetround( FE_TONEAREST );
+		}
+		const char *mode = engineMode ? "toward zero" : "to nearest";
+		for ( const auto &c : volumes ) {
+			EXPECT_EQ( Q_Sound::VolumeToDecibels( c.v ), c.db ) << c.v << ", rounding " << mode;
+		}
+		for ( const auto &c : pans ) {
+			EXPECT_EQ( Q_Sound::PanToDirectSound( c.p ), c.pan ) << c.p << ", rounding " << mode;
+		}
+		EXPECT_EQ( std::fegetround(), engineMode ? FE_TOWARDZERO : FE_TONEAREST ) << "the caller's mode is kept";
 	}
+	std::fesetenv( &saved );
 }
 
 // Failed start-up steps show their code's box; a failed channel shows its own and the start goes on.
