@@ -6,7 +6,9 @@
 #include "platform/win/WinSystem.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -19,6 +21,8 @@ const unsigned int kMessageUnits = 1024;
 const unsigned int kSlotCount = 64;
 
 std::atomic<int>	  g_FatalNesting{ -1 };
+// Statics are built on the thread that runs main.
+const std::thread::id s_MainThread = std::this_thread::get_id();
 bool				  s_Initialised = false;
 char16_t			 *s_MessageBuffer = nullptr;
 ExitCallback		 *s_Slots = nullptr;
@@ -43,7 +47,10 @@ void FormatFatalText( char16_t *out, const char16_t *message ) {
 } // namespace
 
 /*
-Runs the registered exit callbacks, shows the box and ends the process with exit code 1.
+Runs the registered exit callbacks, shows the box and ends the process with exit code 1. On the main
+thread through exit, so the exit handlers and static destructors run. On any other thread (the loader)
+the main thread may be drawing, and the exit handlers would tear down the managers, the device and the
+window under it: the output is flushed and the process ends at once, every thread with it.
 */
 void FatalAssert( const char16_t *message, const char16_t *function, const char16_t *file, int line ) {
 	RunExitCallbacks();
@@ -51,6 +58,10 @@ void FatalAssert( const char16_t *message, const char16_t *function, const char1
 	if ( IsDebuggerAttached() ) {
 		win::DebugBreak();
 		return;
+	}
+	if ( std::this_thread::get_id() != s_MainThread ) {
+		std::fflush( nullptr );
+		std::_Exit( 1 );
 	}
 	exit( 1 );
 }

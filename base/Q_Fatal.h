@@ -4,8 +4,10 @@
 // A condition the program cannot survive passes its message, function name, source file and line to
 // FatalAssert. It runs the registered exit callbacks (last registered first), shows the message in a
 // task-modal box titled "Tesmar Fatal" (always written to standard error too), and ends the process
-// with exit code 1 through the normal exit, so static destructors and exit handlers run. With a debugger
-// attached it breaks into it instead and returns when resumed.
+// with exit code 1. On the main thread that is the normal exit, so static destructors and exit handlers
+// run; on any other thread the output is flushed and the process ends at once, handlers skipped, so that
+// nothing is torn down under a thread still drawing. With a debugger attached it breaks into it instead
+// and returns when resumed.
 //
 // A fatal error raised while another is being shown or while its callbacks run (from the same or
 // another thread) shows nothing more and goes straight to the break or to exit code 1. The path works

@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 // Let the heap answer null for impossible requests so the allocators' own fatal path is what runs.
 extern "C" const char *__asan_default_options() {
@@ -59,6 +63,45 @@ TEST( MemoryDeathTest, RefusedAllocationsAreFatal ) {
 TEST( FatalDeathTest, ShowsTheMessageAndExitsWithCodeOne ) {
 	EXPECT_EXIT( FatalAssert( u"Bad thing.", u"Function", u"file.cpp", 10 ), testing::ExitedWithCode( 1 ),
 				 "Tesmar Fatal: Bad thing\\.\n" );
+}
+
+namespace {
+
+// A fatal error on another thread while the main thread draws: the message, then exit code 1, and nothing
+// torn down under the main thread (its exit handlers are the process's teardown of what it draws with).
+std::atomic<bool> g_TornDown{ false };
+
+[[noreturn]] void DrawUntilTheEnd() {
+	std::atexit( [] {
+		g_TornDown = true;
+		std::this_thread::sleep_for( std::chrono::milliseconds( 200 ) );
+	} );
+	std::thread loader( [] { FatalAssert( u"BAD LEVEL!", u"GameInitialize", u"GameInit", 1 ); } );
+	loader.detach();
+	for ( ;; ) {
+		if ( g_TornDown ) {
+			fputs( "drawn after the teardown\n", stderr );
+			std::abort();
+		}
+		std::this_thread::yield();
+	}
+}
+
+} // namespace
+
+TEST( FatalDeathTest, AnotherThreadsFatalErrorEndsTheProcessWithoutTearingDownUnderTheMainThread ) {
+	EXPECT_EXIT( DrawUntilTheEnd(), testing::ExitedWithCode( 1 ),
+				 testing::AllOf( HasSubstr( "Tesmar Fatal: BAD LEVEL!\n" ), Not( HasSubstr( "drawn after" ) ) ) );
+}
+
+// On the main thread the exit handlers run.
+TEST( FatalDeathTest, TheMainThreadsFatalErrorRunsTheExitHandlers ) {
+	EXPECT_EXIT(
+		{
+			std::atexit( [] { fputs( "exit handler ran\n", stderr ); } );
+			FatalAssert( u"Main.", u"F", u"f.cpp", 1 );
+		},
+		testing::ExitedWithCode( 1 ), "Tesmar Fatal: Main\\.\nexit handler ran\n" );
 }
 
 TEST( FatalDeathTest, WorksBeforeInitialisation ) {
