@@ -3,10 +3,10 @@
 #include "platform/gfx/GlProgram.h"
 #include "platform/gfx/VertexInput.h"
 #include "platform/win/WindowSdl.h"
+#include "platform/win/FloatUnit.h"
 #include "platform/win/HostLeakScope.h"
 
 #include <SDL2/SDL.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -70,18 +70,9 @@ const GlTextureFormat *FindTextureFormat( D3DFORMAT format ) {
 
 // The driver runs on the calling thread and expects the default floating-point environment (round to
 // nearest), not the engine's round-toward-zero: a clear of 64 / 255 would otherwise store 63.
-class HostFloatMode {
-public:
-	HostFloatMode() : saved( _mm_getcsr() ) { _mm_setcsr( 0x1F80 ); }
-	~HostFloatMode() { _mm_setcsr( saved ); }
-
-private:
-	unsigned int saved;
-};
-
 #define QZ_HOST_CALL()    \
 	QZ_HOST_LEAK_SCOPE(); \
-	HostFloatMode qzHostFloatMode
+	const win::ScopedHostFloatMode qzHostFloatMode
 
 GLenum CompareFunc( uint32_t f ) {
 	static const GLenum table[] = { GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL,
@@ -294,6 +285,8 @@ private:
 	GlProgramCache					   programs;
 	GLuint							   vao = 0;
 	int								   swapInterval = -1;
+	SDL_Rect						   windowedRect = {}; // the window's place before full screen made it the display's
+	bool							   coversDisplay = false;
 	FixedState						   applied = {};
 	bool							   fixedValid = false;
 	uint32_t						   enabledSlots = 0; // vertex slots whose attribute array is on
@@ -389,9 +382,37 @@ HRESULT GlBackend::Reset( const D3DPRESENT_PARAMETERS &params ) {
 	return D3D_OK;
 }
 
+/*
+================
+GlBackend::ApplyWindowMode
+
+Full screen takes the desktop and scales the back buffer into it. The driver reports the display's size
+as the drawable's from then on, but only a window manager resizes the window: without one it would keep
+the size of the display mode and show the lower-left part of the frame. The window is first given the
+display's place and size itself, so that it is as large as what is drawn into it; windowed again, it
+goes back to where it was.
+================
+*/
 void GlBackend::ApplyWindowMode( const D3DPRESENT_PARAMETERS &params ) {
-	// full screen takes the desktop and scales the back buffer into it
-	SDL_SetWindowFullscreen( window, params.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP );
+	if ( params.Windowed ) {
+		SDL_SetWindowFullscreen( window, 0 );
+		if ( coversDisplay ) {
+			coversDisplay = false;
+			SDL_SetWindowSize( window, windowedRect.w, windowedRect.h );
+			SDL_SetWindowPosition( window, windowedRect.x, windowedRect.y );
+		}
+		return;
+	}
+	SDL_Rect  bounds = {};
+	const int display = SDL_GetWindowDisplayIndex( window );
+	if ( !coversDisplay && display >= 0 && SDL_GetDisplayBounds( display, &bounds ) == 0 ) {
+		SDL_GetWindowPosition( window, &windowedRect.x, &windowedRect.y );
+		SDL_GetWindowSize( window, &windowedRect.w, &windowedRect.h );
+		coversDisplay = true;
+		SDL_SetWindowPosition( window, bounds.x, bounds.y );
+		SDL_SetWindowSize( window, bounds.w, bounds.h );
+	}
+	SDL_SetWindowFullscreen( window, SDL_WINDOW_FULLSCREEN_DESKTOP );
 }
 
 HRESULT GlBackend::CreateShader( ShaderResource *shader ) {
