@@ -46,8 +46,32 @@ if [[ $# -gt 0 && "$1" =~ ^[A-Za-z]+$ ]]; then
 fi
 
 cd "$gamedir"
+# Libraries the game loads want a private runtime folder, as a desktop session gives: without one they report
+# "XDG_RUNTIME_DIR is invalid or not set". A folder of our own (mode 0700) stands in, removed at exit.
+runtime=""
+xvfb=""
+gamepid=""
+cleanup() {
+  [[ -n "$gamepid" ]] && kill -KILL "$gamepid" 2>/dev/null || true
+  if [[ -n "$xvfb" ]]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
+  [[ -n "$runtime" ]] && rm -rf "$runtime"
+  return 0
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+if [[ -z "${XDG_RUNTIME_DIR:-}" || ! -d "${XDG_RUNTIME_DIR:-}" ]]; then
+  runtime=$(mktemp -d "${TMPDIR:-/tmp}/stormvale-runtime.XXXXXX")
+  chmod 0700 "$runtime"
+  export XDG_RUNTIME_DIR="$runtime"
+fi
+
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-  exec "$game" "$@"
+  status=0
+  "$game" "$@" || status=$?
+  exit "$status"
 fi
 
 # No display: a virtual one on the first free display number from 99.
@@ -62,14 +86,6 @@ height=$(sed -n 's/^Height=\([0-9]*\).*/\1/p' Korvo.ini | head -n 1)
 echo "play.sh: no display found; running the game on a virtual display (Xvfb :$number, ${width:-1024}x${height:-768})"
 Xvfb ":$number" -screen 0 "${width:-1024}x${height:-768}x24" -nolisten tcp >"$build/play-xvfb.log" 2>&1 &
 xvfb=$!
-gamepid=""
-cleanup() {
-  [[ -n "$gamepid" ]] && kill -KILL "$gamepid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 for _ in $(seq 50); do
   [[ -e /tmp/.X11-unix/X$number ]] && break
   kill -0 "$xvfb" 2>/dev/null || { echo "play.sh: Xvfb did not start (see $build/play-xvfb.log)" >&2; exit 1; }
