@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/StateHash.h"
 #include "base/Q_Engine.h"
 #include "qz/SourceDir.h"
 #include "tools/SampleData.h"
@@ -252,6 +253,104 @@ void BM_StressSteps( benchmark::State &state ) {
 	}
 }
 BENCHMARK( BM_StressSteps )->Iterations( 1 )->Unit( benchmark::kSecond );
+
+/*
+	Where a small game's step goes: the runner's Highlands game (eight players, four units each besides the
+	level's own, about 46 units and 40 buildings in all), run as the runner runs it, with the state hash after
+	every step, then again without it; and what each contributor to the hash costs once the game has run.
+
+	Measured (600 steps, release build, 8-core 2.1 GHz machine under a load of about 41 from parallel builds;
+	build/release/bench/tools/tools_bench --benchmark_filter=BM_SmallGameSteps): 46 units, 40 buildings; a
+	step's median 40.1 ms with the hash and 0.45 ms without it, so the hash is 99% of the runner's step. The
+	hash itself takes 43.2 ms: the terrain's part (key 20) 30.2 ms, the objects' (40) 4.0, the orders' (70)
+	2.8, the corruption grid's (23) 2.6, the fog of war's (31) 1.7, the buildings' (80) 1.4, the rest under
+	0.3 each. A perf profile of the runner agrees: the terrain's AddToStateHash and its AddVector calls take
+	43% of the samples, the FNV byte loop (StateHash::AddBytes), the models, the fire state and the orders
+	15% more. The terrain's part walks all 257 x 257 vertices of the 256 x 256 level, 56 bytes each (height,
+	normal, two planes, two words), one byte at a time through FNV-1a's serial multiply: 3.7 MB every step,
+	whether or not anything changed, at about four cycles a byte (7 ms on an idle machine, where a new user
+	saw 7.5 ms a step). The stress game's 1000 units cost about as much, so a small game on that level is as
+	slow as the largest: it is the hash, not the game.
+	The loop is at the multiply's latency already, and no form that hashes less keeps the hash lines as they
+	are: the terrain's part follows the clock's and the random generators' in one running FNV chain, so it
+	cannot be cached. Hashing the terrain once at load and again only when it changes, or a wider hash,
+	changes every hash line, and is left to be decided with the checks that compare them.
+*/
+void BM_SmallGameSteps( benchmark::State &state ) {
+	const uint32_t steps = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_STEPS", "600" ).c_str() ) );
+	for ( auto _ : state ) {
+		Counters counters;
+		for ( const bool hashing : { true, false } ) {
+			auto run = [&]( Counters &out, std::string &error ) {
+				HeadlessGameOptions o; // the runner's defaults
+				o.dataDir = DataSet();
+				o.level = SKIRMISH_LEVEL_NAME;
+				o.players = 8;
+				o.stateHashing = hashing;
+				o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "skirmish bench: %s\n", message.c_str() ); };
+				HeadlessGame game;
+				if ( !game.Start( o, error ) ) {
+					return false;
+				}
+				game.SetTiming( true );
+				std::vector<double> times;
+				for ( uint32_t s = 0; s < steps && game.Step(); s++ ) {
+					times.push_back( game.GetLastStepTimes().total );
+				}
+				if ( times.empty() ) {
+					error = "no step ran";
+					return false;
+				}
+				std::sort( times.begin(), times.end() );
+				const std::string suffix = hashing ? "_hashed" : "_unhashed";
+				out = { { "median_ms" + suffix, times[times.size() / 2] / 1000.0 } };
+				if ( hashing ) {
+					out.emplace_back( "units", game.CountUnits() );
+					out.emplace_back( "buildings", game.CountBuildings() );
+					// Each contributor's time: ComputeEach reports right after each one's part.
+					struct Clock {
+						std::chrono::steady_clock::time_point	last;
+						std::vector<std::pair<int32_t, double>> parts;
+					} clock;
+					const int rounds = 10;
+					for ( int r = 0; r < rounds; r++ ) {
+						clock.last = std::chrono::steady_clock::now();
+						g_StateHashRegistry.ComputeEach(
+							[]( int32_t key, uint64_t, void *context ) {
+								Clock		&c = *static_cast<Clock *>( context );
+								const auto	 now = std::chrono::steady_clock::now();
+								const double ms = std::chrono::duration<double, std::milli>( now - c.last ).count();
+								auto		 at = std::find_if( c.parts.begin(), c.parts.end(), [key]( const auto &p ) { return p.first == key; } );
+								if ( at == c.parts.end() ) {
+									c.parts.emplace_back( key, ms );
+								} else {
+									at->second += ms;
+								}
+								c.last = std::chrono::steady_clock::now();
+							},
+							&clock );
+					}
+					double total = 0.0;
+					for ( const auto &p : clock.parts ) {
+						total += p.second / rounds;
+						if ( p.second / rounds >= 0.05 ) {
+							out.emplace_back( "hash_ms_key" + std::to_string( p.first ), p.second / rounds );
+						}
+					}
+					out.emplace_back( "hash_ms", total );
+				}
+				return true;
+			};
+			std::string error;
+			if ( !RunInChild( run, counters, error ) ) {
+				state.SkipWithError( error.c_str() );
+				return;
+			}
+		}
+		Report( state, counters );
+	}
+}
+BENCHMARK( BM_SmallGameSteps )->Iterations( 1 )->Unit( benchmark::kSecond );
 
 // A recorded game of 3000 steps (5 game minutes) played back as fast as it steps: times real time.
 void BM_ReplayFastForward( benchmark::State &state ) {

@@ -110,6 +110,20 @@ TEST_F( SkirmishRunnerTest, ExtraBuildingsStandForBothSides ) {
 	EXPECT_NE( built.out, plain.out );
 }
 
+// Help is answered with the usage text on standard output, whatever else is given, and no game runs.
+TEST_F( SkirmishRunnerTest, HelpPrintsTheUsage ) {
+	for ( const char *arguments : { "--help", "-h", "--players 3 --help" } ) {
+		SCOPED_TRACE( arguments );
+		const RunResult r = Run( arguments );
+		EXPECT_EQ( r.exitCode, 0 );
+		EXPECT_EQ( r.out.rfind( "usage: skirmish_runner", 0 ), 0u ) << r.out;
+		for ( const char *option : { "--data", "--players", "--units", "--steps", "--seed", "--commands", "--play" } ) {
+			EXPECT_NE( r.out.find( option ), std::string::npos ) << option;
+		}
+		EXPECT_TRUE( r.err.empty() ) << r.err;
+	}
+}
+
 TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
 	const std::vector<RunnerCommand> commands = { { 3, RUNNER_SELECT_UNIT, RUNNER_REPLACE, 1, 0, 0.0f, 0.0f },
 												  { 4, RUNNER_MOVE, RUNNER_QUEUE, 0, 0, 5.0f, 6.0f } };

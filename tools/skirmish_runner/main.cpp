@@ -3,10 +3,11 @@
 //   skirmish_runner [--level <name>] [--data <folder>] [--players N] [--units N] [--buildings N] [--steps N]
 //                   [--seed N] [--commands <file>] [--write-commands <file>] [--replay-out <file>]
 //                   [--play <replay>] [--parts 1]
+//   skirmish_runner --help
 //
 // Without --data the sample data set is built from content/ into a temporary folder. --play takes the setup
 // (level, players, seed) from the replay; --units and --buildings must be those of the recorded run.
-// Exit 0 on success, 1 with a message on standard error for bad input.
+// Exit 0 on success (--help: the usage text on standard output), 1 with a message on standard error for bad input.
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,29 @@
 static Q_EngineLibraryStarter s_engineLibraryStarter;
 
 namespace {
+
+const char USAGE[] =
+	"usage: skirmish_runner [options]\n"
+	"A local skirmish of the real world without a window, through the game's turn path: one line\n"
+	"\"step hash\" per step on standard output, a summary on standard error.\n"
+	"\n"
+	"  --level <name>            the level (default %s)\n"
+	"  --data <folder>           the data set; without it the sample data set is built from content/\n"
+	"                            into a temporary folder\n"
+	"  --players N               players, 2 to 8 and at most the level's start positions (default 2)\n"
+	"  --units N                 units per player besides the level's own, at most 1000 (default 4)\n"
+	"  --buildings N             complete buildings per player near each start, at most 500 (default 0)\n"
+	"  --steps N                 steps to run, at most 1000000 (default 100)\n"
+	"  --seed N                  the game's seed, which also drives the generated commands (default 1)\n"
+	"  --commands <file>         play the commands of this file instead of generated ones\n"
+	"  --write-commands <file>   write the commands played to this file\n"
+	"  --replay-out <file>       record the game as a replay\n"
+	"  --play <replay>           play a replay (its level, players and seed); --units and --buildings\n"
+	"                            must be those of the recorded run\n"
+	"  --parts 1                 also print each contributor's hash after the step's\n"
+	"  --help                    this text\n"
+	"\n"
+	"Exit code 0 when every step ran, 1 with a message on standard error otherwise.\n";
 
 int Fail( const std::string &message ) {
 	std::fprintf( stderr, "skirmish_runner: %s\n", message.c_str() );
@@ -52,6 +76,10 @@ int main( int argc, char **argv ) {
 	bool		parts = false; // --parts 1: each contributor's hash after the step's
 	for ( int i = 1; i < argc; i++ ) {
 		const std::string arg = argv[i];
+		if ( arg == "--help" || arg == "-h" ) {
+			std::printf( USAGE, SAMPLE_LEVEL_NAME );
+			return 0;
+		}
 		if ( i + 1 >= argc ) {
 			return Fail( "missing value for " + arg );
 		}
