@@ -735,8 +735,8 @@ uint16_t Q_PumperConnection::SendWindowStart() const {
 Q_PumperConnection::InSendWindow
 ================
 */
-bool Q_PumperConnection::InSendWindow( uint16_t sequence ) const {
-	return static_cast<uint16_t>( sequence - SendWindowStart() ) < sendWindowSize;
+bool Q_PumperConnection::InSendWindow( uint16_t sequence, uint16_t start ) const {
+	return static_cast<uint16_t>( sequence - start ) < sendWindowSize;
 }
 
 /*
@@ -822,7 +822,7 @@ bool Q_PumperConnection::SendReliable( const Q_BufferChain &message, uint32_t no
 	Q_BufferChain &chain = const_cast<Q_BufferChain &>( message );
 	bool		   queued = false;
 	if ( chain.PushPiece( header, sizeof( header ) ) ) {
-		const bool hold = state != PC_LOOPBACK && !InSendWindow( sequence );
+		const bool hold = state != PC_LOOPBACK && !InSendWindow( sequence, SendWindowStart() );
 		queued = QueueSend( chain, now, hold, true );
 		chain.PopPiece();
 	}
@@ -962,6 +962,8 @@ void Q_PumperConnection::Retransmit( uint32_t now ) {
 		}
 		const uint32_t doubled = retransmitTimeout * 2;
 		retransmitTimeout = doubled < settings.maxRetransmit ? doubled : settings.maxRetransmit;
+		// An acknowledgement cannot tell which copy it answers: a packet sent twice gives no round-trip sample.
+		DropSample( r.sequence );
 		StripAcks( i );
 		AppendAcks( i );
 		r.inFlight = true;
@@ -1011,8 +1013,7 @@ void Q_PumperConnection::Flush( uint32_t now ) {
 		}
 		i = next;
 	}
-	while ( lists[L_HELD].head >= 0 &&
-			static_cast<uint16_t>( records[lists[L_HELD].head].sequence - windowStart ) < sendWindowSize ) {
+	while ( lists[L_HELD].head >= 0 && InSendWindow( records[lists[L_HELD].head].sequence, windowStart ) ) {
 		const int32_t h = lists[L_HELD].head;
 		Unlink( h );
 		records[h].kind = 2;
@@ -1067,6 +1068,20 @@ void Q_PumperConnection::QueueAck( uint16_t sequence, uint32_t now ) {
 	}
 	if ( pendingAckCount < MAX_PENDING_ACKS ) {
 		pendingAcks[pendingAckCount++] = pendingAck_t{ now, sequence };
+	}
+}
+
+/*
+================
+Q_PumperConnection::DropSample
+================
+*/
+void Q_PumperConnection::DropSample( uint16_t sequence ) {
+	for ( uint32_t i = 0; i < sampleCount; i++ ) {
+		if ( samples[i].sequence == sequence ) {
+			samples[i] = samples[--sampleCount];
+			return;
+		}
 	}
 }
 

@@ -137,6 +137,7 @@ public:
 	const Q_NetAddress		   &GetRemoteAddress() const { return remoteAddress; }
 	uint32_t					GetSmoothedRoundTrip() const { return smoothed; }
 	uint32_t					GetRetransmitTimeout() const { return retransmitTimeout; }
+	uint32_t					GetAckDelay() const { return ackDelay; }
 	uint32_t					GetUnackedCount() const;
 	uint32_t					GetPendingAckCount() const { return pendingAckCount; }
 	uint32_t					GetSendWindowSize() const { return sendWindowSize; }
@@ -207,10 +208,12 @@ private:
 	bool		PoolAllows( uint32_t packets ) const;
 	bool		QueuesData() const;
 	uint16_t	SendWindowStart() const;
-	bool		InSendWindow( uint16_t sequence ) const;
+	// The send window begins at `start` (SendWindowStart) and wraps with the 16-bit sequence.
+	bool		InSendWindow( uint16_t sequence, uint16_t start ) const;
 	void		ResetEstimator();
 	void		UpdateEstimator( uint32_t sample );
 	void		QueueAck( uint16_t sequence, uint32_t now );
+	void		DropSample( uint16_t sequence );
 	void		HandleAck( uint32_t now, uint16_t sequence );
 	void		HandleAppendedAcks( uint32_t now, const uint8_t *bytes, uint32_t count );
 	uint32_t	AppendAcks( int32_t index );

@@ -194,7 +194,7 @@ protected:
 		uint32_t peerSequence = 0;
 	};
 	Link Handshake( Endpoint &e, RawPeer &raw, uint32_t peerHandle, uint32_t peerId, uint32_t peerMax = 256,
-					uint32_t window = 144 ) {
+					uint32_t window = 144, uint32_t peerSequence = 100 ) {
 		Link l;
 		raw.Send( transport::Request( 2, peerHandle, peerId ), "10.0.0.1", 4000 );
 		Run( { &e }, 20 );
@@ -205,7 +205,7 @@ protected:
 		}
 		l.handle = Get32( replies[0], 9 );
 		l.id = Get32( replies[0], 13 );
-		l.peerSequence = 100;
+		l.peerSequence = peerSequence;
 		raw.Send( transport::Confirm( PT_CONFIRM, l.handle, l.id, l.peerSequence, 777, peerMax, window ), "10.0.0.1", 4000 );
 		Run( { &e }, 20 );
 		const std::vector<Bytes> confirms = OfType( raw.Drain(), PT_CONFIRM_REPLY );
@@ -836,10 +836,12 @@ TEST_F( WorkerModeTest, CloseAllFinishesOnTheWorkerAndInitCanRunAgain ) {
 
 class DeliveryTest : public TransportTest {
 protected:
-	void Connect( Q_TransportSettings s = Defaults(), uint32_t packets = 1024 ) {
+	// The raw peer announces `window` and has the endpoint's sequences start at `peerSequence`.
+	void Connect( Q_TransportSettings s = Defaults(), uint32_t packets = 1024, uint32_t window = 144,
+				  uint32_t peerSequence = 100 ) {
 		ASSERT_TRUE( a.Open( alpha, 4000, s, packets ) );
 		raw.Open( beta, 5000 );
-		link = Handshake( a, raw, 0x50005, 5 );
+		link = Handshake( a, raw, 0x50005, 5, 256, window, peerSequence );
 		ASSERT_TRUE( a.manager.IsConnected( link.handle ) );
 	}
 	void  Send( const Bytes &b ) { raw.Send( b, "10.0.0.1", 4000 ); }
@@ -896,6 +898,41 @@ TEST_F( DeliveryTest, OrderingRepeatsAndTheWindowTable ) {
 	// Each message had its own event.
 	EXPECT_EQ( a.Of( TE_RECEIVED ).size(), 3u );
 }
+
+// A window of four announced by the peer, ten messages queued as fast as the connection takes them, the peer
+// acknowledging what it got after each tick: four go out, then four, then two, whether or not the sequences pass
+// 65535 on the way.
+class SendWindowTest : public DeliveryTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P( SendWindowTest, HoldsAndReleasesTheSameAcrossTheSequenceWrap ) {
+	const uint32_t first = GetParam();
+	Connect( Defaults(), 1024, 4, first );
+	uint8_t							   queued = 0;
+	std::vector<std::vector<uint32_t>> ticks; // offsets from the first sequence put on the wire in each tick
+	for ( int t = 0; t < 6; t++ ) {
+		while ( queued < 10 && a.manager.SendBytes( link.handle, &queued, 1, true ) ) {
+			queued++;
+		}
+		Run( { &a }, 5 );
+		std::vector<uint32_t> wire;
+		std::vector<uint16_t> acks;
+		for ( const Bytes &b : OfType( raw.Drain(), PT_RELIABLE ) ) {
+			wire.push_back( ( Get16( b, 5 ) - first ) & 0xFFFF );
+			acks.push_back( static_cast<uint16_t>( Get16( b, 5 ) ) );
+		}
+		ticks.push_back( wire );
+		if ( !acks.empty() ) {
+			Send( transport::Acks( link.handle, acks ) );
+		}
+	}
+	// A tick takes the acknowledgements, the next sends what they made room for.
+	const std::vector<std::vector<uint32_t>> expected = { { 0, 1, 2, 3 }, {}, { 4, 5, 6, 7 }, {}, { 8, 9 }, {} };
+	EXPECT_EQ( ticks, expected );
+	EXPECT_EQ( queued, 10u );
+	EXPECT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+}
+
+INSTANTIATE_TEST_SUITE_P( FirstSequences, SendWindowTest, ::testing::Values( 100u, 65533u, 65535u ) );
 
 TEST_F( DeliveryTest, UnreliableWithAppendedAcknowledgementsKeepsExactlyItsBytes ) {
 	Connect();
@@ -1035,6 +1072,41 @@ TEST_F( TransportTest, OneWayStreamSettlesAtTheLinkRoundTrip ) {
 	ASSERT_EQ( a.received[ah].size(), 400u );
 	EXPECT_EQ( b.manager.GetUnackedCount( handle ), 0u );
 	EXPECT_LE( b.manager.GetLatency( handle ), 5u ) << "a tick each way";
+}
+
+// A stream both ways on a 1 ms link losing one datagram in ten. An acknowledgement of a resent packet may answer
+// either copy, so it gives no sample: the estimate stays at the link's round trip instead of climbing with the
+// time-outs.
+TEST_F( TransportTest, RoundTripEstimateUnderLossStaysAtTheLinks ) {
+	Endpoint a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults() ) );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults() ) );
+	uint32_t hb = 0;
+	ASSERT_TRUE( b.manager.Connect( &hb, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Run( { &a, &b }, 100 );
+	ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u );
+	const uint32_t		   ha = a.Of( TE_CONNECTED )[0].handle;
+	winsock::VirtualFaults f;
+	f.lossRate = 0.1f;
+	f.baseDelayUs = 1000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+	uint32_t worst = 0, sentA = 0, sentB = 0;
+	for ( uint32_t k = 0; k < 1000; k++ ) {
+		const Bytes m = Message( k, 1, 256 );
+		sentB += b.manager.SendBytes( hb, m.data(), static_cast<uint32_t>( m.size() ), true ) ? 1 : 0;
+		sentA += a.manager.SendBytes( ha, m.data(), static_cast<uint32_t>( m.size() ), true ) ? 1 : 0;
+		Run( { &a, &b }, 5 );
+		const uint32_t latency[] = { a.manager.GetLatency( ha ), b.manager.GetLatency( hb ) };
+		for ( const uint32_t l : latency ) {
+			worst = k >= 200 && l > worst ? l : worst; // from the initial estimate down to the link's first
+		}
+	}
+	Run( { &a, &b }, 3000 );
+	EXPECT_EQ( sentA + sentB, 2000u ) << "the time-outs keep the queues moving";
+	EXPECT_EQ( a.received[ha].size(), sentB );
+	EXPECT_EQ( b.received[hb].size(), sentA );
+	EXPECT_LE( worst, 10u ) << "half the round trip: a 5 ms tick and the link each way";
 }
 
 TEST_F( DeliveryTest, MessageOfTheLimitNeedsTwoRecordsAndPackets ) {
