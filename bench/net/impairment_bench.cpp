@@ -205,8 +205,8 @@ struct LockstepPeer {
 	void Play( uint32_t now ) {
 		uint8_t		   command[64] = {};
 		const uint32_t last = NextNetTurn( NextNetTurn( peer.GetTurn() ) );
-		while ( peer.GetSendTurn() != NET_TURN_NONE && peer.GetSendTurn() != last &&
-				!IsNetTurnAfter( peer.GetSendTurn(), last ) ) {
+		while ( peer.GetSendTurn() == NET_TURN_NONE ||
+				( peer.GetSendTurn() != last && !IsNetTurnAfter( peer.GetSendTurn(), last ) ) ) {
 			Q_BufferChain chain;
 			chain.PushPiece( command, sizeof( command ) );
 			if ( !peer.SendToAll( chain ) ) {

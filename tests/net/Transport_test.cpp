@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -192,6 +193,7 @@ protected:
 		uint32_t nonce = 0;	   // the endpoint's nonce
 		uint32_t sequence = 0; // the sequence the endpoint expects first from the peer
 		uint32_t peerSequence = 0;
+		uint32_t window = 0; // the receive window the endpoint announced
 	};
 	Link Handshake( Endpoint &e, RawPeer &raw, uint32_t peerHandle, uint32_t peerId, uint32_t peerMax = 256,
 					uint32_t window = 144, uint32_t peerSequence = 100 ) {
@@ -215,6 +217,7 @@ protected:
 		}
 		l.sequence = Get16( confirms[0], 9 );
 		l.nonce = Get32( confirms[0], 11 );
+		l.window = Get32( confirms[0], 19 );
 		return l;
 	}
 
@@ -875,18 +878,21 @@ protected:
 
 TEST_F( DeliveryTest, OrderingRepeatsAndTheWindowTable ) {
 	Connect();
+	// 192 records: sending may take half, two stay in reserve, so the window announced is 94 and not 144.
+	ASSERT_EQ( link.window, 94u );
+	const uint32_t w = link.window;
 	struct Step {
 		uint32_t			  offset;
 		std::vector<uint32_t> acked; // offsets acknowledged after the step
 		size_t				  delivered;
 	};
 	const Step steps[] = {
-		{ 0, { 0 }, 1 },		 // n: handed up at once
-		{ 2, { 2 }, 1 },		 // n+2: waits
-		{ 1, { 1 }, 3 },		 // n+1: handed up, then n+2
-		{ 1, { 1 }, 3 },		 // a repeat behind the window: acknowledged again, not handed up
-		{ 3 + 144, {}, 3 },		 // beyond the window's end: dropped unacknowledged
-		{ 3 + 143, { 146 }, 3 }, // the window's last sequence waits
+		{ 0, { 0 }, 1 },				 // n: handed up at once
+		{ 2, { 2 }, 1 },				 // n+2: waits
+		{ 1, { 1 }, 3 },				 // n+1: handed up, then n+2
+		{ 1, { 1 }, 3 },				 // a repeat behind the window: acknowledged again, not handed up
+		{ 3 + w, {}, 3 },				 // beyond the window's end: dropped unacknowledged
+		{ 3 + w - 1, { 3 + w - 1 }, 3 }, // the window's last sequence waits
 	};
 	for ( const Step &s : steps ) {
 		Send( Reliable( s.offset, Bytes{ static_cast<uint8_t>( s.offset ) } ) );
@@ -964,7 +970,7 @@ TEST_F( DeliveryTest, ThreeHundredPendingAcknowledgementsLeaveIn129PerPacket ) {
 	s.requestCount = 400;
 	s.receivesPosted = 350;
 	s.receiveWindowSize = 400;
-	s.queueRecords = 500;
+	s.queueRecords = 700; // records enough that all 300 fit the window
 	Connect( s, 2048 );
 	for ( uint32_t i = 0; i < 300; i++ ) {
 		Send( Reliable( i, Bytes{ 1 } ) );
@@ -1047,6 +1053,29 @@ TEST_F( DeliveryTest, AcknowledgementDelayWithoutFreshSamplesDiesAwayAndReturnsW
 	EXPECT_GE( hold(), 50u );
 }
 
+// One sample of 985 ms against an initial estimate of 2000 ms: smoothed 1873, deviation 111. The endpoint then
+// holds its acknowledgement of the peer's next packet for twice the deviation, 222 ms (its first tick at 225).
+TEST_F( DeliveryTest, AcknowledgementDelayIsTwiceTheDeviation ) {
+	Q_TransportSettings s = Defaults();
+	s.initialRoundTrip = 2000;
+	Connect( s );
+	ASSERT_TRUE( a.manager.SendBytes( link.handle, "s", 1, true ) );
+	Run( { &a }, 5 );
+	ASSERT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 1u );
+	Run( { &a }, 980 );
+	Send( transport::Acks( link.handle, { static_cast<uint16_t>( link.peerSequence ) } ) );
+	Run( { &a }, 5 );
+	ASSERT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+	EXPECT_EQ( a.manager.GetConnection( link.handle )->GetSmoothedRoundTrip(), 1873u );
+	Send( Reliable( 0, Bytes{ 1 } ) );
+	uint32_t held = 0;
+	for ( uint32_t t = 0; t <= 400 && held == 0; t += 5 ) {
+		Run( { &a }, 5 );
+		held = OfType( raw.Drain(), PT_ACKNOWLEDGEMENT ).empty() ? 0 : t;
+	}
+	EXPECT_EQ( held, 225u );
+}
+
 // A stream one way after the receiving end took a few samples of its own: the sender's round trip settles at
 // the link's, not at the acknowledgement delay those first samples left on the receiver.
 TEST_F( TransportTest, OneWayStreamSettlesAtTheLinkRoundTrip ) {
@@ -1107,6 +1136,50 @@ TEST_F( TransportTest, RoundTripEstimateUnderLossStaysAtTheLinks ) {
 	EXPECT_EQ( a.received[ha].size(), sentB );
 	EXPECT_EQ( b.received[hb].size(), sentA );
 	EXPECT_LE( worst, 10u ) << "half the round trip: a 5 ms tick and the link each way";
+}
+
+// Both ends send a message every 20 ms while the link's round trip steps from 20 to 400 ms. An end holds its
+// acknowledgements for twice its deviation, and the other end's samples carry that hold; held beyond the other
+// end's time-out they would bring resends, and samples of resent packets would raise the deviation further.
+// No resent packet gives a sample, so once the estimates follow the step no packet is sent twice.
+TEST_F( TransportTest, AcknowledgementDelayAcrossALatencyStepBringsNoResends ) {
+	winsock::VirtualFaults f;
+	f.baseDelayUs = 10000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+	Endpoint a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults() ) );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults() ) );
+	uint32_t hb = 0;
+	ASSERT_TRUE( b.manager.Connect( &hb, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Run( { &a, &b }, 200 );
+	ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u );
+	const uint32_t			  ha = a.Of( TE_CONNECTED )[0].handle;
+	Q_PumperConnection *const ca = a.manager.GetConnection( ha );
+	Q_PumperConnection *const cb = b.manager.GetConnection( hb );
+	uint32_t				  sent = 0, largestDelay = 0;
+	const auto				  stream = [&]( uint32_t ms ) {
+		   for ( uint32_t t = 0; t < ms; t += 20 ) {
+			   const Bytes m = Message( sent++, 2, 64 );
+			   EXPECT_TRUE( a.manager.SendBytes( ha, m.data(), static_cast<uint32_t>( m.size() ), true ) );
+			   EXPECT_TRUE( b.manager.SendBytes( hb, m.data(), static_cast<uint32_t>( m.size() ), true ) );
+			   Run( { &a, &b }, 20 );
+			   largestDelay = std::max( { largestDelay, ca->GetAckDelay(), cb->GetAckDelay() } );
+		   }
+	};
+	stream( 5000 );
+	f.baseDelayUs = 200000;
+	winsock::SetVirtualFaults( f );
+	stream( 10000 );
+	const uint32_t resendsBefore = ca->GetResendCount() + cb->GetResendCount();
+	largestDelay = 0;
+	stream( 20000 );
+	Run( { &a, &b }, 3000 );
+	EXPECT_EQ( ca->GetResendCount() + cb->GetResendCount(), resendsBefore ) << "no packet sent twice";
+	EXPECT_LT( largestDelay, 100u ) << "the hold settles with the deviation";
+	EXPECT_GE( ca->GetSmoothedRoundTrip(), 400u );
+	EXPECT_EQ( a.received[ha].size(), sent );
+	EXPECT_EQ( b.received[hb].size(), sent );
 }
 
 TEST_F( DeliveryTest, MessageOfTheLimitNeedsTwoRecordsAndPackets ) {
