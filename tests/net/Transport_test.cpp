@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/net/VirtualNetwork.h"
@@ -940,6 +941,75 @@ TEST_P( SendWindowTest, HoldsAndReleasesTheSameAcrossTheSequenceWrap ) {
 
 INSTANTIATE_TEST_SUITE_P( FirstSequences, SendWindowTest, ::testing::Values( 100u, 65533u, 65535u ) );
 
+// Five packets out; the peer acknowledges the last three. The first two were passed three times: both go again at
+// the next tick, long before the 250 ms time-out, and only once; after that they wait for the time-out.
+TEST_F( DeliveryTest, APacketPassedByThreeLaterAcknowledgementsIsSentAgainAtOnce ) {
+	Connect();
+	for ( uint8_t k = 0; k < 5; k++ ) {
+		ASSERT_TRUE( a.manager.SendBytes( link.handle, &k, 1, true ) );
+	}
+	Run( { &a }, 5 );
+	ASSERT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 5u );
+	const auto sequence = [this]( uint32_t offset ) { return static_cast<uint16_t>( link.peerSequence + offset ); };
+	const auto resent = [this] {
+		std::vector<uint32_t> out;
+		for ( const Bytes &b : OfType( raw.Drain(), PT_RELIABLE ) ) {
+			out.push_back( ( Get16( b, 5 ) - link.peerSequence ) & 0xFFFF );
+		}
+		return out;
+	};
+	Send( transport::Acks( link.handle, { sequence( 2 ), sequence( 3 ) } ) );
+	Run( { &a }, 5 );
+	EXPECT_EQ( resent(), std::vector<uint32_t>{} ) << "passed twice: perhaps only late";
+	Send( transport::Acks( link.handle, { sequence( 4 ) } ) );
+	Run( { &a }, 5 );
+	EXPECT_EQ( resent(), ( std::vector<uint32_t>{ 0, 1 } ) );
+	Send( transport::Acks( link.handle, { sequence( 4 ) } ) );
+	Run( { &a }, 100 );
+	EXPECT_EQ( resent(), std::vector<uint32_t>{} ) << "a repeated acknowledgement passes nothing again";
+	Send( transport::Acks( link.handle, { sequence( 0 ), sequence( 1 ) } ) );
+	Run( { &a }, 5 );
+	EXPECT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+}
+
+// A window of eight: seven packets are acknowledged at once, the first is not, so seven more wait behind the window
+// for 100 ms. Their round trips are timed from when they went out (a tick), not from when they were queued.
+TEST_F( DeliveryTest, RoundTripsAreTimedFromTheFirstSend ) {
+	Connect( Defaults(), 1024, 8 );
+	const auto sequence = [this]( uint32_t offset ) { return static_cast<uint16_t>( link.peerSequence + offset ); };
+	const auto send = [this]( uint8_t k ) { return a.manager.SendBytes( link.handle, &k, 1, true ); };
+	for ( uint8_t k = 0; k < 8; k++ ) {
+		ASSERT_TRUE( send( k ) );
+	}
+	Run( { &a }, 5 );
+	raw.Drain();
+	std::vector<uint16_t> acks;
+	for ( uint32_t k = 1; k < 8; k++ ) {
+		acks.push_back( sequence( k ) );
+	}
+	Send( transport::Acks( link.handle, acks ) );
+	Run( { &a }, 5 );
+	for ( uint8_t k = 8; k < 15; k++ ) {
+		ASSERT_TRUE( send( k ) );
+	}
+	Run( { &a }, 100 );
+	ASSERT_EQ( a.manager.GetUnackedCount( link.handle ), 1u ) << "the seven wait behind the first";
+	raw.Drain();
+	Send( transport::Acks( link.handle, { sequence( 0 ) } ) );
+	Run( { &a }, 5 );
+	ASSERT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 7u );
+	const uint32_t before = a.manager.GetConnection( link.handle )->GetSmoothedRoundTrip();
+	acks.clear();
+	for ( uint32_t k = 8; k < 15; k++ ) {
+		acks.push_back( sequence( k ) );
+	}
+	Send( transport::Acks( link.handle, acks ) );
+	Run( { &a }, 5 );
+	EXPECT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+	EXPECT_LT( a.manager.GetConnection( link.handle )->GetSmoothedRoundTrip(), before / 2 )
+		<< "samples of 5 ms, not of more than 100";
+}
+
 TEST_F( DeliveryTest, UnreliableWithAppendedAcknowledgementsKeepsExactlyItsBytes ) {
 	Connect();
 	ASSERT_TRUE( a.manager.SendBytes( link.handle, "abc", 3, true ) );
@@ -1516,6 +1586,61 @@ protected:
 
 	MeshResult result{};
 };
+
+// 2,000 messages each way, queued as fast as the connection takes them, on a 1 ms link with the game's pool. Every
+// message arrives, in order, within 10 s of the clock under each impairment (datagrams held back 10 to 200 ms);
+// without room in the receive window for what the other end may send, or with round trips timed from the queue,
+// half of them had not arrived after 60 s.
+struct StreamCase {
+	const char *name;
+	float		loss, duplicate, reorder;
+};
+
+class StreamTest : public TransportTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P( StreamTest, TwoThousandEachWayWithinTenSeconds ) {
+	const StreamCase c = GetParam();
+	Endpoint		 a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults(), 512, 1024 ) );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults(), 512, 1024 ) );
+	uint32_t hb = 0;
+	ASSERT_TRUE( b.manager.Connect( &hb, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Run( { &a, &b }, 100 );
+	ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u );
+	const uint32_t		   ha = a.Of( TE_CONNECTED )[0].handle;
+	winsock::VirtualFaults f;
+	f.lossRate = c.loss;
+	f.duplicateRate = c.duplicate;
+	f.reorderRate = c.reorder;
+	f.baseDelayUs = 1000;
+	f.reorderMinDelayUs = 10000;
+	f.reorderDelayUs = 200000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+	uint32_t sentA = 0, sentB = 0;
+	for ( uint32_t ms = 0; ms < 10000; ms++ ) {
+		for ( auto [e, h, sent] : { std::make_tuple( &a, ha, &sentA ), std::make_tuple( &b, hb, &sentB ) } ) {
+			while ( *sent < 2000 ) {
+				const Bytes m = Message( *sent, e == &a ? 1 : 2, 256 );
+				if ( !e->manager.SendBytes( h, m.data(), static_cast<uint32_t>( m.size() ), true ) ) {
+					break;
+				}
+				++*sent;
+			}
+		}
+		Run( { &a, &b }, 1, 1 );
+	}
+	ASSERT_EQ( b.received[hb].size(), 2000u ) << c.name;
+	ASSERT_EQ( a.received[ha].size(), 2000u ) << c.name;
+	for ( uint32_t k = 0; k < 2000; k++ ) {
+		ASSERT_EQ( a.received[ha][k], Message( k, 2, 256 ) ) << k;
+		ASSERT_EQ( b.received[hb][k], Message( k, 1, 256 ) ) << k;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P( Impairments, StreamTest,
+						  ::testing::Values( StreamCase{ "loss", 0.1f, 0.0f, 0.0f }, StreamCase{ "reorder", 0.0f, 0.0f, 0.1f },
+											 StreamCase{ "loss, duplication and reorder", 0.1f, 0.05f, 0.1f } ) );
 
 TEST_F( MeshTest, TwoManagersLoseNothingUnderFaults ) {
 	RunMesh( 2, 3000, false );
