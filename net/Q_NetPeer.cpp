@@ -2839,8 +2839,9 @@ void Q_NetPeer::ForEachReceiving( Q_FileTransferFunc function, void *context ) {
 ================
 Q_NetPeer::SendChunk
 
-The chunk grows while the connection's queue is empty and halves while six
-or more messages wait; one chunk per transfer per latency. False when the
+The chunk grows while the connection's queue holds no more than the two
+chunks sent before and halves while six or more messages wait; one chunk
+per transfer per latency. False when the
 transfer ended here (completed or cancelled).
 ================
 */
@@ -2859,7 +2860,10 @@ bool Q_NetPeer::SendChunk( Q_FileTransfer &t, uint32_t now ) {
 		}
 		return true;
 	}
-	if ( queued == 0 && t.chunk == t.previousChunk && t.chunk < t.maxChunk ) {
+	// A chunk goes out every half round trip, so the two sent last are still unacknowledged when the round-trip
+	// estimate is right: those alone leave the connection idle.
+	const bool idle = queued == 0 || ( queued <= 2 && t.chunksSent != 0 );
+	if ( idle && t.chunk == t.previousChunk && t.chunk < t.maxChunk ) {
 		t.chunk = t.previousChunk + t.growth < t.maxChunk ? t.previousChunk + t.growth : t.maxChunk;
 	}
 	const uint64_t left = t.size - t.done;

@@ -38,7 +38,7 @@ Q_PumperConnection::Q_PumperConnection
 Q_PumperConnection::Q_PumperConnection()
 	: state( PC_FREE ), stateTime( 0 ), messageLimit( 0 ), reassemblyHead( -1 ), socket( nullptr ), manager( nullptr ),
 	  pool( nullptr ), lastHandshakeSend( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
-	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), sendWindowSize( 0 ), nextSendSequence( 0 ),
+	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), resendCount( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
 	  receiveNext( 0 ), receiveWindowSize( 0 ), idleTimes{ 0, 0 }, pendingAcks( nullptr ), pendingAckCount( 0 ),
 	  samples( nullptr ), sampleCount( 0 ), sampleCapacity( 0 ), records( nullptr ), recordCount( 0 ) {
 	for ( list_t &l : lists ) {
@@ -152,6 +152,8 @@ int32_t Q_PumperConnection::TakeFree() {
 	r.packet = nullptr;
 	r.inFlight = r.ackedInFlight = r.orphan = false;
 	r.appendedAcks = 0;
+	r.laterAcks = 0;
+	r.earlyResent = false;
 	r.lastSend = 0;
 	r.type = 0;
 	r.sequence = 0;
@@ -222,6 +224,7 @@ void Q_PumperConnection::Reset() {
 	divisor = 1;
 	smoothed = deviation = retransmitTimeout = ackDelay = 0;
 	sampledSinceAcks = false;
+	resendCount = 0;
 	sendWindowSize = 0;
 	nextSendSequence = 0;
 	receiveNext = 0;
@@ -284,12 +287,29 @@ void Q_PumperConnection::UpdateEstimator( uint32_t r ) {
 	deviation = ( difference + deviation * ( divisor - 1 ) ) / divisor;
 	const uint32_t rto = smoothed + 4 * deviation;
 	retransmitTimeout = rto < settings.maxRetransmit ? rto : settings.maxRetransmit;
-	// Capped at a quarter of the largest time-out: acknowledgements held longer than the sender waits bring
-	// resends, whose late samples would raise the deviation and the delay further.
-	const uint32_t cap = settings.maxRetransmit / 4;
-	const uint32_t delay = 2 * deviation < cap ? 2 * deviation : cap;
+	// Resent packets give no samples, so acknowledgements held long enough to bring resends cannot raise the
+	// deviation that holds them.
+	const uint32_t delay = 2 * deviation;
 	ackDelay = delay > settings.minAckDelay ? delay : settings.minAckDelay;
 	sampledSinceAcks = true;
+}
+
+/*
+================
+Q_PumperConnection::KeptReceiveWindow
+
+The receive window announced to the other end: no wider than the records left to what arrives once sending has
+taken its share, so that every packet inside it finds a record. A wider window lets the other end send packets
+that can only be dropped unacknowledged and sent again after a time-out.
+================
+*/
+uint32_t Q_PumperConnection::KeptReceiveWindow() const {
+	uint32_t window = settings.receiveWindowSize;
+	if ( recordCount >= 8 ) {
+		const uint32_t share = recordCount - recordCount / 2 - RECORD_RESERVE;
+		window = window < share ? window : share;
+	}
+	return window;
 }
 
 /*
@@ -327,7 +347,7 @@ void Q_PumperConnection::Connect( uint32_t now, const Q_ConnectionIdentity &iden
 	remoteAddress = address;
 	messageLimit = identity.maxMessage;
 	ResetEstimator();
-	receiveWindowSize = settings.receiveWindowSize;
+	receiveWindowSize = KeptReceiveWindow();
 	receiveNext = static_cast<uint16_t>( identity.initialSequence );
 	SendRequest( now );
 }
@@ -348,7 +368,7 @@ void Q_PumperConnection::Accept( uint32_t now, const Q_ConnectionIdentity &ident
 	remote.id = remoteId;
 	messageLimit = identity.maxMessage;
 	ResetEstimator();
-	receiveWindowSize = settings.receiveWindowSize;
+	receiveWindowSize = KeptReceiveWindow();
 	receiveNext = static_cast<uint16_t>( identity.initialSequence );
 	SendReply( now );
 }
@@ -735,8 +755,8 @@ uint16_t Q_PumperConnection::SendWindowStart() const {
 Q_PumperConnection::InSendWindow
 ================
 */
-bool Q_PumperConnection::InSendWindow( uint16_t sequence ) const {
-	return static_cast<uint16_t>( sequence - SendWindowStart() ) < sendWindowSize;
+bool Q_PumperConnection::InSendWindow( uint16_t sequence, uint16_t start ) const {
+	return static_cast<uint16_t>( sequence - start ) < sendWindowSize;
 }
 
 /*
@@ -822,7 +842,7 @@ bool Q_PumperConnection::SendReliable( const Q_BufferChain &message, uint32_t no
 	Q_BufferChain &chain = const_cast<Q_BufferChain &>( message );
 	bool		   queued = false;
 	if ( chain.PushPiece( header, sizeof( header ) ) ) {
-		const bool hold = state != PC_LOOPBACK && !InSendWindow( sequence );
+		const bool hold = state != PC_LOOPBACK && !InSendWindow( sequence, SendWindowStart() );
 		queued = QueueSend( chain, now, hold, true );
 		chain.PopPiece();
 	}
@@ -949,7 +969,8 @@ void Q_PumperConnection::StripAcks( int32_t index ) {
 ================
 Q_PumperConnection::Retransmit
 
-Resends every reliable packet that waited the time-out, doubling it (capped) for each one.
+Resends every reliable packet that waited the time-out, doubling it (capped) for each one, and once at
+once a packet that later ones passed.
 ================
 */
 void Q_PumperConnection::Retransmit( uint32_t now ) {
@@ -957,16 +978,28 @@ void Q_PumperConnection::Retransmit( uint32_t now ) {
 	for ( int32_t i = lists[L_SENT].head; i >= 0; i = next ) {
 		next = records[i].next;
 		record_t &r = records[i];
-		if ( r.inFlight || !IsSequenced( r.type ) || TickDifference( r.lastSend, now ) < retransmitTimeout ) {
+		if ( r.inFlight || !IsSequenced( r.type ) ) {
 			continue;
 		}
-		const uint32_t doubled = retransmitTimeout * 2;
-		retransmitTimeout = doubled < settings.maxRetransmit ? doubled : settings.maxRetransmit;
+		// A packet passed by enough later ones is lost rather than late: sent again once at once, without waiting
+		// for the time-out or doubling it.
+		const bool passed = r.laterAcks >= LATER_ACKS_FOR_RESEND && !r.earlyResent;
+		if ( passed ) {
+			r.earlyResent = true;
+		} else if ( TickDifference( r.lastSend, now ) < retransmitTimeout ) {
+			continue;
+		} else {
+			const uint32_t doubled = retransmitTimeout * 2;
+			retransmitTimeout = doubled < settings.maxRetransmit ? doubled : settings.maxRetransmit;
+		}
+		// An acknowledgement cannot tell which copy it answers: a packet sent twice gives no round-trip sample.
+		DropSample( r.sequence );
 		StripAcks( i );
 		AppendAcks( i );
 		r.inFlight = true;
 		if ( socket != nullptr && socket->SendTo( r.packet, Q_DataGramCallback{ &OnSendComplete, this, &r } ) ) {
 			r.lastSend = now;
+			resendCount++;
 		} else {
 			r.inFlight = false;
 			StripAcks( i );
@@ -997,6 +1030,9 @@ void Q_PumperConnection::Flush( uint32_t now ) {
 		r.kind = 3;
 		r.time = now;
 		Link( L_SENT, i );
+		if ( IsSequenced( r.type ) ) {
+			StartSample( r.sequence, now );
+		}
 		r.inFlight = true;
 		r.lastSend = now;
 		if ( socket != nullptr && socket->SendTo( r.packet, Q_DataGramCallback{ &OnSendComplete, this, &r } ) ) {
@@ -1011,8 +1047,7 @@ void Q_PumperConnection::Flush( uint32_t now ) {
 		}
 		i = next;
 	}
-	while ( lists[L_HELD].head >= 0 &&
-			static_cast<uint16_t>( records[lists[L_HELD].head].sequence - windowStart ) < sendWindowSize ) {
+	while ( lists[L_HELD].head >= 0 && InSendWindow( records[lists[L_HELD].head].sequence, windowStart ) ) {
 		const int32_t h = lists[L_HELD].head;
 		Unlink( h );
 		records[h].kind = 2;
@@ -1072,6 +1107,37 @@ void Q_PumperConnection::QueueAck( uint16_t sequence, uint32_t now ) {
 
 /*
 ================
+Q_PumperConnection::StartSample
+
+A packet's round trip starts when it first goes to the socket: time spent held behind the send window or
+waiting in the ready list is not the link's.
+================
+*/
+void Q_PumperConnection::StartSample( uint16_t sequence, uint32_t now ) {
+	for ( uint32_t i = 0; i < sampleCount; i++ ) {
+		if ( samples[i].sequence == sequence ) {
+			samples[i].time = now;
+			return;
+		}
+	}
+}
+
+/*
+================
+Q_PumperConnection::DropSample
+================
+*/
+void Q_PumperConnection::DropSample( uint16_t sequence ) {
+	for ( uint32_t i = 0; i < sampleCount; i++ ) {
+		if ( samples[i].sequence == sequence ) {
+			samples[i] = samples[--sampleCount];
+			return;
+		}
+	}
+}
+
+/*
+================
 Q_PumperConnection::HandleAck
 ================
 */
@@ -1089,12 +1155,34 @@ void Q_PumperConnection::HandleAck( uint32_t now, uint16_t sequence ) {
 	for ( int32_t i = lists[L_SENT].head; i >= 0; i = records[i].next ) {
 		record_t &r = records[i];
 		if ( IsSequenced( r.type ) && r.sequence == sequence ) {
+			const bool first = !r.ackedInFlight;
 			if ( r.inFlight ) {
 				r.ackedInFlight = true;
 			} else {
 				ReleaseRecord( i, true );
 			}
+			if ( first ) {
+				CountLaterAck( sequence );
+			}
 			return;
+		}
+	}
+}
+
+/*
+================
+Q_PumperConnection::CountLaterAck
+
+Every sequence is acknowledged on its own, so the acknowledgement of a packet tells of each earlier one still
+unacknowledged that it was passed.
+================
+*/
+void Q_PumperConnection::CountLaterAck( uint16_t sequence ) {
+	for ( int32_t i = lists[L_SENT].head; i >= 0; i = records[i].next ) {
+		record_t	  &r = records[i];
+		const uint16_t ahead = static_cast<uint16_t>( sequence - r.sequence );
+		if ( IsSequenced( r.type ) && !r.ackedInFlight && ahead != 0 && ahead < 32768 && r.laterAcks < 255 ) {
+			r.laterAcks++;
 		}
 	}
 }

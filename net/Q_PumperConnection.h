@@ -101,6 +101,8 @@ public:
 	static constexpr uint32_t MAX_PENDING_ACKS = 1024;
 	// Records data may not take: one for the packet the receive window waits for, one for an acknowledgement.
 	static constexpr uint32_t RECORD_RESERVE = 2;
+	// Acknowledgements of later sequences after which an unacknowledged packet is taken as lost and sent again.
+	static constexpr uint32_t LATER_ACKS_FOR_RESEND = 3;
 
 	Q_PumperConnection();
 	~Q_PumperConnection();
@@ -137,6 +139,9 @@ public:
 	const Q_NetAddress		   &GetRemoteAddress() const { return remoteAddress; }
 	uint32_t					GetSmoothedRoundTrip() const { return smoothed; }
 	uint32_t					GetRetransmitTimeout() const { return retransmitTimeout; }
+	uint32_t					GetAckDelay() const { return ackDelay; }
+	// Reliable packets sent again since the connection opened.
+	uint32_t					GetResendCount() const { return resendCount; }
 	uint32_t					GetUnackedCount() const;
 	uint32_t					GetPendingAckCount() const { return pendingAckCount; }
 	uint32_t					GetSendWindowSize() const { return sendWindowSize; }
@@ -169,6 +174,8 @@ private:
 		bool		   orphan; // in the socket when the connection was reset
 		uint32_t	   lastSend;
 		uint32_t	   appendedAcks;
+		uint8_t		   laterAcks;	// packets of later sequences acknowledged while this one was not
+		bool		   earlyResent; // sent again for those, before its time-out
 		uint8_t		   type;
 		uint16_t	   sequence;
 	};
@@ -207,11 +214,16 @@ private:
 	bool		PoolAllows( uint32_t packets ) const;
 	bool		QueuesData() const;
 	uint16_t	SendWindowStart() const;
-	bool		InSendWindow( uint16_t sequence ) const;
+	// The send window begins at `start` (SendWindowStart) and wraps with the 16-bit sequence.
+	bool		InSendWindow( uint16_t sequence, uint16_t start ) const;
+	uint32_t	KeptReceiveWindow() const;
 	void		ResetEstimator();
 	void		UpdateEstimator( uint32_t sample );
 	void		QueueAck( uint16_t sequence, uint32_t now );
+	void		StartSample( uint16_t sequence, uint32_t now );
+	void		DropSample( uint16_t sequence );
 	void		HandleAck( uint32_t now, uint16_t sequence );
+	void		CountLaterAck( uint16_t sequence );
 	void		HandleAppendedAcks( uint32_t now, const uint8_t *bytes, uint32_t count );
 	uint32_t	AppendAcks( int32_t index );
 	void		StripAcks( int32_t index );
@@ -249,6 +261,7 @@ private:
 	uint32_t			 retransmitTimeout;
 	uint32_t			 ackDelay;
 	bool				 sampledSinceAcks; // a round-trip sample came in since acknowledgements last went alone
+	uint32_t			 resendCount;
 	uint32_t			 sendWindowSize;
 	uint16_t			 nextSendSequence;
 	uint16_t			 receiveNext;

@@ -279,7 +279,9 @@ void VirtualSockets::Transmit( int fromHost, const sockaddr_in &from, const sock
 			int64_t delay = static_cast<int64_t>( faults.baseDelayUs ) * 1000;
 			if ( Draw() < faults.reorderRate ) {
 				counters.reordered++;
-				delay += static_cast<int64_t>( Draw() * static_cast<double>( faults.reorderDelayUs ) * 1000.0 );
+				const uint32_t least = faults.reorderMinDelayUs < faults.reorderDelayUs ? faults.reorderMinDelayUs : faults.reorderDelayUs;
+				delay += static_cast<int64_t>( least ) * 1000 +
+						 static_cast<int64_t>( Draw() * static_cast<double>( faults.reorderDelayUs - least ) * 1000.0 );
 			}
 			InFlight item{ handle, VirtualDatagram{ from, std::vector<char>( bytes, bytes + length ) } };
 			inFlight.emplace( now + delay, std::move( item ) );

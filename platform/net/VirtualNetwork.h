@@ -40,6 +40,7 @@ struct VirtualFaults {
 	uint32_t baseDelayUs = 0;		  // delay of every datagram
 	uint32_t reorderDelayUs = 0;	  // largest extra delay of a reordered datagram
 	uint32_t receiveQueueLimit = 256; // datagrams a socket holds before it drops arrivals
+	uint32_t reorderMinDelayUs = 0;	  // smallest extra delay of a reordered datagram
 };
 
 struct VirtualCounters {

@@ -619,6 +619,49 @@ TEST_P( LockstepTest, EveryPeerCollectsTheSameTurnsUnderFaults ) {
 
 INSTANTIATE_TEST_SUITE_P( Peers, LockstepTest, ::testing::Values( LockstepCase{ 1, 500 }, LockstepCase{ 7, 500 } ) );
 
+// Eight peers paced as the game plays: three turns sent ahead, a turn taken when complete and at most every 100 ms.
+// Losing, repeating and holding back datagrams (10 to 200 ms), the session still takes nearly every turn of 30 s;
+// it took about a third of them while each resend's round trip fed the estimate.
+TEST_F( NetPeerTest, EightPeersKeepTheTurnRateUnderFaults ) {
+	Session( 7 );
+	winsock::VirtualFaults f;
+	f.lossRate = 0.1f;
+	f.duplicateRate = 0.05f;
+	f.reorderRate = 0.1f;
+	f.baseDelayUs = 1000;
+	f.reorderMinDelayUs = 10000;
+	f.reorderDelayUs = 200000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+	std::vector<uint32_t> collected( ends.size(), 0 ), nextAt( ends.size(), 0 );
+	uint8_t				  command[64] = {};
+	for ( uint32_t ms = 1; ms <= 30000; ms++ ) {
+		win::AdvanceVirtualClock( 1000000 );
+		for ( size_t k = 0; k < ends.size(); k++ ) {
+			Q_NetPeer &p = ends[k]->peer;
+			winsock::SetCurrentVirtualHost( ends[k]->host );
+			p.Pump( true );
+			const uint32_t last = NextNetTurn( NextNetTurn( p.GetTurn() ) );
+			while ( p.GetSendTurn() == NET_TURN_NONE || ( p.GetSendTurn() != last && !IsNetTurnAfter( p.GetSendTurn(), last ) ) ) {
+				Q_BufferChain chain;
+				chain.PushPiece( command, sizeof( command ) );
+				if ( !p.SendToAll( chain ) ) {
+					break;
+				}
+			}
+			Q_PacketHandle packets[Q_NetPeer::MAX_PLAYERS];
+			if ( ms >= nextAt[k] && p.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) ) {
+				collected[k]++;
+				nextAt[k] = ( nextAt[k] != 0 ? nextAt[k] : ms ) + 100;
+				nextAt[k] = nextAt[k] < ms ? ms : nextAt[k];
+			}
+		}
+	}
+	for ( size_t k = 0; k < ends.size(); k++ ) {
+		EXPECT_GE( collected[k], 270u ) << "peer " << k << " of 300 turns";
+	}
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -279,6 +279,47 @@ TEST_F( PeerWireTest, ConnectionsClosedBeforeTheyIdentifyLeaveNothingBehind ) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// Admission comes from the host alone
+
+// A joiner of a session whose list names player 2 connects to it; player 2, not the host, then claims the joiner
+// was admitted at its own turn. Only the host's copy may set the joiner's first turn.
+TEST_F( PeerWireTest, APlayerAdmittedFromAnyoneButTheHostIsRefused ) {
+	BareEnd	 f, other;
+	PeerEnd &p = Add();
+	ASSERT_TRUE( f.Open( hosts[0], 4000 ) );
+	ASSERT_TRUE( other.Open( hosts[2], 4000 ) );
+	bare = { &f, &other };
+	ASSERT_TRUE( p.Open( hosts[1] ) );
+	ASSERT_TRUE( p.Join( "10.0.0.1" ) );
+	Tick( 100 );
+	ASSERT_TRUE( f.Got( NM_JOIN_DESCRIPTION ) );
+	Q_NetAddress listed;
+	listed.SetFromString( u"10.0.0.3", NA_UDP, 4000 );
+	Bytes block( Q_NetAddress::UDP_WIRE_BYTES );
+	ASSERT_TRUE( listed.Write( block.data(), static_cast<uint32_t>( block.size() ) ) );
+	const Bytes admission[] = { session::TwoWords( NM_ADMISSION, 1, 0 ), session::Block( NM_HOST_PLAYER_DATA, {} ),
+								session::Block( NM_SESSION_DATA, {} ), session::Block( NM_SESSION_NAME, Text( "s" ) ),
+								session::PlayerList( { { 2, block, winsock::inet_addr( "10.0.0.3" ), 77 } } ) };
+	for ( const Bytes &m : admission ) {
+		ASSERT_TRUE( f.Send( m ) );
+	}
+	Tick( 100 );
+	ASSERT_NE( other.connection, Q_ConnectionManager::INVALID_HANDLE ) << "the joiner connects to the listed player";
+
+	ASSERT_TRUE( other.Send( session::TwoWords( NM_PLAYER_ADMITTED, 1, 50 ) ) );
+	Tick( 100 );
+	EXPECT_EQ( p.peer.GetPlayerState( 1 ), NPL_PENDING );
+	EXPECT_EQ( p.peer.GetPlayerState( 2 ), NPL_PENDING );
+	EXPECT_NE( p.peer.GetState(), NPS_IN_SESSION );
+
+	ASSERT_TRUE( f.Send( session::TwoWords( NM_PLAYER_ADMITTED, 1, 20 ) ) );
+	ASSERT_TRUE( other.Send( session::OneWord( NM_JOINER_WELCOME, 20 ) ) );
+	Tick( 100 );
+	EXPECT_EQ( p.peer.GetState(), NPS_IN_SESSION );
+	EXPECT_EQ( p.peer.GetTurn(), 20u ) << "the host's turn, not the stranger's";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Reassembled messages
 
 TEST_F( PeerWireTest, AReassembledMessageReachesItsHandlerWholeOrNotAtAll ) {

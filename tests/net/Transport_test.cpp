@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/net/VirtualNetwork.h"
@@ -192,9 +194,10 @@ protected:
 		uint32_t nonce = 0;	   // the endpoint's nonce
 		uint32_t sequence = 0; // the sequence the endpoint expects first from the peer
 		uint32_t peerSequence = 0;
+		uint32_t window = 0; // the receive window the endpoint announced
 	};
 	Link Handshake( Endpoint &e, RawPeer &raw, uint32_t peerHandle, uint32_t peerId, uint32_t peerMax = 256,
-					uint32_t window = 144 ) {
+					uint32_t window = 144, uint32_t peerSequence = 100 ) {
 		Link l;
 		raw.Send( transport::Request( 2, peerHandle, peerId ), "10.0.0.1", 4000 );
 		Run( { &e }, 20 );
@@ -205,7 +208,7 @@ protected:
 		}
 		l.handle = Get32( replies[0], 9 );
 		l.id = Get32( replies[0], 13 );
-		l.peerSequence = 100;
+		l.peerSequence = peerSequence;
 		raw.Send( transport::Confirm( PT_CONFIRM, l.handle, l.id, l.peerSequence, 777, peerMax, window ), "10.0.0.1", 4000 );
 		Run( { &e }, 20 );
 		const std::vector<Bytes> confirms = OfType( raw.Drain(), PT_CONFIRM_REPLY );
@@ -215,6 +218,7 @@ protected:
 		}
 		l.sequence = Get16( confirms[0], 9 );
 		l.nonce = Get32( confirms[0], 11 );
+		l.window = Get32( confirms[0], 19 );
 		return l;
 	}
 
@@ -836,10 +840,12 @@ TEST_F( WorkerModeTest, CloseAllFinishesOnTheWorkerAndInitCanRunAgain ) {
 
 class DeliveryTest : public TransportTest {
 protected:
-	void Connect( Q_TransportSettings s = Defaults(), uint32_t packets = 1024 ) {
+	// The raw peer announces `window` and has the endpoint's sequences start at `peerSequence`.
+	void Connect( Q_TransportSettings s = Defaults(), uint32_t packets = 1024, uint32_t window = 144,
+				  uint32_t peerSequence = 100 ) {
 		ASSERT_TRUE( a.Open( alpha, 4000, s, packets ) );
 		raw.Open( beta, 5000 );
-		link = Handshake( a, raw, 0x50005, 5 );
+		link = Handshake( a, raw, 0x50005, 5, 256, window, peerSequence );
 		ASSERT_TRUE( a.manager.IsConnected( link.handle ) );
 	}
 	void  Send( const Bytes &b ) { raw.Send( b, "10.0.0.1", 4000 ); }
@@ -873,18 +879,21 @@ protected:
 
 TEST_F( DeliveryTest, OrderingRepeatsAndTheWindowTable ) {
 	Connect();
+	// 192 records: sending may take half, two stay in reserve, so the window announced is 94 and not 144.
+	ASSERT_EQ( link.window, 94u );
+	const uint32_t w = link.window;
 	struct Step {
 		uint32_t			  offset;
 		std::vector<uint32_t> acked; // offsets acknowledged after the step
 		size_t				  delivered;
 	};
 	const Step steps[] = {
-		{ 0, { 0 }, 1 },		 // n: handed up at once
-		{ 2, { 2 }, 1 },		 // n+2: waits
-		{ 1, { 1 }, 3 },		 // n+1: handed up, then n+2
-		{ 1, { 1 }, 3 },		 // a repeat behind the window: acknowledged again, not handed up
-		{ 3 + 144, {}, 3 },		 // beyond the window's end: dropped unacknowledged
-		{ 3 + 143, { 146 }, 3 }, // the window's last sequence waits
+		{ 0, { 0 }, 1 },				 // n: handed up at once
+		{ 2, { 2 }, 1 },				 // n+2: waits
+		{ 1, { 1 }, 3 },				 // n+1: handed up, then n+2
+		{ 1, { 1 }, 3 },				 // a repeat behind the window: acknowledged again, not handed up
+		{ 3 + w, {}, 3 },				 // beyond the window's end: dropped unacknowledged
+		{ 3 + w - 1, { 3 + w - 1 }, 3 }, // the window's last sequence waits
 	};
 	for ( const Step &s : steps ) {
 		Send( Reliable( s.offset, Bytes{ static_cast<uint8_t>( s.offset ) } ) );
@@ -895,6 +904,110 @@ TEST_F( DeliveryTest, OrderingRepeatsAndTheWindowTable ) {
 	EXPECT_EQ( Got(), ( std::vector<Bytes>{ Bytes{ 0 }, Bytes{ 1 }, Bytes{ 2 } } ) );
 	// Each message had its own event.
 	EXPECT_EQ( a.Of( TE_RECEIVED ).size(), 3u );
+}
+
+// A window of four announced by the peer, ten messages queued as fast as the connection takes them, the peer
+// acknowledging what it got after each tick: four go out, then four, then two, whether or not the sequences pass
+// 65535 on the way.
+class SendWindowTest : public DeliveryTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P( SendWindowTest, HoldsAndReleasesTheSameAcrossTheSequenceWrap ) {
+	const uint32_t first = GetParam();
+	Connect( Defaults(), 1024, 4, first );
+	uint8_t							   queued = 0;
+	std::vector<std::vector<uint32_t>> ticks; // offsets from the first sequence put on the wire in each tick
+	for ( int t = 0; t < 6; t++ ) {
+		while ( queued < 10 && a.manager.SendBytes( link.handle, &queued, 1, true ) ) {
+			queued++;
+		}
+		Run( { &a }, 5 );
+		std::vector<uint32_t> wire;
+		std::vector<uint16_t> acks;
+		for ( const Bytes &b : OfType( raw.Drain(), PT_RELIABLE ) ) {
+			wire.push_back( ( Get16( b, 5 ) - first ) & 0xFFFF );
+			acks.push_back( static_cast<uint16_t>( Get16( b, 5 ) ) );
+		}
+		ticks.push_back( wire );
+		if ( !acks.empty() ) {
+			Send( transport::Acks( link.handle, acks ) );
+		}
+	}
+	// A tick takes the acknowledgements, the next sends what they made room for.
+	const std::vector<std::vector<uint32_t>> expected = { { 0, 1, 2, 3 }, {}, { 4, 5, 6, 7 }, {}, { 8, 9 }, {} };
+	EXPECT_EQ( ticks, expected );
+	EXPECT_EQ( queued, 10u );
+	EXPECT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+}
+
+INSTANTIATE_TEST_SUITE_P( FirstSequences, SendWindowTest, ::testing::Values( 100u, 65533u, 65535u ) );
+
+// Five packets out; the peer acknowledges the last three. The first two were passed three times: both go again at
+// the next tick, long before the 250 ms time-out, and only once; after that they wait for the time-out.
+TEST_F( DeliveryTest, APacketPassedByThreeLaterAcknowledgementsIsSentAgainAtOnce ) {
+	Connect();
+	for ( uint8_t k = 0; k < 5; k++ ) {
+		ASSERT_TRUE( a.manager.SendBytes( link.handle, &k, 1, true ) );
+	}
+	Run( { &a }, 5 );
+	ASSERT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 5u );
+	const auto sequence = [this]( uint32_t offset ) { return static_cast<uint16_t>( link.peerSequence + offset ); };
+	const auto resent = [this] {
+		std::vector<uint32_t> out;
+		for ( const Bytes &b : OfType( raw.Drain(), PT_RELIABLE ) ) {
+			out.push_back( ( Get16( b, 5 ) - link.peerSequence ) & 0xFFFF );
+		}
+		return out;
+	};
+	Send( transport::Acks( link.handle, { sequence( 2 ), sequence( 3 ) } ) );
+	Run( { &a }, 5 );
+	EXPECT_EQ( resent(), std::vector<uint32_t>{} ) << "passed twice: perhaps only late";
+	Send( transport::Acks( link.handle, { sequence( 4 ) } ) );
+	Run( { &a }, 5 );
+	EXPECT_EQ( resent(), ( std::vector<uint32_t>{ 0, 1 } ) );
+	Send( transport::Acks( link.handle, { sequence( 4 ) } ) );
+	Run( { &a }, 100 );
+	EXPECT_EQ( resent(), std::vector<uint32_t>{} ) << "a repeated acknowledgement passes nothing again";
+	Send( transport::Acks( link.handle, { sequence( 0 ), sequence( 1 ) } ) );
+	Run( { &a }, 5 );
+	EXPECT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+}
+
+// A window of eight: seven packets are acknowledged at once, the first is not, so seven more wait behind the window
+// for 100 ms. Their round trips are timed from when they went out (a tick), not from when they were queued.
+TEST_F( DeliveryTest, RoundTripsAreTimedFromTheFirstSend ) {
+	Connect( Defaults(), 1024, 8 );
+	const auto sequence = [this]( uint32_t offset ) { return static_cast<uint16_t>( link.peerSequence + offset ); };
+	const auto send = [this]( uint8_t k ) { return a.manager.SendBytes( link.handle, &k, 1, true ); };
+	for ( uint8_t k = 0; k < 8; k++ ) {
+		ASSERT_TRUE( send( k ) );
+	}
+	Run( { &a }, 5 );
+	raw.Drain();
+	std::vector<uint16_t> acks;
+	for ( uint32_t k = 1; k < 8; k++ ) {
+		acks.push_back( sequence( k ) );
+	}
+	Send( transport::Acks( link.handle, acks ) );
+	Run( { &a }, 5 );
+	for ( uint8_t k = 8; k < 15; k++ ) {
+		ASSERT_TRUE( send( k ) );
+	}
+	Run( { &a }, 100 );
+	ASSERT_EQ( a.manager.GetUnackedCount( link.handle ), 1u ) << "the seven wait behind the first";
+	raw.Drain();
+	Send( transport::Acks( link.handle, { sequence( 0 ) } ) );
+	Run( { &a }, 5 );
+	ASSERT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 7u );
+	const uint32_t before = a.manager.GetConnection( link.handle )->GetSmoothedRoundTrip();
+	acks.clear();
+	for ( uint32_t k = 8; k < 15; k++ ) {
+		acks.push_back( sequence( k ) );
+	}
+	Send( transport::Acks( link.handle, acks ) );
+	Run( { &a }, 5 );
+	EXPECT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+	EXPECT_LT( a.manager.GetConnection( link.handle )->GetSmoothedRoundTrip(), before / 2 )
+		<< "samples of 5 ms, not of more than 100";
 }
 
 TEST_F( DeliveryTest, UnreliableWithAppendedAcknowledgementsKeepsExactlyItsBytes ) {
@@ -927,7 +1040,7 @@ TEST_F( DeliveryTest, ThreeHundredPendingAcknowledgementsLeaveIn129PerPacket ) {
 	s.requestCount = 400;
 	s.receivesPosted = 350;
 	s.receiveWindowSize = 400;
-	s.queueRecords = 500;
+	s.queueRecords = 700; // records enough that all 300 fit the window
 	Connect( s, 2048 );
 	for ( uint32_t i = 0; i < 300; i++ ) {
 		Send( Reliable( i, Bytes{ 1 } ) );
@@ -1010,6 +1123,29 @@ TEST_F( DeliveryTest, AcknowledgementDelayWithoutFreshSamplesDiesAwayAndReturnsW
 	EXPECT_GE( hold(), 50u );
 }
 
+// One sample of 985 ms against an initial estimate of 2000 ms: smoothed 1873, deviation 111. The endpoint then
+// holds its acknowledgement of the peer's next packet for twice the deviation, 222 ms (its first tick at 225).
+TEST_F( DeliveryTest, AcknowledgementDelayIsTwiceTheDeviation ) {
+	Q_TransportSettings s = Defaults();
+	s.initialRoundTrip = 2000;
+	Connect( s );
+	ASSERT_TRUE( a.manager.SendBytes( link.handle, "s", 1, true ) );
+	Run( { &a }, 5 );
+	ASSERT_EQ( OfType( raw.Drain(), PT_RELIABLE ).size(), 1u );
+	Run( { &a }, 980 );
+	Send( transport::Acks( link.handle, { static_cast<uint16_t>( link.peerSequence ) } ) );
+	Run( { &a }, 5 );
+	ASSERT_EQ( a.manager.GetUnackedCount( link.handle ), 0u );
+	EXPECT_EQ( a.manager.GetConnection( link.handle )->GetSmoothedRoundTrip(), 1873u );
+	Send( Reliable( 0, Bytes{ 1 } ) );
+	uint32_t held = 0;
+	for ( uint32_t t = 0; t <= 400 && held == 0; t += 5 ) {
+		Run( { &a }, 5 );
+		held = OfType( raw.Drain(), PT_ACKNOWLEDGEMENT ).empty() ? 0 : t;
+	}
+	EXPECT_EQ( held, 225u );
+}
+
 // A stream one way after the receiving end took a few samples of its own: the sender's round trip settles at
 // the link's, not at the acknowledgement delay those first samples left on the receiver.
 TEST_F( TransportTest, OneWayStreamSettlesAtTheLinkRoundTrip ) {
@@ -1035,6 +1171,85 @@ TEST_F( TransportTest, OneWayStreamSettlesAtTheLinkRoundTrip ) {
 	ASSERT_EQ( a.received[ah].size(), 400u );
 	EXPECT_EQ( b.manager.GetUnackedCount( handle ), 0u );
 	EXPECT_LE( b.manager.GetLatency( handle ), 5u ) << "a tick each way";
+}
+
+// A stream both ways on a 1 ms link losing one datagram in ten. An acknowledgement of a resent packet may answer
+// either copy, so it gives no sample: the estimate stays at the link's round trip instead of climbing with the
+// time-outs.
+TEST_F( TransportTest, RoundTripEstimateUnderLossStaysAtTheLinks ) {
+	Endpoint a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults() ) );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults() ) );
+	uint32_t hb = 0;
+	ASSERT_TRUE( b.manager.Connect( &hb, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Run( { &a, &b }, 100 );
+	ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u );
+	const uint32_t		   ha = a.Of( TE_CONNECTED )[0].handle;
+	winsock::VirtualFaults f;
+	f.lossRate = 0.1f;
+	f.baseDelayUs = 1000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+	uint32_t worst = 0, sentA = 0, sentB = 0;
+	for ( uint32_t k = 0; k < 1000; k++ ) {
+		const Bytes m = Message( k, 1, 256 );
+		sentB += b.manager.SendBytes( hb, m.data(), static_cast<uint32_t>( m.size() ), true ) ? 1 : 0;
+		sentA += a.manager.SendBytes( ha, m.data(), static_cast<uint32_t>( m.size() ), true ) ? 1 : 0;
+		Run( { &a, &b }, 5 );
+		const uint32_t latency[] = { a.manager.GetLatency( ha ), b.manager.GetLatency( hb ) };
+		for ( const uint32_t l : latency ) {
+			worst = k >= 200 && l > worst ? l : worst; // from the initial estimate down to the link's first
+		}
+	}
+	Run( { &a, &b }, 3000 );
+	EXPECT_EQ( sentA + sentB, 2000u ) << "the time-outs keep the queues moving";
+	EXPECT_EQ( a.received[ha].size(), sentB );
+	EXPECT_EQ( b.received[hb].size(), sentA );
+	EXPECT_LE( worst, 10u ) << "half the round trip: a 5 ms tick and the link each way";
+}
+
+// Both ends send a message every 20 ms while the link's round trip steps from 20 to 400 ms. An end holds its
+// acknowledgements for twice its deviation, and the other end's samples carry that hold; held beyond the other
+// end's time-out they would bring resends, and samples of resent packets would raise the deviation further.
+// No resent packet gives a sample, so once the estimates follow the step no packet is sent twice.
+TEST_F( TransportTest, AcknowledgementDelayAcrossALatencyStepBringsNoResends ) {
+	winsock::VirtualFaults f;
+	f.baseDelayUs = 10000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+	Endpoint a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults() ) );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults() ) );
+	uint32_t hb = 0;
+	ASSERT_TRUE( b.manager.Connect( &hb, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Run( { &a, &b }, 200 );
+	ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u );
+	const uint32_t			  ha = a.Of( TE_CONNECTED )[0].handle;
+	Q_PumperConnection *const ca = a.manager.GetConnection( ha );
+	Q_PumperConnection *const cb = b.manager.GetConnection( hb );
+	uint32_t				  sent = 0, largestDelay = 0;
+	const auto				  stream = [&]( uint32_t ms ) {
+		   for ( uint32_t t = 0; t < ms; t += 20 ) {
+			   const Bytes m = Message( sent++, 2, 64 );
+			   EXPECT_TRUE( a.manager.SendBytes( ha, m.data(), static_cast<uint32_t>( m.size() ), true ) );
+			   EXPECT_TRUE( b.manager.SendBytes( hb, m.data(), static_cast<uint32_t>( m.size() ), true ) );
+			   Run( { &a, &b }, 20 );
+			   largestDelay = std::max( { largestDelay, ca->GetAckDelay(), cb->GetAckDelay() } );
+		   }
+	};
+	stream( 5000 );
+	f.baseDelayUs = 200000;
+	winsock::SetVirtualFaults( f );
+	stream( 10000 );
+	const uint32_t resendsBefore = ca->GetResendCount() + cb->GetResendCount();
+	largestDelay = 0;
+	stream( 20000 );
+	Run( { &a, &b }, 3000 );
+	EXPECT_EQ( ca->GetResendCount() + cb->GetResendCount(), resendsBefore ) << "no packet sent twice";
+	EXPECT_LT( largestDelay, 100u ) << "the hold settles with the deviation";
+	EXPECT_GE( ca->GetSmoothedRoundTrip(), 400u );
+	EXPECT_EQ( a.received[ha].size(), sent );
+	EXPECT_EQ( b.received[hb].size(), sent );
 }
 
 TEST_F( DeliveryTest, MessageOfTheLimitNeedsTwoRecordsAndPackets ) {
@@ -1371,6 +1586,61 @@ protected:
 
 	MeshResult result{};
 };
+
+// 2,000 messages each way, queued as fast as the connection takes them, on a 1 ms link with the game's pool. Every
+// message arrives, in order, within 10 s of the clock under each impairment (datagrams held back 10 to 200 ms);
+// without room in the receive window for what the other end may send, or with round trips timed from the queue,
+// half of them had not arrived after 60 s.
+struct StreamCase {
+	const char *name;
+	float		loss, duplicate, reorder;
+};
+
+class StreamTest : public TransportTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P( StreamTest, TwoThousandEachWayWithinTenSeconds ) {
+	const StreamCase c = GetParam();
+	Endpoint		 a, b;
+	ASSERT_TRUE( a.Open( alpha, 4000, Defaults(), 512, 1024 ) );
+	ASSERT_TRUE( b.Open( beta, 4000, Defaults(), 512, 1024 ) );
+	uint32_t hb = 0;
+	ASSERT_TRUE( b.manager.Connect( &hb, NetAddress( u"10.0.0.1", 4000 ) ) );
+	Run( { &a, &b }, 100 );
+	ASSERT_EQ( a.Of( TE_CONNECTED ).size(), 1u );
+	const uint32_t		   ha = a.Of( TE_CONNECTED )[0].handle;
+	winsock::VirtualFaults f;
+	f.lossRate = c.loss;
+	f.duplicateRate = c.duplicate;
+	f.reorderRate = c.reorder;
+	f.baseDelayUs = 1000;
+	f.reorderMinDelayUs = 10000;
+	f.reorderDelayUs = 200000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+	uint32_t sentA = 0, sentB = 0;
+	for ( uint32_t ms = 0; ms < 10000; ms++ ) {
+		for ( auto [e, h, sent] : { std::make_tuple( &a, ha, &sentA ), std::make_tuple( &b, hb, &sentB ) } ) {
+			while ( *sent < 2000 ) {
+				const Bytes m = Message( *sent, e == &a ? 1 : 2, 256 );
+				if ( !e->manager.SendBytes( h, m.data(), static_cast<uint32_t>( m.size() ), true ) ) {
+					break;
+				}
+				++*sent;
+			}
+		}
+		Run( { &a, &b }, 1, 1 );
+	}
+	ASSERT_EQ( b.received[hb].size(), 2000u ) << c.name;
+	ASSERT_EQ( a.received[ha].size(), 2000u ) << c.name;
+	for ( uint32_t k = 0; k < 2000; k++ ) {
+		ASSERT_EQ( a.received[ha][k], Message( k, 2, 256 ) ) << k;
+		ASSERT_EQ( b.received[hb][k], Message( k, 1, 256 ) ) << k;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P( Impairments, StreamTest,
+						  ::testing::Values( StreamCase{ "loss", 0.1f, 0.0f, 0.0f }, StreamCase{ "reorder", 0.0f, 0.0f, 0.1f },
+											 StreamCase{ "loss, duplication and reorder", 0.1f, 0.05f, 0.1f } ) );
 
 TEST_F( MeshTest, TwoManagersLoseNothingUnderFaults ) {
 	RunMesh( 2, 3000, false );

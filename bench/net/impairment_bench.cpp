@@ -1,0 +1,302 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/NetTurns.h"
+#include "net/Q_ConnectionManager.h"
+#include "net/Q_NetPeer.h"
+#include "platform/net/VirtualNetwork.h"
+#include "platform/win/Clock.h"
+
+// Throughput of the transport and of a lockstep session on the in-memory network under seeded faults, timed by
+// the virtual clock (1 ms per round, every end ticked each round). The counters are virtual seconds and rates,
+// not the wall time of the run.
+
+namespace {
+
+struct Impairment {
+	const char *name;
+	float		loss;
+	float		duplicate;
+	float		reorder;
+	bool		partition; // both ways, 5 s, starting 1 s into the run
+};
+
+// Held back: 10 to 200 ms on top of a 1 ms link.
+const Impairment IMPAIRMENTS[] = {
+	{ "clean", 0.0f, 0.0f, 0.0f, false },
+	{ "loss 10%", 0.1f, 0.0f, 0.0f, false },
+	{ "reorder 10%", 0.0f, 0.0f, 0.1f, false },
+	{ "loss, duplication, reorder", 0.1f, 0.05f, 0.1f, false },
+	{ "all and a 5 s partition", 0.1f, 0.05f, 0.1f, true },
+};
+
+void UseImpairment( const Impairment &m ) {
+	winsock::VirtualFaults f;
+	f.lossRate = m.loss;
+	f.duplicateRate = m.duplicate;
+	f.reorderRate = m.reorder;
+	f.baseDelayUs = 1000;
+	f.reorderMinDelayUs = 10000;
+	f.reorderDelayUs = 200000;
+	f.receiveQueueLimit = 4096;
+	winsock::SetVirtualFaults( f );
+}
+
+void Partition( const std::vector<std::string> &a, const std::vector<std::string> &b ) {
+	const int64_t now = static_cast<int64_t>( win::GetTickCount() ) * 1000000ll;
+	for ( const std::string &x : a ) {
+		for ( const std::string &y : b ) {
+			winsock::AddVirtualPartition( winsock::inet_addr( x.c_str() ), winsock::inet_addr( y.c_str() ),
+										  now + 1000000000ll, now + 6000000000ll );
+		}
+	}
+}
+
+std::string HostAddress( uint32_t i ) {
+	return "10.0.0." + std::to_string( i + 1 );
+}
+
+struct StreamEnd {
+	Q_PacketPool		pool;
+	Q_ConnectionManager manager;
+	uint32_t			handle = Q_ConnectionManager::INVALID_HANDLE;
+	uint32_t			received = 0;
+
+	static void OnEvent( const Q_TransportEvent &e, void *context ) {
+		StreamEnd *const self = static_cast<StreamEnd *>( context );
+		if ( e.type == TE_CONNECTED ) {
+			self->handle = e.handle;
+		} else if ( e.type == TE_RECEIVED ) {
+			const Q_PacketHandle p = self->manager.Receive( e.handle, e.data );
+			if ( p != nullptr ) {
+				self->pool.Free( p );
+				self->received++;
+			}
+		}
+	}
+	bool Open( int host ) {
+		pool.Init( 1024, 512, 0 ); // the game's pool
+		winsock::SetCurrentVirtualHost( host );
+		Q_TransportSettings s;
+		s.socketKind = NA_UDP;
+		s.port = 4000;
+		if ( !manager.Init( s, &pool, nullptr ) ) {
+			return false;
+		}
+		for ( uint32_t t = 0; t < TE_COUNT; t++ ) {
+			manager.SetEventCallback( t, &OnEvent, this );
+		}
+		return true;
+	}
+};
+
+// 2,000 reliable messages of 1 to 256 bytes each way on one connection, unpaced: each round every end queues
+// as many as its connection takes. "seconds": virtual time until both directions are complete (60 when they
+// are not); "delivered": messages delivered of the 4,000 within 60 s.
+void BM_TransportStreamUnderFaults( benchmark::State &state ) {
+	const Impairment &m = IMPAIRMENTS[state.range( 0 )];
+	state.SetLabel( m.name );
+	const uint32_t total = 2000;
+	WinsockStartup();
+	for ( auto _ : state ) {
+		win::UseVirtualClock( 1000000000ll );
+		winsock::UseVirtualNetwork( 29 );
+		const int ha = winsock::AddVirtualHost( "a", winsock::inet_addr( "10.0.0.1" ) );
+		const int hb = winsock::AddVirtualHost( "b", winsock::inet_addr( "10.0.0.2" ) );
+		double	  seconds = 60.0;
+		uint32_t  delivered = 0;
+		uint64_t  datagrams = 0;
+		{
+			StreamEnd  a, b;
+			const auto tick = [&] {
+				win::AdvanceVirtualClock( 1000000 );
+				winsock::SetCurrentVirtualHost( ha );
+				a.manager.Tick( true );
+				winsock::SetCurrentVirtualHost( hb );
+				b.manager.Tick( true );
+			};
+			if ( !a.Open( ha ) || !b.Open( hb ) ) {
+				state.SkipWithError( "no transport" );
+				break;
+			}
+			Q_NetAddress to;
+			to.SetFromString( u"10.0.0.1", NA_UDP, 4000 );
+			uint32_t h = 0;
+			winsock::SetCurrentVirtualHost( hb );
+			b.manager.Connect( &h, to );
+			for ( int i = 0; i < 2000 && ( a.handle == Q_ConnectionManager::INVALID_HANDLE || b.handle == Q_ConnectionManager::INVALID_HANDLE ); i++ ) {
+				tick();
+			}
+			UseImpairment( m );
+			if ( m.partition ) {
+				Partition( { "10.0.0.1" }, { "10.0.0.2" } );
+				Partition( { "10.0.0.2" }, { "10.0.0.1" } );
+			}
+			const winsock::VirtualCounters before = winsock::GetVirtualCounters();
+			uint8_t						   message[256];
+			uint32_t					   sentA = 0, sentB = 0;
+			for ( uint32_t ms = 1; ms <= 60000; ms++ ) {
+				for ( StreamEnd *e : { &a, &b } ) {
+					uint32_t &sent = e == &a ? sentA : sentB;
+					while ( sent < total ) {
+						const uint32_t length = 1 + ( sent * 7919u ) % 256u;
+						if ( !e->manager.SendBytes( e->handle, message, length, true ) ) {
+							break;
+						}
+						sent++;
+					}
+				}
+				tick();
+				if ( a.received == total && b.received == total ) {
+					seconds = ms / 1000.0;
+					break;
+				}
+			}
+			delivered = a.received + b.received;
+			datagrams = winsock::GetVirtualCounters().sent - before.sent;
+		}
+		winsock::UseRealNetwork();
+		win::UseRealClock();
+		state.counters["seconds"] = seconds;
+		state.counters["delivered"] = delivered;
+		state.counters["datagrams_per_message"] = static_cast<double>( datagrams ) / ( delivered ? delivered : 1 );
+	}
+}
+BENCHMARK( BM_TransportStreamUnderFaults )->DenseRange( 0, 4 )->Iterations( 1 )->Unit( benchmark::kMillisecond );
+
+struct LockstepPeer {
+	Q_PacketPool pool;
+	Q_NetPeer	 peer;
+	int			 host = -1;
+	uint32_t	 nextTurnAt = 0; // virtual ms before which the next turn is not taken
+	uint32_t	 collected = 0;
+
+	static void OnEvent( const Q_NetEvent &e, void *user ) {
+		if ( e.type == 16 ) {
+			static_cast<LockstepPeer *>( user )->peer.AcceptJoin( e.a );
+		}
+	}
+	bool Open( int virtualHost ) {
+		host = virtualHost;
+		pool.Init( 1024, 512, 0 );
+		Q_NetPeerSettings s;
+		s.pool = &pool;
+		s.applicationId = 2;
+		s.version = 9001;
+		s.maxPlayers = 8;
+		s.maxUserMessage = s.maxTurnMessage = 400;
+		s.maxSessionName = s.maxSessionData = s.maxPlayerData = 400;
+		s.transport.maxMessage = 512;
+		s.transport.socketKind = NA_UDP;
+		s.transport.port = 4000;
+		winsock::SetCurrentVirtualHost( virtualHost );
+		if ( !peer.Open( s ) ) {
+			return false;
+		}
+		for ( uint32_t t = 0; t < Q_NetPeer::EVENT_TYPES; t++ ) {
+			peer.RegisterEventHandler( t, &OnEvent, this );
+		}
+		return true;
+	}
+	// The game's pacing: three turns in flight, a turn taken when complete and at most every 100 ms.
+	void Play( uint32_t now ) {
+		uint8_t		   command[64] = {};
+		const uint32_t last = NextNetTurn( NextNetTurn( peer.GetTurn() ) );
+		while ( peer.GetSendTurn() == NET_TURN_NONE ||
+				( peer.GetSendTurn() != last && !IsNetTurnAfter( peer.GetSendTurn(), last ) ) ) {
+			Q_BufferChain chain;
+			chain.PushPiece( command, sizeof( command ) );
+			if ( !peer.SendToAll( chain ) ) {
+				break;
+			}
+		}
+		if ( now < nextTurnAt ) {
+			return;
+		}
+		Q_PacketHandle packets[Q_NetPeer::MAX_PLAYERS];
+		if ( peer.CollectTurn( Q_NetPeer::MAX_PLAYERS, packets ) ) {
+			collected++;
+			nextTurnAt = ( nextTurnAt != 0 ? nextTurnAt : now ) + 100;
+			if ( nextTurnAt < now ) {
+				nextTurnAt = now; // a late turn does not buy a burst of quick ones
+			}
+		}
+	}
+};
+
+// Eight peers in one session playing 10 turns a second for 60 s of virtual time under the faults.
+// "turns_per_second": the slowest peer's collected turns over the 60 s.
+void BM_LockstepEightPeersUnderFaults( benchmark::State &state ) {
+	const Impairment &m = IMPAIRMENTS[state.range( 0 )];
+	state.SetLabel( m.name );
+	const uint32_t n = 8;
+	WinsockStartup();
+	for ( auto _ : state ) {
+		win::UseVirtualClock( 1000000000ll );
+		winsock::UseVirtualNetwork( 31 );
+		std::vector<std::unique_ptr<LockstepPeer>> peers;
+		const auto								   round = [&]( uint32_t now, bool play ) {
+			win::AdvanceVirtualClock( 1000000 );
+			for ( auto &p : peers ) {
+				winsock::SetCurrentVirtualHost( p->host );
+				p->peer.Pump( true );
+				if ( play ) {
+					p->Play( now );
+				}
+			}
+		};
+		bool joined = true;
+		for ( uint32_t i = 0; i < n && joined; i++ ) {
+			const int host = winsock::AddVirtualHost( ( "p" + std::to_string( i ) ).c_str(),
+													  winsock::inet_addr( HostAddress( i ).c_str() ) );
+			peers.push_back( std::make_unique<LockstepPeer>() );
+			LockstepPeer &p = *peers.back();
+			joined = p.Open( host );
+			if ( joined && i == 0 ) {
+				joined = p.peer.Host( Q_NetHostParams() );
+			} else if ( joined ) {
+				Q_NetJoinParams params;
+				params.host.SetFromString( u"10.0.0.1", NA_UDP, 4000 );
+				params.sessionId = 0;
+				joined = p.peer.Join( params );
+			}
+			for ( int r = 0; r < 300; r++ ) {
+				round( 0, false );
+			}
+			joined = joined && p.peer.GetState() == NPS_IN_SESSION;
+		}
+		if ( !joined ) {
+			state.SkipWithError( "join did not complete" );
+		} else {
+			UseImpairment( m );
+			if ( m.partition ) {
+				std::vector<std::string> low, high;
+				for ( uint32_t i = 0; i < n; i++ ) {
+					( i < n / 2 ? low : high ).push_back( HostAddress( i ) );
+				}
+				Partition( low, high );
+				Partition( high, low );
+			}
+			for ( uint32_t ms = 1; ms <= 60000; ms++ ) {
+				round( ms, true );
+			}
+			uint32_t slowest = peers[0]->collected;
+			for ( auto &p : peers ) {
+				slowest = p->collected < slowest ? p->collected : slowest;
+			}
+			state.counters["turns_per_second"] = slowest / 60.0;
+		}
+		for ( auto &p : peers ) {
+			p->peer.Close();
+		}
+		peers.clear();
+		winsock::UseRealNetwork();
+		win::UseRealClock();
+	}
+}
+BENCHMARK( BM_LockstepEightPeersUnderFaults )->DenseRange( 0, 4 )->Iterations( 1 )->Unit( benchmark::kMillisecond );
+
+} // namespace
