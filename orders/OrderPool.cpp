@@ -52,6 +52,40 @@ uint32_t ObjectHandle( const Object *object ) {
 
 /*
 ================
+TakeGroundPoint
+================
+*/
+bool TakeGroundPoint( float &x, float &y, float z ) {
+	if ( !std::isfinite( x ) || !std::isfinite( y ) || !std::isfinite( z ) ) {
+		return false;
+	}
+	float width, height;
+	if ( g_OrderUnits != nullptr && g_OrderUnits->GetGroundSize( width, height ) ) {
+		x = x < 0.0f ? 0.0f : ( x > width ? width : x );
+		y = y < 0.0f ? 0.0f : ( y > height ? height : y );
+	}
+	return true;
+}
+
+/*
+================
+IsPlacementOnGround
+================
+*/
+bool IsPlacementOnGround( const Q_Matrix &placement ) {
+	for ( float v : placement.m ) {
+		if ( !std::isfinite( v ) ) {
+			return false;
+		}
+	}
+	float		width, height;
+	const float x = placement.m[12], y = placement.m[13];
+	return g_OrderUnits == nullptr || !g_OrderUnits->GetGroundSize( width, height ) ||
+		   ( x >= 0.0f && y >= 0.0f && x <= width && y <= height );
+}
+
+/*
+================
 ReleasePositionMarks
 ================
 */
@@ -375,6 +409,9 @@ void SetPoint( UnitOrder *order, float x, float y, float z ) {
 } // namespace
 
 void OrderPool::IssueGuardLocation( Unit *unit, float x, float y, float z, bool ignore, bool running, int32_t mode, bool isScripted ) {
+	if ( !TakeGroundPoint( x, y, z ) ) {
+		return;
+	}
 	UnitOrder *order = StartOrder( UNITORDER_GUARD_LOCATION );
 	if ( order == nullptr ) {
 		return;
@@ -389,6 +426,9 @@ void OrderPool::IssueGuardLocation( Unit *unit, const Q_Vector &p, bool ignore, 
 }
 
 void OrderPool::IssueMoveTo( Unit *unit, float x, float y, float z, bool ignore, bool running, int32_t mode, bool isScripted ) {
+	if ( !TakeGroundPoint( x, y, z ) ) {
+		return;
+	}
 	UnitOrder *order = StartOrder( UNITORDER_MOVE );
 	if ( order == nullptr ) {
 		return;
@@ -461,11 +501,15 @@ void OrderPool::IssueAttackUnit( Unit *unit, Unit *target, bool ignore, bool run
 }
 
 void OrderPool::IssueAttackGround( Unit *unit, const Q_Vector &p, bool ignore, bool running, int32_t mode, bool isScripted ) {
+	float x = p.x, y = p.y;
+	if ( !TakeGroundPoint( x, y, p.z ) ) {
+		return;
+	}
 	UnitOrder *order = StartOrder( UNITORDER_ATTACK_GROUND );
 	if ( order == nullptr ) {
 		return;
 	}
-	SetPoint( order, p.x, p.y, p.z );
+	SetPoint( order, x, y, p.z );
 	order->Init( unit, ignore, running, isScripted );
 	ISSUE_FINISH( order, mode, ( IssueSteps{ REPEAT_POSITION, false } ) );
 }
@@ -501,13 +545,8 @@ void OrderPool::IssueConstructBuilding( Unit *unit, Building *target, bool ignor
 
 void OrderPool::IssueConstructBuildingAt( Unit *unit, int32_t buildingType, const Q_Matrix &placement, bool ignore, bool running, int32_t mode,
 										  bool isScripted ) {
-	if ( buildingType < 0 || buildingType >= NUM_PLACEABLE_BUILDING_TYPES ) {
+	if ( buildingType < 0 || buildingType >= NUM_PLACEABLE_BUILDING_TYPES || !IsPlacementOnGround( placement ) ) {
 		return;
-	}
-	for ( float v : placement.m ) {
-		if ( !std::isfinite( v ) ) {
-			return;
-		}
 	}
 	UnitOrder *order = StartOrder( UNITORDER_CONSTRUCT_BUILDING );
 	if ( order == nullptr ) {
@@ -576,6 +615,9 @@ void OrderPool::IssueMineSuppliesAtBuilding( Unit *unit, uint32_t building, bool
 }
 
 void OrderPool::IssueBombard( Unit *unit, float x, float y, float radius, bool ignore, bool running, int32_t mode, bool isScripted ) {
+	if ( !TakeGroundPoint( x, y, radius ) ) {
+		return;
+	}
 	UnitOrder *order = StartOrder( UNITORDER_BOMBARD );
 	if ( order == nullptr ) {
 		return;
@@ -648,6 +690,9 @@ the point to the loop before the start.
 ================
 */
 void OrderPool::IssuePatrol( Unit *unit, float x, float y, float z, bool running, int32_t mode, bool isScripted ) {
+	if ( !TakeGroundPoint( x, y, z ) ) {
+		return;
+	}
 	ReleasePositionMarks( unit );
 	Q_ValueList<Q_Vector> *route = g_OrderUnits->GetPatrolRoute( unit );
 	if ( route == nullptr ) {
@@ -784,6 +829,9 @@ void OrderPool::IssueBattleGearTargetObject( Unit *unit, Object *target, int32_t
 
 void OrderPool::IssueBattleGearTargetLocation( Unit *unit, float x, float y, float z, int32_t gear, bool ignore, bool running, int32_t mode,
 											   bool isScripted ) {
+	if ( !TakeGroundPoint( x, y, z ) ) {
+		return;
+	}
 	UnitOrder *order = StartOrder( UNITORDER_BATTLE_GEAR_TARGET_LOCATION );
 	if ( order == nullptr ) {
 		return;
@@ -815,6 +863,9 @@ void OrderPool::IssueHealUnit( Unit *unit, Unit *target, bool ignore, bool runni
 }
 
 void OrderPool::IssueGroupMove( Unit *unit, uint32_t, float x, float y, float z, bool ignore, bool running, int32_t mode, bool isScripted ) {
+	if ( !TakeGroundPoint( x, y, z ) ) {
+		return;
+	}
 	UnitOrder *order = StartOrder( UNITORDER_GROUP_MOVE );
 	if ( order == nullptr ) {
 		return;
@@ -849,6 +900,9 @@ void OrderPool::IssueRamAttack( Unit *unit, Object *target, bool ignore, bool ru
 }
 
 void OrderPool::IssueExitBuilding( Unit *unit, float x, float y, float z, bool ignore, bool running, int32_t mode, bool isScripted ) {
+	if ( !TakeGroundPoint( x, y, z ) ) {
+		return;
+	}
 	UnitOrder *order = StartOrder( UNITORDER_EXIT_BUILDING );
 	if ( order == nullptr ) {
 		return;

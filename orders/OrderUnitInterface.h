@@ -67,6 +67,8 @@ public:
 	virtual void  LeaveMoveGroup( Unit *unit ) = 0;
 	virtual void  SetSightStationary( Unit *unit, bool stationary ) = 0;
 	virtual float GetGroundHeight( float x, float y ) = 0;
+	// The ground runs from 0 to width along x and from 0 to height along y; false when no level is loaded.
+	virtual bool  GetGroundSize( float &width, float &height ) = 0;
 
 	// Position marks.
 	virtual void ReleaseAttackSpotMark( Unit *unit ) = 0;

@@ -44,15 +44,6 @@ UnitOrder *RepeatedOrder( const UnitOrder *order, int32_t mode ) {
 	return current;
 }
 
-bool IsFinitePlacement( const Q_Matrix &m ) {
-	for ( int32_t i = 0; i < 16; i++ ) {
-		if ( !std::isfinite( m.m[i] ) ) {
-			return false;
-		}
-	}
-	return true;
-}
-
 } // namespace
 
 /*
@@ -89,6 +80,9 @@ void OrderPool::IssueFacePosition( Unit *unit, const Q_Vector &point, int32_t mo
 }
 
 void OrderPool::IssueFacePositionTo( Unit *unit, float x, float y, int32_t mode, bool isScripted ) {
+	if ( !std::isfinite( x ) || !std::isfinite( y ) ) {
+		return;
+	}
 	UnitOrder *order = StartOrder( UNITORDER_FACE_POSITION );
 	if ( order == nullptr ) {
 		return;
@@ -110,7 +104,7 @@ placement through an abort.
 ================
 */
 void OrderPool::IssuePlaceWarpost( Unit *unit, const Q_Matrix &placement, bool ignore, bool running, int32_t mode, bool isScripted ) {
-	if ( unit == nullptr || unit->GetUnitType() != WARPOST_UNIT_TYPE || !IsFinitePlacement( placement ) ) {
+	if ( unit == nullptr || unit->GetUnitType() != WARPOST_UNIT_TYPE || !IsPlacementOnGround( placement ) ) {
 		return;
 	}
 	UnitOrder *order = StartOrder( UNITORDER_PLACE_WARPOST );

@@ -23,6 +23,7 @@
 #include "pathing/PathManager.h"
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
+#include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
@@ -526,6 +527,16 @@ void UnitOrderAdapter::SetSightStationary( Unit *unit, bool stationary ) {
 
 float UnitOrderAdapter::GetGroundHeight( float x, float y ) {
 	return g_LevelTerrain != nullptr ? g_LevelTerrain->GetHeightAt( x, y ) : 0.0f;
+}
+
+// The extent units are held to (the level's terrain, else the pathing terrain).
+bool UnitOrderAdapter::GetGroundSize( float &width, float &height ) {
+	if ( g_LevelTerrain == nullptr && g_PathingTerrain == nullptr ) {
+		return false;
+	}
+	width = UnitMapWidth();
+	height = UnitMapHeight();
+	return true;
 }
 
 // ---- position marks ----

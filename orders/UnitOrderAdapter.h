@@ -69,6 +69,7 @@ public:
 	void  LeaveMoveGroup( Unit *unit ) override;
 	void  SetSightStationary( Unit *unit, bool stationary ) override;
 	float GetGroundHeight( float x, float y ) override;
+	bool  GetGroundSize( float &width, float &height ) override;
 
 	void ReleaseAttackSpotMark( Unit *unit ) override;
 	void ReleaseBuildingSpotMark( Unit *unit ) override;

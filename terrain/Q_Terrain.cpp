@@ -17,9 +17,8 @@ Q_TerrainFatalHandler s_fatalHandler = nullptr;
 
 const float SEGMENT_EDGE = 0.01f;
 
-// Explicit truncation toward zero, whatever the rounding mode.
 inline int32_t TruncateIndex( float v ) {
-	return static_cast<int32_t>( v );
+	return Q_TruncateIndex( v );
 }
 
 inline uint32_t ClampIndex( int32_t v, uint32_t last ) {

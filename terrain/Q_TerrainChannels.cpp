@@ -162,8 +162,8 @@ Unsigned clamps: a negative coordinate maps to the last column or row.
 ================
 */
 uint8_t Q_TerrainCompositionChannel::GetValueAtPosition( float x, float y ) const {
-	uint32_t column = static_cast<uint32_t>( static_cast<int32_t>( x * grid.inverseCellSize ) ) / grid.granularityAcross;
-	uint32_t row = static_cast<uint32_t>( static_cast<int32_t>( y * grid.inverseCellSize ) ) / grid.granularityDown;
+	uint32_t column = static_cast<uint32_t>( Q_TruncateIndex( x * grid.inverseCellSize ) ) / grid.granularityAcross;
+	uint32_t row = static_cast<uint32_t>( Q_TruncateIndex( y * grid.inverseCellSize ) ) / grid.granularityDown;
 	if ( column > grid.columns - 1 ) {
 		column = grid.columns - 1;
 	}

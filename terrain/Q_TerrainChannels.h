@@ -22,6 +22,19 @@
 class Q_ByteReader;
 class Q_Terrain;
 
+// A grid coordinate truncated toward zero, whatever the rounding mode, and defined for every float: values past
+// the int32 range saturate and NaN counts as the lowest, so that both land outside the grid, where the callers
+// clamp or refuse.
+inline int32_t Q_TruncateIndex( float v ) {
+	if ( !( v > -2147483648.0f ) ) {
+		return INT32_MIN;
+	}
+	if ( v >= 2147483648.0f ) {
+		return INT32_MAX;
+	}
+	return static_cast<int32_t>( v );
+}
+
 // A texture the terrain draws with; the texture manager's handle behind it is opaque here.
 typedef void *Q_TerrainTexture;
 

@@ -287,8 +287,8 @@ A disc of r2 around ( x, y ), clipped to the map and to the given bands of the n
 */
 void FogOfWar::StampAt( float x, float y, float r2, int32_t bands, uint32_t *plane, bool local ) {
 	const float inv = 1.0f / cellSize;
-	int32_t		i0 = x > 0.0f ? static_cast<int32_t>( x * inv + 0.5f ) : 0;
-	int32_t		j0 = y > 0.0f ? static_cast<int32_t>( y * inv + 0.5f ) : 0;
+	int32_t		i0 = x > 0.0f ? Q_TruncateIndex( x * inv + 0.5f ) : 0;
+	int32_t		j0 = y > 0.0f ? Q_TruncateIndex( y * inv + 0.5f ) : 0;
 	i0 = i0 < static_cast<int32_t>( width ) ? i0 : static_cast<int32_t>( width ) - 1;
 	j0 = j0 < static_cast<int32_t>( height ) ? j0 : static_cast<int32_t>( height ) - 1;
 	const float	  cx = static_cast<float>( i0 ) * cellSize;
@@ -580,8 +580,8 @@ bool FogOfWar::IsPointShrouded( float x, float y ) const {
 		return false;
 	}
 	const float inv = 1.0f / cellSize;
-	uint32_t	i = x > 0.0f ? static_cast<uint32_t>( x * inv + 0.5f ) : 0;
-	uint32_t	j = y > 0.0f ? static_cast<uint32_t>( y * inv + 0.5f ) : 0;
+	uint32_t	i = x > 0.0f ? static_cast<uint32_t>( Q_TruncateIndex( x * inv + 0.5f ) ) : 0;
+	uint32_t	j = y > 0.0f ? static_cast<uint32_t>( Q_TruncateIndex( y * inv + 0.5f ) ) : 0;
 	i = i < width ? i : width - 1;
 	j = j < height ? j : height - 1;
 	return IsVertexShrouded( i + j * width );

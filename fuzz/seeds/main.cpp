@@ -1,6 +1,7 @@
 // fuzz_seeds <folder>: writes each target's seed corpus into <folder>/<target>/ with the tools/ writers
 // and the sample-data builder, so that no seed is a checked-in binary.
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -278,6 +279,11 @@ std::vector<uint8_t> TurnMessage( uint8_t first, int32_t turn, const std::vector
 void CommandSeeds() {
 	Seed( "runner_commands", "generated", WriteRunnerCommands( GenerateRunnerCommands( 3, 6, 80 ) ) );
 	Seed( "runner_commands", "empty", WriteRunnerCommands( {} ) );
+	// a build order far off the map, then a record so that the game steps on
+	Seed( "runner_commands", "build_far_off_the_map",
+		  WriteRunnerCommands( { { 2, RUNNER_SELECT_UNIT, RUNNER_REPLACE, 0, 0, 0.0f, 0.0f },
+								 { 2, RUNNER_BUILD, RUNNER_REPLACE, 1, 0, 1e30f, 1e30f },
+								 { 3, RUNNER_MOVE, RUNNER_QUEUE, 0, 0, -1e30f, NAN } } ) );
 	Seed( "command_stream", "empty", TurnMessage( 0, 3, {}, 0 ) );
 	Seed( "command_stream", "other_player_networked", TurnMessage( 0x11, 3, {}, 0x12345678u ) );
 	std::vector<uint8_t> all;

@@ -41,7 +41,9 @@ public:
 	std::vector<FakeUnit *> units;
 	int32_t					stepCounter = 0;
 	std::vector<int32_t>	resetAnimations;
-	std::vector<int32_t>	activityLog; // activity filed, then -1 per order-finished notice
+	std::vector<int32_t>	activityLog;		// activity filed, then -1 per order-finished notice
+	float					groundWidth = 0.0f; // no level unless a test gives the ground a size
+	float					groundHeight = 0.0f;
 
 	static Unit		*AsUnit( FakeUnit *u ) { return reinterpret_cast<Unit *>( u ); }
 	static FakeUnit *F( const Unit *u ) { return reinterpret_cast<FakeUnit *>( const_cast<Unit *>( u ) ); }
@@ -89,6 +91,11 @@ public:
 	void  LeaveMoveGroup( Unit	*) override {}
 	void  SetSightStationary( Unit *, bool ) override {}
 	float GetGroundHeight( float, float ) override { return 2.0f; }
+	bool  GetGroundSize( float &w, float &h ) override {
+		 w = groundWidth;
+		 h = groundHeight;
+		 return groundWidth > 0.0f;
+	}
 	void  ReleaseAttackSpotMark( Unit *u ) override { F( u )->markReleases++; }
 	void  ReleaseBuildingSpotMark( Unit *u ) override { F( u )->markReleases++; }
 	void  ReleaseDestinationMark( Unit *u ) override { F( u )->markReleases++; }

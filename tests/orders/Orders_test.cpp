@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/GameRandom.h"
@@ -486,6 +488,67 @@ TEST_F( OrdersTest, PatrolRoute ) {
 	}
 	EXPECT_EQ( xs, ( std::vector<float>{ 10.0f, 20.0f, 1.0f } ) );
 	EXPECT_FALSE( State( unit )->GetCurrentOrder()->ignoreEnemies );
+}
+
+// Points from commands: one that is not a finite number issues nothing; a point past the ground's edge is
+// brought onto the edge (the ground here 64 by 32).
+TEST_F( OrdersTest, PointOrdersRefuseNonFinitePointsAndKeepTheRestOnTheGround ) {
+	fake.groundWidth = 64.0f;
+	fake.groundHeight = 32.0f;
+	using Issue = void ( * )( Unit *, float, float );
+	struct Kind {
+		const char *name;
+		int32_t		type;
+		Issue		issue;
+	};
+	const Kind kinds[] = {
+		{ "move", UNITORDER_MOVE, []( Unit *u, float x, float y ) { g_OrderPool.IssueMoveTo( u, x, y, 0.0f, false, false, ISSUE_REPLACE, false ); } },
+		{ "guard", UNITORDER_GUARD_LOCATION,
+		  []( Unit *u, float x, float y ) { g_OrderPool.IssueGuardLocation( u, x, y, 0.0f, false, false, ISSUE_REPLACE, false ); } },
+		{ "attack ground", UNITORDER_ATTACK_GROUND,
+		  []( Unit *u, float x, float y ) { g_OrderPool.IssueAttackGround( u, Q_Vector( x, y, 0.0f ), false, false, ISSUE_REPLACE, false ); } },
+		{ "patrol", UNITORDER_PATROL, []( Unit *u, float x, float y ) { g_OrderPool.IssuePatrol( u, x, y, 0.0f, false, ISSUE_REPLACE, false ); } },
+		{ "group move", UNITORDER_GROUP_MOVE,
+		  []( Unit *u, float x, float y ) { g_OrderPool.IssueGroupMove( u, 1u, x, y, 0.0f, false, false, ISSUE_REPLACE, false ); } },
+		{ "bombard", UNITORDER_BOMBARD, []( Unit *u, float x, float y ) { g_OrderPool.IssueBombard( u, x, y, 3.0f, false, false, ISSUE_REPLACE, false ); } },
+	};
+	struct Point {
+		float x, y;
+		bool  issued;
+		float atX, atY;
+	};
+	const Point points[] = {
+		{ 10.0f, 20.0f, true, 10.0f, 20.0f },
+		{ 1e30f, 1e30f, true, 64.0f, 32.0f },
+		{ -1e30f, 5.0f, true, 0.0f, 5.0f },
+		{ 70.0f, -3.0f, true, 64.0f, 0.0f },
+		{ NAN, 5.0f, false, 0.0f, 0.0f },
+		{ 5.0f, INFINITY, false, 0.0f, 0.0f },
+		{ -INFINITY, -INFINITY, false, 0.0f, 0.0f },
+	};
+	for ( const Kind &k : kinds ) {
+		for ( const Point &p : points ) {
+			SCOPED_TRACE( std::string( k.name ) + " at " + std::to_string( p.x ) + ", " + std::to_string( p.y ) );
+			ResetAllUnitStates();
+			fake.units.clear();
+			storage[0].route.Clear();
+			Unit *unit = MakeUnit( 0 );
+			k.issue( unit, p.x, p.y );
+			if ( !p.issued ) {
+				EXPECT_EQ( Types( unit ), std::vector<int32_t>{ UNITORDER_IDLE } );
+				continue;
+			}
+			ASSERT_EQ( Types( unit ).front(), k.type );
+			const UnitOrder *o = State( unit )->GetCurrentOrder();
+			EXPECT_EQ( o->GetDataX(), p.atX );
+			EXPECT_EQ( o->GetDataY(), p.atY );
+		}
+	}
+	ResetAllUnitStates();
+	fake.units.clear();
+	Unit *unit = MakeUnit( 0 );
+	g_OrderPool.IssueFacePositionTo( unit, NAN, 1.0f, ISSUE_REPLACE, false );
+	EXPECT_EQ( Types( unit ), std::vector<int32_t>{ UNITORDER_IDLE } );
 }
 
 TEST_F( OrdersTest, StaleTargetsIssueNothing ) {

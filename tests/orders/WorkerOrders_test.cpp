@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "database/MapTypeRecords.h"
@@ -344,7 +345,13 @@ TEST_F( WorkerFixture, BadPlacementsIssueNothing ) {
 	g_OrderPool.IssueConstructBuildingAt( u, -1, PlacementAt( 20.0f, 20.0f ), false, false, ISSUE_REPLACE, false );
 	g_OrderPool.IssueConstructBuildingAt( u, 42, PlacementAt( 20.0f, 20.0f ), false, false, ISSUE_REPLACE, false );
 	g_OrderPool.IssueConstructBuildingAt( u, WORKSHOP, nan, false, false, ISSUE_REPLACE, false );
+	// off the 64 x 64 ground, however far
+	for ( const auto &[x, y] : { std::pair{ 1e30f, 1e30f }, std::pair{ -1e30f, 20.0f }, std::pair{ 64.5f, 20.0f }, std::pair{ 20.0f, -0.5f } } ) {
+		g_OrderPool.IssueConstructBuildingAt( u, WORKSHOP, PlacementAt( x, y ), false, false, ISSUE_REPLACE, false );
+	}
 	EXPECT_EQ( std::vector<int32_t>{ UNITORDER_IDLE }, Orders( u ) );
+	g_OrderPool.IssueConstructBuildingAt( u, WORKSHOP, PlacementAt( 64.0f, 20.0f ), false, false, ISSUE_REPLACE, false );
+	EXPECT_EQ( UNITORDER_CONSTRUCT_BUILDING, OrderType( u ) ) << "the edge is on the ground";
 }
 
 // A damaged building is repaired to full health; then a player's worker with nothing queued moves on.
@@ -473,25 +480,34 @@ TEST_F( WorkerFixture, ADeliveryRoundsTheCarriedLoadHalfUp ) {
 	}
 }
 
+// Each step digs the deposit's rate over 100 ms times the worker's load multiplier, up to the load times the
+// multiplier: twenty steps whatever the multiplier.
 TEST_F( WorkerFixture, DiggingByHandFillsTheLoadInTwentySteps ) {
-	Object *deposit = Place( DEPOSIT, 20.0f, 20.0f, 100.0f );
-	Unit   *u = Worker( 21.0f, 20.0f );
-	s_Shell.depositPoint = u->position;
-	g_PlayerManager.SetLocalPlayerSlot( 0 );
-	g_OrderPool.IssueMineSupplies( u, deposit->GetHandleWord(), false, false, ISSUE_REPLACE, false );
-	Run(); // starts the digging animation
-	std::vector<float> loads;
-	for ( int32_t i = 0; i < 20; i++ ) {
+	for ( int32_t multiplier : { 1, 2 } ) {
+		SCOPED_TRACE( multiplier );
+		types[WORKER].field96 = multiplier;
+		const float m = static_cast<float>( multiplier );
+		Object	   *deposit = Place( DEPOSIT, 20.0f, 20.0f, 100.0f );
+		Unit	   *u = Worker( 21.0f, 20.0f );
+		s_Shell.depositPoint = u->position;
+		g_PlayerManager.SetLocalPlayerSlot( 0 );
+		g_OrderPool.IssueMineSupplies( u, deposit->GetHandleWord(), false, false, ISSUE_REPLACE, false );
+		Run(); // starts the digging animation
+		std::vector<float> loads;
+		for ( int32_t i = 0; i < 20; i++ ) {
+			Run();
+			loads.push_back( u->GetCarriedOre() );
+		}
+		EXPECT_FLOAT_EQ( 0.5f * m, loads[0] );
+		EXPECT_LT( loads[18], 10.0f * m );
+		EXPECT_FLOAT_EQ( 10.0f * m, loads[19] );
+		EXPECT_FLOAT_EQ( 100.0f - 10.0f * m, deposit->GetContainedResource() );
 		Run();
-		loads.push_back( u->GetCarriedOre() );
+		EXPECT_FLOAT_EQ( 10.0f * m, u->GetCarriedOre() ) << "a full load is not dug further";
+		EXPECT_TRUE( s_Shell.notices.empty() );
+		g_UnitManager.DeleteUnit( u );
+		g_ObjectManager.DeleteObject( deposit );
 	}
-	EXPECT_FLOAT_EQ( 0.5f, loads[0] );
-	EXPECT_LT( loads[18], 10.0f );
-	EXPECT_FLOAT_EQ( 10.0f, loads[19] );
-	EXPECT_FLOAT_EQ( 90.0f, deposit->GetContainedResource() );
-	Run();
-	EXPECT_FLOAT_EQ( 10.0f, u->GetCarriedOre() ) << "a full load is not dug further";
-	EXPECT_TRUE( s_Shell.notices.empty() );
 }
 
 TEST_F( WorkerFixture, ADepositDugBelowOneRunsOutWithItsNotices ) {

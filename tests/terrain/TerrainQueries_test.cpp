@@ -36,16 +36,36 @@ TEST_F( OneCell, HeightsFollowBothPlanesAndContinueOutside ) {
 }
 
 TEST_F( OneCell, NormalsPickTheTriangleUnderThePoint ) {
-	Q_Vector n;
-	terrain.GetNormalAt( 0.5f, 0.5f, n );
-	const float lower = 1.0f / std::sqrt( 6.0f ); // ( -1, -2, 1 ) normalised
-	EXPECT_NEAR( n.x, -lower, 1e-4f );
-	EXPECT_NEAR( n.y, -2.0f * lower, 1e-4f );
-	EXPECT_NEAR( n.z, lower, 1e-4f );
-	terrain.GetNormalAt( 1.5f, 1.5f, n );
-	const float upper = 1.0f / std::sqrt( 14.0f ); // ( -2, -3, 1 ) normalised
-	EXPECT_NEAR( n.x, -2.0f * upper, 1e-4f );
-	EXPECT_NEAR( n.z, upper, 1e-4f );
+	const float	   lower = 1.0f / std::sqrt( 6.0f );  // ( -1, -2, 1 ) normalised
+	const float	   upper = 1.0f / std::sqrt( 14.0f ); // ( -2, -3, 1 ) normalised
+	const Q_Vector lowerNormal( -lower, -2.0f * lower, lower );
+	const Q_Vector upperNormal( -2.0f * upper, -3.0f * upper, upper );
+	struct Case {
+		float x, y;
+		bool  upper;
+	};
+	// Points off the line x = y tell the in-cell offsets apart: each axis counts its own.
+	// clang-format off
+	const Case cases[] = {
+		{ 0.5f, 0.5f, false },
+		{ 1.5f, 1.5f, true },
+		{ 1.5f, 0.2f, false }, // x alone past the half: still below the diagonal
+		{ 0.2f, 1.5f, false },
+		{ 0.5f, 1.8f, true },  // y carries it over the diagonal
+		{ 1.8f, 0.5f, true },
+	};
+	// clang-format on
+	for ( const Case &c : cases ) {
+		Q_Vector n;
+		terrain.GetNormalAt( c.x, c.y, n );
+		const Q_Vector &want = c.upper ? upperNormal : lowerNormal;
+		EXPECT_NEAR( n.x, want.x, 1e-4f ) << c.x << ", " << c.y;
+		EXPECT_NEAR( n.y, want.y, 1e-4f ) << c.x << ", " << c.y;
+		EXPECT_NEAR( n.z, want.z, 1e-4f ) << c.x << ", " << c.y;
+		Q_Vector both;
+		terrain.GetHeightAndNormalAt( c.x, c.y, both );
+		EXPECT_NEAR( both.y, want.y, 1e-4f ) << c.x << ", " << c.y;
+	}
 
 	Q_Vector out( 9.0f, 9.0f, 9.0f );
 	EXPECT_EQ( terrain.GetHeightAndNormalAt( -3.0f, 0.5f, out ), 0.0f );
@@ -68,6 +88,11 @@ TEST( TerrainGrid, IndexQueriesClampToCellsOrVertices ) {
 		{ 3.9f, 2.0f, 1, 1, 1, 1, 2, 1 },
 		{ 4.0f, 4.0f, 1, 1, 2, 2, 2, 2 }, // x = W c: last cell, last vertex
 		{ 50.0f, 3.0f, 1, 1, 2, 1, 2, 2 },
+		// beyond the int range and not numbers: the nearest edge, or the first row and column for NaN
+		{ 1e30f, -1e30f, 1, 0, 2, 0, 2, 0 },
+		{ -1e10f, 1e10f, 0, 1, 0, 2, 0, 2 },
+		{ INFINITY, -INFINITY, 1, 0, 2, 0, 2, 0 },
+		{ NAN, NAN, 0, 0, 0, 0, 0, 0 },
 	};
 	// clang-format on
 	for ( const Case &c : cases ) {
@@ -85,6 +110,12 @@ TEST( TerrainGrid, IndexQueriesClampToCellsOrVertices ) {
 		terrain.GetNearestVertexIndex( c.x, c.y, index );
 		EXPECT_EQ( index, c.nearC + c.nearR * 3 );
 	}
+	Q_Vector untouched( 9.0f, 9.0f, 9.0f );
+	for ( float far : { 1e30f, -1e30f, NAN, INFINITY } ) {
+		EXPECT_EQ( terrain.GetHeightAndNormalAt( far, 1.0f, untouched ), 0.0f ) << far;
+		EXPECT_EQ( terrain.GetHeightAndNormalAt( 1.0f, far, untouched ), 0.0f ) << far;
+	}
+	EXPECT_EQ( untouched.x, 9.0f ) << "off the grid nothing is written";
 	float x, y;
 	terrain.GetCellCorner( 7, 1, x, y );
 	EXPECT_EQ( x, 2.0f );

@@ -275,6 +275,12 @@ TEST( WaterPicks, FlatLevelAndDryCells ) {
 	ASSERT_TRUE( water.IntersectSegment( Q_Vector( 101.0f, 9.0f, 9.0f ), Q_Vector( 109.0f, 9.0f, 1.0f ), hit, &plane ) );
 	EXPECT_NEAR( hit.x, 105.0f, 1e-4f );
 	EXPECT_NEAR( plane.normal.z, 1.0f, 1e-4f );
+	// Slanted segments crossing the level over the dry cell miss; one row over, on wet cells, they hit.
+	EXPECT_FALSE( water.IntersectSegment( Q_Vector( 101.0f, 5.0f, 9.0f ), Q_Vector( 109.0f, 5.0f, 1.0f ), hit, nullptr ) )
+		<< "dry cell";
+	EXPECT_FALSE( water.IntersectSegment( Q_Vector( 105.0f, 1.0f, 9.0f ), Q_Vector( 105.0f, 9.0f, 1.0f ), hit, nullptr ) )
+		<< "dry cell";
+	EXPECT_TRUE( water.IntersectSegment( Q_Vector( 101.0f, 7.0f, 9.0f ), Q_Vector( 109.0f, 7.0f, 1.0f ), hit, nullptr ) );
 	EXPECT_FALSE( water.IntersectSegment( Q_Vector( 90.0f, 9.0f, 9.0f ), Q_Vector( 95.0f, 9.0f, 1.0f ), hit, nullptr ) )
 		<< "beside the surface";
 	EXPECT_TRUE( water.IntersectRay( Q_Vector( 103.0f, 3.0f, 20.0f ), Q_Vector( 0.0f, 0.0f, -1.0f ), hit, nullptr ) );

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,39 @@ TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
 		EXPECT_EQ( r.exitCode, 1 );
 		EXPECT_NE( r.err.find( c.message ), std::string::npos ) << r.err;
 		EXPECT_TRUE( r.out.empty() );
+	}
+}
+
+// Orders at points off the map: a building placed there is refused, a walk goes to the nearest edge and a point
+// that is no number is refused, so each game prints the lines of its plain counterpart.
+TEST_F( SkirmishRunnerTest, OrdersFarOffTheMapAreRefusedOrKeptOnTheGround ) {
+	const RunnerCommand select = { 2, RUNNER_SELECT_UNIT, RUNNER_REPLACE, 0, 0, 0.0f, 0.0f };
+	const auto			write = [this]( const char *name, const std::vector<RunnerCommand> &commands ) {
+		 const std::vector<uint8_t> bytes = WriteRunnerCommands( commands );
+		 std::ofstream( Path( name ), std::ios::binary ).write( reinterpret_cast<const char *>( bytes.data() ), bytes.size() );
+		 return " --commands " + Path( name );
+	};
+	const auto			order = []( uint8_t kind, float x, float y ) { return RunnerCommand{ 2, kind, RUNNER_REPLACE, 1, 0, x, y }; };
+	const RunnerCommand later = { 3, RUNNER_GUARD, RUNNER_QUEUE, 0, 0, 40.0f, 50.0f }; // so that the game steps on
+	const struct {
+		const char				  *what;
+		std::vector<RunnerCommand> far, plain;
+	} cases[] = {
+		{ "build far off", { select, order( RUNNER_BUILD, 1e30f, 1e30f ), later }, { select, later } },
+		{ "build just off", { select, order( RUNNER_BUILD, 300.0f, 20.0f ), later }, { select, later } },
+		{ "move far off", { select, order( RUNNER_MOVE, 1e30f, -1e30f ), later }, { select, order( RUNNER_MOVE, 256.0f, 0.0f ), later } },
+		{ "move to no number", { select, order( RUNNER_MOVE, NAN, 5.0f ), later }, { select, later } },
+		{ "guard far off", { select, order( RUNNER_GUARD, -1e30f, 1e30f ), later }, { select, order( RUNNER_GUARD, 0.0f, 256.0f ), later } },
+	};
+	const std::string game = "--players 2 --units 3 --steps 30 --seed 7";
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( c.what );
+		const RunResult far = Run( game + write( "far.cmd", c.far ) );
+		const RunResult plain = Run( game + write( "plain.cmd", c.plain ) );
+		ASSERT_EQ( far.exitCode, 0 ) << far.err;
+		ASSERT_EQ( plain.exitCode, 0 ) << plain.err;
+		EXPECT_EQ( CountLines( far.out ), 30u );
+		EXPECT_EQ( far.out, plain.out );
 	}
 }
 

@@ -68,6 +68,28 @@ TEST_F( CombatFixture, OnlyTheFirstTwentyFourReportedEnemiesAreCandidates ) {
 	EXPECT_EQ( handle, g_UnitManager.GetUnit( g_UnitCandidates[0].slot )->GetObjectHandle().word );
 }
 
+// The index answers the square round the searcher; only enemies within the radius itself are candidates.
+TEST_F( CombatFixture, EnemiesInTheSquaresCornersBeyondTheRadiusAreNoCandidates ) {
+	for ( int32_t type : { SOLDIER, ARCHER } ) {
+		SCOPED_TRACE( type == SOLDIER ? "sword" : "bow" );
+		Unit *searcher = Spawn( type, 0, 30.0f, 30.0f );
+		ASSERT_NE( searcher, nullptr );
+		const float r = searcher->GetTargetSearchRadius();
+		Unit	   *corner = Spawn( SOLDIER, 1, 30.0f + 0.8f * r, 30.0f - 0.8f * r ); // 1.13 r away, inside the square
+		uint32_t	handle = 0;
+		bool		isBuilding = false;
+		EXPECT_FALSE( searcher->FindTarget( handle, isBuilding ) );
+		EXPECT_EQ( g_UnitCandidates.GetCount(), 0u );
+		Unit *inside = Spawn( SOLDIER, 1, 30.0f - 0.95f * r, 30.0f );
+		ASSERT_TRUE( searcher->FindTarget( handle, isBuilding ) );
+		EXPECT_EQ( handle, inside->GetObjectHandle().word );
+		EXPECT_EQ( g_UnitCandidates.GetCount(), 1u );
+		g_UnitManager.DeleteUnit( inside );
+		g_UnitManager.DeleteUnit( corner );
+		g_UnitManager.DeleteUnit( searcher );
+	}
+}
+
 TEST_F( CombatFixture, TheCurrentTargetCountsFourNearer ) {
 	Unit *archer = Spawn( ARCHER, 0, 20.0f, 20.0f );
 	Unit *current = Spawn( SOLDIER, 1, 20.0f + sqrtf( 20.0f ), 20.0f ); // key 20 - 4

@@ -94,6 +94,27 @@ TEST_F( UnitAttributesTest, GetterTable ) {
 	EXPECT_TRUE( u->IsHidden() );
 }
 
+// Resistance: the type's, then the level's bonus (level 2 up to 10, higher levels read 10's), then the unit's own.
+TEST_F( UnitAttributesTest, ResistanceAddsTheLevelsBonusToTheTypes ) {
+	types[SOLDIER].field20 = 2.0f;
+	types[SOLDIER].field127 = 3; // level 2
+	types[SOLDIER].field126 = 5; // level 3
+	types[SOLDIER].field119 = 9; // level 10
+	Unit *u = Create( SOLDIER, 0 );
+	struct Case {
+		uint32_t level;
+		float	 resistance;
+	};
+	const Case cases[] = { { 1, 2.0f }, { 2, 5.0f }, { 3, 7.0f }, { 10, 11.0f }, { 14, 11.0f } };
+	for ( const Case &c : cases ) {
+		u->level = c.level;
+		EXPECT_EQ( u->GetDamageResistance(), c.resistance ) << "level " << c.level;
+	}
+	u->level = 2;
+	u->SetResistanceBonus( 0.5f );
+	EXPECT_EQ( u->GetDamageResistance(), 5.5f );
+}
+
 TEST_F( UnitAttributesTest, MapAnimationIdTable ) {
 	Unit *u = Create( SOLDIER, 0 );
 	u->SetWalkAnimationOverride( 81 );

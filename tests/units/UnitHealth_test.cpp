@@ -230,6 +230,19 @@ TEST_F( UnitHealth, ExperienceRisesOneLevelPerCall ) {
 	EXPECT_FLOAT_EQ( plain->GetExperienceProgress(), 0.0f );
 }
 
+// Experience that lands exactly on the threshold raises the level; just short of it does not.
+TEST_F( UnitHealth, ExperienceExactlyAtTheThresholdRaisesTheLevel ) {
+	Unit *hero = Spawn( HERO, 0, 20.0f, 20.0f );
+	ASSERT_FLOAT_EQ( hero->nextThreshold, 100.0f );
+	hero->AddExperience( 99.5f );
+	EXPECT_EQ( hero->level, 1u );
+	hero->AddExperience( 0.5f );
+	EXPECT_EQ( hero->level, 2u ) << "100 of 100";
+	ASSERT_FLOAT_EQ( hero->nextThreshold, 250.0f );
+	hero->AddExperience( 150.0f );
+	EXPECT_EQ( hero->level, 3u ) << "250 of 250";
+}
+
 // Reaching the top level sets the experience to the previous threshold plus the step before.
 TEST_F( UnitHealth, TopLevelFixesTheExperience ) {
 	types[HERO].field157 = 2;

@@ -122,6 +122,18 @@ TEST_F( Players, PowerFoodAndPopulation ) {
 	p.SpendFood( 500, true );
 	EXPECT_EQ( p.food, 0u );
 
+	// Ore counts as ore gathered, never as food; uncounted income stays out of the statistics.
+	p.SetOreCapacity( 100 );
+	p.AddOre( 30, true, 30 );
+	p.AddOre( 90, true, 40 );
+	EXPECT_EQ( p.ore, 100u );
+	EXPECT_EQ( p.statistics.oreGathered, 100u );
+	EXPECT_EQ( p.statistics.foodGathered, 100u ) << "the food gathered before";
+	EXPECT_EQ( p.GetOreIncomeSum(), 100u );
+	p.SpendOre( 50, false );
+	p.AddOre( 20, false, 50 );
+	EXPECT_EQ( p.statistics.oreGathered, 100u );
+
 	g_PlayerConstants.populationLimit = 50;
 	p.SetPopulationCapacity( 80 );
 	EXPECT_EQ( p.populationCapacity, 50u );

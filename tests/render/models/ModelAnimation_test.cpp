@@ -408,6 +408,27 @@ TEST_F( ModelAnimationTest, SwitchFiresTheOldTailAndTheNewHead ) {
 	EXPECT_TRUE( s_Calls.empty() );
 }
 
+// The new variant's head runs up to the clock's time, that time included: a mark exactly there fires in the
+// switching step, and only there.
+TEST_F( ModelAnimationTest, TheNewHeadTakesAnEventExactlyAtTheClock ) {
+	Q_ModelInstance instance;
+	ASSERT_TRUE( InitWalker( instance ) );
+	instance.SetAnimation( WALK, 0, 0, false, 0, false, false );
+	for ( uint32_t t = 250; t <= 750; t += 250 ) {
+		instance.Animate( t, true, false, 1 );
+	}
+	ASSERT_EQ( instance.GetVariant(), 0 );
+	ASSERT_EQ( instance.GetNextVariant(), 1 );
+	s_Calls.clear();
+	instance.Animate( 1250, true, false, 1 ); // wraps onto 0.25, where variant 1 has its mark
+	ASSERT_EQ( instance.GetVariant(), 1 );
+	EXPECT_EQ( CountOf( OP_TAIL, PHASE_STEP ), 1 );
+	EXPECT_EQ( CountOf( OP_HEAD, PHASE_STEP ), 1 );
+	EXPECT_EQ( CountOf( OP_MARK, PHASE_STEP ), 1 ) << "the mark at the clock's time belongs to the head";
+	instance.Animate( 1300, true, false, 1 );
+	EXPECT_EQ( CountOf( OP_MARK, PHASE_STEP ), 1 ) << "and fires once";
+}
+
 TEST_F( ModelAnimationTest, FrameFlaggedGameplayEventFiresOncePerLoopFromTheStepAtAnyFrameRate ) {
 	for ( uint32_t fps : { 0u, 7u, 60u, 144u } ) {
 		s_Calls.clear();

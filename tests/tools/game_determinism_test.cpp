@@ -1,0 +1,174 @@
+// The determinism suite's real game: four players fighting under fog on the skirmish level, land corruption at
+// the local player's start, forced lightning and presentation frames between the steps. The same game is
+// recorded twice, viewed from two players with frames at two paces, and played back from its replay (viewed
+// from the observer slot at a third pace): the state hash after every step must agree in all three. A
+// simulation that reads what the local player sees, or draws a simulation generator from a frame, shows here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "app/GameClock.h"
+#include "base/Q_Engine.h"
+#include "terrain/CorruptionSystem.h"
+#include "terrain/WeatherSystem.h"
+#include "tests/tools/SampleDataSet.h"
+#include "tools/RunnerCommands.h"
+#include "tools/SkirmishLevel.h"
+#include "tools/headless/HeadlessGame.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "world/FogOfWar.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+uint32_t s_Flashes = 0;
+
+constexpr uint32_t PLAYERS = 4;
+constexpr uint32_t UNITS = 6;
+constexpr uint32_t STEPS = 300;
+constexpr uint32_t SEED = 21;
+constexpr uint32_t CORRUPTION_STEP = 4;
+
+// One run: the hash after each step, and what the game held along the way.
+struct Played {
+	std::vector<uint64_t>	 hashes;
+	std::vector<std::string> parts;			 // each contributor's hash after each step
+	uint32_t				 firstUnits = 0; // live units after the first step and after the last
+	uint32_t				 lastUnits = 0;
+	uint32_t				 flashesDrawn = 0; // lightning overlays the frames queued
+	bool					 fog = false;
+	bool					 weather = false;
+	int32_t					 localSlot = -1;
+};
+
+class GameDeterminismTest : public ::testing::Test {
+protected:
+	static inline std::filesystem::path data;
+	std::filesystem::path				folder;
+
+	static void SetUpTestSuite() {
+		if ( !IsEngineLibraryStarted() ) {
+			StartEngineLibrary();
+		}
+		BuildSampleDataSet( data, "qz_determinism_data_" );
+	}
+	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
+
+	void SetUp() override {
+		ASSERT_FALSE( data.empty() );
+		folder = std::filesystem::temp_directory_path() / ( "qz_determinism_" + std::to_string( std::random_device{}() ) );
+		std::filesystem::create_directories( folder );
+	}
+	void TearDown() override {
+		std::error_code ignored;
+		std::filesystem::remove_all( folder, ignored );
+	}
+
+	// The game recorded into `record`, or played back from `play`, viewed from `localSlot` (-1: the game's own
+	// choice), with frames(step) presentation frames after each step.
+	static Played Play( const std::string &record, const std::string &play, int32_t localSlot, const std::function<uint32_t( uint32_t )> &frames ) {
+		HeadlessGameOptions o;
+		o.dataDir = data.string();
+		o.level = SKIRMISH_LEVEL_NAME;
+		o.players = PLAYERS;
+		o.unitsPerPlayer = UNITS;
+		o.seed = SEED;
+		o.computerOrderPeriod = 10;
+		o.recordReplay = record;
+		o.playReplay = play;
+		o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+		Played		 out;
+		HeadlessGame game;
+		std::string	 error;
+		if ( !game.Start( o, error ) ) {
+			ADD_FAILURE() << error;
+			return out;
+		}
+		if ( localSlot >= 0 ) {
+			g_PlayerManager.SetLocalPlayerSlot( localSlot );
+		}
+		out.localSlot = g_PlayerManager.GetLocalPlayerSlot();
+		out.fog = g_FogOfWar.IsInitialised() && g_FogOfWar.IsFogEnabled();
+		out.weather = g_WeatherSystem.IsActive();
+		const std::vector<RunnerCommand> commands = play.empty() ? GenerateRunnerCommands( SEED, UNITS, STEPS ) : std::vector<RunnerCommand>();
+		const AppShellServices			 bound = g_AppServices;
+		const WeatherServices			 weather = g_WeatherServices;
+		s_Flashes = 0;
+		g_WeatherServices.queueOverlayQuad = []( float, float, float, float, uint32_t ) { s_Flashes++; };
+		uint32_t renderTime = g_GameClock.GetRenderTime();
+		size_t	 next = 0;
+		for ( uint32_t done = 0; done < STEPS && game.Step(); done++ ) {
+			const uint32_t step = game.GetStepNumber();
+			out.hashes.push_back( game.GetStateHash() );
+			out.parts.push_back( game.DescribeStateHash() );
+			out.firstUnits = done == 0 ? game.CountUnits() : out.firstUnits;
+			out.lastUnits = game.CountUnits();
+			for ( ; next < commands.size() && commands[next].step <= step; next++ ) {
+				game.WriteCommand( commands[next] );
+			}
+			// what a level's script does at its times, on every machine and in playback alike
+			if ( step == CORRUPTION_STEP ) {
+				const Q_Vector &start = g_PlayerManager.GetPlayer( 0 )->startPosition;
+				EXPECT_NE( g_CorruptionSystem.AddEpicenter( start.x + 6.0f, start.y, false, g_GameClock.GetGameTime() ), 0u );
+			}
+			if ( step % 25 == 7 ) {
+				g_WeatherSystem.FlashLightning( 1, nullptr );
+			}
+			for ( uint32_t f = frames( step ); f > 0; f-- ) {
+				renderTime += 17;
+				if ( bound.updateWeather != nullptr ) {
+					bound.updateWeather( renderTime );
+				}
+				if ( bound.drawWeatherOverlay != nullptr ) {
+					bound.drawWeatherOverlay();
+				}
+			}
+		}
+		out.flashesDrawn = s_Flashes;
+		g_WeatherServices = weather;
+		game.Stop();
+		return out;
+	}
+	std::string Path( const char *name ) const { return ( folder / name ).string(); }
+};
+
+// The first step whose hash differs, with each contributor's part there; empty when the runs agree.
+std::string FirstDifference( const Played &a, const Played &b ) {
+	const size_t n = std::min( a.hashes.size(), b.hashes.size() );
+	for ( size_t i = 0; i < n; i++ ) {
+		if ( a.hashes[i] != b.hashes[i] ) {
+			return "step " + std::to_string( i + 1 ) + ":\n" + a.parts[i] + "\n" + b.parts[i];
+		}
+	}
+	return a.hashes.size() == b.hashes.size() ? std::string() : "the runs have different lengths";
+}
+
+TEST_F( GameDeterminismTest, TwoViewsAtTwoFramePacesAndTheReplayGiveTheSameHashAtEveryStep ) {
+	const Played recorded = Play( Path( "game.svy" ), "", 0, []( uint32_t ) { return 1u; } );
+	ASSERT_EQ( recorded.hashes.size(), STEPS );
+	// the game is the one the suite means: fog on, weather on, fighting (units die), lightning drawn
+	ASSERT_TRUE( recorded.fog );
+	ASSERT_TRUE( recorded.weather );
+	EXPECT_GT( recorded.flashesDrawn, 0u );
+	EXPECT_LT( recorded.lastUnits, recorded.firstUnits ) << "nobody fell";
+
+	const Played other = Play( "", "", 2, []( uint32_t step ) { return step % 3 == 0 ? 2u : 0u; } );
+	EXPECT_EQ( other.localSlot, 2 );
+	EXPECT_EQ( FirstDifference( recorded, other ), "" ) << "viewed from player 2 with other frames";
+
+	const Played replayed = Play( "", Path( "game.svy" ), -1, []( uint32_t step ) { return step % 2 == 0 ? 3u : 0u; } );
+	EXPECT_NE( replayed.localSlot, 0 ) << "playback views from the observer slot";
+	ASSERT_EQ( replayed.hashes.size(), STEPS );
+	EXPECT_EQ( FirstDifference( recorded, replayed ), "" ) << "the replay";
+}
+
+} // namespace
