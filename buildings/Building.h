@@ -135,10 +135,11 @@ public:
 	~Building() override;
 
 	// BaseObject and FootprintObject slots.
-	void	 SetScale( const Q_Vector &v ) override;
-	void	 SetScaleModifier( const Q_Vector &v ) override;
-	void	 UpdateCullingCell() override;
-	void	 UpdateProximityEntry() override;
+	void SetScale( const Q_Vector &v ) override;
+	void SetScaleModifier( const Q_Vector &v ) override;
+	void UpdateCullingCell() override;
+	void UpdateProximityEntry() override;
+
 	// The terrain cell index of the position (row x cells across + column), 0xFFFF without a terrain.
 	uint32_t GetTerrainCell() const { return terrainCell; }
 
