@@ -140,6 +140,9 @@ public:
 	void UpdateCullingCell() override;
 	void UpdateProximityEntry() override;
 
+	// The terrain cell index of the position (row x cells across + column), 0xFFFF without a terrain.
+	uint32_t GetTerrainCell() const { return terrainCell; }
+
 	// FlammableObject slots.
 	int32_t		GetOwner() const override { return owner; }
 	float		GetFireThreshold1() const override;

@@ -35,6 +35,8 @@ bool DecalResolves( uint32_t decal ) {
 	return decal != 0 && ( g_BuildingDrawServices.resolveDecal == nullptr || g_BuildingDrawServices.resolveDecal( decal ) );
 }
 
+} // namespace
+
 // The construct and warpost orders of the owner's living builders.
 void WalkBuilderOrders( int32_t owner, bool ( *visit )( const GhostClaim &, void * ), void *context ) {
 	Unit *it = nullptr;
@@ -58,7 +60,6 @@ void WalkBuilderOrders( int32_t owner, bool ( *visit )( const GhostClaim &, void
 	}
 }
 
-} // namespace
 
 /*
 ================

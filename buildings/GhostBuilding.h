@@ -42,6 +42,9 @@ struct GhostBuildingServices {
 
 extern GhostBuildingServices g_GhostBuildingServices;
 
+// The construct and warpost orders of the owner's living builders, through the unit manager and the orders.
+void WalkBuilderOrders( int32_t owner, bool ( *visit )( const GhostClaim &claim, void *context ), void *context );
+
 class GhostBuilding : public BaseObject {
 public:
 	static constexpr int32_t  STATE_FREE = -1;

@@ -18,6 +18,7 @@
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/OverlayBindings.h"
+#include "main/OwnerBindings.h"
 #include "main/WorkerBindings.h"
 #include "main/WorldBindings.h"
 #include "main/ToolScriptBindings.h"
@@ -653,6 +654,7 @@ void BindAppServices() {
 	BindBuildingGame();
 	BindUnitPresentation();
 	BindOverlays();
+	BindOwnerServices();
 }
 
 /*
@@ -661,6 +663,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindOwnerServices();
 	UnbindOverlays();
 	UnbindUnitPresentation();
 	UnbindBuildingGame();

@@ -27,10 +27,6 @@ bool IsOreLoad( int32_t type ) {
 	return type == 286 || type == 287;
 }
 
-// The object is a load of the unit's player and the unit's type is a worker.
-bool IsGatherableBy( const Object *object, const Unit *unit ) {
-	return object->GetOwner() == unit->GetPlayer() && unit->IsWorkerType() && ( IsFoodLoad( object->GetType() ) || IsOreLoad( object->GetType() ) );
-}
 
 // The unit's current order is of the type and was issued at most 2000 ms before order.
 UnitOrder *RepeatedOrder( const UnitOrder *order, int32_t mode ) {
@@ -45,6 +41,11 @@ UnitOrder *RepeatedOrder( const UnitOrder *order, int32_t mode ) {
 }
 
 } // namespace
+
+// The object is a load of the unit's player and the unit's type is a worker.
+bool IsGatherableBy( const Object *object, const Unit *unit ) {
+	return object->GetOwner() == unit->GetPlayer() && unit->IsWorkerType() && ( IsFoodLoad( object->GetType() ) || IsOreLoad( object->GetType() ) );
+}
 
 /*
 ================

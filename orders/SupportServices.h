@@ -68,5 +68,7 @@ extern SupportOrderServices g_SupportOrderServices;
 void RegisterSupportHandlers();
 // The six battle-gear orders alone (RegisterSupportHandlers includes them).
 void RegisterGearHandlers();
+// The object is a load (food or ore pile) of the unit's player and the unit's type is a worker.
+bool IsGatherableBy( const Object *object, const Unit *unit );
 
 #endif

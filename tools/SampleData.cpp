@@ -246,11 +246,18 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		return false;
 	}
 
+	std::vector<uint8_t> open;
+	if ( !BuildOpenSkirmishLevelBytes( contentFolder, open, error ) ) {
+		error = "open skirmish level: " + error;
+		return false;
+	}
+
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		ArchiveWriter writer;
 		if ( std::string( SampleArchiveKind( i ) ) == "Levels" ) {
 			writer.AddEntry( SAMPLE_LEVEL_NAME, level.data(), level.size() );
 			writer.AddEntry( SKIRMISH_LEVEL_NAME, skirmish.data(), skirmish.size() );
+			writer.AddEntry( SKIRMISH_OPEN_LEVEL_NAME, open.data(), open.size() );
 		}
 		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "Textures" ) {

@@ -479,7 +479,9 @@ bool BuildPathing( const Source &s, Built &b, const std::vector<uint8_t> &blocke
 	return true;
 }
 
-bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stress, std::vector<uint8_t> &bytes, std::string &error ) {
+// bases false: the starts keep the objects beside them but get no buildings and no workers.
+bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stress, bool bases, std::vector<uint8_t> &bytes,
+				 std::string &error ) {
 	Source s;
 	if ( !ReadSource( contentFolder, s, error ) ) {
 		return false;
@@ -601,10 +603,12 @@ bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stre
 						   { BUILDING_BARRACKS, 0.0f, -10.0f, 0 },
 						   { BUILDING_TOWER, -10.0f, -12.0f, 0 } };
 		for ( const auto &bd : buildings ) {
-			put.Building( bd.type, player, start.x + bd.dx, start.y + bd.dy, bd.resource );
+			if ( bases ) {
+				put.Building( bd.type, player, start.x + bd.dx, start.y + bd.dy, bd.resource );
+			}
 			ground.Force( start.x + bd.dx, start.y + bd.dy, 4.0f );
 		}
-		for ( int w = 0; w < 2; w++ ) {
+		for ( int w = 0; w < 2 && bases; w++ ) {
 			put.Unit( 0, player, start.x + 3.0f * static_cast<float>( w + 1 ), start.y );
 		}
 		const struct {
@@ -784,7 +788,7 @@ BuildSkirmishLevelBytes
 ============
 */
 bool BuildSkirmishLevelBytes( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error ) {
-	return BuildLevel( contentFolder, nullptr, bytes, error );
+	return BuildLevel( contentFolder, nullptr, true, bytes, error );
 }
 
 /*
@@ -794,7 +798,16 @@ BuildStressLevelBytes
 */
 bool BuildStressLevelBytes( const std::string &contentFolder, const StressLevelCounts &counts, std::vector<uint8_t> &bytes,
 							std::string &error ) {
-	return BuildLevel( contentFolder, &counts, bytes, error );
+	return BuildLevel( contentFolder, &counts, true, bytes, error );
+}
+
+/*
+============
+BuildOpenSkirmishLevelBytes
+============
+*/
+bool BuildOpenSkirmishLevelBytes( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error ) {
+	return BuildLevel( contentFolder, nullptr, false, bytes, error );
 }
 
 /*

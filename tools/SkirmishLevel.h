@@ -26,6 +26,9 @@
 
 const char *const SKIRMISH_LEVEL_NAME = "Highlands.stv";
 const char *const STRESS_LEVEL_NAME = "HighlandsStress.stv";
+// The open variant (shipped): the same valleys and resources with no base at any start, for the skirmish start to
+// place each player's start building and units.
+const char *const SKIRMISH_OPEN_LEVEL_NAME = "HighlandsOpen.stv";
 const int32_t	  SKIRMISH_LEVEL_PLAYERS = 8;
 
 // The counts the stress variant places in all (the level's own records included). The farms' food fields, which
@@ -58,6 +61,8 @@ bool ReadSkirmishLayout( const std::string &contentFolder, SkirmishLayout &layou
 
 // The level file's bytes; false with a message when a source is bad.
 bool BuildSkirmishLevelBytes( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
+// The open variant's bytes.
+bool BuildOpenSkirmishLevelBytes( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
 // The stress variant's bytes; false when the counts are below the level's own records or find no room.
 bool BuildStressLevelBytes( const std::string &contentFolder, const StressLevelCounts &counts, std::vector<uint8_t> &bytes,
 							std::string &error );

@@ -32,12 +32,13 @@ constexpr int32_t HALL_TYPE = 0;
 
 class GameEndTest : public SampleGameTest {
 protected:
-	// A finished tower of player 0 beside its hall.
+	// A finished tower of player 0 beside its hall, with nothing of the skirmish start in the way.
 	Building *PlaceTower() {
 		Building *hall = FirstBuildingOf( 0, HALL_TYPE );
 		if ( hall == nullptr ) {
 			return nullptr;
 		}
+		RemoveSkirmishStart();
 		const Q_Vector at( hall->position.x + 12.0f, hall->position.y + 10.0f, hall->position.z );
 		return g_BuildingManager.CreateBuilding( TOWER_TYPE, 0, at, Q_Quaternion(), Building::STATE_COMPLETE );
 	}

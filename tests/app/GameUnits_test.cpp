@@ -73,12 +73,13 @@ protected:
 TEST_F( GameUnitsTest, TheLevelsUnitsArePlacedSteppedAndSeeThroughTheFog ) {
 	StartGame();
 	ASSERT_TRUE( g_UnitManager.IsInitialised() );
-	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, 23u );
-	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 0 ), 10u );
-	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 1 ), 10u );
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 0 ), 4u );
+	// the level's 23 and the skirmish start's: four settlers each (in the workers' group), a scout for side 2
+	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, 23u + 9u );
+	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 0 ), 10u + 4u );
+	EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( 1 ), 10u + 5u );
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 0 ), 4u + 4u );
 	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, 2 ), 4u );
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 1, 0 ), 6u ); // the type's group: its four workers and the two drudges
+	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 1, 0 ), 6u + 4u ); // the type's group: its four workers, the two drudges, the settlers
 	for ( int32_t p = 2; p < UnitManagerClass::NUM_PLAYERS; p++ ) {
 		EXPECT_EQ( g_UnitManager.GetPlayerUnitCount( p ), p == 9 ? 3u : 0u ) << p;
 	}

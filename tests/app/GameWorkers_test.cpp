@@ -243,6 +243,7 @@ TEST_F( GameWorkersTest, AnArcherGarrisonsItsOwnersTowerAndIsReleased ) {
 	ASSERT_TRUE( archer != nullptr && worker != nullptr && brute != nullptr );
 	Building *hall = FirstBuildingOf( 0, HALL_TYPE );
 	ASSERT_NE( hall, nullptr );
+	RemoveSkirmishStart();
 	const Q_Vector at( hall->position.x + 12.0f, hall->position.y + 10.0f, hall->position.z );
 	Building	  *tower = g_BuildingManager.CreateBuilding( TOWER_TYPE, 0, at, Q_Quaternion(), Building::STATE_COMPLETE );
 	ASSERT_NE( tower, nullptr );

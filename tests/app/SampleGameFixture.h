@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AppShellFixture.h"
 #include "app/TurnController.h"
@@ -15,6 +16,8 @@
 #include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
 #include "tools/SampleData.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
 
 // The first standing building of a type that a player owns, in pool order; null when there is none.
 inline Building *FirstBuildingOf( int32_t player, int32_t type ) {
@@ -32,6 +35,30 @@ inline Building *FirstBuildingOf( int32_t player, int32_t type ) {
 
 class SampleGameTest : public AppShellTest {
 protected:
+	// The skirmish start's buildings (types 12 and 13) and units (settlers 39 and 40, side 2's scout 50) taken away:
+	// the sample level's bases stand at fixed slots while the starts are dealt at random, so a player's start
+	// buildings and settlers may crowd the other player's base, where a test stages its scene.
+	static void RemoveSkirmishStart() {
+		for ( int32_t player = 0; player < 2; player++ ) {
+			for ( int32_t type : { 12, 13 } ) {
+				while ( Building *b = FirstBuildingOf( player, type ) ) {
+					g_BuildingManager.DeleteBuilding( b );
+				}
+			}
+			std::vector<Unit *> started;
+			Unit			   *it = nullptr;
+			for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( player, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( player, &it ) ) {
+				const int32_t t = u->GetUnitType();
+				if ( t == 39 || t == 40 || ( t == 50 && player == 1 ) ) {
+					started.push_back( u );
+				}
+			}
+			for ( Unit *u : started ) {
+				g_UnitManager.DeleteUnit( u );
+			}
+		}
+	}
+
 	void TearDown() override {
 		// as closing the window does: a game left running would keep its text table past the shutdown
 		const int32_t state = g_ApplicationObject.GetState();

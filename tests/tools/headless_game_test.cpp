@@ -14,6 +14,7 @@
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "world/PlayerManager.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ protected:
 
 	// The runner's loop in this process: "step hash" per step, the generated commands after each step.
 	// With times given, the step is timed and each step's shares are kept there.
+	// localSlot >= 0: the local player is that slot from the first step on (what it sees is presentation alone).
 	static std::string Play( uint32_t players, uint32_t units, uint32_t buildings, uint32_t seed, uint32_t steps,
-							 std::vector<HeadlessStepTimes> *times = nullptr ) {
+							 std::vector<HeadlessStepTimes> *times = nullptr, int32_t localSlot = -1 ) {
 		HeadlessGameOptions o;
 		o.dataDir = data.string();
 		o.level = SAMPLE_LEVEL_NAME;
@@ -48,6 +50,9 @@ protected:
 			return std::string();
 		}
 		game.SetTiming( times != nullptr );
+		if ( localSlot >= 0 ) {
+			g_PlayerManager.SetLocalPlayerSlot( localSlot );
+		}
 		const std::vector<RunnerCommand> commands = GenerateRunnerCommands( seed, units, steps );
 		std::string						 lines;
 		size_t							 next = 0;
@@ -115,3 +120,11 @@ TEST_F( HeadlessGameTest, TimedStepsKeepTheirLinesAndTheSharesDoNotOverlap ) {
 }
 
 } // namespace
+
+// The local player's view (its fog, its sight of buildings and points, the fog level of shots) is presentation: the
+// lines stay those of the game seen from slot 0.
+TEST_F( HeadlessGameTest, TheLinesDoNotChangeWithTheLocalPlayer ) {
+	const std::string fromFirst = Play( 2, 3, 0, 7, 200 );
+	ASSERT_FALSE( fromFirst.empty() );
+	EXPECT_EQ( Play( 2, 3, 0, 7, 200, nullptr, 1 ), fromFirst );
+}

@@ -102,7 +102,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
 								   : kind == "Meshes"						? 33u  // the wooden gate's at entry 32
 								   : kind == "Weights" || kind == "Skeletons" ? 32u // the battering ram's at entry 31
-								   : kind == "Levels" ? 2u // the sample and the skirmish level
+								   : kind == "Levels" ? 3u // the sample level, the skirmish level and its open variant
 								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u

@@ -297,3 +297,41 @@ TEST( SkirmishLevelSource, BadDescriptionsAreRefusedWithTheirLine ) {
 	std::error_code ignored;
 	fs::remove_all( root, ignored );
 }
+
+namespace {
+
+// The placed records of the level as the loader reads them: the counts of units (kind 0), buildings (1) and map
+// objects (2), and the map objects' types in record order.
+struct PlacedCounts {
+	uint32_t			 kinds[3] = {};
+	std::vector<int32_t> objectTypes;
+};
+
+PlacedCounts CountPlaced() {
+	PlacedCounts c;
+	for ( const LevelPlacedRecord &r : g_Level.GetPlacedRecords() ) {
+		if ( r.kind >= 0 && r.kind < 3 ) {
+			c.kinds[r.kind]++;
+		}
+		if ( r.kind == 2 ) {
+			c.objectTypes.push_back( r.type );
+		}
+	}
+	return c;
+}
+
+} // namespace
+
+// The open variant ships in the data set: the same valleys and resources, with no building and no unit of any base.
+TEST_F( SkirmishLevelTest, TheOpenVariantKeepsTheResourcesAndPlacesNoBase ) {
+	ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir, SKIRMISH_LEVEL_NAME ) );
+	const PlacedCounts based = CountPlaced();
+	world.Stop();
+	ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir, SKIRMISH_OPEN_LEVEL_NAME ) );
+	const PlacedCounts open = CountPlaced();
+	EXPECT_GT( based.kinds[1], 0u );
+	EXPECT_EQ( open.kinds[0], 0u );
+	EXPECT_EQ( open.kinds[1], 0u );
+	EXPECT_EQ( open.objectTypes, based.objectTypes ) << "every resource, tree and rock of the bases' surroundings stays";
+	ASSERT_NO_FATAL_FAILURE( world.Start() );
+}

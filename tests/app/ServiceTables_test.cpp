@@ -1,0 +1,262 @@
+// Every service table the executable installs, read after its bindings: the entries still null are listed by name
+// (taken from the table's header, in declaration order), and the entries whose owners are in the tree must be bound.
+
+#include "SampleGameFixture.h"
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "app/CommandLine.h"
+#include "app/DisplaySettings.h"
+#include "app/GameInitialize.h"
+#include "app/GameOptions.h"
+#include "buildings/BoneController.h"
+#include "buildings/BuildingServices.h"
+#include "buildings/CatapultServices.h"
+#include "buildings/GhostBuilding.h"
+#include "buildings/GhostBuildingManager.h"
+#include "buildings/VisualBuilding.h"
+#include "buildings/VisualBuildingManager.h"
+#include "orders/StateUnitInterface.h"
+#include "orders/SupportServices.h"
+#include "orders/WorkerServices.h"
+#include "pathing/Formation.h"
+#include "pathing/PlacementQueries.h"
+#include "qz/SourceDir.h"
+#include "terrain/UnitInfluenceGrid.h"
+#include "terrain/WeatherSystem.h"
+#include "units/ProjectileServices.h"
+#include "units/UnitLinkServices.h"
+#include "units/UnitPresentation.h"
+#include "units/UnitServices.h"
+#include "world/CorruptionSetUp.h"
+#include "world/DynamicModelAttachmentManager.h"
+#include "world/FlammableObject.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/PlayerManager.h"
+#include "world/VisualModel.h"
+#include "world/VisualObject.h"
+
+namespace {
+
+struct ServiceTable {
+	const char *global; // "g_AppServices"
+	const char *type;	// its struct
+	const char *header; // relative to the source root
+	const void *table;	// the installed global
+	size_t		size;	// sizeof the struct
+};
+
+#define SERVICE_TABLE( global, type, header ) \
+	{ #global, #type, header, &global, sizeof( type ) }
+
+const ServiceTable TABLES[] = {
+	SERVICE_TABLE( g_AppServices, AppShellServices, "app/AppServices.h" ),
+	SERVICE_TABLE( g_CommandLineServices, CommandLineServices, "app/CommandLine.h" ),
+	SERVICE_TABLE( g_DisplaySettingsServices, DisplaySettingsServices, "app/DisplaySettings.h" ),
+	SERVICE_TABLE( g_GameInitServices, GameInitServices, "app/GameInitialize.h" ),
+	SERVICE_TABLE( g_GameOptionsServices, GameOptionsServices, "app/GameOptions.h" ),
+	SERVICE_TABLE( g_BoneControllerServices, BoneControllerServices, "buildings/BoneController.h" ),
+	SERVICE_TABLE( g_BuildingServices, BuildingServices, "buildings/BuildingServices.h" ),
+	SERVICE_TABLE( g_BuildingDrawServices, BuildingDrawServices, "buildings/VisualBuilding.h" ),
+	SERVICE_TABLE( g_CatapultServices, CatapultServices, "buildings/CatapultServices.h" ),
+	SERVICE_TABLE( g_GhostBuildingServices, GhostBuildingServices, "buildings/GhostBuilding.h" ),
+	SERVICE_TABLE( g_GhostBuildingResources, GhostBuildingResources, "buildings/GhostBuildingManager.h" ),
+	SERVICE_TABLE( g_VisualBuildingResources, VisualBuildingResources, "buildings/VisualBuildingManager.h" ),
+	SERVICE_TABLE( g_StateServices, StateServices, "orders/StateUnitInterface.h" ),
+	SERVICE_TABLE( g_SupportOrderServices, SupportOrderServices, "orders/SupportServices.h" ),
+	SERVICE_TABLE( g_WorkerServices, WorkerServices, "orders/WorkerServices.h" ),
+	SERVICE_TABLE( g_GroupMoveServices, GroupMoveServices, "pathing/Formation.h" ),
+	SERVICE_TABLE( g_PlacementServices, PlacementServices, "pathing/PlacementQueries.h" ),
+	SERVICE_TABLE( g_UnitInfluenceSource, UnitInfluenceSource, "terrain/UnitInfluenceGrid.h" ),
+	SERVICE_TABLE( g_WeatherServices, WeatherServices, "terrain/WeatherSystem.h" ),
+	SERVICE_TABLE( g_ProjectileServices, ProjectileServices, "units/ProjectileServices.h" ),
+	SERVICE_TABLE( g_UnitLinkServices, UnitLinkServices, "units/UnitLinkServices.h" ),
+	SERVICE_TABLE( g_UnitPresentation, UnitPresentationServices, "units/UnitPresentation.h" ),
+	SERVICE_TABLE( g_UnitServices, UnitServices, "units/UnitServices.h" ),
+	SERVICE_TABLE( g_DynamicAttachmentServices, DynamicAttachmentServices, "world/DynamicModelAttachmentManager.h" ),
+	SERVICE_TABLE( g_FireServices, FireServices, "world/FlammableObject.h" ),
+	SERVICE_TABLE( g_FlammableResolvers, FlammableResolvers, "world/CorruptionSetUp.h" ),
+	SERVICE_TABLE( g_LevelServices, LevelServices, "world/Level.h" ),
+	SERVICE_TABLE( g_ObjectServices, ObjectServices, "world/Object.h" ),
+	SERVICE_TABLE( g_PlayerServices, PlayerServices, "world/PlayerManager.h" ),
+	SERVICE_TABLE( g_VisualModelServices, VisualModelServices, "world/VisualModel.h" ),
+	SERVICE_TABLE( g_VisualObjectServices, VisualObjectServices, "world/VisualObject.h" ),
+};
+
+// The entries whose owners have landed: none of them may stay null in the game build.
+const std::set<std::string> OWNED_ENTRIES = {
+	"g_DisplaySettingsServices.freeTextureTable",
+	"g_GameInitServices.startingUnits",
+	"g_BuildingServices.getTerrainCell",
+	"g_BuildingServices.isNight",
+	"g_BuildingServices.isDay",
+	"g_BuildingServices.getHumidity",
+	"g_BuildingServices.addExperienceForDamage",
+	"g_BuildingServices.issueExitMove",
+	"g_BuildingServices.getCurrentOrderType",
+	"g_BuildingServices.isDeadOrIncapacitated",
+	"g_BuildingServices.getAttackedBuilding",
+	"g_BuildingServices.getQueueLength",
+	"g_BuildingServices.refundQueueItem",
+	"g_BuildingServices.clearQueue",
+	"g_BuildingServices.removeFromCorruption",
+	"g_BuildingServices.startCorruption",
+	"g_BuildingServices.findClearPosition",
+	"g_BuildingServices.findPath",
+	"g_BuildingServices.isGatherableBy",
+	"g_GhostBuildingServices.forEachBuilderOrder",
+	"g_BuildingDrawServices.isPointVisible",
+	"g_BuildingDrawServices.isBuildingVisible",
+	"g_WorkerServices.isPointVisible",
+	"g_ProjectileServices.getLocalFogLevel",
+	"g_FireServices.getRainIntensity",
+	"g_FireServices.launchProjectile",
+	"g_FireServices.setProjectileIgnoredObject",
+	"g_FlammableResolvers.resolveBuilding",
+	"g_LevelServices.getSimultaneousTextures",
+	"g_LevelServices.hasTempRegister",
+};
+
+std::string ReadSource( const char *relative ) {
+	std::ifstream	  in( std::string( QZ_SOURCE_DIR ) + "/" + relative );
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+// Comments dropped: "//" to the line's end and "/* */" blocks.
+std::string WithoutComments( const std::string &text ) {
+	std::string out;
+	for ( size_t i = 0; i < text.size(); i++ ) {
+		if ( text.compare( i, 2, "//" ) == 0 ) {
+			i = text.find( '\n', i );
+			if ( i == std::string::npos ) {
+				break;
+			}
+		} else if ( text.compare( i, 2, "/*" ) == 0 ) {
+			i = text.find( "*/", i + 2 );
+			if ( i == std::string::npos ) {
+				break;
+			}
+			i++;
+			continue;
+		}
+		out += text[i];
+	}
+	return out;
+}
+
+bool IsNameCharacter( char c ) {
+	return std::isalnum( static_cast<unsigned char>( c ) ) != 0 || c == '_';
+}
+
+// The name of the first "( *name )" of a declaration; empty when there is none.
+std::string FirstEntryName( const std::string &declaration ) {
+	for ( size_t open = declaration.find( '(' ); open != std::string::npos; open = declaration.find( '(', open + 1 ) ) {
+		size_t k = declaration.find_first_not_of( " \t\r\n", open + 1 );
+		if ( k == std::string::npos || declaration[k] != '*' ) {
+			continue;
+		}
+		k = declaration.find_first_not_of( " \t\r\n", k + 1 );
+		size_t end = k;
+		while ( end < declaration.size() && IsNameCharacter( declaration[end] ) ) {
+			end++;
+		}
+		const size_t close = declaration.find_first_not_of( " \t\r\n", end );
+		if ( end > k && close != std::string::npos && declaration[close] == ')' ) {
+			return declaration.substr( k, end - k );
+		}
+	}
+	return std::string();
+}
+
+// The names of a table's entries in declaration order: each member declaration (split at ';' outside parentheses)
+// names its entry in its first "( *name )". Empty when the struct is not found; an empty name for a member that is
+// no entry.
+std::vector<std::string> EntryNames( const std::string &source, const std::string &type ) {
+	const std::string text = WithoutComments( source );
+	size_t			  start = std::string::npos;
+	for ( size_t at = text.find( "struct " + type ); at != std::string::npos; at = text.find( "struct " + type, at + 1 ) ) {
+		const size_t brace = text.find_first_not_of( " \t\r\n", at + 7 + type.size() );
+		if ( brace != std::string::npos && text[brace] == '{' ) {
+			start = brace + 1;
+			break;
+		}
+	}
+	if ( start == std::string::npos ) {
+		return {};
+	}
+	std::vector<std::string> names;
+	std::string				 declaration;
+	int						 braces = 1, parens = 0;
+	for ( size_t i = start; i < text.size() && braces > 0; i++ ) {
+		const char c = text[i];
+		braces += c == '{' ? 1 : c == '}' ? -1 :
+											0;
+		parens += c == '(' ? 1 : c == ')' ? -1 :
+											0;
+		if ( braces == 0 || ( c == ';' && parens == 0 ) ) {
+			if ( declaration.find_first_not_of( " \t\r\n" ) != std::string::npos ) {
+				names.push_back( FirstEntryName( declaration ) );
+			}
+			declaration.clear();
+		} else {
+			declaration += c;
+		}
+	}
+	return names;
+}
+
+} // namespace
+
+TEST( ServiceTablesTest, TheHeaderReaderNamesEachEntryOnceAndSkipsParametersAndComments ) {
+	const std::string source = "// struct Other { void ( *no )(); };\n"
+							   "struct Services {\n"
+							   "\tvoid ( *first )( bool ( *visit )( int a ), void *context ); // ( *notThis )\n"
+							   "\t/* ( *norThis ) */ Object *( *second )( float x );\n"
+							   "};\n";
+	EXPECT_EQ( EntryNames( source, "Services" ), ( std::vector<std::string>{ "first", "second" } ) );
+	EXPECT_TRUE( EntryNames( source, "Missing" ).empty() );
+	EXPECT_TRUE( EntryNames( source, "Serv" ).empty() ) << "a longer struct name is another struct";
+	// a member that is no entry keeps its place, so that the slot count no longer fills the struct
+	EXPECT_EQ( EntryNames( "struct Mixed { int count; void ( *entry )(); };", "Mixed" ), ( std::vector<std::string>{ "", "entry" } ) );
+}
+
+using ServiceTablesGameTest = SampleGameTest;
+
+// Lists every null entry of the tables in the running game (the whole-game issue widens the required set to all of
+// them).
+TEST_F( ServiceTablesGameTest, TheGameBuildBindsEveryEntryWhoseOwnerHasLanded ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	std::set<std::string> seen;
+	std::string			  nulls;
+	size_t				  nullCount = 0;
+	for ( const ServiceTable &t : TABLES ) {
+		const std::vector<std::string> names = EntryNames( ReadSource( t.header ), t.type );
+		ASSERT_EQ( names.size() * sizeof( void ( * )() ), t.size ) << t.type << " in " << t.header << ": the entries read do not fill the struct";
+		const unsigned char *bytes = static_cast<const unsigned char *>( t.table );
+		for ( size_t i = 0; i < names.size(); i++ ) {
+			void ( *entry )() = nullptr;
+			std::memcpy( &entry, bytes + i * sizeof( entry ), sizeof( entry ) );
+			const std::string full = std::string( t.global ) + "." + names[i];
+			seen.insert( full );
+			if ( entry == nullptr ) {
+				nulls += "  " + full + "\n";
+				nullCount++;
+				EXPECT_EQ( OWNED_ENTRIES.count( full ), 0u ) << full << " is null although its owner is in the tree";
+			}
+		}
+	}
+	for ( const std::string &owned : OWNED_ENTRIES ) {
+		EXPECT_EQ( seen.count( owned ), 1u ) << owned << " names no entry of the tables";
+	}
+	std::printf( "%zu null entries of the game build:\n%s", nullCount, nulls.c_str() );
+}
