@@ -16,6 +16,7 @@
 #include "render/models/Q_ModelManager.h"
 #include "tests/render/RasterizerFixture.h"
 #include "tests/tools/EnginePath.h"
+#include "tools/ModelWriters.h"
 #include "tools/SampleData.h"
 #include "tools/SampleEffects.h"
 
@@ -74,6 +75,36 @@ TEST_F( EffectWiring, SampleDefinitionsLoadAndModelsResolveThem ) {
 	ASSERT_NE( swordsman, nullptr );
 	EXPECT_EQ( swordsman->GetEffectDefinition( 0 ), dust );
 	EXPECT_EQ( Q_EffectDefinition::GetReferenceCount( 0 ), 2u );
+
+	// by name: a blank definition filled from the bare name's file in the effects archive's folder; a
+	// name without a file leaves the blank empty
+	ModelForm named;
+	for ( const char *path : { "Anywhere\\..\\TorchFire.eft", "Effects\\Missing.eft" } ) {
+		EffectAttachmentForm attachment;
+		attachment.base.byIndex = 0;
+		attachment.base.path = path;
+		named.effectAttachments.push_back( attachment );
+	}
+	ByteSink bytes;
+	WriteModel( bytes, named );
+	const uint32_t free = Q_EffectDefinition::GetFreeCount();
+	{
+		Q_Model model;
+		Q_File	file;
+		ASSERT_TRUE( file.OpenMemory( bytes.bytes.data(), static_cast<unsigned int>( bytes.bytes.size() ), false ) );
+		ASSERT_TRUE( model.ReadChunk( file ) );
+		const Q_EffectDefinition *byName = model.GetEffectDefinition( 0 );
+		ASSERT_NE( byName, nullptr );
+		EXPECT_NE( byName, torch );
+		EXPECT_EQ( byName->index, -1 );
+		EXPECT_TRUE( byName->looping );
+		EXPECT_EQ( byName->GetParticle( 0 )->keys.keys[0].animation.frameCount, 3u );
+		ASSERT_NE( model.GetEffectDefinition( 1 ), nullptr );
+		EXPECT_EQ( model.GetEffectDefinition( 1 )->GetParticleCount(), 0u );
+		EXPECT_EQ( Q_EffectDefinition::GetFreeCount(), free - 2 );
+		EXPECT_EQ( Q_EffectDefinition::GetReferenceCount( 1 ), 1u );
+	}
+	EXPECT_EQ( Q_EffectDefinition::GetFreeCount(), free );
 
 	g_AppServices.killModelManagers();
 	EXPECT_EQ( Q_EffectDefinition::GetReferenceCount( 0 ), 1u );
