@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/Q_File.h"
+#include "base/Q_SinTable.h"
 #include "effects/engine/Q_EffectDefinition.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -33,6 +34,8 @@ void WalkElement( Q_EffectElementDefinition &e ) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
+	static const bool tables = ( BuildSinCosTables(), true ); // the paths' rotations interpolate through them
+	(void)tables;
 	Q_File file;
 	if ( !file.OpenMemory( data, static_cast<unsigned int>( size ), false ) ) {
 		return 0;
