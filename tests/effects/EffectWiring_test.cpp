@@ -16,6 +16,7 @@
 #include "render/models/Q_ModelManager.h"
 #include "tests/render/RasterizerFixture.h"
 #include "tests/tools/EnginePath.h"
+#include "tools/EffectWriter.h"
 #include "tools/ModelWriters.h"
 #include "tools/SampleData.h"
 #include "tools/SampleEffects.h"
@@ -106,7 +107,32 @@ TEST_F( EffectWiring, SampleDefinitionsLoadAndModelsResolveThem ) {
 	}
 	EXPECT_EQ( Q_EffectDefinition::GetFreeCount(), free );
 
+	// a model key takes an instance of the effects' model manager, given back with the definition; the
+	// model pool's Kill at the model managers' shutdown gives back one still held
+	EffectForm	 modelled;
+	ParticleForm particle;
+	particle.keys.resize( 1 );
+	particle.keys[0].source = 1;
+	particle.keys[0].model = 25; // the sword
+	modelled.particles.push_back( particle );
+	const std::vector<uint8_t> effect = EffectDefinitionBytes( modelled );
+	for ( int pass = 0; pass < 2; pass++ ) {
+		Q_EffectDefinition *held = Q_EffectDefinition::Get( Q_EffectDefinition::AcquireBlank() );
+		ASSERT_NE( held, nullptr );
+		Q_File file;
+		ASSERT_TRUE( file.OpenMemory( effect.data(), static_cast<unsigned int>( effect.size() ), false ) );
+		ASSERT_TRUE( Q_EffectDefinition::Read( *held, file ) );
+		ASSERT_NE( held->GetParticle( 0 )->keys.keys[0].model, nullptr );
+		EXPECT_EQ( Q_EffectModelPool::GetUsedCount(), 1u );
+		if ( pass == 0 ) {
+			Q_EffectDefinition::Release( held->GetHandle() );
+			EXPECT_EQ( Q_EffectModelPool::GetUsedCount(), 0u );
+			EXPECT_EQ( Q_EffectModelPool::GetFreeCount(), Q_EffectModelPool::INSTANCES );
+		}
+	}
+
 	g_AppServices.killModelManagers();
+	EXPECT_EQ( Q_EffectModelPool::GetUsedCount(), 0u );
 	EXPECT_EQ( Q_EffectDefinition::GetReferenceCount( 0 ), 1u );
 	g_AppServices.killEffectInstances();
 	EXPECT_EQ( Q_EffectDefinition::GetUsedCount(), 0u );
