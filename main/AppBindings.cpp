@@ -50,6 +50,8 @@
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
 #include "effects/EffectInstanceManager.h"
+#include "effects/engine/Q_EffectDefinition.h"
+#include "effects/engine/Q_EffectModelPool.h"
 #include "effects/engine/Q_TextureAnimation.h"
 #include "effects/engine/Q_UVAnimation.h"
 #include "effects/ProjectileEngineAdapter.h"
@@ -250,6 +252,44 @@ static void TearDownGame() {
 
 /*
 ================
+AcquireAttachedEffect
+
+The definition of a model's effect attachment: by index from the definition cache; by name a blank one filled
+from the file of that name in the effects folder of the effects archive (only the bare name is taken; a file
+that is missing or fails to read leaves the blank empty).
+================
+*/
+static Q_EffectDefinition *AcquireAttachedEffect( const Q_EffectAttachment &attachment ) {
+	if ( attachment.byIndex != 0 ) {
+		return attachment.index >= 0 ? Q_EffectDefinition::Get( Q_EffectDefinition::Acquire( static_cast<uint32_t>( attachment.index ) ) ) : nullptr;
+	}
+	Q_EffectDefinition *definition = Q_EffectDefinition::Get( Q_EffectDefinition::AcquireBlank() );
+	if ( definition == nullptr ) {
+		return nullptr;
+	}
+	Q_String name;
+	GetFileNameFromPath( attachment.path, name, true );
+	Q_PathString path;
+	path.AssignNarrow( "Effects\\" );
+	path.Append( name );
+	Q_File file;
+	if ( !name.IsEmpty() && file.OpenReadFrom( path, g_ResourceArchives[ARCHIVE_EFFECTS] ) ) {
+		Q_EffectDefinition::Read( *definition, file );
+		file.Close();
+	}
+	return definition;
+}
+
+static void ReleaseAttachedEffect( Q_EffectDefinition *definition ) {
+	if ( definition != nullptr ) {
+		Q_EffectDefinition::Release( definition->GetHandle() );
+	}
+}
+
+static const Q_EffectDefinitionHooks kAttachedEffects = { AcquireAttachedEffect, ReleaseAttachedEffect };
+
+/*
+================
 SetUpModelManagers
 
 Both world managers over the resource archives (the eighth left unset); map objects take their models from
@@ -262,10 +302,13 @@ static void SetUpModelManagers() {
 		g_ResourceArchives[ARCHIVE_WEIGHTS], g_ResourceArchives[ARCHIVE_TEXTURES], g_ResourceArchives[ARCHIVE_EFFECTS],
 		g_ResourceArchives[ARCHIVE_MATERIALS], nullptr
 	};
+	Q_Model::SetEffectDefinitionHooks( &kAttachedEffects );
 	if ( SetUpWorldModelManagers( archives ) ) {
 		BindWorldModels( &g_ModelManagerWorld, static_cast<int32_t>( g_GameOptions.GetModelDetail() ) );
 		BindVisualModels( &g_ModelManagerWorld );
 	}
+	const Q_ModelManagerSettings effectSizes = { 274, 2000, 1 };
+	Q_EffectModelPool::SetUp( archives, &effectSizes, false );
 }
 
 /*
@@ -340,12 +383,14 @@ void BindAppServices() {
 		Q_UVAnimation::SetSource( g_ResourceArchiveInfo[ARCHIVE_UVAS].cacheSlots, g_ResourceArchives[ARCHIVE_UVAS] );
 		Q_TextureAnimation::SetSource( g_ResourceArchiveInfo[ARCHIVE_TEXTURE_ANIMATIONS].cacheSlots,
 									   g_ResourceArchives[ARCHIVE_TEXTURE_ANIMATIONS] );
+		Q_EffectDefinition::SetSource( g_ResourceArchiveInfo[ARCHIVE_EFFECTS].cacheSlots, g_ResourceArchives[ARCHIVE_EFFECTS] );
 	};
 	s.freeResourceCaches = [] {
 		Q_TextureManager::FreeTable();
 		Q_MaterialManager::FreeSharedTable();
 		Q_UVAnimation::FreeTable();
 		Q_TextureAnimation::FreeTable();
+		Q_EffectDefinition::FreeTable();
 	};
 	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
 	s.initUnitManager = [] { return g_UnitManager.Init(); };
@@ -578,6 +623,7 @@ void BindAppServices() {
 	s.killModelManagers = [] {
 		UnbindWorldModels();
 		UnbindVisualModels();
+		Q_EffectModelPool::Kill(); // the effect particles' models go before their manager
 		KillModelManagers();
 	};
 	s.flushWorldModels = [] { g_ModelManagerWorld.Flush(); };

@@ -10,6 +10,7 @@
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
 #include "tools/SampleBridge.h"
+#include "tools/SampleEffects.h"
 #include "tools/SampleLevel.h"
 #include "tools/SampleModels.h"
 #include "tools/SampleProjectiles.h"
@@ -267,6 +268,7 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		}
 		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
 		AddSampleAnimationEntries( SampleArchiveKind( i ), writer );
+		AddSampleEffectEntries( SampleArchiveKind( i ), writer );
 		AddSampleProjectileEntries( SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "MeshPathLookups" ) {
 			const std::vector<uint8_t> bridge = SampleBridgeRouteTables(); // entry 0: the sample bridge

@@ -52,6 +52,8 @@
 #include "tools/PathingSaveWriter.h"
 #include "tools/UnitStateWriter.h"
 #include "tools/UVAnimationWriter.h"
+#include "tools/EffectWriter.h"
+#include "tools/SampleEffects.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitSuborder.h"
 #include "tests/terrain/TerrainFixture.h"
@@ -1179,6 +1181,30 @@ void ProjectileSeeds() {
 	}
 }
 
+// The sample effect definitions, and forms of the other versions of their records: particles of 1.0 and
+// 1.01, a trail of 0.02, motion keys of 1.0 and of a version that stores nothing, a UVAD chunk without record.
+void EffectDefinitionSeeds() {
+	for ( int n = 0; n < SAMPLE_NUM_EFFECTS; n++ ) {
+		Seed( "effect_definition", "sample" + std::to_string( n ), EffectDefinitionBytes( SampleEffectForm( n ) ) );
+	}
+	EffectForm older = SampleEffectForm( 0 );
+	older.particles[0].version = 1.0f;
+	older.particles[0].element.motion.keys[0].version = 1.0f;
+	older.particles[0].keys[1].uvVersion = 1.5f;
+	older.movingEmitters.push_back( MovingEmitterForm() );
+	older.movingEmitters[0].motion.keys.resize( 2 );
+	older.movingEmitters[0].motion.keys[1].version = 2.0f;
+	older.movingEmitters[0].motion.keys[1].time = 1.0f;
+	Seed( "effect_definition", "older_records", EffectDefinitionBytes( older ) );
+	EffectForm trail = SampleEffectForm( 2 );
+	trail.trails[0].version = 0.02f;
+	trail.particles.push_back( SampleEffectForm( 1 ).particles[0] );
+	trail.particles[0].version = 1.01f;
+	trail.particles[0].keys[0].source = 1;
+	trail.particles[0].keys[0].model = 3;
+	Seed( "effect_definition", "trail_v002_model_key", EffectDefinitionBytes( trail ) );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1214,5 +1240,6 @@ int main( int argc, char **argv ) {
 	StoredTypeRecordSeeds();
 	UnitGeneratorSeeds();
 	ProjectileSeeds();
+	EffectDefinitionSeeds();
 	return s_failures == 0 ? 0 : 1;
 }
