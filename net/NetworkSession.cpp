@@ -1475,11 +1475,16 @@ void NetworkSession::SetLevel( const Q_String &name, int32_t, int32_t transfer )
 	if ( transfer != 0 ) {
 		return;
 	}
+	// The host tells everyone the level's slot count; a client only follows it (its own count message would
+	// be refused everywhere).
 	int32_t count = 0;
-	if ( peer.IsHost() && g_SessionServices.readLevelPlayerCount != nullptr &&
-		 g_SessionServices.readLevelPlayerCount( name, count ) && count != g_GameSetup.playerCount && count >= 0 &&
-		 count <= static_cast<int32_t>( SESSION_PLAYERS ) ) {
-		g_GameCommandQueue.SendSlotCount( static_cast<uint16_t>( count ) );
+	if ( g_SessionServices.readLevelPlayerCount != nullptr && g_SessionServices.readLevelPlayerCount( name, count ) &&
+		 count != g_GameSetup.playerCount && count >= 0 && count <= static_cast<int32_t>( SESSION_PLAYERS ) ) {
+		if ( peer.IsHost() ) {
+			g_GameCommandQueue.SendSlotCount( static_cast<uint16_t>( count ) );
+		} else {
+			SetMaxPlayers( count, false );
+		}
 	}
 	AdvertiseGame();
 }

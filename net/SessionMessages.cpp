@@ -1003,8 +1003,11 @@ bool GameCommandQueue::HandleMessage( int32_t sender, uint16_t type, const uint8
 		case 40: {
 			const uint16_t speed = GetLE16( m + 6 ), mode = GetLE16( m + 8 ), rate = GetLE16( m + 12 ),
 						   resources = GetLE16( m + 14 );
+			const uint16_t count = GetLE16( m + 10 );
+			// no level chosen yet is an empty name
 			if ( speed > GameOptions::MAX_GAME_SPEED || mode > 4 || rate > 2 || resources > 2 ||
-				 !ReadText( m, length, 28, LEVEL_CHARS, text ) || !IsBareLevelName( text ) ) {
+				 count > GameSetup::NUM_PLAYER_SLOTS || !ReadText( m, length, 28, LEVEL_CHARS, text ) ||
+				 ( !text.IsEmpty() && !IsBareLevelName( text ) ) ) {
 				return false;
 			}
 			g.optionByte1 = m[2];
@@ -1019,6 +1022,10 @@ bool GameCommandQueue::HandleMessage( int32_t sender, uint16_t type, const uint8
 			g.timeLimitOn = g.timeLimit != 0xFFFF ? 1 : 0;
 			g.optionByte5 = GetLE16( m + 18 ) != 0 ? 1 : 0;
 			session.SetLevel( text, 0, 0 );
+			// the host's slot count holds where this machine could not read the level's
+			if ( !isHost && g.playerCount != count ) {
+				session.SetMaxPlayers( count, false );
+			}
 			return true;
 		}
 		default:

@@ -212,8 +212,9 @@ TEST_F( HostedMessagesTest, LevelNamesMustBeBareNames ) {
 		staging::FullSettings settings;
 		settings.level = c.name;
 		EXPECT_EQ( Handle( 0, staging::Level( c.name ) ), c.bare );
-		EXPECT_EQ( Handle( 0, staging::Settings( settings ) ), c.bare );
-		EXPECT_EQ( g_GameSetup.levelName, Q_String( c.bare ? c.name : u"Sample.stv" ) );
+		// full settings may name no level yet
+		EXPECT_EQ( Handle( 0, staging::Settings( settings ) ), c.bare || *c.name == 0 );
+		EXPECT_EQ( g_GameSetup.levelName, Q_String( c.bare || *c.name == 0 ? c.name : u"Sample.stv" ) );
 	}
 }
 
