@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/ApplicationObject.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "net/GameCommandQueue.h"
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	g_GameSetup.playerCount = 0;
 	g_GameSetup.levelName.AssignWide( u"Sample.stv" );
 	g_GameOptions.gameType = 3;
+	g_ApplicationObject.SetState( 0 );
 	const bool asClient = ( data[0] & 1 ) != 0;
 	{
 		Q_PacketPool pool;

@@ -19,8 +19,7 @@ class GameCommandExecutor;
 	NetworkSession
 
 	The game's network session. Its mode is 0 when no network game runs
-	(a local game or the menus), 1 for the host and 2 for a client. Start-up
-	starts it and shutdown switches it to mode 0 and shuts it down.
+	(a local game or the menus), 1 for the host and 2 for a client.
 
 	The turn controller drives it: the local player's turn messages go out
 	through the engine peer, every player's message of a turn is collected,
@@ -37,10 +36,14 @@ class GameCommandExecutor;
 	peer id, the commands, u32 CRC of the sender's synchronisation record
 	for T (0 unless networked) }.
 
-	Start opens the engine peer on the session's socket (none for the game:
-	its one-player session talks only over the loopback connection) and
-	hosts a session of the local player at peer index 0; player slot i is
-	peer index i.
+	SetMode restarts the peer for a mode: a local game plays in a one-player
+	session over the loopback connection; a host opens UDP on its port and
+	lists the match; a client opens the first free game port and Connect
+	joins the address of the game set-up, step by step on the game timer,
+	each failure reported through the status callback. Player slot i is peer
+	index i. The staging room's messages keep every machine's set-up equal
+	(net/SessionMessages.cpp, docs/network-session.md); the host's ready
+	check starts the game with one start turn and seed.
 
 ===============================================================================
 */

@@ -39,26 +39,26 @@ void BM_ThousandStagingMessages( benchmark::State &state ) {
 	std::vector<staging::Bytes> messages;
 	std::vector<int32_t>		senders;
 	for ( int32_t i = 0; i < 1000; i++ ) {
-		const uint16_t slot = static_cast<uint16_t>( 1 + i % 3 );
+		const uint16_t		slot = static_cast<uint16_t>( 1 + i % 3 );
 		staging::SlotRecord record;
 		record.slot = slot;
 		record.team = static_cast<int16_t>( i % 4 );
 		switch ( i % 5 ) {
-		case 0:
-			messages.push_back( staging::Ready( slot, static_cast<uint8_t>( i & 1 ) ) );
-			break;
-		case 1:
-			messages.push_back( staging::Words( 15, { slot, static_cast<uint16_t>( i % 4 ) } ) );
-			break;
-		case 2:
-			messages.push_back( staging::Side( slot, 1 + i % 2, 0 ) );
-			break;
-		case 3:
-			messages.push_back( staging::MovementPreference( slot, i & 1 ) );
-			break;
-		default:
-			messages.push_back( staging::Slot( record ) );
-			break;
+			case 0:
+				messages.push_back( staging::Ready( slot, static_cast<uint8_t>( i & 1 ) ) );
+				break;
+			case 1:
+				messages.push_back( staging::Words( 15, { slot, static_cast<uint16_t>( i % 4 ) } ) );
+				break;
+			case 2:
+				messages.push_back( staging::Side( slot, 1 + i % 2, 0 ) );
+				break;
+			case 3:
+				messages.push_back( staging::MovementPreference( slot, i & 1 ) );
+				break;
+			default:
+				messages.push_back( staging::Slot( record ) );
+				break;
 		}
 		senders.push_back( slot );
 	}

@@ -1,5 +1,5 @@
 // A host and three clients, each a process of its own with the game's one session, over UDP on
-// 127.0.0.1: the clients join by address, everybody is greeted, the ready check passes and every machine
+// 127.0.0.1 (ports of their own): the clients join by address, everybody is greeted, the ready check passes and every machine
 // starts with the same start turn, seed and set-up checksum.
 #include <gtest/gtest.h>
 
@@ -52,13 +52,17 @@ bool PumpUntilStarted( uint32_t ms, bool host, int32_t players ) {
 	return false;
 }
 
-// One client: joins 127.0.0.1:7175, waits for the start and reports.
-[[noreturn]] void RunClient( int out ) {
+// Ports of their own, away from the game's, so that other programs on the machine do not meet these.
+constexpr uint32_t HOST_PORT = 27175;
+
+// One client: joins 127.0.0.1 at the host's port, waits for the start and reports.
+[[noreturn]] void RunClient( int out, uint32_t port ) {
 	// the host takes its port first
 	win::Sleep( 500 );
 	PrepareSetup();
 	Q_NetAddress address;
-	address.SetFromString( u"127.0.0.1", NA_UDP, NetworkSession::DEFAULT_PORT );
+	address.SetFromString( u"127.0.0.1", NA_UDP, HOST_PORT );
+	g_NetworkSession.SetSocket( NA_UDP, port );
 	std::memcpy( g_GameSetup.networkAddress, &address, sizeof( address ) );
 	Outcome outcome;
 	if ( WinsockStartup() && g_NetworkSession.SetMode( 2, true ) && g_NetworkSession.Connect() && PumpUntilStarted( 20000, false, 4 ) ) {
@@ -91,11 +95,12 @@ TEST( SessionProcesses, HostAndThreeClientsStartTheSameGame ) {
 		ASSERT_GE( children[i], 0 );
 		if ( children[i] == 0 ) {
 			close( pipes[i][0] );
-			RunClient( pipes[i][1] );
+			RunClient( pipes[i][1], HOST_PORT + 1 + static_cast<uint32_t>( i ) );
 		}
 		close( pipes[i][1] );
 	}
-	ASSERT_TRUE( g_NetworkSession.SetMode( 1, true ) ) << "the host needs port 7175 on 127.0.0.1";
+	g_NetworkSession.SetSocket( NA_UDP, HOST_PORT );
+	ASSERT_TRUE( g_NetworkSession.SetMode( 1, true ) ) << "the host needs its port on 127.0.0.1";
 	const bool	   started = PumpUntilStarted( 25000, true, 4 );
 	const uint32_t begin = win::GetTickCount();
 	while ( win::GetTickCount() - begin < 1000 ) {
@@ -123,6 +128,7 @@ TEST( SessionProcesses, HostAndThreeClientsStartTheSameGame ) {
 	EXPECT_TRUE( started );
 	std::sort( ids.begin(), ids.end() );
 	EXPECT_EQ( ids, ( std::vector<int32_t>{ 1, 2, 3 } ) );
+	g_NetworkSession.SetSocket( 0, 0 );
 	g_NetworkSession.SetMode( 0, true );
 	g_NetworkSession.Close();
 	g_GameSetup.Reset();

@@ -140,6 +140,44 @@ TEST_F( SessionTest, LostLinkFreesAHumanSlotAndKeepsAComputer ) {
 	EXPECT_EQ( g_GameSetup.slots[6].playerType, GameSetup::PLAYER_TYPE_COMPUTER ) << "a computer slot keeps its kind";
 }
 
+// A kick takes a player out of the staging room at once; in a game every machine must drop it at the same
+// turn, so the host only flags it there.
+TEST_F( SessionTest, KickDropsInTheStagingRoomAndFlagsInAGame ) {
+	HostGame();
+	RemoteEnd	 &client = JoinRemote( 1 );
+	const int32_t id = client.peer.GetLocalPlayer();
+	const Bytes	  kick = staging::Words( 10, { static_cast<uint16_t>( id ) } );
+	g_ApplicationObject.SetState( 2 );
+	ASSERT_TRUE( g_GameCommandQueue.HandleSessionMessage( 0, kick.data(), static_cast<uint32_t>( kick.size() ) ) );
+	Run( 100 );
+	EXPECT_TRUE( g_NetworkSession.GetPeer().DoesPlayerFlag( 0, id ) );
+	EXPECT_TRUE( g_NetworkSession.IsPlayerConnected( id ) ) << "still in until the peers agree";
+	g_ApplicationObject.SetState( 0 );
+	ASSERT_TRUE( g_GameCommandQueue.HandleSessionMessage( 0, kick.data(), static_cast<uint32_t>( kick.size() ) ) );
+	Run( 500 );
+	EXPECT_FALSE( g_NetworkSession.IsPlayerConnected( id ) );
+	EXPECT_EQ( g_NetworkSession.GetPeer().GetPlayerCount(), 1u );
+}
+
+TEST_F( SessionTest, FewerSlotsCloseThoseAboveAndMoreOpenThemAgain ) {
+	HostGame();
+	ASSERT_EQ( g_GameSetup.playerCount, 8 );
+	g_NetworkSession.SetMaxPlayers( 4, false );
+	EXPECT_EQ( g_GameSetup.playerCount, 4 );
+	for ( int32_t s = 4; s < 8; s++ ) {
+		EXPECT_EQ( g_GameSetup.slots[s].playerType, 0 ) << s;
+		EXPECT_TRUE( g_NetworkSession.GetPeer().IsSlotDisabled( s ) ) << s;
+	}
+	EXPECT_EQ( g_NetworkSession.CountUsableSlots(), 4 );
+	EXPECT_EQ( g_NetworkSession.CountOpenSlots(), 3 );
+	EXPECT_EQ( g_NetworkSession.FindFreeSlot( false ), 3 );
+	g_NetworkSession.SetMaxPlayers( 6, false );
+	EXPECT_FALSE( g_NetworkSession.GetPeer().IsSlotDisabled( 4 ) );
+	EXPECT_FALSE( g_NetworkSession.GetPeer().IsSlotDisabled( 5 ) );
+	EXPECT_TRUE( g_NetworkSession.GetPeer().IsSlotDisabled( 6 ) );
+	EXPECT_EQ( g_NetworkSession.FindFreeSlot( false ), 5 );
+}
+
 // A client whose checksum differs gets the settings, the computer players and the slot records again, then a
 // new check; equal answers from everyone start the game.
 TEST_F( SessionTest, ReadyCheckResendsToAMismatchAndStartsWhenAllAgree ) {
