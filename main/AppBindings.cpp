@@ -1,4 +1,5 @@
 #include "main/AppBindings.h"
+#include "main/SessionBindings.h"
 
 #include <cstring>
 
@@ -656,6 +657,7 @@ void BindAppServices() {
 	g_TurnController.SetSession( &g_NetworkSession );
 
 	g_GameInitServices.getLocalPeer = [] { return g_NetworkSession.GetPeer().GetLocalPlayer(); };
+	BindNetworkSession();
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
 	g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
 	g_GameInitServices.setUpWeather = SetUpWeather;
@@ -725,6 +727,7 @@ void UnbindAppServices() {
 	UnbindWorldModels();
 	g_TurnController.SetSession( nullptr );
 	g_GameInitServices.getLocalPeer = nullptr;
+	UnbindNetworkSession();
 	g_GameInitServices.setUpPathing = nullptr;
 	g_GameInitServices.setUpLevelObstacles = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class Q_BitArray;
+class Q_String;
 
 /*
 ===============================================================================
@@ -90,8 +91,61 @@ public:
 	bool WriteAssignControlGroup( uint16_t group );
 	bool WritePauseRequest( uint16_t slot );
 
+	// Session messages of the staging room and the game (types 0 to 40), sent through the network session
+	// to one player id or to all (0xFFFF); received by ReceiveSessionMessages.
+	void SendPingReply( uint16_t to, uint16_t value );
+	void SendChatToAll( const Q_String &text );
+	void SendChatToTeam( const Q_String &text );
+	void SendChatToPlayer( const Q_String &text, const Q_String &name );
+	void SendLobbyChat( const Q_String &text );
+	void SendStartGame();
+	void SendGreeting( uint16_t id );
+	void SendKick( uint16_t id );
+	void SendReady( uint16_t slot, bool ready );
+	void SendHandicap( uint16_t slot, uint16_t handicap );
+	void SendSide( uint16_t slot, uint16_t side, uint8_t detail );
+	void SendTeam( uint16_t slot, uint16_t team );
+	// Colour -1 sends the colour the session assigns the slot.
+	void SendColour( uint16_t slot, int32_t colour );
+	void SendSlotKind( uint16_t slot, uint16_t kind );
+	void SendLevel( const Q_String &levelFile );
+	void SendGameMode( uint16_t mode );
+	void SendGameName( const Q_String &name );
+	void SendSlotCount( uint16_t count );
+	void SendTimeLimit( uint16_t minutes );
+	void SendGameSpeed( uint16_t speed );
+	void SendStartingResources( uint16_t value );
+	void SendResourceRate( uint16_t value );
+	void SendHandicapsEnabled( bool on );
+	void SendRandomStarts( bool on );
+	// Profile 0 (or an unknown one): the computer-opponent profile 0 named by the given name.
+	void SendComputerPlayer( uint16_t slot, const Q_String &name, int32_t profile, uint8_t level, int32_t destination );
+	void SendSettingFlag( uint16_t flag );
+	void SendMovementPreference( uint16_t slot, bool on );
+	// The slot record (37); the local player's unoccupied slot comes from the current player profile.
+	void SendSlotInfo( int32_t slot, int32_t destination );
+	// Host: starts the ready check (flag 1); a client answers it with the set-up checksum's verdict.
+	void SendReadyCheck( uint8_t flag );
+	void RequestSlotInfo( uint16_t slot );
+	void SendFullSettings( int32_t destination );
+
+	// The session's message event: every waiting message of the peer, through its checks and handler.
+	void			ReceiveSessionMessages( int32_t eventPlayer );
+	// One received message of a sender; false when it was refused (too short, out of range, from a sender
+	// who may not send it, or after the game started).
+	bool			HandleSessionMessage( int32_t sender, const uint8_t *message, uint32_t length );
+	// The set-up checksum the ready check compares: the set-up's CRC with each computer slot's profile.
+	static uint32_t ComputeSetupChecksum();
+	// The host's ready bits: a bit stays clear until its slot answered the check with an equal checksum.
+	uint32_t		GetReadyBits() const { return readyBits; }
+
 private:
 	bool MakeRoom( uint32_t bytes );
+	bool HandleMessage( int32_t sender, uint16_t type, const uint8_t *m, uint32_t length );
+	void SendSlotRecord( int32_t slot, uint16_t to );
+	void SendChatTo( const Q_String &text, uint16_t to );
+
+	uint32_t readyBits = 0;
 
 	int32_t	 senderSlot;
 	uint32_t used;

@@ -46,6 +46,7 @@
 #include "tools/WaterWriter.h"
 #include "tools/WaveWriter.h"
 #include "tools/SessionMessages.h"
+#include "tools/StagingMessages.h"
 #include "tools/TransportPackets.h"
 #include "tools/RunnerCommands.h"
 #include "tools/LevelWriter.h"
@@ -861,6 +862,82 @@ void TextureSeeds() {
 	Seed( "material", "v30", sink.bytes );
 }
 
+// Staging-room messages of every type, as host (first byte 0) and as client (1); records {choice, length, bytes}.
+void StagingSeeds() {
+	using namespace staging;
+	SlotRecord record;
+	record.slot = 1;
+	const std::vector<Bytes> all = {
+		Words( 0, { 7 } ),
+		Words( 1, { 7 } ),
+		Text( 2, u"hi" ),
+		Words( 3, {} ),
+		Text( 4, u"pw" ),
+		Text( 5, u"Sample" ),
+		Words( 6, { 1, 0 } ),
+		Text( 7, u"lobby" ),
+		StartGame( 12, 5 ),
+		Words( 9, { 1 } ),
+		Words( 10, { 1 } ),
+		Ready( 1, 1 ),
+		PlayerName( 1, u"Bo" ),
+		Words( 13, { 1, 2 } ),
+		Side( 1, 2, 0 ),
+		Words( 15, { 1, 2 } ),
+		Words( 16, { 1, 3 } ),
+		Words( 17, { 1, 2 } ),
+		Level( u"Sample.stv" ),
+		Words( 19, { 3 } ),
+		Text( 20, u"Game" ),
+		Words( 21, { 4 } ),
+		Words( 22, { 30 } ),
+		Words( 23, { 2 } ),
+		Words( 27, { 2 } ),
+		Words( 28, { 0 } ),
+		Byte( 29, 1 ),
+		Byte( 30, 1 ),
+		Byte( 31, 1 ),
+		Byte( 32, 1 ),
+		ComputerPlayer( 2, { 1, 2, 3 }, 1, u"Cpu" ),
+		Words( 35, { 1 } ),
+		MovementPreference( 1, 1 ),
+		Slot( record ),
+		ReadyCheck( 0, 1, 0 ),
+		Words( 39, { 1, 1 } ),
+		Settings( FullSettings() ),
+	};
+	for ( uint8_t role = 0; role < 2; role++ ) {
+		std::vector<uint8_t> every( 1, role );
+		for ( const Bytes &m : all ) {
+			// sent by the other machine, then handled as from slot 1
+			for ( const uint8_t choice : { uint8_t( 0 ), uint8_t( 3 ) } ) {
+				std::vector<uint8_t> one{ role, choice, static_cast<uint8_t>( m.size() ) };
+				one.insert( one.end(), m.begin(), m.end() );
+				if ( choice == 0 ) {
+					Seed( "session_messages", ( role ? "client_type" : "host_type" ) + std::to_string( m[0] ), one );
+				}
+				every.insert( every.end(), one.begin() + 1, one.end() );
+			}
+		}
+		Seed( "session_messages", role ? "client_all" : "host_all", every );
+	}
+	std::vector<std::u16string> fields = SampleListingFields();
+	const auto					listing = [&]( const std::string &name ) {
+		 const std::u16string text = Listing( fields );
+		 std::vector<uint8_t> bytes;
+		 for ( const char16_t c : text ) {
+			 bytes.push_back( static_cast<uint8_t>( c ) );
+			 bytes.push_back( static_cast<uint8_t>( c >> 8 ) );
+		 }
+		 Seed( "game_info", name, bytes );
+	};
+	listing( "sample" );
+	fields[12] = u"8";
+	listing( "full" );
+	fields[15] = u"9000";
+	listing( "other_version" );
+}
+
 // Session messages of every type, each framed as flags (bit 0: connectionless) and length.
 void SessionSeeds() {
 	using namespace session;
@@ -1231,6 +1308,7 @@ int main( int argc, char **argv ) {
 	TransportSeeds();
 	TextureSeeds();
 	SessionSeeds();
+	StagingSeeds();
 	LevelSeeds();
 	UnitStateSeeds();
 	ModelRecordSeeds();

@@ -94,7 +94,8 @@ protected:
 		sessionHost = winsock::AddVirtualHost( "session", winsock::inet_addr( "10.0.0.1" ) );
 		winsock::SetCurrentVirtualHost( sessionHost );
 		g_NetworkSession.SetSocket( NA_UDP, 4000 );
-		ASSERT_TRUE( g_NetworkSession.Start() );
+		ASSERT_TRUE( g_NetworkSession.SetMode( 1, true ) );
+		g_NetworkSession.SetTurnsActive( true );
 		g_NetworkSession.GetPeer().RegisterEventHandler( 16, &AcceptEveryone, nullptr );
 		g_NetworkSession.SetPlayers( &players );
 		for ( int32_t id = 1; id <= 3; id++ ) {
@@ -105,7 +106,9 @@ protected:
 			r.pool.Init( 1024, 512, 0 );
 			Q_NetPeerSettings settings;
 			settings.pool = &r.pool;
-			settings.maxPlayers = NetworkSession::MAX_PLAYERS;
+			settings.applicationId = 2;
+			settings.version = NetworkSession::VERSION;
+			settings.maxPlayers = 8;
 			settings.maxUserMessage = settings.maxTurnMessage = NetworkSession::MAX_PEER_MESSAGE;
 			settings.maxSessionName = settings.maxSessionData = settings.maxPlayerData = NetworkSession::MAX_PEER_MESSAGE;
 			settings.transport.maxMessage = NetworkSession::MAX_TRANSPORT_MESSAGE;
@@ -114,7 +117,7 @@ protected:
 			ASSERT_TRUE( r.peer.Open( settings ) );
 			Q_NetJoinParams join;
 			join.host.SetFromString( u"10.0.0.1", NA_UDP, 4000 );
-			join.sessionId = 0;
+			join.sessionId = static_cast<uint32_t>( g_NetworkSession.GetPeer().GetSessionId() );
 			ASSERT_TRUE( r.peer.Join( join ) );
 			for ( int guard = 0; guard < 400 && r.peer.GetState() != NPS_IN_SESSION; guard++ ) {
 				PumpAll();
@@ -133,6 +136,7 @@ protected:
 		g_NetworkSession.SetPlayers( nullptr );
 		g_NetworkSession.Shutdown();
 		g_NetworkSession.SetSocket( 0, 0 );
+		g_NetworkSession.SetMode( 0, true );
 		for ( RemotePeer &r : remotes ) {
 			r.peer.Close();
 		}

@@ -1,0 +1,60 @@
+#include "main/SessionBindings.h"
+
+#include "app/AppServices.h"
+#include "app/CommandLine.h"
+#include "app/GameOptions.h"
+#include "net/NetworkSession.h"
+#include "net/SessionServices.h"
+#include "world/Level.h"
+
+namespace {
+
+// The player count of a level's header, read into a level record of its own.
+bool ReadLevelPlayerCount( const Q_String &levelFile, int32_t &count ) {
+	static Level header;
+	if ( !header.LoadHeader( levelFile, LEVEL_NAME_REMOTE ) ) {
+		return false;
+	}
+	count = header.GetMaxPlayers();
+	return true;
+}
+
+void GetProfileSlot( SessionProfileSlot &out ) {
+	static Q_String name;
+	if ( g_AppServices.getProfileName != nullptr ) {
+		g_AppServices.getProfileName( name );
+		if ( !name.IsEmpty() ) {
+			out.name = name.GetBuffer();
+		}
+	}
+}
+
+} // namespace
+
+/*
+================
+BindNetworkSession
+================
+*/
+void BindNetworkSession() {
+	g_AppServices.pumpNetwork = [] {
+		g_NetworkSession.Pump();
+		g_NetworkSession.LobbyStep();
+	};
+	g_GameOptionsServices.getLocalPeerId = [] { return g_NetworkSession.GetLocalPeerId(); };
+	g_CommandLineServices.setSessionPort = []( uint16_t port ) { return g_NetworkSession.SetPort( port ); };
+	g_SessionServices.readLevelPlayerCount = ReadLevelPlayerCount;
+	g_SessionServices.getProfileSlot = GetProfileSlot;
+}
+
+/*
+================
+UnbindNetworkSession
+================
+*/
+void UnbindNetworkSession() {
+	g_AppServices.pumpNetwork = nullptr;
+	g_GameOptionsServices.getLocalPeerId = nullptr;
+	g_CommandLineServices.setSessionPort = nullptr;
+	g_SessionServices = SessionServices();
+}
