@@ -1,4 +1,5 @@
 #include "main/AppBindings.h"
+#include "main/PowersBindings.h"
 
 #include <cstring>
 
@@ -82,7 +83,7 @@
 #include "pathing/TileGridSet.h"
 #include "persist/PlayerProfileList.h"
 #include "powers/BattleGearManager.h"
-#include "powers/DataEffectPool.h"
+#include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffectManager.h"
 #include "powers/GlobalSpellManager.h"
 #include "powers/MagicRadiusManager.h"
@@ -367,7 +368,7 @@ void BindAppServices() {
 	s.initVisualObjects = [] { return g_VisualObjectManager.Init(); };
 	s.initPlayerProfiles = [] { return g_PlayerProfileList.Init(); };
 	s.initComputerProfiles = [] { return g_ComputerProfileList.Init(); };
-	s.initDataEffects = [] { return g_DataEffectPool.Init(); };
+	s.initDataEffects = [] { return g_EffectTriggerTables.Init(); };
 	s.initGameplayEffects = [] { return g_GameplayEffectManager.Init(); };
 	s.initBattleGear = [] { return g_BattleGearManager.Init(); };
 	s.initCatapults = [] { return g_CatapultManager.Init() && RegisterCatapultSteps(); };
@@ -408,7 +409,7 @@ void BindAppServices() {
 	};
 	s.killBattleGear = [] { g_BattleGearManager.Kill(); };
 	s.killGameplayEffects = [] { g_GameplayEffectManager.Kill(); };
-	s.killDataEffects = [] { g_DataEffectPool.Kill(); };
+	s.killDataEffects = [] { g_EffectTriggerTables.Kill(); };
 	s.killBuildings = [] {
 		UnregisterBuildingSteps();
 		g_BuildingManager.Kill();
@@ -653,6 +654,7 @@ void BindAppServices() {
 	BindBuildingGame();
 	BindUnitPresentation();
 	BindOverlays();
+	BindPowersGame();
 }
 
 /*
@@ -661,6 +663,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindPowersGame();
 	UnbindOverlays();
 	UnbindUnitPresentation();
 	UnbindBuildingGame();
