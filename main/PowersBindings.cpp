@@ -37,8 +37,7 @@ void UnitLeftWorld( Unit *unit ) {
 	if ( s_UnitLeftWorld != nullptr ) {
 		s_UnitLeftWorld( unit );
 	}
-	g_GameplayEffectManager.OnUnitEntersLimbo( unit );
-	g_GameplayEffectManager.ForgetUnit( unit );
+	g_GameplayEffectManager.UnitStored( unit );
 }
 
 void ResetGameSystems() {
@@ -47,13 +46,6 @@ void ResetGameSystems() {
 	}
 	g_GameplayEffectManager.ReleaseAll();
 	g_EffectArmourBonus.Clear();
-}
-
-void RemoveFromGameplayEffects( Unit *unit ) {
-	if ( unit->IsDeadOrIncapacitated() || unit->GetHealth() <= 0.0f ) {
-		g_GameplayEffectManager.OnUnitDied( unit );
-	}
-	g_GameplayEffectManager.ForgetUnit( unit );
 }
 
 void ProjectileEvent( int32_t id, BaseObject *hit, const Q_Vector *point ) {
@@ -81,7 +73,7 @@ void BindPowersGame() {
 		u.unitLeftWorld = UnitLeftWorld;
 	}
 
-	g_UnitLinkServices.removeFromGameplayEffects = RemoveFromGameplayEffects;
+	g_UnitLinkServices.removeFromGameplayEffects = []( Unit *unit ) { g_GameplayEffectManager.UnitRemoved( unit ); };
 	g_UnitLinkServices.releaseGameplayEffects = []( Unit *unit ) {
 		g_GameplayEffectManager.ReleaseEffectsOfUnit( unit );
 		g_EffectArmourBonus.Forget( unit );

@@ -341,6 +341,24 @@ void GameplayEffectManager::ForgetUnit( Unit *unit ) {
 	} );
 }
 
+void GameplayEffectManager::UnitRemoved( Unit *unit ) {
+	if ( unit == nullptr ) {
+		return;
+	}
+	if ( unit->IsDeadOrIncapacitated() || unit->GetHealth() <= 0.0f ) {
+		OnUnitDied( unit );
+	}
+	ForgetUnit( unit );
+}
+
+void GameplayEffectManager::UnitStored( Unit *unit ) {
+	if ( unit == nullptr ) {
+		return;
+	}
+	OnUnitEntersLimbo( unit );
+	ForgetUnit( unit );
+}
+
 GameplayEffect *GameplayEffectManager::StartObjectEffect( int32_t type, uint32_t objectHandle, int32_t player ) {
 	Object *object = g_ObjectManager.Resolve( ObjectHandle( objectHandle ) );
 	if ( object == nullptr ) {

@@ -100,8 +100,13 @@ public:
 	void			ReleaseEffectsOfUnit( Unit *unit );
 	void			DeactivateEffectsOfUnit( Unit *unit );
 	void			ReleaseEffectsOfObject( uint32_t objectHandle );
-	// Forgets the unit in every effect: its parents' tracked lists and effect targets (it left the world).
+	// Drops the unit from every effect's tracked list (kind 17 where a list empties).
 	void			ForgetUnit( Unit *unit );
+	// The unit leaves the world for good: the death triggers first when it died, then every effect forgets it;
+	// its own effects are released later (ReleaseEffectsOfUnit).
+	void			UnitRemoved( Unit *unit );
+	// The unit went into limbo: the kind-24 triggers, then every effect forgets it.
+	void			UnitStored( Unit *unit );
 	// A map object starts an effect of its type: attached to it, sourced from its creator, owned by player.
 	GameplayEffect *StartObjectEffect( int32_t type, uint32_t objectHandle, int32_t player );
 
