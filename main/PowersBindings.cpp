@@ -80,9 +80,7 @@ void BindPowersGame() {
 	};
 	g_StateServices.notifyAnimationFinished = []( int32_t animation ) { g_GameplayEffectManager.OnAnimationFinished( animation ); };
 	g_OrderServices.notifyOrderFinished = []( Unit *unit ) { g_GameplayEffectManager.OnOrderFinished( unit ); };
-	g_BuildingServices.releaseGameplayEffect = []( uint32_t effect ) {
-		g_GameplayEffectManager.ReleaseEffect( g_GameplayEffectManager.GetEffect( effect ) );
-	};
+	g_BuildingServices.releaseGameplayEffect = []( uint32_t effect ) { g_GameplayEffectManager.ReleaseBuildingEffect( effect ); };
 	g_BuildingServices.onUnitGarrisoned = []( Unit *unit, Building *building ) {
 		g_GameplayEffectManager.OnUnitEntersBuilding( unit, building );
 	};

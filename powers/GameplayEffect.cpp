@@ -42,7 +42,7 @@ GameplayEffect::GameplayEffect()
 	  keptEffects{}, keptAttachments{}, recharging( 0 ), rechargeDuration( 0 ), rechargeProgress( 0.0f ), rechargeRate( 1.0f ),
 	  rechargeCallback( nullptr ), rechargeUser( nullptr ), lastUpdateTime( 0 ), parent( nullptr ), sourceUnit( NO_HANDLE ),
 	  sourceBuilding( NO_HANDLE ), sourceObject( NO_HANDLE ), owningPlayer( -1 ), activationTime( 0xFFFFFFFFu ),
-	  releaseWhenDone( 0 ), listPrevious( -1 ), listNext( -1 ), inActiveList( 0 ), deactivating( 0 ), poolGeneration( 0 ) {
+	  releaseWhenDone( 0 ), listPrevious( -1 ), listNext( -1 ), inActiveList( 0 ), deactivating( 0 ), ownerListGone( 0 ), poolGeneration( 0 ) {
 	children.Init( 4, 32 );
 	trackedUnits.Init( 16, 16 );
 	scratch.Init( 8, 8 );
@@ -178,9 +178,11 @@ void GameplayEffect::AttachToPosition( const Q_Vector &position, int32_t playerS
 }
 
 void GameplayEffect::Detach() {
-	if ( Building *b = ResolveBuilding( ownerBuilding ) ) {
+	Building *b = ownerListGone != 0 ? nullptr : ResolveBuilding( ownerBuilding );
+	if ( b != nullptr ) {
 		b->DetachEffect( poolIndex );
 	}
+	ownerListGone = 0;
 	ownerUnit = ownerBuilding = ownerObject = NO_HANDLE;
 	ownerIsPosition = 0;
 	ownerPosition.Set( 0.0f, 0.0f, 0.0f );
@@ -275,6 +277,17 @@ static bool AllianceAllows( int32_t p, int32_t q, const EffectRules &r ) {
 		return r.enemies;
 	}
 	return r.neutrals;
+}
+
+/*
+================
+GameplayEffect::SidesAdmit
+
+The alliance class alone: a tracked unit that changed sides since the scan took it is let go.
+================
+*/
+bool GameplayEffect::SidesAdmit( const Unit *unit, const EffectAreaRecord *row ) const {
+	return row == nullptr || unit == nullptr || AllianceAllows( GetOwnerPlayer(), unit->GetPlayer(), EffectRules::From( *row ) );
 }
 
 static bool GainsExperience( const Unit &u ) {

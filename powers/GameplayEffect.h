@@ -208,6 +208,7 @@ public:
 	int32_t	 listNext;
 	uint8_t	 inActiveList;
 	uint8_t	 deactivating;	 // the deactivation triggers run: a nested Deactivate is refused
+	uint8_t	 ownerListGone;	 // the owning building empties its own list: Detach leaves it alone
 	uint32_t poolGeneration; // advanced by every Clear: a chain stops once its effect was released or reused
 
 private:
@@ -216,6 +217,7 @@ private:
 	void ScanRange( const EffectTrigger &trigger );
 	bool PollTrackedUnits( const EffectTrigger &trigger, bool dropDead );
 	void PollLeaving( const EffectTrigger &trigger );
+	bool SidesAdmit( const Unit *unit, const EffectAreaRecord *rules ) const;
 	void DropTracked( uint32_t handle );
 	void ReleaseChildren();
 	void KillKeptEffects();

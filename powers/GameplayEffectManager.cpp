@@ -60,7 +60,6 @@ void EffectArmourBonus::AddToStateHash( StateHash &hash ) const {
 }
 
 GameplayEffectManager::~GameplayEffectManager() {
-	Unregister();
 	Free();
 }
 
@@ -327,6 +326,15 @@ void GameplayEffectManager::ReleaseEffectsOfObject( uint32_t objectHandle ) {
 			ReleaseEffect( &e );
 		}
 	} );
+}
+
+void GameplayEffectManager::ReleaseBuildingEffect( uint32_t index ) {
+	GameplayEffect *e = GetEffect( index );
+	if ( e == nullptr || e->inActiveList == 0 ) {
+		return;
+	}
+	e->ownerListGone = 1;
+	ReleaseEffect( e );
 }
 
 void GameplayEffectManager::ForgetUnit( Unit *unit ) {

@@ -100,6 +100,8 @@ public:
 	void			ReleaseEffectsOfUnit( Unit *unit );
 	void			DeactivateEffectsOfUnit( Unit *unit );
 	void			ReleaseEffectsOfObject( uint32_t objectHandle );
+	// A building releases an effect of its own list while it walks that list: the effect leaves it alone.
+	void			ReleaseBuildingEffect( uint32_t index );
 	// Drops the unit from every effect's tracked list (kind 17 where a list empties).
 	void			ForgetUnit( Unit *unit );
 	// The unit leaves the world for good: the death triggers first when it died, then every effect forgets it;

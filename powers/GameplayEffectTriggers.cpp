@@ -394,8 +394,9 @@ void GameplayEffect::DropTracked( uint32_t handle ) {
 GameplayEffect::PollTrackedUnits
 
 The chain once per tracked unit, the unit as target, the target restored after; released units dropped, and
-with dropDead dead or incapacitated ones too. Stops when the chain deactivated or released the effect. The
-handles are copied first: a chain may change the list.
+with dropDead dead or incapacitated ones too; a unit of a side the trigger's rules no longer admit is passed
+over. Stops when the chain deactivated or released the effect. The handles are copied first: a chain may
+change the list.
 ================
 */
 bool GameplayEffect::PollTrackedUnits( const EffectTrigger &trigger, bool dropDead ) {
@@ -411,6 +412,9 @@ bool GameplayEffect::PollTrackedUnits( const EffectTrigger &trigger, bool dropDe
 			continue;
 		}
 		Unit *u = g_UnitManager.GetUnitByHandle( ObjectHandle( h ) );
+		if ( u != nullptr && !SidesAdmit( u, GetEffectRulesRow( trigger.rules ) ) ) {
+			continue; // changed sides: the leaving triggers let it go
+		}
 		if ( u == nullptr || ( dropDead && u->IsDeadOrIncapacitated() ) ) {
 			if ( dropDead ) {
 				DropTracked( h );
@@ -447,8 +451,8 @@ bool GameplayEffect::PollTrackedUnits( const EffectTrigger &trigger, bool dropDe
 ================
 GameplayEffect::PollLeaving
 
-Tracked units that are gone or dead are dropped; a living one beyond the reach is dropped and the chain runs
-with it as target.
+Tracked units that are gone or dead are dropped; a living one beyond the reach, or of a side the type's
+targeting rules no longer admit, is dropped and the chain runs with it as target.
 ================
 */
 void GameplayEffect::PollLeaving( const EffectTrigger &trigger ) {
@@ -467,7 +471,8 @@ void GameplayEffect::PollLeaving( const EffectTrigger &trigger ) {
 		Unit *u = g_UnitManager.GetUnitByHandle( ObjectHandle( h ) );
 		if ( u == nullptr || u->IsDeadOrIncapacitated() ) {
 			DropTracked( h );
-		} else if ( u->position.Distance2D( GetOwnerPosition() ) > r ) {
+		} else if ( u->position.Distance2D( GetOwnerPosition() ) > r ||
+					!SidesAdmit( u, triggerTable != nullptr ? triggerTable->GetTargetingRow() : nullptr ) ) {
 			trackedUnits.RemoveValue( h );
 			const uint32_t savedUnit = targetUnit, savedBuilding = targetBuilding, savedObject = targetObject;
 			const uint8_t  savedIsPosition = targetIsPosition;

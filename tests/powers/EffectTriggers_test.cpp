@@ -55,6 +55,27 @@ TEST_F( EffectFixture, RangeTriggersTrackEnterStayAndLeaveAndDropTheDead ) {
 	Behaviour( a ).dead = false;
 }
 
+TEST_F( EffectFixture, RangeTriggersLetGoOfAUnitThatChangesSides ) {
+	const int32_t allies = fx.Rules();
+	fx.RulesRow( allies ).field7 = 0; // not the enemies
+	fx.RulesRow( allies ).field27 = 4;
+	fx.RulesRow( allies ).field29 = 5.0f;
+	fx.Type( 0, allies );
+	fx.Trigger( 0, 13, Probe( -1.0f ), allies );
+	fx.Trigger( 0, 14, Probe( -10.0f ) );
+	Build();
+	Unit		   *a = Spawn( SOLDIER, 0, 12.0f, 10.0f );
+	GameplayEffect *e = Start( 0, nullptr ); // at a position of player 0
+	StepEffects();
+	ASSERT_TRUE( e->IsTracking( a->GetHandleWord() ) );
+	g_UnitManager.ChangeUnitPlayer( a, 1 );
+	StepEffects();
+	EXPECT_FLOAT_EQ( a->GetHealth(), 89.0f ); // no aura once it is an enemy, the leaving chain once
+	EXPECT_FALSE( e->IsTracking( a->GetHandleWord() ) );
+	StepEffects();
+	EXPECT_FLOAT_EQ( a->GetHealth(), 89.0f );
+}
+
 TEST_F( EffectFixture, RangeTriggerWithoutRulesScansNothing ) {
 	const int32_t rules = fx.Rules();
 	fx.Type( 0, rules );
