@@ -1,14 +1,20 @@
 // The rules database: one table file (or the main file) from the input, the rest of the sample
-// database valid, then the start-up lists built from what loaded.
+// database valid, then the start-up lists built from what loaded; then the gameplay effects' trigger tables
+// from tables 86, 98, 99 and 104, and every effect type activated on a fixture unit for 100 steps.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "database/StartupLists.h"
 #include "fuzz/FuzzSupport.h"
+#include "powers/EffectTriggerTables.h"
+#include "powers/GameplayEffectManager.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
 #include "qz/SourceDir.h"
 #include "tools/DbWriter.h"
 
@@ -37,11 +43,52 @@ struct SampleDatabase {
 
 SampleDatabase *s_sample = nullptr;
 
+// Every type on a unit of the first present unit type (at a position when there is none), each for 100 steps.
+void RunEffects() {
+	g_EffectTriggerTables.Build();
+	Unit *unit = nullptr;
+	for ( int32_t t = 0; t < Unit::NUM_UNIT_TYPES && unit == nullptr; t++ ) {
+		const UnitTypeRecord *row = DatLoader::GetUnitType( t );
+		if ( g_DatabaseTables[24] != nullptr && static_cast<uint32_t>( t ) < g_DatabaseTableLengths[24] && row->IsPresent() ) {
+			Q_Matrix m;
+			m.SetTranslationXYZ( 10.0f, 10.0f, 0.0f );
+			unit = g_UnitManager.CreateUnit( t, 0, m, 1.0f, -1, true );
+		}
+	}
+	uint32_t now = 100;
+	for ( int32_t type = 0; type < EFFECT_NUM_TYPES; type++ ) {
+		GameplayEffect *e = g_GameplayEffectManager.CreateEffect( type );
+		if ( e == nullptr ) {
+			continue;
+		}
+		if ( unit != nullptr && !unit->IsReleased() ) {
+			e->AttachToUnit( unit );
+		} else {
+			e->AttachToPosition( Q_Vector( 10.0f, 10.0f, 0.0f ), 0 );
+		}
+		e->Activate();
+		for ( int32_t step = 0; step < 100; step++ ) {
+			now += 100;
+			g_GameplayEffectManager.Update( now );
+		}
+		g_GameplayEffectManager.ReleaseAll();
+	}
+	if ( unit != nullptr && !unit->IsReleased() ) {
+		g_UnitManager.DeleteUnit( unit );
+	}
+	g_GameplayEffectManager.ReleaseAll();
+	g_EffectTriggerTables.Clear();
+}
+
 } // namespace
 
 // The sample database is written before fuzzing starts, so its cost never counts against an input's time.
 extern "C" int LLVMFuzzerInitialize( int *, char *** ) {
 	s_sample = new SampleDatabase;
+	BuildSinCosTables();
+	if ( !g_UnitManager.Init() || !g_GameplayEffectManager.Init() ) {
+		std::abort();
+	}
 	return 0;
 }
 
@@ -58,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	}
 	if ( DatLoader::Load( FuzzEnginePath( sample->mainPath ) ) ) {
 		BuildStartupLists();
+		RunEffects();
 	}
 	ResetStartupLists();
 	DatLoader::Unload();

@@ -1,5 +1,6 @@
 #include "main/AppBindings.h"
 #include "main/SessionBindings.h"
+#include "main/PowersBindings.h"
 
 #include <cstring>
 
@@ -86,7 +87,7 @@
 #include "pathing/TileGridSet.h"
 #include "persist/PlayerProfileList.h"
 #include "powers/BattleGearManager.h"
-#include "powers/DataEffectPool.h"
+#include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffectManager.h"
 #include "powers/GlobalSpellManager.h"
 #include "powers/MagicRadiusManager.h"
@@ -414,7 +415,7 @@ void BindAppServices() {
 	s.initVisualObjects = [] { return g_VisualObjectManager.Init(); };
 	s.initPlayerProfiles = [] { return g_PlayerProfileList.Init(); };
 	s.initComputerProfiles = [] { return g_ComputerProfileList.Init(); };
-	s.initDataEffects = [] { return g_DataEffectPool.Init(); };
+	s.initDataEffects = [] { return g_EffectTriggerTables.Init(); };
 	s.initGameplayEffects = [] { return g_GameplayEffectManager.Init(); };
 	s.initBattleGear = [] { return g_BattleGearManager.Init(); };
 	s.initCatapults = [] { return g_CatapultManager.Init() && RegisterCatapultSteps(); };
@@ -455,7 +456,7 @@ void BindAppServices() {
 	};
 	s.killBattleGear = [] { g_BattleGearManager.Kill(); };
 	s.killGameplayEffects = [] { g_GameplayEffectManager.Kill(); };
-	s.killDataEffects = [] { g_DataEffectPool.Kill(); };
+	s.killDataEffects = [] { g_EffectTriggerTables.Kill(); };
 	s.killBuildings = [] {
 		UnregisterBuildingSteps();
 		g_BuildingManager.Kill();
@@ -703,6 +704,7 @@ void BindAppServices() {
 	BindUnitPresentation();
 	BindOverlays();
 	BindOwnerServices();
+	BindPowersGame();
 }
 
 /*
@@ -711,6 +713,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();
 	UnbindUnitPresentation();

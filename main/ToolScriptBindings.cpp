@@ -11,6 +11,7 @@
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "orders/UnitSuborder.h"
+#include "powers/GameplayEffectManager.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptGame.h"
 #include "render/toolscript/ToolScriptHandlers.h"
@@ -35,7 +36,7 @@
 
 	The tool-script handlers' game: the subsystems that exist answer, the
 	rest keep the neutral defaults of ToolScriptGame until they land
-	(gameplay-effect notifications, effects, sounds, projectiles, weather,
+	(effects, sounds, projectiles, weather,
 	cameras, passages, unit damage).
 
 	Owners are the BaseObject of the game object that set itself as its
@@ -162,7 +163,25 @@ public:
 		  return AsUnit( o ) != nullptr ? AsUnit( o )->GetWeaponDamage( melee, forced ) : 0.0f;
 	}
 	uint32_t RestartActionTimer( void *o ) override { return AsUnit( o ) != nullptr ? AsUnit( o )->RestartActionTimer() : 0; }
-	bool	 IsDead( void *o ) override {
+	bool	 HasGameplayEffect( void *o, int32_t type ) override {
+		return g_GameplayEffectManager.FindEffectOfUnit( AsUnit( o ), type, false ) != nullptr;
+	}
+	void NotifyUnitEvent( void *o, int32_t key ) override {
+		if ( AsUnit( o ) != nullptr ) {
+			g_GameplayEffectManager.OnAnimationEvent( AsUnit( o ), key );
+		}
+	}
+	void NotifyMeleeHitBegin( void *o ) override {
+		if ( AsUnit( o ) != nullptr ) {
+			g_GameplayEffectManager.OnAttackHitBegins( AsUnit( o ) );
+		}
+	}
+	void NotifyMeleeHitEnd( void *o ) override {
+		if ( AsUnit( o ) != nullptr ) {
+			g_GameplayEffectManager.OnAttackHitEnds( AsUnit( o ) );
+		}
+	}
+	bool IsDead( void *o ) override {
 		UnitState *s = GetUnitState( AsUnit( o ) );
 		return s != nullptr && s->IsDead();
 	}

@@ -193,6 +193,17 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		o.modelVariant = 1;
 		f.placed.push_back( o );
 	}
+	// the shrine of player 0 beside the first start
+	{
+		LevelPlacedForm o;
+		o.kind = 2;
+		o.type = SAMPLE_SHRINE_TYPE;
+		o.player = 0;
+		const float x = starts[0].x + SAMPLE_SHRINE_DX, y = starts[0].y + SAMPLE_SHRINE_DY;
+		o.position = LevelVec{ x, y, GroundHeight( terrain, x, y ), 1.0f };
+		o.modelVariant = 1;
+		f.placed.push_back( o );
+	}
 	// the bridge across the middle of the lake, west bank to east bank
 	LevelPlacedForm bridge;
 	bridge.kind = 2;

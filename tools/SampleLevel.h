@@ -37,6 +37,12 @@ const int32_t SAMPLE_GATE_TYPE = 8;
 // buildings away.
 const int32_t SAMPLE_STANDING_STONE_TYPE = 9;
 
+// Beside the first start: a shrine of player 0 (map object type 10) whose gameplay effect heals and blesses
+// the player's units around it and strikes enemies near it every five seconds.
+const int32_t SAMPLE_SHRINE_TYPE = 10;
+const float	  SAMPLE_SHRINE_DX = -4.0f;
+const float	  SAMPLE_SHRINE_DY = -8.0f;
+
 // The file's bytes; false with a message when a source is bad.
 bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
 // The sample levels' day: dawn 0.25, dusk 0.75, start 0.4, ambient (1, 1, 0.835) x 0.3, sun keys at 0, 0.5, 0.75.

@@ -621,6 +621,12 @@ bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stre
 			put.Object( a.type, start.x + a.dx, start.y + a.dy, a.resource, a.variant );
 			ground.Force( start.x + a.dx, start.y + a.dy, 1.5f );
 		}
+		// the first base has the sample's shrine beside it, the player's own
+		if ( player == 0 ) {
+			put.Object( SAMPLE_SHRINE_TYPE, start.x - 6.0f, start.y - 3.0f, 0, 1 );
+			put.form.placed.back().player = 0;
+			ground.Force( start.x - 6.0f, start.y - 3.0f, 1.5f );
+		}
 	}
 	for ( const Disc &d : s.ores ) {
 		ground.Force( d.x, d.y, 2.0f );

@@ -1,0 +1,3 @@
+#include "powers/PowersServices.h"
+
+PowersServices g_PowersServices = {};
