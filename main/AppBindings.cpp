@@ -15,6 +15,7 @@
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
+#include "main/AudioBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/OverlayBindings.h"
@@ -653,6 +654,8 @@ void BindAppServices() {
 	BindBuildingGame();
 	BindUnitPresentation();
 	BindOverlays();
+	// Last: the sound entries of tables that the bindings above fill or empty.
+	BindAudioGame();
 }
 
 /*
@@ -661,6 +664,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindAudioGame();
 	UnbindOverlays();
 	UnbindUnitPresentation();
 	UnbindBuildingGame();
