@@ -10,6 +10,7 @@
 #include "audio/engine/Q_SoundDecoder.h"
 #include "base/Q_Registry.h"
 #include "base/Q_String.h"
+#include "platform/sound/DirectSound.h"
 #include "platform/win/Thread.h"
 #include "database/DatLoader.h"
 #include "units/Unit.h"
@@ -118,6 +119,10 @@ AudioManager::Init
 bool AudioManager::Init() {
 	if ( initialised ) {
 		return true;
+	}
+	// "NoSound" still starts the engine, on the backend without output.
+	if ( !enabled ) {
+		ds::SetDefaultBackend( ds::BACKEND_NULL );
 	}
 	Q_SoundInitParams params = {};
 	params.window = g_ApplicationObject.window;
