@@ -17,6 +17,7 @@
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
+#include "main/AudioBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/OverlayBindings.h"
@@ -705,6 +706,8 @@ void BindAppServices() {
 	BindOverlays();
 	BindOwnerServices();
 	BindPowersGame();
+	// Last: the sound entries of tables that the bindings above fill or empty.
+	BindAudioGame();
 }
 
 /*
@@ -713,6 +716,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindAudioGame();
 	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();

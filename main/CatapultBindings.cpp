@@ -1,6 +1,7 @@
 #include "main/CatapultBindings.h"
 
 #include "app/GameEventQueue.h"
+#include "audio/AudioManager.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/CatapultServices.h"
 #include "database/DatLoader.h"
@@ -25,8 +26,13 @@ namespace {
 
 class GameEvents : public GameEventHandler {
 public:
-	void PlaySound( int32_t, float ) override {}
-	void PlayUnitResponse( int32_t, int32_t, float ) override {}
+	void PlaySound( int32_t sound, float volume ) override { g_AudioManager.PlaySound( sound, volume, 0.0f ); }
+	// A voice that plays takes the event's volume as its volume and base volume.
+	void PlayUnitResponse( int32_t voiceSet, int32_t voiceEvent, float volume ) override {
+		if ( const uint32_t voice = g_AudioManager.PlayUnitResponse( voiceSet, voiceEvent ) ) {
+			g_AudioManager.SetInstanceVolume( voice, volume );
+		}
+	}
 	void PlayUnitAnimation( ObjectHandle, int32_t ) override {}
 	void ImpactBlast( const Q_Vector &position, int32_t shooter ) override { g_CatapultManager.LargeImpact( position, shooter ); }
 };

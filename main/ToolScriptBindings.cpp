@@ -3,6 +3,7 @@
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
 #include "app/ObjectHandlePools.h"
+#include "audio/AudioManager.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/CatapultManager.h"
@@ -379,6 +380,14 @@ public:
 	int32_t GetSurfaceEffect( int32_t type, int32_t surface ) override {
 		const uint32_t row = g_UnitManager.GetFootstep( type, surface );
 		return row <= 0x7FFFFFFFu ? static_cast<int32_t>( row ) : -1;
+	}
+
+	void PlaySound3D( int32_t sound, const Q_Vector &p, int32_t, float volume, float minimum, float maximum ) override {
+		g_AudioManager.PlaySound3D( sound, p, 0.0f, volume, minimum, maximum );
+	}
+	void PlaySound( int32_t sound, float volume, int32_t ) override { g_AudioManager.PlaySound( sound, volume, 0.0f ); }
+	void PlayUnitResponse3D( int32_t event, int32_t unitType, const Q_Vector &p ) override {
+		g_AudioManager.PlayUnitResponse3D( unitType, event, p );
 	}
 };
 

@@ -409,8 +409,8 @@ void WriteLevel( ByteSink &out, const LevelForm &f ) {
 			S32( out, s.daySound );
 			S32( out, s.nightSound );
 			out.F32( s.volume );
-			out.U32( 0 );
-			out.U32( 0 );
+			out.F32( s.minDistance );
+			out.F32( s.maxDistance );
 			out.F32( s.heightOffset );
 			if ( sounds == 101 || sounds == 113 ) {
 				out.U64( 0 );
@@ -423,7 +423,7 @@ void WriteLevel( ByteSink &out, const LevelForm &f ) {
 			const uint32_t n = f.soundPositionCount.value_or( positions );
 			out.U32( n );
 			for ( uint32_t i = 0; i < n; i++ ) {
-				Vec( out, LevelVec{ static_cast<float>( i ), 0.0f, 0.0f, 1.0f } );
+				Vec( out, i < f.soundPoints.size() ? f.soundPoints[i] : LevelVec{ static_cast<float>( i ), 0.0f, 0.0f, 1.0f } );
 			}
 		}
 	}

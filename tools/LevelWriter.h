@@ -68,6 +68,8 @@ struct LevelSoundForm {
 	int32_t daySound = 0;
 	int32_t nightSound = 0;
 	float	volume = -1.0f;
+	float	minDistance = 0.0f; // written as the bits of floats
+	float	maxDistance = 0.0f;
 	float	heightOffset = 0.0f;
 };
 
@@ -190,6 +192,7 @@ struct LevelForm {
 	bool						 soundsPresent = true;
 	std::vector<LevelSoundForm>	 sounds;
 	std::optional<uint32_t>		 soundPositionCount; // form S114: defaults to the sum of the counts
+	std::vector<LevelVec>		 soundPoints;		 // form S114: the points, else (i, 0, 0) for point i
 	bool						 markersPresent = true;
 	std::vector<LevelMarkerForm> markers;
 

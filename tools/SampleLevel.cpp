@@ -385,6 +385,30 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	}
 	boundary.picture = f.picture;
 	f.boundaries.push_back( boundary );
+	// Two ambient sources, each along its own points raised by its own height: a river of three points
+	// (sound definitions 2 by day, 4 by night) and a forest edge of two by the first start's trees (5, 4).
+	const struct {
+		int32_t	 key;
+		LevelVec points[3];
+		int32_t	 count;
+		int32_t	 day, night;
+		float	 minimum, maximum, height;
+	} ambience[2] = { { 1, { { 60.0f, 100.0f }, { 80.0f, 120.0f }, { 100.0f, 128.0f } }, 3, 2, 4, 15.0f, 45.0f, 1.0f },
+					  { 2, { { 26.0f, 48.0f }, { 24.0f, 34.0f } }, 2, 5, 4, 10.0f, 30.0f, 2.5f } };
+	for ( const auto &a : ambience ) {
+		LevelSoundForm sound;
+		sound.value = a.key;
+		sound.positionCount = a.count;
+		sound.daySound = a.day;
+		sound.nightSound = a.night;
+		sound.minDistance = a.minimum;
+		sound.maxDistance = a.maximum;
+		sound.heightOffset = a.height;
+		f.sounds.push_back( sound );
+		for ( int32_t i = 0; i < a.count; i++ ) {
+			f.soundPoints.push_back( LevelVec{ a.points[i].x, a.points[i].y, GroundHeight( terrain, a.points[i].x, a.points[i].y ), 1.0f } );
+		}
+	}
 
 	bytes = LevelBytes( f );
 	return true;

@@ -98,6 +98,33 @@ double ThemeB( double t, uint16_t channel, Noise & ) {
 	return Theme( t, channel, true );
 }
 
+// A voice-like buzz: a gliding pitch through two moving formant bands, in syllables of 0.2 s.
+double Voice( double t, double pitch, double glide, double syllable ) {
+	const double f0 = pitch * ( 1.0 + glide * std::sin( TWO_PI * 0.7 * t ) );
+	const double local = std::fmod( t, syllable ) / syllable;
+	const double envelope = std::sin( 3.141592653589793 * local );
+	double		 v = 0.0;
+	for ( int h = 1; h <= 12; h++ ) {
+		const double f = f0 * h;
+		const double formant = std::exp( -std::pow( ( f - 700.0 - 300.0 * std::sin( TWO_PI * 2.0 * t ) ) / 250.0, 2.0 ) ) +
+							   0.5 * std::exp( -std::pow( ( f - 1800.0 ) / 400.0, 2.0 ) );
+		v += formant * std::sin( TWO_PI * f * t ) / h;
+	}
+	return 0.5 * envelope * v;
+}
+
+double VoiceReady( double t, uint16_t, Noise & ) {
+	return Voice( t, 140.0, 0.08, 0.2 );
+}
+
+double VoiceGoing( double t, uint16_t, Noise & ) {
+	return Voice( t, 170.0, 0.12, 0.25 );
+}
+
+double VoiceLine( double t, uint16_t, Noise & ) {
+	return Voice( t, 120.0, 0.1, 0.3 );
+}
+
 } // namespace
 
 std::vector<int16_t> GenerateTone( double frequency, double seconds, uint32_t rate, uint16_t channels, double amplitude ) {
@@ -139,6 +166,9 @@ bool GenerateNamed( const std::string &name, double seconds, uint32_t rate, uint
 		{ "notice_chime", NoticeChime },
 		{ "theme_a", ThemeA },
 		{ "theme_b", ThemeB },
+		{ "voice_ready", VoiceReady },
+		{ "voice_going", VoiceGoing },
+		{ "voice_line", VoiceLine },
 	};
 	for ( const Named &n : named ) {
 		if ( name == n.name ) {

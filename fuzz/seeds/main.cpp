@@ -59,6 +59,7 @@
 #include "orders/UnitSuborder.h"
 #include "tests/terrain/TerrainFixture.h"
 #include "units/ScriptUnitGenerators.h"
+#include "audio/AudioManager.h"
 #include "units/UnitManagerClass.h"
 
 namespace {
@@ -752,6 +753,26 @@ void WaterSeeds() {
 	}
 }
 
+// The audio section as the manager writes it, behind the version byte: sources enabled and disabled, with
+// and without the speech byte.
+void AudioSectionSeeds() {
+	AudioManager			 *m = new AudioManager();
+	const AmbientSourceRecord records[2] = { { 1, 1, 0, 1, -1.0f, 20.0f, 40.0f, 0.0f }, { 2, 1, 1, 1, 0.5f, 10.0f, 30.0f, 0.0f } };
+	const Q_Vector			  points[2] = { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 5.0f, 5.0f, 0.0f ) };
+	std::vector<uint8_t>	  bytes;
+	m->WriteSaveSection( bytes );
+	Seed( "audio_section", "no_sources", Prefixed( 2, bytes ) );
+	m->SetUpAmbientSources( records, 2, points, 2 );
+	m->SetAmbientSourceEnabled( 2, false, 0.0f );
+	m->SetSpeechEnabled( false );
+	bytes.clear();
+	m->WriteSaveSection( bytes );
+	Seed( "audio_section", "two_sources", Prefixed( 2, bytes ) );
+	bytes.pop_back();
+	Seed( "audio_section", "version_1", Prefixed( 1, bytes ) );
+	delete m;
+}
+
 } // namespace
 
 // Meshes of every version (the later ones with per-triangle values) and two weight files.
@@ -1314,6 +1335,7 @@ int main( int argc, char **argv ) {
 	ModelRecordSeeds();
 	PathingSaveSeeds();
 	AnimationSeeds();
+	AudioSectionSeeds();
 	ToolScriptSeeds();
 	StoredTypeRecordSeeds();
 	UnitGeneratorSeeds();

@@ -50,6 +50,10 @@ TEST_F( SampleSoundsTest, EntriesProbeAndLastAsDescribed ) {
 		{ "SoundEffects", 2, 0x242, 2.0f, true },
 		{ "SoundEffects", 3, 0x221, 0.5f, false },
 		{ "SpeechFX", 0, 0x241, 1.0f, true },
+		{ "SpeechFX", 1, 0x241, 0.6f, true },
+		{ "SpeechFX", 2, 0x241, 0.5f, true },
+		{ "Dialogue", 0, 0x241, 2.3456f, true }, // 103441 samples: a line of 2345 ms
+		{ "Dialogue", 1, 0x241, 1.8f, true },
 		{ "Music", 0, 0x242, 8.0f, true },
 		{ "Music", 1, 0x242, 8.0f, true },
 	};
