@@ -45,6 +45,21 @@ struct PassCounts {
 PassCounts		 s_Counts;
 AppShellServices s_Bound;
 
+// Real time that advances by one frame's 17 ms per frame, whatever the machine's speed, for a test whose
+// presentation runs on a clock of its own.
+class FrameClock : public RealTimeSource {
+public:
+	uint32_t now = 0;
+	uint32_t GetMilliseconds() override { return now; }
+	void	 Restart() override { now = 0; }
+};
+
+FrameClock s_FrameClock;
+
+bool OnFrameClock() {
+	return &g_GameClock.GetTimeSource() == &s_FrameClock;
+}
+
 size_t QueuedItems() {
 	return g_ModelManagerWorld.GetRenderBatch().GetItemCount() + g_ModelManagerWorld2.GetRenderBatch().GetItemCount() +
 		   Q_Rasterizer::GetDevice()->GetRecorder()->Count( gfx::OP_DRAWINDEXEDPRIMITIVE );
@@ -82,6 +97,15 @@ protected:
 		}
 		g_AppServices = s_Bound;
 		SampleGameTest::TearDown();
+		if ( OnFrameClock() ) {
+			g_GameClock.SetTimeSource( nullptr );
+		}
+	}
+
+	// From here on each frame is 17 ms of real time.
+	static void UseFrameClock() {
+		s_FrameClock.now = g_GameClock.GetRealTime();
+		g_GameClock.SetTimeSource( &s_FrameClock );
 	}
 
 	void StartGame() {
@@ -94,6 +118,7 @@ protected:
 		s_Counts = PassCounts();
 		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
 		while ( s_Counts.frames < frames && std::chrono::steady_clock::now() < end ) {
+			s_FrameClock.now += OnFrameClock() ? 17u : 0u;
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
 		}
@@ -277,9 +302,11 @@ TEST_F( GamePresentationTest, UnitsThatDieGoAwayOrEnterABuildingLeaveTheSelectio
 }
 
 // A unit going into a tower fades out at the door for a second: the translucent pass draws it each frame
-// from where it stood, at the fade, though it is out of the world; then it is drawn no more.
+// from where it stood, at the fade, though it is out of the world; then it is drawn no more. The frames run on
+// a clock of the test's own, so that a slow machine (or the tests before) cannot let the second pass unseen.
 TEST_F( GamePresentationTest, AUnitGoingIntoATowerFadesOutAtTheDoor ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	UseFrameClock();
 	Building *hall = FirstBuildingOf( 0, HALL_TYPE );
 	ASSERT_NE( hall, nullptr );
 	const Q_Vector at( hall->position.x + 12.0f, hall->position.y + 10.0f, hall->position.z );
@@ -299,8 +326,8 @@ TEST_F( GamePresentationTest, AUnitGoingIntoATowerFadesOutAtTheDoor ) {
 	ASSERT_TRUE( RunFrames( 3 ) );
 	EXPECT_LE( archer->modelAlpha, fading ) << "it only grows fainter";
 
-	const auto start = std::chrono::steady_clock::now();
-	while ( s_Counts.limbo != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds( 10 ) ) {
+	// the second's 59 frames, and some to spare
+	for ( int i = 0; i < 90 && s_Counts.limbo != 0; i++ ) {
 		ASSERT_TRUE( RunFrames( 1 ) );
 	}
 	EXPECT_EQ( s_Counts.limbo, 0u ) << "the fade ends";
