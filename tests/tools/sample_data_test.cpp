@@ -342,9 +342,9 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_EQ( level.GetNameTable().GetCount(), 12u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
-	// a dozen map objects, a free ore vein, a standing stone, the bridge, the wall, the gate, 10 buildings, ten units
-	// for each player and three creatures
-	EXPECT_EQ( level.GetPlacedRecords().size(), 50u );
+	// a dozen map objects, a free ore vein, a standing stone, the shrine, the bridge, the wall, the gate, 10
+	// buildings, ten units for each player and three creatures
+	EXPECT_EQ( level.GetPlacedRecords().size(), 51u );
 	const auto spider = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(),
 									  []( const LevelPlacedRecord &p ) { return p.kind == 0 && p.type == 10; } );
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";

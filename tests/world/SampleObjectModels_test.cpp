@@ -326,7 +326,8 @@ TEST_F( SampleObjectModels, SampleLevelObjectsAllGetTheirModels ) {
 	for ( const LevelPlacedRecord &p : g_Level.GetPlacedRecords() ) {
 		placed += p.kind == 2 ? 1u : 0u; // map objects
 	}
-	EXPECT_EQ( placed, 17u ) << "six around each start, the free vein, the standing stone, the bridge, the wall and the gate";
+	EXPECT_EQ( placed, 18u ) << "six around each start, the free vein, the standing stone, the shrine, the bridge, the wall and "
+								"the gate";
 	EXPECT_EQ( CreateLevelMapObjects(), placed );
 	EXPECT_EQ( g_ObjectManager.GetLiveCount(), placed );
 	uint32_t trees[2] = {};
