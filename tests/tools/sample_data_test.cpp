@@ -112,7 +112,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "Projectiles" ? 8u // arrow, spear, boulder, bolt and the catapult's three shots and ball
 														 : 0u;
 		// clang-format on
-		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Music" ) {
+		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Dialogue" || kind == "Music" ) {
 			CloseArchive( handle );
 			continue;
 		} // the sound tests check these
