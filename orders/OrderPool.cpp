@@ -61,8 +61,8 @@ bool TakeGroundPoint( float &x, float &y, float z ) {
 	}
 	float width, height;
 	if ( g_OrderUnits != nullptr && g_OrderUnits->GetGroundSize( width, height ) ) {
-		x = x < 0.0f ? 0.0f : ( x > width ? width : x );
-		y = y < 0.0f ? 0.0f : ( y > height ? height : y );
+		x = x < -width ? -width : ( x > 2.0f * width ? 2.0f * width : x );
+		y = y < -height ? -height : ( y > 2.0f * height ? 2.0f * height : y );
 	}
 	return true;
 }

@@ -210,8 +210,9 @@ extern OrderPool &g_SuborderPool;
 // Releases the unit's three position marks: attack spot, building spot, destination.
 void ReleasePositionMarks( Unit *unit );
 
-// A point an order is issued for (commands, scripts): false when a coordinate is not a finite number; else x and
-// y are brought onto the ground, so that nothing downstream meets a coordinate past the level's edge.
+// A point an order is issued for (commands, scripts): false when a coordinate is not a finite number; else a point
+// far off the ground is brought within one ground's size of it. Off the ground stays off (a move there ends at
+// once), and nothing downstream meets a coordinate past the range of the grid's integer indexes.
 bool TakeGroundPoint( float &x, float &y, float z );
 // Whether a placement is finite and its position lies on the ground, edges included.
 bool IsPlacementOnGround( const Q_Matrix &placement );

@@ -490,8 +490,8 @@ TEST_F( OrdersTest, PatrolRoute ) {
 	EXPECT_FALSE( State( unit )->GetCurrentOrder()->ignoreEnemies );
 }
 
-// Points from commands: one that is not a finite number issues nothing; a point past the ground's edge is
-// brought onto the edge (the ground here 64 by 32).
+// Points from commands: one that is not a finite number issues nothing; a point far off the ground is brought
+// within one ground's size of it, and one nearer is kept (the ground here 64 by 32).
 TEST_F( OrdersTest, PointOrdersRefuseNonFinitePointsAndKeepTheRestOnTheGround ) {
 	fake.groundWidth = 64.0f;
 	fake.groundHeight = 32.0f;
@@ -519,9 +519,9 @@ TEST_F( OrdersTest, PointOrdersRefuseNonFinitePointsAndKeepTheRestOnTheGround ) 
 	};
 	const Point points[] = {
 		{ 10.0f, 20.0f, true, 10.0f, 20.0f },
-		{ 1e30f, 1e30f, true, 64.0f, 32.0f },
-		{ -1e30f, 5.0f, true, 0.0f, 5.0f },
-		{ 70.0f, -3.0f, true, 64.0f, 0.0f },
+		{ 1e30f, 1e30f, true, 128.0f, 64.0f },
+		{ -1e30f, 5.0f, true, -64.0f, 5.0f },
+		{ 70.0f, -3.0f, true, 70.0f, -3.0f },
 		{ NAN, 5.0f, false, 0.0f, 0.0f },
 		{ 5.0f, INFINITY, false, 0.0f, 0.0f },
 		{ -INFINITY, -INFINITY, false, 0.0f, 0.0f },

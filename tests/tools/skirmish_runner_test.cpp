@@ -153,8 +153,9 @@ TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
 	}
 }
 
-// Orders at points off the map: a building placed there is refused, a walk goes to the nearest edge and a point
-// that is no number is refused, so each game prints the lines of its plain counterpart.
+// Orders at points off the map: a building placed there is refused, a walk far off goes to a point one map's
+// size off the map (256 across) and a point that is no number is refused, so each game prints the lines of its
+// plain counterpart.
 TEST_F( SkirmishRunnerTest, OrdersFarOffTheMapAreRefusedOrKeptOnTheGround ) {
 	const RunnerCommand select = { 2, RUNNER_SELECT_UNIT, RUNNER_REPLACE, 0, 0, 0.0f, 0.0f };
 	const auto			write = [this]( const char *name, const std::vector<RunnerCommand> &commands ) {
@@ -170,9 +171,9 @@ TEST_F( SkirmishRunnerTest, OrdersFarOffTheMapAreRefusedOrKeptOnTheGround ) {
 	} cases[] = {
 		{ "build far off", { select, order( RUNNER_BUILD, 1e30f, 1e30f ), later }, { select, later } },
 		{ "build just off", { select, order( RUNNER_BUILD, 300.0f, 20.0f ), later }, { select, later } },
-		{ "move far off", { select, order( RUNNER_MOVE, 1e30f, -1e30f ), later }, { select, order( RUNNER_MOVE, 256.0f, 0.0f ), later } },
+		{ "move far off", { select, order( RUNNER_MOVE, 1e30f, -1e30f ), later }, { select, order( RUNNER_MOVE, 512.0f, -256.0f ), later } },
 		{ "move to no number", { select, order( RUNNER_MOVE, NAN, 5.0f ), later }, { select, later } },
-		{ "guard far off", { select, order( RUNNER_GUARD, -1e30f, 1e30f ), later }, { select, order( RUNNER_GUARD, 0.0f, 256.0f ), later } },
+		{ "guard far off", { select, order( RUNNER_GUARD, -1e30f, 1e30f ), later }, { select, order( RUNNER_GUARD, -256.0f, 512.0f ), later } },
 	};
 	const std::string game = "--players 2 --units 3 --steps 30 --seed 7";
 	for ( const auto &c : cases ) {
