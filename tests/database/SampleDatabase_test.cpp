@@ -120,23 +120,23 @@ TEST_F( SampleDatabase, HoldsTheRowsTheGameWalks ) {
 
 TEST_F( SampleDatabase, StartupLists ) {
 	ASSERT_TRUE( BuildStartupLists() );
-	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 50 } ), Items( g_SideUnitTypes[1] ) ); // the scout last
-	EXPECT_EQ( ( Rows{ 4, 5, 6, 7, 11 } ), Items( g_SideUnitTypes[2] ) ); // the ram last
-	EXPECT_EQ( ( Rows{ 0 } ), Items( g_SideGroupedUnitTypes[1] ) );
-	EXPECT_EQ( ( Rows{ 4 } ), Items( g_SideGroupedUnitTypes[2] ) );
+	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 39, 50 } ), Items( g_SideUnitTypes[1] ) ); // the settler, then the scout last
+	EXPECT_EQ( ( Rows{ 4, 5, 6, 7, 11, 40 } ), Items( g_SideUnitTypes[2] ) ); // the ram, then the settler
+	EXPECT_EQ( ( Rows{ 0, 39 } ), Items( g_SideGroupedUnitTypes[1] ) );
+	EXPECT_EQ( ( Rows{ 4, 40 } ), Items( g_SideGroupedUnitTypes[2] ) );
 	EXPECT_EQ( ( Rows{ 3, 7 } ), Items( g_ExperiencedUnitTypes ) );
 	EXPECT_EQ( ( Rows{ 3 } ), Items( g_SideExperiencedUnitTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 7 } ), Items( g_SideExperiencedUnitTypes[2] ) );
-	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 6, 9, 10, 39, 41 } ), Items( g_SideBuildingTypes[1] ) ); // the two catapults last
-	EXPECT_EQ( ( Rows{ 4, 5, 7, 8 } ), Items( g_SideBuildingTypes[2] ) );
-	EXPECT_EQ( ( Rows{ 0, 2 } ), Items( g_SideFoodDropOffTypes[1] ) );
-	EXPECT_EQ( ( Rows{ 4, 8 } ), Items( g_SideFoodDropOffTypes[2] ) );
+	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 6, 9, 10, 13, 39, 41 } ), Items( g_SideBuildingTypes[1] ) ); // the keep, then the two catapults last
+	EXPECT_EQ( ( Rows{ 4, 5, 7, 8, 12 } ), Items( g_SideBuildingTypes[2] ) );
+	EXPECT_EQ( ( Rows{ 0, 2, 13 } ), Items( g_SideFoodDropOffTypes[1] ) );
+	EXPECT_EQ( ( Rows{ 4, 8, 12 } ), Items( g_SideFoodDropOffTypes[2] ) );
 	EXPECT_EQ( ( Rows{ 2 } ), Items( g_SideBuildingTypesB[1] ) );
 	EXPECT_EQ( ( Rows{ 8 } ), Items( g_SideBuildingTypesB[2] ) );
 	EXPECT_EQ( ( Rows{ 3, 10 } ), Items( g_SideBuildingTypesC[1] ) ); // the tower and its spire
 	EXPECT_EQ( ( Rows{ 7 } ), Items( g_SideBuildingTypesC[2] ) );
-	EXPECT_EQ( ( Rows{ 0 } ), Items( g_SideGroupedProducers[1] ) );
-	EXPECT_EQ( ( Rows{ 4 } ), Items( g_SideGroupedProducers[2] ) );
+	EXPECT_EQ( ( Rows{ 0, 13 } ), Items( g_SideGroupedProducers[1] ) );
+	EXPECT_EQ( ( Rows{ 4, 12 } ), Items( g_SideGroupedProducers[2] ) );
 	EXPECT_EQ( ( Rows{ 0, 5, 33, 34 } ), Items( g_FoodSourceTypes ) ); // the bush, the shoal and the food piles
 	EXPECT_EQ( ( Rows{ 1, 286, 287 } ), Items( g_OreSourceTypes ) );   // the vein and the ore piles
 	EXPECT_EQ( ( Rows{ 0, 1 } ), Items( g_SideTechniqueTypes[1] ) );
@@ -149,7 +149,7 @@ TEST_F( SampleDatabase, StartupLists ) {
 	EXPECT_EQ( 69u, g_SideTechniqueTypes[2].GetFirstBlockSize() );
 	// building again gives the same lists
 	ASSERT_TRUE( BuildStartupLists() );
-	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 50 } ), Items( g_SideUnitTypes[1] ) ); // the scout last
+	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 39, 50 } ), Items( g_SideUnitTypes[1] ) ); // the settler, then the scout last
 	ResetStartupLists();
 	EXPECT_TRUE( g_SideUnitTypes[1].IsEmpty() );
 	EXPECT_EQ( 0u, g_SideUnitTypes[1].GetBlockCount() );

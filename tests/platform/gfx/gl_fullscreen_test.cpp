@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -25,11 +26,14 @@ using namespace gfx;
 
 namespace {
 
-// Xvfb on the first free display number from 150, for the test's lifetime.
+// Xvfb on the first free display number from one of 150 to 199 that the process id picks (tests run side by side),
+// for the test's lifetime.
 class VirtualScreen {
 public:
 	VirtualScreen( int width, int height ) {
-		for ( int n = 150; n < 200 && pid <= 0; n++ ) {
+		const int first = 150 + static_cast<int>( getpid() % 50 );
+		for ( int k = 0; k < 50 && pid <= 0; k++ ) {
+			const int n = 150 + ( first - 150 + k ) % 50;
 			if ( std::filesystem::exists( "/tmp/.X" + std::to_string( n ) + "-lock" ) ||
 				 std::filesystem::exists( "/tmp/.X11-unix/X" + std::to_string( n ) ) ) {
 				continue;
@@ -44,8 +48,14 @@ public:
 			}
 			for ( int i = 0; i < 100 && pid > 0; i++ ) {
 				if ( std::filesystem::exists( "/tmp/.X11-unix/X" + std::to_string( n ) ) ) {
-					display = name;
-					return;
+					// the socket may be another server's that took the number first: ours must still run
+					std::this_thread::sleep_for( std::chrono::milliseconds( 300 ) );
+					if ( waitpid( pid, nullptr, WNOHANG ) == 0 ) {
+						display = name;
+						return;
+					}
+					pid = 0;
+					break;
 				}
 				if ( waitpid( pid, nullptr, WNOHANG ) == pid ) {
 					pid = 0; // taken meanwhile, or no Xvfb: the next number
