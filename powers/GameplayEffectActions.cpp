@@ -1136,6 +1136,24 @@ type without them is refused (logged once). At a position the effect starts with
 */
 static bool s_NoRulesLogged = false;
 
+// The type row and trigger table of an effect spawned on an object; null when the type has none or names no
+// targeting rules (logged once).
+static const EffectTriggerTable *SpawnableType( int32_t type, const NameTwentyValueRecord *&row ) {
+	row = GetEffectTypeRow( type );
+	const EffectTriggerTable *table = g_EffectTriggerTables.Get( type );
+	if ( row == nullptr || table == nullptr ) {
+		return nullptr;
+	}
+	if ( table->GetTargetingRow() == nullptr ) {
+		if ( !s_NoRulesLogged ) {
+			fprintf( stderr, "Effects: type %d spawned on an object names no targeting rules; not spawned\n", type );
+			s_NoRulesLogged = true;
+		}
+		return nullptr;
+	}
+	return table;
+}
+
 static GameplayEffect *NewChild( GameplayEffect &self, int32_t type, bool asChild ) {
 	GameplayEffect *e = g_GameplayEffectManager.CreateEffect( type );
 	if ( e == nullptr ) {
@@ -1194,16 +1212,9 @@ static bool SpawnLimits( GameplayEffect &self, int32_t type, const NameTwentyVal
 void GameplayEffect::SpawnOnUnit( Unit *unit, const EffectActionRecord &record ) {
 	const Action				 a{ record };
 	const int32_t				 type = a.EffectType();
-	const NameTwentyValueRecord *row = GetEffectTypeRow( type );
-	const EffectTriggerTable	*table = g_EffectTriggerTables.Get( type );
-	if ( row == nullptr || table == nullptr ) {
-		return;
-	}
-	if ( table->GetTargetingRow() == nullptr ) {
-		if ( !s_NoRulesLogged ) {
-			fprintf( stderr, "Effects: type %d spawned on an object names no targeting rules; not spawned\n", type );
-			s_NoRulesLogged = true;
-		}
+	const NameTwentyValueRecord *row = nullptr;
+	const EffectTriggerTable	*table = SpawnableType( type, row );
+	if ( table == nullptr ) {
 		return;
 	}
 	// 1
@@ -1228,16 +1239,9 @@ void GameplayEffect::SpawnOnUnit( Unit *unit, const EffectActionRecord &record )
 void GameplayEffect::SpawnOnBuilding( Building *building, const EffectActionRecord &record ) {
 	const Action				 a{ record };
 	const int32_t				 type = a.EffectType();
-	const NameTwentyValueRecord *row = GetEffectTypeRow( type );
-	const EffectTriggerTable	*table = g_EffectTriggerTables.Get( type );
-	if ( row == nullptr || table == nullptr ) {
-		return;
-	}
-	if ( table->GetTargetingRow() == nullptr ) {
-		if ( !s_NoRulesLogged ) {
-			fprintf( stderr, "Effects: type %d spawned on an object names no targeting rules; not spawned\n", type );
-			s_NoRulesLogged = true;
-		}
+	const NameTwentyValueRecord *row = nullptr;
+	const EffectTriggerTable	*table = SpawnableType( type, row );
+	if ( table == nullptr ) {
 		return;
 	}
 	if ( !IsValidBuildingTarget( building, table->GetTargetingRow(), true ) ) {
