@@ -18,6 +18,7 @@
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "main/AudioBindings.h"
+#include "main/ProfileBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/OverlayBindings.h"
@@ -86,7 +87,6 @@
 #include "pathing/RoadblockManager.h"
 #include "pathing/StaticObstacleManager.h"
 #include "pathing/TileGridSet.h"
-#include "persist/PlayerProfileList.h"
 #include "powers/BattleGearManager.h"
 #include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffectManager.h"
@@ -414,7 +414,6 @@ void BindAppServices() {
 	s.initMapObjects = [] { return g_ObjectManager.Init(); };
 	s.initLevelScriptData = [] { return g_LevelScriptData.Init(); };
 	s.initVisualObjects = [] { return g_VisualObjectManager.Init(); };
-	s.initPlayerProfiles = [] { return g_PlayerProfileList.Init(); };
 	s.initComputerProfiles = [] { return g_ComputerProfileList.Init(); };
 	s.initDataEffects = [] { return g_EffectTriggerTables.Init(); };
 	s.initGameplayEffects = [] { return g_GameplayEffectManager.Init(); };
@@ -514,7 +513,6 @@ void BindAppServices() {
 		g_VisualObjectManager.ResetModelDetail( static_cast<int32_t>( level ) );
 	};
 	s.killSelection = [] { g_SelectionManager.Kill(); };
-	s.killPlayerProfiles = [] { g_PlayerProfileList.Kill(); };
 	s.killComputerProfiles = [] { g_ComputerProfileList.Kill(); };
 	s.killCorruptionAndTimeOfDay = [] { g_CorruptionSystem.Kill(); g_TimeOfDay.Kill(); };
 	s.killGrass = [] { g_GrassRenderer.Kill(); };
@@ -706,6 +704,7 @@ void BindAppServices() {
 	BindOverlays();
 	BindOwnerServices();
 	BindPowersGame();
+	BindProfileServices();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
 }
@@ -717,6 +716,7 @@ UnbindAppServices
 */
 void UnbindAppServices() {
 	UnbindAudioGame();
+	UnbindProfileServices();
 	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();

@@ -1,4 +1,5 @@
 #include "tools/SampleData.h"
+#include "tools/ProfileWriter.h"
 
 #include <cfenv>
 #include <cstdio>
@@ -299,6 +300,20 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 	const std::string ini = outFolder + "/Korvo.ini";
 	if ( !std::filesystem::exists( ini, failure ) && !WriteVideoState( ini ) ) {
 		error = "cannot write " + ini;
+		return false;
+	}
+
+	// The player's profile "Player" and the list naming it; a player's own profile is never overwritten.
+	const std::string profiles = outFolder + "/PlayerProfiles";
+	std::filesystem::create_directories( profiles, failure );
+	const std::string profile = profiles + "/profilePlayer.svk";
+	if ( failure || ( !std::filesystem::exists( profile, failure ) && !ByteSink{ WriteProfileFile( ProfileFileContents() ) }.Save( profile ) ) ) {
+		error = "cannot write " + profile;
+		return false;
+	}
+	const std::string last = profiles + "/profiles.dat";
+	if ( !std::filesystem::exists( last, failure ) && !ByteSink{ WriteLastProfileFile( u"Player" ) }.Save( last ) ) {
+		error = "cannot write " + last;
 		return false;
 	}
 	return true;

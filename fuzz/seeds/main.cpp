@@ -25,6 +25,7 @@
 #include "render/models/Q_ModelInstance.h"
 #include "tests/render/modeldata/ModelFixture.h"
 #include "tests/render/models/AttachmentFixture.h"
+#include "tools/ProfileWriter.h"
 #include "tools/AdpcmEncoder.h"
 #include "tools/ArchiveWriter.h"
 #include "tools/ByteSink.h"
@@ -1303,6 +1304,28 @@ void EffectDefinitionSeeds() {
 	Seed( "effect_definition", "trail_v002_model_key", EffectDefinitionBytes( trail ) );
 }
 
+// Player profiles from the profile writer, and last-used lists naming the listed profile, another or none.
+void PlayerProfileSeeds() {
+	Seed( "player_profile", "defaults", WriteProfileFile( ProfileFileContents() ) );
+	ProfileFileContents progress;
+	progress.missions = ProfileBits::Make( 21, { 0, 5, 20 } );
+	progress.battleGear = ProfileBits::Make( 60, { 1, 33, 59 } );
+	progress.unitTypeRecords = { { 4, 1065353216, 2, 0, 0, 3, 10, 0 }, { 7, 0, 1, 0, 0, 0, 0, 0 } };
+	progress.keys.assign( 242, { 30, 4, 1 } );
+	progress.multiplayerName1 = u"Nick";
+	Seed( "player_profile", "progress", WriteProfileFile( progress ) );
+	ProfileFileContents odd;
+	odd.missions = ProfileBits::Make( 0 );
+	odd.keyCount = 243;
+	odd.playlistLengths[0] = 40;
+	odd.detailChoices[1] = 9;
+	Seed( "player_profile", "repaired", WriteProfileFile( odd ) );
+	Seed( "profiles_dat", "listed", WriteLastProfileFile( u"Player" ) );
+	Seed( "profiles_dat", "other_case", WriteLastProfileFile( u"pLAYER" ) );
+	Seed( "profiles_dat", "unknown", WriteLastProfileFile( u"Nobody" ) );
+	Seed( "profiles_dat", "empty", WriteLastProfileFile( u"" ) );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1341,5 +1364,6 @@ int main( int argc, char **argv ) {
 	UnitGeneratorSeeds();
 	ProjectileSeeds();
 	EffectDefinitionSeeds();
+	PlayerProfileSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -259,6 +259,21 @@ TEST_F( SampleDataTest, RebuildKeepsSavedVideoState ) {
 	EXPECT_EQ( win::GetPrivateProfileInt( "VideoState", "Width", 0, ini.c_str() ), 1280u );
 }
 
+// The data set starts with the profile "Player" current; building again keeps a profile the game changed.
+TEST_F( SampleDataTest, ThePlayerProfileIsCurrentAndKeptAcrossBuilds ) {
+	Build();
+	const fs::path profile = dir / "PlayerProfiles" / "profilePlayer.svk";
+	ASSERT_TRUE( fs::exists( profile ) );
+	ASSERT_TRUE( fs::exists( dir / "PlayerProfiles" / "profiles.dat" ) );
+	{
+		std::ofstream grown( profile, std::ios::binary | std::ios::app );
+		grown << "x";
+	}
+	const uintmax_t size = fs::file_size( profile );
+	Build();
+	EXPECT_EQ( fs::file_size( profile ), size );
+}
+
 // Faulty text sources fail with a message naming the file, before anything is written.
 TEST_F( SampleDataTest, RejectsBadTextSources ) {
 	struct Case {
