@@ -93,6 +93,15 @@ const ServiceTable TABLES[] = {
 
 // The entries whose owners have landed: none of them may stay null in the game build.
 const std::set<std::string> OWNED_ENTRIES = {
+	"g_AppServices.initPlayerProfiles",
+	"g_AppServices.killPlayerProfiles",
+	"g_AppServices.getProfileName",
+	"g_GameInitServices.takeCurrentProfile",
+	"g_GameInitServices.getReplayFilePath",
+	"g_GameInitServices.getProfileMusicVolume",
+	"g_GameInitServices.setUpMission",
+	"g_PlayerServices.getProfileBattleGear",
+	"g_PlayerServices.handOnProfileBattleGear",
 	"g_DisplaySettingsServices.freeTextureTable",
 	"g_GameInitServices.startingUnits",
 	"g_BuildingServices.getTerrainCell",
