@@ -93,10 +93,7 @@ void SelectionManager::RemoveUnit( Unit *unit, bool quiet ) {
 	}
 	RemoveAt( i );
 	if ( !quiet ) {
-		const uint32_t h = unit->GetObjectHandle().word;
-		const uint8_t  payload[4] = { static_cast<uint8_t>( h ), static_cast<uint8_t>( h >> 8 ), static_cast<uint8_t>( h >> 16 ),
-									  static_cast<uint8_t>( h >> 24 ) };
-		g_GameCommandQueue.WriteCommand( CMD_DESELECT_UNIT, payload, sizeof( payload ) );
+		g_GameCommandQueue.WriteDeselectUnit( unit->GetObjectHandle().word );
 	}
 }
 

@@ -73,7 +73,8 @@ DecodeTurnMessage
 bool DecodeTurnMessage( const uint8_t *message, uint32_t length, uint32_t &crc ) {
 	crc = 0;
 	const int32_t sender = g_GameCommandQueue.GetSenderSlot();
-	if ( message == nullptr || length < MIN_MESSAGE_BYTES ) {
+	if ( message == nullptr || length < MIN_MESSAGE_BYTES ||
+		 static_cast<int32_t>( GetLE32( message ) ) != NetworkSession::TURN_MESSAGE_TYPE ) {
 		g_NetworkSession.DropPlayer( sender, NetworkSession::DROP_BAD_STREAM );
 		return false;
 	}

@@ -30,6 +30,7 @@ int32_t			g_NetworkMode = 0;
 static constexpr int32_t  NUM_TURN_SLOTS = NetworkSession::MAX_PLAYERS;
 static constexpr int32_t  NUM_REPLAY_SLOTS = 8;
 static constexpr uint32_t MAX_OUTGOING_BYTES = NetworkSession::TURN_HEADER_BYTES + GameCommandQueue::CAPACITY + 4u;
+static_assert( MAX_OUTGOING_BYTES == NetworkSession::MAX_TURN_MESSAGE );
 static constexpr uint32_t SESSION_PLAYERS = 8;
 static constexpr int32_t  GAME_KIND_LOCAL = 2;
 static constexpr int32_t  GAME_KIND_LAN = 3;
@@ -240,6 +241,7 @@ bool NetworkSession::Start( uint16_t startPort ) {
 	started = true;
 	g_GameCommandQueue.Reset();
 	g_GameCommandQueue.SetSenderSlot( -1 );
+	pendingTurnBytes = 0;
 	greetingList.clear();
 	greetingStep = 10;
 	return true;
@@ -313,6 +315,7 @@ void NetworkSession::Shutdown() {
 	shutDown = true;
 	g_GameCommandQueue.Reset();
 	g_GameCommandQueue.SetSenderSlot( -1 );
+	pendingTurnBytes = 0;
 }
 
 void NetworkSession::Release() {
@@ -1529,6 +1532,9 @@ NetworkSession::SendTurn
 ================
 */
 bool NetworkSession::SendTurn() {
+	if ( pendingTurnBytes != 0 ) {
+		return SendPendingTurn();
+	}
 	const uint32_t turn = NextNetTurn( peer.GetSendTurn() );
 	uint32_t	   crc = 0;
 	if ( IsNetworked() ) {
@@ -1538,7 +1544,7 @@ bool NetworkSession::SendTurn() {
 		PutLE32( number, turn );
 		AppendSyncData( number, sizeof( number ) );
 	}
-	uint8_t		   message[MAX_OUTGOING_BYTES];
+	uint8_t		  *message = pendingTurn;
 	const uint32_t commands = g_GameCommandQueue.GetUsed();
 	PutLE32( message, static_cast<uint32_t>( TURN_MESSAGE_TYPE ) );
 	PutLE32( message + 4, g_TurnController.GetTurnNumber() );
@@ -1548,11 +1554,45 @@ bool NetworkSession::SendTurn() {
 		message[TURN_HEADER_BYTES + i] = g_GameCommandQueue.GetBuffer()[i];
 	}
 	PutLE32( message + TURN_HEADER_BYTES + commands, crc );
-	Q_BufferChain chain;
-	chain.PushPiece( message, TURN_HEADER_BYTES + commands + 4u );
-	const bool sent = peer.SendToAll( chain );
+	pendingTurnBytes = TURN_HEADER_BYTES + commands + 4u;
+	// the message owns the commands now: the queue starts afresh whether or not it leaves at once
 	g_GameCommandQueue.Reset();
-	return sent;
+	return SendPendingTurn();
+}
+
+/*
+================
+NetworkSession::SendPendingTurn
+
+A message the peer refused stays pending, unchanged, and the next SendTurn sends it again before any other.
+================
+*/
+bool NetworkSession::SendPendingTurn() {
+	Q_BufferChain chain;
+	chain.PushPiece( pendingTurn, pendingTurnBytes );
+	if ( !peer.SendToAll( chain ) ) {
+		return false;
+	}
+	pendingTurnBytes = 0;
+	return true;
+}
+
+/*
+================
+NetworkSession::CanSendEarly
+
+An early message may leave while no earlier one waits and the sender is less than 8 turns past its target
+(the current turn plus the turns kept in flight).
+================
+*/
+bool NetworkSession::CanSendEarly() {
+	if ( pendingTurnBytes != 0 && !SendPendingTurn() ) {
+		return false;
+	}
+	const uint32_t inFlight = IsNetworked() ? 3u : 1u;
+	const uint32_t next = NextNetTurn( peer.GetSendTurn() );
+	const uint32_t current = peer.GetTurn();
+	return !IsNetTurnAfter( next, current ) || NetTurnDistance( current, next ) < inFlight + EARLY_SEND_TURNS;
 }
 
 /*

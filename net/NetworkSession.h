@@ -118,6 +118,8 @@ public:
 	// The peer's message maxima and the transport's: a full turn message plus the largest header fits.
 	static constexpr uint32_t MAX_PEER_MESSAGE = 400;
 	static constexpr uint32_t MAX_TRANSPORT_MESSAGE = 512;
+	static constexpr uint32_t EARLY_SEND_TURNS = 8;
+	static constexpr uint32_t MAX_TURN_MESSAGE = TURN_HEADER_BYTES + 256u + 4u;
 	static constexpr uint16_t FIRST_PORT = 7174;
 	static constexpr uint16_t LAST_PORT = 7177;
 	static constexpr uint16_t DEFAULT_PORT = 7175;
@@ -174,6 +176,11 @@ public:
 	void				 SetSyncChecks( bool on );
 	// The game setup's session mode is host or client.
 	bool				 IsNetworked() const;
+
+	// An early turn message (a full command buffer) may leave now: a pending unsent message is sent first,
+	// and the sender stays within EARLY_SEND_TURNS past its target.
+	bool CanSendEarly();
+	bool HasPendingTurn() const { return pendingTurnBytes != 0; }
 
 	// TurnSession
 	bool	 IsRunning() override;
@@ -265,6 +272,7 @@ public:
 	void OnEvent( const Q_NetEvent &event );
 
 private:
+	bool SendPendingTurn();
 	void UpdateJoin();
 	void FailJoin( uint32_t textId );
 	void StallWatch();
@@ -313,6 +321,8 @@ private:
 	int32_t				  outOfStepSlot;
 	Q_String			  outOfStepReport;
 	uint8_t				  turnBuffer[TURN_BUFFER_BYTES];
+	uint8_t				  pendingTurn[MAX_TURN_MESSAGE]; // the built turn message until the peer took it
+	uint32_t			  pendingTurnBytes = 0;
 };
 
 extern NetworkSession g_NetworkSession;

@@ -82,8 +82,6 @@ public:
 
 constexpr int32_t  NUM_SLOTS = UnitManagerClass::NUM_PLAYERS;
 constexpr uint32_t FRAME_MS = 17;
-constexpr uint32_t QUEUE_MODIFIERS = 0x000C; // the queue pair: issue mode 0
-constexpr uint32_t RUN_MODIFIERS = 0x0030;	 // the second-flag pair, as a plain right-click writes it
 
 HarnessTime s_Time;
 NoProfiles	s_Profiles;
@@ -946,25 +944,10 @@ list, resource objects in the object list, buildings in the all list.
 ================
 */
 void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
-	const int32_t  local = 0;
-	const uint16_t mods = static_cast<uint16_t>( RUN_MODIFIERS | ( c.mode == RUNNER_QUEUE ? QUEUE_MODIFIERS : 0u ) );
-	uint8_t		   payload[64] = {};
-	auto		   put16 = [&payload]( uint32_t at, uint32_t v ) {
-		  payload[at] = static_cast<uint8_t>( v );
-		  payload[at + 1] = static_cast<uint8_t>( v >> 8 );
-	};
-	auto put32 = [&payload]( uint32_t at, uint32_t v ) {
-		for ( uint32_t i = 0; i < 4; i++ ) {
-			payload[at + i] = static_cast<uint8_t>( v >> ( 8 * i ) );
-		}
-	};
-	auto putF = [&put32]( uint32_t at, float f ) {
-		uint32_t v;
-		std::memcpy( &v, &f, 4 );
-		put32( at, v );
-	};
-	// payload offsets count from the command word, which WriteCommand writes itself
-	auto send = [&payload]( uint16_t id, uint32_t size ) { g_GameCommandQueue.WriteCommand( id, payload + 2, size - 2 ); };
+	const int32_t	  local = 0;
+	const uint32_t	  keys = c.mode == RUNNER_QUEUE ? INPUT_SHIFT_KEYS : 0u; // a plain click, or Shift for the queue
+	const uint16_t	  raw = ComputeModifierWord( keys );
+	GameCommandQueue &queue = g_GameCommandQueue;
 
 	switch ( c.kind ) {
 		case RUNNER_SELECT_UNIT: {
@@ -974,14 +957,14 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 				own.push_back( u );
 			}
 			if ( !own.empty() ) {
-				g_GameCommandQueue.WriteSelectUnit( static_cast<BaseObject *>( own[c.unit % own.size()] )->GetHandle().word );
+				queue.WriteSelectUnit( static_cast<BaseObject *>( own[c.unit % own.size()] )->GetHandle().word );
 			}
 			break;
 		}
-		case RUNNER_CLEAR_SELECTION: g_GameCommandQueue.WriteClearUnitSelection(); break;
-		case RUNNER_MOVE: g_GameCommandQueue.WriteMoveToLocation( mods, c.x, c.y, 0.0f, 1.0f ); break;
-		case RUNNER_GUARD: g_GameCommandQueue.WriteGuardLocation( mods, c.x, c.y, 0.0f ); break;
-		case RUNNER_CONTROL_GROUP: g_GameCommandQueue.WriteAssignControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
+		case RUNNER_CLEAR_SELECTION: queue.WriteClearUnitSelection(); break;
+		case RUNNER_MOVE: queue.WriteMoveToLocation( raw, c.x, c.y, 0.0f, 1.0f ); break;
+		case RUNNER_GUARD: queue.WriteGuardLocation( keys, c.x, c.y, 0.0f ); break;
+		case RUNNER_CONTROL_GROUP: queue.WriteAssignControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
 		case RUNNER_ATTACK: {
 			std::vector<Unit *> enemies;
 			for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
@@ -991,11 +974,7 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 			}
 			if ( !enemies.empty() ) {
 				const Unit *t = enemies[c.target % enemies.size()];
-				put16( 2, mods );
-				putF( 4, t->position.x );
-				putF( 8, t->position.y );
-				put32( 16, static_cast<const BaseObject *>( t )->GetHandle().word );
-				send( 36, 20 );
+				queue.WriteActOnUnit( keys, t->position.x, t->position.y, static_cast<const BaseObject *>( t )->GetHandle().word );
 			}
 			break;
 		}
@@ -1008,21 +987,12 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 			}
 			if ( !sources.empty() ) {
 				const Object *o = sources[c.target % sources.size()];
-				put16( 2, mods );
-				putF( 4, o->position.x );
-				putF( 8, o->position.y );
-				put32( 16, o->GetHandle().word );
-				send( 38, 20 );
+				queue.WriteActOnObject( keys, o->position.x, o->position.y, 0.0f, o->GetHandle().word );
 			}
 			break;
 		}
 		case RUNNER_BUILD:
-			put16( 2, mods );
-			put16( 4, c.unit );
-			putF( 6, c.x );
-			putF( 10, c.y );
-			putF( 14, 1.0f ); // the identity rotation (w, x, y, z)
-			send( CMD_PLACE_BUILDING, 30 );
+			queue.WritePlaceBuilding( keys, static_cast<uint16_t>( c.unit ), c.x, c.y, Q_Quaternion( 1.0f, 0.0f, 0.0f, 0.0f ) );
 			break;
 		case RUNNER_TRAIN:
 		case RUNNER_ACT_ON_BUILDING: {
@@ -1038,17 +1008,9 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 			}
 			const Building *b = buildings[c.target % buildings.size()];
 			if ( c.kind == RUNNER_TRAIN ) {
-				put16( 2, c.unit );
-				put16( 4, 1 );
-				put32( 6, b->GetHandle().word );
-				send( 12, 10 );
+				queue.WriteQueueProduction( static_cast<uint16_t>( c.unit ), 1, b->GetHandle().word );
 			} else {
-				put16( 2, mods );
-				putF( 6, b->position.x );
-				putF( 10, b->position.y );
-				put32( 18, b->GetHandle().word );
-				put16( 22, 10 );
-				send( 37, 24 );
+				queue.WriteActOnBuilding( keys, b->position.x, b->position.y, 0.0f, b->GetHandle().word, 10 );
 			}
 			break;
 		}
