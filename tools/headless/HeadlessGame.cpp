@@ -34,8 +34,10 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "main/AppBindings.h"
+#include "main/CommandBindings.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandDecoder.h"
+#include "net/GameCommandDispatch.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "orders/OrderPool.h"
@@ -346,6 +348,18 @@ public:
 };
 
 HeadlessCommandExecutor s_Executor;
+
+// Production orders until the game's building commands exist: the runner's games train units.
+bool QueueProductionStandIn( int32_t sender, const uint8_t *c, uint32_t ) {
+	Building	  *b = BuildingOf( GetLE32( c + 6 ) );
+	const uint32_t kind = GetLE16( c + 4 );
+	if ( b != nullptr && ActsForSender( sender, b->GetOwner() ) && b->GetQueueLength() < 7 && kind >= 1 && kind <= 3 ) {
+		uint32_t food = 0, ore = 0, power = 0;
+		b->ChargeProductionCost( GetLE16( c + 2 ), kind, food, ore, power );
+		b->Enqueue( kind, GetLE16( c + 2 ), food, ore, power );
+	}
+	return true;
+}
 
 /*
 ===============================================================================
@@ -751,11 +765,13 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	ownPlayers = g_NetworkSession.GetPlayers() == nullptr;
 	if ( ownExecutor ) {
 		g_NetworkSession.SetExecutor( &s_Executor );
+		g_StateHashRegistry.Add( STATE_HASH_COMMANDS, &s_Executor );
+	} else if ( g_NetworkSession.GetExecutor() == &g_GameCommandDispatch && !g_GameCommandDispatch.HasHandler( CMD_QUEUE_PRODUCTION ) ) {
+		g_GameCommandDispatch.Set( CMD_QUEUE_PRODUCTION, QueueProductionStandIn );
 	}
 	if ( ownPlayers ) {
 		g_NetworkSession.SetPlayers( &s_Executor );
 	}
-	g_StateHashRegistry.Add( STATE_HASH_COMMANDS, &s_Executor );
 	s_Computers.state = g_GameSetup.randomSeed | 1u;
 	s_Computers.players = options.driveComputerPlayers ? players : 0;
 	s_Computers.period = options.computerOrderPeriod;
@@ -889,7 +905,7 @@ std::string HeadlessGame::DescribeStateHash() const {
 }
 
 uint32_t HeadlessGame::CountCommandOrders() const {
-	return s_Executor.issued;
+	return g_NetworkSession.GetExecutor() == &s_Executor ? s_Executor.issued : ::CountCommandOrders();
 }
 
 uint32_t HeadlessGame::CountUnits() const {
