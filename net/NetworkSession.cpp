@@ -1,5 +1,7 @@
 #include "net/NetworkSession.h"
 
+#include "app/StateHash.h"
+
 #include <cstring>
 
 #include "app/AppServices.h"
@@ -175,6 +177,7 @@ void NetworkSession::ResetCounters() {
 	outOfStepCount = 0;
 	outOfStepSlot = -1;
 	outOfStepReport.Clear();
+	reportPending = false;
 }
 
 /*
@@ -1536,14 +1539,8 @@ bool NetworkSession::SendTurn() {
 		return SendPendingTurn();
 	}
 	const uint32_t turn = NextNetTurn( peer.GetSendTurn() );
-	uint32_t	   crc = 0;
-	if ( IsNetworked() ) {
-		crc = GetSyncCrc( static_cast<int32_t>( turn ) );
-		BeginSyncTurn( static_cast<int32_t>( NextNetTurn( turn ) ) );
-		uint8_t number[4];
-		PutLE32( number, turn );
-		AppendSyncData( number, sizeof( number ) );
-	}
+	// the sealed record SYNC_RECORD_LAG turns back; 0 while it is not sealed (an early message far ahead)
+	const uint32_t crc = IsNetworked() ? GetSealedSyncCrc( static_cast<int32_t>( turn ) - SYNC_RECORD_LAG ) : 0u;
 	uint8_t		  *message = pendingTurn;
 	const uint32_t commands = g_GameCommandQueue.GetUsed();
 	PutLE32( message, static_cast<uint32_t>( TURN_MESSAGE_TYPE ) );
@@ -1645,6 +1642,16 @@ bool NetworkSession::ProcessTurn() {
 	outOfStep = false;
 	outOfStepCount = 0;
 	outOfStepSlot = -1;
+	if ( IsNetworked() ) {
+		// seals the record of the turn before and begins this turn's with its number and the state hash
+		BeginSyncTurn( static_cast<int32_t>( turn ) );
+		uint8_t head[12];
+		PutLE32( head, turn );
+		const uint64_t hash = g_StateHashRegistry.Compute();
+		PutLE32( head + 4, static_cast<uint32_t>( hash ) );
+		PutLE32( head + 8, static_cast<uint32_t>( hash >> 32 ) );
+		AppendSyncData( head, sizeof( head ) );
+	}
 	for ( int32_t slot = 0; slot < NUM_TURN_SLOTS; slot++ ) {
 		// Only the players taking part in the turn have a message; a drop below may free the dropped player's.
 		if ( messages[slot] == nullptr ) {
@@ -1673,18 +1680,21 @@ bool NetworkSession::ProcessTurn() {
 	}
 	g_GameCommandQueue.SetSenderSlot( -1 );
 	if ( IsNetworked() ) {
-		ReleaseSyncTurn( static_cast<int32_t>( turn ) );
+		ReleaseSyncTurn( static_cast<int32_t>( turn ) - SYNC_RECORD_LAG );
 	}
 	if ( outOfStepCount > 0 ) {
 		if ( outOfStepCount > 1 ) {
 			outOfStepReport.Clear();
 			GetGameText( TEXT_SEVERAL_OUT_OF_STEP, outOfStepReport );
 		}
-		TurnFrontEnd *frontEnd = g_TurnController.GetFrontEnd();
-		if ( frontEnd == nullptr || !frontEnd->IsGameInterfaceUp() || g_FirstStepPending != 0 ) {
-			return false;
-		}
+		reportPending = true;
+	}
+	// The turn ran on this machine as on every other; a report the interface cannot show yet waits for a later
+	// turn instead of costing this machine the turn's steps.
+	TurnFrontEnd *frontEnd = g_TurnController.GetFrontEnd();
+	if ( reportPending && frontEnd != nullptr && frontEnd->IsGameInterfaceUp() && g_FirstStepPending == 0 ) {
 		frontEnd->ShowMessageReport( outOfStepReport );
+		reportPending = false;
 	}
 	return true;
 }
@@ -1755,17 +1765,6 @@ int32_t NetworkSession::GetTurnLag() {
 
 uint32_t NetworkSession::GetCurrentTurn() { return peer.GetTurn(); }
 uint32_t NetworkSession::GetTurnCounter() { return peer.GetSendTurn(); }
-
-/*
-================
-NetworkSession::LobbyStep
-
-The greeting of joined players, one step a frame.
-================
-*/
-void NetworkSession::LobbyStep() {
-	SendGreetingStep();
-}
 
 void NetworkSession::StopSyncChecking() { ::StopSyncChecking(); }
 bool NetworkSession::IsSyncChecking() { return ::IsSyncChecking(); }

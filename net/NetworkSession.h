@@ -30,11 +30,12 @@ class GameCommandExecutor;
 	local record's for that turn is out of step: it is dropped, and the turn
 	reports it (by name, or as several players) in the game interface's
 	message window through the turn controller's front end. Until the game
-	interface is up and the first step has run, such a turn is not counted.
+	interface is up and the first step has run, the report waits; the turn
+	itself runs.
 
 	A turn message is { i32 99, i32 game turn number, i32 turn T, i32 sender
-	peer id, the commands, u32 CRC of the sender's synchronisation record
-	for T (0 unless networked) }.
+	peer id, the commands, u32 CRC of the sender's sealed synchronisation
+	record of turn T - 5 (0 unless networked or while it is not sealed) }.
 
 	SetMode restarts the peer for a mode: a local game plays in a one-player
 	session over the loopback connection; a host opens UDP on its port and
@@ -191,7 +192,6 @@ public:
 	int32_t	 GetTurnLag() override;
 	uint32_t GetCurrentTurn() override;
 	uint32_t GetTurnCounter() override;
-	void	 LobbyStep() override;
 	void	 StopSyncChecking() override;
 	bool	 IsSyncChecking() override;
 
@@ -240,7 +240,7 @@ public:
 	void		SetLevel( const Q_String &name, int32_t unused, int32_t transfer );
 	void		GreetPlayer( int32_t id );
 	// One step of greeting the players the host admitted (the network game state, every frame).
-	void		SendGreetingStep();
+	void		SendGreetingStep() override;
 	bool		IsGreetingDone() const { return greetingStep >= 10 && greetingList.empty(); }
 	// The host's check of a join request's password.
 	void		OnJoinRequest( int32_t id );
@@ -320,6 +320,7 @@ private:
 	int32_t				  outOfStepCount;
 	int32_t				  outOfStepSlot;
 	Q_String			  outOfStepReport;
+	bool				  reportPending = false; // an out-of-step report waits for the game interface
 	uint8_t				  turnBuffer[TURN_BUFFER_BYTES];
 	uint8_t				  pendingTurn[MAX_TURN_MESSAGE]; // the built turn message until the peer took it
 	uint32_t			  pendingTurnBytes = 0;

@@ -26,6 +26,7 @@
 #include "app/StateHash.h"
 #include "app/TurnController.h"
 #include "app/WinMain.h"
+#include "base/Q_BitArray.h"
 #include "base/Q_Fatal.h"
 #include "base/Q_File.h"
 #include "base/Q_PathString.h"
@@ -965,15 +966,73 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 	const uint16_t	  raw = ComputeModifierWord( keys );
 	GameCommandQueue &queue = g_GameCommandQueue;
 
+	std::vector<Unit *> own;
+	Unit			   *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+		own.push_back( u );
+	}
+	std::vector<Building *> ownBuildings;
+	Q_List<Building>::Node *node = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &node ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &node ) ) {
+		if ( b->GetOwner() == local ) {
+			ownBuildings.push_back( b );
+		}
+	}
+	auto ownUnit = [&own]( uint32_t index ) { return static_cast<BaseObject *>( own[index % own.size()] )->GetHandle().word; };
+
 	switch ( c.kind ) {
-		case RUNNER_SELECT_UNIT: {
-			std::vector<Unit *> own;
-			Unit			   *it = nullptr;
-			for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
-				own.push_back( u );
-			}
+		case RUNNER_SELECT_UNIT:
 			if ( !own.empty() ) {
-				queue.WriteSelectUnit( static_cast<BaseObject *>( own[c.unit % own.size()] )->GetHandle().word );
+				queue.WriteSelectUnit( ownUnit( c.unit ) );
+			}
+			break;
+		case RUNNER_BOX_SELECT: {
+			// as the box selection writes it: up to five units one by one, more as one set of the unit list
+			if ( own.empty() ) {
+				break;
+			}
+			const uint32_t count = std::min<uint32_t>( c.target, static_cast<uint32_t>( own.size() ) );
+			if ( count < UnitManagerClass::DRAG_BITS_THRESHOLD ) {
+				for ( uint32_t k = 0; k < count; k++ ) {
+					queue.WriteSelectUnit( ownUnit( c.unit + k ) );
+				}
+				break;
+			}
+			Q_BitArray bits;
+			bits.Create( static_cast<uint32_t>( own.size() ) );
+			for ( uint32_t k = 0; k < count; k++ ) {
+				bits.SetBit( static_cast<uint32_t>( ( c.unit + k ) % own.size() ), true );
+			}
+			queue.WriteSelectUnitSet( static_cast<uint16_t>( local ), static_cast<int32_t>( g_TurnController.GetTurnNumber() + 1 ), bits );
+			break;
+		}
+		case RUNNER_DESELECT:
+			if ( !own.empty() ) {
+				queue.WriteDeselectUnit( ownUnit( c.unit ) );
+			}
+			break;
+		case RUNNER_SELECT_BUILDING:
+			if ( !ownBuildings.empty() ) {
+				queue.WriteSelectBuilding( ownBuildings[c.target % ownBuildings.size()]->GetHandle().word );
+			}
+			break;
+		case RUNNER_CLEAR_BUILDING: queue.WriteClearBuildingSelection(); break;
+		case RUNNER_ADD_TO_GROUP: queue.WriteAddToControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
+		case RUNNER_RECALL_GROUP: queue.WriteSelectControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
+		case RUNNER_RALLY_POINT:
+			if ( !ownBuildings.empty() ) {
+				queue.WriteSetRallyPoint( keys, c.x, c.y, 0.0f, ownBuildings[c.target % ownBuildings.size()]->GetHandle().word );
+			}
+			break;
+		case RUNNER_SELECT_OBJECT: {
+			std::vector<Object *> sources;
+			for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+				if ( o->ContainsResource() ) {
+					sources.push_back( o );
+				}
+			}
+			if ( !sources.empty() ) {
+				queue.WriteSelectObject( sources[c.target % sources.size()]->GetHandle().word );
 			}
 			break;
 		}
