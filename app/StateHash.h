@@ -80,6 +80,7 @@ enum StateHashKey : int32_t {
 	STATE_HASH_PATHING = 50,
 	STATE_HASH_UNITS = 60,
 	STATE_HASH_ORDERS = 70,
+	STATE_HASH_SELECTION = 75, // the players' synchronised selections and control groups
 	STATE_HASH_BUILDINGS = 80,
 	STATE_HASH_POWERS = 90,
 	STATE_HASH_AI = 100,

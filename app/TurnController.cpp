@@ -295,7 +295,7 @@ bool TurnController::Update( uint32_t now ) {
 			frontEnd->RefreshMinimap();
 		}
 	} else {
-		session->LobbyStep();
+		session->SendGreetingStep();
 	}
 	CheckPlayersEliminated();
 	CheckEndOfGame();

@@ -45,7 +45,7 @@ public:
 	// The last turn sent.
 	virtual uint32_t GetTurnCounter() = 0;
 	// The per-turn lobby step outside a game (greeting of joined players).
-	virtual void	 LobbyStep() = 0;
+	virtual void	 SendGreetingStep() = 0;
 	// Switches synchronisation checking off for the rest of the game.
 	virtual void	 StopSyncChecking() = 0;
 	// Synchronisation checking is on.

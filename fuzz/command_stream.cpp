@@ -1,4 +1,5 @@
-// The command-stream decoder, with an executor that reads every byte it is handed.
+// The command-stream decoder, with an executor that reads every byte it is handed and then runs the command
+// through the game's dispatch table (the handlers of net/, over empty command services).
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "app/GameSetup.h"
 #include "fuzz/FuzzSupport.h"
 #include "net/GameCommandDecoder.h"
+#include "net/GameCommandDispatch.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
@@ -15,11 +17,11 @@ namespace {
 
 class ReadingExecutor : public GameCommandExecutor {
 public:
-	bool Execute( int32_t, uint32_t, const uint8_t *command, uint32_t size ) override {
+	bool Execute( int32_t sender, uint32_t id, const uint8_t *command, uint32_t size ) override {
 		FuzzTouch( command, size );
-		return true;
+		return g_GameCommandDispatch.Execute( sender, id, command, size );
 	}
-	bool ExecuteUnitSet( int32_t, uint32_t, const uint8_t *command, uint32_t headerSize,
+	bool ExecuteUnitSet( int32_t sender, uint32_t id, const uint8_t *command, uint32_t headerSize,
 						 const GameCommandUnitSet &units ) override {
 		const uint64_t bytes = GetUnitSetBytes( units.bitCount );
 		if ( bytes > MAX_UNIT_SET_BYTES ) {
@@ -27,7 +29,7 @@ public:
 		}
 		FuzzTouch( command, headerSize );
 		FuzzTouch( units.words, static_cast<size_t>( bytes ) - 8u );
-		return true;
+		return g_GameCommandDispatch.ExecuteUnitSet( sender, id, command, headerSize, units );
 	}
 };
 

@@ -9,10 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	std::vector<RunnerCommand> commands;
-	if ( size > 0xFFFFFFFFu || !ReadRunnerCommands( data, static_cast<uint32_t>( size ), commands ) ) {
+	uint32_t				   version = 0;
+	if ( size > 0xFFFFFFFFu || !ReadRunnerCommands( data, static_cast<uint32_t>( size ), commands, &version ) ) {
 		return 0;
 	}
-	const std::vector<uint8_t> again = WriteRunnerCommands( commands );
+	const std::vector<uint8_t> again = WriteRunnerCommands( commands, version );
 	if ( again.size() != size || !std::equal( again.begin(), again.end(), data ) ) {
 		abort();
 	}

@@ -35,7 +35,7 @@ void Run( Q_NetPeer &other, int ha, int hb, int steps ) {
 		win::AdvanceVirtualClock( 5000000 );
 		winsock::SetCurrentVirtualHost( ha );
 		g_NetworkSession.Pump();
-		g_NetworkSession.LobbyStep();
+		g_NetworkSession.SendGreetingStep();
 		winsock::SetCurrentVirtualHost( hb );
 		other.Pump( true );
 	}

@@ -2,6 +2,7 @@
 
 #include "net/GameCommandQueue.h"
 #include "units/Unit.h"
+#include "units/UnitManagerClass.h"
 
 SelectionManager g_SelectionManager;
 
@@ -34,6 +35,12 @@ void SelectionManager::Kill() {
 	selectedBuilding = nullptr;
 	hoveredBuilding = nullptr;
 	selectedObject = ObjectHandle::None();
+	for ( PlayerSelection &p : players ) {
+		p.count = 0;
+		p.building = ObjectHandle::NONE;
+		p.object = ObjectHandle::NONE;
+		p.buildingGroups.clear();
+	}
 	initialised = false;
 }
 
@@ -93,10 +100,7 @@ void SelectionManager::RemoveUnit( Unit *unit, bool quiet ) {
 	}
 	RemoveAt( i );
 	if ( !quiet ) {
-		const uint32_t h = unit->GetObjectHandle().word;
-		const uint8_t  payload[4] = { static_cast<uint8_t>( h ), static_cast<uint8_t>( h >> 8 ), static_cast<uint8_t>( h >> 16 ),
-									  static_cast<uint8_t>( h >> 24 ) };
-		g_GameCommandQueue.WriteCommand( CMD_DESELECT_UNIT, payload, sizeof( payload ) );
+		g_GameCommandQueue.WriteDeselectUnit( unit->GetObjectHandle().word );
 	}
 }
 
@@ -225,4 +229,279 @@ void SelectionManager::ForgetBuilding( const Building *building ) {
 
 void SelectionManager::ClearSelectedObject() {
 	selectedObject = ObjectHandle::None();
+}
+
+// ---- the synchronised selection ----
+
+uint32_t SelectionManager::FindPlayerUnit( int32_t slot, uint32_t handle ) const {
+	const PlayerSelection &p = players[slot];
+	for ( uint32_t i = 0; i < p.count; i++ ) {
+		if ( p.units[i] == handle ) {
+			return i;
+		}
+	}
+	return p.count;
+}
+
+void SelectionManager::RemovePlayerUnitAt( int32_t slot, uint32_t index ) {
+	PlayerSelection &p = players[slot];
+	for ( uint32_t k = index + 1; k < p.count; k++ ) {
+		p.units[k - 1] = p.units[k];
+	}
+	p.units[--p.count] = ObjectHandle::NONE;
+}
+
+/*
+================
+SelectionManager::AddPlayerUnit
+================
+*/
+bool SelectionManager::AddPlayerUnit( int32_t slot, Unit *unit ) {
+	if ( unit == nullptr || !IsSlot( slot ) ) {
+		return false;
+	}
+	PlayerSelection &p = players[slot];
+	const uint32_t	 handle = unit->GetObjectHandle().word;
+	if ( FindPlayerUnit( slot, handle ) < p.count || p.count >= MAX_UNITS ) {
+		return false;
+	}
+	p.units[p.count++] = handle;
+	if ( IsLocalSlot( slot ) ) {
+		unit->isSelected = 1;
+	}
+	return true;
+}
+
+void SelectionManager::RemovePlayerUnit( int32_t slot, const Unit *unit ) {
+	if ( unit == nullptr || !IsSlot( slot ) ) {
+		return;
+	}
+	const uint32_t i = FindPlayerUnit( slot, unit->GetObjectHandle().word );
+	if ( i < players[slot].count ) {
+		RemovePlayerUnitAt( slot, i );
+		if ( IsLocalSlot( slot ) ) {
+			const_cast<Unit *>( unit )->isSelected = 0;
+		}
+	}
+}
+
+void SelectionManager::ClearPlayerUnits( int32_t slot ) {
+	if ( !IsSlot( slot ) ) {
+		return;
+	}
+	PlayerSelection &p = players[slot];
+	if ( IsLocalSlot( slot ) ) {
+		for ( uint32_t i = 0; i < p.count; i++ ) {
+			Unit *u = g_UnitManager.GetUnitByHandleWord( p.units[i] );
+			if ( u != nullptr ) {
+				u->isSelected = 0;
+			}
+		}
+	}
+	p.count = 0;
+}
+
+uint32_t SelectionManager::GetPlayerUnitCount( int32_t slot ) const {
+	return IsSlot( slot ) ? players[slot].count : 0u;
+}
+
+uint32_t SelectionManager::GetPlayerUnitHandle( int32_t slot, uint32_t index ) const {
+	return IsSlot( slot ) && index < players[slot].count ? players[slot].units[index] : ObjectHandle::NONE;
+}
+
+Unit *SelectionManager::GetFirstPlayerUnit( int32_t slot ) const {
+	for ( uint32_t i = 0; i < GetPlayerUnitCount( slot ); i++ ) {
+		Unit *u = g_UnitManager.GetUnitByHandleWord( players[slot].units[i] );
+		if ( u != nullptr ) {
+			return u;
+		}
+	}
+	return nullptr;
+}
+
+Unit *SelectionManager::GetPlayerUnitAfter( int32_t slot, const Unit *unit ) const {
+	if ( unit == nullptr || !IsSlot( slot ) ) {
+		return nullptr;
+	}
+	const PlayerSelection &p = players[slot];
+	for ( uint32_t i = FindPlayerUnit( slot, unit->GetObjectHandle().word ) + 1; i < p.count; i++ ) {
+		Unit *u = g_UnitManager.GetUnitByHandleWord( p.units[i] );
+		if ( u != nullptr ) {
+			return u;
+		}
+	}
+	return nullptr;
+}
+
+bool SelectionManager::IsInPlayerSelection( int32_t slot, const Unit *unit ) const {
+	return unit != nullptr && IsSlot( slot ) && FindPlayerUnit( slot, unit->GetObjectHandle().word ) < players[slot].count;
+}
+
+void SelectionManager::SetPlayerBuilding( int32_t slot, ObjectHandle building ) {
+	if ( IsSlot( slot ) ) {
+		players[slot].building = building.word;
+	}
+}
+
+void SelectionManager::ClearPlayerBuilding( int32_t slot ) {
+	SetPlayerBuilding( slot, ObjectHandle::None() );
+}
+
+ObjectHandle SelectionManager::GetPlayerBuilding( int32_t slot ) const {
+	return IsSlot( slot ) ? ObjectHandle( players[slot].building ) : ObjectHandle::None();
+}
+
+void SelectionManager::SetPlayerObject( int32_t slot, ObjectHandle object ) {
+	if ( IsSlot( slot ) ) {
+		players[slot].object = object.word;
+	}
+}
+
+void SelectionManager::ClearPlayerObject( int32_t slot ) {
+	SetPlayerObject( slot, ObjectHandle::None() );
+}
+
+ObjectHandle SelectionManager::GetPlayerObject( int32_t slot ) const {
+	return IsSlot( slot ) ? ObjectHandle( players[slot].object ) : ObjectHandle::None();
+}
+
+void SelectionManager::RemoveFromAllSelections( const Unit *unit ) {
+	if ( unit == nullptr ) {
+		return;
+	}
+	for ( int32_t slot = 0; slot < NUM_SLOTS; slot++ ) {
+		RemovePlayerUnit( slot, unit );
+	}
+}
+
+void SelectionManager::DropPlayer( int32_t slot ) {
+	if ( !IsSlot( slot ) ) {
+		return;
+	}
+	ClearPlayerUnits( slot );
+	players[slot].building = ObjectHandle::NONE;
+	players[slot].object = ObjectHandle::NONE;
+	players[slot].buildingGroups.clear();
+}
+
+void SelectionManager::ClearPlayerSelections() {
+	for ( int32_t slot = 0; slot < NUM_SLOTS; slot++ ) {
+		DropPlayer( slot );
+	}
+}
+
+int32_t SelectionManager::GetBuildingGroup( int32_t slot, ObjectHandle building ) const {
+	if ( !IsSlot( slot ) ) {
+		return -1;
+	}
+	for ( const BuildingGroup &g : players[slot].buildingGroups ) {
+		if ( g.building == building.word ) {
+			return g.group;
+		}
+	}
+	return -1;
+}
+
+/*
+================
+SelectionManager::GroupSelection
+
+Only the slot's own units and its own building take the group: another player's unit in the list keeps its number.
+================
+*/
+void SelectionManager::GroupSelection( int32_t slot, int32_t group, bool ownsUnits, bool clearFirst ) {
+	if ( !IsSlot( slot ) || !IsGroup( group ) ) {
+		return;
+	}
+	PlayerSelection &p = players[slot];
+	const bool		 ownBuilding = p.building != ObjectHandle::NONE && buildingOwner != nullptr &&
+							 buildingOwner( ObjectHandle( p.building ) ) == slot;
+	if ( !ownsUnits && !ownBuilding ) {
+		return;
+	}
+	if ( clearFirst ) {
+		Unit *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+			if ( u->controlGroup == group ) {
+				u->controlGroup = -1;
+			}
+		}
+		std::vector<BuildingGroup> &table = p.buildingGroups;
+		for ( size_t i = table.size(); i-- > 0; ) {
+			if ( table[i].group == group ) {
+				table.erase( table.begin() + static_cast<std::ptrdiff_t>( i ) );
+			}
+		}
+	}
+	if ( ownBuilding ) {
+		for ( BuildingGroup &g : p.buildingGroups ) {
+			if ( g.building == p.building ) {
+				g.group = group;
+				return;
+			}
+		}
+		p.buildingGroups.push_back( BuildingGroup{ p.building, group } );
+		return;
+	}
+	for ( uint32_t i = 0; i < p.count; i++ ) {
+		Unit *u = g_UnitManager.GetUnitByHandleWord( p.units[i] );
+		if ( u != nullptr && u->player == slot ) {
+			u->controlGroup = group;
+		}
+	}
+}
+
+void SelectionManager::AssignControlGroup( int32_t slot, int32_t group, bool ownsUnits ) {
+	GroupSelection( slot, group, ownsUnits, true );
+}
+
+void SelectionManager::AddToControlGroup( int32_t slot, int32_t group, bool ownsUnits ) {
+	GroupSelection( slot, group, ownsUnits, false );
+}
+
+/*
+================
+SelectionManager::SelectControlGroup
+================
+*/
+void SelectionManager::SelectControlGroup( int32_t slot, int32_t group ) {
+	if ( !IsSlot( slot ) || !IsGroup( group ) ) {
+		return;
+	}
+	PlayerSelection &p = players[slot];
+	p.building = ObjectHandle::NONE;
+	ClearPlayerUnits( slot );
+	for ( const BuildingGroup &g : p.buildingGroups ) {
+		if ( g.group == group && buildingOwner != nullptr && buildingOwner( ObjectHandle( g.building ) ) == slot ) {
+			p.building = g.building;
+			return;
+		}
+	}
+	Unit *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+		if ( u->controlGroup == group ) {
+			AddPlayerUnit( slot, u );
+		}
+	}
+}
+
+/*
+================
+SelectionManager::AddToStateHash
+================
+*/
+void SelectionManager::AddToStateHash( StateHash &hash ) const {
+	for ( const PlayerSelection &p : players ) {
+		hash.AddU32( p.count );
+		for ( uint32_t i = 0; i < p.count; i++ ) {
+			hash.AddU32( p.units[i] );
+		}
+		hash.AddU32( p.building );
+		hash.AddU32( p.object );
+		hash.AddU32( static_cast<uint32_t>( p.buildingGroups.size() ) );
+		for ( const BuildingGroup &g : p.buildingGroups ) {
+			hash.AddU32( g.building );
+			hash.AddI32( g.group );
+		}
+	}
 }

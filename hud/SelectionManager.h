@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "app/ObjectHandle.h"
+#include "app/StateHash.h"
 
 class Building;
 class Unit;
@@ -26,13 +29,25 @@ class Unit;
 	call RemoveUnit and RemoveHighlight), and a building that goes away is
 	forgotten, so no pointer outlives what it names.
 
+	Beside it stands the synchronised selection of every player slot, which
+	the executed game commands change alike on every machine: up to 100
+	unit handles in the order they were added, a building and a map object
+	handle, and the control groups (a unit's group number on the unit, a
+	building's in the slot's table). It holds handles only, so a unit gone
+	by the time a turn runs no longer resolves; walks skip such handles.
+	It is simulation state (the state hash's selection key); the local
+	selection, the highlights and the selected flags are not. The selected
+	flag follows the local player's synchronised selection only.
+
 ===============================================================================
 */
 
-class SelectionManager {
+class SelectionManager : public StateHashContributor {
 public:
 	static constexpr uint32_t MAX_UNITS = 100;
 	static constexpr uint32_t MAX_HIGHLIGHTS = 100;
+	static constexpr int32_t  NUM_SLOTS = 10;
+	static constexpr int32_t  NUM_GROUPS = 10;
 
 	SelectionManager();
 
@@ -82,7 +97,79 @@ public:
 	void		 SetSelectedObject( ObjectHandle object ) { selectedObject = object; }
 	void		 ClearSelectedObject();
 
+	// ---- the synchronised selection of player slots 0-9 (other slots: nothing, none) ----
+	// The local player's slot, read when a selected flag is to be set; null: no slot is local.
+	void		 SetLocalSlotSource( int32_t ( *source )() ) { localSlotSource = source; }
+	// Appends unless present or full; false for null, a bad slot or a full selection.
+	bool		 AddPlayerUnit( int32_t slot, Unit *unit );
+	void		 RemovePlayerUnit( int32_t slot, const Unit *unit );
+	// Empties the slot's list; the local player's units lose their selected flag.
+	void		 ClearPlayerUnits( int32_t slot );
+	uint32_t	 GetPlayerUnitCount( int32_t slot ) const;
+	// The index-th handle of the slot's list, none past the end.
+	uint32_t	 GetPlayerUnitHandle( int32_t slot, uint32_t index ) const;
+	// Walks in list order over the handles that still resolve; null at the end.
+	Unit		*GetFirstPlayerUnit( int32_t slot ) const;
+	Unit		*GetPlayerUnitAfter( int32_t slot, const Unit *unit ) const;
+	bool		 IsInPlayerSelection( int32_t slot, const Unit *unit ) const;
+	void		 SetPlayerBuilding( int32_t slot, ObjectHandle building );
+	void		 ClearPlayerBuilding( int32_t slot );
+	// None when nothing is selected.
+	ObjectHandle GetPlayerBuilding( int32_t slot ) const;
+	void		 SetPlayerObject( int32_t slot, ObjectHandle object );
+	void		 ClearPlayerObject( int32_t slot );
+	ObjectHandle GetPlayerObject( int32_t slot ) const;
+	// A unit gone leaves every slot's list (its selected flag too).
+	void		 RemoveFromAllSelections( const Unit *unit );
+	// A player who left: its selection, building, object and building groups are dropped.
+	void		 DropPlayer( int32_t slot );
+	// A new game: every slot's selection and groups are empty.
+	void		 ClearPlayerSelections();
+	// The slot's selection names a unit that still resolves.
+	bool		 HasSelectedOwners( int32_t slot ) const { return GetFirstPlayerUnit( slot ) != nullptr; }
+
+	// Control groups (0-9; other numbers change nothing). Units carry their number on the unit, buildings in the
+	// slot's table; ownsUnits: the slot has units. buildingOwner: the slot that owns a building handle, -1 when
+	// it does not resolve to a live building.
+	typedef int32_t ( *BuildingOwnerFunc )( ObjectHandle building );
+	void	SetBuildingOwnerSource( BuildingOwnerFunc source ) { buildingOwner = source; }
+	// Clears the group from the slot's units and buildings, then gives it to the slot's own selected building,
+	// else to the slot's own selected units. Nothing when the slot has no units and no selected building.
+	void	AssignControlGroup( int32_t slot, int32_t group, bool ownsUnits );
+	// The same without clearing.
+	void	AddToControlGroup( int32_t slot, int32_t group, bool ownsUnits );
+	// Clears the slot's building and unit selection; the first of its buildings with the group becomes the
+	// selected building, else every unit of the slot's unit list with the group is added, alive or not.
+	void	SelectControlGroup( int32_t slot, int32_t group );
+	// The group of a building in the slot's table, -1 none.
+	int32_t GetBuildingGroup( int32_t slot, ObjectHandle building ) const;
+
+	// Per slot: the unit handles in order, the building and object handles, the building groups.
+	void AddToStateHash( StateHash &hash ) const override;
+
 private:
+	struct BuildingGroup {
+		uint32_t building;
+		int32_t	 group;
+	};
+	struct PlayerSelection {
+		uint32_t				   units[MAX_UNITS];
+		uint32_t				   count = 0;
+		uint32_t				   building = ObjectHandle::NONE;
+		uint32_t				   object = ObjectHandle::NONE;
+		std::vector<BuildingGroup> buildingGroups;
+	};
+	static bool IsSlot( int32_t slot ) { return slot >= 0 && slot < NUM_SLOTS; }
+	static bool IsGroup( int32_t group ) { return group >= 0 && group < NUM_GROUPS; }
+	bool		IsLocalSlot( int32_t slot ) const { return localSlotSource != nullptr && localSlotSource() == slot; }
+	uint32_t	FindPlayerUnit( int32_t slot, uint32_t handle ) const;
+	void		RemovePlayerUnitAt( int32_t slot, uint32_t index );
+	void		GroupSelection( int32_t slot, int32_t group, bool ownsUnits, bool clearFirst );
+
+	PlayerSelection players[NUM_SLOTS];
+	int32_t ( *localSlotSource )() = nullptr;
+	BuildingOwnerFunc buildingOwner = nullptr;
+
 	uint32_t Find( const Unit *unit ) const;
 	void	 RemoveAt( uint32_t index );
 

@@ -21,6 +21,7 @@
 #include "main/ProfileBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
+#include "main/CommandBindings.h"
 #include "main/OverlayBindings.h"
 #include "main/OwnerBindings.h"
 #include "main/WorkerBindings.h"
@@ -233,6 +234,7 @@ public:
 		}
 	}
 	const FootprintObject *ResolveBuilding( ObjectHandle handle ) override { return g_BuildingManager.Resolve( handle ); }
+	bool				   HasSelectedOwners( int32_t slot ) override { return g_SelectionManager.HasSelectedOwners( slot ); }
 };
 
 static GameSightSource s_GameSightSource;
@@ -705,6 +707,7 @@ void BindAppServices() {
 	BindOwnerServices();
 	BindPowersGame();
 	BindProfileServices();
+	BindCommandGame();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
 }
@@ -717,6 +720,7 @@ UnbindAppServices
 void UnbindAppServices() {
 	UnbindAudioGame();
 	UnbindProfileServices();
+	UnbindCommandGame();
 	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();

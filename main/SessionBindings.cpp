@@ -39,7 +39,7 @@ BindNetworkSession
 void BindNetworkSession() {
 	g_AppServices.pumpNetwork = [] {
 		g_NetworkSession.Pump();
-		g_NetworkSession.LobbyStep();
+		g_NetworkSession.SendGreetingStep();
 	};
 	g_GameOptionsServices.getLocalPeerId = [] { return g_NetworkSession.GetLocalPeerId(); };
 	g_CommandLineServices.setSessionPort = []( uint16_t port ) { return g_NetworkSession.SetPort( port ); };

@@ -73,7 +73,8 @@ DecodeTurnMessage
 bool DecodeTurnMessage( const uint8_t *message, uint32_t length, uint32_t &crc ) {
 	crc = 0;
 	const int32_t sender = g_GameCommandQueue.GetSenderSlot();
-	if ( message == nullptr || length < MIN_MESSAGE_BYTES ) {
+	if ( message == nullptr || length < MIN_MESSAGE_BYTES ||
+		 static_cast<int32_t>( GetLE32( message ) ) != NetworkSession::TURN_MESSAGE_TYPE ) {
 		g_NetworkSession.DropPlayer( sender, NetworkSession::DROP_BAD_STREAM );
 		return false;
 	}
@@ -86,9 +87,10 @@ bool DecodeTurnMessage( const uint8_t *message, uint32_t length, uint32_t &crc )
 	crc = GetLE32( message + length - 4 );
 	SessionPlayers *players = g_NetworkSession.GetPlayers();
 	const int32_t	local = players != nullptr ? players->GetLocalPlayerSlot() : g_NetworkSession.GetPeer().GetLocalPlayer();
-	if ( g_NetworkSession.IsNetworked() && sender != local ) {
-		Q_SyncRecord *record = FindSyncRecord( turn );
-		if ( record != nullptr && record->GetCrc() != crc ) {
+	// the message of turn T carries the sender's sealed record of T - 5; 0 when it had none sealed
+	if ( g_NetworkSession.IsNetworked() && sender != local && crc != 0 && turn >= SYNC_RECORD_LAG ) {
+		Q_SyncRecord *record = FindSyncRecord( turn - SYNC_RECORD_LAG );
+		if ( record != nullptr && record != g_CurrentSyncRecord && record->GetCrc() != crc ) {
 			g_NetworkSession.SetOutOfStep();
 		}
 	}

@@ -16,7 +16,9 @@
 	(MAX_UNIT_SET_BYTES), or an executor's failure rejects the
 	stream; the sender is then dropped with reason 1 and decoding stops
 	(commands already run stay run). A fully consumed message of another
-	player is checked against the local synchronisation record of its turn.
+	player that carries a CRC is checked against the local sealed
+	synchronisation record of its turn less SYNC_RECORD_LAG; a message type
+	other than the turn message's is a malformed stream.
 
 	The executors belong to the subsystems whose state the commands change;
 	they implement GameCommandExecutor and register with the session.

@@ -1,5 +1,6 @@
 #include "net/GameCommandQueue.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/Q_BitArray.h"
@@ -17,7 +18,7 @@ static constexpr uint8_t COMMAND_SIZES[CMD_MAX_ID + 1] = {
 	4, 32, 16, 0, 12, 2, 4, 10, 10, 16,	  // 40-49
 	20, 20, 16, 28, 0, 18, 0, 0, 0, 14,	  // 50-59
 	6, 16, 6, 6, 2, 8, 6, 4, 5, 8,		  // 60-69
-	6									  // 70
+	6, 19								  // 70-71
 };
 
 /*
@@ -69,16 +70,27 @@ void GameCommandQueue::Reset() {
 ================
 GameCommandQueue::MakeRoom
 
-Sends the buffer as an early turn message when fewer than bytes remain; the send resets the queue.
+Sends the buffer as an early turn message when fewer than bytes remain. The session keeps a message it could not
+send and sends it again first, so the buffer is never lost; when an earlier message still waits, or the sender is
+already far enough ahead, nothing can leave and the writer refuses.
 ================
 */
 bool GameCommandQueue::MakeRoom( uint32_t bytes ) {
 	if ( bytes > CAPACITY ) {
+		std::fprintf( stderr, "game command of %u bytes refused: larger than the command buffer\n", bytes );
 		return false;
 	}
+	if ( remaining >= bytes ) {
+		return true;
+	}
+	if ( !g_NetworkSession.CanSendEarly() ) {
+		std::fprintf( stderr, "game command refused: the command buffer is full and no turn message can leave now\n" );
+		return false;
+	}
+	g_NetworkSession.SendTurn(); // builds the message and resets the queue; an unsent one stays pending
 	if ( remaining < bytes ) {
-		g_NetworkSession.SendTurn();
-		Reset();
+		std::fprintf( stderr, "game command refused: the command buffer is full and no turn message can leave now\n" );
+		return false;
 	}
 	return true;
 }
@@ -132,88 +144,4 @@ bool GameCommandQueue::WriteUnitSetCommand( uint16_t word, const void *header, u
 	used += fixed + setSize;
 	remaining -= fixed + setSize;
 	return true;
-}
-
-/*
-================
-GameCommandQueue::WriteSelectUnit
-================
-*/
-bool GameCommandQueue::WriteSelectUnit( uint32_t unitHandle ) {
-	uint8_t p[4];
-	PutLE32( p, unitHandle );
-	return WriteCommand( CMD_SELECT_UNIT, p, sizeof( p ) );
-}
-
-/*
-================
-GameCommandQueue::WriteClearUnitSelection
-================
-*/
-bool GameCommandQueue::WriteClearUnitSelection() {
-	return WriteCommand( CMD_CLEAR_UNIT_SELECTION, nullptr, 0 );
-}
-
-/*
-================
-GameCommandQueue::WriteSelectUnitSet
-================
-*/
-bool GameCommandQueue::WriteSelectUnitSet( uint16_t slot, int32_t snapshotKey, const Q_BitArray &units ) {
-	uint8_t p[6];
-	PutLE16( p, slot );
-	PutLE32( p + 2, static_cast<uint32_t>( snapshotKey ) );
-	return WriteUnitSetCommand( CMD_SELECT_UNIT_SET, p, sizeof( p ), units );
-}
-
-/*
-================
-GameCommandQueue::WriteGuardLocation
-================
-*/
-bool GameCommandQueue::WriteGuardLocation( uint16_t modifiers, float x, float y, float z ) {
-	uint8_t p[14];
-	PutLE16( p, modifiers );
-	PutLEFloat( p + 2, x );
-	PutLEFloat( p + 6, y );
-	PutLEFloat( p + 10, z );
-	return WriteCommand( CMD_GUARD_LOCATION, p, sizeof( p ) );
-}
-
-/*
-================
-GameCommandQueue::WriteMoveToLocation
-================
-*/
-bool GameCommandQueue::WriteMoveToLocation( uint16_t rawModifiers, float x, float y, float z, float w ) {
-	uint8_t p[30] = {};
-	PutLE16( p, rawModifiers );
-	PutLEFloat( p + 14, x );
-	PutLEFloat( p + 18, y );
-	PutLEFloat( p + 22, z );
-	PutLEFloat( p + 26, w );
-	return WriteCommand( CMD_MOVE_TO_LOCATION, p, sizeof( p ) );
-}
-
-/*
-================
-GameCommandQueue::WriteAssignControlGroup
-================
-*/
-bool GameCommandQueue::WriteAssignControlGroup( uint16_t group ) {
-	uint8_t p[2];
-	PutLE16( p, group );
-	return WriteCommand( CMD_ASSIGN_CONTROL_GROUP, p, sizeof( p ) );
-}
-
-/*
-================
-GameCommandQueue::WritePauseRequest
-================
-*/
-bool GameCommandQueue::WritePauseRequest( uint16_t slot ) {
-	uint8_t p[3];
-	PutLE16( p, slot );
-	p[2] = 1;
-	return WriteCommand( CMD_PAUSE_REQUEST, p, sizeof( p ) );
 }

@@ -1,5 +1,7 @@
 #include "net/NetworkSession.h"
 
+#include "app/StateHash.h"
+
 #include <cstring>
 
 #include "app/AppServices.h"
@@ -30,6 +32,7 @@ int32_t			g_NetworkMode = 0;
 static constexpr int32_t  NUM_TURN_SLOTS = NetworkSession::MAX_PLAYERS;
 static constexpr int32_t  NUM_REPLAY_SLOTS = 8;
 static constexpr uint32_t MAX_OUTGOING_BYTES = NetworkSession::TURN_HEADER_BYTES + GameCommandQueue::CAPACITY + 4u;
+static_assert( MAX_OUTGOING_BYTES == NetworkSession::MAX_TURN_MESSAGE );
 static constexpr uint32_t SESSION_PLAYERS = 8;
 static constexpr int32_t  GAME_KIND_LOCAL = 2;
 static constexpr int32_t  GAME_KIND_LAN = 3;
@@ -174,6 +177,7 @@ void NetworkSession::ResetCounters() {
 	outOfStepCount = 0;
 	outOfStepSlot = -1;
 	outOfStepReport.Clear();
+	reportPending = false;
 }
 
 /*
@@ -240,6 +244,7 @@ bool NetworkSession::Start( uint16_t startPort ) {
 	started = true;
 	g_GameCommandQueue.Reset();
 	g_GameCommandQueue.SetSenderSlot( -1 );
+	pendingTurnBytes = 0;
 	greetingList.clear();
 	greetingStep = 10;
 	return true;
@@ -313,6 +318,7 @@ void NetworkSession::Shutdown() {
 	shutDown = true;
 	g_GameCommandQueue.Reset();
 	g_GameCommandQueue.SetSenderSlot( -1 );
+	pendingTurnBytes = 0;
 }
 
 void NetworkSession::Release() {
@@ -1529,16 +1535,13 @@ NetworkSession::SendTurn
 ================
 */
 bool NetworkSession::SendTurn() {
-	const uint32_t turn = NextNetTurn( peer.GetSendTurn() );
-	uint32_t	   crc = 0;
-	if ( IsNetworked() ) {
-		crc = GetSyncCrc( static_cast<int32_t>( turn ) );
-		BeginSyncTurn( static_cast<int32_t>( NextNetTurn( turn ) ) );
-		uint8_t number[4];
-		PutLE32( number, turn );
-		AppendSyncData( number, sizeof( number ) );
+	if ( pendingTurnBytes != 0 ) {
+		return SendPendingTurn();
 	}
-	uint8_t		   message[MAX_OUTGOING_BYTES];
+	const uint32_t turn = NextNetTurn( peer.GetSendTurn() );
+	// the sealed record SYNC_RECORD_LAG turns back; 0 while it is not sealed (an early message far ahead)
+	const uint32_t crc = IsNetworked() ? GetSealedSyncCrc( static_cast<int32_t>( turn ) - SYNC_RECORD_LAG ) : 0u;
+	uint8_t		  *message = pendingTurn;
 	const uint32_t commands = g_GameCommandQueue.GetUsed();
 	PutLE32( message, static_cast<uint32_t>( TURN_MESSAGE_TYPE ) );
 	PutLE32( message + 4, g_TurnController.GetTurnNumber() );
@@ -1548,11 +1551,45 @@ bool NetworkSession::SendTurn() {
 		message[TURN_HEADER_BYTES + i] = g_GameCommandQueue.GetBuffer()[i];
 	}
 	PutLE32( message + TURN_HEADER_BYTES + commands, crc );
-	Q_BufferChain chain;
-	chain.PushPiece( message, TURN_HEADER_BYTES + commands + 4u );
-	const bool sent = peer.SendToAll( chain );
+	pendingTurnBytes = TURN_HEADER_BYTES + commands + 4u;
+	// the message owns the commands now: the queue starts afresh whether or not it leaves at once
 	g_GameCommandQueue.Reset();
-	return sent;
+	return SendPendingTurn();
+}
+
+/*
+================
+NetworkSession::SendPendingTurn
+
+A message the peer refused stays pending, unchanged, and the next SendTurn sends it again before any other.
+================
+*/
+bool NetworkSession::SendPendingTurn() {
+	Q_BufferChain chain;
+	chain.PushPiece( pendingTurn, pendingTurnBytes );
+	if ( !peer.SendToAll( chain ) ) {
+		return false;
+	}
+	pendingTurnBytes = 0;
+	return true;
+}
+
+/*
+================
+NetworkSession::CanSendEarly
+
+An early message may leave while no earlier one waits and the sender is less than 8 turns past its target
+(the current turn plus the turns kept in flight).
+================
+*/
+bool NetworkSession::CanSendEarly() {
+	if ( pendingTurnBytes != 0 && !SendPendingTurn() ) {
+		return false;
+	}
+	const uint32_t inFlight = IsNetworked() ? 3u : 1u;
+	const uint32_t next = NextNetTurn( peer.GetSendTurn() );
+	const uint32_t current = peer.GetTurn();
+	return !IsNetTurnAfter( next, current ) || NetTurnDistance( current, next ) < inFlight + EARLY_SEND_TURNS;
 }
 
 /*
@@ -1605,6 +1642,16 @@ bool NetworkSession::ProcessTurn() {
 	outOfStep = false;
 	outOfStepCount = 0;
 	outOfStepSlot = -1;
+	if ( IsNetworked() ) {
+		// seals the record of the turn before and begins this turn's with its number and the state hash
+		BeginSyncTurn( static_cast<int32_t>( turn ) );
+		uint8_t head[12];
+		PutLE32( head, turn );
+		const uint64_t hash = g_StateHashRegistry.Compute();
+		PutLE32( head + 4, static_cast<uint32_t>( hash ) );
+		PutLE32( head + 8, static_cast<uint32_t>( hash >> 32 ) );
+		AppendSyncData( head, sizeof( head ) );
+	}
 	for ( int32_t slot = 0; slot < NUM_TURN_SLOTS; slot++ ) {
 		// Only the players taking part in the turn have a message; a drop below may free the dropped player's.
 		if ( messages[slot] == nullptr ) {
@@ -1633,18 +1680,21 @@ bool NetworkSession::ProcessTurn() {
 	}
 	g_GameCommandQueue.SetSenderSlot( -1 );
 	if ( IsNetworked() ) {
-		ReleaseSyncTurn( static_cast<int32_t>( turn ) );
+		ReleaseSyncTurn( static_cast<int32_t>( turn ) - SYNC_RECORD_LAG );
 	}
 	if ( outOfStepCount > 0 ) {
 		if ( outOfStepCount > 1 ) {
 			outOfStepReport.Clear();
 			GetGameText( TEXT_SEVERAL_OUT_OF_STEP, outOfStepReport );
 		}
-		TurnFrontEnd *frontEnd = g_TurnController.GetFrontEnd();
-		if ( frontEnd == nullptr || !frontEnd->IsGameInterfaceUp() || g_FirstStepPending != 0 ) {
-			return false;
-		}
+		reportPending = true;
+	}
+	// The turn ran on this machine as on every other; a report the interface cannot show yet waits for a later
+	// turn instead of costing this machine the turn's steps.
+	TurnFrontEnd *frontEnd = g_TurnController.GetFrontEnd();
+	if ( reportPending && frontEnd != nullptr && frontEnd->IsGameInterfaceUp() && g_FirstStepPending == 0 ) {
 		frontEnd->ShowMessageReport( outOfStepReport );
+		reportPending = false;
 	}
 	return true;
 }
@@ -1715,17 +1765,6 @@ int32_t NetworkSession::GetTurnLag() {
 
 uint32_t NetworkSession::GetCurrentTurn() { return peer.GetTurn(); }
 uint32_t NetworkSession::GetTurnCounter() { return peer.GetSendTurn(); }
-
-/*
-================
-NetworkSession::LobbyStep
-
-The greeting of joined players, one step a frame.
-================
-*/
-void NetworkSession::LobbyStep() {
-	SendGreetingStep();
-}
 
 void NetworkSession::StopSyncChecking() { ::StopSyncChecking(); }
 bool NetworkSession::IsSyncChecking() { return ::IsSyncChecking(); }

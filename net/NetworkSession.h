@@ -30,11 +30,12 @@ class GameCommandExecutor;
 	local record's for that turn is out of step: it is dropped, and the turn
 	reports it (by name, or as several players) in the game interface's
 	message window through the turn controller's front end. Until the game
-	interface is up and the first step has run, such a turn is not counted.
+	interface is up and the first step has run, the report waits; the turn
+	itself runs.
 
 	A turn message is { i32 99, i32 game turn number, i32 turn T, i32 sender
-	peer id, the commands, u32 CRC of the sender's synchronisation record
-	for T (0 unless networked) }.
+	peer id, the commands, u32 CRC of the sender's sealed synchronisation
+	record of turn T - 5 (0 unless networked or while it is not sealed) }.
 
 	SetMode restarts the peer for a mode: a local game plays in a one-player
 	session over the loopback connection; a host opens UDP on its port and
@@ -118,6 +119,8 @@ public:
 	// The peer's message maxima and the transport's: a full turn message plus the largest header fits.
 	static constexpr uint32_t MAX_PEER_MESSAGE = 400;
 	static constexpr uint32_t MAX_TRANSPORT_MESSAGE = 512;
+	static constexpr uint32_t EARLY_SEND_TURNS = 8;
+	static constexpr uint32_t MAX_TURN_MESSAGE = TURN_HEADER_BYTES + 256u + 4u;
 	static constexpr uint16_t FIRST_PORT = 7174;
 	static constexpr uint16_t LAST_PORT = 7177;
 	static constexpr uint16_t DEFAULT_PORT = 7175;
@@ -175,6 +178,11 @@ public:
 	// The game setup's session mode is host or client.
 	bool				 IsNetworked() const;
 
+	// An early turn message (a full command buffer) may leave now: a pending unsent message is sent first,
+	// and the sender stays within EARLY_SEND_TURNS past its target.
+	bool CanSendEarly();
+	bool HasPendingTurn() const { return pendingTurnBytes != 0; }
+
 	// TurnSession
 	bool	 IsRunning() override;
 	void	 Pump() override;
@@ -184,7 +192,6 @@ public:
 	int32_t	 GetTurnLag() override;
 	uint32_t GetCurrentTurn() override;
 	uint32_t GetTurnCounter() override;
-	void	 LobbyStep() override;
 	void	 StopSyncChecking() override;
 	bool	 IsSyncChecking() override;
 
@@ -233,7 +240,7 @@ public:
 	void		SetLevel( const Q_String &name, int32_t unused, int32_t transfer );
 	void		GreetPlayer( int32_t id );
 	// One step of greeting the players the host admitted (the network game state, every frame).
-	void		SendGreetingStep();
+	void		SendGreetingStep() override;
 	bool		IsGreetingDone() const { return greetingStep >= 10 && greetingList.empty(); }
 	// The host's check of a join request's password.
 	void		OnJoinRequest( int32_t id );
@@ -265,6 +272,7 @@ public:
 	void OnEvent( const Q_NetEvent &event );
 
 private:
+	bool SendPendingTurn();
 	void UpdateJoin();
 	void FailJoin( uint32_t textId );
 	void StallWatch();
@@ -312,7 +320,10 @@ private:
 	int32_t				  outOfStepCount;
 	int32_t				  outOfStepSlot;
 	Q_String			  outOfStepReport;
+	bool				  reportPending = false; // an out-of-step report waits for the game interface
 	uint8_t				  turnBuffer[TURN_BUFFER_BYTES];
+	uint8_t				  pendingTurn[MAX_TURN_MESSAGE]; // the built turn message until the peer took it
+	uint32_t			  pendingTurnBytes = 0;
 };
 
 extern NetworkSession g_NetworkSession;

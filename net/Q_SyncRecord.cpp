@@ -183,6 +183,16 @@ uint32_t GetSyncCrc( int32_t turn ) {
 
 /*
 ================
+GetSealedSyncCrc
+================
+*/
+uint32_t GetSealedSyncCrc( int32_t turn ) {
+	Q_SyncRecord *record = FindSyncRecord( turn );
+	return record != nullptr && record != g_CurrentSyncRecord ? record->GetCrc() : 0u;
+}
+
+/*
+================
 ReleaseSyncTurn
 ================
 */

@@ -8,9 +8,12 @@
 
 	Synchronisation records
 
-	Each machine collects bytes of its own state per turn into a record and
-	sends the CRC-32 of a turn's record with its turn message of that turn;
-	receivers compare it with their own record of the same turn. Ten record
+	Each machine collects bytes of its own state per turn into a record: the
+	turn number and the state hash when the turn is processed, then what
+	the simulation steps of the turn append. A record is sealed when the
+	next turn's record begins; its CRC-32 travels with the turn message
+	SYNC_RECORD_LAG turns later, and receivers compare it with their own
+	sealed record of that turn. Ten record
 	slots are keyed by turn number: a slot is free (turn -1), then current
 	while the turn's state is appended, then waits for the turn's messages and
 	is released. Buffers are kept between turns, so steady play does not
@@ -55,6 +58,8 @@ private:
 };
 
 static constexpr int32_t NUM_SYNC_RECORDS = 10;
+// The turn message of turn T carries the CRC of the record of turn T - SYNC_RECORD_LAG.
+static constexpr int32_t SYNC_RECORD_LAG = 5;
 
 extern Q_SyncRecord	 g_SyncRecords[NUM_SYNC_RECORDS];
 extern Q_SyncRecord *g_CurrentSyncRecord;
@@ -67,6 +72,9 @@ void		  BeginSyncTurn( int32_t turn );
 Q_SyncRecord *FindSyncRecord( int32_t turn );
 // The CRC of turn's record, 0 without one or while checking is off.
 uint32_t	  GetSyncCrc( int32_t turn );
+// The CRC of turn's record once it is sealed (a later turn's record is current); 0 before, without one or while
+// checking is off.
+uint32_t	  GetSealedSyncCrc( int32_t turn );
 // Frees turn's record while checking is on.
 void		  ReleaseSyncTurn( int32_t turn );
 // Appends to the current record; nothing without one.

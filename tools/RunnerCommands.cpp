@@ -8,12 +8,20 @@
 WriteRunnerCommands
 ================
 */
-std::vector<uint8_t> WriteRunnerCommands( const std::vector<RunnerCommand> &commands ) {
+std::vector<uint8_t> WriteRunnerCommands( const std::vector<RunnerCommand> &commands, uint32_t version ) {
+	const uint8_t kinds = version >= 3 ? static_cast<uint8_t>( RUNNER_NUM_KINDS ) : RUNNER_NUM_KINDS_V2;
+	uint32_t	  count = 0;
+	for ( const RunnerCommand &c : commands ) {
+		count += c.kind < kinds ? 1u : 0u;
+	}
 	ByteSink sink;
 	sink.U32( RUNNER_COMMANDS_MAGIC );
-	sink.U32( RUNNER_COMMANDS_VERSION );
-	sink.U32( static_cast<uint32_t>( commands.size() ) );
+	sink.U32( version );
+	sink.U32( count );
 	for ( const RunnerCommand &c : commands ) {
+		if ( c.kind >= kinds ) {
+			continue;
+		}
 		sink.U32( c.step );
 		sink.U8( c.kind );
 		sink.U8( c.mode );
@@ -32,16 +40,18 @@ ReadRunnerCommands
 Every count is checked against the bytes that remain before anything is reserved.
 ================
 */
-bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<RunnerCommand> &out ) {
+bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<RunnerCommand> &out, uint32_t *versionRead ) {
 	out.clear();
 	Q_ByteReader in( bytes, size );
 	uint32_t	 magic = 0;
 	uint32_t	 version = 0;
 	uint32_t	 count = 0;
 	if ( !in.ReadU32( magic ) || magic != RUNNER_COMMANDS_MAGIC || !in.ReadU32( version ) ||
-		 version != RUNNER_COMMANDS_VERSION || !in.ReadCountMax( count, RUNNER_MAX_COMMANDS, RUNNER_COMMAND_BYTES ) ) {
+		 version < RUNNER_COMMANDS_OLDEST_VERSION || version > RUNNER_COMMANDS_VERSION ||
+		 !in.ReadCountMax( count, RUNNER_MAX_COMMANDS, RUNNER_COMMAND_BYTES ) ) {
 		return false;
 	}
+	const uint8_t			   kinds = version >= 3 ? static_cast<uint8_t>( RUNNER_NUM_KINDS ) : RUNNER_NUM_KINDS_V2;
 	std::vector<RunnerCommand> read;
 	read.reserve( count );
 	for ( uint32_t i = 0; i < count; i++ ) {
@@ -51,7 +61,7 @@ bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<Runner
 			 !in.ReadFloat( c.y ) ) {
 			return false;
 		}
-		if ( c.kind >= RUNNER_NUM_KINDS || c.mode >= RUNNER_NUM_MODES || ( !read.empty() && c.step < read.back().step ) ) {
+		if ( c.kind >= kinds || c.mode >= RUNNER_NUM_MODES || ( !read.empty() && c.step < read.back().step ) ) {
 			return false;
 		}
 		read.push_back( c );
@@ -60,6 +70,9 @@ bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<Runner
 		return false;
 	}
 	out.swap( read );
+	if ( versionRead != nullptr ) {
+		*versionRead = version;
+	}
 	return true;
 }
 
@@ -89,9 +102,31 @@ std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t units
 	for ( uint32_t step = 2; step < steps; step += 1 + next( 7 ) ) {
 		const uint32_t first = next( unitsPerPlayer * 2 );
 		const uint32_t count = 1 + next( 4 );
+		const uint32_t how = next( 8 );
 		commands.push_back( { step, RUNNER_CLEAR_SELECTION, RUNNER_REPLACE, 0, 0, 0.0f, 0.0f } );
-		for ( uint32_t k = 0; k < count; k++ ) {
-			commands.push_back( { step, RUNNER_SELECT_UNIT, RUNNER_REPLACE, first + k, 0, 0.0f, 0.0f } );
+		if ( how == 0 ) {
+			// a box of five (one command each) or six (one set)
+			commands.push_back( { step, RUNNER_BOX_SELECT, RUNNER_REPLACE, first, 5 + next( 2 ), 0.0f, 0.0f } );
+			commands.push_back( { step, RUNNER_DESELECT, RUNNER_REPLACE, first + 1, 0, 0.0f, 0.0f } );
+		} else if ( how == 1 ) {
+			commands.push_back( { step, RUNNER_RECALL_GROUP, RUNNER_REPLACE, next( 10 ), 0, 0.0f, 0.0f } );
+		} else if ( how == 2 ) {
+			// a building: selected, given a rally point, grouped, let go
+			const uint32_t building = next( 8 );
+			commands.push_back( { step, RUNNER_SELECT_BUILDING, RUNNER_REPLACE, 0, building, 0.0f, 0.0f } );
+			commands.push_back( { step, RUNNER_RALLY_POINT, static_cast<uint8_t>( next( RUNNER_NUM_MODES ) ), 0, building,
+								  static_cast<float>( 1 + next( cells ) ) * 0.1f, static_cast<float>( 1 + next( cells ) ) * 0.1f } );
+			commands.push_back( { step, RUNNER_CONTROL_GROUP, RUNNER_REPLACE, next( 10 ), 0, 0.0f, 0.0f } );
+			commands.push_back( { step, RUNNER_CLEAR_BUILDING, RUNNER_REPLACE, 0, 0, 0.0f, 0.0f } );
+			commands.push_back( { step, RUNNER_SELECT_OBJECT, RUNNER_REPLACE, 0, next( 64 ), 0.0f, 0.0f } );
+		}
+		if ( how >= 2 ) {
+			for ( uint32_t k = 0; k < count; k++ ) {
+				commands.push_back( { step, RUNNER_SELECT_UNIT, RUNNER_REPLACE, first + k, 0, 0.0f, 0.0f } );
+			}
+		}
+		if ( how == 3 ) {
+			commands.push_back( { step, RUNNER_ADD_TO_GROUP, RUNNER_REPLACE, next( 10 ), 0, 0.0f, 0.0f } );
 		}
 		RunnerCommand order = {};
 		order.step = step;

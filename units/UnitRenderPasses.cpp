@@ -116,13 +116,7 @@ static void SelectionRemove( Unit *u, bool quiet ) {
 	}
 	u->isSelected = 0;
 	if ( !quiet ) {
-		uint8_t		   p[4];
-		const uint32_t h = u->GetObjectHandle().word;
-		p[0] = static_cast<uint8_t>( h );
-		p[1] = static_cast<uint8_t>( h >> 8 );
-		p[2] = static_cast<uint8_t>( h >> 16 );
-		p[3] = static_cast<uint8_t>( h >> 24 );
-		g_GameCommandQueue.WriteCommand( CMD_DESELECT_UNIT, p, sizeof( p ) );
+		g_GameCommandQueue.WriteDeselectUnit( u->GetObjectHandle().word );
 	}
 }
 

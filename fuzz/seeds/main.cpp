@@ -283,6 +283,7 @@ std::vector<uint8_t> TurnMessage( uint8_t first, int32_t turn, const std::vector
 
 void CommandSeeds() {
 	Seed( "runner_commands", "generated", WriteRunnerCommands( GenerateRunnerCommands( 3, 6, 80 ) ) );
+	Seed( "runner_commands", "version-2", WriteRunnerCommands( GenerateRunnerCommands( 3, 6, 80 ), 2 ) );
 	Seed( "runner_commands", "empty", WriteRunnerCommands( {} ) );
 	// a build order far off the map, then a record so that the game steps on
 	Seed( "runner_commands", "build_far_off_the_map",

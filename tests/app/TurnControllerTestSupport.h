@@ -53,7 +53,7 @@ public:
 	int32_t	 GetTurnLag() override { return lag; }
 	uint32_t GetCurrentTurn() override { return currentTurn; }
 	uint32_t GetTurnCounter() override { return sendTurn; }
-	void	 LobbyStep() override {}
+	void	 SendGreetingStep() override {}
 	void	 StopSyncChecking() override { syncChecking = false; }
 	bool	 IsSyncChecking() override { return syncChecking; }
 };

@@ -158,24 +158,40 @@ TEST_F( DecoderTest, WellFormedStreamsRunInOrder ) {
 	EXPECT_FALSE( Decode( Message( Command( 22, 8 ) ) ) ) << "an executor's failure rejects the stream";
 }
 
-TEST_F( DecoderTest, OtherPlayersMessagesAreCheckedAgainstTheLocalRecord ) {
+TEST_F( DecoderTest, OtherPlayersMessagesAreCheckedAgainstTheSealedRecordFiveTurnsBack ) {
 	g_GameSetup.sessionMode = 1;
 	ResetSyncRecords();
 	BeginSyncTurn( 3 );
 	const uint8_t zeros[4] = {};
 	AppendSyncData( zeros, 4 );
+	BeginSyncTurn( 8 ); // seals turn 3
+	auto turn8 = []( uint32_t crc ) {
+		std::vector<uint8_t> m = Message( {}, crc );
+		PutLE32( m.data() + 8, 8 );
+		return m;
+	};
 	g_GameCommandQueue.SetSenderSlot( 1 );
 	g_NetworkSession.SetOutOfStep();
-	EXPECT_TRUE( Decode( Message( {}, 0x2144DF1Cu ) ) );
+	EXPECT_TRUE( Decode( turn8( 0x2144DF1Cu ) ) );
 	EXPECT_TRUE( g_NetworkSession.IsOutOfStep() ) << "the flag is the caller's to clear";
 	ASSERT_TRUE( g_NetworkSession.Start() );
 	EXPECT_FALSE( g_NetworkSession.IsOutOfStep() );
-	EXPECT_TRUE( Decode( Message( {}, 0x12345678u ) ) );
+	EXPECT_TRUE( Decode( turn8( 0x12345678u ) ) );
 	EXPECT_TRUE( g_NetworkSession.IsOutOfStep() );
 	ASSERT_TRUE( g_NetworkSession.Start() );
-	g_GameCommandQueue.SetSenderSlot( 0 );
+	EXPECT_TRUE( Decode( turn8( 0 ) ) );
+	EXPECT_FALSE( g_NetworkSession.IsOutOfStep() ) << "0: the sender had no sealed record to send";
 	EXPECT_TRUE( Decode( Message( {}, 0x12345678u ) ) );
+	EXPECT_FALSE( g_NetworkSession.IsOutOfStep() ) << "turn 3 has nothing five turns back";
+	g_GameCommandQueue.SetSenderSlot( 0 );
+	EXPECT_TRUE( Decode( turn8( 0x12345678u ) ) );
 	EXPECT_FALSE( g_NetworkSession.IsOutOfStep() ) << "the local player's own message is never checked";
+	ResetSyncRecords();
+	BeginSyncTurn( 3 );
+	AppendSyncData( zeros, 4 );
+	g_GameCommandQueue.SetSenderSlot( 1 );
+	EXPECT_TRUE( Decode( turn8( 0x12345678u ) ) );
+	EXPECT_FALSE( g_NetworkSession.IsOutOfStep() ) << "a record still being written is not compared";
 	ResetSyncRecords();
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/GameInitialize.h"
 #include "app/GameSetup.h"
+#include "app/StateHash.h"
 #include "app/TurnController.h"
 #include "app/TurnServices.h"
 #include "base/Q_TextTable.h"
@@ -191,29 +192,50 @@ protected:
 		return g_NetworkSession.ProcessTurn();
 	}
 	static bool InTurn( int32_t id ) { return g_NetworkSession.GetPeer().IsPlayerInCurrentTurn( id, true ); }
-	// Sends the local messages of turns 0..count-1; the record of each turn t >= 1 holds the number t - 1.
+	// Sends the local messages of turns 0..count-1.
 	static void SendLocalTurns( uint32_t count ) {
 		for ( uint32_t t = 0; t < count; t++ ) {
 			ASSERT_TRUE( g_NetworkSession.SendTurn() );
 		}
 	}
+	// What an honest machine sends with turn t: the CRC of its sealed record of t - 5, as this machine has it.
+	static uint32_t Honest( uint32_t t ) { return GetSealedSyncCrc( static_cast<int32_t>( t ) - SYNC_RECORD_LAG ); }
+	// One turn: the local message, each remote still in play sends crcOf( id, turn ), then the turn is processed.
+	template <class F>
+	bool PlayTurn( uint32_t turn, F crcOf ) {
+		SendLocalTurns( 1 );
+		for ( int32_t id = 1; id <= 3; id++ ) {
+			if ( InTurn( id ) ) {
+				Receive( id, turn, crcOf( id, turn ) );
+			}
+		}
+		return Process();
+	}
+	void PlayHonestTurns( uint32_t from, uint32_t to ) {
+		for ( uint32_t t = from; t < to; t++ ) {
+			ASSERT_TRUE( PlayTurn( t, []( int32_t, uint32_t turn ) { return Honest( turn ); } ) );
+		}
+	}
 };
 
 TEST_F( OutOfStepTest, ASenderWhoseRecordDiffersIsDroppedAndReportedByName ) {
-	SendLocalTurns( 2 );
-	const uint32_t good = GetSyncCrc( 1 );
-	ASSERT_EQ( good, 0x2144DF1Cu ) << "turn 1's record holds the number 0";
-	for ( int32_t id = 1; id <= 3; id++ ) {
-		Receive( id, 0, 0x0BADu ); // turn 0 has no record: nothing is compared
-	}
-	ASSERT_TRUE( Process() );
+	PlayHonestTurns( 0, 6 );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 0 );
 	EXPECT_TRUE( frontEnd.reports.empty() );
 
-	Receive( 1, 1, 0x0BADu );
-	Receive( 2, 1, good );
-	Receive( 3, 1, good );
-	ASSERT_TRUE( Process() );
+	// the record of a turn begins with its number and the state hash
+	const Q_SyncRecord *record = FindSyncRecord( 5 );
+	ASSERT_NE( record, nullptr );
+	ASSERT_GE( record->GetSize(), 12u );
+	EXPECT_EQ( GetLE32( record->GetData() ), 5u );
+	const uint64_t hash = g_StateHashRegistry.Compute();
+	EXPECT_EQ( GetLE32( record->GetData() + 4 ), static_cast<uint32_t>( hash ) );
+	EXPECT_EQ( GetLE32( record->GetData() + 8 ), static_cast<uint32_t>( hash >> 32 ) );
+	EXPECT_EQ( FindSyncRecord( 0 ), nullptr ) << "turn 5 compared and released the record of turn 0";
+
+	const uint32_t good = Honest( 6 );
+	ASSERT_NE( good, 0u );
+	ASSERT_TRUE( PlayTurn( 6, [good]( int32_t id, uint32_t ) { return id == 1 ? ~good : good; } ) );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 1 );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepSlot(), 1 );
 	EXPECT_EQ( g_NetworkSession.GetLastDropReason(), NetworkSession::DROP_OUT_OF_STEP );
@@ -221,55 +243,63 @@ TEST_F( OutOfStepTest, ASenderWhoseRecordDiffersIsDroppedAndReportedByName ) {
 	EXPECT_TRUE( InTurn( 2 ) );
 	ASSERT_EQ( frontEnd.reports.size(), 1u ) << "one report per turn";
 	EXPECT_EQ( frontEnd.reports[0], u"Alice is out of step with this game and was dropped." );
-	EXPECT_EQ( FindSyncRecord( 1 ), nullptr ) << "the processed turn's record is released";
+	EXPECT_EQ( FindSyncRecord( 1 ), nullptr ) << "the compared record is released";
 }
 
 TEST_F( OutOfStepTest, SeveralSendersOutOfStepInOneTurnGetTheSharedText ) {
-	SendLocalTurns( 1 );
-	const uint32_t good = GetSyncCrc( 0 );
-	ASSERT_EQ( good, 0u );
-	SendLocalTurns( 1 );
-	for ( int32_t id = 1; id <= 3; id++ ) {
-		Receive( id, 0, 0 );
-	}
-	ASSERT_TRUE( Process() );
-	Receive( 1, 1, 1 );
-	Receive( 2, 1, GetSyncCrc( 1 ) );
-	Receive( 3, 1, 3 );
-	ASSERT_TRUE( Process() );
+	PlayHonestTurns( 0, 6 );
+	const uint32_t good = Honest( 6 );
+	ASSERT_TRUE( PlayTurn( 6, [good]( int32_t id, uint32_t ) { return id == 2 ? good : good + static_cast<uint32_t>( id ); } ) );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 2 );
 	EXPECT_EQ( g_NetworkSession.GetOutOfStepSlot(), 3 );
 	ASSERT_EQ( frontEnd.reports.size(), 1u );
 	EXPECT_EQ( frontEnd.reports[0], u"Several players are out of step with this game and were dropped." );
 }
 
-TEST_F( OutOfStepTest, NoReportBeforeTheGameInterfaceIsUpAndTheFirstStepHasRun ) {
-	const struct {
-		bool	interfaceUp;
-		uint8_t firstStepPending;
-	} cases[] = { { false, 0 }, { true, 1 } };
-	SendLocalTurns( 3 );
-	uint32_t turn = 0;
-	for ( int32_t id = 1; id <= 3; id++ ) {
-		Receive( id, turn, 0 );
-	}
-	ASSERT_TRUE( Process() );
-	int32_t culprit = 1;
-	for ( const auto &c : cases ) {
-		SCOPED_TRACE( c.firstStepPending );
-		turn++;
-		frontEnd.interfaceUp = c.interfaceUp;
-		g_FirstStepPending = c.firstStepPending;
-		const uint32_t good = GetSyncCrc( turn );
-		for ( int32_t id = culprit; id <= 3; id++ ) {
-			Receive( id, turn, id == culprit ? ~good : good );
-		}
-		EXPECT_FALSE( Process() ) << "the turn is not counted";
-		EXPECT_TRUE( frontEnd.reports.empty() );
-		EXPECT_FALSE( InTurn( culprit ) ) << "the player is dropped all the same";
-		culprit++;
-	}
+TEST_F( OutOfStepTest, AReportWaitsForTheGameInterfaceAndTheTurnStillRuns ) {
+	PlayHonestTurns( 0, 6 );
+	frontEnd.interfaceUp = false;
+	const uint32_t good = Honest( 6 );
+	EXPECT_TRUE( PlayTurn( 6, [good]( int32_t id, uint32_t ) { return id == 1 ? ~good : good; } ) ) << "the turn counts";
+	EXPECT_TRUE( frontEnd.reports.empty() );
+	EXPECT_FALSE( InTurn( 1 ) ) << "the player is dropped all the same";
+	g_FirstStepPending = 1;
+	frontEnd.interfaceUp = true;
+	PlayHonestTurns( 7, 8 );
+	EXPECT_TRUE( frontEnd.reports.empty() ) << "the first step has not run";
 	g_FirstStepPending = 0;
+	PlayHonestTurns( 8, 9 );
+	ASSERT_EQ( frontEnd.reports.size(), 1u ) << "shown once it can be";
+	EXPECT_EQ( frontEnd.reports[0], u"Alice is out of step with this game and was dropped." );
+	PlayHonestTurns( 9, 10 );
+	EXPECT_EQ( frontEnd.reports.size(), 1u );
+}
+
+TEST_F( OutOfStepTest, AMachineNudgedInATurnIsReportedWithinSevenTurns ) {
+	// Bram's machine drifts in turn 9: its records from turn 9 on differ; the others stay in step.
+	constexpr uint32_t NUDGE = 9;
+	uint32_t		   reportedAt = 0;
+	for ( uint32_t t = 0; t < 40 && reportedAt == 0; t++ ) {
+		ASSERT_TRUE( PlayTurn( t, []( int32_t id, uint32_t turn ) {
+			const uint32_t crc = Honest( turn );
+			return id == 2 && crc != 0 && turn >= NUDGE + SYNC_RECORD_LAG ? crc ^ 0x40u : crc;
+		} ) );
+		if ( g_NetworkSession.GetOutOfStepCount() != 0 ) {
+			reportedAt = t;
+			EXPECT_EQ( g_NetworkSession.GetOutOfStepSlot(), 2 );
+		}
+	}
+	ASSERT_NE( reportedAt, 0u );
+	EXPECT_LE( reportedAt, NUDGE + 7 );
+	EXPECT_FALSE( InTurn( 2 ) );
+
+	// unnudged, nobody is reported over many turns
+	for ( uint32_t t = reportedAt + 1; t < reportedAt + 120; t++ ) {
+		ASSERT_TRUE( PlayTurn( t, []( int32_t, uint32_t turn ) { return Honest( turn ); } ) );
+		ASSERT_EQ( g_NetworkSession.GetOutOfStepCount(), 0 ) << "turn " << t;
+	}
+	EXPECT_TRUE( InTurn( 1 ) );
+	EXPECT_TRUE( InTurn( 3 ) );
 }
 
 TEST_F( OutOfStepTest, ALocalGameComparesNothing ) {

@@ -193,7 +193,7 @@ protected:
 			winsock::SetCurrentVirtualHost( hosts[0] );
 			if ( g_NetworkSession.IsOpen() ) {
 				g_NetworkSession.Pump();
-				g_NetworkSession.LobbyStep();
+				g_NetworkSession.SendGreetingStep();
 			}
 			for ( auto &r : remotes ) {
 				winsock::SetCurrentVirtualHost( r->host );

@@ -38,7 +38,7 @@ bool PumpUntilStarted( uint32_t ms, bool host, int32_t players ) {
 	const uint32_t begin = win::GetTickCount();
 	while ( win::GetTickCount() - begin < ms ) {
 		g_NetworkSession.Pump();
-		g_NetworkSession.LobbyStep();
+		g_NetworkSession.SendGreetingStep();
 		if ( g_GameSetup.startTurnCount != 0 ) {
 			return true;
 		}

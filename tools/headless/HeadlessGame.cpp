@@ -26,6 +26,7 @@
 #include "app/StateHash.h"
 #include "app/TurnController.h"
 #include "app/WinMain.h"
+#include "base/Q_BitArray.h"
 #include "base/Q_Fatal.h"
 #include "base/Q_File.h"
 #include "base/Q_PathString.h"
@@ -34,8 +35,10 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "main/AppBindings.h"
+#include "main/CommandBindings.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandDecoder.h"
+#include "net/GameCommandDispatch.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "orders/OrderPool.h"
@@ -82,8 +85,6 @@ public:
 
 constexpr int32_t  NUM_SLOTS = UnitManagerClass::NUM_PLAYERS;
 constexpr uint32_t FRAME_MS = 17;
-constexpr uint32_t QUEUE_MODIFIERS = 0x000C; // the queue pair: issue mode 0
-constexpr uint32_t RUN_MODIFIERS = 0x0030;	 // the second-flag pair, as a plain right-click writes it
 
 HarnessTime s_Time;
 NoProfiles	s_Profiles;
@@ -348,6 +349,18 @@ public:
 };
 
 HeadlessCommandExecutor s_Executor;
+
+// Production orders until the game's building commands exist: the runner's games train units.
+bool QueueProductionStandIn( int32_t sender, const uint8_t *c, uint32_t ) {
+	Building	  *b = BuildingOf( GetLE32( c + 6 ) );
+	const uint32_t kind = GetLE16( c + 4 );
+	if ( b != nullptr && ActsForSender( sender, b->GetOwner() ) && b->GetQueueLength() < 7 && kind >= 1 && kind <= 3 ) {
+		uint32_t food = 0, ore = 0, power = 0;
+		b->ChargeProductionCost( GetLE16( c + 2 ), kind, food, ore, power );
+		b->Enqueue( kind, GetLE16( c + 2 ), food, ore, power );
+	}
+	return true;
+}
 
 /*
 ===============================================================================
@@ -753,11 +766,13 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	ownPlayers = g_NetworkSession.GetPlayers() == nullptr;
 	if ( ownExecutor ) {
 		g_NetworkSession.SetExecutor( &s_Executor );
+		g_StateHashRegistry.Add( STATE_HASH_COMMANDS, &s_Executor );
+	} else if ( g_NetworkSession.GetExecutor() == &g_GameCommandDispatch && !g_GameCommandDispatch.HasHandler( CMD_QUEUE_PRODUCTION ) ) {
+		g_GameCommandDispatch.Set( CMD_QUEUE_PRODUCTION, QueueProductionStandIn );
 	}
 	if ( ownPlayers ) {
 		g_NetworkSession.SetPlayers( &s_Executor );
 	}
-	g_StateHashRegistry.Add( STATE_HASH_COMMANDS, &s_Executor );
 	s_Computers.state = g_GameSetup.randomSeed | 1u;
 	s_Computers.players = options.driveComputerPlayers ? players : 0;
 	s_Computers.period = options.computerOrderPeriod;
@@ -891,7 +906,7 @@ std::string HeadlessGame::DescribeStateHash() const {
 }
 
 uint32_t HeadlessGame::CountCommandOrders() const {
-	return s_Executor.issued;
+	return g_NetworkSession.GetExecutor() == &s_Executor ? s_Executor.issued : ::CountCommandOrders();
 }
 
 uint32_t HeadlessGame::CountUnits() const {
@@ -946,42 +961,85 @@ list, resource objects in the object list, buildings in the all list.
 ================
 */
 void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
-	const int32_t  local = 0;
-	const uint16_t mods = static_cast<uint16_t>( RUN_MODIFIERS | ( c.mode == RUNNER_QUEUE ? QUEUE_MODIFIERS : 0u ) );
-	uint8_t		   payload[64] = {};
-	auto		   put16 = [&payload]( uint32_t at, uint32_t v ) {
-		  payload[at] = static_cast<uint8_t>( v );
-		  payload[at + 1] = static_cast<uint8_t>( v >> 8 );
-	};
-	auto put32 = [&payload]( uint32_t at, uint32_t v ) {
-		for ( uint32_t i = 0; i < 4; i++ ) {
-			payload[at + i] = static_cast<uint8_t>( v >> ( 8 * i ) );
+	const int32_t	  local = 0;
+	const uint32_t	  keys = c.mode == RUNNER_QUEUE ? INPUT_SHIFT_KEYS : 0u; // a plain click, or Shift for the queue
+	const uint16_t	  raw = ComputeModifierWord( keys );
+	GameCommandQueue &queue = g_GameCommandQueue;
+
+	std::vector<Unit *> own;
+	Unit			   *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+		own.push_back( u );
+	}
+	std::vector<Building *> ownBuildings;
+	Q_List<Building>::Node *node = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &node ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &node ) ) {
+		if ( b->GetOwner() == local ) {
+			ownBuildings.push_back( b );
 		}
-	};
-	auto putF = [&put32]( uint32_t at, float f ) {
-		uint32_t v;
-		std::memcpy( &v, &f, 4 );
-		put32( at, v );
-	};
-	// payload offsets count from the command word, which WriteCommand writes itself
-	auto send = [&payload]( uint16_t id, uint32_t size ) { g_GameCommandQueue.WriteCommand( id, payload + 2, size - 2 ); };
+	}
+	auto ownUnit = [&own]( uint32_t index ) { return static_cast<BaseObject *>( own[index % own.size()] )->GetHandle().word; };
 
 	switch ( c.kind ) {
-		case RUNNER_SELECT_UNIT: {
-			std::vector<Unit *> own;
-			Unit			   *it = nullptr;
-			for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
-				own.push_back( u );
-			}
+		case RUNNER_SELECT_UNIT:
 			if ( !own.empty() ) {
-				g_GameCommandQueue.WriteSelectUnit( static_cast<BaseObject *>( own[c.unit % own.size()] )->GetHandle().word );
+				queue.WriteSelectUnit( ownUnit( c.unit ) );
+			}
+			break;
+		case RUNNER_BOX_SELECT: {
+			// as the box selection writes it: up to five units one by one, more as one set of the unit list
+			if ( own.empty() ) {
+				break;
+			}
+			const uint32_t count = std::min<uint32_t>( c.target, static_cast<uint32_t>( own.size() ) );
+			if ( count < UnitManagerClass::DRAG_BITS_THRESHOLD ) {
+				for ( uint32_t k = 0; k < count; k++ ) {
+					queue.WriteSelectUnit( ownUnit( c.unit + k ) );
+				}
+				break;
+			}
+			Q_BitArray bits;
+			bits.Create( static_cast<uint32_t>( own.size() ) );
+			for ( uint32_t k = 0; k < count; k++ ) {
+				bits.SetBit( static_cast<uint32_t>( ( c.unit + k ) % own.size() ), true );
+			}
+			queue.WriteSelectUnitSet( static_cast<uint16_t>( local ), static_cast<int32_t>( g_TurnController.GetTurnNumber() + 1 ), bits );
+			break;
+		}
+		case RUNNER_DESELECT:
+			if ( !own.empty() ) {
+				queue.WriteDeselectUnit( ownUnit( c.unit ) );
+			}
+			break;
+		case RUNNER_SELECT_BUILDING:
+			if ( !ownBuildings.empty() ) {
+				queue.WriteSelectBuilding( ownBuildings[c.target % ownBuildings.size()]->GetHandle().word );
+			}
+			break;
+		case RUNNER_CLEAR_BUILDING: queue.WriteClearBuildingSelection(); break;
+		case RUNNER_ADD_TO_GROUP: queue.WriteAddToControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
+		case RUNNER_RECALL_GROUP: queue.WriteSelectControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
+		case RUNNER_RALLY_POINT:
+			if ( !ownBuildings.empty() ) {
+				queue.WriteSetRallyPoint( keys, c.x, c.y, 0.0f, ownBuildings[c.target % ownBuildings.size()]->GetHandle().word );
+			}
+			break;
+		case RUNNER_SELECT_OBJECT: {
+			std::vector<Object *> sources;
+			for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+				if ( o->ContainsResource() ) {
+					sources.push_back( o );
+				}
+			}
+			if ( !sources.empty() ) {
+				queue.WriteSelectObject( sources[c.target % sources.size()]->GetHandle().word );
 			}
 			break;
 		}
-		case RUNNER_CLEAR_SELECTION: g_GameCommandQueue.WriteClearUnitSelection(); break;
-		case RUNNER_MOVE: g_GameCommandQueue.WriteMoveToLocation( mods, c.x, c.y, 0.0f, 1.0f ); break;
-		case RUNNER_GUARD: g_GameCommandQueue.WriteGuardLocation( mods, c.x, c.y, 0.0f ); break;
-		case RUNNER_CONTROL_GROUP: g_GameCommandQueue.WriteAssignControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
+		case RUNNER_CLEAR_SELECTION: queue.WriteClearUnitSelection(); break;
+		case RUNNER_MOVE: queue.WriteMoveToLocation( raw, c.x, c.y, 0.0f, 1.0f ); break;
+		case RUNNER_GUARD: queue.WriteGuardLocation( keys, c.x, c.y, 0.0f ); break;
+		case RUNNER_CONTROL_GROUP: queue.WriteAssignControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;
 		case RUNNER_ATTACK: {
 			std::vector<Unit *> enemies;
 			for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
@@ -991,11 +1049,7 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 			}
 			if ( !enemies.empty() ) {
 				const Unit *t = enemies[c.target % enemies.size()];
-				put16( 2, mods );
-				putF( 4, t->position.x );
-				putF( 8, t->position.y );
-				put32( 16, static_cast<const BaseObject *>( t )->GetHandle().word );
-				send( 36, 20 );
+				queue.WriteActOnUnit( keys, t->position.x, t->position.y, static_cast<const BaseObject *>( t )->GetHandle().word );
 			}
 			break;
 		}
@@ -1008,21 +1062,12 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 			}
 			if ( !sources.empty() ) {
 				const Object *o = sources[c.target % sources.size()];
-				put16( 2, mods );
-				putF( 4, o->position.x );
-				putF( 8, o->position.y );
-				put32( 16, o->GetHandle().word );
-				send( 38, 20 );
+				queue.WriteActOnObject( keys, o->position.x, o->position.y, 0.0f, o->GetHandle().word );
 			}
 			break;
 		}
 		case RUNNER_BUILD:
-			put16( 2, mods );
-			put16( 4, c.unit );
-			putF( 6, c.x );
-			putF( 10, c.y );
-			putF( 14, 1.0f ); // the identity rotation (w, x, y, z)
-			send( CMD_PLACE_BUILDING, 30 );
+			queue.WritePlaceBuilding( keys, static_cast<uint16_t>( c.unit ), c.x, c.y, Q_Quaternion( 1.0f, 0.0f, 0.0f, 0.0f ) );
 			break;
 		case RUNNER_TRAIN:
 		case RUNNER_ACT_ON_BUILDING: {
@@ -1038,17 +1083,9 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 			}
 			const Building *b = buildings[c.target % buildings.size()];
 			if ( c.kind == RUNNER_TRAIN ) {
-				put16( 2, c.unit );
-				put16( 4, 1 );
-				put32( 6, b->GetHandle().word );
-				send( 12, 10 );
+				queue.WriteQueueProduction( static_cast<uint16_t>( c.unit ), 1, b->GetHandle().word );
 			} else {
-				put16( 2, mods );
-				putF( 6, b->position.x );
-				putF( 10, b->position.y );
-				put32( 18, b->GetHandle().word );
-				put16( 22, 10 );
-				send( 37, 24 );
+				queue.WriteActOnBuilding( keys, b->position.x, b->position.y, 0.0f, b->GetHandle().word, 10 );
 			}
 			break;
 		}
