@@ -66,6 +66,7 @@ public:
 	Q_Color BarColor;
 
 	Q_ElementKey1C();
+	using Q_ElementKey::GetExtraColor;
 	uint32_t GetExtraCount() const override { return 1; }
 	Q_Color *GetExtraColor( uint32_t i ) override { return i == 0 ? &BarColor : nullptr; }
 };
@@ -76,6 +77,7 @@ public:
 	Q_Color DisabledTextColor;
 
 	Q_ElementKey2C();
+	using Q_ElementKey::GetExtraColor;
 	uint32_t GetExtraCount() const override { return 2; }
 	Q_Color *GetExtraColor( uint32_t i ) override;
 };
@@ -88,6 +90,7 @@ public:
 	Q_Color ItemBackgroundColor;
 
 	Q_ElementKey4C();
+	using Q_ElementKey::GetExtraColor;
 	uint32_t GetExtraCount() const override { return 4; }
 	Q_Color *GetExtraColor( uint32_t i ) override;
 };
@@ -102,6 +105,7 @@ public:
 	Q_Color SortArrowColor;
 
 	Q_ElementKey6C();
+	using Q_ElementKey::GetExtraColor;
 	uint32_t GetExtraCount() const override { return 6; }
 	Q_Color *GetExtraColor( uint32_t i ) override;
 };
@@ -112,6 +116,7 @@ public:
 	Q_Color HeadDisabledTextColor;
 
 	Q_ElementKey4C2();
+	using Q_ElementKey::GetExtraColor;
 	uint32_t GetExtraCount() const override { return 6; }
 	Q_Color *GetExtraColor( uint32_t i ) override;
 };
