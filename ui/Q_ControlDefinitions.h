@@ -193,7 +193,7 @@ public:
 
 class Q_ScrollBarDefinition : public Q_KeyedDefinition<Q_ElementKey, Q_ElementDefinition, 0> {
 public:
-	static const uint32_t BLOCK_SIZE = 44;
+	static constexpr uint32_t BLOCK_SIZE = 44;
 
 	uint8_t Vertical;
 	uint8_t SnapToStep;
@@ -271,7 +271,7 @@ public:
 
 // A column of a table, 16 bytes in files; of the 4-byte sortable word only the first byte counts.
 struct TableColumn {
-	static const uint32_t FILE_SIZE = 16;
+	static constexpr uint32_t FILE_SIZE = 16;
 
 	int32_t CaptionTextId = -1;
 	Q_Color CaptionColor = Q_Color( 0xFF000000u );
@@ -322,7 +322,7 @@ private:
 
 class Q_SliderDefinition : public Q_KeyedDefinition<Q_ElementKey, Q_ElementDefinition, 0> {
 public:
-	static const uint32_t BLOCK_SIZE = 36;
+	static constexpr uint32_t BLOCK_SIZE = 36;
 
 	uint8_t Vertical;
 	float	TrackLength;
@@ -360,7 +360,7 @@ public:
 
 class Q_ModelViewDefinition : public Q_KeyedDefinition<Q_ElementKey, Q_ElementDefinition, 0> {
 public:
-	static const uint32_t BLOCK_SIZE = 44;
+	static constexpr uint32_t BLOCK_SIZE = 44;
 
 	Q_Quaternion Orientation;
 	float		 ScaleX;
@@ -383,7 +383,7 @@ public:
 // The effect control's record (the effect it plays is an effect definition of the effects archive).
 class Q_EffectControlDefinition : public Q_KeyedDefinition<Q_ElementKey, Q_ElementDefinition, 0> {
 public:
-	static const uint32_t BLOCK_SIZE = 20;
+	static constexpr uint32_t BLOCK_SIZE = 20;
 
 	int32_t		 EffectId;
 	Q_Quaternion Orientation;
@@ -403,7 +403,7 @@ public:
 */
 class Q_TooltipDefinition {
 public:
-	static const uint32_t BLOCK_SIZE = 88;
+	static constexpr uint32_t BLOCK_SIZE = 88;
 
 	Q_String Text;
 	int32_t	 TooltipId;

@@ -74,7 +74,7 @@ bool Q_ReadActions( Q_ByteReader &file, Q_ValueList<UiAction> &out );
 */
 class Q_RecordBlock {
 public:
-	static const uint32_t MAX_SIZE = 128;
+	static constexpr uint32_t MAX_SIZE = 128;
 
 	bool	 Read( Q_ByteReader &file, uint32_t size );
 	uint8_t	 U8( uint32_t offset ) const;

@@ -52,7 +52,7 @@ typedef Q_List<Q_ScreenTemplate>::Node *Q_ScreenTemplateHandle;
 
 class Q_CursorManager {
 public:
-	static const uint32_t POOL_SIZE = 256;
+	static constexpr uint32_t POOL_SIZE = 256;
 
 	static bool			  Init();
 	static void			  Kill();
@@ -66,7 +66,7 @@ public:
 
 class Q_FontManager {
 public:
-	static const uint32_t POOL_SIZE = 32;
+	static constexpr uint32_t POOL_SIZE = 32;
 
 	static bool			Init();
 	static void			Kill();
@@ -80,7 +80,7 @@ public:
 
 class Q_ScreenTemplateManager {
 public:
-	static const uint32_t POOL_SIZE = 32;
+	static constexpr uint32_t POOL_SIZE = 32;
 
 	static bool					  Init();
 	static void					  Kill();

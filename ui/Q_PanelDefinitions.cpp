@@ -188,7 +188,6 @@ bool Q_EffectControlDefinition::Read( Q_ByteReader &file, float version ) {
 */
 
 Q_TooltipDefinition::Q_TooltipDefinition() {
-	Text.Reserve( Q_String::MAX_CAPACITY );
 	Reset();
 }
 

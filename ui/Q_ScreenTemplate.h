@@ -87,7 +87,7 @@ struct ControlGroup {
 };
 
 struct InputRegion {
-	static const uint32_t FILE_SIZE = 24;
+	static constexpr uint32_t FILE_SIZE = 24;
 
 	int32_t Id = 0;
 	Q_Rect	Rect;
@@ -96,7 +96,7 @@ struct InputRegion {
 };
 
 struct TimedEvent {
-	static const uint32_t MINIMUM_SIZE = 16;
+	static constexpr uint32_t MINIMUM_SIZE = 16;
 
 	float				  Time = 0.0f;
 	int32_t				  Label = 0;
@@ -109,7 +109,7 @@ struct TimedEvent {
 
 class Q_ScreenTemplate {
 public:
-	static const uint32_t EVENT_TRACK_SIZE = 32;
+	static constexpr uint32_t EVENT_TRACK_SIZE = 32;
 
 	int32_t										LayoutId;
 	int32_t										TextTableId;
