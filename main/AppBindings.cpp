@@ -110,6 +110,7 @@
 #include "terrain/Sky.h"
 #include "terrain/WeatherSystem.h"
 #include "ui/InterfaceToolkit.h"
+#include "ui/Q_InterfaceResources.h"
 #include "units/AreaDamage.h"
 #include "units/ProjectileBehaviors.h"
 #include "units/ProjectileManager.h"
@@ -389,6 +390,9 @@ void BindAppServices() {
 		Q_TextureAnimation::SetSource( g_ResourceArchiveInfo[ARCHIVE_TEXTURE_ANIMATIONS].cacheSlots,
 									   g_ResourceArchives[ARCHIVE_TEXTURE_ANIMATIONS] );
 		Q_EffectDefinition::SetSource( g_ResourceArchiveInfo[ARCHIVE_EFFECTS].cacheSlots, g_ResourceArchives[ARCHIVE_EFFECTS] );
+		Q_CursorManager::SetArchive( g_ResourceArchiveInfo[ARCHIVE_CURSORS].cacheSlots, g_ResourceArchives[ARCHIVE_CURSORS] );
+		Q_FontManager::SetArchive( g_ResourceArchiveInfo[ARCHIVE_FONTS].cacheSlots, g_ResourceArchives[ARCHIVE_FONTS] );
+		Q_ScreenTemplateManager::SetArchive( g_ResourceArchiveInfo[ARCHIVE_SCREENS].cacheSlots, g_ResourceArchives[ARCHIVE_SCREENS] );
 	};
 	s.freeResourceCaches = [] {
 		Q_TextureManager::FreeTable();
@@ -396,6 +400,9 @@ void BindAppServices() {
 		Q_UVAnimation::FreeTable();
 		Q_TextureAnimation::FreeTable();
 		Q_EffectDefinition::FreeTable();
+		Q_CursorManager::FreeTable();
+		Q_FontManager::FreeTable();
+		Q_ScreenTemplateManager::FreeTable();
 	};
 	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
 	s.initUnitManager = [] { return g_UnitManager.Init(); };

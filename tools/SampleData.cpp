@@ -4,9 +4,11 @@
 #include <cfenv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "tools/ArchiveWriter.h"
+#include "tools/SampleScreens.h"
 #include "tools/SampleAnimations.h"
 #include "tools/DbCsv.h"
 #include "tools/DbWriter.h"
@@ -254,6 +256,24 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		return false;
 	}
 
+	std::vector<SampleScreen> screens, cards;
+	if ( !BuildSampleScreens( contentFolder + "/screens", screens, cards, error ) ) {
+		error = "screens: " + error;
+		return false;
+	}
+	if ( !cards.empty() ) {
+		std::filesystem::create_directories( outFolder + "/Screens/Cards", failure );
+	}
+	for ( const SampleScreen &card : cards ) {
+		const std::string path = outFolder + "/Screens/Cards/" + card.name + ".scn";
+		std::ofstream	  out( path, std::ios::binary );
+		out.write( reinterpret_cast<const char *>( card.bytes.data() ), static_cast<std::streamsize>( card.bytes.size() ) );
+		if ( !out ) {
+			error = "cannot write " + path;
+			return false;
+		}
+	}
+
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		ArchiveWriter writer;
 		if ( std::string( SampleArchiveKind( i ) ) == "Levels" ) {
@@ -271,6 +291,14 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		AddSampleAnimationEntries( SampleArchiveKind( i ), writer );
 		AddSampleEffectEntries( SampleArchiveKind( i ), writer );
 		AddSampleProjectileEntries( SampleArchiveKind( i ), writer );
+		if ( std::string( SampleArchiveKind( i ) ) == "Screens" ) {
+			for ( const SampleScreen &screen : screens ) {
+				if ( !writer.SetEntry( screen.entry, screen.name + ".scn", screen.bytes.data(), screen.bytes.size() ) ) {
+					error = "two screens of entry " + std::to_string( screen.entry );
+					return false;
+				}
+			}
+		}
 		if ( std::string( SampleArchiveKind( i ) ) == "MeshPathLookups" ) {
 			const std::vector<uint8_t> bridge = SampleBridgeRouteTables(); // entry 0: the sample bridge
 			writer.AddEntry( "Bridge.lkp", bridge.data(), bridge.size() );

@@ -16,7 +16,9 @@
       sound archives the sounds of "<content>/sounds/sounds.csv" (WaveSamples.h),
       the texture and material archives the textures and materials of
       "<content>/textures" and "<content>/materials" (SampleTextures.h),
-      the others are empty until their formats join the sample;
+      the screens archive the numbered screen templates of "<content>/screens"
+      (SampleScreens.h), the others are empty until their formats join the sample;
+    - "Screens\Cards\<Name>.scn", the test cards of "<content>/screens/cards";
     - "Database\Korvo.tzp" and its table files, from "<content>/database";
     - "Korvo.ini" with the section "VideoState", only when the file does not
       exist yet, so that a display mode the game saved stays.

@@ -1,5 +1,7 @@
 #include "ui/InterfaceToolkit.h"
 
+#include "ui/Q_InterfaceResources.h"
+
 InterfaceToolkit g_InterfaceToolkit;
 
 /*
@@ -8,8 +10,8 @@ InterfaceToolkit::Init
 ================
 */
 bool InterfaceToolkit::Init() {
-	initialised = true;
-	return true;
+	initialised = Q_CursorManager::Init() && Q_FontManager::Init() && Q_ScreenTemplateManager::Init();
+	return initialised;
 }
 
 /*
@@ -18,5 +20,7 @@ InterfaceToolkit::Kill
 ================
 */
 void InterfaceToolkit::Kill() {
+	Q_FontManager::Kill();
+	Q_CursorManager::Kill();
 	initialised = false;
 }

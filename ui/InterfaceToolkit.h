@@ -6,8 +6,9 @@
 
 	InterfaceToolkit
 
-	The set-up state of the interface toolkit. Start-up sets it up and shutdown kills
-	it; what it holds comes with the rest of its subsystem.
+	The set-up state of the interface toolkit. Start-up fills the cursor, font and
+	screen-template pools (in that order, stopping at the first that fails); shutdown
+	empties the font and cursor caches. The template cache is emptied by its next Init.
 
 ===============================================================================
 */

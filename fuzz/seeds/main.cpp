@@ -54,6 +54,8 @@
 #include "tools/PathingSaveWriter.h"
 #include "tools/UnitStateWriter.h"
 #include "tools/UVAnimationWriter.h"
+#include "tools/SampleScreens.h"
+#include "tests/ui/ScreenFixtures.h"
 #include "tools/EffectWriter.h"
 #include "tools/SampleEffects.h"
 #include "orders/UnitOrder.h"
@@ -1325,6 +1327,27 @@ void PlayerProfileSeeds() {
 	Seed( "profiles_dat", "other_case", WriteLastProfileFile( u"pLAYER" ) );
 	Seed( "profiles_dat", "unknown", WriteLastProfileFile( u"Nobody" ) );
 	Seed( "profiles_dat", "empty", WriteLastProfileFile( u"" ) );
+// Screen templates of every version with one element of every kind, a version between two, and the sample
+// data's layouts and cards.
+void ScreenTemplateSeeds() {
+	Q_ScreenTemplate full;
+	BuildFullTemplate( full, false );
+	for ( float version : { 1.00f, 1.01f, 1.02f, 1.03f, 1.04f, 1.05f, 1.055f, 1.06f, 1.07f, 1.08f, 1.09f } ) {
+		Seed( "screen_template", "full_v" + std::to_string( static_cast<int>( version * 1000 ) ), ScreenTemplateBytes( version, full ) );
+	}
+	std::vector<SampleScreen> entries, cards;
+	std::string				  error;
+	if ( !BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) {
+		std::fprintf( stderr, "screen seeds: %s\n", error.c_str() );
+		s_failures++;
+		return;
+	}
+	for ( const SampleScreen &s : entries ) {
+		Seed( "screen_template", "entry_" + s.name, s.bytes );
+	}
+	for ( const SampleScreen &s : cards ) {
+		Seed( "screen_template", "card_" + s.name, s.bytes );
+	}
 }
 
 int main( int argc, char **argv ) {
@@ -1366,5 +1389,6 @@ int main( int argc, char **argv ) {
 	ProjectileSeeds();
 	EffectDefinitionSeeds();
 	PlayerProfileSeeds();
+	ScreenTemplateSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -110,6 +110,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "Effects"	 ? 5u	// the sample effects
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 8u // arrow, spear, boulder, bolt and the catapult's three shots and ball
+								   : kind == "Screens" ? 1u // the test layout at entry 0
 														 : 0u;
 		// clang-format on
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Dialogue" || kind == "Music" ) {

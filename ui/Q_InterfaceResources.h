@@ -1,0 +1,108 @@
+#ifndef UI_Q_INTERFACERESOURCES_H
+#define UI_Q_INTERFACERESOURCES_H
+
+#include <cstdint>
+
+#include "base/Q_List.h"
+#include "base/Q_String.h"
+#include "ui/Q_ScreenTemplate.h"
+
+/*
+===============================================================================
+
+	The interface resource caches
+
+	Cursors (256), fonts (32) and screen templates (32) from the cursors,
+	fonts and screens archives, each kind in a Q_InterfaceCache: a handle is
+	the used-list node whose data is the object; null is "not available".
+	Application start-up gives each cache its archive and table size
+	(SetArchive), the interface start-up fills the pools (Init).
+
+	Templates can also be taken by file name and as copies of another; both
+	stand outside the entry table and are freed by their first Release.
+
+===============================================================================
+*/
+
+// A cursor of the cursors archive. The cursor file itself is read by the cursor sprites; until they
+// exist no cursor entry loads.
+class Q_Cursor {
+public:
+	int32_t EntryIndex = -1;
+
+	bool	Load( uint32_t, Q_ArchiveHandle ) { return false; }
+	void	Reset() { EntryIndex = -1; }
+	int32_t GetEntryIndex() const { return EntryIndex; }
+};
+
+// A font of the fonts archive. The font file is read by the text renderer; until it exists no font
+// entry loads.
+class Q_Font {
+public:
+	int32_t EntryIndex = -1;
+
+	bool	Load( uint32_t, Q_ArchiveHandle ) { return false; }
+	void	Reset() { EntryIndex = -1; }
+	int32_t GetEntryIndex() const { return EntryIndex; }
+};
+
+typedef Q_List<Q_Cursor>::Node		   *Q_CursorHandle;
+typedef Q_List<Q_Font>::Node		   *Q_FontHandle;
+typedef Q_List<Q_ScreenTemplate>::Node *Q_ScreenTemplateHandle;
+
+class Q_CursorManager {
+public:
+	static constexpr uint32_t POOL_SIZE = 256;
+
+	static bool			  Init();
+	static void			  Kill();
+	static void			  SetArchive( uint32_t entryCount, Q_ArchiveHandle archive );
+	static void			  FreeTable();
+	static Q_CursorHandle GetCursor( uint32_t entry );
+	static void			  ReleaseCursor( Q_CursorHandle handle );
+	static uint32_t		  GetTableSize();
+	static uint32_t		  GetReferenceCount( uint32_t entry );
+};
+
+class Q_FontManager {
+public:
+	static constexpr uint32_t POOL_SIZE = 32;
+
+	static bool			Init();
+	static void			Kill();
+	static void			SetArchive( uint32_t entryCount, Q_ArchiveHandle archive );
+	static void			FreeTable();
+	static Q_FontHandle GetFont( uint32_t entry );
+	static void			ReleaseFont( Q_FontHandle handle );
+	static uint32_t		GetTableSize();
+	static uint32_t		GetReferenceCount( uint32_t entry );
+};
+
+class Q_ScreenTemplateManager {
+public:
+	static constexpr uint32_t POOL_SIZE = 32;
+
+	static bool					  Init();
+	static void					  Kill();
+	static void					  SetArchive( uint32_t entryCount, Q_ArchiveHandle archive );
+	static void					  FreeTable();
+	// The shared template of a screens-archive entry.
+	static Q_ScreenTemplateHandle GetTemplate( uint32_t entry );
+	// A template read from the file at the engine path; null when none is free or it does not read.
+	static Q_ScreenTemplateHandle GetTemplateByName( const Q_String &fileName );
+	// A test card by its name: only the bare name is kept, read from "Screens\Cards\<name>.scn".
+	static Q_ScreenTemplateHandle GetCardTemplate( const Q_String &cardName );
+	// A copy of the template's definitions; null only when none is free.
+	static Q_ScreenTemplateHandle GetTemplateCopy( const Q_ScreenTemplate &source );
+	static void					  ReleaseTemplate( Q_ScreenTemplateHandle handle );
+	static uint32_t				  GetTableSize();
+	static uint32_t				  GetReferenceCount( uint32_t entry );
+	static uint32_t				  GetFreeCount();
+	static Q_ScreenTemplate		 *Get( Q_ScreenTemplateHandle handle ) { return Q_List<Q_ScreenTemplate>::GetData( handle ); }
+};
+
+// The path of a card: the name after its last separator, inside "Screens\Cards", with ".scn" added when
+// the name has no extension; false for an empty name or one of dots only.
+bool Q_MakeCardTemplatePath( const Q_String &cardName, Q_String &out );
+
+#endif
