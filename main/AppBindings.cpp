@@ -476,6 +476,7 @@ void BindAppServices() {
 	s.updateMapObjects = []( uint32_t ) { g_ObjectManager.UpdateFrame( g_GameClock.GetRealTime() ); };
 	// The units' frame: render updates, the seven draw passes, health bars and overhead icons.
 	s.updateUnits = []( uint32_t renderTime ) { g_UnitManager.RenderUpdate( renderTime ); };
+	s.updateGlobalSpells = []( uint32_t renderTime ) { g_GlobalSpellManager.UpdateDrawn( renderTime ); };
 	s.drawBattleGear = [] { g_BattleGearManager.RenderTargetCircle( g_GameClock.GetRenderTime() ); };
 	s.drawUnits = []( int32_t pass ) { g_UnitManager.DrawPass( pass ); };
 	// pass 1 places the shots between their last two steps, pass 2 draws them

@@ -7,6 +7,7 @@
 #include "orders/SupportServices.h"
 #include "powers/BattleGearManager.h"
 #include "powers/GameplayEffectManager.h"
+#include "powers/GlobalSpellManager.h"
 #include "powers/GrowingMagicRadiusManager.h"
 #include "units/ProjectileEngine.h"
 #include "units/ProjectileManager.h"
@@ -51,6 +52,7 @@ void ResetGameSystems() {
 	g_GameplayEffectManager.ReleaseAll();
 	g_EffectArmourBonus.Clear();
 	g_GrowingMagicRadiusManager.Reset();
+	g_GlobalSpellManager.ResetForGame();
 }
 
 BattleGear *GearOf( const Unit *unit, int32_t gear ) {
@@ -153,6 +155,7 @@ void ProjectileEvent( int32_t id, BaseObject *hit, const Q_Vector *point ) {
 void BindPowersGame() {
 	g_GameplayEffectManager.Register();
 	g_GrowingMagicRadiusManager.Register();
+	g_GlobalSpellManager.Register();
 	BindGear();
 
 	UnitServices &u = g_UnitServices;
@@ -213,5 +216,6 @@ void UnbindPowersGame() {
 	g_ProjectileServices.onProjectileEvent = nullptr;
 	g_GameplayEffectManager.Unregister();
 	g_GrowingMagicRadiusManager.Unregister();
+	g_GlobalSpellManager.Unregister();
 	UnbindGear();
 }

@@ -215,7 +215,6 @@ bool GrowingMagicRadiusManager::Init() {
 }
 
 void GrowingMagicRadiusManager::Shutdown() {
-	Unregister();
 	delete[] pool;
 	pool = nullptr;
 	activeHead = activeTail = freeHead = freeTail = -1;

@@ -101,6 +101,7 @@ public:
 	BattleGearTypeRecord  &Gear( int32_t id, int32_t effectType );
 	// Spell type id naming effectType (-1 none): no cost, no duration, every other field -1 or 0.
 	NameTwentyValueRecord &Spell( int32_t id, int32_t effectType );
+	NameTwentyValueRecord &SpellRow( int32_t id ) { return spells[static_cast<size_t>( id )]; }
 
 	// Puts the four tables (and the gear and spell tables when made) in place of the loaded ones; Uninstall puts
 	// those back.
