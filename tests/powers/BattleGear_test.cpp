@@ -4,6 +4,8 @@
 
 #include "EffectFixture.h"
 #include "powers/BattleGearManager.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
 
 // Gear on the effect world: effect types composed by the builder, gear rows of table 26 naming them.
 class GearFixture : public EffectFixture {
@@ -329,4 +331,27 @@ TEST_F( GearFixture, RangesByKindAndTheTargetCircle ) {
 	g_BattleGearManager.RenderTargetCircle( 600 );
 	EXPECT_EQ( drawn.size(), 1u );
 	EXPECT_FALSE( g_BattleGearManager.IsCircleShown() );
+}
+
+TEST_F( GearFixture, MapObjectsKeepTheirGearWhenATypeIsDisabled ) {
+	GearEffect( 11, 0 );
+	fx.Gear( PASSIVE, 11 );
+	BuildGear();
+	ASSERT_TRUE( g_ObjectManager.Init() );
+	ObjectTypeValues rock = MakeObjectTypeValues();
+	DefineObjectType( 2, &rock );
+	Object *o = g_ObjectManager.CreateObject( 2, 0, Q_Vector( 5.0f, 5.0f, 0.0f ), Q_Quaternion() );
+	ASSERT_NE( o, nullptr );
+	Unit	   *u = Spawn( SOLDIER, 0, 10.0f, 10.0f );
+	BattleGear *onObject = g_BattleGearManager.CreateForObject( PASSIVE, o );
+	ASSERT_NE( onObject, nullptr );
+	EXPECT_TRUE( onObject->IsActive() );
+	EXPECT_FLOAT_EQ( onObject->GetEffect()->rechargeRate, 1.0f );
+	ASSERT_TRUE( g_BattleGearManager.GiveToUnit( u, PASSIVE, false ) );
+	g_BattleGearManager.DisableType( PASSIVE );
+	EXPECT_EQ( g_BattleGearManager.FindUnitGear( u, PASSIVE ), nullptr );
+	EXPECT_EQ( g_BattleGearManager.FindBattleGear( onObject->id ), onObject );
+	EXPECT_EQ( g_BattleGearManager.CreateForObject( PASSIVE, o ), nullptr ) << "disabled";
+	g_ObjectManager.Kill();
+	ClearObjectTypes();
 }

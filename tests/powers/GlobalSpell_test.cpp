@@ -1,5 +1,12 @@
 #include "EffectFixture.h"
+#include <cmath>
+
 #include "powers/GlobalSpellManager.h"
+#include "units/UnitTypeFields.h"
+#include "world/ObjectManager.h"
+#include "terrain/Q_Terrain.h"
+#include "world/Level.h"
+#include "world/ObjectType.h"
 
 // Spells on the effect world: rows of table 128 composed by the builder, player 0 with five power levels.
 class SpellFixture : public EffectFixture {
@@ -134,4 +141,74 @@ TEST_F( SpellFixture, ExhaustedPoolsAndAMissingBuildingTypeFailCleanly ) {
 	g_GlobalSpellManager.ResetForGame();
 	EXPECT_EQ( g_GlobalSpellManager.GetActiveCount(), 0u );
 	EXPECT_NE( g_GlobalSpellManager.CastSpell( 2, 0, at, GlobalSpellCast::NO_HANDLE ), nullptr );
+}
+
+// Map objects of the rock type (2) in a set-up object manager, on a flat 64 x 64 terrain.
+class SpellObjectFixture : public SpellFixture {
+protected:
+	Q_Terrain terrain;
+
+	void SetUp() override {
+		SpellFixture::SetUp();
+		ASSERT_TRUE( terrain.CreateVertices( 1.0f, 64.0f, 64.0f ) );
+		g_LevelTerrain = &terrain;
+		ASSERT_TRUE( g_ObjectManager.Init() );
+		ObjectTypeValues rock = MakeObjectTypeValues();
+		DefineObjectType( 2, &rock );
+	}
+	void TearDown() override {
+		g_ObjectManager.Kill();
+		ClearObjectTypes();
+		g_LevelTerrain = nullptr;
+		SpellFixture::TearDown();
+	}
+};
+
+TEST_F( SpellObjectFixture, TheScatterFallsOnceAfter100MsAtTheDrawnPoints ) {
+	NameTwentyValueRecord &row = fx.Spell( 6, -1 );
+	row.field11 = 2;
+	row.field17 = 2;
+	row.field6 = DbInt( 8.0f );
+	BuildSpells();
+	ASSERT_NE( g_GlobalSpellManager.CastSpell( 6, 0, at, GlobalSpellCast::NO_HANDLE ), nullptr );
+	StepSpells(); // 100 ms: not yet more than 100
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 0u );
+	Q_Random copy = g_EffectRandom;
+	StepSpells();
+	ASSERT_EQ( g_ObjectManager.GetLiveCount(), 64u );
+	const float direction = copy.GetFloatInRange( 0.0f, 360.0f ) * 0.017453292519943295f;
+	copy.GetFloatInRange( 0.0f, 360.0f );
+	copy.GetFloatInRange( 0.7f, 1.0f );
+	const float	  distance = copy.GetFloatInRange( 0.0f, 4.0f );
+	const Object *first = g_ObjectManager.GetFirst();
+	ASSERT_NE( first, nullptr );
+	EXPECT_NEAR( first->position.x, at.x + std::cos( direction ) * distance, 1e-3f );
+	EXPECT_NEAR( first->position.y, at.y + std::sin( direction ) * distance, 1e-3f );
+	StepSpells( 20 );
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 64u ) << "once; the objects stay after the cast";
+	EXPECT_EQ( g_GlobalSpellManager.GetActiveCount(), 0u );
+}
+
+TEST_F( SpellObjectFixture, OrbitingObjectsTurnAndBobWithinTheirBand ) {
+	NameTwentyValueRecord &row = fx.Spell( 8, -1 );
+	row.field11 = 3;
+	row.field17 = 2;
+	BuildSpells();
+	GlobalSpellCast *c = g_GlobalSpellManager.CastSpell( 8, 0, at, GlobalSpellCast::NO_HANDLE );
+	ASSERT_NE( c, nullptr );
+	ASSERT_EQ( c->objects.GetCount(), 64u );
+	EXPECT_FLOAT_EQ( c->lowestHeight, 2.0f );
+	EXPECT_FLOAT_EQ( c->highestHeight, 6.0f );
+	const OrbitEntry before = c->objects.GetHeadNode()->data;
+	StepSpells( 10 );
+	const OrbitEntry &after = c->objects.GetHeadNode()->data;
+	EXPECT_GE( after.height, 2.0f );
+	EXPECT_LE( after.height, 6.0f );
+	EXPECT_NE( after.heading.z, before.heading.z );
+	EXPECT_FLOAT_EQ( after.drawnHeight, before.drawnHeight ) << "the simulation leaves the drawn fields alone";
+	g_GlobalSpellManager.UpdateDrawn( g_GameClock.GetGameTime() + 50 );
+	EXPECT_NE( c->objects.GetHeadNode()->data.drawnHeading.z, before.drawnHeading.z );
+	StepSpells( 25 );
+	EXPECT_EQ( g_GlobalSpellManager.GetActiveCount(), 0u );
+	EXPECT_EQ( g_ObjectManager.GetLiveCount(), 64u ) << "the objects stay where they are";
 }
