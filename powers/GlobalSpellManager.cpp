@@ -368,9 +368,7 @@ GlobalSpellCast *GlobalSpellManager::CastSpell( int32_t type, int32_t player, co
 	}
 	// 5
 	if ( attached ) {
-		if ( GameplayEffect *own = EffectOf( *c ) ) {
-			g_GameplayEffectManager.ReleaseEffect( own ); // the type 9 decay effect gives way to the row's own
-		}
+		// the row's own effect takes the place of a type 9 decay effect, which stays with its building
 		e->Activate();
 		KeepEffect( *c, e->typeId != -1 ? e : nullptr );
 	}
@@ -420,6 +418,9 @@ bool GlobalSpellManager::Start( GlobalSpellCast &c, const NameTwentyValueRecord 
 			g_UnitManager.SetTypeAvailable( c.player, u->GetUnitType(), false );
 			return true;
 		}
+		case 6:
+			// the scatter measures its type on a free map object: none free, no cast
+			return g_ObjectManager.GetLiveCount() < ObjectManager::POOL_SIZE;
 		case 8:
 			CreateOrbits( c, row, now );
 			return true;
