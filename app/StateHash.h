@@ -83,6 +83,9 @@ enum StateHashKey : int32_t {
 	STATE_HASH_SELECTION = 75, // the players' synchronised selections and control groups
 	STATE_HASH_BUILDINGS = 80,
 	STATE_HASH_POWERS = 90,
+	STATE_HASH_BATTLE_GEAR = 91,
+	STATE_HASH_GLOBAL_SPELLS = 92,
+	STATE_HASH_MAGIC_RADIUS = 93,
 	STATE_HASH_AI = 100,
 	STATE_HASH_SCRIPT = 110,
 	STATE_HASH_TESTS = 1000 // test fixtures

@@ -1,6 +1,8 @@
 // The rules database: one table file (or the main file) from the input, the rest of the sample
 // database valid, then the start-up lists built from what loaded; then the gameplay effects' trigger tables
-// from tables 86, 98, 99 and 104, and every effect type activated on a fixture unit for 100 steps.
+// from tables 86, 98, 99 and 104, and every effect type activated on a fixture unit for 100 steps; every gear type
+// of table 26 (and ids outside it) created on the unit and switched on, and every spell type of table 128 cast
+// and stepped.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,10 @@
 #include "database/DatLoader.h"
 #include "database/StartupLists.h"
 #include "fuzz/FuzzSupport.h"
+#include "powers/BattleGearManager.h"
 #include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffectManager.h"
+#include "powers/GlobalSpellManager.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "qz/SourceDir.h"
@@ -73,6 +77,30 @@ void RunEffects() {
 		}
 		g_GameplayEffectManager.ReleaseAll();
 	}
+	g_BattleGearManager.Init();
+	for ( int32_t gear = -1; gear <= NUM_BATTLE_GEAR_TYPES; gear++ ) {
+		if ( BattleGear *g = g_BattleGearManager.CreateForUnit( gear, unit ) ) {
+			g->Activate();
+			g->Suppress( true );
+			g->Restore();
+			g->Deactivate();
+		}
+	}
+	for ( int32_t step = 0; step < 10; step++ ) {
+		now += 100;
+		g_GameplayEffectManager.Update( now );
+	}
+	g_BattleGearManager.Shutdown();
+	g_GlobalSpellManager.ResetForGame();
+	for ( int32_t spell = -1; spell <= NUM_GLOBAL_SPELL_TYPES; spell++ ) {
+		g_GlobalSpellManager.CastSpell( spell, 0, Q_Vector( 10.0f, 10.0f, 0.0f ), unit != nullptr ? unit->GetHandleWord() : 0xFFFFFFFFu );
+		for ( int32_t step = 0; step < 20; step++ ) {
+			now += 100;
+			g_GameplayEffectManager.Update( now );
+			g_GlobalSpellManager.Update( now );
+		}
+	}
+	g_GlobalSpellManager.ResetForGame();
 	if ( unit != nullptr && !unit->IsReleased() ) {
 		g_UnitManager.DeleteUnit( unit );
 	}
@@ -86,7 +114,7 @@ void RunEffects() {
 extern "C" int LLVMFuzzerInitialize( int *, char *** ) {
 	s_sample = new SampleDatabase;
 	BuildSinCosTables();
-	if ( !g_UnitManager.Init() || !g_GameplayEffectManager.Init() ) {
+	if ( !g_UnitManager.Init() || !g_GameplayEffectManager.Init() || !g_GlobalSpellManager.Init() ) {
 		std::abort();
 	}
 	return 0;

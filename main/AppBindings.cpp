@@ -92,7 +92,7 @@
 #include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffectManager.h"
 #include "powers/GlobalSpellManager.h"
-#include "powers/MagicRadiusManager.h"
+#include "powers/GrowingMagicRadiusManager.h"
 #include "powers/PlaceOfPowerManager.h"
 #include "powers/TechniqueManager.h"
 #include "script/LevelScriptData.h"
@@ -430,7 +430,7 @@ void BindAppServices() {
 	s.initCatapults = [] { return g_CatapultManager.Init() && RegisterCatapultSteps(); };
 	s.initPlacesOfPower = [] { return g_PlaceOfPowerManager.Init(); };
 	s.initTechniques = [] { return g_TechniqueManager.Init(); };
-	s.initMagicRadius = [] { return g_MagicRadiusManager.Init(); };
+	s.initMagicRadius = [] { return g_GrowingMagicRadiusManager.Init(); };
 	s.initUnitTypeTable = [] { return g_UnitManager.InitTypeTable(); };
 	s.initGlobalSpells = [] { return g_GlobalSpellManager.Init(); };
 	s.initModelAttachments = [] { return g_DynamicModelAttachmentManager.Init(); };
@@ -456,7 +456,7 @@ void BindAppServices() {
 	s.killComputerOpponents = [] { g_ComputerOpponentManager.Kill(); };
 	s.killModelAttachments = [] { g_DynamicModelAttachmentManager.Kill(); };
 	s.killGlobalSpells = [] { g_GlobalSpellManager.Kill(); };
-	s.killMagicRadius = [] { g_MagicRadiusManager.Kill(); };
+	s.killMagicRadius = [] { g_GrowingMagicRadiusManager.Kill(); };
 	s.killPlacesOfPower = [] { g_PlaceOfPowerManager.Kill(); };
 	s.killTechniques = [] { g_TechniqueManager.Kill(); };
 	s.killCatapults = [] {
@@ -484,6 +484,8 @@ void BindAppServices() {
 	s.updateMapObjects = []( uint32_t ) { g_ObjectManager.UpdateFrame( g_GameClock.GetRealTime() ); };
 	// The units' frame: render updates, the seven draw passes, health bars and overhead icons.
 	s.updateUnits = []( uint32_t renderTime ) { g_UnitManager.RenderUpdate( renderTime ); };
+	s.updateGlobalSpells = []( uint32_t renderTime ) { g_GlobalSpellManager.UpdateDrawn( renderTime ); };
+	s.drawBattleGear = [] { g_BattleGearManager.RenderTargetCircle( g_GameClock.GetRenderTime() ); };
 	s.drawUnits = []( int32_t pass ) { g_UnitManager.DrawPass( pass ); };
 	// pass 1 places the shots between their last two steps, pass 2 draws them
 	s.drawProjectiles = []( int32_t pass ) {

@@ -4,6 +4,7 @@
 #include "audio/AudioManager.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/CatapultServices.h"
+#include "powers/GrowingMagicRadiusManager.h"
 #include "database/DatLoader.h"
 #include "effects/DecalPool.h"
 #include "world/FogOfWar.h"
@@ -85,6 +86,25 @@ void ReleaseDecal( uint32_t handle ) {
 	}
 }
 
+// A blast's area: a band from 0 to its radius over its growth, on the shooter's enemies only, each target once.
+void CreateArea( const CatapultArea &area ) {
+	const bool			knockBack = area.kind == CatapultArea::KNOCK_BACK_UNITS;
+	GrowingMagicRadius *a =
+		g_GrowingMagicRadiusManager.Create( knockBack ? MAGIC_RADIUS_KNOCK_BACK : MAGIC_RADIUS_DAMAGE, area.shooter, area.position, 0.0f, 0.0f, 0.0f,
+											area.radius, area.growthMs );
+	if ( a == nullptr ) {
+		return;
+	}
+	const bool buildings = area.kind == CatapultArea::DAMAGE_BUILDINGS;
+	a->affectsUnits = buildings ? 0 : 1;
+	a->affectsBuildings = buildings ? 1 : 0;
+	a->fade = area.fading ? 1 : 0;
+	a->damage = area.amount;
+	a->keepWhole = area.kind == CatapultArea::DAMAGE_UNITS ? 1 : 0;
+	a->knockBackAngle = area.angle;
+	a->knockBackStrength = area.speed;
+}
+
 bool IsPointVisibleToLocal( float x, float y ) {
 	return g_FogOfWar.IsPointVisible( g_PlayerManager.GetLocalPlayerSlot(), x, y );
 }
@@ -99,6 +119,7 @@ BindCatapultGame
 void BindCatapultGame() {
 	CatapultServices &s = g_CatapultServices;
 	s = {};
+	s.createArea = CreateArea;
 	s.createDecal = CreateDecal;
 	s.setDecalLook = SetDecalLook;
 	s.showDecal = ShowDecal;

@@ -4,7 +4,11 @@
 #include "buildings/BuildingServices.h"
 #include "orders/OrderServices.h"
 #include "orders/StateUnitInterface.h"
+#include "orders/SupportServices.h"
+#include "powers/BattleGearManager.h"
 #include "powers/GameplayEffectManager.h"
+#include "powers/GlobalSpellManager.h"
+#include "powers/GrowingMagicRadiusManager.h"
 #include "units/ProjectileEngine.h"
 #include "units/ProjectileManager.h"
 #include "units/ProjectileServices.h"
@@ -12,6 +16,7 @@
 #include "units/UnitLinkServices.h"
 #include "units/UnitServices.h"
 #include "world/Object.h"
+#include "world/ObjectManager.h"
 
 /*
 ===============================================================================
@@ -46,6 +51,93 @@ void ResetGameSystems() {
 	}
 	g_GameplayEffectManager.ReleaseAll();
 	g_EffectArmourBonus.Clear();
+	g_GrowingMagicRadiusManager.Reset();
+	g_GlobalSpellManager.ResetForGame();
+}
+
+BattleGear *GearOf( const Unit *unit, int32_t gear ) {
+	return g_BattleGearManager.FindUnitGear( unit, gear );
+}
+
+bool GearRange( const Unit *unit, int32_t gear, float &minRange, float &maxRange ) {
+	const BattleGear *g = GearOf( unit, gear );
+	if ( g == nullptr ) {
+		return false;
+	}
+	minRange = g->GetMinimumRange();
+	maxRange = g->GetMaximumRange();
+	return true;
+}
+
+// Item ids of map objects' gear are the gear id + 1 (0 none).
+uint32_t CreateObjectGear( ObjectHandle object, int32_t gearType, int32_t ) {
+	BattleGear *g = g_BattleGearManager.CreateForObject( gearType, g_ObjectManager.Resolve( object ) );
+	return g != nullptr ? static_cast<uint32_t>( g->id ) + 1u : 0u;
+}
+
+void ReleaseObjectGear( uint32_t item ) {
+	if ( item != 0 ) {
+		g_BattleGearManager.ReleaseGear( g_BattleGearManager.FindBattleGear( static_cast<int32_t>( item - 1u ) ) );
+	}
+}
+
+void BindGear() {
+	SupportOrderServices &s = g_SupportOrderServices;
+	s.hasBattleGear = []( const Unit *unit, int32_t gear ) { return GearOf( unit, gear ) != nullptr; };
+	s.getBattleGearRange = GearRange;
+	s.activateBattleGear = []( Unit *unit, int32_t gear ) {
+		BattleGear *g = GearOf( unit, gear );
+		return g != nullptr && g->Activate();
+	};
+	s.deactivateBattleGear = []( Unit *unit, int32_t gear ) {
+		BattleGear *g = GearOf( unit, gear );
+		return g != nullptr && g->Deactivate();
+	};
+	s.useBattleGearOnUnit = []( Unit *unit, int32_t gear, Unit *target ) {
+		BattleGear *g = GearOf( unit, gear );
+		return g != nullptr && g->UseOnUnit( target );
+	};
+	s.useBattleGearOnBuilding = []( Unit *unit, int32_t gear, Building *target ) {
+		BattleGear *g = GearOf( unit, gear );
+		return g != nullptr && g->UseOnBuilding( target );
+	};
+	s.useBattleGearOnObject = []( Unit *unit, int32_t gear, Object *target ) {
+		BattleGear *g = GearOf( unit, gear );
+		return g != nullptr && g->UseOnObject( target );
+	};
+	s.useBattleGearOnLocation = []( Unit *unit, int32_t gear, const Q_Vector &point ) {
+		BattleGear *g = GearOf( unit, gear );
+		return g != nullptr && g->UseAtLocation( point );
+	};
+
+	UnitServices &u = g_UnitServices;
+	u.giveBattleGear = []( Unit *unit, int32_t gearType, bool activate ) { return g_BattleGearManager.GiveToUnit( unit, gearType, activate ); };
+	u.removeAllBattleGear = []( Unit *unit ) { g_BattleGearManager.RemoveAllFromUnit( unit ); };
+	u.getBattleGear = []( const Unit *unit, uint32_t index ) {
+		const BattleGear *g = g_BattleGearManager.GetUnitGear( unit, index );
+		return g != nullptr ? g->type : -1;
+	};
+	g_ObjectServices.createBattleGear = CreateObjectGear;
+	g_ObjectServices.releaseBattleGear = ReleaseObjectGear;
+	g_GameInitServices.initBattleGear = [] { return g_BattleGearManager.Init(); };
+}
+
+void UnbindGear() {
+	SupportOrderServices &s = g_SupportOrderServices;
+	s.hasBattleGear = nullptr;
+	s.getBattleGearRange = nullptr;
+	s.activateBattleGear = nullptr;
+	s.deactivateBattleGear = nullptr;
+	s.useBattleGearOnUnit = nullptr;
+	s.useBattleGearOnBuilding = nullptr;
+	s.useBattleGearOnObject = nullptr;
+	s.useBattleGearOnLocation = nullptr;
+	g_UnitServices.giveBattleGear = nullptr;
+	g_UnitServices.removeAllBattleGear = nullptr;
+	g_UnitServices.getBattleGear = nullptr;
+	g_ObjectServices.createBattleGear = nullptr;
+	g_ObjectServices.releaseBattleGear = nullptr;
+	g_GameInitServices.initBattleGear = nullptr;
 }
 
 void ProjectileEvent( int32_t id, BaseObject *hit, const Q_Vector *point ) {
@@ -62,6 +154,9 @@ void ProjectileEvent( int32_t id, BaseObject *hit, const Q_Vector *point ) {
 
 void BindPowersGame() {
 	g_GameplayEffectManager.Register();
+	g_GrowingMagicRadiusManager.Register();
+	g_GlobalSpellManager.Register();
+	BindGear();
 
 	UnitServices &u = g_UnitServices;
 	u.notifyBeforeHit = []( Unit *attacker, Unit *target ) { g_GameplayEffectManager.OnUnitAttacks( attacker, target ); };
@@ -120,4 +215,7 @@ void UnbindPowersGame() {
 	g_ObjectServices.releaseGameplayEffects = nullptr;
 	g_ProjectileServices.onProjectileEvent = nullptr;
 	g_GameplayEffectManager.Unregister();
+	g_GrowingMagicRadiusManager.Unregister();
+	g_GlobalSpellManager.Unregister();
+	UnbindGear();
 }

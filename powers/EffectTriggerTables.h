@@ -50,6 +50,7 @@ struct EffectTypeFields {
 	static int32_t ActivationKind( const NameTwentyValueRecord &r ) { return r.field11; }
 	static float   RechargeSeconds( const NameTwentyValueRecord &r ) { return DbFloat( r.field12 ); }
 	static float   AreaRadius( const NameTwentyValueRecord &r ) { return DbFloat( r.field16 ); }
+	static int32_t CircleDecalType( const NameTwentyValueRecord &r ) { return r.field14; } // battle gear's target circle, -1 none
 	static int32_t TargetingRow( const NameTwentyValueRecord &r ) { return r.field18; }
 	static int32_t FirstTrigger( const NameTwentyValueRecord &r ) { return r.field19; }
 	static int32_t PlayerLimit( const NameTwentyValueRecord &r ) { return r.field20; }

@@ -7,6 +7,7 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "orders/UnitState.h"
+#include "powers/BattleGearManager.h"
 #include "powers/GameplayEffect.h"
 #include "powers/GameplayEffectManager.h"
 #include "powers/PowersServices.h"
@@ -726,6 +727,7 @@ void GameplayEffect::ActOnUnit( Unit *u, const EffectActionRecord &record, bool 
 			break;
 		case 31:
 			u->SetGearEffectFactor( a.Value() );
+			g_BattleGearManager.SetUnitRechargeRate( u, a.Value() );
 			if ( g_PowersServices.setIconRate != nullptr ) {
 				g_PowersServices.setIconRate( u, a.Value() );
 			}
@@ -943,9 +945,19 @@ void GameplayEffect::ActOnUnit( Unit *u, const EffectActionRecord &record, bool 
 		case 62:
 			trackedUnits.Append( u->GetHandleWord() );
 			break;
+		case 79:
+		case 80:
+			for ( uint32_t i = 0; BattleGear *g = g_BattleGearManager.GetUnitGear( u, i ); i++ ) {
+				if ( op == 79 ) {
+					g->Suppress( true );
+				} else {
+					g->Restore();
+				}
+			}
+			break;
 		default:
 			// 9, 60 (forced attack targets), 12 (model attachment groups), 45, 81, 98 (flags the units do not
-			// hold yet), 79, 80 (battle gear) act on what later subsystems bring
+			// hold yet) act on what later subsystems bring
 			break;
 	}
 	(void)inArea;

@@ -7,6 +7,7 @@
 #include "base/Q_Vector.h"
 
 class Unit;
+struct TargetCircleLook;
 
 /*
 ===============================================================================
@@ -39,6 +40,18 @@ struct PowersServices {
 	void		( *removeModel )( Unit *unit, void *attachment );
 	// the rate of a unit's battle-gear recharge icons
 	void		( *setIconRate )( Unit *unit, float rate );
+	// the rate of one recharge icon sprite (0 none)
+	void		( *setRechargeIconRate )( uint32_t sprite, float rate );
+	// the battle gear's target circle: drawn this frame in its one-decal pool, or released
+	void		( *drawTargetCircle )( const TargetCircleLook &look );
+	void		( *releaseTargetCircle )();
+	// the ground point under the game mouse; false when there is none
+	bool		( *getCursorGroundPoint )( Q_Vector &out );
+	// a global spell's decal (0 none) and its fade-out from now
+	uint32_t	( *createSpellDecal )( int32_t decalType, const Q_Vector &position );
+	void		( *fadeSpellDecal )( uint32_t decal );
+	// a drawn model of a map object placed for this frame, hidden where the local player does not see
+	void		( *placeDrawnObject )( uint32_t objectHandle, const Q_Vector &position, const Q_Quaternion &heading, bool visible );
 };
 // clang-format on
 

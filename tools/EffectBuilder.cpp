@@ -6,7 +6,7 @@
 
 namespace {
 
-const int32_t TABLES[4] = { 86, 98, 99, 104 };
+const int32_t TABLES[6] = { 86, 98, 99, 104, 26, 128 };
 
 int32_t Bits( float f ) {
 	int32_t b;
@@ -271,7 +271,7 @@ void EffectBuilder::PadRules( int32_t index ) {
 
 void EffectBuilder::Install() {
 	if ( !installed ) {
-		for ( int32_t i = 0; i < 4; i++ ) {
+		for ( int32_t i = 0; i < 6; i++ ) {
 			savedTables[i] = g_DatabaseTables[TABLES[i]];
 			savedLengths[i] = g_DatabaseTableLengths[TABLES[i]];
 		}
@@ -285,13 +285,64 @@ void EffectBuilder::Install() {
 	g_DatabaseTableLengths[99] = static_cast<uint32_t>( actions.size() );
 	g_DatabaseTables[104] = rules.empty() ? nullptr : rules.data();
 	g_DatabaseTableLengths[104] = static_cast<uint32_t>( rules.size() );
+	if ( !gear.empty() ) {
+		g_DatabaseTables[26] = gear.data();
+		g_DatabaseTableLengths[26] = static_cast<uint32_t>( gear.size() );
+	}
+	if ( !spells.empty() ) {
+		g_DatabaseTables[128] = spells.data();
+		g_DatabaseTableLengths[128] = static_cast<uint32_t>( spells.size() );
+	}
+}
+
+BattleGearTypeRecord &EffectBuilder::Gear( int32_t id, int32_t effectType ) {
+	if ( gear.empty() ) {
+		gear.resize( 60 );
+		for ( size_t i = 0; i < gear.size(); i++ ) {
+			gear[i].id = static_cast<uint32_t>( i );
+			gear[i].present = 0;
+		}
+	}
+	BattleGearTypeRecord &r = gear[static_cast<size_t>( id )];
+	r.present = 1;
+	r.field4 = 0;
+	r.field5 = r.field6 = r.field7 = 0;
+	r.field8 = r.field9 = -1;
+	r.field13 = effectType;
+	r.field14 = r.field15 = r.field16 = r.field17 = 0;
+	r.field18 = 0;
+	r.field19 = 0;
+	r.field20 = 0;
+	r.field21 = -1;
+	return r;
+}
+
+NameTwentyValueRecord &EffectBuilder::Spell( int32_t id, int32_t effectType ) {
+	if ( spells.empty() ) {
+		spells.resize( 10 );
+		for ( size_t i = 0; i < spells.size(); i++ ) {
+			spells[i].id = static_cast<uint32_t>( i );
+			spells[i].present = 0;
+		}
+	}
+	NameTwentyValueRecord &r = spells[static_cast<size_t>( id )];
+	r.present = 1;
+	r.field4 = 0;
+	r.field6 = Bits( 0.0f );
+	r.field10 = 0;
+	r.field11 = 0;
+	r.field13 = effectType;
+	r.field14 = r.field15 = r.field16 = 0;
+	r.field17 = r.field18 = r.field19 = r.field20 = -1;
+	r.field21 = Bits( 0.0f );
+	return r;
 }
 
 void EffectBuilder::Uninstall() {
 	if ( !installed ) {
 		return;
 	}
-	for ( int32_t i = 0; i < 4; i++ ) {
+	for ( int32_t i = 0; i < 6; i++ ) {
 		g_DatabaseTables[TABLES[i]] = savedTables[i];
 		g_DatabaseTableLengths[TABLES[i]] = savedLengths[i];
 	}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/EffectRecords.h"
+#include "database/RulesRecords.h"
 #include "database/ValueRecords.h"
 
 /*
@@ -95,7 +96,15 @@ public:
 	// Fills rows up to index with absent rows (for the fixed rows that some actions name).
 	void			  PadRules( int32_t index );
 
-	// Puts the four tables in place of the loaded ones; Uninstall puts those back.
+	// ---- battle gear (table 26) and global spells (table 128), installed once one row is made ----
+	// Gear type id naming effectType: no costs, no purchase needed.
+	BattleGearTypeRecord  &Gear( int32_t id, int32_t effectType );
+	// Spell type id naming effectType (-1 none): no cost, no duration, every other field -1 or 0.
+	NameTwentyValueRecord &Spell( int32_t id, int32_t effectType );
+	NameTwentyValueRecord &SpellRow( int32_t id ) { return spells[static_cast<size_t>( id )]; }
+
+	// Puts the four tables (and the gear and spell tables when made) in place of the loaded ones; Uninstall puts
+	// those back.
 	void Install();
 	void Uninstall();
 	bool IsInstalled() const { return installed; }
@@ -106,10 +115,12 @@ private:
 	std::vector<EffectActionRecord>	   actions;
 	std::vector<EffectAreaRecord>	   rules;
 	std::vector<int32_t>			   lastTrigger; // per type, -1 none
+	std::vector<BattleGearTypeRecord>  gear;
+	std::vector<NameTwentyValueRecord> spells;
 
 	bool			installed = false;
-	DatabaseRecord *savedTables[4] = {};
-	uint32_t		savedLengths[4] = {};
+	DatabaseRecord *savedTables[6] = {};
+	uint32_t		savedLengths[6] = {};
 };
 
 #endif

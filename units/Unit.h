@@ -328,68 +328,70 @@ public:
 	float	GetWaterSpeedFactor() const { return 1.0f; }
 
 	// ---- properties ----
-	void ResetModifiers();
-	void ResetTechniques();
-	void SetGearMeleeWeapon( int32_t v ) { gearMeleeWeapon = v; }
-	void SetGearRangedWeapon( int32_t v ) { gearRangedWeapon = v; }
-	void SetGearForcesRanged( bool v ) { gearForcesRanged = v ? 1 : 0; }
-	void SetCanHealSwitch( bool v ) { canHealSwitch = v ? 1 : 0; }
-	void SetLaunchEffect( int32_t v ) { launchEffect = v; }
-	void SetDamageTakenFactor( float v ) { damageTakenFactor = v; }
-	void SetDamageShareFactor( float v ) { damageShareFactor = v; }
-	void SetDamageShareTarget( uint32_t v ) { damageShareTarget = v; }
-	void SetResistanceBonus( float v ) { resistanceBonus = v; }
-	void SetGearEffectFactor( float v ) { gearEffectFactor = v; }
-	void SetUsesMeleeSlots( bool v ) { usesMeleeSlots = v ? 1 : 0; }
-	void SetShieldPoints( float v ) { shieldPoints = v; }
-	void SetKnockbackOnHit( bool v ) { knockbackOnHit = v ? 1 : 0; }
-	void SetKnockbackDistance( float v ) { knockbackDistance = v; }
-	void SetKnockbackDistanceVariance( float v ) { knockbackDistanceVariance = v; }
-	void SetKnockbackAngle( float v ) { knockbackAngle = v; }
-	void SetKnockbackAngleVariance( float v ) { knockbackAngleVariance = v; }
-	void SetCanBeHealed( bool v ) { canBeHealed = v ? 1 : 0; }
-	void SetWalkAnimationOverride( int32_t v ) { walkAnimationOverride = v; }
-	void SetRunAnimationOverride( int32_t v ) { runAnimationOverride = v; }
-	void SetAnimationOverride2( int32_t v ) { animationOverride2 = v; }
-	void SetIdleAnimationOverride( int32_t v ) { idleAnimationOverride = v; }
-	void SetWoundedIdleAnimationOverride( int32_t v ) { woundedIdleAnimationOverride = v; }
-	void SetAnimationSpeedFactorA( float v ) { animationSpeedFactorA = v; }
-	void SetStunImmune( bool v ) { stunImmune = v ? 1 : 0; }
-	void SetSlowImmune( bool v ) { slowImmune = v ? 1 : 0; }
-	void SetBlindImmune( bool v ) { blindImmune = v ? 1 : 0; }
-	void SetEffectImmune( bool v ) { effectImmune = v ? 1 : 0; }
-	void SetGarrisonExempt( bool v ) { garrisonExempt = v ? 1 : 0; }
-	void SetHitEffect( int32_t v ) { hitEffect = v; }
-	void SetFullStrikePending( bool v ) { fullStrikePending = v ? 1 : 0; }
-	void SetDetectsHiddenByEffect( bool v ) { detectsHiddenByEffect = v ? 1 : 0; }
-	void SetKeepsAnimationOnIdle( bool v ) { keepsAnimationOnIdle = v ? 1 : 0; }
-	void SetTechniqueVisible( bool v ) { techniqueVisible = v ? 1 : 0; }
-	void SetDetectsHiddenByTechnique( bool v ) { detectsHiddenByTechnique = v ? 1 : 0; }
-	void SetTechniqueMeleeWeapon( int32_t v ) { techniqueMeleeWeapon = v; }
-	void SetTechniqueRangedWeapon( int32_t v ) { techniqueRangedWeapon = v; }
-	void SetTechniqueStunImmune( bool v ) { techniqueStunImmune = v ? 1 : 0; }
-	void SetTechniqueEffectImmune( bool v ) { techniqueEffectImmune = v ? 1 : 0; }
-	void SetTechniqueBlindImmune( bool v ) { techniqueBlindImmune = v ? 1 : 0; }
-	void MultiplyWeaponDamageFactor( float f ) { weaponDamageFactor *= f; }
-	void DivideWeaponDamageFactor( float f ) { weaponDamageFactor /= f; }
-	void MultiplyBuildingDamageFactor( float f ) { buildingDamageFactor *= f; }
-	void DivideBuildingDamageFactor( float f ) { buildingDamageFactor /= f; }
-	void MultiplyDamageDealtFactor( float f ) { damageDealtFactor *= f; }
-	void DivideDamageDealtFactor( float f ) { damageDealtFactor /= f; }
-	void MultiplyMeleeDamageTakenFactor( float f ) { meleeDamageTakenFactor *= f; }
-	void DivideMeleeDamageTakenFactor( float f ) { meleeDamageTakenFactor /= f; }
-	void MultiplyRangeFactor( float f ) { rangeFactor *= f; }
-	void DivideRangeFactor( float f ) { rangeFactor /= f; }
-	void MultiplySightFactor( float f );
-	void DivideSightFactor( float f );
-	void MultiplyHealthFactor( float f );
-	void DivideHealthFactor( float f );
-	void SetCanMove( bool v ) { canMove = v ? 1 : 0; }
-	void SetVisible( bool v );
-	void SetPassive( bool v );
-	void SetBlinded( bool v );
+	void  ResetModifiers();
+	void  ResetTechniques();
+	void  SetGearMeleeWeapon( int32_t v ) { gearMeleeWeapon = v; }
+	void  SetGearRangedWeapon( int32_t v ) { gearRangedWeapon = v; }
+	void  SetGearForcesRanged( bool v ) { gearForcesRanged = v ? 1 : 0; }
+	void  SetCanHealSwitch( bool v ) { canHealSwitch = v ? 1 : 0; }
+	void  SetLaunchEffect( int32_t v ) { launchEffect = v; }
+	void  SetDamageTakenFactor( float v ) { damageTakenFactor = v; }
+	void  SetDamageShareFactor( float v ) { damageShareFactor = v; }
+	void  SetDamageShareTarget( uint32_t v ) { damageShareTarget = v; }
+	void  SetResistanceBonus( float v ) { resistanceBonus = v; }
+	void  SetGearEffectFactor( float v ) { gearEffectFactor = v; }
+	// The battle-gear recharge rate of the unit and all its gear.
+	float GetGearEffectFactor() const { return gearEffectFactor; }
+	void  SetUsesMeleeSlots( bool v ) { usesMeleeSlots = v ? 1 : 0; }
+	void  SetShieldPoints( float v ) { shieldPoints = v; }
+	void  SetKnockbackOnHit( bool v ) { knockbackOnHit = v ? 1 : 0; }
+	void  SetKnockbackDistance( float v ) { knockbackDistance = v; }
+	void  SetKnockbackDistanceVariance( float v ) { knockbackDistanceVariance = v; }
+	void  SetKnockbackAngle( float v ) { knockbackAngle = v; }
+	void  SetKnockbackAngleVariance( float v ) { knockbackAngleVariance = v; }
+	void  SetCanBeHealed( bool v ) { canBeHealed = v ? 1 : 0; }
+	void  SetWalkAnimationOverride( int32_t v ) { walkAnimationOverride = v; }
+	void  SetRunAnimationOverride( int32_t v ) { runAnimationOverride = v; }
+	void  SetAnimationOverride2( int32_t v ) { animationOverride2 = v; }
+	void  SetIdleAnimationOverride( int32_t v ) { idleAnimationOverride = v; }
+	void  SetWoundedIdleAnimationOverride( int32_t v ) { woundedIdleAnimationOverride = v; }
+	void  SetAnimationSpeedFactorA( float v ) { animationSpeedFactorA = v; }
+	void  SetStunImmune( bool v ) { stunImmune = v ? 1 : 0; }
+	void  SetSlowImmune( bool v ) { slowImmune = v ? 1 : 0; }
+	void  SetBlindImmune( bool v ) { blindImmune = v ? 1 : 0; }
+	void  SetEffectImmune( bool v ) { effectImmune = v ? 1 : 0; }
+	void  SetGarrisonExempt( bool v ) { garrisonExempt = v ? 1 : 0; }
+	void  SetHitEffect( int32_t v ) { hitEffect = v; }
+	void  SetFullStrikePending( bool v ) { fullStrikePending = v ? 1 : 0; }
+	void  SetDetectsHiddenByEffect( bool v ) { detectsHiddenByEffect = v ? 1 : 0; }
+	void  SetKeepsAnimationOnIdle( bool v ) { keepsAnimationOnIdle = v ? 1 : 0; }
+	void  SetTechniqueVisible( bool v ) { techniqueVisible = v ? 1 : 0; }
+	void  SetDetectsHiddenByTechnique( bool v ) { detectsHiddenByTechnique = v ? 1 : 0; }
+	void  SetTechniqueMeleeWeapon( int32_t v ) { techniqueMeleeWeapon = v; }
+	void  SetTechniqueRangedWeapon( int32_t v ) { techniqueRangedWeapon = v; }
+	void  SetTechniqueStunImmune( bool v ) { techniqueStunImmune = v ? 1 : 0; }
+	void  SetTechniqueEffectImmune( bool v ) { techniqueEffectImmune = v ? 1 : 0; }
+	void  SetTechniqueBlindImmune( bool v ) { techniqueBlindImmune = v ? 1 : 0; }
+	void  MultiplyWeaponDamageFactor( float f ) { weaponDamageFactor *= f; }
+	void  DivideWeaponDamageFactor( float f ) { weaponDamageFactor /= f; }
+	void  MultiplyBuildingDamageFactor( float f ) { buildingDamageFactor *= f; }
+	void  DivideBuildingDamageFactor( float f ) { buildingDamageFactor /= f; }
+	void  MultiplyDamageDealtFactor( float f ) { damageDealtFactor *= f; }
+	void  DivideDamageDealtFactor( float f ) { damageDealtFactor /= f; }
+	void  MultiplyMeleeDamageTakenFactor( float f ) { meleeDamageTakenFactor *= f; }
+	void  DivideMeleeDamageTakenFactor( float f ) { meleeDamageTakenFactor /= f; }
+	void  MultiplyRangeFactor( float f ) { rangeFactor *= f; }
+	void  DivideRangeFactor( float f ) { rangeFactor /= f; }
+	void  MultiplySightFactor( float f );
+	void  DivideSightFactor( float f );
+	void  MultiplyHealthFactor( float f );
+	void  DivideHealthFactor( float f );
+	void  SetCanMove( bool v ) { canMove = v ? 1 : 0; }
+	void  SetVisible( bool v );
+	void  SetPassive( bool v );
+	void  SetBlinded( bool v );
 	// Health lowered to the maximum; at 0 or below the unit is killed.
-	void SetHealth( float value );
+	void  SetHealth( float value );
 
 	// ---- techniques ----
 	bool	 AddTechnique( int32_t id, bool giveGear );

@@ -181,6 +181,7 @@ public:
 
 	// Health and death.
 	float	GetHealth() const { return health; }
+	float	GetMaxHealth() const { return typeValues != nullptr ? static_cast<float>( typeValues->maxHealth ) : 0.0f; }
 	float	GetHealthFraction() const;
 	void	SetHealth( float h );
 	void	RemoveHealth( float a );

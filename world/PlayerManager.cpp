@@ -767,6 +767,7 @@ void PlayerManager::Kill() {
 	levelRecordCount = 0;
 	markerCount = 0;
 	localSlot = -1;
+	costsEnabled = true;
 }
 
 void PlayerManager::SetupPlayer( int32_t slot, const Q_String &playerName, int32_t side, uint32_t gameTime ) {

@@ -309,6 +309,10 @@ public:
 	void MarkHasUnit( int32_t slot );
 	void ClearHasUnit();
 
+	// Purchases and spells cost their prices (on at start).
+	bool AreCostsEnabled() const { return costsEnabled; }
+	void SetCostsEnabled( bool on ) { costsEnabled = on; }
+
 	bool AreAllies( int32_t a, int32_t b ) const;
 	bool AreAllied( int32_t a, int32_t b ) const;
 	bool AreEnemies( int32_t a, int32_t b ) const;
@@ -351,6 +355,7 @@ private:
 	int32_t			  listedCount;
 	Player			  players[NUM_SLOTS];
 	int32_t			  localSlot;
+	bool			  costsEnabled = true;
 	uint32_t		  scoreTarget;
 	bool			  setUpFlag;
 	bool			  registered;

@@ -54,6 +54,9 @@
 #include "tools/SampleData.h"
 #include "units/Unit.h"
 #include "units/UnitTypeFields.h"
+#include "powers/BattleGearManager.h"
+#include "powers/GlobalSpellManager.h"
+#include "units/UnitTypeFields.h"
 #include "units/UnitManagerClass.h"
 #include "world/Level.h"
 #include "world/Object.h"
@@ -396,11 +399,59 @@ public:
 
 	void StepUpdate( uint32_t, uint32_t ) override {
 		const uint32_t step = steps++;
+		WorkPowers( step );
 		if ( players < 2 || period == 0 || step % period != 0 ) {
 			return;
 		}
 		for ( uint32_t p = 1; p < players; p++ ) {
 			OrderPlayer( static_cast<int32_t>( p ) );
+		}
+	}
+
+	uint32_t powerPlayers = 0;
+
+	void WorkPowers( uint32_t step ) {
+		static const int32_t spells[] = { 0, 3, 6, 8, 9 };
+		for ( uint32_t p = 0; p < powerPlayers; p++ ) {
+			const int32_t slot = static_cast<int32_t>( p );
+			if ( step == 30 || step == 40 ) {
+				UseHeroGear( slot, step == 30 );
+			}
+			if ( step >= 60 && ( step - 60 ) % 40 == 0 && ( step - 60 ) / 40 < 5 ) {
+				const Player *player = g_PlayerManager.GetPlayer( slot );
+				if ( player != nullptr && player->hasStartPosition ) {
+					Q_Vector at( player->startPosition.x + 10.0f, player->startPosition.y, player->startPosition.z );
+					g_GlobalSpellManager.CastSpell( spells[( step - 60 ) / 40], slot, at, GlobalSpellCast::NO_HANDLE );
+				}
+			}
+		}
+	}
+
+	void UseHeroGear( int32_t slot, bool shield ) {
+		Unit *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+			if ( !IsFit( u, slot ) || u->GetTypeRecord() == nullptr || !UnitTypeValue::IsHero( *u->GetTypeRecord() ) ) {
+				continue;
+			}
+			if ( shield ) {
+				if ( BattleGear *g = g_BattleGearManager.FindUnitGear( u, 13 ) ) {
+					g->Activate();
+				}
+				continue;
+			}
+			BattleGear *heal = g_BattleGearManager.FindUnitGear( u, 42 );
+			Unit	   *best = nullptr;
+			Unit	   *other = nullptr;
+			for ( Unit *v = g_UnitManager.GetFirstPlayerUnit( slot, &other ); v != nullptr; v = g_UnitManager.GetNextPlayerUnit( slot, &other ) ) {
+				if ( v != u && IsFit( v, slot ) && ( best == nullptr || v->position.Distance2D( u->position ) < best->position.Distance2D( u->position ) ) ) {
+					best = v;
+				}
+			}
+			if ( heal != nullptr && best != nullptr && heal->IsUnitValidTarget( best, false ) &&
+				 g_BattleGearManager.CanAffordUse( heal->type, slot ) ) {
+				g_BattleGearManager.PayUse( heal->type, slot );
+				heal->UseOnUnit( best );
+			}
 		}
 	}
 
@@ -777,6 +828,7 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	s_Computers.players = options.driveComputerPlayers ? players : 0;
 	s_Computers.period = options.computerOrderPeriod;
 	s_Computers.steps = 0;
+	s_Computers.powerPlayers = players;
 	g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &s_Computers );
 	g_StateHashRegistry.Add( STATE_HASH_AI, &s_Computers );
 	g_TurnController.SetStateHashing( options.stateHashing );

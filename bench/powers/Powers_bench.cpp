@@ -1,0 +1,53 @@
+// The powers' pools at their limits: finding a gear by id among 500 in use, and one step of the effect manager
+// with 500 live effects whose type has a timer trigger running an empty chain.
+
+#include <benchmark/benchmark.h>
+
+#include "app/GameClock.h"
+#include "powers/BattleGearManager.h"
+#include "powers/EffectTriggerTables.h"
+#include "powers/GameplayEffectManager.h"
+#include "tools/EffectBuilder.h"
+
+namespace {
+
+// Every record in use, as a load leaves them: the last id sits at the tail of the active list.
+void BM_FindBattleGear( benchmark::State &state ) {
+	g_BattleGearManager.Init();
+	for ( int32_t id = 0; id < BattleGearManager::POOL_SIZE; id++ ) {
+		g_BattleGearManager.TakeFromFreeList( id )->type = 1;
+	}
+	int32_t id = 0;
+	for ( auto _ : state ) {
+		benchmark::DoNotOptimize( g_BattleGearManager.FindBattleGear( BattleGearManager::POOL_SIZE - 1 - ( id++ & 7 ) ) );
+	}
+	g_BattleGearManager.Shutdown();
+}
+BENCHMARK( BM_FindBattleGear );
+
+void BM_EffectManagerStep( benchmark::State &state ) {
+	EffectBuilder fx;
+	fx.Type( 0 );
+	fx.Trigger( 0, 9, -1 ); // timer 0, no action
+	fx.Install();
+	g_EffectTriggerTables.Build();
+	g_GameplayEffectManager.Init();
+	for ( uint32_t i = 0; i < GameplayEffectManager::POOL_SIZE; i++ ) {
+		GameplayEffect *e = g_GameplayEffectManager.CreateEffect( 0 );
+		e->AttachToPosition( Q_Vector( static_cast<float>( i % 50 ), static_cast<float>( i / 50 ), 0.0f ), 0 );
+		e->Activate();
+		e->StartTimer( 0, 100 );
+	}
+	uint32_t now = 0;
+	for ( auto _ : state ) {
+		now += 100;
+		g_GameplayEffectManager.Update( now );
+	}
+	state.counters["effects"] = static_cast<double>( g_GameplayEffectManager.GetActiveCount() );
+	g_GameplayEffectManager.Free();
+	g_EffectTriggerTables.Clear();
+	fx.Uninstall();
+}
+BENCHMARK( BM_EffectManagerStep );
+
+} // namespace
