@@ -7,7 +7,9 @@
 #include "platform/win/HostLeakScope.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -28,8 +30,9 @@ bool GlFunctions::Load() {
 
 namespace {
 
-bool s_contextHasS3tc = false;		 // the last context opened offers S3TC compression
-bool s_contextHasAnisotropy = false; // the last context opened offers anisotropic filtering
+std::atomic<uint64_t> s_bytesHanded{ 0 };			  // buffer, texture and uniform bytes given to the driver
+bool				  s_contextHasS3tc = false;		  // the last context opened offers S3TC compression
+bool				  s_contextHasAnisotropy = false; // the last context opened offers anisotropic filtering
 
 // How a texture format is uploaded: internal format, pixel format and type (0 for compressed formats),
 // the swizzle that gives the Direct3D channels, and the internal format that decodes sRGB (0: none, the
@@ -152,6 +155,7 @@ bool Changed( float *kept, const float *values, size_t n, uint32_t &valid, uint3
 	}
 	std::memcpy( kept, values, n * sizeof( float ) );
 	valid |= bit;
+	s_bytesHanded += n * sizeof( float );
 	return true;
 }
 
@@ -233,6 +237,25 @@ void FillLightingValues( const DeviceState &state, LightingValues &v ) {
 		v.lightSpot[i][1] = std::cos( l.Phi * 0.5f );
 		v.lightSpot[i][2] = l.Falloff;
 	}
+}
+
+/*
+================
+KeepFreedHeap
+
+A software driver builds each frame in many blocks of tens of kilobytes and frees them once the frame is
+drawn. With the allocator's defaults the freed top of the heap goes back to the system after every frame
+(and larger blocks are mapped and unmapped one by one), so every page of the next frame faults in again:
+freed memory is kept for reuse instead, up to the allocator's largest mapping threshold.
+================
+*/
+void KeepFreedHeap() {
+	static std::once_flag once;
+	std::call_once( once, [] {
+		mallopt( M_MMAP_THRESHOLD, 32 << 20 );
+		mallopt( M_TRIM_THRESHOLD, 256 << 20 );
+		mallopt( M_TOP_PAD, 16 << 20 );
+	} );
 }
 
 // The fixed GL state a draw needs; applied only when it differs from the last one applied.
@@ -343,6 +366,7 @@ HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS &params ) {
 	// the context lives on its host window: held until the context is gone, whenever the window is destroyed
 	window = win::HoldSdlWindow( params.hDeviceWindow );
 	QZ_HOST_CALL();
+	KeepFreedHeap();
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MAJOR_VERSION, 3 );
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MINOR_VERSION, 3 );
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE );
@@ -560,10 +584,12 @@ GLuint GlBackend::Upload( Resource *r, GLenum target, const std::vector<uint8_t>
 	gl.BindBuffer( target, r->backendName );
 	if ( r->backendVersion == 0 ) {
 		gl.BufferData( target, (GLsizeiptr)data.size(), data.data(), GL_DYNAMIC_DRAW );
+		s_bytesHanded += data.size();
 	} else if ( r->backendVersion != r->version && r->dirtyEnd > r->dirtyBegin && r->dirtyEnd <= data.size() ) {
 		// only the bytes locked since the last upload
 		gl.BufferSubData( target, (GLintptr)r->dirtyBegin, (GLsizeiptr)( r->dirtyEnd - r->dirtyBegin ),
 						  data.data() + r->dirtyBegin );
+		s_bytesHanded += r->dirtyEnd - r->dirtyBegin;
 	}
 	r->backendVersion = r->version;
 	r->dirtyBegin = r->dirtyEnd = 0;
@@ -733,6 +759,7 @@ void GlBackend::SendLighting( const DeviceState &state, GlProgram &p ) {
 		return;
 	}
 	p.lightingVersion = lightingVersion;
+	s_bytesHanded += sizeof( LightingValues );
 	const LightingValues &v = lighting;
 	gl.Uniform4fv( p.materialDiffuse, 1, v.material[0] );
 	gl.Uniform4fv( p.materialAmbient, 1, v.material[1] );
@@ -953,6 +980,7 @@ bool GlBackend::UploadTexture( IDirect3DBaseTexture9 *t, GLenum target, bool srg
 			if ( bytes.size() < LevelSize( t->format, (uint32_t)w, (uint32_t)h ) ) {
 				return false;
 			}
+			s_bytesHanded += bytes.size();
 			if ( format->pixelFormat == 0 ) {
 				gl.CompressedTexImage2D( image, (GLint)level, internalFormat, w, h, 0,
 										 (GLsizei)LevelSize( t->format, (uint32_t)w, (uint32_t)h ), bytes.data() );
@@ -1120,9 +1148,11 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 	if ( ( key.vertexShader || key.pixelShader ) && program->constantsVersion != state.constantsVersion ) {
 		if ( program->vertexConstants >= 0 ) {
 			gl.Uniform4fv( program->vertexConstants, MAX_VERTEX_SHADER_CONSTANTS, state.vertexConstants[0] );
+			s_bytesHanded += sizeof( state.vertexConstants );
 		}
 		if ( program->pixelConstants >= 0 ) {
 			gl.Uniform4fv( program->pixelConstants, MAX_PIXEL_SHADER_CONSTANTS, state.pixelConstants[0] );
+			s_bytesHanded += sizeof( state.pixelConstants );
 		}
 		program->constantsVersion = state.constantsVersion;
 	}
@@ -1301,6 +1331,10 @@ void GlBackend::SetGammaRamp( const D3DGAMMARAMP &ramp ) {
 }
 
 } // namespace
+
+uint64_t GlBytesHanded() {
+	return s_bytesHanded.load();
+}
 
 bool GlUploadsFormat( D3DFORMAT format ) {
 	return FindTextureFormat( format ) != nullptr;
