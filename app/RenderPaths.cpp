@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
+#include "app/FrameTimeLog.h"
 #include "app/GameEventQueue.h"
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
@@ -422,6 +423,7 @@ void MainFrame::FinishFrame( uint32_t now ) {
 	}
 	Q_Rasterizer::EndScene();
 	Q_Rasterizer::PresentScene();
+	NoteFramePresented();
 	g_TurnController.SetLastRenderTime( now );
 }
 
@@ -576,6 +578,7 @@ void MainFrame::RenderInterfaceOnly( uint32_t now ) {
 	APP_PASS( flushOverlayPrimitives );
 	Q_Rasterizer::EndScene();
 	Q_Rasterizer::PresentScene();
+	NoteFramePresented();
 	g_TurnController.SetLastRenderTime( now );
 }
 

@@ -45,6 +45,10 @@ public:
 // offered S3TC compression (false before any context).
 bool GlUploadsFormat( D3DFORMAT format );
 
+// Bytes the OpenGL backend has handed to the driver since the process started: buffer and texture
+// contents and uniform values (for benchmarks).
+uint64_t GlBytesHanded();
+
 // The OpenGL backend; null when this build has none.
 std::unique_ptr<Backend> CreateOpenGLBackend();
 // The backend that only fills cleared targets in memory.

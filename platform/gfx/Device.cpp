@@ -1318,7 +1318,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive( D3DPRIMITIVETYPE type, uint32_t startVe
 	if ( lost ) {
 		return D3D_OK;
 	}
-	DrawCall draw = { type, primitiveCount, false, startVertex, 0, 0, vertices, 0 };
+	DrawCall draw = { type, primitiveCount, false, startVertex, 0, 0, vertices, 0, 0, 0 };
 	backend->Draw( state, draw );
 	return D3D_OK;
 }
@@ -1343,32 +1343,39 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive( D3DPRIMITIVETYPE type, int32_t b
 	if ( ( (uint64_t)startIndex + indices ) * indexSize > state.indices->desc.Size ) {
 		return D3DERR_INVALIDCALL;
 	}
-	// the indices must stay inside every bound stream
+	// the indices must stay inside every bound stream; the range read goes to the backend
 	const uint8_t *data = state.indices->data.data() + (size_t)startIndex * indexSize;
-	uint32_t	   highest = 0;
+	uint32_t	   lowest = 0, highest = 0;
 	if ( indexSize == 2 ) {
-		// eight lanes at a time, which the compiler turns into vector maxima
-		uint16_t lanes[8] = {};
+		// eight lanes at a time, which the compiler turns into vector minima and maxima
+		uint16_t low[8], high[8] = {};
+		std::memset( low, 0xFF, sizeof( low ) );
 		uint32_t i = 0;
 		for ( ; i + 8 <= indices; i += 8 ) {
 			uint16_t v[8];
 			std::memcpy( v, data + (size_t)i * 2, sizeof( v ) );
 			for ( uint32_t k = 0; k < 8; k++ ) {
-				lanes[k] = v[k] > lanes[k] ? v[k] : lanes[k];
+				low[k] = v[k] < low[k] ? v[k] : low[k];
+				high[k] = v[k] > high[k] ? v[k] : high[k];
 			}
 		}
 		for ( ; i < indices; i++ ) {
 			uint16_t index;
 			std::memcpy( &index, data + (size_t)i * 2, 2 );
-			lanes[0] = index > lanes[0] ? index : lanes[0];
+			low[0] = index < low[0] ? index : low[0];
+			high[0] = index > high[0] ? index : high[0];
 		}
-		for ( const uint16_t lane : lanes ) {
-			highest = std::max( highest, (uint32_t)lane );
+		lowest = 0xFFFF;
+		for ( uint32_t k = 0; k < 8; k++ ) {
+			lowest = std::min( lowest, (uint32_t)low[k] );
+			highest = std::max( highest, (uint32_t)high[k] );
 		}
 	} else {
+		lowest = UINT32_MAX;
 		for ( uint32_t i = 0; i < indices; i++ ) {
 			uint32_t index;
 			std::memcpy( &index, data + i * 4, 4 );
+			lowest = std::min( lowest, index );
 			highest = std::max( highest, index );
 		}
 	}
@@ -1381,7 +1388,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive( D3DPRIMITIVETYPE type, int32_t b
 	if ( lost ) {
 		return D3D_OK;
 	}
-	DrawCall draw = { type, primitiveCount, true, 0, baseVertex, minIndex, vertexCount, startIndex };
+	DrawCall draw = { type, primitiveCount, true, 0, baseVertex, minIndex, vertexCount, startIndex, lowest, highest };
 	backend->Draw( state, draw );
 	return D3D_OK;
 }

@@ -80,6 +80,8 @@ struct DrawCall {
 	uint32_t		 minIndex;
 	uint32_t		 vertexCount;
 	uint32_t		 startIndex;
+	uint32_t		 lowestIndex; // indexed: the smallest and largest index the draw reads
+	uint32_t		 highestIndex;
 };
 
 class IDirect3DDevice9 {

@@ -7,7 +7,9 @@
 #include "platform/win/HostLeakScope.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -28,8 +30,9 @@ bool GlFunctions::Load() {
 
 namespace {
 
-bool s_contextHasS3tc = false;		 // the last context opened offers S3TC compression
-bool s_contextHasAnisotropy = false; // the last context opened offers anisotropic filtering
+std::atomic<uint64_t> s_bytesHanded{ 0 };			  // buffer, texture and uniform bytes given to the driver
+bool				  s_contextHasS3tc = false;		  // the last context opened offers S3TC compression
+bool				  s_contextHasAnisotropy = false; // the last context opened offers anisotropic filtering
 
 // How a texture format is uploaded: internal format, pixel format and type (0 for compressed formats),
 // the swizzle that gives the Direct3D channels, and the internal format that decodes sRGB (0: none, the
@@ -144,6 +147,18 @@ float BitsFloat( uint32_t u ) {
 	return f;
 }
 
+// Whether n floats differ from the kept copy (or the copy was never filled, its bit clear in valid); the
+// copy then takes the values.
+bool Changed( float *kept, const float *values, size_t n, uint32_t &valid, uint32_t bit ) {
+	if ( ( valid & bit ) != 0 && std::memcmp( kept, values, n * sizeof( float ) ) == 0 ) {
+		return false;
+	}
+	std::memcpy( kept, values, n * sizeof( float ) );
+	valid |= bit;
+	s_bytesHanded += n * sizeof( float );
+	return true;
+}
+
 // The lighting and fog values a program reads, in the form they are sent (lights in view space).
 struct LightingValues {
 	float material[4][4]; // diffuse, ambient, specular, emissive
@@ -222,6 +237,25 @@ void FillLightingValues( const DeviceState &state, LightingValues &v ) {
 		v.lightSpot[i][1] = std::cos( l.Phi * 0.5f );
 		v.lightSpot[i][2] = l.Falloff;
 	}
+}
+
+/*
+================
+KeepFreedHeap
+
+A software driver builds each frame in many blocks of tens of kilobytes and frees them once the frame is
+drawn. With the allocator's defaults the freed top of the heap goes back to the system after every frame
+(and larger blocks are mapped and unmapped one by one), so every page of the next frame faults in again:
+freed memory is kept for reuse instead, up to the allocator's largest mapping threshold.
+================
+*/
+void KeepFreedHeap() {
+	static std::once_flag once;
+	std::call_once( once, [] {
+		mallopt( M_MMAP_THRESHOLD, 32 << 20 );
+		mallopt( M_TRIM_THRESHOLD, 256 << 20 );
+		mallopt( M_TOP_PAD, 16 << 20 );
+	} );
 }
 
 // The fixed GL state a draw needs; applied only when it differs from the last one applied.
@@ -332,6 +366,7 @@ HRESULT GlBackend::Open( const D3DPRESENT_PARAMETERS &params ) {
 	// the context lives on its host window: held until the context is gone, whenever the window is destroyed
 	window = win::HoldSdlWindow( params.hDeviceWindow );
 	QZ_HOST_CALL();
+	KeepFreedHeap();
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MAJOR_VERSION, 3 );
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_MINOR_VERSION, 3 );
 	SDL_GL_SetAttribute( SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE );
@@ -549,10 +584,12 @@ GLuint GlBackend::Upload( Resource *r, GLenum target, const std::vector<uint8_t>
 	gl.BindBuffer( target, r->backendName );
 	if ( r->backendVersion == 0 ) {
 		gl.BufferData( target, (GLsizeiptr)data.size(), data.data(), GL_DYNAMIC_DRAW );
+		s_bytesHanded += data.size();
 	} else if ( r->backendVersion != r->version && r->dirtyEnd > r->dirtyBegin && r->dirtyEnd <= data.size() ) {
 		// only the bytes locked since the last upload
 		gl.BufferSubData( target, (GLintptr)r->dirtyBegin, (GLsizeiptr)( r->dirtyEnd - r->dirtyBegin ),
 						  data.data() + r->dirtyBegin );
+		s_bytesHanded += r->dirtyEnd - r->dirtyBegin;
 	}
 	r->backendVersion = r->version;
 	r->dirtyBegin = r->dirtyEnd = 0;
@@ -722,6 +759,7 @@ void GlBackend::SendLighting( const DeviceState &state, GlProgram &p ) {
 		return;
 	}
 	p.lightingVersion = lightingVersion;
+	s_bytesHanded += sizeof( LightingValues );
 	const LightingValues &v = lighting;
 	gl.Uniform4fv( p.materialDiffuse, 1, v.material[0] );
 	gl.Uniform4fv( p.materialAmbient, 1, v.material[1] );
@@ -942,6 +980,7 @@ bool GlBackend::UploadTexture( IDirect3DBaseTexture9 *t, GLenum target, bool srg
 			if ( bytes.size() < LevelSize( t->format, (uint32_t)w, (uint32_t)h ) ) {
 				return false;
 			}
+			s_bytesHanded += bytes.size();
 			if ( format->pixelFormat == 0 ) {
 				gl.CompressedTexImage2D( image, (GLint)level, internalFormat, w, h, 0,
 										 (GLsizei)LevelSize( t->format, (uint32_t)w, (uint32_t)h ), bytes.data() );
@@ -1087,45 +1126,83 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 		return;
 	}
 	gl.UseProgram( program->name );
-	gl.Uniform1f( program->clipFlip, f.flipped ? -1.0f : 1.0f );
+	GlProgram::Sent &sent = program->sent;
+	enum : uint32_t {
+		SENT_WVP = 1u << 0,
+		SENT_WV = 1u << 1,
+		SENT_NORMAL = 1u << 2,
+		SENT_TARGET = 1u << 3,
+		SENT_HALF_PIXEL = 1u << 4,
+		SENT_CLIP_FLIP = 1u << 5,
+		SENT_ALPHA_REF = 1u << 6,
+		SENT_FACTOR = 1u << 7,
+		SENT_STAGE_CONSTANT = 1u << 8,
+		SENT_BUMP = 1u << 9,
+		SENT_LUMINANCE = 1u << 10,
+		SENT_TEXTURE_MATRIX = 1u << 11, // and the seven bits above it, one per stage
+	};
+	const float clipFlip = f.flipped ? -1.0f : 1.0f;
+	if ( Changed( &sent.clipFlip, &clipFlip, 1, sent.valid, SENT_CLIP_FLIP ) ) {
+		gl.Uniform1f( program->clipFlip, clipFlip );
+	}
 	if ( ( key.vertexShader || key.pixelShader ) && program->constantsVersion != state.constantsVersion ) {
 		if ( program->vertexConstants >= 0 ) {
 			gl.Uniform4fv( program->vertexConstants, MAX_VERTEX_SHADER_CONSTANTS, state.vertexConstants[0] );
+			s_bytesHanded += sizeof( state.vertexConstants );
 		}
 		if ( program->pixelConstants >= 0 ) {
 			gl.Uniform4fv( program->pixelConstants, MAX_PIXEL_SHADER_CONSTANTS, state.pixelConstants[0] );
+			s_bytesHanded += sizeof( state.pixelConstants );
 		}
 		program->constantsVersion = state.constantsVersion;
 	}
+	const float halfPixel[2] = { 1.0f / (float)vp.Width, -1.0f / (float)vp.Height };
 	if ( key.vertexShader ) {
-		gl.Uniform2f( program->halfPixel, 1.0f / (float)vp.Width, -1.0f / (float)vp.Height );
+		if ( Changed( sent.halfPixel, halfPixel, 2, sent.valid, SENT_HALF_PIXEL ) ) {
+			gl.Uniform2f( program->halfPixel, halfPixel[0], halfPixel[1] );
+		}
 	} else if ( key.pretransformed ) {
-		gl.Uniform2f( program->targetSize, (float)targetW, (float)targetH );
+		const float size[2] = { (float)targetW, (float)targetH };
+		if ( Changed( sent.targetSize, size, 2, sent.valid, SENT_TARGET ) ) {
+			gl.Uniform2f( program->targetSize, size[0], size[1] );
+		}
 	} else {
 		D3DMATRIX wv, wvp;
 		Multiply( state.world, state.view, wv );
 		Multiply( wv, state.projection, wvp );
-		gl.UniformMatrix4fv( program->worldViewProjection, 1, GL_FALSE, &wvp.m[0][0] );
-		gl.Uniform2f( program->halfPixel, 1.0f / (float)vp.Width, -1.0f / (float)vp.Height );
-		if ( key.lighting || key.fogSource == FOG_VERTEX || key.fogSource == FOG_TABLE || UsesViewSpace( key ) ) {
+		if ( Changed( sent.worldViewProjection, &wvp.m[0][0], 16, sent.valid, SENT_WVP ) ) {
+			gl.UniformMatrix4fv( program->worldViewProjection, 1, GL_FALSE, &wvp.m[0][0] );
+		}
+		if ( Changed( sent.halfPixel, halfPixel, 2, sent.valid, SENT_HALF_PIXEL ) ) {
+			gl.Uniform2f( program->halfPixel, halfPixel[0], halfPixel[1] );
+		}
+		if ( ( key.lighting || key.fogSource == FOG_VERTEX || key.fogSource == FOG_TABLE || UsesViewSpace( key ) ) &&
+			 Changed( sent.worldView, &wv.m[0][0], 16, sent.valid, SENT_WV ) ) {
 			gl.UniformMatrix4fv( program->worldView, 1, GL_FALSE, &wv.m[0][0] );
 		}
 		if ( key.lighting || UsesNormals( key ) ) {
 			float normal[9];
 			NormalMatrix( wv, normal );
-			gl.UniformMatrix3fv( program->normalMatrix, 1, GL_FALSE, normal );
+			if ( Changed( sent.normalMatrix, normal, 9, sent.valid, SENT_NORMAL ) ) {
+				gl.UniformMatrix3fv( program->normalMatrix, 1, GL_FALSE, normal );
+			}
 		}
 	}
 	if ( key.lighting || key.fogSource != FOG_OFF ) {
 		SendLighting( state, *program );
 	}
 	if ( key.alphaFunc ) {
-		gl.Uniform1f( program->alphaReference, (float)( rs[D3DRS_ALPHAREF] & 0xFF ) );
+		const float reference = (float)( rs[D3DRS_ALPHAREF] & 0xFF );
+		if ( Changed( &sent.alphaReference, &reference, 1, sent.valid, SENT_ALPHA_REF ) ) {
+			gl.Uniform1f( program->alphaReference, reference );
+		}
 	}
 	if ( key.stageCount ) {
 		float factor[4];
 		ColorFloats( rs[D3DRS_TEXTUREFACTOR], factor );
-		gl.Uniform4fv( program->textureFactor, 1, factor );
+		if ( Changed( sent.textureFactor, factor, 4, sent.valid, SENT_FACTOR ) ) {
+			gl.Uniform4fv( program->textureFactor, 1, factor );
+		}
 		float constants[GL_MAX_STAGES][4], bump[GL_MAX_STAGES][4], luminance[GL_MAX_STAGES][2];
 		for ( int s = 0; s < GL_MAX_STAGES; s++ ) {
 			const uint32_t *ts = state.stageStates[s];
@@ -1137,11 +1214,18 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 			std::memcpy( &luminance[s][0], &ts[D3DTSS_BUMPENVLSCALE], 4 );
 			std::memcpy( &luminance[s][1], &ts[D3DTSS_BUMPENVLOFFSET], 4 );
 		}
-		gl.Uniform4fv( program->stageConstant, GL_MAX_STAGES, constants[0] );
-		gl.Uniform4fv( program->bumpMatrix, GL_MAX_STAGES, bump[0] );
-		gl.Uniform2fv( program->bumpLuminance, GL_MAX_STAGES, luminance[0] );
+		if ( Changed( sent.stageConstant[0], constants[0], GL_MAX_STAGES * 4, sent.valid, SENT_STAGE_CONSTANT ) ) {
+			gl.Uniform4fv( program->stageConstant, GL_MAX_STAGES, constants[0] );
+		}
+		if ( Changed( sent.bumpMatrix[0], bump[0], GL_MAX_STAGES * 4, sent.valid, SENT_BUMP ) ) {
+			gl.Uniform4fv( program->bumpMatrix, GL_MAX_STAGES, bump[0] );
+		}
+		if ( Changed( sent.bumpLuminance[0], luminance[0], GL_MAX_STAGES * 2, sent.valid, SENT_LUMINANCE ) ) {
+			gl.Uniform2fv( program->bumpLuminance, GL_MAX_STAGES, luminance[0] );
+		}
 		for ( int s = 0; s < key.stageCount; s++ ) {
-			if ( key.stages[s].transform ) {
+			if ( key.stages[s].transform &&
+				 Changed( sent.textureMatrix[s], &state.texture[s].m[0][0], 16, sent.valid, SENT_TEXTURE_MATRIX << s ) ) {
 				gl.UniformMatrix4fv( program->textureMatrix[s], 1, GL_FALSE, &state.texture[s].m[0][0] );
 			}
 		}
@@ -1165,9 +1249,11 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 			case D3DPT_TRIANGLEFAN: count += 2; break;
 			default: break;
 		}
-		gl.DrawElementsBaseVertex( mode, (GLsizei)count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-								   reinterpret_cast<const void *>( (uintptr_t)draw.startIndex * ( wide ? 4 : 2 ) ),
-								   draw.baseVertex );
+		// the range read lets the driver fetch only the vertices the draw uses
+		gl.DrawRangeElementsBaseVertex( mode, draw.lowestIndex, draw.highestIndex, (GLsizei)count,
+										wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+										reinterpret_cast<const void *>( (uintptr_t)draw.startIndex * ( wide ? 4 : 2 ) ),
+										draw.baseVertex );
 	} else {
 		gl.DrawArrays( mode, (GLint)first, (GLsizei)draw.vertexCount );
 	}
@@ -1245,6 +1331,10 @@ void GlBackend::SetGammaRamp( const D3DGAMMARAMP &ramp ) {
 }
 
 } // namespace
+
+uint64_t GlBytesHanded() {
+	return s_bytesHanded.load();
+}
 
 bool GlUploadsFormat( D3DFORMAT format ) {
 	return FindTextureFormat( format ) != nullptr;

@@ -122,6 +122,24 @@ struct GlProgram {
 	GLint	 pixelConstants = -1;
 	uint64_t lightingVersion = 0;  // the backend's lighting values last sent to this program
 	uint64_t constantsVersion = 0; // the device's shader constants last sent to this program
+
+	// The per-draw values last sent to this program: a uniform is sent again only when it changed, since
+	// the driver takes any change as a new set of constants to copy for the draws that follow.
+	struct Sent {
+		float	 worldViewProjection[16];
+		float	 worldView[16];
+		float	 normalMatrix[9];
+		float	 targetSize[2];
+		float	 halfPixel[2];
+		float	 clipFlip;
+		float	 alphaReference;
+		float	 textureFactor[4];
+		float	 stageConstant[GL_MAX_STAGES][4];
+		float	 bumpMatrix[GL_MAX_STAGES][4];
+		float	 bumpLuminance[GL_MAX_STAGES][2];
+		float	 textureMatrix[GL_MAX_STAGES][16];
+		uint32_t valid = 0; // a bit per value sent at least once
+	} sent;
 };
 
 class ShaderResource;

@@ -163,6 +163,63 @@ TEST_F( GlDeviceTest, DrawsTransformedTriangleThroughTheViewport ) {
 	vb->Release();
 }
 
+// Indexed draws of one program over one pair of buffers: each reads only its own index range, with its own
+// base vertex and world matrix, and a matrix sent before is sent again when it comes back.
+TEST_F( GlDeviceTest, IndexedDrawsReadTheirOwnRangeWithTheirOwnMatrices ) {
+	// quad A over the top-left quarter (red), quad B over the top-right quarter (blue), in clip space
+	const WorldVertex		quads[8] = { { -1.0f, 0.0f, 0.5f, 0xFFFF0000 }, { 0.0f, 0.0f, 0.5f, 0xFFFF0000 }, { 0.0f, 1.0f, 0.5f, 0xFFFF0000 }, { -1.0f, 1.0f, 0.5f, 0xFFFF0000 }, { 0.0f, 0.0f, 0.5f, 0xFF0000FF }, { 1.0f, 0.0f, 0.5f, 0xFF0000FF }, { 1.0f, 1.0f, 0.5f, 0xFF0000FF }, { 0.0f, 1.0f, 0.5f, 0xFF0000FF } };
+	IDirect3DVertexBuffer9 *vb = MakeBuffer( quads, 8, D3DFVF_XYZ | D3DFVF_DIFFUSE );
+	const uint16_t			indices[12] = { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 };
+	IDirect3DIndexBuffer9  *ib = nullptr;
+	ASSERT_EQ( device->CreateIndexBuffer( sizeof( indices ), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
+										  nullptr ),
+			   D3D_OK );
+	void *data = nullptr;
+	ASSERT_EQ( ib->Lock( 0, 0, &data, 0 ), D3D_OK );
+	std::memcpy( data, indices, sizeof( indices ) );
+	ib->Unlock();
+	D3DMATRIX identity = {}, down = {};
+	for ( int k = 0; k < 4; k++ ) {
+		identity.m[k][k] = down.m[k][k] = 1.0f;
+	}
+	down.m[3][1] = -1.0f; // into the lower half
+	device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
+	device->SetRenderState( D3DRS_LIGHTING, 0 );
+	device->SetStreamSource( 0, vb, 0, sizeof( WorldVertex ) );
+	device->SetFVF( D3DFVF_XYZ | D3DFVF_DIFFUSE );
+	device->SetIndices( ib );
+	struct Draw {
+		int32_t	  baseVertex;
+		uint32_t  startIndex;
+		D3DMATRIX world;
+	};
+	const struct {
+		std::vector<Draw> draws;
+		uint32_t		  topLeft, topRight, bottomLeft, bottomRight;
+	} frames[] = {
+		// quad B by the base vertex; quad A moved down; quad B moved down by the upper index range
+		{ { { 4, 0, identity }, { 0, 0, down }, { 0, 6, down } }, 0x000000u, 0x0000FFu, 0xFF0000u, 0x0000FFu },
+		// the identity again after the moved matrix
+		{ { { 0, 0, down }, { 0, 0, identity } }, 0xFF0000u, 0x000000u, 0xFF0000u, 0x000000u },
+	};
+	for ( const auto &frame : frames ) {
+		device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0 );
+		device->BeginScene();
+		for ( const Draw &d : frame.draws ) {
+			device->SetTransform( D3DTS_WORLD, &d.world );
+			ASSERT_EQ( device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST, d.baseVertex, 0, 4, d.startIndex, 2 ), D3D_OK );
+		}
+		device->EndScene();
+		const std::vector<uint8_t> pixels = ReadBack();
+		EXPECT_EQ( Pixel( pixels, 16, 12 ), frame.topLeft );
+		EXPECT_EQ( Pixel( pixels, 48, 12 ), frame.topRight );
+		EXPECT_EQ( Pixel( pixels, 16, 36 ), frame.bottomLeft );
+		EXPECT_EQ( Pixel( pixels, 48, 36 ), frame.bottomRight );
+	}
+	ib->Release();
+	vb->Release();
+}
+
 TEST_F( GlDeviceTest, CullModeFollowsScreenWinding ) {
 	// clockwise on screen (y down): culled by D3DCULL_CW, drawn with D3DCULL_CCW
 	const ScreenVertex		cw[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF },

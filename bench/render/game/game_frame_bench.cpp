@@ -1,0 +1,131 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AppStartup.h"
+#include "app/ApplicationObject.h"
+#include "app/GameClock.h"
+#include "app/MainFrame.h"
+#include "app/WinMain.h"
+#include "base/Q_File.h"
+#include "base/Q_PathString.h"
+#include "main/AppBindings.h"
+#include "platform/gfx/Backend.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/win/CommandLine.h"
+#include "platform/win/Message.h"
+#include "platform/win/ModuleHandle.h"
+#include "platform/win/Window.h"
+#include "qz/SourceDir.h"
+#include "tools/SampleData.h"
+
+// Frames of the game's scene as a player first sees it (the level's start camera), drawn by the game's own
+// render path with no simulation step between them. On the OpenGL backend the window belongs to SDL's
+// offscreen driver (Mesa's software rasterizer where no GPU exists) at the game's 1024 x 768; the recording
+// backend draws nothing, which leaves the game's own CPU time. Counters: median and 99th percentile frame
+// time, and the bytes handed to the driver per frame.
+
+namespace {
+
+// The sample data set, built once per process into a folder of its own.
+const std::string &DataFolder() {
+	static std::string folder;
+	if ( folder.empty() ) {
+		char		pattern[] = "/tmp/game_frame_bench.XXXXXX";
+		const char *made = mkdtemp( pattern );
+		std::string error;
+		if ( made == nullptr || !BuildSampleData( QZ_SOURCE_DIR "/content", made, error ) ) {
+			return folder;
+		}
+		folder = made;
+	}
+	return folder;
+}
+
+Q_PathString EnginePath( const std::string &host ) {
+	std::string text = host;
+	std::replace( text.begin(), text.end(), '/', '\\' );
+	Q_PathString path;
+	path.AssignNarrow( text.c_str() );
+	return path;
+}
+
+// The game started with "-map level" up to its first frame; false when it did not get there.
+bool StartGame( const char *level, gfx::Backend_t backend, win::HWND &window ) {
+	const std::string &folder = DataFolder();
+	if ( folder.empty() ) {
+		return false;
+	}
+	setenv( "SDL_VIDEODRIVER", "offscreen", 0 );
+	setenv( "XDG_RUNTIME_DIR", folder.c_str(), 0 );
+	gfx::SetDefaultBackend( backend );
+	const char *args[] = { "Stormvale", "-map", level };
+	win::SetCommandLineFromArguments( "C:\\Game\\Stormvale.exe", 3, args );
+	BindAppServices();
+	if ( !SetWorkingDirectory( EnginePath( folder ) ) ) {
+		return false;
+	}
+	RefreshBaseDirectory();
+	window = CreateMainWindow( win::GetModuleHandle( nullptr ) );
+	if ( window == nullptr || !AppStartup( win::GetModuleHandle( nullptr ), window ) ) {
+		return false;
+	}
+	OnActivateApp( true );
+	for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
+		g_MainFrame.Dispatch();
+	}
+	return g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME;
+}
+
+void StopGame( win::HWND window ) {
+	OnClose();
+	AppShutdown();
+	g_MainFrame.Reset();
+	if ( window != nullptr && win::IsWindow( window ) ) {
+		win::DestroyWindow( window );
+	}
+	win::UnregisterClass( "Stormvale", win::GetModuleHandle( nullptr ) );
+	win::ResetMessageQueue();
+	UnbindAppServices();
+}
+
+void GameFrame( benchmark::State &state, const char *level, gfx::Backend_t backend ) {
+	win::HWND window = nullptr;
+	if ( !StartGame( level, backend, window ) ) {
+		state.SkipWithError( "the game did not start" );
+		StopGame( window );
+		return;
+	}
+	uint32_t now = g_GameClock.GetTimeSource().GetMilliseconds();
+	// a few frames first: textures and programs are made on first use
+	for ( int i = 0; i < 5; i++ ) {
+		g_MainFrame.RenderGame( now );
+	}
+	std::vector<double> times;
+	const uint64_t		bytesBefore = gfx::GlBytesHanded();
+	for ( auto _ : state ) {
+		const auto t0 = std::chrono::steady_clock::now();
+		g_MainFrame.RenderGame( now );
+		times.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - t0 ).count() );
+	}
+	const double frames = (double)times.size();
+	std::sort( times.begin(), times.end() );
+	if ( !times.empty() ) {
+		state.counters["median_ms"] = times[times.size() / 2];
+		state.counters["p99_ms"] = times[std::min( times.size() - 1, ( times.size() * 99 + 99 ) / 100 - 1 )];
+		state.counters["driver_bytes_per_frame"] = (double)( gfx::GlBytesHanded() - bytesBefore ) / frames;
+	}
+	StopGame( window );
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE( GameFrame, SampleGl, "Sample.stv", gfx::BACKEND_OPENGL )->Iterations( 40 )->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( GameFrame, HighlandsGl, "Highlands.stv", gfx::BACKEND_OPENGL )->Iterations( 40 )->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( GameFrame, SampleRecording, "Sample.stv", gfx::BACKEND_RECORDING )->Iterations( 40 )->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( GameFrame, HighlandsRecording, "Highlands.stv", gfx::BACKEND_RECORDING )->Iterations( 40 )->Unit( benchmark::kMillisecond );
