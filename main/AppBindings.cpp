@@ -18,6 +18,7 @@
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "main/AudioBindings.h"
+#include "main/CameraBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/OverlayBindings.h"
@@ -58,6 +59,7 @@
 #include "effects/engine/Q_TextureAnimation.h"
 #include "effects/engine/Q_UVAnimation.h"
 #include "effects/ProjectileEngineAdapter.h"
+#include "hud/GameCamera.h"
 #include "hud/DialoguePortraitPanel.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -251,6 +253,7 @@ static void TearDownGame() {
 	GameReset_Pathing();
 	TearDownWorldGame();
 	ReleaseSpatialIndexes();
+	TearDownCameras();
 }
 
 /*
@@ -670,7 +673,10 @@ void BindAppServices() {
 	RegisterUnitDetectionStep();
 	// The units' step, their sync pass, their level reset and placement, and the fog's seers.
 	RegisterUnitSteps();
-	g_GameInitServices.resetUnitsAndCamera = [] { g_UnitManager.ResetForLevel(); };
+	g_GameInitServices.resetUnitsAndCamera = [] {
+		g_UnitManager.ResetForLevel();
+		g_GameCamera.Kill();
+	};
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
 	// Level spawners and script unit generators: their steps and their set-up at game start.
 	BindUnitLinkedSystems();
@@ -706,6 +712,7 @@ void BindAppServices() {
 	BindOverlays();
 	BindOwnerServices();
 	BindPowersGame();
+	BindCameras();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
 }
@@ -717,6 +724,7 @@ UnbindAppServices
 */
 void UnbindAppServices() {
 	UnbindAudioGame();
+	UnbindCameras();
 	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();
