@@ -21,6 +21,7 @@
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 #include "terrain/Q_Terrain.h"
+#include "world/Level.h"
 
 // The first standing building of a type that a player owns, in pool order; null when there is none.
 inline Building *FirstBuildingOf( int32_t player, int32_t type ) {
