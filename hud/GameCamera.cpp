@@ -631,19 +631,12 @@ float GameCamera::GetGroundHeight( float x, float y ) const {
 	if ( !( x == x ) || !( y == y ) ) {
 		x = y = 0.0f;
 	}
-	const float s = g.spacing;
-	uint32_t	column = static_cast<uint32_t>( std::max( 0.0f, x / s ) );
-	uint32_t	row = static_cast<uint32_t>( std::max( 0.0f, y / s ) );
-	float		fx = std::fmod( x, s );
-	float		fy = std::fmod( y, s );
-	if ( column > g.columns - 2 ) {
-		column = g.columns - 2;
-		fx = std::min( x - static_cast<float>( column ) * s, s );
-	}
-	if ( row > g.rows - 2 ) {
-		row = g.rows - 2;
-		fy = std::min( y - static_cast<float>( row ) * s, s );
-	}
+	const float	 s = g.spacing;
+	uint32_t	 column = std::min( static_cast<uint32_t>( x / s ), g.columns - 2 );
+	uint32_t	 row = std::min( static_cast<uint32_t>( y / s ), g.rows - 2 );
+	// the remainders within the cell; past the grid's last column or row the cell's far edge
+	const float	 fx = std::min( x - static_cast<float>( column ) * s, s );
+	const float	 fy = std::min( y - static_cast<float>( row ) * s, s );
 	const float	 m = fy / s;
 	const float *h = g.heights.data();
 	const float	 h00 = h[row * g.columns + column];
