@@ -4,6 +4,7 @@
 
 #include "SampleGameFixture.h"
 
+#include "app/GameOptions.h"
 #include "hud/GameCamera.h"
 #include "hud/ScriptCamera.h"
 #include "render/device/Q_Rasterizer.h"
@@ -13,21 +14,37 @@
 #include "world/Level.h"
 #include "world/PlayerManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 namespace {
 
+uint32_t s_CameraFrames = 0;
+bool ( *s_UpdateCameras )() = nullptr;
+
 class GameCamerasTest : public SampleGameTest {
 protected:
-	// Frames dispatched for the given real time.
-	static void RunFor( std::chrono::milliseconds span ) {
-		const auto end = std::chrono::steady_clock::now() + span;
-		while ( std::chrono::steady_clock::now() < end ) {
+	// Counts the frames that update the cameras, at a frame rate of 15 for the scroll step.
+	static void CountCameraFrames() {
+		s_CameraFrames = 0;
+		s_UpdateCameras = g_AppServices.updateCameras;
+		g_AppServices.updateCameras = [] {
+			s_CameraFrames++;
+			return s_UpdateCameras();
+		};
+		g_GameCameraServices.getFramesPerSecond = [] { return 15.0f; };
+	}
+	// Dispatches until that many more world frames have run; false when they do not within 120 s.
+	static bool RunCameraFrames( uint32_t frames ) {
+		const uint32_t target = s_CameraFrames + frames;
+		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
+		while ( s_CameraFrames < target && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
 		}
+		return s_CameraFrames >= target;
 	}
 };
 
@@ -43,14 +60,17 @@ TEST_F( GameCamerasTest, StartsAtTheLocalStartScrollsEastAndStopsAtTheBoundary )
 	EXPECT_NEAR( g_GameCamera.GetTargetX(), x, 0.01f ) << "at the start, held inside the boundary";
 	EXPECT_NEAR( g_GameCamera.GetTargetY(), y, 0.01f );
 
+	CountCameraFrames();
+	// from the middle of the map, away from every boundary line
+	g_GameCamera.SetTarget( g_LevelTerrain->GetWorldWidth() * 0.5f, g_LevelTerrain->GetWorldHeight() * 0.5f );
+	ASSERT_TRUE( RunCameraFrames( 1 ) );
 	const float x0 = g_GameCamera.GetTargetX(), y0 = g_GameCamera.GetTargetY();
-	g_GameCamera.Keys().right = true;
-	RunFor( std::chrono::milliseconds( 1000 ) );
+	g_GameCamera.Keys().right = true; // one second of frames at 15 a second
+	ASSERT_TRUE( RunCameraFrames( 15 ) );
 	g_GameCamera.Keys().right = false;
-	RunFor( std::chrono::milliseconds( 50 ) );
-	const float moved = g_GameCamera.GetTargetX() - x0;
-	EXPECT_GT( moved, 5.0f ) << "a held key moves 15 to 45 units a second";
-	EXPECT_LT( moved, 60.0f );
+	ASSERT_TRUE( RunCameraFrames( 1 ) );
+	const float speed = std::clamp( g_GameOptions.scrollSpeed, 0.0f, 1.0f );
+	EXPECT_NEAR( g_GameCamera.GetTargetX() - x0, 30.0f * ( speed + 0.5f ), 0.05f ) << "15 to 45 units a second";
 	EXPECT_FLOAT_EQ( g_GameCamera.GetTargetY(), y0 ) << "straight east";
 
 	Q_Vector eye, target, read;
@@ -65,16 +85,16 @@ TEST_F( GameCamerasTest, StartsAtTheLocalStartScrollsEastAndStopsAtTheBoundary )
 	Q_Rasterizer::GetViewVectors( rasterEye, rasterTarget, up );
 	EXPECT_NEAR( rasterTarget.x, target.x, 0.01f ) << "the frame draws through the camera";
 
-	// far east: held on the boundary line
-	for ( int i = 0; i < 400 && !g_GameCamera.GetContacts().right; i++ ) {
-		g_GameCamera.ScrollTo( g_GameCamera.GetTargetX() + 100.0f, y0, 0.0f );
-		g_MainFrame.Dispatch();
-	}
+	// far east: held on the boundary line while the key pushes on
+	g_GameCamera.SetTarget( g_LevelTerrain->GetWorldWidth() * 2.0f, y0 );
+	ASSERT_TRUE( RunCameraFrames( 1 ) );
+	const float edge = g_GameCamera.GetTargetX();
 	g_GameCamera.Keys().right = true;
-	RunFor( std::chrono::milliseconds( 200 ) );
+	ASSERT_TRUE( RunCameraFrames( 3 ) );
 	g_GameCamera.Keys().right = false;
 	EXPECT_TRUE( g_GameCamera.GetContacts().right );
-	EXPECT_LT( g_GameCamera.GetTargetX(), g_LevelTerrain->GetWorldWidth() - 8.0f ) << "the margin and half the view";
+	EXPECT_FLOAT_EQ( g_GameCamera.GetTargetX(), edge );
+	EXPECT_LT( edge, g_LevelTerrain->GetWorldWidth() - 8.0f ) << "the margin and half the view";
 }
 
 } // namespace
