@@ -164,7 +164,14 @@ public:
 	// Stops following this unit (it is being released).
 	void	  StopFollowing( const Unit *unit );
 	bool	  IsFollowing() const { return followed != nullptr; }
-	void	  SetViewExtent( float extent );
+	// The names the hotkey actions use.
+	void	  FollowUnit( Unit *unit ) { StartFollowing( unit ); }
+	void	  CentreOnGroup( int32_t group ) { CenterOnGroup( group ); }
+	void	  CentreOn( float x, float y ) {
+			 StopFollowing();
+			 SetTarget( x, y );
+	}
+	void SetViewExtent( float extent );
 
 	// Script operations.
 	void  SetTarget( float x, float y );
