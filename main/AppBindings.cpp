@@ -19,6 +19,7 @@
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "main/AudioBindings.h"
 #include "main/ProfileBindings.h"
+#include "main/CameraBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/CommandBindings.h"
@@ -60,6 +61,7 @@
 #include "effects/engine/Q_TextureAnimation.h"
 #include "effects/engine/Q_UVAnimation.h"
 #include "effects/ProjectileEngineAdapter.h"
+#include "hud/GameCamera.h"
 #include "hud/DialoguePortraitPanel.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -254,6 +256,7 @@ static void TearDownGame() {
 	GameReset_Pathing();
 	TearDownWorldGame();
 	ReleaseSpatialIndexes();
+	TearDownCameras();
 }
 
 /*
@@ -679,7 +682,10 @@ void BindAppServices() {
 	RegisterUnitDetectionStep();
 	// The units' step, their sync pass, their level reset and placement, and the fog's seers.
 	RegisterUnitSteps();
-	g_GameInitServices.resetUnitsAndCamera = [] { g_UnitManager.ResetForLevel(); };
+	g_GameInitServices.resetUnitsAndCamera = [] {
+		g_UnitManager.ResetForLevel();
+		g_GameCamera.Kill();
+	};
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
 	// Level spawners and script unit generators: their steps and their set-up at game start.
 	BindUnitLinkedSystems();
@@ -717,6 +723,7 @@ void BindAppServices() {
 	BindPowersGame();
 	BindProfileServices();
 	BindCommandGame();
+	BindCameras();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
 }
@@ -728,8 +735,9 @@ UnbindAppServices
 */
 void UnbindAppServices() {
 	UnbindAudioGame();
-	UnbindProfileServices();
+	UnbindCameras();
 	UnbindCommandGame();
+	UnbindProfileServices();
 	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();

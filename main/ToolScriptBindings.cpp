@@ -1,6 +1,8 @@
 #include "main/ToolScriptBindings.h"
 
 #include "app/GameClock.h"
+#include "hud/GameCamera.h"
+#include "hud/ScriptCamera.h"
 #include "app/GameEventQueue.h"
 #include "app/ObjectHandlePools.h"
 #include "audio/AudioManager.h"
@@ -132,6 +134,26 @@ public:
 		}
 		Object *parent = static_cast<VisualObject *>( Base( o ) )->GetObject();
 		return parent != nullptr ? static_cast<BaseObject *>( parent ) : nullptr;
+	}
+	bool IsScriptCameraActive() override { return g_ScriptCamera.IsEnabled(); }
+	bool GetCameraTarget( bool script, Q_Vector &target ) override {
+		Q_Vector eye;
+		if ( script ) {
+			g_ScriptCamera.GetEyeAndTarget( eye, target );
+			return g_ScriptCamera.IsEnabled();
+		}
+		g_GameCamera.GetEyeAndTarget( eye, target );
+		return g_GameCamera.HasArea();
+	}
+	// An animation's shake starts only when the camera is not shaking already.
+	void StartCameraJitter( bool script, float duration, int32_t mode, float magnitude ) override {
+		if ( script ) {
+			if ( !g_ScriptCamera.IsShaking() ) {
+				g_ScriptCamera.StartJitter( duration, mode, magnitude );
+			}
+		} else if ( !g_GameCamera.IsShaking() ) {
+			g_GameCamera.StartJitter( duration, mode, magnitude );
+		}
 	}
 	bool GetPosition( void *o, Q_Vector &out ) override {
 		Base( o )->GetPosition( out );

@@ -52,6 +52,19 @@ float GroundHeight( const TerrainForm &terrain, float x, float y ) {
 SetSampleTimeOfDay
 ============
 */
+std::vector<uint32_t> SampleCameraGrid( const TerrainForm &terrain, uint32_t vertices ) {
+	const uint32_t		  n = vertices / 2 + 1;
+	std::vector<uint32_t> grid( static_cast<size_t>( n ) * n, 0 );
+	for ( uint32_t r = 0; r < n; r++ ) {
+		for ( uint32_t c = 0; c < n; c++ ) {
+			const uint32_t x = std::min( c * 2, vertices - 1 ), y = std::min( r * 2, vertices - 1 );
+			const float	   h = terrain.vertices[x + y * vertices].height;
+			std::memcpy( &grid[c + r * n], &h, sizeof( h ) );
+		}
+	}
+	return grid;
+}
+
 void SetSampleTimeOfDay( LevelForm &f ) {
 	f.todAmbient = 0xFFFFFFD5u; // (1, 1, 0.835)
 	f.todIntensity = 0.3f;
@@ -365,7 +378,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	lake.surface = surface;
 	f.water.push_back( lake );
 
-	f.cameraGrid.assign( 65 * 65, 0 );
+	f.cameraGrid = SampleCameraGrid( terrain, VERTICES );
 	SetSampleTimeOfDay( f );
 	f.lightsPresent = true;
 	LevelLightForm light;

@@ -5,6 +5,7 @@
 #include <vector>
 
 struct LevelForm;
+struct TerrainForm;
 
 /*
 ===============================================================================
@@ -44,6 +45,8 @@ const float	  SAMPLE_SHRINE_DX = -4.0f;
 const float	  SAMPLE_SHRINE_DY = -8.0f;
 
 // The file's bytes; false with a message when a source is bad.
-bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
+bool				  BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
 // The sample levels' day: dawn 0.25, dusk 0.75, start 0.4, ambient (1, 1, 0.835) x 0.3, sun keys at 0, 0.5, 0.75.
-void SetSampleTimeOfDay( LevelForm &f );
+void				  SetSampleTimeOfDay( LevelForm &f );
+// The camera's coarse heights: every second vertex of a square terrain of `vertices` a side, as float bits.
+std::vector<uint32_t> SampleCameraGrid( const TerrainForm &terrain, uint32_t vertices );

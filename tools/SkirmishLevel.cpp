@@ -730,7 +730,7 @@ bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stre
 	lake.surface = surface;
 	f.water.push_back( lake );
 
-	f.cameraGrid.assign( static_cast<size_t>( VERTICES / 2 + 1 ) * ( VERTICES / 2 + 1 ), 0 );
+	f.cameraGrid = SampleCameraGrid( b.terrain, VERTICES );
 	SetSampleTimeOfDay( f );
 	f.lightsPresent = true;
 	LevelLightForm light;

@@ -33,7 +33,6 @@ const int32_t GAME_TYPE_PLAYBACK = 2;
 const int32_t SESSION_CLIENT = 2;
 const int32_t MARKER_START = 1;
 const int32_t KIND_MAP_OBJECT = 2;
-const float	  OVERVIEW_FIELD_OF_VIEW = 1.2f; // horizontal, radians
 
 // Texture formats of the water modes.
 const uint32_t FORMAT_X8R8G8B8 = 22;
@@ -192,54 +191,6 @@ void ReleaseLevelWaterSurface( void *surface ) {
 
 /*
 ================
-GetOverviewView
-
-The fixed overview of the game's camera pass until the game camera exists: the eye south of the
-level's south edge, a quarter of the map's depth out and three quarters of it up, looking at the
-ground in the map's centre. False without a level terrain.
-================
-*/
-bool GetOverviewView( Q_Vector &eye, Q_Vector &target ) {
-	const Q_Terrain *terrain = g_LevelTerrain;
-	if ( terrain == nullptr ) {
-		return false;
-	}
-	const Q_Vector &o = terrain->GetOrigin();
-	const float		depth = terrain->GetWorldHeight();
-	const float		cx = o.x + terrain->GetWorldWidth() * 0.5f;
-	const float		cy = o.y + depth * 0.5f;
-	target = Q_Vector( cx, cy, o.z + terrain->GetHeightAt( cx, cy ), 0.0f );
-	eye = Q_Vector( cx, o.y - depth * 0.25f, target.z + depth * 0.75f, 0.0f );
-	return true;
-}
-
-/*
-================
-ApplyOverviewCamera
-
-The whole render area, a perspective reaching past the far corner and the overview view; nothing
-without a level terrain (the menus keep the rasterizer's view).
-================
-*/
-void ApplyOverviewCamera( bool ) {
-	Q_Vector eye, target;
-	if ( !GetOverviewView( eye, target ) ) {
-		return;
-	}
-	uint32_t width = 0, height = 0;
-	Q_Rasterizer::GetRenderAreaSize( width, height );
-	if ( width == 0 || height == 0 ) {
-		return;
-	}
-	Q_Rasterizer::SetViewport( Q_Viewport( 0, 0, width, height, 0.0f, 1.0f ) );
-	const float farPlane = ( g_LevelTerrain->GetWorldWidth() + g_LevelTerrain->GetWorldHeight() ) * 2.0f;
-	Q_Rasterizer::SetProjectionMatrix(
-		Q_ProjectionParams( OVERVIEW_FIELD_OF_VIEW, (float)width / (float)height, 1.0f, farPlane ) );
-	Q_Rasterizer::SetViewMatrix( eye, target, Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ) );
-}
-
-/*
-================
 PrepareLevelTerrain
 
 Pool materials and managed textures while the rasterizer runs; without it the terrain reads its
@@ -366,12 +317,7 @@ static void DrawLevelEnvironment() {
 }
 
 void BindLevelSetUp() {
-	// the overview camera and light until the game camera and the time of day bind their own
-	g_AppServices.applyCamera = ApplyOverviewCamera;
-	g_AppServices.getCameraEye = []( bool, Q_Vector &eye ) {
-		Q_Vector target;
-		GetOverviewView( eye, target );
-	};
+	// the overview light until the time of day binds its own
 	g_AppServices.setUpTimeOfDayLight = SetUpOverviewLight;
 	g_LevelServices.prepareTerrain = PrepareLevelTerrain;
 	g_LevelServices.loadRegions = []( Regions &regions, Q_ByteReader &reader ) { return regions.Load( reader ); };
@@ -397,8 +343,6 @@ void BindLevelSetUp() {
 }
 
 void UnbindLevelSetUp() {
-	g_AppServices.applyCamera = nullptr;
-	g_AppServices.getCameraEye = nullptr;
 	g_AppServices.setUpTimeOfDayLight = nullptr;
 	g_LevelServices.prepareTerrain = nullptr;
 	g_LevelServices.loadRegions = nullptr;

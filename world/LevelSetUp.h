@@ -4,7 +4,6 @@
 class Level;
 class Q_File;
 class Q_Terrain;
-class Q_Vector;
 
 /*
 ===============================================================================
@@ -32,9 +31,6 @@ unsigned int CreateLevelMapObjects();
 // The level's water-surface hooks: a surface taken from the water list and read, and given back.
 bool		 ReadLevelWaterSurface( Q_File &file, void **surface );
 void		 ReleaseLevelWaterSurface( void *surface );
-// The fixed overview of the level terrain (false without one) and the camera pass that applies it.
-bool		 GetOverviewView( Q_Vector &eye, Q_Vector &target );
-void		 ApplyOverviewCamera( bool fullScreenViewport );
 // The material and texture sources of the level terrain: the device's pools while the rasterizer runs.
 void		 PrepareLevelTerrain( Q_Terrain &terrain );
 void		 BindLevelSetUp();

@@ -99,6 +99,7 @@ protected:
 	void StartGame() {
 		ASSERT_NO_FATAL_FAILURE( SampleGameTest::StartGame() );
 		ASSERT_TRUE( Q_Rasterizer::IsInitialised() );
+		ShowWholeLevel(); // the whole map in view
 	}
 
 	// Dispatches until the game has drawn the frames; false when it does not within 30 s.
@@ -113,7 +114,7 @@ protected:
 	}
 };
 
-// The overview camera's frustum puts every map object's companion in view, standing on the ground or above
+// An overview of the whole level puts every map object's companion in view, standing on the ground or above
 // it, and each frame queues and draws the meshes of their models: the twelve placed objects and the bridge
 // (the wall's model is collision boxes only). The local player is the session's peer and the set-up loads
 // the units' move-queue markers. The local player's workers and archer are drawn; the spider stands in the fog

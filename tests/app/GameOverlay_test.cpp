@@ -98,6 +98,7 @@ protected:
 
 TEST_F( GameOverlayTest, AHighlightedUnitAndBuildingDrawTheirBarsInTheOverlayStep ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ShowWholeLevel(); // both far from the start; the bars' tolerance is that of a distant view
 	ASSERT_NE( g_AppServices.isGameInterfaceShowing, nullptr );
 	ASSERT_TRUE( g_AppServices.isGameInterfaceShowing() ) << "the shell enables the interface at start-up";
 	WatchTheBarPass();

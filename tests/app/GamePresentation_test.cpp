@@ -164,6 +164,7 @@ UnitTypeRecord *UnusedTypeWithSilhouette( int32_t &type ) {
 // the silhouettes' rays start from.)
 TEST_F( GamePresentationTest, AUnitBehindABuildingIsDrawnAsASilhouette ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ShowWholeLevel(); // the tower in view
 	int32_t type = -1;
 	silhouetteType = UnusedTypeWithSilhouette( type );
 	ASSERT_NE( silhouetteType, nullptr );
@@ -306,6 +307,7 @@ TEST_F( GamePresentationTest, UnitsThatDieGoAwayOrEnterABuildingLeaveTheSelectio
 // a clock of the test's own, so that a slow machine (or the tests before) cannot let the second pass unseen.
 TEST_F( GamePresentationTest, AUnitGoingIntoATowerFadesOutAtTheDoor ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ShowWholeLevel(); // the tower in view
 	UseFrameClock();
 	Building *hall = FirstBuildingOf( 0, HALL_TYPE );
 	ASSERT_NE( hall, nullptr );

@@ -238,6 +238,7 @@ TEST_F( GameWorldTest, TheSideDecalTypesAreTheLocalSidesRecord ) {
 // it, one it does not see leaves no record, and a building just begun flattens nothing yet.
 TEST_F( GameWorldTest, SeenBuildingsInViewFlattenTheGrass ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ShowWholeLevel(); // the hall in view
 	ASSERT_TRUE( RunFrames( 2 ) );
 	ASSERT_NE( g_UnitInfluenceSource.addBuildings, nullptr );
 	const uint32_t	   now = g_GameClock.GetGameTime();

@@ -18,6 +18,10 @@
 #include "tools/SampleData.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
+#include "terrain/Q_Terrain.h"
+#include "world/Level.h"
 
 // The first standing building of a type that a player owns, in pool order; null when there is none.
 inline Building *FirstBuildingOf( int32_t player, int32_t type ) {
@@ -95,6 +99,40 @@ protected:
 	}
 
 	uint32_t now = 0;
+
+	// A fixed overview of the whole level for the frame in place of the game camera: the eye south of the
+	// level, a quarter of its depth out and three quarters up, looking at the middle (tests of what the frame
+	// draws anywhere on the map).
+	static bool OverviewView( Q_Vector &eye, Q_Vector &target ) {
+		const Q_Terrain *t = g_LevelTerrain;
+		if ( t == nullptr ) {
+			return false;
+		}
+		const Q_Vector &o = t->GetOrigin();
+		const float		depth = t->GetWorldHeight();
+		const float		cx = o.x + t->GetWorldWidth() * 0.5f, cy = o.y + depth * 0.5f;
+		target = Q_Vector( cx, cy, o.z + t->GetHeightAt( cx, cy ), 0.0f );
+		eye = Q_Vector( cx, o.y - depth * 0.25f, target.z + depth * 0.75f, 0.0f );
+		return true;
+	}
+	static void ShowWholeLevel() {
+		g_AppServices.applyCamera = []( bool ) {
+			Q_Vector eye, target;
+			uint32_t width = 0, height = 0;
+			Q_Rasterizer::GetRenderAreaSize( width, height );
+			if ( !OverviewView( eye, target ) || width == 0 || height == 0 ) {
+				return;
+			}
+			Q_Rasterizer::SetViewport( Q_Viewport( 0, 0, width, height, 0.0f, 1.0f ) );
+			const float farPlane = ( g_LevelTerrain->GetWorldWidth() + g_LevelTerrain->GetWorldHeight() ) * 2.0f;
+			Q_Rasterizer::SetProjectionMatrix( Q_ProjectionParams( 1.2f, (float)width / (float)height, 1.0f, farPlane ) );
+			Q_Rasterizer::SetViewMatrix( eye, target, Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ) );
+		};
+		g_AppServices.getCameraEye = []( bool, Q_Vector &eye ) {
+			Q_Vector target;
+			OverviewView( eye, target );
+		};
+	}
 
 	// Simulation steps on the test's clock, as fast as they run; false when the game ends first.
 	bool RunSteps( uint32_t steps ) {

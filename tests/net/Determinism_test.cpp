@@ -64,6 +64,9 @@
 #include "world/VisualObject.h"
 #include "world/VisualObjectManager.h"
 #include "world/WorldModel.h"
+#include "hud/GameCamera.h"
+#include "hud/ScriptCamera.h"
+#include "world/CameraPath.h"
 #include "base/Q_ArchiveList.h"
 #include "base/Q_CpuInfo.h"
 #include "qz/SourceDir.h"
@@ -495,8 +498,44 @@ public:
 	}
 };
 
+// A scripted wait on the script camera's path: the path starts at step 10 and the wait resumes at the first step
+// whose time has reached the path's end; both steps join the hash.
+class CameraWaitWorld : public SimulationStepClient, public StateHashContributor {
+public:
+	CameraPath path;
+	uint32_t   steps = 0, started = 0, resumed = 0;
+
+	CameraWaitWorld() {
+		CameraPathKey a, b;
+		a.position = Q_Vector( 0.0f, 0.0f, 20.0f );
+		b.position = Q_Vector( 50.0f, 0.0f, 20.0f );
+		path.keys = { a, b };
+		path.Build();
+	}
+	void Reset() { steps = started = resumed = 0; }
+	void StepUpdate( uint32_t t, uint32_t ) override {
+		steps++;
+		if ( steps == 10 ) {
+			g_ScriptCamera.FollowPath( &path, 700, false );
+			started = steps;
+		} else if ( started != 0 && resumed == 0 && g_ScriptCamera.IsPathDoneAt( t ) ) {
+			resumed = steps;
+		}
+	}
+	void AddToStateHash( StateHash &hash ) const override {
+		hash.AddU32( started );
+		hash.AddU32( resumed );
+	}
+};
+
+uint32_t s_CameraNow = 0;
+
 class DeterminismTest : public ::testing::Test {
 protected:
+	CameraWaitWorld		  cameraWait;
+	bool				  cameras = false;		   // both cameras run every frame and a script waits on a path
+	bool				  shakeEveryFrame = false; // the game camera shakes in every frame
+	uint32_t			  framesPerStep = 0;	   // frames of even length per step; 0: the jittered frames
 	ManualTime			  time;
 	NoProfiles			  profiles;
 	TestWorld			  world;
@@ -632,13 +671,41 @@ protected:
 		g_TurnController.SetStateHashing( true );
 		g_TurnController.StartGame();
 		objects.Start( visuals ); // on the new game's clock
+		if ( cameras ) {
+			cameraWait.Reset();
+			g_SimulationStep.Register( SIM_SCRIPTS, &cameraWait );
+			g_StateHashRegistry.Add( STATE_HASH_SCRIPT, &cameraWait );
+			g_GameCameraServices = {};
+			g_GameCameraServices.getTime = [] { return s_CameraNow; };
+			g_ScriptCameraServices = {};
+			g_ScriptCameraServices.getTime = [] { return s_CameraNow; };
+			CameraArea area;
+			area.worldWidth = area.worldHeight = 100.0f;
+			g_GameCamera.InitArea( area );
+			g_GameCamera.Activate();
+			g_ScriptCamera.Reset();
+			g_ScriptCamera.Enable();
+		}
 
 		GameRun	 run;
 		uint32_t jitter = jitterSeed;
 		uint32_t frames = 0;
 		while ( run.hashes.size() < steps && frames++ < 100000 ) {
 			jitter = jitter * 1103515245u + 12345u;
-			time.now += 1 + ( jitter >> 16 ) % 23;
+			if ( framesPerStep != 0 ) {
+				const int32_t length = g_GameClock.GetStepLength() > 0 ? g_GameClock.GetStepLength() : 1;
+				time.now += std::max<uint32_t>( 1u, static_cast<uint32_t>( length ) / framesPerStep );
+			} else {
+				time.now += 1 + ( jitter >> 16 ) % 23;
+			}
+			if ( cameras ) {
+				s_CameraNow = g_GameClock.GetInterpolatedTime( time.now );
+				if ( shakeEveryFrame ) {
+					g_GameCamera.StartJitter( 0.2f, 0, 5.0f );
+				}
+				g_GameCamera.Update();
+				g_ScriptCamera.Update();
+			}
 			g_PresentationRandom.Next();
 			g_WeatherSystem.UpdateFrame( time.now ); // presentation: flashes and thunder once per frame
 			g_WeatherSystem.DrawLightningFlash();
@@ -669,6 +736,12 @@ protected:
 		run.companionDraws = MapObjectsWorld::s_Draws;
 		objects.Stop();
 		players.Stop();
+		if ( cameras ) {
+			g_ScriptCamera.Reset();
+			g_GameCamera.Kill();
+			g_GameCameraServices = {};
+			g_ScriptCameraServices = {};
+		}
 		g_SimulationStep.Clear();
 		g_StateHashRegistry.Clear();
 		return run;
@@ -727,6 +800,32 @@ TEST_F( DeterminismTest, VisualObjectsNeverChangeTheSimulation ) {
 	const GameRun leaky = Run( PLAY, 1, steps, 4242, 0, LEAKY );
 	ASSERT_EQ( leaky.hashes.size(), steps );
 	EXPECT_NE( leaky.hashes.back(), drawn.hashes.back() ) << "the hash sees a drawn companion writing to its object";
+}
+
+// The cameras are presentation: a game camera shaking every frame and one that never shakes, at one and at three
+// frames per step, give the same hashes at every step, and a script waiting on a camera path resumes at the same
+// step at either frame rate.
+TEST_F( DeterminismTest, CamerasNeverChangeTheSimulation ) {
+	const uint32_t steps = 90;
+	cameras = true;
+	shakeEveryFrame = true;
+	framesPerStep = 1;
+	const GameRun  shaking = Run( PLAY, 1, steps );
+	const uint32_t resumedShaking = cameraWait.resumed;
+	shakeEveryFrame = false;
+	framesPerStep = 3;
+	const GameRun  still = Run( PLAY, 1, steps );
+	const uint32_t resumedStill = cameraWait.resumed;
+	cameras = false;
+	framesPerStep = 0;
+
+	EXPECT_GT( resumedShaking, 10u ) << "the wait resumed after the path's time";
+	EXPECT_EQ( resumedStill, resumedShaking ) << "at the same step at either frame rate";
+	ASSERT_EQ( shaking.hashes.size(), steps );
+	ASSERT_EQ( still.hashes.size(), steps );
+	for ( uint32_t i = 0; i < steps; i++ ) {
+		ASSERT_EQ( still.hashes[i], shaking.hashes[i] ) << "step " << i + 1;
+	}
 }
 
 // Model animation in lockstep: 50 swordsmen stepped alike whatever is drawn, at which detail level and

@@ -11,6 +11,7 @@
 #include "base/Q_TextTable.h"
 #include "database/DatLoader.h"
 #include "render/device/Q_Material.h"
+#include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerDraw.h"
 #include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_TextureManager.h"
@@ -37,7 +38,28 @@ namespace fs = std::filesystem;
 const uint32_t CLEAR_ALL = 1 | 2 | 4;
 const uint32_t CLOUD_TEXTURE = 197; // the weather's cloud base stands in for its cloud layer
 const int	   WIDTH = 64;
-const int	   HEIGHT = 48;
+
+// A fixed overview of the whole level: the eye south of its south edge, a quarter of its depth out and three
+// quarters of it up, looking at the ground in the middle, over the whole render area.
+void ApplyOverview() {
+	const Q_Terrain *terrain = g_LevelTerrain;
+	uint32_t		 width = 0, height = 0;
+	Q_Rasterizer::GetRenderAreaSize( width, height );
+	if ( terrain == nullptr || width == 0 || height == 0 ) {
+		return;
+	}
+	const Q_Vector &o = terrain->GetOrigin();
+	const float		depth = terrain->GetWorldHeight();
+	const float		cx = o.x + terrain->GetWorldWidth() * 0.5f;
+	const float		cy = o.y + depth * 0.5f;
+	const Q_Vector	target( cx, cy, o.z + terrain->GetHeightAt( cx, cy ), 0.0f );
+	const Q_Vector	eye( cx, o.y - depth * 0.25f, target.z + depth * 0.75f, 0.0f );
+	Q_Rasterizer::SetViewport( Q_Viewport( 0, 0, width, height, 0.0f, 1.0f ) );
+	const float farPlane = ( terrain->GetWorldWidth() + depth ) * 2.0f;
+	Q_Rasterizer::SetProjectionMatrix( Q_ProjectionParams( 1.2f, (float)width / (float)height, 1.0f, farPlane ) );
+	Q_Rasterizer::SetViewMatrix( eye, target, Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ) );
+}
+const int HEIGHT = 48;
 
 // The built sample data set on OpenGL (offscreen driver): its level loaded into the game's level with the
 // level bindings of the game (terrain sources, overview camera and light), the texture and material
@@ -103,7 +125,7 @@ protected:
 	// The terrain part of the game's world frame: camera pass, clear, the time-of-day light, the
 	// terrain's visibility and its draw with the render states the frame sets for it.
 	std::vector<uint8_t> DrawTerrainFrame() {
-		g_AppServices.applyCamera( true );
+		ApplyOverview();
 		Q_Color previous;
 		Q_Rasterizer::SetClearColor( Q_Color( 0.0f, 0.0f, 0.0f, 1.0f ), previous );
 		Q_Rasterizer::ClearBuffers( CLEAR_ALL );
