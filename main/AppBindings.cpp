@@ -18,6 +18,7 @@
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
 #include "main/AudioBindings.h"
+#include "main/SaveGameBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/OverlayBindings.h"
@@ -663,6 +664,7 @@ void BindAppServices() {
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
 	g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
 	g_GameInitServices.setUpWeather = SetUpWeather;
+	BindSaveGame();
 
 	// The orders behind the units: the adapter over the unit records, the state hash of the unit states.
 	InstallUnitOrderAdapter();
@@ -738,6 +740,7 @@ void UnbindAppServices() {
 	g_GameInitServices.setUpPathing = nullptr;
 	g_GameInitServices.setUpLevelObstacles = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
+	UnbindSaveGame();
 	UnbindLevelSetUp();
 	UnbindPlayerHooks();
 	UnbindWorldGameSetUp();
