@@ -76,13 +76,13 @@ int main( int argc, char **argv ) {
 	g_SaveFile.Tell( &sectionsEnd );
 	std::printf( "format %d, header version %.6f, table version %d, %zu bytes\n", g_SaveFormatVersion,
 				 static_cast<double>( g_SaveHeaderVersion ), g_SavedClassVersions->GetTableVersion(), bytes.size() );
-	std::printf( "  1 class versions     offset %6d length %6d\n", 16, SavedClassVersions::SECTION_BYTES );
-	std::printf( "  2 array counts       offset %6d length %6d: %d %d %d %d %d %d\n", 16 + SavedClassVersions::SECTION_BYTES,
+	std::printf( "  1 class versions       offset %6d length %6d\n", 16, SavedClassVersions::SECTION_BYTES );
+	std::printf( "  2 array counts         offset %6d length %6d: %d %d %d %d %d %d\n", 16 + SavedClassVersions::SECTION_BYTES,
 				 SavedArrayCounts::SECTION_BYTES, g_SavedArrayCounts.playerSlots, g_SavedArrayCounts.unusedCount,
 				 g_SavedArrayCounts.corruptionEffects, g_SavedArrayCounts.effectTimers, g_SavedArrayCounts.scriptPlayers,
 				 g_SavedArrayCounts.boneMotions );
 	const uint64_t third = 16 + SavedClassVersions::SECTION_BYTES + SavedArrayCounts::SECTION_BYTES;
-	std::printf( "  3 game settings      offset %6llu length %6llu marker ok\n", static_cast<unsigned long long>( third ),
+	std::printf( "  3 game settings        offset %6llu length %6llu marker ok\n", static_cast<unsigned long long>( third ),
 				 static_cast<unsigned long long>( sectionsEnd - 8 - third ) );
 	uint64_t at = sectionsEnd;
 	int		 status = 0;
