@@ -115,6 +115,23 @@ void *ObjectHandlePools::ResolveObject( ObjectKind kind, ObjectHandle handle ) c
 
 /*
 ================
+ObjectHandlePools::GetSlotBaseObject
+================
+*/
+BaseObject *ObjectHandlePools::GetSlotBaseObject( ObjectHandle handle ) const {
+	if ( handle.IsNone() ) {
+		return nullptr;
+	}
+	const uint32_t kind = handle.GetKind();
+	if ( kind > OBJECT_KIND_GHOST_BUILDING || kind == OBJECT_KIND_DECAL ) {
+		return nullptr;
+	}
+	const ObjectHandlePool *pool = FindPool( static_cast<ObjectKind>( kind ), handle );
+	return pool != nullptr ? pool->GetSlotBaseObject( handle.GetSlot() ) : nullptr;
+}
+
+/*
+================
 ObjectHandlePools::ResolveBaseObject
 ================
 */
@@ -162,4 +179,5 @@ Object		   *GetObjectSlotByHandle( ObjectHandle h ) { return static_cast<Object 
 EffectInstance *GetEffectInstanceSlotByHandle( ObjectHandle h ) { return static_cast<EffectInstance *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_EFFECT_INSTANCE, h ) ); }
 VisualBuilding *GetVisualBuildingSlotByHandle( ObjectHandle h ) { return static_cast<VisualBuilding *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_VISUAL_BUILDING, h ) ); }
 VisualObject   *GetVisualObjectSlotByHandle( ObjectHandle h ) { return static_cast<VisualObject *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_VISUAL_OBJECT, h ) ); }
+BaseObject	   *GetGameObjectSlotByHandle( ObjectHandle h ) { return g_ObjectHandlePools.GetSlotBaseObject( h ); }
 GhostBuilding  *GetGhostBuildingSlotByHandle( ObjectHandle h ) { return static_cast<GhostBuilding *>( g_ObjectHandlePools.GetSlotObject( OBJECT_KIND_GHOST_BUILDING, h ) ); }

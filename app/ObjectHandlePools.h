@@ -85,6 +85,9 @@ public:
 	void	   *ResolveObject( ObjectKind kind, ObjectHandle handle ) const;
 	// Live object the handle names, as its object root; null for -1, kinds 6 and above 7, or stale.
 	BaseObject *ResolveBaseObject( ObjectHandle handle ) const;
+	// Object at the handle's slot without liveness test, as its object root; null for -1, kinds 6 and
+	// above 7, or a slot out of bounds.
+	BaseObject *GetSlotBaseObject( ObjectHandle handle ) const;
 
 private:
 	const ObjectHandlePool *FindPool( ObjectKind kind, ObjectHandle handle ) const;
@@ -112,5 +115,7 @@ EffectInstance *GetEffectInstanceSlotByHandle( ObjectHandle handle );
 VisualBuilding *GetVisualBuildingSlotByHandle( ObjectHandle handle );
 VisualObject   *GetVisualObjectSlotByHandle( ObjectHandle handle );
 GhostBuilding  *GetGhostBuildingSlotByHandle( ObjectHandle handle );
+// The slot lookup of the handle's own kind, as the object root.
+BaseObject	   *GetGameObjectSlotByHandle( ObjectHandle handle );
 
 #endif

@@ -399,6 +399,28 @@ bool Q_File::GetSize( uint32_t *out ) const {
 }
 
 /*
+Ends a write that must not take effect: the old file keeps its place.
+*/
+void Q_File::Discard() {
+	if ( kind != DISK || !writing ) {
+		Close();
+		return;
+	}
+	win::CloseHandle( AsHandle( handle ) );
+	if ( !asideName.IsEmpty() ) {
+		win::DeleteFileA( asideName.GetNarrow() );
+	}
+	kind = CLOSED;
+	writing = false;
+	writeFailed = false;
+	asideName.Clear();
+	handle = nullptr;
+	entryOrSize = 0;
+	position = 0;
+	ownsMemory = false;
+}
+
+/*
 Closes the file. A file written aside replaces the old one only when every write succeeded.
 */
 bool Q_File::Close() {

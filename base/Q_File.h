@@ -84,6 +84,10 @@ public:
 
 	// Closes any kind (the name stays); false for a closed file or when the close or the final rename failed.
 	bool  Close();
+	// Closes a file opened for writing without putting it in place: the aside file is removed and the
+	// old file stays as it was. A file written in place stays as far as it was written; any other kind
+	// just closes.
+	void  Discard();
 	bool  IsOpen() const { return kind != CLOSED; }
 	bool  IsOnDisk() const { return kind == DISK || writing; }
 	Kind  GetKind() const { return kind; }

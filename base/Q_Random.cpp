@@ -1,5 +1,8 @@
 #include "base/Q_Random.h"
 
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+
 namespace {
 
 constexpr int	   MT_N = Q_Random::STATE_WORDS;
@@ -89,4 +92,40 @@ float Q_Random::GetFloatInRange( float a, float b ) {
 	const float	 product = static_cast<float>( u * static_cast<double>( span ) );
 	const float	 scaled = static_cast<float>( static_cast<double>( product ) * FLOAT_SCALE );
 	return a + scaled;
+}
+
+bool Q_Random::WriteState( Q_ByteWriter &out ) const {
+	out.WriteU32Array( state, STATE_WORDS );
+	out.WriteS32( next );
+	out.WriteS32( left );
+	return out.IsOk();
+}
+
+/*
+========================
+Q_Random::ReadState
+
+A state that Next can reach has 0 to 623 draws left and, with draws left, its
+next index where those draws end the block; with none left the index is unused.
+========================
+*/
+bool Q_Random::ReadState( Q_ByteReader &in ) {
+	uint32_t words[STATE_WORDS];
+	int32_t	 readNext = 0;
+	int32_t	 readLeft = 0;
+	if ( !in.ReadU32Array( words, STATE_WORDS ) || !in.ReadS32( readNext ) || !in.ReadS32( readLeft ) ) {
+		return false;
+	}
+	if ( readLeft < 0 || readLeft >= MT_N || readNext < 0 || readNext > MT_N ) {
+		return false;
+	}
+	if ( readLeft > 0 && readNext + readLeft != MT_N ) {
+		return false;
+	}
+	for ( int i = 0; i < MT_N; i++ ) {
+		state[i] = words[i];
+	}
+	next = readNext;
+	left = readLeft;
+	return true;
 }

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+class Q_ByteReader;
+class Q_ByteWriter;
+
 /*
 ===============================================================================
 
@@ -36,6 +39,12 @@ public:
 	int32_t	 GetIntInRange( int32_t a, int32_t b );
 	// Returns a + ( u * ( b - a ) ) * ( 2^-32 + 2^-64 ) for the next value u: from a to b, both ends possible.
 	float	 GetFloatInRange( float a, float b );
+
+	// Writes the 624 state words, the index of the next word and the draws left (2504 bytes).
+	bool					  WriteState( Q_ByteWriter &out ) const;
+	// Reads what WriteState wrote; false and the generator unchanged when it is short or no reachable state.
+	bool					  ReadState( Q_ByteReader &in );
+	static constexpr uint32_t STATE_BYTES = ( STATE_WORDS + 2 ) * 4;
 
 private:
 	uint32_t state[STATE_WORDS];

@@ -485,7 +485,7 @@ public:
 	Q_List<Unit>			  workersInside;
 	bool					  nightAttachmentsOn;
 	uint32_t				  obstacle;
-	PositionProxy			  footprintProxy;
+	FootprintProxy			  footprintProxy;
 	bool					  isInvulnerable;
 	int32_t					  requestedWorkState;
 	int32_t					  workState;

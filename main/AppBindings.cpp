@@ -20,6 +20,7 @@
 #include "main/AudioBindings.h"
 #include "main/ProfileBindings.h"
 #include "main/CameraBindings.h"
+#include "main/SaveGameBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/CommandBindings.h"
@@ -675,6 +676,7 @@ void BindAppServices() {
 	g_GameInitServices.setUpPathing = GameInit_Pathing;
 	g_GameInitServices.setUpLevelObstacles = GameInit_LevelObstacles;
 	g_GameInitServices.setUpWeather = SetUpWeather;
+	BindSaveGame();
 
 	// The orders behind the units: the adapter over the unit records, the state hash of the unit states.
 	InstallUnitOrderAdapter();
@@ -759,6 +761,7 @@ void UnbindAppServices() {
 	g_GameInitServices.setUpPathing = nullptr;
 	g_GameInitServices.setUpLevelObstacles = nullptr;
 	g_GameInitServices.setUpWeather = nullptr;
+	UnbindSaveGame();
 	UnbindLevelSetUp();
 	UnbindPlayerHooks();
 	UnbindWorldGameSetUp();

@@ -68,7 +68,7 @@ void Unit::Reset() {
 	currentTriangle = nullptr;
 	path = nullptr;
 	obstacleCluster = nullptr;
-	obstacleProxyHandle = NO_HANDLE;
+	obstacleProxy.ownerHandle = NO_HANDLE;
 	navNode = NO_NAV_NODE;
 	engagedUnit = nullptr;
 	climbingUp = 0;

@@ -716,10 +716,9 @@ public:
 	CollisionTriangle *currentTriangle;
 	Path			  *path;
 	void			  *obstacleCluster;
-	uint32_t		   obstacleProxyHandle;
 	uint16_t		   navNode;
 	Unit			  *engagedUnit;
-	PositionProxy	   obstacleProxy;
+	FootprintProxy	   obstacleProxy; // its words: the unit's handle and 0 while filed, -1 reset
 	PositionProxy	   destinationMarker;
 	PositionProxy	   approachMarker;
 	PositionProxy	   engagementMarker;
@@ -955,7 +954,6 @@ public:
 	Q_Vector	  recheckPosition;
 	uint32_t	  recheckTime;
 	uint32_t	  buildingCheckTime;
-	uint32_t	  obstacleProxyWord; // second word of obstacleProxyHandle: 0 filed, -1 reset
 	float		  animationNaturalSpeed;
 	uint32_t	  meleeAttackerCount;
 	float		  collisionRadius;

@@ -183,8 +183,8 @@ void Unit::ResetMovement() {
 	ReleaseMarker( approachMarker );
 	ReleaseMarker( engagementMarker );
 	ReleaseMarker( obstacleProxy );
-	obstacleProxyHandle = NO_HANDLE;
-	obstacleProxyWord = 0xFFFFFFFFu;
+	obstacleProxy.ownerHandle = NO_HANDLE;
+	obstacleProxy.linkWord = 0xFFFFFFFFu;
 	previousPosition.Set( 0.0f, 0.0f, 0.0f );
 	recheckPosition.Set( 0.0f, 0.0f, 0.0f );
 	steering.Reset();
@@ -857,8 +857,8 @@ void Unit::AddObstacleProxy() {
 	const float	   e = GetMeleeMaxRange() * 1.4142135f * scale.x + collisionRadius + 0.1f;
 	const Q_Vector s = obstacleProxy.GetScale();
 	obstacleProxy.extents.Set( s.x != 0.0f ? e / s.x : e, s.y != 0.0f ? e / s.y : e, s.z != 0.0f ? e / s.z : e );
-	obstacleProxyHandle = handle.word;
-	obstacleProxyWord = 0;
+	obstacleProxy.ownerHandle = handle.word;
+	obstacleProxy.linkWord = 0;
 	if ( g_UnitObstacleProximityIndex.IsInitialised() ) {
 		g_UnitObstacleProximityIndex.Insert( &obstacleProxy, GetSlot() & 0xFFFFu );
 	}

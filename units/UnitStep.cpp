@@ -669,8 +669,8 @@ void Unit::AddMovementStateToHash( StateHash &hash ) const {
 		hash.AddBool( m->HasProximityEntry() );
 		HashVector( hash, m->position );
 	}
-	hash.AddU32( obstacleProxyHandle );
-	hash.AddU32( obstacleProxyWord );
+	hash.AddU32( obstacleProxy.ownerHandle );
+	hash.AddU32( obstacleProxy.linkWord );
 	HashVector( hash, recheckPosition );
 	hash.AddU32( recheckTime );
 	hash.AddU32( buildingCheckTime );

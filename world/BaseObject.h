@@ -9,6 +9,9 @@
 #include "base/Q_Vector.h"
 
 class ProximityIndex;
+class Q_ByteReader;
+class Q_ByteWriter;
+class Q_File;
 class StateHash;
 
 /*
@@ -44,6 +47,8 @@ class BaseObject {
 public:
 	static constexpr uint32_t NO_PROXIMITY_ENTRY = 0xFFFF;
 	static constexpr uint32_t SYNC_DATA_SIZE = 48;
+	static constexpr uint32_t RECORD_BYTES = 137; // saved record; 121 in version 1 (no scale modifier)
+	static constexpr uint32_t RECORD_BYTES_V1 = 121;
 
 	BaseObject();
 
@@ -119,6 +124,16 @@ public:
 	// Adds position, orientation, velocity, scale, scale modifier and extents.
 	void AddStateToHash( StateHash &hash ) const;
 
+	// Writes the saved record; false at the first failed write.
+	bool SaveState( Q_File &file ) const;
+	// Forgets the registrations, then reads the record of the saved game's version; false on a short read.
+	bool LoadState( Q_File &file );
+	// Culling cell -1, no next object in the cell, no proximity entry; unlinks nothing.
+	void ForgetRegistration();
+	// The record on a writer or reader of the caller's.
+	void WriteRecord( Q_ByteWriter &out ) const;
+	bool ReadRecord( Q_ByteReader &in );
+
 	// Surface type of the lowest flag bit whose table-43 row names one; -1 when none.
 	static int32_t GetSurfaceTypeFromFlags( uint32_t mask );
 
@@ -154,6 +169,13 @@ public:
 	// The root state, then radius, cell extent, previous position and resting flag.
 	void AddStateToHash( StateHash &hash ) const;
 
+	// The root record, then radius, cell extent and previous position (24 bytes).
+	bool SaveState( Q_File &file ) const;
+	// The resting flag is cleared; the cell extent is taken as saved.
+	bool LoadState( Q_File &file );
+	void WriteRecord( Q_ByteWriter &out ) const;
+	bool ReadRecord( Q_ByteReader &in );
+
 	bool	 sightResting;
 	float	 radius;
 	int32_t	 cellExtent;
@@ -180,8 +202,29 @@ public:
 	void UpdateCullingCell() override {}
 	void UpdateProximityEntry() override;
 
+	// The proxy's root record.
+	bool SaveState( Q_File &file ) const { return BaseObject::SaveState( file ); }
+	// The root record, then UpdateRegistration.
+	bool LoadState( Q_File &file );
+	// Slots 2 and 3; a loaded proxy has no entry yet, so its owner files it again.
+	void UpdateRegistration();
+
 private:
 	ProximityIndex *index;
+};
+
+// The proxy a unit files in the dynamic-obstacle index and the footprint of a building, with the two
+// words that link it to its owner (-1 when unset).
+class FootprintProxy : public PositionProxy {
+public:
+	static constexpr uint32_t UNSET = 0xFFFFFFFFu;
+
+	// The proxy record, then the two words.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+
+	uint32_t ownerHandle = UNSET; // the handle word of the owner while filed
+	uint32_t linkWord = UNSET;
 };
 
 #endif

@@ -54,7 +54,16 @@ struct FireConstants {
 extern FireConstants g_FireConstants;
 
 struct FireEmitter {
+	static constexpr uint32_t RECORD_BYTES = 48;
+
 	FireEmitter();
+
+	// The record leaves out the effect; a loaded emitter has none.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	void WriteRecord( Q_ByteWriter &out ) const;
+	// False on a short read or a kind other than 6, 7 and 8.
+	bool ReadRecord( Q_ByteReader &in );
 
 	Q_Vector	 position;
 	Q_Quaternion rotation;
@@ -118,6 +127,14 @@ public:
 
 	// The fire value, source, spread times and each emitter's bone, kind and position.
 	void AddFireStateToHash( StateHash &hash ) const;
+
+	// The footprint record, then the fire fields and the emitters.
+	bool SaveState( Q_File &file ) const;
+	// ResetForLoad, then the record; the flames come back with the next fire update. False on a short
+	// read or an emitter count above MAX_EMITTERS or beyond the bytes left.
+	bool LoadState( Q_File &file );
+	// No emitters, no fire, no source.
+	void ResetForLoad();
 
 protected:
 	// UpdateFire and UpdateFireEffects over the object's own class: a final class's slots are called directly.

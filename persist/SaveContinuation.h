@@ -1,0 +1,54 @@
+#ifndef PERSIST_SAVECONTINUATION_H
+#define PERSIST_SAVECONTINUATION_H
+
+#include <cstdint>
+
+class Q_File;
+
+/*
+===============================================================================
+
+	The continuation block
+
+	State that the 24 sections do not hold (the random generators, the pools'
+	allocation orders) follows section 24 in files of format 5: an int32 block
+	version (1), a u32 entry count (at most 256), the entries and a marker.
+	An entry is a u32 tag, a u32 length and that many bytes of payload, which
+	starts with the payload's own u32 version. Managers register one entry
+	each; entries are written in ascending tag order and read in file order
+	once every section is read. A reader gets exactly its payload and must
+	consume all of it; an entry of an unknown tag is skipped. A file that ends
+	after section 24 has no block and loads as before.
+
+	docs/persist.md lists the tags and their owners.
+
+===============================================================================
+*/
+
+constexpr int32_t  SAVE_CONTINUATION_VERSION = 1;
+constexpr uint32_t SAVE_CONTINUATION_MAX_ENTRIES = 256;
+
+// clang-format off
+constexpr uint32_t SAVE_TAG_RANDOM_GENERATORS = 0xFFFF0000u; // highest: read last
+// clang-format on
+
+// The payload of an entry (its version word first); false at the first failed write or read.
+typedef bool ( *ContinuationWriter )( Q_File &file );
+// Reads from a file that holds exactly the payload.
+typedef bool ( *ContinuationReader )( Q_File &payload );
+
+// Adds or replaces the entry of the tag; false when the table is full or an operation is null.
+bool RegisterContinuationEntry( uint32_t tag, ContinuationWriter write, ContinuationReader read );
+void UnregisterContinuationEntry( uint32_t tag );
+void ClearContinuationEntries();
+
+// Writes the block with every registered entry and its closing marker.
+bool WriteContinuationBlock( Q_File &file );
+// Reads a block up to the end of the file; true with nothing read at the end of the file. False for a
+// malformed block, a failing reader, a reader that leaves bytes of its payload or bytes after the block.
+bool ReadContinuationBlock( Q_File &file );
+
+// The generators entry: every simulation generator's state, applied when read.
+void RegisterRandomGeneratorsEntry();
+
+#endif
