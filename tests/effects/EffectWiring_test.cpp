@@ -13,6 +13,7 @@
 #include "main/AppBindings.h"
 #include "qz/SourceDir.h"
 #include "render/modeldata/Q_Model.h"
+#include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
 #include "tests/render/RasterizerFixture.h"
 #include "tests/tools/EnginePath.h"
@@ -136,5 +137,44 @@ TEST_F( EffectWiring, SampleDefinitionsLoadAndModelsResolveThem ) {
 	EXPECT_EQ( Q_EffectDefinition::GetReferenceCount( 0 ), 1u );
 	g_AppServices.killEffectInstances();
 	EXPECT_EQ( Q_EffectDefinition::GetUsedCount(), 0u );
+	CloseResourceArchives();
+}
+
+// The swordsman's head effect plays through the effect-instance manager's model group: created and started at
+// the model's point by its frame, updated with the main effects and drawn on the recording device.
+TEST_F( EffectWiring, TheSwordsmansHeadEffectPlaysThroughTheModelGroup ) {
+	SetPoolLimits();
+	ASSERT_TRUE( OpenResourceArchives() );
+	g_AppServices.setUpModelManagers();
+	ASSERT_TRUE( g_AppServices.initEffectInstances() );
+	ASSERT_EQ( g_ModelManagerWorld.GetEffectSystem(), &g_EffectInstanceManager.GetModelEffectSystem() );
+	{
+		Q_ModelInstance swordsman;
+		ASSERT_TRUE( swordsman.Init( 1, &g_ModelManagerWorld, 0, g_ResourceArchives[ARCHIVE_MODELS], nullptr ) );
+		swordsman.PlayAnimation( 0, 0, false, false, true );
+		swordsman.EnableAllEffectAttachments( false, true );
+		swordsman.EnableAllEffectAttachments( true, true );
+		Q_Matrix world;
+		world.SetTranslationXYZ( 4.0f, 5.0f, 0.0f );
+		swordsman.SetTransform( 1000, world );
+		Q_EffectGroup &group = g_EffectInstanceManager.GetModelGroup();
+		ASSERT_EQ( group.GetRunningCount(), 1u );
+		for ( uint32_t t = 1050; t <= 1150; t += 50 ) {
+			swordsman.SetTransform( t, world );
+			g_EffectInstanceManager.Update( t );
+			if ( t < 1150 ) {
+				g_EffectInstanceManager.RenderMain( t );
+			}
+		}
+		ASSERT_GT( group.GetRenderCount(), 0u );
+		Calls().Clear();
+		g_EffectInstanceManager.RenderMain( 1150 );
+		EXPECT_GT( Calls().Count( gfx::OP_DRAWINDEXEDPRIMITIVE ), 0u );
+		EXPECT_EQ( group.GetRenderCount(), 0u );
+		swordsman.Release();
+	}
+	g_AppServices.killModelManagers();
+	g_AppServices.killEffectInstances();
+	EXPECT_EQ( g_ModelManagerWorld.GetEffectSystem(), nullptr );
 	CloseResourceArchives();
 }
