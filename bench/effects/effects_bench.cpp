@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/Q_File.h"
+#include "base/Q_SinTable.h"
 #include "effects/engine/EffectSystem.h"
 #include "effects/engine/Q_Effect.h"
 #include "effects/engine/Q_EffectDefinition.h"
@@ -31,6 +32,7 @@ class TorchField {
 public:
 	// backend -1: no device at all.
 	TorchField( int backend, int width, int height ) {
+		BuildSinCosTables();
 		if ( backend >= 0 ) {
 			setenv( "SDL_VIDEODRIVER", "offscreen", 0 );
 			gfx::SetDefaultBackend( static_cast<gfx::Backend_t>( backend ) );
