@@ -492,6 +492,29 @@ void BindAppServices() {
 	s.drawBattleGear = [] { g_BattleGearManager.RenderTargetCircle( g_GameClock.GetRenderTime() ); };
 	s.drawUnits = []( int32_t pass ) { g_UnitManager.DrawPass( pass ); };
 	// pass 1 places the shots between their last two steps, pass 2 draws them
+	// pass 1 the ground effects, 2 and 3 update and draw the main ones (with the models' attachments), 4 and 5
+	// the overlay ones
+	s.drawEffects = []( int32_t pass ) {
+		const uint32_t now = g_GameClock.GetRenderTime();
+		switch ( pass ) {
+			case 1:
+				g_EffectInstanceManager.RenderGround( now );
+				break;
+			case 2:
+				g_EffectInstanceManager.Update( now );
+				break;
+			case 3:
+				g_EffectInstanceManager.RenderMain( now );
+				break;
+			case 4:
+				g_EffectInstanceManager.UpdateOverlay( now );
+				break;
+			default:
+				g_EffectInstanceManager.RenderOverlay( now );
+				break;
+		}
+	};
+	s.hasSecondEffectList = [] { return g_EffectInstanceManager.HasOverlayEffects(); };
 	s.drawProjectiles = []( int32_t pass ) {
 		if ( pass == 1 ) {
 			g_ProjectileManager.Interpolate( g_GameClock.GetRenderTime() );

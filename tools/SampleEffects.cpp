@@ -4,7 +4,7 @@
 
 namespace {
 
-const char *const kNames[SAMPLE_NUM_EFFECTS] = { "DustPuff", "TorchFire", "ArrowTrail", "GroundRing", "SparkLight" };
+const char *const kNames[SAMPLE_NUM_EFFECTS] = { "DustPuff", "TorchFire", "ArrowTrail", "GroundRing", "SparkLight", "Sparks", "SwordShards" };
 
 enum {
 	ANIMATION_DUST,
@@ -162,6 +162,66 @@ EffectForm SparkLight() {
 	return e;
 }
 
+// 5: a burst of 16 small additive particles thrown up and out, bouncing on the ground (at most 3 times).
+EffectForm Sparks() {
+	EffectForm e;
+	e.duration = 1500;
+	ParticleForm p;
+	p.element.name = u"spark";
+	p.element.lifetime = 1200;
+	p.element.lifetimeRange = 300;
+	p.element.motion.collisionResponse = 2;
+	p.element.motion.bounceLimit = 3;
+	p.element.motion.bounceDamping = 0.3f;
+	MotionKeyForm fall;
+	fall.gravityFactor = 1.0f;
+	p.element.motion.keys.push_back( fall );
+	for ( ParticleKeyForm k : { ParticleKey( 0.0f, 0.12f, 0xFFFFE080u, ANIMATION_RING ), ParticleKey( 1.0f, 0.05f, 0x00FF8020u, ANIMATION_RING ) } ) {
+		k.additive = 1;
+		p.keys.push_back( k );
+	}
+	e.particles.push_back( p );
+	PathEmitterForm emitter = Emitter( "sparks", 2, 2, 16 );
+	emitter.emitter.keys[0].speed = 4.0f;
+	emitter.emitter.keys[0].speedVariance = 1.0f;
+	emitter.emitter.keys[0].coneAngleZ = 1.2f;
+	emitter.emitter.keys[0].coneAngleX = 1.2f;
+	emitter.path[0].rotation[0] = 0.70710678f; // the cone's axis turned from y up to z
+	emitter.path[0].rotation[1] = 0.70710678f;
+	e.pathEmitters.push_back( emitter );
+	return e;
+}
+
+// 6: "sword shards": four small copies of the sword model (entry 25) flung up, tumbling and falling.
+EffectForm SwordShards() {
+	EffectForm e;
+	e.duration = 1500;
+	ParticleForm p;
+	p.element.name = u"sword shards";
+	p.element.lifetime = 1200;
+	p.element.motion.randomInitialSpin = 1;
+	MotionKeyForm tumble;
+	tumble.gravityFactor = 1.0f;
+	tumble.spinRate = 1.5f;
+	tumble.spinRateVariance = 1.0f;
+	p.element.motion.keys.push_back( tumble );
+	ParticleKeyForm shard;
+	shard.source = 1;
+	shard.model = 25;
+	shard.size[0] = shard.size[1] = 0.5f;
+	shard.size[2] = 0.3f;
+	p.keys.push_back( shard );
+	e.particles.push_back( p );
+	PathEmitterForm emitter = Emitter( "shards", 2, 2, 4 );
+	emitter.emitter.keys[0].speed = 3.0f;
+	emitter.emitter.keys[0].coneAngleZ = 0.8f;
+	emitter.emitter.keys[0].coneAngleX = 0.8f;
+	emitter.path[0].rotation[0] = 0.70710678f;
+	emitter.path[0].rotation[1] = 0.70710678f;
+	e.pathEmitters.push_back( emitter );
+	return e;
+}
+
 } // namespace
 
 /*
@@ -202,6 +262,10 @@ EffectForm SampleEffectForm( int index ) {
 			return ArrowTrail();
 		case 3:
 			return GroundRing();
+		case 5:
+			return Sparks();
+		case 6:
+			return SwordShards();
 		default:
 			return SparkLight();
 	}

@@ -47,7 +47,7 @@ const std::filesystem::path &SampleFolder() {
 	return folder;
 }
 
-struct BenchEffect : Q_Effect {
+struct BenchEffect : Q_ModelEffect {
 	Q_Vector	 position;
 	Q_Quaternion orientation;
 	bool		 IsFinished() const override { return false; }
@@ -61,7 +61,7 @@ struct BenchEffects : Q_EffectSystem {
 	Q_EffectHandle			*CreateEffect( Q_EffectDefinition		   *) override {
 		 return made < effects.size() ? reinterpret_cast<Q_EffectHandle *>( ++made ) : nullptr;
 	}
-	Q_Effect *GetEffect( Q_EffectHandle *h ) override {
+	Q_ModelEffect *GetEffect( Q_EffectHandle *h ) override {
 		const uintptr_t i = reinterpret_cast<uintptr_t>( h );
 		return i >= 1 && i <= made ? &effects[i - 1] : nullptr;
 	}

@@ -1,7 +1,11 @@
 #include "effects/engine/EffectSystem.h"
 
 #include "base/Q_Random.h"
+#include "effects/engine/Q_Effect.h"
 #include "effects/engine/Q_EffectDefinition.h"
+#include "effects/engine/Q_EffectElement.h"
+#include "effects/engine/Q_EffectRenderQueue.h"
+#include "effects/engine/Q_Emitter.h"
 #include "effects/engine/Q_EffectModelPool.h"
 #include "effects/engine/Q_TextureAnimation.h"
 #include "effects/engine/Q_UVAnimation.h"
@@ -35,14 +39,18 @@ EffectGlobals &Globals() {
 ================
 EffectSystem::Init
 
-The emitter and element pools and the render queue join after the texture animations.
 ================
 */
 bool EffectSystem::Init( const EffectPoolSizes &sizes ) {
+	Q_Effect::KillPool();
 	Q_EffectDefinition::InitPool( sizes.definitions );
 	Q_EffectModelPool::Init();
 	Q_UVAnimation::InitPool( sizes.uvAnimations );
 	Q_TextureAnimation::InitPool( sizes.textureAnimations );
+	Q_EmitterPools::Init( sizes.pathEmitters, sizes.movingEmitters );
+	Q_ElementPools::Init( sizes.particles, sizes.trailSegments, sizes.trails, sizes.lights );
+	Q_EffectRenderQueue::Global().Init( sizes.batches, sizes.vertices, sizes.indices );
+	Q_Effect::InitPool( sizes.effects );
 	Globals().random.Seed( Q_Random::DEFAULT_SEED );
 	Q_UVAnimator::SeedRandom( Q_Random::DEFAULT_SEED );
 	return true;
@@ -61,6 +69,10 @@ void EffectSystem::Kill() {
 	Q_EffectDefinition::KillPool();
 	Q_UVAnimation::KillPool();
 	Q_TextureAnimation::KillPool();
+	Q_EmitterPools::Kill();
+	Q_ElementPools::Kill();
+	Q_EffectRenderQueue::Global().Kill();
+	Q_Effect::KillPool();
 }
 
 bool EffectSystem::Init( uint32_t uvAnimations, uint32_t textureAnimations ) {

@@ -36,6 +36,16 @@ struct EffectPoolSizes {
 	uint32_t definitions = 0;
 	uint32_t uvAnimations = 0;
 	uint32_t textureAnimations = 0;
+	uint32_t effects = 0;
+	uint32_t pathEmitters = 0;
+	uint32_t movingEmitters = 0;
+	uint32_t particles = 0;
+	uint32_t trailSegments = 0;
+	uint32_t trails = 0;
+	uint32_t lights = 0;
+	uint32_t batches = 0;
+	uint32_t vertices = 1024;
+	uint32_t indices = 2048;
 };
 
 struct Q_EffectCollisionQuery {

@@ -460,7 +460,7 @@ void Q_ModelInstance::StopEffectAttachments() {
 		if ( handle == nullptr ) {
 			continue;
 		}
-		if ( Q_Effect *effect = manager != nullptr ? manager->GetEffect( handle ) : nullptr ) {
+		if ( Q_ModelEffect *effect = manager != nullptr ? manager->GetEffect( handle ) : nullptr ) {
 			effect->StopEmitting();
 			manager->AddFinishingEffect( handle );
 		}
@@ -489,7 +489,7 @@ void Q_ModelInstance::KillAllEffectAttachments( bool recursive ) {
 	}
 }
 
-Q_Effect *Q_ModelInstance::GetEffect( int32_t index ) const {
+Q_ModelEffect *Q_ModelInstance::GetEffect( int32_t index ) const {
 	if ( index < 0 || static_cast<uint32_t>( index ) >= effectCount || manager == nullptr ) {
 		return nullptr;
 	}
@@ -644,7 +644,7 @@ void Q_ModelInstance::UpdateEffects( uint32_t time ) {
 		Q_EffectHandle *&handle = effects[i];
 		if ( !EffectExists( i ) || !IsEffectAttachmentEnabled( i ) ) {
 			if ( handle != nullptr ) {
-				Q_Effect *effect = manager->GetEffect( handle );
+				Q_ModelEffect *effect = manager->GetEffect( handle );
 				if ( effect != nullptr && effect->IsRunning() ) {
 					effect->StopAt( time );
 					manager->AddFinishingEffect( handle );
@@ -661,7 +661,7 @@ void Q_ModelInstance::UpdateEffects( uint32_t time ) {
 				continue;
 			}
 			handle = system->CreateEffect( definition );
-			Q_Effect *effect = manager->GetEffect( handle );
+			Q_ModelEffect *effect = manager->GetEffect( handle );
 			if ( effect == nullptr ) {
 				if ( handle != nullptr ) {
 					system->ReleaseEffect( handle );
@@ -672,7 +672,7 @@ void Q_ModelInstance::UpdateEffects( uint32_t time ) {
 			effect->SetSize( scale.z );
 			effect->Start( time );
 		}
-		Q_Effect *effect = manager->GetEffect( handle );
+		Q_ModelEffect *effect = manager->GetEffect( handle );
 		if ( effect == nullptr || effect->IsFinished() ) {
 			if ( system != nullptr ) {
 				system->ReleaseEffect( handle );

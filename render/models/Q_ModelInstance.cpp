@@ -549,7 +549,7 @@ void Q_ModelInstance::SetScale( const Q_Vector &newScale, bool force ) {
 		}
 	}
 	for ( uint32_t i = 0; i < effectCount; i++ ) {
-		if ( Q_Effect *effect = GetEffect( static_cast<int32_t>( i ) ) ) {
+		if ( Q_ModelEffect *effect = GetEffect( static_cast<int32_t>( i ) ) ) {
 			effect->SetSize( scale.z );
 		}
 	}

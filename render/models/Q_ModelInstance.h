@@ -307,7 +307,7 @@ public:
 	void			KillEffectAttachment( int32_t index );
 	void			KillAllEffectAttachments( bool recursive );
 	// The engine effect of an attachment; null without one or without effect system.
-	Q_Effect	   *GetEffect( int32_t index ) const;
+	Q_ModelEffect  *GetEffect( int32_t index ) const;
 	Q_EffectHandle *GetEffectHandle( uint32_t index ) const { return index < effectCount ? effects[index] : nullptr; }
 	uint32_t		GetChildCount() const { return childCount; }
 	uint32_t		GetEffectCount() const { return effectCount; }
@@ -333,7 +333,7 @@ public:
 	void AddToStateHash( HASH &hash ) const;
 
 	// Effect key application (colour, second colour, alpha) between two keys at a fraction.
-	static void ApplyEffectKey( Q_Effect &effect, const Q_EffectKey &key, const Q_EffectKey &next, float fraction );
+	static void ApplyEffectKey( Q_ModelEffect &effect, const Q_EffectKey &key, const Q_EffectKey &next, float fraction );
 	// Whether an event time lies in a step's window (both ends inclusive; a wrapped window's tail excludes p).
 	static bool IsInWindow( float time, float current, float previous, bool forward, bool allowWrap );
 

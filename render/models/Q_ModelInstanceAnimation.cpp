@@ -240,7 +240,7 @@ void Q_ModelInstance::ResetColors() {
 	// effects take mesh 0's tint, specular and diffuse alpha; cloths go back to white
 	if ( manager != nullptr && manager->GetEffectSystem() != nullptr && meshCount > 0 ) {
 		for ( uint32_t i = 0; i < effectCount; i++ ) {
-			if ( Q_Effect *effect = GetEffect( static_cast<int32_t>( i ) ) ) {
+			if ( Q_ModelEffect *effect = GetEffect( static_cast<int32_t>( i ) ) ) {
 				effect->SetColor( meshColors[0].tint );
 				effect->SetSecondColor( Q_Color( meshColors[0].specular ) );
 				effect->SetAlpha( meshColors[0].diffuse.a );

@@ -230,7 +230,7 @@ The effect colour by colour lerp, or its own hue at the blended alpha; the secon
 its alpha; the effect's alpha by a value blend.
 ================
 */
-void Q_ModelInstance::ApplyEffectKey( Q_Effect &effect, const Q_EffectKey &key, const Q_EffectKey &next, float f ) {
+void Q_ModelInstance::ApplyEffectKey( Q_ModelEffect &effect, const Q_EffectKey &key, const Q_EffectKey &next, float f ) {
 	if ( !key.colorsPresent ) {
 		return;
 	}
@@ -328,7 +328,7 @@ void Q_ModelInstance::ApplyKeyTracks( uint32_t time ) {
 		if ( key->triggerPresent ) {
 			SetEffectFollowsBone( static_cast<int32_t>( i ), key->trigger, ReleaseTime( *keys, key ) );
 		}
-		Q_Effect *effect = system != nullptr ? GetEffect( static_cast<int32_t>( i ) ) : nullptr;
+		Q_ModelEffect *effect = system != nullptr ? GetEffect( static_cast<int32_t>( i ) ) : nullptr;
 		if ( effect != nullptr ) {
 			ApplyEffectKey( *effect, *key, *next, effectTracks[i].keyFactor );
 		}

@@ -134,7 +134,7 @@ void Q_ModelManager::ReleaseFinishedEffects() {
 	while ( node != nullptr ) {
 		Q_ValueList<Q_EffectHandle *>::Node *next = node->next;
 		Q_EffectHandle						*handle = node->data;
-		const Q_Effect						*effect = effectSystem->GetEffect( handle );
+		const Q_ModelEffect					*effect = effectSystem->GetEffect( handle );
 		if ( effect == nullptr || effect->IsFinished() ) {
 			effectSystem->ReleaseEffect( handle );
 			finishingEffects.RemoveNode( node );
@@ -159,7 +159,7 @@ void Q_ModelManager::AddFinishingEffect( Q_EffectHandle *handle ) {
 Q_ModelManager::GetEffect
 ================
 */
-Q_Effect *Q_ModelManager::GetEffect( Q_EffectHandle *handle ) const {
+Q_ModelEffect *Q_ModelManager::GetEffect( Q_EffectHandle *handle ) const {
 	if ( effectSystem == nullptr || handle == nullptr ) {
 		return nullptr;
 	}

@@ -31,9 +31,9 @@ class Q_Random;
 struct Q_EffectHandle;
 class Q_EffectDefinition;
 
-class Q_Effect {
+class Q_ModelEffect {
 public:
-	virtual ~Q_Effect() = default;
+	virtual ~Q_ModelEffect() = default;
 	virtual bool	IsFinished() const = 0;
 	// The colours animation keys and colour resets change; an effect without them ignores the calls.
 	virtual Q_Color GetColor() const { return Q_Color( 0xFFFFFFFFu ); }
@@ -57,7 +57,7 @@ public:
 	// A new engine effect of a definition, not started; null when none can be made.
 	virtual Q_EffectHandle *CreateEffect( Q_EffectDefinition * ) { return nullptr; }
 	// The engine effect of a handle; null for none.
-	virtual Q_Effect	   *GetEffect( Q_EffectHandle *handle ) = 0;
+	virtual Q_ModelEffect  *GetEffect( Q_EffectHandle *handle ) = 0;
 	// Removes the effect's elements, its dynamic light and the handle.
 	virtual void			ReleaseEffect( Q_EffectHandle *handle ) = 0;
 	virtual void			ReleaseAllEffects() = 0;
@@ -112,19 +112,19 @@ public:
 
 	// Kills, then stores the generators and archives and sets up the batch and the caches; false when a
 	// generator is null.
-	bool	  Init( const Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES], const Q_ModelManagerSettings &settings, Q_Random *random,
-					Q_Random *secondRandom, Q_Random *visualRandom, bool noBatchArrays );
-	void	  Kill();
+	bool		   Init( const Q_ArchiveHandle archives[NUM_MODEL_ARCHIVES], const Q_ModelManagerSettings &settings, Q_Random *random,
+						 Q_Random *secondRandom, Q_Random *visualRandom, bool noBatchArrays );
+	void		   Kill();
 	// Empties the caches, releases every effect of the attached system and the finishing list.
-	void	  Reset();
-	void	  Flush() { renderBatch.Flush(); }
+	void		   Reset();
+	void		   Flush() { renderBatch.Flush(); }
 	// Every cached mesh rewrites its device buffers (after a device restore).
-	void	  RefillMeshBuffers();
+	void		   RefillMeshBuffers();
 	// Releases the finishing handles whose effect has finished; without an effect system empties the list.
-	void	  ReleaseFinishedEffects();
+	void		   ReleaseFinishedEffects();
 	// Stops nothing: queues a stopped effect's handle until its effect finishes.
-	void	  AddFinishingEffect( Q_EffectHandle *handle );
-	Q_Effect *GetEffect( Q_EffectHandle *handle ) const;
+	void		   AddFinishingEffect( Q_EffectHandle *handle );
+	Q_ModelEffect *GetEffect( Q_EffectHandle *handle ) const;
 
 	void			SetEffectSystem( Q_EffectSystem *system ) { effectSystem = system; }
 	Q_EffectSystem *GetEffectSystem() const { return effectSystem; }

@@ -10,9 +10,11 @@
 #include "effects/EffectInstanceManager.h"
 #include "effects/engine/Q_EffectDefinition.h"
 #include "effects/engine/Q_EffectModelPool.h"
+#include "effects/engine/Q_EffectRenderQueue.h"
 #include "main/AppBindings.h"
 #include "qz/SourceDir.h"
 #include "render/modeldata/Q_Model.h"
+#include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
 #include "tests/render/RasterizerFixture.h"
 #include "tests/tools/EnginePath.h"
@@ -116,6 +118,8 @@ TEST_F( EffectWiring, SampleDefinitionsLoadAndModelsResolveThem ) {
 	particle.keys[0].model = 25; // the sword
 	modelled.particles.push_back( particle );
 	const std::vector<uint8_t> effect = EffectDefinitionBytes( modelled );
+	const uint32_t			   sampleModels = Q_EffectModelPool::GetUsedCount(); // the sword shards' key
+	EXPECT_EQ( sampleModels, 1u );
 	for ( int pass = 0; pass < 2; pass++ ) {
 		Q_EffectDefinition *held = Q_EffectDefinition::Get( Q_EffectDefinition::AcquireBlank() );
 		ASSERT_NE( held, nullptr );
@@ -123,11 +127,11 @@ TEST_F( EffectWiring, SampleDefinitionsLoadAndModelsResolveThem ) {
 		ASSERT_TRUE( file.OpenMemory( effect.data(), static_cast<unsigned int>( effect.size() ), false ) );
 		ASSERT_TRUE( Q_EffectDefinition::Read( *held, file ) );
 		ASSERT_NE( held->GetParticle( 0 )->keys.keys[0].model, nullptr );
-		EXPECT_EQ( Q_EffectModelPool::GetUsedCount(), 1u );
+		EXPECT_EQ( Q_EffectModelPool::GetUsedCount(), sampleModels + 1 );
 		if ( pass == 0 ) {
 			Q_EffectDefinition::Release( held->GetHandle() );
-			EXPECT_EQ( Q_EffectModelPool::GetUsedCount(), 0u );
-			EXPECT_EQ( Q_EffectModelPool::GetFreeCount(), Q_EffectModelPool::INSTANCES );
+			EXPECT_EQ( Q_EffectModelPool::GetUsedCount(), sampleModels );
+			EXPECT_EQ( Q_EffectModelPool::GetFreeCount(), Q_EffectModelPool::INSTANCES - sampleModels );
 		}
 	}
 
@@ -136,5 +140,59 @@ TEST_F( EffectWiring, SampleDefinitionsLoadAndModelsResolveThem ) {
 	EXPECT_EQ( Q_EffectDefinition::GetReferenceCount( 0 ), 1u );
 	g_AppServices.killEffectInstances();
 	EXPECT_EQ( Q_EffectDefinition::GetUsedCount(), 0u );
+	CloseResourceArchives();
+}
+
+// The swordsman's head effect plays through the effect-instance manager's model group: created and started at
+// the model's point by its frame, updated with the main effects and drawn on the recording device.
+TEST_F( EffectWiring, TheSwordsmansHeadEffectPlaysThroughTheModelGroup ) {
+	SetPoolLimits();
+	ASSERT_TRUE( OpenResourceArchives() );
+	g_AppServices.setUpModelManagers();
+	ASSERT_TRUE( g_AppServices.initEffectInstances() );
+	ASSERT_EQ( g_ModelManagerWorld.GetEffectSystem(), &g_EffectInstanceManager.GetModelEffectSystem() );
+	{
+		Q_ModelInstance swordsman;
+		ASSERT_TRUE( swordsman.Init( 1, &g_ModelManagerWorld, 0, g_ResourceArchives[ARCHIVE_MODELS], nullptr ) );
+		swordsman.PlayAnimation( 0, 0, false, false, true );
+		swordsman.EnableAllEffectAttachments( false, true );
+		swordsman.EnableAllEffectAttachments( true, true );
+		Q_Matrix world;
+		world.SetTranslationXYZ( 4.0f, 5.0f, 0.0f );
+		swordsman.SetTransform( 1000, world );
+		Q_EffectGroup &group = g_EffectInstanceManager.GetModelGroup();
+		ASSERT_EQ( group.GetRunningCount(), 1u );
+		for ( uint32_t t = 1050; t <= 1150; t += 50 ) {
+			swordsman.SetTransform( t, world );
+			g_EffectInstanceManager.Update( t );
+			if ( t < 1150 ) {
+				g_EffectInstanceManager.RenderMain( t );
+			}
+		}
+		ASSERT_GT( group.GetRenderCount(), 0u );
+		Calls().Clear();
+		g_EffectInstanceManager.RenderMain( 1150 );
+		EXPECT_GT( Calls().Count( gfx::OP_DRAWINDEXEDPRIMITIVE ), 0u );
+		EXPECT_EQ( group.GetRenderCount(), 0u );
+		swordsman.Release();
+	}
+	// the sword shards draw their sword through the effects' model manager, one batch each
+	Q_EffectGroup &main = g_EffectInstanceManager.GetMainGroup();
+	HQEFFECT	   shards = main.CreateEffect( g_EffectInstanceManager.GetDefinition( 6 ), false );
+	ASSERT_NE( shards, nullptr );
+	Q_EffectGroup::Get( shards )->Start( 2000 );
+	g_EffectInstanceManager.Update( 2050 );
+	g_EffectInstanceManager.RenderMain( 2050 );
+	g_EffectInstanceManager.Update( 2100 );
+	ASSERT_EQ( main.GetRenderCount(), 4u );
+	Q_EffectRenderQueue::Global().ClearDrawCount();
+	Calls().Clear();
+	g_EffectInstanceManager.RenderMain( 2100 );
+	EXPECT_EQ( Q_EffectRenderQueue::Global().GetDrawCount(), 4u );
+	EXPECT_GT( Calls().Count( gfx::OP_DRAWINDEXEDPRIMITIVE ), 0u );
+	main.ReleaseEffect( shards );
+	g_AppServices.killModelManagers();
+	g_AppServices.killEffectInstances();
+	EXPECT_EQ( g_ModelManagerWorld.GetEffectSystem(), nullptr );
 	CloseResourceArchives();
 }

@@ -257,7 +257,7 @@ Q_EffectHandle *FakeEffectSystem::CreateEffect( Q_EffectDefinition *definition )
 	return reinterpret_cast<Q_EffectHandle *>( static_cast<uintptr_t>( ++made ) );
 }
 
-Q_Effect *FakeEffectSystem::GetEffect( Q_EffectHandle *handle ) {
+Q_ModelEffect *FakeEffectSystem::GetEffect( Q_EffectHandle *handle ) {
 	const uintptr_t i = reinterpret_cast<uintptr_t>( handle );
 	return i >= 1 && i <= made ? &effects[i - 1] : nullptr;
 }

@@ -60,7 +60,7 @@ std::string EnginePath( const std::string &folder, const char *name );
 void		InstallModelHooks();
 void		RemoveModelHooks();
 
-struct FakeEffect : Q_Effect {
+struct FakeEffect : Q_ModelEffect {
 	bool		 finished = false;
 	bool		 running = false;
 	int			 starts = 0;
@@ -98,7 +98,7 @@ struct FakeEffectSystem : Q_EffectSystem {
 	std::vector<void *>			  definitions;
 
 	Q_EffectHandle *CreateEffect( Q_EffectDefinition *definition ) override;
-	Q_Effect	   *GetEffect( Q_EffectHandle *handle ) override;
+	Q_ModelEffect  *GetEffect( Q_EffectHandle *handle ) override;
 	void			ReleaseEffect( Q_EffectHandle *handle ) override { released.push_back( handle ); }
 	void			ReleaseAllEffects() override {}
 	FakeEffect	   &Of( Q_EffectHandle *handle ) { return effects[reinterpret_cast<uintptr_t>( handle ) - 1]; }

@@ -631,7 +631,7 @@ TEST_F( ModelAnimationTest, AlphaLerpKeysOnMeshAndEffect ) {
 	EXPECT_EQ( tint.value & 0x00FFFFFFu, 0x00FFFFFFu );
 	EXPECT_NEAR( static_cast<int>( tint.GetAlphaByte() ), 128, 1 );
 
-	struct Effect : Q_Effect {
+	struct Effect : Q_ModelEffect {
 		Q_Color color = Q_Color( 0.0f, 0.0f, 1.0f, 1.0f );
 		Q_Color second = Q_Color( 0.0f, 1.0f, 0.0f, 1.0f );
 		float	alpha = 1.0f;

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr int32_t SWORDSMAN = 1;
 
 // A fake effect system: effects finish when told; released handles are recorded.
-struct FakeEffect : Q_Effect {
+struct FakeEffect : Q_ModelEffect {
 	bool finished = false;
 	bool IsFinished() const override { return finished; }
 };
@@ -37,7 +37,7 @@ struct FakeEffectSystem : Q_EffectSystem {
 	std::vector<FakeEffect>		  effects = std::vector<FakeEffect>( 4 );
 	std::vector<Q_EffectHandle *> released;
 	int							  releaseAll = 0;
-	Q_Effect					 *GetEffect( Q_EffectHandle *h ) override { return &effects[reinterpret_cast<uintptr_t>( h ) - 1]; }
+	Q_ModelEffect				 *GetEffect( Q_EffectHandle *h ) override { return &effects[reinterpret_cast<uintptr_t>( h ) - 1]; }
 	void						  ReleaseEffect( Q_EffectHandle *h ) override { released.push_back( h ); }
 	void						  ReleaseAllEffects() override { releaseAll++; }
 };
