@@ -273,11 +273,14 @@ void Building::OnProductionComplete( const ProductionItem &item ) {
 ================
 Building::AddGatherPoint
 
-A plain set replaces every point; an append prunes first and is ignored at four.
+A plain set replaces every point; an append prunes first and is ignored at four. The point is taken as an
+order's point is: one with a coordinate that is not a finite number changes nothing, one far off the ground is
+brought within one ground's size of it.
 ================
 */
-void Building::AddGatherPoint( const Q_Vector &p, uint32_t target, bool ignoreEnemies, bool isRunning, bool append ) {
-	if ( !CanHaveGatherPoints() ) {
+void Building::AddGatherPoint( const Q_Vector &given, uint32_t target, bool ignoreEnemies, bool isRunning, bool append ) {
+	Q_Vector p = given;
+	if ( !CanHaveGatherPoints() || !TakeGroundPoint( p.x, p.y, p.z ) ) {
 		return;
 	}
 	int32_t index = 0;

@@ -731,7 +731,10 @@ PlayerManager::Init
 */
 bool PlayerManager::Init( uint32_t gameTime ) {
 	FreePlayers();
+	// Every record starts as constructed: a slot that takes no part keeps nothing of an earlier game (its start,
+	// statistics, techniques, defeat state).
 	for ( Player &p : players ) {
+		p = Player();
 		p.ResetBattleGear();
 	}
 	CreatePlayers( gameTime );
@@ -764,6 +767,9 @@ Nothing of a game survives: records, list, level records, markers and the local 
 */
 void PlayerManager::Kill() {
 	FreePlayers();
+	for ( Player &p : players ) {
+		p = Player();
+	}
 	levelRecordCount = 0;
 	markerCount = 0;
 	localSlot = -1;

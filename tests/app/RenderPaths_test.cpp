@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/WinMain.h"
 #include "app/AppServices.h"
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
@@ -180,6 +181,7 @@ protected:
 		g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
 		g_MainFrame.Reset();
 		g_FirstStepPending = 0;
+		g_ActivationChanged = 0; // an earlier activation in this process would add the clouds and minimap passes
 	}
 
 	void TearDown() override {
@@ -335,7 +337,20 @@ TEST_F( RenderPathsTest, GamePathRunsItsPassesInOrder ) {
 		"drawInterfaceLastLayer", "drawPortraits", "drawScreenFader", "flushOverlayPrimitives", "saveScreenshot",
 		"applyCamera 0"
 	};
-	EXPECT_EQ( Names(), expected );
+	const std::vector<std::string> names = Names();
+	for ( size_t i = 0; i < names.size() && i < expected.size(); i++ ) {
+		if ( names[i] != expected[i] ) {
+			ADD_FAILURE() << "pass " << i << " is " << names[i] << ", not " << expected[i];
+			break;
+		}
+	}
+	if ( names.size() != expected.size() ) {
+		const std::vector<std::string> &longer = names.size() > expected.size() ? names : expected;
+		for ( size_t i = std::min( names.size(), expected.size() ); i < longer.size(); i++ ) {
+			ADD_FAILURE() << ( names.size() > expected.size() ? "extra pass " : "missing pass " ) << longer[i];
+		}
+	}
+	EXPECT_EQ( names, expected );
 	EXPECT_EQ( g_ScreenshotRequested, 0 );
 	EXPECT_EQ( g_VisibilityRebuilt, 0 );
 	// one full clear before the scene, the stencil clear after the first effect pass, one present

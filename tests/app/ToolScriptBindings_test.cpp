@@ -6,6 +6,7 @@
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
 #include "app/GameInitialize.h"
+#include "app/GameOptions.h"
 #include "buildings/CatapultManager.h"
 #include "buildings/CatapultServices.h"
 #include "effects/Q_ProjectileSystem.h"
@@ -14,6 +15,8 @@
 #include "render/modeldata/Q_ModelAnimation.h"
 #include "render/toolscript/ToolScriptGame.h"
 #include "render/toolscript/ToolScriptHandlers.h"
+#include "terrain/Q_Terrain.h"
+#include "world/Level.h"
 
 namespace {
 
@@ -50,6 +53,12 @@ std::vector<CatapultArea> s_Areas;
 // other handlers never see a projectile for their owner.
 TEST( ToolScriptBindings, AShotsBlastCommandsReachTheCatapultBlasts ) {
 	const Q_ModelEventReadHook savedHook = Q_GetModelEventReadHook();
+	// what the blasts read, whatever ran before in this process: the game type (the radii), no level (the height)
+	const int32_t			   savedGameType = g_GameOptions.gameType;
+	Q_Terrain *const		   savedTerrain = g_LevelTerrain;
+	g_GameOptions.gameType = 0;
+	g_LevelTerrain = nullptr;
+	s_Areas.clear();
 	BindAppServices();
 	ASSERT_TRUE( g_GameInitServices.initToolScriptHandlers() );
 	ASSERT_TRUE( g_GameEventQueue.Init() );
@@ -102,6 +111,10 @@ TEST( ToolScriptBindings, AShotsBlastCommandsReachTheCatapultBlasts ) {
 	UnbindAppServices();
 	EXPECT_EQ( g_ProjectileSystem.GetCommandRunner(), nullptr );
 	Q_SetModelEventReadHook( savedHook );
+	g_CatapultServices.createArea = nullptr;
+	g_GameClock.Clear();
+	g_GameOptions.gameType = savedGameType;
+	g_LevelTerrain = savedTerrain;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "orders/OrderPool.h"
 #include "orders/UnitOrderAdapter.h"
 #include "orders/UnitState.h"
+#include "terrain/Q_Terrain.h"
 #include "tests/buildings/BuildingFixture.h"
 #include "units/Unit.h"
 #include "world/Level.h"
@@ -520,6 +522,46 @@ TEST_F( GatherPoints, AppendPruneReplace ) {
 	Building *hall = Create( HALL, 0, 1, 80.0f, 20.0f );
 	hall->AddGatherPoint( Q_Vector( 5.0f, 5.0f, 0.0f ), 0xFFFFFFFFu, false, false, false );
 	EXPECT_EQ( hall->GetGatherPointCount(), 0 ) << "a type without gather points keeps none";
+}
+
+// A point with a coordinate that is not a finite number changes nothing, a followed unit's point included; one far
+// off the ground is kept within one ground's size of it, as an order's point is.
+TEST_F( GatherPoints, APointIsTakenAsAnOrdersPointIs ) {
+	Q_Terrain terrain;
+	ASSERT_TRUE( terrain.CreateVertices( 1.0f, 100.0f, 100.0f ) );
+	g_LevelTerrain = &terrain;
+	Building   *b = Create( BARRACKS, 0, 1 );
+	Unit	   *followed = CreateUnit( SOLDIER, 0 );
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	b->AddGatherPoint( Q_Vector( 10.0f, 12.0f, 0.0f ), 0xFFFFFFFFu, false, false, false );
+	struct Case {
+		Q_Vector point;
+		uint32_t target;
+		bool	 append;
+	};
+	const Case refused[] = {
+		{ Q_Vector( nan, 10.0f, 0.0f ), 0xFFFFFFFFu, false },
+		{ Q_Vector( 10.0f, -inf, 0.0f ), 0xFFFFFFFFu, true },
+		{ Q_Vector( 10.0f, 10.0f, nan ), 0xFFFFFFFFu, false },
+		{ Q_Vector( inf, 10.0f, 0.0f ), followed->GetObjectHandle().word, false },
+	};
+	for ( const Case &c : refused ) {
+		SCOPED_TRACE( c.point.x );
+		b->AddGatherPoint( c.point, c.target, false, false, c.append );
+		ASSERT_EQ( b->GetGatherPointCount(), 1 );
+		Q_Vector p;
+		ASSERT_TRUE( b->GetGatherPointPosition( 0, p ) );
+		EXPECT_TRUE( p.x == 10.0f && p.y == 12.0f && p.z == 0.0f );
+	}
+	b->AddGatherPoint( Q_Vector( 1e30f, -1e30f, 0.0f ), 0xFFFFFFFFu, false, false, true );
+	ASSERT_EQ( b->GetGatherPointCount(), 2 );
+	Q_Vector far;
+	ASSERT_TRUE( b->GetGatherPointPosition( 1, far ) );
+	EXPECT_EQ( far.x, 200.0f );
+	EXPECT_EQ( far.y, -100.0f );
+	EXPECT_EQ( nullptr, g_BuildingManager.GetBuildingAtPoint( far.x, far.y ) );
+	g_LevelTerrain = nullptr;
 }
 
 // A trained unit walks out, then takes the order of what lies at each point.

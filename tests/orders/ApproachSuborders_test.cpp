@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/ObjectHandlePools.h"
+#include "orders/AttackSupport.h"
 #include "orders/OrderBuildingInterface.h"
 #include "orders/OrderServices.h"
 #include "orders/UnitSuborder.h"
 #include "tests/orders/WalkingFixture.h"
+#include "units/UnitCombatInternal.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "terrain/Q_Terrain.h"
@@ -27,6 +29,8 @@ constexpr int32_t  ANIMATION_ATTACK = 12;
 constexpr int32_t  CRATE = 3;
 constexpr int32_t  CRATE_MODEL = 600;
 constexpr uint32_t KEEP = 9u;
+constexpr int32_t  WALL = 4;
+constexpr int32_t  WALL_MODEL = 601;
 
 // A keep of handle 9 at 20, 20 with four work slots 2 from its centre; the tests set its owner and state and
 // read its attacker lists and work-slot claims.
@@ -109,6 +113,20 @@ public:
 	uint32_t CountAttachmentPoints( int32_t kind ) const override { return kind == 6 ? 1u : 0u; }
 };
 
+// A wall model: its bounds and its hit box (kinds 0 and 4), 1 by 1 and 5 high, standing on the ground.
+class WallModel : public WorldModel {
+public:
+	bool GetAttachmentPoint( int32_t kind, int32_t entry, WorldModelPoint &out ) const override {
+		if ( ( kind != 0 && kind != 4 ) || entry != 0 ) {
+			return false;
+		}
+		out.centre.Set( 0.0f, 0.0f, 2.5f );
+		out.halfExtents.Set( 0.5f, 0.5f, 2.5f );
+		return true;
+	}
+	uint32_t CountAttachmentPoints( int32_t kind ) const override { return kind == 0 || kind == 4 ? 1u : 0u; }
+};
+
 class ApproachFixture : public WalkingFixture {
 protected:
 	FakeKeep	 keep;
@@ -124,15 +142,26 @@ protected:
 		g_UnitServices.getPerimeterPoint = FakeKeep::Point;
 		g_ObjectHandlePools.Init();
 		ASSERT_TRUE( g_ObjectManager.Init() );
-		g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * { return r == CRATE_MODEL ? new CrateModel() : nullptr; };
+		g_WorldModelServices.createModel = []( int32_t r ) -> WorldModel * {
+			if ( r == WALL_MODEL ) {
+				return new WallModel();
+			}
+			return r == CRATE_MODEL ? new CrateModel() : nullptr;
+		};
 		g_WorldModelServices.releaseModel = []( WorldModel *m ) { delete m; };
 		const ObjectModelSet set = { { CRATE_MODEL, -1, -1, -1, -1, -1, -1, -1, -1, -1 }, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
 		DefineObjectModelSet( 0, &set );
+		const ObjectModelSet walls = { { WALL_MODEL, -1, -1, -1, -1, -1, -1, -1, -1, -1 }, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
+		DefineObjectModelSet( 1, &walls );
 		ObjectTypeValues crate = MakeObjectTypeValues();
 		crate.modelSet = 0;
 		crate.gatherSlotCount = 4;
 		crate.owned = true;
 		DefineObjectType( CRATE, &crate );
+		ObjectTypeValues wall = MakeObjectTypeValues();
+		wall.modelSet = 1;
+		wall.blocksShots = true;
+		DefineObjectType( WALL, &wall );
 	}
 
 	void TearDown() override {
@@ -229,6 +258,43 @@ TEST_F( ApproachFixture, TheBuildingApproachAttacksInReachAndElseWalksToTheWorkS
 			}
 		}
 		g_UnitManager.DeleteUnit( u );
+	}
+}
+
+// An archer 4 east of the keep's east work slot stands in its bow's band. With a clear line it shoots from where it
+// stands; with a wall on that line the spot search moves it a quarter unit round the slot, less than its radius,
+// and it still walks there first: standing short of the spot it would shoot into the wall.
+TEST_F( ApproachFixture, ARangedAttackerWithoutALineOfFireWalksToItsSpotFirst ) {
+	for ( const bool walled : { false, true } ) {
+		SCOPED_TRACE( walled ? "walled" : "open" );
+		Object *wall = walled ? g_ObjectManager.CreateObject( WALL, -1, Q_Vector( 24.0f, 19.55f, 0.0f ), Q_Quaternion() ) : nullptr;
+		ASSERT_EQ( walled, wall != nullptr );
+		Unit *archer = At( 26.0f, 20.0f );
+		ASSERT_NE( nullptr, archer );
+		archer->SetGearRangedWeapon( BOW );
+		EXPECT_EQ( !walled, AttackSupport::HasLineOfFireToBuilding( archer, KEEP ) );
+		g_SuborderPool.IssueApproachBuildingSuborder( archer, KEEP, false, false, ISSUE_REPLACE, false, -1 );
+		State( archer )->GetCurrentSuborder()->ProcessSuborder();
+		EXPECT_EQ( 1, archer->usingRanged );
+		UnitSuborder *front = State( archer )->GetCurrentSuborder();
+		ASSERT_NE( nullptr, front );
+		const Q_Vector spot( front->GetDataX(), front->GetDataY(), 0.0f );
+		if ( !walled ) {
+			EXPECT_EQ( UNITSUBORDER_ATTACK_BUILDING, front->type );
+			EXPECT_TRUE( spot.IsNear2D( archer->position, 1e-4f ) );
+		} else {
+			ASSERT_EQ( UNITSUBORDER_WALK_TO_BUILDING_POINT, front->type ) << "no line of fire from where it stands";
+			EXPECT_GT( spot.Distance2D( archer->position ), 0.0f );
+			EXPECT_LT( spot.Distance2D( archer->position ), archer->GetRadius() ) << "a spot within its radius";
+			EXPECT_EQ( -1, front->GetDataPerimeterPointIndex() ) << "a shooter claims no work slot";
+			const Q_Vector from( spot.x, spot.y, archer->position.z + archer->GetFireHeight() );
+			EXPECT_TRUE( IsLineOfFireClear( from, keep.position, KEEP ) );
+		}
+		State( archer )->AbortAllSuborders( 1 );
+		g_UnitManager.DeleteUnit( archer );
+		if ( wall != nullptr ) {
+			g_ObjectManager.DeleteObject( wall );
+		}
 	}
 }
 

@@ -4,7 +4,8 @@
 // Real units with the orders behind them on a flat 64 x 64 map with one walled obstacle (a block of
 // unwalkable cells at x 30..33, y 16..47) and one building (a 6 x 6 footprint centred at 50, 50). Units walk
 // 2 a second; the rules' guard radius is 8; soldiers carry a sword reaching 0 to 1 (a reach band of [1, 2]
-// between two soldiers of radius 0.5). Players 0 and 1 are enemies, 0 and 2 allies.
+// between two soldiers of radius 0.5). Weapon 1 of the table is a bow reaching 0 to 8, carried by whoever is
+// given it. Players 0 and 1 are enemies, 0 and 2 allies.
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,12 @@ protected:
 	static constexpr float	 GUARD_RADIUS = 8.0f;
 	static constexpr int32_t ENEMY = 1;
 
+	static constexpr int32_t BOW = 1;
+
 	GameConstantsRecord rules{};
-	WeaponTypeRecord	sword{};
+	WeaponTypeRecord	weaponTable[2]{};
+	WeaponTypeRecord   &sword = weaponTable[0];
+	WeaponTypeRecord   &bow = weaponTable[BOW];
 	DatabaseRecord	   *savedRules = nullptr;
 	uint32_t			savedRulesLength = 0;
 	DatabaseRecord	   *savedWeapons = nullptr;
@@ -54,10 +59,12 @@ protected:
 		sword.present = 1;
 		sword.field20 = 0.0f;
 		sword.field21 = 1.0f;
+		bow = sword;
+		bow.field21 = 8.0f;
 		savedWeapons = g_DatabaseTables[29];
 		savedWeaponsLength = g_DatabaseTableLengths[29];
-		g_DatabaseTables[29] = &sword;
-		g_DatabaseTableLengths[29] = 1;
+		g_DatabaseTables[29] = weaponTable;
+		g_DatabaseTableLengths[29] = 2;
 		rules.present = 1;
 		rules.field23 = GUARD_RADIUS;
 		savedRules = g_DatabaseTables[31];

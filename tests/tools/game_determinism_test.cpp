@@ -1,6 +1,7 @@
 // The determinism suite's real game: four players sent against each other under fog on the skirmish level (the
-// runner's commands and the computer players' stand-in), land corruption at the local player's start, forced
-// lightning and presentation frames between the steps. The same game is recorded twice, viewed from two players
+// runner's commands and the computer players' stand-in; each pair's units start between the pair's starts, so that
+// the armies meet at once), land corruption at the local player's start, forced lightning and presentation
+// frames between the steps. The same game is recorded twice, viewed from two players
 // with frames at two paces, and played back from its replay (viewed from the observer slot at a third pace): the
 // state hash after every step must agree in all three. A simulation that reads what the local player sees, or
 // draws a simulation generator from a frame, shows here.
@@ -39,6 +40,7 @@ constexpr uint32_t UNITS = 6;
 constexpr uint32_t STEPS = 300;
 constexpr uint32_t SEED = 21;
 constexpr uint32_t CORRUPTION_STEP = 4;
+constexpr float	   FORWARD = 0.45f; // the pairs' units start near the middle between their starts
 
 // One run: the hash after each step, and what the game held along the way.
 struct Played {
@@ -48,6 +50,8 @@ struct Played {
 	bool					 fog = false;
 	bool					 weather = false;
 	bool					 corruption = false; // the epicentre was added
+	uint32_t				 firstFightStep = 0; // the first step after which a unit attacked an enemy unit
+	uint32_t				 fightSteps = 0;	 // steps after which one did
 	int32_t					 localSlot = -1;
 };
 
@@ -84,6 +88,7 @@ public:
 		o.unitsPerPlayer = UNITS;
 		o.seed = SEED;
 		o.computerOrderPeriod = 10;
+		o.unitsForward = FORWARD;
 		o.recordReplay = record;
 		o.playReplay = play;
 		o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
@@ -111,6 +116,10 @@ public:
 			const uint32_t step = game.GetStepNumber();
 			out.hashes.push_back( game.GetStateHash() );
 			out.parts.push_back( game.DescribeStateHash() );
+			if ( AnyUnitUnderAttack() ) {
+				out.fightSteps++;
+				out.firstFightStep = out.firstFightStep == 0 ? step : out.firstFightStep;
+			}
 			for ( ; next < commands.size() && commands[next].step <= step; next++ ) {
 				game.WriteCommand( commands[next] );
 			}
@@ -138,6 +147,16 @@ public:
 		return out;
 	}
 	std::string Path( const char *name ) const { return ( folder / name ).string(); }
+
+	// A unit stands on an enemy's attacker lists: the attacker found it (under fog) and its attack runs.
+	static bool AnyUnitUnderAttack() {
+		for ( const Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+			if ( u->GetMeleeAttackerListCount() + u->GetRangedAttackerListCount() > 0 ) {
+				return true;
+			}
+		}
+		return false;
+	}
 };
 
 // The first step whose hash differs, with each contributor's part there; empty when the runs agree.
@@ -155,10 +174,12 @@ std::string FirstDifference( const Played &a, const Played &b ) {
 std::string PlayAndCompare( const std::string &replay ) {
 	std::string	 failed;
 	const Played recorded = GameDeterminismTest::Play( replay, "", 0, []( uint32_t ) { return 1u; } );
-	if ( recorded.hashes.size() != STEPS || !recorded.fog || !recorded.weather || !recorded.corruption || recorded.flashesDrawn == 0 ) {
+	if ( recorded.hashes.size() != STEPS || !recorded.fog || !recorded.weather || !recorded.corruption || recorded.flashesDrawn == 0 ||
+		 recorded.firstFightStep == 0 || recorded.firstFightStep > 50 || recorded.fightSteps < STEPS / 2 ) {
 		return "not the game the suite means: " + std::to_string( recorded.hashes.size() ) + " steps, fog " + std::to_string( recorded.fog ) +
 			   ", weather " + std::to_string( recorded.weather ) + ", corruption " + std::to_string( recorded.corruption ) + ", " +
-			   std::to_string( recorded.flashesDrawn ) + " flashes drawn";
+			   std::to_string( recorded.flashesDrawn ) + " flashes drawn, fighting from step " + std::to_string( recorded.firstFightStep ) +
+			   " in " + std::to_string( recorded.fightSteps ) + " steps";
 	}
 	const Played	  other = GameDeterminismTest::Play( "", "", 2, []( uint32_t step ) { return step % 3 == 0 ? 2u : 0u; } );
 	const std::string viewed = FirstDifference( recorded, other );

@@ -13,6 +13,7 @@
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
+#include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
 #include "world/PlayerManager.h"
 
@@ -34,10 +35,11 @@ protected:
 	// With times given, the step is timed and each step's shares are kept there.
 	// localSlot >= 0: the local player is that slot from the first step on (what it sees is presentation alone).
 	static std::string Play( uint32_t players, uint32_t units, uint32_t buildings, uint32_t seed, uint32_t steps,
-							 std::vector<HeadlessStepTimes> *times = nullptr, int32_t localSlot = -1 ) {
+							 std::vector<HeadlessStepTimes> *times = nullptr, int32_t localSlot = -1, const char *level = SAMPLE_LEVEL_NAME,
+							 std::vector<std::string> *parts = nullptr ) {
 		HeadlessGameOptions o;
 		o.dataDir = data.string();
-		o.level = SAMPLE_LEVEL_NAME;
+		o.level = level;
 		o.players = players;
 		o.unitsPerPlayer = units;
 		o.buildingsPerPlayer = buildings;
@@ -60,6 +62,9 @@ protected:
 			char line[64];
 			std::snprintf( line, sizeof( line ), "%u %016llx\n", game.GetStepNumber(), static_cast<unsigned long long>( game.GetStateHash() ) );
 			lines += line;
+			if ( parts != nullptr ) {
+				parts->push_back( game.DescribeStateHash() );
+			}
 			if ( times != nullptr ) {
 				times->push_back( game.GetLastStepTimes() );
 			}
@@ -98,6 +103,23 @@ TEST_F( HeadlessGameTest, AGameAfterOthersInOneProcessPrintsItsOwnLines ) {
 	EXPECT_FALSE( other.empty() );
 	const std::string again = Play( 2, 3, 0, 7, 30 );
 	EXPECT_EQ( again, first ) << "state of the earlier games reached the later one";
+}
+
+TEST_F( HeadlessGameTest, ASkirmishOfFourBeforeTheSampleGameLeavesItsLinesAsTheyAre ) {
+	std::vector<std::string> freshParts;
+	const std::string		 fresh = Play( 2, 3, 0, 7, 30, nullptr, -1, SAMPLE_LEVEL_NAME, &freshParts );
+	ASSERT_FALSE( fresh.empty() );
+	EXPECT_FALSE( Play( 4, 4, 0, 9, 20, nullptr, -1, SKIRMISH_LEVEL_NAME ).empty() );
+	std::vector<std::string> laterParts;
+	EXPECT_EQ( Play( 2, 3, 0, 7, 30, nullptr, -1, SAMPLE_LEVEL_NAME, &laterParts ), fresh );
+	for ( size_t i = 0; i < freshParts.size() && i < laterParts.size(); i++ ) {
+		if ( freshParts[i] != laterParts[i] ) {
+			ADD_FAILURE() << "step " << i + 1 << ":\n"
+						  << freshParts[i] << "\n"
+						  << laterParts[i];
+			break;
+		}
+	}
 }
 
 TEST_F( HeadlessGameTest, TimedStepsKeepTheirLinesAndTheSharesDoNotOverlap ) {

@@ -379,6 +379,45 @@ TEST_F( Players, StatisticsAndHash ) {
 	EXPECT_NE( a.Get(), c.Get() );
 }
 
+// A game of four, then a game of two in one process: the slots the second game leaves out keep nothing of the
+// first (starts, statistics, techniques, flags), so its hash is that of a first game of two; Kill clears them too.
+TEST_F( Players, ALaterGameKeepsNothingOfTheSlotsItLeavesOut ) {
+	const auto hashOfTwo = [] {
+		StateHash h;
+		g_PlayerManager.AddToStateHash( h );
+		return h.Get();
+	};
+	Human( 0, 0 );
+	Human( 1, 1 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	const uint64_t fresh = hashOfTwo();
+	for ( int32_t slot : { 2, 3 } ) {
+		Human( slot, slot );
+	}
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	for ( int32_t slot : { 2, 3 } ) {
+		Player &p = *g_PlayerManager.GetPlayer( slot );
+		p.startPosition.Set( 40.0f, 50.0f, 0.0f );
+		p.hasStartPosition = true;
+		p.statistics.CountUnitLostTo( 1 );
+		p.SetTechnique( 4, true );
+		p.hasUnit = p.hadBuilding = true;
+		p.score = 17;
+		p.eliminated = true;
+	}
+	g_GameSetup.ResetSlots();
+	Human( 0, 0 );
+	Human( 1, 1 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	EXPECT_EQ( hashOfTwo(), fresh ) << "a later game's players";
+	Player &left = *g_PlayerManager.GetPlayer( 1 ); // the record stays where it is, out of the game after Kill
+	left.hasStartPosition = true;
+	left.statistics.CountUnitLostTo( 1 );
+	g_PlayerManager.Kill();
+	EXPECT_FALSE( left.hasStartPosition ) << "after Kill";
+	EXPECT_EQ( 0u, left.statistics.GetUnitsLostTo( 1 ) );
+}
+
 // The constants, colours and free battle gear come from the tables; without them the built-in values hold.
 TEST_F( Players, TablesGiveConstantsColoursAndGear ) {
 	DbFixture db;

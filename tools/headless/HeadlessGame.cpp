@@ -676,11 +676,18 @@ bool HeadlessGame::PlaceExtraUnits( std::string &error ) {
 				}
 			}
 		}
+		Q_Vector	   field = player->startPosition;
+		const uint32_t partner = ( p ^ 1u ) < players ? p ^ 1u : 0u;
+		const Player  *other = g_PlayerManager.GetPlayer( static_cast<int32_t>( partner ) );
+		if ( options.unitsForward > 0.0f && partner != p && other != nullptr && other->hasStartPosition ) {
+			field.x += ( other->startPosition.x - field.x ) * options.unitsForward;
+			field.y += ( other->startPosition.y - field.y ) * options.unitsForward;
+		}
 		for ( uint32_t ring = 0; ring < 200 && placed < options.unitsPerPlayer; ring++ ) {
 			const uint32_t around = ring == 0 ? 1 : ring * 8;
 			for ( uint32_t k = 0; k < around && placed < options.unitsPerPlayer; k++ ) {
 				const float angle = 6.2831853f * static_cast<float>( k ) / static_cast<float>( around );
-				Q_Vector	where = player->startPosition;
+				Q_Vector	where = field;
 				where.x += std::cos( angle ) * 2.5f * static_cast<float>( ring );
 				where.y += std::sin( angle ) * 2.5f * static_cast<float>( ring );
 				if ( !IsPositionClear( where, 1.0f, 1, PLACEMENT_BUILDINGS | PLACEMENT_UNITS | PLACEMENT_OBJECTS, -1, -1, false ) ) {

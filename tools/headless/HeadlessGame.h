@@ -33,12 +33,16 @@
 */
 
 struct HeadlessGameOptions {
-	std::string dataDir;					 // the built data set; empty: built from content/ into a temporary folder
-	std::string contentDir;					 // content/ for building the data set
-	std::string level;						 // level name as the "map" option takes it
-	uint32_t	players = 2;				 // taking part, slot 0 the local human
-	uint32_t	unitsPerPlayer = 4;			 // placed near each start besides the level's own units
-	uint32_t	buildingsPerPlayer = 0;		 // placed complete near each start
+	std::string dataDir;				// the built data set; empty: built from content/ into a temporary folder
+	std::string contentDir;				// content/ for building the data set
+	std::string level;					// level name as the "map" option takes it
+	uint32_t	players = 2;			// taking part, slot 0 the local human
+	uint32_t	unitsPerPlayer = 4;		// placed near each start besides the level's own units
+	uint32_t	buildingsPerPlayer = 0; // placed complete near each start
+	// 0: the extra units stand round their start. Above: round the point that share of the way from the start to
+	// the start of the player paired with it (slot 1 with 0, 3 with 2, ...; the last of an odd count with slot 0),
+	// so that the pairs' units meet early. Playback must use the recorded run's value.
+	float		unitsForward = 0.0f;
 	uint32_t	seed = 1;					 // the game seed
 	std::string recordReplay;				 // host path of the replay to write; empty: none
 	std::string playReplay;					 // host path of a replay to play back; the setup then comes from it
