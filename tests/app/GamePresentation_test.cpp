@@ -213,6 +213,7 @@ const Object *FirstObjectOfType( int32_t type ) {
 // silhouette, one behind a berry bush that the eye's ray meets as well does not.
 TEST_F( GamePresentationTest, OnlyOccludingMapObjectsHideUnits ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ShowWholeLevel(); // the trees and bushes far from the start in view
 	int32_t type = -1;
 	silhouetteType = UnusedTypeWithSilhouette( type );
 	ASSERT_NE( silhouetteType, nullptr );
