@@ -1312,6 +1312,109 @@ void EffectDefinitionSeeds() {
 	Seed( "effect_definition", "trail_v002_model_key", EffectDefinitionBytes( trail ) );
 }
 
+// Saved games of every format version (the old block, bare section 24), a game of twelve slots, blocks
+// with entries; the base object records as their classes save them; continuation blocks on their own.
+class SeedBurner : public FlammableObject {
+public:
+	void		SetScale( const Q_Vector &v ) override { StoreScale( v ); }
+	void		SetScaleModifier( const Q_Vector &v ) override { StoreScaleModifier( v ); }
+	void		UpdateCullingCell() override {}
+	void		UpdateProximityEntry() override {}
+	int32_t		GetOwner() const override { return 0; }
+	float		GetFireThreshold1() const override { return 0.2f; }
+	float		GetFireThreshold2() const override { return 0.4f; }
+	float		GetFireThreshold3() const override { return 0.6f; }
+	float		GetFireResistance() const override { return 1.0f; }
+	float		GetFireDecayRate() const override { return 1.0f; }
+	float		GetMaxFireValue() const override { return 100.0f; }
+	bool		CanBurn() const override { return true; }
+	bool		IsDead() const override { return false; }
+	WorldModel *GetModelInstance() const override { return nullptr; }
+	void		AddHitPoints( float, bool ) override {}
+	void		PlayAttachedSound( int32_t, float ) override {}
+	void		StopAttachedSound( float ) override {}
+
+	void Ignite() {
+		fireValue = 30.0f;
+		emitterCount = 2;
+		emitters = new FireEmitter[2];
+		emitters[0].kind = KIND_LOW;
+		emitters[1].kind = KIND_MID;
+		emitters[1].startFraction = 0.5f;
+		fireSourcePlayer = 2;
+	}
+};
+
+template <class T>
+std::vector<uint8_t> SavedRecord( const T &object ) {
+	const std::string host = FuzzHostPath( "seed_record.bin" );
+	Q_File			  file;
+	if ( !file.OpenWrite( FuzzEnginePath( host ) ) || !object.SaveState( file ) || !file.Close() ) {
+		s_failures++;
+	}
+	return FuzzReadFile( host );
+}
+
+void SaveSeeds() {
+	for ( int32_t format = 1; format <= 5; format++ ) {
+		SaveFileShape shape;
+		shape.formatVersion = format;
+		shape.settings.levelName = "Levels\\Seed.lvl";
+		Seed( "save_open", "format_" + std::to_string( format ), BuildEmptySave( shape ) );
+	}
+	SaveFileShape wide;
+	wide.slotCount = 12;
+	wide.tableVersion = 1;
+	wide.settingsVersion = 1;
+	Seed( "save_open", "twelve_slots_table_1", BuildEmptySave( wide ) );
+	SaveFileWriter withBlock;
+	WriteOpeningSections( withBlock, SaveFileShape() );
+	WriteEmptySections( withBlock, 5 );
+	withBlock.BlockHead( 1, 2 );
+	withBlock.Entry( 5, { 1, 0, 0, 0, 9 } );
+	withBlock.Entry( 10, { 1, 0, 0, 0, 7 } );
+	withBlock.Marker();
+	Seed( "save_open", "block_entries", withBlock.sink.bytes );
+
+	PositionProxy proxy;
+	proxy.position = Q_Vector( 1.0f, 2.0f, 3.0f );
+	proxy.handle = ObjectHandle::Make( 3, OBJECT_KIND_UNIT );
+	Seed( "save_base_records", "proxy", Prefixed( 0, SavedRecord( proxy ) ) );
+	std::vector<uint8_t> shortRecord = SavedRecord( proxy );
+	shortRecord.resize( BaseObject::RECORD_BYTES_V1 );
+	Seed( "save_base_records", "proxy_version_1", Prefixed( 4, shortRecord ) );
+	FootprintProxy footprint;
+	footprint.ownerHandle = 7;
+	Seed( "save_base_records", "footprint_proxy", Prefixed( 1, SavedRecord( footprint ) ) );
+	SeedBurner cold;
+	Seed( "save_base_records", "flammable_cold", Prefixed( 2, SavedRecord( cold ) ) );
+	SeedBurner burning;
+	burning.Ignite();
+	Seed( "save_base_records", "flammable_burning", Prefixed( 2, SavedRecord( burning ) ) );
+
+	SaveFileWriter empty;
+	empty.BlockHead( 1, 0 );
+	empty.Marker();
+	Seed( "save_continuation", "empty", empty.sink.bytes );
+	SaveFileWriter entries;
+	entries.BlockHead( 1, 3 );
+	entries.Entry( 10, { 1, 0, 0, 0, 7 } );
+	entries.Entry( 11, { 1, 0, 0, 0 } );
+	SaveFileWriter generators;
+	generators.U32( 1 );
+	generators.U32( 17 );
+	for ( int32_t g = 0; g < 17; g++ ) {
+		for ( int32_t i = 0; i < 624; i++ ) {
+			generators.U32( static_cast<uint32_t>( i * 69069 + g ) );
+		}
+		generators.S32( 1 + g );
+		generators.S32( 623 - g );
+	}
+	entries.Entry( 0xFFFF0000u, generators.sink.bytes );
+	entries.Marker();
+	Seed( "save_continuation", "three_entries", entries.sink.bytes );
+}
+
 // Player profiles from the profile writer, and last-used lists naming the listed profile, another or none.
 void PlayerProfileSeeds() {
 	Seed( "player_profile", "defaults", WriteProfileFile( ProfileFileContents() ) );
@@ -1332,170 +1435,71 @@ void PlayerProfileSeeds() {
 	Seed( "profiles_dat", "other_case", WriteLastProfileFile( u"pLAYER" ) );
 	Seed( "profiles_dat", "unknown", WriteLastProfileFile( u"Nobody" ) );
 	Seed( "profiles_dat", "empty", WriteLastProfileFile( u"" ) );
-	// Screen templates of every version with one element of every kind, a version between two, and the sample
-	// data's layouts and cards.
-	void ScreenTemplateSeeds() {
-		Q_ScreenTemplate full;
-		BuildFullTemplate( full, false );
-		for ( float version : { 1.00f, 1.01f, 1.02f, 1.03f, 1.04f, 1.05f, 1.055f, 1.06f, 1.07f, 1.08f, 1.09f } ) {
-			Seed( "screen_template", "full_v" + std::to_string( static_cast<int>( version * 1000 ) ), ScreenTemplateBytes( version, full ) );
-		}
-		std::vector<SampleScreen> entries, cards;
-		std::string				  error;
-		if ( !BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) {
-			std::fprintf( stderr, "screen seeds: %s\n", error.c_str() );
-			s_failures++;
-			return;
-		}
-		for ( const SampleScreen &s : entries ) {
-			Seed( "screen_template", "entry_" + s.name, s.bytes );
-		}
-		for ( const SampleScreen &s : cards ) {
-			Seed( "screen_template", "card_" + s.name, s.bytes );
-		}
-		// Saved games of every format version (the old block, bare section 24), a game of twelve slots, blocks
-		// with entries; the base object records as their classes save them; continuation blocks on their own.
-		class SeedBurner : public FlammableObject {
-		public:
-			void		SetScale( const Q_Vector &v ) override { StoreScale( v ); }
-			void		SetScaleModifier( const Q_Vector &v ) override { StoreScaleModifier( v ); }
-			void		UpdateCullingCell() override {}
-			void		UpdateProximityEntry() override {}
-			int32_t		GetOwner() const override { return 0; }
-			float		GetFireThreshold1() const override { return 0.2f; }
-			float		GetFireThreshold2() const override { return 0.4f; }
-			float		GetFireThreshold3() const override { return 0.6f; }
-			float		GetFireResistance() const override { return 1.0f; }
-			float		GetFireDecayRate() const override { return 1.0f; }
-			float		GetMaxFireValue() const override { return 100.0f; }
-			bool		CanBurn() const override { return true; }
-			bool		IsDead() const override { return false; }
-			WorldModel *GetModelInstance() const override { return nullptr; }
-			void		AddHitPoints( float, bool ) override {}
-			void		PlayAttachedSound( int32_t, float ) override {}
-			void		StopAttachedSound( float ) override {}
+}
 
-			void Ignite() {
-				fireValue = 30.0f;
-				emitterCount = 2;
-				emitters = new FireEmitter[2];
-				emitters[0].kind = KIND_LOW;
-				emitters[1].kind = KIND_MID;
-				emitters[1].startFraction = 0.5f;
-				fireSourcePlayer = 2;
-			}
-		};
+// Screen templates of every version with one element of every kind, a version between two, and the sample
+// data's layouts and cards.
+void ScreenTemplateSeeds() {
+	Q_ScreenTemplate full;
+	BuildFullTemplate( full, false );
+	for ( float version : { 1.00f, 1.01f, 1.02f, 1.03f, 1.04f, 1.05f, 1.055f, 1.06f, 1.07f, 1.08f, 1.09f } ) {
+		Seed( "screen_template", "full_v" + std::to_string( static_cast<int>( version * 1000 ) ), ScreenTemplateBytes( version, full ) );
+	}
+	std::vector<SampleScreen> entries, cards;
+	std::string				  error;
+	if ( !BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) {
+		std::fprintf( stderr, "screen seeds: %s\n", error.c_str() );
+		s_failures++;
+		return;
+	}
+	for ( const SampleScreen &s : entries ) {
+		Seed( "screen_template", "entry_" + s.name, s.bytes );
+	}
+	for ( const SampleScreen &s : cards ) {
+		Seed( "screen_template", "card_" + s.name, s.bytes );
+	}
+}
 
-		template <class T>
-		std::vector<uint8_t> SavedRecord( const T &object ) {
-			const std::string host = FuzzHostPath( "seed_record.bin" );
-			Q_File			  file;
-			if ( !file.OpenWrite( FuzzEnginePath( host ) ) || !object.SaveState( file ) || !file.Close() ) {
-				s_failures++;
-			}
-			return FuzzReadFile( host );
-		}
-
-		void SaveSeeds() {
-			for ( int32_t format = 1; format <= 5; format++ ) {
-				SaveFileShape shape;
-				shape.formatVersion = format;
-				shape.settings.levelName = "Levels\\Seed.lvl";
-				Seed( "save_open", "format_" + std::to_string( format ), BuildEmptySave( shape ) );
-			}
-			SaveFileShape wide;
-			wide.slotCount = 12;
-			wide.tableVersion = 1;
-			wide.settingsVersion = 1;
-			Seed( "save_open", "twelve_slots_table_1", BuildEmptySave( wide ) );
-			SaveFileWriter withBlock;
-			WriteOpeningSections( withBlock, SaveFileShape() );
-			WriteEmptySections( withBlock, 5 );
-			withBlock.BlockHead( 1, 2 );
-			withBlock.Entry( 5, { 1, 0, 0, 0, 9 } );
-			withBlock.Entry( 10, { 1, 0, 0, 0, 7 } );
-			withBlock.Marker();
-			Seed( "save_open", "block_entries", withBlock.sink.bytes );
-
-			PositionProxy proxy;
-			proxy.position = Q_Vector( 1.0f, 2.0f, 3.0f );
-			proxy.handle = ObjectHandle::Make( 3, OBJECT_KIND_UNIT );
-			Seed( "save_base_records", "proxy", Prefixed( 0, SavedRecord( proxy ) ) );
-			std::vector<uint8_t> shortRecord = SavedRecord( proxy );
-			shortRecord.resize( BaseObject::RECORD_BYTES_V1 );
-			Seed( "save_base_records", "proxy_version_1", Prefixed( 4, shortRecord ) );
-			FootprintProxy footprint;
-			footprint.ownerHandle = 7;
-			Seed( "save_base_records", "footprint_proxy", Prefixed( 1, SavedRecord( footprint ) ) );
-			SeedBurner cold;
-			Seed( "save_base_records", "flammable_cold", Prefixed( 2, SavedRecord( cold ) ) );
-			SeedBurner burning;
-			burning.Ignite();
-			Seed( "save_base_records", "flammable_burning", Prefixed( 2, SavedRecord( burning ) ) );
-
-			SaveFileWriter empty;
-			empty.BlockHead( 1, 0 );
-			empty.Marker();
-			Seed( "save_continuation", "empty", empty.sink.bytes );
-			SaveFileWriter entries;
-			entries.BlockHead( 1, 3 );
-			entries.Entry( 10, { 1, 0, 0, 0, 7 } );
-			entries.Entry( 11, { 1, 0, 0, 0 } );
-			SaveFileWriter generators;
-			generators.U32( 1 );
-			generators.U32( 17 );
-			for ( int32_t g = 0; g < 17; g++ ) {
-				for ( int32_t i = 0; i < 624; i++ ) {
-					generators.U32( static_cast<uint32_t>( i * 69069 + g ) );
-				}
-				generators.S32( 1 + g );
-				generators.S32( 623 - g );
-			}
-			entries.Entry( 0xFFFF0000u, generators.sink.bytes );
-			entries.Marker();
-			Seed( "save_continuation", "three_entries", entries.sink.bytes );
-		}
-
-		int main( int argc, char **argv ) {
-			if ( argc != 2 ) {
-				std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
-				return 2;
-			}
-			s_out = argv[1];
-			ExplodeSeeds();
-			ArchiveSeeds();
-			TextTableSeeds();
-			ChunkSeeds();
-			DatabaseSeeds();
-			SetupAndReplaySeeds();
-			CommandSeeds();
-			RegistrySeeds();
-			ProfileSeeds();
-			ModelSeeds();
-			LightSeeds();
-			SoundSeeds();
-			PathingSeeds();
-			NetSeeds();
-			TerrainSeeds();
-			WaterSeeds();
-			MeshSeeds();
-			TransportSeeds();
-			TextureSeeds();
-			SessionSeeds();
-			StagingSeeds();
-			LevelSeeds();
-			UnitStateSeeds();
-			ModelRecordSeeds();
-			PathingSaveSeeds();
-			AnimationSeeds();
-			AudioSectionSeeds();
-			ToolScriptSeeds();
-			StoredTypeRecordSeeds();
-			UnitGeneratorSeeds();
-			ProjectileSeeds();
-			EffectDefinitionSeeds();
-			PlayerProfileSeeds();
-			ScreenTemplateSeeds();
-			SaveSeeds();
-			return s_failures == 0 ? 0 : 1;
-		}
+int main( int argc, char **argv ) {
+	if ( argc != 2 ) {
+		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
+		return 2;
+	}
+	s_out = argv[1];
+	ExplodeSeeds();
+	ArchiveSeeds();
+	TextTableSeeds();
+	ChunkSeeds();
+	DatabaseSeeds();
+	SetupAndReplaySeeds();
+	CommandSeeds();
+	RegistrySeeds();
+	ProfileSeeds();
+	ModelSeeds();
+	LightSeeds();
+	SoundSeeds();
+	PathingSeeds();
+	NetSeeds();
+	TerrainSeeds();
+	WaterSeeds();
+	MeshSeeds();
+	TransportSeeds();
+	TextureSeeds();
+	SessionSeeds();
+	StagingSeeds();
+	LevelSeeds();
+	UnitStateSeeds();
+	ModelRecordSeeds();
+	PathingSaveSeeds();
+	AnimationSeeds();
+	AudioSectionSeeds();
+	ToolScriptSeeds();
+	StoredTypeRecordSeeds();
+	UnitGeneratorSeeds();
+	ProjectileSeeds();
+	EffectDefinitionSeeds();
+	PlayerProfileSeeds();
+	ScreenTemplateSeeds();
+	SaveSeeds();
+	return s_failures == 0 ? 0 : 1;
+}
