@@ -1,4 +1,5 @@
 #include "powers/BattleGearManager.h"
+#include "powers/PoolLinks.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -420,28 +421,11 @@ void BattleGearManager::Unregister() {
 }
 
 void BattleGearManager::Unlink( BattleGear &g, int32_t &head, int32_t &tail ) {
-	if ( g.listPrevious >= 0 ) {
-		pool[g.listPrevious].listNext = g.listNext;
-	} else {
-		head = g.listNext;
-	}
-	if ( g.listNext >= 0 ) {
-		pool[g.listNext].listPrevious = g.listPrevious;
-	} else {
-		tail = g.listPrevious;
-	}
-	g.listPrevious = g.listNext = -1;
+	UnlinkPoolRecord( pool, g, head, tail );
 }
 
 void BattleGearManager::LinkTail( BattleGear &g, int32_t &head, int32_t &tail ) {
-	g.listPrevious = tail;
-	g.listNext = -1;
-	if ( tail >= 0 ) {
-		pool[tail].listNext = g.id;
-	} else {
-		head = g.id;
-	}
-	tail = g.id;
+	LinkPoolRecordAtTail( pool, g, g.id, head, tail );
 }
 
 /*

@@ -1,4 +1,5 @@
 #include "powers/GameplayEffectManager.h"
+#include "powers/PoolLinks.h"
 
 #include <new>
 
@@ -116,29 +117,11 @@ void GameplayEffectManager::Unregister() {
 }
 
 void GameplayEffectManager::Unlink( GameplayEffect &e, int32_t &head, int32_t &tail ) {
-	if ( e.listPrevious >= 0 ) {
-		pool[e.listPrevious].listNext = e.listNext;
-	} else {
-		head = e.listNext;
-	}
-	if ( e.listNext >= 0 ) {
-		pool[e.listNext].listPrevious = e.listPrevious;
-	} else {
-		tail = e.listPrevious;
-	}
-	e.listPrevious = e.listNext = -1;
+	UnlinkPoolRecord( pool, e, head, tail );
 }
 
 void GameplayEffectManager::LinkTail( GameplayEffect &e, int32_t &head, int32_t &tail ) {
-	const int32_t i = static_cast<int32_t>( e.poolIndex );
-	e.listNext = -1;
-	e.listPrevious = tail;
-	if ( tail >= 0 ) {
-		pool[tail].listNext = i;
-	} else {
-		head = i;
-	}
-	tail = i;
+	LinkPoolRecordAtTail( pool, e, static_cast<int32_t>( e.poolIndex ), head, tail );
 }
 
 /*

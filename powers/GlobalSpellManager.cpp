@@ -1,4 +1,5 @@
 #include "powers/GlobalSpellManager.h"
+#include "powers/PoolLinks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -182,28 +183,11 @@ void GlobalSpellManager::Unregister() {
 }
 
 void GlobalSpellManager::Unlink( GlobalSpellCast &c, int32_t &head, int32_t &tail ) {
-	if ( c.listPrevious >= 0 ) {
-		pool[c.listPrevious].listNext = c.listNext;
-	} else {
-		head = c.listNext;
-	}
-	if ( c.listNext >= 0 ) {
-		pool[c.listNext].listPrevious = c.listPrevious;
-	} else {
-		tail = c.listPrevious;
-	}
-	c.listPrevious = c.listNext = -1;
+	UnlinkPoolRecord( pool, c, head, tail );
 }
 
 void GlobalSpellManager::LinkTail( GlobalSpellCast &c, int32_t &head, int32_t &tail ) {
-	c.listPrevious = tail;
-	c.listNext = -1;
-	if ( tail >= 0 ) {
-		pool[tail].listNext = c.id;
-	} else {
-		head = c.id;
-	}
-	tail = c.id;
+	LinkPoolRecordAtTail( pool, c, c.id, head, tail );
 }
 
 bool GlobalSpellManager::Init() {

@@ -1,4 +1,5 @@
 #include "powers/GrowingMagicRadiusManager.h"
+#include "powers/PoolLinks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -176,28 +177,11 @@ void GrowingMagicRadiusManager::Unregister() {
 }
 
 void GrowingMagicRadiusManager::Unlink( GrowingMagicRadius &a, int32_t &head, int32_t &tail ) {
-	if ( a.listPrevious >= 0 ) {
-		pool[a.listPrevious].listNext = a.listNext;
-	} else {
-		head = a.listNext;
-	}
-	if ( a.listNext >= 0 ) {
-		pool[a.listNext].listPrevious = a.listPrevious;
-	} else {
-		tail = a.listPrevious;
-	}
-	a.listPrevious = a.listNext = -1;
+	UnlinkPoolRecord( pool, a, head, tail );
 }
 
 void GrowingMagicRadiusManager::LinkTail( GrowingMagicRadius &a, int32_t &head, int32_t &tail ) {
-	a.listPrevious = tail;
-	a.listNext = -1;
-	if ( tail >= 0 ) {
-		pool[tail].listNext = a.id;
-	} else {
-		head = a.id;
-	}
-	tail = a.id;
+	LinkPoolRecordAtTail( pool, a, a.id, head, tail );
 }
 
 bool GrowingMagicRadiusManager::Init() {
