@@ -486,6 +486,18 @@ void Q_Emitter::EmitElement( uint32_t time ) {
 		effect->GetOrientation().RotateVector( origin );
 		origin += effect->GetPosition();
 	}
+	PlaceSpawned( time, attachment, spawn, origin, m );
+	m.effect = effect;
+	m.velocity = GetInitialVelocity( time, m );
+	elements.Append( p );
+}
+
+/*
+================
+Q_Emitter::PlaceSpawned
+================
+*/
+void Q_Emitter::PlaceSpawned( uint32_t time, uint32_t attachment, const Q_Vector &spawn, const Q_Vector &origin, Q_ElementMotion &m ) {
 	Q_Vector	 turned = spawn;
 	Q_Quaternion s, o;
 	if ( attachment != Q_MotionDefinition::ATTACH_FOLLOW_TURNED ) {
@@ -511,9 +523,6 @@ void Q_Emitter::EmitElement( uint32_t time ) {
 	m.orientation = o;
 	m.emissionOrientation = s;
 	m.UpdateTransform();
-	m.effect = effect;
-	m.velocity = GetInitialVelocity( time, m );
-	elements.Append( p );
 }
 
 /*
@@ -550,31 +559,7 @@ void Q_Emitter::SpawnMovingEmitter( uint32_t time ) {
 		GetOffset( time, origin );
 		origin += effect->GetPosition();
 	}
-	Q_Vector	 turned = spawn;
-	Q_Quaternion s, o;
-	if ( attachment != Q_MotionDefinition::ATTACH_FOLLOW_TURNED ) {
-		GetRotation( time, s );
-		Q_Vector	axis;
-		const float angle = GetSpin( time, spinAngle, axis );
-		if ( definition->spinInWorldAxes ) {
-			s.RotateAboutWorldAxisVector( axis, angle );
-		} else {
-			Q_Quaternion spin;
-			spin.SetAxisAngleVector( axis, angle );
-			s.Multiply( spin );
-		}
-		EffectMath::TurnInWorld( s, effect->GetOrientation() );
-		s.RotateVector( turned );
-		Q_Quaternion own;
-		GetRotation( time, own );
-		o = m.orientation;
-		o.Multiply( own );
-	}
-	m.position = turned;
-	m.origin = origin;
-	m.orientation = o;
-	m.emissionOrientation = s;
-	m.UpdateTransform();
+	PlaceSpawned( time, attachment, spawn, origin, m );
 	m.velocity = GetInitialVelocity( time, m );
 	emitter->Restart( time );
 }

@@ -72,6 +72,9 @@ public:
 	int32_t	 PickDefinition( uint32_t time, uint32_t &slot );
 	Q_Vector GetSpawnOffset( uint32_t time );
 	Q_Vector GetInitialVelocity( uint32_t time, const Q_ElementMotion &motion );
+	// The spawned thing's placement: unless it follows turned, its spawn offset turned by the emitter's rotation and
+	// spin in the effect's frame (emission orientation), and its own orientation turned by the emitter's rotation.
+	void	 PlaceSpawned( uint32_t time, uint32_t attachment, const Q_Vector &spawn, const Q_Vector &origin, Q_ElementMotion &m );
 
 	Q_Effect				*GetEffect() const { return effect; }
 	bool					 IsEmitting() const { return emitting != 0; }
