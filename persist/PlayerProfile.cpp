@@ -265,7 +265,12 @@ word held, and bits for which no word was stored are set.
 */
 bool PlayerProfile::ReadItems( Q_ByteReader &in ) {
 	in.ReadS32( number );
-	ReadCutString( in, names.name );
+	// The stored name forms the profile's paths: one longer than it can hold is refused, not cut.
+	Q_String storedName;
+	if ( !in.ReadString( storedName ) || storedName.GetLength() > names.name.GetCapacity() ) {
+		return false;
+	}
+	names.name.Assign( storedName );
 	ReadCutString( in, names.displayName );
 	ReadCutString( in, names.multiplayerName1 );
 	ReadCutString( in, names.multiplayerName2 );

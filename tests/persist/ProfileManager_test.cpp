@@ -82,6 +82,7 @@ TEST_F( ProfileManagerTest, ADamagedOrUnsafeProfileIsSetAsideNotDeletedAndReport
 	Place( "profileUp.svk", WriteProfileFile( Named( u"..\\x", 2 ) ) );
 	Place( "profileSlash.svk", WriteProfileFile( Named( u"a/b", 3 ) ) );
 	Place( "profileEmpty.svk", WriteProfileFile( Named( u"", 4 ) ) );
+	Place( "profileLong.svk", WriteProfileFile( Named( u"ThirtyTwoCharactersLongNameHere!", 7 ) ) );
 	Place( "profileGood.svk", WriteProfileFile( Named( u"Good", 5 ) ) );
 	Place( "profileGood2.svk", WriteProfileFile( Named( u"GOOD", 6 ) ) );
 
@@ -91,7 +92,7 @@ TEST_F( ProfileManagerTest, ADamagedOrUnsafeProfileIsSetAsideNotDeletedAndReport
 
 	ASSERT_EQ( ProfileManager::GetProfileCount(), 1u );
 	EXPECT_EQ( ProfileManager::GetFirstProfile()->number, 5 );
-	for ( const char *file : { "profileBroken.svk", "profileUp.svk", "profileSlash.svk", "profileEmpty.svk", "profileGood2.svk" } ) {
+	for ( const char *file : { "profileBroken.svk", "profileUp.svk", "profileSlash.svk", "profileEmpty.svk", "profileLong.svk", "profileGood2.svk" } ) {
 		EXPECT_FALSE( std::filesystem::exists( ProfilePath( file ) ) ) << file;
 		EXPECT_TRUE( std::filesystem::exists( ProfilePath( std::string( file ) + ".bad" ) ) ) << file;
 	}
