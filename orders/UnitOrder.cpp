@@ -397,7 +397,9 @@ bool UnitOrder::TimeGatesOpen() const {
 ================
 UnitOrder::ProcessOrder
 
-Animation reset, the automatic behaviours, the type's handler, then the carried-load rule.
+Animation reset, the automatic behaviours, the type's handler, then the carried-load rule. An animation
+whose record resets the order returns to the stand once it is over: cut at the next step, a swing would
+never reach its hit.
 ================
 */
 void UnitOrder::ProcessOrder() {
@@ -409,7 +411,7 @@ void UnitOrder::ProcessOrder() {
 	Unit			   *owner = unit;
 	const int32_t		ownType = type;
 
-	if ( units->AnimationResetsOrder( units->GetCurrentAnimation( owner ) ) ) {
+	if ( units->AnimationResetsOrder( units->GetCurrentAnimation( owner ) ) && state->IsAnimationOver() ) {
 		state->RequestAnimation( 35, false );
 	}
 	if ( state->state != 1 && state->state != 7 ) {

@@ -176,7 +176,7 @@ public:
 	bool				 animationLocked;
 	int32_t				 lockSuborderIndex;
 
-private:
+	// The unit's animation has finished, completed a loop pass or stands at speed 0.
 	bool IsAnimationOver();
 };
 

@@ -10,11 +10,16 @@
 #include <vector>
 
 #include "base/Q_Engine.h"
+#include "base/Q_Matrix.h"
+#include "orders/OrderPool.h"
+#include "orders/OrderTypes.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -149,4 +154,42 @@ TEST_F( HeadlessGameTest, TheLinesDoNotChangeWithTheLocalPlayer ) {
 	const std::string fromFirst = Play( 2, 3, 0, 7, 200 );
 	ASSERT_FALSE( fromFirst.empty() );
 	EXPECT_EQ( Play( 2, 3, 0, 7, 200, nullptr, 1 ), fromFirst );
+}
+
+// A swordsman ordered onto an enemy near it swings again and again, and the swings' hits land: the order's
+// return to the stand waits for each swing to end.
+TEST_F( HeadlessGameTest, AMeleeAttackersSwingsLandTheirHits ) {
+	HeadlessGameOptions o;
+	o.dataDir = data.string();
+	o.level = SAMPLE_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = 2; // a worker and a swordsman, a drudge and a brute
+	o.unitsForward = 0.5f;
+	o.driveComputerPlayers = false;
+	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+	HeadlessGame game;
+	std::string	 error;
+	ASSERT_TRUE( game.Start( o, error ) ) << error;
+	Unit	   *swordsman = g_UnitManager.GetFirstUnitOfType( 0, 1 );
+	const Unit *enemy = g_UnitManager.GetFirstUnitOfType( 1, 4 );
+	ASSERT_NE( swordsman, nullptr );
+	ASSERT_NE( enemy, nullptr );
+	const uint32_t enemyHandle = static_cast<uint32_t>( enemy->GetHandle() );
+	const float	   full = enemy->GetHealth();
+	g_OrderPool.IssueAttackUnit( swordsman, enemyHandle, false, false, ISSUE_REPLACE, false );
+	float	 last = full;
+	uint32_t blows = 0;
+	for ( uint32_t step = 0; step < 300 && blows < 2 && game.Step(); step++ ) {
+		const Unit *target = g_UnitManager.GetUnitByHandleWord( enemyHandle );
+		if ( target == nullptr || target->GetHealth() <= 0.0f ) {
+			blows++;
+			break;
+		}
+		if ( target->GetHealth() < last ) {
+			blows++;
+			last = target->GetHealth();
+		}
+	}
+	game.Stop();
+	EXPECT_GE( blows, 2u ) << "health " << last << " of " << full;
 }
