@@ -218,7 +218,8 @@ void Q_TrailElement::Update( uint32_t time ) {
 	} else if ( mode == 2 ) {
 		FaceTarget();
 	}
-	// 5. the segments
+	// 5. the segments (they set the last update time: the key of the previous update is kept for step 6)
+	const uint32_t previousUpdate = lastUpdateTime;
 	Maintain( time );
 	if ( finished ) {
 		return;
@@ -228,7 +229,7 @@ void Q_TrailElement::Update( uint32_t time ) {
 	const float			   life = static_cast<float>( lifetime );
 	const Q_KeyframeTrack &track = trail->keys.track;
 	const Q_TrailKey	  *atT = static_cast<const Q_TrailKey *>( const_cast<Q_KeyframeTrack &>( track ).Find( KeyTime( time ) ) );
-	const Q_TrailKey	  *atLast = static_cast<const Q_TrailKey *>( const_cast<Q_KeyframeTrack &>( track ).Find( KeyTime( lastUpdateTime ) ) );
+	const Q_TrailKey	  *atLast = static_cast<const Q_TrailKey *>( const_cast<Q_KeyframeTrack &>( track ).Find( KeyTime( previousUpdate ) ) );
 	if ( atT != nullptr && atT != atLast && ( atLast == nullptr || !( atT->animation == atLast->animation ) ) ) {
 		animator.SetAnimationRecord( &atT->animation );
 		animator.Start( startTime + static_cast<uint32_t>( life * atT->time ) );

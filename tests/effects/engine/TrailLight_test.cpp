@@ -232,6 +232,25 @@ TEST_F( TrailLightTest, AKeyWithoutIndexSpawnsNothingButMovesTheTimeOn ) {
 	EXPECT_EQ( StartTimes( *t ), expected );
 }
 
+TEST_F( TrailLightTest, TheSegmentsTextureFollowsTheKeys ) {
+	EffectForm	 form = TrailEffect( TrailSetup() );
+	TrailKeyForm later = form.trails[0].keys[0];
+	later.time = 0.5f;
+	later.uv.texture = 6;
+	form.trails[0].keys.push_back( later );
+	Q_TrailElement *t = StartTrail( Effect( form ) );
+	Run( *t, 1050, 1450, 50 );
+	const HQTEXTURE first = t->GetAnimator().GetAnimation()->texture;
+	ASSERT_NE( first, nullptr );
+	Run( *t, 1500, 1600, 50 );
+	ASSERT_NE( t->GetAnimator().GetAnimation(), nullptr );
+	EXPECT_NE( t->GetAnimator().GetAnimation()->texture, first );
+	Q_EffectBatch key;
+	t->GetSegments().GetTailNode()->data->GetRenderState( 1600, key );
+	EXPECT_EQ( key.texture, t->GetAnimator().GetAnimation()->texture );
+	EXPECT_EQ( key.depthWrite, 0 );
+}
+
 TEST_F( TrailLightTest, TheTailCapSlidesFromTheRemovedSegmentToTheOldest ) {
 	TrailSetup s;
 	s.segmentLifetime = 300;
