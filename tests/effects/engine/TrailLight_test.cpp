@@ -164,7 +164,7 @@ TEST_F( TrailLightTest, ModesAfterTheEmitterStops ) {
 	struct Case {
 		uint32_t mode;
 		bool	 spawnsAfterStop;
-	} const cases[] = { { 0, false }, { 1, true } };
+	} const cases[] = { { 0, false }, { 1, true }, { 7, false } }; // a mode above 2 acts as 0
 	for ( const Case &c : cases ) {
 		SCOPED_TRACE( c.mode );
 		TrailSetup s;
@@ -219,17 +219,25 @@ TEST_F( TrailLightTest, HomingLifetimeIsTheWayToTheTarget ) {
 	}
 }
 
-TEST_F( TrailLightTest, AKeyWithoutIndexSpawnsNothingButMovesTheTimeOn ) {
-	EffectForm	 form = TrailEffect( TrailSetup() );
-	TrailKeyForm later = form.trails[0].keys[0];
-	later.time = 0.5f;
-	form.trails[0].keys[0].definitionCount = 0;
-	form.trails[0].keys.push_back( later );
-	Q_TrailElement *t = StartTrail( Effect( form ) );
-	EXPECT_EQ( t->GetHeadCap(), nullptr ); // the first key names no definition: no caps
-	Run( *t, 1050, 1990, 20 );
-	const std::vector<uint32_t> expected = { 1500, 1600, 1700, 1800, 1900 };
-	EXPECT_EQ( StartTimes( *t ), expected );
+TEST_F( TrailLightTest, AKeyWithoutADefinitionSpawnsNothingButMovesTheTimeOn ) {
+	struct Case {
+		uint32_t count;
+		int32_t	 index;
+	} const cases[] = { { 0, 0 }, { 1, 1 } }; // no index; an index past the one segment definition
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.count );
+		EffectForm	 form = TrailEffect( TrailSetup() );
+		TrailKeyForm later = form.trails[0].keys[0];
+		later.time = 0.5f;
+		form.trails[0].keys[0].definitionCount = c.count;
+		form.trails[0].keys[0].definitions[0] = c.index;
+		form.trails[0].keys.push_back( later );
+		Q_TrailElement *t = StartTrail( Effect( form ) );
+		EXPECT_EQ( t->GetHeadCap(), nullptr ); // the first key names no definition: no caps
+		Run( *t, 1050, 1990, 20 );
+		const std::vector<uint32_t> expected = { 1500, 1600, 1700, 1800, 1900 };
+		EXPECT_EQ( StartTimes( *t ), expected );
+	}
 }
 
 TEST_F( TrailLightTest, TheSegmentsTextureFollowsTheKeys ) {
@@ -395,6 +403,30 @@ TEST_F( TrailLightTest, SegmentsAreQueuedWithAPredecessorOnly ) {
 	EXPECT_EQ( g.GetRenderCount(), withPredecessor + 1u );
 	for ( Q_List<Q_EffectElement>::Node *n = g.GetRenderList().GetHeadNode(); n != nullptr; n = n->next ) {
 		EXPECT_EQ( n->data->GetType(), Q_EffectElement::TYPE_TRAIL_SEGMENT );
+	}
+}
+
+// 341 sides fill 684 vertices and 2046 indices of the queue's 1024 and 2048; 342 need 2052 indices and are never
+// drawn.
+TEST_F( TrailLightTest, TubesLargerThanTheBuffersAreNotDrawn ) {
+	struct Case {
+		uint32_t sides;
+		bool	 drawn;
+	} const cases[] = { { 341, true }, { 342, false } };
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.sides );
+		TrailSetup s;
+		s.sides = c.sides;
+		Play( TrailEffect( s ) );
+		for ( uint32_t now = 1020; now <= 1300; now += 20 ) {
+			group.GetRenderList().ClearNodes();
+			group.Update( now );
+		}
+		ASSERT_GT( group.GetRenderCount(), 0u );
+		Calls().Clear();
+		group.Render( 1300 );
+		EXPECT_EQ( Calls().Filter( gfx::OP_DRAWINDEXEDPRIMITIVE ).empty(), !c.drawn );
+		group.ReleaseAll();
 	}
 }
 
