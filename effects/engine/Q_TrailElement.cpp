@@ -144,6 +144,7 @@ void Q_TrailElement::Start( uint32_t time ) {
 		motion.Init( &trail->motion, static_cast<int32_t>( lifetime ), startTime, false, false );
 	}
 	nextSegmentTime = startTime + ( first != nullptr ? static_cast<uint32_t>( static_cast<float>( lifetime ) * first->time ) : lifetime );
+	lastSpawnUpdate = startTime; // nothing of an earlier use of the pooled trail carries over
 	ReturnCaps();
 	if ( first == nullptr || first->definitionCount == 0 ) {
 		return;
