@@ -12,7 +12,6 @@
 namespace {
 
 constexpr float TWO_PI = 6.2831855f;
-constexpr float HALF_PI = 1.5707964f;
 
 const Q_Vector AXIS_Y( 0.0f, 1.0f, 0.0f );
 
@@ -31,27 +30,6 @@ const Q_TrailSegmentKey *KeyOf( const Q_KeyframeTrack::KeyNode *node ) {
 }
 
 } // namespace
-
-namespace EffectMath {
-
-/*
-================
-EffectMath::FacingOf
-
-The rotation by the heading and pitch of d: the pitch is measured unsigned and folded to 2 pi - p for a
-direction below the horizontal.
-================
-*/
-void FacingOf( const Q_Vector &d, Q_Quaternion &out ) {
-	const float heading = std::atan2( -d.x, d.y );
-	float		pitch = std::atan2( std::fabs( d.z ), d.Length2D() );
-	if ( ( pitch > HALF_PI ) != ( d.z < 0.0f ) ) {
-		pitch = TWO_PI - pitch;
-	}
-	HeadingPitch( heading, pitch, out );
-}
-
-} // namespace EffectMath
 
 Q_TrailSegmentElement::Q_TrailSegmentElement()
 	: segment( nullptr ), predecessor( nullptr ), successor( nullptr ), trail( nullptr ), direction( 0.0f, 1.0f, 0.0f ), color( 0xFFFFFFFFu ),
