@@ -4,7 +4,8 @@
 
 namespace {
 
-const char *const kNames[SAMPLE_NUM_EFFECTS] = { "DustPuff", "TorchFire", "ArrowTrail", "GroundRing", "SparkLight", "Sparks", "SwordShards" };
+const char *const kNames[SAMPLE_NUM_EFFECTS] = { "DustPuff", "TorchFire", "ArrowTrail", "GroundRing", "SparkLight",
+												 "Sparks", "SwordShards", "MagicBolt", "TorchLight" };
 
 enum {
 	ANIMATION_DUST,
@@ -92,15 +93,17 @@ EffectForm TorchFire() {
 	return e;
 }
 
-// 2: a two-sided ribbon behind a moving emitter, its segments thinning and fading.
+// 2: a two-sided ribbon behind a trail flying along x at 3 a second; the segments stay where they are laid
+// and thin and fade over 400 ms, each showing the whole texture.
 EffectForm ArrowTrail() {
 	EffectForm e;
 	e.duration = 1500;
 	TrailSegmentForm segment;
 	segment.element.name = u"ribbon segment";
 	segment.element.lifetime = 400;
+	segment.element.motion.inheritVelocity = 0;
 	TrailSegmentKeyForm wide, thin;
-	wide.width = 0.1f;
+	wide.width = 0.12f;
 	thin.time = 1.0f;
 	thin.width = 0.0f;
 	thin.color = 0x00FFFFFFu;
@@ -109,15 +112,21 @@ EffectForm ArrowTrail() {
 	TrailForm trail;
 	trail.element.name = u"ribbon";
 	trail.element.lifetime = 1500;
+	trail.mode = 1;
 	trail.sideCount = 2;
+	trail.texturePerSegment = 1;
 	TrailKeyForm key;
-	key.segmentInterval = 30;
+	key.segmentInterval = 40;
 	key.definitionCount = 1;
 	key.definitions[0] = 0;
 	key.uv = SampleEffectAnimation( ANIMATION_RIBBON );
 	trail.keys.push_back( key );
 	e.trails.push_back( trail );
-	e.pathEmitters.push_back( Emitter( "trail", 4, 2, 1 ) );
+	PathEmitterForm emitter = Emitter( "trail", 4, 2, 1 );
+	emitter.emitter.keys[0].speed = 3.0f;
+	emitter.path[0].rotation[0] = 0.70710678f; // the launch axis turned from y to x
+	emitter.path[0].rotation[3] = -0.70710678f;
+	e.pathEmitters.push_back( emitter );
 	return e;
 }
 
@@ -222,6 +231,71 @@ EffectForm SwordShards() {
 	return e;
 }
 
+// 7: "magic bolt": a 4-sided additive tube homing from the effect's origin on its target point, its
+// segments leaving at 4 a second; it lasts while its emitter emits (2 s).
+EffectForm MagicBolt() {
+	EffectForm e;
+	e.duration = 2000;
+	TrailSegmentForm segment;
+	segment.element.name = u"bolt segment";
+	segment.element.lifetime = 1000;
+	segment.element.motion.inheritVelocity = 0;
+	TrailSegmentKeyForm core;
+	core.width = 0.12f;
+	core.color = 0xFFA0C0FFu;
+	core.additive = 1;
+	TrailSegmentKeyForm end = core;
+	end.time = 1.0f;
+	end.width = 0.08f;
+	segment.keys = { core, end };
+	e.trailSegments.push_back( segment );
+	TrailForm trail;
+	trail.element.name = u"bolt";
+	trail.element.lifetime = 2000;
+	trail.mode = 2;
+	trail.segmentDirectionMode = 0;
+	trail.continuous = 1;
+	trail.sideCount = 4;
+	TrailKeyForm key;
+	key.segmentInterval = 40;
+	key.segmentSpeed = 4.0f;
+	key.definitionCount = 1;
+	key.definitions[0] = 0;
+	key.uv = SampleEffectAnimation( ANIMATION_RIBBON );
+	trail.keys.push_back( key );
+	e.trails.push_back( trail );
+	PathEmitterForm emitter = Emitter( "bolt", 4, 1, 1 );
+	emitter.emitter.lifetime = 2000;
+	emitter.emitter.keys[0].speed = 0.0f;
+	e.pathEmitters.push_back( emitter );
+	return e;
+}
+
+// 8: the torch fire with a flickering orange point light above it (intensity 1.0, 0.6, 1.0 every 300 ms).
+EffectForm TorchLight() {
+	EffectForm e = TorchFire();
+	LightForm  light;
+	light.element.name = u"torch glow";
+	light.element.lifetime = 300;
+	light.loop = 1;
+	LightKeyForm key;
+	key.diffuse[0] = 1.0f;
+	key.diffuse[1] = 0.7f;
+	key.diffuse[2] = 0.3f;
+	key.range = 5.0f;
+	LightKeyForm dim = key, bright = key;
+	dim.time = 0.5f;
+	dim.intensity = 0.6f;
+	bright.time = 1.0f;
+	light.keys = { key, dim, bright };
+	e.lights.push_back( light );
+	PathEmitterForm emitter = Emitter( "glow", 5, 0, 1 );
+	emitter.emitter.keys[0].speed = 0.0f;
+	emitter.path[0].position[2] = 0.4f;
+	e.pathEmitters.push_back( emitter );
+	return e;
+}
+
 } // namespace
 
 /*
@@ -266,6 +340,10 @@ EffectForm SampleEffectForm( int index ) {
 			return Sparks();
 		case 6:
 			return SwordShards();
+		case 7:
+			return MagicBolt();
+		case 8:
+			return TorchLight();
 		default:
 			return SparkLight();
 	}

@@ -16,14 +16,14 @@ class ArchiveWriter;
 	The effects archive's entries (content/effects/README.md describes
 	them): 0 "dust puff", 1 "torch fire", 2 "arrow trail", 3 "ground ring",
 	4 "spark light", 5 "sparks", 6 "sword shards" (a model key of the
-	sword, model entry 25). Their frame textures are rows 48 to 51 of
+	sword, model entry 25), 7 "magic bolt", 8 "torch light". Their frame textures are rows 48 to 51 of
 	content/textures/Textures.csv; the UV animations their keys embed are
 	also entries 120 to 123 of the UV-animation archive.
 
 ===============================================================================
 */
 
-constexpr int	   SAMPLE_NUM_EFFECTS = 7;
+constexpr int	   SAMPLE_NUM_EFFECTS = 9;
 constexpr uint32_t SAMPLE_EFFECT_FIRST_TEXTURE = 48;
 constexpr uint32_t SAMPLE_EFFECT_FIRST_ANIMATION = 120;
 constexpr uint32_t SAMPLE_NUM_EFFECT_ANIMATIONS = 4;

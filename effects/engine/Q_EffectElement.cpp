@@ -4,7 +4,11 @@
 
 #include "effects/engine/EffectSystem.h"
 #include "effects/engine/Q_Effect.h"
+#include "base/Q_VectorSpline.h"
+#include "effects/engine/Q_LightElement.h"
 #include "effects/engine/Q_ParticleElement.h"
+#include "effects/engine/Q_TrailElement.h"
+#include "effects/engine/Q_TrailSegmentElement.h"
 
 void Q_EffectElement::Finish( uint32_t, uint32_t, int32_t, bool ) {
 	finished = 1;
@@ -48,14 +52,27 @@ void Q_EffectElement::RollLifetime( const Q_EffectElementDefinition &def, uint32
 namespace {
 
 struct ElementPools {
-	std::unique_ptr<Q_ParticleElement[]> particles;
-	uint32_t							 counts[6] = {};
-	Q_List<Q_EffectElement>				 freeParticles;
+	std::unique_ptr<Q_ParticleElement[]>	 particles;
+	std::unique_ptr<Q_TrailSegmentElement[]> trailSegments;
+	std::unique_ptr<Q_TrailElement[]>		 trails;
+	std::unique_ptr<Q_LightElement[]>		 lights;
+	uint32_t								 counts[6] = {};
+	Q_List<Q_EffectElement>					 free[6];
+	Q_VectorSpline							 spline;
 };
 
 ElementPools &Pools() {
 	static ElementPools *pools = new ElementPools();
 	return *pools;
+}
+
+template <class T>
+void Build( std::unique_ptr<T[]> &storage, uint32_t count, Q_List<Q_EffectElement> &list ) {
+	storage.reset( new T[count] );
+	list.Init( count, 0 );
+	for ( uint32_t i = 0; i < count; i++ ) {
+		list.Append( &storage[i] );
+	}
 }
 
 } // namespace
@@ -67,36 +84,74 @@ void Q_ElementPools::Init( uint32_t particles, uint32_t trailSegments, uint32_t 
 	p.counts[3] = trailSegments > 0 ? trailSegments : 1;
 	p.counts[4] = trails > 0 ? trails : 1;
 	p.counts[5] = lights > 0 ? lights : 1;
-	p.particles.reset( new Q_ParticleElement[p.counts[2]] );
-	p.freeParticles.Init( p.counts[2], 0 );
-	for ( uint32_t i = 0; i < p.counts[2]; i++ ) {
-		p.freeParticles.Append( &p.particles[i] );
-	}
+	p.spline.SetKind( 1 );
+	Build( p.particles, p.counts[2], p.free[2] );
+	Build( p.trailSegments, p.counts[3], p.free[3] );
+	Build( p.trails, p.counts[4], p.free[4] );
+	Build( p.lights, p.counts[5], p.free[5] );
 }
 
 void Q_ElementPools::Kill() {
 	ElementPools &p = Pools();
-	p.freeParticles.RemoveAll();
-	p.freeParticles.ClearNodes();
+	if ( p.lights != nullptr ) {
+		for ( uint32_t i = 0; i < p.counts[5]; i++ ) {
+			p.lights[i].ReleaseLight();
+		}
+	}
+	for ( Q_List<Q_EffectElement> &list : p.free ) {
+		list.RemoveAll();
+		list.ClearNodes();
+	}
 	p.particles.reset();
+	p.trailSegments.reset();
+	p.trails.reset();
+	p.lights.reset();
 	for ( uint32_t &c : p.counts ) {
 		c = 0;
 	}
 }
 
 Q_ParticleElement *Q_ElementPools::TakeParticle() {
-	return static_cast<Q_ParticleElement *>( Pools().freeParticles.PopFront() );
+	return static_cast<Q_ParticleElement *>( Pools().free[Q_EffectElement::TYPE_PARTICLE].PopFront() );
 }
 
+Q_TrailSegmentElement *Q_ElementPools::TakeTrailSegment() {
+	return static_cast<Q_TrailSegmentElement *>( Pools().free[Q_EffectElement::TYPE_TRAIL_SEGMENT].PopFront() );
+}
+
+Q_TrailElement *Q_ElementPools::TakeTrail() {
+	return static_cast<Q_TrailElement *>( Pools().free[Q_EffectElement::TYPE_TRAIL].PopFront() );
+}
+
+Q_LightElement *Q_ElementPools::TakeLight() {
+	return static_cast<Q_LightElement *>( Pools().free[Q_EffectElement::TYPE_LIGHT].PopFront() );
+}
+
+/*
+================
+Q_ElementPools::Return
+
+A trail's segments and a light element's engine light go back with it; the element is finished.
+================
+*/
 void Q_ElementPools::Return( Q_EffectElement *element ) {
-	if ( element != nullptr && element->GetType() == Q_EffectElement::TYPE_PARTICLE ) {
-		Pools().freeParticles.Append( element );
+	if ( element == nullptr ) {
+		return;
+	}
+	const int type = element->GetType();
+	if ( type == Q_EffectElement::TYPE_TRAIL ) {
+		static_cast<Q_TrailElement *>( element )->ReleaseSegments();
+	} else if ( type == Q_EffectElement::TYPE_LIGHT ) {
+		static_cast<Q_LightElement *>( element )->ReleaseLight();
+	}
+	if ( type >= 2 && type <= 5 ) {
+		Pools().free[type].Append( element );
 	}
 }
 
 void Q_ElementPools::ReturnFront( Q_ParticleElement *element ) {
 	if ( element != nullptr ) {
-		Pools().freeParticles.Prepend( element );
+		Pools().free[Q_EffectElement::TYPE_PARTICLE].Prepend( element );
 	}
 }
 
@@ -105,5 +160,9 @@ uint32_t Q_ElementPools::GetCount( int type ) {
 }
 
 uint32_t Q_ElementPools::GetFreeCount( int type ) {
-	return type == Q_EffectElement::TYPE_PARTICLE ? Pools().freeParticles.GetCount() : 0u;
+	return type >= 2 && type <= 5 ? Pools().free[type].GetCount() : 0u;
+}
+
+Q_VectorSpline &Q_ElementPools::GetSpline() {
+	return Pools().spline;
 }

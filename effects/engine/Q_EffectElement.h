@@ -113,6 +113,10 @@ struct Q_SortKey<Q_EffectElement> {
 };
 
 class Q_ParticleElement;
+class Q_TrailSegmentElement;
+class Q_TrailElement;
+class Q_LightElement;
+class Q_VectorSpline;
 
 /*
 ===============================================================================
@@ -121,25 +125,29 @@ class Q_ParticleElement;
 
 	The fixed pools of the four element kinds, built once by the effect
 	system: taken from the front of a free list, given back to its end by
-	type. A count of 0 is raised to 1. Trail, trail-segment and light
-	elements have their counts kept here; their classes join the pools
-	with their kinds.
+	type. A count of 0 is raised to 1. A trail given back returns its
+	segments, a light element its engine light. The trails share one
+	scratch spline (kind 1: one cardinal tangent a key).
 
 ===============================================================================
 */
 
 class Q_ElementPools {
 public:
-	static void				  Init( uint32_t particles, uint32_t trailSegments, uint32_t trails, uint32_t lights );
-	static void				  Kill();
+	static void					  Init( uint32_t particles, uint32_t trailSegments, uint32_t trails, uint32_t lights );
+	static void					  Kill();
 	// The first free particle; null when none is free.
-	static Q_ParticleElement *TakeParticle();
-	// Back to the end of the free list of its type; other types, or null: nothing.
-	static void				  Return( Q_EffectElement *element );
+	static Q_ParticleElement	 *TakeParticle();
+	static Q_TrailSegmentElement *TakeTrailSegment();
+	static Q_TrailElement		 *TakeTrail();
+	static Q_LightElement		 *TakeLight();
+	// Back to the end of the free list of its type; null: nothing.
+	static void					  Return( Q_EffectElement *element );
 	// A particle back to the front (its initialisation was refused).
-	static void				  ReturnFront( Q_ParticleElement *element );
-	static uint32_t			  GetCount( int type );
-	static uint32_t			  GetFreeCount( int type );
+	static void					  ReturnFront( Q_ParticleElement *element );
+	static uint32_t				  GetCount( int type );
+	static uint32_t				  GetFreeCount( int type );
+	static Q_VectorSpline		 &GetSpline();
 };
 
 #endif

@@ -121,6 +121,23 @@ void EffectMath::HeadingPitch( float heading, float pitch, Q_Quaternion &out ) {
 }
 
 /*
+================
+EffectMath::FacingOf
+
+The rotation by the heading and pitch of d: the pitch is measured unsigned and folded to 2 pi - p for a
+direction below the horizontal.
+================
+*/
+void EffectMath::FacingOf( const Q_Vector &d, Q_Quaternion &out ) {
+	const float heading = std::atan2( -d.x, d.y );
+	float		pitch = std::atan2( std::fabs( d.z ), d.Length2D() );
+	if ( ( pitch > 0.5f * PI ) != ( d.z < 0.0f ) ) {
+		pitch = TWO_PI - pitch;
+	}
+	EffectMath::HeadingPitch( heading, pitch, out );
+}
+
+/*
 ===============================================================================
 
 	Q_ElementMotion

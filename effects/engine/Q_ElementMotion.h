@@ -122,6 +122,8 @@ Q_Vector Normalised( const Q_Vector &v );
 void	 TurnInWorld( Q_Quaternion &q, const Q_Quaternion &e );
 // The rotation about Z by heading, then about X by pitch.
 void	 HeadingPitch( float heading, float pitch, Q_Quaternion &out );
+// The rotation by the heading and pitch of a direction (its y axis turned onto d).
+void	 FacingOf( const Q_Vector &d, Q_Quaternion &out );
 } // namespace EffectMath
 
 #endif

@@ -6,7 +6,9 @@
 #include "effects/engine/EffectSystem.h"
 #include "effects/engine/Q_Effect.h"
 #include "effects/engine/Q_EffectElement.h"
+#include "effects/engine/Q_LightElement.h"
 #include "effects/engine/Q_ParticleElement.h"
+#include "effects/engine/Q_TrailElement.h"
 
 namespace {
 
@@ -362,6 +364,17 @@ void Q_Emitter::Stop( uint32_t time ) {
 			if ( d != nullptr && d->loop ) {
 				e->Finish( time, time, -1, false );
 			}
+		} else if ( e->GetType() == Q_EffectElement::TYPE_LIGHT ) {
+			const Q_LightElementDefinition *d = static_cast<Q_LightElement *>( e )->GetDefinition();
+			if ( d != nullptr && d->loop ) {
+				e->Finish( time, time, -1, false );
+			}
+		} else if ( e->GetType() == Q_EffectElement::TYPE_TRAIL ) {
+			// a homing trail ends with its emitter as well: nothing else would stop a continuous one
+			Q_TrailElement *trail = static_cast<Q_TrailElement *>( e );
+			if ( !trail->IsFinished() && ( trail->GetMode() == 0 || trail->GetMode() == 2 ) ) {
+				trail->StopEmitting( time );
+			}
 		}
 	}
 }
@@ -452,8 +465,19 @@ void Q_Emitter::EmitElement( uint32_t time ) {
 	}
 	uint32_t	  slot = 0;
 	const int32_t index = PickDefinition( time, slot );
-	if ( index < 0 || definition->spawnedKind != Q_EmitterDefinition::SPAWN_PARTICLES ) {
-		return; // trails and lights are not spawned by this build
+	if ( index < 0 ) {
+		return;
+	}
+	if ( definition->spawnedKind == Q_EmitterDefinition::SPAWN_TRAILS ) {
+		EmitTrail( time, effect->GetDefinitionRecord()->GetTrail( static_cast<uint32_t>( index ) ) );
+		return;
+	}
+	if ( definition->spawnedKind == Q_EmitterDefinition::SPAWN_LIGHTS ) {
+		EmitLight( time, effect->GetDefinitionRecord()->GetLight( static_cast<uint32_t>( index ) ) );
+		return;
+	}
+	if ( definition->spawnedKind != Q_EmitterDefinition::SPAWN_PARTICLES ) {
+		return;
 	}
 	const Q_ParticleDefinition *def = effect->GetDefinitionRecord()->GetParticle( static_cast<uint32_t>( index ) );
 	if ( def->loop && !emitting ) {
@@ -475,9 +499,21 @@ void Q_Emitter::EmitElement( uint32_t time ) {
 		Q_ElementPools::Return( p ); // it would have died before this frame
 		return;
 	}
-	Q_ElementMotion &m = p->GetMotion();
+	PlaceElement( time, *def, *p );
+	elements.Append( p );
+}
+
+/*
+================
+Q_Emitter::PlaceElement
+
+An element's spawn offset, origin, orientation and velocity (steps 7 to 10 of an emission).
+================
+*/
+void Q_Emitter::PlaceElement( uint32_t time, const Q_EffectElementDefinition &def, Q_EffectElement &element ) {
+	Q_ElementMotion &m = element.GetMotion();
 	const Q_Vector	 spawn = GetSpawnOffset( time );
-	const uint32_t	 attachment = def->motion.attachment;
+	const uint32_t	 attachment = def.motion.attachment;
 	Q_Vector		 origin;
 	if ( attachment != Q_MotionDefinition::ATTACH_FREE ) {
 		m.parent = this;
@@ -489,7 +525,42 @@ void Q_Emitter::EmitElement( uint32_t time ) {
 	PlaceSpawned( time, attachment, spawn, origin, m );
 	m.effect = effect;
 	m.velocity = GetInitialVelocity( time, m );
-	elements.Append( p );
+}
+
+/*
+================
+Q_Emitter::EmitTrail
+
+The trail is started once it is placed, so that a homing trail measures its way from where it is.
+================
+*/
+void Q_Emitter::EmitTrail( uint32_t time, const Q_TrailDefinition *def ) {
+	Q_TrailElement *trail = def != nullptr ? Q_ElementPools::TakeTrail() : nullptr;
+	if ( trail == nullptr ) {
+		return;
+	}
+	trail->Init( def, time, effect, this, true );
+	PlaceElement( time, *def, *trail );
+	trail->Start( time );
+	if ( static_cast<int64_t>( static_cast<int32_t>( lastUpdate - time ) ) >= static_cast<int64_t>( trail->GetLifetime() ) ) {
+		Q_ElementPools::Return( trail );
+		return;
+	}
+	elements.Append( trail );
+}
+
+void Q_Emitter::EmitLight( uint32_t time, const Q_LightElementDefinition *def ) {
+	Q_LightElement *light = def != nullptr ? Q_ElementPools::TakeLight() : nullptr;
+	if ( light == nullptr ) {
+		return;
+	}
+	light->Init( def, time, effect, this, true );
+	if ( static_cast<int64_t>( static_cast<int32_t>( lastUpdate - time ) ) >= static_cast<int64_t>( light->GetLifetime() ) ) {
+		Q_ElementPools::Return( light );
+		return;
+	}
+	PlaceElement( time, *def, *light );
+	elements.Append( light );
 }
 
 /*

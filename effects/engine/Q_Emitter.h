@@ -67,6 +67,9 @@ public:
 	void	 AdvanceEmissionTime();
 	void	 AdvanceSpin( uint32_t from );
 	void	 EmitElement( uint32_t time );
+	void	 EmitTrail( uint32_t time, const Q_TrailDefinition *definition );
+	void	 EmitLight( uint32_t time, const Q_LightElementDefinition *definition );
+	void	 PlaceElement( uint32_t time, const Q_EffectElementDefinition &definition, Q_EffectElement &element );
 	void	 SpawnMovingEmitter( uint32_t time );
 	// The definition index of the spawned kind the key at time picks; -1 for none. slot gets the list slot.
 	int32_t	 PickDefinition( uint32_t time, uint32_t &slot );

@@ -107,7 +107,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
 								   : kind == "UVAs"		 ? 124u // the grass blades' at entry 119, the effects' at 120 to 123
-								   : kind == "Effects"	 ? 7u	// the sample effects
+								   : kind == "Effects"	 ? 9u	// the sample effects
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 8u // arrow, spear, boulder, bolt and the catapult's three shots and ball
 								   : kind == "Screens" ? 1u // the test layout at entry 0

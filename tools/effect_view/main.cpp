@@ -1,7 +1,8 @@
 // effect_view [data folder] [effect entry] [picture.tga] [milliseconds]
 // Plays one effect of the built sample data's effects archive (the torch fire, entry 1, by default) at the
 // origin for the given time in 16 ms frames on the offscreen video driver and writes the last frame as a TGA
-// file. The data folder defaults to the one the release build writes (build/release/main).
+// file. The effect's target point (where homing trails such as the magic bolt, entry 7, go) is (1.8, 0, 1.2),
+// to the right of the origin. The data folder defaults to the one the release build writes (build/release/main).
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,9 @@ int View( const fs::path &data, uint32_t entry, const fs::path &picture, uint32_
 	sizes.pathEmitters = 256;
 	sizes.movingEmitters = 64;
 	sizes.particles = 4096;
+	sizes.trailSegments = 2048;
+	sizes.trails = 128;
+	sizes.lights = 8;
 	sizes.batches = 512;
 	EffectSystem::Init( sizes );
 	Q_EffectDefinition::SetSource( 329, effects );
@@ -110,6 +114,7 @@ int View( const fs::path &data, uint32_t entry, const fs::path &picture, uint32_
 		Q_Rasterizer::SetViewMatrix( Q_Vector( 0.0f, -5.0f, 1.5f ), Q_Vector( 0.0f, 0.0f, 0.7f ), Q_Vector( 0.0f, 0.0f, 1.0f ) );
 		Q_Rasterizer::SetProjectionMatrix( Q_ProjectionParams( 0.9f, 1.0f, 0.5f, 50.0f ) );
 		Q_Effect *effect = Q_EffectGroup::Get( handle );
+		effect->SetTargetPoint( Q_Vector( 1.8f, 0.0f, 1.2f ) );
 		effect->Start( 1000 );
 		Q_Color previous;
 		Q_Rasterizer::SetClearColor( Q_Color( 0xFF303848u ), previous );

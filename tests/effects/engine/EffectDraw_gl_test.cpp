@@ -48,6 +48,9 @@ protected:
 		sizes.pathEmitters = 64;
 		sizes.movingEmitters = 16;
 		sizes.particles = 512;
+		sizes.trailSegments = 512;
+		sizes.trails = 16;
+		sizes.lights = 4;
 		sizes.batches = 64;
 		EffectSystem::Init( sizes );
 		Q_Rasterizer::SetProjectionMatrix( Q_ProjectionParams( 0.9f, 64.0f / 48.0f, 0.5f, 50.0f ) );
@@ -74,6 +77,11 @@ protected:
 	// Plays sample effect index at the origin to the given time and returns the frame's pixel at the
 	// projection of a point (0xRRGGBB).
 	uint32_t PlayAndRead( int index, uint32_t milliseconds, const Q_Vector &at ) {
+		Play( index, milliseconds, Q_Vector() );
+		return PixelAt( at );
+	}
+	// Plays sample effect index at the origin, homing on the target point, to the given time.
+	void Play( int index, uint32_t milliseconds, const Q_Vector &target ) {
 		HQEFFECTDEFINITION d = Q_EffectDefinition::AcquireBlank();
 		definitions.push_back( d );
 		const std::vector<uint8_t> bytes = EffectDefinitionBytes( SampleEffectForm( index ) );
@@ -81,11 +89,14 @@ protected:
 		file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false );
 		EXPECT_TRUE( Q_EffectDefinition::Read( *Q_EffectDefinition::Get( d ), file ) );
 		Q_Effect *e = Q_EffectGroup::Get( group.CreateEffect( d, false ) );
+		e->SetTargetPoint( target );
 		e->Start( 1000 );
 		for ( uint32_t t = 1000; t <= 1000 + milliseconds; t += 20 ) {
 			group.Update( t );
 			Draw( t );
 		}
+	}
+	uint32_t PixelAt( const Q_Vector &at ) {
 		int32_t x = 0, y = 0;
 		Q_Rasterizer::ProjectToScreen( at, x, y );
 		return Pixel( x, y );
@@ -96,6 +107,9 @@ protected:
 		Q_Rasterizer::ClearBuffers( 1 | 2 );
 		Q_Rasterizer::BeginScene();
 		Q_Rasterizer::EnableFog( false );
+		if ( !depthTest ) {
+			Q_Rasterizer::EnableZBuffer( false );
+		}
 		group.Render( t );
 		Q_Rasterizer::EndScene();
 	}
@@ -122,6 +136,7 @@ protected:
 	Q_ArchiveHandle						  textures = nullptr;
 	Q_EffectGroup						  group;
 	std::vector<HQEFFECTDEFINITION>		  definitions;
+	bool								  depthTest = true;
 };
 
 TEST_F( EffectDrawGl, TheDustPuffCoversItsCentreAndTheTorchBrightensTheBackground ) {
@@ -131,4 +146,33 @@ TEST_F( EffectDrawGl, TheDustPuffCoversItsCentreAndTheTorchBrightensTheBackgroun
 	group.ReleaseAll();
 	const uint32_t torch = PlayAndRead( 1, 500, Q_Vector( 0.0f, 0.0f, 0.15f ) );
 	EXPECT_GT( Brightness( torch ), Brightness( background ) + 30 );
+}
+
+// Seen from above, the arrow trail's ribbon covers its flight along x (3 a second) behind the trail and
+// nothing beside it.
+TEST_F( EffectDrawGl, TheArrowTrailsRibbonCoversItsFlight ) {
+	Q_Rasterizer::SetViewMatrix( Q_Vector( 0.6f, 0.0f, 1.5f ), Q_Vector( 0.6f, 0.0f, 0.0f ), Q_Vector( 0.0f, 1.0f, 0.0f ) );
+	Play( 2, 300, Q_Vector() );
+	const uint32_t background = Brightness( 0x202020u );
+	for ( float x : { 0.45f, 0.6f, 0.75f } ) {
+		SCOPED_TRACE( x );
+		EXPECT_GT( Brightness( PixelAt( Q_Vector( x, 0.0f, 0.0f ) ) ), background + 60 );
+		EXPECT_EQ( PixelAt( Q_Vector( x, 0.3f, 0.0f ) ), 0x202020u );
+	}
+	EXPECT_EQ( PixelAt( Q_Vector( 1.3f, 0.0f, 0.0f ) ), 0x202020u ); // not yet flown
+}
+
+// The magic bolt's tube, seen from its side without depth test, shows two faces above and below its axis:
+// the quad closing the loop (the lower front one from here) is there.
+TEST_F( EffectDrawGl, TheMagicBoltsTubeCloses ) {
+	Q_Rasterizer::SetViewMatrix( Q_Vector( 1.0f, -1.5f, 0.0f ), Q_Vector( 1.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 0.0f, 1.0f ) );
+	depthTest = false;
+	Play( 7, 300, Q_Vector( 2.0f, 0.0f, 0.0f ) );
+	const uint32_t background = Brightness( 0x202020u );
+	const uint32_t above = Brightness( PixelAt( Q_Vector( 1.0f, 0.0f, 0.04f ) ) );
+	const uint32_t below = Brightness( PixelAt( Q_Vector( 1.0f, 0.0f, -0.04f ) ) );
+	EXPECT_GT( above, background + 100 );
+	EXPECT_GT( below, background + 100 );
+	EXPECT_LE( above > below ? above - below : below - above, 40u ) << above << " " << below;
+	EXPECT_EQ( PixelAt( Q_Vector( 1.0f, 0.0f, 0.3f ) ), 0x202020u );
 }
