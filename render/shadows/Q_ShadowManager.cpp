@@ -109,6 +109,23 @@ uint32_t MakeEdgeKey( uint16_t a, uint16_t b ) {
 	return a < b ? ( static_cast<uint32_t>( a ) << 16 ) | b : ( static_cast<uint32_t>( b ) << 16 ) | a;
 }
 
+// The caster's indices moved to its place in the shared vertex buffer (the two arrays never overlap).
+void AddOffset( uint16_t *__restrict out, const uint16_t *__restrict in, uint32_t count, uint16_t offset ) {
+	uint32_t i = 0;
+	// eight lanes at a time, which the compiler turns into one vector add
+	for ( ; i + 8 <= count; i += 8 ) {
+		uint16_t v[8];
+		std::memcpy( v, in + i, sizeof( v ) );
+		for ( uint32_t k = 0; k < 8; k++ ) {
+			v[k] = static_cast<uint16_t>( v[k] + offset );
+		}
+		std::memcpy( out + i, v, sizeof( v ) );
+	}
+	for ( ; i < count; i++ ) {
+		out[i] = static_cast<uint16_t>( in[i] + offset );
+	}
+}
+
 } // namespace
 
 /*
@@ -694,9 +711,7 @@ bool Q_ShadowManager::FillBatches( Q_ShadowLight *light, bool &split, uint32_t &
 		}
 		memcpy( vertices + static_cast<size_t>( vertexOffset ) * 3, c->volumeVertices.data(),
 				static_cast<size_t>( c->volumeVertexCount ) * 3 * sizeof( float ) );
-		for ( uint32_t i = 0; i < c->volumeIndexCount; i++ ) {
-			indices[indexOffset + i] = static_cast<uint16_t>( c->volumeIndices[i] + vertexOffset );
-		}
+		AddOffset( indices + indexOffset, c->volumeIndices.data(), c->volumeIndexCount, static_cast<uint16_t>( vertexOffset ) );
 		BatchEntry &b = p.batch[entries++];
 		b.position = c->position;
 		b.rotation = c->rotation;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ public:
 		Q_LightManager::GetLight( sun )->SetDirection( Q_Vector( 0.3f, 0.2f, -1.0f, 0.0f ) );
 		Q_LightManager::ActivateLight( sun );
 		light = Q_ShadowManager::CreateShadowLight( sun, CASTERS );
-		instances.resize( CASTERS );
+		instances = std::make_unique<Q_ModelInstance[]>( CASTERS );
 		for ( uint32_t i = 0; i < CASTERS; i++ ) {
 			if ( !instances[i].Init( SWORDSMAN, &manager, 0, nullptr, nullptr ) ) {
 				return;
@@ -124,7 +125,7 @@ public:
 		ready = light != nullptr && light->casterCount == CASTERS;
 	}
 	~Scene() {
-		instances.clear();
+		instances.reset();
 		Q_ShadowManager::DestroyShadowLight( light );
 		Q_LightManager::DestroyLight( sun );
 		g_ShadowServices = Q_ShadowServices();
@@ -146,13 +147,13 @@ public:
 		Q_ShadowManager::Render( light );
 	}
 
-	win::HWND					 window = nullptr;
-	bool						 ready = false;
-	Q_Random					 random, second, visual;
-	Q_ModelManager				 manager;
-	HQLIGHT						 sun = nullptr;
-	Q_ShadowLight				*light = nullptr;
-	std::vector<Q_ModelInstance> instances;
+	win::HWND						   window = nullptr;
+	bool							   ready = false;
+	Q_Random						   random, second, visual;
+	Q_ModelManager					   manager;
+	HQLIGHT							   sun = nullptr;
+	Q_ShadowLight					  *light = nullptr;
+	std::unique_ptr<Q_ModelInstance[]> instances;
 };
 
 void ClearRecord( benchmark::State &state ) {
@@ -191,6 +192,9 @@ void BM_ShadowVolumesUnchanged( benchmark::State &state ) {
 		scene.Frame();
 		ClearRecord( state );
 	}
+	state.counters["batches"] = Q_ShadowManager::GetLastBatchCount();
+	state.counters["vertices"] = scene.light->firstCaster->volumeVertexCount;
+	state.counters["indices"] = scene.light->firstCaster->volumeIndexCount;
 }
 BENCHMARK( BM_ShadowVolumesUnchanged )->Unit( benchmark::kMillisecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
