@@ -21,6 +21,7 @@
 #include "main/ProfileBindings.h"
 #include "main/CameraBindings.h"
 #include "main/SaveGameBindings.h"
+#include "main/ShadowBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/CommandBindings.h"
@@ -650,6 +651,7 @@ void BindAppServices() {
 		return true;
 	};
 	BindWorldGameSetUp();
+	BindShadows(); // wraps the time of day's sun-light entries that the world's set-up fills
 	BindPlayerHooks();
 	BindLevelSetUp();
 	s.updateLevelAndSky = []( uint32_t renderTime ) {
@@ -787,6 +789,7 @@ void UnbindAppServices() {
 	UnbindSaveGame();
 	UnbindLevelSetUp();
 	UnbindPlayerHooks();
+	UnbindShadows();
 	UnbindWorldGameSetUp();
 	UninstallPathingAdapter();
 	UnregisterOrdersStateHash();

@@ -113,6 +113,7 @@ public:
 	void SetSunLight( float ambientIntensity, const Q_Color &ambient, float diffuseIntensity, const Q_Color &diffuse );
 	void ChangeSunLightOverTime( float ambientIntensity, const Q_Color &ambient, float diffuseIntensity, const Q_Color &diffuse, uint32_t durationMs, uint32_t stepTime );
 	void SetShadowsEnabled( bool on ) { shadowsEnabled = on; }
+	bool AreShadowsEnabled() const { return shadowsEnabled; }
 
 	float	 GetTimeOfDay() const { return timeOfDay; }
 	bool	 IsDay() const { return dawn <= timeOfDay && timeOfDay < dusk; }

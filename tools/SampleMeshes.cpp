@@ -1,5 +1,10 @@
 #include "tools/SampleMeshes.h"
 
+#include <map>
+#include <utility>
+
+#include "base/Q_ByteReader.h"
+#include "render/modeldata/Q_Mesh.h"
 #include "tools/MeshWriters.h"
 #include "tools/SampleTextures.h"
 
@@ -227,4 +232,36 @@ void BuildSampleBox( const Q_Vector &halfExtents, const Q_Vector &centre, std::v
 	still.keyTimes = { 0.0f };
 	m.animations.push_back( still );
 	mesh = Bytes( m );
+}
+
+/*
+============
+IsSampleShadowMeshClosed
+============
+*/
+bool IsSampleShadowMeshClosed( const std::vector<uint8_t> &bytes ) {
+	Q_Mesh		 mesh;
+	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
+	if ( !mesh.ReadChunk( in ) ) {
+		return false;
+	}
+	if ( ( mesh.GetFlags() & MESH_FLAG_SHADOW ) == 0 ) {
+		return true;
+	}
+	const std::vector<int32_t>					   &map = mesh.GetComponent( MESH_POSITIONS ).vertexMap;
+	const uint16_t								   *corners = mesh.GetTriangles();
+	std::map<std::pair<int32_t, int32_t>, uint32_t> edges;
+	for ( uint32_t t = 0; t < mesh.GetTriangleCount(); t++ ) {
+		for ( uint32_t k = 0; k < 3; k++ ) {
+			const int32_t a = map[corners[t * 3 + k]];
+			const int32_t b = map[corners[t * 3 + ( k + 1 ) % 3]];
+			edges[{ std::min( a, b ), std::max( a, b ) }]++;
+		}
+	}
+	for ( const auto &[edge, count] : edges ) {
+		if ( count < 2 ) {
+			return false;
+		}
+	}
+	return true;
 }

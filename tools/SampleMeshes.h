@@ -32,3 +32,6 @@ void				  BuildSampleBanner( const std::vector<Q_Vector> &modelSpace, std::vecto
 // A closed, unskinned box (24 vertices, 6 face normals, 12 triangles) of the half extents about the centre,
 // with one still vertex animation.
 void				  BuildSampleBox( const Q_Vector &halfExtents, const Q_Vector &centre, std::vector<uint8_t> &mesh );
+// A mesh file that does not cast shadows (flags bit 3 clear), or whose every edge between two unique positions
+// is shared by at least two triangles; false for a closed-mesh claim that does not hold or a file that does not read.
+bool				  IsSampleShadowMeshClosed( const std::vector<uint8_t> &mesh );

@@ -507,6 +507,10 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 		} else {
 			BuildSampleBanner( modelSpace, mesh.bytes, weights.bytes );
 		}
+		if ( !IsSampleShadowMeshClosed( mesh.bytes ) ) {
+			error = "mesh " + mesh.name + " casts shadows but is not closed";
+			return false;
+		}
 		out.meshes.push_back( mesh );
 		if ( slot.weightIndices[0] >= 0 ) {
 			out.weights.push_back( weights );

@@ -96,6 +96,10 @@ void BindTimeOfDayServices() {
 	s.updateSunLight = UpdateSunLight;
 }
 
+HQLIGHT GetSunLightHandle() {
+	return g_SunLight;
+}
+
 void UnbindTimeOfDayServices() {
 	ReleaseSunLight();
 	g_TimeOfDayServices = {};

@@ -1,6 +1,8 @@
 #ifndef WORLD_TIMEOFDAYSETUP_H
 #define WORLD_TIMEOFDAYSETUP_H
 
+#include "render/device/Q_LightManager.h"
+
 /*
 ===============================================================================
 
@@ -15,7 +17,9 @@
 ===============================================================================
 */
 
-void BindTimeOfDayServices();
-void UnbindTimeOfDayServices();
+void	BindTimeOfDayServices();
+void	UnbindTimeOfDayServices();
+// The sun light the services created; null without one.
+HQLIGHT GetSunLightHandle();
 
 #endif

@@ -784,6 +784,51 @@ void AudioSectionSeeds() {
 
 } // namespace
 
+// Shadow edge lists: a closed cube under a light straight down and a point light, two faces back to back, and a
+// cube with one triangle gone (open).
+void ShadowEdgeListSeeds() {
+	const uint16_t		  quads[6][4] = { { 0, 2, 3, 1 }, { 4, 5, 7, 6 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 4, 6, 2 }, { 1, 3, 7, 5 } };
+	std::vector<uint16_t> cube;
+	for ( const auto &q : quads ) {
+		cube.insert( cube.end(), { q[0], q[1], q[2], q[0], q[2], q[3] } );
+	}
+	std::vector<Q_Vector> corners;
+	for ( int i = 0; i < 8; i++ ) {
+		corners.push_back( Q_Vector( ( i & 1 ) ? 1.0f : -1.0f, ( i & 2 ) ? 1.0f : -1.0f, ( i & 4 ) ? 1.0f : -1.0f ) );
+	}
+	auto write = []( const char *name, bool directional, const Q_Vector &light, const std::vector<uint16_t> &triangles,
+					 const std::vector<Q_Vector> &positions ) {
+		ByteSink sink;
+		sink.U8( directional ? 1 : 0 );
+		sink.F32( light.x );
+		sink.F32( light.y );
+		sink.F32( light.z );
+		sink.U32( static_cast<uint32_t>( triangles.size() / 3 ) );
+		sink.U32( static_cast<uint32_t>( positions.size() ) ); // an identity map
+		sink.U32( static_cast<uint32_t>( positions.size() ) );
+		for ( uint16_t c : triangles ) {
+			sink.U8( c & 0xFF );
+			sink.U8( c >> 8 );
+		}
+		for ( size_t i = 0; i < positions.size(); i++ ) {
+			sink.U32( static_cast<uint32_t>( i ) );
+		}
+		for ( const Q_Vector &p : positions ) {
+			sink.F32( p.x );
+			sink.F32( p.y );
+			sink.F32( p.z );
+		}
+		Seed( "shadow_edge_list", name, sink.bytes );
+	};
+	write( "cube_down", true, Q_Vector( 0.0f, 0.0f, -1.0f ), cube, corners );
+	write( "cube_point", false, Q_Vector( 3.0f, 2.0f, 5.0f ), cube, corners );
+	write( "pillow", true, Q_Vector( 0.0f, 0.0f, -1.0f ), { 0, 1, 2, 0, 2, 1 },
+		   { Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( 1.0f, 0.0f, 0.0f ), Q_Vector( 0.0f, 1.0f, 0.0f ) } );
+	std::vector<uint16_t> open = cube;
+	open.resize( open.size() - 3 );
+	write( "open", true, Q_Vector( 0.0f, 0.0f, -1.0f ), open, corners );
+}
+
 // Meshes of every version (the later ones with per-triangle values) and two weight files.
 void MeshSeeds() {
 	for ( float version : { 1.0f, 1.1f, 2.0f } ) {
@@ -1483,6 +1528,7 @@ int main( int argc, char **argv ) {
 	TerrainSeeds();
 	WaterSeeds();
 	MeshSeeds();
+	ShadowEdgeListSeeds();
 	TransportSeeds();
 	TextureSeeds();
 	SessionSeeds();

@@ -945,6 +945,10 @@ void Q_ModelInstance::Draw( const Q_Material *overrideMaterial ) {
 				params.material = working;
 			}
 			mesh->Draw( params, meshDeform[i] != 0 );
+			// a drawn mesh's caster takes part in this frame's shadows
+			if ( meshShadowCasters[i] != nullptr && g_ShadowServices.setCasterVisible != nullptr ) {
+				g_ShadowServices.setCasterVisible( meshShadowCasters[i], true );
+			}
 		}
 	}
 	for ( uint32_t c = 0; c < childCount; c++ ) {
@@ -1453,6 +1457,14 @@ void Q_ModelInstance::CreateCasters() {
 		if ( s.setCasterScale != nullptr ) {
 			s.setCasterScale( caster, scale );
 		}
+		// a new caster starts where the model already stands
+		if ( s.setCasterTransform != nullptr ) {
+			Q_Vector	 position;
+			Q_Quaternion rotation;
+			worldMatrix.GetTranslation( position );
+			worldMatrix.GetQuaternion( rotation );
+			s.setCasterTransform( caster, position, rotation );
+		}
 		shadowCasterCount++;
 	}
 }
@@ -1475,6 +1487,24 @@ void Q_ModelInstance::RemoveCasters() {
 		}
 	}
 	shadowCasterCount = 0;
+}
+
+float Q_ModelInstance::GetShadowAnimationPosition() const {
+	if ( skeleton != nullptr ) {
+		return skeleton->GetSecondary().clock.position;
+	}
+	for ( uint32_t i = 0; i < meshCount; i++ ) {
+		if ( meshes[i] != nullptr && meshes[i]->GetMesh() != nullptr && meshes[i]->GetMesh()->GetAnimationCount() > 0 &&
+			 meshes[i]->GetMesh()->AnyAnimationAnimates( MESH_POSITIONS ) ) {
+			return meshes[i]->GetClockB().position;
+		}
+	}
+	return 0.0f;
+}
+
+uint32_t Q_ModelInstance::GetShadowState() const {
+	return static_cast<uint32_t>( skinning ) | static_cast<uint32_t>( drawMeshes ) << 8 | static_cast<uint32_t>( crossFade ) << 16 |
+		   static_cast<uint32_t>( variantSwitching ) << 24;
 }
 
 void Q_ModelInstance::UpdateCasterVisibility( bool hidden ) {

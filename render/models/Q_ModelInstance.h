@@ -243,6 +243,10 @@ public:
 	float				GetFade() const { return fade; }
 	int32_t				GetShadowCasterCount() const { return shadowCasterCount; }
 	Q_ShadowLight	   *GetShadowLight() const { return shadowLight; }
+	// What the shadow volumes compare: the secondary skeletal channel's position, else the first animated
+	// mesh's (0 without one), and the skinning, draw, cross-fade and variant-switching bytes as one word.
+	float				GetShadowAnimationPosition() const;
+	uint32_t			GetShadowState() const;
 	void				SetMeshVisible( int32_t mesh, bool on );
 	void				SetDrawMeshes( bool on ) { drawMeshes = on ? 1 : 0; }
 	void				SetOwner( void *object ) { owner = object; }

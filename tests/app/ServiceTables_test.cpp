@@ -27,6 +27,7 @@
 #include "orders/SupportServices.h"
 #include "orders/WorkerServices.h"
 #include "pathing/Formation.h"
+#include "render/models/Q_ShadowServices.h"
 #include "pathing/PlacementQueries.h"
 #include "qz/SourceDir.h"
 #include "terrain/UnitInfluenceGrid.h"
@@ -88,11 +89,29 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_ObjectServices, ObjectServices, "world/Object.h" ),
 	SERVICE_TABLE( g_PlayerServices, PlayerServices, "world/PlayerManager.h" ),
 	SERVICE_TABLE( g_VisualModelServices, VisualModelServices, "world/VisualModel.h" ),
+	SERVICE_TABLE( g_VisualModelWorld, VisualModelWorld, "world/VisualModel.h" ),
+	SERVICE_TABLE( g_ShadowServices, Q_ShadowServices, "render/models/Q_ShadowServices.h" ),
 	SERVICE_TABLE( g_VisualObjectServices, VisualObjectServices, "world/VisualObject.h" ),
 };
 
 // The entries whose owners have landed: none of them may stay null in the game build.
 const std::set<std::string> OWNED_ENTRIES = {
+	"g_ShadowServices.buildEdgeList",
+	"g_ShadowServices.freeEdgeList",
+	"g_ShadowServices.addCaster",
+	"g_ShadowServices.removeCaster",
+	"g_ShadowServices.setCasterScale",
+	"g_ShadowServices.setCasterTransform",
+	"g_ShadowServices.setCasterVisible",
+	"g_ShadowServices.setCasterEnabled",
+	"g_ShadowServices.isCasterEnabled",
+	"g_VisualModelWorld.getSunShadowLight",
+	"g_AppServices.initShadowManager",
+	"g_AppServices.killShadowManager",
+	"g_AppServices.areShadowsOn",
+	"g_AppServices.resolveShadowLight",
+	"g_AppServices.renderShadowVolumes",
+	"g_AppServices.drawShadowPass",
 	"g_AppServices.initPlayerProfiles",
 	"g_AppServices.killPlayerProfiles",
 	"g_AppServices.getProfileName",
