@@ -54,9 +54,9 @@ created stay. A clear of the manager's capture window ends that capture too.
 */
 void UiWindow::Clear() {
 	children.Init( children.GetFirstBlockSize(), children.GetLaterBlockSize() );
-	imageControls.Init( imageControls.GetFirstBlockSize(), imageControls.GetLaterBlockSize() );
-	groups.Init( groups.GetFirstBlockSize(), groups.GetLaterBlockSize() );
-	regions.Init( regions.GetFirstBlockSize(), regions.GetLaterBlockSize() );
+	imageControls.Reinitialize( imageControls.GetFirstBlockSize(), imageControls.GetLaterBlockSize() );
+	groups.Reinitialize( groups.GetFirstBlockSize(), groups.GetLaterBlockSize() );
+	regions.Reinitialize( regions.GetFirstBlockSize(), regions.GetLaterBlockSize() );
 	if ( captureControl != nullptr && g_CaptureWindow == this ) {
 		g_CaptureWindow = nullptr;
 	}
@@ -154,9 +154,9 @@ void UiWindow::BuildFromTemplate() {
 	}
 	const auto size = []( uint32_t n ) { return n > 0 ? n : 1u; };
 	children.Init( size( t->GetControlCount() ), 1 );
-	imageControls.Init( size( t->Images.Used.GetCount() ), 1 );
-	groups.Init( size( t->ControlGroups.GetCount() ), 1 );
-	regions.Init( size( t->InputRegions.GetCount() ), 1 );
+	imageControls.Reinitialize( size( t->Images.Used.GetCount() ), 1 );
+	groups.Reinitialize( size( t->ControlGroups.GetCount() ), 1 );
+	regions.Reinitialize( size( t->InputRegions.GetCount() ), 1 );
 
 	for ( Q_ValueList<ControlGroup>::Node *n = t->ControlGroups.GetHeadNode(); n != nullptr; n = n->next ) {
 		UiControlGroup g;

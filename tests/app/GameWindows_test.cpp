@@ -87,8 +87,10 @@ TEST_F( GameWindowsTest, TheTestCardIsDrawnOverTheWorldAndTakesPresses ) {
 	uint32_t width = 0, height = 0;
 	Q_Rasterizer::GetRenderAreaSize( width, height );
 	ASSERT_GT( width * height, 0u );
-	WindowManager::OnLeftButtonDown( static_cast<int32_t>( width / 2 ), static_cast<int32_t>( height / 2 ), 0 );
+	WindowManager::OnLeftButtonDown( static_cast<int32_t>( width * 0.95f ), static_cast<int32_t>( height * 0.95f ), 0 );
 	EXPECT_EQ( card.GetFocus(), card.FindControl( 1 ) ) << "the press reached the card's background";
+	WindowManager::OnLeftButtonDown( static_cast<int32_t>( width * 0.55f ), static_cast<int32_t>( height * 0.55f ), 0 );
+	EXPECT_EQ( card.GetFocus(), card.FindControl( 7 ) ) << "of two overlapping quads the smaller tag takes it";
 	g_AppServices = s_Bound;
 }
 
