@@ -106,7 +106,7 @@ bool Init( const InterfaceArchiveSet &archives ) {
 		return false;
 	}
 	if ( !Q_Rasterizer::IsInitialised() ) {
-		return false;
+		return true; // no display (the headless game): nothing is drawn, Render only empties the list
 	}
 	g_VertexBuffer = Q_VertexBufferManager::CreateDynamicVertexBuffer( INTERFACE_MAX_VERTICES, INTERFACE_VERTEX_FORMAT,
 																	   sizeof( InterfaceVertex ), true );

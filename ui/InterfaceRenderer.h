@@ -61,7 +61,7 @@ extern InterfacePixelRect g_InterfaceMapTargetRect;
 namespace InterfaceRenderer {
 
 // Kill, then the batch records, the model context, both buffers and the material; false at the first
-// that cannot be had (what was made stays until the next Kill).
+// that cannot be had (what was made stays until the next Kill). Without a rasterizer there are no buffers.
 bool		   Init( const InterfaceArchiveSet &archives );
 void		   Kill();
 // Draws and empties the draw list; mapped writes every item from the map source into the map target.
