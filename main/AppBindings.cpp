@@ -113,7 +113,9 @@
 #include "terrain/MatteBoxList.h"
 #include "terrain/Sky.h"
 #include "terrain/WeatherSystem.h"
-#include "ui/InterfaceToolkit.h"
+#include "ui/InterfaceRenderer.h"
+#include "ui/UiWindow.h"
+#include "ui/WindowManager.h"
 #include "ui/Q_InterfaceResources.h"
 #include "units/AreaDamage.h"
 #include "units/ProjectileBehaviors.h"
@@ -324,6 +326,23 @@ static void SetUpModelManagers() {
 
 /*
 ================
+InitInterfaceToolkit
+
+The interface over the seven model archives every model context reads.
+================
+*/
+static bool InitInterfaceToolkit() {
+	InterfaceArchiveSet		set;
+	const resourceArchive_t order[7] = { ARCHIVE_MODELS, ARCHIVE_SKELETONS, ARCHIVE_MESHES, ARCHIVE_WEIGHTS,
+										 ARCHIVE_TEXTURES, ARCHIVE_EFFECTS, ARCHIVE_MATERIALS };
+	for ( uint32_t i = 0; i < 7; i++ ) {
+		set.archives[i] = g_ResourceArchives[order[i]];
+	}
+	return WindowManager::InitInterface( set );
+}
+
+/*
+================
 =======
 BindAppServices
 ================
@@ -337,7 +356,7 @@ void BindAppServices() {
 	s.initEffectInstances = [] { return g_EffectInstanceManager.Init(); };
 	s.initAudio = [] { return g_AudioManager.Init(); };
 	s.initEffectInstancesSecond = [] { g_EffectInstanceManager.InitSecond(); };
-	s.initInterfaceToolkit = [] { return g_InterfaceToolkit.Init(); };
+	s.initInterfaceToolkit = InitInterfaceToolkit;
 	s.initGameInterface = [] { return g_GameInterface.Init(); };
 	s.initOverlayPrimitives = [] { return g_OverlayPrimitives.Init(); };
 	s.initDialoguePortrait = [] { return g_DialoguePortraitPanel.Init(); };
@@ -572,7 +591,20 @@ void BindAppServices() {
 	s.deletePathManager = DeletePathManagerAndGraphs;
 	s.killGameMouse = [] { g_GameMouse.Kill(); };
 	s.killGameInterface = [] { g_GameInterface.Kill(); };
-	s.killInterfaceToolkit = [] { g_InterfaceToolkit.Kill(); };
+	s.killInterfaceToolkit = [] { WindowManager::KillInterface(); };
+	s.drawWindowStack = [] { InterfaceRenderer::Render( false ); };
+	// the loading screen is the top window when it goes (0: none was pushed)
+	s.popWindow = []( int32_t handle ) {
+		if ( handle != 0 ) {
+			WindowManager::PopWindow();
+		}
+	};
+	s.popAllWindows = [] { WindowManager::RemoveAllWindows(); };
+	// the window stack's frame until the game interface drives it
+	s.updateGameInterface = []( uint32_t now ) { WindowManager::UpdateWindows( now ); };
+	s.drawGameInterface = []( bool ) { WindowManager::DrawWindows( 0 ); };
+	g_InterfaceSoundServices.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
+	g_InterfaceSoundServices.stopAllSounds = [] { g_AudioManager.StopAllSounds( 0.0f ); };
 	s.killOverlayPrimitives = [] { g_OverlayPrimitives.Kill(); };
 	s.killDialoguePortrait = [] { g_DialoguePortraitPanel.Kill(); };
 	s.killMoviePlayers = [] { g_MoviePlayerPool.Kill(); };
@@ -676,6 +708,7 @@ void BindAppServices() {
 	g_DisplaySettingsServices.restoreDeviceObjects = [] {
 		RefillWorldModelBuffers();
 		g_VisualObjectManager.OnDeviceReset();
+		WindowManager::RestoreInterfaceModels();
 	};
 
 	g_GameInitServices.tearDownGame = TearDownGame;
@@ -778,6 +811,7 @@ void UnbindAppServices() {
 	g_DisplaySettingsServices.getMainWindow = nullptr;
 	g_DisplaySettingsServices.isLoadingGame = nullptr;
 	g_DisplaySettingsServices.restoreDeviceObjects = nullptr;
+	g_InterfaceSoundServices = InterfaceSoundServices();
 	g_GameInitServices.resetModels = nullptr;
 	UnbindWorldModels();
 	g_TurnController.SetSession( nullptr );

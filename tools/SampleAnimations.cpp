@@ -1,9 +1,12 @@
 #include "tools/SampleAnimations.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "tools/ArchiveWriter.h"
+#include "tools/DbCsv.h"
 #include "tools/SampleWeather.h"
 #include "tools/UVAnimationWriter.h"
 
@@ -98,4 +101,89 @@ void AddSampleAnimationEntries( const std::string &kind, ArchiveWriter &writer )
 		const std::vector<uint8_t> bytes = UVAnimationBytes( 3.0f, blades );
 		writer.SetEntry( static_cast<int>( SAMPLE_BLADE_ANIMATION ), "UVAs\\GrassBlades.uva", bytes.data(), bytes.size() );
 	}
+}
+
+/*
+============
+AddSampleUvAnimationTable
+============
+*/
+bool AddSampleUvAnimationTable( const std::string &folder, ArchiveWriter &writer, std::string &error ) {
+	const std::string path = folder + "/UvAnimations.csv";
+	std::ifstream	  in( path, std::ios::binary );
+	if ( !in ) {
+		error = "cannot read " + path;
+		return false;
+	}
+	std::stringstream text;
+	text << in.rdbuf();
+	DbCsvTable table;
+	if ( !DbParseCsv( text.str(), table, error ) ) {
+		error = path + ": " + error;
+		return false;
+	}
+	for ( size_t r = 0; r < table.rows.size(); r++ ) {
+		const std::vector<std::string> &row = table.rows[r];
+		const std::string				where = path + " row " + std::to_string( r + 2 ) + ": ";
+		UVAnimationRecord				a;
+		int32_t							index = -1;
+		std::string						name;
+		for ( size_t c = 0; c < table.header.size() && c < row.size(); c++ ) {
+			const std::string &field = table.header[c];
+			int32_t			   i = 0;
+			float			   f = 0.0f;
+			const bool		   isInt = DbParseIntCell( row[c], i );
+			const bool		   isFloat = DbParseFloatCell( row[c], f );
+			bool			   ok = true;
+			if ( field == "index" ) {
+				ok = isInt && i >= 0;
+				index = i;
+			} else if ( field == "path" ) {
+				name = row[c];
+			} else if ( field == "originU" || field == "originV" || field == "cellWidth" || field == "cellHeight" ||
+						field == "scrollU" || field == "scrollV" || field == "scrollRangeU" || field == "scrollRangeV" ) {
+				ok = isFloat;
+				float	   *to[] = { &a.originU, &a.originV, &a.cellWidth, &a.cellHeight, &a.scrollU, &a.scrollV, &a.scrollRangeU, &a.scrollRangeV };
+				const char *names[] = { "originU", "originV", "cellWidth", "cellHeight", "scrollU", "scrollV", "scrollRangeU", "scrollRangeV" };
+				for ( int k = 0; k < 8; k++ ) {
+					if ( field == names[k] ) {
+						*to[k] = f;
+					}
+				}
+			} else {
+				ok = isInt;
+				uint32_t *to = field == "texture"		 ? &a.texture :
+							   field == "frameCount"	 ? &a.frameCount :
+							   field == "columns"		 ? &a.columns :
+							   field == "frameTime"		 ? &a.frameTime :
+							   field == "frameTimeRange" ? &a.frameTimeRange :
+							   field == "startFrameMode" ? &a.startFrameMode :
+							   field == "playbackMode"	 ? &a.playbackMode :
+							   field == "shape"			 ? &a.shape :
+														   nullptr;
+				if ( field == "alphaBlended" ) {
+					a.alphaBlended = static_cast<uint8_t>( i != 0 );
+				} else if ( to != nullptr ) {
+					*to = static_cast<uint32_t>( i );
+				} else {
+					error = where + "unknown column " + field;
+					return false;
+				}
+			}
+			if ( !ok ) {
+				error = where + "bad " + field + " \"" + row[c] + "\"";
+				return false;
+			}
+		}
+		if ( index < 0 || name.empty() ) {
+			error = where + "an index and a path are needed";
+			return false;
+		}
+		const std::vector<uint8_t> bytes = UVAnimationBytes( 3.0f, a );
+		if ( !writer.SetEntry( index, name, bytes.data(), bytes.size() ) ) {
+			error = where + "entry " + std::to_string( index ) + " is taken";
+			return false;
+		}
+	}
+	return true;
 }

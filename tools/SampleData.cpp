@@ -289,6 +289,9 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		}
 		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
 		AddSampleAnimationEntries( SampleArchiveKind( i ), writer );
+		if ( std::string( SampleArchiveKind( i ) ) == "UVAs" && !AddSampleUvAnimationTable( contentFolder + "/uvanims", writer, error ) ) {
+			return false;
+		}
 		AddSampleEffectEntries( SampleArchiveKind( i ), writer );
 		AddSampleProjectileEntries( SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "Screens" ) {

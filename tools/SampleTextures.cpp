@@ -62,6 +62,57 @@ uint32_t WithAlpha( uint32_t c, uint32_t alpha ) {
 	return ( c & 0x00FFFFFFu ) | ( alpha << 24 );
 }
 
+/*
+	The interface sheet, in quarters of a 256 x 256 sheet (u, v from the top left):
+	  u 0-0.5,   v 0-0.5    a white rounded panel
+	  u 0.5-1,   v 0-0.25   a bevelled button, up; v 0.25-0.5 the same pressed
+	  u 0-0.5,   v 0.5-0.625 a bar fill (c0 to c1 across)
+	  u 0.5-0.75, v 0.5-0.75 a frame of 8-pixel sides, clear inside
+	  u 0.75-1,  v 0.5-0.75 an arrow pointer whose edge is half transparent
+	  u 0-1,     v 0.75-1   a spinner strip: four cells, a dot at a quarter turn more in each
+	Everything else is clear.
+*/
+uint32_t InterfaceSheetTexel( float u, float v, uint32_t c0, uint32_t c1 ) {
+	const float px = u * 256.0f, py = v * 256.0f;
+	if ( u < 0.5f && v < 0.5f ) {
+		const float r = 16.0f, cx = px < r ? r : ( px > 128.0f - r ? 128.0f - r : px );
+		const float cy = py < r ? r : ( py > 128.0f - r ? 128.0f - r : py );
+		const float d = std::sqrt( ( px - cx ) * ( px - cx ) + ( py - cy ) * ( py - cy ) );
+		return d <= r ? 0xFFFFFFFFu : 0x00FFFFFFu;
+	}
+	if ( u >= 0.5f && v < 0.5f ) {
+		const bool	   pressed = v >= 0.25f;
+		const float	   x = px - 128.0f, y = py - ( pressed ? 64.0f : 0.0f );
+		const bool	   light = x < 4.0f || y < 4.0f, dark = x >= 124.0f || y >= 60.0f;
+		const uint32_t face = pressed ? 0xFFA0A0A0u : 0xFFC8C8C8u;
+		if ( light || dark ) {
+			return ( light != pressed ) ? 0xFFFFFFFFu : 0xFF383838u;
+		}
+		return face;
+	}
+	if ( u < 0.5f && v >= 0.5f && v < 0.625f ) {
+		return Mix( c0, c1, u * 2.0f );
+	}
+	if ( u >= 0.5f && u < 0.75f && v >= 0.5f && v < 0.75f ) {
+		const float x = px - 128.0f, y = py - 128.0f;
+		return ( x < 8.0f || y < 8.0f || x >= 56.0f || y >= 56.0f ) ? 0xFFFFFFFFu : 0x00FFFFFFu;
+	}
+	if ( u >= 0.75f && v >= 0.5f && v < 0.75f ) {
+		const float x = px - 192.0f, y = py - 128.0f; // the tip at the top left, along the diagonal
+		const float inside = std::fmin( x - y * 0.5f, y - x * 0.5f );
+		return inside >= 1.0f ? 0xFFFFFFFFu : ( inside >= 0.0f ? 0x80FFFFFFu : 0x00FFFFFFu );
+	}
+	if ( v >= 0.75f ) {
+		const float	   pi = 3.14159265f;
+		const uint32_t cell = static_cast<uint32_t>( px / 64.0f );
+		const float	   x = px - 64.0f * static_cast<float>( cell ) - 32.0f, y = py - 192.0f - 32.0f;
+		const float	   a = 0.5f * pi * static_cast<float>( cell );
+		const float	   dx = x - 20.0f * std::cos( a ), dy = y - 20.0f * std::sin( a );
+		return dx * dx + dy * dy <= 64.0f ? 0xFFFFFFFFu : 0x00FFFFFFu;
+	}
+	return 0x00FFFFFFu;
+}
+
 // Draws the generator's image of w x h pixels between the two colours; false for an unknown generator.
 bool Draw( const std::string &generator, uint32_t w, uint32_t h, uint32_t c0, uint32_t c1, uint32_t seed,
 		   std::vector<uint32_t> &image ) {
@@ -96,6 +147,8 @@ bool Draw( const std::string &generator, uint32_t w, uint32_t h, uint32_t c0, ui
 				const float	   fu = across - std::floor( across ), fv = v * 8.0f - (float)row;
 				const bool	   mortar = fu < 0.04f || fv < 0.08f;
 				out = mortar ? c1 : Mix( c0, c1, Noise( u, v, 8, seed ) * 0.4f );
+			} else if ( generator == "interface" ) {
+				out = InterfaceSheetTexel( u, v, c0, c1 );
 			} else if ( generator == "leaves" ) {
 				// round leaves on a 4 x 4 grid, nudged by noise; between them alpha 0
 				const float cu = u * 4.0f - std::floor( u * 4.0f ) - 0.5f, cv = v * 4.0f - std::floor( v * 4.0f ) - 0.5f;

@@ -19,14 +19,16 @@ TEST( SampleScreens, TheTestCardHoldsEveryKind ) {
 	ASSERT_TRUE( ReadTemplateBytes( cards[0].bytes, t ) );
 	EXPECT_EQ( t.TextTableId, 30 );
 	EXPECT_EQ( t.Buttons.Used.GetCount(), 3u ); // Id=10..12
-	for ( uint32_t count : { t.Images.Count, t.CheckBoxes.Count, t.OptionLists.Count, t.Texts.Count, t.Edits.Count,
+	EXPECT_EQ( t.Images.Count, 8u );
+	EXPECT_EQ( t.TimelineDuration, 1000 );
+	for ( uint32_t count : { t.CheckBoxes.Count, t.OptionLists.Count, t.Texts.Count, t.Edits.Count,
 							 t.Lists.Count, t.Tables.Count, t.Combos.Count, t.ProgressBars.Count, t.Sliders.Count,
 							 t.ModelViews.Count, t.Effects.Count } ) {
 		EXPECT_EQ( count, 1u );
 	}
 	const Q_ButtonDefinition *third = t.Buttons.Used.GetTailNode()->data;
 	EXPECT_EQ( third->Id, 12 );
-	EXPECT_EQ( third->UniqueId, 4 );
+	EXPECT_EQ( third->UniqueId, 11 );
 	ASSERT_EQ( third->KeyCount, 1u );
 	EXPECT_FLOAT_EQ( third->Keys[0].Position.y, 0.3f );
 	EXPECT_EQ( third->EventBindings.GetCount(), 1u );
