@@ -70,6 +70,7 @@ HeadlessGameOptions Options( uint32_t players, uint32_t units, uint32_t building
 	o.unitsPerPlayer = units;
 	o.buildingsPerPlayer = buildings;
 	o.seed = 5;
+	o.driveComputerPlayers = true;
 	o.computerOrderPeriod = 10;
 	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "skirmish bench: %s\n", message.c_str() ); };
 	return o;
