@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/GameClock.h"
+#include "base/Q_StepZones.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingTypeFields.h"
 #include "database/DatLoader.h"
@@ -120,7 +121,7 @@ void ComputerOpponentManager::Update( uint32_t now ) {
 		lastSlotTime = now - ( elapsed - TURN_MS );
 		elapsed = GameClock::TimeDifference( lastSlotTime, now );
 		nextSlot = ( nextSlot + 1 ) % ROTATION_SLOTS;
-		const int32_t slot = static_cast<int32_t>( nextSlot );
+		const int32_t	slot = static_cast<int32_t>( nextSlot );
 		ComputerPlayer *p = IsComputerSlot( slot ) ? FindAIPlayer( slot ) : nullptr;
 		if ( p != nullptr ) {
 			p->Update( now );
@@ -161,8 +162,8 @@ void ComputerOpponentManager::EnableAIUnitTraining( int32_t playerId, int32_t un
 }
 
 void ComputerOpponentManager::DisableComputerOpponents() {
-	static const ComputerSwitch kOff[] = { SWITCH_BUILDING,			 SWITCH_FIGHTING,		   SWITCH_HARVESTING, SWITCH_TRAINING,
-										   SWITCH_FREE_UNIT_DEFENSE, SWITCH_BATTLE_GEAR_USAGE, SWITCH_EXPANSION,  SWITCH_ARMAGEDDON };
+	static const ComputerSwitch kOff[] = { SWITCH_BUILDING, SWITCH_FIGHTING, SWITCH_HARVESTING, SWITCH_TRAINING,
+										   SWITCH_FREE_UNIT_DEFENSE, SWITCH_BATTLE_GEAR_USAGE, SWITCH_EXPANSION, SWITCH_ARMAGEDDON };
 	for ( ComputerPlayer *p : active ) {
 		if ( IsComputerSlot( p->GetPlayerId() ) ) {
 			for ( ComputerSwitch s : kOff ) {
@@ -182,7 +183,7 @@ and hit points.
 ================
 */
 void ComputerOpponentManager::ComputeWeights() {
-	float damage = 0.0f, health = 0.0f, armour = 0.0f, attack = 0.0f, defence = 0.0f, hitPoints = 0.0f;
+	float		   damage = 0.0f, health = 0.0f, armour = 0.0f, attack = 0.0f, defence = 0.0f, hitPoints = 0.0f;
 	const uint32_t units = g_DatabaseTables[TABLE_UNIT_TYPES] != nullptr ? g_DatabaseTableLengths[TABLE_UNIT_TYPES] : 0;
 	for ( uint32_t t = 0; t < units; t++ ) {
 		const UnitTypeRecord *row = DbRowChecked<UnitTypeRecord>( TABLE_UNIT_TYPES, static_cast<int32_t>( t ) );
@@ -223,6 +224,7 @@ The unit manager's census step: every region map's tallies cleared; the building
 ================
 */
 void ComputerOpponentManager::BeginTally() {
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_OPPONENTS );
 	tallyDue = true;
 	tallyTime = g_GameClock.GetGameTime();
 	for ( ComputerPlayer *p : active ) {
@@ -260,7 +262,8 @@ bool ComputerOpponentManager::ComputeBuildingStrength( const Building *building,
 }
 
 void ComputerOpponentManager::TallyUnit( Unit *unit ) {
-	float attack = 0.0f, defence = 0.0f;
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_OPPONENTS );
+	float				   attack = 0.0f, defence = 0.0f;
 	if ( active.empty() || !ComputeUnitStrength( unit, attack, defence ) ) {
 		return;
 	}
@@ -269,12 +272,17 @@ void ComputerOpponentManager::TallyUnit( Unit *unit ) {
 	}
 }
 
+bool ComputerOpponentManager::IsCensusStep() const {
+	return tallyDue && tallyTime == g_GameClock.GetGameTime();
+}
+
 // Called for every standing building of every step: only the census step's pass tallies.
 void ComputerOpponentManager::TallyBuilding( Building *building ) {
-	if ( !tallyDue || tallyTime != g_GameClock.GetGameTime() || active.empty() ) {
+	if ( !IsCensusStep() || active.empty() ) {
 		return;
 	}
-	float attack = 0.0f, defence = 0.0f;
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_OPPONENTS );
+	float				   attack = 0.0f, defence = 0.0f;
 	if ( !ComputeBuildingStrength( building, attack, defence ) ) {
 		return;
 	}
@@ -306,30 +314,35 @@ ComputerPlayer *ComputerOpponentManager::OwnerOf( const BaseObject *object ) con
 }
 
 void ComputerOpponentManager::NotifyAttacked( BaseObject *victim, BaseObject *attacker ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_OPPONENTS );
 	if ( ComputerPlayer *p = OwnerOf( victim ) ) {
 		p->OnAttacked( victim, attacker );
 	}
 }
 
 void ComputerOpponentManager::NotifyAllyAttacked( Unit *unit, Unit *attackedAlly, BaseObject *attacker ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_OPPONENTS );
 	if ( ComputerPlayer *p = OwnerOf( unit ) ) {
 		p->OnAllyAttacked( unit, attackedAlly, attacker );
 	}
 }
 
 void ComputerOpponentManager::NotifyAttackOrdered( Unit *unit, uint32_t target ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_OPPONENTS );
 	if ( ComputerPlayer *p = OwnerOf( unit ) ) {
 		p->OnAttackOrdered( unit, target );
 	}
 }
 
 void ComputerOpponentManager::NotifyFirstMarkArrival( Unit *unit ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_OPPONENTS );
 	if ( ComputerPlayer *p = OwnerOf( unit ) ) {
 		p->OnFirstMarkArrival( unit );
 	}
 }
 
 void ComputerOpponentManager::NotifySecondMarkArrival( Unit *unit ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_OPPONENTS );
 	if ( ComputerPlayer *p = OwnerOf( unit ) ) {
 		p->OnSecondMarkArrival( unit );
 	}

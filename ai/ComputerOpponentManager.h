@@ -83,16 +83,18 @@ public:
 	void DisableComputerOpponents();
 
 	// The strength tally.
-	void BeginTally();
-	void TallyUnit( Unit *unit );
-	void TallyBuilding( Building *building );
+	void						BeginTally();
+	void						TallyUnit( Unit *unit );
+	void						TallyBuilding( Building *building );
 	// The strengths the tally adds; false (outputs unchanged) for what it skips.
-	bool ComputeUnitStrength( const Unit *unit, float &attack, float &defence ) const;
-	bool ComputeBuildingStrength( const Building *building, float &attack, float &defence ) const;
+	bool						ComputeUnitStrength( const Unit *unit, float &attack, float &defence ) const;
+	bool						ComputeBuildingStrength( const Building *building, float &attack, float &defence ) const;
 	// The weights from the largest values of the rules database (0 where the largest is 0).
-	void ComputeWeights();
+	void						ComputeWeights();
 	const ComputerTallyWeights &GetWeights() const { return weights; }
 	bool						IsTallyDue() const { return tallyDue; }
+	// This step is the unit manager's census step.
+	bool						IsCensusStep() const;
 
 	// Notices: to the player that owns the first object (a unit's or a building's owner; map objects none).
 	void NotifyAttacked( BaseObject *victim, BaseObject *attacker );
@@ -127,6 +129,6 @@ private:
 
 extern ComputerOpponentManager g_ComputerOpponentManager;
 // The computer opponent's own generator, seeded with the game seed at game start.
-extern Q_Random g_AIRandom;
+extern Q_Random				   g_AIRandom;
 
 #endif

@@ -264,8 +264,8 @@ void RegionMap::BuildCells() {
 					n.row = r;
 					n.area = mesh.GetCellSizeX() * mesh.GetCellSizeY();
 					GetCellNeighbours( c, r, w, h, n.neighbourColumns, n.neighbourRows );
-					const CollisionCell *cell = mesh.GetCell( static_cast<uint32_t>( c ), static_cast<uint32_t>( r ), 0 );
-					const int32_t		 first = cell != nullptr ? cell->GetFirstTriangle() : -1;
+					const CollisionCell		*cell = mesh.GetCell( static_cast<uint32_t>( c ), static_cast<uint32_t>( r ), 0 );
+					const int32_t			 first = cell != nullptr ? cell->GetFirstTriangle() : -1;
 					const CollisionTriangle *triangle = first >= 0 ? obstacle->GetTriangle( static_cast<uint32_t>( first ) ) : nullptr;
 					if ( triangle != nullptr ) {
 						n.hasPosition = true;

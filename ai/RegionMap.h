@@ -57,8 +57,8 @@ struct RegionNode {
 	int32_t				 id = NO_ID; // region id, or handle word of the obstacle's object
 	int32_t				 column = 0;
 	int32_t				 row = 0;
-	std::vector<int32_t> neighbourIds;								// regions
-	std::vector<int32_t> neighbourColumns, neighbourRows;			// cells, on the same surface
+	std::vector<int32_t> neighbourIds;					  // regions
+	std::vector<int32_t> neighbourColumns, neighbourRows; // cells, on the same surface
 	ComputerTally		 enemy, friendly;
 	float				 threat = 0.0f;
 };
@@ -112,9 +112,9 @@ public:
 	static constexpr uint32_t MAX_BUCKETS = 10;
 	static constexpr uint32_t BUCKET_SIZE = 64;
 	static constexpr float	  THREAT_FLOOR = 2.0f;
-	static constexpr float	  CLUSTER_RADIUS2 = 900.0f;	   // 30 units
-	static constexpr float	  RESOURCE_RADIUS2 = 1600.0f;  // 40 units
-	static constexpr float	  START_RADIUS2 = 10000.0f;	   // 100 units
+	static constexpr float	  CLUSTER_RADIUS2 = 900.0f;	  // 30 units
+	static constexpr float	  RESOURCE_RADIUS2 = 1600.0f; // 40 units
+	static constexpr float	  START_RADIUS2 = 10000.0f;	  // 100 units
 
 	RegionMap() = default;
 	RegionMap( const RegionMap & ) = delete;
@@ -166,15 +166,15 @@ public:
 	// Threat of one node from its tallies (the owner's start position doubles it near the start).
 	float ComputeThreat( const RegionNode &node ) const;
 
-	uint32_t					  GetRegionCount() const { return static_cast<uint32_t>( regions.size() ); }
-	uint32_t					  GetCellCount() const { return static_cast<uint32_t>( cells.size() ); }
-	RegionNode					 *GetRegion( uint32_t i ) { return i < regions.size() ? &regions[i] : nullptr; }
-	RegionNode					 *GetCell( uint32_t i ) { return i < cells.size() ? &cells[i] : nullptr; }
-	uint32_t					  GetBucketCount() const { return bucketCount; }
-	uint32_t					  GetBucketSize() const { return bucketSize; }
-	uint32_t					  GetCurrentBucket() const { return currentBucket; }
-	const std::vector<uint32_t>	 &GetBucket( uint32_t b ) const { return buckets[b]; }
-	bool						  IsStarted() const { return started; }
+	uint32_t						  GetRegionCount() const { return static_cast<uint32_t>( regions.size() ); }
+	uint32_t						  GetCellCount() const { return static_cast<uint32_t>( cells.size() ); }
+	RegionNode						 *GetRegion( uint32_t i ) { return i < regions.size() ? &regions[i] : nullptr; }
+	RegionNode						 *GetCell( uint32_t i ) { return i < cells.size() ? &cells[i] : nullptr; }
+	uint32_t						  GetBucketCount() const { return bucketCount; }
+	uint32_t						  GetBucketSize() const { return bucketSize; }
+	uint32_t						  GetCurrentBucket() const { return currentBucket; }
+	const std::vector<uint32_t>		 &GetBucket( uint32_t b ) const { return buckets[b]; }
+	bool							  IsStarted() const { return started; }
 	const std::vector<ThreatCluster> &GetThreatClusters() const { return threatClusters; }
 	const std::vector<RegionNode *>	 &GetSortedRegions() const { return sorted; }
 	std::vector<ResourceCluster>	 &GetResourceClusters() { return resourceClusters; }
@@ -196,18 +196,18 @@ private:
 	void BuildResourceClusters( const std::vector<ResourceSeed> &seeds );
 	void CompareFronts();
 
-	ComputerPlayer			  *owner = nullptr;
-	std::vector<RegionNode>	   regions;
-	std::vector<RegionNode>	   cells;
-	std::vector<int32_t>	   regionIndexById; // region id -> index into regions, -1 none
-	std::vector<RegionNode *>  sorted;			// the regions by threat, highest first
-	uint32_t				   bucketCount = 0;
-	uint32_t				   bucketSize = 0;
-	uint32_t				   currentBucket = 0;
-	std::vector<uint32_t>	   buckets[MAX_BUCKETS]; // indices into regions
-	bool					   started = false;
-	std::vector<ThreatCluster> previousClusters;
-	std::vector<ThreatCluster> threatClusters;
+	ComputerPlayer				*owner = nullptr;
+	std::vector<RegionNode>		 regions;
+	std::vector<RegionNode>		 cells;
+	std::vector<int32_t>		 regionIndexById; // region id -> index into regions, -1 none
+	std::vector<RegionNode *>	 sorted;		  // the regions by threat, highest first
+	uint32_t					 bucketCount = 0;
+	uint32_t					 bucketSize = 0;
+	uint32_t					 currentBucket = 0;
+	std::vector<uint32_t>		 buckets[MAX_BUCKETS]; // indices into regions
+	bool						 started = false;
+	std::vector<ThreatCluster>	 previousClusters;
+	std::vector<ThreatCluster>	 threatClusters;
 	std::vector<ResourceCluster> resourceClusters;
 	std::vector<ComputerPlace>	 places;
 };

@@ -227,12 +227,12 @@ float RegionMap::GetPlaceValue( int32_t kind ) const {
 		return 1.0f;
 	}
 	switch ( kind ) {
-	case 0: return p->values[PROFILE_AGGRESSIVENESS] >= 50.0f ? 5.0f : 1.0f;
-	case 1: return p->values[PROFILE_AGGRESSIVENESS] >= 50.0f ? 2.0f : 1.0f;
-	case 2: return p->values[PROFILE_EXPLORATION] >= 50.0f ? 1.5f : 1.0f;
-	case 3: return p->values[PROFILE_HARASSMENT] >= 50.0f ? 1.8f : 1.0f;
-	case 5: return p->values[PROFILE_BATTLE_GEAR_USAGE] >= 50.0f ? 2.5f : 1.0f;
-	default: return 1.0f;
+		case 0: return p->values[PROFILE_AGGRESSIVENESS] >= 50.0f ? 5.0f : 1.0f;
+		case 1: return p->values[PROFILE_AGGRESSIVENESS] >= 50.0f ? 2.0f : 1.0f;
+		case 2: return p->values[PROFILE_EXPLORATION] >= 50.0f ? 1.5f : 1.0f;
+		case 3: return p->values[PROFILE_HARASSMENT] >= 50.0f ? 1.8f : 1.0f;
+		case 5: return p->values[PROFILE_BATTLE_GEAR_USAGE] >= 50.0f ? 2.5f : 1.0f;
+		default: return 1.0f;
 	}
 }
 

@@ -51,18 +51,18 @@ Building *BuildingOf( uint32_t id ) {
 
 // A search round a point: the square, then the circle.
 struct Search {
-	int32_t					player;
-	Q_Vector				centre;
-	float					radius2;
-	bool					respectHidden;
-	bool					enemies; // else allies
-	uint32_t				count = 0;
-	std::vector<Unit *>	   *units = nullptr;
+	int32_t					 player;
+	Q_Vector				 centre;
+	float					 radius2;
+	bool					 respectHidden;
+	bool					 enemies; // else allies
+	uint32_t				 count = 0;
+	std::vector<Unit *>		*units = nullptr;
 	std::vector<Building *> *buildings = nullptr;
 	// the cone
-	bool					cone = false;
-	Q_Vector				direction;
-	float					halfAngle = 0.0f;
+	bool					 cone = false;
+	Q_Vector				 direction;
+	float					 halfAngle = 0.0f;
 };
 
 bool Sides( const Search &s, int32_t owner ) {
@@ -138,16 +138,21 @@ void RunBuildings( Search &s, float radius ) {
 
 // ---- attack focus ----
 
-enum FocusIndexes { FOCUS_NONE = 0, FOCUS_UNITS = 1, FOCUS_BUILDINGS = 2, FOCUS_BOTH = 3 };
+enum FocusIndexes {
+	FOCUS_NONE = 0,
+	FOCUS_UNITS = 1,
+	FOCUS_BUILDINGS = 2,
+	FOCUS_BOTH = 3
+};
 
 int32_t FocusIndexesOf( int32_t type ) {
 	switch ( type % 14 ) {
-	case 0: return FOCUS_BOTH;
-	case 2:
-	case 10:
-	case 11:
-	case 13: return FOCUS_BUILDINGS;
-	default: return FOCUS_UNITS;
+		case 0: return FOCUS_BOTH;
+		case 2:
+		case 10:
+		case 11:
+		case 13: return FOCUS_BUILDINGS;
+		default: return FOCUS_UNITS;
 	}
 }
 
@@ -180,17 +185,17 @@ bool UnitQualifies( const FocusQuery &q, Unit *u ) {
 	const UnitTypeRecord *row = u->GetTypeRecord();
 	bool				  ok = false;
 	switch ( type % 14 ) {
-	case 0:
-	case 1: ok = true; break;
-	case 3: ok = u->IsWorkerType(); break;
-	case 4: ok = u->CanHeal(); break;
-	case 5: ok = u->IsHidden(); break;
-	case 6: ok = u->CanDetectHidden(); break;
-	case 7: ok = u->usingMelee != 0; break;
-	case 8: ok = u->usingMelee == 0; break;
-	case 9: ok = row != nullptr && UnitTypeValue::IsHero( *row ); break;
-	case 12: ok = u->GetUnitType() == q.focus->unitType; break;
-	default: ok = false; break;
+		case 0:
+		case 1: ok = true; break;
+		case 3: ok = u->IsWorkerType(); break;
+		case 4: ok = u->CanHeal(); break;
+		case 5: ok = u->IsHidden(); break;
+		case 6: ok = u->CanDetectHidden(); break;
+		case 7: ok = u->usingMelee != 0; break;
+		case 8: ok = u->usingMelee == 0; break;
+		case 9: ok = row != nullptr && UnitTypeValue::IsHero( *row ); break;
+		case 12: ok = u->GetUnitType() == q.focus->unitType; break;
+		default: ok = false; break;
 	}
 	if ( !ok || ( q.reference != nullptr && !q.reference->CanAttackUnit( *u ) ) ) {
 		return false;
@@ -207,12 +212,12 @@ bool BuildingQualifies( const FocusQuery &q, Building *b ) {
 		return false;
 	}
 	switch ( type % 14 ) {
-	case 0:
-	case 2: return true;
-	case 10: return CanAimBuildingType( b->GetType() );
-	case 11: return TrainsNonWorkerTypes( b->GetType() );
-	case 13: return b->GetType() == q.focus->buildingType;
-	default: return false;
+		case 0:
+		case 2: return true;
+		case 10: return CanAimBuildingType( b->GetType() );
+		case 11: return TrainsNonWorkerTypes( b->GetType() );
+		case 13: return b->GetType() == q.focus->buildingType;
+		default: return false;
 	}
 }
 
@@ -415,8 +420,8 @@ BaseObject *FindNearestEnemyObject( int32_t player, const Q_Vector &position, fl
 }
 
 Building *FindNearestEnemyAimingBuilding( int32_t player, const Q_Vector &position ) {
-	Building				*best = nullptr;
-	float					 bestDistance = 0.0f;
+	Building			   *best = nullptr;
+	float					bestDistance = 0.0f;
 	Q_List<Building>::Node *it = nullptr;
 	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
 		const int32_t owner = b->GetOwner();
@@ -520,14 +525,14 @@ bool IsUnitFighting( const Unit *unit ) {
 	const int32_t order = g_UnitServices.getOrderType != nullptr ? g_UnitServices.getOrderType( unit ) : -1;
 	const int32_t suborder = g_UnitServices.getSuborderType != nullptr ? g_UnitServices.getSuborderType( unit ) : -1;
 	switch ( order ) {
-	case 5:
-	case 7:
-	case 8:
-	case 9:
-	case 10:
-	case 17:
-	case 32: return true;
-	default: break;
+		case 5:
+		case 7:
+		case 8:
+		case 9:
+		case 10:
+		case 17:
+		case 32: return true;
+		default: break;
 	}
 	return ( suborder >= 5 && suborder <= 13 ) || suborder == 17 || suborder == 18 || suborder == 23 || suborder == 27;
 }

@@ -60,12 +60,12 @@ void CollectEnemyBuildingsInRadius( int32_t player, const Q_Vector &position, fl
 void CollectAlliedBuildingsInRadius( int32_t player, const Q_Vector &position, float radius, std::vector<Building *> &out );
 
 // The nearest live enemy within the radius (stowed units included); null when none.
-Unit	   *FindNearestEnemyUnit( int32_t player, const Q_Vector &position, float radius, bool respectHidden );
-Building   *FindNearestEnemyBuilding( int32_t player, const Q_Vector &position, float radius );
+Unit		  *FindNearestEnemyUnit( int32_t player, const Q_Vector &position, float radius, bool respectHidden );
+Building	  *FindNearestEnemyBuilding( int32_t player, const Q_Vector &position, float radius );
 // The nearer of the two; the building on equal distance.
-BaseObject *FindNearestEnemyObject( int32_t player, const Q_Vector &position, float radius, bool respectHidden );
+BaseObject	  *FindNearestEnemyObject( int32_t player, const Q_Vector &position, float radius, bool respectHidden );
 // Over every enemy player but slot 9: the nearest live building whose type can aim.
-Building   *FindNearestEnemyAimingBuilding( int32_t player, const Q_Vector &position );
+Building	  *FindNearestEnemyAimingBuilding( int32_t player, const Q_Vector &position );
 // The nearest place of the map whose building is of the catapult building type, whatever its owner.
 ComputerPlace *FindNearestCatapultPlace( RegionMap &map, const Q_Vector &position );
 

@@ -29,16 +29,16 @@ BaseObject *ResolveAny( uint32_t word ) {
 		return nullptr;
 	}
 	switch ( handle.GetKind() ) {
-	case OBJECT_KIND_UNIT: {
-		if ( !g_UnitManager.IsInitialised() || handle.GetSlot() >= UnitManagerClass::NUM_UNITS ) {
-			return nullptr;
+		case OBJECT_KIND_UNIT: {
+			if ( !g_UnitManager.IsInitialised() || handle.GetSlot() >= UnitManagerClass::NUM_UNITS ) {
+				return nullptr;
+			}
+			Unit *u = g_UnitManager.GetUnit( handle.GetSlot() );
+			return u->GetHandleWord() == word && !u->IsReleased() ? u : nullptr;
 		}
-		Unit *u = g_UnitManager.GetUnit( handle.GetSlot() );
-		return u->GetHandleWord() == word && !u->IsReleased() ? u : nullptr;
-	}
-	case OBJECT_KIND_BUILDING: return g_BuildingManager.Resolve( handle );
-	case OBJECT_KIND_MAP_OBJECT: return g_ObjectManager.IsInitialised() ? g_ObjectManager.Resolve( handle ) : nullptr;
-	default: return nullptr;
+		case OBJECT_KIND_BUILDING: return g_BuildingManager.Resolve( handle );
+		case OBJECT_KIND_MAP_OBJECT: return g_ObjectManager.IsInitialised() ? g_ObjectManager.Resolve( handle ) : nullptr;
+		default: return nullptr;
 	}
 }
 

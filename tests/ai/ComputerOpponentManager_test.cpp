@@ -66,8 +66,7 @@ TEST_F( ManagerFixture, TheRotationGivesOneSlotEachFiftyMillisecondsAndSlotEight
 	const struct {
 		uint32_t	now;
 		const char *slots;
-	} steps[] = { { 100, "1" },	  { 200, "23" }, { 300, "45" }, { 400, "67" }, { 500, "018" }, { 600, "23" },
-				  { 850, "045678" }, { 950, "12" }, { 950, "" }, { 1400, "0123x45678" } };
+	} steps[] = { { 100, "1" }, { 200, "23" }, { 300, "45" }, { 400, "67" }, { 500, "018" }, { 600, "23" }, { 850, "045678" }, { 950, "12" }, { 950, "" }, { 1400, "0123x45678" } };
 	// "x": the slot thought twice in the update (a long gap runs one slot per 50 ms of backlog)
 	for ( const auto &s : steps ) {
 		EXPECT_EQ( Run( s.now ), s.slots ) << "at " << s.now;

@@ -32,8 +32,8 @@ protected:
 	void	   Threaten( uint32_t region, float attack ) { Map().GetRegion( region )->enemy.attack = attack; }
 	// A full pass: as many thinks as buckets.
 	void	   Pass() {
-		  for ( uint32_t b = 0; b < Map().GetBucketCount(); b++ ) {
-			  Map().Update( 0 );
+			  for ( uint32_t b = 0; b < Map().GetBucketCount(); b++ ) {
+				  Map().Update( 0 );
 		  }
 	}
 };

@@ -388,10 +388,10 @@ bool QueueProductionStandIn( int32_t sender, const uint8_t *c, uint32_t ) {
 
 class ComputerPlayersStandIn : public SimulationStepClient, public StateHashContributor {
 public:
-	uint32_t state = 1;
-	uint32_t players = 0;
-	uint32_t period = 20;
-	uint32_t steps = 0;
+	uint32_t			  state = 1;
+	uint32_t			  players = 0;
+	uint32_t			  period = 20;
+	uint32_t			  steps = 0;
 	// The computer opponent's client while the stand-in only adds the powers; null when it drives.
 	SimulationStepClient *inner = nullptr;
 	bool				  tookManager = false; // the manager held the slot and the key before the stand-in drove

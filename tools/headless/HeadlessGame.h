@@ -45,13 +45,13 @@ struct HeadlessGameOptions {
 	// the start of the player paired with it (slot 1 with 0, 3 with 2, ...; the last of an odd count with slot 0),
 	// so that the pairs' units meet early. Playback must use the recorded run's value.
 	float		unitsForward = 0.0f;
-	uint32_t	seed = 1;					 // the game seed
-	std::string recordReplay;				 // host path of the replay to write; empty: none
-	std::string playReplay;					 // host path of a replay to play back; the setup then comes from it
+	uint32_t	seed = 1;					  // the game seed
+	std::string recordReplay;				  // host path of the replay to write; empty: none
+	std::string playReplay;					  // host path of a replay to play back; the setup then comes from it
 	bool		driveComputerPlayers = false; // the stand-in takes the computer opponent's place and issues orders
 	bool		aiOff = false;				  // the "aioff" switches: the computer players' planning off
-	uint32_t	computerOrderPeriod = 20;	 // steps between a computer player's rounds of orders
-	bool		stateHashing = true;		 // the state hash after every step (the game itself never computes it)
+	uint32_t	computerOrderPeriod = 20;	  // steps between a computer player's rounds of orders
+	bool		stateHashing = true;		  // the state hash after every step (the game itself never computes it)
 	// Told what the harness was doing when the game raised a fatal error; the process then ends with code 1.
 	void ( *onFatal )( const std::string &message ) = nullptr;
 };
