@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerPlaces.h"
 #include "ai/SpatialQueries.h"
 #include "app/GameClock.h"
 #include "base/Q_Engine.h"
@@ -280,3 +281,67 @@ TEST_F( ComputerGameTest, TheFocusListTakesItsFirstEntryWithATargetAndBuildingsW
 }
 
 } // namespace
+
+namespace {
+
+// Places of power on two of the first player's buildings and on a map object, told through the place services.
+struct FakePlaces {
+	static inline std::vector<uint32_t> buildings;
+	static inline uint32_t				object = 0xFFFFFFFFu;
+
+	static void Install() {
+		g_ComputerPlaceServices.countPlaces = [] { return static_cast<uint32_t>( buildings.size() + 1 ); };
+		g_ComputerPlaceServices.getPlace = []( uint32_t i, uint32_t &o, uint32_t &b ) {
+			o = i == buildings.size() ? object : 0xFFFFFFFFu;
+			b = i < buildings.size() ? buildings[i] : 0xFFFFFFFFu;
+			return true;
+		};
+		g_ComputerPlaceServices.getRecord = []( uint32_t handle, uint32_t index, ComputerPlaceRecord &out ) {
+			if ( index > 0 ) {
+				return false;
+			}
+			out.owner = handle == object ? -1 : HUMAN;
+			out.kind = handle == object ? 2 : 0;
+			return true;
+		};
+	}
+	static void Remove() {
+		g_ComputerPlaceServices = ComputerPlaceServices();
+		buildings.clear();
+		object = 0xFFFFFFFFu;
+	}
+};
+
+} // namespace
+
+TEST_F( ComputerGameTest, APlaceWhoseBuildingIsDestroyedLeavesTheListAndObjectPlacesStay ) {
+	Start( 3, 2 );
+	Q_List<Building>::Node *it = nullptr;
+	std::vector<Building *> own;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		if ( b->GetOwner() == HUMAN ) {
+			own.push_back( b );
+		}
+	}
+	ASSERT_GE( own.size(), 2u );
+	ASSERT_NE( g_ObjectManager.GetFirst(), nullptr );
+	FakePlaces::buildings = { own[0]->GetHandleWord(), own[1]->GetHandleWord(), own[0]->GetHandleWord() };
+	FakePlaces::object = g_ObjectManager.GetFirst()->GetHandleWord();
+	FakePlaces::Install();
+	RegionMap &map = Computer().GetRegionMap();
+	map.BuildPlaces();
+	map.UpdatePlaceOwners();
+	ASSERT_EQ( map.GetPlaces().size(), 3u ) << "one entry per building or object";
+	EXPECT_EQ( map.GetPlaces()[0].kind, 0 );
+	EXPECT_EQ( map.GetPlaces()[2].kind, 2 );
+	EXPECT_EQ( map.CountUnownedPlaces(), 1u );
+	EXPECT_EQ( map.CountAlliedPlaces(), 0u ) << "the first player's places are the computer's enemy's";
+	EXPECT_NE( map.FindPlaceByBuilding( own[1]->GetHandleWord() ), nullptr );
+	own[1]->Kill();
+	map.UpdatePlaceOwners();
+	ASSERT_EQ( map.GetPlaces().size(), 2u );
+	EXPECT_EQ( map.FindPlaceByBuilding( own[1]->GetHandleWord() ), nullptr );
+	EXPECT_NE( map.FindPlaceByObject( FakePlaces::object ), nullptr );
+	EXPECT_EQ( map.FindNearestPlace( own[0]->position ), map.FindPlaceByBuilding( own[0]->GetHandleWord() ) );
+	FakePlaces::Remove();
+}
