@@ -267,8 +267,13 @@ void ComputerOpponentManager::TallyUnit( Unit *unit ) {
 	if ( active.empty() || !ComputeUnitStrength( unit, attack, defence ) ) {
 		return;
 	}
+	// every map has the level's nodes in the same order: the unit's node and flags are found once
+	UnitTallyEntry entry;
+	if ( !active.front()->GetRegionMap().MakeUnitEntry( unit, attack, defence, entry ) ) {
+		return;
+	}
 	for ( ComputerPlayer *p : active ) {
-		p->GetRegionMap().AddUnit( unit, attack, defence );
+		p->GetRegionMap().AddUnitEntry( entry );
 	}
 }
 
@@ -286,8 +291,12 @@ void ComputerOpponentManager::TallyBuilding( Building *building ) {
 	if ( !ComputeBuildingStrength( building, attack, defence ) ) {
 		return;
 	}
+	const RegionNode *node = active.front()->GetRegionMap().GetBuildingNode( building );
+	if ( node == nullptr ) {
+		return;
+	}
 	for ( ComputerPlayer *p : active ) {
-		p->GetRegionMap().AddBuilding( building, attack, defence );
+		p->GetRegionMap().AddBuildingAt( node->index, building->GetOwner(), attack, defence );
 	}
 }
 

@@ -434,35 +434,76 @@ The unit's weapon is its melee weapon in melee mode or without a ranged one, els
 ================
 */
 void RegionMap::AddUnit( const Unit *unit, float attack, float defence ) {
-	if ( owner == nullptr || unit == nullptr || unit->IsDeadOrIncapacitated() || unit->GetPlayer() == Player::NATURE_SLOT ) {
-		return;
+	UnitTallyEntry entry;
+	if ( MakeUnitEntry( unit, attack, defence, entry ) ) {
+		AddUnitEntry( entry );
 	}
-	RegionNode *node = GetUnitNode( unit );
+}
+
+bool RegionMap::MakeUnitEntry( const Unit *unit, float attack, float defence, UnitTallyEntry &out ) {
+	if ( owner == nullptr || unit == nullptr || unit->IsDeadOrIncapacitated() || unit->GetPlayer() == Player::NATURE_SLOT ) {
+		return false;
+	}
+	const RegionNode *node = GetUnitNode( unit );
+	if ( node == nullptr ) {
+		return false;
+	}
+	out.nodeIndex = node->index;
+	out.player = unit->GetPlayer();
+	out.attack = attack;
+	out.defence = defence;
+	out.healer = unit->CanHeal();
+	out.hidden = unit->IsHidden();
+	const int32_t			weapon = unit->usingMelee != 0 || unit->GetRangedWeapon() == -1 ? unit->GetMeleeWeapon() : unit->GetRangedWeapon();
+	const WeaponTypeRecord *row = DbRowChecked<WeaponTypeRecord>( 29, weapon );
+	out.weaponFlag = weapon != -1 && row != nullptr && row->field5 != 0;
+	out.knockBackImmune = unit->IsKnockbackImmune();
+	out.worker = unit->IsWorkerType();
+	return true;
+}
+
+void RegionMap::AddUnitEntry( const UnitTallyEntry &entry ) {
+	RegionNode *node = owner != nullptr ? GetNodeByIndex( entry.nodeIndex ) : nullptr;
 	if ( node == nullptr ) {
 		return;
 	}
-	ComputerTally &t = g_PlayerManager.AreEnemies( owner->GetPlayerId(), unit->GetPlayer() ) ? node->enemy : node->friendly;
+	ComputerTally &t = g_PlayerManager.AreEnemies( owner->GetPlayerId(), entry.player ) ? node->enemy : node->friendly;
 	t.units++;
-	t.attack += attack;
-	t.defence += defence;
-	t.healers += unit->CanHeal() ? 1 : 0;
-	t.hidden += unit->IsHidden() ? 1 : 0;
-	const int32_t			weapon = unit->usingMelee != 0 || unit->GetRangedWeapon() == -1 ? unit->GetMeleeWeapon() : unit->GetRangedWeapon();
-	const WeaponTypeRecord *row = DbRowChecked<WeaponTypeRecord>( 29, weapon );
-	t.weaponFlag += weapon != -1 && row != nullptr && row->field5 != 0 ? 1 : 0;
-	t.knockBackImmune += unit->IsKnockbackImmune() ? 1 : 0;
-	t.workers += unit->IsWorkerType() ? 1 : 0;
+	t.attack += entry.attack;
+	t.defence += entry.defence;
+	t.healers += entry.healer ? 1 : 0;
+	t.hidden += entry.hidden ? 1 : 0;
+	t.weaponFlag += entry.weaponFlag ? 1 : 0;
+	t.knockBackImmune += entry.knockBackImmune ? 1 : 0;
+	t.workers += entry.worker ? 1 : 0;
+}
+
+RegionNode *RegionMap::GetNodeByIndex( int32_t index ) {
+	if ( index < 0 ) {
+		return nullptr;
+	}
+	const size_t i = static_cast<size_t>( index );
+	if ( i < regions.size() ) {
+		return &regions[i];
+	}
+	return i - regions.size() < cells.size() ? &cells[i - regions.size()] : nullptr;
 }
 
 void RegionMap::AddBuilding( const Building *building, float attack, float defence ) {
 	if ( owner == nullptr || building == nullptr || building->IsDestroyed() ) {
 		return;
 	}
-	RegionNode *node = GetBuildingNode( building );
+	if ( const RegionNode *node = GetBuildingNode( building ) ) {
+		AddBuildingAt( node->index, building->GetOwner(), attack, defence );
+	}
+}
+
+void RegionMap::AddBuildingAt( int32_t nodeIndex, int32_t player, float attack, float defence ) {
+	RegionNode *node = owner != nullptr ? GetNodeByIndex( nodeIndex ) : nullptr;
 	if ( node == nullptr ) {
 		return;
 	}
-	ComputerTally &t = g_PlayerManager.AreEnemies( owner->GetPlayerId(), building->GetOwner() ) ? node->enemy : node->friendly;
+	ComputerTally &t = g_PlayerManager.AreEnemies( owner->GetPlayerId(), player ) ? node->enemy : node->friendly;
 	t.buildings++;
 	t.attack += attack;
 	t.defence += defence;

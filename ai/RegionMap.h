@@ -95,6 +95,19 @@ struct ComputerPlace {
 	int32_t					  kind = -1;
 };
 
+// What a unit adds to a tally, worked out once for every map (the maps' nodes share their indices).
+struct UnitTallyEntry {
+	int32_t nodeIndex = -1; // over all nodes; -1: on none
+	int32_t player = -1;
+	float	attack = 0.0f;
+	float	defence = 0.0f;
+	bool	healer = false;
+	bool	hidden = false;
+	bool	weaponFlag = false;
+	bool	knockBackImmune = false;
+	bool	worker = false;
+};
+
 // A resource object as the clusters take it.
 struct ResourceSeed {
 	uint32_t handle = ComputerPlace::NO_HANDLE;
@@ -131,9 +144,16 @@ public:
 	void Update( uint32_t now );
 
 	// The tally.
-	void ClearTallies();
-	void AddUnit( const Unit *unit, float attack, float defence );
-	void AddBuilding( const Building *building, float attack, float defence );
+	void		ClearTallies();
+	void		AddUnit( const Unit *unit, float attack, float defence );
+	// The unit's entry (false for a unit the tally skips), then its adding to this map.
+	bool		MakeUnitEntry( const Unit *unit, float attack, float defence, UnitTallyEntry &out );
+	void		AddUnitEntry( const UnitTallyEntry &entry );
+	// A standing building of the player on the node of that index (over all nodes).
+	void		AddBuildingAt( int32_t nodeIndex, int32_t player, float attack, float defence );
+	// A node by its index over all nodes (regions, then cells); null when none.
+	RegionNode *GetNodeByIndex( int32_t index );
+	void		AddBuilding( const Building *building, float attack, float defence );
 
 	// Lookups; null when none.
 	RegionNode *GetUnitNode( const Unit *unit );

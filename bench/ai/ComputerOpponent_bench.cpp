@@ -1,6 +1,7 @@
 // The computer opponent's costs: the strength tally of a skirmish's units and buildings into eight computer
 // players' region maps, one bucket and a full threat pass with clustering of a 640-region map, and an enemy count
-// round a start. QZ_AI_BENCH_UNITS and QZ_AI_BENCH_BUILDINGS set the skirmish's units and buildings (1000, 500).
+// round a start. QZ_AI_BENCH_UNITS and QZ_AI_BENCH_BUILDINGS set the extra units and buildings (880, 500: with the
+// level's own units some 930, within the unit pool).
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,7 @@ std::unique_ptr<HeadlessGame> StartSkirmish( std::string &error ) {
 	o.dataDir = DataSet();
 	o.level = SKIRMISH_LEVEL_NAME;
 	o.players = 8;
-	o.unitsPerPlayer = Env( "QZ_AI_BENCH_UNITS", 1000 ) / 8;
+	o.unitsPerPlayer = Env( "QZ_AI_BENCH_UNITS", 880 ) / 8;
 	o.buildingsPerPlayer = Env( "QZ_AI_BENCH_BUILDINGS", 500 ) / 8;
 	o.stateHashing = false;
 	auto game = std::make_unique<HeadlessGame>();

@@ -212,6 +212,7 @@ void BM_StressSteps( benchmark::State &state ) {
 				sum.fogOfWar += t.fogOfWar;
 				sum.objects += t.objects;
 				sum.projectiles += t.projectiles;
+				sum.computerOpponents += t.computerOpponents;
 			}
 			// QZ_SKIRMISH_STEP_TIMES names a file for each step's number and time in microseconds, in step order.
 			if ( const char *file = std::getenv( "QZ_SKIRMISH_STEP_TIMES" ); file != nullptr && *file != 0 ) {
@@ -240,6 +241,7 @@ void BM_StressSteps( benchmark::State &state ) {
 				{ "fog_share", sum.fogOfWar / sum.total },
 				{ "objects_share", sum.objects / sum.total },
 				{ "projectiles_share", sum.projectiles / sum.total },
+				{ "computer_share", sum.computerOpponents / sum.total }, // its step, the tally and the notices
 				{ "peak_rss_mb", PeakRssMb() },
 			};
 			return true;

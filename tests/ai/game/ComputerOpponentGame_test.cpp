@@ -345,3 +345,26 @@ TEST_F( ComputerGameTest, APlaceWhoseBuildingIsDestroyedLeavesTheListAndObjectPl
 	EXPECT_EQ( map.FindNearestPlace( own[0]->position ), map.FindPlaceByBuilding( own[0]->GetHandleWord() ) );
 	FakePlaces::Remove();
 }
+
+// The sample's bridge is a walkable top: its cells are nodes after the regions, and a point on a cell's surface
+// finds that cell rather than the region under it.
+TEST_F( ComputerGameTest, TheBridgeTopsCellsAreNodesThatTheirSurfaceFinds ) {
+	Start( 1, 0 );
+	RegionMap &map = Computer().GetRegionMap();
+	ASSERT_GT( map.GetCellCount(), 0u ) << "the sample level's bridge gave no cells";
+	uint32_t found = 0;
+	for ( uint32_t i = 0; i < map.GetCellCount(); i++ ) {
+		RegionNode *cell = map.GetCell( i );
+		EXPECT_EQ( cell->kind, RegionNode::KIND_CELL );
+		EXPECT_EQ( cell->index, static_cast<int32_t>( map.GetRegionCount() + i ) );
+		EXPECT_EQ( cell->neighbourColumns.size(), cell->neighbourRows.size() );
+		EXPECT_GT( cell->area, 0.0f );
+		if ( cell->hasPosition && map.GetNodeAtPosition( cell->position ) == cell ) {
+			found++;
+		}
+	}
+	EXPECT_GT( found, 0u ) << "no cell centre finds its own cell";
+	map.GetCell( 0 )->enemy.units = 3;
+	map.ClearTallies();
+	EXPECT_EQ( map.GetCell( 0 )->enemy.units, 0 ) << "the tally clears the cells with the regions";
+}
