@@ -24,7 +24,7 @@ fi
 gamedir=$(dirname "$game")
 datadir=$(sed -n 's/^QZ_SAMPLE_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [[ -n "$datadir" && "$datadir" != "$gamedir" ]]; then
-  for item in Archives Database; do
+  for item in Archives Database AIProfiles; do
     ln -sfn "$datadir/$item" "$gamedir/$item"
   done
   [[ -e "$gamedir/Korvo.ini" ]] || cp "$datadir/Korvo.ini" "$gamedir/Korvo.ini"

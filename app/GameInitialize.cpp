@@ -447,6 +447,8 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	Q_Input::Flush();
 	if ( g_AIEnabled ) {
 		INIT_CALL( startComputerPlayers );
+	} else {
+		INIT_CALL( disableComputerOpponents );
 	}
 	g_CheatsEnabled = 1;
 	if ( !g_GameSetup.scriptName.IsEmpty() ) {

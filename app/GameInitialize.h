@@ -126,6 +126,7 @@ struct GameInitServices {
 	void		( *registerInterfaceCallbacks )();
 	void		( *finishSetUp )( bool newGame );							// minimap, sight, start passes
 	void		( *startComputerPlayers )();
+	void		( *disableComputerOpponents )();								// "aioff": the players start with their planning off
 	void		( *finishSavedGame )();
 	void		( *setLocalPlayerSlot )( int32_t slot );
 	void		( *startingUnits )();										// GameInit_StartingUnits

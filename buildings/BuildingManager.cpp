@@ -212,8 +212,8 @@ void BuildingManager::ComputeTypeAverages() {
 		if ( row == nullptr ) {
 			continue;
 		}
-		sums[0] += static_cast<float>( BuildingTypeValue::AIRating1( *row ) );
-		sums[1] += static_cast<float>( BuildingTypeValue::AIRating2( *row ) );
+		sums[0] += static_cast<float>( BuildingTypeValue::AIAttackValue( *row ) );
+		sums[1] += static_cast<float>( BuildingTypeValue::AIDefenceValue( *row ) );
 		sums[2] += static_cast<float>( BuildingTypeValue::HitPoints( *row ) );
 		present++;
 	}

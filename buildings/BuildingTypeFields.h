@@ -69,8 +69,9 @@ inline bool	   SpreadsCorruption( const BuildingTypeRecord &t ) { return t.field
 inline bool	   TransitionOnStop( const BuildingTypeRecord &t ) { return t.field70 != 0; }
 inline int32_t ResourceObjectType( const BuildingTypeRecord &t ) { return t.field69; }
 inline int32_t DefaultAILimit( const BuildingTypeRecord &t ) { return t.field71; }
-inline int32_t AIRating1( const BuildingTypeRecord &t ) { return t.field72; }
-inline int32_t AIRating2( const BuildingTypeRecord &t ) { return t.field78; }
+// The computer opponent's strength tally: the type's attack value and defence value.
+inline int32_t AIAttackValue( const BuildingTypeRecord &t ) { return t.field72; }
+inline int32_t AIDefenceValue( const BuildingTypeRecord &t ) { return t.field78; }
 // Whole world units; 0 or less for none.
 inline float   BuildRadius( const BuildingTypeRecord &t ) { return static_cast<float>( t.field73 ); }
 inline int32_t UpgradeFoodCost( const BuildingTypeRecord &t ) { return t.field75; }

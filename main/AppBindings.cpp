@@ -1,6 +1,7 @@
 #include "main/AppBindings.h"
 #include "main/SessionBindings.h"
 #include "main/PowersBindings.h"
+#include "main/ComputerOpponentBindings.h"
 
 #include <cstring>
 
@@ -781,6 +782,7 @@ void BindAppServices() {
 	BindOverlays();
 	BindOwnerServices();
 	BindPowersGame();
+	BindComputerOpponents();
 	BindProfileServices();
 	BindCommandGame();
 	BindCameras();
@@ -798,6 +800,7 @@ void UnbindAppServices() {
 	UnbindCameras();
 	UnbindCommandGame();
 	UnbindProfileServices();
+	UnbindComputerOpponents();
 	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();

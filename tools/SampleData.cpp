@@ -328,6 +328,17 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		return false;
 	}
 
+	// The computer opponents' profiles, as they stand in content/.
+	std::filesystem::create_directories( outFolder + "/AIProfiles", failure );
+	for ( const char *name : { "Bold.ini", "Careful.ini" } ) {
+		std::filesystem::copy_file( contentFolder + "/aiprofiles/" + name, outFolder + "/AIProfiles/" + name,
+									std::filesystem::copy_options::overwrite_existing, failure );
+		if ( failure ) {
+			error = std::string( "cannot copy the computer profile " ) + name;
+			return false;
+		}
+	}
+
 	const std::string ini = outFolder + "/Korvo.ini";
 	if ( !std::filesystem::exists( ini, failure ) && !WriteVideoState( ini ) ) {
 		error = "cannot write " + ini;

@@ -70,6 +70,7 @@ HeadlessGameOptions Options( uint32_t players, uint32_t units, uint32_t building
 	o.unitsPerPlayer = units;
 	o.buildingsPerPlayer = buildings;
 	o.seed = 5;
+	o.driveComputerPlayers = true;
 	o.computerOrderPeriod = 10;
 	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "skirmish bench: %s\n", message.c_str() ); };
 	return o;
@@ -211,6 +212,7 @@ void BM_StressSteps( benchmark::State &state ) {
 				sum.fogOfWar += t.fogOfWar;
 				sum.objects += t.objects;
 				sum.projectiles += t.projectiles;
+				sum.computerOpponents += t.computerOpponents;
 			}
 			// QZ_SKIRMISH_STEP_TIMES names a file for each step's number and time in microseconds, in step order.
 			if ( const char *file = std::getenv( "QZ_SKIRMISH_STEP_TIMES" ); file != nullptr && *file != 0 ) {
@@ -239,6 +241,7 @@ void BM_StressSteps( benchmark::State &state ) {
 				{ "fog_share", sum.fogOfWar / sum.total },
 				{ "objects_share", sum.objects / sum.total },
 				{ "projectiles_share", sum.projectiles / sum.total },
+				{ "computer_share", sum.computerOpponents / sum.total }, // its step, the tally and the notices
 				{ "peak_rss_mb", PeakRssMb() },
 			};
 			return true;

@@ -401,6 +401,26 @@ void ProfileSeeds() {
 	Seed( "profile", "lf", std::vector<uint8_t>( lf.begin(), lf.end() ) );
 }
 
+// The sample's computer profiles as the folder holds them, one file each and both together (0x1E between files).
+void ComputerProfileSeeds() {
+	std::vector<uint8_t> both;
+	for ( const char *name : { "Bold.ini", "Careful.ini" } ) {
+		const std::vector<uint8_t> bytes = FuzzReadFile( std::string( QZ_SOURCE_DIR ) + "/content/aiprofiles/" + name );
+		if ( bytes.empty() ) {
+			std::fprintf( stderr, "fuzz_seeds: the computer profile %s cannot be read\n", name );
+			s_failures++;
+		}
+		Seed( "computer_profiles", name, bytes );
+		if ( !both.empty() ) {
+			both.push_back( 0x1E );
+		}
+		both.insert( both.end(), bytes.begin(), bytes.end() );
+	}
+	Seed( "computer_profiles", "both", both );
+	const std::string odd = "[AIPlayerSettings]\nName=%s%n\nAggressiveness=150\nCleverness=-3\nExploration=abc\nHarassment=\n";
+	Seed( "computer_profiles", "odd_values", std::vector<uint8_t>( odd.begin(), odd.end() ) );
+}
+
 
 // The sample models, then the rich test forms of each version and small skeletons of both forms.
 void ModelSeeds() {
@@ -1520,6 +1540,7 @@ int main( int argc, char **argv ) {
 	CommandSeeds();
 	RegistrySeeds();
 	ProfileSeeds();
+	ComputerProfileSeeds();
 	ModelSeeds();
 	LightSeeds();
 	SoundSeeds();

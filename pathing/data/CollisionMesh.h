@@ -188,6 +188,8 @@ public:
 	uint32_t		   GetCountX() const { return countX; }
 	uint32_t		   GetCountY() const { return countY; }
 	uint32_t		   GetCountZ() const { return countZ; }
+	float			   GetCellSizeX() const { return cellSizeX; }
+	float			   GetCellSizeY() const { return cellSizeY; }
 	uint32_t		   GetTriangleCount() const { return triangleCount; }
 	CollisionTriangle *GetTriangles() const { return triangles; }
 	const Q_Vector	  *GetVertices() const { return vertices; }

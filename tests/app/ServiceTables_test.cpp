@@ -170,6 +170,18 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_CatapultServices.getCameraTarget",
 	"g_CatapultServices.isJitterActive",
 	"g_CatapultServices.startJitter",
+	"g_GameInitServices.initComputerOpponents",
+	"g_GameInitServices.addComputerPlayer",
+	"g_GameInitServices.startComputerPlayers",
+	"g_GameInitServices.disableComputerOpponents",
+	"g_UnitServices.startCensus",
+	"g_UnitServices.censusUnit",
+	"g_UnitServices.notifyAttacked",
+	"g_UnitServices.notifyHelpCall",
+	"g_BuildingServices.rateBuilding",
+	"g_BuildingServices.notifyAttacked",
+	"g_ObjectServices.notifyAttacked",
+	"g_GameOptionsServices.applyAIDifficulty",
 };
 
 std::string ReadSource( const char *relative ) {

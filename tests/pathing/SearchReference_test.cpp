@@ -242,7 +242,7 @@ protected:
 		o.level = level;
 		o.players = players;
 		o.unitsPerPlayer = 0;
-		o.driveComputerPlayers = false;
+		o.aiOff = true;
 		std::string error;
 		if ( !game.Start( o, error ) ) {
 			ADD_FAILURE() << error;

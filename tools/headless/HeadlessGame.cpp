@@ -58,6 +58,8 @@
 #include "powers/GlobalSpellManager.h"
 #include "units/UnitTypeFields.h"
 #include "units/UnitManagerClass.h"
+#include "ai/ComputerOpponentManager.h"
+#include "app/CommandLine.h"
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -370,22 +372,29 @@ bool QueueProductionStandIn( int32_t sender, const uint8_t *c, uint32_t ) {
 
 	ComputerPlayersStandIn
 
-	Keeps the computer players' units busy until the computer opponent
-	exists: at its slot of the step, every period steps per player in turn,
-	each living unit of that player gets one order, drawn from a generator
-	of its own seeded by the game seed: attack an enemy unit, move to or
-	guard a point towards the enemy's start, in any of the three issue
-	modes. It issues orders directly, as the computer opponent does.
+	Keeps the computer players' units busy until the computer opponent's
+	behaviours exist: when asked to drive, it takes the computer
+	opponent's step slot and hash key, and every period steps per player in
+	turn, each living unit of that player gets one order, drawn from a
+	generator of its own seeded by the game seed: attack an enemy unit,
+	move to or guard a point towards the enemy's start, in any of the three
+	issue modes. It issues orders directly, as the computer opponent does.
+	Otherwise it runs the computer opponent's step (inner) first and adds
+	only the harness's powers. The heroes' gear and the spells it uses
+	follow the step count either way.
 
 ===============================================================================
 */
 
 class ComputerPlayersStandIn : public SimulationStepClient, public StateHashContributor {
 public:
-	uint32_t state = 1;
-	uint32_t players = 0;
-	uint32_t period = 20;
-	uint32_t steps = 0;
+	uint32_t			  state = 1;
+	uint32_t			  players = 0;
+	uint32_t			  period = 20;
+	uint32_t			  steps = 0;
+	// The computer opponent's client while the stand-in only adds the powers; null when it drives.
+	SimulationStepClient *inner = nullptr;
+	bool				  tookManager = false; // the manager held the slot and the key before the stand-in drove
 
 	uint32_t Next( uint32_t range ) {
 		state = state * 1664525u + 1013904223u;
@@ -397,7 +406,10 @@ public:
 		hash.AddU32( steps );
 	}
 
-	void StepUpdate( uint32_t, uint32_t ) override {
+	void StepUpdate( uint32_t t, uint32_t value ) override {
+		if ( inner != nullptr ) {
+			inner->StepUpdate( t, value );
+		}
 		const uint32_t step = steps++;
 		WorkPowers( step );
 		if ( players < 2 || period == 0 || step % period != 0 ) {
@@ -533,7 +545,11 @@ struct ShareClock {
 ShareClock s_ShareClock;
 
 double *ZoneSink( Q_StepZone zone ) {
-	return zone == STEP_ZONE_ORDERS ? &s_Times.orders : &s_Times.pathing;
+	switch ( zone ) {
+		case STEP_ZONE_ORDERS: return &s_Times.orders;
+		case STEP_ZONE_COMPUTER_OPPONENTS: return &s_Times.computerOpponents;
+		default: return &s_Times.pathing;
+	}
 }
 
 const Q_StepZoneHooks s_ZoneHooks = {
@@ -566,6 +582,7 @@ double *TimeSinkOf( int32_t slot ) {
 		case SIM_FOG_OF_WAR: return &s_Times.fogOfWar;
 		case SIM_MAP_OBJECTS: return &s_Times.objects;
 		case SIM_PROJECTILES: return &s_Times.projectiles;
+		case SIM_COMPUTER_OPPONENTS: return &s_Times.computerOpponents;
 		default: return &s_Times.other;
 	}
 }
@@ -769,6 +786,7 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	s_WantedPlayers = options.players;
 	s_FatalContext = options.playReplay.empty() ? "cannot load the level '" + options.level + "'" : "cannot play the replay " + options.playReplay;
 	AddExitCallback( OnGameFatal, nullptr );
+	g_AIEnabled = options.aiOff ? 0 : 1;
 	DispatchUnlessFatal();
 	if ( g_ApplicationObject.GetState() != APP_STATE_NEW_GAME ) {
 		error = options.playReplay.empty() ? "no level named" : "cannot play the replay " + options.playReplay;
@@ -782,6 +800,7 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 			if ( p >= 1 ) {
 				s = g_GameSetup.slots[1];
 				s.playerName.AssignNarrow( ( "Computer " + std::to_string( p ) ).c_str() );
+				s.computerProfile = static_cast<int32_t>( 1 + ( p - 1 ) % 2 ); // the sample's two profiles in turn
 			}
 			s.team = static_cast<int32_t>( p );
 			s.side = p % 2 == 0 ? 1 : 2;
@@ -836,8 +855,20 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	s_Computers.period = options.computerOrderPeriod;
 	s_Computers.steps = 0;
 	s_Computers.powerPlayers = players;
+	s_Computers.inner = nullptr;
+	s_Computers.tookManager = false;
+	if ( options.driveComputerPlayers ) {
+		// the stand-in plays the computer players: the manager's slot and key are its until Stop
+		s_Computers.tookManager = g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS ) == &g_ComputerOpponentManager;
+		g_ComputerOpponentManager.Unregister();
+		g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
+		g_StateHashRegistry.Remove( STATE_HASH_AI );
+		g_StateHashRegistry.Add( STATE_HASH_AI, &s_Computers );
+	} else {
+		s_Computers.inner = g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS );
+		g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
+	}
 	g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &s_Computers );
-	g_StateHashRegistry.Add( STATE_HASH_AI, &s_Computers );
 	g_TurnController.SetStateHashing( options.stateHashing );
 	s_FatalContext = "cannot place the extra units and buildings on the level '" + options.level + "'";
 	if ( !PlaceExtraUnits( error ) ) {
@@ -895,12 +926,24 @@ void HeadlessGame::Stop() {
 	if ( started ) {
 		SetTiming( false );
 		g_TurnController.SetStateHashing( false );
+		// the slot and the key back to whoever held them before the stand-in
+		if ( g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS ) == &s_Computers ) {
+			g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
+			if ( s_Computers.inner != nullptr ) {
+				g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, s_Computers.inner );
+			}
+		}
+		g_StateHashRegistry.RemoveContributor( &s_Computers );
+		if ( s_Computers.tookManager ) {
+			g_ComputerOpponentManager.Register();
+		}
+		s_Computers.inner = nullptr;
+		s_Computers.tookManager = false;
 		if ( g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME ) {
 			GameEnd();
 		}
 		g_ReplayFile.Finish();
-		g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
-		g_StateHashRegistry.RemoveContributor( &s_Computers );
+		g_AIEnabled = 1;
 		g_StateHashRegistry.RemoveContributor( &s_Executor );
 		if ( ownExecutor ) {
 			g_NetworkSession.SetExecutor( nullptr );

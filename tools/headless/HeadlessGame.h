@@ -20,11 +20,13 @@
 	simulation step, frames are simulated and never waited for or drawn.
 
 	The setup (players, seed) is the shared game setup; every player but
-	slot 0 is a computer player. Until the game's own command executors
-	and computer opponents exist, the harness stands in for both:
+	slot 0 is a computer player, played by the game's computer opponent.
+	Until the game's own command executors exist, the harness stands in:
 	HeadlessCommandExecutor runs the turn messages' unit and building
-	commands, and the computer players' stand-in keeps their units busy
-	with orders of all three issue modes. Both run on every machine and in
+	commands. Asked to, the computer players' stand-in takes the computer
+	opponent's step and hash from the game and keeps the computer players'
+	units busy with orders of all three issue modes (the game's players
+	only watch and count so far). Both run on every machine and in
 	playback alike and join the state hash.
 
 	One game at a time: the game is the process's globals.
@@ -43,12 +45,13 @@ struct HeadlessGameOptions {
 	// the start of the player paired with it (slot 1 with 0, 3 with 2, ...; the last of an odd count with slot 0),
 	// so that the pairs' units meet early. Playback must use the recorded run's value.
 	float		unitsForward = 0.0f;
-	uint32_t	seed = 1;					 // the game seed
-	std::string recordReplay;				 // host path of the replay to write; empty: none
-	std::string playReplay;					 // host path of a replay to play back; the setup then comes from it
-	bool		driveComputerPlayers = true; // the computer players' stand-in issues orders
-	uint32_t	computerOrderPeriod = 20;	 // steps between a computer player's rounds of orders
-	bool		stateHashing = true;		 // the state hash after every step (the game itself never computes it)
+	uint32_t	seed = 1;					  // the game seed
+	std::string recordReplay;				  // host path of the replay to write; empty: none
+	std::string playReplay;					  // host path of a replay to play back; the setup then comes from it
+	bool		driveComputerPlayers = false; // the stand-in takes the computer opponent's place and issues orders
+	bool		aiOff = false;				  // the "aioff" switches: the computer players' planning off
+	uint32_t	computerOrderPeriod = 20;	  // steps between a computer player's rounds of orders
+	bool		stateHashing = true;		  // the state hash after every step (the game itself never computes it)
 	// Told what the harness was doing when the game raised a fatal error; the process then ends with code 1.
 	void ( *onFatal )( const std::string &message ) = nullptr;
 };
@@ -63,6 +66,7 @@ struct HeadlessStepTimes {
 	double fogOfWar = 0.0;
 	double objects = 0.0;
 	double projectiles = 0.0;
+	double computerOpponents = 0.0; // the rotation, and the strength tally and notices wherever they are made
 	double other = 0.0;
 };
 

@@ -209,7 +209,7 @@ static void BM_OrderStepHundredWorkers( benchmark::State &state ) {
 	o.players = 2;
 	o.unitsPerPlayer = 0;
 	o.seed = 5;
-	o.driveComputerPlayers = false;
+	o.aiOff = true;
 	HeadlessGame game;
 	std::string	 error;
 	if ( o.dataDir.empty() || !game.Start( o, error ) ) {

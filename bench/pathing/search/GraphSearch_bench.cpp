@@ -53,7 +53,7 @@ struct SearchWorld {
 		o.players = 8;
 		o.unitsPerPlayer = 0;
 		o.stateHashing = false;
-		o.driveComputerPlayers = false;
+		o.aiOff = true;
 		if ( !game.Start( o, error ) ) {
 			std::fprintf( stderr, "graph search bench: %s\n", error.c_str() );
 			return;

@@ -1,0 +1,370 @@
+// The computer opponent in headless games on the sample level: the weights and the tally from the sample rows,
+// the census step, the notices, a threat near the computer's start, and the spatial queries over the world's
+// indexes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerPlaces.h"
+#include "ai/SpatialQueries.h"
+#include "app/GameClock.h"
+#include "base/Q_Engine.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "tests/tools/SampleDataSet.h"
+#include "tools/SampleLevel.h"
+#include "tools/headless/HeadlessGame.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+constexpr int32_t HUMAN = 0;
+constexpr int32_t COMPUTER = 1;
+
+class ComputerGameTest : public ::testing::Test {
+protected:
+	static inline std::filesystem::path data;
+
+	static void SetUpTestSuite() {
+		if ( !IsEngineLibraryStarted() ) {
+			StartEngineLibrary();
+		}
+		BuildSampleDataSet( data, "qz_ai_game_data_" );
+	}
+	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
+
+	HeadlessGame game;
+
+	void Start( uint32_t units, uint32_t buildings ) {
+		HeadlessGameOptions o;
+		o.dataDir = data.string();
+		o.level = SAMPLE_LEVEL_NAME;
+		o.players = 2;
+		o.unitsPerPlayer = units;
+		o.buildingsPerPlayer = buildings;
+		o.seed = 11;
+		std::string error;
+		ASSERT_TRUE( game.Start( o, error ) ) << error;
+	}
+	void Steps( uint32_t n ) {
+		for ( uint32_t i = 0; i < n; i++ ) {
+			ASSERT_TRUE( game.Step() );
+		}
+	}
+	static std::vector<Unit *> UnitsOf( int32_t player ) {
+		std::vector<Unit *> out;
+		Unit			   *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( player, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( player, &it ) ) {
+			if ( !u->IsDeadOrIncapacitated() ) {
+				out.push_back( u );
+			}
+		}
+		return out;
+	}
+	static void Put( Unit *u, float x, float y ) {
+		u->position.Set( x, y, u->position.z );
+		u->UpdateProximityEntry();
+	}
+	static ComputerPlayer &Computer() { return *g_ComputerOpponentManager.FindAIPlayer( COMPUTER ); }
+};
+
+TEST_F( ComputerGameTest, TheWeightsComeFromTheSampleRowsAndATowerTalliesItsValues ) {
+	Start( 3, 2 );
+	ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr ) << "the game made no computer player";
+	EXPECT_EQ( g_ComputerOpponentManager.FindAIPlayer( HUMAN ), nullptr );
+	EXPECT_EQ( Computer().GetProfileIndex(), 1 ) << "the harness gives its first computer slot the first sample profile";
+	ASSERT_NE( Computer().GetProfile(), nullptr );
+	EXPECT_STREQ( Computer().GetProfile()->name.GetNarrow(), "Bold" );
+	const ComputerTallyWeights &w = g_ComputerOpponentManager.GetWeights();
+	EXPECT_FLOAT_EQ( w.buildingAttack, 1.0f / 40.0f ) << "the spire's attack value is the largest";
+	EXPECT_FLOAT_EQ( w.buildingDefence, 1.0f / 50.0f );
+	EXPECT_FLOAT_EQ( w.buildingHealth, 1.0f / 2200.0f );
+	EXPECT_GT( w.unitDamage, 0.0f );
+	EXPECT_GT( w.unitHealth, 0.0f );
+	EXPECT_GT( w.unitArmour, 0.0f );
+	const Building		   *tower = nullptr;
+	Q_List<Building>::Node *it = nullptr;
+	for ( const Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		tower = b->GetType() == 3 ? b : tower;
+	}
+	ASSERT_NE( tower, nullptr ) << "the first player has no tower";
+	float attack = 0.0f, defence = 0.0f;
+	ASSERT_TRUE( g_ComputerOpponentManager.ComputeBuildingStrength( tower, attack, defence ) );
+	EXPECT_FLOAT_EQ( attack, 20.0f / 40.0f * 5.0f );
+	EXPECT_FLOAT_EQ( defence, 30.0f / 50.0f * 0.8f + tower->GetHitPoints() / 2200.0f * 0.2f );
+	// no unit outscores the strongest weapon (a hero's levels may lift its health past the types' largest)
+	for ( int32_t player : { HUMAN, COMPUTER } ) {
+		for ( const Unit *u : UnitsOf( player ) ) {
+			ASSERT_TRUE( g_ComputerOpponentManager.ComputeUnitStrength( u, attack, defence ) );
+			EXPECT_GT( attack, 0.0f );
+			EXPECT_LE( attack, 5.0f + 1e-4f );
+			EXPECT_GT( defence, 0.0f );
+		}
+	}
+}
+
+// Buildings are rated in every step's pass, but only the census step's pass counts them: each once.
+TEST_F( ComputerGameTest, BuildingsAreTalliedOnceInTheCensusStepOnly ) {
+	Start( 3, 2 );
+	uint32_t standing = 0;
+	Steps( 25 );
+	RegionMap			   &map = Computer().GetRegionMap();
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		standing += !b->IsDestroyed() && map.GetBuildingNode( b ) != nullptr ? 1u : 0u;
+	}
+	ASSERT_GT( standing, 0u );
+	auto counted = [&] {
+		int32_t n = 0;
+		for ( uint32_t i = 0; i < map.GetRegionCount(); i++ ) {
+			n += map.GetRegion( i )->enemy.buildings + map.GetRegion( i )->friendly.buildings;
+		}
+		return static_cast<uint32_t>( n );
+	};
+	EXPECT_EQ( counted(), standing );
+	// a step that is no census adds nothing, whoever calls
+	while ( g_ComputerOpponentManager.IsCensusStep() ) {
+		Steps( 1 );
+	}
+	it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		g_ComputerOpponentManager.TallyBuilding( b );
+	}
+	EXPECT_EQ( counted(), standing );
+	EXPECT_GT( map.GetRegionCount(), 0u ) << "the sample level carries walker regions";
+}
+
+TEST_F( ComputerGameTest, OnlyTheComputersOwnUnitsAndBuildingsBringItNotices ) {
+	Start( 3, 2 );
+	Steps( 2 );
+	std::vector<Unit *> human = UnitsOf( HUMAN ), computer = UnitsOf( COMPUTER );
+	ASSERT_FALSE( human.empty() );
+	ASSERT_FALSE( computer.empty() );
+	const uint32_t before = Computer().GetRecord().attackNotices;
+	g_ComputerOpponentManager.NotifyAttacked( human[0], computer[0] );
+	Object *object = g_ObjectManager.GetFirst();
+	if ( object != nullptr ) {
+		g_ComputerOpponentManager.NotifyAttacked( object, computer[0] );
+	}
+	g_ComputerOpponentManager.NotifyAttacked( nullptr, computer[0] );
+	EXPECT_EQ( Computer().GetRecord().attackNotices, before );
+	g_ComputerOpponentManager.NotifyAttacked( computer[0], human[0] );
+	EXPECT_EQ( Computer().GetRecord().attackNotices, before + 1 );
+	const uint32_t orders = Computer().GetRecord().orderNotices;
+	g_ComputerOpponentManager.NotifyAttackOrdered( human[0], computer[0]->GetHandleWord() );
+	g_ComputerOpponentManager.NotifyAttackOrdered( computer[0], human[0]->GetHandleWord() );
+	EXPECT_EQ( Computer().GetRecord().orderNotices, orders + 1 );
+}
+
+TEST_F( ComputerGameTest, AnEnemySquadAtTheComputersStartIsAThreatItHearsOf ) {
+	Start( 6, 0 );
+	const Player *computer = g_PlayerManager.GetPlayer( COMPUTER );
+	ASSERT_TRUE( computer != nullptr && computer->hasStartPosition );
+	const Q_Vector		at = computer->startPosition;
+	std::vector<Unit *> squad = UnitsOf( HUMAN );
+	ASSERT_GE( squad.size(), 4u );
+	for ( size_t i = 0; i < squad.size(); i++ ) {
+		Put( squad[i], at.x + 2.0f * static_cast<float>( i % 3 ), at.y + 2.0f * static_cast<float>( i / 3 ) );
+	}
+	for ( Unit *u : UnitsOf( COMPUTER ) ) {
+		Put( u, at.x + 60.0f, at.y + 60.0f ); // out of the way: no friends to cancel the threat
+	}
+	RegionMap &map = Computer().GetRegionMap();
+	ASSERT_GT( map.GetBucketCount(), 0u );
+	// a census (at most a second) and then a full pass of the buckets, a think per 400 ms
+	Steps( 12 + 4 * map.GetBucketCount() + 4 );
+	ASSERT_FALSE( map.GetThreatClusters().empty() ) << "no threat cluster formed";
+	const RegionNode *front = map.GetThreatClusters().front().nodes.front();
+	EXPECT_GT( front->threat, RegionMap::THREAT_FLOOR );
+	EXPECT_GE( Computer().GetRecord().newThreats, 1u );
+	ASSERT_NE( Computer().GetCurrentThreatNode(), nullptr );
+	EXPECT_LT( Computer().GetCurrentThreatNode()->position.Distance2D( at ), 40.0f );
+}
+
+TEST_F( ComputerGameTest, RadiusConeHiddenAndStowedUnitsInTheQueries ) {
+	Start( 6, 2 );
+	Steps( 1 );
+	std::vector<Unit *> enemies = UnitsOf( HUMAN );
+	ASSERT_GE( enemies.size(), 6u );
+	// an empty stretch well away from both starts
+	const Player  *computer = g_PlayerManager.GetPlayer( COMPUTER );
+	const Q_Vector o( computer->startPosition.x + 40.0f, computer->startPosition.y - 40.0f, 0.0f );
+	for ( Unit *u : enemies ) {
+		Put( u, o.x + 200.0f, o.y + 200.0f );
+	}
+	Put( enemies[0], o.x + 10.0f, o.y );	   // on the circle
+	Put( enemies[1], o.x, o.y + 10.01f );	   // just out
+	Put( enemies[2], o.x + 9.0f, o.y + 9.0f ); // in the square, out of the circle
+	Put( enemies[3], o.x - 3.0f, o.y );		   // a hidden one
+	Put( enemies[4], o.x, o.y - 2.0f );		   // a garrisoned one
+	enemies[3]->visible = 0;
+	const int32_t stowed = enemies[4]->storedMode;
+	enemies[4]->storedMode = 1;
+	EXPECT_EQ( CountEnemyUnitsInRadius( COMPUTER, o, 10.0f, false ), 2u );
+	EXPECT_EQ( CountEnemyUnitsInRadius( COMPUTER, o, 10.0f, true ), enemies[3]->IsDetectedByPlayer( COMPUTER ) ? 2u : 1u );
+	EXPECT_EQ( CountAlliedUnitsInRadius( HUMAN, o, 10.0f ), 2u ) << "allies include the player itself";
+	EXPECT_EQ( CountEnemyUnitsInRadius( HUMAN, o, 10.0f, false ), 0u );
+	std::vector<Unit *> found;
+	CollectEnemyUnitsInRadius( COMPUTER, o, 10.0f, found, false );
+	EXPECT_EQ( found.size(), 2u );
+	EXPECT_EQ( FindNearestEnemyUnit( COMPUTER, o, 5.0f, false ), enemies[4] ) << "the nearest search sees stowed units";
+	enemies[3]->visible = 1;
+	enemies[4]->storedMode = stowed;
+	// the cone: 90 degrees counts a unit 45 degrees off the direction, not one 46 degrees off
+	const float r = 8.0f;
+	for ( Unit *u : enemies ) {
+		Put( u, o.x + 200.0f, o.y + 200.0f );
+	}
+	auto at = [&]( Unit *u, float degrees ) {
+		const float a = degrees / 57.29578f;
+		Put( u, o.x + r * std::cos( a ), o.y + r * std::sin( a ) );
+	};
+	at( enemies[0], 44.9f );
+	at( enemies[1], 46.0f );
+	at( enemies[2], -44.9f );
+	EXPECT_EQ( CountEnemyUnitsInCone( COMPUTER, o, Q_Vector( 1.0f, 0.0f, 0.0f ), 10.0f, 90.0f, false ), 2u );
+	EXPECT_EQ( CountEnemyUnitsInCone( COMPUTER, o, Q_Vector( 1.0f, 0.0f, 0.0f ), 10.0f, 94.0f, false ), 3u );
+}
+
+TEST_F( ComputerGameTest, TheFocusListTakesItsFirstEntryWithATargetAndBuildingsWinTies ) {
+	Start( 6, 2 );
+	Steps( 1 );
+	const Building		   *first = nullptr;
+	Q_List<Building>::Node *it = nullptr;
+	for ( const Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		first = first == nullptr && b->GetOwner() == HUMAN ? b : first;
+	}
+	ASSERT_NE( first, nullptr );
+	const Q_Vector	o( first->position.x + 5.0f, first->position.y, 0.0f );
+	const Building *humanBuilding = nullptr;
+	it = nullptr;
+	for ( const Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		if ( b->GetOwner() == HUMAN && ( humanBuilding == nullptr || b->position.Distance2D( o ) < humanBuilding->position.Distance2D( o ) ) ) {
+			humanBuilding = b;
+		}
+	}
+	std::vector<Unit *> enemies = UnitsOf( HUMAN );
+	ASSERT_GE( enemies.size(), 2u );
+	for ( Unit *u : enemies ) {
+		Put( u, o.x + 300.0f, o.y + 300.0f );
+	}
+	Put( enemies[0], humanBuilding->position.x, humanBuilding->position.y ); // as far from o as the building
+	BaseObject *nearest = FindNearestEnemyObject( COMPUTER, o, 20.0f, false );
+	EXPECT_EQ( nearest, humanBuilding ) << "on equal distance the building";
+	std::vector<AttackFocus> focus( 2 );
+	focus[0].type = 15; // units of player 2: nobody
+	focus[0].player = 2;
+	focus[1].type = 1; // any unit
+	EXPECT_EQ( FindAttackFocusTargetInRadius( COMPUTER, o, 20.0f, focus, nullptr ), enemies[0] );
+	focus[0].player = HUMAN;
+	Put( enemies[1], o.x - 1.0f, o.y );
+	EXPECT_EQ( FindAttackFocusTargetInRadius( COMPUTER, o, 20.0f, focus, nullptr ), enemies[1] );
+	focus.assign( 1, AttackFocus() );
+	focus[0].type = 16; // buildings of the focus player
+	focus[0].player = HUMAN;
+	EXPECT_EQ( FindAttackFocusTargetInRadius( COMPUTER, o, 20.0f, focus, nullptr ), humanBuilding );
+	focus[0].type = 14;
+	focus[0].player = COMPUTER; // its own units are no enemies
+	EXPECT_EQ( FindAttackFocusTargetInRadius( COMPUTER, o, 20.0f, focus, nullptr ), nullptr );
+	focus[0].type = 28;
+	EXPECT_EQ( FindNearestAttackFocusTarget( COMPUTER, o, focus, nullptr ), nullptr );
+	EXPECT_EQ( FindAttackFocusTargetInRadius( COMPUTER, o, 0.0f, focus, nullptr ), nullptr );
+	EXPECT_EQ( FindNearestEnemyStart( COMPUTER, o ), HUMAN );
+}
+
+} // namespace
+
+namespace {
+
+// Places of power on two of the first player's buildings and on a map object, told through the place services.
+struct FakePlaces {
+	static inline std::vector<uint32_t> buildings;
+	static inline uint32_t				object = 0xFFFFFFFFu;
+
+	static void Install() {
+		g_ComputerPlaceServices.countPlaces = [] { return static_cast<uint32_t>( buildings.size() + 1 ); };
+		g_ComputerPlaceServices.getPlace = []( uint32_t i, uint32_t &o, uint32_t &b ) {
+			o = i == buildings.size() ? object : 0xFFFFFFFFu;
+			b = i < buildings.size() ? buildings[i] : 0xFFFFFFFFu;
+			return true;
+		};
+		g_ComputerPlaceServices.getRecord = []( uint32_t handle, uint32_t index, ComputerPlaceRecord &out ) {
+			if ( index > 0 ) {
+				return false;
+			}
+			out.owner = handle == object ? -1 : HUMAN;
+			out.kind = handle == object ? 2 : 0;
+			return true;
+		};
+	}
+	static void Remove() {
+		g_ComputerPlaceServices = ComputerPlaceServices();
+		buildings.clear();
+		object = 0xFFFFFFFFu;
+	}
+};
+
+} // namespace
+
+TEST_F( ComputerGameTest, APlaceWhoseBuildingIsDestroyedLeavesTheListAndObjectPlacesStay ) {
+	Start( 3, 2 );
+	Q_List<Building>::Node *it = nullptr;
+	std::vector<Building *> own;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		if ( b->GetOwner() == HUMAN ) {
+			own.push_back( b );
+		}
+	}
+	ASSERT_GE( own.size(), 2u );
+	ASSERT_NE( g_ObjectManager.GetFirst(), nullptr );
+	FakePlaces::buildings = { own[0]->GetHandleWord(), own[1]->GetHandleWord(), own[0]->GetHandleWord() };
+	FakePlaces::object = g_ObjectManager.GetFirst()->GetHandleWord();
+	FakePlaces::Install();
+	RegionMap &map = Computer().GetRegionMap();
+	map.BuildPlaces();
+	map.UpdatePlaceOwners();
+	ASSERT_EQ( map.GetPlaces().size(), 3u ) << "one entry per building or object";
+	EXPECT_EQ( map.GetPlaces()[0].kind, 0 );
+	EXPECT_EQ( map.GetPlaces()[2].kind, 2 );
+	EXPECT_EQ( map.CountUnownedPlaces(), 1u );
+	EXPECT_EQ( map.CountAlliedPlaces(), 0u ) << "the first player's places are the computer's enemy's";
+	EXPECT_NE( map.FindPlaceByBuilding( own[1]->GetHandleWord() ), nullptr );
+	own[1]->Kill();
+	map.UpdatePlaceOwners();
+	ASSERT_EQ( map.GetPlaces().size(), 2u );
+	EXPECT_EQ( map.FindPlaceByBuilding( own[1]->GetHandleWord() ), nullptr );
+	EXPECT_NE( map.FindPlaceByObject( FakePlaces::object ), nullptr );
+	EXPECT_EQ( map.FindNearestPlace( own[0]->position ), map.FindPlaceByBuilding( own[0]->GetHandleWord() ) );
+	FakePlaces::Remove();
+}
+
+// The sample's bridge is a walkable top: its cells are nodes after the regions, and a point on a cell's surface
+// finds that cell rather than the region under it.
+TEST_F( ComputerGameTest, TheBridgeTopsCellsAreNodesThatTheirSurfaceFinds ) {
+	Start( 1, 0 );
+	RegionMap &map = Computer().GetRegionMap();
+	ASSERT_GT( map.GetCellCount(), 0u ) << "the sample level's bridge gave no cells";
+	uint32_t found = 0;
+	for ( uint32_t i = 0; i < map.GetCellCount(); i++ ) {
+		RegionNode *cell = map.GetCell( i );
+		EXPECT_EQ( cell->kind, RegionNode::KIND_CELL );
+		EXPECT_EQ( cell->index, static_cast<int32_t>( map.GetRegionCount() + i ) );
+		EXPECT_EQ( cell->neighbourColumns.size(), cell->neighbourRows.size() );
+		EXPECT_GT( cell->area, 0.0f );
+		if ( cell->hasPosition && map.GetNodeAtPosition( cell->position ) == cell ) {
+			found++;
+		}
+	}
+	EXPECT_GT( found, 0u ) << "no cell centre finds its own cell";
+	map.GetCell( 0 )->enemy.units = 3;
+	map.ClearTallies();
+	EXPECT_EQ( map.GetCell( 0 )->enemy.units, 0 ) << "the tally clears the cells with the regions";
+}
