@@ -56,6 +56,7 @@
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
+#include "main/DecalBindings.h"
 #include "effects/EffectInstanceManager.h"
 #include "effects/engine/Q_EffectDefinition.h"
 #include "effects/engine/Q_EffectModelPool.h"
@@ -346,7 +347,7 @@ void BindAppServices() {
 		InstallProjectileEngine();
 		return g_ProjectileManager.Init();
 	};
-	s.initDecalPool = [] { g_DecalPool.Init(); };
+	s.initDecalPool = InitDecalPools;
 	s.initTerrainManager = [] {
 		return g_TerrainList.Init( g_ResourceArchives[ARCHIVE_TERRAIN_SETS] );
 	};
@@ -577,7 +578,7 @@ void BindAppServices() {
 	s.killMoviePlayers = [] { g_MoviePlayerPool.Kill(); };
 	s.killScreenSprites = [] { g_ScreenSpriteList.Kill(); };
 	s.killProjectiles = [] { g_ProjectileManager.Kill(); };
-	s.killDecalPool = [] { g_DecalPool.Kill(); };
+	s.killDecalPool = KillDecalPools;
 	s.killWeather = [] { g_WeatherSystem.Reset(); };
 	s.updateWeather = []( uint32_t renderTime ) {
 		g_WeatherSystem.UpdateFrame( renderTime );
@@ -652,6 +653,7 @@ void BindAppServices() {
 	BindWorldGameSetUp();
 	BindPlayerHooks();
 	BindLevelSetUp();
+	BindDecals();
 	s.updateLevelAndSky = []( uint32_t renderTime ) {
 		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
 		g_Level.UpdateWater( renderTime );
@@ -710,6 +712,7 @@ void BindAppServices() {
 	g_GameInitServices.resetUnitsAndCamera = [] {
 		g_UnitManager.ResetForLevel();
 		g_GameCamera.Kill();
+		ReleaseAllDecalPools();
 	};
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
 	// Level spawners and script unit generators: their steps and their set-up at game start.
@@ -760,6 +763,7 @@ UnbindAppServices
 */
 void UnbindAppServices() {
 	UnbindAudioGame();
+	UnbindDecals();
 	UnbindCameras();
 	UnbindCommandGame();
 	UnbindProfileServices();

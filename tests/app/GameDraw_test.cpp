@@ -235,7 +235,7 @@ TEST_F( GameDrawTest, TheWorldDecalsAreLaidOverTheTerrain ) {
 	EXPECT_GT( shadow->GetCurrentAlpha(), 0.0f ) << "the frame's update gives the shown decal its opacity";
 	EXPECT_GE( s_Strips, frames ) << "the seen archer's shadow at least, every frame";
 	EXPECT_EQ( s_EmptyStrips, 0u );
-	EXPECT_EQ( g_DecalPool.GetBatch().GetRecordCount(), 0u ) << "the pass ends with the batch flushed";
+	EXPECT_EQ( g_DecalPool.GetBatch()->GetRecordCount(), 0u ) << "the pass ends with the batch flushed";
 
 	s_Strips = 0;
 	// the automatic detail's minimum level, as a falling frame rate sets it; the sample's decal types are of level 0
