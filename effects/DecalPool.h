@@ -68,7 +68,7 @@ public:
 struct DecalCloudShadowLook {
 	HQMATERIAL				material = nullptr;
 	Q_DecalPreBuildCallback preBuild = nullptr;
-	HQTEXTURE ( *cloudTexture )
+	HQTEXTURE( *cloudTexture )
 	() = nullptr;
 };
 extern DecalCloudShadowLook g_DecalCloudShadowLook;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/SavedClassVersions.h"
 #include "base/Q_File.h"
+#include "base/Q_SinTable.h"
 #include "effects/DecalPool.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -35,8 +37,19 @@ bool Load( DecalPool &pool, const uint8_t *data, size_t size ) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
-	static DecalPool pool;
+	static const bool tables = ( BuildSinCosTables(), true ); // a loaded decal rebuilds its rotation matrix
+	(void)tables;
+	static DecalPool		  pool;
+	static SavedClassVersions versions;
 	if ( !pool.IsInitialised() ) {
+		// the base records are read as the program writes them
+		const std::string path = FuzzHostPath( "decal_versions.bin" );
+		Q_File			  out, in;
+		if ( !out.OpenWrite( FuzzEnginePath( path ) ) || !versions.Write( out ) || !out.Close() || !in.OpenRead( FuzzEnginePath( path ) ) ||
+			 !versions.Read( in ) ) {
+			abort();
+		}
+		g_SavedClassVersions = &versions;
 		pool.Init( POOL_DECALS, DecalPool::FORMAT_CODE, 64, nullptr, nullptr, true );
 	}
 	if ( !Load( pool, data, size ) ) {

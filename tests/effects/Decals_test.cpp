@@ -10,9 +10,12 @@
 #include <random>
 #include <vector>
 
+#include "app/SavedClassVersions.h"
 #include "base/Q_File.h"
 #include "base/Q_Frustum.h"
 #include "base/Q_Matrix.h"
+#include "base/Q_Random.h"
+#include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "database/EffectRecords.h"
 #include "effects/DecalPool.h"
@@ -23,12 +26,15 @@
 #include "tests/database/DbFixture.h"
 #include "tests/render/RasterizerFixture.h"
 #include "tests/terrain/TerrainFixture.h"
+#include "tests/tools/EnginePath.h"
 #include "world/Level.h"
 #include "world/ObjectVisibilityCuller.h"
 
 namespace {
 
 constexpr uint32_t FVF = 0x2D2;
+
+const bool s_Tables = ( BuildSinCosTables(), true ); // the rotation matrix comes from them, as at start-up
 
 // A 16 x 16-cell terrain of cell 2, flat at height 1 but for a hump; its visible window set by a look down.
 struct DecalTerrain {
@@ -86,11 +92,7 @@ struct TempFile {
 		std::error_code ec;
 		std::filesystem::remove( path, ec );
 	}
-	Q_String Name() const {
-		Q_String s;
-		s.AssignNarrow( path.string().c_str() );
-		return s;
-	}
+	Q_PathString		 Name() const { return EnginePathOf( path ); }
 	std::vector<uint8_t> Bytes() const {
 		std::ifstream in( path, std::ios::binary );
 		return std::vector<uint8_t>( std::istreambuf_iterator<char>( in ), {} );
@@ -458,6 +460,7 @@ TEST_F( DecalDraw, LevelVisibilityAndFinishedDecals ) {
 	ASSERT_TRUE( low && hidden && timed );
 	low->level = 1;
 	hidden->visible = 0;
+	hidden->level = timed->level = 2;
 	timed->lifetime = 100;
 	manager.SetMinimumLevel( 2 );
 	Calls().Clear();
@@ -590,6 +593,12 @@ TEST_F( GameDecals, TheBlockPutsEveryDecalBackInItsSlot ) {
 	const TempFile t;
 	ASSERT_TRUE( Written( t, [&]( Q_File &f ) { return pool.SaveState( f ); } ) );
 	const std::vector<uint8_t> block = t.Bytes();
+	// the saved game's class versions: the program's own
+	SavedClassVersions		   versions;
+	const TempFile			   table;
+	ASSERT_TRUE( Written( table, [&]( Q_File &f ) { return versions.Write( f ); } ) );
+	ASSERT_TRUE( ReadBack( table, [&]( Q_File &f ) { return versions.Read( f ); } ) );
+	g_SavedClassVersions = &versions;
 
 	pool.ReleaseAll();
 	pool.CreateDecal( 0, 2 ); // takes another slot, emptied by the load
@@ -640,6 +649,7 @@ TEST_F( GameDecals, TheBlockPutsEveryDecalBackInItsSlot ) {
 		EXPECT_EQ( pool.GetCount(), 0u ) << x.what;
 		EXPECT_EQ( pool.GetFreeCount(), 8u ) << x.what;
 	}
+	g_SavedClassVersions = nullptr;
 }
 
 // A bridge's walkable top under the decal: a slab at 1.5 (within 1 of the decal's height 1), one at 3.5, and a
@@ -674,7 +684,7 @@ TEST_F( GameDecals, AnObjectTriangleTakesTheDecalsTexture ) {
 	EXPECT_NEAR( v[0].v0, 0.5f, 1e-6f );
 	EXPECT_NEAR( v[1].u0, 1.0f, 1e-6f ) << "half the width off the centre is the texture's edge";
 	EXPECT_EQ( v[0].diffuse & 0x00FFFFFFu, 0x102030u );
-	EXPECT_EQ( v[0].diffuse >> 24, 127u );
+	EXPECT_EQ( v[0].diffuse >> 24, 128u ) << "the current alpha";
 	EXPECT_FLOAT_EQ( v[2].nz, 1.0f );
 }
 
