@@ -475,7 +475,12 @@ void BindAppServices() {
 		UnregisterBuildingSteps();
 		g_BuildingManager.Kill();
 	};
-	s.killUnitManager = [] { g_UnitManager.Kill(); };
+	// The decals leave the culler first, while everything filed beside them is still alive; the owners that
+	// release theirs later find their handles resolving to nothing.
+	s.killUnitManager = [] {
+		ReleaseAllDecalPools();
+		g_UnitManager.Kill();
+	};
 	s.killOrderPool = [] { g_OrderPools[0].Kill(); };
 	s.killSuborderPool = [] { g_OrderPools[1].Kill(); };
 	s.killWarPartyOrderPools = [] { g_WarPartyOrderPools.Kill(); };
@@ -710,9 +715,9 @@ void BindAppServices() {
 	// The units' step, their sync pass, their level reset and placement, and the fog's seers.
 	RegisterUnitSteps();
 	g_GameInitServices.resetUnitsAndCamera = [] {
+		ReleaseAllDecalPools();
 		g_UnitManager.ResetForLevel();
 		g_GameCamera.Kill();
-		ReleaseAllDecalPools();
 	};
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };
 	// Level spawners and script unit generators: their steps and their set-up at game start.
