@@ -130,10 +130,10 @@ struct EffectAreaRecord : public DatabaseRecord {
 
 // One decal type (table 49); times in seconds, each variance randomises the value before it.
 struct DecalTypeRecord : public DatabaseRecord {
-	Q_String field3;
-	int32_t	 field4;
-	int32_t	 field5;  // blend setting of the decal (handed to the decal first)
-	int32_t	 field6;  // kept by the decal as its kind
+	Q_String field3;  // name
+	int32_t	 field4;  // not read by decals
+	int32_t	 field5;  // material (index in the materials archive)
+	int32_t	 field6;  // sort key of the decal's draws
 	int32_t	 field7;  // texture of the decal's first layer (index in the texture archive)
 	float	 field8;  // start size x
 	float	 field9;  // variance of the start size x
@@ -157,14 +157,14 @@ struct DecalTypeRecord : public DatabaseRecord {
 	float	 field27; // variance of the fade-out duration
 	float	 field28; // full opacity (0 to 1)
 	float	 field29; // variance of the opacity
-	int32_t	 field30; // kept by the decal as its second setting
-	int32_t	 field31;
-	int32_t	 field32; // switch kept by the decal
-	int32_t	 field33; // adds a second layer coloured with the owner's colour
-	int32_t	 field34; // switch kept by the decal
-	int32_t	 field35; // switch kept by the decal
-	int32_t	 field36; // switch kept by the decal
-	int32_t	 field37; // switch kept by the decal
+	int32_t	 field30; // detail level: drawn while not below the decal pool's minimum level
+	int32_t	 field31; // not read by decals
+	int32_t	 field32; // vertex colours from the terrain's (non-zero)
+	int32_t	 field33; // cloud shadow: the plain material with the cloud layer in a second layer
+	int32_t	 field34; // allowed over water
+	int32_t	 field35; // floats on water
+	int32_t	 field36; // detail flag
+	int32_t	 field37; // no height cut over projected geometry
 
 	bool					  ReadFromFile( Q_File &file );
 	static const DbRowSchema &Schema();

@@ -2,178 +2,166 @@
 #define EFFECTS_DECALPOOL_H
 
 #include <cstdint>
-#include <vector>
 
 #include "base/Q_Vector.h"
-#include "render/device/Q_DecalBatch.h"
-#include "render/device/Q_Material.h"
+#include "effects/decals/Q_DecalManager.h"
+#include "world/BaseObject.h"
 
-class Q_Terrain;
+class Q_File;
+class Q_Matrix;
+class Q_VertexFormat;
+struct DecalTypeRecord;
 
 /*
 ===============================================================================
 
-	Q_Decal
+	Decal
 
-	One ground decal: its type, creation time, placement (position, scale,
-	rotation), colour, flag bytes and the timing of its fade and size change.
-	Times are milliseconds; a lifetime of -1 never fades out.
+	A game decal: an engine decal that is also a world object of kind 6, so
+	the render culler files it (its culling box is the unscaled size and the
+	half height; neither scale nor rotation counts) and marks it for the
+	frame, and saved records refer to it by its object handle. Its look and
+	life come from a row of the decal table.
 
 ===============================================================================
 */
 
-class Q_Decal {
+class Decal : public Q_Decal, public BaseObject {
 public:
-	Q_Decal() { Reset( -1, 0 ); }
+	static constexpr int32_t NO_TYPE = -1;
 
-	// Returns the decal to a new decal of a type made at a time.
-	void Reset( int32_t type, uint32_t time );
+	Decal();
+	~Decal() override;
 
-	void SetAlpha( float value, float variance ) {
-		alpha = value;
-		alphaVariance = variance;
-	}
-	void SetStartSizeX( float v ) { startSizeX = v; }
-	void SetStartSizeY( float v ) { startSizeY = v; }
-	void SetEndSizeX( float v ) { endSizeX = v; }
-	void SetEndSizeY( float v ) { endSizeY = v; }
-	void SetFadeInDelay( int32_t ms ) { fadeInDelay = ms; }
-	void SetFadeInTime( int32_t ms ) { fadeInTime = ms; }
-	void SetLifetime( int32_t ms ) { lifetime = ms; }
-	void SetFadeOutTime( int32_t ms ) { fadeOutTime = ms; }
-	void SetScaleTime( int32_t ms ) { scaleTime = ms; }
-	void SetScaleDelay( int32_t ms ) { scaleDelay = ms; }
-	void SetVisible( bool v ) { visible = v; }
-	void SetRotation( float radians ) { rotation = radians; }
-	void SetColour( uint32_t argb ) { colour = argb; }
-	void SetPosition( const Q_Vector &v ) { position = v; }
-	void SetScale( const Q_Vector &v ) { scale = v; }
-	void SetFlags( uint8_t a, uint8_t b ) {
-		flagA = a;
-		flagB = b;
-	}
+	using BaseObject::GetPosition;
+	using Q_Decal::GetPosition;
 
-	int32_t			GetType() const { return type; }
-	uint32_t		GetCreationTime() const { return creationTime; }
-	float			GetAlpha() const { return alpha; }
-	float			GetAlphaVariance() const { return alphaVariance; }
-	float			GetStartSizeX() const { return startSizeX; }
-	float			GetStartSizeY() const { return startSizeY; }
-	float			GetEndSizeX() const { return endSizeX; }
-	float			GetEndSizeY() const { return endSizeY; }
-	int32_t			GetFadeInDelay() const { return fadeInDelay; }
-	int32_t			GetFadeInTime() const { return fadeInTime; }
-	int32_t			GetLifetime() const { return lifetime; }
-	int32_t			GetFadeOutTime() const { return fadeOutTime; }
-	int32_t			GetScaleTime() const { return scaleTime; }
-	int32_t			GetScaleDelay() const { return scaleDelay; }
-	bool			IsVisible() const { return visible; }
-	float			GetRotation() const { return rotation; }
-	uint32_t		GetColour() const { return colour; }
-	const Q_Vector &GetPosition() const { return position; }
-	const Q_Vector &GetScale() const { return scale; }
-	uint8_t			GetFlagA() const { return flagA; }
-	uint8_t			GetFlagB() const { return flagB; }
+	// Q_Decal slots 1 to 6 (5 is BaseObject slot 0 as well)
+	void Reset() override;
+	bool Save( Q_File &file ) const override;
+	bool Load( Q_File &file ) override;
+	void Update( uint32_t now ) override;
+	void SetScale( const Q_Vector &v ) override;
+	void SetPosition( const Q_Vector &v ) override;
 
-	// The life of the decal at a time: its opacity and size now; true once its fade-out has ended.
-	bool  Update( uint32_t now );
-	float GetCurrentAlpha() const { return currentAlpha; }
-	float GetCurrentSizeX() const { return currentSizeX; }
-	float GetCurrentSizeY() const { return currentSizeY; }
+	// BaseObject slots 1 to 3
+	void SetScaleModifier( const Q_Vector &modifier ) override;
+	void UpdateCullingCell() override;
+	void UpdateProximityEntry() override {}
 
-private:
-	int32_t	 type;
-	uint32_t creationTime;
-	float	 alpha, alphaVariance;
-	float	 startSizeX, startSizeY, endSizeX, endSizeY;
-	int32_t	 fadeInDelay, fadeInTime, lifetime, fadeOutTime, scaleTime, scaleDelay;
-	bool	 visible;
-	float	 rotation;
-	uint32_t colour;
-	Q_Vector position;
-	Q_Vector scale;
-	uint8_t	 flagA, flagB;
-	float	 currentAlpha, currentSizeX, currentSizeY;
+	// Files the object part in the render culler unless it is filed; Stop takes it out.
+	void Start();
+	void Stop();
+	// The row's look and life (sizes, times in ms, alpha, key, level, flags), then its textures.
+	void ApplyType();
+	// The row's material and texture, or the cloud-shadow look; the level's terrain.
+	void ApplyTypeTextures();
+
+	int32_t		  GetType() const { return type; }
+	// The decal's node in its pool's live list while it lives.
+	Q_DecalHandle node = nullptr;
+	int32_t		  type;
 };
 
-// The cell rectangle of the terrain that a decal covers, its texture mapping and the part of it drawn.
-struct DecalGrid {
-	int32_t startX = 0, startY = 0; // first cell drawn
-	int32_t countX = 0, countY = 0; // cells drawn
-	float	width = 0.0f, length = 0.0f;
+// The look of cloud-shadow decals: a plain own material, the pre-build callback that pans it with the
+// clouds, and the cloud texture put into slot 1 (none: not set).
+struct DecalCloudShadowLook {
+	HQMATERIAL				material = nullptr;
+	Q_DecalPreBuildCallback preBuild = nullptr;
+	HQTEXTURE( *cloudTexture )
+	() = nullptr;
+};
+extern DecalCloudShadowLook g_DecalCloudShadowLook;
 
-	// The strip's vertices: two per vertex of each column strip, the strips joined by doubled vertices.
-	uint32_t GetVertexCount() const { return countX > 0 && countY > 0 ? static_cast<uint32_t>( countX * ( countY + 2 ) * 2 - 2 ) : 0; }
+// A triangle of a map object's walkable collision mesh in world space, with its stored normal and flags
+// (bit 0 walkable).
+struct DecalObjectTriangle {
+	Q_Vector corners[3];
+	Q_Vector normal;
+	uint32_t flags = 0;
 };
 
-// The covered cells of a decal of a size, turned and placed, on a terrain of cells x cells of a cell size;
-// false when the size is not positive. A turned decal covers the square around every turn of it.
-bool BuildDecalGrid( const Q_Vector &position, float width, float length, float rotation, float cellSize,
-					 int32_t cellsAcross, int32_t cellsDown, DecalGrid &out );
+// Where the pool finds the triangles of the flagged map objects' walkable meshes under a rectangle: each
+// triangle once, at most max of them; the count written. Null: decals lie on the terrain alone.
+struct DecalObjectSource {
+	static constexpr uint32_t MAX_TRIANGLES = 256;
+	uint32_t ( *collect )( float x0, float y0, float x1, float y1, DecalObjectTriangle *out, uint32_t max ) = nullptr;
+};
+extern DecalObjectSource g_DecalObjectSource;
 
 /*
 ===============================================================================
 
 	DecalPool
 
-	The world decals in a fixed pool, kept by handle. A handle is the slot
-	with a serial number, so a released handle stops resolving even after
-	its slot is reused. Start-up sets it up and shutdown kills it.
+	The game's decal manager over an array of game decals. Decals are made
+	by type and known to the rest of the game by the handle word of their
+	object part (kind 6; 0 is never one and means none): a released decal's
+	word no longer resolves, since each creation moves its generation on.
+	The pool lays its decals onto the walkable tops of map objects too.
+
+	Presentation only: the simulation never reads a decal, a handle or a
+	count, and a full pool changes nothing it sees.
 
 ===============================================================================
 */
 
-class DecalPool {
+class DecalPool : public Q_DecalManager {
 public:
-	static constexpr uint32_t MAX_DECALS = 2048;
+	static constexpr uint32_t WORLD_DECALS = 3000;
+	static constexpr uint32_t FORMAT_CODE = 0x2D2;
+	static constexpr uint32_t CAPACITY = 20000;
+	static constexpr uint32_t NO_DECAL = 0;
+	// The smallest saved entry: slot, version-1 engine record, version-1 base record, type.
+	static constexpr uint32_t MIN_ENTRY_BYTES = 4 + Q_Decal::RECORD_BYTES_V1 + BaseObject::RECORD_BYTES_V1 + 4;
 
-	DecalPool() : initialised( false ), serial( 0 ) {}
+	DecalPool() = default;
+	~DecalPool() override;
 
-	// Sets the manager up with every slot free; true when it is set up.
+	// Shutdown, then count game decals with object handles of their slots, free in slot order; draw-once on.
+	void Init( uint32_t count, uint32_t formatCode, uint32_t capacity, Q_DecalWaterTestFunc waterTest, Q_DecalWaterDepthFunc waterDepth,
+			   bool noDevice );
+	// The world pool's set-up without water hooks; true when set up.
 	bool Init();
-	// Frees every decal; safe when not set up.
-	void Kill();
-	bool IsInitialised() const { return initialised; }
+	void Shutdown();
+	void Kill() { Shutdown(); }
 
-	// A new decal of a type made at a time; 0 when not set up, the type is negative or the pool is full.
-	uint32_t CreateDecal( uint32_t time, int32_t type );
-	// The decal of a handle; null when the handle no longer resolves.
-	Q_Decal *GetDecal( uint32_t handle );
-	// Frees the decal of a handle; a handle that does not resolve is ignored.
-	void	 ReleaseDecal( uint32_t handle );
-	uint32_t GetCount() const { return static_cast<uint32_t>( slots.size() - freeSlots.size() ); }
+	// A decal of a table row started at a time: its handle word, NO_DECAL when the pool is not set up or
+	// full, or the type is not a row of the table.
+	uint32_t	  CreateDecal( uint32_t startTime, int32_t type );
+	void		  ReleaseDecal( uint32_t handle );
+	// The live decal of a handle word; null for NO_DECAL, -1 or a word that no longer resolves.
+	Decal		 *GetDecal( uint32_t handle ) const;
+	// The live-list node of the decal of an object handle; null for -1 or when none has it.
+	Q_DecalHandle FindByObjectHandle( uint32_t objectHandle );
+	// The decal of an array slot taken from the free list into the live list; null when the slot is outside
+	// the array or its decal is not free.
+	Decal		 *ClaimSlot( uint32_t slot );
+	uint32_t	  GetCount() const { return GetUsedCount(); }
+	Decal		 *GetDecalAt( uint32_t slot ) const { return slot < arraySize ? &decals[slot] : nullptr; }
 
-	// Each live decal's life at a time; a decal whose fade-out has ended is freed.
-	void				Update( uint32_t now );
-	// Every live, shown decal whose level is not below the minimum, laid over the terrain's height grid
-	// with its type's material and texture, then the batch is flushed. Nothing without a terrain.
-	void				Render( const Q_Terrain *terrain );
-	void				SetMinimumLevel( int32_t level ) { minimumLevel = level; }
-	// The decal batch, made at the first render that has a device.
-	const Q_DecalBatch &GetBatch() const { return batch; }
+	// The block: the live count, then per live decal its slot and record. Load empties the pool first; a
+	// count above the pool or beyond the bytes left fails before anything is claimed.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+
+	// The projection hook: walkable triangles of flagged map objects under the decal, into the batch.
+	static bool ProjectOntoObjects( Q_Decal *decal, Q_DecalBatch *batch );
+	// One triangle of a walkable mesh laid into three vertices.
+	static void WriteObjectTriangle( const Q_Vector corners[3], const Q_Vector &normal, const Decal &decal,
+									 const Q_VertexFormat &format, uint8_t *vertices );
 
 private:
-	struct TypeLook {
-		HQSHAREDMATERIAL material = nullptr;
-		HQTEXTURE		 texture = nullptr;
-		bool			 loaded = false;
-	};
-	const TypeLook &LookOf( int32_t type );
-	void			ReleaseLooks();
-	void			WriteStrip( const Q_Decal &decal, const DecalGrid &grid, const Q_Terrain &terrain, uint8_t *vertices ) const;
-
-	Q_DecalBatch		  batch;
-	Q_Material			  decalMaterial; // each decal's material is copied in before it is drawn
-	std::vector<TypeLook> looks;
-	int32_t				  minimumLevel = 0;
-
-	bool				  initialised;
-	uint32_t			  serial;
-	std::vector<Q_Decal>  slots;
-	std::vector<uint32_t> handles; // per slot, 0 when free
-	std::vector<uint32_t> freeSlots;
+	Decal	*decals = nullptr;
+	uint32_t arraySize = 0;
 };
 
+// The world's decals, the game mouse's and the battle gear's target circle.
 extern DecalPool g_DecalPool;
+extern DecalPool g_MouseDecalPool;
+extern DecalPool g_BattleGearDecalPool;
+
+// The decal table's row of a type; null outside the table or for a row that is not present.
+const DecalTypeRecord *DecalTypeRow( int32_t type );
 
 #endif

@@ -58,6 +58,7 @@
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
+#include "main/DecalBindings.h"
 #include "effects/EffectInstanceManager.h"
 #include "effects/engine/Q_EffectDefinition.h"
 #include "effects/engine/Q_EffectModelPool.h"
@@ -367,7 +368,7 @@ void BindAppServices() {
 		InstallProjectileEngine();
 		return g_ProjectileManager.Init();
 	};
-	s.initDecalPool = [] { g_DecalPool.Init(); };
+	s.initDecalPool = InitDecalPools;
 	s.initTerrainManager = [] {
 		return g_TerrainList.Init( g_ResourceArchives[ARCHIVE_TERRAIN_SETS] );
 	};
@@ -495,7 +496,12 @@ void BindAppServices() {
 		UnregisterBuildingSteps();
 		g_BuildingManager.Kill();
 	};
-	s.killUnitManager = [] { g_UnitManager.Kill(); };
+	// The decals leave the culler first, while everything filed beside them is still alive; the owners that
+	// release theirs later find their handles resolving to nothing.
+	s.killUnitManager = [] {
+		ReleaseAllDecalPools();
+		g_UnitManager.Kill();
+	};
 	s.killOrderPool = [] { g_OrderPools[0].Kill(); };
 	s.killSuborderPool = [] { g_OrderPools[1].Kill(); };
 	s.killWarPartyOrderPools = [] { g_WarPartyOrderPools.Kill(); };
@@ -611,7 +617,7 @@ void BindAppServices() {
 	s.killMoviePlayers = [] { g_MoviePlayerPool.Kill(); };
 	s.killScreenSprites = [] { g_ScreenSpriteList.Kill(); };
 	s.killProjectiles = [] { g_ProjectileManager.Kill(); };
-	s.killDecalPool = [] { g_DecalPool.Kill(); };
+	s.killDecalPool = KillDecalPools;
 	s.killWeather = [] { g_WeatherSystem.Reset(); };
 	s.updateWeather = []( uint32_t renderTime ) {
 		g_WeatherSystem.UpdateFrame( renderTime );
@@ -687,6 +693,7 @@ void BindAppServices() {
 	BindShadows(); // wraps the time of day's sun-light entries that the world's set-up fills
 	BindPlayerHooks();
 	BindLevelSetUp();
+	BindDecals();
 	s.updateLevelAndSky = []( uint32_t renderTime ) {
 		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
 		g_Level.UpdateWater( renderTime );
@@ -744,6 +751,7 @@ void BindAppServices() {
 	// The units' step, their sync pass, their level reset and placement, and the fog's seers.
 	RegisterUnitSteps();
 	g_GameInitServices.resetUnitsAndCamera = [] {
+		ReleaseAllDecalPools();
 		g_UnitManager.ResetForLevel();
 		g_GameCamera.Kill();
 	};
@@ -797,6 +805,7 @@ UnbindAppServices
 */
 void UnbindAppServices() {
 	UnbindAudioGame();
+	UnbindDecals();
 	UnbindCameras();
 	UnbindCommandGame();
 	UnbindProfileServices();

@@ -246,10 +246,10 @@ bool SideDecalTypes( int32_t side, int32_t out[3] ) {
 
 // ---- decals ----
 
-Q_Decal *Decal( uint32_t handle ) { return handle != 0 && g_DecalPool.IsInitialised() ? g_DecalPool.GetDecal( handle ) : nullptr; }
+Decal *DecalOf( uint32_t handle ) { return g_DecalPool.GetDecal( handle ); }
 
 uint32_t CreateDecal( int32_t decalType, uint32_t frameTime, int32_t, int32_t ) {
-	return g_DecalPool.IsInitialised() ? g_DecalPool.CreateDecal( frameTime, decalType ) : 0;
+	return g_DecalPool.CreateDecal( frameTime, decalType );
 }
 
 uint32_t PackColour( const Q_Color &c ) { return ( c.GetAlphaByte() << 24 ) | ( c.GetRed() << 16 ) | ( c.GetGreen() << 8 ) | c.GetBlue(); }
@@ -261,44 +261,44 @@ void BindDrawServices() {
 	s.isAlwaysTranslucent = IsAlwaysTranslucent;
 	s.getSideDecalTypes = SideDecalTypes;
 	s.createDecal = CreateDecal;
-	s.resolveDecal = []( uint32_t d ) { return Decal( d ) != nullptr; };
+	s.resolveDecal = []( uint32_t d ) { return DecalOf( d ) != nullptr; };
 	s.releaseDecal = []( uint32_t d ) {
 		if ( g_DecalPool.IsInitialised() ) {
 			g_DecalPool.ReleaseDecal( d );
 		}
 	};
 	s.showDecal = []( uint32_t d, bool shown ) {
-		if ( Q_Decal *p = Decal( d ) ) {
-			p->SetVisible( shown );
+		if ( Decal *p = DecalOf( d ) ) {
+			p->visible = shown ? 1 : 0;
 		}
 	};
 	s.setDecalAlpha = []( uint32_t d, float alpha ) {
-		if ( Q_Decal *p = Decal( d ) ) {
-			p->SetAlpha( alpha, p->GetAlphaVariance() );
+		if ( Decal *p = DecalOf( d ) ) {
+			p->SetAlpha( alpha, 0.0f );
 		}
 	};
 	s.setDecalColor = []( uint32_t d, const Q_Color &c ) {
-		if ( Q_Decal *p = Decal( d ) ) {
-			p->SetColour( PackColour( c ) );
+		if ( Decal *p = DecalOf( d ) ) {
+			p->diffuseColor = Q_Color( PackColour( c ) );
 		}
 	};
 	s.resizeDecal = []( uint32_t d, float x, float y ) {
-		if ( Q_Decal *p = Decal( d ) ) {
-			p->SetStartSizeX( x );
-			p->SetStartSizeY( y );
-			p->SetEndSizeX( x );
-			p->SetEndSizeY( y );
+		if ( Decal *p = DecalOf( d ) ) {
+			p->SetStartSizeX( x, 0.0f );
+			p->SetStartSizeY( y, 0.0f );
+			p->SetEndSizeX( x, 0.0f );
+			p->SetEndSizeY( y, 0.0f );
 		}
 	};
 	s.placeDecal = []( uint32_t d, const Q_Vector &position, float rotation ) {
-		if ( Q_Decal *p = Decal( d ) ) {
+		if ( Decal *p = DecalOf( d ) ) {
 			p->SetPosition( position );
-			p->SetRotation( rotation );
+			p->rotation = rotation;
 		}
 	};
 	s.setDecalScaleModifier = []( uint32_t d, const Q_Vector &modifier ) {
-		if ( Q_Decal *p = Decal( d ) ) {
-			p->SetScale( modifier );
+		if ( Decal *p = DecalOf( d ) ) {
+			p->SetScaleModifier( modifier );
 		}
 	};
 	s.drawMarker = DrawMarker;

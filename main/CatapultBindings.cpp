@@ -41,49 +41,47 @@ public:
 GameEvents s_GameEvents;
 
 uint32_t CreateDecal( int32_t type, uint32_t time ) {
-	return g_DecalPool.IsInitialised() ? g_DecalPool.CreateDecal( time, type ) : 0;
+	return g_DecalPool.CreateDecal( time, type );
 }
 
 // A negative variance takes the decal type's.
 bool SetDecalLook( uint32_t handle, const CatapultDecalLook &look ) {
-	Q_Decal *d = g_DecalPool.IsInitialised() ? g_DecalPool.GetDecal( handle ) : nullptr;
+	Decal *d = g_DecalPool.GetDecal( handle );
 	if ( d == nullptr ) {
 		return false;
 	}
 	float variance = look.alphaVariance;
 	if ( variance < 0.0f ) {
-		const DecalTypeRecord *row = DatLoader::GetDecalType( d->GetType() );
+		const DecalTypeRecord *row = DecalTypeRow( d->GetType() );
 		variance = row != nullptr ? row->field29 : 0.0f;
 	}
 	d->SetAlpha( look.alpha, variance );
-	d->SetStartSizeX( look.startSizeX );
-	d->SetStartSizeY( look.startSizeY );
-	d->SetEndSizeX( look.endSizeX );
-	d->SetEndSizeY( look.endSizeY );
-	d->SetFadeInDelay( 0 );
-	d->SetFadeInTime( 0 );
-	d->SetScaleDelay( 0 );
-	d->SetScaleTime( 0 );
-	d->SetLifetime( look.fadeOutStart < 0 ? -1 : look.fadeOutStart + look.fadeOutLength );
+	d->SetStartSizeX( look.startSizeX, 0.0f );
+	d->SetStartSizeY( look.startSizeY, 0.0f );
+	d->SetEndSizeX( look.endSizeX, 0.0f );
+	d->SetEndSizeY( look.endSizeY, 0.0f );
+	d->SetFadeInDelay( 0, 0 );
+	d->SetFadeInTime( 0, 0 );
+	d->SetScaleDelay( 0, 0 );
+	d->SetScaleTime( 0, 0 );
+	d->SetLifetime( 0, look.fadeOutStart < 0 ? -1 : look.fadeOutStart + look.fadeOutLength );
 	d->SetPosition( look.position );
-	d->SetRotation( look.rotation );
-	d->SetColour( look.colour );
+	d->rotation = look.rotation;
+	d->diffuseColor = Q_Color( look.colour );
 	if ( look.extraDrawFlag ) {
-		d->SetFlags( d->GetFlagA(), 1 );
+		d->additive = 1;
 	}
 	return true;
 }
 
 void ShowDecal( uint32_t handle, bool visible ) {
-	if ( Q_Decal *d = g_DecalPool.IsInitialised() ? g_DecalPool.GetDecal( handle ) : nullptr ) {
-		d->SetVisible( visible );
+	if ( Decal *d = g_DecalPool.GetDecal( handle ) ) {
+		d->visible = visible ? 1 : 0;
 	}
 }
 
 void ReleaseDecal( uint32_t handle ) {
-	if ( g_DecalPool.IsInitialised() ) {
-		g_DecalPool.ReleaseDecal( handle );
-	}
+	g_DecalPool.ReleaseDecal( handle );
 }
 
 // A blast's area: a band from 0 to its radius over its growth, on the shooter's enemies only, each target once.

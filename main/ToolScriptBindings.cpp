@@ -362,20 +362,20 @@ public:
 		return h != 0 && g_DecalPool.GetDecal( h ) != nullptr ? static_cast<int32_t>( h ) : -1;
 	}
 	void MoveDecal( int32_t decal, const Q_Vector &p, float angle ) override {
-		if ( Q_Decal *d = g_DecalPool.GetDecal( static_cast<uint32_t>( decal ) ) ) {
+		if ( Decal *d = g_DecalPool.GetDecal( static_cast<uint32_t>( decal ) ) ) {
 			d->SetPosition( p );
-			d->SetRotation( angle );
+			d->rotation = angle;
 		}
 	}
 	void SetDecalLook( int32_t decal, float opacity, float variance, float endX, float endY ) override {
-		if ( Q_Decal *d = g_DecalPool.GetDecal( static_cast<uint32_t>( decal ) ) ) {
+		if ( Decal *d = g_DecalPool.GetDecal( static_cast<uint32_t>( decal ) ) ) {
 			d->SetAlpha( opacity, variance );
-			d->SetFadeInDelay( 0 );
-			d->SetFadeInTime( 0 );
-			d->SetScaleDelay( 0 );
-			d->SetScaleTime( 0 );
-			d->SetEndSizeX( endX );
-			d->SetEndSizeY( endY );
+			d->SetFadeInDelay( 0, 0 );
+			d->SetFadeInTime( 0, 0 );
+			d->SetScaleDelay( 0, 0 );
+			d->SetScaleTime( 0, 0 );
+			d->SetEndSizeX( endX, 0.0f );
+			d->SetEndSizeY( endY, 0.0f );
 		}
 	}
 

@@ -186,13 +186,6 @@ void BindWorldGame() {
 	v.getSideDecalTypes = SideDecalTypes;
 
 	g_UnitInfluenceSource.addBuildings = AddVisibleBuildings;
-	// the world decals: their life at each frame's start, drawn over the terrain after it
-	g_AppServices.updateDecals = []( uint32_t renderTime ) {
-		if ( g_DecalPool.IsInitialised() ) {
-			g_DecalPool.Update( renderTime );
-		}
-	};
-	g_AppServices.renderDecals = [] { g_DecalPool.Render( g_LevelTerrain ); };
 	// a falling frame rate thins out the decals below the automatic detail's level
 	g_GameOptionsServices.setDecalMinimumLevel = []( uint32_t level ) { g_DecalPool.SetMinimumLevel( static_cast<int32_t>( level ) ); };
 	g_DynamicAttachmentServices.appendToUnit = []( ObjectHandle h, DynamicModelAttachment *a ) {

@@ -389,7 +389,9 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	f.grassLast = 1;
 	f.decalsPresent = true;
 	LevelDecalForm decal;
+	decal.type = 66; // the scorch
 	decal.position = LevelVec{ 48.0f, 40.0f, 0.0f, 1.0f };
+	decal.direction = LevelVec{ 1.0f, 1.0f, 1.0f, 0.0f }; // its scale
 	f.decals.push_back( decal );
 	LevelBoundaryForm boundary;
 	boundary.nameIndex = nameIndex( "DEFAULT_CAMERA_BOUNDARY" );

@@ -1,8 +1,8 @@
 // The unit's bone queries by flag and by index, its selection box and its ground decal.
 
 #include "app/GameClock.h"
-#include "effects/DecalPool.h"
 #include "units/Unit.h"
+#include "units/UnitPresentation.h"
 #include "units/UnitTypeFields.h"
 #include "world/WorldModel.h"
 
@@ -134,25 +134,17 @@ void Unit::CreateShadowDecal() {
 		return;
 	}
 	const int32_t  type = UnitTypeValue::ShadowDecalType( *typeRecord );
-	const uint32_t handle = type >= 0 ? g_DecalPool.CreateDecal( g_GameClock.GetRenderTime(), type ) : 0u;
-	Q_Decal		  *decal = g_DecalPool.GetDecal( handle );
-	if ( decal == nullptr ) {
-		return;
+	const uint32_t handle = type >= 0 && g_UnitPresentation.createShadowDecal != nullptr ? g_UnitPresentation.createShadowDecal( type, g_GameClock.GetRenderTime(), UnitTypeValue::ShadowDecalSizeX( *typeRecord ),
+																																 UnitTypeValue::ShadowDecalSizeY( *typeRecord ), SHADOW_DECAL_COLOUR ) :
+																						   0u;
+	if ( handle != 0 ) {
+		shadowDecal = handle;
 	}
-	decal->SetFadeInDelay( 0 );
-	decal->SetFadeInTime( 0 );
-	decal->SetLifetime( -1 );
-	decal->SetScaleDelay( 0 );
-	decal->SetScaleTime( 0 );
-	decal->SetEndSizeX( UnitTypeValue::ShadowDecalSizeX( *typeRecord ) );
-	decal->SetEndSizeY( UnitTypeValue::ShadowDecalSizeY( *typeRecord ) );
-	decal->SetColour( SHADOW_DECAL_COLOUR );
-	shadowDecal = handle;
 }
 
 void Unit::ReleaseShadowDecal() {
-	if ( shadowDecal != NO_HANDLE ) {
-		g_DecalPool.ReleaseDecal( shadowDecal );
+	if ( shadowDecal != NO_HANDLE && g_UnitPresentation.releaseDecal != nullptr ) {
+		g_UnitPresentation.releaseDecal( shadowDecal );
 	}
 	shadowDecal = NO_HANDLE;
 }

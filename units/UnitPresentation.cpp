@@ -6,7 +6,6 @@
 
 #include "app/GameClock.h"
 #include "base/Q_Ray.h"
-#include "effects/DecalPool.h"
 #include "pathing/data/CollisionMesh.h"
 #include "terrain/UnitInfluenceGrid.h"
 #include "units/Unit.h"
@@ -509,14 +508,6 @@ void Unit::UpdateShadowDecal( bool visible ) {
 	const Q_Vector at( shadowAnchor.x, shadowAnchor.y, renderPosition.z );
 	if ( g_UnitPresentation.updateDecal != nullptr ) {
 		g_UnitPresentation.updateDecal( shadowDecal, visible, at, GetRenderHeading(), GetDecalAlpha() );
-		return;
-	}
-	Q_Decal *decal = g_DecalPool.GetDecal( shadowDecal );
-	if ( decal != nullptr ) {
-		decal->SetVisible( visible );
-		decal->SetPosition( at );
-		decal->SetRotation( GetRenderHeading() );
-		decal->SetAlpha( GetDecalAlpha(), 0.0f );
 	}
 }
 

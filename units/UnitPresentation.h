@@ -60,8 +60,11 @@ struct UnitPresentationServices {
 	// the screen point of a world point; false when behind the eye
 	bool		( *projectToScreen )( const Q_Vector &point, float &x, float &y );
 
-	// decals: null updates the unit's decal in the world decal pool
+	// decals: the unit's shadow decal of a type that never fades, sized at once (0 none), placed and shown
+	// each frame, and released; null entries show no shadow
+	uint32_t	( *createShadowDecal )( int32_t type, uint32_t time, float sizeX, float sizeY, uint32_t colour );
 	bool		( *updateDecal )( uint32_t decal, bool visible, const Q_Vector &position, float rotation, float alpha );
+	void		( *releaseDecal )( uint32_t decal );
 
 	// effects: a new instance of type at the unit (0 none), its type (-1 when stale), killing it
 	uint32_t	( *createEffect )( int32_t type, Unit *unit, uint32_t time );

@@ -15,7 +15,6 @@
 #include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
-#include "world/LevelDecals.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 #include "world/PlayerSetUp.h"
@@ -325,8 +324,6 @@ void BindLevelSetUp() {
 	g_LevelServices.destroyLight = DestroyLevelLight;
 	g_LevelServices.saveLight = SaveLevelLight;
 	g_LevelServices.loadLight = LoadLevelLight;
-	g_LevelServices.createDecal = CreateLevelDecalOfType;
-	g_LevelServices.releaseDecal = ReleaseLevelDecal;
 	g_GameInitServices.loadLevel = LoadGameLevel;
 	g_GameInitServices.countStartPositions = CountStartPositions;
 	g_GameInitServices.freeLevelData = []( bool ) { g_Level.FreeData(); };

@@ -2,7 +2,6 @@
 
 #include "app/GameClock.h"
 #include "base/Q_Math.h"
-#include "effects/DecalPool.h"
 #include "render/device/Q_RasterizerState.h"
 #include "terrain/CorruptionSystem.h"
 #include "terrain/GrassRenderer.h"
@@ -39,60 +38,6 @@ void WindAt( const Q_Vector &p, Q_Vector &out ) {
 
 bool CameraEye( Q_Vector &eye ) {
 	return g_ObjectServices.getCameraEye != nullptr && g_ObjectServices.getCameraEye( eye );
-}
-
-// The companions' decals in the world decal pool: placed, sized (a size of 0 keeps the pool's), alpha in the
-// colour's alpha byte as well.
-uint32_t CreateCompanionDecal( int32_t decalType, const Q_Vector &position, float rotation, float alpha, float sizeX,
-							   float sizeY, bool hidden ) {
-	const uint32_t handle = g_DecalPool.CreateDecal( g_GameClock.GetGameTime(), decalType );
-	Q_Decal		  *d = g_DecalPool.GetDecal( handle );
-	if ( d == nullptr ) {
-		return 0;
-	}
-	d->SetPosition( position );
-	d->SetRotation( rotation );
-	d->SetAlpha( alpha, 0.0f );
-	d->SetColour( ( d->GetColour() & 0x00FFFFFFu ) | ( static_cast<uint32_t>( ClampFloat( alpha, 0.0f, 1.0f ) * 255.0f ) << 24 ) );
-	if ( sizeX > 0.0f && sizeY > 0.0f ) {
-		d->SetStartSizeX( sizeX );
-		d->SetEndSizeX( sizeX );
-		d->SetStartSizeY( sizeY );
-		d->SetEndSizeY( sizeY );
-	}
-	d->SetVisible( !hidden );
-	return handle;
-}
-
-void BindCompanionDecals( VisualObjectServices &s ) {
-	s.createDecal = CreateCompanionDecal;
-	s.resolveDecal = []( uint32_t h ) { return g_DecalPool.GetDecal( h ) != nullptr; };
-	s.releaseDecal = []( uint32_t h ) { g_DecalPool.ReleaseDecal( h ); };
-	s.showDecal = []( uint32_t h, bool on ) {
-		if ( Q_Decal *d = g_DecalPool.GetDecal( h ) ) {
-			d->SetVisible( on );
-		}
-	};
-	s.setDecalAlpha = []( uint32_t h, float a ) {
-		if ( Q_Decal *d = g_DecalPool.GetDecal( h ) ) {
-			d->SetAlpha( a, 0.0f );
-			d->SetColour( ( d->GetColour() & 0x00FFFFFFu ) | ( static_cast<uint32_t>( ClampFloat( a, 0.0f, 1.0f ) * 255.0f ) << 24 ) );
-		}
-	};
-	s.resizeDecal = []( uint32_t h, float x, float y ) {
-		if ( Q_Decal *d = g_DecalPool.GetDecal( h ) ) {
-			d->SetStartSizeX( x );
-			d->SetEndSizeX( x );
-			d->SetStartSizeY( y );
-			d->SetEndSizeY( y );
-		}
-	};
-	s.placeDecal = []( uint32_t h, const Q_Vector &p, float rotation ) {
-		if ( Q_Decal *d = g_DecalPool.GetDecal( h ) ) {
-			d->SetPosition( p );
-			d->SetRotation( rotation );
-		}
-	};
 }
 
 // Terrain set 1 at the nearest vertex: the block of channel 1 that holds it gives the whole part, the
@@ -151,7 +96,6 @@ void BindVisualObjects() {
 	s.getCameraEye = CameraEye;
 	s.getGameTime = [] { return g_GameClock.GetGameTime(); };
 	s.getLocalPlayer = [] { return g_PlayerManager.GetLocalPlayerSlot(); };
-	BindCompanionDecals( s );
 	g_VisualModelWorld.getTerrainTexCoord = TerrainTexCoord;
 	g_VisualModelWorld.getTerrainTextures = []( HQTEXTURE &blend, HQTEXTURE &stage ) {
 		blend = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/win/Registry.h"
 #include "qz/SourceDir.h"
 #include "render/device/Q_Light.h"
+#include "effects/DecalPool.h"
 #include "render/models/Q_ModelInstance.h"
 #include "tests/render/modeldata/ModelFixture.h"
 #include "tests/render/models/AttachmentFixture.h"
@@ -466,6 +467,27 @@ void ModelSeeds() {
 		ByteSink sink;
 		WriteSkeleton( sink, form );
 		Seed( "skeleton", version < 2.0f ? "old_form" : "three_bones", sink.bytes );
+	}
+}
+
+// A pool block of two decals without a type (a typed decal needs the decal table) and an empty one.
+void DecalBlockSeeds() {
+	DecalPool pool;
+	pool.Init( 16, DecalPool::FORMAT_CODE, 64, nullptr, nullptr, true );
+	for ( int n = 0; n < 2; n++ ) {
+		const std::string path = FuzzHostPath( "seed_decal_block.bin" );
+		Q_File			  file;
+		if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !pool.SaveState( file ) || !file.Close() ) {
+			abort();
+		}
+		Seed( "decal_block", n == 0 ? "empty" : "two", FuzzReadFile( path ) );
+		for ( uint32_t slot : { 3u, 1u } ) {
+			Decal *d = pool.ClaimSlot( slot );
+			d->ActivateHandle();
+			d->SetPosition( Q_Vector( 4.0f * slot, 5.0f, 1.0f ) );
+			d->lifetime = 5000;
+			d->noHeightCut = 1;
+		}
 	}
 }
 
@@ -1543,6 +1565,7 @@ int main( int argc, char **argv ) {
 	ComputerProfileSeeds();
 	ModelSeeds();
 	LightSeeds();
+	DecalBlockSeeds();
 	SoundSeeds();
 	PathingSeeds();
 	NetSeeds();

@@ -13,6 +13,7 @@ constexpr uint32_t BLEND_SOURCE_ALPHA = 5;
 constexpr uint32_t BLEND_INVERSE_SOURCE_ALPHA = 6;
 constexpr uint32_t BLEND_ONE = 2;
 constexpr uint32_t LOCK_DISCARD = 0x2000;
+constexpr uint32_t LOCK_NO_OVERWRITE = 0x1000;
 
 } // namespace
 
@@ -65,14 +66,15 @@ void *Q_DecalBatch::Allocate( uint32_t count, const Q_Material *material, int32_
 	if ( capacity - used < count || recordCount >= maximumBatches ) {
 		Flush();
 	}
-	if ( lockPointer == nullptr ) {
-		Q_VertexBuffer *vb = Q_VertexBufferManager::GetVertexBuffer( buffer );
-		void		   *p = vb != nullptr ? vb->Lock( LOCK_DISCARD, capacity - used, used ) : nullptr;
-		if ( p == nullptr ) {
-			return nullptr;
-		}
-		lockPointer = static_cast<uint8_t *>( p );
+	// Each allocation locks only the vertices it writes: the first of a flush discards the buffer, later ones
+	// leave the vertices already written in place.
+	ReleaseLock();
+	Q_VertexBuffer *vb = Q_VertexBufferManager::GetVertexBuffer( buffer );
+	void		   *p = vb != nullptr ? vb->Lock( used == 0 ? LOCK_DISCARD : LOCK_NO_OVERWRITE, count, used ) : nullptr;
+	if ( p == nullptr ) {
+		return nullptr;
 	}
+	lockPointer = static_cast<uint8_t *>( p );
 	uint8_t *out = lockPointer;
 	used += count;
 	lockPointer += static_cast<size_t>( count ) * format.stride;
@@ -109,13 +111,17 @@ int32_t Q_DecalBatch::FindOrAddMaterial( const Q_Material *material ) {
 	return static_cast<int32_t>( materialCount++ );
 }
 
-void Q_DecalBatch::Unlock() {
+void Q_DecalBatch::ReleaseLock() {
 	if ( lockPointer != nullptr ) {
 		if ( Q_VertexBuffer *vb = Q_VertexBufferManager::GetVertexBuffer( buffer ) ) {
 			vb->Unlock();
 		}
 	}
 	lockPointer = nullptr;
+}
+
+void Q_DecalBatch::Unlock() {
+	ReleaseLock();
 	used = 0;
 }
 

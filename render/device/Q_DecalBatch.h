@@ -46,7 +46,7 @@ public:
 	void  CreateDeviceResources();
 	// Room for count vertices and a draw record; null (nothing recorded) without a buffer or when count
 	// is 0 or more than the capacity. A buffer without room or a full record array is flushed first; the
-	// vertices are to be written before the next Allocate or Flush.
+	// vertices are to be written before the next Allocate or Flush. Only those vertices are locked.
 	void *Allocate( uint32_t count, const Q_Material *material, int32_t sortKey, bool additive, bool strip );
 	// Draws the records in order and empties the batch.
 	void  Flush();
@@ -62,6 +62,8 @@ public:
 
 private:
 	int32_t FindOrAddMaterial( const Q_Material *material );
+	// Unlocks the buffer after the last allocation's vertices were written; used stays.
+	void	ReleaseLock();
 	void	Unlock();
 
 	Q_VertexFormat		format;

@@ -189,7 +189,7 @@ TEST_F( GameDrawTest, SeenUnitsShowTheirShadowDecalsAndFoggedOnesHideThem ) {
 	const Unit *spider = g_UnitManager.GetFirstUnitOfType( 9, 10 );
 	ASSERT_NE( archer, nullptr );
 	ASSERT_NE( spider, nullptr );
-	const Q_Decal *shadow = g_DecalPool.GetDecal( archer->shadowDecal );
+	const Decal *shadow = g_DecalPool.GetDecal( archer->shadowDecal );
 	ASSERT_NE( shadow, nullptr ) << "the archer's type names a shadow decal type";
 	ASSERT_NE( archer->GetTypeRecord(), nullptr );
 	EXPECT_EQ( shadow->GetType(), UnitTypeValue::ShadowDecalType( *archer->GetTypeRecord() ) );
@@ -199,7 +199,7 @@ TEST_F( GameDrawTest, SeenUnitsShowTheirShadowDecalsAndFoggedOnesHideThem ) {
 	EXPECT_FLOAT_EQ( shadow->GetPosition().y, archer->shadowAnchor.y );
 	EXPECT_FLOAT_EQ( shadow->GetPosition().z, archer->renderPosition.z );
 	EXPECT_GT( shadow->GetAlpha(), 0.0f );
-	const Q_Decal *hidden = g_DecalPool.GetDecal( spider->shadowDecal );
+	const Decal *hidden = g_DecalPool.GetDecal( spider->shadowDecal );
 	ASSERT_NE( hidden, nullptr );
 	EXPECT_FALSE( hidden->IsVisible() ) << "the spider stands in the local player's fog";
 	g_AppServices = s_Bound;
@@ -230,12 +230,12 @@ TEST_F( GameDrawTest, TheWorldDecalsAreLaidOverTheTerrain ) {
 	ASSERT_TRUE( RunFrames( frames ) );
 	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
 	ASSERT_NE( archer, nullptr );
-	const Q_Decal *shadow = g_DecalPool.GetDecal( archer->shadowDecal );
+	const Decal *shadow = g_DecalPool.GetDecal( archer->shadowDecal );
 	ASSERT_NE( shadow, nullptr );
 	EXPECT_GT( shadow->GetCurrentAlpha(), 0.0f ) << "the frame's update gives the shown decal its opacity";
 	EXPECT_GE( s_Strips, frames ) << "the seen archer's shadow at least, every frame";
 	EXPECT_EQ( s_EmptyStrips, 0u );
-	EXPECT_EQ( g_DecalPool.GetBatch().GetRecordCount(), 0u ) << "the pass ends with the batch flushed";
+	EXPECT_EQ( g_DecalPool.GetBatch()->GetRecordCount(), 0u ) << "the pass ends with the batch flushed";
 
 	s_Strips = 0;
 	// the automatic detail's minimum level, as a falling frame rate sets it; the sample's decal types are of level 0

@@ -34,6 +34,7 @@
 #include "terrain/WeatherSystem.h"
 #include "units/ProjectileServices.h"
 #include "units/UnitLinkServices.h"
+#include "powers/PowersServices.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
 #include "world/CorruptionSetUp.h"
@@ -72,6 +73,7 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_GhostBuildingResources, GhostBuildingResources, "buildings/GhostBuildingManager.h" ),
 	SERVICE_TABLE( g_VisualBuildingResources, VisualBuildingResources, "buildings/VisualBuildingManager.h" ),
 	SERVICE_TABLE( g_StateServices, StateServices, "orders/StateUnitInterface.h" ),
+	SERVICE_TABLE( g_PowersServices, PowersServices, "powers/PowersServices.h" ),
 	SERVICE_TABLE( g_SupportOrderServices, SupportOrderServices, "orders/SupportServices.h" ),
 	SERVICE_TABLE( g_WorkerServices, WorkerServices, "orders/WorkerServices.h" ),
 	SERVICE_TABLE( g_GroupMoveServices, GroupMoveServices, "pathing/Formation.h" ),
@@ -182,6 +184,27 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_BuildingServices.notifyAttacked",
 	"g_ObjectServices.notifyAttacked",
 	"g_GameOptionsServices.applyAIDifficulty",
+	"g_AppServices.initDecalPool",
+	"g_AppServices.killDecalPool",
+	"g_AppServices.updateDecals",
+	"g_AppServices.renderDecals",
+	"g_LevelServices.createDecal",
+	"g_LevelServices.releaseDecal",
+	"g_UnitPresentation.createShadowDecal",
+	"g_UnitPresentation.updateDecal",
+	"g_UnitPresentation.releaseDecal",
+	"g_VisualObjectServices.createDecal",
+	"g_VisualObjectServices.resolveDecal",
+	"g_VisualObjectServices.releaseDecal",
+	"g_VisualObjectServices.showDecal",
+	"g_VisualObjectServices.setDecalAlpha",
+	"g_VisualObjectServices.resizeDecal",
+	"g_VisualObjectServices.placeDecal",
+	"g_PowersServices.placeDecal",
+	"g_PowersServices.createSpellDecal",
+	"g_PowersServices.fadeSpellDecal",
+	"g_PowersServices.drawTargetCircle",
+	"g_PowersServices.releaseTargetCircle",
 };
 
 std::string ReadSource( const char *relative ) {

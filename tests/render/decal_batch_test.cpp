@@ -102,6 +102,29 @@ TEST_F( DecalBatchTest, AdditiveDrawsBlendOntoTheFrameAndTheOldBlendComesBack ) 
 	EXPECT_NE( written.back(), 2u ) << "the blend from before the flush is restored";
 }
 
+// Each draw locks only its own vertices: the first of a flush discarding the buffer, the later ones keeping it.
+TEST_F( DecalBatchTest, ADrawLocksOnlyTheVerticesItWrites ) {
+	batch.Init( DECAL_FVF, 20000, false, 8 );
+	const uint32_t stride = batch.GetFormat().stride;
+	Calls().Clear();
+	ASSERT_NE( batch.Allocate( 4, &plain, 0, false, true ), nullptr );
+	ASSERT_NE( batch.Allocate( 6, &plain, 0, false, true ), nullptr );
+	batch.Flush();
+	ASSERT_NE( batch.Allocate( 4, &plain, 0, false, true ), nullptr );
+	batch.Flush();
+	std::vector<std::vector<uint32_t>> locks;
+	for ( const gfx::Call &c : Calls().Filter( gfx::OP_LOCK ) ) {
+		locks.push_back( { c.args[0], c.args[1], c.args[2] & 0x3000u } );
+	}
+	const std::vector<std::vector<uint32_t>> expected = {
+		{ 0, 4 * stride, 0x2000u },			 // discard
+		{ 4 * stride, 6 * stride, 0x1000u }, // no overwrite
+		{ 0, 4 * stride, 0x2000u },			 // the next flush starts at the head again
+	};
+	EXPECT_EQ( locks, expected );
+	EXPECT_EQ( Calls().Filter( gfx::OP_UNLOCK ).size(), 3u );
+}
+
 TEST_F( DecalBatchTest, WithoutADeviceNothingIsRecorded ) {
 	batch.Init( DECAL_FVF, 100, true, 8 );
 	EXPECT_FALSE( batch.HasBuffer() );

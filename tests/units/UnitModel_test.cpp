@@ -5,7 +5,7 @@
 #include "app/GameClock.h"
 #include "base/Q_OrientedBox.h"
 #include "base/Q_Ray.h"
-#include "effects/DecalPool.h"
+#include "units/UnitPresentation.h"
 #include "tests/units/UnitTestFixture.h"
 #include "units/UnitVersusUnitTable.h"
 #include "world/WorldModel.h"
@@ -267,54 +267,83 @@ TEST_F( UnitModelTest, BonesByFlagBitFollowTheChosenMatrixAndWorldRotationsAreTh
 	EXPECT_FALSE( bare->GetBoneModelRotationByMask( 0, q ) );
 }
 
+// The units reach their shadow decal through the presentation's decal entries: a fake keeps the decals made.
+struct FakeShadowDecal {
+	int32_t	 type = -1;
+	uint32_t time = 0;
+	float	 sizeX = 0.0f, sizeY = 0.0f;
+	bool	 visible = false;
+	Q_Vector at;
+	float	 alpha = 0.0f;
+};
+std::map<uint32_t, FakeShadowDecal> s_ShadowDecals;
+uint32_t							s_NextShadowDecal = 1;
+
 TEST_F( UnitModelTest, TheTypesGroundDecalComesWithTheUnitFollowsItsAnchorAndGoesWithIt ) {
-	struct PoolGuard {
-		PoolGuard() { g_DecalPool.Init(); }
-		~PoolGuard() { g_DecalPool.Kill(); }
-	} pool;
+	struct ServiceGuard {
+		ServiceGuard() {
+			s_ShadowDecals.clear();
+			g_UnitPresentation.createShadowDecal = []( int32_t type, uint32_t time, float x, float y, uint32_t ) {
+				FakeShadowDecal d;
+				d.type = type, d.time = time, d.sizeX = x, d.sizeY = y;
+				s_ShadowDecals[s_NextShadowDecal] = d;
+				return s_NextShadowDecal++;
+			};
+			g_UnitPresentation.updateDecal = []( uint32_t h, bool visible, const Q_Vector &at, float, float alpha ) {
+				auto it = s_ShadowDecals.find( h );
+				if ( it == s_ShadowDecals.end() ) {
+					return false;
+				}
+				it->second.visible = visible, it->second.at = at, it->second.alpha = alpha;
+				return true;
+			};
+			g_UnitPresentation.releaseDecal = []( uint32_t h ) { s_ShadowDecals.erase( h ); };
+		}
+		~ServiceGuard() {
+			g_UnitPresentation.createShadowDecal = nullptr;
+			g_UnitPresentation.updateDecal = nullptr;
+			g_UnitPresentation.releaseDecal = nullptr;
+		}
+	} services;
 	types[SOLDIER].field89 = 3;
 	types[SOLDIER].field88 = 2.5f; // x
 	types[SOLDIER].field87 = 1.5f; // y
 	types[BIG].field89 = -1;
 	Unit *u = CreateWith( ModelWith( {} ) );
 	ASSERT_NE( u->shadowDecal, Unit::NO_HANDLE );
-	const Q_Decal *d = g_DecalPool.GetDecal( u->shadowDecal );
-	ASSERT_NE( d, nullptr );
-	EXPECT_EQ( d->GetType(), 3 );
-	EXPECT_EQ( d->GetCreationTime(), g_GameClock.GetRenderTime() );
-	EXPECT_EQ( d->GetLifetime(), -1 );
-	EXPECT_EQ( d->GetFadeInDelay(), 0 );
-	EXPECT_EQ( d->GetFadeInTime(), 0 );
-	EXPECT_EQ( d->GetScaleDelay(), 0 );
-	EXPECT_EQ( d->GetScaleTime(), 0 );
-	EXPECT_FLOAT_EQ( d->GetEndSizeX(), 2.5f );
-	EXPECT_FLOAT_EQ( d->GetEndSizeY(), 1.5f );
+	ASSERT_EQ( s_ShadowDecals.count( u->shadowDecal ), 1u );
+	const FakeShadowDecal &d = s_ShadowDecals[u->shadowDecal];
+	EXPECT_EQ( d.type, 3 );
+	EXPECT_EQ( d.time, g_GameClock.GetRenderTime() );
+	EXPECT_FLOAT_EQ( d.sizeX, 2.5f );
+	EXPECT_FLOAT_EQ( d.sizeY, 1.5f );
 	EXPECT_EQ( Create( BIG, 0 )->shadowDecal, Unit::NO_HANDLE );
-	EXPECT_EQ( g_DecalPool.GetCount(), 1u );
+	EXPECT_EQ( s_ShadowDecals.size(), 1u );
 
-	// Without a decal service the frame's update moves the pool's decal.
+	// The frame's update places and shows the decal.
 	u->shadowAnchor.Set( 12.0f, 13.0f, 0.0f );
 	u->renderPosition.z = 4.0f;
 	u->modelAlpha = 0.5f;
 	u->UpdateShadowDecal( true );
-	EXPECT_TRUE( d->IsVisible() );
-	EXPECT_FLOAT_EQ( d->GetPosition().x, 12.0f );
-	EXPECT_FLOAT_EQ( d->GetPosition().y, 13.0f );
-	EXPECT_FLOAT_EQ( d->GetPosition().z, 4.0f );
-	EXPECT_FLOAT_EQ( d->GetAlpha(), 0.5f );
+	const FakeShadowDecal &placed = s_ShadowDecals[u->shadowDecal];
+	EXPECT_TRUE( placed.visible );
+	EXPECT_FLOAT_EQ( placed.at.x, 12.0f );
+	EXPECT_FLOAT_EQ( placed.at.y, 13.0f );
+	EXPECT_FLOAT_EQ( placed.at.z, 4.0f );
+	EXPECT_FLOAT_EQ( placed.alpha, 0.5f );
 	u->UpdateShadowDecal( false );
-	EXPECT_FALSE( d->IsVisible() );
+	EXPECT_FALSE( s_ShadowDecals[u->shadowDecal].visible );
 
 	// A conversion makes the new type's decal (none here, then a fresh one); deleting the unit frees it.
 	const uint32_t first = u->shadowDecal;
 	u->ChangeTypeAndPlayer( BIG, 0, -1, false );
 	EXPECT_EQ( u->shadowDecal, Unit::NO_HANDLE );
-	EXPECT_EQ( g_DecalPool.GetDecal( first ), nullptr );
+	EXPECT_EQ( s_ShadowDecals.count( first ), 0u );
 	u->ChangeTypeAndPlayer( SOLDIER, 0, -1, false );
-	ASSERT_NE( g_DecalPool.GetDecal( u->shadowDecal ), nullptr );
-	EXPECT_EQ( g_DecalPool.GetCount(), 1u );
+	EXPECT_EQ( s_ShadowDecals.count( u->shadowDecal ), 1u );
+	EXPECT_EQ( s_ShadowDecals.size(), 1u );
 	g_UnitManager.DeleteUnit( u );
-	EXPECT_EQ( g_DecalPool.GetCount(), 0u );
+	EXPECT_TRUE( s_ShadowDecals.empty() );
 }
 
 TEST_F( UnitModelTest, AModelTheLayerCannotMakeLeavesTheUnitWithoutOne ) {

@@ -27,7 +27,7 @@
 #include "tools/PathingWriter.h"
 #include "tools/WaterWriter.h"
 #include "world/Level.h"
-#include "world/LevelDecals.h"
+#include "effects/LevelDecals.h"
 #include "world/LevelSetUp.h"
 #include "effects/engine/EffectSystem.h"
 #include "effects/engine/Q_TextureAnimation.h"
@@ -44,7 +44,8 @@ class LevelTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		g_TerrainList.Init( nullptr );
-		db.Build( { { 18, DbTestCsv( "id,present,string1,value1,value2,value3,value4\n0,1,Walkers,1,0,0,0\n1,1,Buildings,2,0,0,0\n" ) } } );
+		db.Build( { { 18, DbTestCsv( "id,present,string1,value1,value2,value3,value4\n0,1,Walkers,1,0,0,0\n1,1,Buildings,2,0,0,0\n" ) },
+					{ 49, DbTestCsv( "id,present,field3,field12,field14,field24\n0,0\n1,0\n2,0\n3,0\n4,0\n5,0\n6,1,Mark,3.0,5.0,-1.0\n" ) } } );
 		Q_String	   path;
 		std::u16string wide;
 		DbUtf8ToUtf16( db.MainPath(), wide );
@@ -685,20 +686,19 @@ TEST_F( LevelTest, DecalsFromTheirRecords ) {
 	level.CreateDecals(); // again: the first ones released
 	ASSERT_EQ( level.GetDecals().size(), 2u );
 	EXPECT_EQ( g_DecalPool.GetCount(), 2u );
-	const Q_Decal *made = g_DecalPool.GetDecal( level.GetDecals()[0] );
+	const Decal *made = g_DecalPool.GetDecal( level.GetDecals()[0] );
 	ASSERT_NE( made, nullptr );
 	EXPECT_EQ( made->GetType(), 6 );
-	EXPECT_EQ( made->GetCreationTime(), 500u );
+	EXPECT_EQ( made->startTime, 500u );
 	EXPECT_FLOAT_EQ( made->GetPosition().y, 3.0f );
-	EXPECT_FLOAT_EQ( made->GetScale().y, 2.0f );
+	EXPECT_FLOAT_EQ( made->Q_Decal::scale.y, 2.0f );
 	EXPECT_NEAR( made->GetRotation(), 1.5707963f, 1e-6f );
 	EXPECT_EQ( made->GetColour(), 0x80FF2010u );
 	EXPECT_FLOAT_EQ( made->GetAlpha(), 0.75f );
-	EXPECT_EQ( made->GetAlphaVariance(), 0.0f );
-	EXPECT_EQ( made->GetFlagA(), 1 );
-	EXPECT_EQ( made->GetFlagB(), 2 );
-	EXPECT_EQ( made->GetLifetime(), -1 );
-	EXPECT_EQ( made->GetFadeInDelay() + made->GetFadeInTime() + made->GetScaleTime() + made->GetScaleDelay(), 0 );
+	EXPECT_EQ( made->level, 1 ) << "the first flag byte is the level";
+	EXPECT_EQ( made->additive, 1 ) << "the second switches additive blending";
+	EXPECT_EQ( made->lifetime, -1 );
+	EXPECT_EQ( made->fadeInDelay + made->fadeInTime + made->sizeTime + made->sizeDelay, 0u );
 	EXPECT_FLOAT_EQ( made->GetEndSizeX(), 3.0f );
 	EXPECT_FLOAT_EQ( made->GetEndSizeY(), 5.0f );
 	const uint32_t kept = level.GetDecals()[1];
@@ -711,20 +711,21 @@ TEST_F( LevelTest, DecalsFromTheirRecords ) {
 	g_DecalPool.Kill();
 }
 
-// The bound service takes the end sizes from the decal type's row: a type without a present row makes no decal.
+// The level's decal service takes the end sizes from the decal type's row: a type without a present row makes no decal.
 TEST_F( LevelTest, DecalOfAMissingTypeIsNotMade ) {
 	ASSERT_TRUE( g_DecalPool.Init() );
-	BindLevelSetUp();
+	g_LevelServices.createDecal = CreateLevelDecalOfType;
+	g_LevelServices.releaseDecal = ReleaseLevelDecal;
 	LevelForm f = BaseForm( 124 );
 	f.decalsPresent = true;
 	f.decals.resize( 3 );
+	f.decals[0].type = 5;	  // a row that is not present
 	f.decals[1].type = 70000; // past the table
 	f.decals[2].type = -5;
 	ASSERT_TRUE( Read( f ) );
 	level.CreateDecals();
 	EXPECT_TRUE( level.GetDecals().empty() );
 	EXPECT_EQ( g_DecalPool.GetCount(), 0u );
-	UnbindLevelSetUp();
 	g_DecalPool.Kill();
 }
 

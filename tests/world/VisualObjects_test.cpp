@@ -7,7 +7,6 @@
 #include "app/ObjectHandlePools.h"
 #include "base/Q_Ray.h"
 #include "base/Q_SinTable.h"
-#include "effects/DecalPool.h"
 #include "terrain/UnitInfluenceGrid.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -577,44 +576,4 @@ TEST_F( VisualObjects, HitTest ) {
 	DrawFrame( 100 );
 	EXPECT_EQ( g_VisualObjectManager.PickVisible( down ), v );
 	EXPECT_EQ( g_VisualObjectManager.PickVisible( beside ), nullptr );
-}
-
-// Bound to the world decal pool: the type's base decal is made at the companion's place, hidden and shown,
-// given its alpha, and freed with the companion; a full pool gives no decal and no fault.
-TEST_F( VisualObjects, DecalsLiveInTheWorldDecalPool ) {
-	ASSERT_TRUE( g_DecalPool.Init() );
-	BindVisualObjects();
-	ObjectTypeValues t = MakeObjectTypeValues();
-	t.modelSet = 0;
-	t.baseDecalType = 7;
-	DefineObjectType( 9, &t );
-	VisualObject *v = CompanionOf( Make( 9, 12.0f, 14.0f ) );
-	ASSERT_NE( v, nullptr );
-	const uint32_t handle = v->GetBaseDecal();
-	ASSERT_NE( handle, 0u );
-	Q_Decal *d = g_DecalPool.GetDecal( handle );
-	ASSERT_NE( d, nullptr );
-	EXPECT_EQ( d->GetType(), 7 );
-	EXPECT_FLOAT_EQ( d->GetPosition().x, 12.0f );
-	EXPECT_FLOAT_EQ( d->GetPosition().y, 14.0f );
-	EXPECT_TRUE( d->IsVisible() );
-	g_VisualObjectServices.showDecal( handle, false );
-	EXPECT_FALSE( d->IsVisible() );
-	g_VisualObjectServices.setDecalAlpha( handle, 0.5f );
-	EXPECT_FLOAT_EQ( d->GetAlpha(), 0.5f );
-	EXPECT_EQ( d->GetColour() >> 24, 127u );
-	g_VisualObjectServices.resizeDecal( handle, 3.0f, 4.0f );
-	EXPECT_FLOAT_EQ( d->GetEndSizeY(), 4.0f );
-
-	g_VisualObjectManager.Release( v );
-	EXPECT_EQ( g_DecalPool.GetDecal( handle ), nullptr );
-	EXPECT_EQ( g_DecalPool.GetCount(), 0u );
-
-	while ( g_DecalPool.CreateDecal( 0, 1 ) != 0 ) {
-	}
-	VisualObject *full = CompanionOf( Make( 9, 20.0f, 20.0f ) );
-	ASSERT_NE( full, nullptr );
-	EXPECT_EQ( full->GetBaseDecal(), 0u );
-	UnbindVisualObjects();
-	g_DecalPool.Kill();
 }

@@ -1,5 +1,5 @@
-#ifndef WORLD_LEVELDECALS_H
-#define WORLD_LEVELDECALS_H
+#ifndef EFFECTS_LEVELDECALS_H
+#define EFFECTS_LEVELDECALS_H
 
 #include <cstdint>
 
