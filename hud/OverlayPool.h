@@ -19,6 +19,7 @@ class Q_OrientedBox;
 	the control-group numbers of the local player's units. Items come from
 	fixed arrays; BeginFrame hands them all back, so nothing lives beyond
 	the frame that queued it. Sizes are fractions of the resolution.
+	Highlighted map objects get a health bar at the foot of their bounds.
 
 	A bar is two quads: a black background with the caller's alpha and the
 	fill inset by the border, its width the fraction of the inner width.
@@ -61,7 +62,7 @@ public:
 	void DrawFootprintHealthBar( const Q_OrientedBox &bounds, float health, float &x, float &y, float alpha );
 	void DrawFootprintBars( const Q_OrientedBox &bounds, float health, float progress, float &x, float &y,
 							bool techniqueKind, float alpha );
-	// The group's number icon at a screen point; nothing once the icons are used up.
+	// The group's number icon at a screen point; nothing for a group outside 0..9 or once the icons are used up.
 	void DrawGroupNumber( float x, float y, int32_t group, float alpha );
 	// The screen rectangle of the bounds' four ground corners at the terrain's height.
 	void GetFootprintScreenRect( const Q_OrientedBox &bounds, int32_t &minX, int32_t &minY, int32_t &maxX,
