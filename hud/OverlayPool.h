@@ -72,14 +72,15 @@ public:
 	uint32_t GetHealthColor( float fraction, bool damageOverTime, float alpha ) const;
 	void	 SetHealthThresholds( int32_t yellow, int32_t red );
 
-	uint32_t		   GetQuadCount() const { return quadCount; }
-	uint32_t		   GetIconCount() const { return iconCount; }
-	const OverlayQuad &GetQuad( uint32_t i ) const { return quads[i]; }
-	float			   GetScreenWidth() const { return screenWidth; }
-	float			   GetScreenHeight() const { return screenHeight; }
-	float			   GetBorderWidth() const { return borderWidth; }
-	float			   GetBorderHeight() const { return borderHeight; }
-	HQUVANIMATION	   GetGroupIcon( uint32_t group ) const { return group < GROUP_ICONS ? groupIcons[group] : nullptr; }
+	uint32_t				   GetQuadCount() const { return quadCount; }
+	uint32_t				   GetIconCount() const { return iconCount; }
+	const OverlayQuad		  &GetQuad( uint32_t i ) const { return quads[i]; }
+	const OverlayTexturedQuad &GetIcon( uint32_t i ) const { return icons[i]; }
+	float					   GetScreenWidth() const { return screenWidth; }
+	float					   GetScreenHeight() const { return screenHeight; }
+	float					   GetBorderWidth() const { return borderWidth; }
+	float					   GetBorderHeight() const { return borderHeight; }
+	HQUVANIMATION			   GetGroupIcon( uint32_t group ) const { return group < GROUP_ICONS ? groupIcons[group] : nullptr; }
 
 private:
 	void ComputeSizes();

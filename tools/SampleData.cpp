@@ -18,6 +18,7 @@
 #include "tools/SampleModels.h"
 #include "tools/SampleProjectiles.h"
 #include "tools/SampleTextures.h"
+#include "tools/SampleUVAnimations.h"
 #include "tools/SampleWeather.h"
 #include "tools/SkirmishLevel.h"
 #include "tools/TextTableWriter.h"
@@ -238,6 +239,10 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		 !BuildSampleMaterials( contentFolder + "/materials", materials, error ) ) {
 		return false;
 	}
+	std::vector<SampleUVAnimation> uvAnimations;
+	if ( !BuildSampleUVAnimations( contentFolder + "/uvanims", uvAnimations, error ) ) {
+		return false;
+	}
 
 	std::vector<uint8_t> level;
 	if ( !BuildSampleLevel( contentFolder, level, error ) ) {
@@ -290,6 +295,9 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		AddSampleWeatherEntries( SampleArchiveKind( i ), writer );
 		AddSampleAnimationEntries( SampleArchiveKind( i ), writer );
 		AddSampleEffectEntries( SampleArchiveKind( i ), writer );
+		if ( std::string( SampleArchiveKind( i ) ) == "UVAs" && !AddSampleUVAnimationEntries( uvAnimations, writer, error ) ) {
+			return false;
+		}
 		AddSampleProjectileEntries( SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "Screens" ) {
 			for ( const SampleScreen &screen : screens ) {
