@@ -192,7 +192,11 @@ void BindOverlays() {
 
 	// the screen-space sprites are the selection markers: collected every frame, drawn while the HUD shows
 	s.initScreenSprites = [] { return g_SelectionMarkerBatch.Init(); };
-	s.killScreenSprites = [] { g_SelectionMarkerBatch.Kill(); };
+	// the timed icons go with the markers: their buffer and material belong to the rasterizer that shutdown ends
+	s.killScreenSprites = [] {
+		g_SelectionMarkerBatch.Kill();
+		g_IconSpritePool.Kill();
+	};
 	s.drawScreenSprites = []( int32_t layer ) {
 		if ( layer == 1 ) {
 			g_SelectionMarkerBatch.Collect();

@@ -92,9 +92,8 @@ protected:
 
 TEST_F( GameMarkersTest, AHighlightedUnitGetsOneMarkerDrawWhileTheInterfaceShows ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
-	for ( auto entry : { g_AppServices.initScreenSprites, g_AppServices.killScreenSprites } ) {
-		EXPECT_NE( entry, nullptr );
-	}
+	EXPECT_NE( g_AppServices.initScreenSprites, nullptr );
+	EXPECT_NE( g_AppServices.killScreenSprites, nullptr );
 	EXPECT_NE( g_AppServices.drawScreenSprites, nullptr );
 	EXPECT_NE( g_AppServices.drawScreenFader, nullptr );
 	EXPECT_NE( g_AppServices.updateIconSprites, nullptr );
@@ -137,7 +136,9 @@ TEST_F( GameMarkersTest, GameOverWaitsForARunningFadeAndLeavingEndsInTheMenus ) 
 	ASSERT_TRUE( g_ScreenFader.IsActive() );
 	g_GameOverPending = 1;
 	g_ApplicationObject.SetState( APP_STATE_GAME_OVER );
-	ASSERT_TRUE( RunFrames( 2 ) );
+	for ( int i = 0; i < 20; i++ ) {
+		g_MainFrame.Dispatch();
+	}
 	EXPECT_EQ( s_EndScreens, 0u ) << "the end-of-game screens wait for the fade";
 	for ( int i = 0; i < 20000 && g_ScreenFader.IsActive(); i++ ) {
 		now += 17;
