@@ -32,7 +32,7 @@ namespace {
 // The rasterizer on a backend in a window of the size; ready when it runs.
 class Device {
 public:
-	Device( uint32_t backend, int width, int height ) {
+	Device( gfx::Backend_t backend, int width, int height ) {
 		gfx::SetDefaultBackend( backend );
 		if ( backend == gfx::BACKEND_OPENGL ) {
 			setenv( "SDL_VIDEODRIVER", "offscreen", 1 );
@@ -66,15 +66,7 @@ public:
 	win::HWND window = nullptr;
 };
 
-void Frame( bool gl ) {
-	if ( gl ) {
-		Q_Rasterizer::EndScene();
-		Q_Rasterizer::PresentScene();
-		Q_Rasterizer::BeginScene();
-	}
-}
-
-void FlushQuadsAndLines( benchmark::State &state, uint32_t backend ) {
+void FlushQuadsAndLines( benchmark::State &state, gfx::Backend_t backend ) {
 	Device device( backend, 1024, 768 );
 	if ( !device.ready || !g_OverlayPrimitives.Init() ) {
 		state.SkipWithError( "no device" );
@@ -101,7 +93,14 @@ void FlushQuadsAndLines( benchmark::State &state, uint32_t backend ) {
 			QueueOverlayPrimitive( &l );
 		}
 		FlushOverlayPrimitives();
-		Frame( gl );
+		if ( gl ) {
+			// the frame's end waits for the drawing: its present is not the flush's
+			Q_Rasterizer::EndScene();
+			state.PauseTiming();
+			Q_Rasterizer::PresentScene();
+			state.ResumeTiming();
+			Q_Rasterizer::BeginScene();
+		}
 	}
 	Q_Rasterizer::EndScene();
 	g_OverlayPrimitives.Kill();
