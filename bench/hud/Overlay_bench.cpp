@@ -66,6 +66,14 @@ public:
 	win::HWND window = nullptr;
 };
 
+// The recording device keeps every call: emptied each iteration, so a long run measures the draws and not
+// the growth of its record.
+void ClearRecord() {
+	if ( gfx::Recorder *r = Q_Rasterizer::GetDevice()->GetRecorder() ) {
+		r->Clear();
+	}
+}
+
 void FlushQuadsAndLines( benchmark::State &state, gfx::Backend_t backend ) {
 	Device device( backend, 1024, 768 );
 	if ( !device.ready || !g_OverlayPrimitives.Init() ) {
@@ -77,7 +85,7 @@ void FlushQuadsAndLines( benchmark::State &state, gfx::Backend_t backend ) {
 	for ( uint32_t i = 0; i < quads.size(); i++ ) {
 		const float x = static_cast<float>( i % 40 ) * 25.0f, y = static_cast<float>( i / 40 ) * 30.0f;
 		quads[i].SetRect( x, y, 20.0f, 6.0f, nullptr );
-		quads[i].SetColor( i % 2 == 0 ? 0xFF000000u : 0xC038A32Bu );
+		quads[i].SetColor( i % 2 == 0 ? 0xFF000000u : 0xFF38A32Bu ); // bars at full opacity: back and fill
 	}
 	for ( uint32_t i = 0; i < lines.size(); i++ ) {
 		lines[i].SetEndpoints( 0.0f, static_cast<float>( i ) * 3.0f, 1000.0f, static_cast<float>( i ) * 3.0f + 5.0f );
@@ -100,6 +108,8 @@ void FlushQuadsAndLines( benchmark::State &state, gfx::Backend_t backend ) {
 			Q_Rasterizer::PresentScene();
 			state.ResumeTiming();
 			Q_Rasterizer::BeginScene();
+		} else {
+			ClearRecord();
 		}
 	}
 	Q_Rasterizer::EndScene();
@@ -147,6 +157,7 @@ void BM_SelectionMarkersCollectAndFlush( benchmark::State &state ) {
 			batch.AddMarker( static_cast<float>( i % 16 ), static_cast<float>( i / 16 ), 0.0f, 1.0f, static_cast<int32_t>( i % 2 ), 1.0f );
 		}
 		batch.Flush();
+		ClearRecord();
 	}
 	batch.Kill();
 	Q_TextureManager::FreeTable();
@@ -179,6 +190,7 @@ void BM_IconSpritesUpdateAndDraw( benchmark::State &state ) {
 			pool.Show( h );
 		}
 		pool.Draw();
+		ClearRecord();
 	}
 	pool.Kill();
 }
