@@ -103,7 +103,7 @@ struct UnitTypeRecord : public DatabaseRecord {
 	float	 field88; // x size of the unit's own decal
 	int32_t	 field89; // the unit's own decal type, created with the unit and never fading (index of table 49)
 	int32_t	 field90;
-	int32_t	 field91;
+	int32_t	 field91; // selection-marker style: 1 the upper image of the marker texture, other values the lower
 	int32_t	 field92;
 	float	 field93;
 	int32_t	 field94; // not 0: the computer opponent leaves the type out of its planning

@@ -231,12 +231,13 @@ void OverlayPool::DrawFootprintBars( const Q_OrientedBox &bounds, float health, 
 }
 
 void OverlayPool::DrawGroupNumber( float x, float y, int32_t group, float alpha ) {
-	if ( iconCount >= MAX_ICONS ) {
+	// a unit in no group (or a bad number) has no icon; only a failed acquire draws the untextured one
+	if ( iconCount >= MAX_ICONS || group < 0 || group >= static_cast<int32_t>( GROUP_ICONS ) ) {
 		return;
 	}
 	OverlayTexturedQuad &icon = icons[iconCount++];
 	icon.SetRect( x, y, iconWidth, iconHeight );
-	icon.SetAnimation( group >= 0 && group < static_cast<int32_t>( GROUP_ICONS ) ? groupIcons[group] : nullptr );
+	icon.SetAnimation( groupIcons[group] );
 	icon.SetColor( WithAlpha( OverlayWhite(), alpha ) );
 	QueueOverlayPrimitive( &icon );
 }

@@ -19,6 +19,7 @@ class Q_OrientedBox;
 	the control-group numbers of the local player's units. Items come from
 	fixed arrays; BeginFrame hands them all back, so nothing lives beyond
 	the frame that queued it. Sizes are fractions of the resolution.
+	Highlighted map objects get a health bar at the foot of their bounds.
 
 	A bar is two quads: a black background with the caller's alpha and the
 	fill inset by the border, its width the fraction of the inner width.
@@ -61,7 +62,7 @@ public:
 	void DrawFootprintHealthBar( const Q_OrientedBox &bounds, float health, float &x, float &y, float alpha );
 	void DrawFootprintBars( const Q_OrientedBox &bounds, float health, float progress, float &x, float &y,
 							bool techniqueKind, float alpha );
-	// The group's number icon at a screen point; nothing once the icons are used up.
+	// The group's number icon at a screen point; nothing for a group outside 0..9 or once the icons are used up.
 	void DrawGroupNumber( float x, float y, int32_t group, float alpha );
 	// The screen rectangle of the bounds' four ground corners at the terrain's height.
 	void GetFootprintScreenRect( const Q_OrientedBox &bounds, int32_t &minX, int32_t &minY, int32_t &maxX,
@@ -71,14 +72,15 @@ public:
 	uint32_t GetHealthColor( float fraction, bool damageOverTime, float alpha ) const;
 	void	 SetHealthThresholds( int32_t yellow, int32_t red );
 
-	uint32_t		   GetQuadCount() const { return quadCount; }
-	uint32_t		   GetIconCount() const { return iconCount; }
-	const OverlayQuad &GetQuad( uint32_t i ) const { return quads[i]; }
-	float			   GetScreenWidth() const { return screenWidth; }
-	float			   GetScreenHeight() const { return screenHeight; }
-	float			   GetBorderWidth() const { return borderWidth; }
-	float			   GetBorderHeight() const { return borderHeight; }
-	HQUVANIMATION	   GetGroupIcon( uint32_t group ) const { return group < GROUP_ICONS ? groupIcons[group] : nullptr; }
+	uint32_t				   GetQuadCount() const { return quadCount; }
+	uint32_t				   GetIconCount() const { return iconCount; }
+	const OverlayQuad		  &GetQuad( uint32_t i ) const { return quads[i]; }
+	const OverlayTexturedQuad &GetIcon( uint32_t i ) const { return icons[i]; }
+	float					   GetScreenWidth() const { return screenWidth; }
+	float					   GetScreenHeight() const { return screenHeight; }
+	float					   GetBorderWidth() const { return borderWidth; }
+	float					   GetBorderHeight() const { return borderHeight; }
+	HQUVANIMATION			   GetGroupIcon( uint32_t group ) const { return group < GROUP_ICONS ? groupIcons[group] : nullptr; }
 
 private:
 	void ComputeSizes();

@@ -72,7 +72,7 @@
 #include "hud/KeyBindingTable.h"
 #include "hud/OverlayPool.h"
 #include "hud/OverlayPrimitives.h"
-#include "hud/ScreenSpriteList.h"
+#include "hud/IconSpritePool.h"
 #include "hud/SelectionManager.h"
 #include "menus/MenuManager.h"
 #include "net/NetworkSession.h"
@@ -263,6 +263,8 @@ static void TearDownGame() {
 	TearDownWorldGame();
 	ReleaseSpatialIndexes();
 	TearDownCameras();
+	// the timed icons unlink their battle gear while its records still exist
+	g_IconSpritePool.Reset();
 }
 
 /*
@@ -363,7 +365,6 @@ void BindAppServices() {
 	s.initOverlayPrimitives = [] { return g_OverlayPrimitives.Init(); };
 	s.initDialoguePortrait = [] { return g_DialoguePortraitPanel.Init(); };
 	s.initMoviePlayers = [] { return g_MoviePlayerPool.Init(); };
-	s.initScreenSprites = [] { return g_ScreenSpriteList.Init(); };
 	s.initProjectiles = [] {
 		InstallProjectileEngine();
 		return g_ProjectileManager.Init();
@@ -615,7 +616,6 @@ void BindAppServices() {
 	s.killOverlayPrimitives = [] { g_OverlayPrimitives.Kill(); };
 	s.killDialoguePortrait = [] { g_DialoguePortraitPanel.Kill(); };
 	s.killMoviePlayers = [] { g_MoviePlayerPool.Kill(); };
-	s.killScreenSprites = [] { g_ScreenSpriteList.Kill(); };
 	s.killProjectiles = [] { g_ProjectileManager.Kill(); };
 	s.killDecalPool = KillDecalPools;
 	s.killWeather = [] { g_WeatherSystem.Reset(); };

@@ -1,12 +1,18 @@
 #include "main/OverlayBindings.h"
 
 #include "app/AppServices.h"
+#include "app/GameInitialize.h"
 #include "app/GameClock.h"
 #include "base/Q_OrientedBox.h"
 #include "buildings/VisualBuilding.h"
 #include "hud/GameInterface.h"
+#include "hud/IconSpritePool.h"
 #include "hud/OverlayPool.h"
 #include "hud/OverlayPrimitives.h"
+#include "hud/ScreenFader.h"
+#include "hud/SelectionMarkerBatch.h"
+#include "powers/BattleGearManager.h"
+#include "powers/PowersServices.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 #include "terrain/WeatherSystem.h"
@@ -14,6 +20,8 @@
 #include "units/UnitManagerClass.h"
 #include "units/UnitPresentation.h"
 #include "world/FogOfWar.h"
+#include "world/VisualObject.h"
+#include "world/VisualObjectManager.h"
 
 namespace {
 
@@ -124,6 +132,25 @@ void DrawOverheadIcon( int32_t icon, float x, float y, float alpha ) {
 	g_OverlayPool.DrawGroupNumber( x, y, icon, alpha );
 }
 
+// A highlighted map object's health bar at the foot of its proximity bounds, faded by its highlight.
+void AddHighlightOverlay( const Q_OrientedBox &box, float, float health, float highlight ) {
+	float x = 0.0f, y = 0.0f;
+	g_OverlayPool.DrawFootprintHealthBar( box, health, x, y, highlight );
+}
+
+// The recharge icons of a unit's battle gear.
+void SetUnitIconRate( Unit *unit, float rate ) {
+	for ( uint32_t i = 0;; i++ ) {
+		const BattleGear *g = g_BattleGearManager.GetUnitGear( unit, i );
+		if ( g == nullptr ) {
+			return;
+		}
+		if ( IconSprite *icon = ResolvePoolHandle( g_IconSpritePool.FindLive( g->rechargeIcon ) ) ) {
+			icon->SetRate( rate );
+		}
+	}
+}
+
 void QueueFlashQuad( float x, float y, float width, float height, uint32_t colour ) {
 	s_FlashQuad.SetRect( x, y, width, height, nullptr );
 	s_FlashQuad.SetColor( colour );
@@ -136,9 +163,9 @@ void QueueFlashQuad( float x, float y, float width, float height, uint32_t colou
 ================
 BindOverlays
 
-After the shell's and the buildings' bindings: the frame's overlay step (the pool's frame start, the unit and
-building bars, the flushes, the units' icons), the drawers the units and buildings call, the images' fog
-shade and the weather's flash.
+After the shell's and the buildings' bindings: the frame's overlay step (the pool's frame start, the unit,
+building and map-object bars, the flushes, the units' icons), the drawers the units and buildings call, the
+images' fog shade, the weather's flash, the screen fader, the selection markers and the timed icons.
 ================
 */
 void BindOverlays() {
@@ -154,9 +181,44 @@ void BindOverlays() {
 	s.drawHealthBars = [] {
 		g_UnitManager.DrawHealthBars();
 		DrawStatusBars();
+		g_VisualObjectManager.DrawHighlights();
 	};
 	s.drawUnitOverlays = [] { g_UnitManager.DrawUnitIcons(); };
 	s.flushOverlayPrimitives = FlushOverlayPrimitives;
+
+	s.updateScreenFader = []( uint32_t renderTime ) { g_ScreenFader.Update( renderTime ); };
+	s.drawScreenFader = []( uint32_t renderTime ) { g_ScreenFader.Draw( renderTime ); };
+	s.isScreenFaderRunning = [] { return g_ScreenFader.IsActive(); };
+
+	// the screen-space sprites are the selection markers: collected every frame, drawn while the HUD shows
+	s.initScreenSprites = [] { return g_SelectionMarkerBatch.Init(); };
+	// the timed icons go with the markers: their buffer and material belong to the rasterizer that shutdown ends
+	s.killScreenSprites = [] {
+		g_SelectionMarkerBatch.Kill();
+		g_IconSpritePool.Kill();
+	};
+	s.drawScreenSprites = []( int32_t layer ) {
+		if ( layer == 1 ) {
+			g_SelectionMarkerBatch.Collect();
+		} else if ( layer == 2 ) {
+			g_SelectionMarkerBatch.Flush();
+		}
+	};
+
+	g_GameInitServices.initIconSprites = [] { return g_IconSpritePool.Init(); };
+	s.updateIconSprites = []( uint32_t renderTime ) { g_IconSpritePool.Update( renderTime ); };
+	IconSprite::clearGearIcon = []( int32_t gear ) {
+		if ( BattleGear *g = g_BattleGearManager.FindBattleGear( gear ) ) {
+			g->rechargeIcon = 0;
+		}
+	};
+	g_PowersServices.setIconRate = SetUnitIconRate;
+	g_PowersServices.setRechargeIconRate = []( uint32_t sprite, float rate ) {
+		if ( IconSprite *icon = ResolvePoolHandle( g_IconSpritePool.FindLive( sprite ) ) ) {
+			icon->SetRate( rate );
+		}
+	};
+	g_VisualObjectServices.addHighlightOverlay = AddHighlightOverlay;
 
 	UnitPresentationServices &u = g_UnitPresentation;
 	u.projectToScreen = ProjectToScreen;
@@ -183,6 +245,18 @@ void UnbindOverlays() {
 	s.drawHealthBars = nullptr;
 	s.drawUnitOverlays = nullptr;
 	s.flushOverlayPrimitives = nullptr;
+	s.updateScreenFader = nullptr;
+	s.drawScreenFader = nullptr;
+	s.isScreenFaderRunning = nullptr;
+	s.initScreenSprites = nullptr;
+	s.killScreenSprites = nullptr;
+	s.drawScreenSprites = nullptr;
+	g_GameInitServices.initIconSprites = nullptr;
+	s.updateIconSprites = nullptr;
+	IconSprite::clearGearIcon = nullptr;
+	g_PowersServices.setIconRate = nullptr;
+	g_PowersServices.setRechargeIconRate = nullptr;
+	g_VisualObjectServices.addHighlightOverlay = nullptr;
 	UnitPresentationServices &u = g_UnitPresentation;
 	u.projectToScreen = nullptr;
 	u.getScreenTop = nullptr;

@@ -113,6 +113,12 @@ uint32_t InterfaceSheetTexel( float u, float v, uint32_t c0, uint32_t c1 ) {
 	return 0x00FFFFFFu;
 }
 
+// A 3 x 5 glyph of a decimal digit: bit 2 of a row is its left pixel.
+bool DigitPixel( uint32_t digit, uint32_t column, uint32_t row ) {
+	static const uint8_t glyphs[10][5] = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 }, { 5, 5, 7, 1, 1 }, { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
+	return column < 3 && row < 5 && ( glyphs[digit % 10][row] >> ( 2 - column ) & 1 ) != 0;
+}
+
 // Draws the generator's image of w x h pixels between the two colours; false for an unknown generator.
 bool Draw( const std::string &generator, uint32_t w, uint32_t h, uint32_t c0, uint32_t c1, uint32_t seed,
 		   std::vector<uint32_t> &image ) {
@@ -149,6 +155,22 @@ bool Draw( const std::string &generator, uint32_t w, uint32_t h, uint32_t c0, ui
 				out = mortar ? c1 : Mix( c0, c1, Noise( u, v, 8, seed ) * 0.4f );
 			} else if ( generator == "interface" ) {
 				out = InterfaceSheetTexel( u, v, c0, c1 );
+			} else if ( generator == "rings" ) {
+				// two rings in the left half: the upper quarter-square a thin one in c0, the lower a wide one in
+				// c1; transparent between and in the right half
+				const bool	upper = v < 0.5f;
+				const float cu = u * 4.0f - 1.0f, cv = ( upper ? v : v - 0.5f ) * 4.0f - 1.0f;
+				const float r = std::sqrt( cu * cu + cv * cv );
+				const bool	ring = u < 0.5f && ( upper ? ( r > 0.72f && r < 0.9f ) : ( r > 0.6f && r < 0.92f ) );
+				out = ring ? WithAlpha( upper ? c0 : c1, 255 ) : WithAlpha( c0, 0 );
+			} else if ( generator == "digits" ) {
+				// the digits 0 to 9 in ten cells across, in c0 on transparent; each glyph three fifths of its cell
+				const uint32_t cell = x * 10 / w;
+				const float	   cellU = u * 10.0f - (float)cell;
+				const int32_t  column = (int32_t)std::floor( ( cellU - 0.2f ) / 0.6f * 3.0f );
+				const int32_t  row = (int32_t)std::floor( ( v - 0.1f ) / 0.8f * 5.0f );
+				const bool	   on = column >= 0 && row >= 0 && DigitPixel( cell, (uint32_t)column, (uint32_t)row );
+				out = on ? WithAlpha( c0, 255 ) : WithAlpha( c0, 0 );
 			} else if ( generator == "leaves" ) {
 				// round leaves on a 4 x 4 grid, nudged by noise; between them alpha 0
 				const float cu = u * 4.0f - std::floor( u * 4.0f ) - 0.5f, cv = v * 4.0f - std::floor( v * 4.0f ) - 0.5f;

@@ -82,6 +82,8 @@ inline bool	   IsWorker( const UnitTypeRecord &t ) { return t.field70 != 0; }
 // Units of the type may enter a garrison building of their owner.
 inline bool	   MayGarrison( const UnitTypeRecord &t ) { return t.field92 != 0; }
 inline int32_t AmbientKind( const UnitTypeRecord &t ) { return t.field71; }
+// The image of the selection markers: 1 the upper one of the marker texture, any other value the lower.
+inline int32_t MarkerStyle( const UnitTypeRecord &t ) { return t.field91; }
 inline float   HealRange( const UnitTypeRecord &t ) { return t.field73; }
 inline int32_t Model( const UnitTypeRecord &t ) { return t.field76; }
 inline float   MovementSpeed( const UnitTypeRecord &t ) { return t.field93; }

@@ -61,7 +61,7 @@ struct VisualObjectServices {
 	void ( *setDecalAlpha )( uint32_t decal, float alpha );
 	void ( *resizeDecal )( uint32_t decal, float sizeX, float sizeY );
 	void ( *placeDecal )( uint32_t decal, const Q_Vector &position, float rotation );
-	void ( *addHighlightOverlay )( const Q_OrientedBox &box, float size, float highlight );
+	void ( *addHighlightOverlay )( const Q_OrientedBox &box, float size, float health, float highlight );
 };
 
 extern VisualObjectServices g_VisualObjectServices;

@@ -479,7 +479,7 @@ void VisualObjectManager::DrawHighlights() {
 		Q_OrientedBox box;
 		o->GetProximityBounds( box );
 		s.addHighlightOverlay( box, o->GetTypeValues() != nullptr ? o->GetTypeValues()->radiusValue : 0.0f,
-							   o->GetHighlight() );
+							   o->GetHealthFraction(), o->GetHighlight() );
 	}
 }
 

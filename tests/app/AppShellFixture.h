@@ -38,6 +38,7 @@
 #include "tools/SampleBridge.h"
 #include "tools/SampleLevel.h"
 #include "tools/SampleModels.h"
+#include "tools/SampleWeather.h"
 #include "tools/DbWriter.h"
 
 class AppShellTest : public ::testing::Test {
@@ -144,6 +145,11 @@ protected:
 			const char	  text[] = "entry";
 			writer.AddEntry( "readme.txt", text, sizeof( text ) - 1 );
 			AddSampleModelEntries( models, g_ResourceArchiveInfo[i].kind, writer );
+			if ( std::string( g_ResourceArchiveInfo[i].kind ) == "Textures" ) {
+				// start-up needs the selection markers' texture
+				const std::vector<uint8_t> marker = SampleTga( 64, 64, std::vector<uint32_t>( 64 * 64, 0xFFFFFFFFu ) );
+				ASSERT_TRUE( writer.SetEntry( 1870, "Interface\\SelectionMarker.tga", marker.data(), marker.size() ) );
+			}
 			std::filesystem::create_directories( folder.host / "Archives" );
 			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[i].kind + "_Demo.ZAR";
 			ASSERT_TRUE( writer.Write( ( folder.host / name ).string() ) );

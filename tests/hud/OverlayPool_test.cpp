@@ -7,9 +7,18 @@
 #include "RasterizerFixture.h"
 #include "base/Q_Color.h"
 #include "base/Q_OrientedBox.h"
+#include "base/Q_Archive.h"
+#include "base/Q_ArchiveList.h"
+#include "effects/engine/Q_UVAnimation.h"
 #include "hud/OverlayPool.h"
 #include "hud/OverlayPrimitives.h"
 #include "render/device/Q_RasterizerState.h"
+#include "tests/tools/EnginePath.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/UVAnimationWriter.h"
+
+#include <filesystem>
+#include <random>
 
 namespace {
 
@@ -142,6 +151,60 @@ TEST_F( OverlayPoolTest, AFramesItemsAreFixedAndBeginFrameHandsThemBack ) {
 	EXPECT_EQ( pool->GetIconCount(), 0u );
 	pool->DrawUnitHealthBar( foot, 1.0f, false, 1.0f );
 	EXPECT_EQ( pool->GetQuadCount(), 2u );
+}
+
+TEST_F( OverlayPoolTest, GroupNumbersShowTheirDigitsAndBadGroupsNone ) {
+	// an archive of the ten digit animations, 847 to 856
+	const std::filesystem::path dir = std::filesystem::temp_directory_path() / ( "qz_digits_" + std::to_string( std::random_device{}() ) );
+	std::filesystem::create_directories( dir );
+	ArchiveWriter writer;
+	for ( uint32_t d = 0; d < 10; d++ ) {
+		UVAnimationRecord r;
+		r.originU = static_cast<float>( d ) / 10.0f;
+		r.cellWidth = 0.1f;
+		const std::vector<uint8_t> bytes = UVAnimationBytes( 3.0f, r );
+		writer.SetEntry( static_cast<int>( 847 + d ), "digit" + std::to_string( d ) + ".uva", bytes.data(), bytes.size() );
+	}
+	ASSERT_TRUE( writer.Write( ( dir / "UVAs.ZAR" ).string() ) );
+	Q_ArchiveHandle archive = OpenArchive( EnginePathOf( dir / "UVAs.ZAR" ), false );
+	ASSERT_NE( archive, nullptr );
+	Q_UVAnimation::SetSource( 857, archive );
+	Q_UVAnimation::InitPool( 16 );
+	ASSERT_TRUE( pool->LoadGroupIcons() );
+	EXPECT_EQ( Q_UVAnimation::GetIndex( pool->GetGroupIcon( 9 ) ), 847 );
+	EXPECT_EQ( Q_UVAnimation::GetIndex( pool->GetGroupIcon( 0 ) ), 848 );
+	EXPECT_EQ( Q_UVAnimation::GetIndex( pool->GetGroupIcon( 8 ) ), 856 );
+
+	struct Case {
+		int32_t group;
+		int32_t animation; // -1: no icon
+	};
+	const Case cases[] = { { 9, 847 }, { 0, 848 }, { 4, 852 }, { -1, -1 }, { 10, -1 }, { 1000, -1 } };
+	for ( const Case &c : cases ) {
+		pool->BeginFrame();
+		pool->DrawGroupNumber( 40.0f, 30.0f, c.group, 0.5f );
+		if ( c.animation == -1 ) {
+			EXPECT_EQ( pool->GetIconCount(), 0u ) << c.group << ": no icon at all, not an untextured one";
+			continue;
+		}
+		ASSERT_EQ( pool->GetIconCount(), 1u ) << c.group;
+		const OverlayTexturedQuad &icon = pool->GetIcon( 0 );
+		const Q_UVAnimation		  *shown = icon.animator.GetAnimation();
+		ASSERT_NE( shown, nullptr ) << c.group;
+		EXPECT_EQ( shown->index, c.animation ) << c.group;
+		EXPECT_EQ( icon.vertices[0].color, Color( 1.0f, 1.0f, 1.0f, 0.5f ) );
+	}
+	g_OverlayPrimitives.Flush();
+	pool->ReleaseGroupIcons();
+	pool->BeginFrame();
+	pool->DrawGroupNumber( 40.0f, 30.0f, 3, 1.0f );
+	EXPECT_EQ( pool->GetIconCount(), 1u ) << "a failed acquire still shows the icon, untextured";
+	g_OverlayPrimitives.Flush();
+	Q_UVAnimation::KillPool();
+	Q_UVAnimation::FreeTable();
+	CloseAllArchives();
+	std::error_code ec;
+	std::filesystem::remove_all( dir, ec );
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
-								   : kind == "UVAs"		 ? 124u // the grass blades' at entry 119, the effects' at 120 to 123
+								   : kind == "UVAs"		 ? 857u // the grass blades' at entry 119, the effects' at 120 to 123, the group digits at 847 to 856
 								   : kind == "Effects"	 ? 9u	// the sample effects
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 8u // arrow, spear, boulder, bolt and the catapult's three shots and ball
