@@ -600,6 +600,10 @@ bool HeadlessGame::StartProgram( std::string &error ) {
 	} else {
 		args.push_back( "-map" );
 		args.push_back( options.level );
+		if ( !options.script.empty() ) {
+			args.push_back( "-script" );
+			args.push_back( options.script );
+		}
 	}
 	std::vector<const char *> argv;
 	for ( const std::string &a : args ) {
