@@ -24,12 +24,14 @@ fi
 gamedir=$(dirname "$game")
 datadir=$(sed -n 's/^QZ_SAMPLE_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [[ -n "$datadir" && "$datadir" != "$gamedir" ]]; then
-  for item in Archives Database Scripts; do
+  for item in Archives Database; do
     ln -sfn "$datadir/$item" "$gamedir/$item"
   done
+  # the mission-script libraries, when the build made them
+  [[ -e "$datadir/Scripts" ]] && ln -sfn "$datadir/Scripts" "$gamedir/Scripts"
   [[ -e "$gamedir/Korvo.ini" ]] || cp "$datadir/Korvo.ini" "$gamedir/Korvo.ini"
 fi
-for item in Archives Database Scripts Korvo.ini; do
+for item in Archives Database Korvo.ini; do
   if [[ ! -e "$gamedir/$item" ]]; then
     echo "play.sh: the sample data set is incomplete: $gamedir/$item is missing" >&2
     exit 1

@@ -7,6 +7,7 @@
 #include "app/StateHash.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingServices.h"
+#include "net/CommandServices.h"
 #include "persist/SaveSections.h"
 #include "script/LevelScriptData.h"
 #include "script/ScriptManager.h"
@@ -69,6 +70,21 @@ void SetUpLevelObjectsAndNames( bool newGame ) {
 	g_ScriptManager.LoadCameraBoundaries();
 }
 
+constexpr uint8_t SCRIPT_INPUT_USER_SKIP = 0;
+
+// A player's skip, from a human taking part: latched for the next script update on every machine.
+bool RunScriptInput( int32_t sender, uint8_t kind, int32_t, float, float, float ) {
+	if ( kind != SCRIPT_INPUT_USER_SKIP || sender < 0 || sender >= GameSetup::NUM_PLAYER_SLOTS ) {
+		return false;
+	}
+	const GameSetupSlot &slot = g_GameSetup.slots[sender];
+	if ( slot.takingPart == 0 || slot.playerType != GameSetup::PLAYER_TYPE_HUMAN ) {
+		return false;
+	}
+	g_ScriptManager.RequestUserSkip();
+	return true;
+}
+
 bool LoadGameScript( bool newGame ) {
 	return g_ScriptManager.LoadScript( g_GameSetup.scriptName, newGame ) != nullptr;
 }
@@ -98,6 +114,8 @@ void BindScripts() {
 		g_ScriptManager.RegisterScriptName( text, handle );
 	};
 	g_BuildingServices.registerScriptName = []( const Q_String &name, uint32_t handle ) { g_ScriptManager.RegisterScriptName( name, handle ); };
+	g_CommandServices.wantsScriptInput = []( uint8_t kind ) { return kind == SCRIPT_INPUT_USER_SKIP; };
+	g_CommandServices.runScriptInput = RunScriptInput;
 	g_LevelScriptData.splashWater = []( float x, float y, float size, float strength, bool force ) {
 		if ( g_UnitPresentation.splashWater != nullptr ) {
 			g_UnitPresentation.splashWater( x, y, size, strength, force );
@@ -124,6 +142,8 @@ void UnbindScripts() {
 	g_UnitServices.registerUnitName = nullptr;
 	g_BuildingServices.registerScriptName = nullptr;
 	g_LevelScriptData.splashWater = nullptr;
+	g_CommandServices.wantsScriptInput = nullptr;
+	g_CommandServices.runScriptInput = nullptr;
 	g_AppServices.updateLevelScriptData = nullptr;
 	SetSaveSection( SECTION_SCRIPTS, nullptr, nullptr );
 }

@@ -198,29 +198,45 @@ BattleScriptInterface::UpdateEvents
 
 A pass checks the records there at its start: one an Event entry registers
 waits for the next pass, so a re-registering entry cannot fire for ever.
-A record the entry removed is not checked; the fired one is removed once.
+Records the entry removes are not checked; the fired one is removed once.
 ================
 */
 void BattleScriptInterface::UpdateEvents() {
 	if ( eventsPaused != 0 ) {
 		return;
 	}
-	const std::vector<ScriptEvent *> snapshot = events;
-	for ( ScriptEvent *e : snapshot ) {
-		if ( eventsPaused != 0 ) {
-			return;
-		}
-		if ( std::find( events.begin(), events.end(), e ) == events.end() ) {
-			continue;
-		}
+	passCursor = 0;
+	passLimit = events.size();
+	while ( passCursor < passLimit ) {
+		ScriptEvent *e = events[passCursor];
 		if ( !e->Check( this, false ) ) {
+			passCursor++;
 			continue;
 		}
-		auto it = std::find( events.begin(), events.end(), e );
-		if ( it != events.end() ) {
-			events.erase( it );
-			delete e;
+		// an entry that removed the record itself has moved the cursor past it already
+		if ( passCursor < passLimit && events[passCursor] == e ) {
+			RemoveEventAt( passCursor );
 		}
+	}
+	passCursor = 0;
+	passLimit = 0;
+}
+
+/*
+================
+BattleScriptInterface::RemoveEventAt
+
+Every removal goes through here, so that a pass in progress keeps its place.
+================
+*/
+void BattleScriptInterface::RemoveEventAt( size_t index ) {
+	delete events[index];
+	events.erase( events.begin() + static_cast<std::ptrdiff_t>( index ) );
+	if ( index < passLimit ) {
+		passLimit--;
+	}
+	if ( index < passCursor ) {
+		passCursor--;
 	}
 }
 

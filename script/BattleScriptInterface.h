@@ -1,6 +1,7 @@
 #ifndef SCRIPT_BATTLESCRIPTINTERFACE_H
 #define SCRIPT_BATTLESCRIPTINTERFACE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -116,6 +117,7 @@ private:
 	bool PreLoad() { return true; }
 	void UpdateEvents();
 	void AppendEvent( ScriptEvent *event );
+	void RemoveEventAt( size_t index );
 
 	SetupFunc				   setupFunc;
 	EventFunc				   eventFunc;
@@ -141,6 +143,9 @@ private:
 	uint8_t					   aiWorkerFighting[9];
 	uint8_t					   alliancesSaved;
 	std::vector<uint32_t>	   unitGroup;
+	// The event pass in progress: the next record and the end of the records there at its start.
+	size_t					   passCursor = 0;
+	size_t					   passLimit = 0;
 };
 
 #endif

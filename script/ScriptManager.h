@@ -11,6 +11,7 @@
 #include "world/CameraPath.h"
 
 class BattleScriptInterface;
+class Level;
 class Q_File;
 class StateHash;
 
@@ -148,6 +149,10 @@ public:
 	void								 LoadCameraWaypoints();
 	void								 LoadCameraPaths();
 	void								 LoadCameraBoundaries();
+	// From the level given; the camera waypoint and path records are then freed from it.
+	void								 LoadCameraWaypoints( Level &level );
+	void								 LoadCameraPaths( Level &level );
+	void								 LoadCameraBoundaries( const Level &level );
 	const std::vector<ScriptObjectName> &GetObjectNames() const { return objectNames; }
 	const std::vector<MapWaypoint>		&GetMapWaypoints() const { return mapWaypoints; }
 

@@ -120,13 +120,17 @@ void ScriptManager::LoadWaypoints() {
 }
 
 void ScriptManager::LoadCameraWaypoints() {
-	for ( const LevelCameraWaypoint &w : g_Level.GetCameraWaypoints() ) {
-		const Q_String &name = g_Level.GetName( w.nameIndex );
+	LoadCameraWaypoints( g_Level );
+}
+
+void ScriptManager::LoadCameraWaypoints( Level &level ) {
+	for ( const LevelCameraWaypoint &w : level.GetCameraWaypoints() ) {
+		const Q_String &name = level.GetName( w.nameIndex );
 		if ( !name.IsEmpty() ) {
 			cameraWaypoints.push_back( CameraWaypoint{ w.first, w.second, name } );
 		}
 	}
-	g_Level.FreeCameraWaypoints();
+	level.FreeCameraWaypoints();
 }
 
 /*
@@ -135,8 +139,12 @@ ScriptManager::LoadCameraPaths
 ================
 */
 void ScriptManager::LoadCameraPaths() {
-	for ( const LevelCameraPath &r : g_Level.GetCameraPaths() ) {
-		const Q_String &name = g_Level.GetName( r.nameIndex );
+	LoadCameraPaths( g_Level );
+}
+
+void ScriptManager::LoadCameraPaths( Level &level ) {
+	for ( const LevelCameraPath &r : level.GetCameraPaths() ) {
+		const Q_String &name = level.GetName( r.nameIndex );
 		if ( name.IsEmpty() ) {
 			continue;
 		}
@@ -151,7 +159,7 @@ void ScriptManager::LoadCameraPaths() {
 		p.path.duration = r.valueB;
 		p.points.reserve( r.events.size() );
 		for ( const LevelCameraPathEvent &e : r.events ) {
-			const Q_String &pointName = g_Level.GetName( e.value );
+			const Q_String &pointName = level.GetName( e.value );
 			if ( pointName.IsEmpty() ) {
 				continue;
 			}
@@ -166,7 +174,7 @@ void ScriptManager::LoadCameraPaths() {
 		p.path.BuildTimingTable();
 		cameraPaths.push_back( p );
 	}
-	g_Level.FreeCameraPaths();
+	level.FreeCameraPaths();
 }
 
 /*
@@ -177,9 +185,13 @@ The default boundary's index counts only the entries added.
 ================
 */
 void ScriptManager::LoadCameraBoundaries() {
+	LoadCameraBoundaries( g_Level );
+}
+
+void ScriptManager::LoadCameraBoundaries( const Level &level ) {
 	activeBoundary = 0;
-	for ( const LevelCameraBoundary &r : g_Level.GetCameraBoundaries() ) {
-		const Q_String &name = g_Level.GetName( r.nameIndex );
+	for ( const LevelCameraBoundary &r : level.GetCameraBoundaries() ) {
+		const Q_String &name = level.GetName( r.nameIndex );
 		if ( name.IsEmpty() ) {
 			continue;
 		}
