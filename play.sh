@@ -27,6 +27,8 @@ if [[ -n "$datadir" && "$datadir" != "$gamedir" ]]; then
   for item in Archives Database AIProfiles; do
     ln -sfn "$datadir/$item" "$gamedir/$item"
   done
+  # the mission-script libraries, when the build made them
+  [[ -e "$datadir/Scripts" ]] && ln -sfn "$datadir/Scripts" "$gamedir/Scripts"
   [[ -e "$gamedir/Korvo.ini" ]] || cp "$datadir/Korvo.ini" "$gamedir/Korvo.ini"
 fi
 for item in Archives Database Korvo.ini; do

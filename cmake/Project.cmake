@@ -35,11 +35,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/Fuzz.cmake)
 find_package(Threads REQUIRED)
 target_link_libraries(qz_options INTERFACE Threads::Threads)
 
-# qz_library(<name> [DEPS <libs...>] [PRIVATE_DEPS <libs...>])
-# One static library from every .cpp in the calling folder.
+# qz_library(<name> [DEPS <libs...>] [PRIVATE_DEPS <libs...>] [SUBDIRS <folders...>])
+# One static library from every .cpp in the calling folder and in the named subfolders.
 function(qz_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    file(GLOB sub_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND sources ${sub_sources})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC qz_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -62,4 +66,22 @@ function(qz_test name)
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy"
                                   ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0"
                        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qz_script_host(<target>)
+# A program that loads mission scripts: it exports its symbols to them and carries every member of the script
+# library, called by the scripts alone.
+function(qz_script_host target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:script>" "LINKER:--no-whole-archive")
+  add_dependencies(${target} script)
+endfunction()
+
+# qz_script_library(<name> <output folder> <sources...>)
+# A mission-script library <output folder>/Scripts/<name>_Demo.so: its entries are looked up by name, its calls
+# into the game are bound when it loads.
+function(qz_script_library name folder)
+  add_library(${name} MODULE ${ARGN})
+  target_link_libraries(${name} PRIVATE qz_options)
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}_Demo LIBRARY_OUTPUT_DIRECTORY ${folder}/Scripts)
 endfunction()

@@ -30,6 +30,7 @@
 #include "main/OwnerBindings.h"
 #include "main/WorkerBindings.h"
 #include "main/WorldBindings.h"
+#include "main/ScriptBindings.h"
 #include "main/ToolScriptBindings.h"
 #include "main/UnitPresentationBindings.h"
 #include "base/Q_Frustum.h"
@@ -249,6 +250,8 @@ public:
 static GameSightSource s_GameSightSource;
 
 static void TearDownGame() {
+	// the scripts first: their aborts may still reach the game
+	ResetScriptsForNewGame();
 	// shots first: they refer to units and buildings by handle
 	g_ProjectileManager.Reset();
 	// controllers back to free, the modes off and a running slow motion ended
@@ -794,6 +797,8 @@ void BindAppServices() {
 	BindProfileServices();
 	BindCommandGame();
 	BindCameras();
+	// After the world's level objects: the scripts' name tables follow them.
+	BindScripts();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
 }
@@ -805,6 +810,7 @@ UnbindAppServices
 */
 void UnbindAppServices() {
 	UnbindAudioGame();
+	UnbindScripts();
 	UnbindDecals();
 	UnbindCameras();
 	UnbindCommandGame();

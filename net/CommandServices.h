@@ -29,8 +29,9 @@ struct CommandServices {
 
 	// The mission script wants input of this kind; null: no kind.
 	bool ( *wantsScriptInput )( uint8_t kind );
-	// Runs one script input of a sender; null: consumed, nothing happens.
-	void ( *runScriptInput )( int32_t sender, uint8_t kind, int32_t value, float x, float y, float z );
+	// Runs one script input of a sender; false refuses the command as malformed (an unknown kind, a sender
+	// that may not give it); null: consumed, nothing happens.
+	bool ( *runScriptInput )( int32_t sender, uint8_t kind, int32_t value, float x, float y, float z );
 
 	// Synchronised selection of a slot (0-9), by handle word. Add, set: a handle that does not resolve to a live
 	// object of the kind changes nothing. Add appends unless present or full (100); false when nothing was added.

@@ -133,7 +133,7 @@ bool SelectGroup( int32_t sender, const uint8_t *c, uint32_t ) {
 bool ScriptInput( int32_t sender, const uint8_t *c, uint32_t ) {
 	const float x = GetLEFloat( c + 7 ), y = GetLEFloat( c + 11 ), z = GetLEFloat( c + 15 );
 	if ( IsSender( sender ) && S().runScriptInput != nullptr && std::isfinite( x ) && std::isfinite( y ) && std::isfinite( z ) ) {
-		S().runScriptInput( sender, c[2], static_cast<int32_t>( GetLE32( c + 3 ) ), x, y, z );
+		return S().runScriptInput( sender, c[2], static_cast<int32_t>( GetLE32( c + 3 ) ), x, y, z );
 	}
 	return true;
 }

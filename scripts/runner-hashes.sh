@@ -13,7 +13,7 @@ clang_checked="${QZ_RUNNER_CLANG_STEPS:-$steps}"
 game=(--players 2 --units 3 --seed 11)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
 cmake --preset release >/dev/null
-cmake --build --preset release --target skirmish_runner build_sample_data
+cmake --build --preset release --target skirmish_runner build_sample_data SampleMission
 if (( clang_checked > 0 )); then
   start=$(date +%s)
   cmake --preset clang-release >/dev/null
@@ -23,6 +23,7 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 build/release/tools/build_sample_data content "$work/data" >/dev/null
+cp -r build/release/main/Scripts "$work/data/Scripts"
 
 # run <name> <runner> <steps>: the game's lines in $work/<name>.txt, in the background on a copy of the data set of
 # its own (a game holds a single-instance lock in its data folder)
@@ -61,4 +62,30 @@ compare "$test_preset" "$checked" || status=1
 if (( clang_checked > 0 )); then
   compare clang "$clang_checked" || status=1
 fi
+
+# the sample mission's game: 600 steps in every build, the lines of each against the release runner's
+mission=(--players 2 --units 3 --seed 11 --script SampleMission --steps 600)
+pids=()
+for name in release "$test_preset" $( (( clang_checked > 0 )) && echo clang ); do
+  case "$name" in
+    release) runner=build/release/tools/skirmish_runner ;;
+    clang) runner=build/clang-release/tools/skirmish_runner ;;
+    *) runner="build/$name/tools/skirmish_runner" ;;
+  esac
+  rm -rf "$work/data-$name"
+  cp -r "$work/data" "$work/data-$name"
+  "$runner" --data "$work/data-$name" "${mission[@]}" >"$work/mission-$name.txt" 2>"$work/mission-$name.err" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || { cat "$work"/mission-*.err; status=1; }
+done
+for name in "$test_preset" $( (( clang_checked > 0 )) && echo clang ); do
+  if ! cmp -s "$work/mission-$name.txt" "$work/mission-release.txt"; then
+    echo "runner: the mission game parts between the $name and release builds"
+    status=1
+  else
+    echo "runner: 600 mission hash lines agree between the $name and release builds"
+  fi
+done
 exit $status

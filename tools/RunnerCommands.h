@@ -39,6 +39,7 @@ enum RunnerCommandKind : uint8_t {
 	RUNNER_ADD_TO_GROUP,	// unit: the group number the selection joins
 	RUNNER_RECALL_GROUP,	// unit: the group number selected
 	RUNNER_RALLY_POINT,		// target: the local player's building of that index; x, y: its rally point
+	RUNNER_SCRIPT_INPUT,	// unit: the script input's kind (0: the player skips), target: its value; x, y
 	RUNNER_NUM_KINDS
 };
 

@@ -820,9 +820,14 @@ uint32_t UnitManagerClass::PlaceUnits( const LevelPlacedRecord *records, uint32_
 		q.Normalize();
 		const Q_Vector where( r.position.x, r.position.y, r.position.z, 1.0f );
 		const Q_Matrix transform( where, q );
-		if ( CreateUnit( r.type, r.player, transform, 1.0f, -1, true ) == nullptr ) {
+		Unit		  *unit = CreateUnit( r.type, r.player, transform, 1.0f, -1, true );
+		if ( unit == nullptr ) {
 			fprintf( stderr, "Units: placed record %u (type %d, player %d) could not be created\n", index, r.type, r.player );
 			continue;
+		}
+		const Q_String &name = g_Level.GetName( r.nameIndex );
+		if ( !name.IsEmpty() && g_UnitServices.registerUnitName != nullptr ) {
+			g_UnitServices.registerUnitName( name.GetNarrow(), unit->GetHandleWord() );
 		}
 		created++;
 	}

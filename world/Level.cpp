@@ -977,11 +977,25 @@ bool Level::SelectCameraBoundary( uint32_t index ) {
 		return false;
 	}
 	const LevelCameraBoundary &b = boundaries[index];
-	std::memcpy( picture, b.picture.data(), sizeof( picture ) );
-	for ( int i = 0; i < 4; i++ ) {
-		SetCameraMargin( i, b.margins[i] );
-	}
+	ApplyCameraBoundary( b.picture.data(), static_cast<uint32_t>( b.picture.size() ), b.margins );
 	return true;
+}
+
+/*
+================
+Level::ApplyCameraBoundary
+
+A picture shorter than the level's leaves the rest as it is.
+================
+*/
+void Level::ApplyCameraBoundary( const uint16_t *cells, uint32_t count, const float bounds[4] ) {
+	const uint32_t n = count < PICTURE_PIXELS ? count : PICTURE_PIXELS;
+	if ( n != 0 ) {
+		std::memcpy( picture, cells, n * sizeof( uint16_t ) );
+	}
+	for ( int i = 0; i < 4; i++ ) {
+		SetCameraMargin( i, bounds[i] );
+	}
 }
 
 /*

@@ -327,6 +327,10 @@ public:
 
 	void FreeData();
 	void Unload();
+	// The script records, freed once the scripts' tables hold what they name.
+	void FreeMarkers() { std::vector<LevelMarker>().swap( markers ); }
+	void FreeCameraWaypoints() { std::vector<LevelCameraWaypoint>().swap( waypoints ); }
+	void FreeCameraPaths() { std::vector<LevelCameraPath>().swap( cameraPaths ); }
 	bool IsLoaded() const { return loaded; }
 
 	// Pathing categories.
@@ -386,6 +390,8 @@ public:
 	void		 SetCameraMargin( int i, float value );
 	const float *GetCameraMargins() const { return margins; }
 	bool		 SelectCameraBoundary( uint32_t index );
+	// Cells over the level's boundary picture and the four margins (clamped).
+	void		 ApplyCameraBoundary( const uint16_t *cells, uint32_t count, const float bounds[4] );
 
 	// Lights and decals from their records.
 	void	 CreateLights();

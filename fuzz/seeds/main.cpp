@@ -70,6 +70,9 @@
 #include "world/BaseObject.h"
 #include "world/FlammableObject.h"
 #include "app/SavedClassVersions.h"
+#include "script/BattleScriptInterface.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptThreadScheduler.h"
 
 namespace {
 
@@ -1003,7 +1006,7 @@ void StagingSeeds() {
 		Words( 15, { 1, 2 } ),
 		Words( 16, { 1, 3 } ),
 		Words( 17, { 1, 2 } ),
-		Level( u"Sample.stv" ),
+		staging::Level( u"Sample.stv" ),
 		Words( 19, { 3 } ),
 		Text( 20, u"Game" ),
 		Words( 21, { 4 } ),
@@ -1547,6 +1550,59 @@ void ScreenTemplateSeeds() {
 	}
 }
 
+// The scripts' section without scripts (every version) and one interface's block with events and
+// positions, written by the same writers; script names for the path builder.
+bool ScriptSeedSaveWord( const BattleScriptInterface *, Q_File &file ) {
+	const uint32_t word = 7;
+	return file.Write( &word, 4, 1, false );
+}
+
+void ScriptSeeds() {
+	g_ScriptThreadScheduler.Init();
+	g_ScriptManager.Init();
+	Q_String name;
+	name.AssignNarrow( "HALL_1" );
+	g_ScriptManager.RegisterScriptName( name, 0x10002 );
+	g_ScriptManager.StartCountdown( 5000, name );
+	g_ScriptManager.SetEventTypeEnabled( 4, false );
+	const std::string path = FuzzHostPath( "seed_scripts.bin" );
+	Q_File			  file;
+	if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !g_ScriptManager.Save( file ) || !file.Close() ) {
+		s_failures++;
+	}
+	std::vector<uint8_t> section = FuzzReadFile( path );
+	Seed( "script_section", "manager_v3", Prefixed( 3, section ) );
+	if ( section.size() >= 4 ) {
+		section.resize( section.size() - 4 );
+		Seed( "script_section", "manager_v2", Prefixed( 2, section ) );
+		std::vector<uint8_t> v1( section.begin(), section.begin() + 4 );
+		const uint8_t		 pairs[12] = { 1, 0, 0, 0, 9, 9, 9, 9, 8, 8, 8, 8 };
+		v1.insert( v1.end(), pairs, pairs + 12 );
+		v1.insert( v1.end(), section.begin() + 4, section.end() );
+		Seed( "script_section", "manager_v1", Prefixed( 1, v1 ) );
+	}
+	BattleScriptInterface iface;
+	iface.Init();
+	iface.SetSaveFunction( ScriptSeedSaveWord );
+	iface.RegisterCountdownGameTimer( 3, 2.5f );
+	iface.RegisterCountdownGameTimer( 4, 0.0f );
+	iface.SetScriptStatus( 9 );
+	if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !iface.Save( file ) || !file.Close() ) {
+		s_failures++;
+	}
+	Seed( "script_section", "interface", Prefixed( 4 | 3, FuzzReadFile( path ) ) );
+	g_ScriptManager.Kill();
+	g_ScriptThreadScheduler.Kill();
+	for ( const char *n : { "SampleMission", "Dark_Side_Tutorial.dll", "a.b.dll", "..\\x", "C:\\x" } ) {
+		std::vector<uint8_t> bytes;
+		for ( const char *c = n; *c != 0; c++ ) {
+			bytes.push_back( static_cast<uint8_t>( *c ) );
+			bytes.push_back( 0 );
+		}
+		Seed( "script_name", n[0] == '.' || n[1] == ':' ? "refused" + std::to_string( bytes.size() ) : std::string( "name" ) + std::to_string( bytes.size() ), bytes );
+	}
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1591,5 +1647,6 @@ int main( int argc, char **argv ) {
 	PlayerProfileSeeds();
 	ScreenTemplateSeeds();
 	SaveSeeds();
+	ScriptSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -73,9 +73,15 @@ DWORD DispatcherWait( DispatchObject *object, DWORD milliseconds, bool alertable
 			}
 			return WAIT_TIMEOUT;
 		}
+		AddWaiterLocked( self, object );
+		std::cv_status status = std::cv_status::no_timeout;
 		if ( milliseconds == INFINITE ) {
-			DispatcherWake().wait( lock );
-		} else if ( DispatcherWake().wait_until( lock, deadline ) == std::cv_status::timeout ) {
+			self->wake.wait( lock );
+		} else {
+			status = self->wake.wait_until( lock, deadline );
+		}
+		RemoveWaiterLocked( self );
+		if ( status == std::cv_status::timeout ) {
 			// Look once more: a signal may have come with the time-out.
 			if ( alertable && !self->apcs.empty() ) {
 				continue;
@@ -115,11 +121,9 @@ BOOL SetEvent( HANDLE h ) {
 	if ( event == nullptr ) {
 		return 0;
 	}
-	{
-		std::lock_guard<std::mutex> lock( DispatcherLock() );
-		event->signalled = true;
-	}
-	DispatcherWake().notify_all();
+	std::lock_guard<std::mutex> lock( DispatcherLock() );
+	event->signalled = true;
+	WakeWaitersLocked( event );
 	return 1;
 }
 

@@ -35,20 +35,28 @@ struct ApcEntry {
 };
 
 struct ThreadObject : DispatchObject {
-	DWORD				 id = 0;
-	DWORD				 exitCode = 0;
-	bool				 ended = false;
-	std::deque<ApcEntry> apcs;
+	DWORD					id = 0;
+	DWORD					exitCode = 0;
+	bool					ended = false;
+	std::deque<ApcEntry>	apcs;
+	// While the thread waits: woken alone, by a signal of the object it waits on or a call queued to it.
+	std::condition_variable wake;
+	const DispatchObject   *waitingOn = nullptr;
 
 	ThreadObject() : DispatchObject( kernelKind_t::THREAD ) { manualReset = true; }
 };
 
 // Guards all object state and the procedure-call queues.
-std::mutex				&DispatcherLock();
-// Woken whenever an object is signalled or a procedure call is queued.
-std::condition_variable &DispatcherWake();
+std::mutex &DispatcherLock();
+// With the dispatcher lock held: the calling thread's wait on the object (null: none) begins or ends.
+void		AddWaiterLocked( ThreadObject *self, const DispatchObject *object );
+void		RemoveWaiterLocked( ThreadObject *self );
+// With the dispatcher lock held: wakes the threads waiting on a signalled object, or the thread a call was
+// queued to. Only those threads wake, however many others wait.
+void		WakeWaitersLocked( const DispatchObject *object );
+void		WakeThreadLocked( ThreadObject *thread );
 // Drops one reference with the dispatcher lock held; deletes the object at 0.
-void					 ReleaseLocked( DispatchObject *object );
+void		ReleaseLocked( DispatchObject *object );
 
 // The handle: one reference of its object.
 struct KernelObject : HandleObject {

@@ -1,9 +1,12 @@
 #include "platform/win/Thread.h"
+
+#include <vector>
 #include "platform/win/KernelObject.h"
 
 #include <atomic>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace win {
 
@@ -30,9 +33,9 @@ struct ThreadReaper {
 			self->signalled = true;
 			self->apcs.clear();
 			t_self = nullptr;
+			WakeWaitersLocked( self );
 			ReleaseLocked( self );
 		}
-		DispatcherWake().notify_all();
 	}
 };
 
@@ -52,9 +55,42 @@ std::mutex &DispatcherLock() {
 	return *lock;
 }
 
-std::condition_variable &DispatcherWake() {
-	static std::condition_variable *const wake = new std::condition_variable;
-	return *wake;
+static std::vector<ThreadObject *> &Waiters() {
+	static std::vector<ThreadObject *> *const waiters = new std::vector<ThreadObject *>; // guarded by the lock
+	return *waiters;
+}
+
+void AddWaiterLocked( ThreadObject *self, const DispatchObject *object ) {
+	self->waitingOn = object;
+	Waiters().push_back( self );
+}
+
+void RemoveWaiterLocked( ThreadObject *self ) {
+	std::vector<ThreadObject *> &w = Waiters();
+	for ( size_t i = 0; i < w.size(); i++ ) {
+		if ( w[i] == self ) {
+			w[i] = w.back();
+			w.pop_back();
+			break;
+		}
+	}
+	self->waitingOn = nullptr;
+}
+
+void WakeWaitersLocked( const DispatchObject *object ) {
+	for ( ThreadObject *t : Waiters() ) {
+		if ( t->waitingOn == object ) {
+			t->wake.notify_one();
+		}
+	}
+}
+
+void WakeThreadLocked( ThreadObject *thread ) {
+	for ( ThreadObject *t : Waiters() ) {
+		if ( t == thread ) {
+			t->wake.notify_one();
+		}
+	}
 }
 
 ThreadObject *CurrentThreadObject() {
@@ -130,8 +166,8 @@ DWORD QueueUserAPC( PAPCFUNC fn, HANDLE h, ULONG_PTR data ) {
 			return 0;
 		}
 		thread->apcs.push_back( ApcEntry{ fn, data } );
+		WakeThreadLocked( thread );
 	}
-	DispatcherWake().notify_all();
 	return 1;
 }
 

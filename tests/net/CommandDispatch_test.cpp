@@ -59,6 +59,7 @@ protected:
 		c.runScriptInput = []( int32_t sender, uint8_t kind, int32_t value, float x, float, float ) {
 			Log( "script " + std::to_string( sender ) + " " + std::to_string( kind ) + " " + std::to_string( value ) + " " +
 				 std::to_string( static_cast<int>( x ) ) );
+			return kind != 9;
 		};
 	}
 	void TearDown() override {
@@ -141,6 +142,10 @@ TEST_F( CommandDispatchTest, ScriptInputReachesItsHookWhenFinite ) {
 	g_GameCommandQueue.WriteScriptInput( 3, 1, 1.0f, INFINITY, 1.0f );
 	ASSERT_TRUE( DecodeQueue( 6 ) );
 	EXPECT_EQ( s_Calls, std::vector<std::string>{ "script 6 3 -4 12" } );
+
+	s_Calls.clear();
+	g_GameCommandQueue.WriteScriptInput( 9, 0, 1.0f, 1.0f, 1.0f );
+	EXPECT_FALSE( DecodeQueue( 6 ) ) << "an input its hook refuses rejects the stream";
 
 	s_Calls.clear();
 	g_CommandServices.runScriptInput = nullptr;

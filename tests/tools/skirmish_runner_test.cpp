@@ -196,7 +196,9 @@ TEST( RunnerCommands, RoundTripAndDamagedForms ) {
 		kinds[c.kind] = true;
 		modes[c.mode] = c.mode < RUNNER_NUM_MODES && ( modes[c.mode] || c.kind >= RUNNER_MOVE );
 	}
-	EXPECT_EQ( std::count( kinds, kinds + RUNNER_NUM_KINDS, true ), RUNNER_NUM_KINDS ) << "the stream gives every kind of order";
+	// a script input only in a written command file: a generated one would change every generated game
+	EXPECT_FALSE( kinds[RUNNER_SCRIPT_INPUT] );
+	EXPECT_EQ( std::count( kinds, kinds + RUNNER_NUM_KINDS, true ), RUNNER_NUM_KINDS - 1 ) << "the stream gives every kind of order";
 	EXPECT_EQ( std::count( modes, modes + RUNNER_NUM_MODES, true ), RUNNER_NUM_MODES ) << "orders in both issue modes";
 	const std::vector<uint8_t> bytes = WriteRunnerCommands( commands );
 	std::vector<RunnerCommand> read;

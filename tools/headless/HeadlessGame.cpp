@@ -617,6 +617,10 @@ bool HeadlessGame::StartProgram( std::string &error ) {
 	} else {
 		args.push_back( "-map" );
 		args.push_back( options.level );
+		if ( !options.script.empty() ) {
+			args.push_back( "-script" );
+			args.push_back( options.script );
+		}
 	}
 	std::vector<const char *> argv;
 	for ( const std::string &a : args ) {
@@ -1139,6 +1143,9 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 			break;
 		}
 		case RUNNER_CLEAR_SELECTION: queue.WriteClearUnitSelection(); break;
+		case RUNNER_SCRIPT_INPUT:
+			queue.WriteScriptInput( static_cast<uint8_t>( c.unit ), static_cast<int32_t>( c.target ), c.x, c.y, 0.0f );
+			break;
 		case RUNNER_MOVE: queue.WriteMoveToLocation( raw, c.x, c.y, 0.0f, 1.0f ); break;
 		case RUNNER_GUARD: queue.WriteGuardLocation( keys, c.x, c.y, 0.0f ); break;
 		case RUNNER_CONTROL_GROUP: queue.WriteAssignControlGroup( static_cast<uint16_t>( c.unit % 10 ) ); break;

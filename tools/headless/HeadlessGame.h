@@ -38,6 +38,7 @@ struct HeadlessGameOptions {
 	std::string dataDir;				// the built data set; empty: built from content/ into a temporary folder
 	std::string contentDir;				// content/ for building the data set
 	std::string level;					// level name as the "map" option takes it
+	std::string script;					// mission-script name as the "script" option takes it; empty: none
 	uint32_t	players = 2;			// taking part, slot 0 the local human
 	uint32_t	unitsPerPlayer = 4;		// placed near each start besides the level's own units
 	uint32_t	buildingsPerPlayer = 0; // placed complete near each start

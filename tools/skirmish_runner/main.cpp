@@ -33,6 +33,7 @@ const char USAGE[] =
 	"\"step hash\" per step on standard output, a summary on standard error.\n"
 	"\n"
 	"  --level <name>            the level (default %s)\n"
+	"  --script <name>           the level's mission script (a library in the data set's Scripts folder)\n"
 	"  --data <folder>           the data set; without it the sample data set is built from content/\n"
 	"                            into a temporary folder\n"
 	"  --players N               players, 2 to 8 and at most the level's start positions (default 2)\n"
@@ -87,6 +88,8 @@ int main( int argc, char **argv ) {
 		bool		good = true;
 		if ( arg == "--level" ) {
 			options.level = value;
+		} else if ( arg == "--script" ) {
+			options.script = value;
 		} else if ( arg == "--data" ) {
 			options.dataDir = value;
 		} else if ( arg == "--commands" ) {

@@ -1,0 +1,149 @@
+#include "main/ScriptBindings.h"
+
+#include "app/AppServices.h"
+#include "app/GameInitialize.h"
+#include "app/GameSetup.h"
+#include "app/SimulationStep.h"
+#include "app/StateHash.h"
+#include "base/Q_File.h"
+#include "buildings/BuildingServices.h"
+#include "net/CommandServices.h"
+#include "persist/SaveSections.h"
+#include "script/LevelScriptData.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptThreadScheduler.h"
+#include "units/LevelSpawners.h"
+#include "units/UnitPresentation.h"
+#include "units/UnitServices.h"
+
+namespace {
+
+class ScriptsStep : public SimulationStepClient {
+public:
+	void StepUpdate( uint32_t, uint32_t ) override { g_ScriptManager.Update(); }
+};
+
+class ScriptsHash : public StateHashContributor {
+public:
+	void AddToStateHash( StateHash &hash ) const override {
+		g_ScriptManager.AddToStateHash( hash );
+		g_LevelScriptData.AddToStateHash( hash );
+	}
+};
+
+ScriptsStep s_ScriptsStep;
+ScriptsHash s_ScriptsHash;
+void ( *s_SetUpLevelObjects )( bool newGame ) = nullptr;
+
+/*
+================
+LoadLevelScriptData
+
+The spawners come from the sorted records; the level's records are freed.
+================
+*/
+bool LoadLevelScriptData() {
+	g_LevelScriptData.Clear();
+	g_LevelScriptData.Fill();
+	g_UnitSpawnerManager.Reset();
+	for ( uint32_t i = 0; i < g_LevelScriptData.GetSpawnerCount(); i++ ) {
+		const LevelSpawnerPoint *p = g_LevelScriptData.GetSpawnerRecord( i );
+		UnitSpawnerRecord		 r;
+		r.position = p->position;
+		r.nameIndex = p->nameIndex;
+		r.maximum = p->valueA;
+		r.ambientKind = p->spawnerKind;
+		r.radius = p->radius;
+		g_UnitSpawnerManager.AddSpawner( r );
+	}
+	return true;
+}
+
+// The level's objects, then the name tables that name them.
+void SetUpLevelObjectsAndNames( bool newGame ) {
+	if ( s_SetUpLevelObjects != nullptr ) {
+		s_SetUpLevelObjects( newGame );
+	}
+	g_ScriptManager.LoadWaypoints();
+	g_ScriptManager.LoadCameraWaypoints();
+	g_ScriptManager.LoadCameraPaths();
+	g_ScriptManager.LoadCameraBoundaries();
+}
+
+constexpr uint8_t SCRIPT_INPUT_USER_SKIP = 0;
+
+// A player's skip, from a human taking part: latched for the next script update on every machine.
+bool RunScriptInput( int32_t sender, uint8_t kind, int32_t, float, float, float ) {
+	if ( kind != SCRIPT_INPUT_USER_SKIP || sender < 0 || sender >= GameSetup::NUM_PLAYER_SLOTS ) {
+		return false;
+	}
+	const GameSetupSlot &slot = g_GameSetup.slots[sender];
+	if ( slot.takingPart == 0 || slot.playerType != GameSetup::PLAYER_TYPE_HUMAN ) {
+		return false;
+	}
+	g_ScriptManager.RequestUserSkip();
+	return true;
+}
+
+bool LoadGameScript( bool newGame ) {
+	return g_ScriptManager.LoadScript( g_GameSetup.scriptName, newGame ) != nullptr;
+}
+
+} // namespace
+
+void ResetScriptsForNewGame() {
+	g_ScriptManager.Reset();
+	g_ScriptThreadScheduler.ResetForNewGame();
+	g_LevelScriptData.Clear();
+}
+
+void BindScripts() {
+	g_SimulationStep.Unregister( SIM_SCRIPTS );
+	g_SimulationStep.Register( SIM_SCRIPTS, &s_ScriptsStep );
+	g_StateHashRegistry.Remove( STATE_HASH_SCRIPT );
+	g_StateHashRegistry.Add( STATE_HASH_SCRIPT, &s_ScriptsHash );
+	g_GameInitServices.loadLevelScriptData = LoadLevelScriptData;
+	g_GameInitServices.loadScript = LoadGameScript;
+	if ( g_GameInitServices.setUpLevelObjects != SetUpLevelObjectsAndNames ) {
+		s_SetUpLevelObjects = g_GameInitServices.setUpLevelObjects;
+		g_GameInitServices.setUpLevelObjects = SetUpLevelObjectsAndNames;
+	}
+	g_UnitServices.registerUnitName = []( const char *name, uint32_t handle ) {
+		Q_String text;
+		text.AssignNarrow( name );
+		g_ScriptManager.RegisterScriptName( text, handle );
+	};
+	g_BuildingServices.registerScriptName = []( const Q_String &name, uint32_t handle ) { g_ScriptManager.RegisterScriptName( name, handle ); };
+	g_CommandServices.wantsScriptInput = []( uint8_t kind ) { return kind == SCRIPT_INPUT_USER_SKIP; };
+	g_CommandServices.runScriptInput = RunScriptInput;
+	g_LevelScriptData.splashWater = []( float x, float y, float size, float strength, bool force ) {
+		if ( g_UnitPresentation.splashWater != nullptr ) {
+			g_UnitPresentation.splashWater( x, y, size, strength, force );
+		}
+	};
+	g_AppServices.updateLevelScriptData = []( uint32_t ) { g_LevelScriptData.SplashWaterPoints(); };
+	SetSaveSection(
+		SECTION_SCRIPTS, []( Q_File &file ) { return g_ScriptManager.Save( file ); }, []( Q_File &file ) { return g_ScriptManager.Load( file ); } );
+}
+
+void UnbindScripts() {
+	g_SimulationStep.Unregister( SIM_SCRIPTS );
+	g_StateHashRegistry.Remove( STATE_HASH_SCRIPT );
+	if ( g_GameInitServices.loadLevelScriptData == LoadLevelScriptData ) {
+		g_GameInitServices.loadLevelScriptData = nullptr;
+	}
+	if ( g_GameInitServices.loadScript == LoadGameScript ) {
+		g_GameInitServices.loadScript = nullptr;
+	}
+	if ( g_GameInitServices.setUpLevelObjects == SetUpLevelObjectsAndNames ) {
+		g_GameInitServices.setUpLevelObjects = s_SetUpLevelObjects;
+	}
+	s_SetUpLevelObjects = nullptr;
+	g_UnitServices.registerUnitName = nullptr;
+	g_BuildingServices.registerScriptName = nullptr;
+	g_LevelScriptData.splashWater = nullptr;
+	g_CommandServices.wantsScriptInput = nullptr;
+	g_CommandServices.runScriptInput = nullptr;
+	g_AppServices.updateLevelScriptData = nullptr;
+	SetSaveSection( SECTION_SCRIPTS, nullptr, nullptr );
+}
