@@ -1,5 +1,6 @@
 #include "main/AppBindings.h"
 #include "main/SessionBindings.h"
+#include "main/PlacesOfPowerBindings.h"
 #include "main/PowersBindings.h"
 
 #include <cstring>
@@ -237,6 +238,7 @@ public:
 			}
 		}
 	}
+	void				   ForEachPlaceOfPower( int32_t slot, FogSightVisitor &visitor ) override { ForEachOwnedPlaceOfPower( slot, visitor ); }
 	const FootprintObject *ResolveBuilding( ObjectHandle handle ) override { return g_BuildingManager.Resolve( handle ); }
 	bool				   HasSelectedOwners( int32_t slot ) override { return g_SelectionManager.HasSelectedOwners( slot ); }
 };
@@ -254,6 +256,9 @@ static void TearDownGame() {
 	g_BuildingManager.Reset();
 	g_GhostBuildingManager.Reset();
 	g_VisualBuildingManager.Reset();
+	// the places of power name their hosts by handle; the grants end with the game
+	g_PlaceOfPowerManager.Reset();
+	g_TechniqueManager.ReleaseAll();
 	GameReset_Pathing();
 	TearDownWorldGame();
 	ReleaseSpatialIndexes();
@@ -746,6 +751,7 @@ void BindAppServices() {
 	BindOverlays();
 	BindOwnerServices();
 	BindPowersGame();
+	BindPlacesOfPowerGame();
 	BindProfileServices();
 	BindCommandGame();
 	BindCameras();
@@ -763,6 +769,7 @@ void UnbindAppServices() {
 	UnbindCameras();
 	UnbindCommandGame();
 	UnbindProfileServices();
+	UnbindPlacesOfPowerGame();
 	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();
