@@ -131,7 +131,7 @@ int32_t Amount( const PlaceOfPowerTypeRecord &r ) {
 } // namespace PlaceOfPowerValue
 
 static const PlaceOfPowerTypeRecord *PlaceRow( int32_t type ) {
-	if ( type < 0 || !g_DatabaseLoaded || g_DatabaseTables[109] == nullptr || static_cast<uint32_t>( type ) >= g_DatabaseTableLengths[109] ) {
+	if ( type < 0 || g_DatabaseTables[109] == nullptr || static_cast<uint32_t>( type ) >= g_DatabaseTableLengths[109] ) {
 		return nullptr;
 	}
 	const PlaceOfPowerTypeRecord *row = DatLoader::GetPlaceOfPowerType( type );
@@ -141,7 +141,7 @@ static const PlaceOfPowerTypeRecord *PlaceRow( int32_t type ) {
 // Points per interval and the interval in seconds (game constants row 0).
 static void PointsRules( int32_t &points, int32_t &intervalSeconds ) {
 	points = intervalSeconds = 0;
-	if ( !g_DatabaseLoaded || g_DatabaseTables[31] == nullptr || g_DatabaseTableLengths[31] == 0 ) {
+	if ( g_DatabaseTables[31] == nullptr || g_DatabaseTableLengths[31] == 0 ) {
 		return;
 	}
 	const GameConstantsRecord *r = DatLoader::GetGameConstants( 0 );

@@ -39,7 +39,7 @@ bool IsGroupedType( const UnitTypeRecord &t ) {
 }
 
 const UnitTypeRecord *UnitRow( int32_t type ) {
-	if ( type < 0 || !g_DatabaseLoaded || g_DatabaseTables[24] == nullptr || static_cast<uint32_t>( type ) >= g_DatabaseTableLengths[24] ) {
+	if ( type < 0 || g_DatabaseTables[24] == nullptr || static_cast<uint32_t>( type ) >= g_DatabaseTableLengths[24] ) {
 		return nullptr;
 	}
 	const UnitTypeRecord *row = DatLoader::GetUnitType( type );
