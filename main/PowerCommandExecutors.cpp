@@ -7,6 +7,7 @@
 #include "base/Q_OrientedBox.h"
 #include "buildings/BoneController.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/CatapultManager.h"
@@ -87,7 +88,7 @@ Unit *SenderUnit( int32_t sender, uint32_t word ) {
 }
 
 Building *AnyBuilding( uint32_t word ) {
-	Building *b = GetBuildingByHandle( ObjectHandle( word ) );
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( word ) );
 	return b != nullptr && !b->IsDestroyed() ? b : nullptr;
 }
 
@@ -259,7 +260,7 @@ bool AimAtUnit( int32_t sender, const uint8_t *c, uint32_t ) {
 }
 
 bool AimAtBuilding( int32_t sender, const uint8_t *c, uint32_t ) {
-	Building *target = GetBuildingByHandle( ObjectHandle( GetLE32( c + 2 ) ) );
+	Building *target = g_BuildingManager.Resolve( ObjectHandle( GetLE32( c + 2 ) ) );
 	return AimAt( sender, target != nullptr && !target->IsDead() ? target : nullptr );
 }
 
@@ -550,7 +551,7 @@ bool Inert22( int32_t sender, const uint8_t *, uint32_t ) {
 }
 
 bool Inert23( int32_t, const uint8_t *c, uint32_t ) {
-	return GetBuildingByHandle( ObjectHandle( GetLE32( c + 4 ) ) ) != nullptr;
+	return g_BuildingManager.Resolve( ObjectHandle( GetLE32( c + 4 ) ) ) != nullptr;
 }
 
 bool InAlliedMachine( int32_t sender, bool includeSender ) {

@@ -234,7 +234,7 @@ Q_Vector PlaceOfPower::GetPosition() const {
 		}
 	}
 	if ( hostBuilding != NO_HOST ) {
-		if ( const Building *b = GetBuildingByHandle( ObjectHandle( hostBuilding ) ) ) {
+		if ( const Building *b = g_BuildingManager.Resolve( ObjectHandle( hostBuilding ) ) ) {
 			b->GetPosition( p );
 		}
 	}
@@ -296,7 +296,7 @@ void PlaceOfPower::SetOwner( int32_t player, uint32_t now ) {
 	}
 	// 6
 	if ( hostBuilding != NO_HOST ) {
-		Building *b = GetBuildingByHandle( ObjectHandle( hostBuilding ) );
+		Building *b = g_BuildingManager.Resolve( ObjectHandle( hostBuilding ) );
 		if ( b != nullptr && player != -1 ) {
 			const int32_t buildingType = b->GetType();
 			g_BuildingManager.ChangeBuilding( b, buildingType, player, false );

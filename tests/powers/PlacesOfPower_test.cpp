@@ -97,7 +97,7 @@ protected:
 		constants[0].present = 1;
 		constants[0].field49 = 10; // points interval, seconds
 		constants[0].field64 = 5;  // points per interval
-		const int32_t tables[3] = { 109, 28, 31 };
+		const int32_t	tables[3] = { 109, 28, 31 };
 		DatabaseRecord *rows[3] = { places, techniques, constants };
 		const uint32_t	lengths[3] = { NUM_PLACE_TYPES, TechniqueManager::NUM_TECHNIQUES, 1 };
 		for ( int32_t i = 0; i < 3; i++ ) {
@@ -219,8 +219,8 @@ TEST_F( PowersFixture, CaptureByPresence ) {
 }
 
 TEST_F( PowersFixture, MaximumHealthMovesBetweenEnemiesOnly ) {
-	Unit *own = Spawn( SOLDIER, 0, 20.0f, 20.0f );
-	Unit *enemy = Spawn( SOLDIER, 1, 24.0f, 20.0f );
+	Unit		 *own = Spawn( SOLDIER, 0, 20.0f, 20.0f );
+	Unit		 *enemy = Spawn( SOLDIER, 1, 24.0f, 20.0f );
 	PlaceOfPower *p = Make( HEALTH, 0 );
 	EXPECT_FLOAT_EQ( own->GetHealth(), 200.0f ); // doubled when 0 took it
 	EXPECT_FLOAT_EQ( own->GetMaxHealth(), 200.0f );
