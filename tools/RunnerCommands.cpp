@@ -8,8 +8,12 @@
 WriteRunnerCommands
 ================
 */
+uint8_t RunnerKindsOf( uint32_t version ) {
+	return version >= 4 ? static_cast<uint8_t>( RUNNER_NUM_KINDS ) : ( version == 3 ? RUNNER_NUM_KINDS_V3 : RUNNER_NUM_KINDS_V2 );
+}
+
 std::vector<uint8_t> WriteRunnerCommands( const std::vector<RunnerCommand> &commands, uint32_t version ) {
-	const uint8_t kinds = version >= 3 ? static_cast<uint8_t>( RUNNER_NUM_KINDS ) : RUNNER_NUM_KINDS_V2;
+	const uint8_t kinds = RunnerKindsOf( version );
 	uint32_t	  count = 0;
 	for ( const RunnerCommand &c : commands ) {
 		count += c.kind < kinds ? 1u : 0u;
@@ -51,7 +55,7 @@ bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<Runner
 		 !in.ReadCountMax( count, RUNNER_MAX_COMMANDS, RUNNER_COMMAND_BYTES ) ) {
 		return false;
 	}
-	const uint8_t			   kinds = version >= 3 ? static_cast<uint8_t>( RUNNER_NUM_KINDS ) : RUNNER_NUM_KINDS_V2;
+	const uint8_t			   kinds = RunnerKindsOf( version );
 	std::vector<RunnerCommand> read;
 	read.reserve( count );
 	for ( uint32_t i = 0; i < count; i++ ) {
@@ -97,7 +101,11 @@ std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t units
 	const uint32_t cells = mapSize >= 1.0f ? static_cast<uint32_t>( mapSize * 10.0f ) : 1u;
 	// clang-format off
 	const uint8_t orders[] = { RUNNER_MOVE, RUNNER_MOVE, RUNNER_GUARD, RUNNER_ATTACK, RUNNER_ATTACK, RUNNER_GATHER,
-							   RUNNER_BUILD, RUNNER_TRAIN, RUNNER_ACT_ON_BUILDING, RUNNER_CONTROL_GROUP };
+							   RUNNER_BUILD, RUNNER_TRAIN, RUNNER_ACT_ON_BUILDING, RUNNER_CONTROL_GROUP, RUNNER_RESEARCH,
+							   RUNNER_CANCEL, RUNNER_BUY_GEAR, RUNNER_CAST, RUNNER_USE_GEAR, RUNNER_GEAR_ON_UNIT,
+							   RUNNER_GEAR_ON_BUILDING, RUNNER_GEAR_ON_OBJECT, RUNNER_GEAR_AT, RUNNER_TRIGGER_OBJECT };
+	// the sample's gear: passive, bought, healing (aimed) and stone skin (switched)
+	const uint32_t gear[] = { 1, 3, 42, 13 };
 	// clang-format on
 	for ( uint32_t step = 2; step < steps; step += 1 + next( 7 ) ) {
 		const uint32_t first = next( unitsPerPlayer * 2 );
@@ -139,6 +147,15 @@ std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t units
 			case RUNNER_CONTROL_GROUP: order.unit = next( 10 ); break;
 			case RUNNER_BUILD: order.unit = 2 + next( 2 ); break; // a farm or a tower
 			case RUNNER_TRAIN: order.unit = next( 3 ); break;	  // a worker, swordsman or archer
+			case RUNNER_RESEARCH: order.unit = next( 4 ); break;  // the sample's four techniques
+			case RUNNER_CANCEL: order.unit = next( 2 ); break;
+			case RUNNER_CAST: order.unit = next( 10 ); break;
+			case RUNNER_BUY_GEAR:
+			case RUNNER_USE_GEAR:
+			case RUNNER_GEAR_ON_UNIT:
+			case RUNNER_GEAR_ON_BUILDING:
+			case RUNNER_GEAR_ON_OBJECT:
+			case RUNNER_GEAR_AT: order.unit = gear[next( 4 )]; break;
 			default: break;
 		}
 		commands.push_back( order );
