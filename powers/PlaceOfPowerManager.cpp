@@ -173,6 +173,25 @@ void PlaceOfPower::Clear() {
 	radius = 0.0f;
 	scoreTimer = NO_TIMER;
 	affectedUnits.Clear();
+	bonusKind = -1;
+	multiplier = amount = 0.0f;
+	areaList = allUnits = 0;
+}
+
+bool PlaceOfPower::SetType( int32_t newType ) {
+	const PlaceOfPowerTypeRecord *r = PlaceRow( newType );
+	if ( r == nullptr ) {
+		return false;
+	}
+	type = newType;
+	row = r;
+	radius = PlaceOfPowerValue::Radius( *r );
+	bonusKind = PlaceOfPowerValue::BonusKind( *r );
+	multiplier = PlaceOfPowerValue::Multiplier( *r );
+	amount = static_cast<float>( PlaceOfPowerValue::Amount( *r ) );
+	areaList = PlaceOfPowerValue::AreaList( *r ) ? 1 : 0;
+	allUnits = PlaceOfPowerValue::AllUnits( *r ) ? 1 : 0;
+	return true;
 }
 
 int32_t PlaceOfPower::GetBonusKind() const {
@@ -219,7 +238,7 @@ bool PlaceOfPower::AffectsUnit( const Unit *unit ) const {
 }
 
 bool PlaceOfPower::AffectsPlayer( int32_t player ) const {
-	if ( row == nullptr || PlaceOfPowerValue::AreaList( *row ) || !PlaceOfPowerValue::AllUnits( *row ) || owner == -1 ) {
+	if ( row == nullptr || areaList != 0 || allUnits == 0 || owner == -1 ) {
 		return false;
 	}
 	return g_PlayerManager.AreAllies( player, owner );
@@ -534,9 +553,7 @@ PlaceOfPower *PlaceOfPowerManager::Create( int32_t type ) {
 	PlaceOfPower &p = pool[freeHead];
 	UnlinkPoolRecord( pool, p, freeHead, freeTail );
 	p.Clear();
-	p.type = type;
-	p.row = row;
-	p.radius = PlaceOfPowerValue::Radius( *row );
+	p.SetType( type );
 	p.live = 1;
 	LinkPoolRecordAtTail( pool, p, p.id, activeHead, activeTail );
 	activeCount++;
@@ -634,8 +651,8 @@ bool PlaceOfPowerManager::HoldsPlaceOfPower( int32_t player ) const {
 float PlaceOfPowerManager::Product( int32_t kind, int32_t player, const Unit *unit ) const {
 	float f = 1.0f;
 	for ( const PlaceOfPower *p = GetFirst(); p != nullptr; p = GetNext( p ) ) {
-		if ( PlaceOfPowerValue::BonusKind( *p->row ) == kind && ( unit != nullptr ? p->AffectsUnit( unit ) : p->AffectsPlayer( player ) ) ) {
-			f = f * PlaceOfPowerValue::Multiplier( *p->row );
+		if ( p->bonusKind == kind && ( unit != nullptr ? p->AffectsUnit( unit ) : p->AffectsPlayer( player ) ) ) {
+			f = f * p->multiplier;
 		}
 	}
 	return f;
@@ -644,8 +661,8 @@ float PlaceOfPowerManager::Product( int32_t kind, int32_t player, const Unit *un
 float PlaceOfPowerManager::Sum( int32_t kind, int32_t player, const Unit *unit ) const {
 	float s = 0.0f;
 	for ( const PlaceOfPower *p = GetFirst(); p != nullptr; p = GetNext( p ) ) {
-		if ( PlaceOfPowerValue::BonusKind( *p->row ) == kind && ( unit != nullptr ? p->AffectsUnit( unit ) : p->AffectsPlayer( player ) ) ) {
-			s = s + ( kind == POP_BONUS_RESISTANCE ? static_cast<float>( PlaceOfPowerValue::Amount( *p->row ) ) : PlaceOfPowerValue::Multiplier( *p->row ) );
+		if ( p->bonusKind == kind && ( unit != nullptr ? p->AffectsUnit( unit ) : p->AffectsPlayer( player ) ) ) {
+			s = s + ( kind == POP_BONUS_RESISTANCE ? p->amount : p->multiplier );
 		}
 	}
 	return s;
@@ -657,9 +674,8 @@ float PlaceOfPowerManager::GetDamageAgainstTypeFactor( int32_t attacker, const U
 		return f;
 	}
 	for ( const PlaceOfPower *p = GetFirst(); p != nullptr; p = GetNext( p ) ) {
-		if ( PlaceOfPowerValue::BonusKind( *p->row ) == POP_BONUS_DAMAGE_AGAINST && p->AffectsPlayer( attacker ) &&
-			 p->IsUnitTypeListed( target->GetUnitType() ) ) {
-			f = f * PlaceOfPowerValue::Multiplier( *p->row );
+		if ( p->bonusKind == POP_BONUS_DAMAGE_AGAINST && p->AffectsPlayer( attacker ) && p->IsUnitTypeListed( target->GetUnitType() ) ) {
+			f = f * p->multiplier;
 		}
 	}
 	return f;

@@ -86,6 +86,8 @@ public:
 	void	 Update( uint32_t now );
 
 	int32_t GetBonusKind() const;
+	// The type, its row, its radius and its bonus values (creation, loading); false without a row.
+	bool	SetType( int32_t newType );
 	void	AddToStateHash( StateHash &hash ) const;
 
 	// ==== fields (saved games reach them by id) ====
@@ -98,6 +100,12 @@ public:
 	float						  radius;
 	uint32_t					  scoreTimer;
 	Q_ValueList<uint32_t>		  affectedUnits; // unit handle words
+	// The row's bonus values, kept at creation for the queries.
+	int32_t						  bonusKind;
+	float						  multiplier;
+	float						  amount;
+	uint8_t						  areaList;
+	uint8_t						  allUnits;
 
 	// The manager's list links (ids, -1 none).
 	int32_t listPrevious;
