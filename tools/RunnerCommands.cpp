@@ -88,6 +88,59 @@ A small linear generator of its own, so that the stream depends on the seed alon
 the local player's units and gives them one order; indexes are resolved against the game when written.
 ================
 */
+/*
+================
+AddPowerCommands
+
+The powers from a generator of their own, so that the order stream of a seed stays as it was: every few steps one
+research, cancel, purchase, cast, use of battle gear or trigger, merged in step order behind the orders of its step.
+================
+*/
+static void AddPowerCommands( uint32_t seed, uint32_t steps, uint32_t cells, std::vector<RunnerCommand> &commands ) {
+	uint32_t state = ( seed * 2654435761u ) | 1u;
+	auto	 next = [&state]( uint32_t range ) {
+		state = state * 1664525u + 1013904223u;
+		return ( state >> 8 ) % range;
+	};
+	// clang-format off
+	const uint8_t powers[] = { RUNNER_RESEARCH, RUNNER_CANCEL, RUNNER_BUY_GEAR, RUNNER_CAST, RUNNER_USE_GEAR, RUNNER_GEAR_ON_UNIT,
+							   RUNNER_GEAR_ON_BUILDING, RUNNER_GEAR_ON_OBJECT, RUNNER_GEAR_AT, RUNNER_TRIGGER_OBJECT };
+	// clang-format on
+	// the sample's gear: passive, bought, healing (aimed) and stone skin (switched)
+	const uint32_t			   gear[] = { 1, 3, 42, 13 };
+	std::vector<RunnerCommand> added;
+	for ( uint32_t step = 5; step < steps; step += 4 + next( 9 ) ) {
+		RunnerCommand c = {};
+		c.step = step;
+		c.kind = powers[next( sizeof( powers ) )];
+		c.mode = static_cast<uint8_t>( next( RUNNER_NUM_MODES ) );
+		c.target = next( 64 );
+		c.x = static_cast<float>( next( cells ) ) * 0.1f;
+		c.y = static_cast<float>( next( cells ) ) * 0.1f;
+		switch ( c.kind ) {
+			case RUNNER_RESEARCH: c.unit = next( 4 ); break; // the sample's four techniques
+			case RUNNER_CANCEL: c.unit = next( 2 ); break;
+			case RUNNER_CAST: c.unit = next( 10 ); break;
+			case RUNNER_TRIGGER_OBJECT: break;
+			default: c.unit = gear[next( 4 )]; break;
+		}
+		added.push_back( c );
+	}
+	std::vector<RunnerCommand> merged;
+	merged.reserve( commands.size() + added.size() );
+	size_t a = 0;
+	for ( const RunnerCommand &c : commands ) {
+		for ( ; a < added.size() && added[a].step < c.step; a++ ) {
+			merged.push_back( added[a] );
+		}
+		merged.push_back( c );
+	}
+	for ( ; a < added.size(); a++ ) {
+		merged.push_back( added[a] );
+	}
+	commands.swap( merged );
+}
+
 std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t unitsPerPlayer, uint32_t steps, float mapSize ) {
 	std::vector<RunnerCommand> commands;
 	if ( unitsPerPlayer == 0 ) {
@@ -101,11 +154,7 @@ std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t units
 	const uint32_t cells = mapSize >= 1.0f ? static_cast<uint32_t>( mapSize * 10.0f ) : 1u;
 	// clang-format off
 	const uint8_t orders[] = { RUNNER_MOVE, RUNNER_MOVE, RUNNER_GUARD, RUNNER_ATTACK, RUNNER_ATTACK, RUNNER_GATHER,
-							   RUNNER_BUILD, RUNNER_TRAIN, RUNNER_ACT_ON_BUILDING, RUNNER_CONTROL_GROUP, RUNNER_RESEARCH,
-							   RUNNER_CANCEL, RUNNER_BUY_GEAR, RUNNER_CAST, RUNNER_USE_GEAR, RUNNER_GEAR_ON_UNIT,
-							   RUNNER_GEAR_ON_BUILDING, RUNNER_GEAR_ON_OBJECT, RUNNER_GEAR_AT, RUNNER_TRIGGER_OBJECT };
-	// the sample's gear: passive, bought, healing (aimed) and stone skin (switched)
-	const uint32_t gear[] = { 1, 3, 42, 13 };
+							   RUNNER_BUILD, RUNNER_TRAIN, RUNNER_ACT_ON_BUILDING, RUNNER_CONTROL_GROUP };
 	// clang-format on
 	for ( uint32_t step = 2; step < steps; step += 1 + next( 7 ) ) {
 		const uint32_t first = next( unitsPerPlayer * 2 );
@@ -147,18 +196,10 @@ std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t units
 			case RUNNER_CONTROL_GROUP: order.unit = next( 10 ); break;
 			case RUNNER_BUILD: order.unit = 2 + next( 2 ); break; // a farm or a tower
 			case RUNNER_TRAIN: order.unit = next( 3 ); break;	  // a worker, swordsman or archer
-			case RUNNER_RESEARCH: order.unit = next( 4 ); break;  // the sample's four techniques
-			case RUNNER_CANCEL: order.unit = next( 2 ); break;
-			case RUNNER_CAST: order.unit = next( 10 ); break;
-			case RUNNER_BUY_GEAR:
-			case RUNNER_USE_GEAR:
-			case RUNNER_GEAR_ON_UNIT:
-			case RUNNER_GEAR_ON_BUILDING:
-			case RUNNER_GEAR_ON_OBJECT:
-			case RUNNER_GEAR_AT: order.unit = gear[next( 4 )]; break;
 			default: break;
 		}
 		commands.push_back( order );
 	}
+	AddPowerCommands( seed, steps, cells, commands );
 	return commands;
 }
