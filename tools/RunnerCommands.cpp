@@ -141,7 +141,7 @@ static void AddPowerCommands( uint32_t seed, uint32_t steps, uint32_t cells, std
 	commands.swap( merged );
 }
 
-std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t unitsPerPlayer, uint32_t steps, float mapSize ) {
+std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t unitsPerPlayer, uint32_t steps, float mapSize, bool powers ) {
 	std::vector<RunnerCommand> commands;
 	if ( unitsPerPlayer == 0 ) {
 		return commands;
@@ -200,6 +200,8 @@ std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t units
 		}
 		commands.push_back( order );
 	}
-	AddPowerCommands( seed, steps, cells, commands );
+	if ( powers ) {
+		AddPowerCommands( seed, steps, cells, commands );
+	}
 	return commands;
 }

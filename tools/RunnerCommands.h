@@ -91,7 +91,8 @@ bool					   ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector
 // A busy stream from a seed for the local player: its units get selected one by one, by box or by control group,
 // then moved, set to guard, sent to attack, gather, build and train, in both issue modes, over the steps; its
 // buildings and resource objects get selected and rally points set; it researches and cancels, buys and uses battle
-// gear, casts spells and triggers objects; positions lie in a square of the size.
-std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t unitsPerPlayer, uint32_t steps, float mapSize = 256.0f );
+// gear, casts spells and triggers objects (unless powers is false); positions lie in a square of the size.
+std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t unitsPerPlayer, uint32_t steps, float mapSize = 256.0f,
+												   bool powers = true );
 
 #endif
