@@ -86,6 +86,8 @@ enum StateHashKey : int32_t {
 	STATE_HASH_BATTLE_GEAR = 91,
 	STATE_HASH_GLOBAL_SPELLS = 92,
 	STATE_HASH_MAGIC_RADIUS = 93,
+	STATE_HASH_PLACES_OF_POWER = 94, // places in list order: id, type, hosts, owner, radius, score timer, affected units
+	STATE_HASH_TECHNIQUES = 95,		 // grants in force in order: id, technique, player
 	STATE_HASH_AI = 100,
 	STATE_HASH_SCRIPT = 110,
 	STATE_HASH_TESTS = 1000 // test fixtures

@@ -185,14 +185,17 @@ public:
 	const BuildingTypeRecord *GetTypeRecord() const { return typeRecord; }
 
 	// ---- type row queries ----
-	bool	IsAttackable() const;
-	bool	HasBoneControllers() const;
-	bool	IsInvulnerable() const;
-	int32_t GetSide() const;
-	bool	CanHaveGatherPoints() const;
-	int32_t GetInfoTextId() const;
-	float	GetSightRadius() const;
-	void	SetInvulnerable( bool on ) { isInvulnerable = on; }
+	bool				IsAttackable() const;
+	bool				HasBoneControllers() const;
+	// The catapult controller and the aiming bone controllers (null none).
+	CatapultController *GetCatapultController() const { return catapultController; }
+	BoneController	   *GetBoneController( int32_t i ) const { return i >= 0 && i < 3 ? boneControllers[i] : nullptr; }
+	bool				IsInvulnerable() const;
+	int32_t				GetSide() const;
+	bool				CanHaveGatherPoints() const;
+	int32_t				GetInfoTextId() const;
+	float				GetSightRadius() const;
+	void				SetInvulnerable( bool on ) { isInvulnerable = on; }
 
 	// ---- type chain ----
 	bool	  LinkIntoTypeList( BuildingChain *chain );
@@ -284,6 +287,7 @@ public:
 	void	AddGatherPoint( const Q_Vector &p, uint32_t target, bool ignoreEnemies, bool isRunning, bool append );
 	void	PruneGatherPoints();
 	int32_t GetGatherPointCount() const { return gatherPointCount; }
+	void	ClearGatherPoints() { gatherPointCount = 0; }
 	bool	GetGatherPointPosition( int32_t n, Q_Vector &out ) const;
 	void	SetGatherPointPosition( int32_t n, const Q_Vector &p );
 	void	SetGatherPointRunFlag( int32_t n, bool isRunning );

@@ -1,5 +1,6 @@
 // The command-stream decoder, with an executor that reads every byte it is handed and then runs the command
-// through the game's dispatch table (the handlers of net/, over empty command services).
+// through the game's dispatch table: the handlers of net/ over empty command services, and the game's order,
+// building, power and player executors over managers that hold nothing (every name resolves to none).
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "app/GameSetup.h"
 #include "fuzz/FuzzSupport.h"
+#include "main/CommandBindings.h"
 #include "net/GameCommandDecoder.h"
 #include "net/GameCommandDispatch.h"
 #include "net/GameCommandQueue.h"
@@ -39,7 +41,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	static ReadingExecutor *executor = new ReadingExecutor;
 	static const bool		started = g_NetworkSession.Start();
-	if ( !started || size < 1 ) {
+	static const bool		installed = ( InstallOrderCommandHandlers(), InstallPowerCommandHandlers(), true );
+	if ( !started || !installed || size < 1 ) {
 		return 0;
 	}
 	g_GameSetup.sessionMode = ( data[0] & 0x10 ) ? 1 : 0;

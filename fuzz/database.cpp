@@ -2,7 +2,8 @@
 // database valid, then the start-up lists built from what loaded; then the gameplay effects' trigger tables
 // from tables 86, 98, 99 and 104, and every effect type activated on a fixture unit for 100 steps; every gear type
 // of table 26 (and ids outside it) created on the unit and switched on, and every spell type of table 128 cast
-// and stepped.
+// and stepped; a place of power of every type of table 109 owned and updated, and every technique of table 28
+// given and applied to a new unit.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffectManager.h"
 #include "powers/GlobalSpellManager.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "powers/TechniqueManager.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "qz/SourceDir.h"
@@ -46,6 +49,38 @@ struct SampleDatabase {
 };
 
 SampleDatabase *s_sample = nullptr;
+
+// Places of every type (and ids outside the table) owned by two players in turn and updated; every technique (and
+// ids outside 0-68) given to player 0, then applied to the unit again.
+void RunPlacesAndTechniques( Unit *unit, uint32_t &now ) {
+	const int32_t places = g_DatabaseTables[109] != nullptr ? static_cast<int32_t>( g_DatabaseTableLengths[109] ) : 0;
+	for ( int32_t type = -1; type <= places; type++ ) {
+		PlaceOfPower *p = g_PlaceOfPowerManager.CreateAtObject( type, PlaceOfPower::NO_HOST );
+		if ( p == nullptr ) {
+			continue;
+		}
+		for ( int32_t owner : { 0, 1, -1 } ) {
+			p->SetOwner( owner, now );
+			now += 100;
+			g_PlaceOfPowerManager.Update( now );
+			float bonuses = g_PlaceOfPowerManager.GetDamageAgainstTypeFactor( 0, unit );
+			for ( int32_t kind = 0; kind <= 17; kind++ ) {
+				bonuses += g_PlaceOfPowerManager.GetBonus( kind, 0, unit );
+			}
+			FuzzTouch( &bonuses, sizeof( bonuses ) );
+		}
+	}
+	g_PlaceOfPowerManager.Reset();
+	for ( int32_t t = -1; t <= TechniqueManager::NUM_TECHNIQUES; t++ ) {
+		g_TechniqueManager.GiveTechnique( t, 0 );
+		const uint32_t cost = g_TechniqueManager.GetFoodCost( t, 0 );
+		FuzzTouch( &cost, sizeof( cost ) );
+	}
+	if ( unit != nullptr && !unit->IsReleased() ) {
+		g_TechniqueManager.ApplyToNewUnit( unit, false );
+	}
+	g_TechniqueManager.ReleaseAll();
+}
 
 // Every type on a unit of the first present unit type (at a position when there is none), each for 100 steps.
 void RunEffects() {
@@ -101,6 +136,7 @@ void RunEffects() {
 		}
 	}
 	g_GlobalSpellManager.ResetForGame();
+	RunPlacesAndTechniques( unit, now );
 	if ( unit != nullptr && !unit->IsReleased() ) {
 		g_UnitManager.DeleteUnit( unit );
 	}
@@ -114,7 +150,8 @@ void RunEffects() {
 extern "C" int LLVMFuzzerInitialize( int *, char *** ) {
 	s_sample = new SampleDatabase;
 	BuildSinCosTables();
-	if ( !g_UnitManager.Init() || !g_GameplayEffectManager.Init() || !g_GlobalSpellManager.Init() ) {
+	if ( !g_UnitManager.Init() || !g_GameplayEffectManager.Init() || !g_GlobalSpellManager.Init() || !g_PlaceOfPowerManager.Init() ||
+		 !g_TechniqueManager.Init() ) {
 		std::abort();
 	}
 	return 0;

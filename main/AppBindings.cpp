@@ -1,5 +1,6 @@
 #include "main/AppBindings.h"
 #include "main/SessionBindings.h"
+#include "main/PlacesOfPowerBindings.h"
 #include "main/PowersBindings.h"
 #include "main/ComputerOpponentBindings.h"
 
@@ -243,6 +244,7 @@ public:
 			}
 		}
 	}
+	void				   ForEachPlaceOfPower( int32_t slot, FogSightVisitor &visitor ) override { ForEachOwnedPlaceOfPower( slot, visitor ); }
 	const FootprintObject *ResolveBuilding( ObjectHandle handle ) override { return g_BuildingManager.Resolve( handle ); }
 	bool				   HasSelectedOwners( int32_t slot ) override { return g_SelectionManager.HasSelectedOwners( slot ); }
 };
@@ -262,6 +264,9 @@ static void TearDownGame() {
 	g_BuildingManager.Reset();
 	g_GhostBuildingManager.Reset();
 	g_VisualBuildingManager.Reset();
+	// the places of power name their hosts by handle; the grants end with the game
+	g_PlaceOfPowerManager.Reset();
+	g_TechniqueManager.ReleaseAll();
 	GameReset_Pathing();
 	TearDownWorldGame();
 	ReleaseSpatialIndexes();
@@ -793,6 +798,7 @@ void BindAppServices() {
 	BindOverlays();
 	BindOwnerServices();
 	BindPowersGame();
+	BindPlacesOfPowerGame();
 	BindComputerOpponents();
 	BindProfileServices();
 	BindCommandGame();
@@ -816,6 +822,7 @@ void UnbindAppServices() {
 	UnbindCommandGame();
 	UnbindProfileServices();
 	UnbindComputerOpponents();
+	UnbindPlacesOfPowerGame();
 	UnbindPowersGame();
 	UnbindOwnerServices();
 	UnbindOverlays();

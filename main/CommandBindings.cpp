@@ -73,6 +73,7 @@ uint32_t CollectSnapshotUnits( int32_t slot, int32_t key, uint32_t bitCount, con
 void EnableGameCommands() {
 	g_GameCommandDispatch.Reset();
 	InstallOrderCommandHandlers();
+	InstallPowerCommandHandlers();
 	g_SelectionManager.ClearPlayerSelections();
 	g_NetworkSession.SetExecutor( &g_GameCommandDispatch );
 	g_NetworkSession.SetPlayers( &s_SessionPlayers );

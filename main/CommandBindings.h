@@ -15,4 +15,12 @@ void	 InstallOrderCommandHandlers();
 // Units the order commands handed an order since they were installed.
 uint32_t CountCommandOrders();
 
+// The building, power and player handlers; main/PowerCommandExecutors.cpp. They also bind the building service's
+// instant production and construction switches, both off.
+void InstallPowerCommandHandlers();
+// Command 67's switches: instant production, instant construction and the player manager's costs each flip.
+void ApplySwitchCommand();
+bool IsInstantProductionOn();
+bool IsInstantConstructionOn();
+
 #endif

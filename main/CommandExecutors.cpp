@@ -5,6 +5,7 @@
 #include "base/Q_Matrix.h"
 #include "base/Q_Quaternion.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "hud/SelectionManager.h"
 #include "main/CommandBindings.h"
 #include "net/CommandBytes.h"
@@ -80,7 +81,7 @@ bool IsBuilder( const Unit *u ) {
 }
 
 Building *LiveBuilding( uint32_t word ) {
-	Building *b = GetBuildingByHandle( ObjectHandle( word ) );
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( word ) );
 	return b != nullptr && !b->IsDestroyed() ? b : nullptr;
 }
 

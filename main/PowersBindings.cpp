@@ -9,6 +9,8 @@
 #include "powers/GameplayEffectManager.h"
 #include "powers/GlobalSpellManager.h"
 #include "powers/GrowingMagicRadiusManager.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "powers/TechniqueManager.h"
 #include "units/ProjectileEngine.h"
 #include "units/ProjectileManager.h"
 #include "units/ProjectileServices.h"
@@ -53,6 +55,8 @@ void ResetGameSystems() {
 	g_EffectArmourBonus.Clear();
 	g_GrowingMagicRadiusManager.Reset();
 	g_GlobalSpellManager.ResetForGame();
+	g_PlaceOfPowerManager.Reset();
+	g_TechniqueManager.ReleaseAll();
 }
 
 BattleGear *GearOf( const Unit *unit, int32_t gear ) {

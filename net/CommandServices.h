@@ -62,6 +62,15 @@ struct CommandServices {
 	// in list order; returns how many handles were written (at most capacity); null or no list: 0.
 	uint32_t ( *collectSnapshotUnits )( int32_t slot, int32_t key, uint32_t bitCount, const uint8_t *words, uint32_t *out,
 										uint32_t capacity );
+
+	// Presentation of the player commands on this machine; null shows nothing.
+	// A team alert of kind 1-5 from an ally (the sender's side's sound and the line with its name).
+	void ( *showTeamAlert )( int32_t sender, int32_t kind );
+	// A minimap signal of the first (0) or second (1) kind from an ally, not sent on.
+	void ( *showMinimapSignal )( int32_t kind, float x, float y );
+	// The pause dialog with its resume button and the streams' fade (paused), or the top window closed and the
+	// streams resumed.
+	void ( *showPauseDialog )( bool paused );
 };
 
 extern CommandServices g_CommandServices;

@@ -52,6 +52,8 @@ struct PowersServices {
 	void		( *fadeSpellDecal )( uint32_t decal );
 	// a drawn model of a map object placed for this frame, hidden where the local player does not see
 	void		( *placeDrawnObject )( uint32_t objectHandle, const Q_Vector &position, const Q_Quaternion &heading, bool visible );
+	// a place of power's host (building or map object handle) shows its owner's colour (-1: none)
+	void		( *showPlaceOfPowerOwner )( uint32_t hostHandle, int32_t owner );
 };
 // clang-format on
 

@@ -8,8 +8,12 @@
 WriteRunnerCommands
 ================
 */
+uint8_t RunnerKindsOf( uint32_t version ) {
+	return version >= 4 ? static_cast<uint8_t>( RUNNER_NUM_KINDS ) : ( version == 3 ? RUNNER_NUM_KINDS_V3 : RUNNER_NUM_KINDS_V2 );
+}
+
 std::vector<uint8_t> WriteRunnerCommands( const std::vector<RunnerCommand> &commands, uint32_t version ) {
-	const uint8_t kinds = version >= 3 ? static_cast<uint8_t>( RUNNER_NUM_KINDS ) : RUNNER_NUM_KINDS_V2;
+	const uint8_t kinds = RunnerKindsOf( version );
 	uint32_t	  count = 0;
 	for ( const RunnerCommand &c : commands ) {
 		count += c.kind < kinds ? 1u : 0u;
@@ -51,7 +55,7 @@ bool ReadRunnerCommands( const uint8_t *bytes, uint32_t size, std::vector<Runner
 		 !in.ReadCountMax( count, RUNNER_MAX_COMMANDS, RUNNER_COMMAND_BYTES ) ) {
 		return false;
 	}
-	const uint8_t			   kinds = version >= 3 ? static_cast<uint8_t>( RUNNER_NUM_KINDS ) : RUNNER_NUM_KINDS_V2;
+	const uint8_t			   kinds = RunnerKindsOf( version );
 	std::vector<RunnerCommand> read;
 	read.reserve( count );
 	for ( uint32_t i = 0; i < count; i++ ) {
@@ -84,7 +88,60 @@ A small linear generator of its own, so that the stream depends on the seed alon
 the local player's units and gives them one order; indexes are resolved against the game when written.
 ================
 */
-std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t unitsPerPlayer, uint32_t steps, float mapSize ) {
+/*
+================
+AddPowerCommands
+
+The powers from a generator of their own, so that the order stream of a seed stays as it was: every few steps one
+research, cancel, purchase, cast, use of battle gear or trigger, merged in step order behind the orders of its step.
+================
+*/
+static void AddPowerCommands( uint32_t seed, uint32_t steps, uint32_t cells, std::vector<RunnerCommand> &commands ) {
+	uint32_t state = ( seed * 2654435761u ) | 1u;
+	auto	 next = [&state]( uint32_t range ) {
+		state = state * 1664525u + 1013904223u;
+		return ( state >> 8 ) % range;
+	};
+	// clang-format off
+	const uint8_t powers[] = { RUNNER_RESEARCH, RUNNER_CANCEL, RUNNER_BUY_GEAR, RUNNER_CAST, RUNNER_USE_GEAR, RUNNER_GEAR_ON_UNIT,
+							   RUNNER_GEAR_ON_BUILDING, RUNNER_GEAR_ON_OBJECT, RUNNER_GEAR_AT, RUNNER_TRIGGER_OBJECT };
+	// clang-format on
+	// the sample's gear: passive, bought, healing (aimed) and stone skin (switched)
+	const uint32_t			   gear[] = { 1, 3, 42, 13 };
+	std::vector<RunnerCommand> added;
+	for ( uint32_t step = 5; step < steps; step += 4 + next( 9 ) ) {
+		RunnerCommand c = {};
+		c.step = step;
+		c.kind = powers[next( sizeof( powers ) )];
+		c.mode = static_cast<uint8_t>( next( RUNNER_NUM_MODES ) );
+		c.target = next( 64 );
+		c.x = static_cast<float>( next( cells ) ) * 0.1f;
+		c.y = static_cast<float>( next( cells ) ) * 0.1f;
+		switch ( c.kind ) {
+			case RUNNER_RESEARCH: c.unit = next( 4 ); break; // the sample's four techniques
+			case RUNNER_CANCEL: c.unit = next( 2 ); break;
+			case RUNNER_CAST: c.unit = next( 10 ); break;
+			case RUNNER_TRIGGER_OBJECT: break;
+			default: c.unit = gear[next( 4 )]; break;
+		}
+		added.push_back( c );
+	}
+	std::vector<RunnerCommand> merged;
+	merged.reserve( commands.size() + added.size() );
+	size_t a = 0;
+	for ( const RunnerCommand &c : commands ) {
+		for ( ; a < added.size() && added[a].step < c.step; a++ ) {
+			merged.push_back( added[a] );
+		}
+		merged.push_back( c );
+	}
+	for ( ; a < added.size(); a++ ) {
+		merged.push_back( added[a] );
+	}
+	commands.swap( merged );
+}
+
+std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t unitsPerPlayer, uint32_t steps, float mapSize, bool powers ) {
 	std::vector<RunnerCommand> commands;
 	if ( unitsPerPlayer == 0 ) {
 		return commands;
@@ -142,6 +199,9 @@ std::vector<RunnerCommand> GenerateRunnerCommands( uint32_t seed, uint32_t units
 			default: break;
 		}
 		commands.push_back( order );
+	}
+	if ( powers ) {
+		AddPowerCommands( seed, steps, cells, commands );
 	}
 	return commands;
 }

@@ -1,12 +1,18 @@
-// The powers' pools at their limits: finding a gear by id among 500 in use, and one step of the effect manager
-// with 500 live effects whose type has a timer trigger running an empty chain.
+// The powers' pools at their limits: finding a gear by id among 500 in use, one step of the effect manager
+// with 500 live effects whose type has a timer trigger running an empty chain, and a bonus query over 100 places
+// of power.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include "app/GameClock.h"
+#include "database/DatLoader.h"
+#include "database/EffectRecords.h"
 #include "powers/BattleGearManager.h"
 #include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffectManager.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "tools/EffectBuilder.h"
 
 namespace {
@@ -49,5 +55,30 @@ void BM_EffectManagerStep( benchmark::State &state ) {
 	fx.Uninstall();
 }
 BENCHMARK( BM_EffectManagerStep );
+
+// One player-wide bonus query with all 100 places of power in use, each of the asked kind and owned by the player.
+void BM_PlaceOfPowerBonusQuery( benchmark::State &state ) {
+	PlaceOfPowerTypeRecord row = {};
+	row.present = 1;
+	row.field7 = 1; // all units
+	row.field16 = POP_BONUS_DAMAGE;
+	const float multiplier = 1.01f;
+	std::memcpy( &row.field17, &multiplier, sizeof( multiplier ) );
+	DatabaseRecord *saved = g_DatabaseTables[109];
+	const uint32_t	savedLength = g_DatabaseTableLengths[109];
+	g_DatabaseTables[109] = &row;
+	g_DatabaseTableLengths[109] = 1;
+	g_PlaceOfPowerManager.Init();
+	for ( int32_t i = 0; i < PlaceOfPowerManager::POOL_SIZE; i++ ) {
+		g_PlaceOfPowerManager.CreateAtObject( 0, PlaceOfPower::NO_HOST )->owner = 0;
+	}
+	for ( auto _ : state ) {
+		benchmark::DoNotOptimize( g_PlaceOfPowerManager.GetDamageFactor( 0, nullptr ) );
+	}
+	g_PlaceOfPowerManager.Shutdown();
+	g_DatabaseTables[109] = saved;
+	g_DatabaseTableLengths[109] = savedLength;
+}
+BENCHMARK( BM_PlaceOfPowerBonusQuery );
 
 } // namespace

@@ -188,7 +188,7 @@ TEST_F( SkirmishRunnerTest, OrdersFarOffTheMapAreRefusedOrKeptOnTheGround ) {
 }
 
 TEST( RunnerCommands, RoundTripAndDamagedForms ) {
-	const std::vector<RunnerCommand> commands = GenerateRunnerCommands( 5, 8, 200 );
+	const std::vector<RunnerCommand> commands = GenerateRunnerCommands( 5, 8, 600 );
 	ASSERT_FALSE( commands.empty() );
 	bool kinds[RUNNER_NUM_KINDS] = {};
 	bool modes[RUNNER_NUM_MODES] = {};

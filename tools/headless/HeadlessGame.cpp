@@ -34,6 +34,7 @@
 #include "base/Q_StepZones.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "hud/SelectionManager.h"
 #include "main/AppBindings.h"
 #include "main/CommandBindings.h"
 #include "net/CommandBytes.h"
@@ -1195,6 +1196,101 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 				queue.WriteQueueProduction( static_cast<uint16_t>( c.unit ), 1, b->GetHandle().word );
 			} else {
 				queue.WriteActOnBuilding( keys, b->position.x, b->position.y, 0.0f, b->GetHandle().word, 10 );
+			}
+			break;
+		}
+		case RUNNER_RESEARCH:
+		case RUNNER_CANCEL:
+			if ( !ownBuildings.empty() ) {
+				const uint32_t b = ownBuildings[c.target % ownBuildings.size()]->GetHandle().word;
+				if ( c.kind == RUNNER_RESEARCH ) {
+					queue.WriteQueueProduction( static_cast<uint16_t>( c.unit ), 2, b );
+				} else {
+					queue.WriteCancelProduction( static_cast<uint16_t>( c.unit ), b );
+				}
+			}
+			break;
+		case RUNNER_BUY_GEAR:
+			if ( !own.empty() ) {
+				const BattleGear *g = g_BattleGearManager.FindUnitGear( own[c.target % own.size()], static_cast<int32_t>( c.unit ) );
+				if ( g_BattleGearManager.CanAffordPurchase( static_cast<int32_t>( c.unit ), local ) ) {
+					queue.WritePurchaseBattleGear( static_cast<uint16_t>( c.unit ), g != nullptr, g != nullptr ? static_cast<uint16_t>( g->id ) : 0,
+												   local );
+				}
+			}
+			break;
+		case RUNNER_CAST: {
+			uint32_t target = NO_HANDLE;
+			uint32_t skip = c.target % 8;
+			for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+				if ( OwnerOf( u ) != local && !g_PlayerManager.AreAllies( local, OwnerOf( u ) ) && skip-- == 0 ) {
+					target = u->GetHandleWord();
+					break;
+				}
+			}
+			queue.WriteCastGlobalSpell( static_cast<uint16_t>( local ), static_cast<uint16_t>( c.unit ), target, c.x, c.y, 0.0f, 1.0f );
+			break;
+		}
+		case RUNNER_USE_GEAR:
+		case RUNNER_GEAR_ON_UNIT:
+		case RUNNER_GEAR_ON_BUILDING:
+		case RUNNER_GEAR_ON_OBJECT:
+		case RUNNER_GEAR_AT: {
+			// the selection's first unit is the source; the set is the local player's selection
+			const Unit *source = g_SelectionManager.GetFirstPlayerUnit( local );
+			if ( source == nullptr ) {
+				break;
+			}
+			Q_BitArray bits;
+			g_UnitManager.BuildSelectionBits( local, -1, bits );
+			const int32_t  key = static_cast<int32_t>( g_TurnController.GetTurnNumber() + 1 );
+			const uint16_t gear = static_cast<uint16_t>( c.unit );
+			const uint32_t from = source->GetHandleWord();
+			if ( c.kind == RUNNER_USE_GEAR ) {
+				queue.WriteUseBattleGear( keys, static_cast<uint16_t>( local ), key, from, gear, bits );
+			} else if ( c.kind == RUNNER_GEAR_AT ) {
+				queue.WriteUseBattleGearAtLocation( keys, static_cast<uint16_t>( local ), key, from, gear, c.x, c.y, 0.0f, bits );
+			} else if ( c.kind == RUNNER_GEAR_ON_UNIT ) {
+				std::vector<const Unit *> all;
+				for ( const Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+					all.push_back( u );
+				}
+				if ( !all.empty() ) {
+					queue.WriteUseBattleGearOnUnit( keys, static_cast<uint16_t>( local ), key, from, gear, all[c.target % all.size()]->GetHandleWord(),
+													bits );
+				}
+			} else if ( c.kind == RUNNER_GEAR_ON_BUILDING ) {
+				std::vector<const Building *> all;
+				Q_List<Building>::Node		 *bit = nullptr;
+				for ( const Building *b = g_BuildingManager.GetFirstBuilding( &bit ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &bit ) ) {
+					all.push_back( b );
+				}
+				if ( !all.empty() ) {
+					queue.WriteUseBattleGearOnBuilding( keys, static_cast<uint16_t>( local ), key, from, gear,
+														all[c.target % all.size()]->GetHandle().word, bits );
+				}
+			} else {
+				std::vector<const Object *> sources;
+				for ( const Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+					if ( o->ContainsResource() ) {
+						sources.push_back( o );
+					}
+				}
+				if ( !sources.empty() ) {
+					queue.WriteUseBattleGearOnObject( keys, static_cast<uint16_t>( local ), key, gear, sources[c.target % sources.size()]->GetHandle().word,
+													  bits );
+				}
+			}
+			break;
+		}
+		case RUNNER_TRIGGER_OBJECT: {
+			std::vector<const Object *> all;
+			for ( const Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+				all.push_back( o );
+			}
+			if ( !all.empty() ) {
+				const Object *o = all[c.target % all.size()];
+				queue.WriteTriggerObject( o->GetHandle().word, !o->IsDead() );
 			}
 			break;
 		}

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 
+#include "app/ObjectHandlePools.h"
 #include "base/Q_Engine.h"
 #include "powers/GameplayEffectManager.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
@@ -84,3 +86,45 @@ TEST_F( SampleShrineTest, AuraBlessesTheFirstPlayersUnitsNearTheShrineOnly ) {
 }
 
 } // namespace
+
+// The shrine hosts a place of power captured by presence: while the second player's units stand there too it is
+// contested; once they are gone the first player's units beside it take it, and its damage bonus then serves that
+// player's units and no enemy's.
+TEST_F( SampleShrineTest, TheFirstPlayerTakesTheShrinesPlaceOfPower ) {
+	HeadlessGameOptions o;
+	o.dataDir = data.string();
+	o.level = SAMPLE_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = 3;
+	o.seed = 11;
+	HeadlessGame game;
+	std::string	 error;
+	ASSERT_TRUE( game.Start( o, error ) ) << error;
+	ASSERT_TRUE( game.Step() );
+	const PlaceOfPower *place = nullptr;
+	for ( const PlaceOfPower *p = g_PlaceOfPowerManager.GetFirst(); p != nullptr; p = g_PlaceOfPowerManager.GetNext( p ) ) {
+		const Object *host = GetObjectByHandle( ObjectHandle( p->hostObject ) );
+		if ( host != nullptr && host->GetType() == SAMPLE_SHRINE_TYPE ) {
+			place = p;
+		}
+	}
+	ASSERT_NE( place, nullptr ) << "the shrine hosts no place of power";
+	const Q_Vector at = place->GetPosition();
+	bool		   contested = false;
+	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+		if ( u->GetPlayer() == 1 && u->position.Distance2D( at ) <= place->radius + 2.0f ) {
+			contested = true;
+			u->position.Set( at.x + 60.0f, at.y + 60.0f, u->position.z );
+			u->UpdateProximityEntry();
+		}
+	}
+	ASSERT_TRUE( contested ) << "the game's start puts no enemy at the shrine";
+	EXPECT_EQ( place->owner, -1 );
+	ASSERT_TRUE( game.Step() );
+	EXPECT_EQ( place->owner, 0 );
+	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+		const float expected = u->GetPlayer() == 0 ? PlaceOfPowerValue::Multiplier( *place->row ) : 1.0f;
+		EXPECT_FLOAT_EQ( g_PlaceOfPowerManager.GetDamageFactor( u->GetPlayer(), u ), expected ) << "player " << u->GetPlayer();
+	}
+	game.Stop();
+}

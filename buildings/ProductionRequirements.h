@@ -1,0 +1,30 @@
+#ifndef BUILDINGS_PRODUCTIONREQUIREMENTS_H
+#define BUILDINGS_PRODUCTIONREQUIREMENTS_H
+
+#include <cstdint>
+
+/*
+===============================================================================
+
+	Production requirements
+
+	The tests a player must pass to train a unit type, research a
+	technique, place a building type or upgrade into one. They read only
+	simulation state (the player's stock, counts and buildings), so the
+	command executors, the command card and the hotkeys agree on every
+	machine. With the player manager's costs switched off the cost tests
+	pass at once. A type or player out of range fails.
+
+===============================================================================
+*/
+
+bool CanTrainUnit( int32_t unitType, int32_t player );
+bool CanResearchTechnique( int32_t technique, int32_t player );
+bool CanBuildBuilding( int32_t buildingType, int32_t player );
+// Into the target type: its upgrade costs and its required buildings.
+bool CanUpgradeBuilding( int32_t targetType, int32_t player );
+
+// A unit type of which a building queues one entry at a time.
+bool IsUniqueUnitType( int32_t unitType );
+
+#endif

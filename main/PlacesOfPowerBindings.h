@@ -1,0 +1,16 @@
+#ifndef MAIN_PLACESOFPOWERBINDINGS_H
+#define MAIN_PLACESOFPOWERBINDINGS_H
+
+#include <cstdint>
+
+class FogSightVisitor;
+
+// The places of power's and the techniques' entries in the services of units, players, buildings, map objects,
+// game initialisation and the render frame; their step and state hash.
+void BindPlacesOfPowerGame();
+void UnbindPlacesOfPowerGame();
+
+// The fog's seers among the places of power: the host of every place the slot owns.
+void ForEachOwnedPlaceOfPower( int32_t slot, FogSightVisitor &visitor );
+
+#endif
