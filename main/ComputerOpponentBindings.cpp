@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerPlaces.h"
 #include "ai/ComputerProfileList.h"
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
@@ -12,6 +13,7 @@
 #include "buildings/BuildingServices.h"
 #include "net/SessionServices.h"
 #include "orders/OrderServices.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
@@ -84,9 +86,53 @@ int32_t StoreComputerProfile( int32_t, const int32_t values[COMPUTER_PROFILE_VAL
 	return g_ComputerProfileList.AddProfile( name.GetNarrow(), v );
 }
 
+
+// The places of power in the manager's order, for the region map.
+uint32_t CountPlaces() {
+	return g_PlaceOfPowerManager.IsInitialised() ? g_PlaceOfPowerManager.GetActiveCount() : 0;
+}
+
+bool GetPlace( uint32_t index, uint32_t &object, uint32_t &building ) {
+	if ( !g_PlaceOfPowerManager.IsInitialised() ) {
+		return false;
+	}
+	const PlaceOfPower *p = g_PlaceOfPowerManager.GetFirst();
+	for ( uint32_t i = 0; p != nullptr && i < index; i++ ) {
+		p = g_PlaceOfPowerManager.GetNext( p );
+	}
+	if ( p == nullptr ) {
+		return false;
+	}
+	object = p->hostObject;
+	building = p->hostBuilding;
+	return true;
+}
+
+// The index-th place on the object or building of a handle word.
+bool GetPlaceRecord( uint32_t handle, uint32_t index, ComputerPlaceRecord &out ) {
+	if ( !g_PlaceOfPowerManager.IsInitialised() || handle == PlaceOfPower::NO_HOST ) {
+		return false;
+	}
+	uint32_t seen = 0;
+	for ( const PlaceOfPower *p = g_PlaceOfPowerManager.GetFirst(); p != nullptr; p = g_PlaceOfPowerManager.GetNext( p ) ) {
+		if ( p->hostObject != handle && p->hostBuilding != handle ) {
+			continue;
+		}
+		if ( seen++ == index ) {
+			out.owner = p->owner;
+			out.kind = p->row != nullptr ? p->bonusKind : -1;
+			return true;
+		}
+	}
+	return false;
+}
+
 } // namespace
 
 void BindComputerOpponents() {
+	g_ComputerPlaceServices.countPlaces = CountPlaces;
+	g_ComputerPlaceServices.getPlace = GetPlace;
+	g_ComputerPlaceServices.getRecord = GetPlaceRecord;
 	GameInitServices &init = g_GameInitServices;
 	init.initComputerOpponents = InitComputerOpponents;
 	init.addComputerPlayer = AddComputerPlayer;
@@ -123,6 +169,7 @@ void BindComputerOpponents() {
 }
 
 void UnbindComputerOpponents() {
+	g_ComputerPlaceServices = ComputerPlaceServices();
 	GameInitServices &init = g_GameInitServices;
 	init.initComputerOpponents = nullptr;
 	init.addComputerPlayer = nullptr;

@@ -484,8 +484,14 @@ void DecalBlockSeeds() {
 			abort();
 		}
 		Seed( "decal_block", n == 0 ? "empty" : "two", FuzzReadFile( path ) );
+		if ( n > 0 ) {
+			break;
+		}
 		for ( uint32_t slot : { 3u, 1u } ) {
 			Decal *d = pool.ClaimSlot( slot );
+			if ( d == nullptr ) {
+				abort();
+			}
 			d->ActivateHandle();
 			d->SetPosition( Q_Vector( 4.0f * slot, 5.0f, 1.0f ) );
 			d->lifetime = 5000;

@@ -178,7 +178,7 @@ std::string PlayAndCompare( const std::string &replay ) {
 	std::string	 failed;
 	const Played recorded = GameDeterminismTest::Play( replay, "", 0, []( uint32_t ) { return 1u; } );
 	if ( recorded.hashes.size() != STEPS || !recorded.fog || !recorded.weather || !recorded.corruption || recorded.flashesDrawn == 0 ||
-		 recorded.firstFightStep == 0 || recorded.firstFightStep > 50 || recorded.fightSteps < STEPS / 2 ) {
+		 recorded.firstFightStep == 0 || recorded.firstFightStep > 50 || recorded.fightSteps < STEPS / 3 ) { // blows land: fights end in deaths
 		return "not the game the suite means: " + std::to_string( recorded.hashes.size() ) + " steps, fog " + std::to_string( recorded.fog ) +
 			   ", weather " + std::to_string( recorded.weather ) + ", corruption " + std::to_string( recorded.corruption ) + ", " +
 			   std::to_string( recorded.flashesDrawn ) + " flashes drawn, fighting from step " + std::to_string( recorded.firstFightStep ) +
