@@ -236,24 +236,44 @@ void ScriptThreadScheduler::Resume( Worker *worker ) {
 
 /*
 ================
-ScriptThreadScheduler::RunCall
+ScriptThreadScheduler::StartWorker
+
+An idle worker (or a new one) made current for a call on the interface.
 ================
 */
-void ScriptThreadScheduler::RunCall( CallFunc entry, BattleScriptInterface *iface ) {
-	if ( !initialised || entry == nullptr ) {
-		return;
-	}
+Worker *ScriptThreadScheduler::StartWorker( BattleScriptInterface *iface ) {
 	Worker *w = TakeWorker();
 	current = w;
 	w->running = true;
 	w->iface = iface;
+	return w;
+}
+
+/*
+================
+ScriptThreadScheduler::RunPlainCall
+
+An abort call (mayPark false) must finish without parking.
+================
+*/
+void ScriptThreadScheduler::RunPlainCall( CallFunc entry, BattleScriptInterface *iface, bool mayPark ) {
+	if ( !initialised || entry == nullptr ) {
+		return;
+	}
+	Worker *w = StartWorker( iface );
+	w->mayPark = mayPark;
 	ScriptCall call;
 	call.worker = w;
 	call.form = CALL_PLAIN;
 	call.plain = entry;
 	call.iface = iface;
 	Hand( w, &call );
+	w->mayPark = true;
 	FinishHand( w );
+}
+
+void ScriptThreadScheduler::RunCall( CallFunc entry, BattleScriptInterface *iface ) {
+	RunPlainCall( entry, iface, true );
 }
 
 /*
@@ -277,10 +297,7 @@ void ScriptThreadScheduler::RunEventCall( EventFunc entry, BattleScriptInterface
 		deferred.push_back( d );
 		return;
 	}
-	Worker *w = TakeWorker();
-	current = w;
-	w->running = true;
-	w->iface = iface;
+	Worker *w = StartWorker( iface );
 	w->eventCall = eventCall;
 	ScriptCall call;
 	call.worker = w;
@@ -294,28 +311,8 @@ void ScriptThreadScheduler::RunEventCall( EventFunc entry, BattleScriptInterface
 	FinishHand( w );
 }
 
-/*
-================
-ScriptThreadScheduler::RunAbortCall
-================
-*/
 void ScriptThreadScheduler::RunAbortCall( CallFunc entry, BattleScriptInterface *iface ) {
-	if ( !initialised || entry == nullptr ) {
-		return;
-	}
-	Worker *w = TakeWorker();
-	current = w;
-	w->running = true;
-	w->iface = iface;
-	w->mayPark = false;
-	ScriptCall call;
-	call.worker = w;
-	call.form = CALL_PLAIN;
-	call.plain = entry;
-	call.iface = iface;
-	Hand( w, &call );
-	w->mayPark = true;
-	FinishHand( w );
+	RunPlainCall( entry, iface, false );
 }
 
 /*
@@ -329,10 +326,7 @@ bool ScriptThreadScheduler::RunFileCall( SaveFunc entry, const BattleScriptInter
 	if ( !initialised || entry == nullptr ) {
 		return false;
 	}
-	Worker *w = TakeWorker();
-	current = w;
-	w->running = true;
-	w->iface = const_cast<BattleScriptInterface *>( iface );
+	Worker *w = StartWorker( const_cast<BattleScriptInterface *>( iface ) );
 	w->mayPark = false;
 	ScriptCall call;
 	call.worker = w;

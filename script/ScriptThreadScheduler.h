@@ -99,6 +99,8 @@ public:
 
 private:
 	Worker *TakeWorker();
+	Worker *StartWorker( BattleScriptInterface *iface );
+	void	RunPlainCall( CallFunc entry, BattleScriptInterface *iface, bool mayPark );
 	void	Hand( Worker *worker, void *call );
 	void	Resume( Worker *worker );
 	void	EndWorker( Worker *worker );
