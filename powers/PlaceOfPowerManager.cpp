@@ -485,15 +485,7 @@ PlaceOfPowerManager::~PlaceOfPowerManager() {
 
 bool PlaceOfPowerManager::Init() {
 	Shutdown();
-	pool = new ( std::nothrow ) PlaceOfPower[POOL_SIZE];
-	if ( pool == nullptr ) {
-		fprintf( stderr, "Out of memory.\n" );
-		std::abort();
-	}
-	for ( int32_t i = 0; i < POOL_SIZE; i++ ) {
-		pool[i].id = i;
-		LinkPoolRecordAtTail( pool, pool[i], i, freeHead, freeTail );
-	}
+	pool = NewLinkedPool<PlaceOfPower>( POOL_SIZE, freeHead, freeTail );
 	return true;
 }
 

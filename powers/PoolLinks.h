@@ -2,6 +2,9 @@
 // Records of a fixed pool chained into lists by pool index: `listPrevious` and `listNext`, -1 at the ends.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 
 template <class T>
 void UnlinkPoolRecord( T *pool, T &r, int32_t &head, int32_t &tail ) {
@@ -29,4 +32,20 @@ void LinkPoolRecordAtTail( T *pool, T &r, int32_t index, int32_t &head, int32_t 
 		head = index;
 	}
 	tail = index;
+}
+
+// A new pool of `size` records, each given its index as `id` and chained into the free list in order; running
+// out of memory ends the process.
+template <class T>
+T *NewLinkedPool( int32_t size, int32_t &freeHead, int32_t &freeTail ) {
+	T *pool = new ( std::nothrow ) T[size];
+	if ( pool == nullptr ) {
+		std::fprintf( stderr, "Out of memory.\n" );
+		std::abort();
+	}
+	for ( int32_t i = 0; i < size; i++ ) {
+		pool[i].id = i;
+		LinkPoolRecordAtTail( pool, pool[i], i, freeHead, freeTail );
+	}
+	return pool;
 }

@@ -135,15 +135,7 @@ TechniqueManager::~TechniqueManager() {
 
 bool TechniqueManager::Init() {
 	Shutdown();
-	pool = new ( std::nothrow ) TechniqueGrant[POOL_SIZE];
-	if ( pool == nullptr ) {
-		fprintf( stderr, "Out of memory.\n" );
-		std::abort();
-	}
-	for ( int32_t i = 0; i < POOL_SIZE; i++ ) {
-		pool[i].id = i;
-		LinkPoolRecordAtTail( pool, pool[i], i, freeHead, freeTail );
-	}
+	pool = NewLinkedPool<TechniqueGrant>( POOL_SIZE, freeHead, freeTail );
 	return true;
 }
 
