@@ -39,6 +39,7 @@ protected:
 			return nullptr;
 		}
 		RemoveSkirmishStart();
+		RemoveUnitsNear( 1, hall->position, 40.0f );
 		const Q_Vector at( hall->position.x + 12.0f, hall->position.y + 10.0f, hall->position.z );
 		return g_BuildingManager.CreateBuilding( TOWER_TYPE, 0, at, Q_Quaternion(), Building::STATE_COMPLETE );
 	}
@@ -59,9 +60,7 @@ protected:
 	}
 };
 
-// Off for now: in the same binary the archer sometimes never reaches the tower's door within 600 steps and
-// sometimes does (a game that does not run alike twice in one build).
-TEST_F( GameEndTest, DISABLED_AUnitThatWalkedIntoATowerLeavesEveryRecordInItsPool ) {
+TEST_F( GameEndTest, AUnitThatWalkedIntoATowerLeavesEveryRecordInItsPool ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	Building *tower = PlaceTower();
 	Unit	 *archer = g_UnitManager.GetFirstUnitOfType( 0, ARCHER_TYPE );

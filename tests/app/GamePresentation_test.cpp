@@ -306,8 +306,7 @@ TEST_F( GamePresentationTest, UnitsThatDieGoAwayOrEnterABuildingLeaveTheSelectio
 // A unit going into a tower fades out at the door for a second: the translucent pass draws it each frame
 // from where it stood, at the fade, though it is out of the world; then it is drawn no more. The frames run on
 // a clock of the test's own, so that a slow machine (or the tests before) cannot let the second pass unseen.
-// Off for now: the archer's alpha reads 1 two frames after it went in (the fade is overwritten in the frame).
-TEST_F( GamePresentationTest, DISABLED_AUnitGoingIntoATowerFadesOutAtTheDoor ) {
+TEST_F( GamePresentationTest, AUnitGoingIntoATowerFadesOutAtTheDoor ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	ShowWholeLevel(); // the tower in view
 	UseFrameClock();

@@ -251,6 +251,7 @@ TEST_F( GameWorkersTest, AnArcherGarrisonsItsOwnersTowerAndIsReleased ) {
 	EXPECT_FALSE( tower->CanGarrison( worker ) ) << "the worker's type may not garrison";
 	EXPECT_FALSE( tower->CanGarrison( brute ) ) << "another player's tower";
 
+	RemoveUnitsNear( 1, hall->position, 40.0f );
 	g_OrderPool.IssueGarrisonBuilding( archer, tower, false, false, ISSUE_REPLACE, false );
 	g_OrderPool.IssueGarrisonBuilding( worker, tower, false, false, ISSUE_REPLACE, false );
 	for ( uint32_t steps = 0; steps < 300 && tower->GetGarrisonCount() == 0; steps++ ) {

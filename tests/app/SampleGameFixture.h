@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "AppShellFixture.h"
+#include "app/GameInitialize.h"
+#include "app/GameRandom.h"
+#include "app/GameSetup.h"
 #include "app/TurnController.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -63,6 +66,21 @@ protected:
 		}
 	}
 
+	// A player's units within radius of a point taken away: the sample level's bases are near enough for the
+	// other side's workers to fight a unit walking about in a test's scene.
+	static void RemoveUnitsNear( int32_t player, const Q_Vector &at, float radius ) {
+		std::vector<Unit *> near;
+		Unit			   *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( player, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( player, &it ) ) {
+			if ( u->position.DistanceSquared2D( at ) <= radius * radius ) {
+				near.push_back( u );
+			}
+		}
+		for ( Unit *u : near ) {
+			g_UnitManager.DeleteUnit( u );
+		}
+	}
+
 	void TearDown() override {
 		// as closing the window does: a game left running would keep its text table past the shutdown
 		const int32_t state = g_ApplicationObject.GetState();
@@ -71,6 +89,7 @@ protected:
 			ExpectPoolsFull();
 		}
 		g_GameInitServices.countStartPositions = nullptr;
+		g_GameInitServices.reseedRandom = ReseedGameRandom;
 		AppShellTest::TearDown();
 	}
 
@@ -81,8 +100,16 @@ protected:
 		EXPECT_EQ( g_SuborderPool.GetFreeCount(), static_cast<uint32_t>( ORDER_POOL_SIZE ) ) << "suborders held past the game's end";
 	}
 
+	// The seed every game of a test starts from: a game takes the clock's milliseconds, so that the starts, the
+	// fights and the computer players would differ from one run of a test to the next.
+	static constexpr uint32_t GAME_SEED = 0x5EED0001u;
+
 	// The built data set and the level (the sample level by default) up to the running game.
 	void StartGame( const char *level = SAMPLE_LEVEL_NAME ) {
+		g_GameInitServices.reseedRandom = []( uint32_t ) {
+			g_GameSetup.randomSeed = GAME_SEED;
+			ReseedGameRandom( GAME_SEED );
+		};
 		std::string error;
 		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
 		EnterFolder();

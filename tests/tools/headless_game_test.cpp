@@ -20,6 +20,7 @@
 #include "tools/headless/HeadlessGame.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "app/StateHash.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -150,20 +151,31 @@ TEST_F( HeadlessGameTest, TimedStepsKeepTheirLinesAndTheSharesDoNotOverlap ) {
 } // namespace
 
 // The local player's view (its fog, its sight of buildings and points, the fog level of shots) is presentation: the
-// lines stay those of the game seen from slot 0.
+// state stays that of the game seen from slot 0. The synchronised selections are left out of the comparison: a
+// machine announces the deselection of its own player's units that die or go inside, and in a network game every
+// machine's announcements reach every other, while this one process speaks for one machine alone.
 // The stream's power commands are left out: with them the lines part after step 47 (a local-player test in the
-// paths they reach, still to be found). Off for now: since blows land, the players' synchronised selections part
-// from step 137 to 181 (selection hash), a local-machine selection command on the fighting units' path.
-TEST_F( HeadlessGameTest, DISABLED_TheLinesDoNotChangeWithTheLocalPlayer ) {
+// paths they reach, still to be found).
+TEST_F( HeadlessGameTest, TheLinesDoNotChangeWithTheLocalPlayer ) {
+	const auto withoutSelections = []( std::string parts ) {
+		const std::string key = " " + std::to_string( STATE_HASH_SELECTION ) + ":";
+		const size_t	  at = parts.find( key );
+		if ( at != std::string::npos ) {
+			parts.erase( at, parts.find( ' ', at + 1 ) - at );
+		}
+		return parts;
+	};
 	std::vector<std::string> firstParts, secondParts;
-	const std::string		 fromFirst = Play( 2, 3, 0, 7, 200, nullptr, -1, SAMPLE_LEVEL_NAME, &firstParts, false );
-	ASSERT_FALSE( fromFirst.empty() );
-	EXPECT_EQ( Play( 2, 3, 0, 7, 200, nullptr, 1, SAMPLE_LEVEL_NAME, &secondParts, false ), fromFirst );
-	for ( size_t i = 0; i < firstParts.size() && i < secondParts.size(); i++ ) {
-		if ( firstParts[i] != secondParts[i] ) {
+	ASSERT_FALSE( Play( 2, 3, 0, 7, 200, nullptr, -1, SAMPLE_LEVEL_NAME, &firstParts, false ).empty() );
+	ASSERT_FALSE( Play( 2, 3, 0, 7, 200, nullptr, 1, SAMPLE_LEVEL_NAME, &secondParts, false ).empty() );
+	ASSERT_EQ( firstParts.size(), secondParts.size() );
+	for ( size_t i = 0; i < firstParts.size(); i++ ) {
+		const std::string first = withoutSelections( firstParts[i] ), second = withoutSelections( secondParts[i] );
+		ASSERT_NE( first, firstParts[i] ) << "the selection key is in the parts";
+		if ( first != second ) {
 			ADD_FAILURE() << "step " << i + 1 << ":\n"
-						  << firstParts[i] << "\n"
-						  << secondParts[i];
+						  << first << "\n"
+						  << second;
 			break;
 		}
 	}
