@@ -53,7 +53,7 @@ Q_MoviePlayer::Q_MoviePlayer
 */
 Q_MoviePlayer::Q_MoviePlayer()
 	: movie( nullptr ), texture( nullptr ), texCoords{ 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f }, textureFormat( 0 ),
-	  copyType( -1 ), width( 0 ), height( 0 ), frameCount( 0 ), framesPerSecond( 0.0f ), length( 0 ) {}
+	  copyType( -1 ), width( 0 ), height( 0 ), frameCount( 0 ), framesPerSecond( 0.0f ), length( 0 ), framesShown( 0 ) {}
 
 Q_MoviePlayer::~Q_MoviePlayer() {
 	Close();
@@ -289,6 +289,7 @@ bool Q_MoviePlayer::Update() {
 	if ( bink::BinkDoFrame( movie ) != 0 || !CopyFrameToTexture() ) {
 		return false;
 	}
+	framesShown++;
 	if ( movie->FrameNum == movie->Frames ) {
 		return false;
 	}
@@ -313,6 +314,7 @@ void Q_MoviePlayer::Close() {
 		frameCount = 0;
 		framesPerSecond = 0.0f;
 		length = 0;
+		framesShown = 0;
 	}
 	if ( texture != nullptr ) {
 		Q_TextureManager::ReleaseTexture( texture );

@@ -88,6 +88,8 @@ public:
 	uint32_t	 GetHeight() const { return height; }
 	uint32_t	 GetDuration() const { return length; }
 	uint32_t	 GetFrameCount() const { return frameCount; }
+	// Frames copied into the texture since the movie opened.
+	uint32_t	 GetFramesShown() const { return framesShown; }
 	float		 GetFramesPerSecond() const { return framesPerSecond; }
 	uint32_t	 GetTextureFormat() const { return textureFormat; }
 	int32_t		 GetCopyType() const { return copyType; }
@@ -111,6 +113,7 @@ private:
 	uint32_t	frameCount;
 	float		framesPerSecond;
 	uint32_t	length;
+	uint32_t	framesShown;
 };
 
 // The set-up state of the movie players: start-up and shutdown go through Init and Kill.

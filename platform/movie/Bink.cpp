@@ -267,7 +267,9 @@ bool WriteSound( MovieState *m, uint32_t frames ) {
 			continue;
 		}
 		const size_t copied = done < sourceBytes ? std::min( bytes, sourceBytes - done ) : 0;
-		std::memcpy( to, source + done, copied );
+		if ( copied > 0 ) {
+			std::memcpy( to, source + done, copied );
+		}
 		std::memset( to + copied, 0, bytes - copied );
 		done += bytes;
 	}
