@@ -389,8 +389,10 @@ bool DecodeNextFrame( MovieState *m, const BINK *movie ) {
 	for ( ;; ) {
 		const int received = avcodec_receive_frame( m->video, m->frame );
 		if ( received == 0 ) {
+			// a frame of another size, or in a layout the converter cannot read, is a decoding error
 			if ( static_cast<uint32_t>( m->frame->width ) != movie->Width ||
-				 static_cast<uint32_t>( m->frame->height ) != movie->Height ) {
+				 static_cast<uint32_t>( m->frame->height ) != movie->Height ||
+				 sws_isSupportedInput( static_cast<AVPixelFormat>( m->frame->format ) ) <= 0 ) {
 				return false;
 			}
 			m->decodedFrame++;
