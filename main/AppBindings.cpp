@@ -372,7 +372,13 @@ void BindAppServices() {
 	s.initGameInterface = [] { return g_GameInterface.Init(); };
 	s.initOverlayPrimitives = [] { return g_OverlayPrimitives.Init(); };
 	s.initDialoguePortrait = [] { return g_DialoguePortraitPanel.Init(); };
-	s.initMoviePlayers = [] { return g_MoviePlayerPool.Init(); };
+	s.initMoviePlayers = [] {
+		if ( !Q_MoviePlayer::Init() ) {
+			return false;
+		}
+		Q_MoviePlayer::SetSoundSystem( AudioManager::GetDirectSound() ); // null when the sound did not start: silent movies
+		return true;
+	};
 	s.initProjectiles = [] {
 		InstallProjectileEngine();
 		return g_ProjectileManager.Init();
@@ -623,7 +629,10 @@ void BindAppServices() {
 	g_InterfaceSoundServices.stopAllSounds = [] { g_AudioManager.StopAllSounds( 0.0f ); };
 	s.killOverlayPrimitives = [] { g_OverlayPrimitives.Kill(); };
 	s.killDialoguePortrait = [] { g_DialoguePortraitPanel.Kill(); };
-	s.killMoviePlayers = [] { g_MoviePlayerPool.Kill(); };
+	s.killMoviePlayers = [] {
+		Q_MoviePlayer::Shutdown();
+		Q_MoviePlayer::SetSoundSystem( nullptr );
+	};
 	s.killProjectiles = [] { g_ProjectileManager.Kill(); };
 	s.killDecalPool = KillDecalPools;
 	s.killWeather = [] { g_WeatherSystem.Reset(); };
@@ -725,6 +734,7 @@ void BindAppServices() {
 		RefillWorldModelBuffers();
 		g_VisualObjectManager.OnDeviceReset();
 		WindowManager::RestoreInterfaceModels();
+		Q_MoviePlayer::CopyAllFramesToTextures();
 	};
 
 	g_GameInitServices.tearDownGame = TearDownGame;

@@ -22,6 +22,7 @@
 #include "tools/SkirmishLevel.h"
 #include "tools/TextTableWriter.h"
 #include "tools/WaveSamples.h"
+#include "tools/SampleMovies.h"
 #include "platform/win/Profile.h"
 
 namespace {
@@ -314,6 +315,10 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 			}
 		}
 		if ( !AddSampleSounds( SampleArchiveKind( i ), contentFolder, writer, error ) ) {
+			return false;
+		}
+		if ( !AddSampleMovies( SampleArchiveKind( i ), outFolder + "/Archives", writer, error ) ) {
+			error = "movies: " + error;
 			return false;
 		}
 		const std::string path = outFolder + "/" + SampleArchivePath( i );

@@ -17,7 +17,8 @@
       the texture and material archives the textures and materials of
       "<content>/textures" and "<content>/materials" (SampleTextures.h),
       the screens archive the numbered screen templates of "<content>/screens"
-      (SampleScreens.h), the others are empty until their formats join the sample;
+      (SampleScreens.h), the movies archive the front end's two movies
+      (SampleMovies.h), the others are empty until their formats join the sample;
     - "Screens\Cards\<Name>.scn", the test cards of "<content>/screens/cards";
     - "Database\Korvo.tzp" and its table files, from "<content>/database";
     - "Korvo.ini" with the section "VideoState", only when the file does not

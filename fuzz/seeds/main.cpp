@@ -73,6 +73,7 @@
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptThreadScheduler.h"
+#include "platform/movie/Bink.h"
 
 namespace {
 
@@ -599,6 +600,27 @@ void SoundSeeds() {
 		}
 		Seed( "ogg", "channels" + std::to_string( channels ), Prefixed( static_cast<uint8_t>( 3 + n * 40 ), ogg ) );
 		n++;
+	}
+}
+
+// Small movies of the test-movie writer: with a tone and silent, played with and without a sound device.
+void MovieSeeds() {
+	struct Movie {
+		const char *name;
+		uint32_t	width, height, rate, divisor, frames, tone;
+		uint8_t		first;
+	} movies[] = {
+		{ "toned", 160, 64, 25, 1, 5, 440, 0x80 },
+		{ "silent", 144, 32, 30000, 1001, 4, 0, 0x03 },
+	};
+	for ( const Movie &m : movies ) {
+		const std::string path = FuzzHostPath( std::string( "seed_" ) + m.name + ".webm" );
+		if ( !bink::WriteTestMovie( path.c_str(), m.width, m.height, m.rate, m.divisor, m.frames, m.tone ) ) {
+			std::fprintf( stderr, "fuzz_seeds: cannot write the movie seed %s\n", m.name );
+			s_failures++;
+			continue;
+		}
+		Seed( "movie", m.name, Prefixed( m.first, FuzzReadFile( path ) ) );
 	}
 }
 
@@ -1654,5 +1676,6 @@ int main( int argc, char **argv ) {
 	ScreenTemplateSeeds();
 	SaveSeeds();
 	ScriptSeeds();
+	MovieSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

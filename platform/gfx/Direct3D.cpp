@@ -269,6 +269,11 @@ HRESULT IDirect3D9::CheckDeviceFormat( uint32_t adapterIndex, D3DDEVTYPE, D3DFOR
 	if ( format == D3DFMT_P8 || format == D3DFMT_A8P8 || ( IsBlockFormat( format ) && !adapter.blockFormats ) ) {
 		return D3DERR_NOTAVAILABLE;
 	}
+	for ( uint32_t refused : adapter.refusedTextureFormats ) {
+		if ( refused == static_cast<uint32_t>( format ) ) {
+			return D3DERR_NOTAVAILABLE;
+		}
+	}
 	return D3D_OK;
 }
 

@@ -45,6 +45,7 @@ struct AdapterDescription {
 	bool						failIdentifier;
 	bool						failDisplayMode; // GetAdapterDisplayMode fails
 	bool						failCreateDevice;
+	std::vector<uint32_t>		refusedTextureFormats; // recording: texture formats CheckDeviceFormat refuses
 
 	// A desktop of 1024 x 768 X8R8G8B8, the modes 640 x 480 to 1600 x 1200 in both formats, all depth
 	// formats, DXT textures, hardware device with transform and lighting, no failures.

@@ -205,6 +205,9 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_PowersServices.fadeSpellDecal",
 	"g_PowersServices.drawTargetCircle",
 	"g_PowersServices.releaseTargetCircle",
+	"g_AppServices.initMoviePlayers",
+	"g_AppServices.killMoviePlayers",
+	"g_DisplaySettingsServices.restoreDeviceObjects",
 };
 
 std::string ReadSource( const char *relative ) {
