@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	if ( !Read( once, again ) ) {
 		abort();
 	}
-	const std::vector<uint8_t> twice = Written( again );
+	const std::vector<uint8_t>					twice = Written( again );
 	// a pooled record is reused without being torn down: the next load must leave nothing of the last
 	static Q_RecordPool<Q_ProjectileDefinition> pool;
 	if ( pool.GetTotal() == 0 ) {

@@ -55,13 +55,13 @@ struct ProjectileVisualSlotForm {
 };
 
 struct ProjectileVisualKeyForm {
-	uint32_t							   timeMs = 0;
-	uint32_t							   version = 2; // 1 or 2
-	int32_t								   kind = -1;	// -1 none, 0 model, 1 effect
-	int32_t								   id = -1;
-	uint8_t								   alwaysShown = 0; // version 2, kind 1
-	float								   scale = 1.0f;
-	float								   scaleSpread = 0.0f;
+	uint32_t							  timeMs = 0;
+	uint32_t							  version = 2; // 1 or 2
+	int32_t								  kind = -1;   // -1 none, 0 model, 1 effect
+	int32_t								  id = -1;
+	uint8_t								  alwaysShown = 0; // version 2, kind 1
+	float								  scale = 1.0f;
+	float								  scaleSpread = 0.0f;
 	std::vector<ProjectileVisualSlotForm> slots; // any number; the reader keeps four
 };
 

@@ -994,7 +994,7 @@ std::vector<uint64_t> RunVariedShots( int framesPerStep, std::vector<uint32_t> &
 
 TEST( ProjectileLockstep, PresentationFramesNeverDrawFromTheSimulationsGenerator ) {
 	BuildSinCosTables();
-	std::vector<uint32_t>		 none, one, seven;
+	std::vector<uint32_t>		none, one, seven;
 	const std::vector<uint64_t> a = RunVariedShots( 0, none );
 	const std::vector<uint64_t> b = RunVariedShots( 1, one );
 	const std::vector<uint64_t> c = RunVariedShots( 7, seven );
