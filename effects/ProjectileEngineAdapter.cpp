@@ -75,10 +75,7 @@ void SystemProjectileEngine::RecomputeTrajectory( EngineProjectile &p ) {
 
 bool SystemProjectileEngine::GetImpactResponse( const EngineProjectile &p, int32_t material, ProjectileImpactView &out ) {
 	const Q_Projectile &q = static_cast<const Q_Projectile &>( p );
-	if ( q.definition == nullptr ) {
-		return false;
-	}
-	Q_ProjectileImpact r;
+	Q_ProjectileImpact	r;
 	if ( !q.GetImpact( material, r ) ) {
 		return false;
 	}

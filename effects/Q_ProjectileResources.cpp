@@ -175,7 +175,9 @@ void Q_ProjectileSystem::ReleaseFinished( std::vector<HQEFFECT> &list ) {
 			continue;
 		}
 		if ( e->IsFinished() ) {
-			e->GetGroup()->ReleaseEffect( list[i] );
+			if ( e->GetGroup() != nullptr ) {
+				e->GetGroup()->ReleaseEffect( list[i] );
+			}
 			continue;
 		}
 		list[kept++] = list[i];
