@@ -139,6 +139,12 @@ void Q_Quaternion::SetAxisAngleDegrees( const Q_Vector &axis, float degrees ) {
 	SetAxisAngle( axis.x, axis.y, axis.z, degrees * Q_DEG_TO_RAD );
 }
 
+void Q_Quaternion::RotateAboutAxisDegrees( const Q_Vector &axis, float degrees ) {
+	Q_Quaternion turn;
+	turn.SetAxisAngleVector( axis, degrees * 0.017453292f );
+	Multiply( turn );
+}
+
 /*
 ================
 Q_Quaternion::GetAxisAngle

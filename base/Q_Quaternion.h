@@ -50,6 +50,8 @@ public:
 	void SetAxisAngle( float ax, float ay, float az, float angle ); // identity for an axis shorter than 1e-4
 	void SetAxisAngleVector( const Q_Vector &axis, float angle );
 	void SetAxisAngleDegrees( const Q_Vector &axis, float degrees );
+	// this = this * the rotation of degrees x 0.017453292 radians about the axis.
+	void RotateAboutAxisDegrees( const Q_Vector &axis, float degrees );
 	// Unit axis and angle 0..2pi; axis ( 0, 0, 1 ) and 0 for a rotation near identity.
 	void GetAxisAngle( Q_Vector &axis, float &angle ) const;
 

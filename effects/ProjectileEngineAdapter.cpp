@@ -1,6 +1,7 @@
 #include "effects/ProjectileEngineAdapter.h"
 
-#include "app/ResourceArchives.h"
+#include "effects/EffectInstanceManager.h"
+#include "render/models/Q_ModelManager.h"
 #include "units/ProjectileBehaviors.h"
 
 namespace {
@@ -8,7 +9,6 @@ SystemProjectileEngine s_SystemEngine( g_ProjectileSystem );
 }
 
 void InstallProjectileEngine() {
-	g_ProjectileSystem.SetArchive( g_ResourceArchives[ARCHIVE_PROJECTILES] );
 	g_ProjectileEngine = &s_SystemEngine;
 }
 
@@ -21,7 +21,7 @@ void SystemProjectileEngine::Hook::Apply( Q_Projectile &p ) {
 SystemProjectileEngine::SystemProjectileEngine( Q_ProjectileSystem &s ) : system( s ) {}
 
 bool SystemProjectileEngine::Init( Q_Random *random ) {
-	system.Init( random );
+	system.Init( &g_ModelManagerWorld, random, &g_EffectInstanceManager.GetMainGroup() );
 	for ( Hook &h : hooks ) {
 		h.behavior = nullptr;
 	}
@@ -29,9 +29,8 @@ bool SystemProjectileEngine::Init( Q_Random *random ) {
 }
 
 void SystemProjectileEngine::Shutdown() {
-	system.RemoveAll();
+	system.Shutdown();
 	system.ClearDefinitions();
-	system.SetArchive( nullptr );
 }
 
 void SystemProjectileEngine::SetBehavior( int32_t hook, ProjectileBehavior *behavior ) {
@@ -62,8 +61,12 @@ void SystemProjectileEngine::Interpolate( uint32_t time ) {
 	system.Advance( time );
 }
 
+void SystemProjectileEngine::Render() {
+	system.Draw( true );
+}
+
 void SystemProjectileEngine::Reset() {
-	system.RemoveAll();
+	system.Reset();
 }
 
 void SystemProjectileEngine::RecomputeTrajectory( EngineProjectile &p ) {
@@ -72,10 +75,10 @@ void SystemProjectileEngine::RecomputeTrajectory( EngineProjectile &p ) {
 
 bool SystemProjectileEngine::GetImpactResponse( const EngineProjectile &p, int32_t material, ProjectileImpactView &out ) {
 	const Q_Projectile &q = static_cast<const Q_Projectile &>( p );
-	if ( q.definition == nullptr ) {
+	Q_ProjectileImpact	r;
+	if ( !q.GetImpact( material, r ) ) {
 		return false;
 	}
-	const Q_ProjectileImpact &r = q.definition->FindImpact( material );
 	out.effect = r.effect;
 	out.sound = r.sound;
 	out.volume = 1.0f;

@@ -13,7 +13,10 @@
 
 	The game's projectile engine over Q_ProjectileSystem: each behaviour the
 	game installs at a hook becomes the system's callback of that slot. The
-	definitions come from a table the caller fills (index -> definition).
+	definitions come from the system's definition table (the projectiles
+	archive, bound with the resource caches) or from a caller's entries. The
+	projectiles draw their models with the world model manager and create
+	their effects in the main effect group.
 
 ===============================================================================
 */
@@ -30,7 +33,7 @@ public:
 	void			  Destroy( int32_t id ) override;
 	void			  Update( uint32_t time ) override;
 	void			  Interpolate( uint32_t time ) override;
-	void			  Render() override {}
+	void			  Render() override;
 	void			  Reset() override;
 	void			  RecomputeTrajectory( EngineProjectile &p ) override;
 	bool			  GetImpactResponse( const EngineProjectile &p, int32_t material, ProjectileImpactView &out ) override;
@@ -49,8 +52,7 @@ private:
 	Hook				hooks[Q_ProjectileSystem::NUM_SLOTS];
 };
 
-// Installs the engine over g_ProjectileSystem as g_ProjectileEngine, its definitions read from the projectiles
-// archive (start-up, after the archives and before the projectile manager).
+// Installs the engine over g_ProjectileSystem as g_ProjectileEngine (start-up, before the projectile manager).
 void InstallProjectileEngine();
 
 #endif

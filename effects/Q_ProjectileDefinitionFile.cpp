@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstring>
 
 #include "base/Q_ByteReader.h"
@@ -11,9 +10,11 @@
 
 	Reading a "PROJ" projectile definition, file versions 1 to 6
 
-	Visual keys are read and checked; the definition keeps the first visual
-	key's kind (the fade of a dying projectile needs it). A command longer
-	than the 1024-byte command area fails the load.
+	Every count is checked against the bytes left before its key pool is set
+	up for it; the keys then fill the pool without growing it. A visual key
+	keeps four attached effects (further slots are read and dropped); a
+	visual kind outside -1..1 reads as -1. A command longer than the
+	1024-byte command area fails the load.
 
 ===============================================================================
 */
@@ -22,6 +23,13 @@ namespace {
 
 constexpr uint32_t TRANSFORM_KEY_BYTES = 185;
 constexpr uint32_t PACKED_IMPACT_BYTES = 56;
+
+bool ReadEvent( Q_ByteReader &r, int32_t version, Q_ProjectileEvent &e );
+
+// A key time in whole milliseconds (negative and NaN as 0).
+uint32_t KeyTime( float time ) {
+	return time > 0.0f ? ( time < 4294967040.0f ? static_cast<uint32_t>( time ) : 4294967040u ) : 0u;
+}
 
 bool ReadCommand( Q_ByteReader &r, uint32_t &size, uint8_t *area ) {
 	if ( !r.ReadU32( size ) || size > Q_ProjectileImpact::COMMAND_CAPACITY ) {
@@ -151,7 +159,7 @@ bool ReadMotionKeys( Q_ByteReader &r, Q_ProjectileDefinition &d ) {
 	if ( !r.ReadCount( n, 20 ) ) {
 		return false;
 	}
-	d.motionKeys.clear();
+	d.motionKeys.Setup( n );
 	for ( uint32_t i = 0; i < n; i++ ) {
 		float				  time = 0.0f;
 		uint32_t			  version = 0;
@@ -169,12 +177,9 @@ bool ReadMotionKeys( Q_ByteReader &r, Q_ProjectileDefinition &d ) {
 		if ( k.type == 4 && !r.ReadU32( k.turnRate ) ) {
 			return false;
 		}
-		k.timeMs = time > 0.0f ? ( time < 4294967040.0f ? static_cast<uint32_t>( time ) : 4294967040u ) : 0u;
-		// keys by time; a duplicate time is not inserted
-		auto at = std::lower_bound( d.motionKeys.begin(), d.motionKeys.end(), k.timeMs,
-									[]( const Q_ProjectileMotionKey &a, uint32_t t ) { return a.timeMs < t; } );
-		if ( at == d.motionKeys.end() || at->timeMs != k.timeMs ) {
-			d.motionKeys.insert( at, k );
+		k.timeMs = KeyTime( time );
+		if ( !d.motionKeys.InsertByTime( k ) ) {
+			return false;
 		}
 	}
 	return true;
@@ -185,31 +190,45 @@ bool ReadVisualKeys( Q_ByteReader &r, Q_ProjectileDefinition &d ) {
 	if ( !r.ReadCount( n, 24 ) ) {
 		return false;
 	}
+	d.visualKeys.Setup( n );
 	d.visualKind = -1;
 	for ( uint32_t i = 0; i < n; i++ ) {
-		float	 time = 0.0f;
-		uint32_t version = 0;
-		int32_t	 kind = -1, id = -1;
-		uint8_t	 always = 0;
-		float	 scale = 0.0f, spread = 0.0f;
-		uint32_t slots = 0;
-		if ( !r.ReadFloat( time ) || !r.ReadU32( version ) || ( version != 1 && version != 2 ) || !r.ReadS32( kind ) ) {
+		float				  time = 0.0f;
+		uint32_t			  version = 0;
+		Q_ProjectileVisualKey k;
+		uint32_t			  slots = 0;
+		if ( !r.ReadFloat( time ) || !r.ReadU32( version ) || ( version != 1 && version != 2 ) || !r.ReadS32( k.kind ) ) {
 			return false;
 		}
-		if ( ( kind == 0 || kind == 1 ) && !r.ReadS32( id ) ) {
+		if ( ( k.kind == 0 || k.kind == 1 ) && !r.ReadS32( k.id ) ) {
 			return false;
 		}
-		if ( version == 2 && kind == 1 && !r.ReadU8( always ) ) {
+		if ( version == 2 && k.kind == 1 && !r.ReadU8( k.alwaysShown ) ) {
 			return false;
 		}
 		const uint32_t slotBytes = version == 2 ? 9u : 8u;
-		if ( !r.ReadFloat( scale ) || !r.ReadFloat( spread ) || !r.ReadCount( slots, slotBytes ) ||
-			 !r.Skip( static_cast<uint64_t>( slots ) * slotBytes ) ) {
+		if ( !r.ReadFloat( k.scale ) || !r.ReadFloat( k.scaleSpread ) || !r.ReadCount( slots, slotBytes ) ) {
 			return false;
 		}
-		if ( i == 0 ) {
-			d.visualKind = kind;
+		for ( uint32_t j = 0; j < slots && j < Q_ProjectileVisualKey::NUM_SLOTS; j++ ) {
+			Q_ProjectileVisualSlot &slot = k.slots[j];
+			if ( !r.ReadS32( slot.effect ) || !r.ReadS32( slot.attachment ) || ( version == 2 && !r.ReadU8( slot.alwaysShown ) ) ) {
+				return false;
+			}
 		}
+		if ( slots > Q_ProjectileVisualKey::NUM_SLOTS && !r.Skip( static_cast<uint64_t>( slots - Q_ProjectileVisualKey::NUM_SLOTS ) * slotBytes ) ) {
+			return false;
+		}
+		if ( k.kind < -1 || k.kind > 1 ) {
+			k.kind = -1;
+		}
+		k.timeMs = KeyTime( time );
+		if ( !d.visualKeys.InsertByTime( k ) ) {
+			return false;
+		}
+	}
+	if ( !d.visualKeys.empty() ) {
+		d.visualKind = d.visualKeys[0].kind;
 	}
 	return true;
 }
@@ -227,7 +246,7 @@ bool ReadTransformKeys( Q_ByteReader &r, Q_ProjectileDefinition &d ) {
 	if ( !r.ReadCount( n, 8 + TRANSFORM_KEY_BYTES ) ) {
 		return false;
 	}
-	d.transformKeys.clear();
+	d.transformKeys.Setup( n );
 	for ( uint32_t i = 0; i < n; i++ ) {
 		float					 time = 0.0f;
 		uint32_t				 version = 0;
@@ -245,11 +264,9 @@ bool ReadTransformKeys( Q_ByteReader &r, Q_ProjectileDefinition &d ) {
 		if ( !ok ) {
 			return false;
 		}
-		k.timeMs = time > 0.0f ? ( time < 4294967040.0f ? static_cast<uint32_t>( time ) : 4294967040u ) : 0u;
-		auto at = std::lower_bound( d.transformKeys.begin(), d.transformKeys.end(), k.timeMs,
-									[]( const Q_ProjectileTransformKey &a, uint32_t t ) { return a.timeMs < t; } );
-		if ( at == d.transformKeys.end() || at->timeMs != k.timeMs ) {
-			d.transformKeys.insert( at, k );
+		k.timeMs = KeyTime( time );
+		if ( !d.transformKeys.InsertByTime( k ) ) {
+			return false;
 		}
 	}
 	return true;
@@ -297,36 +314,42 @@ bool ReadEvents( Q_ByteReader &r, int32_t version, Q_ProjectileDefinition &d ) {
 	if ( !r.ReadCount( n, 8 ) ) {
 		return false;
 	}
-	d.events.clear();
+	d.events.Setup( n );
 	for ( uint32_t i = 0; i < n; i++ ) {
-		d.events.emplace_back();
-		Q_ProjectileEvent &e = d.events.back();
-		if ( !r.ReadS32( e.commandKind ) ) {
+		Q_ProjectileEvent e;
+		if ( !ReadEvent( r, version, e ) || !d.events.Append( e ) ) {
 			return false;
 		}
-		if ( version >= 2 && !ReadCommand( r, e.commandSize, e.command ) ) {
-			return false;
-		}
-		if ( !r.ReadS32( e.kind ) ) {
-			return false;
-		}
-		if ( e.kind < 0 || e.kind > 2 ) {
-			continue;
-		}
-		uint32_t base = 0, spread = 0;
-		if ( !r.ReadU32( base ) || ( version >= 2 && !r.ReadU32( spread ) ) ) {
-			return false;
-		}
-		if ( e.kind == 2 ) {
-			std::memcpy( &e.base, &base, 4 );
-			std::memcpy( &e.spread, &spread, 4 );
-		} else {
-			e.base = static_cast<float>( static_cast<int32_t>( base ) );
-			e.spread = static_cast<float>( static_cast<int32_t>( spread ) );
-		}
-		if ( version == 1 ) {
-			e.commandKind = -1; // a version-1 event carries no command
-		}
+	}
+	return true;
+}
+
+bool ReadEvent( Q_ByteReader &r, int32_t version, Q_ProjectileEvent &e ) {
+	if ( !r.ReadS32( e.commandKind ) ) {
+		return false;
+	}
+	if ( version >= 2 && !ReadCommand( r, e.commandSize, e.command ) ) {
+		return false;
+	}
+	if ( version == 1 ) {
+		e.commandKind = -1; // a version-1 event carries no command
+	}
+	if ( !r.ReadS32( e.kind ) ) {
+		return false;
+	}
+	if ( e.kind < 0 || e.kind > 2 ) {
+		return true;
+	}
+	uint32_t base = 0, spread = 0;
+	if ( !r.ReadU32( base ) || ( version >= 2 && !r.ReadU32( spread ) ) ) {
+		return false;
+	}
+	if ( e.kind == 2 ) {
+		std::memcpy( &e.base, &base, 4 );
+		std::memcpy( &e.spread, &spread, 4 );
+	} else {
+		e.base = static_cast<float>( static_cast<int32_t>( base ) );
+		e.spread = static_cast<float>( static_cast<int32_t>( spread ) );
 	}
 	return true;
 }
@@ -340,8 +363,28 @@ Q_ProjectileDefinition::Load
 Reads a "PROJ" chunk file and closes it; true only when everything was read.
 ================
 */
+void Q_ProjectileDefinition::SetDefaults() {
+	lifetimeMs = 4000;
+	archiveIndex = -1;
+	motionKeys.Setup( 0 );
+	visualKeys.Setup( 0 );
+	visualKind = -1;
+	transformKeys.Setup( 0 );
+	shape = 0;
+	size[0] = size[1] = size[2] = 0.0f;
+	atAttachment = 0;
+	attachment = -1;
+	const uint8_t options[6] = { 1, 1, 1, 1, 0, 0 };
+	std::memcpy( hitOptions, options, 6 );
+	impactsBase = 1;
+	impactsSpread = 0;
+	defaultImpact = Q_ProjectileImpact();
+	impacts.Setup( 0 );
+	events.Setup( 0 );
+}
+
 bool Q_ProjectileDefinition::Load( Q_File &file ) {
-	*this = Q_ProjectileDefinition();
+	SetDefaults();
 	Q_ChunkHeader header;
 	bool		  ok = header.Read( file ) && header.IsValid( Q_TAG_PROJECTILE );
 	const float	  v = header.GetVersion();
@@ -353,9 +396,12 @@ bool Q_ProjectileDefinition::Load( Q_File &file ) {
 			 ReadCollision( r, version, *this );
 		uint32_t n = 0;
 		ok = ok && r.ReadCount( n, 28 );
+		if ( ok ) {
+			impacts.Setup( n );
+		}
 		for ( uint32_t i = 0; ok && i < n; i++ ) {
-			impacts.emplace_back();
-			ok = ReadImpact( r, version, impacts.back() );
+			Q_ProjectileImpact impact;
+			ok = ReadImpact( r, version, impact ) && impacts.Append( impact );
 		}
 		ok = ok && ReadEvents( r, version, *this );
 		r.Release();

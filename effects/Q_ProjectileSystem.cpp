@@ -111,10 +111,10 @@ float Q_ProjectileDefinition::GetClearance() const {
 /* ==== Q_Projectile ==== */
 
 void Q_Projectile::Reset() {
-	const int32_t link = poolNext;
-	const int32_t keepId = id;
+	Q_Projectile *const link = liveNext;
+	const int32_t		keepId = id;
 	*this = Q_Projectile();
-	poolNext = link;
+	liveNext = link;
 	id = keepId;
 	velocity.Set( 0.0f, 0.0f, 1.0f );
 	target.Set( 1.0f, 1.0f, 1.0f );
@@ -126,15 +126,22 @@ void Q_Projectile::Reset() {
 /* ==== Q_ProjectileSystem ==== */
 
 Q_ProjectileSystem::Q_ProjectileSystem()
-	: random( nullptr ), gravity( DEFAULT_GRAVITY ), nextId( 0 ), commandRunner( nullptr ), definitionArchive( nullptr ), records( nullptr ), freeHead( -1 ),
-	  liveHead( -1 ), liveTail( -1 ), liveCount( 0 ) {
+	: modelManager( nullptr ), random( nullptr ), activeRandom( nullptr ), effectGroup( nullptr ), gravity( DEFAULT_GRAVITY ), nextId( 0 ),
+	  commandRunner( nullptr ), table( nullptr ), tableCount( 0 ), definitionArchive( nullptr ), liveHead( nullptr ), liveTail( nullptr ),
+	  liveCount( 0 ) {
 	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
 		callbacks[i] = DefaultFor( i );
 	}
+	presentationRandom.Seed( PRESENTATION_SEED );
+	definitionPool.Init( NUM_DEFINITIONS, 0 );
+	recordPool.Init( NUM_RECORDS, 0 );
+	modelPool.Init( NUM_MODEL_INSTANCES, MODEL_INSTANCE_GROWTH );
+	impactEffects.reserve( MAX_IMPACT_EFFECTS );
+	retiredEffects.reserve( MAX_IMPACT_EFFECTS + NUM_RECORDS / 2 * ( 1 + Q_ProjectileVisualKey::NUM_SLOTS ) );
 }
 
 Q_ProjectileSystem::~Q_ProjectileSystem() {
-	delete[] records;
+	delete[] table;
 }
 
 /*
@@ -142,17 +149,13 @@ Q_ProjectileSystem::~Q_ProjectileSystem() {
 Q_ProjectileSystem::Init
 ================
 */
-void Q_ProjectileSystem::Init( Q_Random *r ) {
-	if ( records == nullptr ) {
-		records = new Q_Projectile[NUM_RECORDS];
-		freeHead = -1;
-		for ( int32_t i = static_cast<int32_t>( NUM_RECORDS ) - 1; i >= 0; i-- ) {
-			records[i].poolNext = freeHead;
-			freeHead = i;
-		}
-	}
+void Q_ProjectileSystem::Init( Q_ModelManager *models, Q_Random *r, Q_EffectGroup *group ) {
 	RemoveAll();
+	modelManager = models;
 	random = r;
+	activeRandom = r;
+	effectGroup = group;
+	presentationRandom.Seed( PRESENTATION_SEED );
 	gravity = DEFAULT_GRAVITY;
 	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
 		callbacks[i] = DefaultFor( i );
@@ -170,46 +173,18 @@ void Q_ProjectileSystem::SetDefinition( int32_t index, const Q_ProjectileDefinit
 	if ( index < 0 || index > 0xFFFF ) {
 		return;
 	}
-	if ( definitions.size() <= static_cast<size_t>( index ) ) {
-		definitions.resize( static_cast<size_t>( index ) + 1, nullptr );
+	if ( callerDefinitions.size() <= static_cast<size_t>( index ) ) {
+		callerDefinitions.resize( static_cast<size_t>( index ) + 1, nullptr );
 	}
-	definitions[static_cast<size_t>( index )] = definition;
+	callerDefinitions[static_cast<size_t>( index )] = definition;
 }
 
 void Q_ProjectileSystem::ClearDefinitions() {
-	definitions.clear();
-	loaded.clear();
-}
-
-/*
-================
-Q_ProjectileSystem::AcquireDefinition
-
-The table's definition, else the archive entry of that index read once and kept; null when neither has one.
-================
-*/
-const Q_ProjectileDefinition *Q_ProjectileSystem::AcquireDefinition( int32_t index ) {
-	if ( index < 0 || index > 0xFFFF ) {
-		return nullptr;
-	}
-	const size_t i = static_cast<size_t>( index );
-	if ( i < definitions.size() && definitions[i] != nullptr ) {
-		return definitions[i];
-	}
-	if ( definitionArchive == nullptr ) {
-		return nullptr;
-	}
-	std::unique_ptr<Q_ProjectileDefinition> d( new Q_ProjectileDefinition() );
-	if ( !d->LoadFromArchive( index, definitionArchive ) ) {
-		return nullptr;
-	}
-	SetDefinition( index, d.get() );
-	loaded.push_back( std::move( d ) );
-	return definitions[i];
+	callerDefinitions.clear();
 }
 
 float Q_ProjectileSystem::Rand() {
-	return random != nullptr ? random->GetFloatInRange( -1.0f, 1.0f ) : 0.0f;
+	return activeRandom != nullptr ? activeRandom->GetFloatInRange( -1.0f, 1.0f ) : 0.0f;
 }
 
 int32_t Q_ProjectileSystem::VariedInt( float base, float spread ) {
@@ -225,21 +200,6 @@ uint32_t Q_ProjectileSystem::VariedUnsigned( float base, float spread ) {
 	return ToUnsigned( v );
 }
 
-int32_t Q_ProjectileSystem::TakeRecord() {
-	if ( records == nullptr || freeHead < 0 ) {
-		return -1;
-	}
-	const int32_t i = freeHead;
-	freeHead = records[i].poolNext;
-	records[i].poolNext = -1;
-	return i;
-}
-
-void Q_ProjectileSystem::FreeRecord( int32_t index ) {
-	records[index].poolNext = freeHead;
-	freeHead = index;
-}
-
 uint32_t Q_ProjectileSystem::ElapsedAt( const Q_Projectile &p, uint32_t now ) {
 	return now >= p.startTime ? now - p.startTime : now - p.startTime - 1u;
 }
@@ -253,20 +213,15 @@ Two records: the simulation record gets the next id, its presentation record the
 */
 int32_t Q_ProjectileSystem::CreateProjectile( const Q_Vector &origin, int32_t index, uint32_t startTime, const Q_Vector &target ) {
 	const Q_ProjectileDefinition *definition = AcquireDefinition( index );
-	if ( definition == nullptr || definition->lifetimeMs == 0 || definition->motionKeys.empty() ) {
+	if ( definition == nullptr ) {
 		return -1;
 	}
-	const int32_t a = TakeRecord();
-	if ( a < 0 ) {
+	if ( definition->lifetimeMs == 0 || definition->motionKeys.empty() || recordPool.GetFreeCount() < 2 ) {
+		ReleaseDefinition( definition );
 		return -1;
 	}
-	const int32_t b = TakeRecord();
-	if ( b < 0 ) {
-		FreeRecord( a );
-		return -1;
-	}
-	Q_Projectile &sim = records[a];
-	Q_Projectile &view = records[b];
+	Q_Projectile &sim = *recordPool.Take();
+	Q_Projectile &view = *recordPool.Take();
 	sim.id = nextId;
 	view.id = nextId + 1;
 	nextId += 2;
@@ -280,13 +235,13 @@ int32_t Q_ProjectileSystem::CreateProjectile( const Q_Vector &origin, int32_t in
 	view.simulation = &sim;
 	SyncPresentation( sim );
 	// onto the live list
-	sim.poolNext = -1;
-	if ( liveTail >= 0 ) {
-		records[liveTail].poolNext = a;
+	sim.liveNext = nullptr;
+	if ( liveTail != nullptr ) {
+		liveTail->liveNext = &sim;
 	} else {
-		liveHead = a;
+		liveHead = &sim;
 	}
-	liveTail = a;
+	liveTail = &sim;
 	liveCount++;
 	return sim.id;
 }
@@ -335,6 +290,8 @@ bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefi
 	Call( UPDATE_GROUND_HEIGHT, p );
 	p.previousGroundHeight = p.groundHeight;
 	ComputeLaunchVelocity( p );
+	UpdateOrientation( p );
+	p.previousOrientation = p.orientation;
 	p.state = 1;
 	Call( ON_LAUNCH, p );
 	Call( AFTER_STEP, p );
@@ -357,7 +314,7 @@ void Q_ProjectileSystem::SetMotionKey( Q_Projectile &p, int32_t key ) {
 }
 
 void Q_ProjectileSystem::InitMotion( Q_Projectile &p ) {
-	const std::vector<Q_ProjectileMotionKey> &keys = p.definition->motionKeys;
+	const Q_KeyBlockArray<Q_ProjectileMotionKey> &keys = p.definition->motionKeys;
 	if ( keys.empty() ) {
 		return;
 	}
@@ -382,8 +339,8 @@ bool Q_ProjectileSystem::UpdateMotion( Q_Projectile &p, const Q_Projectile *sour
 	if ( p.definition == nullptr || p.motion.nextKey < 0 ) {
 		return false;
 	}
-	const std::vector<Q_ProjectileMotionKey> &keys = p.definition->motionKeys;
-	int32_t									  key = p.motion.currentKey;
+	const Q_KeyBlockArray<Q_ProjectileMotionKey> &keys = p.definition->motionKeys;
+	int32_t										  key = p.motion.currentKey;
 	while ( static_cast<size_t>( key + 1 ) < keys.size() && keys[static_cast<size_t>( key + 1 )].timeMs <= p.elapsed ) {
 		key++;
 	}
@@ -450,8 +407,8 @@ void Q_ProjectileSystem::RollTransform( const Q_ProjectileTransformKey &k, Q_Pro
 }
 
 void Q_ProjectileSystem::InitTransform( Q_Projectile &p ) {
-	Q_ProjectileTransformState					&t = p.transform;
-	const std::vector<Q_ProjectileTransformKey> &keys = p.definition->transformKeys;
+	Q_ProjectileTransformState						&t = p.transform;
+	const Q_KeyBlockArray<Q_ProjectileTransformKey> &keys = p.definition->transformKeys;
 	t = Q_ProjectileTransformState();
 	if ( keys.empty() ) {
 		return;
@@ -478,7 +435,7 @@ void Q_ProjectileSystem::UpdateTransform( Q_Projectile &p, const Q_Projectile *s
 	if ( p.definition == nullptr || t.currentKey < 0 || t.nextKey < 0 ) {
 		return;
 	}
-	const std::vector<Q_ProjectileTransformKey> &keys = p.definition->transformKeys;
+	const Q_KeyBlockArray<Q_ProjectileTransformKey> &keys = p.definition->transformKeys;
 	while ( t.nextKey >= 0 && keys[static_cast<size_t>( t.nextKey )].timeMs <= p.elapsed ) {
 		const uint32_t t0 = keys[static_cast<size_t>( t.currentKey )].timeMs;
 		const uint32_t t1 = keys[static_cast<size_t>( t.nextKey )].timeMs;
@@ -543,10 +500,32 @@ void Q_ProjectileSystem::UpdateSpin( Q_Projectile &p ) {
 	Q_Quaternion spin;
 	spin.SetAxisAngleDegrees( t.now.axisB, angleB );
 	spin.Multiply( t.now.rotation );
-	Q_Quaternion a;
-	a.SetAxisAngleDegrees( t.now.axisA, angleA );
-	spin.Multiply( a );
+	spin.RotateAboutAxisDegrees( t.now.axisA, angleA );
 	p.spin = spin;
+}
+
+/*
+================
+Q_ProjectileSystem::UpdateOrientation
+
+The frame of the velocity: rows right = F x up, F, up' = right x F, each normalised; kept for a zero velocity.
+================
+*/
+void Q_ProjectileSystem::UpdateOrientation( Q_Projectile &p ) {
+	Q_Vector forward( p.velocity.x, p.velocity.y, p.velocity.z );
+	if ( forward.LengthSquared() == 0.0f ) {
+		return;
+	}
+	Q_Vector right = forward.Cross( Q_Vector( 0.0f, 0.0f, 1.0f ) );
+	Q_Vector up = right.Cross( forward );
+	for ( Q_Vector *v : { &forward, &right, &up } ) {
+		const float length = v->GetLength();
+		if ( length > 0.0f ) {
+			v->Set( v->x / length, v->y / length, v->z / length );
+		}
+	}
+	p.orientation.SetIdentity();
+	p.orientation.SetRows( right, forward, up );
 }
 
 /*
@@ -916,7 +895,10 @@ void Q_ProjectileSystem::HandleImpact( Q_Projectile &p ) {
 		default:
 			break;
 	}
-	// 4 (sounds and effects of the record are presentation, played by the drawing side)
+	// 4 (the record's sound is played by the game's hit handling)
+	if ( r.effect != -1 ) {
+		StartImpactEffect( p, r.effect );
+	}
 	RunCommand( r.commandKind, r.commandSize, r.command, p );
 	// 7
 	if ( r.mark != -1 ) {
@@ -1006,7 +988,9 @@ void Q_ProjectileSystem::Simulate( Q_Projectile &p, uint32_t now ) {
 	p.previousPosition = p.position;
 	p.previousGroundHeight = p.groundHeight;
 	p.previousSpin = p.spin;
+	p.previousOrientation = p.orientation;
 	Integrate( p, dt );
+	UpdateOrientation( p );
 	UpdateSpin( p );
 	UpdateOffset( p );
 	p.position.Set( p.nextPosition.x + p.offset.x, p.nextPosition.y + p.offset.y, p.nextPosition.z + p.offset.z );
@@ -1023,10 +1007,9 @@ void Q_ProjectileSystem::SyncPresentation( Q_Projectile &p ) {
 		return;
 	}
 	const int32_t id = view->id;
-	const int32_t link = view->poolNext;
 	*view = p;
 	view->id = id;
-	view->poolNext = link;
+	view->liveNext = nullptr;
 	view->gameSlot = nullptr;
 	view->simulating = 0;
 	view->presentation = nullptr;
@@ -1041,31 +1024,34 @@ Q_ProjectileSystem::Update
 ================
 */
 void Q_ProjectileSystem::Update( uint32_t now ) {
-	int32_t previous = -1;
-	for ( int32_t i = liveHead; i >= 0; ) {
-		Q_Projectile  &p = records[i];
-		const int32_t  next = p.poolNext;
-		const uint32_t e = ElapsedAt( p, now );
-		if ( p.definition == nullptr || p.definition->lifetimeMs < e || p.state == 5 ) {
-			Release( i, previous );
+	Q_Projectile *previous = nullptr;
+	for ( Q_Projectile *p = liveHead; p != nullptr; ) {
+		Q_Projectile  *next = p->liveNext;
+		const uint32_t e = ElapsedAt( *p, now );
+		if ( p->definition == nullptr || p->definition->lifetimeMs < e || p->state == 5 ) {
+			Release( p, previous );
 		} else {
-			Simulate( p, now );
-			previous = i;
+			Simulate( *p, now );
+			previous = p;
 		}
-		i = next;
+		p = next;
 	}
+	ReleaseFinished( impactEffects );
+	ReleaseFinished( retiredEffects );
 }
 
 /*
 ================
 Q_ProjectileSystem::Advance
 
-The presentation step: the same motion from the last copy, no collisions, no events, no random draws.
+The presentation step: the same motion from the last copy, no collisions, no events; what it draws comes from
+the presentation generator (the next step's copy overwrites its result).
 ================
 */
 void Q_ProjectileSystem::Advance( uint32_t now ) {
-	for ( int32_t i = liveHead; i >= 0; i = records[i].poolNext ) {
-		Q_Projectile *view = records[i].presentation;
+	activeRandom = &presentationRandom;
+	for ( Q_Projectile *sim = liveHead; sim != nullptr; sim = sim->liveNext ) {
+		Q_Projectile *view = sim->presentation;
 		if ( view == nullptr ) {
 			continue;
 		}
@@ -1077,47 +1063,58 @@ void Q_ProjectileSystem::Advance( uint32_t now ) {
 		}
 		view->elapsed = elapsed;
 		const float dt = static_cast<float>( view->elapsed - view->previousElapsed ) / 1000.0f;
-		if ( UpdateMotion( *view, &records[i] ) ) {
+		if ( UpdateMotion( *view, sim ) ) {
 			ComputeLaunchVelocity( *view );
 		}
 		if ( view->state < 2 ) {
-			UpdateTransform( *view, &records[i] );
+			UpdateTransform( *view, sim );
 		}
 		view->previousPosition = view->position;
 		view->previousGroundHeight = view->groundHeight;
 		view->previousSpin = view->spin;
+		view->previousOrientation = view->orientation;
 		Integrate( *view, dt );
+		UpdateOrientation( *view );
 		UpdateSpin( *view );
 		UpdateOffset( *view );
 		view->position.Set( view->nextPosition.x + view->offset.x, view->nextPosition.y + view->offset.y, view->nextPosition.z + view->offset.z );
 		Call( AFTER_STEP, *view );
 		view->previousElapsed = view->elapsed;
 	}
+	activeRandom = random;
 }
 
-// Off the live list (previous is the record before it, -1 at the head), the release callback, both records freed.
-void Q_ProjectileSystem::Release( int32_t index, int32_t previous ) {
-	Q_Projectile &p = records[index];
-	const int32_t next = p.poolNext;
-	if ( previous >= 0 ) {
-		records[previous].poolNext = next;
+// Off the live list (previous is the record before it, null at the head).
+void Q_ProjectileSystem::Unlink( Q_Projectile *p, Q_Projectile *previous ) {
+	Q_Projectile *next = p->liveNext;
+	if ( previous != nullptr ) {
+		previous->liveNext = next;
 	} else {
 		liveHead = next;
 	}
-	if ( liveTail == index ) {
+	if ( liveTail == p ) {
 		liveTail = previous;
 	}
+	p->liveNext = nullptr;
 	liveCount--;
-	Call( ON_RELEASE, p );
-	Q_Projectile *view = p.presentation;
-	p.id = -1;
-	p.definition = nullptr;
-	p.presentation = nullptr;
-	FreeRecord( index );
+}
+
+// Off the live list, its resources released (the release callback first), its definition reference dropped and
+// both records back in the pool.
+void Q_ProjectileSystem::Release( Q_Projectile *p, Q_Projectile *previous ) {
+	Unlink( p, previous );
+	ReleaseResources( *p );
+	ReleaseDefinition( p->definition );
+	Q_Projectile *view = p->presentation;
+	p->id = -1;
+	p->definition = nullptr;
+	p->presentation = nullptr;
+	recordPool.GiveBack( p );
 	if ( view != nullptr ) {
 		view->id = -1;
+		view->definition = nullptr;
 		view->simulation = nullptr;
-		FreeRecord( static_cast<int32_t>( view - records ) );
+		recordPool.GiveBack( view );
 	}
 }
 
@@ -1125,10 +1122,10 @@ void Q_ProjectileSystem::RemoveProjectile( int32_t id ) {
 	if ( id < 0 ) {
 		return;
 	}
-	int32_t previous = -1;
-	for ( int32_t i = liveHead; i >= 0; previous = i, i = records[i].poolNext ) {
-		if ( records[i].id == id ) {
-			Release( i, previous );
+	Q_Projectile *previous = nullptr;
+	for ( Q_Projectile *p = liveHead; p != nullptr; previous = p, p = p->liveNext ) {
+		if ( p->id == id ) {
+			Release( p, previous );
 			return;
 		}
 	}
@@ -1138,18 +1135,23 @@ Q_Projectile *Q_ProjectileSystem::FindProjectile( int32_t id ) {
 	if ( id < 0 ) {
 		return nullptr;
 	}
-	for ( int32_t i = liveHead; i >= 0; i = records[i].poolNext ) {
-		if ( records[i].id == id ) {
-			return &records[i];
+	for ( Q_Projectile *p = liveHead; p != nullptr; p = p->liveNext ) {
+		if ( p->id == id ) {
+			return p;
 		}
 	}
 	return nullptr;
 }
 
 void Q_ProjectileSystem::RemoveAll() {
-	while ( liveHead >= 0 ) {
-		Release( liveHead, -1 );
+	while ( liveHead != nullptr ) {
+		Release( liveHead, nullptr );
 	}
+	// the impact effects stop and finish on the retired list
+	for ( HQEFFECT h : impactEffects ) {
+		Retire( h );
+	}
+	impactEffects.clear();
 	nextId = 0;
 }
 
@@ -1162,8 +1164,8 @@ void Q_ProjectileSystem::AddToStateHash( StateHash &hash ) const {
 	hash.AddFloat( gravity );
 	hash.AddI32( nextId );
 	hash.AddU32( liveCount );
-	for ( int32_t i = liveHead; i >= 0; i = records[i].poolNext ) {
-		const Q_Projectile &p = records[i];
+	for ( const Q_Projectile *q = liveHead; q != nullptr; q = q->liveNext ) {
+		const Q_Projectile &p = *q;
 		hash.AddI32( p.id );
 		hash.AddI32( p.definitionIndex );
 		hash.AddI32( p.state );

@@ -1,5 +1,6 @@
-// Projectile definitions ("PROJ", versions 1 to 6): what reads is written again at version 6, read back and
-// written to the same bytes; a definition read is then flown for a few steps.
+// Projectile definitions ("PROJ", versions 1 to 6): what reads is written again at version 6 (visual keys at
+// key version 2), read back into a record the definition pool gave back and took again, and written to the same
+// bytes; a definition read is then flown for a few steps and released.
 
 #include <cstdlib>
 #include <vector>
@@ -87,7 +88,19 @@ std::vector<uint8_t> Written( const Q_ProjectileDefinition &d ) {
 		t.wobbleWavelengthSpread = k.wobbleWavelengthSpread;
 		f.transformKeys.push_back( t );
 	}
-	f.visualKind = d.visualKind;
+	for ( const Q_ProjectileVisualKey &k : d.visualKeys ) {
+		ProjectileVisualKeyForm v;
+		v.timeMs = k.timeMs;
+		v.kind = k.kind;
+		v.id = k.id;
+		v.alwaysShown = k.alwaysShown;
+		v.scale = k.scale;
+		v.scaleSpread = k.scaleSpread;
+		for ( const Q_ProjectileVisualSlot &slot : k.slots ) {
+			v.slots.push_back( ProjectileVisualSlotForm{ slot.effect, slot.attachment, slot.alwaysShown } );
+		}
+		f.visualKeys.push_back( v );
+	}
 	f.shape = d.shape;
 	for ( int k = 0; k < 3; k++ ) {
 		f.size[k] = d.size[k];
@@ -136,11 +149,22 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	if ( !Read( once, again ) ) {
 		abort();
 	}
-	const std::vector<uint8_t> twice = Written( again );
-	Q_ProjectileDefinition	   third;
-	if ( !Read( twice, third ) || Written( third ) != twice ) {
+	const std::vector<uint8_t>					twice = Written( again );
+	// a pooled record is reused without being torn down: the next load must leave nothing of the last
+	static Q_RecordPool<Q_ProjectileDefinition> pool;
+	if ( pool.GetTotal() == 0 ) {
+		pool.Init( 1, 0 );
+	}
+	Q_ProjectileDefinition *third = pool.Take();
+	if ( third == nullptr || !Read( once, *third ) ) {
 		abort();
 	}
+	pool.GiveBack( third );
+	third = pool.Take();
+	if ( third == nullptr || !Read( twice, *third ) || Written( *third ) != twice ) {
+		abort();
+	}
+	pool.GiveBack( third );
 	// fly it: a few steps with the default callbacks
 	if ( !SinCosTablesBuilt() ) {
 		BuildSinCosTables();

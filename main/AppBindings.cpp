@@ -434,6 +434,7 @@ void BindAppServices() {
 		Q_CursorManager::SetArchive( g_ResourceArchiveInfo[ARCHIVE_CURSORS].cacheSlots, g_ResourceArchives[ARCHIVE_CURSORS] );
 		Q_FontManager::SetArchive( g_ResourceArchiveInfo[ARCHIVE_FONTS].cacheSlots, g_ResourceArchives[ARCHIVE_FONTS] );
 		Q_ScreenTemplateManager::SetArchive( g_ResourceArchiveInfo[ARCHIVE_SCREENS].cacheSlots, g_ResourceArchives[ARCHIVE_SCREENS] );
+		g_ProjectileSystem.InitDefinitionTable( 35, g_ResourceArchives[ARCHIVE_PROJECTILES] );
 	};
 	s.freeResourceCaches = [] {
 		Q_TextureManager::FreeTable();
@@ -444,6 +445,7 @@ void BindAppServices() {
 		Q_CursorManager::FreeTable();
 		Q_FontManager::FreeTable();
 		Q_ScreenTemplateManager::FreeTable();
+		g_ProjectileSystem.FreeDefinitionTable();
 	};
 	s.initWarPartyOrderPools = [] { return g_WarPartyOrderPools.Init(); };
 	s.initUnitManager = [] { return g_UnitManager.Init(); };

@@ -26,19 +26,26 @@ void WriteCommand( ByteSink &out, const std::vector<uint8_t> &command ) {
 	out.Bytes( command.data(), command.size() );
 }
 
-void WriteImpact( ByteSink &out, const ProjectileImpactForm &i ) {
+// An impact record in the layout of a file version: the command from 2, the fade from 5, the options from 6.
+void WriteImpact( ByteSink &out, const ProjectileImpactForm &i, int32_t version ) {
 	out.U32( static_cast<uint32_t>( i.surfaceKind ) );
 	out.U32( static_cast<uint32_t>( i.commandKind ) );
-	WriteCommand( out, i.command );
+	if ( version >= 2 ) {
+		WriteCommand( out, i.command );
+	}
 	out.U32( 0 ); // value A
 	out.U32( 0 ); // value B
 	out.U32( static_cast<uint32_t>( i.sound ) );
 	out.U32( static_cast<uint32_t>( i.effect ) );
 	out.U32( static_cast<uint32_t>( i.mark ) );
-	for ( float f : i.fade ) {
-		out.F32( f );
+	if ( version >= 5 ) {
+		for ( float f : i.fade ) {
+			out.F32( f );
+		}
 	}
-	out.Bytes( i.options, 6 );
+	if ( version >= 6 ) {
+		out.Bytes( i.options, 6 );
+	}
 	out.U32( static_cast<uint32_t>( i.response ) );
 	switch ( i.response ) {
 		case 0:
@@ -67,6 +74,45 @@ void WriteImpact( ByteSink &out, const ProjectileImpactForm &i ) {
 	}
 }
 
+// The 56-byte default impact of version 1: eight words, then six parameter words.
+void WritePackedImpact( ByteSink &out, const ProjectileImpactForm &i ) {
+	for ( int32_t w : { i.surfaceKind, i.commandKind, 0, 0, i.sound, i.effect, i.mark, i.response } ) {
+		out.U32( static_cast<uint32_t>( w ) );
+	}
+	for ( int k = 0; k < 6; k++ ) {
+		const bool asFloat = ( i.response == 0 || i.response == 1 ) && ( k < 2 || k >= 4 );
+		if ( asFloat ) {
+			out.F32( i.parameters[k] );
+		} else if ( i.response == 2 && k == 0 ) {
+			out.U32( AsS32( i.parameters[0] ) );
+		} else {
+			out.U32( AsU32( i.parameters[k] ) );
+		}
+	}
+}
+
+void WriteVisualKey( ByteSink &out, const ProjectileVisualKeyForm &k ) {
+	out.F32( static_cast<float>( k.timeMs ) );
+	out.U32( k.version );
+	out.U32( static_cast<uint32_t>( k.kind ) );
+	if ( k.kind == 0 || k.kind == 1 ) {
+		out.U32( static_cast<uint32_t>( k.id ) );
+	}
+	if ( k.version == 2 && k.kind == 1 ) {
+		out.U8( k.alwaysShown );
+	}
+	out.F32( k.scale );
+	out.F32( k.scaleSpread );
+	out.U32( static_cast<uint32_t>( k.slots.size() ) );
+	for ( const ProjectileVisualSlotForm &s : k.slots ) {
+		out.U32( static_cast<uint32_t>( s.effect ) );
+		out.U32( static_cast<uint32_t>( s.attachment ) );
+		if ( k.version == 2 ) {
+			out.U8( s.alwaysShown );
+		}
+	}
+}
+
 } // namespace
 
 /*
@@ -75,8 +121,9 @@ WriteProjectileDefinition
 ============
 */
 std::vector<uint8_t> WriteProjectileDefinition( const ProjectileDefinitionForm &form ) {
-	ByteSink out;
-	out.ChunkHeader( "PROJ", 6.0f );
+	ByteSink	  out;
+	const int32_t version = form.version;
+	out.ChunkHeader( "PROJ", static_cast<float>( version ) );
 	out.U32( form.lifetimeMs );
 	out.U32( static_cast<uint32_t>( form.motionKeys.size() ) );
 	for ( const ProjectileMotionKeyForm &k : form.motionKeys ) {
@@ -96,19 +143,20 @@ std::vector<uint8_t> WriteProjectileDefinition( const ProjectileDefinitionForm &
 		}
 	}
 	// visual keys
-	if ( form.visualKind == -1 ) {
+	if ( !form.visualKeys.empty() ) {
+		out.U32( static_cast<uint32_t>( form.visualKeys.size() ) );
+		for ( const ProjectileVisualKeyForm &k : form.visualKeys ) {
+			WriteVisualKey( out, k );
+		}
+	} else if ( form.visualKind == -1 ) {
 		out.U32( 0 );
 	} else {
+		ProjectileVisualKeyForm k;
+		k.version = 1;
+		k.kind = form.visualKind;
+		k.id = form.visualId;
 		out.U32( 1 );
-		out.F32( 0.0f );
-		out.U32( 1 );
-		out.U32( static_cast<uint32_t>( form.visualKind ) );
-		if ( form.visualKind == 0 || form.visualKind == 1 ) {
-			out.U32( static_cast<uint32_t>( form.visualId ) );
-		}
-		out.F32( 1.0f );
-		out.F32( 0.0f );
-		out.U32( 0 );
+		WriteVisualKey( out, k );
 	}
 	out.U32( static_cast<uint32_t>( form.transformKeys.size() ) );
 	for ( const ProjectileTransformKeyForm &k : form.transformKeys ) {
@@ -154,31 +202,45 @@ std::vector<uint8_t> WriteProjectileDefinition( const ProjectileDefinitionForm &
 			out.U32( 0 );
 		}
 	}
-	out.U8( form.atAttachment );
-	out.U32( static_cast<uint32_t>( form.attachment ) );
+	if ( version >= 3 ) {
+		out.U8( form.atAttachment );
+		out.U32( static_cast<uint32_t>( form.attachment ) );
+	}
 	out.U8( form.hitOptions[0] );
 	out.U32( form.impactsBase );
 	out.U32( form.impactsSpread );
 	for ( int i = 0; i < 4; i++ ) {
 		out.U32( 0 );
 	}
-	out.Bytes( &form.hitOptions[1], 5 );
-	WriteImpact( out, form.defaultImpact );
+	if ( version >= 4 ) {
+		out.Bytes( &form.hitOptions[1], 5 );
+	}
+	if ( version == 1 ) {
+		WritePackedImpact( out, form.defaultImpact );
+	} else {
+		WriteImpact( out, form.defaultImpact, version <= 3 ? 2 : version );
+	}
 	out.U32( static_cast<uint32_t>( form.impacts.size() ) );
 	for ( const ProjectileImpactForm &i : form.impacts ) {
-		WriteImpact( out, i );
+		WriteImpact( out, i, version );
 	}
 	out.U32( static_cast<uint32_t>( form.events.size() ) );
 	for ( const ProjectileEventForm &e : form.events ) {
 		out.U32( static_cast<uint32_t>( e.commandKind ) );
-		WriteCommand( out, e.command );
+		if ( version >= 2 ) {
+			WriteCommand( out, e.command );
+		}
 		out.U32( static_cast<uint32_t>( e.trigger ) );
 		if ( e.trigger == 2 ) {
 			out.F32( e.base );
-			out.F32( e.spread );
+			if ( version >= 2 ) {
+				out.F32( e.spread );
+			}
 		} else if ( e.trigger == 0 || e.trigger == 1 ) {
 			out.U32( AsS32( e.base ) );
-			out.U32( AsS32( e.spread ) );
+			if ( version >= 2 ) {
+				out.U32( AsS32( e.spread ) );
+			}
 		}
 	}
 	return out.bytes;

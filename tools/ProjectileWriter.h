@@ -7,8 +7,10 @@
 /*
 ===============================================================================
 
-	Projectile definition writer: a "PROJ" chunk file of version 6 from a
-	plain form. One visual key at time 0 when the form names a visual.
+	Projectile definition writer: a "PROJ" chunk file of the form's version
+	(1 to 6, in the layout of that version) from a plain form. The form's
+	visual keys are written as they stand; without any, one version-1 key at
+	time 0 when the form names a visual.
 
 ===============================================================================
 */
@@ -46,6 +48,23 @@ struct ProjectileTransformKeyForm {
 	float	 wobbleWavelength = 0.0f, wobbleWavelengthSpread = 0.0f;
 };
 
+struct ProjectileVisualSlotForm {
+	int32_t effect = -1;
+	int32_t attachment = -1;
+	uint8_t alwaysShown = 0; // written by key version 2
+};
+
+struct ProjectileVisualKeyForm {
+	uint32_t							  timeMs = 0;
+	uint32_t							  version = 2; // 1 or 2
+	int32_t								  kind = -1;   // -1 none, 0 model, 1 effect
+	int32_t								  id = -1;
+	uint8_t								  alwaysShown = 0; // version 2, kind 1
+	float								  scale = 1.0f;
+	float								  scaleSpread = 0.0f;
+	std::vector<ProjectileVisualSlotForm> slots; // any number; the reader keeps four
+};
+
 struct ProjectileImpactForm {
 	int32_t				 surfaceKind = 0;
 	int32_t				 commandKind = -1;
@@ -68,10 +87,12 @@ struct ProjectileEventForm {
 };
 
 struct ProjectileDefinitionForm {
+	int32_t									version = 6; // file version 1 to 6
 	uint32_t								lifetimeMs = 4000;
 	std::vector<ProjectileMotionKeyForm>	motionKeys;
 	std::vector<ProjectileTransformKeyForm> transformKeys;
-	int32_t									visualKind = -1; // -1 none, 0 model, 1 effect
+	std::vector<ProjectileVisualKeyForm>	visualKeys;
+	int32_t									visualKind = -1; // without visual keys: -1 none, 0 model, 1 effect
 	int32_t									visualId = -1;
 	int32_t									shape = 0; // 0 sphere, 1 box, 2 point
 	float									size[3] = {};

@@ -56,7 +56,42 @@ ProjectileDefinitionForm SampleProjectileForm( int index ) {
 			f.defaultImpact.command = { static_cast<uint8_t>( opcode ), 0, 0, 0 };
 			break;
 		}
-		default: // the catapult's launch ball, straight up out of view
+		case 8: { // spark: an old file whose glowing effect circles between origin and target
+			f.version = 1;
+			f.lifetimeMs = 3000;
+			key.type = 3;
+			key.speed = 8.0f;
+			f.shape = 2;
+			ProjectileVisualKeyForm glow;
+			glow.version = 1;
+			glow.kind = 1;
+			glow.id = 0;
+			glow.scale = 0.5f;
+			glow.scaleSpread = 0.1f;
+			glow.slots.push_back( ProjectileVisualSlotForm{ 1, -1, 0 } );
+			f.visualKeys.push_back( glow );
+			break;
+		}
+		case 9: { // skipping stone: runs along the ground, shown as a model that sheds a trail
+			f.version = 4;
+			f.lifetimeMs = 5000;
+			key.type = 2;
+			key.speed = 12.0f;
+			f.shape = 0;
+			f.size[0] = 0.2f;
+			ProjectileVisualKeyForm stone;
+			stone.kind = 0;
+			stone.id = 0;
+			stone.slots.push_back( ProjectileVisualSlotForm{ 0, -1, 1 } );
+			ProjectileVisualKeyForm later = stone;
+			later.timeMs = 2500;
+			later.scale = 0.8f;
+			f.visualKeys.push_back( stone );
+			f.visualKeys.push_back( later );
+			break;
+		}
+		case 7: // the catapult's launch ball, straight up out of view
+		default:
 			f.lifetimeMs = 4000;
 			key.type = 1;
 			key.speed = 40.0f;
@@ -81,7 +116,8 @@ void AddSampleProjectileEntries( const std::string &archiveKind, ArchiveWriter &
 	}
 	static const char *const names[SAMPLE_NUM_PROJECTILES] = { "Arrow.prj", "Spear.prj", "Boulder.prj",
 															   "Bolt.prj", "CatapultShot.prj", "CatapultHeavyShot.prj",
-															   "CatapultLightShot.prj", "CatapultBall.prj" };
+															   "CatapultLightShot.prj", "CatapultBall.prj",
+															   "Spark.prj", "SkippingStone.prj" };
 	for ( int i = 0; i < SAMPLE_NUM_PROJECTILES; i++ ) {
 		const std::vector<uint8_t> bytes = WriteProjectileDefinition( SampleProjectileForm( i ) );
 		writer.AddEntry( names[i], bytes.data(), bytes.size() );

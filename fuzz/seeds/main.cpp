@@ -1399,10 +1399,16 @@ void UnitGeneratorSeeds() {
 	ResetUnitGenerators();
 }
 
-// The sample projectile definitions, written at version 6.
+// The sample projectile definitions (versions 1, 4 and 6), and the skipping stone's visual keys in every other
+// file version.
 void ProjectileSeeds() {
 	for ( int n = 0; n < SAMPLE_NUM_PROJECTILES; n++ ) {
 		Seed( "projectile_definition", "sample" + std::to_string( n ), WriteProjectileDefinition( SampleProjectileForm( n ) ) );
+	}
+	for ( int32_t version : { 1, 2, 3, 5, 6 } ) {
+		ProjectileDefinitionForm f = SampleProjectileForm( 9 );
+		f.version = version;
+		Seed( "projectile_definition", "stone_v" + std::to_string( version ), WriteProjectileDefinition( f ) );
 	}
 }
 

@@ -8,6 +8,7 @@
 #include "app/ResourceArchives.h"
 #include "base/Q_PathString.h"
 #include "effects/EffectInstanceManager.h"
+#include "effects/ProjectileEngineAdapter.h"
 #include "effects/engine/Q_EffectDefinition.h"
 #include "effects/engine/Q_EffectModelPool.h"
 #include "effects/engine/Q_EffectRenderQueue.h"
@@ -195,4 +196,38 @@ TEST_F( EffectWiring, TheSwordsmansHeadEffectPlaysThroughTheModelGroup ) {
 	g_AppServices.killEffectInstances();
 	EXPECT_EQ( g_ModelManagerWorld.GetEffectSystem(), nullptr );
 	CloseResourceArchives();
+}
+
+// The projectiles' definition table is bound with the resource caches; the frame's projectile pass reaches the
+// system's drawing, which places a projectile's effect in the main group, and the projectiles' end releases it.
+TEST_F( EffectWiring, ProjectilesReadTheSampleArchiveAndTheFramesPassDrawsThem ) {
+	SetPoolLimits();
+	ASSERT_TRUE( OpenResourceArchives() );
+	EXPECT_EQ( g_ProjectileSystem.GetDefinitionTableCount(), 35u );
+	g_AppServices.setUpModelManagers();
+	ASSERT_TRUE( g_AppServices.initEffectInstances() );
+	ASSERT_TRUE( g_AppServices.initProjectiles() );
+	ASSERT_NE( g_ProjectileEngine, nullptr );
+	const int32_t id = g_ProjectileEngine->Create( 9, Q_Vector( 10.0f, 10.0f, 1.0f ), Q_Vector( 20.0f, 10.0f, 1.0f ), 0 );
+	ASSERT_NE( id, NO_ENGINE_PROJECTILE );
+	Q_Projectile *p = g_ProjectileSystem.FindProjectile( id );
+	ASSERT_NE( p, nullptr );
+	EXPECT_EQ( p->definition->visualKeys.size(), 2u );
+	EXPECT_EQ( g_ProjectileSystem.GetDefinitionReferences( 9 ), 1u );
+	Q_EffectGroup &main = g_EffectInstanceManager.GetMainGroup();
+	HQEFFECT	   trail = main.CreateEffectByIndex( 0, false );
+	ASSERT_NE( trail, nullptr );
+	p->visual.kind = 1;
+	p->visual.effect = trail;
+	p->presentation->visual = p->visual;
+	p->presentation->position.Set( 12.0f, 10.0f, 1.5f );
+	g_AppServices.drawProjectiles( 2 );
+	EXPECT_EQ( Q_EffectGroup::Get( trail )->GetPosition().x, 12.0f );
+	g_AppServices.killProjectiles();
+	EXPECT_EQ( g_ProjectileSystem.GetLiveCount(), 0u );
+	EXPECT_EQ( main.GetEffectCount(), 0u );
+	g_AppServices.killModelManagers();
+	g_AppServices.killEffectInstances();
+	CloseResourceArchives();
+	EXPECT_EQ( g_ProjectileSystem.GetDefinitionTableCount(), 0u );
 }

@@ -182,7 +182,7 @@ TEST( ProjectileDefinitionFile, TheSystemReadsTheSampleDefinitionsFromItsArchive
 	Q_Random		   random;
 	Q_ProjectileSystem system;
 	system.Init( &random );
-	system.SetArchive( archive );
+	system.InitDefinitionTable( 35, archive );
 	const int32_t bolt = system.CreateProjectile( Q_Vector( 0.0f, 0.0f, 1.0f ), 3, 0, Q_Vector( 10.0f, 0.0f, 1.0f ) );
 	ASSERT_NE( bolt, -1 );
 	EXPECT_EQ( system.FindProjectile( bolt )->motion.type, 4 );
@@ -192,8 +192,7 @@ TEST( ProjectileDefinitionFile, TheSystemReadsTheSampleDefinitionsFromItsArchive
 	EXPECT_EQ( system.FindProjectile( arrow )->collision.size[0], 0.1f );
 	EXPECT_EQ( system.CreateProjectile( Q_Vector(), SAMPLE_NUM_PROJECTILES, 0, Q_Vector() ), -1 );
 	system.RemoveAll();
-	system.SetArchive( nullptr );
-	system.ClearDefinitions();
+	system.FreeDefinitionTable();
 	CloseArchive( archive );
 	std::error_code ignored;
 	fs::remove_all( dir, ignored );

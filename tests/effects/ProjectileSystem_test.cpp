@@ -207,7 +207,9 @@ TEST_F( ProjectileSystemTest, TimedAndPeriodicEventsRunTheirCommands ) {
 	Q_ProjectileEvent periodic = once;
 	periodic.kind = 1;
 	periodic.command[0] = 9; // every second
-	straight.events = { once, periodic };
+	straight.events.clear();
+	straight.events.push_back( once );
+	straight.events.push_back( periodic );
 	system.SetCommandRunner( []( uint32_t opcode, const uint8_t *, uint32_t count, Q_Projectile & ) {
 		EXPECT_EQ( count, 0u );
 		ran.push_back( opcode );

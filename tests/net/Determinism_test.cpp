@@ -74,6 +74,8 @@
 #include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
 #include "tools/SampleData.h"
+#include "app/GameRandom.h"
+#include "effects/Q_ProjectileSystem.h"
 #include <algorithm>
 
 namespace {
@@ -946,6 +948,62 @@ TEST( ModelAnimationLockstep, DrawingDetailFrameRateAndRootOnlyStepsNeverChangeT
 		for ( size_t i = 0; i < all.hashes.size(); i++ ) {
 			ASSERT_EQ( other->hashes[i], all.hashes[i] ) << "step " << i + 1;
 		}
+	}
+}
+
+// Ballistic shots whose second motion key varies the launch speed: the presentation step crosses that key in its
+// own frames and recomputes the launch velocity, which must draw from a generator other than the simulation's.
+std::vector<uint64_t> RunVariedShots( int framesPerStep, std::vector<uint32_t> &draws ) {
+	g_GameRandom.Seed( 777 );
+	Q_ProjectileSystem	   system;
+	Q_ProjectileDefinition varied;
+	Q_ProjectileMotionKey  first, second;
+	first.type = second.type = 0;
+	first.speed = 12.0f;
+	second.timeMs = 450;
+	second.speed = 9.0f;
+	second.speedSpread = 2.0f;
+	second.variation = 0.3f;
+	varied.motionKeys.push_back( first );
+	varied.motionKeys.push_back( second );
+	varied.hitOptions[0] = 0;
+	system.Init( &g_GameRandom );
+	system.SetDefinition( 0, &varied );
+	for ( int i = 0; i < 6; i++ ) {
+		const float f = static_cast<float>( i );
+		EXPECT_NE( system.CreateProjectile( Q_Vector( f, 0.0f, 1.0f ), 0, 0, Q_Vector( 20.0f + f, 5.0f * f, 0.0f ) ), -1 );
+	}
+	std::vector<uint64_t> hashes;
+	draws.clear();
+	for ( uint32_t step = 1; step <= 30; step++ ) {
+		const uint32_t now = step * 100;
+		system.Update( now );
+		for ( int k = 1; k <= framesPerStep; k++ ) {
+			system.Advance( now + static_cast<uint32_t>( k * 100 / ( framesPerStep + 1 ) ) );
+		}
+		StateHash hash;
+		system.AddToStateHash( hash );
+		hashes.push_back( hash.Get() );
+		Q_Random probe = g_GameRandom;
+		draws.push_back( probe.Next() );
+	}
+	system.RemoveAll();
+	system.ClearDefinitions();
+	return hashes;
+}
+
+TEST( ProjectileLockstep, PresentationFramesNeverDrawFromTheSimulationsGenerator ) {
+	BuildSinCosTables();
+	std::vector<uint32_t>		none, one, seven;
+	const std::vector<uint64_t> a = RunVariedShots( 0, none );
+	const std::vector<uint64_t> b = RunVariedShots( 1, one );
+	const std::vector<uint64_t> c = RunVariedShots( 7, seven );
+	ASSERT_EQ( a.size(), 30u );
+	for ( size_t i = 0; i < a.size(); i++ ) {
+		ASSERT_EQ( b[i], a[i] ) << "step " << i + 1;
+		ASSERT_EQ( c[i], a[i] ) << "step " << i + 1;
+		ASSERT_EQ( one[i], none[i] ) << "generator after step " << i + 1;
+		ASSERT_EQ( seven[i], none[i] ) << "generator after step " << i + 1;
 	}
 }
 
