@@ -120,7 +120,11 @@ void Q_Cloth::ReleaseAnimations() {
 Q_Cloth::ColumnMajorToNode
 ================
 */
+// NONE for an index outside the grid (the link step refuses it).
 uint32_t Q_Cloth::ColumnMajorToNode( uint32_t i ) const {
+	if ( i >= static_cast<uint32_t>( settings.rows ) * settings.columns ) {
+		return NONE;
+	}
 	return i / settings.rows + ( i % settings.rows ) * settings.columns;
 }
 

@@ -140,59 +140,59 @@ struct Q_Cloth {
 	void	 UpdateNormals();
 
 	// Drawing.
-	void CreateBuffers();
-	void ReleaseBuffers();
-	void FillVertices();
-	void FillIndices();
-	void FillTextureCoordinates();
-	void FillStageCoordinates( uint32_t stage, float startU, float startV, float endU, float endV );
-	void UpdateMaterialColors();
-	void Draw( Q_RenderBatch &batch );
+	void	 CreateBuffers();
+	void	 ReleaseBuffers();
+	void	 FillVertices();
+	void	 FillIndices();
+	void	 FillTextureCoordinates();
+	void	 FillStageCoordinates( uint32_t stage, float startU, float startV, float endU, float endV );
+	void	 UpdateMaterialColors();
+	void	 Draw( Q_RenderBatch &batch );
 	// The strip index count of the grid.
 	uint32_t GridIndexCount() const;
 	// The 16-bit indices the fill writes (count from GridIndexCount).
 	void	 BuildIndices( uint16_t *out ) const;
 
-	uint32_t GetParticleCount() const { return loaded ? particleCount : 0; }
+	uint32_t		 GetParticleCount() const { return loaded ? particleCount : 0; }
 	Q_ClothParticle *GetParticles() { return particles.data(); }
 	Q_ClothNode		*GetNodes() { return nodes.data(); }
 	Q_Material		*GetMaterial() const;
 
 	// streams
-	HQVERTEXBUFFER texCoordStreams[STAGES];
-	HQVERTEXBUFFER colorStreams[2];
-	HQVERTEXBUFFER normalStream;
-	HQVERTEXBUFFER positionStream;
-	HQINDEXBUFFER  indexBuffer;
+	HQVERTEXBUFFER	texCoordStreams[STAGES];
+	HQVERTEXBUFFER	colorStreams[2];
+	HQVERTEXBUFFER	normalStream;
+	HQVERTEXBUFFER	positionStream;
+	HQINDEXBUFFER	indexBuffer;
 	Q_ArchiveHandle materialsArchive;
-	uint32_t	   indexCount;
-	uint32_t	   vertexCount;
-	uint32_t	   primitiveCount;
-	uint8_t		   rebuildIndices;
+	uint32_t		indexCount;
+	uint32_t		vertexCount;
+	uint32_t		primitiveCount;
+	uint8_t			rebuildIndices;
 
-	std::vector<Q_ClothSpring>	 springs;
-	uint32_t					 springCount;
-	std::vector<Q_ClothNode>	 nodes;
-	std::vector<Q_ClothParticle> particles;
-	uint32_t					 particleCount;
-	uint32_t					 serial;
-	float						 fade;
-	Q_VertexFormat				 format;
-	float						 scale;
-	std::vector<Q_ClothPin>		 pins;
+	std::vector<Q_ClothSpring>		springs;
+	uint32_t						springCount;
+	std::vector<Q_ClothNode>		nodes;
+	std::vector<Q_ClothParticle>	particles;
+	uint32_t						particleCount;
+	uint32_t						serial;
+	float							fade;
+	Q_VertexFormat					format;
+	float							scale;
+	std::vector<Q_ClothPin>			pins;
 	std::vector<Q_RigidBodyShape *> colliders;
-	Q_ClothSettings				 settings;
+	Q_ClothSettings					settings;
 
-	Q_ColorFloat colors[4]; // diffuse, ambient, specular, emissive
-	Q_Color		 tint;
-	float		 power;
-	Q_Color		 modifiers[4];
-	Q_Color		 keyColor; // the fifth colour animation keys blend
-	float		 secondFactor;
-	uint8_t		 loaded;
-	uint32_t	 clock;
+	Q_ColorFloat  colors[4]; // diffuse, ambient, specular, emissive
+	Q_Color		  tint;
+	float		  power;
+	Q_Color		  modifiers[4];
+	Q_Color		  keyColor; // the fifth colour animation keys blend
+	float		  secondFactor;
+	uint8_t		  loaded;
+	uint32_t	  clock;
 	Q_OrientedBox box;
-	uint8_t		 colorsChanged;
+	uint8_t		  colorsChanged;
 
 	int32_t		  uvIndex[STAGES];
 	HQUVANIMATION uvHandles[STAGES];
@@ -204,12 +204,12 @@ struct Q_Cloth {
 	HQMATERIAL	  material;
 
 private:
-	bool ReadHeader( Q_ByteReader &in );
-	bool ReadNodes( Q_ByteReader &in, bool linked, std::vector<uint16_t> &links );
-	bool ReadSprings( Q_ByteReader &in, bool columnMajor );
-	bool ReadSettingsAndPins( Q_ByteReader &in, bool columnMajor );
-	bool ReadMaterialPart( Q_ByteReader &in, int32_t version );
-	bool Link( const std::vector<uint16_t> &links, bool rowMajorVertexIndexes );
+	bool	 ReadHeader( Q_ByteReader &in );
+	bool	 ReadNodes( Q_ByteReader &in, bool linked, std::vector<uint16_t> &links );
+	bool	 ReadSprings( Q_ByteReader &in, bool columnMajor );
+	bool	 ReadSettingsAndPins( Q_ByteReader &in, bool columnMajor );
+	bool	 ReadMaterialPart( Q_ByteReader &in, int32_t version );
+	bool	 Link( const std::vector<uint16_t> &links, bool rowMajorVertexIndexes );
 	uint32_t ColumnMajorToNode( uint32_t i ) const;
 	void	 ReleaseAnimations();
 

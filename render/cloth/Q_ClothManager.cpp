@@ -21,7 +21,7 @@ Q_Vector g_ClothWind( 0.0f, 0.0f, 0.0f, 0.0f );
 
 namespace {
 
-Q_Cloth					    *s_pool = nullptr;
+Q_Cloth						*s_pool = nullptr;
 uint32_t					 s_poolSize = 0;
 Q_List<Q_Cloth>				 s_active;
 Q_List<Q_Cloth>				 s_free;

@@ -46,11 +46,11 @@ public:
 	static void		QueueDraw( Q_Cloth *cloth );
 	static void		DrawQueued();
 
-	static bool						 IsInitialised();
-	static uint32_t					 GetActiveCount();
-	static uint32_t					 GetFreeCount();
-	static uint32_t					 GetQueuedCount();
-	static Q_RenderBatch			&GetBatch();
+	static bool							 IsInitialised();
+	static uint32_t						 GetActiveCount();
+	static uint32_t						 GetFreeCount();
+	static uint32_t						 GetQueuedCount();
+	static Q_RenderBatch				&GetBatch();
 	// The shared scratch array, grown to at least count records (never shrunk).
 	static std::vector<Q_ClothParticle> &Scratch( uint32_t count );
 

@@ -168,10 +168,9 @@ bool Q_Cloth::ApplySelfCollision() {
 	if ( !settings.selfCollision ) {
 		return false;
 	}
-	static const float kDirections[14][3] = { { -1, 0, 0 }, { 1, 0, 0 }, { 0, -1, 0 }, { 0, 1, 0 }, { 0, 0, -1 }, { 0, 0, 1 }, { 1, 1, 1 },
-											  { 1, 1, -1 }, { 1, -1, 1 }, { 1, -1, -1 }, { -1, 1, 1 }, { -1, 1, -1 }, { -1, -1, 1 }, { -1, -1, -1 } };
-	bool	 remaining[14];
-	uint32_t left = 14;
+	static const float kDirections[14][3] = { { -1, 0, 0 }, { 1, 0, 0 }, { 0, -1, 0 }, { 0, 1, 0 }, { 0, 0, -1 }, { 0, 0, 1 }, { 1, 1, 1 }, { 1, 1, -1 }, { 1, -1, 1 }, { 1, -1, -1 }, { -1, 1, 1 }, { -1, 1, -1 }, { -1, -1, 1 }, { -1, -1, -1 } };
+	bool			   remaining[14];
+	uint32_t		   left = 14;
 	for ( bool &r : remaining ) {
 		r = true;
 	}
@@ -240,10 +239,10 @@ this cloth's clock.
 ================
 */
 bool Q_Cloth::Integrate( uint32_t step, float k ) {
-	const float dt = static_cast<float>( step ) * 0.001f;
-	const float limit = 10.0f * dt;
-	const float q = 1.0f + k * dt * dt;
-	bool		clamped = false;
+	const float					  dt = static_cast<float>( step ) * 0.001f;
+	const float					  limit = 10.0f * dt;
+	const float					  q = 1.0f + k * dt * dt;
+	bool						  clamped = false;
 	std::vector<Q_ClothParticle> &scratch = Q_ClothManager::Scratch( particleCount );
 	for ( uint32_t i = 0; i < particleCount; i++ ) {
 		Q_ClothParticle &p = particles[i];

@@ -535,10 +535,10 @@ namespace {
 // One kind's objects with their used and free lists.
 template <class T>
 struct ShapePool {
-	T				*objects = nullptr;
-	uint32_t		 size = 0;
-	Q_List<T>		 used;
-	Q_List<T>		 free;
+	T		 *objects = nullptr;
+	uint32_t  size = 0;
+	Q_List<T> used;
+	Q_List<T> free;
 
 	void Init( uint32_t n ) {
 		Kill();

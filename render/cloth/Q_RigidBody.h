@@ -69,9 +69,9 @@ public:
 	virtual bool CollideParticle( const Q_Vector &position, const Q_Vector &velocity, Q_Vector &push, Q_Vector &velocityOut ) const = 0;
 
 	// The kind of the class (the number its reset sets).
-	virtual int32_t ClassKind() const = 0;
+	virtual int32_t	 ClassKind() const = 0;
 	// Copies the base fields and the kind's fields of a shape of the same class.
-	virtual void	CopyFrom( const Q_RigidBodyShape &other ) = 0;
+	virtual void	 CopyFrom( const Q_RigidBodyShape &other ) = 0;
 	// The debug colour of the kind (packed ARGB).
 	virtual uint32_t DebugColor() const = 0;
 
