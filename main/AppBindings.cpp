@@ -24,6 +24,7 @@
 #include "main/CameraBindings.h"
 #include "main/SaveGameBindings.h"
 #include "main/ShadowBindings.h"
+#include "main/ClothBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/CommandBindings.h"
@@ -702,6 +703,7 @@ void BindAppServices() {
 	BindPlayerHooks();
 	BindLevelSetUp();
 	BindDecals();
+	BindCloth();
 	s.updateLevelAndSky = []( uint32_t renderTime ) {
 		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
 		g_Level.UpdateWater( renderTime );
@@ -722,6 +724,7 @@ void BindAppServices() {
 		ResetWorldModelManagers();
 	};
 	g_DisplaySettingsServices.restoreDeviceObjects = [] {
+		RestoreClothBuffers();
 		RefillWorldModelBuffers();
 		g_VisualObjectManager.OnDeviceReset();
 		WindowManager::RestoreInterfaceModels();
@@ -818,6 +821,7 @@ void UnbindAppServices() {
 	UnbindAudioGame();
 	UnbindScripts();
 	UnbindDecals();
+	UnbindCloth();
 	UnbindCameras();
 	UnbindCommandGame();
 	UnbindProfileServices();

@@ -44,6 +44,15 @@ ClothForm MakeBannerCloth( uint16_t columns, uint16_t rows, float spacing, bool 
 	return form;
 }
 
+ClothForm SampleBannerCloth() {
+	ClothForm banner = MakeBannerCloth( 9, 9, 0.35f, true );
+	banner.version = 102;
+	banner.materialEntry = 16;
+	banner.uvAnimations[0] = 10;
+	banner.gravity = Q_Vector( 0.0f, 0.0f, -0.5f, 1.0f );
+	return banner;
+}
+
 namespace {
 
 void Vector4( ByteSink &out, const Q_Vector &v ) {

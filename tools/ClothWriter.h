@@ -79,6 +79,10 @@ struct ClothForm {
 // top-row nodes pinned when asked (column 0 only with pinColumn, every node of column 0).
 ClothForm MakeBannerCloth( uint16_t columns, uint16_t rows, float spacing, bool pinColumn );
 
+// The sample banner of the "Cloths" archive (entry 0): 9 x 9, version 102, material 16, the scrolling UV
+// animation 10 on stage 0, column 0 pinned.
+ClothForm SampleBannerCloth();
+
 void				 WriteCloth( ByteSink &out, const ClothForm &cloth );
 std::vector<uint8_t> ClothBytes( const ClothForm &cloth );
 

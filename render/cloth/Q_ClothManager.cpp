@@ -163,6 +163,14 @@ uint32_t Q_ClothManager::GetQueuedCount() {
 	return s_queue.GetCount();
 }
 
+Q_Cloth *Q_ClothManager::GetActiveCloth( uint32_t index ) {
+	Q_List<Q_Cloth>::Node *node = s_active.GetHeadNode();
+	for ( uint32_t i = 0; node != nullptr && i < index; i++ ) {
+		node = node->next;
+	}
+	return node != nullptr ? node->data : nullptr;
+}
+
 Q_RenderBatch &Q_ClothManager::GetBatch() {
 	return Batch();
 }
