@@ -29,7 +29,7 @@ public:
 	VisualModelInstance &operator=( const VisualModelInstance & ) = delete;
 
 	// The first transform hangs the cloth attachments on their anchors and lets them settle (5000 ms).
-	void	 SetTransform( uint32_t time, const Q_Matrix &world ) override {
+	void SetTransform( uint32_t time, const Q_Matrix &world ) override {
 		if ( !clothPlaced ) {
 			instance.BuildClothAttachments( world, 5000 );
 			clothPlaced = true;

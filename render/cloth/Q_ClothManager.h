@@ -51,7 +51,7 @@ public:
 	static uint32_t						 GetFreeCount();
 	static uint32_t						 GetQueuedCount();
 	// The active cloth of that place in the active list; null past its end.
-	static Q_Cloth *GetActiveCloth( uint32_t index );
+	static Q_Cloth						*GetActiveCloth( uint32_t index );
 	static Q_RenderBatch				&GetBatch();
 	// The shared scratch array, grown to at least count records (never shrunk).
 	static std::vector<Q_ClothParticle> &Scratch( uint32_t count );

@@ -396,9 +396,22 @@ void Q_RigidBodyCylinder::SetScale( float s ) {
 	scale = s;
 }
 
+void Q_RigidBodyCylinder::UpdateMatrices() const {
+	if ( matricesValid && matrixCenter.x == center.x && matrixCenter.y == center.y && matrixCenter.z == center.z &&
+		 matrixOrientation == orientation ) {
+		return;
+	}
+	matrixCenter = center;
+	matrixOrientation = orientation;
+	matrix = Q_Matrix( center, orientation );
+	inverse = matrix;
+	invertible = inverse.Invert();
+	matricesValid = true;
+}
+
 bool Q_RigidBodyCylinder::ToLocal( const Q_Vector &position, Q_Vector &local ) const {
-	Q_Matrix inverse( center, orientation );
-	if ( !inverse.Invert() ) {
+	UpdateMatrices();
+	if ( !invertible ) {
 		return false;
 	}
 	local = position;
@@ -407,8 +420,9 @@ bool Q_RigidBodyCylinder::ToLocal( const Q_Vector &position, Q_Vector &local ) c
 }
 
 void Q_RigidBodyCylinder::Respond( const Q_Vector &localPush, const Q_Vector &velocity, Q_Vector &push, Q_Vector &velocityOut ) const {
+	UpdateMatrices();
 	Q_Vector world = localPush;
-	world.TransformPoint( Q_Matrix( center, orientation ) );
+	world.TransformPoint( matrix );
 	push.Set( world.x - center.x, world.y - center.y, world.z - center.z );
 	PushResponse( push, velocity, damping, velocityOut );
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/Q_List.h"
+#include "base/Q_Matrix.h"
 #include "base/Q_OrientedBox.h"
 #include "base/Q_Quaternion.h"
 #include "base/Q_Vector.h"
@@ -170,8 +171,17 @@ protected:
 	void SaveKind( Q_ByteWriter &out ) const override;
 	// The particle in local space; false when the shape's matrix cannot be inverted.
 	bool ToLocal( const Q_Vector &position, Q_Vector &local ) const;
+	// The matrix of centre and orientation and its inverse, made again when either moved.
+	void UpdateMatrices() const;
 	// A local push turned into world space, its normal and the response.
 	void Respond( const Q_Vector &localPush, const Q_Vector &velocity, Q_Vector &push, Q_Vector &velocityOut ) const;
+
+	mutable Q_Vector	 matrixCenter{ 0.0f, 0.0f, 0.0f };
+	mutable Q_Quaternion matrixOrientation;
+	mutable Q_Matrix	 matrix;
+	mutable Q_Matrix	 inverse;
+	mutable bool		 matricesValid = false;
+	mutable bool		 invertible = true;
 };
 
 class Q_RigidBodyCapsule : public Q_RigidBodyCylinder {

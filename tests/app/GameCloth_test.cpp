@@ -28,7 +28,7 @@ void Watch() {
 		s_Bound.rebuildVisibility();
 	};
 	g_AppServices.drawQueuedCloths = [] {
-		auto *device = Q_Rasterizer::GetDevice();
+		auto		*device = Q_Rasterizer::GetDevice();
 		const size_t first = device->GetRecorder() != nullptr ? device->GetRecorder()->GetCalls().size() : 0;
 		s_Bound.drawQueuedCloths();
 		if ( device->GetRecorder() != nullptr ) {

@@ -9,6 +9,7 @@
 #include "base/Q_SinTable.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
+#include "platform/gfx/Recording.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "render/cloth/Q_ClothManager.h"
