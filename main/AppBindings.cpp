@@ -24,6 +24,7 @@
 #include "main/CameraBindings.h"
 #include "main/SaveGameBindings.h"
 #include "main/ShadowBindings.h"
+#include "main/ClothBindings.h"
 #include "main/BuildingBindings.h"
 #include "main/CatapultBindings.h"
 #include "main/CommandBindings.h"
@@ -713,6 +714,7 @@ void BindAppServices() {
 	BindPlayerHooks();
 	BindLevelSetUp();
 	BindDecals();
+	BindCloth();
 	s.updateLevelAndSky = []( uint32_t renderTime ) {
 		g_Level.UpdateCloudsAndWind( renderTime, g_WeatherSystem.GetWindSpeed(), g_WeatherSystem.GetWindDirection() );
 		g_Level.UpdateWater( renderTime );
@@ -733,6 +735,7 @@ void BindAppServices() {
 		ResetWorldModelManagers();
 	};
 	g_DisplaySettingsServices.restoreDeviceObjects = [] {
+		RestoreClothBuffers();
 		RefillWorldModelBuffers();
 		g_VisualObjectManager.OnDeviceReset();
 		WindowManager::RestoreInterfaceModels();
@@ -830,6 +833,7 @@ void UnbindAppServices() {
 	UnbindAudioGame();
 	UnbindScripts();
 	UnbindDecals();
+	UnbindCloth();
 	UnbindCameras();
 	UnbindCommandGame();
 	UnbindProfileServices();

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tools/ArchiveWriter.h"
+#include "tools/ClothWriter.h"
 #include "tools/SampleScreens.h"
 #include "tools/SampleAnimations.h"
 #include "tools/DbCsv.h"
@@ -302,6 +303,10 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 					return false;
 				}
 			}
+		}
+		if ( std::string( SampleArchiveKind( i ) ) == "Cloths" ) {
+			const std::vector<uint8_t> banner = ClothBytes( SampleBannerCloth() ); // entry 0: the flag pole's banner
+			writer.AddEntry( "Cloths\\Banner.cth", banner.data(), banner.size() );
 		}
 		if ( std::string( SampleArchiveKind( i ) ) == "MeshPathLookups" ) {
 			const std::vector<uint8_t> bridge = SampleBridgeRouteTables(); // entry 0: the sample bridge

@@ -326,6 +326,16 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		}
 		f.placed.push_back( creature );
 	}
+	// the flag pole with its banner beside the first start, last so that the other records keep their places
+	LevelPlacedForm pole;
+	pole.kind = 2;
+	pole.type = SAMPLE_FLAG_POLE_TYPE;
+	pole.modelVariant = 1;
+	{
+		const float x = starts[0].x + SAMPLE_FLAG_POLE_DX, y = starts[0].y + SAMPLE_FLAG_POLE_DY;
+		pole.position = LevelVec{ x, y, GroundHeight( terrain, x, y ), 1.0f };
+	}
+	f.placed.push_back( pole );
 
 	std::vector<bool> walkable( CELLS * CELLS, true );
 	for ( uint32_t y = 0; y < CELLS; y++ ) {

@@ -41,6 +41,10 @@ const int32_t SAMPLE_STANDING_STONE_TYPE = 9;
 // Beside the first start: a shrine of player 0 (map object type 10) whose gameplay effect heals and blesses
 // the player's units around it and strikes enemies near it every five seconds.
 const int32_t SAMPLE_SHRINE_TYPE = 10;
+// The flag pole (map object type 11, model row 34) and where it stands beside a start.
+const int32_t SAMPLE_FLAG_POLE_TYPE = 11;
+const float	  SAMPLE_FLAG_POLE_DX = 5.0f;
+const float	  SAMPLE_FLAG_POLE_DY = -5.0f;
 const float	  SAMPLE_SHRINE_DX = -4.0f;
 const float	  SAMPLE_SHRINE_DY = -8.0f;
 

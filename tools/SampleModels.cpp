@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/ArchiveWriter.h"
+#include "tools/ClothWriter.h"
 #include "tools/ModelWriters.h"
 #include "tools/SampleMeshes.h"
 
@@ -396,6 +397,54 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			effect.base.bone = b;
 			effect.base.bits = BitsForm::FromBits( { true, true, true } );
 			model.effectAttachments.push_back( effect );
+		} else if ( section == "model" && w[0] == "cloth" && w.size() >= 4 ) {
+			// cloth ENTRY GROUP BONE...: the cloth of that Cloths entry, its collider group, its anchor bones
+			ClothAttachmentForm cloth;
+			ClothBoneListForm	anchors;
+			if ( !ParseInt( w[1], cloth.base.index ) || cloth.base.index < 0 || !ParseInt( w[2], cloth.shapeGroup ) ) {
+				return fail( "bad cloth" );
+			}
+			for ( size_t i = 3; i < w.size(); i++ ) {
+				int32_t b = -1;
+				if ( !bone( w[i], b ) || b < 0 ) {
+					return fail( "bad cloth anchor " + w[i] );
+				}
+				anchors.list.indices.push_back( b );
+			}
+			cloth.base.attachMode = 0;
+			cloth.base.bone = static_cast<int32_t>( model.clothBoneLists.size() );
+			cloth.base.bits = BitsForm::FromBits( { true, true, true } );
+			model.clothBoneLists.push_back( anchors );
+			model.clothAttachments.push_back( cloth );
+		} else if ( section == "model" && w[0] == "collider" && w.size() == 9 ) {
+			// collider KIND GROUP BONE RADIUS LENGTH X Y Z: a rigid shape (0 sphere, 3 cylinder, 4 capsule along z)
+			RigidShapeRecordForm shape;
+			RigidShapeForm		 record;
+			int32_t				 group = 0;
+			int32_t				 b = -1;
+			float				 v[5];
+			if ( !ParseInt( w[1], shape.kind ) || ( shape.kind != 0 && shape.kind != 3 && shape.kind != 4 ) || !ParseInt( w[2], group ) ||
+				 group < 0 || !bone( w[3], b ) ) {
+				return fail( "bad collider" );
+			}
+			for ( int i = 0; i < 5; i++ ) {
+				if ( !ParseFloat( w[4 + i], v[i] ) ) {
+					return fail( "bad collider" );
+				}
+			}
+			shape.radius = v[0];
+			shape.length = v[1];
+			record.type = shape.kind;
+			record.name = "collider" + std::to_string( model.rigidShapes.size() );
+			record.offset = Q_Vector( v[2], v[3], v[4], 1.0f );
+			record.attachMode = b >= 0 ? 1 : 0;
+			record.bone = b;
+			record.shapeBytes = RigidShapeBytes( shape );
+			if ( model.shapeGroups.size() <= static_cast<size_t>( group ) ) {
+				model.shapeGroups.resize( group + 1 );
+			}
+			model.shapeGroups[group].list.indices.push_back( static_cast<int32_t>( model.rigidShapes.size() ) );
+			model.rigidShapes.push_back( record );
 		} else if ( section == "model" && w[0] == "point" && w.size() == 10 ) {
 			int32_t kind = 0;
 			int32_t b = -1;
@@ -462,6 +511,7 @@ bool BuildSampleModel( const std::string &textPath, SampleModelFiles &out, std::
 			}
 			v.childMask = BitsForm::FromBits( std::vector<bool>( model.childModels.size(), true ) );
 			v.effectMask = BitsForm::FromBits( std::vector<bool>( model.effectAttachments.size(), true ) );
+			v.clothMask = BitsForm::FromBits( std::vector<bool>( model.clothAttachments.size(), true ) );
 			const auto releases = releasesOfId.find( e.id );
 			if ( releases != releasesOfId.end() ) {
 				v.childKeys.resize( model.childModels.size() );

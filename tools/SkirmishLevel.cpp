@@ -642,6 +642,13 @@ bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stre
 	for ( const Disc &d : s.rocks ) {
 		put.Scatter( d, static_cast<uint32_t>( d.value ), TYPE_ROCK, 1.5f, s );
 	}
+	// a flag pole with its banner beside each start, after the other objects so that their records keep their places
+	for ( const SkirmishPoint &start : s.starts ) {
+		const float x = start.x + SAMPLE_FLAG_POLE_DX, y = start.y + SAMPLE_FLAG_POLE_DY;
+		if ( ground.Claim( x, y, 0.5f, false ) ) {
+			put.Object( SAMPLE_FLAG_POLE_TYPE, x, y, 0, 1 );
+		}
+	}
 
 	if ( stress != nullptr ) {
 		// A farm's food field is a map object the game creates with the farm: it takes one of the pool's places.

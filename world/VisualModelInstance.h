@@ -28,7 +28,14 @@ public:
 	VisualModelInstance( const VisualModelInstance & ) = delete;
 	VisualModelInstance &operator=( const VisualModelInstance & ) = delete;
 
-	void	 SetTransform( uint32_t time, const Q_Matrix &world ) override { instance.SetTransform( time, world ); }
+	// The first transform hangs the cloth attachments on their anchors and lets them settle (5000 ms).
+	void SetTransform( uint32_t time, const Q_Matrix &world ) override {
+		if ( !clothPlaced ) {
+			instance.BuildClothAttachments( world, 5000 );
+			clothPlaced = true;
+		}
+		instance.SetTransform( time, world );
+	}
 	void	 Animate( uint32_t time ) override { instance.Animate( time, false, false, -1 ); }
 	bool	 PlayAnimation( int32_t animation, uint32_t time, bool restart ) override;
 	void	 SyncAnimation( int32_t animation, int32_t variant, uint32_t time, float progress, bool paused ) override;
@@ -69,6 +76,7 @@ private:
 	float				  fogBrightness = 1.0f;
 	bool				  castsShadow = false;
 	bool				  frozen = false;
+	bool				  clothPlaced = false;
 	std::vector<Q_Vector> snapOffsets; // per bone, model space; empty: no callback
 	int32_t				  snapSlot = -1;
 };

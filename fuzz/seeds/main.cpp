@@ -55,6 +55,7 @@
 #include "tools/PathingSaveWriter.h"
 #include "tools/UnitStateWriter.h"
 #include "tools/UVAnimationWriter.h"
+#include "tools/ClothWriter.h"
 #include "tools/SampleScreens.h"
 #include "tests/ui/ScreenFixtures.h"
 #include "tools/EffectWriter.h"
@@ -903,6 +904,27 @@ void ShadowEdgeListSeeds() {
 }
 
 // Meshes of every version (the later ones with per-triangle values) and two weight files.
+// Cloth files of the three versions (the sample banner among them) and one shape record of each kind.
+void ClothSeeds() {
+	for ( int32_t version : { 100, 101, 102 } ) {
+		ClothForm banner = MakeBannerCloth( 9, 9, 0.4f, true );
+		banner.version = version;
+		banner.uvAnimations[0] = 0;
+		banner.selfCollision = version == 101 ? 1 : 0;
+		Seed( "cloth_file", "banner_v" + std::to_string( version ), ClothBytes( banner ) );
+		ClothForm small = MakeBannerCloth( 3, 2, 1.0f, version != 100 );
+		small.version = version;
+		Seed( "cloth_file", "small_v" + std::to_string( version ), ClothBytes( small ) );
+	}
+	for ( int32_t kind = 0; kind <= 4; kind++ ) {
+		RigidShapeRecordForm shape;
+		shape.kind = kind;
+		shape.radius = 0.5f;
+		shape.length = 3.0f;
+		Seed( "rigid_shape", "kind" + std::to_string( kind ), Prefixed( static_cast<uint8_t>( kind ), RigidShapeBytes( shape ) ) );
+	}
+}
+
 void MeshSeeds() {
 	for ( float version : { 1.0f, 1.1f, 2.0f } ) {
 		MeshForm m;
@@ -1662,6 +1684,7 @@ int main( int argc, char **argv ) {
 	TerrainSeeds();
 	WaterSeeds();
 	MeshSeeds();
+	ClothSeeds();
 	ShadowEdgeListSeeds();
 	TransportSeeds();
 	TextureSeeds();

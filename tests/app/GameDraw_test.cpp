@@ -139,9 +139,9 @@ TEST_F( GameDrawTest, TheMapObjectsAndTheSeenUnitsWithModelsAreDrawn ) {
 		EXPECT_GE( v->position.z, g_LevelTerrain->GetHeightAt( v->position.x, v->position.y ) - 0.01f ) << "not buried";
 		EXPECT_TRUE( g_VisualObjectManager.IsDrawnNow( v ) ) << "in the overview's view";
 	}
-	EXPECT_EQ( companions, 20u ) << "twelve map objects, the free vein, the standing stone, the shrine, the farms' two food "
-									"fields, the bridge, the wall and the gate";
-	EXPECT_EQ( s_Counts.objectItems, 19u * frames ) << "every frame queues the map objects' meshes once (the wall has none)";
+	EXPECT_EQ( companions, 21u ) << "twelve map objects, the free vein, the standing stone, the shrine, the farms' two food "
+									"fields, the bridge, the wall, the gate and the flag pole";
+	EXPECT_EQ( s_Counts.objectItems, 20u * frames ) << "every frame queues the map objects' meshes once (the wall has none)";
 	EXPECT_EQ( s_Counts.modelDraws, s_Counts.objectItems + s_Counts.unitItems + s_Counts.buildingItems )
 		<< "the frame draws what it queued";
 

@@ -471,6 +471,19 @@ TEST_F( RenderPathsTest, InterfacePathsOrderTheirFrameAndSkipWithoutRendering ) 
 	}
 }
 
+// The loader thread rebuilds the cloth pool while the loading screen draws: no loading frame draws cloths.
+TEST_F( RenderPathsTest, LoadingFramesNeverDrawTheQueuedCloths ) {
+	for ( int32_t state : { APP_STATE_LOADING_NEW, APP_STATE_LOAD_SAVED, APP_STATE_LOADING_SAVED } ) {
+		SCOPED_TRACE( state );
+		g_ApplicationObject.SetState( state );
+		Calls().Clear();
+		g_Log.clear();
+		g_MainFrame.Render( 100 );
+		EXPECT_FALSE( g_Log.empty() ) << "the loading screen draws";
+		EXPECT_LT( Find( "drawQueuedCloths" ), 0 );
+	}
+}
+
 TEST_F( RenderPathsTest, InterfaceLayoutIn3DDrawsUnderItsOwnProjectionAndRestoresIt ) {
 	g_Layout3D = true;
 	Run( PATH_MENU_SCENE );

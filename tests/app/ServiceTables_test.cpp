@@ -28,6 +28,7 @@
 #include "orders/WorkerServices.h"
 #include "pathing/Formation.h"
 #include "render/models/Q_ShadowServices.h"
+#include "render/models/Q_ClothServices.h"
 #include "pathing/PlacementQueries.h"
 #include "qz/SourceDir.h"
 #include "terrain/UnitInfluenceGrid.h"
@@ -94,6 +95,7 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_VisualModelWorld, VisualModelWorld, "world/VisualModel.h" ),
 	SERVICE_TABLE( g_ShadowServices, Q_ShadowServices, "render/models/Q_ShadowServices.h" ),
 	SERVICE_TABLE( g_VisualObjectServices, VisualObjectServices, "world/VisualObject.h" ),
+	SERVICE_TABLE( g_ClothServices, Q_ClothServices, "render/models/Q_ClothServices.h" ),
 };
 
 // The entries whose owners have landed: none of them may stay null in the game build.
@@ -208,6 +210,41 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_AppServices.initMoviePlayers",
 	"g_AppServices.killMoviePlayers",
 	"g_DisplaySettingsServices.restoreDeviceObjects",
+	"g_ClothServices.createFromModelData",
+	"g_ClothServices.createFromFile",
+	"g_ClothServices.destroy",
+	"g_ClothServices.setUpMaterial",
+	"g_ClothServices.setColliders",
+	"g_ClothServices.getPinCount",
+	"g_ClothServices.getPinNode",
+	"g_ClothServices.getParticlePosition",
+	"g_ClothServices.placeParticle",
+	"g_ClothServices.transformParticles",
+	"g_ClothServices.simulate",
+	"g_ClothServices.queueDraw",
+	"g_ClothServices.setDiffuse",
+	"g_ClothServices.setSpecular",
+	"g_ClothServices.setAmbient",
+	"g_ClothServices.setOpacity",
+	"g_ClothServices.setTint",
+	"g_ClothServices.setTintAlpha",
+	"g_ClothServices.setFade",
+	"g_ClothServices.getKeyColor",
+	"g_ClothServices.setKeyColor",
+	"g_ClothServices.setKeyFactor",
+	"g_ClothServices.markChanged",
+	"g_ClothServices.getScale",
+	"g_ClothServices.setScale",
+	"g_ClothServices.scaleRestLengths",
+	"g_ClothServices.createBody",
+	"g_ClothServices.destroyBody",
+	"g_ClothServices.setBodyScale",
+	"g_ClothServices.placeBody",
+	"g_AppServices.setUpClothManager",
+	"g_AppServices.killClothManager",
+	"g_AppServices.setClothWind",
+	"g_AppServices.drawQueuedCloths",
+	"g_GameInitServices.resetClothManager",
 };
 
 std::string ReadSource( const char *relative ) {

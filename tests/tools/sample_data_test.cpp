@@ -97,11 +97,13 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// entry 18; the map objects' definitions at entries 18 to 22 with the trees' skeletons, bodies and weights
 		// and the others' box meshes; the stone wall's definition at entry 26; the bridge's definition and deck mesh at entries 30; the ram's skeleton, body and weights at 31, the
 		// gate's box mesh at 32; the move-queue markers' definitions at
-		// entries 333 and 334.
+		// entries 333 and 334; the flag pole's skeleton and box mesh at 34 and its banner at Cloths entry 0.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
-								   : kind == "Meshes"						? 33u  // the wooden gate's at entry 32
-								   : kind == "Weights" || kind == "Skeletons" ? 32u // the battering ram's at entry 31
+								   : kind == "Meshes"						? 35u  // the flag pole's at entry 34
+								   : kind == "Skeletons"					? 35u  // the flag pole's at entry 34
+								   : kind == "Weights"						? 32u  // the battering ram's at entry 31
+								   : kind == "Cloths"						? 1u   // the flag pole's banner
 								   : kind == "Levels" ? 3u // the sample level, the skirmish level and its open variant
 								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
@@ -359,8 +361,8 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
 	// a dozen map objects, a free ore vein, a standing stone, the shrine, the bridge, the wall, the gate, 10
-	// buildings, ten units for each player and three creatures
-	EXPECT_EQ( level.GetPlacedRecords().size(), 51u );
+	// buildings, ten units for each player, three creatures and the flag pole
+	EXPECT_EQ( level.GetPlacedRecords().size(), 52u );
 	const auto spider = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(),
 									  []( const LevelPlacedRecord &p ) { return p.kind == 0 && p.type == 10; } );
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";
