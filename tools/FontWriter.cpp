@@ -32,4 +32,3 @@ std::vector<uint8_t> WriteFontFile( const std::vector<FontTableSource> &tables )
 	}
 	return out.bytes;
 }
-

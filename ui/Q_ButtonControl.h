@@ -47,21 +47,21 @@ public:
 	void	Layout() override;
 	void	PositionLines() override;
 
-	void	Press( uint32_t value );
-	void	Release( uint32_t value, bool click );
-	void	SetHoverHighlight( bool on );
-	void	SetPressShift( bool on, float offsetX, float offsetY, float scaleX, float scaleY );
-	void	SetToggle( bool on ) { toggle = on; }
-	void	SetKeepImageOnHover( bool on ) { keepImageOnHover = on; }
-	void	SetHighlightColor( const Q_Color &c );
-	void	SetPressedImage( int32_t index );
-	void	SetHoverImage( int32_t index );
-	void	SetPressedHoverImage( int32_t index );
-	int32_t GetPressedImage() const { return pressedImage; }
-	bool	IsDown() const { return down; }
-	bool	IsHovered() const { return hovered; }
+	void				 Press( uint32_t value );
+	void				 Release( uint32_t value, bool click );
+	void				 SetHoverHighlight( bool on );
+	void				 SetPressShift( bool on, float offsetX, float offsetY, float scaleX, float scaleY );
+	void				 SetToggle( bool on ) { toggle = on; }
+	void				 SetKeepImageOnHover( bool on ) { keepImageOnHover = on; }
+	void				 SetHighlightColor( const Q_Color &c );
+	void				 SetPressedImage( int32_t index );
+	void				 SetHoverImage( int32_t index );
+	void				 SetPressedHoverImage( int32_t index );
+	int32_t				 GetPressedImage() const { return pressedImage; }
+	bool				 IsDown() const { return down; }
+	bool				 IsHovered() const { return hovered; }
 	// left, top, right, bottom of the pressed rectangle
-	void	GetPressedRect( float &left, float &top, float &right, float &bottom ) const;
+	void				 GetPressedRect( float &left, float &top, float &right, float &bottom ) const;
 	const Q_ControlPart &GetPressedPart() const { return pressed; }
 	const Q_ControlPart &GetHoverPart() const { return hover; }
 	const Q_ControlPart &GetPressedHoverPart() const { return pressedHover; }

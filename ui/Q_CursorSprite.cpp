@@ -4,10 +4,10 @@
 
 namespace {
 
-Q_CursorSprite			g_CursorSprites[Q_CursorSprite::POOL_SIZE];
-Q_List<Q_CursorSprite>	g_FreeSprites( Q_CursorSprite::POOL_SIZE, Q_CursorSprite::POOL_SIZE );
-Q_List<Q_CursorSprite>	g_UsedSprites( Q_CursorSprite::POOL_SIZE, Q_CursorSprite::POOL_SIZE );
-bool					g_SpritePoolStarted = false;
+Q_CursorSprite		   g_CursorSprites[Q_CursorSprite::POOL_SIZE];
+Q_List<Q_CursorSprite> g_FreeSprites( Q_CursorSprite::POOL_SIZE, Q_CursorSprite::POOL_SIZE );
+Q_List<Q_CursorSprite> g_UsedSprites( Q_CursorSprite::POOL_SIZE, Q_CursorSprite::POOL_SIZE );
+bool				   g_SpritePoolStarted = false;
 
 } // namespace
 

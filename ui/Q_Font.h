@@ -72,15 +72,15 @@ public:
 	Q_Font( const Q_Font & ) = delete;
 	Q_Font &operator=( const Q_Font & ) = delete;
 
-	bool				Load( uint32_t entry, Q_ArchiveHandle archive );
+	bool Load( uint32_t entry, Q_ArchiveHandle archive );
 	// The whole file; a failure frees what was read.
-	bool				ReadChunk( Q_File &file );
+	bool ReadChunk( Q_File &file );
 	// Every table with its pages released, the list emptied.
-	void				Free();
-	void				Reset() {
-		   Free();
-		   EntryIndex = -1;
-		   glyphsPerTable = 0;
+	void Free();
+	void Reset() {
+		Free();
+		EntryIndex = -1;
+		glyphsPerTable = 0;
 	}
 	int32_t				GetEntryIndex() const { return EntryIndex; }
 	// Takes the table (its pages with it).

@@ -54,29 +54,29 @@ public:
 	virtual void Layout();
 	virtual void PositionLines();
 
-	void				  SetText( const Q_String &text );
-	void				  SetText( const std::u16string &text );
-	const std::u16string &GetText() const { return text; }
-	void				  ClearText();
-	void				  SetTextId( int32_t id );
-	int32_t				  GetTextId() const { return textId; }
-	void				  SetTextColor( const Q_Color &c );
-	void				  SetDisabledTextColor( const Q_Color &c );
-	const Q_Color		 &GetTextColor() const { return textColor; }
-	const Q_Color		 &GetDisabledTextColor() const { return disabledTextColor; }
-	void				  SetOffsetX( float v );
-	void				  SetOffsetY( float v );
-	float				  GetOffsetY() const { return offsetY; }
-	float				  GetVerticalMargin() const { return verticalMargin; }
-	void				  SetBackgroundImage( int32_t index );
-	int32_t				  GetBackgroundImage() const { return backgroundImage; }
-	void				  SetFont( int32_t index );
-	int32_t				  GetFontIndex() const { return fontIndex; }
-	Q_FontHandle		  GetFontHandle() const { return fontHandle; }
-	float				  GetTextHeight() const;
-	float				  GetTextSize() const { return textSize; }
-	Q_UVAnimator		 &GetImageAnimator() { return background.GetAnimator(); }
-	const Q_ControlPart	 &GetBackgroundPart() const { return background; }
+	void						   SetText( const Q_String &text );
+	void						   SetText( const std::u16string &text );
+	const std::u16string		  &GetText() const { return text; }
+	void						   ClearText();
+	void						   SetTextId( int32_t id );
+	int32_t						   GetTextId() const { return textId; }
+	void						   SetTextColor( const Q_Color &c );
+	void						   SetDisabledTextColor( const Q_Color &c );
+	const Q_Color				  &GetTextColor() const { return textColor; }
+	const Q_Color				  &GetDisabledTextColor() const { return disabledTextColor; }
+	void						   SetOffsetX( float v );
+	void						   SetOffsetY( float v );
+	float						   GetOffsetY() const { return offsetY; }
+	float						   GetVerticalMargin() const { return verticalMargin; }
+	void						   SetBackgroundImage( int32_t index );
+	int32_t						   GetBackgroundImage() const { return backgroundImage; }
+	void						   SetFont( int32_t index );
+	int32_t						   GetFontIndex() const { return fontIndex; }
+	Q_FontHandle				   GetFontHandle() const { return fontHandle; }
+	float						   GetTextHeight() const;
+	float						   GetTextSize() const { return textSize; }
+	Q_UVAnimator				  &GetImageAnimator() { return background.GetAnimator(); }
+	const Q_ControlPart			  &GetBackgroundPart() const { return background; }
 	const std::vector<Q_TextLine> &GetLines() const { return lines; }
 	std::vector<Q_TextLine>		  &GetLines() { return lines; }
 

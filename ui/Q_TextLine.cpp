@@ -25,7 +25,7 @@ bool IsTrimmed( char16_t c ) {
 	return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
 }
 
-const char16_t kBreak[] = u"<br>";
+const char16_t	   kBreak[] = u"<br>";
 constexpr uint32_t BREAK_LENGTH = 4;
 
 } // namespace
@@ -251,7 +251,7 @@ void Q_TextLine::Draw() {
 	if ( items.empty() || !RenderArea( w, h ) ) {
 		return;
 	}
-	const float cl = clip.left * w, ct = clip.top * h, cr = clip.right * w, cb = clip.bottom * h;
+	const float		   cl = clip.left * w, ct = clip.top * h, cr = clip.right * w, cb = clip.bottom * h;
 	const Q_GlyphItem *first = nullptr, *last = nullptr;
 	for ( Q_GlyphItem &item : items ) {
 		if ( item.quad.GetRect()[2] != 0.0f ) {
@@ -335,7 +335,7 @@ int32_t Q_TextLine::NextCharacter( int32_t item ) const {
 	if ( item < 0 || item >= n ) {
 		return -1;
 	}
-	int32_t i = item + 1;
+	int32_t		   i = item + 1;
 	const char16_t c = text[static_cast<size_t>( item )];
 	if ( Q_IsSyllableInitial( c ) && i < n && Q_IsSyllableMedial( text[static_cast<size_t>( i )] ) ) {
 		i++;

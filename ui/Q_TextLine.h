@@ -62,23 +62,23 @@ public:
 	void SetVerticalAlignment( int32_t a );
 	void SetClipRect( const Q_Rect &r ) { clip = r; }
 
-	float				   GetWidth() const { return width; }
-	uint32_t			   GetPixelWidth() const { return pixelWidth; }
-	float				   GetSize() const { return size; }
-	float				   GetX() const { return x; }
-	float				   GetY() const { return y; }
-	int32_t				   GetHorizontalAlignment() const { return hAlign; }
-	int32_t				   GetVerticalAlignment() const { return vAlign; }
-	const Q_Rect		  &GetClipRect() const { return clip; }
-	const Q_Color		  &GetColor() const { return color; }
-	const Q_Color		  &GetSecondColor() const { return secondColor; }
-	Q_FontHandle		   GetFont() const { return font; }
-	const Q_GlyphTable	  *GetGlyphTable() const { return table; }
-	const std::u16string  &GetText() const { return text; }
-	uint32_t			   GetLength() const { return static_cast<uint32_t>( text.size() ); }
+	float							GetWidth() const { return width; }
+	uint32_t						GetPixelWidth() const { return pixelWidth; }
+	float							GetSize() const { return size; }
+	float							GetX() const { return x; }
+	float							GetY() const { return y; }
+	int32_t							GetHorizontalAlignment() const { return hAlign; }
+	int32_t							GetVerticalAlignment() const { return vAlign; }
+	const Q_Rect				   &GetClipRect() const { return clip; }
+	const Q_Color				   &GetColor() const { return color; }
+	const Q_Color				   &GetSecondColor() const { return secondColor; }
+	Q_FontHandle					GetFont() const { return font; }
+	const Q_GlyphTable			   *GetGlyphTable() const { return table; }
+	const std::u16string		   &GetText() const { return text; }
+	uint32_t						GetLength() const { return static_cast<uint32_t>( text.size() ); }
 	const std::vector<Q_GlyphItem> &GetItems() const { return items; }
-	float				   GetLetterSpacing() const;
-	float				   GetLineGap() const;
+	float							GetLetterSpacing() const;
+	float							GetLineGap() const;
 
 	float	 GetRangeWidth( uint32_t first, uint32_t last ) const;
 	uint32_t CharsFitting( float maxWidth, uint32_t start ) const;

@@ -197,17 +197,19 @@ void Q_Tooltip::SetLines( Q_ValueList<Q_String> &strings ) {
 Q_Tooltip::Layout
 
 A source line wider than the box is cut at the last space that fits; a word wider than the box ends the string,
-and the rest of a string that fits ends the wrap.
+and the rest of a string that fits ends the wrap. A box without text is still placed.
 ================
 */
 void Q_Tooltip::Layout() {
 	if ( !( TextSize > 0.0f ) ) {
+		Place();
 		return;
 	}
 	lines.clear();
 	lineX.clear();
 	lineY.clear();
 	if ( font == nullptr ) {
+		Place();
 		return;
 	}
 	float available = 0.0f;
@@ -216,9 +218,11 @@ void Q_Tooltip::Layout() {
 	} else if ( AutoSize == 1 ) {
 		available = MaxWidth - 2.0f * MarginX;
 	} else {
+		Place();
 		return;
 	}
 	if ( !( available > 0.0f ) ) {
+		Place();
 		return;
 	}
 	float y = MarginY, widest = 0.0f;
@@ -334,6 +338,7 @@ void Q_Tooltip::Begin( Q_Control *control ) {
 	if ( control != nullptr ) {
 		SetLines( control->GetStrings() );
 	}
+	Place(); // also a box without lines goes to its control
 	state = TOOLTIP_WAITING;
 	waitStart = 0;
 }

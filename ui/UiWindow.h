@@ -143,17 +143,17 @@ public:
 	virtual void			  ClearFocusOrder();
 
 	// Tooltips
-	virtual void	   DrawTooltip();
-	virtual void	   UpdateTooltip( uint32_t time );
-	virtual void	   ShowTooltip( int32_t tooltipId );
-	virtual void	   HideTooltip();
-	virtual Q_Tooltip *FindTooltip( int32_t tooltipId );
-	virtual Q_Tooltip *GetTooltipFromNode( Q_ValueList<Q_Tooltip>::Node *node );
-	virtual uint32_t   GetTooltipCount() const { return tooltips.GetCount(); }
+	virtual void						  DrawTooltip();
+	virtual void						  UpdateTooltip( uint32_t time );
+	virtual void						  ShowTooltip( int32_t tooltipId );
+	virtual void						  HideTooltip();
+	virtual Q_Tooltip					 *FindTooltip( int32_t tooltipId );
+	virtual Q_Tooltip					 *GetTooltipFromNode( Q_ValueList<Q_Tooltip>::Node *node );
+	virtual uint32_t					  GetTooltipCount() const { return tooltips.GetCount(); }
 	virtual Q_ValueList<Q_Tooltip>::Node *AddTooltip();
-	virtual void						   RemoveTooltipAt( Q_ValueList<Q_Tooltip>::Node *node );
-	virtual void	 SetTooltipsEnabled( bool on ) { tooltipsEnabled = on; }
-	virtual bool	 AreTooltipsEnabled() const { return tooltipsEnabled; }
+	virtual void						  RemoveTooltipAt( Q_ValueList<Q_Tooltip>::Node *node );
+	virtual void						  SetTooltipsEnabled( bool on ) { tooltipsEnabled = on; }
+	virtual bool						  AreTooltipsEnabled() const { return tooltipsEnabled; }
 
 	// Focus and capture
 	virtual void	   SetFocus( Q_Control *control );
@@ -262,35 +262,35 @@ protected:
 	void		 AdvanceTimeline( uint32_t elapsed );
 	void		 ForgetControl( const Q_Control *control );
 
-	Q_ScreenTemplateHandle		screenTemplate;
-	bool						hidden;
-	bool						tooltipsEnabled;
-	Q_TextTableHandle			textTable;
-	Q_Control				   *focusControl;
-	Q_Control				   *captureControl;
-	Q_Control				   *hoveredControl;
-	uint32_t					timelineDuration;
-	bool						timelinePlaying;
-	uint32_t					timelineStartTime;
-	uint32_t					lastUpdateTime;
-	bool						restartClock; // the next Update counts as no time passed
-	float						timelinePosition;
-	float						previousPosition;
-	bool						inputBlocked;
-	bool						acceptsInput;
-	bool						noSkip;
-	int32_t						layoutId;
-	bool						enabled;
-	bool						drawnLast;
-	bool						created;
-	Q_List<Q_Control>			children;
-	Q_ValueList<Q_ImageControl> imageControls;
+	Q_ScreenTemplateHandle		 screenTemplate;
+	bool						 hidden;
+	bool						 tooltipsEnabled;
+	Q_TextTableHandle			 textTable;
+	Q_Control					*focusControl;
+	Q_Control					*captureControl;
+	Q_Control					*hoveredControl;
+	uint32_t					 timelineDuration;
+	bool						 timelinePlaying;
+	uint32_t					 timelineStartTime;
+	uint32_t					 lastUpdateTime;
+	bool						 restartClock; // the next Update counts as no time passed
+	float						 timelinePosition;
+	float						 previousPosition;
+	bool						 inputBlocked;
+	bool						 acceptsInput;
+	bool						 noSkip;
+	int32_t						 layoutId;
+	bool						 enabled;
+	bool						 drawnLast;
+	bool						 created;
+	Q_List<Q_Control>			 children;
+	Q_ValueList<Q_ImageControl>	 imageControls;
 	Q_ValueList<Q_ButtonControl> buttonControls;
 	Q_ValueList<Q_TextControl>	 textControls;
 	Q_ValueList<Q_Tooltip>		 tooltips;
 	Q_Tooltip					*currentTooltip;
-	Q_ValueList<UiControlGroup> groups;
-	Q_ValueList<UiInputRegion>	regions;
+	Q_ValueList<UiControlGroup>	 groups;
+	Q_ValueList<UiInputRegion>	 regions;
 };
 
 #endif

@@ -35,9 +35,9 @@ public:
 	Face( const Face & ) = delete;
 	Face &operator=( const Face & ) = delete;
 
-	bool Open( const std::string &path, std::string &error );
+	bool	 Open( const std::string &path, std::string &error );
 	// The size whose ascender-to-descender box is height pixels; false for 0 or a face that cannot take it.
-	bool SetPixelHeight( uint32_t height );
+	bool	 SetPixelHeight( uint32_t height );
 	// Pixels from the top of the box down to the baseline at the present size.
 	int32_t	 GetBaseline() const { return baseline; }
 	// The face's line spacing at the present size, pixels.
