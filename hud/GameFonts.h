@@ -20,7 +20,8 @@ class GameFonts {
 public:
 	static constexpr uint32_t COUNT = 4;
 
-	// False at the first present row whose font does not load (the fonts taken stay until Release).
+	// False at the first present row whose font does not load (the fonts taken stay until Release); without a
+	// display nothing is loaded.
 	bool		 Load();
 	void		 Release();
 	Q_FontHandle GetFont( uint32_t index ) const { return index < COUNT ? fonts[index] : nullptr; }

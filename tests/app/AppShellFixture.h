@@ -144,7 +144,7 @@ protected:
 			}
 			ArchiveWriter writer;
 			// start-up needs the interface fonts and the game mouse its cursors, from entry 0 on
-			std::string fontError;
+			std::string	  fontError;
 			ASSERT_TRUE( AddSampleFontAndCursorEntries( g_ResourceArchiveInfo[i].kind, QZ_SOURCE_DIR "/content", writer, fontError ) )
 				<< fontError;
 			const char text[] = "entry";
