@@ -69,6 +69,7 @@
 #include "effects/engine/Q_UVAnimation.h"
 #include "effects/ProjectileEngineAdapter.h"
 #include "hud/GameCamera.h"
+#include "hud/GameFonts.h"
 #include "hud/DialoguePortraitPanel.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -351,7 +352,7 @@ static bool InitInterfaceToolkit() {
 	for ( uint32_t i = 0; i < 7; i++ ) {
 		set.archives[i] = g_ResourceArchives[order[i]];
 	}
-	return WindowManager::InitInterface( set );
+	return WindowManager::InitInterface( set ) && g_GameFonts.Load();
 }
 
 /*
@@ -613,10 +614,14 @@ void BindAppServices() {
 	s.killToolScriptHandlers = KillToolScriptHandlers;
 	s.registerToolScriptCallback = RegisterToolScriptCallback;
 	g_GameInitServices.initToolScriptHandlers = InitToolScriptHandlers;
+	g_GameInitServices.initGameMouse = [] { return g_GameMouse.Init(); };
 	s.deletePathManager = DeletePathManagerAndGraphs;
 	s.killGameMouse = [] { g_GameMouse.Kill(); };
 	s.killGameInterface = [] { g_GameInterface.Kill(); };
-	s.killInterfaceToolkit = [] { WindowManager::KillInterface(); };
+	s.killInterfaceToolkit = [] {
+		g_GameFonts.Release();
+		WindowManager::KillInterface();
+	};
 	s.drawWindowStack = [] { InterfaceRenderer::Render( false ); };
 	// the loading screen is the top window when it goes (0: none was pushed)
 	s.popWindow = []( int32_t handle ) {

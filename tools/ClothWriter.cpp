@@ -48,7 +48,7 @@ ClothForm SampleBannerCloth() {
 	ClothForm banner = MakeBannerCloth( 9, 9, 0.35f, true );
 	banner.version = 102;
 	banner.materialEntry = 16;
-	banner.uvAnimations[0] = 10;
+	banner.uvAnimations[0] = 16;
 	banner.gravity = Q_Vector( 0.0f, 0.0f, -0.5f, 1.0f );
 	return banner;
 }

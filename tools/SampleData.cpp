@@ -15,6 +15,7 @@
 #include "tools/DbWriter.h"
 #include "tools/SampleBridge.h"
 #include "tools/SampleEffects.h"
+#include "tools/SampleFonts.h"
 #include "tools/SampleLevel.h"
 #include "tools/SampleModels.h"
 #include "tools/SampleProjectiles.h"
@@ -318,6 +319,9 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 				snprintf( name, sizeof( name ), "Table%02u.tbl", n );
 				writer.AddEntry( name, tables[n].data(), tables[n].size() );
 			}
+		}
+		if ( !AddSampleFontAndCursorEntries( SampleArchiveKind( i ), contentFolder, writer, error ) ) {
+			return false;
 		}
 		if ( !AddSampleSounds( SampleArchiveKind( i ), contentFolder, writer, error ) ) {
 			return false;

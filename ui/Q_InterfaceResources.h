@@ -5,6 +5,8 @@
 
 #include "base/Q_List.h"
 #include "base/Q_String.h"
+#include "ui/Q_Cursor.h"
+#include "ui/Q_Font.h"
 #include "ui/Q_ScreenTemplate.h"
 
 /*
@@ -24,28 +26,6 @@
 ===============================================================================
 */
 
-// A cursor of the cursors archive. The cursor file itself is read by the cursor sprites; until they
-// exist no cursor entry loads.
-class Q_Cursor {
-public:
-	int32_t EntryIndex = -1;
-
-	bool	Load( uint32_t, Q_ArchiveHandle ) { return false; }
-	void	Reset() { EntryIndex = -1; }
-	int32_t GetEntryIndex() const { return EntryIndex; }
-};
-
-// A font of the fonts archive. The font file is read by the text renderer; until it exists no font
-// entry loads.
-class Q_Font {
-public:
-	int32_t EntryIndex = -1;
-
-	bool	Load( uint32_t, Q_ArchiveHandle ) { return false; }
-	void	Reset() { EntryIndex = -1; }
-	int32_t GetEntryIndex() const { return EntryIndex; }
-};
-
 typedef Q_List<Q_Cursor>::Node		   *Q_CursorHandle;
 typedef Q_List<Q_Font>::Node		   *Q_FontHandle;
 typedef Q_List<Q_ScreenTemplate>::Node *Q_ScreenTemplateHandle;
@@ -62,6 +42,7 @@ public:
 	static void			  ReleaseCursor( Q_CursorHandle handle );
 	static uint32_t		  GetTableSize();
 	static uint32_t		  GetReferenceCount( uint32_t entry );
+	static Q_Cursor		 *Get( Q_CursorHandle handle ) { return Q_List<Q_Cursor>::GetData( handle ); }
 };
 
 class Q_FontManager {
@@ -76,6 +57,7 @@ public:
 	static void			ReleaseFont( Q_FontHandle handle );
 	static uint32_t		GetTableSize();
 	static uint32_t		GetReferenceCount( uint32_t entry );
+	static Q_Font	   *Get( Q_FontHandle handle ) { return Q_List<Q_Font>::GetData( handle ); }
 };
 
 class Q_ScreenTemplateManager {

@@ -18,8 +18,11 @@ UiWindow::UiWindow()
 	  captureControl( nullptr ), hoveredControl( nullptr ), timelineDuration( 0 ), timelinePlaying( false ),
 	  timelineStartTime( 0 ), lastUpdateTime( 0 ), restartClock( true ), timelinePosition( 0.0f ),
 	  previousPosition( 0.0f ), inputBlocked( false ), acceptsInput( true ), noSkip( false ), layoutId( -1 ),
-	  enabled( true ), drawnLast( false ), created( false ), children( 1, 1 ) {
+	  enabled( true ), drawnLast( false ), created( false ), children( 1, 1 ), currentTooltip( nullptr ) {
 	imageControls.Init( 1, 1 );
+	buttonControls.Init( 1, 1 );
+	textControls.Init( 1, 1 );
+	tooltips.Init( 1, 1 );
 	groups.Init( 1, 1 );
 	regions.Init( 1, 1 );
 	Clear();
@@ -40,6 +43,9 @@ UiWindow::~UiWindow() {
 	}
 	children.RemoveAll();
 	imageControls.Clear();
+	buttonControls.Clear();
+	textControls.Clear();
+	tooltips.Clear();
 	groups.Clear();
 	regions.Clear();
 }
@@ -55,6 +61,10 @@ created stay. A clear of the manager's capture window ends that capture too.
 void UiWindow::Clear() {
 	children.Init( children.GetFirstBlockSize(), children.GetLaterBlockSize() );
 	imageControls.Reinitialize( imageControls.GetFirstBlockSize(), imageControls.GetLaterBlockSize() );
+	buttonControls.Reinitialize( buttonControls.GetFirstBlockSize(), buttonControls.GetLaterBlockSize() );
+	textControls.Reinitialize( textControls.GetFirstBlockSize(), textControls.GetLaterBlockSize() );
+	tooltips.Reinitialize( tooltips.GetFirstBlockSize(), tooltips.GetLaterBlockSize() );
+	currentTooltip = nullptr;
 	groups.Reinitialize( groups.GetFirstBlockSize(), groups.GetLaterBlockSize() );
 	regions.Reinitialize( regions.GetFirstBlockSize(), regions.GetLaterBlockSize() );
 	if ( captureControl != nullptr && g_CaptureWindow == this ) {
@@ -155,6 +165,10 @@ void UiWindow::BuildFromTemplate() {
 	const auto size = []( uint32_t n ) { return n > 0 ? n : 1u; };
 	children.Init( size( t->GetControlCount() ), 1 );
 	imageControls.Reinitialize( size( t->Images.Used.GetCount() ), 1 );
+	buttonControls.Reinitialize( size( t->Buttons.Used.GetCount() ), 1 );
+	textControls.Reinitialize( size( t->Texts.Used.GetCount() ), 1 );
+	tooltips.Reinitialize( size( t->Tooltips.Used.GetCount() ), 1 );
+	currentTooltip = nullptr;
 	groups.Reinitialize( size( t->ControlGroups.GetCount() ), 1 );
 	regions.Reinitialize( size( t->InputRegions.GetCount() ), 1 );
 
@@ -179,6 +193,17 @@ void UiWindow::BuildFromTemplate() {
 	for ( Q_List<Q_ImageDefinition>::Node *n = t->Images.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddImageControl() )->SetDefinition( n->data );
 	}
+	for ( Q_List<Q_ButtonDefinition>::Node *n = t->Buttons.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddButtonControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_TextDefinition>::Node *n = t->Texts.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddTextControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_TooltipDefinition>::Node *n = t->Tooltips.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( Q_Tooltip *tip = GetTooltipFromNode( AddTooltip() ) ) {
+			tip->ApplyDefinition( n->data );
+		}
+	}
 	SetTimelineDuration( t->TimelineDuration > 0 ? static_cast<uint32_t>( t->TimelineDuration ) : 0u );
 	for ( UiChildNode *n = children.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data->ApplyDefinition();
@@ -193,6 +218,44 @@ UiChildNode *UiWindow::AddImageControl() {
 	UiChildNode						  *node = children.Append( &element->data );
 	SortControls();
 	return node;
+}
+
+UiChildNode *UiWindow::AddButtonControl() {
+	Q_ButtonControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_ButtonControl>::Node *element = buttonControls.Append( made );
+	UiChildNode						   *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+UiChildNode *UiWindow::AddTextControl() {
+	Q_TextControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_TextControl>::Node *element = textControls.Append( made );
+	UiChildNode						 *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyButtonControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_ButtonControl>::Node *n = buttonControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			buttonControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
+void UiWindow::DestroyTextControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_TextControl>::Node *n = textControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			textControls.RemoveNode( n );
+			return;
+		}
+	}
 }
 
 void UiWindow::DestroyImageControl( Q_Control *control ) {
@@ -233,6 +296,8 @@ void UiWindow::RemoveControlAt( UiChildNode *node ) {
 	children.Remove( node );
 	switch ( control->GetControlType() ) {
 		case 0: DestroyImageControl( control ); break;
+		case 1: DestroyButtonControl( control ); break;
+		case 2: DestroyTextControl( control ); break;
 		default: break;
 	}
 	SortControls();
@@ -282,6 +347,9 @@ void UiWindow::Unload() {
 	}
 	for ( UiChildNode *n = children.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data->ReleaseResources();
+	}
+	for ( Q_ValueList<Q_Tooltip>::Node *n = tooltips.GetHeadNode(); n != nullptr; n = n->next ) {
+		n->data.ReleaseResources();
 	}
 	created = false;
 }
@@ -521,6 +589,93 @@ void UiWindow::DisableControlsWithTag( int32_t tag ) {
 void UiWindow::UpdateLayout() {
 	for ( UiChildNode *n = children.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data->UpdateLayout();
+	}
+	for ( Q_ValueList<Q_Tooltip>::Node *n = tooltips.GetHeadNode(); n != nullptr; n = n->next ) {
+		n->data.UpdateLayout();
+	}
+}
+
+/*
+===============================================================================
+
+	Tooltips
+
+===============================================================================
+*/
+
+Q_ValueList<Q_Tooltip>::Node *UiWindow::AddTooltip() {
+	Q_Tooltip made;
+	made.owner = this;
+	return tooltips.Append( made );
+}
+
+void UiWindow::RemoveTooltipAt( Q_ValueList<Q_Tooltip>::Node *node ) {
+	Q_Tooltip *tip = GetTooltipFromNode( node );
+	if ( tip == nullptr ) {
+		return;
+	}
+	if ( currentTooltip == tip ) {
+		currentTooltip = nullptr;
+	}
+	tip->ReleaseResources();
+	tooltips.RemoveNode( node );
+}
+
+Q_Tooltip *UiWindow::FindTooltip( int32_t tooltipId ) {
+	if ( tooltipId == -1 ) {
+		return nullptr;
+	}
+	for ( Q_ValueList<Q_Tooltip>::Node *n = tooltips.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( n->data.TooltipId == tooltipId ) {
+			return &n->data;
+		}
+	}
+	return nullptr;
+}
+
+Q_Tooltip *UiWindow::GetTooltipFromNode( Q_ValueList<Q_Tooltip>::Node *node ) {
+	if ( node == nullptr ) {
+		return nullptr;
+	}
+	for ( Q_ValueList<Q_Tooltip>::Node *n = tooltips.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( n == node ) {
+			return &n->data;
+		}
+	}
+	return nullptr;
+}
+
+void UiWindow::ShowTooltip( int32_t tooltipId ) {
+	if ( tooltipId == -1 || hoveredControl == nullptr ) {
+		return;
+	}
+	Q_Tooltip *tip = FindTooltip( tooltipId );
+	if ( tip == nullptr ) {
+		return;
+	}
+	currentTooltip = tip;
+	tip->Begin( hoveredControl );
+}
+
+void UiWindow::HideTooltip() {
+	if ( currentTooltip != nullptr && currentTooltip->state != TOOLTIP_IDLE ) {
+		currentTooltip->End();
+	}
+}
+
+void UiWindow::UpdateTooltip( uint32_t time ) {
+	if ( currentTooltip == nullptr ) {
+		return;
+	}
+	currentTooltip->Update( time );
+	if ( currentTooltip->state == TOOLTIP_IDLE ) {
+		currentTooltip = nullptr;
+	}
+}
+
+void UiWindow::DrawTooltip() {
+	if ( currentTooltip != nullptr ) {
+		currentTooltip->Draw();
 	}
 }
 
@@ -878,6 +1033,12 @@ void UiWindow::OnMouseMove( float x, float y, uint32_t m ) {
 	if ( !hitOne && hoveredControl != nullptr ) {
 		hoveredControl->OnMouseLeave();
 		hoveredControl = nullptr;
+	}
+	if ( currentTooltip != nullptr ) {
+		currentTooltip->SetMousePosition( x, y );
+		if ( currentTooltip->Placement == 2 ) {
+			currentTooltip->Layout();
+		}
 	}
 }
 

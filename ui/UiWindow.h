@@ -8,7 +8,10 @@
 #include "base/Q_ValueList.h"
 #include "base/Q_Vector.h"
 #include "ui/Q_Control.h"
+#include "ui/Q_ButtonControl.h"
 #include "ui/Q_ImageControl.h"
+#include "ui/Q_TextControl.h"
+#include "ui/Q_Tooltip.h"
 #include "ui/Q_InterfaceResources.h"
 #include "ui/Q_ScreenTemplate.h"
 
@@ -139,14 +142,18 @@ public:
 	virtual Q_Control		 *GetPreviousFocusControl( int32_t order ) const;
 	virtual void			  ClearFocusOrder();
 
-	// Tooltips (the window's tooltip list comes with the tooltip class)
-	virtual void	 DrawTooltip() {}
-	virtual void	 UpdateTooltip( uint32_t ) {}
-	virtual void	 ShowTooltip( int32_t ) {}
-	virtual void	 HideTooltip() {}
-	virtual uint32_t GetTooltipCount() const { return 0; }
-	virtual void	 SetTooltipsEnabled( bool on ) { tooltipsEnabled = on; }
-	virtual bool	 AreTooltipsEnabled() const { return tooltipsEnabled; }
+	// Tooltips
+	virtual void						  DrawTooltip();
+	virtual void						  UpdateTooltip( uint32_t time );
+	virtual void						  ShowTooltip( int32_t tooltipId );
+	virtual void						  HideTooltip();
+	virtual Q_Tooltip					 *FindTooltip( int32_t tooltipId );
+	virtual Q_Tooltip					 *GetTooltipFromNode( Q_ValueList<Q_Tooltip>::Node *node );
+	virtual uint32_t					  GetTooltipCount() const { return tooltips.GetCount(); }
+	virtual Q_ValueList<Q_Tooltip>::Node *AddTooltip();
+	virtual void						  RemoveTooltipAt( Q_ValueList<Q_Tooltip>::Node *node );
+	virtual void						  SetTooltipsEnabled( bool on ) { tooltipsEnabled = on; }
+	virtual bool						  AreTooltipsEnabled() const { return tooltipsEnabled; }
 
 	// Focus and capture
 	virtual void	   SetFocus( Q_Control *control );
@@ -206,6 +213,8 @@ public:
 
 	// Building (the lists of the control classes that exist)
 	virtual UiChildNode *AddImageControl();
+	virtual UiChildNode *AddButtonControl();
+	virtual UiChildNode *AddTextControl();
 	virtual void		 RemoveControlAt( UiChildNode *node );
 	virtual void		 RemoveControl( Q_Control *control );
 	virtual void		 ReloadTexts();
@@ -220,6 +229,8 @@ public:
 	virtual void		 Draw3DControlsWithTag( int32_t tag );
 	virtual void		 DrawAll3DControlsWithTag( int32_t tag );
 	virtual void		 DestroyImageControl( Q_Control *control );
+	virtual void		 DestroyButtonControl( Q_Control *control );
+	virtual void		 DestroyTextControl( Q_Control *control );
 
 	// Runs template actions against this window.
 	void RunActions( const Q_ValueList<UiAction> &actions );
@@ -232,6 +243,7 @@ public:
 	Q_Control						  *GetHoveredControl() const { return hoveredControl; }
 	const Q_List<Q_Control>			  &GetChildren() const { return children; }
 	const Q_ValueList<Q_ImageControl> &GetImageControls() const { return imageControls; }
+	Q_Tooltip						  *GetCurrentTooltip() const { return currentTooltip; }
 	Q_ValueList<UiControlGroup>		  &GetControlGroups() { return groups; }
 	Q_ValueList<UiInputRegion>		  &GetInputRegions() { return regions; }
 
@@ -250,31 +262,35 @@ protected:
 	void		 AdvanceTimeline( uint32_t elapsed );
 	void		 ForgetControl( const Q_Control *control );
 
-	Q_ScreenTemplateHandle		screenTemplate;
-	bool						hidden;
-	bool						tooltipsEnabled;
-	Q_TextTableHandle			textTable;
-	Q_Control				   *focusControl;
-	Q_Control				   *captureControl;
-	Q_Control				   *hoveredControl;
-	uint32_t					timelineDuration;
-	bool						timelinePlaying;
-	uint32_t					timelineStartTime;
-	uint32_t					lastUpdateTime;
-	bool						restartClock; // the next Update counts as no time passed
-	float						timelinePosition;
-	float						previousPosition;
-	bool						inputBlocked;
-	bool						acceptsInput;
-	bool						noSkip;
-	int32_t						layoutId;
-	bool						enabled;
-	bool						drawnLast;
-	bool						created;
-	Q_List<Q_Control>			children;
-	Q_ValueList<Q_ImageControl> imageControls;
-	Q_ValueList<UiControlGroup> groups;
-	Q_ValueList<UiInputRegion>	regions;
+	Q_ScreenTemplateHandle		 screenTemplate;
+	bool						 hidden;
+	bool						 tooltipsEnabled;
+	Q_TextTableHandle			 textTable;
+	Q_Control					*focusControl;
+	Q_Control					*captureControl;
+	Q_Control					*hoveredControl;
+	uint32_t					 timelineDuration;
+	bool						 timelinePlaying;
+	uint32_t					 timelineStartTime;
+	uint32_t					 lastUpdateTime;
+	bool						 restartClock; // the next Update counts as no time passed
+	float						 timelinePosition;
+	float						 previousPosition;
+	bool						 inputBlocked;
+	bool						 acceptsInput;
+	bool						 noSkip;
+	int32_t						 layoutId;
+	bool						 enabled;
+	bool						 drawnLast;
+	bool						 created;
+	Q_List<Q_Control>			 children;
+	Q_ValueList<Q_ImageControl>	 imageControls;
+	Q_ValueList<Q_ButtonControl> buttonControls;
+	Q_ValueList<Q_TextControl>	 textControls;
+	Q_ValueList<Q_Tooltip>		 tooltips;
+	Q_Tooltip					*currentTooltip;
+	Q_ValueList<UiControlGroup>	 groups;
+	Q_ValueList<UiInputRegion>	 regions;
 };
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "platform/win/Clipboard.h"
 #include "render/device/Q_Rasterizer.h"
+#include "ui/Q_CursorSprite.h"
 #include "ui/Q_InterfaceResources.h"
 #include "ui/UiWindow.h"
 
@@ -59,18 +60,11 @@ UiWindow *KeyTarget() {
 
 namespace WindowManager {
 
-/*
-================
-WindowManager::InitInterface
-
-The cursor cache stands for the cursor sprites until they exist.
-================
-*/
 bool InitInterface( const InterfaceArchiveSet &archives ) {
 	if ( !InterfaceRenderer::Init( archives ) ) {
 		return false;
 	}
-	if ( !Q_CursorManager::Init() ) {
+	if ( !Q_CursorSprite::InitPool() ) {
 		return false;
 	}
 	g_CursorSpritesStarted = true;
@@ -101,6 +95,7 @@ void KillInterface() {
 	}
 	Q_FontManager::Kill();
 	if ( g_CursorSpritesStarted ) {
+		Q_CursorSprite::KillPool();
 		Q_CursorManager::Kill();
 		g_CursorSpritesStarted = false;
 	}

@@ -75,6 +75,10 @@
 #include "script/ScriptManager.h"
 #include "script/ScriptThreadScheduler.h"
 #include "platform/movie/Bink.h"
+#include "qz/FontFolder.h"
+#include "tools/CursorWriter.h"
+#include "tools/FontBuilder.h"
+#include "tools/SampleFonts.h"
 
 namespace {
 
@@ -1583,6 +1587,39 @@ void PlayerProfileSeeds() {
 	Seed( "profiles_dat", "empty", WriteLastProfileFile( u"" ) );
 }
 
+// Fonts: a small one built in code (two tables, one glyph on a page that does not exist), none, and the
+// built monospace face at one height; cursors: the sample's arrow, cross and menu pointer.
+void FontAndCursorSeeds() {
+	FontTableSource small;
+	small.designHeight = 8;
+	small.spacing = 1;
+	small.spaceWidth = 3;
+	small.lineGap = 2;
+	small.pageWidth = small.pageHeight = 8;
+	small.pages.assign( 1, std::vector<uint8_t>( 8 * 8 * 4, 0xFF ) );
+	for ( uint16_t c : { u'B', u'A', u'Z' } ) {
+		FontGlyphSource g;
+		g.code = c;
+		g.page = c == u'Z' ? 1 : 0;
+		g.width = 5;
+		g.u1 = g.v1 = 0.5f;
+		small.glyphs.push_back( g );
+	}
+	FontTableSource larger = small;
+	larger.designHeight = 16;
+	Seed( "font", "small", WriteFontFile( { small, larger } ) );
+	Seed( "font", "none", WriteFontFile( {} ) );
+	std::vector<FontTableSource> built;
+	std::string					 error;
+	if ( BuildFontTables( std::string( QZ_FONT_FOLDER ) + "/DejaVuSansMono.ttf", { 10 }, built, error ) ) {
+		Seed( "font", "mono10", WriteFontFile( built ) );
+	}
+	for ( int entry : { 0, 33, SAMPLE_MENU_CURSOR } ) {
+		Seed( "cursor", "entry" + std::to_string( entry ), WriteCursorFile( SampleCursor( entry ) ) );
+	}
+	Seed( "cursor", "v101", WriteCursorFile( SampleCursor( 0 ), 1.01f ) );
+}
+
 // Screen templates of every version with one element of every kind, a version between two, and the sample
 // data's layouts and cards.
 void ScreenTemplateSeeds() {
@@ -1703,6 +1740,7 @@ int main( int argc, char **argv ) {
 	EffectDefinitionSeeds();
 	PlayerProfileSeeds();
 	ScreenTemplateSeeds();
+	FontAndCursorSeeds();
 	SaveSeeds();
 	ScriptSeeds();
 	MovieSeeds();

@@ -34,6 +34,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/ModuleHandle.h"
 #include "platform/win/Window.h"
+#include "tools/SampleFonts.h"
 #include "tools/ArchiveWriter.h"
 #include "tools/SampleBridge.h"
 #include "tools/SampleLevel.h"
@@ -142,7 +143,11 @@ protected:
 				continue;
 			}
 			ArchiveWriter writer;
-			const char	  text[] = "entry";
+			// start-up needs the interface fonts and the game mouse its cursors, from entry 0 on
+			std::string	  fontError;
+			ASSERT_TRUE( AddSampleFontAndCursorEntries( g_ResourceArchiveInfo[i].kind, QZ_SOURCE_DIR "/content", writer, fontError ) )
+				<< fontError;
+			const char text[] = "entry";
 			writer.AddEntry( "readme.txt", text, sizeof( text ) - 1 );
 			AddSampleModelEntries( models, g_ResourceArchiveInfo[i].kind, writer );
 			if ( std::string( g_ResourceArchiveInfo[i].kind ) == "Textures" ) {

@@ -89,7 +89,7 @@ TEST_F( GameWindowsTest, TheTestCardIsDrawnOverTheWorldAndTakesPresses ) {
 	ASSERT_GT( width * height, 0u );
 	WindowManager::OnLeftButtonDown( static_cast<int32_t>( width * 0.95f ), static_cast<int32_t>( height * 0.95f ), 0 );
 	EXPECT_EQ( card.GetFocus(), card.FindControl( 1 ) ) << "the press reached the card's background";
-	WindowManager::OnLeftButtonDown( static_cast<int32_t>( width * 0.55f ), static_cast<int32_t>( height * 0.55f ), 0 );
+	WindowManager::OnLeftButtonDown( static_cast<int32_t>( width * 0.58f ), static_cast<int32_t>( height * 0.58f ), 0 );
 	EXPECT_EQ( card.GetFocus(), card.FindControl( 7 ) ) << "of two overlapping quads the smaller tag takes it";
 	g_AppServices = s_Bound;
 }

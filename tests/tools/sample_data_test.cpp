@@ -113,6 +113,8 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 8u // arrow, spear, boulder, bolt and the catapult's three shots and ball
 								   : kind == "Screens" ? 1u // the test layout at entry 0
+								   : kind == "Fonts" ? 4u // the interface fonts
+								   : kind == "Cursors" ? 85u // a cursor of every kind
 														 : 0u;
 		// clang-format on
 		if ( kind == "SoundEffects" || kind == "SpeechFX" || kind == "Dialogue" || kind == "Music" ) {

@@ -18,15 +18,16 @@ TEST( SampleScreens, TheTestCardHoldsEveryKind ) {
 	Q_ScreenTemplate t;
 	ASSERT_TRUE( ReadTemplateBytes( cards[0].bytes, t ) );
 	EXPECT_EQ( t.TextTableId, 30 );
-	EXPECT_EQ( t.Buttons.Used.GetCount(), 3u ); // Id=10..12
+	EXPECT_EQ( t.Buttons.Used.GetCount(), 4u ); // Id=10..12 and the toggle 13
+	EXPECT_EQ( t.Texts.Count, 3u );
 	EXPECT_EQ( t.Images.Count, 8u );
 	EXPECT_EQ( t.TimelineDuration, 1000 );
-	for ( uint32_t count : { t.CheckBoxes.Count, t.OptionLists.Count, t.Texts.Count, t.Edits.Count,
+	for ( uint32_t count : { t.CheckBoxes.Count, t.OptionLists.Count, t.Edits.Count,
 							 t.Lists.Count, t.Tables.Count, t.Combos.Count, t.ProgressBars.Count, t.Sliders.Count,
 							 t.ModelViews.Count, t.Effects.Count } ) {
 		EXPECT_EQ( count, 1u );
 	}
-	const Q_ButtonDefinition *third = t.Buttons.Used.GetTailNode()->data;
+	const Q_ButtonDefinition *third = t.Buttons.Used.GetTailNode()->prev->data;
 	EXPECT_EQ( third->Id, 12 );
 	EXPECT_EQ( third->UniqueId, 11 );
 	ASSERT_EQ( third->KeyCount, 1u );

@@ -43,10 +43,10 @@ bool ReadTga( const fs::path &path, Picture &out ) {
 	return out.bytes >= 3 && bool( in.read( reinterpret_cast<char *>( out.data.data() ), (std::streamsize)out.data.size() ) );
 }
 
-bool Near( uint32_t a, uint32_t b ) {
+bool Near( uint32_t a, uint32_t b, int tolerance = 2 ) {
 	for ( int shift = 0; shift < 24; shift += 8 ) {
 		const int d = int( ( a >> shift ) & 0xFF ) - int( ( b >> shift ) & 0xFF );
-		if ( d < -2 || d > 2 ) {
+		if ( d < -tolerance || d > tolerance ) {
 			return false;
 		}
 	}
@@ -81,7 +81,7 @@ TEST( ScreenViewGl, TheTestCardShowsItsPicturesWithSmallerTagsInFront ) {
 	};
 	const Probe probes[] = {
 		{ "background", 790, 590, 0x505050 },
-		{ "panel, slid in, tinted", 160, 150, 0xE0C080 },
+		{ "panel, slid in, tinted", 250, 150, 0xE0C080 },
 		{ "panel's rounded corner shows the background", 41, 31, 0x505050 },
 		{ "button face", 400, 60, 0xC8C8C8 },
 		{ "frame side, tinted", 324, 165, 0x40C0FF },
@@ -95,6 +95,28 @@ TEST( ScreenViewGl, TheTestCardShowsItsPicturesWithSmallerTagsInFront ) {
 		std::snprintf( got, sizeof( got ), "%06X", p.At( probe.x, probe.y ) );
 		EXPECT_TRUE( Near( p.At( probe.x, probe.y ), probe.rgb ) ) << probe.what << ": " << got;
 	}
+	// "Stormvale" in white, font 0 at 0.05 of the height, centred on ( 160, 498 ): glyph stems in the text
+	// colour, the background between the letters
+	uint32_t ink = 0, gaps = 0;
+	for ( uint32_t y = 486; y < 510; y++ ) {
+		int32_t first = -1, last = -1;
+		for ( uint32_t x = 80; x < 240; x++ ) {
+			if ( Near( p.At( x, y ), 0xFFFFFF, 8 ) ) {
+				first = first < 0 ? int32_t( x ) : first;
+				last = int32_t( x );
+				ink++;
+			}
+		}
+		for ( int32_t x = first + 1; first >= 0 && x < last; x++ ) {
+			gaps += Near( p.At( uint32_t( x ), y ), 0x505050, 8 ) ? 1 : 0;
+		}
+	}
+	EXPECT_GT( ink, 100u ) << "the text's glyphs";
+	EXPECT_GT( gaps, 100u ) << "the background between the letters";
+	EXPECT_FALSE( Near( p.At( 80, 498 ), 0xFFFFFF, 8 ) ) << "nothing left of the centred line";
+	// the arrow pointer's hotspot, its top-left corner, at ( 600, 500 )
+	EXPECT_TRUE( Near( p.At( 610, 510 ), 0xFFFFFF, 8 ) ) << "the pointer below and right of its hotspot";
+	EXPECT_TRUE( Near( p.At( 597, 497 ), 0x505050 ) ) << "nothing above and left of it";
 	fs::remove_all( folder );
 }
 

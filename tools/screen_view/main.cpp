@@ -2,7 +2,9 @@
 // Builds one window from the built sample data, a screens-archive entry by number or a test card by name
 // ("TestCard"), at the end of its timeline, draws one frame of it on the offscreen video driver (800 x 600
 // by default) and writes it as a TGA file. Run it in the data folder (the one the build writes,
-// build/<preset>/main); the default is that folder next to the program.
+// build/<preset>/main); the default is that folder next to the program. The texts use the built fonts, and the
+// pointer (cursor entry 0, the arrow) is drawn with its hotspot at pixel ( 600, 500 ) of an 800 x 600 frame,
+// scaled with the frame.
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "render/device/Q_RasterizerState.h"
 #include "render/device/Q_TextureManager.h"
 #include "ui/InterfaceRenderer.h"
+#include "ui/Q_CursorSprite.h"
 #include "ui/Q_InterfaceResources.h"
 #include "ui/UiWindow.h"
 #include "ui/WindowManager.h"
@@ -36,6 +39,9 @@ constexpr uint32_t TEXTURE_SLOTS = 3152;
 constexpr uint32_t UV_ANIMATION_SLOTS = 1282;
 constexpr uint32_t UV_ANIMATION_POOL = 256;
 constexpr uint32_t SCREEN_SLOTS = 79;
+constexpr uint32_t FONT_SLOTS = 4;
+constexpr uint32_t CURSOR_SLOTS = 85;
+constexpr uint32_t TEXT_TABLE_SLOTS = 57;
 
 Q_PathString EnginePath( const fs::path &host ) {
 	std::string text = host.string();
@@ -76,7 +82,11 @@ int View( const std::string &screen, const fs::path &picture ) {
 	Q_ArchiveHandle textures = Open( "Textures" );
 	Q_ArchiveHandle uvas = Open( "UVAs" );
 	Q_ArchiveHandle screens = Open( "Screens" );
-	if ( textures == nullptr || uvas == nullptr || screens == nullptr ) {
+	Q_ArchiveHandle fonts = Open( "Fonts" );
+	Q_ArchiveHandle cursors = Open( "Cursors" );
+	Q_ArchiveHandle texts = Open( "Text" );
+	if ( textures == nullptr || uvas == nullptr || screens == nullptr || fonts == nullptr || cursors == nullptr ||
+		 texts == nullptr ) {
 		CloseAllArchives();
 		return 1;
 	}
@@ -85,6 +95,10 @@ int View( const std::string &screen, const fs::path &picture ) {
 	Q_UVAnimation::InitPool( UV_ANIMATION_POOL );
 	Q_UVAnimator::SeedRandom( 12345 );
 	Q_ScreenTemplateManager::SetArchive( SCREEN_SLOTS, screens );
+	Q_FontManager::SetArchive( FONT_SLOTS, fonts );
+	Q_CursorManager::SetArchive( CURSOR_SLOTS, cursors );
+	InitTextTablePool();
+	InitTextTables( TEXT_TABLE_SLOTS, texts );
 	InterfaceArchiveSet set;
 	set.archives[MODEL_ARCHIVE_TEXTURES] = textures;
 	int result = 0;
@@ -117,7 +131,18 @@ int View( const std::string &screen, const fs::path &picture ) {
 		Q_Rasterizer::BeginScene();
 		Q_Rasterizer::EnableFog( false );
 		WindowManager::DrawWindows( 0 );
+		Q_CursorHandle		 cursor = Q_CursorManager::GetCursor( 0 );
+		Q_CursorSpriteHandle sprite = Q_CursorSprite::Create( cursor );
+		if ( Q_CursorSprite *pointer = Q_CursorSprite::Get( sprite ) ) {
+			pointer->Show();
+			pointer->SetDepth( 0.0f );
+			pointer->SetPosition( 600.0f / 800.0f, 500.0f / 600.0f );
+			pointer->UpdateAnimation( 1000 );
+			pointer->Draw();
+		}
 		InterfaceRenderer::Render( false );
+		Q_CursorSprite::Destroy( sprite );
+		Q_CursorManager::ReleaseCursor( cursor );
 		Q_Rasterizer::EndScene();
 		if ( !Q_Rasterizer::SaveScreenshot( EnginePath( fs::absolute( picture ) ) ) ) {
 			std::fprintf( stderr, "screen_view: cannot write %s\n", picture.string().c_str() );
@@ -132,6 +157,9 @@ int View( const std::string &screen, const fs::path &picture ) {
 	WindowManager::KillInterface();
 	Q_ScreenTemplateManager::Kill();
 	Q_ScreenTemplateManager::FreeTable();
+	Q_FontManager::FreeTable();
+	Q_CursorManager::FreeTable();
+	ShutdownTextTables();
 	Q_UVAnimation::KillPool();
 	Q_UVAnimation::FreeTable();
 	Q_TextureManager::FreeTable();
