@@ -37,6 +37,7 @@
 #include "powers/PowersServices.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
+#include "script/ScriptServices.h"
 #include "world/CorruptionSetUp.h"
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/FlammableObject.h"
@@ -94,6 +95,7 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_VisualModelWorld, VisualModelWorld, "world/VisualModel.h" ),
 	SERVICE_TABLE( g_ShadowServices, Q_ShadowServices, "render/models/Q_ShadowServices.h" ),
 	SERVICE_TABLE( g_VisualObjectServices, VisualObjectServices, "world/VisualObject.h" ),
+	SERVICE_TABLE( g_ScriptServices, ScriptServices, "script/ScriptServices.h" ),
 };
 
 // The entries whose owners have landed: none of them may stay null in the game build.
@@ -205,6 +207,12 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_PowersServices.fadeSpellDecal",
 	"g_PowersServices.drawTargetCircle",
 	"g_PowersServices.releaseTargetCircle",
+	"g_UnitServices.findClearPosition",
+	"g_UnitServices.kill",
+	"g_ScriptServices.isCameraPathDoneAt",
+	"g_ScriptServices.isLetterboxSettledAt",
+	"g_ScriptServices.getText",
+	"g_ScriptServices.getLastProfileName",
 };
 
 std::string ReadSource( const char *relative ) {

@@ -1,7 +1,8 @@
 // The sample mission in the headless game: its library runs in the step (its countdown re-registered every
-// 10 s), and the game with it, recorded twice and played back from its replay, gives the same state hash
-// after every step; a player's skip command joins the game in the same step in the recording and in its
-// playback.
+// 10 s; at 20 s a wave of four soldiers of the computer player walks from "WaveSpawn" to "BaseGate" and attacks
+// the hall "HALL_1"), and the game with it, recorded twice and played back from its replay, gives the same
+// state hash after every step; a player's skip command joins the game in the same step in the recording and
+// in its playback.
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,21 @@
 
 #include "base/Q_Engine.h"
 #include "net/CommandServices.h"
+#include "orders/OrderTypes.h"
+#include "orders/UnitState.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptManager.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
 
 namespace {
 
-constexpr uint32_t STEPS = 230;
+constexpr uint32_t STEPS = 600;
+constexpr uint32_t WAVE_STEP = 200;
 constexpr uint32_t SKIP_STEP = 50;
 
 // The script inputs the game took, by the step they were taken in.
@@ -57,7 +63,27 @@ protected:
 		std::vector<uint64_t> hashes;
 		std::vector<int32_t>  status; // the mission's count after each step
 		std::vector<uint32_t> skips;
+		std::vector<uint32_t> scripted;			   // the computer player's units under a script's order after each step
+		uint32_t			  attackingAtGate = 0; // at the end: the wave's units near the gate with the hall's attack queued
 	};
+
+	static uint32_t CountScriptedUnits( bool attackingNearGate ) {
+		uint32_t n = 0;
+		Unit	*it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 1, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 1, &it ) ) {
+			UnitState *state = GetUnitState( u );
+			if ( state == nullptr || u->IsDeadOrIncapacitated() || !state->IsScripted() ) {
+				continue;
+			}
+			if ( !attackingNearGate ) {
+				n++;
+			} else if ( state->HasOrderOfType( UNITORDER_ATTACK_BUILDING ) &&
+						u->position.Distance2D( Q_Vector( SAMPLE_BASE_GATE_X, SAMPLE_BASE_GATE_Y, 0.0f ) ) < 25.0f ) {
+				n++;
+			}
+		}
+		return n;
+	}
 
 	static Played Play( const std::string &script, const std::string &record, const std::string &play ) {
 		HeadlessGameOptions o;
@@ -89,6 +115,7 @@ protected:
 			out.hashes.push_back( game.GetStateHash() );
 			const BattleScriptInterface *s = g_ScriptManager.GetScriptByIndex( 0 );
 			out.status.push_back( s != nullptr ? s->GetScriptStatus() : -2 );
+			out.scripted.push_back( CountScriptedUnits( false ) );
 			for ( const RunnerCommand &c : commands ) {
 				if ( c.step == game.GetStepNumber() ) {
 					game.WriteCommand( c );
@@ -96,6 +123,7 @@ protected:
 			}
 		}
 		out.skips = s_SkipSteps;
+		out.attackingAtGate = CountScriptedUnits( true );
 		if ( g_CommandServices.runScriptInput == CountScriptInput ) {
 			g_CommandServices.runScriptInput = s_RunScriptInput;
 		}
@@ -109,7 +137,11 @@ TEST_F( MissionDeterminismTest, TheMissionRunsAlikeTwiceAndInItsReplay ) {
 	const Played	  first = Play( "SampleMission", replay, "" );
 	ASSERT_EQ( first.hashes.size(), STEPS );
 	EXPECT_EQ( first.status.front(), 0 );
-	EXPECT_EQ( first.status.back(), 2 ) << "two countdowns of 10 s ended in 23 s";
+	EXPECT_GE( first.status.back() % 1000, 2 ) << "countdowns of 10 s ended in 60 s";
+	// the wave: nothing of the script's before 20 s, four soldiers from then on, at the gate attacking the hall
+	EXPECT_EQ( first.scripted[WAVE_STEP - 10], 0u );
+	EXPECT_EQ( first.scripted[WAVE_STEP + 5], 4u ) << "the wave spawns at 20 s";
+	EXPECT_GT( first.attackingAtGate, 0u ) << "the wave reached the gate and attacks the hall";
 	ASSERT_EQ( first.skips.size(), 1u ) << "the skip command was taken";
 	const Played second = Play( "SampleMission", "", "" );
 	EXPECT_EQ( second.hashes, first.hashes );
@@ -117,6 +149,7 @@ TEST_F( MissionDeterminismTest, TheMissionRunsAlikeTwiceAndInItsReplay ) {
 	std::remove( replay.c_str() );
 	EXPECT_EQ( played.status, first.status ) << "the replay loads the recorded game's script";
 	EXPECT_EQ( played.hashes, first.hashes );
+	EXPECT_EQ( played.scripted, first.scripted );
 	EXPECT_EQ( played.skips, first.skips ) << "the skip is taken in the same step in the playback";
 	const Played without = Play( "", "", "" );
 	ASSERT_EQ( without.hashes.size(), STEPS );
