@@ -1,13 +1,13 @@
 #include "script/ScriptExportSupport.h"
 
 #include "app/GameClock.h"
-#include "app/ObjectHandlePools.h"
 #include "base/Q_Ray.h"
 #include "database/DatLoader.h"
 #include "pathing/StaticObstacleManager.h"
 #include "script/ScriptServices.h"
 #include "units/Unit.h"
 #include "units/UnitGround.h"
+#include "units/UnitManagerClass.h"
 #include "world/PlayerManager.h"
 
 ScriptServices g_ScriptServices = {};
@@ -34,7 +34,7 @@ Unit *ScriptResolveUnit( uint32_t unitId ) {
 	if ( unitId == SCRIPT_NO_UNIT || h.GetKind() != 0 ) {
 		return nullptr;
 	}
-	return GetUnitByHandle( h );
+	return g_UnitManager.GetUnitByHandle( h );
 }
 
 bool ScriptCanAct( const Unit *unit ) {

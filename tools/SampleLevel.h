@@ -46,10 +46,10 @@ const float	  SAMPLE_SHRINE_DY = -8.0f;
 
 // The sample mission's script waypoints "BaseGate" (before the first player's base) and "WaveSpawn" (open
 // ground about 50 toward the second start); the first player's hall is named "HALL_1".
-const float SAMPLE_BASE_GATE_X = 56.0f;
-const float SAMPLE_BASE_GATE_Y = 60.0f;
-const float SAMPLE_WAVE_SPAWN_X = 92.0f;
-const float SAMPLE_WAVE_SPAWN_Y = 96.0f;
+const float SAMPLE_BASE_GATE_X = 64.0f;
+const float SAMPLE_BASE_GATE_Y = 66.0f;
+const float SAMPLE_WAVE_SPAWN_X = 100.0f;
+const float SAMPLE_WAVE_SPAWN_Y = 100.0f;
 
 // The file's bytes; false with a message when a source is bad.
 bool				  BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );

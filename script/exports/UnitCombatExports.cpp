@@ -2,6 +2,7 @@
 #include "base/Q_Matrix.h"
 #include "base/Q_Vector.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "buildings/BuildingTypeFields.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
@@ -14,6 +15,7 @@
 #include "units/UnitManagerClass.h"
 #include "world/Level.h"
 #include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/SpatialIndexes.h"
 
 namespace {
@@ -27,12 +29,12 @@ Unit *OrderedUnit( uint32_t unitId ) {
 }
 
 Building *LiveBuilding( uint32_t id ) {
-	Building *b = GetBuildingByHandle( ObjectHandle( id ) );
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( id ) );
 	return b != nullptr && !b->IsDead() ? b : nullptr;
 }
 
 Object *LiveObject( uint32_t id ) {
-	Object *o = GetObjectByHandle( ObjectHandle( id ) );
+	Object *o = g_ObjectManager.Resolve( ObjectHandle( id ) );
 	return o != nullptr && !o->IsDead() && !o->IsReleased() ? o : nullptr;
 }
 
@@ -99,7 +101,7 @@ void BattleScriptInterface::UnitAttackBuilding( unsigned int unitId, unsigned in
 }
 
 void BattleScriptInterface::UnitAdvAttackBuilding( unsigned int unitId, unsigned int buildingId, bool run, bool queue, bool noEngage, bool wait ) {
-	if ( GetBuildingByHandle( ObjectHandle( buildingId ) ) == nullptr ) {
+	if ( g_BuildingManager.Resolve( ObjectHandle( buildingId ) ) == nullptr ) {
 		return;
 	}
 	Unit *u = OrderedUnit( unitId );
@@ -114,7 +116,7 @@ void BattleScriptInterface::UnitAdvAttackBuilding( unsigned int unitId, unsigned
 
 // Never waits.
 void BattleScriptInterface::UnitAttackObject( unsigned int unitId, unsigned int objectId, bool ) {
-	if ( GetObjectByHandle( ObjectHandle( objectId ) ) == nullptr ) {
+	if ( g_ObjectManager.Resolve( ObjectHandle( objectId ) ) == nullptr ) {
 		return;
 	}
 	if ( Unit *u = OrderedUnit( unitId ) ) {
@@ -191,7 +193,7 @@ void BattleScriptInterface::UnitStandGround( unsigned int unitId, bool run, bool
 
 void BattleScriptInterface::UnitGarrisonBuilding( unsigned int unitId, unsigned int buildingId ) {
 	Unit	 *u = ScriptResolveUnit( unitId );
-	Building *b = GetBuildingByHandle( ObjectHandle( buildingId ) );
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( buildingId ) );
 	if ( u == nullptr || b == nullptr || b->GetTypeRecord() == nullptr || BuildingTypeValue::GarrisonCapacity( *b->GetTypeRecord() ) == 0 ) {
 		return;
 	}

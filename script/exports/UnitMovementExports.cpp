@@ -1,6 +1,7 @@
 #include "app/ObjectHandlePools.h"
 #include "base/Q_Vector.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "orders/OrderPool.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptExportSupport.h"
@@ -111,7 +112,7 @@ void BattleScriptInterface::UnitMoveToUnit( unsigned int unitId, unsigned int ta
 
 void BattleScriptInterface::UnitMoveToBuilding( unsigned int unitId, unsigned int buildingId, bool run, bool queue, bool noEngage ) {
 	Unit	 *u = ScriptActingUnit( unitId );
-	Building *b = GetBuildingByHandle( ObjectHandle( buildingId ) );
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( buildingId ) );
 	if ( u == nullptr || b == nullptr || b->IsDead() ) {
 		return;
 	}
@@ -125,7 +126,7 @@ void BattleScriptInterface::UnitMoveToGatherpoint( unsigned int unitId, unsigned
 	Unit *u = ScriptResolveUnit( unitId );
 	if ( u != nullptr ) {
 		u->SetIdleAnimationOverride( -1 );
-		GetBuildingByHandle( ObjectHandle( buildingId ) );
+		g_BuildingManager.Resolve( ObjectHandle( buildingId ) );
 	}
 }
 

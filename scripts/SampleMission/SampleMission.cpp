@@ -24,22 +24,20 @@ Q_String Name( const char *text ) {
 	return s;
 }
 
-// The wave: created near WaveSpawn, each walks to BaseGate (the script waits for the last), then all attack.
+// The wave: created near WaveSpawn, each runs to BaseGate and then attacks the hall (queued behind its move).
+// The script does not wait for the arrival: a unit whose move ends in a crowd on the gate point can keep its
+// path for long, and the script's next countdown would wait behind it.
 void SendWave( BattleScriptInterface *script ) {
 	const unsigned int spawn = script->GetMapWaypointID( Name( "WaveSpawn" ) );
 	const unsigned int gate = script->GetMapWaypointID( Name( "BaseGate" ) );
 	unsigned int	   hall = 0xFFFFFFFFu;
 	script->GetObjectID( Name( "HALL_1" ), hall );
-	unsigned int wave[WAVE_SIZE];
 	for ( unsigned int i = 0; i < WAVE_SIZE; i++ ) {
-		script->UnitCreate( WAVE_UNIT_TYPE, WAVE_PLAYER, wave[i], spawn, true );
-		script->RegisterUnitKilled( wave[i] );
-	}
-	for ( unsigned int i = 0; i < WAVE_SIZE; i++ ) {
-		script->UnitMoveWaypoint( wave[i], gate, false, i + 1 == WAVE_SIZE, false, true );
-	}
-	for ( unsigned int i = 0; i < WAVE_SIZE; i++ ) {
-		script->UnitAttackBuilding( wave[i], hall, false );
+		unsigned int unit = 0xFFFFFFFFu;
+		script->UnitCreate( WAVE_UNIT_TYPE, WAVE_PLAYER, unit, spawn, true );
+		script->RegisterUnitKilled( unit );
+		script->UnitMoveWaypoint( unit, gate, true, false, false, true );
+		script->UnitAdvAttackBuilding( unit, hall, true, true, true, false );
 	}
 }
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/GameClock.h"
+#include "app/ObjectHandlePools.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "app/TurnController.h"
 #include "base/Q_Engine.h"
 #include "base/Q_String.h"
@@ -151,6 +154,10 @@ TEST_F( ScriptExportsTest, WaypointsVectorsAndNames ) {
 	uint32_t hall = 12345;
 	script.GetObjectID( Name( "HALL_1" ), hall );
 	EXPECT_NE( hall, 12345u ) << "the first player's hall is named";
+	const Building *b = g_BuildingManager.Resolve( ObjectHandle( hall ) );
+	ASSERT_NE( b, nullptr ) << std::hex << hall;
+	EXPECT_EQ( b->GetType(), 0 );
+	EXPECT_EQ( b->GetOwner(), 0 );
 	uint32_t none = 12345;
 	script.GetObjectID( Name( "NO_SUCH" ), none );
 	EXPECT_EQ( none, 12345u ) << "an unknown name leaves the id";
