@@ -226,6 +226,10 @@ public:
 	void RegisterUnitHasOrderType( unsigned int unitId, unsigned int order );
 	void RegisterUnitHasRunOrder( unsigned int unitId );
 	void RegisterUnitHasAttackMoveOrder( unsigned int unitId );
+	void RegisterBattleGearReady( unsigned int unitId, unsigned int gear );
+	void RegisterBattleGearActivated( unsigned int unitId, unsigned int gear );
+	void RegisterBattleGearDeactivated( unsigned int unitId, unsigned int gear );
+	void RegisterUnitAffectedBySpellType( unsigned int unitId, unsigned int spell );
 
 	// Timer, camera, input and war-party events (script/events/TimerEvents.cpp).
 	void RegisterLocationOnScreen( float x, float y, float radius, unsigned int id );

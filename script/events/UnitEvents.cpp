@@ -2,6 +2,8 @@
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "pathing/Formation.h"
+#include "powers/BattleGearManager.h"
+#include "powers/GameplayEffectManager.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptEvent.h"
 #include "script/ScriptExportSupport.h"
@@ -323,6 +325,62 @@ bool CheckHasAttackMoveOrder( ScriptEvent &event, bool ) {
 	return CheckOrders( event, BSE_UNIT_HAS_ATTACK_MOVE_ORDER );
 }
 
+// Rows 78, 93 and 94: the unit's gear of the type is ready, active or not active; a unit without such gear
+// waits while it lives (a unit that is gone waits for ever for 78). Finished silently once it cannot act.
+bool CheckGear( ScriptEvent &event, uint32_t kind ) {
+	const uint32_t unit = g_ScriptEventParams.GetWord();
+	const uint32_t gear = g_ScriptEventParams.GetWord();
+	if ( g_ScriptEventParams.ReadShort() ) {
+		return true;
+	}
+	const Unit *u = ScriptResolveUnit( unit );
+	if ( u == nullptr ) {
+		return kind != BSE_BATTLE_GEAR_READY;
+	}
+	if ( !ScriptCanAct( u ) ) {
+		return true;
+	}
+	const BattleGear *g = g_BattleGearManager.IsInitialised() ? g_BattleGearManager.FindUnitGear( u, static_cast<int32_t>( gear ) ) : nullptr;
+	if ( g == nullptr ) {
+		return false;
+	}
+	const bool holds = kind == BSE_BATTLE_GEAR_READY ? g->IsReady() : ( kind == BSE_BATTLE_GEAR_ACTIVATED ? g->IsActive() : !g->IsActive() );
+	if ( !holds ) {
+		return false;
+	}
+	event.Fire( kind, unit, gear );
+	return true;
+}
+
+bool CheckGearReady( ScriptEvent &event, bool ) {
+	return CheckGear( event, BSE_BATTLE_GEAR_READY );
+}
+
+bool CheckGearActivated( ScriptEvent &event, bool ) {
+	return CheckGear( event, BSE_BATTLE_GEAR_ACTIVATED );
+}
+
+bool CheckGearDeactivated( ScriptEvent &event, bool ) {
+	return CheckGear( event, BSE_BATTLE_GEAR_DEACTIVATED );
+}
+
+bool CheckAffectedBySpell( ScriptEvent &event, bool ) {
+	const uint32_t unit = g_ScriptEventParams.GetWord();
+	const uint32_t spell = g_ScriptEventParams.GetWord();
+	if ( g_ScriptEventParams.ReadShort() ) {
+		return true;
+	}
+	const Unit *u = ScriptActingUnit( unit );
+	if ( u == nullptr ) {
+		return true;
+	}
+	if ( g_GameplayEffectManager.FindEffectOfUnit( u, static_cast<int32_t>( spell ), false ) == nullptr ) {
+		return false;
+	}
+	event.Fire( BSE_UNIT_AFFECTED_BY_SPELL_TYPE, unit, spell );
+	return true;
+}
+
 } // namespace
 
 ScriptEventCondition GetUnitEventCondition( uint32_t kind ) {
@@ -363,6 +421,14 @@ ScriptEventCondition GetUnitEventCondition( uint32_t kind ) {
 			return CheckHasRunOrder;
 		case BSE_UNIT_HAS_ATTACK_MOVE_ORDER:
 			return CheckHasAttackMoveOrder;
+		case BSE_BATTLE_GEAR_READY:
+			return CheckGearReady;
+		case BSE_BATTLE_GEAR_ACTIVATED:
+			return CheckGearActivated;
+		case BSE_BATTLE_GEAR_DEACTIVATED:
+			return CheckGearDeactivated;
+		case BSE_UNIT_AFFECTED_BY_SPELL_TYPE:
+			return CheckAffectedBySpell;
 		default:
 			return nullptr;
 	}
@@ -479,4 +545,20 @@ void BattleScriptInterface::RegisterUnitLevelsUp( unsigned int unitId, unsigned 
 
 void BattleScriptInterface::RegisterUnitHasOrderType( unsigned int unitId, unsigned int order ) {
 	AppendEvent( TwoWordEvent( BSE_UNIT_HAS_ORDER_TYPE, unitId, order ) );
+}
+
+void BattleScriptInterface::RegisterBattleGearReady( unsigned int unitId, unsigned int gear ) {
+	AppendEvent( TwoWordEvent( BSE_BATTLE_GEAR_READY, unitId, gear ) );
+}
+
+void BattleScriptInterface::RegisterBattleGearActivated( unsigned int unitId, unsigned int gear ) {
+	AppendEvent( TwoWordEvent( BSE_BATTLE_GEAR_ACTIVATED, unitId, gear ) );
+}
+
+void BattleScriptInterface::RegisterBattleGearDeactivated( unsigned int unitId, unsigned int gear ) {
+	AppendEvent( TwoWordEvent( BSE_BATTLE_GEAR_DEACTIVATED, unitId, gear ) );
+}
+
+void BattleScriptInterface::RegisterUnitAffectedBySpellType( unsigned int unitId, unsigned int spell ) {
+	AppendEvent( TwoWordEvent( BSE_UNIT_AFFECTED_BY_SPELL_TYPE, unitId, spell ) );
 }

@@ -347,6 +347,12 @@ TEST_F( ScriptExportsTest, UnitConditions ) {
 	EXPECT_EQ( s_Fired.back().a, u );
 	EXPECT_EQ( s_Fired.back().b, v );
 
+	// gear the unit lacks is never ready while it lives, and the record goes once the unit cannot act
+	const size_t gearFired = s_Fired.size();
+	script.RegisterBattleGearReady( u, 3 );
+	EXPECT_FALSE( LastFinishes() );
+	ScriptEvent *gear = script.GetEvents().back();
+
 	// idle at once; mounted never; killed while dying
 	script.RegisterUnitIdle( u );
 	EXPECT_TRUE( LastFinishes() );
@@ -357,6 +363,10 @@ TEST_F( ScriptExportsTest, UnitConditions ) {
 	script.UnitKill( u );
 	EXPECT_TRUE( LastFinishes() ) << "fires in the step it starts dying";
 	EXPECT_EQ( s_Fired.back().kind, static_cast<uint32_t>( BSE_UNIT_KILLED ) );
+	const size_t killedFired = s_Fired.size();
+	EXPECT_TRUE( gear->Check( &script, false ) ) << "removed silently once the unit cannot act";
+	EXPECT_EQ( s_Fired.size(), killedFired );
+	EXPECT_GT( killedFired, gearFired );
 
 	// a gone unit: idle and killed fire; selected and health stay
 	script.UnitDelete( u );

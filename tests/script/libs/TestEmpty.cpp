@@ -138,5 +138,9 @@ extern "C" void NotAnEntry( BattleScriptInterface *s, Q_File &file ) {
 	s->RegisterWarpostPlacementStarted();
 	s->RegisterFatePowerTargettingStartedForType( 0 );
 	s->RegisterFatePowersActivated();
+	s->RegisterBattleGearReady( 0, 0 );
+	s->RegisterBattleGearActivated( 0, 0 );
+	s->RegisterBattleGearDeactivated( 0, 0 );
+	s->RegisterUnitAffectedBySpellType( 0, 0 );
 	s->HasEventOfType( 0 );
 }
