@@ -42,9 +42,19 @@ done
 if [[ $# -eq 0 ]]; then
   set -- -map Highlands.stv
 fi
-# The game's options start with '-', '+' or '/': a bare first word names one ("map Sample.stv").
+# The game's options start with '-', '+' or '/': a bare first word names one ("map Sample.stv"), and then so
+# does every bare word in the places of an option and its value ("map Sample.stv script SampleMission").
 if [[ $# -gt 0 && "$1" =~ ^[A-Za-z]+$ ]]; then
-  set -- "-$1" "${@:2}"
+  args=()
+  i=0
+  for arg in "$@"; do
+    if (( i % 2 == 0 )) && [[ "$arg" =~ ^[A-Za-z]+$ ]]; then
+      arg="-$arg"
+    fi
+    args+=("$arg")
+    i=$(( i + 1 ))
+  done
+  set -- "${args[@]}"
 fi
 
 cd "$gamedir"

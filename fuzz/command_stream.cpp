@@ -1,6 +1,7 @@
 // The command-stream decoder, with an executor that reads every byte it is handed and then runs the command
 // through the game's dispatch table: the handlers of net/ over empty command services, and the game's order,
-// building, power and player executors over managers that hold nothing (every name resolves to none).
+// building, power and player executors over managers that hold nothing (every name resolves to none), and the
+// scripts' input executor (slots 0 to 4 are taking-part humans, so that their script input sets latches).
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "app/GameSetup.h"
 #include "fuzz/FuzzSupport.h"
 #include "main/CommandBindings.h"
+#include "main/ScriptBindings.h"
 #include "net/GameCommandDecoder.h"
 #include "net/GameCommandDispatch.h"
 #include "net/GameCommandQueue.h"
@@ -41,7 +43,15 @@ public:
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	static ReadingExecutor *executor = new ReadingExecutor;
 	static const bool		started = g_NetworkSession.Start();
-	static const bool		installed = ( InstallOrderCommandHandlers(), InstallPowerCommandHandlers(), true );
+	static const bool		installed = ( InstallOrderCommandHandlers(), InstallPowerCommandHandlers(), BindScripts(), true );
+	static const bool		humans = [] {
+		  for ( int32_t i = 0; i < 5; i++ ) {
+			  g_GameSetup.slots[i].takingPart = 1;
+			  g_GameSetup.slots[i].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+		  }
+		  return true;
+	}();
+	(void)humans;
 	if ( !started || !installed || size < 1 ) {
 		return 0;
 	}

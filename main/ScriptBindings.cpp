@@ -7,12 +7,17 @@
 #include "app/StateHash.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingServices.h"
+#include "hud/ScriptCamera.h"
+#include "pathing/PlacementQueries.h"
+#include "persist/ProfileManager.h"
 #include "net/CommandServices.h"
 #include "persist/SaveSections.h"
 #include "script/LevelScriptData.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptServices.h"
 #include "script/ScriptThreadScheduler.h"
 #include "units/LevelSpawners.h"
+#include "units/Unit.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
 
@@ -72,17 +77,40 @@ void SetUpLevelObjectsAndNames( bool newGame ) {
 
 constexpr uint8_t SCRIPT_INPUT_USER_SKIP = 0;
 
-// A player's skip, from a human taking part: latched for the next script update on every machine.
-bool RunScriptInput( int32_t sender, uint8_t kind, int32_t, float, float, float ) {
-	if ( kind != SCRIPT_INPUT_USER_SKIP || sender < 0 || sender >= GameSetup::NUM_PLAYER_SLOTS ) {
+// A player's skip, from a human taking part, is latched for the next script update on every machine; the
+// other kinds set the sender's own input latch.
+bool RunScriptInput( int32_t sender, uint8_t kind, int32_t value, float x, float y, float z ) {
+	if ( ( kind != SCRIPT_INPUT_USER_SKIP && !ScriptManager::IsScriptInputKind( kind ) ) || sender < 0 || sender >= GameSetup::NUM_PLAYER_SLOTS ) {
 		return false;
 	}
 	const GameSetupSlot &slot = g_GameSetup.slots[sender];
 	if ( slot.takingPart == 0 || slot.playerType != GameSetup::PLAYER_TYPE_HUMAN ) {
 		return false;
 	}
+	if ( kind != SCRIPT_INPUT_USER_SKIP ) {
+		return g_ScriptManager.SetInputLatch( sender, kind, value, x, y, z );
+	}
 	g_ScriptManager.RequestUserSkip();
 	return true;
+}
+
+// The skip always; any other kind only while a loaded script has a record of it.
+bool WantsScriptInput( uint8_t kind ) {
+	return kind == SCRIPT_INPUT_USER_SKIP || g_ScriptManager.WantsScriptInput( kind );
+}
+
+// A clear spot for the unit between the two radii around centre.
+bool FindClearPositionForUnit( Unit *unit, const Q_Vector &centre, float innerRadius, float outerRadius, Q_Vector &out ) {
+	return FindClearPosition( centre, unit->GetRadius(), out, innerRadius, outerRadius, false, unit->pathRequest.passMask,
+							  static_cast<int32_t>( unit->GetSlot() & 0xFFFFu ), -1, 39, false, true, nullptr, false );
+}
+
+void BindScriptServices() {
+	ScriptServices &s = g_ScriptServices;
+	s.isCameraPathDoneAt = []( uint32_t stepTime ) { return g_ScriptCamera.IsPathDoneAt( stepTime ); };
+	s.isLetterboxSettledAt = []( uint32_t stepTime ) { return g_ScriptCamera.IsLetterboxSettledAt( stepTime ); };
+	s.getText = GetGameText;
+	s.getLastProfileName = []( Q_String &out ) { out = ProfileManager::GetLastProfileName(); };
 }
 
 bool LoadGameScript( bool newGame ) {
@@ -114,8 +142,11 @@ void BindScripts() {
 		g_ScriptManager.RegisterScriptName( text, handle );
 	};
 	g_BuildingServices.registerScriptName = []( const Q_String &name, uint32_t handle ) { g_ScriptManager.RegisterScriptName( name, handle ); };
-	g_CommandServices.wantsScriptInput = []( uint8_t kind ) { return kind == SCRIPT_INPUT_USER_SKIP; };
+	g_CommandServices.wantsScriptInput = WantsScriptInput;
 	g_CommandServices.runScriptInput = RunScriptInput;
+	g_UnitServices.findClearPosition = FindClearPositionForUnit;
+	g_UnitServices.kill = []( Unit *unit, bool gib ) { unit->Kill( !gib ); };
+	BindScriptServices();
 	g_LevelScriptData.splashWater = []( float x, float y, float size, float strength, bool force ) {
 		if ( g_UnitPresentation.splashWater != nullptr ) {
 			g_UnitPresentation.splashWater( x, y, size, strength, force );
@@ -144,6 +175,9 @@ void UnbindScripts() {
 	g_LevelScriptData.splashWater = nullptr;
 	g_CommandServices.wantsScriptInput = nullptr;
 	g_CommandServices.runScriptInput = nullptr;
+	g_UnitServices.findClearPosition = nullptr;
+	g_UnitServices.kill = nullptr;
+	g_ScriptServices = ScriptServices{};
 	g_AppServices.updateLevelScriptData = nullptr;
 	SetSaveSection( SECTION_SCRIPTS, nullptr, nullptr );
 }

@@ -244,6 +244,15 @@ void BattleScriptInterface::AppendEvent( ScriptEvent *event ) {
 	events.push_back( event );
 }
 
+bool BattleScriptInterface::HasEventOfType( uint32_t type ) const {
+	for ( const ScriptEvent *e : events ) {
+		if ( e->GetType() == type ) {
+			return true;
+		}
+	}
+	return false;
+}
+
 /*
 ================
 BattleScriptInterface::GetWaypoint

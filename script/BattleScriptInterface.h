@@ -8,10 +8,13 @@
 #include "script/BSEvent.h"
 
 class DatLoader;
+class Q_Color;
 class Q_File;
 class Q_String;
 class ScriptEvent;
 class StateHash;
+class Unit;
+class Q_Vector;
 
 /*
 ===============================================================================
@@ -112,7 +115,152 @@ public:
 	void PauseAllEvents();
 	void UnpauseAllEvents();
 
+	// Players, resources, names and vectors (script/exports/PlayerExports.cpp). Players are slots 0..8.
+	void		 PlayerSetTeamColor( unsigned int player, const Q_Color &colour );
+	void		 PlayerGetTeamColor( unsigned int player, Q_Color &colour );
+	void		 PlayerSetPopulationCapacity( unsigned int player, unsigned int capacity );
+	void		 PlayerAddTechnique( unsigned int player, unsigned int technique );
+	void		 PlayerPurchaseBattleGear( unsigned int player, unsigned int gear, bool purchased );
+	bool		 PlayerHasPlayerPurchasedBattleGear( unsigned int player, unsigned int gear );
+	void		 PlayerSetName( unsigned int player, int text );
+	void		 PlayerSetNameAsProfileName( unsigned int player );
+	void		 ResourceSetFoodCapacity( unsigned int player, unsigned int capacity );
+	void		 ResourceSetFood( unsigned int player, unsigned int amount );
+	void		 ResourceGetFood( unsigned int player, unsigned int &food );
+	void		 ResourceAddFood( unsigned int player, unsigned int amount );
+	void		 ResourceSetOreCapacity( unsigned int player, unsigned int capacity );
+	void		 ResourceSetOre( unsigned int player, unsigned int amount );
+	void		 ResourceGetOre( unsigned int player, unsigned int &ore );
+	void		 ResourceAddOre( unsigned int player, unsigned int amount );
+	void		 ResourceAddPower( unsigned int player, unsigned int levels );
+	void		 ResourceGetPower( unsigned int player, unsigned int &levels );
+	// A name that is not found leaves id unchanged.
+	void		 GetObjectID( const Q_String &name, unsigned int &id );
+	// Appends the named map waypoint (the origin for an unknown name) to the waypoint list; the new entry's id.
+	unsigned int GetMapWaypointID( const Q_String &name );
+	void		 GetMapWaypointID( const Q_String &name, unsigned int &id );
+	// Removing an entry moves every later entry one place forward.
+	void		 WaypointDestroy( unsigned int id );
+	void		 VectorCreate( float x, float y, float z, unsigned int &id );
+	void		 VectorModify( unsigned int id, float x, float y, float z );
+	void		 VectorDestroy( unsigned int id );
+	uint32_t	 GetWaypointCount() const { return static_cast<uint32_t>( waypoints.size() ); }
+	uint32_t	 GetVectorCount() const { return static_cast<uint32_t>( vectors.size() ); }
+
+	// Unit creation, removal and ownership (script/exports/UnitCreationExports.cpp). A failed creation writes
+	// 0xFFFFFFFF to unitId; a type without a row, a player outside 0..9 or a non-finite value creates nothing.
+	void UnitCreate( unsigned int type, unsigned int player, unsigned int &unitId, unsigned int waypoint, bool placeNear );
+	void UnitCreateWithScale( unsigned int type, unsigned int player, unsigned int &unitId, unsigned int waypoint, float scale, bool placeNear );
+	void UnitCreateAtLocation( unsigned int type, unsigned int player, unsigned int &unitId, float x, float y, bool placeNear );
+	void UnitCreateAtLocationWithScale( unsigned int type, unsigned int player, unsigned int &unitId, float scale, float x, float y, float z, bool placeNear );
+	void UnitCreateOnBuilding( unsigned int type, unsigned int player, unsigned int &unitId, unsigned int waypoint );
+	void UnitCreateOnBuildingWithScale( unsigned int type, unsigned int player, unsigned int &unitId, unsigned int waypoint, float scale );
+	void UnitCreateAtLocationOnBuilding( unsigned int type, unsigned int player, unsigned int &unitId, const Q_Vector &position );
+	void UnitCreateAtLocationOnBuildingWithScale( unsigned int type, unsigned int player, unsigned int &unitId, const Q_Vector &position, float scale );
+	void UnitKill( unsigned int unitId );
+	void UnitKillAll( unsigned int player, unsigned int type );
+	void UnitDelete( unsigned int unitId );
+	void UnitSetCollision( unsigned int unitId, bool enable );
+	void UnitSetPosition( unsigned int unitId, float x, float y );
+	void UnitSetWaypoint( unsigned int unitId, unsigned int waypoint, bool placeNear );
+	void UnitSetWaypointOnBuilding( unsigned int unitId, unsigned int waypoint );
+	void UnitChangePlayer( unsigned int unitId, unsigned int player );
+	void UnitMorphUnit( unsigned int unitId, unsigned int type, int player );
+
+	// Unit movement and facing (script/exports/UnitMovementExports.cpp).
+	void UnitMovePosition( unsigned int unitId, float x, float y, bool run, bool wait, bool queue, bool noEngage );
+	void UnitMoveWaypoint( unsigned int unitId, unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
+	void UnitMoveWaypointAndClearArea( unsigned int unitId, unsigned int waypoint, bool run, bool allPlayers, bool wait, bool queue, bool noEngage );
+	void UnitMoveWaypointOnBuilding( unsigned int unitId, unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
+	void UnitMoveToUnit( unsigned int unitId, unsigned int targetUnitId, bool run, bool queue, bool noEngage );
+	void UnitMoveToBuilding( unsigned int unitId, unsigned int buildingId, bool run, bool queue, bool noEngage );
+	void UnitMoveToGatherpoint( unsigned int unitId, unsigned int buildingId );
+	void UnitPatrolToWaypoint( unsigned int unitId, unsigned int waypoint, bool run, bool queue, bool noEngage );
+	void UnitPatrolToWaypointOnBuilding( unsigned int unitId, unsigned int waypoint, bool run, bool queue, bool noEngage );
+	void UnitFacePosition( unsigned int unitId, float x, float y, bool wait );
+	void UnitFaceWaypoint( unsigned int unitId, unsigned int waypoint, bool wait );
+	void UnitFaceUnit( unsigned int unitId, unsigned int targetUnitId, bool wait );
+	void UnitSetIdle( unsigned int unitId );
+	void UnitSetReadyMelee( unsigned int unitId );
+	void UnitPrepareUnitForFramedCinematicShot( unsigned int unitId, unsigned int frameWaypoint, float radius, unsigned int startWaypoint, bool run, bool placeNear, bool queue, bool noEngage );
+
+	// Unit combat, guard and work (script/exports/UnitCombatExports.cpp).
+	void UnitAttackUnit( unsigned int unitId, unsigned int targetUnitId, bool wait );
+	void UnitAdvAttackUnit( unsigned int unitId, unsigned int targetUnitId, bool run, bool queue, bool noEngage, bool wait );
+	void UnitAttackBuilding( unsigned int unitId, unsigned int buildingId, bool wait );
+	void UnitAdvAttackBuilding( unsigned int unitId, unsigned int buildingId, bool run, bool queue, bool noEngage, bool wait );
+	void UnitAttackObject( unsigned int unitId, unsigned int objectId, bool wait );
+	void UnitAttackPlayerUnit( unsigned int unitId, unsigned int player, bool queue );
+	void UnitGuardUnit( unsigned int unitId, unsigned int targetUnitId, bool run, bool queue );
+	void UnitGuardBuilding( unsigned int unitId, unsigned int buildingId, bool run, bool queue );
+	void UnitGuardLocation( unsigned int unitId, float x, float y, bool run, bool queue );
+	void UnitGuardObject( unsigned int unitId, unsigned int objectId, bool run, bool queue );
+	void UnitGuardWaypoint( unsigned int unitId, unsigned int waypoint, bool run, bool queue );
+	void UnitStandGuard( unsigned int unitId, bool run, bool queue );
+	void UnitStandGround( unsigned int unitId, bool run, bool queue );
+	void UnitGarrisonBuilding( unsigned int unitId, unsigned int buildingId );
+	void UnitMineSuppliesObject( unsigned int unitId, unsigned int objectId, bool noEngage, bool run );
+	void UnitConstructBuilding( unsigned int unitId, unsigned int buildingId, bool run, bool queue, bool noEngage );
+	void UnitPlaceWarpost( unsigned int unitId, float x, float y, float angle, bool run, bool queue, bool noEngage );
+	void UnitPlaceWarpost( unsigned int unitId, unsigned int waypoint, float angle, bool run, bool queue, bool noEngage );
+	void UnitBombardLocation( unsigned int unitId, float x, float y, float radius );
+	void UnitBombardWaypoint( unsigned int unitId, unsigned int waypoint, float radius );
+	void BatteringRamAttackObject( unsigned int ramUnitId, unsigned int objectId );
+	void UnitClearTarget( unsigned int unitId );
+
+	// Unit events (script/events/UnitEvents.cpp).
+	void RegisterUnitSelected( unsigned int unitId );
+	void RegisterUnitDeselected( unsigned int unitId );
+	void RegisterUnitKilled( unsigned int unitId );
+	void RegisterUnitHealthAbove( unsigned int unitId, unsigned int health );
+	void RegisterUnitHealthBelow( unsigned int unitId, unsigned int health );
+	void RegisterUnitHealthAbovePercentage( unsigned int unitId, float percent );
+	void RegisterUnitHealthBelowPercentage( unsigned int unitId, float percent );
+	void RegisterUnitIdle( unsigned int unitId );
+	void RegisterUnitInLOS( unsigned int unitId, unsigned int player );
+	void RegisterAnimationComplete( unsigned int unitId, unsigned int animation );
+	void RegisterUnitMounted( unsigned int unitId );
+	void RegisterUnitNearUnit( unsigned int unitId, unsigned int otherId, float radius );
+	void RegisterUnitLevelsUp( unsigned int unitId, unsigned int level );
+	void RegisterRangerFreedFromWeb( unsigned int unitId );
+	void RegisterUnitHasOrderType( unsigned int unitId, unsigned int order );
+	void RegisterUnitHasRunOrder( unsigned int unitId );
+	void RegisterUnitHasAttackMoveOrder( unsigned int unitId );
+	void RegisterBattleGearReady( unsigned int unitId, unsigned int gear );
+	void RegisterBattleGearActivated( unsigned int unitId, unsigned int gear );
+	void RegisterBattleGearDeactivated( unsigned int unitId, unsigned int gear );
+	void RegisterUnitAffectedBySpellType( unsigned int unitId, unsigned int spell );
+
+	// Timer, camera, input and war-party events (script/events/TimerEvents.cpp).
+	void RegisterLocationOnScreen( float x, float y, float radius, unsigned int id );
+	void RegisterCameraPathCompleted();
+	void RegisterWeatherIsTimeOfDay( float time );
+	void RegisterNextKeyEvent();
+	void RegisterPrevKeyEvent();
+	void RegisterAIWarPartyDisbanded( unsigned int player, unsigned int warParty );
+	void RegisterScriptTimerCompleted();
+	void RegsiterAIWarPartyHasCompletedOrder( unsigned int player, unsigned int warParty, unsigned int order );
+	void RegisterAIWarPartyAverageHealthReached( unsigned int player, unsigned int warParty, unsigned int divisor, float health, unsigned int op );
+	void RegisterPlayerScrolledWithKeyboard();
+	void RegisterPlayerScrolledMinimapWaypoint( unsigned int waypoint, float radius );
+	void RegisterBuildingPlacementStartedForType( unsigned int type );
+	void RegisterWarpostPlacementStarted();
+	void RegisterFatePowerTargettingStartedForType( unsigned int spell );
+	void RegisterFatePowersActivated();
+	// Whether a record of the kind is registered (the script-input commands a machine writes).
+	bool HasEventOfType( uint32_t type ) const;
+
 private:
+	// The blocking waits (script/exports/UnitWaitExports.cpp): park the calling script until the unit has
+	// stopped its move, faces the point, or has run out of orders.
+	static void WaitForArrival( uint32_t unitId, float x, float y );
+	static void WaitForFacing( uint32_t unitId, float x, float y );
+	static void WaitForIdle( uint32_t unitId );
+	// The nearest-unit filter of UnitAttackPlayerUnit: data points at the wanted player and the regions.
+	static bool ClosestPlayerUnitFunc( uint32_t slot, void *data );
+	void		RegisterUnitEvent( uint32_t kind, uint32_t unitId );
+	void		RegisterPlainEvent( uint32_t kind );
+
 	void Clear();
 	bool PreLoad() { return true; }
 	void UpdateEvents();

@@ -134,7 +134,7 @@ bool ScriptEvent::Check( BattleScriptInterface *checkOwner, bool skipping ) {
 	if ( condition == nullptr ) {
 		return false;
 	}
-	return condition( *this );
+	return condition( *this, skipping );
 }
 
 /*

@@ -119,12 +119,17 @@ private:
 ===============================================================================
 */
 
-typedef bool ( *ScriptEventCondition )( ScriptEvent &event );
+// skipping: a parked wait of a thread that the player's skip ends.
+typedef bool ( *ScriptEventCondition )( ScriptEvent &event, bool skipping );
 
 // The test of a kind, null when it has none.
 ScriptEventCondition GetScriptEventCondition( uint32_t kind );
 
 // The families' tests.
-bool CheckCountdownGameTimer( ScriptEvent &event );
+bool				 CheckCountdownGameTimer( ScriptEvent &event, bool skipping );
+// Unit conditions (script/events/UnitEvents.cpp); null for a kind that is not theirs.
+ScriptEventCondition GetUnitEventCondition( uint32_t kind );
+// Timer, camera, input and war-party conditions (script/events/TimerEvents.cpp).
+ScriptEventCondition GetTimerEventCondition( uint32_t kind );
 
 #endif

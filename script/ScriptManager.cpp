@@ -1,5 +1,7 @@
 #include "script/ScriptManager.h"
 
+#include <cmath>
+
 #include "app/GameClock.h"
 #include "app/SavedClassVersions.h"
 #include "app/StateHash.h"
@@ -85,6 +87,9 @@ void ScriptManager::Reset() {
 	activeBoundary = 0;
 	scriptKey1 = false;
 	scriptKey2 = false;
+	for ( ScriptInputLatch &l : inputLatches ) {
+		l = ScriptInputLatch();
+	}
 	skipping = false;
 	userSkip = false;
 	skipLatched = false;
@@ -326,6 +331,96 @@ void ScriptManager::ClearScriptKeys() {
 	scriptKey2 = false;
 }
 
+bool ScriptInputLatch::IsClear() const {
+	return !nextKey && !prevKey && !keyboardScroll && !fatePowers && minimap[0] == 0.0f && minimap[1] == 0.0f && minimap[2] == 0.0f &&
+		   placingBuilding == -1 && targetingSpell == -1 && locationOnScreen == -1;
+}
+
+bool ScriptManager::IsScriptInputKind( uint32_t kind ) {
+	switch ( kind ) {
+		case BSE_LOCATION_ON_SCREEN:
+		case BSE_NEXT_KEY:
+		case BSE_PREV_KEY:
+		case BSE_PLAYER_SCROLLED_WITH_KEYBOARD:
+		case BSE_PLAYER_SCROLLED_MINIMAP_WAYPOINT:
+		case BSE_BUILDING_PLACEMENT_STARTED_FOR_TYPE:
+		case BSE_WARPOST_PLACEMENT_STARTED:
+		case BSE_FATE_POWER_TARGETTING_STARTED_FOR_TYPE:
+		case BSE_FATE_POWERS_ACTIVATED:
+			return true;
+		default:
+			return false;
+	}
+}
+
+bool ScriptManager::WantsScriptInput( uint32_t kind ) const {
+	if ( !IsScriptInputKind( kind ) ) {
+		return false;
+	}
+	for ( const LoadedScript *entry : scripts ) {
+		if ( entry->iface->HasEventOfType( kind ) ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+/*
+================
+ScriptManager::SetInputLatch
+
+Value: the location record's id (43), the building type placed (90, 91; -1
+none), the spell targeted (95; -1 none), set or clear (85, 101); the point
+(86; the origin clears it).
+================
+*/
+bool ScriptManager::SetInputLatch( int32_t slot, uint32_t kind, int32_t value, float x, float y, float z ) {
+	if ( slot < 0 || slot > 9 || !IsScriptInputKind( kind ) ) {
+		return false;
+	}
+	ScriptInputLatch &l = inputLatches[slot];
+	switch ( kind ) {
+		case BSE_LOCATION_ON_SCREEN:
+			l.locationOnScreen = value;
+			break;
+		case BSE_NEXT_KEY:
+			l.nextKey = true;
+			break;
+		case BSE_PREV_KEY:
+			l.prevKey = true;
+			break;
+		case BSE_PLAYER_SCROLLED_WITH_KEYBOARD:
+			l.keyboardScroll = value != 0;
+			break;
+		case BSE_PLAYER_SCROLLED_MINIMAP_WAYPOINT:
+			if ( !std::isfinite( x ) || !std::isfinite( y ) || !std::isfinite( z ) ) {
+				return false;
+			}
+			l.minimap[0] = x;
+			l.minimap[1] = y;
+			l.minimap[2] = z;
+			break;
+		case BSE_BUILDING_PLACEMENT_STARTED_FOR_TYPE:
+		case BSE_WARPOST_PLACEMENT_STARTED:
+			l.placingBuilding = value < 0 ? -1 : value;
+			break;
+		case BSE_FATE_POWER_TARGETTING_STARTED_FOR_TYPE:
+			l.targetingSpell = value < 0 ? -1 : value;
+			break;
+		default:
+			l.fatePowers = value != 0;
+			break;
+	}
+	return true;
+}
+
+void ScriptManager::ClearKeyLatches() {
+	for ( ScriptInputLatch &l : inputLatches ) {
+		l.nextKey = false;
+		l.prevKey = false;
+	}
+}
+
 /*
 ================
 ScriptManager::Save
@@ -437,6 +532,24 @@ void ScriptManager::AddToStateHash( StateHash &hash ) const {
 	hash.AddI32( countdownState );
 	hash.AddBool( scriptKey1 );
 	hash.AddBool( scriptKey2 );
+	// Only the slots whose latch is not clear: a game without script input hashes as before.
+	for ( int32_t i = 0; i < 10; i++ ) {
+		const ScriptInputLatch &l = inputLatches[i];
+		if ( l.IsClear() ) {
+			continue;
+		}
+		hash.AddI32( i );
+		hash.AddBool( l.nextKey );
+		hash.AddBool( l.prevKey );
+		hash.AddBool( l.keyboardScroll );
+		hash.AddBool( l.fatePowers );
+		hash.AddFloat( l.minimap[0] );
+		hash.AddFloat( l.minimap[1] );
+		hash.AddFloat( l.minimap[2] );
+		hash.AddI32( l.placingBuilding );
+		hash.AddI32( l.targetingSpell );
+		hash.AddI32( l.locationOnScreen );
+	}
 	for ( uint32_t i = 0; i < NUM_EVENT_TYPES; i++ ) {
 		hash.AddBool( IsEventTypeEnabled( i ) );
 	}

@@ -68,6 +68,22 @@ struct CameraBoundary {
 	Q_String			  name;
 };
 
+// What one player's machine reported of its interface through the script-input command: the next and previous
+// keys, keyboard scrolling, the last minimap click, the building being placed, the spell being targeted, the
+// fate-power panel and the last registered location that came into its view. The same on every machine.
+struct ScriptInputLatch {
+	bool	nextKey = false;
+	bool	prevKey = false;
+	bool	keyboardScroll = false;
+	bool	fatePowers = false;
+	float	minimap[3] = { 0.0f, 0.0f, 0.0f };
+	int32_t placingBuilding = -1;
+	int32_t targetingSpell = -1;
+	int32_t locationOnScreen = -1;
+
+	bool IsClear() const;
+};
+
 class ScriptManager {
 public:
 	static constexpr uint32_t NUM_EVENT_TYPES = 103;
@@ -135,6 +151,16 @@ public:
 	bool IsScriptKey1() const { return scriptKey1; }
 	bool IsScriptKey2() const { return scriptKey2; }
 
+	// Script input (command 71) beyond the skip: whether this machine writes a kind (only while a loaded script
+	// has a record of it), and the sender's latch the command sets. Kinds: 43, 62, 63, 85, 86, 90, 91, 95, 101.
+	static bool				IsScriptInputKind( uint32_t kind );
+	bool					WantsScriptInput( uint32_t kind ) const;
+	// False for a kind outside the list or a slot outside 0..9.
+	bool					SetInputLatch( int32_t slot, uint32_t kind, int32_t value, float x, float y, float z );
+	const ScriptInputLatch &GetInputLatch( int32_t slot ) const { return inputLatches[slot < 0 || slot > 9 ? 0 : slot]; }
+	// Both key latches of every slot.
+	void					ClearKeyLatches();
+
 	// Name tables (ScriptNameTables.cpp).
 	void								 RegisterScriptName( const Q_String &name, uint32_t handle );
 	void								 GetScriptObjectID( const Q_String &name, uint32_t &handle ) const;
@@ -186,6 +212,7 @@ private:
 	bool						  scriptKey1 = false;
 	bool						  scriptKey2 = false;
 	Q_BitArray					  eventTypes;
+	ScriptInputLatch			  inputLatches[10];
 };
 
 extern ScriptManager g_ScriptManager;

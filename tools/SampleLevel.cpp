@@ -97,8 +97,8 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	f.picture = Picture( terrain );
 	f.terrain = TerrainBytes( terrain );
 	// The reader takes the name table only in ascending order, ignoring case.
-	f.names = { "BARRACKS_1", "DEFAULT_CAMERA_BOUNDARY", "EGG_SAC_1", "GATE_1", "Pass", "PatrolA",
-				"PatrolB", "RouteA", "RouteB", "START_1", "START_2", "WEBBED_1" };
+	f.names = { "BARRACKS_1", "BaseGate", "DEFAULT_CAMERA_BOUNDARY", "EGG_SAC_1", "GATE_1", "HALL_1", "Pass", "PatrolA",
+				"PatrolB", "RouteA", "RouteB", "START_1", "START_2", "WaveSpawn", "WEBBED_1" };
 	const auto nameIndex = [&f]( const char *name ) {
 		return static_cast<int32_t>( std::find( f.names.begin(), f.names.end(), name ) - f.names.begin() );
 	};
@@ -151,6 +151,19 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		m.kind = 4;
 		m.nameIndex = nameIndex( patrolNames[i] );
 		m.position = patrol[i];
+		m.parameterCount = 1;
+		memcpy( &m.parameters[2], &radius, sizeof( radius ) );
+		f.markers.push_back( m );
+	}
+	// The sample mission's waypoints: "BaseGate" on the open ground before the first player's base, toward the
+	// second start, and "WaveSpawn" about 50 further on, where its waves come from.
+	const LevelVec	  mission[2] = { { SAMPLE_BASE_GATE_X, SAMPLE_BASE_GATE_Y, 0.0f, 1.0f }, { SAMPLE_WAVE_SPAWN_X, SAMPLE_WAVE_SPAWN_Y, 0.0f, 1.0f } };
+	const char *const missionNames[2] = { "BaseGate", "WaveSpawn" };
+	for ( int i = 0; i < 2; i++ ) {
+		LevelMarkerForm m;
+		m.kind = 4;
+		m.nameIndex = nameIndex( missionNames[i] );
+		m.position = mission[i];
 		m.parameterCount = 1;
 		memcpy( &m.parameters[2], &radius, sizeof( radius ) );
 		f.markers.push_back( m );
@@ -243,6 +256,9 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 			base.resource = b.resource;
 			if ( player == 0 && b.type == 6 ) {
 				base.nameIndex = nameIndex( "BARRACKS_1" );
+			}
+			if ( player == 0 && b.type == 0 ) {
+				base.nameIndex = nameIndex( "HALL_1" );
 			}
 			f.placed.push_back( base );
 		}

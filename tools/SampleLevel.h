@@ -13,7 +13,7 @@ struct TerrainForm;
     The sample level "Sample.stv" (version 124) from content/levels/Sample:
     the sample terrain with the lake as water body 1, two start markers,
     three player records, ten units for each player and three creatures, the script waypoints "RouteA" and "RouteB" on the
-    lake's banks and "Pass" north of it, map objects around each start, a bridge across
+    lake's banks, "Pass" north of it and the mission's "BaseGate" and "WaveSpawn", map objects around each start, a bridge across
     the lake, both pathing categories with the lake cells blocked and their
     regions, the time of day, one light,
     the grass settings, one decal and the default camera boundary.
@@ -47,6 +47,13 @@ const float	  SAMPLE_FLAG_POLE_DX = 5.0f;
 const float	  SAMPLE_FLAG_POLE_DY = -5.0f;
 const float	  SAMPLE_SHRINE_DX = -4.0f;
 const float	  SAMPLE_SHRINE_DY = -8.0f;
+
+// The sample mission's script waypoints "BaseGate" (before the first player's base) and "WaveSpawn" (open
+// ground about 50 toward the second start); the first player's hall is named "HALL_1".
+const float SAMPLE_BASE_GATE_X = 64.0f;
+const float SAMPLE_BASE_GATE_Y = 66.0f;
+const float SAMPLE_WAVE_SPAWN_X = 100.0f;
+const float SAMPLE_WAVE_SPAWN_Y = 100.0f;
 
 // The file's bytes; false with a message when a source is bad.
 bool				  BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -329,6 +330,18 @@ void CommandSeeds() {
 		all.insert( all.end(), command.begin(), command.end() );
 	}
 	Seed( "command_stream", "every_command", TurnMessage( 0x12, 4, all, 0 ) );
+	// Script input: the skip, every latch kind (a minimap click with its point), and a kind outside the list.
+	std::vector<uint8_t> inputs;
+	for ( uint8_t kind : { 0, 43, 62, 63, 85, 86, 90, 91, 95, 101, 44, 255 } ) {
+		std::vector<uint8_t> command( GetGameCommandSize( CMD_SCRIPT_INPUT ) );
+		PutLE16( command.data(), static_cast<uint16_t>( CMD_SCRIPT_INPUT ) );
+		command[2] = kind;
+		command[3] = 4;
+		const float point[3] = { 56.0f, 60.0f, 0.0f };
+		memcpy( command.data() + 7, point, sizeof( point ) );
+		inputs.insert( inputs.end(), command.begin(), command.end() );
+	}
+	Seed( "command_stream", "script_input", TurnMessage( 0x01, 3, inputs, 0 ) );
 
 	// Selection: the payload of a select-by-bits command as the queue writes it (word dropped).
 	struct SelectionSeed {

@@ -6,10 +6,8 @@ GetScriptEventCondition
 ================
 */
 ScriptEventCondition GetScriptEventCondition( uint32_t kind ) {
-	switch ( kind ) {
-		case BSE_COUNTDOWN_GAME_TIMER:
-			return CheckCountdownGameTimer;
-		default:
-			return nullptr;
+	if ( ScriptEventCondition c = GetUnitEventCondition( kind ) ) {
+		return c;
 	}
+	return GetTimerEventCondition( kind );
 }

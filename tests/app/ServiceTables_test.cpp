@@ -38,6 +38,7 @@
 #include "powers/PowersServices.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
+#include "script/ScriptServices.h"
 #include "world/CorruptionSetUp.h"
 #include "world/DynamicModelAttachmentManager.h"
 #include "world/FlammableObject.h"
@@ -96,6 +97,7 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_ShadowServices, Q_ShadowServices, "render/models/Q_ShadowServices.h" ),
 	SERVICE_TABLE( g_VisualObjectServices, VisualObjectServices, "world/VisualObject.h" ),
 	SERVICE_TABLE( g_ClothServices, Q_ClothServices, "render/models/Q_ClothServices.h" ),
+	SERVICE_TABLE( g_ScriptServices, ScriptServices, "script/ScriptServices.h" ),
 };
 
 // The entries whose owners have landed: none of them may stay null in the game build.
@@ -245,6 +247,12 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_AppServices.setClothWind",
 	"g_AppServices.drawQueuedCloths",
 	"g_GameInitServices.resetClothManager",
+	"g_UnitServices.findClearPosition",
+	"g_UnitServices.kill",
+	"g_ScriptServices.isCameraPathDoneAt",
+	"g_ScriptServices.isLetterboxSettledAt",
+	"g_ScriptServices.getText",
+	"g_ScriptServices.getLastProfileName",
 };
 
 std::string ReadSource( const char *relative ) {

@@ -353,15 +353,18 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_NE( level.GetTerrain(), nullptr );
 	ASSERT_EQ( level.GetWaterBodyCount(), 1u );
 	EXPECT_EQ( std::string( level.GetWaterBody( 0 ).name.GetNarrow() ), "Lake" );
-	// the two starts, the waypoints "RouteA", "RouteB" and "Pass", two spawners, then "PatrolA" and "PatrolB"
-	ASSERT_EQ( level.GetMarkers().size(), 9u );
+	// the two starts, the waypoints "RouteA", "RouteB" and "Pass", two spawners, "PatrolA" and "PatrolB", then the
+	// mission's "BaseGate" and "WaveSpawn"
+	ASSERT_EQ( level.GetMarkers().size(), 11u );
 	EXPECT_EQ( level.GetMarkers()[5].kind, 2 );
 	EXPECT_EQ( level.GetMarkers()[5].parameters[0].value1, 3 ); // maximum
 	EXPECT_EQ( level.GetMarkers()[6].parameters[1].value1, 1 ); // ambient kind
 	EXPECT_EQ( level.GetMarkers()[7].kind, 4 );
-	ASSERT_EQ( level.GetNameTable().GetCount(), 12u ) << "the reader refuses a name table out of order";
+	ASSERT_EQ( level.GetNameTable().GetCount(), 15u ) << "the reader refuses a name table out of order";
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[0].nameIndex ).GetNarrow() ), "START_1" );
 	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[4].nameIndex ).GetNarrow() ), "Pass" );
+	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[9].nameIndex ).GetNarrow() ), "BaseGate" );
+	EXPECT_EQ( std::string( level.GetName( level.GetMarkers()[10].nameIndex ).GetNarrow() ), "WaveSpawn" );
 	// a dozen map objects, a free ore vein, a standing stone, the shrine, the bridge, the wall, the gate, 10
 	// buildings, ten units for each player, three creatures and the flag pole
 	EXPECT_EQ( level.GetPlacedRecords().size(), 52u );
