@@ -1290,7 +1290,7 @@ bool CorruptionSystem::LoadFreeOrders( Q_File &file ) {
 	if ( !initialised ) {
 		return false;
 	}
-	Q_ByteReader			 in( file );
+	Q_ByteReader				 in( file );
 	static thread_local uint32_t order[MAX_EPICENTERS];
 	for ( NumberLists *lists : { &epicenterLists, &patchLists } ) {
 		uint32_t count;

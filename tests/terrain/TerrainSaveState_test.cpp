@@ -53,7 +53,8 @@ TEST_F( TimeOfDaySave, RoundTripKeepsEveryFieldAndTheRunningChange ) {
 
 	TimeOfDay loaded;
 	uint64_t  read = 0;
-	ASSERT_TRUE( files.Load( bytes, [&]( Q_File &f ) { return loaded.LoadState( f ); }, &read ) );
+	ASSERT_TRUE( files.Load(
+		bytes, [&]( Q_File &f ) { return loaded.LoadState( f ); }, &read ) );
 	EXPECT_EQ( read, TIME_OF_DAY_BYTES );
 	EXPECT_EQ( StateWords( loaded ), StateWords( saved ) );
 	EXPECT_EQ( files.Save( [&]( Q_File &f ) { return loaded.SaveState( f ); } ), bytes );
@@ -81,11 +82,13 @@ TEST_F( TimeOfDaySave, VersionOneLacksTheFadeBlock ) {
 		loaded.ChangeSunLightOverTime( 0.1f, Q_Color( 0.0f, 1.0f, 0.0f ), 0.2f, Q_Color( 0.0f, 0.0f, 1.0f ), 9000, 0 );
 		const std::vector<uint32_t> before = StateWords( loaded );
 		uint64_t					read = 0;
-		ASSERT_TRUE( files.Load( bytes, [&]( Q_File &f ) { return loaded.LoadState( f ); }, &read ) ) << version;
+		ASSERT_TRUE( files.Load(
+			bytes, [&]( Q_File &f ) { return loaded.LoadState( f ); }, &read ) )
+			<< version;
 		EXPECT_EQ( read, bytes.size() );
 		const std::vector<uint32_t> after = StateWords( loaded );
 		// the fade block (start and target intensities and colours) is the tail of the state words but the shadow colour
-		const size_t fadeWords = 2 + 8 + 2 + 8;
+		const size_t				fadeWords = 2 + 8 + 2 + 8;
 		for ( size_t i = after.size() - 1 - fadeWords; i + 1 < after.size(); i++ ) {
 			EXPECT_EQ( after[i], before[i] ) << "fade word " << i;
 		}
@@ -136,7 +139,7 @@ protected:
 		g_CorruptionServices = {};
 		g_SavedArrayCounts = SavedArrayCounts();
 	}
-	static size_t CellsEnd() { return 4 + 4 * 65 * 65; }
+	static size_t		 CellsEnd() { return 4 + 4 * 65 * 65; }
 	std::vector<uint8_t> Save() {
 		return files.Save( []( Q_File &f ) { return g_CorruptionSystem.SaveState( f ); } );
 	}
