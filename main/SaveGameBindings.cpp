@@ -4,6 +4,7 @@
 #include "effects/DecalPool.h"
 #include "persist/SaveContinuation.h"
 #include "persist/SaveFile.h"
+#include "pathing/PathingSection.h"
 #include "persist/SaveSections.h"
 #include "units/ProjectileManager.h"
 #include "world/WorldSaveSections.h"
@@ -18,12 +19,14 @@ void BindSaveGame() {
 	SetSaveSection(
 		SECTION_PROJECTILES, []( Q_File &file ) { return g_ProjectileManager.SaveState( file ); },
 		[]( Q_File &file ) { return g_ProjectileManager.LoadState( file ); } );
+	SetSaveSection( SECTION_PATHING, WritePathingSection, ReadPathingSection );
 	SetSaveSection( SECTION_PLAYERS, SavePlayersSection, LoadPlayersSection );
 	SetSaveSection( SECTION_FOG_OF_WAR, SaveFogOfWarSection, LoadFogOfWarSection );
 	RegisterContinuationEntry( SAVE_TAG_CORRUPTION, SaveCorruptionContinuation, LoadCorruptionContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_PROJECTILE_SLOTS, []( Q_File &file ) { return g_ProjectileManager.SaveContinuation( file ); },
 		[]( Q_File &file ) { return g_ProjectileManager.LoadContinuation( file ); } );
+	RegisterContinuationEntry( SAVE_TAG_PATHING, WritePathingContinuation, ReadPathingContinuation );
 	RegisterContinuationEntry( SAVE_TAG_PLAYERS, SavePlayersContinuation, LoadPlayersContinuation );
 	RegisterContinuationEntry( SAVE_TAG_FOG_OF_WAR, SaveFogContinuation, LoadFogContinuation );
 }

@@ -112,7 +112,10 @@ public:
 	static int32_t CommonMovementClass( const uint32_t *handles, uint32_t count );
 
 	MoveGroup *GetUsedHead() const { return usedHead; }
+	MoveGroup *GetFreeHead() const { return freeHead; }
 	uint32_t   GetUsedCount() const { return usedCount; }
+	// The free list in the given order of ids; false unless they are exactly the free groups.
+	bool	   SetFreeOrder( const uint32_t *ids, uint32_t count );
 	// Units of the last CreateGroup left without a formation (the pool had none free).
 	uint32_t   GetLooseCount() const { return looseCount; }
 
