@@ -31,25 +31,25 @@ namespace WorldSections {
 // The section's data through its owner (no marker); false for a section number this world does not hold.
 inline bool Write( int32_t section, Q_File &file ) {
 	switch ( section ) {
-	case 5: return SaveLevelDataSection( file );
-	case 6: return g_DecalPool.SaveState( file );
-	case 7: return g_ProjectileManager.SaveState( file );
-	case 8: return WritePathingSection( file );
-	case 9: return SavePlayersSection( file );
-	case 13: return SaveFogOfWarSection( file );
-	default: return false;
+		case 5: return SaveLevelDataSection( file );
+		case 6: return g_DecalPool.SaveState( file );
+		case 7: return g_ProjectileManager.SaveState( file );
+		case 8: return WritePathingSection( file );
+		case 9: return SavePlayersSection( file );
+		case 13: return SaveFogOfWarSection( file );
+		default: return false;
 	}
 }
 
 inline bool Read( int32_t section, Q_File &file ) {
 	switch ( section ) {
-	case 5: return LoadLevelDataSection( file );
-	case 6: return g_DecalPool.LoadState( file );
-	case 7: return g_ProjectileManager.LoadState( file );
-	case 8: return ReadPathingSection( file );
-	case 9: return LoadPlayersSection( file );
-	case 13: return LoadFogOfWarSection( file );
-	default: return false;
+		case 5: return LoadLevelDataSection( file );
+		case 6: return g_DecalPool.LoadState( file );
+		case 7: return g_ProjectileManager.LoadState( file );
+		case 8: return ReadPathingSection( file );
+		case 9: return LoadPlayersSection( file );
+		case 13: return LoadFogOfWarSection( file );
+		default: return false;
 	}
 }
 

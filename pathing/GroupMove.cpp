@@ -92,6 +92,14 @@ bool MoveGroup::AddFormation( uint32_t h ) {
 	return true;
 }
 
+void MoveGroup::ReplaceFormationHandle( uint32_t from, uint32_t to ) {
+	for ( uint32_t i = 0; i < formationCount; i++ ) {
+		if ( formations[i] == from ) {
+			formations[i] = to;
+		}
+	}
+}
+
 /*
 ================
 MoveGroup::Update

@@ -37,6 +37,8 @@ public:
 	// Every formation freed in the pool; centre zero, update count 0.
 	void Clear();
 	bool AddFormation( uint32_t formationHandle );
+	// A formation's handle changed (loading).
+	void ReplaceFormationHandle( uint32_t from, uint32_t to );
 	void Update();
 	void CheckStrays();
 	// Splits the units into formations; units a formation could not be made for are put in loose.

@@ -86,8 +86,8 @@ uint32_t FloatBits( float f ) {
 struct LandedForm {
 	std::vector<uint8_t> bytes;
 	void				 U32( uint32_t v ) {
-		for ( int32_t i = 0; i < 4; i++ ) {
-			bytes.push_back( static_cast<uint8_t>( v >> ( 8 * i ) ) );
+						for ( int32_t i = 0; i < 4; i++ ) {
+							bytes.push_back( static_cast<uint8_t>( v >> ( 8 * i ) ) );
 		}
 	}
 	void Floats( const float *f, uint32_t n ) {
@@ -254,6 +254,7 @@ bool ReadGroups( Q_ByteReader &in ) {
 	LandedForm			  form;
 	uint32_t			  count;
 	std::vector<uint32_t> ids;
+	std::vector<uint32_t> handles;
 	std::vector<uint8_t>  flags;
 	if ( !in.ReadCountMax( count, FormationPool::COUNT, GROUP_PATH_MIN_BYTES ) ) {
 		return false;
@@ -282,7 +283,12 @@ bool ReadGroups( Q_ByteReader &in ) {
 		if ( !form.Copy( in, members ) || !in.ReadU32Array( words, 3 ) ) {
 			return false;
 		}
+		// a handle names its formation's id in its low half
+		if ( ( handle & 0xFFFFu ) != id || ( handle >> 16 ) > 0x7FFFu ) {
+			return false;
+		}
 		ids.push_back( id );
+		handles.push_back( handle );
 		flags.push_back( static_cast<uint8_t>( ( a != 0 ? 1 : 0 ) | ( b != 0 ? 2 : 0 ) | ( words[0] != 0 ? 4 : 0 ) ) );
 	}
 	if ( !in.ReadCountMax( count, GroupMove::GROUP_COUNT, GROUP_MIN_BYTES ) ) {
@@ -319,6 +325,11 @@ bool ReadGroups( Q_ByteReader &in ) {
 		for ( int32_t k = 0; k < 3; k++ ) {
 			f->moveFlags[k] = ( flags[i] & ( 1 << k ) ) != 0;
 		}
+		// the saved handle again, which units and the group keep
+		if ( f->group != nullptr ) {
+			f->group->ReplaceFormationHandle( f->handle, handles[i] );
+		}
+		f->SetHandle( handles[i] );
 	}
 	return true;
 }
@@ -440,8 +451,8 @@ bool ReadPathingSection( Q_File &file ) {
 ================
 WritePathingContinuation
 
-The free lists of the paths, groups and formations in their orders, the formation handle generation, and
-per used path the formation data of its formation waypoints.
+The free lists of the paths, groups and formations in their orders, the formation handle generation, each
+used group's update count, and per used path the formation data of its formation waypoints.
 ================
 */
 bool WritePathingContinuation( Q_File &file ) {
@@ -466,6 +477,9 @@ bool WritePathingContinuation( Q_File &file ) {
 		out.WriteU32( f->id );
 	}
 	out.WriteU32( pool.GetGeneration() );
+	for ( const MoveGroup *g = g_GroupMove.GetUsedHead(); g != nullptr; g = g->poolNext ) {
+		out.WriteU32( g->updateCount );
+	}
 	for ( const Path *p = g_PathPool.GetUsedHead(); p != nullptr; p = p->poolNext ) {
 		for ( const Waypoint *w = p->GetFirstWaypoint(); w != nullptr; w = w->next ) {
 			if ( w->isFormation ) {
@@ -513,6 +527,11 @@ bool ReadPathingContinuation( Q_File &file ) {
 		return false;
 	}
 	pool.SetGeneration( generation );
+	for ( MoveGroup *g = g_GroupMove.GetUsedHead(); g != nullptr; g = g->poolNext ) {
+		if ( !in.ReadU32( g->updateCount ) ) {
+			return false;
+		}
+	}
 	for ( const Path *p = g_PathPool.GetUsedHead(); p != nullptr; p = p->poolNext ) {
 		for ( Waypoint *w = p->GetFirstWaypoint(); w != nullptr; w = w->next ) {
 			if ( w->isFormation && ( !ReadVector( in, w->formationLine[0] ) || !ReadVector( in, w->formationLine[1] ) ||

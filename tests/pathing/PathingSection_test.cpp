@@ -44,7 +44,8 @@ protected:
 		return files.Save( []( Q_File &f ) { return WritePathingSection( f ); } );
 	}
 	bool Load( const std::vector<uint8_t> &bytes, uint64_t *read = nullptr ) {
-		return files.Load( bytes, []( Q_File &f ) { return ReadPathingSection( f ); }, read );
+		return files.Load(
+			bytes, []( Q_File &f ) { return ReadPathingSection( f ); }, read );
 	}
 	static uint64_t Hash() {
 		StateHash h;

@@ -30,7 +30,8 @@ protected:
 		return files.Save( []( Q_File &f ) { return g_ProjectileManager.SaveState( f ); } );
 	}
 	bool Load( const std::vector<uint8_t> &bytes, uint64_t *read = nullptr ) {
-		return files.Load( bytes, []( Q_File &f ) { return g_ProjectileManager.LoadState( f ); }, read );
+		return files.Load(
+			bytes, []( Q_File &f ) { return g_ProjectileManager.LoadState( f ); }, read );
 	}
 	static uint64_t Hash() {
 		StateHash h;
