@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/SavedClassVersions.h"
 #include "base/Q_File.h"
@@ -61,6 +62,7 @@ inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
 	terrain.CreateVertices( 1.0f, 32.0f, 32.0f );
 	g_LevelTerrain = &terrain;
 	g_SavedClassVersions = &table;
+	g_GameOptions.gameType = 3; // players from the set-up's slots
 	g_GameSetup.ResetSlots();
 	for ( int32_t s : { 0, 1, 2 } ) {
 		g_GameSetup.slots[s].playerType = GameSetup::PLAYER_TYPE_HUMAN;

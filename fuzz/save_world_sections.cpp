@@ -35,8 +35,18 @@ bool Load( int32_t section, const uint8_t *data, size_t size ) {
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	static SavedClassVersions table;
 	static Q_Terrain		  terrain;
-	static const bool		  ready = ( WorldSections::SetUp( table, terrain ), true );
-	(void)ready;
+	static bool				  ready = false;
+	if ( !ready ) {
+		// the records are read as the program writes them
+		const std::string path = FuzzHostPath( "world_versions.bin" );
+		Q_File			  out, in;
+		if ( !out.OpenWrite( FuzzEnginePath( path ) ) || !table.Write( out ) || !out.Close() || !in.OpenRead( FuzzEnginePath( path ) ) ||
+			 !table.Read( in ) ) {
+			abort();
+		}
+		WorldSections::SetUp( table, terrain );
+		ready = true;
+	}
 	if ( size < 1 ) {
 		return 0;
 	}

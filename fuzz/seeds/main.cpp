@@ -1657,7 +1657,9 @@ void WorldSectionSeeds() {
 	f->LoadState( *f, members, 2 );
 	MoveGroup *g = g_GroupMove.TakeGroup( 4 );
 	g->AddFormation( f->handle );
-	g_PlayerManager.GetPlayer( 1 )->AddFood( 50, true, 100 );
+	if ( Player *player = g_PlayerManager.GetPlayer( 1 ) ) {
+		player->AddFood( 50, true, 100 );
+	}
 	g_FogOfWar.ShareLOS( 1, 0, true );
 	g_FogOfWar.AddRevealCircle( 2, 8.0f, 8.0f, 3 );
 	write( "played" );
