@@ -56,10 +56,10 @@ inline bool Read( int32_t section, Q_File &file ) {
 
 constexpr int32_t SECTIONS[] = { 5, 6, 7, 8, 9, 13 };
 
-// Sets the world up once; the class-version table is the program's own.
-inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
+// Sets the world up once over a square terrain of cell 1; the class-version table is the program's own.
+inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain, float size = 32.0f ) {
 	BuildSinCosTables();
-	terrain.CreateVertices( 1.0f, 32.0f, 32.0f );
+	terrain.CreateVertices( 1.0f, size, size );
 	g_LevelTerrain = &terrain;
 	g_SavedClassVersions = &table;
 	g_GameOptions.gameType = 3; // players from the set-up's slots
