@@ -1,14 +1,34 @@
 #include "main/SaveGameBindings.h"
 
 #include "app/GameInitialize.h"
+#include "effects/DecalPool.h"
 #include "persist/SaveContinuation.h"
 #include "persist/SaveFile.h"
+#include "pathing/PathingSection.h"
 #include "persist/SaveSections.h"
+#include "units/ProjectileManager.h"
+#include "world/WorldSaveSections.h"
 
 void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
 	g_GameInitServices.finishSavedGame = FinishSavedGameLoad;
 	RegisterRandomGeneratorsEntry();
+	SetSaveSection( SECTION_LEVEL_DATA, SaveLevelDataSection, LoadLevelDataSection );
+	SetSaveSection(
+		SECTION_DECALS, []( Q_File &file ) { return g_DecalPool.SaveState( file ); }, []( Q_File &file ) { return g_DecalPool.LoadState( file ); } );
+	SetSaveSection(
+		SECTION_PROJECTILES, []( Q_File &file ) { return g_ProjectileManager.SaveState( file ); },
+		[]( Q_File &file ) { return g_ProjectileManager.LoadState( file ); } );
+	SetSaveSection( SECTION_PATHING, WritePathingSection, ReadPathingSection );
+	SetSaveSection( SECTION_PLAYERS, SavePlayersSection, LoadPlayersSection );
+	SetSaveSection( SECTION_FOG_OF_WAR, SaveFogOfWarSection, LoadFogOfWarSection );
+	RegisterContinuationEntry( SAVE_TAG_CORRUPTION, SaveCorruptionContinuation, LoadCorruptionContinuation );
+	RegisterContinuationEntry(
+		SAVE_TAG_PROJECTILE_SLOTS, []( Q_File &file ) { return g_ProjectileManager.SaveContinuation( file ); },
+		[]( Q_File &file ) { return g_ProjectileManager.LoadContinuation( file ); } );
+	RegisterContinuationEntry( SAVE_TAG_PATHING, WritePathingContinuation, ReadPathingContinuation );
+	RegisterContinuationEntry( SAVE_TAG_PLAYERS, SavePlayersContinuation, LoadPlayersContinuation );
+	RegisterContinuationEntry( SAVE_TAG_FOG_OF_WAR, SaveFogContinuation, LoadFogContinuation );
 }
 
 void UnbindSaveGame() {

@@ -723,6 +723,29 @@ uint32_t FormationPool::TakeById( uint32_t id ) {
 	return formations[id - 1].handle;
 }
 
+bool FormationPool::SetFreeOrder( const uint32_t *ids, uint32_t count ) {
+	if ( formations == nullptr || count != COUNT - usedCount ) {
+		return false;
+	}
+	bool seen[COUNT + 1] = {};
+	for ( const Formation *f = freeHead; f != nullptr; f = f->poolNext ) {
+		seen[f->id] = true;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( ids[i] < 1 || ids[i] > COUNT || !seen[ids[i]] ) {
+			return false;
+		}
+		seen[ids[i]] = false;
+	}
+	freeHead = nullptr;
+	for ( uint32_t i = count; i-- > 0; ) {
+		Formation *f = &formations[ids[i] - 1];
+		f->poolPrev = f->poolNext = nullptr;
+		PrependFormation( freeHead, f );
+	}
+	return true;
+}
+
 uint32_t FormationPool::FindHandleById( uint32_t id ) const {
 	if ( formations == nullptr || id < 1 || id > COUNT || !formations[id - 1].inUse ) {
 		return 0;

@@ -230,7 +230,13 @@ public:
 	uint32_t   FindHandleById( uint32_t id ) const;
 	uint32_t   GetUsedCount() const { return usedCount; }
 	Formation *GetUsedHead() const { return usedHead; }
+	Formation *GetFreeHead() const { return freeHead; }
 	bool	   IsInitialised() const { return formations != nullptr; }
+	// The handle generation, which the next formation's handle continues.
+	uint32_t   GetGeneration() const { return generation; }
+	void	   SetGeneration( uint32_t g ) { generation = g & 0x7FFFu; }
+	// The free list in the given order of ids; false unless they are exactly the free formations.
+	bool	   SetFreeOrder( const uint32_t *ids, uint32_t count );
 
 private:
 	void Use( Formation *f );

@@ -92,6 +92,14 @@ bool MoveGroup::AddFormation( uint32_t h ) {
 	return true;
 }
 
+void MoveGroup::ReplaceFormationHandle( uint32_t from, uint32_t to ) {
+	for ( uint32_t i = 0; i < formationCount; i++ ) {
+		if ( formations[i] == from ) {
+			formations[i] = to;
+		}
+	}
+}
+
 /*
 ================
 MoveGroup::Update
@@ -629,4 +637,32 @@ void GroupMove::AddToStateHash( StateHash &hash ) const {
 	for ( const Formation *f = pool.GetUsedHead(); f != nullptr; f = f->poolNext ) {
 		f->AddToStateHash( hash );
 	}
+}
+
+/*
+================
+GroupMove::SetFreeOrder
+================
+*/
+bool GroupMove::SetFreeOrder( const uint32_t *ids, uint32_t count ) {
+	if ( groups == nullptr || count != GROUP_COUNT - usedCount ) {
+		return false;
+	}
+	bool seen[GROUP_COUNT + 1] = {};
+	for ( const MoveGroup *g = freeHead; g != nullptr; g = g->poolNext ) {
+		seen[g->id] = true;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( ids[i] < 1 || ids[i] > GROUP_COUNT || !seen[ids[i]] ) {
+			return false;
+		}
+		seen[ids[i]] = false;
+	}
+	freeHead = nullptr;
+	for ( uint32_t i = count; i-- > 0; ) {
+		MoveGroup *g = &groups[ids[i] - 1];
+		g->poolPrev = g->poolNext = nullptr;
+		PrependGroup( freeHead, g );
+	}
+	return true;
 }

@@ -37,6 +37,8 @@ public:
 	// Every formation freed in the pool; centre zero, update count 0.
 	void Clear();
 	bool AddFormation( uint32_t formationHandle );
+	// A formation's handle changed (loading).
+	void ReplaceFormationHandle( uint32_t from, uint32_t to );
 	void Update();
 	void CheckStrays();
 	// Splits the units into formations; units a formation could not be made for are put in loose.
@@ -112,7 +114,10 @@ public:
 	static int32_t CommonMovementClass( const uint32_t *handles, uint32_t count );
 
 	MoveGroup *GetUsedHead() const { return usedHead; }
+	MoveGroup *GetFreeHead() const { return freeHead; }
 	uint32_t   GetUsedCount() const { return usedCount; }
+	// The free list in the given order of ids; false unless they are exactly the free groups.
+	bool	   SetFreeOrder( const uint32_t *ids, uint32_t count );
 	// Units of the last CreateGroup left without a formation (the pool had none free).
 	uint32_t   GetLooseCount() const { return looseCount; }
 

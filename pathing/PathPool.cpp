@@ -308,3 +308,32 @@ void PathPool::Release() {
 	waypoints.Release();
 	initialised = false;
 }
+
+/*
+================
+PathPool::SetListOrder
+================
+*/
+bool PathPool::SetListOrder( bool used, const int32_t *order, int32_t count ) {
+	if ( paths == nullptr || count != ( used ? usedCount : PATH_COUNT - usedCount ) ) {
+		return false;
+	}
+	bool seen[PATH_COUNT] = {};
+	for ( int32_t i = 0; i < count; i++ ) {
+		if ( order[i] < 0 || order[i] >= PATH_COUNT || paths[order[i]].inUse != used || seen[order[i]] ) {
+			return false;
+		}
+		seen[order[i]] = true;
+	}
+	Path *&head = used ? usedHead : freeHead;
+	head = nullptr;
+	if ( !used ) {
+		freeTail = nullptr;
+	}
+	for ( int32_t i = count; i-- > 0; ) {
+		Path *path = &paths[order[i]];
+		path->poolPrev = path->poolNext = nullptr;
+		Prepend( head, path );
+	}
+	return true;
+}

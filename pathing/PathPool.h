@@ -98,6 +98,9 @@ public:
 	bool		IsInitialised() const { return initialised; }
 	int32_t		GetUsedCount() const { return usedCount; }
 	const Path *GetUsedHead() const { return usedHead; }
+	const Path *GetFreeHead() const { return freeHead; }
+	// The used or free list in the given order of indices; false unless they are exactly that list's paths.
+	bool		SetListOrder( bool used, const int32_t *order, int32_t count );
 
 private:
 	void Unlink( Path *&head, Path *path );

@@ -29,6 +29,11 @@ constexpr int32_t  SAVE_CONTINUATION_VERSION = 1;
 constexpr uint32_t SAVE_CONTINUATION_MAX_ENTRIES = 256;
 
 // clang-format off
+constexpr uint32_t SAVE_TAG_CORRUPTION		  = 0x00050001u; // the epicentre and patch free lists
+constexpr uint32_t SAVE_TAG_PROJECTILE_SLOTS  = 0x00070001u; // the slot free list, the ignored objects
+constexpr uint32_t SAVE_TAG_PATHING		  = 0x00080001u; // path, group and formation free lists, formation waypoints
+constexpr uint32_t SAVE_TAG_PLAYERS			  = 0x00090001u; // what the player records leave out
+constexpr uint32_t SAVE_TAG_FOG_OF_WAR		  = 0x000D0001u; // the sight planes and dirty flags
 constexpr uint32_t SAVE_TAG_RANDOM_GENERATORS = 0xFFFF0000u; // highest: read last
 // clang-format on
 

@@ -1,6 +1,11 @@
 #include "terrain/CorruptionSystem.h"
 
 #include "base/Q_Random.h"
+#include <initializer_list>
+
+#include "app/SavedClassVersions.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
 #include "base/Q_SinTable.h"
 #include "terrain/Q_Terrain.h"
 
@@ -981,4 +986,318 @@ void CorruptionSystem::FinishPatch( CleansePatch &p ) {
 			}
 		}
 	}
+}
+
+//===============================================================================
+// Saved record
+//===============================================================================
+
+namespace {
+
+constexpr uint32_t EPICENTER_FIELDS_BYTES = 64; // id to the object handle
+constexpr uint32_t EFFECT_RECORD_BYTES = 29;
+constexpr uint32_t PATCH_RECORD_BYTES = 26;
+
+bool Finite( float v ) {
+	return v == v && v - v == 0.0f;
+}
+
+} // namespace
+
+bool CorruptionSystem::NumberLists::TakeNumber( uint32_t n, uint32_t count ) {
+	if ( n < 1 || n > count ) {
+		return false;
+	}
+	bool onFree = false;
+	for ( uint32_t f = freeHead; f != 0; f = next[f - 1] ) {
+		if ( f == n ) {
+			onFree = true;
+			break;
+		}
+	}
+	if ( !onFree ) {
+		return false;
+	}
+	const uint32_t p = prev[n - 1];
+	const uint32_t q = next[n - 1];
+	if ( p != 0 ) {
+		next[p - 1] = q;
+	} else {
+		freeHead = q;
+	}
+	if ( q != 0 ) {
+		prev[q - 1] = p;
+	} else {
+		freeTail = p;
+	}
+	next[n - 1] = prev[n - 1] = 0;
+	AppendActive( n );
+	return true;
+}
+
+/*
+================
+CorruptionSystem::NumberLists::SetFreeOrder
+
+The free list in the given order; false unless the numbers are exactly those now free.
+================
+*/
+bool CorruptionSystem::NumberLists::SetFreeOrder( const uint32_t *order, uint32_t orderCount, uint32_t count ) {
+	bool	 seen[MAX_EPICENTERS] = {};
+	uint32_t freeCount = 0;
+	for ( uint32_t f = freeHead; f != 0; f = next[f - 1] ) {
+		seen[f - 1] = true;
+		freeCount++;
+	}
+	if ( orderCount != freeCount ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < orderCount; i++ ) {
+		if ( order[i] < 1 || order[i] > count || !seen[order[i] - 1] ) {
+			return false;
+		}
+		seen[order[i] - 1] = false;
+	}
+	freeHead = freeTail = 0;
+	for ( uint32_t i = 0; i < orderCount; i++ ) {
+		const uint32_t n = order[i];
+		prev[n - 1] = freeTail;
+		next[n - 1] = 0;
+		if ( freeTail != 0 ) {
+			next[freeTail - 1] = n;
+		} else {
+			freeHead = n;
+		}
+		freeTail = n;
+	}
+	return true;
+}
+
+/*
+================
+CorruptionSystem::SaveState
+
+The cells, then the active epicentres and patches in list order, each with its number.
+================
+*/
+bool CorruptionSystem::SaveState( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteU32( vertexCount );
+	if ( vertexCount > 0 ) {
+		out.WriteU32Array( grid, vertexCount );
+	}
+	uint32_t count = 0;
+	for ( uint32_t n = epicenterLists.activeHead; n != 0; n = epicenterLists.next[n - 1] ) {
+		count++;
+	}
+	out.WriteU32( count );
+	for ( uint32_t n = epicenterLists.activeHead; n != 0; n = epicenterLists.next[n - 1] ) {
+		const CorruptionEpicenter &e = epicenters[n - 1];
+		out.WriteS32( static_cast<int32_t>( e.number ) );
+		out.WriteFloat( e.x );
+		out.WriteFloat( e.y );
+		out.WriteU32( e.lastPaintTime );
+		out.WriteU32( e.lastUpdateTime );
+		out.WriteU32( e.startTime );
+		out.WriteU32( e.fadeStartTime );
+		out.WriteFloat( e.radius );
+		out.WriteFloat( e.storedStrength );
+		out.WriteFloat( e.innerStrength );
+		out.WriteFloat( e.areaRadius );
+		out.WriteFloat( e.outerStrength );
+		out.WriteFloat( e.coverage );
+		out.WriteS32( e.claimedCount );
+		out.WriteU32( e.sourceBuilding );
+		out.WriteU32( e.sourceObject );
+		for ( const CorruptionEffectSlot &slot : e.slots ) {
+			out.WriteS32( slot.type );
+			out.WriteFloat( slot.x );
+			out.WriteFloat( slot.y );
+			out.WriteFloat( slot.centreX );
+			out.WriteFloat( slot.centreY );
+			out.WriteFloat( slot.angle );
+			out.WriteFloat( slot.radius );
+			out.WriteBool( slot.orbiting );
+		}
+		out.WriteS32( e.state );
+	}
+	count = 0;
+	for ( uint32_t n = patchLists.activeHead; n != 0; n = patchLists.next[n - 1] ) {
+		count++;
+	}
+	out.WriteU32( count );
+	for ( uint32_t n = patchLists.activeHead; n != 0; n = patchLists.next[n - 1] ) {
+		const CleansePatch &p = patches[n - 1];
+		out.WriteS32( static_cast<int32_t>( p.number ) );
+		out.WriteFloat( p.x );
+		out.WriteFloat( p.y );
+		out.WriteBool( p.active );
+		out.WriteBool( p.done );
+		out.WriteU32( p.startTime );
+		out.WriteU32( p.lastPaintTime );
+		out.WriteFloat( p.radius );
+	}
+	return out.Flush();
+}
+
+/*
+================
+CorruptionSystem::LoadState
+
+Starts again from empty for the terrain it was set up for. Each epicentre and patch goes back to the number
+it was saved with, taken out of the free list; a number outside 1 to 1000 or read twice fails. The file's
+effect count per epicentre is the array counts' third: the first 64 are kept, the rest skipped, missing
+ones are empty. Running effects are made again (presentation).
+================
+*/
+bool CorruptionSystem::LoadState( Q_File &file ) {
+	Q_Terrain *level = terrain;
+	if ( level == nullptr || !Init( level ) ) {
+		return false;
+	}
+	if ( !LoadRecords( file ) ) {
+		Init( level ); // nothing half read stays
+		return false;
+	}
+	RestartEffects();
+	return true;
+}
+
+bool CorruptionSystem::LoadRecords( Q_File &file ) {
+	const int32_t  savedEffects = g_SavedArrayCounts.corruptionEffects;
+	const uint32_t fileEffects = savedEffects > 0 ? static_cast<uint32_t>( savedEffects ) : 0u;
+	const uint32_t keptEffects = fileEffects < CorruptionEpicenter::NUM_EFFECT_SLOTS ? fileEffects : CorruptionEpicenter::NUM_EFFECT_SLOTS;
+	Q_ByteReader   in( file );
+	uint32_t	   cells;
+	if ( !in.ReadU32( cells ) || cells != vertexCount || !in.ReadU32Array( grid, vertexCount ) ) {
+		return false;
+	}
+	uint32_t count;
+	if ( !in.ReadCount( count, EPICENTER_FIELDS_BYTES + fileEffects * EFFECT_RECORD_BYTES + 4 ) ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		int32_t number;
+		if ( !in.ReadS32( number ) || number < 1 || number > MAX_EPICENTERS ||
+			 !epicenterLists.TakeNumber( static_cast<uint32_t>( number ), MAX_EPICENTERS ) ) {
+			return false;
+		}
+		CorruptionEpicenter &e = epicenters[number - 1];
+		in.ReadFloat( e.x );
+		in.ReadFloat( e.y );
+		in.ReadU32( e.lastPaintTime );
+		in.ReadU32( e.lastUpdateTime );
+		in.ReadU32( e.startTime );
+		in.ReadU32( e.fadeStartTime );
+		in.ReadFloat( e.radius );
+		in.ReadFloat( e.storedStrength );
+		in.ReadFloat( e.innerStrength );
+		in.ReadFloat( e.areaRadius );
+		in.ReadFloat( e.outerStrength );
+		in.ReadFloat( e.coverage );
+		in.ReadS32( e.claimedCount );
+		in.ReadU32( e.sourceBuilding );
+		in.ReadU32( e.sourceObject );
+		for ( uint32_t s = 0; s < fileEffects; s++ ) {
+			CorruptionEffectSlot  scratch;
+			CorruptionEffectSlot &slot = s < keptEffects ? e.slots[s] : scratch;
+			in.ReadS32( slot.type );
+			in.ReadFloat( slot.x );
+			in.ReadFloat( slot.y );
+			in.ReadFloat( slot.centreX );
+			in.ReadFloat( slot.centreY );
+			in.ReadFloat( slot.angle );
+			in.ReadFloat( slot.radius );
+			in.ReadBool( slot.orbiting );
+			slot.effect = NO_EFFECT;
+			if ( !Finite( slot.x ) || !Finite( slot.y ) || !Finite( slot.centreX ) || !Finite( slot.centreY ) || !Finite( slot.angle ) ||
+				 !Finite( slot.radius ) ) {
+				return false;
+			}
+		}
+		for ( uint32_t s = keptEffects; s < CorruptionEpicenter::NUM_EFFECT_SLOTS; s++ ) {
+			ResetSlot( e.slots[s] );
+		}
+		in.ReadS32( e.state );
+		if ( !in.IsOk() || e.state < CorruptionEpicenter::GROWING || e.state > CorruptionEpicenter::FADED || !Finite( e.x ) ||
+			 !Finite( e.y ) || !Finite( e.radius ) || !Finite( e.areaRadius ) ) {
+			return false;
+		}
+		e.terrain = terrain;
+	}
+	if ( !in.ReadCount( count, PATCH_RECORD_BYTES ) ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		int32_t number;
+		if ( !in.ReadS32( number ) || number < 1 || number > MAX_PATCHES ||
+			 !patchLists.TakeNumber( static_cast<uint32_t>( number ), MAX_PATCHES ) ) {
+			return false;
+		}
+		CleansePatch &p = patches[number - 1];
+		in.ReadFloat( p.x );
+		in.ReadFloat( p.y );
+		in.ReadBool( p.active );
+		in.ReadBool( p.done );
+		in.ReadU32( p.startTime );
+		in.ReadU32( p.lastPaintTime );
+		in.ReadFloat( p.radius );
+		if ( !in.IsOk() || !Finite( p.x ) || !Finite( p.y ) || !Finite( p.radius ) ) {
+			return false;
+		}
+		p.terrain = terrain;
+	}
+	return true;
+}
+
+// The effects of every active epicentre, made again from their slots.
+void CorruptionSystem::RestartEffects() {
+	for ( uint32_t n = epicenterLists.activeHead; n != 0; n = epicenterLists.next[n - 1] ) {
+		for ( CorruptionEffectSlot &slot : epicenters[n - 1].slots ) {
+			if ( slot.type < 0 ) {
+				slot.type = -1;
+				continue;
+			}
+			if ( g_CorruptionServices.createEffect == nullptr ) {
+				continue;
+			}
+			if ( slot.orbiting ) {
+				UpdateSlotPosition( slot );
+			}
+			const float z = terrain->GetVertices() != nullptr ? terrain->GetHeightAt( slot.x, slot.y ) : 0.0f;
+			slot.effect = g_CorruptionServices.createEffect( slot.type, slot.x, slot.y, z );
+		}
+	}
+}
+
+// The free lists' orders: each list's length, then its numbers.
+bool CorruptionSystem::SaveFreeOrders( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	for ( const NumberLists *lists : { &epicenterLists, &patchLists } ) {
+		uint32_t count = 0;
+		for ( uint32_t f = lists->freeHead; f != 0; f = lists->next[f - 1] ) {
+			count++;
+		}
+		out.WriteU32( count );
+		for ( uint32_t f = lists->freeHead; f != 0; f = lists->next[f - 1] ) {
+			out.WriteU32( f );
+		}
+	}
+	return out.Flush();
+}
+
+bool CorruptionSystem::LoadFreeOrders( Q_File &file ) {
+	if ( !initialised ) {
+		return false;
+	}
+	Q_ByteReader				 in( file );
+	static thread_local uint32_t order[MAX_EPICENTERS];
+	for ( NumberLists *lists : { &epicenterLists, &patchLists } ) {
+		uint32_t count;
+		if ( !in.ReadCountMax( count, MAX_EPICENTERS, 4 ) || !in.ReadU32Array( order, count ) ||
+			 !lists->SetFreeOrder( order, count, MAX_EPICENTERS ) ) {
+			return false;
+		}
+	}
+	return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class Q_File;
 class Q_Random;
 class Q_Terrain;
 
@@ -144,6 +145,14 @@ public:
 	// The patch's number, or 0 when none is free; it starts painting at the last frame's time.
 	uint32_t AddCleansePatch( float x, float y );
 
+	// The saved record: cells, epicentres and patches with their numbers. Load starts again from empty for the
+	// terrain of Init and fails without one; a failed load leaves it empty.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	// The free lists' orders, which decide the numbers that the next epicentres and patches get.
+	bool SaveFreeOrders( Q_File &file ) const;
+	bool LoadFreeOrders( Q_File &file );
+
 	void Update( uint32_t stepTime );
 	void UpdateFrame( uint32_t frameTime );
 
@@ -185,11 +194,16 @@ private:
 		uint32_t TakeFree();
 		void	 AppendActive( uint32_t n );
 		void	 ReleaseActive( uint32_t n ); // unlink from the active list, append to the free list
+		// Moves a free number to the end of the active list; false when it is not free.
+		bool	 TakeNumber( uint32_t n, uint32_t count );
+		bool	 SetFreeOrder( const uint32_t *order, uint32_t orderCount, uint32_t count );
 	};
 	struct Range {
 		uint32_t c0, r0, c1, r1;
 	};
 
+	bool	 LoadRecords( Q_File &file );
+	void	 RestartEffects();
 	Range	 VertexRange( float cx, float cy, float half ) const;
 	float	 SquaredDistance( uint32_t c, uint32_t r, float cx, float cy ) const;
 	bool	 Seen( uint32_t c, uint32_t r ) const;

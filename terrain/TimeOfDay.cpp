@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/SavedClassVersions.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+
 TimeOfDay		  g_TimeOfDay;
 TimeOfDayServices g_TimeOfDayServices = {};
 
@@ -576,4 +580,143 @@ uint32_t TimeOfDay::GetStateWords( uint32_t *out, uint32_t capacity ) const {
 		out[i] = words[i];
 	}
 	return count;
+}
+
+/*
+===============================================================================
+
+	Saved record
+
+	Layout of the current version (7); versions below 2 end before the fade
+	block, which then keeps its values.
+
+===============================================================================
+*/
+
+static void WriteColorFloat( Q_ByteWriter &out, const Q_ColorFloat &c ) {
+	out.WriteFloat( c.r );
+	out.WriteFloat( c.g );
+	out.WriteFloat( c.b );
+	out.WriteFloat( c.a );
+}
+
+static bool ReadColorFloat( Q_ByteReader &in, Q_ColorFloat &c ) {
+	return in.ReadFloat( c.r ) && in.ReadFloat( c.g ) && in.ReadFloat( c.b ) && in.ReadFloat( c.a );
+}
+
+static void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
+	out.WriteFloat( v.x );
+	out.WriteFloat( v.y );
+	out.WriteFloat( v.z );
+	out.WriteFloat( v.w );
+}
+
+static bool ReadVector( Q_ByteReader &in, Q_Vector &v ) {
+	float f[4];
+	if ( !in.ReadFloatArray( f, 4 ) ) {
+		return false;
+	}
+	v = Q_Vector( f[0], f[1], f[2], f[3] );
+	return true;
+}
+
+bool TimeOfDay::SaveState( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteU32( diffuseColour.value );
+	out.WriteBool( shadowsEnabled );
+	WriteVector( out, sunPosition );
+	WriteVector( out, lightDirection );
+	out.WriteU32( shadowColour.value );
+	out.WriteFloat( diffuseIntensity );
+	out.WriteU8( levelFlag );
+	out.WriteBool( changing );
+	out.WriteFloat( timeOfDay );
+	out.WriteFloat( levelValue );
+	out.WriteFloat( storedWords[0] );
+	out.WriteFloat( storedWords[1] );
+	const float windows[] = { duskStart, dusk, duskEnd, dawnStart, dawn, dawnEnd, dayLength, keyTimeA, keyTimeB, keyBlend };
+	out.WriteFloatArray( windows, 10 );
+	out.WriteU32( changeDuration );
+	out.WriteFloat( ambientIntensity );
+	out.WriteU32( ambientColour.value );
+	out.WriteU32( changeStartTime );
+	out.WriteU32( lastChangeUpdate );
+	out.WriteFloat( startAmbientIntensity );
+	out.WriteFloat( startDiffuseIntensity );
+	WriteColorFloat( out, startAmbientColour );
+	WriteColorFloat( out, startDiffuseColour );
+	out.WriteFloat( targetAmbientIntensity );
+	out.WriteFloat( targetDiffuseIntensity );
+	WriteColorFloat( out, targetAmbientColour );
+	WriteColorFloat( out, targetDiffuseColour );
+	out.WriteU32( changeRemaining );
+	return out.Flush();
+}
+
+/*
+================
+TimeOfDay::LoadState
+
+A time of day not yet started is started first. No version is refused. Applying the record recomputes only
+the sun's position and direction and sends the light: the loaded colours and intensities stand, so a
+running change continues where it was.
+================
+*/
+bool TimeOfDay::LoadState( Q_File &file ) {
+	if ( !started ) {
+		Start( 0, nullptr );
+	}
+	const int32_t version = GetSavedClassVersion( SAVED_TIME_OF_DAY );
+	{
+		Q_ByteReader in( file );
+		float		 windows[10];
+		in.ReadU32( diffuseColour.value );
+		in.ReadBool( shadowsEnabled );
+		ReadVector( in, sunPosition );
+		ReadVector( in, lightDirection );
+		in.ReadU32( shadowColour.value );
+		in.ReadFloat( diffuseIntensity );
+		in.ReadU8( levelFlag );
+		in.ReadBool( changing );
+		in.ReadFloat( timeOfDay );
+		in.ReadFloat( levelValue );
+		in.ReadFloat( storedWords[0] );
+		in.ReadFloat( storedWords[1] );
+		if ( in.ReadFloatArray( windows, 10 ) ) {
+			duskStart = windows[0];
+			dusk = windows[1];
+			duskEnd = windows[2];
+			dawnStart = windows[3];
+			dawn = windows[4];
+			dawnEnd = windows[5];
+			dayLength = windows[6];
+			keyTimeA = windows[7];
+			keyTimeB = windows[8];
+			keyBlend = windows[9];
+		}
+		in.ReadU32( changeDuration );
+		in.ReadFloat( ambientIntensity );
+		in.ReadU32( ambientColour.value );
+		in.ReadU32( changeStartTime );
+		in.ReadU32( lastChangeUpdate );
+		if ( version >= 2 ) {
+			in.ReadFloat( startAmbientIntensity );
+			in.ReadFloat( startDiffuseIntensity );
+			ReadColorFloat( in, startAmbientColour );
+			ReadColorFloat( in, startDiffuseColour );
+			in.ReadFloat( targetAmbientIntensity );
+			in.ReadFloat( targetDiffuseIntensity );
+			ReadColorFloat( in, targetAmbientColour );
+			ReadColorFloat( in, targetDiffuseColour );
+			in.ReadU32( changeRemaining );
+		}
+		if ( !in.IsOk() ) {
+			return false;
+		}
+	}
+	ComputeSun( sunPosition, lightDirection );
+	SendLight();
+	UpdateAmbientSounds();
+	UpdateLevelEffects();
+	return true;
 }

@@ -6,6 +6,8 @@
 #include "base/Q_Color.h"
 #include "base/Q_Vector.h"
 
+class Q_File;
+
 /*
 ===============================================================================
 
@@ -154,6 +156,10 @@ public:
 	float			GetAmbientIntensity() const { return ambientIntensity; }
 	float			GetDiffuseIntensity() const { return diffuseIntensity; }
 	const Q_Color  &GetShadowColour() const { return shadowColour; }
+
+	// The saved record (the time-of-day entry's version); false on a short write or read.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
 
 	// Every simulation field in a fixed order, as 32-bit words.
 	uint32_t GetStateWords( uint32_t *out, uint32_t capacity ) const;

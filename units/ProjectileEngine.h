@@ -6,6 +6,7 @@
 #include "base/Q_Color.h"
 #include "base/Q_Vector.h"
 
+class Q_File;
 class Q_Random;
 class StateHash;
 struct Projectile;
@@ -134,6 +135,13 @@ public:
 	virtual bool			  GetImpactResponse( const EngineProjectile &p, int32_t material, ProjectileImpactView &out ) = 0;
 	// The simulation records in list order.
 	virtual void			  AddToStateHash( StateHash &hash ) const = 0;
+	// The saved block of the projectiles in flight, written before the manager's record. This default has
+	// no saved form of its projectiles: it writes the empty block (version 1, count 0, next id, gravity)
+	// and reads only an empty one.
+	virtual bool			  SaveState( Q_File &file ) const;
+	virtual bool			  LoadState( Q_File &file );
+	static bool				  SaveEmptyBlock( Q_File &file );
+	static bool				  LoadEmptyBlock( Q_File &file );
 };
 
 // Installed by the effects at start-up (or by a test); null: no shot flies.

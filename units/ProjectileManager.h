@@ -7,6 +7,7 @@
 #include "units/ProjectileEngine.h"
 
 class BaseObject;
+class Q_File;
 class StateHash;
 
 /*
@@ -138,7 +139,16 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const;
 
+	// The section: the engine's block, then the record (the projectile manager entry's version). Load
+	// starts from a reset pool; a slot id outside the pool or not free fails, and leaves the pool reset.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	// The free list's order and the slots' ignored objects, for the continuation block.
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
+
 private:
+	bool		LoadRecord( Q_File &file );
 	Projectile *Head( int32_t index ) const { return index >= 0 ? &slots[index] : nullptr; }
 	void		Unlink( Projectile *slot );
 	void		AppendUsed( Projectile *slot );

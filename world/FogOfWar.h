@@ -8,6 +8,8 @@
 #include "base/Q_Color.h"
 
 class FootprintObject;
+class Q_ByteReader;
+class Q_File;
 class SightOffsetTable;
 
 /*
@@ -154,7 +156,18 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const override;
 
+	// The saved record (the fog entry's version). Load fails unless the fog is set up for a level whose
+	// shared plane has the saved word count; every slot's sight is then rebuilt.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	void ResetForLoad();
+	// The sight planes and dirty flags, for the continuation block.
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
+
 private:
+	bool		LoadRecord( Q_File &file );
+	bool		ReadList( Q_ByteReader &in, ObjectHandle *list, uint32_t &count );
 	void		StampAt( float x, float y, float r2, int32_t bands, uint32_t *plane, bool local );
 	void		StampObjectSight( const FootprintObject &object, uint32_t *plane, bool local, bool small );
 	void		StampRevealCircle( const RevealCircle &circle, uint32_t *plane, bool local, bool small );

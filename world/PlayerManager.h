@@ -9,6 +9,7 @@
 #include "base/Q_Vector.h"
 #include "world/PlayerStatistics.h"
 
+class Q_File;
 struct GameConstantsRecord;
 
 /*
@@ -194,6 +195,13 @@ public:
 	void	 AppendSyncState() const;
 	void	 AddToStateHash( StateHash &hash ) const;
 
+	// The saved record (the player entry's version); false on a short write or read, a slot outside 0 to 9
+	// or a bad income buffer index.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	// A fresh player before a saved record is read into it.
+	void ResetForLoad();
+
 	// Entry i of the food (ore) history, oldest first; count entries.
 	uint32_t		   GetFoodIncomeCount() const { return foodCount; }
 	uint32_t		   GetFoodIncomeSum() const { return foodSum; }
@@ -343,6 +351,15 @@ public:
 	int32_t GetListed( int32_t index ) const { return listed[index]; }
 
 	void AddToStateHash( StateHash &hash ) const override;
+
+	// The saved record: the listed players with their slots, the local slot and the score target. Load
+	// starts from ten fresh players; a slot of 10 or more or one listed twice fails.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	void ResetForLoad();
+	// The fields the records do not hold, for the continuation block.
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
 
 	// The players come from the level's records (scripted local games), not from the set-up's slots.
 	bool UsesLevelRecords() const;

@@ -80,6 +80,7 @@
 #include "tools/CursorWriter.h"
 #include "tools/FontBuilder.h"
 #include "tools/SampleFonts.h"
+#include "fuzz/WorldSections.h"
 
 namespace {
 
@@ -1709,6 +1710,61 @@ void ScriptSeeds() {
 	}
 }
 
+// The world sections, first empty, then with an epicentre, a path, a group move, decals and player changes.
+void WorldSectionSeeds() {
+	static SavedClassVersions table;
+	static Q_Terrain		  terrain;
+	const std::string		  path = FuzzHostPath( "seed_world_section.bin" );
+	{
+		Q_File out;
+		if ( !out.OpenWrite( FuzzEnginePath( path ) ) || !table.Write( out ) || !out.Close() ) {
+			return;
+		}
+		Q_File in;
+		if ( !in.OpenRead( FuzzEnginePath( path ) ) || !table.Read( in ) ) {
+			return;
+		}
+	}
+	WorldSections::SetUp( table, terrain );
+	auto write = [&]( const char *name ) {
+		for ( int32_t i = 0; i < 6; i++ ) {
+			Q_File out;
+			if ( !out.OpenWrite( FuzzEnginePath( path ) ) || !WorldSections::Write( WorldSections::SECTIONS[i], out ) || !out.Close() ) {
+				continue;
+			}
+			std::vector<uint8_t> bytes = FuzzReadFile( path );
+			bytes.insert( bytes.begin(), static_cast<uint8_t>( i ) );
+			Seed( "save_world_sections", std::string( name ) + "_" + std::to_string( WorldSections::SECTIONS[i] ), bytes );
+		}
+	};
+	write( "empty" );
+	g_CorruptionSystem.AddEpicenter( 10.0f, 10.0f, true, 0 );
+	g_CorruptionSystem.AddEpicenter( 20.0f, 12.0f, false, 0 );
+	g_CorruptionSystem.Update( 500 );
+	g_TimeOfDay.ChangeSunLightOverTime( 0.5f, Q_Color( 0.2f, 0.2f, 0.3f ), 0.8f, Q_Color( 1.0f, 0.9f, 0.8f ), 2000, 0 );
+	g_TimeOfDay.Update( 700 );
+	if ( Decal *d = g_DecalPool.ClaimSlot( 2 ) ) {
+		d->ActivateHandle();
+		d->SetPosition( Q_Vector( 5.0f, 5.0f, 1.0f ) );
+	}
+	Path *p = g_PathPool.AllocatePath();
+	for ( int32_t i = 0; i < 3; i++ ) {
+		p->AppendNewWaypoint( Q_Vector( 4.0f + i, 6.0f, 0.0f ), WAYPOINT_GROUND );
+	}
+	FormationPool &pool = g_GroupMove.GetFormationPool();
+	Formation	  *f = pool.GetByHandle( pool.TakeById( 3 ) );
+	const uint32_t members[2] = { 0x00000011u, 0x00000012u };
+	f->LoadState( *f, members, 2 );
+	MoveGroup *g = g_GroupMove.TakeGroup( 4 );
+	g->AddFormation( f->handle );
+	if ( Player *player = g_PlayerManager.GetPlayer( 1 ) ) {
+		player->AddFood( 50, true, 100 );
+	}
+	g_FogOfWar.ShareLOS( 1, 0, true );
+	g_FogOfWar.AddRevealCircle( 2, 8.0f, 8.0f, 3 );
+	write( "played" );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1757,5 +1813,6 @@ int main( int argc, char **argv ) {
 	SaveSeeds();
 	ScriptSeeds();
 	MovieSeeds();
+	WorldSectionSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/StateHash.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
 #include "units/ProjectileBehaviors.h"
 #include "units/ProjectileEngine.h"
 
@@ -226,6 +228,36 @@ public:
 			hash.AddFloat( r.sim.position.z );
 			hash.AddU8( r.sim.visible );
 		}
+	}
+
+	// The block of the projectiles in flight: each record's bytes as they stand (the game slot is linked again
+	// by the manager's load).
+	bool SaveState( Q_File &file ) const override {
+		Q_ByteWriter out( file );
+		out.WriteS32( 1 );
+		out.WriteS32( static_cast<int32_t>( live.size() ) );
+		for ( const Record &r : live ) {
+			out.WriteBytes( &r, sizeof( Record ) );
+		}
+		out.WriteS32( nextId );
+		out.WriteFloat( GRAVITY );
+		return out.Flush();
+	}
+	bool LoadState( Q_File &file ) override {
+		Reset();
+		Q_ByteReader in( file );
+		int32_t		 version, count;
+		float		 gravity;
+		if ( !in.ReadS32( version ) || version != 1 || !in.ReadS32( count ) || count < 0 || !in.CanRead( uint64_t( count ) * sizeof( Record ) ) ) {
+			return false;
+		}
+		for ( int32_t i = 0; i < count; i++ ) {
+			Record r;
+			in.ReadBytes( &r, sizeof( Record ) );
+			r.sim.gameSlot = nullptr;
+			live.push_back( r );
+		}
+		return in.ReadS32( nextId ) && in.ReadFloat( gravity );
 	}
 
 private:

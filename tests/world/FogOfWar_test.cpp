@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
@@ -8,6 +9,7 @@
 #include "base/Q_Matrix.h"
 #include "render/device/Q_RasterizerState.h"
 #include "terrain/Q_Terrain.h"
+#include "tests/persist/RecordFiles.h"
 #include "tests/terrain/TerrainFixture.h"
 #include "world/BaseObject.h"
 #include "world/FogOfWar.h"
@@ -395,4 +397,134 @@ TEST_F( Fog, ShadeAtAPointFollowsTheLocalPlayersSight ) {
 	g_FogOfWar.EnableShroud( false );
 	g_FogOfWar.EnableFog( false );
 	EXPECT_FLOAT_EQ( g_FogOfWar.GetShadeAt( 100.0f, 100.0f ), 1.0f ) << "nothing darkens without the fog";
+}
+
+namespace {
+
+uint64_t FogHash() {
+	StateHash hash;
+	g_FogOfWar.AddToStateHash( hash );
+	return hash.Get();
+}
+
+// The tail of a version 3 record with no reveal circles: ten empty counts.
+constexpr size_t EMPTY_CIRCLES_BYTES = 40;
+
+} // namespace
+
+// The record and the continuation entry bring the fog back to the hash it was saved with, and both go on
+// alike; written again, the record has the same bytes.
+TEST_F( Fog, SavedRecordContinuesTheGame ) {
+	RecordFiles files;
+	auto		table = TableWith( {} );
+	g_SavedClassVersions = table.get();
+	sources.AddUnit( 0, 20.0f, 20.0f, 6.0f );
+	sources.AddBuilding( 1, 90.0f, 90.0f, 8.0f );
+	sources.AddUnit( 2, 60.0f, 30.0f, 5.0f );
+	g_FogOfWar.ShareLOS( 1, 0, true );
+	g_FogOfWar.ShareLOS( 2, 0, false );
+	g_FogOfWar.EnableBuildingLOS( ObjectHandle::Make( 4, OBJECT_KIND_BUILDING ) );
+	g_FogOfWar.AddPlayerUnitLOS( 3, ObjectHandle::Make( 7, OBJECT_KIND_UNIT ) );
+	ASSERT_TRUE( g_FogOfWar.AddRevealCircle( 2, 30.0f, 50.0f, 3 ) );
+	g_FogOfWar.UpdateSight( 3 );
+	const std::vector<uint8_t> record = files.Save( []( Q_File &f ) { return g_FogOfWar.SaveState( f ); } );
+	const std::vector<uint8_t> planes = files.Save( []( Q_File &f ) { return g_FogOfWar.SaveContinuation( f ); } );
+	const uint64_t			   saved = FogHash();
+	EXPECT_EQ( LoadU32( record, 23 ), ( 65u * 65u + 31u ) / 32u ) << "one bit per vertex word count";
+	g_FogOfWar.UpdateSight( 5 );
+	const uint64_t later = FogHash();
+
+	g_FogOfWar.ResetForLoad();
+	g_FogOfWar.EnableFog( false );
+	ASSERT_TRUE( files.Load( record, []( Q_File &f ) { return g_FogOfWar.LoadState( f ); } ) );
+	EXPECT_EQ( g_FogOfWar.GetShare( 1, 0 ), FogOfWar::SHARE_ALWAYS );
+	EXPECT_EQ( g_FogOfWar.GetShare( 2, 0 ), FogOfWar::SHARE_NEVER );
+	EXPECT_EQ( files.Save( []( Q_File &f ) { return g_FogOfWar.SaveState( f ); } ), record );
+	ASSERT_TRUE( files.Load( planes, []( Q_File &f ) { return g_FogOfWar.LoadContinuation( f ); } ) );
+	EXPECT_EQ( FogHash(), saved );
+	g_FogOfWar.UpdateSight( 5 );
+	EXPECT_EQ( FogHash(), later );
+	g_SavedClassVersions = nullptr;
+}
+
+// Older versions: 2 carries a skipped block after the share table, 1 also lacks the reveal circles; a share
+// table of eight players keeps its 8 x 8 and leaves the rest cleared.
+TEST_F( Fog, OlderRecordsAndPlayerCounts ) {
+	RecordFiles files;
+	g_FogOfWar.ShareLOS( 1, 0, true );
+	g_FogOfWar.ShareLOS( 9, 1, false );
+	auto current = TableWith( {} );
+	g_SavedClassVersions = current.get();
+	const std::vector<uint8_t> record = files.Save( []( Q_File &f ) { return g_FogOfWar.SaveState( f ); } );
+	const size_t			   tableAt = 27 + 4 * ( ( 65u * 65u + 31u ) / 32u );
+	const size_t			   listsAt = tableAt + 400;
+	std::vector<uint8_t>	   two = record;
+	const std::vector<uint8_t> skipped = { 2, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2 };
+	two.insert( two.begin() + static_cast<std::ptrdiff_t>( listsAt ), skipped.begin(), skipped.end() );
+	std::vector<uint8_t> one = two;
+	one.resize( one.size() - EMPTY_CIRCLES_BYTES );
+	struct Case {
+		int32_t				  version;
+		std::vector<uint8_t> *bytes;
+	};
+	for ( const Case &c : { Case{ 2, &two }, Case{ 1, &one }, Case{ 0, &one } } ) {
+		auto table = TableWith( { { SAVED_FOG_OF_WAR, c.version } } );
+		g_SavedClassVersions = table.get();
+		uint64_t read = 0;
+		ASSERT_TRUE( files.Load(
+			*c.bytes, []( Q_File &f ) { return g_FogOfWar.LoadState( f ); }, &read ) )
+			<< c.version;
+		EXPECT_EQ( read, c.bytes->size() ) << c.version;
+		EXPECT_EQ( g_FogOfWar.GetShare( 9, 1 ), FogOfWar::SHARE_NEVER ) << c.version;
+	}
+
+	g_SavedClassVersions = current.get();
+	std::vector<uint8_t> eight( record.begin(), record.begin() + static_cast<std::ptrdiff_t>( tableAt ) );
+	for ( int32_t a = 0; a < 8; a++ ) {
+		for ( int32_t b = 0; b < 8; b++ ) {
+			AppendU32( eight, LoadU32( record, tableAt + 4 * static_cast<size_t>( a * 10 + b ) ) );
+		}
+	}
+	eight.insert( eight.end(), record.begin() + static_cast<std::ptrdiff_t>( listsAt ), record.end() );
+	g_SavedArrayCounts.playerSlots = 8;
+	ASSERT_TRUE( files.Load( eight, []( Q_File &f ) { return g_FogOfWar.LoadState( f ); } ) );
+	g_SavedArrayCounts = SavedArrayCounts();
+	EXPECT_EQ( g_FogOfWar.GetShare( 1, 0 ), FogOfWar::SHARE_ALWAYS );
+	EXPECT_EQ( g_FogOfWar.GetShare( 9, 1 ), FogOfWar::SHARE_WHEN_ALLIED );
+	g_SavedClassVersions = nullptr;
+}
+
+// A word count of another level, a share value outside 0 to 2, a list longer than the fog holds or than the
+// bytes left, and a cut record fail, leaving the fog reset.
+TEST_F( Fog, BadRecordsFail ) {
+	RecordFiles files;
+	auto		table = TableWith( {} );
+	g_SavedClassVersions = table.get();
+	g_FogOfWar.ShareLOS( 1, 0, true );
+	const std::vector<uint8_t> good = files.Save( []( Q_File &f ) { return g_FogOfWar.SaveState( f ); } );
+	const size_t			   tableAt = 27 + 4 * ( ( 65u * 65u + 31u ) / 32u );
+	const size_t			   listsAt = tableAt + 400;
+	struct Case {
+		const char *what;
+		size_t		at;
+		uint32_t	value;
+	};
+	const Case cases[] = {
+		{ "word count of a 64 x 64 plane", 23, 128 },
+		{ "share value 3", tableAt + 4, 3 },
+		{ "unit list of 257", listsAt, 257 },
+		{ "building list beyond the bytes", listsAt + 4, 200 },
+		{ "cursor past the slots", 3, 11 },
+	};
+	for ( const Case &c : cases ) {
+		std::vector<uint8_t> bytes = good;
+		std::memcpy( bytes.data() + c.at, &c.value, 4 );
+		EXPECT_FALSE( files.Load( bytes, []( Q_File &f ) { return g_FogOfWar.LoadState( f ); } ) ) << c.what;
+		EXPECT_EQ( g_FogOfWar.GetShare( 1, 0 ), FogOfWar::SHARE_WHEN_ALLIED ) << c.what;
+	}
+	std::vector<uint8_t> cut = good;
+	cut.pop_back();
+	EXPECT_FALSE( files.Load( cut, []( Q_File &f ) { return g_FogOfWar.LoadState( f ); } ) );
+	EXPECT_TRUE( files.Load( good, []( Q_File &f ) { return g_FogOfWar.LoadState( f ); } ) );
+	g_SavedClassVersions = nullptr;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/GameOptions.h"
 #include "app/GameRandom.h"
 #include "app/GameSetup.h"
@@ -7,6 +9,7 @@
 #include "tests/database/DbFixture.h"
 #include "world/PlayerManager.h"
 #include "world/PlayerSetUp.h"
+#include "tests/persist/RecordFiles.h"
 
 namespace {
 
@@ -518,4 +521,211 @@ TEST_F( Players, ProfileBattleGear ) {
 	EXPECT_TRUE( p->HasPurchasedBattleGear( 59 ) );
 	EXPECT_FALSE( p->HasPurchasedBattleGear( 60 ) );
 	EXPECT_EQ( handedOn, 0 );
+}
+
+namespace {
+
+uint64_t PlayersHash() {
+	StateHash hash;
+	g_PlayerManager.AddToStateHash( hash );
+	return hash.Get();
+}
+
+// From the end of a lone player's record in the manager's: local slot and score target (8), the version 2 to 7
+// fields (11), the camera points (148) and the battle-gear bits (72).
+constexpr size_t MANAGER_TAIL = 8;
+constexpr size_t LATER_FIELDS = 11;
+constexpr size_t GEAR_AND_CAMERA = 72 + 148;
+
+} // namespace
+
+// Saved, loaded, saved again: the same bytes, and with the continuation entry the players' hash of the saved
+// game; the game goes on alike.
+TEST_F( Players, SavedPlayersContinueTheGame ) {
+	RecordFiles files;
+	auto		table = TableWith( {} );
+	g_SavedClassVersions = table.get();
+	g_GameOptions.gameType = 2;
+	Human( 0, 1 );
+	Human( 2, 1 );
+	g_GameSetup.slots[4].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+	g_PlayerManager.SetLocalPlayerSlot( 2 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	Player &p = *g_PlayerManager.GetPlayer( 4 );
+	p.AddFood( 120, true, 500 );
+	p.AddOre( 40, true, 900 );
+	p.SetTechnique( 66, true );
+	p.statistics.CountUnitLostTo( 9 );
+	p.statistics.CountBuildingLostTo( 2 );
+	p.AddScore( 17 );
+	p.SetSpecialUnitReadyTime( 12, 4000 );
+	p.SetCameraBookmark( 8, Q_Vector( 5.0f, 6.0f, 7.0f ) );
+	g_PlayerManager.Update( 1000 );
+	const std::vector<uint8_t> bytes = files.Save( []( Q_File &f ) { return g_PlayerManager.SaveState( f ); } );
+	const std::vector<uint8_t> rest = files.Save( []( Q_File &f ) { return g_PlayerManager.SaveContinuation( f ); } );
+	const uint64_t			   saved = PlayersHash();
+	g_PlayerManager.Update( 9000 );
+	const uint64_t later = PlayersHash();
+
+	g_PlayerManager.Kill();
+	ASSERT_TRUE( files.Load( bytes, []( Q_File &f ) { return g_PlayerManager.LoadState( f ); } ) );
+	EXPECT_EQ( g_PlayerManager.GetLocalPlayerSlot(), 2 );
+	EXPECT_EQ( g_PlayerManager.GetListedCount(), static_cast<int32_t>( LoadU32( bytes, 0 ) ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 4 )->statistics.GetUnitsLostTo( 9 ), 1u );
+	EXPECT_TRUE( g_PlayerManager.GetPlayer( 4 )->HasTechnique( 66 ) );
+	EXPECT_EQ( files.Save( []( Q_File &f ) { return g_PlayerManager.SaveState( f ); } ), bytes );
+	ASSERT_TRUE( files.Load( rest, []( Q_File &f ) { return g_PlayerManager.LoadContinuation( f ); } ) );
+	EXPECT_EQ( PlayersHash(), saved );
+	g_PlayerManager.Update( 9000 );
+	EXPECT_EQ( PlayersHash(), later );
+	g_SavedClassVersions = nullptr;
+}
+
+// Older player versions: 3 carries the two obsolete lists, 4 and 5 do not, 1 leaves elimination armed, score, raw
+// capacity and the place-of-power flag at 0 and the group switch at 1. Statistics of 8 slots zero slots 8
+// and 9; of 12 keep the first 10. A 60-bit technique array comes back as 69 bits with bits 60 to 68 set.
+TEST_F( Players, OlderRecordsAndSlotCounts ) {
+	RecordFiles files;
+	Player		p;
+	p.Setup( 0, Q_ShortString( "Ann" ), 1, 0 );
+	p.hasKeyBuilding = true;
+	p.score = 5;
+	p.rawPopulationCapacity = 30;
+	p.holdsPlaceOfPower = true;
+	p.groupMoveOption = false;
+	p.statistics.unitsLostTo[9] = 4;
+	p.statistics.unitsLostTo[1] = 6;
+	p.statistics.buildingsLostTo[7] = 3;
+	p.SetTechnique( 3, true );
+	const std::vector<uint8_t> record = files.Save( [&]( Q_File &f ) { return p.SaveState( f ); } );
+	const size_t			   laterAt = record.size() - LATER_FIELDS;
+	const size_t			   gearAt = laterAt - GEAR_AND_CAMERA;
+	const size_t			   techniquesAt = gearAt - 2 * 20;
+	// a manager record of slot 0 alone around a player record
+	auto					   manager = []( const std::vector<uint8_t> &player ) {
+		  std::vector<uint8_t> m;
+		  AppendU32( m, 1 );
+		  AppendU32( m, 0 );
+		  m.insert( m.end(), player.begin(), player.end() );
+		  AppendU32( m, 0 );
+		  AppendU32( m, 0xFFFFFFFFu );
+		  return m;
+	};
+	auto load = [&]( const std::vector<uint8_t> &player, int32_t version ) {
+		auto table = TableWith( { { SAVED_PLAYER, version } } );
+		g_SavedClassVersions = table.get();
+		uint64_t				   read = 0;
+		const std::vector<uint8_t> bytes = manager( player );
+		const bool				   ok = files.Load(
+							bytes, []( Q_File &f ) { return g_PlayerManager.LoadState( f ); }, &read );
+		g_SavedClassVersions = nullptr;
+		EXPECT_EQ( read, bytes.size() ) << version;
+		return ok;
+	};
+
+	std::vector<uint8_t> three( record.begin(), record.begin() + static_cast<std::ptrdiff_t>( laterAt + 5 ) ); // armed and score
+	std::vector<uint8_t> lists;
+	AppendU32( lists, 2 );
+	AppendU32( lists, 11 );
+	AppendU32( lists, 12 );
+	AppendU32( lists, 0 );
+	three.insert( three.begin() + static_cast<std::ptrdiff_t>( gearAt ), lists.begin(), lists.end() );
+	ASSERT_TRUE( load( three, 3 ) );
+	const Player *loaded = g_PlayerManager.GetPlayer( 0 );
+	EXPECT_TRUE( loaded->hasKeyBuilding );
+	EXPECT_EQ( loaded->score, 5u );
+	EXPECT_EQ( loaded->rawPopulationCapacity, 0u );
+	EXPECT_TRUE( loaded->groupMoveOption );
+
+	std::vector<uint8_t> four( record.begin(), record.begin() + static_cast<std::ptrdiff_t>( laterAt + 5 ) );
+	ASSERT_TRUE( load( four, 4 ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->score, 5u );
+	std::vector<uint8_t> five( record.begin(), record.begin() + static_cast<std::ptrdiff_t>( laterAt + 9 ) );
+	ASSERT_TRUE( load( five, 5 ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->rawPopulationCapacity, 30u );
+	EXPECT_FALSE( g_PlayerManager.GetPlayer( 0 )->holdsPlaceOfPower );
+
+	std::vector<uint8_t> one( three.begin(), three.end() - 5 ); // the lists, no later fields
+	ASSERT_TRUE( load( one, 1 ) );
+	loaded = g_PlayerManager.GetPlayer( 0 );
+	EXPECT_FALSE( loaded->hasKeyBuilding );
+	EXPECT_EQ( loaded->score, 0u );
+	EXPECT_EQ( loaded->rawPopulationCapacity, 0u );
+	EXPECT_FALSE( loaded->holdsPlaceOfPower );
+	EXPECT_TRUE( loaded->groupMoveOption );
+
+	ASSERT_TRUE( load( record, 7 ) );
+	EXPECT_FALSE( g_PlayerManager.GetPlayer( 0 )->groupMoveOption );
+
+	// statistics of 8 and 12 slots: each per-slot block starts after 16 counters and has the file's slot count
+	struct SlotCase {
+		int32_t	 slots;
+		uint32_t lostTo1, lostTo9, buildingsLostTo7;
+	};
+	for ( const SlotCase &c : { SlotCase{ 8, 6, 0, 3 }, SlotCase{ 12, 6, 4, 3 } } ) {
+		std::vector<uint8_t> shaped( record.begin(), record.begin() + 64 );
+		for ( size_t block : { size_t( 64 ), size_t( 104 ) } ) {
+			for ( int32_t i = 0; i < c.slots; i++ ) {
+				AppendU32( shaped, i < 10 ? LoadU32( record, block + 4 * static_cast<size_t>( i ) ) : 77u );
+			}
+		}
+		shaped.insert( shaped.end(), record.begin() + 144, record.end() );
+		g_SavedArrayCounts.playerSlots = c.slots;
+		ASSERT_TRUE( load( shaped, 7 ) ) << c.slots;
+		g_SavedArrayCounts = SavedArrayCounts();
+		const PlayerStatistics &s = g_PlayerManager.GetPlayer( 0 )->statistics;
+		EXPECT_EQ( s.GetUnitsLostTo( 1 ), c.lostTo1 ) << c.slots;
+		EXPECT_EQ( s.GetUnitsLostTo( 9 ), c.lostTo9 ) << c.slots;
+		EXPECT_EQ( s.GetBuildingsLostTo( 7 ), c.buildingsLostTo7 ) << c.slots;
+	}
+
+	// 60 saved technique bits
+	std::vector<uint8_t> sixty( record.begin(), record.begin() + static_cast<std::ptrdiff_t>( techniquesAt ) );
+	AppendU32( sixty, 1 );
+	AppendU32( sixty, 60 );
+	AppendU32( sixty, 1u << 3 );
+	AppendU32( sixty, 0 );
+	sixty.insert( sixty.end(), record.begin() + static_cast<std::ptrdiff_t>( techniquesAt + 20 ), record.end() );
+	ASSERT_TRUE( load( sixty, 7 ) );
+	loaded = g_PlayerManager.GetPlayer( 0 );
+	for ( uint32_t t = 0; t < Player::NUM_TECHNIQUES; t++ ) {
+		EXPECT_EQ( loaded->HasTechnique( t ), t == 3 || t >= 60 ) << t;
+	}
+}
+
+// A slot of 10 or more, one listed twice, a record naming another slot, a count beyond ten or the bytes and a
+// cut record fail the section.
+TEST_F( Players, BadRecordsFail ) {
+	RecordFiles files;
+	auto		table = TableWith( {} );
+	g_SavedClassVersions = table.get();
+	Human( 0, 0 );
+	Human( 1, 0 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	const std::vector<uint8_t> good = files.Save( []( Q_File &f ) { return g_PlayerManager.SaveState( f ); } );
+	ASSERT_EQ( LoadU32( good, 0 ), 3u );
+	const size_t recordBytes = ( good.size() - 4 - 8 ) / 3 - 4;
+	struct Case {
+		const char *what;
+		size_t		at;
+		uint32_t	value;
+	};
+	const Case cases[] = {
+		{ "slot 10", 4, 10 },
+		{ "slot listed twice", 4 + 4 + recordBytes, 0 },
+		{ "count of 11", 0, 11 },
+		{ "count beyond the records", 0, 4 },
+		{ "record of another slot", 4, 1 },
+		{ "local slot 10", good.size() - 8, 10 },
+	};
+	for ( const Case &c : cases ) {
+		std::vector<uint8_t> bytes = good;
+		std::memcpy( bytes.data() + c.at, &c.value, 4 );
+		EXPECT_FALSE( files.Load( bytes, []( Q_File &f ) { return g_PlayerManager.LoadState( f ); } ) ) << c.what;
+	}
+	std::vector<uint8_t> cut = good;
+	cut.pop_back();
+	EXPECT_FALSE( files.Load( cut, []( Q_File &f ) { return g_PlayerManager.LoadState( f ); } ) );
+	EXPECT_TRUE( files.Load( good, []( Q_File &f ) { return g_PlayerManager.LoadState( f ); } ) );
+	g_SavedClassVersions = nullptr;
 }
