@@ -1,0 +1,111 @@
+#include "ai/ComputerSubPlanners.h"
+
+#include "ai/ComputerPlayer.h"
+#include "ai/ComputerWorld.h"
+
+int32_t AIBaseManager::Slot() const {
+	return owner != nullptr ? owner->GetPlayerId() : -1;
+}
+
+int32_t AIBaseManager::CountWorkers() const {
+	return owner != nullptr ? GetComputerWorld().CountWorkers( Slot() ) : 0;
+}
+
+int32_t AIBaseManager::CountWorkersInProduction() const {
+	if ( owner == nullptr ) {
+		return 0;
+	}
+	const ComputerWorld				 &world = GetComputerWorld();
+	std::vector<ComputerBuildingView> buildings;
+	world.GetBuildings( Slot(), buildings );
+	int32_t n = 0;
+	for ( const ComputerBuildingView &b : buildings ) {
+		for ( uint32_t i = 0; i < b.queueCount && i < 7; i++ ) {
+			n += b.queueKind[i] == 1 && world.IsWorkerUnitType( b.queueId[i] ) ? 1 : 0;
+		}
+	}
+	return n;
+}
+
+int32_t AIBaseManager::CountWorkerTrainingBuildings() const {
+	if ( owner == nullptr ) {
+		return 0;
+	}
+	const ComputerWorld				 &world = GetComputerWorld();
+	std::vector<ComputerBuildingView> buildings;
+	world.GetBuildings( Slot(), buildings );
+	int32_t n = 0;
+	for ( const ComputerBuildingView &b : buildings ) {
+		const ComputerBuildingType *row = world.GetBuildingType( b.type );
+		n += !b.destroyed && !b.underConstruction && row != nullptr && row->trainsWorkers ? 1 : 0;
+	}
+	return n;
+}
+
+int32_t AIBaseManager::CountFoodDropOffs() const {
+	if ( owner == nullptr ) {
+		return 0;
+	}
+	const ComputerWorld				 &world = GetComputerWorld();
+	std::vector<ComputerBuildingView> buildings;
+	world.GetBuildings( Slot(), buildings );
+	int32_t n = 0;
+	for ( const ComputerBuildingView &b : buildings ) {
+		const ComputerBuildingType *row = world.GetBuildingType( b.type );
+		n += !b.destroyed && row != nullptr && row->dropOff ? 1 : 0;
+	}
+	return n;
+}
+
+/*
+================
+AIBaseManager::ChooseFoodDropOffType
+
+The side's cheapest drop-off type built directly (not by an upgrade): food + ore + 5 population + 100 power
++ 5 seconds, the earlier type on a tie; -1 when none can be priced.
+================
+*/
+int32_t AIBaseManager::ChooseFoodDropOffType() const {
+	if ( owner == nullptr ) {
+		return -1;
+	}
+	const ComputerWorld &world = GetComputerWorld();
+	const int32_t		 side = world.GetSide( Slot() );
+	int32_t				 best = -1;
+	float				 bestValue = 0.0f;
+	for ( int32_t t = 0; t < ComputerWorld::NUM_BUILDING_TYPES; t++ ) {
+		const ComputerBuildingType *row = world.GetBuildingType( t );
+		BuildCost					cost;
+		if ( row == nullptr || row->side != side || !row->dropOff || row->upgradesFrom != -1 ||
+			 !owner->GetBuildPlanner().GetBuildCost( t, cost, true ) ) {
+			continue;
+		}
+		const float value = static_cast<float>( cost.food ) + static_cast<float>( cost.ore ) + 5.0f * static_cast<float>( cost.population ) +
+							100.0f * static_cast<float>( cost.power ) + 5.0f * cost.seconds;
+		if ( best == -1 || value < bestValue ) {
+			best = t;
+			bestValue = value;
+		}
+	}
+	return best;
+}
+
+int32_t AIBaseManager::CountBuildersForType( int32_t type ) const {
+	return owner != nullptr ? GetComputerWorld().CountBuildersForType( Slot(), type ) : 0;
+}
+
+int32_t AIBaseManager::CountBuildersPlacing() const {
+	return owner != nullptr ? GetComputerWorld().CountBuildersPlacing( Slot() ) : 0;
+}
+
+int32_t AIBaseManager::CountWarpostPlacers() const {
+	return owner != nullptr ? GetComputerWorld().CountWarpostPlacers( Slot() ) : 0;
+}
+
+Unit *AIBaseManager::FindNearestAvailableWorker( int32_t site, const Q_Vector &position, bool urgent ) const {
+	return owner != nullptr ? GetComputerWorld().FindFreeBuilder( Slot(), site, position, urgent ) : nullptr;
+}
+
+Unit *AIBaseManager::FindNearestWarpostUnit( int32_t site, const Q_Vector &position ) const {
+	return owner != nullptr ? GetComputerWorld().FindWarpostUnit( Slot(), site, position ) : nullptr;
+}
