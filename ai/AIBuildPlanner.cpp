@@ -244,8 +244,8 @@ bool AIBuildPlanner::PassesBuildChecks( int32_t type, int32_t site ) const {
 
 // The first idle predecessor of the site gets the upgrade into type; false when there is none.
 bool AIBuildPlanner::TryUpgrade( int32_t type, int32_t site ) {
-	const ComputerBuildingType *row = TypeRow( type );
-	ComputerWorld			   &world = GetComputerWorld();
+	const ComputerBuildingType		 *row = TypeRow( type );
+	ComputerWorld					 &world = GetComputerWorld();
 	std::vector<ComputerBuildingView> buildings;
 	world.GetBuildings( Slot(), buildings );
 	for ( const ComputerBuildingView &b : buildings ) {

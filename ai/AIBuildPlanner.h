@@ -63,34 +63,34 @@ public:
 	bool InitForPlayer( ComputerPlayer *player );
 	void Update( uint32_t now ) { (void)now; }
 
-	void RequestBuilding( int32_t type, int32_t site, const Q_Vector &position, float priority, int32_t reason, int32_t extra1,
-						  int32_t extra2 );
-	bool CanBuildNow( int32_t type, int32_t site, bool checkFoodAndOre ) const;
-	bool GetBuildCost( int32_t type, BuildCost &out, bool ignoreArmageddon ) const;
+	void	RequestBuilding( int32_t type, int32_t site, const Q_Vector &position, float priority, int32_t reason, int32_t extra1,
+							 int32_t extra2 );
+	bool	CanBuildNow( int32_t type, int32_t site, bool checkFoodAndOre ) const;
+	bool	GetBuildCost( int32_t type, BuildCost &out, bool ignoreArmageddon ) const;
 	// Against the player's stock, not the budget; the flags may be null.
-	bool CanAffordBuilding( int32_t type, bool *oreSufficient, bool *foodSufficient ) const;
-	void DeductPendingCosts( int32_t &food, int32_t &ore, int32_t &freePopulation, int32_t &powerLevels ) const;
-	bool ExecuteBuildRequest( int32_t type, int32_t site, const Q_Vector &position, int32_t reason, int32_t extra1, int32_t extra2,
-							  bool urgent );
-	bool BuildWarpostNear( const Q_Vector &position, float clearance, int32_t site );
-	bool BuildAreaBuildingNear( const Q_Vector &position, float clearance, int32_t site );
+	bool	CanAffordBuilding( int32_t type, bool *oreSufficient, bool *foodSufficient ) const;
+	void	DeductPendingCosts( int32_t &food, int32_t &ore, int32_t &freePopulation, int32_t &powerLevels ) const;
+	bool	ExecuteBuildRequest( int32_t type, int32_t site, const Q_Vector &position, int32_t reason, int32_t extra1, int32_t extra2,
+								 bool urgent );
+	bool	BuildWarpostNear( const Q_Vector &position, float clearance, int32_t site );
+	bool	BuildAreaBuildingNear( const Q_Vector &position, float clearance, int32_t site );
 	int32_t ChooseBuildAreaType( int32_t site ) const;
 
 	// ---- site search ----
 	// The request of a type with the square footprint (half extents A) and the measure h; false without one.
-	bool MakeSiteRequest( int32_t type, const Q_Vector &position, PlacementRequest &request, float &h ) const;
+	bool		MakeSiteRequest( int32_t type, const Q_Vector &position, PlacementRequest &request, float &h ) const;
 	// Rotation or facing of a type's request (a draw of g_AIRandom for the rotated types).
-	void ApplyRotationOrFacing( int32_t type, PlacementRequest &request );
+	void		ApplyRotationOrFacing( int32_t type, PlacementRequest &request );
 	// The whole search of a building request; false: no site (obstacles noted when asked).
-	bool FindSite( int32_t type, int32_t site, const PlacementRequest &request, float radiusSquared, float h, Q_Vector &outPosition,
-				   float &outRotation );
-	bool FindSiteOnObject( const PlacementRequest &request, Q_Vector &outPosition, float &outRotation );
-	bool FindSiteNearResources( const PlacementRequest &request, float radiusSquared, float h, Q_Vector &outPosition,
-								float &outRotation );
-	bool FindSiteNearBase( const PlacementRequest &request, float radiusSquared, int32_t site, float h, bool keepAway, float gap,
-						   Q_Vector &outPosition, float &outRotation );
-	bool FindSiteForDefensiveBuilding( const PlacementRequest &request, float radiusSquared, int32_t site, float h,
-									   Q_Vector &outPosition, float &outRotation );
+	bool		FindSite( int32_t type, int32_t site, const PlacementRequest &request, float radiusSquared, float h, Q_Vector &outPosition,
+						  float &outRotation );
+	bool		FindSiteOnObject( const PlacementRequest &request, Q_Vector &outPosition, float &outRotation );
+	bool		FindSiteNearResources( const PlacementRequest &request, float radiusSquared, float h, Q_Vector &outPosition,
+									   float &outRotation );
+	bool		FindSiteNearBase( const PlacementRequest &request, float radiusSquared, int32_t site, float h, bool keepAway, float gap,
+								  Q_Vector &outPosition, float &outRotation );
+	bool		FindSiteForDefensiveBuilding( const PlacementRequest &request, float radiusSquared, int32_t site, float h,
+											  Q_Vector &outPosition, float &outRotation );
 	// The 15 candidates round an anchor at distance D, in the search order.
 	static void GetCandidatesAround( const Q_Vector &anchor, const Q_Vector &toward, float distance, std::vector<Q_Vector> &out );
 	bool		FindSiteAroundAnchor( const Q_Vector &anchor, float distance, const PlacementRequest &request, bool keepAway,

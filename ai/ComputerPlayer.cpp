@@ -465,8 +465,8 @@ void ComputerPlayer::ProcessRequests() {
 			case ProductionRequest::KIND_BUILDING:
 				buildPlanner.ExecuteBuildRequest( r.type, r.site, r.position, r.reason, r.extra1, r.extra2, r.priority >= URGENT_PRIORITY );
 				break;
-			case ProductionRequest::KIND_UNIT: done = unitPlanner.Produce( r.type, r.site, r.position ); break;
-			case ProductionRequest::KIND_TECHNIQUE: done = techniquePlanner.Produce( r.type, -1, r.position ); break;
+			case ProductionRequest::KIND_UNIT: done = unitPlanner.Produce( r.kind, r.type ); break;
+			case ProductionRequest::KIND_TECHNIQUE: done = techniquePlanner.Produce( r.kind, r.type ); break;
 			default: break;
 		}
 		if ( done ) {
@@ -539,7 +539,7 @@ void ComputerPlayer::OnWarPartyDeployed() {
 		UpdateAttackPlan();
 	}
 	frontNode = currentThreatNode;
-	const int32_t siteId = baseManager.GetSiteToSecure();
+	const int32_t		 siteId = baseManager.GetSiteToSecure();
 	const ExpansionSite *site = siteId >= 0 ? FindExpansionSite( siteId ) : nullptr;
 	if ( site != nullptr ) {
 		attackPlan.Reset();

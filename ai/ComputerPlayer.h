@@ -95,8 +95,8 @@ class ComputerPlayer {
 public:
 	static constexpr uint32_t MAX_REQUESTS = 25;
 	static constexpr float	  URGENT_PRIORITY = 80.0f;
-	static constexpr int32_t NUM_UNIT_TYPES = 80;
-	static constexpr int32_t NUM_SLOTS = 9;
+	static constexpr int32_t  NUM_UNIT_TYPES = 80;
+	static constexpr int32_t  NUM_SLOTS = 9;
 
 	ComputerPlayer() = default;
 	ComputerPlayer( const ComputerPlayer & ) = delete;
@@ -123,21 +123,21 @@ public:
 	void StartArmageddon();
 
 	// ---- request queue (highest priority first; one per kind and type; at most 25) ----
-	void							AddBuildingRequest( int32_t type, float priority, int32_t site, const Q_Vector &position, int32_t reason,
-														int32_t extra1, int32_t extra2 );
-	void							AddUnitRequest( int32_t type, float priority, int32_t site, const Q_Vector &position, int32_t reason,
-													int32_t extra1, int32_t extra2 );
-	void							AddTechniqueRequest( int32_t type, float priority, int32_t reason, int32_t extra1, int32_t extra2 );
-	void							ClearRequests() { requests.clear(); }
+	void								  AddBuildingRequest( int32_t type, float priority, int32_t site, const Q_Vector &position, int32_t reason,
+															  int32_t extra1, int32_t extra2 );
+	void								  AddUnitRequest( int32_t type, float priority, int32_t site, const Q_Vector &position, int32_t reason,
+														  int32_t extra1, int32_t extra2 );
+	void								  AddTechniqueRequest( int32_t type, float priority, int32_t reason, int32_t extra1, int32_t extra2 );
+	void								  ClearRequests() { requests.clear(); }
 	const std::vector<ProductionRequest> &GetRequests() const { return requests; }
 
 	// ---- idle units and expansion sites ----
-	uint32_t GetIdleUnitCount() const { return static_cast<uint32_t>( idleUnits.size() ); }
-	Unit	*GetIdleUnit( uint32_t i ) const { return i < idleUnits.size() ? idleUnits[i] : nullptr; }
-	void	 RemoveIdleUnit( Unit *unit );
+	uint32_t			 GetIdleUnitCount() const { return static_cast<uint32_t>( idleUnits.size() ); }
+	Unit				*GetIdleUnit( uint32_t i ) const { return i < idleUnits.size() ? idleUnits[i] : nullptr; }
+	void				 RemoveIdleUnit( Unit *unit );
 	// Of the type, reachable, nearest in x and y to the position; the first on a tie.
-	Unit	*FindNearestIdleUnit( int32_t unitType, const Q_Vector &position ) const;
-	uint32_t GetExpansionSiteCount() const { return static_cast<uint32_t>( expansionSites.size() ); }
+	Unit				*FindNearestIdleUnit( int32_t unitType, const Q_Vector &position ) const;
+	uint32_t			 GetExpansionSiteCount() const { return static_cast<uint32_t>( expansionSites.size() ); }
 	const ExpansionSite *GetExpansionSite( uint32_t i ) const { return i < expansionSites.size() ? &expansionSites[i] : nullptr; }
 	const ExpansionSite *FindExpansionSite( int32_t siteId ) const;
 	bool				 IsExpansionSite( const RegionNode *region ) const;
@@ -170,9 +170,9 @@ public:
 	WarPartyManager		 &GetWarParties() { return warParties; }
 	// The latches; tests and loading only.
 	void				  SetLatches( bool ore, bool food, bool armageddon ) {
-		 oreExhausted = ore;
-		 foodExhausted = food;
-		 armageddonActive = armageddon;
+						 oreExhausted = ore;
+						 foodExhausted = food;
+						 armageddonActive = armageddon;
 	}
 
 	int32_t				   GetPlayerId() const { return playerId; }
@@ -225,35 +225,35 @@ private:
 	void InsertRequest( const ProductionRequest &request );
 	bool TakeSameRequest( int32_t kind, int32_t type, float priority );
 
-	int32_t			playerId = -1;
-	int32_t			profileIndex = 0;
-	bool			hasProfile = false;
-	ComputerProfile profile;
-	uint8_t			switches[NUM_COMPUTER_SWITCHES] = {};
-	uint32_t		trainable[( NUM_UNIT_TYPES + 31 ) / 32] = {};
-	Q_Vector		startPosition;
-	Q_Vector		basePosition;
-	RegionNode	   *baseRegionRecord = nullptr;
-	RegionNode	   *baseLevelRegion = nullptr;
-	std::vector<ExpansionSite> expansionSites;
-	AttackPlan				   attackPlan;
-	uint32_t				   reserved = 0;
-	RegionNode				  *frontNode = nullptr;			// the attack target region
-	RegionNode				  *currentThreatNode = nullptr; // the region last reported
-	ComputerBudget			   budget;
-	bool					   oreExhausted = false;
-	bool					   foodExhausted = false;
-	bool					   armageddonActive = false;
-	int32_t					   heroChoice = -1;
-	AIBuildPlanner			   buildPlanner;
-	AIProductionPlanner		   unitPlanner;
-	AIProductionPlanner		   techniquePlanner;
-	AIBaseManager			   baseManager;
-	RegionMap				   regionMap;
-	WarPartyManager			   warParties;
-	AIDefence				   defence;
-	AIBattleGearPlanner		   battleGearPlanner;
-	AIRoutePlanner			   routePlanner;
+	int32_t						   playerId = -1;
+	int32_t						   profileIndex = 0;
+	bool						   hasProfile = false;
+	ComputerProfile				   profile;
+	uint8_t						   switches[NUM_COMPUTER_SWITCHES] = {};
+	uint32_t					   trainable[( NUM_UNIT_TYPES + 31 ) / 32] = {};
+	Q_Vector					   startPosition;
+	Q_Vector					   basePosition;
+	RegionNode					  *baseRegionRecord = nullptr;
+	RegionNode					  *baseLevelRegion = nullptr;
+	std::vector<ExpansionSite>	   expansionSites;
+	AttackPlan					   attackPlan;
+	uint32_t					   reserved = 0;
+	RegionNode					  *frontNode = nullptr;			// the attack target region
+	RegionNode					  *currentThreatNode = nullptr; // the region last reported
+	ComputerBudget				   budget;
+	bool						   oreExhausted = false;
+	bool						   foodExhausted = false;
+	bool						   armageddonActive = false;
+	int32_t						   heroChoice = -1;
+	AIBuildPlanner				   buildPlanner;
+	AIProductionPlanner			   unitPlanner;
+	AIProductionPlanner			   techniquePlanner;
+	AIBaseManager				   baseManager;
+	RegionMap					   regionMap;
+	WarPartyManager				   warParties;
+	AIDefence					   defence;
+	AIBattleGearPlanner			   battleGearPlanner;
+	AIRoutePlanner				   routePlanner;
 	std::vector<ProductionRequest> requests;
 	std::vector<Unit *>			   idleUnits;
 	bool						   hasThought = false;

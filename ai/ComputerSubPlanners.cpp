@@ -3,6 +3,10 @@
 #include "ai/ComputerPlayer.h"
 #include "ai/ComputerWorld.h"
 
+bool AIProductionPlanner::Produce( int32_t kind, int32_t type ) {
+	return owner != nullptr && GetComputerWorld().StartProduction( owner->GetPlayerId(), kind, type );
+}
+
 int32_t AIBaseManager::Slot() const {
 	return owner != nullptr ? owner->GetPlayerId() : -1;
 }

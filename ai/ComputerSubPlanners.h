@@ -33,8 +33,8 @@ public:
 	void Clear() { owner = nullptr; }
 	void Update( uint32_t ) {}
 	void DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t & ) const {}
-	// A unit (or technique) production started at once; none here.
-	bool Produce( int32_t, int32_t, const Q_Vector & ) { return false; }
+	// A unit (or technique) production started at once.
+	bool Produce( int32_t kind, int32_t type );
 	bool CanAffordUnit( int32_t ) const { return false; }
 
 private:
@@ -49,12 +49,12 @@ public:
 	}
 	void	Clear() { owner = nullptr; }
 	void	Update( uint32_t ) {}
-	void	DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t & ) const {}
+	void	DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t	&) const {}
 	void	RebalanceWorkers() {}
 	void	PlanExpansion() {}
-	void	ForgetUnit( Unit * ) {}
-	void	TakeWorker( Unit * ) {}
-	void	TakeWarpostUnit( Unit * ) {}
+	void	ForgetUnit( Unit	*) {}
+	void	TakeWorker( Unit	*) {}
+	void	TakeWarpostUnit( Unit	 *) {}
 	// A site the player wants secured (-1 none).
 	int32_t GetSiteToSecure() const { return -1; }
 	int32_t CountWorkers() const;
@@ -89,7 +89,7 @@ public:
 	void	 DisbandUnlaunched() {}
 	void	 DisbandKindType2() {}
 	void	 DisbandSite( int32_t ) {}
-	void	 OnUnitLost( Unit * ) {}
+	void	 OnUnitLost( Unit	  *) {}
 	// War parties whose tactic row has the type.
 	uint32_t CountOfKindType( int32_t ) const { return 0; }
 

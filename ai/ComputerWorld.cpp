@@ -92,7 +92,8 @@ float DistanceSquared2D( const Q_Vector &a, const Q_Vector &b ) {
 }
 
 // Calls visit for each queued order of a live unit.
-template <typename Visit> void ForEachOrder( Unit *u, Visit visit ) {
+template <typename Visit>
+void ForEachOrder( Unit *u, Visit visit ) {
 	UnitState *state = GetUnitState( u );
 	if ( state == nullptr ) {
 		return;
@@ -103,7 +104,8 @@ template <typename Visit> void ForEachOrder( Unit *u, Visit visit ) {
 	}
 }
 
-template <typename Visit> void ForEachPlayerUnit( int32_t player, Visit visit ) {
+template <typename Visit>
+void ForEachPlayerUnit( int32_t player, Visit visit ) {
 	if ( !g_UnitManager.IsInitialised() ) {
 		return;
 	}
@@ -301,7 +303,7 @@ public:
 				if ( o->type != UNITORDER_CONSTRUCT_BUILDING || o->GetDataBuildingType() != type ) {
 					return;
 				}
-				const uint32_t id = o->GetDataBuildingID();
+				const uint32_t	id = o->GetDataBuildingID();
 				const Building *b = id != ObjectHandle::NONE ? g_BuildingManager.Resolve( ObjectHandle( id ) ) : nullptr;
 				counts = counts || id == ObjectHandle::NONE || ( b != nullptr && b->IsUnderConstruction() );
 			} );
