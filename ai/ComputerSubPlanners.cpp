@@ -2,6 +2,7 @@
 
 #include "ai/ComputerPlayer.h"
 #include "ai/ComputerWorld.h"
+#include "app/GameSetup.h"
 
 bool AIProductionPlanner::Produce( int32_t kind, int32_t type ) {
 	return owner != nullptr && GetComputerWorld().StartProduction( owner->GetPlayerId(), kind, type );
@@ -63,13 +64,13 @@ int32_t AIBaseManager::CountFoodDropOffs() const {
 
 /*
 ================
-AIBaseManager::ChooseFoodDropOffType
+AIBaseManager::ChooseCheapestType
 
-The side's cheapest drop-off type built directly (not by an upgrade): food + ore + 5 population + 100 power
-+ 5 seconds, the earlier type on a tie; -1 when none can be priced.
+Food + ore + 5 population + 100 power + 5 seconds, the earlier type on a tie; types that cannot be priced are
+left out.
 ================
 */
-int32_t AIBaseManager::ChooseFoodDropOffType() const {
+int32_t AIBaseManager::ChooseCheapestType( bool ( *inClass )( const ComputerBuildingType & ) ) const {
 	if ( owner == nullptr ) {
 		return -1;
 	}
@@ -80,7 +81,7 @@ int32_t AIBaseManager::ChooseFoodDropOffType() const {
 	for ( int32_t t = 0; t < ComputerWorld::NUM_BUILDING_TYPES; t++ ) {
 		const ComputerBuildingType *row = world.GetBuildingType( t );
 		BuildCost					cost;
-		if ( row == nullptr || row->side != side || !row->dropOff || row->upgradesFrom != -1 ||
+		if ( row == nullptr || row->side != side || !inClass( *row ) || row->upgradesFrom != -1 ||
 			 !owner->GetBuildPlanner().GetBuildCost( t, cost, true ) ) {
 			continue;
 		}
@@ -92,6 +93,73 @@ int32_t AIBaseManager::ChooseFoodDropOffType() const {
 		}
 	}
 	return best;
+}
+
+int32_t AIBaseManager::CountOfClass( bool ( *inClass )( const ComputerBuildingType & ) ) const {
+	if ( owner == nullptr ) {
+		return 0;
+	}
+	const ComputerWorld				 &world = GetComputerWorld();
+	std::vector<ComputerBuildingView> buildings;
+	world.GetBuildings( Slot(), buildings );
+	int32_t n = 0;
+	for ( const ComputerBuildingView &b : buildings ) {
+		const ComputerBuildingType *row = world.GetBuildingType( b.type );
+		n += !b.destroyed && row != nullptr && inClass( *row ) ? 1 : 0;
+	}
+	return n;
+}
+
+namespace {
+
+bool IsWorkerProducer( const ComputerBuildingType &t ) {
+	return t.trainsWorkers;
+}
+bool IsDropOff( const ComputerBuildingType &t ) {
+	return t.dropOff;
+}
+bool IsFoodSite( const ComputerBuildingType &t ) {
+	return t.foodSite;
+}
+bool IsOreSite( const ComputerBuildingType &t ) {
+	return t.oreSite;
+}
+
+} // namespace
+
+int32_t AIBaseManager::ChooseFoodDropOffType() const {
+	return ChooseCheapestType( IsDropOff );
+}
+
+/*
+================
+AIBaseManager::PlanBaseNeeds
+
+While the map's resources last and the base has a resource cluster: a worker producer and a drop-off at 100,
+then a food site at 80 and an ore site at 60, at the cluster's centre for the main base. None in game type 2.
+================
+*/
+void AIBaseManager::PlanBaseNeeds() {
+	if ( owner == nullptr || g_GameSetup.matchType == 2 || ( owner->IsOreExhausted() && owner->IsFoodExhausted() ) ) {
+		return;
+	}
+	const ResourceCluster *main = owner->GetRegionMap().FindNearestResourceCluster( owner->GetBasePosition() );
+	if ( main == nullptr ) {
+		return;
+	}
+	const struct {
+		bool ( *inClass )( const ComputerBuildingType & );
+		float priority;
+	} needs[] = { { IsWorkerProducer, 100.0f }, { IsDropOff, 100.0f }, { IsFoodSite, 80.0f }, { IsOreSite, 60.0f } };
+	for ( const auto &need : needs ) {
+		if ( CountOfClass( need.inClass ) > 0 ) {
+			continue;
+		}
+		const int32_t type = ChooseCheapestType( need.inClass );
+		if ( type != -1 ) {
+			owner->GetBuildPlanner().RequestBuilding( type, -1, main->centre, need.priority, 4, -1, 0 );
+		}
+	}
 }
 
 int32_t AIBaseManager::CountBuildersForType( int32_t type ) const {

@@ -48,12 +48,14 @@ public:
 		return true;
 	}
 	void	Clear() { owner = nullptr; }
-	void	Update( uint32_t ) {}
-	void	DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t	&) const {}
+	// The base's needs: a worker producer, a drop-off, a food site and an ore site.
+	void	Update( uint32_t ) { PlanBaseNeeds(); }
+	void	PlanBaseNeeds();
+	void	DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t & ) const {}
 	void	RebalanceWorkers() {}
 	void	PlanExpansion() {}
-	void	ForgetUnit( Unit	*) {}
-	void	TakeWorker( Unit	*) {}
+	void	ForgetUnit( Unit * ) {}
+	void	TakeWorker( Unit * ) {}
 	void	TakeWarpostUnit( Unit	 *) {}
 	// A site the player wants secured (-1 none).
 	int32_t GetSiteToSecure() const { return -1; }
@@ -65,6 +67,10 @@ public:
 	// The cheapest worker type (-1: none known) and drop-off type (-1: none).
 	int32_t ChooseWorkerType() const { return -1; }
 	int32_t ChooseFoodDropOffType() const;
+	// The side's cheapest type of a class built directly (not by an upgrade); -1 none.
+	int32_t ChooseCheapestType( bool ( *inClass )( const struct ComputerBuildingType & ) ) const;
+	// The player's buildings of a class, those being built included.
+	int32_t CountOfClass( bool ( *inClass )( const struct ComputerBuildingType & ) ) const;
 	int32_t CountBuildersForType( int32_t type ) const;
 	int32_t CountBuildersPlacing() const;
 	int32_t CountWarpostPlacers() const;

@@ -176,7 +176,8 @@ public:
 		t.prerequisites[1] = row->field54;
 		t.prerequisites[2] = row->field55;
 		t.upgradesInto = BuildingTypeValue::UpgradeTarget( *row );
-		t.upgradesFrom = BuildingTypeValue::UpgradedFrom( *row );
+		// a type naming itself is the first of its family
+		t.upgradesFrom = BuildingTypeValue::UpgradedFrom( *row ) != type ? BuildingTypeValue::UpgradedFrom( *row ) : -1;
 		t.needsCorruptedLand = WorkerValues::NeedsCorruptedLand( *row );
 		t.mustBeInBuildArea = WorkerValues::NeedsOwnBuildingNearby( *row );
 		t.buildAreaRadius = BuildingTypeValue::BuildRadius( *row );
@@ -186,6 +187,8 @@ public:
 		t.military = TrainsNonWorkerTypes( type );
 		t.research = row->field62 != -1 || row->field63 != -1 || row->field64 != -1 || row->field65 != -1;
 		t.defensive = CanAimBuildingType( type );
+		t.foodSite = BuildingTypeValue::IsHarvestBuilding( *row );
+		t.oreSite = BuildingTypeValue::IsMineBuilding( *row );
 		return &t;
 	}
 

@@ -48,6 +48,8 @@ struct ComputerBuildingType {
 	bool	 military = false;
 	bool	 research = false;
 	bool	 defensive = false;
+	bool	 foodSite = false; // harvested where it stands
+	bool	 oreSite = false;  // mined where it stands
 };
 
 // One of the player's buildings.
