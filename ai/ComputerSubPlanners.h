@@ -51,11 +51,11 @@ public:
 	// The base's needs: a worker producer, a drop-off, a food site and an ore site.
 	void	Update( uint32_t ) { PlanBaseNeeds(); }
 	void	PlanBaseNeeds();
-	void	DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t & ) const {}
+	void	DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t	&) const {}
 	void	RebalanceWorkers() {}
 	void	PlanExpansion() {}
-	void	ForgetUnit( Unit * ) {}
-	void	TakeWorker( Unit * ) {}
+	void	ForgetUnit( Unit	*) {}
+	void	TakeWorker( Unit	*) {}
 	void	TakeWarpostUnit( Unit	 *) {}
 	// A site the player wants secured (-1 none).
 	int32_t GetSiteToSecure() const { return -1; }
