@@ -164,6 +164,7 @@ void ComputerPlayer::Update( uint32_t now ) {
 	record.thinks++;
 	record.lastThink = now;
 	ComputerWorld &world = GetComputerWorld();
+	world.BeginThink();
 	if ( GetSwitch( SWITCH_FREE_TRAINING ) ) {
 		world.SetStock( playerId, 1000, 1000, 10 );
 	}

@@ -100,12 +100,13 @@ int32_t AIBaseManager::CountOfClass( bool ( *inClass )( const ComputerBuildingTy
 		return 0;
 	}
 	const ComputerWorld				 &world = GetComputerWorld();
+	const int32_t					  side = world.GetSide( Slot() );
 	std::vector<ComputerBuildingView> buildings;
 	world.GetBuildings( Slot(), buildings );
 	int32_t n = 0;
 	for ( const ComputerBuildingView &b : buildings ) {
 		const ComputerBuildingType *row = world.GetBuildingType( b.type );
-		n += !b.destroyed && row != nullptr && inClass( *row ) ? 1 : 0;
+		n += !b.destroyed && row != nullptr && row->side == side && inClass( *row ) ? 1 : 0;
 	}
 	return n;
 }

@@ -69,7 +69,7 @@ public:
 	int32_t ChooseFoodDropOffType() const;
 	// The side's cheapest type of a class built directly (not by an upgrade); -1 none.
 	int32_t ChooseCheapestType( bool ( *inClass )( const struct ComputerBuildingType & ) ) const;
-	// The player's buildings of a class, those being built included.
+	// The player's buildings of a class among its side's types, those being built included.
 	int32_t CountOfClass( bool ( *inClass )( const struct ComputerBuildingType & ) ) const;
 	int32_t CountBuildersForType( int32_t type ) const;
 	int32_t CountBuildersPlacing() const;

@@ -192,7 +192,20 @@ public:
 		return &t;
 	}
 
+	void BeginThink() override { cachedPlayer = -1; }
+
+	// The views of one player's buildings are kept until the next think or a change of the player's buildings.
 	void GetBuildings( int32_t player, std::vector<ComputerBuildingView> &out ) const override {
+		const uint32_t count = g_BuildingManager.IsInitialised() ? g_BuildingManager.GetPlayerBuildingCount( player ) : 0u;
+		if ( player != cachedPlayer || count != cachedCount ) {
+			Collect( player, cached );
+			cachedPlayer = player;
+			cachedCount = count;
+		}
+		out = cached;
+	}
+
+	void Collect( int32_t player, std::vector<ComputerBuildingView> &out ) const {
 		out.clear();
 		if ( !g_BuildingManager.IsInitialised() ) {
 			return;
@@ -473,6 +486,7 @@ public:
 			return false;
 		}
 		uint32_t food = 0, ore = 0, power = 0;
+		cachedPlayer = -1;
 		b->ChargeProductionCost( type, ProductionQueue::KIND_UPGRADE, food, ore, power );
 		return b->Enqueue( ProductionQueue::KIND_UPGRADE, type, food, ore, power );
 	}
@@ -522,7 +536,10 @@ private:
 		s.proximityFallback.enabled = 0;
 	}
 
-	mutable ComputerBuildingType types[NUM_BUILDING_TYPES];
+	mutable ComputerBuildingType			  types[NUM_BUILDING_TYPES];
+	mutable std::vector<ComputerBuildingView> cached;
+	mutable int32_t							  cachedPlayer = -1;
+	mutable uint32_t						  cachedCount = 0;
 };
 
 GameComputerWorld s_GameWorld;

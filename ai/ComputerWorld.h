@@ -107,6 +107,9 @@ public:
 
 	virtual ~ComputerWorld() = default;
 
+	// A think begins: what the world keeps of the last one is dropped.
+	virtual void BeginThink() {}
+
 	// ---- data sources ----
 	// Null for a type outside 0..41 or without a row.
 	virtual const ComputerBuildingType *GetBuildingType( int32_t type ) const = 0;

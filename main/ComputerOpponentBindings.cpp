@@ -62,6 +62,8 @@ bool AddComputerPlayer( int32_t slot ) {
 		return false;
 	}
 	g_ComputerOpponentManager.FindAIPlayer( slot )->SetProfileIndex( g_GameSetup.slots[slot].computerProfile );
+	// the building types' own limits until a script sets others
+	g_BuildingManager.ResetAIBuildingLimits( slot );
 	return true;
 }
 

@@ -211,6 +211,7 @@ void BM_BuildSiteSearch( benchmark::State &state ) {
 	for ( auto _ : state ) {
 		Q_Vector at;
 		float	 rotation = 0.0f;
+		GetComputerWorld().BeginThink();
 		found += planner.FindSite( type, -1, request, AIBuildPlanner::MAIN_RADIUS_SQUARED, h, at, rotation ) ? 1u : 0u;
 	}
 	state.counters["found"] = static_cast<double>( found ) / static_cast<double>( state.iterations() );
@@ -229,6 +230,7 @@ void BM_ScheduleExistingBuildings( benchmark::State &state ) {
 	}
 	BuildSchedule schedule;
 	for ( auto _ : state ) {
+		GetComputerWorld().BeginThink();
 		player->GetBuildPlanner().ScheduleExistingBuildings( schedule );
 		benchmark::DoNotOptimize( schedule.data() );
 	}
