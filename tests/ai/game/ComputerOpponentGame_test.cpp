@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -401,9 +403,11 @@ protected:
 	}
 	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
 
-	static void Run( uint32_t steps, HighlandsRun &out ) {
+	static void Run( uint32_t steps, HighlandsRun &out, const std::string &record = "", const std::string &play = "" ) {
 		HeadlessGame		game;
 		HeadlessGameOptions o;
+		o.recordReplay = record;
+		o.playReplay = play;
 		o.dataDir = data.string();
 		o.level = SKIRMISH_LEVEL_NAME;
 		o.players = 2;
@@ -414,7 +418,10 @@ protected:
 		ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr );
 		out.buildingsAtStart = CountBuildings( COMPUTER );
 		for ( uint32_t i = 0; i < steps; i++ ) {
-			ASSERT_TRUE( game.Step() );
+			if ( !game.Step() ) {
+				ASSERT_FALSE( play.empty() ) << "the game stopped at step " << i;
+				break;
+			}
 			if ( i % 100 == 99 ) {
 				out.hashes.push_back( game.GetStateHash() );
 			}
@@ -435,6 +442,19 @@ TEST_F( HighlandsTest, TheComputerBuildsItsBaseAndTwoRunsAgree ) {
 	ASSERT_EQ( first.hashes.size(), second.hashes.size() );
 	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
 		ASSERT_EQ( first.hashes[i], second.hashes[i] ) << "the runs part at step " << ( i + 1 ) * 100;
+	}
+}
+
+TEST_F( HighlandsTest, TheReplayPlaysTheComputersGameAgain ) {
+	const std::string replay = ( std::filesystem::temp_directory_path() / ( "qz_ai_replay_" + std::to_string( ::getpid() ) ) ).string();
+	HighlandsRun	  recorded, played;
+	Run( 2000, recorded, replay );
+	Run( 2000, played, "", replay );
+	std::filesystem::remove( replay );
+	EXPECT_GT( recorded.buildingsAtEnd, recorded.buildingsAtStart );
+	ASSERT_GE( played.hashes.size(), 19u );
+	for ( size_t i = 0; i < played.hashes.size(); i++ ) {
+		ASSERT_EQ( recorded.hashes[i], played.hashes[i] ) << "the replay parts at step " << ( i + 1 ) * 100;
 	}
 }
 
