@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
+#include <vector>
+
+#include "ai/AIBuildPlanner.h"
 #include "ai/ComputerProfileList.h"
+#include "ai/ComputerSubPlanners.h"
 #include "ai/RegionMap.h"
 #include "base/Q_Vector.h"
 
@@ -16,11 +20,14 @@ class Unit;
 
 	ComputerPlayer
 
-	One computer-controlled player slot: its profile (index and a copy
-	taken when the index is set), its ten switches, the unit types it may
-	train, its start position and its region map. A think runs the region
-	map; the map's front notices set the front and the current threat node.
-	The notices of attacks and attack orders arrive here from the manager.
+	One computer-controlled player slot: its profile (index and a copy of
+	the eleven values taken when the index is set; it decides only from the
+	copy), its ten switches, the unit types it may train, its base, its
+	expansion sites, its attack plan, its budget and its planners. A think
+	runs fifteen steps in a fixed order (Update); the planners ask for
+	units, buildings and techniques through the request queue, which lives
+	for one think. The region map's front notices set the attack target and
+	the last reported region. Draws come from g_AIRandom only.
 
 ===============================================================================
 */
@@ -39,10 +46,57 @@ enum ComputerSwitch : int32_t {
 	NUM_COMPUTER_SWITCHES
 };
 
+// A unit, building or technique wanted for one think.
+struct ProductionRequest {
+	static constexpr int32_t KIND_UNIT = 0;
+	static constexpr int32_t KIND_BUILDING = 1;
+	static constexpr int32_t KIND_TECHNIQUE = 2;
+
+	int32_t	 kind = -1;
+	int32_t	 type = -1;
+	int32_t	 site = -1;
+	Q_Vector position = Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
+	int32_t	 reason = -1;
+	int32_t	 extra1 = -1;
+	int32_t	 extra2 = 0;
+	float	 priority = 3.4028235e38f;
+};
+
+struct ExpansionSite {
+	Q_Vector	position;
+	int32_t		word = 0;
+	RegionNode *region = nullptr; // its id is the site id
+};
+
+struct AttackPlan {
+	static constexpr int32_t NO_TARGET = 0;
+	static constexpr int32_t CHOOSE_ENEMY = 1;
+	static constexpr int32_t ATTACK_PLAYER = 2;
+	static constexpr int32_t SECURE_SITE = 3;
+	static constexpr int32_t NO_ENEMY_LEFT = 5;
+
+	int32_t state = -1;
+	int32_t targetPlayer = -1;
+	int32_t word2 = -1;
+	int32_t word3 = -1;
+	int32_t siteId = -1;
+
+	void Reset() { *this = AttackPlan(); }
+};
+
+struct ComputerBudget {
+	int32_t food = 0;
+	int32_t ore = 0;
+	int32_t powerLevels = 0;
+	int32_t freePopulation = 0;
+};
+
 class ComputerPlayer {
 public:
-	static constexpr int32_t NUM_UNIT_TYPES = 80;
-	static constexpr int32_t NUM_SLOTS = 9;
+	static constexpr uint32_t MAX_REQUESTS = 25;
+	static constexpr float	  URGENT_PRIORITY = 80.0f;
+	static constexpr int32_t  NUM_UNIT_TYPES = 80;
+	static constexpr int32_t  NUM_SLOTS = 9;
 
 	ComputerPlayer() = default;
 	ComputerPlayer( const ComputerPlayer & ) = delete;
@@ -55,8 +109,71 @@ public:
 	bool InitWithSeeds( int32_t playerId, const Q_Vector &start, const std::vector<RegionSeed> &regions,
 						const std::vector<ResourceSeed> &resources );
 	void Reset();
-	// One think.
+	// One think: the fifteen steps in their order.
 	void Update( uint32_t now );
+
+	// ---- think steps ----
+	void LocateBase();
+	void PruneExpansionSites();
+	void UpdateAttackPlan();
+	void CollectIdleUnits();
+	void UpdateBudget();
+	void ProcessRequests();
+	void CheckArmageddon();
+	void StartArmageddon();
+
+	// ---- request queue (highest priority first; one per kind and type; at most 25) ----
+	void								  AddBuildingRequest( int32_t type, float priority, int32_t site, const Q_Vector &position, int32_t reason,
+															  int32_t extra1, int32_t extra2 );
+	void								  AddUnitRequest( int32_t type, float priority, int32_t site, const Q_Vector &position, int32_t reason,
+														  int32_t extra1, int32_t extra2 );
+	void								  AddTechniqueRequest( int32_t type, float priority, int32_t reason, int32_t extra1, int32_t extra2 );
+	void								  ClearRequests() { requests.clear(); }
+	const std::vector<ProductionRequest> &GetRequests() const { return requests; }
+
+	// ---- idle units and expansion sites ----
+	uint32_t			 GetIdleUnitCount() const { return static_cast<uint32_t>( idleUnits.size() ); }
+	Unit				*GetIdleUnit( uint32_t i ) const { return i < idleUnits.size() ? idleUnits[i] : nullptr; }
+	void				 RemoveIdleUnit( Unit *unit );
+	// Of the type, reachable, nearest in x and y to the position; the first on a tie.
+	Unit				*FindNearestIdleUnit( int32_t unitType, const Q_Vector &position ) const;
+	uint32_t			 GetExpansionSiteCount() const { return static_cast<uint32_t>( expansionSites.size() ); }
+	const ExpansionSite *GetExpansionSite( uint32_t i ) const { return i < expansionSites.size() ? &expansionSites[i] : nullptr; }
+	const ExpansionSite *FindExpansionSite( int32_t siteId ) const;
+	bool				 IsExpansionSite( const RegionNode *region ) const;
+	void				 AddExpansionSite( const ExpansionSite &site ) { expansionSites.push_back( site ); }
+
+	// ---- attack plan ----
+	const AttackPlan &GetAttackPlan() const { return attackPlan; }
+	AttackPlan		 &GetAttackPlan() { return attackPlan; }
+	void			  OnWarPartyDeployed();
+
+	// A unit converted to another player.
+	void OnUnitLost( Unit *unit );
+
+	// ---- state read by the planners ----
+	const ComputerBudget &GetBudget() const { return budget; }
+	ComputerBudget		 &GetBudget() { return budget; }
+	const Q_Vector		 &GetBasePosition() const { return basePosition; }
+	RegionNode			 *GetBaseRegionRecord() const { return baseRegionRecord; }
+	RegionNode			 *GetBaseLevelRegion() const { return baseLevelRegion; }
+	bool				  IsOreExhausted() const { return oreExhausted; }
+	bool				  IsFoodExhausted() const { return foodExhausted; }
+	bool				  IsArmageddonActive() const { return armageddonActive; }
+	bool				  HasThought() const { return hasThought; }
+	AIBuildPlanner		 &GetBuildPlanner() { return buildPlanner; }
+	const AIBuildPlanner &GetBuildPlanner() const { return buildPlanner; }
+	AIBaseManager		 &GetBaseManager() { return baseManager; }
+	const AIBaseManager	 &GetBaseManager() const { return baseManager; }
+	AIProductionPlanner	 &GetUnitPlanner() { return unitPlanner; }
+	AIProductionPlanner	 &GetTechniquePlanner() { return techniquePlanner; }
+	WarPartyManager		 &GetWarParties() { return warParties; }
+	// The latches; tests and loading only.
+	void				  SetLatches( bool ore, bool food, bool armageddon ) {
+						 oreExhausted = ore;
+						 foodExhausted = food;
+						 armageddonActive = armageddon;
+	}
 
 	int32_t				   GetPlayerId() const { return playerId; }
 	// Stored (with a copy of the profile) only when below the profile count.
@@ -104,18 +221,43 @@ public:
 
 private:
 	bool Start( int32_t id );
+	bool InitPlanners();
+	void InsertRequest( const ProductionRequest &request );
+	bool TakeSameRequest( int32_t kind, int32_t type, float priority );
 
-	int32_t			playerId = -1;
-	int32_t			profileIndex = 0;
-	bool			hasProfile = false;
-	ComputerProfile profile;
-	uint8_t			switches[NUM_COMPUTER_SWITCHES] = {};
-	uint32_t		trainable[( NUM_UNIT_TYPES + 31 ) / 32] = {};
-	Q_Vector		startPosition;
-	RegionMap		regionMap;
-	RegionNode	   *frontNode = nullptr;
-	RegionNode	   *currentThreatNode = nullptr;
-	Record			record;
+	int32_t						   playerId = -1;
+	int32_t						   profileIndex = 0;
+	bool						   hasProfile = false;
+	ComputerProfile				   profile;
+	uint8_t						   switches[NUM_COMPUTER_SWITCHES] = {};
+	uint32_t					   trainable[( NUM_UNIT_TYPES + 31 ) / 32] = {};
+	Q_Vector					   startPosition;
+	Q_Vector					   basePosition;
+	RegionNode					  *baseRegionRecord = nullptr;
+	RegionNode					  *baseLevelRegion = nullptr;
+	std::vector<ExpansionSite>	   expansionSites;
+	AttackPlan					   attackPlan;
+	uint32_t					   reserved = 0;
+	RegionNode					  *frontNode = nullptr;			// the attack target region
+	RegionNode					  *currentThreatNode = nullptr; // the region last reported
+	ComputerBudget				   budget;
+	bool						   oreExhausted = false;
+	bool						   foodExhausted = false;
+	bool						   armageddonActive = false;
+	int32_t						   heroChoice = -1;
+	AIBuildPlanner				   buildPlanner;
+	AIProductionPlanner			   unitPlanner;
+	AIProductionPlanner			   techniquePlanner;
+	AIBaseManager				   baseManager;
+	RegionMap					   regionMap;
+	WarPartyManager				   warParties;
+	AIDefence					   defence;
+	AIBattleGearPlanner			   battleGearPlanner;
+	AIRoutePlanner				   routePlanner;
+	std::vector<ProductionRequest> requests;
+	std::vector<Unit *>			   idleUnits;
+	bool						   hasThought = false;
+	Record						   record;
 };
 
 #endif

@@ -3,13 +3,15 @@
 // from tables 86, 98, 99 and 104, and every effect type activated on a fixture unit for 100 steps; every gear type
 // of table 26 (and ids outside it) created on the unit and switched on, and every spell type of table 128 cast
 // and stepped; a place of power of every type of table 109 owned and updated, and every technique of table 28
-// given and applied to a new unit.
+// given and applied to a new unit; then a computer player's building planner walks every building type's
+// prerequisites and upgrade chains (costs, requests, the build schedule).
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "ai/ComputerPlayer.h"
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "database/StartupLists.h"
@@ -144,6 +146,27 @@ void RunEffects() {
 	g_EffectTriggerTables.Clear();
 }
 
+// The walks stop at a cycle or after 42 types whatever the links say.
+void RunBuildPlanner() {
+	ComputerPlayer player;
+	if ( !player.InitWithSeeds( 0, Q_Vector(), {}, {} ) ) {
+		return;
+	}
+	AIBuildPlanner &planner = player.GetBuildPlanner();
+	BuildSchedule	schedule;
+	for ( int32_t type = -1; type <= ComputerWorld::NUM_BUILDING_TYPES; type++ ) {
+		BuildCost cost;
+		planner.GetBuildCost( type, cost, true );
+		planner.CanBuildNow( type, -1, false );
+		planner.RequestBuilding( type, -1, Q_Vector(), 50.0f, 0, -1, 0 );
+		planner.ScheduleBuilding( type, schedule );
+		planner.EstimateBuild( type, schedule, cost, true );
+		planner.IsScheduledWithUpgrades( type, schedule );
+		planner.GetEarliestFreeTimeWithUpgrades( type, schedule );
+	}
+	player.Reset();
+}
+
 } // namespace
 
 // The sample database is written before fuzzing starts, so its cost never counts against an input's time.
@@ -171,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	if ( DatLoader::Load( FuzzEnginePath( sample->mainPath ) ) ) {
 		BuildStartupLists();
 		RunEffects();
+		RunBuildPlanner();
 	}
 	ResetStartupLists();
 	DatLoader::Unload();

@@ -62,6 +62,8 @@ bool AddComputerPlayer( int32_t slot ) {
 		return false;
 	}
 	g_ComputerOpponentManager.FindAIPlayer( slot )->SetProfileIndex( g_GameSetup.slots[slot].computerProfile );
+	// the building types' own limits until a script sets others
+	g_BuildingManager.ResetAIBuildingLimits( slot );
 	return true;
 }
 
@@ -156,6 +158,12 @@ void BindComputerOpponents() {
 	u.notifyHelpCall = []( Unit *unit, Unit *caller, BaseObject *attacker ) {
 		g_ComputerOpponentManager.NotifyAllyAttacked( unit, caller, attacker );
 	};
+	u.dropUnitFromAIPlayer = []( int32_t player, Unit *unit ) {
+		ComputerPlayer *p = g_ComputerOpponentManager.FindAIPlayer( player );
+		if ( p != nullptr ) {
+			p->OnUnitLost( unit );
+		}
+	};
 	g_BuildingServices.rateBuilding = []( Building *building ) { g_ComputerOpponentManager.TallyBuilding( building ); };
 	g_BuildingServices.notifyAttacked = []( Building *building, uint32_t attacker ) {
 		g_ComputerOpponentManager.NotifyAttacked( building, ResolveAny( attacker ) );
@@ -187,6 +195,7 @@ void UnbindComputerOpponents() {
 	u.censusUnit = nullptr;
 	u.notifyAttacked = nullptr;
 	u.notifyHelpCall = nullptr;
+	u.dropUnitFromAIPlayer = nullptr;
 	g_BuildingServices.rateBuilding = nullptr;
 	g_BuildingServices.notifyAttacked = nullptr;
 	g_ObjectServices.notifyAttacked = nullptr;

@@ -1,10 +1,13 @@
 // The computer opponent's costs: the strength tally of a skirmish's units and buildings into eight computer
 // players' region maps, one bucket and a full threat pass with clustering of a 640-region map, and an enemy count
-// round a start. QZ_AI_BENCH_UNITS and QZ_AI_BENCH_BUILDINGS set the extra units and buildings (880, 500: with the
+// round a start, one computer player's think (median and 99th percentile), its building site search beside its
+// crowded base and its build schedule of its buildings. QZ_AI_BENCH_UNITS and QZ_AI_BENCH_BUILDINGS set the extra units and buildings (880, 500: with the
 // level's own units some 930, within the unit pool).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -159,5 +162,82 @@ void BM_RegionMapFullPass( benchmark::State &state ) {
 	state.counters["clusters"] = static_cast<double>( map.GetThreatClusters().size() );
 }
 BENCHMARK( BM_RegionMapFullPass )->Unit( benchmark::kMillisecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
+// One think after another of the player of slot 1, the game clock standing; per-think times as counters.
+void BM_ComputerThink( benchmark::State &state ) {
+	std::string		error;
+	auto			game = StartSkirmish( error );
+	ComputerPlayer *player = game != nullptr ? g_ComputerOpponentManager.FindAIPlayer( 1 ) : nullptr;
+	if ( player == nullptr ) {
+		state.SkipWithError( game == nullptr ? error.c_str() : "no computer player in slot 1" );
+		return;
+	}
+	std::vector<double> times;
+	uint32_t			now = 1000;
+	for ( auto _ : state ) {
+		const auto start = std::chrono::steady_clock::now();
+		player->Update( now );
+		times.push_back( std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - start ).count() );
+		now += 400;
+	}
+	std::sort( times.begin(), times.end() );
+	state.counters["median_us"] = times[times.size() / 2];
+	state.counters["p99_us"] = times[std::min( times.size() - 1, times.size() * 99 / 100 )];
+	state.counters["buildings"] = static_cast<double>( g_BuildingManager.GetPlayerBuildingCount( 1 ) );
+	game->Stop();
+}
+BENCHMARK( BM_ComputerThink )->Unit( benchmark::kMicrosecond )->Iterations( 200 );
+
+// The site search of a barracks-class request at the base of slot 1, ringed by its own buildings.
+void BM_BuildSiteSearch( benchmark::State &state ) {
+	std::string		error;
+	auto			game = StartSkirmish( error );
+	ComputerPlayer *player = game != nullptr ? g_ComputerOpponentManager.FindAIPlayer( 1 ) : nullptr;
+	if ( player == nullptr ) {
+		state.SkipWithError( game == nullptr ? error.c_str() : "no computer player in slot 1" );
+		return;
+	}
+	const int32_t	 side = g_PlayerManager.GetPlayer( 1 )->side;
+	const int32_t	 type = side == 2 ? 5 : 6;
+	AIBuildPlanner	&planner = player->GetBuildPlanner();
+	PlacementRequest request;
+	float			 h = 0.0f;
+	const Q_Vector	 base = g_PlayerManager.GetPlayer( 1 )->startPosition;
+	if ( !planner.MakeSiteRequest( type, base, request, h ) ) {
+		state.SkipWithError( "the type has no footprint" );
+		return;
+	}
+	uint32_t found = 0;
+	for ( auto _ : state ) {
+		Q_Vector at;
+		float	 rotation = 0.0f;
+		GetComputerWorld().BeginThink();
+		found += planner.FindSite( type, -1, request, AIBuildPlanner::MAIN_RADIUS_SQUARED, h, at, rotation ) ? 1u : 0u;
+	}
+	state.counters["found"] = static_cast<double>( found ) / static_cast<double>( state.iterations() );
+	state.counters["buildings"] = static_cast<double>( g_BuildingManager.GetPlayerBuildingCount( 1 ) );
+	game->Stop();
+}
+BENCHMARK( BM_BuildSiteSearch )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
+void BM_ScheduleExistingBuildings( benchmark::State &state ) {
+	std::string		error;
+	auto			game = StartSkirmish( error );
+	ComputerPlayer *player = game != nullptr ? g_ComputerOpponentManager.FindAIPlayer( 1 ) : nullptr;
+	if ( player == nullptr ) {
+		state.SkipWithError( game == nullptr ? error.c_str() : "no computer player in slot 1" );
+		return;
+	}
+	BuildSchedule schedule;
+	for ( auto _ : state ) {
+		GetComputerWorld().BeginThink();
+		player->GetBuildPlanner().ScheduleExistingBuildings( schedule );
+		benchmark::DoNotOptimize( schedule.data() );
+	}
+	state.counters["entries"] = static_cast<double>( schedule.size() );
+	state.counters["buildings"] = static_cast<double>( g_BuildingManager.GetPlayerBuildingCount( 1 ) );
+	game->Stop();
+}
+BENCHMARK( BM_ScheduleExistingBuildings )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
 } // namespace

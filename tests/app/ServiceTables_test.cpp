@@ -184,6 +184,7 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_UnitServices.censusUnit",
 	"g_UnitServices.notifyAttacked",
 	"g_UnitServices.notifyHelpCall",
+	"g_UnitServices.dropUnitFromAIPlayer",
 	"g_BuildingServices.rateBuilding",
 	"g_BuildingServices.notifyAttacked",
 	"g_ObjectServices.notifyAttacked",

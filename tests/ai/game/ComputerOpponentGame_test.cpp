@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "buildings/BuildingManager.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/SampleLevel.h"
+#include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -368,3 +371,91 @@ TEST_F( ComputerGameTest, TheBridgeTopsCellsAreNodesThatTheirSurfaceFinds ) {
 	map.ClearTallies();
 	EXPECT_EQ( map.GetCell( 0 )->enemy.units, 0 ) << "the tally clears the cells with the regions";
 }
+
+namespace {
+
+struct HighlandsRun {
+	std::vector<uint64_t> hashes;
+	uint32_t			  buildingsAtStart = 0;
+	uint32_t			  buildingsAtEnd = 0;
+	uint32_t			  constructions = 0; // computer workers that got a construction order
+};
+
+uint32_t CountBuildings( int32_t player ) {
+	uint32_t				n = 0;
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( player, &it ); b != nullptr;
+		  b = g_BuildingManager.GetNextBuildingOfPlayer( player, &it ) ) {
+		n += b->IsDestroyed() ? 0u : 1u;
+	}
+	return n;
+}
+
+class HighlandsTest : public ::testing::Test {
+protected:
+	static inline std::filesystem::path data;
+
+	static void SetUpTestSuite() {
+		if ( !IsEngineLibraryStarted() ) {
+			StartEngineLibrary();
+		}
+		BuildSampleDataSet( data, "qz_ai_highlands_" );
+	}
+	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
+
+	static void Run( uint32_t steps, HighlandsRun &out, const std::string &record = "", const std::string &play = "" ) {
+		HeadlessGame		game;
+		HeadlessGameOptions o;
+		o.recordReplay = record;
+		o.playReplay = play;
+		o.dataDir = data.string();
+		o.level = SKIRMISH_LEVEL_NAME;
+		o.players = 2;
+		o.unitsPerPlayer = 3;
+		o.seed = 11;
+		std::string error;
+		ASSERT_TRUE( game.Start( o, error ) ) << error;
+		ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr );
+		out.buildingsAtStart = CountBuildings( COMPUTER );
+		for ( uint32_t i = 0; i < steps; i++ ) {
+			if ( !game.Step() ) {
+				ASSERT_FALSE( play.empty() ) << "the game stopped at step " << i;
+				break;
+			}
+			if ( i % 100 == 99 ) {
+				out.hashes.push_back( game.GetStateHash() );
+			}
+		}
+		out.buildingsAtEnd = CountBuildings( COMPUTER );
+		game.Stop();
+	}
+};
+
+// The computer player against an idle player: it places the buildings its base lacks, and the game is the same
+// game on a second run.
+TEST_F( HighlandsTest, TheComputerBuildsItsBaseAndTwoRunsAgree ) {
+	HighlandsRun first, second;
+	Run( 3000, first );
+	Run( 3000, second );
+	EXPECT_GT( first.buildingsAtEnd, first.buildingsAtStart ) << "no planned building was placed";
+	EXPECT_EQ( first.buildingsAtEnd, second.buildingsAtEnd );
+	ASSERT_EQ( first.hashes.size(), second.hashes.size() );
+	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
+		ASSERT_EQ( first.hashes[i], second.hashes[i] ) << "the runs part at step " << ( i + 1 ) * 100;
+	}
+}
+
+TEST_F( HighlandsTest, TheReplayPlaysTheComputersGameAgain ) {
+	const std::string replay = ( std::filesystem::temp_directory_path() / ( "qz_ai_replay_" + std::to_string( ::getpid() ) ) ).string();
+	HighlandsRun	  recorded, played;
+	Run( 2000, recorded, replay );
+	Run( 2000, played, "", replay );
+	std::filesystem::remove( replay );
+	EXPECT_GT( recorded.buildingsAtEnd, recorded.buildingsAtStart );
+	ASSERT_GE( played.hashes.size(), 19u );
+	for ( size_t i = 0; i < played.hashes.size(); i++ ) {
+		ASSERT_EQ( recorded.hashes[i], played.hashes[i] ) << "the replay parts at step " << ( i + 1 ) * 100;
+	}
+}
+
+} // namespace
