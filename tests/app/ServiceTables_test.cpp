@@ -205,6 +205,15 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_PowersServices.fadeSpellDecal",
 	"g_PowersServices.drawTargetCircle",
 	"g_PowersServices.releaseTargetCircle",
+	"g_BuildingServices.setNightAttachments",
+	"g_WorkerServices.setPartsVisible",
+	"g_UnitPresentation.getModelInstance",
+	"g_PlacementServices.getObjectCollision",
+	"g_UnitLinkServices.removeFromIncoming",
+	"g_UnitLinkServices.removeFromWaiting",
+	"g_UnitLinkServices.removeFromStored",
+	"g_UnitLinkServices.getOrderBuilding",
+	"g_UnitServices.releaseFromBuilding",
 };
 
 std::string ReadSource( const char *relative ) {
