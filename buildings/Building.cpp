@@ -259,6 +259,7 @@ void Building::Init( int32_t newType, int32_t newOwner, const Q_Vector &where, c
 	visualBuilding = g_VisualBuildingManager.CreateForBuilding( this );
 	SetImageTransform();
 	nightAttachmentsOn = g_BuildingServices.isNight != nullptr && g_BuildingServices.isNight();
+	ShowNightAttachments();
 
 	if ( owner >= 0 && owner < Player::NUM_SLOTS ) {
 		g_FogOfWar.MarkBuildingSightDirty( owner );
@@ -325,6 +326,7 @@ void Building::ChangeTypeAndPlayer( int32_t newType, int32_t newOwner, bool keep
 
 	g_VisualBuildingManager.Morph( visualBuilding, type, owner );
 	SetImageTransform();
+	ShowNightAttachments();
 	const int32_t targetClass = typeRecord != nullptr ? BuildingTypeValue::TargetClass( *typeRecord ) : -1;
 	typeClass = targetClass == -1 ? 0 : targetClass;
 	AllocateBoneControllers();
@@ -798,5 +800,19 @@ void Building::UpdateBaseCentre( int32_t slot ) const {
 void Building::SetImageTransform() {
 	if ( visualBuilding != nullptr ) {
 		g_VisualBuildingManager.SetTransform( visualBuilding, position, orientation );
+	}
+}
+
+/*
+================
+Building::ShowNightAttachments
+
+The image's model shows the night or the day attachments as nightAttachmentsOn says (the frame's update switches
+them only when the time of day changes).
+================
+*/
+void Building::ShowNightAttachments() {
+	if ( g_BuildingServices.setNightAttachments != nullptr ) {
+		g_BuildingServices.setNightAttachments( this, nightAttachmentsOn );
 	}
 }

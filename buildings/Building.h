@@ -304,6 +304,9 @@ public:
 	int32_t	 GetGarrisonIndex( const Unit *unit ) const;
 	void	 ReleaseGarrisonedUnit( uint32_t index );
 	void	 ReleaseUnit( Unit *unit );
+	// A garrisoned unit that dies: out of the garrison and out of limbo where it stands, with no exit move; false when
+	// the garrison does not hold it.
+	bool	 LetOutDyingUnit( Unit *unit );
 	// Forgets the garrison without letting anyone out: at the game's end the units are the unit manager's
 	// to release, and may be released already.
 	void	 DropGarrison() { garrison.RemoveAll(); }
@@ -444,6 +447,7 @@ private:
 	void ApplyModelScale();
 	void PlayPositionedSound( int32_t sound ) const;
 	void PlayEffectAtPosition( int32_t effect ) const;
+	void ShowNightAttachments();
 	void LeaveCullingAndIndex();
 	void EnterCullingAndIndex();
 	void ClearSelectionState();

@@ -175,6 +175,20 @@ void Building::ReleaseGarrisonedUnit( uint32_t index ) {
 
 /*
 ================
+Building::LetOutDyingUnit
+================
+*/
+bool Building::LetOutDyingUnit( Unit *unit ) {
+	if ( GetGarrisonIndex( unit ) == -1 ) {
+		return false;
+	}
+	garrison.RemoveValue( unit );
+	LeaveLimbo( unit );
+	return true;
+}
+
+/*
+================
 Building::ReleaseUnit
 ================
 */

@@ -13,6 +13,7 @@
 #include "buildings/VisualBuilding.h"
 #include "orders/OrderPool.h"
 #include "orders/SupportServices.h"
+#include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "orders/UnitSuborder.h"
 #include "orders/WorkerServices.h"
@@ -28,11 +29,18 @@
 #include "units/ProjectileServices.h"
 #include "units/Unit.h"
 #include "units/UnitHealth.h"
+#include "units/UnitLinkServices.h"
+#include "units/UnitPresentation.h"
+#include "units/UnitServices.h"
 #include "world/CorruptionSetUp.h"
 #include "world/FlammableObject.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/VisualModelInstance.h"
+#include "world/WorldModelInstance.h"
 
 /*
 ===============================================================================
@@ -46,12 +54,20 @@
 	the corruption finds a building source through the building manager),
 	the clear-position search and the path search for trained units, and
 	the loads a worker may gather. A garrison's exit is the order pool's
-	move. Fire reads the weather's rain and launches its spreading shots
-	through the projectile manager; a shot's handle word is its slot index,
-	and the burning object is the shot's ignored object so that it never
-	hits its own source. The ghosts ask the builders' orders.
+	move. A unit that leaves the world leaves the building lists it is on
+	(attackers on their way in, builders waiting at a site, workers inside;
+	the building of a harvest order is its data, of a mining order the one
+	linked to its deposit), and a garrisoned unit that dies leaves its
+	garrison. Placement, steering and shots meet a map object's collision
+	box (its model's kind-6 point). Fire reads the weather's rain and
+	launches its spreading shots through the projectile manager; a shot's
+	handle word is its slot index, and the burning object is the shot's
+	ignored object so that it never hits its own source. The ghosts ask the
+	builders' orders.
 
-	Presentation: the humidity's shade of the buildings, the local player's
+	Presentation: a building's night and day effect attachments, the parts
+	of a worker's model that show its load, a unit's model instance, the
+	humidity's shade of the buildings, the local player's
 	sight of a building and of a point (the workers ask by player), the fog
 	level of a projectile's point, the device's texture stages for the
 	level's terrain detail and the texture table freed after the rasterizer.
@@ -179,6 +195,115 @@ float LocalFogLevel( float x, float y ) {
 	return g_FogOfWar.IsInitialised() ? g_FogOfWar.GetShadeAt( x, y ) : 1.0f;
 }
 
+// ---- the unit lists of buildings ----
+
+constexpr int32_t ORDER_HARVEST = 13;
+constexpr int32_t ORDER_MINE_SUPPLIES = 14;
+
+void RemoveFromIncoming( uint32_t building, uint32_t unit ) {
+	if ( Building *b = g_BuildingManager.Resolve( ObjectHandle( building ) ) ) {
+		b->RemoveMeleeAttacker( unit );
+		b->RemoveRangedAttacker( unit );
+	}
+}
+
+bool RemoveFromWaiting( uint32_t building, Unit *unit ) {
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( building ) );
+	if ( b == nullptr || !b->HasBuilder( unit ) ) {
+		return false;
+	}
+	b->RemoveBuilder( unit );
+	return true;
+}
+
+bool RemoveFromStored( uint32_t building, Unit *unit ) {
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( building ) );
+	if ( b == nullptr || !b->IsWorkerInside( unit ) ) {
+		return false;
+	}
+	b->ReleaseWorkerInside( unit );
+	return true;
+}
+
+uint32_t OrderBuilding( const Unit *unit ) {
+	UnitState *s = GetUnitState( unit );
+	UnitOrder *order = s != nullptr ? s->GetCurrentOrder() : nullptr;
+	if ( order == nullptr ) {
+		return NO_HANDLE;
+	}
+	if ( order->type == ORDER_HARVEST ) {
+		return order->GetDataBuildingID1();
+	}
+	if ( order->type != ORDER_MINE_SUPPLIES ) {
+		return NO_HANDLE;
+	}
+	// the mine is the building linked to the deposit, as the mining order finds it
+	const Object *deposit = g_ObjectManager.Resolve( ObjectHandle( order->GetDataObjectID1() ) );
+	if ( deposit == nullptr ) {
+		return NO_HANDLE;
+	}
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		if ( b->GetLinkedObject() == deposit ) {
+			return b->GetHandleWord();
+		}
+	}
+	return NO_HANDLE;
+}
+
+// The first building of the unit's player whose garrison holds it.
+void ReleaseFromBuilding( Unit *unit ) {
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			return;
+		}
+		if ( !b->IsReleased() && b->GetOwner() == unit->GetPlayer() && b->LetOutDyingUnit( unit ) ) {
+			return;
+		}
+	}
+}
+
+// ---- map objects in the way ----
+
+constexpr int32_t POINT_COLLISION = 6;
+
+bool ObjectCollision( int32_t, uint32_t slot, Q_OrientedBox &box, float &z ) {
+	const Object *o = g_ObjectManager.GetObjectAt( slot );
+	if ( o == nullptr || o->IsReleased() || !o->GetAttachmentBox( POINT_COLLISION, 0, box ) ) {
+		return false;
+	}
+	z = o->position.z;
+	return true;
+}
+
+// ---- models ----
+
+// Group 0x4000000 shows at night, 0x8000000 by day.
+constexpr uint32_t NIGHT_ATTACHMENTS = 0x4000000u;
+constexpr uint32_t DAY_ATTACHMENTS = 0x8000000u;
+
+void SetNightAttachments( Building *b, bool night ) {
+	VisualModelInstance *m = b->visualBuilding != nullptr ? dynamic_cast<VisualModelInstance *>( b->visualBuilding->GetModel() ) : nullptr;
+	if ( m == nullptr ) {
+		return;
+	}
+	m->GetInstance().EnableEffectAttachments( true, NIGHT_ATTACHMENTS, 0, night );
+	m->GetInstance().EnableEffectAttachments( true, DAY_ATTACHMENTS, 0, !night );
+}
+
+Q_ModelInstance *UnitModelInstance( const Unit *unit ) {
+	WorldModelInstance *m = dynamic_cast<WorldModelInstance *>( unit->GetModel() );
+	return m != nullptr ? &m->GetInstance() : nullptr;
+}
+
+// The child models whose flags hold the mask.
+void SetPartsVisible( Unit *unit, uint32_t mask, bool visible ) {
+	if ( Q_ModelInstance *m = UnitModelInstance( unit ) ) {
+		m->SetChildModelsVisibleByFlags( true, mask, 0, visible, true );
+	}
+}
+
 } // namespace
 
 void BindOwnerServices() {
@@ -218,6 +343,17 @@ void BindOwnerServices() {
 	g_LevelServices.hasTempRegister = [] { return Q_Rasterizer::IsInitialised() && Q_Rasterizer::SupportsTempStageArgument(); };
 	g_DisplaySettingsServices.freeTextureTable = [] { Q_TextureManager::FreeTable(); };
 	BindStartingUnits();
+
+	b.setNightAttachments = SetNightAttachments;
+	g_WorkerServices.setPartsVisible = SetPartsVisible;
+	g_UnitPresentation.getModelInstance = UnitModelInstance;
+	g_PlacementServices.getObjectCollision = ObjectCollision;
+	UnitLinkServices &l = g_UnitLinkServices;
+	l.removeFromIncoming = RemoveFromIncoming;
+	l.removeFromWaiting = RemoveFromWaiting;
+	l.removeFromStored = RemoveFromStored;
+	l.getOrderBuilding = OrderBuilding;
+	g_UnitServices.releaseFromBuilding = ReleaseFromBuilding;
 }
 
 void UnbindOwnerServices() {
@@ -252,4 +388,13 @@ void UnbindOwnerServices() {
 	g_LevelServices.hasTempRegister = nullptr;
 	g_DisplaySettingsServices.freeTextureTable = nullptr;
 	UnbindStartingUnits();
+	b.setNightAttachments = nullptr;
+	g_WorkerServices.setPartsVisible = nullptr;
+	g_UnitPresentation.getModelInstance = nullptr;
+	g_PlacementServices.getObjectCollision = nullptr;
+	g_UnitLinkServices.removeFromIncoming = nullptr;
+	g_UnitLinkServices.removeFromWaiting = nullptr;
+	g_UnitLinkServices.removeFromStored = nullptr;
+	g_UnitLinkServices.getOrderBuilding = nullptr;
+	g_UnitServices.releaseFromBuilding = nullptr;
 }

@@ -8,29 +8,37 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
+#include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitState.h"
+#include "orders/WorkerServices.h"
 #include "terrain/CorruptionSystem.h"
 #include "terrain/Q_Terrain.h"
 #include "terrain/TimeOfDay.h"
 #include "terrain/WeatherSystem.h"
 #include "tools/SkirmishLevel.h"
 #include "units/ProjectileManager.h"
+#include "pathing/PlacementQueries.h"
 #include "units/Unit.h"
+#include "units/UnitLinkServices.h"
+#include "units/UnitPresentation.h"
+#include "units/UnitServices.h"
 #include "units/UnitManagerClass.h"
 #include "world/FlammableObject.h"
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/WorldModelInstance.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int32_t TOWER_TYPE = 3;
-constexpr int32_t BARRACKS_TYPE = 6;
-constexpr int32_t SWORDSMAN_TYPE = 1;
+constexpr int32_t  TOWER_TYPE = 3;
+constexpr int32_t  BARRACKS_TYPE = 6;
+constexpr int32_t  SWORDSMAN_TYPE = 1;
+constexpr uint32_t NO_HANDLE = 0xFFFFFFFFu;
 
 // A complete building of the type for the player on clear ground beside its start; null when none fits.
 Building *PlaceBeside( int32_t player, int32_t type, float dx, float dy ) {
@@ -63,6 +71,31 @@ uint32_t CountUnitsOf( int32_t player, int32_t type ) {
 		n += u->GetUnitType() == type ? 1u : 0u;
 	}
 	return n;
+}
+
+// A unit of the type for the player at an offset from its start.
+Unit *CreateBeside( int32_t player, int32_t type, float dx, float dy ) {
+	const Player *p = g_PlayerManager.GetPlayer( player );
+	if ( p == nullptr || g_LevelTerrain == nullptr ) {
+		return nullptr;
+	}
+	Q_Matrix at;
+	at.SetTranslationXYZ( p->startPosition.x + dx, p->startPosition.y + dy, g_LevelTerrain->GetHeightAt( p->startPosition.x + dx, p->startPosition.y + dy ) );
+	return g_UnitManager.CreateUnit( type, player, at, 1.0f, -1, true );
+}
+
+bool HoldsAttacker( Building *b, uint32_t handle ) {
+	for ( int32_t h = b->GetFirstMeleeAttacker(); h != -1; h = b->GetNextMeleeAttacker() ) {
+		if ( static_cast<uint32_t>( h ) == handle ) {
+			return true;
+		}
+	}
+	for ( int32_t h = b->GetFirstRangedAttacker(); h != -1; h = b->GetNextRangedAttacker() ) {
+		if ( static_cast<uint32_t>( h ) == handle ) {
+			return true;
+		}
+	}
+	return false;
 }
 
 } // namespace
@@ -196,4 +229,120 @@ TEST_F( GameOwnerBindingsTest, TheSkirmishStartPlacesBuildingsAndUnitsWhereTheLe
 		EXPECT_GT( p->ore, 0u );
 	}
 	EXPECT_TRUE( RunSteps( 20 ) );
+}
+
+// A unit that leaves the world leaves the attacker lists, the builders and the workers inside of a building, and a
+// worker inside comes back into the world; a building gone or a list without the unit changes nothing.
+TEST_F( GameOwnerBindingsTest, AUnitLeavesTheListsOfItsBuilding ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	Building *tower = PlaceBeside( 0, TOWER_TYPE, 14.0f, 14.0f );
+	ASSERT_NE( tower, nullptr );
+	Unit *u = CreateBeside( 0, SWORDSMAN_TYPE, 10.0f, 10.0f );
+	ASSERT_NE( u, nullptr );
+	const uint32_t			building = tower->GetHandleWord();
+	const uint32_t			unit = u->GetObjectHandle().word;
+	const UnitLinkServices &l = g_UnitLinkServices;
+
+	tower->AddMeleeAttacker( unit );
+	tower->AddRangedAttacker( unit );
+	l.removeFromIncoming( building, unit );
+	EXPECT_FALSE( HoldsAttacker( tower, unit ) );
+
+	tower->AddBuilder( u );
+	EXPECT_FALSE( l.removeFromWaiting( NO_HANDLE, u ) ) << "no building";
+	EXPECT_TRUE( l.removeFromWaiting( building, u ) );
+	EXPECT_FALSE( tower->HasBuilder( u ) );
+	EXPECT_FALSE( l.removeFromWaiting( building, u ) ) << "the list no longer holds it";
+
+	tower->TakeWorkerInside( u );
+	ASSERT_EQ( u->GetLimboMode(), Building::LIMBO_WORKING );
+	EXPECT_TRUE( l.removeFromStored( building, u ) );
+	EXPECT_FALSE( tower->IsWorkerInside( u ) );
+	EXPECT_EQ( u->GetLimboMode(), 0 ) << "back in the world";
+	EXPECT_FALSE( l.removeFromStored( building, u ) );
+
+	// the whole leaving: a harvester inside its building is off the list once deleted
+	Unit *harvester = CreateBeside( 0, SWORDSMAN_TYPE, 12.0f, 8.0f );
+	ASSERT_NE( harvester, nullptr );
+	g_OrderPool.IssueHarvestBuilding( harvester, tower, false, false, ISSUE_REPLACE, false );
+	ASSERT_EQ( l.getOrderBuilding( harvester ), building );
+	tower->TakeWorkerInside( harvester );
+	ASSERT_TRUE( tower->IsWorkerInside( harvester ) );
+	g_UnitManager.DeleteUnit( harvester );
+	EXPECT_FALSE( tower->IsWorkerInside( harvester ) );
+	EXPECT_EQ( tower->GetWorkerInsideCount(), 0u );
+	EXPECT_TRUE( RunSteps( 3 ) );
+}
+
+// The building of a harvest order is the order's own; a unit without one has none.
+TEST_F( GameOwnerBindingsTest, TheBuildingOfAHarvestOrderIsItsData ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	Building *tower = PlaceBeside( 0, TOWER_TYPE, 14.0f, 14.0f );
+	ASSERT_NE( tower, nullptr );
+	Unit *u = CreateBeside( 0, SWORDSMAN_TYPE, 10.0f, 10.0f );
+	ASSERT_NE( u, nullptr );
+	EXPECT_EQ( g_UnitLinkServices.getOrderBuilding( u ), NO_HANDLE );
+	g_OrderPool.IssueHarvestBuilding( u, tower, false, false, ISSUE_REPLACE, false );
+	UnitState *s = GetUnitState( u );
+	ASSERT_NE( s, nullptr );
+	ASSERT_NE( s->GetCurrentOrder(), nullptr );
+	ASSERT_EQ( s->GetCurrentOrder()->type, UNITORDER_HARVEST );
+	EXPECT_EQ( g_UnitLinkServices.getOrderBuilding( u ), tower->GetHandleWord() );
+}
+
+// A garrisoned unit that dies leaves the garrison where it is, with no exit move.
+TEST_F( GameOwnerBindingsTest, AGarrisonedUnitThatDiesLeavesTheGarrison ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	Building *tower = PlaceBeside( 0, TOWER_TYPE, 14.0f, 14.0f );
+	ASSERT_NE( tower, nullptr );
+	Unit *u = CreateBeside( 0, SWORDSMAN_TYPE, 10.0f, 10.0f );
+	ASSERT_NE( u, nullptr );
+	ASSERT_TRUE( tower->GarrisonUnit( u ) );
+	ASSERT_EQ( u->GetLimboMode(), Building::LIMBO_GARRISON );
+	u->Kill( true );
+	EXPECT_FALSE( tower->IsGarrisoned( u ) );
+	EXPECT_EQ( u->GetLimboMode(), 0 );
+	EXPECT_EQ( tower->GetGarrisonCount(), 0u );
+	EXPECT_TRUE( RunSteps( 5 ) );
+}
+
+// A map object's collision box (its model's kind-6 point) stands in the way of placement.
+TEST_F( GameOwnerBindingsTest, AMapObjectsCollisionBoxBlocksAPlace ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const Object *blocking = nullptr;
+	Q_OrientedBox box;
+	float		  z = 0.0f;
+	for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr && blocking == nullptr; o = g_ObjectManager.GetNext( o ) ) {
+		if ( g_PlacementServices.getObjectCollision( 0, o->GetHandle().GetSlot(), box, z ) ) {
+			blocking = o;
+		}
+	}
+	ASSERT_NE( blocking, nullptr ) << "the sample trees, rocks and deposits carry collision boxes";
+	EXPECT_FLOAT_EQ( z, blocking->position.z );
+	EXPECT_TRUE( box.ContainsPoint2D( blocking->position.x, blocking->position.y, 0.0f, false ) );
+	EXPECT_FALSE( g_PlacementServices.getObjectCollision( 0, 0xFFFFFu, box, z ) ) << "no object in that slot";
+
+	constexpr uint32_t MAP_OBJECTS = 4;
+	const Q_Vector	   at = blocking->position;
+	EXPECT_TRUE( IsPositionClear( at, 0.2f, 0, 0, -1, -1, false ) ) << "nothing else in the way";
+	EXPECT_FALSE( IsPositionClear( at, 0.2f, 0, MAP_OBJECTS, -1, -1, false ) );
+}
+
+// The unit's model instance is its world model's. The sample models carry no flagged load parts and no grouped
+// night attachments, so the two switches only run on real models here.
+TEST_F( GameOwnerBindingsTest, TheModelsOfUnitsAndBuildingsAreReached ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	Unit *u = CreateBeside( 0, SWORDSMAN_TYPE, 10.0f, 10.0f );
+	ASSERT_NE( u, nullptr );
+	WorldModelInstance *m = dynamic_cast<WorldModelInstance *>( u->GetModel() );
+	ASSERT_NE( m, nullptr );
+	EXPECT_EQ( g_UnitPresentation.getModelInstance( u ), &m->GetInstance() );
+	g_WorkerServices.setPartsVisible( u, 4096, true );
+	g_WorkerServices.setPartsVisible( u, 8192, false );
+
+	Building *tower = PlaceBeside( 0, TOWER_TYPE, 14.0f, 14.0f );
+	ASSERT_NE( tower, nullptr );
+	g_BuildingServices.setNightAttachments( tower, true );
+	g_BuildingServices.setNightAttachments( tower, false );
+	EXPECT_TRUE( RunSteps( 2 ) );
 }

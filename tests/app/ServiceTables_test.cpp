@@ -254,6 +254,15 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_ScriptServices.isLetterboxSettledAt",
 	"g_ScriptServices.getText",
 	"g_ScriptServices.getLastProfileName",
+	"g_BuildingServices.setNightAttachments",
+	"g_WorkerServices.setPartsVisible",
+	"g_UnitPresentation.getModelInstance",
+	"g_PlacementServices.getObjectCollision",
+	"g_UnitLinkServices.removeFromIncoming",
+	"g_UnitLinkServices.removeFromWaiting",
+	"g_UnitLinkServices.removeFromStored",
+	"g_UnitLinkServices.getOrderBuilding",
+	"g_UnitServices.releaseFromBuilding",
 };
 
 std::string ReadSource( const char *relative ) {
