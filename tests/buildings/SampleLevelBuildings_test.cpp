@@ -138,9 +138,12 @@ TEST_F( SampleLevelBuildings, EachPlayerHasItsBase ) {
 		ASSERT_NE( mine->GetLinkedObject(), nullptr ) << "the mine over the ore vein";
 		EXPECT_TRUE( mine->GetLinkedObject()->IsOreSource() );
 	}
-	ASSERT_EQ( g_Names.size(), 1u );
-	EXPECT_EQ( g_Names[0].first, "BARRACKS_1" );
-	EXPECT_EQ( g_Names[0].second, Find( 0, BARRACKS )->GetHandleWord() );
+	// the mission names player 0's hall and barracks; the hall is placed first
+	ASSERT_EQ( g_Names.size(), 2u );
+	EXPECT_EQ( g_Names[0].first, "HALL_1" );
+	EXPECT_EQ( g_Names[0].second, Find( 0, HALL )->GetHandleWord() );
+	EXPECT_EQ( g_Names[1].first, "BARRACKS_1" );
+	EXPECT_EQ( g_Names[1].second, Find( 0, BARRACKS )->GetHandleWord() );
 }
 
 // The tower is the sample's garrison building: its type takes five units, and its model's door bone is where they

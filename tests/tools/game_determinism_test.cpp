@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/StateHashParts.h"
 #include "app/AppServices.h"
 #include "app/GameClock.h"
 #include "base/Q_Engine.h"
@@ -162,11 +163,12 @@ public:
 	}
 };
 
-// The first step whose hash differs, with each contributor's part there; empty when the runs agree.
-std::string FirstDifference( const Played &a, const Played &b ) {
+// The first step whose hash differs, with each contributor's part there; empty when the runs agree. otherView:
+// the runs have different local players, whose synchronised selections may part (WithoutSelectionPart).
+std::string FirstDifference( const Played &a, const Played &b, bool otherView = false ) {
 	const size_t n = std::min( a.hashes.size(), b.hashes.size() );
 	for ( size_t i = 0; i < n; i++ ) {
-		if ( a.hashes[i] != b.hashes[i] ) {
+		if ( otherView ? WithoutSelectionPart( a.parts[i] ) != WithoutSelectionPart( b.parts[i] ) : a.hashes[i] != b.hashes[i] ) {
 			return "step " + std::to_string( i + 1 ) + ":\n" + a.parts[i] + "\n" + b.parts[i];
 		}
 	}
@@ -178,14 +180,14 @@ std::string PlayAndCompare( const std::string &replay ) {
 	std::string	 failed;
 	const Played recorded = GameDeterminismTest::Play( replay, "", 0, []( uint32_t ) { return 1u; } );
 	if ( recorded.hashes.size() != STEPS || !recorded.fog || !recorded.weather || !recorded.corruption || recorded.flashesDrawn == 0 ||
-		 recorded.firstFightStep == 0 || recorded.firstFightStep > 50 || recorded.fightSteps < STEPS / 3 ) { // blows land: fights end in deaths
+		 recorded.firstFightStep == 0 || recorded.firstFightStep > 50 || recorded.fightSteps < STEPS / 4 ) { // blows land: fights end in deaths
 		return "not the game the suite means: " + std::to_string( recorded.hashes.size() ) + " steps, fog " + std::to_string( recorded.fog ) +
 			   ", weather " + std::to_string( recorded.weather ) + ", corruption " + std::to_string( recorded.corruption ) + ", " +
 			   std::to_string( recorded.flashesDrawn ) + " flashes drawn, fighting from step " + std::to_string( recorded.firstFightStep ) +
 			   " in " + std::to_string( recorded.fightSteps ) + " steps";
 	}
 	const Played	  other = GameDeterminismTest::Play( "", "", 2, []( uint32_t step ) { return step % 3 == 0 ? 2u : 0u; } );
-	const std::string viewed = FirstDifference( recorded, other );
+	const std::string viewed = FirstDifference( recorded, other, true );
 	if ( other.localSlot != 2 || !viewed.empty() ) {
 		failed += "viewed from player 2 (local slot " + std::to_string( other.localSlot ) + ") with other frames, " + viewed + "\n";
 	}

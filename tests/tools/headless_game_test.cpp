@@ -21,6 +21,7 @@
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "app/StateHash.h"
+#include "tests/tools/StateHashParts.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -151,26 +152,16 @@ TEST_F( HeadlessGameTest, TimedStepsKeepTheirLinesAndTheSharesDoNotOverlap ) {
 } // namespace
 
 // The local player's view (its fog, its sight of buildings and points, the fog level of shots) is presentation: the
-// state stays that of the game seen from slot 0. The synchronised selections are left out of the comparison: a
-// machine announces the deselection of its own player's units that die or go inside, and in a network game every
-// machine's announcements reach every other, while this one process speaks for one machine alone.
+// state stays that of the game seen from slot 0, but for the synchronised selections (WithoutSelectionPart).
 // The stream's power commands are left out: with them the lines part after step 47 (a local-player test in the
 // paths they reach, still to be found).
 TEST_F( HeadlessGameTest, TheLinesDoNotChangeWithTheLocalPlayer ) {
-	const auto withoutSelections = []( std::string parts ) {
-		const std::string key = " " + std::to_string( STATE_HASH_SELECTION ) + ":";
-		const size_t	  at = parts.find( key );
-		if ( at != std::string::npos ) {
-			parts.erase( at, parts.find( ' ', at + 1 ) - at );
-		}
-		return parts;
-	};
 	std::vector<std::string> firstParts, secondParts;
 	ASSERT_FALSE( Play( 2, 3, 0, 7, 200, nullptr, -1, SAMPLE_LEVEL_NAME, &firstParts, false ).empty() );
 	ASSERT_FALSE( Play( 2, 3, 0, 7, 200, nullptr, 1, SAMPLE_LEVEL_NAME, &secondParts, false ).empty() );
 	ASSERT_EQ( firstParts.size(), secondParts.size() );
 	for ( size_t i = 0; i < firstParts.size(); i++ ) {
-		const std::string first = withoutSelections( firstParts[i] ), second = withoutSelections( secondParts[i] );
+		const std::string first = WithoutSelectionPart( firstParts[i] ), second = WithoutSelectionPart( secondParts[i] );
 		ASSERT_NE( first, firstParts[i] ) << "the selection key is in the parts";
 		if ( first != second ) {
 			ADD_FAILURE() << "step " << i + 1 << ":\n"

@@ -111,7 +111,8 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "UVAs"		 ? 857u // the grass blades' at entry 119, the effects' at 120 to 123, the group digits at 847 to 856
 								   : kind == "Effects"	 ? 9u	// the sample effects
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
-								   : kind == "Projectiles" ? 8u // arrow, spear, boulder, bolt and the catapult's three shots and ball
+								   : kind == "Projectiles" ? 10u // arrow, spear, boulder, bolt, the catapult's three shots and ball, the spark and the skipping stone
+								   : kind == "Movies" ? 2u // the intro and the title
 								   : kind == "Screens" ? 1u // the test layout at entry 0
 								   : kind == "Fonts" ? 4u // the interface fonts
 								   : kind == "Cursors" ? 85u // a cursor of every kind

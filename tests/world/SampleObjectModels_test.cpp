@@ -22,6 +22,7 @@
 #include "world/FlammableObject.h"
 #include "world/Level.h"
 #include "app/StateHash.h"
+#include "render/cloth/Q_ClothManager.h"
 #include "world/LevelSetUp.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectType.h"
@@ -83,6 +84,7 @@ protected:
 		g_ObjectServices = {};
 		g_FireServices = {};
 		BindWorldModels( &manager, 0 );
+		Q_ClothManager::InstallServices(); // the banner pole's cloth and collider records
 	}
 	void TearDown() override {
 		if ( levelLists ) {
@@ -94,6 +96,7 @@ protected:
 		g_ObjectManager.Kill();
 		ReleaseSpatialIndexes();
 		UnbindWorldModels();
+		Q_ClothManager::UninstallServices();
 		g_ObjectHandlePools.Kill();
 		g_PlayerManager.Kill();
 		g_GameSetup.ResetSlots();
@@ -326,8 +329,8 @@ TEST_F( SampleObjectModels, SampleLevelObjectsAllGetTheirModels ) {
 	for ( const LevelPlacedRecord &p : g_Level.GetPlacedRecords() ) {
 		placed += p.kind == 2 ? 1u : 0u; // map objects
 	}
-	EXPECT_EQ( placed, 18u ) << "six around each start, the free vein, the standing stone, the shrine, the bridge, the wall and "
-								"the gate";
+	EXPECT_EQ( placed, 19u ) << "six around each start, the free vein, the standing stone, the shrine, the bridge, the wall, "
+								"the gate and the banner pole";
 	EXPECT_EQ( CreateLevelMapObjects(), placed );
 	EXPECT_EQ( g_ObjectManager.GetLiveCount(), placed );
 	uint32_t trees[2] = {};

@@ -17,6 +17,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSdl.h"
+#include "render/cloth/Q_ClothManager.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
@@ -74,6 +75,7 @@ int View( const fs::path &data, int32_t row, const fs::path &picture, long anima
 	}
 	Q_Random	   random;
 	Q_ModelManager manager;
+	Q_ClothManager::InstallServices(); // the readers of cloth and collider records
 	if ( !manager.Init( archives, { 530, 6100, 1 }, &random, &random, &random, false ) ) {
 		std::fprintf( stderr, "model_view: the model manager does not start\n" );
 		return 1;

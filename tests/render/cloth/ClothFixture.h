@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Q_ByteReader.h"
+#include "base/Q_SinTable.h"
 #include "render/cloth/Q_Cloth.h"
 #include "render/device/Q_Material.h"
 #include "tools/ClothWriter.h"
@@ -13,7 +14,10 @@
 // A cloth read from bytes (no device: no buffers), with a small material pool for the versions that take one.
 class ClothFileTest : public ::testing::Test {
 protected:
-	void SetUp() override { Q_MaterialManager::Init( 8, 1 ); }
+	void SetUp() override {
+		BuildSinCosTables(); // the shapes' rotations read the tables
+		Q_MaterialManager::Init( 8, 1 );
+	}
 	void TearDown() override {
 		cloth.Clear();
 		Q_MaterialManager::Kill();
