@@ -146,6 +146,17 @@ void RunEffects() {
 	g_EffectTriggerTables.Clear();
 }
 
+// The units the effects made (summons among them) go with the tables their types point at.
+void DeleteEveryUnit() {
+	std::vector<Unit *> all;
+	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+		all.push_back( u );
+	}
+	for ( Unit *u : all ) {
+		g_UnitManager.DeleteUnit( u );
+	}
+}
+
 // The walks stop at a cycle or after 42 types whatever the links say.
 void RunBuildPlanner() {
 	ComputerPlayer player;
@@ -194,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	if ( DatLoader::Load( FuzzEnginePath( sample->mainPath ) ) ) {
 		BuildStartupLists();
 		RunEffects();
+		DeleteEveryUnit();
 		RunBuildPlanner();
 	}
 	ResetStartupLists();
