@@ -7,7 +7,9 @@
 #include "platform/win/Clipboard.h"
 #include "ui/Q_ControlDefinitions.h"
 #include "ui/Q_EditControl.h"
+#include "tools/ScreenTemplateSource.h"
 #include "ui/UiWindow.h"
+#include "ui/WindowManager.h"
 
 namespace {
 
@@ -317,6 +319,48 @@ TEST_F( EditControlTest, APasteNeverGoesBeyondTheCapacity ) {
 	EXPECT_LE( field.GetText().size(), Q_EditControl::TEXT_CAPACITY );
 	Type( u"abc" );
 	EXPECT_LE( field.GetText().size(), Q_EditControl::TEXT_CAPACITY );
+}
+
+// A name and a password field in a window on the stack, reached through the window manager's entry points.
+TEST_F( EditControlTest, TypingAndTheClipboardReachTheFocusedFieldThroughTheWindowManager ) {
+	const std::string source = "edit Id=1 MaxLength=12 Password=0 FontId=0 TextSize=0.0283 HorizontalMargin=0.01 "
+							   "key=0,0.1,0.1,0.4,0.05,0xFFFFFFFF,0xFF7F7F7F,0xFF000000,0xFF808080\n"
+							   "edit Id=2 MaxLength=32 Password=1 FontId=0 TextSize=0.0283 HorizontalMargin=0.01 "
+							   "key=0,0.1,0.2,0.4,0.05,0xFFFFFFFF,0xFF7F7F7F,0xFF000000,0xFF808080\n";
+	Q_ScreenTemplate  t;
+	std::string		  error;
+	ASSERT_TRUE( ParseScreenSource( source, t, error ) ) << error;
+	NoteWindow w;
+	ASSERT_TRUE( w.CreateFromTemplate( Q_ScreenTemplateManager::GetTemplateCopy( t ) ) );
+	WindowManager::PushWindow( &w );
+	ASSERT_EQ( w.GetEditControls().GetCount(), 2u );
+	Q_EditControl *name = nullptr, *secret = nullptr;
+	for ( Q_ValueList<Q_EditControl>::Node *n = w.GetEditControls().GetHeadNode(); n != nullptr; n = n->next ) {
+		( n->data.GetId() == 1 ? name : secret ) = &n->data;
+	}
+	ASSERT_NE( name, nullptr );
+	ASSERT_NE( secret, nullptr );
+	EXPECT_TRUE( secret->IsPassword() );
+
+	w.SetFocus( name );
+	w.codes.clear();
+	for ( char16_t c : std::u16string( u"Hello" ) ) {
+		WindowManager::OnChar( c );
+	}
+	EXPECT_EQ( name->GetText(), u"Hello" );
+	EXPECT_EQ( w.Count( NOTIFY_EDIT_CHANGED ), 5 );
+	WindowManager::OnSelectAllKey();
+	WindowManager::OnCopyKey();
+	w.SetFocus( secret );
+	WindowManager::OnPasteKey();
+	EXPECT_EQ( secret->GetText(), u"Hello" );
+	EXPECT_EQ( secret->GetDisplayLine().GetText(), u"*****" );
+
+	Q_String out;
+	name->GetText( out );
+	EXPECT_STREQ( out.GetNarrow(), "Hello" );
+	WindowManager::RemoveAllWindows();
+	w.Unload();
 }
 
 } // namespace
