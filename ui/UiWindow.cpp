@@ -23,6 +23,7 @@ UiWindow::UiWindow()
 	buttonControls.Init( 1, 1 );
 	textControls.Init( 1, 1 );
 	editControls.Init( 1, 1 );
+	listControls.Init( 1, 1 );
 	tooltips.Init( 1, 1 );
 	groups.Init( 1, 1 );
 	regions.Init( 1, 1 );
@@ -47,6 +48,7 @@ UiWindow::~UiWindow() {
 	buttonControls.Clear();
 	textControls.Clear();
 	editControls.Clear();
+	listControls.Clear();
 	tooltips.Clear();
 	groups.Clear();
 	regions.Clear();
@@ -66,6 +68,7 @@ void UiWindow::Clear() {
 	buttonControls.Reinitialize( buttonControls.GetFirstBlockSize(), buttonControls.GetLaterBlockSize() );
 	textControls.Reinitialize( textControls.GetFirstBlockSize(), textControls.GetLaterBlockSize() );
 	editControls.Reinitialize( editControls.GetFirstBlockSize(), editControls.GetLaterBlockSize() );
+	listControls.Reinitialize( listControls.GetFirstBlockSize(), listControls.GetLaterBlockSize() );
 	tooltips.Reinitialize( tooltips.GetFirstBlockSize(), tooltips.GetLaterBlockSize() );
 	currentTooltip = nullptr;
 	groups.Reinitialize( groups.GetFirstBlockSize(), groups.GetLaterBlockSize() );
@@ -171,6 +174,7 @@ void UiWindow::BuildFromTemplate() {
 	buttonControls.Reinitialize( size( t->Buttons.Used.GetCount() ), 1 );
 	textControls.Reinitialize( size( t->Texts.Used.GetCount() ), 1 );
 	editControls.Reinitialize( size( t->Edits.Used.GetCount() ), 1 );
+	listControls.Reinitialize( size( t->Lists.Used.GetCount() ), 1 );
 	tooltips.Reinitialize( size( t->Tooltips.Used.GetCount() ), 1 );
 	currentTooltip = nullptr;
 	groups.Reinitialize( size( t->ControlGroups.GetCount() ), 1 );
@@ -205,6 +209,9 @@ void UiWindow::BuildFromTemplate() {
 	}
 	for ( Q_List<Q_EditDefinition>::Node *n = t->Edits.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddEditControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_ListDefinition>::Node *n = t->Lists.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddListControl() )->SetDefinition( n->data );
 	}
 	for ( Q_List<Q_TooltipDefinition>::Node *n = t->Tooltips.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		if ( Q_Tooltip *tip = GetTooltipFromNode( AddTooltip() ) ) {
@@ -252,6 +259,26 @@ UiChildNode *UiWindow::AddEditControl() {
 	UiChildNode						 *node = children.Append( &element->data );
 	SortControls();
 	return node;
+}
+
+UiChildNode *UiWindow::AddListControl() {
+	Q_ListControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_ListControl>::Node *element = listControls.Append( made );
+	element->data.SetOwnerWindow( this ); // the bars' owner control is the list in its node
+	UiChildNode *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyListControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_ListControl>::Node *n = listControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			listControls.RemoveNode( n );
+			return;
+		}
+	}
 }
 
 void UiWindow::DestroyEditControl( Q_Control *control ) {
@@ -325,6 +352,7 @@ void UiWindow::RemoveControlAt( UiChildNode *node ) {
 		case 1: DestroyButtonControl( control ); break;
 		case 2: DestroyTextControl( control ); break;
 		case 3: DestroyEditControl( control ); break;
+		case 4: DestroyListControl( control ); break;
 		default: break;
 	}
 	SortControls();

@@ -11,6 +11,7 @@
 #include "ui/Q_ButtonControl.h"
 #include "ui/Q_EditControl.h"
 #include "ui/Q_ImageControl.h"
+#include "ui/Q_ListControl.h"
 #include "ui/Q_TextControl.h"
 #include "ui/Q_Tooltip.h"
 #include "ui/Q_InterfaceResources.h"
@@ -217,6 +218,7 @@ public:
 	virtual UiChildNode *AddButtonControl();
 	virtual UiChildNode *AddTextControl();
 	virtual UiChildNode *AddEditControl();
+	virtual UiChildNode *AddListControl();
 	virtual void		 RemoveControlAt( UiChildNode *node );
 	virtual void		 RemoveControl( Q_Control *control );
 	virtual void		 ReloadTexts();
@@ -234,6 +236,7 @@ public:
 	virtual void		 DestroyButtonControl( Q_Control *control );
 	virtual void		 DestroyTextControl( Q_Control *control );
 	virtual void		 DestroyEditControl( Q_Control *control );
+	virtual void		 DestroyListControl( Q_Control *control );
 
 	// Runs template actions against this window.
 	void RunActions( const Q_ValueList<UiAction> &actions );
@@ -247,6 +250,7 @@ public:
 	const Q_List<Q_Control>			  &GetChildren() const { return children; }
 	const Q_ValueList<Q_ImageControl> &GetImageControls() const { return imageControls; }
 	Q_ValueList<Q_EditControl>		  &GetEditControls() { return editControls; }
+	Q_ValueList<Q_ListControl>		  &GetListControls() { return listControls; }
 	Q_Tooltip						  *GetCurrentTooltip() const { return currentTooltip; }
 	Q_ValueList<UiControlGroup>		  &GetControlGroups() { return groups; }
 	Q_ValueList<UiInputRegion>		  &GetInputRegions() { return regions; }
@@ -292,6 +296,7 @@ protected:
 	Q_ValueList<Q_ButtonControl> buttonControls;
 	Q_ValueList<Q_TextControl>	 textControls;
 	Q_ValueList<Q_EditControl>	 editControls;
+	Q_ValueList<Q_ListControl>	 listControls;
 	Q_ValueList<Q_Tooltip>		 tooltips;
 	Q_Tooltip					*currentTooltip;
 	Q_ValueList<UiControlGroup>	 groups;
