@@ -8,7 +8,9 @@
 #include "tools/TextTableWriter.h"
 #include "ui/Q_ControlDefinitions.h"
 #include "ui/Q_ListControl.h"
+#include "tools/ScreenTemplateSource.h"
 #include "ui/UiWindow.h"
+#include "ui/WindowManager.h"
 
 namespace {
 
@@ -249,6 +251,46 @@ TEST_F( ListControlTest, ItemsByIndexRefuseOutOfRange ) {
 	Q_ListControl copy( list );
 	EXPECT_EQ( copy.GetItemCount(), 1u );
 	copy.ReleaseResources();
+}
+
+// A list built by a window on the stack: a wheel step through the window manager scrolls it, a press on its bar
+// reaches the bar.
+TEST_F( ListControlTest, AWindowBuildsTheListAndTheWheelAndTheBarReachIt ) {
+	const std::string source = "list Id=1 FontId=0 TextSize=0.0283 LineHeight=0.05 VerticalScrollBar.Thickness=0.03 "
+							   "VerticalScrollBar.ArrowLength=0.03 VerticalScrollBar.ThumbLength=0.03 "
+							   "HorizontalScrollBar.Vertical=0 "
+							   "key=0,0.1,0.1,0.4,0.3,0xFFFFFFFF,0xFF7F7F7F,0xFF000000,0xFF808080,0xFFFFFFFF,0xFF0000FF\n";
+	Q_ScreenTemplate  t;
+	std::string		  error;
+	ASSERT_TRUE( ParseScreenSource( source, t, error ) ) << error;
+	NoteWindow w;
+	ASSERT_TRUE( w.CreateFromTemplate( Q_ScreenTemplateManager::GetTemplateCopy( t ) ) );
+	WindowManager::PushWindow( &w );
+	ASSERT_EQ( w.GetListControls().GetCount(), 1u );
+	Q_ListControl &l = w.GetListControls().GetHeadNode()->data;
+	for ( int i = 0; i < 30; i++ ) {
+		Q_String s;
+		s.AssignWide( u"entry" );
+		l.AddItem( s, i );
+	}
+	ASSERT_TRUE( l.IsVerticalBarShown() );
+	EXPECT_FLOAT_EQ( l.GetVerticalScrollBar().GetThickness(), 0.03f );
+	w.SetFocus( &l );
+	WindowManager::OnMouseWheel( -1 );
+	const float after = l.GetVerticalScrollBar().GetScrollPosition();
+	EXPECT_GT( after, 0.0f );
+	EXPECT_EQ( l.GetFirstVisibleLine(), 1u );
+	l.OnLeftButtonDown( 0.48f, 0.39f, 0 ); // the forward arrow
+	l.OnLeftButtonUp( 0.48f, 0.39f, 0 );
+	EXPECT_GT( l.GetVerticalScrollBar().GetScrollPosition(), after );
+	EXPECT_EQ( l.GetSelection(), -1 );
+
+	Q_ListControl copy( l ); // a copy's bars scroll the copy
+	copy.OnMouseWheel( -1 );
+	EXPECT_GT( copy.GetFirstVisibleLine(), l.GetFirstVisibleLine() );
+	copy.ReleaseResources();
+	WindowManager::RemoveAllWindows();
+	w.Unload();
 }
 
 } // namespace
