@@ -24,6 +24,7 @@ UiWindow::UiWindow()
 	textControls.Init( 1, 1 );
 	editControls.Init( 1, 1 );
 	listControls.Init( 1, 1 );
+	comboControls.Init( 1, 1 );
 	tooltips.Init( 1, 1 );
 	groups.Init( 1, 1 );
 	regions.Init( 1, 1 );
@@ -49,6 +50,7 @@ UiWindow::~UiWindow() {
 	textControls.Clear();
 	editControls.Clear();
 	listControls.Clear();
+	comboControls.Clear();
 	tooltips.Clear();
 	groups.Clear();
 	regions.Clear();
@@ -69,6 +71,7 @@ void UiWindow::Clear() {
 	textControls.Reinitialize( textControls.GetFirstBlockSize(), textControls.GetLaterBlockSize() );
 	editControls.Reinitialize( editControls.GetFirstBlockSize(), editControls.GetLaterBlockSize() );
 	listControls.Reinitialize( listControls.GetFirstBlockSize(), listControls.GetLaterBlockSize() );
+	comboControls.Reinitialize( comboControls.GetFirstBlockSize(), comboControls.GetLaterBlockSize() );
 	tooltips.Reinitialize( tooltips.GetFirstBlockSize(), tooltips.GetLaterBlockSize() );
 	currentTooltip = nullptr;
 	groups.Reinitialize( groups.GetFirstBlockSize(), groups.GetLaterBlockSize() );
@@ -175,6 +178,7 @@ void UiWindow::BuildFromTemplate() {
 	textControls.Reinitialize( size( t->Texts.Used.GetCount() ), 1 );
 	editControls.Reinitialize( size( t->Edits.Used.GetCount() ), 1 );
 	listControls.Reinitialize( size( t->Lists.Used.GetCount() ), 1 );
+	comboControls.Reinitialize( size( t->Combos.Used.GetCount() ), 1 );
 	tooltips.Reinitialize( size( t->Tooltips.Used.GetCount() ), 1 );
 	currentTooltip = nullptr;
 	groups.Reinitialize( size( t->ControlGroups.GetCount() ), 1 );
@@ -212,6 +216,9 @@ void UiWindow::BuildFromTemplate() {
 	}
 	for ( Q_List<Q_ListDefinition>::Node *n = t->Lists.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddListControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_ComboDefinition>::Node *n = t->Combos.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddComboControl() )->SetDefinition( n->data );
 	}
 	for ( Q_List<Q_TooltipDefinition>::Node *n = t->Tooltips.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		if ( Q_Tooltip *tip = GetTooltipFromNode( AddTooltip() ) ) {
@@ -265,10 +272,28 @@ UiChildNode *UiWindow::AddListControl() {
 	Q_ListControl made;
 	made.SetOwnerWindow( this );
 	Q_ValueList<Q_ListControl>::Node *element = listControls.Append( made );
-	element->data.SetOwnerWindow( this ); // the bars' owner control is the list in its node
-	UiChildNode *node = children.Append( &element->data );
+	UiChildNode						 *node = children.Append( &element->data );
 	SortControls();
 	return node;
+}
+
+UiChildNode *UiWindow::AddComboControl() {
+	Q_ComboControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_ComboControl>::Node *element = comboControls.Append( made );
+	UiChildNode						  *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyComboControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_ComboControl>::Node *n = comboControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			comboControls.RemoveNode( n );
+			return;
+		}
+	}
 }
 
 void UiWindow::DestroyListControl( Q_Control *control ) {
@@ -353,6 +378,7 @@ void UiWindow::RemoveControlAt( UiChildNode *node ) {
 		case 2: DestroyTextControl( control ); break;
 		case 3: DestroyEditControl( control ); break;
 		case 4: DestroyListControl( control ); break;
+		case 6: DestroyComboControl( control ); break;
 		default: break;
 	}
 	SortControls();

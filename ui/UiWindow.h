@@ -9,6 +9,7 @@
 #include "base/Q_Vector.h"
 #include "ui/Q_Control.h"
 #include "ui/Q_ButtonControl.h"
+#include "ui/Q_ComboControl.h"
 #include "ui/Q_EditControl.h"
 #include "ui/Q_ImageControl.h"
 #include "ui/Q_ListControl.h"
@@ -219,6 +220,7 @@ public:
 	virtual UiChildNode *AddTextControl();
 	virtual UiChildNode *AddEditControl();
 	virtual UiChildNode *AddListControl();
+	virtual UiChildNode *AddComboControl();
 	virtual void		 RemoveControlAt( UiChildNode *node );
 	virtual void		 RemoveControl( Q_Control *control );
 	virtual void		 ReloadTexts();
@@ -237,6 +239,7 @@ public:
 	virtual void		 DestroyTextControl( Q_Control *control );
 	virtual void		 DestroyEditControl( Q_Control *control );
 	virtual void		 DestroyListControl( Q_Control *control );
+	virtual void		 DestroyComboControl( Q_Control *control );
 
 	// Runs template actions against this window.
 	void RunActions( const Q_ValueList<UiAction> &actions );
@@ -251,6 +254,7 @@ public:
 	const Q_ValueList<Q_ImageControl> &GetImageControls() const { return imageControls; }
 	Q_ValueList<Q_EditControl>		  &GetEditControls() { return editControls; }
 	Q_ValueList<Q_ListControl>		  &GetListControls() { return listControls; }
+	Q_ValueList<Q_ComboControl>		  &GetComboControls() { return comboControls; }
 	Q_Tooltip						  *GetCurrentTooltip() const { return currentTooltip; }
 	Q_ValueList<UiControlGroup>		  &GetControlGroups() { return groups; }
 	Q_ValueList<UiInputRegion>		  &GetInputRegions() { return regions; }
@@ -297,6 +301,7 @@ protected:
 	Q_ValueList<Q_TextControl>	 textControls;
 	Q_ValueList<Q_EditControl>	 editControls;
 	Q_ValueList<Q_ListControl>	 listControls;
+	Q_ValueList<Q_ComboControl>	 comboControls;
 	Q_ValueList<Q_Tooltip>		 tooltips;
 	Q_Tooltip					*currentTooltip;
 	Q_ValueList<UiControlGroup>	 groups;
