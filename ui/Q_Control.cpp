@@ -113,6 +113,17 @@ void Q_Control::OnMouseLeave() {
 	}
 }
 
+float Q_SnapToStep( float position, float step ) {
+	if ( !( step > 0.0f ) ) {
+		return position;
+	}
+	const float r = std::fmod( position, step );
+	if ( step - r <= step * 1e-4f ) {
+		return position - r + step;
+	}
+	return position - r;
+}
+
 /*
 ================
 Q_Control::OnScroll
@@ -123,8 +134,8 @@ A step of 0 or less does not snap (the remainder would be undefined).
 void Q_Control::OnScroll( Q_Scrollable &bar, int32_t mode, float value ) {
 	float		p = bar.GetScrollPosition();
 	const float s = bar.GetScrollStep();
-	if ( bar.SnapsToSteps() && p != 1.0f && s > 0.0f ) {
-		p = p - std::fmod( p, s );
+	if ( bar.SnapsToSteps() && p != 1.0f ) {
+		p = Q_SnapToStep( p, s );
 	}
 	switch ( mode ) {
 		case SCROLL_BACK: p -= s; break;

@@ -83,6 +83,11 @@ public:
 	virtual void  SetScrollPosition( float position ) = 0;
 };
 
+// The position rounded down to a whole number of steps; a remainder within a rounding error of a whole step
+// counts as none, so a position set to a step multiple reads back as that multiple. Unchanged for a step of 0
+// or less.
+float Q_SnapToStep( float position, float step );
+
 enum scrollMode_t {
 	SCROLL_BACK = 0,	// one step back
 	SCROLL_FORWARD = 1, // one step on

@@ -22,6 +22,9 @@ UiWindow::UiWindow()
 	imageControls.Init( 1, 1 );
 	buttonControls.Init( 1, 1 );
 	textControls.Init( 1, 1 );
+	editControls.Init( 1, 1 );
+	listControls.Init( 1, 1 );
+	comboControls.Init( 1, 1 );
 	tooltips.Init( 1, 1 );
 	groups.Init( 1, 1 );
 	regions.Init( 1, 1 );
@@ -45,6 +48,9 @@ UiWindow::~UiWindow() {
 	imageControls.Clear();
 	buttonControls.Clear();
 	textControls.Clear();
+	editControls.Clear();
+	listControls.Clear();
+	comboControls.Clear();
 	tooltips.Clear();
 	groups.Clear();
 	regions.Clear();
@@ -63,6 +69,9 @@ void UiWindow::Clear() {
 	imageControls.Reinitialize( imageControls.GetFirstBlockSize(), imageControls.GetLaterBlockSize() );
 	buttonControls.Reinitialize( buttonControls.GetFirstBlockSize(), buttonControls.GetLaterBlockSize() );
 	textControls.Reinitialize( textControls.GetFirstBlockSize(), textControls.GetLaterBlockSize() );
+	editControls.Reinitialize( editControls.GetFirstBlockSize(), editControls.GetLaterBlockSize() );
+	listControls.Reinitialize( listControls.GetFirstBlockSize(), listControls.GetLaterBlockSize() );
+	comboControls.Reinitialize( comboControls.GetFirstBlockSize(), comboControls.GetLaterBlockSize() );
 	tooltips.Reinitialize( tooltips.GetFirstBlockSize(), tooltips.GetLaterBlockSize() );
 	currentTooltip = nullptr;
 	groups.Reinitialize( groups.GetFirstBlockSize(), groups.GetLaterBlockSize() );
@@ -167,6 +176,9 @@ void UiWindow::BuildFromTemplate() {
 	imageControls.Reinitialize( size( t->Images.Used.GetCount() ), 1 );
 	buttonControls.Reinitialize( size( t->Buttons.Used.GetCount() ), 1 );
 	textControls.Reinitialize( size( t->Texts.Used.GetCount() ), 1 );
+	editControls.Reinitialize( size( t->Edits.Used.GetCount() ), 1 );
+	listControls.Reinitialize( size( t->Lists.Used.GetCount() ), 1 );
+	comboControls.Reinitialize( size( t->Combos.Used.GetCount() ), 1 );
 	tooltips.Reinitialize( size( t->Tooltips.Used.GetCount() ), 1 );
 	currentTooltip = nullptr;
 	groups.Reinitialize( size( t->ControlGroups.GetCount() ), 1 );
@@ -198,6 +210,15 @@ void UiWindow::BuildFromTemplate() {
 	}
 	for ( Q_List<Q_TextDefinition>::Node *n = t->Texts.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddTextControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_EditDefinition>::Node *n = t->Edits.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddEditControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_ListDefinition>::Node *n = t->Lists.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddListControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_ComboDefinition>::Node *n = t->Combos.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddComboControl() )->SetDefinition( n->data );
 	}
 	for ( Q_List<Q_TooltipDefinition>::Node *n = t->Tooltips.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		if ( Q_Tooltip *tip = GetTooltipFromNode( AddTooltip() ) ) {
@@ -236,6 +257,63 @@ UiChildNode *UiWindow::AddTextControl() {
 	UiChildNode						 *node = children.Append( &element->data );
 	SortControls();
 	return node;
+}
+
+UiChildNode *UiWindow::AddEditControl() {
+	Q_EditControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_EditControl>::Node *element = editControls.Append( made );
+	UiChildNode						 *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+UiChildNode *UiWindow::AddListControl() {
+	Q_ListControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_ListControl>::Node *element = listControls.Append( made );
+	UiChildNode						 *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+UiChildNode *UiWindow::AddComboControl() {
+	Q_ComboControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_ComboControl>::Node *element = comboControls.Append( made );
+	UiChildNode						  *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyComboControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_ComboControl>::Node *n = comboControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			comboControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
+void UiWindow::DestroyListControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_ListControl>::Node *n = listControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			listControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
+void UiWindow::DestroyEditControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_EditControl>::Node *n = editControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			editControls.RemoveNode( n );
+			return;
+		}
+	}
 }
 
 void UiWindow::DestroyButtonControl( Q_Control *control ) {
@@ -298,6 +376,9 @@ void UiWindow::RemoveControlAt( UiChildNode *node ) {
 		case 0: DestroyImageControl( control ); break;
 		case 1: DestroyButtonControl( control ); break;
 		case 2: DestroyTextControl( control ); break;
+		case 3: DestroyEditControl( control ); break;
+		case 4: DestroyListControl( control ); break;
+		case 6: DestroyComboControl( control ); break;
 		default: break;
 	}
 	SortControls();

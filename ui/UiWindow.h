@@ -9,7 +9,10 @@
 #include "base/Q_Vector.h"
 #include "ui/Q_Control.h"
 #include "ui/Q_ButtonControl.h"
+#include "ui/Q_ComboControl.h"
+#include "ui/Q_EditControl.h"
 #include "ui/Q_ImageControl.h"
+#include "ui/Q_ListControl.h"
 #include "ui/Q_TextControl.h"
 #include "ui/Q_Tooltip.h"
 #include "ui/Q_InterfaceResources.h"
@@ -215,6 +218,9 @@ public:
 	virtual UiChildNode *AddImageControl();
 	virtual UiChildNode *AddButtonControl();
 	virtual UiChildNode *AddTextControl();
+	virtual UiChildNode *AddEditControl();
+	virtual UiChildNode *AddListControl();
+	virtual UiChildNode *AddComboControl();
 	virtual void		 RemoveControlAt( UiChildNode *node );
 	virtual void		 RemoveControl( Q_Control *control );
 	virtual void		 ReloadTexts();
@@ -231,6 +237,9 @@ public:
 	virtual void		 DestroyImageControl( Q_Control *control );
 	virtual void		 DestroyButtonControl( Q_Control *control );
 	virtual void		 DestroyTextControl( Q_Control *control );
+	virtual void		 DestroyEditControl( Q_Control *control );
+	virtual void		 DestroyListControl( Q_Control *control );
+	virtual void		 DestroyComboControl( Q_Control *control );
 
 	// Runs template actions against this window.
 	void RunActions( const Q_ValueList<UiAction> &actions );
@@ -243,6 +252,9 @@ public:
 	Q_Control						  *GetHoveredControl() const { return hoveredControl; }
 	const Q_List<Q_Control>			  &GetChildren() const { return children; }
 	const Q_ValueList<Q_ImageControl> &GetImageControls() const { return imageControls; }
+	Q_ValueList<Q_EditControl>		  &GetEditControls() { return editControls; }
+	Q_ValueList<Q_ListControl>		  &GetListControls() { return listControls; }
+	Q_ValueList<Q_ComboControl>		  &GetComboControls() { return comboControls; }
 	Q_Tooltip						  *GetCurrentTooltip() const { return currentTooltip; }
 	Q_ValueList<UiControlGroup>		  &GetControlGroups() { return groups; }
 	Q_ValueList<UiInputRegion>		  &GetInputRegions() { return regions; }
@@ -287,6 +299,9 @@ protected:
 	Q_ValueList<Q_ImageControl>	 imageControls;
 	Q_ValueList<Q_ButtonControl> buttonControls;
 	Q_ValueList<Q_TextControl>	 textControls;
+	Q_ValueList<Q_EditControl>	 editControls;
+	Q_ValueList<Q_ListControl>	 listControls;
+	Q_ValueList<Q_ComboControl>	 comboControls;
 	Q_ValueList<Q_Tooltip>		 tooltips;
 	Q_Tooltip					*currentTooltip;
 	Q_ValueList<UiControlGroup>	 groups;

@@ -81,3 +81,11 @@ void DebugBreak() {
 }
 
 } // namespace win
+
+namespace win {
+
+unsigned int GetCaretBlinkTime() {
+	return 530;
+}
+
+} // namespace win

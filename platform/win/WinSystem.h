@@ -24,3 +24,10 @@ bool IsDebuggerPresent();
 void DebugBreak();
 
 } // namespace win
+
+namespace win {
+
+// The caret blink interval in ms; the host offers none, so the usual 530.
+unsigned int GetCaretBlinkTime();
+
+} // namespace win
