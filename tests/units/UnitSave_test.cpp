@@ -9,6 +9,7 @@
 #include "tests/persist/RecordFiles.h"
 #include "units/DamageOverTime.h"
 #include "units/UnitHealth.h"
+#include "units/UnitLinkServices.h"
 #include "world/SpatialIndexes.h"
 
 namespace {
@@ -136,6 +137,38 @@ TEST_F( UnitSaveTest, TheContinuationRestoresThePlayerListOrder ) {
 	EXPECT_EQ( PlayerSlots( 0 ), ( std::vector<uint32_t>{ 1, 3, 0 } ) );
 	ASSERT_TRUE( LoadRest( rest ) );
 	EXPECT_EQ( PlayerSlots( 0 ), player0 );
+}
+
+// Buildings are read after the units: a unit's building link is a handle until the post-load pass, which
+// resolves it to the live building and drops one that names none.
+BaseObject *g_LiveBuilding = nullptr;
+uint32_t	g_LiveBuildingWord = 0;
+
+BaseObject *ResolveTestBuilding( uint32_t word ) {
+	return word == g_LiveBuildingWord ? g_LiveBuilding : nullptr;
+}
+
+TEST_F( UnitSaveTest, BuildingLinksResolveAfterTheLastSection ) {
+	Unit *worker = Create( WORKER, 0 );
+	Unit *other = Create( SOLDIER, 0 );
+	Unit *standIn = Create( BIG, 1 ); // any live object serves as the building
+	g_LiveBuilding = standIn;
+	g_LiveBuildingWord = 0x00200005u;
+	worker->linkedBuildingHandle = ObjectHandle( g_LiveBuildingWord );
+	worker->buildingSlot = 2;
+	other->linkedBuildingHandle = ObjectHandle( 0x00200009u ); // a building gone by the load
+	other->buildingSlot = 0;
+	const UnitLinkServices links = g_UnitLinkServices;
+	g_UnitLinkServices.resolveBuilding = ResolveTestBuilding;
+	ASSERT_TRUE( Load( Save() ) );
+	EXPECT_EQ( worker->linkedBuilding, nullptr ) << "not before the buildings are read";
+	g_UnitManager.FinishLoad();
+	EXPECT_EQ( worker->linkedBuilding, g_UnitManager.GetUnit( 2 ) );
+	EXPECT_EQ( worker->buildingSlot, 2 );
+	EXPECT_EQ( other->linkedBuilding, nullptr );
+	EXPECT_TRUE( other->linkedBuildingHandle.IsNone() );
+	EXPECT_EQ( other->buildingSlot, -1 );
+	g_UnitLinkServices = links;
 }
 
 // An empty game: two zero counts, eleven 80-bit arrays, 14 bytes of flags and times, ten zero counts.
