@@ -1006,7 +1006,18 @@ bool UnitManagerClass::LoadState( Q_File &file ) {
 				return false;
 			}
 			if ( !u->ReadRecord( in, h ) ) {
-				// back to free: the rest of the manager is emptied by the next load or level
+				// back to free, unfiled and without behaviour; the rest is emptied by the next load or level
+				for ( PositionProxy *m : { &u->destinationMarker, &u->approachMarker, &u->engagementMarker } ) {
+					if ( m->GetIndex() != nullptr && m->HasProximityEntry() ) {
+						m->GetIndex()->Remove( m );
+					}
+				}
+				if ( u->obstacleProxy.HasProximityEntry() ) {
+					g_UnitObstacleProximityIndex.Remove( &u->obstacleProxy );
+				}
+				if ( g_UnitServices.releaseState != nullptr ) {
+					g_UnitServices.releaseState( u );
+				}
 				u->Reset();
 				u->handle = h;
 				u->ReleaseHandle();
