@@ -7,11 +7,15 @@
 #include "pathing/PathingSection.h"
 #include "persist/SaveSections.h"
 #include "units/ProjectileManager.h"
+#include "units/UnitManagerClass.h"
 #include "world/WorldSaveSections.h"
 
 void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
-	g_GameInitServices.finishSavedGame = FinishSavedGameLoad;
+	g_GameInitServices.finishSavedGame = []() {
+		g_UnitManager.FinishLoad(); // every section is read: links to buildings resolve
+		FinishSavedGameLoad();
+	};
 	RegisterRandomGeneratorsEntry();
 	SetSaveSection( SECTION_LEVEL_DATA, SaveLevelDataSection, LoadLevelDataSection );
 	SetSaveSection(
@@ -22,6 +26,8 @@ void BindSaveGame() {
 	SetSaveSection( SECTION_PATHING, WritePathingSection, ReadPathingSection );
 	SetSaveSection( SECTION_PLAYERS, SavePlayersSection, LoadPlayersSection );
 	SetSaveSection( SECTION_FOG_OF_WAR, SaveFogOfWarSection, LoadFogOfWarSection );
+	SetSaveSection(
+		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
 	RegisterContinuationEntry( SAVE_TAG_CORRUPTION, SaveCorruptionContinuation, LoadCorruptionContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_PROJECTILE_SLOTS, []( Q_File &file ) { return g_ProjectileManager.SaveContinuation( file ); },
@@ -29,6 +35,9 @@ void BindSaveGame() {
 	RegisterContinuationEntry( SAVE_TAG_PATHING, WritePathingContinuation, ReadPathingContinuation );
 	RegisterContinuationEntry( SAVE_TAG_PLAYERS, SavePlayersContinuation, LoadPlayersContinuation );
 	RegisterContinuationEntry( SAVE_TAG_FOG_OF_WAR, SaveFogContinuation, LoadFogContinuation );
+	RegisterContinuationEntry(
+		SAVE_TAG_UNITS, []( Q_File &file ) { return g_UnitManager.SaveContinuation( file ); },
+		[]( Q_File &file ) { return g_UnitManager.LoadContinuation( file ); } );
 }
 
 void UnbindSaveGame() {

@@ -80,6 +80,21 @@ void ReleaseStateService( Unit *unit ) {
 	}
 }
 
+bool WriteBehaviourService( const Unit *unit, Q_ByteWriter &out ) {
+	const UnitState *state = GetUnitState( unit );
+	return state != nullptr && state->Write( out );
+}
+
+bool ReadBehaviourService( Unit *unit, Q_ByteReader &in ) {
+	UnitState *state = GetUnitState( unit );
+	if ( state == nullptr ) {
+		return false;
+	}
+	ClearPatrolRoute( unit );
+	state->Reset();
+	return state->Read( in, unit );
+}
+
 void ProcessStateService( Unit *unit, uint32_t ) {
 	const Q_ScopedStepZone zone( STEP_ZONE_ORDERS );
 	if ( UnitState *state = BoundState( unit ) ) {
@@ -729,6 +744,8 @@ void InstallUnitOrderAdapter() {
 	RegisterSupportHandlers();
 	UnitServices &s = g_UnitServices;
 	s.initState = InitStateService;
+	s.writeBehaviour = WriteBehaviourService;
+	s.readBehaviour = ReadBehaviourService;
 	s.releaseState = ReleaseStateService;
 	s.processState = ProcessStateService;
 	s.isDead = IsDeadService;
@@ -769,6 +786,8 @@ UninstallUnitOrderAdapter
 void UninstallUnitOrderAdapter() {
 	UnitServices &s = g_UnitServices;
 	s.initState = nullptr;
+	s.writeBehaviour = nullptr;
+	s.readBehaviour = nullptr;
 	s.releaseState = nullptr;
 	s.processState = nullptr;
 	s.isDead = nullptr;

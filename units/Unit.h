@@ -29,6 +29,9 @@ class WorldModel;
 struct UnitTypeRecord;
 struct StoredTypeRecord;
 class Q_String;
+class Q_ByteReader;
+class Q_ByteWriter;
+class Q_File;
 
 /*
 ===============================================================================
@@ -130,6 +133,18 @@ public:
 	void ChangeTypeAndPlayer( int32_t type, int32_t newPlayer, int32_t animation, bool reAdd );
 	// Returns a live unit to the free state; nothing when already released.
 	void Release();
+
+	// ---- saved record (units section) ----
+	// The record in group order; the behaviour state goes through the orders' services.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	bool WriteRecord( Q_ByteWriter &out ) const;
+	// Into a slot taken from the free list; handle is the entry's. Links to buildings stay handles until
+	// the post-load pass; the caller files the unit and links its lists.
+	bool ReadRecord( Q_ByteReader &in, ObjectHandle entryHandle );
+	// What the record leaves out (the live damage-over-time rates, neighbours, steering).
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
 
 	// ---- type record (FOWObject level) ----
 	const UnitTypeRecord *SetType( int32_t type );

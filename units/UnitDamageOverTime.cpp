@@ -47,6 +47,13 @@ Null when the weapon names no damage-over-time row. A duration of 0 decays by no
 the next step).
 ================
 */
+void FillDamageOverTimeFromRow( DamageOverTimeEntry &entry, const DamageOverTimeType &row ) {
+	entry.rate = row.rate;
+	entry.duration = row.duration;
+	entry.decay = row.duration == 0 || row.duration == DamageOverTimeEntry::ENDLESS ? 0.0f : entry.rate / ( static_cast<float>( row.duration ) * 0.001f );
+	entry.decays = row.decays ? 1 : 0;
+}
+
 DamageOverTimeEntry *Unit::ApplyWeaponEffect( int32_t weaponType, BaseObject *attacker ) {
 	const WeaponTypeRecord *weapon = DbRowChecked<WeaponTypeRecord>( TABLE_WEAPONS, weaponType );
 	if ( weapon == nullptr ) {
@@ -77,10 +84,7 @@ DamageOverTimeEntry *Unit::ApplyWeaponEffect( int32_t weaponType, BaseObject *at
 		}
 	}
 	// 3
-	entry.rate = row.rate;
-	entry.duration = row.duration;
-	entry.decay = row.duration == 0 || row.duration == DamageOverTimeEntry::ENDLESS ? 0.0f : entry.rate / ( static_cast<float>( row.duration ) * 0.001f );
-	entry.decays = row.decays ? 1 : 0;
+	FillDamageOverTimeFromRow( entry, row );
 	entry.kind = k;
 	entry.position = position;
 	// 4

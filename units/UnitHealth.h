@@ -95,7 +95,11 @@ struct DamageOverTimeType {
 	bool	 decays = false;
 	int32_t	 stacking = 1;
 };
+struct DamageOverTimeEntry;
 bool GetDamageOverTimeType( int32_t kind, DamageOverTimeType &out );
+// An entry's rate, duration, decay and flag from its row, as a weapon hit fills them (no decay for a
+// duration of 0 or an endless one).
+void FillDamageOverTimeFromRow( DamageOverTimeEntry &entry, const DamageOverTimeType &row );
 
 // Unit::CallForHelp( attacker, 0 ) for each unit, in order (the area-damage list of damaged units).
 void CallForHelpFromDamagedUnits( BaseObject *attacker, Unit *const *units, uint32_t count );

@@ -249,6 +249,17 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const override;
 
+	// ---- saved games (section 15) ----
+	// Live then hidden units by handle, the type bits, the manager bytes and the per-player type records.
+	bool SaveState( Q_File &file ) const;
+	// Empties the manager, then reads a record of the saved class version; false on bad input.
+	bool LoadState( Q_File &file );
+	// After the last section: links that name objects of later sections resolved, dead ones dropped.
+	void FinishLoad();
+	// The free-list, player-list and chain orders, the step fields and each unit's remainder.
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
+
 	// ==== presentation: render passes, picking, move-queue markers ====
 	static constexpr float	  FADE_STEP_MS = 250.0f;
 	static constexpr uint32_t MAX_SELECTION = 100;

@@ -10,6 +10,9 @@ class Q_OrientedBox;
 class Unit;
 
 // What combat reads of a building (a pool slot of the building manager, the building index's id).
+class Q_ByteReader;
+class Q_ByteWriter;
+
 struct UnitBuildingView {
 	uint32_t handle = 0xFFFFFFFFu;
 	Q_Vector position;
@@ -163,6 +166,9 @@ struct UnitServices {
 	void		( *destroyEffect )( uint32_t effect );
 	void		( *setEffectScale )( uint32_t effect, float scale );
 	void		( *setEffectAlpha )( uint32_t effect, float alpha );
+	// saved games: the unit's behaviour state record (orders and suborders) inside its unit record
+	bool		( *writeBehaviour )( const Unit *unit, Q_ByteWriter &out );
+	bool		( *readBehaviour )( Unit *unit, Q_ByteReader &in );		// into the slot's reset state
 };
 // clang-format on
 

@@ -80,6 +80,7 @@
 #include "tools/CursorWriter.h"
 #include "tools/FontBuilder.h"
 #include "tools/SampleFonts.h"
+#include "fuzz/UnitSections.h"
 #include "fuzz/WorldSections.h"
 
 namespace {
@@ -1710,6 +1711,40 @@ void ScriptSeeds() {
 	}
 }
 
+// The units section over the world the world seeds left: empty, then units of two players, one hidden, one
+// hidden and shown again, one deleted.
+void UnitSectionSeeds() {
+	UnitSections::SetUpUnits();
+	const std::string path = FuzzHostPath( "seed_units_section.bin" );
+	auto			  write = [&]( const char *name ) {
+		 Q_File out;
+		 if ( out.OpenWrite( FuzzEnginePath( path ) ) && UnitSections::Write( out ) && out.Close() ) {
+			 Seed( "save_units_objects", name, FuzzReadFile( path ) );
+		 }
+	};
+	write( "empty" );
+	Unit *units[5] = {};
+	for ( int32_t i = 0; i < 5; i++ ) {
+		Q_Matrix m;
+		m.SetTranslationXYZ( 6.0f + 2.0f * static_cast<float>( i ), 8.0f, 0.0f );
+		units[i] = g_UnitManager.CreateUnit( 1 + i % 3, i % 2, m, 1.0f, -1, true );
+	}
+	if ( units[0] != nullptr && units[2] != nullptr && units[4] != nullptr ) {
+		g_UnitManager.DeleteUnit( units[2] );
+		g_UnitManager.StoreUnit( units[0], 1 );
+		g_UnitManager.RestoreUnit( units[0] );
+		g_UnitManager.StoreUnit( units[4], 3 );
+		units[1]->meleeAttackers.Append( units[3]->GetHandleWord() );
+		units[1]->experience = 12.0f;
+	}
+	StoredTypeRecord r;
+	r.type = 3;
+	r.kills = 2;
+	g_UnitManager.AddStoredTypeRecord( 1, r );
+	write( "played" );
+	g_UnitManager.Kill();
+}
+
 // The world sections, first empty, then with an epicentre, a path, a group move, decals and player changes.
 void WorldSectionSeeds() {
 	static SavedClassVersions table;
@@ -1814,5 +1849,6 @@ int main( int argc, char **argv ) {
 	ScriptSeeds();
 	MovieSeeds();
 	WorldSectionSeeds();
+	UnitSectionSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -102,6 +102,8 @@ const ServiceTable TABLES[] = {
 
 // The entries whose owners have landed: none of them may stay null in the game build.
 const std::set<std::string> OWNED_ENTRIES = {
+	"g_UnitServices.writeBehaviour",
+	"g_UnitServices.readBehaviour",
 	"g_ShadowServices.buildEdgeList",
 	"g_ShadowServices.freeEdgeList",
 	"g_ShadowServices.addCaster",

@@ -5,6 +5,7 @@
 #include "orders/UnitOrderAdapter.h"
 #include "orders/UnitState.h"
 #include "tests/units/MovementFixture.h"
+#include "tests/persist/RecordFiles.h"
 #include "tests/units/UnitTestFixture.h"
 #include "world/SpatialIndexes.h"
 
@@ -107,6 +108,46 @@ TEST_F( UnitOrderAdapterTest, UnitQueriesAnswerFromTheBehaviourState ) {
 	g_UnitManager.DeleteUnit( other );
 	EXPECT_EQ( g_UnitOrderAdapter.GetUnitByHandle( handle ), nullptr );
 	EXPECT_EQ( g_UnitServices.getState( other ), -1 );
+}
+
+// The units section carries each unit's behaviour state: queued orders come back in order in the slots of their
+// pool ids, the same bytes are written again and the orders hash as before.
+TEST_F( UnitOrderAdapterTest, TheUnitsSectionCarriesTheBehaviourState ) {
+	RecordFiles							files;
+	std::unique_ptr<SavedClassVersions> table = TableWith( {} );
+	g_SavedClassVersions = table.get();
+	Unit *unit = Create( SOLDIER, 0, 20.0f, 30.0f );
+	Create( WORKER, 1, 25.0f, 30.0f );
+	for ( int i = 0; i < 9; i++ ) {
+		g_OrderPool.IssueMoveTo( unit, 50.0f + static_cast<float>( i ), 60.0f, 0.0f, false, true, ISSUE_QUEUE, false );
+	}
+	auto ids = []( const Unit *u ) {
+		std::vector<int32_t> out;
+		for ( auto *n = GetUnitState( u )->orders.GetHeadNode(); n != nullptr; n = n->next ) {
+			out.push_back( n->data->poolIndex );
+		}
+		return out;
+	};
+	const std::vector<int32_t> types = Types( unit );
+	const std::vector<int32_t> pool = ids( unit );
+	ASSERT_EQ( types.size(), 10u );
+	auto hash = []() {
+		StateHash h;
+		for ( int32_t s = 0; s < 2; s++ ) {
+			GetUnitStateOfSlot( s )->AddToStateHash( h );
+		}
+		return h.Get();
+	};
+	const uint64_t			   saved = hash();
+	const std::vector<uint8_t> bytes = files.Save( []( Q_File &f ) { return g_UnitManager.SaveState( f ); } );
+	ASSERT_FALSE( bytes.empty() );
+	ASSERT_TRUE( files.Load( bytes, []( Q_File &f ) { return g_UnitManager.LoadState( f ); } ) );
+	EXPECT_EQ( Types( unit ), types );
+	EXPECT_EQ( ids( unit ), pool );
+	EXPECT_EQ( GetUnitState( unit )->unit, unit );
+	EXPECT_EQ( hash(), saved );
+	EXPECT_EQ( files.Save( []( Q_File &f ) { return g_UnitManager.SaveState( f ); } ), bytes );
+	g_SavedClassVersions = nullptr;
 }
 
 // With the order pool empty a unit cannot be given its resting order: creation is refused and the slot
