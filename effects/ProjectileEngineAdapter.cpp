@@ -12,6 +12,10 @@ void InstallProjectileEngine() {
 	g_ProjectileEngine = &s_SystemEngine;
 }
 
+Q_Projectile *FindSystemProjectile( int32_t id ) {
+	return g_ProjectileEngine == &s_SystemEngine ? g_ProjectileSystem.FindProjectile( id ) : nullptr;
+}
+
 void SystemProjectileEngine::Hook::Apply( Q_Projectile &p ) {
 	if ( behavior != nullptr ) {
 		behavior->UpdateProjectile( p );

@@ -53,6 +53,8 @@ private:
 };
 
 // Installs the engine over g_ProjectileSystem as g_ProjectileEngine (start-up, before the projectile manager).
-void InstallProjectileEngine();
+void		  InstallProjectileEngine();
+// The flying projectile of an engine id while g_ProjectileEngine is that engine; else null.
+Q_Projectile *FindSystemProjectile( int32_t id );
 
 #endif

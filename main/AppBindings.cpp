@@ -63,6 +63,7 @@
 #include "effects/DecalPool.h"
 #include "main/DecalBindings.h"
 #include "effects/EffectInstanceManager.h"
+#include "main/EffectBindings.h"
 #include "effects/engine/Q_EffectDefinition.h"
 #include "effects/engine/Q_EffectModelPool.h"
 #include "effects/engine/Q_TextureAnimation.h"
@@ -827,6 +828,8 @@ void BindAppServices() {
 	BindScripts();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
+	// The effect entries of tables the bindings above fill or empty; it wraps the game start's reset.
+	BindEffects();
 }
 
 /*
@@ -835,6 +838,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindEffects();
 	UnbindAudioGame();
 	UnbindScripts();
 	UnbindDecals();

@@ -436,6 +436,12 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		float	 minimum, maximum, height;
 	} ambience[2] = { { 1, { { 60.0f, 100.0f }, { 80.0f, 120.0f }, { 100.0f, 128.0f } }, 3, 2, 4, 15.0f, 45.0f, 1.0f },
 					  { 2, { { 26.0f, 48.0f }, { 24.0f, 34.0f } }, 2, 5, 4, 10.0f, 30.0f, 2.5f } };
+	// A placed torch by the first start: the fire by day, the fire with its light by night (effect types 1, 8).
+	LevelEffectForm torch;
+	torch.position = LevelVec{ 30.0f, 40.0f, GroundHeight( terrain, 30.0f, 40.0f ) + 0.5f, 1.0f };
+	torch.dayType = 1;
+	torch.nightType = 8;
+	f.effects.push_back( torch );
 	for ( const auto &a : ambience ) {
 		LevelSoundForm sound;
 		sound.value = a.key;

@@ -198,6 +198,7 @@ public:
 	const Q_Matrix			&GetBillboard() const { return billboard; }
 	uint32_t				 GetEffectCount() const { return effects.GetCount(); }
 	uint32_t				 GetRunningCount() const { return running.GetCount(); }
+	Q_ListNode<Q_Effect *>	*GetRunningHead() const { return running.GetHeadNode(); }
 	uint32_t				 GetRenderCount() const { return renderList.GetCount(); }
 	Q_List<Q_EffectElement> &GetRenderList() { return renderList; }
 
