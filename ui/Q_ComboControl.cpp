@@ -36,11 +36,7 @@ Q_ComboControl &Q_ComboControl::operator=( const Q_ComboControl &other ) {
 	Q_UVAnimation::Release( pressedButtonHandle );
 	headHandle = buttonHandle = pressedButtonHandle = nullptr;
 	headImage = buttonImage = pressedButtonImage = -1;
-	if ( headFont != nullptr ) {
-		Q_FontManager::ReleaseFont( headFont );
-		headFont = nullptr;
-	}
-	headFontIndex = -1;
+	Q_FontManager::DropFont( headFont, headFontIndex );
 	headPart = other.headPart;
 	buttonPart = other.buttonPart;
 	pressedButtonPart = other.pressedButtonPart;
@@ -104,11 +100,7 @@ void Q_ComboControl::ReleaseResources() {
 	headPart.SetAnimation( nullptr );
 	buttonPart.SetAnimation( nullptr );
 	pressedButtonPart.SetAnimation( nullptr );
-	if ( headFont != nullptr ) {
-		Q_FontManager::ReleaseFont( headFont );
-		headFont = nullptr;
-	}
-	headFontIndex = -1;
+	Q_FontManager::DropFont( headFont, headFontIndex );
 	headText.SetFont( nullptr );
 }
 
@@ -480,42 +472,21 @@ void Q_ComboControl::SetButtonHeight( float h ) {
 	}
 }
 
-void Q_ComboControl::SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &stored, int32_t index ) {
-	if ( index == stored ) {
-		return;
-	}
-	Q_UVAnimation::Release( handle );
-	handle = nullptr;
-	stored = index;
-	if ( index >= 0 ) {
-		handle = Q_UVAnimation::Acquire( static_cast<uint32_t>( index ) );
-	}
-	part.SetAnimation( handle );
-}
-
 void Q_ComboControl::SetHeadImage( int32_t index ) {
-	SetPartImage( headPart, headHandle, headImage, index );
+	Q_SetPartImage( headPart, headHandle, headImage, index );
 }
 
 void Q_ComboControl::SetButtonImage( int32_t index ) {
-	SetPartImage( buttonPart, buttonHandle, buttonImage, index );
+	Q_SetPartImage( buttonPart, buttonHandle, buttonImage, index );
 }
 
 void Q_ComboControl::SetPressedButtonImage( int32_t index ) {
-	SetPartImage( pressedButtonPart, pressedButtonHandle, pressedButtonImage, index );
+	Q_SetPartImage( pressedButtonPart, pressedButtonHandle, pressedButtonImage, index );
 }
 
 void Q_ComboControl::SetHeadFont( int32_t index ) {
-	if ( index == headFontIndex ) {
+	if ( !Q_FontManager::SwapFont( headFont, headFontIndex, index ) ) {
 		return;
-	}
-	if ( headFont != nullptr ) {
-		Q_FontManager::ReleaseFont( headFont );
-		headFont = nullptr;
-	}
-	headFontIndex = index;
-	if ( index >= 0 ) {
-		headFont = Q_FontManager::GetFont( static_cast<uint32_t>( index ) );
 	}
 	headText.SetFont( headFont );
 }

@@ -87,7 +87,6 @@ private:
 	bool  OnHead( float x, float y ) const { return Q_Control::HitTest( x, y ); }
 	bool  OnButton( float x, float y ) const;
 	bool  InListArea( float x, float y ) const { return Q_ListControl::HitTest( x, y ); }
-	void  SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &stored, int32_t index );
 	void  TintHead( const Q_Color &c );
 	float ContentHeight() const;
 

@@ -259,3 +259,16 @@ void Q_GlyphQuad::GetBatchKey( InterfaceBatchKey &out ) const {
 	out.alphaTest = 1;
 	out.depthTest = 0;
 }
+
+void Q_SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &current, int32_t index ) {
+	if ( index == current ) {
+		return;
+	}
+	Q_UVAnimation::Release( handle );
+	handle = nullptr;
+	current = index;
+	if ( index >= 0 ) {
+		handle = Q_UVAnimation::Acquire( static_cast<uint32_t>( index ) );
+	}
+	part.SetAnimation( handle );
+}

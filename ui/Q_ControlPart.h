@@ -165,4 +165,7 @@ void Q_SnapQuad( InterfaceVertex *v, float x, float y, float width, float height
 // The six indices of a quad at base.
 void Q_WriteQuadIndices( uint16_t *indices, uint32_t base );
 
+// Shows the UV animation of the index (below 0: none) on the part, swapping the owned reference; the present index changes nothing.
+void Q_SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &current, int32_t index );
+
 #endif

@@ -160,50 +160,25 @@ void Q_EditControl::ReleaseResources() {
 	selectionPart.SetAnimation( nullptr );
 	caretPart.SetAnimation( nullptr );
 	backgroundImage = selectionImage = caretImage = -1;
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	fontIndex = -1;
+	Q_FontManager::DropFont( font, fontIndex );
 	line.SetFont( nullptr );
 }
 
-void Q_EditControl::SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &stored, int32_t index ) {
-	if ( index == stored ) {
-		return;
-	}
-	Q_UVAnimation::Release( handle );
-	handle = nullptr;
-	stored = index;
-	if ( index >= 0 ) {
-		handle = Q_UVAnimation::Acquire( static_cast<uint32_t>( index ) );
-	}
-	part.SetAnimation( handle );
-}
-
 void Q_EditControl::SetBackgroundImage( int32_t index ) {
-	SetPartImage( background, backgroundHandle, backgroundImage, index );
+	Q_SetPartImage( background, backgroundHandle, backgroundImage, index );
 }
 
 void Q_EditControl::SetSelectionImage( int32_t index ) {
-	SetPartImage( selectionPart, selectionHandle, selectionImage, index );
+	Q_SetPartImage( selectionPart, selectionHandle, selectionImage, index );
 }
 
 void Q_EditControl::SetCaretImage( int32_t index ) {
-	SetPartImage( caretPart, caretHandle, caretImage, index );
+	Q_SetPartImage( caretPart, caretHandle, caretImage, index );
 }
 
 void Q_EditControl::SetFont( int32_t index ) {
-	if ( index == fontIndex ) {
+	if ( !Q_FontManager::SwapFont( font, fontIndex, index ) ) {
 		return;
-	}
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	fontIndex = index;
-	if ( index >= 0 ) {
-		font = Q_FontManager::GetFont( static_cast<uint32_t>( index ) );
 	}
 	line.SetFont( font );
 	UpdateTextOrigin();

@@ -109,7 +109,6 @@ private:
 	float	 InnerWidth() const { return width - 2.0f * horizontalMargin; }
 	float	 CaretWidth() const;
 	bool	 IsSpace( uint32_t index ) const;
-	void	 SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &stored, int32_t index );
 	void	 Changed() { Notify( NOTIFY_EDIT_CHANGED, 0 ); }
 	void	 Insert( uint32_t at, const std::u16string &s );
 

@@ -59,6 +59,24 @@ Q_FontHandle Q_FontManager::GetFont( uint32_t entry ) {
 void Q_FontManager::ReleaseFont( Q_FontHandle handle ) {
 	g_FontCache.Release( handle );
 }
+void Q_FontManager::DropFont( Q_FontHandle &handle, int32_t &current ) {
+	if ( handle != nullptr ) {
+		ReleaseFont( handle );
+		handle = nullptr;
+	}
+	current = -1;
+}
+bool Q_FontManager::SwapFont( Q_FontHandle &handle, int32_t &current, int32_t index ) {
+	if ( index == current ) {
+		return false;
+	}
+	DropFont( handle, current );
+	current = index;
+	if ( index >= 0 ) {
+		handle = GetFont( static_cast<uint32_t>( index ) );
+	}
+	return true;
+}
 uint32_t Q_FontManager::GetTableSize() {
 	return g_FontCache.GetTableSize();
 }

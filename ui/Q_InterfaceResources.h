@@ -55,6 +55,10 @@ public:
 	static void			FreeTable();
 	static Q_FontHandle GetFont( uint32_t entry );
 	static void			ReleaseFont( Q_FontHandle handle );
+	// Swaps the owned reference for the font of the index (below 0: none); false when the index is the present one.
+	static bool			SwapFont( Q_FontHandle &handle, int32_t &current, int32_t index );
+	// Releases the owned reference and forgets its index.
+	static void			DropFont( Q_FontHandle &handle, int32_t &current );
 	static uint32_t		GetTableSize();
 	static uint32_t		GetReferenceCount( uint32_t entry );
 	static Q_Font	   *Get( Q_FontHandle handle ) { return Q_List<Q_Font>::GetData( handle ); }

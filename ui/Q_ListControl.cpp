@@ -166,11 +166,7 @@ void Q_ListControl::ReleaseResources() {
 	for ( Q_ValueList<Q_TextLine>::Node *n = lines.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data.SetFont( nullptr );
 	}
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	fontIndex = -1;
+	Q_FontManager::DropFont( font, fontIndex );
 	verticalBar.ReleaseResources();
 	horizontalBar.ReleaseResources();
 }
@@ -1171,16 +1167,8 @@ void Q_ListControl::SetHighlightImage( int32_t index ) {
 }
 
 void Q_ListControl::SetFont( int32_t index ) {
-	if ( index == fontIndex ) {
+	if ( !Q_FontManager::SwapFont( font, fontIndex, index ) ) {
 		return;
-	}
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	fontIndex = index;
-	if ( index >= 0 ) {
-		font = Q_FontManager::GetFont( static_cast<uint32_t>( index ) );
 	}
 	for ( Q_ValueList<Q_ListItem>::Node *n = items.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data.text.SetFont( font );

@@ -4,19 +4,6 @@
 #include "ui/Q_ControlDefinitions.h"
 #include "ui/UiWindow.h"
 
-void Q_SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &current, int32_t index ) {
-	if ( index == current ) {
-		return;
-	}
-	Q_UVAnimation::Release( handle );
-	handle = nullptr;
-	current = index;
-	if ( index != -1 ) {
-		handle = Q_UVAnimation::Acquire( static_cast<uint32_t>( index ) );
-	}
-	part.SetAnimation( handle );
-}
-
 Q_TextControl::Q_TextControl()
 	: backgroundAnimation( nullptr ), textColor( 0xFF000000u ), disabledTextColor( 0xFF000000u ), textId( -1 ),
 	  horizontalAlignment( -1 ), verticalAlignment( -1 ), textSize( 0.0f ), horizontalMargin( 0.0f ),
@@ -99,11 +86,7 @@ void Q_TextControl::ReleaseResources() {
 	backgroundAnimation = nullptr;
 	background.SetAnimation( nullptr );
 	backgroundImage = -1;
-	if ( fontHandle != nullptr ) {
-		Q_FontManager::ReleaseFont( fontHandle );
-		fontHandle = nullptr;
-	}
-	fontIndex = -1;
+	Q_FontManager::DropFont( fontHandle, fontIndex );
 	for ( Q_TextLine &line : lines ) {
 		line.SetFont( nullptr );
 	}
@@ -312,16 +295,8 @@ void Q_TextControl::SetBackgroundImage( int32_t index ) {
 }
 
 void Q_TextControl::SetFont( int32_t index ) {
-	if ( index == fontIndex ) {
+	if ( !Q_FontManager::SwapFont( fontHandle, fontIndex, index ) ) {
 		return;
-	}
-	if ( fontHandle != nullptr ) {
-		Q_FontManager::ReleaseFont( fontHandle );
-		fontHandle = nullptr;
-	}
-	fontIndex = index;
-	if ( index >= 0 ) {
-		fontHandle = Q_FontManager::GetFont( static_cast<uint32_t>( index ) );
 	}
 	Layout();
 }

@@ -111,7 +111,4 @@ protected:
 	Q_FontHandle			fontHandle;
 };
 
-// Shows the UV animation of the index on the part, swapping the owned reference; the present index changes nothing.
-void Q_SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &current, int32_t index );
-
 #endif

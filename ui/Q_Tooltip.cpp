@@ -82,11 +82,7 @@ void Q_Tooltip::ReleaseResources() {
 	backgroundImage = nullptr;
 	background.SetAnimation( nullptr );
 	BackgroundImageId = -1;
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	FontId = -1;
+	Q_FontManager::DropFont( font, FontId );
 	for ( Q_TextLine &l : sourceLines ) {
 		l.SetFont( nullptr );
 	}
@@ -154,16 +150,8 @@ void Q_Tooltip::SetBackgroundImage( int32_t index ) {
 }
 
 void Q_Tooltip::SetFont( int32_t index ) {
-	if ( index == FontId ) {
+	if ( !Q_FontManager::SwapFont( font, FontId, index ) ) {
 		return;
-	}
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	FontId = index;
-	if ( index >= 0 ) {
-		font = Q_FontManager::GetFont( static_cast<uint32_t>( index ) );
 	}
 }
 
