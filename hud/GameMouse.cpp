@@ -89,7 +89,6 @@ bool CursorSet::Load() {
 			Unload();
 			return false;
 		}
-		s->Reset();
 		s->Show();
 		s->SetDepth( 0.0f );
 	}
@@ -229,6 +228,7 @@ void GameMouse::Reset() {
 	frameElapsed = 0;
 	frameTime = 0;
 	pointerX = pointerY = 0;
+	pointerKnown = false;
 	ResetInput();
 	mode = MODE_NONE;
 	placing = false;
@@ -354,6 +354,7 @@ int32_t GameMouse::DragCursorKind( float dx, float dy ) {
 void GameMouse::OnMouseMove( int32_t x, int32_t y ) {
 	pointerX = x;
 	pointerY = y;
+	pointerKnown = true;
 }
 
 void GameMouse::OnLeftButtonDown( int32_t x, int32_t y, uint32_t modifiers ) {
@@ -362,6 +363,7 @@ void GameMouse::OnLeftButtonDown( int32_t x, int32_t y, uint32_t modifiers ) {
 	}
 	pointerX = x;
 	pointerY = y;
+	pointerKnown = true;
 	leftPressed = true;
 	leftX = x;
 	leftY = y;
@@ -433,6 +435,7 @@ void GameMouse::OnMiddleButtonDown( int32_t x, int32_t y ) {
 	}
 	pointerX = x;
 	pointerY = y;
+	pointerKnown = true;
 	middlePressed = true;
 	middleX = dragOriginX = x;
 	middleY = dragOriginY = y;
@@ -466,6 +469,7 @@ void GameMouse::OnRightButtonDown( int32_t x, int32_t y, uint32_t ) {
 	}
 	pointerX = x;
 	pointerY = y;
+	pointerKnown = true;
 	rightPressed = true;
 	rightX = x;
 	rightY = y;
@@ -634,6 +638,7 @@ void GameMouse::Update( uint32_t time ) {
 	if ( disabled ) {
 		return;
 	}
+	updates++;
 	frameElapsed = TickDifference( time, frameTime );
 	frameTime = time;
 	if ( dragThreshold <= 0 ) {
@@ -644,6 +649,9 @@ void GameMouse::Update( uint32_t time ) {
 		g_GameMouseServices.getRenderSize( w, h );
 	}
 	cursorSet.UpdatePosition( time, pointerX, pointerY, w, h );
+	if ( !pointerKnown ) {
+		return; // no scrolling towards a corner the pointer was never seen in
+	}
 	if ( UpdateEdgeScroll( pointerX, pointerY, w, h ) ) {
 		return;
 	}

@@ -249,6 +249,8 @@ public:
 	bool	 IsLeftPressed() const { return leftPressed; }
 	int32_t	 GetDragThreshold() const { return dragThreshold; }
 	uint32_t GetFrameElapsed() const { return frameElapsed; }
+	// Frame updates run since construction.
+	uint32_t GetUpdateCount() const { return updates; }
 
 	CursorSet	   &GetCursorSet() { return cursorSet; }
 	Q_CursorSprite *GetSprite( uint32_t index ) const { return cursorSet.GetSprite( index ); }
@@ -263,8 +265,10 @@ private:
 	bool	  disabled;
 	uint32_t  frameElapsed;
 	uint32_t  frameTime;
+	uint32_t  updates = 0;
 	CursorSet cursorSet;
 	int32_t	  pointerX, pointerY;
+	bool	  pointerKnown; // a move or a button has placed the pointer since the reset
 	bool	  leftPressed, middlePressed, rightPressed;
 	int32_t	  leftX, leftY, middleX, middleY, rightX, rightY;
 	uint32_t  leftModifiers;

@@ -246,10 +246,6 @@ void UpdateGameMouseFrame( uint32_t now ) {
 		return;
 	}
 	InstallGameMouseInput();
-	int32_t x = 0, y = 0;
-	if ( Q_Input::GetCursorPosition( &x, &y ) ) {
-		g_GameMouse.OnMouseMove( x, y );
-	}
 	g_GameMouse.Update( now );
 }
 
