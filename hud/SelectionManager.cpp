@@ -155,6 +155,27 @@ bool SelectionManager::IsCurrentType( const Unit *unit ) const {
 	return type != -1 && unit->GetUnitType() == type;
 }
 
+/*
+================
+SelectionManager::DropUnseenUnits
+
+Only local state and commands change: the other machines learn of each drop from its command.
+================
+*/
+void SelectionManager::DropUnseenUnits( bool ( *canSee )( const Unit *unit ) ) {
+	if ( canSee == nullptr ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < unitCount; ) {
+		if ( canSee( units[i] ) ) {
+			i++;
+			continue;
+		}
+		RemoveUnit( units[i], false );
+		i = 0;
+	}
+}
+
 int32_t SelectionManager::GetSelectionKind( bool spellPanelOpen ) const {
 	if ( unitCount != 0 ) {
 		uint32_t workers = 0;

@@ -4,6 +4,7 @@
 #include "app/ApplicationObject.h"
 #include "app/MainFrame.h"
 #include "app/Q_Input.h"
+#include "app/SimulationStep.h"
 #include "audio/AudioManager.h"
 #include "base/Q_Frustum.h"
 #include "base/Q_OrientedBox.h"
@@ -224,6 +225,23 @@ void OnWheel( int32_t steps, int32_t x, int32_t y, uint32_t, void * ) {
 	}
 }
 
+// The local selection's step: what the local player no longer sees leaves it, announced.
+class SelectionStep : public SimulationStepClient {
+public:
+	void StepUpdate( uint32_t, uint32_t ) override {
+		g_SelectionManager.DropUnseenUnits( []( const Unit *u ) {
+			return g_UnitPresentation.isUnitVisible == nullptr || g_UnitPresentation.isUnitVisible( LocalPlayer(), u );
+		} );
+		Building *b = g_SelectionManager.GetSelectedBuilding();
+		if ( b != nullptr && g_BuildingServices.isVisibleToLocalPlayer != nullptr && !g_BuildingServices.isVisibleToLocalPlayer( b ) &&
+			 g_BuildingServices.clearSelectedBuilding != nullptr ) {
+			g_BuildingServices.clearSelectedBuilding( b );
+		}
+	}
+};
+
+SelectionStep s_SelectionStep;
+
 } // namespace
 
 void InstallGameMouseInput() {
@@ -256,6 +274,8 @@ void DrawGameMouseCursor() {
 }
 
 void BindGameMouse() {
+	g_SimulationStep.Unregister( SIM_SELECTION );
+	g_SimulationStep.Register( SIM_SELECTION, &s_SelectionStep );
 	GameMouseServices &m = g_GameMouseServices;
 	m.getRenderSize = RenderSize;
 	m.getGameViewSize = []( uint32_t &w, uint32_t &h ) { g_GameCamera.GetViewportSize( w, h ); };
@@ -316,6 +336,7 @@ void BindGameMouse() {
 }
 
 void UnbindGameMouse() {
+	g_SimulationStep.Unregister( SIM_SELECTION );
 	g_GameMouseServices = GameMouseServices();
 	g_UnitPresentation.isUnitInScreenRect = nullptr;
 	g_BuildingServices.hasSelectedUnits = nullptr;

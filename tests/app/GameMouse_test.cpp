@@ -39,8 +39,8 @@ protected:
 	// The local player's units on the screen, their pixels.
 	static std::vector<std::pair<Unit *, std::pair<int32_t, int32_t>>> OwnUnitsOnScreen( uint32_t width, uint32_t height ) {
 		std::vector<std::pair<Unit *, std::pair<int32_t, int32_t>>> out;
-		const int32_t												 local = g_PlayerManager.GetLocalPlayerSlot();
-		Unit														*it = nullptr;
+		const int32_t												local = g_PlayerManager.GetLocalPlayerSlot();
+		Unit													   *it = nullptr;
 		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
 			int32_t x = 0, y = 0;
 			Q_Rasterizer::ProjectToScreen( u->position, x, y );
