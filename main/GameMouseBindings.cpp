@@ -244,6 +244,8 @@ SelectionStep s_SelectionStep;
 
 } // namespace
 
+// Stands in for the game interface's input hooks: once those route the presses no panel takes to the game
+// mouse, this install goes.
 void InstallGameMouseInput() {
 	if ( s_HandlersInstalled || !Q_Input::IsInitialised() ) {
 		return;
