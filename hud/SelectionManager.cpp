@@ -155,6 +155,47 @@ bool SelectionManager::IsCurrentType( const Unit *unit ) const {
 	return type != -1 && unit->GetUnitType() == type;
 }
 
+/*
+================
+SelectionManager::DropUnseenUnits
+
+Only local state and commands change: the other machines learn of each drop from its command.
+================
+*/
+void SelectionManager::DropUnseenUnits( bool ( *canSee )( const Unit *unit ) ) {
+	if ( canSee == nullptr ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < unitCount; ) {
+		if ( canSee( units[i] ) ) {
+			i++;
+			continue;
+		}
+		RemoveUnit( units[i], false );
+		i = 0;
+	}
+}
+
+int32_t SelectionManager::GetSelectionKind( bool spellPanelOpen ) const {
+	if ( unitCount != 0 ) {
+		uint32_t workers = 0;
+		for ( uint32_t i = 0; i < unitCount; i++ ) {
+			workers += units[i]->IsWorkerType() ? 1u : 0u;
+		}
+		if ( workers == unitCount ) {
+			return 2;
+		}
+		return unitCount > 1 ? 4 : 3;
+	}
+	if ( selectedBuilding != nullptr ) {
+		return 1;
+	}
+	if ( !selectedObject.IsNone() ) {
+		return 6;
+	}
+	return spellPanelOpen ? 5 : 0;
+}
+
 // ---- highlight ----
 
 bool SelectionManager::AddHighlight( Unit *unit ) {

@@ -74,6 +74,14 @@ public:
 	void	 SetCurrentType( int32_t type ) { currentType = type; }
 	bool	 IsCurrentType( const Unit *unit ) const;
 
+	// Once a step: every unit the local player can no longer see leaves the local selection, announced.
+	// canSee null: nothing changes.
+	void DropUnseenUnits( bool ( *canSee )( const Unit *unit ) );
+
+	// What the mouse switches on: 4 several units not all workers, 3 one unit that is no worker, 2 only
+	// workers, 1 a building, 6 a map object, 5 nothing but the spell panel open, else 0.
+	int32_t GetSelectionKind( bool spellPanelOpen ) const;
+
 	// Highlight list (false when full).
 	bool	 AddHighlight( Unit *unit );
 	void	 RemoveHighlight( Unit *unit );

@@ -74,6 +74,7 @@
 #include "hud/DialoguePortraitPanel.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
+#include "main/GameMouseBindings.h"
 #include "hud/KeyBindingTable.h"
 #include "hud/OverlayPool.h"
 #include "hud/OverlayPrimitives.h"
@@ -632,7 +633,12 @@ void BindAppServices() {
 	};
 	s.popAllWindows = [] { WindowManager::RemoveAllWindows(); };
 	// the window stack's frame until the game interface drives it
-	s.updateGameInterface = []( uint32_t now ) { WindowManager::UpdateWindows( now ); };
+	s.updateGameInterface = []( uint32_t now ) {
+		WindowManager::UpdateWindows( now );
+		UpdateGameMouseFrame( now );
+	};
+	s.drawCursorLayers = DrawGameMouseCursor;
+	s.resetGameMouseInput = [] { g_GameMouse.ResetInput(); };
 	s.drawGameInterface = []( bool ) { WindowManager::DrawWindows( 0 ); };
 	g_InterfaceSoundServices.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
 	g_InterfaceSoundServices.stopAllSounds = [] { g_AudioManager.StopAllSounds( 0.0f ); };
@@ -824,6 +830,8 @@ void BindAppServices() {
 	BindProfileServices();
 	BindCommandGame();
 	BindCameras();
+	// After the unit presentation, the buildings and the cameras: it fills entries of their tables.
+	BindGameMouse();
 	// After the world's level objects: the scripts' name tables follow them.
 	BindScripts();
 	// Last: the sound entries of tables that the bindings above fill or empty.
@@ -843,6 +851,7 @@ void UnbindAppServices() {
 	UnbindScripts();
 	UnbindDecals();
 	UnbindCloth();
+	UnbindGameMouse();
 	UnbindCameras();
 	UnbindCommandGame();
 	UnbindProfileServices();

@@ -12,6 +12,7 @@
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
 #include "hud/SelectionManager.h"
+#include "net/GameCommandQueue.h"
 #include "render/device/Q_Material.h"
 #include "render/device/Q_Rasterizer.h"
 #include "units/Unit.h"
@@ -325,14 +326,20 @@ void SelectBuilding( Building *b ) {
 	g_SelectionManager.SetSelectedBuilding( b );
 	if ( b != nullptr ) {
 		b->SetSelected();
+		g_GameCommandQueue.WriteSelectBuilding( b->GetHandleWord() );
 	}
 }
 
+// The other machines learn of it only when a building was selected.
 void ClearSelectedBuilding( Building *b ) {
 	if ( b != nullptr ) {
 		b->ClearSelected();
 	}
+	const bool held = g_SelectionManager.GetSelectedBuilding() != nullptr;
 	g_SelectionManager.ClearSelectedBuilding( b );
+	if ( held && g_SelectionManager.GetSelectedBuilding() == nullptr ) {
+		g_GameCommandQueue.WriteClearBuildingSelection();
+	}
 }
 
 void HoverBuilding( Building *b ) {

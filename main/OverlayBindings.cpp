@@ -6,6 +6,7 @@
 #include "base/Q_OrientedBox.h"
 #include "buildings/VisualBuilding.h"
 #include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
 #include "hud/IconSpritePool.h"
 #include "hud/OverlayPool.h"
 #include "hud/OverlayPrimitives.h"
@@ -170,8 +171,8 @@ images' fog shade, the weather's flash, the screen fader, the selection markers 
 */
 void BindOverlays() {
 	AppShellServices &s = g_AppServices;
-	// the game mouse has no state yet that hides the bars: the interface's enabled flag alone
-	s.isGameInterfaceShowing = [] { return g_GameInterface.enabled != 0; };
+	// the interface is up and the game cursor not hidden with the HUD
+	s.isGameInterfaceShowing = [] { return g_GameInterface.enabled != 0 && !g_GameMouse.GetCursorSet().IsHidden(); };
 	s.initOverlayPool = [] { return g_OverlayPool.Init() && g_OverlayPool.LoadGroupIcons(); };
 	s.killOverlayPool = [] {
 		g_OverlayPool.Kill();

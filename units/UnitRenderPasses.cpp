@@ -712,9 +712,10 @@ void UnitManagerClass::ClickSelectType( const Q_Ray &ray ) {
 ================
 UnitManagerClass::DragSelect
 
-Six or more units leave as one select-by-bits command keyed with the turn number + 1; fewer as one add-unit
-command each. A bit array too large for a command falls back to the add-unit commands, so the selection is
-never announced short.
+Own units take precedence over enemy units and enemy units over allied ones; neutral units are never kept.
+More than five own units leave as one select-by-bits command keyed with the turn number + 1 (its bits cover
+only the local player's units); any other box as one add-unit command per kept unit. A bit array too large for
+a command falls back to the add-unit commands, so the selection is never announced short.
 ================
 */
 void UnitManagerClass::DragSelect( float x0, float y0, float x1, float y1, bool replace ) {
@@ -731,23 +732,29 @@ void UnitManagerClass::DragSelect( float x0, float y0, float x1, float y1, bool 
 	}
 	const int32_t local = UnitLocalPlayer();
 	f.dragSelect.clear();
+	bool seenOwn = false, seenEnemy = false, seenAlly = false;
 	ForEachVisibleUnit( [&]( Unit *u ) {
 		if ( u->IsPickableBy( local ) && IsInScreenRect( u, x0, y0, x1, y1 ) ) {
 			f.dragSelect.push_back( u );
+			const int32_t c = ClassOf( u );
+			seenOwn = seenOwn || c == CLASS_OWN;
+			seenAlly = seenAlly || c == CLASS_ALLY;
+			seenEnemy = seenEnemy || c == CLASS_ENEMY || c == CLASS_NONE;
 		}
 	} );
-	if ( cls == CLASS_ANY && !f.dragSelect.empty() ) {
-		cls = ClassOf( f.dragSelect.front() );
+	if ( cls == CLASS_ANY ) {
+		cls = seenOwn ? CLASS_OWN : ( seenEnemy ? CLASS_ENEMY : ( seenAlly ? CLASS_ALLY : CLASS_ANY ) );
 	}
 	size_t kept = 0;
 	for ( Unit *u : f.dragSelect ) {
-		if ( ClassOf( u ) == cls && SelectionAdd( u, false ) ) {
+		if ( cls != CLASS_ANY && ClassOf( u ) == cls ) {
+			SelectionAdd( u, false );
 			f.dragSelect[kept++] = u;
 		}
 	}
 	f.dragSelect.resize( kept );
 	bool sent = false;
-	if ( kept >= DRAG_BITS_THRESHOLD ) {
+	if ( kept >= DRAG_BITS_THRESHOLD && cls == CLASS_OWN ) {
 		Q_BitArray bits;
 		BuildSelectionBits( local, -1, bits );
 		sent = g_GameCommandQueue.WriteSelectUnitSet( static_cast<uint16_t>( local ),

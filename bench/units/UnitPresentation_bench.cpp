@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/GameClock.h"
 #include "app/GameRandom.h"
@@ -11,8 +12,10 @@
 #include "base/Q_CpuInfo.h"
 #include "base/Q_List.h"
 #include "base/Q_Random.h"
+#include "base/Q_Ray.h"
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
+#include "net/GameCommandQueue.h"
 #include "pathing/data/PathingTerrain.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
@@ -27,6 +30,7 @@
 #include "units/UnitManagerClass.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
+#include "world/PlayerManager.h"
 #include "world/WorldModelInstance.h"
 
 namespace {
@@ -216,3 +220,89 @@ static void BM_DecodeHundredOfThousand( benchmark::State &state ) {
 	g_DatabaseTableLengths[24] = savedLength;
 }
 BENCHMARK( BM_DecodeHundredOfThousand )->Unit( benchmark::kMicrosecond );
+
+namespace {
+
+// The local selection the box fills: units in order, up to 100.
+std::vector<Unit *> s_BoxSelection;
+
+void BindBoxSelection() {
+	UnitPresentationServices &p = g_UnitPresentation;
+	// the box: the rows of units with y below 5 (200 of the 1000)
+	p.isUnitInScreenRect = []( const Unit *u, float, float, float, float ) { return u->position.y < 5.0f; };
+	p.isUnitVisible = []( int32_t, const Unit * ) { return true; };
+	p.addToSelection = []( Unit *u, bool ) {
+		if ( u->isSelected != 0 || s_BoxSelection.size() >= 100 ) {
+			return false;
+		}
+		u->isSelected = 1;
+		s_BoxSelection.push_back( u );
+		return true;
+	};
+	p.clearSelection = [] {
+		for ( Unit *u : s_BoxSelection ) {
+			u->isSelected = 0;
+		}
+		s_BoxSelection.clear();
+	};
+	p.isSelectionFull = [] { return s_BoxSelection.size() >= 100; };
+	p.getFirstSelected = [] { return s_BoxSelection.empty() ? nullptr : s_BoxSelection.front(); };
+}
+
+} // namespace
+
+// A box over 200 own units among 1000 visible (range 0 = 0) and the hover pass of a ray over the 1000 (range 0 =
+// 1): the mouse's selection work in one frame. The box keeps 100 and announces them as one bit command.
+static void BM_MouseSelectionThousand( benchmark::State &state ) {
+	RecordingWorld world;
+	if ( !world.Start( 4096 ) ) {
+		state.SkipWithError( "no recording device or sample data" );
+		world.Stop();
+		return;
+	}
+	DatabaseRecord		 *saved = g_DatabaseTables[24];
+	const uint32_t		  savedLength = g_DatabaseTableLengths[24];
+	const PathingTerrain *savedTerrain = g_PathingTerrain;
+	static PathingTerrain terrain = PathingTerrain::Make( 64, 64, 1.0f );
+	g_PathingTerrain = &terrain;
+	InstallTypes( 1 );
+	g_UnitPresentation = {};
+	BindBoxSelection();
+	const int32_t savedLocal = g_PlayerManager.GetLocalPlayerSlot();
+	g_PlayerManager.SetLocalPlayerSlot( 0 );
+	ReseedGameRandom( 1 );
+	g_GameClock.Clear();
+	g_GameClock.Start( 0, 100, false );
+	g_UnitManager.Init();
+	CreateThousand( 1 );
+	uint32_t t = 5000;
+	while ( g_GameClock.GetGameTime() < t ) {
+		g_GameClock.Step( 0 );
+	}
+	g_UnitManager.RenderUpdate( t );
+	Q_Ray ray;
+	ray.origin = Q_Vector( 20.0f, 12.0f, 50.0f );
+	ray.direction = Q_Vector( 0.0f, 0.0f, -1.0f );
+	for ( auto _ : state ) {
+		if ( state.range( 0 ) == 0 ) {
+			g_UnitManager.DragSelect( 0.0f, 0.0f, 100.0f, 100.0f, true );
+			state.PauseTiming();
+			g_GameCommandQueue.Reset();
+			state.ResumeTiming();
+		} else {
+			g_UnitManager.UpdateHighlight( ray );
+		}
+	}
+	state.counters["selected"] = static_cast<double>( s_BoxSelection.size() );
+	g_PlayerManager.SetLocalPlayerSlot( savedLocal );
+	g_UnitPresentation.clearSelection();
+	g_UnitPresentation = {};
+	g_GameCommandQueue.Reset();
+	g_UnitManager.Kill();
+	g_PathingTerrain = savedTerrain;
+	g_DatabaseTables[24] = saved;
+	g_DatabaseTableLengths[24] = savedLength;
+	g_GameClock.Clear();
+	world.Stop();
+}
+BENCHMARK( BM_MouseSelectionThousand )->ArgName( "hover" )->Arg( 0 )->Arg( 1 )->Unit( benchmark::kMicrosecond );

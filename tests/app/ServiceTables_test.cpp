@@ -23,6 +23,7 @@
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/VisualBuilding.h"
 #include "buildings/VisualBuildingManager.h"
+#include "hud/GameMouse.h"
 #include "orders/StateUnitInterface.h"
 #include "orders/SupportServices.h"
 #include "orders/WorkerServices.h"
@@ -98,10 +99,49 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_VisualObjectServices, VisualObjectServices, "world/VisualObject.h" ),
 	SERVICE_TABLE( g_ClothServices, Q_ClothServices, "render/models/Q_ClothServices.h" ),
 	SERVICE_TABLE( g_ScriptServices, ScriptServices, "script/ScriptServices.h" ),
+	SERVICE_TABLE( g_GameMouseServices, GameMouseServices, "hud/GameMouse.h" ),
 };
 
 // The entries whose owners have landed: none of them may stay null in the game build.
 const std::set<std::string> OWNED_ENTRIES = {
+	"g_GameMouseServices.getRenderSize",
+	"g_GameMouseServices.getGameViewSize",
+	"g_GameMouseServices.isWindowActive",
+	"g_GameMouseServices.isScriptCameraActive",
+	"g_GameMouseServices.getTickCount",
+	"g_GameMouseServices.getPickRay",
+	"g_GameMouseServices.scroll",
+	"g_GameMouseServices.beginCameraDrag",
+	"g_GameMouseServices.endCameraDrag",
+	"g_GameMouseServices.getCameraPitch",
+	"g_GameMouseServices.setCameraTilt",
+	"g_GameMouseServices.clickSelectUnits",
+	"g_GameMouseServices.boxSelectUnits",
+	"g_GameMouseServices.selectSameType",
+	"g_GameMouseServices.clickSelectBuilding",
+	"g_GameMouseServices.boxSelectBuilding",
+	"g_GameMouseServices.clickSelectObject",
+	"g_GameMouseServices.boxSelectObject",
+	"g_GameMouseServices.hoverAtRay",
+	"g_GameMouseServices.hoverInRect",
+	"g_GameMouseServices.playSelectionResponse",
+	"g_GameMouseServices.getSelectionKind",
+	"g_GameMouseServices.hasSelectedUnits",
+	"g_GameMouseServices.hasSelectedBuilding",
+	"g_GameMouseServices.describeHover",
+	"g_UnitPresentation.isUnitInScreenRect",
+	"g_BuildingServices.hasSelectedUnits",
+	"g_BuildingServices.isShiftHeld",
+	"g_BuildingServices.isBoxInSelectionRect",
+	"g_ObjectServices.clearHover",
+	"g_ObjectServices.setHoverObject",
+	"g_ObjectServices.selectObject",
+	"g_ObjectServices.hasSelectedObject",
+	"g_ObjectServices.selectionHasUnits",
+	"g_ObjectServices.isShiftDown",
+	"g_ObjectServices.isBoxInSelectionRect",
+	"g_AppServices.drawCursorLayers",
+	"g_AppServices.resetGameMouseInput",
 	"g_UnitServices.writeBehaviour",
 	"g_UnitServices.readBehaviour",
 	"g_ShadowServices.buildEdgeList",

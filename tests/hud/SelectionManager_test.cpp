@@ -151,4 +151,29 @@ TEST_F( SelectionManagerTest, RefreshDropsUnitsThatCanNoLongerBeSelected ) {
 	EXPECT_TRUE( g_SelectionManager.IsCurrentType( soldiers[0] ) ) << "no worker left: the first unit's type again";
 }
 
+TEST_F( SelectionManagerTest, UnitsOutOfSightLeaveTheSelectionWithACommandEach ) {
+	static std::vector<Unit *> s_Hidden;
+	const std::vector<Unit *>  units = Units( 4 );
+	for ( Unit *u : units ) {
+		g_SelectionManager.AddUnit( u, false );
+	}
+	s_Hidden = { units[1], units[3] };
+	g_SelectionManager.DropUnseenUnits( nullptr );
+	EXPECT_EQ( g_SelectionManager.GetUnitCount(), 4u ) << "no test: nothing changes";
+	g_SelectionManager.DropUnseenUnits( []( const Unit *u ) {
+		for ( const Unit *h : s_Hidden ) {
+			if ( h == u ) {
+				return false;
+			}
+		}
+		return true;
+	} );
+	EXPECT_EQ( g_SelectionManager.GetUnitCount(), 2u );
+	EXPECT_EQ( g_SelectionManager.GetUnit( 0 ), units[0] );
+	EXPECT_EQ( g_SelectionManager.GetUnit( 1 ), units[2] );
+	EXPECT_EQ( units[1]->isSelected, 0 );
+	EXPECT_EQ( Commands(), ( std::vector<uint32_t>{ CMD_DESELECT_UNIT, CMD_DESELECT_UNIT } ) ) << "the others learn it from command 2";
+	s_Hidden.clear();
+}
+
 } // namespace

@@ -117,8 +117,38 @@ TEST_F( UnitPickingTest, AShiftDragKeepsTheClassOfTheSelection ) {
 
 	s_Shift = false;
 	g_UnitManager.DragSelect( 0.0f, 0.0f, 100.0f, 100.0f, false );
-	EXPECT_EQ( Selected( own ), 3u ) << "without shift the first collected unit sets the class";
+	EXPECT_EQ( Selected( own ), 3u ) << "without shift own units take precedence";
 	EXPECT_EQ( Selected( enemies ), 0u );
+}
+
+// Own before enemy before allied, whatever the list order; only own boxes go out as one bit command.
+TEST_F( UnitPickingTest, ABoxKeepsOneCategoryByPrecedenceAndAnnouncesForeignUnitsOneByOne ) {
+	struct Case {
+		const char *name;
+		int32_t		firstPlayer, secondPlayer;
+		uint32_t	firstCount, secondCount;
+		uint32_t	firstKept, secondKept, addCommands, setCommands;
+	};
+	const Case cases[] = {
+		{ "enemy listed before own: own", 1, 0, 2, 2, 0, 2, 2, 0 },
+		{ "allied listed before enemy: enemy", 2, 1, 2, 3, 0, 3, 3, 0 },
+		{ "six enemies: six add commands", 1, 1, 6, 0, 6, 0, 6, 0 },
+		{ "six allies: six add commands", 2, 2, 3, 3, 3, 3, 6, 0 },
+		{ "six own: one bit command", 0, 0, 3, 3, 3, 3, 0, 1 },
+	};
+	float y = 10.0f;
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		const std::vector<Unit *> first = Row( SOLDIER, c.firstPlayer, c.firstCount, 10.0f, y );
+		const std::vector<Unit *> second = Row( SOLDIER, c.secondPlayer, c.secondCount, 10.0f, y + 10.0f );
+		g_GameCommandQueue.Reset();
+		g_UnitManager.DragSelect( 0.0f, y - 1.0f, 100.0f, y + 11.0f, false );
+		EXPECT_EQ( Selected( first ), c.firstKept );
+		EXPECT_EQ( Selected( second ), c.secondKept );
+		EXPECT_EQ( CountCommands( CMD_SELECT_UNIT ), c.addCommands );
+		EXPECT_EQ( CountCommands( CMD_SELECT_UNIT_SET ), c.setCommands );
+		y += 50.0f;
+	}
 }
 
 TEST_F( UnitPickingTest, ClicksToggleUnitsAndBareGroundClearsTheSelection ) {
