@@ -32,10 +32,6 @@ Q_ModelViewControl::Q_ModelViewControl( const Q_ModelViewControl &other ) : Q_Mo
 	*this = other;
 }
 
-Q_ModelViewControl::~Q_ModelViewControl() {
-	view.instance.Release();
-}
-
 /*
 ================
 Q_ModelViewControl::operator=

@@ -49,7 +49,7 @@ public:
 	Q_ModelViewControl();
 	Q_ModelViewControl( const Q_ModelViewControl &other );
 	Q_ModelViewControl &operator=( const Q_ModelViewControl &other );
-	~Q_ModelViewControl() override;
+	~Q_ModelViewControl() override = default;
 
 	bool	SetDefinition( Q_ElementDefinition *definition ) override;
 	void	ApplyDefinition() override;
