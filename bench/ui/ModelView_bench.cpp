@@ -10,6 +10,7 @@
 #include "base/Q_CpuInfo.h"
 #include "base/Q_SinTable.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/Direct3D.h"
 #include "platform/gfx/Recording.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
@@ -74,6 +75,8 @@ void BM_WindowUpdateAndDraw10ModelViews( benchmark::State &state ) {
 	UiWindow		 w;
 	if ( !ready || !ParseScreenSource( source, t, error ) || !w.CreateFromTemplate( Q_ScreenTemplateManager::GetTemplateCopy( t ) ) ) {
 		state.SkipWithError( "the window does not build" );
+	} else if ( Q_ModelViewControl *first = dynamic_cast<Q_ModelViewControl *>( w.FindControl( 0 ) ); first == nullptr || !first->HasModel() ) {
+		state.SkipWithError( "the swordsman does not load" );
 	} else {
 		WindowManager::PushWindow( &w );
 		uint32_t now = 0;
