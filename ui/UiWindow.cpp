@@ -1,5 +1,8 @@
 #include "ui/UiWindow.h"
 
+#include <vector>
+
+#include "base/Q_Math.h"
 #include "base/Q_Timing.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
@@ -25,6 +28,12 @@ UiWindow::UiWindow()
 	editControls.Init( 1, 1 );
 	listControls.Init( 1, 1 );
 	comboControls.Init( 1, 1 );
+	checkBoxControls.Init( 1, 1 );
+	optionListControls.Init( 1, 1 );
+	progressBarControls.Init( 1, 1 );
+	sliderControls.Init( 1, 1 );
+	modelViewControls.Init( 1, 1 );
+	effectControls.Init( 1, 1 );
 	tooltips.Init( 1, 1 );
 	groups.Init( 1, 1 );
 	regions.Init( 1, 1 );
@@ -51,6 +60,12 @@ UiWindow::~UiWindow() {
 	editControls.Clear();
 	listControls.Clear();
 	comboControls.Clear();
+	checkBoxControls.Clear();
+	optionListControls.Clear();
+	progressBarControls.Clear();
+	sliderControls.Clear();
+	modelViewControls.Clear();
+	effectControls.Clear();
 	tooltips.Clear();
 	groups.Clear();
 	regions.Clear();
@@ -72,6 +87,12 @@ void UiWindow::Clear() {
 	editControls.Reinitialize( editControls.GetFirstBlockSize(), editControls.GetLaterBlockSize() );
 	listControls.Reinitialize( listControls.GetFirstBlockSize(), listControls.GetLaterBlockSize() );
 	comboControls.Reinitialize( comboControls.GetFirstBlockSize(), comboControls.GetLaterBlockSize() );
+	checkBoxControls.Reinitialize( checkBoxControls.GetFirstBlockSize(), checkBoxControls.GetLaterBlockSize() );
+	optionListControls.Reinitialize( optionListControls.GetFirstBlockSize(), optionListControls.GetLaterBlockSize() );
+	progressBarControls.Reinitialize( progressBarControls.GetFirstBlockSize(), progressBarControls.GetLaterBlockSize() );
+	sliderControls.Reinitialize( sliderControls.GetFirstBlockSize(), sliderControls.GetLaterBlockSize() );
+	modelViewControls.Reinitialize( modelViewControls.GetFirstBlockSize(), modelViewControls.GetLaterBlockSize() );
+	effectControls.Reinitialize( effectControls.GetFirstBlockSize(), effectControls.GetLaterBlockSize() );
 	tooltips.Reinitialize( tooltips.GetFirstBlockSize(), tooltips.GetLaterBlockSize() );
 	currentTooltip = nullptr;
 	groups.Reinitialize( groups.GetFirstBlockSize(), groups.GetLaterBlockSize() );
@@ -179,6 +200,12 @@ void UiWindow::BuildFromTemplate() {
 	editControls.Reinitialize( size( t->Edits.Used.GetCount() ), 1 );
 	listControls.Reinitialize( size( t->Lists.Used.GetCount() ), 1 );
 	comboControls.Reinitialize( size( t->Combos.Used.GetCount() ), 1 );
+	checkBoxControls.Reinitialize( size( t->CheckBoxes.Used.GetCount() ), 1 );
+	optionListControls.Reinitialize( size( t->OptionLists.Used.GetCount() ), 1 );
+	progressBarControls.Reinitialize( size( t->ProgressBars.Used.GetCount() ), 1 );
+	sliderControls.Reinitialize( size( t->Sliders.Used.GetCount() ), 1 );
+	modelViewControls.Reinitialize( size( t->ModelViews.Used.GetCount() ), 1 );
+	effectControls.Reinitialize( size( t->Effects.Used.GetCount() ), 1 );
 	tooltips.Reinitialize( size( t->Tooltips.Used.GetCount() ), 1 );
 	currentTooltip = nullptr;
 	groups.Reinitialize( size( t->ControlGroups.GetCount() ), 1 );
@@ -208,6 +235,12 @@ void UiWindow::BuildFromTemplate() {
 	for ( Q_List<Q_ButtonDefinition>::Node *n = t->Buttons.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddButtonControl() )->SetDefinition( n->data );
 	}
+	for ( Q_List<Q_CheckBoxDefinition>::Node *n = t->CheckBoxes.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddCheckBoxControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_OptionListDefinition>::Node *n = t->OptionLists.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddOptionListControl() )->SetDefinition( n->data );
+	}
 	for ( Q_List<Q_TextDefinition>::Node *n = t->Texts.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddTextControl() )->SetDefinition( n->data );
 	}
@@ -219,6 +252,18 @@ void UiWindow::BuildFromTemplate() {
 	}
 	for ( Q_List<Q_ComboDefinition>::Node *n = t->Combos.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddComboControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_ProgressBarDefinition>::Node *n = t->ProgressBars.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddProgressBarControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_SliderDefinition>::Node *n = t->Sliders.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddSliderControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_ModelViewDefinition>::Node *n = t->ModelViews.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddModelViewControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_EffectControlDefinition>::Node *n = t->Effects.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddEffectControl() )->SetDefinition( n->data );
 	}
 	for ( Q_List<Q_TooltipDefinition>::Node *n = t->Tooltips.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		if ( Q_Tooltip *tip = GetTooltipFromNode( AddTooltip() ) ) {
@@ -284,6 +329,120 @@ UiChildNode *UiWindow::AddComboControl() {
 	UiChildNode						  *node = children.Append( &element->data );
 	SortControls();
 	return node;
+}
+
+UiChildNode *UiWindow::AddCheckBoxControl() {
+	Q_CheckBoxControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_CheckBoxControl>::Node *element = checkBoxControls.Append( made );
+	UiChildNode							 *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyCheckBoxControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_CheckBoxControl>::Node *n = checkBoxControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			checkBoxControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
+UiChildNode *UiWindow::AddOptionListControl() {
+	Q_OptionListControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_OptionListControl>::Node *element = optionListControls.Append( made );
+	UiChildNode							   *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyOptionListControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_OptionListControl>::Node *n = optionListControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			optionListControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
+UiChildNode *UiWindow::AddProgressBarControl() {
+	Q_ProgressBarControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_ProgressBarControl>::Node *element = progressBarControls.Append( made );
+	UiChildNode								*node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyProgressBarControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_ProgressBarControl>::Node *n = progressBarControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			progressBarControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
+UiChildNode *UiWindow::AddSliderControl() {
+	Q_SliderControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_SliderControl>::Node *element = sliderControls.Append( made );
+	UiChildNode						   *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroySliderControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_SliderControl>::Node *n = sliderControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			sliderControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
+UiChildNode *UiWindow::AddModelViewControl() {
+	Q_ModelViewControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_ModelViewControl>::Node *element = modelViewControls.Append( made );
+	UiChildNode							  *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyModelViewControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_ModelViewControl>::Node *n = modelViewControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			modelViewControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
+UiChildNode *UiWindow::AddEffectControl() {
+	Q_EffectControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_EffectControl>::Node *element = effectControls.Append( made );
+	UiChildNode						   *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+void UiWindow::DestroyEffectControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_EffectControl>::Node *n = effectControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			effectControls.RemoveNode( n );
+			return;
+		}
+	}
 }
 
 void UiWindow::DestroyComboControl( Q_Control *control ) {
@@ -372,6 +531,11 @@ void UiWindow::RemoveControlAt( UiChildNode *node ) {
 	}
 	ForgetControl( control );
 	children.Remove( node );
+	for ( Q_ValueList<Q_ModelViewControl>::Node *v = modelViewControls.GetHeadNode(); v != nullptr; v = v->next ) {
+		if ( UiChildNode *member = v->data.GetEmbeddedControls().FindNode( control ) ) {
+			v->data.GetEmbeddedControls().Remove( member );
+		}
+	}
 	switch ( control->GetControlType() ) {
 		case 0: DestroyImageControl( control ); break;
 		case 1: DestroyButtonControl( control ); break;
@@ -379,6 +543,12 @@ void UiWindow::RemoveControlAt( UiChildNode *node ) {
 		case 3: DestroyEditControl( control ); break;
 		case 4: DestroyListControl( control ); break;
 		case 6: DestroyComboControl( control ); break;
+		case 8: DestroyCheckBoxControl( control ); break;
+		case 9: DestroySliderControl( control ); break;
+		case 10: DestroyOptionListControl( control ); break;
+		case 11: DestroyProgressBarControl( control ); break;
+		case 12: DestroyModelViewControl( control ); break;
+		case 13: DestroyEffectControl( control ); break;
 		default: break;
 	}
 	SortControls();
@@ -408,12 +578,136 @@ void UiWindow::SortControls() {
 	children.Sort( 0 );
 }
 
+/*
+================
+UiWindow::BindModelViewGroups
+
+Members without a control are skipped.
+================
+*/
 void UiWindow::BindModelViewGroups() {
-	// model views bind their group's members when the model view class exists
+	for ( Q_ValueList<Q_ModelViewControl>::Node *v = modelViewControls.GetHeadNode(); v != nullptr; v = v->next ) {
+		Q_ModelViewControl &view = v->data;
+		const int32_t		groupId = view.GetEmbeddedGroupId();
+		if ( groupId == -1 ) {
+			continue;
+		}
+		view.GetEmbeddedControls().RemoveAll();
+		for ( Q_ValueList<UiControlGroup>::Node *g = groups.GetHeadNode(); g != nullptr; g = g->next ) {
+			if ( g->data.GroupId != groupId ) {
+				continue;
+			}
+			for ( Q_ValueList<uint32_t>::Node *m = g->data.Members.GetHeadNode(); m != nullptr; m = m->next ) {
+				Q_Control *member = FindControlByUniqueId( static_cast<int32_t>( m->data ) );
+				if ( member != nullptr && member != &view ) {
+					view.GetEmbeddedControls().Append( member );
+					member->SetEmbedded( true );
+				}
+			}
+		}
+	}
 }
 
+/*
+================
+UiWindow::ComputeGroupBounds
+
+The smallest rectangle round the members found; false when it has no width or no height (nothing to map).
+================
+*/
+bool UiWindow::ComputeGroupBounds( UiControlGroup &group ) const {
+	float left = 1.0f, top = 1.0f, right = 0.0f, bottom = 0.0f;
+	for ( Q_ValueList<uint32_t>::Node *m = group.Members.GetHeadNode(); m != nullptr; m = m->next ) {
+		const Q_Control *c = FindControlByUniqueId( static_cast<int32_t>( m->data ) );
+		if ( c == nullptr ) {
+			continue;
+		}
+		left = c->GetX() < left ? c->GetX() : left;
+		top = c->GetY() < top ? c->GetY() : top;
+		right = c->GetX() + c->GetWidth() > right ? c->GetX() + c->GetWidth() : right;
+		bottom = c->GetY() + c->GetHeight() > bottom ? c->GetY() + c->GetHeight() : bottom;
+	}
+	group.X = left;
+	group.Y = top;
+	group.Width = right - left > 0.0f ? right - left : 0.0f;
+	group.Height = bottom - top > 0.0f ? bottom - top : 0.0f;
+	return group.Width > 0.0f && group.Height > 0.0f;
+}
+
+/*
+================
+UiWindow::RenderModelViews
+
+Each view with a group and a render target: the target cleared white, then the embedded members drawn into
+the target image's rectangle, mapped from their group's rectangle. A group without extent is not drawn (its
+mapping would divide by zero). What other windows queued this frame is set aside and queued again after, and
+the render target and viewport are restored.
+================
+*/
 void UiWindow::RenderModelViews() {
-	// nothing to render into until the model view class exists
+	if ( hidden || !Q_Rasterizer::IsInitialised() ) {
+		return;
+	}
+	uint32_t rw = 0, rh = 0;
+	Q_Rasterizer::GetRenderAreaSize( rw, rh );
+	std::vector<Q_DrawItem *> queued;
+	bool					  setAside = false;
+	for ( Q_ValueList<Q_ModelViewControl>::Node *v = modelViewControls.GetHeadNode(); v != nullptr; v = v->next ) {
+		Q_ModelViewControl &view = v->data;
+		const int32_t		groupId = view.GetEmbeddedGroupId();
+		if ( groupId == -1 || view.GetRenderTarget() == nullptr ) {
+			continue;
+		}
+		if ( !setAside ) {
+			while ( Q_DrawItem *item = g_InterfaceDrawList.PopFront() ) {
+				queued.push_back( item );
+			}
+			setAside = true;
+		}
+		const Q_Viewport saved = Q_Rasterizer::GetViewport();
+		if ( !Q_Rasterizer::SetRenderTarget( view.GetRenderTarget() ) ) {
+			continue;
+		}
+		Q_Color previous;
+		Q_Rasterizer::SetClearColor( Q_Color( 0xFFFFFFFFu ), previous );
+		Q_Rasterizer::ClearBuffers( 1 );
+		Q_Color unused;
+		Q_Rasterizer::SetClearColor( previous, unused );
+		InterfacePixelRect target;
+		Q_List<Q_Control> &members = view.GetEmbeddedControls();
+		if ( !members.IsEmpty() && view.GetTargetRect( target ) ) {
+			for ( Q_ValueList<UiControlGroup>::Node *g = groups.GetHeadNode(); g != nullptr; g = g->next ) {
+				if ( g->data.GroupId != groupId || !ComputeGroupBounds( g->data ) ) {
+					continue;
+				}
+				const UiControlGroup &b = g->data;
+				g_InterfaceMapSourceRect.left = FloatToIntCurrentMode( b.X * static_cast<float>( rw ) );
+				g_InterfaceMapSourceRect.top = FloatToIntCurrentMode( b.Y * static_cast<float>( rh ) );
+				g_InterfaceMapSourceRect.right = FloatToIntCurrentMode( ( b.X + b.Width ) * static_cast<float>( rw ) );
+				g_InterfaceMapSourceRect.bottom = FloatToIntCurrentMode( ( b.Y + b.Height ) * static_cast<float>( rh ) );
+				g_InterfaceMapTargetRect = target;
+				const int32_t tw = target.right - target.left, th = target.bottom - target.top;
+				Q_Rasterizer::SetViewport( Q_Viewport( static_cast<uint32_t>( target.left > 0 ? target.left : 0 ),
+													   static_cast<uint32_t>( target.top > 0 ? target.top : 0 ),
+													   static_cast<uint32_t>( tw > 0 ? tw : 0 ), static_cast<uint32_t>( th > 0 ? th : 0 ), 0.0f, 1.0f ) );
+				if ( members.GetCount() > 1 ) {
+					members.SetCompareFunction( CompareTags );
+					members.Sort( 0 );
+				}
+				for ( Q_List<Q_Control>::Node *m = members.GetHeadNode(); m != nullptr; m = m->next ) {
+					if ( !m->data->IsHidden() && !m->data->Is3D() ) {
+						m->data->Draw();
+					}
+				}
+				InterfaceRenderer::Render( true );
+			}
+		}
+		Q_Rasterizer::RestoreRenderTarget();
+		Q_Rasterizer::SetViewport( saved );
+	}
+	for ( Q_DrawItem *item : queued ) {
+		g_InterfaceDrawList.Append( item );
+	}
 }
 
 /*
@@ -1314,6 +1608,7 @@ void UiWindow::Draw3DPass( bool includeHidden, bool byTag, int32_t tag ) {
 	g_InterfaceCamera.right.FastNormalize();
 	g_InterfaceCamera.up.FastNormalize();
 	g_InterfaceCamera.forward.FastNormalize();
+	RenderModelViews();
 	if ( DrawPass( true, includeHidden, byTag, tag ) == 0 || !Q_Rasterizer::IsInitialised() ) {
 		return;
 	}

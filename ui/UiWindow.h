@@ -9,10 +9,16 @@
 #include "base/Q_Vector.h"
 #include "ui/Q_Control.h"
 #include "ui/Q_ButtonControl.h"
+#include "ui/Q_CheckBoxControl.h"
 #include "ui/Q_ComboControl.h"
 #include "ui/Q_EditControl.h"
+#include "ui/Q_EffectControl.h"
 #include "ui/Q_ImageControl.h"
 #include "ui/Q_ListControl.h"
+#include "ui/Q_ModelViewControl.h"
+#include "ui/Q_OptionListControl.h"
+#include "ui/Q_ProgressBarControl.h"
+#include "ui/Q_SliderControl.h"
 #include "ui/Q_TextControl.h"
 #include "ui/Q_Tooltip.h"
 #include "ui/Q_InterfaceResources.h"
@@ -221,6 +227,12 @@ public:
 	virtual UiChildNode *AddEditControl();
 	virtual UiChildNode *AddListControl();
 	virtual UiChildNode *AddComboControl();
+	virtual UiChildNode *AddCheckBoxControl();
+	virtual UiChildNode *AddOptionListControl();
+	virtual UiChildNode *AddProgressBarControl();
+	virtual UiChildNode *AddSliderControl();
+	virtual UiChildNode *AddModelViewControl();
+	virtual UiChildNode *AddEffectControl();
 	virtual void		 RemoveControlAt( UiChildNode *node );
 	virtual void		 RemoveControl( Q_Control *control );
 	virtual void		 ReloadTexts();
@@ -240,6 +252,12 @@ public:
 	virtual void		 DestroyEditControl( Q_Control *control );
 	virtual void		 DestroyListControl( Q_Control *control );
 	virtual void		 DestroyComboControl( Q_Control *control );
+	virtual void		 DestroyCheckBoxControl( Q_Control *control );
+	virtual void		 DestroyOptionListControl( Q_Control *control );
+	virtual void		 DestroyProgressBarControl( Q_Control *control );
+	virtual void		 DestroySliderControl( Q_Control *control );
+	virtual void		 DestroyModelViewControl( Q_Control *control );
+	virtual void		 DestroyEffectControl( Q_Control *control );
 
 	// Runs template actions against this window.
 	void RunActions( const Q_ValueList<UiAction> &actions );
@@ -255,6 +273,7 @@ public:
 	Q_ValueList<Q_EditControl>		  &GetEditControls() { return editControls; }
 	Q_ValueList<Q_ListControl>		  &GetListControls() { return listControls; }
 	Q_ValueList<Q_ComboControl>		  &GetComboControls() { return comboControls; }
+	Q_ValueList<Q_ModelViewControl>	  &GetModelViewControls() { return modelViewControls; }
 	Q_Tooltip						  *GetCurrentTooltip() const { return currentTooltip; }
 	Q_ValueList<UiControlGroup>		  &GetControlGroups() { return groups; }
 	Q_ValueList<UiInputRegion>		  &GetInputRegions() { return regions; }
@@ -273,39 +292,47 @@ protected:
 	void		 Draw3DPass( bool includeHidden, bool byTag, int32_t tag );
 	void		 AdvanceTimeline( uint32_t elapsed );
 	void		 ForgetControl( const Q_Control *control );
+	// The group's rectangle from its members; false without width or height.
+	bool		 ComputeGroupBounds( UiControlGroup &group ) const;
 
-	Q_ScreenTemplateHandle		 screenTemplate;
-	bool						 hidden;
-	bool						 tooltipsEnabled;
-	Q_TextTableHandle			 textTable;
-	Q_Control					*focusControl;
-	Q_Control					*captureControl;
-	Q_Control					*hoveredControl;
-	uint32_t					 timelineDuration;
-	bool						 timelinePlaying;
-	uint32_t					 timelineStartTime;
-	uint32_t					 lastUpdateTime;
-	bool						 restartClock; // the next Update counts as no time passed
-	float						 timelinePosition;
-	float						 previousPosition;
-	bool						 inputBlocked;
-	bool						 acceptsInput;
-	bool						 noSkip;
-	int32_t						 layoutId;
-	bool						 enabled;
-	bool						 drawnLast;
-	bool						 created;
-	Q_List<Q_Control>			 children;
-	Q_ValueList<Q_ImageControl>	 imageControls;
-	Q_ValueList<Q_ButtonControl> buttonControls;
-	Q_ValueList<Q_TextControl>	 textControls;
-	Q_ValueList<Q_EditControl>	 editControls;
-	Q_ValueList<Q_ListControl>	 listControls;
-	Q_ValueList<Q_ComboControl>	 comboControls;
-	Q_ValueList<Q_Tooltip>		 tooltips;
-	Q_Tooltip					*currentTooltip;
-	Q_ValueList<UiControlGroup>	 groups;
-	Q_ValueList<UiInputRegion>	 regions;
+	Q_ScreenTemplateHandle			  screenTemplate;
+	bool							  hidden;
+	bool							  tooltipsEnabled;
+	Q_TextTableHandle				  textTable;
+	Q_Control						 *focusControl;
+	Q_Control						 *captureControl;
+	Q_Control						 *hoveredControl;
+	uint32_t						  timelineDuration;
+	bool							  timelinePlaying;
+	uint32_t						  timelineStartTime;
+	uint32_t						  lastUpdateTime;
+	bool							  restartClock; // the next Update counts as no time passed
+	float							  timelinePosition;
+	float							  previousPosition;
+	bool							  inputBlocked;
+	bool							  acceptsInput;
+	bool							  noSkip;
+	int32_t							  layoutId;
+	bool							  enabled;
+	bool							  drawnLast;
+	bool							  created;
+	Q_List<Q_Control>				  children;
+	Q_ValueList<Q_ImageControl>		  imageControls;
+	Q_ValueList<Q_ButtonControl>	  buttonControls;
+	Q_ValueList<Q_TextControl>		  textControls;
+	Q_ValueList<Q_EditControl>		  editControls;
+	Q_ValueList<Q_ListControl>		  listControls;
+	Q_ValueList<Q_ComboControl>		  comboControls;
+	Q_ValueList<Q_CheckBoxControl>	  checkBoxControls;
+	Q_ValueList<Q_OptionListControl>  optionListControls;
+	Q_ValueList<Q_ProgressBarControl> progressBarControls;
+	Q_ValueList<Q_SliderControl>	  sliderControls;
+	Q_ValueList<Q_ModelViewControl>	  modelViewControls;
+	Q_ValueList<Q_EffectControl>	  effectControls;
+	Q_ValueList<Q_Tooltip>			  tooltips;
+	Q_Tooltip						 *currentTooltip;
+	Q_ValueList<UiControlGroup>		  groups;
+	Q_ValueList<UiInputRegion>		  regions;
 };
 
 #endif

@@ -229,6 +229,13 @@ void Q_Effect::Stop( uint32_t time ) {
 	}
 }
 
+void Q_Effect::Kill( uint32_t time ) {
+	LeaveRunningList();
+	KillEmitters( time );
+	playing = 0;
+	finished = 1;
+}
+
 void Q_Effect::StopEmitting() {
 	if ( !playing ) {
 		return;

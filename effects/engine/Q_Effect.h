@@ -40,6 +40,9 @@ public:
 	bool Init( HQEFFECTDEFINITION definition, bool frustumCull );
 	void Start( uint32_t time ) override;
 	void Stop( uint32_t time );
+	// Ends it at once: the emitters go with their elements and it leaves the running list; the definition
+	// stays, so Start plays it again.
+	void Kill( uint32_t time );
 	void StopEmitting() override;
 	void Update( uint32_t time );
 	bool IsOver( uint32_t time ) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "qz/SourceDir.h"
 #include "tests/ui/ScreenFixtures.h"
 #include "tools/SampleScreens.h"
@@ -9,8 +11,10 @@ TEST( SampleScreens, TheTestCardHoldsEveryKind ) {
 	std::vector<SampleScreen> entries, cards;
 	std::string				  error;
 	ASSERT_TRUE( BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) << error;
-	ASSERT_EQ( cards.size(), 1u );
+	ASSERT_EQ( cards.size(), 2u );
+	std::sort( cards.begin(), cards.end(), []( const SampleScreen &a, const SampleScreen &b ) { return a.name < b.name; } );
 	EXPECT_EQ( cards[0].name, "TestCard" );
+	EXPECT_EQ( cards[1].name, "Values" );
 	for ( const SampleScreen &s : entries ) {
 		Q_ScreenTemplate t;
 		EXPECT_TRUE( ReadTemplateBytes( s.bytes, t ) ) << s.name;

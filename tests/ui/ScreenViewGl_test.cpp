@@ -120,4 +120,54 @@ TEST( ScreenViewGl, TheTestCardShowsItsPicturesWithSmallerTagsInFront ) {
 	fs::remove_all( folder );
 }
 
+// The values card: each progress bar at 0.3 shows its filled picture only over the fraction (the depth
+// mask keeps it off the rest, which shows the bar colour), and the model view's embedded text is drawn by no
+// 2D pass.
+TEST( ScreenViewGl, TheProgressBarsShowTheirFillOnlyOverTheFraction ) {
+	const fs::path folder = fs::temp_directory_path() / ( "screen_view_values_" + std::to_string( getpid() ) );
+	fs::remove_all( folder );
+	fs::create_directories( folder );
+	std::string error;
+	ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.string(), error ) ) << error;
+	const fs::path	  picture = folder / "values.tga";
+	const fs::path	  log = folder / "screen_view.log";
+	const std::string command = "cd '" + folder.string() + "' && '" QZ_SCREEN_VIEW "' Values '" + picture.string() +
+								"' 800 600 > '" + log.string() + "' 2>&1";
+	const int		  status = std::system( command.c_str() );
+	std::ifstream	  text( log );
+	const std::string said( ( std::istreambuf_iterator<char>( text ) ), std::istreambuf_iterator<char>() );
+	if ( status != 0 && said.find( "OpenGL" ) != std::string::npos ) {
+		fs::remove_all( folder );
+		GTEST_SKIP() << said;
+	}
+	ASSERT_EQ( status, 0 ) << said;
+	Picture p;
+	ASSERT_TRUE( ReadTga( picture, p ) );
+	struct Probe {
+		const char *what;
+		uint32_t	x, y;
+		bool		filled;
+	};
+	const Probe probes[] = {
+		{ "plain bar, inside the fraction", 100, 290, true },
+		{ "plain bar, beyond it", 300, 290, false },
+		{ "reversed bar, before it", 100, 320, false },
+		{ "reversed bar, inside it", 330, 320, true },
+		{ "vertical bar, from the top", 387, 250, true },
+		{ "vertical bar, below it", 387, 330, false },
+	};
+	for ( const Probe &probe : probes ) {
+		const uint32_t rgb = p.At( probe.x, probe.y );
+		char		   got[16];
+		std::snprintf( got, sizeof( got ), "%06X", rgb );
+		if ( probe.filled ) {
+			EXPECT_GT( ( rgb >> 8 ) & 0xFF, 0xA0u ) << probe.what << ": " << got; // the green fill
+		} else {
+			EXPECT_TRUE( Near( rgb, 0x404040 ) ) << probe.what << ": " << got; // the bar colour
+		}
+	}
+	EXPECT_TRUE( Near( p.At( 600, 60 ), 0x000000 ) ) << "the embedded text stays off the screen";
+	fs::remove_all( folder );
+}
+
 } // namespace

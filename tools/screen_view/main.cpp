@@ -4,7 +4,7 @@
 // by default) and writes it as a TGA file. Run it in the data folder (the one the build writes,
 // build/<preset>/main); the default is that folder next to the program. The texts use the built fonts, and the
 // pointer (cursor entry 0, the arrow) is drawn with its hotspot at pixel ( 600, 500 ) of an 800 x 600 frame,
-// scaled with the frame.
+// scaled with the frame. Progress bars show the fraction 0.3; models come from the model archives.
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +85,7 @@ int View( const std::string &screen, const fs::path &picture ) {
 	Q_ArchiveHandle fonts = Open( "Fonts" );
 	Q_ArchiveHandle cursors = Open( "Cursors" );
 	Q_ArchiveHandle texts = Open( "Text" );
+	const char	   *modelKinds[] = { "Models", "Skeletons", "Meshes", "Weights", nullptr, "Effects", "Materials" };
 	if ( textures == nullptr || uvas == nullptr || screens == nullptr || fonts == nullptr || cursors == nullptr ||
 		 texts == nullptr ) {
 		CloseAllArchives();
@@ -101,6 +102,11 @@ int View( const std::string &screen, const fs::path &picture ) {
 	InitTextTables( TEXT_TABLE_SLOTS, texts );
 	InterfaceArchiveSet set;
 	set.archives[MODEL_ARCHIVE_TEXTURES] = textures;
+	for ( uint32_t i = 0; i < sizeof( modelKinds ) / sizeof( modelKinds[0] ); i++ ) {
+		if ( modelKinds[i] != nullptr ) {
+			set.archives[i] = Open( modelKinds[i] );
+		}
+	}
 	int result = 0;
 	if ( !WindowManager::InitInterface( set ) ) {
 		std::fprintf( stderr, "screen_view: the interface does not start\n" );
@@ -124,6 +130,15 @@ int View( const std::string &screen, const fs::path &picture ) {
 		WindowManager::PushWindow( &window );
 		window.SetTimelinePosition( 1.0f );
 		window.ApplyTimeline();
+		for ( UiChildNode *n = window.GetChildren().GetHeadNode(); n != nullptr; n = n->next ) {
+			if ( Q_ProgressBarControl *bar = dynamic_cast<Q_ProgressBarControl *>( n->data ) ) {
+				bar->SetFraction( 0.3f );
+			}
+		}
+		// a first pass takes the interface camera from the view, so the models are placed by the second
+		WindowManager::UpdateWindows( 1000 );
+		WindowManager::DrawWindows( 0 );
+		g_InterfaceDrawList.ClearNodes();
 		WindowManager::UpdateWindows( 1000 );
 		Q_Color previous;
 		Q_Rasterizer::SetClearColor( Q_Color( 0xFF000000u ), previous );
