@@ -102,11 +102,7 @@ void Q_CheckBoxControl::ReleaseResources() {
 	boxImage = checkImage = -1;
 	box.SetAnimation( nullptr );
 	check.SetAnimation( nullptr );
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	fontIndex = -1;
+	Q_FontManager::DropFont( font, fontIndex );
 	label.SetFont( nullptr );
 }
 
@@ -238,38 +234,17 @@ bool Q_CheckBoxControl::OnReturnKey( uint32_t ) {
 	return true;
 }
 
-void Q_CheckBoxControl::SetPartImage( int32_t index, int32_t &stored, HQUVANIMATION &handle, Q_ControlPart &part ) {
-	if ( index == stored ) {
-		return;
-	}
-	Q_UVAnimation::Release( handle );
-	handle = nullptr;
-	stored = index;
-	if ( index >= 0 ) {
-		handle = Q_UVAnimation::Acquire( static_cast<uint32_t>( index ) );
-	}
-	part.SetAnimation( handle );
-}
-
 void Q_CheckBoxControl::SetBoxImage( int32_t index ) {
-	SetPartImage( index, boxImage, boxAnimation, box );
+	Q_SetPartImage( box, boxAnimation, boxImage, index );
 }
 
 void Q_CheckBoxControl::SetCheckImage( int32_t index ) {
-	SetPartImage( index, checkImage, checkAnimation, check );
+	Q_SetPartImage( check, checkAnimation, checkImage, index );
 }
 
 void Q_CheckBoxControl::SetFont( int32_t index ) {
-	if ( index == fontIndex ) {
+	if ( !Q_FontManager::SwapFont( font, fontIndex, index ) ) {
 		return;
-	}
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	fontIndex = index;
-	if ( index >= 0 ) {
-		font = Q_FontManager::GetFont( static_cast<uint32_t>( index ) );
 	}
 	Layout();
 }

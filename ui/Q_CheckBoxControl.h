@@ -64,7 +64,6 @@ public:
 private:
 	void Toggle();
 	void Layout();
-	void SetPartImage( int32_t index, int32_t &stored, HQUVANIMATION &handle, Q_ControlPart &part );
 
 	Q_ControlPart box;
 	Q_ControlPart check;

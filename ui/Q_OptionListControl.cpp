@@ -101,11 +101,7 @@ void Q_OptionListControl::ReleaseResources() {
 	background.SetAnimation( nullptr );
 	bulletTemplate.SetAnimation( nullptr );
 	highlight.SetAnimation( nullptr );
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	fontIndex = -1;
+	Q_FontManager::DropFont( font, fontIndex );
 	for ( Q_ValueList<Q_OptionItem>::Node *n = items.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data.bullet.SetAnimation( nullptr );
 		n->data.text.SetFont( nullptr );
@@ -356,21 +352,8 @@ void Q_OptionListControl::SetTextSize( float size ) {
 	Layout();
 }
 
-void Q_OptionListControl::SetPartImage( int32_t index, int32_t &stored, HQUVANIMATION &handle, Q_ControlPart &part ) {
-	if ( index == stored ) {
-		return;
-	}
-	Q_UVAnimation::Release( handle );
-	handle = nullptr;
-	stored = index;
-	if ( index >= 0 ) {
-		handle = Q_UVAnimation::Acquire( static_cast<uint32_t>( index ) );
-	}
-	part.SetAnimation( handle );
-}
-
 void Q_OptionListControl::SetBackgroundImage( int32_t index ) {
-	SetPartImage( index, backgroundImage, backgroundAnimation, background );
+	Q_SetPartImage( background, backgroundAnimation, backgroundImage, index );
 }
 
 // The items show the template's picture: re-bound so none keeps a picture that was given back.
@@ -378,27 +361,19 @@ void Q_OptionListControl::SetBulletImage( int32_t index ) {
 	if ( index == bulletImage ) {
 		return;
 	}
-	SetPartImage( index, bulletImage, bulletAnimation, bulletTemplate );
+	Q_SetPartImage( bulletTemplate, bulletAnimation, bulletImage, index );
 	for ( Q_ValueList<Q_OptionItem>::Node *n = items.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data.bullet.SetAnimation( bulletAnimation );
 	}
 }
 
 void Q_OptionListControl::SetHighlightImage( int32_t index ) {
-	SetPartImage( index, highlightImage, highlightAnimation, highlight );
+	Q_SetPartImage( highlight, highlightAnimation, highlightImage, index );
 }
 
 void Q_OptionListControl::SetFont( int32_t index ) {
-	if ( index == fontIndex ) {
+	if ( !Q_FontManager::SwapFont( font, fontIndex, index ) ) {
 		return;
-	}
-	if ( font != nullptr ) {
-		Q_FontManager::ReleaseFont( font );
-		font = nullptr;
-	}
-	fontIndex = index;
-	if ( index >= 0 ) {
-		font = Q_FontManager::GetFont( static_cast<uint32_t>( index ) );
 	}
 	for ( Q_ValueList<Q_OptionItem>::Node *n = items.GetHeadNode(); n != nullptr; n = n->next ) {
 		n->data.text.SetFont( font );

@@ -91,7 +91,6 @@ private:
 	void Layout();
 	void TintParts( const Q_Color &c );
 	void TintTexts( const Q_Color &c );
-	void SetPartImage( int32_t index, int32_t &stored, HQUVANIMATION &handle, Q_ControlPart &part );
 
 	Q_ValueList<Q_OptionItem> items;
 	Q_ControlPart			  background;

@@ -283,29 +283,16 @@ void Q_SliderControl::SetThumbOffset( float offset ) {
 	}
 }
 
-void Q_SliderControl::SetPartImage( int32_t index, int32_t &stored, HQUVANIMATION &handle, Q_ControlPart &part ) {
-	if ( index == stored ) {
-		return;
-	}
-	Q_UVAnimation::Release( handle );
-	handle = nullptr;
-	stored = index;
-	if ( index >= 0 ) {
-		handle = Q_UVAnimation::Acquire( static_cast<uint32_t>( index ) );
-	}
-	part.SetAnimation( handle );
-}
-
 void Q_SliderControl::SetTrackImage( int32_t index ) {
-	SetPartImage( index, trackImage, trackAnimation, track );
+	Q_SetPartImage( track, trackAnimation, trackImage, index );
 }
 
 void Q_SliderControl::SetThumbImage( int32_t index ) {
-	SetPartImage( index, thumbImage, thumbAnimation, thumb );
+	Q_SetPartImage( thumb, thumbAnimation, thumbImage, index );
 }
 
 void Q_SliderControl::SetDraggedThumbImage( int32_t index ) {
-	SetPartImage( index, draggedThumbImage, draggedThumbAnimation, draggedThumb );
+	Q_SetPartImage( draggedThumb, draggedThumbAnimation, draggedThumbImage, index );
 }
 
 /*

@@ -77,7 +77,6 @@ private:
 	void PlaceThumb();
 	void StopDragging();
 	void TintParts( const Q_Color &c );
-	void SetPartImage( int32_t index, int32_t &stored, HQUVANIMATION &handle, Q_ControlPart &part );
 
 	Q_ControlPart track;
 	Q_ControlPart thumb;
