@@ -314,6 +314,33 @@ OverlayPrimitives::Batch *OverlayPrimitives::OpenBatch( uint32_t firstIndex, con
 
 /*
 ================
+IsTransparent
+
+Whether every vertex of a small primitive has alpha 0: untextured, it then colours no pixel under the
+alpha test the flush draws with (a faded-out screen fader, for one).
+================
+*/
+namespace {
+
+bool IsTransparent( OverlayPrimitive &p, uint32_t vertexCount, uint32_t indexCount ) {
+	OverlayVertex vertices[8];
+	uint16_t	  indices[12];
+	if ( vertexCount > 8 || indexCount > 12 ) {
+		return false;
+	}
+	p.WriteVertices( vertices, indices, 0 );
+	for ( uint32_t k = 0; k < vertexCount; k++ ) {
+		if ( ( vertices[k].color >> 24 ) != 0 ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+/*
+================
 OverlayPrimitives::FlushQueue
 
 Primitives in queue order into the locked buffers; a new texture or blending opens a batch. A full buffer,
@@ -338,7 +365,7 @@ void OverlayPrimitives::FlushQueue( std::vector<OverlayPrimitive *> &queue, bool
 		const uint32_t n = p->GetVertexCount();
 		const uint32_t m = p->GetIndexCount();
 		const uint32_t t = lines ? p->GetLineCount() : p->GetTriangleCount();
-		if ( n == 0 || n >= MAX_VERTICES || m >= MAX_INDICES ) {
+		if ( n == 0 || n >= MAX_VERTICES || m >= MAX_INDICES || ( key.texture == nullptr && IsTransparent( *p, n, m ) ) ) {
 			continue;
 		}
 		const bool full = v + n >= MAX_VERTICES || i + m >= MAX_INDICES;

@@ -305,10 +305,10 @@ private:
 	void   FlushPending();
 	bool   BindTarget( IDirect3DSurface9 *target, IDirect3DSurface9 *depth );
 	void   EnsureSurface( IDirect3DSurface9 *surface );
-	GLuint Upload( Resource *resource, GLenum target, const std::vector<uint8_t> &data );
+	GLuint Upload( Resource *resource, GLenum target, const std::vector<uint8_t> &data, size_t begin, size_t end );
 	void   ApplySampler( const uint32_t *samplerStates, IDirect3DBaseTexture9 *texture, GLenum target );
 	void   ApplyFixed( const FixedState &fixed );
-	bool   BindInputs( const DeviceState &state, const VertexInput &in );
+	bool   BindInputs( const DeviceState &state, const VertexInput &in, uint64_t firstVertex, uint64_t lastVertex );
 	void   SendLighting( const DeviceState &state, GlProgram &program );
 	bool   UploadTexture( IDirect3DBaseTexture9 *texture, GLenum target, bool srgb );
 	void   BindTextures( const DeviceState &state, const GlProgramKey &key );
@@ -576,7 +576,17 @@ bool GlBackend::BindTarget( IDirect3DSurface9 *target, IDirect3DSurface9 *depth 
 	return true;
 }
 
-GLuint GlBackend::Upload( Resource *r, GLenum target, const std::vector<uint8_t> &data ) {
+/*
+================
+GlBackend::Upload
+
+Binds the buffer object of a buffer, made with the whole contents on first use. Later, of the bytes
+changed since the driver's copy, only those in [begin, end) (what the draw reads) are sent; what stays
+changed outside goes with a later draw that reads it. A dynamic buffer refilled whole every frame thus
+sends only what its draws use.
+================
+*/
+GLuint GlBackend::Upload( Resource *r, GLenum target, const std::vector<uint8_t> &data, size_t begin, size_t end ) {
 	if ( r->backendName == 0 ) {
 		gl.GenBuffers( 1, &r->backendName );
 		r->backendVersion = 0;
@@ -585,14 +595,25 @@ GLuint GlBackend::Upload( Resource *r, GLenum target, const std::vector<uint8_t>
 	if ( r->backendVersion == 0 ) {
 		gl.BufferData( target, (GLsizeiptr)data.size(), data.data(), GL_DYNAMIC_DRAW );
 		s_bytesHanded += data.size();
-	} else if ( r->backendVersion != r->version && r->dirtyEnd > r->dirtyBegin && r->dirtyEnd <= data.size() ) {
-		// only the bytes locked since the last upload
-		gl.BufferSubData( target, (GLintptr)r->dirtyBegin, (GLsizeiptr)( r->dirtyEnd - r->dirtyBegin ),
-						  data.data() + r->dirtyBegin );
-		s_bytesHanded += r->dirtyEnd - r->dirtyBegin;
+		r->dirtyBegin = r->dirtyEnd = 0;
+	} else if ( r->dirtyEnd > r->dirtyBegin ) {
+		end = end < data.size() ? end : data.size();
+		const size_t from = begin > r->dirtyBegin ? begin : r->dirtyBegin;
+		const size_t to = end < r->dirtyEnd ? end : r->dirtyEnd;
+		if ( from < to ) {
+			gl.BufferSubData( target, (GLintptr)from, (GLsizeiptr)( to - from ), data.data() + from );
+			s_bytesHanded += to - from;
+			// what was sent leaves the changed range when it was its start or its end
+			if ( from == r->dirtyBegin && to == r->dirtyEnd ) {
+				r->dirtyBegin = r->dirtyEnd = 0;
+			} else if ( from == r->dirtyBegin ) {
+				r->dirtyBegin = (uint32_t)to;
+			} else if ( to == r->dirtyEnd ) {
+				r->dirtyEnd = (uint32_t)from;
+			}
+		}
 	}
 	r->backendVersion = r->version;
-	r->dirtyBegin = r->dirtyEnd = 0;
 	return r->backendName;
 }
 
@@ -698,10 +719,11 @@ void GlBackend::SetDefaultInput( int slot ) {
 ================
 GlBackend::BindInputs
 
-Points each present slot at its stream; the others read their defaults. False when a stream is missing.
+Points each present slot at its stream; the others read their defaults. Of each stream, the vertices
+firstVertex to lastVertex are the ones the draw reads. False when a stream is missing.
 ================
 */
-bool GlBackend::BindInputs( const DeviceState &state, const VertexInput &in ) {
+bool GlBackend::BindInputs( const DeviceState &state, const VertexInput &in, uint64_t firstVertex, uint64_t lastVertex ) {
 	for ( int slot = 0; slot < SLOT_COUNT; slot++ ) {
 		const VertexAttribute &a = in.slots[slot];
 		if ( a.present && state.streams[a.stream].buffer == nullptr ) {
@@ -721,7 +743,12 @@ bool GlBackend::BindInputs( const DeviceState &state, const VertexInput &in ) {
 		}
 		const VertexTypeInfo &type = *GetVertexTypeInfo( a.type );
 		const StreamSource	 &s = state.streams[a.stream];
-		Upload( s.buffer, GL_ARRAY_BUFFER, s.buffer->data );
+		// the bytes of the vertices read; all of them for a stride of 0 (GL reads such a stream packed)
+		const uint64_t		  elementEnd = (uint64_t)a.offset + type.bytes;
+		const uint64_t		  begin = s.stride == 0 ? 0 : s.offset + firstVertex * s.stride;
+		const uint64_t		  end = s.stride == 0 ? s.buffer->data.size() :
+													s.offset + lastVertex * s.stride + ( elementEnd > s.stride ? elementEnd : s.stride );
+		Upload( s.buffer, GL_ARRAY_BUFFER, s.buffer->data, (size_t)begin, (size_t)end );
 		const void *offset = reinterpret_cast<const void *>( (uintptr_t)( s.offset + a.offset ) );
 		if ( type.form == VertexTypeInfo::COLOR_BGRA ) {
 			gl.VertexAttribPointer( (GLuint)slot, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)s.stride, offset );
@@ -1233,14 +1260,17 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 	}
 
 	const uint32_t first = draw.indexed ? 0 : draw.startVertex;
-	if ( !BindInputs( state, in ) ) {
+	// the vertices the draw reads (the device refused draws whose range leaves a stream)
+	const int64_t  firstVertex = draw.indexed ? (int64_t)draw.baseVertex + draw.lowestIndex : (int64_t)first;
+	const int64_t  lastVertex = draw.indexed ? (int64_t)draw.baseVertex + draw.highestIndex :
+											   (int64_t)first + ( draw.vertexCount > 0 ? draw.vertexCount - 1 : 0 );
+	if ( !BindInputs( state, in, (uint64_t)( firstVertex > 0 ? firstVertex : 0 ), (uint64_t)( lastVertex > 0 ? lastVertex : 0 ) ) ) {
 		return;
 	}
 	const GLenum mode = PrimitiveMode( draw.type );
 	if ( draw.indexed ) {
 		const bool wide = state.indices->desc.Format == D3DFMT_INDEX32;
-		Upload( state.indices, GL_ELEMENT_ARRAY_BUFFER, state.indices->data );
-		uint32_t count = draw.primitiveCount;
+		uint32_t   count = draw.primitiveCount;
 		switch ( draw.type ) {
 			case D3DPT_LINELIST: count *= 2; break;
 			case D3DPT_LINESTRIP: count += 1; break;
@@ -1249,6 +1279,9 @@ void GlBackend::Draw( const DeviceState &state, const DrawCall &draw ) {
 			case D3DPT_TRIANGLEFAN: count += 2; break;
 			default: break;
 		}
+		const size_t indexSize = wide ? 4 : 2;
+		Upload( state.indices, GL_ELEMENT_ARRAY_BUFFER, state.indices->data, (size_t)draw.startIndex * indexSize,
+				( (size_t)draw.startIndex + count ) * indexSize );
 		// the range read lets the driver fetch only the vertices the draw uses
 		gl.DrawRangeElementsBaseVertex( mode, draw.lowestIndex, draw.highestIndex, (GLsizei)count,
 										wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,

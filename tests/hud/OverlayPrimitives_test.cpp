@@ -178,6 +178,41 @@ TEST_F( OverlayPrimitivesTest, BlendingAndTexturesFollowEachBatch ) {
 	EXPECT_EQ( bound, 1u ) << "the texture bound once, for the faded batch";
 }
 
+// Under the flush's alpha test an untextured primitive of alpha 0 colours no pixel (a faded-out screen fader):
+// it is left out of the buffers; a textured one, or one with any vertex above 0, is drawn.
+TEST_F( OverlayPrimitivesTest, UntexturedPrimitivesOfAlphaZeroAreLeftOut ) {
+	OverlayQuad clear, clearTextured, partly;
+	clear.SetRect( 0.0f, 0.0f, 800.0f, 600.0f, nullptr );
+	clear.SetColor( 0x00000000u );
+	clearTextured.SetColor( 0x00FFFFFFu );
+	clearTextured.SetTexture( textures[0] );
+	partly.SetColor( 0x00FF0000u );
+	partly.vertices[3].color = 0x01FF0000u;
+	OverlayLine clearLine;
+	clearLine.SetColor( 0x00FFFFFFu );
+	const struct {
+		std::vector<OverlayPrimitive *>	   queued;
+		std::vector<std::vector<uint32_t>> draws;
+	} cases[] = {
+		{ { &clear }, {} },
+		{ { &clear, &clearLine }, {} },
+		{ { &clear, &clearTextured }, { { TRIANGLE_LIST, 0, 2 } } },
+		{ { &clear, &partly, &clear }, { { TRIANGLE_LIST, 0, 2 } } },
+	};
+	for ( const auto &c : cases ) {
+		for ( OverlayPrimitive *p : c.queued ) {
+			renderer.Queue( p );
+		}
+		Calls().Clear();
+		renderer.Flush();
+		EXPECT_EQ( Draws(), c.draws ) << c.queued.size() << " queued";
+		EXPECT_EQ( renderer.GetQueuedTriangles(), 0u );
+	}
+	// what is drawn sits at the start of the buffers, as if the transparent quad had never been queued
+	const OverlayVertex *v = DeviceVertices();
+	EXPECT_EQ( v[3].color, 0x01FF0000u );
+}
+
 TEST_F( OverlayPrimitivesTest, CornersSnapToWholePixelsInTheFramesRounding ) {
 	const int previous = std::fegetround();
 	std::fesetround( FE_TOWARDZERO );

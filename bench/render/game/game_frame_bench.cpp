@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "app/AppStartup.h"
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
@@ -28,9 +30,16 @@
 // render path with no simulation step between them. On the OpenGL backend the window belongs to SDL's
 // offscreen driver (Mesa's software rasterizer where no GPU exists) at the game's 1024 x 768; the recording
 // backend draws nothing, which leaves the game's own CPU time. Counters: median and 99th percentile frame
-// time, and the bytes handed to the driver per frame.
+// time, the CPU time of all the process's threads per frame, and the bytes handed to the driver per frame.
 
 namespace {
+
+// CPU time of every thread of the process (the driver's rasterizer threads included), in ms.
+double ProcessCpuMs() {
+	rusage usage = {};
+	getrusage( RUSAGE_SELF, &usage );
+	return ( usage.ru_utime.tv_sec + usage.ru_stime.tv_sec ) * 1e3 + ( usage.ru_utime.tv_usec + usage.ru_stime.tv_usec ) / 1e3;
+}
 
 // The sample data set, built once per process into a folder of its own.
 const std::string &DataFolder() {
@@ -108,6 +117,7 @@ void GameFrame( benchmark::State &state, const char *level, gfx::Backend_t backe
 	}
 	std::vector<double> times;
 	const uint64_t		bytesBefore = gfx::GlBytesHanded();
+	const double		cpuBefore = ProcessCpuMs();
 	for ( auto _ : state ) {
 		const auto t0 = std::chrono::steady_clock::now();
 		g_MainFrame.RenderGame( now );
@@ -118,6 +128,7 @@ void GameFrame( benchmark::State &state, const char *level, gfx::Backend_t backe
 	if ( !times.empty() ) {
 		state.counters["median_ms"] = times[times.size() / 2];
 		state.counters["p99_ms"] = times[std::min( times.size() - 1, ( times.size() * 99 + 99 ) / 100 - 1 )];
+		state.counters["process_cpu_ms"] = ( ProcessCpuMs() - cpuBefore ) / frames;
 		state.counters["driver_bytes_per_frame"] = (double)( gfx::GlBytesHanded() - bytesBefore ) / frames;
 	}
 	StopGame( window );

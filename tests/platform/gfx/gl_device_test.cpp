@@ -220,6 +220,92 @@ TEST_F( GlDeviceTest, IndexedDrawsReadTheirOwnRangeWithTheirOwnMatrices ) {
 	vb->Release();
 }
 
+// Buffers changed whole and then drawn a part at a time: every later draw reads the new contents, whichever
+// part of the changed bytes an earlier draw read (the middle, the start or the end).
+TEST_F( GlDeviceTest, ChangedBuffersReachEveryLaterDrawOfTheirParts ) {
+	// quads A, B and C over the left, middle and right thirds of the top half, in clip space
+	WorldVertex quads[12];
+	for ( int q = 0; q < 3; q++ ) {
+		const float x0 = -1.0f + (float)q * 2.0f / 3.0f, x1 = x0 + 2.0f / 3.0f;
+		const float corners[4][2] = { { x0, 0.0f }, { x1, 0.0f }, { x1, 1.0f }, { x0, 1.0f } };
+		for ( int k = 0; k < 4; k++ ) {
+			quads[q * 4 + k] = { corners[k][0], corners[k][1], 0.5f, 0xFFFF0000 };
+		}
+	}
+	IDirect3DVertexBuffer9 *vb = MakeBuffer( quads, 12, D3DFVF_XYZ | D3DFVF_DIFFUSE );
+	// index group g (indices 6g to 6g + 5) draws the quad named in order[g]
+	auto					indicesOf = []( const int order[3], uint16_t out[18] ) {
+		   for ( int g = 0; g < 3; g++ ) {
+			   const uint16_t first = (uint16_t)( order[g] * 4 );
+			   const uint16_t quad[6] = { 0, 1, 2, 0, 2, 3 };
+			   for ( int k = 0; k < 6; k++ ) {
+				   out[g * 6 + k] = (uint16_t)( first + quad[k] );
+			   }
+		   }
+	};
+	IDirect3DIndexBuffer9 *ib = nullptr;
+	ASSERT_EQ( device->CreateIndexBuffer( 36, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr ), D3D_OK );
+	auto writeIndices = [&]( const int order[3] ) {
+		void *data = nullptr;
+		ASSERT_EQ( ib->Lock( 0, 0, &data, 0 ), D3D_OK );
+		indicesOf( order, static_cast<uint16_t *>( data ) );
+		ib->Unlock();
+	};
+	auto writeColor = [&]( uint32_t color ) {
+		void *data = nullptr;
+		ASSERT_EQ( vb->Lock( 0, 0, &data, 0 ), D3D_OK );
+		for ( WorldVertex &v : quads ) {
+			v.color = color;
+		}
+		std::memcpy( data, quads, sizeof( quads ) );
+		vb->Unlock();
+	};
+	const int straight[3] = { 0, 1, 2 }, swapped[3] = { 2, 1, 0 };
+	writeIndices( straight );
+	device->SetRenderState( D3DRS_CULLMODE, D3DCULL_NONE );
+	device->SetRenderState( D3DRS_LIGHTING, 0 );
+	device->SetStreamSource( 0, vb, 0, sizeof( WorldVertex ) );
+	device->SetFVF( D3DFVF_XYZ | D3DFVF_DIFFUSE );
+	device->SetIndices( ib );
+	const struct {
+		uint32_t		 color;	  // written to every vertex before the frame, 0: none
+		const int		*indices; // written before the frame, null: none
+		std::vector<int> groups;  // index groups drawn
+		uint32_t		 left, middle, right;
+	} frames[] = {
+		{ 0, nullptr, { 0, 1, 2 }, 0xFF0000u, 0xFF0000u, 0xFF0000u },
+		// the middle quad reads the middle of the changed bytes, the outer quads come later
+		{ 0xFF0000FF, nullptr, { 1 }, 0x000000u, 0x0000FFu, 0x000000u },
+		{ 0, nullptr, { 0, 2 }, 0x0000FFu, 0x000000u, 0x0000FFu },
+		// the start first, then the end and the middle
+		{ 0xFF00FF00, nullptr, { 0 }, 0x00FF00u, 0x000000u, 0x000000u },
+		{ 0, nullptr, { 2, 1 }, 0x000000u, 0x00FF00u, 0x00FF00u },
+		// new indices: group 2 now draws the left quad, group 0 the right one
+		{ 0, swapped, { 2 }, 0x00FF00u, 0x000000u, 0x000000u },
+		{ 0, nullptr, { 0 }, 0x000000u, 0x000000u, 0x00FF00u },
+	};
+	for ( const auto &frame : frames ) {
+		if ( frame.color != 0 ) {
+			writeColor( frame.color );
+		}
+		if ( frame.indices != nullptr ) {
+			writeIndices( frame.indices );
+		}
+		device->Clear( 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0 );
+		device->BeginScene();
+		for ( int g : frame.groups ) {
+			ASSERT_EQ( device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST, 0, 0, 12, (uint32_t)g * 6, 2 ), D3D_OK );
+		}
+		device->EndScene();
+		const std::vector<uint8_t> pixels = ReadBack();
+		EXPECT_EQ( Pixel( pixels, 10, 12 ), frame.left );
+		EXPECT_EQ( Pixel( pixels, 32, 12 ), frame.middle );
+		EXPECT_EQ( Pixel( pixels, 53, 12 ), frame.right );
+	}
+	ib->Release();
+	vb->Release();
+}
+
 TEST_F( GlDeviceTest, CullModeFollowsScreenWinding ) {
 	// clockwise on screen (y down): culled by D3DCULL_CW, drawn with D3DCULL_CCW
 	const ScreenVertex		cw[3] = { { 0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFF },
