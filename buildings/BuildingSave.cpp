@@ -410,6 +410,7 @@ bool CatapultController::ReadRecord( Q_ByteReader &in, int32_t version ) {
 	if ( hasBall != 0 ) {
 		in.ReadS32( ball );
 	}
+	shooter = -1; // version 1 has no shooter
 	if ( version >= 2 ) {
 		in.ReadS32( shooter );
 	}

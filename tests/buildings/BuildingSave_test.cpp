@@ -413,3 +413,52 @@ TEST_F( BuildingSaveTest, QueueRecordsDropSurplusItems ) {
 	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
 	EXPECT_FALSE( q.ReadRecord( in ) );
 }
+
+// Catapults: a controller mid-barrage comes back in its id with its stage, counters and shooter; one without a
+// projectile writes no id; a version 1 block has no no-wait byte and version 1 records no shooter.
+TEST_F( BuildingSaveTest, CatapultsKeepTheirBarrage ) {
+	MakeType( CatapultManager::TYPE_GIANT, 800 );
+	Building *catapult = Create( CatapultManager::TYPE_GIANT, 0, Building::STATE_COMPLETE, 40.0f, 60.0f );
+	ASSERT_NE( catapult, nullptr );
+	CatapultController *c = catapult->GetCatapultController();
+	ASSERT_NE( c, nullptr );
+	c->state = CatapultController::STATE_SHOOTING;
+	c->stage = CatapultController::STAGE_BARRAGE;
+	c->shooter = 1;
+	c->heavyShotsFired = 2;
+	c->lightShotsFired = 7;
+	c->target = Q_Vector( 30.0f, 70.0f, 0.0f, 1.0f );
+	g_CatapultManager.SetNoWaitMode( true );
+	const int32_t			   index = c->index;
+	const std::vector<uint8_t> bytes = Save();
+	const uint64_t			   saved = Hash();
+	ASSERT_TRUE( RoundTrip() );
+	EXPECT_EQ( Hash(), saved );
+	CatapultController *loaded = g_CatapultManager.FindHandleByIndex( index );
+	ASSERT_NE( loaded, nullptr );
+	EXPECT_EQ( loaded->building, catapult );
+	EXPECT_EQ( catapult->GetCatapultController(), loaded );
+	EXPECT_EQ( loaded->lightShotsFired, 7u );
+	EXPECT_TRUE( g_CatapultManager.IsNoWaitMode() );
+
+	// weapons block (none), then the catapult block: three bytes, count, id, the 97-byte record without ball id
+	ASSERT_EQ( bytes[4 + 3 + 4 + 4 + 92], 0 ); // no projectile
+	std::vector<uint8_t> v1 = bytes;
+	v1.erase( v1.begin() + 4 + 3 + 4 + 4 + 93, v1.begin() + 4 + 3 + 4 + 4 + 97 );
+	v1.erase( v1.begin() + 4 + 2 );
+	auto versions = TableWith( { { SAVED_CATAPULT_MANAGER, 1 }, { SAVED_CATAPULT_CONTROLLER, 1 } } );
+	g_SavedClassVersions = versions.get();
+	uint64_t consumed = 0;
+	EXPECT_TRUE( Load( v1, &consumed ) );
+	g_SavedClassVersions = table.get();
+	EXPECT_EQ( consumed, v1.size() );
+	loaded = g_CatapultManager.FindHandleByIndex( index );
+	ASSERT_NE( loaded, nullptr );
+	EXPECT_EQ( loaded->shooter, -1 );
+	EXPECT_EQ( loaded->stage, CatapultController::STAGE_BARRAGE );
+	EXPECT_FALSE( g_CatapultManager.IsNoWaitMode() );
+
+	std::vector<uint8_t> bad = bytes;
+	bad[4 + 3 + 4] = 10; // a catapult id past 9
+	EXPECT_FALSE( Load( bad ) );
+}
