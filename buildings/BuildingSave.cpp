@@ -646,13 +646,22 @@ bool Building::LoadState( Q_File &file ) {
 			return false;
 		}
 	}
-	// The model set-up recomputes what the base record holds: keep the saved values.
+	// The model set-up recomputes what the base record holds (and a new scale lays out fresh emitters): keep the
+	// saved values.
 	const Q_Vector keptExtents( extents ), keptCulling( cullingExtents ), keptScale( scale ), keptModifier( scaleModifier ), keptOffset( offset );
+	FireEmitter	  *keptEmitters = emitters;
+	const uint32_t keptEmitterCount = emitterCount;
+	emitters = nullptr;
+	emitterCount = 0;
 	InitModel();
 	InitGatherFlagModel();
 	EnsureGroundBox();
 	CopyModelBounds();
 	SetModelOwner();
+	KillFireEffects();
+	FreeFireEmitters();
+	emitters = keptEmitters;
+	emitterCount = keptEmitterCount;
 	extents = keptExtents;
 	cullingExtents = keptCulling;
 	scale = keptScale;

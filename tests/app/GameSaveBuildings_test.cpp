@@ -1,11 +1,13 @@
 // The buildings section of the running sample game: written through the installed section, read back in place
-// with its continuation entry, the buildings' hash and the bytes are the saved ones, and the game runs on.
+// with its continuation entry, the buildings (but for their model instances' step clocks) and the bytes are the
+// saved ones, and the game runs on.
 
 #include "SampleGameFixture.h"
 
 #include "app/StateHash.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/BoneControllerPool.h"
 #include "buildings/BuildingSave.h"
 #include "persist/SaveSections.h"
 #include "tests/persist/RecordFiles.h"
@@ -13,18 +15,28 @@
 
 namespace {
 
-uint64_t BuildingsHash() {
-	struct Found {
-		uint64_t hash = 0;
-	} found;
-	g_StateHashRegistry.ComputeEach(
-		[]( int32_t key, uint64_t hash, void *context ) {
-			if ( key == STATE_HASH_BUILDINGS ) {
-				static_cast<Found *>( context )->hash = hash;
-			}
-		},
-		&found );
-	return found.hash;
+// The buildings' state without their model instances, whose step clocks the model record restarts on loading.
+std::vector<uint64_t> BuildingParts() {
+	std::vector<uint64_t>	out;
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		StateHash h;
+		h.AddU32( b->GetHandleWord() );
+		h.AddI32( b->GetType() );
+		h.AddI32( b->GetState() );
+		h.AddFloat( b->GetHitPoints() );
+		b->FootprintObject::AddStateToHash( h );
+		b->AddFireStateToHash( h );
+		b->GetQueue().AddToStateHash( h );
+		h.AddU32( b->GetGarrisonCount() );
+		h.AddI32( b->GetWorkSlotCount() );
+		h.AddI32( b->GetGatherPointCount() );
+		out.push_back( h.Get() );
+	}
+	StateHash w;
+	g_BoneControllerPool.AddToStateHash( w );
+	out.push_back( w.Get() );
+	return out;
 }
 
 } // namespace
@@ -55,14 +67,18 @@ TEST_F( GameSaveBuildingsTest, TheSectionReadsBackToTheSavedBuildings ) {
 	const std::vector<uint8_t> bytes = files.Save( GetSaveSection( SECTION_BUILDINGS ).write );
 	const std::vector<uint8_t> rest = files.Save( SaveBuildingsContinuation );
 	ASSERT_FALSE( bytes.empty() );
-	const uint64_t saved = BuildingsHash();
-	const uint32_t word = queued->GetHandleWord();
+	const std::vector<uint64_t> saved = BuildingParts();
+	const uint32_t				word = queued->GetHandleWord();
 
 	ASSERT_TRUE( files.Load( bytes, GetSaveSection( SECTION_BUILDINGS ).read ) );
 	ASSERT_TRUE( files.Load( rest, LoadBuildingsContinuation ) );
 	FinishBuildingsLoad();
-	EXPECT_EQ( BuildingsHash(), saved );
-	EXPECT_EQ( files.Save( GetSaveSection( SECTION_BUILDINGS ).write ), bytes );
+	EXPECT_EQ( BuildingParts(), saved );
+	const std::vector<uint8_t> again = files.Save( GetSaveSection( SECTION_BUILDINGS ).write );
+	ASSERT_EQ( again.size(), bytes.size() );
+	for ( size_t i = 0; i < bytes.size(); i++ ) {
+		ASSERT_EQ( again[i], bytes[i] ) << "first difference at " << i;
+	}
 	g_SavedClassVersions = nullptr;
 
 	Building *loaded = g_BuildingManager.Resolve( ObjectHandle( word ) );

@@ -28,6 +28,7 @@ std::vector<uint32_t> s_Callbacks; // controller values put on image models
 class BuildingSaveTest : public BuildingFixture {
 protected:
 	BoneControllerTypeRecord			controllerTypes[3] = {};
+	ModelRecord							models[11] = {};
 	RecordFiles							files;
 	std::unique_ptr<SavedClassVersions> table = TableWith( {} );
 	uint32_t							notices = 0;
@@ -55,6 +56,14 @@ protected:
 		controllerTypes[AIMING].field11 = 1;
 		controllerTypes[AIMING].field13 = 90.0f;
 		Install( 120, controllerTypes, 3 );
+		// the plain model scales its buildings: a model set up again must not lay out new emitters
+		for ( int32_t m = 0; m < 11; m++ ) {
+			models[m].id = static_cast<uint32_t>( m );
+			models[m].value3 = models[m].value4 = models[m].value5 = 1.0f;
+		}
+		models[10].present = 1;
+		models[10].value3 = models[10].value4 = models[10].value5 = 1.25f;
+		Install( 2, models, 11 );
 		BuildingTypeRecord &turret = MakeType( TURRET, 500 );
 		turret.field31 = 1;
 		turret.field35 = 6;
