@@ -88,6 +88,10 @@ static const BoneControllerTypeRecord *ControllerRow( int32_t type ) {
 	return row->IsPresent() ? row : nullptr;
 }
 
+const BoneControllerTypeRecord *BoneControllerTypeRow( int32_t type ) {
+	return ControllerRow( type );
+}
+
 static const WeaponTypeRecord *WeaponRow( int32_t weapon ) {
 	if ( weapon < 0 || g_DatabaseTables[TABLE_WEAPONS] == nullptr || static_cast<uint32_t>( weapon ) >= g_DatabaseTableLengths[TABLE_WEAPONS] ) {
 		return nullptr;
@@ -140,6 +144,7 @@ void BoneController::Reset() {
 	unitCandidates.ClearNodes();
 	buildingCandidates.ClearNodes();
 	hasCallback = false;
+	loadedTargetWords[0] = loadedTargetWords[1] = 0xFFFFFFFFu;
 }
 
 /*

@@ -6,6 +6,8 @@
 #include "base/Q_List.h"
 #include "base/Q_Vector.h"
 
+class Q_ByteReader;
+class Q_ByteWriter;
 class BaseObject;
 class Building;
 class Q_Matrix;
@@ -112,6 +114,18 @@ public:
 	// Type, building, targets, fire and step times, fire-animation state, aim.
 	void AddToStateHash( StateHash &hash ) const;
 
+	// The weapon record: type, building, last shot, both targets (handle, flag, three words).
+	void WriteRecord( Q_ByteWriter &out ) const;
+	// Targets resolve by slot; the building by slot of the building pool.
+	bool ReadRecord( Q_ByteReader &in );
+	// The aim, step times and fire animation the record leaves out.
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
+	// Puts the bone callback on the building's image model when the weapon aims (creation and load).
+	void AttachCallback();
+	// Drops a target whose object no longer carries the saved handle.
+	void ValidateTargets();
+
 	bool							IsFree() const { return type == -1; }
 	bool							Aims() const;
 	int32_t							GetType() const { return type; }
@@ -144,6 +158,8 @@ public:
 	Q_List<Building>				buildingCandidates;
 	// Presentation: the controller put its callback on its building's image.
 	bool							hasCallback;
+	// The targets' handle words as loaded, checked once the section is read.
+	uint32_t						loadedTargetWords[2];
 
 private:
 	float ScoreUnit( const Unit *u, float rangeSquared ) const;
@@ -151,6 +167,9 @@ private:
 	void  TurnToward( Q_Vector &direction, uint32_t elapsedMs ) const;
 	void  TurnIdle( Q_Vector &direction, uint32_t elapsedMs ) const;
 };
+
+// The row of a bone-controller type (table 120); null for none.
+const BoneControllerTypeRecord *BoneControllerTypeRow( int32_t type );
 
 // The unsigned angle between two vectors, 0 to pi.
 float BoneAngleBetween( const Q_Vector &a, const Q_Vector &b );

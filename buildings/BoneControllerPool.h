@@ -6,6 +6,9 @@
 #include "base/Q_List.h"
 #include "buildings/BoneController.h"
 
+class Q_ByteReader;
+class Q_ByteWriter;
+class Q_File;
 class StateHash;
 
 /*
@@ -64,6 +67,12 @@ public:
 	uint32_t					  GetFreeCount() const { return free.GetCount(); }
 	const Q_List<BoneController> &GetUsedList() const { return used; }
 	const Q_List<BoneController> &GetFreeList() const { return free; }
+
+	// The weapons block; LoadState takes every saved id from the free list (the pool reset beforehand).
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
 
 	// The free list as indices, then every used controller in list order.
 	void AddToStateHash( StateHash &hash ) const;

@@ -14,6 +14,9 @@
 #include "world/FlammableObject.h"
 #include "world/WorldModel.h"
 
+class Q_ByteReader;
+class Q_ByteWriter;
+class Q_File;
 class BaseObject;
 class Building;
 class BoneController;
@@ -434,6 +437,19 @@ public:
 
 	// The simulation fields in a fixed order.
 	void AddStateToHash( StateHash &hash ) const;
+
+	// ---- saved games ----
+	// The building record (version 4, or an older layout for the tools); LoadState reads the version of the
+	// class table into a taken slot.
+	static constexpr int32_t RECORD_VERSION = 4;
+	bool					 SaveState( Q_File &file, int32_t version = RECORD_VERSION ) const;
+	bool					 LoadState( Q_File &file );
+	// Filed again once the record is read: culling, proximity, owner list, type chain when complete, flames.
+	void					 FinishLoad();
+	void					 WriteContinuation( Q_ByteWriter &out ) const;
+	bool					 ReadContinuation( Q_ByteReader &in );
+	// The image made again after a load; aiming weapons put their callback on it.
+	void					 RestoreImage();
 
 private:
 	void ShowConstructionStage( bool rebuildOnChange );

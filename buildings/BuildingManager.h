@@ -8,6 +8,9 @@
 #include "base/Q_List.h"
 #include "buildings/Building.h"
 
+class Q_ByteReader;
+class Q_ByteWriter;
+class Q_File;
 class Q_Quaternion;
 class Q_Ray;
 class Q_Vector;
@@ -144,6 +147,18 @@ public:
 	float	 GetTypeReciprocal( int32_t i ) const { return typeReciprocals[i]; }
 
 	void AddToStateHash( StateHash &hash ) const override;
+
+	// ---- saved games ----
+	// Empties the pool for a load: every live building deleted, fresh handles, the weapon pool reset.
+	void PrepareForLoad();
+	// The manager block with one record per live building; LoadState expects PrepareForLoad.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	// What the block leaves out: free-list, player-list and type-chain orders, allowances, each building's rest.
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
+	// Once every section is read: images back and weapon callbacks on them.
+	void FinishLoad();
 
 private:
 	static bool ValidOwner( int32_t p ) { return p >= 0 && p < NUM_PLAYERS; }

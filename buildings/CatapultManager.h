@@ -5,6 +5,9 @@
 
 #include "base/Q_Vector.h"
 
+class Q_ByteReader;
+class Q_ByteWriter;
+class Q_File;
 class Building;
 class StateHash;
 struct Projectile;
@@ -90,6 +93,9 @@ public:
 	// One shot of kind (SHOT_LIGHT, SHOT_HEAVY, SHOT_MAIN) toward target.
 	void FireShot( int32_t kind );
 
+	// The controller record; version 1 ends after the projectile fields.
+	void WriteRecord( Q_ByteWriter &out ) const;
+	bool ReadRecord( Q_ByteReader &in, int32_t version );
 	void AddToStateHash( StateHash &hash ) const;
 
 	// ==== fields ====
@@ -212,6 +218,13 @@ public:
 	int32_t				GetUsedCount() const { return usedCount; }
 	CatapultController *GetUsed( int32_t n ) const { return n >= 0 && n < usedCount ? &controllers[used[n]] : nullptr; }
 	CatapultController *GetFirstFree() const { return freeCount > 0 ? &controllers[freeList[0]] : nullptr; }
+
+	// The catapults block (version 2; 1 lacks the no-wait byte); LoadState expects a reset manager.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	// The free-list order.
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
 
 	void AddToStateHash( StateHash &hash ) const;
 

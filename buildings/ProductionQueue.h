@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class Q_ByteReader;
+class Q_ByteWriter;
 class Building;
 class StateHash;
 
@@ -68,6 +70,13 @@ public:
 	uint32_t			  GetDuration() const { return duration; }
 
 	void AddToStateHash( StateHash &hash ) const;
+
+	// The saved record (busy, times, items, finished item); the paid costs and the clock are the continuation's.
+	void WriteRecord( Q_ByteWriter &out ) const;
+	// Items past 7 are read and dropped; a kind outside 0..3 fails.
+	bool ReadRecord( Q_ByteReader &in );
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
 
 	// The production time of an item of kind and id; 0 for an unknown item.
 	static uint32_t BuildTimeOf( uint32_t kind, int32_t id );

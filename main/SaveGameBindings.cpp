@@ -1,6 +1,7 @@
 #include "main/SaveGameBindings.h"
 
 #include "app/GameInitialize.h"
+#include "buildings/BuildingSave.h"
 #include "effects/DecalPool.h"
 #include "persist/SaveContinuation.h"
 #include "persist/SaveFile.h"
@@ -15,6 +16,7 @@ void BindSaveGame() {
 	g_GameInitServices.finishSavedGame = []() {
 		g_UnitManager.FinishLoad(); // every section is read: links to buildings resolve
 		FinishSavedGameLoad();
+		FinishBuildingsLoad(); // images and weapon callbacks, over the continued state
 	};
 	RegisterRandomGeneratorsEntry();
 	SetSaveSection( SECTION_LEVEL_DATA, SaveLevelDataSection, LoadLevelDataSection );
@@ -28,6 +30,7 @@ void BindSaveGame() {
 	SetSaveSection( SECTION_FOG_OF_WAR, SaveFogOfWarSection, LoadFogOfWarSection );
 	SetSaveSection(
 		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
+	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
 	RegisterContinuationEntry( SAVE_TAG_CORRUPTION, SaveCorruptionContinuation, LoadCorruptionContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_PROJECTILE_SLOTS, []( Q_File &file ) { return g_ProjectileManager.SaveContinuation( file ); },
@@ -38,6 +41,7 @@ void BindSaveGame() {
 	RegisterContinuationEntry(
 		SAVE_TAG_UNITS, []( Q_File &file ) { return g_UnitManager.SaveContinuation( file ); },
 		[]( Q_File &file ) { return g_UnitManager.LoadContinuation( file ); } );
+	RegisterContinuationEntry( SAVE_TAG_BUILDINGS, SaveBuildingsContinuation, LoadBuildingsContinuation );
 }
 
 void UnbindSaveGame() {

@@ -244,8 +244,7 @@ void FlammableObject::ResetForLoad() {
 	fireSourcePlayer = -1;
 }
 
-bool FlammableObject::SaveState( Q_File &file ) const {
-	Q_ByteWriter out( file );
+void FlammableObject::WriteRecord( Q_ByteWriter &out ) const {
 	FootprintObject::WriteRecord( out );
 	out.WriteFloat( fireValue );
 	out.WriteU32( emitterCount );
@@ -255,6 +254,11 @@ bool FlammableObject::SaveState( Q_File &file ) const {
 		emitters[i].WriteRecord( out );
 	}
 	out.WriteS32( fireSourcePlayer );
+}
+
+bool FlammableObject::SaveState( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	WriteRecord( out );
 	return out.Flush();
 }
 
@@ -269,7 +273,11 @@ the array is allocated.
 bool FlammableObject::LoadState( Q_File &file ) {
 	ResetForLoad();
 	Q_ByteReader in( file );
-	uint32_t	 count = 0;
+	return ReadRecord( in );
+}
+
+bool FlammableObject::ReadRecord( Q_ByteReader &in ) {
+	uint32_t count = 0;
 	if ( !FootprintObject::ReadRecord( in ) || !in.ReadFloat( fireValue ) || !in.ReadU32( count ) ||
 		 !in.ReadU32( lastSpreadTime ) || !in.ReadU32( spreadInterval ) ) {
 		return false;

@@ -135,6 +135,9 @@ public:
 	bool LoadState( Q_File &file );
 	// No emitters, no fire, no source.
 	void ResetForLoad();
+	// The record on a writer or reader of the caller's; ReadRecord expects ResetForLoad.
+	void WriteRecord( Q_ByteWriter &out ) const;
+	bool ReadRecord( Q_ByteReader &in );
 
 protected:
 	// UpdateFire and UpdateFireEffects over the object's own class: a final class's slots are called directly.

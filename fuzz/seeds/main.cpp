@@ -80,6 +80,7 @@
 #include "tools/CursorWriter.h"
 #include "tools/FontBuilder.h"
 #include "tools/SampleFonts.h"
+#include "fuzz/BuildingSections.h"
 #include "fuzz/UnitSections.h"
 #include "fuzz/WorldSections.h"
 
@@ -1800,6 +1801,45 @@ void WorldSectionSeeds() {
 	write( "played" );
 }
 
+// The buildings section over the units' world: empty, then a hall with a paid queue and a rally point, a hall
+// under construction, a tower with its two weapons and a garrison, a deleted hall, a catapult.
+void BuildingSectionSeeds() {
+	UnitSections::SetUpUnits();
+	BuildingSections::SetUpBuildings();
+	const std::string path = FuzzHostPath( "seed_buildings_section.bin" );
+	auto			  write = [&]( const char *name ) {
+		 Q_File out;
+		 if ( out.OpenWrite( FuzzEnginePath( path ) ) && BuildingSections::Write( out ) && out.Close() ) {
+			 Seed( "save_buildings_powers", name, FuzzReadFile( path ) );
+		 }
+	};
+	write( "empty" );
+	const Q_Quaternion turn;
+	Building		  *gone = g_BuildingManager.CreateBuilding( BuildingSections::HALL, 0, Q_Vector( 4.0f, 4.0f, 0.0f ), turn, 1 );
+	Building		  *hall = g_BuildingManager.CreateBuilding( BuildingSections::HALL, 0, Q_Vector( 10.0f, 10.0f, 0.0f ), turn, 1 );
+	Building		  *site = g_BuildingManager.CreateBuilding( BuildingSections::HALL, 1, Q_Vector( 20.0f, 10.0f, 0.0f ), turn, 0 );
+	Building		  *tower = g_BuildingManager.CreateBuilding( BuildingSections::TOWER, 0, Q_Vector( 10.0f, 20.0f, 0.0f ), turn, 1 );
+	g_BuildingManager.CreateBuilding( CatapultManager::TYPE_GIANT, 1, Q_Vector( 24.0f, 24.0f, 0.0f ), turn, 1 );
+	if ( gone != nullptr && hall != nullptr && site != nullptr && tower != nullptr ) {
+		g_BuildingManager.DeleteBuilding( gone );
+		hall->GetQueue().AddItem( 1, ProductionQueue::KIND_UNIT, 30, 5, 0 );
+		hall->GetQueue().AddItem( 2, ProductionQueue::KIND_UNIT, 20, 0, 1 );
+		hall->AddGatherPoint( Q_Vector( 12.0f, 12.0f, 0.0f, 1.0f ), 0xFFFFFFFFu, true, false, false );
+		Q_Matrix m;
+		m.SetTranslationXYZ( 12.0f, 20.0f, 0.0f );
+		Unit *u = g_UnitManager.CreateUnit( 1, 1, m, 1.0f, -1, true );
+		if ( u != nullptr && tower->boneControllers[0] != nullptr ) {
+			tower->boneControllers[0]->SetForcedTarget( u );
+			tower->AddMeleeAttacker( u->GetHandleWord() );
+		}
+	}
+	write( "played" );
+	g_BuildingManager.Kill();
+	g_CatapultManager.Kill();
+	g_BoneControllerPool.Kill();
+	g_UnitManager.Kill();
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -1850,5 +1890,6 @@ int main( int argc, char **argv ) {
 	MovieSeeds();
 	WorldSectionSeeds();
 	UnitSectionSeeds();
+	BuildingSectionSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -132,9 +132,10 @@ bool Q_ModelInstance::Load( Q_File &file ) {
 		return false;
 	}
 	KeepAppliedSpeedIfCurrent();
-	float	position = 0.0f;
-	uint8_t playing = 0;
-	uint8_t paused = 0;
+	const float before = positionBeforeAnimate; // the replay below animates again; the record keeps the saved one
+	float		position = 0.0f;
+	uint8_t		playing = 0;
+	uint8_t		paused = 0;
 	if ( !in.ReadFloat( position ) || !in.ReadU8( playing ) || !in.ReadU8( paused ) ) {
 		return false;
 	}
@@ -178,5 +179,6 @@ bool Q_ModelInstance::Load( Q_File &file ) {
 		StopAnimation( true );
 	}
 	SetAnimationProgress( position, true, false );
+	positionBeforeAnimate = before;
 	return true;
 }

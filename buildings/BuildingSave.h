@@ -1,0 +1,36 @@
+#ifndef BUILDINGS_BUILDINGSAVE_H
+#define BUILDINGS_BUILDINGSAVE_H
+
+class Q_File;
+
+/*
+===============================================================================
+
+	The buildings section of a saved game
+
+	Five blocks: the building weapons, the catapults, the placement previews,
+	the buildings with their production queues, the visual buildings. The
+	reader empties every pool first (the building manager's reset also
+	frees the weapons), then reads the blocks in order; a weapon, catapult or
+	building that names a slot that is not free fails the section.
+
+	What the records leave out of the simulation comes back from the
+	continuation entry: the free-list orders of the building, weapon and
+	catapult pools, the per-player list and per-type chain orders, the amounts
+	paid for every queued item, the queue's clock and blocked flag, each
+	weapon's aim and fire animation, the unit allowances.
+
+	FinishBuildingsLoad runs once every section is read: the buildings get
+	their images back, and the weapons that aim put their bone callback on
+	the image's model again, as at creation.
+
+===============================================================================
+*/
+
+bool SaveBuildingsSection( Q_File &file );
+bool LoadBuildingsSection( Q_File &file );
+bool SaveBuildingsContinuation( Q_File &file );
+bool LoadBuildingsContinuation( Q_File &file );
+void FinishBuildingsLoad();
+
+#endif
