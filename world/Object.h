@@ -340,7 +340,7 @@ public:
 	static constexpr int32_t RECORD_VERSION = 4;
 	bool					 SaveState( Q_File &file ) const;
 	// Into this free object at the record's version (1 to 4); false on a short read, a type without values,
-	// a visual object that is not in use or a model whose record cannot be read. The object is filed again.
+	// a visual object not in use or already another's, or a model whose record cannot be read. The object is filed again.
 	bool					 LoadState( Q_File &file, int32_t version );
 
 private:

@@ -410,7 +410,7 @@ bool Object::LoadState( Q_File &file, int32_t version ) {
 	const ObjectHandle visualHandle( visualWord );
 	if ( !visualHandle.IsNone() ) {
 		VisualObject *visual = visualHandle.GetKind() == OBJECT_KIND_VISUAL_OBJECT ? g_VisualObjectManager.GetSlot( visualHandle.GetSlot() ) : nullptr;
-		if ( visual == nullptr || visual->IsReleased() || visual->GetHandle() != visualHandle ) {
+		if ( visual == nullptr || visual->IsReleased() || visual->GetHandle() != visualHandle || visual->GetObject() != nullptr ) {
 			return false;
 		}
 		companion = visual;

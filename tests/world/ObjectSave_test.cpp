@@ -298,8 +298,11 @@ TEST_F( ObjectSaveTest, BadSectionsAreRefused ) {
 	ASSERT_EQ( U32At( good, secondVisual ) & 0xFFFFu, 1u ) << "the second visual object's slot";
 	const size_t objects = firstVisual + 2 * recordBytes + 2 * ( 8 + 4 * 79 ) + 5;
 	ASSERT_EQ( U32At( good, objects ), 2u );
-	const size_t   firstObject = objects + 4;
-	const uint32_t objectWord = U32At( good, firstObject );
+	const size_t			   firstObject = objects + 4;
+	const uint32_t			   objectWord = U32At( good, firstObject );
+	const std::vector<uint8_t> record = files.Save( []( Q_File &f ) { return g_ObjectManager.GetFirst()->SaveState( f ); } );
+	const size_t			   secondObjectVisual = firstObject + 4 + record.size() + 4 + fire.size() + 38;
+	ASSERT_EQ( U32At( good, secondObjectVisual ), U32At( good, secondVisual ) );
 
 	struct {
 		const char *what;
@@ -314,6 +317,7 @@ TEST_F( ObjectSaveTest, BadSectionsAreRefused ) {
 		{ "object handle of another kind", firstObject, visualWord },
 		{ "object handle released", firstObject, objectWord | ObjectHandle::RELEASED_BIT },
 		{ "object names a visual object not in use", firstObject + 4 + fire.size() + 38, visualWord + 7 },
+		{ "two objects name one visual object", secondObjectVisual, visualWord },
 	};
 	for ( const auto &c : cases ) {
 		SCOPED_TRACE( c.what );
