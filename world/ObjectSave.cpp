@@ -113,19 +113,39 @@ void WritePlayerBits( Q_ByteWriter &out, uint16_t bits ) {
 	out.WriteU32( word );
 }
 
-// Sized to ten bits after reading, new bits set.
-bool ReadPlayerBits( Q_File &file, uint16_t &bits ) {
-	Q_BitArray a;
-	if ( !a.ReadFromFile( file ) ) {
+// A bit array of any size sized to ten bits, new bits set; a set count above the size is refused.
+bool ReadPlayerBits( Q_ByteReader &in, uint16_t &bits ) {
+	uint32_t setCount = 0, size = 0;
+	if ( !in.ReadU32( setCount ) || !in.ReadU32( size ) || setCount > size ) {
 		return false;
 	}
-	a.Resize( PLAYER_BITS, true );
+	const uint32_t words = Q_BitArray::WordCount( size );
+	if ( !in.CanRead( 4ull * words ) ) {
+		return false;
+	}
+	uint32_t low = 0;
+	for ( uint32_t w = 0; w < words; w++ ) {
+		uint32_t v = 0;
+		in.ReadU32( v );
+		low = w == 0 ? v : low;
+	}
 	bits = 0;
 	for ( uint32_t i = 0; i < PLAYER_BITS; i++ ) {
-		if ( a.GetBit( i ) ) {
+		if ( i >= size || ( ( low >> i ) & 1u ) != 0 ) {
 			bits = static_cast<uint16_t>( bits | ( 1u << i ) );
 		}
 	}
+	return true;
+}
+
+// A handle word straight from the file: no reader set up for four bytes.
+bool ReadWord( Q_File &file, uint32_t &word ) {
+	uint8_t b[4];
+	if ( !file.Read( b, 4, 1 ) ) {
+		return false;
+	}
+	word = static_cast<uint32_t>( b[0] ) | ( static_cast<uint32_t>( b[1] ) << 8 ) | ( static_cast<uint32_t>( b[2] ) << 16 ) |
+		   ( static_cast<uint32_t>( b[3] ) << 24 );
 	return true;
 }
 
@@ -393,20 +413,16 @@ bool Object::LoadState( Q_File &file, int32_t version ) {
 			gatherSlotCount = i + 1;
 		}
 	}
-	if ( !SkipIdList( in ) ) {
+	if ( !SkipIdList( in ) || !ReadPlayerBits( in, seenBy ) || !ReadPlayerBits( in, seenBefore ) ) {
+		return false;
+	}
+	in.ReadU32( categoryMask );
+	in.ReadU32( defaultCategoryMask );
+	in.Skip( 12 );
+	if ( !in.IsOk() ) {
 		return false;
 	}
 	in.Release();
-	if ( !ReadPlayerBits( file, seenBy ) || !ReadPlayerBits( file, seenBefore ) ) {
-		return false;
-	}
-	Q_ByteReader tail( file );
-	tail.ReadU32( categoryMask );
-	tail.ReadU32( defaultCategoryMask );
-	tail.Skip( 12 );
-	if ( !tail.IsOk() ) {
-		return false;
-	}
 	const ObjectHandle visualHandle( visualWord );
 	if ( !visualHandle.IsNone() ) {
 		VisualObject *visual = visualHandle.GetKind() == OBJECT_KIND_VISUAL_OBJECT ? g_VisualObjectManager.GetSlot( visualHandle.GetSlot() ) : nullptr;
@@ -624,11 +640,8 @@ bool VisualObjectManager::LoadState( Q_File &file ) {
 	}
 	for ( uint32_t i = 0; i < count; i++ ) {
 		uint32_t word = 0;
-		{
-			Q_ByteReader in( file );
-			if ( !in.ReadU32( word ) ) {
-				return false;
-			}
+		if ( !ReadWord( file, word ) ) {
+			return false;
 		}
 		const ObjectHandle h( word );
 		if ( h.IsReleased() ) {
@@ -783,10 +796,7 @@ bool ObjectManager::LoadState( Q_File &file ) {
 	bool ok = true;
 	for ( uint32_t i = 0; i < count && ok; i++ ) {
 		uint32_t word = 0;
-		{
-			Q_ByteReader in( file );
-			ok = in.ReadU32( word );
-		}
+		ok = ReadWord( file, word );
 		const ObjectHandle h( word );
 		if ( !ok || h.IsReleased() || h.IsNone() || h.GetKind() != OBJECT_KIND_MAP_OBJECT || h.GetSlot() >= POOL_SIZE ||
 			 !pool[h.GetSlot()].IsReleased() ) {
