@@ -103,6 +103,7 @@ struct ObjectServices {
 	void ( *releaseBattleGear )( uint32_t item );
 	uint32_t ( *createPlaceOfPower )( ObjectHandle object, int32_t placeType ); // record id, 0: none
 	void ( *releasePlaceOfPower )( uint32_t place );
+	bool ( *isPlaceOfPowerLive )( uint32_t place );			 // null: none is
 	float ( *getPlaceOfPowerRadius )( uint32_t place );		 // null: 0
 	ObjectCompanion *( *createCompanion )( Object *object ); // null result: no companion
 	bool ( *wasDrawn )( const Object *object );				 // drawn in the last rendered frame

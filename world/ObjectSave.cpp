@@ -39,7 +39,8 @@
 	  four words			  gameTimeNow, falling, 0, 0
 	  flag, word			  claimed, claimingUnit
 	  harvest mode, word	  whether a host building stands on it, -1; not read (the host decides)
-	  battle gear			  item ids; the gear type comes from the gear itself
+	  places of power		  record ids less one (the place ids), kept when the place is live
+	  battle gear			  item ids less one (the gear ids); the gear type comes from the gear itself
 	  gameplay effects		  none (the effects hold the object); read and dropped
 	  two player bit arrays	  seenBy, seenBefore
 	  two masks				  categoryMask, defaultCategoryMask
@@ -236,7 +237,7 @@ bool Object::SaveState( Q_File &file ) const {
 	out.WriteU32( hostBuilding.word );
 	out.WriteU32( placeOfPowerCount );
 	for ( uint32_t i = 0; i < placeOfPowerCount; i++ ) {
-		out.WriteU32( placesOfPower[i] );
+		out.WriteU32( placesOfPower[i] - 1u ); // records are place ids + 1
 	}
 	out.WriteU32( battleGearCount );
 	for ( uint32_t i = 0; i < battleGearCount; i++ ) {
@@ -372,9 +373,11 @@ bool Object::LoadState( Q_File &file, int32_t version ) {
 		return false;
 	}
 	for ( uint32_t i = 0; i < count; i++ ) {
-		uint32_t place = 0;
-		in.ReadU32( place );
-		if ( place != 0 && placeOfPowerCount < MAX_PLACES_OF_POWER ) {
+		uint32_t	   id = 0;
+		const bool	   read = in.ReadU32( id );
+		const uint32_t place = id + 1u;
+		const bool	   live = read && place != 0 && g_ObjectServices.isPlaceOfPowerLive != nullptr && g_ObjectServices.isPlaceOfPowerLive( place );
+		if ( live && placeOfPowerCount < MAX_PLACES_OF_POWER ) {
 			placesOfPower[placeOfPowerCount++] = place;
 		}
 	}

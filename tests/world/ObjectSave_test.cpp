@@ -338,3 +338,26 @@ TEST_F( ObjectSaveTest, BadSectionsAreRefused ) {
 	PutU32( rest, 8, U32At( rest, 12 ) ); // a slot twice
 	EXPECT_FALSE( LoadRest( rest ) );
 }
+
+// Places of power and battle gear come back by id when their records are live, unknown ones are skipped; the
+// selected gear stays selected.
+TEST_F( ObjectSaveTest, PlacesOfPowerAndBattleGearByLiveId ) {
+	g_ObjectServices.createBattleGear = []( ObjectHandle, int32_t gearType, int32_t ) { return 100u + static_cast<uint32_t>( gearType ); };
+	g_ObjectServices.getBattleGearType = []( uint32_t item ) { return item == 103u ? 3 : -1; }; // gear 4 is gone
+	g_ObjectServices.isPlaceOfPowerLive = []( uint32_t place ) { return place == 5u; };
+	Object *o = Make( TREE, 10.0f );
+	ASSERT_TRUE( o->AddPlaceOfPower( 5 ) );
+	ASSERT_TRUE( o->AddPlaceOfPower( 6 ) );
+	ASSERT_TRUE( o->GiveBattleGear( 3 ) );
+	ASSERT_TRUE( o->GiveBattleGear( 4 ) );
+	o->SetActiveBattleGear( 3 );
+	ASSERT_TRUE( Load( Save() ) );
+	const Object *l = g_ObjectManager.GetFirst();
+	ASSERT_NE( l, nullptr );
+	EXPECT_EQ( l->GetPlaceOfPowerCount(), 1u );
+	EXPECT_EQ( l->GetPlaceOfPower( 0 ), 5u );
+	EXPECT_TRUE( l->HasBattleGear( 3 ) );
+	EXPECT_FALSE( l->HasBattleGear( 4 ) );
+	EXPECT_EQ( l->GetActiveBattleGear(), 103u );
+	g_ObjectServices = {};
+}
