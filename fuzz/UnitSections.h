@@ -1,21 +1,45 @@
 #ifndef FUZZ_UNITSECTIONS_H
 #define FUZZ_UNITSECTIONS_H
 
-// The units section over the small world of the other world sections: three unit types of a database held in
-// memory and the unit manager. The fuzz target reads the section into it; the seed writer fills it and writes.
+// The map-objects and units sections over the small world of the other world sections: three object types and
+// the object and visual-object managers, three unit types of a database held in memory and the unit manager.
+// The fuzz target reads the sections into it; the seed writer fills it and writes.
 
 #include <cstdint>
 
 #include "database/DatLoader.h"
 #include "fuzz/WorldSections.h"
 #include "units/UnitManagerClass.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
+#include "world/VisualObjectManager.h"
+#include "world/WorldSaveSections.h"
 
 namespace UnitSections {
 
 inline UnitTypeRecord g_Types[UnitManagerClass::NUM_TYPE_ENTRIES] = {};
 
-// The unit types 1 to 3 and the unit manager over a world already set up.
+// Object types 1 (a tree), 2 (a food source with gather slots) and 3 (limited to 3 per player), no models.
+inline void SetUpObjects() {
+	g_ObjectManager.Init(); // loads the types of the database first
+	g_VisualObjectManager.Init();
+	SetUpVisualObjectHooks();
+	for ( int32_t t = 1; t <= 3; t++ ) {
+		ObjectTypeValues v = MakeObjectTypeValues();
+		v.maxHealth = 100;
+		v.destroyable = true;
+		v.resourceKind = t == 2 ? 0 : -1;
+		v.initialResource = t == 2 ? 40.0f : 0.0f;
+		v.gatherSlotCount = t == 2 ? 4 : 0;
+		v.limitPerPlayer = t == 3 ? 3 : 0;
+		v.sway = t == 1;
+		DefineObjectType( t, &v );
+	}
+}
+
+// The objects, the unit types 1 to 3 and the unit manager over a world already set up.
 inline void SetUpUnits() {
+	SetUpObjects();
 	for ( int32_t t = 0; t < UnitManagerClass::NUM_TYPE_ENTRIES; t++ ) {
 		UnitTypeRecord &r = g_Types[t];
 		r.id = static_cast<uint32_t>( t );
@@ -38,12 +62,13 @@ inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
 	SetUpUnits();
 }
 
+// Section 14, then section 15.
 inline bool Write( Q_File &file ) {
-	return g_UnitManager.SaveState( file );
+	return SaveObjectsSection( file ) && g_UnitManager.SaveState( file );
 }
 
 inline bool Read( Q_File &file ) {
-	return g_UnitManager.LoadState( file );
+	return LoadObjectsSection( file ) && g_UnitManager.LoadState( file );
 }
 
 } // namespace UnitSections

@@ -116,6 +116,7 @@ void BindPlacesOfPowerGame() {
 	ObjectServices &o = g_ObjectServices;
 	o.createPlaceOfPower = []( ObjectHandle object, int32_t type ) { return RecordOf( g_PlaceOfPowerManager.CreateAtObject( type, object.word ) ); };
 	o.releasePlaceOfPower = []( uint32_t record ) { g_PlaceOfPowerManager.Release( PlaceOf( record ) ); };
+	o.isPlaceOfPowerLive = []( uint32_t record ) { return PlaceOf( record ) != nullptr; };
 	o.getPlaceOfPowerRadius = PlaceRadius;
 
 	g_GameInitServices.resetTechniques = [] { g_TechniqueManager.ResetForGame(); };
@@ -139,6 +140,7 @@ void UnbindPlacesOfPowerGame() {
 	b.onTechniqueResearched = nullptr;
 	g_ObjectServices.createPlaceOfPower = nullptr;
 	g_ObjectServices.releasePlaceOfPower = nullptr;
+	g_ObjectServices.isPlaceOfPowerLive = nullptr;
 	g_ObjectServices.getPlaceOfPowerRadius = nullptr;
 	g_GameInitServices.resetTechniques = nullptr;
 	g_AppServices.updateMagicRadius = nullptr;

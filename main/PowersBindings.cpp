@@ -123,6 +123,10 @@ void BindGear() {
 	};
 	g_ObjectServices.createBattleGear = CreateObjectGear;
 	g_ObjectServices.releaseBattleGear = ReleaseObjectGear;
+	g_ObjectServices.getBattleGearType = []( uint32_t item ) {
+		const BattleGear *g = item != 0 ? g_BattleGearManager.FindBattleGear( static_cast<int32_t>( item - 1u ) ) : nullptr;
+		return g != nullptr ? g->type : -1;
+	};
 	g_GameInitServices.initBattleGear = [] { return g_BattleGearManager.Init(); };
 }
 
@@ -141,6 +145,7 @@ void UnbindGear() {
 	g_UnitServices.getBattleGear = nullptr;
 	g_ObjectServices.createBattleGear = nullptr;
 	g_ObjectServices.releaseBattleGear = nullptr;
+	g_ObjectServices.getBattleGearType = nullptr;
 	g_GameInitServices.initBattleGear = nullptr;
 }
 

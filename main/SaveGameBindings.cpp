@@ -3,6 +3,7 @@
 #include "app/GameInitialize.h"
 #include "buildings/BuildingSave.h"
 #include "effects/DecalPool.h"
+#include "orders/UnitState.h"
 #include "persist/SaveContinuation.h"
 #include "persist/SaveFile.h"
 #include "pathing/PathingSection.h"
@@ -15,6 +16,7 @@ void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
 	g_GameInitServices.finishSavedGame = []() {
 		g_UnitManager.FinishLoad(); // every section is read: links to buildings resolve
+		ResolveLoadedChainTargets();
 		FinishSavedGameLoad();
 		FinishBuildingsLoad(); // images and weapon callbacks, over the continued state
 	};
@@ -28,6 +30,7 @@ void BindSaveGame() {
 	SetSaveSection( SECTION_PATHING, WritePathingSection, ReadPathingSection );
 	SetSaveSection( SECTION_PLAYERS, SavePlayersSection, LoadPlayersSection );
 	SetSaveSection( SECTION_FOG_OF_WAR, SaveFogOfWarSection, LoadFogOfWarSection );
+	SetSaveSection( SECTION_OBJECTS, SaveObjectsSection, LoadObjectsSection );
 	SetSaveSection(
 		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
@@ -38,6 +41,7 @@ void BindSaveGame() {
 	RegisterContinuationEntry( SAVE_TAG_PATHING, WritePathingContinuation, ReadPathingContinuation );
 	RegisterContinuationEntry( SAVE_TAG_PLAYERS, SavePlayersContinuation, LoadPlayersContinuation );
 	RegisterContinuationEntry( SAVE_TAG_FOG_OF_WAR, SaveFogContinuation, LoadFogContinuation );
+	RegisterContinuationEntry( SAVE_TAG_OBJECTS, SaveObjectsContinuation, LoadObjectsContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_UNITS, []( Q_File &file ) { return g_UnitManager.SaveContinuation( file ); },
 		[]( Q_File &file ) { return g_UnitManager.LoadContinuation( file ); } );

@@ -193,6 +193,10 @@ public:
 
 extern UnitState g_UnitStates[MAX_ORDER_UNITS];
 
+// After every saved-game section was read: each loaded state's chain targets rebuilt from their saved
+// handles in saved order, so a unit of a later slot is kept and a handle that names no live unit is dropped.
+void ResolveLoadedChainTargets();
+
 // The state of a slot; null for a slot out of range.
 inline UnitState *GetUnitStateOfSlot( int32_t slot ) {
 	return slot >= 0 && slot < MAX_ORDER_UNITS ? &g_UnitStates[slot] : nullptr;

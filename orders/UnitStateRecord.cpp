@@ -192,7 +192,37 @@ bool WriteUnitState( const UnitState &s, W &w ) {
 	return w.IsOk();
 }
 
+// The chain-target handles of the states read since the last resolve, by state slot.
+std::vector<uint32_t> s_LoadedChainHandles[MAX_ORDER_UNITS];
+bool				  s_ChainsPending = false;
+
 } // namespace
+
+/*
+================
+ResolveLoadedChainTargets
+================
+*/
+void ResolveLoadedChainTargets() {
+	if ( !s_ChainsPending ) {
+		return;
+	}
+	for ( int32_t slot = 0; slot < MAX_ORDER_UNITS; slot++ ) {
+		std::vector<uint32_t> &handles = s_LoadedChainHandles[slot];
+		if ( handles.empty() ) {
+			continue;
+		}
+		UnitState &s = g_UnitStates[slot];
+		s.chainTargets.RemoveAll();
+		for ( uint32_t h : handles ) {
+			if ( Unit *target = g_OrderUnits != nullptr ? g_OrderUnits->GetUnitByHandle( h ) : nullptr ) {
+				s.chainTargets.Append( target );
+			}
+		}
+		handles.clear();
+	}
+	s_ChainsPending = false;
+}
 
 /*
 ================
@@ -337,6 +367,15 @@ bool UnitState::Read( Q_ByteReader &r, Unit *owner ) {
 	for ( uint32_t h : chainHandles ) {
 		if ( Unit *target = g_OrderUnits->GetUnitByHandle( h ) ) {
 			chainTargets.Append( target );
+		}
+	}
+	// units of later slots are not read yet: the list is built again once every section is read
+	if ( this >= g_UnitStates && this < g_UnitStates + MAX_ORDER_UNITS ) {
+		std::vector<uint32_t> &pending = s_LoadedChainHandles[this - g_UnitStates];
+		pending.clear();
+		if ( chainHandles.size() != chainTargets.GetCount() ) {
+			pending = chainHandles;
+			s_ChainsPending = true;
 		}
 	}
 	animationId = newAnimation;

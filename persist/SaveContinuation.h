@@ -34,6 +34,7 @@ constexpr uint32_t SAVE_TAG_PROJECTILE_SLOTS  = 0x00070001u; // the slot free li
 constexpr uint32_t SAVE_TAG_PATHING		  = 0x00080001u; // path, group and formation free lists, formation waypoints
 constexpr uint32_t SAVE_TAG_PLAYERS			  = 0x00090001u; // what the player records leave out
 constexpr uint32_t SAVE_TAG_FOG_OF_WAR		  = 0x000D0001u; // the sight planes and dirty flags
+constexpr uint32_t SAVE_TAG_OBJECTS		  = 0x000E0001u; // the object and visual-object free lists
 constexpr uint32_t SAVE_TAG_UNITS			  = 0x000F0001u; // unit list and chain orders, each unit's remainder
 constexpr uint32_t SAVE_TAG_BUILDINGS		  = 0x00100001u; // building, weapon and catapult orders, paid costs
 constexpr uint32_t SAVE_TAG_RANDOM_GENERATORS = 0xFFFF0000u; // highest: read last

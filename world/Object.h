@@ -11,6 +11,7 @@
 #include "world/ObjectType.h"
 
 class ObjectVisibilityCuller;
+class Q_File;
 class ProximityIndex;
 class Q_OrientedBox;
 class Q_Ray;
@@ -98,9 +99,11 @@ struct ObjectServices {
 	void ( *startGameplayEffect )( int32_t effectType, ObjectHandle object, int32_t owner );
 	void ( *releaseGameplayEffects )( ObjectHandle object );
 	uint32_t ( *createBattleGear )( ObjectHandle object, int32_t gearType, int32_t owner ); // item id, 0: none
+	int32_t ( *getBattleGearType )( uint32_t item );										// -1: no such item
 	void ( *releaseBattleGear )( uint32_t item );
 	uint32_t ( *createPlaceOfPower )( ObjectHandle object, int32_t placeType ); // record id, 0: none
 	void ( *releasePlaceOfPower )( uint32_t place );
+	bool ( *isPlaceOfPowerLive )( uint32_t place );			 // null: none is
 	float ( *getPlaceOfPowerRadius )( uint32_t place );		 // null: 0
 	ObjectCompanion *( *createCompanion )( Object *object ); // null result: no companion
 	bool ( *wasDrawn )( const Object *object );				 // drawn in the last rendered frame
@@ -333,6 +336,13 @@ public:
 
 	// The simulation fields in a fixed order.
 	void AddToStateHash( StateHash &hash ) const;
+
+	// The saved record (version 4): the fire record, then the object's own fields.
+	static constexpr int32_t RECORD_VERSION = 4;
+	bool					 SaveState( Q_File &file ) const;
+	// Into this free object at the record's version (1 to 4); false on a short read, a type without values,
+	// a visual object not in use or already another's, or a model whose record cannot be read. The object is filed again.
+	bool					 LoadState( Q_File &file, int32_t version );
 
 private:
 	void ResetObject();

@@ -109,6 +109,14 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const override;
 
+	// The object block of the saved game: live objects by handle, the manager's fields, the per-player type
+	// lists. LoadState empties the manager first; an object whose slot is not free fails it.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	// The free list in order (continuation); false for a list that is not the free slots.
+	bool SaveFreeOrder( Q_File &file ) const;
+	bool LoadFreeOrder( Q_File &file );
+
 private:
 	void		Link( uint32_t slot );
 	void		Unlink( uint32_t slot );

@@ -9,6 +9,7 @@
 #include "base/Q_Vector.h"
 #include "render/device/Q_Texture.h"
 
+class Q_File;
 class Q_Material;
 struct Q_ShadowLight;
 
@@ -84,6 +85,9 @@ public:
 	virtual void	 FreezeMeshes( bool ) {}
 	virtual bool	 AreMeshesFrozen() const { return false; }
 	virtual void	 Draw( const Q_Material		*) {}
+	// The instance's saved record; a model without one writes and reads nothing.
+	virtual bool	 SaveRecord( Q_File		&) const { return true; }
+	virtual bool	 LoadRecord( Q_File		&) { return true; }
 };
 
 // Makes and frees drawn models; filled by the model layer. Null entries, or a null result, give no model.

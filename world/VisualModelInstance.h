@@ -61,6 +61,8 @@ public:
 	bool	 GetCollisionBox( int32_t level, uint32_t index, Q_OrientedBox &out ) const override;
 	void	 Draw( const Q_Material *material ) override { instance.Draw( material ); }
 
+	bool			 SaveRecord( Q_File &file ) const override { return instance.Save( file ); }
+	bool			 LoadRecord( Q_File &file ) override { return instance.Load( file ); }
 	Q_ModelInstance &GetInstance() { return instance; }
 	// The model-space z offset a snapped bone carries (0 for others).
 	Q_Vector		 GetSnapOffset( uint32_t bone ) const;

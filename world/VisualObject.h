@@ -10,6 +10,7 @@
 #include "world/BaseObject.h"
 #include "world/Object.h"
 
+class Q_File;
 class Q_Material;
 class Q_Ray;
 class VisualModel;
@@ -118,6 +119,14 @@ public:
 	// The colour the last Draw handed to the model.
 	const Q_Color &GetDrawnColor() const { return drawnColor; }
 	float		   GetDrawnAlpha() const { return drawnAlpha; }
+
+	// The saved record (version 2). LoadState reads versions 1 and 2 into a claimed companion: model built
+	// after the tint, decals kept only when live; the manager files it afterwards.
+	static constexpr int32_t RECORD_VERSION = 2;
+	bool					 SaveState( Q_File &file ) const;
+	bool					 LoadState( Q_File &file, int32_t version );
+	// The map object of a loaded companion.
+	void					 AttachObject( Object *o ) { object = o; }
 
 	// Clears the frozen snapped meshes after a device reset.
 	void ClearFrozenMeshes();

@@ -10,6 +10,7 @@
 
 class Object;
 class ObjectHandlePool;
+class Q_File;
 class Q_Ray;
 class VisualObject;
 
@@ -85,6 +86,13 @@ public:
 	void CreateDecalMaterial();
 	void CreateFlashMaterial();
 	void OnDeviceReset();
+
+	// The visual-object block: used companions by handle, the two bit arrays, the placement fields.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	// The free list in order (continuation); false for a list that is not the free slots.
+	bool SaveFreeOrder( Q_File &file ) const;
+	bool LoadFreeOrder( Q_File &file );
 
 	uint32_t			  GetUsedCount() const { return used.GetCount(); }
 	uint32_t			  GetFreeCount() const { return freeList.GetCount(); }

@@ -7,6 +7,7 @@
 #include "base/Q_Quaternion.h"
 #include "base/Q_Vector.h"
 
+class Q_File;
 class StateHash;
 
 class Q_Mesh;
@@ -105,6 +106,9 @@ public:
 	// The tint of every mesh, child models included; the team colour of the parts flagged 0x40000000.
 	virtual void	 SetTintColor( const Q_Color	 &) {}
 	virtual void	 SetTeamColor( const Q_Color	 &) {}
+	// The instance's saved record; a model without one writes and reads nothing.
+	virtual bool	 SaveRecord( Q_File		&) const { return true; }
+	virtual bool	 LoadRecord( Q_File		&) { return true; }
 };
 
 // Makes and frees model instances of a model resource; filled by the model-data layer. A null entry, or

@@ -54,6 +54,8 @@ public:
 	void			 SetTintColor( const Q_Color &colour ) override { instance.SetTintColor( colour, true ); }
 	void			 SetTeamColor( const Q_Color &colour ) override { instance.SetTeamColor( colour, true ); }
 	bool			 ReplaceWithSquareBox( int32_t fromKind, int32_t toKind, float margin ) override;
+	bool			 SaveRecord( Q_File &file ) const override { return instance.Save( file ); }
+	bool			 LoadRecord( Q_File &file ) override { return instance.Load( file ); }
 	Q_ModelInstance &GetInstance() { return instance; }
 
 private:

@@ -6,6 +6,8 @@
 #include "terrain/TimeOfDay.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
+#include "world/ObjectManager.h"
+#include "world/VisualObjectManager.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -28,6 +30,23 @@ bool SavePlayersSection( Q_File &file ) {
 
 bool LoadPlayersSection( Q_File &file ) {
 	return g_PlayerManager.LoadState( file );
+}
+
+bool SaveObjectsSection( Q_File &file ) {
+	return g_VisualObjectManager.SaveState( file ) && g_ObjectManager.SaveState( file );
+}
+
+bool LoadObjectsSection( Q_File &file ) {
+	return g_VisualObjectManager.LoadState( file ) && g_ObjectManager.LoadState( file );
+}
+
+// The object free list, then the visual-object free list.
+bool SaveObjectsContinuation( Q_File &file ) {
+	return g_ObjectManager.SaveFreeOrder( file ) && g_VisualObjectManager.SaveFreeOrder( file );
+}
+
+bool LoadObjectsContinuation( Q_File &file ) {
+	return g_ObjectManager.LoadFreeOrder( file ) && g_VisualObjectManager.LoadFreeOrder( file );
 }
 
 bool SaveFogOfWarSection( Q_File &file ) {

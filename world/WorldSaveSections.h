@@ -25,6 +25,12 @@ bool LoadPlayersSection( Q_File &file );
 bool SaveFogOfWarSection( Q_File &file );
 bool LoadFogOfWarSection( Q_File &file );
 
+// Section 14: the visual-object block, then the object block.
+bool SaveObjectsSection( Q_File &file );
+bool LoadObjectsSection( Q_File &file );
+
+bool SaveObjectsContinuation( Q_File &file );
+bool LoadObjectsContinuation( Q_File &file );
 bool SaveCorruptionContinuation( Q_File &file );
 bool LoadCorruptionContinuation( Q_File &file );
 bool SavePlayersContinuation( Q_File &file );

@@ -1712,8 +1712,8 @@ void ScriptSeeds() {
 	}
 }
 
-// The units section over the world the world seeds left: empty, then units of two players, one hidden, one
-// hidden and shown again, one deleted.
+// The map-objects and units sections over the world the world seeds left: empty, then objects (one deleted,
+// one limited, a gathered source) and units of two players, one hidden, one hidden and shown again, one deleted.
 void UnitSectionSeeds() {
 	UnitSections::SetUpUnits();
 	const std::string path = FuzzHostPath( "seed_units_section.bin" );
@@ -1724,6 +1724,14 @@ void UnitSectionSeeds() {
 		 }
 	};
 	write( "empty" );
+	Object *objects[4] = {};
+	for ( int32_t i = 0; i < 4; i++ ) {
+		objects[i] = g_ObjectManager.CreateObject( 1 + i % 3, i == 2 ? 0 : 9, Q_Vector( 4.0f + 3.0f * static_cast<float>( i ), 20.0f, 0.0f ), Q_Quaternion() );
+	}
+	if ( objects[0] != nullptr && objects[1] != nullptr ) {
+		g_ObjectManager.DeleteObject( objects[0] );
+		objects[1]->RemoveResource( 15.0f );
+	}
 	Unit *units[5] = {};
 	for ( int32_t i = 0; i < 5; i++ ) {
 		Q_Matrix m;
@@ -1744,6 +1752,9 @@ void UnitSectionSeeds() {
 	g_UnitManager.AddStoredTypeRecord( 1, r );
 	write( "played" );
 	g_UnitManager.Kill();
+	g_VisualObjectManager.Kill();
+	g_ObjectManager.Kill();
+	ClearObjectTypes();
 }
 
 // The world sections, first empty, then with an epicentre, a path, a group move, decals and player changes.

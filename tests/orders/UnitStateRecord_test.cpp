@@ -161,4 +161,26 @@ TEST_F( UnitStateRecordTest, ChainTargetsThatNoLongerResolveAreDropped ) {
 	EXPECT_EQ( State( unit )->GetChainCount(), 1u );
 }
 
+// A chain target of a slot read later is kept, in its saved place, once every section is read; a handle that
+// names no live unit then is dropped.
+TEST_F( UnitStateRecordTest, ChainTargetsOfLaterSlotsResolveAfterTheLastSection ) {
+	Unit			   *unit = MakeUnit( 0 );
+	Unit			   *first = MakeUnit( 1, 1 );
+	UnitStateRecordForm form = Sample( unit, first );
+	form.chainTargets = { 100u + 5u, F( first )->handle, 0xDEADu };
+	State( unit )->Reset();
+	ASSERT_TRUE( Read( *State( unit ), Bytes( form ), unit ) );
+	EXPECT_EQ( State( unit )->GetChainCount(), 1u ); // slot 5 is not read yet
+	Unit *later = MakeUnit( 5, 1 );
+	ResolveLoadedChainTargets();
+	std::vector<Unit *> targets;
+	Q_List<Unit>::Node *it = nullptr;
+	for ( Unit *t = State( unit )->GetFirstChainTarget( &it ); t != nullptr; t = State( unit )->GetNextChainTarget( &it ) ) {
+		targets.push_back( t );
+	}
+	EXPECT_EQ( targets, ( std::vector<Unit *>{ later, first } ) );
+	ResolveLoadedChainTargets(); // nothing left to resolve: the list stays
+	EXPECT_EQ( State( unit )->GetChainCount(), 2u );
+}
+
 } // namespace
