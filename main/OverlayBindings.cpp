@@ -171,7 +171,7 @@ images' fog shade, the weather's flash, the screen fader, the selection markers 
 void BindOverlays() {
 	AppShellServices &s = g_AppServices;
 	// the game mouse has no state yet that hides the bars: the interface's enabled flag alone
-	s.isGameInterfaceShowing = [] { return g_GameInterface.enabled != 0; };
+	s.isGameInterfaceShowing = [] { return g_GameInterface.inputEnabled != 0; };
 	s.initOverlayPool = [] { return g_OverlayPool.Init() && g_OverlayPool.LoadGroupIcons(); };
 	s.killOverlayPool = [] {
 		g_OverlayPool.Kill();
