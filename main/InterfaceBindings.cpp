@@ -1,11 +1,16 @@
 #include "main/InterfaceBindings.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "app/AppServices.h"
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
 #include "app/GameRandom.h"
+#include "app/MainFrame.h"
 #include "app/Q_Input.h"
 #include "audio/AudioManager.h"
 #include "audio/SubtitleSink.h"
@@ -106,6 +111,8 @@ void ShowInGameScreens() {
 	gi.PushScreen( gi.infoPanel, false );
 	gi.hudActive = 1;
 	gi.PushScreen( gi.console, false );
+	// here on the main thread, not on the loader: activating a context rewrites the input layer's handlers
+	g_HotkeyBinder.SetBaseContext( CONTEXT_GAME );
 }
 
 void SetUpInterface() {
@@ -113,13 +120,11 @@ void SetUpInterface() {
 	g_BuildingCommandSlots.Build();
 	GameInterface &gi = g_GameInterface;
 	gi.Reset();
-	if ( !WindowManager::IsWindowStackStarted() ) {
-		return; // the headless game has no interface to build
+	if ( WindowManager::IsWindowStackStarted() ) { // the headless game has no panels to build
+		gi.CreateHudPanels( g_GameOptions.gameType );
 	}
-	gi.CreateHudPanels( g_GameOptions.gameType );
 	gi.hudActive = 1;
 	gi.inputEnabled = 1;
-	g_HotkeyBinder.SetBaseContext( CONTEXT_GAME );
 }
 
 void TearDownInterface() {
@@ -150,6 +155,63 @@ void ShowPauseDialog( bool paused ) {
 	g_AudioManager.ResumeStreams( STREAM_FADE );
 }
 
+/*
+================
+The play trace
+
+With QZ_TRACE_FILE set, a line per change and per second after the interface's frame: game ms, application and
+menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
+target (layout:control or game). Written only; the game never reads it.
+================
+*/
+struct PlayTrace {
+	std::FILE  *file = nullptr;
+	bool		checked = false;
+	std::string last;
+	uint32_t	lastTicks = 0;
+
+	void Frame() {
+		if ( !checked ) {
+			checked = true;
+			const char *path = std::getenv( "QZ_TRACE_FILE" );
+			if ( path != nullptr && path[0] != '\0' ) {
+				file = std::fopen( path, "a" );
+			}
+		}
+		if ( file == nullptr ) {
+			return;
+		}
+		const GameInterface &gi = g_GameInterface;
+		const UiWindow		*top = WindowManager::IsWindowStackStarted() ? WindowManager::GetTopWindow() : nullptr;
+		const Q_Control		*focus = top != nullptr ? top->GetFocus() : nullptr;
+		const int32_t		 state = g_ApplicationObject.GetState();
+		const int32_t		 layout = gi.GetLastPressLayout();
+		char				 press[32];
+		if ( layout == -2 ) {
+			std::snprintf( press, sizeof( press ), "none" );
+		} else if ( layout == -1 ) {
+			std::snprintf( press, sizeof( press ), "game" );
+		} else {
+			std::snprintf( press, sizeof( press ), "%d:%d", layout, gi.GetLastPressControl() );
+		}
+		char fields[256];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s", state,
+					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
+					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive,
+					   state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ? 1 : 0, press );
+		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
+		if ( last == fields && ticks - lastTicks < 1000u ) {
+			return;
+		}
+		last = fields;
+		lastTicks = ticks;
+		std::fprintf( file, "ms=%u %s\n", g_GameClock.GetGameTime(), fields );
+		std::fflush( file );
+	}
+};
+
+PlayTrace s_PlayTrace;
+
 } // namespace
 
 /*
@@ -161,7 +223,10 @@ void BindGameInterface() {
 	BindInterfaceServices();
 	AppShellServices &s = g_AppServices;
 	s.setGameInterfaceEnabled = []( bool enabled ) { g_GameInterface.inputEnabled = enabled ? 1 : 0; };
-	s.updateGameInterface = []( uint32_t now ) { g_GameInterface.Update( now ); };
+	s.updateGameInterface = []( uint32_t now ) {
+		g_GameInterface.Update( now );
+		s_PlayTrace.Frame();
+	};
 	s.drawGameInterface = []( bool ) { g_GameInterface.Draw( 1 ); };
 	// the menus' 3D-layout screens come with the menus
 	s.isInterface3DLayout = [] { return false; };
