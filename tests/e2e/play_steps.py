@@ -115,7 +115,8 @@ class Player:
         kind, args = words[0], words[1:]
         if kind == "start":
             gamedir = os.path.dirname(os.path.abspath(self.game))
-            self.proc = subprocess.Popen([self.game] + args, cwd=gamedir, env=self.env)
+            self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.find_window()
         elif kind == "wait":
             field, value = args[0].split("=", 1)
