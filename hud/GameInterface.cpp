@@ -44,6 +44,9 @@ GameInterface::GameInterface()
 	: console( nullptr ), infoPanel( nullptr ), playerPanel( nullptr ), portraitPanel( nullptr ), chatEntry( nullptr ),
 	  gameOverPanel( nullptr ), messageDialog( nullptr ), hiddenPanels( 2, 2 ), initialised( false ), lastEndTextId( 0 ),
 	  lastPressLayout( -2 ), lastPressControl( -1 ) {
+	for ( UiWindow *&w : statsScreens ) {
+		w = nullptr;
+	}
 	Reset();
 }
 
@@ -147,7 +150,62 @@ void GameInterface::UnloadHudPanels() {
 	hiddenPanels.RemoveAll();
 }
 
-void GameInterface::Shutdown() { DestroyHudPanels(); }
+bool GameInterface::CreateStatsScreens() {
+	for ( uint32_t i = 0; i < STATS_SCREENS; i++ ) {
+		if ( !CreatePanel( statsScreens[i], STATS_LAYOUTS[i] ) ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void GameInterface::DestroyStatsScreens() {
+	for ( UiWindow *&w : statsScreens ) {
+		if ( w != nullptr ) {
+			if ( WindowManager::IsWindowStackStarted() && WindowManager::IsWindowOpen( w ) ) {
+				WindowManager::RemoveWindow( w );
+			}
+			w->Unload();
+			delete w;
+			w = nullptr;
+		}
+	}
+}
+
+void GameInterface::ShowStatsScreen() {
+	if ( statsScreens[0] == nullptr ) {
+		CreateStatsScreens();
+	}
+	hudActive = 0;
+	PushScreen( statsScreens[0], true );
+}
+
+bool GameInterface::IsStatsScreenOpen() const { return IsShown( statsScreens[0] ); }
+
+void GameInterface::OnDisplayModeChanged() {
+	UiWindow *all[] = { console, infoPanel, playerPanel, portraitPanel, chatEntry, gameOverPanel, messageDialog };
+	for ( UiWindow *w : all ) {
+		if ( w != nullptr ) {
+			w->UpdateLayout();
+		}
+	}
+	for ( UiWindow *w : statsScreens ) {
+		if ( w != nullptr ) {
+			w->UpdateLayout();
+		}
+	}
+}
+
+void GameInterface::SetSide( int32_t side ) {
+	if ( console != nullptr && Svc().setConsoleSide != nullptr ) {
+		Svc().setConsoleSide( side );
+	}
+}
+
+void GameInterface::Shutdown() {
+	DestroyHudPanels();
+	DestroyStatsScreens();
+}
 
 void GameInterface::Kill() {
 	Shutdown();
@@ -368,8 +426,7 @@ bool GameInterface::IsOverHud( float x, float y ) const {
 	if ( HitsAtMouse( playerPanel, x, y ) ) {
 		return true;
 	}
-	if ( IsShown( gameOverPanel ) || IsShown( messageDialog ) ||
-		 ( Svc().isStatsScreenOpen != nullptr && Svc().isStatsScreenOpen() ) ) {
+	if ( IsShown( gameOverPanel ) || IsShown( messageDialog ) || IsStatsScreenOpen() ) {
 		return true;
 	}
 	return Svc().isOverMenuScreen != nullptr && Svc().isOverMenuScreen( x, y );

@@ -57,8 +57,6 @@ struct GameInterfaceServices {
 	void ( *updateMenus )() = nullptr;
 	void ( *drawMenus )( int32_t pass ) = nullptr;
 	void ( *introSkip )() = nullptr;
-	bool ( *isStatsScreenOpen )() = nullptr; // the statistics screen is on the window stack
-	void ( *showStatsScreen )() = nullptr;
 	void ( *enterMenuState )( int32_t state ) = nullptr;
 	void ( *setMenuExitFlag )() = nullptr;
 	// Shell
@@ -83,6 +81,7 @@ struct GameInterfaceServices {
 	// Console: made by its class (null: no console); its per-frame refresh.
 	UiWindow *( *createConsole )() = nullptr;
 	void ( *updateConsole )() = nullptr;
+	void ( *setConsoleSide )( int32_t side ) = nullptr;
 	// The message dialog's text table lookup.
 	bool ( *getMessageText )( int32_t textId, Q_String &out ) = nullptr;
 };
@@ -112,7 +111,9 @@ public:
 	static constexpr uint32_t REPEAT_COMMAND_MS = 2000;
 	static constexpr int32_t  LAYOUT_CONSOLE = 5, LAYOUT_INFO = 10, LAYOUT_PLAYER_PANEL = 73, LAYOUT_PORTRAIT = 57,
 							 LAYOUT_CHAT = 4, LAYOUT_GAME_OVER = 11, LAYOUT_MESSAGE = 56;
-	static constexpr int32_t GAME_TYPE_PLAYER_PANEL = 3;
+	static constexpr int32_t  GAME_TYPE_PLAYER_PANEL = 3;
+	static constexpr uint32_t STATS_SCREENS = 5;
+	static constexpr int32_t  STATS_LAYOUTS[STATS_SCREENS] = { 19, 20, 21, 23, 22 };
 
 	GameInterface();
 	~GameInterface();
@@ -124,6 +125,16 @@ public:
 	// The panels of the game in order; false at the first that cannot be built (those made stay).
 	bool CreateHudPanels( int32_t gameType );
 	void DestroyHudPanels();
+	// The five statistics screens (MenuCommonStats first); false at the first that cannot be built.
+	bool CreateStatsScreens();
+	void DestroyStatsScreens();
+	// Builds the statistics screens when missing, clears hudActive and shows the first with refresh.
+	void ShowStatsScreen();
+	bool IsStatsScreenOpen() const;
+	// Every panel and statistics screen laid out again after a display-mode change.
+	void OnDisplayModeChanged();
+	// The side the HUD is dressed for (1 or 2); the console restyles itself through its hook.
+	void SetSide( int32_t side );
 	// The console, the info panel and the player panel unloaded, off the stack and freed.
 	void UnloadHudPanels();
 	void Shutdown();
@@ -207,6 +218,7 @@ public:
 	ChatEntryPanel	*chatEntry;
 	GameOverPanel	*gameOverPanel;
 	MessageDialog	*messageDialog;
+	UiWindow		*statsScreens[STATS_SCREENS];
 	Q_List<UiWindow> hiddenPanels;
 
 private:

@@ -237,9 +237,7 @@ void BindGameInterface() {
 	s.showEndOfGameScreens = [] {
 		g_GameInterface.inputEnabled = 1;
 		g_GameInterface.hudActive = 1;
-		if ( g_GameInterfaceServices.showStatsScreen != nullptr ) {
-			g_GameInterfaceServices.showStatsScreen();
-		}
+		g_GameInterface.ShowStatsScreen();
 	};
 	s.pushHotkeyContext = []( int32_t context ) { g_HotkeyBinder.PushInputContext( context ); };
 	s.drawCinematicText = []( int32_t overlay ) {
