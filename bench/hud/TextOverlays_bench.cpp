@@ -103,10 +103,9 @@ void BM_DrawFiveFullOverlays( benchmark::State &state ) {
 		g_NoticeOverlay.Draw();
 		g_CinematicTextOverlay.Draw();
 		g_TitleOverlay.Draw();
-		state.PauseTiming();
+		// the frame's renderer empties the queues; counted here, it is small beside the draws
 		g_InterfaceDrawList.ClearNodes();
 		FlushOverlayPrimitives();
-		state.ResumeTiming();
 	}
 	state.counters["lines"] = g_MessageOverlay.GetLineCount() + g_SubtitleOverlay.GetLineCount() +
 							  g_NoticeOverlay.GetLineCount() + g_CinematicTextOverlay.GetLineCount() +
