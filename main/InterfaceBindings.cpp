@@ -125,6 +125,10 @@ void SetUpInterface() {
 	}
 	gi.hudActive = 1;
 	gi.inputEnabled = 1;
+	// in campaign and mission games the script dresses the HUD for its side
+	if ( g_GameOptions.gameType != 0 && g_GameOptions.gameType != 1 ) {
+		gi.SetSide( LocalSide() );
+	}
 }
 
 void TearDownInterface() {
