@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "base/Q_InterfaceThread.h"
 
 #include "app/AppServices.h"
 #include "app/AppStartup.h"
@@ -283,6 +284,7 @@ restore that waited for it runs.
 */
 void MainFrame::FinishLoading() {
 	loader.Stop();
+	Q_TakeInterfaceThread();
 	if ( g_DeferredRestorePending != 0 && CanRender() && g_AppServices.restoreDeviceObjects ) {
 		g_AppServices.restoreDeviceObjects();
 	}

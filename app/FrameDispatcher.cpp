@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "base/Q_InterfaceThread.h"
 
 #include "app/AppServices.h"
 #include "app/ApplicationObject.h"
@@ -45,6 +46,7 @@ MainFrame::Reset
 */
 void MainFrame::Reset() {
 	loader.Stop();
+	Q_TakeInterfaceThread();
 	loadingScreen = 0;
 	g_LoadingFlag = 0;
 	g_LoadProgress = 0.0f;
@@ -181,4 +183,5 @@ void MainFrame::StopLoader() {
 	if ( g_LoadingFlag != 0 ) {
 		loader.Stop();
 	}
+	Q_TakeInterfaceThread();
 }

@@ -1,4 +1,5 @@
 #include "app/GameInitialize.h"
+#include "base/Q_InterfaceThread.h"
 
 #include "app/ApplicationObject.h"
 #include "app/CommandLine.h"
@@ -205,6 +206,8 @@ GameInitialize
 ================
 */
 void GameInitialize( uintptr_t, uintptr_t ) {
+	// the panels are built here while the main thread only shows the loading screen
+	Q_TakeInterfaceThread();
 	if ( g_LoadingFlag == 0 ) {
 		return;
 	}

@@ -62,6 +62,7 @@
 #include "buildings/VisualBuildingManager.h"
 #include "effects/DecalPool.h"
 #include "main/DecalBindings.h"
+#include "main/InterfaceBindings.h"
 #include "effects/EffectInstanceManager.h"
 #include "main/EffectBindings.h"
 #include "effects/engine/Q_EffectDefinition.h"
@@ -632,14 +633,7 @@ void BindAppServices() {
 		}
 	};
 	s.popAllWindows = [] { WindowManager::RemoveAllWindows(); };
-	// the window stack's frame until the game interface drives it
-	s.updateGameInterface = []( uint32_t now ) {
-		WindowManager::UpdateWindows( now );
-		UpdateGameMouseFrame( now );
-	};
-	s.drawCursorLayers = DrawGameMouseCursor;
 	s.resetGameMouseInput = [] { g_GameMouse.ResetInput(); };
-	s.drawGameInterface = []( bool ) { WindowManager::DrawWindows( 0 ); };
 	g_InterfaceSoundServices.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
 	g_InterfaceSoundServices.stopAllSounds = [] { g_AudioManager.StopAllSounds( 0.0f ); };
 	s.killOverlayPrimitives = [] { g_OverlayPrimitives.Kill(); };
@@ -692,7 +686,6 @@ void BindAppServices() {
 	s.resumeStreams = []( float fade ) { g_AudioManager.ResumeStreams( fade ); };
 	s.stopAllAudio = [] { g_AudioManager.StopEverything(); g_AudioManager.FinishPending(); };
 	s.muteAll = []( bool mute, float fade ) { g_AudioManager.MuteAll( mute, fade ); };
-	s.setGameInterfaceEnabled = []( bool enabled ) { g_GameInterface.enabled = enabled ? 1 : 0; };
 	s.getNetworkMode = [] { return g_NetworkSession.GetMode(); };
 	s.setNetworkMode = []( int32_t mode, bool force ) { g_NetworkSession.SetMode( mode, force ); };
 	s.isFullScreen = [] { return Q_Rasterizer::IsFullScreen(); };
@@ -708,7 +701,6 @@ void BindAppServices() {
 	s.unfreezeMenuCursor = UnfreezeMenuCursor;
 	s.setTurnsActive = []( bool active, int32_t ) { g_NetworkSession.SetTurnsActive( active ); };
 	s.setSyncChecks = []( bool on ) { g_NetworkSession.SetSyncChecks( on ); };
-	s.showInGameScreens = [] { g_GameInterface.inGame = 1; };
 	s.updateAudio = [] { g_AudioManager.Update(); };
 
 	s.saveScreenshot = []( const Q_String &name ) { return Q_Rasterizer::SaveScreenshot( name ); };
@@ -795,8 +787,6 @@ void BindAppServices() {
 	BindUnitLinkedSystems();
 	BindLevelBuildings();
 	g_GameInitServices.initMoveQueueModels = [] { g_UnitManager.InitMoveQueueModels(); };
-	// Built for every game, new or saved, whether or not an interface shows it: the end-of-game test reads it.
-	g_GameInitServices.setUpInterface = [] { g_BuildingCommandSlots.Build(); };
 	// Models fastened to a unit's bone: refused for a unit gone, dead or incapacitated.
 	g_DynamicAttachmentServices.isUnitDeadOrIncapacitated = []( ObjectHandle h ) {
 		const Unit *u = g_UnitManager.GetUnitByHandle( h );
@@ -834,6 +824,8 @@ void BindAppServices() {
 	BindGameMouse();
 	// After the world's level objects: the scripts' name tables follow them.
 	BindScripts();
+	// The interface after the teardown it wraps and the overlays' entries it completes.
+	BindGameInterface();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
 	// The effect entries of tables the bindings above fill or empty; it wraps the game start's reset.

@@ -11,8 +11,12 @@
 #include "buildings/CatapultServices.h"
 #include "app/ObjectHandlePools.h"
 #include "base/Q_Ray.h"
+#include "hud/CinematicTextOverlay.h"
 #include "hud/GameCamera.h"
+#include "hud/GameInterface.h"
+#include "hud/HotkeyBinder.h"
 #include "hud/ScriptCamera.h"
+#include "menus/MenuManager.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 #include "terrain/Q_Terrain.h"
@@ -131,15 +135,38 @@ bool ObjectPosition( uint32_t handle, Q_Vector &position, bool &isUnit ) {
 	return true;
 }
 
-// The turn controller's front end until the game interface completes it: the camera and the listener.
+// The report's OK: the dialog closed and the input context it held given back.
+void CloseMessageReport() {
+	g_GameInterface.PopScreen();
+	g_HotkeyBinder.PopInputContext();
+}
+
+// The turn controller's front end: the game interface, the camera and the listener.
 class GameFrontEnd : public TurnFrontEnd {
 public:
-	bool IsMenuScreenShowing() override { return false; }
-	bool IsInGameMenuOpen() override { return false; }
-	void ShowEndScreen( bool ) override {}
-	void ShowConsoleText( int32_t ) override {}
-	void RefreshMinimap() override {}
-	void UpdateInterface( uint32_t ) override {}
+	bool IsMenuScreenShowing() override { return g_MenuManager.IsPlainMenuState() || g_MenuManager.IsSceneMenuState(); }
+	bool IsInGameMenuOpen() override { return g_GameInterface.gameMenuOpen != 0; }
+	void ShowEndScreen( bool victory ) override {
+		victory ? g_GameInterface.ShowVictory() : g_GameInterface.ShowDefeat();
+	}
+	void ShowConsoleText( int32_t textId ) override {
+		Q_String text;
+		if ( g_GameInterfaceServices.getMessageText != nullptr && g_GameInterfaceServices.getMessageText( textId, text ) ) {
+			g_MessageOverlay.AddLine( text );
+		}
+	}
+	void RefreshMinimap() override {
+		if ( g_AppServices.refreshMinimap != nullptr ) {
+			g_AppServices.refreshMinimap();
+		}
+	}
+	void UpdateInterface( uint32_t now ) override { g_GameInterface.Update( now ); }
+	bool IsGameInterfaceUp() override { return g_GameInterface.messageDialog != nullptr && g_GameInterface.inputEnabled != 0; }
+	void ShowMessageReport( const Q_String &text ) override {
+		g_GameCamera.ClearScrollKeys();
+		g_HotkeyBinder.PushInputContext( HotkeyBinder::CONTEXT_MENUS );
+		g_GameInterface.ShowMessageText( text, CloseMessageReport, false, false );
+	}
 	bool IsGameCameraActive() override { return g_GameCamera.IsActive(); }
 	bool GetGameCameraView( Q_Vector &eye, Q_Vector &target, Q_Matrix &orientation ) override {
 		return GameCameraView( eye, target, orientation );

@@ -31,7 +31,6 @@
 
 namespace {
 
-bool		 s_HandlersInstalled = false;
 ObjectHandle s_HoverObject = ObjectHandle::None();
 
 bool InGame() {
@@ -192,17 +191,12 @@ void DescribeHover( const Q_Ray &ray, HoverFacts &f ) {
 	f.passive = ( Q_Input::GetModifierState() & Q_Input::MOD_CONTROL ) != 0;
 }
 
-// ---- input from the window ----
+// ---- input the game interface passes on (presses and releases no panel takes) ----
 
-void OnMove( int32_t x, int32_t y, uint32_t, void * ) {
-	g_GameMouse.OnMouseMove( x, y );
-}
-
-void OnButton( int32_t button, int32_t action, int32_t x, int32_t y, uint32_t modifiers, void * ) {
+void OnButton( int32_t button, bool down, int32_t x, int32_t y, uint32_t modifiers ) {
 	if ( !InGame() ) {
 		return;
 	}
-	const bool down = action != 0;
 	switch ( button ) {
 		case 0:
 			down ? g_GameMouse.OnLeftButtonDown( x, y, modifiers ) : g_GameMouse.OnLeftButtonUp( x, y, modifiers );
@@ -218,11 +212,26 @@ void OnButton( int32_t button, int32_t action, int32_t x, int32_t y, uint32_t mo
 	}
 }
 
-void OnWheel( int32_t steps, int32_t x, int32_t y, uint32_t, void * ) {
-	if ( InGame() ) {
-		g_GameMouse.OnMouseMove( x, y );
-		g_GameMouse.OnWheel( steps );
-	}
+void BindInterfaceHooks() {
+	GameMouseHooks &h = g_GameMouseHooks;
+	h.onButtonDown = []( int32_t button, int32_t x, int32_t y, uint32_t m ) { OnButton( button, true, x, y, m ); };
+	h.onButtonUp = []( int32_t button, int32_t x, int32_t y, uint32_t m ) { OnButton( button, false, x, y, m ); };
+	h.onMouseMove = []( int32_t x, int32_t y ) {
+		if ( InGame() ) {
+			g_GameMouse.OnMouseMove( x, y );
+		}
+	};
+	h.onWheel = []( int32_t delta ) {
+		if ( InGame() ) {
+			g_GameMouse.OnWheel( delta );
+		}
+	};
+	h.update = []( uint32_t now ) {
+		if ( InGame() && g_GameMouse.IsInitialised() ) {
+			g_GameMouse.Update( now );
+		}
+	};
+	h.suppressCursor = []( bool suppressed ) { suppressed ? g_GameMouse.HideCursor() : g_GameMouse.ShowCursor(); };
 }
 
 // The local selection's step: what the local player no longer sees leaves it, announced.
@@ -244,33 +253,8 @@ SelectionStep s_SelectionStep;
 
 } // namespace
 
-// Stands in for the game interface's input hooks: once those route the presses no panel takes to the game
-// mouse, this install goes.
-void InstallGameMouseInput() {
-	if ( s_HandlersInstalled || !Q_Input::IsInitialised() ) {
-		return;
-	}
-	Q_Input::SetMouseMoveHandler( OnMove, nullptr );
-	for ( int32_t button = 0; button < 3; button++ ) {
-		Q_Input::SetMouseButtonHandler( button, 0, nullptr, OnButton );
-		Q_Input::SetMouseButtonHandler( button, 1, nullptr, OnButton );
-		// a second press arrives as a double click: it is a press like any other here
-		Q_Input::SetMouseButtonHandler( button, 2, nullptr, OnButton );
-	}
-	Q_Input::SetWheelHandler( OnWheel, nullptr );
-	s_HandlersInstalled = true;
-}
-
-void UpdateGameMouseFrame( uint32_t now ) {
-	if ( !InGame() || !g_GameMouse.IsInitialised() ) {
-		return;
-	}
-	InstallGameMouseInput();
-	g_GameMouse.Update( now );
-}
-
 void DrawGameMouseCursor() {
-	if ( InGame() && g_GameInterface.enabled != 0 ) {
+	if ( InGame() && g_GameInterface.inputEnabled != 0 ) {
 		g_GameMouse.DrawCursor();
 	}
 }
@@ -278,6 +262,7 @@ void DrawGameMouseCursor() {
 void BindGameMouse() {
 	g_SimulationStep.Unregister( SIM_SELECTION );
 	g_SimulationStep.Register( SIM_SELECTION, &s_SelectionStep );
+	BindInterfaceHooks();
 	GameMouseServices &m = g_GameMouseServices;
 	m.getRenderSize = RenderSize;
 	m.getGameViewSize = []( uint32_t &w, uint32_t &h ) { g_GameCamera.GetViewportSize( w, h ); };
@@ -353,6 +338,6 @@ void UnbindGameMouse() {
 	g_ObjectServices.isBoxInSelectionRect = nullptr;
 	g_GameCameraServices.canEdgeScroll = nullptr;
 	g_GameCameraServices.getDragOffset = nullptr;
-	s_HandlersInstalled = false;
+	g_GameMouseHooks = GameMouseHooks();
 	s_HoverObject = ObjectHandle::None();
 }

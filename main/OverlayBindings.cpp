@@ -171,8 +171,6 @@ images' fog shade, the weather's flash, the screen fader, the selection markers 
 */
 void BindOverlays() {
 	AppShellServices &s = g_AppServices;
-	// the interface is up and the game cursor not hidden with the HUD
-	s.isGameInterfaceShowing = [] { return g_GameInterface.enabled != 0 && !g_GameMouse.GetCursorSet().IsHidden(); };
 	s.initOverlayPool = [] { return g_OverlayPool.Init() && g_OverlayPool.LoadGroupIcons(); };
 	s.killOverlayPool = [] {
 		g_OverlayPool.Kill();

@@ -1,9 +1,11 @@
 #ifndef UI_Q_INTERFACECACHE_H
 #define UI_Q_INTERFACECACHE_H
 
+#include <cassert>
 #include <cstdint>
 
 #include "base/Q_File.h"
+#include "base/Q_InterfaceThread.h"
 #include "base/Q_List.h"
 
 /*
@@ -22,7 +24,8 @@
 
 	T provides Load( entry, archive ) -> bool (recording the entry only on
 	success), Reset() (frees what it holds, entry index -1) and
-	GetEntryIndex(). Main thread only.
+	GetEntryIndex(). Only the interface thread (Q_InterfaceThread.h) gets and
+	releases; debug builds assert it.
 
 ===============================================================================
 */
@@ -82,6 +85,7 @@ public:
 	// The shared object of the entry, loaded on first use; null outside the table, before SetArchive,
 	// with the pool used up or when the load fails (which leaves no trace).
 	Node *Get( uint32_t entry ) {
+		assert( Q_OnInterfaceThread() );
 		if ( entry >= tableSize || archive == nullptr ) {
 			return nullptr;
 		}
@@ -116,12 +120,14 @@ public:
 
 	// Moves the first free object (the one PeekFree gave) to the used list and returns its handle.
 	Node *TakeFree() {
+		assert( Q_OnInterfaceThread() );
 		T *object = freeList.PopFront();
 		return object != nullptr ? used.Append( object ) : nullptr;
 	}
 
 	// Drops one reference; the last one resets the object and puts it back on the free list.
 	void Release( Node *handle ) {
+		assert( Q_OnInterfaceThread() );
 		T *object = Q_List<T>::GetData( handle );
 		if ( object == nullptr ) {
 			return;

@@ -118,12 +118,12 @@ TEST_F( GameMarkersTest, AHighlightedUnitGetsOneMarkerDrawWhileTheInterfaceShows
 	EXPECT_EQ( s_MarkerTriangles % 2u, 0u );
 
 	// the interface off: markers are collected but the layer is not drawn
-	g_GameInterface.enabled = 0;
+	g_GameInterface.inputEnabled = 0;
 	const uint32_t layer2 = s_Layer2Frames;
 	ASSERT_TRUE( RunFrames( 3 ) );
 	EXPECT_EQ( s_Layer2Frames, layer2 );
 	EXPECT_EQ( g_SelectionMarkerBatch.GetVertexCount() % 4u, 0u );
-	g_GameInterface.enabled = 1;
+	g_GameInterface.inputEnabled = 1;
 	ASSERT_TRUE( RunFrames( 1 ) );
 	EXPECT_EQ( s_MarkerDraws, 1u );
 }

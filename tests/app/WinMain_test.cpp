@@ -83,7 +83,7 @@ TEST_F( AppShellTest, FocusLossPausesALocalGameOnly ) {
 		g_AudioManager.ResumeStreams( 0.0f );
 		g_NetworkSession.SetMode( c.networkMode, true );
 		OnActivateApp( true );
-		g_GameInterface.enabled = 0;
+		g_GameInterface.inputEnabled = 0;
 		ASSERT_TRUE( g_ApplicationObject.IsActive() );
 		ASSERT_TRUE( g_MainFrame.CanRender() );
 		if ( c.clockPausedBefore ) {
@@ -105,7 +105,7 @@ TEST_F( AppShellTest, FocusLossPausesALocalGameOnly ) {
 		OnActivateApp( true );
 		EXPECT_EQ( g_GameClock.IsPaused(), c.pausedAfterReturn );
 		EXPECT_EQ( g_AudioManager.AreStreamsPaused(), c.clockPausedBefore && c.networkMode == 0 );
-		EXPECT_EQ( g_GameInterface.enabled, c.clockPausedBefore ? 0 : 1 );
+		EXPECT_EQ( g_GameInterface.inputEnabled, c.clockPausedBefore ? 0 : 1 );
 		EXPECT_TRUE( g_ApplicationObject.IsActive() );
 		EXPECT_TRUE( g_MainFrame.CanRender() );
 		OnActivateApp( false );

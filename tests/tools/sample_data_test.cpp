@@ -113,7 +113,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 10u // arrow, spear, boulder, bolt, the catapult's three shots and ball, the spark and the skipping stone
 								   : kind == "Movies" ? 2u // the intro and the title
-								   : kind == "Screens" ? 1u // the test layout at entry 0
+								   : kind == "Screens" ? 74u // the test layout at 0, the HUD's 4, 10, 11, 19 to 23, 56, 57 and 73
 								   : kind == "Fonts" ? 4u // the interface fonts
 								   : kind == "Cursors" ? 85u // a cursor of every kind
 														 : 0u;

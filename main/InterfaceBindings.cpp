@@ -1,0 +1,308 @@
+#include "main/InterfaceBindings.h"
+#include "main/GameMouseBindings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/AppServices.h"
+#include "app/ApplicationObject.h"
+#include "app/GameClock.h"
+#include "app/GameInitialize.h"
+#include "app/GameOptions.h"
+#include "app/GameRandom.h"
+#include "app/MainFrame.h"
+#include "app/Q_Input.h"
+#include "audio/AudioManager.h"
+#include "audio/SubtitleSink.h"
+#include "base/Q_TextTable.h"
+#include "buildings/BuildingCommandSlots.h"
+#include "hud/CinematicTextOverlay.h"
+#include "hud/GameFonts.h"
+#include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
+#include "hud/HotkeyBinder.h"
+#include "hud/InGameDialogs.h"
+#include "hud/ScriptCamera.h"
+#include "menus/MenuManager.h"
+#include "net/Chat.h"
+#include "net/CommandServices.h"
+#include "net/NetworkSession.h"
+#include "platform/win/Clock.h"
+#include "ui/InterfaceRenderer.h"
+#include "ui/WindowManager.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+constexpr int32_t TEXT_TABLE_INTERFACE = 30;
+constexpr int32_t TEXT_PAUSED = 5100;
+constexpr int32_t CONTEXT_GAME = 0;
+constexpr float	  STREAM_FADE = 0.5f;
+
+void ( *s_TearDownGame )() = nullptr;
+Q_TextTableHandle s_InterfaceTexts = nullptr;
+
+Player *LocalPlayer() { return g_PlayerManager.GetPlayer( g_PlayerManager.GetLocalPlayerSlot() ); }
+
+int32_t LocalSide() {
+	const Player *p = LocalPlayer();
+	return p != nullptr ? p->side : 1;
+}
+
+bool InterfaceText( int32_t id, Q_String &out ) {
+	if ( s_InterfaceTexts == nullptr ) {
+		s_InterfaceTexts = Q_TextTable::Acquire( TEXT_TABLE_INTERFACE );
+	}
+	return s_InterfaceTexts != nullptr && id >= 0 && s_InterfaceTexts->data->GetText( static_cast<uint32_t>( id ), out );
+}
+
+bool OverlaysOff() { return g_GameInterface.gameMenuOpen != 0; }
+
+void BindInterfaceServices() {
+	GameInterfaceServices &g = g_GameInterfaceServices;
+	g.isMenuFrameless = [] { return g_MenuManager.IsPlainMenuState() || g_MenuManager.IsSceneMenuState(); };
+	g.enterMenuState = []( int32_t state ) { g_MenuManager.EnterState( state ); };
+	g.getLocalSide = LocalSide;
+	g.isNetworkGame = [] { return g_NetworkSession.GetMode() != 0; };
+	g.pauseGame = [] {
+		g_GameClock.Pause();
+		g_AudioManager.PauseStreams( STREAM_FADE );
+	};
+	g.resumeGame = [] {
+		g_GameClock.Resume();
+		g_AudioManager.ResumeStreams( STREAM_FADE );
+	};
+	g.sendNetworkResume = [] { g_NetworkSession.RequestPause( g_PlayerManager.GetLocalPlayerSlot(), false ); };
+	g.parseChatLine = ParseChatLine;
+	g.pushInputContext = []( int32_t context ) { g_HotkeyBinder.PushInputContext( context ); };
+	g.popInputContext = [] { g_HotkeyBinder.PopInputContext(); };
+	g.getCursorPosition = []( int32_t &x, int32_t &y ) { return Q_Input::GetCursorPosition( &x, &y ); };
+	g.getTickCount = [] { return static_cast<uint32_t>( win::GetTickCount() ); };
+	g.randomIndex = []( uint32_t count ) { return g_PresentationRandom.GetInt( count ); };
+	g.getMusicVolume = [] { return g_AudioManager.GetMusicSystemVolume(); };
+	g.setMusicVolume = []( float volume ) { g_AudioManager.SetMusicSystemVolume( volume, 0.0f ); };
+	g.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
+	g.playNotice = []( int32_t sound ) { g_AudioManager.PlayNotice( sound, true ); };
+	g.stopAllSounds = []( float fade ) { g_AudioManager.StopAllSounds( fade ); };
+	g.getMessageText = InterfaceText;
+
+	NoticeServices &n = g_NoticeServices;
+	n.getInterfaceText = InterfaceText;
+	n.getPlayerName = []( int32_t slot, Q_String &out ) {
+		const Player *p = g_PlayerManager.GetPlayer( slot );
+		if ( p == nullptr ) {
+			return false;
+		}
+		out = p->name;
+		return true;
+	};
+	n.getPlayerSide = []( int32_t slot ) {
+		const Player *p = g_PlayerManager.GetPlayer( slot );
+		return p != nullptr ? p->side : 0;
+	};
+	g_OverlayClock = [] { return g_GameClock.GetRenderTime(); };
+}
+
+// The HUD: panels pushed, the console last, the HUD up.
+void ShowInGameScreens() {
+	GameInterface &gi = g_GameInterface;
+	if ( gi.playerPanel != nullptr ) {
+		gi.PushScreen( gi.playerPanel, false );
+	}
+	gi.PushScreen( gi.infoPanel, false );
+	gi.hudActive = 1;
+	gi.PushScreen( gi.console, false );
+	// here on the main thread, not on the loader: activating a context rewrites the input layer's handlers
+	g_HotkeyBinder.SetBaseContext( CONTEXT_GAME );
+}
+
+void SetUpInterface() {
+	// Built for every game, new or saved, whether or not an interface shows it: the end-of-game test reads it.
+	g_BuildingCommandSlots.Build();
+	GameInterface &gi = g_GameInterface;
+	gi.Reset();
+	if ( WindowManager::IsWindowStackStarted() ) { // the headless game has no panels to build
+		gi.CreateHudPanels( g_GameOptions.gameType );
+	}
+	gi.hudActive = 1;
+	gi.inputEnabled = 1;
+	// in campaign and mission games the script dresses the HUD for its side
+	if ( g_GameOptions.gameType != 0 && g_GameOptions.gameType != 1 ) {
+		gi.SetSide( LocalSide() );
+	}
+}
+
+void TearDownInterface() {
+	GameInterface &gi = g_GameInterface;
+	gi.CloseModalPanels();
+	gi.HideCinematicBars();
+	gi.UnloadHudPanels();
+	ResetTextOverlays();
+	if ( s_InterfaceTexts != nullptr ) {
+		Q_TextTable::Release( s_InterfaceTexts );
+		s_InterfaceTexts = nullptr;
+	}
+	if ( s_TearDownGame != nullptr ) {
+		s_TearDownGame();
+	}
+}
+
+// The game's front end to the turn controller.
+void ShowPauseDialog( bool paused ) {
+	if ( paused ) {
+		g_GameInterface.ShowMessage( TEXT_PAUSED, MessageDialog::NetworkPauseContinuation, true, false );
+		g_AudioManager.PauseStreams( STREAM_FADE );
+		return;
+	}
+	if ( WindowManager::GetTopWindow() == g_GameInterface.messageDialog && g_GameInterface.messageDialog != nullptr ) {
+		g_GameInterface.PopScreen();
+	}
+	g_AudioManager.ResumeStreams( STREAM_FADE );
+}
+
+/*
+================
+The play trace
+
+With QZ_TRACE_FILE set, a line per change and per second after the interface's frame: game ms, application and
+menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
+target (layout:control or game). Written only; the game never reads it.
+================
+*/
+struct PlayTrace {
+	std::FILE  *file = nullptr;
+	bool		checked = false;
+	std::string last;
+	uint32_t	lastTicks = 0;
+
+	void Frame() {
+		if ( !checked ) {
+			checked = true;
+			const char *path = std::getenv( "QZ_TRACE_FILE" );
+			if ( path != nullptr && path[0] != '\0' ) {
+				file = std::fopen( path, "a" );
+			}
+		}
+		if ( file == nullptr ) {
+			return;
+		}
+		const GameInterface &gi = g_GameInterface;
+		const UiWindow		*top = WindowManager::IsWindowStackStarted() ? WindowManager::GetTopWindow() : nullptr;
+		const Q_Control		*focus = top != nullptr ? top->GetFocus() : nullptr;
+		const int32_t		 state = g_ApplicationObject.GetState();
+		const int32_t		 layout = gi.GetLastPressLayout();
+		char				 press[32];
+		if ( layout == -2 ) {
+			std::snprintf( press, sizeof( press ), "none" );
+		} else if ( layout == -1 ) {
+			std::snprintf( press, sizeof( press ), "game" );
+		} else {
+			std::snprintf( press, sizeof( press ), "%d:%d", layout, gi.GetLastPressControl() );
+		}
+		char fields[256];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s", state,
+					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
+					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive,
+					   state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ? 1 : 0, press );
+		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
+		if ( last == fields && ticks - lastTicks < 1000u ) {
+			return;
+		}
+		last = fields;
+		lastTicks = ticks;
+		std::fprintf( file, "ms=%u %s\n", g_GameClock.GetGameTime(), fields );
+		std::fflush( file );
+	}
+};
+
+PlayTrace s_PlayTrace;
+
+} // namespace
+
+/*
+================
+BindGameInterface
+================
+*/
+void BindGameInterface() {
+	BindInterfaceServices();
+	AppShellServices &s = g_AppServices;
+	s.setGameInterfaceEnabled = []( bool enabled ) { g_GameInterface.inputEnabled = enabled ? 1 : 0; };
+	s.updateGameInterface = []( uint32_t now ) {
+		g_GameInterface.Update( now );
+		s_PlayTrace.Frame();
+	};
+	s.drawGameInterface = []( bool ) { g_GameInterface.Draw( 1 ); };
+	// the menus' 3D-layout screens come with the menus
+	s.isInterface3DLayout = [] { return false; };
+	s.drawCursorLayers = [] {
+		g_GameInterface.Draw( 2 );
+		DrawGameMouseCursor();
+	};
+	s.drawInterfaceLastLayer = [] { InterfaceRenderer::Render( false ); };
+	// the interface takes input, its console is up and the game cursor is not hidden with the HUD
+	s.isGameInterfaceShowing = [] {
+		return g_GameInterface.inputEnabled != 0 && !g_GameInterface.IsConsoleHidden() && !g_GameMouse.GetCursorSet().IsHidden();
+	};
+	s.showInGameScreens = ShowInGameScreens;
+	s.showEndOfGameScreens = [] {
+		g_GameInterface.inputEnabled = 1;
+		g_GameInterface.hudActive = 1;
+		g_GameInterface.ShowStatsScreen();
+	};
+	s.pushHotkeyContext = []( int32_t context ) { g_HotkeyBinder.PushInputContext( context ); };
+	s.drawCinematicText = []( int32_t overlay ) {
+		if ( !OverlaysOff() ) {
+			( overlay == 1 ? g_CinematicTextOverlay : g_SubtitleOverlay ).Draw();
+		}
+	};
+	s.drawTextMessages = [] {
+		if ( !OverlaysOff() ) {
+			g_MessageOverlay.Draw();
+		}
+	};
+	s.isCinematicTextShowing = [] { return g_SubtitleOverlay.GetLineCount() != 0; };
+	s.drawChatOverlay = [] {
+		if ( !OverlaysOff() ) {
+			g_NoticeOverlay.Draw();
+		}
+	};
+	s.drawCinematicTitle = [] {
+		if ( !OverlaysOff() ) {
+			g_TitleOverlay.Draw();
+		}
+	};
+
+	g_GameInitServices.setInterfaceInGame = []( bool inGame ) {
+		if ( !inGame ) {
+			g_GameInterface.hudActive = 0;
+		}
+	};
+	g_GameInitServices.setUpInterface = SetUpInterface;
+	g_GameInitServices.setUpTextPanes = [] { SetUpTextOverlays( g_GameFonts.GetFont( 2 ) ); };
+	// The interface's handler pair: the dialogue subtitles to the cinematic text and the subtitle box.
+	g_GameInitServices.registerInterfaceCallbacks = [] {
+		g_SubtitleSink.addCinematicText = []( const Q_String &text, uint32_t ms, uint32_t colour ) {
+			g_CinematicTextOverlay.AddLine( text, ms, Q_Color( colour ) );
+		};
+		g_SubtitleSink.addGameText = []( const Q_String &text, uint32_t ms, uint32_t colour ) {
+			g_SubtitleOverlay.AddLine( text, ms, Q_Color( colour ) );
+		};
+	};
+	g_PlayerServices.showMessage = []( int32_t text, int32_t argument, uint32_t displayMs ) {
+		Q_String line;
+		InterfaceText( text, line );
+		if ( argument >= 0 ) {
+			line = FormatInterfaceText( line, static_cast<uint32_t>( argument ) );
+		}
+		const Q_Color red( 0xFFFF0000u );
+		displayMs != 0 ? g_NoticeOverlay.AddLine( line, displayMs, red ) : g_NoticeOverlay.AddLine( line, red );
+	};
+	g_CommandServices.showPauseDialog = ShowPauseDialog;
+	if ( g_GameInitServices.tearDownGame != TearDownInterface ) {
+		s_TearDownGame = g_GameInitServices.tearDownGame;
+		g_GameInitServices.tearDownGame = TearDownInterface;
+	}
+	g_HotkeyBinder.BuildInterfaceGroups();
+}

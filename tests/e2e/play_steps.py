@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Plays a steps file against the built game on a virtual X display.
+
+The game runs on its own Xvfb (no window manager) with private XDG_RUNTIME_DIR and XDG_CONFIG_HOME folders and
+QZ_TRACE_FILE set; input goes through the X server (xdotool), captures through ImageMagick's import. Positions are
+fractions of the game window. Exit 77 (skipped) when Xvfb, xdotool or import is missing.
+
+Steps, one a line ('#' starts a comment):
+  start ARGS...               start the game with the arguments
+  wait FIELD=VALUE [SECONDS]  until the trace's last line has the field at the value (a '*' in it matches any text)
+  move X Y                    pointer to the point
+  click BUTTON X Y            left, middle or right press and release at the point
+  drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
+  key NAME                    a key by its X name (Escape, Return, a, ...)
+  type TEXT                   the text typed
+  capture NAME                the window into NAME.png of the output folder
+  pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
+"""
+
+import fnmatch
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def fail(message):
+    print("play_steps: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+class Player:
+    def __init__(self, game, out):
+        self.game = game
+        self.out = out
+        self.work = tempfile.mkdtemp(prefix="qz_e2e_")
+        self.trace = os.path.join(self.work, "trace.txt")
+        self.xvfb = None
+        self.proc = None
+        self.window = None
+        self.geometry = (0, 0, 1, 1)
+        self.last_capture = None
+        self.env = dict(os.environ)
+
+    def start_display(self):
+        for number in range(120, 200):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            self.xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                    break
+                if self.xvfb.poll() is not None:
+                    break
+                time.sleep(0.05)
+            if self.xvfb.poll() is None:
+                self.env["DISPLAY"] = ":%d" % number
+                break
+        else:
+            fail("no free display number")
+        runtime = os.path.join(self.work, "runtime")
+        config = os.path.join(self.work, "config")
+        os.makedirs(runtime, mode=0o700)
+        os.makedirs(config)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.env["XDG_CONFIG_HOME"] = config
+        self.env["QZ_TRACE_FILE"] = self.trace
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
+
+    def find_window(self):
+        for _ in range(200):
+            found = self.xdotool("search", "--pid", self.proc.pid)
+            best = None
+            for line in found.stdout.split():
+                geo = self.xdotool("getwindowgeometry", "--shell", line).stdout
+                values = dict(item.split("=", 1) for item in geo.split() if "=" in item)
+                if "WIDTH" not in values:
+                    continue
+                w, h = int(values["WIDTH"]), int(values["HEIGHT"])
+                if best is None or w * h > best[3] * best[4]:
+                    best = (line, int(values["X"]), int(values["Y"]), w, h)
+            if best is not None and best[3] > 1:
+                self.window = best[0]
+                self.geometry = best[1:]
+                self.xdotool("windowfocus", self.window)
+                return
+            if self.proc.poll() is not None:
+                fail("the game ended at start-up (exit %d)" % self.proc.returncode)
+            time.sleep(0.1)
+        fail("the game's window did not appear")
+
+    def point(self, fx, fy):
+        x, y, w, h = self.geometry
+        return int(x + float(fx) * w), int(y + float(fy) * h)
+
+    def last_trace_fields(self):
+        try:
+            with open(self.trace, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return {}
+        if not lines:
+            return {}
+        return dict(item.split("=", 1) for item in lines[-1].split() if "=" in item)
+
+    def step(self, words, number):
+        kind, args = words[0], words[1:]
+        if kind == "start":
+            gamedir = os.path.dirname(os.path.abspath(self.game))
+            self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.find_window()
+        elif kind == "wait":
+            field, value = args[0].split("=", 1)
+            seconds = float(args[1]) if len(args) > 1 else 30.0
+            end = time.time() + seconds
+            while True:
+                got = self.last_trace_fields().get(field)
+                if got is not None and fnmatch.fnmatchcase(got, value):
+                    return
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended (exit %d) waiting for %s" % (number, self.proc.returncode, args[0]))
+                if time.time() > end:
+                    fail("line %d: %s not traced in %.0f s (last: %s)" % (number, args[0], seconds, got))
+                time.sleep(0.05)
+        elif kind == "move":
+            x, y = self.point(args[0], args[1])
+            self.xdotool("mousemove", x, y)
+        elif kind in ("click", "drag"):
+            button = {"left": 1, "middle": 2, "right": 3}[args[0]]
+            x, y = self.point(args[1], args[2])
+            self.xdotool("mousemove", x, y)
+            time.sleep(0.1)
+            self.xdotool("mousedown", button)
+            time.sleep(0.1)
+            if kind == "drag":
+                x, y = self.point(args[3], args[4])
+                self.xdotool("mousemove", x, y)
+                time.sleep(0.1)
+            self.xdotool("mouseup", button)
+            time.sleep(0.1)
+        elif kind == "key":
+            self.xdotool("key", args[0])
+        elif kind == "type":
+            self.xdotool("type", " ".join(args))
+        elif kind == "capture":
+            path = os.path.join(self.out, args[0] + ".png")
+            result = subprocess.run(["import", "-window", self.window, path], env=self.env, capture_output=True)
+            if result.returncode != 0:
+                fail("line %d: capture failed: %s" % (number, result.stderr.decode(errors="replace")))
+            self.last_capture = path
+        elif kind == "pixel":
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            x, y, w, h = self.geometry
+            px, py = int(float(args[0]) * w), int(float(args[1]) * h)
+            text = subprocess.run(["convert", self.last_capture, "-format", "%%[fx:int(255*p{%d,%d}.r)],"
+                                   "%%[fx:int(255*p{%d,%d}.g)],%%[fx:int(255*p{%d,%d}.b)]" % (px, py, px, py, px, py),
+                                   "info:"], capture_output=True, text=True).stdout
+            got = [int(v) for v in text.strip().split(",")]
+            want = [int(args[2][i:i + 2], 16) for i in (0, 2, 4)]
+            tolerance = int(args[3]) if len(args) > 3 else 0
+            if any(abs(a - b) > tolerance for a, b in zip(got, want)):
+                fail("line %d: pixel (%s, %s) is %02X%02X%02X, not %s within %d" %
+                     (number, args[0], args[1], got[0], got[1], got[2], args[2], tolerance))
+        else:
+            fail("line %d: unknown step %s" % (number, kind))
+
+    def close(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print("usage: play_steps.py GAME STEPS OUTPUT_FOLDER", file=sys.stderr)
+        return 2
+    for tool in ("Xvfb", "xdotool", "import", "convert"):
+        if shutil.which(tool) is None:
+            print("play_steps: %s is missing: skipped" % tool)
+            return SKIP
+    game, steps, out = sys.argv[1:]
+    os.makedirs(out, exist_ok=True)
+    player = Player(game, out)
+    try:
+        player.start_display()
+        with open(steps, encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                words = line.split("#", 1)[0].split()
+                if words:
+                    player.step(words, number)
+    finally:
+        player.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
