@@ -109,8 +109,10 @@ WarParty::WarParty() {
 	Clear();
 }
 
+// The manager releases its parties before the pools go; at program end nothing is handed back.
 WarParty::~WarParty() {
-	Clear();
+	parent = nullptr;
+	subParties.clear();
 }
 
 bool WarParty::Init( ComputerPlayer &o ) {

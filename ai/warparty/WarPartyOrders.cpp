@@ -1,6 +1,7 @@
 #include "ai/warparty/WarPartyOrders.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "ai/ComputerPlayer.h"
 #include "ai/SpatialQueries.h"
@@ -255,8 +256,11 @@ WarPartyRecord *WarPartyRecordPool::Take() {
 	return r;
 }
 
+// A record that is not one of this pool's (the pool was killed meanwhile) is left alone.
 void WarPartyRecordPool::Release( WarPartyRecord *record ) {
-	if ( record == nullptr ) {
+	const uintptr_t at = reinterpret_cast<uintptr_t>( record );
+	const uintptr_t first = reinterpret_cast<uintptr_t>( records.data() );
+	if ( record == nullptr || records.empty() || at < first || at >= first + records.size() * sizeof( WarPartyRecord ) ) {
 		return;
 	}
 	record->Reset();

@@ -136,7 +136,8 @@ public:
 	static constexpr uint32_t MAX_ORDERS = 8;
 
 	WarPartyOrderQueue() = default;
-	~WarPartyOrderQueue() { Clear(); }
+	// Leaves the records to their pools: at program end the pools may be gone first.
+	~WarPartyOrderQueue() = default;
 	WarPartyOrderQueue( const WarPartyOrderQueue & ) = delete;
 	WarPartyOrderQueue &operator=( const WarPartyOrderQueue & ) = delete;
 
