@@ -202,12 +202,19 @@ void BM_WarPartyManagerUpdate( benchmark::State &state ) {
 	}
 	WarPartyManager &manager = player->GetWarParties();
 	manager.ReleaseAll();
+	// slot 1 holds some 110 units: the other computer players' units fill the parties up to 192 members
 	std::vector<Unit *> units;
-	Unit			   *it = nullptr;
-	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 1, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 1, &it ) ) {
-		if ( !u->IsDeadOrIncapacitated() ) {
-			units.push_back( u );
+	for ( int32_t slot = 1; slot < 8; slot++ ) {
+		Unit *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+			if ( !u->IsDeadOrIncapacitated() && !u->IsWorkerType() ) {
+				units.push_back( u );
+			}
 		}
+	}
+	if ( units.size() < WarPartyManager::NUM_WAR_PARTIES * 12 ) {
+		state.SkipWithError( "too few units for 16 parties of 12" );
+		return;
 	}
 	const Q_Vector target = g_PlayerManager.GetPlayer( 0 )->startPosition;
 	size_t		   next = 0;
@@ -217,7 +224,7 @@ void BM_WarPartyManagerUpdate( benchmark::State &state ) {
 			break;
 		}
 		for ( int m = 0; m < 12; m++ ) {
-			party->AddUnit( *units[next++ % units.size()] );
+			party->AddUnit( *units[next++] );
 		}
 		party->Launch( true );
 		if ( i % 2 == 0 ) {
