@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "ai/warparty/WarPartyOrders.h"
 #include "app/GameClock.h"
 #include "base/Q_StepZones.h"
 #include "buildings/Building.h"
@@ -385,7 +386,8 @@ void ComputerOpponentManager::StepUpdate( uint32_t t, uint32_t ) {
 ================
 ComputerOpponentManager::AddToStateHash
 
-The rotation, the tally's time and weights, the generator, then every active player in list order.
+The rotation, the tally's time and weights, the generator, then every active player in list order, then the
+war-party order and task pools.
 ================
 */
 void ComputerOpponentManager::AddToStateHash( StateHash &hash ) const {
@@ -406,4 +408,6 @@ void ComputerOpponentManager::AddToStateHash( StateHash &hash ) const {
 	for ( const ComputerPlayer *p : active ) {
 		p->AddToStateHash( hash );
 	}
+	g_WarPartyOrderPool.AddToStateHash( hash );
+	g_WarPartyTaskPool.AddToStateHash( hash );
 }

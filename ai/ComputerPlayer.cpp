@@ -695,8 +695,8 @@ void ComputerPlayer::OnSecondMarkArrival( Unit *unit ) {
 ComputerPlayer::AddToStateHash
 
 Slot, profile and its copied values, base, expansion sites, attack plan and its regions, switches, training bits,
-budget, latches, hero choice, the think flag and notices, then the region map and the building planner's obstacle
-memory. The request queue and the idle list live for one think and stay out.
+budget, latches, hero choice, the think flag and notices, then the region map, the building planner's obstacle
+memory and the war parties. The request queue and the idle list live for one think and stay out.
 ================
 */
 void ComputerPlayer::AddToStateHash( StateHash &hash ) const {
@@ -749,4 +749,5 @@ void ComputerPlayer::AddToStateHash( StateHash &hash ) const {
 	hash.AddU32( record.arrivalNotices );
 	regionMap.AddToStateHash( hash );
 	buildPlanner.AddToStateHash( hash );
+	warParties.AddToStateHash( hash );
 }

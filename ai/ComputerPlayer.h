@@ -9,6 +9,7 @@
 #include "ai/ComputerProfileList.h"
 #include "ai/ComputerSubPlanners.h"
 #include "ai/RegionMap.h"
+#include "ai/warparty/WarPartyManager.h"
 #include "base/Q_Vector.h"
 
 class BaseObject;
@@ -147,32 +148,35 @@ public:
 	const AttackPlan &GetAttackPlan() const { return attackPlan; }
 	AttackPlan		 &GetAttackPlan() { return attackPlan; }
 	void			  OnWarPartyDeployed();
+	// A party of the kind was planned (the hero plans come with the hero planner).
+	void			  OnWarPartyPlanned( int32_t ) {}
 
 	// A unit converted to another player.
 	void OnUnitLost( Unit *unit );
 
 	// ---- state read by the planners ----
-	const ComputerBudget &GetBudget() const { return budget; }
-	ComputerBudget		 &GetBudget() { return budget; }
-	const Q_Vector		 &GetBasePosition() const { return basePosition; }
-	RegionNode			 *GetBaseRegionRecord() const { return baseRegionRecord; }
-	RegionNode			 *GetBaseLevelRegion() const { return baseLevelRegion; }
-	bool				  IsOreExhausted() const { return oreExhausted; }
-	bool				  IsFoodExhausted() const { return foodExhausted; }
-	bool				  IsArmageddonActive() const { return armageddonActive; }
-	bool				  HasThought() const { return hasThought; }
-	AIBuildPlanner		 &GetBuildPlanner() { return buildPlanner; }
-	const AIBuildPlanner &GetBuildPlanner() const { return buildPlanner; }
-	AIBaseManager		 &GetBaseManager() { return baseManager; }
-	const AIBaseManager	 &GetBaseManager() const { return baseManager; }
-	AIProductionPlanner	 &GetUnitPlanner() { return unitPlanner; }
-	AIProductionPlanner	 &GetTechniquePlanner() { return techniquePlanner; }
-	WarPartyManager		 &GetWarParties() { return warParties; }
+	const ComputerBudget  &GetBudget() const { return budget; }
+	ComputerBudget		  &GetBudget() { return budget; }
+	const Q_Vector		  &GetBasePosition() const { return basePosition; }
+	RegionNode			  *GetBaseRegionRecord() const { return baseRegionRecord; }
+	RegionNode			  *GetBaseLevelRegion() const { return baseLevelRegion; }
+	bool				   IsOreExhausted() const { return oreExhausted; }
+	bool				   IsFoodExhausted() const { return foodExhausted; }
+	bool				   IsArmageddonActive() const { return armageddonActive; }
+	bool				   HasThought() const { return hasThought; }
+	AIBuildPlanner		  &GetBuildPlanner() { return buildPlanner; }
+	const AIBuildPlanner  &GetBuildPlanner() const { return buildPlanner; }
+	AIBaseManager		  &GetBaseManager() { return baseManager; }
+	const AIBaseManager	  &GetBaseManager() const { return baseManager; }
+	AIProductionPlanner	  &GetUnitPlanner() { return unitPlanner; }
+	AIProductionPlanner	  &GetTechniquePlanner() { return techniquePlanner; }
+	WarPartyManager		  &GetWarParties() { return warParties; }
+	const WarPartyManager &GetWarParties() const { return warParties; }
 	// The latches; tests and loading only.
-	void				  SetLatches( bool ore, bool food, bool armageddon ) {
-						 oreExhausted = ore;
-						 foodExhausted = food;
-						 armageddonActive = armageddon;
+	void				   SetLatches( bool ore, bool food, bool armageddon ) {
+						  oreExhausted = ore;
+						  foodExhausted = food;
+						  armageddonActive = armageddon;
 	}
 
 	int32_t				   GetPlayerId() const { return playerId; }

@@ -15,9 +15,9 @@ class Unit;
 	The computer player's other planners
 
 	The unit and technique production planners, the base manager, the
-	war-party manager, the defence, the battle-gear and route planners in
-	their least form: they bind to their player, take part in its think in
-	their places and answer their queries with none or 0. The base manager
+	defence, the battle-gear and route planners in their least form: they
+	bind to their player, take part in its think in their places and answer
+	their queries with none or 0. The base manager
 	answers the worker counts and searches the building planner needs from
 	the world (ai/ComputerWorld.h).
 
@@ -36,6 +36,8 @@ public:
 	// A unit (or technique) production started at once.
 	bool Produce( int32_t kind, int32_t type );
 	bool CanAffordUnit( int32_t ) const { return false; }
+	// A unit for a war party's request (the request tag and link name it); the least planner trains none.
+	void RequestUnit( int32_t, int32_t, const Q_Vector &, float, int32_t, int32_t, int32_t ) {}
 
 private:
 	ComputerPlayer *owner = nullptr;
@@ -47,16 +49,22 @@ public:
 		owner = player;
 		return true;
 	}
-	void	Clear() { owner = nullptr; }
+	void Clear() { owner = nullptr; }
 	// The base's needs: a worker producer, a drop-off, a food site and an ore site.
-	void	Update( uint32_t ) { PlanBaseNeeds(); }
-	void	PlanBaseNeeds();
-	void	DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t	&) const {}
-	void	RebalanceWorkers() {}
-	void	PlanExpansion() {}
-	void	ForgetUnit( Unit	*) {}
-	void	TakeWorker( Unit	*) {}
-	void	TakeWarpostUnit( Unit	 *) {}
+	void Update( uint32_t ) { PlanBaseNeeds(); }
+	void PlanBaseNeeds();
+	void DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t & ) const {}
+	void RebalanceWorkers() {}
+	void PlanExpansion() {}
+	void ForgetUnit( Unit * ) {}
+	void TakeWorker( Unit * ) {}
+	void TakeWarpostUnit( Unit * ) {}
+	// The worker split for the next assembly time in ms with the ore and food shares; the ore and food the
+	// workers deliver within it. The least base manager expects none.
+	void PlanWorkerSplit( uint32_t, float, float, float &ore, float &food ) {
+		ore = 0.0f;
+		food = 0.0f;
+	}
 	// A site the player wants secured (-1 none).
 	int32_t GetSiteToSecure() const { return -1; }
 	int32_t CountWorkers() const;
@@ -80,26 +88,6 @@ public:
 private:
 	int32_t Slot() const;
 
-	ComputerPlayer *owner = nullptr;
-};
-
-class WarPartyManager {
-public:
-	bool InitForPlayer( ComputerPlayer *player ) {
-		owner = player;
-		return true;
-	}
-	void	 Clear() { owner = nullptr; }
-	void	 Update( uint32_t ) {}
-	void	 PlanWarParty() {}
-	void	 DisbandUnlaunched() {}
-	void	 DisbandKindType2() {}
-	void	 DisbandSite( int32_t ) {}
-	void	 OnUnitLost( Unit	  *) {}
-	// War parties whose tactic row has the type.
-	uint32_t CountOfKindType( int32_t ) const { return 0; }
-
-private:
 	ComputerPlayer *owner = nullptr;
 };
 

@@ -1,15 +1,19 @@
 #include "ai/WarPartyOrderPools.h"
 
+#include "ai/warparty/WarPartyOrders.h"
+
 WarPartyOrderPools g_WarPartyOrderPools;
 
 /*
 ================
 WarPartyOrderPools::Init
+
+Both record pools; false when either cannot be made.
 ================
 */
 bool WarPartyOrderPools::Init() {
-	initialised = true;
-	return true;
+	initialised = g_WarPartyOrderPool.Create() && g_WarPartyTaskPool.Create();
+	return initialised;
 }
 
 /*
@@ -18,5 +22,7 @@ WarPartyOrderPools::Kill
 ================
 */
 void WarPartyOrderPools::Kill() {
+	g_WarPartyTaskPool.Kill();
+	g_WarPartyOrderPool.Kill();
 	initialised = false;
 }

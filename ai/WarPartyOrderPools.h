@@ -6,8 +6,9 @@
 
 	WarPartyOrderPools
 
-	The set-up state of the two war-party order pools. Start-up sets it up and shutdown kills
-	it; what it holds comes with the rest of its subsystem.
+	The set-up state of the two war-party record pools (g_WarPartyOrderPool and
+	g_WarPartyTaskPool, ai/warparty/WarPartyOrders.h). Start-up sets them up and
+	shutdown kills them.
 
 ===============================================================================
 */

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/ComputerPlayer.h"
+#include "ai/warparty/WarPartyManager.h"
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "database/StartupLists.h"
@@ -178,6 +179,15 @@ void RunBuildPlanner() {
 	player.Reset();
 }
 
+// Every kind row, in and out of the table, and the hero list.
+void WalkWarPartyKinds() {
+	for ( int32_t kind = -2; kind <= 20; kind++ ) {
+		(void)GetWarPartyKindRecord( kind );
+	}
+	std::vector<int32_t> heroes;
+	GetHeroUnitTypes( heroes );
+}
+
 } // namespace
 
 // The sample database is written before fuzzing starts, so its cost never counts against an input's time.
@@ -207,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 		RunEffects();
 		DeleteEveryUnit();
 		RunBuildPlanner();
+		WalkWarPartyKinds();
 	}
 	ResetStartupLists();
 	DatLoader::Unload();

@@ -289,6 +289,11 @@ public:
 	bool	 IsDead() const;
 	bool	 IsIncapacitated() const;
 	bool	 IsDeadOrIncapacitated() const { return IsDead() || IsIncapacitated(); }
+	// The computer player's war party holding the unit and the AI site it serves (-1 none, the main base).
+	int32_t	 GetWarPartyId() const { return warPartyId; }
+	void	 SetWarPartyId( int32_t id ) { warPartyId = id; }
+	int32_t	 GetAITaskId() const { return aiTaskId; }
+	void	 SetAITaskId( int32_t id ) { aiTaskId = id; }
 	float	 GetScaledSizeValue() const;
 	void	 RefreshSightRadius();
 	float	 GetHelpRadius() const;

@@ -1,6 +1,7 @@
 // The computer opponent's costs: the strength tally of a skirmish's units and buildings into eight computer
 // players' region maps, one bucket and a full threat pass with clustering of a 640-region map, and an enemy count
-// round a start, one computer player's think (median and 99th percentile), its building site search beside its
+// round a start, one computer player's think (median and 99th percentile), the war-party manager's update of 16
+// launched parties, its building site search beside its
 // crowded base and its build schedule of its buildings. QZ_AI_BENCH_UNITS and QZ_AI_BENCH_BUILDINGS set the extra units and buildings (880, 500: with the
 // level's own units some 930, within the unit pool).
 
@@ -17,6 +18,7 @@
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/SpatialQueries.h"
+#include "ai/warparty/WarPartyManager.h"
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -187,6 +189,65 @@ void BM_ComputerThink( benchmark::State &state ) {
 	game->Stop();
 }
 BENCHMARK( BM_ComputerThink )->Unit( benchmark::kMicrosecond )->Iterations( 200 );
+
+// The war-party manager of slot 1 with 16 launched parties of 12 members each, half of them converging on a point
+// and half attacking in an area round the first enemy start (median and 99th percentile of an update).
+void BM_WarPartyManagerUpdate( benchmark::State &state ) {
+	std::string		error;
+	auto			game = StartSkirmish( error );
+	ComputerPlayer *player = game != nullptr ? g_ComputerOpponentManager.FindAIPlayer( 1 ) : nullptr;
+	if ( player == nullptr ) {
+		state.SkipWithError( game == nullptr ? error.c_str() : "no computer player in slot 1" );
+		return;
+	}
+	WarPartyManager &manager = player->GetWarParties();
+	manager.ReleaseAll();
+	// slot 1 holds some 110 units: the other computer players' units fill the parties up to 192 members
+	std::vector<Unit *> units;
+	for ( int32_t slot = 1; slot < 8; slot++ ) {
+		Unit *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+			if ( !u->IsDeadOrIncapacitated() && !u->IsWorkerType() ) {
+				units.push_back( u );
+			}
+		}
+	}
+	if ( units.size() < WarPartyManager::NUM_WAR_PARTIES * 12 ) {
+		state.SkipWithError( "too few units for 16 parties of 12" );
+		return;
+	}
+	const Q_Vector target = g_PlayerManager.GetPlayer( 0 )->startPosition;
+	size_t		   next = 0;
+	for ( uint32_t i = 0; i < WarPartyManager::NUM_WAR_PARTIES; i++ ) {
+		WarParty *party = manager.CreateWarParty();
+		if ( party == nullptr ) {
+			break;
+		}
+		for ( int m = 0; m < 12; m++ ) {
+			party->AddUnit( *units[next++] );
+		}
+		party->Launch( true );
+		if ( i % 2 == 0 ) {
+			IssueWarPartyConverge( *party, target, false, false, WP_MODE_REPLACE, false );
+		} else {
+			IssueWarPartyAttackWithFocus( *party, target, 30.0f, false, false, WP_MODE_REPLACE, false );
+		}
+	}
+	std::vector<double> times;
+	uint32_t			now = 1000;
+	for ( auto _ : state ) {
+		const auto start = std::chrono::steady_clock::now();
+		manager.Update( now );
+		times.push_back( std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - start ).count() );
+		now += 400;
+	}
+	std::sort( times.begin(), times.end() );
+	state.counters["median_us"] = times[times.size() / 2];
+	state.counters["p99_us"] = times[std::min( times.size() - 1, times.size() * 99 / 100 )];
+	state.counters["parties"] = static_cast<double>( manager.GetActiveList().size() );
+	game->Stop();
+}
+BENCHMARK( BM_WarPartyManagerUpdate )->Unit( benchmark::kMicrosecond )->Iterations( 200 );
 
 // The site search of a barracks-class request at the base of slot 1, ringed by its own buildings.
 void BM_BuildSiteSearch( benchmark::State &state ) {

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerPlayer.h"
 #include "app/GameClock.h"
 #include "app/TurnController.h"
 #include "base/Q_Vector.h"
@@ -134,25 +135,64 @@ bool IsComputerOpponent( uint32_t player ) {
 		   g_ComputerOpponentManager.FindAIPlayer( slot ) != nullptr;
 }
 
-// The computer players keep no war parties yet: every war party counts as not found.
+// The computer player's war party of the id; null when none has it.
+WarParty *FindComputerWarParty( uint32_t player, uint32_t party ) {
+	ComputerPlayer *computer = g_ComputerOpponentManager.FindAIPlayer( static_cast<int32_t>( player ) );
+	return computer != nullptr ? computer->GetWarParties().FindWarParty( party ) : nullptr;
+}
+
+// Fires once the war party is gone or disbanded.
 bool CheckWarPartyDisbanded( ScriptEvent &event, bool ) {
 	const uint32_t player = g_ScriptEventParams.GetWord();
 	const uint32_t party = g_ScriptEventParams.GetWord();
 	if ( g_ScriptEventParams.ReadShort() || !IsComputerOpponent( player ) ) {
 		return true;
 	}
+	const WarParty *found = FindComputerWarParty( player, party );
+	if ( found != nullptr && !found->IsDisbanded() ) {
+		return false;
+	}
 	event.Fire( BSE_AI_WAR_PARTY_DISBANDED, player, party );
 	return true;
 }
 
-// A war party that is not found never completes an order nor reaches a health.
-bool CheckWarPartyPending( ScriptEvent &, bool ) {
+// Fires once the party's queue holds no order of the kind.
+bool CheckWarPartyCompletedOrder( ScriptEvent &event, bool ) {
 	const uint32_t player = g_ScriptEventParams.GetWord();
-	g_ScriptEventParams.GetWord();
+	const uint32_t party = g_ScriptEventParams.GetWord();
+	const uint32_t order = g_ScriptEventParams.GetWord();
 	if ( g_ScriptEventParams.ReadShort() || !IsComputerOpponent( player ) ) {
 		return true;
 	}
-	return false;
+	WarParty *found = FindComputerWarParty( player, party );
+	if ( found == nullptr || found->IsDisbanded() || found->GetOrderQueue().HasOrderOfKind( static_cast<int32_t>( order ) ) ) {
+		return false;
+	}
+	event.Fire( BSE_AI_WAR_PARTY_HAS_COMPLETED_ORDER, party, order );
+	return true;
+}
+
+// Fires when the members' health summed over the divisor compares with the value.
+bool CheckWarPartyAverageHealth( ScriptEvent &event, bool ) {
+	const uint32_t player = g_ScriptEventParams.GetWord();
+	const uint32_t party = g_ScriptEventParams.GetWord();
+	const uint32_t divisor = g_ScriptEventParams.GetWord();
+	const float	   health = g_ScriptEventParams.GetFloat();
+	const uint32_t op = g_ScriptEventParams.GetWord();
+	if ( g_ScriptEventParams.ReadShort() || !IsComputerOpponent( player ) ) {
+		return true;
+	}
+	const WarParty *found = FindComputerWarParty( player, party );
+	if ( found == nullptr || found->IsDisbanded() ) {
+		return false;
+	}
+	float average = 0.0f;
+	found->GetAverageHealth( divisor, average );
+	if ( !ScriptEvent::CompareFloat( average, health, op ) ) {
+		return false;
+	}
+	event.Fire( BSE_AI_WAR_PARTY_AVERAGE_HEALTH_REACHED, party, static_cast<uint32_t>( static_cast<int32_t>( health * 100.0f ) ) );
+	return true;
 }
 
 bool CheckScrolledWithKeyboard( ScriptEvent &event, bool ) {
@@ -250,8 +290,9 @@ ScriptEventCondition GetTimerEventCondition( uint32_t kind ) {
 		case BSE_SCRIPT_TIMER_COMPLETED:
 			return CheckScriptTimer;
 		case BSE_AI_WAR_PARTY_HAS_COMPLETED_ORDER:
+			return CheckWarPartyCompletedOrder;
 		case BSE_AI_WAR_PARTY_AVERAGE_HEALTH_REACHED:
-			return CheckWarPartyPending;
+			return CheckWarPartyAverageHealth;
 		case BSE_PLAYER_SCROLLED_WITH_KEYBOARD:
 			return CheckScrolledWithKeyboard;
 		case BSE_PLAYER_SCROLLED_MINIMAP_WAYPOINT:

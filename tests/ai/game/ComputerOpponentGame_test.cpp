@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -379,6 +380,7 @@ struct HighlandsRun {
 	uint32_t			  buildingsAtStart = 0;
 	uint32_t			  buildingsAtEnd = 0;
 	uint32_t			  constructions = 0; // computer workers that got a construction order
+	uint32_t			  launched = 0;		 // war parties the computer launched
 };
 
 uint32_t CountBuildings( int32_t player ) {
@@ -427,6 +429,7 @@ protected:
 			}
 		}
 		out.buildingsAtEnd = CountBuildings( COMPUTER );
+		out.launched = g_ComputerOpponentManager.FindAIPlayer( COMPUTER )->GetWarParties().GetLaunchedCount();
 		game.Stop();
 	}
 };
@@ -439,6 +442,8 @@ TEST_F( HighlandsTest, TheComputerBuildsItsBaseAndTwoRunsAgree ) {
 	Run( 3000, second );
 	EXPECT_GT( first.buildingsAtEnd, first.buildingsAtStart ) << "no planned building was placed";
 	EXPECT_EQ( first.buildingsAtEnd, second.buildingsAtEnd );
+	EXPECT_EQ( first.launched, second.launched );
+	std::printf( "highlands: %u war parties launched\n", first.launched );
 	ASSERT_EQ( first.hashes.size(), second.hashes.size() );
 	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
 		ASSERT_EQ( first.hashes[i], second.hashes[i] ) << "the runs part at step " << ( i + 1 ) * 100;
