@@ -127,7 +127,7 @@ void Q_Projectile::Reset() {
 
 Q_ProjectileSystem::Q_ProjectileSystem()
 	: modelManager( nullptr ), random( nullptr ), activeRandom( nullptr ), effectGroup( nullptr ), gravity( DEFAULT_GRAVITY ), nextId( 0 ),
-	  commandRunner( nullptr ), table( nullptr ), tableCount( 0 ), definitionArchive( nullptr ), liveHead( nullptr ), liveTail( nullptr ),
+	  commandRunner( nullptr ), soundPlayer( nullptr ), table( nullptr ), tableCount( 0 ), definitionArchive( nullptr ), liveHead( nullptr ), liveTail( nullptr ),
 	  liveCount( 0 ) {
 	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
 		callbacks[i] = DefaultFor( i );
@@ -263,6 +263,7 @@ bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefi
 	p.startTime = startTime;
 	p.swirlDirection = random != nullptr ? static_cast<int32_t>( random->GetInt( 2 ) ) : 0;
 	InitMotion( p );
+	InitVisual( p );
 	InitTransform( p );
 	p.impact.surfaceKind = 0;
 	InitImpactState( p );
@@ -775,6 +776,8 @@ void Q_ProjectileSystem::Die( Q_Projectile &p ) {
 	const float	  f = f64 > 0 ? static_cast<float>( f64 ) : 0.0f;
 	const float	  length = p.impact.fadeLength * 1000.0f;
 	p.alpha = length > 0.0f ? ClampFloat( 1.0f - f / length, 0.0f, 1.0f ) : 0.0f;
+	FadeVisual( p, p.alpha );
+	// a visual that could not be made ends as it would with it
 	if ( f >= length ) {
 		p.state = 5;
 	}
@@ -895,11 +898,16 @@ void Q_ProjectileSystem::HandleImpact( Q_Projectile &p ) {
 		default:
 			break;
 	}
-	// 4 (the record's sound is played by the game's hit handling)
+	// 4
+	RunCommand( r.commandKind, r.commandSize, r.command, p );
+	// 5
+	if ( r.sound != -1 && soundPlayer != nullptr ) {
+		soundPlayer( r.sound, p.position );
+	}
+	// 6
 	if ( r.effect != -1 ) {
 		StartImpactEffect( p, r.effect );
 	}
-	RunCommand( r.commandKind, r.commandSize, r.command, p );
 	// 7
 	if ( r.mark != -1 ) {
 		p.markId = r.mark;
@@ -982,9 +990,11 @@ void Q_ProjectileSystem::Simulate( Q_Projectile &p, uint32_t now ) {
 	if ( UpdateMotion( p, nullptr ) ) {
 		ComputeLaunchVelocity( p );
 	}
+	UpdateVisual( p );
 	if ( p.state < 2 ) {
 		UpdateTransform( p, nullptr );
 	}
+	AnimateModel( p );
 	p.previousPosition = p.position;
 	p.previousGroundHeight = p.groundHeight;
 	p.previousSpin = p.spin;
@@ -1066,6 +1076,7 @@ void Q_ProjectileSystem::Advance( uint32_t now ) {
 		if ( UpdateMotion( *view, sim ) ) {
 			ComputeLaunchVelocity( *view );
 		}
+		SyncVisual( *view );
 		if ( view->state < 2 ) {
 			UpdateTransform( *view, sim );
 		}
@@ -1227,6 +1238,14 @@ void Q_ProjectileSystem::AddToStateHash( StateHash &hash ) const {
 		hash.AddFloat( p.impact.randomB );
 		for ( float r : p.randoms ) {
 			hash.AddFloat( r );
+		}
+		hash.AddI32( p.visual.currentKey );
+		hash.AddI32( p.visual.kind );
+		for ( float f : p.visual.scales ) {
+			hash.AddFloat( f );
+		}
+		if ( p.visual.model != nullptr ) {
+			p.visual.model->AddToStateHash( hash );
 		}
 	}
 }
