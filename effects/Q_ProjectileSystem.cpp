@@ -1024,8 +1024,10 @@ void Q_ProjectileSystem::SyncPresentation( Q_Projectile &p ) {
 	view->simulating = 0;
 	view->presentation = nullptr;
 	view->simulation = &p;
+	// the hit lists and hit count are the simulation record's alone
 	view->pierced.Clear();
 	view->furtherTargets.Clear();
+	view->chainCount = 0;
 }
 
 /*
