@@ -262,6 +262,9 @@ bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefi
 	p.definition = definition;
 	p.startTime = startTime;
 	p.swirlDirection = random != nullptr ? static_cast<int32_t>( random->GetInt( 2 ) ) : 0;
+	// the first visual's effects start where the projectile does
+	p.position = origin;
+	p.position.w = 1.0f;
 	InitMotion( p );
 	InitVisual( p );
 	InitTransform( p );
