@@ -185,9 +185,9 @@ bool ProjectileManager::LoadRecord( Q_File &file ) {
 		if ( p != nullptr ) {
 			s->engine = engine;
 			p->gameSlot = s;
-			// the block does not keep the homing range: the weapon's, as at launch
+			// the block does not keep the homing range: the weapon's, as a launch at a target object sets it
 			float turnRate;
-			if ( s->weapon != -1 ) {
+			if ( s->weapon != -1 && p->targetHandle != 0xFFFFFFFFu ) {
 				ProjectileWeapon::Homing( ProjectileWeapon::Definition( s->weapon ), turnRate, p->homingRange );
 			}
 		} else {
