@@ -92,3 +92,11 @@ bool SystemProjectileEngine::GetImpactResponse( const EngineProjectile &p, int32
 void SystemProjectileEngine::AddToStateHash( StateHash &hash ) const {
 	system.AddToStateHash( hash );
 }
+
+bool SystemProjectileEngine::SaveState( Q_File &file ) const {
+	return system.Save( file );
+}
+
+bool SystemProjectileEngine::LoadState( Q_File &file ) {
+	return system.Load( file );
+}

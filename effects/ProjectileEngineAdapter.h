@@ -38,6 +38,9 @@ public:
 	void			  RecomputeTrajectory( EngineProjectile &p ) override;
 	bool			  GetImpactResponse( const EngineProjectile &p, int32_t material, ProjectileImpactView &out ) override;
 	void			  AddToStateHash( StateHash &hash ) const override;
+	// The system's saved block of the projectiles in flight.
+	bool			  SaveState( Q_File &file ) const override;
+	bool			  LoadState( Q_File &file ) override;
 
 	Q_ProjectileSystem &GetSystem() { return system; }
 

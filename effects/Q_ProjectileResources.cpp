@@ -154,10 +154,8 @@ void Q_ProjectileSystem::ReleaseResources( Q_Projectile &p ) {
 	}
 	Retire( v.effect );
 	v.effect = nullptr;
+	// every slot: a key may leave an empty slot below a held one
 	for ( HQEFFECT &h : v.attached ) {
-		if ( h == nullptr ) {
-			break;
-		}
 		Retire( h );
 		h = nullptr;
 	}
@@ -285,19 +283,57 @@ bool Q_Projectile::GetDefaultImpact( Q_ProjectileImpact &out ) const {
 
 /*
 ================
+Q_ProjectileSystem::PlaceAttached
+
+Each attached effect at W, or, for a slot bound to an attachment point of the model, at that bone of the
+drawn pose: its translation scaled by the model's scale and moved by W, its rotation after W's.
+================
+*/
+void Q_ProjectileSystem::PlaceAttached( const Q_Projectile &view, const Q_Matrix &W ) {
+	const Q_ProjectileVisualState &v = view.visual;
+	const Q_ProjectileVisualKey	  *key =
+		  v.currentKey >= 0 && static_cast<uint32_t>( v.currentKey ) < view.definition->visualKeys.size() ? &view.definition->visualKeys[static_cast<uint32_t>( v.currentKey )] : nullptr;
+	for ( uint32_t s = 0; s < Q_ProjectileVisualKey::NUM_SLOTS; s++ ) {
+		Q_Effect *e = Q_EffectGroup::Get( v.attached[s] );
+		if ( e == nullptr ) {
+			continue;
+		}
+		const int32_t bone = key != nullptr ? key->slots[s].attachment : -1;
+		if ( bone == -1 || v.model == nullptr ) {
+			e->SetTransform( W );
+			continue;
+		}
+		Q_Vector	 at;
+		Q_Quaternion turn;
+		v.model->GetBonePosition( at, bone, true, Q_ModelInstance::POSE_DRAWN );
+		v.model->GetBoneRotation( turn, bone, Q_ModelInstance::POSE_DRAWN );
+		Q_Vector world = at;
+		world.TransformPoint( W );
+		Q_Quaternion rotation;
+		W.GetQuaternion( rotation );
+		Q_Quaternion combined = turn;
+		combined.Multiply( rotation );
+		e->SetPosition( world );
+		e->SetOrientation( combined );
+	}
+}
+
+/*
+================
 Q_ProjectileSystem::DrawProjectile
 
 A visible projectile sets the world transform and draws its model, or places its effect; an invisible one
-still places its effect and attached effects, so their trails stay whole.
+still places its effect and attached effects, so their trails stay whole. Drawing only places and draws:
+the model is animated by the simulation step.
 ================
 */
 void Q_ProjectileSystem::DrawProjectile( Q_Projectile &view ) {
 	const Q_ProjectileVisualState &v = view.visual;
-	Q_Matrix					   W;
-	view.GetTransform( W );
-	if ( !view.visible && v.kind != 1 ) {
+	if ( view.definition == nullptr || ( !view.visible && v.kind != 1 ) ) {
 		return;
 	}
+	Q_Matrix W;
+	view.GetTransform( W );
 	if ( view.visible ) {
 		Q_Rasterizer::SetWorldMatrix( W );
 		if ( v.kind == 0 && v.model != nullptr ) {
@@ -305,14 +341,7 @@ void Q_ProjectileSystem::DrawProjectile( Q_Projectile &view ) {
 			if ( view.tinted ) {
 				v.model->SetTintColor( view.tint, true );
 			}
-			const uint32_t time = view.startTime + view.elapsed;
-			if ( v.model->GetModel() != nullptr ) {
-				const int32_t animation = v.model->GetModel()->GetFirstAnimationId();
-				if ( animation != -1 ) {
-					v.model->PlayAnimation( animation, time, false, false, false );
-				}
-			}
-			v.model->SetTransform( time, W );
+			v.model->SetTransform( view.startTime + view.elapsed, W );
 			v.model->Draw( nullptr );
 		}
 	}
@@ -322,13 +351,7 @@ void Q_ProjectileSystem::DrawProjectile( Q_Projectile &view ) {
 			e->SetTransform( W );
 		}
 	}
-	for ( HQEFFECT h : v.attached ) {
-		Q_Effect *e = Q_EffectGroup::Get( h );
-		if ( h == nullptr || e == nullptr ) {
-			break;
-		}
-		e->SetTransform( W );
-	}
+	PlaceAttached( view, W );
 }
 
 void Q_ProjectileSystem::Draw( bool flush ) {

@@ -127,7 +127,7 @@ void Q_Projectile::Reset() {
 
 Q_ProjectileSystem::Q_ProjectileSystem()
 	: modelManager( nullptr ), random( nullptr ), activeRandom( nullptr ), effectGroup( nullptr ), gravity( DEFAULT_GRAVITY ), nextId( 0 ),
-	  commandRunner( nullptr ), table( nullptr ), tableCount( 0 ), definitionArchive( nullptr ), liveHead( nullptr ), liveTail( nullptr ),
+	  commandRunner( nullptr ), soundPlayer( nullptr ), table( nullptr ), tableCount( 0 ), definitionArchive( nullptr ), liveHead( nullptr ), liveTail( nullptr ),
 	  liveCount( 0 ) {
 	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
 		callbacks[i] = DefaultFor( i );
@@ -262,7 +262,11 @@ bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefi
 	p.definition = definition;
 	p.startTime = startTime;
 	p.swirlDirection = random != nullptr ? static_cast<int32_t>( random->GetInt( 2 ) ) : 0;
+	// the first visual's effects start where the projectile does
+	p.position = origin;
+	p.position.w = 1.0f;
 	InitMotion( p );
+	InitVisual( p );
 	InitTransform( p );
 	p.impact.surfaceKind = 0;
 	InitImpactState( p );
@@ -775,6 +779,8 @@ void Q_ProjectileSystem::Die( Q_Projectile &p ) {
 	const float	  f = f64 > 0 ? static_cast<float>( f64 ) : 0.0f;
 	const float	  length = p.impact.fadeLength * 1000.0f;
 	p.alpha = length > 0.0f ? ClampFloat( 1.0f - f / length, 0.0f, 1.0f ) : 0.0f;
+	FadeVisual( p, p.alpha );
+	// a visual that could not be made ends as it would with it
 	if ( f >= length ) {
 		p.state = 5;
 	}
@@ -895,11 +901,16 @@ void Q_ProjectileSystem::HandleImpact( Q_Projectile &p ) {
 		default:
 			break;
 	}
-	// 4 (the record's sound is played by the game's hit handling)
+	// 4
+	RunCommand( r.commandKind, r.commandSize, r.command, p );
+	// 5
+	if ( r.sound != -1 && soundPlayer != nullptr ) {
+		soundPlayer( r.sound, p.position );
+	}
+	// 6
 	if ( r.effect != -1 ) {
 		StartImpactEffect( p, r.effect );
 	}
-	RunCommand( r.commandKind, r.commandSize, r.command, p );
 	// 7
 	if ( r.mark != -1 ) {
 		p.markId = r.mark;
@@ -982,9 +993,11 @@ void Q_ProjectileSystem::Simulate( Q_Projectile &p, uint32_t now ) {
 	if ( UpdateMotion( p, nullptr ) ) {
 		ComputeLaunchVelocity( p );
 	}
+	UpdateVisual( p );
 	if ( p.state < 2 ) {
 		UpdateTransform( p, nullptr );
 	}
+	AnimateModel( p );
 	p.previousPosition = p.position;
 	p.previousGroundHeight = p.groundHeight;
 	p.previousSpin = p.spin;
@@ -1014,8 +1027,10 @@ void Q_ProjectileSystem::SyncPresentation( Q_Projectile &p ) {
 	view->simulating = 0;
 	view->presentation = nullptr;
 	view->simulation = &p;
+	// the hit lists and hit count are the simulation record's alone
 	view->pierced.Clear();
 	view->furtherTargets.Clear();
+	view->chainCount = 0;
 }
 
 /*
@@ -1066,6 +1081,7 @@ void Q_ProjectileSystem::Advance( uint32_t now ) {
 		if ( UpdateMotion( *view, sim ) ) {
 			ComputeLaunchVelocity( *view );
 		}
+		SyncVisual( *view );
 		if ( view->state < 2 ) {
 			UpdateTransform( *view, sim );
 		}
@@ -1227,6 +1243,14 @@ void Q_ProjectileSystem::AddToStateHash( StateHash &hash ) const {
 		hash.AddFloat( p.impact.randomB );
 		for ( float r : p.randoms ) {
 			hash.AddFloat( r );
+		}
+		hash.AddI32( p.visual.currentKey );
+		hash.AddI32( p.visual.kind );
+		for ( float f : p.visual.scales ) {
+			hash.AddFloat( f );
+		}
+		if ( p.visual.model != nullptr ) {
+			p.visual.model->AddToStateHash( hash );
 		}
 	}
 }

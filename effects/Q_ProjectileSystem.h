@@ -15,6 +15,8 @@
 #include "render/models/Q_ModelInstance.h"
 #include "units/ProjectileEngine.h"
 
+class Q_ByteReader;
+class Q_ByteWriter;
 class Q_ModelManager;
 class StateHash;
 
@@ -293,6 +295,8 @@ public:
 
 // Runs an impact's or event's command: opcode, operands and their count, the projectile.
 typedef void ( *Q_ProjectileCommandRunner )( uint32_t opcode, const uint8_t *operands, uint32_t count, Q_Projectile &p );
+// Plays an impact's sound cue at a point.
+typedef void ( *Q_ProjectileSoundPlayer )( int32_t sound, const Q_Vector &position );
 
 class Q_ProjectileSystem {
 public:
@@ -344,6 +348,9 @@ public:
 
 	// The runner of the impact and event commands; null when none is set.
 	Q_ProjectileCommandRunner GetCommandRunner() const { return commandRunner; }
+	// The player of the impact sounds; null plays none.
+	void					  SetSoundPlayer( Q_ProjectileSoundPlayer player ) { soundPlayer = player; }
+	Q_ProjectileSoundPlayer	  GetSoundPlayer() const { return soundPlayer; }
 
 	// The definition table: frees the old one, remembers the archive and makes count empty entries; the entries,
 	// null for a count of 0.
@@ -402,6 +409,11 @@ public:
 	// Simulation state: gravity, next id, then every simulation record in list order.
 	void AddToStateHash( StateHash &hash ) const;
 
+	// The saved block: version 1, the live projectiles (definition index and record each), next id, gravity.
+	bool Save( Q_File &file ) const;
+	// Reset, then the block; false at the first failed read or bad value, the projectiles read so far kept.
+	bool Load( Q_File &file );
+
 private:
 	float						  Rand();
 	float						  VariedFloat( float base, float spread ) { return base + Rand() * spread; }
@@ -437,6 +449,19 @@ private:
 	void						  RunEvents( Q_Projectile &p );
 	void						  RunCommand( int32_t kind, uint32_t size, const uint8_t *command, Q_Projectile &p );
 	void						  DrawProjectile( Q_Projectile &view );
+	void						  PlaceAttached( const Q_Projectile &view, const Q_Matrix &W );
+	void						  InitVisual( Q_Projectile &p );
+	void						  UpdateVisual( Q_Projectile &p );
+	void						  SyncVisual( Q_Projectile &view );
+	void						  SetUpVisual( Q_Projectile &p, int32_t key );
+	void						  SetUpAttached( Q_Projectile &p, int32_t key, int32_t previousKey );
+	HQEFFECT					  StartVisualEffect( const Q_Projectile &p, int32_t index, bool alwaysShown );
+	float						  RollScale( const Q_ProjectileVisualKey &k );
+	void						  FadeVisual( Q_Projectile &p, float alpha );
+	void						  AnimateModel( Q_Projectile &p );
+	static bool					  SaveRecord( Q_ByteWriter &out, const Q_Projectile &p );
+	bool						  LoadRecord( Q_ByteReader &in, Q_Projectile &p, bool nested );
+	void						  DiscardLoaded( Q_Projectile *p );
 	const Q_ProjectileDefinition *LoadEntry( int32_t index );
 	void						  SyncPresentation( Q_Projectile &p );
 	static uint32_t				  ElapsedAt( const Q_Projectile &p, uint32_t now );
@@ -450,6 +475,7 @@ private:
 	int32_t										nextId;
 	Q_ProjectileCallback					   *callbacks[NUM_SLOTS];
 	Q_ProjectileCommandRunner					commandRunner;
+	Q_ProjectileSoundPlayer						soundPlayer;
 	std::vector<const Q_ProjectileDefinition *> callerDefinitions;
 	DefinitionEntry							   *table;
 	uint32_t									tableCount;

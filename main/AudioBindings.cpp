@@ -6,6 +6,7 @@
 #include "buildings/BuildingServices.h"
 #include "buildings/CatapultServices.h"
 #include "database/DatLoader.h"
+#include "effects/Q_ProjectileSystem.h"
 #include "orders/StateUnitInterface.h"
 #include "orders/WorkerServices.h"
 #include "terrain/TimeOfDay.h"
@@ -183,6 +184,7 @@ void BindAudioGame() {
 	g_ProjectileServices.playSound3D = []( int32_t sound, const Q_Vector &p, float volume, float minimum, float maximum ) {
 		A().PlaySound3D( sound, p, 0.0f, volume, minimum, maximum );
 	};
+	g_ProjectileSystem.SetSoundPlayer( []( int32_t sound, const Q_Vector &p ) { Play3D( sound, p, 0.0f ); } );
 
 	BuildingServices &buildings = g_BuildingServices;
 	buildings.playUnitResponse = []( Unit *u, int32_t response ) {
@@ -262,4 +264,5 @@ void UnbindAudioGame() {
 	catapults.stopSound = nullptr;
 	catapults.pauseSound = nullptr;
 	catapults.resumeSound = nullptr;
+	g_ProjectileSystem.SetSoundPlayer( nullptr );
 }

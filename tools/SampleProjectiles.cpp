@@ -13,13 +13,21 @@ ProjectileDefinitionForm SampleProjectileForm( int index ) {
 	f.defaultImpact.response = 2; // stop where it strikes
 	f.defaultImpact.parameters[0] = -1.0f;
 	switch ( index ) {
-		case 0: // arrow
+		case 0: { // arrow: a trail shown wherever it flies; it stops where it strikes with a hit and a puff of dust
 			f.lifetimeMs = 4000;
 			key.type = 0;
 			key.speed = 20.0f;
 			f.shape = 0;
 			f.size[0] = 0.1f;
+			ProjectileVisualKeyForm trail;
+			trail.kind = 1;
+			trail.id = SAMPLE_EFFECT_ARROW_TRAIL;
+			trail.alwaysShown = 1;
+			f.visualKeys.push_back( trail );
+			f.defaultImpact.sound = SAMPLE_SOUND_SWORD_HIT;
+			f.defaultImpact.effect = SAMPLE_EFFECT_DUST_PUFF;
 			break;
+		}
 		case 1: // spear
 			f.lifetimeMs = 4000;
 			key.type = 1;
@@ -27,20 +35,47 @@ ProjectileDefinitionForm SampleProjectileForm( int index ) {
 			f.shape = 0;
 			f.size[0] = 0.15f;
 			break;
-		case 2: // boulder
+		case 2: { // boulder: the sword model shedding dust; it bounces and lies a while before it fades
 			f.lifetimeMs = 8000;
 			key.type = 0;
 			key.speed = 10.0f;
 			f.shape = 2;
+			ProjectileVisualKeyForm model;
+			model.kind = 0;
+			model.id = SAMPLE_MODEL_SWORD;
+			model.slots.push_back( ProjectileVisualSlotForm{ SAMPLE_EFFECT_DUST_PUFF, 0, 0 } );
+			f.visualKeys.push_back( model );
+			f.impactsBase = 3;
+			f.defaultImpact.response = 0;
+			f.defaultImpact.parameters[0] = 0.4f;
+			f.defaultImpact.parameters[1] = 0.2f;
+			f.defaultImpact.parameters[2] = 4.0f;
+			f.defaultImpact.fade[0] = 2.0f;
+			f.defaultImpact.fade[2] = 1.0f;
 			break;
-		case 3: // homing bolt
+		}
+		case 3: { // homing bolt: scatters off what it strikes; a small blast now and then and once near its target
 			f.lifetimeMs = 5000;
 			key.type = 4;
 			key.speed = 15.0f;
 			key.turnRate = 180;
 			f.shape = 0;
 			f.size[0] = 0.1f;
+			f.defaultImpact.response = 3;
+			f.defaultImpact.parameters[0] = 45.0f;
+			f.defaultImpact.parameters[1] = 15.0f;
+			f.defaultImpact.parameters[2] = 0.0f;
+			ProjectileEventForm periodic;
+			periodic.commandKind = 0;
+			periodic.command = { 37, 0, 0, 0 };
+			periodic.trigger = 1;
+			periodic.base = 0.5f;
+			ProjectileEventForm near = periodic;
+			near.trigger = 2;
+			near.base = 2.0f;
+			f.events = { periodic, near };
 			break;
+		}
 		case 4: // catapult shots: they fall onto the ground only and raise their blast where they land
 		case 5:
 		case 6: {
@@ -79,6 +114,13 @@ ProjectileDefinitionForm SampleProjectileForm( int index ) {
 			key.speed = 12.0f;
 			f.shape = 0;
 			f.size[0] = 0.2f;
+			f.defaultImpact.response = 1; // skids: loss, its spread, skid angle, its spread, sink speed, its spread
+			f.defaultImpact.parameters[0] = 0.2f;
+			f.defaultImpact.parameters[1] = 0.1f;
+			f.defaultImpact.parameters[2] = 30.0f;
+			f.defaultImpact.parameters[3] = 10.0f;
+			f.defaultImpact.parameters[4] = 0.5f;
+			f.defaultImpact.parameters[5] = 0.1f;
 			ProjectileVisualKeyForm stone;
 			stone.kind = 0;
 			stone.id = 0;

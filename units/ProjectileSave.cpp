@@ -2,6 +2,7 @@
 #include "base/Q_ByteReader.h"
 #include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
+#include "units/ProjectileBehaviors.h"
 #include "units/ProjectileManager.h"
 #include "world/BaseObject.h"
 
@@ -184,6 +185,11 @@ bool ProjectileManager::LoadRecord( Q_File &file ) {
 		if ( p != nullptr ) {
 			s->engine = engine;
 			p->gameSlot = s;
+			// the block does not keep the homing range: the weapon's, as a launch at a target object sets it
+			float turnRate;
+			if ( s->weapon != -1 && p->targetHandle != 0xFFFFFFFFu ) {
+				ProjectileWeapon::Homing( ProjectileWeapon::Definition( s->weapon ), turnRate, p->homingRange );
+			}
 		} else {
 			s->engine = NO_ENGINE_PROJECTILE;
 			s->finished = 1;

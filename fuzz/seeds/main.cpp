@@ -13,6 +13,7 @@
 #include "app/ReplayFile.h"
 #include "base/Q_BitArray.h"
 #include "base/Q_File.h"
+#include "base/Q_Random.h"
 #include "base/Q_OrientedBox.h"
 #include "fuzz/FuzzProfiles.h"
 #include "fuzz/FuzzSupport.h"
@@ -24,6 +25,7 @@
 #include "qz/SourceDir.h"
 #include "render/device/Q_Light.h"
 #include "effects/DecalPool.h"
+#include "effects/Q_ProjectileSystem.h"
 #include "render/models/Q_ModelInstance.h"
 #include "tests/render/modeldata/ModelFixture.h"
 #include "tests/render/models/AttachmentFixture.h"
@@ -1454,6 +1456,39 @@ void ProjectileSeeds() {
 	}
 }
 
+// Projectile blocks: empty, and an arrow and a boulder in flight after a few steps (one after its first bounce).
+void ProjectileBlockSeeds() {
+	Q_Random			   random;
+	Q_ProjectileSystem	   system;
+	Q_ProjectileDefinition definitions[3];
+	system.Init( &random );
+	for ( int32_t i = 0; i < 3; i++ ) {
+		const std::vector<uint8_t> bytes = WriteProjectileDefinition( SampleProjectileForm( i ) );
+		Q_File					   file;
+		if ( !file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) || !definitions[i].Load( file ) ) {
+			abort();
+		}
+		system.SetDefinition( i, &definitions[i] );
+	}
+	for ( int n = 0; n < 2; n++ ) {
+		if ( n == 1 ) {
+			system.CreateProjectile( Q_Vector( 0.0f, 0.0f, 1.0f ), 0, 0, Q_Vector( 8.0f, 0.0f, 0.0f ) );
+			system.CreateProjectile( Q_Vector( 0.0f, 2.0f, 1.0f ), 2, 0, Q_Vector( 5.0f, 2.0f, 0.0f ) );
+			for ( uint32_t t = 100; t <= 700; t += 100 ) {
+				system.Update( t );
+			}
+		}
+		const std::string path = FuzzHostPath( "seed_projectile_block.bin" );
+		Q_File			  file;
+		if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !system.Save( file ) || !file.Close() ) {
+			abort();
+		}
+		Seed( "projectile_block", n == 0 ? "empty" : "arrow_boulder", FuzzReadFile( path ) );
+	}
+	system.Reset();
+	system.ClearDefinitions();
+}
+
 // The sample effect definitions, and forms of the other versions of their records: particles of 1.0 and
 // 1.01, a trail of 0.02, motion keys of 1.0 and of a version that stores nothing, a UVAD chunk without record.
 void EffectDefinitionSeeds() {
@@ -1892,6 +1927,7 @@ int main( int argc, char **argv ) {
 	StoredTypeRecordSeeds();
 	UnitGeneratorSeeds();
 	ProjectileSeeds();
+	ProjectileBlockSeeds();
 	EffectDefinitionSeeds();
 	PlayerProfileSeeds();
 	ScreenTemplateSeeds();

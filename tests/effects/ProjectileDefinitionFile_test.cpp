@@ -33,6 +33,7 @@ ProjectileDefinitionForm FullForm() {
 	later.speed = 12.0f;
 	later.turnRate = 90;
 	f.motionKeys.push_back( later );
+	f.visualKeys.clear(); // the visual as a kind and an id, written as one key
 	f.visualKind = 0;
 	f.visualId = 7;
 	f.shape = 1;

@@ -1,5 +1,11 @@
+#include <filesystem>
+#include <random>
+#include <string>
+
 #include "app/StateHash.h"
+#include "base/Q_File.h"
 #include "effects/ProjectileEngineAdapter.h"
+#include "tests/tools/EnginePath.h"
 #include "tests/units/ProjectileFixture.h"
 
 // The projectile fixture's shots flown by the effect projectile system instead of the test engine.
@@ -108,4 +114,43 @@ TEST_F( SystemProjectileTest, AHomingBoltStrikesAMovingTargetAndAStrayShotLeaves
 		strayEvent = strayEvent || ( e.hit == nullptr && !e.hasPoint );
 	}
 	EXPECT_TRUE( strayEvent );
+}
+
+// A homing bolt saved in flight by the manager's section and loaded: the engine's block comes back under its id,
+// the slot is linked again, the homing range is the weapon's (the block does not keep it), and the bolt strikes.
+TEST_F( SystemProjectileTest, ABoltSavedInFlightIsLoadedLinkedToItsSlotAndStrikes ) {
+	namespace fs = std::filesystem;
+	Unit	   *archer = Place( 0, 10.0f, 10.0f );
+	Unit	   *target = Place( 1, 24.0f, 12.0f );
+	const float full = target->GetHealth();
+	projectileRows[BOLT_DEF].value2 = 6; // a homing range other than the record's default
+	ASSERT_NE( Shoot( CHAIN, archer, target, 5.0f ), nullptr );
+	StepProjectiles();
+	Q_Projectile *p = g_ProjectileSystem.GetFirst();
+	ASSERT_NE( p, nullptr );
+	const int32_t  id = p->id;
+	const Q_Vector at = p->position;
+	const fs::path path = fs::temp_directory_path() / ( "qz_bolt_" + std::to_string( std::random_device{}() ) + ".bin" );
+	Q_File		   out;
+	ASSERT_TRUE( out.OpenWrite( EnginePathOf( path ) ) );
+	ASSERT_TRUE( g_ProjectileManager.SaveState( out ) );
+	ASSERT_TRUE( out.Close() );
+	p->homingRange = 99.0f;
+	Q_File in;
+	ASSERT_TRUE( in.OpenRead( EnginePathOf( path ) ) );
+	ASSERT_TRUE( g_ProjectileManager.LoadState( in ) );
+	in.Close();
+	std::error_code ignored;
+	fs::remove( path, ignored );
+	p = g_ProjectileSystem.FindProjectile( id );
+	ASSERT_NE( p, nullptr );
+	EXPECT_EQ( p->position.x, at.x );
+	ASSERT_NE( p->gameSlot, nullptr );
+	EXPECT_EQ( p->gameSlot->engine, id );
+	EXPECT_EQ( p->homingRange, 6.0f );
+	ASSERT_NE( p->presentation, nullptr );
+	EXPECT_EQ( p->presentation->gameSlot, nullptr );
+	StepUntilIdle();
+	EXPECT_EQ( target->GetHealth(), full - 5.0f );
+	EXPECT_EQ( g_ProjectileSystem.GetLiveCount(), 0u );
 }

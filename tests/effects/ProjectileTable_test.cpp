@@ -371,7 +371,7 @@ TEST( ProjectileVisualKeys, BothKeyVersionsRoundTripAndAFifthSlotIsDropped ) {
 		int32_t	 type;
 		uint32_t keys;
 		int32_t	 kind;
-	} samples[] = { { 8, 3, 1, 1 }, { 9, 2, 2, 0 }, { 0, 0, 0, -1 } };
+	} samples[] = { { 8, 3, 1, 1 }, { 9, 2, 2, 0 }, { 0, 0, 1, 1 }, { 2, 0, 1, 0 }, { 1, 1, 0, -1 } };
 	for ( const auto &c : samples ) {
 		SCOPED_TRACE( c.index );
 		Q_ProjectileDefinition d;

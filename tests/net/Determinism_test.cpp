@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,6 +78,7 @@
 #include "tools/SampleData.h"
 #include "app/GameRandom.h"
 #include "effects/Q_ProjectileSystem.h"
+#include "tests/tools/EnginePath.h"
 #include <algorithm>
 
 namespace {
@@ -1005,6 +1008,130 @@ TEST( ProjectileLockstep, PresentationFramesNeverDrawFromTheSimulationsGenerator
 		ASSERT_EQ( one[i], none[i] ) << "generator after step " << i + 1;
 		ASSERT_EQ( seven[i], none[i] ) << "generator after step " << i + 1;
 	}
+}
+
+// The ground at height 0 for the bouncing boulders: a hit below it, in simulation steps only.
+class BoulderGround : public Q_ProjectileCallback {
+public:
+	void Apply( Q_Projectile &p ) override {
+		if ( p.simulating && p.position.z <= 0.0f ) {
+			p.hit = 1;
+			p.impactMaterial = 0;
+		}
+	}
+};
+
+// Boulders that bounce (loss 0.4 ± 0.2, limit 4, three impacts) and then lie 2 s and fade 1 s, with visual keys
+// whose scales are rolled; launched in two volleys.
+struct BoulderRun {
+	Q_ProjectileSystem	   system;
+	Q_ProjectileDefinition boulder;
+	BoulderGround		   ground;
+
+	BoulderRun() {
+		Q_ProjectileMotionKey lob;
+		lob.type = 0;
+		lob.speed = 9.0f;
+		boulder.lifetimeMs = 9000;
+		boulder.motionKeys.push_back( lob );
+		boulder.shape = 2;
+		boulder.impactsBase = 3;
+		boulder.defaultImpact.SetResponse( Q_ProjectileImpact::BOUNCE );
+		boulder.defaultImpact.fadeDelay = 2.0f;
+		boulder.defaultImpact.fadeLength = 1.0f;
+		for ( uint32_t t : { 0u, 350u, 700u, 1050u } ) {
+			Q_ProjectileVisualKey k;
+			k.timeMs = t;
+			k.scale = 1.0f + static_cast<float>( t ) / 1000.0f;
+			k.scaleSpread = 0.5f;
+			boulder.visualKeys.push_back( k );
+		}
+		system.Init( &g_GameRandom );
+		system.SetDefinition( 0, &boulder );
+		system.SetCallback( &ground, Q_ProjectileSystem::TEST_GROUND_HIT );
+	}
+	~BoulderRun() {
+		system.Shutdown();
+		system.ClearDefinitions();
+	}
+	void Volley( uint32_t now ) {
+		for ( int i = 0; i < 5; i++ ) {
+			const float f = static_cast<float>( i );
+			EXPECT_NE( system.CreateProjectile( Q_Vector( f, 0.0f, 2.0f ), 0, now, Q_Vector( 8.0f + f, 3.0f * f, 0.0f ) ), -1 );
+		}
+	}
+	// Steps from..to (inclusive), framesPerStep presentation frames after each; the hash after each step.
+	void Run( uint32_t from, uint32_t to, int framesPerStep, std::vector<uint64_t> &hashes ) {
+		for ( uint32_t step = from; step <= to; step++ ) {
+			const uint32_t now = step * 100;
+			if ( step == 1 || step == 20 ) {
+				Volley( now );
+			}
+			system.Update( now );
+			for ( int k = 1; k <= framesPerStep; k++ ) {
+				system.Advance( now + static_cast<uint32_t>( k * 100 / ( framesPerStep + 1 ) ) );
+			}
+			StateHash hash;
+			system.AddToStateHash( hash );
+			hashes.push_back( hash.Get() );
+		}
+	}
+};
+
+TEST( ProjectileLockstep, BouncingBouldersHashAlikeAtAnyFrameRateAndAfterEveryLoadOfTheSameSave ) {
+	BuildSinCosTables();
+	std::vector<uint64_t> runs[3];
+	const int			  frames[3] = { 0, 1, 7 };
+	for ( int r = 0; r < 3; r++ ) {
+		g_GameRandom.Seed( 2024 );
+		BoulderRun run;
+		run.Run( 1, 100, frames[r], runs[r] );
+	}
+	ASSERT_EQ( runs[0].size(), 100u );
+	for ( size_t i = 0; i < runs[0].size(); i++ ) {
+		ASSERT_EQ( runs[1][i], runs[0][i] ) << "step " << i + 1;
+		ASSERT_EQ( runs[2][i], runs[0][i] ) << "step " << i + 1;
+	}
+
+	// saved at step 50, loaded twice: the same 50 further steps
+	namespace fs = std::filesystem;
+	const fs::path		 path = fs::temp_directory_path() / ( "qz_boulders_" + std::to_string( std::random_device{}() ) + ".bin" );
+	std::vector<uint8_t> saved;
+	Q_Random			 afterSave;
+	{
+		g_GameRandom.Seed( 2024 );
+		BoulderRun			  run;
+		std::vector<uint64_t> ignored;
+		run.Run( 1, 50, 1, ignored );
+		ASSERT_GT( run.system.GetLiveCount(), 0u );
+		bool bounced = false;
+		for ( Q_Projectile *p = run.system.GetFirst(); p != nullptr; p = run.system.GetNext( p ) ) {
+			bounced = bounced || p->bounceCount > 0;
+		}
+		EXPECT_TRUE( bounced ) << "the save holds boulders between bounces";
+		Q_File file;
+		ASSERT_TRUE( file.OpenWrite( EnginePathOf( path ) ) );
+		ASSERT_TRUE( run.system.Save( file ) );
+		ASSERT_TRUE( file.Close() );
+		afterSave = g_GameRandom;
+	}
+	{
+		std::ifstream in( path, std::ios::binary );
+		saved.assign( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
+	}
+	std::error_code ignored;
+	fs::remove( path, ignored );
+	std::vector<uint64_t> loaded[2];
+	for ( int l = 0; l < 2; l++ ) {
+		g_GameRandom = afterSave;
+		BoulderRun run;
+		Q_File	   file;
+		ASSERT_TRUE( file.OpenMemory( saved.data(), static_cast<unsigned int>( saved.size() ), false ) );
+		ASSERT_TRUE( run.system.Load( file ) );
+		run.Run( 51, 100, l == 0 ? 0 : 7, loaded[l] );
+	}
+	ASSERT_EQ( loaded[0].size(), 50u );
+	EXPECT_EQ( loaded[0], loaded[1] );
 }
 
 } // namespace
