@@ -50,7 +50,9 @@ GameInterface::GameInterface()
 	Reset();
 }
 
-GameInterface::~GameInterface() { DestroyHudPanels(); }
+// The shutdown's Kill destroys the panels. A process that ends without it (a fatal stop, a test's exit) leaves
+// them: their templates and fonts live in caches that may already be gone when this static is torn down.
+GameInterface::~GameInterface() {}
 
 bool GameInterface::Init() {
 	g_BuildButtonSlots.SetDefaults();

@@ -22,11 +22,15 @@ namespace {
 
 std::vector<std::string> s_Passes;
 AppShellServices		 s_Bound;
+bool					 s_Watching = false;
 
 class ValuesCardTest : public SampleGameTest {
 protected:
 	void TearDown() override {
-		g_AppServices = s_Bound;
+		if ( s_Watching ) { // only a test that wrapped the passes puts the table back
+			g_AppServices = s_Bound;
+			s_Watching = false;
+		}
 		WindowManager::RemoveAllWindows();
 		card.Unload();
 		card.CreateFromTemplate( nullptr );
@@ -34,6 +38,7 @@ protected:
 	}
 	static void WatchThePasses() {
 		s_Bound = g_AppServices;
+		s_Watching = true;
 		s_Passes.clear();
 		g_AppServices.flushWorldModels = [] {
 			s_Passes.push_back( "world" );
