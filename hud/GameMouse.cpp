@@ -4,6 +4,7 @@
 
 #include "base/Q_OrientedBox.h"
 #include "database/DatLoader.h"
+#include "hud/GameInterface.h"
 #include "units/Unit.h"
 #include "units/UnitCombatInternal.h"
 #include "world/PlayerManager.h"
@@ -234,14 +235,10 @@ void GameMouse::Reset() {
 	placing = false;
 	placementType = -1;
 	mouseAllowed = true;
-	lastLeftX = lastLeftY = 0.0f;
-	lastLeftTick = 0;
-	hasLastLeft = false;
+	lastLeft = ClickRecord();
 	lastMiddleX = lastMiddleY = 0.0f;
 	lastMiddleTick = 0;
-	lastRightX = lastRightY = 0.0f;
-	lastRightTick = 0;
-	hasLastRight = false;
+	lastRight = ClickRecord();
 }
 
 void GameMouse::ResetInput() {
@@ -375,6 +372,31 @@ void GameMouse::OnLeftButtonDown( int32_t x, int32_t y, uint32_t modifiers ) {
 
 /*
 ================
+GameMouse::RecordRelease
+
+The release's place relative to the render area and its time become the button's record; a release close to
+the one before it in place and time is a double click, by the game interface's rule.
+================
+*/
+bool GameMouse::RecordRelease( int32_t x, int32_t y, ClickRecord &last ) {
+	uint32_t w = 0, h = 0;
+	if ( g_GameMouseServices.getRenderSize != nullptr ) {
+		g_GameMouseServices.getRenderSize( w, h );
+	}
+	const float at[2] = { w != 0 ? static_cast<float>( x ) / static_cast<float>( w ) : 0.0f,
+						  h != 0 ? static_cast<float>( y ) / static_cast<float>( h ) : 0.0f };
+	const float	   before[2] = { last.x, last.y };
+	const uint32_t now = Ticks();
+	const bool	   doubleClick = last.held && GameInterface::IsDoubleClick( TickDifference( now, last.tick ), before, at );
+	last.x = at[0];
+	last.y = at[1];
+	last.tick = now;
+	last.held = true;
+	return doubleClick;
+}
+
+/*
+================
 GameMouse::OnLeftButtonUp
 ================
 */
@@ -385,20 +407,7 @@ void GameMouse::OnLeftButtonUp( int32_t x, int32_t y, uint32_t modifiers ) {
 	leftPressed = false;
 	pointerX = x;
 	pointerY = y;
-	uint32_t w = 0, h = 0;
-	if ( g_GameMouseServices.getRenderSize != nullptr ) {
-		g_GameMouseServices.getRenderSize( w, h );
-	}
-	const float	   nx = w != 0 ? static_cast<float>( x ) / static_cast<float>( w ) : 0.0f;
-	const float	   ny = h != 0 ? static_cast<float>( y ) / static_cast<float>( h ) : 0.0f;
-	const uint32_t now = Ticks();
-	const uint32_t elapsed = TickDifference( now, lastLeftTick );
-	const float	   ddx = nx - lastLeftX, ddy = ny - lastLeftY;
-	const bool	   doubleClick = hasLastLeft && elapsed <= DOUBLE_CLICK_MS && ddx * ddx + ddy * ddy <= DOUBLE_CLICK_DISTANCE_SQ;
-	lastLeftX = nx;
-	lastLeftY = ny;
-	lastLeftTick = now;
-	hasLastLeft = true;
+	const bool doubleClick = RecordRelease( x, y, lastLeft );
 	leftModifiers = modifiers;
 
 	if ( boxActive && !cameraDrag ) {
@@ -489,20 +498,7 @@ void GameMouse::OnRightButtonUp( int32_t x, int32_t y, uint32_t modifiers ) {
 	rightPressed = false;
 	pointerX = x;
 	pointerY = y;
-	uint32_t w = 0, h = 0;
-	if ( g_GameMouseServices.getRenderSize != nullptr ) {
-		g_GameMouseServices.getRenderSize( w, h );
-	}
-	const float	   nx = w != 0 ? static_cast<float>( x ) / static_cast<float>( w ) : 0.0f;
-	const float	   ny = h != 0 ? static_cast<float>( y ) / static_cast<float>( h ) : 0.0f;
-	const uint32_t now = Ticks();
-	const float	   ddx = nx - lastRightX, ddy = ny - lastRightY;
-	const bool	   doubleClick = hasLastRight && TickDifference( now, lastRightTick ) <= DOUBLE_CLICK_MS &&
-							 ddx * ddx + ddy * ddy <= DOUBLE_CLICK_DISTANCE_SQ;
-	lastRightX = nx;
-	lastRightY = ny;
-	lastRightTick = now;
-	hasLastRight = true;
+	const bool doubleClick = RecordRelease( x, y, lastRight );
 	if ( g_GameMouseServices.onRightClick != nullptr ) {
 		g_GameMouseServices.onRightClick( x, y, modifiers, doubleClick );
 	}

@@ -152,8 +152,6 @@ class GameMouse {
 public:
 	static constexpr uint32_t CURSOR_KINDS = CursorSet::PICTURES;
 	static constexpr float	  BOX_LIMIT = 0.72f;
-	static constexpr uint32_t DOUBLE_CLICK_MS = 350;
-	static constexpr float	  DOUBLE_CLICK_DISTANCE_SQ = 0.000225f;
 
 	// Mouse modes.
 	enum : int32_t {
@@ -257,39 +255,44 @@ public:
 	uint32_t		GetSpriteCount() const { return cursorSet.GetSpriteCount(); }
 
 private:
+	// The last release of a button: where, relative to the render area, and when.
+	struct ClickRecord {
+		float	 x = 0.0f, y = 0.0f;
+		uint32_t tick = 0;
+		bool	 held = false;
+	};
+	// Records a release at the pixel; true when it makes a double click with the record before it.
+	bool RecordRelease( int32_t x, int32_t y, ClickRecord &last );
+
 	void	 SetDragThreshold();
 	bool	 PickRay( Q_Ray &ray ) const;
 	bool	 OverInterface() const;
 	uint32_t Ticks() const;
 
-	bool	  disabled;
-	uint32_t  frameElapsed;
-	uint32_t  frameTime;
-	uint32_t  updates = 0;
-	CursorSet cursorSet;
-	int32_t	  pointerX, pointerY;
-	bool	  pointerKnown; // a move or a button has placed the pointer since the reset
-	bool	  leftPressed, middlePressed, rightPressed;
-	int32_t	  leftX, leftY, middleX, middleY, rightX, rightY;
-	uint32_t  leftModifiers;
-	int32_t	  dragThreshold;
-	bool	  boxActive;
-	int32_t	  boxStartX, boxStartY;
-	int32_t	  box[4];
-	bool	  cameraDrag;
-	int32_t	  dragOriginX, dragOriginY;
-	int32_t	  mode;
-	bool	  mouseAllowed;
-	bool	  placing;
-	int32_t	  placementType;
-	float	  lastLeftX, lastLeftY;
-	uint32_t  lastLeftTick;
-	bool	  hasLastLeft;
-	float	  lastMiddleX, lastMiddleY;
-	uint32_t  lastMiddleTick;
-	float	  lastRightX, lastRightY;
-	uint32_t  lastRightTick;
-	bool	  hasLastRight;
+	bool		disabled;
+	uint32_t	frameElapsed;
+	uint32_t	frameTime;
+	uint32_t	updates = 0;
+	CursorSet	cursorSet;
+	int32_t		pointerX, pointerY;
+	bool		pointerKnown; // a move or a button has placed the pointer since the reset
+	bool		leftPressed, middlePressed, rightPressed;
+	int32_t		leftX, leftY, middleX, middleY, rightX, rightY;
+	uint32_t	leftModifiers;
+	int32_t		dragThreshold;
+	bool		boxActive;
+	int32_t		boxStartX, boxStartY;
+	int32_t		box[4];
+	bool		cameraDrag;
+	int32_t		dragOriginX, dragOriginY;
+	int32_t		mode;
+	bool		mouseAllowed;
+	bool		placing;
+	int32_t		placementType;
+	ClickRecord lastLeft;
+	float		lastMiddleX, lastMiddleY;
+	uint32_t	lastMiddleTick;
+	ClickRecord lastRight;
 };
 
 extern GameMouse g_GameMouse;
