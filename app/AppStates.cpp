@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "app/AppStartup.h"
 #include "app/ApplicationObject.h"
+#include "app/CommandLine.h"
 #include "app/DisplaySettings.h"
 #include "app/GameClock.h"
 #include "app/RealTimeSource.h"
@@ -52,6 +53,19 @@ void MainFrame::RunStartupState() {
 		g_AppServices.applyProfileSettings();
 	}
 
+	// a room from the command line waits here for its start (the session's start message moves on); a room
+	// that fails leaves for the menus
+	if ( g_SessionFromCommandLine != 0 && g_AppServices.runCommandLineRoom ) {
+		const int32_t room = g_AppServices.runCommandLineRoom();
+		if ( room == 1 || room == 2 ) {
+			return;
+		}
+		if ( room == 3 ) {
+			g_SessionFromCommandLine = 0;
+			g_ApplicationObject.SetState( APP_STATE_ENTER_MENUS );
+			return;
+		}
+	}
 	if ( !g_GameSetup.replayToPlay.IsEmpty() ) {
 		SetNetworkMode( 0, false );
 		g_ReplayFile.OpenForPlayback( g_GameSetup.replayToPlay );

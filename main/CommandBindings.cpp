@@ -9,6 +9,7 @@
 #include "hud/SelectionManager.h"
 #include "net/CommandServices.h"
 #include "net/GameCommandDispatch.h"
+#include "net/SetupStateHash.h"
 #include "net/NetworkSession.h"
 #include "orders/StateUnitInterface.h"
 #include "pathing/Formation.h"
@@ -79,6 +80,8 @@ void EnableGameCommands() {
 	g_NetworkSession.SetPlayers( &s_SessionPlayers );
 	g_StateHashRegistry.Remove( STATE_HASH_SELECTION );
 	g_StateHashRegistry.Add( STATE_HASH_SELECTION, &g_SelectionManager );
+	g_StateHashRegistry.Remove( STATE_HASH_GAME_SETUP );
+	g_StateHashRegistry.Add( STATE_HASH_GAME_SETUP, &g_SetupStateHash );
 }
 
 } // namespace
@@ -148,6 +151,7 @@ void UnbindCommandGame() {
 		g_NetworkSession.SetPlayers( nullptr );
 	}
 	g_StateHashRegistry.RemoveContributor( &g_SelectionManager );
+	g_StateHashRegistry.RemoveContributor( &g_SetupStateHash );
 	g_UnitLinkServices.removeFromAllSelections = nullptr;
 	g_UnitPresentation.getPlayerSelection = nullptr;
 	g_StateServices.getFirstSelectedUnit = nullptr;

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
 #include "app/GameOptions.h"
+#include "net/CommandLineRoom.h"
 #include "net/NetworkSession.h"
 #include "net/SessionServices.h"
 #include "world/Level.h"
@@ -41,6 +42,12 @@ void BindNetworkSession() {
 		g_NetworkSession.Pump();
 		g_NetworkSession.SendGreetingStep();
 	};
+	g_AppServices.runCommandLineRoom = [] {
+		if ( g_CommandLineRoom.GetState() == ROOM_NONE ) {
+			g_CommandLineRoom.Begin();
+		}
+		return static_cast<int32_t>( g_CommandLineRoom.Step() );
+	};
 	g_GameOptionsServices.getLocalPeerId = [] { return g_NetworkSession.GetLocalPeerId(); };
 	g_CommandLineServices.setSessionPort = []( uint16_t port ) { return g_NetworkSession.SetPort( port ); };
 	g_SessionServices.readLevelPlayerCount = ReadLevelPlayerCount;
@@ -54,6 +61,8 @@ UnbindNetworkSession
 */
 void UnbindNetworkSession() {
 	g_AppServices.pumpNetwork = nullptr;
+	g_AppServices.runCommandLineRoom = nullptr;
+	g_CommandLineRoom.Reset();
 	g_GameOptionsServices.getLocalPeerId = nullptr;
 	g_CommandLineServices.setSessionPort = nullptr;
 	g_SessionServices = SessionServices();

@@ -40,6 +40,7 @@
 #include "net/CommandBytes.h"
 #include "net/GameCommandDecoder.h"
 #include "net/GameCommandDispatch.h"
+#include "net/CommandLineRoom.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "orders/OrderPool.h"
@@ -612,7 +613,11 @@ bool HeadlessGame::StartProgram( std::string &error ) {
 	gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
 
 	std::vector<std::string> args = { "Stormvale", "-NoSound" };
-	if ( !options.playReplay.empty() ) {
+	if ( options.networkMode == 1 ) {
+		args.insert( args.end(), { "-map", options.level, "-RoomName", "Runner", "-MaxPlayers", std::to_string( options.roomPlayers ) } );
+	} else if ( options.networkMode == 2 ) {
+		args.insert( args.end(), { "-ConnectIP", options.joinAddress, "-ConnectPort", std::to_string( options.joinPort ) } );
+	} else if ( !options.playReplay.empty() ) {
 		args.push_back( "-replay" );
 		args.push_back( EnginePath( options.playReplay ).GetNarrow() );
 	} else {
@@ -643,6 +648,8 @@ bool HeadlessGame::StartProgram( std::string &error ) {
 	};
 	g_GameClock.SetTimeSource( &s_Time );
 	s_Time.now = 0;
+	// the session's socket: the command line's game ports are 7174 to 7177, a runner takes the one it is given
+	g_NetworkSession.SetSocket( options.networkMode != 0 ? NA_UDP : 0u, options.networkMode != 0 ? options.port : 0u );
 
 	if ( !SetWorkingDirectory( EnginePath( dataDir ) ) ) {
 		error = "cannot enter the data folder " + dataDir.string();
@@ -735,6 +742,37 @@ bool HeadlessGame::PlaceExtraUnits( std::string &error ) {
 
 /*
 ================
+HeadlessGame::WaitForNetworkGame
+
+The command-line room runs in the start-up state until the host's start message; the game then loads as
+any new game does.
+================
+*/
+bool HeadlessGame::WaitForNetworkGame( std::string &error ) {
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( options.networkSeconds );
+	while ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME && std::chrono::steady_clock::now() < end ) {
+		const int32_t state = g_ApplicationObject.GetState();
+		if ( state == APP_STATE_ENTER_MENUS || state == APP_STATE_MENUS ) {
+			break;
+		}
+		DispatchUnlessFatal();
+		std::this_thread::sleep_for( std::chrono::microseconds( 500 ) );
+	}
+	if ( g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME ) {
+		return true;
+	}
+	if ( g_CommandLineRoom.GetState() == ROOM_FAILED ) {
+		error = "the network game did not start (interface text " + std::to_string( g_CommandLineRoom.GetFailureText() ) + ")";
+	} else if ( g_GameSetup.startTurnCount != 0 ) {
+		error = "cannot load the level '" + std::string( g_GameSetup.levelName.GetNarrow() ) + "' of the network game";
+	} else {
+		error = "the network game did not start within " + std::to_string( options.networkSeconds ) + " s";
+	}
+	return false;
+}
+
+/*
+================
 HeadlessGame::Start
 ================
 */
@@ -793,12 +831,17 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	AddExitCallback( OnGameFatal, nullptr );
 	g_AIEnabled = options.aiOff ? 0 : 1;
 	DispatchUnlessFatal();
-	if ( g_ApplicationObject.GetState() != APP_STATE_NEW_GAME ) {
+	if ( options.networkMode != 0 ) {
+		if ( !WaitForNetworkGame( error ) ) {
+			Stop();
+			return false;
+		}
+	} else if ( g_ApplicationObject.GetState() != APP_STATE_NEW_GAME ) {
 		error = options.playReplay.empty() ? "no level named" : "cannot play the replay " + options.playReplay;
 		Stop();
 		return false;
 	}
-	if ( options.playReplay.empty() ) {
+	if ( options.playReplay.empty() && options.networkMode == 0 ) {
 		g_GameSetup.randomSeed = options.seed;
 		for ( uint32_t p = 0; p < options.players; p++ ) {
 			GameSetupSlot &s = g_GameSetup.slots[p];
@@ -895,7 +938,13 @@ bool HeadlessGame::Step() {
 	if ( !running ) {
 		return false;
 	}
-	for ( uint32_t frames = 0; frames < 1000; frames++ ) {
+	// a network game's step waits for the other machines' turns: frames go on, a little apart, up to a deadline
+	const bool networked = options.networkMode != 0;
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds( options.networkSeconds );
+	for ( uint32_t frames = 0; networked ? std::chrono::steady_clock::now() < deadline : frames < 1000; frames++ ) {
+		if ( networked && frames != 0 ) {
+			std::this_thread::sleep_for( std::chrono::microseconds( 500 ) );
+		}
 		s_Time.now += FRAME_MS;
 		g_InSimulationStep = 0;
 		g_TurnController.Update( s_Time.now );
@@ -928,6 +977,14 @@ HeadlessGame::Stop
 */
 void HeadlessGame::Stop() {
 	RemoveExitCallback( OnGameFatal, nullptr );
+	if ( started && running && options.networkMode != 0 ) {
+		// the others may still wait for turns this machine sent: the session keeps delivering a moment longer
+		const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds( 1500 );
+		while ( std::chrono::steady_clock::now() < end && g_NetworkSession.IsStarted() ) {
+			g_NetworkSession.Pump();
+			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
+		}
+	}
 	if ( started ) {
 		SetTiming( false );
 		g_TurnController.SetStateHashing( false );
@@ -967,6 +1024,7 @@ void HeadlessGame::Stop() {
 		win::ResetMessageQueue();
 		UnbindAppServices();
 		g_ReplayFile.SetProfileList( nullptr );
+		g_NetworkSession.SetSocket( 0, 0 );
 		g_GameClock.SetTimeSource( nullptr );
 		g_GameSetup.Reset();
 		g_GameClock.Clear();

@@ -53,6 +53,15 @@ struct HeadlessGameOptions {
 	bool		aiOff = false;				  // the "aioff" switches: the computer players' planning off
 	uint32_t	computerOrderPeriod = 20;	  // steps between a computer player's rounds of orders
 	bool		stateHashing = true;		  // the state hash after every step (the game itself never computes it)
+	// A network game of humans, one per process, over UDP: 1 hosts a command-line room of roomPlayers players on
+	// port, 2 joins joinAddress:joinPort from port (0: the first free game port). Every process must use the same
+	// level, units, buildings and seed; the host's seed and set-up reach the others through the session.
+	int32_t		networkMode = 0;
+	std::string joinAddress = "127.0.0.1";
+	uint32_t	joinPort = 0;
+	uint32_t	port = 0;
+	uint32_t	roomPlayers = 2;
+	uint32_t	networkSeconds = 120; // at most this long for the room to start, and for any one step
 	// Told what the harness was doing when the game raised a fatal error; the process then ends with code 1.
 	void ( *onFatal )( const std::string &message ) = nullptr;
 };
@@ -106,6 +115,7 @@ public:
 private:
 	bool StartProgram( std::string &error );
 	bool PlaceExtraUnits( std::string &error );
+	bool WaitForNetworkGame( std::string &error );
 
 	HeadlessGameOptions	  options;
 	std::filesystem::path dataDir;

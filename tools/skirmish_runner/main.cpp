@@ -2,7 +2,7 @@
 //
 //   skirmish_runner [--level <name>] [--data <folder>] [--players N] [--units N] [--buildings N] [--steps N]
 //                   [--seed N] [--commands <file>] [--write-commands <file>] [--replay-out <file>]
-//                   [--play <replay>] [--parts 1]
+//                   [--play <replay>] [--parts 1] [--host | --join <address:port>] [--port N]
 //   skirmish_runner --help
 //
 // Without --data the sample data set is built from content/ into a temporary folder. --play takes the setup
@@ -47,6 +47,12 @@ const char USAGE[] =
 	"  --play <replay>           play a replay (its level, players and seed); --units and --buildings\n"
 	"                            must be those of the recorded run\n"
 	"  --parts 1                 also print each contributor's hash after the step's\n"
+	"  --host                    host a network game of --players humans, one per runner process\n"
+	"  --join <address:port>     join the network game hosted there (dotted IPv4 address)\n"
+	"  --port N                  the UDP port of this process (host default 7175, join: the first free\n"
+	"                            of 7174 to 7177)\n"
+	"                            Every process of a network game takes the same --level, --units,\n"
+	"                            --buildings, --steps and --seed; the host's set-up and seed hold\n"
 	"  --help                    this text\n"
 	"\n"
 	"Exit code 0 when every step ran, 1 with a message on standard error otherwise.\n";
@@ -66,6 +72,29 @@ bool ParseNumber( const char *text, uint32_t &out ) {
 	return true;
 }
 
+// "a.b.c.d:port"
+bool ParseJoinAddress( const char *text, std::string &address, uint32_t &port ) {
+	const std::string all = text;
+	const size_t	  colon = all.rfind( ':' );
+	if ( colon == std::string::npos || colon == 0 || !ParseNumber( all.c_str() + colon + 1, port ) || port == 0 || port > 65535 ) {
+		return false;
+	}
+	address = all.substr( 0, colon );
+	int	 parts = 0;
+	bool digit = false;
+	for ( const char c : address ) {
+		if ( c == '.' ) {
+			parts++;
+			digit = false;
+		} else if ( c >= '0' && c <= '9' ) {
+			digit = true;
+		} else {
+			return false;
+		}
+	}
+	return parts == 3 && digit;
+}
+
 } // namespace
 
 int main( int argc, char **argv ) {
@@ -80,6 +109,10 @@ int main( int argc, char **argv ) {
 		if ( arg == "--help" || arg == "-h" ) {
 			std::printf( USAGE, SAMPLE_LEVEL_NAME );
 			return 0;
+		}
+		if ( arg == "--host" ) {
+			options.networkMode = 1;
+			continue;
 		}
 		if ( i + 1 >= argc ) {
 			return Fail( "missing value for " + arg );
@@ -112,12 +145,27 @@ int main( int argc, char **argv ) {
 			parts = std::string( value ) == "1";
 		} else if ( arg == "--seed" ) {
 			good = ParseNumber( value, options.seed );
+		} else if ( arg == "--port" ) {
+			good = ParseNumber( value, options.port ) && options.port >= 1 && options.port <= 65535;
+		} else if ( arg == "--join" ) {
+			good = ParseJoinAddress( value, options.joinAddress, options.joinPort );
+			options.networkMode = 2;
 		} else {
 			good = false;
 		}
 		if ( !good ) {
 			return Fail( "bad option " + arg + " " + value );
 		}
+	}
+	if ( options.networkMode == 1 ) {
+		if ( options.players < 2 || options.players > 8 ) {
+			return Fail( "a hosted game has 2 to 8 players" );
+		}
+		options.roomPlayers = options.players;
+		options.port = options.port != 0 ? options.port : 7175;
+	}
+	if ( options.networkMode != 0 && !options.playReplay.empty() ) {
+		return Fail( "--play plays a replay alone, not in a network game" );
 	}
 	if ( options.unitsPerPlayer > 1000 || options.buildingsPerPlayer > 500 || steps > 1000000 ) {
 		return Fail( "at most 1000 units and 500 buildings per player, and at most 1000000 steps" );

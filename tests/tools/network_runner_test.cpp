@@ -1,0 +1,110 @@
+// Runner processes in one network game over UDP on 127.0.0.1: a host and clients that join by address reach the
+// game and print the same step hashes; bad network options are refused.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/tools/SampleDataSet.h"
+
+namespace {
+
+struct Process {
+	FILE	   *pipe = nullptr;
+	std::string errPath;
+	std::string out;
+	std::string err;
+	int			exitCode = -1;
+};
+
+class NetworkRunnerTest : public ::testing::Test {
+protected:
+	static inline std::filesystem::path data;
+	std::filesystem::path				folder;
+	uint32_t							basePort = 0;
+
+	static void SetUpTestSuite() { BuildSampleDataSet( data, "qz_net_runner_data_" ); }
+	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
+
+	void SetUp() override {
+		ASSERT_FALSE( data.empty() );
+		std::random_device device;
+		const uint32_t	   r = device();
+		folder = std::filesystem::temp_directory_path() / ( "qz_net_runner_test_" + std::to_string( r ) );
+		std::filesystem::create_directories( folder );
+		basePort = 30000 + ( r % 3000 ) * 8; // ports of their own, away from the game's
+	}
+	void TearDown() override {
+		std::error_code ignored;
+		std::filesystem::remove_all( folder, ignored );
+	}
+
+	void Launch( Process &p, const std::string &name, const std::string &arguments ) const {
+		p.errPath = ( folder / ( name + ".err" ) ).string();
+		const std::string command = std::string( QZ_SKIRMISH_RUNNER ) + " --data " + data.string() + " " + arguments + " 2>" + p.errPath;
+		p.pipe = popen( command.c_str(), "r" );
+	}
+	static void Finish( Process &p ) {
+		if ( p.pipe == nullptr ) {
+			return;
+		}
+		char buffer[4096];
+		for ( size_t n; ( n = fread( buffer, 1, sizeof( buffer ), p.pipe ) ) > 0; ) {
+			p.out.append( buffer, n );
+		}
+		const int status = pclose( p.pipe );
+		p.pipe = nullptr;
+		p.exitCode = WIFEXITED( status ) ? WEXITSTATUS( status ) : -1;
+		std::ifstream err( p.errPath );
+		p.err.assign( std::istreambuf_iterator<char>( err ), std::istreambuf_iterator<char>() );
+	}
+};
+
+size_t CountLines( const std::string &text ) {
+	size_t n = 0;
+	for ( const char c : text ) {
+		n += c == '\n' ? 1u : 0u;
+	}
+	return n;
+}
+
+TEST_F( NetworkRunnerTest, AHostAndThreeClientsPrintTheSameStepHashes ) {
+	// the sample level has two start positions, the skirmish level more
+	const std::string	 game = " --level Highlands.stv --units 3 --steps 40 --seed 5";
+	const std::string	 host = "127.0.0.1:" + std::to_string( basePort );
+	std::vector<Process> processes( 4 );
+	Launch( processes[0], "host", "--host --players 4 --port " + std::to_string( basePort ) + game );
+	for ( size_t i = 1; i < processes.size(); i++ ) {
+		Launch( processes[i], "client" + std::to_string( i ), "--join " + host + " --port " + std::to_string( basePort + i ) + game );
+	}
+	for ( Process &p : processes ) {
+		Finish( p );
+	}
+	for ( size_t i = 0; i < processes.size(); i++ ) {
+		ASSERT_EQ( processes[i].exitCode, 0 ) << "process " << i << ": " << processes[i].err;
+		ASSERT_EQ( CountLines( processes[i].out ), 40u ) << "process " << i << ": " << processes[i].err;
+	}
+	for ( size_t i = 1; i < processes.size(); i++ ) {
+		EXPECT_EQ( processes[i].out, processes[0].out ) << "client " << i << " against the host";
+	}
+}
+
+TEST_F( NetworkRunnerTest, BadNetworkOptionsAreRefused ) {
+	for ( const char *arguments : { "--join 127.0.0.1", "--join localhost:7175", "--join 1.2.3:7175", "--host --players 1",
+									"--port 0 --host", "--port 70000 --host", "--join 127.0.0.1:0" } ) {
+		Process p;
+		Launch( p, "bad", arguments );
+		Finish( p );
+		EXPECT_EQ( p.exitCode, 1 ) << arguments;
+		EXPECT_EQ( p.out, "" ) << arguments;
+	}
+}
+
+} // namespace
