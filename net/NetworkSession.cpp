@@ -798,6 +798,24 @@ void NetworkSession::MakePasswordProof( const Q_String &password, int32_t sessio
 
 /*
 ================
+NetworkSession::PrepareMatchmakingAdapter
+================
+*/
+bool NetworkSession::PrepareMatchmakingAdapter() {
+	if ( !peer.CreateMatchmakingAdapter() ) {
+		return false;
+	}
+	peer.GetMatchmakingAdapter()->SetFlags( 0, 1, 1, 1, 0 );
+	return true;
+}
+
+bool NetworkSession::ResolveHostAddress( const mm::server_t &entry, uint16_t gamePort, Q_NetAddress &out ) const {
+	const MatchmakingAdapter *adapter = peer.GetMatchmakingAdapter();
+	return MatchmakingAdapter::ResolveHostAddress( entry, gamePort, adapter != nullptr ? adapter->GetPublicAddress() : 0u, out );
+}
+
+/*
+================
 NetworkSession::OnJoinRequest
 
 A protected game admits a joiner whose proof matches the password for this session; a request without a

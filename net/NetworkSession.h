@@ -8,6 +8,7 @@
 #include "base/Q_FixedString.h"
 #include "base/Q_PathString.h"
 #include "base/Q_String.h"
+#include "net/MatchmakingAdapter.h"
 #include "net/Q_NetPeer.h"
 #include "net/Q_PacketPool.h"
 
@@ -206,46 +207,51 @@ public:
 	int32_t						 GetLastShownSeconds() const { return lastShownSeconds; }
 
 	// Players and slots.
-	int32_t		GetLocalPeerId() const { return peer.GetLocalPlayer(); }
-	bool		IsPlayerConnected( int32_t id );
+	int32_t				GetLocalPeerId() const { return peer.GetLocalPlayer(); }
+	bool				IsPlayerConnected( int32_t id );
 	// Sends a staging-room message to one player id or to all (0xFFFF).
-	bool		Send( const void *message, uint32_t length, uint16_t id );
-	void		AdvertiseGame();
-	void		SetSessionName( const Q_String &text );
+	bool				Send( const void *message, uint32_t length, uint16_t id );
+	void				AdvertiseGame();
+	void				SetSessionName( const Q_String &text );
 	// The match-listing text; false when no slot holds a player or every slot that is not closed holds one.
-	bool		BuildGameInfo( Q_String &out ) const;
+	bool				BuildGameInfo( Q_String &out ) const;
 	// Reads a match-listing text; false (nothing to list) on a missing separator or a field out of range.
-	static bool ParseGameInfo( const Q_String &text, GameInfo &out );
-	void		SetMaxPlayers( int32_t count, bool force );
+	static bool			ParseGameInfo( const Q_String &text, GameInfo &out );
+	void				SetMaxPlayers( int32_t count, bool force );
 	// Takes a player out with a reason (1 bad command stream, 2 out of step or gone).
-	void		DropPlayer( int32_t id, int32_t reason );
-	void		OnPlayerLeft( int32_t id );
-	void		DisableSlot( int32_t id ) { peer.DisableSlot( id ); }
-	void		EnableSlot( int32_t id ) { peer.EnableSlot( id ); }
-	int32_t		AssignColour( int32_t requested, int32_t slot ) const;
-	int32_t		AssignTeam( int32_t slot, int32_t requested ) const;
-	void		SetSlotColour( int32_t colour, int32_t slot );
-	void		SetSlotTeam( int32_t team, int32_t slot );
-	int32_t		FindFreeSlot( bool closedToo ) const;
-	int32_t		CountPlayers() const;
-	int32_t		CountUsableSlots() const;
-	int32_t		CountOpenSlots() const;
-	bool		AllReady();
-	bool		SetPort( uint16_t port );
-	uint16_t	GetPort() const { return port; }
-	void		SetListening( bool on );
-	void		CloseToNewPlayers();
-	void		RequestPause( int32_t slot, bool pause );
+	void				DropPlayer( int32_t id, int32_t reason );
+	void				OnPlayerLeft( int32_t id );
+	void				DisableSlot( int32_t id ) { peer.DisableSlot( id ); }
+	void				EnableSlot( int32_t id ) { peer.EnableSlot( id ); }
+	int32_t				AssignColour( int32_t requested, int32_t slot ) const;
+	int32_t				AssignTeam( int32_t slot, int32_t requested ) const;
+	void				SetSlotColour( int32_t colour, int32_t slot );
+	void				SetSlotTeam( int32_t team, int32_t slot );
+	int32_t				FindFreeSlot( bool closedToo ) const;
+	int32_t				CountPlayers() const;
+	int32_t				CountUsableSlots() const;
+	int32_t				CountOpenSlots() const;
+	bool				AllReady();
+	bool				SetPort( uint16_t port );
+	uint16_t			GetPort() const { return port; }
+	void				SetListening( bool on );
+	void				CloseToNewPlayers();
+	void				RequestPause( int32_t slot, bool pause );
 	// Level file := name; reads the level's player count and sends the slot count when it differs.
-	void		SetLevel( const Q_String &name, int32_t unused, int32_t transfer );
-	void		GreetPlayer( int32_t id );
+	void				SetLevel( const Q_String &name, int32_t unused, int32_t transfer );
+	void				GreetPlayer( int32_t id );
 	// One step of greeting the players the host admitted (the network game state, every frame).
-	void		SendGreetingStep() override;
-	bool		IsGreetingDone() const { return greetingStep >= 10 && greetingList.empty(); }
+	void				SendGreetingStep() override;
+	bool				IsGreetingDone() const { return greetingStep >= 10 && greetingList.empty(); }
 	// The host's check of a join request's password.
-	void		OnJoinRequest( int32_t id );
+	void				OnJoinRequest( int32_t id );
+	// The peer's matchmaking adapter (null until prepared); Prepare creates it with its flags 0 1 1 1 0.
+	MatchmakingAdapter *GetMatchmakingAdapter() const { return peer.GetMatchmakingAdapter(); }
+	bool				PrepareMatchmakingAdapter();
+	// The address to join a listed game at: see MatchmakingAdapter::ResolveHostAddress.
+	bool				ResolveHostAddress( const mm::server_t &entry, uint16_t gamePort, Q_NetAddress &out ) const;
 	// The password proof a joiner sends: HMAC-SHA-256 of the password keyed to the listed session id.
-	static void MakePasswordProof( const Q_String &password, int32_t sessionId, uint8_t out[32] );
+	static void			MakePasswordProof( const Q_String &password, int32_t sessionId, uint8_t out[32] );
 
 	void SetChatCallback( ChatCallback function, void *user );
 	void SetStatusCallback( StatusCallback function, void *user );

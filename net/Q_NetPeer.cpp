@@ -1,5 +1,7 @@
 #include "net/Q_NetPeer.h"
 
+#include "net/MatchmakingAdapter.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -118,7 +120,42 @@ Q_NetPeer::Q_NetPeer()
 
 Q_NetPeer::~Q_NetPeer() {
 	Close();
+	delete matchmaking;
 	lock.Delete();
+}
+
+/*
+================
+Q_NetPeer::CreateMatchmakingAdapter
+================
+*/
+bool Q_NetPeer::CreateMatchmakingAdapter() {
+	if ( matchmaking == nullptr ) {
+		if ( !MatchmakingAdapter::CanCreate() ) {
+			return false;
+		}
+		matchmaking = new MatchmakingAdapter;
+	}
+	if ( !matchmaking->IsCreated() && !matchmaking->Create() ) {
+		return false;
+	}
+	if ( transport != nullptr ) {
+		transport->SetDatagramFilter( &OnForeignDatagram, this );
+	}
+	return true;
+}
+
+void Q_NetPeer::OnForeignDatagram( const uint8_t *bytes, uint32_t length, const winsock::sockaddr &from, void *context ) {
+	Q_NetPeer *self = static_cast<Q_NetPeer *>( context );
+	if ( self->matchmaking == nullptr ) {
+		return;
+	}
+	Q_NetAddress source;
+	source.SetFromSockAddr( from, NA_UDP );
+	const winsock::sockaddr &a = source.GetSockAddr();
+	uint32_t				 address = 0;
+	std::memcpy( &address, a.sa_data + 2, sizeof( address ) );
+	self->matchmaking->FilterDatagram( bytes, length, address, static_cast<uint16_t>( source.GetPort() ) );
 }
 
 /*
@@ -147,6 +184,9 @@ bool Q_NetPeer::Open( const Q_NetPeerSettings &s ) {
 	}
 	for ( uint32_t t = 0; t < TE_COUNT; t++ ) {
 		transport->SetEventCallback( t, &OnTransportEvent, this );
+	}
+	if ( matchmaking != nullptr ) {
+		transport->SetDatagramFilter( &OnForeignDatagram, this );
 	}
 	state = NPS_OPEN;
 	maxPayload = larger - 21u;
@@ -460,6 +500,9 @@ void Q_NetPeer::Pump( bool deliver ) {
 	FileSendStep( now );
 	StallStep( now );
 	Leave();
+	if ( matchmaking != nullptr && matchmaking->IsConnected() ) {
+		matchmaking->Think();
+	}
 	if ( deliver ) {
 		DeliverEvents();
 	}

@@ -102,6 +102,7 @@ struct Q_ListedSession {
 typedef void ( *Q_ListedSessionFunc )( const Q_ListedSession &session, void *context );
 
 class Q_File;
+class MatchmakingAdapter;
 
 // One file transfer; the sender's path is the file's, the receiver's first the offered name, then the target.
 struct Q_FileTransfer {
@@ -276,21 +277,23 @@ public:
 	bool CollectTurn( uint32_t count, Q_PacketHandle *packets );
 
 	// Discovery (state Open): requests go out from Pump; answers fill the listed sessions.
-	bool	 StartBroadcastEnumeration( uint32_t port );
-	bool	 StartDirectEnumeration( const Q_NetAddress &address );
-	void	 StopEnumeration();
-	bool	 IsEnumerating() const { return enumerating; }
-	uint32_t GetEnumerationInterval() const { return enumInterval; }
-	void	 ForEachListedSession( Q_ListedSessionFunc function, void *context );
-	uint32_t GetListedSessionCount() const { return listedCount; }
-	void	 SetPingCallback( Q_NetPingFunc callback, void *user );
+	bool				StartBroadcastEnumeration( uint32_t port );
+	bool				StartDirectEnumeration( const Q_NetAddress &address );
+	void				StopEnumeration();
+	bool				IsEnumerating() const { return enumerating; }
+	uint32_t			GetEnumerationInterval() const { return enumInterval; }
+	void				ForEachListedSession( Q_ListedSessionFunc function, void *context );
+	uint32_t			GetListedSessionCount() const { return listedCount; }
+	void				SetPingCallback( Q_NetPingFunc callback, void *user );
 	// Stall handling's threshold in ms; 0 switches it off, and with it the probes.
-	void	 SetStallThreshold( uint32_t ms );
-	uint32_t GetStallThreshold() const { return stallThreshold; }
-	// No matchmaking adapter is built: there is never one to create.
-	bool	 CreateMatchmakingAdapter() { return false; }
+	void				SetStallThreshold( uint32_t ms );
+	uint32_t			GetStallThreshold() const { return stallThreshold; }
+	// Creates the matchmaking adapter once (false without a kit); its processing runs at the end of Pump while
+	// connected, and it sees the transport's foreign datagrams.
+	bool				CreateMatchmakingAdapter();
+	MatchmakingAdapter *GetMatchmakingAdapter() const { return matchmaking; }
 	// The last time a player's record heard from it (probes, activation, turns switched off).
-	uint32_t GetPlayerAliveTime( int32_t index ) const;
+	uint32_t			GetPlayerAliveTime( int32_t index ) const;
 
 	// Stall handling: the local record flags a player (the game's vote while stalled).
 	void	 FlagPlayer( int32_t index );
@@ -327,6 +330,10 @@ public:
 	void Leave() { lock.Leave(); }
 
 private:
+	static void OnForeignDatagram( const uint8_t *bytes, uint32_t length, const winsock::sockaddr &from, void *context );
+
+	MatchmakingAdapter *matchmaking = nullptr;
+
 	struct block_t {
 		uint32_t capacity;
 		uint32_t length;

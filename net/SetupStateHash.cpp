@@ -9,7 +9,7 @@ SetupStateHash g_SetupStateHash;
 SetupStateHash::AddToStateHash
 
 Match type, starting resources, power rate, the handicap switch, difficulty, seed and start turn, then per slot
-whether it plays, its kind, team, side and handicap.
+whether it plays and its kind, and for a slot that plays its team, side and handicap.
 ================
 */
 void SetupStateHash::AddToStateHash( StateHash &hash ) const {
@@ -24,8 +24,11 @@ void SetupStateHash::AddToStateHash( StateHash &hash ) const {
 	for ( const GameSetupSlot &slot : g.slots ) {
 		hash.AddU8( slot.takingPart );
 		hash.AddI32( slot.playerType );
-		hash.AddI32( slot.team );
-		hash.AddI32( slot.side );
-		hash.AddI32( slot.handicap );
+		// a slot out of the match keeps whatever its record held (a replay's may differ); nothing reads it
+		if ( slot.takingPart ) {
+			hash.AddI32( slot.team );
+			hash.AddI32( slot.side );
+			hash.AddI32( slot.handicap );
+		}
 	}
 }
