@@ -126,7 +126,8 @@ public:
 										uint16_t /*fromPort*/ ) {}
 };
 
-// A text within the lobby's limits: no line breaks or control characters, cut to the capacity.
+// A text within the lobby's limits: no line breaks or control characters (byte 30, the listing's separator, stays),
+// cut to the capacity.
 std::string CleanText( const std::string &text, uint32_t capacity );
 
 } // namespace mm

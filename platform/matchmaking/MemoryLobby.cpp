@@ -16,7 +16,8 @@ std::string CleanText( const std::string &text, uint32_t capacity ) {
 			break;
 		}
 		const unsigned char u = static_cast<unsigned char>( c );
-		if ( u >= 0x20 && u != 0x7F ) {
+		// byte 30 separates the fields of a match listing
+		if ( ( u >= 0x20 && u != 0x7F ) || u == 30 ) {
 			out += c;
 		}
 	}

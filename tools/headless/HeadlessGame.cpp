@@ -41,6 +41,8 @@
 #include "net/GameCommandDecoder.h"
 #include "net/GameCommandDispatch.h"
 #include "net/CommandLineRoom.h"
+#include "net/MatchmakingAdapter.h"
+#include "platform/matchmaking/TcpLobbyClient.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "orders/OrderPool.h"
@@ -597,7 +599,27 @@ const int32_t SIDE_TWO_TYPES[4] = { 4, 5, 6, 5 };
 const int32_t SIDE_ONE_BUILDINGS[2] = { 2, 3 };
 const int32_t SIDE_TWO_BUILDINGS[2] = { 1, 6 };
 
+std::string s_LobbyAddress;
+uint16_t	s_LobbyPort = 0;
+
+std::unique_ptr<mm::Kit> ConnectLobby( const mm::callbacks_t &callbacks ) {
+	return mm::ConnectTcpLobby( s_LobbyAddress, s_LobbyPort, callbacks, 0x0100007Fu );
+}
+
 } // namespace
+
+/*
+================
+SetLobbyKitFactory
+================
+*/
+bool SetLobbyKitFactory( const std::string &lobby ) {
+	if ( !mm::ParseLobbyAddress( lobby, s_LobbyAddress, s_LobbyPort ) ) {
+		return false;
+	}
+	MatchmakingAdapter::SetKitFactory( ConnectLobby );
+	return true;
+}
 
 /*
 ================
@@ -742,6 +764,49 @@ bool HeadlessGame::PlaceExtraUnits( std::string &error ) {
 
 /*
 ================
+HeadlessGame::ListInLobby
+
+Once the session hosts, the peer's matchmaking adapter connects to the lobby and opens the staging room with the
+match-listing text and the game's port; its answers arrive inside the session's pump.
+================
+*/
+bool HeadlessGame::ListInLobby( std::string &error ) {
+	if ( lobbyState == 0 && g_NetworkSession.IsStarted() ) {
+		if ( !SetLobbyKitFactory( options.lobby ) || !g_NetworkSession.PrepareMatchmakingAdapter() ) {
+			error = "cannot reach the lobby at " + options.lobby;
+			return false;
+		}
+		MatchmakingAdapter *adapter = g_NetworkSession.GetMatchmakingAdapter();
+		adapter->AddStatusListener(
+			[]( int32_t code, int32_t, void *user ) {
+				HeadlessGame  *self = static_cast<HeadlessGame *>( user );
+				MatchmakingAdapter *a = g_NetworkSession.GetMatchmakingAdapter();
+				Q_String			listing;
+				if ( code == 2 && g_NetworkSession.BuildGameInfo( listing ) ) {
+					self->lobbyState = 2;
+					a->CreateStagingRoom( g_GameSetup.sessionName, g_GameSetup.playerCount, Q_String(), listing,
+										  static_cast<uint16_t>( self->options.port ) );
+				} else if ( code == 5 ) {
+					self->lobbyState = 3;
+				} else if ( code < 0 || code == 0 ) {
+					self->lobbyState = -1;
+				}
+			},
+			this );
+		lobbyState = 1;
+		Q_String nick;
+		nick.AssignNarrow( ( "Host" + std::to_string( options.port ) ).c_str() );
+		adapter->Connect( nick );
+	}
+	if ( lobbyState < 0 ) {
+		error = "the lobby at " + options.lobby + " did not list the game";
+		return false;
+	}
+	return true;
+}
+
+/*
+================
 HeadlessGame::WaitForNetworkGame
 
 The command-line room runs in the start-up state until the host's start message; the game then loads as
@@ -756,6 +821,9 @@ bool HeadlessGame::WaitForNetworkGame( std::string &error ) {
 			break;
 		}
 		DispatchUnlessFatal();
+		if ( !options.lobby.empty() && options.networkMode == 1 && !ListInLobby( error ) ) {
+			return false;
+		}
 		std::this_thread::sleep_for( std::chrono::microseconds( 500 ) );
 	}
 	if ( g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME ) {

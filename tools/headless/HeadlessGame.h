@@ -62,6 +62,8 @@ struct HeadlessGameOptions {
 	uint32_t	port = 0;
 	uint32_t	roomPlayers = 2;
 	uint32_t	networkSeconds = 120; // at most this long for the room to start, and for any one step
+	// The lobby server ("a.b.c.d:port") a host lists its game at; empty: none.
+	std::string lobby;
 	// Told what the harness was doing when the game raised a fatal error; the process then ends with code 1.
 	void ( *onFatal )( const std::string &message ) = nullptr;
 };
@@ -79,6 +81,10 @@ struct HeadlessStepTimes {
 	double computerOpponents = 0.0; // the rotation, and the strength tally and notices wherever they are made
 	double other = 0.0;
 };
+
+// The matchmaking adapters of this process reach the lobby server at "a.b.c.d:port" (127.0.0.1 their private
+// address); false for another text.
+bool SetLobbyKitFactory( const std::string &lobby );
 
 class HeadlessGame {
 public:
@@ -116,6 +122,7 @@ private:
 	bool StartProgram( std::string &error );
 	bool PlaceExtraUnits( std::string &error );
 	bool WaitForNetworkGame( std::string &error );
+	bool ListInLobby( std::string &error );
 
 	HeadlessGameOptions	  options;
 	std::filesystem::path dataDir;
@@ -128,6 +135,7 @@ private:
 	uint32_t			  now = 0; // the harness's real time
 	void				 *window = nullptr;
 	std::string			  previousDirectory;
+	int32_t				  lobbyState = 0; // 0 not yet, 1 connecting, 2 listing, 3 listed, -1 failed
 };
 
 #endif

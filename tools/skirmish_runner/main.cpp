@@ -2,7 +2,8 @@
 //
 //   skirmish_runner [--level <name>] [--data <folder>] [--players N] [--units N] [--buildings N] [--steps N]
 //                   [--seed N] [--commands <file>] [--write-commands <file>] [--replay-out <file>]
-//                   [--play <replay>] [--parts 1] [--host | --join <address:port>] [--port N]
+//                   [--play <replay>] [--parts 1] [--host | --join <address:port>] [--lobby <address:port>]
+//                   [--port N]
 //   skirmish_runner --help
 //
 // Without --data the sample data set is built from content/ into a temporary folder. --play takes the setup
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "base/Q_Engine.h"
@@ -22,6 +25,9 @@
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "net/MatchmakingAdapter.h"
+#include "net/NetworkSession.h"
+#include "platform/matchmaking/TcpLobbyClient.h"
 
 static Q_EngineLibraryStarter s_engineLibraryStarter;
 
@@ -49,6 +55,8 @@ const char USAGE[] =
 	"  --parts 1                 also print each contributor's hash after the step's\n"
 	"  --host                    host a network game of --players humans, one per runner process\n"
 	"  --join <address:port>     join the network game hosted there (dotted IPv4 address)\n"
+	"  --lobby <address:port>    with --host: list the game at this lobby server (tools/lobby_server);\n"
+	"                            alone: join the first game listed there that has room\n"
 	"  --port N                  the UDP port of this process (host default 7175, join: the first free\n"
 	"                            of 7174 to 7177)\n"
 	"                            Every process of a network game takes the same --level, --units,\n"
@@ -93,6 +101,70 @@ bool ParseJoinAddress( const char *text, std::string &address, uint32_t &port ) 
 		}
 	}
 	return parts == 3 && digit;
+}
+
+struct LobbySearch {
+	MatchmakingAdapter adapter;
+	int32_t			   failed = 0;
+	bool			   inRoom = false;
+	bool			   found = false;
+	Q_NetAddress	   host;
+};
+
+// The first listed game of this version with an open slot, at the address its entry resolves to.
+void OnListed( MatchmakingServer &server, void *user ) {
+	LobbySearch *search = static_cast<LobbySearch *>( user );
+	Q_String	 listing;
+	GameInfo	 info;
+	if ( search->found || !MatchmakingAdapter::GetServerKey( server, Q_String( u"listing" ), listing ) ||
+		 !NetworkSession::ParseGameInfo( listing, info ) || !info.version.Equals( Q_String( u"9001" ) ) ||
+		 info.players >= info.playersPlusOpen ) {
+		return;
+	}
+	search->found = MatchmakingAdapter::ResolveHostAddress( server.entry, server.entry.publicPort, search->adapter.GetPublicAddress(),
+															search->host );
+}
+
+bool FindLobbyGame( HeadlessGameOptions &options, std::string &error ) {
+	LobbySearch search;
+	if ( !SetLobbyKitFactory( options.lobby ) || !search.adapter.Create() ) {
+		error = "cannot reach the lobby at " + options.lobby;
+		return false;
+	}
+	search.adapter.AddStatusListener(
+		[]( int32_t code, int32_t, void *user ) {
+			LobbySearch *s = static_cast<LobbySearch *>( user );
+			if ( code == 3 ) {
+				s->inRoom = true;
+			} else if ( code == 2 ) {
+				s->adapter.JoinTitleRoom();
+			} else if ( code <= 0 ) {
+				s->failed = code;
+			}
+		},
+		&search );
+	search.adapter.Connect( Q_String( u"Joiner" ) );
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( options.networkSeconds );
+	auto	   nextList = std::chrono::steady_clock::now();
+	while ( !search.found && search.failed == 0 && std::chrono::steady_clock::now() < end ) {
+		if ( search.inRoom && std::chrono::steady_clock::now() >= nextList ) {
+			search.adapter.ListServers( OnListed, &search );
+			nextList = std::chrono::steady_clock::now() + std::chrono::milliseconds( 200 );
+		}
+		search.adapter.Think();
+		std::this_thread::sleep_for( std::chrono::milliseconds( 5 ) );
+	}
+	if ( !search.found ) {
+		error = "no game with room listed at the lobby " + options.lobby;
+		return false;
+	}
+	Q_String text;
+	search.host.ToString( text );
+	options.networkMode = 2;
+	options.joinAddress = text.GetNarrow();
+	options.joinPort = search.host.GetPort();
+	search.adapter.Disconnect();
+	return true;
 }
 
 } // namespace
@@ -147,6 +219,11 @@ int main( int argc, char **argv ) {
 			good = ParseNumber( value, options.seed );
 		} else if ( arg == "--port" ) {
 			good = ParseNumber( value, options.port ) && options.port >= 1 && options.port <= 65535;
+		} else if ( arg == "--lobby" ) {
+			std::string address;
+			uint16_t	port = 0;
+			good = mm::ParseLobbyAddress( value, address, port );
+			options.lobby = value;
 		} else if ( arg == "--join" ) {
 			good = ParseJoinAddress( value, options.joinAddress, options.joinPort );
 			options.networkMode = 2;
@@ -163,6 +240,15 @@ int main( int argc, char **argv ) {
 		}
 		options.roomPlayers = options.players;
 		options.port = options.port != 0 ? options.port : 7175;
+	}
+	if ( !options.lobby.empty() && options.networkMode == 2 ) {
+		return Fail( "--join and --lobby: a game is joined by its address or through the lobby" );
+	}
+	if ( !options.lobby.empty() && options.networkMode == 0 ) {
+		std::string error;
+		if ( !FindLobbyGame( options, error ) ) {
+			return Fail( error );
+		}
 	}
 	if ( options.networkMode != 0 && !options.playReplay.empty() ) {
 		return Fail( "--play plays a replay alone, not in a network game" );
