@@ -1,5 +1,6 @@
-// Runner processes in one network game over UDP on 127.0.0.1: a host and clients that join by address reach the
-// game and print the same step hashes; bad network options are refused.
+// Runner processes in one network game over UDP on 127.0.0.1: a host listed at the lobby server, two clients that
+// join by address and one that finds the game at the lobby reach the game and print the same step hashes; bad network
+// options are refused.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/tools/SampleDataSet.h"
@@ -76,17 +79,30 @@ size_t CountLines( const std::string &text ) {
 }
 
 TEST_F( NetworkRunnerTest, AHostAndThreeClientsPrintTheSameStepHashes ) {
+	// the lobby server: the host lists its game there, the last client finds it there
+	const std::string lobby = "127.0.0.1:" + std::to_string( basePort + 7 );
+	const std::string lobbyPort = std::to_string( basePort + 7 );
+	const pid_t		  server = fork();
+	ASSERT_GE( server, 0 );
+	if ( server == 0 ) {
+		execl( QZ_LOBBY_SERVER, QZ_LOBBY_SERVER, "--port", lobbyPort.c_str(), "--seconds", "300", static_cast<char *>( nullptr ) );
+		_exit( 127 );
+	}
+	usleep( 300000 );
 	// the sample level has two start positions, the skirmish level more
-	const std::string	 game = " --level Highlands.stv --units 3 --steps 40 --seed 5";
-	const std::string	 host = "127.0.0.1:" + std::to_string( basePort );
+	const std::string game = " --level Highlands.stv --units 3 --steps 40 --seed 5";
+	const std::string host = "127.0.0.1:" + std::to_string( basePort );
 	std::vector<Process> processes( 4 );
-	Launch( processes[0], "host", "--host --players 4 --port " + std::to_string( basePort ) + game );
-	for ( size_t i = 1; i < processes.size(); i++ ) {
+	Launch( processes[0], "host", "--host --players 4 --lobby " + lobby + " --port " + std::to_string( basePort ) + game );
+	for ( size_t i = 1; i < 3; i++ ) {
 		Launch( processes[i], "client" + std::to_string( i ), "--join " + host + " --port " + std::to_string( basePort + i ) + game );
 	}
+	Launch( processes[3], "lobby_client", "--lobby " + lobby + " --port " + std::to_string( basePort + 3 ) + game );
 	for ( Process &p : processes ) {
 		Finish( p );
 	}
+	kill( server, SIGTERM );
+	waitpid( server, nullptr, 0 );
 	for ( size_t i = 0; i < processes.size(); i++ ) {
 		ASSERT_EQ( processes[i].exitCode, 0 ) << "process " << i << ": " << processes[i].err;
 		ASSERT_EQ( CountLines( processes[i].out ), 40u ) << "process " << i << ": " << processes[i].err;
@@ -98,7 +114,7 @@ TEST_F( NetworkRunnerTest, AHostAndThreeClientsPrintTheSameStepHashes ) {
 
 TEST_F( NetworkRunnerTest, BadNetworkOptionsAreRefused ) {
 	for ( const char *arguments : { "--join 127.0.0.1", "--join localhost:7175", "--join 1.2.3:7175", "--host --players 1",
-									"--port 0 --host", "--port 70000 --host", "--join 127.0.0.1:0" } ) {
+									"--port 0 --host", "--port 70000 --host", "--join 127.0.0.1:0", "--lobby nowhere", "--lobby 127.0.0.1:1 --join 127.0.0.1:7175" } ) {
 		Process p;
 		Launch( p, "bad", arguments );
 		Finish( p );
