@@ -52,6 +52,7 @@
 #include "tools/WaveWriter.h"
 #include "tools/SessionMessages.h"
 #include "tools/StagingMessages.h"
+#include "platform/matchmaking/LobbyLines.h"
 #include "tools/TransportPackets.h"
 #include "tools/RunnerCommands.h"
 #include "tools/LevelWriter.h"
@@ -1054,6 +1055,47 @@ void TextureSeeds() {
 	Seed( "material", "v30", sink.bytes );
 }
 
+// Lobby lines: a client's session of commands and the events a lobby answers with.
+void LobbySeeds() {
+	const auto seed = [&]( const std::string &name, const std::string &text ) {
+		Seed( "lobby_lines", name, std::vector<uint8_t>( text.begin(), text.end() ) );
+	};
+	const std::string				 rs = "\x1e"; // the match listing's separator
+	const std::string				 listing = "1" + rs + "Friday" + rs + "Sample.stv" + rs + "0" + rs + "1" + rs;
+	std::string						 session;
+	const std::vector<mm::command_t> commands = {
+		{ "nick", { "Ann" } },
+		{ "title", {} },
+		{ "host", { "Friday", "4", "", listing, "7175" } },
+		{ "say", { "2", "hello" } },
+		{ "list", {} },
+		{ "players", { "2" } },
+		{ "join", { "1", "" } },
+		{ "tell", { "Ann", "hi" } },
+		{ "launch", {} },
+		{ "leave", { "2" } },
+		{ "bye", {} },
+	};
+	for ( const mm::command_t &c : commands ) {
+		session += mm::WriteCommand( c );
+		seed( "command_" + c.verb, mm::WriteCommand( c ) );
+	}
+	seed( "session", session );
+	mm::event_t listed;
+	listed.slot = mm::SLOT_SERVER_UPDATE;
+	listed.server.id = 1;
+	listed.server.name = "Friday";
+	listed.server.publicAddress = 0x0100007Fu;
+	listed.server.publicPort = 7175;
+	listed.server.keys = { { "listing", listing }, { "maxplayers", "4" } };
+	mm::event_t chat;
+	chat.slot = mm::SLOT_ROOM_MESSAGE;
+	chat.room = 2;
+	chat.name = "Ann";
+	chat.text = "hello";
+	seed( "events", mm::WriteEvent( listed ) + mm::WriteEvent( chat ) );
+}
+
 // Staging-room messages of every type, as host (first byte 0) and as client (1); records {choice, length, bytes}.
 void StagingSeeds() {
 	using namespace staging;
@@ -1917,6 +1959,7 @@ int main( int argc, char **argv ) {
 	TextureSeeds();
 	SessionSeeds();
 	StagingSeeds();
+	LobbySeeds();
 	LevelSeeds();
 	UnitStateSeeds();
 	ModelRecordSeeds();

@@ -51,14 +51,14 @@ public:
 		}
 		Send( { "leave", { std::to_string( room ) } } );
 	}
-	bool IsInRoom( int32_t room ) const override { return room >= 0 && room <= 2 && rooms[room]; }
-	void SendRoomMessage( int32_t room, const std::string &text ) override { Send( { "say", { std::to_string( room ), text } } ); }
-	void SendPrivateMessage( const std::string &nickname, const std::string &text ) override { Send( { "tell", { nickname, text } } ); }
-	void ListServers() override { Send( { "list", {} } ); }
-	void ListGroupRooms() override { Send( { "groups", {} } ); }
-	void EnumeratePlayers( int32_t room ) override { Send( { "players", { std::to_string( room ) } } ); }
-	void Launch() override { Send( { "launch", {} } ); }
-	void UpdateListing( const std::string &listing ) override { Send( { "listing", { listing } } ); }
+	bool	 IsInRoom( int32_t room ) const override { return room >= 0 && room <= 2 && rooms[room]; }
+	void	 SendRoomMessage( int32_t room, const std::string &text ) override { Send( { "say", { std::to_string( room ), text } } ); }
+	void	 SendPrivateMessage( const std::string &nickname, const std::string &text ) override { Send( { "tell", { nickname, text } } ); }
+	void	 ListServers() override { Send( { "list", {} } ); }
+	void	 ListGroupRooms() override { Send( { "groups", {} } ); }
+	void	 EnumeratePlayers( int32_t room ) override { Send( { "players", { std::to_string( room ) } } ); }
+	void	 Launch() override { Send( { "launch", {} } ); }
+	void	 UpdateListing( const std::string &listing ) override { Send( { "listing", { listing } } ); }
 	uint32_t GetPublicAddress() const override { return publicAddress; }
 
 	void Think() override {

@@ -90,8 +90,8 @@ TEST_F( NetworkRunnerTest, AHostAndThreeClientsPrintTheSameStepHashes ) {
 	}
 	usleep( 300000 );
 	// the sample level has two start positions, the skirmish level more
-	const std::string game = " --level Highlands.stv --units 3 --steps 40 --seed 5";
-	const std::string host = "127.0.0.1:" + std::to_string( basePort );
+	const std::string	 game = " --level Highlands.stv --units 3 --steps 40 --seed 5";
+	const std::string	 host = "127.0.0.1:" + std::to_string( basePort );
 	std::vector<Process> processes( 4 );
 	Launch( processes[0], "host", "--host --players 4 --lobby " + lobby + " --port " + std::to_string( basePort ) + game );
 	for ( size_t i = 1; i < 3; i++ ) {

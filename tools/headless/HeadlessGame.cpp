@@ -779,7 +779,7 @@ bool HeadlessGame::ListInLobby( std::string &error ) {
 		MatchmakingAdapter *adapter = g_NetworkSession.GetMatchmakingAdapter();
 		adapter->AddStatusListener(
 			[]( int32_t code, int32_t, void *user ) {
-				HeadlessGame  *self = static_cast<HeadlessGame *>( user );
+				HeadlessGame	   *self = static_cast<HeadlessGame *>( user );
 				MatchmakingAdapter *a = g_NetworkSession.GetMatchmakingAdapter();
 				Q_String			listing;
 				if ( code == 2 && g_NetworkSession.BuildGameInfo( listing ) ) {
