@@ -180,9 +180,6 @@ struct AppShellServices {
 	void		( *popWindow )( int32_t handle );
 	void		( *popAllWindows )();
 	void		( *pumpNetwork )();							// one pump and the pending turn traffic
-	// One frame of a multiplayer room asked for on the command line (begun at the first call): 0 no room,
-	// 1 waiting for the start, 2 started, 3 failed.
-	int32_t		( *runCommandLineRoom )();
 	void		( *setTurnsActive )( bool active, int32_t unused );
 	void		( *setSyncChecks )( bool on );
 	bool		( *isMultiplayerLoad )();					// the multiplayer screens' session flag

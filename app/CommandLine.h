@@ -33,6 +33,9 @@ struct CommandLineServices {
 	bool ( *setSessionPort )( uint16_t port );
 	// Clears the audio manager's enabled flag.
 	void ( *disableSound )();
+	// One frame of the multiplayer room the command line asked for (begun at the first call): 0 no room, 1 waiting
+	// for the start, 2 started, 3 failed.
+	int32_t ( *runRoom )();
 };
 
 extern CommandLineServices g_CommandLineServices;

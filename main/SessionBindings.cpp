@@ -42,7 +42,7 @@ void BindNetworkSession() {
 		g_NetworkSession.Pump();
 		g_NetworkSession.SendGreetingStep();
 	};
-	g_AppServices.runCommandLineRoom = [] {
+	g_CommandLineServices.runRoom = [] {
 		if ( g_CommandLineRoom.GetState() == ROOM_NONE ) {
 			g_CommandLineRoom.Begin();
 		}
@@ -61,7 +61,7 @@ UnbindNetworkSession
 */
 void UnbindNetworkSession() {
 	g_AppServices.pumpNetwork = nullptr;
-	g_AppServices.runCommandLineRoom = nullptr;
+	g_CommandLineServices.runRoom = nullptr;
 	g_CommandLineRoom.Reset();
 	g_GameOptionsServices.getLocalPeerId = nullptr;
 	g_CommandLineServices.setSessionPort = nullptr;
