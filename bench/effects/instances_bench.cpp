@@ -45,6 +45,20 @@ constexpr uint32_t EFFECT_TYPES = 6;
 constexpr uint32_t UNITS = 500;
 constexpr float	   WIDTH = 256.0f;
 
+// The units as handle resolution sees them.
+class UnitSlots : public ObjectHandlePool {
+public:
+	UnitSlots( Unit *units, uint32_t count ) : units( units ), count( count ) {}
+	uint32_t	 GetSlotCount() const override { return count; }
+	ObjectHandle GetSlotHandle( uint32_t slot ) const override { return units[slot].GetObjectHandle(); }
+	void		*GetSlotObject( uint32_t slot ) const override { return &units[slot]; }
+	BaseObject	*GetSlotBaseObject( uint32_t slot ) const override { return &units[slot]; }
+
+private:
+	Unit	*units;
+	uint32_t count;
+};
+
 class InstanceFrame {
 public:
 	InstanceFrame() {
@@ -98,7 +112,7 @@ public:
 		}
 		const uint32_t slots = ObjectHandlePools::GetPoolSize( OBJECT_KIND_UNIT );
 		units.reset( new Unit[slots] );
-		unitPool = std::make_unique<ObjectHandlePoolOf<Unit>>( units.get(), slots );
+		unitPool = std::make_unique<UnitSlots>( units.get(), slots );
 		g_ObjectHandlePools.RegisterPool( OBJECT_KIND_UNIT, unitPool.get() );
 		for ( uint32_t i = 0; i < slots; i++ ) {
 			units[i].InitHandle( i, OBJECT_KIND_UNIT );
@@ -159,18 +173,18 @@ public:
 		g_EffectInstanceManager.Update( now );
 	}
 
-	bool									  ready = false;
-	std::string								  message;
-	uint32_t								  started = 0;
-	win::HWND								  window = nullptr;
-	std::filesystem::path					  dir;
-	Q_PathString							  previous;
-	std::vector<EffectTypeRecord>			  types;
-	DatabaseRecord							 *savedTypes = nullptr;
-	uint32_t								  savedLength = 0;
-	Q_Terrain								  terrain;
-	std::unique_ptr<Unit[]>					  units;
-	std::unique_ptr<ObjectHandlePoolOf<Unit>> unitPool;
+	bool						  ready = false;
+	std::string					  message;
+	uint32_t					  started = 0;
+	win::HWND					  window = nullptr;
+	std::filesystem::path		  dir;
+	Q_PathString				  previous;
+	std::vector<EffectTypeRecord> types;
+	DatabaseRecord				 *savedTypes = nullptr;
+	uint32_t					  savedLength = 0;
+	Q_Terrain					  terrain;
+	std::unique_ptr<Unit[]>		  units;
+	std::unique_ptr<UnitSlots>	  unitPool;
 };
 
 void BM_InstancesFollowingFiveHundredUnits( benchmark::State &state ) {
