@@ -222,6 +222,12 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	INIT_CALL( setMusicVolume, 0.5f, 5.0f );
 	INIT_CALL( takeCurrentProfile );
 
+	// "aioff" on the command line: a new game without remote machines takes it into its set-up, which the
+	// replay records; a network game, a replay or a saved game keeps the set-up's own choice.
+	if ( newGame && g_GameSetup.replayToPlay.IsEmpty() && g_GameOptions.gameType != GAME_TYPE_PLAYBACK ) {
+		g_GameSetup.computerOpponentsOff = g_GameSetup.sessionMode == 0 && !g_AIEnabled ? 1 : 0;
+	}
+
 	Observe( "Replay" );
 	g_GameSetup.recordReplay = g_ApplicationObject.GetState() == APP_STATE_LOADING_NEW ? 1 : 0;
 	if ( !g_GameSetup.replayToPlay.IsEmpty() ) {
@@ -448,7 +454,7 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 		LoadSection( SAVE_CONSOLE_DATA, u"GameInitialize", __LINE__ );
 	}
 	Q_Input::Flush();
-	if ( g_AIEnabled ) {
+	if ( !g_GameSetup.computerOpponentsOff ) {
 		INIT_CALL( startComputerPlayers );
 	} else {
 		INIT_CALL( disableComputerOpponents );

@@ -62,7 +62,7 @@ GameSetup::GameSetup()
 	: randomSeed( 0 ), startTurnCount( 0 ), passwordSet( 0 ), sessionMode( 0 ), recordReplay( 0 ), useLevelUnits( 1 ),
 	  gameSpeed( 4 ), playerCount( 0 ), matchType( 1 ), timeLimitOn( 0 ), timeLimit( 0xFFFF ), startingResources( 1 ),
 	  powerRate( 1 ), optionByte1( 0 ), teamsStartTogether( 1 ), optionByte3( 0 ), optionByte4( 0 ), optionByte5( 0 ),
-	  difficultyLevel( 0 ), experienceAllowed( 1 ), extraSize( 0 ), extraCapacity( 0 ), extraData( nullptr ), slotDefault( 0 ) {
+	  difficultyLevel( 0 ), experienceAllowed( 1 ), computerOpponentsOff( 0 ), extraSize( 0 ), extraCapacity( 0 ), extraData( nullptr ), slotDefault( 0 ) {
 	memset( networkAddress, 0, sizeof( networkAddress ) );
 	for ( GameSetupSlot &slot : slots ) {
 		slot.occupied = 0;
@@ -139,6 +139,7 @@ void GameSetup::ResetOptions() {
 	optionByte4 = 0;
 	optionByte5 = 0;
 	experienceAllowed = 1;
+	computerOpponentsOff = 0;
 }
 
 /*
@@ -320,6 +321,7 @@ bool GameSetup::Write( Q_File &file, bool withVersion ) const {
 	out.WriteU8( timeLimitOn );
 	out.WriteS32( difficultyLevel );
 	out.WriteU8( experienceAllowed );
+	out.WriteU8( computerOpponentsOff );
 	return out.Flush();
 }
 
@@ -384,6 +386,9 @@ bool GameSetup::Read( Q_File &file, bool withVersion, int32_t version, int32_t s
 		in.ReadS32( read.difficultyLevel );
 		in.ReadU8( read.experienceAllowed );
 	}
+	if ( version >= 4 ) {
+		in.ReadU8( read.computerOpponentsOff );
+	}
 	if ( !in.IsOk() ) {
 		return false;
 	}
@@ -420,6 +425,7 @@ void GameSetup::CopyStoredFields( const GameSetup &from ) {
 	timeLimitOn = from.timeLimitOn;
 	difficultyLevel = from.difficultyLevel;
 	experienceAllowed = from.experienceAllowed;
+	computerOpponentsOff = from.computerOpponentsOff;
 	for ( int32_t i = 0; i < NUM_SLOTS; i++ ) {
 		const GameSetupSlot &src = from.slots[i];
 		GameSetupSlot		&dst = slots[i];

@@ -56,7 +56,7 @@ class GameSetup {
 public:
 	static constexpr int32_t  NUM_SLOTS = 10;
 	static constexpr int32_t  NUM_PLAYER_SLOTS = 8; // slots the CRC and AreAllSlotsFree look at
-	static constexpr int32_t  STORED_VERSION = 3;
+	static constexpr int32_t  STORED_VERSION = 4;
 	static constexpr int32_t  PLAYER_TYPE_COMPUTER = 1;
 	static constexpr int32_t  PLAYER_TYPE_CLOSED = 2;
 	static constexpr int32_t  PLAYER_TYPE_HUMAN = 3;
@@ -136,9 +136,10 @@ public:
 	uint8_t		  optionByte3;
 	uint8_t		  optionByte4;
 	uint8_t		  optionByte5;
-	int32_t		  difficultyLevel;	 // not reset; stored from version 3
-	uint8_t		  experienceAllowed; // units gain experience in this match; the starter decides; stored from version 3
-	int32_t		  extraSize;		 // extra data sent with the set-up between machines
+	int32_t		  difficultyLevel;		// not reset; stored from version 3
+	uint8_t		  experienceAllowed;	// units gain experience in this match; the starter decides; stored from version 3
+	uint8_t		  computerOpponentsOff; // "aioff": the computer players' planning off on every machine; stored from version 4
+	int32_t		  extraSize;			// extra data sent with the set-up between machines
 	int32_t		  extraCapacity;
 	uint8_t		 *extraData; // owned
 	int32_t		  slotWords[NUM_SLOTS];

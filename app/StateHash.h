@@ -73,7 +73,8 @@ enum StateHashKey : int32_t {
 	STATE_HASH_TIME_OF_DAY = 22, // sun time, windows, light change
 	STATE_HASH_CORRUPTION = 23,	 // land corruption: grid bits 1 to 11, active epicentres
 	STATE_HASH_PLAYERS = 30,
-	STATE_HASH_FOG_OF_WAR = 31, // sight planes, lists, share matrix
+	STATE_HASH_FOG_OF_WAR = 31,	   // sight planes, lists, share matrix
+	STATE_HASH_GAME_SWITCHES = 32, // instant buildings, fast production (a byte each)
 	STATE_HASH_OBJECTS = 40,
 	STATE_HASH_MODELS = 41,	   // edited attachment points of both world model managers
 	STATE_HASH_PROXIMITY = 45, // the twelve proximity indexes
@@ -90,7 +91,8 @@ enum StateHashKey : int32_t {
 	STATE_HASH_TECHNIQUES = 95,		 // grants in force in order: id, technique, player
 	STATE_HASH_AI = 100,
 	STATE_HASH_SCRIPT = 110,
-	STATE_HASH_TESTS = 1000 // test fixtures
+	STATE_HASH_SCRIPT_EFFECTS = 111, // the script effect token counter
+	STATE_HASH_TESTS = 1000			 // test fixtures
 };
 
 class StateHashRegistry {

@@ -96,6 +96,8 @@ public:
 	void		 Mid( unsigned int index, unsigned int count );
 	// Keeps the characters start to end inclusive; empty when end < start or end >= length.
 	void		 SubString( unsigned int start, unsigned int end );
+	// Keeps the first last + 1 characters (SubString from 0); empty when last is at or beyond the length.
+	void		 KeepFirst( unsigned int last ) { SubString( 0, last ); }
 	void		 MakeLower();
 	// Removes leading or trailing characters of the set; an empty set removes nothing.
 	void		 TrimLeft( const Q_String &set );

@@ -42,6 +42,14 @@ bool Flag( int32_t value ) {
 	return value != 0;
 }
 
+// The script token counter: the one part of the manager that is simulation state.
+class ScriptEffectsHash : public StateHashContributor {
+public:
+	void AddToStateHash( StateHash &hash ) const override { g_EffectInstanceManager.AddScriptStateToHash( hash ); }
+};
+
+ScriptEffectsHash s_ScriptHash;
+
 } // namespace
 
 EffectInstanceManager::EffectInstanceManager()
@@ -115,6 +123,7 @@ EffectInstanceManager::Kill
 ================
 */
 void EffectInstanceManager::Kill() {
+	g_StateHashRegistry.RemoveContributor( &s_ScriptHash );
 	if ( initialised ) {
 		StopLevelEffects();
 		levelEffects.clear();
@@ -529,6 +538,12 @@ void EffectInstanceManager::Reset() {
 	StopLevelEffects();
 	levelEffects.clear();
 	ClearVisible();
+	scriptCounter = 0;
+	for ( uint32_t &slot : scriptSlots ) {
+		slot = NONE;
+	}
+	g_StateHashRegistry.Remove( STATE_HASH_SCRIPT_EFFECTS );
+	g_StateHashRegistry.Add( STATE_HASH_SCRIPT_EFFECTS, &s_ScriptHash );
 	if ( instances == nullptr ) {
 		return;
 	}
@@ -545,10 +560,6 @@ void EffectInstanceManager::Reset() {
 				effect->StopEmitting();
 			}
 		}
-	}
-	scriptCounter = 0;
-	for ( uint32_t &slot : scriptSlots ) {
-		slot = NONE;
 	}
 }
 

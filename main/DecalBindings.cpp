@@ -1,5 +1,7 @@
 #include "main/DecalBindings.h"
 
+#include <algorithm>
+
 #include "app/AppServices.h"
 #include "app/GameClock.h"
 #include "base/Q_Math.h"
@@ -7,6 +9,7 @@
 #include "database/EffectRecords.h"
 #include "effects/DecalPool.h"
 #include "effects/LevelDecals.h"
+#include "pathing/StaticObstacleManager.h"
 #include "powers/BattleGearManager.h"
 #include "powers/PowersServices.h"
 #include "render/device/Q_Material.h"
@@ -228,6 +231,49 @@ void ReleaseAllDecalPools() {
 
 /*
 ================
+CollectWalkableTops
+
+The triangles of the active walkable tops (the map objects' collision meshes in the world) whose x-y bounds
+meet the rectangle, in list and triangle order; those facing up are walkable.
+================
+*/
+static uint32_t CollectWalkableTops( float x0, float y0, float x1, float y1, DecalObjectTriangle *out, uint32_t max ) {
+	uint32_t n = 0;
+	if ( !g_StaticObstacleManager.IsInitialised() || out == nullptr ) {
+		return 0;
+	}
+	for ( const StaticObstacle *o : g_StaticObstacleManager.GetActiveList() ) {
+		if ( o == nullptr || o->vertices == nullptr || o->triangles == nullptr ) {
+			continue;
+		}
+		for ( uint32_t i = 0; i < o->triangleCount && n < max; i++ ) {
+			const CollisionTriangle &t = o->triangles[i];
+			bool					 inside = true;
+			for ( int32_t c : t.corner ) {
+				inside = inside && c >= 0 && static_cast<uint32_t>( c ) < o->vertexCount;
+			}
+			if ( !inside ) {
+				continue;
+			}
+			const Q_Vector &a = o->vertices[t.corner[0]], &b = o->vertices[t.corner[1]], &c = o->vertices[t.corner[2]];
+			const float		minX = std::min( { a.x, b.x, c.x } ), maxX = std::max( { a.x, b.x, c.x } );
+			const float		minY = std::min( { a.y, b.y, c.y } ), maxY = std::max( { a.y, b.y, c.y } );
+			if ( maxX < x0 || minX > x1 || maxY < y0 || minY > y1 ) {
+				continue;
+			}
+			DecalObjectTriangle &d = out[n++];
+			d.corners[0] = a;
+			d.corners[1] = b;
+			d.corners[2] = c;
+			d.normal = t.plane.normal;
+			d.flags = t.plane.normal.z > 0.0f ? 1u : 0u;
+		}
+	}
+	return n;
+}
+
+/*
+================
 BindDecals
 ================
 */
@@ -235,6 +281,7 @@ void BindDecals() {
 	BindVisualObjectDecals();
 	BindUnitDecals();
 	BindPowersDecals();
+	g_DecalObjectSource.collect = CollectWalkableTops;
 	g_LevelServices.createDecal = CreateLevelDecalOfType;
 	g_LevelServices.releaseDecal = ReleaseLevelDecal;
 	g_AppServices.initDecalPool = InitDecalPools;
@@ -253,6 +300,7 @@ void BindDecals() {
 }
 
 void UnbindDecals() {
+	g_DecalObjectSource.collect = nullptr;
 	g_VisualObjectServices.createDecal = nullptr;
 	g_VisualObjectServices.resolveDecal = nullptr;
 	g_VisualObjectServices.releaseDecal = nullptr;

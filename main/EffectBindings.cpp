@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "app/AppServices.h"
+#include "app/DisplaySettings.h"
 #include "app/GameInitialize.h"
+#include "effects/DynamicLight.h"
 #include "effects/EffectInstanceManager.h"
+#include "effects/GameSwitches.h"
 #include "buildings/BuildingServices.h"
 #include "orders/StateUnitInterface.h"
 #include "orders/WorkerServices.h"
@@ -17,6 +20,7 @@
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
 #include "world/FlammableObject.h"
+#include "world/Level.h"
 #include "world/Object.h"
 
 namespace {
@@ -116,6 +120,7 @@ void ( *s_SetUpLevelObjects )( bool ) = nullptr;
 
 void ResetUnitsAndEffects() {
 	M().Reset();
+	GameSwitches::ClearAll();
 	if ( s_ResetUnitsAndCamera != nullptr ) {
 		s_ResetUnitsAndCamera();
 	}
@@ -194,6 +199,44 @@ void BindPowersEffects() {
 	p.killVisualEffect = Kill;
 }
 
+// The level's lights are the pool's: their records carry the object part, and a saved light the level
+// did not make again is read and dropped whole.
+bool SaveLevelLight( void *light, Q_File &file ) {
+	const DynamicLight *l = DynamicLight::FromHandle( static_cast<HQLIGHT>( light ) );
+	return l != nullptr && l->Save( file );
+}
+
+bool LoadLevelLight( void *light, Q_File &file ) {
+	DynamicLight *l = DynamicLight::FromHandle( static_cast<HQLIGHT>( light ) );
+	if ( l == nullptr ) {
+		return DynamicLight::SkipRecord( file );
+	}
+	return l->Load( file );
+}
+
+void BindLights() {
+	g_DisplaySettingsServices.initDynamicLights = [] {
+		g_DynamicLightPool.Init();
+		return g_DynamicLightPool.IsInitialised();
+	};
+	g_DisplaySettingsServices.killDynamicLights = [] { g_DynamicLightPool.Shutdown(); };
+	g_AppServices.updateDynamicLights = []( uint32_t ) { g_DynamicLightPool.ActivateVisibleLights(); };
+	g_LevelServices.saveLight = SaveLevelLight;
+	g_LevelServices.loadLight = LoadLevelLight;
+}
+
+void UnbindLights() {
+	g_DisplaySettingsServices.initDynamicLights = nullptr;
+	g_DisplaySettingsServices.killDynamicLights = nullptr;
+	g_AppServices.updateDynamicLights = nullptr;
+	if ( g_LevelServices.saveLight == SaveLevelLight ) {
+		g_LevelServices.saveLight = nullptr;
+	}
+	if ( g_LevelServices.loadLight == LoadLevelLight ) {
+		g_LevelServices.loadLight = nullptr;
+	}
+}
+
 } // namespace
 
 /*
@@ -203,6 +246,7 @@ BindEffects
 */
 void BindEffects() {
 	g_AppServices.updateEffectInstances = []( uint32_t ) { M().ClearVisible(); };
+	BindLights();
 	BindWorldEffects();
 	BindUnitEffects();
 	BindPowersEffects();
@@ -226,4 +270,6 @@ void UnbindEffects() {
 	s_ResetUnitsAndCamera = nullptr;
 	s_SetUpLevelObjects = nullptr;
 	g_AppServices.updateEffectInstances = nullptr;
+	UnbindLights();
+	GameSwitches::Unregister();
 }

@@ -14,6 +14,7 @@
 #include "buildings/ProductionRequirements.h"
 #include "database/DatabaseRecord.h"
 #include "database/MapTypeRecords.h"
+#include "effects/GameSwitches.h"
 #include "hud/SelectionManager.h"
 #include "main/CommandBindings.h"
 #include "net/CommandBytes.h"
@@ -61,10 +62,6 @@ constexpr int32_t  NUM_SPELL_TYPES = 10;
 constexpr uint32_t MAX_SET_UNITS = 320;
 constexpr uint16_t NO_GEAR = 0x7FFF;
 constexpr float	   PI = 3.14159265358979f;
-
-// The switches command 67 toggles besides the player manager's costs (simulation state).
-bool s_InstantProduction = false;
-bool s_InstantConstruction = false;
 
 bool Finite( float a, float b, float c = 0.0f ) {
 	return std::isfinite( a ) && std::isfinite( b ) && std::isfinite( c );
@@ -643,21 +640,22 @@ bool SetFormationOption( int32_t sender, const uint8_t *c, uint32_t ) {
 ================
 ApplySwitchCommand
 
-Instant production, instant construction and the costs each flip.
+Fast production, instant buildings and the player manager's limits (costs and population) each flip, in
+that order.
 ================
 */
 void ApplySwitchCommand() {
-	s_InstantProduction = !s_InstantProduction;
-	s_InstantConstruction = !s_InstantConstruction;
+	GameSwitches::ToggleFastProduction();
+	GameSwitches::ToggleInstantBuildings();
 	g_PlayerManager.SetCostsEnabled( !g_PlayerManager.AreCostsEnabled() );
 }
 
 bool IsInstantProductionOn() {
-	return s_InstantProduction;
+	return GameSwitches::IsFastProduction();
 }
 
 bool IsInstantConstructionOn() {
-	return s_InstantConstruction;
+	return GameSwitches::IsInstantBuildings();
 }
 
 /*
@@ -666,10 +664,10 @@ InstallPowerCommandHandlers
 ================
 */
 void InstallPowerCommandHandlers() {
-	s_InstantProduction = false;
-	s_InstantConstruction = false;
+	GameSwitches::ClearAll();
 	g_BuildingServices.isQuickProduction = IsInstantProductionOn;
 	g_BuildingServices.isInstantBuild = IsInstantConstructionOn;
+	g_BuildingServices.areLimitsOn = [] { return g_PlayerManager.AreCostsEnabled(); };
 
 	GameCommandDispatch &d = g_GameCommandDispatch;
 	d.Set( CMD_DISMANTLE_BUILDING, DismantleBuilding );

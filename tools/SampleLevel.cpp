@@ -411,6 +411,16 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	light.position = LevelVec{ 128.0f, 128.0f, 10.0f, 1.0f };
 	light.keys.resize( 1 );
 	f.lights.push_back( light );
+	// A warm glow over the placed torch by the first start.
+	LevelLightForm glow;
+	glow.position = LevelVec{ 30.0f, 40.0f, GroundHeight( terrain, 30.0f, 40.0f ), 1.0f };
+	glow.heightOffset = 3.0f;
+	glow.keys.resize( 1 );
+	glow.keys[0].colour = 0xFFFFA040u;
+	glow.keys[0].range = 14.0f;
+	glow.keys[0].attenuation[0] = 0.2f;
+	glow.keys[0].attenuation[1] = 0.1f;
+	f.lights.push_back( glow );
 	f.grass[1] = 2; // subdivision (word 0 keeps the blade animation at its default)
 	f.grassLast = 1;
 	f.decalsPresent = true;

@@ -101,6 +101,9 @@ void SaveFileWriter::GameSettings( const SaveSettingsFields &f, int32_t version,
 		S32( f.difficultyLevel );
 		sink.U8( f.experienceAllowed );
 	}
+	if ( version >= 4 ) {
+		sink.U8( f.computerOpponentsOff );
+	}
 }
 
 void SaveFileWriter::Zeros( size_t count ) {

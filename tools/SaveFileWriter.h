@@ -45,7 +45,8 @@ struct SaveSettingsFields {
 	int32_t		slotSide = 1;
 	uint8_t		timeLimitOn = 0; // version 2 and later
 	int32_t		difficultyLevel = 0;
-	uint8_t		experienceAllowed = 1; // version 3 and later
+	uint8_t		experienceAllowed = 1;	  // version 3 and later
+	uint8_t		computerOpponentsOff = 0; // version 4 and later
 };
 
 class SaveFileWriter {

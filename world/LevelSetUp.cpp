@@ -250,6 +250,7 @@ void *CreateLevelLight( const LevelLightRecord &record ) {
 		light->SetAttenuation1( key.attenuation[1] );
 		light->SetAttenuation2( key.attenuation[2] );
 	}
+	light->SetEnabled( true );
 	Q_LightManager::ActivateLight( handle );
 	return handle;
 }

@@ -58,6 +58,7 @@ bool CreateSunLight() {
 		return false;
 	}
 	light->priority = SUN_PRIORITY;
+	light->SetEnabled( true );
 	Q_LightManager::ActivateLight( g_SunLight );
 	return true;
 }

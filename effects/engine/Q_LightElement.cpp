@@ -118,6 +118,7 @@ void Q_LightElement::Update( uint32_t time ) {
 	if ( l == nullptr ) {
 		return;
 	}
+	l->SetEnabled( k->enabled != 0 );
 	if ( !k->enabled ) {
 		Q_LightManager::DeactivateLight( handle );
 		return;

@@ -23,6 +23,7 @@
 #include "platform/sound/Vorbis.h"
 #include "platform/win/Registry.h"
 #include "qz/SourceDir.h"
+#include "effects/DynamicLight.h"
 #include "render/device/Q_Light.h"
 #include "effects/DecalPool.h"
 #include "effects/Q_ProjectileSystem.h"
@@ -542,6 +543,23 @@ void LightSeeds() {
 			s_failures++;
 		}
 		Seed( "light", "type" + std::to_string( type ), FuzzReadFile( path ) );
+	}
+	// The level section's records: the light's, then the object part's.
+	for ( uint32_t type : types ) {
+		DynamicLight light;
+		light.InitHandle( type, OBJECT_KIND_LIGHT );
+		light.Init( type );
+		light.SetPosition( Q_Vector( 10.0f, 20.0f, 3.0f ) );
+		light.SetDirection( Q_Vector( 1.0f, 0.0f, -1.0f ) );
+		light.SetRange( 24.0f );
+		light.SetEnabled( true );
+		light.priority = 100 - type;
+		const std::string path = FuzzHostPath( "seed_dynamic_light.bin" );
+		Q_File			  file;
+		if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !light.Save( file ) || !file.Close() ) {
+			s_failures++;
+		}
+		Seed( "dynamic_light", "type" + std::to_string( type ), FuzzReadFile( path ) );
 	}
 }
 

@@ -66,6 +66,10 @@ public:
 
 	// Every saved field to its default (the active flag is the light manager's).
 	void SetDefaults();
+	// The on flag (the record's first byte): a light that is off takes no device slot in the game's
+	// per-frame activation.
+	void SetEnabled( bool on ) { ownerFlag = on; }
+	bool IsEnabled() const { return ownerFlag; }
 	void SetIntensity( float intensity );	 // clamped to 0..1
 	void SetAmbientColor( uint32_t packed ); // red, green, blue; alpha kept
 	void SetAttenuation0( float a );		 // negative values become 0

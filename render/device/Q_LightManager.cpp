@@ -117,6 +117,15 @@ Q_Light *Q_LightManager::GetLight( HQLIGHT handle ) {
 	return s_lights.pool.Get( handle );
 }
 
+HQLIGHT Q_LightManager::FindLight( const Q_Light *light ) {
+	for ( HQLIGHT h = s_lights.pool.FirstUsed(); h != nullptr && light != nullptr; h = h->next ) {
+		if ( h->data == light ) {
+			return h;
+		}
+	}
+	return nullptr;
+}
+
 /*
 ================
 Q_LightManager::ActivateLight

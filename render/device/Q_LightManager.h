@@ -34,6 +34,8 @@ public:
 	// Only for a pool that does not own its lights.
 	static bool		AddLight( Q_Light *light );
 	static Q_Light *GetLight( HQLIGHT handle );
+	// The handle of a light in use; null when the light is free or not the pool's.
+	static HQLIGHT	FindLight( const Q_Light *light );
 	static void		ReleaseDeviceLights();
 	static void		RestoreDeviceLights();
 	static uint32_t GetActiveCount();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ApplicationObject.h"
+#include "app/CommandLine.h"
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
 #include "app/GameInitialize.h"
@@ -342,6 +343,45 @@ TEST_F( GameInitializeTest, PlayerOrderCommandsAndPerPlayerValuesFollowTheGameKi
 		EXPECT_EQ( calls, c.calls );
 	}
 	g_GameSetup.sessionMode = 0;
+}
+
+// "aioff" is the match's choice: the command line puts it into the set-up of a game without remote machines,
+// and the start follows the set-up, so a network peer or a replay started without it plays the same game.
+TEST_F( GameInitializeTest, ComputerOpponentsAreSwitchedOffByTheSetupNotByTheLocalCommandLine ) {
+	static std::vector<std::string> calls;
+	g_GameInitServices.startComputerPlayers = [] { calls.push_back( "start" ); };
+	g_GameInitServices.disableComputerOpponents = [] { calls.push_back( "off" ); };
+	const struct {
+		const char *name;
+		int32_t		sessionMode;
+		int32_t		gameType;
+		uint8_t		aiEnabled;
+		uint8_t		inSetup;
+		const char *call;
+		uint8_t		after;
+	} cases[] = {
+		{ "local game with aioff", 0, 3, 0, 0, "off", 1 },
+		{ "local game without", 0, 3, 1, 1, "start", 0 },
+		{ "host with aioff", 1, 3, 0, 0, "start", 0 },
+		{ "client with aioff", 2, 3, 0, 0, "start", 0 },
+		{ "playback of an aioff game without it", 0, 2, 1, 1, "off", 1 },
+		{ "playback of a game with it on the command line", 0, 2, 0, 0, "start", 0 },
+	};
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( c.name );
+		calls.clear();
+		g_GameSetup.sessionMode = c.sessionMode;
+		g_GameOptions.gameType = c.gameType;
+		g_AIEnabled = c.aiEnabled;
+		g_GameSetup.computerOpponentsOff = c.inSetup;
+		LoadOnLoaderThread();
+		EXPECT_EQ( g_LoadFailed, 0 );
+		EXPECT_EQ( calls, std::vector<std::string>{ c.call } );
+		EXPECT_EQ( g_GameSetup.computerOpponentsOff, c.after );
+	}
+	g_GameSetup.sessionMode = 0;
+	g_GameSetup.computerOpponentsOff = 0;
+	g_AIEnabled = 1;
 }
 
 } // namespace

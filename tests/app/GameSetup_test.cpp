@@ -44,6 +44,7 @@ void FillMatch( GameSetup &setup ) {
 	setup.sessionName = Name( "Evening game" );
 	setup.difficultyLevel = 2;
 	setup.experienceAllowed = 0;
+	setup.computerOpponentsOff = 1;
 	for ( int32_t i = 0; i < GameSetup::NUM_SLOTS; i++ ) {
 		setup.slotWords[i] = 100 + i;
 	}
@@ -91,6 +92,7 @@ void ExpectStoredFieldsEqual( const GameSetup &a, const GameSetup &b ) {
 	EXPECT_EQ( a.optionByte4, b.optionByte4 );
 	EXPECT_EQ( a.difficultyLevel, b.difficultyLevel );
 	EXPECT_EQ( a.experienceAllowed, b.experienceAllowed );
+	EXPECT_EQ( a.computerOpponentsOff, b.computerOpponentsOff );
 	for ( int32_t i = 0; i < GameSetup::NUM_SLOTS; i++ ) {
 		SCOPED_TRACE( i );
 		const GameSetupSlot &x = a.slots[i];
@@ -265,8 +267,9 @@ TEST( GameSetup, StoredFormRoundTripsAndComesBackLocal ) {
 
 	const std::vector<uint8_t> bytes = folder.ReadBytes( "setup.bin" );
 	ASSERT_GE( bytes.size(), 5u );
-	EXPECT_EQ( LoadU32( bytes, 0 ), 3u ) << "version word";
-	EXPECT_EQ( bytes.back(), 0 ) << "experience switch last";
+	EXPECT_EQ( LoadU32( bytes, 0 ), 4u ) << "version word";
+	EXPECT_EQ( bytes[bytes.size() - 2], 0 ) << "experience switch";
+	EXPECT_EQ( bytes.back(), 1 ) << "computer-opponent switch last";
 
 	GameSetup read;
 	read.sessionMode = 2;
@@ -318,7 +321,7 @@ TEST( GameSetup, StoredFormFieldOrder ) {
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "order.bin" ), true ) );
 	const std::vector<uint8_t> bytes = folder.ReadBytes( "order.bin" );
 	StoredFormCursor		   in( bytes );
-	EXPECT_EQ( in.U32(), 3u );
+	EXPECT_EQ( in.U32(), 4u );
 	EXPECT_EQ( in.Text(), "Levels\\Mountain Pass.lvl" );
 	EXPECT_EQ( in.Text(), "Scripts\\Pass.so" );
 	EXPECT_EQ( in.Text(), "Replays\\Old.svy" );
@@ -356,6 +359,7 @@ TEST( GameSetup, StoredFormFieldOrder ) {
 	EXPECT_EQ( in.U8(), 1u );  // time limit on
 	EXPECT_EQ( in.U32(), 2u ); // difficulty level
 	EXPECT_EQ( in.U8(), 0u );  // experience allowed
+	EXPECT_EQ( in.U8(), 1u );  // computer opponents off
 	EXPECT_TRUE( in.AtEnd() );
 }
 
@@ -365,16 +369,25 @@ TEST( GameSetup, StoredFormSize ) {
 	GameSetup	  setup;
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "with.bin" ), true ) );
 	ASSERT_TRUE( WriteSetup( setup, folder.EnginePath( "without.bin" ), false ) );
-	EXPECT_EQ( folder.ReadBytes( "with.bin" ).size(), 471u );
-	EXPECT_EQ( folder.ReadBytes( "without.bin" ).size(), 467u );
+	EXPECT_EQ( folder.ReadBytes( "with.bin" ).size(), 472u );
+	EXPECT_EQ( folder.ReadBytes( "without.bin" ).size(), 468u );
 }
 
 TEST( GameSetup, ReadWithoutVersionTakesTheSavedGamesVersionAndSlotCount ) {
 	AppTestFolder folder;
 	GameSetup	  written;
 	FillMatch( written );
-	ASSERT_TRUE( WriteSetup( written, folder.EnginePath( "v3.bin" ), false ) );
-	const std::vector<uint8_t> v3 = folder.ReadBytes( "v3.bin" );
+	ASSERT_TRUE( WriteSetup( written, folder.EnginePath( "v4.bin" ), false ) );
+	const std::vector<uint8_t> v4 = folder.ReadBytes( "v4.bin" );
+
+	// Version 3 data ends at the experience switch: the computer-opponent switch keeps its current value.
+	const std::vector<uint8_t> v3( v4.begin(), v4.end() - 1 );
+	folder.WriteBytes( "v3.bin", v3 );
+	GameSetup third;
+	third.computerOpponentsOff = 0;
+	ASSERT_TRUE( ReadSetup( third, folder.EnginePath( "v3.bin" ), false, 3 ) );
+	EXPECT_EQ( third.experienceAllowed, 0 );
+	EXPECT_EQ( third.computerOpponentsOff, 0 );
 
 	// Version 2 data ends at the time-limit byte: difficulty and experience keep their current values.
 	std::vector<uint8_t> v2( v3.begin(), v3.end() - 5 );
@@ -401,10 +414,10 @@ TEST( GameSetup, ReadWithoutVersionTakesTheSavedGamesVersionAndSlotCount ) {
 		AppendU32( twelve, 0xDDDDDDDDu );
 		twelve.insert( twelve.end(), 128, 0xEE );
 	}
-	twelve.insert( twelve.end(), v3.end() - 6, v3.end() );
+	twelve.insert( twelve.end(), v4.end() - 7, v4.end() );
 	folder.WriteBytes( "twelve.bin", twelve );
 	GameSetup wide;
-	ASSERT_TRUE( ReadSetup( wide, folder.EnginePath( "twelve.bin" ), false, 3, 12 ) );
+	ASSERT_TRUE( ReadSetup( wide, folder.EnginePath( "twelve.bin" ), false, 4, 12 ) );
 	ExpectStoredFieldsEqual( wide, written );
 }
 

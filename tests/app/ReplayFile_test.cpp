@@ -126,7 +126,7 @@ TEST_F( ReplayFileTest, RecordsAndPlaysBackTheSameStream ) {
 	for ( int i = 0; i < 7; i++ ) {
 		EXPECT_EQ( LoadU32( file, i * 4 ), header[i] ) << "header word " << i;
 	}
-	EXPECT_EQ( LoadU32( file, 28 ), 3u ) << "setup version";
+	EXPECT_EQ( LoadU32( file, 28 ), 4u ) << "setup version";
 	EXPECT_EQ( LoadU32( file, file.size() - 12 ), 8u );
 	EXPECT_EQ( LoadU32( file, file.size() - 8 ), 100u );
 	EXPECT_EQ( LoadU32( file, file.size() - 4 ), 3u );

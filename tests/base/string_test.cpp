@@ -79,6 +79,15 @@ TEST( String, MidSubStringAndTrim ) {
 	EXPECT_EQ( Text( t ), u"bcd" );
 	t.SubString( 0, 3 );
 	EXPECT_TRUE( t.IsEmpty() );
+	const struct {
+		unsigned int	last;
+		const char16_t *kept;
+	} prefixes[] = { { 0, u"a" }, { 3, u"abcd" }, { 4, u"abcde" }, { 5, u"" } };
+	for ( const auto &c : prefixes ) {
+		Q_String p( u"abcde" );
+		p.KeepFirst( c.last );
+		EXPECT_EQ( Text( p ), c.kept ) << c.last;
+	}
 
 	Q_String w( u" \t padded \r\n" );
 	w.TrimWhitespace();

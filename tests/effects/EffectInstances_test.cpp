@@ -10,6 +10,7 @@
 #include "app/ObjectHandlePools.h"
 #include "app/PoolLimits.h"
 #include "app/ResourceArchives.h"
+#include "app/StateHash.h"
 #include "base/Q_PathString.h"
 #include "database/DatLoader.h"
 #include "database/NamedRecords.h"
@@ -288,6 +289,48 @@ TEST_F( EffectInstances, ScriptTokensSurviveAFullLocalPool ) {
 	M().KillScriptEffect( 0xFFFFFFFFu );
 	M().Reset();
 	EXPECT_EQ( M().GetScriptTokenCounter(), 0u );
+}
+
+// Two machines run the same script calls; one has its main pool full and "Maturity" off, so its local starts are
+// refused. The state hash (the token counter under its key) agrees after every call, and a token that started an
+// effect here stops it.
+TEST_F( EffectInstances, ScriptEffectsHashAlikeWhenOneMachinesPoolsAreFull ) {
+	const auto run = [this]( bool full ) {
+		M().Reset();
+		g_GameOptions.SetMaturity( !full );
+		if ( full ) {
+			while ( M().CreateEffect( 6 ) != EffectInstanceManager::NONE ) {
+			}
+		}
+		std::vector<uint64_t> hashes;
+		std::vector<uint32_t> tokens;
+		for ( int32_t call = 0; call < 40; call++ ) {
+			if ( call % 4 == 3 ) {
+				M().KillScriptEffect( tokens[tokens.size() - 2] );
+			} else {
+				tokens.push_back( M().CreateScriptEffect( call % 2 == 0 ? 5 : 6 ) );
+			}
+			hashes.push_back( g_StateHashRegistry.Compute() );
+		}
+		return std::make_pair( hashes, tokens );
+	};
+	const auto	   free = run( false );
+	const uint32_t live = M().GetLiveCount();
+	const auto	   full = run( true );
+	EXPECT_GT( live, 0u ) << "the machine with room started effects";
+	EXPECT_EQ( full.second, free.second ) << "the same tokens";
+	EXPECT_EQ( full.first, free.first ) << "the same hashes after every call";
+	EXPECT_NE( free.first.front(), free.first.back() ) << "the counter is in the hash";
+
+	M().Reset();
+	g_GameOptions.SetMaturity( true );
+	const uint32_t token = M().CreateScriptEffect( 6 );
+	ASSERT_EQ( M().GetLiveCount(), 1u );
+	EffectInstance *instance = M().GetInstance( 0 );
+	ASSERT_NE( instance, nullptr );
+	EXPECT_FALSE( instance->IsStopped() );
+	M().KillScriptEffect( token );
+	EXPECT_TRUE( instance->IsStopped() ) << "the kill reaches the token's effect";
 }
 
 TEST_F( EffectInstances, SegmentsFromAPointToItselfNeverHit ) {

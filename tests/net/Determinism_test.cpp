@@ -46,6 +46,8 @@
 #include "pathing/data/PathingTerrain.h"
 #include "pathing/data/Regions.h"
 #include "terrain/WeatherSystem.h"
+#include "effects/EffectInstanceManager.h"
+#include "effects/GameSwitches.h"
 #include "base/Q_SinTable.h"
 #include "terrain/Q_Terrain.h"
 #include "terrain/TimeOfDay.h"
@@ -533,21 +535,50 @@ public:
 	}
 };
 
+// What a mission script and the switch command do in steps: a script effect every 7th step and the kill of an
+// earlier one every 11th (tokens whatever the local pools did), both switches flipped at step 60 and flipped
+// back at step 120.
+class SwitchesAndScriptEffectsWorld : public SimulationStepClient {
+public:
+	uint32_t steps = 0;
+	uint32_t lastToken = EffectInstanceManager::NONE;
+
+	void Reset() {
+		steps = 0;
+		lastToken = EffectInstanceManager::NONE;
+	}
+	void StepUpdate( uint32_t, uint32_t ) override {
+		steps++;
+		if ( steps % 7 == 0 ) {
+			lastToken = g_EffectInstanceManager.CreateScriptEffect( static_cast<int32_t>( steps % 5 ) );
+		}
+		if ( steps % 11 == 0 && lastToken != EffectInstanceManager::NONE ) {
+			g_EffectInstanceManager.KillScriptEffect( lastToken );
+		}
+		if ( steps == 60 || steps == 120 ) {
+			GameSwitches::ToggleFastProduction();
+			GameSwitches::ToggleInstantBuildings();
+		}
+	}
+};
+
 uint32_t s_CameraNow = 0;
 
 class DeterminismTest : public ::testing::Test {
 protected:
-	CameraWaitWorld		  cameraWait;
-	bool				  cameras = false;		   // both cameras run every frame and a script waits on a path
-	bool				  shakeEveryFrame = false; // the game camera shakes in every frame
-	uint32_t			  framesPerStep = 0;	   // frames of even length per step; 0: the jittered frames
-	ManualTime			  time;
-	NoProfiles			  profiles;
-	TestWorld			  world;
-	PathingWorld		  pathing;
-	PlayersWorld		  players;
-	MapObjectsWorld		  objects;
-	std::filesystem::path folder;
+	CameraWaitWorld				  cameraWait;
+	SwitchesAndScriptEffectsWorld switches;
+	bool						  switchCommand = false;   // the switches and script effects join the steps
+	bool						  cameras = false;		   // both cameras run every frame and a script waits on a path
+	bool						  shakeEveryFrame = false; // the game camera shakes in every frame
+	uint32_t					  framesPerStep = 0;	   // frames of even length per step; 0: the jittered frames
+	ManualTime					  time;
+	NoProfiles					  profiles;
+	TestWorld					  world;
+	PathingWorld				  pathing;
+	PlayersWorld				  players;
+	MapObjectsWorld				  objects;
+	std::filesystem::path		  folder;
 
 	void SetUp() override {
 		std::random_device device;
@@ -676,6 +707,13 @@ protected:
 		g_TurnController.SetStateHashing( true );
 		g_TurnController.StartGame();
 		objects.Start( visuals ); // on the new game's clock
+		// a new game: both switches off and no script effects, each under its key
+		GameSwitches::ClearAll();
+		g_EffectInstanceManager.Reset();
+		if ( switchCommand ) {
+			switches.Reset();
+			g_SimulationStep.Register( SIM_SCRIPTS, &switches );
+		}
 		if ( cameras ) {
 			cameraWait.Reset();
 			g_SimulationStep.Register( SIM_SCRIPTS, &cameraWait );
@@ -769,6 +807,33 @@ TEST_F( DeterminismTest, SameCommandStreamTwiceAndItsReplayGiveTheSameHashesAtEv
 	}
 	EXPECT_EQ( g_GameOptions.gameType, 2 ) << "playback";
 	EXPECT_GT( recorded.flashFrames, 0u ) << "lightning ran";
+}
+
+// Script effects started and killed in steps and the switch command mid-game: recorded, played again from another
+// player's view at another frame pace and played back, the hashes agree at every step; a game without them
+// parts from step 7 on (the first token).
+TEST_F( DeterminismTest, ScriptEffectsAndTheSwitchCommandHashAlikeOnEveryMachine ) {
+	const uint32_t steps = 150;
+	switchCommand = true;
+	const GameRun recorded = Run( RECORD, 1, steps );
+	const bool	  restored = !GameSwitches::IsFastProduction() && !GameSwitches::IsInstantBuildings();
+	const GameRun again = Run( PLAY, 977, steps, 4242, 1 );
+	const GameRun replayed = Run( PLAY_BACK, 31337, steps );
+	switchCommand = false;
+	const GameRun without = Run( PLAY, 1, steps );
+
+	EXPECT_TRUE( restored ) << "flipped twice";
+	ASSERT_EQ( recorded.hashes.size(), steps );
+	ASSERT_EQ( without.hashes.size(), steps );
+	for ( uint32_t i = 0; i < steps; i++ ) {
+		ASSERT_EQ( again.hashes[i], recorded.hashes[i] ) << "step " << i + 1;
+		ASSERT_EQ( replayed.hashes[i], recorded.hashes[i] ) << "replayed step " << i + 1;
+		if ( i + 1 < 7 ) {
+			ASSERT_EQ( without.hashes[i], recorded.hashes[i] ) << "step " << i + 1;
+		} else {
+			ASSERT_NE( without.hashes[i], recorded.hashes[i] ) << "step " << i + 1;
+		}
+	}
 }
 
 TEST_F( DeterminismTest, TheHashSeesADifferentGame ) {

@@ -327,7 +327,7 @@ TEST_F( SaveFileTest, OpenSavedGameRefusesMalformedFilesAndChangesNothing ) {
 		file.FormatVersion( 5 );
 		file.ClassTable( 11, ProgramClassGroups( 11 ) );
 		file.ArrayCounts( b.counts[0], b.counts[1], b.counts[2], b.counts[3], b.counts[4], b.counts[5] );
-		file.GameSettings( SaveSettingsFields(), 3, 10 );
+		file.GameSettings( SaveSettingsFields(), 4, 10 );
 		file.S32( 0 );
 		file.Marker();
 		WriteEmptySections( file, 5 );
@@ -345,7 +345,7 @@ TEST_F( SaveFileTest, OpenSavedGameRefusesMalformedFilesAndChangesNothing ) {
 		f.FormatVersion( 5 );
 		f.ClassTable( 11, ProgramClassGroups( 11 ) );
 		f.ArrayCounts();
-		f.GameSettings( SaveSettingsFields(), 3, 10 );
+		f.GameSettings( SaveSettingsFields(), 4, 10 );
 		f.S32( 0 );
 		f.Marker( -1 );
 		WriteEmptySections( f, 5 );
@@ -355,7 +355,7 @@ TEST_F( SaveFileTest, OpenSavedGameRefusesMalformedFilesAndChangesNothing ) {
 		f.FormatVersion( 5 );
 		f.ClassTable( 11, ProgramClassGroups( 11 ) );
 		f.ArrayCounts();
-		f.GameSettings( SaveSettingsFields(), 2, 10 ); // table says 3: the marker is read from the wrong place
+		f.GameSettings( SaveSettingsFields(), 2, 10 ); // table says 4: the marker is read from the wrong place
 		f.S32( 0 );
 		f.Marker();
 		WriteEmptySections( f, 5 );
