@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr float LARGEST = 3.4028235e38f;
+constexpr float	  LARGEST = 3.4028235e38f;
 constexpr int32_t JOB_IDLE = 0;
 constexpr int32_t JOB_BUILDER = 1;
 constexpr int32_t JOB_ORE = 2;
@@ -299,9 +299,9 @@ void AIBaseManager::RebalanceWorkers() {
 	if ( owner == nullptr ) {
 		return;
 	}
-	uint32_t	  ore = g_UnitManager.IsInitialised() ? g_UnitManager.GetWorkerCountInTask( Slot(), JOB_ORE ) : 0u;
-	uint32_t	  food = g_UnitManager.IsInitialised() ? g_UnitManager.GetWorkerCountInTask( Slot(), JOB_FOOD ) : 0u;
-	const auto	  list = availableWorkers;
+	uint32_t   ore = g_UnitManager.IsInitialised() ? g_UnitManager.GetWorkerCountInTask( Slot(), JOB_ORE ) : 0u;
+	uint32_t   food = g_UnitManager.IsInitialised() ? g_UnitManager.GetWorkerCountInTask( Slot(), JOB_FOOD ) : 0u;
+	const auto list = availableWorkers;
 	for ( uint32_t handle : list ) {
 		Unit *W = Resolve( handle );
 		if ( !IsLive( W ) ) {
@@ -937,9 +937,9 @@ int32_t AIBaseManager::CountWorkingFoodSiteBuildings( bool skipUnfinished ) cons
 		ForEachPlayerBuilding( Slot(), [&]( Building &b ) {
 			const Object *o = b.GetLinkedObject();
 			n += std::find( chain.begin(), chain.end(), b.GetType() ) != chain.end() && !( skipUnfinished && b.IsUnderConstruction() ) &&
-						 o != nullptr && o->GetContainedResource() > 0.0f
-					 ? 1
-					 : 0;
+						 o != nullptr && o->GetContainedResource() > 0.0f ?
+					 1 :
+					 0;
 		} );
 	}
 	return n;
@@ -1150,7 +1150,7 @@ bool AIBaseManager::ShouldExpand() const {
 		return false;
 	}
 	for ( uint32_t i = 0; i < owner->GetExpansionSiteCount(); i++ ) {
-		const ExpansionSite	*E = owner->GetExpansionSite( i );
+		const ExpansionSite	  *E = owner->GetExpansionSite( i );
 		const ResourceCluster *K = owner->GetRegionMap().FindResourceClusterById( E->clusterId );
 		const int32_t		   S = E->clusterId;
 		if ( !HasAtSite( BaseClass::DROP_OFF, S, true ) || !HasAtSite( BaseClass::WORKER_PRODUCER, S, true ) ||
@@ -1186,8 +1186,8 @@ const ResourceCluster *AIBaseManager::ChooseExpansionSite() const {
 	const ResourceCluster *main = map.FindNearestResourceCluster( owner->GetBasePosition() );
 	const SiteTotals	   total = TotalRemaining( *owner );
 	const uint32_t		   n = owner->GetExpansionSiteCount() + 1;
-	const bool oreShort = total.ore < 300.0f || g_UnitManager.GetWorkerCountInTask( Slot(), JOB_ORE ) > 8 * n;
-	const bool foodShort = total.food < 300.0f || g_UnitManager.GetWorkerCountInTask( Slot(), JOB_FOOD ) > 4 * n;
+	const bool			   oreShort = total.ore < 300.0f || g_UnitManager.GetWorkerCountInTask( Slot(), JOB_ORE ) > 8 * n;
+	const bool			   foodShort = total.food < 300.0f || g_UnitManager.GetWorkerCountInTask( Slot(), JOB_FOOD ) > 4 * n;
 	const ResourceCluster *best = nullptr;
 	float				   bestScore = 0.0f;
 	for ( const ResourceCluster &K : map.GetResourceClusters() ) {
@@ -1265,7 +1265,7 @@ void AIBaseManager::RedistributeWorkersBetweenSites() {
 	};
 	add( -1, main, owner->GetStartPosition(), owner->GetBaseRegionRecord(), true );
 	for ( uint32_t i = 0; i < owner->GetExpansionSiteCount(); i++ ) {
-		const ExpansionSite	*E = owner->GetExpansionSite( i );
+		const ExpansionSite	  *E = owner->GetExpansionSite( i );
 		const ResourceCluster *K = map.FindResourceClusterById( E->clusterId );
 		if ( K != nullptr ) {
 			add( E->clusterId, K, K->centre, K->node, false );
@@ -1289,8 +1289,8 @@ void AIBaseManager::RedistributeWorkersBetweenSites() {
 	if ( D == nullptr || D->score == 0.0f ) {
 		return;
 	}
-	const int32_t workerNeed = need( D->wantedWorkers, D->workers );
-	const int32_t warpostNeed = need( D->wantedWarposts, D->warposts );
+	const int32_t	workerNeed = need( D->wantedWorkers, D->workers );
+	const int32_t	warpostNeed = need( D->wantedWarposts, D->warposts );
 	const SiteNeed *R = nullptr;
 	float			bestScore = 0.0f;
 	for ( const SiteNeed &s : needs ) {

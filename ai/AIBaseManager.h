@@ -35,7 +35,12 @@ struct ResourceCluster;
 */
 
 // The base building classes of a side.
-enum class BaseClass : int32_t { WORKER_PRODUCER = 0, DROP_OFF, FOOD_SITE, ORE_SITE };
+enum class BaseClass : int32_t {
+	WORKER_PRODUCER = 0,
+	DROP_OFF,
+	FOOD_SITE,
+	ORE_SITE
+};
 
 class AIBaseManager : public ComputerSubPlanner {
 public:
@@ -93,54 +98,54 @@ public:
 
 	// ---- sites and expansion ----
 	// Any site (siteOnly false) or the given one; working: complete buildings only.
-	bool	Has( BaseClass c, bool workingOnly ) const { return HasAt( c, false, -1, workingOnly ); }
-	bool	HasAtSite( BaseClass c, int32_t site, bool workingOnly ) const { return HasAt( c, true, site, workingOnly ); }
-	bool	HasWorkerProducer( bool workingOnly ) const { return Has( BaseClass::WORKER_PRODUCER, workingOnly ); }
-	bool	HasDropOff( bool workingOnly ) const { return Has( BaseClass::DROP_OFF, workingOnly ); }
-	bool	HasFoodSiteBuilding( bool workingOnly ) const { return Has( BaseClass::FOOD_SITE, workingOnly ); }
-	bool	HasOreSiteBuilding( bool workingOnly ) const { return Has( BaseClass::ORE_SITE, workingOnly ); }
-	bool	HasDropOffAtSite( int32_t site, bool workingOnly ) const { return HasAtSite( BaseClass::DROP_OFF, site, workingOnly ); }
+	bool				   Has( BaseClass c, bool workingOnly ) const { return HasAt( c, false, -1, workingOnly ); }
+	bool				   HasAtSite( BaseClass c, int32_t site, bool workingOnly ) const { return HasAt( c, true, site, workingOnly ); }
+	bool				   HasWorkerProducer( bool workingOnly ) const { return Has( BaseClass::WORKER_PRODUCER, workingOnly ); }
+	bool				   HasDropOff( bool workingOnly ) const { return Has( BaseClass::DROP_OFF, workingOnly ); }
+	bool				   HasFoodSiteBuilding( bool workingOnly ) const { return Has( BaseClass::FOOD_SITE, workingOnly ); }
+	bool				   HasOreSiteBuilding( bool workingOnly ) const { return Has( BaseClass::ORE_SITE, workingOnly ); }
+	bool				   HasDropOffAtSite( int32_t site, bool workingOnly ) const { return HasAtSite( BaseClass::DROP_OFF, site, workingOnly ); }
 	// The listed classes' buildings (and in progress when not working only).
-	uint32_t CountOfClass( BaseClass c, bool workingOnly ) const;
-	uint32_t CountWorkerProducers( bool workingOnly ) const { return CountOfClass( BaseClass::WORKER_PRODUCER, workingOnly ); }
-	uint32_t CountDropOffs( bool workingOnly ) const { return CountOfClass( BaseClass::DROP_OFF, workingOnly ); }
-	int32_t	 CountWorkingFoodSiteBuildings( bool skipUnfinished ) const;
+	uint32_t			   CountOfClass( BaseClass c, bool workingOnly ) const;
+	uint32_t			   CountWorkerProducers( bool workingOnly ) const { return CountOfClass( BaseClass::WORKER_PRODUCER, workingOnly ); }
+	uint32_t			   CountDropOffs( bool workingOnly ) const { return CountOfClass( BaseClass::DROP_OFF, workingOnly ); }
+	int32_t				   CountWorkingFoodSiteBuildings( bool skipUnfinished ) const;
 	// The cheapest type of the class built directly; -1 none.
-	int32_t	 ChooseCheapestType( BaseClass c ) const;
-	int32_t	 ChooseWorkerProducerType() const { return ChooseCheapestType( BaseClass::WORKER_PRODUCER ); }
-	int32_t	 ChooseDropOffType() const { return ChooseCheapestType( BaseClass::DROP_OFF ); }
-	int32_t	 ChooseFoodSiteBuildingType() const { return ChooseCheapestType( BaseClass::FOOD_SITE ); }
-	int32_t	 ChooseOreSiteBuildingType() const { return ChooseCheapestType( BaseClass::ORE_SITE ); }
-	int32_t	 ChooseWorkerType() const;
-	void	 PlanBaseNeeds();
-	void	 PlanAllExpansions();
-	void	 PlanSiteNeeds( const ExpansionSite &expansion );
-	bool	 ShouldExpand() const;
+	int32_t				   ChooseCheapestType( BaseClass c ) const;
+	int32_t				   ChooseWorkerProducerType() const { return ChooseCheapestType( BaseClass::WORKER_PRODUCER ); }
+	int32_t				   ChooseDropOffType() const { return ChooseCheapestType( BaseClass::DROP_OFF ); }
+	int32_t				   ChooseFoodSiteBuildingType() const { return ChooseCheapestType( BaseClass::FOOD_SITE ); }
+	int32_t				   ChooseOreSiteBuildingType() const { return ChooseCheapestType( BaseClass::ORE_SITE ); }
+	int32_t				   ChooseWorkerType() const;
+	void				   PlanBaseNeeds();
+	void				   PlanAllExpansions();
+	void				   PlanSiteNeeds( const ExpansionSite &expansion );
+	bool				   ShouldExpand() const;
 	const ResourceCluster *ChooseExpansionSite() const;
 	void				   RedistributeWorkersBetweenSites();
 	// A site the player wants secured (-1 none): the expansion choice when it should expand.
 	int32_t				   GetSiteToSecure() const;
 
 	// ---- worker split ----
-	void  PlanWorkerSplit( int32_t span, float oreWeight, float foodWeight, float *oreIncome, float *foodIncome );
-	float EstimateOreIncome( const Unit &worker, int32_t span ) const;
-	float EstimateFoodIncome( const Unit &worker, int32_t span ) const;
-	float FindNearestMineRoute( Building **dropOff, Building **mine ) const;
-	float FindNearestFreeOreRoute( Building **dropOff, Object **ore ) const;
-	float FindNearestFoodRoute( Building **dropOff, Building **foodSite ) const;
+	void		 PlanWorkerSplit( int32_t span, float oreWeight, float foodWeight, float *oreIncome, float *foodIncome );
+	float		 EstimateOreIncome( const Unit &worker, int32_t span ) const;
+	float		 EstimateFoodIncome( const Unit &worker, int32_t span ) const;
+	float		 FindNearestMineRoute( Building **dropOff, Building **mine ) const;
+	float		 FindNearestFreeOreRoute( Building **dropOff, Object **ore ) const;
+	float		 FindNearestFoodRoute( Building **dropOff, Building **foodSite ) const;
 	// The present workers c split between ore (m) and food (o) by the weights and the per-worker rates.
 	static void	 SplitWorkers( uint32_t c, float oreRate, float foodRate, float oreWeight, float foodWeight, uint32_t &m, uint32_t &o );
 	// What one worker earns in the span on a route of distance d: 0 when the cycle is not finite and positive.
 	static float RouteIncome( float seconds, float distance, float walkSpeed, float carrySpeed, float delivery, float load, float rate,
 							  float carryCount );
 
-	uint32_t					 GetOreTarget() const { return oreTarget; }
-	uint32_t					 GetFoodTarget() const { return foodTarget; }
-	uint32_t					 GetReserve() const { return reserve; }
-	void						 SetTargets( uint32_t ore, uint32_t food, uint32_t more ) {
-								 oreTarget = ore;
-								 foodTarget = food;
-								 reserve = more;
+	uint32_t GetOreTarget() const { return oreTarget; }
+	uint32_t GetFoodTarget() const { return foodTarget; }
+	uint32_t GetReserve() const { return reserve; }
+	void	 SetTargets( uint32_t ore, uint32_t food, uint32_t more ) {
+			oreTarget = ore;
+			foodTarget = food;
+			reserve = more;
 	}
 	const std::vector<uint32_t> &GetAvailableWorkers() const { return availableWorkers; }
 	const std::vector<uint32_t> &GetWarpostUnits() const { return warpostUnits; }
@@ -154,12 +159,12 @@ public:
 	int32_t	 ChooseFoodDropOffType() const { return ChooseDropOffType(); }
 
 private:
-	bool	HasAt( BaseClass c, bool atSite, int32_t site, bool workingOnly ) const;
-	bool	InClass( BaseClass c, int32_t type ) const;
-	bool	AssignHarvester( Unit *worker, bool ore );
+	bool HasAt( BaseClass c, bool atSite, int32_t site, bool workingOnly ) const;
+	bool InClass( BaseClass c, int32_t type ) const;
+	bool AssignHarvester( Unit *worker, bool ore );
 	template <typename Pick>
-	Unit   *FindNearestInList( const std::vector<uint32_t> &list, const Q_Vector &position, Pick pick ) const;
-	float	RouteTo( BaseClass target, Building **dropOff, Building **site ) const;
+	Unit *FindNearestInList( const std::vector<uint32_t> &list, const Q_Vector &position, Pick pick ) const;
+	float RouteTo( BaseClass target, Building **dropOff, Building **site ) const;
 
 	std::vector<uint32_t> availableWorkers;
 	std::vector<uint32_t> warpostUnits;

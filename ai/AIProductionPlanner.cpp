@@ -694,8 +694,8 @@ int32_t AIProductionPlanner::ChooseTechnique() const {
 	std::vector<Candidate> candidates;
 	const int32_t		   side = GetComputerWorld().GetSide( Slot() );
 	for ( int32_t t = 0; t < NUM_TECHNIQUES; t++ ) {
-		const TechniqueTypeRecord *row = TechRow( t );
-		const int32_t			   research = row != nullptr ? TechniqueValue::ResearchBuilding( *row ) : -1;
+		const TechniqueTypeRecord  *row = TechRow( t );
+		const int32_t				research = row != nullptr ? TechniqueValue::ResearchBuilding( *row ) : -1;
 		const ComputerBuildingType *rb = GetComputerWorld().GetBuildingType( research );
 		if ( row == nullptr || rb == nullptr || rb->side != side || p->HasTechnique( static_cast<uint32_t>( t ) ) || CountQueuedResearch( t ) > 0 ) {
 			continue;
@@ -726,7 +726,7 @@ int32_t AIProductionPlanner::ChooseTechnique() const {
 		maxPower = std::max( maxPower, static_cast<float>( c.cost.power ) );
 		maxSeconds = std::max( maxSeconds, c.cost.seconds );
 	}
-	auto ratio = []( float v, float most ) { return most == 0.0f ? 1.0f : std::min( std::max( v / most, 0.0f ), 1.0f ); };
+	auto			 ratio = []( float v, float most ) { return most == 0.0f ? 1.0f : std::min( std::max( v / most, 0.0f ), 1.0f ); };
 	const Candidate *best = nullptr;
 	for ( Candidate &c : candidates ) {
 		float average = ( ratio( static_cast<float>( c.cost.food ), maxFood ) + ratio( static_cast<float>( c.cost.ore ), maxOre ) +

@@ -73,15 +73,15 @@ public:
 	ScheduleEntry *FindPlannedTrainingBuilding( int32_t buildingType, BuildSchedule &plan ) const;
 
 	// ---- techniques ----
-	void	  RequestTechnique( int32_t technique, float priority, int32_t reason, int32_t extra1, int32_t extra2 );
-	bool	  CanResearchTechnique( int32_t technique, bool checkBudget ) const;
-	bool	  GetTechniqueCost( int32_t technique, BuildCost &out, bool prerequisites ) const;
-	bool	  ResearchTechnique( int32_t technique );
-	Building *FindResearchBuilding( int32_t technique ) const;
-	bool	  IsResearchAllowed() const;
-	int32_t	  ChooseTechnique() const;
-	uint32_t  CountQueuedResearch( int32_t technique ) const;
-	uint32_t  CountQueuedTechniqueItems() const;
+	void		 RequestTechnique( int32_t technique, float priority, int32_t reason, int32_t extra1, int32_t extra2 );
+	bool		 CanResearchTechnique( int32_t technique, bool checkBudget ) const;
+	bool		 GetTechniqueCost( int32_t technique, BuildCost &out, bool prerequisites ) const;
+	bool		 ResearchTechnique( int32_t technique );
+	Building	*FindResearchBuilding( int32_t technique ) const;
+	bool		 IsResearchAllowed() const;
+	int32_t		 ChooseTechnique() const;
+	uint32_t	 CountQueuedResearch( int32_t technique ) const;
+	uint32_t	 CountQueuedTechniqueItems() const;
 	// The score of a technique category (0 outside 0..10).
 	static float CategoryScore( int32_t category );
 

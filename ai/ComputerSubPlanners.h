@@ -33,7 +33,6 @@ public:
 	void NotifyAttacked( BaseObject *, BaseObject * ) {}
 	void NotifyAllyAttacked( Unit *, Unit *, BaseObject * ) {}
 	void NotifyAttackOrdered( Unit *, uint32_t ) {}
-
 };
 
 class AIBattleGearPlanner : public ComputerSubPlanner {
@@ -44,7 +43,6 @@ public:
 	void NotifyAttackOrdered( Unit *, uint32_t ) {}
 	void NotifyMeleeAttackStarted( Unit * ) {}
 	void NotifyRangedAttackStarted( Unit * ) {}
-
 };
 
 class AIRoutePlanner : public ComputerSubPlanner {};

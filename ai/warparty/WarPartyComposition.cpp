@@ -108,7 +108,7 @@ bool GetUnitCriteria( int32_t rowIndex, UnitCriterion out[10] ) {
 	if ( row == nullptr ) {
 		return false;
 	}
-	const int32_t words[30] = { row->field4,  row->field5,	row->field6,  row->field7,	row->field8,  row->field9,	row->field10, row->field11,
+	const int32_t words[30] = { row->field4, row->field5, row->field6, row->field7, row->field8, row->field9, row->field10, row->field11,
 								row->field12, row->field13, row->field14, row->field15, row->field16, row->field17, row->field18, row->field19,
 								row->field20, row->field21, row->field22, row->field23, row->field24, row->field25, row->field26, row->field27,
 								row->field28, row->field29, row->field30, row->field31, row->field32, row->field33 };
@@ -318,7 +318,7 @@ uint32_t WarPartyManager::ChooseRoleCount( int32_t role, int32_t oreBudget, int3
 		g = ( std::min( static_cast<float>( oreBudget ) / 4000.0f, 1.0f ) + std::min( static_cast<float>( foodBudget ) / 4000.0f, 1.0f ) ) * 0.5f;
 	}
 	g = Clamp( g, 0.1f, 1.0f );
-	const float drawn = g_AIRandom.GetFloatInRange( 0.0f, static_cast<float>( record.maximum - record.minimum ) * g );
+	const float	  drawn = g_AIRandom.GetFloatInRange( 0.0f, static_cast<float>( record.maximum - record.minimum ) * g );
 	const int32_t n = record.minimum + static_cast<int32_t>( drawn );
 	return n > 0 ? static_cast<uint32_t>( n ) : 0u;
 }
@@ -347,9 +347,9 @@ void WarPartyManager::AddRoleUnits( WarParty &party, int32_t role, uint32_t coun
 	float		  perFood = food / static_cast<float>( count );
 	BuildSchedule plan;
 	owner->GetBuildPlanner().ScheduleExistingBuildings( plan );
-	const bool bothExhausted = owner->IsOreExhausted() && owner->IsFoodExhausted();
-	const bool strictFood = bothExhausted || owner->IsFoodExhausted() || g_GameSetup.matchType == 2;
-	const bool strictOre = bothExhausted || owner->IsOreExhausted() || g_GameSetup.matchType == 2;
+	const bool					  bothExhausted = owner->IsOreExhausted() && owner->IsFoodExhausted();
+	const bool					  strictFood = bothExhausted || owner->IsFoodExhausted() || g_GameSetup.matchType == 2;
+	const bool					  strictOre = bothExhausted || owner->IsOreExhausted() || g_GameSetup.matchType == 2;
 	std::vector<UnitCandidateSet> sets;
 	BuildRoleCandidates( role, GetComputerWorld().GetSide( owner->GetPlayerId() ), sets );
 	uint32_t picks = 0;
@@ -400,7 +400,7 @@ void WarPartyManager::AddRoleUnits( WarParty &party, int32_t role, uint32_t coun
 			for ( const Entry &e : entries ) {
 				sum += e.weight;
 			}
-			const float r = g_AIRandom.GetFloatInRange( 0.0f, sum * 0.5f );
+			const float	 r = g_AIRandom.GetFloatInRange( 0.0f, sum * 0.5f );
 			const Entry *chosen = &entries.back();
 			float		 running = 0.0f;
 			for ( const Entry &e : entries ) {

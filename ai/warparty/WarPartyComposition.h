@@ -43,24 +43,24 @@ struct UnitCandidateSet {
 };
 
 // The role's record; false for a role outside table 34 or an absent row.
-bool GetWarPartyRoleRecord( int32_t role, WarPartyRoleRecord &out );
+bool  GetWarPartyRoleRecord( int32_t role, WarPartyRoleRecord &out );
 // The ten criteria of a row of table 132; false outside the table.
-bool GetUnitCriteria( int32_t row, UnitCriterion out[10] );
+bool  GetUnitCriteria( int32_t row, UnitCriterion out[10] );
 // The unit type's suitability for the role, 0 to 1 (0.5 for role 1; 0 for roles without one).
 float GetRoleSuitability( int32_t unitType, int32_t role );
 
 // ---- metrics (unit type, player) ----
 static constexpr int32_t NUM_UNIT_METRICS = 12;
 // The weapon the metrics read: the melee one for melee types, else the ranged one.
-int32_t ChooseUnitWeapon( int32_t unitType, int32_t player );
+int32_t					 ChooseUnitWeapon( int32_t unitType, int32_t player );
 // Metrics 0, 1, 3 and 4 as numbers; the others as 0 or 1.
-float	GetUnitMetricValue( int32_t unitType, int32_t player, int32_t metric );
-bool	IsNumericUnitMetric( int32_t metric );
+float					 GetUnitMetricValue( int32_t unitType, int32_t player, int32_t metric );
+bool					 IsNumericUnitMetric( int32_t metric );
 // The factor of a numeric value against its reference (h = v / reference in 0..1, threshold half the reference;
 // a reference of 0 or less gives h = 0 and threshold 0).
-float	NumericCriterionFactor( float value, float reference, int32_t mode, float strength );
-float	BooleanCriterionFactor( bool value, int32_t mode, float strength );
+float					 NumericCriterionFactor( float value, float reference, int32_t mode, float strength );
+float					 BooleanCriterionFactor( bool value, int32_t mode, float strength );
 // Every weight over the largest, clamped to 0..1; nothing for an empty list.
-void	NormaliseWeights( std::vector<UnitCandidate> &list, float largest );
+void					 NormaliseWeights( std::vector<UnitCandidate> &list, float largest );
 
 #endif

@@ -256,7 +256,6 @@ TEST_F( PlannerFixture, AfterTheFirstRequestNotCarriedOutOnlyItsPriorityOrHigher
 	ASSERT_EQ( world.builderUrgency.size(), 1u );
 	EXPECT_TRUE( world.builderUrgency[0] ) << "90 is urgent";
 	EXPECT_EQ( player.GetRequests().size(), 3u ) << "a building request stays queued";
-
 }
 
 // ---- attack plan ----

@@ -112,7 +112,7 @@ TEST_F( EconomyGameTest, GatherersPastTheirTargetBecomeAvailableAndGoneUnitsAreS
 	for ( Unit *u = g_UnitManager.GetFirstWorkerInTask( COMPUTER, 2 ); u != nullptr; u = u->GetNextOfType() ) {
 		order.push_back( u );
 	}
-	uint32_t idle = Job( 0 );
+	uint32_t			  idle = Job( 0 );
 	std::vector<uint32_t> expected;
 	for ( size_t i = 5; i < order.size(); i++ ) {
 		if ( Base().IsWorkerAvailable( order[i] ) ) {
@@ -157,7 +157,7 @@ TEST_F( EconomyGameTest, TrainingBuildingsAreLookedForAtTheSite ) {
 	Building *hall = planner.FindTrainingBuilding( 0, -1, Computer().GetStartPosition() );
 	ASSERT_NE( hall, nullptr );
 	EXPECT_EQ( hall->GetType(), 0 );
-	Player *p = g_PlayerManager.GetPlayer( COMPUTER );
+	Player		  *p = g_PlayerManager.GetPlayer( COMPUTER );
 	const uint32_t food = p->food;
 	Computer().UpdateBudget();
 	ASSERT_TRUE( planner.TrainUnit( 0, -1, Computer().GetStartPosition() ) );
