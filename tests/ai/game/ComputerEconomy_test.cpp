@@ -157,9 +157,11 @@ TEST_F( EconomyGameTest, TrainingBuildingsAreLookedForAtTheSite ) {
 	Building *hall = planner.FindTrainingBuilding( 0, -1, Computer().GetStartPosition() );
 	ASSERT_NE( hall, nullptr );
 	EXPECT_EQ( hall->GetType(), 0 );
-	Player		  *p = g_PlayerManager.GetPlayer( COMPUTER );
+	Player *p = g_PlayerManager.GetPlayer( COMPUTER );
+	p->populationCapacity = p->populationUsed + 5;
 	const uint32_t food = p->food;
 	Computer().UpdateBudget();
+	ASSERT_TRUE( planner.CanTrainUnit( 0, -1, true ) );
 	ASSERT_TRUE( planner.TrainUnit( 0, -1, Computer().GetStartPosition() ) );
 	EXPECT_EQ( hall->GetQueueLength(), 1u );
 	EXPECT_EQ( p->food, food - 50u ) << "the hall charged the worker";
