@@ -270,6 +270,7 @@ bool AIBuildPlanner::ExecuteBuildRequest( int32_t type, int32_t site, const Q_Ve
 	(void)reason;
 	(void)extra1;
 	(void)extra2;
+	lackedBuilder = false;
 	if ( owner == nullptr || !owner->GetSwitch( SWITCH_BUILDING ) ) {
 		return false;
 	}
@@ -285,7 +286,11 @@ bool AIBuildPlanner::ExecuteBuildRequest( int32_t type, int32_t site, const Q_Ve
 		return TryUpgrade( type, site );
 	}
 	Unit *worker = base.FindNearestAvailableWorker( site, position, urgent );
-	if ( worker == nullptr || world.IsEnemyNear( slot, position, THREAT_RADIUS ) ) {
+	if ( worker == nullptr ) {
+		lackedBuilder = true;
+		return false;
+	}
+	if ( world.IsEnemyNear( slot, position, THREAT_RADIUS ) ) {
 		return false;
 	}
 	PlacementRequest request;

@@ -72,6 +72,8 @@ public:
 	void	DeductPendingCosts( int32_t &food, int32_t &ore, int32_t &freePopulation, int32_t &powerLevels ) const;
 	bool	ExecuteBuildRequest( int32_t type, int32_t site, const Q_Vector &position, int32_t reason, int32_t extra1, int32_t extra2,
 								 bool urgent );
+	// The last ExecuteBuildRequest failed only for want of a free builder.
+	bool	LackedBuilder() const { return lackedBuilder; }
 	bool	BuildWarpostNear( const Q_Vector &position, float clearance, int32_t site );
 	bool	BuildAreaBuildingNear( const Q_Vector &position, float clearance, int32_t site );
 	int32_t ChooseBuildAreaType( int32_t site ) const;
@@ -128,6 +130,7 @@ private:
 
 	ComputerPlayer	 *owner;
 	ComputerObstacles obstacles;
+	bool			  lackedBuilder = false;
 };
 
 #endif

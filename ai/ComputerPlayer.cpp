@@ -176,15 +176,15 @@ void ComputerPlayer::Update( uint32_t now ) {
 	UpdateBudget();
 	regionMap.Update( now );
 	warParties.Update( now );
-	unitPlanner.Update( now );
-	techniquePlanner.Update( now );
+	unitPlanner.UpdateTraining( now );
+	techniquePlanner.UpdateResearch( now );
 	buildPlanner.Update( now );
 	baseManager.Update( now );
 	defence.Update( now );
 	battleGearPlanner.Update( now );
 	ProcessRequests();
 	baseManager.RebalanceWorkers();
-	baseManager.PlanExpansion();
+	baseManager.RedistributeWorkersBetweenSites();
 	if ( GetSwitch( SWITCH_FREE_UNIT_DEFENSE ) ) {
 		defence.React();
 	}
@@ -228,7 +228,7 @@ void ComputerPlayer::PruneExpansionSites() {
 	std::vector<ComputerBuildingView> buildings;
 	GetComputerWorld().GetBuildings( playerId, buildings );
 	for ( size_t i = 0; i < expansionSites.size(); ) {
-		const int32_t id = expansionSites[i].region != nullptr ? expansionSites[i].region->id : -1;
+		const int32_t id = expansionSites[i].clusterId;
 		bool		  held = false;
 		for ( const ComputerBuildingView &b : buildings ) {
 			held = held || ( !b.destroyed && b.site == id );
@@ -356,8 +356,8 @@ void ComputerPlayer::UpdateBudget() {
 		budget.freePopulation = stock.freePopulation > 0 ? stock.freePopulation : 0;
 	}
 	buildPlanner.DeductPendingCosts( budget.food, budget.ore, budget.freePopulation, budget.powerLevels );
-	unitPlanner.DeductPendingCosts( budget.food, budget.ore, budget.freePopulation, budget.powerLevels );
-	techniquePlanner.DeductPendingCosts( budget.food, budget.ore, budget.freePopulation, budget.powerLevels );
+	unitPlanner.SubtractQueuedUnits( budget.food, budget.ore, budget.freePopulation, budget.powerLevels );
+	techniquePlanner.SubtractQueuedTechniques( budget.food, budget.ore, budget.freePopulation, budget.powerLevels );
 	defence.DeductPendingCosts( budget.food, budget.ore, budget.freePopulation, budget.powerLevels );
 	baseManager.DeductPendingCosts( budget.food, budget.ore, budget.freePopulation, budget.powerLevels );
 }
@@ -450,8 +450,9 @@ void ComputerPlayer::AddTechniqueRequest( int32_t type, float priority, int32_t 
 ================
 ComputerPlayer::ProcessRequests
 
-From the head; after the first request not carried out only those of its priority or higher are tried. Building
-requests stay queued whatever the planner answers.
+From the head; after the first request not carried out only those of its priority or higher are tried, but a
+building request that waits only for a free builder sets no such floor. Building requests stay queued whatever
+the planner answers.
 ================
 */
 void ComputerPlayer::ProcessRequests() {
@@ -462,19 +463,22 @@ void ComputerPlayer::ProcessRequests() {
 			return;
 		}
 		bool done = false;
+		bool holds = true;
 		switch ( r.kind ) {
 			case ProductionRequest::KIND_BUILDING:
 				buildPlanner.ExecuteBuildRequest( r.type, r.site, r.position, r.reason, r.extra1, r.extra2, r.priority >= URGENT_PRIORITY );
+				// waiting for a free builder holds nothing back: the lower requests may be the workers it waits for
+				holds = !buildPlanner.LackedBuilder();
 				break;
-			case ProductionRequest::KIND_UNIT: done = unitPlanner.Produce( r.kind, r.type ); break;
-			case ProductionRequest::KIND_TECHNIQUE: done = techniquePlanner.Produce( r.kind, r.type ); break;
+			case ProductionRequest::KIND_UNIT: done = unitPlanner.TrainUnit( r.type, r.site, r.position ); break;
+			case ProductionRequest::KIND_TECHNIQUE: done = techniquePlanner.ResearchTechnique( r.type ); break;
 			default: break;
 		}
 		if ( done ) {
 			requests.erase( requests.begin() + static_cast<std::ptrdiff_t>( i ) );
 			continue;
 		}
-		if ( floor < 0.0f ) {
+		if ( floor < 0.0f && holds ) {
 			floor = r.priority;
 		}
 		i++;
@@ -540,13 +544,14 @@ void ComputerPlayer::OnWarPartyDeployed() {
 		UpdateAttackPlan();
 	}
 	frontNode = currentThreatNode;
-	const int32_t		 siteId = baseManager.GetSiteToSecure();
-	const ExpansionSite *site = siteId >= 0 ? FindExpansionSite( siteId ) : nullptr;
-	if ( site != nullptr ) {
+	// the next plan secures the expansion the base manager chooses, when it should expand
+	const int32_t	 siteId = baseManager.GetSiteToSecure();
+	ResourceCluster *cluster = siteId >= 0 ? regionMap.FindResourceClusterById( siteId ) : nullptr;
+	if ( cluster != nullptr && cluster->node != nullptr ) {
 		attackPlan.Reset();
 		attackPlan.state = AttackPlan::SECURE_SITE;
 		attackPlan.siteId = siteId;
-		frontNode = site->region;
+		frontNode = cluster->node;
 	}
 }
 
@@ -590,7 +595,7 @@ Unit *ComputerPlayer::FindNearestIdleUnit( int32_t unitType, const Q_Vector &pos
 
 const ExpansionSite *ComputerPlayer::FindExpansionSite( int32_t siteId ) const {
 	for ( const ExpansionSite &s : expansionSites ) {
-		if ( s.region != nullptr && s.region->id == siteId ) {
+		if ( s.clusterId == siteId ) {
 			return &s;
 		}
 	}
@@ -717,7 +722,8 @@ void ComputerPlayer::AddToStateHash( StateHash &hash ) const {
 		hash.AddFloat( s.position.y );
 		hash.AddFloat( s.position.z );
 		hash.AddI32( s.word );
-		hash.AddI32( s.region != nullptr ? s.region->id : -1 );
+		hash.AddI32( s.clusterId );
+		hash.AddI32( s.region != nullptr ? s.region->index : -1 );
 	}
 	hash.AddI32( attackPlan.state );
 	hash.AddI32( attackPlan.targetPlayer );
@@ -750,4 +756,5 @@ void ComputerPlayer::AddToStateHash( StateHash &hash ) const {
 	regionMap.AddToStateHash( hash );
 	buildPlanner.AddToStateHash( hash );
 	warParties.AddToStateHash( hash );
+	baseManager.AddToStateHash( hash );
 }

@@ -63,10 +63,12 @@ struct ProductionRequest {
 	float	 priority = 3.4028235e38f;
 };
 
+// An expansion: a resource cluster of the region map, whose id is the site id.
 struct ExpansionSite {
 	Q_Vector	position;
 	int32_t		word = 0;
-	RegionNode *region = nullptr; // its id is the site id
+	int32_t		clusterId = -1;
+	RegionNode *region = nullptr;
 };
 
 struct AttackPlan {

@@ -219,6 +219,7 @@ public:
 			ComputerBuildingView v;
 			v.handle = b->GetHandleWord();
 			v.type = b->GetType();
+			v.site = b->plannerTag;
 			v.destroyed = b->IsDestroyed();
 			v.underConstruction = b->IsUnderConstruction();
 			const ProductionQueue &q = b->GetQueue();

@@ -157,13 +157,6 @@ public:
 	virtual bool QueueUpgrade( uint32_t building, int32_t type ) = 0;
 	virtual bool IssueConstruction( Unit *worker, int32_t type, const Q_Vector &position, float rotation ) = 0;
 	virtual bool IssueWarpost( Unit *unit, const Q_Vector &position, float rotation ) = 0;
-	// A unit (kind 0) or technique (kind 2) the production planners start at once; none in the least planners.
-	virtual bool StartProduction( int32_t player, int32_t kind, int32_t type ) {
-		(void)player;
-		(void)kind;
-		(void)type;
-		return false;
-	}
 
 	// ---- worked out from the sources ----
 	// The types up the upgrades-into chain of type, type first; at most WALK_LIMIT, a repeat ends it.

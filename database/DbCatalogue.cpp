@@ -49,7 +49,7 @@ static const DbTableInfo s_tables[DB_NUM_TABLES] = {
 	{ &GameConstantsRecord::Schema,             77,	1 },	// GetGameConstants
 	{ &IdRecord::Schema,                        2,	0 },
 	{ &ObjectTypeRecord::Schema,                132,	562 },	// GetObjectType
-	{ &TwentyValueRecord::Schema,               22,	1 },	// GetTable34Row
+	{ &TwentyValueRecord::Schema,               22,	18 },	// GetTable34Row
 	{ &IdRecord::Schema,                        2,	0 },
 	{ &IdRecord::Schema,                        2,	0 },
 	{ &NameRecord::Schema,                      3,	0 },
@@ -147,7 +147,7 @@ static const DbTableInfo s_tables[DB_NUM_TABLES] = {
 	{ &NameValueRecord::Schema,                 4,	5 },	// GetTable129Row
 	{ &NameThreeValueRecord::Schema,            6,	0 },
 	{ &IdRecord::Schema,                        2,	0 },
-	{ &WarPartyTypeRecord::Schema,              33,	1 },	// GetTable132Row
+	{ &WarPartyTypeRecord::Schema,              33,	16 },	// GetTable132Row
 	{ &IdRecord::Schema,                        2,	0 },
 	{ &FiveValueNameValueRecord::Schema,        9,	0 },
 	{ &TwoValueRecord::Schema,                  4,	1 },	// GetDifficultyLevel

@@ -179,10 +179,35 @@ void RunBuildPlanner() {
 	player.Reset();
 }
 
-// Every kind row, in and out of the table, and the hero list.
+// Every kind row, in and out of the table, and the hero list; the role and criteria rows, every unit type's role
+// percentages and metrics, and the composition's scoring of each role for both sides.
 void WalkWarPartyKinds() {
 	for ( int32_t kind = -2; kind <= 20; kind++ ) {
 		(void)GetWarPartyKindRecord( kind );
+	}
+	WarPartyRoleRecord role;
+	UnitCriterion	   criteria[10];
+	for ( int32_t row = -2; row <= 40; row++ ) {
+		(void)GetWarPartyRoleRecord( row, role );
+		(void)GetUnitCriteria( row, criteria );
+	}
+	for ( int32_t type = -1; type <= Unit::NUM_UNIT_TYPES; type++ ) {
+		for ( int32_t r = -1; r <= 19; r++ ) {
+			(void)GetRoleSuitability( type, r );
+		}
+		for ( int32_t metric = -1; metric <= NUM_UNIT_METRICS; metric++ ) {
+			(void)GetUnitMetricValue( type, 0, metric );
+		}
+	}
+	ComputerPlayer player;
+	if ( player.InitWithSeeds( 0, Q_Vector(), {}, {} ) ) {
+		std::vector<UnitCandidateSet> sets;
+		for ( int32_t r = -1; r <= 19; r++ ) {
+			for ( int32_t side : { 1, 2 } ) {
+				player.GetWarParties().BuildRoleCandidates( r, side, sets );
+			}
+		}
+		player.Reset();
 	}
 	std::vector<int32_t> heroes;
 	GetHeroUnitTypes( heroes );

@@ -50,22 +50,6 @@ bool IsRestrictedType( const UnitTypeRecord &t ) {
 	return t.field94 != 0;
 }
 
-// The first building type that lists the unit type among those it trains; -1 none.
-int32_t TrainingBuildingType( int32_t unitType ) {
-	for ( int32_t b = 0; b < ComputerWorld::NUM_BUILDING_TYPES; b++ ) {
-		const BuildingTypeRecord *row = DbRowChecked<BuildingTypeRecord>( 25, b );
-		if ( row == nullptr ) {
-			continue;
-		}
-		for ( int32_t i = 0; i < 6; i++ ) {
-			if ( BuildingTypeValue::TrainedUnit( *row, i ) == unitType ) {
-				return b;
-			}
-		}
-	}
-	return -1;
-}
-
 float HealthFraction( const Unit &u ) {
 	const float max = u.GetMaxHealth();
 	return max > 0.0f ? u.GetHealth() / max : 0.0f;
@@ -508,7 +492,7 @@ void WarParty::Recruit() {
 		}
 		requests[i].trainingBuilding = WAR_PARTY_NO_HANDLE;
 		std::vector<int32_t> chain;
-		const int32_t		 T = TrainingBuildingType( type );
+		const int32_t		 T = GetTrainingBuildingType( type );
 		if ( T != -1 ) {
 			GetComputerWorld().GetUpgradeChain( T, chain );
 		}

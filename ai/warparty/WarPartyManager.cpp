@@ -267,7 +267,7 @@ void WarPartyManager::PlanWarParty() {
 	party->SetLaunchDeadline( party->GetCreationTime() + D );
 	AIBaseManager &base = owner->GetBaseManager();
 	float		   oreEstimate = 0.0f, foodEstimate = 0.0f;
-	base.PlanWorkerSplit( D, 0.5f, 0.5f, oreEstimate, foodEstimate );
+	base.PlanWorkerSplit( static_cast<int32_t>( D ), 0.5f, 0.5f, &oreEstimate, &foodEstimate );
 	const int32_t availableOre = owner->GetBudget().ore;
 	const int32_t availableFood = owner->GetBudget().food;
 	const int32_t oreBudget = static_cast<int32_t>( oreEstimate ) + availableOre;
@@ -278,29 +278,9 @@ void WarPartyManager::PlanWarParty() {
 	const float foodShort = static_cast<float>( std::max( foodCost - availableFood, 0 ) );
 	if ( oreShort > 0.0f || foodShort > 0.0f ) {
 		const float share = std::min( std::max( oreShort / ( oreShort + foodShort ), 0.15f ), 0.85f );
-		base.PlanWorkerSplit( D, share, 1.0f - share, oreEstimate, foodEstimate );
+		base.PlanWorkerSplit( static_cast<int32_t>( D ), share, 1.0f - share, &oreEstimate, &foodEstimate );
 	}
 	owner->OnWarPartyPlanned( mission.kind );
-}
-
-/*
-================
-WarPartyManager::PlanComposition
-
-The least composition until the composition planner: one request for each of the owner's free units, of its
-type, in the free-unit order; they cost nothing more.
-================
-*/
-void WarPartyManager::PlanComposition( WarParty &party, int32_t, int32_t, uint32_t, int32_t &foodCost, int32_t &oreCost ) {
-	foodCost = 0;
-	oreCost = 0;
-	const int32_t role = party.GetKindType();
-	for ( uint32_t i = 0; i < owner->GetIdleUnitCount(); i++ ) {
-		const Unit *u = owner->GetIdleUnit( i );
-		if ( u != nullptr ) {
-			party.AddUnitRequest( u->GetUnitType(), role );
-		}
-	}
 }
 
 /*

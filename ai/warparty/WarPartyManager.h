@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/AIBuildPlanner.h"
 #include "ai/warparty/WarParty.h"
+#include "ai/warparty/WarPartyComposition.h"
 
 class ComputerPlayer;
 class StateHash;
@@ -63,9 +65,18 @@ public:
 	ComputerPlace *ChooseTargetSite( bool anyOwner, const RegionNode *excludedRegion );
 	ComputerPlace *ChooseAlliedSite();
 	static void	   ScaleWeights( std::vector<float> &weights );
-	// The composition of the party's requests within the budgets; returns their food and ore cost.
+	// ---- composition ----
+	// The party's unit requests by role within the budgets; returns their food and ore cost.
 	void		   PlanComposition( WarParty &party, int32_t oreBudget, int32_t foodBudget, uint32_t assemblyTime, int32_t &foodCost,
 									int32_t &oreCost );
+	// min + a draw below (max − min) × g; g from the launches, or from the budgets after three.
+	uint32_t	   ChooseRoleCount( int32_t role, int32_t oreBudget, int32_t foodBudget );
+	void		   AddRoleUnits( WarParty &party, int32_t role, uint32_t count, int32_t oreBudget, int32_t foodBudget, uint32_t assemblyTime,
+								 int32_t &foodSpent, int32_t &oreSpent );
+	void		   BuildRoleCandidates( int32_t role, int32_t side, std::vector<UnitCandidateSet> &out ) const;
+	void		   ScoreUnitTypes( int32_t role, int32_t side, int32_t criteriaRow, std::vector<UnitCandidate> &out ) const;
+	// The criterion's factor for the unit type; numeric metrics against the reference value.
+	float		   EvaluateCriterion( int32_t unitType, int32_t metric, int32_t mode, float strength, float reference ) const;
 
 	uint32_t					   GetLaunchedCount() const { return launchedCount; }
 	void						   OnPartyLaunched() { launchedCount++; }

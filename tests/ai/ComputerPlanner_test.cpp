@@ -43,9 +43,7 @@ struct FakeWorld : ComputerWorld {
 	std::vector<int32_t>			constructed;
 	Q_Vector						constructedAt;
 	int32_t							warposts = 0;
-	std::vector<int32_t>			produced;
 	std::vector<bool>				builderUrgency;
-	std::map<int32_t, bool>			productionAnswers;
 	int32_t							stockSets[3] = { -1, -1, -1 };
 
 	const ComputerBuildingType *GetBuildingType( int32_t type ) const override {
@@ -127,12 +125,6 @@ struct FakeWorld : ComputerWorld {
 		warposts++;
 		return true;
 	}
-	bool StartProduction( int32_t, int32_t kind, int32_t type ) override {
-		produced.push_back( kind * 100 + type );
-		auto it = productionAnswers.find( kind * 100 + type );
-		return it != productionAnswers.end() && it->second;
-	}
-
 	ComputerBuildingType &Type( int32_t t ) {
 		ComputerBuildingType &row = types[t];
 		row.side = 1;
@@ -261,21 +253,9 @@ TEST_F( PlannerFixture, AfterTheFirstRequestNotCarriedOutOnlyItsPriorityOrHigher
 	player.AddUnitRequest( 5, 85.0f, -1, Q_Vector(), 0, -1, 0 );
 	player.AddUnitRequest( 6, 40.0f, -1, Q_Vector(), 0, -1, 0 );
 	player.ProcessRequests();
-	EXPECT_TRUE( world.produced.empty() ) << "the building's 90 is the floor";
 	ASSERT_EQ( world.builderUrgency.size(), 1u );
 	EXPECT_TRUE( world.builderUrgency[0] ) << "90 is urgent";
 	EXPECT_EQ( player.GetRequests().size(), 3u ) << "a building request stays queued";
-
-	player.ClearRequests();
-	world.produced.clear();
-	world.productionAnswers[206] = true;
-	player.AddUnitRequest( 5, 85.0f, -1, Q_Vector(), 0, -1, 0 );
-	player.AddTechniqueRequest( 6, 85.0f, 0, -1, 0 );
-	player.AddUnitRequest( 6, 40.0f, -1, Q_Vector(), 0, -1, 0 );
-	player.ProcessRequests();
-	EXPECT_EQ( world.produced, ( std::vector<int32_t>{ 5, 206 } ) );
-	ASSERT_EQ( player.GetRequests().size(), 2u ) << "the technique carried out leaves the queue";
-	EXPECT_EQ( player.GetRequests()[0].type, 5 );
 }
 
 // ---- attack plan ----

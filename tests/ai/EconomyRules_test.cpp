@@ -1,0 +1,111 @@
+// The economy's rules without a game: the composition's criterion factors and the weight normalisation, the
+// worker split and a route's income.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ai/AIBaseManager.h"
+#include "ai/warparty/WarPartyComposition.h"
+
+namespace {
+
+struct NumericCase {
+	float		value, reference;
+	int32_t		mode;
+	float		strength, factor;
+	const char *what;
+};
+
+TEST( CriterionFactor, NumericModesAgainstTheReferenceAndHalfOfIt ) {
+	const NumericCase cases[] = {
+		{ 10.0f, 10.0f, 1, 1.0f, 1.5f, "preferred at the best: 1 - s/2 + s" },
+		{ 0.0f, 10.0f, 1, 1.0f, 0.5f, "preferred at nothing: 1 - s/2" },
+		{ 4.0f, 10.0f, 0, 1.0f, 0.0f, "required: below half the best is out" },
+		{ 5.0f, 10.0f, 0, 1.0f, 1.0f, "required: half the best passes" },
+		{ 6.0f, 10.0f, 2, 1.0f, 0.0f, "excluded: above half the best is out" },
+		{ 5.0f, 10.0f, 2, 1.0f, 1.0f, "excluded: half the best passes" },
+		{ 10.0f, 10.0f, 3, 1.0f, 0.5f, "avoided at the best" },
+		{ 20.0f, 10.0f, 1, 1.0f, 1.5f, "h is clamped at 1" },
+		{ -5.0f, 10.0f, 1, 1.0f, 0.5f, "a negative value gives h = 0" },
+		{ 7.0f, 10.0f, 1, 0.0f, 1.0f, "strength 0: preferred is 1" },
+		{ 7.0f, 10.0f, 3, 0.0f, 1.0f, "strength 0: avoided is 1" },
+		{ 1.0f, 10.0f, 0, 0.0f, 0.0f, "strength 0: required is 1 or 0" },
+		{ 10.0f, 10.0f, 3, 3.0f, -0.5f, "strength above 2 makes low negative" },
+		{ 10.0f, 10.0f, 4, 1.0f, 0.0f, "mode 4: 0" },
+		{ 10.0f, 10.0f, -1, 1.0f, 0.0f, "mode -1: 0" },
+	};
+	for ( const NumericCase &c : cases ) {
+		EXPECT_FLOAT_EQ( NumericCriterionFactor( c.value, c.reference, c.mode, c.strength ), c.factor ) << c.what;
+	}
+}
+
+// A reference of 0 (every scored type has 0) used to give 0 / 0: h is 0 and the threshold 0, never NaN.
+TEST( CriterionFactor, AZeroReferenceGivesFiniteFactors ) {
+	for ( int32_t mode = 0; mode <= 3; mode++ ) {
+		for ( float v : { 0.0f, 1.0f } ) {
+			const float f = NumericCriterionFactor( v, 0.0f, mode, 1.0f );
+			EXPECT_TRUE( std::isfinite( f ) ) << "mode " << mode << " value " << v;
+		}
+	}
+	EXPECT_FLOAT_EQ( NumericCriterionFactor( 0.0f, 0.0f, 0, 1.0f ), 0.5f ) << "0 is not below a threshold of 0";
+	EXPECT_FLOAT_EQ( NumericCriterionFactor( 0.0f, 0.0f, 2, 1.0f ), 1.5f );
+	EXPECT_FLOAT_EQ( NumericCriterionFactor( 3.0f, 0.0f, 2, 1.0f ), 0.0f );
+}
+
+TEST( CriterionFactor, BooleanModes ) {
+	const struct {
+		int32_t mode;
+		float	yes, no;
+	} cases[] = { { 0, 1.25f, 0.0f }, { 1, 1.25f, 0.75f }, { 2, 0.0f, 1.25f }, { 3, 0.75f, 1.25f }, { 5, 0.0f, 0.0f } };
+	for ( const auto &c : cases ) {
+		EXPECT_FLOAT_EQ( BooleanCriterionFactor( true, c.mode, 0.5f ), c.yes ) << "mode " << c.mode;
+		EXPECT_FLOAT_EQ( BooleanCriterionFactor( false, c.mode, 0.5f ), c.no ) << "mode " << c.mode;
+	}
+}
+
+TEST( CriterionFactor, NormalisingDividesByTheLargestAndClampsNegativesToZero ) {
+	std::vector<UnitCandidate> list = { { 1, 2.0f }, { 2, 1.0f }, { 3, -1.0f } };
+	NormaliseWeights( list, 2.0f );
+	EXPECT_FLOAT_EQ( list[0].weight, 1.0f );
+	EXPECT_FLOAT_EQ( list[1].weight, 0.5f );
+	EXPECT_FLOAT_EQ( list[2].weight, 0.0f ) << "kept, at weight 0";
+	std::vector<UnitCandidate> none;
+	NormaliseWeights( none, 0.0f );
+	EXPECT_TRUE( none.empty() );
+}
+
+TEST( WorkerSplit, TheInitialSplitFollowsTheWeightsAndRates ) {
+	const struct {
+		uint32_t	c;
+		float		oreRate, foodRate, oreWeight, foodWeight;
+		uint32_t	m, o;
+		const char *what;
+	} cases[] = {
+		{ 7, 10.0f, 10.0f, 0.5f, 0.5f, 4, 3, "3 and 3, then the odd worker to ore: ratio 1 is not below 3/3" },
+		{ 6, 10.0f, 0.0f, 0.5f, 0.5f, 6, 0, "no food site: every worker on ore" },
+		{ 6, 0.0f, 10.0f, 0.5f, 0.5f, 0, 6, "no ore route: every worker on food" },
+		{ 6, 10.0f, 10.0f, 0.5f, 0.0f, 6, 0, "food weight 0" },
+		{ 6, 10.0f, 10.0f, 0.0f, 0.5f, 0, 6, "ore weight 0" },
+		{ 1, 10.0f, 10.0f, 0.5f, 0.5f, 1, 0, "one worker: the first goes to ore" },
+		{ 8, 10.0f, 30.0f, 0.5f, 0.5f, 6, 2, "food three times as fast: a quarter on food" },
+	};
+	for ( const auto &c : cases ) {
+		uint32_t m = 99, o = 99;
+		AIBaseManager::SplitWorkers( c.c, c.oreRate, c.foodRate, c.oreWeight, c.foodWeight, m, o );
+		EXPECT_EQ( m, c.m ) << c.what;
+		EXPECT_EQ( o, c.o ) << c.what;
+	}
+}
+
+// A harvest rate or a speed of 0 made the cycle infinite or NaN, which reached the integer worker counts.
+TEST( WorkerSplit, ACycleThatIsNotFiniteAndPositiveEarnsNothing ) {
+	EXPECT_FLOAT_EQ( AIBaseManager::RouteIncome( 100.0f, 10.0f, 2.0f, 1.0f, 0.0f, 10.0f, 5.0f, 10.0f ), 100.0f / 17.0f * 10.0f * 10.0f );
+	EXPECT_EQ( AIBaseManager::RouteIncome( 100.0f, 10.0f, 2.0f, 1.0f, 0.0f, 10.0f, 0.0f, 10.0f ), 0.0f ) << "harvest rate 0";
+	EXPECT_EQ( AIBaseManager::RouteIncome( 100.0f, 10.0f, 0.0f, 1.0f, 0.0f, 10.0f, 5.0f, 10.0f ), 0.0f ) << "walk speed 0";
+	EXPECT_EQ( AIBaseManager::RouteIncome( 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f ), 0.0f ) << "0 / 0";
+	EXPECT_EQ( AIBaseManager::RouteIncome( 100.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 10.0f ), 0.0f ) << "a cycle of 0";
+}
+
+} // namespace

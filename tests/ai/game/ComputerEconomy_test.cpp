@@ -1,0 +1,219 @@
+// The computer player's economy on the sample level: training, the worker jobs, harvesting, construction, the
+// worker split, the sites and the war-party composition over the game's units and buildings.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "ai/ComputerOpponentManager.h"
+#include "ai/warparty/WarPartyComposition.h"
+#include "app/GameSetup.h"
+#include "base/Q_Engine.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/ProductionQueue.h"
+#include "orders/OrderTypes.h"
+#include "orders/UnitOrder.h"
+#include "orders/UnitState.h"
+#include "orders/UnitSuborder.h"
+#include "tests/tools/SampleDataSet.h"
+#include "tools/SampleLevel.h"
+#include "tools/headless/HeadlessGame.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+constexpr int32_t HUMAN = 0;
+constexpr int32_t COMPUTER = 1;
+
+class EconomyGameTest : public ::testing::Test {
+protected:
+	static inline std::filesystem::path data;
+
+	static void SetUpTestSuite() {
+		if ( !IsEngineLibraryStarted() ) {
+			StartEngineLibrary();
+		}
+		BuildSampleDataSet( data, "qz_economy_data_" );
+	}
+	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
+
+	HeadlessGame game;
+
+	void Start( uint32_t units, uint32_t buildings ) {
+		HeadlessGameOptions o;
+		o.dataDir = data.string();
+		o.level = SAMPLE_LEVEL_NAME;
+		o.players = 2;
+		o.unitsPerPlayer = units;
+		o.buildingsPerPlayer = buildings;
+		o.seed = 11;
+		std::string error;
+		ASSERT_TRUE( game.Start( o, error ) ) << error;
+		ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr );
+	}
+	void Steps( uint32_t n ) {
+		for ( uint32_t i = 0; i < n; i++ ) {
+			ASSERT_TRUE( game.Step() );
+		}
+	}
+	static ComputerPlayer &Computer() { return *g_ComputerOpponentManager.FindAIPlayer( COMPUTER ); }
+	static AIBaseManager  &Base() { return Computer().GetBaseManager(); }
+	static uint32_t		   Job( int32_t job ) { return g_UnitManager.GetWorkerCountInTask( COMPUTER, job ); }
+};
+
+// The running game with no orders for the human: within five game minutes the computer trains workers, puts
+// them on ore and food, and its gathered totals rise; its planned parties ask for types their role tables suit.
+TEST_F( EconomyGameTest, TheComputerTrainsWorkersAndGathersFoodAndOre ) {
+	Start( 3, 0 );
+	const uint32_t workersAtStart = Base().CountWorkers();
+	const Player  *p = g_PlayerManager.GetPlayer( COMPUTER );
+	uint32_t	   mostWorkers = 0, mostOre = 0, mostFood = 0;
+	bool		   plannedFromTables = false;
+	for ( int i = 0; i < 30; i++ ) {
+		Steps( 100 );
+		mostWorkers = std::max( mostWorkers, Base().CountWorkers() );
+		mostOre = std::max( mostOre, Job( 2 ) );
+		mostFood = std::max( mostFood, Job( 3 ) );
+		for ( const WarParty *w : Computer().GetWarParties().GetActiveList() ) {
+			for ( const WarPartyUnitRequest &r : w->GetRequests() ) {
+				if ( r.unitType != -1 && r.role != -1 && GetRoleSuitability( r.unitType, r.role ) > 0.0f ) {
+					plannedFromTables = true;
+				}
+			}
+		}
+	}
+	EXPECT_GT( mostWorkers, workersAtStart - 4 ) << "workers lost at the human's base are trained again";
+	EXPECT_GT( mostOre, 0u ) << "no worker mined";
+	EXPECT_GT( mostFood, 0u ) << "no worker harvested";
+	EXPECT_GT( p->statistics.oreGathered, 0u );
+	EXPECT_GT( p->statistics.foodGathered, 0u );
+	EXPECT_GE( Base().GetOreTarget() + Base().GetFoodTarget(), 1u );
+	EXPECT_TRUE( plannedFromTables ) << "no request of a planned party came from a role table";
+}
+
+// With ore target 5 the sixth ore gatherer in list order becomes available; the first five never are. The lists
+// keep handles: a unit deleted after the collection is skipped, never returned.
+TEST_F( EconomyGameTest, GatherersPastTheirTargetBecomeAvailableAndGoneUnitsAreSkipped ) {
+	Start( 3, 0 );
+	Steps( 600 );
+	const uint32_t miners = Job( 2 );
+	ASSERT_GE( miners, 6u ) << "the sample game should have six miners by now";
+	Base().SetTargets( 5, 20, 2 );
+	Base().CollectAvailableWorkers();
+	std::vector<Unit *> order;
+	for ( Unit *u = g_UnitManager.GetFirstWorkerInTask( COMPUTER, 2 ); u != nullptr; u = u->GetNextOfType() ) {
+		order.push_back( u );
+	}
+	uint32_t			  idle = Job( 0 );
+	std::vector<uint32_t> expected;
+	for ( size_t i = 5; i < order.size(); i++ ) {
+		if ( Base().IsWorkerAvailable( order[i] ) ) {
+			expected.push_back( order[i]->GetHandleWord() );
+		}
+	}
+	const std::vector<uint32_t> &available = Base().GetAvailableWorkers();
+	ASSERT_EQ( available.size(), idle + expected.size() );
+	EXPECT_TRUE( std::equal( expected.begin(), expected.end(), available.end() - static_cast<std::ptrdiff_t>( expected.size() ) ) );
+	for ( size_t i = 0; i < 5; i++ ) {
+		EXPECT_EQ( std::find( available.begin(), available.end(), order[i]->GetHandleWord() ), available.end() ) << "miner " << i;
+	}
+	Unit *gone = g_UnitManager.GetUnitByHandleWord( available.back() );
+	ASSERT_NE( gone, nullptr );
+	Q_Vector at;
+	gone->GetPosition( at );
+	const int32_t site = gone->GetAITaskId();
+	g_UnitManager.DeleteUnit( gone );
+	Unit *found = Base().FindNearestAvailableWorker( site, at, false );
+	EXPECT_TRUE( found == nullptr || found->GetHandleWord() != available.back() );
+	Base().RebalanceWorkers();
+	EXPECT_TRUE( Base().GetAvailableWorkers().empty() );
+}
+
+// A unit whose training building exists only at another site is not trainable at this one; it asks for the
+// building at the site with priority + 1 and reason 5.
+TEST_F( EconomyGameTest, TrainingBuildingsAreLookedForAtTheSite ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	AIProductionPlanner &planner = Computer().GetUnitPlanner();
+	EXPECT_TRUE( planner.CanTrainUnit( 0, -1, false ) ) << "the hall of the main base trains the worker";
+	EXPECT_FALSE( planner.CanTrainUnit( 0, 7, false ) ) << "no hall at site 7";
+	EXPECT_FALSE( planner.CanTrainUnit( -1, -1, false ) );
+	EXPECT_FALSE( planner.CanTrainUnit( 50, -1, false ) ) << "no building trains type 50";
+	Computer().ClearRequests();
+	planner.RequestUnit( 5, 7, Q_Vector(), 40.0f, 0, -1, -1 );
+	bool asked = false;
+	for ( const ProductionRequest &r : Computer().GetRequests() ) {
+		asked = asked || ( r.kind == ProductionRequest::KIND_BUILDING && r.priority == 41.0f && r.reason >= 5 );
+	}
+	EXPECT_TRUE( asked ) << "the brute's war pit (or what it needs) is asked for at priority + 1";
+	Building *hall = planner.FindTrainingBuilding( 0, -1, Computer().GetStartPosition() );
+	ASSERT_NE( hall, nullptr );
+	EXPECT_EQ( hall->GetType(), 0 );
+	Player *p = g_PlayerManager.GetPlayer( COMPUTER );
+	p->populationCapacity = p->populationUsed + 5;
+	const uint32_t food = p->food;
+	Computer().UpdateBudget();
+	ASSERT_TRUE( planner.CanTrainUnit( 0, -1, true ) );
+	ASSERT_TRUE( planner.TrainUnit( 0, -1, Computer().GetStartPosition() ) );
+	EXPECT_EQ( hall->GetQueueLength(), 1u );
+	EXPECT_EQ( p->food, food - 50u ) << "the hall charged the worker";
+	EXPECT_EQ( planner.FindTrainingBuilding( 0, -1, Computer().GetStartPosition() ), nullptr ) << "a producing hall is not idle";
+}
+
+// Role counts: the first party's factor is clamped up to 0.1; five units over two halves give six picks; bad roles
+// give nothing; a plan without a usable training entry plans no unit.
+TEST_F( EconomyGameTest, TheCompositionCountsPicksAndRefusesBadRoles ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	WarPartyManager &manager = Computer().GetWarParties();
+	ASSERT_EQ( manager.GetLaunchedCount(), 0u );
+	EXPECT_EQ( manager.ChooseRoleCount( 0, 100000, 100000 ), 3u ) << "3 + a draw below 0.1 x 3";
+	for ( int32_t role : { -1, 14, 15, 18, 99 } ) {
+		EXPECT_EQ( manager.ChooseRoleCount( role, 1000, 1000 ), 0u ) << role;
+		std::vector<UnitCandidateSet> sets;
+		manager.BuildRoleCandidates( role, 2, sets );
+		for ( const UnitCandidateSet &set : sets ) {
+			EXPECT_TRUE( set.list.empty() ) << role;
+		}
+	}
+	std::vector<UnitCandidate> list;
+	manager.ScoreUnitTypes( 0, 2, 40, list );
+	EXPECT_TRUE( list.empty() ) << "a criteria row outside the table";
+	manager.ScoreUnitTypes( 0, 2, 0, list );
+	ASSERT_FALSE( list.empty() );
+	for ( const UnitCandidate &c : list ) {
+		EXPECT_GT( c.weight, 0.0f );
+		EXPECT_LE( c.weight, 1.0f );
+	}
+	Player *p = g_PlayerManager.GetPlayer( COMPUTER );
+	p->populationCapacity = p->populationUsed + 50;
+	WarParty *party = manager.CreateWarParty();
+	ASSERT_NE( party, nullptr );
+	WarPartyMission m;
+	m.kind = 0;
+	party->SetMission( m );
+	int32_t food = 0, ore = 0;
+	manager.AddRoleUnits( *party, 0, 5, 100000, 100000, 600000, food, ore );
+	EXPECT_EQ( party->GetRequests().size(), 6u ) << "5 x 0.5 + 0.5 gives 3, twice";
+	EXPECT_GT( food + ore, 0 );
+	for ( const WarPartyUnitRequest &r : party->GetRequests() ) {
+		EXPECT_GT( GetRoleSuitability( r.unitType, 0 ), 0.0f );
+	}
+	manager.ReleaseWarParty( *party );
+	BuildSchedule plan;
+	Computer().GetBuildPlanner().ScheduleExistingBuildings( plan );
+	for ( ScheduleEntry &e : plan ) {
+		e.available = false;
+	}
+	EXPECT_FALSE( Computer().GetUnitPlanner().PlanUnit( 0, plan ) ) << "no usable entry of the hall";
+}
+
+} // namespace
