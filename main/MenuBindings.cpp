@@ -83,6 +83,7 @@ void BindMenus() {
 	g.updateMenus = [] { g_MenuManager.Update(); };
 	g.drawMenus = []( int32_t pass ) { g_MenuManager.Draw( pass ); };
 	g.introSkip = [] { g_MenuManager.SkipIntro(); };
+	g.updateMenuLayouts = [] { g_MenuManager.UpdateScreenLayouts(); };
 	g.enterMenuState = []( int32_t state ) { g_MenuManager.EnterState( state ); };
 
 	g_GameInitServices.postMenuRequests = [] { g_MenuManager.PostLoaderRequests(); };
@@ -107,6 +108,7 @@ void UnbindMenus() {
 	g.updateMenus = nullptr;
 	g.drawMenus = nullptr;
 	g.introSkip = nullptr;
+	g.updateMenuLayouts = nullptr;
 	g.enterMenuState = nullptr;
 	g_GameInitServices.postMenuRequests = nullptr;
 }

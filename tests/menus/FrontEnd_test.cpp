@@ -3,12 +3,13 @@
 
 #include "MenuDriver.h"
 
-AppShellTest *AppShellTest::current = nullptr;
-
+#include "app/DisplaySettings.h"
 #include "app/GameInitialize.h"
 #include "hud/GameInterface.h"
 #include "hud/ScreenFader.h"
 #include "menus/MenuScreens.h"
+
+AppShellTest *AppShellTest::current = nullptr;
 
 TEST_F( MenuDriverTest, WithoutOptionsTheLogoAndTheTitleLeadToTheMenus ) {
 	ASSERT_NO_FATAL_FAILURE( Start() );
@@ -123,4 +124,36 @@ TEST_F( MenuDriverTest, TheLoadingScreenClampsItsProgress ) {
 	screen.Unload();
 	screen.CreateFromTemplate( nullptr );
 	g_LoadProgress = 0.0f;
+}
+
+// The first sample movie (2000 ms) fades in over 1500 ms and its fade-out starts at once, at alpha 2/3; the
+// movie lies centred at its own size.
+TEST_F( MenuDriverTest, TheFirstMovieFadesInAndOutOverItsLength ) {
+	ASSERT_NO_FATAL_FAILURE( Start() );
+	ASSERT_TRUE( RunUntilMenuState( 0, 10 ) );
+	Frame();
+	g_MenuManager.SkipIntro();
+	ASSERT_EQ( g_MenuManager.GetState(), 1 );
+	ASSERT_TRUE( g_MenuManager.HasMoviePlayer() ) << "the sample movie opened";
+	const uint32_t start = ticks;
+	const auto	   alpha = [] { return static_cast<float>( g_MenuManager.GetFadeQuad().vertices[0].color >> 24 ) / 255.0f; };
+	ASSERT_TRUE( RunUntil( [&] { return ticks - start >= 750; }, 100 ) );
+	Frame();
+	const float early = 1.0f - static_cast<float>( ticks - start ) / 1500.0f;
+	EXPECT_NEAR( alpha(), early, 0.03f ) << "fading in";
+	ASSERT_TRUE( RunUntil( [&] { return ticks - start >= 1500; }, 100 ) );
+	Frame();
+	EXPECT_NEAR( alpha(), 2.0f / 3.0f + static_cast<float>( ticks - start - 1500 ) / 1500.0f, 0.03f ) << "fading out";
+	uint32_t w = 0, h = 0;
+	g_DisplaySettings.GetResolution( w, h );
+	const OverlayVertex *v = g_MenuManager.GetMovieQuad().vertices;
+	float				 left = v[0].x, top = v[0].y;
+	for ( int i = 1; i < 4; i++ ) {
+		left = std::min( left, v[i].x );
+		top = std::min( top, v[i].y );
+	}
+	EXPECT_NEAR( left, ( static_cast<float>( w ) - 512.0f ) * 0.5f, 1.0f );
+	EXPECT_NEAR( top, ( static_cast<float>( h ) - 256.0f ) * 0.5f, 1.0f );
+	ASSERT_TRUE( RunUntil( [] { return g_MenuManager.GetState() != 1; }, 200 ) );
+	EXPECT_EQ( g_MenuManager.GetState(), 2 ) << "the second movie follows the end of the first";
 }
