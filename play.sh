@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the optimised game and its sample data set, and starts the game from
-# the build tree. Arguments are passed to the game; without any it starts the skirmish level (Highlands.stv).
+# the build tree. Arguments are passed to the game; without any it starts the skirmish level (Highlands.stv), with
+# "menus" alone it starts without options, into the front end.
 # Without a display the game runs on a virtual display (Xvfb): after QZ_PLAY_SECONDS seconds (default 5)
 # the screen is captured, the game is closed and the picture's path is printed.
 set -euo pipefail
@@ -38,8 +39,14 @@ for item in Archives Database Korvo.ini; do
   fi
 done
 
-# Without arguments the game starts the skirmish level through its "map" option.
-if [[ $# -eq 0 ]]; then
+# Without arguments the game starts the skirmish level through its "map" option; "menus" alone starts it
+# without options, into the front end (the logo, the intro movies and the title).
+menus=0
+if [[ $# -eq 1 && "$1" == "menus" ]]; then
+  menus=1
+  set --
+fi
+if [[ $# -eq 0 && $menus -eq 0 ]]; then
   set -- -map Highlands.stv
 fi
 # The game's options start with '-', '+' or '/': a bare first word names one ("map Sample.stv"), and then so

@@ -482,6 +482,7 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	if ( g_ReplayFile.IsPlaying() ) {
 		INIT_CALL( setLocalPlayerSlot, REPLAY_OBSERVER_SLOT );
 	}
+	INIT_CALL( postMenuRequests );
 	Observe( "Done" );
 	SetProgress( 1.0f );
 	g_LoadingFlag = 0;

@@ -128,6 +128,7 @@ struct GameInitServices {
 	void		( *startComputerPlayers )();
 	void		( *disableComputerOpponents )();								// "aioff": the players start with their planning off
 	void		( *finishSavedGame )();
+	void		( *postMenuRequests )();									// the menus' music action and screens built ahead
 	void		( *setLocalPlayerSlot )( int32_t slot );
 	void		( *startingUnits )();										// GameInit_StartingUnits
 	void		( *observe )( const char *step );							// tests watch the order of the steps

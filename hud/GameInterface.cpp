@@ -196,6 +196,9 @@ void GameInterface::OnDisplayModeChanged() {
 			w->UpdateLayout();
 		}
 	}
+	if ( Svc().updateMenuLayouts != nullptr ) {
+		Svc().updateMenuLayouts();
+	}
 }
 
 void GameInterface::SetSide( int32_t side ) {

@@ -58,6 +58,7 @@ struct GameInterfaceServices {
 	void ( *updateMenus )() = nullptr;
 	void ( *drawMenus )( int32_t pass ) = nullptr;
 	void ( *introSkip )() = nullptr;
+	void ( *updateMenuLayouts )() = nullptr; // after a display-mode change
 	void ( *enterMenuState )( int32_t state ) = nullptr;
 	void ( *setMenuExitFlag )() = nullptr;
 	// Shell

@@ -81,7 +81,7 @@
 #include "hud/OverlayPrimitives.h"
 #include "hud/IconSpritePool.h"
 #include "hud/SelectionManager.h"
-#include "menus/MenuManager.h"
+#include "main/MenuBindings.h"
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
 #include "net/Q_NetAddress.h"
@@ -693,12 +693,6 @@ void BindAppServices() {
 		Q_Rasterizer::GetDisplayModeSize( mode, width, height );
 	};
 
-	s.runMenuActions = [] { g_MenuManager.RunQueuedActions( 2 ); };
-	s.isSceneMenuState = [] { return g_MenuManager.IsSceneMenuState(); };
-	s.isPlainMenuState = [] { return g_MenuManager.IsPlainMenuState(); };
-	s.enterMenuState = []( int32_t state ) { g_MenuManager.EnterState( state ); };
-	s.freezeMenuCursor = FreezeMenuCursor;
-	s.unfreezeMenuCursor = UnfreezeMenuCursor;
 	s.setTurnsActive = []( bool active, int32_t ) { g_NetworkSession.SetTurnsActive( active ); };
 	s.setSyncChecks = []( bool on ) { g_NetworkSession.SetSyncChecks( on ); };
 	s.updateAudio = [] { g_AudioManager.Update(); };
@@ -826,6 +820,8 @@ void BindAppServices() {
 	BindScripts();
 	// The interface after the teardown it wraps and the overlays' entries it completes.
 	BindGameInterface();
+	// The menus after the interface: they fill its menu entries and wrap its kill.
+	BindMenus();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
 	// The effect entries of tables the bindings above fill or empty; it wraps the game start's reset.
@@ -838,6 +834,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindMenus();
 	UnbindEffects();
 	UnbindAudioGame();
 	UnbindScripts();

@@ -160,7 +160,10 @@ public:
 			g_AppServices.refreshMinimap();
 		}
 	}
-	void UpdateInterface( uint32_t now ) override { g_GameInterface.Update( now ); }
+	// through the shell's entry, which the play trace follows
+	void UpdateInterface( uint32_t now ) override {
+		g_AppServices.updateGameInterface != nullptr ? g_AppServices.updateGameInterface( now ) : g_GameInterface.Update( now );
+	}
 	bool IsGameInterfaceUp() override { return g_GameInterface.messageDialog != nullptr && g_GameInterface.inputEnabled != 0; }
 	void ShowMessageReport( const Q_String &text ) override {
 		g_GameCamera.ClearScrollKeys();

@@ -23,6 +23,7 @@
 #include "hud/GameMouse.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/InGameDialogs.h"
+#include "hud/ScreenFader.h"
 #include "hud/ScriptCamera.h"
 #include "menus/MenuManager.h"
 #include "net/Chat.h"
@@ -61,8 +62,6 @@ bool OverlaysOff() { return g_GameInterface.gameMenuOpen != 0; }
 
 void BindInterfaceServices() {
 	GameInterfaceServices &g = g_GameInterfaceServices;
-	g.isMenuFrameless = [] { return g_MenuManager.IsPlainMenuState() || g_MenuManager.IsSceneMenuState(); };
-	g.enterMenuState = []( int32_t state ) { g_MenuManager.EnterState( state ); };
 	g.getLocalSide = LocalSide;
 	g.isNetworkGame = [] { return g_NetworkSession.GetMode() != 0; };
 	g.pauseGame = [] {
@@ -201,10 +200,11 @@ struct PlayTrace {
 			std::snprintf( press, sizeof( press ), "%d:%d", layout, gi.GetLastPressControl() );
 		}
 		char fields[256];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s", state,
-					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d",
+					   state, g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive,
-					   state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ? 1 : 0, press );
+					   state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ? 1 : 0, press,
+					   g_ScreenFader.IsActive() ? 1 : 0 );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;
@@ -234,7 +234,7 @@ void BindGameInterface() {
 		s_PlayTrace.Frame();
 	};
 	s.drawGameInterface = []( bool ) { g_GameInterface.Draw( 1 ); };
-	// the menus' 3D-layout screens come with the menus
+	// the menus' 3D-layout screens come with their screens
 	s.isInterface3DLayout = [] { return false; };
 	s.drawCursorLayers = [] {
 		g_GameInterface.Draw( 2 );

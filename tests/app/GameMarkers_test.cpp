@@ -14,6 +14,7 @@
 #include "hud/GameInterface.h"
 #include "hud/IconSpritePool.h"
 #include "hud/ScreenFader.h"
+#include "menus/MenuManager.h"
 #include "hud/SelectionMarkerBatch.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
@@ -162,7 +163,10 @@ TEST_F( GameMarkersTest, GameOverWaitsForARunningFadeAndLeavingEndsInTheMenus ) 
 	EXPECT_NE( g_ApplicationObject.GetState(), APP_STATE_END_GAME_2 );
 	EXPECT_TRUE( g_ScreenFader.IsActive() );
 	ASSERT_TRUE( RunUntilState( APP_STATE_MENUS ) );
-	EXPECT_FALSE( g_ScreenFader.IsActive() );
+	// the game's fade ended; the menus, entered again, fade in from its black
+	EXPECT_EQ( g_ScreenFader.GetStartColor(), 0xFF000000u );
+	EXPECT_EQ( g_ScreenFader.GetTargetColor() >> 24, 0u );
+	EXPECT_EQ( g_MenuManager.GetState(), MenuManager::STATE_FADE_IN );
 	EXPECT_EQ( g_IconSpritePool.GetLiveCount(), 0u ) << "the game's end resets the icons";
 }
 

@@ -13,6 +13,7 @@ Steps, one a line ('#' starts a comment):
   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
   key NAME                    a key by its X name (Escape, Return, a, ...)
   type TEXT                   the text typed
+  sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
 """
@@ -147,6 +148,8 @@ class Player:
                 time.sleep(0.1)
             self.xdotool("mouseup", button)
             time.sleep(0.1)
+        elif kind == "sleep":
+            time.sleep(float(args[0]))
         elif kind == "key":
             self.xdotool("key", args[0])
         elif kind == "type":

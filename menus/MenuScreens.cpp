@@ -1,0 +1,105 @@
+#include "menus/MenuScreens.h"
+
+#include "app/GameInitialize.h"
+#include "hud/ScreenFader.h"
+#include "menus/MenuManager.h"
+
+TitleScreen	   g_TitleScreen;
+ExitScreen	   g_ExitScreen;
+LastExitScreen g_LastExitScreen;
+LoadingScreen  g_LoadingScreen;
+
+// clang-format off
+const MenuScreenEntry g_MenuScreenList[] = {
+	{ MenuManager::STATE_TITLE, &g_TitleScreen },
+	{ MenuManager::STATE_EXIT, &g_ExitScreen },
+	{ MenuManager::STATE_LAST_EXIT, &g_LastExitScreen },
+};
+// clang-format on
+const uint32_t g_MenuScreenListCount = sizeof( g_MenuScreenList ) / sizeof( g_MenuScreenList[0] );
+
+namespace {
+
+constexpr int32_t EVENT_ACTIVATED = 0;
+
+} // namespace
+
+void TitleScreen::OnCommand( int32_t code, Q_Control *control, uint32_t value ) {
+	UiWindow::OnCommand( code, control, value );
+	if ( code == EVENT_ACTIVATED && control != nullptr && control->GetId() == MenuManager::TITLE_CONTROL ) {
+		g_MenuManager.OnTitleClicked();
+	}
+}
+
+bool ExitScreenBase::OnLeftButtonDown( float x, float y, uint32_t modifiers ) {
+	const bool taken = UiWindow::OnLeftButtonDown( x, y, modifiers );
+	OnExitInput();
+	return taken;
+}
+
+bool ExitScreenBase::OnRightButtonDown( float x, float y, uint32_t modifiers ) {
+	const bool taken = UiWindow::OnRightButtonDown( x, y, modifiers );
+	OnExitInput();
+	return taken;
+}
+
+bool ExitScreenBase::OnMiddleButtonDown( float x, float y, uint32_t modifiers ) {
+	const bool taken = UiWindow::OnMiddleButtonDown( x, y, modifiers );
+	OnExitInput();
+	return taken;
+}
+
+bool ExitScreenBase::OnChar( uint16_t character ) {
+	const bool taken = UiWindow::OnChar( character );
+	OnExitInput();
+	return taken;
+}
+
+bool ExitScreenBase::OnReturnKey( uint32_t modifiers ) {
+	const bool taken = UiWindow::OnReturnKey( modifiers );
+	OnExitInput();
+	return taken;
+}
+
+bool ExitScreenBase::OnEscapeKey( uint32_t modifiers ) {
+	const bool taken = UiWindow::OnEscapeKey( modifiers );
+	OnExitInput();
+	return taken;
+}
+
+void ExitScreen::OnExitInput() { g_MenuManager.OnExitScreenInput(); }
+
+void LastExitScreen::OnExitInput() { g_MenuManager.OnLastExitScreenInput(); }
+
+// ---- loading screen ----
+
+LoadingScreen::~LoadingScreen() { progressBar = nullptr; }
+
+bool LoadingScreen::Create( int32_t layout ) {
+	progressBar = nullptr;
+	if ( !UiWindow::Create( layout ) ) {
+		return false;
+	}
+	Q_Control *bar = FindControl( PROGRESS_BAR );
+	progressBar = bar != nullptr && bar->GetControlType() == 11 ? static_cast<Q_ProgressBarControl *>( bar ) : nullptr;
+	return progressBar != nullptr;
+}
+
+void LoadingScreen::Update( uint32_t time ) {
+	UiWindow::Update( time );
+	float progress = g_LoadProgress;
+	progress = !( progress >= 0.0f ) ? 0.0f : ( progress > 1.0f ? 1.0f : progress );
+	if ( progressBar != nullptr ) {
+		progressBar->SetFraction( progress );
+	}
+}
+
+void LoadingScreen::OnInit() {
+	g_ScreenFader.Reset();
+	g_ScreenFader.FadeToColor( 0x00000000u, 0 );
+}
+
+void LoadingScreen::Unload() {
+	progressBar = nullptr;
+	UiWindow::Unload();
+}

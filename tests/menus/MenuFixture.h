@@ -1,0 +1,47 @@
+#ifndef TESTS_MENUS_MENUFIXTURE_H
+#define TESTS_MENUS_MENUFIXTURE_H
+
+// The menu manager on the recording device's window stack (320 x 240), with plain windows for the screens a
+// test gives the states and a tick count of its own.
+
+#include <string>
+
+#include "WindowFixtures.h"
+#include "app/MainFrame.h"
+#include "hud/GameInterface.h"
+#include "hud/ScreenFader.h"
+#include "menus/MenuManager.h"
+
+class MenuTest : public WindowStackTest {
+protected:
+	static inline uint32_t ticks = 1000;
+
+	void SetUp() override {
+		WindowStackTest::SetUp();
+		g_MenuManager.Reset();
+		g_MenuServices = MenuServices();
+		g_MenuServices.getTickCount = [] { return ticks; };
+		g_GameInterfaceServices = GameInterfaceServices();
+		g_GameInterface.Reset();
+		g_ScreenFader.Reset();
+		g_ShowIntro = 1;
+		ticks = 1000;
+	}
+	void TearDown() override {
+		WindowManager::RemoveAllWindows();
+		g_MenuManager.Reset();
+		g_MenuServices = MenuServices();
+		g_ScreenFader.Reset();
+		g_ShowIntro = 1;
+		WindowStackTest::TearDown();
+	}
+
+	// A full-screen window as the state's screen; its log names it by the state.
+	ProbeWindow *Screen( int32_t state ) {
+		ProbeWindow *w = Make( std::to_string( state ).c_str(), FullScreenImage() );
+		g_MenuManager.RegisterScreen( state, w );
+		return w;
+	}
+};
+
+#endif
