@@ -4,7 +4,9 @@
 
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
+#include "app/SavedClassVersions.h"
 #include "app/TurnController.h"
+#include "audio/AudioManager.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingSave.h"
@@ -47,6 +49,28 @@ bool LoadUnitGenerators( Q_File &file ) {
 	return ReadUnitGenerators( in );
 }
 
+// The audio manager reads its section from memory: the count, then the sources and the version's speech byte.
+bool SaveAudio( Q_File &file ) {
+	std::vector<uint8_t> bytes;
+	g_AudioManager.WriteSaveSection( bytes );
+	return file.Write( bytes.data(), 1, static_cast<unsigned int>( bytes.size() ), false );
+}
+
+bool LoadAudio( Q_File &file ) {
+	const int32_t version = GetSavedClassVersion( SAVED_AUDIO_MANAGER );
+	Q_ByteReader  in( file );
+	uint32_t	  count = 0;
+	if ( !in.ReadCount( count, 5 ) ) {
+		return false;
+	}
+	std::vector<uint8_t> bytes( 4 + 5ull * count + ( version > 1 ? 1u : 0u ) );
+	for ( int32_t b = 0; b < 4; b++ ) {
+		bytes[static_cast<size_t>( b )] = static_cast<uint8_t>( count >> ( 8 * b ) );
+	}
+	return in.ReadBytes( bytes.data() + 4, static_cast<uint32_t>( bytes.size() - 4 ) ) &&
+		   g_AudioManager.ReadSaveSection( bytes.data(), static_cast<uint32_t>( bytes.size() ), static_cast<uint32_t>( version ) );
+}
+
 } // namespace
 
 void BindSaveGame() {
@@ -65,6 +89,7 @@ void BindSaveGame() {
 		SECTION_TURN_SYSTEM, []( Q_File &file ) { return g_TurnController.SaveState( file ); },
 		[]( Q_File &file ) { return g_TurnController.LoadState( file ); } );
 	SetSaveSection( SECTION_UNIT_GENERATORS, SaveUnitGenerators, LoadUnitGenerators );
+	SetSaveSection( SECTION_AUDIO, SaveAudio, LoadAudio );
 	SetSaveSection( SECTION_LEVEL_DATA, SaveLevelDataSection, LoadLevelDataSection );
 	SetSaveSection(
 		SECTION_DECALS, []( Q_File &file ) { return g_DecalPool.SaveState( file ); }, []( Q_File &file ) { return g_DecalPool.LoadState( file ); } );
