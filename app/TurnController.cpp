@@ -146,9 +146,15 @@ The setup's speed comes from outside (menus, network, replays) and is clamped to
 ================
 */
 void TurnController::StartGame() {
-	if ( resumeLoaded ) {
+	// A loaded state is resumed by the start that follows its load, never by a new game's (a load that was
+	// abandoned leaves it behind).
+	if ( resumeLoaded && g_ApplicationObject.GetState() != APP_STATE_LOADING_NEW ) {
 		ResumeLoaded();
 		return;
+	}
+	if ( resumeLoaded ) {
+		resumeLoaded = false;
+		keepClock = false;
 	}
 	Reset();
 	currentSpeed = ClampSpeed( g_GameSetup.gameSpeed );

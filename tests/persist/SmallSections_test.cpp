@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ApplicationObject.h"
 #include "app/GameClock.h"
+#include "app/MainFrame.h"
 #include "app/RealTimeSource.h"
 #include "app/TurnController.h"
 #include "tests/persist/RecordFiles.h"
@@ -106,6 +108,15 @@ TEST_F( SmallSectionsTest, TheTurnControllerResumesItsLoadedState ) {
 
 	g_TurnController.StartGame(); // a later new game starts afresh
 	EXPECT_EQ( g_TurnController.GetTurnNumber(), 0u );
+
+	// a load that was abandoned leaves its state behind: a new game's start does not resume it
+	ASSERT_TRUE( files.Load( bytes, []( Q_File &f ) { return g_TurnController.LoadState( f ); } ) );
+	const int32_t state = g_ApplicationObject.GetState();
+	g_ApplicationObject.SetState( APP_STATE_LOADING_NEW );
+	g_TurnController.StartGame();
+	g_ApplicationObject.SetState( state );
+	EXPECT_EQ( g_TurnController.GetTurnNumber(), 0u );
+	EXPECT_EQ( g_GameClock.GetGameTime(), 0u );
 
 	// version 1 ends after the byte: no time limit
 	auto v1 = TableWith( { { SAVED_TURN_CONTROLLER, 1 } } );
