@@ -1,5 +1,9 @@
 #include "app/GameClock.h"
 
+#include "app/SavedClassVersions.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
 #include "base/Q_Timer.h"
 
 GameClock g_GameClock;
@@ -227,4 +231,49 @@ GameClock::GetRealTime
 */
 uint32_t GameClock::GetRealTime() const {
 	return GetTimeSource().GetMilliseconds();
+}
+
+/*
+================
+GameClock::SaveState / LoadState
+================
+*/
+bool GameClock::SaveState( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteS32( stepLength );
+	out.WriteU32( gameTime );
+	out.WriteU32( renderTime );
+	out.WriteU32( previousRenderTime );
+	out.WriteU8( paused ? 1 : 0 );
+	return out.Flush();
+}
+
+bool GameClock::LoadState( Q_File &file ) {
+	Q_ByteReader in( file );
+	int32_t		 length = 0;
+	uint32_t	 game = 0, render = 0, previous = 0;
+	uint8_t		 pause = 0;
+	in.ReadS32( length );
+	in.ReadU32( game );
+	in.ReadU32( render );
+	in.ReadU32( previous );
+	if ( GetSavedClassVersion( SAVED_GAME_CLOCK ) < 2 ) {
+		in.Skip( 8 );
+	}
+	in.ReadU8( pause );
+	if ( !in.IsOk() || length <= 0 || length > 60000 ) {
+		return false;
+	}
+	stepLength = length;
+	gameTime = game;
+	renderTime = render;
+	previousRenderTime = previous;
+	paused = pause != 0;
+	const uint32_t now = GetRealTime();
+	stepStart = now - 100u;
+	stepEnd = now;
+	stepDuration.Reset();
+	stepDuration.SetWindow( kStepAverageWindow );
+	stepDuration.AddSample( 100.0f );
+	return true;
 }

@@ -6,6 +6,8 @@
 #include "app/RealTimeSource.h"
 #include "base/Q_RunningAverage.h"
 
+class Q_File;
+
 /*
 ===============================================================================
 
@@ -59,6 +61,12 @@ public:
 	RealTimeSource &GetTimeSource() const;
 	// Real time now from the time source.
 	uint32_t		GetRealTime() const;
+
+	// Section 4 of a saved game: step length, game time, render time, the render time before it, paused
+	// (version 1 has two words more before the flag). Loading restarts the real-time base at now: the step
+	// began 100 ms ago, the next is due now, the step average starts again at 100.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
 
 private:
 	uint32_t		 stepStart;	   // real time the current step began

@@ -1,5 +1,12 @@
 #include "app/GameEventQueue.h"
 
+#include <cstring>
+
+#include "app/SavedClassVersions.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
+
 GameEventQueue g_GameEventQueue;
 
 static constexpr int32_t kNoEvent = -1;
@@ -42,6 +49,7 @@ void GameEventQueue::ResetEvent( GameEvent &event ) {
 	event.position = Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
 	event.blastParameter = -1;
 	event.runsWhileDrawing = true;
+	event.perFrameFlag = 1;
 }
 
 /*
@@ -380,4 +388,172 @@ GameEventQueue::CountFree
 */
 int32_t GameEventQueue::CountFree( GameEventPool pool ) const {
 	return free[pool == GAME_EVENT_POOL_SIMULATION ? 0 : 1].count;
+}
+
+/*
+===============================================================================
+
+	Saved games
+
+	Record (version 2): id, due time, kind, unit handle, animation, the
+	animation flag, sound, speech set, volume (float bits), speech event,
+	position, blast parameter, per-frame byte. Version 1 holds the first
+	seven fields as a 40-byte block (the flag byte padded to four) and lacks
+	the rest: position zero, blast -1, per-frame 1.
+
+===============================================================================
+*/
+
+namespace {
+
+constexpr uint32_t EVENT_CONTINUATION_VERSION = 1;
+
+uint32_t VolumeBits( float f ) {
+	uint32_t w = 0;
+	std::memcpy( &w, &f, 4 );
+	return w;
+}
+
+float BitsVolume( uint32_t w ) {
+	float f = 0.0f;
+	std::memcpy( &f, &w, 4 );
+	return f;
+}
+
+GameEventPool PoolOfKind( int32_t kind ) {
+	return kind == GAME_EVENT_SOUND || kind == GAME_EVENT_VOICE_RESPONSE ? GAME_EVENT_POOL_SOUND : GAME_EVENT_POOL_SIMULATION;
+}
+
+} // namespace
+
+bool GameEventQueue::SaveState( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteU32( initialized ? static_cast<uint32_t>( pending.count ) : 0u );
+	for ( const GameEvent *e = GetFirstPending(); initialized && e != nullptr; e = GetNextPending( e ) ) {
+		out.WriteS32( e->index );
+		out.WriteS32( e->index );
+		out.WriteU32( e->time );
+		out.WriteS32( e->type );
+		out.WriteU32( e->unit.word );
+		out.WriteS32( e->animation );
+		out.WriteU8( e->animationFlag );
+		out.WriteS32( e->sound );
+		out.WriteS32( e->voiceSet );
+		out.WriteU32( VolumeBits( e->volume ) );
+		out.WriteS32( e->voiceEvent );
+		out.WriteFloat( e->position.x );
+		out.WriteFloat( e->position.y );
+		out.WriteFloat( e->position.z );
+		out.WriteFloat( e->position.w );
+		out.WriteS32( e->blastParameter );
+		out.WriteU8( PoolOfKind( e->type ) == GAME_EVENT_POOL_SOUND ? ( e->runsWhileDrawing ? 1 : 0 ) : e->perFrameFlag );
+	}
+	return out.Flush();
+}
+
+bool GameEventQueue::LoadState( Q_File &file ) {
+	if ( !initialized ) {
+		Init();
+	}
+	Reset();
+	const bool	 full = GetSavedClassVersion( SAVED_GAME_EVENT_QUEUE ) >= 2;
+	Q_ByteReader in( file );
+	uint32_t	 count = 0;
+	if ( !in.ReadCountMax( count, MAX_EVENTS, full ? 49u : 44u ) ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		int32_t	 key = -1, id = -1, kind = GAME_EVENT_NONE;
+		uint32_t time = 0, unit = 0xFFFFFFFFu, volume = 0;
+		in.ReadS32( key );
+		in.ReadS32( id );
+		in.ReadU32( time );
+		in.ReadS32( kind );
+		in.ReadU32( unit );
+		GameEvent *e = in.IsOk() && id == key && kind >= GAME_EVENT_SOUND && kind <= GAME_EVENT_IMPACT_BLAST && id >= 0 && id < MAX_EVENTS &&
+							   PoolOfIndex( id ) == PoolOfKind( kind ) ?
+						   TakeByIndex( id ) :
+						   nullptr;
+		if ( e == nullptr ) {
+			Reset();
+			return false;
+		}
+		e->time = time;
+		e->type = kind;
+		e->unit = ObjectHandle( unit );
+		in.ReadS32( e->animation );
+		in.ReadU8( e->animationFlag );
+		if ( !full ) {
+			in.Skip( 3 );
+		}
+		in.ReadS32( e->sound );
+		in.ReadS32( e->voiceSet );
+		in.ReadU32( volume );
+		in.ReadS32( e->voiceEvent );
+		e->volume = BitsVolume( volume );
+		e->position = Q_Vector( 0.0f, 0.0f, 0.0f, 0.0f );
+		e->blastParameter = -1;
+		e->perFrameFlag = 1;
+		if ( full ) {
+			in.ReadFloat( e->position.x );
+			in.ReadFloat( e->position.y );
+			in.ReadFloat( e->position.z );
+			in.ReadFloat( e->position.w );
+			in.ReadS32( e->blastParameter );
+			in.ReadU8( e->perFrameFlag );
+		}
+		// Animations and blasts change the world: only the step sets them off, never a drawn frame.
+		e->runsWhileDrawing = PoolOfKind( kind ) == GAME_EVENT_POOL_SOUND && e->perFrameFlag != 0;
+	}
+	if ( !in.IsOk() ) {
+		Reset();
+		return false;
+	}
+	return true;
+}
+
+bool GameEventQueue::SaveContinuation( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteU32( EVENT_CONTINUATION_VERSION );
+	out.WriteU8( initialized ? 1 : 0 );
+	for ( int32_t p = 0; initialized && p < 2; p++ ) {
+		out.WriteU32( static_cast<uint32_t>( free[p].count ) );
+		for ( int32_t i = free[p].head; i != kNoEvent; i = events[i].next ) {
+			out.WriteS32( i );
+		}
+	}
+	return out.Flush();
+}
+
+bool GameEventQueue::LoadContinuation( Q_File &file ) {
+	Q_ByteReader in( file );
+	uint32_t	 version = 0;
+	uint8_t		 setUp = 0;
+	in.ReadU32( version );
+	in.ReadU8( setUp );
+	if ( !in.IsOk() || version != EVENT_CONTINUATION_VERSION || setUp != ( initialized ? 1 : 0 ) ) {
+		return false;
+	}
+	for ( int32_t p = 0; initialized && p < 2; p++ ) {
+		uint32_t count = 0;
+		if ( !in.ReadCountMax( count, MAX_EVENTS, 4 ) || static_cast<int32_t>( count ) != free[p].count ) {
+			return false;
+		}
+		int32_t order[MAX_EVENTS];
+		bool	seen[MAX_EVENTS] = {};
+		for ( uint32_t i = 0; i < count; i++ ) {
+			in.ReadS32( order[i] );
+			if ( !in.IsOk() || order[i] < 0 || order[i] >= MAX_EVENTS || seen[order[i]] || events[order[i]].used ||
+				 PoolOfIndex( order[i] ) != static_cast<GameEventPool>( p ) ) {
+				return false;
+			}
+			seen[order[i]] = true;
+		}
+		free[p].head = free[p].tail = kNoEvent;
+		free[p].count = 0;
+		for ( uint32_t i = 0; i < count; i++ ) {
+			Append( free[p], events[order[i]] );
+		}
+	}
+	return in.IsOk();
 }

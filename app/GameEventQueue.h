@@ -6,6 +6,8 @@
 #include "app/ObjectHandle.h"
 #include "base/Q_Vector.h"
 
+class Q_File;
+
 /*
 ===============================================================================
 
@@ -59,6 +61,7 @@ struct GameEvent {
 	Q_Vector	 position;		   // impact blast: where
 	int32_t		 blastParameter;   // impact blast
 	bool		 runsWhileDrawing; // sounds and voice responses
+	uint8_t		 perFrameFlag;	   // a saved game's per-frame byte, written back as read
 
 	// queue links, owned by GameEventQueue
 	int32_t prev;
@@ -129,6 +132,14 @@ public:
 	int32_t				 CountFree( GameEventPool pool ) const;
 	// The pool event index belongs to.
 	static GameEventPool PoolOfIndex( int32_t index );
+
+	// The pending events of a saved game (section 12's block 7) in list order, and the continuation: both free
+	// lists in order. A loaded animation or blast goes off only in the simulation step, whatever its per-frame
+	// byte says; sounds keep it.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
 
 private:
 	struct List {

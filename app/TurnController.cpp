@@ -12,8 +12,12 @@
 #include "app/MainFrame.h"
 #include "app/Q_Input.h"
 #include "app/ReplayFile.h"
+#include "app/SavedClassVersions.h"
 #include "app/SimulationStep.h"
 #include "app/TurnServices.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
 #include "base/Q_Timer.h"
 #include "platform/win/Clock.h"
 
@@ -49,7 +53,7 @@ static bool IsSteppingState( int32_t state ) {
 TurnController::TurnController
 ================
 */
-TurnController::TurnController() : timeScale( 1.0f ), localResult( 0 ), endChecksEnabled( true ), gameOver( false ), keepClock( false ),
+TurnController::TurnController() : timeScale( 1.0f ), localResult( 0 ), endChecksEnabled( true ), gameOver( false ), keepClock( false ), resumeLoaded( false ),
 								   session( nullptr ), players( nullptr ), frontEnd( nullptr ),
 								   stepLengths(), stepsPerTurn(), currentSpeed( 0 ), requestedSpeed( 0 ), correction( 0.0f ),
 								   paceMultiplier( 0.0f ), stepNumber( 0 ), lastStep( 0 ), stepCredit( 0.0f ), stepsRefused( 0 ),
@@ -142,6 +146,16 @@ The setup's speed comes from outside (menus, network, replays) and is clamped to
 ================
 */
 void TurnController::StartGame() {
+	// A loaded state is resumed by the start that follows its load, never by a new game's (a load that was
+	// abandoned leaves it behind).
+	if ( resumeLoaded && g_ApplicationObject.GetState() != APP_STATE_LOADING_NEW ) {
+		ResumeLoaded();
+		return;
+	}
+	if ( resumeLoaded ) {
+		resumeLoaded = false;
+		keepClock = false;
+	}
 	Reset();
 	currentSpeed = ClampSpeed( g_GameSetup.gameSpeed );
 	requestedSpeed = currentSpeed;
@@ -178,6 +192,165 @@ void TurnController::StartGame() {
 	g_RenderTimeAverage.SetWindow( FRAME_STATS_WINDOW );
 	CentreCursor();
 
+	g_StateHashRegistry.Remove( STATE_HASH_SESSION );
+	g_StateHashRegistry.Add( STATE_HASH_SESSION, this );
+}
+
+/*
+===============================================================================
+
+	Saved games: section 22
+
+	The record's fields and the members they hold (version 2):
+		 1 speed index			currentSpeed
+		 2 requested speed		requestedSpeed
+		 3 timing correction	correction
+		 4 speed word			100, read past (the pace multiplier is the program's)
+		 5 step-length factor	timeScale
+		 6 short				0, read past
+		 7 turn number			stepNumber
+		 8 real time of a step	lastStep (restamped)
+		 9 step allowance		stepCredit
+		10 frames that waited	stepsRefused
+		11 words 1 and 2		previousStepGameTime, stepGameTime
+		12 session turn			executedTurn (the new session's turn on resuming)
+		13 real time of a turn	nextTurnBase (restamped)
+		14 turns in flight		turnsInFlight, turnsInFlightSet
+		15 words 3 and 4		endStep, localResult
+		16 byte					gameOver
+		17 word 5				endChecksEnabled (version 2)
+		18 time-limit flag		timeLimitOn (version 2)
+		19 time limit			timeLeft, -1 none (version 2)
+	The per-run state (render time, stall and lag counters, the last hash)
+	is cleared on resuming.
+
+===============================================================================
+*/
+
+bool TurnController::SaveState( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteS32( currentSpeed );
+	out.WriteS32( requestedSpeed );
+	out.WriteFloat( correction );
+	out.WriteS32( 100 );
+	out.WriteFloat( timeScale );
+	out.WriteU16( 0 );
+	out.WriteU32( stepNumber );
+	out.WriteU32( lastStep );
+	out.WriteFloat( stepCredit );
+	out.WriteS32( stepsRefused );
+	out.WriteU32( previousStepGameTime );
+	out.WriteU32( stepGameTime );
+	out.WriteU32( executedTurn );
+	out.WriteU32( nextTurnBase );
+	out.WriteS32( turnsInFlight );
+	out.WriteS32( turnsInFlightSet );
+	out.WriteU32( endStep );
+	out.WriteS32( localResult );
+	out.WriteU8( gameOver ? 1 : 0 );
+	out.WriteS32( endChecksEnabled ? 1 : 0 );
+	out.WriteU8( timeLimitOn ? 1 : 0 );
+	out.WriteU32( timeLeft );
+	return out.Flush();
+}
+
+bool TurnController::LoadState( Q_File &file ) {
+	Q_ByteReader in( file );
+	int32_t		 speed = 0, requested = 0, refused = 0, inFlight = 0, inFlightSet = 0, result = 0, endChecks = 1;
+	float		 corr = 0.0f, scale = 1.0f, credit = 0.0f;
+	uint32_t	 step = 0, realStep = 0, previous = 0, current = 0, turn = 0, realTurn = 0, end = 0, left = TIME_LEFT_NONE;
+	uint8_t		 over = 0, limit = 0;
+	in.ReadS32( speed );
+	in.ReadS32( requested );
+	in.ReadFloat( corr );
+	in.Skip( 4 );
+	in.ReadFloat( scale );
+	in.Skip( 2 );
+	in.ReadU32( step );
+	in.ReadU32( realStep );
+	in.ReadFloat( credit );
+	in.ReadS32( refused );
+	in.ReadU32( previous );
+	in.ReadU32( current );
+	in.ReadU32( turn );
+	in.ReadU32( realTurn );
+	in.ReadS32( inFlight );
+	in.ReadS32( inFlightSet );
+	in.ReadU32( end );
+	in.ReadS32( result );
+	in.ReadU8( over );
+	if ( GetSavedClassVersion( SAVED_TURN_CONTROLLER ) >= 2 ) {
+		in.ReadS32( endChecks );
+		in.ReadU8( limit );
+		in.ReadU32( left );
+	}
+	if ( !in.IsOk() || speed < 0 || speed > MAX_SPEED || requested < 0 || requested > MAX_SPEED || inFlight < 0 || inFlight > 64 ||
+		 inFlightSet < 0 || inFlightSet > 64 || !std::isfinite( corr ) || !std::isfinite( scale ) || !std::isfinite( credit ) ) {
+		return false;
+	}
+	Reset();
+	currentSpeed = speed;
+	requestedSpeed = requested;
+	correction = corr;
+	timeScale = scale;
+	stepNumber = step;
+	stepCredit = credit;
+	stepsRefused = refused;
+	previousStepGameTime = previous;
+	stepGameTime = current;
+	executedTurn = turn;
+	turnsInFlight = inFlight;
+	turnsInFlightSet = inFlightSet;
+	endStep = end;
+	localResult = result;
+	gameOver = over != 0;
+	endChecksEnabled = endChecks != 0;
+	timeLimitOn = limit != 0;
+	timeLeft = timeLimitOn ? left : TIME_LEFT_NONE;
+	// Real times of the run that saved mean nothing here; the resume takes them afresh.
+	lastStep = 0;
+	nextTurnBase = 0;
+	(void)realStep;
+	(void)realTurn;
+	resumeLoaded = true;
+	keepClock = true;
+	return true;
+}
+
+/*
+================
+TurnController::ResumeLoaded
+
+StartGame for a loaded game: the loaded fields stay, the session's first turns are sent again and the
+clock starts from its loaded game time.
+================
+*/
+void TurnController::ResumeLoaded() {
+	resumeLoaded = false;
+	lastRender = 0;
+	previousStepWasDue = false;
+	stalled = false;
+	lastLag = 0;
+	lagRepeats = 0;
+	lastStateHash = 0;
+	lastStep = 0;
+	nextTurnBase = 0;
+	if ( players != nullptr ) {
+		players->ComputeScoreLimit();
+	}
+	executedTurn = session != nullptr ? session->GetCurrentTurn() : executedTurn;
+	if ( session != nullptr ) {
+		for ( int32_t i = 0; i < turnsInFlight; i++ ) {
+			session->SendTurn();
+		}
+	}
+	g_GameClock.GetTimeSource().Restart();
+	g_GameClock.Start( g_GameClock.GetRealTime(), START_STEP_LENGTH, true );
+	keepClock = false;
+	g_TurnTimeAverage.SetWindow( FRAME_STATS_WINDOW );
+	g_StepTimeAverage.SetWindow( FRAME_STATS_WINDOW );
+	g_RenderTimeAverage.SetWindow( FRAME_STATS_WINDOW );
+	CentreCursor();
 	g_StateHashRegistry.Remove( STATE_HASH_SESSION );
 	g_StateHashRegistry.Add( STATE_HASH_SESSION, this );
 }

@@ -5,6 +5,7 @@
 
 #include "app/StateHash.h"
 
+class Q_File;
 class TurnSession;
 class TurnPlayers;
 class TurnFrontEnd;
@@ -62,6 +63,10 @@ public:
 
 	// Every field but the pace multiplier, end checks, keep clock and local result to its start value.
 	void Reset();
+	// Section 22 of a saved game (app/TurnController.cpp maps its fields). A loaded controller is resumed by the
+	// next StartGame: the loaded fields stay, the real times are taken afresh and the per-run state is cleared.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
 	// Fills the step-length and steps-per-turn tables; the argument has no effect.
 	void SetSpeedTable( int32_t unused = 0 );
 	// Begins a game from g_GameSetup: speeds, time limit, turns in flight, first turns sent, clock started.
@@ -129,9 +134,11 @@ public:
 	int32_t localResult; // 0 the local player won, 1 lost
 	bool	endChecksEnabled;
 	bool	gameOver;
-	bool	keepClock; // the next StartGame keeps the clock's game time
+	bool	keepClock;	  // the next StartGame keeps the clock's game time
+	bool	resumeLoaded; // the next StartGame continues the state a saved game loaded
 
 private:
+	void	 ResumeLoaded();
 	bool	 IsInGameState() const;
 	bool	 EndChecksApply() const;
 	bool	 LocalMenuPausesTheWorld() const;

@@ -1,7 +1,8 @@
 #ifndef FUZZ_BUILDINGSECTIONS_H
 #define FUZZ_BUILDINGSECTIONS_H
 
-// The buildings section over the small world of the units section: four building types (a hall, a tower with a
+// The powers section, then the buildings section, over the small world of the units section: the powers
+// managers set up without effect, gear, place or technique rows; four building types (a hall, a tower with a
 // fixed and an aiming weapon, the two catapult types) of a database held in memory, the building manager, the
 // weapon pool and the catapults. The fuzz target reads the section into it; the seed writer fills it and writes.
 
@@ -14,6 +15,14 @@
 #include "buildings/CatapultManager.h"
 #include "database/DatLoader.h"
 #include "fuzz/UnitSections.h"
+#include "app/GameEventQueue.h"
+#include "powers/BattleGearManager.h"
+#include "powers/GameplayEffectManager.h"
+#include "powers/GlobalSpellManager.h"
+#include "powers/GrowingMagicRadiusManager.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "powers/PowersSave.h"
+#include "powers/TechniqueManager.h"
 #include "world/SpatialIndexes.h"
 
 namespace BuildingSections {
@@ -56,17 +65,28 @@ inline void SetUpBuildings() {
 	g_BuildingManager.Init();
 }
 
+inline void SetUpPowers() {
+	g_GameplayEffectManager.Init();
+	g_BattleGearManager.Init();
+	g_GrowingMagicRadiusManager.Init();
+	g_PlaceOfPowerManager.Init();
+	g_TechniqueManager.Init();
+	g_GlobalSpellManager.Init();
+	g_GameEventQueue.Init();
+}
+
 inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
 	UnitSections::SetUp( table, terrain );
 	SetUpBuildings();
+	SetUpPowers();
 }
 
 inline bool Write( Q_File &file ) {
-	return SaveBuildingsSection( file );
+	return SavePowersSection( file ) && SaveBuildingsSection( file );
 }
 
 inline bool Read( Q_File &file ) {
-	return LoadBuildingsSection( file );
+	return LoadPowersSection( file ) && LoadBuildingsSection( file );
 }
 
 } // namespace BuildingSections

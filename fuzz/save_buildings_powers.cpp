@@ -1,4 +1,4 @@
-// The saved-game buildings section over a small world with four building types and three unit types. A section that reads writes back, and
+// The saved-game powers and buildings sections (12, then 16) over a small world with four building types and three unit types. A section that reads writes back, and
 // what it writes reads again to the same bytes.
 
 #include "fuzz/SectionRoundTrip.h"

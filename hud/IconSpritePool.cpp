@@ -1,9 +1,13 @@
 #include "hud/IconSpritePool.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "app/DisplaySettings.h"
 #include "app/GameClock.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
 #include "base/Q_SinTable.h"
 #include "effects/engine/Q_UVAnimation.h"
 #include "hud/OverlayPrimitives.h"
@@ -444,4 +448,104 @@ void IconSpritePool::Draw() {
 	m->SetTexture( 0, nullptr );
 	Q_Rasterizer::EnableLighting( lighting );
 	drawList.ClearNodes();
+}
+
+/*
+================
+IconSpritePool::SaveState / LoadState
+================
+*/
+namespace {
+
+uint32_t IconFloatBits( float f ) {
+	uint32_t w = 0;
+	std::memcpy( &w, &f, 4 );
+	return w;
+}
+
+float IconBitsFloat( uint32_t w ) {
+	float f = 0.0f;
+	std::memcpy( &f, &w, 4 );
+	return f;
+}
+
+} // namespace
+
+bool IconSpritePool::SaveState( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteU32( initialised ? liveList.GetCount() : 0u );
+	for ( const Q_ListNode<IconSprite *> *n = initialised ? liveList.GetHeadNode() : nullptr; n != nullptr; n = n->next ) {
+		const IconSprite &i = *n->data;
+		out.WriteS32( i.id );
+		out.WriteS32( i.id );
+		out.WriteU32( IconFloatBits( i.x ) );
+		out.WriteU32( IconFloatBits( i.y ) );
+		out.WriteU32( IconFloatBits( i.width ) );
+		out.WriteU32( IconFloatBits( i.height ) );
+		out.WriteS32( i.image );
+		out.WriteU32( i.color );
+		out.WriteU32( i.duration );
+		out.WriteFloat( i.rate );
+		out.WriteS32( i.battleGear );
+		out.WriteFloat( i.progress );
+	}
+	out.WriteU32( lastUpdate );
+	return out.Flush();
+}
+
+bool IconSpritePool::LoadState( Q_File &file, void ( *linkGear )( int32_t gear, uint32_t word ) ) {
+	if ( !initialised && !Init() ) {
+		return false;
+	}
+	Reset();
+	Q_ByteReader in( file );
+	uint32_t	 count = 0;
+	if ( !in.ReadCountMax( count, MAX_ICONS, 48 ) ) {
+		return false;
+	}
+	for ( uint32_t k = 0; k < count; k++ ) {
+		int32_t	 key = -1, id = -1, image = -1, gear = -1;
+		uint32_t w[4] = {}, color = 0, duration = 0;
+		float	 rate = 1.0f, progress = 0.0f;
+		in.ReadS32( key );
+		in.ReadS32( id );
+		for ( uint32_t &x : w ) {
+			in.ReadU32( x );
+		}
+		in.ReadS32( image );
+		in.ReadU32( color );
+		in.ReadU32( duration );
+		in.ReadFloat( rate );
+		in.ReadS32( gear );
+		in.ReadFloat( progress );
+		if ( !in.IsOk() || key != id ) {
+			Reset();
+			return false;
+		}
+		IconSprite *icon = AcquireById( id );
+		if ( icon == nullptr ) {
+			continue; // not free: read past
+		}
+		icon->Release();
+		icon->Init();
+		icon->SetPosition( IconBitsFloat( w[0] ), IconBitsFloat( w[1] ) );
+		icon->SetSize( IconBitsFloat( w[2] ), IconBitsFloat( w[3] ) );
+		icon->SetImage( image );
+		icon->SetColor( color );
+		icon->SetDuration( duration );
+		icon->SetRate( rate );
+		icon->progress = progress;
+		if ( gear != -1 ) {
+			icon->battleGear = gear;
+			if ( linkGear != nullptr ) {
+				linkGear( gear, static_cast<uint32_t>( id + 1 ) );
+			}
+		}
+	}
+	in.ReadU32( lastUpdate );
+	if ( !in.IsOk() ) {
+		Reset();
+		return false;
+	}
+	return true;
 }

@@ -7,6 +7,7 @@
 #include "base/Q_List.h"
 #include "render/device/Q_VertexBuffer.h"
 
+class Q_File;
 class Q_Texture;
 template <typename T>
 struct Q_PoolNode;
@@ -127,6 +128,12 @@ public:
 	uint32_t	   GetDrawCount() const { return drawList.GetCount(); }
 	HICONSPRITE	   GetFirstLive() const { return liveList.GetHeadNode(); }
 	HQVERTEXBUFFER GetVertexBuffer() const { return vertexBuffer; }
+
+	// The saved-game block of the live icons (id, then id, x, y, width, height, image, colour, duration, rate,
+	// battle-gear id, progress) and the last update time. Loading resets the pool first; each loaded icon that
+	// names a battle gear is handed to `linkGear` with its handle word, so that the gear knows its icon again.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file, void ( *linkGear )( int32_t gear, uint32_t word ) );
 
 private:
 	void		ReleaseNode( HICONSPRITE node );

@@ -7,6 +7,7 @@
 #include "base/Q_Vector.h"
 #include "database/RulesRecords.h"
 
+class Q_File;
 class Building;
 class GameplayEffect;
 class Object;
@@ -199,6 +200,12 @@ public:
 
 	// The active ids in order with type, owner handles, effect pool index and suppressed; the enabled types.
 	void AddToStateHash( StateHash &hash ) const override;
+
+	// Section 12's block (powers/PowersSave.cpp); the continuation holds the free-list order and what the block leaves out.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
 	void Register();
 	void Unregister();
 

@@ -8,6 +8,8 @@
 #include "app/StateHash.h"
 #include "powers/GameplayEffect.h"
 
+class Q_File;
+
 /*
 ===============================================================================
 
@@ -50,6 +52,9 @@ public:
 	void  Forget( const Unit *unit );
 	void  Clear();
 	void  AddToStateHash( StateHash &hash ) const;
+	// The used slots (slot, handle, bonus), for the powers continuation entry.
+	bool  SaveState( Q_File &file ) const;
+	bool  LoadState( Q_File &file );
 
 private:
 	uint32_t handles[SLOTS] = {};
@@ -131,6 +136,12 @@ public:
 	bool Walk( F &&visit );
 
 	void AddToStateHash( StateHash &hash ) const override;
+
+	// Section 12's block (powers/PowersSave.cpp); the continuation holds the free-list order and what the block leaves out.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
 	void StepUpdate( uint32_t t, uint32_t ) override { Update( t ); }
 
 private:

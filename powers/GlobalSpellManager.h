@@ -10,6 +10,8 @@
 #include "base/Q_Vector.h"
 #include "database/EffectRecords.h"
 
+class Q_File;
+
 /*
 ===============================================================================
 
@@ -142,6 +144,12 @@ public:
 	uint32_t		 GetActiveCount() const { return activeCount; }
 
 	void AddToStateHash( StateHash &hash ) const override;
+
+	// Section 12's block (powers/PowersSave.cpp); the continuation holds the free-list order and what the block leaves out.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
 	void StepUpdate( uint32_t t, uint32_t ) override { Update( t ); }
 
 private:

@@ -8,6 +8,7 @@
 #include "base/Q_ValueList.h"
 #include "base/Q_Vector.h"
 
+class Q_File;
 class Unit;
 struct PlaceOfPowerTypeRecord;
 
@@ -175,6 +176,12 @@ public:
 	float GetBonus( int32_t kind, int32_t player, const Unit *unit ) const;
 
 	void AddToStateHash( StateHash &hash ) const override;
+
+	// Section 12's block (powers/PowersSave.cpp); the continuation holds the free-list order and what the block leaves out.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
 	void StepUpdate( uint32_t t, uint32_t ) override { Update( t ); }
 
 private:

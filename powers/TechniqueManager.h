@@ -5,6 +5,7 @@
 
 #include "app/StateHash.h"
 
+class Q_File;
 class Building;
 class Unit;
 struct TechniqueTypeRecord;
@@ -114,6 +115,12 @@ public:
 	uint32_t		GetActiveCount() const { return activeCount; }
 
 	void AddToStateHash( StateHash &hash ) const override;
+
+	// Section 12's block (powers/PowersSave.cpp); the continuation holds the free-list order and what the block leaves out.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
 
 private:
 	bool UnitHoldsLaterLevel( const Unit *unit, int32_t technique ) const;

@@ -1912,6 +1912,7 @@ void WorldSectionSeeds() {
 void BuildingSectionSeeds() {
 	UnitSections::SetUpUnits();
 	BuildingSections::SetUpBuildings();
+	BuildingSections::SetUpPowers();
 	const std::string path = FuzzHostPath( "seed_buildings_section.bin" );
 	auto			  write = [&]( const char *name ) {
 		 Q_File out;
@@ -1940,6 +1941,28 @@ void BuildingSectionSeeds() {
 		}
 	}
 	write( "played" );
+	// timed events of both pools, a growing area with a hit, a cast with an orbiting object
+	g_GameEventQueue.AddImpactBlast( 900, Q_Vector( 3.0f, 4.0f, 0.0f ), 2 );
+	g_GameEventQueue.AddUnitAnimation( 700, ObjectHandle::None(), 5, 1 );
+	g_GameEventQueue.AddSound( 800, 12, 0.5f );
+	if ( GrowingMagicRadius *area = g_GrowingMagicRadiusManager.CreateDamageUnits( 1, Q_Vector( 5.0f, 5.0f, 0.0f ), 4.0f, 2.0f, 7.0f, true ) ) {
+		area->unitsHit.Append( 0x00000003u );
+	}
+	if ( GlobalSpellCast *cast = g_GlobalSpellManager.TakeFreeCast() ) {
+		cast->spellType = 8;
+		cast->player = 1;
+		OrbitEntry orbit;
+		orbit.object = 0x02000004u;
+		cast->objects.Append( orbit );
+	}
+	write( "powers" );
+	g_GameEventQueue.Kill();
+	g_GlobalSpellManager.Shutdown();
+	g_TechniqueManager.Shutdown();
+	g_PlaceOfPowerManager.Shutdown();
+	g_GrowingMagicRadiusManager.Shutdown();
+	g_BattleGearManager.Shutdown();
+	g_GameplayEffectManager.Free();
 	g_BuildingManager.Kill();
 	g_CatapultManager.Kill();
 	g_BoneControllerPool.Kill();

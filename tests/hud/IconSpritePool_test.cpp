@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "RasterizerFixture.h"
+#include "base/Q_File.h"
+#include "tests/app/AppTestFiles.h"
 #include "base/Q_SinTable.h"
 #include "hud/IconSpritePool.h"
 #include "hud/OverlayPrimitives.h"
@@ -198,3 +200,60 @@ TEST_F( IconSpritePoolTest, KillIsHarmlessTwiceAndInitStartsAfresh ) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<int32_t, uint32_t>> s_Linked;
+
+} // namespace
+
+// The saved-game block: live icons back by id with their fields, each gear told its icon's handle word; a block
+// whose key is not its record's id, or that holds more icons than the pool, is refused and leaves the pool empty.
+TEST_F( IconSpritePoolTest, TheSavedBlockBringsTheIconsBackByIdAndRelinksTheirGear ) {
+	AppTestFolder folder;
+	pool.Acquire();
+	HICONSPRITE h = Make( 0.375f, 4000 );
+	IconSprite *icon = ResolvePoolHandle( h );
+	icon->SetRate( 1.5f );
+	icon->SetColor( 0x80FF0000u );
+	icon->LinkBattleGear( 7 );
+	pool.Release( pool.GetFirstLive() ); // icon 0 free again: the saved one keeps id 1
+	const auto save = [&]( const char *name ) {
+		Q_File out;
+		EXPECT_TRUE( out.OpenWrite( folder.EnginePath( name ) ) );
+		EXPECT_TRUE( pool.SaveState( out ) );
+		EXPECT_TRUE( out.Close() );
+		return folder.ReadBytes( name );
+	};
+	const auto load = [&]( const std::vector<uint8_t> &bytes ) {
+		Q_File in;
+		EXPECT_TRUE( in.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) );
+		s_Linked.clear();
+		return pool.LoadState( in, []( int32_t gear, uint32_t word ) { s_Linked.emplace_back( gear, word ); } );
+	};
+	const std::vector<uint8_t> bytes = save( "icons.bin" );
+	ASSERT_EQ( bytes.size(), 4u + 48u + 4u );
+	pool.Reset();
+	ASSERT_TRUE( load( bytes ) );
+	ASSERT_EQ( pool.GetLiveCount(), 1u );
+	const IconSprite *back = pool.GetFirstLive()->data;
+	EXPECT_EQ( back->id, 1 );
+	EXPECT_FLOAT_EQ( back->progress, 0.375f );
+	EXPECT_FLOAT_EQ( back->x, 0.2501f );
+	EXPECT_EQ( back->duration, 4000u );
+	EXPECT_FLOAT_EQ( back->rate, 1.5f );
+	EXPECT_EQ( back->color, 0x80FF0000u );
+	EXPECT_EQ( back->battleGear, 7 );
+	ASSERT_EQ( s_Linked.size(), 1u );
+	EXPECT_EQ( s_Linked[0], std::make_pair( 7, 2u ) );
+	EXPECT_EQ( save( "again.bin" ), bytes );
+
+	std::vector<uint8_t> wrongKey = bytes;
+	wrongKey[4] = 9;
+	std::vector<uint8_t> tooMany = bytes;
+	tooMany[0] = 33;
+	for ( const std::vector<uint8_t> *bad : { &wrongKey, &tooMany } ) {
+		EXPECT_FALSE( load( *bad ) );
+		EXPECT_EQ( pool.GetLiveCount(), 0u );
+	}
+}
