@@ -308,7 +308,7 @@ void GameConsole::ShowUnitCard() {
 	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, first ) || first.owner != local ) {
 		return;
 	}
-	const int32_t focusType = Svc().getFocusType != nullptr ? Svc().getFocusType() : first.type;
+	const int32_t  focusType = Svc().getFocusType != nullptr ? Svc().getFocusType() : first.type;
 	const uint32_t n = Svc().getSelectedUnitCount != nullptr ? Svc().getSelectedUnitCount() : 1;
 	focus = first;
 	for ( uint32_t i = 0; i < n; i++ ) {
@@ -626,7 +626,7 @@ void GameConsole::OnReplayPress( int32_t code, int32_t id ) {
 	if ( code != NOTIFY_BUTTON_DOWN || id < FIRST_SLOT || id > FIRST_SLOT + 3 ) {
 		return;
 	}
-	const float factors[4] = { 1.0f, 0.0f, 0.6666667f, 0.5f };
+	const float	  factors[4] = { 1.0f, 0.0f, 0.6666667f, 0.5f };
 	const int32_t s = id - FIRST_SLOT;
 	if ( Svc().setClockPaused != nullptr ) {
 		Svc().setClockPaused( s == 1 );

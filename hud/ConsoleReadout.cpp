@@ -22,29 +22,50 @@ const GameConsoleServices &Svc() { return g_GameConsoleServices; }
 
 constexpr int32_t ID_PORTRAIT = 47, ID_NAME = 48, ID_DESCRIPTION = 1690, ID_HEALTH_BAR = 49, ID_HEALTH_FRAME = 197,
 				  ID_HEALTH_TEXT = 1936;
-constexpr int32_t ID_QUESTION = 222, ID_CONFIRM = 220, ID_CANCEL = 221;
-constexpr int32_t ID_QUEUE_BAR = 51, ID_QUEUE_FRAME = 196;
-constexpr int32_t ID_RESOURCE_ICON = 62, ID_RESOURCE_TEXT = 63;
-constexpr int32_t ID_UNIT_BAR = 192, ID_UNIT_HEALTH_LABEL = 1700, ID_UNIT_HEALTH = 1701, ID_UNIT_FRAME = 217;
-constexpr int32_t ID_UNIT_NAME = 71, ID_UNIT_TITLE = 72;
-constexpr int32_t ID_LEVEL = 73, ID_EXPERIENCE_BAR = 74, ID_EXPERIENCE = 1702, ID_EXPERIENCE_FRAME = 218;
-constexpr int32_t ID_ARMOUR_LABEL = 91, ID_ARMOUR = 92, ID_ARMOUR_CHANGE = 1649;
-constexpr int32_t ID_DAMAGE_LABEL = 89, ID_DAMAGE = 90, ID_DAMAGE_CHANGE = 1650;
-constexpr int32_t ID_SECOND_LABEL = 1927, ID_SECOND = 1926;
-constexpr int32_t ID_KILLS = 1703, ID_KILLS_LABEL = 1704;
-constexpr int32_t ID_PREVIOUS_PAGE = 93, ID_NEXT_PAGE = 94;
-constexpr int32_t FIRST_CELL = 103, FIRST_CELL_FRAME = 333, FIRST_CELL_BAR = 135, FIRST_CELL_BAR_FRAME = 198;
-constexpr int32_t FIRST_GARRISON = 64, FIRST_GARRISON_BAR = 1998;
-constexpr int32_t GARRISON_FRAMES[4] = { 2002, 1995, 1996, 1997 };
-constexpr int32_t QUEUE_SLOTS[7] = { 50, 52, 53, 54, 55, 56, 57 };
-constexpr int32_t TEXT_DEMOLISH_QUESTION = 220;
-constexpr int32_t EMPTY_GARRISON_IMAGE = 465;
+constexpr int32_t  ID_QUESTION = 222, ID_CONFIRM = 220, ID_CANCEL = 221;
+constexpr int32_t  ID_QUEUE_BAR = 51, ID_QUEUE_FRAME = 196;
+constexpr int32_t  ID_RESOURCE_ICON = 62, ID_RESOURCE_TEXT = 63;
+constexpr int32_t  ID_UNIT_BAR = 192, ID_UNIT_HEALTH_LABEL = 1700, ID_UNIT_HEALTH = 1701, ID_UNIT_FRAME = 217;
+constexpr int32_t  ID_UNIT_NAME = 71, ID_UNIT_TITLE = 72;
+constexpr int32_t  ID_LEVEL = 73, ID_EXPERIENCE_BAR = 74, ID_EXPERIENCE = 1702, ID_EXPERIENCE_FRAME = 218;
+constexpr int32_t  ID_ARMOUR_LABEL = 91, ID_ARMOUR = 92, ID_ARMOUR_CHANGE = 1649;
+constexpr int32_t  ID_DAMAGE_LABEL = 89, ID_DAMAGE = 90, ID_DAMAGE_CHANGE = 1650;
+constexpr int32_t  ID_SECOND_LABEL = 1927, ID_SECOND = 1926;
+constexpr int32_t  ID_KILLS = 1703, ID_KILLS_LABEL = 1704;
+constexpr int32_t  ID_PREVIOUS_PAGE = 93, ID_NEXT_PAGE = 94;
+constexpr int32_t  FIRST_CELL = 103, FIRST_CELL_FRAME = 333, FIRST_CELL_BAR = 135, FIRST_CELL_BAR_FRAME = 198;
+constexpr int32_t  FIRST_GARRISON = 64, FIRST_GARRISON_BAR = 1998;
+constexpr int32_t  GARRISON_FRAMES[4] = { 2002, 1995, 1996, 1997 };
+constexpr int32_t  QUEUE_SLOTS[7] = { 50, 52, 53, 54, 55, 56, 57 };
+constexpr int32_t  TEXT_DEMOLISH_QUESTION = 220;
+constexpr int32_t  EMPTY_GARRISON_IMAGE = 465;
 constexpr uint32_t SHIFT_KEYS = 0xC;
 
 const int32_t READOUT_RANGES[][2] = {
-	{ 47, 49 },		{ 1690, 1690 }, { 197, 197 }, { 1936, 1936 }, { 220, 222 },	  { 64, 67 },	  { 2002, 2002 }, { 1995, 2001 },
-	{ 50, 57 },		{ 196, 196 },	{ 62, 63 },	  { 192, 192 },	  { 1700, 1704 }, { 217, 218 },	  { 71, 74 },	  { 75, 88 },
-	{ 91, 92 },		{ 1649, 1650 }, { 89, 90 },	  { 1926, 1927 }, { 93, 94 },	  { 103, 150 },	  { 333, 348 },	  { 198, 213 },
+	{ 47, 49 },
+	{ 1690, 1690 },
+	{ 197, 197 },
+	{ 1936, 1936 },
+	{ 220, 222 },
+	{ 64, 67 },
+	{ 2002, 2002 },
+	{ 1995, 2001 },
+	{ 50, 57 },
+	{ 196, 196 },
+	{ 62, 63 },
+	{ 192, 192 },
+	{ 1700, 1704 },
+	{ 217, 218 },
+	{ 71, 74 },
+	{ 75, 88 },
+	{ 91, 92 },
+	{ 1649, 1650 },
+	{ 89, 90 },
+	{ 1926, 1927 },
+	{ 93, 94 },
+	{ 103, 150 },
+	{ 333, 348 },
+	{ 198, 213 },
 };
 
 int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
@@ -186,7 +207,7 @@ void GameConsole::ShowUnitReadout( const ConsoleUnitView &u ) {
 						 ID_UNIT_TITLE } ) {
 		ShowIn( id );
 	}
-	char text[48];
+	char  text[48];
 	float experienceFraction = 0.0f;
 	if ( u.hasLevels ) {
 		const float range = u.nextLevel - u.levelStart;
@@ -447,8 +468,8 @@ void GameConsole::ShowWorkerGrid() {
 		return;
 	}
 	for ( int32_t k = 0; k < GRID_CELLS; k++ ) {
-		Q_Control *cell = Control( FIRST_CELL + k );
-		Q_Control *frame = Control( FIRST_CELL_FRAME + k );
+		Q_Control  *cell = Control( FIRST_CELL + k );
+		Q_Control  *frame = Control( FIRST_CELL_FRAME + k );
 		const Rect &r = gridLayout[k];
 		for ( Q_Control *c : { cell, frame } ) {
 			if ( c != nullptr ) {
@@ -516,7 +537,8 @@ void GameConsole::ColourPortraitFrame( int32_t cell, const ConsoleUnitView &u ) 
 	}
 	const int32_t local = LocalSlot();
 	const int32_t focus = Svc().getFocusType != nullptr ? Svc().getFocusType() : u.type;
-	const int32_t relation = u.owner == local ? 0 : Svc().getRelation != nullptr ? Svc().getRelation( local, u.owner ) : -1;
+	const int32_t relation = u.owner == local ? 0 : Svc().getRelation != nullptr ? Svc().getRelation( local, u.owner ) :
+																				   -1;
 	Q_Color		  colour;
 	switch ( relation ) {
 		case 0: colour = u.type == focus ? Q_Color( 1.0f, 1.0f, 1.0f ) : Q_Color( 0.0f, 1.0f, 0.0f ); break;

@@ -38,21 +38,77 @@ struct IdRange {
 
 // Every id the console binds, in the order of its control table.
 const IdRange CONSOLE_CONTROLS[] = {
-	{ 194, 194 },	{ 238, 238 },	{ 29, 29 },		{ 0, 2 },		{ 6, 6 },		{ 28, 28 },		{ 31, 34 },
-	{ 7, 27 },		{ 214, 216 },	{ 3, 5 },		{ 1881, 1881 }, { 1871, 1878 }, { 1928, 1934 }, { 1879, 1882 },
-	{ 35, 46 },		{ 1952, 1955 }, { 220, 222 },	{ 47, 49 },		{ 1690, 1690 }, { 197, 197 },	{ 1936, 1936 },
-	{ 58, 61 },		{ 64, 67 },		{ 2002, 2002 }, { 1995, 2001 }, { 50, 57 },		{ 196, 196 },	{ 62, 63 },
-	{ 192, 192 },	{ 1700, 1704 }, { 217, 218 },	{ 68, 68 },		{ 71, 74 },		{ 75, 88 },		{ 91, 92 },
-	{ 1649, 1650 }, { 89, 90 },		{ 1926, 1927 }, { 93, 94 },		{ 103, 150 },	{ 333, 348 },	{ 198, 213 },
+	{ 194, 194 },
+	{ 238, 238 },
+	{ 29, 29 },
+	{ 0, 2 },
+	{ 6, 6 },
+	{ 28, 28 },
+	{ 31, 34 },
+	{ 7, 27 },
+	{ 214, 216 },
+	{ 3, 5 },
+	{ 1881, 1881 },
+	{ 1871, 1878 },
+	{ 1928, 1934 },
+	{ 1879, 1882 },
+	{ 35, 46 },
+	{ 1952, 1955 },
+	{ 220, 222 },
+	{ 47, 49 },
+	{ 1690, 1690 },
+	{ 197, 197 },
+	{ 1936, 1936 },
+	{ 58, 61 },
+	{ 64, 67 },
+	{ 2002, 2002 },
+	{ 1995, 2001 },
+	{ 50, 57 },
+	{ 196, 196 },
+	{ 62, 63 },
+	{ 192, 192 },
+	{ 1700, 1704 },
+	{ 217, 218 },
+	{ 68, 68 },
+	{ 71, 74 },
+	{ 75, 88 },
+	{ 91, 92 },
+	{ 1649, 1650 },
+	{ 89, 90 },
+	{ 1926, 1927 },
+	{ 93, 94 },
+	{ 103, 150 },
+	{ 333, 348 },
+	{ 198, 213 },
 	{ 1900, 1902 },
 };
 
 // The read-out's controls, faded out at the start of every read-out.
 const IdRange READOUT_CONTROLS[] = {
-	{ 47, 49 },		{ 1690, 1690 }, { 197, 197 },	{ 1936, 1936 }, { 220, 222 },  { 64, 67 },	 { 2002, 2002 },
-	{ 1995, 2001 }, { 50, 57 },		{ 196, 196 },	{ 62, 63 },		{ 192, 192 },  { 1700, 1704 }, { 217, 218 },
-	{ 71, 74 },		{ 75, 88 },		{ 91, 92 },		{ 1649, 1650 }, { 89, 90 },	   { 1926, 1927 }, { 93, 94 },
-	{ 103, 150 },	{ 333, 348 },	{ 198, 213 },
+	{ 47, 49 },
+	{ 1690, 1690 },
+	{ 197, 197 },
+	{ 1936, 1936 },
+	{ 220, 222 },
+	{ 64, 67 },
+	{ 2002, 2002 },
+	{ 1995, 2001 },
+	{ 50, 57 },
+	{ 196, 196 },
+	{ 62, 63 },
+	{ 192, 192 },
+	{ 1700, 1704 },
+	{ 217, 218 },
+	{ 71, 74 },
+	{ 75, 88 },
+	{ 91, 92 },
+	{ 1649, 1650 },
+	{ 89, 90 },
+	{ 1926, 1927 },
+	{ 93, 94 },
+	{ 103, 150 },
+	{ 333, 348 },
+	{ 198, 213 },
 };
 
 // The building types by key-binding context.
@@ -91,18 +147,48 @@ struct SkinRow {
 	bool	both;
 };
 const SkinRow SKIN[] = {
-	{ 194, 194, 250, 223, false }, { 0, 0, 264, 237, true },	   { 1, 1, 263, 230, true },	 { 2, 2, 262, 224, true },
-	{ 28, 28, 259, 234, true },	   { 34, 34, 254, 228, true },	   { 33, 33, 261, 236, true },	 { 31, 31, 255, 229, true },
-	{ 32, 32, 251, 225, true },	   { 6, 6, 267, 240, true },	   { 7, 27, 268, 241, false },	 { 214, 214, 284, 288, false },
-	{ 215, 215, 283, 287, false }, { 216, 216, 285, 286, false },
+	{ 194, 194, 250, 223, false },
+	{ 0, 0, 264, 237, true },
+	{ 1, 1, 263, 230, true },
+	{ 2, 2, 262, 224, true },
+	{ 28, 28, 259, 234, true },
+	{ 34, 34, 254, 228, true },
+	{ 33, 33, 261, 236, true },
+	{ 31, 31, 255, 229, true },
+	{ 32, 32, 251, 225, true },
+	{ 6, 6, 267, 240, true },
+	{ 7, 27, 268, 241, false },
+	{ 214, 214, 284, 288, false },
+	{ 215, 215, 283, 287, false },
+	{ 216, 216, 285, 286, false },
 	// the general button frame
-	{ 35, 46, 261, 236, true },	   { 103, 118, 261, 236, true },   { 333, 348, 261, 236, false }, { 119, 134, 261, 236, false },
-	{ 64, 67, 261, 236, true },	   { 50, 50, 261, 236, true },	   { 52, 57, 261, 236, true },	 { 75, 88, 261, 236, false },
-	{ 1882, 1882, 261, 236, false }, { 47, 47, 261, 236, false },  { 68, 68, 261, 236, false },	 { 62, 62, 261, 236, false },
-	{ 58, 61, 261, 236, true },	   { 1871, 1875, 261, 236, true }, { 197, 197, 270, 243, false }, { 217, 218, 270, 243, false },
-	{ 196, 196, 270, 243, false }, { 49, 49, 257, 232, false },	   { 192, 192, 257, 232, false }, { 51, 51, 269, 242, false },
-	{ 74, 74, 269, 242, false },   { 135, 150, 258, 233, false },  { 198, 213, 253, 227, false }, { 220, 220, 275, 248, true },
-	{ 221, 221, 266, 239, true },  { 93, 93, 281, 279, true },	   { 94, 94, 280, 278, true },
+	{ 35, 46, 261, 236, true },
+	{ 103, 118, 261, 236, true },
+	{ 333, 348, 261, 236, false },
+	{ 119, 134, 261, 236, false },
+	{ 64, 67, 261, 236, true },
+	{ 50, 50, 261, 236, true },
+	{ 52, 57, 261, 236, true },
+	{ 75, 88, 261, 236, false },
+	{ 1882, 1882, 261, 236, false },
+	{ 47, 47, 261, 236, false },
+	{ 68, 68, 261, 236, false },
+	{ 62, 62, 261, 236, false },
+	{ 58, 61, 261, 236, true },
+	{ 1871, 1875, 261, 236, true },
+	{ 197, 197, 270, 243, false },
+	{ 217, 218, 270, 243, false },
+	{ 196, 196, 270, 243, false },
+	{ 49, 49, 257, 232, false },
+	{ 192, 192, 257, 232, false },
+	{ 51, 51, 269, 242, false },
+	{ 74, 74, 269, 242, false },
+	{ 135, 150, 258, 233, false },
+	{ 198, 213, 253, 227, false },
+	{ 220, 220, 275, 248, true },
+	{ 221, 221, 266, 239, true },
+	{ 93, 93, 281, 279, true },
+	{ 94, 94, 280, 278, true },
 };
 
 bool IsText( const Q_Control *c ) { return c != nullptr && ( c->GetControlType() == 1 || c->GetControlType() == 2 ); }
@@ -254,7 +340,7 @@ bool GameConsole::BindControls() {
 		c->Enable();
 		if ( c->GetControlType() == 2 ) {
 			Q_TextControl *t = static_cast<Q_TextControl *>( c );
-			Q_Color colour = t->GetTextColor();
+			Q_Color		   colour = t->GetTextColor();
 			colour.SetAlpha( 0.0f );
 			t->SetTextColor( colour );
 		} else {
@@ -373,16 +459,16 @@ void GameConsole::FadeColour( Q_Control *c, bool visible, bool dimmed, bool text
 		return;
 	}
 	Q_TextControl *t = text && IsText( c ) ? static_cast<Q_TextControl *>( c ) : nullptr;
-	auto get = [c, t]() {
-		Q_Color colour;
-		if ( t != nullptr ) {
-			colour = c->IsDisabled() ? t->GetDisabledTextColor() : t->GetTextColor();
-		} else if ( c->IsDisabled() ) {
-			c->GetSecondaryColor( colour );
-		} else {
-			c->GetColor( colour );
-		}
-		return colour;
+	auto		   get = [c, t]() {
+		  Q_Color colour;
+		  if ( t != nullptr ) {
+			  colour = c->IsDisabled() ? t->GetDisabledTextColor() : t->GetTextColor();
+		  } else if ( c->IsDisabled() ) {
+			  c->GetSecondaryColor( colour );
+		  } else {
+			  c->GetColor( colour );
+		  }
+		  return colour;
 	};
 	auto put = [c, t]( const Q_Color &colour ) {
 		if ( t != nullptr ) {
@@ -472,7 +558,7 @@ void GameConsole::StopFlashing( const Q_Control *button ) {
 		}
 	}
 	// keep the used entries first: the advance stops at the first free one
-	Flash packed[FLASHES];
+	Flash	packed[FLASHES];
 	int32_t n = 0;
 	for ( const Flash &f : flashes ) {
 		if ( f.flashImage >= 0 ) {
@@ -522,13 +608,13 @@ void GameConsole::Update( uint32_t time ) {
 		const bool hidden = IsHidden();
 		const bool paused = Svc().isPaused != nullptr && Svc().isPaused();
 		if ( !hidden && !paused ) {
-			const bool network = Svc().isNetworkGame != nullptr && Svc().isNetworkGame();
+			const bool	  network = Svc().isNetworkGame != nullptr && Svc().isNetworkGame();
 			const int32_t gameType = Svc().getGameType != nullptr ? Svc().getGameType() : 0;
-			auto panel = [this]( int32_t id, bool enabled ) {
-				if ( Q_Control *c = FindControl( id ) ) {
-					c->Show();
-					enabled ? c->Enable() : c->Disable();
-				}
+			auto		  panel = [this]( int32_t id, bool enabled ) {
+				 if ( Q_Control *c = FindControl( id ) ) {
+					 c->Show();
+					 enabled ? c->Enable() : c->Disable();
+				 }
 			};
 			panel( ID_MENU, true );
 			panel( ID_PLAYERS, network );
@@ -607,7 +693,7 @@ bool GameConsole::GetShownPlayer( ConsolePlayerView &out ) const {
 	int32_t slot = Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1;
 	if ( Svc().hasLeftGame != nullptr && Svc().hasLeftGame( slot ) ) {
 		slot = -1;
-		ConsoleUnitView	  u;
+		ConsoleUnitView		u;
 		ConsoleBuildingView b;
 		if ( Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( 0, u ) ) {
 			slot = u.owner;
@@ -833,7 +919,9 @@ void GameConsole::UpdateInputContext() {
 		case KIND_WORKERS: context = 1; break;
 		case KIND_ONE_UNIT:
 		case KIND_UNITS: context = 2; break;
-		case KIND_SPELLS: context = side == 1 ? 22 : side == 2 ? 23 : 255; break;
+		case KIND_SPELLS: context = side == 1 ? 22 : side == 2 ? 23 :
+																 255;
+			break;
 		default: break;
 	}
 	if ( kind != KIND_SPELLS && kind != KIND_NOTHING ) {

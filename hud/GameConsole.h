@@ -57,28 +57,28 @@ struct ConsoleQueueItem {
 
 struct ConsoleBuildingView {
 	static constexpr uint32_t QUEUE = 7, GARRISON = 4;
-	uint32_t		 handle = 0;
-	int32_t			 type = -1;
-	int32_t			 owner = -1;
-	int32_t			 side = 1;
-	bool			 complete = false, underConstruction = false, upgrading = false;
-	int32_t			 upgradeTarget = -1;
-	float			 hitPoints = 0.0f, maxHitPoints = 0.0f; // the target type's maximum while upgrading
-	int32_t			 icon = -1, nameText = -1;
-	float			 armour = 0.0f;
-	uint32_t		 queueCount = 0;
-	ConsoleQueueItem queue[QUEUE];
-	float			 progress = 0.0f;
-	bool			 takesGarrison = false;
-	uint32_t		 garrisonCount = 0;
-	uint32_t		 garrisonHandle[GARRISON] = {};
-	int32_t			 garrisonPortrait[GARRISON] = { -1, -1, -1, -1 };
-	float			 garrisonHealth[GARRISON] = {};
-	int32_t			 resourceKind = 0; // 0 none, 1 or 2 the two kinds of resource building
-	float			 resourceLeft = 0.0f;
-	int32_t			 weaponCount = 0;
-	float			 weaponDamage[2] = {};
-	bool			 hasCatapult = false, catapultReady = false;
+	uint32_t				  handle = 0;
+	int32_t					  type = -1;
+	int32_t					  owner = -1;
+	int32_t					  side = 1;
+	bool					  complete = false, underConstruction = false, upgrading = false;
+	int32_t					  upgradeTarget = -1;
+	float					  hitPoints = 0.0f, maxHitPoints = 0.0f; // the target type's maximum while upgrading
+	int32_t					  icon = -1, nameText = -1;
+	float					  armour = 0.0f;
+	uint32_t				  queueCount = 0;
+	ConsoleQueueItem		  queue[QUEUE];
+	float					  progress = 0.0f;
+	bool					  takesGarrison = false;
+	uint32_t				  garrisonCount = 0;
+	uint32_t				  garrisonHandle[GARRISON] = {};
+	int32_t					  garrisonPortrait[GARRISON] = { -1, -1, -1, -1 };
+	float					  garrisonHealth[GARRISON] = {};
+	int32_t					  resourceKind = 0; // 0 none, 1 or 2 the two kinds of resource building
+	float					  resourceLeft = 0.0f;
+	int32_t					  weaponCount = 0;
+	float					  weaponDamage[2] = {};
+	bool					  hasCatapult = false, catapultReady = false;
 };
 
 struct ConsoleObjectView {
@@ -233,10 +233,27 @@ public:
 	static constexpr int32_t GRID_CELLS = 16;
 
 	// Selection kinds
-	enum { KIND_NOTHING = 0, KIND_BUILDING, KIND_WORKERS, KIND_ONE_UNIT, KIND_UNITS, KIND_SPELLS, KIND_OBJECT };
+	enum {
+		KIND_NOTHING = 0,
+		KIND_BUILDING,
+		KIND_WORKERS,
+		KIND_ONE_UNIT,
+		KIND_UNITS,
+		KIND_SPELLS,
+		KIND_OBJECT
+	};
 	// Card entries
-	enum { ENTRY_TRAIN = 1, ENTRY_RESEARCH = 2, ENTRY_NONE = 3, ENTRY_UPGRADE = 4, ENTRY_CURSOR = 5, ENTRY_DEMOLISH = 6,
-		   ENTRY_EJECT = 7, ENTRY_CATAPULT = 8, ENTRY_MODE_8 = 9 };
+	enum {
+		ENTRY_TRAIN = 1,
+		ENTRY_RESEARCH = 2,
+		ENTRY_NONE = 3,
+		ENTRY_UPGRADE = 4,
+		ENTRY_CURSOR = 5,
+		ENTRY_DEMOLISH = 6,
+		ENTRY_EJECT = 7,
+		ENTRY_CATAPULT = 8,
+		ENTRY_MODE_8 = 9
+	};
 
 	GameConsole();
 	~GameConsole() override;
@@ -251,37 +268,37 @@ public:
 	// The id of the table the layout lacked at the last Create (-1 none).
 	int32_t GetMissingId() const { return missingId; }
 
-	void SetSide( int32_t side, bool reset );
+	void	SetSide( int32_t side, bool reset );
 	int32_t GetSide() const { return side; }
-	void Reset();
-	void ApplySideSkin( int32_t side );
+	void	Reset();
+	void	ApplySideSkin( int32_t side );
 	// The per-frame refresh after the window update: input context, read-out, card, help.
-	void Refresh();
-	bool IsMouseOver() const;
-	void SetMinimapArea( float left, float top, float right, float bottom );
+	void	Refresh();
+	bool	IsMouseOver() const;
+	void	SetMinimapArea( float left, float top, float right, float bottom );
 
 	// Fading
-	void FadeImageControl( Q_Control *control, bool visible, bool dimmed );
-	void FadeTextControl( Q_Control *control, bool visible, bool dimmed );
-	void SetFadeStep( float step ) { fadeStep = step; }
+	void	FadeImageControl( Q_Control *control, bool visible, bool dimmed );
+	void	FadeTextControl( Q_Control *control, bool visible, bool dimmed );
+	void	SetFadeStep( float step ) { fadeStep = step; }
 	// Flashing (game-clock ms)
-	void FlashButton( Q_Control *button, int32_t flashImage, uint32_t period, uint32_t duration );
-	void StopFlashing( const Q_Control *button );
-	void AdvanceFlashes( uint32_t now );
+	void	FlashButton( Q_Control *button, int32_t flashImage, uint32_t period, uint32_t duration );
+	void	StopFlashing( const Q_Control *button );
+	void	AdvanceFlashes( uint32_t now );
 	int32_t GetFlashCount() const;
 
 	// Parts of the frame
-	void UpdateQuickButtons();
-	void RefreshPowerIcons( bool force );
-	void UpdateResources();
-	void UpdateScriptTimer();
-	void UpdateDragAnchor();
-	void UpdateInputContext();
-	void ShowHelp() {} // the info panel's help texts come with the info panel
-	int32_t GetShownPowerIcons() const { return shownPowerIcons; }
+	void		   UpdateQuickButtons();
+	void		   RefreshPowerIcons( bool force );
+	void		   UpdateResources();
+	void		   UpdateScriptTimer();
+	void		   UpdateDragAnchor();
+	void		   UpdateInputContext();
+	void		   ShowHelp() {} // the info panel's help texts come with the info panel
+	int32_t		   GetShownPowerIcons() const { return shownPowerIcons; }
 	// The player whose resources show: the local one, or while it has left the selection's owner.
-	bool GetShownPlayer( ConsolePlayerView &out ) const;
-	static void FormatTimer( uint32_t remainingMs, char *out, uint32_t size );
+	bool		   GetShownPlayer( ConsolePlayerView &out ) const;
+	static void	   FormatTimer( uint32_t remainingMs, char *out, uint32_t size );
 	static int32_t BuildingContext( int32_t buildingType );
 
 	// Selection and card
@@ -303,16 +320,16 @@ public:
 	int32_t GetCardKind() const { return cardKind; }
 
 	// Read-out
-	void		   UpdateReadout();
-	static Q_Color HealthColour( float fraction, float lowPercent, float middlePercent );
-	static void	   FormatChange( float change, char *out, uint32_t size );
+	void			UpdateReadout();
+	static Q_Color	HealthColour( float fraction, float lowPercent, float middlePercent );
+	static void		FormatChange( float change, char *out, uint32_t size );
 	static uint32_t Rounded( float v ) { return v + 0.5f > 0.0f ? static_cast<uint32_t>( v + 0.5f ) : 0u; }
 	static uint32_t Truncated( float v ) { return v > 0.0f ? static_cast<uint32_t>( v ) : 0u; }
-	int32_t		   LayoutPortraitPage( int32_t count );
-	void		   SetPortraitPage( int32_t page ) { portraitPage = page; }
-	int32_t		   GetPortraitPage() const { return portraitPage; }
-	bool		   GetPortraitUnit( int32_t cell, ConsoleUnitView &out ) const;
-	void		   OnPortraitClick( int32_t cell, uint32_t modifiers );
+	int32_t			LayoutPortraitPage( int32_t count );
+	void			SetPortraitPage( int32_t page ) { portraitPage = page; }
+	int32_t			GetPortraitPage() const { return portraitPage; }
+	bool			GetPortraitUnit( int32_t cell, ConsoleUnitView &out ) const;
+	void			OnPortraitClick( int32_t cell, uint32_t modifiers );
 
 	// Controls by id (null when absent).
 	Q_Control *Control( int32_t id ) const;
@@ -332,16 +349,16 @@ private:
 		float x = 0, y = 0, w = 0, h = 0;
 	};
 
-	bool FinishCreate();
-	bool BindControls();
-	void FadeOutReadout();
-	void FadeOutCard();
-	void FadeColour( Q_Control *control, bool visible, bool dimmed, bool text );
-	void SetImage( Q_Control *control, int32_t image, bool pressedToo );
-	void SetText( int32_t id, const char *text );
-	void SetText( int32_t id, const Q_String &text );
-	void SetBar( int32_t id, float fraction, const Q_Color &colour );
-	void ShowIn( int32_t id, bool dimmed = false );
+	bool	FinishCreate();
+	bool	BindControls();
+	void	FadeOutReadout();
+	void	FadeOutCard();
+	void	FadeColour( Q_Control *control, bool visible, bool dimmed, bool text );
+	void	SetImage( Q_Control *control, int32_t image, bool pressedToo );
+	void	SetText( int32_t id, const char *text );
+	void	SetText( int32_t id, const Q_String &text );
+	void	SetBar( int32_t id, float fraction, const Q_Color &colour );
+	void	ShowIn( int32_t id, bool dimmed = false );
 	Q_Color Health( float fraction ) const;
 
 	// The card
@@ -369,23 +386,23 @@ private:
 	void SizePortraitCell( int32_t cell, const ConsoleUnitView &u );
 	void ColourPortraitFrame( int32_t cell, const ConsoleUnitView &u );
 
-	int32_t	 side;
-	uint32_t now;
-	float	 fadeStep;
-	int32_t	 missingId;
-	bool	 bound;
-	int32_t	 shownFood, shownOre, shownPopulation, shownCapacity;
-	int32_t	 shownPowerIcons;
-	bool	 spellPanelOpen;
-	int32_t	 portraitPage;
-	bool	 demolishPending;
-	int32_t	 cardKind;
-	bool	 timerBlinkUp;
-	float	 timerBlink;
-	int32_t	 anchorImage;
-	uint32_t shownTimerSeconds;
-	Flash	 flashes[FLASHES];
-	Rect	 gridLayout[GRID_CELLS];
+	int32_t	   side;
+	uint32_t   now;
+	float	   fadeStep;
+	int32_t	   missingId;
+	bool	   bound;
+	int32_t	   shownFood, shownOre, shownPopulation, shownCapacity;
+	int32_t	   shownPowerIcons;
+	bool	   spellPanelOpen;
+	int32_t	   portraitPage;
+	bool	   demolishPending;
+	int32_t	   cardKind;
+	bool	   timerBlinkUp;
+	float	   timerBlink;
+	int32_t	   anchorImage;
+	uint32_t   shownTimerSeconds;
+	Flash	   flashes[FLASHES];
+	Rect	   gridLayout[GRID_CELLS];
 	Q_Control *powerIcons[POWER_ICONS];
 };
 

@@ -6,7 +6,6 @@
 #include "app/GameClock.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
-#include "base/Q_TextTable.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingTypeFields.h"
@@ -18,6 +17,8 @@
 #include "hud/IconSpritePool.h"
 #include "hud/SelectionManager.h"
 #include "net/GameCommandQueue.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
 #include "units/Unit.h"
 #include "units/UnitHealth.h"
 #include "units/UnitManagerClass.h"
@@ -28,21 +29,17 @@
 
 namespace {
 
-constexpr int32_t TEXT_TABLE_INTERFACE = 30;
 constexpr int32_t OBSERVER_TEAM = 10;
 
-Q_TextTableHandle s_Texts = nullptr;
 void ( *s_DrawLastLayer )() = nullptr;
 
 GameConsole *Console() { return static_cast<GameConsole *>( g_GameInterface.console ); }
 
 int32_t LocalSlot() { return g_PlayerManager.GetLocalPlayerSlot(); }
 
+// The interface's text table, held and released with the game interface's.
 bool Text( int32_t row, Q_String &out ) {
-	if ( s_Texts == nullptr ) {
-		s_Texts = Q_TextTable::Acquire( TEXT_TABLE_INTERFACE );
-	}
-	return s_Texts != nullptr && row >= 0 && s_Texts->data->GetText( static_cast<uint32_t>( row ), out );
+	return g_GameInterfaceServices.getMessageText != nullptr && g_GameInterfaceServices.getMessageText( row, out );
 }
 
 bool PlayerView( int32_t slot, ConsolePlayerView &out ) {
@@ -130,7 +127,9 @@ bool SelectedBuilding( ConsoleBuildingView &out ) {
 			out.garrisonHealth[i] = u->GetMaxHealth() > 0.0f ? u->GetHealth() / u->GetMaxHealth() : 0.0f;
 		}
 	}
-	out.resourceKind = row == nullptr ? 0 : BuildingTypeValue::IsHarvestBuilding( *row ) ? 2 : BuildingTypeValue::IsMineBuilding( *row ) ? 1 : 0;
+	out.resourceKind = row == nullptr ? 0 : BuildingTypeValue::IsHarvestBuilding( *row ) ? 2 :
+										BuildingTypeValue::IsMineBuilding( *row )		 ? 1 :
+																						   0;
 	return true;
 }
 
@@ -195,7 +194,9 @@ void BindServices() {
 		if ( p == nullptr || to < 0 ) {
 			return -1;
 		}
-		return from == to ? 0 : p->IsAlliedTo( to ) ? 1 : p->IsNeutralTo( to ) ? 2 : 3;
+		return from == to ? 0 : p->IsAlliedTo( to ) ? 1 :
+							p->IsNeutralTo( to )	? 2 :
+													  3;
 	};
 	s.getSelectedUnitCount = [] { return g_SelectionManager.GetUnitCount(); };
 	s.getSelectedUnit = SelectedUnit;
@@ -304,7 +305,74 @@ void BindTargeting() {
 	};
 }
 
+// A world point as window fractions; -1 -1 without a display.
+void ScreenFractions( const Q_Vector &p, float &x, float &y ) {
+	x = y = -1.0f;
+	uint32_t w = 0, h = 0;
+	if ( !Q_Rasterizer::IsInitialised() ) {
+		return;
+	}
+	Q_Rasterizer::GetRenderAreaSize( w, h );
+	if ( w == 0 || h == 0 ) {
+		return;
+	}
+	int32_t px = 0, py = 0;
+	Q_Rasterizer::ProjectToScreen( p, px, py );
+	x = static_cast<float>( px ) / static_cast<float>( w );
+	y = static_cast<float>( py ) / static_cast<float>( h );
+}
+
 } // namespace
+
+/*
+================
+ConsoleTraceFields
+
+The screen places (window fractions) of the local player's first living unit, first worker and first standing
+building, and the console's portrait page and card kind.
+================
+*/
+void ConsoleTraceFields( char *out, size_t size ) {
+	const int32_t local = LocalSlot();
+	const Unit	 *unit = nullptr;
+	const Unit	 *worker = nullptr;
+	uint32_t	  count = 0;
+	Unit		 *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+		if ( u->IsDead() ) {
+			continue;
+		}
+		count++;
+		unit = unit == nullptr ? u : unit;
+		if ( worker == nullptr && u->IsWorkerType() ) {
+			worker = u;
+		}
+	}
+	const Building *building = nullptr;
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE && building == nullptr; i++ ) {
+		const Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == local ) {
+			building = b;
+		}
+	}
+	float ux = -1, uy = -1, wx = -1, wy = -1, bx = -1, by = -1;
+	if ( unit != nullptr ) {
+		ScreenFractions( unit->position, ux, uy );
+	}
+	if ( worker != nullptr ) {
+		ScreenFractions( worker->position, wx, wy );
+	}
+	if ( building != nullptr ) {
+		ScreenFractions( building->position, bx, by );
+	}
+	const GameConsole *c = Console();
+	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f page=%d card=%d", count, ux, uy, wx, wy,
+				   bx, by,
+				   c != nullptr ? c->GetPortraitPage() : -1, c != nullptr ? c->GetCardKind() : -1 );
+}
 
 /*
 ================

@@ -21,24 +21,24 @@ namespace {
 
 // The game the fake services show.
 struct FakeGame {
-	int32_t							local = 0;
-	int32_t							gameType = 3;
-	bool							paused = false, replay = false, leftGame = false;
+	int32_t								 local = 0;
+	int32_t								 gameType = 3;
+	bool								 paused = false, replay = false, leftGame = false;
 	std::map<int32_t, ConsolePlayerView> players;
-	std::vector<ConsoleUnitView>	units;
-	bool							hasBuilding = false;
-	ConsoleBuildingView				building;
-	int32_t							focus = -1;
-	bool							timer = false;
-	uint32_t						timerLeft = 0;
-	std::map<int32_t, int32_t>		successor;		  // technique -> next
-	std::map<int32_t, bool>			researched;		  // technique of the local player
-	std::map<int32_t, bool>			canTrain;		  // unit type (slot 0)
-	std::map<int32_t, bool>			researchAllowed;  // technique
-	int32_t							cursorResets = 0;
-	std::vector<std::string>		calls;
-	float							stepFactor = 0.0f;
-	int32_t							clockPaused = -1;
+	std::vector<ConsoleUnitView>		 units;
+	bool								 hasBuilding = false;
+	ConsoleBuildingView					 building;
+	int32_t								 focus = -1;
+	bool								 timer = false;
+	uint32_t							 timerLeft = 0;
+	std::map<int32_t, int32_t>			 successor;		  // technique -> next
+	std::map<int32_t, bool>				 researched;	  // technique of the local player
+	std::map<int32_t, bool>				 canTrain;		  // unit type (slot 0)
+	std::map<int32_t, bool>				 researchAllowed; // technique
+	int32_t								 cursorResets = 0;
+	std::vector<std::string>			 calls;
+	float								 stepFactor = 0.0f;
+	int32_t								 clockPaused = -1;
 };
 FakeGame g;
 
@@ -90,7 +90,9 @@ void BindFakes() {
 		left = g.timerLeft;
 		return g.timer;
 	};
-	s.getRelation = []( int32_t from, int32_t to ) { return from == to ? 0 : to == 1 ? 1 : to == 2 ? 2 : 3; };
+	s.getRelation = []( int32_t from, int32_t to ) { return from == to ? 0 : to == 1 ? 1 :
+																		 to == 2	 ? 2 :
+																					   3; };
 	s.getHealthThresholds = []( float &low, float &middle ) {
 		low = 25.0f;
 		middle = 50.0f;
@@ -186,12 +188,12 @@ protected:
 		}
 	}
 	std::string Text( int32_t id ) {
-		Q_Control *c = console->Control( id );
+		Q_Control			 *c = console->Control( id );
 		const std::u16string &t = static_cast<Q_TextControl *>( c )->GetText();
 		return std::string( t.begin(), t.end() );
 	}
-	bool Shown( int32_t id ) { return !console->Control( id )->IsHidden(); }
-	bool Dimmed( int32_t id ) { return Shown( id ) && console->Control( id )->IsDisabled(); }
+	bool				  Shown( int32_t id ) { return !console->Control( id )->IsHidden(); }
+	bool				  Dimmed( int32_t id ) { return Shown( id ) && console->Control( id )->IsDisabled(); }
 	// The command ids in the queue's buffer, in order.
 	std::vector<uint32_t> Commands() {
 		std::vector<uint32_t> ids;
@@ -251,7 +253,7 @@ TEST_F( GameConsoleTest, ASameSideChangeInGameTypesZeroAndOneDoesNothing ) {
 	for ( int32_t type : { 0, 1, 3 } ) {
 		BindFakes();
 		g.gameType = type;
-		GameConsole &c = Made();
+		GameConsole	 &c = Made();
 		const int32_t before = g.cursorResets;
 		c.SetSide( 1, true );
 		EXPECT_EQ( g.cursorResets - before, type == 3 ? 1 : 0 ) << "game type " << type;
@@ -358,10 +360,7 @@ TEST_F( GameConsoleTest, SixButtonsFlashASeventhIsIgnoredAndAFlashEndsOnItsOwnIm
 }
 
 TEST_F( GameConsoleTest, BuildingTypesToInputContexts ) {
-	const int32_t cases[][2] = { { 1, 3 },	 { 37, 3 },	 { 2, 10 },	 { 32, 10 }, { 4, 6 },	 { 5, 7 },	 { 8, 9 },	 { 9, 11 },
-								 { 10, 8 },	 { 11, 12 }, { 12, 5 },	 { 13, 18 }, { 36, 18 }, { 16, 4 },	 { 17, 17 }, { 19, 16 },
-								 { 20, 21 }, { 21, 19 }, { 22, 14 }, { 24, 20 }, { 33, 13 }, { 34, 15 }, { 0, -1 },	 { 25, -1 },
-								 { 35, -1 }, { 41, -1 }, { -1, -1 } };
+	const int32_t cases[][2] = { { 1, 3 }, { 37, 3 }, { 2, 10 }, { 32, 10 }, { 4, 6 }, { 5, 7 }, { 8, 9 }, { 9, 11 }, { 10, 8 }, { 11, 12 }, { 12, 5 }, { 13, 18 }, { 36, 18 }, { 16, 4 }, { 17, 17 }, { 19, 16 }, { 20, 21 }, { 21, 19 }, { 22, 14 }, { 24, 20 }, { 33, 13 }, { 34, 15 }, { 0, -1 }, { 25, -1 }, { 35, -1 }, { 41, -1 }, { -1, -1 } };
 	for ( const auto &k : cases ) {
 		EXPECT_EQ( GameConsole::BuildingContext( k[0] ), k[1] ) << k[0];
 	}
@@ -482,7 +481,7 @@ TEST_F( GameConsoleTest, TheCommandsEachButtonKindWrites ) {
 	Click( 52 ); // queue slot 1
 	Click( 64 ); // the garrisoned unit
 	EXPECT_EQ( Commands(), ( std::vector<uint32_t>{ CMD_QUEUE_PRODUCTION, CMD_QUEUE_PRODUCTION, CMD_UNLOAD_BUILDING,
-												   CMD_CANCEL_PRODUCTION, CMD_UNLOAD_BUILDING } ) );
+													CMD_CANCEL_PRODUCTION, CMD_UNLOAD_BUILDING } ) );
 	g_GameCommandQueue.Reset();
 	Click( 46 ); // demolish asks first
 	EXPECT_TRUE( console->IsDemolishPending() );
