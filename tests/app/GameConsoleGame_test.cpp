@@ -115,7 +115,13 @@ TEST_F( GameConsoleGameTest, SeventeenSelectedUnitsShowTheFirstPageWithNext ) {
 		ASSERT_NE( u, nullptr );
 		g_SelectionManager.AddUnit( u, false );
 	}
-	Frames( 10 );
+	ASSERT_EQ( g_SelectionManager.GetUnitCount(), 17u );
+	// until the interface's frame has run (a dispatch need not render)
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 10 );
+	while ( console->GetCardKind() != GameConsole::KIND_UNITS && std::chrono::steady_clock::now() < end ) {
+		Frames( 1 );
+	}
+	Frames( 20 );
 	EXPECT_EQ( console->GetCardKind(), GameConsole::KIND_UNITS );
 	EXPECT_EQ( console->GetPortraitPage(), 0 );
 	EXPECT_FALSE( console->Control( 94 )->IsHidden() );
