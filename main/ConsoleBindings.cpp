@@ -1,6 +1,7 @@
 #include "main/ConsoleBindings.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/AppServices.h"
 #include "app/GameClock.h"
@@ -322,27 +323,26 @@ void ScreenFractions( const Q_Vector &p, float &x, float &y ) {
 	y = static_cast<float>( py ) / static_cast<float>( h );
 }
 
-} // namespace
+// The trace's places: the local player's living units, and the window fractions of the first unit, first
+// worker and first standing building, measured when the game camera's view is set.
+struct TracePlaces {
+	uint32_t count = 0;
+	float	 place[3][2] = { { -1, -1 }, { -1, -1 }, { -1, -1 } };
+};
+TracePlaces s_TracePlaces;
+void ( *s_ApplyCamera )( bool ) = nullptr;
 
-/*
-================
-ConsoleTraceFields
-
-The screen places (window fractions) of the local player's first living unit, first worker and first standing
-building, and the console's portrait page and card kind.
-================
-*/
-void ConsoleTraceFields( char *out, size_t size ) {
+void MeasureTracePlaces() {
+	TracePlaces	  t;
 	const int32_t local = LocalSlot();
 	const Unit	 *unit = nullptr;
 	const Unit	 *worker = nullptr;
-	uint32_t	  count = 0;
 	Unit		 *it = nullptr;
 	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
 		if ( u->IsDead() ) {
 			continue;
 		}
-		count++;
+		t.count++;
 		unit = unit == nullptr ? u : unit;
 		if ( worker == nullptr && u->IsWorkerType() ) {
 			worker = u;
@@ -358,20 +358,35 @@ void ConsoleTraceFields( char *out, size_t size ) {
 			building = b;
 		}
 	}
-	float ux = -1, uy = -1, wx = -1, wy = -1, bx = -1, by = -1;
 	if ( unit != nullptr ) {
-		ScreenFractions( unit->position, ux, uy );
+		ScreenFractions( unit->position, t.place[0][0], t.place[0][1] );
 	}
 	if ( worker != nullptr ) {
-		ScreenFractions( worker->position, wx, wy );
+		ScreenFractions( worker->position, t.place[1][0], t.place[1][1] );
 	}
 	if ( building != nullptr ) {
-		ScreenFractions( building->position, bx, by );
+		// a little above the ground, inside the building's pick box
+		ScreenFractions( building->position + Q_Vector( 0.0f, 0.0f, 2.0f, 0.0f ), t.place[2][0], t.place[2][1] );
 	}
+	s_TracePlaces = t;
+}
+
+} // namespace
+
+/*
+================
+ConsoleTraceFields
+
+The screen places (window fractions) of the local player's first living unit, first worker and first standing
+building, and the console's portrait page and card kind.
+================
+*/
+void ConsoleTraceFields( char *out, size_t size ) {
 	const GameConsole *c = Console();
-	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f page=%d card=%d", count, ux, uy, wx, wy,
-				   bx, by,
-				   c != nullptr ? c->GetPortraitPage() : -1, c != nullptr ? c->GetCardKind() : -1 );
+	const TracePlaces &t = s_TracePlaces;
+	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f page=%d card=%d", t.count, t.place[0][0],
+				   t.place[0][1], t.place[1][0], t.place[1][1], t.place[2][0], t.place[2][1], c != nullptr ? c->GetPortraitPage() : -1,
+				   c != nullptr ? c->GetCardKind() : -1 );
 }
 
 /*
@@ -398,6 +413,14 @@ void BindGameConsole() {
 		}
 	};
 	AppShellServices &s = g_AppServices;
+	const char		 *trace = std::getenv( "QZ_TRACE_FILE" );
+	if ( trace != nullptr && trace[0] != '\0' && s.applyCamera != nullptr && s_ApplyCamera == nullptr ) {
+		s_ApplyCamera = s.applyCamera;
+		s.applyCamera = []( bool fullScreen ) {
+			s_ApplyCamera( fullScreen );
+			MeasureTracePlaces();
+		};
+	}
 	if ( s.drawInterfaceLastLayer != nullptr && s_DrawLastLayer == nullptr ) {
 		s_DrawLastLayer = s.drawInterfaceLastLayer;
 		s.drawInterfaceLastLayer = [] {

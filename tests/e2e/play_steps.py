@@ -203,6 +203,8 @@ class Player:
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
+        if os.path.exists(self.trace):
+            shutil.copy(self.trace, os.path.join(self.out, "trace.txt"))
         shutil.rmtree(self.work, ignore_errors=True)
 
 
