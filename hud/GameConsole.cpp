@@ -919,8 +919,9 @@ void GameConsole::UpdateInputContext() {
 		case KIND_WORKERS: context = 1; break;
 		case KIND_ONE_UNIT:
 		case KIND_UNITS: context = 2; break;
-		case KIND_SPELLS: context = side == 1 ? 22 : side == 2 ? 23 :
-																 255;
+		case KIND_SPELLS:
+			context = side == 1 ? 22 : side == 2 ? 23 :
+												   255;
 			break;
 		default: break;
 	}
