@@ -72,6 +72,7 @@ public:
 	Unit	*GetFirstSelected() const { return unitCount != 0 ? units[0] : nullptr; }
 	// The interface's current type among the selection: the set one, else the first unit's type.
 	void	 SetCurrentType( int32_t type ) { currentType = type; }
+	int32_t	 GetCurrentType() const { return currentType; }
 	bool	 IsCurrentType( const Unit *unit ) const;
 
 	// Once a step: every unit the local player can no longer see leaves the local selection, announced.

@@ -1,4 +1,5 @@
 #include "main/AppBindings.h"
+#include "main/ConsoleBindings.h"
 #include "main/SessionBindings.h"
 #include "main/PlacesOfPowerBindings.h"
 #include "main/PowersBindings.h"
@@ -820,6 +821,8 @@ void BindAppServices() {
 	BindScripts();
 	// The interface after the teardown it wraps and the overlays' entries it completes.
 	BindGameInterface();
+	// After the interface: the console is its panel and wraps its last draw layer.
+	BindGameConsole();
 	// The menus after the interface: they fill its menu entries and wrap its kill.
 	BindMenus();
 	// Last: the sound entries of tables that the bindings above fill or empty.

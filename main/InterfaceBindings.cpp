@@ -1,4 +1,5 @@
 #include "main/InterfaceBindings.h"
+#include "main/ConsoleBindings.h"
 #include "main/GameMouseBindings.h"
 
 #include <cstdio>
@@ -122,7 +123,10 @@ void SetUpInterface() {
 	GameInterface &gi = g_GameInterface;
 	gi.Reset();
 	if ( WindowManager::IsWindowStackStarted() ) { // the headless game has no panels to build
-		gi.CreateHudPanels( g_GameOptions.gameType );
+		if ( !gi.CreateHudPanels( g_GameOptions.gameType ) ) {
+			std::fprintf( stderr, "The HUD panels could not be built (layout %d and on)\n",
+						  gi.console != nullptr && !gi.console->IsCreated() ? GameInterface::LAYOUT_CONSOLE : -1 );
+		}
 	}
 	gi.hudActive = 1;
 	gi.inputEnabled = 1;
@@ -199,12 +203,16 @@ struct PlayTrace {
 		} else {
 			std::snprintf( press, sizeof( press ), "%d:%d", layout, gi.GetLastPressControl() );
 		}
-		char fields[256];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d",
-					   state, g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
-					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive,
-					   state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ? 1 : 0, press,
-					   g_ScreenFader.IsActive() ? 1 : 0 );
+		const bool inGame = state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME;
+		char	   console[160] = "";
+		if ( inGame ) {
+			ConsoleTraceFields( console, sizeof( console ) );
+		}
+		char fields[448];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d %s", state,
+					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
+					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
+					   g_ScreenFader.IsActive() ? 1 : 0, console );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

@@ -10,7 +10,9 @@ Steps, one a line ('#' starts a comment):
   wait FIELD=VALUE [SECONDS]  until the trace's last line has the field at the value (a '*' in it matches any text)
   move X Y                    pointer to the point
   click BUTTON X Y            left, middle or right press and release at the point
+  click BUTTON @FIELD         the same at the place the trace holds in the field ("x,y" fractions)
   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
+  grows FIELD [SECONDS]       until the trace's number in the field is above its value at this step
   key NAME                    a key by its X name (Escape, Return, a, ...)
   type TEXT                   the text typed
   sleep SECONDS               waits (a fade to end)
@@ -98,7 +100,13 @@ class Player:
             time.sleep(0.1)
         fail("the game's window did not appear")
 
-    def point(self, fx, fy):
+    def point(self, fx, fy=None):
+        if fy is None:  # "@field": the traced place "x,y" (window fractions)
+            value = self.last_trace_fields().get(fx[1:], "")
+            try:
+                fx, fy = (float(v) for v in value.split(","))
+            except ValueError:
+                fail("no traced place %s (last: %s)" % (fx, value))
         x, y, w, h = self.geometry
         return int(x + float(fx) * w), int(y + float(fy) * h)
 
@@ -132,12 +140,26 @@ class Player:
                 if time.time() > end:
                     fail("line %d: %s not traced in %.0f s (last: %s)" % (number, args[0], seconds, got))
                 time.sleep(0.05)
+        elif kind == "grows":
+            field = args[0]
+            seconds = float(args[1]) if len(args) > 1 else 30.0
+            start = int(self.last_trace_fields().get(field, "0"))
+            end = time.time() + seconds
+            while int(self.last_trace_fields().get(field, "0")) <= start:
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended waiting for %s to grow" % (number, field))
+                if time.time() > end:
+                    fail("line %d: %s did not grow from %d in %.0f s" % (number, field, start, seconds))
+                time.sleep(0.05)
         elif kind == "move":
             x, y = self.point(args[0], args[1])
             self.xdotool("mousemove", x, y)
         elif kind in ("click", "drag"):
             button = {"left": 1, "middle": 2, "right": 3}[args[0]]
-            x, y = self.point(args[1], args[2])
+            if args[1].startswith("@"):
+                x, y = self.point(args[1])
+            else:
+                x, y = self.point(args[1], args[2])
             self.xdotool("mousemove", x, y)
             time.sleep(0.1)
             self.xdotool("mousedown", button)
@@ -184,6 +206,8 @@ class Player:
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
+        if os.path.exists(self.trace):
+            shutil.copy(self.trace, os.path.join(self.out, "trace.txt"))
         shutil.rmtree(self.work, ignore_errors=True)
 
 

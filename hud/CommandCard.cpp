@@ -1,0 +1,637 @@
+#include "hud/GameConsole.h"
+
+#include "base/Q_BitArray.h"
+#include "buildings/BuildingCommandSlots.h"
+#include "hud/GameInterface.h"
+#include "net/GameCommandQueue.h"
+#include "ui/Q_ButtonControl.h"
+#include "units/BuildButtonSlots.h"
+
+/*
+===============================================================================
+
+	The command card: twelve buttons (ids 35 to 46) rebuilt every frame for
+	the selection, and their presses. Game effects leave as commands of the
+	queue; the executors test again on every machine.
+
+===============================================================================
+*/
+
+namespace {
+
+const GameConsoleServices &Svc() { return g_GameConsoleServices; }
+const ConsoleTargeting	  &Aim() { return g_ConsoleTargeting; }
+
+constexpr int32_t FIRST_SLOT = 35, FIRST_OVERLAY = 1952, FIRST_CELL = 103;
+constexpr int32_t MAX_QUEUED = 6;
+constexpr int32_t TECHNIQUE_LIMIT = 68;
+constexpr int32_t UNIT_TYPE_BUILDS_HALL = 50, HALL_TYPE = 1;
+constexpr int32_t ID_CONFIRM = 220, ID_CANCEL = 221;
+
+int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
+
+bool CostsOn() { return Svc().areCostsEnabled == nullptr || Svc().areCostsEnabled(); }
+
+bool Row( bool ( *get )( int32_t, ConsoleTypeRow & ), int32_t type, ConsoleTypeRow &out ) {
+	return type >= 0 && get != nullptr && get( type, out );
+}
+
+int32_t TechLevel( int32_t slot ) { return Svc().getTechLevel != nullptr ? Svc().getTechLevel( slot ) : 0; }
+
+int32_t RequiredLevel( int32_t kind, int32_t type ) {
+	return Svc().getRequiredTechLevel != nullptr ? Svc().getRequiredTechLevel( kind, type ) : 0;
+}
+
+bool Researched( int32_t slot, int32_t t ) { return Svc().hasResearched != nullptr && Svc().hasResearched( slot, t ); }
+
+BuildButtonSlots::Slot WorkerSlot( int32_t side, int32_t k ) {
+	return side == 2 ? g_BuildButtonSlots.GetEvil( k ) : g_BuildButtonSlots.GetGood( k );
+}
+
+void StartMode( int32_t mode, int32_t cursor ) {
+	if ( Aim().startMode != nullptr ) {
+		Aim().startMode( mode, cursor );
+	}
+}
+
+void ClearMode() {
+	if ( Aim().clearMode != nullptr ) {
+		Aim().clearMode();
+	}
+}
+
+} // namespace
+
+/*
+================
+GameConsole::GetSelectionKind
+================
+*/
+int32_t GameConsole::GetSelectionKind() const {
+	const uint32_t n = Svc().getSelectedUnitCount != nullptr ? Svc().getSelectedUnitCount() : 0;
+	if ( n != 0 ) {
+		bool allWorkers = true;
+		for ( uint32_t i = 0; i < n && allWorkers; i++ ) {
+			ConsoleUnitView u;
+			allWorkers = Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( i, u ) && u.worker;
+		}
+		if ( allWorkers ) {
+			return KIND_WORKERS;
+		}
+		return n > 1 ? KIND_UNITS : KIND_ONE_UNIT;
+	}
+	ConsoleBuildingView b;
+	if ( Svc().getSelectedBuilding != nullptr && Svc().getSelectedBuilding( b ) ) {
+		return KIND_BUILDING;
+	}
+	ConsoleObjectView o;
+	if ( Svc().getSelectedObject != nullptr && Svc().getSelectedObject( o ) ) {
+		return KIND_OBJECT;
+	}
+	return spellPanelOpen ? KIND_SPELLS : KIND_NOTHING;
+}
+
+/*
+================
+The requirement tests
+
+The tech-level tests read the local player; the other four are the lockstep rules of the buildings, which read
+only the given player's state.
+================
+*/
+bool GameConsole::IsBuildingTechAvailable( int32_t type ) const {
+	ConsoleTypeRow row;
+	return Row( Svc().getBuildingType, type, row ) && TechLevel( LocalSlot() ) >= RequiredLevel( 3, type );
+}
+
+bool GameConsole::IsUnitTechAvailable( int32_t type ) const {
+	ConsoleTypeRow row;
+	return Row( Svc().getUnitType, type, row ) && TechLevel( LocalSlot() ) >= RequiredLevel( 1, type );
+}
+
+bool GameConsole::CanBuildBuilding( int32_t type, int32_t slot ) const {
+	return Svc().canBuildBuilding != nullptr && Svc().canBuildBuilding( type, slot );
+}
+
+bool GameConsole::CanTrainUnit( int32_t type, int32_t slot ) const {
+	return Svc().canTrainUnit != nullptr && Svc().canTrainUnit( type, slot );
+}
+
+bool GameConsole::CanResearchTechnique( int32_t technique, int32_t slot ) const {
+	return technique <= TECHNIQUE_LIMIT && Svc().canResearchTechnique != nullptr && Svc().canResearchTechnique( technique, slot );
+}
+
+bool GameConsole::CanUpgradeBuilding( int32_t type, int32_t slot ) const {
+	return Svc().canUpgradeBuilding != nullptr && Svc().canUpgradeBuilding( type, slot );
+}
+
+/*
+================
+GameConsole::ShownTechnique
+
+While the technique has a successor that the player has researched, the successor is shown instead (on the
+good side only up to the player's tech level). The shared command table is left as it is: it is lockstep state
+and the local player's research must not change it.
+================
+*/
+int32_t GameConsole::ShownTechnique( int32_t technique, int32_t slot ) const {
+	int32_t t = technique;
+	for ( int32_t guard = 0; guard <= TECHNIQUE_LIMIT; guard++ ) {
+		ConsoleTypeRow row;
+		if ( !Row( Svc().getTechnique, t, row ) || row.successor < 0 || !Researched( slot, t ) ) {
+			break;
+		}
+		if ( side != 2 && TechLevel( slot ) < RequiredLevel( 2, row.successor ) ) {
+			break;
+		}
+		t = row.successor;
+	}
+	return t;
+}
+
+void GameConsole::FadeOutCard() {
+	for ( int32_t i = 0; i < CARD_SLOTS; i++ ) {
+		FadeImageControl( Control( FIRST_SLOT + i ), false, false );
+	}
+	for ( int32_t i = 0; i < 4; i++ ) {
+		FadeImageControl( Control( FIRST_OVERLAY + i ), false, false );
+	}
+}
+
+void GameConsole::ShowCardButton( int32_t slot, int32_t image, bool dimmed ) {
+	Q_Control *c = Control( FIRST_SLOT + slot );
+	SetImage( c, image, true );
+	FadeImageControl( c, true, dimmed );
+}
+
+/*
+================
+GameConsole::UpdateCommandCard
+================
+*/
+void GameConsole::UpdateCommandCard() {
+	FadeOutCard();
+	if ( Svc().isReplay != nullptr && Svc().isReplay() ) {
+		cardKind = -1;
+		ShowReplayPanel();
+		return;
+	}
+	cardKind = GetSelectionKind();
+	switch ( cardKind ) {
+		case KIND_BUILDING: {
+			ConsoleBuildingView b;
+			if ( Svc().getSelectedBuilding != nullptr && Svc().getSelectedBuilding( b ) ) {
+				ShowBuildingCard( b );
+			}
+			break;
+		}
+		case KIND_WORKERS: ShowWorkerOrders(); break;
+		case KIND_ONE_UNIT:
+		case KIND_UNITS: ShowUnitCard(); break;
+		case KIND_SPELLS: ShowSpellPanel(); break;
+		case KIND_OBJECT: ShowObjectCard(); break;
+		default: break;
+	}
+}
+
+/*
+================
+GameConsole::ShowBuildingCard
+
+Only for the local player's building; train, research, upgrade and the garrison, catapult and mode entries only
+while it is complete and not upgrading. More than six queued items dim every train, research and upgrade.
+================
+*/
+void GameConsole::ShowBuildingCard( const ConsoleBuildingView &b ) {
+	const int32_t local = LocalSlot();
+	if ( b.owner != local || local < 0 ) {
+		return;
+	}
+	const bool good = side != 2;
+	const bool ready = b.complete && !b.upgrading;
+	const bool full = static_cast<int32_t>( b.queueCount ) > MAX_QUEUED;
+	for ( int32_t s = 0; s < CARD_SLOTS; s++ ) {
+		const CommandSlot e = g_BuildingCommandSlots.GetSlot( b.type, s );
+		switch ( e.kind ) {
+			case ENTRY_TRAIN: {
+				ConsoleTypeRow row;
+				if ( !ready || !Row( Svc().getUnitType, e.id, row ) ) {
+					break;
+				}
+				const bool offered = Svc().isUnitTypeOffered == nullptr || Svc().isUnitTypeOffered( e.id, local );
+				if ( !offered || !IsUnitTechAvailable( e.id ) ) {
+					break;
+				}
+				const bool held = CostsOn() && Svc().isUnitTypeHeld != nullptr && Svc().isUnitTypeHeld( e.id, local );
+				ShowCardButton( s, row.icon, full || !CanTrainUnit( e.id, local ) || held );
+				break;
+			}
+			case ENTRY_RESEARCH: {
+				if ( !ready ) {
+					break;
+				}
+				const int32_t  t = ShownTechnique( e.id, local );
+				ConsoleTypeRow row;
+				if ( !Row( Svc().getTechnique, t, row ) || Researched( local, t ) || TechLevel( local ) < RequiredLevel( 2, t ) ) {
+					break;
+				}
+				const bool busy = Svc().isResearching != nullptr && Svc().isResearching( local, t );
+				ShowCardButton( s, row.icon, busy || !CanResearchTechnique( t, local ) || full );
+				break;
+			}
+			case ENTRY_UPGRADE: {
+				ConsoleTypeRow row;
+				if ( !ready || !Row( Svc().getBuildingType, e.id, row ) || !IsBuildingTechAvailable( e.id ) ) {
+					break;
+				}
+				const bool queued = Svc().isUpgradeQueued != nullptr && Svc().isUpgradeQueued( b.handle, e.id );
+				ShowCardButton( s, row.icon, queued || !CanUpgradeBuilding( e.id, local ) || full );
+				break;
+			}
+			case ENTRY_CURSOR:
+				if ( good ) {
+					ShowCardButton( s, 316, false );
+				} else if ( b.resourceKind == 0 || b.garrisonCount != 0 ) {
+					ShowCardButton( s, 301, false );
+				}
+				break;
+			case ENTRY_DEMOLISH: ShowCardButton( s, good ? 307 : 292, false ); break;
+			case ENTRY_EJECT:
+				if ( ready ) {
+					ShowCardButton( s, good ? 308 : 293, good && b.garrisonCount == 0 );
+				}
+				break;
+			case ENTRY_CATAPULT:
+				if ( ready && b.hasCatapult ) {
+					ShowCardButton( s, 1260, !b.catapultReady );
+				}
+				break;
+			case ENTRY_MODE_8:
+				if ( ready ) {
+					ShowCardButton( s, good ? 310 : 295, false );
+				}
+				break;
+			default: break;
+		}
+	}
+}
+
+/*
+================
+GameConsole::ShowWorkerOrders
+
+The five worker orders, only for the local player's workers.
+================
+*/
+void GameConsole::ShowWorkerOrders() {
+	ConsoleUnitView u;
+	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
+		return;
+	}
+	const bool	  good = side != 2;
+	const int32_t slots[5][3] = { { 7, 313, 298 }, { 8, 310, 295 }, { 9, 317, 302 }, { 10, 312, 297 }, { 11, 314, 299 } };
+	for ( const auto &s : slots ) {
+		ShowCardButton( s[0], good ? s[1] : s[2], false );
+	}
+}
+
+/*
+================
+GameConsole::ShowUnitCard
+
+Only when the first selected unit and the first of the focus type are the local player's.
+================
+*/
+void GameConsole::ShowUnitCard() {
+	const int32_t	local = LocalSlot();
+	ConsoleUnitView first, focus;
+	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, first ) || first.owner != local ) {
+		return;
+	}
+	const int32_t  focusType = Svc().getFocusType != nullptr ? Svc().getFocusType() : first.type;
+	const uint32_t n = Svc().getSelectedUnitCount != nullptr ? Svc().getSelectedUnitCount() : 1;
+	focus = first;
+	for ( uint32_t i = 0; i < n; i++ ) {
+		ConsoleUnitView u;
+		if ( Svc().getSelectedUnit( i, u ) && u.type == focusType ) {
+			focus = u;
+			break;
+		}
+	}
+	if ( focus.owner != local ) {
+		return;
+	}
+	const bool	  good = side != 2;
+	const int32_t orders[4][3] = { { 8, 310, 295 }, { 9, 317, 302 }, { 10, 312, 297 }, { 11, 314, 299 } };
+	for ( const auto &s : orders ) {
+		ShowCardButton( s[0], good ? s[1] : s[2], false );
+	}
+	ConsoleTypeRow hall;
+	if ( focus.type == UNIT_TYPE_BUILDS_HALL && IsBuildingTechAvailable( HALL_TYPE ) && Row( Svc().getBuildingType, HALL_TYPE, hall ) ) {
+		ShowCardButton( 0, hall.icon, !CanBuildBuilding( HALL_TYPE, local ) );
+	}
+}
+
+/*
+================
+GameConsole::ShowSpellPanel
+================
+*/
+void GameConsole::ShowSpellPanel() {
+	const int32_t goodImages[5] = { 1251, 1242, 1245, 1254, 1248 };
+	const int32_t evilImages[5] = { 1227, 1233, 1230, 1236, 1239 };
+	for ( int32_t s = 0; s < 5; s++ ) {
+		ShowCardButton( s, side == 2 ? evilImages[s] : goodImages[s], true );
+	}
+}
+
+void GameConsole::ShowObjectCard() {
+	ConsoleObjectView o;
+	if ( Svc().getSelectedObject != nullptr && Svc().getSelectedObject( o ) && o.hasButton ) {
+		ShowCardButton( 0, o.buttonImage, false );
+	}
+}
+
+void GameConsole::ShowReplayPanel() {
+	const int32_t images[4] = { 22, 19, 18, 17 };
+	for ( int32_t s = 0; s < 4; s++ ) {
+		ShowCardButton( s, images[s], false );
+	}
+}
+
+void GameConsole::ConfirmDemolish( const ConsoleBuildingView &b ) {
+	if ( !demolishPending || b.owner != LocalSlot() ) {
+		return;
+	}
+	g_GameCommandQueue.WriteDismantleBuilding( b.handle, b.underConstruction );
+	if ( Svc().clearBuildingSelection != nullptr ) {
+		Svc().clearBuildingSelection();
+	}
+	demolishPending = false;
+}
+
+void GameConsole::SendStop( uint32_t modifiers ) {
+	ClearMode();
+	g_GameCommandQueue.WriteIssueOrderType1( ComputeModifierWord( modifiers ) );
+	ConsoleUnitView u;
+	if ( Svc().playVoice != nullptr && Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( 0, u ) ) {
+		Svc().playVoice( u.handle, 1 );
+	}
+}
+
+/*
+================
+GameConsole::OnPanelButton
+
+The panel's own buttons, on a click; true when the press was theirs.
+================
+*/
+bool GameConsole::OnPanelButton( int32_t id ) {
+	switch ( id ) {
+		case 0:
+			if ( Svc().openInGameMenu != nullptr ) {
+				Svc().openInGameMenu();
+			}
+			g_GameInterface.inputEnabled = 0;
+			return true;
+		case 1:
+			if ( Svc().openObjectives != nullptr ) {
+				Svc().openObjectives();
+			}
+			return true;
+		case 2:
+			if ( Svc().togglePlayerPanel != nullptr ) {
+				Svc().togglePlayerPanel();
+			}
+			return true;
+		case 6:
+			if ( spellPanelOpen ) {
+				spellPanelOpen = false;
+			} else {
+				if ( Svc().clearSelections != nullptr ) {
+					Svc().clearSelections();
+				}
+				spellPanelOpen = true;
+			}
+			return true;
+		case 28:
+			if ( Svc().selectNextIdleWorker != nullptr ) {
+				Svc().selectNextIdleWorker();
+			}
+			return true;
+		case 31:
+			if ( Svc().selectNextBurningBuilding != nullptr ) {
+				Svc().selectNextBurningBuilding();
+			}
+			return true;
+		case 32: return true; // the jump to the next ping belongs to the alerts
+		case 33: StartMode( 6, 30 ); return true;
+		case 34: StartMode( 5, 31 ); return true;
+		default: return false;
+	}
+}
+
+/*
+================
+GameConsole::OnCommand
+
+Panel buttons first (clicks); during playback only the replay panel; else the card of the selection kind.
+================
+*/
+void GameConsole::OnCommand( int32_t code, Q_Control *control, uint32_t value ) {
+	if ( control == nullptr || !bound ) {
+		return;
+	}
+	const int32_t id = control->GetId();
+	if ( code == NOTIFY_BUTTON_CLICKED && OnPanelButton( id ) ) {
+		return;
+	}
+	if ( Svc().isReplay != nullptr && Svc().isReplay() ) {
+		OnReplayPress( code, id );
+		return;
+	}
+	const int32_t kind = GetSelectionKind();
+	if ( kind == KIND_BUILDING || kind == KIND_WORKERS || kind == KIND_ONE_UNIT || kind == KIND_UNITS || kind == KIND_OBJECT ) {
+		spellPanelOpen = false;
+	}
+	switch ( kind ) {
+		case KIND_BUILDING: OnBuildingPress( code, id ); break;
+		case KIND_WORKERS: OnWorkerPress( code, id, value ); break;
+		case KIND_ONE_UNIT:
+		case KIND_UNITS: OnUnitPress( code, id, value ); break;
+		case KIND_SPELLS:
+			if ( code == NOTIFY_BUTTON_DOWN && id >= FIRST_SLOT && id < FIRST_SLOT + 5 && Aim().aimSpell != nullptr ) {
+				const int32_t good[5] = { 1, 3, 4, 5, 6 }, evil[5] = { 0, 7, 8, 9, 2 };
+				Aim().aimSpell( side == 2 ? evil[id - FIRST_SLOT] : good[id - FIRST_SLOT] );
+			}
+			break;
+		case KIND_OBJECT: {
+			ConsoleObjectView o;
+			if ( code == NOTIFY_BUTTON_CLICKED && id == FIRST_SLOT && Svc().getSelectedObject != nullptr &&
+				 Svc().getSelectedObject( o ) && o.hasButton ) {
+				g_GameCommandQueue.WriteTriggerObject( o.handle, !o.dead );
+			}
+			break;
+		}
+		default: break;
+	}
+}
+
+/*
+================
+GameConsole::OnBuildingPress
+================
+*/
+void GameConsole::OnBuildingPress( int32_t code, int32_t id ) {
+	ConsoleBuildingView b;
+	if ( Svc().getSelectedBuilding == nullptr || !Svc().getSelectedBuilding( b ) || b.owner != LocalSlot() ) {
+		return;
+	}
+	if ( demolishPending ) {
+		if ( code == NOTIFY_BUTTON_CLICKED && id == ID_CONFIRM ) {
+			ConfirmDemolish( b );
+		} else if ( code == NOTIFY_BUTTON_CLICKED && id == ID_CANCEL ) {
+			demolishPending = false;
+		}
+		return;
+	}
+	if ( code != NOTIFY_BUTTON_CLICKED ) {
+		return;
+	}
+	if ( b.queueCount != 0 && ( id == 50 || ( id >= 52 && id <= 57 ) ) ) {
+		g_GameCommandQueue.WriteCancelProduction( static_cast<uint16_t>( id == 50 ? 0 : id - 51 ), b.handle );
+		return;
+	}
+	if ( b.takesGarrison && id >= 64 && id <= 67 ) {
+		const uint32_t i = static_cast<uint32_t>( id - 64 );
+		if ( i < b.garrisonCount && i < ConsoleBuildingView::GARRISON ) {
+			g_GameCommandQueue.WriteUnloadBuilding( false, b.handle, b.garrisonHandle[i] );
+		}
+		return;
+	}
+	if ( id < FIRST_SLOT || id >= FIRST_SLOT + CARD_SLOTS ) {
+		return;
+	}
+	const CommandSlot e = g_BuildingCommandSlots.GetSlot( b.type, id - FIRST_SLOT );
+	switch ( e.kind ) {
+		case ENTRY_TRAIN: g_GameCommandQueue.WriteQueueProduction( static_cast<uint16_t>( e.id ), 1, b.handle ); break;
+		case ENTRY_RESEARCH:
+			g_GameCommandQueue.WriteQueueProduction( static_cast<uint16_t>( ShownTechnique( e.id, LocalSlot() ) ), 2, b.handle );
+			break;
+		case ENTRY_UPGRADE: g_GameCommandQueue.WriteQueueProduction( static_cast<uint16_t>( e.id ), 3, b.handle ); break;
+		case ENTRY_EJECT: g_GameCommandQueue.WriteUnloadBuilding( true, b.handle, 0xFFFFFFFFu ); break;
+		case ENTRY_DEMOLISH: demolishPending = true; break;
+		case ENTRY_CURSOR:
+			if ( Aim().showCursor != nullptr ) {
+				Aim().showCursor( 12 );
+			}
+			break;
+		case ENTRY_CATAPULT: StartMode( 7, -1 ); break;
+		case ENTRY_MODE_8: StartMode( 8, -1 ); break;
+		default: break;
+	}
+}
+
+/*
+================
+GameConsole::OnWorkerPress
+================
+*/
+void GameConsole::OnWorkerPress( int32_t code, int32_t id, uint32_t modifiers ) {
+	ConsoleUnitView u;
+	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
+		return;
+	}
+	if ( id == FIRST_CELL && ( code == NOTIFY_BUTTON_DOWN || code == NOTIFY_BUTTON_UP ) ) {
+		if ( Svc().followUnit != nullptr ) {
+			Svc().followUnit( u.handle, code == NOTIFY_BUTTON_DOWN );
+		}
+		return;
+	}
+	if ( code != NOTIFY_BUTTON_CLICKED ) {
+		return;
+	}
+	if ( Aim().cancelPlacement != nullptr ) {
+		Aim().cancelPlacement();
+	}
+	switch ( id ) {
+		case 42: StartMode( 10, 13 ); return;
+		case 43: StartMode( 4, 23 ); return;
+		case 44: SendStop( modifiers ); return;
+		case 45: StartMode( 2, 24 ); return;
+		case 46: StartMode( 3, 26 ); return;
+		default: break;
+	}
+	if ( id > FIRST_CELL && id < FIRST_CELL + GRID_CELLS ) {
+		const BuildButtonSlots::Slot s = WorkerSlot( side, id - FIRST_CELL );
+		if ( s.kind == 3 && CanBuildBuilding( s.id, LocalSlot() ) && Aim().placeBuilding != nullptr ) {
+			Aim().placeBuilding( s.id );
+		}
+	}
+}
+
+/*
+================
+GameConsole::OnUnitPress
+================
+*/
+void GameConsole::OnUnitPress( int32_t code, int32_t id, uint32_t modifiers ) {
+	ConsoleUnitView u;
+	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
+		return;
+	}
+	const bool	  several = GetSelectionKind() == KIND_UNITS;
+	const int32_t focusType = Svc().getFocusType != nullptr ? Svc().getFocusType() : u.type;
+	if ( code == NOTIFY_BUTTON_CLICKED ) {
+		switch ( id ) {
+			case 35:
+				ClearMode();
+				if ( focusType == UNIT_TYPE_BUILDS_HALL && Aim().placeBuilding != nullptr ) {
+					Aim().placeBuilding( HALL_TYPE );
+				}
+				return;
+			case 43: StartMode( 4, 23 ); return;
+			case 44: SendStop( modifiers ); return;
+			case 45: StartMode( 2, 24 ); return;
+			case 46: StartMode( 3, 26 ); return;
+			default: break;
+		}
+		if ( !several ) {
+			return;
+		}
+		if ( id == 93 && portraitPage > 0 ) {
+			portraitPage--;
+		} else if ( id == 94 ) {
+			portraitPage++;
+		} else if ( id >= 95 && id <= 102 ) {
+			OnPortraitClick( id - 95, modifiers );
+		} else if ( id >= FIRST_CELL && id < FIRST_CELL + GRID_CELLS ) {
+			OnPortraitClick( id - FIRST_CELL, modifiers );
+		}
+		return;
+	}
+	if ( !several && id == FIRST_CELL && ( code == NOTIFY_BUTTON_DOWN || code == NOTIFY_BUTTON_UP ) && Svc().followUnit != nullptr ) {
+		Svc().followUnit( u.handle, code == NOTIFY_BUTTON_DOWN );
+	}
+}
+
+/*
+================
+GameConsole::OnReplayPress
+
+Button down: play, pause, two thirds and half speed.
+================
+*/
+void GameConsole::OnReplayPress( int32_t code, int32_t id ) {
+	if ( code != NOTIFY_BUTTON_DOWN || id < FIRST_SLOT || id > FIRST_SLOT + 3 ) {
+		return;
+	}
+	const float	  factors[4] = { 1.0f, 0.0f, 0.6666667f, 0.5f };
+	const int32_t s = id - FIRST_SLOT;
+	if ( Svc().setClockPaused != nullptr ) {
+		Svc().setClockPaused( s == 1 );
+	}
+	if ( s != 1 && Svc().setStepFactor != nullptr ) {
+		Svc().setStepFactor( factors[s] );
+	}
+}

@@ -1,0 +1,431 @@
+#include "main/ConsoleBindings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/AppServices.h"
+#include "app/GameClock.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/BuildingTypeFields.h"
+#include "buildings/ProductionRequirements.h"
+#include "hud/GameConsole.h"
+#include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
+#include "hud/HotkeyBinder.h"
+#include "hud/IconSpritePool.h"
+#include "hud/SelectionManager.h"
+#include "net/GameCommandQueue.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
+#include "units/Unit.h"
+#include "units/UnitHealth.h"
+#include "units/UnitManagerClass.h"
+#include "units/UnitTypeFields.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+constexpr int32_t OBSERVER_TEAM = 10;
+
+void ( *s_DrawLastLayer )() = nullptr;
+
+GameConsole *Console() { return static_cast<GameConsole *>( g_GameInterface.console ); }
+
+int32_t LocalSlot() { return g_PlayerManager.GetLocalPlayerSlot(); }
+
+// The interface's text table, held and released with the game interface's.
+bool Text( int32_t row, Q_String &out ) {
+	return g_GameInterfaceServices.getMessageText != nullptr && g_GameInterfaceServices.getMessageText( row, out );
+}
+
+bool PlayerView( int32_t slot, ConsolePlayerView &out ) {
+	const Player *p = g_PlayerManager.GetPlayer( slot );
+	if ( p == nullptr ) {
+		return false;
+	}
+	out.slot = slot;
+	out.side = p->side;
+	out.food = p->food;
+	out.ore = p->ore;
+	out.powerLevels = p->powerLevels;
+	out.populationUsed = p->populationUsed;
+	out.populationCapacity = p->populationCapacity;
+	return true;
+}
+
+void UnitView( const Unit &u, ConsoleUnitView &out ) {
+	out.handle = u.GetObjectHandle().word;
+	out.type = u.GetUnitType();
+	out.owner = u.GetPlayer();
+	out.worker = u.IsWorkerType();
+	out.dead = u.IsDead();
+	out.health = u.GetHealth();
+	out.maxHealth = u.GetMaxHealth();
+	out.portrait = u.GetPortraitImage();
+	out.nameText = u.GetNameTextId();
+	out.titleText = -1;
+	const UnitTypeRecord *row = u.GetTypeRecord();
+	out.hasLevels = row != nullptr && ProducedUnitValue::GainsLevels( *row );
+	out.level = u.GetDisplayLevel();
+	out.levelStart = 0.0f;
+	out.experience = u.GetLevelProgressAmount();
+	out.nextLevel = u.GetLevelSpan();
+	out.armour = ( row != nullptr ? UnitTypeValue::DamageResistance( *row ) : 0.0f ) + u.GetLevelArmourBonus();
+}
+
+bool SelectedUnit( uint32_t index, ConsoleUnitView &out ) {
+	const Unit *u = g_SelectionManager.GetUnit( index );
+	if ( u == nullptr ) {
+		return false;
+	}
+	UnitView( *u, out );
+	return true;
+}
+
+bool SelectedBuilding( ConsoleBuildingView &out ) {
+	const Building *b = g_SelectionManager.GetSelectedBuilding();
+	if ( b == nullptr || b->IsDestroyed() ) {
+		return false;
+	}
+	const BuildingTypeRecord *row = b->GetTypeRecord();
+	out = ConsoleBuildingView();
+	out.handle = b->GetHandleWord();
+	out.type = b->GetType();
+	out.owner = b->GetOwner();
+	out.side = b->GetSide();
+	out.complete = b->IsComplete();
+	out.underConstruction = b->IsUnderConstruction();
+	out.upgrading = b->IsUpgrading();
+	out.hitPoints = b->GetHitPoints();
+	out.maxHitPoints = b->GetMaxHealth();
+	if ( out.upgrading ) {
+		out.upgradeTarget = b->GetQueueItemType( 0 );
+		if ( const BuildingTypeRecord *target = BuildingTypeRow( out.upgradeTarget ) ) {
+			out.maxHitPoints = static_cast<float>( BuildingTypeValue::HitPoints( *target ) );
+		}
+	}
+	out.icon = row != nullptr ? row->field91 : -1;
+	out.nameText = b->GetInfoTextId();
+	out.armour = row != nullptr ? BuildingTypeValue::Armour( *row ) : 0.0f;
+	out.queueCount = b->GetQueueLength();
+	for ( uint32_t k = 0; k < out.queueCount && k < ConsoleBuildingView::QUEUE; k++ ) {
+		const uint32_t kind = b->GetQueueItemKind( k );
+		out.queue[k].kind = kind == ProductionQueue::KIND_UPGRADE ? 3 : static_cast<int32_t>( kind );
+		out.queue[k].value = b->GetQueueItemType( k );
+	}
+	out.progress = b->GetQueue().GetProgress();
+	out.takesGarrison = row != nullptr && BuildingTypeValue::TakesGarrison( *row );
+	out.garrisonCount = b->GetGarrisonCount();
+	for ( uint32_t i = 0; i < out.garrisonCount && i < ConsoleBuildingView::GARRISON; i++ ) {
+		if ( const Unit *u = b->GetGarrisonedUnit( i ) ) {
+			out.garrisonHandle[i] = u->GetObjectHandle().word;
+			out.garrisonPortrait[i] = u->GetPortraitImage();
+			out.garrisonHealth[i] = u->GetMaxHealth() > 0.0f ? u->GetHealth() / u->GetMaxHealth() : 0.0f;
+		}
+	}
+	out.resourceKind = row == nullptr ? 0 : BuildingTypeValue::IsHarvestBuilding( *row ) ? 2 :
+										BuildingTypeValue::IsMineBuilding( *row )		 ? 1 :
+																						   0;
+	return true;
+}
+
+bool SelectedObject( ConsoleObjectView &out ) {
+	const Object *o = g_ObjectManager.Resolve( g_SelectionManager.GetSelectedObject() );
+	if ( o == nullptr ) {
+		return false;
+	}
+	out = ConsoleObjectView();
+	out.handle = g_SelectionManager.GetSelectedObject().word;
+	out.type = o->GetType();
+	out.readable = true;
+	out.dead = o->IsDead();
+	out.health = o->GetHealth();
+	out.foodSource = o->IsFoodSource();
+	return true;
+}
+
+bool UnitTypeRow( int32_t type, ConsoleTypeRow &out ) {
+	const UnitTypeRecord *row = ProducedUnitRow( type );
+	if ( row == nullptr ) {
+		return false;
+	}
+	out.icon = UnitHealthValue::PortraitImage( *row );
+	return true;
+}
+
+bool BuildingRow( int32_t type, ConsoleTypeRow &out ) {
+	const BuildingTypeRecord *row = BuildingTypeRow( type );
+	if ( row == nullptr ) {
+		return false;
+	}
+	out.icon = row->field91;
+	return true;
+}
+
+bool TechniqueRowView( int32_t technique, ConsoleTypeRow &out ) {
+	const TechniqueTypeRecord *row = TechniqueRow( technique );
+	if ( row == nullptr ) {
+		return false;
+	}
+	out.icon = row->field45;
+	out.successor = TechniqueValue::Follower( *row );
+	out.slot = TechniqueValue::CommandSlot( *row );
+	return true;
+}
+
+void BindServices() {
+	GameConsoleServices &s = g_GameConsoleServices;
+	s.getLocalSlot = LocalSlot;
+	s.getPlayer = PlayerView;
+	s.hasLeftGame = []( int32_t slot ) {
+		return slot >= 0 && slot < GameSetup::NUM_SLOTS && g_GameSetup.slots[slot].team == OBSERVER_TEAM;
+	};
+	s.getGameType = [] { return g_GameOptions.gameType; };
+	s.isNetworkGame = [] { return g_GameInterfaceServices.isNetworkGame != nullptr && g_GameInterfaceServices.isNetworkGame(); };
+	s.isPaused = [] { return g_GameClock.IsPaused(); };
+	s.getGameTime = [] { return g_GameClock.GetGameTime(); };
+	s.areCostsEnabled = [] { return g_PlayerManager.AreCostsEnabled(); };
+	s.getRelation = []( int32_t from, int32_t to ) {
+		const Player *p = g_PlayerManager.GetPlayer( from );
+		if ( p == nullptr || to < 0 ) {
+			return -1;
+		}
+		return from == to ? 0 : p->IsAlliedTo( to ) ? 1 :
+							p->IsNeutralTo( to )	? 2 :
+													  3;
+	};
+	s.getSelectedUnitCount = [] { return g_SelectionManager.GetUnitCount(); };
+	s.getSelectedUnit = SelectedUnit;
+	s.getFocusType = [] {
+		const int32_t t = g_SelectionManager.GetCurrentType();
+		const Unit	 *first = g_SelectionManager.GetFirstSelected();
+		return t != -1 || first == nullptr ? t : first->GetUnitType();
+	};
+	s.getSelectedBuilding = SelectedBuilding;
+	s.getSelectedObject = SelectedObject;
+	s.setFocusType = []( int32_t type ) { g_SelectionManager.SetCurrentType( type ); };
+	s.selectOnlyUnit = []( uint32_t handle ) {
+		for ( uint32_t i = 0; i < g_SelectionManager.GetUnitCount(); i++ ) {
+			Unit *u = g_SelectionManager.GetUnit( i );
+			if ( u->GetObjectHandle().word == handle ) {
+				g_SelectionManager.ClearSelection();
+				g_SelectionManager.AddUnit( u, true );
+				return;
+			}
+		}
+	};
+	s.deselectUnit = []( uint32_t handle ) {
+		for ( uint32_t i = 0; i < g_SelectionManager.GetUnitCount(); i++ ) {
+			Unit *u = g_SelectionManager.GetUnit( i );
+			if ( u->GetObjectHandle().word == handle ) {
+				g_SelectionManager.RemoveUnit( u, false );
+				return;
+			}
+		}
+	};
+	s.clearBuildingSelection = [] {
+		if ( Building *b = g_SelectionManager.GetSelectedBuilding() ) {
+			b->ClearSelected();
+			g_SelectionManager.ClearSelectedBuilding( b );
+			g_GameCommandQueue.WriteClearBuildingSelection();
+		}
+	};
+	s.clearSelections = [] {
+		g_GameConsoleServices.clearBuildingSelection();
+		if ( g_SelectionManager.GetUnitCount() != 0 ) {
+			g_SelectionManager.ClearSelection();
+		}
+		if ( Object *o = g_ObjectManager.Resolve( g_SelectionManager.GetSelectedObject() ) ) {
+			o->ClearSelected();
+			g_SelectionManager.ClearSelectedObject();
+			g_GameCommandQueue.WriteClearObjectSelection();
+		}
+	};
+	s.hasIdleWorker = []( int32_t slot ) { return slot >= 0 && g_UnitManager.FindIdleUnit( slot, -1, true ) != nullptr; };
+	s.hasBurningBuilding = []( int32_t slot ) { return slot >= 0 && g_BuildingManager.GetFirstBurningBuilding( slot ) != nullptr; };
+	s.getUnitType = UnitTypeRow;
+	s.getBuildingType = BuildingRow;
+	s.getTechnique = TechniqueRowView;
+	s.hasResearched = []( int32_t slot, int32_t t ) {
+		const Player *p = g_PlayerManager.GetPlayer( slot );
+		return p != nullptr && t >= 0 && p->HasTechnique( static_cast<uint32_t>( t ) );
+	};
+	s.isUpgradeQueued = []( uint32_t, int32_t target ) {
+		const Building *b = g_SelectionManager.GetSelectedBuilding();
+		if ( b == nullptr ) {
+			return false;
+		}
+		for ( uint32_t k = 0; k < b->GetQueueLength(); k++ ) {
+			if ( b->GetQueueItemKind( k ) == ProductionQueue::KIND_UPGRADE && b->GetQueueItemType( k ) == target ) {
+				return true;
+			}
+		}
+		return false;
+	};
+	s.isUnitTypeHeld = []( int32_t type, int32_t slot ) {
+		return IsUniqueUnitType( type ) && slot >= 0 && g_UnitManager.CountUnitsOfType( slot, type ) != 0;
+	};
+	s.canTrainUnit = CanTrainUnit;
+	s.canResearchTechnique = CanResearchTechnique;
+	s.canBuildBuilding = CanBuildBuilding;
+	s.canUpgradeBuilding = CanUpgradeBuilding;
+	s.openInGameMenu = [] {};
+	s.setCursorSide = []( int32_t side ) { g_GameMouse.GetCursorSet().SetSide( side ); };
+	s.getMousePosition = []( float &x, float &y ) {
+		g_GameInterface.GetMouseRelative( x, y );
+		return true;
+	};
+	s.getTickCount = g_GameInterfaceServices.getTickCount;
+	s.getInputContext = [] { return g_HotkeyBinder.GetCurrentContext(); };
+	s.pushInputContext = []( int32_t c ) { g_HotkeyBinder.PushInputContext( c ); };
+	s.popInputContext = [] { g_HotkeyBinder.PopInputContext(); };
+	s.getText = Text;
+	s.setClockPaused = []( bool paused ) { paused ? g_GameClock.Pause() : g_GameClock.Resume(); };
+}
+
+void BindTargeting() {
+	ConsoleTargeting &t = g_ConsoleTargeting;
+	t.startMode = []( int32_t mode, int32_t cursor ) {
+		g_GameMouse.SetMode( mode );
+		if ( cursor >= 0 ) {
+			g_GameMouse.SetCursor( cursor );
+		}
+	};
+	t.clearMode = [] { g_GameMouse.ResetMode(); };
+	t.showCursor = []( int32_t cursor ) { g_GameMouse.SetCursor( cursor ); };
+	t.placeBuilding = []( int32_t type ) { g_GameMouse.BeginPlacement( type ); };
+	t.cancelPlacement = [] {
+		if ( g_GameMouse.GetPlacementType() != -1 ) {
+			g_GameMouse.EndPlacement();
+		}
+	};
+}
+
+// A world point as window fractions; -1 -1 without a display.
+void ScreenFractions( const Q_Vector &p, float &x, float &y ) {
+	x = y = -1.0f;
+	uint32_t w = 0, h = 0;
+	if ( !Q_Rasterizer::IsInitialised() ) {
+		return;
+	}
+	Q_Rasterizer::GetRenderAreaSize( w, h );
+	if ( w == 0 || h == 0 ) {
+		return;
+	}
+	int32_t px = 0, py = 0;
+	Q_Rasterizer::ProjectToScreen( p, px, py );
+	x = static_cast<float>( px ) / static_cast<float>( w );
+	y = static_cast<float>( py ) / static_cast<float>( h );
+}
+
+// The trace's places: the local player's living units, and the window fractions of the first unit, first
+// worker and first standing building, measured when the game camera's view is set.
+struct TracePlaces {
+	uint32_t count = 0;
+	float	 place[3][2] = { { -1, -1 }, { -1, -1 }, { -1, -1 } };
+};
+TracePlaces s_TracePlaces;
+void ( *s_ApplyCamera )( bool ) = nullptr;
+
+void MeasureTracePlaces() {
+	TracePlaces	  t;
+	const int32_t local = LocalSlot();
+	const Unit	 *unit = nullptr;
+	const Unit	 *worker = nullptr;
+	Unit		 *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+		if ( u->IsDead() ) {
+			continue;
+		}
+		t.count++;
+		unit = unit == nullptr ? u : unit;
+		if ( worker == nullptr && u->IsWorkerType() ) {
+			worker = u;
+		}
+	}
+	const Building *building = nullptr;
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE && building == nullptr; i++ ) {
+		const Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == local ) {
+			building = b;
+		}
+	}
+	if ( unit != nullptr ) {
+		ScreenFractions( unit->position, t.place[0][0], t.place[0][1] );
+	}
+	if ( worker != nullptr ) {
+		ScreenFractions( worker->position, t.place[1][0], t.place[1][1] );
+	}
+	if ( building != nullptr ) {
+		// a little above the ground, inside the building's pick box
+		ScreenFractions( building->position + Q_Vector( 0.0f, 0.0f, 2.0f, 0.0f ), t.place[2][0], t.place[2][1] );
+	}
+	s_TracePlaces = t;
+}
+
+} // namespace
+
+/*
+================
+ConsoleTraceFields
+
+The screen places (window fractions) of the local player's first living unit, first worker and first standing
+building, and the console's portrait page and card kind.
+================
+*/
+void ConsoleTraceFields( char *out, size_t size ) {
+	const GameConsole *c = Console();
+	const TracePlaces &t = s_TracePlaces;
+	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f page=%d card=%d", t.count, t.place[0][0],
+				   t.place[0][1], t.place[1][0], t.place[1][1], t.place[2][0], t.place[2][1], c != nullptr ? c->GetPortraitPage() : -1,
+				   c != nullptr ? c->GetCardKind() : -1 );
+}
+
+/*
+================
+BindGameConsole
+
+After BindGameInterface: the console is made by the game interface, refreshed after its frame and restyled
+with it; the timed icons are drawn after the interface's last layer, over the card.
+================
+*/
+void BindGameConsole() {
+	BindServices();
+	BindTargeting();
+	GameInterfaceServices &g = g_GameInterfaceServices;
+	g.createConsole = []() -> UiWindow * { return new GameConsole(); };
+	g.updateConsole = [] {
+		if ( GameConsole *c = Console() ) {
+			c->Refresh();
+		}
+	};
+	g.setConsoleSide = []( int32_t side ) {
+		if ( GameConsole *c = Console() ) {
+			c->SetSide( side, true );
+		}
+	};
+	AppShellServices &s = g_AppServices;
+	const char		 *trace = std::getenv( "QZ_TRACE_FILE" );
+	if ( trace != nullptr && trace[0] != '\0' && s.applyCamera != nullptr && s_ApplyCamera == nullptr ) {
+		s_ApplyCamera = s.applyCamera;
+		s.applyCamera = []( bool fullScreen ) {
+			s_ApplyCamera( fullScreen );
+			MeasureTracePlaces();
+		};
+	}
+	if ( s.drawInterfaceLastLayer != nullptr && s_DrawLastLayer == nullptr ) {
+		s_DrawLastLayer = s.drawInterfaceLastLayer;
+		s.drawInterfaceLastLayer = [] {
+			s_DrawLastLayer();
+			g_IconSpritePool.Draw();
+		};
+	}
+}

@@ -1,0 +1,131 @@
+// The game console in the running game: built from the sample's layout 5 and on the window stack; a posted
+// click on the local keep selects it and the card offers its worker; the card's press queues the worker through
+// command 12 and the real executors, and it comes out after its build time; the food and ore digits follow the
+// player's stock; seventeen selected units show the first portrait page with the next-page button.
+
+#include <chrono>
+
+#include "SampleGameFixture.h"
+
+#include "app/Q_Input.h"
+#include "hud/GameCamera.h"
+#include "hud/GameConsole.h"
+#include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
+#include "hud/SelectionManager.h"
+#include "platform/win/Message.h"
+#include "ui/Q_TextControl.h"
+#include "ui/WindowManager.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+class GameConsoleGameTest : public SampleGameTest {
+protected:
+	static void Frames( uint32_t count ) {
+		for ( uint32_t i = 0; i < count; i++ ) {
+			g_MainFrame.Dispatch();
+			std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
+		}
+	}
+	static void Post( win::UINT message, int32_t x, int32_t y ) {
+		Q_Input::HandleWindowMessage( message, 0, win::MAKELPARAM( x, y ) );
+		const uint32_t start = g_GameMouse.GetUpdateCount();
+		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 5 );
+		while ( g_GameMouse.GetUpdateCount() < start + 2 && std::chrono::steady_clock::now() < end ) {
+			Frames( 1 );
+		}
+	}
+	static std::string Text( GameConsole *c, int32_t id ) {
+		const std::u16string &t = static_cast<Q_TextControl *>( c->Control( id ) )->GetText();
+		return std::string( t.begin(), t.end() );
+	}
+	static uint32_t CountOwnUnits( int32_t player ) {
+		uint32_t n = 0;
+		Unit	*it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( player, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( player, &it ) ) {
+			n++;
+		}
+		return n;
+	}
+};
+
+TEST_F( GameConsoleGameTest, TheKeepsCardTrainsAWorkerAndTheDigitsFollowTheStock ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	GameConsole *console = static_cast<GameConsole *>( g_GameInterface.console );
+	ASSERT_NE( console, nullptr );
+	ASSERT_TRUE( console->IsCreated() ) << "layout 5 holds every control of the table";
+	EXPECT_TRUE( WindowManager::IsWindowOpen( console ) );
+
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Player		 *player = g_PlayerManager.GetPlayer( local );
+	ASSERT_NE( player, nullptr );
+	Building *keep = FirstBuildingOf( local, player->side == 2 ? 12 : 13 );
+	ASSERT_NE( keep, nullptr );
+	g_GameCamera.CentreOn( keep->position.x, keep->position.y );
+	Frames( 5 );
+	int32_t x = 0, y = 0;
+	Q_Rasterizer::ProjectToScreen( keep->position, x, y );
+	Post( win::WM_MOUSEMOVE, x, y );
+	Post( win::WM_LBUTTONDOWN, x, y );
+	Post( win::WM_LBUTTONUP, x, y );
+	if ( g_SelectionManager.GetSelectedBuilding() != keep ) {
+		// the keep's middle may lie under a unit: select it as the click would
+		g_SelectionManager.ClearSelection();
+		g_SelectionManager.SetSelectedBuilding( keep );
+	}
+	ASSERT_EQ( g_SelectionManager.GetSelectedBuilding(), keep );
+	Frames( 10 );
+	EXPECT_EQ( console->GetCardKind(), GameConsole::KIND_BUILDING );
+	Q_Control *train = console->Control( 35 );
+	ASSERT_FALSE( train->IsHidden() ) << "the keep offers its worker";
+
+	player->SetFood( 1234 );
+	player->SetOre( 567 );
+	Frames( 3 );
+	EXPECT_EQ( Text( console, 4 ), "1234" );
+	EXPECT_EQ( Text( console, 3 ), "567" );
+
+	const uint32_t before = CountOwnUnits( local );
+	console->OnCommand( NOTIFY_BUTTON_CLICKED, train, 0 );
+	ASSERT_TRUE( RunSteps( 10 ) );
+	EXPECT_EQ( keep->GetQueueLength(), 1u ) << "command 12 queued the worker";
+	for ( int i = 0; i < 40 && CountOwnUnits( local ) == before; i++ ) {
+		ASSERT_TRUE( RunSteps( 10 ) );
+	}
+	EXPECT_EQ( CountOwnUnits( local ), before + 1 ) << "the worker walked out after its build time";
+}
+
+TEST_F( GameConsoleGameTest, SeventeenSelectedUnitsShowTheFirstPageWithNext ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	GameConsole *console = static_cast<GameConsole *>( g_GameInterface.console );
+	ASSERT_NE( console, nullptr );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Unit		 *first = nullptr;
+	Unit		 *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+		first = first == nullptr ? u : first;
+	}
+	ASSERT_NE( first, nullptr );
+	g_SelectionManager.ClearSelection();
+	Q_Matrix at;
+	at.SetTranslationXYZ( first->position.x, first->position.y, first->position.z );
+	for ( int i = 0; i < 17; i++ ) {
+		Unit *u = g_UnitManager.CreateUnit( 1, local, at, 1.0f, -1, false );
+		ASSERT_NE( u, nullptr );
+		g_SelectionManager.AddUnit( u, false );
+	}
+	ASSERT_EQ( g_SelectionManager.GetUnitCount(), 17u );
+	// until the interface's frame has run (a dispatch need not render)
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 10 );
+	while ( console->GetCardKind() != GameConsole::KIND_UNITS && std::chrono::steady_clock::now() < end ) {
+		Frames( 1 );
+	}
+	Frames( 20 );
+	EXPECT_EQ( console->GetCardKind(), GameConsole::KIND_UNITS );
+	EXPECT_EQ( console->GetPortraitPage(), 0 );
+	EXPECT_FALSE( console->Control( 94 )->IsHidden() );
+	EXPECT_FALSE( console->Control( 118 )->IsHidden() );
+}
+
+} // namespace

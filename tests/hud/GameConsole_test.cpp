@@ -1,0 +1,577 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WindowFixtures.h"
+#include "buildings/BuildingCommandSlots.h"
+#include "hud/GameConsole.h"
+#include "net/CommandBytes.h"
+#include "net/GameCommandQueue.h"
+#include "qz/SourceDir.h"
+#include "ui/Q_ButtonControl.h"
+#include "ui/Q_ProgressBarControl.h"
+#include "ui/Q_TextControl.h"
+#include "units/BuildButtonSlots.h"
+
+namespace {
+
+// The game the fake services show.
+struct FakeGame {
+	int32_t								 local = 0;
+	int32_t								 gameType = 3;
+	bool								 paused = false, replay = false, leftGame = false;
+	std::map<int32_t, ConsolePlayerView> players;
+	std::vector<ConsoleUnitView>		 units;
+	bool								 hasBuilding = false;
+	ConsoleBuildingView					 building;
+	int32_t								 focus = -1;
+	bool								 timer = false;
+	uint32_t							 timerLeft = 0;
+	std::map<int32_t, int32_t>			 successor;		  // technique -> next
+	std::map<int32_t, bool>				 researched;	  // technique of the local player
+	std::map<int32_t, bool>				 canTrain;		  // unit type (slot 0)
+	std::map<int32_t, bool>				 researchAllowed; // technique
+	int32_t								 cursorResets = 0;
+	std::vector<std::string>			 calls;
+	float								 stepFactor = 0.0f;
+	int32_t								 clockPaused = -1;
+};
+FakeGame g;
+
+std::string ReadFile( const std::string &path ) {
+	std::ifstream	  in( path );
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+ConsoleUnitView MakeUnit( uint32_t handle, int32_t type, int32_t owner, float health = 100.0f ) {
+	ConsoleUnitView u;
+	u.handle = handle;
+	u.type = type;
+	u.owner = owner;
+	u.health = health;
+	u.maxHealth = 100.0f;
+	u.portrait = 1300 + type;
+	return u;
+}
+
+void BindFakes() {
+	g = FakeGame();
+	ConsolePlayerView p;
+	p.slot = 0;
+	p.side = 1;
+	p.food = 150;
+	p.ore = 80;
+	p.powerLevels = 3;
+	p.populationUsed = 2;
+	p.populationCapacity = 10;
+	g.players[0] = p;
+	GameConsoleServices &s = g_GameConsoleServices;
+	s = GameConsoleServices();
+	s.getLocalSlot = [] { return g.local; };
+	s.getPlayer = []( int32_t slot, ConsolePlayerView &out ) {
+		auto it = g.players.find( slot );
+		if ( it == g.players.end() ) {
+			return false;
+		}
+		out = it->second;
+		return true;
+	};
+	s.hasLeftGame = []( int32_t slot ) { return g.leftGame && slot == g.local; };
+	s.getGameType = [] { return g.gameType; };
+	s.isPaused = [] { return g.paused; };
+	s.isReplay = [] { return g.replay; };
+	s.getScriptTimer = []( uint32_t &left ) {
+		left = g.timerLeft;
+		return g.timer;
+	};
+	s.getRelation = []( int32_t from, int32_t to ) { return from == to ? 0 : to == 1 ? 1 :
+																		 to == 2	 ? 2 :
+																					   3; };
+	s.getHealthThresholds = []( float &low, float &middle ) {
+		low = 25.0f;
+		middle = 50.0f;
+	};
+	s.getSelectedUnitCount = [] { return static_cast<uint32_t>( g.units.size() ); };
+	s.getSelectedUnit = []( uint32_t i, ConsoleUnitView &out ) {
+		if ( i >= g.units.size() ) {
+			return false;
+		}
+		out = g.units[i];
+		return true;
+	};
+	s.getFocusType = [] { return g.focus != -1 || g.units.empty() ? g.focus : g.units[0].type; };
+	s.getSelectedBuilding = []( ConsoleBuildingView &out ) {
+		out = g.building;
+		return g.hasBuilding;
+	};
+	s.setFocusType = []( int32_t t ) {
+		g.focus = t;
+		g.calls.push_back( "focus " + std::to_string( t ) );
+	};
+	s.selectOnlyUnit = []( uint32_t h ) { g.calls.push_back( "only " + std::to_string( h ) ); };
+	s.deselectUnit = []( uint32_t h ) { g.calls.push_back( "deselect " + std::to_string( h ) ); };
+	s.clearSelections = [] { g.calls.push_back( "clear" ); };
+	s.clearPerTypeCursors = [] { g.cursorResets++; };
+	auto row = []( int32_t type, ConsoleTypeRow &out ) {
+		out.icon = 1000 + type;
+		return type >= 0 && type < 80;
+	};
+	s.getUnitType = row;
+	s.getBuildingType = row;
+	s.getTechnique = []( int32_t t, ConsoleTypeRow &out ) {
+		if ( t < 0 || t > 68 ) {
+			return false;
+		}
+		out.icon = 1500 + t;
+		auto it = g.successor.find( t );
+		out.successor = it == g.successor.end() ? -1 : it->second;
+		return true;
+	};
+	s.hasResearched = []( int32_t slot, int32_t t ) { return slot == g.local && g.researched[t]; };
+	s.canTrainUnit = []( int32_t type, int32_t slot ) { return slot == 0 && g.canTrain[type]; };
+	s.canResearchTechnique = []( int32_t t, int32_t ) { return g.researchAllowed[t]; };
+	s.canBuildBuilding = []( int32_t, int32_t ) { return true; };
+	s.canUpgradeBuilding = []( int32_t, int32_t ) { return true; };
+	s.setClockPaused = []( bool on ) { g.clockPaused = on ? 1 : 0; };
+	s.setStepFactor = []( float f ) { g.stepFactor = f; };
+	g_ConsoleTargeting = ConsoleTargeting();
+	g_ConsoleTargeting.placeBuilding = []( int32_t t ) { g.calls.push_back( "place " + std::to_string( t ) ); };
+	g_ConsoleTargeting.startMode = []( int32_t m, int32_t c ) {
+		g.calls.push_back( "mode " + std::to_string( m ) + " " + std::to_string( c ) );
+	};
+}
+
+// The sample layout 5 on the recording device, with fake services.
+class GameConsoleTest : public WindowStackTest {
+protected:
+	void SetUp() override {
+		WindowStackTest::SetUp();
+		BindFakes();
+		g_GameCommandQueue.Reset();
+		source = ReadFile( QZ_SOURCE_DIR "/content/screens/05_Console.txt" );
+		ASSERT_FALSE( source.empty() );
+	}
+	void TearDown() override {
+		if ( console != nullptr ) {
+			console->Unload();
+			delete console;
+		}
+		g_GameConsoleServices = GameConsoleServices();
+		g_ConsoleTargeting = ConsoleTargeting();
+		g_BuildingCommandSlots.ClearAll();
+		g_BuildButtonSlots.Clear();
+		WindowStackTest::TearDown();
+	}
+	bool Build( const std::string &text ) {
+		Q_ScreenTemplate t;
+		std::string		 error;
+		EXPECT_TRUE( ParseScreenSource( text, t, error ) ) << error;
+		console = new GameConsole();
+		return console->CreateFrom( Q_ScreenTemplateManager::GetTemplateCopy( t ) );
+	}
+	GameConsole &Made() {
+		EXPECT_TRUE( Build( source ) );
+		return *console;
+	}
+	// Frames of 100 ms: every fade ends.
+	void Frames( int32_t n ) {
+		for ( int32_t i = 0; i < n; i++ ) {
+			now += 100;
+			console->Update( now );
+			console->Refresh();
+		}
+	}
+	std::string Text( int32_t id ) {
+		Q_Control			 *c = console->Control( id );
+		const std::u16string &t = static_cast<Q_TextControl *>( c )->GetText();
+		return std::string( t.begin(), t.end() );
+	}
+	bool				  Shown( int32_t id ) { return !console->Control( id )->IsHidden(); }
+	bool				  Dimmed( int32_t id ) { return Shown( id ) && console->Control( id )->IsDisabled(); }
+	// The command ids in the queue's buffer, in order.
+	std::vector<uint32_t> Commands() {
+		std::vector<uint32_t> ids;
+		const uint8_t		 *b = g_GameCommandQueue.GetBuffer();
+		uint32_t			  at = 0;
+		while ( at + 2 <= g_GameCommandQueue.GetUsed() ) {
+			const uint32_t id = GetLE16( b + at ) & 0x7Fu;
+			ids.push_back( id );
+			const uint32_t size = GetGameCommandSize( id );
+			if ( size == 0 ) {
+				break;
+			}
+			at += size;
+		}
+		return ids;
+	}
+	void Click( int32_t id, uint32_t modifiers = 0 ) { console->OnCommand( NOTIFY_BUTTON_CLICKED, console->Control( id ), modifiers ); }
+	void OwnHall( uint32_t queued ) {
+		g.hasBuilding = true;
+		g.building = ConsoleBuildingView();
+		g.building.handle = 77;
+		g.building.type = 0;
+		g.building.owner = 0;
+		g.building.complete = true;
+		g.building.hitPoints = 300.0f;
+		g.building.maxHitPoints = 400.0f;
+		g.building.queueCount = queued;
+	}
+
+	std::string	 source;
+	GameConsole *console = nullptr;
+	uint32_t	 now = 1000;
+};
+
+TEST_F( GameConsoleTest, CreateNeedsEveryControlOfTheTable ) {
+	EXPECT_TRUE( Build( source ) );
+	EXPECT_EQ( console->GetMissingId(), -1 );
+	console->Unload();
+	delete console;
+	console = nullptr;
+	// the layout without its selection portrait
+	std::string		   without;
+	std::istringstream lines( source );
+	for ( std::string line; std::getline( lines, line ); ) {
+		if ( line.rfind( "image Id=47 ", 0 ) != 0 ) {
+			without += line + "\n";
+		}
+	}
+	EXPECT_FALSE( Build( without ) );
+	EXPECT_EQ( console->GetMissingId(), 47 );
+	EXPECT_EQ( console->Control( 0 ), nullptr );
+	GameConsole other;
+	EXPECT_FALSE( other.Create( 4 ) );
+}
+
+TEST_F( GameConsoleTest, ASameSideChangeInGameTypesZeroAndOneDoesNothing ) {
+	for ( int32_t type : { 0, 1, 3 } ) {
+		BindFakes();
+		g.gameType = type;
+		GameConsole	 &c = Made();
+		const int32_t before = g.cursorResets;
+		c.SetSide( 1, true );
+		EXPECT_EQ( g.cursorResets - before, type == 3 ? 1 : 0 ) << "game type " << type;
+		c.SetSide( 2, true );
+		EXPECT_EQ( c.GetSide(), 2 );
+		EXPECT_EQ( static_cast<Q_ButtonControl *>( c.Control( 0 ) )->GetBackgroundImage(), 237 );
+		console->Unload();
+		delete console;
+		console = nullptr;
+	}
+}
+
+TEST_F( GameConsoleTest, PowerIconsLightAtMostTwentyOne ) {
+	GameConsole &c = Made();
+	const struct {
+		uint32_t levels;
+		int32_t	 lit;
+	} cases[] = { { 0, 0 }, { 3, 3 }, { 21, 21 }, { 22, 21 }, { 0xFFFFFFFFu, 21 } };
+	for ( const auto &k : cases ) {
+		g.players[0].powerLevels = k.levels;
+		Frames( 1 );
+		int32_t shown = 0;
+		for ( int32_t i = 0; i < GameConsole::POWER_ICONS; i++ ) {
+			shown += c.PowerIcon( i )->IsHidden() ? 0 : 1;
+		}
+		EXPECT_EQ( shown, k.lit ) << k.levels;
+		EXPECT_EQ( c.GetShownPowerIcons(), k.lit );
+	}
+}
+
+TEST_F( GameConsoleTest, ResourceTextsAreRewrittenOnlyOnAChange ) {
+	Made();
+	Frames( 1 );
+	EXPECT_EQ( Text( 4 ), "150" );
+	EXPECT_EQ( Text( 3 ), "80" );
+	EXPECT_EQ( Text( 5 ), "2/10" );
+	static_cast<Q_TextControl *>( console->Control( 4 ) )->SetText( Q_String( "mark" ) );
+	Frames( 1 );
+	EXPECT_EQ( Text( 4 ), "mark" );
+	g.players[0].food = 151;
+	Frames( 1 );
+	EXPECT_EQ( Text( 4 ), "151" );
+}
+
+TEST_F( GameConsoleTest, AfterTheLocalPlayerLeftTheResourcesFollowTheSelectionsOwner ) {
+	Made();
+	ConsolePlayerView other;
+	other.slot = 3;
+	other.food = 999;
+	other.powerLevels = 5;
+	g.players[3] = other;
+	g.leftGame = true;
+	Frames( 1 );
+	EXPECT_EQ( Text( 4 ), "0" );
+	g.units.push_back( MakeUnit( 5, 1, 3 ) );
+	Frames( 1 );
+	EXPECT_EQ( Text( 4 ), "999" );
+	EXPECT_EQ( console->GetShownPowerIcons(), 5 );
+}
+
+TEST_F( GameConsoleTest, TheScriptTimer ) {
+	char text[32];
+	const struct {
+		uint32_t	ms;
+		const char *shown;
+	} cases[] = { { 3600000, "1:00:00" }, { 65000, "01:05" }, { 29999, "00:29" }, { 0, "00:00" }, { 36610000, "10:10:10" } };
+	for ( const auto &k : cases ) {
+		GameConsole::FormatTimer( k.ms, text, sizeof( text ) );
+		EXPECT_STREQ( text, k.shown ) << k.ms;
+	}
+	Made();
+	g.timer = true;
+	g.timerLeft = 30000;
+	Frames( 3 );
+	Q_TextControl *t = static_cast<Q_TextControl *>( console->Control( 1881 ) );
+	EXPECT_EQ( t->GetTextColor().GetGreen(), 255u );
+	g.timerLeft = 29999;
+	Frames( 3 );
+	EXPECT_LT( t->GetTextColor().GetGreen(), 255u );
+	EXPECT_EQ( t->GetTextColor().GetRed(), 255u );
+	g.timer = false;
+	Frames( 1 );
+	EXPECT_TRUE( t->IsHidden() );
+}
+
+TEST_F( GameConsoleTest, SixButtonsFlashASeventhIsIgnoredAndAFlashEndsOnItsOwnImage ) {
+	GameConsole &c = Made();
+	for ( int32_t i = 0; i < 7; i++ ) {
+		c.FlashButton( c.Control( 35 + i ), 844, 500, 4000 );
+	}
+	EXPECT_EQ( c.GetFlashCount(), 6 );
+	Q_ButtonControl *seventh = static_cast<Q_ButtonControl *>( c.Control( 41 ) );
+	EXPECT_NE( seventh->GetBackgroundImage(), 844 );
+	Q_ButtonControl *first = static_cast<Q_ButtonControl *>( c.Control( 35 ) );
+	EXPECT_EQ( first->GetBackgroundImage(), 844 );
+	c.AdvanceFlashes( 500 );
+	EXPECT_EQ( first->GetBackgroundImage(), 261 );
+	c.AdvanceFlashes( 1000 );
+	EXPECT_EQ( first->GetBackgroundImage(), 844 );
+	c.AdvanceFlashes( 4000 ); // still showing the flash when it ends
+	EXPECT_EQ( first->GetBackgroundImage(), 261 );
+	EXPECT_EQ( first->GetPressedImage(), 261 );
+	EXPECT_EQ( c.GetFlashCount(), 0 );
+}
+
+TEST_F( GameConsoleTest, BuildingTypesToInputContexts ) {
+	const int32_t cases[][2] = { { 1, 3 }, { 37, 3 }, { 2, 10 }, { 32, 10 }, { 4, 6 }, { 5, 7 }, { 8, 9 }, { 9, 11 }, { 10, 8 }, { 11, 12 }, { 12, 5 }, { 13, 18 }, { 36, 18 }, { 16, 4 }, { 17, 17 }, { 19, 16 }, { 20, 21 }, { 21, 19 }, { 22, 14 }, { 24, 20 }, { 33, 13 }, { 34, 15 }, { 0, -1 }, { 25, -1 }, { 35, -1 }, { 41, -1 }, { -1, -1 } };
+	for ( const auto &k : cases ) {
+		EXPECT_EQ( GameConsole::BuildingContext( k[0] ), k[1] ) << k[0];
+	}
+}
+
+TEST_F( GameConsoleTest, SevenQueuedItemsDimTrainResearchAndUpgrade ) {
+	Made();
+	g_BuildingCommandSlots.AddAtIndex( 0, 1, 0, 0 ); // train the worker
+	g_BuildingCommandSlots.AddAtIndex( 0, 2, 3, 1 ); // research technique 3
+	g_BuildingCommandSlots.AddAtIndex( 0, 4, 2, 2 ); // upgrade into type 2
+	g.canTrain[0] = true;
+	g.researchAllowed[3] = true;
+	for ( uint32_t queued : { 6u, 7u } ) {
+		OwnHall( queued );
+		Frames( 2 );
+		for ( int32_t id : { 35, 36, 37 } ) {
+			EXPECT_TRUE( Shown( id ) ) << id;
+			EXPECT_EQ( Dimmed( id ), queued == 7 ) << id << " with " << queued;
+		}
+	}
+	// another player's building shows no card
+	g.building.owner = 4;
+	Frames( 3 );
+	EXPECT_FALSE( Shown( 35 ) );
+}
+
+TEST_F( GameConsoleTest, AResearchedTechniqueShowsItsSuccessorAndTheTableStays ) {
+	Made();
+	g_BuildingCommandSlots.AddAtIndex( 0, 2, 3, 1 );
+	g.successor[3] = 4;
+	g.successor[4] = 5;
+	g.researched[3] = true;
+	g.researchAllowed[4] = true;
+	OwnHall( 0 );
+	Frames( 2 );
+	EXPECT_EQ( static_cast<Q_ButtonControl *>( console->Control( 36 ) )->GetBackgroundImage(), 1504 );
+	EXPECT_FALSE( Dimmed( 36 ) );
+	EXPECT_EQ( g_BuildingCommandSlots.GetSlot( 0, 1 ).id, 3 );
+	// the press asks for the technique shown
+	Click( 36 );
+	ASSERT_EQ( Commands(), std::vector<uint32_t>{ CMD_QUEUE_PRODUCTION } );
+	EXPECT_EQ( GetLE16( g_GameCommandQueue.GetBuffer() + 2 ), 4u );
+	EXPECT_EQ( GetLE16( g_GameCommandQueue.GetBuffer() + 4 ), 2u );
+	// the end of the chain, researched: nothing shows
+	g.researched[4] = g.researched[5] = true;
+	Frames( 3 );
+	EXPECT_FALSE( Shown( 36 ) );
+}
+
+TEST_F( GameConsoleTest, AnotherPlayersWorkersShowNothingOfTheCard ) {
+	Made();
+	g_BuildButtonSlots.SetDefaults();
+	g.units = { MakeUnit( 9, 0, 0 ) };
+	g.units[0].worker = true;
+	Frames( 2 );
+	EXPECT_EQ( console->GetSelectionKind(), GameConsole::KIND_WORKERS );
+	EXPECT_TRUE( Shown( 44 ) );
+	g.units[0].owner = 2;
+	Frames( 3 );
+	for ( int32_t id = 35; id <= 46; id++ ) {
+		EXPECT_FALSE( Shown( id ) ) << id;
+	}
+	// the unit read-out instead of the grid
+	EXPECT_TRUE( Shown( 71 ) );
+}
+
+TEST_F( GameConsoleTest, TheSpellLatchLastsOnlyWhileNothingIsSelected ) {
+	Made();
+	Click( 6 );
+	EXPECT_EQ( g.calls, std::vector<std::string>{ "clear" } );
+	Frames( 2 );
+	EXPECT_TRUE( console->IsSpellPanelOpen() );
+	EXPECT_EQ( console->GetCardKind(), GameConsole::KIND_SPELLS );
+	EXPECT_TRUE( Shown( 35 ) );
+	g.units = { MakeUnit( 1, 1, 0 ) };
+	Frames( 1 );
+	EXPECT_FALSE( console->IsSpellPanelOpen() );
+	g.units.clear();
+	Frames( 1 );
+	EXPECT_EQ( console->GetSelectionKind(), GameConsole::KIND_NOTHING );
+}
+
+TEST_F( GameConsoleTest, TheReplayPanelSetsTheClock ) {
+	Made();
+	g.replay = true;
+	g.units = { MakeUnit( 1, 1, 0 ) };
+	Frames( 2 );
+	EXPECT_TRUE( Shown( 38 ) );
+	const struct {
+		int32_t id;
+		int32_t paused;
+		float	factor;
+	} cases[] = { { 35, 0, 1.0f }, { 36, 1, -1.0f }, { 37, 0, 0.6666667f }, { 38, 0, 0.5f } };
+	for ( const auto &k : cases ) {
+		g.stepFactor = -1.0f;
+		console->OnCommand( NOTIFY_BUTTON_DOWN, console->Control( k.id ), 0 );
+		EXPECT_EQ( g.clockPaused, k.paused ) << k.id;
+		EXPECT_EQ( g.stepFactor, k.factor ) << k.id;
+	}
+	// the unit card does not take presses during playback
+	Click( 44 );
+	EXPECT_TRUE( Commands().empty() );
+}
+
+TEST_F( GameConsoleTest, TheCommandsEachButtonKindWrites ) {
+	Made();
+	g_BuildingCommandSlots.AddAtIndex( 0, 1, 0, 0 );
+	g_BuildingCommandSlots.AddAtIndex( 0, 4, 2, 2 );
+	g_BuildingCommandSlots.AddAtIndex( 0, 7, -1, 9 );
+	g_BuildingCommandSlots.AddAtIndex( 0, 6, -1, 11 );
+	OwnHall( 2 );
+	g.building.takesGarrison = true;
+	g.building.garrisonCount = 1;
+	g.building.garrisonHandle[0] = 55;
+	Click( 35 ); // train
+	Click( 37 ); // upgrade
+	Click( 44 ); // eject all
+	Click( 52 ); // queue slot 1
+	Click( 64 ); // the garrisoned unit
+	EXPECT_EQ( Commands(), ( std::vector<uint32_t>{ CMD_QUEUE_PRODUCTION, CMD_QUEUE_PRODUCTION, CMD_UNLOAD_BUILDING,
+													CMD_CANCEL_PRODUCTION, CMD_UNLOAD_BUILDING } ) );
+	g_GameCommandQueue.Reset();
+	Click( 46 ); // demolish asks first
+	EXPECT_TRUE( console->IsDemolishPending() );
+	Click( 221 );
+	EXPECT_FALSE( console->IsDemolishPending() );
+	Click( 46 );
+	Click( 220 );
+	EXPECT_EQ( Commands(), std::vector<uint32_t>{ CMD_DISMANTLE_BUILDING } );
+	// a unit's stop
+	g_GameCommandQueue.Reset();
+	g.hasBuilding = false;
+	g.units = { MakeUnit( 3, 1, 0 ) };
+	Click( 44 );
+	Click( 43 );
+	EXPECT_EQ( Commands(), std::vector<uint32_t>{ CMD_ISSUE_ORDER_TYPE_1 } );
+	EXPECT_EQ( g.calls.back(), "mode 4 23" );
+}
+
+TEST_F( GameConsoleTest, SeventeenUnitsPageAndFallBack ) {
+	Made();
+	for ( uint32_t i = 0; i < 17; i++ ) {
+		g.units.push_back( MakeUnit( 100 + i, 1, 0 ) );
+	}
+	Frames( 2 );
+	EXPECT_EQ( console->GetPortraitPage(), 0 );
+	EXPECT_TRUE( Shown( 94 ) );
+	EXPECT_FALSE( Shown( 93 ) );
+	EXPECT_TRUE( Shown( 118 ) );
+	Click( 94 );
+	Frames( 3 );
+	EXPECT_EQ( console->GetPortraitPage(), 1 );
+	EXPECT_TRUE( Shown( 93 ) );
+	EXPECT_FALSE( Shown( 94 ) );
+	EXPECT_TRUE( Shown( 103 ) );
+	EXPECT_FALSE( Shown( 104 ) );
+	g.units.resize( 10 );
+	Frames( 3 );
+	EXPECT_EQ( console->GetPortraitPage(), 0 );
+	EXPECT_TRUE( Shown( 112 ) );
+	EXPECT_FALSE( Shown( 113 ) );
+	EXPECT_FALSE( Shown( 93 ) );
+}
+
+TEST_F( GameConsoleTest, HealthColoursAndNumbers ) {
+	const Q_Color red( 0.8f, 0.18f, 0.11f ), yellow( 0.85f, 0.82f, 0.08f ), green( 0.22f, 0.64f, 0.17f );
+	EXPECT_EQ( GameConsole::HealthColour( 0.25f, 25.0f, 50.0f ), yellow );
+	EXPECT_EQ( GameConsole::HealthColour( 0.249f, 25.0f, 50.0f ), red );
+	EXPECT_EQ( GameConsole::HealthColour( 0.5f, 25.0f, 50.0f ), green );
+	char text[32];
+	const struct {
+		float		change;
+		const char *shown;
+	} cases[] = { { -0.4f, " - 0" }, { 0.0f, "" }, { 2.5f, " + 3" }, { -1.6f, " - 2" } };
+	for ( const auto &k : cases ) {
+		GameConsole::FormatChange( k.change, text, sizeof( text ) );
+		EXPECT_STREQ( text, k.shown ) << k.change;
+	}
+	Made();
+	g.units = { MakeUnit( 3, 1, 0, 25.0f ) };
+	g.units[0].armourChange = -0.4f;
+	Frames( 2 );
+	EXPECT_EQ( Text( 71 ), " " );
+	EXPECT_EQ( Text( 1701 ), "25/100" );
+	EXPECT_EQ( Text( 1649 ), " - 0" );
+	EXPECT_TRUE( Shown( 1649 ) );
+	Q_Color bar;
+	console->Control( 192 )->GetColor( bar );
+	EXPECT_EQ( bar.GetRed(), yellow.GetRed() );
+}
+
+TEST_F( GameConsoleTest, AnUpgradingBuildingCountsAgainstTheTargetsMaximum ) {
+	Made();
+	OwnHall( 1 );
+	g.building.upgrading = true;
+	g.building.hitPoints = 300.0f;
+	g.building.maxHitPoints = 600.0f; // the target type's
+	Frames( 2 );
+	EXPECT_EQ( Text( 1936 ), "300/600" );
+	EXPECT_FLOAT_EQ( static_cast<Q_ProgressBarControl *>( console->Control( 49 ) )->GetFraction(), 0.5f );
+}
+
+TEST_F( GameConsoleTest, APortraitClickChangesTheFocusThenSelectsAndShiftRemoves ) {
+	Made();
+	g.units = { MakeUnit( 1, 1, 0 ), MakeUnit( 2, 2, 0 ) };
+	g.focus = 1;
+	console->OnPortraitClick( 1, 0 );
+	console->OnPortraitClick( 1, 0 );
+	console->OnPortraitClick( 1, 0x4 );
+	console->OnPortraitClick( 5, 0 ); // no unit there
+	EXPECT_EQ( g.calls, ( std::vector<std::string>{ "focus 2", "only 2", "deselect 2" } ) );
+}
+
+} // namespace
