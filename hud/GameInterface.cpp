@@ -6,6 +6,7 @@
 #include "base/Q_TextTable.h"
 #include "base/Q_Timing.h"
 #include "hud/InGameDialogs.h"
+#include "hud/InfoPanel.h"
 #include "render/device/Q_Rasterizer.h"
 #include "ui/UiWindow.h"
 #include "ui/WindowManager.h"
@@ -99,6 +100,9 @@ bool GameInterface::CreateHudPanels( int32_t gameType ) {
 	}
 	if ( console != nullptr && !console->IsCreated() && !console->Create( LAYOUT_CONSOLE ) ) {
 		return false;
+	}
+	if ( infoPanel == nullptr ) {
+		infoPanel = new InfoPanel();
 	}
 	if ( !CreatePanel( infoPanel, LAYOUT_INFO ) ) {
 		return false;
@@ -202,6 +206,13 @@ void GameInterface::SetSide( int32_t side ) {
 	if ( console != nullptr && Svc().setConsoleSide != nullptr ) {
 		Svc().setConsoleSide( side );
 	}
+	if ( InfoPanel *info = GetInfoPanel() ) {
+		info->SetSide( side );
+	}
+}
+
+InfoPanel *GameInterface::GetInfoPanel() const {
+	return dynamic_cast<InfoPanel *>( infoPanel );
 }
 
 void GameInterface::Shutdown() {
@@ -471,6 +482,10 @@ void GameInterface::Update( uint32_t time ) {
 		if ( g_GameMouseHooks.update != nullptr ) {
 			g_GameMouseHooks.update( time );
 		}
+	}
+	// the information panel's hover step comes before the console's show calls of the frame
+	if ( InfoPanel *info = GetInfoPanel() ) {
+		info->Update();
 	}
 	if ( console != nullptr && Svc().updateConsole != nullptr ) {
 		Svc().updateConsole();

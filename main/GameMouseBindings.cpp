@@ -306,6 +306,7 @@ void BindGameMouse() {
 	m.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
 	m.hasSelectedBuilding = [] { return g_SelectionManager.GetSelectedBuilding() != nullptr; };
 	m.describeHover = DescribeHover;
+	BindGameMouseOrders();
 
 	g_UnitPresentation.isUnitInScreenRect = UnitInScreenRect;
 	g_BuildingServices.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
@@ -325,6 +326,7 @@ void BindGameMouse() {
 void UnbindGameMouse() {
 	g_SimulationStep.Unregister( SIM_SELECTION );
 	g_GameMouseServices = GameMouseServices();
+	UnbindGameMouseOrders();
 	g_UnitPresentation.isUnitInScreenRect = nullptr;
 	g_BuildingServices.hasSelectedUnits = nullptr;
 	g_BuildingServices.isShiftHeld = nullptr;

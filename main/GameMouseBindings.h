@@ -7,6 +7,10 @@
 void BindGameMouse();
 void UnbindGameMouse();
 
+// The right-click orders' and the building placement's services (called by the two above).
+void BindGameMouseOrders();
+void UnbindGameMouseOrders();
+
 // The game cursor while a game runs with its interface up.
 void DrawGameMouseCursor();
 
