@@ -7,6 +7,7 @@
 #include "base/Q_Timing.h"
 #include "hud/InGameDialogs.h"
 #include "hud/InfoPanel.h"
+#include "hud/PlayerScorePanel.h"
 #include "render/device/Q_Rasterizer.h"
 #include "ui/UiWindow.h"
 #include "ui/WindowManager.h"
@@ -106,6 +107,9 @@ bool GameInterface::CreateHudPanels( int32_t gameType ) {
 	}
 	if ( !CreatePanel( infoPanel, LAYOUT_INFO ) ) {
 		return false;
+	}
+	if ( gameType == GAME_TYPE_PLAYER_PANEL && playerPanel == nullptr ) {
+		playerPanel = new PlayerScorePanel();
 	}
 	if ( gameType == GAME_TYPE_PLAYER_PANEL && !CreatePanel( playerPanel, LAYOUT_PLAYER_PANEL ) ) {
 		return false;

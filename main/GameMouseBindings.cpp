@@ -307,6 +307,7 @@ void BindGameMouse() {
 	m.hasSelectedBuilding = [] { return g_SelectionManager.GetSelectedBuilding() != nullptr; };
 	m.describeHover = DescribeHover;
 	BindGameMouseOrders();
+	BindHudPanels();
 
 	g_UnitPresentation.isUnitInScreenRect = UnitInScreenRect;
 	g_BuildingServices.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
@@ -327,6 +328,7 @@ void UnbindGameMouse() {
 	g_SimulationStep.Unregister( SIM_SELECTION );
 	g_GameMouseServices = GameMouseServices();
 	UnbindGameMouseOrders();
+	UnbindHudPanels();
 	g_UnitPresentation.isUnitInScreenRect = nullptr;
 	g_BuildingServices.hasSelectedUnits = nullptr;
 	g_BuildingServices.isShiftHeld = nullptr;

@@ -10,6 +10,9 @@ void UnbindGameMouse();
 // The right-click orders' and the building placement's services (called by the two above).
 void BindGameMouseOrders();
 void UnbindGameMouseOrders();
+// The information and score panels' services (called by the two above).
+void BindHudPanels();
+void UnbindHudPanels();
 
 // The game cursor while a game runs with its interface up.
 void DrawGameMouseCursor();

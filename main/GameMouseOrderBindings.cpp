@@ -118,7 +118,7 @@ void DescribeObject( const Object *o, const Unit *first, OrderTargets &t ) {
 	if ( o == nullptr || o->IsDead() ) {
 		return;
 	}
-	t.object = o->GetObjectHandle().word;
+	t.object = o->GetHandle().word;
 	t.objectAttackable = first != nullptr && o->CanBeAttackedBy( first->GetPlayer(), first->GetUnitType() );
 	t.objectAttackFlag = t.objectAttackable;
 	const int32_t type = o->GetType();
