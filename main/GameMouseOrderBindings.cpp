@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/AppServices.h"
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
 #include "app/GameRandom.h"
@@ -14,6 +15,7 @@
 #include "effects/EffectInstanceManager.h"
 #include "hud/GameMouse.h"
 #include "hud/GameMouseOrders.h"
+#include "hud/ScriptCamera.h"
 #include "hud/SelectionManager.h"
 #include "main/GameMouseBindings.h"
 #include "net/GameCommandQueue.h"
@@ -28,6 +30,7 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/VisualModel.h"
 
 /*
 ===============================================================================
@@ -209,13 +212,64 @@ bool WriteGear( int32_t kind, uint32_t m, int32_t gear, uint32_t target, const Q
 
 // ---- placement ----
 
+// The half-transparent model that follows the pointer while placing.
+struct Preview {
+	VisualModel *model = nullptr;
+	Q_Vector	 point = Q_Vector( 0.0f, 0.0f, 0.0f, 0.0f );
+	float		 angle = 0.0f;
+	bool		 valid = false;
+};
+Preview s_Preview;
+
+void EndPreview() {
+	if ( s_Preview.model != nullptr && g_VisualModelServices.releaseModel != nullptr ) {
+		g_VisualModelServices.releaseModel( s_Preview.model );
+	}
+	s_Preview = Preview();
+}
+
+// The footprint from the type's model; the model itself where the model layer makes models (not in tools).
 bool BeginPreview( int32_t type, float &half ) {
+	EndPreview();
 	PlacementRequest request;
 	if ( !MakeBuildingPlacementRequest( type, Q_Vector( 0.0f, 0.0f, 0.0f, 0.0f ), 0.0f, request ) ) {
 		return false;
 	}
 	half = std::max( request.footprint.extents.x, request.footprint.extents.y );
+	const BuildingTypeRecord *row = BuildingTypeRow( type );
+	if ( row == nullptr ) {
+		return false;
+	}
+	if ( g_VisualModelServices.createModel != nullptr ) {
+		s_Preview.model = g_VisualModelServices.createModel( BuildingTypeValue::ModelResource( *row ), 0, false );
+		if ( s_Preview.model == nullptr ) {
+			return false;
+		}
+		s_Preview.model->PlayAnimation( 0, g_GameClock.GetRenderTime(), true );
+		s_Preview.model->SetTintColor( ColourOf( Local() ) );
+	}
 	return true;
+}
+
+void UpdatePreview( int32_t, const Q_Vector &point, float angle, bool valid ) {
+	s_Preview.point = point;
+	s_Preview.angle = angle;
+	s_Preview.valid = valid;
+}
+
+// Pass 1 of the mouse markers: the preview at half opacity on a valid site.
+void DrawMouseMarkers( int32_t pass ) {
+	if ( pass != 1 || s_Preview.model == nullptr || !g_GameMouse.IsPlacing() || !s_Preview.valid || g_ScriptCamera.IsEnabled() ||
+		 ( s_Preview.point.x == 0.0f && s_Preview.point.y == 0.0f ) ) {
+		return;
+	}
+	Q_Quaternion rotation;
+	rotation.SetAxisAngle( 0.0f, 0.0f, 1.0f, s_Preview.angle );
+	const uint32_t now = g_GameClock.GetRenderTime();
+	s_Preview.model->SetTransform( now, Q_Matrix( s_Preview.point, rotation ) );
+	s_Preview.model->Animate( now );
+	s_Preview.model->SetDiffuseColor( Q_Color( 1.0f, 1.0f, 1.0f, 0.5f ) );
+	s_Preview.model->Draw( nullptr );
 }
 
 bool PickTerrain( int32_t x, int32_t y, Q_Vector &point ) {
@@ -280,6 +334,9 @@ void BindGameMouseOrders() {
 
 	GameMousePlacementServices &p = g_GameMousePlacementServices;
 	p.beginPreview = BeginPreview;
+	p.endPreview = EndPreview;
+	p.updatePreview = UpdatePreview;
+	g_AppServices.drawMouseMarkers = DrawMouseMarkers;
 	p.pickTerrain = PickTerrain;
 	p.buildersReach = BuildersReach;
 	p.check = CheckSite;
@@ -288,6 +345,8 @@ void BindGameMouseOrders() {
 }
 
 void UnbindGameMouseOrders() {
+	EndPreview();
+	g_AppServices.drawMouseMarkers = nullptr;
 	g_GameMouseOrderServices = GameMouseOrderServices();
 	g_GameMousePlacementServices = GameMousePlacementServices();
 }

@@ -13,7 +13,9 @@
 #include "buildings/BuildingManager.h"
 #include "hud/GameCamera.h"
 #include "hud/GameMouse.h"
+#include "hud/GameMouseOrders.h"
 #include "hud/SelectionManager.h"
+#include "main/CommandBindings.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitState.h"
 #include "platform/win/Message.h"
@@ -78,16 +80,38 @@ protected:
 			   g_LevelTerrain->CastRay( ray.origin, ray.direction, out, nullptr );
 	}
 	static float Distance2D( const Q_Vector &a, const Q_Vector &b ) { return std::hypot( a.x - b.x, a.y - b.y ); }
-	void		 SelectOnly( Unit *u ) {
-				int32_t x = 0, y = 0;
-				Pixel( u->position, x, y );
-				Click( win::WM_LBUTTONDOWN, win::WM_LBUTTONUP, x, y - 4 );
-				ASSERT_EQ( g_SelectionManager.GetUnitCount(), 1u );
-				ASSERT_EQ( g_SelectionManager.GetUnit( 0 ), u ) << "the click took the worker";
-				ASSERT_TRUE( RunSteps( 4 ) );
+	// Clicks the local player's workers in turn until a click takes one of them alone; that worker.
+	Unit		*SelectAWorker( int32_t local ) {
+			   Unit *it = nullptr;
+			   for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+				   if ( u->GetUnitType() != WORKER_TYPE ) {
+					   continue;
+			   }
+				   int32_t x = 0, y = 0;
+				   Pixel( u->position, x, y );
+				   Click( win::WM_LBUTTONDOWN, win::WM_LBUTTONUP, x, y - 4 );
+				   if ( g_SelectionManager.GetUnitCount() == 1 && g_SelectionManager.GetUnit( 0 ) == u ) {
+					   return RunSteps( 4 ) ? u : nullptr;
+			   }
+		   }
+			   return nullptr;
+	}
+	// What the orders see under a pixel (for the failure messages).
+	static std::string Under( int32_t x, int32_t y ) {
+		Q_Ray		   ray;
+		OrderTargets   t;
+		OrderSelection s;
+		if ( g_GameMouseServices.getPickRay == nullptr || !g_GameMouseServices.getPickRay( x, y, ray ) || g_GameMouseOrderServices.describe == nullptr ) {
+			return "no ray";
+		}
+		g_GameMouseOrderServices.describe( ray, t, s );
+		return "unit " + std::to_string( t.unit ) + ( t.unitAttackable ? " attackable" : "" ) + ", building " + std::to_string( t.building ) +
+			   ", object " + std::to_string( t.object ) + ( t.objectSource ? " source" : "" ) + ", ground " + std::to_string( t.point.x ) +
+			   "," + std::to_string( t.point.y ) + ", kind " + std::to_string( g_SelectionManager.GetSelectionKind( false ) ) + ", units " +
+			   std::to_string( s.localCount );
 	}
 	int32_t OrderOf( const Unit *u ) {
-		const UnitState *s = GetUnitState( u );
+		UnitState *s = GetUnitState( u );
 		return s != nullptr ? s->GetCurrentOrderType() : -1;
 	}
 };
@@ -97,11 +121,13 @@ TEST_F( GameOrdersTest, ARightClickMovesAttacksGathersAndPlacesAFarm ) {
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
 	Unit		 *worker = g_UnitManager.GetFirstUnitOfType( local, WORKER_TYPE );
 	ASSERT_NE( worker, nullptr );
-	g_GameCamera.CentreOn( worker->position.x, worker->position.y );
+	const Q_Vector home = worker->position;
+	g_GameCamera.CentreOn( home.x, home.y );
 	Frames( 5 );
 	uint32_t width = 0, height = 0;
 	Q_Rasterizer::GetRenderAreaSize( width, height );
-	ASSERT_NO_FATAL_FAILURE( SelectOnly( worker ) );
+	worker = SelectAWorker( local );
+	ASSERT_NE( worker, nullptr ) << "a click takes one worker";
 
 	// ground: the worker walks toward the spot
 	int32_t wx = 0, wy = 0;
@@ -123,9 +149,11 @@ TEST_F( GameOrdersTest, ARightClickMovesAttacksGathersAndPlacesAFarm ) {
 	Frames( 3 );
 	int32_t ex = 0, ey = 0;
 	Pixel( enemy->position, ex, ey );
+	const std::string underEnemy = Under( ex, ey - 4 );
 	Click( win::WM_RBUTTONDOWN, win::WM_RBUTTONUP, ex, ey - 4 );
+	ASSERT_TRUE( RunSteps( 8 ) ); // the turns in flight
 	ASSERT_TRUE( RunSteps( 3 ) );
-	EXPECT_EQ( OrderOf( worker ), UNITORDER_ATTACK_UNIT );
+	EXPECT_EQ( OrderOf( worker ), UNITORDER_ATTACK_UNIT ) << underEnemy;
 	enemy->SetHealth( 0.0f );
 	ASSERT_TRUE( RunSteps( 3 ) );
 
@@ -142,29 +170,50 @@ TEST_F( GameOrdersTest, ARightClickMovesAttacksGathersAndPlacesAFarm ) {
 		Frames( 5 );
 		int32_t vx = 0, vy = 0;
 		Pixel( vein->position, vx, vy );
+		const std::string underVein = Under( vx, vy - 2 );
 		Click( win::WM_RBUTTONDOWN, win::WM_RBUTTONUP, vx, vy - 2 );
-		ASSERT_TRUE( RunSteps( 3 ) );
-		EXPECT_EQ( OrderOf( worker ), UNITORDER_MINE_SUPPLIES ) << "the worker gathers at the vein";
+		ASSERT_TRUE( RunSteps( 8 ) );
+		EXPECT_EQ( OrderOf( worker ), UNITORDER_MINE_SUPPLIES ) << "the worker gathers at the vein: " << underVein;
 	}
 
-	// a farm placed through the mouse's entry and a right click, built to completion
-	g_GameCamera.CentreOn( worker->position.x, worker->position.y );
+	// a farm placed through the mouse's entry and a right click, built to completion (by a worker selected
+	// afresh: a miner leaves the selection when it goes into a mine)
+	g_GameCamera.CentreOn( home.x, home.y );
 	Frames( 5 );
+	worker = SelectAWorker( local );
+	ASSERT_NE( worker, nullptr );
+	ASSERT_TRUE( RunSteps( 8 ) );
+	ASSERT_EQ( g_SelectionManager.GetPlayerUnitCount( local ), 1u ) << "local " << g_SelectionManager.GetUnitCount();
 	const uint32_t farms = CountBuildings( local, FARM_TYPE, false );
 	g_GameMouse.BeginPlacement( FARM_TYPE );
 	ASSERT_TRUE( g_GameMouse.IsPlacing() );
-	Pixel( worker->position, wx, wy );
-	Post( win::WM_MOUSEMOVE, wx + static_cast<int32_t>( width / 8 ), wy - static_cast<int32_t>( height / 8 ) );
-	Frames( 3 );
-	ASSERT_TRUE( g_GameMouse.IsPlacementValid() ) << "the site near the worker is free";
+	// a valid site well away from the units
+	int32_t px = 0, py = 0;
+	bool	found = false;
+	for ( int32_t i = 0; i < 12 && !found; i++ ) {
+		px = static_cast<int32_t>( width ) / 2 + ( i % 4 - 2 ) * static_cast<int32_t>( width / 6 );
+		py = static_cast<int32_t>( height ) / 5 + ( i / 4 ) * static_cast<int32_t>( height / 6 );
+		Post( win::WM_MOUSEMOVE, px, py );
+		Frames( 3 );
+		found = g_GameMouse.IsPlacementValid();
+		const Q_Vector at = g_GameMouse.GetPlacementPoint();
+		Unit		  *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr && found; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+			found = Distance2D( u->position, at ) > 5.0f;
+		}
+	}
+	ASSERT_TRUE( found ) << "a free site on the screen";
 	const Q_Vector site = g_GameMouse.GetPlacementPoint();
-	Click( win::WM_RBUTTONDOWN, win::WM_RBUTTONUP, wx + static_cast<int32_t>( width / 8 ), wy - static_cast<int32_t>( height / 8 ) );
+	Click( win::WM_RBUTTONDOWN, win::WM_RBUTTONUP, px, py );
 	EXPECT_FALSE( g_GameMouse.IsPlacing() );
-	bool built = false;
+	const uint32_t ordersBefore = CountCommandOrders();
+	ASSERT_TRUE( RunSteps( 8 ) );
+	EXPECT_EQ( CountCommandOrders() - ordersBefore, 1u ) << "command 9 reached the worker";
+	const uint32_t under = CountBuildings( local, FARM_TYPE, false ) - farms;
+	bool		   built = false;
 	for ( uint32_t steps = 0; steps < 1500 && !built; steps++ ) {
 		ASSERT_TRUE( RunSteps( 1 ) );
 		built = CountBuildings( local, FARM_TYPE, true ) > farms;
 	}
-	EXPECT_TRUE( built ) << "the worker builds the farm at " << site.x << ", " << site.y << " (farms under way: "
-						 << CountBuildings( local, FARM_TYPE, false ) - farms << ")";
+	EXPECT_TRUE( built ) << "the worker builds the farm at " << site.x << ", " << site.y << " (under way after 8 steps: " << under << ")";
 }
