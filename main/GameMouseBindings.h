@@ -14,6 +14,10 @@ void UnbindGameMouseOrders();
 void BindHudPanels();
 void UnbindHudPanels();
 
+// The play trace's fields of the local player and the mouse: own units and buildings, the placement state, the
+// local selection's size, its first unit's order and position (whole world units).
+void FormatGameMouseTrace( char *out, uint32_t size );
+
 // The game cursor while a game runs with its interface up.
 void DrawGameMouseCursor();
 

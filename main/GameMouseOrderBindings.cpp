@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "app/AppServices.h"
@@ -19,6 +20,7 @@
 #include "hud/SelectionManager.h"
 #include "main/GameMouseBindings.h"
 #include "net/GameCommandQueue.h"
+#include "orders/UnitState.h"
 #include "pathing/StaticObstacleManager.h"
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
@@ -313,6 +315,28 @@ void Placed( int32_t, const Q_Vector &, const Q_Quaternion & ) {
 }
 
 } // namespace
+
+void FormatGameMouseTrace( char *out, uint32_t size ) {
+	const int32_t local = Local();
+	uint32_t	  units = 0, buildings = 0;
+	Unit		 *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+		units += u->IsDeadOrIncapacitated() ? 0u : 1u;
+	}
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		const Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		buildings += !b->IsReleased() && !b->IsDead() && b->GetOwner() == local ? 1u : 0u;
+	}
+	const Unit *first = g_SelectionManager.GetFirstSelected();
+	UnitState  *state = first != nullptr ? GetUnitState( first ) : nullptr;
+	std::snprintf( out, size, "units=%u buildings=%u placing=%d placetype=%d sel=%u order=%d selx=%d sely=%d", units, buildings,
+				   g_GameMouse.IsPlacing() ? 1 : 0, g_GameMouse.GetPlacementType(), g_SelectionManager.GetUnitCount(),
+				   state != nullptr ? state->GetCurrentOrderType() : -1, first != nullptr ? static_cast<int32_t>( first->position.x ) : -1,
+				   first != nullptr ? static_cast<int32_t>( first->position.y ) : -1 );
+}
 
 void BindGameMouseOrders() {
 	GameMouseOrderServices &o = g_GameMouseOrderServices;
