@@ -13,6 +13,7 @@
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/PlacementSearch.h"
+#include "buildings/ProductionRequirements.h"
 #include "effects/EffectInstanceManager.h"
 #include "hud/GameMouse.h"
 #include "hud/GameMouseOrders.h"
@@ -366,6 +367,7 @@ void BindGameMouseOrders() {
 	p.check = CheckSite;
 	p.terrainHeight = TerrainHeight;
 	p.placed = Placed;
+	p.mayBuild = []( int32_t type ) { return CanBuildBuilding( type, Local() ); };
 }
 
 void UnbindGameMouseOrders() {
