@@ -5,6 +5,7 @@
 #include "base/Q_OrientedBox.h"
 #include "database/DatLoader.h"
 #include "hud/GameInterface.h"
+#include "hud/GameMouseOrders.h"
 #include "units/Unit.h"
 #include "units/UnitCombatInternal.h"
 #include "world/PlayerManager.h"
@@ -644,7 +645,7 @@ void GameMouse::Update( uint32_t time ) {
 	}
 	if ( placing ) {
 		UpdatePlacement();
-		SetCursor( placementValid ? 0 : 32 );
+		SetCursor( placementValid ? 15 : 32 );
 		return;
 	}
 	Q_Ray		  ray;
@@ -654,7 +655,16 @@ void GameMouse::Update( uint32_t time ) {
 	if ( haveRay && kind != 0 && g_GameMouseServices.describeHover != nullptr ) {
 		g_GameMouseServices.describeHover( ray, facts );
 	}
-	SetCursor( HoverCursor( kind, mode, facts ) );
+	int32_t cursor = HoverCursor( kind, mode, facts );
+	if ( haveRay && kind >= 1 && kind <= 4 && g_GameMouseOrderServices.describe != nullptr ) {
+		OrderTargets   t;
+		OrderSelection s;
+		g_GameMouseOrderServices.describe( ray, t, s );
+		cursor = HoverCursorFor( kind, mode, t, s, facts );
+	}
+	if ( cursor >= 0 ) {
+		SetCursor( cursor );
+	}
 	if ( haveRay && g_GameMouseServices.hoverAtRay != nullptr ) {
 		g_GameMouseServices.hoverAtRay( ray );
 	}

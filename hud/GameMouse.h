@@ -243,6 +243,9 @@ public:
 										 void ( *project )( const Q_Vector &point, int32_t &x, int32_t &y ) );
 	// The cursor kind over the world for a selection kind (0 to 6) and mode.
 	static int32_t HoverCursor( int32_t selectionKind, int32_t mode, const HoverFacts &facts );
+	// The cursor kind over the world from the order facts (selection kinds 1 to 4); -1 keeps the cursor.
+	static int32_t HoverCursorFor( int32_t selectionKind, int32_t mode, const OrderTargets &t, const OrderSelection &s,
+								   const HoverFacts &f );
 	// Kind 1 to 8 for a camera drag offset (origin minus pointer).
 	static int32_t DragCursorKind( float dx, float dy );
 	// Whether the local player may attack this unit with the given local selection size.

@@ -647,3 +647,150 @@ void GameMouse::BeginTargetingMode( int32_t m ) {
 	EndPlacement();
 	mode = m;
 }
+
+// ---- hover cursors from the order facts ----
+
+namespace {
+
+// The move cursor: 17 with the passive modifier, else 25; 32 where the first unit cannot walk.
+int32_t MoveCursor( const HoverFacts &f ) {
+	if ( !f.groundHit || !f.canReach ) {
+		return 32;
+	}
+	return f.passive ? 17 : 25;
+}
+
+// Mode 4's cursors: attack over another's thing, 21 over an own one, else 23.
+int32_t AttackPointCursor( const OrderTargets &t ) {
+	if ( ( t.object != ORDER_NO_TARGET && t.objectAttackFlag ) || ( t.building != ORDER_NO_TARGET && !t.buildingOwn ) ||
+		 ( t.unit != ORDER_NO_TARGET && !t.unitOwn ) ) {
+		return 19;
+	}
+	if ( t.object != ORDER_NO_TARGET || t.building != ORDER_NO_TARGET || t.unit != ORDER_NO_TARGET ) {
+		return 21;
+	}
+	return 23;
+}
+
+} // namespace
+
+/*
+================
+GameMouse::HoverCursorFor
+
+Building selected: catapult 36, aim 37, unreachable 32, else 12. Workers and other units: the modes, then what lies
+under the pointer, then the move cursor.
+================
+*/
+int32_t GameMouse::HoverCursorFor( int32_t selectionKind, int32_t mode, const OrderTargets &t, const OrderSelection &s,
+								   const HoverFacts &f ) {
+	const bool unit = t.unit != ORDER_NO_TARGET, building = t.building != ORDER_NO_TARGET, object = t.object != ORDER_NO_TARGET;
+	if ( selectionKind == 1 ) {
+		if ( mode == MODE_CATAPULT ) {
+			return 36;
+		}
+		if ( s.canAim ) {
+			return ( unit && t.unitAlive && t.unitAimTarget ) || ( building && t.buildingAimTarget ) ? 37 : 12;
+		}
+		return s.canReachPointer ? 12 : 32;
+	}
+	if ( selectionKind < 2 || selectionKind > 4 ) {
+		return 0;
+	}
+	if ( !s.firstUnit || !s.firstOwn ) {
+		return 0;
+	}
+	const bool workers = selectionKind == 2;
+	switch ( mode ) {
+		case MODE_GATHER:
+			if ( workers ) {
+				if ( building ) {
+					return t.buildingMine ? 14 : ( t.buildingHarvest ? 13 : -1 );
+				}
+				return !object ? 32 : ( t.objectFood ? 14 : -1 );
+			}
+			break;
+		case MODE_REPAIR:
+			if ( workers ) {
+				return building && t.buildingDamaged ? 27 : 32;
+			}
+			break;
+		case MODE_GARRISON:
+			if ( building ) {
+				return !t.buildingGarrison || !t.buildingComplete ? 32 : 16;
+			}
+			return 16;
+		case MODE_PATROL:
+			return 26;
+		case MODE_GUARD:
+			return object && !t.objectKnown ? 32 : 24;
+		case MODE_ATTACK_POINT:
+			return AttackPointCursor( t );
+		case MODE_BATTLE_GEAR:
+			if ( !workers ) {
+				return CursorSet::KIND_TARGETING;
+			}
+			break;
+		default:
+			break;
+	}
+	if ( workers ) {
+		if ( building && t.buildingOwn ) {
+			if ( t.buildingBurning ) {
+				return 29;
+			}
+			if ( t.buildingDamaged || !t.buildingComplete ) {
+				return 27;
+			}
+			if ( t.buildingDropOff && s.firstCarries ) {
+				return 28;
+			}
+			if ( t.buildingHarvest ) {
+				return 13;
+			}
+		}
+		if ( building && t.buildingAttackable ) {
+			return f.syncRanged ? 20 : 19;
+		}
+		if ( t.preview != ORDER_NO_TARGET && t.previewUnfinished && t.previewState != 2 && t.previewState != 3 ) {
+			return 27;
+		}
+		if ( object ) {
+			if ( t.objectFood ) {
+				return 14;
+			}
+			if ( t.objectSource ) {
+				return 13;
+			}
+			if ( t.objectAttackable ) {
+				return 18;
+			}
+			if ( t.objectAction ) {
+				return 38;
+			}
+		}
+		if ( unit && t.unitAttackable ) {
+			return f.syncRanged ? 20 : 19;
+		}
+		return MoveCursor( f );
+	}
+	if ( unit && t.unitAttackable ) {
+		return f.anyRanged ? 20 : 19;
+	}
+	if ( unit && t.unitCaptive && t.unitAllied ) {
+		return 34; // trapped: the egg sac's picture stands for both
+	}
+	if ( building && t.buildingAttackable ) {
+		return f.syncRanged ? 20 : 19;
+	}
+	if ( object && t.objectAttackable ) {
+		return 18;
+	}
+	if ( object && t.objectAction ) {
+		return 38;
+	}
+	if ( building && t.buildingOwn && t.buildingGarrison && t.buildingComplete && s.firstMayGarrison ) {
+		return 16;
+	}
+	return MoveCursor( f );
+}

@@ -55,6 +55,9 @@ struct OrderTargets {
 	bool	 buildingDamaged = false;
 	bool	 buildingBurning = false;
 	bool	 buildingResource = false; // harvest, mine or drop-off building
+	bool	 buildingHarvest = false;
+	bool	 buildingMine = false;
+	bool	 buildingDropOff = false;
 	bool	 buildingGarrison = false; // garrison flag
 	bool	 buildingUpgrading = false;
 	bool	 buildingAimTarget = false;
@@ -70,6 +73,7 @@ struct OrderTargets {
 	bool	 objectSource = false;	   // a resource source, a listed type or the object-action flag
 	bool	 objectAction = false;	   // the object-action flag
 	bool	 objectHoldsResource = false;
+	bool	 objectFood = false;
 	bool	 objectOccupied = false;
 	bool	 objectGearTarget = false;
 

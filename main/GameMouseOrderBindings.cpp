@@ -108,8 +108,10 @@ void DescribeBuilding( const Building *b, int32_t local, OrderTargets &t ) {
 						   ( type == nullptr || BuildingTypeValue::IsAttackable( *type ) );
 	t.buildingComplete = b->IsComplete();
 	t.buildingDamaged = b->IsDamaged();
-	t.buildingResource = type != nullptr && ( WorkerValues::IsHarvestBuilding( *type ) || WorkerValues::IsMineBuilding( *type ) ||
-											  WorkerValues::IsDropOff( *type ) );
+	t.buildingHarvest = type != nullptr && WorkerValues::IsHarvestBuilding( *type );
+	t.buildingMine = type != nullptr && WorkerValues::IsMineBuilding( *type );
+	t.buildingDropOff = type != nullptr && WorkerValues::IsDropOff( *type );
+	t.buildingResource = t.buildingHarvest || t.buildingMine || t.buildingDropOff;
 	t.buildingGarrison = type != nullptr && BuildingTypeValue::TakesGarrison( *type );
 	t.buildingUpgrading = b->IsUpgrading();
 	t.buildingAimTarget = t.buildingAttackable;
@@ -130,6 +132,7 @@ void DescribeObject( const Object *o, const Unit *first, OrderTargets &t ) {
 	const int32_t type = o->GetType();
 	t.objectSource = o->ContainsResource() || type == 33 || type == 34 || type == 286 || type == 287;
 	t.objectHoldsResource = o->ContainsResource() && o->GetContainedResource() > 0.0f;
+	t.objectFood = o->IsFoodSource();
 	t.objectGearTarget = true;
 }
 

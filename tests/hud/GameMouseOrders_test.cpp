@@ -530,3 +530,89 @@ TEST( GameMouseFootprint, BlockedCellsAreRedFreeAndOutsideBlack ) {
 }
 
 } // namespace
+
+namespace {
+
+TEST( GameMouseHoverFacts, TheCursorFollowsWhatLiesUnderThePointer ) {
+	struct Case {
+		const char *what;
+		int32_t		kind, mode;
+		void ( *set )( OrderTargets &t, OrderSelection &s );
+		int32_t cursor;
+	};
+	const Case cases[] = {
+		{ "workers on open ground", 2, 0, []( OrderTargets &, OrderSelection & ) {}, 25 },
+		{ "a foreign selection", 2, 0, []( OrderTargets &, OrderSelection &s ) { s.firstOwn = false; }, 0 },
+		{ "workers at an own burning building", 2, 0,
+		  []( OrderTargets &t, OrderSelection & ) {
+			  t.building = 3;
+			  t.buildingOwn = t.buildingBurning = true;
+		  },
+		  29 },
+		{ "workers at an own damaged building", 2, 0,
+		  []( OrderTargets &t, OrderSelection & ) {
+			  t.building = 3;
+			  t.buildingOwn = t.buildingDamaged = true;
+		  },
+		  27 },
+		{ "carrying workers at a drop-off", 2, 0,
+		  []( OrderTargets &t, OrderSelection &s ) {
+			  t.building = 3;
+			  t.buildingOwn = t.buildingDropOff = true;
+			  s.firstCarries = true;
+		  },
+		  28 },
+		{ "workers at a food source", 2, 0,
+		  []( OrderTargets &t, OrderSelection & ) {
+			  t.object = 4;
+			  t.objectFood = t.objectSource = true;
+		  },
+		  14 },
+		{ "gather mode over nothing", 2, GameMouse::MODE_GATHER, []( OrderTargets &, OrderSelection & ) {}, 32 },
+		{ "gather mode over a mine", 2, GameMouse::MODE_GATHER,
+		  []( OrderTargets &t, OrderSelection & ) {
+			  t.building = 3;
+			  t.buildingMine = true;
+		  },
+		  14 },
+		{ "repair mode over a whole building", 2, GameMouse::MODE_REPAIR,
+		  []( OrderTargets &t, OrderSelection & ) { t.building = 3; }, 32 },
+		{ "units at a trapped ally", 3, 0,
+		  []( OrderTargets &t, OrderSelection & ) {
+			  t.unit = 5;
+			  t.unitAlive = t.unitCaptive = t.unitAllied = true;
+		  },
+		  34 },
+		{ "units at an own tower that takes them", 3, 0,
+		  []( OrderTargets &t, OrderSelection &s ) {
+			  t.building = 3;
+			  t.buildingOwn = t.buildingGarrison = true;
+			  s.firstMayGarrison = true;
+		  },
+		  16 },
+		{ "mode 4 over an own unit", 3, GameMouse::MODE_ATTACK_POINT,
+		  []( OrderTargets &t, OrderSelection & ) {
+			  t.unit = 5;
+			  t.unitOwn = true;
+		  },
+		  21 },
+		{ "a building that cannot reach the pointer", 1, 0, []( OrderTargets &, OrderSelection &s ) { s.canReachPointer = false; }, 32 },
+		{ "an aiming building over an enemy", 1, 0,
+		  []( OrderTargets &t, OrderSelection &s ) {
+			  s.canAim = true;
+			  t.unit = 5;
+			  t.unitAlive = t.unitAimTarget = true;
+		  },
+		  37 },
+	};
+	for ( const Case &c : cases ) {
+		OrderTargets   t;
+		OrderSelection s;
+		s.firstUnit = s.firstOwn = true;
+		s.canReachPointer = true;
+		c.set( t, s );
+		EXPECT_EQ( GameMouse::HoverCursorFor( c.kind, c.mode, t, s, HoverFacts() ), c.cursor ) << c.what;
+	}
+}
+
+} // namespace
