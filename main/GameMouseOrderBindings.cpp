@@ -27,6 +27,7 @@
 #include "units/Unit.h"
 #include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
+#include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
@@ -359,6 +360,12 @@ void BindGameMouseOrders() {
 	o.getSelectionTypes = SelectionTypes;
 	o.presentationRandom = []( uint32_t range ) { return g_PresentationRandom.GetInt( range + 1 ); };
 	o.writeGearCommand = WriteGear;
+	// the unit leading the local selection dies: its gear's targeting ends (the local mouse only)
+	g_UnitServices.cancelSelectionGearUse = []( Unit *u ) {
+		if ( u != nullptr && u == g_SelectionManager.GetFirstSelected() ) {
+			g_GameMouse.EndBattleGearTargeting();
+		}
+	};
 
 	GameMousePlacementServices &p = g_GameMousePlacementServices;
 	p.beginPreview = BeginPreview;
@@ -376,6 +383,7 @@ void BindGameMouseOrders() {
 void UnbindGameMouseOrders() {
 	EndPreview();
 	g_AppServices.drawMouseMarkers = nullptr;
+	g_UnitServices.cancelSelectionGearUse = nullptr;
 	g_GameMouseOrderServices = GameMouseOrderServices();
 	g_GameMousePlacementServices = GameMousePlacementServices();
 }
