@@ -6,6 +6,8 @@
 #include "base/Q_TextTable.h"
 #include "base/Q_Timing.h"
 #include "hud/InGameDialogs.h"
+#include "hud/InfoPanel.h"
+#include "hud/PlayerScorePanel.h"
 #include "render/device/Q_Rasterizer.h"
 #include "ui/UiWindow.h"
 #include "ui/WindowManager.h"
@@ -100,8 +102,14 @@ bool GameInterface::CreateHudPanels( int32_t gameType ) {
 	if ( console != nullptr && !console->IsCreated() && !console->Create( LAYOUT_CONSOLE ) ) {
 		return false;
 	}
+	if ( infoPanel == nullptr ) {
+		infoPanel = new InfoPanel();
+	}
 	if ( !CreatePanel( infoPanel, LAYOUT_INFO ) ) {
 		return false;
+	}
+	if ( gameType == GAME_TYPE_PLAYER_PANEL && playerPanel == nullptr ) {
+		playerPanel = new PlayerScorePanel();
 	}
 	if ( gameType == GAME_TYPE_PLAYER_PANEL && !CreatePanel( playerPanel, LAYOUT_PLAYER_PANEL ) ) {
 		return false;
@@ -205,6 +213,13 @@ void GameInterface::SetSide( int32_t side ) {
 	if ( console != nullptr && Svc().setConsoleSide != nullptr ) {
 		Svc().setConsoleSide( side );
 	}
+	if ( InfoPanel *info = GetInfoPanel() ) {
+		info->SetSide( side );
+	}
+}
+
+InfoPanel *GameInterface::GetInfoPanel() const {
+	return dynamic_cast<InfoPanel *>( infoPanel );
 }
 
 void GameInterface::Shutdown() {
@@ -474,6 +489,10 @@ void GameInterface::Update( uint32_t time ) {
 		if ( g_GameMouseHooks.update != nullptr ) {
 			g_GameMouseHooks.update( time );
 		}
+	}
+	// the information panel's hover step comes before the console's show calls of the frame
+	if ( InfoPanel *info = GetInfoPanel() ) {
+		info->Update();
 	}
 	if ( console != nullptr && Svc().updateConsole != nullptr ) {
 		Svc().updateConsole();

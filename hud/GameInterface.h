@@ -7,6 +7,7 @@
 #include "base/Q_String.h"
 
 class UiWindow;
+class InfoPanel;
 class MessageDialog;
 class GameOverPanel;
 class ChatEntryPanel;
@@ -211,6 +212,9 @@ public:
 	uint8_t	 gameHasButton[3];
 	uint32_t lastReleaseTime[3];
 	float	 lastReleasePosition[3][2];
+
+	// The information panel (null when the panel is a plain window of its layout, as in some tests).
+	InfoPanel *GetInfoPanel() const;
 
 	// Panels, owned; null until created.
 	UiWindow		*console;

@@ -5,12 +5,14 @@
 #include "base/Q_OrientedBox.h"
 #include "database/DatLoader.h"
 #include "hud/GameInterface.h"
+#include "hud/GameMouseOrders.h"
 #include "units/Unit.h"
 #include "units/UnitCombatInternal.h"
 #include "world/PlayerManager.h"
 
-GameMouse		  g_GameMouse;
-GameMouseServices g_GameMouseServices;
+GameMouse				   g_GameMouse;
+GameMouseServices		   g_GameMouseServices;
+GameMousePlacementServices g_GameMousePlacementServices;
 
 namespace {
 
@@ -186,7 +188,7 @@ void CursorSet::UpdateLayout() {
 
 // ---- game mouse ----
 
-GameMouse::GameMouse() : dragThreshold( 0 ), cameraDrag( false ) {
+GameMouse::GameMouse() : dragThreshold( 0 ), cameraDrag( false ), placing( false ) {
 	Reset();
 }
 
@@ -232,8 +234,20 @@ void GameMouse::Reset() {
 	pointerKnown = false;
 	ResetInput();
 	mode = MODE_NONE;
+	targetedGear = -1;
+	targetedSpell = -1;
+	if ( placing ) {
+		EndPlacement();
+	}
 	placing = false;
 	placementType = -1;
+	placementValid = false;
+	placementPoint = previousPoint = Q_Vector( 0.0f, 0.0f, 0.0f, 0.0f );
+	placementAngle = dragAngle = committedAngle = 0.0f;
+	spinOn = false;
+	spinDirection = true;
+	spinSpeed = 1.0f;
+	footprintSize = 0.0f;
 	mouseAllowed = true;
 	lastLeft = ClickRecord();
 	lastMiddleX = lastMiddleY = 0.0f;
@@ -258,6 +272,8 @@ void GameMouse::ResetInput() {
 void GameMouse::HideCursor() {
 	cursorSet.Hide();
 	ResetInput();
+	EndBattleGearTargeting();
+	EndSpellTargeting();
 	ResetMode();
 	EndPlacement();
 	disabled = true;
@@ -280,20 +296,6 @@ void GameMouse::SetCursor( int32_t kind, bool enabled ) {
 		kind = DragCursorKind( dx, dy );
 	}
 	cursorSet.SetCursor( kind, enabled );
-}
-
-void GameMouse::BeginPlacement( int32_t buildingType ) {
-	if ( boxActive ) {
-		BoxSelect();
-		boxActive = false;
-	}
-	placing = buildingType >= 0;
-	placementType = placing ? buildingType : -1;
-}
-
-void GameMouse::EndPlacement() {
-	placing = false;
-	placementType = -1;
 }
 
 void GameMouse::GetSelectionRect( float rect[4] ) const {
@@ -365,9 +367,8 @@ void GameMouse::OnLeftButtonDown( int32_t x, int32_t y, uint32_t modifiers ) {
 	leftX = x;
 	leftY = y;
 	leftModifiers = modifiers;
-	if ( mode == MODE_BATTLE_GEAR || mode == MODE_GLOBAL_SPELL ) {
-		ResetMode();
-	}
+	EndBattleGearTargeting();
+	EndSpellTargeting();
 }
 
 /*
@@ -482,26 +483,6 @@ void GameMouse::OnRightButtonDown( int32_t x, int32_t y, uint32_t ) {
 	rightPressed = true;
 	rightX = x;
 	rightY = y;
-}
-
-/*
-================
-GameMouse::OnRightButtonUp
-
-The orders take the click; a quick second click is passed on as a double click.
-================
-*/
-void GameMouse::OnRightButtonUp( int32_t x, int32_t y, uint32_t modifiers ) {
-	if ( disabled || !rightPressed ) {
-		return;
-	}
-	rightPressed = false;
-	pointerX = x;
-	pointerY = y;
-	const bool doubleClick = RecordRelease( x, y, lastRight );
-	if ( g_GameMouseServices.onRightClick != nullptr ) {
-		g_GameMouseServices.onRightClick( x, y, modifiers, doubleClick );
-	}
 }
 
 void GameMouse::OnWheel( int32_t delta ) {
@@ -662,6 +643,11 @@ void GameMouse::Update( uint32_t time ) {
 		SetCursor( 0 );
 		return;
 	}
+	if ( placing ) {
+		UpdatePlacement();
+		SetCursor( placementValid ? 15 : 32 );
+		return;
+	}
 	Q_Ray		  ray;
 	const bool	  haveRay = PickRay( ray );
 	const int32_t kind = g_GameMouseServices.getSelectionKind != nullptr ? g_GameMouseServices.getSelectionKind() : 0;
@@ -669,7 +655,16 @@ void GameMouse::Update( uint32_t time ) {
 	if ( haveRay && kind != 0 && g_GameMouseServices.describeHover != nullptr ) {
 		g_GameMouseServices.describeHover( ray, facts );
 	}
-	SetCursor( HoverCursor( kind, mode, facts ) );
+	int32_t cursor = HoverCursor( kind, mode, facts );
+	if ( haveRay && kind >= 1 && kind <= 4 && g_GameMouseOrderServices.describe != nullptr ) {
+		OrderTargets   t;
+		OrderSelection s;
+		g_GameMouseOrderServices.describe( ray, t, s );
+		cursor = HoverCursorFor( kind, mode, t, s, facts );
+	}
+	if ( cursor >= 0 ) {
+		SetCursor( cursor );
+	}
 	if ( haveRay && g_GameMouseServices.hoverAtRay != nullptr ) {
 		g_GameMouseServices.hoverAtRay( ray );
 	}

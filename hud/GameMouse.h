@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/Q_Color.h"
+#include "base/Q_Quaternion.h"
 #include "base/Q_Ray.h"
 #include "ui/Q_CursorSprite.h"
 
@@ -123,12 +125,36 @@ struct GameMouseServices {
 	void	( *closeSpellPanel )();
 	// What lies under the pointer for the hover cursor; null: nothing.
 	void	( *describeHover )( const Q_Ray &ray, HoverFacts &facts );
-	// The right button's orders and the targeting modes; null: a right click does nothing.
-	void	( *onRightClick )( int32_t x, int32_t y, uint32_t modifiers, bool doubleClick );
+};
+
+// What building placement asks of the game; null entries do nothing (no preview: placing stays off).
+struct GameMousePlacementServices {
+	// Makes the preview of a building type and gives the larger horizontal half extent of its footprint;
+	// false when the preview cannot be made.
+	bool	( *beginPreview )( int32_t type, float &halfExtent );
+	void	( *endPreview )();
+	// The terrain point under a pixel; false: none.
+	bool	( *pickTerrain )( int32_t x, int32_t y, Q_Vector &point );
+	// A builder of the local selection owned by the local player can walk to the point.
+	bool	( *buildersReach )( const Q_Vector &point );
+	// The local player's placement test at point, on failure the search from previous (point moved to the
+	// site found); true when the building fits there.
+	bool	( *check )( int32_t type, const Q_Vector &previous, Q_Vector &point, float angle );
+	float	( *terrainHeight )( float x, float y );
+	// The local player may build the type now.
+	bool	( *mayBuild )( int32_t type );
+	// After command 9: the response and the construction preview at the point.
+	void	( *placed )( int32_t type, const Q_Vector &point, const Q_Quaternion &rotation );
+	// Each frame while placing: where the preview stands and whether it is shown (valid).
+	void	( *updatePreview )( int32_t type, const Q_Vector &point, float angle, bool valid );
 };
 // clang-format on
 
-extern GameMouseServices g_GameMouseServices;
+extern GameMouseServices		  g_GameMouseServices;
+extern GameMousePlacementServices g_GameMousePlacementServices;
+
+struct OrderTargets;
+struct OrderSelection;
 
 /*
 ===============================================================================
@@ -160,6 +186,10 @@ public:
 		MODE_GUARD = 2,
 		MODE_PATROL = 3,
 		MODE_ATTACK_POINT = 4,
+		MODE_MAP_MARKER_A = 5,
+		MODE_MAP_MARKER_B = 6,
+		MODE_CATAPULT = 7,
+		MODE_AIM = 8,
 		MODE_BATTLE_GEAR = 9,
 		MODE_GATHER = 10,
 		MODE_REPAIR = 11,
@@ -213,6 +243,9 @@ public:
 										 void ( *project )( const Q_Vector &point, int32_t &x, int32_t &y ) );
 	// The cursor kind over the world for a selection kind (0 to 6) and mode.
 	static int32_t HoverCursor( int32_t selectionKind, int32_t mode, const HoverFacts &facts );
+	// The cursor kind over the world from the order facts (selection kinds 1 to 4); -1 keeps the cursor.
+	static int32_t HoverCursorFor( int32_t selectionKind, int32_t mode, const OrderTargets &t, const OrderSelection &s,
+								   const HoverFacts &f );
 	// Kind 1 to 8 for a camera drag offset (origin minus pointer).
 	static int32_t DragCursorKind( float dx, float dy );
 	// Whether the local player may attack this unit with the given local selection size.
@@ -228,11 +261,56 @@ public:
 	void SetMouseAllowed( bool on ) { mouseAllowed = on; }
 	bool IsMouseAllowed() const { return mouseAllowed; }
 
-	// Building placement (the orders' side fills these in).
-	void	BeginPlacement( int32_t buildingType );
-	void	EndPlacement();
-	bool	IsPlacing() const { return placing; }
-	int32_t GetPlacementType() const { return placementType; }
+	// ---- targeting and placement: the entries the console, the command card and the hotkeys call ----
+
+	// Mode 9 for a battle gear (cursor kind 33); the next right click uses it.
+	void	BeginBattleGearTargeting( int32_t gear );
+	void	EndBattleGearTargeting();
+	int32_t GetTargetedGear() const { return targetedGear; }
+	// Mode 12 for a global spell (cursor kind 33) with its radius decal.
+	void	BeginSpellTargeting( int32_t spell );
+	void	EndSpellTargeting();
+	int32_t GetTargetedSpell() const { return targetedSpell; }
+	// A targeting mode of the command card: 1 garrison, 2 guard, 3 patrol, 4 attack a point, 5 and 6 map
+	// markers, 7 catapult, 8 aim; 9 and 12 take their gear or spell through the calls above.
+	void	BeginTargetingMode( int32_t m );
+
+	// Placing a building of a type: a preview follows the pointer, a right click on a valid site writes the
+	// construct command.
+	void			BeginPlacement( int32_t buildingType );
+	void			EndPlacement();
+	// Once per frame while placing (from Update): the point, the test, the spin and the drag turn.
+	void			UpdatePlacement();
+	bool			CheckPlacement();
+	void			PlaceBuilding( uint32_t modifiers );
+	void			SetPlacementSpin( bool direction, bool on );
+	bool			IsPlacing() const { return placing; }
+	bool			IsPlacementValid() const { return placementValid; }
+	int32_t			GetPlacementType() const { return placementType; }
+	float			GetPlacementAngle() const { return placementAngle; }
+	float			GetCommittedAngle() const { return committedAngle; }
+	float			GetDragAngle() const { return dragAngle; }
+	float			GetSpinSpeed() const { return spinSpeed; }
+	float			GetFootprintSize() const { return footprintSize; }
+	const Q_Vector &GetPlacementPoint() const { return placementPoint; }
+	// Colour of a footprint cell: red for a blocked cell of the grid (all of them when every bit is set), black
+	// for a free one or outside. bits: the grid's bits, count of them; originX/Y the grid's origin cell.
+	static Q_Color	FootprintCellColor( int32_t column, int32_t row, const uint8_t *bits, uint32_t bitCount,
+										int32_t originX, int32_t originY, float cellFactor );
+
+	// ---- right-click orders ----
+
+	// The orders of one right click over the given facts (public for the tests).
+	void OrderForBuilding( uint32_t modifiers, const OrderTargets &t, const OrderSelection &s );
+	void OrderForWorkers( uint32_t modifiers, const OrderTargets &t, const OrderSelection &s );
+	void OrderForUnits( uint32_t modifiers, const OrderTargets &t, const OrderSelection &s );
+	void CastSpell( const OrderTargets &t, const OrderSelection &s );
+	void OrderForObject( const OrderTargets &t, const OrderSelection &s );
+	// A run of more than 3 units of one type plays the group response once, a shorter run the single one per unit.
+	void PlayGroupResponse( int32_t single, int32_t group );
+	// Battle cry, delayed replies by type, or one response of the first unit.
+	void PlayAttackResponse( bool unitTarget, const OrderSelection &s );
+	void PlayMoveMarker( const Q_Vector &point );
 
 	bool IsBoxSelecting() const { return boxActive; }
 	void GetSelectionRect( float rect[4] ) const;
@@ -293,6 +371,20 @@ private:
 	float		lastMiddleX, lastMiddleY;
 	uint32_t	lastMiddleTick;
 	ClickRecord lastRight;
+	int32_t		targetedGear;
+	int32_t		targetedSpell;
+	bool		placementValid;
+	Q_Vector	placementPoint, previousPoint;
+	float		placementAngle, dragAngle, committedAngle;
+	bool		spinOn, spinDirection;
+	float		spinSpeed;
+	float		footprintSize;
+
+	void Reply( const OrderSelection &s, int32_t response );
+	void WriteMove( uint32_t modifiers, const OrderTargets &t );
+	void WriteConstructAtPreview( uint32_t modifiers, const OrderTargets &t, const OrderSelection &s, float depth );
+	bool GuardOrder( uint32_t modifiers, const OrderTargets &t, const OrderSelection &s );
+	void GearOrder( uint32_t modifiers, const OrderTargets &t, const OrderSelection &s );
 };
 
 extern GameMouse g_GameMouse;

@@ -306,6 +306,8 @@ void BindGameMouse() {
 	m.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
 	m.hasSelectedBuilding = [] { return g_SelectionManager.GetSelectedBuilding() != nullptr; };
 	m.describeHover = DescribeHover;
+	BindGameMouseOrders();
+	BindHudPanels();
 
 	g_UnitPresentation.isUnitInScreenRect = UnitInScreenRect;
 	g_BuildingServices.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
@@ -325,6 +327,8 @@ void BindGameMouse() {
 void UnbindGameMouse() {
 	g_SimulationStep.Unregister( SIM_SELECTION );
 	g_GameMouseServices = GameMouseServices();
+	UnbindGameMouseOrders();
+	UnbindHudPanels();
 	g_UnitPresentation.isUnitInScreenRect = nullptr;
 	g_BuildingServices.hasSelectedUnits = nullptr;
 	g_BuildingServices.isShiftHeld = nullptr;

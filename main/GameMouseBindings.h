@@ -7,6 +7,17 @@
 void BindGameMouse();
 void UnbindGameMouse();
 
+// The right-click orders' and the building placement's services (called by the two above).
+void BindGameMouseOrders();
+void UnbindGameMouseOrders();
+// The information and score panels' services (called by the two above).
+void BindHudPanels();
+void UnbindHudPanels();
+
+// The play trace's fields of the local player and the mouse: own units and buildings, the placement state, the
+// local selection's size, its first unit's order and position (whole world units).
+void FormatGameMouseTrace( char *out, uint32_t size );
+
 // The game cursor while a game runs with its interface up.
 void DrawGameMouseCursor();
 

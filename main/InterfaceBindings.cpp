@@ -208,11 +208,13 @@ struct PlayTrace {
 		if ( inGame ) {
 			ConsoleTraceFields( console, sizeof( console ) );
 		}
-		char fields[448];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d %s", state,
+		char orders[128];
+		FormatGameMouseTrace( orders, sizeof( orders ) );
+		char fields[576];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
-					   g_ScreenFader.IsActive() ? 1 : 0, console );
+					   g_ScreenFader.IsActive() ? 1 : 0, console, orders );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

@@ -15,6 +15,7 @@
 #include "base/Q_File.h"
 #include "base/Q_Random.h"
 #include "base/Q_OrientedBox.h"
+#include "base/Q_Quaternion.h"
 #include "fuzz/FuzzProfiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "net/CommandBytes.h"
@@ -349,6 +350,39 @@ void CommandSeeds() {
 		inputs.insert( inputs.end(), command.begin(), command.end() );
 	}
 	Seed( "command_stream", "script_input", TurnMessage( 0x01, 3, inputs, 0 ) );
+	// The right-click orders as the game mouse writes them: real targets, points and modifier masks.
+	{
+		GameCommandQueue &q = g_GameCommandQueue;
+		q.Reset();
+		const uint32_t ctrl = INPUT_CTRL_KEYS & 1u, shift = INPUT_SHIFT_KEYS & 4u, alt = INPUT_ALT_KEYS & 16u;
+		Q_Quaternion   turned;
+		turned.SetIdentity();
+		q.WriteActOnLocation( 0, 40.0f, 50.0f, 2.0f, 0 );
+		q.WriteActOnLocation( ctrl | shift, 41.0f, 52.0f, 2.5f, 2 );
+		q.WriteActOnUnit( alt, 30.0f, 31.0f, 0x00010020u );
+		q.WriteActOnBuilding( 0, 20.0f, 21.0f, 1.0f, 0x00210001u, 0 );
+		q.WriteActOnObject( shift, 22.0f, 23.0f, 1.5f, 0x0041000Cu );
+		q.WritePlaceBuilding( shift, 2, 52.0f, 43.6f, turned );
+		q.WriteEnterBuilding( 0, 0x00210001u );
+		q.WriteGuardTarget( 0, 0x00010021u, 0 );
+		q.WriteGuardLocation( 0, 44.0f, 45.0f, 1.0f );
+		Seed( "command_stream", "mouse_orders",
+			  TurnMessage( 0x01, 3, std::vector<uint8_t>( q.GetBuffer(), q.GetBuffer() + q.GetUsed() ), 0 ) );
+		q.Reset();
+		q.WriteIssueOrderType10AtLocation( 0, 46.0f, 47.0f, 1.0f );
+		q.WriteIssueOrderType21AtLocation( 0, 48.0f, 49.0f );
+		q.WriteResetUnitAnimation();
+		q.WriteForceAttackUnit( ComputeModifierWord( ctrl, true, true, false, false ), 0x00010020u );
+		q.WriteSetOrderSecondFlag( ComputeModifierWord( shift, true, true, false, false ), NO_HANDLE );
+		q.WriteSetRallyPoint( 0, 60.0f, 61.0f, 0.0f, 0x00210001u );
+		q.WriteSetRallyTarget( 0, 0x00010021u, 0x00210001u );
+		q.WriteFireCatapult( 0, 70.0f, 71.0f, 0.0f );
+		q.WriteAimAtUnit( 0x00010020u );
+		q.WriteAimAtBuilding( 0x00220002u );
+		Seed( "command_stream", "mouse_modes",
+			  TurnMessage( 0x01, 3, std::vector<uint8_t>( q.GetBuffer(), q.GetBuffer() + q.GetUsed() ), 0 ) );
+		q.Reset();
+	}
 
 	// Selection: the payload of a select-by-bits command as the queue writes it (word dropped).
 	struct SelectionSeed {

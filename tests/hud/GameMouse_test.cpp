@@ -304,9 +304,15 @@ TEST_F( GameMouseTest, ABoxStartsOnlyAboveTheConsoleBandAndStaysAboveIt ) {
 	ASSERT_EQ( world.lastRect.size(), 4u );
 	EXPECT_FLOAT_EQ( world.lastRect[3], static_cast<float>( limit ) );
 
+	g_GameMousePlacementServices.beginPreview = []( int32_t, float &half ) {
+		half = 1.0f;
+		return true;
+	};
 	mouse.BeginPlacement( 3 );
+	ASSERT_TRUE( mouse.IsPlacing() );
 	Drag( 100, 100, 400, 300 );
 	EXPECT_FALSE( mouse.IsBoxSelecting() ) << "never while placing";
+	g_GameMousePlacementServices = GameMousePlacementServices();
 }
 
 TEST_F( GameMouseTest, TheLeftReleaseClicksDoubleClicksAndFallsBackToBuildingsAndObjects ) {
@@ -346,7 +352,13 @@ TEST_F( GameMouseTest, TheLeftReleaseClicksDoubleClicksAndFallsBackToBuildingsAn
 	world.overInterface = false;
 
 	world.ticks += 1000;
+	g_GameMousePlacementServices.beginPreview = []( int32_t, float &half ) {
+		half = 1.0f;
+		return true;
+	};
 	mouse.BeginPlacement( 4 );
+	ASSERT_TRUE( mouse.IsPlacing() );
+	g_GameMousePlacementServices = GameMousePlacementServices();
 	mouse.OnLeftButtonDown( 300, 300, 0 );
 	mouse.OnLeftButtonUp( 300, 300, 0 );
 	EXPECT_FALSE( mouse.IsPlacing() ) << "a left click cancels the placement";
