@@ -13,6 +13,7 @@
 #include "base/Q_Ray.h"
 #include "hud/CinematicTextOverlay.h"
 #include "hud/GameCamera.h"
+#include "hud/Minimap.h"
 #include "hud/GameInterface.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/ScriptCamera.h"
@@ -155,11 +156,7 @@ public:
 			g_MessageOverlay.AddLine( text );
 		}
 	}
-	void RefreshMinimap() override {
-		if ( g_AppServices.refreshMinimap != nullptr ) {
-			g_AppServices.refreshMinimap();
-		}
-	}
+	void RefreshMinimap() override { g_Minimap.Refresh( false ); }
 	void UpdateInterface( uint32_t now ) override { g_GameInterface.Update( now ); }
 	bool IsGameInterfaceUp() override { return g_GameInterface.messageDialog != nullptr && g_GameInterface.inputEnabled != 0; }
 	void ShowMessageReport( const Q_String &text ) override {

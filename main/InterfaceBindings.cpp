@@ -19,10 +19,12 @@
 #include "buildings/BuildingCommandSlots.h"
 #include "hud/CinematicTextOverlay.h"
 #include "hud/GameFonts.h"
+#include "hud/GameCamera.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/InGameDialogs.h"
+#include "hud/Minimap.h"
 #include "hud/ScriptCamera.h"
 #include "menus/MenuManager.h"
 #include "net/Chat.h"
@@ -113,6 +115,7 @@ void ShowInGameScreens() {
 	gi.PushScreen( gi.infoPanel, false );
 	gi.hudActive = 1;
 	gi.PushScreen( gi.console, false );
+	gi.PushScreen( gi.minimapPanel, false );
 	// here on the main thread, not on the loader: activating a context rewrites the input layer's handlers
 	g_HotkeyBinder.SetBaseContext( CONTEXT_GAME );
 }
@@ -200,11 +203,14 @@ struct PlayTrace {
 		} else {
 			std::snprintf( press, sizeof( press ), "%d:%d", layout, gi.GetLastPressControl() );
 		}
-		char fields[256];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s", state,
+		char fields[320];
+		std::snprintf( fields, sizeof( fields ),
+					   "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s cam=%d,%d minimap=%u", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive,
-					   state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ? 1 : 0, press );
+					   state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME ? 1 : 0, press,
+					   static_cast<int32_t>( g_GameCamera.GetTargetX() ), static_cast<int32_t>( g_GameCamera.GetTargetY() ),
+					   g_Minimap.GetRepaints() );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;
