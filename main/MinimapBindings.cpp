@@ -342,6 +342,9 @@ void TearDownGameWithMinimap() {
 	g_Minimap.Release();
 	g_ConsoleAlerts.Reset();
 	g_MinimapView.Reset();
+	// the interface caches may go after the game: their references are given back with it
+	g_MinimapView.ReleaseImages();
+	g_MinimapView.Attach( nullptr );
 	g_Objectives.Reset();
 	if ( s_Texts != nullptr ) {
 		Q_TextTable::Release( s_Texts );
