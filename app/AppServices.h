@@ -266,6 +266,8 @@ struct AppShellServices {
 	void		( *drawPortraits )();						// the dialogue portrait's two models
 	void		( *resetCloudLayer )();
 	void		( *refreshMinimap )();
+	void		( *drawConsoleMarkers )();					// the minimap's picture and marks, after the window stack
+	void		( *drawConsoleOverlay )();					// the drag-selection box over the world
 
 	// the interface passes
 	bool		( *isInterface3DLayout )();

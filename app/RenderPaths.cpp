@@ -481,6 +481,7 @@ void MainFrame::RenderWorld( uint32_t now, bool game ) {
 		APP_PASS( flushOverlayPrimitives );
 		APP_PASS( drawUnitOverlays );
 		APP_PASS( flushOverlayPrimitives );
+		APP_PASS( drawConsoleOverlay );
 	}
 	APP_PASS( applyCamera, true );
 	DrawInterface( !game );
@@ -624,6 +625,9 @@ void MainFrame::DrawInterface( bool menuScene ) {
 	APP_PASS( flushOverlayPrimitives );
 	APP_PASS( drawCursorLayers );
 	APP_PASS( drawWindowStack );
+	if ( !menuScene ) {
+		APP_PASS( drawConsoleMarkers );
+	}
 
 	// the cursor effect, seen through its own look-at view
 	const bool zBuffer = Q_Rasterizer::EnableZBuffer( false );

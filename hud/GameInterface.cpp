@@ -5,6 +5,7 @@
 #include "app/ApplicationObject.h"
 #include "base/Q_TextTable.h"
 #include "base/Q_Timing.h"
+#include "hud/DialoguePortraitPanel.h"
 #include "hud/InGameDialogs.h"
 #include "hud/InfoPanel.h"
 #include "hud/PlayerScorePanel.h"
@@ -43,7 +44,8 @@ bool HitsAtMouse( const UiWindow *w, float x, float y ) { return IsShown( w ) &&
 } // namespace
 
 GameInterface::GameInterface()
-	: console( nullptr ), infoPanel( nullptr ), playerPanel( nullptr ), portraitPanel( nullptr ), chatEntry( nullptr ),
+	: console( nullptr ), infoPanel( nullptr ), playerPanel( nullptr ), portraitPanel( nullptr ), minimapPanel( nullptr ),
+	  chatEntry( nullptr ),
 	  gameOverPanel( nullptr ), messageDialog( nullptr ), hiddenPanels( 2, 2 ), initialised( false ), lastEndTextId( 0 ),
 	  lastPressLayout( -2 ), lastPressControl( -1 ) {
 	for ( UiWindow *&w : statsScreens ) {
@@ -105,6 +107,11 @@ bool GameInterface::CreateHudPanels( int32_t gameType ) {
 	if ( infoPanel == nullptr ) {
 		infoPanel = new InfoPanel();
 	}
+	constexpr int32_t MINIMAP_CONTROL = 29;
+	if ( minimapPanel == nullptr && ( console == nullptr || console->FindControl( MINIMAP_CONTROL ) == nullptr ) &&
+		 Svc().createMinimapPanel != nullptr ) {
+		minimapPanel = Svc().createMinimapPanel();
+	}
 	if ( !CreatePanel( infoPanel, LAYOUT_INFO ) ) {
 		return false;
 	}
@@ -113,6 +120,9 @@ bool GameInterface::CreateHudPanels( int32_t gameType ) {
 	}
 	if ( gameType == GAME_TYPE_PLAYER_PANEL && !CreatePanel( playerPanel, LAYOUT_PLAYER_PANEL ) ) {
 		return false;
+	}
+	if ( portraitPanel == nullptr ) {
+		portraitPanel = new DialoguePortraitPanel();
 	}
 	if ( !CreatePanel( portraitPanel, LAYOUT_PORTRAIT ) ) {
 		return false;
@@ -127,7 +137,7 @@ bool GameInterface::CreateHudPanels( int32_t gameType ) {
 }
 
 void GameInterface::DestroyHudPanels() {
-	UiWindow *all[] = { console, infoPanel, playerPanel, portraitPanel, chatEntry, gameOverPanel, messageDialog };
+	UiWindow *all[] = { console, infoPanel, playerPanel, portraitPanel, minimapPanel, chatEntry, gameOverPanel, messageDialog };
 	for ( UiWindow *w : all ) {
 		if ( w != nullptr ) {
 			if ( WindowManager::IsWindowStackStarted() && WindowManager::IsWindowOpen( w ) ) {
@@ -137,7 +147,7 @@ void GameInterface::DestroyHudPanels() {
 			delete w;
 		}
 	}
-	console = infoPanel = playerPanel = portraitPanel = nullptr;
+	console = infoPanel = playerPanel = portraitPanel = minimapPanel = nullptr;
 	chatEntry = nullptr;
 	gameOverPanel = nullptr;
 	messageDialog = nullptr;
@@ -145,7 +155,7 @@ void GameInterface::DestroyHudPanels() {
 }
 
 void GameInterface::UnloadHudPanels() {
-	UiWindow **all[] = { &console, &infoPanel, &playerPanel };
+	UiWindow **all[] = { &console, &infoPanel, &playerPanel, &minimapPanel };
 	for ( UiWindow **p : all ) {
 		if ( *p == nullptr ) {
 			continue;
@@ -210,6 +220,9 @@ void GameInterface::OnDisplayModeChanged() {
 }
 
 void GameInterface::SetSide( int32_t side ) {
+	if ( DialoguePortraitPanel *portraits = GetDialoguePortraitPanel() ) {
+		portraits->SetSide( side );
+	}
 	if ( console != nullptr && Svc().setConsoleSide != nullptr ) {
 		Svc().setConsoleSide( side );
 	}
@@ -263,7 +276,7 @@ void GameInterface::HideHud() {
 	if ( g_GameMouseHooks.suppressCursor != nullptr ) {
 		g_GameMouseHooks.suppressCursor( true );
 	}
-	UiWindow *remembered[] = { console, infoPanel, playerPanel };
+	UiWindow *remembered[] = { console, infoPanel, playerPanel, minimapPanel };
 	for ( UiWindow *w : remembered ) {
 		if ( IsShown( w ) ) {
 			w->Hide();
@@ -440,7 +453,7 @@ take every click; then the menus. The info and portrait panels are not tested.
 bool GameInterface::IsOverHud( float x, float y ) const {
 	float mx, my;
 	GetMouseRelative( mx, my );
-	if ( HitsAtMouse( console, mx, my ) || HitsAtMouse( chatEntry, mx, my ) ) {
+	if ( HitsAtMouse( console, mx, my ) || HitsAtMouse( minimapPanel, mx, my ) || HitsAtMouse( chatEntry, mx, my ) ) {
 		return true;
 	}
 	if ( HitsAtMouse( playerPanel, x, y ) ) {

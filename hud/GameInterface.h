@@ -83,6 +83,8 @@ struct GameInterfaceServices {
 	void ( *stopAllSounds )( float fade ) = nullptr;
 	// Console: made by its class (null: no console); its per-frame refresh.
 	UiWindow *( *createConsole )() = nullptr;
+	// The minimap's own panel where the console holds no minimap control (null: none).
+	UiWindow *( *createMinimapPanel )() = nullptr;
 	void ( *updateConsole )() = nullptr;
 	void ( *setConsoleSide )( int32_t side ) = nullptr;
 	// The message dialog's text table lookup.
@@ -221,6 +223,7 @@ public:
 	UiWindow		*infoPanel;
 	UiWindow		*playerPanel;
 	UiWindow		*portraitPanel;
+	UiWindow		*minimapPanel;
 	ChatEntryPanel	*chatEntry;
 	GameOverPanel	*gameOverPanel;
 	MessageDialog	*messageDialog;

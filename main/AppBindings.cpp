@@ -23,6 +23,7 @@
 #include "main/AudioBindings.h"
 #include "main/ProfileBindings.h"
 #include "main/CameraBindings.h"
+#include "main/MinimapBindings.h"
 #include "main/SaveGameBindings.h"
 #include "main/ShadowBindings.h"
 #include "main/ClothBindings.h"
@@ -377,7 +378,7 @@ void BindAppServices() {
 	s.initInterfaceToolkit = InitInterfaceToolkit;
 	s.initGameInterface = [] { return g_GameInterface.Init(); };
 	s.initOverlayPrimitives = [] { return g_OverlayPrimitives.Init(); };
-	s.initDialoguePortrait = [] { return g_DialoguePortraitPanel.Init(); };
+	s.initDialoguePortrait = [] { return DialoguePortraitPanel::Init(); };
 	s.initMoviePlayers = [] {
 		if ( !Q_MoviePlayer::Init() ) {
 			return false;
@@ -638,7 +639,7 @@ void BindAppServices() {
 	g_InterfaceSoundServices.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
 	g_InterfaceSoundServices.stopAllSounds = [] { g_AudioManager.StopAllSounds( 0.0f ); };
 	s.killOverlayPrimitives = [] { g_OverlayPrimitives.Kill(); };
-	s.killDialoguePortrait = [] { g_DialoguePortraitPanel.Kill(); };
+	s.killDialoguePortrait = [] { DialoguePortraitPanel::Kill(); };
 	s.killMoviePlayers = [] {
 		Q_MoviePlayer::Shutdown();
 		Q_MoviePlayer::SetSoundSystem( nullptr );
@@ -825,6 +826,8 @@ void BindAppServices() {
 	BindGameConsole();
 	// The menus after the interface: they fill its menu entries and wrap its kill.
 	BindMenus();
+	// After the interface: it wraps the interface's frame and the teardown.
+	BindMinimap();
 	// Last: the sound entries of tables that the bindings above fill or empty.
 	BindAudioGame();
 	// The effect entries of tables the bindings above fill or empty; it wraps the game start's reset.
@@ -838,6 +841,7 @@ UnbindAppServices
 */
 void UnbindAppServices() {
 	UnbindMenus();
+	UnbindMinimap();
 	UnbindEffects();
 	UnbindAudioGame();
 	UnbindScripts();

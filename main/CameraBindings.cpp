@@ -13,6 +13,7 @@
 #include "base/Q_Ray.h"
 #include "hud/CinematicTextOverlay.h"
 #include "hud/GameCamera.h"
+#include "hud/Minimap.h"
 #include "hud/GameInterface.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/ScriptCamera.h"
@@ -155,11 +156,7 @@ public:
 			g_MessageOverlay.AddLine( text );
 		}
 	}
-	void RefreshMinimap() override {
-		if ( g_AppServices.refreshMinimap != nullptr ) {
-			g_AppServices.refreshMinimap();
-		}
-	}
+	void RefreshMinimap() override { g_Minimap.Refresh( false ); }
 	// through the shell's entry, which the play trace follows
 	void UpdateInterface( uint32_t now ) override {
 		g_AppServices.updateGameInterface != nullptr ? g_AppServices.updateGameInterface( now ) : g_GameInterface.Update( now );

@@ -20,11 +20,13 @@
 #include "buildings/BuildingCommandSlots.h"
 #include "hud/CinematicTextOverlay.h"
 #include "hud/GameFonts.h"
+#include "hud/GameCamera.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/InGameDialogs.h"
 #include "hud/ScreenFader.h"
+#include "hud/Minimap.h"
 #include "hud/ScriptCamera.h"
 #include "menus/MenuManager.h"
 #include "net/Chat.h"
@@ -113,6 +115,7 @@ void ShowInGameScreens() {
 	gi.PushScreen( gi.infoPanel, false );
 	gi.hudActive = 1;
 	gi.PushScreen( gi.console, false );
+	gi.PushScreen( gi.minimapPanel, false );
 	// here on the main thread, not on the loader: activating a context rewrites the input layer's handlers
 	g_HotkeyBinder.SetBaseContext( CONTEXT_GAME );
 }
@@ -210,11 +213,12 @@ struct PlayTrace {
 		}
 		char orders[128];
 		FormatGameMouseTrace( orders, sizeof( orders ) );
-		char fields[576];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d %s %s", state,
+		char fields[640];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
-					   g_ScreenFader.IsActive() ? 1 : 0, console, orders );
+					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
+					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), console, orders );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

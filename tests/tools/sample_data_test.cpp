@@ -108,7 +108,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
-								   : kind == "UVAs"		 ? 857u // the grass blades' at entry 119, the effects' at 120 to 123, the group digits at 847 to 856
+								   : kind == "UVAs"		 ? 965u // the grass blades' at entry 119, the effects' at 120 to 123, the group digits at 847 to 856, the minimap's and the portraits' at 882 to 964
 								   : kind == "Effects"	 ? 9u	// the sample effects
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 10u // arrow, spear, boulder, bolt, the catapult's three shots and ball, the spark and the skipping stone

@@ -1,0 +1,257 @@
+#include "hud/Objectives.h"
+
+#include "hud/MinimapView.h"
+
+ObjectiveServices g_ObjectiveServices;
+ObjectiveTree	  g_Objectives;
+
+namespace {
+
+const ObjectiveServices &Svc() { return g_ObjectiveServices; }
+
+Q_String Text( int32_t id ) {
+	Q_String s;
+	if ( id != -1 && Svc().getText != nullptr ) {
+		Svc().getText( id, s );
+	}
+	return s;
+}
+
+Objective *FindIn( Objective *node, int32_t id ) {
+	if ( node == nullptr ) {
+		return nullptr;
+	}
+	if ( node->id == id ) {
+		return node;
+	}
+	for ( uint32_t i = 0; i < node->childCount; i++ ) {
+		if ( Objective *found = FindIn( node->children[i], id ) ) {
+			return found;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
+ObjectiveTree::ObjectiveTree() : root( nullptr ), highlighted( nullptr ), count( 0 ) { Reset(); }
+
+ObjectiveTree::~ObjectiveTree() { Delete( root ); }
+
+void ObjectiveTree::Reset() {
+	ClearEntireObjectiveList();
+	hints[0] = hints[1] = Hint();
+}
+
+Objective *ObjectiveTree::Make( int32_t id, Objective *parent ) {
+	if ( parent != nullptr && ( parent->childCount >= Objective::MAX_CHILDREN || count >= MAX_OBJECTIVES ) ) {
+		return nullptr;
+	}
+	Objective *o = new Objective();
+	o->id = id;
+	o->parent = parent;
+	if ( parent != nullptr ) {
+		parent->children[parent->childCount++] = o;
+		count++;
+	}
+	return o;
+}
+
+void ObjectiveTree::Unlink( Objective *o ) {
+	Objective *p = o->parent;
+	if ( p == nullptr ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < p->childCount; i++ ) {
+		if ( p->children[i] == o ) {
+			for ( uint32_t j = i + 1; j < p->childCount; j++ ) {
+				p->children[j - 1] = p->children[j];
+			}
+			p->children[--p->childCount] = nullptr;
+			return;
+		}
+	}
+}
+
+// Children first (each with its subtree), then the objective leaves its parent and is freed.
+void ObjectiveTree::Delete( Objective *o ) {
+	if ( o == nullptr ) {
+		return;
+	}
+	while ( o->childCount != 0 ) {
+		Delete( o->children[o->childCount - 1] );
+	}
+	Unlink( o );
+	if ( o == highlighted ) {
+		highlighted = nullptr;
+	}
+	if ( o->parent != nullptr && count != 0 ) {
+		count--;
+	}
+	delete o;
+}
+
+void ObjectiveTree::ClearEntireObjectiveList() {
+	Delete( root );
+	root = Make( -1, nullptr );
+	highlighted = nullptr;
+	count = 0;
+}
+
+Objective *ObjectiveTree::FindObjective( int32_t id ) { return FindIn( root, id ); }
+
+bool ObjectiveTree::AreChildrenComplete( const Objective *o ) {
+	if ( o == nullptr ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < o->childCount; i++ ) {
+		if ( !o->children[i]->complete ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void ObjectiveTree::AddMainObjective( int32_t id ) { Make( id, root ); }
+
+void ObjectiveTree::AddChildObjective( int32_t parentId, int32_t id ) {
+	if ( Objective *p = FindObjective( parentId ) ) {
+		Make( id, p );
+	}
+}
+
+void ObjectiveTree::RemoveMarker( const Objective *o ) { g_MinimapView.RemoveScriptMarker( o->location, o->type ); }
+
+/*
+================
+ObjectiveTree::MarkObjectiveComplete
+
+The parent is completed one level up when all its children are; the root has no parent, so completing it
+stops there.
+================
+*/
+void ObjectiveTree::MarkObjectiveComplete( int32_t id ) {
+	Objective *o = FindObjective( id );
+	if ( o == nullptr ) {
+		return;
+	}
+	RemoveMarker( o );
+	o->complete = 1;
+	if ( o->parent != nullptr && AreChildrenComplete( o->parent ) ) {
+		o->parent->complete = 1;
+	}
+	if ( Svc().postNotice != nullptr ) {
+		Q_String notice = Text( TEXT_COMPLETE );
+		Q_String space;
+		space.AssignNarrow( " " );
+		notice.Append( space );
+		notice.Append( Text( o->id ) );
+		Svc().postNotice( notice );
+	}
+}
+
+void ObjectiveTree::MarkObjectivePersistent( int32_t id, bool on ) {
+	if ( Objective *o = FindObjective( id ) ) {
+		RemoveMarker( o );
+		o->persistent = on ? 1 : 0;
+	}
+}
+
+void ObjectiveTree::SetObjectiveType( int32_t id, int32_t type ) {
+	if ( Objective *o = FindObjective( id ) ) {
+		o->type = type;
+	}
+}
+
+void ObjectiveTree::SetObjectiveLocation( int32_t id, const Q_Vector &location ) {
+	Objective *o = FindObjective( id );
+	if ( o == nullptr ) {
+		return;
+	}
+	o->location = location;
+	if ( !o->complete ) {
+		g_MinimapView.AddScriptMarker( location, o->type );
+	}
+}
+
+void ObjectiveTree::SetObjectiveDescription( int32_t id, int32_t descriptionId ) {
+	if ( Objective *o = FindObjective( id ) ) {
+		o->descriptionId = descriptionId;
+	}
+}
+
+void ObjectiveTree::SetHighlightedObjective( int32_t id ) { highlighted = FindObjective( id ); }
+
+void ObjectiveTree::PopObjectivesScreen() {
+	if ( Svc().popObjectivesScreen != nullptr ) {
+		Svc().popObjectivesScreen();
+	}
+}
+
+/*
+================
+Hints
+================
+*/
+void ObjectiveTree::AddHintText( int32_t textId, uint32_t time ) {
+	Hint &h = hints[1];
+	h.start = time;
+	h.shown = true;
+	const Q_String text = Text( textId );
+	if ( Svc().playSound != nullptr ) {
+		Svc().playSound( SOUND_HINT );
+	}
+	if ( Svc().setHintText != nullptr ) {
+		Svc().setHintText( 1, text, -1 );
+	}
+	if ( Svc().appendHintHistory != nullptr ) {
+		Svc().appendHintHistory( text );
+	}
+}
+
+void ObjectiveTree::AddNewItemHint( int32_t kind, int32_t type, uint32_t time ) {
+	if ( type == -1 ) {
+		return;
+	}
+	int32_t textId = -1, icon = -1;
+	if ( Svc().getNewItem != nullptr ) {
+		Svc().getNewItem( kind, type, textId, icon );
+	}
+	Hint &h = hints[0];
+	h.start = time;
+	h.shown = true;
+	const Q_String text = Text( textId );
+	if ( Svc().setHintText != nullptr ) {
+		Svc().setHintText( 0, text, icon );
+	}
+	if ( Svc().appendHintHistory != nullptr ) {
+		Svc().appendHintHistory( text );
+	}
+}
+
+void ObjectiveTree::StepHint( int32_t which, uint32_t time ) {
+	Hint &h = hints[which];
+	if ( time - h.start > HINT_MS ) {
+		h.shown = false;
+	}
+	if ( h.shown ) {
+		h.alpha = h.alpha + HINT_STEP < 1.0f ? h.alpha + HINT_STEP : 1.0f;
+		h.visible = true;
+	} else if ( h.visible ) {
+		h.alpha -= HINT_STEP;
+		if ( h.alpha < 0.0f ) {
+			h.alpha = 0.0f;
+			h.visible = false;
+		}
+	} else {
+		h.alpha = 0.0f;
+	}
+	if ( Svc().applyHint != nullptr ) {
+		Svc().applyHint( which, h.alpha, h.visible );
+	}
+}
+
+void ObjectiveTree::UpdateHints( uint32_t time ) {
+	StepHint( 0, time );
+	StepHint( 1, time );
+}

@@ -1,0 +1,438 @@
+#include "main/MinimapBindings.h"
+
+#include "app/AppServices.h"
+#include "app/GameClock.h"
+#include "app/GameInitialize.h"
+#include "audio/AudioManager.h"
+#include "base/Q_TextTable.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
+#include "buildings/BuildingTypeFields.h"
+#include "buildings/VisualBuilding.h"
+#include "buildings/VisualBuildingManager.h"
+#include "database/DatLoader.h"
+#include "hud/CinematicTextOverlay.h"
+#include "hud/ConsoleAlerts.h"
+#include "hud/DialoguePortraitPanel.h"
+#include "hud/GameCamera.h"
+#include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
+#include "hud/Minimap.h"
+#include "hud/MinimapPanel.h"
+#include "hud/MinimapView.h"
+#include "hud/Objectives.h"
+#include "hud/ScriptCamera.h"
+#include "hud/SelectionManager.h"
+#include "menus/MenuManager.h"
+#include "net/CommandServices.h"
+#include "net/GameCommandQueue.h"
+#include "platform/win/Clock.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
+#include "terrain/Q_Terrain.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "units/UnitServices.h"
+#include "world/FlammableObject.h"
+#include "world/FogOfWar.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+constexpr int32_t TEXT_TABLE_INTERFACE = 30;
+constexpr int32_t TEXT_QUICK_MESSAGE_FIRST = 1098;
+constexpr int32_t NOTICE_FIELDS = 6; // four attack notices, signal A, signal B
+constexpr int32_t SCRIPT_MINIMAP_CLICK = 86;
+
+Q_TextTableHandle s_Texts = nullptr;
+
+bool InterfaceText( int32_t id, Q_String &out ) {
+	if ( s_Texts == nullptr ) {
+		s_Texts = Q_TextTable::Acquire( TEXT_TABLE_INTERFACE );
+	}
+	return s_Texts != nullptr && id >= 0 && s_Texts->data->GetText( static_cast<uint32_t>( id ), out );
+}
+
+int32_t LocalSlot() { return g_PlayerManager.GetLocalPlayerSlot(); }
+
+const Player *SlotPlayer( int32_t slot ) { return slot >= 0 && slot < Player::NUM_SLOTS ? g_PlayerManager.GetPlayer( slot ) : nullptr; }
+
+int32_t LocalSide() {
+	const Player *p = SlotPlayer( LocalSlot() );
+	return p != nullptr ? p->side : 1;
+}
+
+// The local side record's attack notices (fields 60 to 63) and signal notices (64 A, 65 B).
+int32_t SideNotice( int32_t which ) {
+	const SideRecord *row = SideRow( LocalSide() );
+	if ( row == nullptr || which < 0 || which >= NOTICE_FIELDS ) {
+		return -1;
+	}
+	const int32_t fields[NOTICE_FIELDS] = { row->field60, row->field61, row->field62, row->field63, row->field64, row->field65 };
+	return fields[which];
+}
+
+/*
+================
+WorldMinimapSource
+
+The local player's fog and the visual buildings and units as the minimap weighs them.
+================
+*/
+class WorldMinimapSource : public MinimapSource {
+public:
+	int32_t	 GetLocalSlot() override { return LocalSlot(); }
+	bool	 HasFog() override { return g_FogOfWar.IsFogEnabled() && g_FogOfWar.GetSharedSightPlane( LocalSlot() ) != nullptr; }
+	uint32_t GetShroudColour() override {
+		Q_Color c;
+		g_FogOfWar.GetShroudColor( c );
+		return c.value;
+	}
+	int32_t GetFogAt( float x, float y ) override {
+		if ( g_FogOfWar.IsShroudEnabled() && g_FogOfWar.IsPointShrouded( x, y ) ) {
+			return FOG_SHROUDED;
+		}
+		return g_FogOfWar.IsPointVisible( LocalSlot(), x, y ) ? FOG_SEEN : FOG_UNSEEN;
+	}
+	void ForEachBuilding( void ( *visit )( const MinimapBuilding &, void * ), void *data ) override {
+		Q_List<VisualBuilding>::Node *it = nullptr;
+		for ( VisualBuilding *v = g_VisualBuildingManager.GetFirst( &it ); v != nullptr;
+			  it = it != nullptr ? it->next : nullptr, v = it != nullptr ? it->data : nullptr ) {
+			MinimapBuilding b;
+			Q_Vector		p;
+			v->GetPosition( p );
+			b.x = p.x;
+			b.y = p.y;
+			b.owner = v->GetOwner();
+			b.revealed = v->IsSeen();
+			b.destroyed = v->GetBuilding() != nullptr && v->GetBuilding()->GetState() == Building::STATE_DESTROYED;
+			const Player *owner = SlotPlayer( b.owner );
+			b.colour = owner != nullptr ? owner->color.value : 0xFFFFFFFFu;
+			visit( b, data );
+		}
+	}
+	void ForEachUnit( void ( *visit )( const MinimapUnit &, void * ), void *data ) override {
+		const int32_t local = LocalSlot();
+		for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+			MinimapUnit m;
+			Q_Vector	p;
+			u->GetPosition( p );
+			m.x = p.x;
+			m.y = p.y;
+			m.owner = u->GetPlayer();
+			const Player *owner = SlotPlayer( m.owner );
+			m.hasPlayer = owner != nullptr && owner->active;
+			m.hidden = u->IsHidden();
+			m.detected = u->IsDetectedByPlayer( local );
+			m.deadOrIncapacitated = u->IsDeadOrIncapacitated();
+			m.behaviourState = u->GetBehaviourState();
+			m.seenByLocal = m.owner == local || g_FogOfWar.IsPointVisible( local, p.x, p.y );
+			m.colour = owner != nullptr ? owner->color.value : 0xFFFFFFFFu;
+			visit( m, data );
+		}
+	}
+};
+
+WorldMinimapSource s_Source;
+
+// The level's picture and camera margins (low x, high y, high x, low y).
+bool InitMinimapFromLevel() {
+	const Q_Terrain *t = g_Level.GetTerrain();
+	if ( t == nullptr ) {
+		g_Minimap.Release();
+		return false;
+	}
+	MinimapTerrain m;
+	m.extentX = t->GetWorldWidth();
+	m.extentY = t->GetWorldHeight();
+	m.cellSize = t->GetCellSize();
+	m.columns = t->GetCellsAcross();
+	m.rows = t->GetCellsDown();
+	return g_Minimap.Init( m, g_Level.GetPicture(), g_Level.GetCameraMargins() );
+}
+
+FlammableObject *Burning( uint32_t word, bool &isBuilding ) {
+	const ObjectHandle h( word );
+	isBuilding = h.GetKind() == OBJECT_KIND_BUILDING;
+	if ( isBuilding ) {
+		return g_BuildingManager.Resolve( h );
+	}
+	if ( h.GetKind() == OBJECT_KIND_MAP_OBJECT ) {
+		return g_ObjectManager.Resolve( h );
+	}
+	return nullptr;
+}
+
+void BindAlerts() {
+	ConsoleAlertServices &a = g_ConsoleAlertServices;
+	a.isConsoleHidden = [] { return g_GameInterface.IsConsoleHidden(); };
+	a.isPausedClock = [] { return g_GameClock.IsPaused(); };
+	a.isOutsideView = []( const Q_Vector &p ) { return Q_Rasterizer::IsInitialised() && !Q_Rasterizer::IsPointInFrustum( p ); };
+	a.getLocalSide = LocalSide;
+	a.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
+	a.playNotice = []( int32_t sound ) { g_AudioManager.PlayNotice( sound, true ); };
+	a.getSideNotice = SideNotice;
+	a.addMessage = []( int32_t text, const Q_Color &colour ) {
+		Q_String line;
+		if ( InterfaceText( text, line ) ) {
+			g_MessageOverlay.AddLine( line, colour );
+		}
+	};
+	a.stopFollowing = [] { g_GameCamera.StopFollowing(); };
+	a.centreCamera = []( float x, float y ) { g_GameCamera.CentreOn( x, y ); };
+	a.getObject = []( uint32_t word, Q_Vector &position, bool &isBuilding ) {
+		FlammableObject *o = Burning( word, isBuilding );
+		if ( o == nullptr ) {
+			return false;
+		}
+		o->GetPosition( position );
+		return true;
+	};
+	a.isFireOut = []( uint32_t word ) {
+		bool			 isBuilding = false;
+		FlammableObject *o = Burning( word, isBuilding );
+		return o == nullptr || o->IsDead() || o->GetFireValue() <= 0.0f;
+	};
+	a.sendSignal = []( int32_t which, float x, float y ) {
+		which == 0 ? g_GameCommandQueue.WriteMinimapPingB( x, y ) : g_GameCommandQueue.WriteMinimapPingA( x, y );
+	};
+
+	// the entry points of the damage, fire and building code and of the command executors
+	g_UnitServices.raiseAttackAlert = []( int32_t kind, const Q_Vector &position, Unit * ) {
+		g_ConsoleAlerts.AddAttackPing( position, kind );
+	};
+	g_BuildingServices.raiseAlert = []( int32_t kind, const Q_Vector &position, const Building * ) {
+		g_ConsoleAlerts.AddAttackPing( position, kind );
+	};
+	g_BuildingServices.removeAlertsFor = []( const Building *b ) {
+		if ( b != nullptr ) {
+			g_ConsoleAlerts.RemoveFireAlert( b->GetHandle().word );
+		}
+	};
+	g_BuildingServices.addEventPosition = []( const Q_Vector &p ) { g_ConsoleAlerts.RememberEventPosition( p ); };
+	g_FireServices.addFireAlert = []( ObjectHandle h ) { g_ConsoleAlerts.AddFireAlert( h.word ); };
+	g_FireServices.removeFireAlert = []( ObjectHandle h ) { g_ConsoleAlerts.RemoveFireAlert( h.word ); };
+	// signal A travels as command 48, B as 47; the executor passes 0 for 47 and 1 for 48
+	g_CommandServices.showMinimapSignal = []( int32_t kind, float x, float y ) {
+		const Q_Vector p( x, y, 0.0f, 1.0f );
+		kind == 0 ? g_ConsoleAlerts.ShowSignalB( p ) : g_ConsoleAlerts.ShowSignalA( p );
+	};
+	g_CommandServices.showTeamAlert = []( int32_t sender, int32_t kind ) {
+		const Player *p = SlotPlayer( sender );
+		if ( p == nullptr || kind < 1 || kind > 5 ) {
+			return;
+		}
+		const SideRecord *row = SideRow( p->side );
+		if ( row != nullptr ) {
+			const int32_t notices[5] = { row->field71, row->field70, row->field67, row->field68, row->field69 };
+			if ( notices[kind - 1] != -1 ) {
+				g_AudioManager.PlayNotice( notices[kind - 1], true );
+			}
+		}
+		Q_String text, line;
+		InterfaceText( TEXT_QUICK_MESSAGE_FIRST + kind - 1, text );
+		Q_String arrow;
+		arrow.AssignNarrow( ">> " );
+		line = p->name;
+		line.Append( arrow );
+		line.Append( text );
+		g_MessageOverlay.AddLine( line );
+	};
+}
+
+void UnbindAlerts() {
+	g_ConsoleAlertServices = ConsoleAlertServices();
+	g_UnitServices.raiseAttackAlert = nullptr;
+	g_BuildingServices.raiseAlert = nullptr;
+	g_BuildingServices.removeAlertsFor = nullptr;
+	g_BuildingServices.addEventPosition = nullptr;
+	g_FireServices.addFireAlert = nullptr;
+	g_FireServices.removeFireAlert = nullptr;
+	g_CommandServices.showMinimapSignal = nullptr;
+	g_CommandServices.showTeamAlert = nullptr;
+}
+
+void BindView() {
+	MinimapViewServices &v = g_MinimapViewServices;
+	v.isConsoleHidden = [] { return g_GameInterface.IsConsoleHidden() || !g_GameInterface.hudActive; };
+	v.isScriptCameraActive = [] { return g_ScriptCamera.IsEnabled(); };
+	v.getMenuState = [] { return g_MenuManager.GetState(); };
+	v.getResolution = []( uint32_t &w, uint32_t &h ) { Q_Rasterizer::GetRenderAreaSize( w, h ); };
+	v.getTickCount = [] { return static_cast<uint32_t>( win::GetTickCount() ); };
+	v.centreCamera = []( float x, float y ) { g_GameCamera.CentreOn( x, y ); };
+	v.getCameraTarget = []( float &x, float &y ) {
+		if ( !g_GameCamera.IsActive() ) {
+			return false;
+		}
+		x = g_GameCamera.GetTargetX();
+		y = g_GameCamera.GetTargetY();
+		return true;
+	};
+	v.getMouseMode = [] { return g_GameMouse.GetMode(); };
+	v.clearMouseMode = [] {
+		g_GameMouse.SetMode( 0 );
+		g_GameMouse.SetCursor( 0 );
+	};
+	v.selectedBuildingHasCatapult = [] {
+		const Building *b = g_SelectionManager.GetSelectedBuilding();
+		return b != nullptr && b->GetCatapultController() != nullptr;
+	};
+	v.getGroundHeight = []( float x, float y ) { return g_GameCamera.GetGroundHeight( x, y ); };
+	v.writeCatapultShot = []( float x, float y ) {
+		const Building *b = g_SelectionManager.GetSelectedBuilding();
+		if ( b != nullptr ) {
+			g_GameCommandQueue.WriteFireCatapult( static_cast<uint16_t>( b->GetOwner() ), x, y, 0.0f );
+		}
+	};
+	v.writeRallyEdit = []( uint32_t m ) { g_GameCommandQueue.WriteSetOrderSecondFlag( static_cast<uint16_t>( m ), 0xFFFFFFFFu ); };
+	v.writeMove = []( uint32_t m, float x, float y, float z, int32_t mode ) {
+		if ( g_SelectionManager.GetUnitCount() != 0 ) {
+			g_GameCommandQueue.WriteActOnLocation( m, x, y, z, mode );
+		}
+	};
+	v.writeMinimapClick = []( float x, float y ) { g_GameCommandQueue.WriteScriptInput( SCRIPT_MINIMAP_CLICK, 0, x, y, 0.0f ); };
+	v.getSelectionRect = []( float rect[4] ) {
+		if ( !g_GameMouse.IsBoxSelecting() ) {
+			return false;
+		}
+		g_GameMouse.GetSelectionRect( rect );
+		return true;
+	};
+}
+
+void BindObjectives() {
+	ObjectiveServices &o = g_ObjectiveServices;
+	o.getText = InterfaceText;
+	o.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
+	o.postNotice = []( const Q_String &text ) { g_NoticeOverlay.AddLine( text ); };
+}
+
+// The console's share that the alerts, flashes, markers and hints take every frame.
+void ( *s_UpdateInterface )( uint32_t ) = nullptr;
+void UpdateInterfaceAndMinimap( uint32_t now ) {
+	if ( s_UpdateInterface != nullptr ) {
+		s_UpdateInterface( now );
+	}
+	if ( !g_Minimap.IsInitialised() ) {
+		return;
+	}
+	const uint32_t frame = g_GameClock.GetRenderTime();
+	g_ConsoleAlerts.UpdateAlerts( frame );
+	g_MinimapView.CollectMarkers();
+	g_ConsoleAlerts.UpdateMinimapFlashes( frame );
+	g_Objectives.UpdateHints( g_GameClock.GetGameTime() );
+	g_ConsoleAlerts.SetNow( frame );
+}
+
+void ( *s_FinishSetUp )( bool ) = nullptr;
+void FinishSetUpWithMinimap( bool newGame ) {
+	if ( s_FinishSetUp != nullptr ) {
+		s_FinishSetUp( newGame );
+	}
+	g_Minimap.SetSource( &s_Source );
+	InitMinimapFromLevel();
+}
+
+void ( *s_TearDownGame )() = nullptr;
+void TearDownGameWithMinimap() {
+	g_Minimap.Release();
+	g_ConsoleAlerts.Reset();
+	g_MinimapView.Reset();
+	// the interface caches may go after the game: their references are given back with it
+	g_MinimapView.ReleaseImages();
+	g_MinimapView.Attach( nullptr );
+	g_Objectives.Reset();
+	if ( s_Texts != nullptr ) {
+		Q_TextTable::Release( s_Texts );
+		s_Texts = nullptr;
+	}
+	if ( s_TearDownGame != nullptr ) {
+		s_TearDownGame();
+	}
+}
+
+} // namespace
+
+bool RefreshMinimapFromLevel() { return InitMinimapFromLevel(); }
+
+/*
+================
+BindMinimap
+================
+*/
+void BindMinimap() {
+	BindAlerts();
+	BindView();
+	BindObjectives();
+	AppShellServices &s = g_AppServices;
+	// the frame after the window was activated again
+	s.refreshMinimap = [] { g_Minimap.Refresh( true ); };
+	s.drawConsoleMarkers = [] {
+		if ( g_Minimap.IsInitialised() ) {
+			g_MinimapView.Draw();
+		}
+	};
+	s.drawConsoleOverlay = [] { g_MinimapView.DrawSelectionBox(); };
+	s.drawPortraits = [] {
+		DialoguePortraitPanel *p = GetDialoguePortraitPanel();
+		if ( p == nullptr || !p->IsCreated() ) {
+			return;
+		}
+		const uint32_t now = g_GameClock.GetRenderTime();
+		PortraitView  *views[2] = { &p->GetRightView(), &p->GetLeftView() };
+		for ( PortraitView *v : views ) {
+			if ( v->enabled ) {
+				v->Update( now );
+			}
+		}
+	};
+	g_GameInterfaceServices.createMinimapPanel = []() -> UiWindow * {
+		MinimapPanel *panel = new MinimapPanel();
+		if ( !panel->CreatePanel() ) {
+			delete panel;
+			return nullptr;
+		}
+		return panel;
+	};
+	if ( s.updateGameInterface != UpdateInterfaceAndMinimap ) {
+		s_UpdateInterface = s.updateGameInterface;
+		s.updateGameInterface = UpdateInterfaceAndMinimap;
+	}
+	GameInitServices &init = g_GameInitServices;
+	if ( init.finishSetUp != FinishSetUpWithMinimap ) {
+		s_FinishSetUp = init.finishSetUp;
+		init.finishSetUp = FinishSetUpWithMinimap;
+	}
+	if ( init.tearDownGame != TearDownGameWithMinimap ) {
+		s_TearDownGame = init.tearDownGame;
+		init.tearDownGame = TearDownGameWithMinimap;
+	}
+}
+
+void UnbindMinimap() {
+	UnbindAlerts();
+	g_MinimapViewServices = MinimapViewServices();
+	g_ObjectiveServices = ObjectiveServices();
+	g_GameInterfaceServices.createMinimapPanel = nullptr;
+	AppShellServices &s = g_AppServices;
+	if ( s.updateGameInterface == UpdateInterfaceAndMinimap ) {
+		s.updateGameInterface = s_UpdateInterface;
+	}
+	GameInitServices &init = g_GameInitServices;
+	if ( init.finishSetUp == FinishSetUpWithMinimap ) {
+		init.finishSetUp = s_FinishSetUp;
+	}
+	if ( init.tearDownGame == TearDownGameWithMinimap ) {
+		init.tearDownGame = s_TearDownGame;
+	}
+	s.refreshMinimap = nullptr;
+	s.drawConsoleMarkers = nullptr;
+	s.drawConsoleOverlay = nullptr;
+	s.drawPortraits = nullptr;
+	g_Minimap.SetSource( nullptr );
+	g_Minimap.Release();
+}
