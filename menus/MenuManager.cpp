@@ -579,10 +579,24 @@ void MenuManager::CreateFrontEndScreens() {
 	}
 }
 
+namespace {
+
+// A shown control of the window lies under the point.
+bool HasControlAt( const UiWindow *screen, float x, float y ) {
+	for ( const Q_List<Q_Control>::Node *n = screen->GetChildren().GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( n->data != nullptr && !n->data->IsHidden() && n->data->HitTest( x, y ) ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+} // namespace
+
 bool MenuManager::IsPointOverMenu( float x, float y ) const {
 	for ( UiWindow *screen : screens ) {
 		if ( screen != nullptr && screen->IsCreated() && WindowManager::IsWindowOpen( screen ) && screen->IsEnabled() &&
-			 !screen->IsHidden() && screen->HitTest( x, y ) ) {
+			 !screen->IsHidden() && HasControlAt( screen, x, y ) ) {
 			return true;
 		}
 	}

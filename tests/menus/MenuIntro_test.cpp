@@ -144,6 +144,7 @@ TEST_F( MenuTest, PointOverMenuAndInputBroadcasts ) {
 	EXPECT_FALSE( g_MenuManager.IsPointOverMenu( 0.5f, 0.5f ) ) << "not on the stack";
 	g_MenuManager.EnterState( 5 );
 	EXPECT_TRUE( g_MenuManager.IsPointOverMenu( 0.5f, 0.5f ) );
+	EXPECT_FALSE( g_MenuManager.IsPointOverMenu( 1.5f, 0.5f ) ) << "no control there";
 	g_MenuManager.FadeInScreen();
 	EXPECT_FALSE( g_MenuManager.IsPointOverMenu( 0.5f, 0.5f ) ) << "during the fade";
 	menu->Hide();
