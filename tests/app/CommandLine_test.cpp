@@ -34,7 +34,7 @@ void DisableSound() { g_services.soundDisabled = true; }
 class CommandLineTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		g_CommandLineServices = { SetAddress, SetSessionPort, DisableSound };
+		g_CommandLineServices = { SetAddress, SetSessionPort, DisableSound, nullptr };
 	}
 	void TearDown() override { g_CommandLineServices = {}; }
 	void Parse( std::vector<const char *> args ) {
