@@ -107,9 +107,8 @@ bool GameInterface::CreateHudPanels( int32_t gameType ) {
 	if ( infoPanel == nullptr ) {
 		infoPanel = new InfoPanel();
 	}
-	constexpr int32_t MINIMAP_CONTROL = 29;
-	if ( minimapPanel == nullptr && ( console == nullptr || console->FindControl( MINIMAP_CONTROL ) == nullptr ) &&
-		 Svc().createMinimapPanel != nullptr ) {
+	// the minimap's panel lies over the console's minimap control, or stands alone without one
+	if ( minimapPanel == nullptr && Svc().createMinimapPanel != nullptr ) {
 		minimapPanel = Svc().createMinimapPanel();
 	}
 	if ( !CreatePanel( infoPanel, LAYOUT_INFO ) ) {

@@ -83,7 +83,7 @@ struct GameInterfaceServices {
 	void ( *stopAllSounds )( float fade ) = nullptr;
 	// Console: made by its class (null: no console); its per-frame refresh.
 	UiWindow *( *createConsole )() = nullptr;
-	// The minimap's own panel where the console holds no minimap control (null: none).
+	// The minimap's panel, over the console's minimap control or alone (null: none).
 	UiWindow *( *createMinimapPanel )() = nullptr;
 	void ( *updateConsole )() = nullptr;
 	void ( *setConsoleSide )( int32_t side ) = nullptr;

@@ -396,6 +396,13 @@ void BindMinimap() {
 			delete panel;
 			return nullptr;
 		}
+		// over the console's minimap control where the console has one: the panel takes its place and its clicks
+		constexpr int32_t CONSOLE_MINIMAP_CONTROL = 29;
+		if ( g_GameInterface.console != nullptr ) {
+			if ( const Q_Control *c = g_GameInterface.console->FindControl( CONSOLE_MINIMAP_CONTROL ) ) {
+				g_MinimapView.Attach( c );
+			}
+		}
 		return panel;
 	};
 	if ( s.updateGameInterface != UpdateInterfaceAndMinimap ) {
