@@ -291,7 +291,7 @@ void BindServices() {
 void BindTargeting() {
 	ConsoleTargeting &t = g_ConsoleTargeting;
 	t.startMode = []( int32_t mode, int32_t cursor ) {
-		g_GameMouse.SetMode( mode );
+		mode >= 1 && mode <= 8 ? g_GameMouse.BeginTargetingMode( mode ) : g_GameMouse.SetMode( mode );
 		if ( cursor >= 0 ) {
 			g_GameMouse.SetCursor( cursor );
 		}
@@ -304,6 +304,7 @@ void BindTargeting() {
 			g_GameMouse.EndPlacement();
 		}
 	};
+	t.aimSpell = []( int32_t spell ) { g_GameMouse.BeginSpellTargeting( spell ); };
 }
 
 // A world point as window fractions; -1 -1 without a display.
