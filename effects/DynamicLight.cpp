@@ -102,9 +102,11 @@ void DynamicLight::Start() {
 	}
 }
 
+// Without a culler the filing is forgotten: a culler built later starts with empty cells.
 void DynamicLight::Stop() {
 	if ( IsInCullingGrid() ) {
 		g_ObjectVisibilityCuller.RemoveObject( this );
+		ForgetRegistration();
 	}
 }
 
@@ -244,6 +246,21 @@ void DynamicLightPool::Shutdown() {
 	count = 0;
 	if ( g_CullerVisibleHooks[OBJECT_KIND_LIGHT] == MarkLightVisible ) {
 		g_CullerVisibleHooks[OBJECT_KIND_LIGHT] = nullptr;
+	}
+}
+
+void DynamicLightPool::StopAll() {
+	for ( uint32_t i = 0; i < count; i++ ) {
+		lights[i].Stop();
+	}
+}
+
+void DynamicLightPool::StartAll() {
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( !lights[i].IsReleased() ) {
+			lights[i].UpdateCullingCell();
+			lights[i].Start();
+		}
 	}
 }
 
