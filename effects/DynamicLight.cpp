@@ -213,8 +213,14 @@ DynamicLight *DynamicLight::FromHandle( HQLIGHT handle ) {
 DynamicLightPool
 ================
 */
+// At the process's exit the light manager and the culler may be gone already: the lights go without them.
 DynamicLightPool::~DynamicLightPool() {
-	Shutdown();
+	for ( uint32_t i = 0; i < count; i++ ) {
+		lights[i].ReleaseHandle();
+	}
+	delete[] lights;
+	lights = nullptr;
+	count = 0;
 }
 
 bool DynamicLightPool::AreVisibleSetsBuilt() {
