@@ -102,9 +102,11 @@ void DynamicLight::Start() {
 	}
 }
 
+// Without a culler the filing is forgotten: a culler built later starts with empty cells.
 void DynamicLight::Stop() {
 	if ( IsInCullingGrid() ) {
 		g_ObjectVisibilityCuller.RemoveObject( this );
+		ForgetRegistration();
 	}
 }
 
@@ -211,8 +213,14 @@ DynamicLight *DynamicLight::FromHandle( HQLIGHT handle ) {
 DynamicLightPool
 ================
 */
+// At the process's exit the light manager and the culler may be gone already: the lights go without them.
 DynamicLightPool::~DynamicLightPool() {
-	Shutdown();
+	for ( uint32_t i = 0; i < count; i++ ) {
+		lights[i].ReleaseHandle();
+	}
+	delete[] lights;
+	lights = nullptr;
+	count = 0;
 }
 
 bool DynamicLightPool::AreVisibleSetsBuilt() {
@@ -244,6 +252,21 @@ void DynamicLightPool::Shutdown() {
 	count = 0;
 	if ( g_CullerVisibleHooks[OBJECT_KIND_LIGHT] == MarkLightVisible ) {
 		g_CullerVisibleHooks[OBJECT_KIND_LIGHT] = nullptr;
+	}
+}
+
+void DynamicLightPool::StopAll() {
+	for ( uint32_t i = 0; i < count; i++ ) {
+		lights[i].Stop();
+	}
+}
+
+void DynamicLightPool::StartAll() {
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( !lights[i].IsReleased() ) {
+			lights[i].UpdateCullingCell();
+			lights[i].Start();
+		}
 	}
 }
 

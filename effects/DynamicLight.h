@@ -99,6 +99,10 @@ public:
 	bool IsInitialised() const { return lights != nullptr; }
 
 	void ActivateVisibleLights();
+	// Every light out of the culler (before the objects filed beside them go, or the culler is built anew);
+	// StartAll files the lights in use again.
+	void StopAll();
+	void StartAll();
 
 	// The frame's flag: the culler has built this frame's visible lists (set after culling, cleared at the
 	// frame's end).

@@ -17,6 +17,7 @@
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
 #include "app/PoolLimits.h"
+#include "effects/DynamicLight.h"
 #include "app/TurnController.h"
 #include "render/animation/Q_ToolScriptExecutor.h"
 #include "render/toolscript/ToolScriptHandlers.h"
@@ -524,6 +525,7 @@ void BindAppServices() {
 	// release theirs later find their handles resolving to nothing.
 	s.killUnitManager = [] {
 		ReleaseAllDecalPools();
+		g_DynamicLightPool.StopAll();
 		g_UnitManager.Kill();
 	};
 	s.killOrderPool = [] { g_OrderPools[0].Kill(); };

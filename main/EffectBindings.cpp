@@ -119,6 +119,8 @@ void ( *s_ResetUnitsAndCamera )() = nullptr;
 void ( *s_SetUpLevelObjects )( bool ) = nullptr;
 
 void ResetUnitsAndEffects() {
+	// the lights leave the culler while the objects filed beside them live; the new level's culler gets them back
+	g_DynamicLightPool.StopAll();
 	M().Reset();
 	GameSwitches::ClearAll();
 	if ( s_ResetUnitsAndCamera != nullptr ) {
@@ -130,6 +132,7 @@ void SetUpLevelObjectsAndEffects( bool newGame ) {
 	if ( s_SetUpLevelObjects != nullptr ) {
 		s_SetUpLevelObjects( newGame );
 	}
+	g_DynamicLightPool.StartAll();
 	M().CreateLevelEffects();
 }
 
