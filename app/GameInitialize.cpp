@@ -223,8 +223,9 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	INIT_CALL( takeCurrentProfile );
 
 	// "aioff" on the command line: a new game without remote machines takes it into its set-up, which the
-	// replay records; a network game, a replay or a saved game keeps the set-up's own choice.
-	if ( newGame && g_GameSetup.replayToPlay.IsEmpty() && g_GameOptions.gameType != GAME_TYPE_PLAYBACK ) {
+	// replay records; a network game, a replay or a saved game keeps the set-up's own choice. (The game type
+	// does not tell a replay: a skirmish from the command line has the playback's type 2 as well.)
+	if ( newGame && g_GameSetup.replayToPlay.IsEmpty() ) {
 		g_GameSetup.computerOpponentsOff = g_GameSetup.sessionMode == 0 && !g_AIEnabled ? 1 : 0;
 	}
 

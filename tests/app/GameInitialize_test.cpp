@@ -364,8 +364,8 @@ TEST_F( GameInitializeTest, ComputerOpponentsAreSwitchedOffByTheSetupNotByTheLoc
 		{ "local game without", 0, 3, 1, 1, "start", 0 },
 		{ "host with aioff", 1, 3, 0, 0, "start", 0 },
 		{ "client with aioff", 2, 3, 0, 0, "start", 0 },
-		{ "playback of an aioff game without it", 0, 2, 1, 1, "off", 1 },
-		{ "playback of a game with it on the command line", 0, 2, 0, 0, "start", 0 },
+		{ "skirmish from the command line with aioff", 0, 2, 0, 0, "off", 1 },
+		{ "skirmish from the command line without", 0, 2, 1, 1, "start", 0 },
 	};
 	for ( const auto &c : cases ) {
 		SCOPED_TRACE( c.name );

@@ -100,7 +100,8 @@ TEST_F( GameUnitsTest, TheLevelsUnitsArePlacedSteppedAndSeeThroughTheFog ) {
 		SCOPED_TRACE( p );
 		Unit *it = nullptr;
 		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( p, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( p, &it ) ) {
-			EXPECT_TRUE( IsIndexedAt( u ) ) << u->GetSlot();
+			// a worker the computer player sent into a building to gather is out of the index while inside
+			EXPECT_TRUE( u->GetLimboMode() != 0 || IsIndexedAt( u ) ) << u->GetSlot();
 			EXPECT_TRUE( g_FogOfWar.IsPointVisible( p, u->position.x, u->position.y ) ) << u->GetSlot();
 			EXPECT_TRUE( g_FogOfWar.IsPointVisible( p, u->position.x + 4.0f, u->position.y + 4.0f ) ) << u->GetSlot();
 		}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -29,17 +30,23 @@ void BoxFrustum( Q_Frustum &f, float x0, float y0, float x1, float y1 ) {
 	}
 }
 
+// A file name of the running test's own: ctest runs the tests of this program side by side in one folder.
+std::string TestFile( const char *base ) {
+	return std::string( base ) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
+}
+
 // A light's saved record, through a disk file (files write only to disk).
 std::vector<uint8_t> Record( const DynamicLight &light ) {
-	Q_String path;
-	path.AssignNarrow( "DynamicLightRecord.bin" );
+	const std::string name = TestFile( "DynamicLightRecord" );
+	Q_String		  path;
+	path.AssignNarrow( name.c_str() );
 	Q_File out;
 	EXPECT_TRUE( out.OpenWrite( path ) );
 	EXPECT_TRUE( light.Save( out ) );
 	EXPECT_TRUE( out.Close() );
-	std::ifstream			   in( "DynamicLightRecord.bin", std::ios::binary );
+	std::ifstream			   in( name, std::ios::binary );
 	const std::vector<uint8_t> bytes( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
-	std::remove( "DynamicLightRecord.bin" );
+	std::remove( name.c_str() );
 	return bytes;
 }
 
@@ -59,14 +66,15 @@ protected:
 	void SetUp() override {
 		RecordingRasterizerTest::SetUp();
 		{
-			Q_String path;
-			path.AssignNarrow( "DynamicLightVersions.bin" );
+			const std::string name = TestFile( "DynamicLightVersions" );
+			Q_String		  path;
+			path.AssignNarrow( name.c_str() );
 			Q_File out;
 			ASSERT_TRUE( out.OpenWrite( path ) && versions.Write( out ) && out.Close() );
 			Q_File in;
 			ASSERT_TRUE( in.OpenRead( path ) && versions.Read( in ) );
 			in.Close();
-			std::remove( "DynamicLightVersions.bin" );
+			std::remove( name.c_str() );
 			g_SavedClassVersions = &versions;
 		}
 		ASSERT_TRUE( Start() );

@@ -108,12 +108,12 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
-								   : kind == "UVAs"		 ? 965u // the grass blades' at entry 119, the effects' at 120 to 123, the group digits at 847 to 856, the minimap's and the portraits' at 882 to 964
+								   : kind == "UVAs"		 ? 1504u // the grass blades' at entry 119, the effects' at 120 to 123, the group digits at 847 to 856, the minimap's and the portraits' at 882 to 964, the console's up to 1503
 								   : kind == "Effects"	 ? 9u	// the sample effects
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 10u // arrow, spear, boulder, bolt, the catapult's three shots and ball, the spark and the skipping stone
 								   : kind == "Movies" ? 2u // the intro and the title
-								   : kind == "Screens" ? 74u // the test layout at 0, the HUD's 4, 10, 11, 19 to 23, 56, 57 and 73
+								   : kind == "Screens" ? 79u // the loading screen at 0, the HUD's 4, 5, 10, 11, 19 to 23, 56, 57 and 73, the menus' 3, 77 and 78
 								   : kind == "Fonts" ? 4u // the interface fonts
 								   : kind == "Cursors" ? 85u // a cursor of every kind
 														 : 0u;
