@@ -41,32 +41,6 @@ constexpr int32_t  TEXT_DEMOLISH_QUESTION = 220;
 constexpr int32_t  EMPTY_GARRISON_IMAGE = 465;
 constexpr uint32_t SHIFT_KEYS = 0xC;
 
-const int32_t READOUT_RANGES[][2] = {
-	{ 47, 49 },
-	{ 1690, 1690 },
-	{ 197, 197 },
-	{ 1936, 1936 },
-	{ 220, 222 },
-	{ 64, 67 },
-	{ 2002, 2002 },
-	{ 1995, 2001 },
-	{ 50, 57 },
-	{ 196, 196 },
-	{ 62, 63 },
-	{ 192, 192 },
-	{ 1700, 1704 },
-	{ 217, 218 },
-	{ 71, 74 },
-	{ 75, 88 },
-	{ 91, 92 },
-	{ 1649, 1650 },
-	{ 89, 90 },
-	{ 1926, 1927 },
-	{ 93, 94 },
-	{ 103, 150 },
-	{ 333, 348 },
-	{ 198, 213 },
-};
 
 int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
 
@@ -142,8 +116,8 @@ void GameConsole::SetBar( int32_t id, float fraction, const Q_Color &colour ) {
 }
 
 void GameConsole::FadeOutReadout() {
-	for ( const auto &r : READOUT_RANGES ) {
-		for ( int32_t id = r[0]; id <= r[1]; id++ ) {
+	for ( const IdRange &r : ReadoutControls() ) {
+		for ( int32_t id = r.first; id <= r.last; id++ ) {
 			Q_Control *c = Control( id );
 			if ( c != nullptr && c->GetControlType() == 2 ) {
 				FadeTextControl( c, false, false );

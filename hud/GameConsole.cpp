@@ -32,9 +32,7 @@ constexpr int32_t TEXT_VERSION_FORMAT = 9999, TEXT_VERSION = 9998;
 constexpr uint32_t FLASH_PERIOD = 500, FLASH_DURATION = 4000;
 constexpr uint32_t TIMER_WHITE_MS = 30000;
 
-struct IdRange {
-	int32_t first, last;
-};
+using IdRange = GameConsole::IdRange;
 
 // Every id the console binds, in the order of its control table.
 const IdRange CONSOLE_CONTROLS[] = {
@@ -83,33 +81,6 @@ const IdRange CONSOLE_CONTROLS[] = {
 	{ 1900, 1902 },
 };
 
-// The read-out's controls, faded out at the start of every read-out.
-const IdRange READOUT_CONTROLS[] = {
-	{ 47, 49 },
-	{ 1690, 1690 },
-	{ 197, 197 },
-	{ 1936, 1936 },
-	{ 220, 222 },
-	{ 64, 67 },
-	{ 2002, 2002 },
-	{ 1995, 2001 },
-	{ 50, 57 },
-	{ 196, 196 },
-	{ 62, 63 },
-	{ 192, 192 },
-	{ 1700, 1704 },
-	{ 217, 218 },
-	{ 71, 74 },
-	{ 75, 88 },
-	{ 91, 92 },
-	{ 1649, 1650 },
-	{ 89, 90 },
-	{ 1926, 1927 },
-	{ 93, 94 },
-	{ 103, 150 },
-	{ 333, 348 },
-	{ 198, 213 },
-};
 
 // The building types by key-binding context.
 struct ContextRow {
@@ -194,6 +165,36 @@ const SkinRow SKIN[] = {
 bool IsText( const Q_Control *c ) { return c != nullptr && ( c->GetControlType() == 1 || c->GetControlType() == 2 ); }
 
 } // namespace
+
+// The read-out's controls: faded out at the start of every read-out, transparent when bound.
+static const GameConsole::IdRange READOUT_CONTROLS[] = {
+	{ 47, 49 },
+	{ 1690, 1690 },
+	{ 197, 197 },
+	{ 1936, 1936 },
+	{ 220, 222 },
+	{ 64, 67 },
+	{ 2002, 2002 },
+	{ 1995, 2001 },
+	{ 50, 57 },
+	{ 196, 196 },
+	{ 62, 63 },
+	{ 192, 192 },
+	{ 1700, 1704 },
+	{ 217, 218 },
+	{ 71, 74 },
+	{ 75, 88 },
+	{ 91, 92 },
+	{ 1649, 1650 },
+	{ 89, 90 },
+	{ 1926, 1927 },
+	{ 93, 94 },
+	{ 103, 150 },
+	{ 333, 348 },
+	{ 198, 213 },
+};
+
+std::span<const GameConsole::IdRange> GameConsole::ReadoutControls() { return READOUT_CONTROLS; }
 
 Q_String ConsolePair( uint32_t a, uint32_t b ) {
 	char text[32];
@@ -354,7 +355,7 @@ bool GameConsole::BindControls() {
 		}
 		c->Disable();
 	};
-	for ( const IdRange &r : READOUT_CONTROLS ) {
+	for ( const IdRange &r : ReadoutControls() ) {
 		for ( int32_t id = r.first; id <= r.last; id++ ) {
 			transparent( id );
 		}

@@ -2,6 +2,7 @@
 #define HUD_GAMECONSOLE_H
 
 #include <cstdint>
+#include <span>
 
 #include "base/Q_Color.h"
 #include "base/Q_String.h"
@@ -228,9 +229,15 @@ class GameConsole : public UiWindow {
 public:
 	static constexpr int32_t LAYOUT = 5;
 	static constexpr int32_t POWER_ICONS = 21;
-	static constexpr int32_t FLASHES = 6;
-	static constexpr int32_t CARD_SLOTS = 12;
-	static constexpr int32_t GRID_CELLS = 16;
+	// A run of control ids, first to last.
+	struct IdRange {
+		int32_t first, last;
+	};
+	// The selection read-out's controls.
+	static std::span<const IdRange> ReadoutControls();
+	static constexpr int32_t		FLASHES = 6;
+	static constexpr int32_t		CARD_SLOTS = 12;
+	static constexpr int32_t		GRID_CELLS = 16;
 
 	// Selection kinds
 	enum {
