@@ -211,6 +211,29 @@ bool ReadFreeOrder( Q_ByteReader &in, T *pool, int32_t size, int32_t &freeHead, 
 	return true;
 }
 
+// A pool's continuation alone: whether it is set up, then its free list in order.
+template <class T>
+bool SavePoolContinuation( Q_File &file, const T *pool, int32_t freeHead ) {
+	Q_ByteWriter out( file );
+	out.WriteU8( pool != nullptr ? 1 : 0 );
+	if ( pool != nullptr ) {
+		WriteFreeOrder( out, pool, freeHead );
+	}
+	return out.Flush();
+}
+
+// False unless the saved set-up matches this one and the free list names exactly the free records.
+template <class T, class IsUsed>
+bool LoadPoolContinuation( Q_File &file, T *pool, int32_t size, int32_t &freeHead, int32_t &freeTail, IsUsed isUsed ) {
+	Q_ByteReader in( file );
+	uint8_t		 setUp = 0;
+	in.ReadU8( setUp );
+	if ( !in.IsOk() || setUp != ( pool != nullptr ? 1 : 0 ) ) {
+		return false;
+	}
+	return pool == nullptr || ReadFreeOrder( in, pool, size, freeHead, freeTail, isUsed );
+}
+
 /*
 ================
 Gameplay effect record
@@ -864,24 +887,10 @@ bool GrowingMagicRadiusManager::LoadState( Q_File &file ) {
 	return in.IsOk();
 }
 
-bool GrowingMagicRadiusManager::SaveContinuation( Q_File &file ) const {
-	Q_ByteWriter out( file );
-	out.WriteU8( pool != nullptr ? 1 : 0 );
-	if ( pool != nullptr ) {
-		WriteFreeOrder( out, pool, freeHead );
-	}
-	return out.Flush();
-}
+bool GrowingMagicRadiusManager::SaveContinuation( Q_File &file ) const { return SavePoolContinuation( file, pool, freeHead ); }
 
 bool GrowingMagicRadiusManager::LoadContinuation( Q_File &file ) {
-	Q_ByteReader in( file );
-	uint8_t		 setUp = 0;
-	in.ReadU8( setUp );
-	if ( !in.IsOk() || setUp != ( pool != nullptr ? 1 : 0 ) ) {
-		return false;
-	}
-	return pool == nullptr ||
-		   ReadFreeOrder( in, pool, POOL_SIZE, freeHead, freeTail, []( const GrowingMagicRadius &a ) { return a.live != 0; } );
+	return LoadPoolContinuation( file, pool, POOL_SIZE, freeHead, freeTail, []( const GrowingMagicRadius &a ) { return a.live != 0; } );
 }
 
 /*
@@ -926,23 +935,10 @@ bool PlaceOfPowerManager::LoadState( Q_File &file ) {
 	return in.IsOk();
 }
 
-bool PlaceOfPowerManager::SaveContinuation( Q_File &file ) const {
-	Q_ByteWriter out( file );
-	out.WriteU8( pool != nullptr ? 1 : 0 );
-	if ( pool != nullptr ) {
-		WriteFreeOrder( out, pool, freeHead );
-	}
-	return out.Flush();
-}
+bool PlaceOfPowerManager::SaveContinuation( Q_File &file ) const { return SavePoolContinuation( file, pool, freeHead ); }
 
 bool PlaceOfPowerManager::LoadContinuation( Q_File &file ) {
-	Q_ByteReader in( file );
-	uint8_t		 setUp = 0;
-	in.ReadU8( setUp );
-	if ( !in.IsOk() || setUp != ( pool != nullptr ? 1 : 0 ) ) {
-		return false;
-	}
-	return pool == nullptr || ReadFreeOrder( in, pool, POOL_SIZE, freeHead, freeTail, []( const PlaceOfPower &p ) { return p.live != 0; } );
+	return LoadPoolContinuation( file, pool, POOL_SIZE, freeHead, freeTail, []( const PlaceOfPower &p ) { return p.live != 0; } );
 }
 
 /*
@@ -989,23 +985,10 @@ bool TechniqueManager::LoadState( Q_File &file ) {
 	return in.IsOk();
 }
 
-bool TechniqueManager::SaveContinuation( Q_File &file ) const {
-	Q_ByteWriter out( file );
-	out.WriteU8( pool != nullptr ? 1 : 0 );
-	if ( pool != nullptr ) {
-		WriteFreeOrder( out, pool, freeHead );
-	}
-	return out.Flush();
-}
+bool TechniqueManager::SaveContinuation( Q_File &file ) const { return SavePoolContinuation( file, pool, freeHead ); }
 
 bool TechniqueManager::LoadContinuation( Q_File &file ) {
-	Q_ByteReader in( file );
-	uint8_t		 setUp = 0;
-	in.ReadU8( setUp );
-	if ( !in.IsOk() || setUp != ( pool != nullptr ? 1 : 0 ) ) {
-		return false;
-	}
-	return pool == nullptr || ReadFreeOrder( in, pool, POOL_SIZE, freeHead, freeTail, []( const TechniqueGrant &g ) { return g.live != 0; } );
+	return LoadPoolContinuation( file, pool, POOL_SIZE, freeHead, freeTail, []( const TechniqueGrant &g ) { return g.live != 0; } );
 }
 
 /*
