@@ -323,6 +323,12 @@ TEST_F( GamePresentationTest, AUnitGoingIntoATowerFadesOutAtTheDoor ) {
 	ASSERT_TRUE( RunFrames( 2 ) );
 	EXPECT_EQ( s_Counts.limbo, 1u ) << "filed once per frame, though the tower asks each frame";
 	EXPECT_GE( s_Counts.translucent, 2u );
+	// Render time stands still within a step until the clock has measured how long steps take here: on a
+	// loaded machine the first frames may all fall at the step's start.
+	for ( int i = 0; i < 30 && archer->modelAlpha >= 1.0f; i++ ) {
+		ASSERT_TRUE( RunFrames( 1 ) );
+		EXPECT_EQ( s_Counts.limbo, 1u );
+	}
 	const float fading = archer->modelAlpha;
 	EXPECT_GT( fading, 0.0f );
 	EXPECT_LT( fading, 1.0f );
