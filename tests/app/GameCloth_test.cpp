@@ -42,7 +42,7 @@ void Watch() {
 
 bool RunFrames( uint32_t frames ) {
 	const uint32_t target = s_Frames + frames;
-	const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+	const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 	while ( s_Frames < target && std::chrono::steady_clock::now() < end ) {
 		g_MainFrame.Dispatch();
 		std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );

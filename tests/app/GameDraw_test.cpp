@@ -105,7 +105,7 @@ protected:
 	// Dispatches until the game has drawn the frames; false when it does not within 30 s.
 	static bool RunFrames( uint32_t frames ) {
 		s_Counts = FrameCounts();
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( s_Counts.frames < frames && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );

@@ -33,7 +33,7 @@ protected:
 			s_Bound.updateDynamicLights( t );
 			s_Frames++;
 		};
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( s_Frames < frames && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );

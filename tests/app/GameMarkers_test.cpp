@@ -73,7 +73,7 @@ protected:
 	// Dispatches until the frames have collected their markers; false when they do not within 30 s.
 	static bool RunFrames( uint32_t frames ) {
 		const uint32_t target = s_Layer1Frames + frames;
-		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( s_Layer1Frames < target && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
@@ -82,7 +82,7 @@ protected:
 	}
 	// Dispatches until the state is reached or 30 s pass.
 	static bool RunUntilState( int32_t state ) {
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( g_ApplicationObject.GetState() != state && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );

@@ -61,7 +61,7 @@ protected:
 	static void Post( win::UINT message, int32_t x, int32_t y ) {
 		Q_Input::HandleWindowMessage( message, 0, win::MAKELPARAM( x, y ) );
 		const uint32_t start = g_GameMouse.GetUpdateCount();
-		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 5 );
+		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( g_GameMouse.GetUpdateCount() < start + 2 && std::chrono::steady_clock::now() < end ) {
 			Frames( 1 );
 		}

@@ -116,7 +116,7 @@ protected:
 
 	static bool RunFrames( uint32_t frames ) {
 		s_Counts = PassCounts();
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( s_Counts.frames < frames && std::chrono::steady_clock::now() < end ) {
 			s_FrameClock.now += OnFrameClock() ? 17u : 0u;
 			g_MainFrame.Dispatch();

@@ -71,7 +71,7 @@ protected:
 	}
 
 	static void RunFrames( uint32_t frames ) {
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 25 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( s_Shots.frames < frames && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );

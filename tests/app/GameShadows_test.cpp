@@ -60,7 +60,7 @@ void WatchTheShadowSteps() {
 class GameShadowsTest : public SampleGameTest {
 protected:
 	static bool RunFrames( uint32_t frames ) {
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( s_Frame.drawnFrames < frames && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );

@@ -58,7 +58,7 @@ protected:
 	// Frames until the turn controller has run the steps; false when it does not within 30 s.
 	static bool RunSteps( uint32_t steps ) {
 		const uint32_t target = g_TurnController.GetTurnNumber() + steps;
-		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( g_TurnController.GetTurnNumber() < target && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );

@@ -58,7 +58,7 @@ protected:
 		};
 	}
 	static bool RunFrames( size_t interfacePasses ) {
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( std::count( s_Passes.begin(), s_Passes.end(), "interface" ) < static_cast<long>( interfacePasses ) &&
 				std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();

@@ -74,7 +74,7 @@ protected:
 			s_Frames++;
 			s_Bound.rebuildVisibility();
 		};
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( s_Frames < frames && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );

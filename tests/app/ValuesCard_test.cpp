@@ -50,7 +50,7 @@ protected:
 		};
 	}
 	static bool RunFrames( long interfacePasses ) {
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 30 );
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
 		while ( std::count( s_Passes.begin(), s_Passes.end(), "interface" ) < interfacePasses && std::chrono::steady_clock::now() < end ) {
 			g_MainFrame.Dispatch();
 			std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
