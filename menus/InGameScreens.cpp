@@ -236,6 +236,8 @@ void InGameMenu::OnInit() {
 		paused = true;
 	}
 	g_GameInterface.gameMenuOpen = 1;
+	// the interface's input carries the menu's own clicks; the game mouse stays off
+	g_GameInterface.inputEnabled = 1;
 }
 
 void InGameMenu::OnCommand( int32_t code, Q_Control *control, uint32_t value ) {
@@ -298,22 +300,27 @@ void InGameMenu::Resume() {
 OpenInGameMenuFromKey
 ================
 */
-bool OpenInGameMenuFromKey() {
+bool CanOpenInGameMenuFromKey() {
 	const int32_t app = g_ApplicationObject.GetState();
 	if ( ( app != APP_STATE_LOCAL_GAME && app != APP_STATE_NETWORK_GAME ) || g_MenuManager.GetState() != MenuManager::STATE_NONE ||
-		 g_GameInterface.gameMenuOpen != 0 || g_GameInterface.frontEndActive != 0 ) {
+		 g_GameInterface.gameMenuOpen != 0 || g_GameInterface.frontEndActive != 0 || g_GameInterface.inputEnabled == 0 ) {
 		return false;
 	}
 	// a dialog, the game-over panel or the statistics over the HUD keep the key
-	UiWindow *over[] = { static_cast<UiWindow *>( g_GameInterface.messageDialog ),
-						 static_cast<UiWindow *>( g_GameInterface.gameOverPanel ), g_GameInterface.statsScreens[0] };
+	UiWindow *over[] = { g_GameInterface.messageDialog, g_GameInterface.gameOverPanel, g_GameInterface.statsScreens[0] };
 	for ( UiWindow *w : over ) {
 		if ( w != nullptr && WindowManager::IsWindowStackStarted() && WindowManager::IsWindowOpen( w ) ) {
 			return false;
 		}
 	}
+	return true;
+}
+
+bool OpenInGameMenuFromKey() {
+	if ( !CanOpenInGameMenuFromKey() ) {
+		return false;
+	}
 	MenuManager::OpenInGameMenuFromConsole();
-	g_GameInterface.inputEnabled = 0;
 	return true;
 }
 
@@ -685,6 +692,7 @@ void ObjectivesLog::OnInit() {
 		paused = true;
 	}
 	SetGameMouse( false );
+	g_GameInterface.inputEnabled = 1;
 	view = VIEW_OBJECTIVES;
 	const bool first = LocalSide() == 1;
 	SetImage( this, SIDE_IMAGE, first ? 895 : 894 );

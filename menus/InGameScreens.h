@@ -219,5 +219,7 @@ extern ObjectivesLog	g_ObjectivesLog;
 // The game-menu key's entry (Escape in the game): opens the in-game menu as the console's button does, only
 // while a game runs with no menu state and no other window over the HUD; true when it opened.
 bool OpenInGameMenuFromKey();
+// Whether the key would open it now (the key's handler asks before the windows see the key).
+bool CanOpenInGameMenuFromKey();
 
 #endif
