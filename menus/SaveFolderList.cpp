@@ -52,7 +52,7 @@ bool SaveFolderList::List( const Q_String &folder, const char *extension ) {
 		Q_String		full;
 		full.AssignNarrow( data.cFileName );
 		e.name = full;
-		e.name.KeepFirst( static_cast<unsigned int>( stem ) );
+		e.name.Mid( 0, static_cast<unsigned int>( stem ) );
 		e.path = base;
 		e.path.Append( full );
 		e.time = ( static_cast<uint64_t>( data.ftLastWriteTime.dwHighDateTime ) << 32 ) | data.ftLastWriteTime.dwLowDateTime;
