@@ -302,7 +302,10 @@ OpenInGameMenuFromKey
 */
 bool CanOpenInGameMenuFromKey() {
 	const int32_t app = g_ApplicationObject.GetState();
-	if ( ( app != APP_STATE_LOCAL_GAME && app != APP_STATE_NETWORK_GAME ) || g_MenuManager.GetState() != MenuManager::STATE_NONE ||
+	const int32_t menu = g_MenuManager.GetState();
+	// in a game the player slide-out's state may be current under the HUD
+	if ( ( app != APP_STATE_LOCAL_GAME && app != APP_STATE_NETWORK_GAME ) ||
+		 ( menu != MenuManager::STATE_NONE && menu != MenuManager::STATE_SLIDE_OUT ) ||
 		 g_GameInterface.gameMenuOpen != 0 || g_GameInterface.frontEndActive != 0 || g_GameInterface.inputEnabled == 0 ) {
 		return false;
 	}

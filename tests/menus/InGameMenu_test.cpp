@@ -1,0 +1,160 @@
+// The in-game screens in the running program: the game-menu key, the pause, resume, the network rules, the
+// game-over panel back to the menus, and a game saved and loaded through the in-game screens.
+
+#include "MenuDriver.h"
+#include "app/GameClock.h"
+#include "app/GameSetup.h"
+#include "hud/GameInterface.h"
+#include "hud/HotkeyBinder.h"
+#include "hud/InGameDialogs.h"
+#include "menus/InGameScreens.h"
+#include "ui/Q_EditControl.h"
+#include "ui/Q_ListControl.h"
+
+namespace {
+
+constexpr uint8_t KEY_ESCAPE = 1;
+
+class InGameMenuTest : public MenuDriverTest {
+protected:
+	void StartInGame() {
+		ASSERT_NO_FATAL_FAILURE( Start( { "-map", SAMPLE_LEVEL_NAME } ) );
+		ASSERT_TRUE( RunUntil( [] { return g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME && g_GameInterface.hudActive != 0; },
+							   200000, 1 ) );
+		// a few steps of the game
+		const uint32_t start = g_GameClock.GetGameTime();
+		ASSERT_TRUE( RunUntil( [start] { return g_GameClock.GetGameTime() > start + 300; }, 2000 ) );
+	}
+	static bool Disabled( int32_t id ) {
+		const Q_Control *c = TopControl( id );
+		return c != nullptr && c->IsDisabled();
+	}
+};
+
+} // namespace
+
+TEST_F( InGameMenuTest, TheGameMenuKeyPausesTheGameUntilResume ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	Key( KEY_ESCAPE );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) );
+	EXPECT_EQ( WindowManager::GetTopWindow(), &g_InGameMenu );
+	EXPECT_TRUE( g_GameClock.IsPaused() );
+	EXPECT_EQ( g_GameInterface.gameMenuOpen, 1 );
+	const uint32_t paused = g_GameClock.GetGameTime();
+	for ( int i = 0; i < 20; i++ ) {
+		Frame();
+	}
+	EXPECT_EQ( g_GameClock.GetGameTime(), paused ) << "game time stands";
+	// save, load and mission end are disabled; restart and objectives are not in a local game
+	for ( int32_t id : { InGameMenu::SAVE, InGameMenu::LOAD, InGameMenu::MISSION_END } ) {
+		EXPECT_TRUE( Disabled( id ) ) << id;
+	}
+	for ( int32_t id : { InGameMenu::RESTART, InGameMenu::OBJECTIVES, InGameMenu::RESUME, InGameMenu::DISPLAY } ) {
+		EXPECT_FALSE( Disabled( id ) ) << id;
+	}
+	ASSERT_TRUE( ClickControl( InGameMenu::RESUME ) );
+	EXPECT_NE( g_MenuManager.GetState(), MenuManager::STATE_IN_GAME_MENU );
+	EXPECT_FALSE( g_GameClock.IsPaused() );
+	EXPECT_EQ( g_GameInterface.gameMenuOpen, 0 );
+	EXPECT_EQ( g_GameInterface.inputEnabled, 1 );
+	ASSERT_TRUE( RunUntil( [paused] { return g_GameClock.GetGameTime() > paused; }, 200 ) );
+
+	// Escape on the menu is resume
+	Key( KEY_ESCAPE );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) );
+	Key( KEY_ESCAPE );
+	EXPECT_NE( g_MenuManager.GetState(), MenuManager::STATE_IN_GAME_MENU );
+	EXPECT_FALSE( g_GameClock.IsPaused() );
+	OnClose();
+}
+
+// In a network game the restart, the objectives, load and save are greyed and nothing pauses.
+TEST_F( InGameMenuTest, ANetworkGameGreysItsButtonsAndNeverPauses ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	auto *const local = g_GameInterfaceServices.isNetworkGame;
+	g_GameInterfaceServices.isNetworkGame = [] { return true; };
+	Key( KEY_ESCAPE );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) );
+	for ( int32_t id : { InGameMenu::LOAD, InGameMenu::SAVE, InGameMenu::RESTART, InGameMenu::OBJECTIVES } ) {
+		EXPECT_TRUE( Disabled( id ) ) << id;
+	}
+	EXPECT_FALSE( Disabled( InGameMenu::DISPLAY ) );
+	EXPECT_FALSE( Disabled( InGameMenu::GAME_OVER ) );
+	EXPECT_FALSE( g_GameClock.IsPaused() );
+	const uint32_t t = g_GameClock.GetGameTime();
+	ASSERT_TRUE( RunUntil( [t] { return g_GameClock.GetGameTime() > t; }, 200 ) ) << "the game runs under the menu";
+	ASSERT_TRUE( ClickControl( InGameMenu::RESUME ) );
+	EXPECT_NE( g_MenuManager.GetState(), MenuManager::STATE_IN_GAME_MENU );
+	g_GameInterfaceServices.isNetworkGame = local;
+	OnClose();
+}
+
+// 1079 closes the menu and shows the game-over panel; ending the game there fades to the menus again.
+TEST_F( InGameMenuTest, TheGameOverPanelLeadsBackToTheMenus ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	Key( KEY_ESCAPE );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) );
+	ASSERT_TRUE( ClickControl( InGameMenu::GAME_OVER ) );
+	UiWindow *panel = g_GameInterface.gameOverPanel;
+	ASSERT_TRUE( RunUntil( [panel] { return WindowManager::GetTopWindow() == panel; }, 200 ) );
+	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_InGameMenu ) );
+	ASSERT_TRUE( ClickControl( GameOverPanel::CONTROL_END ) );
+	std::vector<int32_t> states;
+	ASSERT_TRUE( RunUntil(
+		[&] {
+			const int32_t s = g_MenuManager.GetState();
+			if ( s >= 0 && ( states.empty() || states.back() != s ) ) {
+				states.push_back( s );
+			}
+			return s == MenuManager::STATE_MAIN_MENU;
+		},
+		200000, 1 ) );
+	EXPECT_EQ( states, ( std::vector<int32_t>{ 3, 4, 5 } ) );
+	EXPECT_FALSE( WindowManager::IsWindowOpen( panel ) ) << "no window left behind";
+	OnClose();
+}
+
+// A game saved through the save screen and opened through the load screen continues; a bad name gives 251.
+TEST_F( InGameMenuTest, ASaveWrittenAndLoadedByStateContinuesTheGame ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	Key( KEY_ESCAPE );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) );
+	g_MenuManager.ChangeState( 46 );
+	ASSERT_EQ( WindowManager::GetTopWindow(), &g_InGameSaveScreen );
+	for ( const char *bad : { "a:b", "..", "x/y" } ) {
+		g_InGameSaveScreen.SetName( Q_String( bad ) );
+		EXPECT_FALSE( g_InGameSaveScreen.TrySave() ) << bad;
+		EXPECT_EQ( g_InGameSaveScreen.GetLastMessage(), InGameSaveScreen::MESSAGE_BAD_NAME ) << bad;
+		ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+	}
+	EXPECT_EQ( WindowManager::GetTopWindow(), &g_InGameSaveScreen );
+	const uint32_t savedAt = g_GameClock.GetGameTime();
+	g_InGameSaveScreen.SetName( Q_String( "first" ) );
+	ASSERT_TRUE( g_InGameSaveScreen.TrySave() );
+	EXPECT_EQ( g_InGameSaveScreen.GetLastMessage(), InGameSaveScreen::MESSAGE_SAVED );
+	ASSERT_EQ( g_InGameSaveScreen.GetListing().GetCount(), 1u );
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+	// the same name again asks first
+	EXPECT_FALSE( g_InGameSaveScreen.TrySave() );
+	EXPECT_EQ( g_InGameSaveScreen.GetLastMessage(), InGameSaveScreen::QUESTION_OVERWRITE );
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_SECOND ) );
+
+	ASSERT_TRUE( ClickControl( InGameSaveScreen::BACK ) );
+	ASSERT_EQ( g_MenuManager.GetState(), MenuManager::STATE_IN_GAME_MENU );
+	g_MenuManager.ChangeState( 47 );
+	ASSERT_EQ( WindowManager::GetTopWindow(), &g_InGameLoadScreen );
+	ASSERT_EQ( g_InGameLoadScreen.GetListing().GetCount(), 1u );
+	EXPECT_TRUE( Disabled( InGameLoadScreen::LOAD ) ) << "until a row is chosen";
+	auto *table = static_cast<Q_ListControl *>( TopControl( InGameLoadScreen::TABLE ) );
+	ASSERT_NE( table, nullptr );
+	table->SetSelection( 0 );
+	g_InGameLoadScreen.OnCommand( NOTIFY_LIST_SELECTION_CHANGED, table, 0 );
+	EXPECT_FALSE( Disabled( InGameLoadScreen::LOAD ) );
+	ASSERT_TRUE( ClickControl( InGameLoadScreen::LOAD ) );
+	ASSERT_TRUE( RunUntil( [] { return g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME && g_GameInterface.hudActive != 0; },
+						   200000, 1 ) );
+	EXPECT_LT( g_GameClock.GetGameTime(), savedAt + 1000 ) << "the saved game's time";
+	const uint32_t loaded = g_GameClock.GetGameTime();
+	ASSERT_TRUE( RunUntil( [loaded] { return g_GameClock.GetGameTime() > loaded + 200; }, 2000 ) ) << "and it goes on";
+	OnClose();
+}
