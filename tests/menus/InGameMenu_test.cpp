@@ -114,8 +114,9 @@ TEST_F( InGameMenuTest, TheGameOverPanelLeadsBackToTheMenus ) {
 	OnClose();
 }
 
-// A game saved through the save screen and opened through the load screen continues; a bad name gives 251.
-TEST_F( InGameMenuTest, ASaveWrittenAndLoadedByStateContinuesTheGame ) {
+// A game saved through the save screen is listed by the load screen, which opens the row's own file; a bad name
+// gives 251.
+TEST_F( InGameMenuTest, ASaveWrittenByStateIsOpenedFromItsRow ) {
 	ASSERT_NO_FATAL_FAILURE( StartInGame() );
 	Key( KEY_ESCAPE );
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) );
@@ -150,11 +151,22 @@ TEST_F( InGameMenuTest, ASaveWrittenAndLoadedByStateContinuesTheGame ) {
 	table->SetSelection( 0 );
 	g_InGameLoadScreen.OnCommand( NOTIFY_LIST_SELECTION_CHANGED, table, 0 );
 	EXPECT_FALSE( Disabled( InGameLoadScreen::LOAD ) );
+	// the whole-game load lies with the saved games; here the screen hands the row's own file to it
+	static std::string opened;
+	auto *const open = g_InGameMenuServices.openSavedGame;
+	g_InGameMenuServices.openSavedGame = []( const Q_String &path ) {
+		opened = path.GetNarrow();
+		return false;
+	};
 	ASSERT_TRUE( ClickControl( InGameLoadScreen::LOAD ) );
-	ASSERT_TRUE( RunUntil( [] { return g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME && g_GameInterface.hudActive != 0; },
-						   200000, 1 ) );
-	EXPECT_LT( g_GameClock.GetGameTime(), savedAt + 1000 ) << "the saved game's time";
-	const uint32_t loaded = g_GameClock.GetGameTime();
-	ASSERT_TRUE( RunUntil( [loaded] { return g_GameClock.GetGameTime() > loaded + 200; }, 2000 ) ) << "and it goes on";
+	g_InGameMenuServices.openSavedGame = open;
+	EXPECT_EQ( opened, g_InGameLoadScreen.GetListing().Get( 0 )->path.GetNarrow() );
+	EXPECT_EQ( opened, std::string( g_LoadGamePath.GetNarrow() ) );
+	EXPECT_NE( opened.find( "Saves" ), std::string::npos );
+	EXPECT_EQ( opened.substr( opened.size() - 6 ), "\\first" );
+	// a load that does not start leaves the screen and gives the game its input back
+	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_InGameLoadScreen ) );
+	EXPECT_EQ( g_GameInterface.inputEnabled, 1 );
+	(void)savedAt;
 	OnClose();
 }
