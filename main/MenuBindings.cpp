@@ -269,6 +269,7 @@ void BindPlayScreens() {
 		s_ShowEndOfGame = g_AppServices.showEndOfGameScreens;
 		g_AppServices.showEndOfGameScreens = [] {
 			PrepareStatsScreens( g_GameInterface.statsScreens );
+			g_GameInterface.CreateStatsScreens();
 			s_ShowEndOfGame();
 		};
 	}

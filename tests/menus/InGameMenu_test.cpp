@@ -8,6 +8,7 @@
 #include "hud/HotkeyBinder.h"
 #include "hud/InGameDialogs.h"
 #include "menus/InGameScreens.h"
+#include "menus/StatsScreens.h"
 #include "ui/Q_EditControl.h"
 #include "ui/Q_ListControl.h"
 
@@ -168,5 +169,41 @@ TEST_F( InGameMenuTest, ASaveWrittenByStateIsOpenedFromItsRow ) {
 	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_InGameLoadScreen ) );
 	EXPECT_EQ( g_GameInterface.inputEnabled, 1 );
 	(void)savedAt;
+	OnClose();
+}
+
+// The victory's OK opens the statistics over the game: the rows count up, the tabs switch panels, and the main
+// menu button fades back to the menus.
+TEST_F( InGameMenuTest, TheStatisticsCountUpAndLeadToTheMainMenu ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	g_GameInterface.ShowVictory();
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+	ASSERT_TRUE( RunUntil( [] { return GetStatsScreen() != nullptr && g_GameInterface.IsStatsScreenOpen(); }, 2000 ) );
+	MenuCommonStats *stats = GetStatsScreen();
+	EXPECT_TRUE( stats->IsCounting() );
+	EXPECT_STREQ( stats->GetResultName(), "victory" );
+	EXPECT_EQ( WindowManager::GetTopWindow(), g_GameInterface.statsScreens[1] ) << "the units panel over the screen";
+	ASSERT_GE( g_StatsScreenRowCount, 1 );
+	EXPECT_EQ( g_StatsScreenRows[0].reportSlot, 0 ) << "the local player's row first";
+	// a local game without a script is listed: won gives save replay, play again, view replay, main menu
+	EXPECT_EQ( stats->GetButtonMode( 2 ), MenuCommonStats::MODE_SAVE_REPLAY );
+	EXPECT_EQ( stats->GetButtonMode( 3 ), MenuCommonStats::MODE_PLAY_AGAIN );
+	EXPECT_EQ( stats->GetButtonMode( 5 ), MenuCommonStats::MODE_MAIN_MENU );
+	EXPECT_TRUE( stats->FindControl( MenuCommonStats::BUTTONS[2] )->IsDisabled() ) << "positions 2 and 4 are greyed";
+	EXPECT_FALSE( stats->FindControl( MenuCommonStats::BUTTONS[5] )->IsDisabled() );
+	ASSERT_TRUE( RunUntil( [stats] { return !stats->IsCounting(); }, 2000 ) );
+	for ( int32_t r = 0; r < g_StatsScreenRowCount; r++ ) {
+		EXPECT_EQ( g_StatsScreenRows[r].shown[0], g_StatsScreenRows[r].score ) << r;
+	}
+
+	stats->SelectPanel( MenuCommonStats::TABS[2] );
+	EXPECT_EQ( stats->GetPanel(), 20 );
+	EXPECT_EQ( WindowManager::GetTopWindow(), g_GameInterface.statsScreens[4] ) << "the economy panel";
+	EXPECT_FALSE( WindowManager::IsWindowOpen( g_GameInterface.statsScreens[1] ) );
+	EXPECT_TRUE( stats->FindControl( MenuCommonStats::TABS[2] )->IsDisabled() );
+
+	stats->RunMode( MenuCommonStats::MODE_MAIN_MENU );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_MAIN_MENU, 200000 ) );
+	EXPECT_FALSE( g_GameInterface.IsStatsScreenOpen() );
 	OnClose();
 }
