@@ -64,6 +64,8 @@ bool InterfaceText( int32_t id, Q_String &out ) {
 bool OverlaysOff() { return g_GameInterface.gameMenuOpen != 0; }
 
 void BindInterfaceServices() {
+	// a handle of an earlier run points into a text-table pool that start-up builds anew
+	s_InterfaceTexts = nullptr;
 	GameInterfaceServices &g = g_GameInterfaceServices;
 	g.getLocalSide = LocalSide;
 	g.isNetworkGame = [] { return g_NetworkSession.GetMode() != 0; };

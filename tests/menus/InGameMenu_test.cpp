@@ -9,6 +9,9 @@
 #include "hud/InGameDialogs.h"
 #include "menus/InGameScreens.h"
 #include "menus/StatsScreens.h"
+#include "menus/ReplayScreens.h"
+#include "hud/Objectives.h"
+#include "base/Q_File.h"
 #include "ui/Q_EditControl.h"
 #include "ui/Q_ListControl.h"
 
@@ -206,4 +209,124 @@ TEST_F( InGameMenuTest, TheStatisticsCountUpAndLeadToTheMainMenu ) {
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_MAIN_MENU, 200000 ) );
 	EXPECT_FALSE( g_GameInterface.IsStatsScreenOpen() );
 	OnClose();
+}
+
+// Saving the replay from the statistics: an escaping name is refused and writes nothing; a plain one copies the
+// working replay into the profile's folder and the save button goes.
+TEST_F( InGameMenuTest, TheReplayIsKeptUnderASafeName ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	g_GameInterface.ShowVictory();
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+	ASSERT_TRUE( RunUntil( [] { return GetStatsScreen() != nullptr && g_GameInterface.IsStatsScreenOpen(); }, 2000 ) );
+	MenuCommonStats *stats = GetStatsScreen();
+	ASSERT_TRUE( RunUntil( [stats] { return !stats->IsCounting(); }, 2000 ) );
+	// the working replay as the recorder left it
+	Q_String working;
+	g_ReplayServices.getWorkingReplayPath( working );
+	{
+		Q_String dir( working );
+		dir.Mid( 0, static_cast<unsigned int>( dir.FindCharReverse( u'\\' ) ) );
+		CreateDirectories( dir );
+		Q_File		   f;
+		const uint32_t word = 0x12345678u;
+		ASSERT_TRUE( f.OpenWrite( working ) );
+		ASSERT_TRUE( f.Write( &word, 4, 1, true ) );
+		f.Close();
+	}
+	stats->RunMode( MenuCommonStats::MODE_SAVE_REPLAY );
+	ASSERT_EQ( WindowManager::GetTopWindow(), &g_SaveReplayDialog );
+	auto *edit = static_cast<Q_EditControl *>( TopControl( SaveReplayDialog::NAME ) );
+	ASSERT_NE( edit, nullptr );
+	for ( const char *bad : { "..\\..\\x", "c:x", "" } ) {
+		edit->SetText( Q_String( bad ) );
+		EXPECT_FALSE( g_SaveReplayDialog.Save() ) << bad;
+		EXPECT_EQ( g_SaveReplayDialog.GetLastMessage(), SaveReplayDialog::MESSAGE_BAD_NAME );
+		ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+	}
+	EXPECT_FALSE( std::filesystem::exists( folder.host / "x.svy" ) );
+	edit->SetText( Q_String( "final" ) );
+	ASSERT_TRUE( ClickControl( SaveReplayDialog::SAVE ) );
+	EXPECT_EQ( g_SaveReplayDialog.GetLastMessage(), SaveReplayDialog::MESSAGE_SAVED );
+	Q_String profile;
+	g_ReplayServices.getCurrentProfileName( profile );
+	EXPECT_TRUE( std::filesystem::exists( folder.host / "Replays" / profile.GetNarrow() / "final.svy" ) );
+	EXPECT_TRUE( stats->FindControl( MenuCommonStats::BUTTONS[2] )->IsHidden() ) << "no second save";
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+
+	// the browser lists it under its name and plays and deletes the listed file
+	ASSERT_TRUE( g_ReplayBrowserPage.EnsureCreated() || g_ReplayBrowserPage.IsCreated() );
+	g_ReplayBrowserPage.OnInit();
+	ASSERT_EQ( g_ReplayBrowserPage.GetListing().GetCount(), 1u );
+	EXPECT_STREQ( g_ReplayBrowserPage.GetListing().Get( 0 )->name.GetNarrow(), "final" );
+	auto *table = static_cast<Q_ListControl *>( g_ReplayBrowserPage.FindControl( ReplayBrowserPage::TABLE ) );
+	ASSERT_NE( table, nullptr );
+	table->SetSelection( 0 );
+	static std::string played;
+	auto *const play = g_ReplayServices.playReplay;
+	g_ReplayServices.playReplay = []( const Q_String &path ) { played = path.GetNarrow(); };
+	g_ReplayBrowserPage.PlaySelected();
+	g_ReplayServices.playReplay = play;
+	EXPECT_NE( played.find( "final.svy" ), std::string::npos ) << played;
+	g_ReplayBrowserPage.DeleteSelected();
+	EXPECT_FALSE( std::filesystem::exists( folder.host / "Replays" / profile.GetNarrow() / "final.svy" ) );
+	EXPECT_EQ( g_ReplayBrowserPage.GetListing().GetCount(), 0u );
+	EXPECT_EQ( table->GetSelection(), -1 );
+	stats->RunMode( MenuCommonStats::MODE_MAIN_MENU );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_MAIN_MENU, 200000 ) );
+	OnClose();
+}
+
+// From the in-game menu the log leaves the pause to the menu; opened by itself in a network game it never pauses.
+TEST_F( InGameMenuTest, TheObjectivesLogPausesOnlyOutsideNetworkGames ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	Key( KEY_ESCAPE );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) );
+	ASSERT_TRUE( ClickControl( InGameMenu::OBJECTIVES ) );
+	ASSERT_EQ( g_MenuManager.GetState(), MenuManager::STATE_OBJECTIVES );
+	EXPECT_TRUE( g_ObjectivesLog.openedFromMenu );
+	ASSERT_TRUE( ClickControl( ObjectivesLog::CLOSE ) );
+	EXPECT_EQ( g_MenuManager.GetState(), MenuManager::STATE_IN_GAME_MENU );
+	EXPECT_TRUE( g_GameClock.IsPaused() ) << "still the menu's pause";
+	ASSERT_TRUE( ClickControl( InGameMenu::RESUME ) );
+	EXPECT_FALSE( g_GameClock.IsPaused() );
+
+	auto *const local = g_GameInterfaceServices.isNetworkGame;
+	g_GameInterfaceServices.isNetworkGame = [] { return true; };
+	MenuManager::OpenObjectivesFromConsole();
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_OBJECTIVES, 20 ) );
+	EXPECT_FALSE( g_ObjectivesLog.openedFromMenu );
+	EXPECT_FALSE( g_GameClock.IsPaused() );
+	Key( KEY_ESCAPE );
+	EXPECT_NE( g_MenuManager.GetState(), MenuManager::STATE_OBJECTIVES );
+	g_GameInterfaceServices.isNetworkGame = local;
+	MenuManager::OpenObjectivesFromConsole();
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_OBJECTIVES, 20 ) );
+	EXPECT_TRUE( g_GameClock.IsPaused() );
+	Key( KEY_ESCAPE );
+	EXPECT_FALSE( g_GameClock.IsPaused() );
+	OnClose();
+}
+
+// A completed child at depth 2: the check mark, a space, three spaces, the bullet, a space and the title, half
+// bright; gaps follow each top-level objective and keep the selection.
+TEST( ObjectiveLines, TheTreeFill ) {
+	ObjectiveTree tree;
+	tree.AddMainObjective( 10 );
+	tree.AddChildObjective( 10, 11 );
+	tree.MarkObjectiveComplete( 11 );
+	tree.AddMainObjective( 20 );
+	std::vector<ObjectiveLine> lines;
+	FillObjectiveLines( tree.GetObjectiveRoot(), []( int32_t id, Q_String &out ) {
+		out.Format( "T%d", id );
+		return true;
+	}, lines );
+	ASSERT_EQ( lines.size(), 5u );
+	EXPECT_EQ( lines[0].text, std::u16string( u"\u2610 T10" ) );
+	EXPECT_EQ( lines[0].color.value, Q_Color( 1.0f, 1.0f, 0.0f, 1.0f ).value ) << "top level in yellow";
+	EXPECT_EQ( lines[1].text, std::u16string( u"\u2611    \u2022 T11" ) );
+	EXPECT_TRUE( lines[1].coloured );
+	EXPECT_EQ( lines[1].color.value, Q_Color( 0.5f, 0.5f, 0.5f, 0.5f ).value );
+	EXPECT_EQ( lines[2].node, nullptr ) << "the gap";
+	EXPECT_EQ( lines[3].text, std::u16string( u"\u2610 T20" ) );
+	EXPECT_EQ( lines[4].node, nullptr );
 }
