@@ -1,6 +1,7 @@
 #include "menus/SaveFolderList.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/Q_File.h"
 #include "platform/win/WinFiles.h"
@@ -96,8 +97,11 @@ void SaveFolderList::FormatTime( uint64_t time, Q_String &day, Q_String &clock )
 		clock.Clear();
 		return;
 	}
-	day.Format( "%04u-%02u-%02u", unsigned( st.wYear ), unsigned( st.wMonth ), unsigned( st.wDay ) );
-	clock.Format( "%u:%02u:%02u", unsigned( st.wHour ), unsigned( st.wMinute ), unsigned( st.wSecond ) );
+	char text[32];
+	std::snprintf( text, sizeof( text ), "%04u-%02u-%02u", unsigned( st.wYear ), unsigned( st.wMonth ), unsigned( st.wDay ) );
+	day.AssignNarrow( text );
+	std::snprintf( text, sizeof( text ), "%u:%02u:%02u", unsigned( st.wHour ), unsigned( st.wMinute ), unsigned( st.wSecond ) );
+	clock.AssignNarrow( text );
 }
 
 void SaveFolderList::Fill( Q_ListControl *list ) const {
