@@ -22,6 +22,8 @@
 #include "menus/InGameScreens.h"
 #include "menus/ReplayScreens.h"
 #include "menus/StatsScreens.h"
+#include "menus/TutorialSelect.h"
+#include "units/UnitManagerClass.h"
 #include "net/NetworkSession.h"
 #include "persist/SaveFile.h"
 #include "platform/win/Clock.h"
@@ -115,10 +117,10 @@ void FillStatsPlayer( const Player &p, StatsPlayer &out ) {
 	out.inGame = p.present;
 	out.kind = p.computer ? 2 : 1;
 	out.name = p.name;
-	const uint32_t values[STATS_COUNT] = { s.unitsKilled,		  s.unitsCreated,		  s.workersCreated,		 s.unitsLost,
-										   s.buildingsCreated,	  s.buildingsLost,		  s.buildingsDestroyed,	 s.turretBuildingsCreated,
-										   s.specialUnitsCreated, s.specialUnitsLost,	  s.specialUnitsKilled,	 s.spellsCast,
-										   s.foodGathered,		  s.oreGathered,		  s.powerLevelsGained,	 0 };
+	const uint32_t values[STATS_COUNT] = { s.unitsKilled, s.unitsCreated, s.workersCreated, s.unitsLost,
+										   s.buildingsCreated, s.buildingsLost, s.buildingsDestroyed, s.turretBuildingsCreated,
+										   s.specialUnitsCreated, s.specialUnitsLost, s.specialUnitsKilled, s.spellsCast,
+										   s.foodGathered, s.oreGathered, s.powerLevelsGained, 0 };
 	for ( int32_t i = 0; i < STATS_COUNT; i++ ) {
 		out.stats[i] = static_cast<int32_t>( values[i] );
 	}
@@ -286,6 +288,13 @@ void BindPlayScreens() {
 			}
 		},
 		1, 0, true, 0, nullptr );
+	TutorialServices &t = g_TutorialServices;
+	t.getPlayerName = []( Q_String &out ) { out = ProfileManager::GetCurrentProfileName(); };
+	t.startGame = [] {
+		g_UnitManager.SetUnitDamageEnabled( true );
+		g_GameInterface.LeaveFrontEnd();
+		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
+	};
 	g_ObjectiveServices.appendHintHistory = []( const Q_String &text ) { g_ObjectivesLog.AddHint( text ); };
 }
 
@@ -354,4 +363,16 @@ void UnbindMenus() {
 	g.updateMenuLayouts = nullptr;
 	g.enterMenuState = nullptr;
 	g_GameInitServices.postMenuRequests = nullptr;
+}
+
+void FormatMenusTrace( char *out, unsigned int size ) {
+	if ( size == 0 ) {
+		return;
+	}
+	out[0] = 0;
+	const MenuCommonStats *stats = GetStatsScreen();
+	if ( stats != nullptr && g_GameInterface.IsStatsScreenOpen() ) {
+		std::snprintf( out, size, "stats=%d counted=%d result=%s", stats->GetPanel(), stats->IsCounting() ? 0 : 1,
+					   stats->GetResultName() );
+	}
 }

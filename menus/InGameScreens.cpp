@@ -34,7 +34,7 @@ constexpr int32_t TEXT_OBJECTIVES_VIEW = 687, TEXT_HINTS_VIEW = 688, TEXT_DIALOG
 const GameInterfaceServices &Gi() { return g_GameInterfaceServices; }
 const InGameMenuServices	&Svc() { return g_InGameMenuServices; }
 
-bool IsNetworkGame() { return Gi().isNetworkGame != nullptr && Gi().isNetworkGame(); }
+bool	IsNetworkGame() { return Gi().isNetworkGame != nullptr && Gi().isNetworkGame(); }
 int32_t LocalSide() { return Gi().getLocalSide != nullptr ? Gi().getLocalSide() : 1; }
 
 void PauseGame() {
@@ -213,6 +213,8 @@ InGameMenu::OnInit
 ================
 */
 void InGameMenu::OnInit() {
+	// no transition runs over a game: a screen left refusing input by one would lock the game in the menu
+	Enable();
 	const bool network = IsNetworkGame();
 	for ( int32_t id : { RESTART, OBJECTIVES, LOAD, SAVE } ) {
 		SetEnabled( this, id, !network );
@@ -717,8 +719,7 @@ void ObjectivesLog::OnInit() {
 		list->Clear();
 		for ( size_t i = 0; i < lines.size(); i++ ) {
 			const Q_String text = FromUnits( lines[i].text );
-			lines[i].coloured ? list->AddItem( text, lines[i].color, static_cast<int32_t>( i ) )
-							  : list->AddItem( text, static_cast<int32_t>( i ) );
+			lines[i].coloured ? list->AddItem( text, lines[i].color, static_cast<int32_t>( i ) ) : list->AddItem( text, static_cast<int32_t>( i ) );
 		}
 	}
 	int32_t line = 0;
@@ -747,7 +748,7 @@ void ObjectivesLog::SelectLine( int32_t line ) {
 	}
 	description->ClearText();
 	if ( line >= 0 && static_cast<size_t>( line ) < lines.size() && lines[static_cast<size_t>( line )].node != nullptr ) {
-		Q_String text;
+		Q_String	  text;
 		const int32_t id = lines[static_cast<size_t>( line )].node->descriptionId;
 		if ( id >= 0 && InterfaceText( id, text ) ) {
 			description->SetText( text );

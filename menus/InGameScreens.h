@@ -167,7 +167,7 @@ struct ObjectiveLine {
 };
 
 // The tree under the root (not shown itself) as the list shows it; getText gives a title (false: empty).
-void FillObjectiveLines( const Objective *root, bool ( *getText )( int32_t id, Q_String &out ),
+void FillObjectiveLines( const Objective			*root, bool ( *getText )( int32_t id, Q_String &out ),
 						 std::vector<ObjectiveLine> &out );
 
 class ObjectivesLog : public UiWindow {
@@ -195,10 +195,10 @@ public:
 	void AddHint( const Q_String &text ) { hints.push_back( text ); }
 	void ClearLists();
 
-	bool	openedFromMenu = false;
-	View	GetView() const { return view; }
-	int32_t GetSelectedLine() const { return selectedLine; }
-	bool	HasPaused() const { return paused; }
+	bool							  openedFromMenu = false;
+	View							  GetView() const { return view; }
+	int32_t							  GetSelectedLine() const { return selectedLine; }
+	bool							  HasPaused() const { return paused; }
 	const std::vector<ObjectiveLine> &GetLines() const { return lines; }
 
 private:

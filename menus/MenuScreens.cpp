@@ -5,6 +5,7 @@
 #include "menus/MenuManager.h"
 #include "menus/InGameScreens.h"
 #include "menus/ReplayScreens.h"
+#include "menus/TutorialSelect.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -22,6 +23,7 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 47, &g_InGameLoadScreen },
 	{ 26, &g_ReplayBrowserPage },
 	{ 55, &g_SaveReplayDialog },
+	{ MenuManager::STATE_TUTORIALS, &g_TutorialSelect },
 };
 // clang-format on
 const uint32_t g_MenuScreenListCount = sizeof( g_MenuScreenList ) / sizeof( g_MenuScreenList[0] );

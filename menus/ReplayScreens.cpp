@@ -185,8 +185,8 @@ void ReplayBrowserPage::PlaySelected() {
 }
 
 void ReplayBrowserPage::DeleteSelected() {
-	Q_ListControl *table = ControlOf<Q_ListControl>( this, TABLE, 4 );
-	const int32_t  row = table != nullptr ? table->GetSelection() : -1;
+	Q_ListControl		  *table = ControlOf<Q_ListControl>( this, TABLE, 4 );
+	const int32_t		   row = table != nullptr ? table->GetSelection() : -1;
 	const SaveFolderEntry *e = listing.Get( row );
 	if ( e == nullptr ) {
 		return;

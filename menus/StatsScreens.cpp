@@ -404,7 +404,7 @@ void MenuCommonStats::OnInit() {
 			}
 		}
 	}
-	Q_String level, kindName, time;
+	Q_String   level, kindName, time;
 	const bool listed = g_StatsServices.getLevelDisplayName != nullptr && g_StatsServices.getLevelDisplayName( level ) &&
 						!level.IsEmpty();
 	if ( g_StatsServices.isCampaign != nullptr && g_StatsServices.isCampaign() ) {
@@ -429,7 +429,7 @@ void MenuCommonStats::OnInit() {
 	if ( g_StatsServices.getWeights != nullptr ) {
 		g_StatsServices.getWeights( weights );
 	}
-	StatsPlayer players[STATS_ROWS + 1];
+	StatsPlayer	  players[STATS_ROWS + 1];
 	const int32_t count = g_StatsServices.getPlayers != nullptr ? g_StatsServices.getPlayers( players, STATS_ROWS + 1 ) : 0;
 	for ( int32_t i = 0; i < count && i <= STATS_ROWS; i++ ) {
 		int32_t line = -1;

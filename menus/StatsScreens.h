@@ -37,7 +37,7 @@ struct StatsScreenRow {
 	Q_String award;
 	Q_String name;
 
-	void Reset();
+	void	Reset();
 	// Target of shown value i: the score, then statistics 0, 1, 3 and 2.
 	int32_t Target( int32_t i ) const;
 	bool	IsFree() const { return reportSlot < 0 || reportSlot > 7; }
@@ -69,7 +69,11 @@ float	StatsWeight( const float weights[STATS_COUNT], int32_t statistic );
 bool CollectStatsPlayer( StatsScreenRow rows[STATS_ROWS], int32_t &rowCount, const StatsPlayer &player,
 						 const float weights[STATS_COUNT], int32_t &nameLine );
 
-enum StatsAwardError { STATS_AWARDS_OK, STATS_AWARDS_PRIORITY_BELOW_ONE, STATS_AWARDS_SAME_PRIORITY };
+enum StatsAwardError {
+	STATS_AWARDS_OK,
+	STATS_AWARDS_PRIORITY_BELOW_ONE,
+	STATS_AWARDS_SAME_PRIORITY
+};
 StatsAwardError ValidateStatsAwards( const StatsAward awards[STATS_AWARD_ROWS] );
 // Judges the awards in ascending priority from the table's start: each row's awardRow is set.
 void			JudgeStatsAwards( StatsScreenRow rows[STATS_ROWS], int32_t rowCount, const StatsAward awards[STATS_AWARD_ROWS],

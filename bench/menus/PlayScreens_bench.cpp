@@ -38,8 +38,8 @@ void BM_StatsCountUpStep( benchmark::State &state ) {
 BENCHMARK( BM_StatsCountUpStep );
 
 void BM_FillSavedGameTable( benchmark::State &state ) {
-	std::random_device	  random;
-	const auto			  host = std::filesystem::temp_directory_path() / ( "qz_bench_saves_" + std::to_string( random() ) );
+	std::random_device random;
+	const auto		   host = std::filesystem::temp_directory_path() / ( "qz_bench_saves_" + std::to_string( random() ) );
 	std::filesystem::create_directories( host );
 	for ( int i = 0; i < 200; i++ ) {
 		std::ofstream( host / ( "save " + std::to_string( i ) ) ) << i;

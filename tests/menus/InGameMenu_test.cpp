@@ -157,7 +157,7 @@ TEST_F( InGameMenuTest, ASaveWrittenByStateIsOpenedFromItsRow ) {
 	EXPECT_FALSE( Disabled( InGameLoadScreen::LOAD ) );
 	// the whole-game load lies with the saved games; here the screen hands the row's own file to it
 	static std::string opened;
-	auto *const open = g_InGameMenuServices.openSavedGame;
+	auto *const		   open = g_InGameMenuServices.openSavedGame;
 	g_InGameMenuServices.openSavedGame = []( const Q_String &path ) {
 		opened = path.GetNarrow();
 		return false;
@@ -262,7 +262,7 @@ TEST_F( InGameMenuTest, TheReplayIsKeptUnderASafeName ) {
 	ASSERT_NE( table, nullptr );
 	table->SetSelection( 0 );
 	static std::string played;
-	auto *const play = g_ReplayServices.playReplay;
+	auto *const		   play = g_ReplayServices.playReplay;
 	g_ReplayServices.playReplay = []( const Q_String &path ) { played = path.GetNarrow(); };
 	g_ReplayBrowserPage.PlaySelected();
 	g_ReplayServices.playReplay = play;
@@ -316,10 +316,12 @@ TEST( ObjectiveLines, TheTreeFill ) {
 	tree.MarkObjectiveComplete( 11 );
 	tree.AddMainObjective( 20 );
 	std::vector<ObjectiveLine> lines;
-	FillObjectiveLines( tree.GetObjectiveRoot(), []( int32_t id, Q_String &out ) {
-		out.Format( "T%d", id );
-		return true;
-	}, lines );
+	FillObjectiveLines(
+		tree.GetObjectiveRoot(), []( int32_t id, Q_String &out ) {
+			out.Format( "T%d", id );
+			return true;
+		},
+		lines );
 	ASSERT_EQ( lines.size(), 5u );
 	EXPECT_EQ( lines[0].text, std::u16string( u"\u2610 T10" ) );
 	EXPECT_EQ( lines[0].color.value, Q_Color( 1.0f, 1.0f, 0.0f, 1.0f ).value ) << "top level in yellow";

@@ -46,7 +46,7 @@ TEST( SaveFolders, DeletingARowKeepsRowsAndFilesTogether ) {
 	Touch( folder.host / "S" / "one", 30 );
 	Touch( folder.host / "S" / "two", 20 );
 	Touch( folder.host / "S" / "three", 10 );
-	SaveFolderList list;
+	SaveFolderList	   list;
 	const Q_PathString dir = folder.EnginePath( "S" );
 	ASSERT_TRUE( list.List( dir ) );
 	Q_ListControl box;

@@ -138,8 +138,16 @@ TEST( StatsRules, CountUpSteps ) {
 		float	scale;
 		int32_t next;
 	} cases[] = {
-		{ 0, 5, 1.0f, 1 },	   { 4, 5, 1.0f, 5 },	 { 5, 5, 1.0f, 5 },	   { 0, 9, 1.0f, 1 },	  { 0, 10000, 1.0f, 128 },
-		{ 0, 10000, 2.0f, 256 }, { 9990, 10000, 1.0f, 10000 }, { 0, -7, 1.0f, -7 }, { 0, 0, 1.0f, 0 }, { 0, 10, 1.0f, 9 },
+		{ 0, 5, 1.0f, 1 },
+		{ 4, 5, 1.0f, 5 },
+		{ 5, 5, 1.0f, 5 },
+		{ 0, 9, 1.0f, 1 },
+		{ 0, 10000, 1.0f, 128 },
+		{ 0, 10000, 2.0f, 256 },
+		{ 9990, 10000, 1.0f, 10000 },
+		{ 0, -7, 1.0f, -7 },
+		{ 0, 0, 1.0f, 0 },
+		{ 0, 10, 1.0f, 9 },
 	};
 	for ( const Case &c : cases ) {
 		EXPECT_EQ( CountUpStep( c.shown, c.target, c.scale ), c.next ) << c.shown << " to " << c.target << " x" << c.scale;
@@ -189,9 +197,12 @@ TEST( StatsRules, BottomButtonModes ) {
 		bool	won;
 		int32_t modes[6];
 	} cases[] = {
-		{ M::KIND_LOCAL, false, { -1, 4, 0, 5, 2, 6 } }, { M::KIND_LOCAL, true, { -1, -1, 4, 0, 5, 6 } },
-		{ M::KIND_NETWORK, false, { -1, -1, -1, 4, 5, 6 } }, { M::KIND_NETWORK, true, { -1, -1, -1, 4, 5, 6 } },
-		{ M::KIND_MISSION, false, { -1, -1, 2, -1, 3, 6 } }, { M::KIND_MISSION, true, { -1, -1, -1, -1, 3, 6 } },
+		{ M::KIND_LOCAL, false, { -1, 4, 0, 5, 2, 6 } },
+		{ M::KIND_LOCAL, true, { -1, -1, 4, 0, 5, 6 } },
+		{ M::KIND_NETWORK, false, { -1, -1, -1, 4, 5, 6 } },
+		{ M::KIND_NETWORK, true, { -1, -1, -1, 4, 5, 6 } },
+		{ M::KIND_MISSION, false, { -1, -1, 2, -1, 3, 6 } },
+		{ M::KIND_MISSION, true, { -1, -1, -1, -1, 3, 6 } },
 	};
 	for ( const Case &c : cases ) {
 		int32_t modes[6];
