@@ -313,7 +313,8 @@ TEST( ObjectiveLines, TheTreeFill ) {
 	ObjectiveTree tree;
 	tree.AddMainObjective( 10 );
 	tree.AddChildObjective( 10, 11 );
-	tree.MarkObjectiveComplete( 11 );
+	tree.AddChildObjective( 10, 12 );
+	tree.MarkObjectiveComplete( 11 ); // 12 open keeps 10 open
 	tree.AddMainObjective( 20 );
 	std::vector<ObjectiveLine> lines;
 	FillObjectiveLines(
@@ -322,13 +323,15 @@ TEST( ObjectiveLines, TheTreeFill ) {
 			return true;
 		},
 		lines );
-	ASSERT_EQ( lines.size(), 5u );
+	ASSERT_EQ( lines.size(), 6u );
 	EXPECT_EQ( lines[0].text, std::u16string( u"\u2610 T10" ) );
 	EXPECT_EQ( lines[0].color.value, Q_Color( 1.0f, 1.0f, 0.0f, 1.0f ).value ) << "top level in yellow";
 	EXPECT_EQ( lines[1].text, std::u16string( u"\u2611    \u2022 T11" ) );
 	EXPECT_TRUE( lines[1].coloured );
 	EXPECT_EQ( lines[1].color.value, Q_Color( 0.5f, 0.5f, 0.5f, 0.5f ).value );
-	EXPECT_EQ( lines[2].node, nullptr ) << "the gap";
-	EXPECT_EQ( lines[3].text, std::u16string( u"\u2610 T20" ) );
-	EXPECT_EQ( lines[4].node, nullptr );
+	EXPECT_EQ( lines[2].text, std::u16string( u"\u2610    \u2022 T12" ) );
+	EXPECT_FALSE( lines[2].coloured ) << "an open child in the list's colour";
+	EXPECT_EQ( lines[3].node, nullptr ) << "the gap";
+	EXPECT_EQ( lines[4].text, std::u16string( u"\u2610 T20" ) );
+	EXPECT_EQ( lines[5].node, nullptr );
 }
