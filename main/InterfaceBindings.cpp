@@ -1,4 +1,5 @@
 #include "main/InterfaceBindings.h"
+#include "main/MenuBindings.h"
 #include "main/ConsoleBindings.h"
 #include "main/GameMouseBindings.h"
 
@@ -64,6 +65,8 @@ bool InterfaceText( int32_t id, Q_String &out ) {
 bool OverlaysOff() { return g_GameInterface.gameMenuOpen != 0; }
 
 void BindInterfaceServices() {
+	// a handle of an earlier run points into a text-table pool that start-up builds anew
+	s_InterfaceTexts = nullptr;
 	GameInterfaceServices &g = g_GameInterfaceServices;
 	g.getLocalSide = LocalSide;
 	g.isNetworkGame = [] { return g_NetworkSession.GetMode() != 0; };
@@ -213,12 +216,14 @@ struct PlayTrace {
 		}
 		char orders[128];
 		FormatGameMouseTrace( orders, sizeof( orders ) );
-		char fields[640];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u %s %s", state,
+		char menus[96];
+		FormatMenusTrace( menus, sizeof( menus ) );
+		char fields[720];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
-					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), console, orders );
+					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), console, orders, menus );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

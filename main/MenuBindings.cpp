@@ -8,6 +8,29 @@
 #include "persist/PlayerProfile.h"
 #include "persist/ProfileManager.h"
 #include "ui/WindowManager.h"
+#include "app/ApplicationObject.h"
+#include "app/GameClock.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
+#include "app/ReplayFile.h"
+#include "audio/AudioManager.h"
+#include "database/DatLoader.h"
+#include "hud/GameConsole.h"
+#include "hud/GameMouse.h"
+#include "hud/HotkeyBinder.h"
+#include "hud/Objectives.h"
+#include "menus/InGameScreens.h"
+#include "menus/ReplayScreens.h"
+#include "menus/StatsScreens.h"
+#include "menus/TutorialSelect.h"
+#include "units/UnitManagerClass.h"
+#include "net/NetworkSession.h"
+#include "persist/SaveFile.h"
+#include "platform/win/Clock.h"
+#include "world/PlayerManager.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -46,6 +69,233 @@ void KillMenusAndInterface() {
 	if ( s_KillGameInterface != nullptr ) {
 		s_KillGameInterface();
 	}
+}
+
+// ---- in-game screens, statistics and replays ----
+
+bool s_GameMouseOff = false;
+void ( *s_MouseDown )( int32_t, int32_t, int32_t, uint32_t ) = nullptr;
+void ( *s_MouseWheel )( int32_t ) = nullptr;
+void ( *s_ShowEndOfGame )() = nullptr;
+
+void FinishReplay() {
+	g_GameSetup.replayToPlay.Clear();
+	g_ReplayFile.Finish();
+}
+
+// A new game from the same setup: a new seed from the tick count (only local games get here).
+void RestartGame() {
+	FinishReplay();
+	GameEnd();
+	g_GameSetup.randomSeed = static_cast<uint32_t>( win::GetTickCount() );
+	g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
+}
+
+bool ProfileName( uint32_t index, Q_String &out ) {
+	uint32_t i = 0;
+	for ( PlayerProfile *p = ProfileManager::GetFirstProfile(); p != nullptr; p = ProfileManager::GetNextProfile(), i++ ) {
+		if ( i == index ) {
+			out = p->names.name;
+			return true;
+		}
+	}
+	return false;
+}
+
+uint32_t CountBits( const uint32_t *words, uint32_t bits ) {
+	uint32_t n = 0;
+	for ( uint32_t b = 0; b < bits; b++ ) {
+		n += ( words[b / 32] >> ( b % 32 ) ) & 1u;
+	}
+	return n;
+}
+
+void FillStatsPlayer( const Player &p, StatsPlayer &out ) {
+	const PlayerStatistics &s = p.statistics;
+	out.slot = p.id;
+	out.reportSlot = p.homeSlot >= 0 ? p.homeSlot : p.id;
+	out.inGame = p.present;
+	out.kind = p.computer ? 2 : 1;
+	out.name = p.name;
+	const uint32_t values[STATS_COUNT] = { s.unitsKilled, s.unitsCreated, s.workersCreated, s.unitsLost,
+										   s.buildingsCreated, s.buildingsLost, s.buildingsDestroyed, s.turretBuildingsCreated,
+										   s.specialUnitsCreated, s.specialUnitsLost, s.specialUnitsKilled, s.spellsCast,
+										   s.foodGathered, s.oreGathered, s.powerLevelsGained, 0 };
+	for ( int32_t i = 0; i < STATS_COUNT; i++ ) {
+		out.stats[i] = static_cast<int32_t>( values[i] );
+	}
+	// upgrades: gear and techniques beyond what every player starts with
+	Player fresh;
+	fresh.ResetBattleGear();
+	const int64_t owned = static_cast<int64_t>( CountBits( p.purchasedBattleGear, Player::NUM_BATTLE_GEAR ) ) +
+						  CountBits( p.techniques, Player::NUM_TECHNIQUES );
+	const int64_t given = CountBits( fresh.purchasedBattleGear, Player::NUM_BATTLE_GEAR );
+	out.stats[15] = owned > given ? static_cast<int32_t>( owned - given ) : 0;
+}
+
+int32_t StatsPlayers( StatsPlayer *out, int32_t capacity ) {
+	int32_t		  n = 0;
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	if ( const Player *p = g_PlayerManager.GetPlayer( local ); p != nullptr && n < capacity ) {
+		FillStatsPlayer( *p, out[n++] );
+	}
+	int32_t others = 0;
+	for ( int32_t slot = 0; slot < Player::NUM_SLOTS && n < capacity && others < STATS_ROWS; slot++ ) {
+		const Player *p = g_PlayerManager.GetPlayer( slot );
+		if ( slot == local || p == nullptr ) {
+			continue;
+		}
+		others++;
+		FillStatsPlayer( *p, out[n++] );
+	}
+	return n;
+}
+
+bool StatsWeights( float weights[STATS_COUNT] ) {
+	for ( int32_t i = 0; i < STATS_COUNT; i++ ) {
+		const OneValueRecord *row = g_DatabaseLoaded ? DatLoader::GetTable136Row( i ) : nullptr;
+		weights[i] = 0.0f;
+		if ( row != nullptr && row->IsPresent() ) {
+			std::memcpy( &weights[i], &row->value1, sizeof( float ) );
+		}
+	}
+	return g_DatabaseLoaded;
+}
+
+bool StatsAwards( StatsAward awards[STATS_AWARD_ROWS] ) {
+	for ( int32_t i = 0; i < STATS_AWARD_ROWS && g_DatabaseLoaded; i++ ) {
+		const StatsScreenAwardRecord *row = DatLoader::GetStatsScreenAward( i );
+		awards[i] = StatsAward();
+		if ( row != nullptr && row->IsPresent() ) {
+			awards[i].present = true;
+			awards[i].priority = row->value1;
+			awards[i].statistic[0] = row->value2;
+			awards[i].statistic[1] = row->value3;
+			awards[i].statistic[2] = row->value4;
+			awards[i].statistic[3] = row->value5;
+			awards[i].textId = row->value6;
+		}
+	}
+	return g_DatabaseLoaded;
+}
+
+void BindPlayScreens() {
+	InGameMenuServices &m = g_InGameMenuServices;
+	m.saveGame = []( const Q_String &path ) { return SaveGameToFile( path, 0.09f ); };
+	m.openSavedGame = []( const Q_String &path ) { return OpenSavedGame( path ); };
+	m.getProfileName = ProfileName;
+	m.getLastProfileName = []( Q_String &out ) {
+		out = ProfileManager::GetLastProfileName();
+		return !out.IsEmpty();
+	};
+	m.setGameMouseEnabled = []( bool enabled ) {
+		s_GameMouseOff = !enabled;
+		if ( !enabled ) {
+			g_GameMouse.ResetInput();
+		}
+	};
+	m.restartGame = RestartGame;
+	// the game mouse takes no presses and no wheel while an in-game screen holds it
+	if ( g_GameMouseHooks.onButtonDown != nullptr && s_MouseDown == nullptr ) {
+		s_MouseDown = g_GameMouseHooks.onButtonDown;
+		g_GameMouseHooks.onButtonDown = []( int32_t button, int32_t x, int32_t y, uint32_t modifiers ) {
+			if ( !s_GameMouseOff && s_MouseDown != nullptr ) {
+				s_MouseDown( button, x, y, modifiers );
+			}
+		};
+	}
+	if ( g_GameMouseHooks.onWheel != nullptr && s_MouseWheel == nullptr ) {
+		s_MouseWheel = g_GameMouseHooks.onWheel;
+		g_GameMouseHooks.onWheel = []( int32_t delta ) {
+			if ( !s_GameMouseOff && s_MouseWheel != nullptr ) {
+				s_MouseWheel( delta );
+			}
+		};
+	}
+
+	StatsServices &st = g_StatsServices;
+	st.getPlayers = StatsPlayers;
+	st.getWeights = StatsWeights;
+	st.getAwards = StatsAwards;
+	st.isGameWon = [] {
+		const int32_t id = g_GameInterface.GetLastEndTextId();
+		return id >= 4600 && id < 4700;
+	};
+	st.getGameTime = [] { return GameClock::TimeDifference( 0, g_GameClock.GetGameTime() ); };
+	// a game without a script is one of the multiplayer list's maps, shown by its level name
+	st.getLevelDisplayName = []( Q_String &out ) {
+		if ( !g_GameSetup.scriptName.IsEmpty() ) {
+			return false;
+		}
+		out = g_GameSetup.levelName;
+		out.RemoveExtension();
+		return !out.IsEmpty();
+	};
+	st.getRealTime = [] { return static_cast<uint32_t>( win::GetTickCount() ); };
+	st.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
+	st.quietAudio = [] {
+		g_AudioManager.SetMusicVolume( 0.5f, 5.0f );
+		g_AudioManager.StopAllSounds( 0.5f );
+		g_GameClock.Resume();
+	};
+	st.finishReplay = FinishReplay;
+	st.playAgain = [] {
+		GameEnd();
+		g_GameSetup.randomSeed = static_cast<uint32_t>( win::GetTickCount() );
+		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
+	};
+	st.playReplayOfThisGame = [] {
+		Q_String path;
+		ProfileManager::GetReplayFilePath( path );
+		g_GameSetup.replayToPlay.Assign( path );
+		GameEnd();
+		g_NetworkSession.SetMode( 0, true );
+		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
+		return true;
+	};
+
+	ReplayServices &r = g_ReplayServices;
+	r.getWorkingReplayPath = ProfileManager::GetReplayFilePath;
+	r.getCurrentProfileName = []( Q_String &out ) {
+		out = ProfileManager::GetCurrentProfile().names.name;
+		return !out.IsEmpty();
+	};
+	r.playReplay = []( const Q_String &path ) {
+		g_GameSetup.replayToPlay.Assign( path );
+		GameEnd();
+		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
+	};
+
+	// the statistics screens are the menus' classes
+	if ( g_AppServices.showEndOfGameScreens != nullptr && s_ShowEndOfGame == nullptr ) {
+		s_ShowEndOfGame = g_AppServices.showEndOfGameScreens;
+		g_AppServices.showEndOfGameScreens = [] {
+			PrepareStatsScreens( g_GameInterface.statsScreens );
+			g_GameInterface.CreateStatsScreens();
+			s_ShowEndOfGame();
+		};
+	}
+
+	// the console's two buttons and the game-menu key (Escape in the game's own context)
+	g_GameConsoleServices.openInGameMenu = MenuManager::OpenInGameMenuFromConsole;
+	g_GameConsoleServices.openObjectives = MenuManager::OpenObjectivesFromConsole;
+	g_HotkeyBinder.BindKey(
+		[]( uint32_t key, uint32_t down, uint32_t modifiers, void * ) {
+			const bool free = CanOpenInGameMenuFromKey();
+			g_GameInterface.OnKey( key, down != 0, modifiers );
+			if ( free ) {
+				OpenInGameMenuFromKey();
+			}
+		},
+		1, 0, true, 0, nullptr );
+	TutorialServices &t = g_TutorialServices;
+	t.getPlayerName = []( Q_String &out ) { out = ProfileManager::GetCurrentProfileName(); };
+	t.startGame = [] {
+		g_UnitManager.SetUnitDamageEnabled( true );
+		g_GameInterface.LeaveFrontEnd();
+		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
+	};
+	g_ObjectiveServices.appendHintHistory = []( const Q_String &text ) { g_ObjectivesLog.AddHint( text ); };
 }
 
 } // namespace
@@ -91,6 +341,8 @@ void BindMenus() {
 	MenuServices &m = g_MenuServices;
 	m.shutdownGame = GameEnd;
 	m.getProfilePlaylist = ProfilePlaylist;
+	m.clearObjectivesFromMenu = [] { g_ObjectivesLog.openedFromMenu = false; };
+	BindPlayScreens();
 }
 
 /*
@@ -111,4 +363,16 @@ void UnbindMenus() {
 	g.updateMenuLayouts = nullptr;
 	g.enterMenuState = nullptr;
 	g_GameInitServices.postMenuRequests = nullptr;
+}
+
+void FormatMenusTrace( char *out, unsigned int size ) {
+	if ( size == 0 ) {
+		return;
+	}
+	out[0] = 0;
+	const MenuCommonStats *stats = GetStatsScreen();
+	if ( stats != nullptr && g_GameInterface.IsStatsScreenOpen() ) {
+		std::snprintf( out, size, "stats=%d counted=%d result=%s", stats->GetPanel(), stats->IsCounting() ? 0 : 1,
+					   stats->GetResultName() );
+	}
 }

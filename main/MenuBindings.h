@@ -5,5 +5,8 @@
 // and the menus' own services.
 void BindMenus();
 void UnbindMenus();
+// The play trace's statistics fields ("stats=<panel> counted=<0|1> result=<victory|defeat>"), empty while the
+// statistics are not shown.
+void FormatMenusTrace( char *out, unsigned int size );
 
 #endif

@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "audio/AudioManager.h"
 #include "base/Q_Fatal.h"
+#include "base/Q_InterfaceThread.h"
 #include "hud/GameInterface.h"
 #include "hud/ScreenFader.h"
 #include "ui/UiWindow.h"
@@ -292,6 +293,13 @@ void MenuManager::DrainMailbox() {
 	}
 	if ( posted.music ) {
 		QueueCall( StartProfilePlaylist, IsMusicStopped, 1 );
+	}
+	// the screens wait until the loader has handed the interface resources back
+	if ( posted.screens && !Q_OnInterfaceThread() ) {
+		const std::lock_guard<std::mutex> lock( mailboxLock );
+		mailbox.screens = true;
+		mailbox.firstEntry = mailbox.firstEntry || posted.firstEntry;
+		posted.screens = false;
 	}
 	if ( posted.screens ) {
 		if ( keyNames == nullptr ) {

@@ -146,6 +146,8 @@ MenuManager::Reset
 ================
 */
 void MenuManager::Reset() {
+	// a transition cut short leaves no screen refusing input into the next run
+	EnableInputAll();
 	ClearActions();
 	CloseMovie();
 	ReleaseLogo();

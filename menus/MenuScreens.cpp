@@ -3,6 +3,9 @@
 #include "app/GameInitialize.h"
 #include "hud/ScreenFader.h"
 #include "menus/MenuManager.h"
+#include "menus/InGameScreens.h"
+#include "menus/ReplayScreens.h"
+#include "menus/TutorialSelect.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -14,6 +17,13 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ MenuManager::STATE_TITLE, &g_TitleScreen },
 	{ MenuManager::STATE_EXIT, &g_ExitScreen },
 	{ MenuManager::STATE_LAST_EXIT, &g_LastExitScreen },
+	{ MenuManager::STATE_IN_GAME_MENU, &g_InGameMenu },
+	{ MenuManager::STATE_OBJECTIVES, &g_ObjectivesLog },
+	{ 46, &g_InGameSaveScreen },
+	{ 47, &g_InGameLoadScreen },
+	{ 26, &g_ReplayBrowserPage },
+	{ 55, &g_SaveReplayDialog },
+	{ MenuManager::STATE_TUTORIALS, &g_TutorialSelect },
 };
 // clang-format on
 const uint32_t g_MenuScreenListCount = sizeof( g_MenuScreenList ) / sizeof( g_MenuScreenList[0] );

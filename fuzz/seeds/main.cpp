@@ -2003,6 +2003,20 @@ void BuildingSectionSeeds() {
 	g_UnitManager.Kill();
 }
 
+// Typed replay names as the dialog's edit gives them, two bytes a character.
+void ReplayNameSeeds() {
+	for ( const char *name : { "final", "final.svy", "final.SVY", "..\\..\\x", "C:\\x", "a b", ".hidden" } ) {
+		std::vector<uint8_t> bytes;
+		std::string			 file;
+		for ( const char *c = name; *c != 0; c++ ) {
+			bytes.push_back( static_cast<uint8_t>( *c ) );
+			bytes.push_back( 0 );
+			file += ( ( *c >= 'a' && *c <= 'z' ) || ( *c >= 'A' && *c <= 'Z' ) ) ? *c : '_';
+		}
+		Seed( "replay_name", file, bytes );
+	}
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -2056,5 +2070,6 @@ int main( int argc, char **argv ) {
 	WorldSectionSeeds();
 	UnitSectionSeeds();
 	BuildingSectionSeeds();
+	ReplayNameSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

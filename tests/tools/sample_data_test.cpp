@@ -113,7 +113,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "TextureAnimations" ? 1u // the lake's waves
 								   : kind == "Projectiles" ? 10u // arrow, spear, boulder, bolt, the catapult's three shots and ball, the spark and the skipping stone
 								   : kind == "Movies" ? 2u // the intro and the title
-								   : kind == "Screens" ? 79u // the loading screen at 0, the HUD's 4, 5, 10, 11, 19 to 23, 56, 57 and 73, the menus' 3, 77 and 78
+								   : kind == "Screens" ? 79u // the loading screen at 0, the HUD's 4, 5, 10, 11, 19 to 23, 56, 57 and 73, the menus' 3, 40, 62 to 64, 66, 75, 77 and 78
 								   : kind == "Fonts" ? 4u // the interface fonts
 								   : kind == "Cursors" ? 85u // a cursor of every kind
 														 : 0u;
