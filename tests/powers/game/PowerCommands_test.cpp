@@ -197,4 +197,30 @@ TEST_F( PowerCommandsTest, CheatsToggleOnlyWithOneHumanSlotAndTwiceRestores ) {
 	EXPECT_EQ( g_PlayerManager.AreCostsEnabled(), costs );
 }
 
+// Command 40 has no writer: another peer's cue for the first player's selection does nothing; the owner's cue lets
+// each selected unit with two selected companions within 8 (the sample rules) cheer, and the state says so.
+TEST_F( PowerCommandsTest, AGroupCueActsOnlyForItsSendersSelection ) {
+	std::vector<Unit *> own;
+	Unit			   *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 0, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 0, &it ) ) {
+		g_SelectionManager.AddPlayerUnit( 0, u );
+		own.push_back( u );
+	}
+	ASSERT_GE( own.size(), 3u );
+	auto cheers = [&own] {
+		uint32_t n = 0;
+		for ( const Unit *u : own ) {
+			n += u->cryCount;
+		}
+		return n;
+	};
+	const std::string before = game.DescribeStateHash();
+	EXPECT_TRUE( Run( 1, Bytes( 40, 4 ).U16( 2, 0 ) ) );
+	EXPECT_EQ( game.DescribeStateHash(), before ) << "a cue for another slot";
+	EXPECT_EQ( cheers(), 0u );
+	EXPECT_TRUE( Run( 0, Bytes( 40, 4 ).U16( 2, 0 ) ) );
+	EXPECT_GT( cheers(), 0u ) << "the owner's close group cheers";
+	EXPECT_NE( game.DescribeStateHash(), before );
+}
+
 } // namespace
