@@ -1,0 +1,129 @@
+// The powers' steps among the stress level's 1000 units (eight players) started through the headless harness:
+// 100 growing magic radii of radius 5 to 20 centred on units, each damaging the enemies it reaches once, and 100
+// places of power captured by presence on the level's map objects. Reported per update: the median and the 99th
+// percentile over 200 updates 100 ms apart (limits: the radii 1 ms, the places 0.3 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/GameClock.h"
+#include "base/Q_Engine.h"
+#include "powers/GrowingMagicRadiusManager.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "qz/SourceDir.h"
+#include "tools/SampleData.h"
+#include "tools/SkirmishLevel.h"
+#include "tools/headless/HeadlessGame.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+
+static Q_EngineLibraryStarter s_engineLibraryStarter;
+
+namespace {
+
+constexpr uint32_t UPDATES = 200;
+constexpr uint32_t UPDATE_MS = 100;
+constexpr int32_t  PRESENCE_PLACE = 0; // the sample's shrine: captured by presence within 8
+
+// The sample data set with the stress level in its Levels folder, built once for the program.
+const std::string &DataSet() {
+	static std::string dir;
+	if ( dir.empty() ) {
+		dir = ( std::filesystem::temp_directory_path() / ( "qz_powers_scene_" + std::to_string( std::random_device{}() ) ) ).string();
+		const std::string content = QZ_SOURCE_DIR "/content";
+		std::string		  error;
+		std::error_code	  ec;
+		if ( !BuildSampleData( content, dir, error ) || !std::filesystem::create_directories( dir + "/Levels", ec ) ||
+			 !BuildStressLevel( dir + "/Levels", content, StressLevelCounts(), error ) ) {
+			std::filesystem::remove_all( dir, ec );
+			dir.clear();
+		}
+	}
+	return dir;
+}
+
+bool StartScene( HeadlessGame &game, benchmark::State &state ) {
+	if ( DataSet().empty() ) {
+		state.SkipWithError( "cannot build the data set with the stress level" );
+		return false;
+	}
+	HeadlessGameOptions o;
+	o.dataDir = DataSet();
+	o.level = STRESS_LEVEL_NAME;
+	o.players = SKIRMISH_LEVEL_PLAYERS;
+	o.unitsPerPlayer = 0;
+	o.seed = 9;
+	o.stateHashing = false;
+	std::string error;
+	if ( !game.Start( o, error ) || !game.Step() ) {
+		state.SkipWithError( error.empty() ? "the game did not step" : error.c_str() );
+		return false;
+	}
+	return true;
+}
+
+// Times UPDATES calls of update( now ) 100 ms apart from the game's time; the median and p99 in ms.
+template <class F>
+void TimeUpdates( benchmark::State &state, uint32_t start, F update ) {
+	std::vector<double> times;
+	uint32_t			now = start;
+	for ( uint32_t i = 0; i < UPDATES; i++ ) {
+		now += UPDATE_MS;
+		const auto begin = std::chrono::steady_clock::now();
+		update( now );
+		times.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - begin ).count() );
+	}
+	std::sort( times.begin(), times.end() );
+	state.counters["median_ms"] = times[times.size() / 2];
+	state.counters["p99_ms"] = times[std::min( times.size() - 1, times.size() * 99 / 100 )];
+}
+
+void BM_GrowingMagicRadiiAmongUnits( benchmark::State &state ) {
+	for ( auto _ : state ) {
+		HeadlessGame game;
+		if ( !StartScene( game, state ) ) {
+			return;
+		}
+		g_GrowingMagicRadiusManager.Reset();
+		uint32_t i = 0;
+		for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr && i < GrowingMagicRadiusManager::POOL_SIZE;
+			  u = UnitManagerClass::GetNextInList( u ), i += 1 ) {
+			// long enough to grow through every timed update; damage 0 makes no damage call
+			g_GrowingMagicRadiusManager.CreateDamageUnits( u->GetPlayer(), u->position, 5.0f + static_cast<float>( i % 16 ), 60.0f, 0.0f, false );
+		}
+		state.counters["areas"] = g_GrowingMagicRadiusManager.GetActiveCount();
+		state.counters["units"] = game.CountUnits();
+		TimeUpdates( state, g_GameClock.GetGameTime(), []( uint32_t now ) { g_GrowingMagicRadiusManager.Update( now ); } );
+		game.Stop();
+	}
+}
+BENCHMARK( BM_GrowingMagicRadiiAmongUnits )->Iterations( 1 )->Unit( benchmark::kSecond );
+
+void BM_PlacesOfPowerCapturingAmongUnits( benchmark::State &state ) {
+	for ( auto _ : state ) {
+		HeadlessGame game;
+		if ( !StartScene( game, state ) ) {
+			return;
+		}
+		g_PlaceOfPowerManager.Reset();
+		uint32_t places = 0;
+		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr && places < PlaceOfPowerManager::POOL_SIZE; o = g_ObjectManager.GetNext( o ) ) {
+			places += g_PlaceOfPowerManager.CreateAtObject( PRESENCE_PLACE, o->GetHandle().word ) != nullptr ? 1u : 0u;
+		}
+		state.counters["places"] = places;
+		state.counters["units"] = game.CountUnits();
+		TimeUpdates( state, g_GameClock.GetGameTime(), []( uint32_t now ) { g_PlaceOfPowerManager.Update( now ); } );
+		game.Stop();
+	}
+}
+BENCHMARK( BM_PlacesOfPowerCapturingAmongUnits )->Iterations( 1 )->Unit( benchmark::kSecond );
+
+} // namespace
