@@ -1,7 +1,9 @@
 // The powers' steps among the stress level's 1000 units (eight players) started through the headless harness:
-// 100 growing magic radii of radius 5 to 20 centred on units, each damaging the enemies it reaches once, and 100
-// places of power captured by presence on the level's map objects. Reported per update: the median and the 99th
-// percentile over 200 updates 100 ms apart (limits: the radii 1 ms, the places 0.3 ms).
+// 500 live gameplay effects at units, half of them scanning radius 10 for units entering; an area action of
+// radius 15; 100 growing magic radii of radius 5 to 20 centred on units, each damaging the enemies it reaches once;
+// 100 places of power captured by presence on the level's map objects. Reported per update: the median and the
+// 99th percentile over 200 updates 100 ms apart (limits: the effects 1 ms, the area action 20 us, the radii 1 ms,
+// the places 0.3 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +16,14 @@
 
 #include "app/GameClock.h"
 #include "base/Q_Engine.h"
+#include "database/EffectRecords.h"
+#include "powers/EffectTriggerTables.h"
+#include "powers/GameplayEffect.h"
+#include "powers/GameplayEffectManager.h"
 #include "powers/GrowingMagicRadiusManager.h"
 #include "powers/PlaceOfPowerManager.h"
 #include "qz/SourceDir.h"
+#include "tools/EffectBuilder.h"
 #include "tools/SampleData.h"
 #include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
@@ -83,8 +90,91 @@ void TimeUpdates( benchmark::State &state, uint32_t start, F update ) {
 	}
 	std::sort( times.begin(), times.end() );
 	state.counters["median_ms"] = times[times.size() / 2];
+	state.counters["median_us"] = times[times.size() / 2] * 1000.0;
 	state.counters["p99_ms"] = times[std::min( times.size() - 1, times.size() * 99 / 100 )];
 }
+
+std::vector<Unit *> ActiveUnits() {
+	std::vector<Unit *> out;
+	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+		out.push_back( u );
+	}
+	return out;
+}
+
+// Type 0 scans radius 10 (kind 13, every unit admitted), type 1 runs a timer; both chains are empty.
+void BM_GameplayEffectsAmongUnits( benchmark::State &state ) {
+	for ( auto _ : state ) {
+		HeadlessGame game;
+		if ( !StartScene( game, state ) ) {
+			return;
+		}
+		EffectBuilder fx;
+		const int32_t rules = fx.Rules();
+		fx.RulesRow( rules ).field27 = 4; // within field29
+		fx.RulesRow( rules ).field29 = 10.0f;
+		fx.Type( 0, rules );
+		fx.Trigger( 0, 13, -1, rules );
+		fx.Type( 1 );
+		fx.Trigger( 1, 9, -1 );
+		g_GameplayEffectManager.ReleaseAll();
+		fx.Install();
+		g_EffectTriggerTables.Build();
+		const std::vector<Unit *> units = ActiveUnits();
+		for ( uint32_t i = 0; i < GameplayEffectManager::POOL_SIZE && !units.empty(); i++ ) {
+			const Unit	   *u = units[i % units.size()];
+			GameplayEffect *e = g_GameplayEffectManager.CreateEffect( static_cast<int32_t>( i % 2 ) );
+			if ( e == nullptr ) {
+				break;
+			}
+			e->AttachToPosition( u->position, u->GetPlayer() );
+			e->Activate();
+			if ( i % 2 == 1 ) {
+				e->StartTimer( 0, UPDATE_MS );
+			}
+		}
+		state.counters["effects"] = g_GameplayEffectManager.GetActiveCount();
+		state.counters["units"] = game.CountUnits();
+		TimeUpdates( state, g_GameClock.GetGameTime(), []( uint32_t now ) { g_GameplayEffectManager.Update( now ); } );
+		g_GameplayEffectManager.ReleaseAll();
+		fx.Uninstall();
+		g_EffectTriggerTables.Build();
+		game.Stop();
+	}
+}
+BENCHMARK( BM_GameplayEffectsAmongUnits )->Iterations( 1 )->Unit( benchmark::kSecond );
+
+// One area action of radius 15 (opcode 41 adding 0 health to every unit admitted) from an effect at a unit.
+void BM_AreaActionAmongUnits( benchmark::State &state ) {
+	for ( auto _ : state ) {
+		HeadlessGame game;
+		if ( !StartScene( game, state ) ) {
+			return;
+		}
+		EffectBuilder fx;
+		const int32_t area = fx.Rules();
+		fx.Type( 0 );
+		const int32_t action = fx.Action( 41 ).InArea( 15.0f, area ).Value( 0.0f ).Index();
+		g_GameplayEffectManager.ReleaseAll();
+		fx.Install();
+		g_EffectTriggerTables.Build();
+		const std::vector<Unit *> units = ActiveUnits();
+		GameplayEffect			 *e = units.empty() ? nullptr : g_GameplayEffectManager.CreateEffect( 0 );
+		if ( e == nullptr ) {
+			state.SkipWithError( "no effect" );
+			return;
+		}
+		e->AttachToPosition( units[units.size() / 2]->position, units[units.size() / 2]->GetPlayer() );
+		e->Activate();
+		const EffectActionRecord &row = fx.ActionRow( action );
+		TimeUpdates( state, 0, [e, &row]( uint32_t ) { e->ApplyToArea( row ); } );
+		g_GameplayEffectManager.ReleaseAll();
+		fx.Uninstall();
+		g_EffectTriggerTables.Build();
+		game.Stop();
+	}
+}
+BENCHMARK( BM_AreaActionAmongUnits )->Iterations( 1 )->Unit( benchmark::kSecond );
 
 void BM_GrowingMagicRadiiAmongUnits( benchmark::State &state ) {
 	for ( auto _ : state ) {
