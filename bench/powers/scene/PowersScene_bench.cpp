@@ -1,9 +1,10 @@
 // The powers' steps among the stress level's 1000 units (eight players) started through the headless harness:
 // 500 live gameplay effects at units, half of them scanning radius 10 for units entering; an area action of
 // radius 15; 100 growing magic radii of radius 5 to 20 centred on units, each damaging the enemies it reaches once;
-// 100 places of power captured by presence on the level's map objects. Reported per update: the median and the
-// 99th percentile over 200 updates 100 ms apart (limits: the effects 1 ms, the area action 20 us, the radii 1 ms,
-// the places 0.3 ms).
+// 100 places of power captured by presence on the level's map objects; a new unit taking every technique granted
+// (69 techniques for each of the eight players). Reported per call: the median and the 99th percentile over 200
+// calls, updates 100 ms apart (limits: the effects 1 ms, the area action 20 us, the radii 1 ms, the places
+// 0.3 ms, the new unit 20 us).
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +17,15 @@
 
 #include "app/GameClock.h"
 #include "base/Q_Engine.h"
+#include "database/DatLoader.h"
 #include "database/EffectRecords.h"
+#include "database/RulesRecords.h"
 #include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffect.h"
 #include "powers/GameplayEffectManager.h"
 #include "powers/GrowingMagicRadiusManager.h"
 #include "powers/PlaceOfPowerManager.h"
+#include "powers/TechniqueManager.h"
 #include "qz/SourceDir.h"
 #include "tools/EffectBuilder.h"
 #include "tools/SampleData.h"
@@ -215,5 +219,51 @@ void BM_PlacesOfPowerCapturingAmongUnits( benchmark::State &state ) {
 	}
 }
 BENCHMARK( BM_PlacesOfPowerCapturingAmongUnits )->Iterations( 1 )->Unit( benchmark::kSecond );
+
+// Every technique applies to the unit's type and stands alone; table 28 is replaced for the bench.
+void BM_NewUnitTakesEveryGrant( benchmark::State &state ) {
+	for ( auto _ : state ) {
+		HeadlessGame game;
+		if ( !StartScene( game, state ) ) {
+			return;
+		}
+		const std::vector<Unit *> units = ActiveUnits();
+		if ( units.empty() ) {
+			state.SkipWithError( "no unit" );
+			return;
+		}
+		Unit							*unit = units.front();
+		constexpr int32_t				 TECHNIQUE_TABLE = 28;
+		std::vector<TechniqueTypeRecord> rows( TechniqueManager::NUM_TECHNIQUES );
+		for ( int32_t t = 0; t < TechniqueManager::NUM_TECHNIQUES; t++ ) {
+			TechniqueTypeRecord &r = rows[static_cast<size_t>( t )];
+			r.id = static_cast<uint32_t>( t );
+			r.present = 1;
+			r.field3 = r.field5 = -1; // no predecessor, no successor
+			r.field24 = unit->GetUnitType();
+			for ( int32_t *u : { &r.field25, &r.field26, &r.field27, &r.field28, &r.field29, &r.field30 } ) {
+				*u = -1;
+			}
+			r.field38 = -1;
+		}
+		DatabaseRecord *saved = g_DatabaseTables[TECHNIQUE_TABLE];
+		const uint32_t	savedLength = g_DatabaseTableLengths[TECHNIQUE_TABLE];
+		g_DatabaseTables[TECHNIQUE_TABLE] = rows.data();
+		g_DatabaseTableLengths[TECHNIQUE_TABLE] = TechniqueManager::NUM_TECHNIQUES;
+		g_TechniqueManager.ReleaseAll();
+		for ( int32_t p = 0; p < TechniqueManager::NUM_PLAYERS; p++ ) {
+			for ( int32_t t = 0; t < TechniqueManager::NUM_TECHNIQUES; t++ ) {
+				g_TechniqueManager.GiveTechnique( t, p );
+			}
+		}
+		state.counters["grants"] = g_TechniqueManager.GetActiveCount();
+		TimeUpdates( state, 0, [unit]( uint32_t ) { g_TechniqueManager.ApplyToNewUnit( unit, false ); } );
+		g_TechniqueManager.ReleaseAll();
+		g_DatabaseTables[TECHNIQUE_TABLE] = saved;
+		g_DatabaseTableLengths[TECHNIQUE_TABLE] = savedLength;
+		game.Stop();
+	}
+}
+BENCHMARK( BM_NewUnitTakesEveryGrant )->Iterations( 1 )->Unit( benchmark::kSecond );
 
 } // namespace
