@@ -1,10 +1,11 @@
 // The powers' steps among the stress level's 1000 units (eight players) started through the headless harness:
 // 500 live gameplay effects at units, half of them scanning radius 10 for units entering; an area action of
 // radius 15; 100 growing magic radii of radius 5 to 20 centred on units, each damaging the enemies it reaches once;
-// 100 places of power captured by presence on the level's map objects; a new unit taking every technique granted
+// 100 places of power captured by presence on the level's map objects; 32 casts of the orbiting spell (64 objects
+// each), the step's and a frame's update; a new unit taking every technique granted
 // (69 techniques for each of the eight players). Reported per call: the median and the 99th percentile over 200
 // calls, updates 100 ms apart (limits: the effects 1 ms, the area action 20 us, the radii 1 ms, the places
-// 0.3 ms, the new unit 20 us).
+// 0.3 ms, the spells 0.5 ms each, the new unit 20 us).
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include "powers/EffectTriggerTables.h"
 #include "powers/GameplayEffect.h"
 #include "powers/GameplayEffectManager.h"
+#include "powers/GlobalSpellManager.h"
 #include "powers/GrowingMagicRadiusManager.h"
 #include "powers/PlaceOfPowerManager.h"
 #include "powers/TechniqueManager.h"
@@ -35,6 +37,7 @@
 #include "units/UnitManagerClass.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
 
 static Q_EngineLibraryStarter s_engineLibraryStarter;
 
@@ -219,6 +222,53 @@ void BM_PlacesOfPowerCapturingAmongUnits( benchmark::State &state ) {
 	}
 }
 BENCHMARK( BM_PlacesOfPowerCapturingAmongUnits )->Iterations( 1 )->Unit( benchmark::kSecond );
+
+// 32 casts of the sample's type 8 (64 orbiting objects each) at units of the eight players, costs off: the
+// step's update, then the drawn update of a frame.
+void BM_OrbitingSpellsAmongUnits( benchmark::State &state ) {
+	for ( auto _ : state ) {
+		HeadlessGame game;
+		if ( !StartScene( game, state ) ) {
+			return;
+		}
+		constexpr int32_t  ORBIT_SPELL = 8;
+		constexpr uint32_t ORBIT_UPDATES = 50;
+		g_PlayerManager.SetCostsEnabled( false );
+		const std::vector<Unit *> units = ActiveUnits();
+		uint32_t				  casts = 0;
+		for ( size_t i = 0; i < units.size() && casts < 32; i += 31 ) {
+			const int32_t player = units[i]->GetPlayer();
+			g_GlobalSpellManager.SetMayCast( player, true );
+			g_GlobalSpellManager.SetTypeAvailable( player, ORBIT_SPELL, true );
+			casts += g_GlobalSpellManager.CastSpell( ORBIT_SPELL, player, units[i]->position, GlobalSpellCast::NO_HANDLE ) != nullptr ? 1u : 0u;
+		}
+		state.counters["casts"] = casts;
+		// within the casts' time: each step's update, then a frame's drawn update 50 ms on
+		std::vector<double> update, drawn;
+		uint32_t			now = g_GameClock.GetGameTime();
+		for ( uint32_t i = 0; i < ORBIT_UPDATES && g_GlobalSpellManager.GetActiveCount() == casts; i++ ) {
+			now += UPDATE_MS;
+			auto begin = std::chrono::steady_clock::now();
+			g_GlobalSpellManager.Update( now );
+			update.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - begin ).count() );
+			begin = std::chrono::steady_clock::now();
+			g_GlobalSpellManager.UpdateDrawn( now + UPDATE_MS / 2 );
+			drawn.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - begin ).count() );
+		}
+		if ( update.empty() ) {
+			state.SkipWithError( "the casts ended at once" );
+			return;
+		}
+		std::sort( update.begin(), update.end() );
+		std::sort( drawn.begin(), drawn.end() );
+		state.counters["updates"] = static_cast<double>( update.size() );
+		state.counters["update_median_ms"] = update[update.size() / 2];
+		state.counters["drawn_median_ms"] = drawn[drawn.size() / 2];
+		g_PlayerManager.SetCostsEnabled( true );
+		game.Stop();
+	}
+}
+BENCHMARK( BM_OrbitingSpellsAmongUnits )->Iterations( 1 )->Unit( benchmark::kSecond );
 
 // Every technique applies to the unit's type and stands alone; table 28 is replaced for the bench.
 void BM_NewUnitTakesEveryGrant( benchmark::State &state ) {
