@@ -3,7 +3,7 @@
 // radius 15; 100 growing magic radii of radius 5 to 20 centred on units, each damaging the enemies it reaches once;
 // 100 places of power captured by presence on the level's map objects; 32 casts of the orbiting spell (64 objects
 // each), the step's and a frame's update; a new unit taking every technique granted
-// (69 techniques for each of the eight players). Reported per call: the median and the 99th percentile over 200
+// (69 techniques for each of the ten slots). Reported per call: the median and the 99th percentile over 200
 // calls, updates 100 ms apart (limits: the effects 1 ms, the area action 20 us, the radii 1 ms, the places
 // 0.3 ms, the spells 0.5 ms each, the new unit 20 us).
 
