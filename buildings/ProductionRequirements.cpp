@@ -134,6 +134,10 @@ bool CanBuildBuilding( int32_t buildingType, int32_t player ) {
 				   Cost( BuildingTypeValue::PowerCost( *row ) ) ) ) {
 		return false;
 	}
+	// the count limit: a computer player's limit of the type (none for other slots)
+	if ( g_BuildingManager.IsInitialised() && !g_BuildingManager.MayAIBuild( player, buildingType ) ) {
+		return false;
+	}
 	return OwnsRequired<BuildingTypeRecord>( *row, player, BuildingRequiredBuilding );
 }
 

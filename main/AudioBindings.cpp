@@ -9,6 +9,7 @@
 #include "effects/Q_ProjectileSystem.h"
 #include "orders/StateUnitInterface.h"
 #include "orders/WorkerServices.h"
+#include "powers/PowersServices.h"
 #include "terrain/TimeOfDay.h"
 #include "terrain/WeatherSystem.h"
 #include "units/ProjectileServices.h"
@@ -203,6 +204,10 @@ void BindAudioGame() {
 	catapults.stopSound = []( uint32_t cue, float fade ) { A().StopSound( cue, fade ); };
 	catapults.pauseSound = []( uint32_t cue, float fade ) { A().PauseSound( cue, fade ); };
 	catapults.resumeSound = []( uint32_t cue, float fade ) { A().ResumeSound( cue, fade ); };
+
+	g_PowersServices.playSound3D = []( int32_t sound, const Q_Vector &p, float minimum, float maximum ) {
+		A().PlaySound3D( sound, p, 0.0f, DEFINITION_VOLUME, minimum, maximum );
+	};
 }
 
 void UnbindAudioGame() {
@@ -265,4 +270,5 @@ void UnbindAudioGame() {
 	catapults.pauseSound = nullptr;
 	catapults.resumeSound = nullptr;
 	g_ProjectileSystem.SetSoundPlayer( nullptr );
+	g_PowersServices.playSound3D = nullptr;
 }

@@ -23,6 +23,7 @@
 #include "net/GameCommandQueue.h"
 #include "orders/UnitState.h"
 #include "pathing/StaticObstacleManager.h"
+#include "powers/PowersServices.h"
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
 #include "units/UnitGround.h"
@@ -378,6 +379,8 @@ void BindGameMouseOrders() {
 	p.terrainHeight = TerrainHeight;
 	p.placed = Placed;
 	p.mayBuild = []( int32_t type ) { return CanBuildBuilding( type, Local() ); };
+	// the battle gear's target circle follows the ground under the pointer
+	g_PowersServices.getCursorGroundPoint = []( Q_Vector &out ) { return PickTerrain( g_GameMouse.GetPointerX(), g_GameMouse.GetPointerY(), out ); };
 }
 
 void UnbindGameMouseOrders() {
@@ -386,4 +389,5 @@ void UnbindGameMouseOrders() {
 	g_UnitServices.cancelSelectionGearUse = nullptr;
 	g_GameMouseOrderServices = GameMouseOrderServices();
 	g_GameMousePlacementServices = GameMousePlacementServices();
+	g_PowersServices.getCursorGroundPoint = nullptr;
 }

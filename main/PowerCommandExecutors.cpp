@@ -21,7 +21,9 @@
 #include "net/CommandServices.h"
 #include "net/GameCommandDispatch.h"
 #include "net/NetworkSession.h"
+#include "orders/GroupCheer.h"
 #include "orders/OrderPool.h"
+#include "orders/StateUnitInterface.h"
 #include "orders/UnitState.h"
 #include "powers/BattleGearManager.h"
 #include "powers/GlobalSpellManager.h"
@@ -625,6 +627,23 @@ bool PauseRequest( int32_t sender, const uint8_t *c, uint32_t ) {
 	return true;
 }
 
+// Command 40 has no writer: a peer's cue for its own slot only, once its synchronised selection holds the rules'
+// group size.
+constexpr uint32_t CMD_GROUP_CUE = 40;
+
+bool GroupCue( int32_t sender, const uint8_t *c, uint32_t ) {
+	const int32_t slot = GetLE16( c + 2 );
+	if ( slot != sender || !IsSender( sender ) || g_StateUnits == nullptr ) {
+		return true;
+	}
+	CheerRules rules;
+	g_StateUnits->GetCheerRules( rules );
+	if ( g_SelectionManager.GetPlayerUnitCount( slot ) >= static_cast<uint32_t>( rules.minimumGroupSize > 0 ? rules.minimumGroupSize : 0 ) ) {
+		GroupCheer::Run( slot );
+	}
+	return true;
+}
+
 bool SetFormationOption( int32_t sender, const uint8_t *c, uint32_t ) {
 	const int32_t slot = GetLE16( c + 2 );
 	Player		 *p = slot == sender ? SenderPlayer( sender ) : nullptr;
@@ -701,5 +720,6 @@ void InstallPowerCommandHandlers() {
 	d.Set( CMD_KILL_UNIT, KillUnit );
 	d.Set( CMD_TOGGLE_CHEATS, ToggleCheats );
 	d.Set( CMD_PAUSE_REQUEST, PauseRequest );
+	d.Set( CMD_GROUP_CUE, GroupCue );
 	d.Set( CMD_SET_FORMATION_OPTION, SetFormationOption );
 }

@@ -1,6 +1,6 @@
 // The powers' pools at their limits: finding a gear by id among 500 in use, one step of the effect manager
-// with 500 live effects whose type has a timer trigger running an empty chain, and a bonus query over 100 places
-// of power.
+// with 500 live effects whose type has a timer trigger running an empty chain, one broadcast reaching 500 live
+// effects, and a bonus query over 100 places of power.
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +55,31 @@ void BM_EffectManagerStep( benchmark::State &state ) {
 	fx.Uninstall();
 }
 BENCHMARK( BM_EffectManagerStep );
+
+// The animation-finished broadcast to 500 live effects, each of whose type's kind-8 trigger takes the animation
+// and runs an empty chain.
+void BM_EffectBroadcast( benchmark::State &state ) {
+	EffectBuilder	  fx;
+	constexpr int32_t ANIMATION = 3;
+	fx.Type( 0 );
+	fx.TriggerRow( fx.Trigger( 0, 8, -1 ) ).value6 = ANIMATION;
+	fx.Install();
+	g_EffectTriggerTables.Build();
+	g_GameplayEffectManager.Init();
+	for ( uint32_t i = 0; i < GameplayEffectManager::POOL_SIZE; i++ ) {
+		GameplayEffect *e = g_GameplayEffectManager.CreateEffect( 0 );
+		e->AttachToPosition( Q_Vector( static_cast<float>( i % 50 ), static_cast<float>( i / 50 ), 0.0f ), 0 );
+		e->Activate();
+	}
+	for ( auto _ : state ) {
+		g_GameplayEffectManager.OnAnimationFinished( ANIMATION );
+	}
+	state.counters["effects"] = static_cast<double>( g_GameplayEffectManager.GetActiveCount() );
+	g_GameplayEffectManager.Free();
+	g_EffectTriggerTables.Clear();
+	fx.Uninstall();
+}
+BENCHMARK( BM_EffectBroadcast );
 
 // One player-wide bonus query with all 100 places of power in use, each of the asked kind and owned by the player.
 void BM_PlaceOfPowerBonusQuery( benchmark::State &state ) {

@@ -361,6 +361,8 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_GameInitServices.setUpTextPanes",
 	"g_GameInitServices.registerInterfaceCallbacks",
 	"g_PlayerServices.showMessage",
+	"g_PowersServices.playSound3D",
+	"g_PowersServices.getCursorGroundPoint",
 };
 
 std::string ReadSource( const char *relative ) {

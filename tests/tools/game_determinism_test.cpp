@@ -106,12 +106,9 @@ public:
 		out.localSlot = g_PlayerManager.GetLocalPlayerSlot();
 		out.fog = g_FogOfWar.IsInitialised() && g_FogOfWar.IsFogEnabled();
 		out.weather = g_WeatherSystem.IsActive();
-		// without the stream's power commands: with them the views part after step 30 (a local-player test in the
-		// paths they reach, still to be found)
-		const std::vector<RunnerCommand> commands =
-			play.empty() ? GenerateRunnerCommands( SEED, UNITS, STEPS, 256.0f, false ) : std::vector<RunnerCommand>();
-		const AppShellServices bound = g_AppServices;
-		const WeatherServices  weather = g_WeatherServices;
+		const std::vector<RunnerCommand> commands = play.empty() ? GenerateRunnerCommands( SEED, UNITS, STEPS ) : std::vector<RunnerCommand>();
+		const AppShellServices			 bound = g_AppServices;
+		const WeatherServices			 weather = g_WeatherServices;
 		s_Flashes = 0;
 		g_WeatherServices.queueOverlayQuad = []( float, float, float, float, uint32_t ) { s_Flashes++; };
 		uint32_t renderTime = g_GameClock.GetRenderTime();

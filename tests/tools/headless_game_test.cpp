@@ -41,10 +41,9 @@ protected:
 	// The runner's loop in this process: "step hash" per step, the generated commands after each step.
 	// With times given, the step is timed and each step's shares are kept there.
 	// localSlot >= 0: the local player is that slot from the first step on (what it sees is presentation alone).
-	// powers false: the generated stream without its power commands.
 	static std::string Play( uint32_t players, uint32_t units, uint32_t buildings, uint32_t seed, uint32_t steps,
 							 std::vector<HeadlessStepTimes> *times = nullptr, int32_t localSlot = -1, const char *level = SAMPLE_LEVEL_NAME,
-							 std::vector<std::string> *parts = nullptr, bool powers = true ) {
+							 std::vector<std::string> *parts = nullptr ) {
 		HeadlessGameOptions o;
 		o.dataDir = data.string();
 		o.level = level;
@@ -63,7 +62,7 @@ protected:
 		if ( localSlot >= 0 ) {
 			g_PlayerManager.SetLocalPlayerSlot( localSlot );
 		}
-		const std::vector<RunnerCommand> commands = GenerateRunnerCommands( seed, units, steps, 256.0f, powers );
+		const std::vector<RunnerCommand> commands = GenerateRunnerCommands( seed, units, steps );
 		std::string						 lines;
 		size_t							 next = 0;
 		for ( uint32_t done = 0; done < steps && game.Step(); done++ ) {
@@ -152,13 +151,12 @@ TEST_F( HeadlessGameTest, TimedStepsKeepTheirLinesAndTheSharesDoNotOverlap ) {
 } // namespace
 
 // The local player's view (its fog, its sight of buildings and points, the fog level of shots) is presentation: the
-// state stays that of the game seen from slot 0, but for the synchronised selections (WithoutSelectionPart).
-// The stream's power commands are left out: with them the lines part after step 47 (a local-player test in the
-// paths they reach, still to be found).
+// state stays that of the game seen from slot 0, but for the synchronised selections (WithoutSelectionPart). The
+// stream's power commands take part: their unit sets are slot 0's synchronised selection whatever the local slot.
 TEST_F( HeadlessGameTest, TheLinesDoNotChangeWithTheLocalPlayer ) {
 	std::vector<std::string> firstParts, secondParts;
-	ASSERT_FALSE( Play( 2, 3, 0, 7, 200, nullptr, -1, SAMPLE_LEVEL_NAME, &firstParts, false ).empty() );
-	ASSERT_FALSE( Play( 2, 3, 0, 7, 200, nullptr, 1, SAMPLE_LEVEL_NAME, &secondParts, false ).empty() );
+	ASSERT_FALSE( Play( 2, 3, 0, 7, 200, nullptr, -1, SAMPLE_LEVEL_NAME, &firstParts ).empty() );
+	ASSERT_FALSE( Play( 2, 3, 0, 7, 200, nullptr, 1, SAMPLE_LEVEL_NAME, &secondParts ).empty() );
 	ASSERT_EQ( firstParts.size(), secondParts.size() );
 	for ( size_t i = 0; i < firstParts.size(); i++ ) {
 		const std::string first = WithoutSelectionPart( firstParts[i] ), second = WithoutSelectionPart( secondParts[i] );

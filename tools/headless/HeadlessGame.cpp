@@ -1362,13 +1362,20 @@ void HeadlessGame::WriteCommand( const RunnerCommand &c ) {
 		case RUNNER_GEAR_ON_BUILDING:
 		case RUNNER_GEAR_ON_OBJECT:
 		case RUNNER_GEAR_AT: {
-			// the selection's first unit is the source; the set is the local player's selection
+			// the selection's first unit is the source; the set is the slot's synchronised selection over its unit
+			// list (the units' selected flags follow the machine's own player, which the harness does not speak for)
 			const Unit *source = g_SelectionManager.GetFirstPlayerUnit( local );
 			if ( source == nullptr ) {
 				break;
 			}
 			Q_BitArray bits;
-			g_UnitManager.BuildSelectionBits( local, -1, bits );
+			bits.Create( static_cast<uint32_t>( own.size() ) );
+			bits.ClearAll();
+			for ( size_t k = 0; k < own.size(); k++ ) {
+				if ( g_SelectionManager.IsInPlayerSelection( local, own[k] ) ) {
+					bits.SetBit( static_cast<uint32_t>( k ), true );
+				}
+			}
 			const int32_t  key = static_cast<int32_t>( g_TurnController.GetTurnNumber() + 1 );
 			const uint16_t gear = static_cast<uint16_t>( c.unit );
 			const uint32_t from = source->GetHandleWord();

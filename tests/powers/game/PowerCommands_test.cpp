@@ -12,6 +12,7 @@
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/ProductionRequirements.h"
 #include "hud/SelectionManager.h"
 #include "app/GameSetup.h"
 #include "net/CommandBytes.h"
@@ -195,6 +196,55 @@ TEST_F( PowerCommandsTest, CheatsToggleOnlyWithOneHumanSlotAndTwiceRestores ) {
 	EXPECT_EQ( g_PlayerManager.AreCostsEnabled(), humans == 1 ? !costs : costs );
 	EXPECT_TRUE( Run( 1, Bytes( 67, 4 ) ) );
 	EXPECT_EQ( g_PlayerManager.AreCostsEnabled(), costs );
+}
+
+// Command 40 has no writer: another peer's cue for the first player's selection does nothing; the owner's cue lets
+// each selected unit with two selected companions within 8 (the sample rules) cheer, and the state says so.
+TEST_F( PowerCommandsTest, AGroupCueActsOnlyForItsSendersSelection ) {
+	std::vector<Unit *> own;
+	Unit			   *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 0, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 0, &it ) ) {
+		g_SelectionManager.AddPlayerUnit( 0, u );
+		own.push_back( u );
+	}
+	ASSERT_GE( own.size(), 3u );
+	auto cheers = [&own] {
+		uint32_t n = 0;
+		for ( const Unit *u : own ) {
+			n += u->cryCount;
+		}
+		return n;
+	};
+	const std::string before = game.DescribeStateHash();
+	EXPECT_TRUE( Run( 1, Bytes( 40, 4 ).U16( 2, 0 ) ) );
+	EXPECT_EQ( game.DescribeStateHash(), before ) << "a cue for another slot";
+	EXPECT_EQ( cheers(), 0u );
+	EXPECT_TRUE( Run( 0, Bytes( 40, 4 ).U16( 2, 0 ) ) );
+	EXPECT_GT( cheers(), 0u ) << "the owner's close group cheers";
+	EXPECT_NE( game.DescribeStateHash(), before );
+}
+
+// The build test stops a computer player at its count limit of the type (complete and begun buildings); a human
+// slot has no limit.
+TEST_F( PowerCommandsTest, TheBuildTestHonoursAComputerPlayersCountLimit ) {
+	ASSERT_TRUE( g_PlayerManager.IsComputerPlayer( 1 ) );
+	ASSERT_FALSE( g_PlayerManager.IsComputerPlayer( 0 ) );
+	const Building *hall = FirstBuilding( 1 );
+	ASSERT_NE( hall, nullptr );
+	const int32_t type = hall->GetType();
+	g_PlayerManager.SetCostsEnabled( false );
+	g_BuildingManager.SetAIBuildingLimit( 1, type, BuildingManager::NO_LIMIT );
+	const bool open = CanBuildBuilding( type, 1 );
+	EXPECT_TRUE( open ) << "no limit, no costs: only the required buildings count";
+	const uint32_t count = g_BuildingManager.GetCompleteBuildingCount( 1, type );
+	g_BuildingManager.SetAIBuildingLimit( 1, type, count );
+	EXPECT_FALSE( CanBuildBuilding( type, 1 ) ) << "at the limit";
+	g_BuildingManager.SetAIBuildingLimit( 1, type, count + 1 );
+	EXPECT_EQ( CanBuildBuilding( type, 1 ), open ) << "below the limit";
+	const bool human = CanBuildBuilding( type, 0 );
+	g_BuildingManager.SetAIBuildingLimit( 0, type, 0 );
+	EXPECT_EQ( CanBuildBuilding( type, 0 ), human ) << "a human slot has no limit";
+	g_PlayerManager.SetCostsEnabled( true );
 }
 
 } // namespace
