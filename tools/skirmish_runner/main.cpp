@@ -321,7 +321,6 @@ int main( int argc, char **argv ) {
 			game.WriteCommand( commands[next] );
 		}
 		done = loaded;
-		if ( getenv( "DEBUG_PARTS" ) ) fprintf( stderr, "LOADED %u%s\n", loaded, game.DescribeStateHash().c_str() );
 	}
 	while ( done < steps && game.Step() ) {
 		done++;
