@@ -504,6 +504,7 @@ void GameEnd() {
 	INIT_CALL( setTurnsActive, false );
 	INIT_CALL( tearDownGame );
 	g_GameEventQueue.Reset();
+	g_TurnController.ForgetLoaded();
 	ReleaseGameText();
 	g_GameClock.Start( g_GameClock.GetRealTime(), 0, false );
 }

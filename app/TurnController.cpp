@@ -146,15 +146,11 @@ The setup's speed comes from outside (menus, network, replays) and is clamped to
 ================
 */
 void TurnController::StartGame() {
-	// A loaded state is resumed by the start that follows its load, never by a new game's (a load that was
-	// abandoned leaves it behind).
-	if ( resumeLoaded && g_ApplicationObject.GetState() != APP_STATE_LOADING_NEW ) {
+	// A loaded state is resumed by the start that follows its load (the load runs in the restart's loading
+	// state, as a new game's does); a load that was abandoned ended the game, which forgot it.
+	if ( resumeLoaded ) {
 		ResumeLoaded();
 		return;
-	}
-	if ( resumeLoaded ) {
-		resumeLoaded = false;
-		keepClock = false;
 	}
 	Reset();
 	currentSpeed = ClampSpeed( g_GameSetup.gameSpeed );
@@ -353,6 +349,11 @@ void TurnController::ResumeLoaded() {
 	CentreCursor();
 	g_StateHashRegistry.Remove( STATE_HASH_SESSION );
 	g_StateHashRegistry.Add( STATE_HASH_SESSION, this );
+}
+
+void TurnController::ForgetLoaded() {
+	resumeLoaded = false;
+	keepClock = false;
 }
 
 /*

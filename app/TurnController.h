@@ -67,6 +67,8 @@ public:
 	// next StartGame: the loaded fields stay, the real times are taken afresh and the per-run state is cleared.
 	bool SaveState( Q_File &file ) const;
 	bool LoadState( Q_File &file );
+	// A loaded state no start resumes (the game's end: an abandoned load, or the restart before a load).
+	void ForgetLoaded();
 	// Fills the step-length and steps-per-turn tables; the argument has no effect.
 	void SetSpeedTable( int32_t unused = 0 );
 	// Begins a game from g_GameSetup: speeds, time limit, turns in flight, first turns sent, clock started.

@@ -1213,25 +1213,37 @@ bool UnitManagerClass::LoadContinuation( Q_File &file ) {
 		for ( Unit *u : order ) {
 			PlayerListAppend( u );
 		}
-		for ( Unit::Chain *chains : { typeChains[p], workerChains[p] } ) {
-			const int32_t n = chains == typeChains[p] ? NUM_TYPE_ENTRIES : NUM_TASK_SLOTS;
-			for ( int32_t c = 0; c < n; c++ ) {
-				uint32_t cycle = 0;
-				if ( !in.ReadU32( count ) || count != chains[c].count || !in.ReadU32( cycle ) ) {
+		// The chains as saved: a unit a behaviour took out of its chain (its task changed while it was out) is in
+		// none, and a unit stands in one chain at most. Each chain's units are the player's.
+		std::vector<std::vector<Unit *>> members( NUM_TYPE_ENTRIES + NUM_TASK_SLOTS );
+		std::vector<uint32_t>			 cycles( members.size() );
+		std::vector<uint8_t>			 filed( NUM_UNITS, 0 );
+		for ( size_t c = 0; c < members.size(); c++ ) {
+			if ( !in.ReadCountMax( count, NUM_UNITS, 4 ) || !in.ReadU32( cycles[c] ) ) {
+				return false;
+			}
+			members[c].resize( count );
+			for ( Unit *&u : members[c] ) {
+				if ( !readSlot( u ) || u->listId == LIST_FREE || u->player != p || filed[u->GetSlot()] != 0 ) {
 					return false;
 				}
-				order.resize( count );
-				for ( Unit *&u : order ) {
-					if ( !readSlot( u ) || ChainOf( u ) != &chains[c] ) {
-						return false;
-					}
-				}
-				chains[c] = Unit::Chain();
-				for ( Unit *u : order ) {
-					u->AppendToTypeChain( &chains[c] );
-				}
-				chains[c].cyclePosition = cycle;
+				filed[u->GetSlot()] = 1;
 			}
+		}
+		for ( const UnitList *list : { &activeUnits, &storedUnits } ) {
+			for ( Unit *u = list->head; u != nullptr; u = u->listNext ) {
+				if ( u->player == p ) {
+					u->nextOfType = u->previousOfType = nullptr;
+				}
+			}
+		}
+		for ( size_t c = 0; c < members.size(); c++ ) {
+			Unit::Chain &chain = c < static_cast<size_t>( NUM_TYPE_ENTRIES ) ? typeChains[p][c] : workerChains[p][c - NUM_TYPE_ENTRIES];
+			chain = Unit::Chain();
+			for ( Unit *u : members[c] ) {
+				u->AppendToTypeChain( &chain );
+			}
+			chain.cyclePosition = cycles[c];
 		}
 	}
 	in.ReadU32( stepGroup );

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t FOG_CONTINUATION_VERSION = 1;
+constexpr int32_t FOG_CONTINUATION_VERSION = 2; // 2: the update cursor after the planes
 
 bool Finite( float v ) {
 	return v == v && v - v == 0.0f;
@@ -221,7 +221,8 @@ bool FogOfWar::LoadRecord( Q_File &file ) {
 ================
 FogOfWar::SaveContinuation
 
-Per slot whether it has planes, its dirty flags and its four simulation planes.
+Per slot whether it has planes, its dirty flags and its four simulation planes, then the update cursor: the
+level's set-up after the sections runs a full sight update, which moves the cursor the section restored.
 ================
 */
 bool FogOfWar::SaveContinuation( Q_File &file ) const {
@@ -239,6 +240,7 @@ bool FogOfWar::SaveContinuation( Q_File &file ) const {
 			}
 		}
 	}
+	out.WriteU32( nextPlayer );
 	return out.Flush();
 }
 
@@ -246,7 +248,8 @@ bool FogOfWar::LoadContinuation( Q_File &file ) {
 	Q_ByteReader in( file );
 	int32_t		 version;
 	uint32_t	 words;
-	if ( !initialised || !in.ReadS32( version ) || version != FOG_CONTINUATION_VERSION || !in.ReadU32( words ) || words != planeWords ) {
+	if ( !initialised || !in.ReadS32( version ) || version < 1 || version > FOG_CONTINUATION_VERSION || !in.ReadU32( words ) ||
+		 words != planeWords ) {
 		return false;
 	}
 	for ( int32_t s = 0; s < NUM_SLOTS; s++ ) {
@@ -263,5 +266,10 @@ bool FogOfWar::LoadContinuation( Q_File &file ) {
 			}
 		}
 	}
+	uint32_t cursor = nextPlayer;
+	if ( version >= 2 && ( !in.ReadU32( cursor ) || cursor > NUM_SLOTS ) ) {
+		return false;
+	}
+	nextPlayer = cursor;
 	return true;
 }

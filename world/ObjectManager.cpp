@@ -654,7 +654,10 @@ void BindWorldObjects() {
 	g_FlammableResolvers.resolveMapObject = []( ObjectHandle h ) -> FlammableObject * { return g_ObjectManager.Resolve( h ); };
 	g_FlammableResolvers.tintObjects = []( float x, float y, float r, bool on ) { g_ObjectManager.TintObjects( x, y, r, on ); };
 	g_GameInitServices.setUpLevelObjects = []( bool newGame ) {
-		g_ObjectManager.Reset();
+		// a saved game's objects were read just before: they stay
+		if ( newGame ) {
+			g_ObjectManager.Reset();
+		}
 		g_SimulationStep.Unregister( SIM_MAP_OBJECTS );
 		g_SimulationStep.Register( SIM_MAP_OBJECTS, &s_ObjectsStep );
 		if ( newGame ) {

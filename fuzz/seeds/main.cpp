@@ -9,7 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/GameClock.h"
 #include "app/GameSetup.h"
+#include "app/RealTimeSource.h"
+#include "app/TurnController.h"
 #include "app/ReplayFile.h"
 #include "base/Q_BitArray.h"
 #include "base/Q_File.h"
@@ -1507,6 +1510,38 @@ void StoredTypeRecordSeeds() {
 
 // Saved generators: none, and three (a walker with units and waypoints, a defender, an attacker) after a
 // deletion that leaves the free list out of id order.
+// The clock and the turn controller after a few steps of a game with a time limit, each behind its section byte.
+void SmallSectionSeeds() {
+	class StepTime : public RealTimeSource {
+	public:
+		uint32_t now = 0;
+		uint32_t GetMilliseconds() override { return now; }
+		void	 Restart() override { now = 0; }
+	} time;
+	g_GameClock.SetTimeSource( &time );
+	g_TurnController.StartGame();
+	g_TurnController.SetSpeed( 7 );
+	g_TurnController.SetTimeLeft( 90000 );
+	for ( int32_t i = 0; i < 12; i++ ) {
+		time.now += 100;
+		g_TurnController.Step( time.now );
+	}
+	const std::string path = FuzzHostPath( "seed_small_section.bin" );
+	for ( uint8_t which : { 0, 1 } ) {
+		Q_File file;
+		if ( !file.OpenWrite( FuzzEnginePath( path ) ) ||
+			 !( which == 0 ? g_GameClock.SaveState( file ) : g_TurnController.SaveState( file ) ) || !file.Close() ) {
+			abort();
+		}
+		std::vector<uint8_t> bytes = FuzzReadFile( path );
+		bytes.insert( bytes.begin(), which );
+		Seed( "save_small_sections", which == 0 ? "clock" : "turn_controller", bytes );
+	}
+	g_TurnController.Reset();
+	g_GameClock.Clear();
+	g_GameClock.SetTimeSource( nullptr );
+}
+
 void UnitGeneratorSeeds() {
 	SetUpUnitGenerators();
 	std::vector<uint8_t> empty;
@@ -2058,6 +2093,7 @@ int main( int argc, char **argv ) {
 	ToolScriptSeeds();
 	StoredTypeRecordSeeds();
 	UnitGeneratorSeeds();
+	SmallSectionSeeds();
 	ProjectileSeeds();
 	ProjectileBlockSeeds();
 	EffectDefinitionSeeds();

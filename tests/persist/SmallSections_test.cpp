@@ -4,6 +4,7 @@
 
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
+#include "app/GameInitialize.h"
 #include "app/MainFrame.h"
 #include "app/RealTimeSource.h"
 #include "app/TurnController.h"
@@ -109,10 +110,15 @@ TEST_F( SmallSectionsTest, TheTurnControllerResumesItsLoadedState ) {
 	g_TurnController.StartGame(); // a later new game starts afresh
 	EXPECT_EQ( g_TurnController.GetTurnNumber(), 0u );
 
-	// a load that was abandoned leaves its state behind: a new game's start does not resume it
+	// the start after a load in the restart's loading state resumes it
 	ASSERT_TRUE( files.Load( bytes, []( Q_File &f ) { return g_TurnController.LoadState( f ); } ) );
 	const int32_t state = g_ApplicationObject.GetState();
 	g_ApplicationObject.SetState( APP_STATE_LOADING_NEW );
+	g_TurnController.StartGame();
+	EXPECT_EQ( g_TurnController.GetTurnNumber(), steps );
+	// a load that was abandoned ended the game: a new game's start does not resume it
+	ASSERT_TRUE( files.Load( bytes, []( Q_File &f ) { return g_TurnController.LoadState( f ); } ) );
+	GameEnd();
 	g_TurnController.StartGame();
 	g_ApplicationObject.SetState( state );
 	EXPECT_EQ( g_TurnController.GetTurnNumber(), 0u );

@@ -95,6 +95,19 @@ TEST_F( SkirmishRunnerTest, TwoRunsAndTheReplayPrintTheSameHashLines ) {
 }
 
 // Buildings placed for both sides (the second side's stand-in types among them) stand in the game and change it.
+// A game saved after step 30 and loaded by a second run goes on printing from step 31 to the last step asked for.
+TEST_F( SkirmishRunnerTest, ASavedGameLoadedByAnotherRunGoesOnFromItsStep ) {
+	const RunResult saved = Run( Game() + " --save-at 30 " + Path( "game.sav" ) );
+	ASSERT_EQ( saved.exitCode, 0 ) << saved.err;
+	EXPECT_EQ( CountLines( saved.out ), 60u );
+	ASSERT_TRUE( std::filesystem::is_regular_file( Path( "game.sav" ) ) );
+	const RunResult loaded = Run( Game() + " --load " + Path( "game.sav" ) );
+	ASSERT_EQ( loaded.exitCode, 0 ) << loaded.err;
+	EXPECT_EQ( CountLines( loaded.out ), 30u );
+	EXPECT_EQ( loaded.out.rfind( "31 ", 0 ), 0u ) << loaded.out.substr( 0, 40 );
+	EXPECT_NE( loaded.out.find( "\n60 " ), std::string::npos );
+}
+
 TEST_F( SkirmishRunnerTest, ExtraBuildingsStandForBothSides ) {
 	const std::string game = "--players 2 --units 1 --steps 20 --seed 7";
 	const RunResult	  plain = Run( game );
@@ -143,6 +156,10 @@ TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
 		{ "--play " + Path( "absent.svy" ), "cannot play the replay" },
 		{ "--play " + Path( "cut.cmd" ), "cannot play the replay" },
 		{ "--steps many", "bad option --steps many" },
+		{ "--load " + Path( "absent.sav" ), "absent.sav: no such file" },
+		{ "--load " + Path( "cut.cmd" ), "the game refused the file" },
+		{ "--save-at 0 " + Path( "game.sav" ), "--save-at takes a step above 0 and a file" },
+		{ "--save-at 5", "--save-at takes a step above 0 and a file" },
 	};
 	for ( const auto &c : cases ) {
 		SCOPED_TRACE( c.arguments );

@@ -440,10 +440,21 @@ TEST_F( Fog, SavedRecordContinuesTheGame ) {
 	EXPECT_EQ( g_FogOfWar.GetShare( 1, 0 ), FogOfWar::SHARE_ALWAYS );
 	EXPECT_EQ( g_FogOfWar.GetShare( 2, 0 ), FogOfWar::SHARE_NEVER );
 	EXPECT_EQ( files.Save( []( Q_File &f ) { return g_FogOfWar.SaveState( f ); } ), record );
+	// the level's set-up after the sections: a full sight update, which the continuation undoes (cursor too)
+	g_FogOfWar.MarkAllBuildingSightDirty();
+	g_FogOfWar.MarkAllUnitSightDirty();
+	g_FogOfWar.UpdateSight( 10 );
 	ASSERT_TRUE( files.Load( planes, []( Q_File &f ) { return g_FogOfWar.LoadContinuation( f ); } ) );
 	EXPECT_EQ( FogHash(), saved );
 	g_FogOfWar.UpdateSight( 5 );
 	EXPECT_EQ( FogHash(), later );
+	// version 1 ends before the cursor: the planes alone
+	std::vector<uint8_t> first( planes.begin(), planes.end() - 4 );
+	first[0] = 1;
+	EXPECT_TRUE( files.Load( first, []( Q_File &f ) { return g_FogOfWar.LoadContinuation( f ); } ) );
+	std::vector<uint8_t> badCursor = planes;
+	badCursor[badCursor.size() - 4] = 11;
+	EXPECT_FALSE( files.Load( badCursor, []( Q_File &f ) { return g_FogOfWar.LoadContinuation( f ); } ) ) << "a cursor past the slots";
 	g_SavedClassVersions = nullptr;
 }
 

@@ -27,6 +27,8 @@
 #include "app/TurnController.h"
 #include "app/WinMain.h"
 #include "base/Q_BitArray.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
 #include "base/Q_Fatal.h"
 #include "base/Q_File.h"
 #include "base/Q_PathString.h"
@@ -49,6 +51,8 @@
 #include "orders/UnitState.h"
 #include "orders/WorkerValues.h"
 #include "pathing/PlacementQueries.h"
+#include "persist/SaveContinuation.h"
+#include "persist/SaveFile.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/win/CommandLine.h"
 #include "platform/win/Message.h"
@@ -510,6 +514,58 @@ public:
 
 ComputerPlayersStandIn s_Computers;
 
+// The stand-ins join the state hash, so a saved game carries them: the removed slots, the synchronised
+// selections, the orders counted, and the computer players' generator and step count.
+constexpr uint32_t SAVE_TAG_HEADLESS_HARNESS = 0x7F000001u;
+constexpr uint32_t HARNESS_STATE_VERSION = 1;
+
+bool SaveHarnessState( Q_File &file ) {
+	Q_ByteWriter out( file );
+	out.WriteU32( HARNESS_STATE_VERSION );
+	out.WriteU32( s_Executor.removed );
+	out.WriteU32( s_Executor.issued );
+	for ( const std::vector<uint32_t> &s : s_Executor.selections ) {
+		out.WriteU32( static_cast<uint32_t>( s.size() ) );
+		for ( uint32_t h : s ) {
+			out.WriteU32( h );
+		}
+	}
+	out.WriteU32( s_Computers.state );
+	out.WriteU32( s_Computers.steps );
+	return out.Flush();
+}
+
+bool LoadHarnessState( Q_File &payload ) {
+	Q_ByteReader in( payload );
+	uint32_t	 version = 0, removed = 0, issued = 0;
+	if ( !in.ReadU32( version ) || version != HARNESS_STATE_VERSION || !in.ReadU32( removed ) || !in.ReadU32( issued ) ) {
+		return false;
+	}
+	std::vector<uint32_t> selections[NUM_SLOTS];
+	for ( std::vector<uint32_t> &s : selections ) {
+		uint32_t count = 0;
+		if ( !in.ReadCount( count, 4 ) ) {
+			return false;
+		}
+		s.resize( count );
+		for ( uint32_t &h : s ) {
+			in.ReadU32( h );
+		}
+	}
+	uint32_t state = 0, steps = 0;
+	if ( !in.ReadU32( state ) || !in.ReadU32( steps ) ) {
+		return false;
+	}
+	s_Executor.removed = removed;
+	s_Executor.issued = issued;
+	for ( int32_t slot = 0; slot < NUM_SLOTS; slot++ ) {
+		s_Executor.selections[slot] = std::move( selections[slot] );
+	}
+	s_Computers.state = state;
+	s_Computers.steps = steps;
+	return true;
+}
+
 // Charges the time of the step to the sink open now: a step client's, or a zone's opened inside it (the time of a
 // zone is taken out of the client or zone around it).
 struct ShareClock {
@@ -954,6 +1010,28 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 
 	s_Executor.Clear();
 	s_Executor.issued = 0;
+	s_Computers.state = g_GameSetup.randomSeed | 1u;
+	s_Computers.steps = 0;
+	BindStandIns();
+	RegisterContinuationEntry( SAVE_TAG_HEADLESS_HARNESS, SaveHarnessState, LoadHarnessState );
+	g_TurnController.SetStateHashing( options.stateHashing );
+	s_FatalContext = "cannot place the extra units and buildings on the level '" + options.level + "'";
+	if ( !PlaceExtraUnits( error ) ) {
+		Stop();
+		return false;
+	}
+	return true;
+}
+
+/*
+================
+HeadlessGame::BindStandIns
+
+The command executor and session players where the game binds none, the computer players' stand-in in the
+computer opponent's step slot.
+================
+*/
+void HeadlessGame::BindStandIns() {
 	// the stand-ins serve only where the game binds nothing of its own
 	ownExecutor = g_NetworkSession.GetExecutor() == nullptr;
 	ownPlayers = g_NetworkSession.GetPlayers() == nullptr;
@@ -966,10 +1044,8 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 	if ( ownPlayers ) {
 		g_NetworkSession.SetPlayers( &s_Executor );
 	}
-	s_Computers.state = g_GameSetup.randomSeed | 1u;
 	s_Computers.players = options.driveComputerPlayers ? players : 0;
 	s_Computers.period = options.computerOrderPeriod;
-	s_Computers.steps = 0;
 	s_Computers.powerPlayers = players;
 	s_Computers.inner = nullptr;
 	s_Computers.tookManager = false;
@@ -985,12 +1061,99 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 		g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
 	}
 	g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &s_Computers );
-	g_TurnController.SetStateHashing( options.stateHashing );
-	s_FatalContext = "cannot place the extra units and buildings on the level '" + options.level + "'";
-	if ( !PlaceExtraUnits( error ) ) {
-		Stop();
+}
+
+/*
+================
+HeadlessGame::UnbindStandIns
+================
+*/
+void HeadlessGame::UnbindStandIns() {
+	// the slot and the key back to whoever held them before the stand-in
+	if ( g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS ) == &s_Computers ) {
+		g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
+		if ( s_Computers.inner != nullptr ) {
+			g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, s_Computers.inner );
+		}
+	}
+	g_StateHashRegistry.RemoveContributor( &s_Computers );
+	if ( s_Computers.tookManager ) {
+		g_ComputerOpponentManager.Register();
+	}
+	s_Computers.inner = nullptr;
+	s_Computers.tookManager = false;
+	g_StateHashRegistry.RemoveContributor( &s_Executor );
+	if ( ownExecutor ) {
+		g_NetworkSession.SetExecutor( nullptr );
+	}
+	if ( ownPlayers ) {
+		g_NetworkSession.SetPlayers( nullptr );
+	}
+	ownExecutor = ownPlayers = false;
+}
+
+/*
+================
+HeadlessGame::SaveGame
+================
+*/
+bool HeadlessGame::SaveGame( const std::string &path, std::string &error ) {
+	if ( !running ) {
+		error = "no game to save";
 		return false;
 	}
+	if ( !SaveGameToFile( EnginePath( path ), 1.0f ) ) {
+		error = "cannot save the game to " + path;
+		return false;
+	}
+	return true;
+}
+
+/*
+================
+HeadlessGame::LoadGame
+
+The file is opened as the game's load does, which restarts the game; frames then run the loader until the
+loaded game steps again. The stand-ins leave the step slot and the hash while the game is rebuilt.
+================
+*/
+bool HeadlessGame::LoadGame( const std::string &path, std::string &error ) {
+	if ( !running ) {
+		error = "no game to load into";
+		return false;
+	}
+	std::error_code ec;
+	if ( !std::filesystem::is_regular_file( path, ec ) ) {
+		error = "cannot load " + path + ": no such file";
+		return false;
+	}
+	if ( !OpenSavedGame( EnginePath( path ) ) ) {
+		error = "cannot load " + path + ": the game refused the file";
+		return false;
+	}
+	UnbindStandIns();
+	s_FatalContext = "cannot load the saved game " + path;
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
+	bool	   left = false; // the restart left the running game
+	while ( std::chrono::steady_clock::now() < end ) {
+		const int32_t state = g_ApplicationObject.GetState();
+		if ( state == APP_STATE_ENTER_MENUS || state == APP_STATE_MENUS ) {
+			break;
+		}
+		if ( left && state == APP_STATE_LOCAL_GAME ) {
+			break;
+		}
+		left = left || state != APP_STATE_LOCAL_GAME;
+		DispatchUnlessFatal();
+		std::this_thread::sleep_for( std::chrono::microseconds( 200 ) );
+	}
+	if ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME ) {
+		running = false;
+		error = "cannot load the saved game " + path;
+		return false;
+	}
+	BindStandIns();
+	g_TurnController.SetStateHashing( options.stateHashing );
 	return true;
 }
 
@@ -1056,32 +1219,13 @@ void HeadlessGame::Stop() {
 	if ( started ) {
 		SetTiming( false );
 		g_TurnController.SetStateHashing( false );
-		// the slot and the key back to whoever held them before the stand-in
-		if ( g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS ) == &s_Computers ) {
-			g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
-			if ( s_Computers.inner != nullptr ) {
-				g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, s_Computers.inner );
-			}
-		}
-		g_StateHashRegistry.RemoveContributor( &s_Computers );
-		if ( s_Computers.tookManager ) {
-			g_ComputerOpponentManager.Register();
-		}
-		s_Computers.inner = nullptr;
-		s_Computers.tookManager = false;
+		UnregisterContinuationEntry( SAVE_TAG_HEADLESS_HARNESS );
+		UnbindStandIns();
 		if ( g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME ) {
 			GameEnd();
 		}
 		g_ReplayFile.Finish();
 		g_AIEnabled = 1;
-		g_StateHashRegistry.RemoveContributor( &s_Executor );
-		if ( ownExecutor ) {
-			g_NetworkSession.SetExecutor( nullptr );
-		}
-		if ( ownPlayers ) {
-			g_NetworkSession.SetPlayers( nullptr );
-		}
-		ownExecutor = ownPlayers = false;
 		AppShutdown();
 		g_MainFrame.Reset();
 		win::HWND hwnd = static_cast<win::HWND>( window );

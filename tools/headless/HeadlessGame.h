@@ -100,6 +100,12 @@ public:
 	bool Step();
 	// Ends the game, finishes the replay and shuts the program down; safe when not started.
 	void Stop();
+	// Saves the running game between steps to a host path through the game's own save; false with a message.
+	bool SaveGame( const std::string &path, std::string &error );
+	// Loads a saved game into the running one, as the program loads one (the restart and the game
+	// initialisation), with the harness's own state from the file; false with a message for a file the game
+	// refuses or a load that does not come back to the game.
+	bool LoadGame( const std::string &path, std::string &error );
 
 	bool					 IsRunning() const { return running; }
 	uint32_t				 GetStepNumber() const;
@@ -120,6 +126,8 @@ public:
 
 private:
 	bool StartProgram( std::string &error );
+	void BindStandIns();
+	void UnbindStandIns();
 	bool PlaceExtraUnits( std::string &error );
 	bool WaitForNetworkGame( std::string &error );
 	bool ListInLobby( std::string &error );

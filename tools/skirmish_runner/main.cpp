@@ -3,7 +3,7 @@
 //   skirmish_runner [--level <name>] [--data <folder>] [--players N] [--units N] [--buildings N] [--steps N]
 //                   [--seed N] [--commands <file>] [--write-commands <file>] [--replay-out <file>]
 //                   [--play <replay>] [--parts 1] [--host | --join <address:port>] [--lobby <address:port>]
-//                   [--port N]
+//                   [--port N] [--save-at N <file>] [--load <file>]
 //   skirmish_runner --help
 //
 // Without --data the sample data set is built from content/ into a temporary folder. --play takes the setup
@@ -53,6 +53,10 @@ const char USAGE[] =
 	"  --play <replay>           play a replay (its level, players and seed); --units and --buildings\n"
 	"                            must be those of the recorded run\n"
 	"  --parts 1                 also print each contributor's hash after the step's\n"
+	"  --save-at N <file>        save the game to the file after step N\n"
+	"  --load <file>             continue the game saved in the file (the same --level, --players,\n"
+	"                            --units and --seed as the saved run): the lines go on from its step,\n"
+	"                            up to step --steps\n"
 	"  --host                    host a network game of --players humans, one per runner process\n"
 	"  --join <address:port>     join the network game hosted there (dotted IPv4 address)\n"
 	"  --lobby <address:port>    with --host: list the game at this lobby server (tools/lobby_server);\n"
@@ -176,6 +180,8 @@ int main( int argc, char **argv ) {
 	std::string commandsPath, writeCommandsPath;
 	uint32_t	steps = 100;
 	bool		parts = false; // --parts 1: each contributor's hash after the step's
+	uint32_t	saveAt = 0;
+	std::string savePath, loadPath;
 	for ( int i = 1; i < argc; i++ ) {
 		const std::string arg = argv[i];
 		if ( arg == "--help" || arg == "-h" ) {
@@ -188,6 +194,14 @@ int main( int argc, char **argv ) {
 		}
 		if ( i + 1 >= argc ) {
 			return Fail( "missing value for " + arg );
+		}
+		if ( arg == "--save-at" ) {
+			if ( i + 2 >= argc || !ParseNumber( argv[i + 1], saveAt ) || saveAt == 0 ) {
+				return Fail( "--save-at takes a step above 0 and a file" );
+			}
+			savePath = argv[i + 2];
+			i += 2;
+			continue;
 		}
 		const char *value = argv[++i];
 		bool		good = true;
@@ -203,6 +217,8 @@ int main( int argc, char **argv ) {
 			writeCommandsPath = value;
 		} else if ( arg == "--replay-out" ) {
 			options.recordReplay = value;
+		} else if ( arg == "--load" ) {
+			loadPath = value;
 		} else if ( arg == "--play" ) {
 			options.playReplay = value;
 		} else if ( arg == "--players" ) {
@@ -253,6 +269,9 @@ int main( int argc, char **argv ) {
 	if ( options.networkMode != 0 && !options.playReplay.empty() ) {
 		return Fail( "--play plays a replay alone, not in a network game" );
 	}
+	if ( ( !savePath.empty() || !loadPath.empty() ) && ( options.networkMode != 0 || !options.playReplay.empty() ) ) {
+		return Fail( "--save-at and --load take a local game, not a network game or a replay" );
+	}
 	if ( options.unitsPerPlayer > 1000 || options.buildingsPerPlayer > 500 || steps > 1000000 ) {
 		return Fail( "at most 1000 units and 500 buildings per player, and at most 1000000 steps" );
 	}
@@ -289,10 +308,28 @@ int main( int argc, char **argv ) {
 	}
 	size_t	 next = 0;
 	uint32_t done = 0;
+	if ( !loadPath.empty() ) {
+		if ( !game.LoadGame( loadPath, error ) ) {
+			game.Stop();
+			return Fail( error );
+		}
+		// the saved run wrote its step's commands after saving: they come now, the earlier ones ran before it
+		const uint32_t loaded = game.GetStepNumber();
+		for ( ; next < commands.size() && commands[next].step < loaded; next++ ) {
+		}
+		for ( ; next < commands.size() && commands[next].step <= loaded; next++ ) {
+			game.WriteCommand( commands[next] );
+		}
+		done = loaded;
+	}
 	while ( done < steps && game.Step() ) {
 		done++;
 		std::printf( "%u %016llx%s\n", game.GetStepNumber(), static_cast<unsigned long long>( game.GetStateHash() ),
 					 parts ? game.DescribeStateHash().c_str() : "" );
+		if ( !savePath.empty() && game.GetStepNumber() == saveAt && !game.SaveGame( savePath, error ) ) {
+			game.Stop();
+			return Fail( error );
+		}
 		for ( ; next < commands.size() && commands[next].step <= game.GetStepNumber(); next++ ) {
 			game.WriteCommand( commands[next] );
 		}

@@ -1,0 +1,115 @@
+// A headless game saved between steps and loaded back into the running game through the game's own restart.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/StateHash.h"
+#include "base/Q_Engine.h"
+#include "tests/tools/SampleDataSet.h"
+#include "tools/RunnerCommands.h"
+#include "tools/SampleLevel.h"
+#include "tools/headless/HeadlessGame.h"
+
+namespace {
+
+// " key:hash" parts by key.
+std::map<int32_t, std::string> PartsByKey( const std::string &parts ) {
+	std::map<int32_t, std::string> out;
+	std::istringstream			   in( parts );
+	std::string					   part;
+	while ( in >> part ) {
+		const size_t colon = part.find( ':' );
+		out[std::stoi( part.substr( 0, colon ) )] = part.substr( colon + 1 );
+	}
+	return out;
+}
+
+class HeadlessSaveTest : public ::testing::Test {
+protected:
+	static inline std::filesystem::path data;
+
+	static void SetUpTestSuite() {
+		if ( !IsEngineLibraryStarted() ) {
+			StartEngineLibrary();
+		}
+		BuildSampleDataSet( data, "qz_headless_save_" );
+	}
+	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
+
+	HeadlessGame			   game;
+	std::vector<RunnerCommand> commands;
+	size_t					   next = 0;
+
+	void SetUp() override {
+		HeadlessGameOptions o;
+		o.dataDir = data.string();
+		o.level = SAMPLE_LEVEL_NAME;
+		o.players = 2;
+		o.unitsPerPlayer = 3;
+		o.seed = 11;
+		o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+		std::string error;
+		ASSERT_TRUE( game.Start( o, error ) ) << error;
+		commands = GenerateRunnerCommands( 11, 3, 400 );
+	}
+	void TearDown() override { game.Stop(); }
+
+	void Run( uint32_t untilStep ) {
+		while ( game.GetStepNumber() < untilStep && game.Step() ) {
+			for ( ; next < commands.size() && commands[next].step <= game.GetStepNumber(); next++ ) {
+				game.WriteCommand( commands[next] );
+			}
+		}
+	}
+};
+
+TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
+	const std::filesystem::path file = data / "continued.sav";
+	Run( 60 );
+	std::string error;
+	ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << error;
+	const std::map<int32_t, std::string> saved = PartsByKey( game.DescribeStateHash() );
+	Run( 90 );
+	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
+	EXPECT_EQ( game.GetStepNumber(), 60u ) << "the turn controller resumes its saved step";
+	// The parts whose whole state the file does not carry yet: the weather and the selections (their sections
+	// are still written empty), the computer opponents (their section likewise), the models' animation state
+	// beyond their saved record (objects, units, buildings) and what follows from them (orders).
+	const std::vector<int32_t>			 notYetCarried = { STATE_HASH_WEATHER, STATE_HASH_OBJECTS, STATE_HASH_UNITS,
+														   STATE_HASH_ORDERS, STATE_HASH_SELECTION, STATE_HASH_BUILDINGS, STATE_HASH_AI };
+	const std::map<int32_t, std::string> loaded = PartsByKey( game.DescribeStateHash() );
+	for ( const auto &[key, hash] : saved ) {
+		if ( std::find( notYetCarried.begin(), notYetCarried.end(), key ) != notYetCarried.end() ) {
+			continue;
+		}
+		const auto it = loaded.find( key );
+		EXPECT_TRUE( it != loaded.end() && it->second == hash ) << "part " << key;
+	}
+	ASSERT_TRUE( game.Step() );
+	EXPECT_EQ( game.GetStepNumber(), 61u );
+}
+
+TEST_F( HeadlessSaveTest, AFileTheGameRefusesLeavesTheGameRunning ) {
+	Run( 10 );
+	const std::filesystem::path file = data / "damaged.sav";
+	{
+		std::ofstream out( file, std::ios::binary );
+		out << "STVL this is no saved game";
+	}
+	std::string error;
+	EXPECT_FALSE( game.LoadGame( file.string(), error ) );
+	EXPECT_NE( error.find( "refused" ), std::string::npos ) << error;
+	EXPECT_FALSE( game.LoadGame( ( data / "missing.sav" ).string(), error ) );
+	ASSERT_TRUE( game.Step() );
+	EXPECT_EQ( game.GetStepNumber(), 11u );
+}
+
+} // namespace
