@@ -1,5 +1,6 @@
 #include "ai/ComputerSubPlanners.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pathing/Path.h"
@@ -13,20 +14,27 @@ bool AIRoutePlanner::FindApproachPoint( const PathRequest &, const Q_Vector &, c
 
 namespace {
 
-// The point beside the target, square to the approach at half its length, on the given side; false when the
-// approach has no length or the point cannot be reached.
+// The point beside the target, square to the approach, at most 20 from it (half the approach when shorter), on
+// the given side; the target itself when that point cannot be reached; false when the approach has no length or
+// neither can be reached.
 bool FlankPoint( const PathRequest &request, const Q_Vector &from, const Q_Vector &to, float side, Q_Vector &out ) {
 	const float dx = to.x - from.x;
 	const float dy = to.y - from.y;
-	if ( std::fabs( dx ) + std::fabs( dy ) <= 0.0f || g_PathManager == nullptr ) {
+	const float length = std::sqrt( dx * dx + dy * dy );
+	if ( !( length > 0.0f ) || g_PathManager == nullptr ) {
 		return false;
 	}
-	const Q_Vector p( to.x - dy * 0.5f * side, to.y + dx * 0.5f * side, to.z, 1.0f );
-	if ( !g_PathManager->CanFindPath( from, p, request ) ) {
-		return false;
+	const float	   offset = std::min( 20.0f, 0.5f * length ) / length * side;
+	const Q_Vector p( to.x - dy * offset, to.y + dx * offset, to.z, 1.0f );
+	if ( g_PathManager->CanFindPath( from, p, request ) ) {
+		out = p;
+		return true;
 	}
-	out = p;
-	return true;
+	if ( g_PathManager->CanFindPath( from, to, request ) ) {
+		out = to;
+		return true;
+	}
+	return false;
 }
 
 } // namespace

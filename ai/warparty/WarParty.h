@@ -179,6 +179,8 @@ public:
 	bool		PlanRoute( const Q_Vector &from, const Q_Vector &to, const PathRequest &request );
 	bool		PlanFlankRoute( const Q_Vector &from, const Q_Vector &via, const Q_Vector &to, const PathRequest &request );
 	void		ClearRoute() { route.clear(); }
+	// Waypoints of the top kinds (8 to 10) pulled 1% towards their successor; the last one 1% back towards from.
+	static void PullTopWaypoints( std::vector<WarPartyWaypoint> &route, const Q_Vector &from );
 	// Role 8 makes flank parties of kind 7, role 7 of kind 8.
 	void		DetachFlankParties( int32_t role );
 	bool		IsReadyToStrike() const;

@@ -203,6 +203,12 @@ void TakeRoute( Path *path, const Q_Vector &from, std::vector<WarPartyWaypoint> 
 		route.push_back( wp );
 	}
 	g_PathPool.FreePath( path );
+	WarParty::PullTopWaypoints( route, from );
+}
+
+} // namespace
+
+void WarParty::PullTopWaypoints( std::vector<WarPartyWaypoint> &route, const Q_Vector &from ) {
 	const auto pulled = []( int32_t kind ) { return kind == 8 || kind == 9 || kind == 10; };
 	for ( size_t i = 0; i + 1 < route.size(); i++ ) {
 		if ( pulled( route[i].kind ) ) {
@@ -216,8 +222,6 @@ void TakeRoute( Path *path, const Q_Vector &from, std::vector<WarPartyWaypoint> 
 		p = Q_Vector( from.x + ( p.x - from.x ) * 0.99f, from.y + ( p.y - from.y ) * 0.99f, from.z + ( p.z - from.z ) * 0.99f, 1.0f );
 	}
 }
-
-} // namespace
 
 bool WarParty::PlanRoute( const Q_Vector &from, const Q_Vector &to, const PathRequest &request ) {
 	route.clear();
