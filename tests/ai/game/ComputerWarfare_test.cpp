@@ -209,12 +209,12 @@ TEST_F( WarfareGameTest, BadStatesStartOverAndFlanksSplitTheirRole ) {
 	}
 }
 
-// A hold party for plan word -1 goes to the main base, attacks there and disbands without an expansion; its
-// members' site becomes -1.
+// A hold party for plan word -1 goes to the main base, attacks there and, once the attack is over, disbands
+// without an expansion; its members' site becomes -1.
 TEST_F( WarfareGameTest, AHoldPartyForTheMainBaseHandsItsMembersOver ) {
 	Start( 0 );
-	ClearUnitsOf( HUMAN ); // the level's own stand at the computer's base
-	WarParty &p = Launched( 6, 2 ); // kind 6: kind type 13
+	ClearUnitsOf( HUMAN );				// the level's own stand at the computer's base
+	WarParty	 &p = Launched( 6, 2 ); // kind 6: kind type 13
 	const int32_t plan[5] = { 10, -1, -1, -1, -1 };
 	p.SetPlan( plan );
 	std::vector<Unit *> members;
@@ -229,6 +229,9 @@ TEST_F( WarfareGameTest, AHoldPartyForTheMainBaseHandsItsMembersOver ) {
 		ASSERT_TRUE( game.Step() );
 
 		attacked = attacked || p.GetOrderQueue().HasOrderOfKind( WPO_ATTACK_WITH_FOCUS );
+		if ( p.GetMission().state == 16 ) {
+			IssueWarPartyClearOrders( p ); // the level's buildings there would keep the attack going
+		}
 	}
 	EXPECT_EQ( Manager().FindWarParty( id ), nullptr ) << "the hold party did not finish";
 	EXPECT_TRUE( attacked );
