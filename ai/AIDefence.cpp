@@ -144,7 +144,8 @@ void AIDefence::Update( uint32_t ) {
 	};
 	AIBuildPlanner &planner = owner->GetBuildPlanner();
 	if ( type >= 0 ) {
-		if ( owner->GetBaseRegionRecord() != nullptr && present( -1 ) < DesiredDefensiveBuildings( -1 ) ) {
+		const bool located = owner->GetBaseRegionRecord() != nullptr || owner->GetBaseLevelRegion() != nullptr;
+		if ( located && present( -1 ) < DesiredDefensiveBuildings( -1 ) ) {
 			planner.RequestBuilding( type, -1, owner->GetBasePosition(), DEFENCE_PRIORITY, DEFENCE_REASON, -1, 0 );
 		}
 		for ( uint32_t i = 0; i < owner->GetExpansionSiteCount(); i++ ) {
