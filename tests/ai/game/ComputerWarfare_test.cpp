@@ -10,6 +10,8 @@
 #include "ai/ComputerPlayer.h"
 #include "ai/SpatialQueries.h"
 #include "ai/warparty/WarPartyManager.h"
+#include "orders/OrderTypes.h"
+#include "orders/UnitState.h"
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -239,6 +241,65 @@ TEST_F( WarfareGameTest, AHoldPartyForTheMainBaseHandsItsMembersOver ) {
 	for ( Unit *u : members ) {
 		EXPECT_EQ( u->GetAITaskId(), -1 );
 	}
+}
+
+// A capture party with a staging region takes over every other launched capture party that has one when it
+// starts a leg; one on its first leg (no staging region) neither merges nor is merged.
+TEST_F( WarfareGameTest, CapturePartiesWithStagingRegionsMerge ) {
+	Start( 0 );
+	ClearUnitsOf( HUMAN );
+	RegionNode *staging = Computer().GetRegionMap().GetNodeAtPosition( StartOf( COMPUTER ) );
+	ASSERT_NE( staging, nullptr );
+	WarParty &first = Launched( 12, 1 ); // kind 12: kind type 16
+	WarParty &other = Launched( 12, 2 );
+	WarParty &fresh = Launched( 12, 1 );
+	first.GetMission().stagingRegion = staging;
+	other.GetMission().stagingRegion = staging;
+	for ( WarParty *p : { &first, &other, &fresh } ) {
+		p->GetMission().state = 33;
+		IssueWarPartyClearOrders( *p );
+	}
+	const size_t members = first.GetRequests().size() + other.GetRequests().size();
+	for ( int i = 0; i < 600 && first.GetMission().state == 33; i++ ) {
+		ASSERT_TRUE( game.Step() ); // the manager runs them in creation order once their members stand idle
+	}
+	EXPECT_EQ( first.GetMission().state, 34 );
+	EXPECT_EQ( first.GetRequests().size(), members );
+	EXPECT_TRUE( other.IsDisbanded() );
+	EXPECT_FALSE( fresh.IsDisbanded() );
+	EXPECT_EQ( fresh.GetRequests().size(), 1u );
+}
+
+// An attacked worker gets help from every idle free soldier of its site that can reach the attacker; an attacked
+// hero gets none, and with FreeUnitDefense off nobody answers.
+TEST_F( WarfareGameTest, FreeSoldiersAnswerAnAttackOnAWorkerButNotOnAHero ) {
+	Start( 0 );
+	ClearUnitsOf( HUMAN );
+	ClearUnitsOf( COMPUTER );
+	Unit	  *worker = Make( 4, COMPUTER, 0.0f, 25.0f );
+	Unit	  *hero = Make( 7, COMPUTER, 6.0f, 25.0f );
+	Unit	  *soldiers[2] = { Make( SOLDIER, COMPUTER, 3.0f, 28.0f ), Make( SOLDIER, COMPUTER, 6.0f, 28.0f ) };
+	Unit	  *attacker = Make( 1, HUMAN, 3.0f, 18.0f );
+	const auto answered = [&]( Unit *u ) { return GetUnitState( u )->HasOrderOfType( UNITORDER_ATTACK_UNIT ); };
+	struct Case {
+		Unit	   *victim;
+		bool		freeDefence;
+		bool		help;
+		const char *what;
+	};
+	const Case cases[] = {
+		{ hero, true, false, "a hero" },
+		{ worker, false, false, "FreeUnitDefense off" },
+		{ worker, true, true, "a worker" },
+	};
+	for ( const Case &c : cases ) {
+		Computer().SetSwitch( SWITCH_FREE_UNIT_DEFENSE, c.freeDefence );
+		g_ComputerOpponentManager.NotifyAttacked( c.victim, attacker );
+		for ( Unit *s : soldiers ) {
+			EXPECT_EQ( answered( s ), c.help ) << c.what;
+		}
+	}
+	EXPECT_TRUE( Computer().GetDefence().GetDefenders().empty() ) << "the list holds nothing between uses";
 }
 
 // The running game with no orders for the human: within ten game minutes the computer's first staged assault
