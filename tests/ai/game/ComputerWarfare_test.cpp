@@ -10,6 +10,7 @@
 #include "ai/ComputerPlayer.h"
 #include "ai/SpatialQueries.h"
 #include "ai/warparty/WarPartyManager.h"
+#include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitState.h"
 #include "base/Q_Engine.h"
@@ -300,6 +301,29 @@ TEST_F( WarfareGameTest, FreeSoldiersAnswerAnAttackOnAWorkerButNotOnAHero ) {
 		}
 	}
 	EXPECT_TRUE( Computer().GetDefence().GetDefenders().empty() ) << "the list holds nothing between uses";
+}
+
+// Idle free soldiers take spots on the threat's side of their site's building; while any one of them fights nobody
+// is moved.
+TEST_F( WarfareGameTest, GuardSpotsFaceTheThreatAndWaitWhileOneFights ) {
+	Start( 0 );
+	ClearUnitsOf( HUMAN );
+	ClearUnitsOf( COMPUTER );
+	Computer().SetSwitch( SWITCH_FREE_UNIT_DEFENSE, true );
+	Unit *soldiers[2] = { Make( SOLDIER, COMPUTER, -6.0f, -6.0f ), Make( SOLDIER, COMPUTER, -9.0f, -6.0f ) };
+	Computer().OnNewThreat( Computer().GetRegionMap().GetNodeAtPosition( StartOf( HUMAN ) ) );
+	ASSERT_NE( Computer().GetCurrentThreatNode(), nullptr );
+	const auto moving = [&]( Unit *u ) { return GetUnitState( u )->HasOrderOfType( UNITORDER_MOVE ); };
+	Unit	  *enemy = Make( 1, HUMAN, -6.0f, -14.0f );
+	g_OrderPool.IssueAttackUnit( soldiers[0], enemy, false, true, 1, false );
+	Computer().GetDefence().UpdateDefenders();
+	EXPECT_FALSE( moving( soldiers[1] ) ) << "one fights: nobody takes a spot";
+	g_UnitManager.DeleteUnit( enemy );
+	for ( Unit *u : soldiers ) {
+		g_OrderPool.IssueIdle( u );
+	}
+	Computer().GetDefence().UpdateDefenders();
+	EXPECT_TRUE( moving( soldiers[0] ) && moving( soldiers[1] ) ) << "with nobody fighting both take spots";
 }
 
 // The running game with no orders for the human: within ten game minutes the computer's first staged assault
