@@ -88,7 +88,7 @@ bool ComputerPlayer::Init( int32_t id ) {
 		startPosition = player->startPosition;
 	}
 	basePosition = startPosition;
-	if ( !InitPlanners() || !regionMap.Init( this ) || !warParties.InitForPlayer( this ) || !defence.InitForPlayer( this ) ||
+	if ( !InitPlanners() || !regionMap.Init( this ) || !warParties.InitForPlayer( this ) || !defence.Init( this ) ||
 		 !battleGearPlanner.InitForPlayer( this ) || !routePlanner.InitForPlayer( this ) ) {
 		Reset();
 		return false;
@@ -106,7 +106,7 @@ bool ComputerPlayer::InitWithSeeds( int32_t id, const Q_Vector &start, const std
 	startPosition = start;
 	basePosition = start;
 	if ( !InitPlanners() || !regionMap.InitFromSeeds( this, regions, resources ) || !warParties.InitForPlayer( this ) ||
-		 !defence.InitForPlayer( this ) || !battleGearPlanner.InitForPlayer( this ) || !routePlanner.InitForPlayer( this ) ) {
+		 !defence.Init( this ) || !battleGearPlanner.InitForPlayer( this ) || !routePlanner.InitForPlayer( this ) ) {
 		Reset();
 		return false;
 	}
@@ -118,7 +118,7 @@ bool ComputerPlayer::InitWithSeeds( int32_t id, const Q_Vector &start, const std
 void ComputerPlayer::Reset() {
 	routePlanner.Clear();
 	battleGearPlanner.Clear();
-	defence.Clear();
+	defence.Reset();
 	warParties.Clear();
 	regionMap.Reset();
 	baseManager.Clear();
@@ -185,9 +185,7 @@ void ComputerPlayer::Update( uint32_t now ) {
 	ProcessRequests();
 	baseManager.RebalanceWorkers();
 	baseManager.RedistributeWorkersBetweenSites();
-	if ( GetSwitch( SWITCH_FREE_UNIT_DEFENSE ) ) {
-		defence.React();
-	}
+	defence.UpdateDefenders();
 	idleUnits.clear();
 	CheckArmageddon();
 	hasThought = true;
@@ -669,19 +667,19 @@ void ComputerPlayer::OnThreatMoved( RegionNode *oldNode, RegionNode *newNode ) {
 
 void ComputerPlayer::OnAttacked( BaseObject *victim, BaseObject *attacker ) {
 	record.attackNotices++;
-	defence.NotifyAttacked( victim, attacker );
+	defence.OnAttacked( victim, attacker );
 	battleGearPlanner.NotifyAttacked( victim, attacker );
 }
 
 void ComputerPlayer::OnAllyAttacked( Unit *unit, Unit *attackedAlly, BaseObject *attacker ) {
 	record.allyNotices++;
-	defence.NotifyAllyAttacked( unit, attackedAlly, attacker );
+	defence.OnAllyAttacked( unit, attackedAlly, attacker );
 	battleGearPlanner.NotifyAllyAttacked( unit, attackedAlly, attacker );
 }
 
 void ComputerPlayer::OnAttackOrdered( Unit *unit, uint32_t target ) {
 	record.orderNotices++;
-	defence.NotifyAttackOrdered( unit, target );
+	defence.OnAttackOrdered( unit, target );
 	battleGearPlanner.NotifyAttackOrdered( unit, target );
 }
 
@@ -757,4 +755,5 @@ void ComputerPlayer::AddToStateHash( StateHash &hash ) const {
 	buildPlanner.AddToStateHash( hash );
 	warParties.AddToStateHash( hash );
 	baseManager.AddToStateHash( hash );
+	defence.AddToStateHash( hash );
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/AIBuildPlanner.h"
+#include "ai/AIDefence.h"
 #include "ai/ComputerProfileList.h"
 #include "ai/ComputerSubPlanners.h"
 #include "ai/RegionMap.h"
@@ -173,6 +174,9 @@ public:
 	AIProductionPlanner	  &GetUnitPlanner() { return unitPlanner; }
 	AIProductionPlanner	  &GetTechniquePlanner() { return techniquePlanner; }
 	WarPartyManager		  &GetWarParties() { return warParties; }
+	AIDefence			  &GetDefence() { return defence; }
+	AIRoutePlanner		  &GetRoutePlanner() { return routePlanner; }
+	AIBattleGearPlanner	  &GetBattleGearPlanner() { return battleGearPlanner; }
 	const WarPartyManager &GetWarParties() const { return warParties; }
 	// The latches; tests and loading only.
 	void				   SetLatches( bool ore, bool food, bool armageddon ) {

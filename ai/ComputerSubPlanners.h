@@ -9,31 +9,24 @@
 
 class BaseObject;
 class ComputerPlayer;
+class Path;
 class Unit;
+struct PathRequest;
 
 /*
 ===============================================================================
 
 	The computer player's other planners
 
-	The defence, the battle-gear and route planners in their least form:
-	they bind to their player, take part in its think in their places and
-	answer their queries with none or 0. The production planners and the
-	base manager have headers of their own.
+	The battle-gear and route planners in their least form: they bind to
+	their player, take part in its think in their places and answer their
+	queries plainly. The route planner's routes are the path manager's
+	paths (no threat is avoided), it has no approach point, and its flank
+	points lie beside the target, square to the approach. The production
+	planners, the base manager and the defence have headers of their own.
 
 ===============================================================================
 */
-
-class AIDefence : public ComputerSubPlanner {
-public:
-	void Update( uint32_t ) {}
-	void DeductPendingCosts( int32_t &, int32_t &, int32_t &, int32_t & ) const {}
-	void React() {}
-	void RemoveUnit( Unit * ) {}
-	void NotifyAttacked( BaseObject *, BaseObject * ) {}
-	void NotifyAllyAttacked( Unit *, Unit *, BaseObject * ) {}
-	void NotifyAttackOrdered( Unit *, uint32_t ) {}
-};
 
 class AIBattleGearPlanner : public ComputerSubPlanner {
 public:
@@ -43,8 +36,22 @@ public:
 	void NotifyAttackOrdered( Unit *, uint32_t ) {}
 	void NotifyMeleeAttackStarted( Unit * ) {}
 	void NotifyRangedAttackStarted( Unit * ) {}
+	// The war parties' hooks at departure and attack.
+	void OfferOnDeparture( Unit & ) {}
+	void OfferOnAttack( Unit & ) {}
 };
 
-class AIRoutePlanner : public ComputerSubPlanner {};
+class AIRoutePlanner : public ComputerSubPlanner {
+public:
+	// An approach point short of the target; false: none (the target itself is approached).
+	bool  FindApproachPoint( const PathRequest &request, const Q_Vector &from, const Q_Vector &to, Q_Vector &out ) const;
+	// One or two flank points round the target, reachable from `from`; false: none.
+	bool  FindFlankPoint( const PathRequest &request, const Q_Vector &from, const Q_Vector &to, Q_Vector &out ) const;
+	bool  FindFlankPoints( const PathRequest &request, const Q_Vector &from, const Q_Vector &to, Q_Vector &first,
+						   Q_Vector &second ) const;
+	// A path from the path pool (the caller frees it); null when none.
+	Path *PlanRoute( const Q_Vector &from, const Q_Vector &to, const PathRequest &request ) const;
+	Path *PlanFlankRoute( const Q_Vector &from, const Q_Vector &via, const Q_Vector &to, const PathRequest &request ) const;
+};
 
 #endif

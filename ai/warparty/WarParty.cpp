@@ -771,33 +771,6 @@ void WarParty::Launch( bool force ) {
 // The battle-gear planner offers no gear yet.
 void WarParty::OfferGearOnLaunch() {}
 
-/*
-================
-WarParty::RunBehaviour
-
-The least assault: while no order of its own or a script's runs, the party marches on its target region and
-attacks what it finds there.
-================
-*/
-void WarParty::RunBehaviour( uint32_t ) {
-	const int32_t type = GetKindType();
-	if ( type != 0 && type != 1 ) {
-		return;
-	}
-	WarPartyOrder *head = orderQueue.GetHeadOrder();
-	if ( head == nullptr || head->kind != WPO_IDLE || mission.targetRegion == nullptr || !mission.targetRegion->hasPosition ) {
-		return;
-	}
-	const Q_Vector target = mission.targetRegion->position;
-	if ( mission.state == -1 ) {
-		mission.state = 0;
-		IssueWarPartyMove( *this, target, false, false, WP_MODE_REPLACE, false );
-		IssueWarPartyAttackWithFocus( *this, target, 40.0f, false, false, WP_MODE_QUEUE, false );
-		return;
-	}
-	IssueWarPartyAttackWithFocus( *this, target, 40.0f, false, false, WP_MODE_REPLACE, false );
-}
-
 void WarParty::AddToStateHash( StateHash &hash ) const {
 	hash.AddU32( id );
 	hash.AddBool( launched );

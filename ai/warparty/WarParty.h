@@ -10,6 +10,8 @@
 
 class Building;
 class ComputerPlayer;
+struct ComputerPlace;
+struct PathRequest;
 class StateHash;
 class Unit;
 struct RegionNode;
@@ -56,6 +58,12 @@ struct WarPartyWaypoint {
 	Q_Vector position;
 	int32_t	 kind = 0;
 	int32_t	 word = 0;
+};
+
+// A scout point and its shuffle key.
+struct WarPartyScoutPoint {
+	Q_Vector position;
+	float	 key = 0.0f;
 };
 
 struct WarPartyLaunchRecord {
@@ -157,13 +165,56 @@ public:
 	void  PullIdleUnits();
 	void  Launch( bool force );
 	void  OfferGearOnLaunch();
-	// The behaviour of the kind type (assault, raid, scout, hold, guard); the least one sends an assault to the
-	// target region.
+	// One step of the behaviour of the kind type, while launched and no scripted order or task heads the queue.
 	void  RunBehaviour( uint32_t now );
+
+	// ---- behaviours ----
+	// The head order is not the Idle order.
+	bool		IsBusy() const;
+	bool		IsEngaged() const;
+	bool		AreAllIdle() const;
+	bool		CanAllMove() const;
+	// Not busy, all idle and all able to move.
+	bool		IsReadyToMoveOn() const { return !IsBusy() && AreAllIdle() && CanAllMove(); }
+	bool		PlanRoute( const Q_Vector &from, const Q_Vector &to, const PathRequest &request );
+	bool		PlanFlankRoute( const Q_Vector &from, const Q_Vector &via, const Q_Vector &to, const PathRequest &request );
+	void		ClearRoute() { route.clear(); }
+	// Waypoints of the top kinds (8 to 10) pulled 1% towards their successor; the last one 1% back towards from.
+	static void PullTopWaypoints( std::vector<WarPartyWaypoint> &route, const Q_Vector &from );
+	// Role 8 makes flank parties of kind 7, role 7 of kind 8.
+	void		DetachFlankParties( int32_t role );
+	bool		IsReadyToStrike() const;
+	bool		AreSubPartiesInPosition() const;
+	bool		IsInPosition() const;
+	void		OfferGearOnDeparture();
+	void		OfferGearOnAttack();
+	void		RunHoldSite();
+	void		RunScout();
+	void		RunCapturePlaces();
+	void		RunGuardPlace();
+	void		CollectScoutPoints( std::vector<WarPartyScoutPoint> &list ) const;
+	static void ShuffleScoutPoints( std::vector<WarPartyScoutPoint> &list );
+	// The members per point (members first when fewer points), as the scout spreads them.
+	static void SplitScoutShares( uint32_t points, uint32_t members, std::vector<uint32_t> &shares );
 
 	void AddToStateHash( StateHash &hash ) const;
 
 private:
+	void RunAssault( int32_t type );
+	void RunFlankMarch();
+	void RunFlankStrike();
+	// Engagement rules of the assault kind types; the state as they leave it.
+	void ApplyEngagement( int32_t type );
+	// States 0, 6 and 25: true when the party converged and moved on.
+	bool ChooseTargetAndConverge( bool placeChoice );
+	void SendMarchBatch( bool regroup );
+	void AttackTarget( float radius, bool flag1, int32_t mode );
+	bool AnySubPartyBusy() const;
+	bool GetTargetPoint( Q_Vector &out ) const;
+	// Capture and guard: the place's point made clear, the staging region and the route; true on success.
+	bool PlanRouteToPlace( const ComputerPlace &place );
+	// Pulls members straying beyond the place's radius back onto its point.
+	void PullStraysToPlace( const ComputerPlace &place );
 	void TakeIntoRequest( WarPartyUnitRequest &r, Unit &u );
 	void AbsorbMembersOf( WarParty &other, int32_t role );
 

@@ -70,7 +70,6 @@ HeadlessGameOptions Options( uint32_t players, uint32_t units, uint32_t building
 	o.unitsPerPlayer = units;
 	o.buildingsPerPlayer = buildings;
 	o.seed = 5;
-	o.driveComputerPlayers = false;
 	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "skirmish bench: %s\n", message.c_str() ); };
 	return o;
 }
@@ -175,7 +174,7 @@ double PeakRssMb() {
 }
 
 // Eight players with 1000 units, 500 buildings and 2500 map objects in all (the stress level holds them), the
-// game's own computer players thinking in turn.
+// game's own computer players (player 0 one of them) thinking in turn.
 void BM_StressSteps( benchmark::State &state ) {
 	const bool	   stress = std::getenv( "QZ_SKIRMISH_LEVEL" ) == nullptr;
 	const uint32_t players = static_cast<uint32_t>( std::atoi( Env( "QZ_SKIRMISH_PLAYERS", stress ? "8" : "2" ).c_str() ) );
@@ -193,6 +192,7 @@ void BM_StressSteps( benchmark::State &state ) {
 			options.stateHashing = false;
 			if ( stress ) {
 				options.level = StressLevel();
+				options.allComputers = true; // all eight are the game's computer players
 			}
 			if ( !game.Start( options, error ) ) {
 				return false;

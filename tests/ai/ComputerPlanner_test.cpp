@@ -689,3 +689,60 @@ TEST_F( PlannerFixture, TheDefaultProfilesIntelligenceComesFromTheMatchNotTheLoc
 }
 
 } // namespace
+
+// The main base wants no aiming building up to 3 other standing buildings, one for 4 or 5, two for 6 or 7; the
+// warpost chain and unfinished buildings do not count, and an expansion wants one. A missing one is requested for the
+// side's type at the base; one standing is enough.
+TEST_F( PlannerFixture, DefensiveBuildingsFollowTheBaseCount ) {
+	world.Type( 1 ).upgradesInto = 26;
+	world.Type( 26 ).upgradesFrom = 1;
+	world.Type( 2 );
+	world.Type( AIDefence::SIDE1_DEFENCE_TYPE ).defensive = true;
+	struct Case {
+		int		finished, unfinished, warposts, unfinishedWarposts, aiming;
+		int32_t wanted;
+	};
+	const Case cases[] = {
+		{ 3, 0, 0, 0, 0, 0 }, { 4, 0, 0, 0, 0, 1 }, { 5, 0, 0, 0, 0, 1 }, { 6, 0, 0, 0, 0, 2 }, { 7, 0, 0, 0, 0, 2 }, { 8, 0, 0, 0, 0, 3 }, { 5, 3, 0, 0, 2, 1 }, { 6, 0, 2, 0, 0, 2 }, { 0, 0, 1, 1, 0, 0 }, // n = 1 - 2
+	};
+	AIDefence &defence = player.GetDefence();
+	for ( const Case &c : cases ) {
+		world.buildings.clear();
+		for ( int i = 0; i < c.finished; i++ ) {
+			world.Own( 2 );
+		}
+		for ( int i = 0; i < c.unfinished; i++ ) {
+			world.Own( 2 ).underConstruction = true;
+		}
+		for ( int i = 0; i < c.warposts; i++ ) {
+			world.Own( i % 2 == 0 ? 1 : 26 );
+		}
+		for ( int i = 0; i < c.unfinishedWarposts; i++ ) {
+			world.Own( 1 ).underConstruction = true;
+		}
+		for ( int i = 0; i < c.aiming; i++ ) {
+			world.Own( AIDefence::SIDE1_DEFENCE_TYPE );
+		}
+		EXPECT_EQ( defence.DesiredDefensiveBuildings( -1 ), c.wanted ) << c.finished << " finished, " << c.warposts << " warposts";
+		EXPECT_EQ( defence.DesiredDefensiveBuildings( 4 ), 1 );
+	}
+	world.buildings.clear();
+	for ( int i = 0; i < 5; i++ ) {
+		world.Own( 2 );
+	}
+	player.UpdateBudget();
+	player.LocateBase();
+	defence.Update( 0 );
+	bool asked = false;
+	for ( const ProductionRequest &r : player.GetRequests() ) {
+		asked = asked || ( r.type == AIDefence::SIDE1_DEFENCE_TYPE && r.reason == 8 );
+	}
+	EXPECT_TRUE( asked );
+	player.ClearRequests();
+	world.Own( AIDefence::SIDE1_DEFENCE_TYPE ).underConstruction = true;
+	defence.Update( 0 );
+	for ( const ProductionRequest &r : player.GetRequests() ) {
+		EXPECT_NE( r.type, AIDefence::SIDE1_DEFENCE_TYPE ) << "a placed one counts";
+	}
+	EXPECT_TRUE( defence.GetDefenders().empty() );
+}

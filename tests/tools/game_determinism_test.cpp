@@ -1,5 +1,5 @@
 // The determinism suite's real game: four players sent against each other under fog on the skirmish level (the
-// runner's commands and the computer players' stand-in; each pair's units start between the pair's starts, so that
+// runner's commands and the game's computer players; each pair's units start between the pair's starts, so that
 // the armies meet at once), land corruption at the local player's start, forced lightning and presentation
 // frames between the steps. The same game is recorded twice, viewed from two players
 // with frames at two paces, and played back from its replay (viewed from the observer slot at a third pace): the
@@ -88,7 +88,6 @@ public:
 		o.players = PLAYERS;
 		o.unitsPerPlayer = UNITS;
 		o.seed = SEED;
-		o.computerOrderPeriod = 10;
 		o.unitsForward = FORWARD;
 		o.recordReplay = record;
 		o.playReplay = play;

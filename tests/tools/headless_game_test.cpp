@@ -179,7 +179,6 @@ TEST_F( HeadlessGameTest, AMeleeAttackersSwingsLandTheirHits ) {
 	o.players = 2;
 	o.unitsPerPlayer = 2; // a worker and a swordsman, a drudge and a brute
 	o.unitsForward = 0.5f;
-	o.driveComputerPlayers = false;
 	o.aiOff = true; // the computer's drudge stays where it stands instead of going to gather
 	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
 	HeadlessGame game;

@@ -124,6 +124,20 @@ TEST_F( SkirmishRunnerTest, ExtraBuildingsStandForBothSides ) {
 	EXPECT_NE( built.out, plain.out );
 }
 
+// With every player a computer player the game runs without commands, twice alike; commands are refused with it.
+TEST_F( SkirmishRunnerTest, AllComputersPlayWithoutCommandsAndRefuseThem ) {
+	const RunResult first = Run( Game() + " --all-computers 1" );
+	const RunResult second = Run( Game() + " --all-computers 1" );
+	ASSERT_EQ( first.exitCode, 0 ) << first.err;
+	EXPECT_EQ( CountLines( first.out ), 60u );
+	EXPECT_EQ( second.out, first.out );
+	EXPECT_NE( first.err.find( " 0 orders from commands" ), std::string::npos ) << first.err;
+	std::ofstream( Path( "empty.cmd" ), std::ios::binary ).write( "QZRC\2\0\0\0\0\0\0\0", 12 );
+	const RunResult refused = Run( Game() + " --all-computers 1 --commands " + Path( "empty.cmd" ) );
+	EXPECT_EQ( refused.exitCode, 1 );
+	EXPECT_EQ( refused.out, "" );
+}
+
 // Help is answered with the usage text on standard output, whatever else is given, and no game runs.
 TEST_F( SkirmishRunnerTest, HelpPrintsTheUsage ) {
 	for ( const char *arguments : { "--help", "-h", "--players 3 --help" } ) {

@@ -378,57 +378,26 @@ bool QueueProductionStandIn( int32_t sender, const uint8_t *c, uint32_t ) {
 /*
 ===============================================================================
 
-	ComputerPlayersStandIn
+	HarnessPowers
 
-	Keeps the computer players' units busy until the computer opponent's
-	behaviours exist: when asked to drive, it takes the computer
-	opponent's step slot and hash key, and every period steps per player in
-	turn, each living unit of that player gets one order, drawn from a
-	generator of its own seeded by the game seed: attack an enemy unit,
-	move to or guard a point towards the enemy's start, in any of the three
-	issue modes. It issues orders directly, as the computer opponent does.
-	Otherwise it runs the computer opponent's step (inner) first and adds
-	only the harness's powers. The heroes' gear and the spells it uses
-	follow the step count either way.
+	Runs the computer opponent's step (inner) first, then the harness's
+	powers: the heroes' gear and the spells it uses follow the step count.
 
 ===============================================================================
 */
 
-class ComputerPlayersStandIn : public SimulationStepClient, public StateHashContributor {
+class HarnessPowers : public SimulationStepClient {
 public:
-	uint32_t			  state = 1;
-	uint32_t			  players = 0;
-	uint32_t			  period = 20;
 	uint32_t			  steps = 0;
-	// The computer opponent's client while the stand-in only adds the powers; null when it drives.
-	SimulationStepClient *inner = nullptr;
-	bool				  tookManager = false; // the manager held the slot and the key before the stand-in drove
-
-	uint32_t Next( uint32_t range ) {
-		state = state * 1664525u + 1013904223u;
-		return range == 0 ? 0 : ( state >> 8 ) % range;
-	}
-
-	void AddToStateHash( StateHash &hash ) const override {
-		hash.AddU32( state );
-		hash.AddU32( steps );
-	}
+	uint32_t			  powerPlayers = 0;
+	SimulationStepClient *inner = nullptr; // the computer opponent's client
 
 	void StepUpdate( uint32_t t, uint32_t value ) override {
 		if ( inner != nullptr ) {
 			inner->StepUpdate( t, value );
 		}
-		const uint32_t step = steps++;
-		WorkPowers( step );
-		if ( players < 2 || period == 0 || step % period != 0 ) {
-			return;
-		}
-		for ( uint32_t p = 1; p < players; p++ ) {
-			OrderPlayer( static_cast<int32_t>( p ) );
-		}
+		WorkPowers( steps++ );
 	}
-
-	uint32_t powerPlayers = 0;
 
 	void WorkPowers( uint32_t step ) {
 		static const int32_t spells[] = { 0, 3, 6, 8, 9 };
@@ -474,48 +443,12 @@ public:
 			}
 		}
 	}
-
-	void OrderPlayer( int32_t slot ) {
-		std::vector<Unit *> enemies;
-		for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
-			if ( OwnerOf( u ) != slot && OwnerOf( u ) < static_cast<int32_t>( players ) && IsFit( u, OwnerOf( u ) ) &&
-				 !g_PlayerManager.AreAllies( slot, OwnerOf( u ) ) ) {
-				enemies.push_back( u );
-			}
-		}
-		const Player *enemy = g_PlayerManager.GetPlayer( ( slot + 1 ) % static_cast<int32_t>( players ) );
-		Unit		 *it = nullptr;
-		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
-			if ( !IsFit( u, slot ) ) {
-				continue;
-			}
-			const int32_t  mode = static_cast<int32_t>( Next( 3 ) );
-			const uint32_t what = Next( 4 );
-			if ( what < 2 && !enemies.empty() ) {
-				g_OrderPool.IssueAttackUnit( u, enemies[Next( static_cast<uint32_t>( enemies.size() ) )], false, true, mode, false );
-				continue;
-			}
-			Q_Vector goal = u->position;
-			if ( enemy != nullptr && enemy->hasStartPosition ) {
-				const float share = static_cast<float>( Next( 100 ) ) * 0.01f;
-				goal.x += ( enemy->startPosition.x - goal.x ) * share;
-				goal.y += ( enemy->startPosition.y - goal.y ) * share;
-			}
-			goal.x += static_cast<float>( Next( 21 ) ) - 10.0f;
-			goal.y += static_cast<float>( Next( 21 ) ) - 10.0f;
-			if ( what == 3 ) {
-				g_OrderPool.IssueGuardLocation( u, goal.x, goal.y, 0.0f, false, true, mode, false );
-			} else {
-				g_OrderPool.IssueMoveTo( u, goal.x, goal.y, 0.0f, false, true, mode, false );
-			}
-		}
-	}
 };
 
-ComputerPlayersStandIn s_Computers;
+HarnessPowers s_Computers;
 
 // The stand-ins join the state hash, so a saved game carries them: the removed slots, the synchronised
-// selections, the orders counted, and the computer players' generator and step count.
+// selections, the orders counted, and the harness powers' step count.
 constexpr uint32_t SAVE_TAG_HEADLESS_HARNESS = 0x7F000001u;
 constexpr uint32_t HARNESS_STATE_VERSION = 1;
 
@@ -530,7 +463,6 @@ bool SaveHarnessState( Q_File &file ) {
 			out.WriteU32( h );
 		}
 	}
-	out.WriteU32( s_Computers.state );
 	out.WriteU32( s_Computers.steps );
 	return out.Flush();
 }
@@ -552,8 +484,8 @@ bool LoadHarnessState( Q_File &payload ) {
 			in.ReadU32( h );
 		}
 	}
-	uint32_t state = 0, steps = 0;
-	if ( !in.ReadU32( state ) || !in.ReadU32( steps ) ) {
+	uint32_t steps = 0;
+	if ( !in.ReadU32( steps ) ) {
 		return false;
 	}
 	s_Executor.removed = removed;
@@ -561,7 +493,6 @@ bool LoadHarnessState( Q_File &payload ) {
 	for ( int32_t slot = 0; slot < NUM_SLOTS; slot++ ) {
 		s_Executor.selections[slot] = std::move( selections[slot] );
 	}
-	s_Computers.state = state;
 	s_Computers.steps = steps;
 	return true;
 }
@@ -974,6 +905,11 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 				s.playerName.AssignNarrow( ( "Computer " + std::to_string( p ) ).c_str() );
 				s.computerProfile = static_cast<int32_t>( 1 + ( p - 1 ) % 2 ); // the sample's two profiles in turn
 			}
+			if ( p == 0 && options.allComputers ) {
+				s.playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+				s.computerProfile = 1;
+				s.playerName.AssignNarrow( "Computer 0" );
+			}
 			s.team = static_cast<int32_t>( p );
 			s.side = p % 2 == 0 ? 1 : 2;
 			s.colour = static_cast<int32_t>( p );
@@ -1010,7 +946,6 @@ bool HeadlessGame::Start( const HeadlessGameOptions &given, std::string &error )
 
 	s_Executor.Clear();
 	s_Executor.issued = 0;
-	s_Computers.state = g_GameSetup.randomSeed | 1u;
 	s_Computers.steps = 0;
 	BindStandIns();
 	RegisterContinuationEntry( SAVE_TAG_HEADLESS_HARNESS, SaveHarnessState, LoadHarnessState );
@@ -1044,22 +979,9 @@ void HeadlessGame::BindStandIns() {
 	if ( ownPlayers ) {
 		g_NetworkSession.SetPlayers( &s_Executor );
 	}
-	s_Computers.players = options.driveComputerPlayers ? players : 0;
-	s_Computers.period = options.computerOrderPeriod;
 	s_Computers.powerPlayers = players;
-	s_Computers.inner = nullptr;
-	s_Computers.tookManager = false;
-	if ( options.driveComputerPlayers ) {
-		// the stand-in plays the computer players: the manager's slot and key are its until Stop
-		s_Computers.tookManager = g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS ) == &g_ComputerOpponentManager;
-		g_ComputerOpponentManager.Unregister();
-		g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
-		g_StateHashRegistry.Remove( STATE_HASH_AI );
-		g_StateHashRegistry.Add( STATE_HASH_AI, &s_Computers );
-	} else {
-		s_Computers.inner = g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS );
-		g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
-	}
+	s_Computers.inner = g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS );
+	g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
 	g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &s_Computers );
 }
 
@@ -1076,12 +998,7 @@ void HeadlessGame::UnbindStandIns() {
 			g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, s_Computers.inner );
 		}
 	}
-	g_StateHashRegistry.RemoveContributor( &s_Computers );
-	if ( s_Computers.tookManager ) {
-		g_ComputerOpponentManager.Register();
-	}
 	s_Computers.inner = nullptr;
-	s_Computers.tookManager = false;
 	g_StateHashRegistry.RemoveContributor( &s_Executor );
 	if ( ownExecutor ) {
 		g_NetworkSession.SetExecutor( nullptr );

@@ -20,14 +20,13 @@
 	simulation step, frames are simulated and never waited for or drawn.
 
 	The setup (players, seed) is the shared game setup; every player but
-	slot 0 is a computer player, played by the game's computer opponent.
+	slot 0 is a computer player, played by the game's computer opponent
+	(slot 0 too with allComputers, the local machine then only watching).
 	Until the game's own command executors exist, the harness stands in:
 	HeadlessCommandExecutor runs the turn messages' unit and building
-	commands. Asked to, the computer players' stand-in takes the computer
-	opponent's step and hash from the game and keeps the computer players'
-	units busy with orders of all three issue modes (the game's players
-	only watch and count so far). Both run on every machine and in
-	playback alike and join the state hash.
+	commands; it runs on every machine and in playback alike and joins
+	the state hash. The harness's powers (heroes' gear, spells) follow
+	the computer opponent's step.
 
 	One game at a time: the game is the process's globals.
 
@@ -46,13 +45,12 @@ struct HeadlessGameOptions {
 	// the start of the player paired with it (slot 1 with 0, 3 with 2, ...; the last of an odd count with slot 0),
 	// so that the pairs' units meet early. Playback must use the recorded run's value.
 	float		unitsForward = 0.0f;
-	uint32_t	seed = 1;					  // the game seed
-	std::string recordReplay;				  // host path of the replay to write; empty: none
-	std::string playReplay;					  // host path of a replay to play back; the setup then comes from it
-	bool		driveComputerPlayers = false; // the stand-in takes the computer opponent's place and issues orders
-	bool		aiOff = false;				  // the "aioff" switches: the computer players' planning off
-	uint32_t	computerOrderPeriod = 20;	  // steps between a computer player's rounds of orders
-	bool		stateHashing = true;		  // the state hash after every step (the game itself never computes it)
+	uint32_t	seed = 1;			  // the game seed
+	std::string recordReplay;		  // host path of the replay to write; empty: none
+	std::string playReplay;			  // host path of a replay to play back; the setup then comes from it
+	bool		aiOff = false;		  // the "aioff" switches: the computer players' planning off
+	bool		allComputers = false; // slot 0 a computer player too; the local machine only watches
+	bool		stateHashing = true;  // the state hash after every step (the game itself never computes it)
 	// A network game of humans, one per process, over UDP: 1 hosts a command-line room of roomPlayers players on
 	// port, 2 joins joinAddress:joinPort from port (0: the first free game port). Every process must use the same
 	// level, units, buildings and seed; the host's seed and set-up reach the others through the session.

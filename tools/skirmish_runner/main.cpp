@@ -48,6 +48,8 @@ const char USAGE[] =
 	"  --steps N                 steps to run, at most 1000000 (default 100)\n"
 	"  --seed N                  the game's seed, which also drives the generated commands (default 1)\n"
 	"  --commands <file>         play the commands of this file instead of generated ones\n"
+	"  --all-computers 1         player 0 is a computer player too, the local machine only watches\n"
+	"                            (no commands; --commands is refused with it)\n"
 	"  --write-commands <file>   write the commands played to this file\n"
 	"  --replay-out <file>       record the game as a replay\n"
 	"  --play <replay>           play a replay (its level, players and seed); --units and --buildings\n"
@@ -213,6 +215,9 @@ int main( int argc, char **argv ) {
 			options.dataDir = value;
 		} else if ( arg == "--commands" ) {
 			commandsPath = value;
+		} else if ( arg == "--all-computers" ) {
+			good = std::string( value ) == "1" || std::string( value ) == "0";
+			options.allComputers = std::string( value ) == "1";
 		} else if ( arg == "--write-commands" ) {
 			writeCommandsPath = value;
 		} else if ( arg == "--replay-out" ) {
@@ -276,8 +281,12 @@ int main( int argc, char **argv ) {
 		return Fail( "at most 1000 units and 500 buildings per player, and at most 1000000 steps" );
 	}
 
+	if ( options.allComputers && ( !commandsPath.empty() || options.networkMode != 0 || !options.playReplay.empty() ) ) {
+		return Fail( "--all-computers: every player is a computer player, so no commands, network game or replay" );
+	}
+
 	std::vector<RunnerCommand> commands;
-	if ( options.playReplay.empty() ) {
+	if ( options.playReplay.empty() && !options.allComputers ) {
 		if ( !commandsPath.empty() ) {
 			std::ifstream in( commandsPath, std::ios::binary );
 			if ( !in ) {

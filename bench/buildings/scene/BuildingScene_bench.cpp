@@ -135,8 +135,7 @@ void BM_BuildingStepInScene( benchmark::State &state ) {
 		o.players = SKIRMISH_LEVEL_PLAYERS;
 		o.unitsPerPlayer = 0;
 		o.seed = 9;
-		o.driveComputerPlayers = true;
-		o.computerOrderPeriod = 10;
+		o.allComputers = true;
 		// The step as the game runs it: the state hash is the harness's check, not part of a step.
 		o.stateHashing = false;
 		HeadlessGame game;
