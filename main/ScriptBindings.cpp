@@ -5,9 +5,12 @@
 #include "app/GameSetup.h"
 #include "app/SimulationStep.h"
 #include "app/StateHash.h"
+#include "audio/DialogueSystem.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingServices.h"
+#include "hud/Minimap.h"
 #include "hud/ScriptCamera.h"
+#include "main/MinimapBindings.h"
 #include "pathing/PlacementQueries.h"
 #include "persist/ProfileManager.h"
 #include "net/CommandServices.h"
@@ -111,6 +114,23 @@ void BindScriptServices() {
 	s.isLetterboxSettledAt = []( uint32_t stepTime ) { return g_ScriptCamera.IsLetterboxSettledAt( stepTime ); };
 	s.getText = GetGameText;
 	s.getLastProfileName = []( Q_String &out ) { out = ProfileManager::GetLastProfileName(); };
+	s.silenceDialogue = [] {
+		g_DialogueSystem.DisableSpeech();
+		g_DialogueSystem.subtitlesOn = false;
+	};
+	s.stopDialogueLines = [] {
+		g_DialogueSystem.DisableSpeech();
+		g_DialogueSystem.speechOn = true;
+	};
+	s.restoreDialogue = [] {
+		g_DialogueSystem.subtitlesOn = true;
+		g_DialogueSystem.speechOn = true;
+	};
+	s.redrawMinimap = [] {
+		if ( g_Minimap.IsInitialised() ) {
+			RefreshMinimapFromLevel();
+		}
+	};
 }
 
 bool LoadGameScript( bool newGame ) {
@@ -153,6 +173,7 @@ void BindScripts() {
 		}
 	};
 	g_AppServices.updateLevelScriptData = []( uint32_t ) { g_LevelScriptData.SplashWaterPoints(); };
+	g_AppServices.updateMissionScripts = []( uint32_t ) { g_ScriptManager.FadeHiddenUnits(); };
 	SetSaveSection(
 		SECTION_SCRIPTS, []( Q_File &file ) { return g_ScriptManager.Save( file ); }, []( Q_File &file ) { return g_ScriptManager.Load( file ); } );
 }
@@ -179,5 +200,6 @@ void UnbindScripts() {
 	g_UnitServices.kill = nullptr;
 	g_ScriptServices = ScriptServices{};
 	g_AppServices.updateLevelScriptData = nullptr;
+	g_AppServices.updateMissionScripts = nullptr;
 	SetSaveSection( SECTION_SCRIPTS, nullptr, nullptr );
 }

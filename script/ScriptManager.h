@@ -123,6 +123,8 @@ public:
 
 	// Once per step.
 	void Update();
+	// Once per rendered frame: the fading of units hidden with mode 4.
+	void FadeHiddenUnits();
 
 	// Latches a player's skip for the next Update (a command, the same on every machine).
 	void RequestUserSkip() { skipLatched = true; }

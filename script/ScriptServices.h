@@ -28,6 +28,14 @@ struct ScriptServices {
 	bool		( *getText )( uint32_t textId, Q_String &out );
 	// the last used profile name; null: nothing
 	void		( *getLastProfileName )( Q_String &out );
+	// dialogue during a skip: speech off with every playing line faded out, subtitles off
+	void		( *silenceDialogue )();
+	// every playing line faded out, speech on again (a skip the script asked for)
+	void		( *stopDialogueLines )();
+	// after a skip: subtitles and speech on
+	void		( *restoreDialogue )();
+	// the level's camera boundary changed: the minimap is drawn again for it
+	void		( *redrawMinimap )();
 };
 // clang-format on
 

@@ -134,6 +134,18 @@ public:
 	// unit of that mode; it leaves the live list, the proximity index and the culler and keeps its lists.
 	void  EnterLimbo( Unit *unit, int32_t mode ) { StoreUnit( unit, mode ); }
 	void  LeaveLimbo( Unit *unit ) { RestoreUnit( unit ); }
+	// Hidden by a script: a unit in the world becomes a stored unit of mode 3 (gone at once) or 4 (fading out
+	// over HIDE_FADE_MS), stamped with the game time; any other mode or a unit not in the world changes nothing.
+	// UnhideUnit brings back only a unit of those modes (a garrisoned one stays in its building).
+	static constexpr int32_t  HIDE_AT_ONCE = 3;
+	static constexpr int32_t  HIDE_FADING = 4;
+	static constexpr uint32_t HIDE_FADE_MS = 1000;
+	static bool				  IsScriptHidden( const Unit *unit ) { return unit->storedMode == HIDE_AT_ONCE || unit->storedMode == HIDE_FADING; }
+	void					  HideUnit( Unit *unit, int32_t mode );
+	void					  UnhideUnit( Unit *unit );
+	// The hidden units (stored by a script) in list order.
+	Unit					 *GetFirstHiddenUnit() const { return NextHidden( storedUnits.head ); }
+	static Unit				 *GetNextHiddenUnit( const Unit *unit ) { return NextHidden( unit->listNext ); }
 
 	// ---- lists ----
 	const UnitList &GetActiveUnits() const { return activeUnits; }
@@ -364,6 +376,12 @@ private:
 	bool			 hashRegistered;
 	Unit			*walkNext; // the next unit of the running walk, moved on by deletion
 
+	static Unit *NextHidden( Unit *from ) {
+		while ( from != nullptr && !IsScriptHidden( from ) ) {
+			from = from->listNext;
+		}
+		return from;
+	}
 	static void	 ListAppend( UnitList &list, Unit *unit, int32_t id );
 	static void	 ListRemove( UnitList &list, Unit *unit );
 	void		 PlayerListAppend( Unit *unit );

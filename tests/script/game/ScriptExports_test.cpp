@@ -32,6 +32,9 @@
 #include "units/Unit.h"
 #include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
+#include "script/ScriptServices.h"
+#include "world/CameraPath.h"
+#include "world/Level.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -503,6 +506,93 @@ TEST_F( ScriptExportsTest, ScriptInputLatchesAreTheSendersAndConsumedByTheKeyEve
 	ASSERT_TRUE( g_CommandServices.runScriptInput( 0, BSE_LOCATION_ON_SCREEN, 9, 0, 0, 0 ) );
 	EXPECT_TRUE( LastFinishes() );
 	EXPECT_EQ( s_Fired.back().a, 9u );
+}
+
+// Units a script hides leave the world (modes 3 and 4 only, a unit in the world only) and come back; a unit hidden
+// with fading is drawn fading out over its first second hidden, one hidden at once is not drawn.
+TEST_F( ScriptExportsTest, HiddenUnitsLeaveTheWorldAndFadeOverTheirFirstSecond ) {
+	Unit *a = U( Create( 0, 60.0f, 60.0f ) );
+	Unit *b = U( Create( 0, 63.0f, 60.0f ) );
+	Unit *c = U( Create( 0, 66.0f, 60.0f ) );
+	ASSERT_TRUE( a != nullptr && b != nullptr && c != nullptr );
+	const uint32_t active = g_UnitManager.GetActiveUnits().count;
+	g_UnitManager.HideUnit( a, UnitManagerClass::HIDE_AT_ONCE );
+	g_UnitManager.HideUnit( b, UnitManagerClass::HIDE_FADING );
+	g_UnitManager.HideUnit( b, UnitManagerClass::HIDE_AT_ONCE );
+	g_UnitManager.HideUnit( c, 2 );
+	EXPECT_EQ( b->GetLimboMode(), UnitManagerClass::HIDE_FADING ) << "hidden already: kept";
+	EXPECT_EQ( c->GetLimboMode(), 0 ) << "a building's mode is no hiding";
+	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, active - 2 );
+	EXPECT_FALSE( a->HasProximityEntry() );
+	EXPECT_EQ( g_UnitManager.GetFirstHiddenUnit(), a );
+	EXPECT_EQ( UnitManagerClass::GetNextHiddenUnit( a ), b );
+	EXPECT_EQ( UnitManagerClass::GetNextHiddenUnit( b ), nullptr );
+	g_UnitManager.EnterLimbo( c, 1 );
+	g_UnitManager.UnhideUnit( c );
+	g_UnitManager.HideUnit( c, UnitManagerClass::HIDE_AT_ONCE );
+	EXPECT_EQ( c->GetLimboMode(), 1 ) << "a garrisoned unit is neither shown nor hidden by a script";
+	EXPECT_EQ( UnitManagerClass::GetNextHiddenUnit( b ), nullptr ) << "the garrison is no hidden unit";
+
+	const uint32_t hidden = b->GetLimboStartTime();
+	while ( g_GameClock.GetGameTime() - hidden < 300 ) {
+		ASSERT_TRUE( game.Step() );
+	}
+	const uint32_t elapsed = g_GameClock.GetGameTime() - hidden;
+	a->modelAlpha = 0.25f;
+	const uint32_t drawn = g_UnitManager.GetLimboDrawCount();
+	g_ScriptManager.FadeHiddenUnits();
+	EXPECT_FLOAT_EQ( b->modelAlpha, 1.0f - static_cast<float>( elapsed ) / 1000.0f );
+	EXPECT_EQ( a->modelAlpha, 0.25f ) << "hidden at once: not faded";
+	EXPECT_EQ( g_UnitManager.GetLimboDrawCount(), drawn + 1 );
+	while ( g_GameClock.GetGameTime() - hidden < 1000 ) {
+		ASSERT_TRUE( game.Step() );
+	}
+	b->modelAlpha = 0.5f;
+	g_ScriptManager.FadeHiddenUnits();
+	EXPECT_EQ( b->modelAlpha, 0.5f ) << "a second on: no longer faded";
+
+	g_UnitManager.UnhideUnit( b );
+	EXPECT_EQ( b->GetLimboMode(), 0 );
+	EXPECT_EQ( b->GetLimboStartTime(), g_GameClock.GetGameTime() );
+	EXPECT_TRUE( b->HasProximityEntry() );
+	EXPECT_EQ( g_UnitManager.GetActiveUnits().tail, b );
+	EXPECT_EQ( g_UnitManager.GetFirstHiddenUnit(), a );
+}
+
+int s_MinimapRedraws = 0;
+
+// The sample level's camera records reach the name tables; choosing a boundary applies it to the level and
+// redraws the minimap, an index past the table does nothing.
+TEST_F( ScriptExportsTest, TheSampleLevelsCameraRecordsAreNamedAndABoundaryRedrawsTheMinimap ) {
+	Q_Vector first, second;
+	g_ScriptManager.GetCameraWaypoint( Name( "Overlook" ), first, second );
+	EXPECT_EQ( first.x, 40.0f );
+	EXPECT_EQ( first.z, 30.0f );
+	EXPECT_EQ( second.x, SAMPLE_BASE_GATE_X );
+	EXPECT_EQ( second.y, SAMPLE_BASE_GATE_Y );
+	const CameraPath *path = g_ScriptManager.FindCameraPath( Name( "Flyover" ) );
+	ASSERT_NE( path, nullptr );
+	EXPECT_EQ( path->duration, 6000 );
+	EXPECT_EQ( path->positions.GetKeyCount(), 3u );
+	Q_Vector	 at;
+	Q_Quaternion turn;
+	ASSERT_TRUE( path->Evaluate( 1.0f, at, turn ) );
+	EXPECT_NEAR( at.x, SAMPLE_WAVE_SPAWN_X, 0.01f );
+
+	const int32_t view = g_ScriptManager.GetCameraBoundaryID( Name( "GateView" ) );
+	ASSERT_GE( view, 0 );
+	EXPECT_NE( g_ScriptManager.GetActiveCameraBoundary(), static_cast<uint32_t>( view ) ) << "the default stays in force";
+	void ( *redraw )() = g_ScriptServices.redrawMinimap;
+	g_ScriptServices.redrawMinimap = [] { s_MinimapRedraws++; };
+	s_MinimapRedraws = 0;
+	g_ScriptManager.SetActiveCameraBoundary( static_cast<uint32_t>( view ) );
+	EXPECT_EQ( s_MinimapRedraws, 1 );
+	EXPECT_EQ( g_ScriptManager.GetActiveCameraBoundary(), static_cast<uint32_t>( view ) );
+	EXPECT_EQ( g_Level.GetCameraMargins()[0], 24.0f );
+	EXPECT_EQ( g_Level.GetCameraMargins()[2], 128.0f );
+	g_ScriptManager.SetActiveCameraBoundary( 1000 );
+	EXPECT_EQ( s_MinimapRedraws, 1 );
+	g_ScriptServices.redrawMinimap = redraw;
 }
 
 } // namespace
