@@ -8,9 +8,14 @@
 #include "audio/DialogueSystem.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingServices.h"
+#include "hud/GameCamera.h"
+#include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
+#include "hud/HotkeyBinder.h"
 #include "hud/Minimap.h"
 #include "hud/ScriptCamera.h"
 #include "main/MinimapBindings.h"
+#include "menus/MenuManager.h"
 #include "pathing/PlacementQueries.h"
 #include "persist/ProfileManager.h"
 #include "net/CommandServices.h"
@@ -129,6 +134,48 @@ void BindScriptServices() {
 	s.redrawMinimap = [] {
 		if ( g_Minimap.IsInitialised() ) {
 			RefreshMinimapFromLevel();
+		}
+	};
+	s.setUserControl = []( bool on ) {
+		const bool cinematicKeys = g_HotkeyBinder.GetCurrentContext() == HotkeyBinder::CONTEXT_SCRIPT;
+		if ( on ) {
+			if ( cinematicKeys ) {
+				g_HotkeyBinder.PopInputContext();
+			}
+		} else {
+			g_GameCamera.ClearScrollKeys();
+			if ( !cinematicKeys ) {
+				g_HotkeyBinder.PushInputContext( HotkeyBinder::CONTEXT_SCRIPT );
+			}
+		}
+		g_GameInterface.inputEnabled = on ? 1 : 0;
+	};
+	s.setInterfaceInput = []( bool on ) { g_GameInterface.inputEnabled = on ? 1 : 0; };
+	s.showGameConsole = []( bool shown ) {
+		if ( shown ) {
+			g_GameInterface.ShowHud();
+			g_GameInterface.hudActive = 1;
+		} else {
+			g_GameInterface.hudActive = 0;
+			g_GameInterface.HideHud();
+		}
+	};
+	s.setConsoleSide = []( int32_t side ) { g_GameInterface.SetSide( side ); };
+	// the menus keep no campaign side yet: only the tutorial list switch is kept
+	s.setCampaignType = []( int32_t, bool tutorial ) { g_MenuManager.tutorialList = tutorial; };
+	s.showCursor = []( bool shown ) {
+		if ( shown ) {
+			g_GameMouse.ShowCursor();
+		} else {
+			g_GameMouse.HideCursor();
+		}
+	};
+	s.enableGameViewport = []( bool on ) { g_GameCamera.EnableGameViewport( on ); };
+	s.showCinematicBars = []( bool shown ) {
+		if ( shown ) {
+			g_GameInterface.ShowCinematicBars();
+		} else {
+			g_GameInterface.HideCinematicBars();
 		}
 	};
 }

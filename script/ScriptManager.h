@@ -130,6 +130,7 @@ public:
 	void RequestUserSkip() { skipLatched = true; }
 	bool IsSkipLatched() const { return skipLatched; }
 	void SetUserSkipEnabled( bool on ) { userSkipEnabled = on; }
+	bool IsUserSkipEnabled() const { return userSkipEnabled; }
 	void SetSkipState( bool skipping, bool userSkip );
 	bool IsSkipping() const { return skipping; }
 	bool IsUserSkip() const { return userSkip; }

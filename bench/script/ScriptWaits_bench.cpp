@@ -12,6 +12,7 @@
 #include "base/Q_Engine.h"
 #include "qz/SourceDir.h"
 #include "script/BattleScriptInterface.h"
+#include "script/ScriptEvent.h"
 #include "script/ScriptThreadScheduler.h"
 #include "tools/SampleData.h"
 #include "tools/SampleLevel.h"
@@ -34,22 +35,30 @@ struct WaitTarget {
 std::vector<WaitTarget> s_Targets;
 size_t					s_NextTarget = 0;
 
+// The record a unit wait parks on, as the wait exports build it: the unit, then the point (and the arrival's
+// tolerance).
+ScriptEvent *WaitRecord( uint32_t kind, const WaitTarget &t ) {
+	ScriptEvent *e = new ScriptEvent;
+	g_ScriptEventParams.ResetWrite();
+	g_ScriptEventParams.PutWord( t.unit );
+	if ( kind != BSE_UNIT_IDLE ) {
+		g_ScriptEventParams.PutFloat( t.x );
+		g_ScriptEventParams.PutFloat( t.y );
+	}
+	if ( kind == BSE_UNIT_ARRIVED ) {
+		g_ScriptEventParams.PutFloat( 0.5f );
+	}
+	e->SetParams( kind );
+	return e;
+}
+
 // Each call takes the next target and waits on it for ever: arrival, facing and idle in turn.
-void WaitOnTarget( BattleScriptInterface *s ) {
+void WaitOnTarget( BattleScriptInterface * ) {
 	const size_t	 i = s_NextTarget++;
 	const WaitTarget t = s_Targets[i % s_Targets.size()];
+	const uint32_t	 kinds[3] = { BSE_UNIT_ARRIVED, BSE_UNIT_FACING, BSE_UNIT_IDLE };
 	for ( ;; ) {
-		switch ( i % 3 ) {
-		case 0:
-			s->WaitForArrival( t.unit, t.x, t.y );
-			break;
-		case 1:
-			s->WaitForFacing( t.unit, t.x, t.y );
-			break;
-		default:
-			s->WaitForIdle( t.unit );
-			break;
-		}
+		g_ScriptThreadScheduler.Park( WaitRecord( kinds[i % 3], t ) );
 	}
 }
 

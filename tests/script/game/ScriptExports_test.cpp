@@ -9,9 +9,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/ApplicationObject.h"
 #include "app/GameClock.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
 #include "app/ObjectHandlePools.h"
+#include "base/Q_PathString.h"
 #include "buildings/Building.h"
+#include "hud/GameInterface.h"
+#include "hud/HotkeyBinder.h"
+#include "menus/MenuManager.h"
 #include "buildings/BuildingManager.h"
 #include "app/TurnController.h"
 #include "base/Q_Engine.h"
@@ -35,6 +43,7 @@
 #include "script/ScriptServices.h"
 #include "world/CameraPath.h"
 #include "world/Level.h"
+#include "world/FogOfWar.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -195,6 +204,16 @@ TEST_F( ScriptExportsTest, PlayersAndResources ) {
 	EXPECT_TRUE( script.PlayerHasPlayerPurchasedBattleGear( 0, 59 ) );
 	EXPECT_FALSE( script.PlayerHasPlayerPurchasedBattleGear( 0, 60 ) );
 	script.PlayerPurchaseBattleGear( 0, 60, true ); // nothing past the array
+
+	// the score report: the slot the player's statistics count toward, -1 leaves it out
+	EXPECT_EQ( p->homeSlot, 0 );
+	script.PlayerContributeScoreToAnotherPlayer( 0, 1 );
+	EXPECT_EQ( p->homeSlot, 1 );
+	script.PlayerOmitPlayerFromScoreReport( 0 );
+	EXPECT_EQ( p->homeSlot, -1 );
+	const int32_t nature = g_PlayerManager.GetPlayer( 9 )->homeSlot;
+	script.PlayerOmitPlayerFromScoreReport( 9 ); // past the script's slots
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 9 )->homeSlot, nature );
 
 	// slots past 8 and empty slots change nothing and leave outputs
 	for ( uint32_t slot : { 5u, 9u, 4000000000u } ) {
@@ -593,6 +612,72 @@ TEST_F( ScriptExportsTest, TheSampleLevelsCameraRecordsAreNamedAndABoundaryRedra
 	g_ScriptManager.SetActiveCameraBoundary( 1000 );
 	EXPECT_EQ( s_MinimapRedraws, 1 );
 	g_ScriptServices.redrawMinimap = redraw;
+}
+
+// The control exports: clearing events but one kind, the level switch, the skip switch, the player's controls
+// (the cinematic key context pushed once and popped only from the top), the console and the fog.
+TEST_F( ScriptExportsTest, ControlExports ) {
+	script.RegisterCountdownGameTimer( 1, 100.0f );
+	script.RegisterUnitKilled( 12345 );
+	script.RegisterCountdownGameTimer( 2, 100.0f );
+	script.ClearAllEvents( BSE_COUNTDOWN_GAME_TIMER );
+	ASSERT_EQ( script.GetEvents().size(), 2u );
+	EXPECT_EQ( script.GetEvents()[0]->GetType(), static_cast<uint32_t>( BSE_COUNTDOWN_GAME_TIMER ) );
+	EXPECT_EQ( script.GetEvents()[1]->GetType(), static_cast<uint32_t>( BSE_COUNTDOWN_GAME_TIMER ) );
+	script.ClearAllEvents( BSE_UNIT_KILLED );
+	EXPECT_TRUE( script.GetEvents().empty() ) << "a kind no event has: every event goes";
+
+	const Q_PathString level = g_GameSetup.levelName, scriptName = g_GameSetup.scriptName;
+	const int32_t	   state = g_ApplicationObject.GetState();
+	script.LoadMap( Name( "NoSuchLevel.stv" ), Name( "SampleMission" ) );
+	EXPECT_EQ( g_ApplicationObject.GetState(), state ) << "no level: nothing";
+	script.LoadMap( Name( SAMPLE_LEVEL_NAME ), Name( "SampleMission" ) );
+	EXPECT_EQ( g_ApplicationObject.GetState(), APP_STATE_RESTART );
+	EXPECT_EQ( std::string( g_GameSetup.levelName.GetNarrow() ), SAMPLE_LEVEL_NAME ) << "found in the levels archive";
+	EXPECT_EQ( std::string( g_GameSetup.scriptName.GetNarrow() ), "SampleMission" );
+	g_GameSetup.levelName = level;
+	g_GameSetup.scriptName = scriptName;
+	g_ApplicationObject.SetState( state );
+
+	script.DisableUserSkip();
+	EXPECT_FALSE( g_ScriptManager.IsUserSkipEnabled() );
+	script.EnableUserSkip();
+	EXPECT_TRUE( g_ScriptManager.IsUserSkipEnabled() );
+
+	const int32_t context = g_HotkeyBinder.GetCurrentContext();
+	script.DisableUserControl();
+	script.DisableUserControl();
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), HotkeyBinder::CONTEXT_SCRIPT );
+	EXPECT_EQ( g_GameInterface.inputEnabled, 0 );
+	script.EnableUserControl();
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), context ) << "pushed once, popped once";
+	EXPECT_EQ( g_GameInterface.inputEnabled, 1 );
+	g_HotkeyBinder.PushInputContext( HotkeyBinder::CONTEXT_CHAT );
+	script.EnableUserControl();
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), HotkeyBinder::CONTEXT_CHAT ) << "another context on top stays";
+	g_HotkeyBinder.PopInputContext();
+	script.DisableInterface();
+	EXPECT_EQ( g_GameInterface.inputEnabled, 0 );
+	script.EnableInterface();
+	EXPECT_EQ( g_GameInterface.inputEnabled, 1 );
+	script.FadeGameConsoleOut();
+	EXPECT_EQ( g_GameInterface.hudActive, 0 );
+	script.FadeGameConsoleIn();
+	EXPECT_EQ( g_GameInterface.hudActive, 1 );
+	script.SetCampaignTypeTutorial();
+	EXPECT_TRUE( g_MenuManager.tutorialList );
+	script.SetCampaignTypeGood();
+	EXPECT_FALSE( g_MenuManager.tutorialList );
+
+	script.DisableFogOfWar( true );
+	EXPECT_FALSE( g_FogOfWar.IsFogEnabled() );
+	EXPECT_TRUE( g_FogOfWar.IsKeepLineOfSight() );
+	script.EnableFogOfWar();
+	EXPECT_TRUE( g_FogOfWar.IsFogEnabled() );
+	EXPECT_FALSE( g_FogOfWar.IsKeepLineOfSight() );
+	script.SetMissionType( 3 );
+	EXPECT_EQ( g_GameOptions.missionType, 3 );
+	g_GameOptions.missionType = -1;
 }
 
 } // namespace
