@@ -212,12 +212,12 @@ struct LevelForm {
 	std::vector<LevelWaterForm> water;
 	int32_t						waterValue = 0;
 
-	bool							 waypointsPresent = false;
-	uint32_t						 waypoints = 0; // unnamed ones at (i, 0, 0), then the named ones
+	bool								 waypointsPresent = false;
+	uint32_t							 waypoints = 0; // unnamed ones at (i, 0, 0), then the named ones
 	std::vector<LevelCameraWaypointForm> cameraWaypoints;
-	bool							 pathsPresent = false;
-	std::vector<LevelCameraPathForm> paths;
-	std::vector<uint32_t>			 cameraGrid; // written as given (the reader sizes it from the terrain)
+	bool								 pathsPresent = false;
+	std::vector<LevelCameraPathForm>	 paths;
+	std::vector<uint32_t>				 cameraGrid; // written as given (the reader sizes it from the terrain)
 
 	uint8_t					  todFlag = 0;
 	uint32_t				  todAmbient = 0xFFFFD5FFu;
