@@ -5,9 +5,17 @@
 #include "app/GameSetup.h"
 #include "app/SimulationStep.h"
 #include "app/StateHash.h"
+#include "audio/DialogueSystem.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingServices.h"
+#include "hud/GameCamera.h"
+#include "hud/GameInterface.h"
+#include "hud/GameMouse.h"
+#include "hud/HotkeyBinder.h"
+#include "hud/Minimap.h"
 #include "hud/ScriptCamera.h"
+#include "main/MinimapBindings.h"
+#include "menus/MenuManager.h"
 #include "pathing/PlacementQueries.h"
 #include "persist/ProfileManager.h"
 #include "net/CommandServices.h"
@@ -111,6 +119,65 @@ void BindScriptServices() {
 	s.isLetterboxSettledAt = []( uint32_t stepTime ) { return g_ScriptCamera.IsLetterboxSettledAt( stepTime ); };
 	s.getText = GetGameText;
 	s.getLastProfileName = []( Q_String &out ) { out = ProfileManager::GetLastProfileName(); };
+	s.silenceDialogue = [] {
+		g_DialogueSystem.DisableSpeech();
+		g_DialogueSystem.subtitlesOn = false;
+	};
+	s.stopDialogueLines = [] {
+		g_DialogueSystem.DisableSpeech();
+		g_DialogueSystem.speechOn = true;
+	};
+	s.restoreDialogue = [] {
+		g_DialogueSystem.subtitlesOn = true;
+		g_DialogueSystem.speechOn = true;
+	};
+	s.redrawMinimap = [] {
+		if ( g_Minimap.IsInitialised() ) {
+			RefreshMinimapFromLevel();
+		}
+	};
+	s.setUserControl = []( bool on ) {
+		const bool cinematicKeys = g_HotkeyBinder.GetCurrentContext() == HotkeyBinder::CONTEXT_SCRIPT;
+		if ( on ) {
+			if ( cinematicKeys ) {
+				g_HotkeyBinder.PopInputContext();
+			}
+		} else {
+			g_GameCamera.ClearScrollKeys();
+			if ( !cinematicKeys ) {
+				g_HotkeyBinder.PushInputContext( HotkeyBinder::CONTEXT_SCRIPT );
+			}
+		}
+		g_GameInterface.inputEnabled = on ? 1 : 0;
+	};
+	s.setInterfaceInput = []( bool on ) { g_GameInterface.inputEnabled = on ? 1 : 0; };
+	s.showGameConsole = []( bool shown ) {
+		if ( shown ) {
+			g_GameInterface.ShowHud();
+			g_GameInterface.hudActive = 1;
+		} else {
+			g_GameInterface.hudActive = 0;
+			g_GameInterface.HideHud();
+		}
+	};
+	s.setConsoleSide = []( int32_t side ) { g_GameInterface.SetSide( side ); };
+	// the menus keep no campaign side yet: only the tutorial list switch is kept
+	s.setCampaignType = []( int32_t, bool tutorial ) { g_MenuManager.tutorialList = tutorial; };
+	s.showCursor = []( bool shown ) {
+		if ( shown ) {
+			g_GameMouse.ShowCursor();
+		} else {
+			g_GameMouse.HideCursor();
+		}
+	};
+	s.enableGameViewport = []( bool on ) { g_GameCamera.EnableGameViewport( on ); };
+	s.showCinematicBars = []( bool shown ) {
+		if ( shown ) {
+			g_GameInterface.ShowCinematicBars();
+		} else {
+			g_GameInterface.HideCinematicBars();
+		}
+	};
 }
 
 bool LoadGameScript( bool newGame ) {
@@ -153,6 +220,7 @@ void BindScripts() {
 		}
 	};
 	g_AppServices.updateLevelScriptData = []( uint32_t ) { g_LevelScriptData.SplashWaterPoints(); };
+	g_AppServices.updateMissionScripts = []( uint32_t ) { g_ScriptManager.FadeHiddenUnits(); };
 	SetSaveSection(
 		SECTION_SCRIPTS, []( Q_File &file ) { return g_ScriptManager.Save( file ); }, []( Q_File &file ) { return g_ScriptManager.Load( file ); } );
 }
@@ -179,5 +247,6 @@ void UnbindScripts() {
 	g_UnitServices.kill = nullptr;
 	g_ScriptServices = ScriptServices{};
 	g_AppServices.updateLevelScriptData = nullptr;
+	g_AppServices.updateMissionScripts = nullptr;
 	SetSaveSection( SECTION_SCRIPTS, nullptr, nullptr );
 }

@@ -114,6 +114,29 @@ public:
 	int	 GetScriptStatus() const;
 	void PauseAllEvents();
 	void UnpauseAllEvents();
+	void ClearAllEvents( BSEvent kind );
+	void LoadMap( const Q_String &level, const Q_String &script );
+	void SetMissionType( int type );
+	void EnableUserControl();
+	void DisableUserControl();
+	void EnableUserSkip();
+	void DisableUserSkip();
+	void EnableInterface();
+	void DisableInterface();
+	void FadeGameConsoleOut();
+	void FadeGameConsoleIn();
+	void SetGameConsoleGood();
+	void SetGameConsoleEvil();
+	void SetCampaignTypeGood();
+	void SetCampaignTypeEvil();
+	void SetCampaignTypeTutorial();
+	void HideCursor();
+	void ShowCursor();
+	void EnableGameViewPort( bool on );
+	void ShowCinematicBars();
+	void HideCinematicBars();
+	void EnableFogOfWar();
+	void DisableFogOfWar( bool keepLineOfSight );
 
 	// Players, resources, names and vectors (script/exports/PlayerExports.cpp). Players are slots 0..8.
 	void		 PlayerSetTeamColor( unsigned int player, const Q_Color &colour );
@@ -124,6 +147,9 @@ public:
 	bool		 PlayerHasPlayerPurchasedBattleGear( unsigned int player, unsigned int gear );
 	void		 PlayerSetName( unsigned int player, int text );
 	void		 PlayerSetNameAsProfileName( unsigned int player );
+	// The slot the player's statistics count toward in the score report; -1 leaves the player out.
+	void		 PlayerContributeScoreToAnotherPlayer( unsigned int player, unsigned int otherPlayer );
+	void		 PlayerOmitPlayerFromScoreReport( unsigned int player );
 	void		 ResourceSetFoodCapacity( unsigned int player, unsigned int capacity );
 	void		 ResourceSetFood( unsigned int player, unsigned int amount );
 	void		 ResourceGetFood( unsigned int player, unsigned int &food );

@@ -10,7 +10,9 @@
 #include "base/Q_CpuInfo.h"
 #include "base/Q_PathString.h"
 #include "script/BattleScriptInterface.h"
+#include "script/ScriptServices.h"
 #include "script/ScriptThreadScheduler.h"
+#include "units/UnitManagerClass.h"
 
 ScriptManager g_ScriptManager;
 
@@ -255,9 +257,42 @@ void ScriptManager::RunUserSkip() {
 	SetSkipState( false, false );
 }
 
+/*
+================
+ScriptManager::SetSkipState
+
+The flags are simulation state; what the dialogue does with them is presentation.
+================
+*/
 void ScriptManager::SetSkipState( bool skip, bool user ) {
 	skipping = skip;
 	userSkip = user;
+	void ( *dialogue )() = !skip ? g_ScriptServices.restoreDialogue : ( user ? g_ScriptServices.silenceDialogue : g_ScriptServices.stopDialogueLines );
+	if ( dialogue != nullptr ) {
+		dialogue();
+	}
+}
+
+/*
+================
+ScriptManager::FadeHiddenUnits
+
+Once per frame: units a script hid with fading are drawn fading out over their first second hidden.
+================
+*/
+void ScriptManager::FadeHiddenUnits() {
+	if ( !g_UnitManager.IsInitialised() ) {
+		return;
+	}
+	const uint32_t now = g_GameClock.GetGameTime();
+	for ( Unit *u = g_UnitManager.GetFirstHiddenUnit(); u != nullptr; u = UnitManagerClass::GetNextHiddenUnit( u ) ) {
+		const uint32_t elapsed = now - u->storedTime;
+		if ( u->storedMode != UnitManagerClass::HIDE_FADING || elapsed >= UnitManagerClass::HIDE_FADE_MS ) {
+			continue;
+		}
+		g_UnitManager.SetLimboFade( u, 1.0f - static_cast<float>( elapsed ) / static_cast<float>( UnitManagerClass::HIDE_FADE_MS ) );
+		g_UnitManager.DrawLimboUnit( u );
+	}
 }
 
 void ScriptManager::SetEventTypeEnabled( uint32_t kind, bool on ) {

@@ -123,11 +123,14 @@ public:
 
 	// Once per step.
 	void Update();
+	// Once per rendered frame: the fading of units hidden with mode 4.
+	void FadeHiddenUnits();
 
 	// Latches a player's skip for the next Update (a command, the same on every machine).
 	void RequestUserSkip() { skipLatched = true; }
 	bool IsSkipLatched() const { return skipLatched; }
 	void SetUserSkipEnabled( bool on ) { userSkipEnabled = on; }
+	bool IsUserSkipEnabled() const { return userSkipEnabled; }
 	void SetSkipState( bool skipping, bool userSkip );
 	bool IsSkipping() const { return skipping; }
 	bool IsUserSkip() const { return userSkip; }

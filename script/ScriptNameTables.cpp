@@ -1,4 +1,5 @@
 #include "script/ScriptManager.h"
+#include "script/ScriptServices.h"
 #include "script/LevelScriptData.h"
 #include "world/Level.h"
 
@@ -102,6 +103,9 @@ void ScriptManager::SetActiveCameraBoundary( uint32_t index ) {
 		return;
 	}
 	g_Level.ApplyCameraBoundary( b->cells.data(), static_cast<uint32_t>( b->cells.size() ), b->bounds );
+	if ( g_ScriptServices.redrawMinimap != nullptr ) {
+		g_ScriptServices.redrawMinimap();
+	}
 	activeBoundary = index;
 }
 

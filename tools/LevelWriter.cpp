@@ -450,7 +450,7 @@ void WriteLevel( ByteSink &out, const LevelForm &f ) {
 	if ( Form( v, 12 ) ) {
 		out.U8( f.waypointsPresent ? 1 : 0 );
 		if ( f.waypointsPresent ) {
-			out.U32( f.waypoints );
+			out.U32( f.waypoints + static_cast<uint32_t>( f.cameraWaypoints.size() ) );
 			for ( uint32_t i = 0; i < f.waypoints; i++ ) {
 				S32( out, -1 );
 				for ( int k = 0; k < 3; k++ ) {
@@ -458,6 +458,14 @@ void WriteLevel( ByteSink &out, const LevelForm &f ) {
 				}
 				Vec( out, LevelVec{ static_cast<float>( i ), 0.0f, 0.0f, 1.0f } );
 				Vec( out, LevelVec() );
+			}
+			for ( const LevelCameraWaypointForm &w : f.cameraWaypoints ) {
+				S32( out, w.nameIndex );
+				for ( int k = 0; k < 3; k++ ) {
+					out.U32( 0 );
+				}
+				Vec( out, w.first );
+				Vec( out, w.second );
 			}
 		}
 	}
@@ -469,8 +477,8 @@ void WriteLevel( ByteSink &out, const LevelForm &f ) {
 				S32( out, p.nameIndex );
 				out.U8( 0 );
 				out.U8( 0 );
-				out.U32( 0 );
-				out.U32( 0 );
+				S32( out, p.tangentMode );
+				S32( out, p.duration );
 				out.Bytes( p.firstSpline.data(), p.firstSpline.size() );
 				out.Bytes( p.keys.data(), p.keys.size() );
 				out.Bytes( p.secondSpline.data(), p.secondSpline.size() );

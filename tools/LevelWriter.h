@@ -137,8 +137,16 @@ struct LevelWaterForm {
 	std::optional<std::vector<uint8_t>> surface; // the water record's bytes
 };
 
+struct LevelCameraWaypointForm {
+	int32_t	 nameIndex = -1;
+	LevelVec first;
+	LevelVec second;
+};
+
 struct LevelCameraPathForm {
 	int32_t				 nameIndex = -1;
+	int32_t				 tangentMode = 0;
+	int32_t				 duration = 0; // ms
 	std::vector<uint8_t> firstSpline;  // a vector spline record (version first)
 	std::vector<uint8_t> keys;		   // a rotation spline record (version first)
 	std::vector<uint8_t> secondSpline; // a vector spline record
@@ -204,11 +212,12 @@ struct LevelForm {
 	std::vector<LevelWaterForm> water;
 	int32_t						waterValue = 0;
 
-	bool							 waypointsPresent = false;
-	uint32_t						 waypoints = 0;
-	bool							 pathsPresent = false;
-	std::vector<LevelCameraPathForm> paths;
-	std::vector<uint32_t>			 cameraGrid; // written as given (the reader sizes it from the terrain)
+	bool								 waypointsPresent = false;
+	uint32_t							 waypoints = 0; // unnamed ones at (i, 0, 0), then the named ones
+	std::vector<LevelCameraWaypointForm> cameraWaypoints;
+	bool								 pathsPresent = false;
+	std::vector<LevelCameraPathForm>	 paths;
+	std::vector<uint32_t>				 cameraGrid; // written as given (the reader sizes it from the terrain)
 
 	uint8_t					  todFlag = 0;
 	uint32_t				  todAmbient = 0xFFFFD5FFu;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/LevelWriter.h"
+#include "tools/MathWriters.h"
 #include "tools/PathingBuilder.h"
 #include "tools/SampleAnimations.h"
 #include "tools/SampleLake.h"
@@ -80,6 +81,57 @@ void SetSampleTimeOfDay( LevelForm &f ) {
 
 /*
 ============
+AddMissionCameraRecords
+
+The sample mission's camera records: the "Overlook" waypoint above the first base looking at the gate, the
+"Flyover" path from the first start over the gate toward the wave's ground, and the "GateView" boundary that
+keeps the camera over the first player's quarter.
+============
+*/
+static void AddMissionCameraRecords( LevelForm &f, int32_t overlook, int32_t flyover, int32_t gateView ) {
+	f.waypointsPresent = true;
+	LevelCameraWaypointForm w;
+	w.nameIndex = overlook;
+	w.first = LevelVec{ 40.0f, 24.0f, 30.0f, 1.0f };
+	w.second = LevelVec{ SAMPLE_BASE_GATE_X, SAMPLE_BASE_GATE_Y, 0.0f, 1.0f };
+	f.cameraWaypoints.push_back( w );
+
+	Q_VectorSpline	   positions;
+	Q_QuaternionSpline rotations;
+	const Q_Vector	   keys[3] = { Q_Vector( 30.0f, 30.0f, 40.0f, 1.0f ), Q_Vector( SAMPLE_BASE_GATE_X, SAMPLE_BASE_GATE_Y - 20.0f, 30.0f, 1.0f ),
+								   Q_Vector( SAMPLE_WAVE_SPAWN_X, SAMPLE_WAVE_SPAWN_Y - 10.0f, 25.0f, 1.0f ) };
+	for ( const Q_Vector &k : keys ) {
+		positions.AddKey( k );
+		rotations.AddKey( Q_Quaternion() );
+	}
+	positions.PrepareTangents( false );
+	rotations.PrepareTangents();
+	ByteSink first, turns, timing;
+	WriteVectorSpline( first, VectorSplineForm::FormOf( positions ) );
+	WriteQuaternionSpline( turns, QuaternionSplineForm::FormOf( rotations ) );
+	WriteVectorSpline( timing, VectorSplineForm() );
+	f.pathsPresent = true;
+	LevelCameraPathForm path;
+	path.nameIndex = flyover;
+	path.tangentMode = 1;
+	path.duration = 6000;
+	path.firstSpline = first.bytes;
+	path.keys = turns.bytes;
+	path.secondSpline = timing.bytes;
+	f.paths.push_back( path );
+
+	LevelBoundaryForm view;
+	view.nameIndex = gateView;
+	view.margins[0] = 24.0f;  // low x
+	view.margins[1] = 128.0f; // high y
+	view.margins[2] = 128.0f; // high x
+	view.margins[3] = 24.0f;  // low y
+	view.picture = f.picture;
+	f.boundaries.push_back( view );
+}
+
+/*
+============
 BuildSampleLevel
 ============
 */
@@ -97,8 +149,8 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	f.picture = Picture( terrain );
 	f.terrain = TerrainBytes( terrain );
 	// The reader takes the name table only in ascending order, ignoring case.
-	f.names = { "BARRACKS_1", "BaseGate", "DEFAULT_CAMERA_BOUNDARY", "EGG_SAC_1", "GATE_1", "HALL_1", "Pass", "PatrolA",
-				"PatrolB", "RouteA", "RouteB", "START_1", "START_2", "WaveSpawn", "WEBBED_1" };
+	f.names = { "BARRACKS_1", "BaseGate", "DEFAULT_CAMERA_BOUNDARY", "EGG_SAC_1", "Flyover", "GATE_1", "GateView", "HALL_1", "Overlook",
+				"Pass", "PatrolA", "PatrolB", "RouteA", "RouteB", "START_1", "START_2", "WaveSpawn", "WEBBED_1" };
 	const auto nameIndex = [&f]( const char *name ) {
 		return static_cast<int32_t>( std::find( f.names.begin(), f.names.end(), name ) - f.names.begin() );
 	};
@@ -436,6 +488,7 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 	}
 	boundary.picture = f.picture;
 	f.boundaries.push_back( boundary );
+	AddMissionCameraRecords( f, nameIndex( "Overlook" ), nameIndex( "Flyover" ), nameIndex( "GateView" ) );
 	// Two ambient sources, each along its own points raised by its own height: a river of three points
 	// (sound definitions 2 by day, 4 by night) and a forest edge of two by the first start's trees (5, 4).
 	const struct {

@@ -448,6 +448,24 @@ void UnitManagerClass::RestoreUnit( Unit *unit ) {
 	}
 }
 
+/*
+================
+UnitManagerClass::HideUnit
+================
+*/
+void UnitManagerClass::HideUnit( Unit *unit, int32_t mode ) {
+	if ( unit == nullptr || unit->storedMode != 0 || ( mode != HIDE_AT_ONCE && mode != HIDE_FADING ) ) {
+		return;
+	}
+	StoreUnit( unit, mode );
+}
+
+void UnitManagerClass::UnhideUnit( Unit *unit ) {
+	if ( unit != nullptr && IsScriptHidden( unit ) ) {
+		RestoreUnit( unit );
+	}
+}
+
 // ---- chains ----
 
 Unit::Chain *UnitManagerClass::ChainOf( const Unit *unit ) {

@@ -118,22 +118,34 @@ public:
 	// ---- pool ----
 	// A free unit set up for the type and player at the transform; slot -1 takes the head of the free
 	// list. Null when no unit is free, the slot's unit is in use, or the type or player is out of range.
-	Unit *CreateUnit( int32_t type, int32_t player, const Q_Matrix &transform, float scale, int32_t slot,
-					  bool countsPopulation );
-	void  DeleteUnit( Unit *unit );
+	Unit					 *CreateUnit( int32_t type, int32_t player, const Q_Matrix &transform, float scale, int32_t slot,
+										  bool countsPopulation );
+	void					  DeleteUnit( Unit *unit );
 	// The pool entry of a slot (0..999, not checked).
-	Unit *GetUnit( uint32_t slot ) const { return &units[slot]; }
+	Unit					 *GetUnit( uint32_t slot ) const { return &units[slot]; }
 	// The live unit the handle names, null when stale, released or of another kind.
-	Unit *GetUnitByHandle( ObjectHandle handle ) const;
-	Unit *GetUnitByHandleWord( uint32_t word ) const { return GetUnitByHandle( ObjectHandle( word ) ); }
+	Unit					 *GetUnitByHandle( ObjectHandle handle ) const;
+	Unit					 *GetUnitByHandleWord( uint32_t word ) const { return GetUnitByHandle( ObjectHandle( word ) ); }
 	// The unit of the handle's slot taken out of the free list; null when not free.
-	Unit *TakeFreeUnit( ObjectHandle handle );
-	void  StoreUnit( Unit *unit, int32_t reason );
-	void  RestoreUnit( Unit *unit );
+	Unit					 *TakeFreeUnit( ObjectHandle handle );
+	void					  StoreUnit( Unit *unit, int32_t reason );
+	void					  RestoreUnit( Unit *unit );
 	// Limbo: a unit taken out of the world by a building (mode 1 garrisoned, 2 working inside) is a stored
 	// unit of that mode; it leaves the live list, the proximity index and the culler and keeps its lists.
-	void  EnterLimbo( Unit *unit, int32_t mode ) { StoreUnit( unit, mode ); }
-	void  LeaveLimbo( Unit *unit ) { RestoreUnit( unit ); }
+	void					  EnterLimbo( Unit *unit, int32_t mode ) { StoreUnit( unit, mode ); }
+	void					  LeaveLimbo( Unit *unit ) { RestoreUnit( unit ); }
+	// Hidden by a script: a unit in the world becomes a stored unit of mode 3 (gone at once) or 4 (fading out
+	// over HIDE_FADE_MS), stamped with the game time; any other mode or a unit not in the world changes nothing.
+	// UnhideUnit brings back only a unit of those modes (a garrisoned one stays in its building).
+	static constexpr int32_t  HIDE_AT_ONCE = 3;
+	static constexpr int32_t  HIDE_FADING = 4;
+	static constexpr uint32_t HIDE_FADE_MS = 1000;
+	static bool				  IsScriptHidden( const Unit *unit ) { return unit->storedMode == HIDE_AT_ONCE || unit->storedMode == HIDE_FADING; }
+	void					  HideUnit( Unit *unit, int32_t mode );
+	void					  UnhideUnit( Unit *unit );
+	// The hidden units (stored by a script) in list order.
+	Unit					 *GetFirstHiddenUnit() const { return NextHidden( storedUnits.head ); }
+	static Unit				 *GetNextHiddenUnit( const Unit *unit ) { return NextHidden( unit->listNext ); }
 
 	// ---- lists ----
 	const UnitList &GetActiveUnits() const { return activeUnits; }
@@ -364,6 +376,12 @@ private:
 	bool			 hashRegistered;
 	Unit			*walkNext; // the next unit of the running walk, moved on by deletion
 
+	static Unit *NextHidden( Unit *from ) {
+		while ( from != nullptr && !IsScriptHidden( from ) ) {
+			from = from->listNext;
+		}
+		return from;
+	}
 	static void	 ListAppend( UnitList &list, Unit *unit, int32_t id );
 	static void	 ListRemove( UnitList &list, Unit *unit );
 	void		 PlayerListAppend( Unit *unit );

@@ -203,3 +203,15 @@ void BattleScriptInterface::VectorDestroy( unsigned int id ) {
 		vectors.erase( vectors.begin() + id );
 	}
 }
+
+void BattleScriptInterface::PlayerContributeScoreToAnotherPlayer( unsigned int player, unsigned int otherPlayer ) {
+	if ( Player *p = ScriptPlayer( player ) ) {
+		p->homeSlot = static_cast<int32_t>( otherPlayer );
+	}
+}
+
+void BattleScriptInterface::PlayerOmitPlayerFromScoreReport( unsigned int player ) {
+	if ( Player *p = ScriptPlayer( player ) ) {
+		p->homeSlot = -1;
+	}
+}

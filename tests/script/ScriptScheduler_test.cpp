@@ -2,6 +2,7 @@
 
 #include "base/Q_File.h"
 #include "script/ScriptEvent.h"
+#include "script/ScriptServices.h"
 
 std::vector<std::string> g_ScriptTestLog;
 
@@ -126,6 +127,37 @@ TEST_F( ScriptRuntimeTest, UserSkipRunsTheBlockedEventCallThroughInOneStep ) {
 	EXPECT_TRUE( Logged( "skip" ) );
 	EXPECT_FALSE( Logged( "setup-end" ) ) << "Setup's wait is no event call";
 	EXPECT_FALSE( g_ScriptManager.IsSkipping() );
+}
+
+// The skip state drives the dialogue: a player's skip silences it, a script's skip stops the lines only, the end of a
+// skip restores it; the player's skip through a blocked event call silences and restores in its step.
+TEST_F( ScriptRuntimeTest, SkipStateDrivesTheDialogue ) {
+	static std::vector<std::string> calls;
+	calls.clear();
+	g_ScriptServices.silenceDialogue = [] { calls.push_back( "silence" ); };
+	g_ScriptServices.stopDialogueLines = [] { calls.push_back( "stop lines" ); };
+	g_ScriptServices.restoreDialogue = [] { calls.push_back( "restore" ); };
+	const struct {
+		bool		skipping, user;
+		const char *call;
+	} cases[] = { { true, true, "silence" }, { true, false, "stop lines" }, { false, true, "restore" }, { false, false, "restore" } };
+	for ( const auto &c : cases ) {
+		calls.clear();
+		g_ScriptManager.SetSkipState( c.skipping, c.user );
+		EXPECT_EQ( calls, Log{ c.call } ) << c.skipping << c.user;
+	}
+	BattleScriptInterface *s = Load( "TestWait", true );
+	ASSERT_NE( s, nullptr );
+	s->RegisterCountdownGameTimer( 1, 0.0f );
+	StepGame();
+	calls.clear();
+	g_ScriptManager.RequestUserSkip();
+	StepGame();
+	ASSERT_TRUE( Logged( "event1-end" ) );
+	ASSERT_FALSE( calls.empty() );
+	EXPECT_EQ( calls.front(), "silence" );
+	EXPECT_EQ( calls.back(), "restore" );
+	g_ScriptServices = ScriptServices{};
 }
 
 TEST_F( ScriptRuntimeTest, WaitInAbortReturnsAtOnce ) {

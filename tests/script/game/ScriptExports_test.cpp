@@ -9,9 +9,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/ApplicationObject.h"
 #include "app/GameClock.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
+#include "app/MainFrame.h"
 #include "app/ObjectHandlePools.h"
+#include "base/Q_PathString.h"
 #include "buildings/Building.h"
+#include "hud/GameInterface.h"
+#include "hud/HotkeyBinder.h"
+#include "menus/MenuManager.h"
 #include "buildings/BuildingManager.h"
 #include "app/TurnController.h"
 #include "base/Q_Engine.h"
@@ -32,6 +40,10 @@
 #include "units/Unit.h"
 #include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
+#include "script/ScriptServices.h"
+#include "world/CameraPath.h"
+#include "world/Level.h"
+#include "world/FogOfWar.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -192,6 +204,16 @@ TEST_F( ScriptExportsTest, PlayersAndResources ) {
 	EXPECT_TRUE( script.PlayerHasPlayerPurchasedBattleGear( 0, 59 ) );
 	EXPECT_FALSE( script.PlayerHasPlayerPurchasedBattleGear( 0, 60 ) );
 	script.PlayerPurchaseBattleGear( 0, 60, true ); // nothing past the array
+
+	// the score report: the slot the player's statistics count toward, -1 leaves it out
+	EXPECT_EQ( p->homeSlot, 0 );
+	script.PlayerContributeScoreToAnotherPlayer( 0, 1 );
+	EXPECT_EQ( p->homeSlot, 1 );
+	script.PlayerOmitPlayerFromScoreReport( 0 );
+	EXPECT_EQ( p->homeSlot, -1 );
+	const int32_t nature = g_PlayerManager.GetPlayer( 9 )->homeSlot;
+	script.PlayerOmitPlayerFromScoreReport( 9 ); // past the script's slots
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 9 )->homeSlot, nature );
 
 	// slots past 8 and empty slots change nothing and leave outputs
 	for ( uint32_t slot : { 5u, 9u, 4000000000u } ) {
@@ -503,6 +525,159 @@ TEST_F( ScriptExportsTest, ScriptInputLatchesAreTheSendersAndConsumedByTheKeyEve
 	ASSERT_TRUE( g_CommandServices.runScriptInput( 0, BSE_LOCATION_ON_SCREEN, 9, 0, 0, 0 ) );
 	EXPECT_TRUE( LastFinishes() );
 	EXPECT_EQ( s_Fired.back().a, 9u );
+}
+
+// Units a script hides leave the world (modes 3 and 4 only, a unit in the world only) and come back; a unit hidden
+// with fading is drawn fading out over its first second hidden, one hidden at once is not drawn.
+TEST_F( ScriptExportsTest, HiddenUnitsLeaveTheWorldAndFadeOverTheirFirstSecond ) {
+	Unit *a = U( Create( 0, 60.0f, 60.0f ) );
+	Unit *b = U( Create( 0, 63.0f, 60.0f ) );
+	Unit *c = U( Create( 0, 66.0f, 60.0f ) );
+	ASSERT_TRUE( a != nullptr && b != nullptr && c != nullptr );
+	const uint32_t active = g_UnitManager.GetActiveUnits().count;
+	g_UnitManager.HideUnit( a, UnitManagerClass::HIDE_AT_ONCE );
+	g_UnitManager.HideUnit( b, UnitManagerClass::HIDE_FADING );
+	g_UnitManager.HideUnit( b, UnitManagerClass::HIDE_AT_ONCE );
+	g_UnitManager.HideUnit( c, 2 );
+	EXPECT_EQ( b->GetLimboMode(), UnitManagerClass::HIDE_FADING ) << "hidden already: kept";
+	EXPECT_EQ( c->GetLimboMode(), 0 ) << "a building's mode is no hiding";
+	EXPECT_EQ( g_UnitManager.GetActiveUnits().count, active - 2 );
+	EXPECT_FALSE( a->HasProximityEntry() );
+	EXPECT_EQ( g_UnitManager.GetFirstHiddenUnit(), a );
+	EXPECT_EQ( UnitManagerClass::GetNextHiddenUnit( a ), b );
+	EXPECT_EQ( UnitManagerClass::GetNextHiddenUnit( b ), nullptr );
+	g_UnitManager.EnterLimbo( c, 1 );
+	g_UnitManager.UnhideUnit( c );
+	g_UnitManager.HideUnit( c, UnitManagerClass::HIDE_AT_ONCE );
+	EXPECT_EQ( c->GetLimboMode(), 1 ) << "a garrisoned unit is neither shown nor hidden by a script";
+	EXPECT_EQ( UnitManagerClass::GetNextHiddenUnit( b ), nullptr ) << "the garrison is no hidden unit";
+
+	const uint32_t hidden = b->GetLimboStartTime();
+	while ( g_GameClock.GetGameTime() - hidden < 300 ) {
+		ASSERT_TRUE( game.Step() );
+	}
+	const uint32_t elapsed = g_GameClock.GetGameTime() - hidden;
+	a->modelAlpha = 0.25f;
+	const uint32_t drawn = g_UnitManager.GetLimboDrawCount();
+	g_ScriptManager.FadeHiddenUnits();
+	EXPECT_FLOAT_EQ( b->modelAlpha, 1.0f - static_cast<float>( elapsed ) / 1000.0f );
+	EXPECT_EQ( a->modelAlpha, 0.25f ) << "hidden at once: not faded";
+	EXPECT_EQ( g_UnitManager.GetLimboDrawCount(), drawn + 1 );
+	while ( g_GameClock.GetGameTime() - hidden < 1000 ) {
+		ASSERT_TRUE( game.Step() );
+	}
+	b->modelAlpha = 0.5f;
+	g_ScriptManager.FadeHiddenUnits();
+	EXPECT_EQ( b->modelAlpha, 0.5f ) << "a second on: no longer faded";
+
+	g_UnitManager.UnhideUnit( b );
+	EXPECT_EQ( b->GetLimboMode(), 0 );
+	EXPECT_EQ( b->GetLimboStartTime(), g_GameClock.GetGameTime() );
+	EXPECT_TRUE( b->HasProximityEntry() );
+	EXPECT_EQ( g_UnitManager.GetActiveUnits().tail, b );
+	EXPECT_EQ( g_UnitManager.GetFirstHiddenUnit(), a );
+}
+
+int s_MinimapRedraws = 0;
+
+// The sample level's camera records reach the name tables; choosing a boundary applies it to the level and
+// redraws the minimap, an index past the table does nothing.
+TEST_F( ScriptExportsTest, TheSampleLevelsCameraRecordsAreNamedAndABoundaryRedrawsTheMinimap ) {
+	Q_Vector first, second;
+	g_ScriptManager.GetCameraWaypoint( Name( "Overlook" ), first, second );
+	EXPECT_EQ( first.x, 40.0f );
+	EXPECT_EQ( first.z, 30.0f );
+	EXPECT_EQ( second.x, SAMPLE_BASE_GATE_X );
+	EXPECT_EQ( second.y, SAMPLE_BASE_GATE_Y );
+	const CameraPath *path = g_ScriptManager.FindCameraPath( Name( "Flyover" ) );
+	ASSERT_NE( path, nullptr );
+	EXPECT_EQ( path->duration, 6000 );
+	EXPECT_EQ( path->positions.GetKeyCount(), 3u );
+	Q_Vector	 at;
+	Q_Quaternion turn;
+	ASSERT_TRUE( path->Evaluate( 1.0f, at, turn ) );
+	EXPECT_NEAR( at.x, SAMPLE_WAVE_SPAWN_X, 0.01f );
+
+	const int32_t view = g_ScriptManager.GetCameraBoundaryID( Name( "GateView" ) );
+	ASSERT_GE( view, 0 );
+	EXPECT_NE( g_ScriptManager.GetActiveCameraBoundary(), static_cast<uint32_t>( view ) ) << "the default stays in force";
+	void ( *redraw )() = g_ScriptServices.redrawMinimap;
+	g_ScriptServices.redrawMinimap = [] { s_MinimapRedraws++; };
+	s_MinimapRedraws = 0;
+	g_ScriptManager.SetActiveCameraBoundary( static_cast<uint32_t>( view ) );
+	EXPECT_EQ( s_MinimapRedraws, 1 );
+	EXPECT_EQ( g_ScriptManager.GetActiveCameraBoundary(), static_cast<uint32_t>( view ) );
+	EXPECT_EQ( g_Level.GetCameraMargins()[0], 24.0f );
+	EXPECT_EQ( g_Level.GetCameraMargins()[2], 128.0f );
+	g_ScriptManager.SetActiveCameraBoundary( 1000 );
+	EXPECT_EQ( s_MinimapRedraws, 1 );
+	g_ScriptServices.redrawMinimap = redraw;
+}
+
+// The control exports: clearing events but one kind, the level switch, the skip switch, the player's controls
+// (the cinematic key context pushed once and popped only from the top), the console and the fog.
+TEST_F( ScriptExportsTest, ControlExports ) {
+	script.RegisterCountdownGameTimer( 1, 100.0f );
+	script.RegisterUnitKilled( 12345 );
+	script.RegisterCountdownGameTimer( 2, 100.0f );
+	script.ClearAllEvents( BSE_COUNTDOWN_GAME_TIMER );
+	ASSERT_EQ( script.GetEvents().size(), 2u );
+	EXPECT_EQ( script.GetEvents()[0]->GetType(), static_cast<uint32_t>( BSE_COUNTDOWN_GAME_TIMER ) );
+	EXPECT_EQ( script.GetEvents()[1]->GetType(), static_cast<uint32_t>( BSE_COUNTDOWN_GAME_TIMER ) );
+	script.ClearAllEvents( BSE_UNIT_KILLED );
+	EXPECT_TRUE( script.GetEvents().empty() ) << "a kind no event has: every event goes";
+
+	const Q_PathString level = g_GameSetup.levelName, scriptName = g_GameSetup.scriptName;
+	const int32_t	   state = g_ApplicationObject.GetState();
+	script.LoadMap( Name( "NoSuchLevel.stv" ), Name( "SampleMission" ) );
+	EXPECT_EQ( g_ApplicationObject.GetState(), state ) << "no level: nothing";
+	script.LoadMap( Name( SAMPLE_LEVEL_NAME ), Name( "SampleMission" ) );
+	EXPECT_EQ( g_ApplicationObject.GetState(), APP_STATE_RESTART );
+	EXPECT_EQ( std::string( g_GameSetup.levelName.GetNarrow() ), SAMPLE_LEVEL_NAME ) << "found in the levels archive";
+	EXPECT_EQ( std::string( g_GameSetup.scriptName.GetNarrow() ), "SampleMission" );
+	g_GameSetup.levelName = level;
+	g_GameSetup.scriptName = scriptName;
+	g_ApplicationObject.SetState( state );
+
+	script.DisableUserSkip();
+	EXPECT_FALSE( g_ScriptManager.IsUserSkipEnabled() );
+	script.EnableUserSkip();
+	EXPECT_TRUE( g_ScriptManager.IsUserSkipEnabled() );
+
+	const int32_t context = g_HotkeyBinder.GetCurrentContext();
+	script.DisableUserControl();
+	script.DisableUserControl();
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), HotkeyBinder::CONTEXT_SCRIPT );
+	EXPECT_EQ( g_GameInterface.inputEnabled, 0 );
+	script.EnableUserControl();
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), context ) << "pushed once, popped once";
+	EXPECT_EQ( g_GameInterface.inputEnabled, 1 );
+	g_HotkeyBinder.PushInputContext( HotkeyBinder::CONTEXT_CHAT );
+	script.EnableUserControl();
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), HotkeyBinder::CONTEXT_CHAT ) << "another context on top stays";
+	g_HotkeyBinder.PopInputContext();
+	script.DisableInterface();
+	EXPECT_EQ( g_GameInterface.inputEnabled, 0 );
+	script.EnableInterface();
+	EXPECT_EQ( g_GameInterface.inputEnabled, 1 );
+	script.FadeGameConsoleOut();
+	EXPECT_EQ( g_GameInterface.hudActive, 0 );
+	script.FadeGameConsoleIn();
+	EXPECT_EQ( g_GameInterface.hudActive, 1 );
+	script.SetCampaignTypeTutorial();
+	EXPECT_TRUE( g_MenuManager.tutorialList );
+	script.SetCampaignTypeGood();
+	EXPECT_FALSE( g_MenuManager.tutorialList );
+
+	script.DisableFogOfWar( true );
+	EXPECT_FALSE( g_FogOfWar.IsFogEnabled() );
+	EXPECT_TRUE( g_FogOfWar.IsKeepLineOfSight() );
+	script.EnableFogOfWar();
+	EXPECT_TRUE( g_FogOfWar.IsFogEnabled() );
+	EXPECT_FALSE( g_FogOfWar.IsKeepLineOfSight() );
+	script.SetMissionType( 3 );
+	EXPECT_EQ( g_GameOptions.missionType, 3 );
+	g_GameOptions.missionType = -1;
 }
 
 } // namespace

@@ -143,4 +143,30 @@ extern "C" void NotAnEntry( BattleScriptInterface *s, Q_File &file ) {
 	s->RegisterBattleGearDeactivated( 0, 0 );
 	s->RegisterUnitAffectedBySpellType( 0, 0 );
 	s->HasEventOfType( 0 );
+	// control
+	s->ClearAllEvents( BSE_UNIT_KILLED );
+	s->LoadMap( name, name );
+	s->SetMissionType( 0 );
+	s->EnableUserControl();
+	s->DisableUserControl();
+	s->EnableUserSkip();
+	s->DisableUserSkip();
+	s->EnableInterface();
+	s->DisableInterface();
+	s->FadeGameConsoleOut();
+	s->FadeGameConsoleIn();
+	s->SetGameConsoleGood();
+	s->SetGameConsoleEvil();
+	s->SetCampaignTypeGood();
+	s->SetCampaignTypeEvil();
+	s->SetCampaignTypeTutorial();
+	s->HideCursor();
+	s->ShowCursor();
+	s->EnableGameViewPort( true );
+	s->ShowCinematicBars();
+	s->HideCinematicBars();
+	s->EnableFogOfWar();
+	s->DisableFogOfWar( false );
+	s->PlayerContributeScoreToAnotherPlayer( 0, 1 );
+	s->PlayerOmitPlayerFromScoreReport( 0 );
 }
