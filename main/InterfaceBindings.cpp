@@ -1,4 +1,6 @@
 #include "main/InterfaceBindings.h"
+
+#include "persist/ProfileManager.h"
 #include "main/ConsoleBindings.h"
 #include "main/GameMouseBindings.h"
 
@@ -213,12 +215,18 @@ struct PlayTrace {
 		}
 		char orders[128];
 		FormatGameMouseTrace( orders, sizeof( orders ) );
+		// the current profile's name in one word
+		char profile[40];
+		std::snprintf( profile, sizeof( profile ), "%s", ProfileManager::GetCurrentProfileName().GetNarrow() );
+		for ( char *c = profile; *c != 0; c++ ) {
+			*c = *c == ' ' ? '_' : *c;
+		}
 		char fields[640];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u %s %s", state,
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
-					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), console, orders );
+					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, console, orders );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

@@ -28,7 +28,7 @@ struct MapEntry {
 struct MapCatalogueServices {
 	// A 128 x 128 X8R8G8B8 preview holding the pixels (rows of 128); null: no texture. `failed` is set when a
 	// texture was made but could not be locked (the build stops there).
-	HQTEXTURE ( *createPreview )
+	HQTEXTURE( *createPreview )
 	( const uint32_t *pixels, bool &failed ) = nullptr;
 	void ( *releasePreview )( HQTEXTURE texture ) = nullptr;
 	// Binds the texture (null: none) as the image control's picture.

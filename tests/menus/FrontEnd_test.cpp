@@ -39,7 +39,8 @@ TEST_F( MenuDriverTest, WithoutOptionsTheLogoAndTheTitleLeadToTheMenus ) {
 	EXPECT_GE( ticks - clicked, MenuManager::TITLE_FADE_MS - 2 * FRAME_MS );
 	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_TitleScreen ) );
 	ASSERT_TRUE( RunUntilMenuState( 4, 5 ) );
-	ASSERT_TRUE( RunUntilMenuState( 5, 5 ) ) << "no menu scene to load yet";
+	ASSERT_TRUE( RunUntil( [] { return g_MenuManager.GetState() == 5 || g_MenuManager.GetState() == 27; }, 200000, 1 ) )
+		<< "the menu scene loads, then the main menu (and the new-profile dialog over it)";
 	EXPECT_TRUE( g_MenuManager.IsSceneMenuState() );
 	EXPECT_FALSE( g_MenuManager.GetCursor().IsHidden() );
 }
