@@ -316,6 +316,9 @@ void CampaignMissionSelect::OnInit() {
 }
 
 void CampaignMissionSelect::Hide( int32_t i ) {
+	if ( !Valid( i ) ) {
+		return;
+	}
 	Mission &m = missions[i];
 	if ( m.marker != nullptr ) {
 		m.marker->Hide();
@@ -382,8 +385,14 @@ void CampaignMissionSelect::AvailabilityPass() {
 		Hide( i );
 	}
 	for ( int32_t i : { 5, 1 } ) {
-		MakeAvailable( i, LOCKED_ALPHA );
+		Lock( i );
 		MakeAvailable( i, 1.0f );
+	}
+}
+
+void CampaignMissionSelect::Lock( int32_t i ) {
+	if ( Valid( i ) ) {
+		MakeAvailable( i, LOCKED_ALPHA );
 	}
 }
 

@@ -114,6 +114,10 @@ public:
 	void OnLeave();
 
 	void		AvailabilityPass();
+	// The marker looks: hidden (state 3), available (0), locked (2, alpha 0.6).
+	void		Hide( int32_t m );
+	void		MakeAvailable( int32_t m ) { MakeAvailable( m, 1.0f ); }
+	void		Lock( int32_t m );
 	void		SideSetUp();
 	void		StartMission( int32_t mission );
 	// The deferred launch: the selected mission's row to the campaign start.
@@ -139,7 +143,6 @@ private:
 		uint32_t		 pulses = 0;
 	};
 	static bool Valid( int32_t m ) { return m >= 0 && m < MISSIONS; }
-	void		Hide( int32_t m );
 	void		MakeAvailable( int32_t m, float alpha );
 	void		AnimateScale( int32_t m, float target, uint32_t now );
 	void		ApplyPanelAlpha();

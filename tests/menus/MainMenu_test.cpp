@@ -9,6 +9,7 @@
 #include "hud/GameInterface.h"
 #include "hud/ScreenFader.h"
 #include "menus/MainMenu.h"
+#include "menus/MenuScreens.h"
 #include "menus/MenuHelpers.h"
 #include "menus/SinglePlayerMenu.h"
 #include "persist/PlayerProfile.h"
@@ -29,15 +30,21 @@ protected:
 		MenuDriverTest::SetUp();
 		MainMenu::s_ProfileDialogOffered = false;
 		g_CampaignSide = -1;
+		// the screens are the program's globals: an earlier test may have left them without input
+		for ( uint32_t i = 0; i < g_MenuScreenListCount; i++ ) {
+			g_MenuScreenList[i].screen->Enable();
+		}
 	}
 	// Start-up, the intro skipped, a click on the title, frames until the state (the menu scene loads first).
-	void ToMenus( int32_t state ) {
-		ASSERT_NO_FATAL_FAILURE( Start( {}, false ) );
+	void ToMenus( int32_t state, bool sampleProfile = false ) {
+		ASSERT_NO_FATAL_FAILURE( Start( {}, sampleProfile ) );
 		ASSERT_TRUE( RunUntilMenuState( 0, 10 ) );
 		Key( KEY_ESCAPE );
 		ASSERT_TRUE( RunUntilMenuState( 56, 20000 ) );
 		RunUntil( [] { return false; }, 50 );
-		ASSERT_TRUE( ClickControl( MenuManager::TITLE_CONTROL ) );
+		ASSERT_TRUE( ClickControl( MenuManager::TITLE_CONTROL ) )
+			<< "top " << ( WindowManager::GetTopWindow() != nullptr ? WindowManager::GetTopWindow()->GetLayoutId() : -9 ) << " state "
+			<< g_MenuManager.GetState();
 		ASSERT_TRUE( RunUntil( [] { const int32_t s = g_MenuManager.GetState();
 			return ( s >= 5 && s < 56 ) || g_ApplicationObject.GetState() == APP_STATE_EXIT; }, 200000, 1 ) )
 			<< "in state " << g_MenuManager.GetState() << " app " << g_ApplicationObject.GetState();
@@ -260,6 +267,64 @@ TEST_F( MainMenuTest, TheDialogsRunOrDiscardTheirContinuation ) {
 		g_MenuManager.DiscardPendingActions();
 		g_MenuManager.LeaveState();
 	}
+	OnClose();
+}
+
+} // namespace
+
+namespace {
+
+// The campaign map's markers: the hover scale, the pulses of the good side, a locked marker.
+TEST_F( MainMenuTest, TheCampaignMapScalesPulsesAndLocks ) {
+	ASSERT_NO_FATAL_FAILURE( ToMenus( MenuManager::STATE_MAIN_MENU, true ) );
+	CampaignMissionSelect &map = g_CampaignMissionSelect;
+	for ( int32_t side : { 1, 0 } ) {
+		g_CampaignSide = side;
+		g_MenuManager.ChangeState( MenuManager::STATE_CAMPAIGN );
+		FinishFades();
+		ASSERT_EQ( WindowManager::GetTopWindow(), &map ) << side;
+		for ( int32_t m = 0; m < CampaignMissionSelect::MISSIONS; m++ ) {
+			EXPECT_EQ( map.GetMarkerState( m ), m == 1 || m == 5 ? 0 : 3 ) << "side " << side << " mission " << m;
+		}
+		RunUntil( [] { return false; }, 700 ); // past the longest pulse interval
+		EXPECT_EQ( map.GetPulseCount( 1 ) > 0, side == 0 ) << "pulses on the good side only: side " << side;
+		g_MenuManager.ChangeState( MenuManager::STATE_MAIN_MENU );
+		FinishFades();
+	}
+	g_MenuManager.ChangeState( MenuManager::STATE_CAMPAIGN );
+	FinishFades();
+
+	const auto centre = []( int32_t m, float &x, float &y ) {
+		const Q_Control *c = g_CampaignMissionSelect.GetMarker( m );
+		x = c->GetX() + c->GetWidth() * 0.5f;
+		y = c->GetY() + c->GetHeight() * 0.5f;
+	};
+	float x = 0, y = 0;
+	centre( 5, x, y );
+	map.OnMouseMove( x, y, 0 );
+	EXPECT_EQ( map.GetHovered(), 5 );
+	Frame( 50 );
+	EXPECT_GT( map.GetMarkerScale( 5 ), 1.0f );
+	EXPECT_LT( map.GetMarkerScale( 5 ), 1.3f );
+	Frame( 60 );
+	EXPECT_FLOAT_EQ( map.GetMarkerScale( 5 ), 1.3f ) << "1.3 within 100 ms";
+	centre( 1, x, y );
+	map.OnMouseMove( x, y, 0 );
+	Frame( 120 );
+	EXPECT_FLOAT_EQ( map.GetMarkerScale( 5 ), 1.0f );
+	EXPECT_FLOAT_EQ( map.GetMarkerScale( 1 ), 1.3f );
+	// off every marker: the panel fades out over 400 ms, once
+	map.OnMouseMove( 0.99f, 0.01f, 0 );
+	EXPECT_EQ( map.GetHovered(), -1 );
+	RunUntil( [] { return false; }, 30 );
+	EXPECT_FLOAT_EQ( map.GetPanelAlpha(), 0.0f );
+
+	// a locked marker does nothing
+	map.Lock( 5 );
+	EXPECT_EQ( map.GetMarkerState( 5 ), CampaignMissionSelect::LOCKED );
+	map.StartMission( 5 );
+	EXPECT_EQ( CampaignMissionSelect::GetSelectedMission(), -1 );
+	EXPECT_FALSE( g_ScreenFader.IsActive() );
 	OnClose();
 }
 
