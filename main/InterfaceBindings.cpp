@@ -248,6 +248,8 @@ BindGameInterface
 ================
 */
 void BindGameInterface() {
+	// a handle of an earlier run went with that run's text tables (it ended during a game: the menu scene)
+	s_InterfaceTexts = nullptr;
 	BindInterfaceServices();
 	AppShellServices &s = g_AppServices;
 	s.setGameInterfaceEnabled = []( bool enabled ) { g_GameInterface.inputEnabled = enabled ? 1 : 0; };

@@ -55,7 +55,7 @@ TEST_F( MenuDriverTest, EscapeOnTheExitScreensEndsTheProgram ) {
 	ASSERT_TRUE( RunUntilMenuState( 56, 20000 ) );
 	RunUntil( [] { return false; }, 50 );
 	ASSERT_TRUE( ClickControl( MenuManager::TITLE_CONTROL ) );
-	ASSERT_TRUE( RunUntilMenuState( 5, 200 ) );
+	ASSERT_TRUE( RunUntil( [] { return g_MenuManager.GetState() == 5; }, 200000, 1 ) ) << "the menu scene loads first";
 	// the exit confirmation is the main menu's: the road goes on from its yes; the fader runs on the clock of
 	// the menu scene's game, which is the game set-up's, so here each fade is ended by hand
 	g_MenuManager.ChangeState( MenuManager::STATE_EXIT );
