@@ -6,6 +6,7 @@
 #include "base/Q_File.h"
 #include "base/Q_TextTable.h"
 #include "database/DatLoader.h"
+#include "menus/MenuRows.h"
 #include "ui/Q_ImageControl.h"
 #include "world/Level.h"
 
@@ -118,7 +119,7 @@ void Build() {
 	ScanDirectory( pattern, AddScannedFile, &c.files, SCAN_FILES );
 
 	for ( int32_t i = 0; i < LEVEL_ROWS; i++ ) {
-		const NameThreeValueRecord *row = DatLoader::GetTable17Row( i );
+		const NameThreeValueRecord *row = MenuRow<NameThreeValueRecord>( 17, i );
 		if ( row == nullptr || !row->IsPresent() || ( row->value1 & 0xFF ) == 0 || ( row->value2 & 0xFFFF ) == 0 ) {
 			continue;
 		}

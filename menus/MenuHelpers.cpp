@@ -3,6 +3,7 @@
 #include "base/Q_SinTable.h"
 #include "base/Q_TextTable.h"
 #include "database/DatLoader.h"
+#include "menus/MenuRows.h"
 #include "terrain/WeatherSystem.h"
 #include "ui/Q_ComboControl.h"
 #include "ui/Q_ListControl.h"
@@ -95,7 +96,7 @@ namespace MenuHelpers {
 Q_Color GetPlayerColor( int32_t index ) {
 	if ( !s_PlayerColorsBuilt ) {
 		for ( int32_t k = 0; k < PLAYER_COLOURS; k++ ) {
-			const ThreeValueRecord *row = DatLoader::GetPlayerColor( k );
+			const ThreeValueRecord *row = MenuRow<ThreeValueRecord>( 20, k );
 			s_PlayerColors[k] = row != nullptr && row->IsPresent() ? Q_Color( static_cast<float>( row->value1 ) / 255.0f, static_cast<float>( row->value2 ) / 255.0f,
 																			  static_cast<float>( row->value3 ) / 255.0f, 1.0f ) :
 																	 Q_Color();

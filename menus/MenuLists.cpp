@@ -8,6 +8,7 @@
 #include "base/Q_PathString.h"
 #include "base/Q_TimeText.h"
 #include "database/DatLoader.h"
+#include "menus/MenuRows.h"
 #include "menus/MapCatalogue.h"
 #include "persist/PlayerProfile.h"
 #include "persist/ProfileManager.h"
@@ -275,7 +276,7 @@ void JoinGameModeNames( Q_String &out, const MapEntry *entry ) {
 			out.AppendWide( u", " );
 		}
 		first = false;
-		const NameValueRecord *row = DatLoader::GetTable129Row( t );
+		const NameValueRecord *row = MenuRow<NameValueRecord>( 129, t );
 		if ( row != nullptr && row->IsPresent() ) {
 			out.Append( row->string1 );
 		}

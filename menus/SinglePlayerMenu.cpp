@@ -4,6 +4,7 @@
 #include "app/GameOptions.h"
 #include "app/GameRandom.h"
 #include "database/DatLoader.h"
+#include "menus/MenuRows.h"
 #include "hud/GameInterface.h"
 #include "hud/ScreenFader.h"
 #include "menus/MenuGameSetup.h"
@@ -69,7 +70,7 @@ bool InterfaceText( const UiWindow &screen, int32_t index, Q_String &out ) {
 	if ( index < 0 ) {
 		return false;
 	}
-	const OneValueRecord *row = DatLoader::GetInterfaceText( index );
+	const OneValueRecord *row = MenuRow<OneValueRecord>( 73, index );
 	if ( row == nullptr || !row->IsPresent() ) {
 		return false;
 	}
@@ -353,7 +354,7 @@ void CampaignMissionSelect::MakeAvailable( int32_t i, float alpha ) {
 void CampaignMissionSelect::SideSetUp() {
 	const int32_t wanted = g_CampaignSide == 0 ? 1 : 2;
 	for ( int32_t i = 0; i < MISSIONS; i++ ) {
-		const CampaignMissionRecord *row = DatLoader::GetTable108Row( i );
+		const CampaignMissionRecord *row = MenuRow<CampaignMissionRecord>( 108, i );
 		if ( row != nullptr && row->IsPresent() && row->field5 == wanted ) {
 			MakeAvailable( i, 1.0f );
 		}
@@ -413,8 +414,11 @@ void CampaignMissionSelect::ApplyPanelAlpha() {
 }
 
 void CampaignMissionSelect::ShowDescription( int32_t i ) {
-	const CampaignMissionRecord *row = DatLoader::GetTable108Row( i );
-	Q_String					 text;
+	const CampaignMissionRecord *row = MenuRow<CampaignMissionRecord>( 108, i );
+	if ( row == nullptr ) {
+		return;
+	}
+	Q_String text;
 	if ( title != nullptr && InterfaceText( *this, row->field6, text ) ) {
 		title->SetText( text );
 	}
@@ -429,7 +433,7 @@ void CampaignMissionSelect::ShowDescription( int32_t i ) {
 		text.AppendWide( u"<br>" );
 		const PlayerProfile &p = ProfileManager::GetCurrentProfile();
 		for ( int32_t need : { row->field18, row->field19, row->field20 } ) {
-			const CampaignMissionRecord *before = need >= 0 ? DatLoader::GetTable108Row( need ) : nullptr;
+			const CampaignMissionRecord *before = need >= 0 ? MenuRow<CampaignMissionRecord>( 108, need ) : nullptr;
 			Q_String					 name;
 			if ( before != nullptr && !p.IsMissionCompleted( need ) && InterfaceText( *this, before->field6, name ) ) {
 				text.Append( name );
@@ -464,7 +468,7 @@ void CampaignMissionSelect::OnMouseMove( float x, float y, uint32_t modifiers ) 
 			return;
 		}
 		fadingOut = false;
-		const CampaignMissionRecord *row = DatLoader::GetTable108Row( candidate );
+		const CampaignMissionRecord *row = MenuRow<CampaignMissionRecord>( 108, candidate );
 		if ( row == nullptr || !row->IsPresent() ) {
 			return;
 		}
@@ -628,7 +632,7 @@ void CampaignMissionSelect::StartMission( int32_t mission ) {
 }
 
 void CampaignMissionSelect::LaunchSelectedMission() {
-	const CampaignMissionRecord *row = s_SelectedMission >= 0 ? DatLoader::GetTable108Row( s_SelectedMission ) : nullptr;
+	const CampaignMissionRecord *row = s_SelectedMission >= 0 ? MenuRow<CampaignMissionRecord>( 108, s_SelectedMission ) : nullptr;
 	if ( row == nullptr || !row->IsPresent() ) {
 		return;
 	}

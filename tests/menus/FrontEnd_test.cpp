@@ -43,6 +43,7 @@ TEST_F( MenuDriverTest, WithoutOptionsTheLogoAndTheTitleLeadToTheMenus ) {
 		<< "the menu scene loads, then the main menu (and the new-profile dialog over it)";
 	EXPECT_TRUE( g_MenuManager.IsSceneMenuState() );
 	EXPECT_FALSE( g_MenuManager.GetCursor().IsHidden() );
+	OnClose(); // the menu scene's game ends with the program
 }
 
 // The exit road: Escape on the first exit screen fades to the last, Escape there leaves the menus once the
