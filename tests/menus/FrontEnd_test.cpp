@@ -57,6 +57,8 @@ TEST_F( MenuDriverTest, EscapeOnTheExitScreensEndsTheProgram ) {
 	RunUntil( [] { return false; }, 50 );
 	ASSERT_TRUE( ClickControl( MenuManager::TITLE_CONTROL ) );
 	ASSERT_TRUE( RunUntil( [] { return g_MenuManager.GetState() == 5; }, 200000, 1 ) ) << "the menu scene loads first";
+	// the main menu's fade-in, after which its input comes back
+	ASSERT_TRUE( RunUntil( [] { return !g_ScreenFader.IsActive() && !g_MenuManager.HasPendingActions(); }, 400 ) );
 	// the exit confirmation is the main menu's: the road goes on from its yes; the fader runs on the clock of
 	// the menu scene's game, which is the game set-up's, so here each fade is ended by hand
 	g_MenuManager.ChangeState( MenuManager::STATE_EXIT );

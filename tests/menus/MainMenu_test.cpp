@@ -30,10 +30,6 @@ protected:
 		MenuDriverTest::SetUp();
 		MainMenu::s_ProfileDialogOffered = false;
 		g_CampaignSide = -1;
-		// the screens are the program's globals: an earlier test may have left them without input
-		for ( uint32_t i = 0; i < g_MenuScreenListCount; i++ ) {
-			g_MenuScreenList[i].screen->Enable();
-		}
 	}
 	// Start-up, the intro skipped, a click on the title, frames until the state (the menu scene loads first).
 	void ToMenus( int32_t state, bool sampleProfile = false ) {

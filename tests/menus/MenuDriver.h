@@ -16,6 +16,7 @@
 #include "app/RealTimeSource.h"
 #include "app/WinMain.h"
 #include "menus/MenuManager.h"
+#include "menus/MenuScreens.h"
 #include "platform/input/DirectInput.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Message.h"
@@ -49,6 +50,10 @@ protected:
 		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
 		if ( !sampleProfile ) {
 			std::filesystem::remove_all( folder.host / "PlayerProfiles" );
+		}
+		// the screens are the program's globals: an earlier run may have left them without input
+		for ( uint32_t i = 0; i < g_MenuScreenListCount; i++ ) {
+			g_MenuScreenList[i].screen->Enable();
 		}
 		EnterFolder();
 		SetArguments( args );
