@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the optimised game and its sample data set, and starts the game from
-# the build tree. Arguments are passed to the game; without any it starts the skirmish level (Highlands.stv), with
-# "menus" alone it starts without options, into the front end.
-# Without a display the game runs on a virtual display (Xvfb): after QZ_PLAY_SECONDS seconds (default 5)
+# the build tree. Arguments are passed to the game; without any it starts as the game does, into the front end
+# (the logo, the intro movies, the title and the main menu); "map Highlands.stv" starts the skirmish at once.
+# Without a display the game runs on a virtual display (Xvfb): after QZ_PLAY_SECONDS seconds (default 12)
 # the screen is captured, the game is closed and the picture's path is printed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -25,7 +25,7 @@ fi
 gamedir=$(dirname "$game")
 datadir=$(sed -n 's/^QZ_SAMPLE_DATA_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [[ -n "$datadir" && "$datadir" != "$gamedir" ]]; then
-  for item in Archives Database AIProfiles; do
+  for item in Archives Database AIProfiles Levels; do
     ln -sfn "$datadir/$item" "$gamedir/$item"
   done
   # the mission-script libraries, when the build made them
@@ -39,15 +39,9 @@ for item in Archives Database Korvo.ini; do
   fi
 done
 
-# Without arguments the game starts the skirmish level through its "map" option; "menus" alone starts it
-# without options, into the front end (the logo, the intro movies and the title).
-menus=0
+# Without arguments (or with "menus" alone) the game starts without options, into the front end.
 if [[ $# -eq 1 && "$1" == "menus" ]]; then
-  menus=1
   set --
-fi
-if [[ $# -eq 0 && $menus -eq 0 ]]; then
-  set -- -map Highlands.stv
 fi
 # The game's options start with '-', '+' or '/': a bare first word names one ("map Sample.stv"), and then so
 # does every bare word in the places of an option and its value ("map Sample.stv script SampleMission").
@@ -114,7 +108,7 @@ export DISPLAY=":$number"
 
 "$game" "$@" &
 gamepid=$!
-seconds=${QZ_PLAY_SECONDS:-5}
+seconds=${QZ_PLAY_SECONDS:-12}
 for _ in $(seq $((seconds * 10))); do
   kill -0 "$gamepid" 2>/dev/null || break
   sleep 0.1

@@ -1,5 +1,6 @@
 #include "main/InterfaceBindings.h"
 #include "main/MenuBindings.h"
+#include "persist/ProfileManager.h"
 #include "main/ConsoleBindings.h"
 #include "main/GameMouseBindings.h"
 
@@ -216,14 +217,20 @@ struct PlayTrace {
 		}
 		char orders[128];
 		FormatGameMouseTrace( orders, sizeof( orders ) );
+		// the current profile's name in one word
+		char profile[40];
+		std::snprintf( profile, sizeof( profile ), "%s", ProfileManager::GetCurrentProfileName().GetNarrow() );
+		for ( char *c = profile; *c != 0; c++ ) {
+			*c = *c == ' ' ? '_' : *c;
+		}
 		char menus[96];
 		FormatMenusTrace( menus, sizeof( menus ) );
-		char fields[720];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u %s %s %s", state,
+		char fields[760];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
-					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), console, orders, menus );
+					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, console, orders, menus );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;
@@ -245,6 +252,8 @@ BindGameInterface
 ================
 */
 void BindGameInterface() {
+	// a handle of an earlier run went with that run's text tables (it ended during a game: the menu scene)
+	s_InterfaceTexts = nullptr;
 	BindInterfaceServices();
 	AppShellServices &s = g_AppServices;
 	s.setGameInterfaceEnabled = []( bool enabled ) { g_GameInterface.inputEnabled = enabled ? 1 : 0; };

@@ -1,10 +1,19 @@
 #include "main/MenuBindings.h"
 
+#include <cstring>
+
 #include "app/AppServices.h"
 #include "app/GameInitialize.h"
 #include "hud/GameInterface.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuScreens.h"
+#include "menus/MapCatalogue.h"
+#include "menus/MenuGameSetup.h"
+#include "app/AppStartup.h"
+#include "database/RulesRecords.h"
+#include "render/device/Q_Texture.h"
+#include "render/device/Q_TextureManager.h"
+#include "render/device/Q_Rasterizer.h"
 #include "persist/PlayerProfile.h"
 #include "persist/ProfileManager.h"
 #include "ui/WindowManager.h"
@@ -63,6 +72,35 @@ int32_t PushLoadingScreen() {
 }
 
 void ( *s_KillGameInterface )() = nullptr;
+
+// The 128 x 128 preview on the device; `failed` when made but not lockable.
+HQTEXTURE CreatePreview( const uint32_t *pixels, bool &failed ) {
+	constexpr uint32_t SIDE = MapCatalogue::PREVIEW_SIDE;
+	if ( !Q_Rasterizer::IsInitialised() ) {
+		return nullptr;
+	}
+	HQTEXTURE  texture = Q_TextureManager::CreateDynamicTexture( SIDE, SIDE, 22, true );
+	Q_Texture *t = texture != nullptr ? Q_TextureManager::GetTextureObject( texture ) : nullptr;
+	if ( t == nullptr ) {
+		return nullptr;
+	}
+	int32_t pitch = 0;
+	void   *bits = nullptr;
+	if ( !t->Lock( 0, false, pitch, bits ) || bits == nullptr || pitch < static_cast<int32_t>( SIDE * 4 ) ) {
+		if ( bits != nullptr ) {
+			t->Unlock();
+		}
+		Q_TextureManager::ReleaseTexture( texture );
+		failed = true;
+		return nullptr;
+	}
+	for ( uint32_t row = 0; row < SIDE; row++ ) {
+		std::memcpy( static_cast<uint8_t *>( bits ) + static_cast<size_t>( pitch ) * row, pixels + row * SIDE, SIDE * 4 );
+	}
+	t->Unlock();
+	t->UpdateDynamic();
+	return texture;
+}
 
 void KillMenusAndInterface() {
 	g_MenuManager.Shutdown();
@@ -343,6 +381,22 @@ void BindMenus() {
 	m.getProfilePlaylist = ProfilePlaylist;
 	m.clearObjectivesFromMenu = [] { g_ObjectivesLog.openedFromMenu = false; };
 	BindPlayScreens();
+	m.startMenuScene = MenuGameSetup::SetUpMenuScene;
+	m.startCommandLineMultiplayer = MenuGameSetup::StartCommandLineMultiplayer;
+	m.freeMapCatalogue = MapCatalogue::Clear;
+	s.freeStagingRoomLevels = MapCatalogue::Clear;
+	// a display change recreates the previews on the new device
+	g.updateMenuLayouts = [] {
+		g_MenuManager.UpdateScreenLayouts();
+		MapCatalogue::Rebuild();
+	};
+	g_MapCatalogueServices.createPreview = CreatePreview;
+	g_MapCatalogueServices.releasePreview = []( HQTEXTURE texture ) { Q_TextureManager::ReleaseTexture( texture ); };
+	g_ProfileServices.getMultiplayerLevelCount = [] { return MapCatalogue::GetCount(); };
+	g_ProfileServices.getMultiplayerLevelName = []( uint32_t index, Q_String &name ) {
+		MapCatalogue::FileAt( static_cast<int32_t>( index ), name );
+	};
+	g_GameInitServices.getDefaultGameSpeed = [] { return g_GameConstants != nullptr ? g_GameConstants->field44 : 4; };
 }
 
 /*
@@ -363,6 +417,11 @@ void UnbindMenus() {
 	g.updateMenuLayouts = nullptr;
 	g.enterMenuState = nullptr;
 	g_GameInitServices.postMenuRequests = nullptr;
+	MapCatalogue::Clear();
+	g_MapCatalogueServices = MapCatalogueServices();
+	g_ProfileServices = ProfileServices();
+	g_GameInitServices.getDefaultGameSpeed = nullptr;
+	g_AppServices.freeStagingRoomLevels = nullptr;
 }
 
 void FormatMenusTrace( char *out, unsigned int size ) {

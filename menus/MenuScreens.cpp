@@ -2,6 +2,9 @@
 
 #include "app/GameInitialize.h"
 #include "hud/ScreenFader.h"
+#include "menus/MainMenu.h"
+#include "menus/MenuHelpers.h"
+#include "menus/SinglePlayerMenu.h"
 #include "menus/MenuManager.h"
 #include "menus/InGameScreens.h"
 #include "menus/ReplayScreens.h"
@@ -24,6 +27,14 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 26, &g_ReplayBrowserPage },
 	{ 55, &g_SaveReplayDialog },
 	{ MenuManager::STATE_TUTORIALS, &g_TutorialSelect },
+	{ MenuManager::STATE_MAIN_MENU, &g_MainMenu },
+	{ MenuManager::STATE_SINGLE_PLAYER, &g_SinglePlayerMenu },
+	{ MenuManager::STATE_CAMPAIGN, &g_CampaignMissionSelect },
+	{ 10, &g_ConfirmDialog },
+	{ MenuManager::STATE_BACKDROP, &g_SceneMenuBackdrop },
+	{ MenuManager::STATE_EXIT_CONFIRM, &g_ExitConfirmDialog },
+	{ 25, &g_NameEntryDialog },
+	{ 27, &g_NewProfileDialog },
 };
 // clang-format on
 const uint32_t g_MenuScreenListCount = sizeof( g_MenuScreenList ) / sizeof( g_MenuScreenList[0] );

@@ -259,6 +259,18 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		return false;
 	}
 
+	// the multiplayer maps the menus list: files of the "Levels\MultiPlayer" folder
+	std::filesystem::create_directories( outFolder + "/Levels/MultiPlayer", failure );
+	{
+		const std::string path = outFolder + "/Levels/MultiPlayer/" + SKIRMISH_LEVEL_NAME;
+		std::ofstream	  out( path, std::ios::binary );
+		out.write( reinterpret_cast<const char *>( skirmish.data() ), static_cast<std::streamsize>( skirmish.size() ) );
+		if ( !out ) {
+			error = "cannot write " + path;
+			return false;
+		}
+	}
+
 	std::vector<SampleScreen> screens, cards;
 	if ( !BuildSampleScreens( contentFolder + "/screens", screens, cards, error ) ) {
 		error = "screens: " + error;
@@ -283,6 +295,7 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 			writer.AddEntry( SAMPLE_LEVEL_NAME, level.data(), level.size() );
 			writer.AddEntry( SKIRMISH_LEVEL_NAME, skirmish.data(), skirmish.size() );
 			writer.AddEntry( SKIRMISH_OPEN_LEVEL_NAME, open.data(), open.size() );
+			writer.AddEntry( MENU_SCENE_LEVEL_NAME, level.data(), level.size() ); // the menus' live scene
 		}
 		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "Textures" ) {

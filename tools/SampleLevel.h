@@ -22,6 +22,8 @@ struct TerrainForm;
 */
 
 const char *const SAMPLE_LEVEL_NAME = "Sample.stv";
+// The menus' live scene: the sample level with its units of both sides.
+const char *const MENU_SCENE_LEVEL_NAME = "MenuScene.stv";
 
 // The bridge (map object type 6) across the lake's widest row, whose water cells run from x 54 to 108 at y 184:
 // its 68-long deck reaches from the west bank at x 47 to the east bank at x 115, flat at height 4.

@@ -1291,6 +1291,37 @@ void SessionSeeds() {
 	Seed( "session", "stall_relay_files", stalled );
 }
 
+// Two multiplayer level files for the map catalogue: a 32-bit length, the first file, the second.
+void MapCatalogueSeeds() {
+	const auto pair = []( const LevelForm &a, const LevelForm &b ) {
+		const std::vector<uint8_t> first = LevelBytes( a ), second = LevelBytes( b );
+		std::vector<uint8_t>	   bytes( 4 );
+		const uint32_t			   n = static_cast<uint32_t>( first.size() );
+		for ( int i = 0; i < 4; i++ ) {
+			bytes[i] = static_cast<uint8_t>( n >> ( 8 * i ) );
+		}
+		bytes.insert( bytes.end(), first.begin(), first.end() );
+		bytes.insert( bytes.end(), second.begin(), second.end() );
+		return bytes;
+	};
+	LevelForm two, eight, nine;
+	two.name = "Ridge";
+	two.maxPlayers = 2;
+	two.modeBits = 0x7;
+	two.picture.assign( 128 * 128, 0xF81F );
+	eight.name = "Plain";
+	eight.maxPlayers = 8;
+	eight.modeBits = 0x1;
+	nine.name = "Crowd";
+	nine.maxPlayers = 9;
+	LevelForm older = two;
+	older.version = 116;
+	older.headerVersion = 101;
+	Seed( "map_catalogue", "two_and_eight", pair( two, eight ) );
+	Seed( "map_catalogue", "nine_is_left_out", pair( nine, two ) );
+	Seed( "map_catalogue", "older_form", pair( older, eight ) );
+}
+
 // Level files of several versions around a 4 x 4-cell terrain, with records in every list.
 void LevelSeeds() {
 	for ( int32_t version : { 100, 107, 110, 116, 119, 121, 124 } ) {
@@ -2085,6 +2116,7 @@ int main( int argc, char **argv ) {
 	StagingSeeds();
 	LobbySeeds();
 	LevelSeeds();
+	MapCatalogueSeeds();
 	UnitStateSeeds();
 	ModelRecordSeeds();
 	PathingSaveSeeds();

@@ -39,9 +39,11 @@ TEST_F( MenuDriverTest, WithoutOptionsTheLogoAndTheTitleLeadToTheMenus ) {
 	EXPECT_GE( ticks - clicked, MenuManager::TITLE_FADE_MS - 2 * FRAME_MS );
 	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_TitleScreen ) );
 	ASSERT_TRUE( RunUntilMenuState( 4, 5 ) );
-	ASSERT_TRUE( RunUntilMenuState( 5, 5 ) ) << "no menu scene to load yet";
+	ASSERT_TRUE( RunUntil( [] { return g_MenuManager.GetState() == 5 || g_MenuManager.GetState() == 27; }, 200000, 1 ) )
+		<< "the menu scene loads, then the main menu (and the new-profile dialog over it)";
 	EXPECT_TRUE( g_MenuManager.IsSceneMenuState() );
 	EXPECT_FALSE( g_MenuManager.GetCursor().IsHidden() );
+	OnClose(); // the menu scene's game ends with the program
 }
 
 // The exit road: Escape on the first exit screen fades to the last, Escape there leaves the menus once the
@@ -54,7 +56,9 @@ TEST_F( MenuDriverTest, EscapeOnTheExitScreensEndsTheProgram ) {
 	ASSERT_TRUE( RunUntilMenuState( 56, 20000 ) );
 	RunUntil( [] { return false; }, 50 );
 	ASSERT_TRUE( ClickControl( MenuManager::TITLE_CONTROL ) );
-	ASSERT_TRUE( RunUntilMenuState( 5, 200 ) );
+	ASSERT_TRUE( RunUntil( [] { return g_MenuManager.GetState() == 5; }, 200000, 1 ) ) << "the menu scene loads first";
+	// the main menu's fade-in, after which its input comes back
+	ASSERT_TRUE( RunUntil( [] { return !g_ScreenFader.IsActive() && !g_MenuManager.HasPendingActions(); }, 400 ) );
 	// the exit confirmation is the main menu's: the road goes on from its yes; the fader runs on the clock of
 	// the menu scene's game, which is the game set-up's, so here each fade is ended by hand
 	g_MenuManager.ChangeState( MenuManager::STATE_EXIT );

@@ -5,6 +5,7 @@
 // ticks and the game clock's real time are the driver's own, input goes in as window messages and injected
 // keys. Every menu screen's tests start from here.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/RealTimeSource.h"
 #include "app/WinMain.h"
 #include "menus/MenuManager.h"
+#include "menus/MenuScreens.h"
 #include "platform/input/DirectInput.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Message.h"
@@ -36,9 +38,23 @@ protected:
 
 	// The built data set, the arguments and start-up on the virtual clock, which moves only frame by frame (the
 	// menus' ticks, the game timer, the movies and the null sound device read it).
-	void Start( std::vector<const char *> args = {} ) {
+	// Without the profile the data set brings, the player has none yet.
+	void Start( std::vector<const char *> args = {}, bool sampleProfile = true ) {
 		std::string error;
+		// the script libraries the menu scene and the sample mission load
+		std::filesystem::create_directories( folder.host / "Scripts" );
+		for ( const char *library : { QZ_MENU_SCENE_SCRIPT, QZ_SAMPLE_MISSION } ) {
+			const std::filesystem::path from( library );
+			std::filesystem::copy_file( from, folder.host / "Scripts" / from.filename(), std::filesystem::copy_options::overwrite_existing );
+		}
 		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
+		if ( !sampleProfile ) {
+			std::filesystem::remove_all( folder.host / "PlayerProfiles" );
+		}
+		// the screens are the program's globals: an earlier run may have left them without input
+		for ( uint32_t i = 0; i < g_MenuScreenListCount; i++ ) {
+			g_MenuScreenList[i].screen->Enable();
+		}
 		EnterFolder();
 		SetArguments( args );
 		win::UseVirtualClock( 5000000000ll );
