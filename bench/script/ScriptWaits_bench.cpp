@@ -82,7 +82,7 @@ struct WaitGame {
 		o.players = 2;
 		o.unitsPerPlayer = 0;
 		o.seed = 11;
-		o.driveComputerPlayers = false;
+		o.aiOff = true;
 		if ( !game.Start( o, error ) || !game.Step() ) {
 			std::fprintf( stderr, "script wait bench: %s\n", error.c_str() );
 			return;
