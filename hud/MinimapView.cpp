@@ -1,5 +1,8 @@
 #include "hud/MinimapView.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "effects/engine/Q_UVAnimation.h"
 #include "hud/ConsoleAlerts.h"
 #include "hud/Minimap.h"
@@ -36,7 +39,7 @@ void Give( HQUVANIMATION &h ) {
 
 MinimapView::MinimapView()
 	: attached( false ), dragging( false ), lineCount( 0 ), quadCount( 0 ), alertCount( 0 ), flashesDrawn( 0 ),
-	  markersDrawn( 0 ), imagesHeld( false ), lastRelease{ 0.0f, 0.0f }, lastReleaseTick( 0 ), hasLastRelease( false ) {
+	  markersDrawn( 0 ), imagesHeld( false ), imagesGeneration( 0 ), lastRelease{ 0.0f, 0.0f }, lastReleaseTick( 0 ), hasLastRelease( false ) {
 	rect[0] = rect[1] = rect[2] = rect[3] = 0.0f;
 	cameraBox[0] = cameraBox[1] = cameraBox[2] = cameraBox[3] = 0.0f;
 	for ( HQUVANIMATION &h : markerImages ) {
@@ -83,6 +86,7 @@ void MinimapView::GetRect( float &x, float &y, float &w, float &h ) const {
 }
 
 void MinimapView::AcquireImages() {
+	ForgetStaleImages();
 	if ( imagesHeld ) {
 		return;
 	}
@@ -97,9 +101,24 @@ void MinimapView::AcquireImages() {
 		flashImages[i] = Acquire( FLASH_IMAGES[i] );
 	}
 	imagesHeld = true;
+	imagesGeneration = Q_UVAnimation::GetPoolGeneration();
+}
+
+// Images taken before the pool was killed (a program run that ended without the game's teardown) went with
+// it: they are dropped, never given back.
+void MinimapView::ForgetStaleImages() {
+	if ( !imagesHeld || imagesGeneration == Q_UVAnimation::GetPoolGeneration() ) {
+		return;
+	}
+	std::fill( std::begin( markerImages ), std::end( markerImages ), nullptr );
+	std::fill( std::begin( alertImages ), std::end( alertImages ), nullptr );
+	std::fill( std::begin( flashImages ), std::end( flashImages ), nullptr );
+	imagesHeld = false;
+	ReleaseImages();
 }
 
 void MinimapView::ReleaseImages() {
+	ForgetStaleImages();
 	for ( HQUVANIMATION &h : markerImages ) {
 		Give( h );
 	}

@@ -107,6 +107,8 @@ public:
 	// The images taken and given back (Attach acquires them).
 	void AcquireImages();
 	void ReleaseImages();
+	// Drops, without giving back, images taken under a UV-animation pool that has since been killed.
+	void ForgetStaleImages();
 	// Markers, lines and script markers emptied; images kept.
 	void Reset();
 
@@ -176,6 +178,7 @@ private:
 	HQUVANIMATION		alertImages[4];
 	HQUVANIMATION		flashImages[10];
 	bool				imagesHeld;
+	uint32_t			imagesGeneration; // the UV-animation pool's generation the images were taken under
 	float				lastRelease[2];
 	uint32_t			lastReleaseTick;
 	bool				hasLastRelease;

@@ -73,6 +73,7 @@ public:
 		}
 		used.RemoveAll();
 		freeList.RemoveAll();
+		generation++;
 		delete[] records;
 		records = nullptr;
 		recordCount = 0;
@@ -145,6 +146,8 @@ public:
 	uint32_t GetFreeCount() const { return freeList.GetCount(); }
 	uint32_t GetUsedCount() const { return used.GetCount(); }
 	uint32_t GetTableSize() const { return tableSize; }
+	// One more each time the pool is killed: handles taken under an earlier generation are gone.
+	uint32_t GetGeneration() const { return generation; }
 
 private:
 	struct Entry {
@@ -159,6 +162,7 @@ private:
 	Entry		   *table = nullptr;
 	uint32_t		tableSize = 0;
 	Q_ArchiveHandle source = nullptr;
+	uint32_t		generation = 0;
 };
 
 #endif

@@ -343,6 +343,10 @@ uint32_t Q_UVAnimation::GetReferenceCount( uint32_t entry ) {
 	return Cache().GetReferenceCount( entry );
 }
 
+uint32_t Q_UVAnimation::GetPoolGeneration() {
+	return Cache().GetGeneration();
+}
+
 uint32_t Q_UVAnimation::GetFreeCount() {
 	return Cache().GetFreeCount();
 }

@@ -124,6 +124,8 @@ public:
 	static Q_UVAnimation *Get( HQUVANIMATION handle ) { return Q_List<Q_UVAnimation>::GetData( handle ); }
 	// The entry's reference count (0 outside the table); records free and used.
 	static uint32_t		  GetReferenceCount( uint32_t index );
+	// Changes whenever the pool is killed; a handle held across a change is no longer valid.
+	static uint32_t		  GetPoolGeneration();
 	static uint32_t		  GetFreeCount();
 	static uint32_t		  GetUsedCount();
 

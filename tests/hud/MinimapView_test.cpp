@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "base/Q_Archive.h"
+#include "base/Q_ArchiveList.h"
+#include "effects/engine/Q_UVAnimation.h"
 #include "hud/ConsoleAlerts.h"
 #include "hud/Minimap.h"
 #include "hud/MinimapView.h"
 #include "hud/Objectives.h"
+#include "tests/tools/EnginePath.h"
+#include "tools/ArchiveWriter.h"
+#include "tools/UVAnimationWriter.h"
 
 namespace {
 
@@ -205,4 +214,47 @@ TEST_F( MinimapViewTest, ScriptMarkersAddAndRemoveTheFirstEqualOne ) {
 	view.CopyScriptMarkers();
 	EXPECT_EQ( view.GetMarker( 0 ).kind, 1 );
 	EXPECT_EQ( view.GetMarker( 1 ).kind, -1 );
+}
+
+// A program run that ends without the game's teardown kills the UV-animation pool under the view's images; the
+// next run's view must neither give those handles back nor keep drawing with them.
+TEST( MinimapViewImagesTest, ImagesOfAKilledPoolAreDroppedAndTakenAnew ) {
+	const std::filesystem::path dir = std::filesystem::temp_directory_path() / ( "qz_minimap_uva_" + std::to_string( std::random_device{}() ) );
+	std::filesystem::create_directories( dir );
+	ArchiveWriter	  writer;
+	UVAnimationRecord record;
+	record.cellWidth = 0.5f;
+	const std::vector<uint8_t> bytes = UVAnimationBytes( 3.0f, record );
+	writer.SetEntry( MinimapView::IMAGE_FIRE, "fire.uva", bytes.data(), bytes.size() );
+	ASSERT_TRUE( writer.Write( ( dir / "UVAs.ZAR" ).string() ) );
+	Q_ArchiveHandle archive = OpenArchive( EnginePathOf( dir / "UVAs.ZAR" ), false );
+	ASSERT_NE( archive, nullptr );
+	Q_UVAnimation::SetSource( MinimapView::IMAGE_FIRE + 1, archive );
+	Q_UVAnimation::InitPool( 64 );
+
+	MinimapView view;
+	view.AcquireImages();
+	EXPECT_EQ( Q_UVAnimation::GetReferenceCount( MinimapView::IMAGE_FIRE ), 1u );
+	view.ReleaseImages();
+	EXPECT_EQ( Q_UVAnimation::GetReferenceCount( MinimapView::IMAGE_FIRE ), 0u ) << "a live pool gets its image back";
+
+	view.AcquireImages();
+	Q_UVAnimation::KillPool(); // the run ends with the images still held
+	Q_UVAnimation::InitPool( 64 );
+	view.ReleaseImages(); // the next run's teardown: the dead handles are not touched (the sanitizers watch)
+	EXPECT_EQ( Q_UVAnimation::GetUsedCount(), 0u );
+
+	view.AcquireImages();
+	Q_UVAnimation::KillPool();
+	Q_UVAnimation::InitPool( 64 );
+	view.AcquireImages(); // attaching in the next run takes the images from the new pool
+	EXPECT_EQ( Q_UVAnimation::GetReferenceCount( MinimapView::IMAGE_FIRE ), 1u );
+	view.ReleaseImages();
+	EXPECT_EQ( Q_UVAnimation::GetReferenceCount( MinimapView::IMAGE_FIRE ), 0u );
+
+	Q_UVAnimation::KillPool();
+	Q_UVAnimation::FreeTable();
+	CloseAllArchives();
+	std::error_code ec;
+	std::filesystem::remove_all( dir, ec );
 }
