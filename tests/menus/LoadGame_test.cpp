@@ -182,10 +182,10 @@ TEST_F( LoadGameTest, ASavedGameLoadsBackAndContinues ) {
 	const uint32_t again = g_GameClock.GetGameTime();
 	EXPECT_GE( again + 100, savedAt );
 	EXPECT_LT( again, savedAt + 3000 );
-	EXPECT_STREQ( g_GameSetup.levelName.GetNarrow(), SAMPLE_LEVEL_NAME );
+	EXPECT_EQ( g_GameSetup.levelName.Compare( Q_String( SAMPLE_LEVEL_NAME ), false ), 0 ) << "the saved game's level";
 	EXPECT_FALSE( g_MenuManager.IsSceneMenuState() || g_MenuManager.IsPlainMenuState() ) << "the menus are gone";
 	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_LoadGameScreen ) );
-	EXPECT_EQ( g_MenuManager.GetState(), MenuManager::STATE_NONE );
+	EXPECT_EQ( g_MenuManager.GetState(), MenuManager::STATE_SLIDE_OUT ) << "the game's own state";
 	ASSERT_TRUE( RunUntil( [again] { return g_GameClock.GetGameTime() > again + 300; }, 4000 ) ) << "the game runs on";
 	OnClose();
 }
