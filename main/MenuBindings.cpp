@@ -29,6 +29,7 @@
 #include "hud/HotkeyBinder.h"
 #include "hud/Objectives.h"
 #include "menus/InGameScreens.h"
+#include "menus/LoadGameScreen.h"
 #include "menus/ReplayScreens.h"
 #include "menus/StatsScreens.h"
 #include "menus/TutorialSelect.h"
@@ -328,8 +329,10 @@ void BindPlayScreens() {
 		1, 0, true, 0, nullptr );
 	TutorialServices &t = g_TutorialServices;
 	t.getPlayerName = []( Q_String &out ) { out = ProfileManager::GetCurrentProfileName(); };
+	// the tutorial and skirmish starts: the menus (and their scene) go first, then the new game
 	t.startGame = [] {
 		g_UnitManager.SetUnitDamageEnabled( true );
+		g_MenuManager.LeaveMenus( true );
 		g_GameInterface.LeaveFrontEnd();
 		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
 	};
@@ -380,6 +383,7 @@ void BindMenus() {
 	m.shutdownGame = GameEnd;
 	m.getProfilePlaylist = ProfilePlaylist;
 	m.clearObjectivesFromMenu = [] { g_ObjectivesLog.openedFromMenu = false; };
+	m.deleteSavedGameRow = []( int32_t row ) { g_LoadGameScreen.DeleteRow( row ); };
 	BindPlayScreens();
 	m.startMenuScene = MenuGameSetup::SetUpMenuScene;
 	m.startCommandLineMultiplayer = MenuGameSetup::StartCommandLineMultiplayer;

@@ -470,7 +470,7 @@ void InGameSaveScreen::OnCommand( int32_t code, Q_Control *control, uint32_t val
 			g_MenuManager.ChangeState( MenuManager::STATE_IN_GAME_MENU );
 		}
 	} else if ( id == TABLE && ( code == NOTIFY_LIST_SELECTION_CHANGED || code == NOTIFY_TABLE_ROW_CLICKED ) ) {
-		if ( const SaveFolderEntry *e = listing.Get( SelectedRow( this, TABLE ) ) ) {
+		if ( const SavedGameRecord *e = listing.Get( SelectedRow( this, TABLE ) ) ) {
 			SetName( e->name );
 		}
 	} else if ( id == TABLE && ( code == NOTIFY_LIST_ITEM_ACTIVATED || code == NOTIFY_TABLE_ROW_ACTIVATED ) ) {
@@ -556,11 +556,11 @@ The row's own entry: rows and entries are removed together.
 ================
 */
 void InGameLoadScreen::LoadSelected() {
-	const SaveFolderEntry *e = listing.Get( SelectedRow( this, TABLE ) );
+	const SavedGameRecord *e = listing.Get( SelectedRow( this, TABLE ) );
 	if ( e == nullptr ) {
 		return;
 	}
-	g_LoadGamePath.Assign( e->path );
+	g_LoadGamePath.Assign( e->fullPath );
 	const Q_String path( g_LoadGamePath );
 	if ( Svc().openSavedGame != nullptr ) {
 		Svc().openSavedGame( path );
@@ -576,7 +576,7 @@ void InGameLoadScreen::LoadSelected() {
 void InGameLoadScreen::DeleteSelected() {
 	Q_ListControl *table = ControlOf<Q_ListControl>( this, TABLE, 4 );
 	const int32_t  row = table != nullptr ? table->GetSelection() : -1;
-	if ( !listing.DeleteRow( row, folder ) ) {
+	if ( !listing.DeleteRow( row ) ) {
 		return;
 	}
 	table->RemoveItem( row );

@@ -164,7 +164,7 @@ void MainMenu::RefreshProfiles() {
 void MainMenu::OnInit() {
 	highlighted = -1;
 	HighlightGroup( 1 );
-	for ( int32_t g : { 2, 3 } ) { // load game and multiplayer
+	for ( int32_t g : { 3 } ) { // multiplayer
 		for ( Q_Control *c : { buttons[g - 1], images[g - 1][0], images[g - 1][1] } ) {
 			if ( c != nullptr ) {
 				c->Disable();

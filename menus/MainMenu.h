@@ -17,8 +17,8 @@ class Q_EditControl;
 	multiplayer, load game, options and quit, the profile drop-down with
 	its new and delete buttons. Every choice but quit needs a profile: with
 	none the new-profile dialog (state 27) comes first and the choice runs
-	on its confirmation. Multiplayer and load game are shown but take no
-	input in this build.
+	on its confirmation. Multiplayer is shown but takes no input in this
+	build.
 
 ===============================================================================
 */

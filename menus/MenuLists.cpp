@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/Q_File.h"
@@ -12,6 +13,7 @@
 #include "menus/MapCatalogue.h"
 #include "persist/PlayerProfile.h"
 #include "persist/ProfileManager.h"
+#include "platform/win/WinFiles.h"
 #include "ui/Q_ComboControl.h"
 #include "ui/Q_ListControl.h"
 
@@ -27,6 +29,40 @@ void CollectFile( const Q_String &path, void *user, bool isDirectory ) {
 	if ( !isDirectory ) {
 		static_cast<Q_ValueList<Q_String> *>( user )->Append( path );
 	}
+}
+
+// Nothing in it but "." and "..": a hidden file keeps the folder.
+bool IsFolderEmpty( const Q_String &folder ) {
+	Q_String pattern( folder );
+	pattern.EnsureTrailingBackslash();
+	pattern.AppendWide( u"*" );
+	win::WIN32_FIND_DATAA data;
+	win::HANDLE			  search = win::FindFirstFileA( pattern.GetNarrow(), &data );
+	if ( search == win::INVALID_HANDLE_VALUE ) {
+		return true;
+	}
+	bool empty = true;
+	do {
+		const char *n = data.cFileName;
+		empty = n[0] == '.' && ( n[1] == 0 || ( n[1] == '.' && n[2] == 0 ) );
+	} while ( empty && win::FindNextFileA( search, &data ) );
+	win::FindClose( search );
+	return empty;
+}
+
+// The name ends in "." and the extension (any case).
+bool HasExtension( const Q_String &path, const char *extension ) {
+	const std::string name = path.GetNarrow();
+	const size_t	  e = std::char_traits<char>::length( extension );
+	if ( name.size() < e + 2 || name[name.size() - e - 1] != '.' ) {
+		return false;
+	}
+	for ( size_t i = 0; i < e; i++ ) {
+		if ( ( name[name.size() - e + i] | 0x20 ) != ( extension[i] | 0x20 ) ) {
+			return false;
+		}
+	}
+	return true;
 }
 
 bool Exact( const Q_String &a, const Q_String &b ) { return a.GetLength() == b.GetLength() && a.Compare( b, true ) == 0; }
@@ -92,6 +128,74 @@ void SortSavedGameRecords( Q_List<SavedGameRecord> &records ) {
 	records.Sort( 0 );
 }
 
+bool ListSavedGameFolder( const Q_String &folder, Q_List<SavedGameRecord> &records, Q_ValueList<Q_String> &foundFiles,
+						  bool recursive, const char *extension ) {
+	FreeSavedGameRecords( records );
+	foundFiles.Clear();
+	if ( !IsDirectory( folder ) ) {
+		return false;
+	}
+	Q_String pattern = folder;
+	pattern.EnsureTrailingBackslash();
+	pattern.AppendWide( u"*.*" );
+	ScanDirectory( pattern, CollectFile, &foundFiles, SCAN_FILES | SCAN_ABSOLUTE | ( recursive ? static_cast<unsigned int>( SCAN_RECURSE ) : 0u ) );
+	Q_ValueList<Q_String>::Node *node = nullptr;
+	for ( Q_String *file = foundFiles.GetFirst( &node ); file != nullptr; file = foundFiles.GetNextFromIterator( &node ) ) {
+		if ( extension != nullptr && !HasExtension( *file, extension ) ) {
+			continue;
+		}
+		Q_String date, shown, sortTime;
+		GetFileDateText( *file, DATE_STYLE, date );
+		GetFileTimeText( *file, DISPLAY_TIME_STYLE, shown );
+		GetFileTimeText( *file, SORT_TIME_STYLE, sortTime );
+		SavedGameRecord *record = new SavedGameRecord;
+		MakeSavedGameRecord( *record, *file, date, shown, sortTime );
+		records.Append( record );
+	}
+	SortSavedGameRecords( records );
+	return true;
+}
+
+void AddSavedGameRows( Q_ListControl *table, Q_List<SavedGameRecord> &records ) {
+	if ( table == nullptr ) {
+		return;
+	}
+	int32_t row = 0;
+	for ( Q_List<SavedGameRecord>::Node *n = records.GetHeadNode(); n != nullptr; n = n->next, row++ ) {
+		const SavedGameRecord *r = n->data;
+		Q_String			   text = r->name;
+		text.AppendWide( u"  " );
+		text.Append( r->dateText );
+		text.AppendWide( u"  " );
+		text.Append( r->timeText );
+		table->AddItem( text, row );
+	}
+}
+
+SavedGameRecord *SavedGameRecordAt( Q_List<SavedGameRecord> &records, int32_t row ) {
+	Q_List<SavedGameRecord>::Node *n = row >= 0 ? records.GetHeadNode() : nullptr;
+	for ( int32_t i = 0; n != nullptr && i < row; i++ ) {
+		n = n->next;
+	}
+	return n != nullptr ? n->data : nullptr;
+}
+
+void DeleteSavedGameFile( const SavedGameRecord &record ) {
+	RemoveFile( record.fullPath );
+	Q_String  folder = record.fullPath;
+	const int slash = folder.FindCharReverse( u'\\' );
+	if ( slash <= 0 ) {
+		return;
+	}
+	folder.Mid( 0, static_cast<unsigned int>( slash ) );
+	if ( !IsDirectory( folder ) ) {
+		return;
+	}
+	if ( IsFolderEmpty( folder ) ) {
+		RemoveDirectoryTree( folder );
+	}
+}
+
 void FillSavedGameTable( Q_ListControl *table, const Q_String &folder, float width0, float width1, float width2,
 						 Q_List<SavedGameRecord> &records, Q_ValueList<Q_String> &foundFiles, uint32_t profileIndex ) {
 	(void)width0;
@@ -119,34 +223,8 @@ void FillSavedGameTable( Q_ListControl *table, const Q_String &folder, float wid
 	path.EnsureTrailingBackslash();
 	path.Append( profile->names.name );
 	path.AppendWide( u"\\" );
-	if ( !IsDirectory( path ) ) {
-		return;
-	}
-	Q_String pattern = path;
-	pattern.AppendWide( u"*.*" );
-	ScanDirectory( pattern, CollectFile, &foundFiles, SCAN_FILES | SCAN_RECURSE | SCAN_ABSOLUTE );
-	Q_ValueList<Q_String>::Node *node = nullptr;
-	for ( Q_String *file = foundFiles.GetFirst( &node ); file != nullptr; file = foundFiles.GetNextFromIterator( &node ) ) {
-		Q_String date, shown, sortTime;
-		GetFileDateText( *file, DATE_STYLE, date );
-		GetFileTimeText( *file, DISPLAY_TIME_STYLE, shown );
-		GetFileTimeText( *file, SORT_TIME_STYLE, sortTime );
-		SavedGameRecord *record = new SavedGameRecord;
-		MakeSavedGameRecord( *record, *file, date, shown, sortTime );
-		records.Append( record );
-	}
-	SortSavedGameRecords( records );
-	if ( table == nullptr ) {
-		return;
-	}
-	int32_t row = 0;
-	for ( SavedGameRecord *r = records.GetFirst(); r != nullptr; r = records.GetNext(), row++ ) {
-		Q_String text = r->name;
-		text.AppendWide( u"  " );
-		text.Append( r->dateText );
-		text.AppendWide( u"  " );
-		text.Append( r->timeText );
-		table->AddItem( text, row );
+	if ( ListSavedGameFolder( path, records, foundFiles, true ) ) {
+		AddSavedGameRows( table, records );
 	}
 }
 

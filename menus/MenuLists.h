@@ -53,10 +53,21 @@ namespace MenuLists {
 // Base directory + folder + the profile's name + "\": every file below it (subfolders too) as a record,
 // newest first, one row each ("name", date, time; the widths are the rows' column stops). A missing folder
 // or a profile index past the list gives an empty list. The records of the previous listing are freed.
-void FillSavedGameTable( Q_ListControl *table, const Q_String &folder, float width0, float width1, float width2,
-						 Q_List<SavedGameRecord> &records, Q_ValueList<Q_String> &foundFiles, uint32_t profileIndex );
+void			 FillSavedGameTable( Q_ListControl *table, const Q_String &folder, float width0, float width1, float width2,
+									 Q_List<SavedGameRecord> &records, Q_ValueList<Q_String> &foundFiles, uint32_t profileIndex );
 // Sorts the records newest first (the comparator finds records of one second equal).
-void SortSavedGameRecords( Q_List<SavedGameRecord> &records );
+void			 SortSavedGameRecords( Q_List<SavedGameRecord> &records );
+// The listing under both: the files of an absolute folder (subfolders too when recursive; only those with the
+// extension when one is given) as records, newest first; the found paths in scan order. The previous records
+// are freed. False when the folder does not exist (both lists then empty).
+bool			 ListSavedGameFolder( const Q_String &folder, Q_List<SavedGameRecord> &records, Q_ValueList<Q_String> &foundFiles,
+									  bool recursive, const char *extension = nullptr );
+// One row per record in order: "name  date  time", the row's value its position.
+void			 AddSavedGameRows( Q_ListControl *table, Q_List<SavedGameRecord> &records );
+// The record at the position, null outside the list.
+SavedGameRecord *SavedGameRecordAt( Q_List<SavedGameRecord> &records, int32_t row );
+// Deletes the file (read-only too) and, when the folder that held it is left with nothing, the folder.
+void			 DeleteSavedGameFile( const SavedGameRecord &record );
 
 // Every profile's name in the profile manager's order; the row of the last used name selected, else row 0.
 void FillProfileList( Q_ListControl *list );

@@ -8,6 +8,8 @@
 #include "menus/MenuManager.h"
 #include "menus/InGameScreens.h"
 #include "menus/ReplayScreens.h"
+#include "menus/SkirmishSetup.h"
+#include "menus/LoadGameScreen.h"
 #include "menus/TutorialSelect.h"
 
 TitleScreen	   g_TitleScreen;
@@ -27,6 +29,9 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 26, &g_ReplayBrowserPage },
 	{ 55, &g_SaveReplayDialog },
 	{ MenuManager::STATE_TUTORIALS, &g_TutorialSelect },
+	{ 39, &g_SkirmishSetup },
+	{ 8, &g_LoadGameScreen },
+	{ 11, &g_LoadConfirmDialog },
 	{ MenuManager::STATE_MAIN_MENU, &g_MainMenu },
 	{ MenuManager::STATE_SINGLE_PLAYER, &g_SinglePlayerMenu },
 	{ MenuManager::STATE_CAMPAIGN, &g_CampaignMissionSelect },

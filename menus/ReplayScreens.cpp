@@ -170,11 +170,11 @@ void ReplayBrowserPage::ListReplays( int32_t line ) {
 
 void ReplayBrowserPage::PlaySelected() {
 	Q_ListControl		  *table = ControlOf<Q_ListControl>( this, TABLE, 4 );
-	const SaveFolderEntry *e = listing.Get( table != nullptr ? table->GetSelection() : -1 );
+	const SavedGameRecord *e = listing.Get( table != nullptr ? table->GetSelection() : -1 );
 	if ( e == nullptr ) {
 		return;
 	}
-	const Q_String path( e->path );
+	const Q_String path( e->fullPath );
 	g_GameInterface.hudActive = 0;
 	g_GameInterface.PopScreen();
 	g_GameInterface.PopScreen();
@@ -187,11 +187,11 @@ void ReplayBrowserPage::PlaySelected() {
 void ReplayBrowserPage::DeleteSelected() {
 	Q_ListControl		  *table = ControlOf<Q_ListControl>( this, TABLE, 4 );
 	const int32_t		   row = table != nullptr ? table->GetSelection() : -1;
-	const SaveFolderEntry *e = listing.Get( row );
+	const SavedGameRecord *e = listing.Get( row );
 	if ( e == nullptr ) {
 		return;
 	}
-	RemoveFile( e->path );
+	RemoveFile( e->fullPath );
 	listing.Remove( row );
 	table->RemoveItem( row );
 	if ( listing.GetCount() == 0 ) {

@@ -115,7 +115,7 @@ void SinglePlayerMenu::Unload() {
 
 void SinglePlayerMenu::OnInit() {
 	for ( Entry &e : entries ) {
-		if ( e.id == EVIL || e.id == SKIRMISH || e.id == TUTORIALS ) {
+		if ( e.id == EVIL || e.id == TUTORIALS ) {
 			for ( Q_Control *c : { e.button, e.overlays[0], e.overlays[1] } ) {
 				if ( c != nullptr ) {
 					c->Hide();

@@ -18,9 +18,9 @@ extern int32_t g_CampaignSide;
 
 	SinglePlayerMenu
 
-	State 6 over the menu scene: the good campaign and Back. The evil
-	campaign, skirmish and tutorial entries are hidden on entry; their
-	handlers stay. The entry animation holds at its first stop.
+	State 6 over the menu scene: the good campaign, the skirmish set-up
+	and Back. The evil campaign and tutorial entries are hidden on entry;
+	their handlers stay. The entry animation holds at its first stop.
 
 ===============================================================================
 */

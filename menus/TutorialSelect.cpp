@@ -2,6 +2,7 @@
 
 #include "app/ApplicationObject.h"
 #include "app/GameRandom.h"
+#include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "hud/GameInterface.h"
@@ -19,6 +20,8 @@ const char *const TutorialSelect::SCRIPTS[4] = { "Light_Side_Tutorial_1.dll", "L
 const char *const TutorialSelect::LEVEL = "LS00_Tutorial.stv";
 
 namespace {
+
+constexpr int32_t GAME_KIND_PLAIN = 2;
 
 uint32_t NextPulse( uint32_t now ) { return now + static_cast<uint32_t>( g_SharedRandom.GetIntInRange( 3000, 9000 ) ); }
 
@@ -152,9 +155,14 @@ void TutorialSelect::StartTutorial( int32_t t ) {
 	GameSetup &s = g_GameSetup;
 	s.levelName.AssignNarrow( LEVEL );
 	s.scriptName.AssignNarrow( SCRIPTS[t] );
+	s.matchType = 0;
+	s.sessionMode = 0;
+	s.useLevelUnits = 0;
+	s.optionByte1 = 0;
 	s.timeLimitOn = 0;
 	s.timeLimit = 0xFFFF;
-	s.sessionMode = 0;
+	s.experienceAllowed = 1;
+	s.teamsStartTogether = 1;
 	GameSetupSlot &slot = s.slots[0];
 	slot.takingPart = 1;
 	slot.playerType = GameSetup::PLAYER_TYPE_HUMAN;
@@ -172,6 +180,8 @@ void TutorialSelect::StartTutorial( int32_t t ) {
 	slot.slotByte = 0;
 	slot.colour = 1;
 	slot.computerProfile = 0;
+	s.useLevelUnits = s.scriptName.IsEmpty() ? 0 : 1;
+	g_GameOptions.gameType = GAME_KIND_PLAIN;
 	if ( g_TutorialServices.startGame != nullptr ) {
 		g_TutorialServices.startGame();
 	}

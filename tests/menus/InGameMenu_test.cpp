@@ -164,7 +164,7 @@ TEST_F( InGameMenuTest, ASaveWrittenByStateIsOpenedFromItsRow ) {
 	};
 	ASSERT_TRUE( ClickControl( InGameLoadScreen::LOAD ) );
 	g_InGameMenuServices.openSavedGame = open;
-	EXPECT_EQ( opened, g_InGameLoadScreen.GetListing().Get( 0 )->path.GetNarrow() );
+	EXPECT_EQ( opened, g_InGameLoadScreen.GetListing().Get( 0 )->fullPath.GetNarrow() );
 	EXPECT_EQ( opened, std::string( g_LoadGamePath.GetNarrow() ) );
 	EXPECT_NE( opened.find( "Saves" ), std::string::npos );
 	EXPECT_EQ( opened.substr( opened.size() - 6 ), "\\first" );

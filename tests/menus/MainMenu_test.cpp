@@ -88,9 +88,10 @@ TEST_F( MainMenuTest, TheRoadFromTheTitleToTheFirstMission ) {
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_SINGLE_PLAYER, 400 ) );
 	FinishFades();
 	EXPECT_EQ( WindowManager::GetTopWindow(), &g_SinglePlayerMenu );
-	for ( int32_t hidden : { SinglePlayerMenu::EVIL, SinglePlayerMenu::SKIRMISH, SinglePlayerMenu::TUTORIALS } ) {
+	for ( int32_t hidden : { SinglePlayerMenu::EVIL, SinglePlayerMenu::TUTORIALS } ) {
 		EXPECT_TRUE( TopControl( hidden )->IsHidden() ) << hidden;
 	}
+	EXPECT_FALSE( TopControl( SinglePlayerMenu::SKIRMISH )->IsHidden() ) << "the skirmish set-up is offered";
 	ASSERT_TRUE( ClickControl( SinglePlayerMenu::GOOD ) );
 	EXPECT_EQ( g_CampaignSide, 0 );
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_CAMPAIGN, 400 ) );
@@ -187,8 +188,13 @@ TEST_F( MainMenuTest, EscapeLeadsToTheExitQuestionAndEscapeThereToTheExitScreens
 	ASSERT_NO_FATAL_FAILURE( ToMenus( 27 ) );
 	TypeName( "Anna" );
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_MAIN_MENU, 100 ) );
-	// the load-game and multiplayer buttons never highlight
-	for ( int32_t group : { 2, 3 } ) {
+	// the multiplayer button never highlights; load game does
+	const Q_Control *load = g_MainMenu.GetGroupButton( 2 );
+	ASSERT_FALSE( load->IsDisabled() );
+	g_MainMenu.OnMouseMove( load->GetX() + 0.01f, load->GetY() + 0.01f, 0 );
+	EXPECT_EQ( g_MainMenu.GetHighlightedGroup(), 2 );
+	g_MainMenu.HighlightGroup( 1 );
+	for ( int32_t group : { 3 } ) {
 		const Q_Control *b = g_MainMenu.GetGroupButton( group );
 		ASSERT_TRUE( b->IsDisabled() ) << group;
 		g_MainMenu.OnMouseMove( b->GetX() + 0.01f, b->GetY() + 0.01f, 0 );

@@ -32,7 +32,7 @@ TEST( SaveFolders, NewestFirstWithFullPaths ) {
 	ASSERT_EQ( list.GetCount(), 2u ) << "files only";
 	EXPECT_STREQ( list.Get( 0 )->name.GetNarrow(), "late" );
 	EXPECT_STREQ( list.Get( 1 )->name.GetNarrow(), "morning" );
-	EXPECT_STREQ( list.Get( 1 )->path.GetNarrow(), folder.EnginePath( "Saves/A/morning" ).GetNarrow() );
+	EXPECT_STREQ( list.Get( 1 )->fullPath.GetNarrow(), folder.EnginePath( "Saves/A/morning" ).GetNarrow() );
 	EXPECT_EQ( list.Get( 2 ), nullptr );
 	EXPECT_EQ( list.Get( -1 ), nullptr );
 	EXPECT_FALSE( list.List( folder.EnginePath( "Saves/None" ) ) );
@@ -53,17 +53,17 @@ TEST( SaveFolders, DeletingARowKeepsRowsAndFilesTogether ) {
 	list.Fill( &box );
 	ASSERT_EQ( box.GetItemCount(), 3u );
 	EXPECT_STREQ( list.Get( 1 )->name.GetNarrow(), "two" );
-	ASSERT_TRUE( list.DeleteRow( 1, dir ) );
+	ASSERT_TRUE( list.DeleteRow( 1 ) );
 	EXPECT_FALSE( std::filesystem::exists( folder.host / "S" / "two" ) );
 	EXPECT_TRUE( std::filesystem::exists( folder.host / "S" / "one" ) );
 	ASSERT_EQ( list.GetCount(), 2u );
-	EXPECT_STREQ( list.Get( 1 )->path.GetNarrow(), folder.EnginePath( "S/one" ).GetNarrow() );
-	EXPECT_FALSE( list.DeleteRow( 5, dir ) );
+	EXPECT_STREQ( list.Get( 1 )->fullPath.GetNarrow(), folder.EnginePath( "S/one" ).GetNarrow() );
+	EXPECT_FALSE( list.DeleteRow( 5 ) );
 	EXPECT_EQ( list.GetCount(), 2u );
 	// the last file takes its folder with it
-	ASSERT_TRUE( list.DeleteRow( 0, dir ) );
+	ASSERT_TRUE( list.DeleteRow( 0 ) );
 	EXPECT_TRUE( std::filesystem::exists( folder.host / "S" ) );
-	ASSERT_TRUE( list.DeleteRow( 0, dir ) );
+	ASSERT_TRUE( list.DeleteRow( 0 ) );
 	EXPECT_FALSE( std::filesystem::exists( folder.host / "S" ) );
 }
 
@@ -76,7 +76,7 @@ TEST( SaveFolders, ReplayListingsKeepTheirFilesPaths ) {
 	ASSERT_TRUE( list.List( folder.EnginePath( "R" ), "svy" ) );
 	ASSERT_EQ( list.GetCount(), 1u );
 	EXPECT_STREQ( list.Get( 0 )->name.GetNarrow(), "final" );
-	EXPECT_STREQ( list.Get( 0 )->path.GetNarrow(), folder.EnginePath( "R/final.svy" ).GetNarrow() );
+	EXPECT_STREQ( list.Get( 0 )->fullPath.GetNarrow(), folder.EnginePath( "R/final.svy" ).GetNarrow() );
 }
 
 TEST( ReplayNames, TargetsAndRefusals ) {
