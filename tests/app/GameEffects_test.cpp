@@ -53,7 +53,7 @@ protected:
 	}
 };
 
-TEST_F( GameEffectsTest, UnitsEffectsAndThePlacedTorchAreDrawnByTheFrame ) {
+TEST_F( GameEffectsTest, AHitEffectAndThePlacedTorchByNightAndDayAreDrawnByTheFrame ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	ShowWholeLevel();
 	ASSERT_NE( g_AppServices.drawEffects, nullptr );
