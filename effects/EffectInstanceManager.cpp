@@ -14,10 +14,13 @@
 #include "effects/engine/Q_EffectRenderQueue.h"
 #include "render/models/Q_ModelManager.h"
 #include "terrain/Q_Terrain.h"
+#include "terrain/Q_WaterList.h"
 #include "terrain/WeatherSystem.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/ObjectVisibilityCuller.h"
+#include "world/VisualObject.h"
+#include "world/VisualObjectManager.h"
 
 EffectInstanceManager g_EffectInstanceManager;
 
@@ -40,6 +43,29 @@ uint32_t Now() {
 
 bool Flag( int32_t value ) {
 	return value != 0;
+}
+
+constexpr int32_t WATER_SURFACE = 8;
+constexpr int32_t OBJECT_SURFACE = 0;
+
+// The vector at unit length; straight up for a zero vector.
+Q_Vector UnitOrUp( const Q_Vector &v ) {
+	const float length = std::sqrt( v.x * v.x + v.y * v.y + v.z * v.z );
+	if ( !( length > 0.0f ) ) {
+		return Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f );
+	}
+	return Q_Vector( v.x / length, v.y / length, v.z / length, 0.0f );
+}
+
+// Where the point lies along from .. to, by the first axis (z, y, x) on which the ends differ.
+float FractionAlong( const Q_Vector &from, const Q_Vector &to, const Q_Vector &at ) {
+	if ( to.z != from.z ) {
+		return ( at.z - from.z ) / ( to.z - from.z );
+	}
+	if ( to.y != from.y ) {
+		return ( at.y - from.y ) / ( to.y - from.y );
+	}
+	return to.x != from.x ? ( at.x - from.x ) / ( to.x - from.x ) : 1.0f;
 }
 
 // The script token counter: the one part of the manager that is simulation state.
@@ -385,6 +411,17 @@ uint32_t EffectInstanceManager::CreateScriptEffect( int32_t type ) {
 	return token;
 }
 
+uint32_t EffectInstanceManager::CreateScriptEffect( int32_t type, const Q_Vector &position, const Q_Quaternion &orientation ) {
+	const uint32_t token = CreateScriptEffect( type );
+	if ( token != NONE ) {
+		if ( EffectInstance *instance = GetEffect( scriptSlots[token % SCRIPT_TOKENS] ) ) {
+			instance->SetPosition( position );
+			instance->SetRotation( orientation );
+		}
+	}
+	return token;
+}
+
 void EffectInstanceManager::KillScriptEffect( uint32_t token ) {
 	if ( token > 0x7FFFFFFFu || token >= scriptCounter || scriptCounter - token > SCRIPT_TOKENS ) {
 		return;
@@ -628,73 +665,97 @@ void EffectInstanceManager::StopLevelEffects() {
 /*
 ================
 EffectInstanceManager::TestCollision
+
+The visual objects the culler saw this frame, then the unculled ones; then the ground and the water: first
+whether the end point lies within the radius of their surfaces, else the segment against both. Of a ground
+and a water answer the one farther from the start goes, the ground's at equal distances. Only a segment
+answer moves the hit fraction off 1.
 ================
 */
 bool EffectInstanceManager::TestCollision( Q_EffectCollisionQuery &query ) {
-	const Q_Vector &from = query.from;
-	const Q_Vector &to = query.to;
+	const Q_Vector from = query.from;
+	const Q_Vector to = query.to;
 	if ( from.x == to.x && from.y == to.y && from.z == to.z ) {
 		return false;
 	}
-	if ( g_LevelTerrain == nullptr ) {
-		return false;
+	if ( TestVisualObjects( query ) ) {
+		return true;
 	}
 	query.hitFraction = 1.0f;
-	// the ground and the water under the end point, within the radius of their surfaces
-	const float ex = to.x < 0.0f ? 0.0f : ( to.x > g_LevelTerrain->GetWorldWidth() - 0.01f ? g_LevelTerrain->GetWorldWidth() - 0.01f : to.x );
-	const float ey = to.y < 0.0f ? 0.0f : ( to.y > g_LevelTerrain->GetWorldHeight() - 0.01f ? g_LevelTerrain->GetWorldHeight() - 0.01f : to.y );
-	const float ground = g_LevelTerrain->GetHeightAt( ex, ey );
-	const float depth = g_Level.GetWaterDepth( ex, ey );
-	bool		groundHit = to.z - query.radius <= ground;
-	bool		waterHit = depth > 0.0f && to.z - query.radius <= ground + depth;
-	Q_Vector	groundPoint( to.x, to.y, ground ), waterPoint( to.x, to.y, ground + depth );
+	Q_Vector   groundPoint, groundNormal( 0.0f, 0.0f, 1.0f, 0.0f ), waterPoint;
+	Q_Plane	   waterPlane;
+	const bool terrain = g_LevelTerrain != nullptr;
+	bool	   groundHit = terrain && g_LevelTerrain->IntersectSphere( to, query.radius, groundPoint, &groundNormal );
+	bool	   waterHit = g_WaterList.IntersectSphere( to, query.radius, waterPoint, &waterPlane );
+	bool	   segment = false;
 	if ( !groundHit && !waterHit ) {
-		return false;
+		groundHit = terrain && g_LevelTerrain->IntersectSegment( Q_LineSegment( from, to ), groundPoint, &groundNormal );
+		waterHit = g_WaterList.IntersectSegment( from, to, waterPoint, &waterPlane );
+		if ( !groundHit && !waterHit ) {
+			return false;
+		}
+		segment = true;
 	}
 	if ( groundHit && waterHit ) {
-		// the one farther from the start goes; equal distances keep the water
-		const float dg = ( groundPoint.x - from.x ) * ( groundPoint.x - from.x ) + ( groundPoint.y - from.y ) * ( groundPoint.y - from.y ) +
-						 ( groundPoint.z - from.z ) * ( groundPoint.z - from.z );
-		const float dw = ( waterPoint.x - from.x ) * ( waterPoint.x - from.x ) + ( waterPoint.y - from.y ) * ( waterPoint.y - from.y ) +
-						 ( waterPoint.z - from.z ) * ( waterPoint.z - from.z );
-		if ( dg >= dw ) {
+		if ( groundPoint.DistanceSquared( from ) >= waterPoint.DistanceSquared( from ) ) {
 			groundHit = false;
 		} else {
 			waterHit = false;
 		}
 	}
-	Q_Vector normal( 0.0f, 0.0f, 1.0f, 0.0f );
+	Q_Vector normal;
 	if ( groundHit ) {
-		query.surface = g_LevelTerrain->GetSurfaceTypeAt( ex, ey );
+		query.surface = g_LevelTerrain->GetSurfaceTypeAt( groundPoint.x, groundPoint.y );
 		query.hitPoint = groundPoint;
-		g_LevelTerrain->GetNormalAt( ex, ey, normal );
+		normal = groundNormal;
 	} else {
-		query.surface = 8;
+		query.surface = WATER_SURFACE;
 		query.hitPoint = waterPoint;
+		normal = waterPlane.normal;
 	}
-	const float dz = to.z - from.z, dy = to.y - from.y, dx = to.x - from.x;
-	float		f = 1.0f;
-	if ( dz != 0.0f ) {
-		f = ( query.hitPoint.z - from.z ) / dz;
-	} else if ( dy != 0.0f ) {
-		f = ( query.hitPoint.y - from.y ) / dy;
-	} else if ( dx != 0.0f ) {
-		f = ( query.hitPoint.x - from.x ) / dx;
+	query.hitPoint.w = 1.0f;
+	if ( segment ) {
+		query.hitFraction = FractionAlong( from, to, query.hitPoint );
 	}
-	query.hitFraction = f < 0.0f ? 0.0f : ( f > 1.0f ? 1.0f : f );
-	const float length = std::sqrt( normal.x * normal.x + normal.y * normal.y + normal.z * normal.z );
-	if ( length > 0.0f ) {
-		normal.x /= length;
-		normal.y /= length;
-		normal.z /= length;
-	} else {
-		normal = Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f );
-	}
-	query.normal = normal;
-	query.hitPoint.x += normal.x * query.radius;
-	query.hitPoint.y += normal.y * query.radius;
-	query.hitPoint.z += normal.z * query.radius;
+	query.normal = UnitOrUp( normal );
+	query.hitPoint.x += query.normal.x * query.radius;
+	query.hitPoint.y += query.normal.y * query.radius;
+	query.hitPoint.z += query.normal.z * query.radius;
 	return true;
+}
+
+/*
+================
+EffectInstanceManager::TestVisualObjects
+
+The first visual object whose own segment test hits; its normal points from the object's centre to the hit.
+================
+*/
+bool EffectInstanceManager::TestVisualObjects( Q_EffectCollisionQuery &query ) {
+	const auto test = [&query]( const VisualObject *v ) {
+		Q_Vector hit;
+		float	 fraction = 1.0f;
+		if ( v == nullptr || v->IsReleased() || !v->IntersectSegment( query.radius, query.from, query.to, hit, fraction ) ) {
+			return false;
+		}
+		query.hitPoint = hit;
+		query.hitFraction = fraction;
+		query.normal = UnitOrUp( Q_Vector( hit.x - v->position.x, hit.y - v->position.y, hit.z - v->position.z, 0.0f ) );
+		query.surface = OBJECT_SURFACE;
+		return true;
+	};
+	Q_List<void> &listed = g_ObjectVisibilityCuller.GetVisibleList( VisualObjectManager::CULLER_SLOT );
+	for ( Q_List<void>::Node *n = listed.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( test( static_cast<const VisualObject *>( static_cast<BaseObject *>( n->data ) ) ) ) {
+			return true;
+		}
+	}
+	for ( Q_List<VisualObject>::Node *n = g_VisualObjectManager.GetUnculledList().GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( test( n->data ) ) {
+			return true;
+		}
+	}
+	return false;
 }
 
 float EffectInstanceManager::SurfaceHeight( const Q_Vector &point, float radius ) {

@@ -94,6 +94,8 @@ public:
 
 	// Script starts: a token (never the local handle) or 0xFFFFFFFF for type 0xFFFFFFFF.
 	uint32_t CreateScriptEffect( int32_t type );
+	// The same, the local instance (when one started) placed and turned.
+	uint32_t CreateScriptEffect( int32_t type, const Q_Vector &position, const Q_Quaternion &orientation );
 	void	 KillScriptEffect( uint32_t token );
 	uint32_t GetScriptTokenCounter() const { return scriptCounter; }
 	void	 AddScriptStateToHash( StateHash &hash ) const;
@@ -124,6 +126,8 @@ public:
 	static bool	 TestCollision( Q_EffectCollisionQuery &query );
 	static float SurfaceHeight( const Q_Vector &point, float radius );
 	static void	 SurfaceNormal( const Q_Vector &point, Q_Vector &normal );
+	// The visual objects' part of TestCollision.
+	static bool	 TestVisualObjects( Q_EffectCollisionQuery &query );
 
 	// The type row, null outside the table; the flags of its row.
 	static const EffectTypeRecord *GetTypeRow( int32_t type );

@@ -166,6 +166,12 @@ void BindUnitEffects() {
 	g_UnitServices.destroyEffect = Release;
 	g_UnitServices.setEffectScale = SetScale;
 	g_UnitServices.setEffectAlpha = SetAlpha;
+	// the unit's reset: its terrain effect stops (the cry effect goes with the unit's own release)
+	g_UnitServices.killUnitEffects = []( Unit *unit ) {
+		if ( unit != nullptr ) {
+			unit->KillTerrainEffect();
+		}
+	};
 	g_UnitPresentation.createEffect = []( int32_t type, Unit *unit, uint32_t ) {
 		return ZeroForNone( StartOnUnit( type, unit, Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Quaternion(), true, false ) );
 	};

@@ -19,6 +19,8 @@
 #include "main/AppBindings.h"
 #include "qz/SourceDir.h"
 #include "terrain/Q_Terrain.h"
+#include "terrain/Q_WaterList.h"
+#include "tests/terrain/WaterFixture.h"
 #include "tests/render/RasterizerFixture.h"
 #include "tests/tools/EnginePath.h"
 #include "tools/SampleData.h"
@@ -333,19 +335,60 @@ TEST_F( EffectInstances, ScriptEffectsHashAlikeWhenOneMachinesPoolsAreFull ) {
 	EXPECT_TRUE( instance->IsStopped() ) << "the kill reaches the token's effect";
 }
 
-TEST_F( EffectInstances, SegmentsFromAPointToItselfNeverHit ) {
+// The segment test over flat ground at 0 and a 16 x 16 water surface at (20, 20): ground alone, water above the
+// ground, water level with it (equal distances keep the water), end points within the radius of a surface
+// (fraction 1) and segments that reach nothing.
+TEST_F( EffectInstances, SegmentsHitTheNearerOfGroundAndWater ) {
 	ASSERT_EQ( g_EffectCollisionTest, &EffectInstanceManager::TestCollision );
-	Q_EffectCollisionQuery query{};
-	query.radius = 0.1f;
-	query.from = Q_Vector( 10.0f, 10.0f, -5.0f );
-	query.to = query.from;
-	EXPECT_FALSE( g_EffectCollisionTest( query ) );
-	query.from = Q_Vector( 10.0f, 10.0f, 4.0f );
-	query.to = Q_Vector( 10.0f, 10.0f, -4.0f );
-	ASSERT_TRUE( g_EffectCollisionTest( query ) );
-	EXPECT_NEAR( query.hitPoint.z, 0.1f, 1e-4f );
-	EXPECT_NEAR( query.hitFraction, 0.5f, 1e-4f );
-	query.to = Q_Vector( 10.0f, 10.0f, 2.0f );
-	EXPECT_FALSE( g_EffectCollisionTest( query ) );
+	g_WaterList.Init( nullptr, nullptr );
+	const auto flood = []( float level ) {
+		g_WaterList.Clear();
+		g_WaterList.Init( nullptr, nullptr );
+		WaterForm form = PlainWaterForm( 8, 8, 8, 4 );
+		form.origin[0] = 20.0f;
+		form.origin[1] = 20.0f;
+		form.origin[2] = level;
+		Q_WaterList::Node *node = g_WaterList.Take();
+		return node != nullptr && LoadWaterBytes( *node->data, WaterBytes( form ) );
+	};
+	const int32_t ground = terrain.GetSurfaceTypeAt( 10.0f, 10.0f );
+	ASSERT_NE( ground, 8 );
+	const struct {
+		const char *name;
+		float		water;
+		Q_Vector	from, to;
+		bool		hit;
+		float		z, fraction;
+		int32_t		surface;
+	} cases[] = {
+		{ "from equal to to, underground", 1.0f, Q_Vector( 10.0f, 10.0f, -5.0f ), Q_Vector( 10.0f, 10.0f, -5.0f ), false, 0, 0, 0 },
+		{ "from equal to to, in the water", 1.0f, Q_Vector( 24.0f, 24.0f, 0.5f ), Q_Vector( 24.0f, 24.0f, 0.5f ), false, 0, 0, 0 },
+		{ "through the ground", 1.0f, Q_Vector( 10.0f, 10.0f, 4.0f ), Q_Vector( 10.0f, 10.0f, -4.0f ), true, 0.1f, 0.5f, ground },
+		{ "slanted through the ground", 1.0f, Q_Vector( 4.0f, 10.0f, 4.0f ), Q_Vector( 12.0f, 10.0f, -4.0f ), true, 0.1f, 0.5f, ground },
+		{ "ending within the radius of the ground", 1.0f, Q_Vector( 10.0f, 10.0f, 4.0f ), Q_Vector( 10.0f, 10.0f, 0.05f ), true, 0.1f, 1.0f, ground },
+		{ "above the ground", 1.0f, Q_Vector( 10.0f, 10.0f, 4.0f ), Q_Vector( 10.0f, 10.0f, 2.0f ), false, 0, 0, 0 },
+		{ "water above the ground", 1.0f, Q_Vector( 24.0f, 24.0f, 4.0f ), Q_Vector( 24.0f, 24.0f, -4.0f ), true, 1.1f, 0.375f, 8 },
+		{ "water level with the ground", 0.0f, Q_Vector( 24.0f, 24.0f, 4.0f ), Q_Vector( 24.0f, 24.0f, -4.0f ), true, 0.1f, 0.5f, 8 },
+		{ "ending within the radius of the water", 1.0f, Q_Vector( 24.0f, 24.0f, 4.0f ), Q_Vector( 24.0f, 24.0f, 1.05f ), true, 1.1f, 1.0f, 8 },
+		{ "above the water", 1.0f, Q_Vector( 24.0f, 24.0f, 4.0f ), Q_Vector( 24.0f, 24.0f, 2.0f ), false, 0, 0, 0 },
+	};
+	for ( const auto &c : cases ) {
+		SCOPED_TRACE( c.name );
+		ASSERT_TRUE( flood( c.water ) );
+		Q_EffectCollisionQuery query{};
+		query.radius = 0.1f;
+		query.from = c.from;
+		query.to = c.to;
+		query.surface = -1;
+		ASSERT_EQ( g_EffectCollisionTest( query ), c.hit );
+		if ( !c.hit ) {
+			continue;
+		}
+		EXPECT_NEAR( query.hitPoint.z, c.z, 1e-4f );
+		EXPECT_NEAR( query.hitFraction, c.fraction, 1e-4f );
+		EXPECT_EQ( query.surface, c.surface );
+		EXPECT_NEAR( query.normal.z, 1.0f, 1e-4f );
+	}
+	g_WaterList.Clear();
 	EXPECT_NEAR( g_EffectSurfaceHeight( Q_Vector( -3.0f, 10.0f, 2.0f ), 0.5f ), 1.49f, 1e-4f );
 }
