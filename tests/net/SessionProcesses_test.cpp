@@ -65,7 +65,7 @@ constexpr uint32_t HOST_PORT = 27175;
 	g_NetworkSession.SetSocket( NA_UDP, port );
 	std::memcpy( g_GameSetup.networkAddress, &address, sizeof( address ) );
 	Outcome outcome;
-	if ( WinsockStartup() && g_NetworkSession.SetMode( 2, true ) && g_NetworkSession.Connect() && PumpUntilStarted( 20000, false, 4 ) ) {
+	if ( WinsockStartup() && g_NetworkSession.SetMode( 2, true ) && g_NetworkSession.Connect() && PumpUntilStarted( 120000, false, 4 ) ) {
 		outcome.startTurn = g_GameSetup.startTurnCount;
 		outcome.seed = g_GameSetup.randomSeed;
 		outcome.checksum = GameCommandQueue::ComputeSetupChecksum();
@@ -101,7 +101,7 @@ TEST( SessionProcesses, HostAndThreeClientsStartTheSameGame ) {
 	}
 	g_NetworkSession.SetSocket( NA_UDP, HOST_PORT );
 	ASSERT_TRUE( g_NetworkSession.SetMode( 1, true ) ) << "the host needs its port on 127.0.0.1";
-	const bool	   started = PumpUntilStarted( 25000, true, 4 );
+	const bool	   started = PumpUntilStarted( 120000, true, 4 );
 	const uint32_t begin = win::GetTickCount();
 	while ( win::GetTickCount() - begin < 1000 ) {
 		g_NetworkSession.Pump();

@@ -1,17 +1,23 @@
 // Runner processes in one network game over UDP on 127.0.0.1: a host listed at the lobby server, two clients that
 // join by address and one that finds the game at the lobby reach the game and print the same step hashes; bad network
-// options are refused.
+// options are refused. On a loaded machine a process may take long to start: each one is launched only once what it
+// needs is up (the lobby server listening, the host's port taken), waiting for that up to two minutes.
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <netinet/in.h>
 #include <random>
 #include <string>
-#include <csignal>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -42,7 +48,7 @@ protected:
 		const uint32_t	   r = device();
 		folder = std::filesystem::temp_directory_path() / ( "qz_net_runner_test_" + std::to_string( r ) );
 		std::filesystem::create_directories( folder );
-		basePort = 30000 + ( r % 3000 ) * 8; // ports of their own, away from the game's
+		basePort = 10000 + ( r % 2000 ) * 8; // ports of their own, away from the game's and below the ephemeral ones
 	}
 	void TearDown() override {
 		std::error_code ignored;
@@ -70,6 +76,28 @@ protected:
 	}
 };
 
+// True once a process holds the UDP port on 127.0.0.1 (a bind of it fails), waiting up to two minutes.
+bool WaitForUdpPort( uint32_t port ) {
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
+	while ( std::chrono::steady_clock::now() < end ) {
+		const int s = socket( AF_INET, SOCK_DGRAM, 0 );
+		if ( s < 0 ) {
+			return false;
+		}
+		sockaddr_in address{};
+		address.sin_family = AF_INET;
+		address.sin_port = htons( static_cast<uint16_t>( port ) );
+		address.sin_addr.s_addr = htonl( INADDR_LOOPBACK );
+		const bool free = bind( s, reinterpret_cast<const sockaddr *>( &address ), sizeof( address ) ) == 0;
+		close( s );
+		if ( !free ) {
+			return true;
+		}
+		std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+	}
+	return false;
+}
+
 size_t CountLines( const std::string &text ) {
 	size_t n = 0;
 	for ( const char c : text ) {
@@ -78,24 +106,40 @@ size_t CountLines( const std::string &text ) {
 	return n;
 }
 
-// Off by default: on a machine loaded far beyond its cores one run in about six has printed differing hashes (a
-// timing-dependent desync not yet found); run it with --gtest_also_run_disabled_tests.
-TEST_F( NetworkRunnerTest, DISABLED_AHostAndThreeClientsPrintTheSameStepHashes ) {
+TEST_F( NetworkRunnerTest, AHostAndThreeClientsPrintTheSameStepHashes ) {
 	// the lobby server: the host lists its game there, the last client finds it there
 	const std::string lobby = "127.0.0.1:" + std::to_string( basePort + 7 );
 	const std::string lobbyPort = std::to_string( basePort + 7 );
-	const pid_t		  server = fork();
+	int				  serverOut[2];
+	ASSERT_EQ( pipe( serverOut ), 0 );
+	const pid_t server = fork();
 	ASSERT_GE( server, 0 );
 	if ( server == 0 ) {
-		execl( QZ_LOBBY_SERVER, QZ_LOBBY_SERVER, "--port", lobbyPort.c_str(), "--seconds", "300", static_cast<char *>( nullptr ) );
+		close( serverOut[0] );
+		dup2( serverOut[1], STDOUT_FILENO );
+		close( serverOut[1] );
+		execl( QZ_LOBBY_SERVER, QZ_LOBBY_SERVER, "--port", lobbyPort.c_str(), "--seconds", "600", static_cast<char *>( nullptr ) );
 		_exit( 127 );
 	}
-	usleep( 300000 );
+	close( serverOut[1] );
+	// the server's first line tells it accepts connections (an end of file: it failed)
+	std::string serverLine;
+	for ( char c = 0; serverLine.find( '\n' ) == std::string::npos && read( serverOut[0], &c, 1 ) == 1; ) {
+		serverLine += c;
+	}
+	if ( serverLine.rfind( "listening", 0 ) != 0 ) {
+		kill( server, SIGTERM );
+		waitpid( server, nullptr, 0 );
+		close( serverOut[0] );
+		FAIL() << "the lobby server did not start: " << serverLine;
+	}
 	// the sample level has two start positions, the skirmish level more
 	const std::string	 game = " --level Highlands.stv --units 3 --steps 40 --seed 5";
 	const std::string	 host = "127.0.0.1:" + std::to_string( basePort );
 	std::vector<Process> processes( 4 );
 	Launch( processes[0], "host", "--host --players 4 --lobby " + lobby + " --port " + std::to_string( basePort ) + game );
+	// a client by address looks for the host for ten seconds: it starts once the host has its port
+	EXPECT_TRUE( WaitForUdpPort( basePort ) ) << "the host did not take its port";
 	for ( size_t i = 1; i < 3; i++ ) {
 		Launch( processes[i], "client" + std::to_string( i ), "--join " + host + " --port " + std::to_string( basePort + i ) + game );
 	}
@@ -105,6 +149,7 @@ TEST_F( NetworkRunnerTest, DISABLED_AHostAndThreeClientsPrintTheSameStepHashes )
 	}
 	kill( server, SIGTERM );
 	waitpid( server, nullptr, 0 );
+	close( serverOut[0] );
 	for ( size_t i = 0; i < processes.size(); i++ ) {
 		ASSERT_EQ( processes[i].exitCode, 0 ) << "process " << i << ": " << processes[i].err;
 		ASSERT_EQ( CountLines( processes[i].out ), 40u ) << "process " << i << ": " << processes[i].err;
