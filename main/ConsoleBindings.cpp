@@ -8,6 +8,7 @@
 #include "app/GameClock.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
+#include "app/ReplayFile.h"
 #include "app/TurnController.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -41,7 +42,6 @@
 namespace {
 
 constexpr int32_t OBSERVER_TEAM = 10;
-constexpr int32_t REPLAY_GAME_TYPE = 2;
 constexpr int32_t PLACE_OF_POWER_ICON = 1275;
 
 void ( *s_DrawLastLayer )() = nullptr;
@@ -365,7 +365,7 @@ void BindServices() {
 	s.popInputContext = [] { g_HotkeyBinder.PopInputContext(); };
 	s.getText = Text;
 	s.setClockPaused = []( bool paused ) { paused ? g_GameClock.Pause() : g_GameClock.Resume(); };
-	s.isReplay = [] { return g_GameOptions.gameType == REPLAY_GAME_TYPE; };
+	s.isReplay = [] { return g_ReplayFile.IsPlaying(); };
 	s.getScriptTimer = []( uint32_t &remaining ) {
 		if ( g_ScriptManager.GetCountdownState() == ScriptManager::COUNTDOWN_NONE ) {
 			return false;
