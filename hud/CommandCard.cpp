@@ -2,6 +2,7 @@
 
 #include "base/Q_BitArray.h"
 #include "buildings/BuildingCommandSlots.h"
+#include "hud/ConsoleAlerts.h"
 #include "hud/GameInterface.h"
 #include "net/GameCommandQueue.h"
 #include "ui/Q_ButtonControl.h"
@@ -330,18 +331,61 @@ void GameConsole::ShowUnitCard() {
 	if ( focus.type == UNIT_TYPE_BUILDS_HALL && IsBuildingTechAvailable( HALL_TYPE ) && Row( Svc().getBuildingType, HALL_TYPE, hall ) ) {
 		ShowCardButton( 0, hall.icon, !CanBuildBuilding( HALL_TYPE, local ) );
 	}
+	ShowGearSlots( focus );
+}
+
+/*
+================
+GameConsole::SpellOfSlot
+================
+*/
+int32_t GameConsole::SpellOfSlot( int32_t side, int32_t slot ) {
+	const int32_t good[5] = { 1, 3, 4, 5, 6 }, evil[5] = { 0, 7, 8, 9, 2 };
+	if ( slot < 0 || slot >= 5 ) {
+		return -1;
+	}
+	return side == 2 ? evil[slot] : good[slot];
 }
 
 /*
 ================
 GameConsole::ShowSpellPanel
+
+Each slot dimmed unless the local player may cast its spell.
 ================
 */
 void GameConsole::ShowSpellPanel() {
 	const int32_t goodImages[5] = { 1251, 1242, 1245, 1254, 1248 };
 	const int32_t evilImages[5] = { 1227, 1233, 1230, 1236, 1239 };
+	const int32_t local = LocalSlot();
 	for ( int32_t s = 0; s < 5; s++ ) {
-		ShowCardButton( s, side == 2 ? evilImages[s] : goodImages[s], true );
+		const bool castable = Svc().canCastSpell != nullptr && local >= 0 && Svc().canCastSpell( SpellOfSlot( side, s ), local );
+		ShowCardButton( s, side == 2 ? evilImages[s] : goodImages[s], !castable );
+	}
+}
+
+/*
+================
+GameConsole::PreviewPowerCost
+================
+*/
+void GameConsole::PreviewPowerCost( int32_t cost ) {
+	ConsolePlayerView p;
+	const int32_t	  levels = GetShownPlayer( p ) ? static_cast<int32_t>( p.powerLevels > 21u ? 21u : p.powerLevels ) : 0;
+	const int32_t	  c = cost < 0 ? 0 : cost > POWER_ICONS ? POWER_ICONS :
+															  cost;
+	for ( int32_t i = 0; i < POWER_ICONS; i++ ) {
+		Q_Control *icon = powerIcons[i];
+		if ( icon == nullptr ) {
+			continue;
+		}
+		if ( i < c && i < levels ) {
+			icon->SetColor( Q_Color( 0.0f, 0.0f, 1.0f ) );
+		} else if ( i >= levels && i < c ) {
+			icon->Show();
+			icon->Enable();
+			icon->SetColor( Q_Color( 1.0f, 0.0f, 0.0f ) );
+		}
 	}
 }
 
@@ -424,7 +468,7 @@ bool GameConsole::OnPanelButton( int32_t id ) {
 				Svc().selectNextBurningBuilding();
 			}
 			return true;
-		case 32: return true; // the jump to the next ping belongs to the alerts
+		case 32: g_ConsoleAlerts.JumpToNextPing(); return true;
 		case 33: StartMode( 6, 30 ); return true;
 		case 34: StartMode( 5, 31 ); return true;
 		default: return false;
@@ -459,12 +503,7 @@ void GameConsole::OnCommand( int32_t code, Q_Control *control, uint32_t value ) 
 		case KIND_WORKERS: OnWorkerPress( code, id, value ); break;
 		case KIND_ONE_UNIT:
 		case KIND_UNITS: OnUnitPress( code, id, value ); break;
-		case KIND_SPELLS:
-			if ( code == NOTIFY_BUTTON_DOWN && id >= FIRST_SLOT && id < FIRST_SLOT + 5 && Aim().aimSpell != nullptr ) {
-				const int32_t good[5] = { 1, 3, 4, 5, 6 }, evil[5] = { 0, 7, 8, 9, 2 };
-				Aim().aimSpell( side == 2 ? evil[id - FIRST_SLOT] : good[id - FIRST_SLOT] );
-			}
-			break;
+		case KIND_SPELLS: OnSpellPress( code, id ); break;
 		case KIND_OBJECT: {
 			ConsoleObjectView o;
 			if ( code == NOTIFY_BUTTON_CLICKED && id == FIRST_SLOT && Svc().getSelectedObject != nullptr &&
@@ -474,6 +513,30 @@ void GameConsole::OnCommand( int32_t code, Q_Control *control, uint32_t value ) 
 			break;
 		}
 		default: break;
+	}
+}
+
+/*
+================
+GameConsole::OnSpellPress
+
+Down on a castable spell aims it; hovering previews its cost on the power bar until the pointer leaves.
+================
+*/
+void GameConsole::OnSpellPress( int32_t code, int32_t id ) {
+	const int32_t spell = SpellOfSlot( side, id - FIRST_SLOT );
+	if ( spell < 0 ) {
+		return;
+	}
+	if ( code == NOTIFY_BUTTON_DOWN ) {
+		const int32_t local = LocalSlot();
+		if ( Svc().canCastSpell != nullptr && local >= 0 && Svc().canCastSpell( spell, local ) && Aim().aimSpell != nullptr ) {
+			Aim().aimSpell( spell );
+		}
+	} else if ( code == NOTIFY_BUTTON_MOUSE_ENTER ) {
+		PreviewPowerCost( Svc().getSpellCost != nullptr ? Svc().getSpellCost( spell ) : 0 );
+	} else if ( code == NOTIFY_BUTTON_MOUSE_LEAVE ) {
+		RefreshPowerIcons( true );
 	}
 }
 
@@ -586,9 +649,19 @@ void GameConsole::OnUnitPress( int32_t code, int32_t id, uint32_t modifiers ) {
 		switch ( id ) {
 			case 35:
 				ClearMode();
-				if ( focusType == UNIT_TYPE_BUILDS_HALL && Aim().placeBuilding != nullptr ) {
-					Aim().placeBuilding( HALL_TYPE );
+				if ( focusType == UNIT_TYPE_BUILDS_HALL ) {
+					if ( Aim().placeBuilding != nullptr ) {
+						Aim().placeBuilding( HALL_TYPE );
+					}
+				} else {
+					UseGearSlot( 0, modifiers );
 				}
+				return;
+			case 36:
+			case 37:
+			case 38:
+				ClearMode();
+				UseGearSlot( id - FIRST_SLOT, modifiers );
 				return;
 			case 43: StartMode( 4, 23 ); return;
 			case 44: SendStop( modifiers ); return;
@@ -608,6 +681,15 @@ void GameConsole::OnUnitPress( int32_t code, int32_t id, uint32_t modifiers ) {
 		} else if ( id >= FIRST_CELL && id < FIRST_CELL + GRID_CELLS ) {
 			OnPortraitClick( id - FIRST_CELL, modifiers );
 		}
+		return;
+	}
+	const bool gearSlot = id >= FIRST_SLOT && id < FIRST_SLOT + 4 && !( id == FIRST_SLOT && focusType == UNIT_TYPE_BUILDS_HALL );
+	if ( gearSlot && code == NOTIFY_BUTTON_MOUSE_ENTER ) {
+		PreviewGearSlot( id - FIRST_SLOT );
+		return;
+	}
+	if ( gearSlot && code == NOTIFY_BUTTON_MOUSE_LEAVE ) {
+		EndGearPreview( id - FIRST_SLOT );
 		return;
 	}
 	if ( !several && id == FIRST_CELL && ( code == NOTIFY_BUTTON_DOWN || code == NOTIFY_BUTTON_UP ) && Svc().followUnit != nullptr ) {

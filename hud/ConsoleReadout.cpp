@@ -32,6 +32,7 @@ constexpr int32_t  ID_ARMOUR_LABEL = 91, ID_ARMOUR = 92, ID_ARMOUR_CHANGE = 1649
 constexpr int32_t  ID_DAMAGE_LABEL = 89, ID_DAMAGE = 90, ID_DAMAGE_CHANGE = 1650;
 constexpr int32_t  ID_SECOND_LABEL = 1927, ID_SECOND = 1926;
 constexpr int32_t  ID_KILLS = 1703, ID_KILLS_LABEL = 1704;
+constexpr int32_t  FIRST_EFFECT_ICON = 75;
 constexpr int32_t  ID_PREVIOUS_PAGE = 93, ID_NEXT_PAGE = 94;
 constexpr int32_t  FIRST_CELL = 103, FIRST_CELL_FRAME = 333, FIRST_CELL_BAR = 135, FIRST_CELL_BAR_FRAME = 198;
 constexpr int32_t  FIRST_GARRISON = 64, FIRST_GARRISON_BAR = 1998;
@@ -140,6 +141,9 @@ void GameConsole::UpdateReadout() {
 		return;
 	}
 	FadeOutReadout();
+	for ( uint32_t i = 0; i < ConsoleUnitView::EFFECT_ICONS; i++ ) {
+		effectKind[i] = effectId[i] = 0;
+	}
 	switch ( GetSelectionKind() ) {
 		case KIND_BUILDING: {
 			ConsoleBuildingView b;
@@ -206,6 +210,13 @@ void GameConsole::ShowUnitReadout( const ConsoleUnitView &u ) {
 	TypeText( u.titleText, name );
 	SetText( ID_UNIT_TITLE, name );
 
+	const uint32_t effects = u.effectCount < ConsoleUnitView::EFFECT_ICONS ? u.effectCount : ConsoleUnitView::EFFECT_ICONS;
+	for ( uint32_t i = 0; i < effects; i++ ) {
+		effectKind[i] = u.effectKind[i];
+		effectId[i] = u.effectId[i];
+		SetImage( Control( FIRST_EFFECT_ICON + static_cast<int32_t>( i ) ), u.effectIcon[i], false );
+		ShowIn( FIRST_EFFECT_ICON + static_cast<int32_t>( i ) );
+	}
 	ShowIn( ID_ARMOUR_LABEL );
 	ShowIn( ID_DAMAGE_LABEL );
 	std::snprintf( text, sizeof( text ), "%u", Rounded( u.armour ) );

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "hud/ConsoleAlerts.h"
 #include "hud/GameInterface.h"
 #include "ui/Q_ButtonControl.h"
 #include "ui/Q_ImageControl.h"
@@ -14,6 +15,15 @@ ConsoleTargeting	g_ConsoleTargeting;
 namespace {
 
 const GameConsoleServices &Svc() { return g_GameConsoleServices; }
+
+bool AnyPingActive() {
+	for ( uint32_t i = 0; i < ConsoleAlerts::PINGS; i++ ) {
+		if ( g_ConsoleAlerts.GetPing( i ).active ) {
+			return true;
+		}
+	}
+	return false;
+}
 
 constexpr int32_t MAX_ID = 2048;
 
@@ -215,6 +225,9 @@ GameConsole::GameConsole()
 	  demolishPending( false ), cardKind( 0 ), timerBlinkUp( true ), timerBlink( 0.0f ), anchorImage( -1 ), shownTimerSeconds( 0xFFFFFFFFu ) {
 	for ( Q_Control *&c : powerIcons ) {
 		c = nullptr;
+	}
+	for ( uint32_t i = 0; i < ConsoleUnitView::EFFECT_ICONS; i++ ) {
+		effectKind[i] = effectId[i] = 0;
 	}
 }
 
@@ -652,7 +665,7 @@ void GameConsole::UpdateQuickButtons() {
 	const Quick quick[] = {
 		{ ID_IDLE_WORKER, Svc().hasIdleWorker != nullptr && Svc().hasIdleWorker( local ), good ? 844 : 840 },
 		{ ID_BURNING, Svc().hasBurningBuilding != nullptr && Svc().hasBurningBuilding( local ), good ? 846 : 839 },
-		{ ID_NEXT_ALERT, false, good ? 841 : 838 },
+		{ ID_NEXT_ALERT, AnyPingActive(), good ? 841 : 838 },
 	};
 	for ( const Quick &q : quick ) {
 		Q_Control *c = FindControl( q.id );

@@ -13,6 +13,7 @@ class Q_TextControl;
 class Q_ButtonControl;
 class Q_ProgressBarControl;
 class Q_BitArray;
+class InfoPanel;
 
 /*
 ===============================================================================
@@ -33,22 +34,32 @@ struct ConsolePlayerView {
 };
 
 struct ConsoleUnitView {
-	uint32_t handle = 0;
-	int32_t	 type = -1;
-	int32_t	 owner = -1;
-	bool	 worker = false;
-	bool	 dead = false;
-	float	 health = 0.0f, maxHealth = 0.0f;
-	int32_t	 portrait = -1;
-	int32_t	 nameText = -1, titleText = -1; // interface text rows, -1 none
-	bool	 hasLevels = false;
-	uint32_t level = 0;
-	float	 experience = 0.0f, levelStart = 0.0f, nextLevel = 0.0f; // nextLevel <= levelStart at the last level
-	float	 armour = 0.0f;											 // bonus + type + level bonus
-	float	 armourChange = 0.0f;
-	float	 damage = 0.0f; // difficulty x handicap x ( bonus + ( level + 1 ) x weapon damage )
-	float	 damageFactor = 1.0f;
-	uint32_t kills = 0;
+	uint32_t				  handle = 0;
+	int32_t					  type = -1;
+	int32_t					  owner = -1;
+	bool					  worker = false;
+	bool					  dead = false, incapacitated = false;
+	float					  health = 0.0f, maxHealth = 0.0f;
+	int32_t					  portrait = -1;
+	int32_t					  nameText = -1, titleText = -1; // interface text rows, -1 none
+	bool					  hasLevels = false;
+	uint32_t				  level = 0;
+	float					  experience = 0.0f, levelStart = 0.0f, nextLevel = 0.0f; // nextLevel <= levelStart at the last level
+	float					  armour = 0.0f;										  // bonus + type + level bonus
+	float					  armourChange = 0.0f;
+	float					  damage = 0.0f; // difficulty x handicap x ( bonus + ( level + 1 ) x weapon damage )
+	float					  damageFactor = 1.0f;
+	uint32_t				  kills = 0;
+	// What acts on the unit, in order: gameplay effects with an icon, then places of power (image 1275).
+	static constexpr uint32_t EFFECT_ICONS = 14;
+	enum {
+		EFFECT_PLACE_OF_POWER = 1,
+		EFFECT_GAMEPLAY = 2
+	};
+	uint32_t effectCount = 0;
+	int32_t	 effectKind[EFFECT_ICONS] = {};
+	int32_t	 effectId[EFFECT_ICONS] = {}; // place of power id, or gameplay effect type
+	int32_t	 effectIcon[EFFECT_ICONS] = {};
 };
 
 struct ConsoleQueueItem {
@@ -95,11 +106,23 @@ struct ConsoleObjectView {
 	int32_t	 buttonImage = -1;
 };
 
+// One battle gear of a unit as the card shows it.
+struct ConsoleGearView {
+	int32_t id = -1, type = -1;
+	int32_t cardSlot = -1;	 // 0 to 3 on the unit card; -1 none
+	int32_t activation = -1; // -1 none, 0 passive, 1 aimed, 2 used at once, 3 not from the card
+	bool	purchased = false, ready = false, on = false, recharging = false, switchable = false;
+	float	readiness = 0.0f; // the recharge progress while recharging, else 1 ready, 0 not
+	int32_t image = -1, onImage = -1, rechargeImage = -1;
+	int32_t purchasePower = 0;
+};
+
 // Rows of the type tables the card reads; absent rows say false.
 struct ConsoleTypeRow {
 	int32_t icon = -1;
-	int32_t successor = -1; // techniques: the next of the chain
-	int32_t slot = -1;		// techniques: the card slot in the research building
+	int32_t successor = -1;	  // techniques: the next of the chain
+	int32_t slot = -1;		  // techniques: the card slot in the research building
+	bool	levelled = false; // unit types: gains experience levels
 };
 
 /*
@@ -181,8 +204,15 @@ struct GameConsoleServices {
 	void ( *pushInputContext )( int32_t context ) = nullptr;
 	void ( *popInputContext )() = nullptr;
 	bool ( *getText )( int32_t row, Q_String &out ) = nullptr; // the interface text of a row
-	// The screen-space place of a unit or building handle, in window fractions (the trace).
-	void ( *drawIcons )() = nullptr;
+	// Global spells: the lockstep cast test of a player, and a spell's power cost (-1 for an absent row).
+	bool ( *canCastSpell )( int32_t spell, int32_t slot ) = nullptr;
+	int32_t ( *getSpellCost )( int32_t spell ) = nullptr;
+	// Battle gear: the index-th gear of a unit in its order (false past the last), whether the player may buy
+	// a type now, the range preview of a gear, and the key of the unit-set commands (the next turn).
+	bool ( *getUnitGear )( uint32_t unit, uint32_t index, ConsoleGearView &out ) = nullptr;
+	bool ( *canPurchaseGear )( int32_t type, int32_t slot ) = nullptr;
+	void ( *setGearRangePreview )( int32_t gearId, bool on ) = nullptr;
+	int32_t ( *getCommandKey )() = nullptr;
 };
 extern GameConsoleServices g_GameConsoleServices;
 
@@ -206,6 +236,7 @@ struct ConsoleTargeting {
 	void ( *placeBuilding )( int32_t buildingType ) = nullptr;
 	void ( *cancelPlacement )() = nullptr;
 	void ( *aimSpell )( int32_t spell ) = nullptr;
+	void ( *aimGear )( int32_t gearType ) = nullptr;
 };
 extern ConsoleTargeting g_ConsoleTargeting;
 
@@ -301,7 +332,8 @@ public:
 	void		   UpdateScriptTimer();
 	void		   UpdateDragAnchor();
 	void		   UpdateInputContext();
-	void		   ShowHelp() {} // the info panel's help texts come with the info panel
+	// The information panel's help for the console button under the pointer.
+	void		   ShowHelp();
 	int32_t		   GetShownPowerIcons() const { return shownPowerIcons; }
 	// The player whose resources show: the local one, or while it has left the selection's owner.
 	bool		   GetShownPlayer( ConsolePlayerView &out ) const;
@@ -309,22 +341,32 @@ public:
 	static int32_t BuildingContext( int32_t buildingType );
 
 	// Selection and card
-	int32_t GetSelectionKind() const;
-	void	UpdateCommandCard();
-	bool	IsBuildingTechAvailable( int32_t type ) const;
-	bool	IsUnitTechAvailable( int32_t type ) const;
-	bool	CanBuildBuilding( int32_t type, int32_t slot ) const;
-	bool	CanTrainUnit( int32_t type, int32_t slot ) const;
-	bool	CanResearchTechnique( int32_t technique, int32_t slot ) const;
-	bool	CanUpgradeBuilding( int32_t type, int32_t slot ) const;
+	int32_t		   GetSelectionKind() const;
+	void		   UpdateCommandCard();
+	bool		   IsBuildingTechAvailable( int32_t type ) const;
+	bool		   IsUnitTechAvailable( int32_t type ) const;
+	bool		   CanBuildBuilding( int32_t type, int32_t slot ) const;
+	bool		   CanTrainUnit( int32_t type, int32_t slot ) const;
+	bool		   CanResearchTechnique( int32_t technique, int32_t slot ) const;
+	bool		   CanUpgradeBuilding( int32_t type, int32_t slot ) const;
 	// The technique a research entry shows: the chain walked past what the player has researched.
-	int32_t ShownTechnique( int32_t technique, int32_t slot ) const;
-	void	SetDemolishPending( bool on ) { demolishPending = on; }
-	bool	IsDemolishPending() const { return demolishPending; }
-	void	ConfirmDemolish( const ConsoleBuildingView &building );
-	bool	IsSpellPanelOpen() const { return spellPanelOpen; }
-	void	SetSpellPanelOpen( bool on ) { spellPanelOpen = on; }
-	int32_t GetCardKind() const { return cardKind; }
+	int32_t		   ShownTechnique( int32_t technique, int32_t slot ) const;
+	void		   SetDemolishPending( bool on ) { demolishPending = on; }
+	bool		   IsDemolishPending() const { return demolishPending; }
+	void		   ConfirmDemolish( const ConsoleBuildingView &building );
+	bool		   IsSpellPanelOpen() const { return spellPanelOpen; }
+	void		   SetSpellPanelOpen( bool on ) { spellPanelOpen = on; }
+	// The spell of a spell-panel slot for a side (-1 outside 0 to 4).
+	static int32_t SpellOfSlot( int32_t side, int32_t slot );
+	// The power bar previews a cost: the first min( cost, levels ) icons blue, the next ones up to the 21st red.
+	void		   PreviewPowerCost( int32_t cost );
+	int32_t		   GetCardKind() const { return cardKind; }
+	// The selected unit whose gear of the type a gear slot shows and uses: the first of the focus type, or a
+	// later one of the run of that type, alive and able, whose gear is strictly readier. False: none.
+	bool		   FindGearUser( int32_t gearType, ConsoleUnitView &user, ConsoleGearView &gear ) const;
+	void		   UseGearSlot( int32_t slot, uint32_t modifiers );
+	void		   PreviewGearSlot( int32_t slot );
+	void		   EndGearPreview( int32_t slot );
 
 	// Read-out
 	void			UpdateReadout();
@@ -335,6 +377,8 @@ public:
 	int32_t			LayoutPortraitPage( int32_t count );
 	void			SetPortraitPage( int32_t page ) { portraitPage = page; }
 	int32_t			GetPortraitPage() const { return portraitPage; }
+	// The effect icon i of the read-out: kind 0 none, 1 place of power, 2 gameplay effect.
+	int32_t			GetEffectIconKind( uint32_t i ) const { return i < ConsoleUnitView::EFFECT_ICONS ? effectKind[i] : 0; }
 	bool			GetPortraitUnit( int32_t cell, ConsoleUnitView &out ) const;
 	void			OnPortraitClick( int32_t cell, uint32_t modifiers );
 
@@ -369,19 +413,25 @@ private:
 	Q_Color Health( float fraction ) const;
 
 	// The card
-	void ShowBuildingCard( const ConsoleBuildingView &b );
-	void ShowWorkerOrders();
-	void ShowUnitCard();
-	void ShowSpellPanel();
-	void ShowObjectCard();
-	void ShowReplayPanel();
-	void ShowCardButton( int32_t slot, int32_t image, bool dimmed );
-	bool OnPanelButton( int32_t id );
-	void OnBuildingPress( int32_t code, int32_t id );
-	void OnWorkerPress( int32_t code, int32_t id, uint32_t modifiers );
-	void OnUnitPress( int32_t code, int32_t id, uint32_t modifiers );
-	void OnReplayPress( int32_t code, int32_t id );
-	void SendStop( uint32_t modifiers );
+	void	ShowBuildingCard( const ConsoleBuildingView &b );
+	void	ShowWorkerOrders();
+	void	ShowUnitCard();
+	void	ShowSpellPanel();
+	void	ShowObjectCard();
+	void	ShowReplayPanel();
+	void	ShowCardButton( int32_t slot, int32_t image, bool dimmed );
+	bool	OnPanelButton( int32_t id );
+	void	OnBuildingPress( int32_t code, int32_t id );
+	void	OnWorkerPress( int32_t code, int32_t id, uint32_t modifiers );
+	void	OnUnitPress( int32_t code, int32_t id, uint32_t modifiers );
+	void	OnReplayPress( int32_t code, int32_t id );
+	void	OnSpellPress( int32_t code, int32_t id );
+	bool	FocusUnit( ConsoleUnitView &out ) const;
+	bool	FocusGearOfSlot( int32_t slot, ConsoleUnitView &user, ConsoleGearView &gear ) const;
+	void	ShowGearSlots( const ConsoleUnitView &focus );
+	int32_t HelpControlAt( float x, float y, int32_t first, int32_t last ) const;
+	void	ShowBuildingHelp( InfoPanel &info, const ConsoleBuildingView &b, int32_t slot );
+	void	SendStop( uint32_t modifiers );
 
 	// The read-out
 	void ShowUnitReadout( const ConsoleUnitView &u );
@@ -408,6 +458,9 @@ private:
 	float	   timerBlink;
 	int32_t	   anchorImage;
 	uint32_t   shownTimerSeconds;
+	// The effect icons the unit read-out shows (kind 0: none), for their help.
+	int32_t	   effectKind[ConsoleUnitView::EFFECT_ICONS];
+	int32_t	   effectId[ConsoleUnitView::EFFECT_ICONS];
 	Flash	   flashes[FLASHES];
 	Rect	   gridLayout[GRID_CELLS];
 	Q_Control *powerIcons[POWER_ICONS];

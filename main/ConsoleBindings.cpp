@@ -4,13 +4,20 @@
 #include <cstdlib>
 
 #include "app/AppServices.h"
+#include "app/AppStartup.h"
 #include "app/GameClock.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
+#include "app/ReplayFile.h"
+#include "app/TurnController.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/ProductionRequirements.h"
+#include "audio/AudioManager.h"
+#include "database/RulesRecords.h"
+#include "hud/GameCamera.h"
 #include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -18,8 +25,12 @@
 #include "hud/IconSpritePool.h"
 #include "hud/SelectionManager.h"
 #include "net/GameCommandQueue.h"
+#include "powers/BattleGearManager.h"
+#include "powers/GlobalSpellManager.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
+#include "script/ScriptManager.h"
 #include "units/Unit.h"
 #include "units/UnitHealth.h"
 #include "units/UnitManagerClass.h"
@@ -31,6 +42,7 @@
 namespace {
 
 constexpr int32_t OBSERVER_TEAM = 10;
+constexpr int32_t PLACE_OF_POWER_ICON = 1275;
 
 void ( *s_DrawLastLayer )() = nullptr;
 
@@ -64,6 +76,7 @@ void UnitView( const Unit &u, ConsoleUnitView &out ) {
 	out.owner = u.GetPlayer();
 	out.worker = u.IsWorkerType();
 	out.dead = u.IsDead();
+	out.incapacitated = u.IsDeadOrIncapacitated() && !out.dead;
 	out.health = u.GetHealth();
 	out.maxHealth = u.GetMaxHealth();
 	out.portrait = u.GetPortraitImage();
@@ -76,6 +89,17 @@ void UnitView( const Unit &u, ConsoleUnitView &out ) {
 	out.experience = u.GetLevelProgressAmount();
 	out.nextLevel = u.GetLevelSpan();
 	out.armour = ( row != nullptr ? UnitTypeValue::DamageResistance( *row ) : 0.0f ) + u.GetLevelArmourBonus();
+	out.armourChange = g_PlaceOfPowerManager.GetDamageResistanceBonus( u.GetPlayer(), &u ) + u.resistanceBonus;
+	out.effectCount = 0;
+	for ( const PlaceOfPower *p = g_PlaceOfPowerManager.GetFirst(); p != nullptr && out.effectCount < ConsoleUnitView::EFFECT_ICONS;
+		  p = g_PlaceOfPowerManager.GetNext( p ) ) {
+		if ( p->AffectsUnit( &u ) ) {
+			out.effectKind[out.effectCount] = ConsoleUnitView::EFFECT_PLACE_OF_POWER;
+			out.effectId[out.effectCount] = p->id;
+			out.effectIcon[out.effectCount] = PLACE_OF_POWER_ICON;
+			out.effectCount++;
+		}
+	}
 }
 
 bool SelectedUnit( uint32_t index, ConsoleUnitView &out ) {
@@ -155,6 +179,7 @@ bool UnitTypeRow( int32_t type, ConsoleTypeRow &out ) {
 		return false;
 	}
 	out.icon = UnitHealthValue::PortraitImage( *row );
+	out.levelled = ProducedUnitValue::GainsLevels( *row );
 	return true;
 }
 
@@ -176,6 +201,60 @@ bool TechniqueRowView( int32_t technique, ConsoleTypeRow &out ) {
 	out.successor = TechniqueValue::Follower( *row );
 	out.slot = TechniqueValue::CommandSlot( *row );
 	return true;
+}
+
+// Every building of the player queues the technique.
+bool IsResearching( int32_t slot, int32_t technique ) {
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		const Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		if ( b->IsReleased() || b->IsDead() || b->GetOwner() != slot ) {
+			continue;
+		}
+		for ( uint32_t k = 0; k < b->GetQueueLength(); k++ ) {
+			if ( b->GetQueueItemKind( k ) == ProductionQueue::KIND_TECHNIQUE && b->GetQueueItemType( k ) == technique ) {
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+Unit *SelectedUnitByHandle( uint32_t handle ) {
+	for ( uint32_t i = 0; i < g_SelectionManager.GetUnitCount(); i++ ) {
+		Unit *u = g_SelectionManager.GetUnit( i );
+		if ( u->GetObjectHandle().word == handle ) {
+			return u;
+		}
+	}
+	return nullptr;
+}
+
+// The next idle worker of the local player, cycling: it alone is selected (with its commands) and the camera
+// centred on it.
+void SelectNextIdleWorker() {
+	const int32_t local = LocalSlot();
+	Unit		 *u = local >= 0 ? g_UnitManager.CycleIdleUnit( local, -1, true ) : nullptr;
+	if ( u == nullptr ) {
+		return;
+	}
+	g_GameConsoleServices.clearSelections();
+	g_SelectionManager.AddUnit( u, true );
+	g_GameCamera.CentreOn( u->position.x, u->position.y );
+}
+
+// The next burning building of the local player, cycling: it alone is selected and the camera centred on it.
+void SelectNextBurningBuilding() {
+	const int32_t local = LocalSlot();
+	Building	 *b = local >= 0 ? g_BuildingManager.GetNextBurningBuilding( local ) : nullptr;
+	if ( b == nullptr || g_BuildingServices.setSelectedBuilding == nullptr ) {
+		return;
+	}
+	g_GameConsoleServices.clearSelections();
+	g_BuildingServices.setSelectedBuilding( b );
+	g_GameCamera.CentreOn( b->position.x, b->position.y );
 }
 
 void BindServices() {
@@ -286,6 +365,69 @@ void BindServices() {
 	s.popInputContext = [] { g_HotkeyBinder.PopInputContext(); };
 	s.getText = Text;
 	s.setClockPaused = []( bool paused ) { paused ? g_GameClock.Pause() : g_GameClock.Resume(); };
+	s.isReplay = [] { return g_ReplayFile.IsPlaying(); };
+	s.getScriptTimer = []( uint32_t &remaining ) {
+		if ( g_ScriptManager.GetCountdownState() == ScriptManager::COUNTDOWN_NONE ) {
+			return false;
+		}
+		remaining = g_ScriptManager.GetCountdownRemaining();
+		return true;
+	};
+	s.getHealthThresholds = []( float &low, float &middle ) {
+		if ( g_GameConstants != nullptr ) {
+			low = static_cast<float>( g_GameConstants->field20 );
+			middle = static_cast<float>( g_GameConstants->field21 );
+		}
+	};
+	s.getFocusUnitSet = []( int32_t slot, int32_t type, Q_BitArray &bits ) {
+		if ( slot < 0 || slot >= GameSetup::NUM_SLOTS ) {
+			return false;
+		}
+		g_UnitManager.BuildSelectionBits( slot, type, bits );
+		return true;
+	};
+	s.selectNextIdleWorker = SelectNextIdleWorker;
+	s.selectNextBurningBuilding = SelectNextBurningBuilding;
+	s.isUnitTypeOffered = []( int32_t type, int32_t slot ) {
+		return g_UnitManager.IsTypeEnabled( type ) && g_UnitManager.IsTypeAvailable( slot, type );
+	};
+	s.isResearching = IsResearching;
+	s.followUnit = []( uint32_t handle, bool on ) {
+		if ( !on ) {
+			g_GameCamera.StopFollowing();
+			return;
+		}
+		if ( Unit *u = SelectedUnitByHandle( handle ) ) {
+			g_GameCamera.CentreOn( u->position.x, u->position.y );
+			g_GameCamera.StartFollowing( u );
+		}
+	};
+	s.playVoice = []( uint32_t handle, int32_t response ) {
+		if ( const Unit *u = g_UnitManager.GetUnitByHandle( ObjectHandle( handle ) ) ) {
+			g_AudioManager.PlayUnitResponse( u->GetUnitType(), response );
+		}
+	};
+	s.getDragScroll = []( int32_t &x, int32_t &y ) {
+		if ( !g_GameMouse.IsCameraDragging() ) {
+			return false;
+		}
+		g_GameMouse.GetCameraDragOrigin( x, y );
+		return true;
+	};
+	s.canPurchaseGear = []( int32_t type, int32_t slot ) {
+		return g_BattleGearManager.IsTypeEnabled( type ) && g_BattleGearManager.CanAffordPurchase( type, slot );
+	};
+	s.setGearRangePreview = []( int32_t id, bool on ) {
+		BattleGear *gear = on ? g_BattleGearManager.FindBattleGear( id ) : nullptr;
+		gear != nullptr ? g_BattleGearManager.ShowTargetCircle( gear ) : g_BattleGearManager.HideTargetCircle();
+	};
+	s.getCommandKey = [] { return static_cast<int32_t>( g_TurnController.GetTurnNumber() + 1 ); };
+	// getUnitGear stays unbound: the gear type rows do not name their card slot yet, so no gear has a slot.
+	s.canCastSpell = []( int32_t spell, int32_t slot ) { return g_GlobalSpellManager.CanCast( spell, slot ); };
+	s.getSpellCost = []( int32_t spell ) {
+		const NameTwentyValueRecord *row = GetGlobalSpellRow( spell );
+		return row != nullptr ? GlobalSpellFields::Cost( *row ) : -1;
+	};
 }
 
 void BindTargeting() {
@@ -305,6 +447,7 @@ void BindTargeting() {
 		}
 	};
 	t.aimSpell = []( int32_t spell ) { g_GameMouse.BeginSpellTargeting( spell ); };
+	t.aimGear = []( int32_t type ) { g_GameMouse.BeginBattleGearTargeting( type ); };
 }
 
 // A world point as window fractions; -1 -1 without a display.

@@ -2,17 +2,20 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "WindowFixtures.h"
+#include "base/Q_BitArray.h"
 #include "buildings/BuildingCommandSlots.h"
 #include "hud/GameConsole.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandQueue.h"
 #include "qz/SourceDir.h"
 #include "ui/Q_ButtonControl.h"
+#include "ui/Q_ImageControl.h"
 #include "ui/Q_ProgressBarControl.h"
 #include "ui/Q_TextControl.h"
 #include "units/BuildButtonSlots.h"
@@ -575,3 +578,272 @@ TEST_F( GameConsoleTest, APortraitClickChangesTheFocusThenSelectsAndShiftRemoves
 }
 
 } // namespace
+
+// The spell panel asks the cast test for the local player only: the same spell castable by another player
+// leaves the local slot dimmed, and a press on a dimmed slot aims nothing.
+TEST_F( GameConsoleTest, TheSpellPanelDimsWhatTheLocalPlayerCannotCast ) {
+	static std::map<int32_t, std::set<int32_t>> castable; // player -> spells
+	static std::vector<int32_t>					aimed;
+	castable = { { 0, { 3 } }, { 1, { 1, 4 } } };
+	aimed.clear();
+	g_GameConsoleServices.canCastSpell = []( int32_t spell, int32_t slot ) { return castable[slot].count( spell ) != 0; };
+	g_GameConsoleServices.getSpellCost = []( int32_t spell ) { return spell == 3 ? 3 : 1; };
+	g_ConsoleTargeting.aimSpell = []( int32_t spell ) { aimed.push_back( spell ); };
+	g.players[0].powerLevels = 1;
+	Made();
+	console->SetSpellPanelOpen( true );
+	Frames( 2 );
+	ASSERT_EQ( console->GetCardKind(), GameConsole::KIND_SPELLS );
+	// good side: spells 1, 3, 4, 5, 6 on slots 0 to 4
+	const bool dimmed[5] = { true, false, true, true, true };
+	for ( int32_t s = 0; s < 5; s++ ) {
+		EXPECT_TRUE( Shown( 35 + s ) ) << s;
+		EXPECT_EQ( Dimmed( 35 + s ), dimmed[s] ) << s;
+	}
+	console->OnCommand( NOTIFY_BUTTON_DOWN, console->Control( 35 ), 0 );
+	console->OnCommand( NOTIFY_BUTTON_DOWN, console->Control( 36 ), 0 );
+	EXPECT_EQ( aimed, std::vector<int32_t>{ 3 } );
+
+	// the cost preview: spell 3 costs 3 with one level held: icon 0 blue, icons 1 and 2 red and shown
+	console->OnCommand( NOTIFY_BUTTON_MOUSE_ENTER, console->Control( 36 ), 0 );
+	Q_Color c[4];
+	for ( int32_t i = 0; i < 4; i++ ) {
+		console->PowerIcon( i )->GetColor( c[i] );
+	}
+	EXPECT_EQ( c[0].GetBlue(), 255u );
+	EXPECT_EQ( c[0].GetRed(), 0u );
+	EXPECT_TRUE( !console->PowerIcon( 1 )->IsHidden() && !console->PowerIcon( 2 )->IsHidden() );
+	EXPECT_EQ( c[1].GetRed(), 255u );
+	EXPECT_EQ( c[2].GetRed(), 255u );
+	EXPECT_TRUE( console->PowerIcon( 3 )->IsHidden() );
+	console->OnCommand( NOTIFY_BUTTON_MOUSE_LEAVE, console->Control( 36 ), 0 );
+	console->PowerIcon( 0 )->GetColor( c[0] );
+	EXPECT_EQ( c[0].GetRed(), 255u );
+	EXPECT_EQ( c[0].GetBlue(), 255u ) << "white again";
+	EXPECT_TRUE( console->PowerIcon( 1 )->IsHidden() );
+}
+
+// The unit read-out's effect icons: one per entry of the view in order, at most 14, the rest fading out; the
+// console remembers what each stands for.
+TEST_F( GameConsoleTest, EffectIconsShowWhatActsOnTheUnit ) {
+	Made();
+	ConsoleUnitView u = MakeUnit( 1, 1, 0 );
+	struct Case {
+		uint32_t count;
+		uint32_t shown;
+	} cases[] = { { 0, 0 }, { 2, 2 }, { 20, 14 } };
+	for ( const Case &k : cases ) {
+		u.effectCount = k.count;
+		for ( uint32_t i = 0; i < ConsoleUnitView::EFFECT_ICONS; i++ ) {
+			u.effectKind[i] = i == 0 ? ConsoleUnitView::EFFECT_GAMEPLAY : ConsoleUnitView::EFFECT_PLACE_OF_POWER;
+			u.effectId[i] = static_cast<int32_t>( 10 + i );
+			u.effectIcon[i] = i == 0 ? 1290 : 1275;
+		}
+		g.units = { u };
+		Frames( 3 );
+		for ( uint32_t i = 0; i < ConsoleUnitView::EFFECT_ICONS; i++ ) {
+			const int32_t id = 75 + static_cast<int32_t>( i );
+			EXPECT_EQ( Shown( id ), i < k.shown ) << k.count << " effects, icon " << i;
+			EXPECT_EQ( console->GetEffectIconKind( i ), i < k.shown ? u.effectKind[i] : 0 ) << i;
+		}
+		if ( k.shown != 0 ) {
+			EXPECT_EQ( static_cast<Q_ImageControl *>( console->Control( 75 ) )->GetImage(), 1290 );
+			EXPECT_EQ( static_cast<Q_ImageControl *>( console->Control( 76 ) )->GetImage(), 1275 );
+		}
+	}
+	g.units.clear();
+	Frames( 1 );
+	EXPECT_EQ( console->GetEffectIconKind( 0 ), 0 ) << "nothing selected, nothing remembered";
+}
+
+// ---- gear slots, with fake battle gear ----
+
+std::map<uint32_t, std::vector<ConsoleGearView>> s_Gear; // unit handle -> its gear in order
+std::vector<std::string>						 s_GearCalls;
+bool											 s_MayBuy = false;
+
+ConsoleGearView MakeGear( int32_t type, int32_t slot, float readiness, int32_t activation = 2 ) {
+	ConsoleGearView g;
+	g.id = 100 + type;
+	g.type = type;
+	g.cardSlot = slot;
+	g.activation = activation;
+	g.purchased = true;
+	g.ready = readiness >= 1.0f;
+	g.readiness = readiness;
+	g.image = 1400 + type;
+	g.onImage = 1450 + type;
+	g.rechargeImage = 1480 + type;
+	g.purchasePower = 4;
+	return g;
+}
+
+class GameConsoleGearTest : public GameConsoleTest {
+protected:
+	void SetUp() override {
+		GameConsoleTest::SetUp();
+		s_Gear.clear();
+		s_GearCalls.clear();
+		s_MayBuy = false;
+		GameConsoleServices &s = g_GameConsoleServices;
+		s.getUnitGear = []( uint32_t unit, uint32_t i, ConsoleGearView &out ) {
+			const auto it = s_Gear.find( unit );
+			if ( it == s_Gear.end() || i >= it->second.size() ) {
+				return false;
+			}
+			out = it->second[i];
+			return true;
+		};
+		s.canPurchaseGear = []( int32_t, int32_t slot ) { return s_MayBuy && slot == 0; };
+		s.setGearRangePreview = []( int32_t id, bool on ) { s_GearCalls.push_back( "range " + std::to_string( id ) + ( on ? " on" : " off" ) ); };
+		s.getCommandKey = [] { return 77; };
+		s.getFocusUnitSet = []( int32_t, int32_t, Q_BitArray &bits ) {
+			bits.Resize( 8, false );
+			bits.SetBit( 0, true );
+			return true;
+		};
+		g_ConsoleTargeting.aimGear = []( int32_t type ) { s_GearCalls.push_back( "aim " + std::to_string( type ) ); };
+	}
+	// The command ids, the unit set behind 49 and 59 stepped over (set count, bit count, the words).
+	std::vector<uint32_t> GearCommands() {
+		std::vector<uint32_t> ids;
+		const uint8_t		 *b = g_GameCommandQueue.GetBuffer();
+		uint32_t			  at = 0;
+		while ( at + 2 <= g_GameCommandQueue.GetUsed() ) {
+			const uint32_t id = GetLE16( b + at ) & 0x7Fu;
+			ids.push_back( id );
+			uint32_t size = GetGameCommandSize( id );
+			if ( size == 0 ) {
+				break;
+			}
+			if ( id == 49 || id == 59 ) {
+				size += 8 + 4 * Q_BitArray::WordCount( GetLE32( b + at + size + 4 ) );
+			}
+			at += size;
+		}
+		return ids;
+	}
+};
+
+TEST_F( GameConsoleGearTest, TheGearUserIsTheReadiestAbleUnitOfTheFocusTypesRun ) {
+	Made();
+	struct Member {
+		uint32_t handle;
+		int32_t	 type;
+		bool	 dead;
+		float	 readiness; // < 0: no gear of type 5
+	};
+	struct Case {
+		const char		   *what;
+		std::vector<Member> units;
+		int32_t				focus;
+		uint32_t			user; // 0: none
+	} cases[] = {
+		{ "a readier unit later in the run", { { 1, 1, false, 0.2f }, { 2, 1, false, 0.9f }, { 3, 1, false, 0.5f } }, 1, 2 },
+		{ "dead units do not count", { { 1, 1, false, 0.2f }, { 2, 1, true, 1.0f } }, 1, 1 },
+		{ "equal readiness keeps the first", { { 1, 1, false, 1.0f }, { 2, 1, false, 1.0f } }, 1, 1 },
+		{ "the run ends at another type", { { 1, 1, false, 0.1f }, { 2, 2, false, 1.0f }, { 3, 1, false, 1.0f } }, 1, 1 },
+		{ "the first of the focus type lacks it", { { 1, 1, false, -1.0f }, { 2, 1, false, 1.0f } }, 1, 0 },
+		{ "the focus type starts later", { { 1, 2, false, 1.0f }, { 2, 1, false, 0.3f }, { 3, 1, false, 0.6f } }, 1, 3 },
+		{ "the first stays even when it cannot act", { { 1, 1, true, 0.0f } }, 1, 1 },
+	};
+	for ( const Case &c : cases ) {
+		g.units.clear();
+		s_Gear.clear();
+		for ( const Member &m : c.units ) {
+			ConsoleUnitView u = MakeUnit( m.handle, m.type, 0 );
+			u.dead = m.dead;
+			g.units.push_back( u );
+			if ( m.readiness >= 0.0f ) {
+				s_Gear[m.handle] = { MakeGear( 3, 1, 1.0f ), MakeGear( 5, 2, m.readiness ) };
+			}
+		}
+		g.focus = c.focus;
+		ConsoleUnitView user;
+		ConsoleGearView gear;
+		const bool		found = console->FindGearUser( 5, user, gear );
+		EXPECT_EQ( found, c.user != 0 ) << c.what;
+		if ( found ) {
+			EXPECT_EQ( user.handle, c.user ) << c.what;
+			EXPECT_EQ( gear.type, 5 ) << c.what;
+		}
+	}
+}
+
+TEST_F( GameConsoleGearTest, AGearSlotShowsItsStateAndAPressSendsWhatItsKindSends ) {
+	Made();
+	g.units = { MakeUnit( 1, 1, 0 ) };
+	ConsoleGearView aimed = MakeGear( 5, 1, 1.0f, 1 );
+	ConsoleGearView instant = MakeGear( 6, 2, 1.0f, 2 );
+	ConsoleGearView recharging = MakeGear( 7, 3, 0.4f, 2 );
+	recharging.recharging = true;
+	ConsoleGearView forSale = MakeGear( 8, 0, 1.0f, 2 );
+	forSale.purchased = false;
+	s_Gear[1] = { aimed, instant, recharging, forSale };
+	Frames( 2 );
+	// purchased and ready: the ready overlay, not dimmed; recharging: its image, dimmed, no overlay
+	EXPECT_TRUE( Shown( 36 ) && !Dimmed( 36 ) );
+	EXPECT_EQ( static_cast<Q_ButtonControl *>( console->Control( 36 ) )->GetBackgroundImage(), 1405 );
+	EXPECT_TRUE( Shown( 1953 ) );
+	EXPECT_EQ( static_cast<Q_ImageControl *>( console->Control( 1953 ) )->GetImage(), 963 );
+	EXPECT_TRUE( Dimmed( 38 ) );
+	EXPECT_EQ( static_cast<Q_ButtonControl *>( console->Control( 38 ) )->GetBackgroundImage(), 1487 );
+	EXPECT_FALSE( Shown( 1955 ) );
+	// for sale: the sale overlay, dimmed while the player may not buy
+	EXPECT_TRUE( Dimmed( 35 ) );
+	EXPECT_EQ( static_cast<Q_ImageControl *>( console->Control( 1952 ) )->GetImage(), 966 );
+	s_MayBuy = true;
+	Frames( 1 );
+	EXPECT_TRUE( Shown( 35 ) && !Dimmed( 35 ) );
+
+	// presses: for sale 31; aimed: its range and the gear targeting; at once 49; recharging nothing
+	g_GameCommandQueue.Reset();
+	Click( 35 );
+	Click( 36 );
+	Click( 37 );
+	Click( 38 );
+	EXPECT_EQ( GearCommands(), ( std::vector<uint32_t>{ 31, 49 } ) );
+	EXPECT_EQ( s_GearCalls, ( std::vector<std::string>{ "range 105 on", "aim 5" } ) );
+
+	// a switchable gear: 49 while off, 59 while on
+	ConsoleGearView aura = MakeGear( 5, 1, 1.0f, 2 );
+	aura.switchable = true;
+	for ( bool on : { false, true } ) {
+		aura.on = on;
+		s_Gear[1] = { aura };
+		g_GameCommandQueue.Reset();
+		Click( 36 );
+		EXPECT_EQ( GearCommands(), std::vector<uint32_t>{ on ? 59u : 49u } ) << on;
+	}
+	// passive gear and another player's unit send nothing
+	s_Gear[1] = { MakeGear( 5, 1, 1.0f, 0 ) };
+	g_GameCommandQueue.Reset();
+	Click( 36 );
+	g.units = { MakeUnit( 1, 1, 1 ) };
+	s_Gear[1] = { instant };
+	Click( 37 );
+	EXPECT_TRUE( GearCommands().empty() );
+}
+
+TEST_F( GameConsoleGearTest, HoveringAGearForSalePreviewsItsPowerCost ) {
+	Made();
+	g.units = { MakeUnit( 1, 1, 0 ) };
+	ConsoleGearView forSale = MakeGear( 8, 0, 1.0f, 2 );
+	forSale.purchased = false;
+	s_Gear[1] = { forSale };
+	Frames( 2 );
+	// three levels held, a cost of four: icons 0 to 2 blue, icon 3 red
+	console->OnCommand( NOTIFY_BUTTON_MOUSE_ENTER, console->Control( 35 ), 0 );
+	Q_Color c;
+	console->PowerIcon( 2 )->GetColor( c );
+	EXPECT_EQ( c.GetBlue(), 255u );
+	EXPECT_EQ( c.GetRed(), 0u );
+	console->PowerIcon( 3 )->GetColor( c );
+	EXPECT_FALSE( console->PowerIcon( 3 )->IsHidden() );
+	EXPECT_EQ( c.GetRed(), 255u );
+	EXPECT_TRUE( console->PowerIcon( 4 )->IsHidden() );
+	EXPECT_EQ( s_GearCalls, std::vector<std::string>{ "range 108 on" } );
+	console->OnCommand( NOTIFY_BUTTON_MOUSE_LEAVE, console->Control( 35 ), 0 );
+	EXPECT_TRUE( console->PowerIcon( 3 )->IsHidden() );
+	EXPECT_EQ( s_GearCalls.back(), "range 108 off" );
+}

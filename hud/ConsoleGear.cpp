@@ -1,0 +1,268 @@
+#include "hud/GameConsole.h"
+
+#include "base/Q_BitArray.h"
+#include "net/GameCommandQueue.h"
+#include "ui/Q_Control.h"
+
+/*
+===============================================================================
+
+	The unit card's gear slots (slots 0 to 3 with their purchase overlays):
+	which selected unit's gear a slot stands for, what it shows, and what a
+	press sends. Purchases and uses leave as commands 31, 49 and 59; the
+	executors test again.
+
+===============================================================================
+*/
+
+namespace {
+
+const GameConsoleServices &Svc() { return g_GameConsoleServices; }
+
+constexpr int32_t FIRST_SLOT = 35, FIRST_OVERLAY = 1952;
+constexpr int32_t GEAR_SLOTS = 4;
+constexpr int32_t UNIT_TYPE_BUILDS_HALL = 50;
+constexpr int32_t OVERLAY_READY = 963, OVERLAY_FOR_SALE_GOOD = 966, OVERLAY_FOR_SALE_EVIL = 965;
+
+int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
+
+uint32_t SelectedCount() { return Svc().getSelectedUnitCount != nullptr ? Svc().getSelectedUnitCount() : 0; }
+
+bool Selected( uint32_t i, ConsoleUnitView &out ) { return Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( i, out ); }
+
+// The unit's gear of the type; false when it carries none.
+bool GearOfType( uint32_t unit, int32_t type, ConsoleGearView &out ) {
+	if ( Svc().getUnitGear == nullptr ) {
+		return false;
+	}
+	for ( uint32_t k = 0; k < 64 && Svc().getUnitGear( unit, k, out ); k++ ) {
+		if ( out.type == type ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+int32_t FocusType( const ConsoleUnitView &first ) { return Svc().getFocusType != nullptr ? Svc().getFocusType() : first.type; }
+
+} // namespace
+
+/*
+================
+GameConsole::FocusUnit
+
+The first selected unit of the focus type.
+================
+*/
+bool GameConsole::FocusUnit( ConsoleUnitView &out ) const {
+	ConsoleUnitView first;
+	if ( !Selected( 0, first ) ) {
+		return false;
+	}
+	const int32_t  focus = FocusType( first );
+	const uint32_t n = SelectedCount();
+	for ( uint32_t i = 0; i < n; i++ ) {
+		if ( Selected( i, out ) && out.type == focus ) {
+			return true;
+		}
+	}
+	return false;
+}
+
+/*
+================
+GameConsole::FindGearUser
+
+The first unit of the focus type must carry the gear (later units are not tried otherwise); from it on, while
+the units are of the focus type, a living, able unit whose gear is strictly readier takes its place.
+================
+*/
+bool GameConsole::FindGearUser( int32_t gearType, ConsoleUnitView &user, ConsoleGearView &gear ) const {
+	ConsoleUnitView first;
+	if ( !Selected( 0, first ) ) {
+		return false;
+	}
+	const int32_t	focus = FocusType( first );
+	const uint32_t	n = SelectedCount();
+	uint32_t		start = 0;
+	ConsoleUnitView u;
+	while ( start < n && !( Selected( start, u ) && u.type == focus ) ) {
+		start++;
+	}
+	if ( start >= n || !GearOfType( u.handle, gearType, gear ) ) {
+		return false;
+	}
+	user = u;
+	float best = gear.readiness;
+	for ( uint32_t i = start + 1; i < n; i++ ) {
+		ConsoleGearView g;
+		if ( !Selected( i, u ) || u.type != focus ) {
+			break;
+		}
+		if ( !u.dead && !u.incapacitated && GearOfType( u.handle, gearType, g ) && g.readiness > best ) {
+			best = g.readiness;
+			user = u;
+			gear = g;
+		}
+	}
+	return true;
+}
+
+/*
+================
+GameConsole::FocusGearOfSlot
+
+The gear type of the card slot on the focus unit, then the best user of that type.
+================
+*/
+bool GameConsole::FocusGearOfSlot( int32_t slot, ConsoleUnitView &user, ConsoleGearView &gear ) const {
+	ConsoleUnitView focus;
+	if ( Svc().getUnitGear == nullptr || !FocusUnit( focus ) ) {
+		return false;
+	}
+	ConsoleGearView g;
+	for ( uint32_t k = 0; k < 64 && Svc().getUnitGear( focus.handle, k, g ); k++ ) {
+		if ( g.cardSlot == slot ) {
+			return FindGearUser( g.type, user, gear );
+		}
+	}
+	return false;
+}
+
+/*
+================
+GameConsole::ShowGearSlots
+
+For each gear of the focus unit, its slot shows the best user's gear: the recharge image while recharging, the
+on image while switched on, else the normal image; a purchased gear is dimmed unless it can act and is ready
+(its overlay then marks it), a gear for sale is dimmed unless the player can buy it.
+================
+*/
+void GameConsole::ShowGearSlots( const ConsoleUnitView &focus ) {
+	if ( Svc().getUnitGear == nullptr ) {
+		return;
+	}
+	const int32_t	local = LocalSlot();
+	ConsoleGearView own;
+	for ( uint32_t k = 0; k < 64 && Svc().getUnitGear( focus.handle, k, own ); k++ ) {
+		const int32_t slot = own.cardSlot;
+		if ( slot < 0 || slot >= GEAR_SLOTS || ( slot == 0 && focus.type == UNIT_TYPE_BUILDS_HALL ) ) {
+			continue;
+		}
+		ConsoleUnitView user;
+		ConsoleGearView g;
+		if ( !FindGearUser( own.type, user, g ) ) {
+			continue;
+		}
+		int32_t image = g.image;
+		bool	white = false;
+		if ( g.recharging ) {
+			image = g.rechargeImage;
+		} else if ( g.on && g.activation != 0 ) {
+			image = g.onImage;
+			white = true;
+		} else if ( g.activation == 0 ) {
+			white = true;
+		}
+		Q_Control *button = Control( FIRST_SLOT + slot );
+		Q_Control *overlay = Control( FIRST_OVERLAY + slot );
+		SetImage( button, image, true );
+		if ( button != nullptr && white ) {
+			button->SetSecondaryColor( Q_Color( 1.0f, 1.0f, 1.0f, 1.0f ) );
+		}
+		bool dimmed = true;
+		if ( g.purchased ) {
+			if ( g.activation >= 0 && g.ready ) {
+				SetImage( overlay, OVERLAY_READY, false );
+				FadeImageControl( overlay, true, false );
+				dimmed = false;
+			} else {
+				FadeImageControl( overlay, false, false );
+			}
+		} else {
+			SetImage( overlay, side == 2 ? OVERLAY_FOR_SALE_EVIL : OVERLAY_FOR_SALE_GOOD, false );
+			FadeImageControl( overlay, true, false );
+			dimmed = Svc().canPurchaseGear == nullptr || !Svc().canPurchaseGear( g.type, local );
+		}
+		FadeImageControl( button, true, dimmed );
+	}
+}
+
+/*
+================
+GameConsole::UseGearSlot
+
+Not purchased: command 31 when the purchase is allowed. Purchased and ready: a switchable gear switches
+(59 off, 49 on), an aimed gear starts the gear targeting with its range preview, one used at once sends 49.
+================
+*/
+void GameConsole::UseGearSlot( int32_t slot, uint32_t modifiers ) {
+	ConsoleUnitView user;
+	ConsoleGearView g;
+	const int32_t	local = LocalSlot();
+	if ( local < 0 || !FocusGearOfSlot( slot, user, g ) || user.owner != local ) {
+		return;
+	}
+	if ( !g.purchased ) {
+		if ( Svc().canPurchaseGear != nullptr && Svc().canPurchaseGear( g.type, local ) ) {
+			g_GameCommandQueue.WritePurchaseBattleGear( static_cast<uint16_t>( g.type ), g.id >= 0, static_cast<uint16_t>( g.id ), local );
+		}
+		return;
+	}
+	if ( g.activation < 0 || g.activation == 0 || g.activation == 3 || !g.ready ) {
+		return;
+	}
+	Q_BitArray units;
+	if ( Svc().getFocusUnitSet != nullptr ) {
+		Svc().getFocusUnitSet( local, user.type, units );
+	}
+	const int32_t key = Svc().getCommandKey != nullptr ? Svc().getCommandKey() : 0;
+	if ( g.switchable ) {
+		if ( g.on ) {
+			g_GameCommandQueue.WriteSwitchOffBattleGear( ComputeModifierWord( modifiers ), static_cast<uint16_t>( local ), key, g.type, units );
+		} else {
+			g_GameCommandQueue.WriteUseBattleGear( modifiers, static_cast<uint16_t>( local ), key, user.handle, static_cast<uint16_t>( g.type ), units );
+		}
+		return;
+	}
+	if ( g.activation == 1 ) {
+		if ( Svc().setGearRangePreview != nullptr ) {
+			Svc().setGearRangePreview( g.id, true );
+		}
+		if ( g_ConsoleTargeting.aimGear != nullptr ) {
+			g_ConsoleTargeting.aimGear( g.type );
+		}
+	} else if ( g.activation == 2 ) {
+		g_GameCommandQueue.WriteUseBattleGear( modifiers, static_cast<uint16_t>( local ), key, user.handle, static_cast<uint16_t>( g.type ), units );
+	}
+}
+
+/*
+================
+GameConsole::PreviewGearSlot
+
+A gear for sale previews its power cost; gear used at once or passive shows its range.
+================
+*/
+void GameConsole::PreviewGearSlot( int32_t slot ) {
+	ConsoleUnitView user;
+	ConsoleGearView g;
+	if ( !FocusGearOfSlot( slot, user, g ) ) {
+		return;
+	}
+	if ( !g.purchased ) {
+		PreviewPowerCost( g.purchasePower );
+	}
+	if ( ( g.activation == 2 || g.activation == 0 ) && Svc().setGearRangePreview != nullptr ) {
+		Svc().setGearRangePreview( g.id, true );
+	}
+}
+
+void GameConsole::EndGearPreview( int32_t slot ) {
+	RefreshPowerIcons( true );
+	ConsoleUnitView user;
+	ConsoleGearView g;
+	if ( FocusGearOfSlot( slot, user, g ) && ( g.activation == 2 || g.activation == 0 ) && Svc().setGearRangePreview != nullptr ) {
+		Svc().setGearRangePreview( g.id, false );
+	}
+}
