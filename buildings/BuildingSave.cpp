@@ -1,5 +1,6 @@
 #include "buildings/BuildingSave.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/ObjectHandlePools.h"
@@ -11,6 +12,7 @@
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/CatapultManager.h"
+#include "buildings/GhostBuilding.h"
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/VisualBuilding.h"
 #include "buildings/VisualBuildingManager.h"
@@ -1202,4 +1204,27 @@ bool LoadBuildingsContinuation( Q_File &file ) {
 
 void FinishBuildingsLoad() {
 	g_BuildingManager.FinishLoad();
+}
+
+std::vector<uint32_t> CollectBuildingImageDecals() {
+	std::vector<uint32_t> out;
+	if ( g_VisualBuildingManager.IsInitialised() ) {
+		Q_List<VisualBuilding>::Node *it = nullptr;
+		g_VisualBuildingManager.GetFirst( &it );
+		for ( ; it != nullptr; it = it->next ) {
+			for ( const uint32_t d : { it->data->GetGroundDecal(), it->data->GetBuildRadiusDecal(), it->data->GetPowerCircleDecal() } ) {
+				if ( d != 0 ) {
+					out.push_back( d );
+				}
+			}
+		}
+	}
+	for ( uint32_t slot = 0; slot < GhostBuildingManager::POOL_SIZE; slot++ ) {
+		const GhostBuilding *g = g_GhostBuildingManager.GetGhostAt( slot );
+		if ( g != nullptr && g->GetDecal() != 0 ) {
+			out.push_back( g->GetDecal() );
+		}
+	}
+	std::sort( out.begin(), out.end() );
+	return out;
 }

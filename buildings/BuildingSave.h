@@ -1,6 +1,9 @@
 #ifndef BUILDINGS_BUILDINGSAVE_H
 #define BUILDINGS_BUILDINGSAVE_H
 
+#include <cstdint>
+#include <vector>
+
 class Q_File;
 
 /*
@@ -27,10 +30,12 @@ class Q_File;
 ===============================================================================
 */
 
-bool SaveBuildingsSection( Q_File &file );
-bool LoadBuildingsSection( Q_File &file );
-bool SaveBuildingsContinuation( Q_File &file );
-bool LoadBuildingsContinuation( Q_File &file );
-void FinishBuildingsLoad();
+bool				  SaveBuildingsSection( Q_File &file );
+bool				  LoadBuildingsSection( Q_File &file );
+bool				  SaveBuildingsContinuation( Q_File &file );
+bool				  LoadBuildingsContinuation( Q_File &file );
+void				  FinishBuildingsLoad();
+// The decals of the buildings' images and previews, which a load makes again (sorted handle words).
+std::vector<uint32_t> CollectBuildingImageDecals();
 
 #endif

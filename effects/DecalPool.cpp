@@ -1,5 +1,6 @@
 #include "effects/DecalPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -373,11 +374,24 @@ DecalPool::SaveState
 ================
 */
 bool DecalPool::SaveState( Q_File &file ) const {
-	const uint32_t count_ = usedList.GetCount();
+	return SaveState( file, {} );
+}
+
+bool DecalPool::SaveState( Q_File &file, const std::vector<uint32_t> &leaveOut ) const {
+	const auto left = [&leaveOut]( const Q_List<Q_Decal>::Node *n ) {
+		return std::binary_search( leaveOut.begin(), leaveOut.end(), static_cast<const Decal *>( n->data )->GetHandleWord() );
+	};
+	uint32_t count_ = 0;
+	for ( Q_List<Q_Decal>::Node *n = usedList.GetHeadNode(); n != nullptr; n = n->next ) {
+		count_ += left( n ) ? 0 : 1;
+	}
 	if ( !file.Write( &count_, 4, 1, false ) ) {
 		return false;
 	}
 	for ( Q_List<Q_Decal>::Node *n = usedList.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( left( n ) ) {
+			continue;
+		}
 		const Decal	 *decal = static_cast<const Decal *>( n->data );
 		const int32_t slot = static_cast<int32_t>( decal->GetHandleWord() & ObjectHandle::SLOT_MASK );
 		if ( !file.Write( &slot, 4, 1, false ) || !decal->Save( file ) ) {

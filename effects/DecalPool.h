@@ -2,6 +2,7 @@
 #define EFFECTS_DECALPOOL_H
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Q_Vector.h"
 #include "effects/decals/Q_DecalManager.h"
@@ -142,7 +143,9 @@ public:
 
 	// The block: the live count, then per live decal its slot and record. Load empties the pool first; a
 	// count above the pool or beyond the bytes left fails before anything is claimed.
+	// A saved game leaves out the decals their owners make again once loaded (sorted handle words).
 	bool SaveState( Q_File &file ) const;
+	bool SaveState( Q_File &file, const std::vector<uint32_t> &leaveOut ) const;
 	bool LoadState( Q_File &file );
 
 	// The projection hook: walkable triangles of flagged map objects under the decal, into the batch.

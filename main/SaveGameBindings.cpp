@@ -1,5 +1,7 @@
 #include "main/SaveGameBindings.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "app/GameClock.h"
@@ -8,10 +10,14 @@
 #include "app/TurnController.h"
 #include "audio/AudioManager.h"
 #include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "buildings/BuildingSave.h"
 #include "effects/DecalPool.h"
 #include "hud/IconSpritePool.h"
+#include "hud/SelectionManager.h"
 #include "orders/UnitState.h"
 #include "persist/SaveContinuation.h"
 #include "persist/SaveFile.h"
@@ -21,7 +27,12 @@
 #include "powers/PowersSave.h"
 #include "units/ProjectileManager.h"
 #include "units/ScriptUnitGenerators.h"
+#include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "terrain/WeatherSystem.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/WorldModelInstance.h"
 #include "world/WorldSaveSections.h"
 
 namespace {
@@ -71,7 +82,141 @@ bool LoadAudio( Q_File &file ) {
 		   g_AudioManager.ReadSaveSection( bytes.data(), static_cast<uint32_t>( bytes.size() ), static_cast<uint32_t>( version ) );
 }
 
+// ---- the world models' step state ----
+// The unit, object and building records rebuild their models from the type and replay the animation; what
+// the state hash takes of a model beyond that (clocks, event bits, roots) follows here, per model by unit
+// slot, object handle and building handle, and is read after every other entry of the world.
+constexpr uint32_t MODEL_STATES_VERSION = 1;
+
+Q_ModelInstance *InstanceOf( WorldModel *model ) {
+	WorldModelInstance *i = dynamic_cast<WorldModelInstance *>( model );
+	return i != nullptr ? &i->GetInstance() : nullptr;
+}
+
+template <class EACH>
+void ForEachModel( EACH each ) {
+	for ( const UnitManagerClass::UnitList *list : { &g_UnitManager.GetActiveUnits(), &g_UnitManager.GetStoredUnits() } ) {
+		for ( Unit *u = list->head; u != nullptr; u = u->listNext ) {
+			each( 0, u->GetSlot(), InstanceOf( u->GetModel() ) );
+		}
+	}
+	if ( g_ObjectManager.IsInitialised() ) {
+		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+			each( 1, o->GetHandle().word, InstanceOf( o->GetModelInstance() ) );
+		}
+	}
+	Q_List<Building>::Node *it = nullptr;
+	g_BuildingManager.GetFirstBuilding( &it );
+	for ( ; it != nullptr; it = it->next ) {
+		each( 2, it->data->GetHandle().word, InstanceOf( it->data->GetModelInstance() ) );
+	}
+}
+
+bool SaveModelStates( Q_File &file ) {
+	Q_ByteWriter out( file );
+	out.WriteU32( MODEL_STATES_VERSION );
+	uint32_t count = 0;
+	ForEachModel( [&count]( uint32_t, uint32_t, Q_ModelInstance *m ) { count += m != nullptr ? 1 : 0; } );
+	out.WriteU32( count );
+	ForEachModel( [&out]( uint32_t kind, uint32_t id, Q_ModelInstance *m ) {
+		if ( m != nullptr ) {
+			out.WriteU8( static_cast<uint8_t>( kind ) );
+			out.WriteU32( id );
+			m->WriteStepState( out );
+		}
+	} );
+	return out.Flush();
+}
+
+// A model the loaded world does not hold (its owner died in the replay, say) is read past.
+bool LoadModelStates( Q_File &file ) {
+	Q_ByteReader in( file );
+	uint32_t	 version = 0, count = 0;
+	in.ReadU32( version );
+	if ( !in.IsOk() || version != MODEL_STATES_VERSION || !in.ReadCountMax( count, 1u << 16, 6 ) ) {
+		return false;
+	}
+	std::map<std::pair<uint32_t, uint32_t>, Q_ModelInstance *> models;
+	ForEachModel( [&models]( uint32_t kind, uint32_t id, Q_ModelInstance *m ) {
+		if ( m != nullptr ) {
+			models[{ kind, id }] = m;
+		}
+	} );
+	const auto scratch = std::make_unique<Q_ModelInstance>();
+	for ( uint32_t i = 0; i < count; i++ ) {
+		uint8_t	 kind = 0;
+		uint32_t id = 0;
+		in.ReadU8( kind );
+		in.ReadU32( id );
+		if ( !in.IsOk() || kind > 2 ) {
+			return false;
+		}
+		const auto		 found = models.find( { kind, id } );
+		Q_ModelInstance *m = found != models.end() ? found->second : scratch.get();
+		if ( !m->ReadStepState( in ) ) {
+			return false;
+		}
+	}
+	return in.IsOk();
+}
+
 } // namespace
+
+// ---- the synchronised selections ----
+// Per player slot the unit handles in order, the building and the object; a unit handle that no longer
+// resolves is left out.
+constexpr uint32_t SELECTIONS_VERSION = 1;
+
+bool SaveSelections( Q_File &file ) {
+	Q_ByteWriter out( file );
+	out.WriteU32( SELECTIONS_VERSION );
+	for ( int32_t slot = 0; slot < SelectionManager::NUM_SLOTS; slot++ ) {
+		const uint32_t count = g_SelectionManager.GetPlayerUnitCount( slot );
+		out.WriteU32( count );
+		for ( uint32_t i = 0; i < count; i++ ) {
+			out.WriteU32( g_SelectionManager.GetPlayerUnitHandle( slot, i ) );
+		}
+		out.WriteU32( g_SelectionManager.GetPlayerBuilding( slot ).word );
+		out.WriteU32( g_SelectionManager.GetPlayerObject( slot ).word );
+	}
+	return out.Flush();
+}
+
+bool LoadSelections( Q_File &file ) {
+	Q_ByteReader in( file );
+	uint32_t	 version = 0;
+	if ( !in.ReadU32( version ) || version != SELECTIONS_VERSION ) {
+		return false;
+	}
+	std::vector<uint32_t> units[SelectionManager::NUM_SLOTS];
+	uint32_t			  building[SelectionManager::NUM_SLOTS] = {}, object[SelectionManager::NUM_SLOTS] = {};
+	for ( int32_t slot = 0; slot < SelectionManager::NUM_SLOTS; slot++ ) {
+		uint32_t count = 0;
+		if ( !in.ReadCountMax( count, SelectionManager::MAX_UNITS, 4 ) ) {
+			return false;
+		}
+		units[slot].resize( count );
+		for ( uint32_t &h : units[slot] ) {
+			in.ReadU32( h );
+		}
+		in.ReadU32( building[slot] );
+		in.ReadU32( object[slot] );
+	}
+	if ( !in.IsOk() ) {
+		return false;
+	}
+	for ( int32_t slot = 0; slot < SelectionManager::NUM_SLOTS; slot++ ) {
+		g_SelectionManager.ClearPlayerUnits( slot );
+		for ( uint32_t h : units[slot] ) {
+			if ( Unit *u = g_UnitManager.GetUnitByHandleWord( h ) ) {
+				g_SelectionManager.AddPlayerUnit( slot, u );
+			}
+		}
+		g_SelectionManager.SetPlayerBuilding( slot, ObjectHandle( building[slot] ) );
+		g_SelectionManager.SetPlayerObject( slot, ObjectHandle( object[slot] ) );
+	}
+	return true;
+}
 
 void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
@@ -92,7 +237,7 @@ void BindSaveGame() {
 	SetSaveSection( SECTION_AUDIO, SaveAudio, LoadAudio );
 	SetSaveSection( SECTION_LEVEL_DATA, SaveLevelDataSection, LoadLevelDataSection );
 	SetSaveSection(
-		SECTION_DECALS, []( Q_File &file ) { return g_DecalPool.SaveState( file ); }, []( Q_File &file ) { return g_DecalPool.LoadState( file ); } );
+		SECTION_DECALS, []( Q_File &file ) { return g_DecalPool.SaveState( file, CollectBuildingImageDecals() ); }, []( Q_File &file ) { return g_DecalPool.LoadState( file ); } );
 	SetSaveSection(
 		SECTION_PROJECTILES, []( Q_File &file ) { return g_ProjectileManager.SaveState( file ); },
 		[]( Q_File &file ) { return g_ProjectileManager.LoadState( file ); } );
@@ -118,6 +263,19 @@ void BindSaveGame() {
 		SAVE_TAG_UNITS, []( Q_File &file ) { return g_UnitManager.SaveContinuation( file ); },
 		[]( Q_File &file ) { return g_UnitManager.LoadContinuation( file ); } );
 	RegisterContinuationEntry( SAVE_TAG_BUILDINGS, SaveBuildingsContinuation, LoadBuildingsContinuation );
+	RegisterContinuationEntry( SAVE_TAG_MODEL_STATES, SaveModelStates, LoadModelStates );
+	RegisterContinuationEntry( SAVE_TAG_SELECTIONS, SaveSelections, LoadSelections );
+	RegisterContinuationEntry(
+		SAVE_TAG_WEATHER,
+		[]( Q_File &file ) {
+			Q_ByteWriter out( file );
+			g_WeatherSystem.WriteContinuation( out );
+			return out.Flush();
+		},
+		[]( Q_File &file ) {
+			Q_ByteReader in( file );
+			return g_WeatherSystem.ReadContinuation( in );
+		} );
 }
 
 void UnbindSaveGame() {

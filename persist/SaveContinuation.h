@@ -38,6 +38,9 @@ constexpr uint32_t SAVE_TAG_FOG_OF_WAR		  = 0x000D0001u; // the sight planes and
 constexpr uint32_t SAVE_TAG_OBJECTS		  = 0x000E0001u; // the object and visual-object free lists
 constexpr uint32_t SAVE_TAG_UNITS			  = 0x000F0001u; // unit list and chain orders, each unit's remainder
 constexpr uint32_t SAVE_TAG_BUILDINGS		  = 0x00100001u; // building, weapon and catapult orders, paid costs
+constexpr uint32_t SAVE_TAG_MODEL_STATES	  = 0x00110001u; // the step animation state of every world model
+constexpr uint32_t SAVE_TAG_SELECTIONS		  = 0x00120001u; // the players' synchronised selections
+constexpr uint32_t SAVE_TAG_WEATHER		  = 0x00130001u; // the weather's simulation fields and wind bursts
 constexpr uint32_t SAVE_TAG_RANDOM_GENERATORS = 0xFFFF0000u; // highest: read last
 // clang-format on
 

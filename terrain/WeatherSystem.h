@@ -154,6 +154,9 @@ struct WindBurst {
 	float	 growth;
 };
 
+class Q_ByteReader;
+class Q_ByteWriter;
+
 class WeatherSystem {
 public:
 	static constexpr int32_t  MAX_BURSTS = 5;
@@ -220,6 +223,10 @@ public:
 
 	// Simulation fields in their fixed order.
 	void AddToStateHash( StateHash &hash ) const;
+	// A saved game's continuation: the simulation fields the state hash takes, with the burst lists and the
+	// level's wind vector; Read fails for a malformed payload before anything changes.
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
 
 	// Read by the sky dome, the level, grass and tests.
 	float			   GetHumidity() const { return currentHumidity; }

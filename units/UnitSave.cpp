@@ -836,6 +836,16 @@ void Unit::WriteContinuation( Q_ByteWriter &out ) const {
 	out.WriteFloat( slopeGroundX );
 	out.WriteFloat( slopeGroundY );
 	out.WriteS32( storedMode );
+	out.WriteU8( sightResting ? 1 : 0 );
+	for ( const PositionProxy *m : { &destinationMarker, &approachMarker, &engagementMarker } ) {
+		out.WriteU8( m->HasProximityEntry() ? 1 : 0 );
+		const float at[4] = { m->position.x, m->position.y, m->position.z, m->position.w };
+		out.WriteFloatArray( at, 4 );
+	}
+}
+
+namespace {
+uint32_t s_ReadingContinuationVersion = 1; // the manager's entry being read
 }
 
 bool Unit::ReadContinuation( Q_ByteReader &in ) {
@@ -866,9 +876,35 @@ bool Unit::ReadContinuation( Q_ByteReader &in ) {
 	in.ReadFloat( slopeGroundY );
 	int32_t mode = 0;
 	in.ReadS32( mode );
+	uint8_t resting = 0;
+	uint8_t filed[3] = {};
+	float	markers[3][4] = {};
+	if ( s_ReadingContinuationVersion >= 2 ) {
+		in.ReadU8( resting );
+		for ( int32_t i = 0; i < 3; i++ ) {
+			in.ReadU8( filed[i] );
+			in.ReadFloatArray( markers[i], 4 );
+		}
+	}
 	if ( !in.IsOk() || mode != storedMode ) {
 		return false;
 	}
+	if ( s_ReadingContinuationVersion >= 2 ) {
+		// the markers where they stood, the reserved ones filed again (the records keep none of them)
+		PositionProxy *const proxies[3] = { &destinationMarker, &approachMarker, &engagementMarker };
+		for ( int32_t i = 0; i < 3; i++ ) {
+			const Q_Vector at( markers[i][0], markers[i][1], markers[i][2], markers[i][3] );
+			if ( filed[i] != 0 ) {
+				ReserveMarker( *proxies[i], at );
+			} else {
+				if ( proxies[i]->HasProximityEntry() ) {
+					ReleaseMarker( *proxies[i] );
+				}
+				proxies[i]->position.CopyFrom( at );
+			}
+		}
+	}
+	sightResting = resting != 0; // the fog's own planes come from its entry: no dirty mark
 	slopeGroundTerrain = slopeGroundKnown != 0 ? g_LevelTerrain : nullptr;
 	if ( cluster != 0 && obstacleCluster == nullptr && g_UnitServices.joinObstacleCluster != nullptr ) {
 		g_UnitServices.joinObstacleCluster( this );
@@ -881,7 +917,7 @@ bool Unit::ReadContinuation( Q_ByteReader &in ) {
 namespace {
 
 constexpr int32_t  UNIT_MANAGER_VERSION = 2;
-constexpr uint32_t UNITS_CONTINUATION_VERSION = 1;
+constexpr uint32_t UNITS_CONTINUATION_VERSION = 2; // 2: each unit's resting-sight flag
 constexpr uint32_t TYPE_BITS = UnitManagerClass::NUM_TYPE_ENTRIES;
 
 void WriteTypeBits( Q_ByteWriter &out, const uint32_t words[3] ) {
@@ -1170,9 +1206,11 @@ bool UnitManagerClass::LoadContinuation( Q_File &file ) {
 	Q_ByteReader in( file );
 	uint32_t	 version = 0;
 	uint8_t		 setUp = 0;
-	if ( !in.ReadU32( version ) || version != UNITS_CONTINUATION_VERSION || !in.ReadU8( setUp ) || ( setUp != 0 ) != ( units != nullptr ) ) {
+	if ( !in.ReadU32( version ) || version < 1 || version > UNITS_CONTINUATION_VERSION || !in.ReadU8( setUp ) ||
+		 ( setUp != 0 ) != ( units != nullptr ) ) {
 		return false;
 	}
+	s_ReadingContinuationVersion = version;
 	if ( units == nullptr ) {
 		return true;
 	}

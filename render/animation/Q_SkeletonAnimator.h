@@ -11,6 +11,8 @@
 #include "base/Q_Vector.h"
 #include "render/animation/Q_AnimationClock.h"
 
+class Q_ByteReader;
+class Q_ByteWriter;
 class Q_Skeleton;
 class Q_SkeletonCache;
 struct Q_SkeletalAnimation;
@@ -126,6 +128,9 @@ public:
 	// The matrix being evaluated (for bone callbacks): the simulation pose's in a primary evaluation.
 	Q_Matrix		 &GetEvaluatedMatrix( uint32_t bone ) { return target[bone]; }
 	const Channel	 &GetPrimary() const { return primary; }
+	// The primary channel whole but its key-time table (saved games); Read keeps the table the channel plays.
+	void			  WritePrimaryState( Q_ByteWriter &out ) const;
+	void			  ReadPrimaryState( Q_ByteReader &in );
 	const Channel	 &GetSecondary() const { return secondary; }
 	Q_AnimationClock &GetPrimaryClock() { return primary.clock; }
 	Q_AnimationClock &GetSecondaryClock() { return secondary.clock; }

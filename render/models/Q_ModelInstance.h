@@ -22,6 +22,8 @@
 #include "render/models/Q_ShadowServices.h"
 
 class Q_Model;
+class Q_ByteReader;
+class Q_ByteWriter;
 class Q_Random;
 class Q_AnimationVariant;
 class Q_ModelAnimation;
@@ -331,6 +333,11 @@ public:
 	static constexpr int32_t RECORD_VERSION = 2;
 	bool					 Save( Q_File &file ) const;
 	bool					 Load( Q_File &file );
+	// The step's animation state as the state hash takes it (clocks, events, roots), for a saved game's
+	// continuation: read after the record or a rebuilt model set the animation up. Reading into an instance
+	// that is not set up reads past the state; false for a malformed state.
+	void					 WriteStepState( Q_ByteWriter &out ) const;
+	bool					 ReadStepState( Q_ByteReader &in );
 
 	// Model, scale, the step's animation state and event bits, the primary clock and root motion.
 	template <class HASH>

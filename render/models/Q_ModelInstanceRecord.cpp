@@ -182,3 +182,280 @@ bool Q_ModelInstance::Load( Q_File &file ) {
 	positionBeforeAnimate = before;
 	return true;
 }
+
+namespace {
+
+constexpr uint32_t MAX_STEP_EVENT_BITS = 4096;
+
+void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
+	const float f[4] = { v.x, v.y, v.z, v.w };
+	out.WriteFloatArray( f, 4 );
+}
+
+void ReadVector( Q_ByteReader &in, Q_Vector &v ) {
+	float f[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+	in.ReadFloatArray( f, 4 );
+	v = Q_Vector( f[0], f[1], f[2], f[3] );
+}
+
+void WriteQuaternion( Q_ByteWriter &out, const Q_Quaternion &q ) {
+	const float f[4] = { q.w, q.x, q.y, q.z };
+	out.WriteFloatArray( f, 4 );
+}
+
+void ReadQuaternion( Q_ByteReader &in, Q_Quaternion &q ) {
+	float f[4] = { 1.0f, 0.0f, 0.0f, 0.0f };
+	in.ReadFloatArray( f, 4 );
+	q = Q_Quaternion( f[0], f[1], f[2], f[3] );
+}
+
+// Every field but the key-time table, which belongs to the animation the clock plays.
+void WriteClock( Q_ByteWriter &out, const Q_AnimationClock &c ) {
+	out.WriteU32( c.keyCount );
+	out.WriteFloat( c.duration );
+	out.WriteFloat( c.inverseDuration );
+	out.WriteFloat( c.position );
+	out.WriteFloat( c.speed );
+	const uint8_t flags[4] = { c.playing, c.paused, c.looping, c.stopAt };
+	out.WriteBytes( flags, 4 );
+	out.WriteFloat( c.stopPosition );
+	out.WriteU32( c.keyA );
+	out.WriteU32( c.keyB );
+	out.WriteFloat( c.keyFactor );
+	out.WriteS32( c.passCount );
+	out.WriteFloat( c.positionStep );
+	out.WriteFloat( c.timeStep );
+	out.WriteU32( c.lastTime );
+	out.WriteU8( c.passedEnd );
+}
+
+// The saved key count stands only while the table the clock plays has as many keys; the keys stay inside it.
+void ReadClock( Q_ByteReader &in, Q_AnimationClock &c ) {
+	Q_AnimationClock r = c;
+	uint8_t			 flags[4] = {};
+	in.ReadU32( r.keyCount );
+	in.ReadFloat( r.duration );
+	in.ReadFloat( r.inverseDuration );
+	in.ReadFloat( r.position );
+	in.ReadFloat( r.speed );
+	in.ReadBytes( flags, 4 );
+	in.ReadFloat( r.stopPosition );
+	in.ReadU32( r.keyA );
+	in.ReadU32( r.keyB );
+	in.ReadFloat( r.keyFactor );
+	in.ReadS32( r.passCount );
+	in.ReadFloat( r.positionStep );
+	in.ReadFloat( r.timeStep );
+	in.ReadU32( r.lastTime );
+	in.ReadU8( r.passedEnd );
+	if ( !in.IsOk() ) {
+		return;
+	}
+	r.playing = flags[0];
+	r.paused = flags[1];
+	r.looping = flags[2];
+	r.stopAt = flags[3];
+	if ( r.keyCount != c.keyCount ) {
+		r.keyCount = c.keyCount;
+		r.keyA = c.keyA;
+		r.keyB = c.keyB;
+		r.keyFactor = c.keyFactor;
+	}
+	if ( r.keyCount == 0 || r.keyA >= r.keyCount || r.keyB >= r.keyCount ) {
+		r.keyA = c.keyA;
+		r.keyB = c.keyB;
+	}
+	c = r;
+}
+
+void WriteBits( Q_ByteWriter &out, const std::vector<uint8_t> &bits ) {
+	out.WriteU32( static_cast<uint32_t>( bits.size() ) );
+	if ( !bits.empty() ) {
+		out.WriteBytes( bits.data(), static_cast<uint32_t>( bits.size() ) );
+	}
+}
+
+bool ReadBits( Q_ByteReader &in, std::vector<uint8_t> &bits ) {
+	uint32_t count = 0;
+	if ( !in.ReadCountMax( count, MAX_STEP_EVENT_BITS, 1 ) ) {
+		return false;
+	}
+	bits.assign( count, 0 );
+	return count == 0 || in.ReadBytes( bits.data(), count );
+}
+
+} // namespace
+
+/*
+================
+Q_SkeletonAnimator::WritePrimaryState
+================
+*/
+void Q_SkeletonAnimator::WritePrimaryState( Q_ByteWriter &out ) const {
+	WriteClock( out, primary.clock );
+	out.WriteS32( primary.animation );
+	WriteVector( out, primary.rootPosition );
+	WriteVector( out, primary.rootMotionTranslation );
+	WriteQuaternion( out, primary.rootRotation );
+	WriteQuaternion( out, primary.rootMotionRotation );
+	out.WriteFloatArray( primary.passMatrix.m, 16 );
+	out.WriteFloat( primary.previousPosition );
+	out.WriteU8( primary.wasPlaying );
+	out.WriteU8( primary.wasPaused );
+	out.WriteFloat( primary.weight );
+	out.WriteFloat( primary.fadeLeft );
+	out.WriteU32( primary.fadeTime );
+	out.WriteS32( primary.fadeSource );
+}
+
+/*
+================
+Q_SkeletonAnimator::ReadPrimaryState
+
+The animation number stays the channel's: the key-time table is the one it plays.
+================
+*/
+void Q_SkeletonAnimator::ReadPrimaryState( Q_ByteReader &in ) {
+	Channel c = primary;
+	ReadClock( in, c.clock );
+	int32_t animation = -1;
+	in.ReadS32( animation );
+	ReadVector( in, c.rootPosition );
+	ReadVector( in, c.rootMotionTranslation );
+	ReadQuaternion( in, c.rootRotation );
+	ReadQuaternion( in, c.rootMotionRotation );
+	in.ReadFloatArray( c.passMatrix.m, 16 );
+	in.ReadFloat( c.previousPosition );
+	in.ReadU8( c.wasPlaying );
+	in.ReadU8( c.wasPaused );
+	in.ReadFloat( c.weight );
+	in.ReadFloat( c.fadeLeft );
+	in.ReadU32( c.fadeTime );
+	in.ReadS32( c.fadeSource );
+	if ( in.IsOk() ) {
+		primary = c;
+	}
+}
+
+/*
+================
+Q_ModelInstance::WriteStepState
+================
+*/
+void Q_ModelInstance::WriteStepState( Q_ByteWriter &out ) const {
+	out.WriteU8( skeleton != nullptr ? 1 : 0 );
+	out.WriteS32( animationIndex );
+	out.WriteS32( variantIndex );
+	out.WriteS32( nextVariantIndex );
+	const uint8_t flags[7] = { variantLocked, looping, eventsEnabled, variantSwitching, useSecondRandom, eventsDue, speedsApplied };
+	out.WriteBytes( flags, 7 );
+	out.WriteFloat( speed );
+	out.WriteFloat( appliedSpeed );
+	out.WriteFloat( positionBeforeAnimate );
+	out.WriteU32( animateTime );
+	out.WriteFloat( positionBeforeUpdate );
+	out.WriteU32( updateTime );
+	for ( const eventBits_t *bits : { &firedEvents, &firedNextEvents, &pendingEvents, &pendingNextEvents } ) {
+		WriteBits( out, *bits );
+	}
+	if ( skeleton != nullptr ) {
+		skeleton->WritePrimaryState( out );
+	} else {
+		WriteClock( out, instanceClock );
+	}
+	WriteVector( out, rootPosition );
+	WriteQuaternion( out, rootRotation );
+	WriteVector( out, scale );
+}
+
+/*
+================
+Q_ModelInstance::ReadStepState
+
+A saved animation or variant other than the one set up is set up first (a saved one the model lacks fails);
+then the fields are the saved ones. A state saved with a skeleton for an instance without one, or the other
+way round, fails.
+================
+*/
+bool Q_ModelInstance::ReadStepState( Q_ByteReader &in ) {
+	uint8_t	 hadSkeleton = 0;
+	int32_t	 animation = -1, variantNumber = -1, nextVariant = -1;
+	uint8_t	 flags[7] = {};
+	float	 savedSpeed = 1.0f, savedApplied = 1.0f, before = 0.0f, beforeUpdate = 0.0f;
+	uint32_t time = 0, update = 0;
+	in.ReadU8( hadSkeleton );
+	in.ReadS32( animation );
+	in.ReadS32( variantNumber );
+	in.ReadS32( nextVariant );
+	in.ReadBytes( flags, 7 );
+	in.ReadFloat( savedSpeed );
+	in.ReadFloat( savedApplied );
+	in.ReadFloat( before );
+	in.ReadU32( time );
+	in.ReadFloat( beforeUpdate );
+	in.ReadU32( update );
+	eventBits_t bits[4];
+	for ( eventBits_t &b : bits ) {
+		if ( !ReadBits( in, b ) ) {
+			return false;
+		}
+	}
+	const bool apply = initialised != 0 && in.IsOk() && ( hadSkeleton != 0 ) == ( skeleton != nullptr );
+	if ( initialised != 0 && in.IsOk() && !apply ) {
+		return false;
+	}
+	if ( apply && ( animation != animationIndex || variantNumber != variantIndex ) ) {
+		if ( animation < 0 || variantNumber < 0 || model == nullptr ||
+			 model->GetAnimationVariant( animation, static_cast<uint32_t>( variantNumber ) ) == nullptr ) {
+			return false;
+		}
+		SetAnimation( animation, variantNumber, time, false, flags[0], true, true );
+		if ( animationIndex != animation || variantIndex != variantNumber ) {
+			return false;
+		}
+	}
+	Q_AnimationClock scratchClock;
+	if ( hadSkeleton != 0 ) {
+		if ( apply ) {
+			skeleton->ReadPrimaryState( in );
+		} else {
+			Q_SkeletonAnimator scratch;
+			scratch.ReadPrimaryState( in );
+		}
+	} else {
+		ReadClock( in, apply ? instanceClock : scratchClock );
+	}
+	Q_Vector	 root, savedScale;
+	Q_Quaternion rotation;
+	ReadVector( in, root );
+	ReadQuaternion( in, rotation );
+	ReadVector( in, savedScale );
+	if ( !in.IsOk() ) {
+		return false;
+	}
+	if ( !apply ) {
+		return true;
+	}
+	nextVariantIndex = nextVariant;
+	variantLocked = flags[0];
+	looping = flags[1];
+	eventsEnabled = flags[2];
+	variantSwitching = flags[3];
+	useSecondRandom = flags[4];
+	eventsDue = flags[5];
+	speedsApplied = flags[6];
+	speed = savedSpeed;
+	appliedSpeed = savedApplied;
+	positionBeforeAnimate = before;
+	animateTime = time;
+	positionBeforeUpdate = beforeUpdate;
+	updateTime = update;
+	firedEvents = bits[0];
+	firedNextEvents = bits[1];
+	pendingEvents = bits[2];
+	pendingNextEvents = bits[3];
+	rootPosition = root;
+	rootRotation = rotation;
+	scale = savedScale;
+	return true;
+}

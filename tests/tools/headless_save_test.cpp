@@ -13,12 +13,26 @@
 
 #include "app/StateHash.h"
 #include "base/Q_Engine.h"
+#include "effects/DecalPool.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
 
 namespace {
+
+// Each live unit's own state hash (record, behaviour, movement, markers and model clocks) by slot.
+std::map<uint32_t, uint64_t> UnitHashes() {
+	std::map<uint32_t, uint64_t> out;
+	for ( const Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = u->listNext ) {
+		StateHash h;
+		u->AddStateToHash( h );
+		out[u->GetSlot()] = h.Get();
+	}
+	return out;
+}
 
 // " key:hash" parts by key.
 std::map<int32_t, std::string> PartsByKey( const std::string &parts ) {
@@ -77,14 +91,14 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	std::string error;
 	ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << error;
 	const std::map<int32_t, std::string> saved = PartsByKey( game.DescribeStateHash() );
+	const std::map<uint32_t, uint64_t>	 savedUnits = UnitHashes();
+	const uint32_t						 savedDecals = g_DecalPool.GetCount();
 	Run( 90 );
 	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
 	EXPECT_EQ( game.GetStepNumber(), 60u ) << "the turn controller resumes its saved step";
-	// The parts whose whole state the file does not carry yet: the weather and the selections (their sections
-	// are still written empty), the computer opponents (their section likewise), the models' animation state
-	// beyond their saved record (objects, units, buildings) and what follows from them (orders).
-	const std::vector<int32_t>			 notYetCarried = { STATE_HASH_WEATHER, STATE_HASH_OBJECTS, STATE_HASH_UNITS,
-														   STATE_HASH_ORDERS, STATE_HASH_SELECTION, STATE_HASH_BUILDINGS, STATE_HASH_AI };
+	// The parts whose whole state the file does not carry yet: the computer opponents (their section is still
+	// written empty), the unit manager's and the orders' remainder.
+	const std::vector<int32_t>			 notYetCarried = { STATE_HASH_UNITS, STATE_HASH_ORDERS, STATE_HASH_AI };
 	const std::map<int32_t, std::string> loaded = PartsByKey( game.DescribeStateHash() );
 	for ( const auto &[key, hash] : saved ) {
 		if ( std::find( notYetCarried.begin(), notYetCarried.end(), key ) != notYetCarried.end() ) {
@@ -93,6 +107,8 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 		const auto it = loaded.find( key );
 		EXPECT_TRUE( it != loaded.end() && it->second == hash ) << "part " << key;
 	}
+	EXPECT_EQ( UnitHashes(), savedUnits ) << "every unit comes back whole, its model's clocks and its markers too";
+	EXPECT_EQ( g_DecalPool.GetCount(), savedDecals ) << "the buildings' images make their decals again, once";
 	ASSERT_TRUE( game.Step() );
 	EXPECT_EQ( game.GetStepNumber(), 61u );
 }
