@@ -61,10 +61,13 @@ const KeyRow INTERFACE_KEYS[] = {
 };
 
 
-void *ActionData( uint32_t action ) { return reinterpret_cast<void *>( static_cast<uintptr_t>( action ) ); }
+void *ActionData( uint32_t action ) { return reinterpret_cast<void *>( static_cast<uintptr_t>( action ) + 1 ); }
 
 void OnAction( uint32_t, uint32_t down, uint32_t modifiers, void *user ) {
-	hotkeys::Run( HotkeyBinder::ActionOf( user ), down != 0, modifiers );
+	const int32_t action = HotkeyBinder::ActionOf( user );
+	if ( action >= 0 ) {
+		hotkeys::Run( static_cast<uint32_t>( action ), down != 0, modifiers );
+	}
 }
 
 void OnSkip( uint32_t key, uint32_t, uint32_t, void * ) { hotkeys::Skip( key ); }

@@ -72,8 +72,12 @@ public:
 	}
 	int32_t GetCurrentContext() const { return GetContext(); }
 
-	// The action of an entry's data word (the binder registers each action with its number).
-	static uint32_t ActionOf( void *user ) { return static_cast<uint32_t>( reinterpret_cast<uintptr_t>( user ) ); }
+	// The action of an entry's data word: the binder registers each action with its number + 1 (so that no action
+	// entry carries null, the data of the skip, blocked and capture entries); -1 for any other data.
+	static int32_t ActionOf( const void *user ) {
+		const uintptr_t v = reinterpret_cast<uintptr_t>( user );
+		return v >= 1 && v <= 242 ? static_cast<int32_t>( v - 1 ) : -1;
+	}
 
 private:
 	void RegisterActions( int32_t context, const uint16_t *actions, uint32_t count );

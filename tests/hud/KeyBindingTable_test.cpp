@@ -20,8 +20,10 @@ class KeyBindingDatabase : public ::testing::Test {
 protected:
 	void SetUp() override {
 		for ( int t : { 21, 141, 142 } ) {
-			savedTables[t == 21 ? 0 : t == 141 ? 1 : 2] = g_DatabaseTables[t];
-			savedLengths[t == 21 ? 0 : t == 141 ? 1 : 2] = g_DatabaseTableLengths[t];
+			savedTables[t == 21 ? 0 : t == 141 ? 1 :
+												 2] = g_DatabaseTables[t];
+			savedLengths[t == 21 ? 0 : t == 141 ? 1 :
+												  2] = g_DatabaseTableLengths[t];
 		}
 		for ( KeyBindingRecord &r : actions ) {
 			r.present = 0;
@@ -78,11 +80,7 @@ TEST( KeyBindingTableTest, BuiltInDefaults ) {
 	t.LoadBuiltInDefaults();
 	const struct {
 		uint32_t action, key, modifiers;
-	} cases[] = { { 0, 197, 0 },   { 1, 1, 0 },	   { 6, 28, 0 },	{ 25, 183, 0 },	 { 32, 33, 3 },	  { 33, 2, 12 },
-				  { 41, 10, 12 },  { 42, 2, 3 },   { 50, 10, 3 },	{ 51, 72, 0 },	 { 54, 71, 0 },	  { 57, 76, 0 },
-				  { 60, 2, 0 },	   { 68, 10, 0 },  { 69, 11, 12 },	{ 70, 11, 3 },	 { 72, 11, 0 },	  { 75, 75, 0 },
-				  { 76, 77, 0 },   { 83, 13, 0 },  { 84, 12, 0 },	{ 96, 46, 3 },	 { 126, 15, 12 }, { 127, 15, 0 },
-				  { 152, 200, 0 }, { 155, 205, 0 }, { 176, 57, 0 } };
+	} cases[] = { { 0, 197, 0 }, { 1, 1, 0 }, { 6, 28, 0 }, { 25, 183, 0 }, { 32, 33, 3 }, { 33, 2, 12 }, { 41, 10, 12 }, { 42, 2, 3 }, { 50, 10, 3 }, { 51, 72, 0 }, { 54, 71, 0 }, { 57, 76, 0 }, { 60, 2, 0 }, { 68, 10, 0 }, { 69, 11, 12 }, { 70, 11, 3 }, { 72, 11, 0 }, { 75, 75, 0 }, { 76, 77, 0 }, { 83, 13, 0 }, { 84, 12, 0 }, { 96, 46, 3 }, { 126, 15, 12 }, { 127, 15, 0 }, { 152, 200, 0 }, { 155, 205, 0 }, { 176, 57, 0 } };
 	for ( const auto &c : cases ) {
 		ExpectEntry( t, c.action, c.key, c.modifiers, 1 );
 	}
@@ -91,11 +89,11 @@ TEST( KeyBindingTableTest, BuiltInDefaults ) {
 }
 
 TEST_F( KeyBindingDatabase, RowsOverrideTheBuiltInOnesAndARowWithoutKeyGivesKeyZero ) {
-	Row( 0, 0, 0 );	   // pause on Alt+A
-	Row( 2, 1, -1 );   // quick message 2 on Return, no modifier
-	Row( 6, -1, -1 );  // chat: a row that names no key
-	Row( 7, 3, 0 );	   // a key row that is not present: key 0
-	Row( 8, 9, 5 );	   // rows outside tables 141 and 142
+	Row( 0, 0, 0 );	  // pause on Alt+A
+	Row( 2, 1, -1 );  // quick message 2 on Return, no modifier
+	Row( 6, -1, -1 ); // chat: a row that names no key
+	Row( 7, 3, 0 );	  // a key row that is not present: key 0
+	Row( 8, 9, 5 );	  // rows outside tables 141 and 142
 	KeyBindingTable t;
 	t.LoadDefaults();
 	ExpectEntry( t, 0, 30, 48, 1 );
@@ -103,7 +101,7 @@ TEST_F( KeyBindingDatabase, RowsOverrideTheBuiltInOnesAndARowWithoutKeyGivesKeyZ
 	ExpectEntry( t, 6, 0, 0, 1 );
 	ExpectEntry( t, 7, 0, 48, 1 );
 	ExpectEntry( t, 8, 0, 0, 1 );
-	ExpectEntry( t, 1, 1, 0, 1 );		// no row keeps the built-in binding
+	ExpectEntry( t, 1, 1, 0, 1 );	   // no row keeps the built-in binding
 	ExpectEntry( t, 3, NO_KEY, 0, 0 ); // no row and no built-in stays empty
 }
 
