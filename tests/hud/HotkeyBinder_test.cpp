@@ -16,6 +16,7 @@
 #include "platform/input/DikCodes.h"
 #include "platform/input/DirectInput.h"
 #include "platform/win/Clock.h"
+#include "platform/win/FloatControl.h"
 #include "units/Unit.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ protected:
 	void SetUp() override {
 		UnitFixture::SetUp();
 		g_fake = Fakes();
+		savedSse = win::GetSseControl(); // the input layer's start sets the engine's rounding mode
 		input::UseVirtualControllers( 0 );
 		win::UseVirtualClock( 1000 * 1000000LL );
 		ASSERT_TRUE( Init( reinterpret_cast<win::HINSTANCE>( 1 ), reinterpret_cast<win::HWND>( 8 ), 50 ) );
@@ -133,11 +135,13 @@ protected:
 		g_GameConsoleServices = GameConsoleServices();
 		g_GameInterfaceServices = GameInterfaceServices();
 		g_GameCameraServices.findControlGroup = nullptr;
+		g_GameCamera.ClearScrollKeys();
 		g_CommandServices.wantsScriptInput = nullptr;
 		g_KeyBindingTable.Reset();
 		g_SelectionManager.Kill();
 		g_GameCommandQueue.Reset();
 		Shutdown();
+		win::SetSseControl( savedSse );
 		win::UseRealClock();
 		input::UseVirtualControllers( -1 );
 		UnitFixture::TearDown();
@@ -195,6 +199,7 @@ protected:
 	}
 
 	GameConsole *console = nullptr;
+	uint32_t	 savedSse = 0;
 };
 
 TEST_F( HotkeyBinderTest, TheRegistrationOrderDecidesWhoGetsAKey ) {
