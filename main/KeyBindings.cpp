@@ -6,6 +6,10 @@
 #include "app/ApplicationObject.h"
 #include "app/MainFrame.h"
 #include "base/Q_PathString.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "hud/GameCamera.h"
+#include "hud/SelectionManager.h"
 #include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/HotkeyActions.h"
@@ -20,6 +24,7 @@
 #include "persist/SaveFile.h"
 #include "powers/GlobalSpellManager.h"
 #include "render/device/Q_Rasterizer.h"
+#include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "world/PlayerManager.h"
 #include "database/DatLoader.h"
@@ -102,6 +107,38 @@ void BindHotkeyServices() {
 	s.captureKey = nullptr;
 }
 
+// The control group's position for the camera: its building's, else its first unit's (given back); false when the
+// local player has nothing in the group.
+bool FindControlGroup( int32_t group, float &x, float &y, Unit **first ) {
+	const int32_t slot = g_PlayerManager.GetLocalPlayerSlot();
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == slot &&
+			 g_SelectionManager.GetBuildingGroup( slot, b->GetHandle() ) == group ) {
+			Q_Vector p;
+			b->GetPosition( p );
+			x = p.x;
+			y = p.y;
+			return true;
+		}
+	}
+	Unit *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+		if ( u->controlGroup == group && !u->IsDeadOrIncapacitated() ) {
+			x = u->position.x;
+			y = u->position.y;
+			if ( first != nullptr ) {
+				*first = u;
+			}
+			return true;
+		}
+	}
+	return false;
+}
+
 } // namespace
 
 void CopyProfileKeysAndBuild() {
@@ -120,6 +157,9 @@ void BindKeyBindings() {
 	g_AppServices.registerHotkeyActions = [] { g_HotkeyBinder.Build( 0, false ); };
 	g_GameInitServices.bindKeys = CopyProfileKeysAndBuild;
 	g_CommandServices.takeOneShotModifiers = []( bool &ctrl, bool &alt ) { g_KeyBindingTable.TakeLatches( ctrl, alt ); };
+	if ( g_GameCameraServices.findControlGroup == nullptr ) {
+		g_GameCameraServices.findControlGroup = FindControlGroup;
+	}
 }
 
 void UnbindKeyBindings() {
@@ -129,4 +169,7 @@ void UnbindKeyBindings() {
 	g_AppServices.registerHotkeyActions = nullptr;
 	g_GameInitServices.bindKeys = nullptr;
 	g_CommandServices.takeOneShotModifiers = nullptr;
+	if ( g_GameCameraServices.findControlGroup == FindControlGroup ) {
+		g_GameCameraServices.findControlGroup = nullptr;
+	}
 }

@@ -20,6 +20,8 @@
 #include "units/Unit.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -487,6 +489,29 @@ TEST_F( HotkeyBinderTest, LatchesAndQuickMessages ) {
 	ASSERT_EQ( cmds.size(), 1u );
 	EXPECT_EQ( cmds[0].first, uint32_t( CMD_TEAM_ALERT ) );
 	EXPECT_EQ( cmds[0].second[0], 1 );
+}
+
+TEST_F( HotkeyBinderTest, KeysWhileAnotherThreadBuildsReachTheirHandlerOnce ) {
+	g_KeyBindingTable.Set( 83, DIK_A, 1, 0 );
+	Build( 0 );
+	static std::atomic<int> s_calls{ 0 };
+	s_calls = 0;
+	g_GameInterfaceServices.setMusicVolume = []( float ) { s_calls++; };
+	std::atomic<bool> done{ false };
+	std::thread		  loader( [&done] {
+		  while ( !done ) {
+			  g_HotkeyBinder.Build( 1, false );
+		  }
+	  } );
+	constexpr int	  TAPS = 200;
+	for ( int i = 0; i < TAPS; i++ ) {
+		Tap( DIK_A );
+		g_HotkeyBinder.PushInputContext( i % 2 == 0 ? 2 : 3 ); // contexts that bind A to the same action
+		g_HotkeyBinder.PopInputContext();
+	}
+	done = true;
+	loader.join();
+	EXPECT_EQ( s_calls.load(), TAPS );
 }
 
 TEST( HeroPortraitTest, FilledInOrderWithoutDuplicates ) {
