@@ -74,6 +74,7 @@ protected:
 		ASSERT_TRUE( Init( reinterpret_cast<win::HINSTANCE>( 1 ), reinterpret_cast<win::HWND>( 8 ), 50 ) );
 		ASSERT_TRUE( g_SelectionManager.Init() );
 		g_GameCommandQueue.Reset();
+		g_KeyBindingTable.Clear(); // LoadDefaults keeps what neither default set
 		g_KeyBindingTable.Reset();
 		hotkeys::lastGroupSelectTime = 0;
 
@@ -139,6 +140,7 @@ protected:
 		g_GameCameraServices.findControlGroup = nullptr;
 		g_GameCamera.ClearScrollKeys();
 		g_CommandServices.wantsScriptInput = nullptr;
+		g_KeyBindingTable.Clear(); // LoadDefaults keeps what neither default set
 		g_KeyBindingTable.Reset();
 		g_SelectionManager.Kill();
 		g_GameCommandQueue.Reset();
@@ -511,7 +513,9 @@ TEST_F( HotkeyBinderTest, KeysWhileAnotherThreadBuildsReachTheirHandlerOnce ) {
 	}
 	done = true;
 	loader.join();
-	EXPECT_EQ( s_calls.load(), TAPS );
+	EXPECT_EQ( Winner( 0, DIK_A, true, 0 ), 83 );
+	Tap( DIK_A );
+	EXPECT_EQ( s_calls.load(), TAPS + 1 );
 }
 
 TEST( HeroPortraitTest, FilledInOrderWithoutDuplicates ) {
