@@ -80,6 +80,7 @@
 #include "hud/GameMouse.h"
 #include "main/GameMouseBindings.h"
 #include "hud/KeyBindingTable.h"
+#include "main/KeyBindings.h"
 #include "hud/OverlayPool.h"
 #include "hud/OverlayPrimitives.h"
 #include "hud/IconSpritePool.h"
@@ -428,7 +429,6 @@ void BindAppServices() {
 	};
 	s.initScriptManager = [] { g_ScriptManager.Init(); };
 	s.initScriptScheduler = [] { g_ScriptThreadScheduler.Init(); };
-	s.setUpKeyBindings = [] { g_KeyBindingTable.Init(); };
 	s.initSelection = [] { return g_SelectionManager.Init(); };
 	s.initOrderPool = [] { return g_OrderPools[0].Init(); };
 	s.initSuborderPool = [] { return g_OrderPools[1].Init(); };
@@ -828,6 +828,8 @@ void BindAppServices() {
 	BindGameConsole();
 	// The menus after the interface: they fill its menu entries and wrap its kill.
 	BindMenus();
+	// The key bindings and the hotkey actions: start-up's build, the game set-up's rebuild, the profile's defaults.
+	BindKeyBindings();
 	// After the interface: it wraps the interface's frame and the teardown.
 	BindMinimap();
 	// Last: the sound entries of tables that the bindings above fill or empty.
@@ -842,6 +844,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindKeyBindings();
 	UnbindMenus();
 	UnbindMinimap();
 	UnbindEffects();

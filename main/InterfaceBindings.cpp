@@ -332,5 +332,4 @@ void BindGameInterface() {
 		s_TearDownGame = g_GameInitServices.tearDownGame;
 		g_GameInitServices.tearDownGame = TearDownInterface;
 	}
-	g_HotkeyBinder.BuildInterfaceGroups();
 }

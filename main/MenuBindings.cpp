@@ -315,18 +315,9 @@ void BindPlayScreens() {
 		};
 	}
 
-	// the console's two buttons and the game-menu key (Escape in the game's own context)
+	// the console's two buttons (the game-menu key is the hotkey binder's action 1)
 	g_GameConsoleServices.openInGameMenu = MenuManager::OpenInGameMenuFromConsole;
 	g_GameConsoleServices.openObjectives = MenuManager::OpenObjectivesFromConsole;
-	g_HotkeyBinder.BindKey(
-		[]( uint32_t key, uint32_t down, uint32_t modifiers, void * ) {
-			const bool free = CanOpenInGameMenuFromKey();
-			g_GameInterface.OnKey( key, down != 0, modifiers );
-			if ( free ) {
-				OpenInGameMenuFromKey();
-			}
-		},
-		1, 0, true, 0, nullptr );
 	TutorialServices &t = g_TutorialServices;
 	t.getPlayerName = []( Q_String &out ) { out = ProfileManager::GetCurrentProfileName(); };
 	// the tutorial and skirmish starts: the menus (and their scene) go first, then the new game

@@ -375,8 +375,11 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 	// The player's profile "Player" and the list naming it; a player's own profile is never overwritten.
 	const std::string profiles = outFolder + "/PlayerProfiles";
 	std::filesystem::create_directories( profiles, failure );
-	const std::string profile = profiles + "/profilePlayer.svk";
-	if ( failure || ( !std::filesystem::exists( profile, failure ) && !ByteSink{ WriteProfileFile( ProfileFileContents() ) }.Save( profile ) ) ) {
+	const std::string	profile = profiles + "/profilePlayer.svk";
+	// no stored key bindings (count 0): the profile reads the game's defaults
+	ProfileFileContents player;
+	player.keyCount = 0;
+	if ( failure || ( !std::filesystem::exists( profile, failure ) && !ByteSink{ WriteProfileFile( player ) }.Save( profile ) ) ) {
 		error = "cannot write " + profile;
 		return false;
 	}

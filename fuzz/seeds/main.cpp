@@ -40,6 +40,7 @@
 #include "tools/ByteSink.h"
 #include "tools/DbWriter.h"
 #include "tools/Implode.h"
+#include "tools/KeyBindingWriter.h"
 #include "tools/MathWriters.h"
 #include "tools/ModelWriters.h"
 #include "tools/PathingWriter.h"
@@ -2083,6 +2084,19 @@ void ReplayNameSeeds() {
 	}
 }
 
+// Key-binding records: the whole table, short and long counts, a count the bytes cannot hold, and a record with
+// the bytes of the profile's next block after it.
+void KeyBindingSeeds() {
+	Seed( "key_bindings", "table", WriteKeyBindingTable( { { 0, { 197, 0, 1 } }, { 32, { 33, 3, 1 } }, { 241, { 30, 48, 0 } } } ) );
+	Seed( "key_bindings", "empty", WriteKeyBindingRecord( 0, {} ) );
+	Seed( "key_bindings", "ten", WriteKeyBindingRecord( 10, std::vector<KeyBindingEntry>( 10, { 2, 12, 1 } ) ) );
+	Seed( "key_bindings", "long", WriteKeyBindingRecord( 300, std::vector<KeyBindingEntry>( 300, { 57, 0, 1 } ) ) );
+	Seed( "key_bindings", "short", WriteKeyBindingRecord( 0x80000000u, std::vector<KeyBindingEntry>( 3 ) ) );
+	std::vector<uint8_t> followed = WriteKeyBindingRecord( 2, { { 28, 0, 1 }, { 1, 0, 0 } } );
+	followed.insert( followed.end(), { 1, 2, 3, 4, 5, 6, 7, 8 } );
+	Seed( "key_bindings", "followed", followed );
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -2092,6 +2106,7 @@ int main( int argc, char **argv ) {
 	ExplodeSeeds();
 	ArchiveSeeds();
 	TextTableSeeds();
+	KeyBindingSeeds();
 	ChunkSeeds();
 	DatabaseSeeds();
 	SetupAndReplaySeeds();
