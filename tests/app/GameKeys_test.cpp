@@ -1,0 +1,126 @@
+// The keys in the running sample game, injected into the input layer as the keyboard gives them: Ctrl+1 over a
+// selection makes group 0, 1 gives it back and 1 twice centres the camera on it; the arrow keys scroll; Pause
+// stops the game clock and again resumes it; Escape opens the in-game menu.
+
+#include "SampleGameFixture.h"
+
+#include "app/GameClock.h"
+#include "hud/GameCamera.h"
+#include "hud/GameInterface.h"
+#include "hud/HotkeyActions.h"
+#include "hud/HotkeyBinder.h"
+#include "hud/SelectionManager.h"
+#include "menus/MenuManager.h"
+#include "platform/input/DikCodes.h"
+#include "platform/input/DirectInput.h"
+#include "world/PlayerManager.h"
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+class GameKeysTest : public SampleGameTest {
+protected:
+	static void Frames( uint32_t count ) {
+		for ( uint32_t i = 0; i < count; i++ ) {
+			g_MainFrame.Dispatch();
+			std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
+		}
+	}
+	// Frames until the condition holds, for at most 120 s.
+	static bool WaitFor( const std::function<bool()> &condition ) {
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
+		while ( !condition() && std::chrono::steady_clock::now() < end ) {
+			Frames( 1 );
+		}
+		return condition();
+	}
+	static void Tap( uint8_t key, std::initializer_list<uint8_t> held = {} ) {
+		for ( uint8_t k : held ) {
+			input::InjectKey( k, true );
+		}
+		input::InjectKey( key, true );
+		Frames( 3 );
+		input::InjectKey( key, false );
+		for ( uint8_t k : held ) {
+			input::InjectKey( k, false );
+		}
+		Frames( 3 );
+	}
+};
+
+TEST_F( GameKeysTest, GroupsScrollingPauseAndTheGameMenu ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const int32_t		local = g_PlayerManager.GetLocalPlayerSlot();
+	std::vector<Unit *> mine;
+	Unit			   *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr && mine.size() < 3;
+		  u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+		if ( !u->IsDeadOrIncapacitated() && u->GetLimboMode() == 0 ) {
+			mine.push_back( u );
+		}
+	}
+	ASSERT_FALSE( mine.empty() );
+
+	// the group keys, on a tick count of the test's own (the double press must not depend on the machine's speed)
+	static uint32_t s_ticks = 100000;
+	g_HotkeyServices.getTickCount = [] { return s_ticks; };
+	g_SelectionManager.ClearSelection();
+	for ( Unit *u : mine ) {
+		g_SelectionManager.AddUnit( u, true );
+	}
+	Tap( input::DIK_1, { input::DIK_LCONTROL } );
+	ASSERT_TRUE( WaitFor( [&] {
+		for ( Unit *u : mine ) {
+			if ( u->controlGroup != 0 ) {
+				return false;
+			}
+		}
+		return true;
+	} ) )
+		<< "Ctrl+1 makes the selection group 0";
+	g_SelectionManager.ClearSelection();
+	Frames( 3 );
+	Tap( input::DIK_1 );
+	ASSERT_TRUE( WaitFor( [&] { return g_SelectionManager.GetUnitCount() == mine.size(); } ) ) << "1 gives the group back";
+
+	const float farX = mine[0]->position.x + 60.0f, farY = mine[0]->position.y + 60.0f;
+	g_GameCamera.CentreOn( farX, farY );
+	Frames( 3 );
+	const auto distance = [&] {
+		return std::hypot( g_GameCamera.GetTargetX() - mine[0]->position.x, g_GameCamera.GetTargetY() - mine[0]->position.y );
+	};
+	const float before = distance();
+	s_ticks += 1000;
+	Tap( input::DIK_1 );
+	EXPECT_TRUE( WaitFor( [&] { return distance() < before * 0.5f; } ) ) << "1 twice within a second centres the camera";
+	g_HotkeyServices.getTickCount = nullptr;
+
+	// the arrow keys
+	const float x0 = g_GameCamera.GetTargetX();
+	input::InjectKey( input::DIK_RIGHT, true );
+	EXPECT_TRUE( WaitFor( [&] { return g_GameCamera.GetTargetX() > x0 + 0.5f; } ) ) << "Right arrow held scrolls right";
+	input::InjectKey( input::DIK_RIGHT, false );
+	Frames( 3 );
+	EXPECT_FALSE( g_GameCamera.Keys().right );
+
+	// pause and resume
+	ASSERT_FALSE( g_GameClock.IsPaused() );
+	Tap( input::DIK_PAUSE );
+	EXPECT_TRUE( WaitFor( [] { return g_GameClock.IsPaused(); } ) ) << "Pause stops the game clock";
+	const uint32_t pausedAt = g_GameClock.GetTimeSource().GetMilliseconds();
+	Frames( 10 );
+	EXPECT_EQ( g_GameClock.GetTimeSource().GetMilliseconds(), pausedAt );
+	Tap( input::DIK_PAUSE );
+	EXPECT_TRUE( WaitFor( [] { return !g_GameClock.IsPaused(); } ) ) << "and again resumes it (context "
+																	 << g_HotkeyBinder.GetCurrentContext() << ")";
+
+	// Escape: the in-game menu
+	Tap( input::DIK_ESCAPE );
+	EXPECT_TRUE( WaitFor( [] { return g_MenuManager.GetState() == MenuManager::STATE_IN_GAME_MENU; } ) );
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), HotkeyBinder::CONTEXT_MENUS );
+}
+
+} // namespace
