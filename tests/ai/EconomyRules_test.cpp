@@ -135,7 +135,7 @@ TEST( ExpansionRules, NeedsAndTheFourUnitMoveRule ) {
 		{ 10, 0, 3, 0, 0.0f, 0.0f, "3 needed: none move" },
 		{ 4, 0, 4, 0, 0.0f, 2.1f, "4 cover the need, beside each other" },
 		{ 4, 0, 8, 0, 0.0f, 1.6f, "half the need" },
-		{ 3, 1, 3, 1, 200000.0f, 2.9f, "workers and a warpost unit, 447 apart" },
+		{ 3, 1, 3, 1, 50000.0f, 3.05f, "workers and a warpost unit, 224 apart" },
 		{ 4, 0, 4, 0, 1.0e6f, 2.0f, "1000 apart: no nearness bonus" },
 	};
 	for ( const auto &c : cases ) {
