@@ -241,7 +241,7 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	ASSERT_TRUE( game.Start( o, error ) ) << error;
 	const uint32_t		  startCapacity = g_PlayerManager.GetPlayer( 1 )->populationCapacity;
 	uint32_t			  mostCapacity = 0, mostHeralds = 0;
-	bool				  filledByTraining[2] = {}, roomKept = true;
+	bool				  filledByTraining[2] = {}, filledFromTables[2] = {}, roomKept = true;
 	std::vector<uint64_t> training[2];
 	for ( int i = 0; i < 300; i++ ) {
 		for ( int s = 0; s < 10; s++ ) {
