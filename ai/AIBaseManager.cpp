@@ -1200,14 +1200,7 @@ const ResourceCluster *AIBaseManager::ChooseExpansionSite() const {
 			 threat >= 5.0f ) {
 			continue;
 		}
-		float score = 1.0f;
-		score *= 0.75f + 0.5f * Clamp01( ( ore - 200.0f ) / 9800.0f );
-		score *= 0.75f + 0.5f * Clamp01( ( food - 200.0f ) / 9800.0f );
-		if ( ore == 0.0f || food == 0.0f ) {
-			score *= 0.1f;
-		}
-		score *= 1.5f - Clamp01( ( std::sqrt( DistanceSquared2D( owner->GetStartPosition(), K.centre ) ) - 30.0f ) / 170.0f );
-		score *= 1.25f - 0.5f * Clamp01( threat / 5.0f );
+		const float score = ExpansionScore( ore, food, std::sqrt( DistanceSquared2D( owner->GetStartPosition(), K.centre ) ), threat );
 		if ( best == nullptr || score > bestScore ) {
 			best = &K;
 			bestScore = score;
@@ -1271,7 +1264,7 @@ void AIBaseManager::RedistributeWorkersBetweenSites() {
 			add( E->clusterId, K, K->centre, K->node, false );
 		}
 	}
-	auto need = []( int32_t wanted, int32_t present ) { return std::max( 0, wanted - present ); };
+	auto need = []( int32_t wanted, int32_t present ) { return SiteShortfall( wanted, present ); };
 	for ( SiteNeed &s : needs ) {
 		const int32_t n = need( s.wantedWorkers, s.workers ) + need( s.wantedWarposts, s.warposts );
 		const float	  threat = s.node != nullptr ? s.node->threat : 0.0f;
@@ -1297,19 +1290,8 @@ void AIBaseManager::RedistributeWorkersBetweenSites() {
 		if ( &s == D ) {
 			continue;
 		}
-		const int32_t movableWorkers = std::min( need( s.workers, s.wantedWorkers ), workerNeed );
-		const int32_t movableWarposts = std::min( need( s.warposts, s.wantedWarposts ), warpostNeed );
-		float		  score = 0.0f;
-		if ( movableWorkers + movableWarposts >= 4 ) {
-			score = 1.0f;
-			if ( workerNeed > 0 ) {
-				score += movableWorkers >= workerNeed ? 1.0f : static_cast<float>( movableWorkers ) / static_cast<float>( workerNeed );
-			}
-			if ( warpostNeed > 0 ) {
-				score += movableWarposts >= warpostNeed ? 1.0f : static_cast<float>( movableWarposts ) / static_cast<float>( warpostNeed );
-			}
-			score += std::min( std::max( 0.1f - DistanceSquared2D( D->position, s.position ) * 0.000001f, 0.0f ), 0.1f );
-		}
+		const float score = DonorScore( need( s.workers, s.wantedWorkers ), need( s.warposts, s.wantedWarposts ), workerNeed, warpostNeed,
+										DistanceSquared2D( D->position, s.position ) );
 		if ( R == nullptr || score > bestScore ) {
 			R = &s;
 			bestScore = score;
@@ -1633,4 +1615,41 @@ void AIBaseManager::AddToStateHash( StateHash &hash ) const {
 	for ( uint32_t h : warpostUnits ) {
 		hash.AddU32( h );
 	}
+}
+
+// The expansion choice's score of a cluster: its ore and food over 200, a tenth without one of them, 1.5 times at
+// 30 or nearer down to 0.5 times at 200 or farther, and less under threat.
+float AIBaseManager::ExpansionScore( float ore, float food, float distance, float threat ) {
+	float score = 1.0f;
+	score *= 0.75f + 0.5f * Clamp01( ( ore - 200.0f ) / 9800.0f );
+	score *= 0.75f + 0.5f * Clamp01( ( food - 200.0f ) / 9800.0f );
+	if ( ore == 0.0f || food == 0.0f ) {
+		score *= 0.1f;
+	}
+	score *= 1.5f - Clamp01( ( distance - 30.0f ) / 170.0f );
+	score *= 1.25f - 0.5f * Clamp01( threat / 5.0f );
+	return score;
+}
+
+// Wanted less present, signed, floored at 0: an overstaffed site needs nothing (never a wrapped surplus).
+int32_t AIBaseManager::SiteShortfall( int32_t wanted, int32_t present ) {
+	return std::max( 0, wanted - present );
+}
+
+// A donor site's score for the needing site: 0 unless at least 4 units can move, else 1 plus the shares of each
+// need it covers plus up to 0.1 for nearness.
+float AIBaseManager::DonorScore( int32_t surplusWorkers, int32_t surplusWarposts, int32_t workerNeed, int32_t warpostNeed, float distanceSquared ) {
+	const int32_t movableWorkers = std::min( surplusWorkers, workerNeed );
+	const int32_t movableWarposts = std::min( surplusWarposts, warpostNeed );
+	if ( movableWorkers + movableWarposts < 4 ) {
+		return 0.0f;
+	}
+	float score = 1.0f;
+	if ( workerNeed > 0 ) {
+		score += movableWorkers >= workerNeed ? 1.0f : static_cast<float>( movableWorkers ) / static_cast<float>( workerNeed );
+	}
+	if ( warpostNeed > 0 ) {
+		score += movableWarposts >= warpostNeed ? 1.0f : static_cast<float>( movableWarposts ) / static_cast<float>( warpostNeed );
+	}
+	return score + std::min( std::max( 0.1f - distanceSquared * 0.000001f, 0.0f ), 0.1f );
 }

@@ -127,17 +127,23 @@ public:
 	int32_t				   GetSiteToSecure() const;
 
 	// ---- worker split ----
-	void		 PlanWorkerSplit( int32_t span, float oreWeight, float foodWeight, float *oreIncome, float *foodIncome );
-	float		 EstimateOreIncome( const Unit &worker, int32_t span ) const;
-	float		 EstimateFoodIncome( const Unit &worker, int32_t span ) const;
-	float		 FindNearestMineRoute( Building **dropOff, Building **mine ) const;
-	float		 FindNearestFreeOreRoute( Building **dropOff, Object **ore ) const;
-	float		 FindNearestFoodRoute( Building **dropOff, Building **foodSite ) const;
+	void		   PlanWorkerSplit( int32_t span, float oreWeight, float foodWeight, float *oreIncome, float *foodIncome );
+	float		   EstimateOreIncome( const Unit &worker, int32_t span ) const;
+	float		   EstimateFoodIncome( const Unit &worker, int32_t span ) const;
+	float		   FindNearestMineRoute( Building **dropOff, Building **mine ) const;
+	float		   FindNearestFreeOreRoute( Building **dropOff, Object **ore ) const;
+	float		   FindNearestFoodRoute( Building **dropOff, Building **foodSite ) const;
 	// The present workers c split between ore (m) and food (o) by the weights and the per-worker rates.
-	static void	 SplitWorkers( uint32_t c, float oreRate, float foodRate, float oreWeight, float foodWeight, uint32_t &m, uint32_t &o );
+	static void	   SplitWorkers( uint32_t c, float oreRate, float foodRate, float oreWeight, float foodWeight, uint32_t &m, uint32_t &o );
 	// What one worker earns in the span on a route of distance d: 0 when the cycle is not finite and positive.
-	static float RouteIncome( float seconds, float distance, float walkSpeed, float carrySpeed, float delivery, float load, float rate,
-							  float carryCount );
+	// The expansion choice's score of a cluster (ore and food remaining, distance from the start, threat).
+	static float   ExpansionScore( float ore, float food, float distance, float threat );
+	// A site's need: wanted less present, floored at 0.
+	static int32_t SiteShortfall( int32_t wanted, int32_t present );
+	// A donor site's score: 0 unless at least 4 units can move to the needing site.
+	static float   DonorScore( int32_t surplusWorkers, int32_t surplusWarposts, int32_t workerNeed, int32_t warpostNeed, float distanceSquared );
+	static float   RouteIncome( float seconds, float distance, float walkSpeed, float carrySpeed, float delivery, float load, float rate,
+								float carryCount );
 
 	uint32_t GetOreTarget() const { return oreTarget; }
 	uint32_t GetFoodTarget() const { return foodTarget; }

@@ -395,8 +395,17 @@ void AIProductionPlanner::RequestPopulationCapacity() {
 	if ( side == 1 ) {
 		uint32_t n = 0;
 		ForEachPlayerBuilding( Slot(), [&]( Building &b ) { n += b.GetType() == SIDE1_POPULATION_TYPE && !b.IsDestroyed() ? 1u : 0u; } );
-		owner->GetBuildPlanner().RequestBuilding( n > 2 ? SIDE1_LATER_POPULATION_TYPE : SIDE1_POPULATION_TYPE, -1, owner->GetStartPosition(),
-												  90.0f, 2, -1, 0 );
+		const int32_t	type = n > 2 ? SIDE1_LATER_POPULATION_TYPE : SIDE1_POPULATION_TYPE;
+		// The build planner asks only for types the player has none of, which would stop at the first house: one
+		// more is asked for directly while none is being placed or built.
+		AIBuildPlanner &planner = owner->GetBuildPlanner();
+		if ( GetComputerWorld().CountBuildingsIncludingUpgrades( Slot(), type ) > 0 && owner->GetSwitch( SWITCH_BUILDING ) ) {
+			if ( owner->GetBaseManager().CountBuildersForType( type ) == 0 && planner.CanBuildNow( type, -1, false ) ) {
+				owner->AddBuildingRequest( type, 90.0f, -1, owner->GetStartPosition(), 2, -1, 0 );
+			}
+		} else {
+			planner.RequestBuilding( type, -1, owner->GetStartPosition(), 90.0f, 2, -1, 0 );
+		}
 	} else if ( side == 2 ) {
 		if ( !g_BuildingManager.IsInitialised() || g_BuildingManager.CountUnitsInProduction( WARPOST_UNIT_TYPE, Slot() ) == 0 ) {
 			RequestUnit( WARPOST_UNIT_TYPE, -1, owner->GetStartPosition(), 90.0f, 2, -1, -1 );

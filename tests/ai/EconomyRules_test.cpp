@@ -108,4 +108,51 @@ TEST( WorkerSplit, ACycleThatIsNotFiniteAndPositiveEarnsNothing ) {
 	EXPECT_EQ( AIBaseManager::RouteIncome( 100.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 10.0f ), 0.0f ) << "a cycle of 0";
 }
 
+// The expansion score's factors: 1.5 at distance 30 or less, 0.5 at 200 or more; a tenth without ore or food.
+TEST( ExpansionRules, DistanceAndMissingResourceFactors ) {
+	const float base = AIBaseManager::ExpansionScore( 200.0f, 200.0f, 30.0f, 0.0f );
+	EXPECT_FLOAT_EQ( base, 0.75f * 0.75f * 1.5f * 1.25f );
+	EXPECT_FLOAT_EQ( AIBaseManager::ExpansionScore( 200.0f, 200.0f, 10.0f, 0.0f ), base ) << "nearer than 30 keeps 1.5";
+	EXPECT_FLOAT_EQ( AIBaseManager::ExpansionScore( 200.0f, 200.0f, 200.0f, 0.0f ), base / 3.0f ) << "0.5 at 200";
+	EXPECT_FLOAT_EQ( AIBaseManager::ExpansionScore( 200.0f, 200.0f, 500.0f, 0.0f ), base / 3.0f );
+	EXPECT_FLOAT_EQ( AIBaseManager::ExpansionScore( 300.0f, 0.0f, 30.0f, 0.0f ),
+					 ( 0.75f + 0.5f * 100.0f / 9800.0f ) * 0.75f * 0.1f * 1.5f * 1.25f )
+		<< "ore and no food: a tenth";
+	EXPECT_FLOAT_EQ( AIBaseManager::ExpansionScore( 200.0f, 200.0f, 30.0f, 5.0f ), base * 0.75f / 1.25f ) << "threat 5";
+}
+
+// Needs are signed differences floored at 0: an overstaffed site needs nothing, where unsigned arithmetic wrapped.
+// Workers move only when at least 4 can.
+TEST( ExpansionRules, NeedsAndTheFourUnitMoveRule ) {
+	EXPECT_EQ( AIBaseManager::SiteShortfall( 14, 20 ), 0 ) << "overstaffed";
+	EXPECT_EQ( AIBaseManager::SiteShortfall( 14, 9 ), 5 );
+	const struct {
+		int32_t		surplusWorkers, surplusWarposts, workerNeed, warpostNeed;
+		float		distanceSquared, score;
+		const char *what;
+	} cases[] = {
+		{ 3, 0, 10, 0, 0.0f, 0.0f, "3 movable: none move" },
+		{ 10, 0, 3, 0, 0.0f, 0.0f, "3 needed: none move" },
+		{ 4, 0, 4, 0, 0.0f, 2.1f, "4 cover the need, beside each other" },
+		{ 4, 0, 8, 0, 0.0f, 1.6f, "half the need" },
+		{ 3, 1, 3, 1, 50000.0f, 3.05f, "workers and a warpost unit, 224 apart" },
+		{ 4, 0, 4, 0, 1.0e6f, 2.0f, "1000 apart: no nearness bonus" },
+	};
+	for ( const auto &c : cases ) {
+		EXPECT_NEAR( AIBaseManager::DonorScore( c.surplusWorkers, c.surplusWarposts, c.workerNeed, c.warpostNeed, c.distanceSquared ), c.score, 1e-5f )
+			<< c.what;
+	}
+}
+
+// Technique categories score 0.9 ... 0.2; outside 0..10 only the affected-type bonus counts.
+TEST( ResearchRules, CategoryScores ) {
+	const struct {
+		int32_t category;
+		float	score;
+	} cases[] = { { 0, 0.9f }, { 3, 0.05f }, { 5, 1.0f }, { 10, 0.2f }, { -1, 0.0f }, { 11, 0.0f }, { 1000, 0.0f } };
+	for ( const auto &c : cases ) {
+		EXPECT_FLOAT_EQ( AIProductionPlanner::CategoryScore( c.category ), c.score ) << c.category;
+	}
+}
+
 } // namespace

@@ -120,14 +120,14 @@ TEST_F( SampleDatabase, HoldsTheRowsTheGameWalks ) {
 
 TEST_F( SampleDatabase, StartupLists ) {
 	ASSERT_TRUE( BuildStartupLists() );
-	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 31, 39, 50 } ), Items( g_SideUnitTypes[1] ) ); // the summoned swordsman, the settler, then the scout last
-	EXPECT_EQ( ( Rows{ 4, 5, 6, 7, 11, 40 } ), Items( g_SideUnitTypes[2] ) );	  // the ram, then the settler
+	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 31, 39 } ), Items( g_SideUnitTypes[1] ) );	  // the summoned swordsman, then the settler
+	EXPECT_EQ( ( Rows{ 4, 5, 6, 7, 11, 40, 50 } ), Items( g_SideUnitTypes[2] ) ); // the ram, the settler, then the herald last
 	EXPECT_EQ( ( Rows{ 0, 39 } ), Items( g_SideGroupedUnitTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 4, 40 } ), Items( g_SideGroupedUnitTypes[2] ) );
 	EXPECT_EQ( ( Rows{ 3, 7 } ), Items( g_ExperiencedUnitTypes ) );
 	EXPECT_EQ( ( Rows{ 3 } ), Items( g_SideExperiencedUnitTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 7 } ), Items( g_SideExperiencedUnitTypes[2] ) );
-	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 6, 9, 10, 13, 39, 41 } ), Items( g_SideBuildingTypes[1] ) ); // the keep, then the two catapults last
+	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 6, 9, 10, 13, 14, 37, 39, 41 } ), Items( g_SideBuildingTypes[1] ) ); // the keep, the two houses, then the two catapults last
 	EXPECT_EQ( ( Rows{ 4, 5, 7, 8, 12 } ), Items( g_SideBuildingTypes[2] ) );
 	EXPECT_EQ( ( Rows{ 0, 2, 13 } ), Items( g_SideFoodDropOffTypes[1] ) );
 	EXPECT_EQ( ( Rows{ 4, 8, 12 } ), Items( g_SideFoodDropOffTypes[2] ) );
@@ -149,7 +149,7 @@ TEST_F( SampleDatabase, StartupLists ) {
 	EXPECT_EQ( 69u, g_SideTechniqueTypes[2].GetFirstBlockSize() );
 	// building again gives the same lists
 	ASSERT_TRUE( BuildStartupLists() );
-	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 31, 39, 50 } ), Items( g_SideUnitTypes[1] ) ); // the summoned swordsman, the settler, then the scout last
+	EXPECT_EQ( ( Rows{ 0, 1, 2, 3, 31, 39 } ), Items( g_SideUnitTypes[1] ) ); // the summoned swordsman, then the settler
 	ResetStartupLists();
 	EXPECT_TRUE( g_SideUnitTypes[1].IsEmpty() );
 	EXPECT_EQ( 0u, g_SideUnitTypes[1].GetBlockCount() );

@@ -146,7 +146,7 @@ TEST_F( EconomyGameTest, TrainingBuildingsAreLookedForAtTheSite ) {
 	EXPECT_TRUE( planner.CanTrainUnit( 0, -1, false ) ) << "the hall of the main base trains the worker";
 	EXPECT_FALSE( planner.CanTrainUnit( 0, 7, false ) ) << "no hall at site 7";
 	EXPECT_FALSE( planner.CanTrainUnit( -1, -1, false ) );
-	EXPECT_FALSE( planner.CanTrainUnit( 50, -1, false ) ) << "no building trains type 50";
+	EXPECT_TRUE( planner.CanTrainUnit( 50, -1, false ) ) << "the second side's keep trains the herald";
 	Computer().ClearRequests();
 	planner.RequestUnit( 5, 7, Q_Vector(), 40.0f, 0, -1, -1 );
 	bool asked = false;
@@ -214,6 +214,77 @@ TEST_F( EconomyGameTest, TheCompositionCountsPicksAndRefusesBadRoles ) {
 		e.available = false;
 	}
 	EXPECT_FALSE( Computer().GetUnitPlanner().PlanUnit( 0, plan ) ) << "no usable entry of the hall";
+}
+
+} // namespace
+
+namespace {
+
+// The runner's sample game with both players computers (--all-computers 1): within five game minutes the second
+// side trains its herald for population room, and both gather, keep room for what they train and fill planned
+// kind-0 parties from the role tables (the first side by training).
+TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
+	if ( !IsEngineLibraryStarted() ) {
+		StartEngineLibrary();
+	}
+	std::filesystem::path data;
+	BuildSampleDataSet( data, "qz_economy_all_" );
+	HeadlessGame		game;
+	HeadlessGameOptions o;
+	o.dataDir = data.string();
+	o.level = SAMPLE_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = 3;
+	o.seed = 11;
+	o.allComputers = true;
+	std::string error;
+	ASSERT_TRUE( game.Start( o, error ) ) << error;
+	const uint32_t		  startCapacity = g_PlayerManager.GetPlayer( 1 )->populationCapacity;
+	uint32_t			  mostCapacity = 0, mostHeralds = 0;
+	bool				  filledByTraining[2] = {}, filledFromTables[2] = {}, roomKept = true;
+	std::vector<uint64_t> training[2];
+	for ( int i = 0; i < 300; i++ ) {
+		for ( int s = 0; s < 10; s++ ) {
+			ASSERT_TRUE( game.Step() );
+		}
+		const Player *p = g_PlayerManager.GetPlayer( 1 );
+		mostCapacity = std::max( mostCapacity, p->populationCapacity );
+		mostHeralds = std::max( mostHeralds, g_UnitManager.CountUnitsOfType( 1, 50 ) );
+		roomKept = roomKept && p->populationUsed <= p->populationCapacity;
+		for ( int32_t slot = 0; slot < 2; slot++ ) {
+			ComputerPlayer *c = g_ComputerOpponentManager.FindAIPlayer( slot );
+			ASSERT_NE( c, nullptr );
+			for ( const WarParty *w : c->GetWarParties().GetActiveList() ) {
+				for ( size_t k = 0; k < w->GetRequests().size(); k++ ) {
+					const WarPartyUnitRequest &r = w->GetRequests()[k];
+					if ( w->GetKind() != 0 || r.role == -1 || GetRoleSuitability( r.unitType, r.role ) <= 0.0f ) {
+						continue;
+					}
+					// a request waiting on a training building, later holding a unit
+					const uint64_t key = ( static_cast<uint64_t>( w->GetCreationTime() ) << 16 ) | ( w->GetId() << 8 ) | k;
+					filledFromTables[slot] = filledFromTables[slot] || r.unit != WAR_PARTY_NO_HANDLE;
+					if ( r.trainingBuilding != WAR_PARTY_NO_HANDLE ) {
+						training[slot].push_back( key );
+					} else if ( r.unit != WAR_PARTY_NO_HANDLE && std::find( training[slot].begin(), training[slot].end(), key ) != training[slot].end() ) {
+						filledByTraining[slot] = true;
+					}
+				}
+			}
+		}
+	}
+	EXPECT_GT( mostHeralds, 0u ) << "side 2 trains no herald";
+	EXPECT_GT( mostCapacity, startCapacity ) << "the heralds add no population room";
+	EXPECT_TRUE( roomKept );
+	for ( int32_t slot = 0; slot < 2; slot++ ) {
+		const Player *p = g_PlayerManager.GetPlayer( slot );
+		EXPECT_GT( p->statistics.oreGathered, 0u ) << slot;
+		EXPECT_GT( p->statistics.foodGathered, 0u ) << slot;
+		EXPECT_GE( g_ComputerOpponentManager.FindAIPlayer( slot )->GetWarParties().GetLaunchedCount(), 1u ) << slot;
+		EXPECT_TRUE( filledFromTables[slot] ) << "no kind-0 request of slot " << slot << " was filled";
+	}
+	EXPECT_TRUE( filledByTraining[0] ) << "no kind-0 request of the first side was filled by training";
+	game.Stop();
+	RemoveSampleDataSet( data );
 }
 
 } // namespace
