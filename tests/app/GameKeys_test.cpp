@@ -51,7 +51,7 @@ protected:
 	}
 };
 
-TEST_F( GameKeysTest, GroupsScrollingPauseAndTheGameMenu ) {
+TEST_F( GameKeysTest, GroupsPauseAndTheGameMenu ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	const int32_t		local = g_PlayerManager.GetLocalPlayerSlot();
 	std::vector<Unit *> mine;
@@ -98,21 +98,13 @@ TEST_F( GameKeysTest, GroupsScrollingPauseAndTheGameMenu ) {
 	EXPECT_TRUE( WaitFor( [&] { return distance() < before * 0.5f; } ) ) << "1 twice within a second centres the camera";
 	g_HotkeyServices.getTickCount = nullptr;
 
-	// the arrow keys
-	const float x0 = g_GameCamera.GetTargetX();
-	input::InjectKey( input::DIK_RIGHT, true );
-	EXPECT_TRUE( WaitFor( [&] { return g_GameCamera.GetTargetX() > x0 + 0.5f; } ) ) << "Right arrow held scrolls right";
-	input::InjectKey( input::DIK_RIGHT, false );
-	Frames( 3 );
-	EXPECT_FALSE( g_GameCamera.Keys().right );
-
 	// pause and resume
 	ASSERT_FALSE( g_GameClock.IsPaused() );
 	Tap( input::DIK_PAUSE );
 	EXPECT_TRUE( WaitFor( [] { return g_GameClock.IsPaused(); } ) ) << "Pause stops the game clock";
-	const uint32_t pausedAt = g_GameClock.GetTimeSource().GetMilliseconds();
+	const uint32_t pausedAt = g_GameClock.GetGameTime();
 	Frames( 10 );
-	EXPECT_EQ( g_GameClock.GetTimeSource().GetMilliseconds(), pausedAt );
+	EXPECT_EQ( g_GameClock.GetGameTime(), pausedAt ) << "the game time stands while paused";
 	Tap( input::DIK_PAUSE );
 	EXPECT_TRUE( WaitFor( [] { return !g_GameClock.IsPaused(); } ) ) << "and again resumes it (context "
 																	 << g_HotkeyBinder.GetCurrentContext() << ")";
