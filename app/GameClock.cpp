@@ -261,7 +261,7 @@ bool GameClock::LoadState( Q_File &file ) {
 		in.Skip( 8 );
 	}
 	in.ReadU8( pause );
-	if ( !in.IsOk() || length <= 0 || length > 60000 ) {
+	if ( !in.IsOk() || length <= 0 || length > 60000 || pause > 1 ) {
 		return false;
 	}
 	stepLength = length;

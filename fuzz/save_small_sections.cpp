@@ -11,6 +11,7 @@
 #include "app/TurnController.h"
 #include "base/Q_File.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SectionRoundTrip.h"
 
 namespace {
 
@@ -39,7 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	if ( size < 1 ) {
 		return 0;
 	}
-	static SavedClassVersions table; // the program's versions
+	static SavedClassVersions table; // the program's versions, through a written and read table
+	static bool				  ready = false;
+	if ( !ready ) {
+		FuzzLoadClassVersions( table, "small_versions.bin" );
+		ready = true;
+	}
 	g_SavedClassVersions = &table;
 	const bool clock = ( data[0] & 1 ) == 0;
 	uint64_t   consumed = 0;

@@ -76,6 +76,9 @@ TEST_F( SmallSectionsTest, TheClockContinuesItsGameTimeWhateverTheRealTime ) {
 	std::vector<uint8_t> bad = bytes;
 	bad[0] = bad[1] = bad[2] = bad[3] = 0;
 	EXPECT_FALSE( files.Load( bad, []( Q_File &f ) { return g_GameClock.LoadState( f ); } ) ) << "a step length of 0";
+	bad = bytes;
+	bad[16] = 0xAF;
+	EXPECT_FALSE( files.Load( bad, []( Q_File &f ) { return g_GameClock.LoadState( f ); } ) ) << "a pause flag neither 0 nor 1";
 	EXPECT_FALSE( files.Load( Cut( bytes, 16, 1 ), []( Q_File &f ) { return g_GameClock.LoadState( f ); } ) ) << "cut short";
 }
 
