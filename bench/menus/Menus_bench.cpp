@@ -1,14 +1,18 @@
-// The title on the recording device at 1024 x 768: the menus' frame and the window draw; and a run of the
-// deferred actions over 50 queued ones whose guard holds.
+// The title at 1024 x 768 on the recording device and on OpenGL (Mesa's software rasterizer where no GPU
+// exists): the menus' frame and the window draw; and a run of the deferred actions over 50 queued ones whose
+// guard holds.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "hud/OverlayPrimitives.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuScreens.h"
+#include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
+#include "platform/gfx/Recording.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "render/device/Q_Rasterizer.h"
@@ -22,8 +26,9 @@ uint32_t s_Ticks = 1000;
 
 class TitleBench {
 public:
-	TitleBench() {
-		gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
+	explicit TitleBench( gfx::Backend_t backend ) {
+		gfx::SetDefaultBackend( backend );
+		setenv( "SDL_VIDEODRIVER", backend == gfx::BACKEND_OPENGL ? "offscreen" : "dummy", 1 );
 		win::WNDCLASS wc = {};
 		wc.lpfnWndProc = win::DefWindowProc;
 		wc.lpszClassName = "MenusBench";
@@ -35,6 +40,7 @@ public:
 		settings.displayFormat = 22;
 		settings.depthFormat = 75;
 		settings.windowed = true;
+		settings.waitForVSync = false;
 		ready = window != nullptr && Q_Rasterizer::Init( settings, window ) && WindowManager::InitInterface( InterfaceArchiveSet() ) &&
 				InitOverlayRenderer();
 		Q_ScreenTemplate t;
@@ -68,13 +74,20 @@ public:
 	bool	  ready = false;
 };
 
-void BM_TitleUpdateAndDraw( benchmark::State &state ) {
-	TitleBench bench;
+void TitleUpdateAndDraw( benchmark::State &state, gfx::Backend_t backend ) {
+	TitleBench bench( backend );
 	if ( !bench.ready ) {
-		state.SkipWithError( "the recording device did not start" );
+		state.SkipWithError( "the device did not start" );
 		return;
 	}
+	gfx::Recorder *recorder = Q_Rasterizer::GetDevice()->GetRecorder();
+	size_t		   calls = 0;
 	for ( auto _ : state ) {
+		// The recording device keeps every call: emptied each frame, so the figure is the frame's own.
+		if ( recorder != nullptr ) {
+			calls = recorder->GetCalls().size();
+			recorder->Clear();
+		}
 		s_Ticks += 16;
 		g_MenuManager.Update();
 		WindowManager::UpdateWindows( s_Ticks );
@@ -85,8 +98,15 @@ void BM_TitleUpdateAndDraw( benchmark::State &state ) {
 		FlushOverlayPrimitives();
 		Q_Rasterizer::EndScene();
 	}
+	if ( recorder != nullptr ) {
+		state.counters["calls"] = double( calls );
+	}
 }
+void BM_TitleUpdateAndDraw( benchmark::State &state ) { TitleUpdateAndDraw( state, gfx::BACKEND_RECORDING ); }
 BENCHMARK( BM_TitleUpdateAndDraw )->Unit( benchmark::kMicrosecond );
+
+void BM_TitleUpdateAndDrawOpenGL( benchmark::State &state ) { TitleUpdateAndDraw( state, gfx::BACKEND_OPENGL ); }
+BENCHMARK( BM_TitleUpdateAndDrawOpenGL )->Unit( benchmark::kMillisecond );
 
 bool Holds() { return true; }
 void Nothing() {}
