@@ -1,7 +1,9 @@
 #include "base/Q_Memory.h"
 
+#include "base/Q_AllocationCount.h"
 #include "base/Q_Fatal.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -16,11 +18,22 @@ every other form takes the fatal path when the heap refuses.
 // allocation functions of this file even when it calls none of its other functions.
 extern "C" void Q_EngineAllocatorAnchor() {}
 
+static std::atomic<uint64_t> s_AllocationCount{ 0 };
+
+uint64_t Q_AllocationCount() {
+	return s_AllocationCount.load( std::memory_order_relaxed );
+}
+
+static void *CountedMalloc( size_t size ) {
+	s_AllocationCount.fetch_add( 1, std::memory_order_relaxed );
+	return malloc( size );
+}
+
 static void *AllocateOrDie( size_t size, const char16_t *allocator, int line ) {
 	if ( size == 0 ) {
 		size = 1;
 	}
-	void *block = malloc( size );
+	void *block = CountedMalloc( size );
 	if ( block == nullptr ) {
 		FatalAssert( u"Out of memory.", allocator, Q_MEMORY_HEADER, line );
 	}
@@ -39,6 +52,7 @@ void *aligned_new( size_t size, size_t alignment ) {
 	}
 	void *block = nullptr;
 	if ( ( alignment & ( alignment - 1 ) ) == 0 && size <= SIZE_MAX - alignment ) {
+		s_AllocationCount.fetch_add( 1, std::memory_order_relaxed );
 		block = aligned_alloc( alignment, ( size + alignment - 1 ) & ~( alignment - 1 ) );
 	}
 	if ( block == nullptr ) {
@@ -63,11 +77,11 @@ void *operator new[]( size_t size ) {
 }
 
 void *operator new( size_t size, const std::nothrow_t & ) noexcept {
-	return malloc( size == 0 ? 1 : size );
+	return CountedMalloc( size == 0 ? 1 : size );
 }
 
 void *operator new[]( size_t size, const std::nothrow_t & ) noexcept {
-	return malloc( size == 0 ? 1 : size );
+	return CountedMalloc( size == 0 ? 1 : size );
 }
 
 void *operator new( size_t size, std::align_val_t alignment ) {

@@ -45,7 +45,6 @@ GameplayEffect::GameplayEffect()
 	  releaseWhenDone( 0 ), listPrevious( -1 ), listNext( -1 ), inActiveList( 0 ), deactivating( 0 ), ownerListGone( 0 ), poolGeneration( 0 ) {
 	children.Init( 4, 32 );
 	trackedUnits.Init( 16, 16 );
-	scratch.Init( 8, 8 );
 	ownerPosition.Set( 0.0f, 0.0f, 0.0f );
 	targetPosition.Set( 0.0f, 0.0f, 0.0f );
 }
@@ -122,7 +121,6 @@ void GameplayEffect::Clear() {
 	parent = nullptr;
 	children.Clear();
 	trackedUnits.Clear();
-	scratch.Clear();
 	for ( EffectTimer &t : timers ) {
 		t = EffectTimer();
 	}

@@ -201,7 +201,6 @@ public:
 	int32_t						 owningPlayer;
 	uint32_t					 activationTime;
 	uint32_t					 releaseWhenDone;
-	Q_ValueList<uint32_t>		 scratch; // area candidates (handle words)
 
 	// The manager's list links (pool indices, -1 none) and which list holds the effect.
 	int32_t	 listPrevious;

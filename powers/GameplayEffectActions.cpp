@@ -324,6 +324,8 @@ struct AreaQuery {
 	float					radius;
 	float					halfCone;
 	bool					buildings;
+	uint32_t			   *found; // candidates' handle words in the order reported, at most NUM_UNITS
+	uint32_t				count;
 };
 
 static bool InCone( const AreaQuery &q, const Q_Vector &p ) {
@@ -348,8 +350,9 @@ static bool AreaUnitCallback( uint32_t id, void *data ) {
 	if ( u == nullptr || u->IsReleased() ) {
 		return true;
 	}
-	if ( q->effect->IsValidUnitTarget( u, q->rules, true ) && u->position.Distance2D( q->centre ) <= q->radius && InCone( *q, u->position ) ) {
-		q->effect->scratch.Append( u->GetHandleWord() );
+	if ( q->count < UnitManagerClass::NUM_UNITS && q->effect->IsValidUnitTarget( u, q->rules, true ) &&
+		 u->position.Distance2D( q->centre ) <= q->radius && InCone( *q, u->position ) ) {
+		q->found[q->count++] = u->GetHandleWord();
 	}
 	return true;
 }
@@ -360,9 +363,9 @@ static bool AreaBuildingCallback( uint32_t id, void *data ) {
 	if ( b == nullptr || b->IsReleased() ) {
 		return true;
 	}
-	if ( q->effect->IsValidBuildingTarget( b, q->rules, true ) && b->position.Distance2D( q->centre ) <= q->radius &&
-		 InCone( *q, b->position ) ) {
-		q->effect->scratch.Append( b->GetHandleWord() );
+	if ( q->count < UnitManagerClass::NUM_UNITS && q->effect->IsValidBuildingTarget( b, q->rules, true ) &&
+		 b->position.Distance2D( q->centre ) <= q->radius && InCone( *q, b->position ) ) {
+		q->found[q->count++] = b->GetHandleWord();
 	}
 	return true;
 }
@@ -387,18 +390,16 @@ void GameplayEffect::ApplyToArea( const EffectActionRecord &record ) {
 	q.radius = r;
 	q.halfCone = a.AreaCone() < 360.0f ? a.AreaCone() * 0.5f : -1.0f;
 	q.buildings = false;
+	uint32_t found[UnitManagerClass::NUM_UNITS];
+	q.found = found;
+	q.count = 0;
 	const float	   rect[4] = { q.centre.x - r, q.centre.y - r, q.centre.x + r, q.centre.y + r };
 	const uint32_t generation = poolGeneration;
-	uint32_t	   found[UnitManagerClass::NUM_UNITS];
 	// 3
 	if ( rules->field3 != 0 && g_UnitProximityIndex.IsInitialised() ) {
-		scratch.Clear();
+		q.count = 0;
 		g_UnitProximityIndex.QueryRect( AreaUnitCallback, &q, rect, false );
-		uint32_t count = 0;
-		for ( const Q_ValueList<uint32_t>::Node *n = scratch.GetHeadNode(); n != nullptr && count < UnitManagerClass::NUM_UNITS; n = n->next ) {
-			found[count++] = n->data;
-		}
-		scratch.Clear();
+		const uint32_t count = q.count;
 		for ( uint32_t i = 0; i < count; i++ ) {
 			if ( Unit *u = g_UnitManager.GetUnitByHandle( ObjectHandle( found[i] ) ) ) {
 				ApplyToUnitInArea( u, record );
@@ -410,13 +411,9 @@ void GameplayEffect::ApplyToArea( const EffectActionRecord &record ) {
 	}
 	// 4
 	if ( rules->field4 != 0 && a.Opcode() == 14 && g_BuildingProximityIndex.IsInitialised() ) {
-		scratch.Clear();
+		q.count = 0;
 		g_BuildingProximityIndex.QueryRect( AreaBuildingCallback, &q, rect, false );
-		uint32_t count = 0;
-		for ( const Q_ValueList<uint32_t>::Node *n = scratch.GetHeadNode(); n != nullptr && count < UnitManagerClass::NUM_UNITS; n = n->next ) {
-			found[count++] = n->data;
-		}
-		scratch.Clear();
+		const uint32_t count = q.count;
 		for ( uint32_t i = 0; i < count; i++ ) {
 			if ( Building *b = g_BuildingManager.Resolve( ObjectHandle( found[i] ) ) ) {
 				ApplyToBuildingInArea( b, record );

@@ -347,6 +347,8 @@ struct RangeScan {
 	const EffectAreaRecord *rules;
 	Q_Vector				centre;
 	float					reach;
+	uint32_t				found[UnitManagerClass::NUM_UNITS]; // newcomers' handle words in the order reported
+	uint32_t				count;
 };
 
 static bool RangeScanCallback( uint32_t id, void *data ) {
@@ -355,8 +357,9 @@ static bool RangeScanCallback( uint32_t id, void *data ) {
 	if ( u == nullptr || u->IsReleased() || s->effect->IsTracking( u->GetHandleWord() ) ) {
 		return true;
 	}
-	if ( u->position.Distance2D( s->centre ) <= s->reach && s->effect->IsValidUnitTarget( u, s->rules, true ) ) {
-		s->effect->scratch.Append( u->GetHandleWord() );
+	if ( s->count < UnitManagerClass::NUM_UNITS && u->position.Distance2D( s->centre ) <= s->reach &&
+		 s->effect->IsValidUnitTarget( u, s->rules, true ) ) {
+		s->found[s->count++] = u->GetHandleWord();
 	}
 	return true;
 }
@@ -370,16 +373,19 @@ void GameplayEffect::ScanRange( const EffectTrigger &trigger ) {
 	if ( !( r > 0.0f ) ) {
 		return;
 	}
-	RangeScan	s = { this, rules, GetOwnerPosition(), r };
+	RangeScan s;
+	s.effect = this;
+	s.rules = rules;
+	s.centre = GetOwnerPosition();
+	s.reach = r;
+	s.count = 0;
 	const float rect[4] = { s.centre.x - r, s.centre.y - r, s.centre.x + r, s.centre.y + r };
-	scratch.Clear();
 	g_UnitProximityIndex.QueryRect( RangeScanCallback, &s, rect, false );
-	for ( const Q_ValueList<uint32_t>::Node *n = scratch.GetHeadNode(); n != nullptr; n = n->next ) {
-		if ( trackedUnits.Find( n->data ) == nullptr ) {
-			trackedUnits.Append( n->data );
+	for ( uint32_t i = 0; i < s.count; i++ ) {
+		if ( trackedUnits.Find( s.found[i] ) == nullptr ) {
+			trackedUnits.Append( s.found[i] );
 		}
 	}
-	scratch.Clear();
 }
 
 void GameplayEffect::DropTracked( uint32_t handle ) {

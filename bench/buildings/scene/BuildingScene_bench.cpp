@@ -43,7 +43,7 @@ const std::string &DataSet() {
 		const std::string content = QZ_SOURCE_DIR "/content";
 		std::string		  error;
 		std::error_code	  ec;
-		if ( !BuildSampleData( content, dir, error ) || !std::filesystem::create_directories( dir + "/Levels", ec ) ||
+		if ( !BuildSampleData( content, dir, error ) || ( std::filesystem::create_directories( dir + "/Levels", ec ), ec ) ||
 			 !BuildStressLevel( dir + "/Levels", content, StressLevelCounts(), error ) ) {
 			std::filesystem::remove_all( dir, ec );
 			dir.clear();

@@ -5,7 +5,8 @@
 // each), the step's and a frame's update; a new unit taking every technique granted
 // (69 techniques for each of the ten slots). Reported per call: the median and the 99th percentile over 200
 // calls, updates 100 ms apart (limits: the effects 1 ms, the area action 20 us, the radii 1 ms, the places
-// 0.3 ms, the spells 0.5 ms each, the new unit 20 us).
+// 0.3 ms, the spells 0.5 ms each, the new unit 20 us), and the allocations the timed calls made (none are
+// expected once the pools are set up).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/GameClock.h"
+#include "base/Q_AllocationCount.h"
 #include "base/Q_Engine.h"
 #include "database/DatLoader.h"
 #include "database/EffectRecords.h"
@@ -55,7 +57,7 @@ const std::string &DataSet() {
 		const std::string content = QZ_SOURCE_DIR "/content";
 		std::string		  error;
 		std::error_code	  ec;
-		if ( !BuildSampleData( content, dir, error ) || !std::filesystem::create_directories( dir + "/Levels", ec ) ||
+		if ( !BuildSampleData( content, dir, error ) || ( std::filesystem::create_directories( dir + "/Levels", ec ), ec ) ||
 			 !BuildStressLevel( dir + "/Levels", content, StressLevelCounts(), error ) ) {
 			std::filesystem::remove_all( dir, ec );
 			dir.clear();
@@ -88,13 +90,23 @@ bool StartScene( HeadlessGame &game, benchmark::State &state ) {
 template <class F>
 void TimeUpdates( benchmark::State &state, uint32_t start, F update ) {
 	std::vector<double> times;
-	uint32_t			now = start;
+	times.reserve( UPDATES );
+	uint32_t now = start;
+	uint64_t allocations = 0;
+	uint64_t later = 0; // after the first tenth of the calls, once pooled lists hold their first blocks
 	for ( uint32_t i = 0; i < UPDATES; i++ ) {
 		now += UPDATE_MS;
-		const auto begin = std::chrono::steady_clock::now();
+		const uint64_t before = Q_AllocationCount();
+		const auto	   begin = std::chrono::steady_clock::now();
 		update( now );
-		times.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - begin ).count() );
+		const auto	   end = std::chrono::steady_clock::now();
+		const uint64_t made = Q_AllocationCount() - before;
+		allocations += made;
+		later += i >= UPDATES / 10 ? made : 0;
+		times.push_back( std::chrono::duration<double, std::milli>( end - begin ).count() );
 	}
+	state.counters["allocations"] = double( allocations );
+	state.counters["later_allocations"] = double( later );
 	std::sort( times.begin(), times.end() );
 	state.counters["median_ms"] = times[times.size() / 2];
 	state.counters["median_us"] = times[times.size() / 2] * 1000.0;
