@@ -35,6 +35,26 @@ HQTEXTURE CloudTexture() {
 	return g_WeatherSystem.IsInitialised() ? g_WeatherSystem.GetCloudLayer().GetTexture() : nullptr;
 }
 
+/*
+Before a cloud shadow is built: its material's stage 1 takes the offset the clouds have on the ground (the
+level's cloud stage of terrain material 0), so the shadow drifts with them; stages 0 and 1 read coordinate sets
+0 and 1.
+*/
+void CloudShadowPreBuild( Q_Decal *decal, uint32_t ) {
+	Q_Material		 *own = decal != nullptr ? Q_MaterialManager::GetMaterial( decal->GetOwnMaterial() ) : nullptr;
+	const Q_Terrain	 *terrain = g_Level.GetTerrain();
+	void			 *groundHandle = terrain != nullptr ? terrain->GetMaterial( 0 ) : nullptr;
+	const Q_Material *ground = groundHandle != nullptr ? Q_MaterialManager::GetMaterial( static_cast<HQMATERIAL>( groundHandle ) ) : nullptr;
+	if ( own == nullptr || ground == nullptr ) {
+		return;
+	}
+	float u = 0.0f, v = 0.0f;
+	ground->GetTexturePan( g_Level.GetCloudStage(), u, v );
+	own->SetTexturePan( 1, u, v );
+	own->SetTexCoordIndex( 0, 0 );
+	own->SetTexCoordIndex( 1, 1 );
+}
+
 void SetAlphaByte( Decal &d, float alpha ) {
 	d.SetAlpha( alpha, 0.0f );
 	d.diffuseColor.SetAlpha( ClampFloat( alpha, 0.0f, 1.0f ) );
@@ -208,7 +228,7 @@ void InitDecalPools() {
 		}
 	}
 	g_DecalCloudShadowLook.material = s_CloudShadowMaterial;
-	g_DecalCloudShadowLook.preBuild = Q_Decal::CopyTerrainPan;
+	g_DecalCloudShadowLook.preBuild = CloudShadowPreBuild;
 	g_DecalCloudShadowLook.cloudTexture = CloudTexture;
 }
 

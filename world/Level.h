@@ -406,6 +406,8 @@ public:
 
 	// Records and header.
 	Q_Terrain								 *GetTerrain() const { return terrain; }
+	// The stage of terrain material 0 whose texture offset the clouds move (1 or 3 by the terrain's detail).
+	uint32_t								  GetCloudStage() const { return static_cast<uint32_t>( cloudStage ); }
 	const Q_String							 &GetLevelName() const { return levelName; }
 	const Q_String							 &GetDescription() const { return description; }
 	const Q_String							 &GetFileName() const { return fileName; }

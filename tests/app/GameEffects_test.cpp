@@ -1,6 +1,6 @@
 // The effect instances in the game's frame on the sample level, on the recording device: a hit effect played
 // through the units' entry is drawn by the frame's effect passes, and the level's placed torch plays its night
-// type by night and its day type again by day.
+// type by night and its day type again by day. A cloud-shadow decal drifts with the ground's clouds.
 
 #include "SampleGameFixture.h"
 
@@ -9,10 +9,13 @@
 
 #include "app/AppServices.h"
 #include "app/MainFrame.h"
+#include "effects/DecalPool.h"
 #include "effects/EffectInstanceManager.h"
 #include "effects/engine/Q_EffectRenderQueue.h"
 #include "terrain/TimeOfDay.h"
+#include "render/device/Q_Material.h"
 #include "units/UnitServices.h"
+#include "world/Level.h"
 
 namespace {
 
@@ -91,6 +94,35 @@ TEST_F( GameEffectsTest, AHitEffectAndThePlacedTorchByNightAndDayAreDrawnByTheFr
 		EXPECT_GT( s_Draws, 0u );
 	}
 	EXPECT_NE( phases[0].type, phases[1].type ) << "the sample torch has a night type of its own";
+}
+
+TEST_F( GameEffectsTest, ACloudShadowTakesTheOffsetOfTheGroundsCloudStage ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	constexpr int32_t CLOUD_SHADOW = 67; // the sample's cloud-shadow decal type
+	const uint32_t	  handle = g_DecalPool.CreateDecal( 0, CLOUD_SHADOW );
+	Decal			 *d = g_DecalPool.GetDecal( handle );
+	ASSERT_NE( d, nullptr );
+	ASSERT_NE( d->GetPreBuildCallback(), nullptr );
+	Q_Material *own = Q_MaterialManager::GetMaterial( d->GetOwnMaterial() );
+	ASSERT_NE( own, nullptr ) << "a cloud shadow draws with the plain material";
+	void	   *groundHandle = g_Level.GetTerrain()->GetMaterial( 0 );
+	Q_Material *ground = groundHandle != nullptr ? Q_MaterialManager::GetMaterial( static_cast<HQMATERIAL>( groundHandle ) ) : nullptr;
+	ASSERT_NE( ground, nullptr );
+
+	// the clouds' offset lies on the level's cloud stage, which is not stage 1 on a detailed ground
+	const uint32_t stage = g_Level.GetCloudStage();
+	ground->SetTexturePan( stage, 0.25f, 0.625f );
+	if ( stage != 1 ) {
+		ground->SetTexturePan( 1, 0.5f, 0.5f );
+	}
+	d->GetPreBuildCallback()( d, 0 );
+	float u = 0.0f, v = 0.0f;
+	own->GetTexturePan( 1, u, v );
+	EXPECT_FLOAT_EQ( u, 0.25f );
+	EXPECT_FLOAT_EQ( v, 0.625f );
+	EXPECT_EQ( own->stages[0].texCoordIndex, 0u );
+	EXPECT_EQ( own->stages[1].texCoordIndex, 1u );
+	g_DecalPool.ReleaseDecal( handle );
 }
 
 } // namespace
