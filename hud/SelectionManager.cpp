@@ -1,5 +1,7 @@
 #include "hud/SelectionManager.h"
 
+#include "app/Q_Input.h"
+#include "database/UnitTypeRecord.h"
 #include "net/GameCommandQueue.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -81,7 +83,88 @@ bool SelectionManager::AddUnit( Unit *unit, bool announce ) {
 	if ( announce ) {
 		g_GameCommandQueue.WriteSelectUnit( unit->GetObjectHandle().word );
 	}
+	SortUnits();
+	if ( ( Q_Input::GetModifierState() & Q_Input::MOD_SHIFT ) == 0 ) {
+		currentType = units[0]->GetUnitType();
+	}
 	return true;
+}
+
+namespace {
+
+int32_t TypeRank( const Unit *u ) {
+	const UnitTypeRecord *type = u->GetTypeRecord();
+	return type != nullptr ? type->field14 : 0;
+}
+
+// a before b in the selection: a higher type rank, or of one rank a higher level and more health.
+bool GoesBefore( const Unit *a, const Unit *b ) {
+	const int32_t ra = TypeRank( a ), rb = TypeRank( b );
+	return ra > rb || ( ra == rb && a->level > b->level && a->GetHealth() > b->GetHealth() );
+}
+
+bool IsOut( const Unit *u ) {
+	return u->IsDeadOrIncapacitated();
+}
+
+} // namespace
+
+/*
+================
+SelectionManager::SortUnits
+
+An insertion sort: the order is not a strict weak one (level and health must both be greater), which it
+takes safely, and a unit moves only ahead of units it goes before.
+================
+*/
+void SelectionManager::SortUnits() {
+	for ( uint32_t i = 1; i < unitCount; i++ ) {
+		Unit	*u = units[i];
+		uint32_t j = i;
+		while ( j > 0 && GoesBefore( u, units[j - 1] ) ) {
+			units[j] = units[j - 1];
+			j--;
+		}
+		units[j] = u;
+	}
+}
+
+void SelectionManager::SelectNextUnitType() {
+	uint32_t i = 0;
+	while ( i < unitCount && units[i]->GetUnitType() != currentType ) {
+		i++;
+	}
+	while ( i < unitCount && units[i]->GetUnitType() == currentType ) {
+		i++;
+	}
+	if ( i < unitCount ) {
+		currentType = units[i]->GetUnitType();
+	} else {
+		currentType = unitCount != 0 && !IsOut( units[0] ) ? units[0]->GetUnitType() : -1;
+	}
+}
+
+void SelectionManager::SelectPreviousUnitType() {
+	int64_t i = static_cast<int64_t>( unitCount ) - 1;
+	while ( i >= 0 && units[i]->GetUnitType() != currentType ) {
+		i--;
+	}
+	while ( i >= 0 && units[i]->GetUnitType() == currentType ) {
+		i--;
+	}
+	if ( i >= 0 ) {
+		currentType = units[i]->GetUnitType();
+	} else {
+		currentType = unitCount != 0 && !IsOut( units[0] ) ? units[0]->GetUnitType() : -1;
+	}
+}
+
+uint32_t SelectionManager::CountWorkers() const {
+	uint32_t n = 0;
+	for ( uint32_t i = 0; i < unitCount; i++ ) {
+		n += units[i]->IsWorkerType() ? 1u : 0u;
+	}
+	return n;
 }
 
 /*
@@ -178,11 +261,7 @@ void SelectionManager::DropUnseenUnits( bool ( *canSee )( const Unit *unit ) ) {
 
 int32_t SelectionManager::GetSelectionKind( bool spellPanelOpen ) const {
 	if ( unitCount != 0 ) {
-		uint32_t workers = 0;
-		for ( uint32_t i = 0; i < unitCount; i++ ) {
-			workers += units[i]->IsWorkerType() ? 1u : 0u;
-		}
-		if ( workers == unitCount ) {
+		if ( CountWorkers() == unitCount ) {
 			return 2;
 		}
 		return unitCount > 1 ? 4 : 3;

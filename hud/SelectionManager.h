@@ -57,7 +57,8 @@ public:
 	void Kill();
 	bool IsInitialised() const { return initialised; }
 
-	// Units. AddUnit: false for null or a full selection; a unit already in it stays where it is (true).
+	// Units. AddUnit: false for null or a full selection; a unit already in it stays where it is (true). A unit
+	// added is sorted in (SortUnits), and unless a Shift key is held the first unit's type becomes the current one.
 	bool	 AddUnit( Unit *unit, bool announce );
 	// Takes the unit out (announced unless quiet); nothing when it is not in the selection.
 	void	 RemoveUnit( Unit *unit, bool quiet );
@@ -65,6 +66,15 @@ public:
 	void	 ClearSelection();
 	// Drops what can no longer be selected: released, dead or stored units, quietly.
 	void	 Refresh();
+	// Orders the selection by the units' type rank, highest first; of one rank a unit of a higher level and more
+	// health goes before the other. Units the rule leaves unordered keep their order.
+	void	 SortUnits();
+	// Of the sorted selection: the type after (before) the run of the current type becomes current; past the end
+	// the first unit's type, or -1 when that unit is dead or incapacitated.
+	void	 SelectNextUnitType();
+	void	 SelectPreviousUnitType();
+	// Local units whose type gathers, builds and repairs.
+	uint32_t CountWorkers() const;
 	bool	 IsFull() const { return unitCount >= MAX_UNITS; }
 	bool	 IsInSelection( const Unit *unit ) const { return Find( unit ) < unitCount; }
 	uint32_t GetUnitCount() const { return unitCount; }

@@ -338,17 +338,18 @@ TEST_F( HotkeyBinderTest, TabSetsThePortraitPageOfTheNewActiveType ) {
 	} cases[] = { { 0, 0 }, { 15, 0 }, { 16, 1 }, { 31, 1 }, { 32, 2 } };
 	for ( const auto &c : cases ) {
 		g_SelectionManager.ClearSelection();
-		for ( Unit *u : Units( c.ahead, SOLDIER ) ) {
+		// the selection is sorted by type rank: the big units (rank 3) stand ahead of the soldiers (rank 1)
+		for ( Unit *u : Units( c.ahead, BIG ) ) {
 			g_SelectionManager.AddUnit( u, false );
 		}
-		for ( Unit *u : Units( 2, BIG ) ) {
+		for ( Unit *u : Units( 2, SOLDIER ) ) {
 			g_SelectionManager.AddUnit( u, false );
 		}
-		g_SelectionManager.SetCurrentType( c.ahead != 0 ? SOLDIER : -1 );
+		g_SelectionManager.SetCurrentType( c.ahead != 0 ? BIG : -1 );
 		console->SetPortraitPage( 7 );
 		Build( 2 );
 		Tap( DIK_TAB );
-		EXPECT_EQ( g_SelectionManager.GetCurrentType(), BIG ) << c.ahead;
+		EXPECT_EQ( g_SelectionManager.GetCurrentType(), SOLDIER ) << c.ahead;
 		EXPECT_EQ( console->GetPortraitPage(), c.page ) << c.ahead << " units ahead";
 		g_SelectionManager.ClearSelection();
 		for ( int32_t p = 0; p < 2; p++ ) {

@@ -1,4 +1,4 @@
-// The local selection: units in the order they came, the size limit, the announcements as game commands,
+// The local selection: units sorted by type rank, level and health, the current type and its cycling, the size limit, the announcements as game commands,
 // the highlight list, clearing with the selected building and object, and the refresh that drops units which
 // can no longer be selected.
 
@@ -133,6 +133,9 @@ TEST_F( SelectionManagerTest, RefreshDropsUnitsThatCanNoLongerBeSelected ) {
 		g_SelectionManager.AddUnit( u, false );
 	}
 	g_SelectionManager.AddUnit( worker, false );
+	EXPECT_EQ( g_SelectionManager.GetFirstSelected(), worker ) << "the worker's type ranks higher";
+	EXPECT_TRUE( g_SelectionManager.IsCurrentType( worker ) );
+	g_SelectionManager.SetCurrentType( SOLDIER );
 	EXPECT_TRUE( g_SelectionManager.IsCurrentType( soldiers[3] ) );
 	EXPECT_FALSE( g_SelectionManager.IsCurrentType( worker ) );
 	g_SelectionManager.SetCurrentType( WORKER );
@@ -149,6 +152,54 @@ TEST_F( SelectionManagerTest, RefreshDropsUnitsThatCanNoLongerBeSelected ) {
 	EXPECT_EQ( soldiers[1]->isSelected, 0 );
 	EXPECT_TRUE( Commands().empty() );
 	EXPECT_TRUE( g_SelectionManager.IsCurrentType( soldiers[0] ) ) << "no worker left: the first unit's type again";
+}
+
+// Higher ranks first; of one rank a unit goes ahead only with both a higher level and more health, so a unit of a
+// higher level but less health keeps its place. Each add makes the first unit's type current, unless Shift is held.
+TEST_F( SelectionManagerTest, UnitsAreSortedAsTheyComeAndTheCurrentTypeCyclesOverTheSortedRuns ) {
+	Unit *a = Units( 1 )[0], *b = Units( 1 )[0], *c = Units( 1 )[0];
+	b->level = 1;
+	b->health = 60.0f;
+	c->level = 2;
+	c->health = 80.0f;
+	for ( Unit *u : { a, b, c } ) {
+		g_SelectionManager.AddUnit( u, false );
+	}
+	EXPECT_EQ( g_SelectionManager.GetUnit( 0 ), a ) << "c has a higher level than a but less health";
+	EXPECT_EQ( g_SelectionManager.GetUnit( 1 ), c ) << "c outranks b in level and health";
+	EXPECT_EQ( g_SelectionManager.GetUnit( 2 ), b );
+	EXPECT_EQ( g_SelectionManager.GetCurrentType(), SOLDIER );
+
+	Unit *worker = Units( 1, WORKER )[0], *big = Units( 1, BIG )[0];
+	g_SelectionManager.AddUnit( worker, false );
+	EXPECT_EQ( g_SelectionManager.GetCurrentType(), WORKER ) << "the first unit's type";
+	g_SelectionManager.AddUnit( big, false );
+	const Unit *order[] = { big, worker, a, c, b };
+	for ( uint32_t i = 0; i < 5; i++ ) {
+		EXPECT_EQ( g_SelectionManager.GetUnit( i ), order[i] ) << i;
+	}
+	EXPECT_EQ( g_SelectionManager.CountWorkers(), 1u );
+
+	const struct {
+		bool	forward;
+		int32_t from, to;
+	} steps[] = {
+		{ true, BIG, WORKER }, { true, WORKER, SOLDIER }, { true, SOLDIER, BIG }, // past the end: the first unit's type
+		{ false, SOLDIER, WORKER },
+		{ false, WORKER, BIG },
+		{ false, BIG, BIG }, // before the first run: the first type
+		{ true, 77, BIG },	 // a type no unit has: the first unit's
+	};
+	for ( const auto &s : steps ) {
+		g_SelectionManager.SetCurrentType( s.from );
+		s.forward ? g_SelectionManager.SelectNextUnitType() : g_SelectionManager.SelectPreviousUnitType();
+		EXPECT_EQ( g_SelectionManager.GetCurrentType(), s.to ) << ( s.forward ? "next" : "previous" ) << " from " << s.from;
+	}
+	g_UnitServices.isDead = []( const Unit *u ) { return u->health <= 0.0f; };
+	big->health = 0.0f;
+	g_SelectionManager.SetCurrentType( SOLDIER );
+	g_SelectionManager.SelectNextUnitType();
+	EXPECT_EQ( g_SelectionManager.GetCurrentType(), -1 ) << "past the end with a dead first unit";
 }
 
 TEST_F( SelectionManagerTest, UnitsOutOfSightLeaveTheSelectionWithACommandEach ) {
