@@ -3,6 +3,7 @@
 
 #include "SampleGameFixture.h"
 
+#include "base/Q_Ray.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
@@ -72,8 +73,8 @@ TEST_F( LandedBindingsTest, TheGameStartTurnsSyncChecksAndPowerAccumulationOn ) 
 	SetFateAccumulation( true );
 }
 
-// The local player sees its own buildings always and the other player's only where its fog is open; an object
-// that leaves the selection takes the interface's selection with it.
+// The local player sees its own buildings always and the other player's only where its fog is open; a click that
+// clears the objects' selection takes the interface's selected object with it.
 TEST_F( LandedBindingsTest, TheLocalViewOfBuildingsAndTheObjectSelection ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	ASSERT_NE( g_BuildingServices.isVisibleToLocalPlayer, nullptr );
@@ -91,7 +92,9 @@ TEST_F( LandedBindingsTest, TheLocalViewOfBuildingsAndTheObjectSelection ) {
 	ASSERT_NE( g_ObjectServices.selectObject, nullptr );
 	g_ObjectServices.selectObject( o->GetHandle() );
 	ASSERT_TRUE( o->IsSelected() );
-	o->ClearSelectionAndHover( false );
+	ASSERT_EQ( g_SelectionManager.GetSelectedObject(), o->GetHandle() );
+	// a click without Shift on the empty sky: the selection is cleared and nothing is picked
+	g_ObjectManager.ClickSelect( Q_Ray( Q_Vector( o->position.x, o->position.y, o->position.z + 5000.0f, 1.0f ), Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ) ) );
 	EXPECT_FALSE( o->IsSelected() );
 	EXPECT_TRUE( g_SelectionManager.GetSelectedObject().IsNone() ) << "the interface still holds the object";
 }
