@@ -32,6 +32,7 @@
 #include "main/CatapultBindings.h"
 #include "main/CommandBindings.h"
 #include "main/OverlayBindings.h"
+#include "main/LandedBindings.h"
 #include "main/OwnerBindings.h"
 #include "main/WorkerBindings.h"
 #include "main/WorldBindings.h"
@@ -812,6 +813,7 @@ void BindAppServices() {
 	BindUnitPresentation();
 	BindOverlays();
 	BindOwnerServices();
+	BindLandedOwners();
 	BindPowersGame();
 	BindPlacesOfPowerGame();
 	BindComputerOpponents();
@@ -860,6 +862,7 @@ void UnbindAppServices() {
 	UnbindPlacesOfPowerGame();
 	UnbindPowersGame();
 	UnbindOwnerServices();
+	UnbindLandedOwners();
 	UnbindOverlays();
 	UnbindUnitPresentation();
 	UnbindBuildingGame();

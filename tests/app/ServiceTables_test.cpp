@@ -376,6 +376,20 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_PlayerServices.showMessage",
 	"g_PowersServices.playSound3D",
 	"g_PowersServices.getCursorGroundPoint",
+	"g_AppServices.restoreDeviceObjects",
+	"g_AppServices.updateLevelVisuals",
+	"g_AppServices.getTerrainDisplayMode",
+	"g_GameInitServices.setTurnsActive",
+	"g_GameInitServices.resetSyncRecords",
+	"g_GameInitServices.enableAccumulation",
+	"g_PlayerServices.isPowerAccumulationEnabled",
+	"g_BuildingServices.isVisibleToLocalPlayer",
+	"g_BuildingServices.playResourceNotice",
+	"g_WorkerServices.getSideNotice",
+	"g_CatapultServices.projectToScreen",
+	"g_CatapultServices.getRenderAreaSize",
+	"g_ProjectileServices.splashWater",
+	"g_ObjectServices.clearSelection",
 };
 
 std::string ReadSource( const char *relative ) {

@@ -1,0 +1,149 @@
+// The game start's switches, the local player's view of buildings and objects, and the side's resource notices,
+// through the executable's bindings in the running sample game.
+
+#include "SampleGameFixture.h"
+
+#include "base/Q_Ray.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
+#include "buildings/CatapultServices.h"
+#include "database/DatLoader.h"
+#include "database/RulesRecords.h"
+#include "database/UnitTypeRecord.h"
+#include "hud/SelectionManager.h"
+#include "main/LandedBindings.h"
+#include "net/NetworkSession.h"
+#include "net/Q_SyncRecord.h"
+#include "orders/WorkerServices.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "units/UnitTypeFields.h"
+#include "world/FogOfWar.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/PlayerManager.h"
+
+namespace {
+
+constexpr int32_t TABLE_SIDES = 19;
+
+Unit *FirstUnitOf( int32_t player ) {
+	Unit *it = nullptr;
+	return g_UnitManager.GetFirstPlayerUnit( player, &it );
+}
+
+// The first building of a player's, in pool order; null when it has none.
+Building *AnyBuildingOf( int32_t player ) {
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == player ) {
+			return b;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
+using LandedBindingsTest = SampleGameTest;
+
+// A game's start switches sync checking back on after an earlier game stopped it, and switches power accumulation
+// on after a script had turned it off; the switch then decides whether a player's gains count.
+TEST_F( LandedBindingsTest, TheGameStartTurnsSyncChecksAndPowerAccumulationOn ) {
+	StopSyncChecking();
+	SetFateAccumulation( false );
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	EXPECT_TRUE( IsSyncChecking() ) << "the start empties the sync records and checks again";
+	EXPECT_TRUE( g_NetworkSession.AreTurnsActive() );
+	EXPECT_TRUE( IsFateAccumulationOn() );
+
+	Player *p = g_PlayerManager.GetPlayer( 0 );
+	ASSERT_NE( p, nullptr );
+	const float before = p->powerPoints;
+	p->AccumulatePower( 500.0f, p->startPosition, false );
+	const float gained = p->powerPoints;
+	EXPECT_GT( gained, before ) << "accumulation on: a gain counts";
+	SetFateAccumulation( false );
+	p->AccumulatePower( 500.0f, p->startPosition, false );
+	EXPECT_EQ( p->powerPoints, gained ) << "accumulation off: the gain is dropped";
+	SetFateAccumulation( true );
+}
+
+// The local player sees its own buildings always and the other player's only where its fog is open; a click that
+// clears the objects' selection takes the interface's selected object with it.
+TEST_F( LandedBindingsTest, TheLocalViewOfBuildingsAndTheObjectSelection ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_BuildingServices.isVisibleToLocalPlayer, nullptr );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Building	 *own = AnyBuildingOf( local );
+	Building	 *other = AnyBuildingOf( 1 - local );
+	ASSERT_NE( own, nullptr );
+	ASSERT_NE( other, nullptr );
+	EXPECT_TRUE( g_BuildingServices.isVisibleToLocalPlayer( own ) );
+	EXPECT_EQ( g_BuildingServices.isVisibleToLocalPlayer( other ), g_FogOfWar.IsPointVisible( local, other->position.x, other->position.y ) );
+	EXPECT_FALSE( g_BuildingServices.isVisibleToLocalPlayer( other ) ) << "the other base lies in the fog at the start";
+
+	Object *o = g_ObjectManager.GetFirst();
+	ASSERT_NE( o, nullptr );
+	ASSERT_NE( g_ObjectServices.selectObject, nullptr );
+	g_ObjectServices.selectObject( o->GetHandle() );
+	ASSERT_TRUE( o->IsSelected() );
+	ASSERT_EQ( g_SelectionManager.GetSelectedObject(), o->GetHandle() );
+	// a click without Shift on the empty sky: the selection is cleared and nothing is picked
+	g_ObjectManager.ClickSelect( Q_Ray( Q_Vector( o->position.x, o->position.y, o->position.z + 5000.0f, 1.0f ), Q_Vector( 0.0f, 0.0f, 1.0f, 0.0f ) ) );
+	EXPECT_FALSE( o->IsSelected() );
+	EXPECT_TRUE( g_SelectionManager.GetSelectedObject().IsNone() ) << "the interface still holds the object";
+}
+
+// A worker's notices come from its side's row: the exhausted ones from the food and ore columns, none for running
+// low (the row has no such column), and none for a unit without a type.
+TEST_F( LandedBindingsTest, AWorkersResourceNoticesComeFromItsSidesRow ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_WorkerServices.getSideNotice, nullptr );
+	const Unit *u = FirstUnitOf( 0 );
+	ASSERT_NE( u, nullptr );
+	ASSERT_NE( u->GetTypeRecord(), nullptr );
+	const SideRecord *side = DbRowChecked<SideRecord>( TABLE_SIDES, u->GetTypeRecord()->field8 );
+	ASSERT_NE( side, nullptr );
+	const struct {
+		int32_t notice;
+		int32_t expected;
+	} cases[] = {
+		{ WORKER_NOTICE_FOOD_EXHAUSTED, side->field48 },
+		{ WORKER_NOTICE_ORE_EXHAUSTED, side->field49 },
+		{ WORKER_NOTICE_FOOD_LOW, -1 },
+		{ WORKER_NOTICE_ORE_LOW, -1 },
+	};
+	for ( const auto &c : cases ) {
+		EXPECT_EQ( g_WorkerServices.getSideNotice( u, c.notice ), c.expected ) << "notice " << c.notice;
+	}
+	EXPECT_EQ( g_WorkerServices.getSideNotice( nullptr, WORKER_NOTICE_FOOD_EXHAUSTED ), -1 );
+}
+
+// The catapult's shake test projects through the frame's camera: the point looked at lands inside the render
+// area, a point behind the eye projects nowhere.
+TEST_F( LandedBindingsTest, TheCatapultsScreenTestsUseTheFramesCamera ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ShowWholeLevel();
+	g_AppServices.applyCamera( false );
+	ASSERT_NE( g_CatapultServices.projectToScreen, nullptr );
+	ASSERT_NE( g_CatapultServices.getRenderAreaSize, nullptr );
+	float width = 0.0f, height = 0.0f;
+	g_CatapultServices.getRenderAreaSize( width, height );
+	ASSERT_GT( width, 0.0f );
+	ASSERT_GT( height, 0.0f );
+	Q_Vector eye, target;
+	ASSERT_TRUE( OverviewView( eye, target ) );
+	float x = -1.0f, y = -1.0f;
+	ASSERT_TRUE( g_CatapultServices.projectToScreen( target, x, y ) );
+	EXPECT_GE( x, 0.0f );
+	EXPECT_LT( x, width );
+	EXPECT_GE( y, 0.0f );
+	EXPECT_LT( y, height );
+	Q_Vector behind( eye.x + ( eye.x - target.x ), eye.y + ( eye.y - target.y ), eye.z + ( eye.z - target.z ), 1.0f );
+	EXPECT_FALSE( g_CatapultServices.projectToScreen( behind, x, y ) );
+}
