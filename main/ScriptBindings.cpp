@@ -5,7 +5,10 @@
 #include "app/GameSetup.h"
 #include "app/SimulationStep.h"
 #include "app/StateHash.h"
+#include "audio/AudioManager.h"
 #include "audio/DialogueSystem.h"
+#include "world/FogOfWar.h"
+#include "world/PlayerManager.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingServices.h"
 #include "hud/GameCamera.h"
@@ -442,6 +445,17 @@ void BindScriptServices() {
 		} else {
 			g_GameInterface.ShowDefeat();
 		}
+	};
+	s.playUnitResponse = []( int32_t speechSet, int32_t event, const float *position ) {
+		if ( position != nullptr ) {
+			g_AudioManager.PlayUnitResponse3D( speechSet, event, Q_Vector( position[0], position[1], position[2], 1.0f ) );
+		} else {
+			g_AudioManager.PlayUnitResponse( speechSet, event );
+		}
+	};
+	s.isUnitInLocalView = []( const Unit *u ) {
+		return ( u->inViewThisStep != 0 || u->inViewLastStep != 0 ) &&
+			   g_FogOfWar.IsPointVisible( g_PlayerManager.GetLocalPlayerSlot(), u->position.x, u->position.y );
 	};
 	s.showCinematicBars = []( bool shown ) {
 		if ( shown ) {

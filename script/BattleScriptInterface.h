@@ -269,6 +269,26 @@ public:
 	void RemoveMinimapMarker( const Q_Vector &position, int type );
 	void RemoveMinimapMarker( unsigned int waypoint, int type );
 
+	// Unit animation, presentation and special states (script/exports/UnitPresentationExports.cpp); acting units.
+	void UnitPlayAnimation( unsigned int unitId, unsigned int animation, int start, bool lock );
+	void UnitPlayAnimationOnce( unsigned int unitId, unsigned int animation, int start );
+	void UnitPlayAnimationLooped( unsigned int unitId, unsigned int animation, int start );
+	void UnitGlobalLockIdle( unsigned int unitId );
+	void UnitGlobalUnlockIdle( unsigned int unitId );
+	void UnitGlobalLockReady( unsigned int unitId );
+	void UnitGlobalUnlockReady( unsigned int unitId );
+	void UnitCelebrateVictory( unsigned int unitId );
+	// Every unit of the player that can act cheers; only the voices follow what the local player sees.
+	void UnitCelebrateVictoryAll( unsigned int player );
+	void UnitSetSummoning( unsigned int unitId );
+	void UnitSetSpiderInTreeWaiting( unsigned int unitId );
+	void UnitSetSpiderInTreeNotWaiting( unsigned int unitId );
+	void UnitMakeSpiderDescendFromTree( unsigned int unitId );
+	void UnitSetSpiderInEggSac( unsigned int unitId );
+	void UnitStartSpiderGestating( unsigned int unitId );
+	void UnitSetRangerCaughtInWeb( unsigned int unitId );
+	void UnitDeselectAll();
+
 	// Players, resources, names and vectors (script/exports/PlayerExports.cpp). Players are slots 0..8.
 	void		 PlayerSetTeamColor( unsigned int player, const Q_Color &colour );
 	void		 PlayerGetTeamColor( unsigned int player, Q_Color &colour );

@@ -5,6 +5,7 @@
 
 class CameraPath;
 class Q_String;
+class Unit;
 
 // A script-camera or game-camera operation; the exports pass only finite numbers.
 enum ScriptCameraOp : int32_t {
@@ -172,6 +173,10 @@ struct ScriptServices {
 	void		( *appendMissionLog )( int32_t list, const Q_String &text );
 	// the end of the game as the local player sees it: the victory or defeat message, sound and music
 	void		( *showEndOfGame )( bool won );
+	// a unit response of the speech set (the unit type): positioned at position, or unpositioned for null
+	void		( *playUnitResponse )( int32_t speechSet, int32_t event, const float *position );
+	// the unit was in the camera's view in the last frame and the local player sees it; null: false
+	bool		( *isUnitInLocalView )( const Unit *unit );
 };
 // clang-format on
 

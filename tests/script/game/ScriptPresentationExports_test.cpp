@@ -28,6 +28,8 @@
 #include "tests/tools/SampleDataSet.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "orders/OrderTypes.h"
+#include "orders/UnitState.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "world/PlayerManager.h"
@@ -51,6 +53,7 @@ std::string Narrow( const Q_String &s ) {
 // What the recording services saw.
 std::vector<ScriptCameraCommand> s_Camera;
 std::vector<std::string>		 s_Calls;
+uint32_t						 s_Unseen = 0;
 
 class ScriptPresentationTest : public ::testing::Test {
 protected:
@@ -116,6 +119,9 @@ protected:
 		};
 		s.appendMissionLog = []( int32_t list, const Q_String &text ) { s_Calls.push_back( "log " + std::to_string( list ) + " " + Narrow( text ) ); };
 		s.showEndOfGame = []( bool won ) { s_Calls.push_back( won ? "victory" : "defeat" ); };
+		s.playUnitResponse = []( int32_t set, int32_t event, const float *p ) {
+			s_Calls.push_back( "response " + std::to_string( set ) + " " + std::to_string( event ) + ( p != nullptr ? " here" : "" ) );
+		};
 	}
 
 	uint32_t Create( uint32_t player, float x, float y ) {
@@ -456,6 +462,49 @@ TEST_F( ScriptPresentationTest, CinematicBeginTakesFourAndAHalfSecondsAndASkipRu
 	EXPECT_FALSE( script.IsScriptCameraActive() );
 	EXPECT_FALSE( script.AreAlliancesSaved() );
 	EXPECT_FALSE( g_PlayerManager.GetPlayer( 0 )->IsAlliedTo( 1 ) ) << "the alliances restored";
+}
+
+TEST_F( ScriptPresentationTest, AnimationsStopTheUnitAndOnlyTheVoicesFollowTheLocalView ) {
+	Record();
+	const uint32_t u = Create( 0, 70.0f, 80.0f );
+	script.UnitPlayAnimation( u, 98, 0, true );
+	EXPECT_EQ( GetUnitState( g_UnitManager.GetUnitByHandleWord( u ) )->GetCurrentOrderType(), UNITORDER_SCRIPTED_HOLD ) << "stopped without the animation";
+
+	// a slot of its own: five of one type then two of another: one crowd cheer, two positioned ones; units the local player does
+	// not see still hold, but have no voice
+	std::vector<uint32_t> units;
+	for ( int i = 0; i < 5; i++ ) {
+		units.push_back( Create( 3, 60.0f + 2.0f * static_cast<float>( i ), 90.0f ) );
+	}
+	for ( int i = 0; i < 2; i++ ) {
+		uint32_t id = 0;
+		script.UnitCreateAtLocation( 6, 3, id, 60.0f + 2.0f * static_cast<float>( i ), 95.0f, false );
+		ASSERT_NE( id, NONE );
+		units.push_back( id );
+	}
+	const uint32_t unseen = Create( 3, 80.0f, 100.0f );
+	s_Unseen = unseen;
+	g_ScriptServices.isUnitInLocalView = []( const Unit *unit ) { return unit->GetHandleWord() != s_Unseen; };
+	s_Calls.clear();
+	script.UnitCelebrateVictoryAll( 3 );
+	EXPECT_EQ( s_Calls, ( std::vector<std::string>{ "response 5 12", "response 6 10 here", "response 6 10 here" } ) );
+	units.push_back( unseen );
+	for ( uint32_t id : units ) {
+		EXPECT_EQ( GetUnitState( g_UnitManager.GetUnitByHandleWord( id ) )->GetCurrentOrderType(), UNITORDER_SCRIPTED_HOLD ) << id;
+	}
+	g_ScriptServices.isUnitInLocalView = nullptr;
+	s_Calls.clear();
+	script.UnitCelebrateVictoryAll( 3 );
+	EXPECT_TRUE( s_Calls.empty() ) << "nothing seen, nothing heard";
+
+	// a spider descends only from the tree
+	UnitState *state = GetUnitState( g_UnitManager.GetUnitByHandleWord( u ) );
+	script.UnitMakeSpiderDescendFromTree( u );
+	EXPECT_NE( state->state, 11 );
+	script.UnitSetSpiderInTreeWaiting( u );
+	EXPECT_EQ( state->state, 10 );
+	script.UnitMakeSpiderDescendFromTree( u );
+	EXPECT_EQ( state->state, 11 );
 }
 
 } // namespace

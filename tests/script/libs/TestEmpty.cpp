@@ -284,4 +284,22 @@ extern "C" void NotAnEntry( BattleScriptInterface *s, Q_File &file ) {
 	s->AddMinimapMarker( 0, 0 );
 	s->RemoveMinimapMarker( v, 0 );
 	s->RemoveMinimapMarker( 0, 0 );
+	// unit animation and presentation
+	s->UnitPlayAnimation( 0, 0, 0, false );
+	s->UnitPlayAnimationOnce( 0, 0, 0 );
+	s->UnitPlayAnimationLooped( 0, 0, 0 );
+	s->UnitGlobalLockIdle( 0 );
+	s->UnitGlobalUnlockIdle( 0 );
+	s->UnitGlobalLockReady( 0 );
+	s->UnitGlobalUnlockReady( 0 );
+	s->UnitCelebrateVictory( 0 );
+	s->UnitCelebrateVictoryAll( 0 );
+	s->UnitSetSummoning( 0 );
+	s->UnitSetSpiderInTreeWaiting( 0 );
+	s->UnitSetSpiderInTreeNotWaiting( 0 );
+	s->UnitMakeSpiderDescendFromTree( 0 );
+	s->UnitSetSpiderInEggSac( 0 );
+	s->UnitStartSpiderGestating( 0 );
+	s->UnitSetRangerCaughtInWeb( 0 );
+	s->UnitDeselectAll();
 }
