@@ -457,6 +457,7 @@ void BindScriptServices() {
 		return ( u->inViewThisStep != 0 || u->inViewLastStep != 0 ) &&
 			   g_FogOfWar.IsPointVisible( g_PlayerManager.GetLocalPlayerSlot(), u->position.x, u->position.y );
 	};
+	s.textMessage = []( const Q_String &text, uint32_t colour ) { g_MessageOverlay.AddLine( text, Q_Color( colour ) ); };
 	s.showCinematicBars = []( bool shown ) {
 		if ( shown ) {
 			g_GameInterface.ShowCinematicBars();

@@ -220,10 +220,34 @@ public:
 	void		 DialogueUnloadAllActors();
 	// The line's length in ms (0 during a skip); waits that long when asked.
 	unsigned int DialoguePlayLine( unsigned int actor, unsigned int line, bool wait, unsigned int extraMs, unsigned int unitId, int animation, int animationArg );
-	// Screen (script/exports/CinematicExports.cpp): channels 0..1, non-finite values do nothing.
+	// Screen, messages and every unit at once (script/exports/ScreenExports.cpp): channels 0..1, non-finite
+	// values do nothing.
 	void		 FadeScreen( float r, float g, float b, float a, float seconds );
+	void		 FadeScreen( const Q_Color &colour, float seconds );
+	// Opaque red without a colour.
+	void		 TextMessage( const Q_String &text );
+	void		 TextMessage( const Q_String &text, const Q_Color &colour );
+	void		 EnableSilhouettes();
+	void		 DisableSilhouettes();
+	// Every unit out of the game: no deaths, no events; live units give their population back.
+	void		 DeleteAllUnits();
+	void		 DisengageAllUnits();
+	// Every live unit idle with an empty queue.
+	void		 ClearAllUnitOrders();
+	unsigned int GetGameTime();
+	// Exports without effect.
 	void		 EnableSaveLoad( bool on, bool quiet );
 	void		 EnableDemolish( bool on );
+	void		 EnableMiniMapInput( bool on );
+	void		 SetTreeFade( bool on );
+	void		 SetGoal( unsigned int goal );
+	void		 ClearGoal();
+	void		 SetMaxUnits( unsigned int player, unsigned int count );
+	void		 TutorialHighlightControl( unsigned int control, bool on );
+	void		 ShowTutorialCompleteMenu();
+	void		 MoviePlayMovie( unsigned int movie );
+	void		 IncreaseModelLOD();
+	void		 SoundPlaySpeechFX();
 
 	// Alliances, player fate and the end of the game (script/exports/AllianceExports.cpp). Players 0..8.
 	void MakeEveryoneNeutral();

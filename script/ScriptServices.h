@@ -177,6 +177,8 @@ struct ScriptServices {
 	void		( *playUnitResponse )( int32_t speechSet, int32_t event, const float *position );
 	// the unit was in the camera's view in the last frame and the local player sees it; null: false
 	bool		( *isUnitInLocalView )( const Unit *unit );
+	// a line in the message overlay in the packed colour, with the overlay's own times
+	void		( *textMessage )( const Q_String &text, uint32_t colour );
 };
 // clang-format on
 

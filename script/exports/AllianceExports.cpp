@@ -49,14 +49,8 @@ masks before are saved (a second call saves the neutral state).
 */
 void BattleScriptInterface::MakeEveryoneNeutral() {
 	alliancesSaved = 1;
-	g_UnitManager.DisengageAllUnits();
-	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; ) {
-		Unit *next = UnitManagerClass::GetNextInList( u );
-		if ( !u->IsDeadOrIncapacitated() ) {
-			g_OrderPool.IssueIdle( u );
-		}
-		u = next;
-	}
+	DisengageAllUnits();
+	ClearAllUnitOrders();
 	for ( uint32_t i = 0; i < CINEMATIC_PLAYERS; i++ ) {
 		savedAlliances[i] = 0;
 		savedNeutrals[i] = 0;

@@ -65,6 +65,7 @@ void BattleScriptInterface::CinematicBegin() {
 	DisableUserControl();
 	DisableFogOfWar( true );
 	EnableDemolish( false );
+	DisableSilhouettes();
 	DialogueEnableSpeech();
 	DialogueEnableSubtitles();
 	FadeScreen( 0.0f, 0.0f, 0.0f, 0.0f, 2.0f );
@@ -83,16 +84,8 @@ void BattleScriptInterface::CinematicEnd() {
 	EnableUserControl();
 	EnableFogOfWar();
 	EnableDemolish( true );
+	EnableSilhouettes();
 	DialogueUnloadAllActors();
-}
-
-void BattleScriptInterface::FadeScreen( float r, float g, float b, float a, float seconds ) {
-	if ( !ScriptFinite( r, g ) || !ScriptFinite( b, a ) || !ScriptFinite( seconds ) || g_ScriptServices.fadeScreen == nullptr ) {
-		return;
-	}
-	const float	   ms = seconds * 1000.0f;
-	const uint32_t duration = ms >= 1.0f ? ( ms < 4294967040.0f ? static_cast<uint32_t>( ms ) : 0xFFFFFF00u ) : 0u;
-	g_ScriptServices.fadeScreen( r, g, b, a, duration );
 }
 
 void BattleScriptInterface::CinematicTextClear() {
@@ -200,8 +193,3 @@ unsigned int BattleScriptInterface::DialoguePlayLine( unsigned int actor, unsign
 	}
 	return ms;
 }
-
-// Saving, loading and demolishing stay as they are.
-void BattleScriptInterface::EnableSaveLoad( bool, bool ) {}
-
-void BattleScriptInterface::EnableDemolish( bool ) {}

@@ -14,6 +14,7 @@
 
 #include "app/GameClock.h"
 #include "app/TurnController.h"
+#include "base/Q_Color.h"
 #include "base/Q_Engine.h"
 #include "base/Q_String.h"
 #include "base/Q_Vector.h"
@@ -119,6 +120,9 @@ protected:
 		};
 		s.appendMissionLog = []( int32_t list, const Q_String &text ) { s_Calls.push_back( "log " + std::to_string( list ) + " " + Narrow( text ) ); };
 		s.showEndOfGame = []( bool won ) { s_Calls.push_back( won ? "victory" : "defeat" ); };
+		s.textMessage = []( const Q_String &text, uint32_t colour ) {
+			s_Calls.push_back( "message " + Narrow( text ) + " " + std::to_string( colour == Q_Color( 1.0f, 0.0f, 0.0f, 1.0f ).value ? 1 : 0 ) );
+		};
 		s.playUnitResponse = []( int32_t set, int32_t event, const float *p ) {
 			s_Calls.push_back( "response " + std::to_string( set ) + " " + std::to_string( event ) + ( p != nullptr ? " here" : "" ) );
 		};
@@ -505,6 +509,30 @@ TEST_F( ScriptPresentationTest, AnimationsStopTheUnitAndOnlyTheVoicesFollowTheLo
 	EXPECT_EQ( state->state, 10 );
 	script.UnitMakeSpiderDescendFromTree( u );
 	EXPECT_EQ( state->state, 11 );
+}
+
+TEST_F( ScriptPresentationTest, ScreenAndEveryUnitAtOnce ) {
+	Record();
+	script.FadeScreen( Q_Color( 0.0f, 0.0f, 0.0f, 1.0f ), 0.0f );
+	script.TextMessage( Name( "Beware" ) );
+	EXPECT_EQ( s_Calls, ( std::vector<std::string>{ "fade 1 0", "message Beware 1" } ) ) << "black at once; red text";
+
+	const uint32_t a = Create( 0, 70.0f, 80.0f ), b = Create( 0, 72.0f, 80.0f );
+	script.UnitMovePosition( a, 120.0f, 90.0f, false, false, false, false );
+	script.UnitMovePosition( a, 130.0f, 90.0f, false, false, true, false );
+	script.ClearAllUnitOrders();
+	for ( uint32_t id : { a, b } ) {
+		UnitState *state = GetUnitState( g_UnitManager.GetUnitByHandleWord( id ) );
+		EXPECT_EQ( state->GetCurrentOrderType(), UNITORDER_IDLE );
+		EXPECT_LE( state->GetOrderCount(), 1u ) << "the queue dropped";
+	}
+
+	Player		  *p = g_PlayerManager.GetPlayer( 0 );
+	const uint32_t used = p->populationUsed;
+	ASSERT_GT( used, 0u );
+	script.DeleteAllUnits();
+	EXPECT_EQ( g_UnitManager.GetFirstActiveUnit(), nullptr );
+	EXPECT_EQ( p->populationUsed, 0u ) << "the live units gave their shares back";
 }
 
 } // namespace

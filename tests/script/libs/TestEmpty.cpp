@@ -302,4 +302,24 @@ extern "C" void NotAnEntry( BattleScriptInterface *s, Q_File &file ) {
 	s->UnitStartSpiderGestating( 0 );
 	s->UnitSetRangerCaughtInWeb( 0 );
 	s->UnitDeselectAll();
+	// screen, messages and every unit
+	s->FadeScreen( colour, 0.0f );
+	s->TextMessage( name );
+	s->TextMessage( name, colour );
+	s->EnableSilhouettes();
+	s->DisableSilhouettes();
+	s->DeleteAllUnits();
+	s->DisengageAllUnits();
+	s->ClearAllUnitOrders();
+	s->GetGameTime();
+	s->EnableMiniMapInput( false );
+	s->SetTreeFade( false );
+	s->SetGoal( 0 );
+	s->ClearGoal();
+	s->SetMaxUnits( 0, 0 );
+	s->TutorialHighlightControl( 0, false );
+	s->ShowTutorialCompleteMenu();
+	s->MoviePlayMovie( 0 );
+	s->IncreaseModelLOD();
+	s->SoundPlaySpeechFX();
 }
