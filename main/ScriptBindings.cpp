@@ -5,16 +5,31 @@
 #include "app/GameSetup.h"
 #include "app/SimulationStep.h"
 #include "app/StateHash.h"
+#include "audio/AudioManager.h"
 #include "audio/DialogueSystem.h"
+#include "world/FogOfWar.h"
+#include "world/PlayerManager.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingServices.h"
 #include "hud/GameCamera.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
 #include "hud/HotkeyBinder.h"
+#include "hud/KeyBindingTable.h"
+#include "hud/CinematicTextOverlay.h"
+#include "hud/Objectives.h"
+#include "hud/MinimapView.h"
+#include "hud/ScreenFader.h"
+#include "hud/SelectionManager.h"
+#include "app/GameClock.h"
+#include "base/Q_Color.h"
+#include "base/Q_Vector.h"
+#include "world/CameraPath.h"
+#include <algorithm>
 #include "hud/Minimap.h"
 #include "hud/ScriptCamera.h"
 #include "main/MinimapBindings.h"
+#include "menus/InGameScreens.h"
 #include "menus/MenuManager.h"
 #include "pathing/PlacementQueries.h"
 #include "persist/ProfileManager.h"
@@ -113,6 +128,224 @@ bool FindClearPositionForUnit( Unit *unit, const Q_Vector &centre, float innerRa
 							  static_cast<int32_t>( unit->GetSlot() & 0xFFFFu ), -1, 39, false, true, nullptr, false );
 }
 
+
+void RunCameraCommand( const ScriptCameraCommand &c ) {
+	ScriptCamera &sc = g_ScriptCamera;
+	GameCamera	 &gc = g_GameCamera;
+	switch ( c.op ) {
+		case SCRIPT_CAMERA_ENABLE:
+			gc.Deactivate();
+			sc.Enable();
+			break;
+		case SCRIPT_CAMERA_DISABLE:
+			sc.Disable();
+			gc.Activate();
+			gc.Update();
+			break;
+		case SCRIPT_CAMERA_ENTER_CINEMATIC:
+			sc.EnterCinematicMode( c.seconds );
+			break;
+		case SCRIPT_CAMERA_EXIT_CINEMATIC:
+			sc.ExitCinematicMode( c.seconds );
+			break;
+		case SCRIPT_CAMERA_LOCK:
+			sc.Lock( c.object, c.seconds );
+			break;
+		case SCRIPT_CAMERA_LOCK_GROUND:
+			sc.LockGround( c.object, c.seconds, c.value );
+			break;
+		case SCRIPT_CAMERA_LOCK_POSITION:
+			sc.LockPosition( c.x, c.y, c.z, c.seconds );
+			break;
+		case SCRIPT_CAMERA_UNLOCK:
+			sc.Lock( ScriptCamera::NO_OBJECT, c.seconds );
+			break;
+		case SCRIPT_CAMERA_FACE_OBJECT:
+			sc.FaceObject( c.object, c.seconds );
+			break;
+		case SCRIPT_CAMERA_FACE_POSITION:
+			sc.FacePosition( c.x, c.y, c.z, c.seconds );
+			break;
+		case SCRIPT_CAMERA_MOVE_TO:
+			sc.MoveTo( c.x, c.y, c.z, c.seconds );
+			break;
+		case SCRIPT_CAMERA_MOVE_REL:
+			sc.MoveRel( c.x, c.y, c.z, c.seconds );
+			break;
+		case SCRIPT_CAMERA_FOLLOW:
+			sc.Follow( c.object, c.seconds );
+			break;
+		case SCRIPT_CAMERA_FOLLOW_GROUND:
+			sc.FollowGround( c.object, c.seconds, c.value );
+			break;
+		case SCRIPT_CAMERA_FOLLOW_REL:
+			sc.FollowRel( c.object, c.x, c.y, c.z, c.seconds );
+			break;
+		case SCRIPT_CAMERA_UNFOLLOW:
+			sc.Follow( ScriptCamera::NO_OBJECT, c.seconds );
+			break;
+		case SCRIPT_CAMERA_RESTORE:
+			sc.Restore( c.seconds );
+			break;
+		case SCRIPT_CAMERA_FOLLOW_PATH:
+			sc.FollowPath( c.path, c.ms, c.flag );
+			break;
+		case SCRIPT_CAMERA_ABORT_PATH:
+			sc.AbortPath();
+			break;
+		case SCRIPT_CAMERA_JITTER:
+			sc.StartJitter( c.seconds, c.mode, c.value );
+			break;
+		case GAME_CAMERA_SET_TARGET:
+			gc.SetTarget( c.x, c.y );
+			gc.Refresh();
+			break;
+		case GAME_CAMERA_SCROLL_TO:
+			if ( c.seconds == 0.0f ) {
+				gc.SetTarget( c.x, c.y );
+			} else {
+				gc.ScrollTo( c.x, c.y, c.seconds );
+			}
+			break;
+		case GAME_CAMERA_CANCEL_SCROLL:
+			gc.CancelScrollQueue();
+			break;
+		case GAME_CAMERA_USER_SCROLLING:
+			gc.SetUserControl( c.flag );
+			break;
+		case GAME_CAMERA_JITTER:
+			gc.StartJitter( c.seconds, c.mode, c.value );
+			break;
+		case GAME_CAMERA_RESET_KEY_SCROLL:
+			g_KeyBindingTable.keyboardScrolled = 0;
+			break;
+		case GAME_CAMERA_RESET_MINIMAP_CLICK:
+			// the interface keeps no record of a minimap click yet
+			break;
+		case CAMERA_SET_FAR_CLIP:
+			// the default far distance is the least the level is drawn to
+			gc.SetFarClipPlane( std::max( c.value, GameCamera::DEFAULT_FAR ) );
+			break;
+		default:
+			break;
+	}
+}
+
+void RunTextOverlay( int32_t overlay, int32_t op, const Q_String *text, uint32_t a, uint32_t b, const float *rgba ) {
+	CinematicTextOverlay  *text2[2] = { &g_CinematicTextOverlay, &g_SubtitleOverlay };
+	CinematicTextOverlay  *title[1] = { &g_TitleOverlay };
+	CinematicTextOverlay **list = overlay == SCRIPT_OVERLAY_TITLE ? title : text2;
+	const int32_t		   count = overlay == SCRIPT_OVERLAY_TITLE ? 1 : 2;
+	for ( int32_t i = 0; i < count; i++ ) {
+		CinematicTextOverlay &o = *list[i];
+		switch ( op ) {
+			case SCRIPT_OVERLAY_CLEAR:
+				o.Clear();
+				break;
+			case SCRIPT_OVERLAY_ADD_LINE:
+				if ( text != nullptr ) {
+					o.AddLine( *text, a );
+				}
+				break;
+			case SCRIPT_OVERLAY_AUTO_CLEAR:
+				o.SetAutoClear( a != 0 );
+				break;
+			case SCRIPT_OVERLAY_COLOR:
+				if ( rgba != nullptr ) {
+					o.SetColor( Q_Color( rgba[0], rgba[1], rgba[2], rgba[3] ) );
+				}
+				break;
+			case SCRIPT_OVERLAY_FADE:
+				o.SetFade( a, b );
+				break;
+			default:
+				break;
+		}
+	}
+}
+
+void RunDialogue( int32_t op, uint32_t actor ) {
+	switch ( op ) {
+		case SCRIPT_DIALOGUE_SPEECH_ON:
+			g_DialogueSystem.speechOn = true;
+			break;
+		case SCRIPT_DIALOGUE_SPEECH_OFF:
+			g_DialogueSystem.DisableSpeech();
+			break;
+		case SCRIPT_DIALOGUE_SUBTITLES_ON:
+			g_DialogueSystem.subtitlesOn = true;
+			break;
+		case SCRIPT_DIALOGUE_SUBTITLES_OFF:
+			g_DialogueSystem.subtitlesOn = false;
+			break;
+		case SCRIPT_DIALOGUE_LOAD_ACTOR:
+			g_DialogueSystem.LoadActor( actor );
+			break;
+		case SCRIPT_DIALOGUE_UNLOAD_ACTOR:
+			g_DialogueSystem.UnloadActor( actor );
+			break;
+		case SCRIPT_DIALOGUE_UNLOAD_ALL:
+			g_DialogueSystem.UnloadAllActors();
+			break;
+		default:
+			break;
+	}
+}
+
+void RunObjective( int32_t op, int32_t id, int32_t value, const float *position ) {
+	ObjectiveTree &t = g_Objectives;
+	const Q_Vector p = position != nullptr ? Q_Vector( position[0], position[1], position[2], 1.0f ) : Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f );
+	switch ( op ) {
+		case SCRIPT_OBJECTIVE_ADD_MAIN:
+			t.AddMainObjective( id );
+			break;
+		case SCRIPT_OBJECTIVE_ADD_CHILD:
+			t.AddChildObjective( value, id );
+			break;
+		case SCRIPT_OBJECTIVE_COMPLETE:
+			t.MarkObjectiveComplete( id );
+			break;
+		case SCRIPT_OBJECTIVE_PERSISTENT:
+			t.MarkObjectivePersistent( id, value != 0 );
+			break;
+		case SCRIPT_OBJECTIVE_DESCRIPTION:
+			t.SetObjectiveDescription( id, value );
+			break;
+		case SCRIPT_OBJECTIVE_TYPE:
+			t.SetObjectiveType( id, value );
+			break;
+		case SCRIPT_OBJECTIVE_LOCATION:
+			t.SetObjectiveLocation( id, p );
+			break;
+		case SCRIPT_OBJECTIVE_HIGHLIGHT:
+			t.SetHighlightedObjective( id );
+			break;
+		case SCRIPT_OBJECTIVE_CLEAR:
+			t.ClearEntireObjectiveList();
+			break;
+		case SCRIPT_OBJECTIVE_POP_SCREEN:
+			t.PopObjectivesScreen();
+			break;
+		case SCRIPT_OBJECTIVE_HINT_TEXT:
+			t.AddHintText( id, g_GameClock.GetGameTime() );
+			break;
+		case SCRIPT_OBJECTIVE_NEW_ITEM_HINT:
+			t.AddNewItemHint( value, id, g_GameClock.GetGameTime() );
+			break;
+		case SCRIPT_OBJECTIVE_ADD_MARKER:
+			g_MinimapView.AddScriptMarker( p, value );
+			break;
+		case SCRIPT_OBJECTIVE_REMOVE_MARKER:
+			g_MinimapView.RemoveScriptMarker( p, value );
+			break;
+		case SCRIPT_OBJECTIVE_SHOW_GOALS:
+			g_ScreenFader.Reset();
+			break;
+		default:
+			break;
+	}
+}
+
 void BindScriptServices() {
 	ScriptServices &s = g_ScriptServices;
 	s.isCameraPathDoneAt = []( uint32_t stepTime ) { return g_ScriptCamera.IsPathDoneAt( stepTime ); };
@@ -171,6 +404,60 @@ void BindScriptServices() {
 		}
 	};
 	s.enableGameViewport = []( bool on ) { g_GameCamera.EnableGameViewport( on ); };
+	s.camera = RunCameraCommand;
+	s.getFarClipPlane = [] { return g_GameCamera.GetFarClipPlane(); };
+	s.deselectAll = [] {
+		if ( g_SelectionManager.IsInitialised() ) {
+			g_SelectionManager.ClearSelection();
+		}
+	};
+	s.fadeScreen = []( float r, float g, float b, float a, uint32_t ms ) { g_ScreenFader.FadeToColorFloats( r, g, b, a, ms ); };
+	s.stopScreenFade = [] { g_ScreenFader.Stop(); };
+	s.textOverlay = RunTextOverlay;
+	s.dialogue = RunDialogue;
+	s.playDialogueLine = []( uint32_t actor, uint32_t line, uint32_t extraMs, bool showName, uint32_t &ms ) {
+		return g_DialogueSystem.PlayLine( actor, line, extraMs, showName, ms );
+	};
+	// the dialogue system keeps its line texts to itself yet: nothing is logged for a line
+	s.getDialogueLineText = []( uint32_t, uint32_t, Q_String & ) { return false; };
+	s.objective = RunObjective;
+	s.appendMissionLog = []( int32_t list, const Q_String &text ) {
+		switch ( list ) {
+			case SCRIPT_LOG_OBJECTIVE_TITLES:
+				g_ObjectivesLog.AddObjectiveCaption( text );
+				break;
+			case SCRIPT_LOG_OBJECTIVE_TEXTS:
+				g_ObjectivesLog.AddObjectiveText( text );
+				break;
+			case SCRIPT_LOG_DIALOGUE:
+				g_ObjectivesLog.AddDialogueLine( text );
+				break;
+			case SCRIPT_LOG_HINTS:
+				g_ObjectivesLog.AddHint( text );
+				break;
+			default:
+				break;
+		}
+	};
+	s.showEndOfGame = []( bool won ) {
+		if ( won ) {
+			g_GameInterface.ShowVictory();
+		} else {
+			g_GameInterface.ShowDefeat();
+		}
+	};
+	s.playUnitResponse = []( int32_t speechSet, int32_t event, const float *position ) {
+		if ( position != nullptr ) {
+			g_AudioManager.PlayUnitResponse3D( speechSet, event, Q_Vector( position[0], position[1], position[2], 1.0f ) );
+		} else {
+			g_AudioManager.PlayUnitResponse( speechSet, event );
+		}
+	};
+	s.isUnitInLocalView = []( const Unit *u ) {
+		return ( u->inViewThisStep != 0 || u->inViewLastStep != 0 ) &&
+			   g_FogOfWar.IsPointVisible( g_PlayerManager.GetLocalPlayerSlot(), u->position.x, u->position.y );
+	};
+	s.textMessage = []( const Q_String &text, uint32_t colour ) { g_MessageOverlay.AddLine( text, Q_Color( colour ) ); };
 	s.showCinematicBars = []( bool shown ) {
 		if ( shown ) {
 			g_GameInterface.ShowCinematicBars();

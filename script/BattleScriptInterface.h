@@ -138,6 +138,181 @@ public:
 	void EnableFogOfWar();
 	void DisableFogOfWar( bool keepLineOfSight );
 
+	// Cameras (script/exports/CameraExports.cpp). Non-finite numbers and unresolved objects do nothing.
+	void		 CameraEnable();
+	void		 CameraDisable();
+	void		 CameraEnterCinematicMode( float seconds, bool wait );
+	void		 CameraExitCinematicMode( float seconds, bool wait );
+	void		 CameraLockUnit( unsigned int unitId, float seconds );
+	void		 CameraLockUnitGround( unsigned int unitId, float seconds, float height );
+	void		 CameraLockBuilding( unsigned int buildingId, float seconds );
+	void		 CameraLockObject( unsigned int objectId, float seconds );
+	void		 CameraLockPosition( float x, float y, float z, float seconds );
+	void		 CameraUnlock( float seconds );
+	void		 CameraFaceUnit( unsigned int unitId, float seconds );
+	void		 CameraFaceBuilding( unsigned int buildingId, float seconds );
+	void		 CameraFaceObject( unsigned int objectId, float seconds );
+	void		 CameraFacePosition( float x, float y, float z, float seconds );
+	void		 CameraMoveTo( float x, float y, float z, float seconds );
+	void		 CameraMoveRel( float dx, float dy, float dz, float seconds );
+	void		 CameraFollowUnit( unsigned int unitId, float seconds );
+	void		 CameraFollowUnitGround( unsigned int unitId, float seconds, float height );
+	void		 CameraFollowUnitRel( unsigned int unitId, float dx, float dy, float dz, float seconds );
+	void		 CameraFollowObject( unsigned int objectId, float seconds );
+	void		 CameraFollowObjectRel( unsigned int objectId, float dx, float dy, float dz, float seconds );
+	void		 CameraUnfollow( float seconds );
+	void		 CameraRestore( float seconds );
+	void		 CameraMoveToCamWaypoint( const Q_String &name, float seconds, bool moveEye, bool faceTarget );
+	void		 CameraFollowPath( const Q_String &name );
+	void		 CameraFollowPath( const Q_String &name, bool flag );
+	void		 CameraFollowPath( const Q_String &name, float seconds, bool flag );
+	void		 CameraAbortPath();
+	void		 CameraJitterFull( float seconds, float magnitude );
+	void		 CameraJitterFadeOut( float seconds, float magnitude );
+	void		 CameraJitterFadeIn( float seconds, float magnitude );
+	void		 CameraJitterFadeBoth( float seconds, float magnitude );
+	void		 GameCameraSetTarget( float x, float y );
+	void		 GameCameraMoveToUnit( unsigned int unitId );
+	void		 GameCameraMoveToBuilding( unsigned int buildingId );
+	void		 GameCameraEnableScrolling();
+	void		 GameCameraDisableScrolling();
+	void		 GameCameraScrollToLocation( float x, float y, float seconds );
+	void		 GameCameraScrollToUnit( unsigned int unitId, float seconds );
+	void		 GameCameraScrollToBuilding( unsigned int buildingId, float seconds );
+	void		 GameCameraScrollToWayPoint( unsigned int waypoint, float seconds );
+	void		 GameCameraScrollToCamWayPoint( const Q_String &name, float seconds );
+	void		 GameCameraJitterFull( float seconds, float magnitude );
+	void		 GameCameraJitterFadeOut( float seconds, float magnitude );
+	void		 GameCameraJitterFadeIn( float seconds, float magnitude );
+	void		 GameCameraJitterFadeBoth( float seconds, float magnitude );
+	void		 GameCameraResetUserScrollWithKeyboardFlag();
+	void		 GameCameraResetUserClickOnMinimapFlag();
+	// Presentation: the far distance must not steer the script's simulation calls.
+	void		 CameraSetFarClipPlane( float farPlane );
+	void		 CameraGetFarClipPlane( float &farPlane );
+	unsigned int GetCameraBoundaryID( const Q_String &name );
+	void		 GetCameraBoundaryID( const Q_String &name, unsigned int &id );
+	void		 SetActiveCameraBoundary( unsigned int id );
+	void		 ResetCameraBoundary();
+	bool		 IsScriptCameraActive() const { return scriptCameraActive != 0; }
+	uint32_t	 GetSavedGameSpeed() const { return savedGameSpeed; }
+
+	// Cut-scenes, screen texts and dialogue (script/exports/CinematicExports.cpp).
+	void		 CinematicBegin();
+	void		 CinematicEnd();
+	void		 CinematicTextClear();
+	void		 CinematicTextAddLine( const Q_String &text, unsigned int ms );
+	void		 CinematicTextSetAutoClear( bool on );
+	void		 CinematicTextSetColor( float r, float g, float b, float a );
+	void		 CinematicTextSetFade( unsigned int fadeInMs, unsigned int fadeOutMs );
+	void		 CinematicTitleClear();
+	void		 CinematicTitleAddLine( const Q_String &text, unsigned int ms );
+	void		 CinematicTitleSetAutoClear( bool on );
+	void		 CinematicTitleSetColor( float r, float g, float b, float a );
+	void		 CinematicTitleSetFade( unsigned int fadeInMs, unsigned int fadeOutMs );
+	void		 DialogueEnableSpeech();
+	void		 DialogueDisableSpeech();
+	void		 DialogueEnableSubtitles();
+	void		 DialogueDisableSubtitles();
+	// Actors 0..37; others do nothing.
+	void		 DialogueLoadActor( unsigned int actor );
+	void		 DialogueUnloadActor( unsigned int actor );
+	void		 DialogueUnloadAllActors();
+	// The line's length in ms (0 during a skip); waits that long when asked.
+	unsigned int DialoguePlayLine( unsigned int actor, unsigned int line, bool wait, unsigned int extraMs, unsigned int unitId, int animation, int animationArg );
+	// Screen, messages and every unit at once (script/exports/ScreenExports.cpp): channels 0..1, non-finite
+	// values do nothing.
+	void		 FadeScreen( float r, float g, float b, float a, float seconds );
+	void		 FadeScreen( const Q_Color &colour, float seconds );
+	// Opaque red without a colour.
+	void		 TextMessage( const Q_String &text );
+	void		 TextMessage( const Q_String &text, const Q_Color &colour );
+	void		 EnableSilhouettes();
+	void		 DisableSilhouettes();
+	// Every unit out of the game: no deaths, no events; live units give their population back.
+	void		 DeleteAllUnits();
+	void		 DisengageAllUnits();
+	// Every live unit idle with an empty queue.
+	void		 ClearAllUnitOrders();
+	unsigned int GetGameTime();
+	// Exports without effect.
+	void		 EnableSaveLoad( bool on, bool quiet );
+	void		 EnableDemolish( bool on );
+	void		 EnableMiniMapInput( bool on );
+	void		 SetTreeFade( bool on );
+	void		 SetGoal( unsigned int goal );
+	void		 ClearGoal();
+	void		 SetMaxUnits( unsigned int player, unsigned int count );
+	void		 TutorialHighlightControl( unsigned int control, bool on );
+	void		 ShowTutorialCompleteMenu();
+	void		 MoviePlayMovie( unsigned int movie );
+	void		 IncreaseModelLOD();
+	void		 SoundPlaySpeechFX();
+
+	// Alliances, player fate and the end of the game (script/exports/AllianceExports.cpp). Players 0..8.
+	void MakeEveryoneNeutral();
+	void RestoreAlliances();
+	void SetAllianceOn( unsigned int player, unsigned int otherPlayer );
+	void SetAllianceOff( unsigned int player, unsigned int otherPlayer );
+	void SetPlayerNeutralOn( unsigned int player, unsigned int otherPlayer );
+	void SetPlayerNeutralOff( unsigned int player, unsigned int otherPlayer );
+	void KillAllUnitsForPlayer( unsigned int player );
+	void KillPlayer( unsigned int player );
+	void SetPlayerDead( unsigned int player, bool dead );
+	// The shared result (won: 0, else 1) and the game-over flag; the local player's screens follow.
+	void EndGame( bool won );
+	void EnableCheckForEndGame( bool on );
+	bool AreAlliancesSaved() const { return alliancesSaved != 0; }
+
+	// Objectives, hints, markers and the mission log (script/exports/ObjectiveExports.cpp); ids are interface
+	// text ids, -1 none.
+	void AddNewMainObjective( int objective );
+	void AddNewChildObjective( int parent, int objective );
+	void MarkObjectiveAsComplete( int objective );
+	void MarkObjectiveAsPersistantUntilComplete( int objective, bool on );
+	void SetObjectiveDescriptionID( int objective, int description );
+	void SetObjectiveType( int objective, int type );
+	void SetObjectiveLocation( int objective, const Q_Vector &location );
+	void SetObjectiveWaypoint( int objective, unsigned int waypoint );
+	void SetCurrentHighlightedObjective( int objective );
+	void ClearEntireObjectiveList();
+	void ShowGoals();
+	void PopObjectivesScreen();
+	void AddObjectivesText( const Q_String &title, const Q_String &text );
+	void AddObjectivesText( int title, int text );
+	void AddHintText( int text );
+	void AddNewUnitHint( int type );
+	void AddNewBuildingHint( int type );
+	void AddNewBattleGearHint( int type );
+	void AddNewUpgradeHint( int type );
+	void AddNewSpellPowerHint( int type );
+	void AddDialogueText( const Q_String &text );
+	void AddDialogueText( unsigned int line, unsigned int actor );
+	void AddMinimapMarker( const Q_Vector &position, int type );
+	void AddMinimapMarker( unsigned int waypoint, int type );
+	void RemoveMinimapMarker( const Q_Vector &position, int type );
+	void RemoveMinimapMarker( unsigned int waypoint, int type );
+
+	// Unit animation, presentation and special states (script/exports/UnitPresentationExports.cpp); acting units.
+	void UnitPlayAnimation( unsigned int unitId, unsigned int animation, int start, bool lock );
+	void UnitPlayAnimationOnce( unsigned int unitId, unsigned int animation, int start );
+	void UnitPlayAnimationLooped( unsigned int unitId, unsigned int animation, int start );
+	void UnitGlobalLockIdle( unsigned int unitId );
+	void UnitGlobalUnlockIdle( unsigned int unitId );
+	void UnitGlobalLockReady( unsigned int unitId );
+	void UnitGlobalUnlockReady( unsigned int unitId );
+	void UnitCelebrateVictory( unsigned int unitId );
+	// Every unit of the player that can act cheers; only the voices follow what the local player sees.
+	void UnitCelebrateVictoryAll( unsigned int player );
+	void UnitSetSummoning( unsigned int unitId );
+	void UnitSetSpiderInTreeWaiting( unsigned int unitId );
+	void UnitSetSpiderInTreeNotWaiting( unsigned int unitId );
+	void UnitMakeSpiderDescendFromTree( unsigned int unitId );
+	void UnitSetSpiderInEggSac( unsigned int unitId );
+	void UnitStartSpiderGestating( unsigned int unitId );
+	void UnitSetRangerCaughtInWeb( unsigned int unitId );
+	void UnitDeselectAll();
+
 	// Players, resources, names and vectors (script/exports/PlayerExports.cpp). Players are slots 0..8.
 	void		 PlayerSetTeamColor( unsigned int player, const Q_Color &colour );
 	void		 PlayerGetTeamColor( unsigned int player, Q_Color &colour );

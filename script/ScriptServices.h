@@ -3,7 +3,104 @@
 
 #include <cstdint>
 
+class CameraPath;
 class Q_String;
+class Unit;
+
+// A script-camera or game-camera operation; the exports pass only finite numbers.
+enum ScriptCameraOp : int32_t {
+	SCRIPT_CAMERA_ENABLE,			 // game camera off, script camera on
+	SCRIPT_CAMERA_DISABLE,			 // script camera off (every track cleared), game camera on and updated
+	SCRIPT_CAMERA_ENTER_CINEMATIC,	 // seconds: the letterbox narrows
+	SCRIPT_CAMERA_EXIT_CINEMATIC,	 // seconds: the letterbox opens
+	SCRIPT_CAMERA_LOCK,				 // object, seconds
+	SCRIPT_CAMERA_LOCK_GROUND,		 // object, seconds, value (height)
+	SCRIPT_CAMERA_LOCK_POSITION,	 // x, y, z, seconds
+	SCRIPT_CAMERA_UNLOCK,			 // seconds
+	SCRIPT_CAMERA_FACE_OBJECT,		 // object, seconds
+	SCRIPT_CAMERA_FACE_POSITION,	 // x, y, z, seconds
+	SCRIPT_CAMERA_MOVE_TO,			 // x, y, z, seconds
+	SCRIPT_CAMERA_MOVE_REL,			 // x, y, z, seconds
+	SCRIPT_CAMERA_FOLLOW,			 // object, seconds
+	SCRIPT_CAMERA_FOLLOW_GROUND,	 // object, seconds, value (height)
+	SCRIPT_CAMERA_FOLLOW_REL,		 // object, x, y, z (offset), seconds
+	SCRIPT_CAMERA_UNFOLLOW,			 // seconds
+	SCRIPT_CAMERA_RESTORE,			 // seconds
+	SCRIPT_CAMERA_FOLLOW_PATH,		 // path, ms, flag
+	SCRIPT_CAMERA_ABORT_PATH,		 //
+	SCRIPT_CAMERA_JITTER,			 // seconds, mode, value (magnitude)
+	GAME_CAMERA_SET_TARGET,			 // x, y: target, update, terrain and water view states rebuilt
+	GAME_CAMERA_SCROLL_TO,			 // x, y, seconds (0: the target at once)
+	GAME_CAMERA_CANCEL_SCROLL,		 // the pending scroll dropped
+	GAME_CAMERA_USER_SCROLLING,		 // flag
+	GAME_CAMERA_JITTER,				 // seconds, mode, value (magnitude)
+	GAME_CAMERA_RESET_KEY_SCROLL,	 // the keyboard-scroll flag cleared
+	GAME_CAMERA_RESET_MINIMAP_CLICK, // the minimap-click record cleared
+	CAMERA_SET_FAR_CLIP,			 // value: at least the minimum far distance
+};
+
+struct ScriptCameraCommand {
+	int32_t			  op = 0;
+	uint32_t		  object = 0xFFFFFFFFu;
+	float			  x = 0.0f, y = 0.0f, z = 0.0f;
+	float			  seconds = 0.0f;
+	float			  value = 0.0f;
+	int32_t			  mode = 0;
+	uint32_t		  ms = 0;
+	bool			  flag = false;
+	const CameraPath *path = nullptr;
+};
+
+// The screen texts: the cinematic text (both text overlays), the title overlay.
+enum ScriptOverlay : int32_t {
+	SCRIPT_OVERLAY_TEXT,
+	SCRIPT_OVERLAY_TITLE
+};
+enum ScriptOverlayOp : int32_t {
+	SCRIPT_OVERLAY_CLEAR,
+	SCRIPT_OVERLAY_ADD_LINE,
+	SCRIPT_OVERLAY_AUTO_CLEAR,
+	SCRIPT_OVERLAY_COLOR,
+	SCRIPT_OVERLAY_FADE
+};
+
+// The dialogue system's switches and actors.
+enum ScriptDialogueOp : int32_t {
+	SCRIPT_DIALOGUE_SPEECH_ON,
+	SCRIPT_DIALOGUE_SPEECH_OFF, // every playing line stopped with a 0.5 s fade
+	SCRIPT_DIALOGUE_SUBTITLES_ON,
+	SCRIPT_DIALOGUE_SUBTITLES_OFF,
+	SCRIPT_DIALOGUE_LOAD_ACTOR,
+	SCRIPT_DIALOGUE_UNLOAD_ACTOR, // drops a reference; the actor goes when its last line has ended
+	SCRIPT_DIALOGUE_UNLOAD_ALL,
+};
+
+// The objective tree, its hints and the mission log (ids are interface text ids, -1 none).
+enum ScriptObjectiveOp : int32_t {
+	SCRIPT_OBJECTIVE_ADD_MAIN,		// id
+	SCRIPT_OBJECTIVE_ADD_CHILD,		// id under value
+	SCRIPT_OBJECTIVE_COMPLETE,		// id
+	SCRIPT_OBJECTIVE_PERSISTENT,	// id, value 0 / 1
+	SCRIPT_OBJECTIVE_DESCRIPTION,	// id, value
+	SCRIPT_OBJECTIVE_TYPE,			// id, value (marker type)
+	SCRIPT_OBJECTIVE_LOCATION,		// id, position
+	SCRIPT_OBJECTIVE_HIGHLIGHT,		// id
+	SCRIPT_OBJECTIVE_CLEAR,			//
+	SCRIPT_OBJECTIVE_POP_SCREEN,	//
+	SCRIPT_OBJECTIVE_HINT_TEXT,		// id (-1: an empty hint, still with its sound)
+	SCRIPT_OBJECTIVE_NEW_ITEM_HINT, // value kind (0 unit, 1 spell, 2 gear, 3 building, 4 upgrade), id type
+	SCRIPT_OBJECTIVE_ADD_MARKER,	// value type, position
+	SCRIPT_OBJECTIVE_REMOVE_MARKER, // value type, position
+	SCRIPT_OBJECTIVE_SHOW_GOALS,	// the drag box and the screen fade dropped
+};
+
+// The mission log's lists.
+enum ScriptLogList : int32_t {
+	SCRIPT_LOG_OBJECTIVE_TITLES,
+	SCRIPT_LOG_OBJECTIVE_TEXTS,
+	SCRIPT_LOG_DIALOGUE,
+	SCRIPT_LOG_HINTS
+};
 
 /*
 ===============================================================================
@@ -51,6 +148,37 @@ struct ScriptServices {
 	void		( *showCursor )( bool shown );
 	void		( *enableGameViewport )( bool on );
 	void		( *showCinematicBars )( bool shown );
+
+	// the cameras (a ScriptCameraOp with its arguments); the game camera's current far distance (null: 0)
+	void		( *camera )( const ScriptCameraCommand &command );
+	float		( *getFarClipPlane )();
+	// every unit, building and map object deselected (the local selection)
+	void		( *deselectAll )();
+	// a screen fade to the colour (channels 0..1) over ms; stopScreenFade drops any fade
+	void		( *fadeScreen )( float r, float g, float b, float a, uint32_t ms );
+	void		( *stopScreenFade )();
+	// the screen texts: a ScriptOverlayOp on the overlay; text and ms for a line, rgba for the colour, a and b
+	// (in, out ms) for the fades, a for the auto-clear switch
+	void		( *textOverlay )( int32_t overlay, int32_t op, const Q_String *text, uint32_t a, uint32_t b, const float *rgba );
+	// the dialogue system (a ScriptDialogueOp)
+	void		( *dialogue )( int32_t op, uint32_t actor );
+	// the line's length in ms from its data (the same with sound on or off); the subtitle shown (with the
+	// speaker's name when asked) and the voice started when the sound engine runs; false: no such line
+	bool		( *playDialogueLine )( uint32_t actor, uint32_t line, uint32_t extraMs, bool showName, uint32_t &ms );
+	// the actor's name, ": " and the line's text; false for an unknown actor or line
+	bool		( *getDialogueLineText )( uint32_t actor, uint32_t line, Q_String &out );
+	// an objective, hint or marker operation (a ScriptObjectiveOp); position null where none is taken
+	void		( *objective )( int32_t op, int32_t id, int32_t value, const float *position );
+	// appends to a list of the mission log (a ScriptLogList)
+	void		( *appendMissionLog )( int32_t list, const Q_String &text );
+	// the end of the game as the local player sees it: the victory or defeat message, sound and music
+	void		( *showEndOfGame )( bool won );
+	// a unit response of the speech set (the unit type): positioned at position, or unpositioned for null
+	void		( *playUnitResponse )( int32_t speechSet, int32_t event, const float *position );
+	// the unit was in the camera's view in the last frame and the local player sees it; null: false
+	bool		( *isUnitInLocalView )( const Unit *unit );
+	// a line in the message overlay in the packed colour, with the overlay's own times
+	void		( *textMessage )( const Q_String &text, uint32_t colour );
 };
 // clang-format on
 

@@ -1,0 +1,182 @@
+#include "app/TurnController.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "orders/OrderPool.h"
+#include "script/BattleScriptInterface.h"
+#include "script/ScriptExportSupport.h"
+#include "script/ScriptServices.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
+#include "world/PlayerManager.h"
+
+/*
+===============================================================================
+
+	Alliance, player-fate and end-of-game exports
+
+	Simulation throughout: the masks, the saved masks, the dead flags and the
+	end of the game change alike on every machine. The saved masks follow the
+	four mask setters, so that RestoreAlliances brings back what the script
+	last set. Only what the local player sees of the end goes through
+	g_ScriptServices.
+
+===============================================================================
+*/
+
+namespace {
+
+constexpr uint32_t CINEMATIC_PLAYERS = 9;
+
+// Both players of a mask change in 0..8; null for a slot outside or empty.
+Player *MaskPlayer( uint32_t player, uint32_t other ) {
+	return other < CINEMATIC_PLAYERS ? ScriptPlayer( player ) : nullptr;
+}
+
+bool IsActiveSlot( uint32_t slot ) {
+	const Player *p = ScriptPlayer( slot );
+	return p != nullptr && p->active;
+}
+
+} // namespace
+
+/*
+================
+BattleScriptInterface::MakeEveryoneNeutral
+
+Every fight and order dropped, then every active player allied with and neutral towards every other; the
+masks before are saved (a second call saves the neutral state).
+================
+*/
+void BattleScriptInterface::MakeEveryoneNeutral() {
+	alliancesSaved = 1;
+	DisengageAllUnits();
+	ClearAllUnitOrders();
+	for ( uint32_t i = 0; i < CINEMATIC_PLAYERS; i++ ) {
+		savedAlliances[i] = 0;
+		savedNeutrals[i] = 0;
+		aiBuilding[i] = aiFighting[i] = aiTraining[i] = aiHarvesting[i] = aiWorkerFighting[i] = 1;
+		if ( IsActiveSlot( i ) ) {
+			const Player *p = ScriptPlayer( i );
+			savedAlliances[i] = p->allianceMask;
+			savedNeutrals[i] = p->neutralMask;
+		}
+	}
+	for ( uint32_t i = 0; i < CINEMATIC_PLAYERS; i++ ) {
+		if ( !IsActiveSlot( i ) ) {
+			continue;
+		}
+		Player *p = ScriptPlayer( i );
+		for ( uint32_t j = 0; j < CINEMATIC_PLAYERS; j++ ) {
+			if ( j != i && IsActiveSlot( j ) ) {
+				p->SetAllianceOn( static_cast<int32_t>( j ) );
+				p->SetNeutralOn( static_cast<int32_t>( j ) );
+			}
+		}
+	}
+}
+
+// Without a saved state nothing changes; the flag is cleared either way.
+void BattleScriptInterface::RestoreAlliances() {
+	if ( alliancesSaved != 0 ) {
+		for ( uint32_t i = 0; i < CINEMATIC_PLAYERS; i++ ) {
+			if ( IsActiveSlot( i ) ) {
+				Player *p = ScriptPlayer( i );
+				p->allianceMask = savedAlliances[i];
+				p->neutralMask = savedNeutrals[i];
+			}
+		}
+	}
+	alliancesSaved = 0;
+}
+
+void BattleScriptInterface::SetAllianceOn( unsigned int player, unsigned int otherPlayer ) {
+	if ( Player *p = MaskPlayer( player, otherPlayer ) ) {
+		p->SetAllianceOn( static_cast<int32_t>( otherPlayer ) );
+		savedAlliances[player] |= Player::Bit( static_cast<int32_t>( otherPlayer ) );
+	}
+}
+
+void BattleScriptInterface::SetAllianceOff( unsigned int player, unsigned int otherPlayer ) {
+	if ( Player *p = MaskPlayer( player, otherPlayer ) ) {
+		p->SetAllianceOff( static_cast<int32_t>( otherPlayer ) );
+		p->SetNeutralOff( static_cast<int32_t>( otherPlayer ) );
+		savedAlliances[player] &= ~Player::Bit( static_cast<int32_t>( otherPlayer ) );
+	}
+}
+
+void BattleScriptInterface::SetPlayerNeutralOn( unsigned int player, unsigned int otherPlayer ) {
+	if ( Player *p = MaskPlayer( player, otherPlayer ) ) {
+		p->SetNeutralOn( static_cast<int32_t>( otherPlayer ) );
+		savedNeutrals[player] |= Player::Bit( static_cast<int32_t>( otherPlayer ) );
+	}
+}
+
+void BattleScriptInterface::SetPlayerNeutralOff( unsigned int player, unsigned int otherPlayer ) {
+	if ( Player *p = MaskPlayer( player, otherPlayer ) ) {
+		p->SetNeutralOff( static_cast<int32_t>( otherPlayer ) );
+		savedNeutrals[player] &= ~Player::Bit( static_cast<int32_t>( otherPlayer ) );
+	}
+}
+
+void BattleScriptInterface::KillAllUnitsForPlayer( unsigned int player ) {
+	if ( ScriptPlayer( player ) == nullptr ) {
+		return;
+	}
+	const int32_t slot = static_cast<int32_t>( player );
+	Unit		 *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; ) {
+		Unit *next = g_UnitManager.GetNextPlayerUnit( slot, &it );
+		if ( !u->IsDeadOrIncapacitated() ) {
+			u->Kill( true );
+		}
+		u = next;
+	}
+}
+
+void BattleScriptInterface::KillPlayer( unsigned int player ) {
+	if ( ScriptPlayer( player ) == nullptr ) {
+		return;
+	}
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( static_cast<int32_t>( player ), &it ); b != nullptr; ) {
+		Building *next = g_BuildingManager.GetNextBuildingOfPlayer( static_cast<int32_t>( player ), &it );
+		if ( !b->IsDead() ) {
+			b->AddHitPoints( -b->GetHitPoints(), false );
+		}
+		b = next;
+	}
+	KillAllUnitsForPlayer( player );
+	SetPlayerDead( player, true );
+}
+
+void BattleScriptInterface::SetPlayerDead( unsigned int player, bool dead ) {
+	if ( Player *p = ScriptPlayer( player ) ) {
+		p->eliminated = dead;
+	}
+}
+
+/*
+================
+BattleScriptInterface::EndGame
+
+The result is shared (the script decides it alike everywhere); the turn controller's own end checks stop
+with the game-over flag. The local player's message, sound and end screens come from the services.
+================
+*/
+void BattleScriptInterface::EndGame( bool won ) {
+	if ( g_TurnController.gameOver ) {
+		return;
+	}
+	if ( g_ScriptServices.stopScreenFade != nullptr ) {
+		g_ScriptServices.stopScreenFade();
+	}
+	g_TurnController.gameOver = true;
+	g_TurnController.localResult = won ? 0 : 1;
+	if ( g_ScriptServices.showEndOfGame != nullptr ) {
+		g_ScriptServices.showEndOfGame( won );
+	}
+}
+
+void BattleScriptInterface::EnableCheckForEndGame( bool on ) {
+	g_TurnController.endChecksEnabled = on;
+}
