@@ -178,6 +178,7 @@ struct GameMouseMarkerServices {
 	bool	( *isPointVisible )( float x, float y ); // the local player sees the point
 	// The corner marker models of sides 1 and 2; one drawn (side index 0 or 1, model 0 or 1) at a point.
 	bool	( *initCornerMarkers )();
+	void	( *releaseCornerMarkers )();
 	void	( *drawCornerMarker )( int32_t sideIndex, int32_t model, const Q_Vector &point, float rotation );
 	int32_t ( *buildingSide )( int32_t buildingType );
 	// The map object type a building type must stand on, -1 for none.
@@ -362,7 +363,7 @@ public:
 	void	 CreatePointerDecals();
 	void	 CreateSpellRadiusDecal();
 	void	 ReleaseSpellRadiusDecal();
-	// The footprint, guard-radius and catapult decals given back (Reset).
+	// The footprint, guard-radius and catapult decals and the corner markers given back (Reset).
 	void	 ReleaseDecals();
 	// Per frame: each decal follows the pointer while its mode runs.
 	void	 UpdateGuardRadiusDecal();

@@ -59,6 +59,10 @@ void GameMouse::ReleaseDecals() {
 		}
 		decals[kind] = 0;
 	}
+	if ( Markers().releaseCornerMarkers != nullptr ) {
+		Markers().releaseCornerMarkers();
+	}
+	cornerMarkers = false;
 }
 
 /*

@@ -555,6 +555,7 @@ void BindPointerMarkers() {
 	};
 	m.isPointVisible = []( float x, float y ) { return !g_FogOfWar.IsInitialised() || g_FogOfWar.IsPointVisible( Local(), x, y ); };
 	m.initCornerMarkers = InitCornerMarkers;
+	m.releaseCornerMarkers = ReleaseCornerMarkers;
 	m.drawCornerMarker = DrawCornerMarker;
 	m.buildingSide = []( int32_t type ) {
 		const BuildingTypeRecord *row = BuildingTypeRow( type );

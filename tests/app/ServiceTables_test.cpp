@@ -142,6 +142,7 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_GameMouseMarkerServices.syncBuildingHasCatapult",
 	"g_GameMouseMarkerServices.isPointVisible",
 	"g_GameMouseMarkerServices.initCornerMarkers",
+	"g_GameMouseMarkerServices.releaseCornerMarkers",
 	"g_GameMouseMarkerServices.drawCornerMarker",
 	"g_GameMouseMarkerServices.buildingSide",
 	"g_GameMouseMarkerServices.linkedObjectType",
