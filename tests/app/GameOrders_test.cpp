@@ -20,6 +20,7 @@
 #include "hud/SelectionManager.h"
 #include "main/CommandBindings.h"
 #include "orders/OrderTypes.h"
+#include "pathing/PathManager.h"
 #include "orders/UnitState.h"
 #include "platform/win/Message.h"
 #include "render/device/Q_Rasterizer.h"
@@ -236,6 +237,15 @@ TEST_F( GameOrdersTest, PlacingTargetingAndHoveringLeaveTheSimulationAsItWas ) {
 	ASSERT_TRUE( RunSteps( 4 ) );
 	uint32_t width = 0, height = 0;
 	Q_Rasterizer::GetRenderAreaSize( width, height );
+
+	// the last request the path manager answered is one no unit of the selection would make, so a query from the
+	// interface that kept the selection's request would show in the hash
+	ASSERT_NE( g_PathManager, nullptr );
+	PathRequest odd = GetDefaultPathRequest();
+	odd.movementClass = 1;
+	odd.passMask = 0x41;
+	g_PathManager->SetRequest( odd );
+	g_PathManager->SetSearcherRequests();
 
 	const uint32_t turn = g_TurnController.GetTurnNumber();
 	const uint64_t before = g_StateHashRegistry.Compute();
