@@ -354,7 +354,8 @@ void FootprintColour( Q_Decal *, float column, float row, uint32_t, Q_Color &out
 		return;
 	}
 	const Q_BitArray &bits = search->blockedCells;
-	const float		  factor = g_LevelTerrain != nullptr ? 1.0f / g_LevelTerrain->GetCellSize() : 1.0f;
+	// the factor the search laid its rows with (mapSide - 1 = 26 x cells per unit), so the colours match its bits
+	const float		  factor = static_cast<float>( search->mapSide - 1 ) / PlacementSearch::MAP_SPAN;
 	const float		  alpha = out.GetAlpha();
 	out = GameMouse::FootprintCellColor( static_cast<int32_t>( column ), static_cast<int32_t>( row ),
 										 reinterpret_cast<const uint8_t *>( bits.GetWords() ), bits.GetSize(),
