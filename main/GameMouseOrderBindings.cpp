@@ -332,8 +332,9 @@ const SideRecord *LocalSide() {
 	return p != nullptr ? SideRow( p->side ) : nullptr;
 }
 
-DecalPool &PoolOf( int32_t kind ) {
-	return kind == GameMouse::DECAL_FOOTPRINT ? g_MouseDecalPool : g_DecalPool;
+// Every pointer decal lives in the mouse's pool, which no saved game holds.
+DecalPool &PoolOf( int32_t ) {
+	return g_MouseDecalPool;
 }
 
 constexpr int32_t CATAPULT_DECAL_TYPE = 78;
