@@ -278,6 +278,10 @@ TEST_F( GameOrdersTest, PlacingTargetingAndHoveringLeaveTheSimulationAsItWas ) {
 	sweep(); // hovering with the worker: the move cursor asks whether it can walk there
 
 	EXPECT_GT( valid, 0u ) << "some site on the screen was valid";
+	for ( int32_t kind : { GameMouse::DECAL_FOOTPRINT, GameMouse::DECAL_GUARD, GameMouse::DECAL_CATAPULT } ) {
+		EXPECT_NE( g_GameMouse.GetDecal( kind ), 0u ) << "pointer decal " << kind << " made at the game's first frame";
+	}
+	EXPECT_TRUE( g_GameMouse.HasCornerMarkers() );
 	ASSERT_EQ( g_TurnController.GetTurnNumber(), turn ) << "no step ran in between";
 	EXPECT_EQ( g_StateHashRegistry.Compute(), before );
 }
