@@ -213,6 +213,7 @@ bool GameMouse::Init() {
 		return false;
 	}
 	Reset();
+	decalsPending = true;
 	return true;
 }
 
@@ -239,6 +240,8 @@ void GameMouse::Reset() {
 	if ( placing ) {
 		EndPlacement();
 	}
+	ReleaseSpellRadiusDecal();
+	ReleaseDecals();
 	placing = false;
 	placementType = -1;
 	placementValid = false;
@@ -616,6 +619,10 @@ void GameMouse::Update( uint32_t time ) {
 		return;
 	}
 	updates++;
+	if ( decalsPending ) {
+		decalsPending = false;
+		CreatePointerDecals();
+	}
 	frameElapsed = TickDifference( time, frameTime );
 	frameTime = time;
 	if ( dragThreshold <= 0 ) {
@@ -639,6 +646,9 @@ void GameMouse::Update( uint32_t time ) {
 		SetCursor( 9 );
 		return;
 	}
+	UpdateGuardRadiusDecal();
+	UpdateSpellRadiusDecal();
+	UpdateCatapultTargetDecal();
 	if ( OverInterface() ) {
 		SetCursor( 0 );
 		return;

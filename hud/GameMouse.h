@@ -2,6 +2,7 @@
 #define HUD_GAMEMOUSE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Q_Color.h"
 #include "base/Q_Quaternion.h"
@@ -147,11 +148,51 @@ struct GameMousePlacementServices {
 	void	( *placed )( int32_t type, const Q_Vector &point, const Q_Quaternion &rotation );
 	// Each frame while placing: where the preview stands and whether it is shown (valid).
 	void	( *updatePreview )( int32_t type, const Q_Vector &point, float angle, bool valid );
+	// The preview model drawn at half opacity, turned about the vertical by angle, at the point.
+	void	( *drawPreview )( const Q_Vector &point, float angle );
+};
+
+// A map object of a building type's linked object type, as the placement's marker previews need it.
+struct LinkedObjectFacts {
+	uint32_t handle = 0;
+	Q_Vector position = Q_Vector( 0.0f, 0.0f, 0.0f, 0.0f );
+	bool	 destroyed = false;
+	bool	 seenBuildingOn = false; // a building the local player sees stands on it
+};
+
+// The pointer decals, the corner markers and the marker previews on linked objects (presentation only);
+// null entries do nothing.
+struct GameMouseMarkerServices {
+	// A hidden decal of a kind (GameMouse::DECAL_...) with its size from the game's records; for the spell kind
+	// the targeted spell's radius. 0: none made (no type, no radius, pool full).
+	uint32_t ( *createDecal )( int32_t kind, int32_t spell );
+	void	( *releaseDecal )( int32_t kind, uint32_t handle );
+	// Moves a decal to a point and shows or hides it.
+	void	( *placeDecal )( int32_t kind, uint32_t handle, const Q_Vector &point, bool visible );
+	// The footprint decal at the point, turned, sized width x depth, updated at the game time and drawn.
+	void	( *drawFootprint )( uint32_t handle, const Q_Vector &point, float rotation, float width, float depth );
+	// The ground under a pixel: an obstacle's top or the terrain; false: none.
+	bool	( *groundPoint )( int32_t x, int32_t y, Q_Vector &point );
+	bool	( *syncSelectionHasUnits )();		// the local player's synchronised selection holds units
+	bool	( *syncBuildingHasCatapult )();	// its synchronised selected building has a catapult
+	bool	( *isPointVisible )( float x, float y ); // the local player sees the point
+	// The corner marker models of sides 1 and 2; one drawn (side index 0 or 1, model 0 or 1) at a point.
+	bool	( *initCornerMarkers )();
+	void	( *releaseCornerMarkers )();
+	void	( *drawCornerMarker )( int32_t sideIndex, int32_t model, const Q_Vector &point, float rotation );
+	int32_t ( *buildingSide )( int32_t buildingType );
+	// The map object type a building type must stand on, -1 for none.
+	int32_t ( *linkedObjectType )( int32_t buildingType );
+	uint32_t ( *listObjects )( int32_t objectType, LinkedObjectFacts *out, uint32_t capacity );
+	// A marker preview of the building type on an object: made unless there, flashed unless flashing, turned.
+	void	( *showGhost )( uint32_t object, int32_t buildingType, const Q_Vector &position, float rotation );
+	void	( *removeGhost )( uint32_t object );
 };
 // clang-format on
 
 extern GameMouseServices		  g_GameMouseServices;
 extern GameMousePlacementServices g_GameMousePlacementServices;
+extern GameMouseMarkerServices	  g_GameMouseMarkerServices;
 
 struct OrderTargets;
 struct OrderSelection;
@@ -195,6 +236,16 @@ public:
 		MODE_REPAIR = 11,
 		MODE_GLOBAL_SPELL = 12,
 	};
+
+	// Pointer decal kinds.
+	enum : int32_t {
+		DECAL_FOOTPRINT = 0,
+		DECAL_GUARD = 1,
+		DECAL_CATAPULT = 2,
+		DECAL_SPELL = 3,
+		DECAL_KINDS = 4,
+	};
+	static constexpr uint32_t MAX_LINKED_OBJECTS = 512;
 
 	GameMouse();
 
@@ -295,8 +346,34 @@ public:
 	const Q_Vector &GetPlacementPoint() const { return placementPoint; }
 	// Colour of a footprint cell: red for a blocked cell of the grid (all of them when every bit is set), black
 	// for a free one or outside. bits: the grid's bits, count of them; originX/Y the grid's origin cell.
-	static Q_Color	FootprintCellColor( int32_t column, int32_t row, const uint8_t *bits, uint32_t bitCount,
-										int32_t originX, int32_t originY, float cellFactor );
+	// The preview and its corner markers on a valid site, and the footprint decal (render path, each frame).
+	void			DrawPlacementPreview();
+	void			DrawCornerMarkers();
+	void			DrawFootprintDecal();
+	// The four corners ( -w/2, -d/2 ), ( w/2, -d/2 ), ( w/2, d/2 ), ( -w/2, d/2 ) turned by angle about point.
+	static void		CornerPoints( float width, float depth, float angle, const Q_Vector &point, Q_Vector out[4] );
+	// Marker previews on every free object of the placed type's linked object type; none without one.
+	void			UpdateLinkedObjectGhosts();
+	void			ClearLinkedObjectGhosts();
+	uint32_t		GetGhostCount() const { return static_cast<uint32_t>( ghosts.size() ); }
+
+	// ---- pointer decals ----
+
+	// Game start: the footprint, guard-radius and catapult decals and the corner marker models.
+	void	 CreatePointerDecals();
+	void	 CreateSpellRadiusDecal();
+	void	 ReleaseSpellRadiusDecal();
+	// The footprint, guard-radius and catapult decals and the corner markers given back (Reset).
+	void	 ReleaseDecals();
+	// Per frame: each decal follows the pointer while its mode runs.
+	void	 UpdateGuardRadiusDecal();
+	void	 UpdateSpellRadiusDecal();
+	void	 UpdateCatapultTargetDecal();
+	uint32_t GetDecal( int32_t kind ) const { return kind >= 0 && kind < DECAL_KINDS ? decals[kind] : 0u; }
+	bool	 HasCornerMarkers() const { return cornerMarkers; }
+
+	static Q_Color FootprintCellColor( int32_t column, int32_t row, const uint8_t *bits, uint32_t bitCount,
+									   int32_t originX, int32_t originY, float cellFactor );
 
 	// ---- right-click orders ----
 
@@ -347,38 +424,46 @@ private:
 	bool	 OverInterface() const;
 	uint32_t Ticks() const;
 
-	bool		disabled;
-	uint32_t	frameElapsed;
-	uint32_t	frameTime;
-	uint32_t	updates = 0;
-	CursorSet	cursorSet;
-	int32_t		pointerX, pointerY;
-	bool		pointerKnown; // a move or a button has placed the pointer since the reset
-	bool		leftPressed, middlePressed, rightPressed;
-	int32_t		leftX, leftY, middleX, middleY, rightX, rightY;
-	uint32_t	leftModifiers;
-	int32_t		dragThreshold;
-	bool		boxActive;
-	int32_t		boxStartX, boxStartY;
-	int32_t		box[4];
-	bool		cameraDrag;
-	int32_t		dragOriginX, dragOriginY;
-	int32_t		mode;
-	bool		mouseAllowed;
-	bool		placing;
-	int32_t		placementType;
-	ClickRecord lastLeft;
-	float		lastMiddleX, lastMiddleY;
-	uint32_t	lastMiddleTick;
-	ClickRecord lastRight;
-	int32_t		targetedGear;
-	int32_t		targetedSpell;
-	bool		placementValid;
-	Q_Vector	placementPoint, previousPoint;
-	float		placementAngle, dragAngle, committedAngle;
-	bool		spinOn, spinDirection;
-	float		spinSpeed;
-	float		footprintSize;
+	bool				  disabled;
+	uint32_t			  frameElapsed;
+	uint32_t			  frameTime;
+	uint32_t			  updates = 0;
+	CursorSet			  cursorSet;
+	int32_t				  pointerX, pointerY;
+	bool				  pointerKnown; // a move or a button has placed the pointer since the reset
+	bool				  leftPressed, middlePressed, rightPressed;
+	int32_t				  leftX, leftY, middleX, middleY, rightX, rightY;
+	uint32_t			  leftModifiers;
+	int32_t				  dragThreshold;
+	bool				  boxActive;
+	int32_t				  boxStartX, boxStartY;
+	int32_t				  box[4];
+	bool				  cameraDrag;
+	int32_t				  dragOriginX, dragOriginY;
+	int32_t				  mode;
+	bool				  mouseAllowed;
+	bool				  placing;
+	int32_t				  placementType;
+	ClickRecord			  lastLeft;
+	float				  lastMiddleX, lastMiddleY;
+	uint32_t			  lastMiddleTick;
+	ClickRecord			  lastRight;
+	int32_t				  targetedGear;
+	int32_t				  targetedSpell;
+	bool				  placementValid;
+	Q_Vector			  placementPoint, previousPoint;
+	float				  placementAngle, dragAngle, committedAngle;
+	bool				  spinOn, spinDirection;
+	float				  spinSpeed;
+	float				  footprintSize;
+	uint32_t			  decals[DECAL_KINDS] = {};
+	bool				  cornerMarkers = false;
+	bool				  decalsPending = false; // Init asks for the pointer decals; the first frame of the game makes them
+	// The objects that show a marker preview of the placed type.
+	std::vector<uint32_t> ghosts;
+
+	// A decal of a kind moved under the pointer (ground or terrain), shown unless over the interface or hidden.
+	void FollowPointer( int32_t kind, bool show, bool terrainOnly );
 
 	void Reply( const OrderSelection &s, int32_t response );
 	void WriteMove( uint32_t modifiers, const OrderTargets &t );

@@ -622,9 +622,7 @@ void GameMouse::EndBattleGearTargeting() {
 void GameMouse::BeginSpellTargeting( int32_t spell ) {
 	mode = MODE_GLOBAL_SPELL;
 	targetedSpell = spell;
-	if ( g_GameMouseOrderServices.setSpellDecal != nullptr ) {
-		g_GameMouseOrderServices.setSpellDecal( spell );
-	}
+	CreateSpellRadiusDecal();
 	SetCursor( CursorSet::KIND_TARGETING );
 	g_GameCommandQueue.WriteScriptInput( 95, spell, 0.0f, 0.0f, 0.0f );
 }
@@ -635,9 +633,7 @@ void GameMouse::EndSpellTargeting() {
 	}
 	ResetMode();
 	targetedSpell = -1;
-	if ( g_GameMouseOrderServices.setSpellDecal != nullptr ) {
-		g_GameMouseOrderServices.setSpellDecal( -1 );
-	}
+	ReleaseSpellRadiusDecal();
 }
 
 void GameMouse::BeginTargetingMode( int32_t m ) {
@@ -653,8 +649,8 @@ void GameMouse::BeginTargetingMode( int32_t m ) {
 namespace {
 
 // The move cursor: 17 with the passive modifier, else 25; 32 where the first unit cannot walk.
-int32_t MoveCursor( const HoverFacts &f ) {
-	if ( !f.groundHit || !f.canReach ) {
+int32_t MoveCursor( const HoverFacts &f, const OrderSelection &s ) {
+	if ( !f.groundHit || !f.canReach || !s.firstCanReachPointer ) {
 		return 32;
 	}
 	return f.passive ? 17 : 25;
@@ -772,7 +768,7 @@ int32_t GameMouse::HoverCursorFor( int32_t selectionKind, int32_t mode, const Or
 		if ( unit && t.unitAttackable ) {
 			return f.syncRanged ? 20 : 19;
 		}
-		return MoveCursor( f );
+		return MoveCursor( f, s );
 	}
 	if ( unit && t.unitAttackable ) {
 		return f.anyRanged ? 20 : 19;
@@ -792,5 +788,5 @@ int32_t GameMouse::HoverCursorFor( int32_t selectionKind, int32_t mode, const Or
 	if ( building && t.buildingOwn && t.buildingGarrison && t.buildingComplete && s.firstMayGarrison ) {
 		return 16;
 	}
-	return MoveCursor( f );
+	return MoveCursor( f, s );
 }

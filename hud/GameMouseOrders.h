@@ -96,6 +96,7 @@ struct OrderSelection {
 	int32_t	 firstType = -1;
 	uint32_t localCount = 0;
 	int32_t	 localSlot = -1;
+	bool	 firstCanReachPointer = true; // a path leads from the first local unit to the ground point
 
 	// The selected building.
 	uint32_t building = ORDER_NO_TARGET;
@@ -144,8 +145,6 @@ struct GameMouseOrderServices {
 	bool	( *writeGearCommand )( int32_t kind, uint32_t modifiers, int32_t gear, uint32_t target, const Q_Vector &point );
 	// The gear manager's pending activation is cleared.
 	void	( *clearPendingGear )();
-	// The spell-radius decal of the targeted spell (made or released).
-	void	( *setSpellDecal )( int32_t spell );
 };
 // clang-format on
 

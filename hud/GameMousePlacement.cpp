@@ -86,6 +86,7 @@ void GameMouse::EndPlacement() {
 		g_GameMousePlacementServices.endPreview();
 	}
 	SetCursor( 0 );
+	ClearLinkedObjectGhosts();
 }
 
 void GameMouse::SetPlacementSpin( bool direction, bool on ) {
@@ -146,6 +147,7 @@ void GameMouse::UpdatePlacement() {
 	if ( p.updatePreview != nullptr ) {
 		p.updatePreview( placementType, placementPoint, placementAngle, placementValid );
 	}
+	UpdateLinkedObjectGhosts();
 }
 
 /*

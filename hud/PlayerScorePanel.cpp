@@ -57,6 +57,12 @@ int32_t PlayerScorePanel::FindLeader( const uint32_t *s, uint32_t count ) {
 	return ties < 2 ? leader : -1;
 }
 
+PlayerScorePanel::PlayerScorePanel() {
+	for ( Q_ValueList<Q_FixedString4096> &lines : nameLines ) {
+		lines.Init( 1, 1 );
+	}
+}
+
 bool PlayerScorePanel::Create( int32_t layout ) {
 	if ( !UiWindow::Create( layout ) ) {
 		return false;
@@ -107,8 +113,10 @@ void PlayerScorePanel::OnInit() {
 			if ( Q_TextControl *score = AsText( scores[k] ) ) {
 				score->SetText( std::u16string( u"0" ) );
 			}
+			nameLines[k].ClearWithDestructors();
+			const Q_String &line = nameLines[k].Append( Q_FixedString4096( playerNames[slot] ) )->data;
 			if ( Q_TextControl *name = AsText( names[k] ) ) {
-				name->SetText( playerNames[slot] );
+				name->SetText( line );
 			}
 			names[k]->Show();
 			scores[k]->Show();

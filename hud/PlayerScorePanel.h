@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "base/Q_Color.h"
+#include "base/Q_FixedString.h"
+#include "base/Q_ValueList.h"
 #include "base/Q_String.h"
 #include "ui/UiWindow.h"
 
@@ -58,25 +60,31 @@ public:
 	// The row of the single best score above 0; -1 for none or a tie.
 	static int32_t	FindLeader( const uint32_t *scores, uint32_t count );
 
+	// The name lines' lists hold one line each: one node per block.
+	PlayerScorePanel();
+
 	bool Create( int32_t layout ) override;
 	// Looks the 17 controls up (Create does it).
 	void FindControls();
 	void OnInit() override;
 	void Update( uint32_t time ) override;
 
-	uint32_t   GetRowCount() const { return rowCount; }
-	int32_t	   GetRowSlot( int32_t row ) const { return row >= 0 && row < ROWS ? rowSlots[row] : -1; }
-	Q_Control *GetBackground() const { return background; }
-	Q_Control *GetNameControl( int32_t row ) const { return row >= 0 && row < ROWS ? names[row] : nullptr; }
-	Q_Control *GetScoreControl( int32_t row ) const { return row >= 0 && row < ROWS ? scores[row] : nullptr; }
+	uint32_t							  GetRowCount() const { return rowCount; }
+	int32_t								  GetRowSlot( int32_t row ) const { return row >= 0 && row < ROWS ? rowSlots[row] : -1; }
+	Q_Control							 *GetBackground() const { return background; }
+	Q_Control							 *GetNameControl( int32_t row ) const { return row >= 0 && row < ROWS ? names[row] : nullptr; }
+	Q_Control							 *GetScoreControl( int32_t row ) const { return row >= 0 && row < ROWS ? scores[row] : nullptr; }
+	// The laid-out lines of a row's name: the player's name as its only line (cut at 4096 units).
+	const Q_ValueList<Q_FixedString4096> &GetNameLines( int32_t row ) const { return nameLines[row >= 0 && row < ROWS ? row : 0]; }
 
 private:
-	Q_Control *background = nullptr;
-	Q_Control *names[ROWS] = {};
-	Q_Control *scores[ROWS] = {};
-	int32_t	   rowSlots[ROWS] = { -1, -1, -1, -1, -1, -1, -1, -1 };
-	uint32_t   rowCount = 0;
-	uint32_t   shownScores[ROWS] = {};
+	Q_Control					  *background = nullptr;
+	Q_Control					  *names[ROWS] = {};
+	Q_Control					  *scores[ROWS] = {};
+	int32_t						   rowSlots[ROWS] = { -1, -1, -1, -1, -1, -1, -1, -1 };
+	uint32_t					   rowCount = 0;
+	uint32_t					   shownScores[ROWS] = {};
+	Q_ValueList<Q_FixedString4096> nameLines[ROWS];
 };
 
 #endif

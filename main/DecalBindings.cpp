@@ -218,7 +218,9 @@ terrain with its water; the target circle is drawn in the frames the battle gear
 */
 void InitDecalPools() {
 	g_DecalPool.Init( DecalPool::WORLD_DECALS, DecalPool::FORMAT_CODE, DecalPool::CAPACITY, LevelWaterTest, LevelWaterDepth, false );
-	g_MouseDecalPool.Init( 1, DecalPool::FORMAT_CODE, DecalPool::CAPACITY, LevelWaterTest, LevelWaterDepth, false );
+	// the game mouse's pointer decals (footprint, guard radius, catapult target, spell radius) stay out of the
+	// world pool, which saved games carry: a loaded game would keep the old ones beside those the mouse makes again
+	g_MouseDecalPool.Init( 4, DecalPool::FORMAT_CODE, DecalPool::CAPACITY, LevelWaterTest, LevelWaterDepth, false );
 	g_BattleGearDecalPool.Init( 1, DecalPool::FORMAT_CODE, DecalPool::CAPACITY, LevelWaterTest, LevelWaterDepth, false );
 	g_BattleGearDecalPool.SetDrawOnce( false );
 	if ( s_CloudShadowMaterial == nullptr && Q_Rasterizer::IsInitialised() ) {

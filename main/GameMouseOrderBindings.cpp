@@ -12,9 +12,16 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingTypeFields.h"
+#include "buildings/GhostBuilding.h"
+#include "buildings/GhostBuildingManager.h"
 #include "buildings/PlacementSearch.h"
 #include "buildings/ProductionRequirements.h"
+#include "database/DatLoader.h"
+#include "database/RulesRecords.h"
+#include "effects/DecalPool.h"
 #include "effects/EffectInstanceManager.h"
+#include "hud/GameConsole.h"
+#include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
 #include "hud/GameMouseOrders.h"
 #include "hud/ScriptCamera.h"
@@ -22,7 +29,9 @@
 #include "main/GameMouseBindings.h"
 #include "net/GameCommandQueue.h"
 #include "orders/UnitState.h"
+#include "pathing/PathManager.h"
 #include "pathing/StaticObstacleManager.h"
+#include "powers/GlobalSpellManager.h"
 #include "powers/PowersServices.h"
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
@@ -74,6 +83,31 @@ bool GroundPoint( const Q_Ray &ray, Q_Vector &out, bool &onObstacle ) {
 		return true;
 	}
 	return g_LevelTerrain != nullptr && g_LevelTerrain->CastRay( ray.origin, ray.direction, out, nullptr );
+}
+
+/*
+================
+PointerReach
+
+Whether a path leads from start to goal, answered from the navigation graph's parts without a search: the path
+manager's and its searchers' requests, which the state hash reads, are put back as they were, and the parts are
+the manager's unhashed scratch. Where only a search could tell (an obstacle top, a goal near the start's own
+state, pools too full to say) the point counts as reachable, so no search runs from the interface.
+================
+*/
+bool PointerReach( const Q_Vector &start, const Q_Vector &goal, const PathRequest &request ) {
+	PathManager *pm = g_PathManager;
+	if ( pm == nullptr || !pm->IsInitialised() ) {
+		return true;
+	}
+	if ( goal.x == 0.0f && goal.y == 0.0f && goal.z == 0.0f ) {
+		return false;
+	}
+	const PathRequest kept = pm->GetRequest();
+	const int32_t	  answer = pm->AnswerWithoutSearch( start, goal, request );
+	pm->SetRequest( kept );
+	pm->SetSearcherRequests();
+	return answer != 0;
 }
 
 bool IsCaptive( const Unit *u ) {
@@ -169,7 +203,10 @@ void Describe( const Q_Ray &ray, OrderTargets &t, OrderSelection &s ) {
 		s.hasCatapult = b->GetCatapultController() != nullptr;
 		s.canAim = b->HasBoneControllers();
 		s.rallyFlag = type != nullptr && BuildingTypeValue::TrainsUnits( *type );
-		s.canReachPointer = true; // no path search from the interface
+		s.canReachPointer = PointerReach( b->position, t.point, GetDefaultPathRequest() );
+	}
+	if ( first != nullptr && t.groundHit ) {
+		s.firstCanReachPointer = PointerReach( first->position, t.point, const_cast<Unit *>( first )->GetPathRequest() );
 	}
 	s.gearHasType = g_GameMouse.GetTargetedGear() >= 0;
 	s.spellCastable = g_GameMouse.GetTargetedSpell() >= 0;
@@ -265,19 +302,274 @@ void UpdatePreview( int32_t, const Q_Vector &point, float angle, bool valid ) {
 	s_Preview.valid = valid;
 }
 
-// Pass 1 of the mouse markers: the preview at half opacity on a valid site.
-void DrawMouseMarkers( int32_t pass ) {
-	if ( pass != 1 || s_Preview.model == nullptr || !g_GameMouse.IsPlacing() || !s_Preview.valid || g_ScriptCamera.IsEnabled() ||
-		 ( s_Preview.point.x == 0.0f && s_Preview.point.y == 0.0f ) ) {
+// The preview at half opacity.
+void DrawPreview( const Q_Vector &point, float angle ) {
+	if ( s_Preview.model == nullptr ) {
 		return;
 	}
 	Q_Quaternion rotation;
-	rotation.SetAxisAngle( 0.0f, 0.0f, 1.0f, s_Preview.angle );
+	rotation.SetAxisAngle( 0.0f, 0.0f, 1.0f, angle );
 	const uint32_t now = g_GameClock.GetRenderTime();
-	s_Preview.model->SetTransform( now, Q_Matrix( s_Preview.point, rotation ) );
+	s_Preview.model->SetTransform( now, Q_Matrix( point, rotation ) );
 	s_Preview.model->Animate( now );
 	s_Preview.model->SetDiffuseColor( Q_Color( 1.0f, 1.0f, 1.0f, 0.5f ) );
 	s_Preview.model->Draw( nullptr );
+}
+
+// Pass 1 of the mouse markers: the preview and its corner markers; pass 2 (blended, no depth writes): the footprint.
+void DrawMouseMarkers( int32_t pass ) {
+	if ( pass == 1 ) {
+		g_GameMouse.DrawPlacementPreview();
+	} else if ( pass == 2 ) {
+		g_GameMouse.DrawFootprintDecal();
+	}
+}
+
+// ---- pointer decals, corner markers and marker previews ----
+
+const SideRecord *LocalSide() {
+	const Player *p = g_PlayerManager.GetPlayer( Local() );
+	return p != nullptr ? SideRow( p->side ) : nullptr;
+}
+
+// Every pointer decal lives in the mouse's pool, which no saved game holds.
+DecalPool &PoolOf( int32_t ) {
+	return g_MouseDecalPool;
+}
+
+constexpr int32_t CATAPULT_DECAL_TYPE = 78;
+constexpr float	  CATAPULT_DECAL_SIZE = 30.0f;
+
+void FixedSize( Decal &d, float x, float y ) {
+	d.SetStartSizeX( x, 0.0f );
+	d.SetEndSizeX( x, 0.0f );
+	d.SetStartSizeY( y, 0.0f );
+	d.SetEndSizeY( y, 0.0f );
+}
+
+// The footprint's cells: red where the local player's placement search marked them blocked.
+void FootprintColour( Q_Decal *, float column, float row, uint32_t, Q_Color &out ) {
+	const PlacementSearch *search = GetPlacementSearch( Local() );
+	if ( search == nullptr || search->blockedCells.GetSize() == 0 ) {
+		out = Q_Color( 0.0f, 0.0f, 0.0f, out.GetAlpha() );
+		return;
+	}
+	const Q_BitArray &bits = search->blockedCells;
+	// the factor the search laid its rows with (mapSide - 1 = 26 x cells per unit), so the colours match its bits
+	const float		  factor = static_cast<float>( search->mapSide - 1 ) / PlacementSearch::MAP_SPAN;
+	const float		  alpha = out.GetAlpha();
+	out = GameMouse::FootprintCellColor( static_cast<int32_t>( column ), static_cast<int32_t>( row ),
+										 reinterpret_cast<const uint8_t *>( bits.GetWords() ), bits.GetSize(),
+										 static_cast<int32_t>( search->originColumn ), static_cast<int32_t>( search->originRow ), factor );
+	out.SetAlpha( alpha );
+}
+
+uint32_t CreatePointerDecal( int32_t kind, int32_t spell ) {
+	const SideRecord *side = LocalSide();
+	int32_t			  type = -1;
+	float			  size = 0.0f;
+	switch ( kind ) {
+		case GameMouse::DECAL_FOOTPRINT:
+			type = side != nullptr ? side->field4 : -1;
+			break;
+		case GameMouse::DECAL_GUARD: {
+			const GameConstantsRecord *c = DatLoader::GetGameConstants( 0 );
+			type = side != nullptr ? side->field11 : -1;
+			size = c != nullptr ? 2.0f * c->field23 : 0.0f;
+			break;
+		}
+		case GameMouse::DECAL_CATAPULT:
+			type = CATAPULT_DECAL_TYPE;
+			size = CATAPULT_DECAL_SIZE;
+			break;
+		case GameMouse::DECAL_SPELL: {
+			const NameTwentyValueRecord *row = DatLoader::GetGlobalSpellType( spell );
+			const float					 radius = row != nullptr ? GlobalSpellFields::ScatterRadius( *row ) : 0.0f;
+			if ( radius <= 0.0f ) {
+				return 0; // the spell shows no radius
+			}
+			type = side != nullptr ? side->field10 : -1;
+			size = 2.0f * radius;
+			break;
+		}
+		default:
+			return 0;
+	}
+	if ( type < 0 ) {
+		return 0;
+	}
+	DecalPool	  &pool = PoolOf( kind );
+	const uint32_t handle = pool.CreateDecal( g_GameClock.GetGameTime(), type );
+	Decal		  *d = pool.GetDecal( handle );
+	if ( d == nullptr ) {
+		return 0;
+	}
+	d->SetFadeInDelay( 0, 0 );
+	d->SetFadeInTime( 0, 0 );
+	d->SetScaleDelay( 0, 0 );
+	d->SetScaleTime( 0, 0 );
+	d->SetLifetime( 0, -1 );
+	if ( size > 0.0f ) {
+		FixedSize( *d, size, size );
+	}
+	d->visible = 0;
+	if ( kind == GameMouse::DECAL_FOOTPRINT ) {
+		d->SetDiffuseCallback( FootprintColour, 0 );
+		d->Stop(); // drawn only while placing, by the mouse-marker pass
+	}
+	return handle;
+}
+
+void PlacePointerDecal( int32_t kind, uint32_t handle, const Q_Vector &point, bool visible ) {
+	if ( Decal *d = PoolOf( kind ).GetDecal( handle ) ) {
+		if ( visible ) {
+			d->SetPosition( point );
+		}
+		d->visible = visible ? 1 : 0;
+	}
+}
+
+void DrawFootprint( uint32_t handle, const Q_Vector &point, float rotation, float width, float depth ) {
+	Decal *d = g_MouseDecalPool.GetDecal( handle );
+	if ( d == nullptr ) {
+		return;
+	}
+	d->SetPosition( point );
+	d->rotation = rotation;
+	FixedSize( *d, width, depth );
+	d->visible = 1;
+	d->Update( g_GameClock.GetGameTime() );
+	d->drawThisFrame = 1;
+	g_MouseDecalPool.Render();
+}
+
+// The corner marker models of sides 1 and 2 (their first and second model), playing animation 0.
+VisualModel *s_CornerMarkers[2][2] = {};
+
+void ReleaseCornerMarkers() {
+	for ( auto &side : s_CornerMarkers ) {
+		for ( VisualModel *&m : side ) {
+			if ( m != nullptr && g_VisualModelServices.releaseModel != nullptr ) {
+				g_VisualModelServices.releaseModel( m );
+			}
+			m = nullptr;
+		}
+	}
+}
+
+bool InitCornerMarkers() {
+	ReleaseCornerMarkers();
+	if ( g_VisualModelServices.createModel == nullptr ) {
+		return false;
+	}
+	bool all = true;
+	for ( int32_t i = 0; i < 2; i++ ) {
+		const SideRecord *side = SideRow( i + 1 );
+		const int32_t	  models[2] = { side != nullptr ? side->field8 : -1, side != nullptr ? side->field9 : -1 };
+		for ( int32_t k = 0; k < 2; k++ ) {
+			VisualModel *m = models[k] >= 0 ? g_VisualModelServices.createModel( models[k], 0, false ) : nullptr;
+			if ( m != nullptr ) {
+				m->PlayAnimation( 0, g_GameClock.GetGameTime(), true );
+			}
+			s_CornerMarkers[i][k] = m;
+			all = all && m != nullptr;
+		}
+	}
+	return all;
+}
+
+void DrawCornerMarker( int32_t sideIndex, int32_t model, const Q_Vector &point, float rotation ) {
+	VisualModel *m = sideIndex >= 0 && sideIndex < 2 && model >= 0 && model < 2 ? s_CornerMarkers[sideIndex][model] : nullptr;
+	if ( m == nullptr ) {
+		return;
+	}
+	Q_Quaternion q;
+	q.SetAxisAngle( 0.0f, 0.0f, 1.0f, rotation );
+	const uint32_t now = g_GameClock.GetRenderTime();
+	m->SetOpacity( 1.0f );
+	m->SetTransform( now, Q_Matrix( point, q ) );
+	m->Animate( now );
+	m->Draw( nullptr );
+}
+
+uint32_t ListLinkedObjects( int32_t type, LinkedObjectFacts *out, uint32_t capacity ) {
+	const int32_t local = Local();
+	uint32_t	  n = 0;
+	for ( const Object *o = g_ObjectManager.GetFirst(); o != nullptr && n < capacity; o = g_ObjectManager.GetNext( o ) ) {
+		if ( o->GetType() != type ) {
+			continue;
+		}
+		LinkedObjectFacts &f = out[n++];
+		f.handle = o->GetHandle().word;
+		f.position = o->position;
+		f.destroyed = o->IsDestroyed();
+		const Building *b = o->HasHostBuilding() ? g_BuildingManager.Resolve( o->GetHostBuilding() ) : nullptr;
+		f.seenBuildingOn = b != nullptr && ( b->GetOwner() == local || !g_FogOfWar.IsInitialised() ||
+											 g_FogOfWar.IsPointVisible( local, b->position.x, b->position.y ) );
+	}
+	return n;
+}
+
+const Object *ObjectOf( uint32_t handle ) {
+	return g_ObjectManager.Resolve( ObjectHandle( handle ) );
+}
+
+// The site hint on the object: made unless there, flashing in the local player's colour, turned with the placement.
+void ShowGhost( uint32_t object, int32_t type, const Q_Vector &position, float rotation ) {
+	const Object *o = ObjectOf( object );
+	if ( o == nullptr || !g_GhostBuildingManager.IsInitialised() ) {
+		return;
+	}
+	Q_Quaternion q;
+	q.SetAxisAngle( 0.0f, 0.0f, 1.0f, rotation );
+	GhostBuilding *g = g_GhostBuildingManager.FindSiteHintAt( o );
+	if ( g == nullptr ) {
+		g = g_GhostBuildingManager.Create( type, Local(), position, q, 1 );
+		if ( g == nullptr ) {
+			return;
+		}
+	}
+	g->SetFlash( 1000, ColourOf( Local() ), 0xFFFFFFFFu );
+	g->orientation = q;
+}
+
+void RemoveGhost( uint32_t object ) {
+	if ( const Object *o = ObjectOf( object ) ) {
+		g_GhostBuildingManager.ReleaseSiteHintsAt( o );
+	}
+}
+
+void BindPointerMarkers() {
+	GameMouseMarkerServices &m = g_GameMouseMarkerServices;
+	m.createDecal = CreatePointerDecal;
+	m.releaseDecal = []( int32_t kind, uint32_t h ) { PoolOf( kind ).ReleaseDecal( h ); };
+	m.placeDecal = PlacePointerDecal;
+	m.drawFootprint = DrawFootprint;
+	m.groundPoint = []( int32_t x, int32_t y, Q_Vector &out ) {
+		Q_Ray ray;
+		bool  top = false;
+		return g_GameMouseServices.getPickRay != nullptr && g_GameMouseServices.getPickRay( x, y, ray ) && GroundPoint( ray, out, top );
+	};
+	m.syncSelectionHasUnits = [] { return g_SelectionManager.GetFirstPlayerUnit( Local() ) != nullptr; };
+	m.syncBuildingHasCatapult = [] {
+		const Building *b = g_BuildingManager.Resolve( g_SelectionManager.GetPlayerBuilding( Local() ) );
+		return b != nullptr && b->GetCatapultController() != nullptr;
+	};
+	m.isPointVisible = []( float x, float y ) { return !g_FogOfWar.IsInitialised() || g_FogOfWar.IsPointVisible( Local(), x, y ); };
+	m.initCornerMarkers = InitCornerMarkers;
+	m.releaseCornerMarkers = ReleaseCornerMarkers;
+	m.drawCornerMarker = DrawCornerMarker;
+	m.buildingSide = []( int32_t type ) {
+		const BuildingTypeRecord *row = BuildingTypeRow( type );
+		return row != nullptr ? BuildingTypeValue::Side( *row ) : -1;
+	};
+	m.linkedObjectType = []( int32_t type ) {
+		const BuildingTypeRecord *row = BuildingTypeRow( type );
+		return row != nullptr ? BuildingTypeValue::LinkedObjectType( *row ) : -1;
+	};
+	m.listObjects = ListLinkedObjects;
+	m.showGhost = ShowGhost;
+	m.removeGhost = RemoveGhost;
 }
 
 bool PickTerrain( int32_t x, int32_t y, Q_Vector &point ) {
@@ -286,13 +578,14 @@ bool PickTerrain( int32_t x, int32_t y, Q_Vector &point ) {
 		   g_LevelTerrain->CastRay( ray.origin, ray.direction, point, nullptr );
 }
 
-// A builder of the local selection that is the local player's; the ground is taken as reachable (no path search
-// runs from the interface over the hashed path state).
-bool BuildersReach( const Q_Vector & ) {
+// A builder of the local selection that is the local player's and can walk to the point (PointerReach: no path
+// search runs from the interface over the hashed path state).
+bool BuildersReach( const Q_Vector &point ) {
 	const int32_t local = Local();
 	for ( uint32_t i = 0; i < g_SelectionManager.GetUnitCount(); i++ ) {
-		const Unit *u = g_SelectionManager.GetUnit( i );
-		if ( u->GetPlayer() == local && u->GetTypeRecord() != nullptr && WorkerValues::IsBuilder( *u->GetTypeRecord() ) ) {
+		Unit *u = g_SelectionManager.GetUnit( i );
+		if ( u->GetPlayer() == local && u->GetTypeRecord() != nullptr && WorkerValues::IsBuilder( *u->GetTypeRecord() ) &&
+			 PointerReach( u->position, point, u->GetPathRequest() ) ) {
 			return true;
 		}
 	}
@@ -368,8 +661,22 @@ void BindGameMouseOrders() {
 		}
 	};
 
+	// the interface under the pointer and the console's spell panel, which a left click closes
+	g_GameMouseServices.isPointerOverInterface = []( int32_t x, int32_t y ) { return g_GameInterface.IsPixelOverHud( x, y ); };
+	g_GameMouseServices.isSpellPanelOpen = [] {
+		const GameConsole *c = dynamic_cast<const GameConsole *>( g_GameInterface.console );
+		return c != nullptr && c->IsSpellPanelOpen();
+	};
+	g_GameMouseServices.closeSpellPanel = [] {
+		if ( GameConsole *c = dynamic_cast<GameConsole *>( g_GameInterface.console ) ) {
+			c->SetSpellPanelOpen( false );
+		}
+	};
+	BindPointerMarkers();
+
 	GameMousePlacementServices &p = g_GameMousePlacementServices;
 	p.beginPreview = BeginPreview;
+	p.drawPreview = DrawPreview;
 	p.endPreview = EndPreview;
 	p.updatePreview = UpdatePreview;
 	g_AppServices.drawMouseMarkers = DrawMouseMarkers;
@@ -385,6 +692,8 @@ void BindGameMouseOrders() {
 
 void UnbindGameMouseOrders() {
 	EndPreview();
+	ReleaseCornerMarkers();
+	g_GameMouseMarkerServices = GameMouseMarkerServices();
 	g_AppServices.drawMouseMarkers = nullptr;
 	g_UnitServices.cancelSelectionGearUse = nullptr;
 	g_GameMouseOrderServices = GameMouseOrderServices();

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <thread>
 
+#include "app/GameClock.h"
 #include "app/Q_Input.h"
+#include "app/StateHash.h"
+#include "app/TurnController.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "hud/GameCamera.h"
@@ -17,6 +20,7 @@
 #include "hud/SelectionManager.h"
 #include "main/CommandBindings.h"
 #include "orders/OrderTypes.h"
+#include "pathing/PathManager.h"
 #include "orders/UnitState.h"
 #include "platform/win/Message.h"
 #include "render/device/Q_Rasterizer.h"
@@ -33,6 +37,7 @@ namespace {
 constexpr int32_t WORKER_TYPE = 0;
 constexpr int32_t SWORDSMAN_TYPE = 1;
 constexpr int32_t FARM_TYPE = 2;
+constexpr int32_t MINE_TYPE = 9; // stands on an ore deposit
 
 uint32_t CountBuildings( int32_t player, int32_t type, bool completeOnly ) {
 	uint32_t n = 0;
@@ -216,4 +221,67 @@ TEST_F( GameOrdersTest, ARightClickMovesAttacksGathersAndPlacesAFarm ) {
 		built = CountBuildings( local, FARM_TYPE, true ) > farms;
 	}
 	EXPECT_TRUE( built ) << "the worker builds the farm at " << site.x << ", " << site.y << " (under way after 8 steps: " << under << ")";
+}
+
+// Between two steps the local mouse places (a farm, then a mine with its previews on the free deposits), targets
+// and hovers with a worker selected, drawing its markers; the simulation's hash is the one a machine without a
+// mouse has, so the reachability test, the placement search and the decals touch nothing hashed.
+TEST_F( GameOrdersTest, PlacingTargetingAndHoveringLeaveTheSimulationAsItWas ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Unit		 *worker = g_UnitManager.GetFirstUnitOfType( local, WORKER_TYPE );
+	ASSERT_NE( worker, nullptr );
+	g_GameCamera.CentreOn( worker->position.x, worker->position.y );
+	Frames( 5 );
+	ASSERT_NE( SelectAWorker( local ), nullptr );
+	ASSERT_TRUE( RunSteps( 4 ) );
+	uint32_t width = 0, height = 0;
+	Q_Rasterizer::GetRenderAreaSize( width, height );
+
+	// the last request the path manager answered is one no unit of the selection would make, so a query from the
+	// interface that kept the selection's request would show in the hash
+	ASSERT_NE( g_PathManager, nullptr );
+	PathRequest odd = GetDefaultPathRequest();
+	odd.movementClass = 1;
+	odd.passMask = 0x41;
+	g_PathManager->SetRequest( odd );
+	g_PathManager->SetSearcherRequests();
+
+	const uint32_t turn = g_TurnController.GetTurnNumber();
+	const uint64_t before = g_StateHashRegistry.Compute();
+	uint32_t	   t = g_GameClock.GetRenderTime();
+	uint32_t	   valid = 0;
+	auto		   sweep = [&]() {
+		  for ( int32_t i = 0; i < 24; i++ ) {
+			  const int32_t x = static_cast<int32_t>( width ) / 5 + ( i % 6 ) * static_cast<int32_t>( width / 10 );
+			  const int32_t y = static_cast<int32_t>( height ) / 6 + ( i / 6 ) * static_cast<int32_t>( height / 10 );
+			  g_GameMouse.OnMouseMove( x, y );
+			  g_GameMouse.Update( t += 16 );
+			  g_GameMouse.DrawPlacementPreview();
+			  g_GameMouse.DrawFootprintDecal();
+			  valid += g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1u : 0u;
+		  }
+	};
+	for ( int32_t type : { FARM_TYPE, MINE_TYPE } ) {
+		g_GameMouse.BeginPlacement( type );
+		ASSERT_TRUE( g_GameMouse.IsPlacing() );
+		g_GameMouse.SetPlacementSpin( true, true );
+		sweep();
+		g_GameMouse.EndPlacement();
+	}
+	g_GameMouse.BeginTargetingMode( GameMouse::MODE_GUARD );
+	sweep();
+	g_GameMouse.ResetMode();
+	g_GameMouse.BeginSpellTargeting( 0 );
+	sweep();
+	g_GameMouse.EndSpellTargeting();
+	sweep(); // hovering with the worker: the move cursor asks whether it can walk there
+
+	EXPECT_GT( valid, 0u ) << "some site on the screen was valid";
+	for ( int32_t kind : { GameMouse::DECAL_FOOTPRINT, GameMouse::DECAL_GUARD, GameMouse::DECAL_CATAPULT } ) {
+		EXPECT_NE( g_GameMouse.GetDecal( kind ), 0u ) << "pointer decal " << kind << " made at the game's first frame";
+	}
+	EXPECT_TRUE( g_GameMouse.HasCornerMarkers() );
+	ASSERT_EQ( g_TurnController.GetTurnNumber(), turn ) << "no step ran in between";
+	EXPECT_EQ( g_StateHashRegistry.Compute(), before );
 }

@@ -596,6 +596,8 @@ TEST( GameMouseHoverFacts, TheCursorFollowsWhatLiesUnderThePointer ) {
 			  t.unitOwn = true;
 		  },
 		  21 },
+		{ "workers where the first unit cannot walk", 2, 0, []( OrderTargets &, OrderSelection &s ) { s.firstCanReachPointer = false; }, 32 },
+		{ "units where the first unit cannot walk", 3, 0, []( OrderTargets &, OrderSelection &s ) { s.firstCanReachPointer = false; }, 32 },
 		{ "a building that cannot reach the pointer", 1, 0, []( OrderTargets &, OrderSelection &s ) { s.canReachPointer = false; }, 32 },
 		{ "an aiming building over an enemy", 1, 0,
 		  []( OrderTargets &t, OrderSelection &s ) {

@@ -163,4 +163,25 @@ TEST_F( PlayerScorePanelTest, RowsTheTemplateLacksAreLeftOut ) {
 	bare.Unload();
 }
 
+TEST_F( PlayerScorePanelTest, EachNameIsTheOnlyLineOfItsListAndALongNameIsCut ) {
+	ASSERT_NO_FATAL_FAILURE( Build( 8 ) );
+	g_PlayerScoreServices.getSlot = []( int32_t slot, int32_t &type, int32_t &team, Q_String &name ) {
+		type = slot < 2 ? 3 : 0;
+		team = slot;
+		static const std::u16string longName( 5000, u'x' );
+		name = slot == 1 ? Q_String( u"%s", longName.c_str() ) : Q_String( "P%d", slot );
+		return true;
+	};
+	panel.OnInit();
+	panel.OnInit(); // pushed again: the lists are emptied first
+	ASSERT_EQ( panel.GetRowCount(), 2u );
+	for ( int32_t row = 0; row < 2; row++ ) {
+		EXPECT_EQ( panel.GetNameLines( row ).GetCount(), 1u );
+		EXPECT_EQ( panel.GetNameLines( row ).GetBlockCount(), 1u ) << "one node per block, nothing kept over";
+	}
+	EXPECT_EQ( panel.GetNameLines( 1 ).GetHeadNode()->data.GetLength(), 4096u ) << "a line holds at most 4096 units";
+	EXPECT_EQ( Text( panel.GetNameControl( 1 ) ).size(), 4096u );
+	EXPECT_EQ( panel.GetNameLines( 2 ).GetCount(), 0u );
+}
+
 } // namespace
