@@ -10,6 +10,8 @@
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Timer.h"
 
+#include <initializer_list>
+
 MainFrame g_MainFrame;
 
 uint8_t			 g_InSimulationStep = 0;
@@ -21,6 +23,10 @@ Q_RunningAverage g_TurnTimeAverage;
 Q_RunningAverage g_StepTimeAverage;
 Q_RunningAverage g_RenderTimeAverage;
 PerformanceStats g_PerformanceStats;
+
+namespace {
+constexpr float RATE_WINDOW_SECONDS = 1.0f; // the turn, step and frame rates average over a second
+} // namespace
 
 /*
 ================
@@ -59,9 +65,12 @@ void MainFrame::Reset() {
 	g_TurnTimeAverage.Reset();
 	g_StepTimeAverage.Reset();
 	g_RenderTimeAverage.Reset();
-	g_PerformanceStats.turnRate.Kill();
-	g_PerformanceStats.stepRate.Kill();
-	g_PerformanceStats.frameRate.Kill();
+	// Cleared, not killed: a killed counter's timer stands still, so every later drawn frame would read as taking
+	// no time and the rate would stay at its unbounded value (the camera's scroll step divides by it).
+	for ( Q_FrameRateCounter *c : { &g_PerformanceStats.turnRate, &g_PerformanceStats.stepRate, &g_PerformanceStats.frameRate } ) {
+		c->Clear();
+		c->SetWindow( RATE_WINDOW_SECONDS );
+	}
 	g_TurnController.Reset();
 }
 

@@ -94,15 +94,15 @@ void Q_KeyCommandTable::BindKey( Q_Input::KeyHandler handler, uint32_t key, int3
 	if ( record == nullptr ) {
 		return;
 	}
-	Q_KeyBinding binding;
-	memset( &binding, 0, sizeof( binding ) );
+	// filled in its node: a binding is large (a pair for every slot) and a build appends thousands
+	static const Q_KeyBinding empty = {};
+	Q_KeyBinding			 &binding = record->keys.Append( empty )->data;
 	binding.key = key;
 	binding.modifiers = modifiers;
 	binding.down = down;
 	Q_KeyHandlerPair &pair = binding.slots[Q_Input::GetKeySlot( modifiers, down )];
 	pair.handler = handler;
 	pair.user = user;
-	record->keys.Append( binding );
 }
 
 /*
@@ -294,6 +294,8 @@ void Q_KeyCommandTable::EmptyContext( Q_InputContext &record ) {
 	record.moveUser = nullptr;
 	record.wheelHandler = nullptr;
 	record.wheelUser = nullptr;
-	record.keys.Reinitialize( kKeyBlock, kKeyBlock );
+	// a context is emptied to be filled again, mostly with as many bindings: its first node block takes them all
+	const unsigned int held = record.keys.GetCount();
+	record.keys.Reinitialize( held > kKeyBlock ? held : kKeyBlock, kKeyBlock );
 	record.buttons.Reinitialize( kButtonBlock, kButtonBlock );
 }

@@ -527,6 +527,10 @@ void Research( int32_t technique ) {
 	if ( !ReadyBuilding( b ) || s.getTechnique == nullptr || s.hasResearched == nullptr ) {
 		return;
 	}
+	// only at a building of the type the technique is enabled for
+	if ( Svc().getResearchBuilding == nullptr || Svc().getResearchBuilding( technique ) != b.type || b.type < 0 ) {
+		return;
+	}
 	const int32_t  slot = LocalSlot();
 	const int32_t  level = s.getTechLevel != nullptr ? s.getTechLevel( slot ) : 0;
 	ConsoleTypeRow row;
@@ -710,6 +714,15 @@ void Run( uint32_t action, bool pressed, uint32_t modifiers ) {
 			return;
 		case 83: StepMusic( MUSIC_STEP ); return;
 		case 84: StepMusic( -MUSIC_STEP ); return;
+		case 87:
+		case 88:
+		case 89:
+		case 90:
+			// the gear of card slots 0 to 3, whatever keys are held
+			if ( !Paused() && Console() != nullptr ) {
+				Console()->UseGearSlot( static_cast<int32_t>( action - 87 ), 0 );
+			}
+			return;
 		case 91:
 			if ( !Paused() && OwnSelection() ) {
 				g_GameCommandQueue.WriteIssueOrderType1( ComputeModifierWord( modifiers ) );

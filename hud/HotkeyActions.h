@@ -45,6 +45,8 @@ struct HotkeyServices {
 	bool ( *canCastGlobalSpell )( int32_t slot, int32_t player ) = nullptr;
 	// The building type the type upgrades into; -1 none.
 	int32_t ( *getUpgradeTarget )( int32_t buildingType ) = nullptr;
+	// The building type that researches the technique when the technique is enabled for it; -1 otherwise.
+	int32_t ( *getResearchBuilding )( int32_t technique ) = nullptr;
 	// The unit type's record allows order mode 1.
 	bool ( *allowsOrderMode1 )( int32_t unitType ) = nullptr;
 	// The game mouse: the local player's units inside the whole screen's frustum replace the selection.

@@ -1,5 +1,6 @@
 #include "main/ConsoleBindings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -257,6 +258,18 @@ void SelectNextBurningBuilding() {
 	g_GameCamera.CentreOn( b->position.x, b->position.y );
 }
 
+// A gear's place on the unit card: where its type stands among the unit type's four battle-gear slots, so no two
+// of a unit's gear share a place; gear the type does not carry by default (given by a script) has none (-1).
+int32_t GearCardSlot( const Unit &unit, int32_t gearType ) {
+	const UnitTypeRecord *t = unit.GetTypeRecord();
+	for ( int32_t i = 0; t != nullptr && gearType >= 0 && i < 4; i++ ) {
+		if ( UnitTypeValue::DefaultGear( *t, i ) == gearType ) {
+			return i;
+		}
+	}
+	return -1;
+}
+
 void BindServices() {
 	GameConsoleServices &s = g_GameConsoleServices;
 	s.getLocalSlot = LocalSlot;
@@ -422,7 +435,37 @@ void BindServices() {
 		gear != nullptr ? g_BattleGearManager.ShowTargetCircle( gear ) : g_BattleGearManager.HideTargetCircle();
 	};
 	s.getCommandKey = [] { return static_cast<int32_t>( g_TurnController.GetTurnNumber() + 1 ); };
-	// getUnitGear stays unbound: the gear type rows do not name their card slot yet, so no gear has a slot.
+	s.getUnitGear = []( uint32_t handle, uint32_t index, ConsoleGearView &out ) {
+		const Unit		 *u = g_UnitManager.GetUnitByHandle( ObjectHandle( handle ) );
+		const BattleGear *g = u != nullptr ? g_BattleGearManager.GetUnitGear( u, index ) : nullptr;
+		if ( g == nullptr ) {
+			return false;
+		}
+		out = ConsoleGearView();
+		out.id = g->id;
+		out.type = g->type;
+		out.cardSlot = GearCardSlot( *u, g->type );
+		out.activation = g->GetActivationKind();
+		const Player *owner = g_PlayerManager.GetPlayer( u->GetPlayer() );
+		out.purchased = owner != nullptr && g->type >= 0 && owner->HasPurchasedBattleGear( static_cast<uint32_t>( g->type ) );
+		out.ready = g->IsReady();
+		out.on = g->IsActive();
+		out.switchable = g->CanSwitchOff();
+		out.readiness = g->GetRechargeProgress();
+		out.recharging = !out.ready && out.readiness < 1.0f && g->GetRechargeTime() > 0.0f;
+		if ( const BattleGearTypeRecord *row = g->typeRow ) {
+			out.image = row->field8;
+			out.onImage = row->field9;
+			out.purchasePower = row->field16;
+		}
+		return true;
+	};
+	// a replay's playback speed: the turn controller's step-length factor (1, 2/3 or 1/2)
+	s.setStepFactor = []( float factor ) {
+		if ( std::isfinite( factor ) && factor > 0.0f ) {
+			g_TurnController.timeScale = factor;
+		}
+	};
 	s.canCastSpell = []( int32_t spell, int32_t slot ) { return g_GlobalSpellManager.CanCast( spell, slot ); };
 	s.getSpellCost = []( int32_t spell ) {
 		const NameTwentyValueRecord *row = GetGlobalSpellRow( spell );

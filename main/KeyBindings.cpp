@@ -7,7 +7,9 @@
 #include "app/MainFrame.h"
 #include "base/Q_PathString.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingCommandSlots.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/BuildingTypeFields.h"
 #include "hud/GameCamera.h"
 #include "hud/SelectionManager.h"
 #include "hud/GameConsole.h"
@@ -97,6 +99,14 @@ void BindHotkeyServices() {
 		}
 		const BuildingTypeRecord *row = DatLoader::GetBuildingType( type );
 		return row->IsPresent() ? row->field32 : -1;
+	};
+	s.getResearchBuilding = []( int32_t technique ) {
+		if ( technique < 0 || g_DatabaseTables[28] == nullptr || static_cast<uint32_t>( technique ) >= g_DatabaseTableLengths[28] ||
+			 !g_BuildingCommandSlots.IsTechniqueOffered( technique ) ) {
+			return -1;
+		}
+		const TechniqueTypeRecord *row = DatLoader::GetTechniqueType( technique );
+		return row->IsPresent() ? TechniqueValue::ResearchBuilding( *row ) : -1;
 	};
 	s.allowsOrderMode1 = []( int32_t ) { return true; };
 	s.selectUnitsOnScreen = [] {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,9 +24,11 @@
 #include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
+#include "hud/HotkeyActions.h"
 #include "hud/InfoPanel.h"
 #include "render/device/Q_Rasterizer.h"
 #include "hud/SelectionManager.h"
+#include "powers/BattleGearManager.h"
 #include "powers/GlobalSpellManager.h"
 #include "qz/SourceDir.h"
 #include "script/ScriptManager.h"
@@ -104,6 +108,8 @@ const std::set<std::string> BOUND = {
 	"g_GameConsoleServices.canPurchaseGear",
 	"g_GameConsoleServices.setGearRangePreview",
 	"g_GameConsoleServices.getCommandKey",
+	"g_GameConsoleServices.getUnitGear",
+	"g_GameConsoleServices.setStepFactor",
 	"g_ConsoleTargeting.startMode",
 	"g_ConsoleTargeting.clearMode",
 	"g_ConsoleTargeting.showCursor",
@@ -235,6 +241,15 @@ TEST_F( GameConsoleServicesTest, SessionEntriesFollowTheGame ) {
 	console->Refresh();
 	EXPECT_NE( console->GetCardKind(), -1 ) << "no replay panel in a skirmish";
 	g_GameOptions.gameType = type;
+
+	// the replay panel's speeds are the turn controller's step-length factor; one not above 0 is refused
+	s.setStepFactor( 0.5f );
+	EXPECT_EQ( g_TurnController.timeScale, 0.5f );
+	for ( float bad : { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN() } ) {
+		s.setStepFactor( bad );
+		EXPECT_EQ( g_TurnController.timeScale, 0.5f ) << bad;
+	}
+	s.setStepFactor( 1.0f );
 
 	// the rules' two health thresholds, low then middle
 	ASSERT_NE( g_GameConstants, nullptr );
@@ -455,6 +470,64 @@ TEST_F( GameConsoleServicesTest, TheHelpOfTheButtonUnderThePointerShowsAfterTheH
 			<< c.what << ": " << content;
 		console->SetSpellPanelOpen( false );
 	}
+}
+
+} // namespace
+
+namespace {
+
+// A hero's four gear take the card slots of its type's four gear fields; the gear keys use the slot they name.
+TEST_F( GameConsoleServicesTest, AHerosGearTakesItsTypesCardSlotsAndTheGearKeysUseThem ) {
+	ASSERT_NO_FATAL_FAILURE( Start() );
+	const GameConsoleServices &s = g_GameConsoleServices;
+	const Unit				  *first = FirstUnit( false ) != nullptr ? FirstUnit( false ) : FirstUnit( true );
+	ASSERT_NE( first, nullptr );
+	Q_Matrix at;
+	at.SetTranslationXYZ( first->position.x, first->position.y, first->position.z );
+	Unit *hero = g_UnitManager.CreateUnit( 3, local, at, 1.0f, -1, false );
+	ASSERT_NE( hero, nullptr );
+	const uint32_t handle = static_cast<uint32_t>( hero->GetHandle() );
+
+	// the sample hero type carries gear 1, 3, 42 and 13 in that order; gear 3 must be bought first
+	std::map<int32_t, ConsoleGearView> byType;
+	ConsoleGearView					   view;
+	for ( uint32_t k = 0; k < 8 && s.getUnitGear( handle, k, view ); k++ ) {
+		byType[view.type] = view;
+	}
+	const int32_t order[4] = { 1, 3, 42, 13 };
+	ASSERT_EQ( byType.size(), 4u );
+	for ( int32_t slot = 0; slot < 4; slot++ ) {
+		ASSERT_EQ( byType.count( order[slot] ), 1u ) << "gear " << order[slot];
+		const ConsoleGearView &g = byType[order[slot]];
+		EXPECT_EQ( g.cardSlot, slot ) << "gear " << g.type;
+		EXPECT_EQ( g.id, g_BattleGearManager.FindUnitGear( hero, g.type )->id );
+	}
+	EXPECT_TRUE( byType[1].purchased );
+	EXPECT_FALSE( byType[3].purchased ) << "the Blessed Blade is for sale";
+	EXPECT_EQ( byType[42].activation, 1 ) << "Healing Touch is aimed";
+	EXPECT_FALSE( s.getUnitGear( handle, 4, view ) );
+	EXPECT_FALSE( s.getUnitGear( 0xFFFFFFFFu, 0, view ) ) << "no unit, no gear";
+
+	// gear given by a script that the type does not carry has no card slot
+	ASSERT_TRUE( g_BattleGearManager.GiveToUnit( const_cast<Unit *>( first ), 42, false ) );
+	const uint32_t firstHandle = static_cast<uint32_t>( first->GetHandle() );
+	bool		   found = false;
+	for ( uint32_t k = 0; k < 8 && s.getUnitGear( firstHandle, k, view ); k++ ) {
+		if ( view.type == 42 ) {
+			found = true;
+			EXPECT_EQ( view.cardSlot, -1 );
+		}
+	}
+	EXPECT_TRUE( found );
+
+	// the hero alone selected: the key of card slot 2 aims its Healing Touch
+	g_SelectionManager.ClearSelection();
+	g_SelectionManager.AddUnit( hero, false );
+	ASSERT_TRUE( byType[42].ready );
+	hotkeys::Run( 89, true, 0 );
+	EXPECT_EQ( g_GameMouse.GetMode(), 9 ) << "the gear targeting";
+	g_GameMouse.SetMode( 0 );
+	g_SelectionManager.ClearSelection();
 }
 
 } // namespace

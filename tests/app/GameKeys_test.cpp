@@ -51,7 +51,7 @@ protected:
 	}
 };
 
-TEST_F( GameKeysTest, GroupsPauseAndTheGameMenu ) {
+TEST_F( GameKeysTest, GroupsScrollingPauseAndTheGameMenu ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	const int32_t		local = g_PlayerManager.GetLocalPlayerSlot();
 	std::vector<Unit *> mine;
@@ -97,6 +97,15 @@ TEST_F( GameKeysTest, GroupsPauseAndTheGameMenu ) {
 	Tap( input::DIK_1 );
 	EXPECT_TRUE( WaitFor( [&] { return distance() < before * 0.5f; } ) ) << "1 twice within a second centres the camera";
 	g_HotkeyServices.getTickCount = nullptr;
+
+	// the arrow keys: a held Right arrow keeps moving the target right until it is let go
+	const float x0 = g_GameCamera.GetTargetX();
+	input::InjectKey( input::DIK_RIGHT, true );
+	EXPECT_TRUE( WaitFor( [&] { return g_GameCamera.GetTargetX() > x0 + 0.5f; } ) )
+		<< "Right arrow held scrolls right (flag " << g_GameCamera.Keys().right << ")";
+	input::InjectKey( input::DIK_RIGHT, false );
+	Frames( 3 );
+	EXPECT_FALSE( g_GameCamera.Keys().right );
 
 	// pause and resume
 	ASSERT_FALSE( g_GameClock.IsPaused() );

@@ -425,6 +425,13 @@ TEST_F( HotkeyBinderTest, TrainingAndResearchAtTheOwnBuilding ) {
 	EXPECT_TRUE( Ids().empty() ) << "another player's building, an unfinished one";
 
 	g_HotkeyBinder.SetBaseContext( 11 );
+	static int32_t s_researchBuilding = -1; // technique 33 enabled for no building type
+	g_HotkeyServices.getResearchBuilding = []( int32_t technique ) { return technique == 33 ? s_researchBuilding : -1; };
+	Tap( DIK_A );
+	s_researchBuilding = 9;
+	Tap( DIK_A );
+	EXPECT_TRUE( Ids().empty() ) << "not enabled for a building type, enabled for another type than the selected one";
+	s_researchBuilding = 12;
 	Tap( DIK_A );
 	cmds = Commands();
 	ASSERT_EQ( cmds.size(), 1u );
