@@ -395,7 +395,7 @@ void StagingRows::ClearUnusedRows() {
 			if ( host && g_GameSetup.slots[slot].team > count ) {
 				sender->Team( 0, slot );
 			}
-			for ( int32_t j = 0; j < count; j++ ) {
+			for ( int32_t j = 1; j < count; j++ ) {
 				if ( !rows[j].hasRecord || rows[j].record.type == 0 ) {
 					SwapRows( i, j );
 					break;
