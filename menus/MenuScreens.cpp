@@ -14,6 +14,7 @@
 #include "menus/LanDialogs.h"
 #include "menus/LanGameBrowser.h"
 #include "menus/StagingRoom.h"
+#include "menus/GameSettingsScreen.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -48,6 +49,7 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 42, &g_PasswordDialog },
 	{ 43, &g_ConnectingDialog },
 	{ 36, &g_StagingRoom },
+	{ 35, &g_GameSettingsScreen },
 };
 // clang-format on
 const uint32_t g_MenuScreenListCount = sizeof( g_MenuScreenList ) / sizeof( g_MenuScreenList[0] );
