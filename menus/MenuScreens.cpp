@@ -15,6 +15,7 @@
 #include "menus/LanGameBrowser.h"
 #include "menus/StagingRoom.h"
 #include "menus/GameSettingsScreen.h"
+#include "menus/HostGameDialog.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -50,6 +51,7 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 43, &g_ConnectingDialog },
 	{ 36, &g_StagingRoom },
 	{ 35, &g_GameSettingsScreen },
+	{ 32, &g_HostGameDialog },
 };
 // clang-format on
 const uint32_t g_MenuScreenListCount = sizeof( g_MenuScreenList ) / sizeof( g_MenuScreenList[0] );
