@@ -328,6 +328,15 @@ void BindPlayScreens() {
 		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
 	};
 	g_ObjectiveServices.appendHintHistory = []( const Q_String &text ) { g_ObjectivesLog.AddHint( text ); };
+	// the networked start from the staging room: the menus (and their scene) go before the game loads
+	g_AppServices.closeSetupScreens = [] {
+		if ( g_MenuManager.GetState() != MenuManager::STATE_NONE ) {
+			g_NetworkSession.SetChatCallback( nullptr, nullptr );
+			g_UnitManager.SetUnitDamageEnabled( true );
+			g_MenuManager.LeaveMenus( true );
+			g_GameInterface.LeaveFrontEnd();
+		}
+	};
 }
 
 } // namespace
@@ -417,6 +426,7 @@ void UnbindMenus() {
 	g_ProfileServices = ProfileServices();
 	g_GameInitServices.getDefaultGameSpeed = nullptr;
 	g_AppServices.freeStagingRoomLevels = nullptr;
+	g_AppServices.closeSetupScreens = nullptr;
 }
 
 void FormatMenusTrace( char *out, unsigned int size ) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/AppServices.h"
+#include "app/ApplicationObject.h"
 #include "app/GameSetup.h"
+#include "app/MainFrame.h"
 #include "menus/MapCatalogue.h"
 #include "menus/MenuLists.h"
 #include "menus/MenuManager.h"
@@ -163,8 +166,21 @@ void LanGameBrowser::ShowPlaceholder( bool on ) {
 	}
 }
 
+void LanGameBrowser::EnterLanPlay() {
+	if ( g_AppServices.setTurnsActive != nullptr ) {
+		g_AppServices.setTurnsActive( false, 0 );
+	}
+	if ( g_NetworkSession.GetMode() == 0 ) {
+		g_NetworkSession.SetMode( 2, false );
+	}
+	g_ApplicationObject.SetState( APP_STATE_NETWORK_GAME );
+}
+
 void LanGameBrowser::OnInit() {
 	UiWindow::OnInit();
+	if ( g_NetworkSession.GetMode() == 0 ) {
+		EnterLanPlay();
+	}
 	joined = false;
 	connecting = false;
 	games.Clear();

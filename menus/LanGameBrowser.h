@@ -90,6 +90,8 @@ public:
 	// The command line asked to host or join: connects to its address, or hosts on a random map.
 	void		RunAutomaticStart();
 	void		Back();
+	// The way into LAN play from local play: turns off, the session a client, the network game state.
+	static void EnterLanPlay();
 
 	const LanGameList &GetGames() const { return games; }
 	LanGameList		  &GetGames() { return games; }
