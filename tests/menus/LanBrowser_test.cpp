@@ -4,6 +4,7 @@
 // accepted join only after its wait, never once cancelled.
 #include "tests/net/SessionFixture.h"
 
+#include <cfenv>
 #include <cstring>
 
 #include "app/GameOptions.h"
@@ -111,6 +112,8 @@ TEST( LanGameListTest, TheSixtyFifthAnnouncerIsIgnored ) {
 class LanBrowserTest : public SessionTest {
 protected:
 	void SetUp() override {
+		// the session's address resolution sets the program's floating-point mode; later suites expect theirs
+		std::fegetenv( &keptFloatingPoint );
 		SessionTest::SetUp();
 		g_MenuManager.Reset();
 		g_LanGameBrowser.GetGames().Clear();
@@ -126,6 +129,7 @@ protected:
 		g_MenuManager.ClearActions();
 		g_MenuManager.Reset();
 		SessionTest::TearDown();
+		std::fesetenv( &keptFloatingPoint );
 	}
 	RemoteEnd &Announce( int i, const std::u16string &listing ) {
 		RemoteEnd	   &h = AddRemote( i, 7175 );
@@ -149,6 +153,7 @@ protected:
 	}
 
 	static inline uint32_t s_Now = 0;
+	std::fenv_t			   keptFloatingPoint;
 	uint32_t ( *keptClock )() = nullptr;
 };
 

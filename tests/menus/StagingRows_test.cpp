@@ -3,6 +3,7 @@
 // fit are cleared by the host alone), leaving when the host or the local player goes, and the start rule.
 #include "tests/net/SessionFixture.h"
 
+#include <cfenv>
 #include <string>
 #include <vector>
 
@@ -212,7 +213,19 @@ TEST_F( StagingRowsTest, OutOfRangeRecordValuesSelectNothing ) {
 
 // The host's start rule on the game's session: alone no start; a computer counts and is ready; an unready
 // human holds the start.
-class StagingStartTest : public SessionTest {};
+class StagingStartTest : public SessionTest {
+protected:
+	// the session's address resolution sets the program's floating-point mode; later suites expect theirs
+	void SetUp() override {
+		std::fegetenv( &kept );
+		SessionTest::SetUp();
+	}
+	void TearDown() override {
+		SessionTest::TearDown();
+		std::fesetenv( &kept );
+	}
+	std::fenv_t kept;
+};
 
 TEST_F( StagingStartTest, TheHostStartsWithTwoPlayersAllReady ) {
 	g_GameSetup.playerCount = 4;
