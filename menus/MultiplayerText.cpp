@@ -22,6 +22,8 @@ uint32_t Pick( const uint32_t ( &table )[N], int32_t index ) {
 }
 
 void TextOf( Q_String &out, uint32_t id ) {
+	// the browser's table is fetched each time: leaving the menus unloads the screens and their tables
+	MultiplayerText::Reset();
 	MultiplayerText::Init();
 	out.Clear();
 	if ( id != 0 && s_Table != nullptr && s_Table->data != nullptr ) {

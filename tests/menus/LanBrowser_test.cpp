@@ -10,6 +10,7 @@
 #include "app/GameOptions.h"
 #include "menus/LanDialogs.h"
 #include "menus/LanGameBrowser.h"
+#include "menus/MapCatalogue.h"
 #include "menus/MenuManager.h"
 #include "menus/MultiplayerText.h"
 
@@ -126,6 +127,7 @@ protected:
 	}
 	void TearDown() override {
 		ConnectingDialog::now = keptClock;
+		MapCatalogue::Clear();
 		g_MenuManager.ClearActions();
 		g_MenuManager.Reset();
 		SessionTest::TearDown();
