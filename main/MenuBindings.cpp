@@ -34,6 +34,7 @@
 #include "menus/StatsScreens.h"
 #include "menus/TutorialSelect.h"
 #include "units/UnitManagerClass.h"
+#include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "persist/SaveFile.h"
 #include "platform/win/Clock.h"
@@ -328,6 +329,15 @@ void BindPlayScreens() {
 		g_ApplicationObject.SetState( APP_STATE_NEW_GAME );
 	};
 	g_ObjectiveServices.appendHintHistory = []( const Q_String &text ) { g_ObjectivesLog.AddHint( text ); };
+	// the networked start from the staging room: the menus (and their scene) go before the game loads
+	g_AppServices.closeSetupScreens = [] {
+		if ( g_MenuManager.GetState() != MenuManager::STATE_NONE ) {
+			g_NetworkSession.SetChatCallback( nullptr, nullptr );
+			g_UnitManager.SetUnitDamageEnabled( true );
+			g_MenuManager.LeaveMenus( true );
+			g_GameInterface.LeaveFrontEnd();
+		}
+	};
 }
 
 } // namespace
@@ -417,6 +427,7 @@ void UnbindMenus() {
 	g_ProfileServices = ProfileServices();
 	g_GameInitServices.getDefaultGameSpeed = nullptr;
 	g_AppServices.freeStagingRoomLevels = nullptr;
+	g_AppServices.closeSetupScreens = nullptr;
 }
 
 void FormatMenusTrace( char *out, unsigned int size ) {
@@ -428,5 +439,16 @@ void FormatMenusTrace( char *out, unsigned int size ) {
 	if ( stats != nullptr && g_GameInterface.IsStatsScreenOpen() ) {
 		std::snprintf( out, size, "stats=%d counted=%d result=%s", stats->GetPanel(), stats->IsCounting() ? 0 : 1,
 					   stats->GetResultName() );
+		return;
+	}
+	// a networked set-up in the menus: the session's mode and port, the slots taken and ready, the set-up checksum
+	if ( g_NetworkSession.GetMode() != 0 && g_MenuManager.GetState() != MenuManager::STATE_NONE ) {
+		uint32_t occupied = 0, ready = 0;
+		for ( int32_t s = 0; s < GameSetup::NUM_PLAYER_SLOTS; s++ ) {
+			occupied |= g_GameSetup.slots[s].takingPart ? 1u << s : 0u;
+			ready |= g_GameSetup.slots[s].takingPart && g_GameSetup.slots[s].ready ? 1u << s : 0u;
+		}
+		std::snprintf( out, size, "net=%d port=%u occupied=%02x ready=%02x setup=%08x", g_NetworkSession.GetMode(),
+					   static_cast<unsigned>( g_NetworkSession.GetPort() ), occupied, ready, GameCommandQueue::ComputeSetupChecksum() );
 	}
 }

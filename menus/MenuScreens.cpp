@@ -11,6 +11,11 @@
 #include "menus/SkirmishSetup.h"
 #include "menus/LoadGameScreen.h"
 #include "menus/TutorialSelect.h"
+#include "menus/LanDialogs.h"
+#include "menus/LanGameBrowser.h"
+#include "menus/StagingRoom.h"
+#include "menus/GameSettingsScreen.h"
+#include "menus/HostGameDialog.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -40,6 +45,13 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ MenuManager::STATE_EXIT_CONFIRM, &g_ExitConfirmDialog },
 	{ 25, &g_NameEntryDialog },
 	{ 27, &g_NewProfileDialog },
+	{ 31, &g_LanGameBrowser },
+	{ MenuManager::STATE_MULTIPLAYER_MESSAGE, &g_MultiplayerMessageDialog },
+	{ 42, &g_PasswordDialog },
+	{ 43, &g_ConnectingDialog },
+	{ 36, &g_StagingRoom },
+	{ 35, &g_GameSettingsScreen },
+	{ 32, &g_HostGameDialog },
 };
 // clang-format on
 const uint32_t g_MenuScreenListCount = sizeof( g_MenuScreenList ) / sizeof( g_MenuScreenList[0] );

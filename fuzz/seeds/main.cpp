@@ -1222,6 +1222,23 @@ void StagingSeeds() {
 		 Seed( "game_info", name, bytes );
 	};
 	listing( "sample" );
+	{
+		// the LAN browser's announcers: a count byte, then the texts as the session names them, 0 between
+		std::vector<uint8_t> lan{ 3 };
+		for ( const char16_t c : Listing( fields ) ) {
+			lan.push_back( static_cast<uint8_t>( c ) );
+		}
+		Seed( "lan_announcement", "three", lan );
+		lan[0] = 70;
+		Seed( "lan_announcement", "seventy", lan );
+		// the staging rows: 4 players, local slot 1 on a client; the host and the client playing
+		std::vector<uint8_t> rows{ 4, 2, 3, 3, 1, 1, 0, 1, 0, 0, 3, 3, 1, 2, 1, 0, 0, 0 };
+		Seed( "staging_sync", "two_players", rows );
+		rows[0] = 6;
+		rows[1] = 0x81;
+		rows[5] = 9;
+		Seed( "staging_sync", "host_of_six", rows );
+	}
 	fields[12] = u"8";
 	listing( "full" );
 	fields[15] = u"9000";
