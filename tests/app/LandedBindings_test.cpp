@@ -16,9 +16,11 @@
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
 #include "orders/WorkerServices.h"
+#include "powers/PowersServices.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitTypeFields.h"
+#include "world/DynamicModelAttachmentManager.h"
 #include "world/FogOfWar.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -146,4 +148,46 @@ TEST_F( LandedBindingsTest, TheCatapultsScreenTestsUseTheFramesCamera ) {
 	EXPECT_LT( y, height );
 	Q_Vector behind( eye.x + ( eye.x - target.x ), eye.y + ( eye.y - target.y ), eye.z + ( eye.z - target.z ), 1.0f );
 	EXPECT_FALSE( g_CatapultServices.projectToScreen( behind, x, y ) );
+}
+
+// A gameplay effect's model appears on the unit's bone with the effect's opacity and goes back to the pool when the
+// effect removes it; a second removal and a model without a matching bone change nothing.
+TEST_F( LandedBindingsTest, AnEffectsModelAppearsOnTheUnitAndGoesOnRemoval ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_PowersServices.attachModel, nullptr );
+	ASSERT_NE( g_PowersServices.removeModel, nullptr );
+	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
+	ASSERT_NE( archer, nullptr );
+	Q_Matrix at;
+	at.SetTranslationXYZ( archer->position.x + 3.0f, archer->position.y, archer->position.z );
+	Unit *swordsman = g_UnitManager.CreateUnit( 1, 0, at, 1.0f, -1, true );
+	ASSERT_NE( swordsman, nullptr );
+	int32_t bit = -1, missing = -1;
+	for ( int32_t b = 0; b < 32; b++ ) {
+		const bool has = swordsman->FindBoneByFlagBit( static_cast<uint32_t>( b ) ) >= 0;
+		bit = bit < 0 && has ? b : bit;
+		missing = missing < 0 && !has ? b : missing;
+	}
+	ASSERT_GE( bit, 0 );
+	ASSERT_GE( missing, 0 );
+	const uint32_t used = g_DynamicModelAttachmentManager.GetUsedCount();
+
+	void *kept = g_PowersServices.attachModel( swordsman, 25, bit, 0.4f );
+	ASSERT_NE( kept, nullptr );
+	ASSERT_EQ( swordsman->GetAttachmentCount(), 1u );
+	DynamicModelAttachment *a = swordsman->GetAttachment( 0 );
+	EXPECT_EQ( a, kept );
+	EXPECT_NE( a->GetModelInstance(), nullptr ) << "the model is made";
+	EXPECT_FLOAT_EQ( a->GetOpacity(), 0.4f );
+	EXPECT_EQ( g_DynamicModelAttachmentManager.GetUsedCount(), used + 1 );
+
+	EXPECT_EQ( g_PowersServices.attachModel( swordsman, 25, missing, 1.0f ), nullptr ) << "no bone of that flag";
+	EXPECT_EQ( swordsman->GetAttachmentCount(), 1u );
+
+	g_PowersServices.removeModel( swordsman, kept );
+	EXPECT_EQ( swordsman->GetAttachmentCount(), 0u );
+	EXPECT_EQ( g_DynamicModelAttachmentManager.GetUsedCount(), used );
+	g_PowersServices.removeModel( swordsman, kept );
+	EXPECT_EQ( g_DynamicModelAttachmentManager.GetUsedCount(), used ) << "a second removal releases nothing";
+	g_UnitManager.DeleteUnit( swordsman );
 }

@@ -390,6 +390,8 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_CatapultServices.getRenderAreaSize",
 	"g_ProjectileServices.splashWater",
 	"g_ObjectServices.clearSelection",
+	"g_PowersServices.attachModel",
+	"g_PowersServices.removeModel",
 };
 
 std::string ReadSource( const char *relative ) {
