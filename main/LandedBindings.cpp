@@ -213,6 +213,19 @@ static void ShowPlaceOfPowerOwner( uint32_t hostHandle, int32_t owner ) {
 	}
 }
 
+// An orbiting map object's drawn model for this frame: moved and turned there, hidden where the local player does
+// not see; the simulation's object stays where it is.
+static void PlaceDrawnObject( uint32_t objectHandle, const Q_Vector &position, const Q_Quaternion &heading, bool visible ) {
+	Object		 *o = g_ObjectManager.Resolve( ObjectHandle( objectHandle ) );
+	VisualObject *v = o != nullptr ? dynamic_cast<VisualObject *>( o->GetCompanion() ) : nullptr;
+	if ( v == nullptr ) {
+		return;
+	}
+	v->SetPosition( position );
+	v->StoreOrientation( heading );
+	v->SetHidden( !visible );
+}
+
 // The players' power accumulation: on at every game start; the script's switch turns it off and on.
 static bool s_FateAccumulation = true;
 
@@ -258,6 +271,7 @@ void BindLandedOwners() {
 	g_PowersServices.attachModel = AttachEffectModel;
 	g_PowersServices.removeModel = RemoveEffectModel;
 	g_PowersServices.showPlaceOfPowerOwner = ShowPlaceOfPowerOwner;
+	g_PowersServices.placeDrawnObject = PlaceDrawnObject;
 }
 
 /*
@@ -283,4 +297,5 @@ void UnbindLandedOwners() {
 	g_PowersServices.attachModel = nullptr;
 	g_PowersServices.removeModel = nullptr;
 	g_PowersServices.showPlaceOfPowerOwner = nullptr;
+	g_PowersServices.placeDrawnObject = nullptr;
 }

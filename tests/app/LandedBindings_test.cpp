@@ -4,10 +4,12 @@
 #include "SampleGameFixture.h"
 
 #include "base/Q_Ray.h"
+#include "app/GameClock.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/CatapultServices.h"
+#include "buildings/VisualBuilding.h"
 #include "database/DatLoader.h"
 #include "database/RulesRecords.h"
 #include "database/UnitTypeRecord.h"
@@ -16,6 +18,7 @@
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
 #include "orders/WorkerServices.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "powers/PowersServices.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -25,6 +28,8 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/VisualModelInstance.h"
+#include "world/VisualObject.h"
 
 namespace {
 
@@ -190,4 +195,57 @@ TEST_F( LandedBindingsTest, AnEffectsModelAppearsOnTheUnitAndGoesOnRemoval ) {
 	g_PowersServices.removeModel( swordsman, kept );
 	EXPECT_EQ( g_DynamicModelAttachmentManager.GetUsedCount(), used ) << "a second removal releases nothing";
 	g_UnitManager.DeleteUnit( swordsman );
+}
+
+// A place of power's new owner, or none, places its host's drawn model again at the host so the owner's colour
+// attachments show at once; a handle that names no host changes nothing.
+TEST_F( LandedBindingsTest, ACapturedPlaceOfPowerRefreshesItsHostsModel ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_PowersServices.showPlaceOfPowerOwner, nullptr );
+	Building *b = AnyBuildingOf( 0 );
+	ASSERT_NE( b, nullptr );
+	ASSERT_NE( b->visualBuilding, nullptr );
+	VisualModelInstance *model = dynamic_cast<VisualModelInstance *>( b->visualBuilding->GetModel() );
+	ASSERT_NE( model, nullptr );
+	const uint32_t host = static_cast<BaseObject *>( b )->GetHandle().word;
+	PlaceOfPower  *place = g_PlaceOfPowerManager.CreateAtBuilding( 0, host );
+	ASSERT_NE( place, nullptr );
+	for ( const int32_t owner : { 0, -1 } ) {
+		Q_Matrix away;
+		away.SetTranslationXYZ( 0.0f, 0.0f, -500.0f );
+		model->GetInstance().SetTransform( g_GameClock.GetGameTime(), away );
+		place->owner = owner;
+		place->RefreshColours();
+		const Q_Matrix &w = model->GetInstance().GetWorldMatrix();
+		EXPECT_NEAR( w.m[12], b->position.x, 0.01f ) << "owner " << owner;
+		EXPECT_NEAR( w.m[13], b->position.y, 0.01f ) << "owner " << owner;
+		EXPECT_NEAR( w.m[14], b->position.z, 0.01f ) << "owner " << owner;
+	}
+	g_PlaceOfPowerManager.Release( place );
+	g_PowersServices.showPlaceOfPowerOwner( 0xFFFFFFFFu, 1 );
+}
+
+// An orbiting object's drawn model moves and turns for the frame and hides where the local player does not see,
+// while the map object itself stays where the simulation put it.
+TEST_F( LandedBindingsTest, AnOrbitingObjectsDrawnModelIsPlacedForTheFrame ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_PowersServices.placeDrawnObject, nullptr );
+	VisualObject *v = nullptr;
+	Object		 *o = g_ObjectManager.GetFirst();
+	for ( ; o != nullptr && v == nullptr; o = v == nullptr ? g_ObjectManager.GetNext( o ) : o ) {
+		v = dynamic_cast<VisualObject *>( o->GetCompanion() );
+	}
+	ASSERT_NE( v, nullptr );
+	const Q_Vector	   before = o->position;
+	const Q_Vector	   to( o->position.x + 2.0f, o->position.y - 1.0f, o->position.z + 3.0f );
+	const Q_Quaternion heading( 0.7071068f, 0.0f, 0.0f, 0.7071068f );
+	g_PowersServices.placeDrawnObject( static_cast<BaseObject *>( o )->GetHandle().word, to, heading, false );
+	EXPECT_NEAR( v->position.x, to.x, 0.001f );
+	EXPECT_NEAR( v->position.y, to.y, 0.001f );
+	EXPECT_NEAR( v->position.z, to.z, 0.001f );
+	EXPECT_TRUE( v->IsHidden() );
+	EXPECT_EQ( o->position.x, before.x ) << "the simulation's object is not moved";
+	EXPECT_EQ( o->position.y, before.y );
+	g_PowersServices.placeDrawnObject( static_cast<BaseObject *>( o )->GetHandle().word, to, heading, true );
+	EXPECT_FALSE( v->IsHidden() );
 }

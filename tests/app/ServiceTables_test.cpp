@@ -392,6 +392,8 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_ObjectServices.clearSelection",
 	"g_PowersServices.attachModel",
 	"g_PowersServices.removeModel",
+	"g_PowersServices.showPlaceOfPowerOwner",
+	"g_PowersServices.placeDrawnObject",
 };
 
 std::string ReadSource( const char *relative ) {
