@@ -14,6 +14,10 @@
 #include "database/DatLoader.h"
 #include "database/RulesRecords.h"
 #include "database/UnitTypeRecord.h"
+#include "effects/EffectInstance.h"
+#include "effects/EffectInstanceManager.h"
+#include "effects/engine/Q_EffectDefinition.h"
+#include "effects/engine/Q_EffectRecords.h"
 #include "hud/SelectionManager.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
@@ -26,6 +30,7 @@
 #include "render/modeldata/Q_ModelAttachment.h"
 #include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
+#include "terrain/WeatherSystem.h"
 #include "units/ProjectileServices.h"
 #include "units/Unit.h"
 #include "units/UnitPresentation.h"
@@ -226,6 +231,32 @@ static void PlaceDrawnObject( uint32_t objectHandle, const Q_Vector &position, c
 	v->SetHidden( !visible );
 }
 
+// The rain effect's first path emitter: its live limit, and on its emission key at time 0 the interval (0 keeps
+// it), the amount as the key's speed (its variance kept within 0..2 x the amount) and the emission box.
+static void SetRainEmitter( uint32_t effect, const RainEmitterSettings &settings ) {
+	const EffectInstance	 *instance = g_EffectInstanceManager.GetEffect( effect );
+	const Q_Effect			 *e = instance != nullptr ? instance->GetEffect() : nullptr;
+	const Q_EffectDefinition *definition = e != nullptr ? e->GetDefinitionRecord() : nullptr;
+	Q_PathEmitterDefinition	 *emitter = definition != nullptr ? definition->GetPathEmitter( 0 ) : nullptr;
+	if ( emitter == nullptr ) {
+		return;
+	}
+	emitter->count = settings.limit;
+	void *current = nullptr, *next = nullptr;
+	emitter->keys.track.Lookup( 0.0f, &current, &next );
+	Q_EmitterKey *key = static_cast<Q_EmitterKey *>( current );
+	if ( key == nullptr ) {
+		return;
+	}
+	if ( settings.interval != 0 ) {
+		key->interval = static_cast<uint32_t>( settings.interval );
+	}
+	const float amount = settings.amount > 0.0f ? settings.amount : 0.0f;
+	key->speed = amount;
+	key->speedVariance = key->speedVariance < 0.0f ? 0.0f : ( key->speedVariance > 2.0f * amount ? 2.0f * amount : key->speedVariance );
+	key->extents = Q_Vector( settings.boxX > 0.0f ? settings.boxX : 0.0f, settings.boxY > 0.0f ? settings.boxY : 0.0f, 0.0f );
+}
+
 // The players' power accumulation: on at every game start; the script's switch turns it off and on.
 static bool s_FateAccumulation = true;
 
@@ -272,6 +303,7 @@ void BindLandedOwners() {
 	g_PowersServices.removeModel = RemoveEffectModel;
 	g_PowersServices.showPlaceOfPowerOwner = ShowPlaceOfPowerOwner;
 	g_PowersServices.placeDrawnObject = PlaceDrawnObject;
+	g_WeatherServices.setRainEmitter = SetRainEmitter;
 }
 
 /*
@@ -298,4 +330,5 @@ void UnbindLandedOwners() {
 	g_PowersServices.removeModel = nullptr;
 	g_PowersServices.showPlaceOfPowerOwner = nullptr;
 	g_PowersServices.placeDrawnObject = nullptr;
+	g_WeatherServices.setRainEmitter = nullptr;
 }

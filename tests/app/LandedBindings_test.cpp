@@ -13,6 +13,10 @@
 #include "database/DatLoader.h"
 #include "database/RulesRecords.h"
 #include "database/UnitTypeRecord.h"
+#include "effects/EffectInstance.h"
+#include "effects/EffectInstanceManager.h"
+#include "effects/engine/Q_EffectDefinition.h"
+#include "effects/engine/Q_EffectRecords.h"
 #include "hud/SelectionManager.h"
 #include "main/LandedBindings.h"
 #include "net/NetworkSession.h"
@@ -20,6 +24,7 @@
 #include "orders/WorkerServices.h"
 #include "powers/PlaceOfPowerManager.h"
 #include "powers/PowersServices.h"
+#include "terrain/WeatherSystem.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitTypeFields.h"
@@ -248,4 +253,51 @@ TEST_F( LandedBindingsTest, AnOrbitingObjectsDrawnModelIsPlacedForTheFrame ) {
 	EXPECT_EQ( o->position.y, before.y );
 	g_PowersServices.placeDrawnObject( static_cast<BaseObject *>( o )->GetHandle().word, to, heading, true );
 	EXPECT_FALSE( v->IsHidden() );
+}
+
+// The rain update writes its limit, interval, amount and box into the rain effect's first emitter and its first
+// emission key; a zero interval keeps the key's own, a negative amount or box becomes 0.
+TEST_F( LandedBindingsTest, TheRainUpdateReachesTheEffectsFirstEmitter ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_WeatherServices.setRainEmitter, nullptr );
+	ASSERT_NE( g_WeatherServices.createEffect, nullptr );
+	uint32_t				 effect = 0;
+	Q_PathEmitterDefinition *emitter = nullptr;
+	for ( int32_t type = 0; type < 64 && emitter == nullptr; type++ ) {
+		effect = g_WeatherServices.createEffect( type );
+		const EffectInstance	 *instance = effect != 0 ? g_EffectInstanceManager.GetEffect( effect ) : nullptr;
+		const Q_Effect			 *e = instance != nullptr ? instance->GetEffect() : nullptr;
+		const Q_EffectDefinition *d = e != nullptr ? e->GetDefinitionRecord() : nullptr;
+		emitter = d != nullptr ? d->GetPathEmitter( 0 ) : nullptr;
+		if ( emitter == nullptr || emitter->keys.At( 0 ) == nullptr ) {
+			emitter = nullptr;
+			if ( effect != 0 ) {
+				g_WeatherServices.releaseEffect( effect );
+			}
+		}
+	}
+	ASSERT_NE( emitter, nullptr ) << "no sample effect with a path emitter";
+	Q_EmitterKey	  *key = emitter->keys.At( 0 );
+	const uint32_t	   count = emitter->count;
+	const Q_EmitterKey saved = *key;
+
+	g_WeatherServices.setRainEmitter( effect, RainEmitterSettings{ 256u, 0, 2.5f, 30.0f, 12.0f } );
+	EXPECT_EQ( emitter->count, 256u );
+	EXPECT_EQ( key->interval, saved.interval ) << "a zero interval keeps the key's";
+	EXPECT_FLOAT_EQ( key->speed, 2.5f );
+	EXPECT_GE( key->speedVariance, 0.0f );
+	EXPECT_LE( key->speedVariance, 5.0f );
+	EXPECT_FLOAT_EQ( key->extents.x, 30.0f );
+	EXPECT_FLOAT_EQ( key->extents.y, 12.0f );
+	EXPECT_FLOAT_EQ( key->extents.z, 0.0f );
+
+	g_WeatherServices.setRainEmitter( effect, RainEmitterSettings{ 256u, 40, -1.0f, -3.0f, 5.0f } );
+	EXPECT_EQ( key->interval, 40u );
+	EXPECT_FLOAT_EQ( key->speed, 0.0f );
+	EXPECT_FLOAT_EQ( key->speedVariance, 0.0f ) << "the variance stays within twice the amount";
+	EXPECT_FLOAT_EQ( key->extents.x, 0.0f );
+
+	*key = saved;
+	emitter->count = count;
+	g_WeatherServices.releaseEffect( effect );
 }

@@ -394,6 +394,7 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_PowersServices.removeModel",
 	"g_PowersServices.showPlaceOfPowerOwner",
 	"g_PowersServices.placeDrawnObject",
+	"g_WeatherServices.setRainEmitter",
 };
 
 std::string ReadSource( const char *relative ) {
