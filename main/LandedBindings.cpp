@@ -1,29 +1,45 @@
 #include "main/LandedBindings.h"
 
 #include "app/AppServices.h"
+#include "app/GameClock.h"
 #include "app/DisplaySettings.h"
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
 #include "audio/AudioManager.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/VisualBuilding.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/CatapultServices.h"
 #include "database/DatLoader.h"
 #include "database/RulesRecords.h"
 #include "database/UnitTypeRecord.h"
+#include "effects/EffectInstance.h"
+#include "effects/EffectInstanceManager.h"
+#include "effects/engine/Q_EffectDefinition.h"
+#include "effects/engine/Q_EffectRecords.h"
 #include "hud/SelectionManager.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
 #include "orders/WorkerServices.h"
+#include "powers/PowersServices.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
+#include "render/modeldata/Q_Model.h"
+#include "render/modeldata/Q_ModelAttachment.h"
+#include "render/models/Q_ModelInstance.h"
+#include "render/models/Q_ModelManager.h"
+#include "terrain/WeatherSystem.h"
 #include "units/ProjectileServices.h"
 #include "units/Unit.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitTypeFields.h"
 #include "world/FogOfWar.h"
+#include "world/DynamicModelAttachmentManager.h"
 #include "world/Level.h"
+#include "world/VisualModelInstance.h"
+#include "world/VisualObject.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
@@ -137,6 +153,110 @@ void ClearObjectSelection( ObjectHandle handle, bool sendCommand ) {
 
 } // namespace
 
+// ---- the powers' presentation ----
+
+// A gameplay effect's model on the unit's first bone of that flag bit, at scale 1 with the effect's opacity; null
+// when the unit is dead or incapacitated, has no such bone or the pool is empty.
+static void *AttachEffectModel( Unit *unit, int32_t model, int32_t attachmentPoint, float opacity ) {
+	if ( unit == nullptr || !g_DynamicModelAttachmentManager.IsInitialised() ) {
+		return nullptr;
+	}
+	DynamicModelAttachment *a = g_DynamicModelAttachmentManager.CreateDynamicModelAttachment(
+		attachmentPoint, model, Q_Vector( 1.0f, 1.0f, 1.0f, 1.0f ), unit->GetObjectHandle() );
+	if ( a != nullptr ) {
+		a->SetOpacity( opacity );
+	}
+	return a;
+}
+
+// Off the unit and back to the pool; an attachment the pool already took back is only dropped from the list.
+static void RemoveEffectModel( Unit *unit, void *attachment ) {
+	if ( unit != nullptr && attachment != nullptr ) {
+		unit->RemoveAttachment( static_cast<DynamicModelAttachment *>( attachment ) );
+	}
+}
+
+// The effect attachments that show a place of power's owner.
+constexpr uint32_t OWNER_COLOUR_ATTACHMENTS = 0x10000000u;
+
+// The drawn model of a place of power's host: the visual building of a building, else the map object's visual
+// object; null when the handle names neither or the host has no drawn model.
+static Q_ModelInstance *HostModel( uint32_t hostHandle, Q_Matrix &placement ) {
+	VisualModel *model = nullptr;
+	if ( Building *b = g_BuildingManager.Resolve( ObjectHandle( hostHandle ) ) ) {
+		model = b->visualBuilding != nullptr ? b->visualBuilding->GetModel() : nullptr;
+		placement.SetRotationTranslation( b->orientation, b->position );
+	} else if ( Object *o = g_ObjectManager.Resolve( ObjectHandle( hostHandle ) ) ) {
+		VisualObject *v = dynamic_cast<VisualObject *>( o->GetCompanion() );
+		model = v != nullptr ? v->GetModel() : nullptr;
+		placement.SetRotationTranslation( o->orientation, o->position );
+	}
+	VisualModelInstance *instance = dynamic_cast<VisualModelInstance *>( model );
+	return instance != nullptr ? &instance->GetInstance() : nullptr;
+}
+
+// The host's owner-colour attachments on in the owner's colour, or off without an owner; the model is placed again
+// so the change shows at once.
+static void ShowPlaceOfPowerOwner( uint32_t hostHandle, int32_t owner ) {
+	Q_Matrix		 placement;
+	Q_ModelInstance *m = HostModel( hostHandle, placement );
+	if ( m == nullptr ) {
+		return;
+	}
+	const Player *p = owner >= 0 ? g_PlayerManager.GetPlayer( owner ) : nullptr;
+	m->EnableEffectAttachments( true, OWNER_COLOUR_ATTACHMENTS, 0, p != nullptr );
+	m->SetTransform( g_GameClock.GetGameTime(), placement );
+	if ( p == nullptr || m->GetModel() == nullptr ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < m->GetEffectCount(); i++ ) {
+		const Q_EffectAttachment *entry = m->GetModel()->GetEffectAttachment( i );
+		Q_ModelEffect			 *effect = entry != nullptr && entry->MatchesMasks( OWNER_COLOUR_ATTACHMENTS, 0 ) ? m->GetEffect( static_cast<int32_t>( i ) ) : nullptr;
+		if ( effect != nullptr ) {
+			effect->SetColor( p->color );
+		}
+	}
+}
+
+// An orbiting map object's drawn model for this frame: moved and turned there, hidden where the local player does
+// not see; the simulation's object stays where it is.
+static void PlaceDrawnObject( uint32_t objectHandle, const Q_Vector &position, const Q_Quaternion &heading, bool visible ) {
+	Object		 *o = g_ObjectManager.Resolve( ObjectHandle( objectHandle ) );
+	VisualObject *v = o != nullptr ? dynamic_cast<VisualObject *>( o->GetCompanion() ) : nullptr;
+	if ( v == nullptr ) {
+		return;
+	}
+	v->SetPosition( position );
+	v->StoreOrientation( heading );
+	v->SetHidden( !visible );
+}
+
+// The rain effect's first path emitter: its live limit, and on its emission key at time 0 the interval (0 keeps
+// it), the amount as the key's speed (its variance kept within 0..2 x the amount) and the emission box.
+static void SetRainEmitter( uint32_t effect, const RainEmitterSettings &settings ) {
+	const EffectInstance	 *instance = g_EffectInstanceManager.GetEffect( effect );
+	const Q_Effect			 *e = instance != nullptr ? instance->GetEffect() : nullptr;
+	const Q_EffectDefinition *definition = e != nullptr ? e->GetDefinitionRecord() : nullptr;
+	Q_PathEmitterDefinition	 *emitter = definition != nullptr ? definition->GetPathEmitter( 0 ) : nullptr;
+	if ( emitter == nullptr ) {
+		return;
+	}
+	emitter->count = settings.limit;
+	void *current = nullptr, *next = nullptr;
+	emitter->keys.track.Lookup( 0.0f, &current, &next );
+	Q_EmitterKey *key = static_cast<Q_EmitterKey *>( current );
+	if ( key == nullptr ) {
+		return;
+	}
+	if ( settings.interval != 0 ) {
+		key->interval = static_cast<uint32_t>( settings.interval );
+	}
+	const float amount = settings.amount > 0.0f ? settings.amount : 0.0f;
+	key->speed = amount;
+	key->speedVariance = key->speedVariance < 0.0f ? 0.0f : ( key->speedVariance > 2.0f * amount ? 2.0f * amount : key->speedVariance );
+	key->extents = Q_Vector( settings.boxX > 0.0f ? settings.boxX : 0.0f, settings.boxY > 0.0f ? settings.boxY : 0.0f, 0.0f );
+}
+
 // The players' power accumulation: on at every game start; the script's switch turns it off and on.
 static bool s_FateAccumulation = true;
 
@@ -179,6 +299,11 @@ void BindLandedOwners() {
 		}
 	};
 	g_ObjectServices.clearSelection = ClearObjectSelection;
+	g_PowersServices.attachModel = AttachEffectModel;
+	g_PowersServices.removeModel = RemoveEffectModel;
+	g_PowersServices.showPlaceOfPowerOwner = ShowPlaceOfPowerOwner;
+	g_PowersServices.placeDrawnObject = PlaceDrawnObject;
+	g_WeatherServices.setRainEmitter = SetRainEmitter;
 }
 
 /*
@@ -201,4 +326,9 @@ void UnbindLandedOwners() {
 	g_CatapultServices.getRenderAreaSize = nullptr;
 	g_ProjectileServices.splashWater = nullptr;
 	g_ObjectServices.clearSelection = nullptr;
+	g_PowersServices.attachModel = nullptr;
+	g_PowersServices.removeModel = nullptr;
+	g_PowersServices.showPlaceOfPowerOwner = nullptr;
+	g_PowersServices.placeDrawnObject = nullptr;
+	g_WeatherServices.setRainEmitter = nullptr;
 }

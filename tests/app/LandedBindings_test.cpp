@@ -4,25 +4,37 @@
 #include "SampleGameFixture.h"
 
 #include "base/Q_Ray.h"
+#include "app/GameClock.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/CatapultServices.h"
+#include "buildings/VisualBuilding.h"
 #include "database/DatLoader.h"
 #include "database/RulesRecords.h"
 #include "database/UnitTypeRecord.h"
+#include "effects/EffectInstance.h"
+#include "effects/EffectInstanceManager.h"
+#include "effects/engine/Q_EffectDefinition.h"
+#include "effects/engine/Q_EffectRecords.h"
 #include "hud/SelectionManager.h"
 #include "main/LandedBindings.h"
 #include "net/NetworkSession.h"
 #include "net/Q_SyncRecord.h"
 #include "orders/WorkerServices.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "powers/PowersServices.h"
+#include "terrain/WeatherSystem.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitTypeFields.h"
+#include "world/DynamicModelAttachmentManager.h"
 #include "world/FogOfWar.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/VisualModelInstance.h"
+#include "world/VisualObject.h"
 
 namespace {
 
@@ -146,4 +158,146 @@ TEST_F( LandedBindingsTest, TheCatapultsScreenTestsUseTheFramesCamera ) {
 	EXPECT_LT( y, height );
 	Q_Vector behind( eye.x + ( eye.x - target.x ), eye.y + ( eye.y - target.y ), eye.z + ( eye.z - target.z ), 1.0f );
 	EXPECT_FALSE( g_CatapultServices.projectToScreen( behind, x, y ) );
+}
+
+// A gameplay effect's model appears on the unit's bone with the effect's opacity and goes back to the pool when the
+// effect removes it; a second removal and a model without a matching bone change nothing.
+TEST_F( LandedBindingsTest, AnEffectsModelAppearsOnTheUnitAndGoesOnRemoval ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_PowersServices.attachModel, nullptr );
+	ASSERT_NE( g_PowersServices.removeModel, nullptr );
+	const Unit *archer = g_UnitManager.GetFirstUnitOfType( 0, 2 );
+	ASSERT_NE( archer, nullptr );
+	Q_Matrix at;
+	at.SetTranslationXYZ( archer->position.x + 3.0f, archer->position.y, archer->position.z );
+	Unit *swordsman = g_UnitManager.CreateUnit( 1, 0, at, 1.0f, -1, true );
+	ASSERT_NE( swordsman, nullptr );
+	int32_t bit = -1, missing = -1;
+	for ( int32_t b = 0; b < 32; b++ ) {
+		const bool has = swordsman->FindBoneByFlagBit( static_cast<uint32_t>( b ) ) >= 0;
+		bit = bit < 0 && has ? b : bit;
+		missing = missing < 0 && !has ? b : missing;
+	}
+	ASSERT_GE( bit, 0 );
+	ASSERT_GE( missing, 0 );
+	const uint32_t used = g_DynamicModelAttachmentManager.GetUsedCount();
+
+	void *kept = g_PowersServices.attachModel( swordsman, 25, bit, 0.4f );
+	ASSERT_NE( kept, nullptr );
+	ASSERT_EQ( swordsman->GetAttachmentCount(), 1u );
+	DynamicModelAttachment *a = swordsman->GetAttachment( 0 );
+	EXPECT_EQ( a, kept );
+	EXPECT_NE( a->GetModelInstance(), nullptr ) << "the model is made";
+	EXPECT_FLOAT_EQ( a->GetOpacity(), 0.4f );
+	EXPECT_EQ( g_DynamicModelAttachmentManager.GetUsedCount(), used + 1 );
+
+	EXPECT_EQ( g_PowersServices.attachModel( swordsman, 25, missing, 1.0f ), nullptr ) << "no bone of that flag";
+	EXPECT_EQ( swordsman->GetAttachmentCount(), 1u );
+
+	g_PowersServices.removeModel( swordsman, kept );
+	EXPECT_EQ( swordsman->GetAttachmentCount(), 0u );
+	EXPECT_EQ( g_DynamicModelAttachmentManager.GetUsedCount(), used );
+	g_PowersServices.removeModel( swordsman, kept );
+	EXPECT_EQ( g_DynamicModelAttachmentManager.GetUsedCount(), used ) << "a second removal releases nothing";
+	g_UnitManager.DeleteUnit( swordsman );
+}
+
+// A place of power's new owner, or none, places its host's drawn model again at the host so the owner's colour
+// attachments show at once; a handle that names no host changes nothing.
+TEST_F( LandedBindingsTest, ACapturedPlaceOfPowerRefreshesItsHostsModel ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_PowersServices.showPlaceOfPowerOwner, nullptr );
+	Building *b = AnyBuildingOf( 0 );
+	ASSERT_NE( b, nullptr );
+	ASSERT_NE( b->visualBuilding, nullptr );
+	VisualModelInstance *model = dynamic_cast<VisualModelInstance *>( b->visualBuilding->GetModel() );
+	ASSERT_NE( model, nullptr );
+	const uint32_t host = static_cast<BaseObject *>( b )->GetHandle().word;
+	PlaceOfPower  *place = g_PlaceOfPowerManager.CreateAtBuilding( 0, host );
+	ASSERT_NE( place, nullptr );
+	for ( const int32_t owner : { 0, -1 } ) {
+		Q_Matrix away;
+		away.SetTranslationXYZ( 0.0f, 0.0f, -500.0f );
+		model->GetInstance().SetTransform( g_GameClock.GetGameTime(), away );
+		place->owner = owner;
+		place->RefreshColours();
+		const Q_Matrix &w = model->GetInstance().GetWorldMatrix();
+		EXPECT_NEAR( w.m[12], b->position.x, 0.01f ) << "owner " << owner;
+		EXPECT_NEAR( w.m[13], b->position.y, 0.01f ) << "owner " << owner;
+		EXPECT_NEAR( w.m[14], b->position.z, 0.01f ) << "owner " << owner;
+	}
+	g_PlaceOfPowerManager.Release( place );
+	g_PowersServices.showPlaceOfPowerOwner( 0xFFFFFFFFu, 1 );
+}
+
+// An orbiting object's drawn model moves and turns for the frame and hides where the local player does not see,
+// while the map object itself stays where the simulation put it.
+TEST_F( LandedBindingsTest, AnOrbitingObjectsDrawnModelIsPlacedForTheFrame ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_PowersServices.placeDrawnObject, nullptr );
+	VisualObject *v = nullptr;
+	Object		 *o = g_ObjectManager.GetFirst();
+	for ( ; o != nullptr && v == nullptr; o = v == nullptr ? g_ObjectManager.GetNext( o ) : o ) {
+		v = dynamic_cast<VisualObject *>( o->GetCompanion() );
+	}
+	ASSERT_NE( v, nullptr );
+	const Q_Vector	   before = o->position;
+	const Q_Vector	   to( o->position.x + 2.0f, o->position.y - 1.0f, o->position.z + 3.0f );
+	const Q_Quaternion heading( 0.7071068f, 0.0f, 0.0f, 0.7071068f );
+	g_PowersServices.placeDrawnObject( static_cast<BaseObject *>( o )->GetHandle().word, to, heading, false );
+	EXPECT_NEAR( v->position.x, to.x, 0.001f );
+	EXPECT_NEAR( v->position.y, to.y, 0.001f );
+	EXPECT_NEAR( v->position.z, to.z, 0.001f );
+	EXPECT_TRUE( v->IsHidden() );
+	EXPECT_EQ( o->position.x, before.x ) << "the simulation's object is not moved";
+	EXPECT_EQ( o->position.y, before.y );
+	g_PowersServices.placeDrawnObject( static_cast<BaseObject *>( o )->GetHandle().word, to, heading, true );
+	EXPECT_FALSE( v->IsHidden() );
+}
+
+// The rain update writes its limit, interval, amount and box into the rain effect's first emitter and its first
+// emission key; a zero interval keeps the key's own, a negative amount or box becomes 0.
+TEST_F( LandedBindingsTest, TheRainUpdateReachesTheEffectsFirstEmitter ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_WeatherServices.setRainEmitter, nullptr );
+	ASSERT_NE( g_WeatherServices.createEffect, nullptr );
+	uint32_t				 effect = 0;
+	Q_PathEmitterDefinition *emitter = nullptr;
+	for ( int32_t type = 0; type < 64 && emitter == nullptr; type++ ) {
+		effect = g_WeatherServices.createEffect( type );
+		const EffectInstance	 *instance = effect != 0 ? g_EffectInstanceManager.GetEffect( effect ) : nullptr;
+		const Q_Effect			 *e = instance != nullptr ? instance->GetEffect() : nullptr;
+		const Q_EffectDefinition *d = e != nullptr ? e->GetDefinitionRecord() : nullptr;
+		emitter = d != nullptr ? d->GetPathEmitter( 0 ) : nullptr;
+		if ( emitter == nullptr || emitter->keys.At( 0 ) == nullptr ) {
+			emitter = nullptr;
+			if ( effect != 0 ) {
+				g_WeatherServices.releaseEffect( effect );
+			}
+		}
+	}
+	ASSERT_NE( emitter, nullptr ) << "no sample effect with a path emitter";
+	Q_EmitterKey	  *key = emitter->keys.At( 0 );
+	const uint32_t	   count = emitter->count;
+	const Q_EmitterKey saved = *key;
+
+	g_WeatherServices.setRainEmitter( effect, RainEmitterSettings{ 256u, 0, 2.5f, 30.0f, 12.0f } );
+	EXPECT_EQ( emitter->count, 256u );
+	EXPECT_EQ( key->interval, saved.interval ) << "a zero interval keeps the key's";
+	EXPECT_FLOAT_EQ( key->speed, 2.5f );
+	EXPECT_GE( key->speedVariance, 0.0f );
+	EXPECT_LE( key->speedVariance, 5.0f );
+	EXPECT_FLOAT_EQ( key->extents.x, 30.0f );
+	EXPECT_FLOAT_EQ( key->extents.y, 12.0f );
+	EXPECT_FLOAT_EQ( key->extents.z, 0.0f );
+
+	g_WeatherServices.setRainEmitter( effect, RainEmitterSettings{ 256u, 40, -1.0f, -3.0f, 5.0f } );
+	EXPECT_EQ( key->interval, 40u );
+	EXPECT_FLOAT_EQ( key->speed, 0.0f );
+	EXPECT_FLOAT_EQ( key->speedVariance, 0.0f ) << "the variance stays within twice the amount";
+	EXPECT_FLOAT_EQ( key->extents.x, 0.0f );
+
+	*key = saved;
+	emitter->count = count;
+	g_WeatherServices.releaseEffect( effect );
 }

@@ -411,6 +411,11 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_CatapultServices.getRenderAreaSize",
 	"g_ProjectileServices.splashWater",
 	"g_ObjectServices.clearSelection",
+	"g_PowersServices.attachModel",
+	"g_PowersServices.removeModel",
+	"g_PowersServices.showPlaceOfPowerOwner",
+	"g_PowersServices.placeDrawnObject",
+	"g_WeatherServices.setRainEmitter",
 };
 
 std::string ReadSource( const char *relative ) {
