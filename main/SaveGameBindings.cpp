@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ComputerSave.h"
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
 #include "app/SavedClassVersions.h"
@@ -250,6 +251,7 @@ void BindSaveGame() {
 	SetSaveSection(
 		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
+	SetSaveSection( SECTION_AI, SaveComputerSection, LoadComputerSection );
 	RegisterContinuationEntry( SAVE_TAG_CORRUPTION, SaveCorruptionContinuation, LoadCorruptionContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_PROJECTILE_SLOTS, []( Q_File &file ) { return g_ProjectileManager.SaveContinuation( file ); },
