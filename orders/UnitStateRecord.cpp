@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "app/StateHash.h"
@@ -461,19 +459,6 @@ public:
 		}
 		g_OrderPool.AddToStateHash( hash );
 		g_SuborderPool.AddToStateHash( hash );
-		if ( getenv( "QZ_DEBUG_PARTS" ) ) { // DEBUGTMP
-			StateHash a, b, c;
-			g_OrderPool.AddToStateHash( a );
-			g_SuborderPool.AddToStateHash( b );
-			fprintf( stderr, "DBG70 orders %016llx sub %016llx", (unsigned long long)a.Get(), (unsigned long long)b.Get() );
-			for ( int32_t slot = 0; slot < MAX_ORDER_UNITS; slot++ ) {
-				const UnitState &state = g_UnitStates[slot];
-				if ( state.unit == nullptr ) continue;
-				StateHash u; state.AddToStateHash( u ); StateHash r; AddPatrolRouteToStateHash( slot, r );
-				fprintf( stderr, " %d:%016llx/%016llx", slot, (unsigned long long)u.Get(), (unsigned long long)r.Get() );
-			}
-			fprintf( stderr, "\n" );
-		}
 	}
 };
 

@@ -1,5 +1,3 @@
-#include <cstdlib>
-#include <cstdio>
 #include "units/UnitManagerClass.h"
 
 #include <cstdio>
@@ -1029,16 +1027,4 @@ void UnitManagerClass::AddToStateHash( StateHash &hash ) const {
 	AddSnapshotsToStateHash( hash );
 	AddLinkedSystemsToStateHash( hash );
 	g_ProjectileManager.AddToStateHash( hash );
-	if ( getenv( "QZ_DEBUG_PARTS" ) ) { // DEBUGTMP
-		StateHash a, b, c, d, e;
-		a.AddU32( freeUnits.count );
-		for ( const Unit *u = freeUnits.head; u != nullptr; u = u->listNext ) a.AddU32( u->GetSlot() );
-		b.AddU32( stepGroup ); b.AddU32( lastAIPassTime ); b.AddBytes( typeEnabled, sizeof( typeEnabled ) ); b.AddBytes( typeAvailable, sizeof( typeAvailable ) );
-		b.AddBool( unitDamageEnabled ); b.AddBytes( animationSpeeds, sizeof( animationSpeeds ) );
-		for ( const Unit *u = activeUnits.head; u != nullptr; u = u->listNext ) u->AddStateToHash( c );
-		AddSnapshotsToStateHash( d );
-		AddLinkedSystemsToStateHash( e );
-		StateHash f2; g_ProjectileManager.AddToStateHash( f2 );
-		fprintf( stderr, "DBG60 free %016llx misc %016llx units %016llx snap %016llx linked %016llx proj %016llx stepgroup %u ai %u\n", (unsigned long long)a.Get(), (unsigned long long)b.Get(), (unsigned long long)c.Get(), (unsigned long long)d.Get(), (unsigned long long)e.Get(), (unsigned long long)f2.Get(), stepGroup, lastAIPassTime );
-	}
 }
