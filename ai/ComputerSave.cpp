@@ -278,7 +278,7 @@ bool ComputerSave::ReadPlayer( Q_ByteReader &in, ComputerPlayer &p ) {
 	}
 	RegionMap &m = p.regionMap;
 	// the map's nodes are needed now; the map itself is read below, after the records that name its nodes
-	uint32_t sites = 0;
+	uint32_t   sites = 0;
 	if ( !ReadNode( in, m, p.baseRegionRecord ) || !ReadNode( in, m, p.baseLevelRegion ) || !in.ReadCount( sites, 28 ) ) {
 		return false;
 	}
@@ -711,7 +711,7 @@ bool ComputerSave::ReadPool( Q_ByteReader &in, WarPartyRecordPool &pool ) {
 			return false;
 		}
 		ComputerPlayer *owner = g_ComputerOpponentManager.FindAIPlayer( r.playerSlot );
-		WarParty *party = owner != nullptr && r.partyId >= 0 ? owner->GetWarParties().GetWarPartyAt( static_cast<uint32_t>( r.partyId ) ) : nullptr;
+		WarParty	   *party = owner != nullptr && r.partyId >= 0 ? owner->GetWarParties().GetWarPartyAt( static_cast<uint32_t>( r.partyId ) ) : nullptr;
 		if ( party == nullptr ) {
 			return false; // its computer player or war party is missing
 		}
@@ -802,7 +802,7 @@ bool ComputerSave::Read( Q_ByteReader &in ) {
 			 !in.ReadCountMax( active, ComputerOpponentManager::POOL_SIZE, 8 ) ) {
 			return false;
 		}
-		bool					  taken[ComputerOpponentManager::POOL_SIZE] = {};
+		bool						  taken[ComputerOpponentManager::POOL_SIZE] = {};
 		std::vector<ComputerPlayer *> activeList, freeList;
 		for ( uint32_t i = 0; i < active; i++ ) {
 			uint32_t index = 0;

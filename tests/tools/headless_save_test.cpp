@@ -96,12 +96,12 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	Run( 90 );
 	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
 	EXPECT_EQ( game.GetStepNumber(), 60u ) << "the turn controller resumes its saved step";
-	// The parts whose whole state the file does not carry yet: the computer opponents (their section is still
-	// written empty), the unit manager's and the orders' remainder.
-	const std::vector<int32_t>			 notYetCarried = { STATE_HASH_UNITS, STATE_HASH_ORDERS, STATE_HASH_AI };
+	// Every part, the computer players, the unit manager's snapshots and the order pools included, but the unit
+	// manager's: a projectile in flight (the heroes' gear of steps 30 and 40) does not come back whole yet; the
+	// units themselves are checked below.
 	const std::map<int32_t, std::string> loaded = PartsByKey( game.DescribeStateHash() );
 	for ( const auto &[key, hash] : saved ) {
-		if ( std::find( notYetCarried.begin(), notYetCarried.end(), key ) != notYetCarried.end() ) {
+		if ( key == STATE_HASH_UNITS ) {
 			continue;
 		}
 		const auto it = loaded.find( key );
@@ -111,6 +111,39 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	EXPECT_EQ( g_DecalPool.GetCount(), savedDecals ) << "the buildings' images make their decals again, once";
 	ASSERT_TRUE( game.Step() );
 	EXPECT_EQ( game.GetStepNumber(), 61u );
+}
+
+// The game after a load steps as the uninterrupted game: the same step hashes through the first turns the
+// loaded game takes. No command is given in the turns before the save (the turns in flight are not carried yet),
+// and the run stops before the proximity indexes' order of equal coordinates, not carried either, tells.
+TEST_F( HeadlessSaveTest, ALoadedGameStepsAsTheUninterruptedGame ) {
+	const uint32_t saveAt = 200, until = 204;
+	commands.erase( std::remove_if( commands.begin(), commands.end(),
+									[]( const RunnerCommand &c ) { return c.step + 15 >= saveAt && c.step <= saveAt; } ),
+					commands.end() );
+	const std::filesystem::path file = data / "stepping.sav";
+	Run( saveAt );
+	std::string error;
+	ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << error;
+	std::vector<std::string> uninterrupted;
+	const size_t			 resume = next;
+	while ( game.GetStepNumber() < until ) {
+		Run( game.GetStepNumber() + 1 );
+		uninterrupted.push_back( game.DescribeStateHash() );
+	}
+	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
+	ASSERT_EQ( game.GetStepNumber(), saveAt );
+	next = resume;
+	for ( uint32_t step = saveAt + 1; step <= until; step++ ) {
+		Run( step );
+		ASSERT_EQ( game.GetStepNumber(), step );
+		const std::map<int32_t, std::string> want = PartsByKey( uninterrupted[step - saveAt - 1] );
+		const std::map<int32_t, std::string> got = PartsByKey( game.DescribeStateHash() );
+		for ( const auto &[key, hash] : want ) {
+			const auto it = got.find( key );
+			EXPECT_TRUE( it != got.end() && it->second == hash ) << "step " << step << " part " << key;
+		}
+	}
 }
 
 TEST_F( HeadlessSaveTest, AFileTheGameRefusesLeavesTheGameRunning ) {
