@@ -11,9 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerSave.h"
 #include "app/StateHash.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
 #include "base/Q_Engine.h"
 #include "effects/DecalPool.h"
+#include "tests/tools/EnginePath.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
@@ -144,6 +150,37 @@ TEST_F( HeadlessSaveTest, ALoadedGameStepsAsTheUninterruptedGame ) {
 			EXPECT_TRUE( it != got.end() && it->second == hash ) << "step " << step << " part " << key;
 		}
 	}
+}
+
+// The computer players' section of a running game with a computer player: read back it gives the same part
+// and the same bytes; cut short it is refused and leaves no computer player half read.
+TEST_F( HeadlessSaveTest, TheComputerPlayersSectionReadsBackWhole ) {
+	Run( 120 );
+	ASSERT_GT( g_ComputerOpponentManager.GetActiveCount(), 0u );
+	auto write = [this]( const char *name ) {
+		const std::filesystem::path path = data / name;
+		{
+			Q_File file;
+			EXPECT_TRUE( file.OpenWrite( EnginePathOf( path ) ) );
+			EXPECT_TRUE( SaveComputerSection( file ) );
+			file.Close();
+		}
+		std::ifstream in( path, std::ios::binary );
+		return std::vector<uint8_t>( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
+	};
+	const std::vector<uint8_t> bytes = write( "ai.bin" );
+	ASSERT_GT( bytes.size(), 100u );
+	const std::string part = PartsByKey( game.DescribeStateHash() )[STATE_HASH_AI];
+	for ( const size_t cut : { size_t( 5 ), bytes.size() / 2, bytes.size() - 1 } ) {
+		Q_ByteReader in( bytes.data(), static_cast<uint32_t>( cut ) );
+		EXPECT_FALSE( ReadComputerSection( in ) ) << cut;
+		EXPECT_FALSE( g_ComputerOpponentManager.IsInitialised() ) << cut;
+	}
+	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
+	ASSERT_TRUE( ReadComputerSection( in ) );
+	EXPECT_EQ( in.GetRemaining(), 0u );
+	EXPECT_EQ( PartsByKey( game.DescribeStateHash() )[STATE_HASH_AI], part );
+	EXPECT_EQ( write( "ai-again.bin" ), bytes );
 }
 
 TEST_F( HeadlessSaveTest, AFileTheGameRefusesLeavesTheGameRunning ) {
