@@ -782,10 +782,10 @@ bool ComputerSave::Read( Q_ByteReader &in ) {
 	ComputerOpponentManager &m = g_ComputerOpponentManager;
 	uint32_t				 version = 0;
 	uint8_t					 initialised = 0;
+	m.Kill();
 	if ( !in.ReadU32( version ) || version != COMPUTER_SECTION_VERSION || !in.ReadU8( initialised ) || initialised > 1 ) {
 		return false;
 	}
-	m.Kill();
 	if ( initialised == 0 ) {
 		return true;
 	}
