@@ -164,6 +164,9 @@ public:
 	uint32_t CountFoodDropOffs() const { return CountDropOffs( false ); }
 	int32_t	 ChooseFoodDropOffType() const { return ChooseDropOffType(); }
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	bool HasAt( BaseClass c, bool atSite, int32_t site, bool workingOnly ) const;
 	bool InClass( BaseClass c, int32_t type ) const;

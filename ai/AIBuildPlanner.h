@@ -114,6 +114,9 @@ public:
 	const ComputerObstacles &GetObstacles() const { return obstacles; }
 	void					 AddToStateHash( StateHash &hash ) const;
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	int32_t Slot() const;
 	bool	ArmageddonWithoutWorkers( bool ignore ) const;

@@ -63,6 +63,9 @@ public:
 	// The list holds nothing between uses.
 	void AddToStateHash( StateHash &hash ) const;
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	std::vector<Unit *> defenders;
 };

@@ -112,6 +112,9 @@ public:
 	void StepUpdate( uint32_t t, uint32_t value ) override;
 	void AddToStateHash( StateHash &hash ) const override;
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	bool			IsComputerSlot( int32_t playerId ) const;
 	ComputerPlayer *OwnerOf( const BaseObject *object ) const;

@@ -229,6 +229,9 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const;
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	bool Start( int32_t id );
 	bool InitPlanners();

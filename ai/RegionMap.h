@@ -209,6 +209,9 @@ public:
 	void UpdateResourceClusters();
 	void UpdatePlaceOwners();
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	void BuildNodes( const std::vector<RegionSeed> &seeds );
 	void BuildCells();

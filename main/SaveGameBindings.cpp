@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ComputerSave.h"
 #include "app/GameClock.h"
 #include "app/GameInitialize.h"
 #include "app/SavedClassVersions.h"
@@ -18,6 +19,7 @@
 #include "effects/DecalPool.h"
 #include "hud/IconSpritePool.h"
 #include "hud/SelectionManager.h"
+#include "orders/OrderPool.h"
 #include "orders/UnitState.h"
 #include "persist/SaveContinuation.h"
 #include "persist/SaveFile.h"
@@ -218,6 +220,28 @@ bool LoadSelections( Q_File &file ) {
 	return true;
 }
 
+namespace {
+
+// ---- the order pools' free lists ----
+constexpr uint32_t ORDER_POOLS_VERSION = 1;
+
+bool SaveOrderPools( Q_File &file ) {
+	Q_ByteWriter out( file );
+	out.WriteU32( ORDER_POOLS_VERSION );
+	g_OrderPool.WriteFreeList( out );
+	g_SuborderPool.WriteFreeList( out );
+	return out.Flush();
+}
+
+bool LoadOrderPools( Q_File &file ) {
+	Q_ByteReader in( file );
+	uint32_t	 version = 0;
+	return in.ReadU32( version ) && version == ORDER_POOLS_VERSION && g_OrderPool.ReadFreeList( in ) && g_SuborderPool.ReadFreeList( in ) &&
+		   in.GetRemaining() == 0;
+}
+
+} // namespace
+
 void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
 	g_GameInitServices.finishSavedGame = []() {
@@ -250,6 +274,7 @@ void BindSaveGame() {
 	SetSaveSection(
 		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
+	SetSaveSection( SECTION_AI, SaveComputerSection, LoadComputerSection );
 	RegisterContinuationEntry( SAVE_TAG_CORRUPTION, SaveCorruptionContinuation, LoadCorruptionContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_PROJECTILE_SLOTS, []( Q_File &file ) { return g_ProjectileManager.SaveContinuation( file ); },
@@ -265,6 +290,7 @@ void BindSaveGame() {
 	RegisterContinuationEntry( SAVE_TAG_BUILDINGS, SaveBuildingsContinuation, LoadBuildingsContinuation );
 	RegisterContinuationEntry( SAVE_TAG_MODEL_STATES, SaveModelStates, LoadModelStates );
 	RegisterContinuationEntry( SAVE_TAG_SELECTIONS, SaveSelections, LoadSelections );
+	RegisterContinuationEntry( SAVE_TAG_ORDER_POOLS, SaveOrderPools, LoadOrderPools );
 	RegisterContinuationEntry(
 		SAVE_TAG_WEATHER,
 		[]( Q_File &file ) {

@@ -12,6 +12,8 @@
 class Unit;
 class Building;
 class Object;
+class Q_ByteReader;
+class Q_ByteWriter;
 class StateHash;
 
 /*
@@ -69,6 +71,10 @@ public:
 	uint32_t GetFreeCount() const;
 	// Adds the free list as a sequence of pool indexes.
 	void	 AddToStateHash( StateHash &hash ) const;
+	// The free list's order for a saved game (orders/OrderPoolSave.cpp): the count, then the pool indices. Reading
+	// needs exactly the records free now, each once; false leaves the list as it is.
+	void	 WriteFreeList( Q_ByteWriter &out ) const;
+	bool	 ReadFreeList( Q_ByteReader &in );
 
 	// Order issuers (called on g_OrderPools[0]). Flags follow the target: ignoreEnemies, isRunning,
 	// mode, isScripted.

@@ -41,6 +41,7 @@ constexpr uint32_t SAVE_TAG_BUILDINGS		  = 0x00100001u; // building, weapon and 
 constexpr uint32_t SAVE_TAG_MODEL_STATES	  = 0x00110001u; // the step animation state of every world model
 constexpr uint32_t SAVE_TAG_SELECTIONS		  = 0x00120001u; // the players' synchronised selections
 constexpr uint32_t SAVE_TAG_WEATHER		  = 0x00130001u; // the weather's simulation fields and wind bursts
+constexpr uint32_t SAVE_TAG_ORDER_POOLS	  = 0x00140001u; // the order and suborder free lists
 constexpr uint32_t SAVE_TAG_RANDOM_GENERATORS = 0xFFFF0000u; // highest: read last
 // clang-format on
 

@@ -7,6 +7,8 @@
 #include "app/StateHash.h"
 #include "app/TurnController.h"
 #include "base/Q_BitArray.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
 #include "base/Q_List.h"
 #include "units/UnitManagerClass.h"
 
@@ -209,4 +211,72 @@ void UnitManagerClass::AddSnapshotsToStateHash( StateHash &hash ) const {
 			}
 		}
 	}
+}
+
+/*
+================
+UnitManagerClass::WriteSelectionSnapshots
+================
+*/
+void UnitManagerClass::WriteSelectionSnapshots( Q_ByteWriter &out ) const {
+	if ( snapshots == nullptr ) {
+		out.WriteU32( 0 );
+		return;
+	}
+	out.WriteU32( snapshots->depth );
+	for ( int32_t p = 0; p < NUM_PLAYERS; p++ ) {
+		out.WriteU32( snapshots->count[p] );
+		for ( uint32_t n = 0; n < snapshots->count[p]; n++ ) {
+			const SelectionSnapshot &snapshot = snapshots->Get( p, n );
+			out.WriteU32( snapshot.key );
+			out.WriteU32( static_cast<uint32_t>( snapshot.handles.size() ) );
+			if ( !snapshot.handles.empty() ) {
+				out.WriteU32Array( snapshot.handles.data(), static_cast<uint32_t>( snapshot.handles.size() ) );
+			}
+		}
+	}
+}
+
+/*
+================
+UnitManagerClass::ReadSelectionSnapshots
+
+Read whole before anything changes; the rings start at their first record.
+================
+*/
+bool UnitManagerClass::ReadSelectionSnapshots( Q_ByteReader &in ) {
+	uint32_t depth = 0;
+	if ( !in.ReadU32( depth ) || depth != ( snapshots != nullptr ? snapshots->depth : 0u ) ) {
+		return false;
+	}
+	if ( snapshots == nullptr ) {
+		return true;
+	}
+	std::vector<SelectionSnapshot> records( static_cast<size_t>( depth ) * NUM_PLAYERS );
+	uint32_t					   count[NUM_PLAYERS] = {};
+	for ( int32_t p = 0; p < NUM_PLAYERS; p++ ) {
+		if ( !in.ReadCountMax( count[p], depth, 8 ) ) {
+			return false;
+		}
+		for ( uint32_t n = 0; n < count[p]; n++ ) {
+			SelectionSnapshot &r = records[static_cast<size_t>( p ) * depth + n];
+			uint32_t		   handles = 0;
+			if ( !in.ReadU32( r.key ) || !in.ReadCountMax( handles, NUM_UNITS, 4 ) ) {
+				return false;
+			}
+			r.handles.resize( handles );
+			if ( handles != 0 && !in.ReadU32Array( r.handles.data(), handles ) ) {
+				return false;
+			}
+		}
+	}
+	for ( size_t i = 0; i < records.size(); i++ ) {
+		snapshots->records[i].key = records[i].key;
+		snapshots->records[i].handles.assign( records[i].handles.begin(), records[i].handles.end() );
+	}
+	for ( int32_t p = 0; p < NUM_PLAYERS; p++ ) {
+		snapshots->start[p] = 0;
+		snapshots->count[p] = count[p];
+	}
+	return true;
 }

@@ -10,6 +10,8 @@
 #include "units/Unit.h"
 
 class Q_BitArray;
+class Q_ByteReader;
+class Q_ByteWriter;
 class Q_Material;
 class Q_ModelInstance;
 class Q_Ray;
@@ -338,6 +340,10 @@ public:
 	void					  DecodeSelection( int32_t player, uint32_t key, const Q_BitArray &bits, Q_List<Unit> &out ) const;
 	void					  DecodeSelection( int32_t player, uint32_t key, const uint32_t *words, uint32_t bitCount, Q_List<Unit> &out ) const;
 	uint32_t				  GetSnapshotCount( int32_t player ) const;
+	// The kept snapshots for a saved game: depth, then per player the count and each (key, handles), oldest
+	// first. Reading needs the same depth; false leaves the snapshots unchanged.
+	void					  WriteSelectionSnapshots( Q_ByteWriter &out ) const;
+	bool					  ReadSelectionSnapshots( Q_ByteReader &in );
 	// ==== end of presentation and snapshots ====
 
 private:

@@ -917,7 +917,7 @@ bool Unit::ReadContinuation( Q_ByteReader &in ) {
 namespace {
 
 constexpr int32_t  UNIT_MANAGER_VERSION = 2;
-constexpr uint32_t UNITS_CONTINUATION_VERSION = 2; // 2: each unit's resting-sight flag
+constexpr uint32_t UNITS_CONTINUATION_VERSION = 3; // 2: each unit's resting-sight flag; 3: the selection snapshots
 constexpr uint32_t TYPE_BITS = UnitManagerClass::NUM_TYPE_ENTRIES;
 
 void WriteTypeBits( Q_ByteWriter &out, const uint32_t words[3] ) {
@@ -1199,6 +1199,7 @@ bool UnitManagerClass::SaveContinuation( Q_File &file ) const {
 			u->WriteContinuation( out );
 		}
 	}
+	WriteSelectionSnapshots( out );
 	return out.Flush();
 }
 
@@ -1293,6 +1294,9 @@ bool UnitManagerClass::LoadContinuation( Q_File &file ) {
 				return false;
 			}
 		}
+	}
+	if ( version >= 3 && !ReadSelectionSnapshots( in ) ) {
+		return false;
 	}
 	return in.IsOk() && in.GetRemaining() == 0;
 }

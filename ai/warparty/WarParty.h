@@ -199,6 +199,9 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const;
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	void RunAssault( int32_t type );
 	void RunFlankMarch();

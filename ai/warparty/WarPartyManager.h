@@ -86,6 +86,9 @@ public:
 
 	void AddToStateHash( StateHash &hash ) const;
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	void		   RemoveFromActive( WarParty *party );
 	// Candidate weights steps 3 to 6 of the site choice.

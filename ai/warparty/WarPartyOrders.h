@@ -116,6 +116,9 @@ public:
 	WarPartyRecord *GetRecord( uint32_t i ) { return i < records.size() ? &records[i] : nullptr; }
 	void			AddToStateHash( StateHash &hash ) const;
 
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
+
 private:
 	bool						 holdsTasks;
 	std::vector<WarPartyRecord>	 records;
@@ -177,6 +180,9 @@ public:
 	uint32_t						  GetLaunchTime() const { return launchTime; }
 
 	void AddToStateHash( StateHash &hash ) const;
+
+	// The saved game's section (ai/ComputerSave.cpp).
+	friend class ComputerSave;
 
 private:
 	void RunOrder( WarPartyOrder &order );

@@ -2114,6 +2114,20 @@ void KeyBindingSeeds() {
 	Seed( "key_bindings", "followed", followed );
 }
 
+// The computer players' section seeds (fuzz/seeds/ComputerSeeds.cpp: the names there clash with the staging
+// messages' here).
+bool ComputerSectionSeedFiles( std::vector<std::pair<std::string, std::vector<uint8_t>>> &out );
+
+void ComputerSectionSeeds() {
+	std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+	if ( !ComputerSectionSeedFiles( seeds ) ) {
+		s_failures++;
+	}
+	for ( const auto &[name, bytes] : seeds ) {
+		Seed( "save_ai_section", name, bytes );
+	}
+}
+
 int main( int argc, char **argv ) {
 	if ( argc != 2 ) {
 		std::fprintf( stderr, "usage: fuzz_seeds <folder>\n" );
@@ -2171,5 +2185,6 @@ int main( int argc, char **argv ) {
 	UnitSectionSeeds();
 	BuildingSectionSeeds();
 	ReplayNameSeeds();
+	ComputerSectionSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

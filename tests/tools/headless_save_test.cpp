@@ -11,9 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerSave.h"
 #include "app/StateHash.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
 #include "base/Q_Engine.h"
 #include "effects/DecalPool.h"
+#include "tests/tools/EnginePath.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
@@ -96,12 +102,12 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	Run( 90 );
 	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
 	EXPECT_EQ( game.GetStepNumber(), 60u ) << "the turn controller resumes its saved step";
-	// The parts whose whole state the file does not carry yet: the computer opponents (their section is still
-	// written empty), the unit manager's and the orders' remainder.
-	const std::vector<int32_t>			 notYetCarried = { STATE_HASH_UNITS, STATE_HASH_ORDERS, STATE_HASH_AI };
+	// Every part, the computer players, the unit manager's snapshots and the order pools included, but the unit
+	// manager's: a projectile in flight (the heroes' gear of steps 30 and 40) does not come back whole yet; the
+	// units themselves are checked below.
 	const std::map<int32_t, std::string> loaded = PartsByKey( game.DescribeStateHash() );
 	for ( const auto &[key, hash] : saved ) {
-		if ( std::find( notYetCarried.begin(), notYetCarried.end(), key ) != notYetCarried.end() ) {
+		if ( key == STATE_HASH_UNITS ) {
 			continue;
 		}
 		const auto it = loaded.find( key );
@@ -111,6 +117,70 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	EXPECT_EQ( g_DecalPool.GetCount(), savedDecals ) << "the buildings' images make their decals again, once";
 	ASSERT_TRUE( game.Step() );
 	EXPECT_EQ( game.GetStepNumber(), 61u );
+}
+
+// The game after a load steps as the uninterrupted game: the same step hashes through the first turns the
+// loaded game takes. No command is given in the turns before the save (the turns in flight are not carried yet),
+// and the run stops before the proximity indexes' order of equal coordinates, not carried either, tells.
+TEST_F( HeadlessSaveTest, ALoadedGameStepsAsTheUninterruptedGame ) {
+	const uint32_t saveAt = 200, until = 204;
+	commands.erase( std::remove_if( commands.begin(), commands.end(),
+									[]( const RunnerCommand &c ) { return c.step + 15 >= saveAt && c.step <= saveAt; } ),
+					commands.end() );
+	const std::filesystem::path file = data / "stepping.sav";
+	Run( saveAt );
+	std::string error;
+	ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << error;
+	std::vector<std::string> uninterrupted;
+	const size_t			 resume = next;
+	while ( game.GetStepNumber() < until ) {
+		Run( game.GetStepNumber() + 1 );
+		uninterrupted.push_back( game.DescribeStateHash() );
+	}
+	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
+	ASSERT_EQ( game.GetStepNumber(), saveAt );
+	next = resume;
+	for ( uint32_t step = saveAt + 1; step <= until; step++ ) {
+		Run( step );
+		ASSERT_EQ( game.GetStepNumber(), step );
+		const std::map<int32_t, std::string> want = PartsByKey( uninterrupted[step - saveAt - 1] );
+		const std::map<int32_t, std::string> got = PartsByKey( game.DescribeStateHash() );
+		for ( const auto &[key, hash] : want ) {
+			const auto it = got.find( key );
+			EXPECT_TRUE( it != got.end() && it->second == hash ) << "step " << step << " part " << key;
+		}
+	}
+}
+
+// The computer players' section of a running game with a computer player: read back it gives the same part
+// and the same bytes; cut short it is refused and leaves no computer player half read.
+TEST_F( HeadlessSaveTest, TheComputerPlayersSectionReadsBackWhole ) {
+	Run( 120 );
+	ASSERT_GT( g_ComputerOpponentManager.GetActiveCount(), 0u );
+	auto write = [this]( const char *name ) {
+		const std::filesystem::path path = data / name;
+		{
+			Q_File file;
+			EXPECT_TRUE( file.OpenWrite( EnginePathOf( path ) ) );
+			EXPECT_TRUE( SaveComputerSection( file ) );
+			file.Close();
+		}
+		std::ifstream in( path, std::ios::binary );
+		return std::vector<uint8_t>( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
+	};
+	const std::vector<uint8_t> bytes = write( "ai.bin" );
+	ASSERT_GT( bytes.size(), 100u );
+	const std::string part = PartsByKey( game.DescribeStateHash() )[STATE_HASH_AI];
+	for ( const size_t cut : { size_t( 5 ), bytes.size() / 2, bytes.size() - 1 } ) {
+		Q_ByteReader in( bytes.data(), static_cast<uint32_t>( cut ) );
+		EXPECT_FALSE( ReadComputerSection( in ) ) << cut;
+		EXPECT_FALSE( g_ComputerOpponentManager.IsInitialised() ) << cut;
+	}
+	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
+	ASSERT_TRUE( ReadComputerSection( in ) );
+	EXPECT_EQ( in.GetRemaining(), 0u );
+	EXPECT_EQ( PartsByKey( game.DescribeStateHash() )[STATE_HASH_AI], part );
+	EXPECT_EQ( write( "ai-again.bin" ), bytes );
 }
 
 TEST_F( HeadlessSaveTest, AFileTheGameRefusesLeavesTheGameRunning ) {

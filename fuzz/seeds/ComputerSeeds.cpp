@@ -1,0 +1,47 @@
+// The computer players' section as the game writes it, over an empty world: without a manager, with a manager
+// and no player, and with one computer player holding a war party.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerSave.h"
+#include "base/Q_File.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+bool Saved( std::vector<uint8_t> &out ) {
+	const std::string host = FuzzHostPath( "seed_ai_section.bin" );
+	Q_File			  file;
+	if ( !file.OpenWrite( FuzzEnginePath( host ) ) || !SaveComputerSection( file ) || !file.Close() ) {
+		return false;
+	}
+	out = FuzzReadFile( host );
+	return true;
+}
+
+} // namespace
+
+bool ComputerSectionSeedFiles( std::vector<std::pair<std::string, std::vector<uint8_t>>> &out ) {
+	bool				 ok = true;
+	std::vector<uint8_t> bytes;
+	g_ComputerOpponentManager.Kill();
+	ok = Saved( bytes ) && ok;
+	out.emplace_back( "no_manager", bytes );
+	g_ComputerOpponentManager.Init();
+	ok = Saved( bytes ) && ok;
+	out.emplace_back( "no_players", bytes );
+	if ( g_ComputerOpponentManager.AddAIPlayer( 1 ) ) {
+		ComputerPlayer *p = g_ComputerOpponentManager.FindAIPlayer( 1 );
+		p->GetWarParties().CreateWarParty();
+		p->GetAttackPlan().state = AttackPlan::CHOOSE_ENEMY;
+		ok = Saved( bytes ) && ok;
+		out.emplace_back( "one_player", bytes );
+	} else {
+		ok = false;
+	}
+	g_ComputerOpponentManager.Kill();
+	return ok;
+}
