@@ -11,6 +11,7 @@
 #include "menus/SkirmishSetup.h"
 #include "menus/LoadGameScreen.h"
 #include "menus/TutorialSelect.h"
+#include "menus/OptionsScreens.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -28,6 +29,11 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 47, &g_InGameLoadScreen },
 	{ 26, &g_ReplayBrowserPage },
 	{ 55, &g_SaveReplayDialog },
+	{ 13, &g_OptionsScreen },
+	{ 12, &g_VideoOptionsPage },
+	{ 14, &g_KeyBindingsPage },
+	{ 15, &g_SoundOptionsPage },
+	{ 16, &g_PlayerColorPage },
 	{ MenuManager::STATE_TUTORIALS, &g_TutorialSelect },
 	{ 39, &g_SkirmishSetup },
 	{ 8, &g_LoadGameScreen },

@@ -376,6 +376,9 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_PlayerServices.showMessage",
 	"g_PowersServices.playSound3D",
 	"g_PowersServices.getCursorGroundPoint",
+	"g_AppServices.applyProfileSettings",
+	"g_GameOptionsServices.setTerrainFowAveraging",
+	"g_GameOptionsServices.setObjectFowAveraging",
 };
 
 std::string ReadSource( const char *relative ) {
