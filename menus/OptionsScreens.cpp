@@ -237,7 +237,8 @@ void OptionsScreen::OnInit() {
 	SetEnabled( FindControl( TAB_PLAYER ), false );
 	g_MenuManager.FadeInScreen();
 	UpdateDeleteButton();
-	RememberAppliedProfile( ProfileManager::GetCurrentProfile() );
+	// the applied copy is what ApplyProfileSettings applied: remembering the current profile here would count
+	// edits that Escape left unapplied as in force
 }
 
 void OptionsScreen::OnCommand( int32_t code, Q_Control *control, uint32_t value ) {
@@ -843,7 +844,6 @@ void PlayerColorPage::LoadFromProfile( PlayerProfile &p ) {
 	}
 	SetChecked( *this, INVERTED, ProfileFields::GroupMovementOff( p ) == 0 );
 	ApplyOptionLock( p.options.optionBytes[2] != 0 );
-	RememberAppliedProfile( p );
 }
 
 void PlayerColorPage::SaveToProfile( PlayerProfile &p ) {
