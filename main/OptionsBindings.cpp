@@ -3,6 +3,9 @@
 #include "app/AppServices.h"
 #include "app/GameOptions.h"
 #include "hud/HotkeyActions.h"
+#include "hud/GameConsole.h"
+#include "menus/InGameOptions.h"
+#include "menus/MenuManager.h"
 #include "menus/OptionsScreens.h"
 #include "menus/ProfileSettings.h"
 #include "net/CommandServices.h"
@@ -25,6 +28,14 @@ void BindOptions() {
 		optionA = GetAppliedCommandDefault( 1 );
 		optionB = GetAppliedCommandDefault( 2 );
 	};
+	// the HUD's player button and the slide-out's close for the in-game menus
+	g_GameConsoleServices.togglePlayerPanel = [] {
+		if ( g_PlayerSlideOut.IsCreated() ) {
+			g_PlayerSlideOut.Toggle();
+		}
+	};
+	g_MenuServices.closeSlideOut = [] { g_PlayerSlideOut.Close( false ); };
+	g_MenuServices.isSlideOutSliding = [] { return g_PlayerSlideOut.IsSliding(); };
 }
 
 void UnbindOptions() {
@@ -33,4 +44,5 @@ void UnbindOptions() {
 	g_GameOptionsServices.setObjectFowAveraging = nullptr;
 	g_HotkeyServices.captureKey = nullptr;
 	g_CommandServices.getModifierOptions = nullptr;
+	g_GameConsoleServices.togglePlayerPanel = nullptr;
 }

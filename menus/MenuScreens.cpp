@@ -12,6 +12,7 @@
 #include "menus/LoadGameScreen.h"
 #include "menus/TutorialSelect.h"
 #include "menus/OptionsScreens.h"
+#include "menus/InGameOptions.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -34,6 +35,8 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 14, &g_KeyBindingsPage },
 	{ 15, &g_SoundOptionsPage },
 	{ 16, &g_PlayerColorPage },
+	{ 49, &g_InGameVideoOptions },
+	{ MenuManager::STATE_SLIDE_OUT, &g_PlayerSlideOut },
 	{ MenuManager::STATE_TUTORIALS, &g_TutorialSelect },
 	{ 39, &g_SkirmishSetup },
 	{ 8, &g_LoadGameScreen },
