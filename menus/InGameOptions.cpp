@@ -470,3 +470,83 @@ void PlayerSlideOut::OnCommand( int32_t code, Q_Control *control, uint32_t value
 		}
 	}
 }
+
+// ---- side page viewer ----
+
+SidePageViewer g_SidePageViewer;
+SidePageScreen g_SidePageScreens[4];
+
+void SidePageViewer::OnInit() {
+	const bool good = LocalSide() == 1;
+	pages[0] = captions[0] = good ? 51 : 52;
+	pages[1] = captions[1] = good ? 53 : 54;
+	position = 0;
+	if ( Q_ImageControl *picture = Typed<Q_ImageControl>( *this, PICTURE, 0 ) ) {
+		picture->SetImage( good ? 900 : 899 );
+	}
+	g_GameInterface.HideHud();
+	g_MenuManager.GetCursor().Start();
+	g_MenuManager.GetCursor().Show();
+	ShowPage();
+	g_MenuManager.EnterState( pages[0] );
+}
+
+void SidePageViewer::ShowPage() {
+	if ( Q_TextControl *caption = Typed<Q_TextControl>( *this, CAPTION, 2 ) ) {
+		Q_String		  text;
+		Q_TextTableHandle table = GetTextTable();
+		if ( table != nullptr && table->data != nullptr ) {
+			table->data->GetText( static_cast<uint32_t>( captions[position] ), text );
+		}
+		caption->SetText( text );
+	}
+}
+
+void SidePageViewer::ShowNextPage() {
+	position = ( position + 1 ) % PAGES;
+	ShowPage();
+	g_MenuManager.ChangeState( pages[position] );
+}
+
+void SidePageViewer::ShowPreviousPage() {
+	position = ( position + PAGES - 1 ) % PAGES;
+	ShowPage();
+	g_MenuManager.ChangeState( pages[position] );
+}
+
+void SidePageViewer::Close( bool stopCursor ) {
+	g_MenuManager.LeaveState();
+	g_MenuManager.LeaveState();
+	g_GameInterface.ShowHud();
+	if ( stopCursor ) {
+		g_MenuManager.GetCursor().Hide();
+		g_MenuManager.GetCursor().Stop();
+	}
+	g_GameInterface.gameMenuOpen = 0;
+	g_MenuManager.EnterState( MenuManager::STATE_IN_GAME_MENU );
+}
+
+void SidePageViewer::OnCommand( int32_t code, Q_Control *control, uint32_t value ) {
+	UiWindow::OnCommand( code, control, value );
+	if ( code != EVENT_CLICK || control == nullptr ) {
+		return;
+	}
+	switch ( control->GetId() ) {
+		case NEXT: ShowNextPage(); break;
+		case PREVIOUS: ShowPreviousPage(); break;
+		case CLOSE: Close( true ); break;
+		default: break;
+	}
+}
+
+bool SidePageViewer::OnEscapeKey( uint32_t modifiers ) {
+	const bool taken = UiWindow::OnEscapeKey( modifiers );
+	Close( true );
+	return taken;
+}
+
+bool SidePageScreen::OnEscapeKey( uint32_t modifiers ) {
+	const bool taken = UiWindow::OnEscapeKey( modifiers );
+	g_SidePageViewer.Close( false );
+	return taken;
+}

@@ -102,3 +102,50 @@ extern InGameVideoOptions g_InGameVideoOptions;
 extern PlayerSlideOut	  g_PlayerSlideOut;
 
 #endif
+
+/*
+===============================================================================
+
+	SidePageViewer
+
+	State 48 over the running game: two full-screen pages of the local
+	side (good: states 51 and 53, evil: 52 and 54) one at a time, with
+	Previous, Next and Close. Closing, or Escape on the viewer or a page,
+	leaves both and returns to the in-game menu with the HUD shown again.
+
+===============================================================================
+*/
+
+class SidePageViewer : public UiWindow {
+public:
+	static constexpr int32_t CAPTION = 1706, PICTURE = 1599, CLOSE = 1408, PREVIOUS = 1410, NEXT = 1411, PAGES = 2;
+
+	void	OnInit() override;
+	void	OnCommand( int32_t code, Q_Control *control, uint32_t value ) override;
+	bool	OnEscapeKey( uint32_t modifiers ) override;
+	void	ShowNextPage();
+	void	ShowPreviousPage();
+	// Leaves the page and the viewer; stopCursor: the viewer's own close also stops the menu cursor.
+	void	Close( bool stopCursor );
+	int32_t GetPageState() const { return pages[position]; }
+	int32_t GetCaptionId() const { return captions[position]; }
+
+private:
+	void ShowPage();
+
+	int32_t pages[PAGES] = { 51, 53 };
+	int32_t captions[PAGES] = { 51, 53 };
+	int32_t position = 0;
+};
+
+// One page of the viewer: its template is the page; Escape closes the viewer.
+class SidePageScreen : public UiWindow {
+public:
+	void OnInit() override {}
+	void Update( uint32_t ) override {}
+	void OnCommand( int32_t, Q_Control *, uint32_t ) override {}
+	bool OnEscapeKey( uint32_t modifiers ) override;
+};
+
+extern SidePageViewer g_SidePageViewer;
+extern SidePageScreen g_SidePageScreens[4]; // states 51 to 54

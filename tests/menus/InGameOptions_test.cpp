@@ -146,4 +146,36 @@ TEST_F( InGameOptionsTest, TheDisplayOptionsApplyAtOnceAndWriteCommand70ForTheLo
 	OnClose();
 }
 
+TEST_F( InGameOptionsTest, TheSidePagesFollowTheLocalSideAndCloseIntoTheGameMenu ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	ASSERT_GE( local, 0 );
+	for ( const int32_t side : { 1, 2 } ) {
+		g_GameSetup.slots[local].side = side;
+		Key( KEY_ESCAPE );
+		ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_IN_GAME_MENU, 20 ) ) << side;
+		g_MenuManager.ChangeStateAnimated( 48 );
+		ASSERT_TRUE( RunUntil( [] { return WindowManager::IsWindowOpen( &g_SidePageViewer ); }, 200 ) ) << side;
+		const int32_t first = side == 1 ? 51 : 52, second = side == 1 ? 53 : 54;
+		EXPECT_EQ( WindowManager::GetTopWindow(), &g_SidePageScreens[first - 51] ) << side;
+		EXPECT_EQ( g_SidePageViewer.GetCaptionId(), first );
+		EXPECT_EQ( g_GameInterface.hudActive == 0 || !WindowManager::IsWindowOpen( g_GameInterface.console ), true ) << "the HUD is hidden";
+		g_SidePageViewer.ShowNextPage();
+		EXPECT_EQ( WindowManager::GetTopWindow(), &g_SidePageScreens[second - 51] );
+		EXPECT_EQ( g_SidePageViewer.GetPageState(), second );
+		g_SidePageViewer.ShowNextPage();
+		EXPECT_EQ( WindowManager::GetTopWindow(), &g_SidePageScreens[first - 51] ) << "Next twice: the first page again";
+		g_SidePageViewer.ShowPreviousPage();
+		EXPECT_EQ( g_SidePageViewer.GetPageState(), second ) << "Previous from the first: the second";
+		EXPECT_FALSE( WindowManager::IsWindowOpen( &g_SidePageScreens[first - 51] ) ) << "one page at a time";
+		// Escape on the page: both left, back in the game menu with the HUD
+		Key( KEY_ESCAPE );
+		EXPECT_EQ( g_MenuManager.GetState(), MenuManager::STATE_IN_GAME_MENU ) << side;
+		EXPECT_FALSE( WindowManager::IsWindowOpen( &g_SidePageViewer ) );
+		EXPECT_TRUE( g_GameInterface.console == nullptr || WindowManager::IsWindowOpen( g_GameInterface.console ) ) << "the HUD is back";
+		ASSERT_TRUE( ClickControl( InGameMenu::RESUME ) );
+	}
+	OnClose();
+}
+
 } // namespace
