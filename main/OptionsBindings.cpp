@@ -29,11 +29,7 @@ void BindOptions() {
 		optionB = GetAppliedCommandDefault( 2 );
 	};
 	// the HUD's player button and the slide-out's close for the in-game menus
-	g_GameConsoleServices.togglePlayerPanel = [] {
-		if ( g_PlayerSlideOut.IsCreated() ) {
-			g_PlayerSlideOut.Toggle();
-		}
-	};
+	g_GameConsoleServices.togglePlayerPanel = [] { g_PlayerSlideOut.Toggle(); };
 	g_MenuServices.closeSlideOut = [] { g_PlayerSlideOut.Close( false ); };
 	g_MenuServices.isSlideOutSliding = [] { return g_PlayerSlideOut.IsSliding(); };
 }

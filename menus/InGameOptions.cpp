@@ -15,6 +15,7 @@
 #include "ui/Q_ImageControl.h"
 #include "ui/Q_SliderControl.h"
 #include "ui/Q_TextControl.h"
+#include "ui/WindowManager.h"
 #include "world/PlayerManager.h"
 
 InGameVideoOptions g_InGameVideoOptions;
@@ -401,6 +402,9 @@ void PlayerSlideOut::Close( bool immediately ) {
 	if ( immediately ) {
 		UiWindow::Hide();
 		sliding = false;
+		if ( WindowManager::IsWindowStackStarted() && WindowManager::IsWindowOpen( this ) ) {
+			WindowManager::RemoveWindow( this );
+		}
 		return;
 	}
 	closing = sliding = true;
@@ -412,7 +416,13 @@ void PlayerSlideOut::Toggle() {
 	if ( sliding ) {
 		return;
 	}
-	if ( IsHidden() ) {
+	if ( IsHidden() || !IsCreated() || !WindowManager::IsWindowOpen( this ) ) {
+		// the panel lies on the window stack only while it is out: the menu states never see it
+		SetLayoutId( LAYOUT );
+		if ( !EnsureCreated() || !WindowManager::IsWindowStackStarted() ) {
+			return;
+		}
+		WindowManager::PushWindow( this );
 		Show();
 	} else {
 		Close( false );

@@ -49,7 +49,7 @@ public:
 
 	PlayerSlideOut
 
-	State 50: one row per player of the game setup, with the send and
+	Layout 71, pushed by the HUD's player button: one row per player of the game setup, with the send and
 	listen toggles over the game options' chat flags, the two chat-mode
 	boxes (one always checked) and the chat-panel switch. It slides in and
 	out over 700 ms of the tick clock, so it moves while the game is paused.
@@ -61,6 +61,7 @@ class PlayerSlideOut : public UiWindow {
 public:
 	static constexpr int32_t ROWS = 8, NAME = 1708, SEND = 1582, LISTEN = 1590, DEFEATED = 2017, CHAT_PANEL = 1174, MODE_0 = 1175,
 							 MODE_1 = 1176, FRAME = 1716, ANCHOR = 1598;
+	static constexpr int32_t  LAYOUT = 71;
 	static constexpr uint32_t SLIDE_MS = 700;
 	static constexpr float	  ROW_HEIGHT = 0.03341579f;
 

@@ -36,7 +36,6 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 15, &g_SoundOptionsPage },
 	{ 16, &g_PlayerColorPage },
 	{ 49, &g_InGameVideoOptions },
-	{ MenuManager::STATE_SLIDE_OUT, &g_PlayerSlideOut },
 	{ 48, &g_SidePageViewer },
 	{ 51, &g_SidePageScreens[0] },
 	{ 52, &g_SidePageScreens[1] },

@@ -39,18 +39,18 @@ protected:
 TEST_F( InGameOptionsTest, TheSlideOutShowsARowPerPlayerAndSlidesWhileTheGameIsPaused ) {
 	ASSERT_NO_FATAL_FAILURE( StartInGame() );
 	PlayerSlideOut &panel = g_PlayerSlideOut;
-	ASSERT_TRUE( panel.IsCreated() );
-	EXPECT_TRUE( panel.IsHidden() ) << "the game starts with the panel shut";
+	EXPECT_FALSE( WindowManager::IsWindowOpen( &panel ) ) << "the game starts with the panel shut";
 	ASSERT_EQ( g_GameSetup.CountPlayers(), 2u );
+	g_GameClock.Pause();
+	ASSERT_NE( g_GameConsoleServices.togglePlayerPanel, nullptr );
+	g_GameConsoleServices.togglePlayerPanel();
+	ASSERT_TRUE( panel.IsCreated() );
+	EXPECT_TRUE( WindowManager::IsWindowOpen( &panel ) );
 	const Q_Control *anchor = panel.FindControl( PlayerSlideOut::ANCHOR );
 	const Q_Control *mode0 = panel.FindControl( PlayerSlideOut::MODE_0 );
 	ASSERT_NE( anchor, nullptr );
 	ASSERT_NE( mode0, nullptr );
-	const float templateGap = mode0->GetY() - anchor->GetY();
-
-	g_GameClock.Pause();
-	ASSERT_NE( g_GameConsoleServices.togglePlayerPanel, nullptr );
-	g_GameConsoleServices.togglePlayerPanel();
+	const float templateGap = 0.755f - 0.4f; // the template's places of 1175 and 1598
 	EXPECT_FALSE( panel.IsHidden() );
 	EXPECT_TRUE( panel.IsSliding() );
 	EXPECT_EQ( g_GameInterface.inputEnabled, 0 );
@@ -93,6 +93,7 @@ TEST_F( InGameOptionsTest, TheSlideOutShowsARowPerPlayerAndSlidesWhileTheGameIsP
 	g_GameConsoleServices.togglePlayerPanel();
 	EXPECT_TRUE( panel.IsClosing() );
 	ASSERT_TRUE( RunUntil( [&] { return panel.IsHidden(); }, 200 ) );
+	EXPECT_FALSE( WindowManager::IsWindowOpen( &panel ) );
 	EXPECT_EQ( g_GameInterface.inputEnabled, 1 );
 	g_GameClock.Resume();
 	OnClose();
