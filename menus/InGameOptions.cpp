@@ -494,6 +494,10 @@ void SidePageViewer::OnInit() {
 	if ( Q_ImageControl *picture = Typed<Q_ImageControl>( *this, PICTURE, 0 ) ) {
 		picture->SetImage( good ? 900 : 899 );
 	}
+	// the page states have their screens only while the viewer is open
+	for ( int32_t i = 0; i < 4; i++ ) {
+		g_MenuManager.RegisterScreen( 51 + i, &g_SidePageScreens[i] );
+	}
 	g_GameInterface.HideHud();
 	g_MenuManager.GetCursor().Start();
 	g_MenuManager.GetCursor().Show();
@@ -527,6 +531,9 @@ void SidePageViewer::ShowPreviousPage() {
 void SidePageViewer::Close( bool stopCursor ) {
 	g_MenuManager.LeaveState();
 	g_MenuManager.LeaveState();
+	for ( int32_t i = 0; i < 4; i++ ) {
+		g_MenuManager.RegisterScreen( 51 + i, nullptr );
+	}
 	g_GameInterface.ShowHud();
 	if ( stopCursor ) {
 		g_MenuManager.GetCursor().Hide();
