@@ -82,6 +82,7 @@
 #include "main/GameMouseBindings.h"
 #include "hud/KeyBindingTable.h"
 #include "main/KeyBindings.h"
+#include "main/OptionsBindings.h"
 #include "hud/OverlayPool.h"
 #include "hud/OverlayPrimitives.h"
 #include "hud/IconSpritePool.h"
@@ -832,6 +833,8 @@ void BindAppServices() {
 	BindMenus();
 	// The key bindings and the hotkey actions: start-up's build, the game set-up's rebuild, the profile's defaults.
 	BindKeyBindings();
+	// After the key bindings: the key page takes their capture entry.
+	BindOptions();
 	// After the interface: it wraps the interface's frame and the teardown.
 	BindMinimap();
 	// Last: the sound entries of tables that the bindings above fill or empty.
@@ -846,6 +849,7 @@ UnbindAppServices
 ================
 */
 void UnbindAppServices() {
+	UnbindOptions();
 	UnbindKeyBindings();
 	UnbindMenus();
 	UnbindMinimap();

@@ -16,6 +16,8 @@
 #include "menus/StagingRoom.h"
 #include "menus/GameSettingsScreen.h"
 #include "menus/HostGameDialog.h"
+#include "menus/OptionsScreens.h"
+#include "menus/InGameOptions.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -33,6 +35,13 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 47, &g_InGameLoadScreen },
 	{ 26, &g_ReplayBrowserPage },
 	{ 55, &g_SaveReplayDialog },
+	{ 13, &g_OptionsScreen },
+	{ 12, &g_VideoOptionsPage },
+	{ 14, &g_KeyBindingsPage },
+	{ 15, &g_SoundOptionsPage },
+	{ 16, &g_PlayerColorPage },
+	{ 49, &g_InGameVideoOptions },
+	{ 48, &g_SidePageViewer },
 	{ MenuManager::STATE_TUTORIALS, &g_TutorialSelect },
 	{ 39, &g_SkirmishSetup },
 	{ 8, &g_LoadGameScreen },

@@ -92,6 +92,7 @@ const std::set<std::string> BOUND = {
 	"g_GameConsoleServices.canUpgradeBuilding",
 	"g_GameConsoleServices.openInGameMenu",
 	"g_GameConsoleServices.openObjectives",
+	"g_GameConsoleServices.togglePlayerPanel",
 	"g_GameConsoleServices.setCursorSide",
 	"g_GameConsoleServices.followUnit",
 	"g_GameConsoleServices.playVoice",

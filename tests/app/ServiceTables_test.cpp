@@ -416,6 +416,9 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_PowersServices.showPlaceOfPowerOwner",
 	"g_PowersServices.placeDrawnObject",
 	"g_WeatherServices.setRainEmitter",
+	"g_AppServices.applyProfileSettings",
+	"g_GameOptionsServices.setTerrainFowAveraging",
+	"g_GameOptionsServices.setObjectFowAveraging",
 };
 
 std::string ReadSource( const char *relative ) {

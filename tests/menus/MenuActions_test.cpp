@@ -100,6 +100,9 @@ TEST_F( MenuActionTest, TimingZeroRunsOnlyAtAFlushAndACancelDiscardsIt ) {
 
 // Kinds 2 and 5 for a state without a screen are never done; an action queued by an effect waits a run.
 TEST_F( MenuActionTest, ScreenlessActionsStayAndEffectsQueueForTheNextRun ) {
+	// state 13 without its screen
+	g_MenuManager.InitScreenTable();
+	g_MenuManager.RegisterScreen( 13, nullptr );
 	MenuActionData d;
 	d.state = 13;
 	g_MenuManager.QueueAction( 2, d, 1 );

@@ -43,7 +43,8 @@ TEST_F( MenuTest, UnknownStatesAndScreenlessStatesAreIgnored ) {
 		Screen( none );
 		EXPECT_EQ( g_MenuManager.GetScreen( none ), nullptr ) << "state " << none;
 	}
-	// a state whose screen has not landed pushes nothing
+	// a state without a screen pushes nothing
+	g_MenuManager.RegisterScreen( 13, nullptr );
 	g_MenuManager.EnterState( 13 );
 	EXPECT_EQ( g_MenuManager.GetState(), 13 );
 	EXPECT_TRUE( OnTop( menu ) );
