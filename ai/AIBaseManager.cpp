@@ -1006,6 +1006,10 @@ int32_t AIBaseManager::ChooseWorkerType() const {
 	return best;
 }
 
+float AIBaseManager::WorkerRequestPriority( uint32_t have ) {
+	return have == 0 ? 100.0f : std::min( std::max( 80.0f - 5.0f * static_cast<float>( have ), 50.0f ), 80.0f );
+}
+
 /*
 ================
 AIBaseManager::PlanBaseNeeds
@@ -1042,12 +1046,8 @@ void AIBaseManager::PlanBaseNeeds() {
 			const uint32_t have = CountWorkers() + CountWorkersInProduction();
 			const uint32_t want = reserve + oreTarget + foodTarget;
 			if ( have < want ) {
-				float priority = std::min( std::max( 80.0f - 5.0f * static_cast<float>( have ), 50.0f ), 80.0f );
-				if ( have == 0 ) {
-					priority = 100.0f;
-				}
 				owner->GetUnitPlanner().RequestUnit( ChooseWorkerType(), -1, main != nullptr ? main->centre : owner->GetStartPosition(),
-													 priority, 4, -1, -1 );
+													 WorkerRequestPriority( have ), 4, -1, -1 );
 			}
 		}
 		if ( main != nullptr && !exhausted ) {

@@ -772,6 +772,7 @@ void PlayerManager::Kill() {
 	}
 	levelRecordCount = 0;
 	markerCount = 0;
+	levelPlacesBases = false;
 	localSlot = -1;
 	costsEnabled = true;
 }
@@ -1129,11 +1130,12 @@ static void GiveStart( Player *p, const Q_Vector &position ) {
 ================
 PlayerManager::AssignStartPositions
 
-Scripted games (and a fixed start) take the markers in order; the others shuffle, by team when asked.
+Scripted games, a fixed start and a level with bases of its own take the markers in order; the others shuffle,
+by team when asked.
 ================
 */
 void PlayerManager::AssignStartPositions( bool fixedStart ) {
-	if ( !fixedStart && !IsScriptedGame() ) {
+	if ( !fixedStart && !IsScriptedGame() && !levelPlacesBases ) {
 		if ( g_GameSetup.teamsStartTogether ) {
 			AssignStartPositionsByTeam();
 		} else {
