@@ -1528,14 +1528,16 @@ void AIBaseManager::PlanWorkerSplit( int32_t span, float oreWeight, float foodWe
 		*foodIncomeOut = 0.0f;
 	}
 	Unit *W = GetFirstWorker();
-	if ( owner == nullptr || !HasDropOff( true ) || CountWorkerProducers( false ) == 0 || CountWorkers() == 0 || W == nullptr ||
-		 W->GetTypeRecord() == nullptr ) {
+	if ( owner == nullptr || W == nullptr || W->GetTypeRecord() == nullptr || !HasDropOff( true ) ) {
 		return;
 	}
 	const uint32_t producers = CountWorkerProducers( false );
 	const uint32_t c = CountWorkers();
-	const float	   oreRate = EstimateOreIncome( *W, span );
-	const float	   foodRate = EstimateFoodIncome( *W, span );
+	if ( producers == 0 || c == 0 ) {
+		return;
+	}
+	const float oreRate = EstimateOreIncome( *W, span );
+	const float foodRate = EstimateFoodIncome( *W, span );
 	if ( oreRate == 0.0f && foodRate == 0.0f ) {
 		return;
 	}
