@@ -31,7 +31,6 @@ namespace {
 const int32_t GAME_TYPE_PLAYBACK = 2;
 const int32_t SESSION_CLIENT = 2;
 const int32_t MARKER_START = 1;
-const int32_t KIND_BUILDING_RECORD = 1;
 const int32_t KIND_MAP_OBJECT = 2;
 
 // Texture formats of the water modes.
@@ -77,11 +76,6 @@ void HandOnPlayers( const Level &level ) {
 		}
 	}
 	g_PlayerManager.SetStartMarkers( starts.data(), static_cast<int32_t>( starts.size() ) );
-	bool bases = false;
-	for ( const LevelPlacedRecord &p : level.GetPlacedRecords() ) {
-		bases = bases || ( p.kind == KIND_BUILDING_RECORD && p.player >= 0 && p.player < Player::NATURE_SLOT );
-	}
-	g_PlayerManager.SetLevelPlacesBases( bases );
 }
 
 } // namespace

@@ -772,7 +772,6 @@ void PlayerManager::Kill() {
 	}
 	levelRecordCount = 0;
 	markerCount = 0;
-	levelPlacesBases = false;
 	localSlot = -1;
 	costsEnabled = true;
 }
@@ -1130,12 +1129,11 @@ static void GiveStart( Player *p, const Q_Vector &position ) {
 ================
 PlayerManager::AssignStartPositions
 
-Scripted games, a fixed start and a level with bases of its own take the markers in order; the others shuffle,
-by team when asked.
+Scripted games (and a fixed start) take the markers in order; the others shuffle, by team when asked.
 ================
 */
 void PlayerManager::AssignStartPositions( bool fixedStart ) {
-	if ( !fixedStart && !IsScriptedGame() && !levelPlacesBases ) {
+	if ( !fixedStart && !IsScriptedGame() ) {
 		if ( g_GameSetup.teamsStartTogether ) {
 			AssignStartPositionsByTeam();
 		} else {

@@ -288,10 +288,6 @@ public:
 	// Records with a slot outside 0..9 are skipped; a repeated slot keeps its first record.
 	void	SetLevelPlayers( const LevelPlayerRecord *records, int32_t count );
 	void	SetStartMarkers( const Q_Vector *markers, int32_t count );
-	// The level places buildings of its own for players (a base beside each start): the markers then belong to
-	// those players and go in order in every game, or a shuffled start would land in another player's base.
-	void	SetLevelPlacesBases( bool on ) { levelPlacesBases = on; }
-	bool	LevelPlacesBases() const { return levelPlacesBases; }
 	int32_t GetStartPositionCount() const { return markerCount; }
 
 	// Fresh records, then the players of this game; registers the state hash.
@@ -382,7 +378,6 @@ private:
 	bool			  registered;
 	LevelPlayerRecord levelRecords[MAX_LEVEL_RECORDS];
 	int32_t			  levelRecordCount;
-	bool			  levelPlacesBases = false;
 	Q_Vector		  markers[MAX_START_MARKERS];
 	int32_t			  markerCount;
 };

@@ -356,38 +356,6 @@ TEST_F( Players, StartPositionsInOrder ) {
 	EXPECT_FALSE( g_PlayerManager.GetPlayer( 9 )->hasStartPosition );
 }
 
-// A game from the set-up on a level that places bases of its own: every seed keeps each slot on the marker its
-// base stands at; the next level without bases shuffles again.
-TEST_F( Players, ALevelWithBasesKeepsItsStartsInOrder ) {
-	Human( 0, 0 );
-	Human( 1, 1 );
-	const LevelPlayerRecord records[] = { Record( 0, 1, 0, 1 ), Record( 1, 2, 0, 1 ), Record( 9, 0, 0, 2 ) };
-	const Q_Vector			markers[2] = { Q_Vector( 40.0f, 40.0f, 0.0f ), Q_Vector( 216.0f, 216.0f, 0.0f ) };
-	bool					swapped = false;
-	for ( uint32_t seed = 1; seed <= 8; seed++ ) {
-		for ( const bool bases : { true, false } ) {
-			g_PlayerManager.Kill();
-			g_PlayerManager.SetLevelPlayers( records, 3 );
-			g_PlayerManager.SetStartMarkers( markers, 2 );
-			g_PlayerManager.SetLevelPlacesBases( bases );
-			ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
-			ReseedGameRandom( seed );
-			g_PlayerManager.AssignStartPositions( false );
-			const float x0 = g_PlayerManager.GetPlayer( 0 )->startPosition.x, x1 = g_PlayerManager.GetPlayer( 1 )->startPosition.x;
-			EXPECT_NE( x0, x1 ) << seed;
-			if ( bases ) {
-				EXPECT_EQ( x0, 40.0f ) << seed;
-				EXPECT_EQ( x1, 216.0f ) << seed;
-			} else {
-				swapped = swapped || x0 == 216.0f;
-			}
-		}
-	}
-	EXPECT_TRUE( swapped ) << "without bases some seed shuffles the two starts";
-	g_PlayerManager.Kill();
-	EXPECT_FALSE( g_PlayerManager.LevelPlacesBases() );
-}
-
 // The statistics reset clears the arrays too; the hash ignores the name and bookmarks but sees food.
 TEST_F( Players, StatisticsAndHash ) {
 	Human( 0, 0 );

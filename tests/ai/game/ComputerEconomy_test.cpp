@@ -248,28 +248,6 @@ TEST_F( EconomyGameTest, ResearchWaitsForTheThirdLaunchAndAnEmptyQueue ) {
 	g_GameSetup.matchType = matchType;
 }
 
-// The sample level places a base beside each start: each player starts at its own base, the nearest hall its own
-// (the seed's shuffle would swap the two starts).
-TEST_F( EconomyGameTest, EachPlayerStartsAtItsOwnBase ) {
-	Start( 3, 0 );
-	for ( int32_t slot : { HUMAN, COMPUTER } ) {
-		const Q_Vector			at = g_PlayerManager.GetPlayer( slot )->startPosition;
-		const Building		   *nearest = nullptr;
-		float					best = 0.0f;
-		Q_List<Building>::Node *it = nullptr;
-		for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
-			const float dx = b->position.x - at.x, dy = b->position.y - at.y;
-			if ( b->GetType() == 0 && ( nearest == nullptr || dx * dx + dy * dy < best ) ) {
-				nearest = b;
-				best = dx * dx + dy * dy;
-			}
-		}
-		ASSERT_NE( nearest, nullptr );
-		EXPECT_EQ( nearest->GetOwner(), slot ) << "slot " << slot << " starts at another player's hall";
-		EXPECT_LT( best, 100.0f ) << slot;
-	}
-}
-
 // The second side's war pit asked for at its start, beside the hall on ground some 5 high: the construct order
 // refuses the start itself (tested on the ground, its box meets the hall's); the site search, which tested the
 // start at the marker's height 0 and so gave it every think, now gives a spot the order accepts.
