@@ -1006,6 +1006,10 @@ int32_t AIBaseManager::ChooseWorkerType() const {
 	return best;
 }
 
+float AIBaseManager::WorkerRequestPriority( uint32_t have ) {
+	return have == 0 ? 100.0f : std::min( std::max( 80.0f - 5.0f * static_cast<float>( have ), 50.0f ), 80.0f );
+}
+
 /*
 ================
 AIBaseManager::PlanBaseNeeds
@@ -1042,12 +1046,8 @@ void AIBaseManager::PlanBaseNeeds() {
 			const uint32_t have = CountWorkers() + CountWorkersInProduction();
 			const uint32_t want = reserve + oreTarget + foodTarget;
 			if ( have < want ) {
-				float priority = std::min( std::max( 80.0f - 5.0f * static_cast<float>( have ), 50.0f ), 80.0f );
-				if ( have == 0 ) {
-					priority = 100.0f;
-				}
 				owner->GetUnitPlanner().RequestUnit( ChooseWorkerType(), -1, main != nullptr ? main->centre : owner->GetStartPosition(),
-													 priority, 4, -1, -1 );
+													 WorkerRequestPriority( have ), 4, -1, -1 );
 			}
 		}
 		if ( main != nullptr && !exhausted ) {
@@ -1528,14 +1528,16 @@ void AIBaseManager::PlanWorkerSplit( int32_t span, float oreWeight, float foodWe
 		*foodIncomeOut = 0.0f;
 	}
 	Unit *W = GetFirstWorker();
-	if ( owner == nullptr || !HasDropOff( true ) || CountWorkerProducers( false ) == 0 || CountWorkers() == 0 || W == nullptr ||
-		 W->GetTypeRecord() == nullptr ) {
+	if ( owner == nullptr || W == nullptr || W->GetTypeRecord() == nullptr || !HasDropOff( true ) ) {
 		return;
 	}
 	const uint32_t producers = CountWorkerProducers( false );
 	const uint32_t c = CountWorkers();
-	const float	   oreRate = EstimateOreIncome( *W, span );
-	const float	   foodRate = EstimateFoodIncome( *W, span );
+	if ( producers == 0 || c == 0 ) {
+		return;
+	}
+	const float oreRate = EstimateOreIncome( *W, span );
+	const float foodRate = EstimateFoodIncome( *W, span );
 	if ( oreRate == 0.0f && foodRate == 0.0f ) {
 		return;
 	}

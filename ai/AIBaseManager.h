@@ -138,6 +138,9 @@ public:
 	// What one worker earns in the span on a route of distance d: 0 when the cycle is not finite and positive.
 	// The expansion choice's score of a cluster (ore and food remaining, distance from the start, threat).
 	static float   ExpansionScore( float ore, float food, float distance, float threat );
+	// The priority of a worker request with this many workers present or in production: 100 with none, else
+	// 80 less 5 a worker, 50 to 80.
+	static float   WorkerRequestPriority( uint32_t have );
 	// A site's need: wanted less present, floored at 0.
 	static int32_t SiteShortfall( int32_t wanted, int32_t present );
 	// A donor site's score: 0 unless at least 4 units can move to the needing site.

@@ -379,16 +379,17 @@ Below the game's limit and within the margin (3, or 7 from 10 used): side 1 asks
 once it has three of type 14), side 2 for a warpost unit when none is in production.
 ================
 */
+bool AIProductionPlanner::WantsPopulationRoom( int64_t used, int64_t capacity, int64_t limit ) {
+	const int64_t margin = used >= 10 ? 7 : 3;
+	return capacity < limit && ( used > capacity || capacity - used <= margin );
+}
+
 void AIProductionPlanner::RequestPopulationCapacity() {
 	const Player *p = owner != nullptr ? g_PlayerManager.GetPlayer( Slot() ) : nullptr;
 	if ( p == nullptr ) {
 		return;
 	}
-	const int64_t used = p->populationUsed;
-	const int64_t capacity = p->populationCapacity;
-	const int64_t limit = g_PlayerConstants.populationLimit;
-	const int64_t margin = used >= 10 ? 7 : 3;
-	if ( capacity >= limit || !( used > capacity || capacity - used <= margin ) ) {
+	if ( !WantsPopulationRoom( p->populationUsed, p->populationCapacity, g_PlayerConstants.populationLimit ) ) {
 		return;
 	}
 	const int32_t side = GetComputerWorld().GetSide( Slot() );
@@ -676,6 +677,14 @@ bool AIProductionPlanner::IsResearchAllowed() const {
 	return g_GameSetup.matchType == 2 || owner->GetWarParties().GetLaunchedCount() >= 3;
 }
 
+float AIProductionPlanner::CostFactor( float food, float ore, float power, float seconds, float maxFood, float maxOre, float maxPower,
+									   float maxSeconds ) {
+	auto		ratio = []( float v, float most ) { return most == 0.0f ? 1.0f : std::min( std::max( v / most, 0.0f ), 1.0f ); };
+	const float average = std::min(
+		std::max( ( ratio( food, maxFood ) + ratio( ore, maxOre ) + ratio( power, maxPower ) + ratio( seconds, maxSeconds ) ) * 0.25f, 0.0f ), 1.0f );
+	return ( 1.0f - average ) * 0.3f + 0.85f;
+}
+
 float AIProductionPlanner::CategoryScore( int32_t category ) {
 	static const float scores[11] = { 0.9f, 0.3f, 0.1f, 0.05f, 0.7f, 1.0f, 0.8f, 0.5f, 0.4f, 0.6f, 0.2f };
 	return category >= 0 && category <= 10 ? scores[category] : 0.0f;
@@ -735,14 +744,10 @@ int32_t AIProductionPlanner::ChooseTechnique() const {
 		maxPower = std::max( maxPower, static_cast<float>( c.cost.power ) );
 		maxSeconds = std::max( maxSeconds, c.cost.seconds );
 	}
-	auto			 ratio = []( float v, float most ) { return most == 0.0f ? 1.0f : std::min( std::max( v / most, 0.0f ), 1.0f ); };
 	const Candidate *best = nullptr;
 	for ( Candidate &c : candidates ) {
-		float average = ( ratio( static_cast<float>( c.cost.food ), maxFood ) + ratio( static_cast<float>( c.cost.ore ), maxOre ) +
-						  ratio( static_cast<float>( c.cost.power ), maxPower ) + ratio( c.cost.seconds, maxSeconds ) ) *
-						0.25f;
-		average = std::min( std::max( average, 0.0f ), 1.0f );
-		c.score *= ( 1.0f - average ) * 0.3f + 0.85f;
+		c.score *= CostFactor( static_cast<float>( c.cost.food ), static_cast<float>( c.cost.ore ), static_cast<float>( c.cost.power ), c.cost.seconds,
+							   maxFood, maxOre, maxPower, maxSeconds );
 		if ( best == nullptr || c.score > best->score ) {
 			best = &c;
 		}

@@ -84,6 +84,11 @@ public:
 	uint32_t	 CountQueuedTechniqueItems() const;
 	// The score of a technique category (0 outside 0..10).
 	static float CategoryScore( int32_t category );
+	// A technique's cost factor, 0.85 (the dearest, or every cost 0) to 1.15 (free against the others): the average
+	// of its four costs over the candidates' largest (1 where the largest is 0).
+	static float CostFactor( float food, float ore, float power, float seconds, float maxFood, float maxOre, float maxPower, float maxSeconds );
+	// The population step's test: below the limit, and room left of at most 3 (7 from 10 used) or none.
+	static bool	 WantsPopulationRoom( int64_t used, int64_t capacity, int64_t limit );
 
 private:
 	bool PassesLimit( int32_t unitType, const BuildSchedule *plan ) const;

@@ -409,8 +409,9 @@ public:
 		if ( s == nullptr ) {
 			return false;
 		}
-		Arm( *s, request );
-		const bool ok = s->CheckPlacement( request );
+		const PlacementRequest probe = OnGround( request );
+		Arm( *s, probe );
+		const bool ok = s->CheckPlacement( probe );
 		Report( *s, met );
 		return ok;
 	}
@@ -421,10 +422,10 @@ public:
 		if ( s == nullptr ) {
 			return false;
 		}
-		position = request.position;
 		// FindPlacement arms and disarms the records itself: keep what it met before it disarms them
-		PlacementRequest probe = request;
-		const bool		 ok = s->FindPlacement( position, rotation, probe, maxRadius, step, fineStep );
+		PlacementRequest probe = OnGround( request );
+		position = probe.position;
+		const bool ok = s->FindPlacement( position, rotation, probe, maxRadius, step, fineStep ) && AsTheOrderTests( player, probe, position, rotation );
 		met = ComputerObstacles();
 		met.corruption = s->landFallback.found != 0;
 		met.corruptionPosition = s->landFallback.position;
@@ -443,9 +444,10 @@ public:
 		if ( s == nullptr ) {
 			return false;
 		}
-		position = request.position;
-		rotation = request.angle;
-		return s->SearchCirclesFrom( position, rotation, request, minRadius, maxRadius, step );
+		const PlacementRequest probe = OnGround( request );
+		position = probe.position;
+		rotation = probe.angle;
+		return s->SearchCirclesFrom( position, rotation, probe, minRadius, maxRadius, step ) && AsTheOrderTests( player, probe, position, rotation );
 	}
 
 	void GetFreeObjectsOfType( int32_t type, std::vector<ComputerObjectView> &out ) const override {
@@ -515,6 +517,21 @@ private:
 			v.anchorRadius = std::max( v.anchorRadius, o->GetTypeValues()->radius );
 		}
 		return v;
+	}
+
+	// The footprint stands on the ground, as the construct order tests it (its box is tested in three dimensions).
+	PlacementRequest OnGround( const PlacementRequest &request ) const {
+		PlacementRequest r = request;
+		r.position.z = GetTerrainHeight( r.position.x, r.position.y );
+		return r;
+	}
+
+	// A spot a search found, tested again as the construct order will test it: on the ground, no fallback.
+	bool AsTheOrderTests( int32_t player, const PlacementRequest &request, const Q_Vector &position, float rotation ) const {
+		PlacementRequest r = request;
+		r.position = Q_Vector( position.x, position.y, GetTerrainHeight( position.x, position.y ), 1.0f );
+		r.angle = rotation;
+		return CheckConstructionSite( player, r );
 	}
 
 	static void Arm( PlacementSearch &s, const PlacementRequest &request ) {

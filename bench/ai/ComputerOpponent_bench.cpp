@@ -18,6 +18,7 @@
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/SpatialQueries.h"
+#include "ai/warparty/WarParty.h"
 #include "ai/warparty/WarPartyManager.h"
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
@@ -28,6 +29,8 @@
 #include "tools/headless/HeadlessGame.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -300,5 +303,131 @@ void BM_ScheduleExistingBuildings( benchmark::State &state ) {
 	game->Stop();
 }
 BENCHMARK( BM_ScheduleExistingBuildings )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
+// The economy's costs on the skirmish level with two players, slot 1 a computer player of the second side:
+// a kind-0 party's composition, one ore gatherer's assignment, the worker split and one base-manager think (its
+// update and the worker rebalance). QZ_AI_BENCH_ECONOMY_UNITS sets slot 1's extra units (480: some 120 workers).
+std::unique_ptr<HeadlessGame> StartEconomy( std::string &error ) {
+	if ( !IsEngineLibraryStarted() ) {
+		StartEngineLibrary();
+	}
+	HeadlessGameOptions o;
+	o.dataDir = DataSet();
+	o.level = SKIRMISH_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = Env( "QZ_AI_BENCH_ECONOMY_UNITS", 480 );
+	o.stateHashing = false;
+	auto game = std::make_unique<HeadlessGame>();
+	if ( o.dataDir.empty() || !game->Start( o, error ) ) {
+		return nullptr;
+	}
+	// a few thinks: the base is located, the targets set and the workers at their jobs
+	for ( int i = 0; i < 200; i++ ) {
+		if ( !game->Step() ) {
+			error = "the game stopped";
+			return nullptr;
+		}
+	}
+	return game;
+}
+
+uint32_t CountOreSources() {
+	uint32_t n = 0;
+	for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+		n += o->IsOreSource() && !o->IsDead() ? 1u : 0u;
+	}
+	return n;
+}
+
+void BM_PlanComposition( benchmark::State &state ) {
+	std::string		error;
+	auto			game = StartEconomy( error );
+	ComputerPlayer *player = game != nullptr ? g_ComputerOpponentManager.FindAIPlayer( 1 ) : nullptr;
+	if ( player == nullptr ) {
+		state.SkipWithError( game == nullptr ? error.c_str() : "no computer player in slot 1" );
+		return;
+	}
+	WarPartyManager &manager = player->GetWarParties();
+	manager.ReleaseAll();
+	g_PlayerManager.GetPlayer( 1 )->populationCapacity = g_PlayerManager.GetPlayer( 1 )->populationUsed + 200;
+	size_t requests = 0;
+	for ( auto _ : state ) {
+		WarParty *party = manager.CreateWarParty();
+		if ( party == nullptr ) {
+			state.SkipWithError( "no free party" );
+			break;
+		}
+		WarPartyMission m;
+		m.kind = 0;
+		party->SetMission( m );
+		int32_t food = 0, ore = 0;
+		manager.PlanComposition( *party, 100000, 100000, 600000, food, ore );
+		requests += party->GetRequests().size();
+		manager.ReleaseWarParty( *party );
+	}
+	state.counters["requests"] = static_cast<double>( requests ) / static_cast<double>( std::max<int64_t>( 1, state.iterations() ) );
+	game->Stop();
+}
+BENCHMARK( BM_PlanComposition )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
+void BM_AssignOreGatherer( benchmark::State &state ) {
+	std::string		error;
+	auto			game = StartEconomy( error );
+	ComputerPlayer *player = game != nullptr ? g_ComputerOpponentManager.FindAIPlayer( 1 ) : nullptr;
+	Unit		   *worker = player != nullptr ? player->GetBaseManager().GetFirstWorker() : nullptr;
+	if ( worker == nullptr ) {
+		state.SkipWithError( game == nullptr ? error.c_str() : "no worker of slot 1" );
+		return;
+	}
+	uint32_t assigned = 0;
+	for ( auto _ : state ) {
+		assigned += player->GetBaseManager().AssignOreGatherer( worker ) ? 1u : 0u;
+	}
+	state.counters["assigned"] = static_cast<double>( assigned ) / static_cast<double>( std::max<int64_t>( 1, state.iterations() ) );
+	state.counters["ore_objects"] = static_cast<double>( CountOreSources() );
+	game->Stop();
+}
+BENCHMARK( BM_AssignOreGatherer )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
+void BM_PlanWorkerSplit( benchmark::State &state ) {
+	std::string		error;
+	auto			game = StartEconomy( error );
+	ComputerPlayer *player = game != nullptr ? g_ComputerOpponentManager.FindAIPlayer( 1 ) : nullptr;
+	if ( player == nullptr ) {
+		state.SkipWithError( game == nullptr ? error.c_str() : "no computer player in slot 1" );
+		return;
+	}
+	float ore = 0.0f, food = 0.0f;
+	for ( auto _ : state ) {
+		player->GetBaseManager().PlanWorkerSplit( 300, 1.0f, 1.0f, &ore, &food );
+		benchmark::DoNotOptimize( ore );
+	}
+	state.counters["ore_target"] = static_cast<double>( player->GetBaseManager().GetOreTarget() );
+	state.counters["food_target"] = static_cast<double>( player->GetBaseManager().GetFoodTarget() );
+	game->Stop();
+}
+BENCHMARK( BM_PlanWorkerSplit )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
+// The base manager's part of a think: its update (needs, available workers, warpost units), then the rebalance.
+void BM_BaseManagerThink( benchmark::State &state ) {
+	std::string		error;
+	auto			game = StartEconomy( error );
+	ComputerPlayer *player = game != nullptr ? g_ComputerOpponentManager.FindAIPlayer( 1 ) : nullptr;
+	if ( player == nullptr ) {
+		state.SkipWithError( game == nullptr ? error.c_str() : "no computer player in slot 1" );
+		return;
+	}
+	AIBaseManager &base = player->GetBaseManager();
+	uint32_t	   now = 1000;
+	for ( auto _ : state ) {
+		GetComputerWorld().BeginThink();
+		base.Update( now );
+		base.RebalanceWorkers();
+		now += 400;
+	}
+	state.counters["workers"] = static_cast<double>( base.CountWorkers() );
+	game->Stop();
+}
+BENCHMARK( BM_BaseManagerThink )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
 } // namespace

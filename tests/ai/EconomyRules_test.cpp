@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/AIBaseManager.h"
+#include "ai/AIProductionPlanner.h"
 #include "ai/warparty/WarPartyComposition.h"
 
 namespace {
@@ -152,6 +153,47 @@ TEST( ResearchRules, CategoryScores ) {
 	} cases[] = { { 0, 0.9f }, { 3, 0.05f }, { 5, 1.0f }, { 10, 0.2f }, { -1, 0.0f }, { 11, 0.0f }, { 1000, 0.0f } };
 	for ( const auto &c : cases ) {
 		EXPECT_FLOAT_EQ( AIProductionPlanner::CategoryScore( c.category ), c.score ) << c.category;
+	}
+}
+
+// The population step: room of 3 or less below 10 used, 7 or less from 10; never at the game's limit.
+TEST( PopulationRules, TheMarginsAtNineAndTenUsed ) {
+	const struct {
+		int64_t		used, capacity, limit;
+		bool		wants;
+		const char *what;
+	} cases[] = {
+		{ 9, 12, 200, true, "9 used, 3 left" },
+		{ 9, 13, 200, false, "9 used, 4 left" },
+		{ 10, 17, 200, true, "10 used, 7 left" },
+		{ 10, 18, 200, false, "10 used, 8 left" },
+		{ 12, 10, 200, true, "over the capacity" },
+		{ 10, 12, 12, false, "at the limit" },
+		{ 0, 0, 200, true, "no room and nothing used" },
+		{ 199, 199, 200, true, "just below the limit" },
+	};
+	for ( const auto &c : cases ) {
+		EXPECT_EQ( AIProductionPlanner::WantsPopulationRoom( c.used, c.capacity, c.limit ), c.wants ) << c.what;
+	}
+}
+
+// A technique's cost factor: every cost 0 (largest 0 everywhere) counts as the dearest, 0.85, never 0 / 0.
+TEST( ResearchRules, CostFactors ) {
+	EXPECT_FLOAT_EQ( AIProductionPlanner::CostFactor( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f ), 0.85f ) << "all-zero costs";
+	EXPECT_FLOAT_EQ( AIProductionPlanner::CostFactor( 100.0f, 50.0f, 2.0f, 30.0f, 100.0f, 50.0f, 2.0f, 30.0f ), 0.85f ) << "the dearest";
+	EXPECT_FLOAT_EQ( AIProductionPlanner::CostFactor( 0.0f, 0.0f, 0.0f, 0.0f, 100.0f, 50.0f, 2.0f, 30.0f ), 1.15f ) << "free beside the others";
+	EXPECT_FLOAT_EQ( AIProductionPlanner::CostFactor( 50.0f, 0.0f, 0.0f, 30.0f, 100.0f, 0.0f, 0.0f, 30.0f ), ( 1.0f - 0.875f ) * 0.3f + 0.85f )
+		<< "half the food, the longest time, no ore nor power anywhere";
+}
+
+// A worker request's priority: 100 with no worker, 75 with one, the floor of 50 from 6.
+TEST( WorkerRules, RequestPriorities ) {
+	const struct {
+		uint32_t have;
+		float	 priority;
+	} cases[] = { { 0, 100.0f }, { 1, 75.0f }, { 5, 55.0f }, { 6, 50.0f }, { 40, 50.0f } };
+	for ( const auto &c : cases ) {
+		EXPECT_FLOAT_EQ( AIBaseManager::WorkerRequestPriority( c.have ), c.priority ) << c.have << " workers";
 	}
 }
 

@@ -15,6 +15,7 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/ProductionQueue.h"
+#include "orders/OrderBuildingInterface.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
@@ -22,8 +23,10 @@
 #include "tests/tools/SampleDataSet.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "world/Level.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
@@ -103,7 +106,10 @@ TEST_F( EconomyGameTest, TheComputerTrainsWorkersAndGathersFoodAndOre ) {
 // keep handles: a unit deleted after the collection is skipped, never returned.
 TEST_F( EconomyGameTest, GatherersPastTheirTargetBecomeAvailableAndGoneUnitsAreSkipped ) {
 	Start( 3, 0 );
-	Steps( 600 );
+	// the computer's miners grow with its workers: up to five game minutes for six of them
+	for ( int i = 0; i < 30 && Job( 2 ) < 6; i++ ) {
+		Steps( 100 );
+	}
 	const uint32_t miners = Job( 2 );
 	ASSERT_GE( miners, 6u ) << "the sample game should have six miners by now";
 	Base().SetTargets( 5, 20, 2 );
@@ -214,6 +220,62 @@ TEST_F( EconomyGameTest, TheCompositionCountsPicksAndRefusesBadRoles ) {
 		e.available = false;
 	}
 	EXPECT_FALSE( Computer().GetUnitPlanner().PlanUnit( 0, plan ) ) << "no usable entry of the hall";
+}
+
+// Research waits for the third launch (game type 2: from the start) and for an empty technique queue.
+TEST_F( EconomyGameTest, ResearchWaitsForTheThirdLaunchAndAnEmptyQueue ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	AIProductionPlanner &research = Computer().GetTechniquePlanner();
+	WarPartyManager		&parties = Computer().GetWarParties();
+	ASSERT_EQ( parties.GetLaunchedCount(), 0u );
+	const int32_t matchType = g_GameSetup.matchType;
+	g_GameSetup.matchType = 2;
+	EXPECT_TRUE( research.IsResearchAllowed() ) << "game type 2 researches from the start";
+	g_GameSetup.matchType = 1;
+	EXPECT_FALSE( research.IsResearchAllowed() );
+	for ( uint32_t launch = 1; launch <= 3; launch++ ) {
+		parties.OnPartyLaunched();
+		EXPECT_EQ( research.IsResearchAllowed(), launch == 3 ) << launch << " launches";
+	}
+	Q_List<Building>::Node *it = nullptr;
+	Building			   *b = g_BuildingManager.GetFirstBuildingOfPlayer( COMPUTER, &it );
+	ASSERT_NE( b, nullptr );
+	ASSERT_TRUE( b->Enqueue( ProductionQueue::KIND_TECHNIQUE, 0, 0, 0, 0 ) );
+	EXPECT_FALSE( research.IsResearchAllowed() ) << "a technique in a queue";
+	g_GameSetup.matchType = 2;
+	EXPECT_FALSE( research.IsResearchAllowed() ) << "a technique in a queue, game type 2";
+	g_GameSetup.matchType = matchType;
+}
+
+// The second side's war pit asked for at its start, beside the hall on ground some 5 high: the construct order
+// refuses the start itself (tested on the ground, its box meets the hall's); the site search, which tested the
+// start at the marker's height 0 and so gave it every think, now gives a spot the order accepts.
+TEST_F( EconomyGameTest, TheSiteSearchGivesOnlyWhatTheConstructOrderAccepts ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	constexpr int32_t WAR_PIT = 5;
+	ASSERT_NE( g_OrderBuildings, nullptr );
+	Q_Vector half;
+	ASSERT_TRUE( g_OrderBuildings->GetTypeFootprint( WAR_PIT, half ) );
+	const float s = std::max( half.x, half.y ) + 0.5f;
+	const auto	onGround = []( Q_Vector p ) {
+		 p.z = g_LevelTerrain->GetHeightAt( p.x, p.y );
+		 return p;
+	};
+	const Q_Vector start = Computer().GetStartPosition();
+	ASSERT_GT( onGround( start ).z, 1.0f ) << "the fixture wants a start above height 0";
+	EXPECT_FALSE( g_OrderBuildings->CheckPlacement( COMPUTER, WAR_PIT, onGround( start ), 0.0f, s, s ) ) << "the start beside the hall";
+	AIBuildPlanner	&planner = Computer().GetBuildPlanner();
+	PlacementRequest request;
+	float			 h = 0.0f;
+	ASSERT_TRUE( planner.MakeSiteRequest( WAR_PIT, start, request, h ) );
+	GetComputerWorld().BeginThink();
+	Q_Vector at;
+	float	 rotation = 0.0f;
+	ASSERT_TRUE( planner.FindSite( WAR_PIT, -1, request, AIBuildPlanner::MAIN_RADIUS_SQUARED, h, at, rotation ) );
+	EXPECT_GT( ( at.x - start.x ) * ( at.x - start.x ) + ( at.y - start.y ) * ( at.y - start.y ), 1.0f ) << "not the start";
+	EXPECT_TRUE( g_OrderBuildings->CheckPlacement( COMPUTER, WAR_PIT, onGround( at ), rotation, s, s ) );
 }
 
 } // namespace
