@@ -11,6 +11,7 @@
 #include "hud/GameInterface.h"
 #include "hud/ScreenFader.h"
 #include "menus/MenuManager.h"
+#include "net/NetworkSession.h"
 
 class MenuTest : public WindowStackTest {
 protected:
@@ -29,6 +30,10 @@ protected:
 	}
 	void TearDown() override {
 		WindowManager::RemoveAllWindows();
+		// a state that entered LAN play opened the session: closed here, not by its destructor at the program's
+		// exit, when the network layer under it is already gone
+		g_NetworkSession.SetMode( 0, true );
+		g_NetworkSession.Close();
 		g_MenuManager.Reset();
 		g_MenuServices = MenuServices();
 		g_ScreenFader.Reset();
