@@ -1,5 +1,7 @@
 #include "main/LandedBindings.h"
 
+#include "main/OverlayBindings.h"
+
 #include "app/AppServices.h"
 #include "app/GameClock.h"
 #include "app/DisplaySettings.h"
@@ -75,23 +77,6 @@ bool IsBuildingVisibleToLocal( const Building *b ) {
 		return true;
 	}
 	return g_FogOfWar.IsPointVisible( LocalSlot(), b->position.x, b->position.y );
-}
-
-// A point in front of the camera, in screen pixels; false behind it or without a device.
-bool ProjectToScreen( const Q_Vector &point, float &x, float &y ) {
-	if ( !Q_Rasterizer::IsInitialised() ) {
-		return false;
-	}
-	Q_Vector v = point;
-	v.TransformPoint( Q_Rasterizer::GetViewMatrix() );
-	if ( !( v.z < 0.0f ) ) {
-		return false;
-	}
-	int32_t sx = 0, sy = 0;
-	Q_Rasterizer::ProjectToScreen( point, sx, sy );
-	x = static_cast<float>( sx );
-	y = static_cast<float>( sy );
-	return true;
 }
 
 void RenderAreaSize( float &width, float &height ) {

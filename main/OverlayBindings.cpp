@@ -102,22 +102,6 @@ bool GetScreenTop( const Unit *u, Q_Vector &out ) {
 	return true;
 }
 
-// The frame's view and viewport; false behind the eye (the view looks down its negative z) or without a device.
-bool ProjectToScreen( const Q_Vector &point, float &x, float &y ) {
-	if ( !Q_Rasterizer::IsInitialised() ) {
-		return false;
-	}
-	Q_Vector v = point;
-	v.TransformPoint( Q_Rasterizer::GetViewMatrix() );
-	if ( !( v.z < 0.0f ) ) {
-		return false;
-	}
-	int32_t sx = 0, sy = 0;
-	Q_Rasterizer::ProjectToScreen( point, sx, sy );
-	x = static_cast<float>( sx );
-	y = static_cast<float>( sy );
-	return true;
-}
 
 // The units hand over a flag set when the damage-over-time list is empty; the bar turns orange under damage.
 void DrawHealthBar( const Unit *u, const Q_Vector &, float health, bool noDamageOverTime, float alpha ) {
@@ -267,4 +251,27 @@ void UnbindOverlays() {
 	g_WeatherServices.queueOverlayQuad = nullptr;
 	g_WeatherServices.getRenderAreaSize = nullptr;
 	s_StatusBarCount = 0;
+}
+
+/*
+================
+ProjectToScreen
+
+The frame's view and viewport; false behind the eye (the view looks down its negative z) or without a device.
+================
+*/
+bool ProjectToScreen( const Q_Vector &point, float &x, float &y ) {
+	if ( !Q_Rasterizer::IsInitialised() ) {
+		return false;
+	}
+	Q_Vector v = point;
+	v.TransformPoint( Q_Rasterizer::GetViewMatrix() );
+	if ( !( v.z < 0.0f ) ) {
+		return false;
+	}
+	int32_t sx = 0, sy = 0;
+	Q_Rasterizer::ProjectToScreen( point, sx, sy );
+	x = static_cast<float>( sx );
+	y = static_cast<float>( sy );
+	return true;
 }
