@@ -271,23 +271,9 @@ void MainMenu::DeleteSelectedProfile() {
 	if ( row < 0 ) {
 		return;
 	}
-	Q_String name;
-	list->GetItemText( row, name );
-	list->RemoveItem( row );
-	ProfileManager::DeleteProfile( name );
-	if ( ProfileManager::IsSafeProfileName( name ) ) {
-		Q_String path;
-		ProfileManager::GetProfileFilePath( name, path );
-		RemoveFile( path );
-	}
-	const int32_t count = static_cast<int32_t>( list->GetItemCount() );
-	const int32_t next = row < count ? row : count - 1;
+	Q_String	  shown;
+	const int32_t next = MenuLists::DeleteProfileRow( list, row, shown );
 	list->SetSelection( next );
-	Q_String shown;
-	if ( next >= 0 ) {
-		list->GetItemText( next, shown );
-		ProfileManager::SetCurrentProfile( shown );
-	}
 	list->SetHeadText( shown );
 	if ( g_MainMenu.deleteButton != nullptr ) {
 		if ( ProfileManager::GetProfileCount() > 0 ) {

@@ -251,6 +251,32 @@ void FillProfileList( Q_ListControl *list ) {
 	}
 }
 
+/*
+================
+DeleteProfileRow
+================
+*/
+int32_t DeleteProfileRow( Q_ComboControl *list, int32_t row, Q_String &shown ) {
+	shown.Clear();
+	Q_String name;
+	if ( list == nullptr || row < 0 || !list->GetItemText( row, name ) ) {
+		return -1;
+	}
+	list->RemoveItem( row );
+	ProfileManager::DeleteProfile( name );
+	if ( ProfileManager::IsSafeProfileName( name ) ) {
+		Q_String path;
+		ProfileManager::GetProfileFilePath( name, path );
+		RemoveFile( path );
+	}
+	const int32_t count = static_cast<int32_t>( list->GetItemCount() );
+	const int32_t next = row < count ? row : count - 1;
+	if ( next >= 0 && list->GetItemText( next, shown ) ) {
+		ProfileManager::SetCurrentProfile( shown );
+	}
+	return next;
+}
+
 const MapEntry *GetMultiplayerLevel( int32_t n ) { return MapCatalogue::EntryAt( n < 1 ? 0 : n ); }
 
 void FillMultiplayerLevelList( Q_ListControl *list, int32_t gameType ) {

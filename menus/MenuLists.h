@@ -8,6 +8,7 @@
 #include "base/Q_ValueList.h"
 
 class Q_Control;
+class Q_ComboControl;
 class Q_ListControl;
 class Q_ImageControl;
 struct MapEntry;
@@ -70,7 +71,11 @@ SavedGameRecord *SavedGameRecordAt( Q_List<SavedGameRecord> &records, int32_t ro
 void			 DeleteSavedGameFile( const SavedGameRecord &record );
 
 // Every profile's name in the profile manager's order; the row of the last used name selected, else row 0.
-void FillProfileList( Q_ListControl *list );
+void	FillProfileList( Q_ListControl *list );
+// Deletes the profile of the list's row and its file (a name that is not a safe file name keeps its file), then
+// makes the row that takes its place (the last row when it was the last) the current profile. That row, -1 when
+// the list is empty or the row is not a row; `shown` its name.
+int32_t DeleteProfileRow( Q_ComboControl *list, int32_t row, Q_String &shown );
 
 // The n-th entry of the map catalogue (below 1: the first); null for an empty catalogue or past the end.
 const MapEntry *GetMultiplayerLevel( int32_t n );

@@ -336,22 +336,8 @@ void OptionsScreen::DeleteSelectedProfile() {
 	if ( row < 0 ) {
 		return;
 	}
-	Q_String name;
-	list->GetItemText( row, name );
-	list->RemoveItem( row );
-	ProfileManager::DeleteProfile( name );
-	if ( ProfileManager::IsSafeProfileName( name ) ) {
-		Q_String path;
-		ProfileManager::GetProfileFilePath( name, path );
-		RemoveFile( path );
-	}
-	const int32_t count = static_cast<int32_t>( list->GetItemCount() );
-	const int32_t next = row < count ? row : count - 1;
-	Select( list, next );
 	Q_String shown;
-	if ( next >= 0 && list->GetItemText( next, shown ) ) {
-		ProfileManager::SetCurrentProfile( shown );
-	}
+	Select( list, MenuLists::DeleteProfileRow( list, row, shown ) );
 	page->LoadFromProfile( ProfileManager::GetCurrentProfile() );
 	g_OptionsScreen.UpdateDeleteButton();
 }
