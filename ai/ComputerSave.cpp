@@ -9,6 +9,7 @@
 #include "ai/warparty/WarPartyManager.h"
 #include "ai/warparty/WarPartyOrders.h"
 #include "base/Q_ByteReader.h"
+#include "base/Q_ByteVector.h"
 #include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
 #include "units/Unit.h"
@@ -64,17 +65,6 @@ private:
 namespace {
 
 constexpr uint32_t NO_WORD = 0xFFFFFFFFu;
-
-void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
-	out.WriteFloat( v.x );
-	out.WriteFloat( v.y );
-	out.WriteFloat( v.z );
-	out.WriteFloat( v.w );
-}
-
-bool ReadVector( Q_ByteReader &in, Q_Vector &v ) {
-	return in.ReadFloat( v.x ) && in.ReadFloat( v.y ) && in.ReadFloat( v.z ) && in.ReadFloat( v.w );
-}
 
 int32_t NodeIndex( const RegionNode *n ) {
 	return n != nullptr ? n->index : -1;

@@ -1,4 +1,6 @@
 #include "base/Q_ByteReader.h"
+
+#include "base/Q_ByteVector.h"
 #include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
 #include "effects/Q_ProjectileSystem.h"
@@ -23,17 +25,6 @@ constexpr int32_t  RECORD_VERSION = 2;
 constexpr int32_t  STATE_VERSION = 1;
 // definition index, then the fields of a version-1 record without a presentation record
 constexpr uint32_t MIN_SAVED_PROJECTILE = 4 + 389 + 4 + 28 + 16 + 1;
-
-void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
-	out.WriteFloat( v.x );
-	out.WriteFloat( v.y );
-	out.WriteFloat( v.z );
-	out.WriteFloat( v.w );
-}
-
-bool ReadVector( Q_ByteReader &in, Q_Vector &v ) {
-	return in.ReadFloat( v.x ) && in.ReadFloat( v.y ) && in.ReadFloat( v.z ) && in.ReadFloat( v.w );
-}
 
 void WriteQuaternion( Q_ByteWriter &out, const Q_Quaternion &q ) {
 	out.WriteFloat( q.w );

@@ -7,6 +7,7 @@
 #include "app/ObjectHandle.h"
 #include "app/SavedClassVersions.h"
 #include "base/Q_ByteReader.h"
+#include "base/Q_ByteVector.h"
 #include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
 #include "buildings/BuildingTypeFields.h"
@@ -81,17 +82,6 @@ float BitsFloat( uint32_t w ) {
 	float f = 0.0f;
 	std::memcpy( &f, &w, 4 );
 	return f;
-}
-
-void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
-	out.WriteFloat( v.x );
-	out.WriteFloat( v.y );
-	out.WriteFloat( v.z );
-	out.WriteFloat( v.w );
-}
-
-bool ReadVector( Q_ByteReader &in, Q_Vector &v ) {
-	return in.ReadFloat( v.x ) && in.ReadFloat( v.y ) && in.ReadFloat( v.z ) && in.ReadFloat( v.w );
 }
 
 // A bit array: set-bit count, bit count and the words; bits past `bits` in the last word are written clear.

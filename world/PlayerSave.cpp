@@ -1,8 +1,10 @@
 #include <cstring>
+
 #include <initializer_list>
 
 #include "app/SavedClassVersions.h"
 #include "base/Q_ByteReader.h"
+#include "base/Q_ByteVector.h"
 #include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
 #include "world/PlayerManager.h"
@@ -28,22 +30,6 @@ constexpr uint32_t SAVED_TECHNIQUE_BITS = Player::NUM_TECHNIQUES;
 constexpr uint32_t SAVED_BATTLE_GEAR_BITS = 500;
 constexpr uint32_t MAX_SAVED_BITS = 1u << 16;
 constexpr int32_t  PLAYER_CONTINUATION_VERSION = 1;
-
-void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
-	out.WriteFloat( v.x );
-	out.WriteFloat( v.y );
-	out.WriteFloat( v.z );
-	out.WriteFloat( v.w );
-}
-
-bool ReadVector( Q_ByteReader &in, Q_Vector &v ) {
-	float f[4];
-	if ( !in.ReadFloatArray( f, 4 ) ) {
-		return false;
-	}
-	v = Q_Vector( f[0], f[1], f[2], f[3] );
-	return true;
-}
 
 // A bit array in its file form: set count, size in bits, the words; `bits` of them come from `words`.
 void WriteBits( Q_ByteWriter &out, const uint32_t *words, uint32_t held, uint32_t bits ) {
