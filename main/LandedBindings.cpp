@@ -233,7 +233,7 @@ static void SetRainEmitter( uint32_t effect, const RainEmitterSettings &settings
 	if ( key == nullptr ) {
 		return;
 	}
-	if ( settings.interval != 0 ) {
+	if ( settings.interval > 0 ) { // 0 keeps the key's interval, as does a negative one
 		key->interval = static_cast<uint32_t>( settings.interval );
 	}
 	const float amount = settings.amount > 0.0f ? settings.amount : 0.0f;
