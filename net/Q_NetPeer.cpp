@@ -215,6 +215,7 @@ bool Q_NetPeer::Open( const Q_NetPeerSettings &s ) {
 		p.request = block_t{ maxSessionData, 0, new uint8_t[maxSessionData + 1u] };
 		p.turns.Init( 8, 8 );
 		p.hasRequest = false;
+		p.joinStage = JOIN_NONE;
 		p.connection = NO_CONNECTION;
 		SetState( p, NPL_FREE );
 		std::memset( p.acks, 0, sizeof( p.acks ) );
@@ -401,6 +402,7 @@ void Q_NetPeer::Close() {
 		p.state = -1;
 		p.connection = NO_CONNECTION;
 		p.hasRequest = false;
+		p.joinStage = JOIN_NONE;
 	}
 	delete[] joinPlayerData.bytes;
 	delete[] sessionData.bytes;
@@ -495,6 +497,7 @@ void Q_NetPeer::Pump( bool deliver ) {
 			i++;
 		}
 	}
+	AdmitQueued();
 	EnumerationStep( now );
 	ProbeStep( now );
 	FileSendStep( now );
@@ -804,6 +807,7 @@ void Q_NetPeer::ReleasePlayer( int32_t index ) {
 	std::memset( p->acks, 0, sizeof( p->acks ) );
 	p->data.length = 0;
 	p->hasRequest = false;
+	p->joinStage = JOIN_NONE;
 	FreeTurns( *p );
 	TakeFromList( session, sessionCount, index );
 	if ( !InList( disabledSlots, disabledCount, index ) ) {
@@ -912,6 +916,7 @@ bool Q_NetPeer::BindPlayer( int32_t index, uint32_t connection, bool direct ) {
 	p->inSession = p->receivesTurns = false;
 	std::memset( p->acks, 0, sizeof( p->acks ) );
 	p->hasRequest = false;
+	p->joinStage = JOIN_NONE;
 	session[sessionCount++] = index;
 	return true;
 }
@@ -961,6 +966,7 @@ void Q_NetPeer::ActivatePlayer( player_t &p ) {
 		p.joinTurn = next;
 	}
 	SetState( p, NPL_CONNECTING );
+	p.joinStage = JOIN_NONE;
 	p.receiveTurn = p.joinTurn;
 	p.inSession = p.receivesTurns = true;
 	for ( uint32_t i = 0; i < sessionCount; i++ ) {
@@ -1010,9 +1016,47 @@ Q_NetPeer::AcceptJoin
 */
 bool Q_NetPeer::AcceptJoin( int32_t index ) {
 	player_t *const p = IsHost() ? Record( index ) : nullptr;
-	if ( p == nullptr || p->state != NPL_PENDING || !InList( session, sessionCount, index ) ) {
+	if ( p == nullptr || p->state != NPL_PENDING || !InList( session, sessionCount, index ) ||
+		 p->joinStage != JOIN_NONE ) {
 		return false;
 	}
+	p->hasRequest = false;
+	// One joiner at a time: a joiner admitted while another still waits for confirmations would get a player list
+	// without it, and the other would never hear of this one.
+	if ( IsAdmissionOpen() ) {
+		Admit( *p );
+	} else {
+		p->joinStage = JOIN_QUEUED;
+	}
+	return true;
+}
+
+bool Q_NetPeer::IsAdmissionOpen() const {
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		const player_t &o = players[session[i]];
+		if ( o.state == NPL_PENDING && o.joinStage == JOIN_ADMITTED ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void Q_NetPeer::AdmitQueued() {
+	if ( !IsHost() || state != NPS_IN_SESSION ) {
+		return;
+	}
+	for ( uint32_t i = 0; i < sessionCount && IsAdmissionOpen(); i++ ) {
+		player_t &o = players[session[i]];
+		if ( o.state == NPL_PENDING && o.joinStage == JOIN_QUEUED ) {
+			Admit( o );
+		}
+	}
+}
+
+void Q_NetPeer::Admit( player_t &joiner ) {
+	player_t *const p = &joiner;
+	const int32_t	index = p->index;
+	p->joinStage = JOIN_ADMITTED;
 	uint8_t admission[9] = { NM_ADMISSION };
 	Put32( admission + 1, static_cast<uint32_t>( index ) );
 	Put32( admission + 5, static_cast<uint32_t>( localIndex ) );
@@ -1033,12 +1077,10 @@ bool Q_NetPeer::AcceptJoin( int32_t index ) {
 			waiting = true;
 		}
 	}
-	p->hasRequest = false;
 	if ( !waiting ) {
 		p->joinTurn = NextNetTurn( sendTurn );
 		ActivatePlayer( *p );
 	}
-	return true;
 }
 
 void Q_NetPeer::RefuseJoin( int32_t index ) {

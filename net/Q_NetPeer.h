@@ -144,6 +144,9 @@ enum netPlayerState_t : int32_t {
 	NPL_GONE = 6
 };
 
+// Where a pending joiner stands in its admission by the host.
+enum netJoinStage_t : uint8_t { JOIN_NONE = 0, JOIN_QUEUED = 1, JOIN_ADMITTED = 2 };
+
 // Reason codes passed as the close's detail.
 enum netDropReason_t : uint32_t {
 	NDR_NOT_IN_SESSION = 0,
@@ -382,6 +385,8 @@ private:
 		Q_ValueList<turnEntry_t> turns;
 		bool					 hasRequest;
 		block_t					 request;
+		// Admission: queued behind another joiner, or admitted and waiting for the others' confirmations.
+		uint8_t					 joinStage;
 		// Connectivity: the flagged set (bit k: player k gone), the last report's turns and its lateness samples.
 		uint32_t				 flagged;
 		uint32_t				 reportedTurns[MAX_PLAYERS];
@@ -464,6 +469,9 @@ private:
 	bool	  BindPlayer( int32_t index, uint32_t connection, bool direct );
 	bool	  AddLocalPlayer( int32_t index, const uint8_t *data, uint32_t length );
 	void	  ActivatePlayer( player_t &p );
+	void	  Admit( player_t &p );
+	void	  AdmitQueued();
+	bool	  IsAdmissionOpen() const;
 	void	  MakeActive( player_t &p, uint32_t receiveTurn );
 	void	  CheckJoinComplete();
 	void	  RemovePlayerNow( int32_t index );

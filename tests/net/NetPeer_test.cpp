@@ -217,6 +217,36 @@ TEST_F( NetPeerTest, JoinersTakeTheLowestFreeIndexAndAreActivatedAtTheirJoinTurn
 	EXPECT_EQ( std::vector<std::string>( hostLog.end() - 3, hostLog.end() ), late );
 }
 
+// Two joiners the host hears from in the same moment: the second is admitted only after the first is in, so every
+// peer ends with every other in its session and the turns agree.
+TEST_F( NetPeerTest, JoinersArrivingTogetherAllKnowEachOther ) {
+	Session( 1 );
+	PeerEnd &a = Add();
+	PeerEnd &b = Add();
+	ASSERT_TRUE( a.Open( hosts[2] ) );
+	ASSERT_TRUE( b.Open( hosts[3] ) );
+	ASSERT_TRUE( a.Join( "10.0.0.1" ) );
+	ASSERT_TRUE( b.Join( "10.0.0.1" ) );
+	Run( 1000 );
+	for ( auto &e : ends ) {
+		ASSERT_EQ( e->peer.GetState(), NPS_IN_SESSION );
+		EXPECT_EQ( e->peer.GetPlayerCount(), 4u ) << "peer " << e->peer.GetLocalPlayer();
+		for ( int32_t k = 0; k < 4; k++ ) {
+			const int32_t s = e->peer.GetPlayerState( k );
+			EXPECT_TRUE( s >= NPL_CONNECTING && s <= NPL_ACTIVE )
+				<< "peer " << e->peer.GetLocalPlayer() << " sees player " << k << " in state " << s;
+		}
+	}
+	PlayTurns( 4 );
+	for ( size_t k = 1; k < ends.size(); k++ ) {
+		const std::vector<std::string> &h = logs[ends[0].get()], &o = logs[ends[k].get()];
+		ASSERT_GE( h.size(), 4u );
+		ASSERT_GE( o.size(), 4u );
+		EXPECT_EQ( std::vector<std::string>( h.end() - 4, h.end() ), std::vector<std::string>( o.end() - 4, o.end() ) )
+			<< "peer " << k;
+	}
+}
+
 TEST_F( NetPeerTest, JoinDescriptionMismatchesAndRefusalsCarryTheirReason ) {
 	PeerEnd &h = Add();
 	ASSERT_TRUE( h.Open( hosts[0] ) );
