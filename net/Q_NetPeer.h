@@ -145,7 +145,11 @@ enum netPlayerState_t : int32_t {
 };
 
 // Where a pending joiner stands in its admission by the host.
-enum netJoinStage_t : uint8_t { JOIN_NONE = 0, JOIN_QUEUED = 1, JOIN_ADMITTED = 2 };
+enum netJoinStage_t : uint8_t {
+	JOIN_NONE = 0,
+	JOIN_QUEUED = 1,
+	JOIN_ADMITTED = 2
+};
 
 // Reason codes passed as the close's detail.
 enum netDropReason_t : uint32_t {
