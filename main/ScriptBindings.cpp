@@ -1,4 +1,13 @@
 #include "main/ScriptBindings.h"
+#include "base/Q_Quaternion.h"
+#include "database/DatLoader.h"
+#include "database/NamedRecords.h"
+#include "effects/EffectInstanceManager.h"
+#include "hud/DialoguePortraitPanel.h"
+#include "hud/HotkeyActions.h"
+#include "main/LandedBindings.h"
+#include "render/device/Q_Light.h"
+#include "render/device/Q_LightManager.h"
 
 #include "app/AppServices.h"
 #include "app/GameInitialize.h"
@@ -346,6 +355,162 @@ void RunObjective( int32_t op, int32_t id, int32_t value, const float *position 
 	}
 }
 
+// The music and sound calls; all but the speech-effects switch and the dialogue volume wait for audio.
+void RunAudio( int32_t op, int32_t value, float volume, float fade ) {
+	AudioManager &a = g_AudioManager;
+	if ( op == SCRIPT_SOUND_SPEECH_FX ) {
+		a.SetSpeechEnabled( value != 0 );
+		return;
+	}
+	if ( op == SCRIPT_VOLUME_DIALOGUE ) {
+		g_DialogueSystem.SetVolume( volume );
+		return;
+	}
+	if ( !a.IsInitialised() || !a.IsSoundEnabled() ) {
+		return;
+	}
+	switch ( op ) {
+		case SCRIPT_MUSIC_CLEAR_PLAYLIST:
+			a.ClearMusicPlaylist();
+			break;
+		case SCRIPT_MUSIC_ADD_TO_PLAYLIST:
+			a.AddToMusicPlaylist( value );
+			break;
+		case SCRIPT_MUSIC_PLAYLIST_MODE:
+			a.SetMusicShuffle( value != 0 );
+			break;
+		case SCRIPT_MUSIC_START:
+			a.StartMusic( volume, fade );
+			break;
+		case SCRIPT_MUSIC_STOP:
+			a.StopMusic( fade );
+			break;
+		case SCRIPT_MUSIC_LOCK_THEME:
+			a.SetAutoMusicVariant( false );
+			a.SetMusicVariant( value, fade <= 0.0f );
+			break;
+		case SCRIPT_MUSIC_UNLOCK_THEME:
+			a.SetAutoMusicVariant( true );
+			break;
+		case SCRIPT_MUSIC_PAUSE:
+			a.PauseMusic( fade );
+			break;
+		case SCRIPT_MUSIC_UNPAUSE:
+			a.ResumeMusic( fade );
+			break;
+		case SCRIPT_MUSIC_VOLUME:
+			a.SetMusicVolume( volume, fade );
+			break;
+		case SCRIPT_MUSIC_THEME_VOLUME:
+			if ( value >= 0 ) {
+				a.SetMusicVariantVolume( static_cast<uint32_t>( value ), volume );
+			}
+			break;
+		case SCRIPT_SOUND_STOP:
+			a.StopSound( static_cast<uint32_t>( value ), fade );
+			break;
+		case SCRIPT_SOUND_STOP_ALL:
+			a.StopAllSounds( fade );
+			break;
+		case SCRIPT_VOLUME_MASTER:
+			a.SetMasterVolume( volume, fade );
+			break;
+		case SCRIPT_VOLUME_EFFECTS:
+			a.SetSoundEffectsVolume( volume, fade );
+			break;
+		case SCRIPT_VOLUME_MUSIC_SYSTEM:
+			a.SetMusicSystemVolume( volume, fade );
+			break;
+		default:
+			break;
+	}
+}
+
+float GetAudioVolume( int32_t op ) {
+	AudioManager &a = g_AudioManager;
+	if ( !a.IsInitialised() || !a.IsSoundEnabled() ) {
+		return 0.0f;
+	}
+	switch ( op ) {
+		case SCRIPT_VOLUME_MASTER:
+			return a.GetMasterVolume();
+		case SCRIPT_VOLUME_EFFECTS:
+			return a.GetSoundEffectsVolume();
+		case SCRIPT_VOLUME_DIALOGUE:
+			return g_DialogueSystem.GetVolume();
+		case SCRIPT_VOLUME_MUSIC_SYSTEM:
+			return a.GetMusicSystemVolume();
+		default:
+			return 0.0f;
+	}
+}
+
+// The portrait panel's calls, side 0 left and 1 right; nothing before the HUD panels exist.
+void RunPortrait( int32_t side, int32_t op, uint32_t a, uint32_t b, float alpha ) {
+	DialoguePortraitPanel *p = GetDialoguePortraitPanel();
+	if ( p == nullptr ) {
+		return;
+	}
+	const bool right = side != 0;
+	switch ( op ) {
+		case SCRIPT_PORTRAIT_SHOW:
+			right ? p->EnableRightPortrait( a != 0 ) : p->EnableLeftPortrait( a != 0 );
+			break;
+		case SCRIPT_PORTRAIT_ACTOR: {
+			Q_String name;
+			if ( const DialogueActorRecord *row = a != 0xFFFFFFFFu ? DatLoader::GetDialogueActor( static_cast<int>( a ) ) : nullptr ) {
+				name = row->string1;
+			}
+			if ( right ) {
+				p->SetRightName( name );
+				p->SetRightActor( b );
+			} else {
+				p->SetLeftName( name );
+				p->SetLeftActor( b );
+			}
+			break;
+		}
+		case SCRIPT_PORTRAIT_COLOR:
+			right ? p->SetRightPortraitColor( Q_Color( a ) ) : p->SetLeftPortraitColor( Q_Color( a ) );
+			break;
+		case SCRIPT_PORTRAIT_BACKGROUND_ALPHA:
+			right ? p->SetRightBackgroundAlpha( alpha ) : p->SetLeftBackgroundAlpha( alpha );
+			break;
+		case SCRIPT_PORTRAIT_UNIT_ALPHA:
+			right ? p->SetRightUnitAlpha( alpha ) : p->SetLeftUnitAlpha( alpha );
+			break;
+		case SCRIPT_PORTRAIT_FADE_BACKGROUND:
+			p->StartFade( right ? DialoguePortraitPanel::FADE_RIGHT_BACKGROUND : DialoguePortraitPanel::FADE_LEFT_BACKGROUND, a, alpha, g_GameClock.GetRenderTime() );
+			break;
+		case SCRIPT_PORTRAIT_FADE_UNIT:
+			p->StartFade( right ? DialoguePortraitPanel::FADE_RIGHT_UNIT : DialoguePortraitPanel::FADE_LEFT_UNIT, a, alpha, g_GameClock.GetRenderTime() );
+			break;
+		default:
+			break;
+	}
+}
+
+// A spot light pointing down, left to the light pool.
+void PlaceSpotlight( const float *position, const float *rgb ) {
+	const HQLIGHT handle = Q_LightManager::CreateLight( Q_Light::SPOT );
+	Q_Light		 *light = Q_LightManager::GetLight( handle );
+	if ( light == nullptr ) {
+		return;
+	}
+	light->diffuse = Q_ColorFloat( rgb[0], rgb[1], rgb[2], 1.0f );
+	light->SetPosition( Q_Vector( position[0], position[1], position[2], 1.0f ) );
+	light->SetDirection( Q_Vector( 0.0f, 0.0f, -1.0f, 0.0f ) );
+	light->SetRange( 30.0f );
+	light->SetAttenuation0( 1.0f );
+	light->SetAttenuation1( 0.0f );
+	light->SetAttenuation2( 1.0f );
+	light->SetInnerConeAngle( 0.2443461f );
+	light->SetOuterConeAngle( 0.4886922f );
+	light->SetFalloff( 1.0f );
+	light->SetEnabled( true );
+	Q_LightManager::ActivateLight( handle );
+}
+
 void BindScriptServices() {
 	ScriptServices &s = g_ScriptServices;
 	s.isCameraPathDoneAt = []( uint32_t stepTime ) { return g_ScriptCamera.IsPathDoneAt( stepTime ); };
@@ -458,6 +623,26 @@ void BindScriptServices() {
 			   g_FogOfWar.IsPointVisible( g_PlayerManager.GetLocalPlayerSlot(), u->position.x, u->position.y );
 	};
 	s.textMessage = []( const Q_String &text, uint32_t colour ) { g_MessageOverlay.AddLine( text, Q_Color( colour ) ); };
+	s.audio = RunAudio;
+	s.playSound = []( int32_t sound, float volume, float value ) {
+		return g_AudioManager.IsInitialised() && g_AudioManager.IsSoundEnabled() ? g_AudioManager.PlaySound( sound, volume, value ) : 0u;
+	};
+	s.getVolume = GetAudioVolume;
+	s.portrait = RunPortrait;
+	s.playEffect = []( int32_t type, const float *p, float radians ) {
+		Q_Quaternion turn;
+		turn.SetAxisAngle( 0.0f, 0.0f, -1.0f, radians );
+		return g_EffectInstanceManager.CreateScriptEffect( type, Q_Vector( p[0], p[1], p[2], 1.0f ), turn );
+	};
+	s.killEffect = []( uint32_t token ) { g_EffectInstanceManager.KillScriptEffect( token ); };
+	s.splashWater = []( float x, float y, float size, float strength ) {
+		if ( g_UnitPresentation.splashWater != nullptr ) {
+			g_UnitPresentation.splashWater( x, y, size, strength, true );
+		}
+	};
+	s.spotlight = PlaceSpotlight;
+	s.addHeroPortrait = []( int32_t unitType ) { hotkeys::AddHeroPortrait( unitType ); };
+	s.setFateAccumulation = SetFateAccumulation;
 	s.showCinematicBars = []( bool shown ) {
 		if ( shown ) {
 			g_GameInterface.ShowCinematicBars();

@@ -9,6 +9,7 @@
 
 class DatLoader;
 class Q_Color;
+class Q_ColorFloat;
 class Q_File;
 class Q_String;
 class ScriptEvent;
@@ -220,6 +221,87 @@ public:
 	void		 DialogueUnloadAllActors();
 	// The line's length in ms (0 during a skip); waits that long when asked.
 	unsigned int DialoguePlayLine( unsigned int actor, unsigned int line, bool wait, unsigned int extraMs, unsigned int unitId, int animation, int animationArg );
+	// The dialogue portraits (script/exports/EffectExports.cpp): actors 0..37 (0xFFFFFFFF no name), alphas 0..1.
+	void		 DialogueEnableRightPortrait( bool on );
+	void		 DialogueEnableLeftPortrait( bool on );
+	void		 DialogueSetRightPortraitActor( unsigned int actor, unsigned int unitId );
+	void		 DialogueSetLeftPortraitActor( unsigned int actor, unsigned int unitId );
+	void		 DialogueSetRightPortraitColor( const Q_Color &colour );
+	void		 DialogueSetLeftPortraitColor( const Q_Color &colour );
+	void		 DialogueSetRightPortraitBackgroundAlpha( float alpha );
+	void		 DialogueSetLeftPortraitBackgroundAlpha( float alpha );
+	void		 DialogueSetRightPortraitUnitAlpha( float alpha );
+	void		 DialogueSetLeftPortraitUnitAlpha( float alpha );
+	// With wait, the script waits waitMs (not the fade's own time).
+	void		 DialogueFadeRightPortraitBackgroundToAlpha( unsigned int ms, float alpha, bool wait, unsigned int waitMs );
+	void		 DialogueFadeLeftPortraitBackgroundToAlpha( unsigned int ms, float alpha, bool wait, unsigned int waitMs );
+	void		 DialogueFadeRightPortraitUnitToAlpha( unsigned int ms, float alpha, bool wait, unsigned int waitMs );
+	void		 DialogueFadeLeftPortraitUnitToAlpha( unsigned int ms, float alpha, bool wait, unsigned int waitMs );
+	// Effects: the effect is a script token, the same on every machine; 0xFFFFFFFF when refused.
+	void		 EffectPlayPosition( unsigned int effectType, Q_Vector &position, unsigned int &effect );
+	void		 EffectPlayPosition( unsigned int effectType, Q_Vector &position, float angle, unsigned int &effect );
+	void		 EffectPlayWayPoint( unsigned int effectType, unsigned int waypointId, unsigned int &effect );
+	void		 EffectPlayWayPoint( unsigned int effectType, unsigned int waypointId, float angle, unsigned int &effect );
+	void		 EffectKillEffect( unsigned int effect );
+	void		 EffectSplashWater( float x, float y, float strength );
+
+	// Time of day, music and sound (script/exports/SoundExports.cpp). Volumes are clamped to 0..1; the
+	// answers (volumes, handles) are presentation and must not steer the script's simulation calls.
+	void		 TimeOfDaySetSunLight( float intensity1, const Q_ColorFloat &colour1, float intensity2, const Q_ColorFloat &colour2 );
+	void		 TimeOfDayChangeSunLightOverTime( float intensity1, const Q_ColorFloat &colour1, float intensity2, const Q_ColorFloat &colour2, unsigned int ms );
+	void		 MusicSetMusicPlayList( bool flag, unsigned int track1, unsigned int track2, unsigned int track3, unsigned int track4, unsigned int track5, unsigned int track6,
+										unsigned int track7, unsigned int track8, unsigned int track9, unsigned int track10 );
+	void		 MusicClearPlaylist();
+	void		 MusicAddToPlaylist( int track );
+	void		 MusicStartMusic();
+	void		 MusicStopMusic();
+	void		 MusicLockToTheme( int theme, bool immediately );
+	void		 MusicUnlockFromTheme();
+	void		 MusicPauseMusic( float fade );
+	void		 MusicUnpauseMusic( float fade );
+	void		 MusicSetVolume( float volume, float fade );
+	void		 MusicSetThemeVolume( int theme, float volume );
+	void		 MusicPlayMusic( int track, int theme, float volume, float fade, bool flag );
+	// 0 when nothing plays: sound ids of 388 or more, or during a skip the player asked for.
+	unsigned int SoundPlaySound( int sound, float volume, float value );
+	void		 SoundStopSound( unsigned int handle, float fade );
+	void		 SoundStopAllSounds( float fade );
+	void		 SoundEnableSpeechFX( bool on );
+	void		 SoundSetMasterSystemVolume( float volume, float fade );
+	void		 SoundSetSoundEffectSystemVolume( float volume, float fade );
+	void		 SoundSetDialogueSystemVolume( float volume );
+	void		 SoundSetMusicSystemVolume( float volume, float fade );
+	float		 SoundGetMasterSystemVolume();
+	float		 SoundGetSoundEffectSystemVolume();
+	float		 SoundGetDialogueSystemVolume();
+	float		 SoundGetMusicSystemVolume();
+
+	// Sky, shroud and world settings (script/exports/WorldExports.cpp). Sky, dome and matte boxes are
+	// presentation; the switches, menus, command slots and shared sight are simulation.
+	void EnableShroud( bool on );
+	void HideFOWBuildings();
+	void EnableSky();
+	void DisableSky();
+	void SetSkyTexture( unsigned int texture );
+	void SetSkyTexture( unsigned int texture1, unsigned int texture2 );
+	void SetSkyColor( float r, float g, float b );
+	void SetSkyDomeCloudyTexture( unsigned int texture );
+	void SetSkyDomeTextureWrap( float u, float v );
+	// Refused when 8 boxes exist, the texture does not load, or a box with the same b exists.
+	void AddMatteBox( unsigned int texture, float a, float b, float c, float d );
+	void ClearMatteBoxes();
+	void EnableFateAccumulation( bool on );
+	void EnableExperienceAccumulation( bool on );
+	void EnableBuildingTypeGood( int buildingType, bool on );
+	void EnableBuildingTypeEvil( int buildingType, bool on );
+	void EnableTechnique( unsigned int technique, bool on );
+	// Players 0..9.
+	void ShareLOS( unsigned int player, unsigned int otherPlayer, bool on );
+	void GainTechnique( unsigned int player, unsigned int technique );
+	int	 GetDifficultyLevel();
+	// A spell without a row leaves cost unchanged.
+	void GlobalSpellGetCost( unsigned int spell, unsigned int &cost );
+
 	// Screen, messages and every unit at once (script/exports/ScreenExports.cpp): channels 0..1, non-finite
 	// values do nothing.
 	void		 FadeScreen( float r, float g, float b, float a, float seconds );
@@ -259,8 +341,13 @@ public:
 	void KillAllUnitsForPlayer( unsigned int player );
 	void KillPlayer( unsigned int player );
 	void SetPlayerDead( unsigned int player, bool dead );
+	// Every unit that can act replaced by one of its type for toPlayer, every building handed over.
+	void ConvertPlayer( unsigned int fromPlayer, unsigned int toPlayer );
+	void DeleteAllUnitsForPlayer( unsigned int player );
 	// The shared result (won: 0, else 1) and the game-over flag; the local player's screens follow.
 	void EndGame( bool won );
+	// The shared result and the game-over flag, then the end-of-game screens (application state 14).
+	void CinematicEndGame( bool won );
 	void EnableCheckForEndGame( bool on );
 	bool AreAlliancesSaved() const { return alliancesSaved != 0; }
 
@@ -311,6 +398,13 @@ public:
 	void UnitSetSpiderInEggSac( unsigned int unitId );
 	void UnitStartSpiderGestating( unsigned int unitId );
 	void UnitSetRangerCaughtInWeb( unsigned int unitId );
+	// Any resolved unit: count flashes of seconds each; the floor of the intensity is 1 - strength.
+	void UnitFlash( unsigned int unitId, float seconds, const Q_Color &colour, unsigned int count, float strength );
+	// A spot light 10 above the unit, left where it is; on is not read.
+	void UnitSpotlightUnit( unsigned int unitId, bool on, float red, float green, float blue );
+	// Both add the unit's type to the hero portrait (one shared body).
+	void UnitAddToGlobalHeroPortrait( unsigned int unitId );
+	void UnitRemoveFromGlobalHeroPortrait( unsigned int unitId );
 	void UnitDeselectAll();
 
 	// Players, resources, names and vectors (script/exports/PlayerExports.cpp). Players are slots 0..8.

@@ -102,6 +102,40 @@ enum ScriptLogList : int32_t {
 	SCRIPT_LOG_HINTS
 };
 
+// The music and sound calls; each does nothing while audio is off, but the speech-effects switch and the
+// dialogue volume, which are kept without it. Volumes reach the services clamped to 0..1 but the music's own.
+enum ScriptAudioOp : int32_t {
+	SCRIPT_MUSIC_CLEAR_PLAYLIST,  //
+	SCRIPT_MUSIC_ADD_TO_PLAYLIST, // value (track)
+	SCRIPT_MUSIC_PLAYLIST_MODE,	  // value 0 / 1
+	SCRIPT_MUSIC_START,			  // volume, fade
+	SCRIPT_MUSIC_STOP,			  // fade
+	SCRIPT_MUSIC_LOCK_THEME,	  // value (theme), fade (the cross-fade, 0: at once)
+	SCRIPT_MUSIC_UNLOCK_THEME,	  //
+	SCRIPT_MUSIC_PAUSE,			  // fade
+	SCRIPT_MUSIC_UNPAUSE,		  // fade
+	SCRIPT_MUSIC_VOLUME,		  // volume (not clamped), fade
+	SCRIPT_MUSIC_THEME_VOLUME,	  // value (theme), volume
+	SCRIPT_SOUND_STOP,			  // value (handle, not 0), fade
+	SCRIPT_SOUND_STOP_ALL,		  // fade
+	SCRIPT_SOUND_SPEECH_FX,		  // value 0 / 1
+	SCRIPT_VOLUME_MASTER,		  // volume, fade
+	SCRIPT_VOLUME_EFFECTS,		  // volume, fade
+	SCRIPT_VOLUME_DIALOGUE,		  // volume: stored to restore while the dialogue holds its volume aside
+	SCRIPT_VOLUME_MUSIC_SYSTEM,	  // volume, fade
+};
+
+// The two dialogue portraits (side 0 left, 1 right).
+enum ScriptPortraitOp : int32_t {
+	SCRIPT_PORTRAIT_SHOW,			  // a 0 / 1: with its frame and name
+	SCRIPT_PORTRAIT_ACTOR,			  // a actor (0xFFFFFFFF: no name), b unit handle (0xFFFFFFFF: none shown)
+	SCRIPT_PORTRAIT_COLOR,			  // a packed colour
+	SCRIPT_PORTRAIT_BACKGROUND_ALPHA, // alpha
+	SCRIPT_PORTRAIT_UNIT_ALPHA,		  // alpha
+	SCRIPT_PORTRAIT_FADE_BACKGROUND,  // a ms, alpha: from the current alpha, from the frame's time
+	SCRIPT_PORTRAIT_FADE_UNIT,		  // a ms, alpha
+};
+
 /*
 ===============================================================================
 
@@ -179,6 +213,29 @@ struct ScriptServices {
 	bool		( *isUnitInLocalView )( const Unit *unit );
 	// a line in the message overlay in the packed colour, with the overlay's own times
 	void		( *textMessage )( const Q_String &text, uint32_t colour );
+
+	// the music and sound calls (a ScriptAudioOp)
+	void		( *audio )( int32_t op, int32_t value, float volume, float fade );
+	// a sound definition played (a negative volume takes the definition's); its handle, 0 when nothing plays
+	// (null: 0)
+	uint32_t	( *playSound )( int32_t sound, float volume, float value );
+	// a system volume (SCRIPT_VOLUME_*); 0 while audio is off (null: 0)
+	float		( *getVolume )( int32_t op );
+	// a dialogue portrait operation (a ScriptPortraitOp) on side 0 (left) or 1 (right)
+	void		( *portrait )( int32_t side, int32_t op, uint32_t a, uint32_t b, float alpha );
+	// an effect started by script at the position, turned by radians about (0, 0, -1): the script token, which
+	// counts alike everywhere, or 0xFFFFFFFF when refused (null: 0xFFFFFFFF)
+	uint32_t	( *playEffect )( int32_t type, const float *position, float radians );
+	// the token's effect stopped and marked finished; an unknown token does nothing
+	void		( *killEffect )( uint32_t token );
+	// the world's water splashed at (x, y)
+	void		( *splashWater )( float x, float y, float size, float strength );
+	// a spot light at the position in the colour (channels 0..1), kept by no one
+	void		( *spotlight )( const float *position, const float *rgb );
+	// the unit type joins the hero portrait's five slots
+	void		( *addHeroPortrait )( int32_t unitType );
+	// the fate (power) accumulation switch of the players
+	void		( *setFateAccumulation )( bool on );
 };
 // clang-format on
 

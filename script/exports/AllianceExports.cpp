@@ -1,4 +1,7 @@
+#include "app/ApplicationObject.h"
+#include "app/MainFrame.h"
 #include "app/TurnController.h"
+#include "world/FogOfWar.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "orders/OrderPool.h"
@@ -149,6 +152,56 @@ void BattleScriptInterface::KillPlayer( unsigned int player ) {
 	SetPlayerDead( player, true );
 }
 
+/*
+================
+BattleScriptInterface::ConvertPlayer
+
+Dead and incapacitated units stay with fromPlayer (the conversion refuses them); buildings keep their types.
+================
+*/
+void BattleScriptInterface::ConvertPlayer( unsigned int fromPlayer, unsigned int toPlayer ) {
+	if ( ScriptPlayer( fromPlayer ) == nullptr || ScriptPlayer( toPlayer ) == nullptr || fromPlayer == toPlayer ) {
+		return;
+	}
+	const int32_t from = static_cast<int32_t>( fromPlayer );
+	const int32_t to = static_cast<int32_t>( toPlayer );
+	Unit		 *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( from, &it ); u != nullptr; ) {
+		Unit *next = g_UnitManager.GetNextPlayerUnit( from, &it );
+		if ( ScriptCanAct( u ) ) {
+			g_UnitManager.ConvertUnit( u, u->GetUnitType(), to, -1, false );
+		}
+		u = next;
+	}
+	Q_List<Building>::Node *bit = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( from, &bit ); b != nullptr; ) {
+		Building *next = g_BuildingManager.GetNextBuildingOfPlayer( from, &bit );
+		g_BuildingManager.ChangeBuilding( b, b->GetType(), to, false );
+		b = next;
+	}
+	g_FogOfWar.MarkBuildingSightDirty( from );
+	g_FogOfWar.MarkBuildingSightDirty( to );
+	g_FogOfWar.MarkUnitSightDirty( from );
+	g_FogOfWar.MarkUnitSightDirty( to );
+}
+
+// As DeleteAllUnits for one player: no deaths, no events; live units give their population back.
+void BattleScriptInterface::DeleteAllUnitsForPlayer( unsigned int player ) {
+	if ( ScriptPlayer( player ) == nullptr ) {
+		return;
+	}
+	const int32_t slot = static_cast<int32_t>( player );
+	Unit		 *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; ) {
+		Unit *next = g_UnitManager.GetNextPlayerUnit( slot, &it );
+		if ( ScriptCanAct( u ) ) {
+			u->ReturnPopulation();
+		}
+		g_UnitManager.DeleteUnit( u );
+		u = next;
+	}
+}
+
 void BattleScriptInterface::SetPlayerDead( unsigned int player, bool dead ) {
 	if ( Player *p = ScriptPlayer( player ) ) {
 		p->eliminated = dead;
@@ -175,6 +228,24 @@ void BattleScriptInterface::EndGame( bool won ) {
 	if ( g_ScriptServices.showEndOfGame != nullptr ) {
 		g_ScriptServices.showEndOfGame( won );
 	}
+}
+
+/*
+================
+BattleScriptInterface::CinematicEndGame
+
+The shared result as EndGame keeps it, then straight to the end-of-game screens (state 14) behind a clear
+fade, without the victory or defeat message.
+================
+*/
+void BattleScriptInterface::CinematicEndGame( bool won ) {
+	g_TurnController.gameOver = true;
+	g_TurnController.localResult = won ? 0 : 1;
+	if ( g_ScriptServices.fadeScreen != nullptr ) {
+		g_ScriptServices.fadeScreen( 0.0f, 0.0f, 0.0f, 0.0f, 500 );
+	}
+	g_GameOverPending = 1;
+	g_ApplicationObject.SetState( APP_STATE_GAME_OVER );
 }
 
 void BattleScriptInterface::EnableCheckForEndGame( bool on ) {

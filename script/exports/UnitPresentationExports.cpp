@@ -1,3 +1,4 @@
+#include "base/Q_Color.h"
 #include "base/Q_Vector.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitState.h"
@@ -195,4 +196,47 @@ void BattleScriptInterface::UnitDeselectAll() {
 	if ( g_ScriptServices.deselectAll != nullptr ) {
 		g_ScriptServices.deselectAll();
 	}
+}
+
+/*
+================
+BattleScriptInterface::UnitFlash
+
+Any resolved unit, dead ones too; a new flash replaces a running one. The period is seconds x 1000 cut to
+whole milliseconds.
+================
+*/
+void BattleScriptInterface::UnitFlash( unsigned int unitId, float seconds, const Q_Color &colour, unsigned int count, float strength ) {
+	Unit *u = ScriptResolveUnit( unitId );
+	if ( u == nullptr || !ScriptFinite( seconds, strength ) || seconds < 0.0f || seconds > 4.0e6f ) {
+		return;
+	}
+	const int32_t flashes = count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>( count );
+	u->StartFlash( static_cast<uint32_t>( seconds * 1000.0f ), colour, flashes, strength );
+}
+
+// The light is left where it was put, 10 above the unit, tied to nothing.
+void BattleScriptInterface::UnitSpotlightUnit( unsigned int unitId, bool, float red, float green, float blue ) {
+	const Unit *u = ScriptResolveUnit( unitId );
+	if ( u == nullptr || !ScriptFinite( red, green ) || !ScriptFinite( blue ) || g_ScriptServices.spotlight == nullptr ) {
+		return;
+	}
+	const auto clamp = []( float v ) { return v < 0.0f ? 0.0f : ( v > 1.0f ? 1.0f : v ); };
+	Q_Vector   p;
+	u->GetPosition( p );
+	const float position[3] = { p.x, p.y, p.z + 10.0f };
+	const float rgb[3] = { clamp( red ), clamp( green ), clamp( blue ) };
+	g_ScriptServices.spotlight( position, rgb );
+}
+
+void BattleScriptInterface::UnitAddToGlobalHeroPortrait( unsigned int unitId ) {
+	const Unit *u = ScriptActingUnit( unitId );
+	if ( u != nullptr && g_ScriptServices.addHeroPortrait != nullptr ) {
+		g_ScriptServices.addHeroPortrait( u->GetUnitType() );
+	}
+}
+
+// The one body of both: it adds, it never removes.
+void BattleScriptInterface::UnitRemoveFromGlobalHeroPortrait( unsigned int unitId ) {
+	UnitAddToGlobalHeroPortrait( unitId );
 }
