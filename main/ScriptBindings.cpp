@@ -458,8 +458,8 @@ void RunPortrait( int32_t side, int32_t op, uint32_t a, uint32_t b, float alpha 
 			break;
 		case SCRIPT_PORTRAIT_ACTOR: {
 			Q_String name;
-			if ( const DialogueActorRecord *row = a != 0xFFFFFFFFu ? DatLoader::GetDialogueActor( static_cast<int>( a ) ) : nullptr ) {
-				name = row->string1;
+			if ( g_DatabaseTables[23] != nullptr && a < g_DatabaseTableLengths[23] ) {
+				name = DatLoader::GetDialogueActor( static_cast<int>( a ) )->string1;
 			}
 			if ( right ) {
 				p->SetRightName( name );

@@ -37,8 +37,17 @@ int32_t TextureIndex( unsigned int texture ) {
 	return texture == 0xFFFFFFFFu ? -1 : static_cast<int32_t>( texture & 0x7FFFFFFFu );
 }
 
+constexpr int TABLE_BUILDING_TYPES = 25;
+constexpr int TABLE_TECHNIQUES = 28;
+constexpr int TABLE_GLOBAL_SPELLS = 128;
+
+// The rows are read without a bound of their own.
+bool HasRow( int table, uint32_t index ) {
+	return g_DatabaseTables[table] != nullptr && index < g_DatabaseTableLengths[table];
+}
+
 bool IsBuildingType( int buildingType ) {
-	return buildingType >= 0 && buildingType < BuildingCommandSlots::NUM_TYPES && DatLoader::GetBuildingType( buildingType ) != nullptr;
+	return buildingType >= 0 && buildingType < BuildingCommandSlots::NUM_TYPES && HasRow( TABLE_BUILDING_TYPES, static_cast<uint32_t>( buildingType ) );
 }
 
 } // namespace
@@ -153,14 +162,10 @@ any later add may take it again.
 ================
 */
 void BattleScriptInterface::EnableTechnique( unsigned int technique, bool on ) {
-	if ( technique >= Player::NUM_TECHNIQUES ) {
+	if ( technique >= Player::NUM_TECHNIQUES || !HasRow( TABLE_TECHNIQUES, technique ) ) {
 		return;
 	}
-	const TechniqueTypeRecord *row = DatLoader::GetTechniqueType( static_cast<int>( technique ) );
-	if ( row == nullptr ) {
-		return;
-	}
-	const int32_t building = TechniqueValue::ResearchBuilding( *row );
+	const int32_t building = TechniqueValue::ResearchBuilding( *DatLoader::GetTechniqueType( static_cast<int>( technique ) ) );
 	const int32_t id = static_cast<int32_t>( technique );
 	if ( on ) {
 		g_BuildingCommandSlots.AddFirstFree( building, BuildingCommandSlots::KIND_RESEARCH, id );
@@ -184,10 +189,7 @@ int BattleScriptInterface::GetDifficultyLevel() {
 }
 
 void BattleScriptInterface::GlobalSpellGetCost( unsigned int spell, unsigned int &cost ) {
-	if ( spell > 0x7FFFFFFFu ) {
-		return;
-	}
-	if ( const NameTwentyValueRecord *row = DatLoader::GetGlobalSpellType( static_cast<int>( spell ) ) ) {
-		cost = static_cast<unsigned int>( GlobalSpellFields::Cost( *row ) );
+	if ( HasRow( TABLE_GLOBAL_SPELLS, spell ) ) {
+		cost = static_cast<unsigned int>( GlobalSpellFields::Cost( *DatLoader::GetGlobalSpellType( static_cast<int>( spell ) ) ) );
 	}
 }
