@@ -28,6 +28,7 @@
 #include "effects/EffectInstanceManager.h"
 #include "hud/HotkeyActions.h"
 #include "main/LandedBindings.h"
+#include "render/device/Q_TextureManager.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptExportSupport.h"
 #include "script/ScriptManager.h"
@@ -255,6 +256,23 @@ TEST_F( ScriptWorldTest, SkyDomeAndMatteBoxes ) {
 	script.AddMatteBox( NONE, 1.0f, 11.0f, 1.0f, 0.0f );
 	script.AddMatteBox( 877, NaN, 12.0f, 1.0f, 0.0f );
 	EXPECT_EQ( g_MatteBoxList.GetCount(), 0u );
+
+	// a ninth box is refused, and so is a second box at the same distance; the list stays farthest first
+	const uint32_t texture = 877; // the sample data's sky texture
+	HQTEXTURE	   probe = Q_TextureManager::GetTexture( texture );
+	ASSERT_NE( probe, nullptr ) << "the headless game loads the sample textures";
+	Q_TextureManager::ReleaseTexture( probe );
+	for ( int i = 0; i < 8; i++ ) {
+		script.AddMatteBox( texture, 1.0f, 10.0f + static_cast<float>( i ), 1.0f, 0.0f );
+	}
+	EXPECT_EQ( g_MatteBoxList.GetCount(), 8u );
+	script.AddMatteBox( texture, 1.0f, 50.0f, 1.0f, 0.0f );
+	EXPECT_EQ( g_MatteBoxList.GetCount(), 8u );
+	EXPECT_EQ( g_MatteBoxList.GetBox( 0 ).distance, 17.0f );
+	script.ClearMatteBoxes();
+	script.AddMatteBox( texture, 1.0f, 10.0f, 1.0f, 0.0f );
+	script.AddMatteBox( texture, 1.0f, 10.0f, 2.0f, 0.0f );
+	EXPECT_EQ( g_MatteBoxList.GetCount(), 1u );
 	script.ClearMatteBoxes();
 	EXPECT_EQ( g_MatteBoxList.GetCount(), 0u );
 }
