@@ -86,4 +86,40 @@ void BM_UserSkipThroughACutSceneOf50Waits( benchmark::State &state ) {
 }
 BENCHMARK( BM_UserSkipThroughACutSceneOf50Waits )->Unit( benchmark::kMillisecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
 
+// The same game's step with the cut-scene parked in a wait and no skip: what the step costs without the skip.
+void BM_StepWithACutSceneParked( benchmark::State &state ) {
+	const std::string data =
+		( std::filesystem::temp_directory_path() / ( "qz_script_skip_bench_" + std::to_string( std::random_device{}() ) ) ).string();
+	std::string error;
+	if ( !BuildSampleData( QZ_SOURCE_DIR "/content", data, error ) ) {
+		state.SkipWithError( error.c_str() );
+		return;
+	}
+	HeadlessGame		  game;
+	BattleScriptInterface iface;
+	HeadlessGameOptions	  o;
+	o.dataDir = data;
+	o.level = SAMPLE_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = 0;
+	o.seed = 11;
+	o.aiOff = true;
+	if ( !game.Start( o, error ) || !game.Step() ) {
+		state.SkipWithError( "the game did not start" );
+		return;
+	}
+	iface.Init();
+	iface.SetEventFunction( CutScene );
+	iface.CallEvent( BSE_COUNTDOWN_GAME_TIMER, 0, 0 );
+	game.Step();
+	for ( auto _ : state ) {
+		game.Step();
+	}
+	g_ScriptThreadScheduler.KillParkedCalls( &iface );
+	game.Stop();
+	std::error_code ignored;
+	std::filesystem::remove_all( data, ignored );
+}
+BENCHMARK( BM_StepWithACutSceneParked )->Unit( benchmark::kMillisecond )->Iterations( 40 )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
 } // namespace
