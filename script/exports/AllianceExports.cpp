@@ -121,6 +121,8 @@ void BattleScriptInterface::SetPlayerNeutralOff( unsigned int player, unsigned i
 	}
 }
 
+// The live units killed; then every unit not yet released, the dying ones too, goes straight to the corpse's
+// removal (no death animation, no corpse time).
 void BattleScriptInterface::KillAllUnitsForPlayer( unsigned int player ) {
 	if ( ScriptPlayer( player ) == nullptr ) {
 		return;
@@ -129,9 +131,7 @@ void BattleScriptInterface::KillAllUnitsForPlayer( unsigned int player ) {
 	Unit		 *it = nullptr;
 	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; ) {
 		Unit *next = g_UnitManager.GetNextPlayerUnit( slot, &it );
-		if ( !u->IsDeadOrIncapacitated() ) {
-			u->Kill( true );
-		}
+		u->KillUnlessDead( true, true );
 		u = next;
 	}
 }

@@ -28,6 +28,7 @@
 #include "effects/EffectInstanceManager.h"
 #include "hud/HotkeyActions.h"
 #include "main/LandedBindings.h"
+#include "orders/UnitState.h"
 #include "render/device/Q_TextureManager.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptExportSupport.h"
@@ -493,6 +494,27 @@ TEST_F( ScriptWorldTest, ConvertAndDeleteAPlayersUnits ) {
 	EXPECT_EQ( CountUnits( 0, false ), 0u );
 	EXPECT_LT( p0->populationUsed, used );
 	EXPECT_EQ( CountUnits( 1, false ), other );
+}
+
+TEST_F( ScriptWorldTest, KillAllUnitsForPlayerTakesEveryBodyStraightToItsRemoval ) {
+	const uint32_t dying = Create( 1, 80.0f, 60.0f );
+	script.UnitKill( dying ); // already dying: not killed again, but its body goes too
+	Create( 1, 84.0f, 60.0f );
+	const uint32_t own = CountUnits( 0, true );
+	script.KillAllUnitsForPlayer( 1 );
+	EXPECT_EQ( CountUnits( 1, true ), 0u );
+	uint32_t bodies = 0;
+	Unit	*it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 1, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 1, &it ) ) {
+		const UnitState *s = GetUnitState( u );
+		ASSERT_NE( s, nullptr );
+		EXPECT_EQ( s->state, 3 );
+		EXPECT_EQ( s->substate, 5 ) << "the corpse's removal phase";
+		bodies++;
+	}
+	EXPECT_GE( bodies, 2u );
+	EXPECT_EQ( CountUnits( 0, true ), own );
+	script.KillAllUnitsForPlayer( 9 );
 }
 
 TEST_F( ScriptWorldTest, CinematicEndGameSetsTheSharedResultAndOpensTheEndScreens ) {
