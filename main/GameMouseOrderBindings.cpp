@@ -209,7 +209,9 @@ void Describe( const Q_Ray &ray, OrderTargets &t, OrderSelection &s ) {
 		s.firstCanReachPointer = PointerReach( first->position, t.point, const_cast<Unit *>( first )->GetPathRequest() );
 	}
 	s.gearHasType = g_GameMouse.GetTargetedGear() >= 0;
-	s.spellCastable = g_GameMouse.GetTargetedSpell() >= 0;
+	const int32_t spell = g_GameMouse.GetTargetedSpell();
+	s.spellCastable = spell >= 0 && t.groundHit && g_GlobalSpellManager.CanCast( spell, local ) &&
+					  g_GlobalSpellManager.IsLocationVisible( local, t.point );
 }
 
 uint32_t SelectionTypes( int32_t *types, bool *alive, uint32_t capacity ) {
