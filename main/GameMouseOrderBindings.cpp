@@ -31,6 +31,7 @@
 #include "main/GameMouseBindings.h"
 #include "net/GameCommandQueue.h"
 #include "orders/UnitState.h"
+#include "orders/WorkerValues.h"
 #include "pathing/PathManager.h"
 #include "pathing/StaticObstacleManager.h"
 #include "powers/GlobalSpellManager.h"
@@ -756,22 +757,33 @@ void FindTraceSite( const Unit *worker ) {
 	}
 }
 
-// The centre of the worker card's button for a building type the local player may build now, the farm first.
+// The centre of the worker card's button for the cheapest building type that workers build and the local player
+// may build and pay for now.
 bool BuildButtonPlace( float &fx, float &fy ) {
 	const GameConsole *c = dynamic_cast<const GameConsole *>( g_GameInterface.console );
-	if ( c == nullptr || g_SelectionManager.GetSelectionKind( false ) != 2 ) {
+	const Player	  *player = g_PlayerManager.GetPlayer( Local() );
+	if ( c == nullptr || player == nullptr || g_SelectionManager.GetSelectionKind( false ) != 2 ) {
 		return false;
 	}
-	constexpr int32_t FIRST_CELL = 103, FARM = 2;
+	constexpr int32_t FIRST_CELL = 103;
 	const Q_Control	 *best = nullptr;
+	int64_t			  bestCost = 0;
 	for ( int32_t k = 1; k < GameConsole::GRID_CELLS; k++ ) {
 		const BuildButtonSlots::Slot slot = c->GetSide() == 2 ? g_BuildButtonSlots.GetEvil( k ) : g_BuildButtonSlots.GetGood( k );
 		const Q_Control				*control = c->FindControl( FIRST_CELL + k );
-		if ( slot.kind != 3 || control == nullptr || control->IsHidden() || !CanBuildBuilding( slot.id, Local() ) ) {
+		const BuildingTypeRecord	*row = slot.kind == 3 ? BuildingTypeRow( slot.id ) : nullptr;
+		if ( row == nullptr || control == nullptr || control->IsHidden() || !WorkerValues::IsConstructedByWorkers( *row ) ||
+			 !CanBuildBuilding( slot.id, Local() ) ) {
 			continue;
 		}
-		if ( best == nullptr || slot.id == FARM ) {
+		const int64_t food = std::max( 0, BuildingTypeValue::FoodCost( *row ) ), ore = std::max( 0, BuildingTypeValue::OreCost( *row ) ),
+					  power = std::max( 0, BuildingTypeValue::PowerCost( *row ) );
+		if ( food > player->food || ore > player->ore || power > player->powerLevels ) {
+			continue;
+		}
+		if ( best == nullptr || food + ore + power < bestCost ) {
 			best = control;
+			bestCost = food + ore + power;
 		}
 	}
 	if ( best == nullptr ) {
