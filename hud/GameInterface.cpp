@@ -538,6 +538,8 @@ void GameInterface::OnButtonDown( int32_t button, int32_t x, int32_t y, uint32_t
 		default: WindowManager::OnRightButtonDown( x, y, m ); break;
 	}
 	gameHasButton[button] = 0;
+	mouseX = x; // the press tells where the pointer is, though no frame has read it there yet
+	mouseY = y;
 	float rx, ry;
 	PixelToRelative( rx, ry, x, y );
 	const UiWindow	*target = WindowManager::IsWindowStackStarted() ? WindowManager::GetWindowAtPoint( rx, ry ) : nullptr;

@@ -408,9 +408,12 @@ void GameMouse::OnLeftButtonUp( int32_t x, int32_t y, uint32_t modifiers ) {
 	if ( disabled || !leftPressed ) {
 		return;
 	}
-	leftPressed = false;
 	pointerX = x;
 	pointerY = y;
+	if ( !cameraDrag ) {
+		UpdateBoxSelection(); // the release decides between click and box, though no frame saw the drag
+	}
+	leftPressed = false;
 	const bool doubleClick = RecordRelease( x, y, lastLeft );
 	leftModifiers = modifiers;
 
@@ -483,6 +486,9 @@ void GameMouse::OnRightButtonDown( int32_t x, int32_t y, uint32_t ) {
 	pointerX = x;
 	pointerY = y;
 	pointerKnown = true;
+	if ( placing ) {
+		TestPlacementSite( true ); // the release places at the press, though no frame saw the pointer there
+	}
 	rightPressed = true;
 	rightX = x;
 	rightY = y;
@@ -671,6 +677,15 @@ void GameMouse::Update( uint32_t time ) {
 		OrderSelection s;
 		g_GameMouseOrderServices.describe( ray, t, s );
 		cursor = HoverCursorFor( kind, mode, t, s, facts );
+	}
+	if ( kind == 5 ) {
+		OrderSelection s;
+		if ( haveRay && g_GameMouseOrderServices.describe != nullptr ) {
+			OrderTargets t;
+			g_GameMouseOrderServices.describe( ray, t, s );
+			s.spellCastable = s.spellCastable && t.groundHit;
+		}
+		cursor = HoverForSpell( s );
 	}
 	if ( cursor >= 0 ) {
 		SetCursor( cursor );

@@ -297,6 +297,9 @@ public:
 	// The cursor kind over the world from the order facts (selection kinds 1 to 4); -1 keeps the cursor.
 	static int32_t HoverCursorFor( int32_t selectionKind, int32_t mode, const OrderTargets &t, const OrderSelection &s,
 								   const HoverFacts &f );
+	// Selection kind 5: 0 without a targeted spell; 33 (the radius decal made) where the spell may be cast, else 32
+	// (the decal given back).
+	int32_t		   HoverForSpell( const OrderSelection &s );
 	// Kind 1 to 8 for a camera drag offset (origin minus pointer).
 	static int32_t DragCursorKind( float dx, float dy );
 	// Whether the local player may attack this unit with the given local selection size.
@@ -333,6 +336,9 @@ public:
 	// Once per frame while placing (from Update): the point, the test, the spin and the drag turn.
 	void			UpdatePlacement();
 	bool			CheckPlacement();
+	// The site test of a frame: the point under the pointer (kept while the right button is down unless
+	// followPointer), the builders' reach and the placement test.
+	void			TestPlacementSite( bool followPointer );
 	void			PlaceBuilding( uint32_t modifiers );
 	void			SetPlacementSpin( bool direction, bool on );
 	bool			IsPlacing() const { return placing; }

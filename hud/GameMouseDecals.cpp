@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "hud/GameMouse.h"
+#include "hud/GameMouseOrders.h"
 
 /*
 ===============================================================================
@@ -116,6 +117,20 @@ void GameMouse::UpdateGuardRadiusDecal() {
 		ResetMode();
 	}
 	FollowPointer( DECAL_GUARD, mode == MODE_GUARD, false );
+}
+
+int32_t GameMouse::HoverForSpell( const OrderSelection &s ) {
+	if ( targetedSpell < 0 ) {
+		return 0;
+	}
+	if ( s.spellCastable ) {
+		if ( decals[DECAL_SPELL] == 0 ) {
+			CreateSpellRadiusDecal();
+		}
+		return CursorSet::KIND_TARGETING;
+	}
+	ReleaseSpellRadiusDecal();
+	return 32;
 }
 
 void GameMouse::UpdateSpellRadiusDecal() {

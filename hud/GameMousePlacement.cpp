@@ -100,6 +100,23 @@ bool GameMouse::CheckPlacement() {
 	return p.check != nullptr && p.check( placementType, previousPoint, placementPoint, placementAngle );
 }
 
+void GameMouse::TestPlacementSite( bool followPointer ) {
+	const GameMousePlacementServices &p = g_GameMousePlacementServices;
+	previousPoint = placementPoint;
+	if ( ( followPointer || !rightPressed ) && p.pickTerrain != nullptr ) {
+		Q_Vector at;
+		if ( p.pickTerrain( pointerX, pointerY, at ) ) {
+			placementPoint = at;
+		}
+	}
+	const bool reachable = p.buildersReach == nullptr || p.buildersReach( placementPoint );
+	const bool fits = CheckPlacement();
+	placementValid = reachable && fits;
+	if ( placementValid && p.terrainHeight != nullptr ) {
+		placementPoint.z = p.terrainHeight( placementPoint.x, placementPoint.y );
+	}
+}
+
 /*
 ================
 GameMouse::UpdatePlacement
@@ -110,16 +127,7 @@ void GameMouse::UpdatePlacement() {
 		return;
 	}
 	const GameMousePlacementServices &p = g_GameMousePlacementServices;
-	previousPoint = placementPoint;
-	if ( !rightPressed && p.pickTerrain != nullptr ) {
-		Q_Vector at;
-		if ( p.pickTerrain( pointerX, pointerY, at ) ) {
-			placementPoint = at;
-		}
-	}
-	const bool reachable = p.buildersReach == nullptr || p.buildersReach( placementPoint );
-	const bool fits = CheckPlacement();
-	placementValid = reachable && fits;
+	TestPlacementSite( false );
 
 	const float ms = static_cast<float>( frameElapsed );
 	if ( spinOn && !rightPressed ) {
@@ -141,9 +149,6 @@ void GameMouse::UpdatePlacement() {
 		dragAngle = w != 0 ? static_cast<float>( pointerX - rightX ) * DRAG_TURNS * TWO_PI / static_cast<float>( w ) : 0.0f;
 	}
 	placementAngle = committedAngle + dragAngle;
-	if ( placementValid && p.terrainHeight != nullptr ) {
-		placementPoint.z = p.terrainHeight( placementPoint.x, placementPoint.y );
-	}
 	if ( p.updatePreview != nullptr ) {
 		p.updatePreview( placementType, placementPoint, placementAngle, placementValid );
 	}

@@ -15,7 +15,9 @@ void BindHudPanels();
 void UnbindHudPanels();
 
 // The play trace's fields of the local player and the mouse: own units and buildings, the placement state, the
-// local selection's size, its first unit's order and position (whole world units).
+// local selection's size, its first unit's order and position (whole world units), and the window places the play
+// tests click (a standing own worker, open ground near the selection with the distance to it, the worker card's
+// build button, a free site for the building being placed) with the mouse's placement test.
 void FormatGameMouseTrace( char *out, uint32_t size );
 
 // The game cursor while a game runs with its interface up.

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/AppServices.h"
@@ -29,6 +31,7 @@
 #include "main/GameMouseBindings.h"
 #include "net/GameCommandQueue.h"
 #include "orders/UnitState.h"
+#include "orders/WorkerValues.h"
 #include "pathing/PathManager.h"
 #include "pathing/StaticObstacleManager.h"
 #include "powers/GlobalSpellManager.h"
@@ -39,6 +42,7 @@
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
 #include "units/UnitTypeFields.h"
+#include "units/BuildButtonSlots.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
 #include "world/Object.h"
@@ -209,7 +213,9 @@ void Describe( const Q_Ray &ray, OrderTargets &t, OrderSelection &s ) {
 		s.firstCanReachPointer = PointerReach( first->position, t.point, const_cast<Unit *>( first )->GetPathRequest() );
 	}
 	s.gearHasType = g_GameMouse.GetTargetedGear() >= 0;
-	s.spellCastable = g_GameMouse.GetTargetedSpell() >= 0;
+	const int32_t spell = g_GameMouse.GetTargetedSpell();
+	s.spellCastable = spell >= 0 && t.groundHit && g_GlobalSpellManager.CanCast( spell, local ) &&
+					  g_GlobalSpellManager.IsLocationVisible( local, t.point );
 }
 
 uint32_t SelectionTypes( int32_t *types, bool *alive, uint32_t capacity ) {
@@ -613,6 +619,251 @@ void Placed( int32_t, const Q_Vector &, const Q_Quaternion & ) {
 	}
 }
 
+// ---- the play trace's places ----
+
+// The terrain under a pixel, as the mouse's clicks see it.
+bool TerrainUnderPixel( float px, float py, Q_Vector &out ) {
+	return PickTerrain( static_cast<int32_t>( px ), static_cast<int32_t>( py ), out );
+}
+
+/*
+================
+ScreenPlaceOf
+
+The window fractions of a terrain point, found through the mouse's own pick rays (a few Newton steps from the
+view's centre); false when the point is not in the game view above the console's band.
+================
+*/
+bool ScreenPlaceOf( const Q_Vector &point, float &fx, float &fy ) {
+	uint32_t w = 0, h = 0;
+	if ( g_GameMouseServices.getRenderSize != nullptr ) {
+		g_GameMouseServices.getRenderSize( w, h );
+	}
+	if ( w == 0 || h == 0 ) {
+		return false;
+	}
+	const float W = static_cast<float>( w ), H = static_cast<float>( h ), D = 16.0f;
+	float		px = 0.5f * W, py = 0.4f * H;
+	Q_Vector	a, b, c;
+	for ( int32_t i = 0; i < 8; i++ ) {
+		if ( !TerrainUnderPixel( px, py, a ) || !TerrainUnderPixel( px + D, py, b ) || !TerrainUnderPixel( px, py + D, c ) ) {
+			return false;
+		}
+		const float j00 = ( b.x - a.x ) / D, j10 = ( b.y - a.y ) / D, j01 = ( c.x - a.x ) / D, j11 = ( c.y - a.y ) / D;
+		const float det = j00 * j11 - j01 * j10;
+		if ( std::fabs( det ) < 1e-9f ) {
+			return false;
+		}
+		const float dx = point.x - a.x, dy = point.y - a.y;
+		const float sx = ( j11 * dx - j01 * dy ) / det, sy = ( -j10 * dx + j00 * dy ) / det;
+		px = std::min( std::max( px + sx, 0.0f ), W - D - 1.0f );
+		py = std::min( std::max( py + sy, 0.0f ), H - D - 1.0f );
+		if ( std::fabs( sx ) < 0.5f && std::fabs( sy ) < 0.5f ) {
+			break;
+		}
+	}
+	if ( !TerrainUnderPixel( px, py, a ) || std::hypot( a.x - point.x, a.y - point.y ) > 1.5f ) {
+		return false;
+	}
+	fx = px / W;
+	fy = py / H;
+	return fx > 0.03f && fx < 0.97f && fy > 0.05f && fy < 0.68f;
+}
+
+// Ground near the selection's first unit that it can walk to; kept while that unit leads the selection.
+struct TraceGround {
+	const Unit *unit = nullptr;
+	Q_Vector	point = Q_Vector( 0.0f, 0.0f, 0.0f, 0.0f );
+	bool		found = false;
+} s_TraceGround;
+
+// A site near the first selected worker where the type being placed fits; kept for one placement.
+struct TraceSite {
+	int32_t	 type = -1;
+	Q_Vector point = Q_Vector( 0.0f, 0.0f, 0.0f, 0.0f );
+	bool	 found = false;
+	uint32_t tried = 0; // game time of the last search
+} s_TraceSite;
+
+// Nothing but ground under the window place: no unit, building, map object, preview or obstacle top.
+bool OpenGroundAt( float fx, float fy ) {
+	uint32_t w = 0, h = 0;
+	g_GameMouseServices.getRenderSize( w, h );
+	Q_Ray ray;
+	if ( g_GameMouseServices.getPickRay == nullptr ||
+		 !g_GameMouseServices.getPickRay( static_cast<int32_t>( fx * static_cast<float>( w ) ), static_cast<int32_t>( fy * static_cast<float>( h ) ), ray ) ) {
+		return false;
+	}
+	OrderTargets   t;
+	OrderSelection s;
+	Describe( ray, t, s );
+	return t.groundHit && !t.obstacleUnderPointer && t.unit == ORDER_NO_TARGET && t.building == ORDER_NO_TARGET &&
+		   t.object == ORDER_NO_TARGET && t.preview == ORDER_NO_TARGET;
+}
+
+void FindTraceGround( const Unit *first ) {
+	TraceGround &g = s_TraceGround;
+	if ( g.unit == first ) {
+		return;
+	}
+	g = TraceGround();
+	g.unit = first;
+	if ( first == nullptr ) {
+		return;
+	}
+	for ( int32_t i = 0; i < 16 && !g.found; i++ ) {
+		const float	   angle = static_cast<float>( i ) * 0.3926991f, radius = i < 8 ? 14.0f : 9.0f;
+		const Q_Vector p( first->position.x + radius * std::cos( angle ), first->position.y + radius * std::sin( angle ),
+						  0.0f, 0.0f );
+		float		   fx = 0.0f, fy = 0.0f;
+		if ( ScreenPlaceOf( p, fx, fy ) && fx > 0.15f && fx < 0.85f && fy > 0.15f && fy < 0.6f && OpenGroundAt( fx, fy ) &&
+			 PointerReach( first->position, p, const_cast<Unit *>( first )->GetPathRequest() ) ) {
+			g.point = Q_Vector( p.x, p.y, TerrainHeight( p.x, p.y ), 0.0f );
+			g.found = true;
+		}
+	}
+}
+
+void FindTraceSite( const Unit *worker ) {
+	TraceSite	  &t = s_TraceSite;
+	const int32_t  type = g_GameMouse.IsPlacing() ? g_GameMouse.GetPlacementType() : -1;
+	const uint32_t now = g_GameClock.GetGameTime();
+	if ( t.type == type && ( t.found || now - t.tried < 500u ) ) {
+		return;
+	}
+	t = TraceSite();
+	t.type = type;
+	t.tried = now;
+	PlacementSearch *search = GetPlacementSearch( Local() );
+	if ( type < 0 || worker == nullptr || search == nullptr ) {
+		return;
+	}
+	for ( int32_t ring = 0; ring < 8 && !t.found; ring++ ) {
+		for ( int32_t i = 0; i < 12 && !t.found; i++ ) {
+			const float angle = static_cast<float>( i ) * 0.5235988f, radius = 8.0f + 3.0f * static_cast<float>( ring );
+			Q_Vector	p( worker->position.x + radius * std::cos( angle ), worker->position.y + radius * std::sin( angle ), 0.0f, 0.0f );
+			p.z = TerrainHeight( p.x, p.y );
+			PlacementRequest request;
+			float			 fx = 0.0f, fy = 0.0f;
+			if ( !ScreenPlaceOf( p, fx, fy ) || !BuildersReach( p ) || !MakeBuildingPlacementRequest( type, p, 0.0f, request ) ) {
+				continue;
+			}
+			request.asSeenByLocalPlayer = 1;
+			if ( search->CheckPlacement( request ) ) {
+				t.point = p;
+				t.found = true;
+			}
+		}
+	}
+}
+
+// The centre of the worker card's button for the cheapest building type that workers build and the local player
+// may build and pay for now.
+bool BuildButtonPlace( float &fx, float &fy ) {
+	const GameConsole *c = dynamic_cast<const GameConsole *>( g_GameInterface.console );
+	const Player	  *player = g_PlayerManager.GetPlayer( Local() );
+	if ( c == nullptr || player == nullptr || g_SelectionManager.GetSelectionKind( false ) != 2 ) {
+		return false;
+	}
+	constexpr int32_t FIRST_CELL = 103;
+	const Q_Control	 *best = nullptr;
+	int64_t			  bestCost = 0;
+	for ( int32_t k = 1; k < GameConsole::GRID_CELLS; k++ ) {
+		const BuildButtonSlots::Slot slot = c->GetSide() == 2 ? g_BuildButtonSlots.GetEvil( k ) : g_BuildButtonSlots.GetGood( k );
+		const Q_Control				*control = c->FindControl( FIRST_CELL + k );
+		const BuildingTypeRecord	*row = slot.kind == 3 ? BuildingTypeRow( slot.id ) : nullptr;
+		if ( row == nullptr || control == nullptr || control->IsHidden() || !WorkerValues::IsConstructedByWorkers( *row ) ||
+			 !CanBuildBuilding( slot.id, Local() ) ) {
+			continue;
+		}
+		const int64_t food = std::max( 0, BuildingTypeValue::FoodCost( *row ) ), ore = std::max( 0, BuildingTypeValue::OreCost( *row ) ),
+					  power = std::max( 0, BuildingTypeValue::PowerCost( *row ) );
+		if ( food > player->food || ore > player->ore || power > player->powerLevels ) {
+			continue;
+		}
+		if ( best == nullptr || food + ore + power < bestCost ) {
+			best = control;
+			bestCost = food + ore + power;
+		}
+	}
+	if ( best == nullptr ) {
+		return false;
+	}
+	fx = best->GetX() + 0.5f * best->GetWidth();
+	fy = best->GetY() + 0.5f * best->GetHeight();
+	return true;
+}
+
+/*
+================
+FormatOrderTracePlaces
+
+Window fractions ("x,y", -1,-1 for none) of the first own worker in view, of ground its selection can walk to
+(togo: the first selected unit's distance to it), of the worker card's build button and of a site where the
+building being placed fits (placeok: the mouse's own test).
+================
+*/
+void FormatOrderTracePlaces( char *out, uint32_t size ) {
+	const int32_t															   local = Local();
+	float																	   worker[2] = { -1.0f, -1.0f };
+	const Unit																  *firstWorker = nullptr;
+	// a worker counts once it has stood still for 600 ms of game time, so a click on its place still meets it
+	static std::vector<std::pair<const Unit *, std::pair<Q_Vector, uint32_t>>> still;
+	const uint32_t															   now = g_GameClock.GetGameTime();
+	auto																	   standing = [&]( const Unit *u ) {
+		  for ( auto &e : still ) {
+			  if ( e.first == u ) {
+				  if ( e.second.first.x != u->position.x || e.second.first.y != u->position.y ) {
+					  e.second = { u->position, now };
+				  }
+				  return now - e.second.second >= 600u;
+			  }
+		  }
+		  still.push_back( { u, { u->position, now } } );
+		  return false;
+	};
+	auto take = [&]( const Unit *u ) {
+		if ( firstWorker == nullptr && u->GetPlayer() == local && !u->IsDeadOrIncapacitated() && u->IsWorkerType() &&
+			 standing( u ) && ScreenPlaceOf( u->position, worker[0], worker[1] ) ) {
+			firstWorker = u;
+		}
+	};
+	// the selection's workers first: they stand where they were sent
+	for ( uint32_t i = 0; i < g_SelectionManager.GetUnitCount(); i++ ) {
+		take( g_SelectionManager.GetUnit( i ) );
+	}
+	Unit *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
+		take( u );
+	}
+	if ( firstWorker == nullptr ) {
+		worker[0] = worker[1] = -1.0f;
+	}
+	const Unit *first = g_SelectionManager.GetFirstSelected();
+	first = first != nullptr && first->GetPlayer() == local && !first->IsDeadOrIncapacitated() && !first->IsHidden() ? first : nullptr;
+	FindTraceGround( first );
+	float	ground[2] = { -1.0f, -1.0f };
+	int32_t togo = -1;
+	if ( s_TraceGround.found && first != nullptr ) {
+		if ( !ScreenPlaceOf( s_TraceGround.point, ground[0], ground[1] ) ) {
+			ground[0] = ground[1] = -1.0f;
+		}
+		togo = static_cast<int32_t>( std::hypot( first->position.x - s_TraceGround.point.x, first->position.y - s_TraceGround.point.y ) );
+	}
+	float button[2] = { -1.0f, -1.0f };
+	if ( !BuildButtonPlace( button[0], button[1] ) ) {
+		button[0] = button[1] = -1.0f;
+	}
+	FindTraceSite( first != nullptr && first->IsWorkerType() ? first : nullptr );
+	float site[2] = { -1.0f, -1.0f };
+	if ( !s_TraceSite.found || !ScreenPlaceOf( s_TraceSite.point, site[0], site[1] ) ) {
+		site[0] = site[1] = -1.0f;
+	}
+	std::snprintf( out, size, "ownworker=%.3f,%.3f ground=%.3f,%.3f togo=%d buildbtn=%.3f,%.3f buildcell=%.3f,%.3f placeok=%d", worker[0],
+				   worker[1], ground[0], ground[1], togo, button[0], button[1], site[0], site[1],
+				   g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1 : 0 );
+}
+
 } // namespace
 
 void FormatGameMouseTrace( char *out, uint32_t size ) {
@@ -635,6 +886,11 @@ void FormatGameMouseTrace( char *out, uint32_t size ) {
 				   g_GameMouse.IsPlacing() ? 1 : 0, g_GameMouse.GetPlacementType(), g_SelectionManager.GetUnitCount(),
 				   state != nullptr ? state->GetCurrentOrderType() : -1, first != nullptr ? static_cast<int32_t>( first->position.x ) : -1,
 				   first != nullptr ? static_cast<int32_t>( first->position.y ) : -1 );
+	const size_t used = std::strlen( out );
+	if ( used + 1 < size ) {
+		out[used] = ' ';
+		FormatOrderTracePlaces( out + used + 1, static_cast<uint32_t>( size - used - 1 ) );
+	}
 }
 
 void BindGameMouseOrders() {

@@ -215,7 +215,7 @@ struct PlayTrace {
 		if ( inGame ) {
 			ConsoleTraceFields( console, sizeof( console ) );
 		}
-		char orders[128];
+		char orders[400];
 		FormatGameMouseTrace( orders, sizeof( orders ) );
 		// the current profile's name in one word
 		char profile[40];
@@ -225,7 +225,7 @@ struct PlayTrace {
 		}
 		char menus[96];
 		FormatMenusTrace( menus, sizeof( menus ) );
-		char fields[760];
+		char fields[1100];
 		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,

@@ -9,10 +9,12 @@ Steps, one a line ('#' starts a comment):
   start ARGS...               start the game with the arguments
   wait FIELD=VALUE [SECONDS]  until the trace's last line has the field at the value (a '*' in it matches any text)
   move X Y                    pointer to the point
+  move @FIELD                 the same at the place the trace holds in the field
   click BUTTON X Y            left, middle or right press and release at the point
   click BUTTON @FIELD         the same at the place the trace holds in the field ("x,y" fractions)
   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
   grows FIELD [SECONDS]       until the trace's number in the field is above its value at this step
+  shrinks FIELD [SECONDS]     until it is below its value at this step
   key NAME                    a key by its X name (Escape, Return, a, ...)
   type TEXT                   the text typed
   sleep SECONDS               waits (a fade to end)
@@ -140,19 +142,20 @@ class Player:
                 if time.time() > end:
                     fail("line %d: %s not traced in %.0f s (last: %s)" % (number, args[0], seconds, got))
                 time.sleep(0.05)
-        elif kind == "grows":
+        elif kind in ("grows", "shrinks"):
             field = args[0]
             seconds = float(args[1]) if len(args) > 1 else 30.0
             start = int(self.last_trace_fields().get(field, "0"))
             end = time.time() + seconds
-            while int(self.last_trace_fields().get(field, "0")) <= start:
+            sign = 1 if kind == "grows" else -1
+            while sign * (int(self.last_trace_fields().get(field, "0")) - start) <= 0:
                 if self.proc is not None and self.proc.poll() is not None:
-                    fail("line %d: the game ended waiting for %s to grow" % (number, field))
+                    fail("line %d: the game ended waiting for %s to change" % (number, field))
                 if time.time() > end:
-                    fail("line %d: %s did not grow from %d in %.0f s" % (number, field, start, seconds))
+                    fail("line %d: %s did not %s from %d in %.0f s" % (number, field, kind[:-1], start, seconds))
                 time.sleep(0.05)
         elif kind == "move":
-            x, y = self.point(args[0], args[1])
+            x, y = self.point(args[0]) if args[0].startswith("@") else self.point(args[0], args[1])
             self.xdotool("mousemove", x, y)
         elif kind in ("click", "drag"):
             button = {"left": 1, "middle": 2, "right": 3}[args[0]]

@@ -195,6 +195,21 @@ TEST_F( GameInterfaceTest, APressOverTheGameDeliversItsReleaseToTheGameMouse ) {
 	EXPECT_TRUE( g_Calls.empty() ) << "nothing while input is off";
 }
 
+TEST_F( GameInterfaceTest, APressOverTheConsoleStaysThereThoughNoFrameSawThePointerMove ) {
+	gi.console = Make( "console", Region( 0, 0.8f, 1, 1 ) );
+	gi.PushScreen( gi.console, false );
+	g_CursorX = 40; // the last frame saw the pointer over the world
+	g_CursorY = 40;
+	gi.Update( 0 );
+	g_Calls.clear();
+	gi.OnLeftButtonDown( 40, 220, 0 ); // then it jumped onto the console and pressed
+	gi.OnLeftButtonUp( 40, 220, 0 );
+	EXPECT_TRUE( g_Calls.empty() ) << "the console's press and release never reach the game mouse";
+	gi.OnLeftButtonDown( 40, 40, 0 );
+	gi.OnLeftButtonUp( 40, 40, 0 );
+	EXPECT_EQ( g_Calls, ( std::vector<std::string>{ "mouse down 0", "mouse up 0" } ) );
+}
+
 TEST_F( GameInterfaceTest, InTheFrontEndOnlyTheMiddleButtonReachesTheGameMouse ) {
 	gi.frontEndActive = 1;
 	for ( int32_t button = 0; button < 3; button++ ) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/Q_SinTable.h"
@@ -490,6 +491,71 @@ TEST_F( GameMouseOrdersTest, AValidPlacementPlacesAnInvalidOneKeepsTheDraggedAng
 	g_GameMouse.BeginPlacement( 6 );
 	EXPECT_FALSE( g_GameMouse.IsPlacing() );
 	EXPECT_EQ( g_GameMouse.GetPlacementType(), -1 );
+}
+
+TEST_F( GameMouseOrdersTest, TheRightPressTestsTheSiteUnderIt ) {
+	world.kind = 2;
+	world.fits = false;
+	g_GameMouse.BeginPlacement( 6 );
+	g_GameMouse.OnMouseMove( 300, 300 );
+	g_GameMouse.Update( 100 );
+	ASSERT_FALSE( g_GameMouse.IsPlacementValid() );
+	// the pointer jumps to a free site and clicks before a frame sees it there
+	world.fits = true;
+	world.pick = Q_Vector( 220.0f, 140.0f, 0.0f, 0.0f );
+	g_GameCommandQueue.Reset();
+	RightClick( 0, 700, 200 );
+	ASSERT_EQ( WrittenIds(), Ids{ CMD_PLACE_BUILDING } );
+	float		   x = 0.0f;
+	const uint32_t bits = U32At( 6 );
+	std::memcpy( &x, &bits, sizeof( x ) );
+	EXPECT_EQ( x, 220.0f ) << "placed at the site under the press";
+	EXPECT_FALSE( g_GameMouse.IsPlacing() );
+
+	// a press on a blocked site keeps the placement
+	world.fits = false;
+	g_GameMouse.BeginPlacement( 6 );
+	g_GameMouse.Update( 200 );
+	world.fits = true;
+	g_GameMouse.Update( 300 );
+	world.fits = false;
+	g_GameCommandQueue.Reset();
+	RightClick( 0, 700, 200 );
+	EXPECT_EQ( WrittenIds(), Ids() );
+	EXPECT_TRUE( g_GameMouse.IsPlacing() );
+}
+
+TEST_F( GameMouseOrdersTest, SpellTargetingShowsItsRadiusOnlyWhereTheSpellMayBeCast ) {
+	static uint32_t created, released;
+	created = released = 0;
+	GameMouseMarkerServices &m = g_GameMouseMarkerServices;
+	m.createDecal = []( int32_t kind, int32_t spell ) { return kind == GameMouse::DECAL_SPELL && spell == 4 ? ++created : 0u; };
+	m.releaseDecal = []( int32_t, uint32_t ) { released++; };
+	world.kind = 5;
+	g_GameMouse.OnMouseMove( 300, 300 );
+	g_GameMouse.Update( 16 );
+	EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), 0 ) << "no targeted spell";
+
+	g_GameMouse.BeginSpellTargeting( 4 );
+	const uint32_t atBegin = created;
+	struct Step {
+		bool	castable, ground;
+		int32_t cursor;
+		bool	decal;
+	};
+	const Step steps[] = { { false, true, 32, false }, { true, true, 33, true }, { true, true, 33, true }, { true, false, 32, false }, { true, true, 33, true } };
+	uint32_t   now = 16;
+	for ( const Step &st : steps ) {
+		world.selection.spellCastable = st.castable;
+		world.targets.groundHit = st.ground;
+		g_GameMouse.Update( now += 16 );
+		EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), st.cursor ) << st.castable << st.ground;
+		EXPECT_EQ( g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ) != 0, st.decal ) << st.castable << st.ground;
+	}
+	EXPECT_EQ( created - atBegin, 2u ) << "made again only after it was given back";
+	g_GameMouse.EndSpellTargeting();
+	EXPECT_EQ( g_GameMouse.GetDecal( GameMouse::DECAL_SPELL ), 0u );
+	g_GameMouseMarkerServices = GameMouseMarkerServices();
 }
 
 TEST_F( GameMouseOrdersTest, TheSiteSnapsAndTheKeySpinSpeedsUp ) {

@@ -315,6 +315,40 @@ TEST_F( GameMouseTest, ABoxStartsOnlyAboveTheConsoleBandAndStaysAboveIt ) {
 	g_GameMousePlacementServices = GameMousePlacementServices();
 }
 
+TEST_F( GameMouseTest, TheReleaseDecidesBetweenClickAndBoxThoughNoFrameSawTheDrag ) {
+	mouse.Update( 16 ); // the drag threshold, 10 pixels
+	struct Case {
+		int32_t	 x0, y0, x1, y1;
+		uint32_t boxes, clicks;
+		float	 bottom;
+	};
+	const Case cases[] = {
+		{ 100, 100, 400, 300, 1, 0, 300.0f }, // press and release far apart: a box
+		{ 100, 100, 400, 790, 1, 0, 576.0f }, // its lower edge on the 0.72 row
+		{ 100, 100, 108, 105, 0, 1, 0.0f },	  // within the threshold: a click
+		{ 100, 577, 400, 100, 0, 1, 0.0f },	  // a press in the console's band never boxes
+	};
+	for ( const Case &c : cases ) {
+		world.boxes = world.clicks = 0;
+		world.lastRect.clear();
+		world.ticks += 1000;
+		mouse.OnLeftButtonDown( c.x0, c.y0, 0 );
+		mouse.OnLeftButtonUp( c.x1, c.y1, 0 );
+		EXPECT_EQ( world.boxes, c.boxes ) << c.x1 << "," << c.y1;
+		EXPECT_EQ( world.clicks, c.clicks ) << c.x1 << "," << c.y1;
+		EXPECT_FALSE( mouse.IsBoxSelecting() );
+		if ( c.boxes != 0 ) {
+			ASSERT_EQ( world.lastRect.size(), 4u );
+			EXPECT_EQ( world.lastRect, ( std::vector<float>{ 100.0f, 100.0f, static_cast<float>( c.x1 ), c.bottom } ) );
+		}
+	}
+	mouse.OnMiddleButtonDown( 500, 500 );
+	world.boxes = world.clicks = 0;
+	mouse.OnLeftButtonDown( 100, 100, 0 );
+	mouse.OnLeftButtonUp( 400, 300, 0 );
+	EXPECT_EQ( world.boxes + world.clicks, 0u ) << "nothing while the camera is dragged";
+}
+
 TEST_F( GameMouseTest, TheLeftReleaseClicksDoubleClicksAndFallsBackToBuildingsAndObjects ) {
 	mouse.OnLeftButtonUp( 300, 300, 0 );
 	EXPECT_EQ( world.clicks, 0u ) << "no press reached the mouse";
