@@ -309,6 +309,8 @@ void BindGameMouse() {
 	BindGameMouseOrders();
 	BindHudPanels();
 
+	g_SelectionServices.playSound = []( int32_t definition ) { return g_AudioManager.PlaySound( definition, -1.0f, 0.0f ); };
+	g_SelectionServices.isSoundPlaying = []( uint32_t handle ) { return g_AudioManager.IsSoundPlaying( handle ); };
 	g_UnitPresentation.isUnitInScreenRect = UnitInScreenRect;
 	g_BuildingServices.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
 	g_BuildingServices.isShiftHeld = ShiftDown;
@@ -329,6 +331,7 @@ void UnbindGameMouse() {
 	g_GameMouseServices = GameMouseServices();
 	UnbindGameMouseOrders();
 	UnbindHudPanels();
+	g_SelectionServices = SelectionServices();
 	g_UnitPresentation.isUnitInScreenRect = nullptr;
 	g_BuildingServices.hasSelectedUnits = nullptr;
 	g_BuildingServices.isShiftHeld = nullptr;

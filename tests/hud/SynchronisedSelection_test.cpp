@@ -94,46 +94,46 @@ TEST_F( SynchronisedSelectionTest, GroupsNumberOnlyTheSlotsOwnUnitsOrItsOwnBuild
 	sm.AddPlayerUnit( 1, own );
 	sm.AddPlayerUnit( 1, foreign );
 	sm.AssignControlGroup( 1, 4, true );
-	EXPECT_EQ( own->controlGroup, 4 );
-	EXPECT_EQ( foreign->controlGroup, -1 ) << "a peer never renumbers another player's units";
+	EXPECT_EQ( own->selectionGroup, 4 );
+	EXPECT_EQ( foreign->selectionGroup, -1 ) << "a peer never renumbers another player's units";
 
-	other->controlGroup = 4;
+	other->selectionGroup = 4;
 	sm.ClearPlayerUnits( 1 );
 	sm.AddPlayerUnit( 1, other );
 	sm.AddToControlGroup( 1, 5, true );
-	EXPECT_EQ( other->controlGroup, 5 );
-	EXPECT_EQ( own->controlGroup, 4 ) << "adding clears nothing";
+	EXPECT_EQ( other->selectionGroup, 5 );
+	EXPECT_EQ( own->selectionGroup, 4 ) << "adding clears nothing";
 
 	// a selected building of the slot takes the group alone
 	sm.SetPlayerBuilding( 1, ObjectHandle( 2 ) );
 	sm.AssignControlGroup( 1, 4, true );
 	EXPECT_EQ( sm.GetBuildingGroup( 1, ObjectHandle( 2 ) ), 4 );
-	EXPECT_EQ( own->controlGroup, -1 ) << "assigning cleared the group from the units";
-	EXPECT_EQ( other->controlGroup, 5 );
+	EXPECT_EQ( own->selectionGroup, -1 ) << "assigning cleared the group from the units";
+	EXPECT_EQ( other->selectionGroup, 5 );
 
 	// a selected building of another player is not numbered; the units are
 	sm.SetPlayerBuilding( 1, ObjectHandle( 1 ) );
 	sm.AssignControlGroup( 1, 6, true );
 	EXPECT_EQ( sm.GetBuildingGroup( 1, ObjectHandle( 1 ) ), -1 );
-	EXPECT_EQ( other->controlGroup, 6 );
+	EXPECT_EQ( other->selectionGroup, 6 );
 
 	const uint64_t before = Hash();
 	sm.AssignControlGroup( 1, 10, true );
 	sm.AssignControlGroup( 1, -1, true );
 	sm.SelectControlGroup( 1, 99 );
 	EXPECT_EQ( Hash(), before ) << "group numbers outside 0-9 change nothing";
-	EXPECT_EQ( other->controlGroup, 6 );
+	EXPECT_EQ( other->selectionGroup, 6 );
 
 	Unit *lone = Create( SOLDIER, 5, 40.0f );
 	sm.AddPlayerUnit( 5, lone );
 	sm.AssignControlGroup( 5, 1, false );
-	EXPECT_EQ( lone->controlGroup, -1 ) << "a slot without units or a selected building numbers nothing";
+	EXPECT_EQ( lone->selectionGroup, -1 ) << "a slot without units or a selected building numbers nothing";
 }
 
 TEST_F( SynchronisedSelectionTest, RecallingAGroupSelectsItsBuildingElseEveryUnitCarryingIt ) {
 	Unit *a = Create( SOLDIER, 1 ), *dead = Create( SOLDIER, 1, 20.0f ), *c = Create( SOLDIER, 1, 30.0f );
-	a->controlGroup = 2;
-	dead->controlGroup = 2;
+	a->selectionGroup = 2;
+	dead->selectionGroup = 2;
 	dead->Kill( true );
 	sm.AddPlayerUnit( 1, c );
 	sm.SelectControlGroup( 1, 2 );
