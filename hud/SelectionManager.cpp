@@ -50,6 +50,7 @@ void SelectionManager::Kill() {
 	hoveredBuilding = nullptr;
 	selectedObject = ObjectHandle::None();
 	for ( PlayerSelection &p : players ) {
+		p.units.clear();
 		p.count = 0;
 		p.building = ObjectHandle::NONE;
 		p.object = ObjectHandle::NONE;
@@ -377,10 +378,8 @@ uint32_t SelectionManager::FindPlayerUnit( int32_t slot, uint32_t handle ) const
 
 void SelectionManager::RemovePlayerUnitAt( int32_t slot, uint32_t index ) {
 	PlayerSelection &p = players[slot];
-	for ( uint32_t k = index + 1; k < p.count; k++ ) {
-		p.units[k - 1] = p.units[k];
-	}
-	p.units[--p.count] = ObjectHandle::NONE;
+	p.units.erase( p.units.begin() + index );
+	p.count--;
 }
 
 /*
@@ -389,15 +388,20 @@ SelectionManager::AddPlayerUnit
 ================
 */
 bool SelectionManager::AddPlayerUnit( int32_t slot, Unit *unit ) {
+	return AppendPlayerUnit( slot, unit, true );
+}
+
+bool SelectionManager::AppendPlayerUnit( int32_t slot, Unit *unit, bool capped ) {
 	if ( unit == nullptr || !IsSlot( slot ) ) {
 		return false;
 	}
 	PlayerSelection &p = players[slot];
 	const uint32_t	 handle = unit->GetObjectHandle().word;
-	if ( FindPlayerUnit( slot, handle ) < p.count || p.count >= MAX_UNITS ) {
+	if ( FindPlayerUnit( slot, handle ) < p.count || ( capped && p.count >= MAX_UNITS ) ) {
 		return false;
 	}
-	p.units[p.count++] = handle;
+	p.units.push_back( handle );
+	p.count++;
 	if ( IsLocalSlot( slot ) ) {
 		unit->isSelected = 1;
 	}
@@ -433,6 +437,7 @@ void SelectionManager::ClearPlayerUnits( int32_t slot ) {
 			}
 		}
 	}
+	p.units.clear();
 	p.count = 0;
 	UpdateObserverAlliances( slot );
 	RefreshActiveUnitType();
@@ -619,7 +624,7 @@ void SelectionManager::SelectControlGroup( int32_t slot, int32_t group ) {
 	Unit *it = nullptr;
 	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
 		if ( u->selectionGroup == group ) {
-			AddPlayerUnit( slot, u );
+			AppendPlayerUnit( slot, u, false );
 		}
 	}
 }

@@ -190,7 +190,8 @@ public:
 	// The same without clearing.
 	void	AddToControlGroup( int32_t slot, int32_t group, bool ownsUnits );
 	// Clears the slot's building and unit selection; the first of its buildings with the group becomes the
-	// selected building, else every unit of the slot's unit list with the group is added, alive or not.
+	// selected building, else every unit of the slot's unit list with the group is added, alive or not, and
+	// beyond 100.
 	void	SelectControlGroup( int32_t slot, int32_t group );
 	// The group of a building in the slot's table, -1 none.
 	int32_t GetBuildingGroup( int32_t slot, ObjectHandle building ) const;
@@ -223,7 +224,7 @@ private:
 		int32_t	 group;
 	};
 	struct PlayerSelection {
-		uint32_t				   units[MAX_UNITS];
+		std::vector<uint32_t>	   units; // beyond 100 only through a recalled group
 		uint32_t				   count = 0;
 		uint32_t				   building = ObjectHandle::NONE;
 		uint32_t				   object = ObjectHandle::NONE;
@@ -233,6 +234,8 @@ private:
 	static bool IsGroup( int32_t group ) { return group >= 0 && group < NUM_GROUPS; }
 	bool		IsLocalSlot( int32_t slot ) const { return localSlotSource != nullptr && localSlotSource() == slot; }
 	uint32_t	FindPlayerUnit( int32_t slot, uint32_t handle ) const;
+	// capped: refused at 100 units.
+	bool		AppendPlayerUnit( int32_t slot, Unit *unit, bool capped );
 	void		RemovePlayerUnitAt( int32_t slot, uint32_t index );
 	void		GroupSelection( int32_t slot, int32_t group, bool ownsUnits, bool clearFirst );
 

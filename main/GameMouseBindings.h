@@ -17,6 +17,9 @@ void UnbindHudPanels();
 // The play trace's fields of the local player and the mouse: own units and buildings, the placement state, the
 // local selection's size, its first unit's order and position (whole world units).
 void FormatGameMouseTrace( char *out, uint32_t size );
+// The selection's fields: the local unit count, the selection kind, the selected units' mean world position
+// (whole units, -1 none) and the id of the command written last (-1 none).
+void FormatSelectionTrace( char *out, uint32_t size );
 
 // The game cursor while a game runs with its interface up.
 void DrawGameMouseCursor();

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "app/Q_Input.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
 #include "hud/GameCamera.h"
 #include "hud/GameMouse.h"
 #include "hud/SelectionManager.h"
@@ -125,4 +128,74 @@ TEST_F( GameMouseGameTest, WindowMessagesSelectByBoxAndClickAndTheEdgeScrolls ) 
 	EXPECT_NE( before.x, after.x ) << "the left edge moved the camera";
 	EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), 8 );
 	Post( win::WM_MOUSEMOVE, static_cast<int32_t>( width / 2 ), static_cast<int32_t>( height / 3 ) );
+}
+
+namespace {
+
+uint32_t s_SoundsPlayed = 0;
+bool	 s_SoundPlaying = true;
+
+Building *OwnBuilding( int32_t player ) {
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == player ) {
+			return b;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
+// The own hall selected three times plays its sound once; its control group is the building's alone, locally at
+// once and synchronised by the commands.
+TEST_F( GameMouseGameTest, ABuildingPlaysItsSoundOnceAndCarriesItsGroup ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Building	 *hall = OwnBuilding( local );
+	ASSERT_NE( hall, nullptr );
+	ASSERT_NE( g_BuildingServices.setSelectedBuilding, nullptr );
+
+	Q_Vector at;
+	hall->GetPosition( at );
+	g_GameCamera.CentreOn( at.x, at.y );
+	Frames( 5 );
+	int32_t x = 0, y = 0;
+	Q_Rasterizer::ProjectToScreen( Q_Vector( at.x, at.y, at.z + 1.0f ), x, y );
+	for ( int i = 0; i < 10 && !hall->IsHovered(); i++ ) {
+		Post( win::WM_MOUSEMOVE, x, y );
+	}
+	EXPECT_TRUE( hall->IsHovered() ) << "the pointer over the hall lights it";
+	EXPECT_EQ( g_SelectionManager.GetHoveredBuilding(), hall );
+
+	const SelectionServices bound = g_SelectionServices;
+	s_SoundsPlayed = 0;
+	s_SoundPlaying = true;
+	g_SelectionServices.playSound = []( int32_t ) { return ++s_SoundsPlayed; };
+	g_SelectionServices.isSoundPlaying = []( uint32_t ) { return s_SoundPlaying; };
+	for ( int i = 0; i < 3; i++ ) {
+		g_BuildingServices.setSelectedBuilding( hall );
+	}
+	EXPECT_EQ( s_SoundsPlayed, 1u ) << "three quick clicks, one sound";
+	s_SoundPlaying = false;
+	g_BuildingServices.setSelectedBuilding( hall );
+	EXPECT_EQ( s_SoundsPlayed, 2u ) << "the sound ended: the next click plays it again";
+	g_SelectionServices = bound;
+
+	g_SelectionManager.AssignGroup( 4, local );
+	EXPECT_EQ( g_SelectionManager.GetLocalBuildingGroup( hall ), 4 );
+	ASSERT_TRUE( RunSteps( 10 ) );
+	EXPECT_EQ( g_SelectionManager.GetPlayerBuilding( local ).word, hall->GetHandleWord() );
+	EXPECT_EQ( g_SelectionManager.GetBuildingGroup( local, hall->GetHandle() ), 4 ) << "the command numbered it too";
+
+	g_SelectionManager.DeselectBuilding( false );
+	g_SelectionManager.RecallGroup( 4, local );
+	EXPECT_EQ( g_SelectionManager.GetSelectedBuilding(), hall );
+	EXPECT_EQ( g_SelectionManager.GetUnitCount(), 0u );
+	ASSERT_TRUE( RunSteps( 10 ) );
+	EXPECT_EQ( g_SelectionManager.GetPlayerBuilding( local ).word, hall->GetHandleWord() );
+	EXPECT_EQ( g_SelectionManager.GetPlayerUnitCount( local ), 0u ) << "the building of the group selects nothing else";
 }

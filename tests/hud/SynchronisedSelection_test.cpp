@@ -154,6 +154,20 @@ TEST_F( SynchronisedSelectionTest, RecallingAGroupSelectsItsBuildingElseEveryUni
 	EXPECT_TRUE( sm.GetPlayerBuilding( 1 ).IsNone() );
 }
 
+TEST_F( SynchronisedSelectionTest, ARecalledGroupIsTakenWholeAndTheLocalGroupIsNeverRead ) {
+	std::vector<Unit *> units;
+	for ( uint32_t i = 0; i < 110; i++ ) {
+		units.push_back( Create( SOLDIER, 1, 5.0f + static_cast<float>( i % 40 ), 5.0f + static_cast<float>( i / 40 ) ) );
+		ASSERT_NE( units.back(), nullptr );
+		units.back()->selectionGroup = 4;
+	}
+	units[0]->controlGroup = 6; // the local number of another machine's player
+	sm.SelectControlGroup( 1, 4 );
+	EXPECT_EQ( sm.GetPlayerUnitCount( 1 ), 110u ) << "a group added to from several selections is selected whole";
+	sm.SelectControlGroup( 1, 6 );
+	EXPECT_EQ( sm.GetPlayerUnitCount( 1 ), 0u ) << "the synchronised side reads only its own group";
+}
+
 TEST_F( SynchronisedSelectionTest, ALeaverIsDroppedAndTheHashSeesOnlyTheSynchronisedPart ) {
 	Unit		  *a = Create( SOLDIER, 0 );
 	const uint64_t empty = Hash();
