@@ -8,12 +8,16 @@
 #include <thread>
 
 #include "app/Q_Input.h"
+#include "app/GameClock.h"
+#include "app/TurnController.h"
+#include "app/StateHash.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
 #include "hud/GameCamera.h"
 #include "hud/GameMouse.h"
 #include "hud/SelectionManager.h"
+#include "net/GameCommandQueue.h"
 #include "platform/win/Message.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
@@ -150,9 +154,10 @@ Building *OwnBuilding( int32_t player ) {
 
 } // namespace
 
-// The own hall selected three times plays its sound once; its control group is the building's alone, locally at
-// once and synchronised by the commands.
-TEST_F( GameMouseGameTest, ABuildingPlaysItsSoundOnceAndCarriesItsGroup ) {
+// The pointer over the own hall lights it, and hovering or dragging a box changes no hashed state and writes no
+// command; the hall selected three times plays its sound once; its control group is the building's alone, locally
+// at once and synchronised by the commands.
+TEST_F( GameMouseGameTest, AHoveredBuildingLightsAndASelectedOnePlaysItsSoundOnceAndCarriesItsGroup ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
 	Building	 *hall = OwnBuilding( local );
@@ -170,6 +175,28 @@ TEST_F( GameMouseGameTest, ABuildingPlaysItsSoundOnceAndCarriesItsGroup ) {
 	}
 	EXPECT_TRUE( hall->IsHovered() ) << "the pointer over the hall lights it";
 	EXPECT_EQ( g_SelectionManager.GetHoveredBuilding(), hall );
+
+	// hovering and a box being dragged (never released) leave the simulation and the command queue alone
+	uint32_t width = 0, height = 0;
+	Q_Rasterizer::GetRenderAreaSize( width, height );
+	const uint32_t turn = g_TurnController.GetTurnNumber();
+	const uint64_t before = g_StateHashRegistry.Compute();
+	const uint32_t queued = g_GameCommandQueue.GetUsed();
+	uint32_t	   t = g_GameClock.GetRenderTime();
+	for ( int32_t i = 0; i < 36; i++ ) {
+		const int32_t px = static_cast<int32_t>( width ) / 8 + ( i % 6 ) * static_cast<int32_t>( width / 8 );
+		const int32_t py = static_cast<int32_t>( height ) / 8 + ( i / 6 ) * static_cast<int32_t>( height / 12 );
+		if ( i == 18 ) {
+			g_GameMouse.OnLeftButtonDown( px, py, 0 );
+		}
+		g_GameMouse.OnMouseMove( px, py );
+		g_GameMouse.Update( t += 16 );
+	}
+	EXPECT_TRUE( g_GameMouse.IsBoxSelecting() );
+	g_GameMouse.ResetInput();
+	ASSERT_EQ( g_TurnController.GetTurnNumber(), turn ) << "no step ran in between";
+	EXPECT_EQ( g_StateHashRegistry.Compute(), before ) << "hovering is presentation";
+	EXPECT_EQ( g_GameCommandQueue.GetUsed(), queued ) << "and writes no command";
 
 	const SelectionServices bound = g_SelectionServices;
 	s_SoundsPlayed = 0;
