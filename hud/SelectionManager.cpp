@@ -358,6 +358,15 @@ void SelectionManager::ForgetBuilding( const Building *building ) {
 	}
 	ClearSelectedBuilding( building );
 	ClearHoveredBuilding( building );
+	const uint32_t handle = building->GetHandleWord();
+	if ( handle == ObjectHandle::NONE ) {
+		return;
+	}
+	for ( int32_t slot = 0; slot < NUM_SLOTS; slot++ ) {
+		if ( players[slot].building == handle ) {
+			ClearPlayerBuilding( slot );
+		}
+	}
 }
 
 void SelectionManager::ClearSelectedObject() {

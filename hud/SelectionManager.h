@@ -140,7 +140,8 @@ public:
 	Building *GetHoveredBuilding() const { return hoveredBuilding; }
 	void	  SetHoveredBuilding( Building *building ) { hoveredBuilding = building; }
 	void	  ClearHoveredBuilding( const Building *building );
-	// A building going away leaves both the selection and the hover.
+	// A building going away leaves the selection, the hover and every slot's synchronised selection (a step of
+	// the simulation: its removal runs alike on every machine).
 	void	  ForgetBuilding( const Building *building );
 
 	// The selected map object, none when nothing is selected.

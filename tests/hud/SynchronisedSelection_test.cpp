@@ -6,6 +6,7 @@
 
 #include "../units/UnitTestFixture.h"
 #include "app/StateHash.h"
+#include "buildings/Building.h"
 #include "hud/SelectionManager.h"
 #include "units/Unit.h"
 
@@ -152,6 +153,21 @@ TEST_F( SynchronisedSelectionTest, RecallingAGroupSelectsItsBuildingElseEveryUni
 	s_BuildingOwners[0] = -1; // the building is gone
 	sm.SelectControlGroup( 1, 3 );
 	EXPECT_TRUE( sm.GetPlayerBuilding( 1 ).IsNone() );
+}
+
+TEST_F( SynchronisedSelectionTest, ABuildingThatGoesAwayLeavesEverySlot ) {
+	Building gone, other;
+	gone.InitHandle( 2, OBJECT_KIND_BUILDING );
+	other.InitHandle( 1, OBJECT_KIND_BUILDING );
+	sm.SetPlayerBuilding( 1, gone.GetHandle() );
+	sm.SetPlayerBuilding( 3, gone.GetHandle() );
+	sm.SetPlayerBuilding( 4, other.GetHandle() );
+	sm.SetSelectedBuilding( &gone );
+	sm.ForgetBuilding( &gone );
+	EXPECT_TRUE( sm.GetPlayerBuilding( 1 ).IsNone() );
+	EXPECT_TRUE( sm.GetPlayerBuilding( 3 ).IsNone() );
+	EXPECT_EQ( sm.GetPlayerBuilding( 4 ), other.GetHandle() ) << "another building stays";
+	EXPECT_EQ( sm.GetSelectedBuilding(), nullptr );
 }
 
 TEST_F( SynchronisedSelectionTest, ARecalledGroupIsTakenWholeAndTheLocalGroupIsNeverRead ) {
