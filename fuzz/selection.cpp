@@ -1,5 +1,7 @@
 // Selection snapshots decoding a unit-set command's payload: player slot (16 bits), snapshot key (32 bits),
-// then the stored unit set, against units of three players whose lists changed between the snapshots.
+// then the stored unit set, against units of three players whose lists changed between the snapshots. The decoded
+// units then go through the selection's executor side (the player's list, its groups and recalls) and the local
+// side (adding, groups with the input's numbers, recalls beyond the limit).
 
 #include <cstdint>
 
@@ -9,6 +11,8 @@
 #include "base/Q_SinTable.h"
 #include "database/DatLoader.h"
 #include "fuzz/FuzzSupport.h"
+#include "hud/SelectionManager.h"
+#include "net/GameCommandQueue.h"
 #include "units/UnitManagerClass.h"
 
 namespace {
@@ -70,5 +74,29 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	}
 	// The words of the set as the command decoder hands them out.
 	g_UnitManager.DecodeSelection( player, key, bits.GetWords(), bits.GetSize(), out );
+
+	// Group numbers from the key's bytes, -2 to 13: outside -1..9 nothing may change.
+	SelectionManager &sm = g_SelectionManager;
+	sm.Init();
+	const int32_t slot = static_cast<int32_t>( data[0] % 12 ) - 1;
+	const int32_t a = static_cast<int32_t>( data[2] % 16 ) - 2, b = static_cast<int32_t>( data[3] % 16 ) - 2;
+	for ( Q_List<Unit>::Node *n = out.GetHeadNode(); n != nullptr; n = n->next ) {
+		sm.AddPlayerUnit( slot, n->data );
+		sm.AddUnit( n->data, ( data[4] & 1 ) != 0 );
+	}
+	sm.AssignControlGroup( slot, a, true );
+	sm.AddToControlGroup( slot, b, ( data[4] & 2 ) != 0 );
+	sm.SelectControlGroup( slot, a );
+	sm.AssignGroup( a, slot );
+	sm.AddToGroup( b, slot );
+	sm.RecallGroup( b, slot );
+	if ( Unit *first = sm.GetFirstPlayerUnit( slot ) ) {
+		sm.RemoveFromAllSelections( first );
+	}
+	sm.SortUnits();
+	sm.ClearPlayerUnits( slot );
+	sm.ClearSelection();
+	sm.Kill();
+	g_GameCommandQueue.Reset();
 	return 0;
 }

@@ -87,18 +87,11 @@ void CloseSpellPanel() {
 // ---- the local selection ----
 
 void DeselectBuilding() {
-	if ( Building *b = g_SelectionManager.GetSelectedBuilding() ) {
-		b->ClearSelected();
-		g_SelectionManager.SetSelectedBuilding( nullptr );
-		g_GameCommandQueue.WriteClearBuildingSelection();
-	}
+	g_SelectionManager.DeselectBuilding( false );
 }
 
 void SelectBuilding( Building *b ) {
-	DeselectBuilding();
-	g_SelectionManager.SetSelectedBuilding( b );
-	b->SetSelected();
-	g_GameCommandQueue.WriteSelectBuilding( b->GetHandleWord() );
+	g_SelectionManager.SelectBuilding( b );
 }
 
 // Buildings, units and the map object cleared; the unit selection announces its clearing.
@@ -139,47 +132,12 @@ void ForEachOwnBuilding( F f ) {
 
 bool Usable( const Unit *u ) { return !u->IsReleased() && !u->IsDeadOrIncapacitated(); }
 
-// The group the selection forms: its building's group, or the group every selected unit is in; -1 none.
 int32_t SelectedGroup() {
-	if ( Building *b = g_SelectionManager.GetSelectedBuilding() ) {
-		return g_SelectionManager.GetBuildingGroup( LocalSlot(), b->GetHandle() );
-	}
-	const uint32_t n = g_SelectionManager.GetUnitCount();
-	if ( n == 0 ) {
-		return -1;
-	}
-	const int32_t group = g_SelectionManager.GetUnit( 0 )->controlGroup;
-	for ( uint32_t i = 1; i < n; i++ ) {
-		if ( g_SelectionManager.GetUnit( i )->controlGroup != group ) {
-			return -1;
-		}
-	}
-	return group;
+	return g_SelectionManager.GetSelectedGroup( LocalSlot() );
 }
 
 void SelectGroupNow( int32_t group ) {
-	g_GameMouse.EndPlacement();
-	DeselectBuilding();
-	g_SelectionManager.ClearSelection();
-	Building *found = nullptr;
-	ForEachOwnBuilding( [&]( Building *b ) {
-		if ( !b->IsDead() && g_SelectionManager.GetBuildingGroup( LocalSlot(), b->GetHandle() ) == group ) {
-			found = b;
-			return false;
-		}
-		return true;
-	} );
-	if ( found != nullptr ) {
-		g_SelectionManager.SetSelectedBuilding( found );
-		found->SetSelected();
-	} else {
-		ForEachOwnUnit( [group]( Unit *u ) {
-			if ( u->controlGroup == group && Usable( u ) ) {
-				g_SelectionManager.AddUnit( u, false );
-			}
-		} );
-	}
-	g_GameCommandQueue.WriteSelectControlGroup( static_cast<uint16_t>( group ) );
+	g_SelectionManager.RecallGroup( group, LocalSlot() );
 }
 
 void SelectControlGroup( int32_t group ) {
@@ -200,29 +158,11 @@ void SelectControlGroup( int32_t group ) {
 	lastGroupSelectTime = Ticks();
 }
 
-// The selected building when it is the local player's, else the selected units up to the first of another player.
 void GroupSelection( int32_t group, bool clearFirst ) {
 	if ( Paused() ) {
 		return;
 	}
-	const int32_t slot = LocalSlot();
-	if ( clearFirst ) {
-		ForEachOwnUnit( [group]( Unit *u ) {
-			if ( u->controlGroup == group ) {
-				u->controlGroup = -1;
-			}
-		} );
-	}
-	if ( OwnBuilding() == nullptr ) {
-		for ( uint32_t i = 0; i < g_SelectionManager.GetUnitCount(); i++ ) {
-			Unit *u = g_SelectionManager.GetUnit( i );
-			if ( u->GetPlayer() != slot ) {
-				break;
-			}
-			u->controlGroup = group;
-		}
-	}
-	clearFirst ? g_GameCommandQueue.WriteAssignControlGroup( static_cast<uint16_t>( group ) ) : g_GameCommandQueue.WriteAddToControlGroup( static_cast<uint16_t>( group ) );
+	clearFirst ? g_SelectionManager.AssignGroup( group, LocalSlot() ) : g_SelectionManager.AddToGroup( group, LocalSlot() );
 }
 
 void SelectNonBuilders() {

@@ -1,15 +1,22 @@
 #include "hud/SelectionManager.h"
 
+#include "app/GameSetup.h"
 #include "app/Q_Input.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "database/MapTypeRecords.h"
 #include "database/UnitTypeRecord.h"
+#include "hud/GameMouse.h"
 #include "net/GameCommandQueue.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "world/PlayerManager.h"
 
-SelectionManager g_SelectionManager;
+SelectionManager  g_SelectionManager;
+SelectionServices g_SelectionServices;
 
 SelectionManager::SelectionManager()
-	: initialised( false ), units(), unitCount( 0 ), highlights(), highlightCount( 0 ), currentType( -1 ),
+	: initialised( false ), unitCount( 0 ), highlights(), highlightCount( 0 ), currentType( -1 ),
 	  selectedBuilding( nullptr ), hoveredBuilding( nullptr ), selectedObject( ObjectHandle::None() ) {}
 
 /*
@@ -19,6 +26,7 @@ SelectionManager::Init
 */
 bool SelectionManager::Init() {
 	Kill();
+	units.reserve( MAX_UNITS );
 	initialised = true;
 	return true;
 }
@@ -31,13 +39,18 @@ Forgets every list without touching the units: at shutdown they may already be g
 ================
 */
 void SelectionManager::Kill() {
+	units.clear();
 	unitCount = 0;
+	localBuildingGroups.clear();
+	soundType = -1;
+	soundHandle = 0;
 	highlightCount = 0;
 	currentType = -1;
 	selectedBuilding = nullptr;
 	hoveredBuilding = nullptr;
 	selectedObject = ObjectHandle::None();
 	for ( PlayerSelection &p : players ) {
+		p.units.clear();
 		p.count = 0;
 		p.building = ObjectHandle::NONE;
 		p.object = ObjectHandle::NONE;
@@ -56,10 +69,8 @@ uint32_t SelectionManager::Find( const Unit *unit ) const {
 }
 
 void SelectionManager::RemoveAt( uint32_t index ) {
-	for ( uint32_t k = index + 1; k < unitCount; k++ ) {
-		units[k - 1] = units[k];
-	}
-	units[--unitCount] = nullptr;
+	units.erase( units.begin() + index );
+	unitCount--;
 }
 
 /*
@@ -78,14 +89,15 @@ bool SelectionManager::AddUnit( Unit *unit, bool announce ) {
 	if ( IsFull() ) {
 		return false;
 	}
-	units[unitCount++] = unit;
+	units.push_back( unit );
+	unitCount++;
 	unit->isSelected = 1;
 	if ( announce ) {
 		g_GameCommandQueue.WriteSelectUnit( unit->GetObjectHandle().word );
 	}
 	SortUnits();
 	if ( ( Q_Input::GetModifierState() & Q_Input::MOD_SHIFT ) == 0 ) {
-		currentType = units[0]->GetUnitType();
+		SetActiveUnitType( units[0]->GetUnitType() );
 	}
 	return true;
 }
@@ -185,6 +197,7 @@ void SelectionManager::RemoveUnit( Unit *unit, bool quiet ) {
 	if ( !quiet ) {
 		g_GameCommandQueue.WriteDeselectUnit( unit->GetObjectHandle().word );
 	}
+	RefreshActiveUnitType();
 }
 
 /*
@@ -196,8 +209,8 @@ void SelectionManager::ClearSelection() {
 	const bool held = unitCount != 0;
 	for ( uint32_t i = 0; i < unitCount; i++ ) {
 		units[i]->isSelected = 0;
-		units[i] = nullptr;
 	}
+	units.clear();
 	unitCount = 0;
 	currentType = -1;
 	selectedBuilding = nullptr;
@@ -345,6 +358,15 @@ void SelectionManager::ForgetBuilding( const Building *building ) {
 	}
 	ClearSelectedBuilding( building );
 	ClearHoveredBuilding( building );
+	const uint32_t handle = building->GetHandleWord();
+	if ( handle == ObjectHandle::NONE ) {
+		return;
+	}
+	for ( int32_t slot = 0; slot < NUM_SLOTS; slot++ ) {
+		if ( players[slot].building == handle ) {
+			ClearPlayerBuilding( slot );
+		}
+	}
 }
 
 void SelectionManager::ClearSelectedObject() {
@@ -365,10 +387,8 @@ uint32_t SelectionManager::FindPlayerUnit( int32_t slot, uint32_t handle ) const
 
 void SelectionManager::RemovePlayerUnitAt( int32_t slot, uint32_t index ) {
 	PlayerSelection &p = players[slot];
-	for ( uint32_t k = index + 1; k < p.count; k++ ) {
-		p.units[k - 1] = p.units[k];
-	}
-	p.units[--p.count] = ObjectHandle::NONE;
+	p.units.erase( p.units.begin() + index );
+	p.count--;
 }
 
 /*
@@ -377,18 +397,24 @@ SelectionManager::AddPlayerUnit
 ================
 */
 bool SelectionManager::AddPlayerUnit( int32_t slot, Unit *unit ) {
+	return AppendPlayerUnit( slot, unit, true );
+}
+
+bool SelectionManager::AppendPlayerUnit( int32_t slot, Unit *unit, bool capped ) {
 	if ( unit == nullptr || !IsSlot( slot ) ) {
 		return false;
 	}
 	PlayerSelection &p = players[slot];
 	const uint32_t	 handle = unit->GetObjectHandle().word;
-	if ( FindPlayerUnit( slot, handle ) < p.count || p.count >= MAX_UNITS ) {
+	if ( FindPlayerUnit( slot, handle ) < p.count || ( capped && p.count >= MAX_UNITS ) ) {
 		return false;
 	}
-	p.units[p.count++] = handle;
+	p.units.push_back( handle );
+	p.count++;
 	if ( IsLocalSlot( slot ) ) {
 		unit->isSelected = 1;
 	}
+	UpdateObserverAlliances( slot );
 	return true;
 }
 
@@ -402,6 +428,8 @@ void SelectionManager::RemovePlayerUnit( int32_t slot, const Unit *unit ) {
 		if ( IsLocalSlot( slot ) ) {
 			const_cast<Unit *>( unit )->isSelected = 0;
 		}
+		UpdateObserverAlliances( slot );
+		RefreshActiveUnitType();
 	}
 }
 
@@ -418,7 +446,10 @@ void SelectionManager::ClearPlayerUnits( int32_t slot ) {
 			}
 		}
 	}
+	p.units.clear();
 	p.count = 0;
+	UpdateObserverAlliances( slot );
+	RefreshActiveUnitType();
 }
 
 uint32_t SelectionManager::GetPlayerUnitCount( int32_t slot ) const {
@@ -460,6 +491,7 @@ bool SelectionManager::IsInPlayerSelection( int32_t slot, const Unit *unit ) con
 void SelectionManager::SetPlayerBuilding( int32_t slot, ObjectHandle building ) {
 	if ( IsSlot( slot ) ) {
 		players[slot].building = building.word;
+		UpdateObserverAlliances( slot );
 	}
 }
 
@@ -474,6 +506,7 @@ ObjectHandle SelectionManager::GetPlayerBuilding( int32_t slot ) const {
 void SelectionManager::SetPlayerObject( int32_t slot, ObjectHandle object ) {
 	if ( IsSlot( slot ) ) {
 		players[slot].object = object.word;
+		UpdateObserverAlliances( slot );
 	}
 }
 
@@ -542,8 +575,8 @@ void SelectionManager::GroupSelection( int32_t slot, int32_t group, bool ownsUni
 	if ( clearFirst ) {
 		Unit *it = nullptr;
 		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
-			if ( u->controlGroup == group ) {
-				u->controlGroup = -1;
+			if ( u->selectionGroup == group ) {
+				u->selectionGroup = -1;
 			}
 		}
 		std::vector<BuildingGroup> &table = p.buildingGroups;
@@ -566,7 +599,7 @@ void SelectionManager::GroupSelection( int32_t slot, int32_t group, bool ownsUni
 	for ( uint32_t i = 0; i < p.count; i++ ) {
 		Unit *u = g_UnitManager.GetUnitByHandleWord( p.units[i] );
 		if ( u != nullptr && u->player == slot ) {
-			u->controlGroup = group;
+			u->selectionGroup = group;
 		}
 	}
 }
@@ -599,8 +632,8 @@ void SelectionManager::SelectControlGroup( int32_t slot, int32_t group ) {
 	}
 	Unit *it = nullptr;
 	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
-		if ( u->controlGroup == group ) {
-			AddPlayerUnit( slot, u );
+		if ( u->selectionGroup == group ) {
+			AppendPlayerUnit( slot, u, false );
 		}
 	}
 }
@@ -622,6 +655,280 @@ void SelectionManager::AddToStateHash( StateHash &hash ) const {
 		for ( const BuildingGroup &g : p.buildingGroups ) {
 			hash.AddU32( g.building );
 			hash.AddI32( g.group );
+		}
+	}
+}
+
+// ---- active type ----
+
+void SelectionManager::SetActiveUnitType( int32_t type ) {
+	if ( type == currentType ) {
+		return;
+	}
+	if ( type != 0 ) {
+		g_GameMouse.EndBattleGearTargeting();
+	}
+	currentType = type;
+}
+
+void SelectionManager::RefreshActiveUnitType() {
+	for ( uint32_t i = 0; i < unitCount; i++ ) {
+		if ( units[i]->GetUnitType() == currentType ) {
+			return;
+		}
+	}
+	SetActiveUnitType( unitCount != 0 && !IsOut( units[0] ) ? units[0]->GetUnitType() : -1 );
+}
+
+// ---- the local building ----
+
+/*
+================
+SelectionManager::PlayBuildingSelectSound
+
+A sound that has ended is forgotten; one still playing for the same type is not started again.
+================
+*/
+void SelectionManager::PlayBuildingSelectSound( const Building *building ) {
+	if ( building == nullptr || building->GetOwner() != g_PlayerManager.GetLocalPlayerSlot() ) {
+		return;
+	}
+	if ( soundType != -1 && ( g_SelectionServices.isSoundPlaying == nullptr || !g_SelectionServices.isSoundPlaying( soundHandle ) ) ) {
+		soundType = -1;
+		soundHandle = 0;
+	}
+	if ( soundType != -1 && soundType == building->GetType() ) {
+		return;
+	}
+	const BuildingTypeRecord *type = building->GetTypeRecord();
+	if ( type == nullptr || g_SelectionServices.playSound == nullptr ) {
+		return;
+	}
+	soundHandle = g_SelectionServices.playSound( type->field85 );
+	soundType = building->GetType();
+}
+
+void SelectionManager::SelectBuilding( Building *building ) {
+	if ( building == nullptr ) {
+		DeselectBuilding( false );
+		return;
+	}
+	PlayBuildingSelectSound( building );
+	DeselectBuilding( false );
+	selectedBuilding = building;
+	building->SetSelected();
+	g_GameCommandQueue.WriteSelectBuilding( building->GetHandleWord() );
+}
+
+void SelectionManager::DeselectBuilding( bool quiet ) {
+	if ( selectedBuilding == nullptr ) {
+		return;
+	}
+	selectedBuilding->ClearSelected();
+	selectedBuilding = nullptr;
+	if ( !quiet ) {
+		g_GameCommandQueue.WriteClearBuildingSelection();
+	}
+}
+
+// ---- local control groups ----
+
+int32_t SelectionManager::GetLocalBuildingGroup( const Building *building ) const {
+	if ( building == nullptr ) {
+		return -1;
+	}
+	for ( const BuildingGroup &g : localBuildingGroups ) {
+		if ( g.building == building->GetHandleWord() ) {
+			return g.group;
+		}
+	}
+	return -1;
+}
+
+void SelectionManager::SetLocalBuildingGroup( const Building *building, int32_t group ) {
+	const uint32_t handle = building->GetHandleWord();
+	for ( size_t i = 0; i < localBuildingGroups.size(); i++ ) {
+		if ( localBuildingGroups[i].building != handle ) {
+			continue;
+		}
+		if ( group == -1 ) {
+			localBuildingGroups.erase( localBuildingGroups.begin() + static_cast<std::ptrdiff_t>( i ) );
+		} else {
+			localBuildingGroups[i].group = group;
+		}
+		return;
+	}
+	if ( group != -1 ) {
+		localBuildingGroups.push_back( BuildingGroup{ handle, group } );
+	}
+}
+
+// The own selected building takes the group, else the selected units up to the first foreign one.
+void SelectionManager::GiveLocalGroup( int32_t group, int32_t localSlot ) {
+	if ( selectedBuilding != nullptr && selectedBuilding->GetOwner() == localSlot ) {
+		SetLocalBuildingGroup( selectedBuilding, group );
+		return;
+	}
+	for ( uint32_t i = 0; i < unitCount && units[i]->GetPlayer() == localSlot; i++ ) {
+		units[i]->controlGroup = group;
+	}
+}
+
+/*
+================
+SelectionManager::AssignGroup
+================
+*/
+void SelectionManager::AssignGroup( int32_t group, int32_t localSlot ) {
+	if ( ( unitCount == 0 && selectedBuilding == nullptr ) || group < -1 || group >= NUM_GROUPS ) {
+		return;
+	}
+	if ( group == -1 ) {
+		for ( uint32_t i = 0; i < unitCount; i++ ) {
+			units[i]->controlGroup = -1;
+		}
+		if ( selectedBuilding != nullptr ) {
+			SetLocalBuildingGroup( selectedBuilding, -1 );
+		}
+	} else {
+		Unit *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( localSlot, &it ); u != nullptr;
+			  u = g_UnitManager.GetNextPlayerUnit( localSlot, &it ) ) {
+			if ( u->controlGroup == group ) {
+				u->controlGroup = -1;
+			}
+		}
+		for ( size_t i = localBuildingGroups.size(); i-- > 0; ) {
+			if ( localBuildingGroups[i].group == group ) {
+				localBuildingGroups.erase( localBuildingGroups.begin() + static_cast<std::ptrdiff_t>( i ) );
+			}
+		}
+		GiveLocalGroup( group, localSlot );
+	}
+	g_GameCommandQueue.WriteAssignControlGroup( static_cast<uint16_t>( group ) );
+}
+
+void SelectionManager::AddToGroup( int32_t group, int32_t localSlot ) {
+	if ( ( unitCount == 0 && selectedBuilding == nullptr ) || !IsGroup( group ) ) {
+		return;
+	}
+	GiveLocalGroup( group, localSlot );
+	g_GameCommandQueue.WriteAddToControlGroup( static_cast<uint16_t>( group ) );
+}
+
+/*
+================
+SelectionManager::RecallGroup
+
+The whole group is selected, beyond 100 units too; its command recalls the same on every machine.
+================
+*/
+void SelectionManager::RecallGroup( int32_t group, int32_t localSlot ) {
+	if ( !IsGroup( group ) ) {
+		return;
+	}
+	g_GameMouse.EndPlacement();
+	DeselectBuilding( true );
+	for ( uint32_t i = 0; i < unitCount; i++ ) {
+		units[i]->isSelected = 0;
+	}
+	units.clear();
+	unitCount = 0;
+	for ( const BuildingGroup &g : localBuildingGroups ) {
+		Building *b = g_BuildingManager.Resolve( ObjectHandle( g.building ) );
+		if ( g.group == group && b != nullptr && b->GetOwner() == localSlot && !b->IsDead() ) {
+			selectedBuilding = b;
+			b->SetSelected();
+			g_GameCommandQueue.WriteSelectControlGroup( static_cast<uint16_t>( group ) );
+			return;
+		}
+	}
+	Unit *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( localSlot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( localSlot, &it ) ) {
+		if ( u->controlGroup == group && !u->IsDeadOrIncapacitated() ) {
+			units.push_back( u );
+			unitCount++;
+			u->isSelected = 1;
+		}
+	}
+	SortUnits();
+	if ( unitCount != 0 ) {
+		SetActiveUnitType( units[0]->GetUnitType() );
+	}
+	g_GameCommandQueue.WriteSelectControlGroup( static_cast<uint16_t>( group ) );
+}
+
+uint32_t SelectionManager::CountGroupUnits( int32_t group, int32_t localSlot ) const {
+	if ( group == -1 ) {
+		return 0;
+	}
+	if ( selectedBuilding != nullptr ) {
+		return 1;
+	}
+	uint32_t n = 0;
+	Unit	*it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( localSlot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( localSlot, &it ) ) {
+		n += u->controlGroup == group ? 1u : 0u;
+	}
+	return n;
+}
+
+int32_t SelectionManager::GetSelectedGroup( int32_t localSlot ) const {
+	if ( selectedBuilding != nullptr ) {
+		return GetLocalBuildingGroup( selectedBuilding );
+	}
+	if ( unitCount == 0 || units[0]->GetPlayer() != localSlot || units[0]->controlGroup == -1 ) {
+		return -1;
+	}
+	const int32_t group = units[0]->controlGroup;
+	for ( uint32_t i = 1; i < unitCount; i++ ) {
+		if ( units[i]->controlGroup != group ) {
+			return -1;
+		}
+	}
+	return CountGroupUnits( group, localSlot ) == unitCount ? group : -1;
+}
+
+// ---- observers ----
+
+/*
+================
+SelectionManager::UpdateObserverAlliances
+
+Runs on the synchronised selection only, so every machine sets the same alliances. The observer's own slot is
+left out of the walk: it is never made an enemy of itself.
+================
+*/
+void SelectionManager::UpdateObserverAlliances( int32_t slot ) {
+	if ( !IsSlot( slot ) || g_GameSetup.slots[slot].team != 10 ) {
+		return;
+	}
+	uint32_t			   owners = 0;
+	const PlayerSelection &p = players[slot];
+	for ( uint32_t i = 0; i < p.count; i++ ) {
+		const Unit *u = g_UnitManager.GetUnitByHandleWord( p.units[i] );
+		if ( u != nullptr && u->GetTypeRecord() != nullptr && IsSlot( u->GetPlayer() ) ) {
+			owners |= 1u << u->GetPlayer();
+		}
+	}
+	if ( p.building != ObjectHandle::NONE && buildingOwner != nullptr ) {
+		const int32_t owner = buildingOwner( ObjectHandle( p.building ) );
+		if ( IsSlot( owner ) ) {
+			owners |= 1u << owner;
+		}
+	}
+	Player *observer = g_PlayerManager.GetPlayer( slot );
+	for ( int32_t other = 0; other < 8; other++ ) {
+		Player *player = g_PlayerManager.GetPlayer( other );
+		if ( other == slot || player == nullptr || observer == nullptr || !g_PlayerManager.IsPlayerActive( other ) ) {
+			continue;
+		}
+		if ( owners == 0 || ( owners & ( 1u << other ) ) != 0 ) {
+			player->SetAllianceOn( slot );
+			observer->SetAllianceOn( other );
+		} else {
+			player->SetAllianceOff( slot );
+			observer->SetAllianceOff( other );
 		}
 	}
 }

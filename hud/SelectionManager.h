@@ -11,6 +11,16 @@
 class Building;
 class Unit;
 
+// What the selection asks of the audio; null entries do nothing (a sound never plays).
+// clang-format off
+struct SelectionServices {
+	uint32_t ( *playSound )( int32_t definition );	// a playing handle, 0 none
+	bool	 ( *isSoundPlaying )( uint32_t handle );
+};
+// clang-format on
+
+extern SelectionServices g_SelectionServices;
+
 /*
 ===============================================================================
 
@@ -39,6 +49,16 @@ class Unit;
 	selection, the highlights and the selected flags are not. The selected
 	flag follows the local player's synchronised selection only.
 
+	Control groups come twice: the local group (a unit's controlGroup, the
+	local building table) that the hotkeys set at once for feedback, and the
+	synchronised group (a unit's selectionGroup, the slot's building table)
+	that only the executed commands set. The synchronised side never reads
+	the local one.
+
+	A slot whose team is 10 (out of the game) is allied, both ways, to the
+	owners of what its synchronised selection holds, or to every active
+	player 0-7 when it holds nothing; only synchronised changes redo this.
+
 ===============================================================================
 */
 
@@ -64,6 +84,14 @@ public:
 	void	 RemoveUnit( Unit *unit, bool quiet );
 	// Empties the unit list (announced when it held units) and drops the selected building and object.
 	void	 ClearSelection();
+	// Plays the selection sound, deselects the previous building (announced), marks and stores this one and
+	// announces it; null deselects only.
+	void	 SelectBuilding( Building *building );
+	// Marker off, forgotten, announced unless quiet; nothing when no building is selected.
+	void	 DeselectBuilding( bool quiet );
+	// Only for the local player's building: a type whose sound still plays is not played again.
+	void	 PlayBuildingSelectSound( const Building *building );
+	int32_t	 GetSoundBuildingType() const { return soundType; }
 	// Drops what can no longer be selected: released, dead or stored units, quietly.
 	void	 Refresh();
 	// Orders the selection by the units' type rank, highest first; of one rank a unit of a higher level and more
@@ -81,8 +109,12 @@ public:
 	Unit	*GetUnit( uint32_t index ) const { return index < unitCount ? units[index] : nullptr; }
 	Unit	*GetFirstSelected() const { return unitCount != 0 ? units[0] : nullptr; }
 	// The interface's current type among the selection: the set one, else the first unit's type.
-	void	 SetCurrentType( int32_t type ) { currentType = type; }
+	void	 SetCurrentType( int32_t type ) { SetActiveUnitType( type ); }
 	int32_t	 GetCurrentType() const { return currentType; }
+	// A change to a type other than 0 ends battle-gear targeting.
+	void	 SetActiveUnitType( int32_t type );
+	// Nothing while a local unit has the active type; else the first unit's, -1 when none or it is out.
+	void	 RefreshActiveUnitType();
 	bool	 IsCurrentType( const Unit *unit ) const;
 
 	// Once a step: every unit the local player can no longer see leaves the local selection, announced.
@@ -108,7 +140,8 @@ public:
 	Building *GetHoveredBuilding() const { return hoveredBuilding; }
 	void	  SetHoveredBuilding( Building *building ) { hoveredBuilding = building; }
 	void	  ClearHoveredBuilding( const Building *building );
-	// A building going away leaves both the selection and the hover.
+	// A building going away leaves the selection, the hover and every slot's synchronised selection (a step of
+	// the simulation: its removal runs alike on every machine).
 	void	  ForgetBuilding( const Building *building );
 
 	// The selected map object, none when nothing is selected.
@@ -158,10 +191,30 @@ public:
 	// The same without clearing.
 	void	AddToControlGroup( int32_t slot, int32_t group, bool ownsUnits );
 	// Clears the slot's building and unit selection; the first of its buildings with the group becomes the
-	// selected building, else every unit of the slot's unit list with the group is added, alive or not.
+	// selected building, else every unit of the slot's unit list with the group is added, alive or not, and
+	// beyond 100.
 	void	SelectControlGroup( int32_t slot, int32_t group );
 	// The group of a building in the slot's table, -1 none.
 	int32_t GetBuildingGroup( int32_t slot, ObjectHandle building ) const;
+
+	// ---- local control groups of the local player (localSlot), each announced as its command ----
+	// Nothing without a unit or building selected. -1 clears the selection's groups; another group first leaves
+	// every own unit and building, then the own selected building takes it, else the selected units up to the
+	// first foreign one.
+	void	 AssignGroup( int32_t group, int32_t localSlot );
+	// The same without clearing; nothing for -1.
+	void	 AddToGroup( int32_t group, int32_t localSlot );
+	// Ends placement and empties the selection; the own building of the group is selected, else every own unit
+	// of the group (beyond 100 too), sorted. Groups outside 0-9 do nothing.
+	void	 RecallGroup( int32_t group, int32_t localSlot );
+	// 0 for -1; 1 with a building selected; else the own units of the group.
+	uint32_t CountGroupUnits( int32_t group, int32_t localSlot ) const;
+	// The selected building's group, else the group that is exactly the unit selection; -1 none.
+	int32_t	 GetSelectedGroup( int32_t localSlot ) const;
+	int32_t	 GetLocalBuildingGroup( const Building *building ) const;
+
+	// Team 10 slots: alliances by what the slot's synchronised selection holds (see above).
+	void UpdateObserverAlliances( int32_t slot );
 
 	// Per slot: the unit handles in order, the building and object handles, the building groups.
 	void AddToStateHash( StateHash &hash ) const override;
@@ -172,7 +225,7 @@ private:
 		int32_t	 group;
 	};
 	struct PlayerSelection {
-		uint32_t				   units[MAX_UNITS];
+		std::vector<uint32_t>	   units; // beyond 100 only through a recalled group
 		uint32_t				   count = 0;
 		uint32_t				   building = ObjectHandle::NONE;
 		uint32_t				   object = ObjectHandle::NONE;
@@ -182,6 +235,8 @@ private:
 	static bool IsGroup( int32_t group ) { return group >= 0 && group < NUM_GROUPS; }
 	bool		IsLocalSlot( int32_t slot ) const { return localSlotSource != nullptr && localSlotSource() == slot; }
 	uint32_t	FindPlayerUnit( int32_t slot, uint32_t handle ) const;
+	// capped: refused at 100 units.
+	bool		AppendPlayerUnit( int32_t slot, Unit *unit, bool capped );
 	void		RemovePlayerUnitAt( int32_t slot, uint32_t index );
 	void		GroupSelection( int32_t slot, int32_t group, bool ownsUnits, bool clearFirst );
 
@@ -191,16 +246,21 @@ private:
 
 	uint32_t Find( const Unit *unit ) const;
 	void	 RemoveAt( uint32_t index );
+	void	 SetLocalBuildingGroup( const Building *building, int32_t group );
+	void	 GiveLocalGroup( int32_t group, int32_t localSlot );
 
-	bool		 initialised;
-	Unit		*units[MAX_UNITS];
-	uint32_t	 unitCount;
-	Unit		*highlights[MAX_HIGHLIGHTS];
-	uint32_t	 highlightCount;
-	int32_t		 currentType;
-	Building	*selectedBuilding;
-	Building	*hoveredBuilding;
-	ObjectHandle selectedObject;
+	bool					   initialised;
+	std::vector<Unit *>		   units; // beyond 100 only through a recalled group
+	uint32_t				   unitCount;
+	std::vector<BuildingGroup> localBuildingGroups;
+	int32_t					   soundType = -1;
+	uint32_t				   soundHandle = 0;
+	Unit					  *highlights[MAX_HIGHLIGHTS];
+	uint32_t				   highlightCount;
+	int32_t					   currentType;
+	Building				  *selectedBuilding;
+	Building				  *hoveredBuilding;
+	ObjectHandle			   selectedObject;
 };
 
 extern SelectionManager g_SelectionManager;

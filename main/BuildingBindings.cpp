@@ -319,15 +319,7 @@ void BindDrawServices() {
 // ---- the local player's building selection ----
 
 void SelectBuilding( Building *b ) {
-	Building *previous = g_SelectionManager.GetSelectedBuilding();
-	if ( previous != nullptr && previous != b ) {
-		previous->ClearSelected();
-	}
-	g_SelectionManager.SetSelectedBuilding( b );
-	if ( b != nullptr ) {
-		b->SetSelected();
-		g_GameCommandQueue.WriteSelectBuilding( b->GetHandleWord() );
-	}
+	g_SelectionManager.SelectBuilding( b );
 }
 
 // The other machines learn of it only when a building was selected.

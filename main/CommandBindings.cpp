@@ -6,6 +6,7 @@
 #include "app/ObjectHandlePools.h"
 #include "app/StateHash.h"
 #include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "hud/SelectionManager.h"
 #include "net/CommandServices.h"
 #include "net/GameCommandDispatch.h"
@@ -42,8 +43,9 @@ Unit *LiveUnit( uint32_t word ) {
 	return g_UnitManager.GetUnitByHandleWord( word );
 }
 
+// Through the building manager's own pool: the buildings take no part in the shared handle pools.
 int32_t BuildingOwner( ObjectHandle handle ) {
-	const Building *b = GetBuildingByHandle( handle );
+	const Building *b = g_BuildingManager.Resolve( handle );
 	return b != nullptr && !b->IsDestroyed() ? b->GetOwner() : -1;
 }
 
@@ -121,7 +123,10 @@ void BindCommandGame() {
 	c.getPlayerObject = []( int32_t slot ) { return g_SelectionManager.GetPlayerObject( slot ).word; };
 	c.assignControlGroup = []( int32_t slot, int32_t group ) { g_SelectionManager.AssignControlGroup( slot, group, OwnsUnits( slot ) ); };
 	c.addToControlGroup = []( int32_t slot, int32_t group ) { g_SelectionManager.AddToControlGroup( slot, group, OwnsUnits( slot ) ); };
-	c.selectControlGroup = []( int32_t slot, int32_t group ) { g_SelectionManager.SelectControlGroup( slot, group ); };
+	c.selectControlGroup = []( int32_t slot, int32_t group ) {
+		g_SelectionManager.SelectControlGroup( slot, group );
+		g_SelectionManager.SortUnits();
+	};
 	c.collectSnapshotUnits = CollectSnapshotUnits;
 
 	// the consumers of the synchronised selection

@@ -1,5 +1,7 @@
 #include "main/GameMouseBindings.h"
 
+#include <cstdio>
+
 #include "app/AppServices.h"
 #include "app/ApplicationObject.h"
 #include "app/MainFrame.h"
@@ -251,7 +253,41 @@ public:
 
 SelectionStep s_SelectionStep;
 
+// The id of the last command in the queue's buffer, -1 when it is empty.
+int32_t LastQueuedCommand() {
+	const uint8_t *b = g_GameCommandQueue.GetBuffer();
+	int32_t		   last = -1;
+	for ( uint32_t at = 0; at + 2 <= g_GameCommandQueue.GetUsed(); ) {
+		const uint32_t id = ( b[at] | ( b[at + 1] << 8 ) ) & GAME_COMMAND_ID_MASK;
+		const uint32_t bytes = GetGameCommandSize( id );
+		if ( bytes == 0 ) {
+			break;
+		}
+		last = static_cast<int32_t>( id );
+		at += bytes;
+	}
+	return last;
+}
+
+// The last id the trace saw (the buffer empties at every turn).
+int32_t s_LastCommand = -1;
+
 } // namespace
+
+void FormatSelectionTrace( char *out, uint32_t size ) {
+	const int32_t queued = LastQueuedCommand();
+	s_LastCommand = queued != -1 ? queued : s_LastCommand;
+	const uint32_t n = g_SelectionManager.GetUnitCount();
+	float		   x = 0.0f, y = 0.0f;
+	for ( uint32_t i = 0; i < n; i++ ) {
+		x += g_SelectionManager.GetUnit( i )->position.x;
+		y += g_SelectionManager.GetUnit( i )->position.y;
+	}
+	const int32_t mx = n != 0 ? static_cast<int32_t>( x / static_cast<float>( n ) ) : -1;
+	const int32_t my = n != 0 ? static_cast<int32_t>( y / static_cast<float>( n ) ) : -1;
+	std::snprintf( out, size, "selunits=%u selkind=%d selmean=%d,%d lastcmd=%d", n, g_SelectionManager.GetSelectionKind( false ), mx,
+				   my, s_LastCommand );
+}
 
 void DrawGameMouseCursor() {
 	if ( InGame() && g_GameInterface.inputEnabled != 0 ) {
@@ -309,6 +345,8 @@ void BindGameMouse() {
 	BindGameMouseOrders();
 	BindHudPanels();
 
+	g_SelectionServices.playSound = []( int32_t definition ) { return g_AudioManager.PlaySound( definition, -1.0f, 0.0f ); };
+	g_SelectionServices.isSoundPlaying = []( uint32_t handle ) { return g_AudioManager.IsSoundPlaying( handle ); };
 	g_UnitPresentation.isUnitInScreenRect = UnitInScreenRect;
 	g_BuildingServices.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
 	g_BuildingServices.isShiftHeld = ShiftDown;
@@ -329,6 +367,7 @@ void UnbindGameMouse() {
 	g_GameMouseServices = GameMouseServices();
 	UnbindGameMouseOrders();
 	UnbindHudPanels();
+	g_SelectionServices = SelectionServices();
 	g_UnitPresentation.isUnitInScreenRect = nullptr;
 	g_BuildingServices.hasSelectedUnits = nullptr;
 	g_BuildingServices.isShiftHeld = nullptr;

@@ -19,6 +19,9 @@ void UnbindHudPanels();
 // tests click (a standing own worker, open ground near the selection with the distance to it, the worker card's
 // build button, a free site for the building being placed) with the mouse's placement test.
 void FormatGameMouseTrace( char *out, uint32_t size );
+// The selection's fields: the local unit count, the selection kind, the selected units' mean world position
+// (whole units, -1 none) and the id of the command written last (-1 none).
+void FormatSelectionTrace( char *out, uint32_t size );
 
 // The game cursor while a game runs with its interface up.
 void DrawGameMouseCursor();

@@ -8,9 +8,16 @@
 #include <thread>
 
 #include "app/Q_Input.h"
+#include "app/GameClock.h"
+#include "app/TurnController.h"
+#include "app/StateHash.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
 #include "hud/GameCamera.h"
 #include "hud/GameMouse.h"
 #include "hud/SelectionManager.h"
+#include "net/GameCommandQueue.h"
 #include "platform/win/Message.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
@@ -125,4 +132,97 @@ TEST_F( GameMouseGameTest, WindowMessagesSelectByBoxAndClickAndTheEdgeScrolls ) 
 	EXPECT_NE( before.x, after.x ) << "the left edge moved the camera";
 	EXPECT_EQ( g_GameMouse.GetCursorSet().GetKind(), 8 );
 	Post( win::WM_MOUSEMOVE, static_cast<int32_t>( width / 2 ), static_cast<int32_t>( height / 3 ) );
+}
+
+namespace {
+
+uint32_t s_SoundsPlayed = 0;
+bool	 s_SoundPlaying = true;
+
+Building *OwnBuilding( int32_t player ) {
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b == nullptr ) {
+			break;
+		}
+		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == player ) {
+			return b;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
+// The pointer over the own hall lights it, and hovering or dragging a box changes no hashed state and writes no
+// command; the hall selected three times plays its sound once; its control group is the building's alone, locally
+// at once and synchronised by the commands.
+TEST_F( GameMouseGameTest, AHoveredBuildingLightsAndASelectedOnePlaysItsSoundOnceAndCarriesItsGroup ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Building	 *hall = OwnBuilding( local );
+	ASSERT_NE( hall, nullptr );
+	ASSERT_NE( g_BuildingServices.setSelectedBuilding, nullptr );
+
+	Q_Vector at;
+	hall->GetPosition( at );
+	g_GameCamera.CentreOn( at.x, at.y );
+	Frames( 5 );
+	int32_t x = 0, y = 0;
+	Q_Rasterizer::ProjectToScreen( Q_Vector( at.x, at.y, at.z + 1.0f ), x, y );
+	for ( int i = 0; i < 10 && !hall->IsHovered(); i++ ) {
+		Post( win::WM_MOUSEMOVE, x, y );
+	}
+	EXPECT_TRUE( hall->IsHovered() ) << "the pointer over the hall lights it";
+	EXPECT_EQ( g_SelectionManager.GetHoveredBuilding(), hall );
+
+	// hovering and a box being dragged (never released) leave the simulation and the command queue alone
+	uint32_t width = 0, height = 0;
+	Q_Rasterizer::GetRenderAreaSize( width, height );
+	const uint32_t turn = g_TurnController.GetTurnNumber();
+	const uint64_t before = g_StateHashRegistry.Compute();
+	const uint32_t queued = g_GameCommandQueue.GetUsed();
+	uint32_t	   t = g_GameClock.GetRenderTime();
+	for ( int32_t i = 0; i < 36; i++ ) {
+		const int32_t px = static_cast<int32_t>( width ) / 8 + ( i % 6 ) * static_cast<int32_t>( width / 8 );
+		const int32_t py = static_cast<int32_t>( height ) / 8 + ( i / 6 ) * static_cast<int32_t>( height / 12 );
+		if ( i == 18 ) {
+			g_GameMouse.OnLeftButtonDown( px, py, 0 );
+		}
+		g_GameMouse.OnMouseMove( px, py );
+		g_GameMouse.Update( t += 16 );
+	}
+	EXPECT_TRUE( g_GameMouse.IsBoxSelecting() );
+	g_GameMouse.ResetInput();
+	ASSERT_EQ( g_TurnController.GetTurnNumber(), turn ) << "no step ran in between";
+	EXPECT_EQ( g_StateHashRegistry.Compute(), before ) << "hovering is presentation";
+	EXPECT_EQ( g_GameCommandQueue.GetUsed(), queued ) << "and writes no command";
+
+	const SelectionServices bound = g_SelectionServices;
+	s_SoundsPlayed = 0;
+	s_SoundPlaying = true;
+	g_SelectionServices.playSound = []( int32_t ) { return ++s_SoundsPlayed; };
+	g_SelectionServices.isSoundPlaying = []( uint32_t ) { return s_SoundPlaying; };
+	for ( int i = 0; i < 3; i++ ) {
+		g_BuildingServices.setSelectedBuilding( hall );
+	}
+	EXPECT_EQ( s_SoundsPlayed, 1u ) << "three quick clicks, one sound";
+	s_SoundPlaying = false;
+	g_BuildingServices.setSelectedBuilding( hall );
+	EXPECT_EQ( s_SoundsPlayed, 2u ) << "the sound ended: the next click plays it again";
+	g_SelectionServices = bound;
+
+	g_SelectionManager.AssignGroup( 4, local );
+	EXPECT_EQ( g_SelectionManager.GetLocalBuildingGroup( hall ), 4 );
+	ASSERT_TRUE( RunSteps( 10 ) );
+	EXPECT_EQ( g_SelectionManager.GetPlayerBuilding( local ).word, hall->GetHandleWord() );
+	EXPECT_EQ( g_SelectionManager.GetBuildingGroup( local, hall->GetHandle() ), 4 ) << "the command numbered it too";
+
+	g_SelectionManager.DeselectBuilding( false );
+	g_SelectionManager.RecallGroup( 4, local );
+	EXPECT_EQ( g_SelectionManager.GetSelectedBuilding(), hall );
+	EXPECT_EQ( g_SelectionManager.GetUnitCount(), 0u );
+	ASSERT_TRUE( RunSteps( 10 ) );
+	EXPECT_EQ( g_SelectionManager.GetPlayerBuilding( local ).word, hall->GetHandleWord() );
+	EXPECT_EQ( g_SelectionManager.GetPlayerUnitCount( local ), 0u ) << "the building of the group selects nothing else";
 }

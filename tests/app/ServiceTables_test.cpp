@@ -24,6 +24,7 @@
 #include "buildings/VisualBuilding.h"
 #include "buildings/VisualBuildingManager.h"
 #include "hud/GameMouse.h"
+#include "hud/SelectionManager.h"
 #include "orders/StateUnitInterface.h"
 #include "orders/SupportServices.h"
 #include "orders/WorkerServices.h"
@@ -101,6 +102,7 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_ScriptServices, ScriptServices, "script/ScriptServices.h" ),
 	SERVICE_TABLE( g_GameMouseServices, GameMouseServices, "hud/GameMouse.h" ),
 	SERVICE_TABLE( g_GameMouseMarkerServices, GameMouseMarkerServices, "hud/GameMouse.h" ),
+	SERVICE_TABLE( g_SelectionServices, SelectionServices, "hud/SelectionManager.h" ),
 };
 
 // The entries whose owners have landed: none of them may stay null in the game build.
@@ -150,6 +152,8 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_GameMouseMarkerServices.listObjects",
 	"g_GameMouseMarkerServices.showGhost",
 	"g_GameMouseMarkerServices.removeGhost",
+	"g_SelectionServices.playSound",
+	"g_SelectionServices.isSoundPlaying",
 	"g_UnitPresentation.isUnitInScreenRect",
 	"g_BuildingServices.hasSelectedUnits",
 	"g_BuildingServices.isShiftHeld",

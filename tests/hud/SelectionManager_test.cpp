@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "../units/UnitTestFixture.h"
+#include "app/GameOptions.h"
+#include "app/GameSetup.h"
 #include "hud/SelectionManager.h"
 #include "net/GameCommandQueue.h"
 #include "units/Unit.h"
+#include "world/PlayerManager.h"
 
 namespace {
 
@@ -225,6 +228,129 @@ TEST_F( SelectionManagerTest, UnitsOutOfSightLeaveTheSelectionWithACommandEach )
 	EXPECT_EQ( units[1]->isSelected, 0 );
 	EXPECT_EQ( Commands(), ( std::vector<uint32_t>{ CMD_DESELECT_UNIT, CMD_DESELECT_UNIT } ) ) << "the others learn it from command 2";
 	s_Hidden.clear();
+}
+
+TEST_F( SelectionManagerTest, LocalGroupsMoveUnitsBetweenGroupsAndARecallTakesTheWholeGroup ) {
+	const std::vector<Unit *> units = Units( 120 );
+	Unit					 *foreign = Create( SOLDIER, 1, 60.0f, 60.0f );
+	SelectionManager		 &sm = g_SelectionManager;
+	sm.AssignGroup( 3, 0 );
+	EXPECT_TRUE( Commands().empty() ) << "nothing selected: no command";
+
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		sm.AddUnit( units[i], false );
+	}
+	sm.AssignGroup( 5, 0 );
+	EXPECT_EQ( sm.GetSelectedGroup( 0 ), 5 );
+	sm.RemoveUnit( units[3], true );
+	sm.AssignGroup( 3, 0 );
+	EXPECT_EQ( units[0]->controlGroup, 3 ) << "group 3 over 5";
+	EXPECT_EQ( units[3]->controlGroup, 5 ) << "a unit outside the selection keeps its group";
+	EXPECT_EQ( sm.CountGroupUnits( 5, 0 ), 1u );
+	EXPECT_EQ( units[0]->selectionGroup, -1 ) << "the synchronised group waits for the command";
+
+	sm.AddUnit( foreign, false );
+	sm.AddToGroup( 7, 0 );
+	EXPECT_EQ( foreign->controlGroup, -1 ) << "another player's unit is never numbered";
+	EXPECT_EQ( sm.GetSelectedGroup( 0 ), -1 ) << "the selection is no group";
+	g_GameCommandQueue.Reset();
+
+	const struct {
+		int32_t group;
+		bool	command;
+	} bad[] = { { -2, false }, { 10, false }, { 99, false } };
+	for ( const auto &c : bad ) {
+		sm.AssignGroup( c.group, 0 );
+		sm.AddToGroup( c.group, 0 );
+		sm.RecallGroup( c.group, 0 );
+		EXPECT_EQ( Commands().empty(), !c.command ) << c.group;
+	}
+	EXPECT_EQ( sm.GetUnitCount(), 4u ) << "a bad group changes nothing";
+	sm.AddToGroup( -1, 0 );
+	EXPECT_TRUE( Commands().empty() ) << "-1 is no group to add to";
+
+	for ( Unit *u : units ) {
+		u->controlGroup = 2;
+	}
+	sm.RecallGroup( 2, 0 );
+	EXPECT_EQ( sm.GetUnitCount(), 120u ) << "a recalled group is taken whole";
+	EXPECT_EQ( foreign->isSelected, 0 );
+	EXPECT_EQ( sm.GetSelectedGroup( 0 ), 2 );
+	EXPECT_EQ( Commands(), std::vector<uint32_t>{ CMD_SELECT_CONTROL_GROUP } );
+	EXPECT_FALSE( sm.AddUnit( foreign, false ) ) << "the limit still holds for adding";
+	sm.AssignGroup( -1, 0 );
+	EXPECT_EQ( units[119]->controlGroup, -1 ) << "-1 clears the selection's groups";
+}
+
+TEST_F( SelectionManagerTest, TheActiveTypeFollowsRemovals ) {
+	Unit			 *big = Create( BIG, 0 ), *soldier = Create( SOLDIER, 0, 20.0f ), *other = Create( SOLDIER, 0, 30.0f );
+	SelectionManager &sm = g_SelectionManager;
+	for ( Unit *u : { soldier, big, other } ) {
+		sm.AddUnit( u, false );
+	}
+	EXPECT_EQ( sm.GetCurrentType(), BIG ) << "the first of the sorted selection";
+	sm.RemoveUnit( big, true );
+	EXPECT_EQ( sm.GetCurrentType(), SOLDIER ) << "the last of the active type gone: the first unit's type";
+	sm.RemoveUnit( soldier, true );
+	EXPECT_EQ( sm.GetCurrentType(), SOLDIER ) << "a unit of the type remains";
+	sm.RemoveUnit( other, true );
+	EXPECT_EQ( sm.GetCurrentType(), -1 ) << "none left";
+}
+
+// Slot 2 is out of the game (team 10); slots 0, 1 and 3 play.
+class ObserverAllianceTest : public SelectionManagerTest {
+protected:
+	void SetUp() override {
+		SelectionManagerTest::SetUp();
+		g_GameOptions.gameType = 3; // players from the set-up
+		g_PlayerManager.Kill();
+		for ( int32_t s = 0; s < 4; s++ ) {
+			g_GameSetup.slots[s].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+			g_GameSetup.slots[s].takingPart = 1;
+			g_GameSetup.slots[s].team = s == 2 ? 10 : s;
+		}
+		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+		for ( int32_t s = 0; s < 4; s++ ) {
+			ASSERT_NE( g_PlayerManager.GetPlayer( s ), nullptr );
+			g_PlayerManager.SetPlayerActive( s, true );
+		}
+	}
+	void TearDown() override {
+		g_PlayerManager.Kill();
+		g_GameSetup.ResetSlots();
+		g_GameOptions.gameType = 0;
+		SelectionManagerTest::TearDown();
+	}
+	static std::vector<int32_t> AlliedWithObserver() {
+		std::vector<int32_t> out;
+		for ( int32_t s : { 0, 1, 3 } ) {
+			const bool both = g_PlayerManager.GetPlayer( s )->IsAlliedTo( 2 ) && g_PlayerManager.GetPlayer( 2 )->IsAlliedTo( s );
+			if ( both ) {
+				out.push_back( s );
+			}
+		}
+		return out;
+	}
+};
+
+TEST_F( ObserverAllianceTest, TheObserverSeesThroughWhatItSelectsOrThroughEveryone ) {
+	SelectionManager &sm = g_SelectionManager;
+	Unit			 *enemy = Create( SOLDIER, 1 ), *another = Create( SOLDIER, 3, 20.0f );
+	sm.ClearPlayerUnits( 2 );
+	EXPECT_EQ( AlliedWithObserver(), ( std::vector<int32_t>{ 0, 1, 3 } ) ) << "nothing selected: allied to all";
+	sm.AddPlayerUnit( 2, enemy );
+	EXPECT_EQ( AlliedWithObserver(), std::vector<int32_t>{ 1 } ) << "one unit: only its owner";
+	sm.AddPlayerUnit( 2, another );
+	EXPECT_EQ( AlliedWithObserver(), ( std::vector<int32_t>{ 1, 3 } ) );
+	sm.RemovePlayerUnit( 2, enemy );
+	EXPECT_EQ( AlliedWithObserver(), std::vector<int32_t>{ 3 } );
+	sm.RemovePlayerUnit( 2, another );
+	EXPECT_EQ( AlliedWithObserver(), ( std::vector<int32_t>{ 0, 1, 3 } ) );
+
+	const bool before = g_PlayerManager.GetPlayer( 0 )->IsAlliedTo( 1 );
+	sm.AddPlayerUnit( 0, enemy );
+	sm.ClearPlayerUnits( 0 );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->IsAlliedTo( 1 ), before ) << "a playing slot's selection changes no alliance";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "../units/UnitTestFixture.h"
 #include "app/StateHash.h"
+#include "buildings/Building.h"
 #include "hud/SelectionManager.h"
 #include "units/Unit.h"
 
@@ -94,46 +95,46 @@ TEST_F( SynchronisedSelectionTest, GroupsNumberOnlyTheSlotsOwnUnitsOrItsOwnBuild
 	sm.AddPlayerUnit( 1, own );
 	sm.AddPlayerUnit( 1, foreign );
 	sm.AssignControlGroup( 1, 4, true );
-	EXPECT_EQ( own->controlGroup, 4 );
-	EXPECT_EQ( foreign->controlGroup, -1 ) << "a peer never renumbers another player's units";
+	EXPECT_EQ( own->selectionGroup, 4 );
+	EXPECT_EQ( foreign->selectionGroup, -1 ) << "a peer never renumbers another player's units";
 
-	other->controlGroup = 4;
+	other->selectionGroup = 4;
 	sm.ClearPlayerUnits( 1 );
 	sm.AddPlayerUnit( 1, other );
 	sm.AddToControlGroup( 1, 5, true );
-	EXPECT_EQ( other->controlGroup, 5 );
-	EXPECT_EQ( own->controlGroup, 4 ) << "adding clears nothing";
+	EXPECT_EQ( other->selectionGroup, 5 );
+	EXPECT_EQ( own->selectionGroup, 4 ) << "adding clears nothing";
 
 	// a selected building of the slot takes the group alone
 	sm.SetPlayerBuilding( 1, ObjectHandle( 2 ) );
 	sm.AssignControlGroup( 1, 4, true );
 	EXPECT_EQ( sm.GetBuildingGroup( 1, ObjectHandle( 2 ) ), 4 );
-	EXPECT_EQ( own->controlGroup, -1 ) << "assigning cleared the group from the units";
-	EXPECT_EQ( other->controlGroup, 5 );
+	EXPECT_EQ( own->selectionGroup, -1 ) << "assigning cleared the group from the units";
+	EXPECT_EQ( other->selectionGroup, 5 );
 
 	// a selected building of another player is not numbered; the units are
 	sm.SetPlayerBuilding( 1, ObjectHandle( 1 ) );
 	sm.AssignControlGroup( 1, 6, true );
 	EXPECT_EQ( sm.GetBuildingGroup( 1, ObjectHandle( 1 ) ), -1 );
-	EXPECT_EQ( other->controlGroup, 6 );
+	EXPECT_EQ( other->selectionGroup, 6 );
 
 	const uint64_t before = Hash();
 	sm.AssignControlGroup( 1, 10, true );
 	sm.AssignControlGroup( 1, -1, true );
 	sm.SelectControlGroup( 1, 99 );
 	EXPECT_EQ( Hash(), before ) << "group numbers outside 0-9 change nothing";
-	EXPECT_EQ( other->controlGroup, 6 );
+	EXPECT_EQ( other->selectionGroup, 6 );
 
 	Unit *lone = Create( SOLDIER, 5, 40.0f );
 	sm.AddPlayerUnit( 5, lone );
 	sm.AssignControlGroup( 5, 1, false );
-	EXPECT_EQ( lone->controlGroup, -1 ) << "a slot without units or a selected building numbers nothing";
+	EXPECT_EQ( lone->selectionGroup, -1 ) << "a slot without units or a selected building numbers nothing";
 }
 
 TEST_F( SynchronisedSelectionTest, RecallingAGroupSelectsItsBuildingElseEveryUnitCarryingIt ) {
 	Unit *a = Create( SOLDIER, 1 ), *dead = Create( SOLDIER, 1, 20.0f ), *c = Create( SOLDIER, 1, 30.0f );
-	a->controlGroup = 2;
-	dead->controlGroup = 2;
+	a->selectionGroup = 2;
+	dead->selectionGroup = 2;
 	dead->Kill( true );
 	sm.AddPlayerUnit( 1, c );
 	sm.SelectControlGroup( 1, 2 );
@@ -152,6 +153,35 @@ TEST_F( SynchronisedSelectionTest, RecallingAGroupSelectsItsBuildingElseEveryUni
 	s_BuildingOwners[0] = -1; // the building is gone
 	sm.SelectControlGroup( 1, 3 );
 	EXPECT_TRUE( sm.GetPlayerBuilding( 1 ).IsNone() );
+}
+
+TEST_F( SynchronisedSelectionTest, ABuildingThatGoesAwayLeavesEverySlot ) {
+	Building gone, other;
+	gone.InitHandle( 2, OBJECT_KIND_BUILDING );
+	other.InitHandle( 1, OBJECT_KIND_BUILDING );
+	sm.SetPlayerBuilding( 1, gone.GetHandle() );
+	sm.SetPlayerBuilding( 3, gone.GetHandle() );
+	sm.SetPlayerBuilding( 4, other.GetHandle() );
+	sm.SetSelectedBuilding( &gone );
+	sm.ForgetBuilding( &gone );
+	EXPECT_TRUE( sm.GetPlayerBuilding( 1 ).IsNone() );
+	EXPECT_TRUE( sm.GetPlayerBuilding( 3 ).IsNone() );
+	EXPECT_EQ( sm.GetPlayerBuilding( 4 ), other.GetHandle() ) << "another building stays";
+	EXPECT_EQ( sm.GetSelectedBuilding(), nullptr );
+}
+
+TEST_F( SynchronisedSelectionTest, ARecalledGroupIsTakenWholeAndTheLocalGroupIsNeverRead ) {
+	std::vector<Unit *> units;
+	for ( uint32_t i = 0; i < 110; i++ ) {
+		units.push_back( Create( SOLDIER, 1, 5.0f + static_cast<float>( i % 40 ), 5.0f + static_cast<float>( i / 40 ) ) );
+		ASSERT_NE( units.back(), nullptr );
+		units.back()->selectionGroup = 4;
+	}
+	units[0]->controlGroup = 6; // the local number of another machine's player
+	sm.SelectControlGroup( 1, 4 );
+	EXPECT_EQ( sm.GetPlayerUnitCount( 1 ), 110u ) << "a group added to from several selections is selected whole";
+	sm.SelectControlGroup( 1, 6 );
+	EXPECT_EQ( sm.GetPlayerUnitCount( 1 ), 0u ) << "the synchronised side reads only its own group";
 }
 
 TEST_F( SynchronisedSelectionTest, ALeaverIsDroppedAndTheHashSeesOnlyTheSynchronisedPart ) {
