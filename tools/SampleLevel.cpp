@@ -136,11 +136,25 @@ BuildSampleLevel
 ============
 */
 bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error ) {
+	LevelForm f;
+	if ( !BuildSampleLevelForm( contentFolder, f, error ) ) {
+		return false;
+	}
+	bytes = LevelBytes( f );
+	return true;
+}
+
+/*
+============
+BuildSampleLevelForm
+============
+*/
+bool BuildSampleLevelForm( const std::string &contentFolder, LevelForm &f, std::string &error ) {
 	TerrainForm terrain;
 	if ( !BuildSampleTerrain( contentFolder + "/levels/Sample", terrain, error ) ) {
 		return false;
 	}
-	LevelForm f;
+	f = LevelForm();
 	f.version = 124;
 	f.headerVersion = 102;
 	f.name = "Sample Valley";
@@ -520,6 +534,5 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		}
 	}
 
-	bytes = LevelBytes( f );
 	return true;
 }

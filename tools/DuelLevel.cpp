@@ -1,0 +1,45 @@
+#include "tools/DuelLevel.h"
+
+#include <algorithm>
+
+#include "tools/LevelWriter.h"
+#include "tools/SampleLevel.h"
+
+/*
+============
+BuildDuelLevelBytes
+
+Every unit, building and owned object of the sample level goes, with the spawners; the map objects stay.
+============
+*/
+bool BuildDuelLevelBytes( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error ) {
+	LevelForm f;
+	if ( !BuildSampleLevelForm( contentFolder, f, error ) ) {
+		return false;
+	}
+	f.name = DUEL_LEVEL_TITLE;
+	f.description = "Four swordsmen against a lone worker.";
+	f.maxPlayers = 2;
+	f.modeBits = 0x7; // game types 0 to 2
+	f.placed.erase( std::remove_if( f.placed.begin(), f.placed.end(),
+									[]( const LevelPlacedForm &p ) { return p.kind != 2 || p.player != 9; } ),
+					f.placed.end() );
+	f.markers.erase( std::remove_if( f.markers.begin(), f.markers.end(), []( const LevelMarkerForm &m ) { return m.kind == 2; } ),
+					 f.markers.end() );
+	for ( int32_t i = 0; i < DUEL_SWORDSMEN; i++ ) {
+		LevelPlacedForm unit;
+		unit.kind = 0;
+		unit.type = DUEL_SWORDSMAN_TYPE;
+		unit.player = 0;
+		unit.position = LevelVec{ DUEL_SWORDSMEN_X + 2.0f * static_cast<float>( i % 2 ), DUEL_SWORDSMEN_Y + 2.0f * static_cast<float>( i / 2 ), 0.0f, 1.0f };
+		f.placed.push_back( unit );
+	}
+	LevelPlacedForm worker;
+	worker.kind = 0;
+	worker.type = DUEL_WORKER_TYPE;
+	worker.player = 1;
+	worker.position = LevelVec{ DUEL_WORKER_X, DUEL_WORKER_Y, 0.0f, 1.0f };
+	f.placed.push_back( worker );
+	bytes = LevelBytes( f );
+	return true;
+}
