@@ -24,8 +24,8 @@ const int32_t	  DUEL_WORKER_TYPE = 4;
 // Where the swordsmen stand (the first of a 2 x 2 block, 2 apart) and the worker.
 const float		  DUEL_SWORDSMEN_X = 44.0f;
 const float		  DUEL_SWORDSMEN_Y = 52.0f;
-const float		  DUEL_WORKER_X = 58.0f;
-const float		  DUEL_WORKER_Y = 56.0f;
+const float		  DUEL_WORKER_X = 50.0f;
+const float		  DUEL_WORKER_Y = 55.0f;
 
 // The file's bytes; false with a message when a source is bad.
 bool BuildDuelLevelBytes( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );

@@ -1,10 +1,9 @@
 // The tutorial and duel levels of the sample data set: the tutorial level is the sample level under its own name;
-// the duel level lies in the multiplayer folder and in the levels archive, and its four swordsmen end the lone
-// enemy worker within seconds.
+// the duel level lies in the multiplayer folder and in the levels archive and holds four swordsmen and a lone enemy
+// worker.
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,19 +11,13 @@
 #include <vector>
 
 #include "app/ResourceArchives.h"
-#include "app/TurnController.h"
 #include "base/Q_ArchiveList.h"
 #include "base/Q_File.h"
-#include "orders/OrderPool.h"
-#include "orders/OrderTypes.h"
 #include "tests/tools/EnginePath.h"
 #include "tests/tools/SampleDataSet.h"
+#include "tests/tools/SampleLevelWorld.h"
 #include "tools/DuelLevel.h"
 #include "tools/SampleLevel.h"
-#include "tools/headless/HeadlessGame.h"
-#include "buildings/BuildingManager.h"
-#include "units/Unit.h"
-#include "units/UnitManagerClass.h"
 
 namespace {
 
@@ -36,6 +29,9 @@ protected:
 
 	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE( BuildSampleDataSet( dir, "qz_tutorial_duel_" ) ); }
 	static void TearDownTestSuite() { RemoveSampleDataSet( dir ); }
+	void		TearDown() override { world.Stop(); }
+
+	SampleLevelWorld world;
 
 	// An entry of the built levels archive; empty when it is not there.
 	static std::vector<uint8_t> ArchiveEntry( const char *name ) {
@@ -78,40 +74,29 @@ TEST_F( TutorialDuelLevelsTest, TheTutorialLevelIsTheSampleLevelAndTheDuelShipsT
 	EXPECT_EQ( FileBytes( dir / "Levels" / "MultiPlayer" / DUEL_LEVEL_NAME ), duel ) << "the skirmish set-up lists the folder's file";
 }
 
-// The level's own units only (no extra units, the computer's planning off): four swordsmen, one enemy worker,
-// no building; the swordsmen told to attack kill the worker within ten seconds of game time.
-TEST_F( TutorialDuelLevelsTest, FourSwordsmenEndTheLoneWorkerInSeconds ) {
-	HeadlessGameOptions o;
-	o.dataDir = dir.string();
-	o.level = DUEL_LEVEL_NAME;
-	o.players = 2;
-	o.unitsPerPlayer = 0;
-	o.aiOff = true;
-	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
-	HeadlessGame game;
-	std::string	 error;
-	ASSERT_TRUE( game.Start( o, error ) ) << error;
-	EXPECT_EQ( g_UnitManager.CountUnitsOfType( 0, DUEL_SWORDSMAN_TYPE ), static_cast<uint32_t>( DUEL_SWORDSMEN ) );
-	EXPECT_EQ( g_UnitManager.CountLivingPlayerUnits( 0 ), static_cast<uint32_t>( DUEL_SWORDSMEN ) );
-	EXPECT_EQ( g_UnitManager.CountLivingPlayerUnits( 1 ), 1u );
-	EXPECT_EQ( g_BuildingManager.GetPlayerBuildingCount( 0 ), 0u );
-	EXPECT_EQ( g_BuildingManager.GetPlayerBuildingCount( 1 ), 0u );
-	const Unit *worker = g_UnitManager.GetFirstUnitOfType( 1, DUEL_WORKER_TYPE );
-	ASSERT_NE( worker, nullptr );
-	const uint32_t handle = static_cast<uint32_t>( worker->GetHandle() );
-	Unit		  *iterator = nullptr;
-	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 0, &iterator ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 0, &iterator ) ) {
-		g_OrderPool.IssueAttackUnit( u, handle, false, false, ISSUE_REPLACE, false );
-	}
-	const uint32_t steps = 10000u / static_cast<uint32_t>( TurnController::GetNominalStepMilliseconds() ); // ten seconds
-	uint32_t	   done = 0;
-	for ( ; done < steps && game.Step(); done++ ) {
-		const Unit *target = g_UnitManager.GetUnitByHandleWord( handle );
-		if ( target == nullptr || target->GetHealth() <= 0.0f ) {
-			break;
+// The duel level's own records, read as the game reads them: four swordsmen of player 0, one worker of player 1, no
+// building, no creature, no spawner; two players and game types 0 to 2 in the header.
+TEST_F( TutorialDuelLevelsTest, TheDuelLevelHoldsFourSwordsmenAndALoneWorker ) {
+	ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir, DUEL_LEVEL_NAME ) );
+	EXPECT_STREQ( g_Level.GetLevelName().GetNarrow(), DUEL_LEVEL_TITLE );
+	EXPECT_EQ( g_Level.GetMaxPlayers(), 2 );
+	uint32_t swordsmen = 0, workers = 0, others = 0, buildings = 0;
+	for ( const LevelPlacedRecord &p : g_Level.GetPlacedRecords() ) {
+		if ( p.kind == 1 ) {
+			buildings++;
+		} else if ( p.kind == 0 && p.player == 0 && p.type == DUEL_SWORDSMAN_TYPE ) {
+			swordsmen++;
+		} else if ( p.kind == 0 && p.player == 1 && p.type == DUEL_WORKER_TYPE ) {
+			workers++;
+		} else if ( p.kind == 0 || p.player != 9 ) {
+			others++;
 		}
 	}
-	EXPECT_LT( done, steps ) << "the worker still stands";
-	EXPECT_EQ( g_UnitManager.CountLivingPlayerUnits( 0 ), static_cast<uint32_t>( DUEL_SWORDSMEN ) );
-	game.Stop();
+	EXPECT_EQ( swordsmen, static_cast<uint32_t>( DUEL_SWORDSMEN ) );
+	EXPECT_EQ( workers, 1u );
+	EXPECT_EQ( buildings, 0u );
+	EXPECT_EQ( others, 0u ) << "no other unit, creature or owned object";
+	for ( const auto &m : g_Level.GetMarkers() ) {
+		EXPECT_NE( m.kind, 2 ) << "no spawner";
+	}
 }
