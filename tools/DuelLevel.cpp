@@ -4,6 +4,8 @@
 
 #include "tools/LevelWriter.h"
 #include "tools/SampleLevel.h"
+#include "tools/TerrainWriter.h"
+#include "tools/TerrainWriterSample.h"
 
 /*
 ============
@@ -13,10 +15,13 @@ Every unit, building and owned object of the sample level goes, with the spawner
 ============
 */
 bool BuildDuelLevelBytes( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error ) {
-	LevelForm f;
-	if ( !BuildSampleLevelForm( contentFolder, f, error ) ) {
+	LevelForm	f;
+	TerrainForm terrain;
+	if ( !BuildSampleLevelForm( contentFolder, f, error ) || !BuildSampleTerrain( contentFolder + "/levels/Sample", terrain, error ) ) {
 		return false;
 	}
+	// on the ground, as the level's map objects stand
+	const auto ground = [&terrain]( float x, float y ) { return LevelVec{ x, y, SampleGroundHeight( terrain, x, y ), 1.0f }; };
 	f.name = DUEL_LEVEL_TITLE;
 	f.description = "Four swordsmen against a lone worker.";
 	f.maxPlayers = 2;
@@ -31,14 +36,14 @@ bool BuildDuelLevelBytes( const std::string &contentFolder, std::vector<uint8_t>
 		unit.kind = 0;
 		unit.type = DUEL_SWORDSMAN_TYPE;
 		unit.player = 0;
-		unit.position = LevelVec{ DUEL_SWORDSMEN_X + 2.0f * static_cast<float>( i % 2 ), DUEL_SWORDSMEN_Y + 2.0f * static_cast<float>( i / 2 ), 0.0f, 1.0f };
+		unit.position = ground( DUEL_SWORDSMEN_X + 2.0f * static_cast<float>( i % 2 ), DUEL_SWORDSMEN_Y + 2.0f * static_cast<float>( i / 2 ) );
 		f.placed.push_back( unit );
 	}
 	LevelPlacedForm worker;
 	worker.kind = 0;
 	worker.type = DUEL_WORKER_TYPE;
 	worker.player = 1;
-	worker.position = LevelVec{ DUEL_WORKER_X, DUEL_WORKER_Y, 0.0f, 1.0f };
+	worker.position = ground( DUEL_WORKER_X, DUEL_WORKER_Y );
 	f.placed.push_back( worker );
 	bytes = LevelBytes( f );
 	return true;

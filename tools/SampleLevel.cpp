@@ -48,6 +48,8 @@ float GroundHeight( const TerrainForm &terrain, float x, float y ) {
 
 } // namespace
 
+float SampleGroundHeight( const TerrainForm &terrain, float x, float y ) { return GroundHeight( terrain, x, y ); }
+
 /*
 ============
 SetSampleTimeOfDay

@@ -63,6 +63,8 @@ const float SAMPLE_WAVE_SPAWN_Y = 100.0f;
 bool				  BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
 // The same level as a form, for the levels made from it.
 bool				  BuildSampleLevelForm( const std::string &contentFolder, LevelForm &f, std::string &error );
+// The sample terrain's height under a point (bilinear in its cell).
+float				  SampleGroundHeight( const TerrainForm &terrain, float x, float y );
 // The sample levels' day: dawn 0.25, dusk 0.75, start 0.4, ambient (1, 1, 0.835) x 0.3, sun keys at 0, 0.5, 0.75.
 void				  SetSampleTimeOfDay( LevelForm &f );
 // The camera's coarse heights: every second vertex of a square terrain of `vertices` a side, as float bits.
