@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "tools/ArchiveWriter.h"
 #include "tools/ClothWriter.h"
@@ -22,6 +23,7 @@
 #include "tools/SampleTextures.h"
 #include "tools/SampleWeather.h"
 #include "tools/SkirmishLevel.h"
+#include "tools/DuelLevel.h"
 #include "tools/TextTableWriter.h"
 #include "tools/WaveSamples.h"
 #include "tools/SampleMovies.h"
@@ -259,12 +261,19 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		return false;
 	}
 
+	std::vector<uint8_t> duel;
+	if ( !BuildDuelLevelBytes( contentFolder, duel, error ) ) {
+		error = "duel level: " + error;
+		return false;
+	}
+
 	// the multiplayer maps the menus list: files of the "Levels\MultiPlayer" folder
 	std::filesystem::create_directories( outFolder + "/Levels/MultiPlayer", failure );
-	{
-		const std::string path = outFolder + "/Levels/MultiPlayer/" + SKIRMISH_LEVEL_NAME;
+	for ( const auto &[name, file] : { std::pair<const char *, const std::vector<uint8_t> *>{ SKIRMISH_LEVEL_NAME, &skirmish },
+									   { DUEL_LEVEL_NAME, &duel } } ) {
+		const std::string path = outFolder + "/Levels/MultiPlayer/" + name;
 		std::ofstream	  out( path, std::ios::binary );
-		out.write( reinterpret_cast<const char *>( skirmish.data() ), static_cast<std::streamsize>( skirmish.size() ) );
+		out.write( reinterpret_cast<const char *>( file->data() ), static_cast<std::streamsize>( file->size() ) );
 		if ( !out ) {
 			error = "cannot write " + path;
 			return false;
@@ -296,6 +305,8 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 			writer.AddEntry( SKIRMISH_LEVEL_NAME, skirmish.data(), skirmish.size() );
 			writer.AddEntry( SKIRMISH_OPEN_LEVEL_NAME, open.data(), open.size() );
 			writer.AddEntry( MENU_SCENE_LEVEL_NAME, level.data(), level.size() ); // the menus' live scene
+			writer.AddEntry( TUTORIAL_LEVEL_NAME, level.data(), level.size() );	  // the tutorials' level
+			writer.AddEntry( DUEL_LEVEL_NAME, duel.data(), duel.size() );
 		}
 		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "Textures" ) {

@@ -48,6 +48,8 @@ float GroundHeight( const TerrainForm &terrain, float x, float y ) {
 
 } // namespace
 
+float SampleGroundHeight( const TerrainForm &terrain, float x, float y ) { return GroundHeight( terrain, x, y ); }
+
 /*
 ============
 SetSampleTimeOfDay
@@ -136,11 +138,25 @@ BuildSampleLevel
 ============
 */
 bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error ) {
+	LevelForm f;
+	if ( !BuildSampleLevelForm( contentFolder, f, error ) ) {
+		return false;
+	}
+	bytes = LevelBytes( f );
+	return true;
+}
+
+/*
+============
+BuildSampleLevelForm
+============
+*/
+bool BuildSampleLevelForm( const std::string &contentFolder, LevelForm &f, std::string &error ) {
 	TerrainForm terrain;
 	if ( !BuildSampleTerrain( contentFolder + "/levels/Sample", terrain, error ) ) {
 		return false;
 	}
-	LevelForm f;
+	f = LevelForm();
 	f.version = 124;
 	f.headerVersion = 102;
 	f.name = "Sample Valley";
@@ -520,6 +536,5 @@ bool BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &b
 		}
 	}
 
-	bytes = LevelBytes( f );
 	return true;
 }

@@ -24,6 +24,8 @@ struct TerrainForm;
 const char *const SAMPLE_LEVEL_NAME = "Sample.stv";
 // The menus' live scene: the sample level with its units of both sides.
 const char *const MENU_SCENE_LEVEL_NAME = "MenuScene.stv";
+// The tutorials' level: the sample level under the name the tutorial screen starts.
+const char *const TUTORIAL_LEVEL_NAME = "LS00_Tutorial.stv";
 
 // The bridge (map object type 6) across the lake's widest row, whose water cells run from x 54 to 108 at y 184:
 // its 68-long deck reaches from the west bank at x 47 to the east bank at x 115, flat at height 4.
@@ -59,6 +61,10 @@ const float SAMPLE_WAVE_SPAWN_Y = 100.0f;
 
 // The file's bytes; false with a message when a source is bad.
 bool				  BuildSampleLevel( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error );
+// The same level as a form, for the levels made from it.
+bool				  BuildSampleLevelForm( const std::string &contentFolder, LevelForm &f, std::string &error );
+// The sample terrain's height under a point (bilinear in its cell).
+float				  SampleGroundHeight( const TerrainForm &terrain, float x, float y );
 // The sample levels' day: dawn 0.25, dusk 0.75, start 0.4, ambient (1, 1, 0.835) x 0.3, sun keys at 0, 0.5, 0.75.
 void				  SetSampleTimeOfDay( LevelForm &f );
 // The camera's coarse heights: every second vertex of a square terrain of `vertices` a side, as float bits.

@@ -11,6 +11,8 @@
 #include "menus/MapCatalogue.h"
 #include "menus/StagingRoom.h"
 #include "net/NetworkSession.h"
+#include "persist/PlayerProfile.h"
+#include "persist/ProfileManager.h"
 #include "ui/Q_ListControl.h"
 
 namespace {
@@ -34,6 +36,11 @@ TEST_F( LanHostTest, AHostWithAComputerStartsTheNetworkedGame ) {
 	ASSERT_TRUE( RunUntil( [] { return g_MenuManager.GetState() == MenuManager::STATE_MAIN_MENU; }, 200000, 1 ) );
 	Settle();
 
+	// the eight-player map, which leaves rows open beside the host's (the catalogue's first is the two-player duel)
+	Q_String highlands;
+	MapCatalogue::TitleOfFile( Q_String( "Highlands.stv" ), highlands );
+	ASSERT_FALSE( highlands.IsEmpty() );
+	ProfileManager::GetCurrentProfile().options.multiplayerMap = highlands;
 	// the multiplayer menu's LAN entry (the browser's own LAN search is left out: it broadcasts)
 	LanGameBrowser::EnterLanPlay();
 	g_MenuManager.EnterState( 32 );
@@ -64,7 +71,7 @@ TEST_F( LanHostTest, AHostWithAComputerStartsTheNetworkedGame ) {
 	for ( int32_t i = 1; i < rows.GetVisibleRows() && empty < 0; i++ ) {
 		empty = rows.GetRowState( i ) == StagingRows::ROW_OPEN ? i : -1;
 	}
-	ASSERT_GT( empty, 0 );
+	ASSERT_GT( empty, 0 ) << "map " << g_GameSetup.levelName.GetNarrow() << ", " << rows.GetVisibleRows() << " rows";
 	rows.OnSlotTypeChosen( empty, StagingRows::ITEM_COMPUTER, StagingRows::ITEM_OPEN );
 	ASSERT_TRUE( RunUntil( [] { return g_StagingRoom.IsStartEnabled(); }, 2000 ) ) << "a computer counts and is ready";
 	ASSERT_TRUE( ClickControl( StagingRoom::START ) );

@@ -240,3 +240,24 @@ TEST_F( SkirmishTest, TheSampleSkirmishLevelRunsAgainstTheComputer ) {
 	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_SkirmishSetup ) );
 	OnClose();
 }
+
+// The duel level is listed from the multiplayer folder for two players and starts like any map.
+TEST_F( SkirmishTest, TheDuelLevelIsListedAndStarts ) {
+	ASSERT_NO_FATAL_FAILURE( ToSkirmish( "No such map", 0, false ) );
+	const int32_t duel = MapCatalogue::IndexOfFile( Q_String( "Duel.stv" ) );
+	ASSERT_GE( duel, 0 );
+	Q_String title;
+	MapCatalogue::TitleAt( duel, title );
+	EXPECT_STREQ( title.GetNarrow(), "Duel" );
+	ASSERT_NO_FATAL_FAILURE( ChooseMap( "Duel" ) );
+	EXPECT_EQ( g_SkirmishSetup.GetPlayerCount(), 2 );
+	ASSERT_TRUE( ClickControl( SkirmishSetup::START ) );
+	ASSERT_TRUE( RunUntil( [] { return g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME && g_GameInterface.hudActive != 0; },
+						   200000, 1 ) )
+		<< "app " << g_ApplicationObject.GetState();
+	EXPECT_NE( std::string( g_GameSetup.levelName.GetNarrow() ).find( "Duel.stv" ), std::string::npos );
+	EXPECT_EQ( g_GameSetup.slots[1].playerType, GameSetup::PLAYER_TYPE_COMPUTER );
+	EXPECT_EQ( g_GameSetup.slots[2].playerType, GameSetup::PLAYER_TYPE_CLOSED );
+	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_SkirmishSetup ) );
+	OnClose();
+}
