@@ -48,6 +48,7 @@ public:
 	static constexpr uint32_t END_SCREEN_DELAY = 50;   // steps from the end of the game to its end screen
 	static constexpr uint32_t SEND_RETRY_MS = 10000;
 	static constexpr int32_t  NUM_RESULT_SLOTS = 10;
+	static constexpr int32_t  RESULT_ELIMINATED = 2;   // the local result of a local player defeated before the end
 	static constexpr uint32_t FRAME_STATS_WINDOW = 10; // samples of the frame-statistics averages in a game
 
 	TurnController();
@@ -133,7 +134,7 @@ public:
 
 	// Fields read or written from outside, as the design has them.
 	float	timeScale;	 // 1, 2/3 or 1/2 during replay playback
-	int32_t localResult; // 0 the local player won, 1 lost
+	int32_t localResult; // 0 the local player won, 1 lost, 2 eliminated while the game goes on
 	bool	endChecksEnabled;
 	bool	gameOver;
 	bool	keepClock;	  // the next StartGame keeps the clock's game time

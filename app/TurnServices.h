@@ -76,7 +76,7 @@ public:
 	// Recomputes the score limit from the game setup.
 	virtual void	 ComputeScoreLimit() = 0;
 	virtual int32_t	 GetLocalPlayerSlot() = 0;
-	// Every idle unit of the player able to act plays its victory animation once.
+	// Every unit of the player able to act and in the plain order state (0) plays its victory animation once.
 	virtual void	 PlayVictoryAnimations( int32_t slot ) = 0;
 };
 

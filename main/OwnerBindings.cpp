@@ -1,6 +1,7 @@
 #include "main/OwnerBindings.h"
 
 #include "main/StartingUnitsBindings.h"
+#include "main/TurnPlayersBindings.h"
 
 #include "app/AppServices.h"
 #include "app/DisplaySettings.h"
@@ -343,6 +344,7 @@ void BindOwnerServices() {
 	g_LevelServices.hasTempRegister = [] { return Q_Rasterizer::IsInitialised() && Q_Rasterizer::SupportsTempStageArgument(); };
 	g_DisplaySettingsServices.freeTextureTable = [] { Q_TextureManager::FreeTable(); };
 	BindStartingUnits();
+	BindTurnPlayers();
 
 	b.setNightAttachments = SetNightAttachments;
 	g_WorkerServices.setPartsVisible = SetPartsVisible;
@@ -388,6 +390,7 @@ void UnbindOwnerServices() {
 	g_LevelServices.hasTempRegister = nullptr;
 	g_DisplaySettingsServices.freeTextureTable = nullptr;
 	UnbindStartingUnits();
+	UnbindTurnPlayers();
 	b.setNightAttachments = nullptr;
 	g_WorkerServices.setPartsVisible = nullptr;
 	g_UnitPresentation.getModelInstance = nullptr;

@@ -3,6 +3,7 @@
 #include "app/GameOptions.h"
 #include "app/GameRandom.h"
 #include "app/GameSetup.h"
+#include "app/TurnController.h"
 #include "base/Q_Math.h"
 #include "database/DatLoader.h"
 #include "database/RulesRecords.h"
@@ -1037,6 +1038,9 @@ void PlayerManager::EliminatePlayer( int32_t slot ) {
 	}
 	p->eliminated = true;
 	p->score = 0;
+	if ( slot == localSlot ) {
+		g_TurnController.localResult = TurnController::RESULT_ELIMINATED;
+	}
 	g_GameSetup.slots[slot].team = OBSERVER_TEAM;
 }
 

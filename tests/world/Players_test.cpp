@@ -5,6 +5,7 @@
 #include "app/GameOptions.h"
 #include "app/GameRandom.h"
 #include "app/GameSetup.h"
+#include "app/TurnController.h"
 #include "database/DatLoader.h"
 #include "tests/database/DbFixture.h"
 #include "world/PlayerManager.h"
@@ -290,6 +291,34 @@ TEST_F( Players, SetUpSlotsTakeRelationsFromTheirTeams ) {
 	EXPECT_TRUE( g_PlayerManager.AreEnemies( 0, 2 ) );
 	EXPECT_FALSE( g_PlayerManager.AreEnemies( 0, 9 ) );
 	EXPECT_FALSE( g_PlayerManager.AreEnemies( 9, 2 ) );
+}
+
+// Elimination: the player's objects go through the hook, the flag is set, the score lost and the slot moves to
+// the observers; only the local player's defeat marks the local result.
+TEST_F( Players, EliminationDefeatsThePlayerAndMarksTheLocalDefeat ) {
+	static int32_t s_Eliminated;
+	s_Eliminated = -1;
+	g_PlayerServices.eliminate = []( int32_t slot ) { s_Eliminated = slot; };
+	Human( 0, 1 );
+	Human( 1, 2 );
+	g_PlayerManager.SetLocalPlayerSlot( 0 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	g_PlayerManager.GetPlayer( 1 )->SetScore( 40 );
+	const int32_t result = g_TurnController.localResult;
+	g_TurnController.localResult = 0;
+
+	g_PlayerManager.EliminatePlayer( 1 );
+	EXPECT_EQ( s_Eliminated, 1 );
+	EXPECT_TRUE( g_PlayerManager.GetPlayer( 1 )->eliminated );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 1 )->score, 0u );
+	EXPECT_EQ( g_GameSetup.slots[1].team, 10 );
+	EXPECT_EQ( g_TurnController.localResult, 0 ) << "another player's defeat";
+
+	g_PlayerManager.EliminatePlayer( 0 );
+	EXPECT_EQ( g_TurnController.localResult, TurnController::RESULT_ELIMINATED );
+	g_PlayerManager.EliminatePlayer( 5 );
+	EXPECT_EQ( s_Eliminated, 0 ) << "an empty slot is left alone";
+	g_TurnController.localResult = result;
 }
 
 // The shuffle matches a copy of the generator; by team, the second members land next to the first.
