@@ -18,6 +18,7 @@
 #include "buildings/BuildingSave.h"
 #include "effects/DecalPool.h"
 #include "hud/IconSpritePool.h"
+#include "hud/Objectives.h"
 #include "hud/SelectionManager.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitState.h"
@@ -275,6 +276,9 @@ void BindSaveGame() {
 		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
 	SetSaveSection( SECTION_AI, SaveComputerSection, LoadComputerSection );
+	SetSaveSection(
+		SECTION_CONSOLE, []( Q_File &file ) { return g_Objectives.SaveState( file ); },
+		[]( Q_File &file ) { return g_Objectives.LoadState( file ); } );
 	RegisterContinuationEntry( SAVE_TAG_CORRUPTION, SaveCorruptionContinuation, LoadCorruptionContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_PROJECTILE_SLOTS, []( Q_File &file ) { return g_ProjectileManager.SaveContinuation( file ); },
