@@ -17,6 +17,7 @@
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingSave.h"
 #include "effects/DecalPool.h"
+#include "hud/GameMouse.h"
 #include "hud/IconSpritePool.h"
 #include "hud/Objectives.h"
 #include "hud/SelectionManager.h"
@@ -276,6 +277,12 @@ void BindSaveGame() {
 		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
 	SetSaveSection( SECTION_AI, SaveComputerSection, LoadComputerSection );
+	SetSaveSection(
+		SECTION_MOUSE, []( Q_File &file ) { return g_GameMouse.SaveState( file ); },
+		[]( Q_File &file ) {
+			return g_GameMouse.LoadState( file, GetSavedClassVersion( SAVED_GAME_MOUSE ),
+										  []( int32_t gear ) { return g_BattleGearManager.FindBattleGear( gear ) != nullptr; } );
+		} );
 	SetSaveSection(
 		SECTION_CONSOLE, []( Q_File &file ) { return g_Objectives.SaveState( file ); },
 		[]( Q_File &file ) { return g_Objectives.LoadState( file ); } );

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Q_ByteVector.h"
+#include "hud/GameMouse.h"
 #include "hud/Objectives.h"
 #include "tests/persist/RecordFiles.h"
 #include "tools/ByteSink.h"
@@ -18,6 +19,8 @@ protected:
 	void SetUp() override { g_SavedClassVersions = table.get(); }
 	void TearDown() override {
 		g_Objectives.Reset();
+		g_GameMouse.Reset();
+		g_GameMousePlacementServices = GameMousePlacementServices();
 		g_SavedClassVersions = nullptr;
 	}
 };
@@ -128,6 +131,105 @@ TEST_F( HudSectionsTest, ADamagedObjectiveTreeIsRefusedAndTheTreeKept ) {
 	many.Bytes( tail.data(), tail.size() );
 	EXPECT_FALSE( files.Load( many.bytes, []( Q_File &f ) { return g_Objectives.LoadState( f ); } ) ) << "4160 objectives";
 	EXPECT_EQ( g_Objectives.GetObjectiveCount(), 1u );
+}
+
+// ---- section 21 ----
+
+int32_t g_Previews = 0;
+
+bool FakePreview( int32_t, float &half ) {
+	g_Previews++;
+	half = 1.5f;
+	return true;
+}
+
+bool GearSeven( int32_t gear ) { return gear == 7; }
+
+// A version 1 or 2 record with the old flags (flag f set when f >= 0) and the given gear.
+std::vector<uint8_t> OldMouseRecord( int32_t version, int32_t flag, int32_t gear ) {
+	ByteSink out;
+	out.U8( 0 );
+	out.U32( 40 );
+	out.U32( 30 );
+	out.U8( 1 );
+	out.U8( 1 );
+	if ( version == 1 ) {
+		for ( int32_t f = 0; f < 4; f++ ) {
+			out.F32( 9.0f );
+		}
+	}
+	uint8_t flags[12] = {};
+	if ( flag >= 0 ) {
+		flags[flag] = 1;
+	}
+	out.Bytes( flags, 4 );
+	out.U8( 0 );
+	out.Bytes( flags + 4, 7 );
+	out.U32( static_cast<uint32_t>( gear ) );
+	out.Bytes( flags + 11, 1 );
+	out.U32( static_cast<uint32_t>( -1 ) ); // spell
+	out.U8( 0 );
+	out.U32( static_cast<uint32_t>( -1 ) ); // building type
+	out.F32( 0.0f );
+	out.F32( 0.0f );
+	out.U32( static_cast<uint32_t>( -1 ) ); // decal
+	return out.bytes;
+}
+
+TEST_F( HudSectionsTest, ASaveDuringPlacementResumesItWithOnePreview ) {
+	g_GameMousePlacementServices.beginPreview = FakePreview;
+	g_Previews = 0;
+	g_GameMouse.Reset();
+	g_GameMouse.BeginPlacement( 4 );
+	ASSERT_TRUE( g_GameMouse.IsPlacing() );
+	const std::vector<uint8_t> bytes = files.Save( []( Q_File &f ) { return g_GameMouse.SaveState( f ); } );
+	ASSERT_EQ( bytes.size(), 41u );
+
+	g_GameMouse.Reset();
+	g_GameMouse.BeginPlacement( 2 ); // the placement of the game before the load is left
+	g_Previews = 0;
+	ASSERT_TRUE( files.Load( bytes, []( Q_File &f ) { return g_GameMouse.LoadState( f, 3, GearSeven ); } ) );
+	EXPECT_TRUE( g_GameMouse.IsPlacing() );
+	EXPECT_EQ( g_GameMouse.GetPlacementType(), 4 );
+	EXPECT_EQ( g_Previews, 1 );
+	EXPECT_EQ( g_GameMouse.GetMode(), GameMouse::MODE_NONE );
+	EXPECT_EQ( files.Save( []( Q_File &f ) { return g_GameMouse.SaveState( f ); } ), bytes );
+}
+
+TEST_F( HudSectionsTest, OldMouseRecordsTakeTheirModeFromTheFirstFlagSet ) {
+	struct Case {
+		int32_t version, flag, gear;
+		int32_t mode; // -2: refused
+	};
+	const Case cases[] = {
+		{ 2, -1, -1, GameMouse::MODE_NONE },
+		{ 2, 0, -1, GameMouse::MODE_GARRISON },
+		{ 2, 8, -1, GameMouse::MODE_GATHER },
+		{ 2, 10, 7, GameMouse::MODE_BATTLE_GEAR }, // the eleventh flag
+		{ 2, 10, 8, GameMouse::MODE_NONE },		   // a gear the game does not hold
+		{ 2, 11, -1, GameMouse::MODE_GLOBAL_SPELL },
+		{ 1, 3, -1, GameMouse::MODE_ATTACK_POINT }, // behind the spare vector
+		{ 1, -1, -1, GameMouse::MODE_NONE },
+	};
+	for ( const Case &c : cases ) {
+		g_GameMouse.Reset();
+		const int32_t version = c.version;
+		ASSERT_TRUE( files.Load( OldMouseRecord( c.version, c.flag, c.gear ),
+								 [version]( Q_File &f ) { return g_GameMouse.LoadState( f, version, GearSeven ); } ) )
+			<< c.version << " " << c.flag;
+		EXPECT_EQ( g_GameMouse.GetMode(), c.mode ) << c.version << " " << c.flag;
+		EXPECT_EQ( g_GameMouse.GetPointerX(), 40 );
+	}
+
+	g_GameMouse.Reset();
+	g_GameMouse.SetMode( GameMouse::MODE_REPAIR );
+	std::vector<uint8_t> bytes = files.Save( []( Q_File &f ) { return g_GameMouse.SaveState( f ); } );
+	bytes[37] = 13;
+	EXPECT_FALSE( files.Load( bytes, []( Q_File &f ) { return g_GameMouse.LoadState( f, 3, GearSeven ); } ) ) << "mode 13";
+	EXPECT_EQ( g_GameMouse.GetMode(), GameMouse::MODE_REPAIR ) << "a refused record changes nothing";
+	bytes.pop_back();
+	bytes[37] = 2;
+	EXPECT_FALSE( files.Load( bytes, []( Q_File &f ) { return g_GameMouse.LoadState( f, 3, GearSeven ); } ) ) << "cut short";
 }
 
 } // namespace
