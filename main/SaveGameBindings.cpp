@@ -278,6 +278,9 @@ void BindSaveGame() {
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
 	SetSaveSection( SECTION_AI, SaveComputerSection, LoadComputerSection );
 	SetSaveSection(
+		SECTION_SELECTIONS, []( Q_File &file ) { return g_SelectionManager.SaveState( file ); },
+		[]( Q_File &file ) { return g_SelectionManager.LoadState( file, g_SavedArrayCounts.playerSlots ); } );
+	SetSaveSection(
 		SECTION_MOUSE, []( Q_File &file ) { return g_GameMouse.SaveState( file ); },
 		[]( Q_File &file ) {
 			return g_GameMouse.LoadState( file, GetSavedClassVersion( SAVED_GAME_MOUSE ),
