@@ -17,9 +17,11 @@
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingSave.h"
 #include "effects/DecalPool.h"
+#include "hud/GameCamera.h"
 #include "hud/GameMouse.h"
 #include "hud/IconSpritePool.h"
 #include "hud/Objectives.h"
+#include "hud/ScriptCamera.h"
 #include "hud/SelectionManager.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitState.h"
@@ -248,6 +250,7 @@ void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
 	g_GameInitServices.finishSavedGame = []() {
 		g_UnitManager.FinishLoad(); // every section is read: links to buildings resolve
+		g_GameCamera.FinishLoad();	// the bound unit, once the units are back
 		ResolveLoadedChainTargets();
 		FinishPowersLoad(); // gear carried by map objects
 		FinishSavedGameLoad();
@@ -277,6 +280,9 @@ void BindSaveGame() {
 		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
 	SetSaveSection( SECTION_AI, SaveComputerSection, LoadComputerSection );
+	SetSaveSection(
+		SECTION_CAMERAS, []( Q_File &file ) { return g_GameCamera.SaveState( file ) && g_ScriptCamera.SaveState( file ); },
+		[]( Q_File &file ) { return g_GameCamera.LoadState( file ) && g_ScriptCamera.LoadState( file ); } );
 	SetSaveSection(
 		SECTION_SELECTIONS, []( Q_File &file ) { return g_SelectionManager.SaveState( file ); },
 		[]( Q_File &file ) { return g_SelectionManager.LoadState( file, g_SavedArrayCounts.playerSlots ); } );
