@@ -35,6 +35,8 @@
 #include "units/ScriptUnitGenerators.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "terrain/MatteBoxList.h"
+#include "terrain/Sky.h"
 #include "terrain/WeatherSystem.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -173,6 +175,24 @@ bool LoadModelStates( Q_File &file ) {
 // resolves is left out.
 constexpr uint32_t SELECTIONS_VERSION = 1;
 
+// ---- section 19: the weather (the form of its continuation entry, which a file of format 5 restores again
+// after every section), the sky dome and the matte boxes ----
+bool SaveWeatherSection( Q_File &file ) {
+	Q_ByteWriter out( file );
+	g_WeatherSystem.WriteContinuation( out );
+	return out.Flush() && g_SkyDome.SaveState( file ) && g_MatteBoxList.SaveState( file );
+}
+
+bool LoadWeatherSection( Q_File &file ) {
+	{
+		Q_ByteReader in( file );
+		if ( !g_WeatherSystem.ReadContinuation( in ) ) {
+			return false;
+		}
+	}
+	return g_SkyDome.LoadState( file ) && g_MatteBoxList.LoadState( file );
+}
+
 bool SaveSelections( Q_File &file ) {
 	Q_ByteWriter out( file );
 	out.WriteU32( SELECTIONS_VERSION );
@@ -283,6 +303,7 @@ void BindSaveGame() {
 	SetSaveSection(
 		SECTION_CAMERAS, []( Q_File &file ) { return g_GameCamera.SaveState( file ) && g_ScriptCamera.SaveState( file ); },
 		[]( Q_File &file ) { return g_GameCamera.LoadState( file ) && g_ScriptCamera.LoadState( file ); } );
+	SetSaveSection( SECTION_WEATHER, SaveWeatherSection, LoadWeatherSection );
 	SetSaveSection(
 		SECTION_SELECTIONS, []( Q_File &file ) { return g_SelectionManager.SaveState( file ); },
 		[]( Q_File &file ) { return g_SelectionManager.LoadState( file, g_SavedArrayCounts.playerSlots ); } );
