@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+class Q_File;
 class Q_Random;
 class Q_Terrain;
 class Unit;
@@ -201,6 +202,13 @@ public:
 	// cleared and the view refreshed.
 	void AfterLoad();
 
+	// The saved game's camera record (section 11). The bound unit is kept by its handle: the units come back
+	// only after this section, so FinishLoad binds it once they have, when it is still alive and may be
+	// followed. The scroll keys, contacts and the level's ground are not saved.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	void FinishLoad();
+
 	float					GetTargetX() const { return targetX; }
 	float					GetTargetY() const { return targetY; }
 	float					GetDistance() const { return distance; }
@@ -260,6 +268,7 @@ private:
 	CameraShake				 shake;
 	float					 shakeOffsets[5];
 	Unit					*followed;
+	uint32_t				 loadedFollow = 0xFFFFFFFFu; // the bound unit's handle until FinishLoad
 };
 
 extern GameCamera g_GameCamera;

@@ -9,6 +9,7 @@
 #include "base/Q_Ray.h"
 #include "ui/Q_CursorSprite.h"
 
+class Q_File;
 class Q_OrientedBox;
 class Unit;
 
@@ -410,6 +411,13 @@ public:
 	uint32_t GetFrameElapsed() const { return frameElapsed; }
 	// Frame updates run since construction.
 	uint32_t GetUpdateCount() const { return updates; }
+
+	// The saved game's mouse record (section 21, version 3 written; 1 and 2 read with their old mode flags).
+	// The load leaves any placement, clears the input, drops a battle gear that gearExists does not know and
+	// enters placement again for a saved type, without the script inputs a player's placement writes. A mode
+	// outside 0 to 12 fails.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file, int32_t version, bool ( *gearExists )( int32_t gear ) );
 
 	CursorSet	   &GetCursorSet() { return cursorSet; }
 	Q_CursorSprite *GetSprite( uint32_t index ) const { return cursorSet.GetSprite( index ); }

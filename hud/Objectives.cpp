@@ -1,5 +1,8 @@
 #include "hud/Objectives.h"
 
+#include <vector>
+
+#include "base/Q_ByteVector.h"
 #include "hud/MinimapView.h"
 
 ObjectiveServices g_ObjectiveServices;
@@ -254,4 +257,127 @@ void ObjectiveTree::StepHint( int32_t which, uint32_t time ) {
 void ObjectiveTree::UpdateHints( uint32_t time ) {
 	StepHint( 0, time );
 	StepHint( 1, time );
+}
+
+/*
+================
+ObjectiveTree::SaveState / LoadState
+
+A node is written as its ids and child count, its children, then its marker type, place, persistent and
+complete flags. Both walk an explicit stack, so a damaged file cannot take the program's stack down.
+================
+*/
+namespace {
+
+constexpr uint32_t NODE_BYTES = 4 + 4 + 4 + 4 + 16 + 1 + 1; // the smallest node: no children
+
+struct NodeFrame {
+	const Objective *node;
+	uint32_t		 next;
+};
+
+struct LoadFrame {
+	Objective *node;
+	uint32_t   left; // children still to read
+};
+
+void WriteHead( Q_ByteWriter &out, const Objective &o ) {
+	out.WriteS32( o.id );
+	out.WriteS32( o.descriptionId );
+	out.WriteU32( o.childCount );
+}
+
+void WriteTail( Q_ByteWriter &out, const Objective &o ) {
+	out.WriteS32( o.type );
+	WriteVector( out, o.location );
+	out.WriteU8( o.persistent );
+	out.WriteU8( o.complete );
+}
+
+// The ids and the child count of a node; false past the children a node may have.
+bool ReadHead( Q_ByteReader &in, Objective &o, uint32_t &children ) {
+	in.ReadS32( o.id );
+	in.ReadS32( o.descriptionId );
+	return in.IsOk() && in.ReadCountMax( children, Objective::MAX_CHILDREN, NODE_BYTES );
+}
+
+bool ReadTail( Q_ByteReader &in, Objective &o ) {
+	return in.ReadS32( o.type ) && ReadVector( in, o.location ) && in.ReadU8( o.persistent ) && in.ReadU8( o.complete );
+}
+
+// A subtree built by the reader, freed without the tree's bookkeeping.
+void FreeLoaded( Objective *o ) {
+	std::vector<Objective *> open{ o };
+	while ( !open.empty() ) {
+		Objective *n = open.back();
+		open.pop_back();
+		if ( n == nullptr ) {
+			continue;
+		}
+		for ( uint32_t i = 0; i < n->childCount; i++ ) {
+			open.push_back( n->children[i] );
+		}
+		delete n;
+	}
+}
+
+} // namespace
+
+bool ObjectiveTree::SaveState( Q_File &file ) const {
+	Q_ByteWriter		   out( file );
+	std::vector<NodeFrame> stack;
+	WriteHead( out, *root );
+	stack.push_back( { root, 0 } );
+	while ( !stack.empty() ) {
+		NodeFrame &top = stack.back();
+		if ( top.next < top.node->childCount ) {
+			const Objective *child = top.node->children[top.next++];
+			WriteHead( out, *child );
+			stack.push_back( { child, 0 } );
+			continue;
+		}
+		WriteTail( out, *top.node );
+		stack.pop_back();
+	}
+	return out.Flush();
+}
+
+bool ObjectiveTree::LoadState( Q_File &file ) {
+	Q_ByteReader		   in( file );
+	Objective			  *loaded = new Objective();
+	uint32_t			   children = 0, total = 0;
+	std::vector<LoadFrame> stack;
+	bool				   ok = ReadHead( in, *loaded, children );
+	if ( ok ) {
+		stack.push_back( { loaded, children } );
+	}
+	while ( ok && !stack.empty() ) {
+		LoadFrame &top = stack.back();
+		if ( top.left == 0 ) {
+			ok = ReadTail( in, *top.node );
+			stack.pop_back();
+			continue;
+		}
+		top.left--;
+		if ( stack.size() > MAX_LOAD_DEPTH || total >= MAX_OBJECTIVES ) { // the child's level is the stack's size
+			ok = false;
+			break;
+		}
+		Objective *child = new Objective();
+		child->parent = top.node;
+		top.node->children[top.node->childCount++] = child;
+		total++;
+		ok = ReadHead( in, *child, children );
+		stack.push_back( { child, children } );
+	}
+	if ( !ok ) {
+		FreeLoaded( loaded );
+		return false;
+	}
+	Delete( root );
+	root = loaded;
+	root->parent = nullptr;
+	highlighted = nullptr;
+	count = total;
+	return true;
 }

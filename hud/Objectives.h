@@ -6,6 +6,8 @@
 #include "base/Q_String.h"
 #include "base/Q_Vector.h"
 
+class Q_File;
+
 /*
 ===============================================================================
 
@@ -107,6 +109,14 @@ public:
 	const Hint &GetHintText() const { return hints[1]; }
 	// The whole tree and the hints back to their start.
 	void		Reset();
+
+	// The saved game's objective tree (section 24): from the root, each node its two ids, its children,
+	// then its marker type, place and flags. Both walk the tree with their own stack. Objectives more than
+	// MAX_LOAD_DEPTH levels below the root, more objectives than the tree holds or a node with more children than it may have
+	// fails the read and leaves the tree as it was.
+	static constexpr uint32_t MAX_LOAD_DEPTH = 64;
+	bool					  SaveState( Q_File &file ) const;
+	bool					  LoadState( Q_File &file );
 
 private:
 	Objective *Make( int32_t id, Objective *parent );

@@ -61,6 +61,10 @@ public:
 	bool IsEnabled() const { return enabled; }
 	// Every flag, time, object and letterbox value cleared (before a saved block is read).
 	void Reset();
+	// The saved game's script camera record (section 11, after the game camera's). Objects stay handle
+	// words, looked up live each frame; a camera path is not carried (it stops), nor the blend's velocities.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
 
 	// Look-at lock on an object (NO_OBJECT with seconds > 0 releases over that time), on the ground, on a point.
 	void Lock( uint32_t object, float seconds );

@@ -9,6 +9,7 @@
 #include "app/StateHash.h"
 
 class Building;
+class Q_File;
 class Unit;
 
 // What the selection asks of the audio; null entries do nothing (a sound never plays).
@@ -218,6 +219,15 @@ public:
 
 	// Per slot: the unit handles in order, the building and object handles, the building groups.
 	void AddToStateHash( StateHash &hash ) const override;
+
+	// The saved game's selection record (section 18): the highlights, the local selection, per player slot
+	// its synchronised selection, building and object, two unit lists this game keeps none of, the current
+	// type and the building and object references. Read after the units, map objects and buildings: each
+	// handle is resolved there, and one that names nothing is left out (a reference: none). slotCount is
+	// the file's player slot count; slots past the game's are read and dropped. Nothing changes and no game
+	// command is written unless the whole record reads.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file, int32_t slotCount );
 
 private:
 	struct BuildingGroup {

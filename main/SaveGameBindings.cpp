@@ -17,7 +17,11 @@
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingSave.h"
 #include "effects/DecalPool.h"
+#include "hud/GameCamera.h"
+#include "hud/GameMouse.h"
 #include "hud/IconSpritePool.h"
+#include "hud/Objectives.h"
+#include "hud/ScriptCamera.h"
 #include "hud/SelectionManager.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitState.h"
@@ -31,6 +35,8 @@
 #include "units/ScriptUnitGenerators.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "terrain/MatteBoxList.h"
+#include "terrain/Sky.h"
 #include "terrain/WeatherSystem.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -169,6 +175,24 @@ bool LoadModelStates( Q_File &file ) {
 // resolves is left out.
 constexpr uint32_t SELECTIONS_VERSION = 1;
 
+// ---- section 19: the weather (the form of its continuation entry, which a file of format 5 restores again
+// after every section), the sky dome and the matte boxes ----
+bool SaveWeatherSection( Q_File &file ) {
+	Q_ByteWriter out( file );
+	g_WeatherSystem.WriteContinuation( out );
+	return out.Flush() && g_SkyDome.SaveState( file ) && g_MatteBoxList.SaveState( file );
+}
+
+bool LoadWeatherSection( Q_File &file ) {
+	{
+		Q_ByteReader in( file );
+		if ( !g_WeatherSystem.ReadContinuation( in ) ) {
+			return false;
+		}
+	}
+	return g_SkyDome.LoadState( file ) && g_MatteBoxList.LoadState( file );
+}
+
 bool SaveSelections( Q_File &file ) {
 	Q_ByteWriter out( file );
 	out.WriteU32( SELECTIONS_VERSION );
@@ -246,6 +270,7 @@ void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
 	g_GameInitServices.finishSavedGame = []() {
 		g_UnitManager.FinishLoad(); // every section is read: links to buildings resolve
+		g_GameCamera.FinishLoad();	// the bound unit, once the units are back
 		ResolveLoadedChainTargets();
 		FinishPowersLoad(); // gear carried by map objects
 		FinishSavedGameLoad();
@@ -275,6 +300,22 @@ void BindSaveGame() {
 		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
 	SetSaveSection( SECTION_AI, SaveComputerSection, LoadComputerSection );
+	SetSaveSection(
+		SECTION_CAMERAS, []( Q_File &file ) { return g_GameCamera.SaveState( file ) && g_ScriptCamera.SaveState( file ); },
+		[]( Q_File &file ) { return g_GameCamera.LoadState( file ) && g_ScriptCamera.LoadState( file ); } );
+	SetSaveSection( SECTION_WEATHER, SaveWeatherSection, LoadWeatherSection );
+	SetSaveSection(
+		SECTION_SELECTIONS, []( Q_File &file ) { return g_SelectionManager.SaveState( file ); },
+		[]( Q_File &file ) { return g_SelectionManager.LoadState( file, g_SavedArrayCounts.playerSlots ); } );
+	SetSaveSection(
+		SECTION_MOUSE, []( Q_File &file ) { return g_GameMouse.SaveState( file ); },
+		[]( Q_File &file ) {
+			return g_GameMouse.LoadState( file, GetSavedClassVersion( SAVED_GAME_MOUSE ),
+										  []( int32_t gear ) { return g_BattleGearManager.FindBattleGear( gear ) != nullptr; } );
+		} );
+	SetSaveSection(
+		SECTION_CONSOLE, []( Q_File &file ) { return g_Objectives.SaveState( file ); },
+		[]( Q_File &file ) { return g_Objectives.LoadState( file ); } );
 	RegisterContinuationEntry( SAVE_TAG_CORRUPTION, SaveCorruptionContinuation, LoadCorruptionContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_PROJECTILE_SLOTS, []( Q_File &file ) { return g_ProjectileManager.SaveContinuation( file ); },

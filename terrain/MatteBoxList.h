@@ -8,6 +8,7 @@
 #include "render/device/Q_VertexBuffer.h"
 #include "terrain/Sky.h"
 
+class Q_File;
 class Q_Terrain;
 
 /*
@@ -18,7 +19,8 @@ class Q_Terrain;
 	Up to eight textured bands standing around the map, each four walls
 	that follow the terrain's rectangle at a distance outside it, kept sorted
 	from the farthest to the nearest and drawn in that order from one static
-	vertex buffer of ten vertices per box. Decoration only: never saved.
+	vertex buffer of ten vertices per box. Decoration only: saved with the game
+	for its looks, never read by the simulation.
 
 ===============================================================================
 */
@@ -53,6 +55,11 @@ public:
 	// present, a repeat length that is not above 0, or when the buffer cannot be built.
 	bool Add( int32_t textureIndex, float repeat, float distance, float top, float bottom, bool enabled );
 	void Draw();
+
+	// The saved game's matte box record (section 19): the count, then per box its enabled byte, distance,
+	// bottom, top, repeat and texture id. Boxes past eight are read and dropped; the rest are sorted again.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
 
 	// The ten-vertex strip of one box around a terrain of world size w x d.
 	static void BuildStrip( const MatteBox &box, float w, float d, SkyVertex *out );

@@ -9,6 +9,7 @@
 #include "render/device/Q_Texture.h"
 #include "render/device/Q_VertexBuffer.h"
 
+class Q_File;
 class WeatherSystem;
 
 /*
@@ -72,6 +73,11 @@ public:
 	static void BuildVertices( float s, uint32_t colour, SkyVertex *out );
 	static void BuildIndices( uint16_t *out );
 
+	// The saved game's sky dome record (section 19). The load sets the dome up when it is not, then takes the
+	// colour, both texture ids and the geometry of the record; a circle count outside 1 to MAX_CIRCLES fails.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+
 	bool		   IsBuilt() const { return built != 0; }
 	bool		   IsEnabled() const { return enabled != 0; }
 	float		   GetHalfSize() const { return halfSize; }
@@ -129,6 +135,11 @@ public:
 								   SkyDomeVertex *out );
 	static void		BuildIndices( uint32_t circles, uint16_t *out );
 
+	// The saved game's sky dome record (section 19). The load sets the dome up when it is not, then takes the
+	// colour, both texture ids and the geometry of the record; a circle count outside 1 to MAX_CIRCLES fails.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+
 	bool		   IsBuilt() const { return built != 0; }
 	bool		   IsEnabled() const { return enabled != 0; }
 	uint32_t	   GetCircles() const { return circles; }
@@ -138,6 +149,7 @@ public:
 	uint32_t	   GetVertexCount() const { return vertexCount; }
 	uint32_t	   GetIndexCount() const { return indexCount; }
 	int32_t		   GetTextureIndex() const { return baseIndex; }
+	int32_t		   GetCloudyTextureIndex() const { return cloudyIndex; }
 	const Q_Color &GetColor() const { return colour; }
 
 private:

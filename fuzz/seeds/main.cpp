@@ -13,6 +13,10 @@
 #include "app/GameSetup.h"
 #include "app/RealTimeSource.h"
 #include "app/TurnController.h"
+#include "hud/GameCamera.h"
+#include "hud/GameMouse.h"
+#include "hud/Objectives.h"
+#include "hud/ScriptCamera.h"
 #include "app/ReplayFile.h"
 #include "base/Q_BitArray.h"
 #include "base/Q_File.h"
@@ -1586,6 +1590,40 @@ void SmallSectionSeeds() {
 		bytes.insert( bytes.begin(), which );
 		Seed( "save_small_sections", which == 0 ? "clock" : "turn_controller", bytes );
 	}
+	// the objective tree of three levels, the mouse in a targeting mode and a version 2 mouse, the cameras
+	g_Objectives.AddMainObjective( 10 );
+	g_Objectives.AddChildObjective( 10, 11 );
+	g_Objectives.AddChildObjective( 11, 12 );
+	g_Objectives.SetObjectiveDescription( 12, 40 );
+	g_GameMouse.SetMode( GameMouse::MODE_PATROL );
+	CameraArea area;
+	area.worldWidth = area.worldHeight = 128.0f;
+	g_GameCamera.InitArea( area );
+	g_GameCamera.ScrollTo( 20.0f, 30.0f, 1.0f );
+	g_GameCamera.StartJitter( 2.0f, 3, 1.0f );
+	g_ScriptCamera.LockPosition( 1.0f, 2.0f, 3.0f, 1.0f );
+	const struct {
+		uint8_t		which;
+		const char *name;
+		bool ( *write )( Q_File &file );
+	} more[] = {
+		{ 2, "objectives", []( Q_File &f ) { return g_Objectives.SaveState( f ); } },
+		{ 3, "mouse", []( Q_File &f ) { return g_GameMouse.SaveState( f ); } },
+		{ 4, "cameras", []( Q_File &f ) { return g_GameCamera.SaveState( f ) && g_ScriptCamera.SaveState( f ); } },
+	};
+	for ( const auto &m : more ) {
+		Q_File file;
+		if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !m.write( file ) || !file.Close() ) {
+			abort();
+		}
+		std::vector<uint8_t> bytes = FuzzReadFile( path );
+		bytes.insert( bytes.begin(), m.which );
+		Seed( "save_small_sections", m.name, bytes );
+	}
+	g_Objectives.Reset();
+	g_GameMouse.Reset();
+	g_GameCamera.Kill();
+	g_ScriptCamera.Reset();
 	g_TurnController.Reset();
 	g_GameClock.Clear();
 	g_GameClock.SetTimeSource( nullptr );

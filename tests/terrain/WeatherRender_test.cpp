@@ -16,7 +16,9 @@
 #include "terrain/WeatherSystem.h"
 #include "tests/render/RasterizerFixture.h"
 #include "tools/ArchiveWriter.h"
+#include "tools/ByteSink.h"
 #include "tools/SampleWeather.h"
+#include "tests/persist/RecordFiles.h"
 
 namespace {
 
@@ -210,4 +212,71 @@ TEST_F( WeatherRender, SampleCloudBaseAndDomeMaterial ) {
 	dome.Reset();
 	layer.Destroy();
 	Q_MaterialManager::FreeSharedTable();
+}
+
+// Section 19's matte boxes: ten saved boxes read back as the eight farthest in drawing order with their textures
+// taken, the other two read past; the record written again holds the eight.
+TEST_F( WeatherRender, TenSavedMatteBoxesComeBackAsEight ) {
+	ASSERT_TRUE( boxes.Init( &terrain ) );
+	ByteSink record;
+	record.U32( 10 );
+	for ( uint32_t i = 0; i < 10; i++ ) {
+		record.U8( 1 );
+		record.F32( 10.0f * static_cast<float>( i + 1 ) ); // nearest first: the reader sorts them
+		record.F32( 0.0f );
+		record.F32( 40.0f );
+		record.F32( 50.0f );
+		record.U32( 3 + i );
+	}
+	RecordFiles files;
+	ASSERT_TRUE( files.Load( record.bytes, [this]( Q_File &f ) { return boxes.LoadState( f ); } ) );
+	ASSERT_EQ( boxes.GetCount(), 8u );
+	EXPECT_EQ( boxes.GetBox( 0 ).distance, 80.0f ) << "the first eight of the file, farthest first";
+	EXPECT_EQ( boxes.GetBox( 7 ).distance, 10.0f );
+	EXPECT_EQ( boxes.GetBox( 0 ).textureIndex, 10 );
+	EXPECT_EQ( Q_TextureManager::GetReferenceCount( 3 ), 1u );
+	EXPECT_EQ( Q_TextureManager::GetReferenceCount( 11 ), 0u ) << "a dropped box takes no texture";
+	EXPECT_TRUE( boxes.HasBuffer() );
+	const std::vector<uint8_t> again = files.Save( [this]( Q_File &f ) { return boxes.SaveState( f ); } );
+	EXPECT_EQ( again.size(), 4u + 8u * 21u );
+
+	// a shorter record empties the slots past it; a cut one changes nothing
+	std::vector<uint8_t> two = again;
+	two[0] = 2;
+	two.resize( 4 + 2 * 21 );
+	ASSERT_TRUE( files.Load( two, [this]( Q_File &f ) { return boxes.LoadState( f ); } ) );
+	EXPECT_EQ( boxes.GetCount(), 2u );
+	EXPECT_EQ( Q_TextureManager::GetReferenceCount( 3 ), 0u ) << "the emptied slots gave their textures back";
+	two.pop_back();
+	EXPECT_FALSE( files.Load( two, [this]( Q_File &f ) { return boxes.LoadState( f ); } ) );
+	EXPECT_EQ( boxes.GetCount(), 2u );
+}
+
+// Section 19's sky dome: the texture ids, colour and geometry values of the record survive a load into a dome
+// set up with the defaults, and the record writes back the same; a circle count of 0 fails.
+TEST_F( WeatherRender, TheSkyDomeKeepsItsSavedTextures ) {
+	SkyDome dome;
+	dome.Init( 100 ); // without the sample material the dome stays unbuilt; its values are still saved
+	dome.SetTexture( 5 );
+	dome.SetCloudyTexture( 7 );
+	dome.SetColor( Q_Color( 0xFF102030u ) );
+	RecordFiles				   files;
+	const std::vector<uint8_t> bytes = files.Save( [&dome]( Q_File &f ) { return dome.SaveState( f ); } );
+	ASSERT_EQ( bytes.size(), 1u + 6 * 4 + 16 + 4 + 4 + 8 + 8 );
+
+	SkyDome loaded;
+	loaded.Init( 900 );
+	ASSERT_TRUE( files.Load( bytes, [&loaded]( Q_File &f ) { return loaded.LoadState( f ); } ) );
+	EXPECT_EQ( loaded.GetTextureIndex(), 5 );
+	EXPECT_EQ( loaded.GetCloudyTextureIndex(), 7 );
+	EXPECT_EQ( loaded.GetColor().value, 0xFF102030u );
+	EXPECT_EQ( Q_TextureManager::GetReferenceCount( 5 ), 2u );
+	EXPECT_EQ( files.Save( [&loaded]( Q_File &f ) { return loaded.SaveState( f ); } ), bytes );
+
+	std::vector<uint8_t> bad = bytes;
+	bad[9] = bad[10] = bad[11] = bad[12] = 0; // circles
+	EXPECT_FALSE( files.Load( bad, [&loaded]( Q_File &f ) { return loaded.LoadState( f ); } ) );
+	EXPECT_EQ( loaded.GetTextureIndex(), 5 );
+	loaded.Reset();
+	dome.Reset();
 }
