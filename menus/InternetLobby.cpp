@@ -317,7 +317,7 @@ void InternetLobby::OnStatus( int32_t code, int32_t data, void *user ) {
 	if ( code == -3 ) {
 		self->failureShown = true;
 		SetClickable( self->FindControl( JOIN ), true );
-		g_MenuManager.ShowMultiplayerMessage( TEXT_REASONS + data );
+		g_MenuManager.ShowMultiplayerMessage( InternetService::ReasonText( TEXT_REASONS, data ) );
 	} else if ( code == -2 ) {
 		self->failureShown = true;
 		g_MenuManager.ShowMultiplayerMessage( TEXT_LOST, InternetService::LeaveMultiplayer );

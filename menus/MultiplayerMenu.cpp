@@ -7,6 +7,7 @@
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "app/TurnController.h"
+#include "menus/InternetLobby.h"
 #include "menus/MenuHelpers.h"
 #include "menus/MenuManager.h"
 #include "menus/MultiplayerBar.h"
@@ -75,6 +76,8 @@ void ClearConnectAddress() { std::memset( g_GameSetup.networkAddress, 0, sizeof(
 namespace InternetService {
 
 const char *const GAME_KEY = "Q7vL2m";
+
+int32_t ReasonText( int32_t base, int32_t code ) { return code >= 0 && code < 100 ? base + code : -1; }
 
 MatchmakingAdapter *GetAdapter() {
 	const MatchmakingAdapter *a = g_NetworkSession.GetMatchmakingAdapter();
@@ -240,6 +243,14 @@ void LeaveMultiplayer() {
 			QueueLeaveAfterFade();
 		}
 	}
+}
+
+InternetTrace GetInternetTrace() {
+	InternetTrace t;
+	t.room = g_NetworkSession.GetMatchmakingAdapter() != nullptr ? GetCurrentRoom() : -1;
+	t.members = g_ChatMemberList.GetCount();
+	t.games = g_InternetLobby.GetGames().GetCount();
+	return t;
 }
 
 bool IsMatchmakingActive() { return g_IsInternetGame; }
@@ -567,7 +578,7 @@ void MultiplayerMenu::OnLoginEvent( int32_t event, int32_t detail, void *user ) 
 		}
 		case -7: fail( TEXT_CONNECT_FAILED ); break;
 		case -6: fail( TEXT_NO_ACCOUNTS ); break;
-		case -5: fail( TEXT_REASONS + detail ); break;
+		case -5: fail( InternetService::ReasonText( TEXT_REASONS, detail ) ); break;
 		case -2: fail( TEXT_LOST ); break;
 		default: break;
 	}

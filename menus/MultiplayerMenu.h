@@ -27,6 +27,10 @@ extern bool g_IsInternetGame;
 
 namespace InternetService {
 
+// The text of a failure reason: base + code for a code the texts can have (0 to 99), else -1 (no text). The
+// code is the service's.
+int32_t ReasonText( int32_t base, int32_t code );
+
 static constexpr const char *GAME_NAME = "stvl";
 // The matchmaking game key: handed to the service at login, never shown.
 extern const char *const	 GAME_KEY;
@@ -55,6 +59,14 @@ void				SendRoomMessage( const Q_String &text );
 void				ClearListeners();
 // Delivers what the kit holds while it is not connected (the session's pump processes it only once connected).
 void				ProcessWhileOffline();
+
+// What a run's trace shows of the internet screens.
+struct InternetTrace {
+	int32_t	 room = -1;	  // the adapter's current room, -1 without one
+	uint32_t members = 0; // the shared member list
+	uint32_t games = 0;	  // the lobby's listed games
+};
+InternetTrace GetInternetTrace();
 
 // Leaves the internet: the service disconnected, local play again, and a fade to the multiplayer menu that
 // leaves the lobby interface's screens above it.

@@ -377,8 +377,10 @@ TEST_F( InternetTest, EveryLoginFailureShowsItsTextAndBringsConnectBack ) {
 		EXPECT_TRUE( ConnectEnabled() ) << c.event;
 		EXPECT_EQ( g_MultiplayerMenu.IsRetrying(), c.retry ) << c.event;
 	}
-	MultiplayerMenu::OnLoginEvent( -5, 1000000, &g_MultiplayerMenu );
-	EXPECT_EQ( g_MultiplayerMenu.GetStatusId(), 5430 + 1000000 ) << "an unknown reason: an id without a text";
+	for ( int32_t reason : { 100, -1, 2147483647 } ) {
+		MultiplayerMenu::OnLoginEvent( -5, reason, &g_MultiplayerMenu );
+		EXPECT_EQ( g_MultiplayerMenu.GetStatusId(), -1 ) << "a reason outside the texts shows an empty line: " << reason;
+	}
 }
 
 TEST_F( InternetTest, AfterAGroupRoomTheLoginLeadsToThePrompt ) {
@@ -572,7 +574,10 @@ TEST_F( InternetTest, AfterAFailedJoinTheRoomIsEnteredOnlyOnTheNextJoin ) {
 	host.CreateStagingRoom( Text( "Friday" ), 4, Q_String(), Q_String(), 7175 );
 	host.Think();
 	ASSERT_NO_FATAL_FAILURE( LogIn( "Me" ) );
-	ASSERT_EQ( g_InternetLobby.GetGames().GetCount(), 1u );
+	const InternetService::InternetTrace trace = InternetService::GetInternetTrace();
+	EXPECT_EQ( trace.room, 0 );
+	EXPECT_EQ( trace.members, 2u );
+	ASSERT_EQ( trace.games, 1u );
 	Q_ListControl *table = List( g_InternetLobby, InternetLobby::TABLE );
 	table->SetSelection( 0 );
 	Command( g_InternetLobby, InternetLobby::TABLE, NOTIFY_LIST_SELECTION_CHANGED );
