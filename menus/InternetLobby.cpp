@@ -164,12 +164,14 @@ void InternetGameList::Fill( Q_ListControl *table ) const {
 	if ( table == nullptr ) {
 		return;
 	}
+	table->BeginItems();
 	table->Clear();
 	Q_String row;
 	for ( size_t i = 0; i < entries.size(); i++ ) {
 		FormatRow( entries[i], row );
 		table->AddItem( row, static_cast<int32_t>( i ) );
 	}
+	table->EndItems();
 }
 
 // ---- the members ----
