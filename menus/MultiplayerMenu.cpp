@@ -211,9 +211,8 @@ void ClearListeners() {
 	}
 }
 
-void ProcessWhileOffline() {
-	MatchmakingAdapter *a = g_NetworkSession.GetMatchmakingAdapter();
-	if ( a != nullptr && !a->IsConnected() ) {
+void ProcessLogin() {
+	if ( MatchmakingAdapter *a = g_NetworkSession.GetMatchmakingAdapter() ) {
 		a->Think();
 	}
 }
@@ -321,7 +320,7 @@ void MultiplayerMenu::OnInit() {
 void MultiplayerMenu::Update( uint32_t time ) {
 	UiWindow::Update( time );
 	if ( loggingIn ) {
-		InternetService::ProcessWhileOffline();
+		InternetService::ProcessLogin();
 	}
 }
 

@@ -57,8 +57,9 @@ bool				IsRoomHost();
 void				StartGame();
 void				SendRoomMessage( const Q_String &text );
 void				ClearListeners();
-// Delivers what the kit holds while it is not connected (the session's pump processes it only once connected).
-void				ProcessWhileOffline();
+// Delivers what the kit holds: a login waits for answers before the session's pump runs the kit (it does only in
+// the networked state and once connected).
+void				ProcessLogin();
 
 // What a run's trace shows of the internet screens.
 struct InternetTrace {
