@@ -17,10 +17,8 @@ constexpr int32_t ChatInputDialog::TITLES[2];
 namespace {
 
 constexpr int32_t STATE_CHAT_INPUT = 28;
-constexpr int32_t STATE_MULTIPLAYER_MENU = 29;
 constexpr int32_t STATE_LAN_BROWSER = 31;
 constexpr int32_t STATE_LOBBY = 37;
-constexpr int32_t KIND_LEAVE_STATE = 4;
 constexpr int32_t SELECTED_LAYER = 1;
 const Q_Color	  GREY( 0.7f, 0.7f, 0.7f, 1.0f );
 const Q_Color	  WHITE( 1.0f, 1.0f, 1.0f, 1.0f );
@@ -350,13 +348,11 @@ void ChatInputDialog::OnCommand( int32_t code, Q_Control *control, uint32_t valu
 			g_MultiplayerBar.SendPrivateMessage( text );
 			break;
 		}
-		case BACK: {
-			g_MenuManager.FadeToState( STATE_MULTIPLAYER_MENU );
-			MenuActionData d;
-			d.guard = MenuManager::IsFadeFinished;
-			g_MenuManager.QueueAction( KIND_LEAVE_STATE, d, 3 );
+		case BACK:
+			// the whole lobby interface goes, and the service with it: a single leave would keep the bar under
+			// the entry screen, still listening
+			InternetService::LeaveMultiplayer();
 			break;
-		}
 		default: break;
 	}
 }

@@ -486,6 +486,14 @@ TEST_F( InternetTest, APrivateLineReachesThePartnerAndBothHistories ) {
 	Q_String typed;
 	g_ChatInputDialog.GetTyped( typed );
 	EXPECT_TRUE( typed.IsEmpty() );
+
+	// back to the entry screen: the lobby interface and the service go
+	Command( g_ChatInputDialog, ChatInputDialog::BACK );
+	Settle();
+	EXPECT_EQ( g_MenuManager.GetState(), 29 );
+	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_MultiplayerBar ) );
+	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_InternetLobby ) );
+	EXPECT_FALSE( InternetService::GetAdapter()->IsConnected() );
 }
 
 // ---- the lobby ----
