@@ -9,6 +9,10 @@
 #include "menus/MenuScreens.h"
 #include "menus/MapCatalogue.h"
 #include "menus/MenuGameSetup.h"
+#include "menus/MultiplayerMenu.h"
+#include "net/SessionServices.h"
+#include "platform/matchmaking/TcpLobbyClient.h"
+#include "app/CommandLine.h"
 #include "app/AppStartup.h"
 #include "database/RulesRecords.h"
 #include "render/device/Q_Texture.h"
@@ -347,6 +351,26 @@ void BindPlayScreens() {
 BindMenus
 ================
 */
+namespace {
+
+std::string s_LobbyAddress;
+uint16_t	s_LobbyPort = 0;
+
+std::unique_ptr<mm::Kit> ConnectLobby( const mm::callbacks_t &callbacks ) {
+	return mm::ConnectTcpLobby( s_LobbyAddress, s_LobbyPort, callbacks, 0x0100007Fu );
+}
+
+// "-lobby a.b.c.d:port": the lobby server the internet screens log in to; without it they cannot reach one.
+void BindLobbyServer() {
+	Q_String value;
+	if ( !FindCommandLineOption( "lobby", &value ) || !mm::ParseLobbyAddress( value.GetNarrow(), s_LobbyAddress, s_LobbyPort ) ) {
+		return;
+	}
+	MatchmakingAdapter::SetKitFactory( ConnectLobby );
+}
+
+} // namespace
+
 void BindMenus() {
 	AppShellServices &s = g_AppServices;
 	s.runMenuActions = [] { g_MenuManager.RunActions( 2 ); };
@@ -402,6 +426,9 @@ void BindMenus() {
 		MapCatalogue::FileAt( static_cast<int32_t>( index ), name );
 	};
 	g_GameInitServices.getDefaultGameSpeed = [] { return g_GameConstants != nullptr ? g_GameConstants->field44 : 4; };
+	g_SessionServices.isMatchmakingActive = InternetService::IsMatchmakingActive;
+	g_SessionServices.leaveMatchmaking = InternetService::LeaveMatchmaking;
+	BindLobbyServer();
 }
 
 /*
@@ -426,6 +453,8 @@ void UnbindMenus() {
 	g_MapCatalogueServices = MapCatalogueServices();
 	g_ProfileServices = ProfileServices();
 	g_GameInitServices.getDefaultGameSpeed = nullptr;
+	g_SessionServices.isMatchmakingActive = nullptr;
+	g_SessionServices.leaveMatchmaking = nullptr;
 	g_AppServices.freeStagingRoomLevels = nullptr;
 	g_AppServices.closeSetupScreens = nullptr;
 }

@@ -141,7 +141,9 @@ void HostGameDialog::OnInit() {
 		MenuHelpers::GetScreenText( format, NAME_FORMAT, *this );
 		const Q_String &player = ProfileManager::GetCurrentProfileName();
 		// the format's one %s takes the name; any other text is shown as it stands
-		const int32_t	at = format.Find( Q_String( "%s" ) );
+		Q_String		placeholder;
+		placeholder.AssignNarrow( "%s" ); // the constructors take formats
+		const int32_t at = format.Find( placeholder );
 		if ( at >= 0 ) {
 			text = format;
 			text.Delete( static_cast<unsigned>( at ), 2 );

@@ -3,9 +3,11 @@
 #include "app/GameClock.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
+#include "menus/InternetLobby.h"
 #include "menus/LanGameBrowser.h"
 #include "menus/MenuHelpers.h"
 #include "menus/MenuManager.h"
+#include "menus/MultiplayerMenu.h"
 #include "net/NetworkSession.h"
 #include "ui/Q_EditControl.h"
 #include "ui/Q_TextControl.h"
@@ -158,6 +160,15 @@ void PasswordDialog::Confirm() {
 	}
 	g_GameSetup.sessionPassword = text;
 	g_GameSetup.passwordSet = 1;
+	if ( g_IsInternetGame ) {
+		// the password goes with the service's join; the lobby hears the outcome
+		if ( const InternetGameEntry *game = g_InternetLobby.GetSelectedGame() ) {
+			InternetService::JoinGameRoom( text, game->server );
+		}
+		Animate( this, ANIMATION, false );
+		g_MenuManager.CloseCurrentScreen();
+		return;
+	}
 	Animate( this, ANIMATION, false );
 	StartTimeline();
 	g_MenuManager.QueueCall( LeaveAndConnect, MenuManager::IsCurrentScreenIdle, 3 );

@@ -75,11 +75,13 @@ void ChatMemberList::FillListBox( Q_ListControl *list ) {
 	if ( list == nullptr ) {
 		return;
 	}
+	list->BeginItems();
 	list->Clear();
 	int32_t row = 0;
 	for ( Q_List<ChatMember>::Node *n = members.GetHeadNode(); n != nullptr; n = n->next ) {
 		list->AddItem( n->data->name, row++ );
 	}
+	list->EndItems();
 }
 
 void ChatMemberList::Clear() {

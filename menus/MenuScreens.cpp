@@ -18,6 +18,10 @@
 #include "menus/HostGameDialog.h"
 #include "menus/OptionsScreens.h"
 #include "menus/InGameOptions.h"
+#include "menus/MultiplayerMenu.h"
+#include "menus/MultiplayerBar.h"
+#include "menus/InternetLobby.h"
+#include "menus/ChatRoomScreen.h"
 
 TitleScreen	   g_TitleScreen;
 ExitScreen	   g_ExitScreen;
@@ -61,6 +65,13 @@ const MenuScreenEntry g_MenuScreenList[] = {
 	{ 36, &g_StagingRoom },
 	{ 35, &g_GameSettingsScreen },
 	{ 32, &g_HostGameDialog },
+	{ 29, &g_MultiplayerMenu },
+	{ 28, &g_ChatInputDialog },
+	{ 30, &g_MultiplayerBar },
+	{ 33, &g_HostInternetGameDialog },
+	{ 34, &g_MultiplayerPrompt },
+	{ 37, &g_InternetLobby },
+	{ 38, &g_ChatRoomScreen },
 };
 // clang-format on
 const uint32_t g_MenuScreenListCount = sizeof( g_MenuScreenList ) / sizeof( g_MenuScreenList[0] );

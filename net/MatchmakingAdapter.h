@@ -117,6 +117,8 @@ public:
 	const Q_String &GetNickname() const { return nickname; }
 	uint32_t		GetPublicAddress() const;
 	int32_t			GetRoomType() const { return roomType; }
+	// Room 1 was entered since the adapter was made (never cleared).
+	bool			HasJoinedGroupRoom() const { return groupJoined != 0; }
 	bool			IsCreated() const { return kit != nullptr; }
 	bool			IsConnected() const { return kit != nullptr && kit->IsConnected(); }
 	// The kit's processing: the only place listeners run.

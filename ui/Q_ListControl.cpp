@@ -347,6 +347,13 @@ Q_TextLine *Q_ListControl::LineAt( int32_t index ) {
 
 void Q_ListControl::Clear() {
 	items.Clear();
+	if ( !batching ) {
+		Refresh();
+	}
+}
+
+void Q_ListControl::EndItems() {
+	batching = false;
 	Refresh();
 }
 
@@ -367,7 +374,9 @@ int32_t Q_ListControl::AddItem( const Q_String &text, const Q_Color &c, int32_t 
 	item.highlight.SetColor( disabled ? secondaryColor : itemBackgroundColor );
 	item.highlight.SetAnimation( highlightHandle );
 	items.Append( item );
-	Refresh();
+	if ( !batching ) {
+		Refresh();
+	}
 	return static_cast<int32_t>( items.GetCount() ) - 1;
 }
 

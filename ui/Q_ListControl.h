@@ -75,6 +75,9 @@ public:
 	virtual void SelectItem( int32_t index );
 
 	void	 Clear();
+	// Items added or cleared between the two are laid out once, by EndItems.
+	void	 BeginItems() { batching = true; }
+	void	 EndItems();
 	uint32_t GetItemCount() const { return items.GetCount(); }
 	int32_t	 AddItem( const Q_String &text, int32_t value );
 	int32_t	 AddItem( const Q_String &text, const Q_Color &color, int32_t value );
@@ -158,6 +161,7 @@ protected:
 	bool					wrapped;
 	bool					selectOnHover;
 	bool					multipleSelection;
+	bool					batching = false;
 	Q_Color					textColor;
 	Q_Color					disabledTextColor;
 	Q_Color					selectedTextColor;

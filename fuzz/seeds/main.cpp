@@ -63,6 +63,7 @@
 #include "tools/SessionMessages.h"
 #include "tools/StagingMessages.h"
 #include "platform/matchmaking/LobbyLines.h"
+#include "tools/LobbyEvents.h"
 #include "tools/TransportPackets.h"
 #include "tools/RunnerCommands.h"
 #include "tools/LevelWriter.h"
@@ -1113,6 +1114,16 @@ void TextureSeeds() {
 	ByteSink sink;
 	WriteMaterial3( sink, record3 );
 	Seed( "material", "v30", sink.bytes );
+}
+
+// The internet screens' listeners: a visit of the lobby and a game room as the lobby's event lines.
+void LobbyListenerSeeds() {
+	const auto seed = [&]( const std::string &name, const std::string &text ) {
+		Seed( "lobby_listeners", name, std::vector<uint8_t>( text.begin(), text.end() ) );
+	};
+	seed( "visit", WriteLobbyEvents( SampleLobbyEvents( 6, 4 ) ) );
+	seed( "crowd", WriteLobbyEvents( SampleLobbyEvents( 40, 30 ) ) );
+	seed( "quiet", WriteLobbyEvents( SampleLobbyEvents( 0, 0 ) ) );
 }
 
 // Lobby lines: a client's session of commands and the events a lobby answers with.
@@ -2199,6 +2210,7 @@ int main( int argc, char **argv ) {
 	SessionSeeds();
 	StagingSeeds();
 	LobbySeeds();
+	LobbyListenerSeeds();
 	LevelSeeds();
 	MapCatalogueSeeds();
 	UnitStateSeeds();
