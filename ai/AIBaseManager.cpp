@@ -433,20 +433,14 @@ bool AIBaseManager::AssignHarvester( Unit *W, bool ore ) {
 		if ( !WarPartyUnitPathExists( *W, o->position ) ) {
 			continue;
 		}
-		const Building *host = HostOf( o );
-		float			score = ore ? ( host != nullptr ? 100.0f : 50.0f ) : 100.0f;
-		if ( o->GetContainedResource() < 50.0f ) {
-			score = 5.0f;
-		}
 		float nearest = LARGEST;
 		for ( Building *D : dropOffs ) {
 			nearest = std::min( nearest, DistanceSquared2D( D->position, o->position ) );
 		}
-		score -= std::sqrt( nearest ) / 5.0f;
 		const uint32_t crowd = ore ? CountOreGatherersAt( o ) : CountFoodGatherersAt( o );
-		score -= crowd > 8 ? 100.0f : ( crowd > 4 ? 25.0f : 0.0f );
-		score -= std::sqrt( DistanceSquared2D( o->position, at ) ) / 15.0f;
-		auto pos = std::find_if( scored.begin(), scored.end(), [&]( const Scored &s ) { return s.score < score; } );
+		const float	   score = HarvestScore( ore, HostOf( o ) != nullptr, o->GetContainedResource(), std::sqrt( nearest ), crowd,
+											 std::sqrt( DistanceSquared2D( o->position, at ) ) );
+		auto		   pos = std::find_if( scored.begin(), scored.end(), [&]( const Scored &s ) { return s.score < score; } );
 		scored.insert( pos, Scored{ o, score } );
 	}
 	if ( scored.empty() ) {
@@ -1631,6 +1625,19 @@ float AIBaseManager::ExpansionScore( float ore, float food, float distance, floa
 	score *= 1.5f - Clamp01( ( distance - 30.0f ) / 170.0f );
 	score *= 1.25f - 0.5f * Clamp01( threat / 5.0f );
 	return score;
+}
+
+// A harvest candidate's score: 100 (an ore object without a building 50), 5 with less than 50 left; less a fifth of
+// the distance to the nearest drop-off, 100 for more than 8 gatherers there (25 for 5 to 8) and a fifteenth of the
+// worker's distance.
+float AIBaseManager::HarvestScore( bool ore, bool hasBuilding, float remaining, float dropOffDistance, uint32_t gatherers, float workerDistance ) {
+	float score = ore && !hasBuilding ? 50.0f : 100.0f;
+	if ( remaining < 50.0f ) {
+		score = 5.0f;
+	}
+	score -= dropOffDistance / 5.0f;
+	score -= gatherers > 8 ? 100.0f : ( gatherers > 4 ? 25.0f : 0.0f );
+	return score - workerDistance / 15.0f;
 }
 
 // Wanted less present, signed, floored at 0: an overstaffed site needs nothing (never a wrapped surplus).

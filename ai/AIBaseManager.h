@@ -141,6 +141,9 @@ public:
 	// The priority of a worker request with this many workers present or in production: 100 with none, else
 	// 80 less 5 a worker, 50 to 80.
 	static float   WorkerRequestPriority( uint32_t have );
+	// A harvest candidate's score (ore or food object, a building on it, its amount left, the distances to the
+	// nearest drop-off and to the worker, the gatherers already there).
+	static float   HarvestScore( bool ore, bool hasBuilding, float remaining, float dropOffDistance, uint32_t gatherers, float workerDistance );
 	// A site's need: wanted less present, floored at 0.
 	static int32_t SiteShortfall( int32_t wanted, int32_t present );
 	// A donor site's score: 0 unless at least 4 units can move to the needing site.

@@ -773,6 +773,7 @@ void PlayerManager::Kill() {
 	}
 	levelRecordCount = 0;
 	markerCount = 0;
+	slotOrder = false;
 	localSlot = -1;
 	costsEnabled = true;
 }
@@ -1133,11 +1134,13 @@ static void GiveStart( Player *p, const Q_Vector &position ) {
 ================
 PlayerManager::AssignStartPositions
 
-Scripted games (and a fixed start) take the markers in order; the others shuffle, by team when asked.
+In order: scripted games, a fixed start, a networked game (its slot-order flag) and a game on one machine, whose
+local slot is always 0. Only a networked game without the flag shuffles, by team when asked: every machine of it
+takes the same form, never one that follows its own local slot.
 ================
 */
 void PlayerManager::AssignStartPositions( bool fixedStart ) {
-	if ( !fixedStart && !IsScriptedGame() ) {
+	if ( !fixedStart && !IsScriptedGame() && !slotOrder && g_GameSetup.sessionMode != 0 ) {
 		if ( g_GameSetup.teamsStartTogether ) {
 			AssignStartPositionsByTeam();
 		} else {
@@ -1152,10 +1155,21 @@ void PlayerManager::AssignStartPositions( bool fixedStart ) {
 ================
 PlayerManager::AssignStartPositionsInOrder
 
-Slot i takes marker i for every record but the last; an empty slot or a missing marker is skipped.
+Players from the level: slot i takes marker i for every record but the last; a missing marker is skipped. Players
+from the set-up: the taking-part slots in slot order take the markers in index order; when they run out, the rest
+get none.
 ================
 */
 void PlayerManager::AssignStartPositionsInOrder() {
+	if ( !UsesLevelRecords() ) {
+		int32_t next = 0;
+		for ( int32_t slot = 0; slot < NUM_SLOTS && next < markerCount; slot++ ) {
+			if ( TakesPart( slot ) ) {
+				GiveStart( GetPlayer( slot ), markers[next++] );
+			}
+		}
+		return;
+	}
 	for ( int32_t i = 0; i + 1 < levelRecordCount && i < NUM_SLOTS; i++ ) {
 		if ( i < markerCount ) {
 			GiveStart( GetPlayer( i ), markers[i] );

@@ -289,6 +289,9 @@ public:
 	void	SetLevelPlayers( const LevelPlayerRecord *records, int32_t count );
 	void	SetStartMarkers( const Q_Vector *markers, int32_t count );
 	int32_t GetStartPositionCount() const { return markerCount; }
+	// A networked game hands the markers out in slot order on every machine (raised before Init, cleared by Kill).
+	void	SetSlotOrder( bool on ) { slotOrder = on; }
+	bool	UsesSlotOrder() const { return slotOrder; }
 
 	// Fresh records, then the players of this game; registers the state hash.
 	bool Init( uint32_t gameTime );
@@ -380,6 +383,7 @@ private:
 	int32_t			  levelRecordCount;
 	Q_Vector		  markers[MAX_START_MARKERS];
 	int32_t			  markerCount;
+	bool			  slotOrder = false;
 };
 
 extern PlayerManager g_PlayerManager;

@@ -158,6 +158,7 @@ void TearDownWorldGame() {
 	g_FogOfWar.Free();
 	g_SightOffsetTable.Free();
 	g_PlayerManager.FreePlayers();
+	g_PlayerManager.SetSlotOrder( false );
 	UnregisterTimeOfDayState();
 	UnregisterTerrainState();
 	g_TimeOfDay.Stop();
@@ -171,6 +172,7 @@ void BindWorldGameSetUp() {
 	g_GameInitServices.setUpFogOfWar = SetUpFogOfWar;
 	g_GameInitServices.finishSetUp = FinishWorldSetUp;
 	g_GameInitServices.setLocalPlayerSlot = []( int32_t slot ) { g_PlayerManager.SetLocalPlayerSlot( slot ); };
+	g_GameInitServices.setSlotOrder = [] { g_PlayerManager.SetSlotOrder( true ); };
 	g_GameSetupServices.playsAtFullStrength = []( int32_t slot ) { return g_PlayerManager.PlaysAtFullStrength( slot ); };
 	g_PlayerServices.getColourTableColour = GetColourTableColour;
 	g_PlayerServices.getPaletteColour = GetSetupPaletteColour;
@@ -187,6 +189,7 @@ void UnbindWorldGameSetUp() {
 	g_GameInitServices.setUpFogOfWar = nullptr;
 	g_GameInitServices.finishSetUp = nullptr;
 	g_GameInitServices.setLocalPlayerSlot = nullptr;
+	g_GameInitServices.setSlotOrder = nullptr;
 	g_GameSetupServices.playsAtFullStrength = nullptr;
 	g_PlayerServices.getColourTableColour = nullptr;
 	g_PlayerServices.getPaletteColour = nullptr;

@@ -197,4 +197,32 @@ TEST( WorkerRules, RequestPriorities ) {
 	}
 }
 
+// A harvest candidate's score: less than 50 left scores 5 with or without a building on it; 5 to 8 gatherers cost
+// 25, more than 8 cost 100; a fifth of the drop-off distance and a fifteenth of the worker's come off.
+TEST( WorkerRules, HarvestScores ) {
+	const struct {
+		bool		ore, building;
+		float		remaining, dropOff;
+		uint32_t	gatherers;
+		float		worker, score;
+		const char *what;
+	} cases[] = {
+		{ true, true, 500.0f, 0.0f, 0, 0.0f, 100.0f, "a mine" },
+		{ true, false, 500.0f, 0.0f, 0, 0.0f, 50.0f, "loose ore" },
+		{ false, true, 500.0f, 0.0f, 0, 0.0f, 100.0f, "a farm" },
+		{ true, true, 49.0f, 0.0f, 0, 0.0f, 5.0f, "a mine under 50 left" },
+		{ true, false, 49.0f, 0.0f, 0, 0.0f, 5.0f, "loose ore under 50 left" },
+		{ true, true, 50.0f, 0.0f, 0, 0.0f, 100.0f, "50 left is not under 50" },
+		{ true, true, 500.0f, 0.0f, 4, 0.0f, 100.0f, "4 miners cost nothing" },
+		{ true, true, 500.0f, 0.0f, 5, 0.0f, 75.0f, "5 miners" },
+		{ true, true, 500.0f, 0.0f, 8, 0.0f, 75.0f, "8 miners" },
+		{ true, true, 500.0f, 0.0f, 9, 0.0f, 0.0f, "9 miners" },
+		{ false, true, 500.0f, 50.0f, 0, 150.0f, 80.0f, "50 from the drop-off, 150 from the worker" },
+		{ true, true, 10.0f, 0.0f, 9, 0.0f, -95.0f, "nearly empty and crowded" },
+	};
+	for ( const auto &c : cases ) {
+		EXPECT_FLOAT_EQ( AIBaseManager::HarvestScore( c.ore, c.building, c.remaining, c.dropOff, c.gatherers, c.worker ), c.score ) << c.what;
+	}
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "SampleGameFixture.h"
 
+#include <cmath>
+#include <thread>
 #include <vector>
 
 #include "app/WinMain.h"
@@ -76,8 +78,10 @@ TEST_F( GameMinimapTest, ClicksMoveTheCameraAndTheSelectionAndAHitPingsOnce ) {
 	win::PostMessage( window, win::WM_MOUSEMOVE, 0, win::MAKELPARAM( x, y ) );
 	win::PostMessage( window, win::WM_LBUTTONDOWN, 1, win::MAKELPARAM( x, y ) );
 	win::PostMessage( window, win::WM_LBUTTONUP, 0, win::MAKELPARAM( x, y ) );
-	for ( int i = 0; i < 200; i++ ) {
+	// the click is taken at once; the camera may follow a little later on a loaded machine
+	for ( int i = 0; i < 200 || ( i < 20000 && std::fabs( g_GameCamera.GetTargetX() - wx ) > 20.0f ); i++ ) {
 		MessagePump();
+		std::this_thread::yield();
 	}
 	EXPECT_EQ( gi.GetLastPressLayout(), gi.minimapPanel->GetLayoutId() );
 	// the camera keeps its view inside the boundary: it stops short of the corner by at most its half view

@@ -189,6 +189,7 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_AppServices.killPlayerProfiles",
 	"g_AppServices.getProfileName",
 	"g_GameInitServices.takeCurrentProfile",
+	"g_GameInitServices.setSlotOrder",
 	"g_GameInitServices.getReplayFilePath",
 	"g_GameInitServices.getProfileMusicVolume",
 	"g_GameInitServices.setUpMission",

@@ -41,7 +41,7 @@ constexpr uint32_t UNITS = 6;
 constexpr uint32_t STEPS = 300;
 constexpr uint32_t SEED = 21;
 constexpr uint32_t CORRUPTION_STEP = 4;
-constexpr float	   FORWARD = 0.45f; // the pairs' units start near the middle between their starts
+constexpr float	   FORWARD = 0.45f; // the pairs' units start near the middle between their starts (neighbours in slot order)
 
 // One run: the hash after each step, and what the game held along the way.
 struct Played {
@@ -176,7 +176,7 @@ std::string PlayAndCompare( const std::string &replay ) {
 	std::string	 failed;
 	const Played recorded = GameDeterminismTest::Play( replay, "", 0, []( uint32_t ) { return 1u; } );
 	if ( recorded.hashes.size() != STEPS || !recorded.fog || !recorded.weather || !recorded.corruption || recorded.flashesDrawn == 0 ||
-		 recorded.firstFightStep == 0 || recorded.firstFightStep > 50 || recorded.fightSteps < STEPS / 4 ) { // blows land: fights end in deaths
+		 recorded.firstFightStep == 0 || recorded.firstFightStep > STEPS / 2 || recorded.fightSteps < STEPS / 4 ) { // blows land: fights end in deaths
 		return "not the game the suite means: " + std::to_string( recorded.hashes.size() ) + " steps, fog " + std::to_string( recorded.fog ) +
 			   ", weather " + std::to_string( recorded.weather ) + ", corruption " + std::to_string( recorded.corruption ) + ", " +
 			   std::to_string( recorded.flashesDrawn ) + " flashes drawn, fighting from step " + std::to_string( recorded.firstFightStep ) +

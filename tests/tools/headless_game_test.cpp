@@ -22,6 +22,8 @@
 #include "units/UnitManagerClass.h"
 #include "app/StateHash.h"
 #include "tests/tools/StateHashParts.h"
+#include "terrain/Q_Terrain.h"
+#include "world/Level.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -188,6 +190,15 @@ TEST_F( HeadlessGameTest, AMeleeAttackersSwingsLandTheirHits ) {
 	const Unit *enemy = g_UnitManager.GetFirstUnitOfType( 1, 4 );
 	ASSERT_NE( swordsman, nullptr );
 	ASSERT_NE( enemy, nullptr );
+	// the two stand in the open halfway between the starts, out of reach of the bases' towers
+	const Q_Vector &a = g_PlayerManager.GetPlayer( 0 )->startPosition, &b = g_PlayerManager.GetPlayer( 1 )->startPosition;
+	const float		x = ( a.x + b.x ) * 0.5f, y = ( a.y + b.y ) * 0.5f;
+	Unit		   *brute = g_UnitManager.GetUnitByHandleWord( static_cast<uint32_t>( enemy->GetHandle() ) );
+	ASSERT_NE( brute, nullptr );
+	brute->position.Set( x, y, g_LevelTerrain->GetHeightAt( x, y ) );
+	brute->UpdateProximityEntry();
+	swordsman->position.Set( x + 2.0f, y, g_LevelTerrain->GetHeightAt( x + 2.0f, y ) );
+	swordsman->UpdateProximityEntry();
 	const uint32_t enemyHandle = static_cast<uint32_t>( enemy->GetHandle() );
 	const float	   full = enemy->GetHealth();
 	g_OrderPool.IssueAttackUnit( swordsman, enemyHandle, false, false, ISSUE_REPLACE, false );

@@ -321,8 +321,10 @@ TEST_F( Players, EliminationDefeatsThePlayerAndMarksTheLocalDefeat ) {
 	g_TurnController.localResult = result;
 }
 
-// The shuffle matches a copy of the generator; by team, the second members land next to the first.
+// The shuffle (a networked game without the slot-order flag) matches a copy of the generator; by team, the second
+// members land next to the first.
 TEST_F( Players, StartPositions ) {
+	g_GameSetup.sessionMode = 1;
 	for ( int32_t s : { 0, 1, 2, 3 } ) {
 		Human( s, s < 2 ? 1 : 2 );
 	}
@@ -369,6 +371,56 @@ TEST_F( Players, StartPositions ) {
 	ASSERT_EQ( g_PlayerManager.BuildStartDistanceList( 0, list ), 4 );
 	EXPECT_EQ( list[0], 3 );
 	EXPECT_EQ( list[3], 0 );
+	g_GameSetup.sessionMode = 0;
+}
+
+// Set-up slots in slot order: a game on one machine, and a networked game once its flag is raised, whatever the seed
+// or the team option; the taking-part slots take the markers in turn and those past the last marker get none. The
+// flag goes with the game's tear-down.
+TEST_F( Players, SetUpSlotsTakeTheMarkersInSlotOrder ) {
+	for ( int32_t s : { 0, 2, 3 } ) {
+		Human( s, s );
+	}
+	const Q_Vector markers[2] = { Q_Vector( 40.0f, 0.0f, 0.0f ), Q_Vector( 216.0f, 0.0f, 0.0f ) };
+	struct Case {
+		int32_t sessionMode;
+		bool	slotOrder;
+		uint8_t teams;
+	};
+	const Case cases[] = { { 0, false, 0 }, { 0, false, 1 }, { 1, true, 0 }, { 2, true, 1 } };
+	for ( const Case &c : cases ) {
+		for ( uint32_t seed = 1; seed <= 6; seed++ ) {
+			g_GameSetup.sessionMode = c.sessionMode;
+			g_GameSetup.teamsStartTogether = c.teams;
+			g_PlayerManager.SetSlotOrder( c.slotOrder );
+			ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+			g_PlayerManager.SetStartMarkers( markers, 2 );
+			ReseedGameRandom( seed );
+			g_PlayerManager.AssignStartPositions( false );
+			const std::string what = "mode " + std::to_string( c.sessionMode ) + " seed " + std::to_string( seed );
+			EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->startPosition.x, 40.0f ) << what;
+			EXPECT_EQ( g_PlayerManager.GetPlayer( 1 ), nullptr ) << what;
+			EXPECT_EQ( g_PlayerManager.GetPlayer( 2 )->startPosition.x, 216.0f ) << what;
+			EXPECT_FALSE( g_PlayerManager.GetPlayer( 3 )->hasStartPosition ) << what;
+		}
+	}
+	// without the flag a networked game shuffles: some seed swaps the first two
+	g_GameSetup.sessionMode = 1;
+	g_GameSetup.teamsStartTogether = 0;
+	g_PlayerManager.SetSlotOrder( false );
+	bool swapped = false;
+	for ( uint32_t seed = 1; seed <= 8; seed++ ) {
+		ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+		g_PlayerManager.SetStartMarkers( markers, 2 );
+		ReseedGameRandom( seed );
+		g_PlayerManager.AssignStartPositions( false );
+		swapped = swapped || g_PlayerManager.GetPlayer( 0 )->startPosition.x == 216.0f;
+	}
+	EXPECT_TRUE( swapped );
+	g_PlayerManager.SetSlotOrder( true );
+	TearDownWorldGame();
+	EXPECT_FALSE( g_PlayerManager.UsesSlotOrder() );
+	g_GameSetup.sessionMode = 0;
 }
 
 // A scripted game takes markers in order for all records but the last; missing markers are skipped.

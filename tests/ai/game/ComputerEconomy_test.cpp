@@ -72,34 +72,72 @@ protected:
 	static uint32_t		   Job( int32_t job ) { return g_UnitManager.GetWorkerCountInTask( COMPUTER, job ); }
 };
 
-// The running game with no orders for the human: within five game minutes the computer trains workers, puts
-// them on ore and food, and its gathered totals rise; its planned parties ask for types their role tables suit.
-TEST_F( EconomyGameTest, TheComputerTrainsWorkersAndGathersFoodAndOre ) {
+// The runner's game with no orders for the human: within five game minutes the computer, at its own base, meets its
+// worker targets, mines and harvests (its gathered totals rise), never trains past its population room, and fills
+// its planned kind-0 parties' requests, chosen from the role tables, by training.
+TEST_F( EconomyGameTest, TheComputerMeetsItsTargetsGathersKeepsRoomAndFillsItsParties ) {
 	Start( 3, 0 );
-	const uint32_t workersAtStart = Base().CountWorkers();
-	const Player  *p = g_PlayerManager.GetPlayer( COMPUTER );
-	uint32_t	   mostWorkers = 0, mostOre = 0, mostFood = 0;
-	bool		   plannedFromTables = false;
-	for ( int i = 0; i < 30; i++ ) {
-		Steps( 100 );
-		mostWorkers = std::max( mostWorkers, Base().CountWorkers() );
-		mostOre = std::max( mostOre, Job( 2 ) );
-		mostFood = std::max( mostFood, Job( 3 ) );
+	const Player		 *p = g_PlayerManager.GetPlayer( COMPUTER );
+	bool				  targetsMet = false, roomKept = true, fromTables = false, byTraining = false;
+	uint32_t			  oreAt[2] = {}, foodAt[2] = {};
+	std::vector<uint64_t> training;
+	for ( int i = 0; i < 300; i++ ) {
+		Steps( 10 );
+		const uint32_t ore = Base().GetOreTarget(), food = Base().GetFoodTarget();
+		targetsMet = targetsMet || ( ore + food > 0 && Job( 2 ) >= ore && Job( 3 ) >= food );
+		roomKept = roomKept && p->populationUsed <= p->populationCapacity;
 		for ( const WarParty *w : Computer().GetWarParties().GetActiveList() ) {
-			for ( const WarPartyUnitRequest &r : w->GetRequests() ) {
-				if ( r.unitType != -1 && r.role != -1 && GetRoleSuitability( r.unitType, r.role ) > 0.0f ) {
-					plannedFromTables = true;
+			for ( size_t k = 0; k < w->GetRequests().size(); k++ ) {
+				const WarPartyUnitRequest &r = w->GetRequests()[k];
+				if ( w->GetKind() != 0 || r.role == -1 || GetRoleSuitability( r.unitType, r.role ) <= 0.0f ) {
+					continue;
+				}
+				fromTables = true;
+				const uint64_t key = ( static_cast<uint64_t>( w->GetCreationTime() ) << 16 ) | ( w->GetId() << 8 ) | k;
+				if ( r.trainingBuilding != WAR_PARTY_NO_HANDLE ) {
+					training.push_back( key );
+				} else if ( r.unit != WAR_PARTY_NO_HANDLE && std::find( training.begin(), training.end(), key ) != training.end() ) {
+					byTraining = true;
 				}
 			}
 		}
+		if ( i == 99 ) {
+			oreAt[0] = p->statistics.oreGathered;
+			foodAt[0] = p->statistics.foodGathered;
+		}
 	}
-	EXPECT_GT( mostWorkers, workersAtStart - 4 ) << "workers lost at the human's base are trained again";
-	EXPECT_GT( mostOre, 0u ) << "no worker mined";
-	EXPECT_GT( mostFood, 0u ) << "no worker harvested";
-	EXPECT_GT( p->statistics.oreGathered, 0u );
-	EXPECT_GT( p->statistics.foodGathered, 0u );
-	EXPECT_GE( Base().GetOreTarget() + Base().GetFoodTarget(), 1u );
-	EXPECT_TRUE( plannedFromTables ) << "no request of a planned party came from a role table";
+	oreAt[1] = p->statistics.oreGathered;
+	foodAt[1] = p->statistics.foodGathered;
+	EXPECT_TRUE( targetsMet ) << "ore " << Job( 2 ) << " of " << Base().GetOreTarget() << ", food " << Job( 3 ) << " of " << Base().GetFoodTarget();
+	EXPECT_GT( oreAt[0], 0u );
+	EXPECT_GT( foodAt[0], 0u );
+	EXPECT_GT( oreAt[1], oreAt[0] ) << "mining stopped";
+	EXPECT_GT( foodAt[1], foodAt[0] ) << "harvesting stopped";
+	EXPECT_TRUE( roomKept );
+	EXPECT_TRUE( fromTables ) << "no request of a planned party came from a role table";
+	EXPECT_TRUE( byTraining ) << "no kind-0 request was filled by training";
+}
+
+// The sample level places a base beside each start: each player starts at its own base, the nearest hall its own
+// (the seed's shuffle would swap the two starts).
+TEST_F( EconomyGameTest, EachPlayerStartsAtItsOwnBase ) {
+	Start( 3, 0 );
+	for ( int32_t slot : { HUMAN, COMPUTER } ) {
+		const Q_Vector			at = g_PlayerManager.GetPlayer( slot )->startPosition;
+		const Building		   *nearest = nullptr;
+		float					best = 0.0f;
+		Q_List<Building>::Node *it = nullptr;
+		for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+			const float dx = b->position.x - at.x, dy = b->position.y - at.y;
+			if ( b->GetType() == 0 && ( nearest == nullptr || dx * dx + dy * dy < best ) ) {
+				nearest = b;
+				best = dx * dx + dy * dy;
+			}
+		}
+		ASSERT_NE( nearest, nullptr );
+		EXPECT_EQ( nearest->GetOwner(), slot ) << "slot " << slot << " starts at another player's hall";
+		EXPECT_LT( best, 100.0f ) << slot;
+	}
 }
 
 // With ore target 5 the sixth ore gatherer in list order becomes available; the first five never are. The lists
@@ -141,6 +179,24 @@ TEST_F( EconomyGameTest, GatherersPastTheirTargetBecomeAvailableAndGoneUnitsAreS
 	EXPECT_TRUE( found == nullptr || found->GetHandleWord() != available.back() );
 	Base().RebalanceWorkers();
 	EXPECT_TRUE( Base().GetAvailableWorkers().empty() );
+}
+
+// The worker split on the sample base: the present workers are all planned for, and batches of new ones are taken
+// only while the planned workforce stays below 16, however long the span.
+TEST_F( EconomyGameTest, TheSplitPlansThePresentWorkersAndBatchesBelowSixteen ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	const uint32_t present = Base().CountWorkers();
+	ASSERT_GT( present, 0u );
+	ASSERT_LT( present, 16u );
+	for ( int32_t span : { 60, 600, 6000, 600000 } ) {
+		float ore = -1.0f, food = -1.0f;
+		Base().PlanWorkerSplit( span, 0.5f, 0.5f, &ore, &food );
+		const uint32_t planned = Base().GetOreTarget() + Base().GetFoodTarget();
+		EXPECT_GT( ore + food, 0.0f ) << span;
+		EXPECT_GE( planned, present ) << span;
+		EXPECT_LT( planned, 16u ) << span;
+	}
 }
 
 // A unit whose training building exists only at another site is not trainable at this one; it asks for the
@@ -283,7 +339,7 @@ TEST_F( EconomyGameTest, TheSiteSearchGivesOnlyWhatTheConstructOrderAccepts ) {
 namespace {
 
 // The runner's sample game with both players computers (--all-computers 1): within five game minutes the second
-// side trains its herald for population room, and both gather, keep room for what they train and fill planned
+// side trains its herald and the first places a house for population room, and both gather, keep room for what they train and fill planned
 // kind-0 parties from the role tables (the first side by training).
 TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	if ( !IsEngineLibraryStarted() ) {
@@ -302,7 +358,7 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	std::string error;
 	ASSERT_TRUE( game.Start( o, error ) ) << error;
 	const uint32_t		  startCapacity = g_PlayerManager.GetPlayer( 1 )->populationCapacity;
-	uint32_t			  mostCapacity = 0, mostHeralds = 0;
+	uint32_t			  mostCapacity = 0, mostHeralds = 0, mostHouses = 0;
 	bool				  filledByTraining[2] = {}, filledFromTables[2] = {}, roomKept = true;
 	std::vector<uint64_t> training[2];
 	for ( int i = 0; i < 300; i++ ) {
@@ -312,6 +368,7 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 		const Player *p = g_PlayerManager.GetPlayer( 1 );
 		mostCapacity = std::max( mostCapacity, p->populationCapacity );
 		mostHeralds = std::max( mostHeralds, g_UnitManager.CountUnitsOfType( 1, 50 ) );
+		mostHouses = std::max( mostHouses, g_BuildingManager.CountBuildingsOfTypeOrLater( 0, 14 ) + g_BuildingManager.CountBuildingsInProgress( 0, 14 ) );
 		roomKept = roomKept && p->populationUsed <= p->populationCapacity;
 		for ( int32_t slot = 0; slot < 2; slot++ ) {
 			ComputerPlayer *c = g_ComputerOpponentManager.FindAIPlayer( slot );
@@ -337,6 +394,7 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	EXPECT_GT( mostHeralds, 0u ) << "side 2 trains no herald";
 	EXPECT_GT( mostCapacity, startCapacity ) << "the heralds add no population room";
 	EXPECT_TRUE( roomKept );
+	EXPECT_GT( mostHouses, 0u ) << "side 1, at its own base, places a house for population room";
 	for ( int32_t slot = 0; slot < 2; slot++ ) {
 		const Player *p = g_PlayerManager.GetPlayer( slot );
 		EXPECT_GT( p->statistics.oreGathered, 0u ) << slot;

@@ -463,13 +463,15 @@ TEST_F( WarPartyGameTest, OrdersAndTasksCompleteByTheirRules ) {
 TEST_F( WarPartyGameTest, AHandMadePartyPatrolsMovesAndAttacksOnTheSampleLevel ) {
 	Start( 3 );
 	ClearUnitsOf( COMPUTER );
-	ClearUnitsOf( HUMAN ); // the level's own near the computer's start
+	ClearUnitsOf( HUMAN );
 	for ( int i = 0; i < 3; i++ ) {
 		Make( 1, HUMAN, 3.0f * static_cast<float>( i ), 8 );
 	}
-	WarParty &p = NewParty( -1 );
+	WarParty   &p = NewParty( -1 );
+	// the party gathers on open ground halfway between the two bases
+	const float halfX = ( StartOf( HUMAN ).x - StartOf( COMPUTER ).x ) * 0.5f, halfY = ( StartOf( HUMAN ).y - StartOf( COMPUTER ).y ) * 0.5f;
 	for ( int i = 0; i < 3; i++ ) {
-		p.AddUnit( *Make( SOLDIER, COMPUTER, 3.0f * static_cast<float>( i ), 25 ) ); // open ground east of there
+		p.AddUnit( *Make( SOLDIER, COMPUTER, halfX + 3.0f * static_cast<float>( i ), halfY ) );
 	}
 	p.Launch( true );
 	p.ChooseLeader();

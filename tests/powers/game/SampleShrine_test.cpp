@@ -100,7 +100,6 @@ TEST_F( SampleShrineTest, TheFirstPlayerTakesTheShrinesPlaceOfPower ) {
 	HeadlessGame game;
 	std::string	 error;
 	ASSERT_TRUE( game.Start( o, error ) ) << error;
-	ASSERT_TRUE( game.Step() );
 	const PlaceOfPower *place = nullptr;
 	for ( const PlaceOfPower *p = g_PlaceOfPowerManager.GetFirst(); p != nullptr; p = g_PlaceOfPowerManager.GetNext( p ) ) {
 		const Object *host = GetObjectByHandle( ObjectHandle( p->hostObject ) );
@@ -110,7 +109,14 @@ TEST_F( SampleShrineTest, TheFirstPlayerTakesTheShrinesPlaceOfPower ) {
 	}
 	ASSERT_NE( place, nullptr ) << "the shrine hosts no place of power";
 	const Q_Vector at = place->GetPosition();
-	bool		   contested = false;
+	// each player starts at its own base: one of the second player's units is put beside the shrine
+	Unit		  *it = nullptr;
+	Unit		  *enemy = g_UnitManager.GetFirstPlayerUnit( 1, &it );
+	ASSERT_NE( enemy, nullptr );
+	enemy->position.Set( at.x + 1.0f, at.y, enemy->position.z );
+	enemy->UpdateProximityEntry();
+	ASSERT_TRUE( game.Step() );
+	bool contested = false;
 	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
 		if ( u->GetPlayer() == 1 && u->position.Distance2D( at ) <= place->radius + 2.0f ) {
 			contested = true;
@@ -118,7 +124,7 @@ TEST_F( SampleShrineTest, TheFirstPlayerTakesTheShrinesPlaceOfPower ) {
 			u->UpdateProximityEntry();
 		}
 	}
-	ASSERT_TRUE( contested ) << "the game's start puts no enemy at the shrine";
+	ASSERT_TRUE( contested ) << "no enemy at the shrine";
 	EXPECT_EQ( place->owner, -1 );
 	ASSERT_TRUE( game.Step() );
 	EXPECT_EQ( place->owner, 0 );
