@@ -55,7 +55,7 @@ bool ReadHandles( Q_ByteReader &in, std::vector<uint32_t> &out ) {
 bool SelectionManager::SaveState( Q_File &file ) const {
 	Q_ByteWriter out( file );
 	WriteUnits( out, highlights, highlightCount );
-	WriteUnits( out, units, unitCount );
+	WriteUnits( out, units.data(), unitCount );
 	for ( const PlayerSelection &p : players ) {
 		out.WriteU32( p.count );
 		for ( uint32_t i = 0; i < p.count; i++ ) {
@@ -101,8 +101,8 @@ bool SelectionManager::LoadState( Q_File &file, int32_t slotCount ) {
 	ClearHighlights();
 	for ( uint32_t i = 0; i < unitCount; i++ ) {
 		units[i]->isSelected = 0;
-		units[i] = nullptr;
 	}
+	units.clear();
 	unitCount = 0;
 	for ( uint32_t h : boxUnits ) {
 		AddHighlight( g_UnitManager.GetUnitByHandleWord( h ) );
