@@ -218,3 +218,42 @@ TEST_F( HeadlessGameTest, AMeleeAttackersSwingsLandTheirHits ) {
 	game.Stop();
 	EXPECT_GE( blows, 2u ) << "health " << last << " of " << full;
 }
+
+// A move order six away, the unit alone under orders: the swordsman walks toward the spot as the worker does. The
+// swordsman's model once had no walk the game plays (96), so it had no speed and stood where it was.
+TEST_F( HeadlessGameTest, ASwordsmanWalksToAMoveOrderAsAWorkerDoes ) {
+	for ( int32_t type : { 0, 1 } ) { // worker, swordsman
+		SCOPED_TRACE( "type " + std::to_string( type ) );
+		HeadlessGameOptions o;
+		o.dataDir = data.string();
+		o.level = SAMPLE_LEVEL_NAME;
+		o.players = 2;
+		o.unitsPerPlayer = 2; // a worker and a swordsman each, around the start
+		o.aiOff = true;
+		o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+		HeadlessGame game;
+		std::string	 error;
+		ASSERT_TRUE( game.Start( o, error ) ) << error;
+		const Player *owner = g_PlayerManager.GetPlayer( 0 );
+		ASSERT_NE( owner, nullptr );
+		Unit *unit = nullptr;
+		Unit *it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 0, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( 0, &it ) ) {
+			if ( u->GetUnitType() == type && u->GetLimboMode() == 0 &&
+				 ( unit == nullptr || u->position.Distance2D( owner->startPosition ) < unit->position.Distance2D( owner->startPosition ) ) ) {
+				unit = u;
+			}
+		}
+		ASSERT_NE( unit, nullptr );
+		EXPECT_GT( unit->GetWalkSpeed(), 0.0f );
+		const Q_Vector start = unit->position;
+		const Q_Vector goal( start.x + 6.0f, start.y, start.z );
+		g_OrderPool.IssueMove( unit, goal, false, false, ISSUE_REPLACE, false );
+		for ( uint32_t step = 0; step < 200 && game.Step(); step++ ) {
+		}
+		EXPECT_GT( unit->position.Distance2D( start ), 2.0f );
+		EXPECT_LT( unit->position.Distance2D( goal ), 6.0f - 1.0f ) << "from (" << start.x << ", " << start.y << ") to (" << unit->position.x << ", "
+																	<< unit->position.y << ")";
+		game.Stop();
+	}
+}
