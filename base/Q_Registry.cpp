@@ -153,6 +153,22 @@ bool ReadBool( const Q_String &name, bool &value ) {
 	return true;
 }
 
+bool ReadString( const Q_String &name, Q_String &text, uint32_t maxChars ) {
+	if ( s_current == nullptr || maxChars > 1024 ) {
+		return false;
+	}
+	char	   bytes[1025] = {};
+	win::DWORD type = win::REG_NONE;
+	win::DWORD received = maxChars + 1;
+	if ( win::RegQueryValueEx( s_current, name.GetNarrow(), nullptr, &type, reinterpret_cast<uint8_t *>( bytes ), &received ) !=
+			 win::ERROR_SUCCESS ||
+		 type != win::REG_SZ || received == 0 || bytes[received - 1] != 0 ) {
+		return false;
+	}
+	text = Q_String( "%s", bytes );
+	return true;
+}
+
 bool IsOpen() {
 	return s_root != nullptr;
 }

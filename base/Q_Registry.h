@@ -48,6 +48,8 @@ bool ReadInt( const Q_String &name, int32_t &value );
 bool ReadFloat( const Q_String &name, float &value );
 // Reads a REG_DWORD value of exactly one byte.
 bool ReadBool( const Q_String &name, bool &value );
+// Reads a REG_SZ value of at most maxChars characters before its zero.
+bool ReadString( const Q_String &name, Q_String &text, uint32_t maxChars );
 
 // Returns true while a root key is open.
 bool IsOpen();

@@ -537,10 +537,14 @@ void SelectionManager::DropPlayer( int32_t slot ) {
 	players[slot].buildingGroups.clear();
 }
 
+// At a game's start, new or loaded: the observers' alliances stay as the set-up or the players' section made them.
 void SelectionManager::ClearPlayerSelections() {
+	const bool was = restoring;
+	restoring = true;
 	for ( int32_t slot = 0; slot < NUM_SLOTS; slot++ ) {
 		DropPlayer( slot );
 	}
+	restoring = was;
 }
 
 int32_t SelectionManager::GetBuildingGroup( int32_t slot, ObjectHandle building ) const {
@@ -900,7 +904,7 @@ left out of the walk: it is never made an enemy of itself.
 ================
 */
 void SelectionManager::UpdateObserverAlliances( int32_t slot ) {
-	if ( !IsSlot( slot ) || g_GameSetup.slots[slot].team != 10 ) {
+	if ( restoring || !IsSlot( slot ) || g_GameSetup.slots[slot].team != 10 ) {
 		return;
 	}
 	uint32_t			   owners = 0;

@@ -185,18 +185,29 @@ public:
 	// slot's table; ownsUnits: the slot has units. buildingOwner: the slot that owns a building handle, -1 when
 	// it does not resolve to a live building.
 	typedef int32_t ( *BuildingOwnerFunc )( ObjectHandle building );
-	void	SetBuildingOwnerSource( BuildingOwnerFunc source ) { buildingOwner = source; }
+	void	 SetBuildingOwnerSource( BuildingOwnerFunc source ) { buildingOwner = source; }
 	// Clears the group from the slot's units and buildings, then gives it to the slot's own selected building,
 	// else to the slot's own selected units. Nothing when the slot has no units and no selected building.
-	void	AssignControlGroup( int32_t slot, int32_t group, bool ownsUnits );
+	void	 AssignControlGroup( int32_t slot, int32_t group, bool ownsUnits );
 	// The same without clearing.
-	void	AddToControlGroup( int32_t slot, int32_t group, bool ownsUnits );
+	void	 AddToControlGroup( int32_t slot, int32_t group, bool ownsUnits );
 	// Clears the slot's building and unit selection; the first of its buildings with the group becomes the
 	// selected building, else every unit of the slot's unit list with the group is added, alive or not, and
 	// beyond 100.
-	void	SelectControlGroup( int32_t slot, int32_t group );
+	void	 SelectControlGroup( int32_t slot, int32_t group );
 	// The group of a building in the slot's table, -1 none.
-	int32_t GetBuildingGroup( int32_t slot, ObjectHandle building ) const;
+	int32_t	 GetBuildingGroup( int32_t slot, ObjectHandle building ) const;
+	// The slot's building groups in their order, for the saved game; Restore appends one as read.
+	uint32_t GetBuildingGroupCount( int32_t slot ) const { return IsSlot( slot ) ? static_cast<uint32_t>( players[slot].buildingGroups.size() ) : 0u; }
+	void	 GetBuildingGroupAt( int32_t slot, uint32_t index, uint32_t &building, int32_t &group ) const {
+			building = players[slot].buildingGroups[index].building;
+			group = players[slot].buildingGroups[index].group;
+	}
+	void RestoreBuildingGroup( int32_t slot, uint32_t building, int32_t group ) {
+		if ( IsSlot( slot ) && IsGroup( group ) ) {
+			players[slot].buildingGroups.push_back( BuildingGroup{ building, group } );
+		}
+	}
 
 	// ---- local control groups of the local player (localSlot), each announced as its command ----
 	// Nothing without a unit or building selected. -1 clears the selection's groups; another group first leaves
@@ -216,6 +227,9 @@ public:
 
 	// Team 10 slots: alliances by what the slot's synchronised selection holds (see above).
 	void UpdateObserverAlliances( int32_t slot );
+	// While a load puts the synchronised selections back, the observers' alliances stay as the players' section
+	// read them.
+	void SetRestoring( bool on ) { restoring = on; }
 
 	// Per slot: the unit handles in order, the building and object handles, the building groups.
 	void AddToStateHash( StateHash &hash ) const override;
@@ -260,6 +274,7 @@ private:
 	void	 GiveLocalGroup( int32_t group, int32_t localSlot );
 
 	bool					   initialised;
+	bool					   restoring = false;
 	std::vector<Unit *>		   units; // beyond 100 only through a recalled group
 	uint32_t				   unitCount;
 	std::vector<BuildingGroup> localBuildingGroups;

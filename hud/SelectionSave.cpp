@@ -110,6 +110,7 @@ bool SelectionManager::LoadState( Q_File &file, int32_t slotCount ) {
 	for ( uint32_t h : selected ) {
 		AddUnit( g_UnitManager.GetUnitByHandleWord( h ), false );
 	}
+	restoring = true;
 	for ( int32_t s = 0; s < NUM_SLOTS; s++ ) {
 		ClearPlayerUnits( s );
 		players[s].building = players[s].object = ObjectHandle::NONE;
@@ -122,6 +123,7 @@ bool SelectionManager::LoadState( Q_File &file, int32_t slotCount ) {
 		SetPlayerBuilding( s, ObjectHandle( slots[static_cast<size_t>( s )].building ) );
 		SetPlayerObject( s, ObjectHandle( slots[static_cast<size_t>( s )].object ) );
 	}
+	restoring = false;
 	currentType = type;
 	hoveredBuilding = g_BuildingManager.Resolve( ObjectHandle( refs[0] ) );
 	selectedBuilding = g_BuildingManager.Resolve( ObjectHandle( refs[1] ) );

@@ -173,7 +173,7 @@ bool LoadModelStates( Q_File &file ) {
 // ---- the synchronised selections ----
 // Per player slot the unit handles in order, the building and the object; a unit handle that no longer
 // resolves is left out.
-constexpr uint32_t SELECTIONS_VERSION = 1;
+constexpr uint32_t SELECTIONS_VERSION = 2; // 2: each slot's building groups
 
 // ---- section 19: the weather (the form of its continuation entry, which a file of format 5 restores again
 // after every section), the sky dome and the matte boxes ----
@@ -204,6 +204,15 @@ bool SaveSelections( Q_File &file ) {
 		}
 		out.WriteU32( g_SelectionManager.GetPlayerBuilding( slot ).word );
 		out.WriteU32( g_SelectionManager.GetPlayerObject( slot ).word );
+		const uint32_t groups = g_SelectionManager.GetBuildingGroupCount( slot );
+		out.WriteU32( groups );
+		for ( uint32_t i = 0; i < groups; i++ ) {
+			uint32_t building = 0;
+			int32_t	 group = 0;
+			g_SelectionManager.GetBuildingGroupAt( slot, i, building, group );
+			out.WriteU32( building );
+			out.WriteS32( group );
+		}
 	}
 	return out.Flush();
 }
@@ -211,11 +220,12 @@ bool SaveSelections( Q_File &file ) {
 bool LoadSelections( Q_File &file ) {
 	Q_ByteReader in( file );
 	uint32_t	 version = 0;
-	if ( !in.ReadU32( version ) || version != SELECTIONS_VERSION ) {
+	if ( !in.ReadU32( version ) || version < 1 || version > SELECTIONS_VERSION ) {
 		return false;
 	}
-	std::vector<uint32_t> units[SelectionManager::NUM_SLOTS];
-	uint32_t			  building[SelectionManager::NUM_SLOTS] = {}, object[SelectionManager::NUM_SLOTS] = {};
+	std::vector<uint32_t>					  units[SelectionManager::NUM_SLOTS];
+	std::vector<std::pair<uint32_t, int32_t>> groups[SelectionManager::NUM_SLOTS];
+	uint32_t								  building[SelectionManager::NUM_SLOTS] = {}, object[SelectionManager::NUM_SLOTS] = {};
 	for ( int32_t slot = 0; slot < SelectionManager::NUM_SLOTS; slot++ ) {
 		uint32_t count = 0;
 		if ( !in.ReadCountMax( count, SelectionManager::MAX_UNITS, 4 ) ) {
@@ -227,10 +237,20 @@ bool LoadSelections( Q_File &file ) {
 		}
 		in.ReadU32( building[slot] );
 		in.ReadU32( object[slot] );
+		uint32_t groupCount = 0;
+		if ( version >= 2 && !in.ReadCountMax( groupCount, SelectionManager::MAX_UNITS, 8 ) ) {
+			return false;
+		}
+		groups[slot].resize( groupCount );
+		for ( auto &[b, g] : groups[slot] ) {
+			in.ReadU32( b );
+			in.ReadS32( g );
+		}
 	}
 	if ( !in.IsOk() ) {
 		return false;
 	}
+	g_SelectionManager.SetRestoring( true );
 	for ( int32_t slot = 0; slot < SelectionManager::NUM_SLOTS; slot++ ) {
 		g_SelectionManager.ClearPlayerUnits( slot );
 		for ( uint32_t h : units[slot] ) {
@@ -240,7 +260,11 @@ bool LoadSelections( Q_File &file ) {
 		}
 		g_SelectionManager.SetPlayerBuilding( slot, ObjectHandle( building[slot] ) );
 		g_SelectionManager.SetPlayerObject( slot, ObjectHandle( object[slot] ) );
+		for ( const auto &[b, g] : groups[slot] ) {
+			g_SelectionManager.RestoreBuildingGroup( slot, b, g );
+		}
 	}
+	g_SelectionManager.SetRestoring( false );
 	return true;
 }
 

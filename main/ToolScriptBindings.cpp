@@ -271,7 +271,7 @@ public:
 		return o != nullptr ? static_cast<BaseObject *>( o ) : nullptr;
 	}
 	void *GetBuildingByHandle( int32_t h ) override {
-		Building *b = ::GetBuildingByHandle( ObjectHandle( static_cast<uint32_t>( h ) ) );
+		Building *b = g_BuildingManager.Resolve( ObjectHandle( static_cast<uint32_t>( h ) ) );
 		return b != nullptr ? static_cast<BaseObject *>( b ) : nullptr;
 	}
 	void *GetUnitBySlot( int32_t slot ) override {

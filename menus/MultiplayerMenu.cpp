@@ -7,6 +7,7 @@
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "app/TurnController.h"
+#include "base/Q_Registry.h"
 #include "menus/InternetLobby.h"
 #include "menus/MenuHelpers.h"
 #include "menus/MenuManager.h"
@@ -75,7 +76,20 @@ void ClearConnectAddress() { std::memset( g_GameSetup.networkAddress, 0, sizeof(
 
 namespace InternetService {
 
-const char *const GAME_KEY = "Q7vL2m";
+Q_String GetGameKey() {
+	static const char *const DEFAULT_KEY = "Q7vL2m";
+	Q_String				 key;
+	bool					 ok = Q_Registry::ReadString( "GameKey", key, 6 ) && key.GetLength() == 6;
+	for ( unsigned int i = 0; ok && i < 6; i++ ) {
+		const char16_t c = key[i];
+		ok = ( c >= u'0' && c <= u'9' ) || ( c >= u'a' && c <= u'z' ) || ( c >= u'A' && c <= u'Z' );
+	}
+	if ( !ok ) {
+		key = Q_String( "%s", DEFAULT_KEY );
+		Q_Registry::WriteString( "GameKey", key );
+	}
+	return key;
+}
 
 int32_t ReasonText( int32_t base, int32_t code ) { return code >= 0 && code < 100 ? base + code : -1; }
 
@@ -572,7 +586,8 @@ void MultiplayerMenu::OnLoginEvent( int32_t event, int32_t detail, void *user ) 
 		case 6: {
 			Q_String nickname;
 			self->GetNickname( nickname );
-			InternetService::Connect( InternetService::GAME_NAME, nickname, InternetService::GAME_KEY );
+			const Q_String key = InternetService::GetGameKey();
+			InternetService::Connect( InternetService::GAME_NAME, nickname, key.GetNarrow() );
 			break;
 		}
 		case -7: fail( TEXT_CONNECT_FAILED ); break;

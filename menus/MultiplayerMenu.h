@@ -32,8 +32,9 @@ namespace InternetService {
 int32_t ReasonText( int32_t base, int32_t code );
 
 static constexpr const char *GAME_NAME = "stvl";
-// The matchmaking game key: handed to the service at login, never shown.
-extern const char *const	 GAME_KEY;
+// The matchmaking game key, handed to the service at login and never shown: the setting "GameKey" (six letters
+// and digits); a missing or malformed setting is written with the default key.
+Q_String					 GetGameKey();
 static constexpr uint16_t	 GAME_PORT = 7175;
 
 // The session's adapter; created on first use; null without a matchmaking kit.

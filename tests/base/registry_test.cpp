@@ -88,6 +88,15 @@ TEST_F( RegistryTest, ValuesSurviveARestartAndKeepTheirKinds ) {
 	EXPECT_FALSE( Q_Registry::ReadInt( Q_String( "EmptyName" ), i ) );
 	EXPECT_FALSE( Q_Registry::ReadInt( Q_String( "GameSpeed" ), i ) );
 	EXPECT_EQ( i, 42 );
+	// Strings: one within the limit reads back; a longer one, a DWORD or a missing value leaves the text.
+	Q_String text( "%s", "kept" );
+	EXPECT_TRUE( Q_Registry::ReadString( Q_String( "LastProfileName" ), text, 6 ) );
+	EXPECT_STREQ( text.GetNarrow(), "Aldric" );
+	text = Q_String( "%s", "kept" );
+	EXPECT_FALSE( Q_Registry::ReadString( Q_String( "LastProfileName" ), text, 5 ) );
+	EXPECT_FALSE( Q_Registry::ReadString( Q_String( "GlobalLOD" ), text, 6 ) );
+	EXPECT_FALSE( Q_Registry::ReadString( Q_String( "EmptyName" ), text, 6 ) );
+	EXPECT_STREQ( text.GetNarrow(), "kept" );
 
 	Q_Registry::OpenSubKey( Q_String( "LOD Settings" ) );
 	b = true;

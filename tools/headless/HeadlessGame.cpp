@@ -164,8 +164,9 @@ bool IsFit( const Unit *u, int32_t sender ) {
 	return u != nullptr && OwnerOf( u ) == sender && ( state == nullptr || ( !state->IsDead() && !state->IsIncapacitated() ) );
 }
 
+// Buildings are not in the shared handle pools: the building manager resolves their handles.
 Building *BuildingOf( uint32_t word ) {
-	return GetBuildingByHandle( ObjectHandle( word ) );
+	return g_BuildingManager.Resolve( ObjectHandle( word ) );
 }
 
 /*
