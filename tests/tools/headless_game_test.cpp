@@ -1,6 +1,7 @@
 // Games started one after another in one process through the headless harness: each prints the hash lines a
 // fresh process prints for it, whatever game ran before; timing a game's steps leaves its lines as they are.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -249,11 +250,13 @@ TEST_F( HeadlessGameTest, ASwordsmanWalksToAMoveOrderAsAWorkerDoes ) {
 		const Q_Vector start = unit->position;
 		const Q_Vector goal( start.x + 6.0f, start.y, start.z );
 		g_OrderPool.IssueMove( unit, goal, false, false, ISSUE_REPLACE, false );
+		// the closest it came: once there it may leave again after an enemy it sees
+		float nearest = unit->position.Distance2D( goal );
 		for ( uint32_t step = 0; step < 200 && game.Step(); step++ ) {
+			nearest = std::min( nearest, unit->position.Distance2D( goal ) );
 		}
 		EXPECT_GT( unit->position.Distance2D( start ), 2.0f );
-		EXPECT_LT( unit->position.Distance2D( goal ), 6.0f - 1.0f ) << "from (" << start.x << ", " << start.y << ") to (" << unit->position.x << ", "
-																	<< unit->position.y << ")";
+		EXPECT_LT( nearest, 6.0f - 1.0f ) << "from (" << start.x << ", " << start.y << ") to (" << unit->position.x << ", " << unit->position.y << ")";
 		game.Stop();
 	}
 }
