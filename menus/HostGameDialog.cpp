@@ -40,11 +40,6 @@ void SetDrawn( Q_Control *c, bool on ) {
 		on ? c->Show() : c->Hide();
 	}
 }
-void Cut( Q_String &text ) {
-	if ( text.GetLength() > static_cast<uint32_t>( HostGameDialog::MAX_TEXT ) ) {
-		text.Mid( 0, HostGameDialog::MAX_TEXT );
-	}
-}
 const MapEntry *EntryOfLine( Q_ListControl *list ) {
 	uint32_t data = 0;
 	if ( list == nullptr || list->GetSelection() < 0 || !list->GetItemData( list->GetSelection(), data ) ) {
@@ -136,30 +131,9 @@ void HostGameDialog::OnInit() {
 	g_GameSetup.powerRate = profile.options.optionWord6;
 	g_GameSetup.difficultyLevel = 1;
 	SetTimed( g_GameSetup.matchType );
-	if ( Q_EditControl *name = dynamic_cast<Q_EditControl *>( FindControl( NAME ) ) ) {
-		Q_String format, text;
-		MenuHelpers::GetScreenText( format, NAME_FORMAT, *this );
-		const Q_String &player = ProfileManager::GetCurrentProfileName();
-		// the format's one %s takes the name; any other text is shown as it stands
-		Q_String		placeholder;
-		placeholder.AssignNarrow( "%s" ); // the constructors take formats
-		const int32_t at = format.Find( placeholder );
-		if ( at >= 0 ) {
-			text = format;
-			text.Delete( static_cast<unsigned>( at ), 2 );
-			text.Insert( static_cast<unsigned>( at ), player );
-		} else {
-			text = format;
-		}
-		Cut( text );
-		name->SetText( text );
-	}
-	if ( Q_CheckBoxControl *box = dynamic_cast<Q_CheckBoxControl *>( FindControl( PASSWORD_BOX ) ) ) {
-		box->SetChecked( false );
-	}
-	if ( Q_EditControl *password = dynamic_cast<Q_EditControl *>( FindControl( PASSWORD ) ) ) {
-		password->SetText( u"" );
-	}
+	Q_String format;
+	MenuHelpers::GetScreenText( format, NAME_FORMAT, *this );
+	MenuHelpers::PrefillSessionFields( *this, format, NAME, PASSWORD_BOX, PASSWORD );
 	if ( Q_CheckBoxControl *box = dynamic_cast<Q_CheckBoxControl *>( FindControl( RANDOM_BOX ) ) ) {
 		box->SetChecked( false );
 	}
@@ -215,18 +189,7 @@ void HostGameDialog::OnGameTypePicked() {
 
 bool HostGameDialog::Host() {
 	Q_String name, password;
-	if ( const Q_EditControl *c = dynamic_cast<Q_EditControl *>( FindControl( NAME ) ) ) {
-		c->GetText( name );
-	}
-	if ( const Q_EditControl *c = dynamic_cast<Q_EditControl *>( FindControl( PASSWORD ) ) ) {
-		c->GetText( password );
-	}
-	Cut( name );
-	Cut( password );
-	g_GameSetup.sessionName = name;
-	g_GameSetup.sessionPassword = password;
-	const Q_CheckBoxControl *box = dynamic_cast<Q_CheckBoxControl *>( FindControl( PASSWORD_BOX ) );
-	g_GameSetup.passwordSet = box != nullptr && box->IsChecked() ? 1 : 0;
+	MenuHelpers::StoreSessionFields( *this, NAME, PASSWORD_BOX, PASSWORD, name, password );
 	g_NetworkSession.SetMode( 1, false );
 	const MapEntry *entry = nullptr;
 	if ( randomMode ) {

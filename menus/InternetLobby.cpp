@@ -57,24 +57,8 @@ void QueueLeaveAfterFade() {
 	g_MenuManager.QueueAction( KIND_LEAVE_STATE, d, 3 );
 }
 
-void Cut( Q_String &text ) {
-	if ( text.GetLength() > static_cast<uint32_t>( HostInternetGameDialog::MAX_TEXT ) ) {
-		text.Mid( 0, HostInternetGameDialog::MAX_TEXT );
-	}
-}
 
 } // namespace
-
-void FillNameIntoFormat( const Q_String &format, const Q_String &name, Q_String &out ) {
-	out = format;
-	Q_String placeholder;
-	placeholder.AssignNarrow( "%s" ); // the constructors take formats
-	const int32_t at = format.Find( placeholder );
-	if ( at >= 0 ) {
-		out.Delete( static_cast<unsigned>( at ), 2 );
-		out.Insert( static_cast<unsigned>( at ), name );
-	}
-}
 
 // ---- the game list ----
 
@@ -484,19 +468,9 @@ void HostInternetGameDialog::OnInit() {
 	g_GameSetup.teamsStartTogether = profile.options.optionBytes[0];
 	g_GameSetup.optionByte4 = profile.options.optionBytes[1];
 	g_GameSetup.optionByte5 = profile.options.optionBytes[2];
-	if ( Q_EditControl *name = dynamic_cast<Q_EditControl *>( FindControl( NAME ) ) ) {
-		Q_String format, text;
-		MenuHelpers::GetScreenText( format, NAME_FORMAT, *this );
-		FillNameIntoFormat( format, ProfileManager::GetCurrentProfileName(), text );
-		Cut( text );
-		name->SetText( text );
-	}
-	if ( Q_CheckBoxControl *box = dynamic_cast<Q_CheckBoxControl *>( FindControl( PASSWORD_BOX ) ) ) {
-		box->SetChecked( false );
-	}
-	if ( Q_EditControl *password = dynamic_cast<Q_EditControl *>( FindControl( PASSWORD ) ) ) {
-		password->SetText( u"" );
-	}
+	Q_String format;
+	MenuHelpers::GetScreenText( format, NAME_FORMAT, *this );
+	MenuHelpers::PrefillSessionFields( *this, format, NAME, PASSWORD_BOX, PASSWORD );
 	Q_ComboControl *players = dynamic_cast<Q_ComboControl *>( FindControl( PLAYERS ) );
 	if ( players != nullptr ) {
 		players->SetSelection( 1 );
@@ -516,18 +490,7 @@ No map of n to 8 players: any map; an empty catalogue asks for nothing.
 */
 bool HostInternetGameDialog::Confirm() {
 	Q_String name, password;
-	if ( const Q_EditControl *c = dynamic_cast<Q_EditControl *>( FindControl( NAME ) ) ) {
-		c->GetText( name );
-	}
-	if ( const Q_EditControl *c = dynamic_cast<Q_EditControl *>( FindControl( PASSWORD ) ) ) {
-		c->GetText( password );
-	}
-	Cut( name );
-	Cut( password );
-	g_GameSetup.sessionName = name;
-	g_GameSetup.sessionPassword = password;
-	const Q_CheckBoxControl *box = dynamic_cast<Q_CheckBoxControl *>( FindControl( PASSWORD_BOX ) );
-	g_GameSetup.passwordSet = box != nullptr && box->IsChecked() ? 1 : 0;
+	MenuHelpers::StoreSessionFields( *this, NAME, PASSWORD_BOX, PASSWORD, name, password );
 	const Q_ComboControl *players = dynamic_cast<Q_ComboControl *>( FindControl( PLAYERS ) );
 	const int32_t		  n = ( players != nullptr && players->GetSelection() >= 0 ? players->GetSelection() : 0 ) + 2;
 	int32_t				  pick = MapCatalogue::PickRandom( n );

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Q_String.h"
+#include "menus/MenuHelpers.h"
 #include "net/MatchmakingAdapter.h"
 #include "ui/UiWindow.h"
 
@@ -142,9 +143,6 @@ public:
 	// OK: false (nothing asked) with an empty catalogue.
 	bool Confirm();
 };
-
-// The format's first "%s" takes the name; a format without one is used as it stands.
-void FillNameIntoFormat( const Q_String &format, const Q_String &name, Q_String &out );
 
 extern InternetLobby		  g_InternetLobby;
 extern HostInternetGameDialog g_HostInternetGameDialog;

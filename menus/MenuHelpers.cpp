@@ -5,6 +5,10 @@
 #include "database/DatLoader.h"
 #include "menus/MenuRows.h"
 #include "terrain/WeatherSystem.h"
+#include "app/GameSetup.h"
+#include "persist/ProfileManager.h"
+#include "ui/Q_CheckBoxControl.h"
+#include "ui/Q_EditControl.h"
 #include "ui/Q_ComboControl.h"
 #include "ui/Q_ListControl.h"
 
@@ -186,3 +190,56 @@ void SetDropDownDisabled( Q_ComboControl *dropDown ) {
 }
 
 } // namespace MenuHelpers
+
+namespace {
+
+void CutSessionText( Q_String &text ) {
+	if ( text.GetLength() > MenuHelpers::MAX_SESSION_TEXT ) {
+		text.Mid( 0, MenuHelpers::MAX_SESSION_TEXT );
+	}
+}
+
+} // namespace
+
+void MenuHelpers::PrefillSessionFields( UiWindow &dialog, const Q_String &nameFormat, int32_t nameId, int32_t boxId, int32_t passwordId ) {
+	if ( Q_EditControl *name = dynamic_cast<Q_EditControl *>( dialog.FindControl( nameId ) ) ) {
+		Q_String text;
+		FillNameIntoFormat( nameFormat, ProfileManager::GetCurrentProfileName(), text );
+		CutSessionText( text );
+		name->SetText( text );
+	}
+	if ( Q_CheckBoxControl *box = dynamic_cast<Q_CheckBoxControl *>( dialog.FindControl( boxId ) ) ) {
+		box->SetChecked( false );
+	}
+	if ( Q_EditControl *password = dynamic_cast<Q_EditControl *>( dialog.FindControl( passwordId ) ) ) {
+		password->SetText( u"" );
+	}
+}
+
+void MenuHelpers::StoreSessionFields( const UiWindow &dialog, int32_t nameId, int32_t boxId, int32_t passwordId, Q_String &name,
+									  Q_String &password ) {
+	name = password = Q_String();
+	if ( const Q_EditControl *c = dynamic_cast<Q_EditControl *>( dialog.FindControl( nameId ) ) ) {
+		c->GetText( name );
+	}
+	if ( const Q_EditControl *c = dynamic_cast<Q_EditControl *>( dialog.FindControl( passwordId ) ) ) {
+		c->GetText( password );
+	}
+	CutSessionText( name );
+	CutSessionText( password );
+	g_GameSetup.sessionName = name;
+	g_GameSetup.sessionPassword = password;
+	const Q_CheckBoxControl *box = dynamic_cast<Q_CheckBoxControl *>( dialog.FindControl( boxId ) );
+	g_GameSetup.passwordSet = box != nullptr && box->IsChecked() ? 1 : 0;
+}
+
+void FillNameIntoFormat( const Q_String &format, const Q_String &name, Q_String &out ) {
+	out = format;
+	Q_String placeholder;
+	placeholder.AssignNarrow( "%s" ); // the constructors take formats
+	const int32_t at = format.Find( placeholder );
+	if ( at >= 0 ) {
+		out.Delete( static_cast<unsigned>( at ), 2 );
+		out.Insert( static_cast<unsigned>( at ), name );
+	}
+}

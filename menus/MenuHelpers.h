@@ -88,6 +88,18 @@ void	FormatIPv4( Q_String &out, uint32_t address );
 void	SetDropDownEnabled( Q_ComboControl *dropDown );
 void	SetDropDownDisabled( Q_ComboControl *dropDown );
 
+// The host dialogs' game name and password: at most 31 characters each.
+static constexpr uint32_t MAX_SESSION_TEXT = 31;
+// Prefills a host dialog: the name field from the format with the current profile's name, the password box off,
+// the password empty.
+void					  PrefillSessionFields( UiWindow &dialog, const Q_String &nameFormat, int32_t nameId, int32_t boxId, int32_t passwordId );
+// The host dialog's name, password and password box into the game set-up, the texts cut to their length (and given
+// back in name and password).
+void					  StoreSessionFields( const UiWindow &dialog, int32_t nameId, int32_t boxId, int32_t passwordId, Q_String &name, Q_String &password );
+
 } // namespace MenuHelpers
+
+// The format's first "%s" takes the name; a format without one is used as it stands.
+void FillNameIntoFormat( const Q_String &format, const Q_String &name, Q_String &out );
 
 #endif

@@ -38,28 +38,35 @@ void CutScene( BattleScriptInterface *s, BSEvent, unsigned int, unsigned int ) {
 	s_Ended++;
 }
 
-void BM_UserSkipThroughACutSceneOf50Waits( benchmark::State &state ) {
-	const std::string data =
-		( std::filesystem::temp_directory_path() / ( "qz_script_skip_bench_" + std::to_string( std::random_device{}() ) ) ).string();
+// A fresh data folder and a started headless game on the sample level, its first step taken; false (the bench
+// skipped with the reason) when either fails.
+bool StartSampleGame( benchmark::State &state, std::string &data, HeadlessGame &game ) {
+	data = ( std::filesystem::temp_directory_path() / ( "qz_script_skip_bench_" + std::to_string( std::random_device{}() ) ) ).string();
 	std::string error;
 	if ( !BuildSampleData( QZ_SOURCE_DIR "/content", data, error ) ) {
 		state.SkipWithError( error.c_str() );
-		return;
+		return false;
 	}
+	HeadlessGameOptions o;
+	o.dataDir = data;
+	o.level = SAMPLE_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = 0;
+	o.seed = 11;
+	o.aiOff = true;
+	if ( !game.Start( o, error ) || !game.Step() ) {
+		state.SkipWithError( "the game did not start" );
+		return false;
+	}
+	return true;
+}
+
+void BM_UserSkipThroughACutSceneOf50Waits( benchmark::State &state ) {
+	std::string			  data;
 	HeadlessGame		  game;
 	BattleScriptInterface iface;
-	{
-		HeadlessGameOptions o;
-		o.dataDir = data;
-		o.level = SAMPLE_LEVEL_NAME;
-		o.players = 2;
-		o.unitsPerPlayer = 0;
-		o.seed = 11;
-		o.aiOff = true;
-		if ( !game.Start( o, error ) || !game.Step() ) {
-			state.SkipWithError( "the game did not start" );
-			return;
-		}
+	if ( !StartSampleGame( state, data, game ) ) {
+		return;
 	}
 	iface.Init();
 	iface.SetEventFunction( CutScene );
@@ -88,24 +95,10 @@ BENCHMARK( BM_UserSkipThroughACutSceneOf50Waits )->Unit( benchmark::kMillisecond
 
 // The same game's step with the cut-scene parked in a wait and no skip: what the step costs without the skip.
 void BM_StepWithACutSceneParked( benchmark::State &state ) {
-	const std::string data =
-		( std::filesystem::temp_directory_path() / ( "qz_script_skip_bench_" + std::to_string( std::random_device{}() ) ) ).string();
-	std::string error;
-	if ( !BuildSampleData( QZ_SOURCE_DIR "/content", data, error ) ) {
-		state.SkipWithError( error.c_str() );
-		return;
-	}
+	std::string			  data;
 	HeadlessGame		  game;
 	BattleScriptInterface iface;
-	HeadlessGameOptions	  o;
-	o.dataDir = data;
-	o.level = SAMPLE_LEVEL_NAME;
-	o.players = 2;
-	o.unitsPerPlayer = 0;
-	o.seed = 11;
-	o.aiOff = true;
-	if ( !game.Start( o, error ) || !game.Step() ) {
-		state.SkipWithError( "the game did not start" );
+	if ( !StartSampleGame( state, data, game ) ) {
 		return;
 	}
 	iface.Init();
