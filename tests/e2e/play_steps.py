@@ -81,7 +81,9 @@ class Player:
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
 
     def find_window(self):
-        for _ in range(200):
+        # the sanitizer build on a loaded machine can take well over 20 s to open its window
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
             found = self.xdotool("search", "--pid", self.proc.pid)
             best = None
             for line in found.stdout.split():
