@@ -64,6 +64,8 @@ struct QueuedWheel {
 
 struct QueuedCharacter {
 	uint16_t character;
+	uint32_t text;	  // host text events up to and with the one that typed it; 0 when unknown
+	bool	 control; // a control key's character: it follows the keys stamped with its text count
 };
 
 struct GameController {
@@ -89,6 +91,7 @@ struct InputModule {
 	KeyRepeat				  repeat[NUM_KEYS] = {};
 	KeySlot					  keyHandlers[NUM_KEYS][NUM_KEY_SLOTS] = {};
 	CharacterHandler		  characterHandler = nullptr;
+	uint32_t				  lastCharacterText = 0; // the text stamp of the last queued character
 	void					 *characterUser = nullptr;
 	MouseMoveHandler		  moveHandler = nullptr;
 	void					 *moveUser = nullptr;
@@ -305,6 +308,25 @@ void DispatchKey( uint32_t key, uint32_t now, bool freshPress ) {
 	}
 }
 
+void DeliverFirstCharacter() {
+	const QueuedCharacter e = *s_characters.GetFirst();
+	s_characters.RemoveFirst();
+	if ( s_input.characterHandler ) {
+		s_input.characterHandler( e.character, s_input.characterUser );
+	}
+}
+
+// Delivers the queued characters whose text came before a key stamped with `text` host text events.
+void DeliverCharactersBefore( uint32_t text ) {
+	for ( QueuedCharacter *c; ( c = s_characters.GetFirst() ) != nullptr; ) {
+		const int32_t after = static_cast<int32_t>( c->text - text );
+		if ( c->text == 0 || after > 0 || ( after == 0 && c->control ) ) {
+			return;
+		}
+		DeliverFirstCharacter();
+	}
+}
+
 void ReadBufferedKeys() {
 	input::DIDEVICEOBJECTDATA items[kBufferedReadItems];
 	s_input.keyboard->Poll();
@@ -320,6 +342,8 @@ void ReadBufferedKeys() {
 	}
 	const uint32_t now = ReadTickCount();
 	for ( uint32_t i = 0; i < count; i++ ) {
+		// characters typed before the key go first: a name typed quickly before Enter is whole
+		DeliverCharactersBefore( items[i].uAppData );
 		const uint32_t key = items[i].dwOfs & 0xFF;
 		const bool	   down = ( items[i].dwData & 0x80 ) != 0;
 		uint32_t	   bit;
@@ -372,19 +396,23 @@ void DeliverQueuedEvents() {
 			s_input.wheelHandler( e.steps, e.x, e.y, static_cast<uint32_t>( e.modifiers ), s_input.wheelUser );
 		}
 	}
-	for ( QueuedCharacter *c; ( c = s_characters.GetFirst() ) != nullptr; ) {
-		const QueuedCharacter e = *c;
-		s_characters.RemoveFirst();
-		if ( s_input.characterHandler ) {
-			s_input.characterHandler( e.character, s_input.characterUser );
-		}
+	while ( s_characters.GetFirst() != nullptr ) {
+		DeliverFirstCharacter();
 	}
 }
 
 void QueueCharacter( uint16_t character ) {
-	if ( s_input.active ) {
-		s_characters.Append( { character } );
+	if ( !s_input.active ) {
+		return;
 	}
+	// a control key's character (Enter, Backspace) keeps its place after the text before it
+	uint32_t   text = static_cast<uint32_t>( win::GetMessageExtraInfo() );
+	const bool control = text == 0;
+	if ( control ) {
+		text = s_input.lastCharacterText;
+	}
+	s_input.lastCharacterText = text;
+	s_characters.Append( { character, text, control } );
 }
 
 void QueueButton( int32_t button, int32_t action, win::LPARAM lParam ) {

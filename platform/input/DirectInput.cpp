@@ -44,6 +44,7 @@ std::recursive_mutex				   s_lock; // guards the device list and every device
 std::vector<DirectInputDevice::Impl *> s_devices;
 int									   s_inputObjects; // live DirectInput objects
 int									   s_virtualControllers = -1;
+DWORD								   s_textEvents; // host text events queued so far
 
 bool IsForeground( const DirectInputDevice::Impl &d ) {
 	return ( d.cooperation & DISCL_FOREGROUND ) != 0;
@@ -62,7 +63,7 @@ void FeedKey( uint8_t key, bool down ) {
 		d->keys[key] = value;
 		if ( d->bufferSize > 0 ) {
 			if ( d->buffer.size() < d->bufferSize ) {
-				d->buffer.push_back( { key, value, win::GetTickCount(), d->sequence++, 0 } );
+				d->buffer.push_back( { key, value, win::GetTickCount(), d->sequence++, s_textEvents } );
 			} else {
 				d->overflow = true;
 			}
@@ -99,6 +100,11 @@ int EventWatch( void *, SDL_Event *e ) {
 				}
 			}
 			break;
+		case SDL_TEXTINPUT: {
+			std::lock_guard<std::recursive_mutex> guard( s_lock );
+			s_textEvents++;
+			break;
+		}
 		case SDL_WINDOWEVENT:
 			if ( e->window.event == SDL_WINDOWEVENT_FOCUS_LOST || e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ) {
 				if ( win::HWND window = win::WindowFromSdlId( e->window.windowID ) ) {

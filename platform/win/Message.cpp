@@ -13,15 +13,23 @@ namespace win {
 
 namespace {
 
-std::mutex				 s_lock; // guards the queue and the names
-std::deque<MSG>			 s_queue;
+// A queued message and its extra information (the host text event that made a character)
+struct QueuedMessage {
+	MSG	   msg;
+	LPARAM extra;
+};
+
+std::mutex				   s_lock; // guards the queue and the names
+std::deque<QueuedMessage>  s_queue;
+thread_local LPARAM		   s_extraInfo; // of the last message taken off the queue
+LPARAM					   s_textEvents; // host text events read so far
 std::vector<std::string> s_names;
 uint32_t				 s_wakeEvent; // SDL user event that wakes a waiting GetMessage
 
 const UINT FIRST_REGISTERED = 0xC000;
 const UINT LAST_REGISTERED = 0xFFFF;
 
-void Push( HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = false ) {
+void Push( HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = false, LPARAM extra = 0 ) {
 	MSG msg = {};
 	msg.hwnd = window;
 	msg.message = message;
@@ -30,9 +38,9 @@ void Push( HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front =
 	msg.time = SDL_GetTicks();
 	std::lock_guard<std::mutex> guard( s_lock );
 	if ( front ) {
-		s_queue.push_front( msg );
+		s_queue.push_front( { msg, extra } );
 	} else {
-		s_queue.push_back( msg );
+		s_queue.push_back( { msg, extra } );
 	}
 }
 
@@ -102,8 +110,8 @@ WPARAM MouseKeyState() {
 	return state;
 }
 
-// Appends the UTF-16 units of UTF-8 text as WM_CHAR messages.
-void PushText( HWND window, const char *text ) {
+// Appends the UTF-16 units of UTF-8 text as WM_CHAR messages, each with the text event that made it.
+void PushText( HWND window, const char *text, LPARAM textEvent ) {
 	const unsigned char *s = reinterpret_cast<const unsigned char *>( text );
 	while ( *s ) {
 		uint32_t c = *s++;
@@ -128,10 +136,10 @@ void PushText( HWND window, const char *text ) {
 		}
 		if ( c >= 0x10000 ) {
 			c -= 0x10000;
-			Push( window, WM_CHAR, 0xD800 + ( c >> 10 ), 1 );
-			Push( window, WM_CHAR, 0xDC00 + ( c & 0x3FF ), 1 );
+			Push( window, WM_CHAR, 0xD800 + ( c >> 10 ), 1, false, textEvent );
+			Push( window, WM_CHAR, 0xDC00 + ( c & 0x3FF ), 1, false, textEvent );
 		} else {
-			Push( window, WM_CHAR, c, 1 );
+			Push( window, WM_CHAR, c, 1, false, textEvent );
 		}
 	}
 }
@@ -208,9 +216,11 @@ void PumpHostEvents() {
 				break;
 			}
 			case SDL_TEXTINPUT:
+				// counted like the keyboard devices count them, so characters and keys keep their order
+				s_textEvents++;
 				window = WindowFromSdlId( e.text.windowID );
 				if ( window != nullptr && IsWindowEnabled( window ) ) {
-					PushText( window, e.text.text );
+					PushText( window, e.text.text, s_textEvents );
 				}
 				break;
 			case SDL_MOUSEMOTION:
@@ -261,9 +271,10 @@ bool TakeQueued( MSG *msg, HWND window, UINT filterMin, UINT filterMax, bool rem
 	std::lock_guard<std::mutex> guard( s_lock );
 	for ( auto it = s_queue.begin(); it != s_queue.end(); ++it ) {
 		// WM_QUIT is returned whatever the filter says
-		if ( it->message == WM_QUIT || Matches( *it, window, filterMin, filterMax ) ) {
-			*msg = *it;
+		if ( it->msg.message == WM_QUIT || Matches( it->msg, window, filterMin, filterMax ) ) {
+			*msg = it->msg;
 			if ( remove ) {
+				s_extraInfo = it->extra;
 				s_queue.erase( it );
 			}
 			return true;
@@ -342,6 +353,8 @@ LRESULT DispatchMessage( const MSG *msg ) {
 	}
 	return SendMessage( msg->hwnd, msg->message, msg->wParam, msg->lParam );
 }
+
+LPARAM GetMessageExtraInfo() { return s_extraInfo; }
 
 /*
 ================

@@ -120,6 +120,9 @@ int		GetMessage( MSG *msg, HWND window, UINT filterMin, UINT filterMax );
 BOOL	TranslateMessage( const MSG *msg );
 // Calls the procedure of the message's window and returns its result (0 without a window).
 LRESULT DispatchMessage( const MSG *msg );
+// The extra information of the last message taken off the queue: for a character of host text, the count of
+// host text events read up to and with its own (keyboard devices stamp their keys with the same count); else 0.
+LPARAM	GetMessageExtraInfo();
 // Appends a message to the queue (the window is checked when the message is dispatched).
 BOOL	PostMessage( HWND window, UINT message, WPARAM wParam, LPARAM lParam );
 // Posts WM_QUIT with the exit code.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -38,6 +39,9 @@ void RecordKey( uint32_t key, uint32_t down, uint32_t modifiers, void *user ) {
 	g_keys.push_back( { key, down, modifiers, reinterpret_cast<uintptr_t>( user ), win::GetTickCount() } );
 }
 void RecordCharacter( uint32_t c, void * ) { g_characters.push_back( c ); }
+// the characters delivered when each key went down
+std::vector<std::vector<uint32_t>> g_charactersAtKeys;
+void RecordCharactersAtKey( uint32_t, uint32_t, uint32_t, void * ) { g_charactersAtKeys.push_back( g_characters ); }
 void RecordMove( int32_t x, int32_t y, uint32_t m, void * ) { g_mouse.push_back( { 0, 0, 0, x, y, m } ); }
 void RecordButton( int32_t button, int32_t action, int32_t x, int32_t y, uint32_t m, void * ) {
 	g_mouse.push_back( { 1, button, action, x, y, m } );
@@ -323,24 +327,65 @@ win::LRESULT ForwardToInput( win::HWND window, win::UINT message, win::WPARAM wP
 	return win::DefWindowProc( window, message, wParam, lParam );
 }
 
+// The input module over a real host window.
+class InputWithHostWindow : public ::testing::Test {
+protected:
+	void SetUp() override {
+		g_keys.clear();
+		g_mouse.clear();
+		g_characters.clear();
+		win::WNDCLASS wc = {};
+		wc.lpfnWndProc = ForwardToInput;
+		wc.lpszClassName = "InputHostTest";
+		ASSERT_NE( win::RegisterClass( &wc ), 0 );
+		window = win::CreateWindowEx( 0, "InputHostTest", "Input", win::WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
+									  nullptr, nullptr );
+		ASSERT_NE( window, nullptr );
+		input::UseVirtualControllers( 0 );
+		ASSERT_TRUE( Init( Instance(), window, START_BUFFER_SIZE ) );
+		id = SDL_GetWindowID( win::GetSdlWindow( window ) );
+	}
+	void TearDown() override {
+		Shutdown();
+		input::UseVirtualControllers( -1 );
+		win::DestroyWindow( window );
+		win::UnregisterClass( "InputHostTest", nullptr );
+		win::ResetMessageQueue();
+	}
+	// Reads and dispatches every message as the game's loop does.
+	static void PumpMessages() {
+		win::MSG msg;
+		while ( win::PeekMessage( &msg, nullptr, 0, 0, win::PM_REMOVE ) ) {
+			win::TranslateMessage( &msg );
+			win::DispatchMessage( &msg );
+		}
+	}
+	void PushKey( SDL_Scancode scancode, SDL_Keycode sym, bool down ) const {
+		SDL_Event e = {};
+		e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+		e.key.windowID = id;
+		e.key.keysym.scancode = scancode;
+		e.key.keysym.sym = sym;
+		SDL_PushEvent( &e );
+	}
+	void PushText( const char *text ) const {
+		SDL_Event e = {};
+		e.type = SDL_TEXTINPUT;
+		e.text.windowID = id;
+		std::snprintf( e.text.text, sizeof( e.text.text ), "%s", text );
+		SDL_PushEvent( &e );
+	}
+
+	win::HWND window = nullptr;
+	uint32_t  id = 0;
+};
+
 // Host events through the real window layer: keys reach the keyboard device, the mouse arrives as messages.
-TEST( InputWithHostWindow, HostEventsReachHandlers ) {
-	g_keys.clear();
-	g_mouse.clear();
-	win::WNDCLASS wc = {};
-	wc.lpfnWndProc = ForwardToInput;
-	wc.lpszClassName = "InputHostTest";
-	ASSERT_NE( win::RegisterClass( &wc ), 0 );
-	win::HWND window = win::CreateWindowEx( 0, "InputHostTest", "Input", win::WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
-											nullptr, nullptr );
-	ASSERT_NE( window, nullptr );
-	input::UseVirtualControllers( 0 );
-	ASSERT_TRUE( Init( Instance(), window, START_BUFFER_SIZE ) );
+TEST_F( InputWithHostWindow, HostEventsReachHandlers ) {
 	RegisterKeyHandler( input::DIK_F, nullptr, RecordKey, MOD_RSHIFT, true );
 	SetMouseMoveHandler( RecordMove, nullptr );
 
-	const uint32_t id = SDL_GetWindowID( win::GetSdlWindow( window ) );
-	SDL_Event	   e = {};
+	SDL_Event e = {};
 	e.type = SDL_KEYDOWN;
 	e.key.windowID = id;
 	e.key.keysym.scancode = SDL_SCANCODE_RSHIFT;
@@ -354,11 +399,7 @@ TEST( InputWithHostWindow, HostEventsReachHandlers ) {
 	m.motion.y = 42;
 	SDL_PushEvent( &m );
 
-	win::MSG msg;
-	while ( win::PeekMessage( &msg, nullptr, 0, 0, win::PM_REMOVE ) ) {
-		win::TranslateMessage( &msg );
-		win::DispatchMessage( &msg );
-	}
+	PumpMessages();
 	EXPECT_TRUE( Update() );
 	ASSERT_EQ( g_keys.size(), 1u );
 	EXPECT_EQ( g_keys[0].key, input::DIK_F );
@@ -367,12 +408,34 @@ TEST( InputWithHostWindow, HostEventsReachHandlers ) {
 	EXPECT_EQ( g_mouse[0].x, 17 );
 	EXPECT_EQ( g_mouse[0].y, 42 );
 	EXPECT_EQ( g_mouse[0].modifiers, 0u ); // the mask as of the last frame, when the message arrived
+}
 
-	Shutdown();
-	input::UseVirtualControllers( -1 );
-	win::DestroyWindow( window );
-	win::UnregisterClass( "InputHostTest", nullptr );
-	win::ResetMessageQueue();
+// Text and keys typed within one frame reach their handlers in the order typed: a name typed quickly and
+// ended with Enter is whole when Enter's handler runs, and what follows Enter comes after it.
+TEST_F( InputWithHostWindow, TextAndKeysOfOneFrameKeepTheirOrder ) {
+	RegisterKeyHandler( input::DIK_RETURN, nullptr, RecordCharactersAtKey, 0, true );
+	RegisterKeyHandler( input::DIK_E, nullptr, RecordCharactersAtKey, 0, true );
+	SetCharacterHandler( RecordCharacter, nullptr );
+	g_charactersAtKeys.clear();
+	const auto typeKey = [this]( SDL_Scancode scancode, SDL_Keycode sym, const char *text ) {
+		PushKey( scancode, sym, true );
+		if ( text != nullptr ) {
+			PushText( text );
+		}
+		PushKey( scancode, sym, false );
+	};
+	typeKey( SDL_SCANCODE_H, SDLK_h, "H" );
+	typeKey( SDL_SCANCODE_E, SDLK_e, "e" );
+	typeKey( SDL_SCANCODE_R, SDLK_r, "r" );
+	typeKey( SDL_SCANCODE_O, SDLK_o, "o" );
+	typeKey( SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr );
+	typeKey( SDL_SCANCODE_X, SDLK_x, "x" );
+	PumpMessages();
+	EXPECT_TRUE( Update() );
+	ASSERT_EQ( g_charactersAtKeys.size(), 2u );
+	EXPECT_EQ( g_charactersAtKeys[0], ( std::vector<uint32_t>{ 'H' } ) );
+	EXPECT_EQ( g_charactersAtKeys[1], ( std::vector<uint32_t>{ 'H', 'e', 'r', 'o' } ) );
+	EXPECT_EQ( g_characters, ( std::vector<uint32_t>{ 'H', 'e', 'r', 'o', '\r', 'x' } ) );
 }
 
 } // namespace
