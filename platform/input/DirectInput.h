@@ -89,7 +89,7 @@ struct DIDEVICEOBJECTDATA {
 	DWORD dwData;	   // 0x80 down, 0 up
 	DWORD dwTimeStamp; // tick count of the event
 	DWORD dwSequence;
-	DWORD uAppData;	   // host text events queued before the key (the count win::GetMessageExtraInfo gives characters)
+	DWORD uAppData; // host text events queued before the key (the count win::GetMessageExtraInfo gives characters)
 };
 static_assert( sizeof( DIDEVICEOBJECTDATA ) == 20 );
 

@@ -19,12 +19,12 @@ struct QueuedMessage {
 	LPARAM extra;
 };
 
-std::mutex				   s_lock; // guards the queue and the names
-std::deque<QueuedMessage>  s_queue;
-thread_local LPARAM		   s_extraInfo; // of the last message taken off the queue
-LPARAM					   s_textEvents; // host text events read so far
-std::vector<std::string> s_names;
-uint32_t				 s_wakeEvent; // SDL user event that wakes a waiting GetMessage
+std::mutex				  s_lock; // guards the queue and the names
+std::deque<QueuedMessage> s_queue;
+thread_local LPARAM		  s_extraInfo;	// of the last message taken off the queue
+LPARAM					  s_textEvents; // host text events read so far
+std::vector<std::string>  s_names;
+uint32_t				  s_wakeEvent; // SDL user event that wakes a waiting GetMessage
 
 const UINT FIRST_REGISTERED = 0xC000;
 const UINT LAST_REGISTERED = 0xFFFF;

@@ -38,13 +38,13 @@ std::vector<uint32_t>  g_characters;
 void RecordKey( uint32_t key, uint32_t down, uint32_t modifiers, void *user ) {
 	g_keys.push_back( { key, down, modifiers, reinterpret_cast<uintptr_t>( user ), win::GetTickCount() } );
 }
-void RecordCharacter( uint32_t c, void * ) { g_characters.push_back( c ); }
+void							   RecordCharacter( uint32_t c, void							   *) { g_characters.push_back( c ); }
 // the characters delivered when each key went down
 std::vector<std::vector<uint32_t>> g_charactersAtKeys;
-void RecordCharactersAtKey( uint32_t, uint32_t, uint32_t, void * ) { g_charactersAtKeys.push_back( g_characters ); }
-void RecordMove( int32_t x, int32_t y, uint32_t m, void * ) { g_mouse.push_back( { 0, 0, 0, x, y, m } ); }
-void RecordButton( int32_t button, int32_t action, int32_t x, int32_t y, uint32_t m, void * ) {
-	g_mouse.push_back( { 1, button, action, x, y, m } );
+void							   RecordCharactersAtKey( uint32_t, uint32_t, uint32_t, void							   *) { g_charactersAtKeys.push_back( g_characters ); }
+void							   RecordMove( int32_t x, int32_t y, uint32_t m, void								*) { g_mouse.push_back( { 0, 0, 0, x, y, m } ); }
+void							   RecordButton( int32_t button, int32_t action, int32_t x, int32_t y, uint32_t m, void								  *) {
+								  g_mouse.push_back( { 1, button, action, x, y, m } );
 }
 void RecordWheel( int32_t steps, int32_t x, int32_t y, uint32_t m, void * ) {
 	g_mouse.push_back( { 2, steps, 0, x, y, m } );
