@@ -50,6 +50,31 @@ class Player:
         self.geometry = (0, 0, 1, 1)
         self.last_capture = None
         self.env = dict(os.environ)
+        # the game keeps its profiles beside itself: put them back as found, so a run can be repeated
+        self.profiles = os.path.join(os.path.dirname(os.path.abspath(game)), "PlayerProfiles")
+        self.saved_profiles = self.read_profiles()
+
+    def read_profiles(self):
+        if not os.path.isdir(self.profiles):
+            return None
+        found = {}
+        for name in os.listdir(self.profiles):
+            path = os.path.join(self.profiles, name)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    found[name] = f.read()
+        return found
+
+    def restore_profiles(self):
+        if self.saved_profiles is None:
+            shutil.rmtree(self.profiles, ignore_errors=True)
+            return
+        for name in set(self.read_profiles() or {}) - set(self.saved_profiles):
+            os.remove(os.path.join(self.profiles, name))
+        os.makedirs(self.profiles, exist_ok=True)
+        for name, data in self.saved_profiles.items():
+            with open(os.path.join(self.profiles, name), "wb") as f:
+                f.write(data)
 
     def start_display(self):
         for number in range(120, 200):
@@ -214,6 +239,7 @@ class Player:
         if os.path.exists(self.trace):
             shutil.copy(self.trace, os.path.join(self.out, "trace.txt"))
         shutil.rmtree(self.work, ignore_errors=True)
+        self.restore_profiles()
 
 
 def main():
