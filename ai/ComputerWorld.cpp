@@ -165,7 +165,7 @@ public:
 		t = ComputerBuildingType();
 		t.side = BuildingTypeValue::Side( *row );
 		t.aiBuildable = row->field4 != 0;
-		t.techLevel = row->field6;
+		t.techLevel = BuildingTypeValue::RequiredTechLevel( *row );
 		t.buildTime = static_cast<uint32_t>( std::max( 0, BuildingTypeValue::BuildTime( *row ) ) );
 		t.upgradeTime = ProductionQueue::BuildTimeOf( ProductionQueue::KIND_UPGRADE, type );
 		t.food = BuildingTypeValue::FoodCost( *row );
@@ -276,8 +276,10 @@ public:
 		p->SetPowerLevels( std::min<uint32_t>( static_cast<uint32_t>( std::max( 0, powerLevels ) ), most ), false );
 	}
 
-	// The game keeps no per-slot tech level: nothing is held back by it.
-	int32_t GetTechLevel( int32_t ) const override { return INT32_MAX; }
+	int32_t GetTechLevel( int32_t player ) const override {
+		const Player *p = g_PlayerManager.GetPlayer( player );
+		return p != nullptr ? p->techLevel : 0;
+	}
 
 	int32_t GetSide( int32_t player ) const override {
 		const Player *p = g_PlayerManager.GetPlayer( player );

@@ -26,6 +26,7 @@
 #include "world/ObjectType.h"
 #include "world/PlayerManager.h"
 #include "world/SpatialIndexes.h"
+#include "world/WorldModel.h"
 
 BuildingManager g_BuildingManager;
 
@@ -577,6 +578,15 @@ void BuildingManager::AppendSyncData( uint32_t turnNumber, bool syncChecking, in
 BuildingManager::UpdateFrame
 ================
 */
+void BuildingManager::SetModelDetail( uint32_t level, uint32_t time ) {
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = GetFirstBuilding( &it ); b != nullptr; b = GetNextBuilding( &it ) ) {
+		if ( WorldModel *m = b->GetModelInstance() ) {
+			m->SetDetail( static_cast<int32_t>( level ), time );
+		}
+	}
+}
+
 void BuildingManager::UpdateFrame( uint32_t now ) {
 	fadeStep = static_cast<float>( GameClock::TimeDifference( lastFrameTime, now ) ) / HIGHLIGHT_FADE_MS;
 	lastFrameTime = now;

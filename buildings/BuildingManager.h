@@ -83,6 +83,8 @@ public:
 	void  AppendSyncData( uint32_t turnNumber, bool syncChecking, int32_t networkMode ) const;
 	// Per rendered frame: the fade step, then the visuals of the visible buildings.
 	void  UpdateFrame( uint32_t now );
+	// Every live building's model at a new detail level; presentation only.
+	void  SetModelDetail( uint32_t level, uint32_t time );
 	void  ClearVisibleSlots();
 	void  MarkVisible( const Building *building );
 	bool  IsVisible( const Building *building ) const;

@@ -40,6 +40,8 @@ const SideRecord		  *SideRow( int32_t s );
 
 namespace BuildingTypeValue {
 inline int32_t Side( const BuildingTypeRecord &t ) { return t.field5; }
+// The least tech level of the owner before the type is offered or planned.
+inline int32_t RequiredTechLevel( const BuildingTypeRecord &t ) { return t.field6; }
 inline int32_t HitPoints( const BuildingTypeRecord &t ) { return t.field7; }
 inline int32_t TargetClass( const BuildingTypeRecord &t ) { return t.field8; }
 inline float   FireThreshold1( const BuildingTypeRecord &t ) { return t.field9; }
@@ -112,6 +114,8 @@ inline bool CanBeUpgraded( const BuildingTypeRecord &t ) { return t.field80 != 0
 namespace TechniqueValue {
 inline int32_t Replaces( const TechniqueTypeRecord &t ) { return t.field3; }
 inline int32_t Follower( const TechniqueTypeRecord &t ) { return t.field5; }
+// Its level in the chain, compared with the player's tech level.
+inline int32_t RequiredTechLevel( const TechniqueTypeRecord &t ) { return t.field6; }
 inline float   SightFactor( const TechniqueTypeRecord &t ) { return t.field39; }
 inline float   HealthFactor( const TechniqueTypeRecord &t ) { return t.field40; }
 inline int32_t WeaponOverride( const TechniqueTypeRecord &t ) { return t.field41; }
@@ -135,6 +139,7 @@ inline int32_t PowerCost( const UnitTypeRecord &t ) { return t.field37; }
 inline int32_t TrainingTime( const UnitTypeRecord &t ) { return t.field38; }
 inline bool	   GainsLevels( const UnitTypeRecord &t ) { return t.field15 != 0; }
 inline int32_t MaxPerPlayer( const UnitTypeRecord &t ) { return t.field21; }
+inline int32_t RequiredTechLevel( const UnitTypeRecord &t ) { return t.field22; }
 inline bool	   IsLimited( const UnitTypeRecord &t ) { return t.field31 != 0; }
 inline int32_t AllowanceCategory( const UnitTypeRecord &t ) { return t.field32; }
 } // namespace ProducedUnitValue

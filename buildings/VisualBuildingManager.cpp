@@ -9,6 +9,7 @@
 #include "buildings/Building.h"
 #include "buildings/BuildingServices.h"
 #include "buildings/VisualBuilding.h"
+#include "world/VisualModel.h"
 #include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
 #include "world/SpatialIndexes.h"
@@ -590,6 +591,14 @@ void VisualBuildingManager::HideFogBuildings() {
 		} else if ( !v->IsVisibleToLocalPlayer() ) {
 			v->SetSeen( false );
 			v->DropFogDecals();
+		}
+	}
+}
+
+void VisualBuildingManager::SetModelDetail( uint32_t level ) {
+	for ( Q_List<VisualBuilding>::Node *n = used.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( VisualModel *m = n->data->GetModel() ) {
+			m->SetDetail( static_cast<int32_t>( level ), frameTime );
 		}
 	}
 }

@@ -108,6 +108,8 @@ public:
 	// The first seen image in view that the ray hits; null when none.
 	VisualBuilding *PickByRay( const Q_Ray &ray ) const;
 	void			HideFogBuildings();
+	// Every image's model at a new detail level at the frame time.
+	void			SetModelDetail( uint32_t level );
 	void			SetBuildRadiusShown( bool on );
 	bool			IsBuildRadiusShown() const { return showBuildRadius; }
 	uint32_t		GetFrameTime() const { return frameTime; }

@@ -602,7 +602,15 @@ void BindAppServices() {
 	s.drawBoneControllers = [] { g_BoneControllerPool.UpdateFrame( g_GameClock.GetRenderTime() ); };
 	s.fillGrassInfluence = [] { g_UnitInfluenceGrid.Fill( g_GameClock.GetGameTime() ); };
 	s.drawGrass = [] { DrawLevelGrass( g_GameOptions.switches[GameOptions::SWITCH_GRASS] ); };
+	// Units, buildings, map objects, building images, visual objects; models made later take the level too.
+	// Only meshes and materials change, never what the simulation reads of a model.
 	g_GameOptionsServices.applyModelDetail = []( uint32_t level ) {
+		const uint32_t now = g_GameClock.GetGameTime();
+		SetWorldModelDetail( static_cast<int32_t>( level ) );
+		g_UnitManager.SetModelDetail( level, now );
+		g_BuildingManager.SetModelDetail( level, now );
+		g_ObjectManager.SetModelDetail( level, now );
+		g_VisualBuildingManager.SetModelDetail( level );
 		g_VisualObjectManager.ResetModelDetail( static_cast<int32_t>( level ) );
 	};
 	s.killSelection = [] { g_SelectionManager.Kill(); };

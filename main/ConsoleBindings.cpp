@@ -193,6 +193,20 @@ bool BuildingRow( int32_t type, ConsoleTypeRow &out ) {
 	return true;
 }
 
+// Kind 1 unit, 2 technique, 3 building; a type without a row needs none.
+int32_t RequiredTechLevel( int32_t kind, int32_t type ) {
+	if ( kind == 1 ) {
+		const UnitTypeRecord *row = ProducedUnitRow( type );
+		return row != nullptr ? ProducedUnitValue::RequiredTechLevel( *row ) : 0;
+	}
+	if ( kind == 2 ) {
+		const TechniqueTypeRecord *row = TechniqueRow( type );
+		return row != nullptr ? TechniqueValue::RequiredTechLevel( *row ) : 0;
+	}
+	const BuildingTypeRecord *row = kind == 3 ? BuildingTypeRow( type ) : nullptr;
+	return row != nullptr ? BuildingTypeValue::RequiredTechLevel( *row ) : 0;
+}
+
 bool TechniqueRowView( int32_t technique, ConsoleTypeRow &out ) {
 	const TechniqueTypeRecord *row = TechniqueRow( technique );
 	if ( row == nullptr ) {
@@ -362,6 +376,11 @@ void BindServices() {
 	s.isUnitTypeHeld = []( int32_t type, int32_t slot ) {
 		return IsUniqueUnitType( type ) && slot >= 0 && g_UnitManager.CountUnitsOfType( slot, type ) != 0;
 	};
+	s.getTechLevel = []( int32_t slot ) {
+		const Player *p = g_PlayerManager.GetPlayer( slot );
+		return p != nullptr ? p->techLevel : 0;
+	};
+	s.getRequiredTechLevel = RequiredTechLevel;
 	s.canTrainUnit = CanTrainUnit;
 	s.canResearchTechnique = CanResearchTechnique;
 	s.canBuildBuilding = CanBuildBuilding;

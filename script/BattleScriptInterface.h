@@ -297,6 +297,8 @@ public:
 	void EnableTechnique( unsigned int technique, bool on );
 	// Players 0..9.
 	void ShareLOS( unsigned int player, unsigned int otherPlayer, bool on );
+	// Players 0..9; a level above the largest int keeps every type offered.
+	void SetPlayerTechLevel( unsigned int player, unsigned int level );
 	void GainTechnique( unsigned int player, unsigned int technique );
 	int	 GetDifficultyLevel();
 	// A spell without a row leaves cost unchanged.
@@ -311,6 +313,8 @@ public:
 	void		 TextMessage( const Q_String &text, const Q_Color &colour );
 	void		 EnableSilhouettes();
 	void		 DisableSilhouettes();
+	// The local model detail back to the full level (0) on every model; presentation only.
+	void		 RestoreModelLOD();
 	// Every unit out of the game: no deaths, no events; live units give their population back.
 	void		 DeleteAllUnits();
 	void		 DisengageAllUnits();

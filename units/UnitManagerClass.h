@@ -288,6 +288,8 @@ public:
 	void  DrawSilhouettes();
 	void  UpdateUnitAttachments();
 	void  ResetUnitModels();
+	// Every live unit's model (stored ones too) at a new detail level; presentation only.
+	void  SetModelDetail( uint32_t level, uint32_t time );
 	void  DrawHealthBars();
 	void  DrawUnitIcons();
 	// The shell's unit passes 1 to 7.

@@ -18,6 +18,7 @@
 #include "world/FogOfWar.h"
 #include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
+#include "world/WorldModel.h"
 
 static constexpr uint32_t SILHOUETTE_SHARED_MATERIAL = 11;
 static constexpr float	  SILHOUETTE_ALPHA = 0.3f;
@@ -425,6 +426,16 @@ void UnitManagerClass::UpdateUnitAttachments() {
 void UnitManagerClass::ResetUnitModels() {
 	for ( Unit *u = activeUnits.head; u != nullptr; u = u->listNext ) {
 		u->InitModel();
+	}
+}
+
+void UnitManagerClass::SetModelDetail( uint32_t level, uint32_t time ) {
+	for ( Unit *list : { activeUnits.head, storedUnits.head } ) {
+		for ( Unit *u = list; u != nullptr; u = u->listNext ) {
+			if ( WorldModel *m = u->GetModel() ) {
+				m->SetDetail( static_cast<int32_t>( level ), time );
+			}
+		}
 	}
 }
 

@@ -17,6 +17,7 @@
 #include "world/ObjectVisibilityCuller.h"
 #include "world/PlayerManager.h"
 #include "world/SpatialIndexes.h"
+#include "world/WorldModel.h"
 
 ObjectManager g_ObjectManager;
 
@@ -349,6 +350,14 @@ Every live object once, in list order. The next object is taken before each upda
 by its own update does not end the pass.
 ================
 */
+void ObjectManager::SetModelDetail( uint32_t level, uint32_t time ) {
+	for ( Object *o = GetFirst(); o != nullptr; o = GetNext( o ) ) {
+		if ( WorldModel *m = o->GetModelInstance() ) {
+			m->SetDetail( static_cast<int32_t>( level ), time );
+		}
+	}
+}
+
 void ObjectManager::Update( uint32_t gameTime ) {
 	resourcesChangedLastStep = resourcesChanged;
 	resourcesChanged = false;

@@ -68,6 +68,8 @@ public:
 	// Live objects in creation order: first, then next (null at the end).
 	Object	*GetFirst() const;
 	Object	*GetNext( const Object *o ) const;
+	// Every live object's model at a new detail level; presentation only.
+	void	 SetModelDetail( uint32_t level, uint32_t time );
 	uint32_t GetLiveCount() const { return liveCount; }
 	Object	*GetObjectAt( uint32_t slot ) const { return slot < POOL_SIZE && pool != nullptr ? &pool[slot] : nullptr; }
 	Object	*Resolve( ObjectHandle handle ) const;

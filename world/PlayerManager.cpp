@@ -139,7 +139,7 @@ void Player::Setup( int32_t slot, const Q_String &playerName, int32_t playerSide
 	homeSlot = slot;
 	name = playerName;
 	side = playerSide;
-	setupValue = slot >= 0 && slot < NUM_SLOTS ? g_GameSetup.slotWords[slot] : 0;
+	techLevel = slot >= 0 && slot < NUM_SLOTS ? g_GameSetup.slotWords[slot] : 0;
 	SetNeutralOn( slot );
 	SetAllianceOn( slot );
 	foodCapacity = g_PlayerConstants.foodCapacity;
@@ -641,7 +641,7 @@ void Player::AddToStateHash( StateHash &hash ) const {
 	hash.AddBool( hasBuilding );
 	hash.AddBool( hasUnit );
 	hash.AddBool( hasKeyBuilding );
-	hash.AddI32( setupValue );
+	hash.AddI32( techLevel );
 	hash.AddI32( defeatState );
 	hash.AddU32( countdownLeft );
 	hash.AddU32( countdownNotice );

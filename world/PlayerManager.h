@@ -231,7 +231,7 @@ public:
 	bool			 hasBuilding;
 	bool			 hasUnit;
 	bool			 hasKeyBuilding; // owns a building of a key type (set on creation)
-	int32_t			 setupValue;
+	int32_t			 techLevel;		 // the slot's set-up word; types whose required level is above it are not offered or planned
 	int32_t			 defeatState;
 	uint32_t		 countdownLeft;
 	uint32_t		 countdownNotice;

@@ -221,7 +221,7 @@ bool Player::SaveState( Q_File &file ) const {
 	out.WriteBool( hadBuilding );
 	out.WriteBool( hasBuilding );
 	out.WriteBool( hasUnit );
-	out.WriteS32( setupValue );
+	out.WriteS32( techLevel );
 	out.WriteS32( defeatState );
 	out.WriteU32( countdownLeft );
 	const uint32_t amounts[7] = { food, ore, powerLevels, populationUsed, foodCapacity, oreCapacity, populationCapacity };
@@ -290,7 +290,7 @@ bool Player::LoadState( Q_File &file ) {
 	in.ReadBool( hadBuilding );
 	in.ReadBool( hasBuilding );
 	in.ReadBool( hasUnit );
-	in.ReadS32( setupValue );
+	in.ReadS32( techLevel );
 	in.ReadS32( defeatState );
 	in.ReadU32( countdownLeft );
 	uint32_t amounts[7];

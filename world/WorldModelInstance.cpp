@@ -160,6 +160,10 @@ void BindWorldModels( Q_ModelManager *manager, int32_t detailLevel ) {
 	g_WorldModelServices.releaseModel = manager != nullptr ? ReleaseWorldModel : nullptr;
 }
 
+void SetWorldModelDetail( int32_t detailLevel ) {
+	s_DetailLevel = detailLevel;
+}
+
 void UnbindWorldModels() {
 	BindWorldModels( nullptr, 0 );
 }

@@ -51,6 +51,7 @@ public:
 	void	 GetAnimationDisplacementOf( int32_t animation, Q_Vector &out ) const override {
 		instance.GetVariantRootOffset( out, animation, 0, true );
 	}
+	void			 SetDetail( int32_t detail, uint32_t time ) override { instance.SetDetailLevel( detail, time, false, true ); }
 	void			 SetTintColor( const Q_Color &colour ) override { instance.SetTintColor( colour, true ); }
 	void			 SetTeamColor( const Q_Color &colour ) override { instance.SetTeamColor( colour, true ); }
 	bool			 ReplaceWithSquareBox( int32_t fromKind, int32_t toKind, float margin ) override;
@@ -64,6 +65,8 @@ private:
 
 // Map objects' models from a manager at a detail level (no weights, children or cloth); null manager: no models.
 void BindWorldModels( Q_ModelManager *manager, int32_t detailLevel );
+// The detail level of the models made from now on.
+void SetWorldModelDetail( int32_t detailLevel );
 // The world models' hooks emptied.
 void UnbindWorldModels();
 

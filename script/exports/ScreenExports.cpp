@@ -1,4 +1,5 @@
 #include "app/GameClock.h"
+#include "app/GameOptions.h"
 #include "base/Q_Color.h"
 #include "base/Q_String.h"
 #include "orders/OrderPool.h"
@@ -48,6 +49,10 @@ void BattleScriptInterface::EnableSilhouettes() {
 
 void BattleScriptInterface::DisableSilhouettes() {
 	g_UnitManager.SetSilhouettesEnabled( false );
+}
+
+void BattleScriptInterface::RestoreModelLOD() {
+	g_GameOptions.RestoreModelDetail();
 }
 
 void BattleScriptInterface::DeleteAllUnits() {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <climits>
+
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "base/Q_Color.h"
@@ -177,6 +180,20 @@ void BattleScriptInterface::EnableTechnique( unsigned int technique, bool on ) {
 void BattleScriptInterface::ShareLOS( unsigned int player, unsigned int otherPlayer, bool on ) {
 	if ( player < SIGHT_PLAYERS && otherPlayer < SIGHT_PLAYERS ) {
 		g_FogOfWar.ShareLOS( static_cast<int32_t>( player ), static_cast<int32_t>( otherPlayer ), on );
+	}
+}
+
+/*
+================
+BattleScriptInterface::SetPlayerTechLevel
+
+Simulation: the computer players' building plans and the local command card read it.
+================
+*/
+void BattleScriptInterface::SetPlayerTechLevel( unsigned int player, unsigned int level ) {
+	Player *p = player < SIGHT_PLAYERS ? g_PlayerManager.GetPlayer( static_cast<int32_t>( player ) ) : nullptr;
+	if ( p != nullptr && p->id != -1 ) {
+		p->techLevel = static_cast<int32_t>( std::min<unsigned int>( level, INT32_MAX ) );
 	}
 }
 

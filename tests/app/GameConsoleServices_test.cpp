@@ -81,6 +81,8 @@ const std::set<std::string> BOUND = {
 	"g_GameConsoleServices.getUnitType",
 	"g_GameConsoleServices.getBuildingType",
 	"g_GameConsoleServices.getTechnique",
+	"g_GameConsoleServices.getTechLevel",
+	"g_GameConsoleServices.getRequiredTechLevel",
 	"g_GameConsoleServices.isUnitTypeOffered",
 	"g_GameConsoleServices.isUnitTypeHeld",
 	"g_GameConsoleServices.hasResearched",

@@ -249,9 +249,12 @@ TEST_F( Players, SetupFormFromSlots ) {
 	Human( 0, 0 );
 	g_GameSetup.slots[3].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
 	g_GameSetup.slots[4].playerType = GameSetup::PLAYER_TYPE_COMPUTER;
+	g_GameSetup.slotWords[4] = 3;
 	Human( 5, 9 ); // an observer
 	g_PlayerManager.SetLocalPlayerSlot( 8 );
 	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 4 )->techLevel, 3 ) << "the tech level is the slot's set-up word";
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 3 )->techLevel, 10 );
 	EXPECT_EQ( g_PlayerManager.GetListedCount(), 6 );
 	EXPECT_TRUE( g_PlayerManager.IsComputerPlayer( 3 ) );
 	EXPECT_FALSE( g_PlayerManager.IsComputerPlayer( 9 ) );
@@ -641,6 +644,7 @@ TEST_F( Players, SavedPlayersContinueTheGame ) {
 	p.AddScore( 17 );
 	p.SetSpecialUnitReadyTime( 12, 4000 );
 	p.SetCameraBookmark( 8, Q_Vector( 5.0f, 6.0f, 7.0f ) );
+	p.techLevel = 4;
 	g_PlayerManager.Update( 1000 );
 	const std::vector<uint8_t> bytes = files.Save( []( Q_File &f ) { return g_PlayerManager.SaveState( f ); } );
 	const std::vector<uint8_t> rest = files.Save( []( Q_File &f ) { return g_PlayerManager.SaveContinuation( f ); } );
@@ -654,6 +658,7 @@ TEST_F( Players, SavedPlayersContinueTheGame ) {
 	EXPECT_EQ( g_PlayerManager.GetListedCount(), static_cast<int32_t>( LoadU32( bytes, 0 ) ) );
 	EXPECT_EQ( g_PlayerManager.GetPlayer( 4 )->statistics.GetUnitsLostTo( 9 ), 1u );
 	EXPECT_TRUE( g_PlayerManager.GetPlayer( 4 )->HasTechnique( 66 ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 4 )->techLevel, 4 );
 	EXPECT_EQ( files.Save( []( Q_File &f ) { return g_PlayerManager.SaveState( f ); } ), bytes );
 	ASSERT_TRUE( files.Load( rest, []( Q_File &f ) { return g_PlayerManager.LoadContinuation( f ); } ) );
 	EXPECT_EQ( PlayersHash(), saved );

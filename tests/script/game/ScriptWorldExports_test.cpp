@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "ai/ComputerWorld.h"
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
 #include "app/GameOptions.h"
 #include "app/MainFrame.h"
+#include "app/StateHash.h"
 #include "app/TurnController.h"
 #include "audio/DialogueSystem.h"
 #include "base/Q_Color.h"
@@ -26,6 +28,7 @@
 #include "buildings/BuildingTypeFields.h"
 #include "database/DatLoader.h"
 #include "effects/EffectInstanceManager.h"
+#include "hud/GameConsole.h"
 #include "hud/HotkeyActions.h"
 #include "main/LandedBindings.h"
 #include "orders/UnitState.h"
@@ -47,7 +50,10 @@
 #include "units/UnitManagerClass.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/WorldModelInstance.h"
 
 namespace {
 
@@ -375,6 +381,93 @@ TEST_F( ScriptWorldTest, SwitchesMenusCommandSlotsAndSharedSight ) {
 		script.GlobalSpellGetCost( 0, cost );
 		EXPECT_NE( cost, 12345u );
 	}
+}
+
+// The tech level is the player's set-up word (10 unless the set-up says otherwise): the computer players' plans
+// and the command card read it, and it is simulation state.
+TEST_F( ScriptWorldTest, SetPlayerTechLevelReachesThePlannersAndTheCommandCard ) {
+	const Player *p = g_PlayerManager.GetPlayer( 0 );
+	const Player *other = g_PlayerManager.GetPlayer( 1 );
+	ASSERT_NE( p, nullptr );
+	ASSERT_NE( other, nullptr );
+	EXPECT_EQ( p->techLevel, 10 );
+	ASSERT_NE( g_GameConsoleServices.getTechLevel, nullptr );
+	ASSERT_NE( g_GameConsoleServices.getRequiredTechLevel, nullptr );
+
+	const uint64_t before = g_StateHashRegistry.Compute();
+	struct Case {
+		uint32_t player;
+		uint32_t level;
+		int32_t	 expected; // player 0's level after the call
+	};
+	const Case cases[] = {
+		{ 0, 0, 0 },
+		{ 0, 3, 3 },
+		{ 10, 7, 3 },	// no such player
+		{ NONE, 7, 3 }, // no such player
+		{ 0, NONE, std::numeric_limits<int32_t>::max() },
+		{ 0, 1, 1 },
+	};
+	for ( const Case &c : cases ) {
+		script.SetPlayerTechLevel( c.player, c.level );
+		EXPECT_EQ( p->techLevel, c.expected ) << c.player << " " << c.level;
+		EXPECT_EQ( GetComputerWorld().GetTechLevel( 0 ), c.expected );
+		EXPECT_EQ( g_GameConsoleServices.getTechLevel( 0 ), c.expected );
+	}
+	EXPECT_EQ( other->techLevel, 10 ) << "only the named player changes";
+	EXPECT_NE( g_StateHashRegistry.Compute(), before );
+
+	// what the card and the planners compare it with: unit type 3 asks level 1, the sample buildings none
+	EXPECT_EQ( g_GameConsoleServices.getRequiredTechLevel( 1, 3 ), 1 );
+	EXPECT_EQ( g_GameConsoleServices.getRequiredTechLevel( 3, 0 ), 0 );
+	EXPECT_EQ( GetComputerWorld().GetBuildingType( 0 )->techLevel, 0 );
+	const TechniqueTypeRecord *technique = TechniqueRow( 0 );
+	ASSERT_NE( technique, nullptr );
+	EXPECT_EQ( g_GameConsoleServices.getRequiredTechLevel( 2, 0 ), TechniqueValue::RequiredTechLevel( *technique ) );
+	EXPECT_EQ( g_GameConsoleServices.getRequiredTechLevel( 1, 9999 ), 0 ) << "no row, no level";
+	EXPECT_EQ( g_GameConsoleServices.getRequiredTechLevel( 7, 0 ), 0 ) << "no such kind";
+}
+
+// The model detail is a local setting: every unit, building and map object model (and those made later) goes
+// to the full level, and nothing the simulation reads changes.
+TEST_F( ScriptWorldTest, RestoreModelLODPutsEveryModelAtFullDetailAndLeavesTheSimulation ) {
+	Create( 0, 60.0f, 60.0f );
+	Create( 1, 70.0f, 60.0f );
+	const auto levels = [] {
+		std::vector<int32_t> out;
+		const auto			 add = [&out]( WorldModel *m ) {
+			  if ( WorldModelInstance *w = dynamic_cast<WorldModelInstance *>( m ) ) {
+				  out.push_back( w->GetInstance().GetDetailLevel() );
+			  }
+		};
+		for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+			add( u->GetModel() );
+		}
+		Q_List<Building>::Node *it = nullptr;
+		for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+			add( b->GetModelInstance() );
+		}
+		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+			add( o->GetModelInstance() );
+		}
+		return out;
+	};
+	const size_t models = levels().size();
+	ASSERT_GT( models, 3u );
+	const uint64_t hash = g_StateHashRegistry.Compute();
+
+	g_GameOptions.SetModelDetail( 2 );
+	EXPECT_EQ( levels(), std::vector<int32_t>( models, 2 ) );
+	EXPECT_EQ( g_StateHashRegistry.Compute(), hash ) << "the detail level is no simulation state";
+	Create( 0, 65.0f, 65.0f );
+	EXPECT_EQ( levels(), std::vector<int32_t>( models + 1, 2 ) ) << "a model made later takes the level";
+	const uint64_t hashAtTwo = g_StateHashRegistry.Compute();
+
+	script.RestoreModelLOD();
+	EXPECT_EQ( g_GameOptions.GetModelDetail(), 0u );
+	EXPECT_EQ( g_GameOptions.previousModelDetail, 2u );
+	EXPECT_EQ( levels(), std::vector<int32_t>( models + 1, 0 ) );
+	EXPECT_EQ( g_StateHashRegistry.Compute(), hashAtTwo );
 }
 
 TEST_F( ScriptWorldTest, PortraitsAndEffects ) {

@@ -308,6 +308,7 @@ extern "C" void NotAnEntry( BattleScriptInterface *s, Q_File &file ) {
 	s->TextMessage( name, colour );
 	s->EnableSilhouettes();
 	s->DisableSilhouettes();
+	s->RestoreModelLOD();
 	s->DeleteAllUnits();
 	s->DisengageAllUnits();
 	s->ClearAllUnitOrders();
@@ -384,6 +385,7 @@ extern "C" void NotAnEntry( BattleScriptInterface *s, Q_File &file ) {
 	s->EnableBuildingTypeEvil( 0, false );
 	s->EnableTechnique( 0, false );
 	s->ShareLOS( 0, 0, false );
+	s->SetPlayerTechLevel( 0, 10 );
 	s->GainTechnique( 0, 0 );
 	s->GlobalSpellGetCost( 0, u );
 	s->SetScriptStatus( s->GetDifficultyLevel() );
