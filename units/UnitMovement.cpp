@@ -900,23 +900,6 @@ static bool SegmentMeetsBox( const Q_OrientedBox &box, const Q_Vector &a, const 
 	return box.IntersectSegment2D( Ground( a ), Ground( b ), out );
 }
 
-// A segment that ends inside the box reaches it through one edge only; one passing through crosses two.
-static bool SegmentPassesBox( const Q_OrientedBox &box, const Q_Vector &a, const Q_Vector &b ) {
-	if ( !box.ContainsPoint2D( b.x, b.y, 0.002f, false ) ) {
-		return SegmentMeetsBox( box, a, b );
-	}
-	Q_Vector c[4];
-	box.GetExpandedCorners( c[0], c[1], c[2], c[3], 0.0f );
-	const int32_t edges[4][2] = { { 2, 0 }, { 3, 2 }, { 1, 3 }, { 0, 1 } };
-	int32_t		  crossings = 0;
-	for ( const auto &e : edges ) {
-		if ( SegmentsIntersect2D( a.x, a.y, b.x, b.y, c[e[0]].x, c[e[0]].y, c[e[1]].x, c[e[1]].y, 0.002f ) ) {
-			crossings++;
-		}
-	}
-	return crossings >= 2;
-}
-
 struct BuildingSearch {
 	Q_Vector start;
 	Q_Vector end;
@@ -1002,7 +985,7 @@ int32_t Unit::InsertBuildingDetour( int32_t buildingSlot, bool, bool ) {
 		c[i].z = 0.0f;
 		c[i].w = 1.0f;
 		fromUnit[i] = !SegmentMeetsBox( box, U, c[i] ) && g_PathManager != nullptr && g_PathManager->HasDirectPath( U, c[i], 4 );
-		toGoal[i] = !SegmentPassesBox( box, c[i], W );
+		toGoal[i] = !SegmentMeetsBox( box, c[i], W );
 		toCorner[i] = c[i].DistanceSquared2D( U );
 		toWaypoint[i] = W.DistanceSquared2D( c[i] );
 	}

@@ -14,6 +14,7 @@
 #include "base/Q_Matrix.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
+#include "orders/UnitState.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
@@ -255,8 +256,53 @@ TEST_F( HeadlessGameTest, ASwordsmanWalksToAMoveOrderAsAWorkerDoes ) {
 		for ( uint32_t step = 0; step < 200 && game.Step(); step++ ) {
 			nearest = std::min( nearest, unit->position.Distance2D( goal ) );
 		}
+		EXPECT_NE( GetUnitState( unit )->GetCurrentOrderType(), static_cast<int32_t>( UNITORDER_MOVE ) ) << "the move order still runs";
 		EXPECT_GT( unit->position.Distance2D( start ), 2.0f );
 		EXPECT_LT( nearest, 6.0f - 1.0f ) << "from (" << start.x << ", " << start.y << ") to (" << unit->position.x << ", " << unit->position.y << ")";
 		game.Stop();
+	}
+}
+
+// On open ground, far from buildings and other units, a move order ends at its goal in about the walk's time,
+// whatever the unit's size: the arrival test needs a body radius, not a point's.
+TEST_F( HeadlessGameTest, AUnitOnOpenGroundEndsItsMoveAtTheGoal ) {
+	for ( int32_t type : { 0, 1 } ) { // worker, swordsman
+		for ( float distance : { 6.5f, 20.0f } ) {
+			SCOPED_TRACE( "type " + std::to_string( type ) + ", " + std::to_string( distance ) + " away" );
+			HeadlessGameOptions o;
+			o.dataDir = data.string();
+			o.level = SAMPLE_LEVEL_NAME;
+			o.players = 2;
+			o.unitsPerPlayer = 2;
+			o.aiOff = true;
+			o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+			HeadlessGame game;
+			std::string	 error;
+			ASSERT_TRUE( game.Start( o, error ) ) << error;
+			Unit *unit = nullptr;
+			Unit *it = nullptr;
+			for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( 0, &it ); u != nullptr && unit == nullptr; u = g_UnitManager.GetNextPlayerUnit( 0, &it ) ) {
+				if ( u->GetUnitType() == type && u->GetLimboMode() == 0 ) {
+					unit = u;
+				}
+			}
+			ASSERT_NE( unit, nullptr );
+			unit->SetPositionOnGround( Q_Vector( 100.0f, 100.0f, 0.0f ) ); // open ground, over 60 from anything
+			ASSERT_TRUE( game.Step() );
+			const Q_Vector start = unit->position;
+			const Q_Vector goal( start.x + distance, start.y, g_LevelTerrain->GetHeightAt( start.x + distance, start.y ) );
+			g_OrderPool.IssueMove( unit, goal, false, false, ISSUE_REPLACE, false );
+			// walk speed 2.0 at 10 steps a second, and a second to spare
+			const uint32_t steps = static_cast<uint32_t>( distance / ( unit->GetWalkSpeed() * 0.1f ) ) + 10;
+			for ( uint32_t step = 0; step < steps && game.Step(); step++ ) {
+			}
+			EXPECT_NE( GetUnitState( unit )->GetCurrentOrderType(), static_cast<int32_t>( UNITORDER_MOVE ) ) << "the move order still runs";
+			EXPECT_LT( unit->position.Distance2D( goal ), 1.0f ) << "at (" << unit->position.x << ", " << unit->position.y << ")";
+			const Q_Vector arrived = unit->position;
+			for ( uint32_t step = 0; step < 20 && game.Step(); step++ ) {
+			}
+			EXPECT_LT( unit->position.Distance2D( arrived ), 0.01f ) << "the unit stands after it arrived";
+			game.Stop();
+		}
 	}
 }

@@ -453,15 +453,17 @@ TEST_F( MovementFixture, BuildingDetoursByOneCornerOrAnAdjacentPair ) {
 	GivePath( w, { Q_Vector( 36.0f, 30.0f, 0.0f ) } );
 	w->CheckBuildingsAhead();
 	EXPECT_EQ( 1u, w->path->GetWaypointCount() );
-	// A leg ending inside the box goes to the nearest corner that sees it.
+	// A leg ending inside the box gets no detour: every corner's leg to it meets the box. (A corner that only
+	// entered the box was taken before; where that waypoint was another building's corner, the unit was sent back
+	// to the corner it had just passed, for ever.)
 	Unit *x = Soldier( 22.0f, 30.5f );
 	ASSERT_NE( nullptr, x );
 	GivePath( x, { Q_Vector( 31.0f, 30.5f, 0.0f ) } );
 	x->CheckBuildingsAhead();
-	EXPECT_EQ( 2u, x->path->GetWaypointCount() );
-	EXPECT_NEAR( 30.0f - g, x->path->GetFirstWaypoint()->position.x, 1e-3f );
+	EXPECT_EQ( 1u, x->path->GetWaypointCount() );
+	EXPECT_EQ( 0, x->InsertBuildingDetour( 0, false, true ) );
 	EXPECT_TRUE( x->IsPointInBuilding( Q_Vector( 31.0f, 30.5f, 0.0f ) ) );
-	EXPECT_FALSE( x->IsPointInBuilding( x->path->GetFirstWaypoint()->position ) );
+	EXPECT_FALSE( x->IsPointInBuilding( Q_Vector( 30.0f - g, 30.0f - g, 0.0f ) ) );
 	EXPECT_TRUE( x->DoesLegCrossBuilding( Q_Vector( 24.0f, 30.0f, 0.0f ), Q_Vector( 36.0f, 31.0f, 0.0f ) ) );
 	EXPECT_FALSE( x->DoesLegCrossBuilding( Q_Vector( 24.0f, 24.0f, 0.0f ), Q_Vector( 36.0f, 25.0f, 0.0f ) ) );
 }

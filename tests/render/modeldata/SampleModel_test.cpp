@@ -98,14 +98,18 @@ TEST_F( SampleModelTest, SwordsmanModelLoadsFromItsEntry ) {
 
 	const Q_AttachmentPointTable &points = model.GetAttachmentPoints();
 	ASSERT_EQ( points.GetKindCount(), 3u );
-	EXPECT_EQ( points.GetPoint( 0, 0 )->bone, 4 );
-	EXPECT_EQ( points.GetPoint( 0, 0 )->turnWithBone, 1 );
-	const Q_ModelAttachmentPoint *box = points.GetPoint( 1, 0 );
-	EXPECT_EQ( box->bone, -1 );
-	EXPECT_EQ( box->box.extents.x, 0.4f );
-	EXPECT_EQ( box->box.extents.y, 0.3f );
-	EXPECT_EQ( box->box.extents.z, 0.9f );
-	EXPECT_EQ( box->box.center.z, 0.9f );
+	for ( uint32_t kind : { 0u, 1u } ) { // the bounds box (the collision radius) and the hit box
+		const Q_ModelAttachmentPoint *box = points.GetPoint( kind, 0 );
+		ASSERT_NE( box, nullptr );
+		EXPECT_EQ( box->bone, -1 );
+		EXPECT_EQ( box->box.extents.x, 0.4f );
+		EXPECT_EQ( box->box.extents.y, 0.3f );
+		EXPECT_EQ( box->box.extents.z, 0.9f );
+		EXPECT_EQ( box->box.center.z, 0.9f );
+	}
+	ASSERT_NE( points.GetPoint( 0, 1 ), nullptr );
+	EXPECT_EQ( points.GetPoint( 0, 1 )->bone, 4 ); // the right hand
+	EXPECT_EQ( points.GetPoint( 0, 1 )->turnWithBone, 1 );
 	EXPECT_EQ( points.GetPoint( 2, 0 )->bone, 3 );
 
 	Q_Model missing;
