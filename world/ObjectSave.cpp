@@ -814,8 +814,12 @@ bool ObjectManager::LoadState( Q_File &file ) {
 			ok = false;
 			break;
 		}
-		Object &o = pool[h.GetSlot()];
-		if ( !o.LoadState( file, version ) || o.GetHandle() != h ) {
+		Object	  &o = pool[h.GetSlot()];
+		const bool read = o.LoadState( file, version );
+		if ( !read || o.GetHandle() != h ) {
+			if ( read ) {
+				o.UnfileLoaded(); // a whole record is filed: out of its culler and index before the slot empties
+			}
 			o.ResetForPool();
 			o.InitHandle( h.GetSlot(), OBJECT_KIND_MAP_OBJECT );
 			ok = false;
