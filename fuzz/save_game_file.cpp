@@ -60,6 +60,12 @@ std::vector<uint8_t> Saved( const std::string &host ) {
 
 } // namespace
 
+// A whole game is allocated and freed several times per input: the default 256 MB of freed memory held back for
+// use-after-free checks would take this process past the 512 MB limit once its corpus is large.
+extern "C" const char *__asan_default_options() {
+	return "quarantine_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	static SavedClassVersions table;
 	static Q_Terrain		  terrain;
