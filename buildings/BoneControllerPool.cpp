@@ -44,6 +44,14 @@ void BoneControllerPool::Reset() {
 	while ( used.GetHeadNode() != nullptr ) {
 		Release( used.GetHeadNode()->data );
 	}
+	if ( controllers != nullptr && free.GetCount() == NUM_CONTROLLERS ) {
+		// every controller is free: the list in index order, built instead of sorted
+		free.RemoveAll();
+		for ( uint32_t i = 0; i < NUM_CONTROLLERS; i++ ) {
+			free.Append( &controllers[i] );
+		}
+		return;
+	}
 	free.SetCompareFunction( CompareIndex );
 	free.Sort( 1 );
 	free.ClearCompareFunction();

@@ -1,6 +1,7 @@
 #include "buildings/BuildingSave.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "app/ObjectHandlePools.h"
@@ -320,14 +321,23 @@ bool BoneControllerPool::ReadContinuation( Q_ByteReader &in ) {
 	if ( !in.ReadCountMax( count, NUM_CONTROLLERS, 4 ) || count != free.GetCount() ) {
 		return false;
 	}
+	// 1: on the free list, 2: read already; one walk of the list, not a search per id
+	std::vector<uint8_t> state( NUM_CONTROLLERS, 0 );
+	for ( const Q_List<BoneController>::Node *n = free.GetHeadNode(); n != nullptr; n = n->next ) {
+		const ptrdiff_t index = n->data - controllers;
+		if ( index >= 0 && index < static_cast<ptrdiff_t>( NUM_CONTROLLERS ) ) {
+			state[static_cast<size_t>( index )] = 1;
+		}
+	}
 	Q_List<BoneController> order;
 	for ( uint32_t i = 0; i < count; i++ ) {
 		uint32_t id = 0;
 		in.ReadU32( id );
 		BoneController *c = GetController( id );
-		if ( c == nullptr || free.FindNode( c ) == nullptr || order.FindNode( c ) != nullptr ) {
+		if ( c == nullptr || state[id] != 1 ) {
 			return false;
 		}
+		state[id] = 2;
 		order.Append( c );
 	}
 	free.RemoveAll();

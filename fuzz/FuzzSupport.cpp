@@ -65,8 +65,16 @@ bool FuzzWriteFile( const std::string &hostPath, const uint8_t *data, size_t siz
 }
 
 std::vector<uint8_t> FuzzReadFile( const std::string &hostPath ) {
-	std::ifstream in( hostPath, std::ios::binary );
-	return std::vector<uint8_t>( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
+	std::ifstream in( hostPath, std::ios::binary | std::ios::ate );
+	if ( !in ) {
+		return {};
+	}
+	std::vector<uint8_t> bytes( static_cast<size_t>( in.tellg() ) );
+	in.seekg( 0 );
+	if ( !in.read( reinterpret_cast<char *>( bytes.data() ), static_cast<std::streamsize>( bytes.size() ) ) ) {
+		return {};
+	}
+	return bytes;
 }
 
 void FuzzTouch( const void *data, size_t size ) {

@@ -31,6 +31,7 @@
 #include "persist/SaveSections.h"
 #include "powers/BattleGearManager.h"
 #include "powers/PowersSave.h"
+#include "units/LevelSpawners.h"
 #include "units/ProjectileManager.h"
 #include "units/ScriptUnitGenerators.h"
 #include "units/Unit.h"
@@ -346,6 +347,17 @@ void BindSaveGame() {
 		[]( Q_File &file ) { return g_ProjectileManager.LoadContinuation( file ); } );
 	RegisterContinuationEntry( SAVE_TAG_PATHING, WritePathingContinuation, ReadPathingContinuation );
 	RegisterContinuationEntry( SAVE_TAG_PLAYERS, SavePlayersContinuation, LoadPlayersContinuation );
+	RegisterContinuationEntry(
+		SAVE_TAG_LEVEL_SPAWNERS,
+		[]( Q_File &file ) {
+			Q_ByteWriter out( file );
+			g_UnitSpawnerManager.WriteContinuation( out );
+			return out.Flush();
+		},
+		[]( Q_File &file ) {
+			Q_ByteReader in( file );
+			return g_UnitSpawnerManager.ReadContinuation( in );
+		} );
 	RegisterContinuationEntry( SAVE_TAG_POWERS, SavePowersContinuation, LoadPowersContinuation );
 	RegisterContinuationEntry( SAVE_TAG_FOG_OF_WAR, SaveFogContinuation, LoadFogContinuation );
 	RegisterContinuationEntry( SAVE_TAG_OBJECTS, SaveObjectsContinuation, LoadObjectsContinuation );

@@ -33,6 +33,7 @@ constexpr uint32_t SAVE_TAG_CORRUPTION		  = 0x00050001u; // the epicentre and pa
 constexpr uint32_t SAVE_TAG_PROJECTILE_SLOTS  = 0x00070001u; // the slot free list, the ignored objects
 constexpr uint32_t SAVE_TAG_PATHING		  = 0x00080001u; // path, group and formation free lists, formation waypoints
 constexpr uint32_t SAVE_TAG_PLAYERS			  = 0x00090001u; // what the player records leave out
+constexpr uint32_t SAVE_TAG_LEVEL_SPAWNERS	  = 0x000A0001u; // the level spawners' counts and times, their creatures
 constexpr uint32_t SAVE_TAG_POWERS			  = 0x000C0001u; // powers free lists, generations, armour bonus, event pools
 constexpr uint32_t SAVE_TAG_FOG_OF_WAR		  = 0x000D0001u; // the sight planes and dirty flags
 constexpr uint32_t SAVE_TAG_OBJECTS		  = 0x000E0001u; // the object and visual-object free lists

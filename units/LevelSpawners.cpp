@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/GameRandom.h"
 #include "app/StateHash.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
 #include "base/Q_Matrix.h"
 #include "base/Q_SinTable.h"
 #include "database/RulesRecords.h"
@@ -24,6 +27,8 @@ constexpr int32_t TABLE_AMBIENT = 27;
 constexpr float	   CLEAR_RADIUS = 2.0f;
 constexpr float	   CLEAR_OUTER_RADIUS = 35.0f;
 constexpr uint32_t CLEAR_FLAGS = 39;
+
+constexpr uint32_t CONTINUATION_VERSION = 1;
 
 // The ambient record of a kind: the type it creates and whether dead creatures are replaced.
 const UnitGeneratorTypeRecord *AmbientRecord( int32_t kind ) {
@@ -211,4 +216,93 @@ void UnitSpawnerManager::AddToStateHash( StateHash &hash ) const {
 			hash.AddU32( s.nextSpawnTime );
 		}
 	}
+}
+
+/*
+================
+UnitSpawnerManager::WriteContinuation
+================
+*/
+void UnitSpawnerManager::WriteContinuation( Q_ByteWriter &out ) const {
+	out.WriteU32( CONTINUATION_VERSION );
+	for ( const std::deque<UnitSpawner> &list : lists ) {
+		out.WriteU32( static_cast<uint32_t>( list.size() ) );
+		for ( const UnitSpawner &s : list ) {
+			out.WriteU32( s.totalCreated );
+			out.WriteU32( s.living );
+			out.WriteU32( s.nextSpawnTime );
+		}
+	}
+	std::vector<uint32_t> bound; // handle word, kind, index
+	for ( const UnitManagerClass::UnitList *list : { &g_UnitManager.GetActiveUnits(), &g_UnitManager.GetStoredUnits() } ) {
+		for ( const Unit *u = list->head; u != nullptr; u = u->listNext ) {
+			int32_t	 kind = 0;
+			uint32_t index = 0;
+			if ( FindSpawner( u->wanderArea, kind, index ) ) {
+				bound.insert( bound.end(), { u->GetHandleWord(), static_cast<uint32_t>( kind ), index } );
+			}
+		}
+	}
+	out.WriteU32( static_cast<uint32_t>( bound.size() / 3 ) );
+	for ( uint32_t word : bound ) {
+		out.WriteU32( word );
+	}
+}
+
+/*
+================
+UnitSpawnerManager::ReadContinuation
+
+Everything is checked before anything changes.
+================
+*/
+bool UnitSpawnerManager::ReadContinuation( Q_ByteReader &in ) {
+	uint32_t version = 0;
+	if ( !in.ReadU32( version ) || version != CONTINUATION_VERSION ) {
+		return false;
+	}
+	std::vector<uint32_t> counts; // total, living, next time per spawner, kind by kind
+	for ( const std::deque<UnitSpawner> &list : lists ) {
+		uint32_t count = 0;
+		if ( !in.ReadU32( count ) || count != list.size() ) {
+			return false;
+		}
+		for ( uint32_t i = 0; i < 3 * count; i++ ) {
+			uint32_t word = 0;
+			if ( !in.ReadU32( word ) ) {
+				return false;
+			}
+			counts.push_back( word );
+		}
+	}
+	uint32_t creatures = 0;
+	if ( !in.ReadCountMax( creatures, UnitManagerClass::NUM_UNITS, 12 ) ) {
+		return false;
+	}
+	std::vector<std::pair<Unit *, UnitSpawner *>> bound;
+	for ( uint32_t i = 0; i < creatures; i++ ) {
+		uint32_t word = 0, kind = 0, index = 0;
+		if ( !in.ReadU32( word ) || !in.ReadU32( kind ) || !in.ReadU32( index ) || kind >= static_cast<uint32_t>( NUM_KINDS ) ||
+			 index >= lists[kind].size() ) {
+			return false;
+		}
+		if ( Unit *u = g_UnitManager.GetUnitByHandleWord( word ) ) {
+			bound.emplace_back( u, &lists[kind][index] );
+		}
+	}
+	if ( !in.IsOk() ) {
+		return false;
+	}
+	size_t next = 0;
+	for ( std::deque<UnitSpawner> &list : lists ) {
+		for ( UnitSpawner &s : list ) {
+			s.totalCreated = counts[next++];
+			s.living = counts[next++];
+			s.nextSpawnTime = counts[next++];
+		}
+	}
+	for ( const auto &[unit, spawner] : bound ) {
+		unit->wanderArea = spawner;
+	}
+	return true;
 }

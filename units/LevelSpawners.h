@@ -6,6 +6,8 @@
 
 #include "base/Q_Vector.h"
 
+class Q_ByteReader;
+class Q_ByteWriter;
 class StateHash;
 class Unit;
 struct LevelMarker;
@@ -73,6 +75,13 @@ public:
 	// The kind and index of a spawner of the lists; false for anything else.
 	bool		 FindSpawner( const void *spawner, int32_t &kind, uint32_t &index ) const;
 	void		 AddToStateHash( StateHash &hash ) const;
+
+	// The saved game's entry: per kind the count of spawners (the level's, built again when it loads) and each
+	// one's counts and next spawn time, then the creatures bound to a spawner (unit handle word, kind, index).
+	// Read after the units: a count other than the level's, a spawner outside the lists or a cut entry is
+	// refused, the spawners then left as they were; a handle that names no unit is skipped.
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
 
 private:
 	std::deque<UnitSpawner> lists[NUM_KINDS]; // entries never move while the list grows

@@ -343,6 +343,8 @@ public:
 	// Into this free object at the record's version (1 to 4); false on a short read, a type without values,
 	// a visual object not in use or already another's, or a model whose record cannot be read. The object is filed again.
 	bool					 LoadState( Q_File &file, int32_t version );
+	// Takes a loaded object out of its culler and proximity index again, when the load refuses it after the read.
+	void					 UnfileLoaded() { Unregister(); }
 
 private:
 	void ResetObject();

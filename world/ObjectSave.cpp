@@ -1,4 +1,5 @@
 #include "app/SavedClassVersions.h"
+#include <cstddef>
 #include <vector>
 
 #include "base/Q_BitArray.h"
@@ -707,8 +708,15 @@ bool VisualObjectManager::LoadFreeOrder( Q_File &file ) {
 		seen[slot] = 1;
 		order.push_back( &pool[slot] );
 	}
+	// every saved slot must be on the free list: one walk of the list, not a search per slot
+	for ( const Q_List<VisualObject>::Node *n = freeList.GetHeadNode(); n != nullptr; n = n->next ) {
+		const ptrdiff_t slot = n->data - pool;
+		if ( slot >= 0 && slot < static_cast<ptrdiff_t>( POOL_SIZE ) && seen[static_cast<size_t>( slot )] == 1 ) {
+			seen[static_cast<size_t>( slot )] = 2;
+		}
+	}
 	for ( VisualObject *v : order ) {
-		if ( freeList.FindNode( v ) == nullptr ) {
+		if ( seen[static_cast<size_t>( v - pool )] != 2 ) {
 			return false;
 		}
 	}
@@ -806,8 +814,12 @@ bool ObjectManager::LoadState( Q_File &file ) {
 			ok = false;
 			break;
 		}
-		Object &o = pool[h.GetSlot()];
-		if ( !o.LoadState( file, version ) || o.GetHandle() != h ) {
+		Object	  &o = pool[h.GetSlot()];
+		const bool read = o.LoadState( file, version );
+		if ( !read || o.GetHandle() != h ) {
+			if ( read ) {
+				o.UnfileLoaded(); // a whole record is filed: out of its culler and index before the slot empties
+			}
 			o.ResetForPool();
 			o.InitHandle( h.GetSlot(), OBJECT_KIND_MAP_OBJECT );
 			ok = false;

@@ -95,6 +95,7 @@
 #include "tools/FontBuilder.h"
 #include "tools/SampleFonts.h"
 #include "fuzz/BuildingSections.h"
+#include "fuzz/GameFileWorld.h"
 #include "fuzz/UnitSections.h"
 #include "fuzz/WorldSections.h"
 
@@ -2136,6 +2137,115 @@ void BuildingSectionSeeds() {
 	g_UnitManager.Kill();
 }
 
+// Whole saved games written by SaveGameToFile over the small world of every saved manager: an empty game, then
+// one played a little (an epicentre, a path, a decal, objects, units of two players with a move order, a hidden
+// unit, buildings with a queue and a weapon target, a generator, a selection, timed events, objectives, the
+// mouse and the camera), and that game again without continuation entries.
+void GameFileSeeds() {
+	static SavedClassVersions table;
+	static Q_Terrain		  terrain;
+	{
+		const std::string path = FuzzHostPath( "seed_game_file_versions.bin" );
+		Q_File			  out, in;
+		if ( !out.OpenWrite( FuzzEnginePath( path ) ) || !table.Write( out ) || !out.Close() || !in.OpenRead( FuzzEnginePath( path ) ) ||
+			 !table.Read( in ) ) {
+			s_failures++;
+			return;
+		}
+	}
+	GameFileWorld::SetUp( table, terrain );
+	SetUpUnitGenerators();
+	static class : public RealTimeSource {
+	public:
+		uint32_t now = 0;
+		uint32_t GetMilliseconds() override { return now; }
+		void	 Restart() override { now = 0; }
+	} time;
+	g_GameClock.SetTimeSource( &time );
+	g_TurnController.StartGame();
+	for ( int32_t i = 0; i < 4; i++ ) {
+		time.now += 100;
+		g_TurnController.Step( time.now );
+	}
+	const std::string  host = FuzzHostPath( "seed_game.sav" );
+	const Q_PathString path = FuzzEnginePath( host );
+	auto			   save = [&]( const char *name ) {
+		  if ( SaveGameToFile( path, 1.0f ) ) {
+			  Seed( "save_game_file", name, FuzzReadFile( host ) );
+		  } else {
+			  std::fprintf( stderr, "fuzz_seeds: cannot save the game seed %s\n", name );
+			  s_failures++;
+		  }
+	};
+	save( "empty" );
+	g_CorruptionSystem.AddEpicenter( 10.0f, 10.0f, true, 0 );
+	g_CorruptionSystem.Update( 500 );
+	if ( Decal *d = g_DecalPool.ClaimSlot( 2 ) ) {
+		d->ActivateHandle();
+		d->SetPosition( Q_Vector( 5.0f, 5.0f, 1.0f ) );
+	}
+	Path *p = g_PathPool.AllocatePath();
+	for ( int32_t i = 0; i < 3; i++ ) {
+		p->AppendNewWaypoint( Q_Vector( 4.0f + static_cast<float>( i ), 6.0f, 0.0f ), WAYPOINT_GROUND );
+	}
+	if ( Player *player = g_PlayerManager.GetPlayer( 1 ) ) {
+		player->AddFood( 50, true, 100 );
+	}
+	g_FogOfWar.AddRevealCircle( 2, 8.0f, 8.0f, 3 );
+	for ( int32_t i = 0; i < 3; i++ ) {
+		g_ObjectManager.CreateObject( 1 + i, i == 2 ? 0 : 9, Q_Vector( 4.0f + 3.0f * static_cast<float>( i ), 20.0f, 0.0f ), Q_Quaternion() );
+	}
+	Unit *units[5] = {};
+	for ( int32_t i = 0; i < 5; i++ ) {
+		Q_Matrix m;
+		m.SetTranslationXYZ( 6.0f + 2.0f * static_cast<float>( i ), 8.0f, 0.0f );
+		units[i] = g_UnitManager.CreateUnit( 1 + i % 3, i % 2, m, 1.0f, -1, true );
+	}
+	const Q_Quaternion turn;
+	Building		  *hall = g_BuildingManager.CreateBuilding( BuildingSections::HALL, 0, Q_Vector( 10.0f, 14.0f, 0.0f ), turn, 1 );
+	Building		  *tower = g_BuildingManager.CreateBuilding( BuildingSections::TOWER, 1, Q_Vector( 22.0f, 20.0f, 0.0f ), turn, 1 );
+	g_BuildingManager.CreateBuilding( BuildingSections::HALL, 1, Q_Vector( 24.0f, 8.0f, 0.0f ), turn, 0 );
+	if ( units[0] != nullptr && units[1] != nullptr && units[4] != nullptr && hall != nullptr && tower != nullptr ) {
+		if ( g_UnitServices.issueMove != nullptr ) {
+			g_UnitServices.issueMove( units[0], Q_Vector( 20.0f, 20.0f, 0.0f ) );
+		}
+		g_UnitManager.StoreUnit( units[4], 3 );
+		hall->GetQueue().AddItem( 1, ProductionQueue::KIND_UNIT, 30, 5, 0 );
+		if ( tower->boneControllers[0] != nullptr ) {
+			tower->boneControllers[0]->SetForcedTarget( units[0] );
+		}
+		g_SelectionManager.AddUnit( units[0], false );
+		g_SelectionManager.AddUnit( units[2], false );
+	}
+	const int32_t generator = CreateUnitGenerator( Q_Vector( 28.0f, 28.0f, 0.0f, 1.0f ), 1, 2, 0, 1000, 1, 3 );
+	if ( UnitGenerator *g = GetUnitGenerator( generator ) ) {
+		g->SetEnabled( true );
+	}
+	g_GameEventQueue.AddSound( 800, 12, 0.5f );
+	g_Objectives.AddMainObjective( 10 );
+	g_Objectives.AddChildObjective( 10, 11 );
+	g_GameMouse.SetMode( GameMouse::MODE_PATROL );
+	CameraArea area;
+	area.worldWidth = area.worldHeight = 32.0f;
+	g_GameCamera.InitArea( area );
+	g_GameCamera.ScrollTo( 12.0f, 14.0f, 1.0f );
+	for ( int32_t i = 0; i < 8; i++ ) {
+		time.now += 100;
+		g_TurnController.Step( time.now );
+	}
+	save( "played" );
+	ClearContinuationEntries(); // the sections alone behind an empty block: most of the file's bytes are the entries'
+	save( "played_sections" );
+	ResetUnitGenerators();
+	g_Objectives.Reset();
+	g_GameMouse.Reset();
+	g_GameCamera.Kill();
+	g_TurnController.Reset();
+	g_GameClock.Clear();
+	g_GameClock.SetTimeSource( nullptr );
+	UnbindSaveGame();
+}
+
 // Typed replay names as the dialog's edit gives them, two bytes a character.
 void ReplayNameSeeds() {
 	for ( const char *name : { "final", "final.svy", "final.SVY", "..\\..\\x", "C:\\x", "a b", ".hidden" } ) {
@@ -2236,5 +2346,6 @@ int main( int argc, char **argv ) {
 	BuildingSectionSeeds();
 	ReplayNameSeeds();
 	ComputerSectionSeeds();
+	GameFileSeeds();
 	return s_failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,10 @@
 #include <vector>
 
 #include "MovementFixture.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
+#include "tests/app/AppTestFiles.h"
 #include "database/RulesRecords.h"
 #include "units/LevelSpawners.h"
 #include "world/Level.h"
@@ -212,4 +216,68 @@ TEST_F( LevelSpawnersFixture, ACreatureOfNoSpawnerOrReportedTwiceChangesNoCount 
 	g_UnitSpawnerManager.OnCreatureDied( creature );
 	g_UnitSpawnerManager.OnCreatureDied( creature );
 	EXPECT_EQ( g_UnitSpawnerManager.GetSpawner( 0, 0 )->living, 0u );
+}
+
+// The saved game's entry: the counts, times and creatures come back onto the spawners the level builds again;
+// a creature that ended after the save comes back to none, and damaged entries change nothing.
+TEST_F( LevelSpawnersFixture, TheSavedEntryRestoresCountsTimesAndCreaturesAndRefusesDamage ) {
+	const LevelMarker markers[] = { Marker( 2, 20.0f, 20.0f, 2, 0, 4.0f ), Marker( 2, 40.0f, 40.0f, 1, 1, 4.0f ) };
+	g_UnitSpawnerManager.BuildFromMarkers( markers, 2 );
+	for ( int i = 0; i < 40; i++ ) {
+		SpawnStep();
+	}
+	const UnitSpawner before = *g_UnitSpawnerManager.GetSpawner( 0, 0 );
+	ASSERT_GE( before.living, 1u );
+	std::vector<Unit *> creatures;
+	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+		creatures.push_back( u );
+	}
+	ASSERT_GE( creatures.size(), 2u );
+	AppTestFolder folder;
+	{
+		Q_File file;
+		ASSERT_TRUE( file.OpenWrite( folder.EnginePath( "spawners.bin" ) ) );
+		Q_ByteWriter out( file );
+		g_UnitSpawnerManager.WriteContinuation( out );
+		ASSERT_TRUE( out.Flush() );
+		ASSERT_TRUE( file.Close() );
+	}
+	const std::vector<uint8_t> entry = folder.ReadBytes( "spawners.bin" );
+	// the load: the level's spawners again, the units without their spawner, one creature gone
+	const auto				   reload = [&] {
+		g_UnitSpawnerManager.Reset();
+		g_UnitSpawnerManager.BuildFromMarkers( markers, 2 );
+		for ( Unit *u : creatures ) {
+			u->wanderArea = nullptr;
+		}
+	};
+	reload();
+	Unit *gone = creatures.back();
+	creatures.pop_back();
+	g_UnitManager.DeleteUnit( gone );
+	Q_ByteReader in( entry.data(), static_cast<uint32_t>( entry.size() ) );
+	ASSERT_TRUE( g_UnitSpawnerManager.ReadContinuation( in ) );
+	EXPECT_EQ( in.GetRemaining(), 0u );
+	const UnitSpawner *s = g_UnitSpawnerManager.GetSpawner( 0, 0 );
+	EXPECT_EQ( s->totalCreated, before.totalCreated );
+	EXPECT_EQ( s->living, before.living );
+	EXPECT_EQ( s->nextSpawnTime, before.nextSpawnTime );
+	for ( Unit *u : creatures ) {
+		int32_t	 kind = -1;
+		uint32_t index = 0;
+		EXPECT_TRUE( g_UnitSpawnerManager.FindSpawner( u->wanderArea, kind, index ) );
+	}
+	// damaged: another level's spawner count, a spawner past the list, a cut entry; nothing changes
+	std::vector<uint8_t> otherCount = entry, pastList = entry, cut( entry.begin(), entry.end() - 1 );
+	otherCount[4] = 3;				   // kind 0 has two spawners, not three
+	pastList[pastList.size() - 4] = 7; // the last creature's spawner index
+	for ( const std::vector<uint8_t> *bad : { &otherCount, &pastList, &cut } ) {
+		reload();
+		Q_ByteReader damaged( bad->data(), static_cast<uint32_t>( bad->size() ) );
+		EXPECT_FALSE( g_UnitSpawnerManager.ReadContinuation( damaged ) );
+		EXPECT_EQ( g_UnitSpawnerManager.GetSpawner( 0, 0 )->totalCreated, 0u );
+		for ( Unit *u : creatures ) {
+			EXPECT_EQ( u->wanderArea, nullptr );
+		}
+	}
 }

@@ -16,6 +16,7 @@
 #include "tests/persist/RecordFiles.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
+#include "world/SpatialIndexes.h"
 #include "world/ObjectType.h"
 #include "world/PlayerManager.h"
 #include "world/VisualModel.h"
@@ -337,6 +338,36 @@ TEST_F( ObjectSaveTest, BadSectionsAreRefused ) {
 	ASSERT_TRUE( LoadRest( rest ) );
 	PutU32( rest, 8, U32At( rest, 12 ) ); // a slot twice
 	EXPECT_FALSE( LoadRest( rest ) );
+}
+
+// An object whose record names another slot than its saved word is refused after it was filed in its culler and
+// proximity index: it leaves both again, and the next load finds every chain whole.
+TEST_F( ObjectSaveTest, ARecordOfAnotherSlotLeavesNoFilingBehind ) {
+	ASSERT_TRUE( SetUpSpatialIndexes( 128.0f, 128.0f ) );
+	const auto filed = [] {
+		uint32_t used = g_SecondaryObjectProximityIndex.GetUsedSlots();
+		for ( const ProximityIndex &index : g_ObjectProximityIndexes ) {
+			used += index.GetUsedSlots();
+		}
+		return used;
+	};
+	Make( TREE, 10.0f );
+	Make( ROCK, 20.0f );
+	const std::vector<uint8_t> good = Save();
+	ASSERT_EQ( filed(), 2u );
+	const std::vector<uint8_t> visual =
+		files.Save( []( Q_File &f ) { return static_cast<VisualObject *>( g_ObjectManager.GetFirst()->GetCompanion() )->SaveState( f ); } );
+	const size_t		 firstObject = 4 + 2 * ( 4 + visual.size() ) + 2 * ( 8 + 4 * 79 ) + 5 + 4;
+	std::vector<uint8_t> bad = good;
+	PutU32( bad, firstObject, ( U32At( good, firstObject ) & 0xFFFF0000u ) | 7u );
+	EXPECT_FALSE( Load( bad ) );
+	EXPECT_EQ( filed(), 0u );
+	ASSERT_TRUE( Load( good ) );
+	EXPECT_EQ( filed(), 2u );
+	EXPECT_EQ( Save(), good );
+	g_VisualObjectManager.Reset();
+	g_ObjectManager.Reset();
+	ReleaseSpatialIndexes();
 }
 
 // Places of power and battle gear come back by id when their records are live, unknown ones are skipped; the

@@ -1,0 +1,86 @@
+#ifndef FUZZ_GAMEFILEWORLD_H
+#define FUZZ_GAMEFILEWORLD_H
+
+// A small world for whole saved games: the world of the powers and buildings sections (terrain, players, fog,
+// pools, three object, three unit and four building types), the unit orders, the selections and the mission
+// scripts, with every section and continuation entry installed as the game installs them (BindSaveGame; the
+// scripts' section as the script bindings install it). The seed writer fills it and saves through
+// SaveGameToFile; the fuzz target opens files through OpenSavedGame and reads them in the game's order.
+
+#include <cstdint>
+
+#include "app/GameInitialize.h"
+#include "app/SavedClassVersions.h"
+#include "buildings/BuildingSave.h"
+#include "fuzz/BuildingSections.h"
+#include "hud/GameCamera.h"
+#include "hud/SelectionManager.h"
+#include "main/SaveGameBindings.h"
+#include "orders/OrderPool.h"
+#include "orders/UnitOrderAdapter.h"
+#include "orders/UnitState.h"
+#include "units/UnitServices.h"
+#include "persist/SaveContinuation.h"
+#include "persist/SaveFile.h"
+#include "persist/SaveSections.h"
+#include "powers/PowersSave.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptThreadScheduler.h"
+
+namespace GameFileWorld {
+
+// Sets the world up once; the saved-game code owns the class-version table from then on (it releases it).
+inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
+	g_OrderPools[0].Init();
+	g_OrderPools[1].Init();
+	InstallUnitOrderAdapter();
+	BuildingSections::SetUp( table, terrain );
+	g_SavedClassVersions = nullptr;
+	g_SelectionManager.Init();
+	g_ScriptThreadScheduler.Init();
+	g_ScriptManager.Init();
+	BindSaveGame();
+	SetSaveSection(
+		SECTION_SCRIPTS, []( Q_File &file ) { return g_ScriptManager.Save( file ); }, []( Q_File &file ) { return g_ScriptManager.Load( file ); } );
+}
+
+// Sections 4 to 24 in the game initialisation's order, as it reads them; false at the first that fails (the
+// game stops there).
+inline bool ReadSections() {
+	for ( int32_t s = 0; s < NUM_SAVE_SECTIONS; s++ ) {
+		if ( !g_GameInitServices.loadSection( static_cast<GameSaveSection>( s ) ) ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// The game's finishing pass (the bound finishSavedGame) with the continuation block's result given back
+// instead of ending the program; the load ends either way.
+inline bool FinishLoad() {
+	g_UnitManager.FinishLoad();
+	g_GameCamera.FinishLoad();
+	ResolveLoadedChainTargets();
+	FinishPowersLoad();
+	const bool block = g_SaveFormatVersion != SAVE_FORMAT_VERSION || ReadContinuationBlock( g_SaveFile );
+	g_LoadingSavedGame = 0;
+	g_SaveFile.Close();
+	delete g_SavedClassVersions;
+	g_SavedClassVersions = nullptr;
+	if ( block ) {
+		FinishBuildingsLoad();
+	}
+	return block;
+}
+
+// Ends a load that stopped at a section.
+inline void AbandonLoad() {
+	g_LoadingSavedGame = 0;
+	g_SaveFile.Close();
+	delete g_SavedClassVersions;
+	g_SavedClassVersions = nullptr;
+}
+
+} // namespace GameFileWorld
+
+#endif
