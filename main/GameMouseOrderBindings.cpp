@@ -799,8 +799,9 @@ bool BuildButtonPlace( float &fx, float &fy ) {
 FormatOrderTracePlaces
 
 Window fractions ("x,y", -1,-1 for none) of the first own worker in view, of ground its selection can walk to
-(togo: the first selected unit's distance to it), of the worker card's build button and of a site where the
-building being placed fits (placeok: the mouse's own test).
+(togo: the first selected unit's distance to it), of the worker card's build button, of a site where the
+building being placed fits (placeok: the mouse's own test) and of the first living enemy unit, with the count of
+living enemy units.
 ================
 */
 void FormatOrderTracePlaces( char *out, uint32_t size ) {
@@ -859,9 +860,27 @@ void FormatOrderTracePlaces( char *out, uint32_t size ) {
 	if ( !s_TraceSite.found || !ScreenPlaceOf( s_TraceSite.point, site[0], site[1] ) ) {
 		site[0] = site[1] = -1.0f;
 	}
-	std::snprintf( out, size, "ownworker=%.3f,%.3f ground=%.3f,%.3f togo=%d buildbtn=%.3f,%.3f buildcell=%.3f,%.3f placeok=%d", worker[0],
-				   worker[1], ground[0], ground[1], togo, button[0], button[1], site[0], site[1],
-				   g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1 : 0 );
+	// the first living unit of an enemy in view, and how many enemy units live
+	float	 enemy[2] = { -1.0f, -1.0f };
+	uint32_t enemies = 0;
+	for ( int32_t slot = 0; slot < PlayerManager::NUM_SLOTS; slot++ ) {
+		if ( slot == local || g_PlayerManager.GetPlayer( slot ) == nullptr || !g_PlayerManager.AreEnemies( local, slot ) ) {
+			continue;
+		}
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+			if ( u->IsDeadOrIncapacitated() || u->isAmbient != 0 ) {
+				continue;
+			}
+			if ( enemies++ == 0 && !ScreenPlaceOf( u->position, enemy[0], enemy[1] ) ) {
+				enemy[0] = enemy[1] = -1.0f;
+			}
+		}
+	}
+	std::snprintf( out, size,
+				   "ownworker=%.3f,%.3f ground=%.3f,%.3f togo=%d buildbtn=%.3f,%.3f buildcell=%.3f,%.3f placeok=%d enemy=%.3f,%.3f "
+				   "enemies=%u",
+				   worker[0], worker[1], ground[0], ground[1], togo, button[0], button[1], site[0], site[1],
+				   g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1 : 0, enemy[0], enemy[1], enemies );
 }
 
 } // namespace

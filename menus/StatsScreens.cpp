@@ -667,6 +667,14 @@ void StatsPanel::OnInit() {
 	}
 }
 
+bool StatsPanel::OnEscapeKey( uint32_t modifiers ) {
+	MenuCommonStats *stats = GetStatsScreen();
+	if ( stats == nullptr || !g_GameInterface.IsStatsScreenOpen() ) {
+		return UiWindow::OnEscapeKey( modifiers );
+	}
+	return stats->OnEscapeKey( modifiers );
+}
+
 void StatsPanel::Fill() { FillPanelLists( this, which ); }
 
 MenuCommonStats *GetStatsScreen() { return dynamic_cast<MenuCommonStats *>( g_GameInterface.statsScreens[0] ); }

@@ -206,6 +206,8 @@ class StatsPanel : public UiWindow {
 public:
 	explicit StatsPanel( int32_t which ) : which( which ) {}
 	void OnInit() override;
+	// the panel lies on the statistics screen and takes the keys: Escape is the screen's
+	bool OnEscapeKey( uint32_t modifiers ) override;
 	void Fill();
 
 private:

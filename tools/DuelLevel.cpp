@@ -1,6 +1,7 @@
 #include "tools/DuelLevel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "tools/LevelWriter.h"
 #include "tools/SampleLevel.h"
@@ -11,7 +12,11 @@
 ============
 BuildDuelLevelBytes
 
-Every unit, building and owned object of the sample level goes, with the spawners; the map objects stay.
+Every unit, building and owned object of the sample level goes, with the spawners and the resource objects; the
+other map objects stay. Without a script the level's units are joined by each player's start: resources, a start
+building at the nearest resource site and start units near the start marker. Without resource objects nobody gets
+a start building, and the second start marker lies off the map, where no start unit finds ground; so player 1
+holds only its worker.
 ============
 */
 bool BuildDuelLevelBytes( const std::string &contentFolder, std::vector<uint8_t> &bytes, std::string &error ) {
@@ -27,10 +32,19 @@ bool BuildDuelLevelBytes( const std::string &contentFolder, std::vector<uint8_t>
 	f.maxPlayers = 2;
 	f.modeBits = 0x7; // game types 0 to 2
 	f.placed.erase( std::remove_if( f.placed.begin(), f.placed.end(),
-									[]( const LevelPlacedForm &p ) { return p.kind != 2 || p.player != 9; } ),
+									[]( const LevelPlacedForm &p ) {
+										return p.kind != 2 || p.player != 9 ||
+											   std::find( std::begin( DUEL_RESOURCE_OBJECT_TYPES ), std::end( DUEL_RESOURCE_OBJECT_TYPES ),
+														  p.type ) != std::end( DUEL_RESOURCE_OBJECT_TYPES );
+									} ),
 					f.placed.end() );
 	f.markers.erase( std::remove_if( f.markers.begin(), f.markers.end(), []( const LevelMarkerForm &m ) { return m.kind == 2; } ),
 					 f.markers.end() );
+	for ( LevelMarkerForm &m : f.markers ) {
+		if ( m.kind == 1 && m.position.x > DUEL_FIRST_START_X ) {
+			m.position = LevelVec{ DUEL_SECOND_START_X, DUEL_SECOND_START_Y, 0.0f, 1.0f };
+		}
+	}
 	for ( int32_t i = 0; i < DUEL_SWORDSMEN; i++ ) {
 		LevelPlacedForm unit;
 		unit.kind = 0;

@@ -15,6 +15,7 @@ Steps, one a line ('#' starts a comment):
   drag BUTTON X1 Y1 X2 Y2     press at the first point, release at the second
   grows FIELD [SECONDS]       until the trace's number in the field is above its value at this step
   shrinks FIELD [SECONDS]     until it is below its value at this step
+  holds FIELD SECONDS         the field keeps its value at this step for the seconds (a held game clock)
   key NAME                    a key by its X name (Escape, Return, a, ...)
   type TEXT                   the text typed
   sleep SECONDS               waits (a fade to end)
@@ -180,6 +181,17 @@ class Player:
                     fail("line %d: the game ended waiting for %s to change" % (number, field))
                 if time.time() > end:
                     fail("line %d: %s did not %s from %d in %.0f s" % (number, field, kind[:-1], start, seconds))
+                time.sleep(0.05)
+        elif kind == "holds":
+            field = args[0]
+            held = self.last_trace_fields().get(field)
+            end = time.time() + float(args[1])
+            while time.time() < end:
+                got = self.last_trace_fields().get(field)
+                if got != held:
+                    fail("line %d: %s went from %s to %s" % (number, field, held, got))
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended while %s was held" % (number, field))
                 time.sleep(0.05)
         elif kind == "move":
             x, y = self.point(args[0]) if args[0].startswith("@") else self.point(args[0], args[1])

@@ -199,13 +199,14 @@ TEST_F( InGameMenuTest, TheStatisticsCountUpAndLeadToTheMainMenu ) {
 		EXPECT_EQ( g_StatsScreenRows[r].shown[0], g_StatsScreenRows[r].score ) << r;
 	}
 
-	stats->SelectPanel( MenuCommonStats::TABS[2] );
+	// the panel lies over the screen: a click on a tab and the Escape key still reach the screen
+	ASSERT_TRUE( ClickControlOf( stats, MenuCommonStats::TABS[2] ) );
 	EXPECT_EQ( stats->GetPanel(), 20 );
 	EXPECT_EQ( WindowManager::GetTopWindow(), g_GameInterface.statsScreens[4] ) << "the economy panel";
 	EXPECT_FALSE( WindowManager::IsWindowOpen( g_GameInterface.statsScreens[1] ) );
 	EXPECT_TRUE( stats->FindControl( MenuCommonStats::TABS[2] )->IsDisabled() );
 
-	stats->RunMode( MenuCommonStats::MODE_MAIN_MENU );
+	Key( 1 ); // Escape: the main menu
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_MAIN_MENU, 200000 ) );
 	EXPECT_FALSE( g_GameInterface.IsStatsScreenOpen() );
 	OnClose();
@@ -271,7 +272,7 @@ TEST_F( InGameMenuTest, TheReplayIsKeptUnderASafeName ) {
 	EXPECT_FALSE( std::filesystem::exists( folder.host / "Replays" / profile.GetNarrow() / "final.svy" ) );
 	EXPECT_EQ( g_ReplayBrowserPage.GetListing().GetCount(), 0u );
 	EXPECT_EQ( table->GetSelection(), -1 );
-	stats->RunMode( MenuCommonStats::MODE_MAIN_MENU );
+	Key( 1 ); // Escape: the main menu
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_MAIN_MENU, 200000 ) );
 	OnClose();
 }

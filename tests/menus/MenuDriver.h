@@ -97,8 +97,12 @@ protected:
 	}
 
 	// A left click at the centre of the top window's control, as window messages; false without the control.
-	bool ClickControl( int32_t id ) {
-		const Q_Control *c = TopControl( id );
+	bool ClickControl( int32_t id ) { return ClickControlOf( WindowManager::GetTopWindow(), id ); }
+
+	// The same for a control of the window, wherever it lies on the stack: the click goes to whatever window
+	// takes it at that point.
+	bool ClickControlOf( UiWindow *owner, int32_t id ) {
+		const Q_Control *c = owner != nullptr ? owner->FindControl( id ) : nullptr;
 		if ( c == nullptr ) {
 			return false;
 		}

@@ -23,6 +23,8 @@
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "app/StateHash.h"
+#include "buildings/BuildingManager.h"
+#include "tools/DuelLevel.h"
 #include "tests/tools/StateHashParts.h"
 #include "terrain/Q_Terrain.h"
 #include "world/Level.h"
@@ -305,4 +307,36 @@ TEST_F( HeadlessGameTest, AUnitOnOpenGroundEndsItsMoveAtTheGoal ) {
 			game.Stop();
 		}
 	}
+}
+
+// The duel from a start without a script: the start adds resources and start units, but the level leaves player 1
+// no start building and no start unit, so its lone worker is all that keeps it in (the play test duel.steps fights
+// it out).
+TEST_F( HeadlessGameTest, TheDuelStartLeavesPlayerOneItsLoneWorker ) {
+	HeadlessGameOptions o;
+	o.dataDir = data.string();
+	o.level = DUEL_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = 0;
+	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+	HeadlessGame game;
+	std::string	 error;
+	ASSERT_TRUE( game.Start( o, error ) ) << error;
+	const auto units = []( int32_t slot, int32_t type ) {
+		uint32_t n = 0;
+		Unit	*it = nullptr;
+		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+			n += !u->IsDeadOrIncapacitated() && ( type < 0 || u->GetUnitType() == type ) ? 1u : 0u;
+		}
+		return n;
+	};
+	EXPECT_EQ( units( 0, DUEL_SWORDSMAN_TYPE ), static_cast<uint32_t>( DUEL_SWORDSMEN ) );
+	EXPECT_GT( units( 0, -1 ), units( 0, DUEL_SWORDSMAN_TYPE ) ) << "the start units of player 0";
+	EXPECT_EQ( units( 1, -1 ), 1u );
+	EXPECT_EQ( units( 1, DUEL_WORKER_TYPE ), 1u );
+	for ( int32_t slot : { 0, 1 } ) {
+		Q_List<Building>::Node *n = nullptr;
+		EXPECT_EQ( g_BuildingManager.GetFirstBuildingOfPlayer( slot, &n ), nullptr ) << "no start building for " << slot;
+	}
+	game.Stop();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,7 +97,23 @@ TEST_F( TutorialDuelLevelsTest, TheDuelLevelHoldsFourSwordsmenAndALoneWorker ) {
 	EXPECT_EQ( workers, 1u );
 	EXPECT_EQ( buildings, 0u );
 	EXPECT_EQ( others, 0u ) << "no other unit, creature or owned object";
+	// a start without a script adds nothing to player 1: its start marker lies more than the start units' 35 off
+	// the map, and no resource object gives a start building
+	std::vector<Q_Vector> starts;
 	for ( const auto &m : g_Level.GetMarkers() ) {
 		EXPECT_NE( m.kind, 2 ) << "no spawner";
+		if ( m.kind == 1 ) {
+			starts.push_back( m.position );
+		}
+	}
+	ASSERT_EQ( starts.size(), 2u );
+	EXPECT_GT( starts[0].x, 0.0f );
+	EXPECT_GT( starts[0].y, 0.0f );
+	EXPECT_LT( std::max( starts[1].x, starts[1].y ), -35.0f );
+	for ( const LevelPlacedRecord &p : g_Level.GetPlacedRecords() ) {
+		if ( p.kind == 2 ) {
+			EXPECT_EQ( std::count( std::begin( DUEL_RESOURCE_OBJECT_TYPES ), std::end( DUEL_RESOURCE_OBJECT_TYPES ), p.type ), 0 )
+				<< "resource object of type " << p.type;
+		}
 	}
 }
