@@ -272,7 +272,7 @@ TEST_F( InGameMenuTest, TheReplayIsKeptUnderASafeName ) {
 	EXPECT_FALSE( std::filesystem::exists( folder.host / "Replays" / profile.GetNarrow() / "final.svy" ) );
 	EXPECT_EQ( g_ReplayBrowserPage.GetListing().GetCount(), 0u );
 	EXPECT_EQ( table->GetSelection(), -1 );
-	Key( 1 ); // Escape: the main menu
+	stats->RunMode( MenuCommonStats::MODE_MAIN_MENU );
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_MAIN_MENU, 200000 ) );
 	OnClose();
 }
