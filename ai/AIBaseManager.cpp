@@ -1402,12 +1402,18 @@ float AIBaseManager::FindNearestFreeOreRoute( Building **dropOff, Object **ore )
 			}
 		} );
 	}
+	// the free ore objects in the object manager's order, walked once for every drop-off
+	std::vector<Object *> free;
+	if ( !drops.empty() && g_ObjectManager.IsInitialised() ) {
+		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+			if ( !o->IsReleased() && !o->IsDead() && o->IsOreSource() && !o->HasHostBuilding() && o->GetContainedResource() > 0.0f ) {
+				free.push_back( o );
+			}
+		}
+	}
 	float best = LARGEST;
 	for ( Building *d : drops ) {
-		for ( Object *o = g_ObjectManager.IsInitialised() ? g_ObjectManager.GetFirst() : nullptr; o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
-			if ( o->IsReleased() || o->IsDead() || !o->IsOreSource() || o->HasHostBuilding() || !( o->GetContainedResource() > 0.0f ) ) {
-				continue;
-			}
+		for ( Object *o : free ) {
 			const float v = DistanceSquared2D( d->position, o->position );
 			if ( v < best ) {
 				best = v;
@@ -1440,41 +1446,74 @@ float IncomeAt( float seconds, float d, float walk, float carry, const Object *o
 
 } // namespace
 
-float AIBaseManager::EstimateOreIncome( const Unit &W, int32_t span ) const {
+/*
+================
+AIBaseManager::FindIncomeRoutes
+
+The speeds, carry counts and routes the estimates read: the mine and free ore routes when ore is asked for and
+not exhausted, the food route when food is asked for, not exhausted and a food site works; both need a working
+drop-off.
+================
+*/
+AIBaseManager::IncomeRoutes AIBaseManager::FindIncomeRoutes( const Unit &W, bool ore, bool food ) const {
+	IncomeRoutes		  r;
 	const UnitTypeRecord *row = W.GetTypeRecord();
-	if ( owner == nullptr || row == nullptr || owner->IsOreExhausted() || !HasDropOff( true ) ) {
+	if ( owner == nullptr || row == nullptr || !HasDropOff( true ) ) {
+		return r;
+	}
+	r.ore = ore && !owner->IsOreExhausted();
+	r.food = food && !owner->IsFoodExhausted() && HasFoodSiteBuilding( true );
+	r.walk = g_UnitManager.GetAnimationSpeed( UnitManagerClass::SPEED_WALK, W.GetUnitType() );
+	if ( r.ore ) {
+		r.oreCarry = g_UnitManager.GetTypeOreCarrySpeed( &W );
+		r.oreCount = UnitTypeValue::OreCapacity( *row );
+		Building *mine = nullptr;
+		r.mine = FindNearestMineRoute( nullptr, &mine );
+		r.hasMine = r.mine != LARGEST && mine != nullptr;
+		r.mineObject = r.hasMine ? mine->GetLinkedObject() : nullptr;
+		Object *free = nullptr;
+		r.free = FindNearestFreeOreRoute( nullptr, &free );
+		r.freeObject = free;
+	}
+	if ( r.food ) {
+		r.foodCarry = g_UnitManager.GetTypeFoodCarrySpeed( &W );
+		r.foodCount = UnitTypeValue::FoodCapacity( *row );
+		Building *site = nullptr;
+		r.farm = FindNearestFoodRoute( nullptr, &site );
+		r.hasFarm = r.farm != LARGEST && site != nullptr;
+		r.farmObject = r.hasFarm ? site->GetLinkedObject() : nullptr;
+	}
+	return r;
+}
+
+float AIBaseManager::OreIncome( const IncomeRoutes &r, int32_t span ) {
+	if ( !r.ore ) {
 		return 0.0f;
 	}
 	const float seconds = static_cast<float>( span ) * 0.001f;
-	const float walk = g_UnitManager.GetAnimationSpeed( UnitManagerClass::SPEED_WALK, W.GetUnitType() );
-	const float carry = g_UnitManager.GetTypeOreCarrySpeed( &W );
-	const float count = UnitTypeValue::OreCapacity( *row );
 	float		best = 0.0f;
-	Building   *mine = nullptr;
-	const float d1 = FindNearestMineRoute( nullptr, &mine );
-	if ( d1 != LARGEST && mine != nullptr ) {
-		best = std::max( best, IncomeAt( seconds, d1, walk, carry, mine->GetLinkedObject(), count ) );
+	if ( r.hasMine ) {
+		best = std::max( best, IncomeAt( seconds, r.mine, r.walk, r.oreCarry, r.mineObject, r.oreCount ) );
 	}
-	Object	   *ore = nullptr;
-	const float d2 = FindNearestFreeOreRoute( nullptr, &ore );
-	if ( d2 != LARGEST ) {
-		best = std::max( best, IncomeAt( seconds, d2, walk, carry, ore, count ) );
+	if ( r.free != LARGEST ) {
+		best = std::max( best, IncomeAt( seconds, r.free, r.walk, r.oreCarry, r.freeObject, r.oreCount ) );
 	}
 	return best;
 }
 
+float AIBaseManager::FoodIncome( const IncomeRoutes &r, int32_t span ) {
+	if ( !r.food || !r.hasFarm ) {
+		return 0.0f;
+	}
+	return IncomeAt( static_cast<float>( span ) * 0.001f, r.farm, r.walk, r.foodCarry, r.farmObject, r.foodCount );
+}
+
+float AIBaseManager::EstimateOreIncome( const Unit &W, int32_t span ) const {
+	return OreIncome( FindIncomeRoutes( W, true, false ), span );
+}
+
 float AIBaseManager::EstimateFoodIncome( const Unit &W, int32_t span ) const {
-	const UnitTypeRecord *row = W.GetTypeRecord();
-	if ( owner == nullptr || row == nullptr || owner->IsFoodExhausted() || !HasDropOff( true ) || !HasFoodSiteBuilding( true ) ) {
-		return 0.0f;
-	}
-	Building   *site = nullptr;
-	const float d = FindNearestFoodRoute( nullptr, &site );
-	if ( d == LARGEST || site == nullptr ) {
-		return 0.0f;
-	}
-	return IncomeAt( static_cast<float>( span ) * 0.001f, d, g_UnitManager.GetAnimationSpeed( UnitManagerClass::SPEED_WALK, W.GetUnitType() ),
-					 g_UnitManager.GetTypeFoodCarrySpeed( &W ), site->GetLinkedObject(), UnitTypeValue::FoodCapacity( *row ) );
+	return FoodIncome( FindIncomeRoutes( W, false, true ), span );
 }
 
 void AIBaseManager::SplitWorkers( uint32_t c, float oreRate, float foodRate, float oreWeight, float foodWeight, uint32_t &m, uint32_t &o ) {
@@ -1530,8 +1569,9 @@ void AIBaseManager::PlanWorkerSplit( int32_t span, float oreWeight, float foodWe
 	if ( producers == 0 || c == 0 ) {
 		return;
 	}
-	const float oreRate = EstimateOreIncome( *W, span );
-	const float foodRate = EstimateFoodIncome( *W, span );
+	const IncomeRoutes routes = FindIncomeRoutes( *W, true, true );
+	const float		   oreRate = OreIncome( routes, span );
+	const float		   foodRate = FoodIncome( routes, span );
 	if ( oreRate == 0.0f && foodRate == 0.0f ) {
 		return;
 	}
@@ -1549,8 +1589,8 @@ void AIBaseManager::PlanWorkerSplit( int32_t span, float oreWeight, float foodWe
 	auto				  quotient = []( float a, float b ) { return b == 0.0f ? LARGEST : a / b; };
 	for ( int64_t batch = 1; static_cast<int64_t>( span ) >= trainTime * batch; ) {
 		const int32_t left = static_cast<int32_t>( span - trainTime * batch );
-		const float	  oreRate2 = EstimateOreIncome( *W, left );
-		const float	  foodRate2 = EstimateFoodIncome( *W, left );
+		const float	  oreRate2 = OreIncome( routes, left );
+		const float	  foodRate2 = FoodIncome( routes, left );
 		uint32_t	  added = 0;
 		for ( uint32_t i = 0; i < producers; i++ ) {
 			bool toFood = false;

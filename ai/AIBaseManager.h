@@ -181,6 +181,18 @@ private:
 	Unit *FindNearestInList( const std::vector<uint32_t> &list, const Q_Vector &position, Pick pick ) const;
 	float RouteTo( BaseClass target, Building **dropOff, Building **site ) const;
 
+	// What the income estimates of one worker read besides the span: found once for a whole plan.
+	struct IncomeRoutes {
+		bool		  ore = false, food = false; // false: that estimate is 0
+		float		  walk = 0.0f, oreCarry = 0.0f, foodCarry = 0.0f, oreCount = 0.0f, foodCount = 0.0f;
+		float		  mine = 0.0f, free = 0.0f, farm = 0.0f; // route lengths, the largest float for none
+		const Object *mineObject = nullptr, *freeObject = nullptr, *farmObject = nullptr;
+		bool		  hasMine = false, hasFarm = false;
+	};
+	IncomeRoutes FindIncomeRoutes( const Unit &worker, bool ore, bool food ) const;
+	static float OreIncome( const IncomeRoutes &r, int32_t span );
+	static float FoodIncome( const IncomeRoutes &r, int32_t span );
+
 	std::vector<uint32_t> availableWorkers;
 	std::vector<uint32_t> warpostUnits;
 	uint32_t			  oreTarget = 0;

@@ -161,7 +161,13 @@ public:
 		if ( row == nullptr ) {
 			return nullptr;
 		}
+		// a row read once a think (the game's rows do not change within one)
 		ComputerBuildingType &t = types[type];
+		if ( typeThink[type] == think && typeRow[type] == row ) {
+			return &t;
+		}
+		typeThink[type] = think;
+		typeRow[type] = row;
 		t = ComputerBuildingType();
 		t.side = BuildingTypeValue::Side( *row );
 		t.aiBuildable = row->field4 != 0;
@@ -192,7 +198,10 @@ public:
 		return &t;
 	}
 
-	void BeginThink() override { cachedPlayer = -1; }
+	void BeginThink() override {
+		cachedPlayer = -1;
+		think++;
+	}
 
 	// The views of one player's buildings are kept until the next think or a change of the player's buildings.
 	void GetBuildings( int32_t player, std::vector<ComputerBuildingView> &out ) const override {
@@ -557,6 +566,9 @@ private:
 	}
 
 	mutable ComputerBuildingType			  types[NUM_BUILDING_TYPES];
+	mutable const BuildingTypeRecord		 *typeRow[NUM_BUILDING_TYPES] = {};
+	mutable uint32_t						  typeThink[NUM_BUILDING_TYPES] = {};
+	uint32_t								  think = 1;
 	mutable std::vector<ComputerBuildingView> cached;
 	mutable int32_t							  cachedPlayer = -1;
 	mutable uint32_t						  cachedCount = 0;

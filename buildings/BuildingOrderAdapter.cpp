@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Q_OrientedBox.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/PlacementSearch.h"
@@ -208,6 +210,40 @@ void BuildingOrderAdapter::TakeWorkerInside( Building *building, Unit *unit ) {
 	}
 }
 
+namespace {
+
+// The footprint's edge on the way from the unit to the building, r x 1.2 out toward the unit.
+void EdgePointToward( const Building &building, const Unit &unit, Q_Vector &point ) {
+	const float	  r = unit.GetRadius();
+	Q_Vector	  toUnit( unit.position.x - building.position.x, unit.position.y - building.position.y, 0.0f, 0.0f );
+	Q_OrientedBox box;
+	if ( toUnit.x == 0.0f && toUnit.y == 0.0f ) {
+		toUnit = Q_Vector( 0.0f, 1.0f, 0.0f, 0.0f );
+	}
+	toUnit.FastNormalize();
+	Q_Vector edge = building.position;
+	if ( building.GetObstacleFootprint( box ) ) {
+		box.center.z = building.position.z;
+		Q_Vector	   inside;
+		const Q_Vector from( building.position.x, building.position.y, building.position.z, 1.0f );
+		if ( !box.ContainsPoint( from, inside, false ) || !box.IntersectRay( from, toUnit, edge, false ) ) {
+			edge = building.position;
+		}
+	}
+	Q_Vector step = toUnit;
+	step.SetLength( r * 1.2f );
+	point = Q_Vector( edge.x + step.x, edge.y + step.y, 0.0f, 1.0f );
+	point.z = g_BuildingServices.getTerrainHeight != nullptr ? g_BuildingServices.getTerrainHeight( point.x, point.y ) : unit.position.z;
+	if ( g_BuildingServices.getWorldWidth != nullptr ) {
+		point.x = std::clamp( point.x, 0.01f, g_BuildingServices.getWorldWidth() - 0.01f );
+	}
+	if ( g_BuildingServices.getWorldHeight != nullptr ) {
+		point.y = std::clamp( point.y, 0.01f, g_BuildingServices.getWorldHeight() - 0.01f );
+	}
+}
+
+} // namespace
+
 /*
 ================
 BuildingOrderAdapter::FindPerimeterPoint
@@ -215,7 +251,8 @@ BuildingOrderAdapter::FindPerimeterPoint
 A clear spot within the unit's reach of a work slot (its own first, else the free ones from the nearest
 round), found by the unit's own perimeter search with the collision flags (-1 all of them): the slots lie
 on the footprint's edge, where no unit can stand. A building without work slots is worked at from its
-exit position.
+exit position, or, without a door, from its footprint's edge on the unit's side (the exit position of a
+building without a door is the map origin).
 ================
 */
 bool BuildingOrderAdapter::FindPerimeterPoint( Building *building, Unit *unit, int32_t &index, Q_Vector &point, int32_t flags ) {
@@ -224,7 +261,11 @@ bool BuildingOrderAdapter::FindPerimeterPoint( Building *building, Unit *unit, i
 	}
 	if ( building->GetWorkSlotCount() == 0 ) {
 		index = -1;
-		building->GetExitPosition( point, unit->GetRadius() );
+		if ( building->GetDoorBone() == -1 ) {
+			EdgePointToward( *building, *unit, point );
+		} else {
+			building->GetExitPosition( point, unit->GetRadius() );
+		}
 		return true;
 	}
 	bool melee = false;

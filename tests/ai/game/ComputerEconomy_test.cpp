@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -11,11 +12,14 @@
 #include "ai/ComputerOpponentManager.h"
 #include "ai/warparty/WarPartyComposition.h"
 #include "app/GameSetup.h"
+#include "app/TurnController.h"
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/BuildingTypeFields.h"
 #include "buildings/ProductionQueue.h"
 #include "orders/OrderBuildingInterface.h"
+#include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
@@ -26,6 +30,7 @@
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "units/UnitTypeFields.h"
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
@@ -334,13 +339,131 @@ TEST_F( EconomyGameTest, TheSiteSearchGivesOnlyWhatTheConstructOrderAccepts ) {
 	EXPECT_TRUE( g_OrderBuildings->CheckPlacement( COMPUTER, WAR_PIT, onGround( at ), rotation, s, s ) );
 }
 
+// The power test is made with and without the budget: a budget one power level short refuses a type that is
+// trainable otherwise, whether the food, ore and population are checked or not.
+TEST_F( EconomyGameTest, PowerAboveTheBudgetRefusesTrainingWithAndWithoutTheBudgetCheck ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	AIProductionPlanner &planner = Computer().GetUnitPlanner();
+	Player				*p = g_PlayerManager.GetPlayer( COMPUTER );
+	p->populationCapacity = p->populationUsed + 20;
+	Computer().UpdateBudget();
+	ComputerBudget &budget = Computer().GetBudget();
+	budget.food = budget.ore = 100000;
+	for ( int32_t type : { 0, 50 } ) {
+		const UnitTypeRecord *row = DbRowChecked<UnitTypeRecord>( 24, type );
+		ASSERT_NE( row, nullptr ) << type;
+		const int32_t power = ProducedUnitValue::PowerCost( *row );
+		const struct {
+			int32_t powerLevels;
+			bool	checkBudget, trainable;
+		} cases[] = {
+			{ power, false, true }, { power, true, true }, { power - 1, false, false }, { power - 1, true, false }
+		};
+		for ( const auto &c : cases ) {
+			budget.powerLevels = c.powerLevels;
+			EXPECT_EQ( planner.CanTrainUnit( type, -1, c.checkBudget ), c.trainable )
+				<< "type " << type << ", power " << c.powerLevels << " for a cost of " << power << ", budget checked " << c.checkBudget;
+		}
+	}
+}
+
+// An expansion's buildings: ore or food counts only above 200 there (200 exactly is not enough); the producer and
+// the drop-off (priority 60, at the site) come with either.
+TEST_F( EconomyGameTest, AnExpansionsBuildingsNeedMoreThan200OfAResource ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	RegionMap			  &map = Computer().GetRegionMap();
+	const ResourceCluster *main = map.FindNearestResourceCluster( Computer().GetBasePosition() );
+	ResourceCluster		  *K = nullptr;
+	for ( ResourceCluster &c : map.GetResourceClusters() ) {
+		K = K == nullptr && &c != main ? &c : K;
+	}
+	ASSERT_NE( K, nullptr ) << "the sample level has a cluster besides the main one";
+	ExpansionSite site;
+	site.clusterId = K->id;
+	site.position = K->centre;
+	Computer().AddExpansionSite( site );
+	const struct {
+		float ore, food;
+	} cases[] = { { 200.0f, 0.0f }, { 201.0f, 0.0f }, { 0.0f, 200.0f }, { 0.0f, 201.0f }, { 200.0f, 200.0f }, { 5000.0f, 5000.0f } };
+	for ( const auto &c : cases ) {
+		K->oreRemaining = c.ore;
+		K->foodRemaining = c.food;
+		Computer().ClearRequests();
+		Base().PlanSiteNeeds( *Computer().FindExpansionSite( K->id ) );
+		bool base = false;
+		for ( const ProductionRequest &r : Computer().GetRequests() ) {
+			base = base || ( r.kind == ProductionRequest::KIND_BUILDING && r.site == K->id && r.priority == 60.0f );
+		}
+		EXPECT_EQ( base, c.ore > 200.0f || c.food > 200.0f ) << "ore " << c.ore << ", food " << c.food;
+	}
+}
+
+// With the main cluster running short the player would expand, but never while a running time limit has less than
+// ten minutes left (9 minutes among them); without a time limit the time left is not looked at.
+TEST_F( EconomyGameTest, NoExpansionInTheLastTenMinutesOfATimeLimit ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	ResourceCluster *main = Computer().GetRegionMap().FindNearestResourceCluster( Computer().GetBasePosition() );
+	ASSERT_NE( main, nullptr );
+	main->oreRemaining = 100.0f;
+	Computer().SetSwitch( SWITCH_EXPANSION, true );
+	ASSERT_FALSE( g_TurnController.IsTimeLimitOn() );
+	EXPECT_TRUE( Base().ShouldExpand() ) << "no time limit, time left " << g_TurnController.GetTimeLeft();
+	const struct {
+		uint32_t left;
+		bool	 expands;
+	} cases[] = { { 9u * 60000u, false }, { 0u, false }, { 599999u, false }, { 600000u, true }, { 3600000u, true } };
+	for ( const auto &c : cases ) {
+		g_TurnController.SetTimeLeft( c.left );
+		EXPECT_EQ( Base().ShouldExpand(), c.expands ) << c.left << " ms left";
+	}
+}
+
+// The sample house has neither work slots nor a door, whose exit position is the map origin: a worker is sent to
+// the house's own edge on its side, and builds it there.
+TEST_F( EconomyGameTest, AHouseWithoutWorkSlotsOrDoorIsBuiltFromItsEdge ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	constexpr int32_t HOUSE = 14;
+	const Building	 *hall = g_BuildingManager.GetFirstBuildingOfType( HUMAN, 0 );
+	ASSERT_NE( hall, nullptr );
+	// where the site search puts the first side's house in the all-computers game
+	Q_Vector where = hall->position + Q_Vector( 2.0f, -24.0f, 0.0f, 0.0f );
+	where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
+	Building *house = g_BuildingManager.CreateBuilding( HOUSE, HUMAN, where, Q_Quaternion(), Building::STATE_UNDER_CONSTRUCTION );
+	ASSERT_NE( house, nullptr );
+	ASSERT_EQ( house->GetWorkSlotCount(), 0 );
+	ASSERT_EQ( house->GetDoorBone(), -1 );
+	Unit *worker = g_UnitManager.GetFirstWorkerInTask( HUMAN, 0 );
+	ASSERT_NE( worker, nullptr );
+	Q_Vector half;
+	ASSERT_TRUE( g_OrderBuildings->GetTypeFootprint( HOUSE, half ) );
+	int32_t	 index = 7;
+	Q_Vector point;
+	ASSERT_TRUE( g_OrderBuildings->FindPerimeterPoint( house, worker, index, point, -1 ) );
+	EXPECT_EQ( index, -1 );
+	const float dx = point.x - house->position.x, dy = point.y - house->position.y;
+	const float d = std::sqrt( dx * dx + dy * dy );
+	EXPECT_GE( d, std::min( half.x, half.y ) ) << "outside the footprint";
+	EXPECT_LE( d, std::sqrt( half.x * half.x + half.y * half.y ) + 2.0f * worker->GetRadius() ) << "beside it";
+	EXPECT_GT( dx * ( worker->position.x - house->position.x ) + dy * ( worker->position.y - house->position.y ), 0.0f ) << "on the worker's side";
+	const float started = house->GetHitPoints();
+	g_OrderPool.IssueConstructBuilding( worker, house, true, true, 1, false );
+	for ( int i = 0; i < 100 && house->IsUnderConstruction(); i++ ) {
+		Steps( 10 );
+	}
+	EXPECT_TRUE( house->IsComplete() ) << "hit points " << house->GetHitPoints() << " from " << started;
+}
+
 } // namespace
 
 namespace {
 
 // The runner's sample game with both players computers (--all-computers 1): within five game minutes the second
-// side trains its herald and the first places a house for population room, and both gather, keep room for what they train and fill planned
-// kind-0 parties from the role tables (the first side by training).
+// side trains its herald and the first places and builds a house for population room, and both gather, keep room
+// for what they train and fill planned kind-0 parties from the role tables (the first side by training).
 TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	if ( !IsEngineLibraryStarted() ) {
 		StartEngineLibrary();
@@ -358,7 +481,7 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	std::string error;
 	ASSERT_TRUE( game.Start( o, error ) ) << error;
 	const uint32_t		  startCapacity = g_PlayerManager.GetPlayer( 1 )->populationCapacity;
-	uint32_t			  mostCapacity = 0, mostHeralds = 0, mostHouses = 0;
+	uint32_t			  mostCapacity = 0, mostHeralds = 0, mostHouses = 0, finishedHouses = 0;
 	bool				  filledByTraining[2] = {}, filledFromTables[2] = {}, roomKept = true;
 	std::vector<uint64_t> training[2];
 	for ( int i = 0; i < 300; i++ ) {
@@ -369,6 +492,7 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 		mostCapacity = std::max( mostCapacity, p->populationCapacity );
 		mostHeralds = std::max( mostHeralds, g_UnitManager.CountUnitsOfType( 1, 50 ) );
 		mostHouses = std::max( mostHouses, g_BuildingManager.CountBuildingsOfTypeOrLater( 0, 14 ) + g_BuildingManager.CountBuildingsInProgress( 0, 14 ) );
+		finishedHouses = std::max( finishedHouses, g_BuildingManager.GetCompleteBuildingCount( 0, 14 ) );
 		roomKept = roomKept && p->populationUsed <= p->populationCapacity;
 		for ( int32_t slot = 0; slot < 2; slot++ ) {
 			ComputerPlayer *c = g_ComputerOpponentManager.FindAIPlayer( slot );
@@ -395,6 +519,7 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	EXPECT_GT( mostCapacity, startCapacity ) << "the heralds add no population room";
 	EXPECT_TRUE( roomKept );
 	EXPECT_GT( mostHouses, 0u ) << "side 1, at its own base, places a house for population room";
+	EXPECT_GT( finishedHouses, 0u ) << "and builds it";
 	for ( int32_t slot = 0; slot < 2; slot++ ) {
 		const Player *p = g_PlayerManager.GetPlayer( slot );
 		EXPECT_GT( p->statistics.oreGathered, 0u ) << slot;
@@ -403,6 +528,60 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 		EXPECT_TRUE( filledFromTables[slot] ) << "no kind-0 request of slot " << slot << " was filled";
 	}
 	EXPECT_TRUE( filledByTraining[0] ) << "no kind-0 request of the first side was filled by training";
+	game.Stop();
+	RemoveSampleDataSet( data );
+}
+
+// The first side's population step asks for a house (type 14) while it has at most two of them, and for the manor
+// (type 37) from the third; never while the room left exceeds the margin.
+TEST( EconomyAllComputers, ThePopulationStepAsksForHousesThenTheManor ) {
+	if ( !IsEngineLibraryStarted() ) {
+		StartEngineLibrary();
+	}
+	std::filesystem::path data;
+	BuildSampleDataSet( data, "qz_economy_rooms_" );
+	HeadlessGame		game;
+	HeadlessGameOptions o;
+	o.dataDir = data.string();
+	o.level = SAMPLE_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = 3;
+	o.seed = 11;
+	o.allComputers = true;
+	std::string error;
+	ASSERT_TRUE( game.Start( o, error ) ) << error;
+	for ( int i = 0; i < 10; i++ ) {
+		ASSERT_TRUE( game.Step() );
+	}
+	ComputerPlayer *c = g_ComputerOpponentManager.FindAIPlayer( 0 );
+	ASSERT_NE( c, nullptr );
+	ASSERT_EQ( GetComputerWorld().GetSide( 0 ), 1 );
+	Player		   *p = g_PlayerManager.GetPlayer( 0 );
+	const Building *hall = g_BuildingManager.GetFirstBuildingOfType( 0, 0 );
+	ASSERT_NE( hall, nullptr );
+	ASSERT_GE( p->populationUsed, 10u ) << "the margin of 7 applies";
+	const struct {
+		uint32_t houses, room;
+		int32_t	 asked; // -1 none
+	} cases[] = { { 0, 8, -1 }, { 0, 7, 14 }, { 1, 7, 14 }, { 2, 0, 14 }, { 3, 7, 37 }, { 4, 3, 37 }, { 4, 8, -1 } };
+	uint32_t placed = 0;
+	for ( const auto &k : cases ) {
+		for ( ; placed < k.houses; placed++ ) {
+			const Q_Vector at = hall->position + Q_Vector( -30.0f + 12.0f * static_cast<float>( placed ), -40.0f, 0.0f, 0.0f );
+			ASSERT_NE( g_BuildingManager.CreateBuilding( 14, 0, at, Q_Quaternion(), Building::STATE_COMPLETE ), nullptr );
+		}
+		p->populationCapacity = p->populationUsed + k.room;
+		c->ClearRequests();
+		c->GetUnitPlanner().UpdateTraining( 0 );
+		int32_t asked = -1;
+		for ( const ProductionRequest &r : c->GetRequests() ) {
+			if ( r.kind == ProductionRequest::KIND_BUILDING && r.priority == 90.0f && r.reason == 2 ) {
+				EXPECT_EQ( asked, -1 ) << "one request";
+				asked = r.type;
+			}
+		}
+		EXPECT_EQ( asked, k.asked ) << k.houses << " houses, room " << k.room;
+	}
 	game.Stop();
 	RemoveSampleDataSet( data );
 }
