@@ -360,8 +360,10 @@ std::unique_ptr<mm::Kit> ConnectLobby( const mm::callbacks_t &callbacks ) {
 	return mm::ConnectTcpLobby( s_LobbyAddress, s_LobbyPort, callbacks, 0x0100007Fu );
 }
 
-// "-lobby a.b.c.d:port": the lobby server the internet screens log in to; without it they cannot reach one.
+// "-lobby a.b.c.d:port": the lobby server the internet screens log in to; without it they cannot reach one. The
+// bindings come before start-up reads the command line: it is read here.
 void BindLobbyServer() {
+	ReadCommandLine( g_CommandLine );
 	Q_String value;
 	if ( !FindCommandLineOption( "lobby", &value ) || !mm::ParseLobbyAddress( value.GetNarrow(), s_LobbyAddress, s_LobbyPort ) ) {
 		return;

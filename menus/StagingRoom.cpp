@@ -70,6 +70,11 @@ void StagingRoom::OnInit() {
 	g_MenuManager.FadeInScreen();
 	g_GameSetup.difficultyLevel = 1;
 	host = g_NetworkSession.GetMode() == 1;
+	// the service's screens are left behind with their listeners, which must not act on the session from here: the
+	// host's leaving the service at the start ends the game's room, and the room's listener would take a joiner out
+	if ( MatchmakingAdapter *a = g_NetworkSession.GetMatchmakingAdapter() ) {
+		a->ClearListeners();
+	}
 	for ( int32_t i = 0; i < StagingRows::ROWS; i++ ) {
 		shownReady[i] = false;
 		if ( Q_ComboControl *colour = Combo( COLOUR[i] ) ) {

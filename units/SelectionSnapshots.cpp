@@ -91,6 +91,20 @@ void UnitManagerClass::FreeSelectionSnapshots() {
 	snapshots = nullptr;
 }
 
+void UnitManagerClass::ClearSelectionSnapshots() {
+	if ( snapshots == nullptr ) {
+		return;
+	}
+	for ( SelectionSnapshot &r : snapshots->records ) {
+		r.key = 0xFFFFFFFFu;
+		r.handles.clear();
+	}
+	for ( int32_t p = 0; p < NUM_PLAYERS; p++ ) {
+		snapshots->start[p] = 0;
+		snapshots->count[p] = 0;
+	}
+}
+
 /*
 ================
 UnitManagerClass::TakeSelectionSnapshots

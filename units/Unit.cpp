@@ -69,6 +69,11 @@ void Unit::Reset() {
 	path = nullptr;
 	obstacleCluster = nullptr;
 	obstacleProxy.ownerHandle = NO_HANDLE;
+	// the markers keep no place of the slot's last unit: it differs with each program's history (the menus' scene)
+	for ( PositionProxy *marker : { static_cast<PositionProxy *>( &destinationMarker ), static_cast<PositionProxy *>( &approachMarker ),
+									static_cast<PositionProxy *>( &engagementMarker ), static_cast<PositionProxy *>( &obstacleProxy ) } ) {
+		marker->position = Q_Vector();
+	}
 	navNode = NO_NAV_NODE;
 	engagedUnit = nullptr;
 	climbingUp = 0;

@@ -188,6 +188,8 @@ void UnitManagerClass::ResetForLevel() {
 		ListAppend( freeUnits, &u, LIST_FREE );
 	}
 	ResetChainsAndPlayers();
+	// the snapshots of the last level (the menus' scene, whose length differs from program to program) go too
+	ClearSelectionSnapshots();
 	lastAIPassTime = g_GameClock.GetGameTime();
 	stepGroup = 0;
 	ResetTypeBits();

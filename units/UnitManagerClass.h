@@ -333,6 +333,8 @@ public:
 	static uint32_t			  GetSnapshotDepth();
 	void					  CreateSelectionSnapshots();
 	void					  FreeSelectionSnapshots();
+	// Empties every player's snapshots (a new level keeps none of the last one's).
+	void					  ClearSelectionSnapshots();
 	// Every player's unit list copied under key (the turn number + 1, at the end of the step).
 	void					  TakeSelectionSnapshots( uint32_t key );
 	// Bit i for the i-th unit of the player's list that is selected (and of the type unless -1).

@@ -26,6 +26,7 @@ std::unique_ptr<mm::Kit> MakeKit( const mm::callbacks_t &callbacks ) { return s_
 
 class InternetDriverTest : public MenuDriverTest {
 protected:
+	GamePortsLock	lock;
 	mm::MemoryLobby lobby;
 
 	void TearDown() override {
@@ -38,26 +39,6 @@ protected:
 	}
 	void Settle() {
 		RunUntil( [] { return !g_ScreenFader.IsActive() && !g_MenuManager.HasPendingActions(); }, 400 );
-	}
-	// A left click (double with `twice`) at a point of a window's control given in its own fractions.
-	bool ClickIn( UiWindow &window, int32_t id, float fx, float fy, bool twice ) {
-		const Q_Control *c = window.FindControl( id );
-		if ( c == nullptr ) {
-			return false;
-		}
-		uint32_t w = 0, h = 0;
-		Q_Rasterizer::GetRenderAreaSize( w, h );
-		const int32_t x = static_cast<int32_t>( ( c->GetX() + c->GetWidth() * fx ) * static_cast<float>( w ) );
-		const int32_t y = static_cast<int32_t>( ( c->GetY() + c->GetHeight() * fy ) * static_cast<float>( h ) );
-		win::PostMessage( this->window, win::WM_MOUSEMOVE, 0, win::MAKELPARAM( x, y ) );
-		win::PostMessage( this->window, win::WM_LBUTTONDOWN, 1, win::MAKELPARAM( x, y ) );
-		win::PostMessage( this->window, win::WM_LBUTTONUP, 0, win::MAKELPARAM( x, y ) );
-		if ( twice ) {
-			win::PostMessage( this->window, win::WM_LBUTTONDBLCLK, 1, win::MAKELPARAM( x, y ) );
-			win::PostMessage( this->window, win::WM_LBUTTONUP, 0, win::MAKELPARAM( x, y ) );
-		}
-		Frame();
-		return true;
 	}
 };
 

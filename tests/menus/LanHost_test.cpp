@@ -21,6 +21,8 @@ constexpr uint8_t KEY_ESCAPE = 1;
 
 class LanHostTest : public MenuDriverTest {
 protected:
+	GamePortsLock lock;
+
 	void Settle() {
 		RunUntil( [] { return !g_ScreenFader.IsActive() && !g_MenuManager.HasPendingActions(); }, 400 );
 	}

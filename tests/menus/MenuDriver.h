@@ -5,8 +5,11 @@
 // ticks and the game clock's real time are the driver's own, input goes in as window messages and injected
 // keys. Every menu screen's tests start from here.
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +33,8 @@ protected:
 	static constexpr uint32_t FRAME_MS = 16;
 	// the menus' ticks as the virtual clock shows them
 	uint32_t				  ticks = 0;
+	// the program on the real clock, as when it plays against another program
+	bool					  realClock = false;
 
 	void TearDown() override {
 		AppShellTest::TearDown();
@@ -57,7 +62,11 @@ protected:
 		}
 		EnterFolder();
 		SetArguments( args );
-		win::UseVirtualClock( 5000000000ll );
+		if ( realClock ) {
+			win::UseRealClock();
+		} else {
+			win::UseVirtualClock( 5000000000ll );
+		}
 		ticks = static_cast<uint32_t>( win::GetTickCount() );
 		ASSERT_TRUE( Startup() );
 		OnActivateApp( true );
@@ -118,6 +127,27 @@ protected:
 		return true;
 	}
 
+	// A left click (double with `twice`) at a point of a window's control given in its own fractions.
+	bool ClickIn( UiWindow &target, int32_t id, float fx, float fy, bool twice ) {
+		const Q_Control *c = target.FindControl( id );
+		if ( c == nullptr ) {
+			return false;
+		}
+		uint32_t w = 0, h = 0;
+		Q_Rasterizer::GetRenderAreaSize( w, h );
+		const int32_t x = static_cast<int32_t>( ( c->GetX() + c->GetWidth() * fx ) * static_cast<float>( w ) );
+		const int32_t y = static_cast<int32_t>( ( c->GetY() + c->GetHeight() * fy ) * static_cast<float>( h ) );
+		win::PostMessage( window, win::WM_MOUSEMOVE, 0, win::MAKELPARAM( x, y ) );
+		win::PostMessage( window, win::WM_LBUTTONDOWN, 1, win::MAKELPARAM( x, y ) );
+		win::PostMessage( window, win::WM_LBUTTONUP, 0, win::MAKELPARAM( x, y ) );
+		if ( twice ) {
+			win::PostMessage( window, win::WM_LBUTTONDBLCLK, 1, win::MAKELPARAM( x, y ) );
+			win::PostMessage( window, win::WM_LBUTTONUP, 0, win::MAKELPARAM( x, y ) );
+		}
+		Frame();
+		return true;
+	}
+
 	// A key (scan code) pressed and released over two frames.
 	void Key( uint8_t key ) {
 		input::InjectKey( key, true );
@@ -133,6 +163,27 @@ protected:
 		}
 		Frame();
 	}
+};
+
+// The game's own UDP ports (7174 to 7177) held for the life of the object: tests that open a real session on them
+// run one at a time on the machine.
+class GamePortsLock {
+public:
+	GamePortsLock() : fd( open( "/tmp/qz_game_ports.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666 ) ) {
+		if ( fd >= 0 ) {
+			flock( fd, LOCK_EX );
+		}
+	}
+	~GamePortsLock() {
+		if ( fd >= 0 ) {
+			close( fd );
+		}
+	}
+	GamePortsLock( const GamePortsLock & ) = delete;
+	GamePortsLock &operator=( const GamePortsLock & ) = delete;
+
+private:
+	int fd;
 };
 
 #endif

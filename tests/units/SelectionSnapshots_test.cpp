@@ -127,6 +127,24 @@ TEST_F( SelectionSnapshotTest, SnapshotsJoinTheUnitsStateHash ) {
 	EXPECT_NE( UnitsHash(), one ) << "the key is hashed";
 }
 
+TEST_F( SelectionSnapshotTest, ANewLevelKeepsNoneOfTheLastLevelsSnapshots ) {
+	// two programs reach a level after menus' scenes of different lengths: neither keeps the scene's snapshots
+	for ( uint32_t earlier : { 3u, 70u } ) {
+		g_UnitManager.ResetForLevel();
+		Create( SOLDIER, 0 );
+		for ( uint32_t key = 1; key <= earlier; key++ ) {
+			g_UnitManager.TakeSelectionSnapshots( key );
+		}
+		g_UnitManager.ResetForLevel();
+		EXPECT_EQ( g_UnitManager.GetSnapshotCount( 0 ), 0u ) << earlier;
+		Unit *u = Create( SOLDIER, 0 );
+		g_UnitManager.TakeSelectionSnapshots( 1 );
+		EXPECT_EQ( g_UnitManager.GetSnapshotCount( 0 ), 1u ) << earlier;
+		EXPECT_EQ( Decode( 0, 1, Bits( 1, { 0 } ) ), std::vector<Unit *>{ u } ) << earlier;
+		EXPECT_TRUE( Decode( 0, earlier, Bits( 1, { 0 } ) ).empty() ) << "a key of the last level, " << earlier;
+	}
+}
+
 // The same commands played with one frame per step and with three frames per step at uneven render times:
 // the presentation never reaches the simulation state.
 TEST_F( SelectionSnapshotTest, FramesBetweenStepsNeverChangeTheStateHash ) {
