@@ -788,6 +788,7 @@ void BindAppServices() {
 	g_GameInitServices.resetUnitsAndCamera = [] {
 		ReleaseAllDecalPools();
 		g_UnitManager.ResetForLevel();
+		ResetOrdersForLevel();
 		g_GameCamera.Kill();
 	};
 	g_GameInitServices.placeLevelUnits = [] { return g_UnitManager.PlaceLevelUnits(); };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "app/GameClock.h"
 #include "app/StateHash.h"
@@ -217,6 +218,39 @@ UnitSuborder *OrderPool::GetSuborder( int32_t poolIndex ) const { return RecordA
 
 uint32_t OrderPool::GetFreeCount() const {
 	return kind == ORDERS ? freeOrders.GetCount() : freeSuborders.GetCount();
+}
+
+template <class T>
+static void RelinkRecords( T *records, Q_List<T> &freeList ) {
+	if ( records == nullptr ) {
+		return;
+	}
+	std::vector<bool> isFree( ORDER_POOL_SIZE, false );
+	for ( typename Q_List<T>::Node *n = freeList.GetHeadNode(); n != nullptr; n = n->next ) {
+		isFree[n->data->poolIndex] = true;
+	}
+	freeList.Init( ORDER_POOL_SIZE, 0 );
+	for ( int32_t i = 0; i < ORDER_POOL_SIZE; i++ ) {
+		if ( isFree[i] ) {
+			freeList.Append( &records[i] );
+		}
+	}
+}
+
+/*
+================
+OrderPool::RelinkFreeList
+
+Freeing appends to the tail, so the free list's order is the history of the last level; a new level starts
+from index order on every machine.
+================
+*/
+void OrderPool::RelinkFreeList() {
+	if ( kind == ORDERS ) {
+		RelinkRecords( orders, freeOrders );
+	} else {
+		RelinkRecords( suborders, freeSuborders );
+	}
 }
 
 void OrderPool::AddToStateHash( StateHash &hash ) const {

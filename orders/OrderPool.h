@@ -69,6 +69,8 @@ public:
 	UnitSuborder *GetSuborder( int32_t poolIndex ) const;
 
 	uint32_t GetFreeCount() const;
+	// The free records relinked in index order, as a fresh pool hands them out.
+	void	 RelinkFreeList();
 	// Adds the free list as a sequence of pool indexes.
 	void	 AddToStateHash( StateHash &hash ) const;
 	// The free list's order for a saved game (orders/OrderPoolSave.cpp): the count, then the pool indices. Reading

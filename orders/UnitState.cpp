@@ -10,6 +10,7 @@
 #include "orders/OrderFatal.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderServices.h"
+#include "orders/PatrolRoutes.h"
 #include "orders/OrderUnitInterface.h"
 #include "units/UnitClearGoalNote.h"
 
@@ -751,4 +752,11 @@ void ResetAllUnitStates() {
 			state.Reset();
 		}
 	}
+}
+
+void ResetOrdersForLevel() {
+	ResetAllUnitStates();
+	ClearAllPatrolRoutes();
+	g_OrderPool.RelinkFreeList();
+	g_SuborderPool.RelinkFreeList();
 }

@@ -210,6 +210,9 @@ inline UnitState *GetUnitState( const Unit *unit ) {
 }
 // Resets every slot's state.
 void ResetAllUnitStates();
+// A new level's orders: every slot's state and patrol route cleared, the pools' free lists in index order, so the
+// level starts the same whatever ran before it.
+void ResetOrdersForLevel();
 // Registers and unregisters the orders with the state hash under STATE_HASH_ORDERS.
 bool RegisterOrdersStateHash();
 void UnregisterOrdersStateHash();

@@ -401,9 +401,8 @@ TEST_F( InternetProcessesTest, TwoProgramsMeetAtTheLobbyChatAndStartTheSameGame 
 	EXPECT_NE( joiner.find( "step 200 " ), std::string::npos );
 }
 
-// Not run yet: the two programs' units and orders parts of the state hash differ from the first step (the programs
-// come from menus' scenes of different lengths, and some of the units' and orders' state survives into the game).
-TEST_F( InternetProcessesTest, DISABLED_TwoProgramsPlayTheSameSteps ) {
+// The programs come from menus' scenes of different lengths: nothing of the scene may reach the game's steps.
+TEST_F( InternetProcessesTest, TwoProgramsPlayTheSameSteps ) {
 	std::string host, joiner;
 	ASSERT_NO_FATAL_FAILURE( RunBoth( host, joiner ) );
 	EXPECT_EQ( host, joiner ) << "the step hashes";

@@ -11,6 +11,7 @@
 #include "base/Q_ByteWriter.h"
 #include "base/Q_Quaternion.h"
 #include "OrdersFixture.h"
+#include "orders/PatrolRoutes.h"
 
 namespace {
 
@@ -43,6 +44,46 @@ TEST_F( OrdersTest, PoolHandsOutInIndexOrderAndReusesFreedRecordsLast ) {
 	EXPECT_EQ( g_OrderPool.AllocOrder()->poolIndex, 3 );
 	EXPECT_EQ( g_OrderPool.AllocOrder()->poolIndex, 1 );
 	EXPECT_EQ( g_OrderPool.AllocOrder(), nullptr ) << "an empty pool answers null";
+}
+
+// The last level (the menus' scene, as long as each program ran it) leaves states, a patrol route and a free list
+// out of index order; a new level's first orders must be those of a fresh pool.
+TEST_F( OrdersTest, ANewLevelHandsOutOrdersAsAFreshPoolWhateverRanBefore ) {
+	Unit	  *unit = MakeUnit( 3 );
+	const auto levelStart = [this, unit] {
+		EXPECT_TRUE( State( unit )->Init( unit ) );
+		g_OrderPool.IssueBombard( unit, 1.0f, 1.0f, 2.0f, false, false, ISSUE_QUEUE, false );
+		StateHash hash;
+		State( unit )->AddToStateHash( hash );
+		AddPatrolRouteToStateHash( 3, hash );
+		g_OrderPool.AddToStateHash( hash );
+		g_SuborderPool.AddToStateHash( hash );
+		return hash.Get();
+	};
+	ResetOrdersForLevel();
+	const uint64_t fresh = levelStart();
+
+	Unit *a = MakeUnit( 1 ), *b = MakeUnit( 2 );
+	for ( int i = 0; i < 3; i++ ) {
+		g_OrderPool.IssueBombard( b, 1.0f, 1.0f, 1.0f, false, false, ISSUE_QUEUE, false );
+		g_OrderPool.IssueBombard( a, 1.0f, 1.0f, 1.0f, false, false, ISSUE_QUEUE, false );
+	}
+	UnitOrder *x = g_OrderPool.AllocOrder(), *y = g_OrderPool.AllocOrder();
+	g_OrderPool.FreeOrder( y );
+	g_OrderPool.FreeOrder( x );
+	UnitSuborder *s = g_SuborderPool.AllocSuborder(), *t = g_SuborderPool.AllocSuborder();
+	g_SuborderPool.FreeOrder( t );
+	g_SuborderPool.FreeOrder( s );
+	GetPatrolRoute( unit )->Append( Q_Vector( 5.0f, 6.0f, 0.0f, 0.0f ) );
+
+	ResetOrdersForLevel();
+	EXPECT_EQ( g_OrderPool.GetFreeCount(), static_cast<uint32_t>( ORDER_POOL_SIZE ) ) << "no record held by the last level";
+	EXPECT_EQ( levelStart(), fresh );
+	std::vector<int32_t> indices;
+	for ( auto *n = State( unit )->orders.GetHeadNode(); n != nullptr; n = n->next ) {
+		indices.push_back( n->data->poolIndex );
+	}
+	EXPECT_EQ( indices, ( std::vector<int32_t>{ 1, 0 } ) ) << "the bombard before the resting order";
 }
 
 TEST_F( OrdersTest, TakeByIndexUnlinksOnlyFreeRecords ) {
