@@ -89,9 +89,14 @@ class Player:
                 if self.xvfb.poll() is not None:
                     break
                 time.sleep(0.05)
-            if self.xvfb.poll() is None:
+            if self.xvfb.poll() is None and self.owns_display(number):
                 self.env["DISPLAY"] = ":%d" % number
                 break
+            # another server took the number between the check and the start: the next one
+            if self.xvfb.poll() is None:
+                self.xvfb.terminate()
+            self.xvfb.wait()
+            self.xvfb = None
         else:
             fail("no free display number")
         runtime = os.path.join(self.work, "runtime")
@@ -102,6 +107,14 @@ class Player:
         self.env["XDG_CONFIG_HOME"] = config
         self.env["QZ_TRACE_FILE"] = self.trace
         self.env.pop("WAYLAND_DISPLAY", None)
+
+    def owns_display(self, number):
+        # the lock file names the server that holds the display
+        try:
+            with open("/tmp/.X%d-lock" % number) as f:
+                return int(f.read().strip()) == self.xvfb.pid
+        except (OSError, ValueError):
+            return False
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
@@ -128,7 +141,7 @@ class Player:
             if self.proc.poll() is not None:
                 fail("the game ended at start-up (exit %d)" % self.proc.returncode)
             time.sleep(0.1)
-        fail("the game's window did not appear")
+        fail("the game's window did not appear (last trace: %s)" % (self.last_trace_line() or "none"))
 
     def point(self, fx, fy=None):
         if fy is None:  # "@field": the traced place "x,y" (window fractions)
@@ -140,15 +153,19 @@ class Player:
         x, y, w, h = self.geometry
         return int(x + float(fx) * w), int(y + float(fy) * h)
 
-    def last_trace_fields(self):
+    def last_trace_line(self):
         try:
             with open(self.trace, encoding="utf-8", errors="replace") as f:
                 lines = f.read().splitlines()
         except OSError:
+            return None
+        return lines[-1] if lines else None
+
+    def last_trace_fields(self):
+        line = self.last_trace_line()
+        if line is None:
             return {}
-        if not lines:
-            return {}
-        return dict(item.split("=", 1) for item in lines[-1].split() if "=" in item)
+        return dict(item.split("=", 1) for item in line.split() if "=" in item)
 
     def step(self, words, number):
         kind, args = words[0], words[1:]
