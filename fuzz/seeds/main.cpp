@@ -36,6 +36,7 @@
 #include "effects/DecalPool.h"
 #include "effects/Q_ProjectileSystem.h"
 #include "render/models/Q_ModelInstance.h"
+#include "tests/app/TurnControllerTestSupport.h"
 #include "tests/render/modeldata/ModelFixture.h"
 #include "tests/render/models/AttachmentFixture.h"
 #include "tools/ProfileWriter.h"
@@ -1577,12 +1578,8 @@ void StoredTypeRecordSeeds() {
 // deletion that leaves the free list out of id order.
 // The clock and the turn controller after a few steps of a game with a time limit, each behind its section byte.
 void SmallSectionSeeds() {
-	class StepTime : public RealTimeSource {
-	public:
-		uint32_t now = 0;
-		uint32_t GetMilliseconds() override { return now; }
-		void	 Restart() override { now = 0; }
-	} time;
+	FakeRealTime time;
+	time.now = 0;
 	g_GameClock.SetTimeSource( &time );
 	g_TurnController.StartGame();
 	g_TurnController.SetSpeed( 7 );
@@ -2155,12 +2152,8 @@ void GameFileSeeds() {
 	}
 	GameFileWorld::SetUp( table, terrain );
 	SetUpUnitGenerators();
-	static class : public RealTimeSource {
-	public:
-		uint32_t now = 0;
-		uint32_t GetMilliseconds() override { return now; }
-		void	 Restart() override { now = 0; }
-	} time;
+	static FakeRealTime time; // the clock keeps it after this function
+	time.now = 0;
 	g_GameClock.SetTimeSource( &time );
 	g_TurnController.StartGame();
 	for ( int32_t i = 0; i < 4; i++ ) {
