@@ -27,6 +27,7 @@ UiWindow::UiWindow()
 	textControls.Init( 1, 1 );
 	editControls.Init( 1, 1 );
 	listControls.Init( 1, 1 );
+	tableControls.Init( 1, 1 );
 	comboControls.Init( 1, 1 );
 	checkBoxControls.Init( 1, 1 );
 	optionListControls.Init( 1, 1 );
@@ -59,6 +60,7 @@ UiWindow::~UiWindow() {
 	textControls.Clear();
 	editControls.Clear();
 	listControls.Clear();
+	tableControls.Clear();
 	comboControls.Clear();
 	checkBoxControls.Clear();
 	optionListControls.Clear();
@@ -86,6 +88,7 @@ void UiWindow::Clear() {
 	textControls.Reinitialize( textControls.GetFirstBlockSize(), textControls.GetLaterBlockSize() );
 	editControls.Reinitialize( editControls.GetFirstBlockSize(), editControls.GetLaterBlockSize() );
 	listControls.Reinitialize( listControls.GetFirstBlockSize(), listControls.GetLaterBlockSize() );
+	tableControls.Reinitialize( tableControls.GetFirstBlockSize(), tableControls.GetLaterBlockSize() );
 	comboControls.Reinitialize( comboControls.GetFirstBlockSize(), comboControls.GetLaterBlockSize() );
 	checkBoxControls.Reinitialize( checkBoxControls.GetFirstBlockSize(), checkBoxControls.GetLaterBlockSize() );
 	optionListControls.Reinitialize( optionListControls.GetFirstBlockSize(), optionListControls.GetLaterBlockSize() );
@@ -199,6 +202,7 @@ void UiWindow::BuildFromTemplate() {
 	textControls.Reinitialize( size( t->Texts.Used.GetCount() ), 1 );
 	editControls.Reinitialize( size( t->Edits.Used.GetCount() ), 1 );
 	listControls.Reinitialize( size( t->Lists.Used.GetCount() ), 1 );
+	tableControls.Reinitialize( size( t->Tables.Used.GetCount() ), 1 );
 	comboControls.Reinitialize( size( t->Combos.Used.GetCount() ), 1 );
 	checkBoxControls.Reinitialize( size( t->CheckBoxes.Used.GetCount() ), 1 );
 	optionListControls.Reinitialize( size( t->OptionLists.Used.GetCount() ), 1 );
@@ -249,6 +253,9 @@ void UiWindow::BuildFromTemplate() {
 	}
 	for ( Q_List<Q_ListDefinition>::Node *n = t->Lists.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddListControl() )->SetDefinition( n->data );
+	}
+	for ( Q_List<Q_TableDefinition>::Node *n = t->Tables.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		GetControlFromNode( AddTableControl() )->SetDefinition( n->data );
 	}
 	for ( Q_List<Q_ComboDefinition>::Node *n = t->Combos.Used.GetHeadNode(); n != nullptr; n = n->next ) {
 		GetControlFromNode( AddComboControl() )->SetDefinition( n->data );
@@ -318,6 +325,15 @@ UiChildNode *UiWindow::AddListControl() {
 	made.SetOwnerWindow( this );
 	Q_ValueList<Q_ListControl>::Node *element = listControls.Append( made );
 	UiChildNode						 *node = children.Append( &element->data );
+	SortControls();
+	return node;
+}
+
+UiChildNode *UiWindow::AddTableControl() {
+	Q_TableControl made;
+	made.SetOwnerWindow( this );
+	Q_ValueList<Q_TableControl>::Node *element = tableControls.Append( made );
+	UiChildNode						  *node = children.Append( &element->data );
 	SortControls();
 	return node;
 }
@@ -455,6 +471,16 @@ void UiWindow::DestroyComboControl( Q_Control *control ) {
 	}
 }
 
+void UiWindow::DestroyTableControl( Q_Control *control ) {
+	for ( Q_ValueList<Q_TableControl>::Node *n = tableControls.GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( &n->data == control ) {
+			n->data.ReleaseResources();
+			tableControls.RemoveNode( n );
+			return;
+		}
+	}
+}
+
 void UiWindow::DestroyListControl( Q_Control *control ) {
 	for ( Q_ValueList<Q_ListControl>::Node *n = listControls.GetHeadNode(); n != nullptr; n = n->next ) {
 		if ( &n->data == control ) {
@@ -542,6 +568,7 @@ void UiWindow::RemoveControlAt( UiChildNode *node ) {
 		case 2: DestroyTextControl( control ); break;
 		case 3: DestroyEditControl( control ); break;
 		case 4: DestroyListControl( control ); break;
+		case 5: DestroyTableControl( control ); break;
 		case 6: DestroyComboControl( control ); break;
 		case 8: DestroyCheckBoxControl( control ); break;
 		case 9: DestroySliderControl( control ); break;

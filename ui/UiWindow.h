@@ -19,6 +19,7 @@
 #include "ui/Q_OptionListControl.h"
 #include "ui/Q_ProgressBarControl.h"
 #include "ui/Q_SliderControl.h"
+#include "ui/Q_TableControl.h"
 #include "ui/Q_TextControl.h"
 #include "ui/Q_Tooltip.h"
 #include "ui/Q_InterfaceResources.h"
@@ -226,6 +227,7 @@ public:
 	virtual UiChildNode *AddTextControl();
 	virtual UiChildNode *AddEditControl();
 	virtual UiChildNode *AddListControl();
+	virtual UiChildNode *AddTableControl();
 	virtual UiChildNode *AddComboControl();
 	virtual UiChildNode *AddCheckBoxControl();
 	virtual UiChildNode *AddOptionListControl();
@@ -251,6 +253,7 @@ public:
 	virtual void		 DestroyTextControl( Q_Control *control );
 	virtual void		 DestroyEditControl( Q_Control *control );
 	virtual void		 DestroyListControl( Q_Control *control );
+	virtual void		 DestroyTableControl( Q_Control *control );
 	virtual void		 DestroyComboControl( Q_Control *control );
 	virtual void		 DestroyCheckBoxControl( Q_Control *control );
 	virtual void		 DestroyOptionListControl( Q_Control *control );
@@ -272,6 +275,7 @@ public:
 	const Q_ValueList<Q_ImageControl> &GetImageControls() const { return imageControls; }
 	Q_ValueList<Q_EditControl>		  &GetEditControls() { return editControls; }
 	Q_ValueList<Q_ListControl>		  &GetListControls() { return listControls; }
+	Q_ValueList<Q_TableControl>		  &GetTableControls() { return tableControls; }
 	Q_ValueList<Q_ComboControl>		  &GetComboControls() { return comboControls; }
 	Q_ValueList<Q_ModelViewControl>	  &GetModelViewControls() { return modelViewControls; }
 	Q_Tooltip						  *GetCurrentTooltip() const { return currentTooltip; }
@@ -322,6 +326,7 @@ protected:
 	Q_ValueList<Q_TextControl>		  textControls;
 	Q_ValueList<Q_EditControl>		  editControls;
 	Q_ValueList<Q_ListControl>		  listControls;
+	Q_ValueList<Q_TableControl>		  tableControls;
 	Q_ValueList<Q_ComboControl>		  comboControls;
 	Q_ValueList<Q_CheckBoxControl>	  checkBoxControls;
 	Q_ValueList<Q_OptionListControl>  optionListControls;
