@@ -684,6 +684,9 @@ void Q_TableControl::SetFont( int32_t index ) {
 	if ( !Q_FontManager::SwapFont( font, fontIndex, index ) ) {
 		return;
 	}
+	for ( Q_TableColumn &c : columns ) {
+		c.caption.SetFont( font );
+	}
 	RefreshHeaders();
 	LayoutRows();
 	RefreshCells();
@@ -876,7 +879,7 @@ void Q_TableControl::UpdateVerticalScrollBar() {
 		Q_Rasterizer::GetRenderAreaSize( w, h );
 		const float	  range = GetVerticalRange();
 		const int64_t pixels = Truncated( range * static_cast<float>( h ) );
-		verticalBar.SetStep( range > 0.0f ? 1.0f / static_cast<float>( std::max<int64_t>( 1, pixels ) ) : 0.0f );
+		verticalBar.SetStep( range > 0.0f && pixels > 0 ? 1.0f / static_cast<float>( pixels ) : 0.0f );
 	}
 }
 
@@ -894,7 +897,7 @@ void Q_TableControl::UpdateHorizontalScrollBar() {
 		Q_Rasterizer::GetRenderAreaSize( w, h );
 		const float	  range = GetHorizontalRange();
 		const int64_t pixels = Truncated( range * static_cast<float>( w ) );
-		horizontalBar.SetStep( range > 0.0f ? 1.0f / static_cast<float>( std::max<int64_t>( 1, pixels ) ) : 0.0f );
+		horizontalBar.SetStep( range > 0.0f && pixels > 0 ? 1.0f / static_cast<float>( pixels ) : 0.0f );
 	}
 }
 

@@ -11,16 +11,21 @@ TEST( SampleScreens, TheTestCardHoldsEveryKind ) {
 	std::vector<SampleScreen> entries, cards;
 	std::string				  error;
 	ASSERT_TRUE( BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) << error;
-	ASSERT_EQ( cards.size(), 2u );
+	ASSERT_EQ( cards.size(), 3u );
 	std::sort( cards.begin(), cards.end(), []( const SampleScreen &a, const SampleScreen &b ) { return a.name < b.name; } );
-	EXPECT_EQ( cards[0].name, "TestCard" );
-	EXPECT_EQ( cards[1].name, "Values" );
+	EXPECT_EQ( cards[0].name, "Entry" );
+	EXPECT_EQ( cards[1].name, "TestCard" );
+	EXPECT_EQ( cards[2].name, "Values" );
 	for ( const SampleScreen &s : entries ) {
 		Q_ScreenTemplate t;
 		EXPECT_TRUE( ReadTemplateBytes( s.bytes, t ) ) << s.name;
 	}
+	for ( const SampleScreen &s : cards ) {
+		Q_ScreenTemplate t;
+		EXPECT_TRUE( ReadTemplateBytes( s.bytes, t ) ) << s.name;
+	}
 	Q_ScreenTemplate t;
-	ASSERT_TRUE( ReadTemplateBytes( cards[0].bytes, t ) );
+	ASSERT_TRUE( ReadTemplateBytes( cards[1].bytes, t ) );
 	EXPECT_EQ( t.TextTableId, 30 );
 	EXPECT_EQ( t.Buttons.Used.GetCount(), 4u ); // Id=10..12 and the toggle 13
 	EXPECT_EQ( t.Texts.Count, 3u );
