@@ -6,7 +6,7 @@
 // the wave beaten and the war party disbanded the mission is won; losing the hall loses it.
 //
 // The computer player builds and trains nothing of its own (its towers capped at one besides); the free ore
-// vein "VEIN_1" by the first start is refilled. Enemies at the gate and the hall's loss show a status line.
+// vein "VEIN_1" by the first start is refilled at every countdown. Enemies at the gate and the hall's loss show a status line.
 //
 // A countdown of 10 s starts again each time it ends. The script's status is the number of countdowns ended
 // plus 1000 for each soldier of the wave or the war party killed; the status, the registered events and the
@@ -29,7 +29,8 @@ constexpr unsigned int WAVE_SIZE = 4;
 constexpr unsigned int WAR_PARTY_NEW_SOLDIERS = 6;
 constexpr unsigned int NIGHT_TOTEM = 7; // the second side's tower
 constexpr unsigned int TOWER_LIMIT = 1;
-constexpr float		   VEIN_ORE = 4000.0f;
+constexpr float		   VEIN_ORE = 2000.0f; // full
+constexpr float		   GATE_ATTACK_RADIUS = 40.0f;
 constexpr float		   GATE_WATCH_RADIUS = 15.0f;
 constexpr unsigned int NO_ID = 0xFFFFFFFFu;
 constexpr unsigned int WAVE_UNIT_TYPE = 5; // the second side's soldier
@@ -77,6 +78,13 @@ unsigned int Hall( BattleScriptInterface *script ) {
 	return hall;
 }
 
+// The free ore vein by the first start is full again at every countdown.
+void RefillVein( BattleScriptInterface *script ) {
+	unsigned int vein = NO_ID;
+	script->GetObjectID( Name( "VEIN_1" ), vein );
+	script->ObjectSetContainedOre( vein, VEIN_ORE );
+}
+
 // A soldier created near WaveSpawn whose death the script counts.
 unsigned int CreateSoldier( BattleScriptInterface *script ) {
 	const unsigned int spawn = script->GetMapWaypointID( Name( "WaveSpawn" ) );
@@ -116,7 +124,11 @@ void SendWarParty( BattleScriptInterface *script ) {
 	for ( unsigned int i = 0; i < WAR_PARTY_NEW_SOLDIERS; i++ ) {
 		script->AddUnitToWarParty( WAVE_PLAYER, party, CreateSoldier( script ) );
 	}
-	script->DeployWarPartyToWayPoint( WAVE_PLAYER, party, script->GetMapWaypointID( Name( "BaseGate" ) ) );
+	const unsigned int gate = script->GetMapWaypointID( Name( "BaseGate" ) );
+	script->DeployWarPartyToWayPoint( WAVE_PLAYER, party, gate );
+	// its own march would gather it at its leader first: the script sends it straight on and lets it attack there
+	script->AIWarPartyMoveToWaypoint( WAVE_PLAYER, party, gate, false, true, false );
+	script->AIWarPartyAttackWithFocus( WAVE_PLAYER, party, gate, GATE_ATTACK_RADIUS, false, true, true );
 	script->RegisterAIWarPartyDisbanded( WAVE_PLAYER, party );
 }
 
@@ -192,9 +204,7 @@ extern "C" void Setup( BattleScriptInterface *script ) {
 	script->EnableAIBuilding( WAVE_PLAYER, false );
 	script->EnableAITraining( WAVE_PLAYER, false );
 	script->LimitAIBuildings( WAVE_PLAYER, NIGHT_TOTEM, TOWER_LIMIT );
-	unsigned int vein = NO_ID;
-	script->GetObjectID( Name( "VEIN_1" ), vein );
-	script->ObjectSetContainedOre( vein, VEIN_ORE );
+	RefillVein( script );
 	script->RegisterBuildingKilled( Hall( script ) );
 	script->RegisterNumUnitsNearWaypoint( 1, WAVE_PLAYER, script->GetMapWaypointID( Name( "BaseGate" ) ), GATE_WATCH_RADIUS );
 	script->RegisterCountdownGameTimer( INTRO_TIMER_ID, 0.0f );
@@ -233,6 +243,7 @@ extern "C" void Event( BattleScriptInterface *script, BSEvent kind, unsigned int
 			SendWarParty( script );
 			break;
 		case TIMER_ID:
+			RefillVein( script );
 			script->SetScriptStatus( script->GetScriptStatus() + 1 );
 			script->RegisterCountdownGameTimer( TIMER_ID, TIMER_SECONDS );
 			break;

@@ -385,7 +385,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	const struct {
 		const char *name;
 		int32_t		kind, type, player;
-	} named[] = { { "EGG_SAC_1", 0, 10, 9 }, { "WEBBED_1", 0, 50, 0 }, { "GATE_1", 2, 8, -1 } };
+	} named[] = { { "EGG_SAC_1", 0, 10, 9 }, { "WEBBED_1", 0, 50, 0 }, { "GATE_1", 2, 8, -1 }, { "VEIN_1", 2, 1, -1 } };
 	for ( const auto &n : named ) {
 		SCOPED_TRACE( n.name );
 		const auto r = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(), [&]( const LevelPlacedRecord &p ) {
