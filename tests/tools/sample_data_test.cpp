@@ -381,11 +381,11 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";
 	EXPECT_EQ( spider->player, 9 );
 	// The records the scripts find by name: the spider for the egg sac and the scout for the web, near the first
-	// start, and the gate the ram batters.
+	// start, the gate the ram batters, and the free ore vein the mission refills.
 	const struct {
 		const char *name;
 		int32_t		kind, type, player;
-	} named[] = { { "EGG_SAC_1", 0, 10, 9 }, { "WEBBED_1", 0, 50, 0 }, { "GATE_1", 2, 8, -1 }, { "VEIN_1", 2, 1, -1 } };
+	} named[] = { { "EGG_SAC_1", 0, 10, 9 }, { "WEBBED_1", 0, 50, 0 }, { "GATE_1", 2, 8, -1 }, { "VEIN_1", 2, 1, 9 } };
 	for ( const auto &n : named ) {
 		SCOPED_TRACE( n.name );
 		const auto r = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(), [&]( const LevelPlacedRecord &p ) {

@@ -153,7 +153,8 @@ TEST_F( SampleMissionTest, TheComputerPlayerBuildsNothingAndItsWarPartyMarchesOn
 			}
 		}
 		return party != nullptr;
-	} ) ) << "the script's war party was launched";
+	} ) )
+		<< "the script's war party was launched";
 	EXPECT_GE( game.GetStepNumber(), WAR_PARTY_STEP );
 	uint32_t members = 0;
 	party->GetNumUnits( members );
