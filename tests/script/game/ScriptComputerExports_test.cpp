@@ -21,6 +21,7 @@
 #include "buildings/BuildingCommandSlots.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingTypeFields.h"
+#include "hud/SelectionManager.h"
 #include "powers/TechniqueManager.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptEvent.h"
@@ -514,6 +515,32 @@ TEST_F( ScriptComputerExportsTest, BuildingAndObjectEventsHoldOnTheirRows ) {
 	const size_t before = script.GetEvents().size();
 	script.RegisterObjectDestroyed( NONE );
 	EXPECT_EQ( script.GetEvents().size(), before ) << "an object gone at registration gets no record";
+}
+
+// Selection is some player's synchronised entry, never the local one, and deselection clears every player's.
+TEST_F( ScriptComputerExportsTest, BuildingSelectionReadsAndClearsEveryPlayersEntry ) {
+	ASSERT_TRUE( g_SelectionManager.IsInitialised() );
+	const uint32_t tower = script.BuildingCreateBuilding( SUN_TOWER, COMPUTER, X, Y, 0.0f, true );
+	ASSERT_NE( tower, NONE );
+	script.RegisterBuildingSelected( tower );
+	EXPECT_FALSE( LastFinishes() );
+	script.RegisterBuildingDeselected( tower );
+	EXPECT_TRUE( LastFires( tower, 0 ) );
+	g_SelectionManager.SetPlayerBuilding( static_cast<int32_t>( COMPUTER ), ObjectHandle( tower ) );
+	script.RegisterBuildingSelected( tower );
+	EXPECT_TRUE( LastFires( tower, 0 ) ) << "another player's selection, not the local one";
+	script.RegisterBuildingTypeSelected( SUN_TOWER, COMPUTER );
+	EXPECT_TRUE( LastFires( SUN_TOWER, COMPUTER ) );
+	script.RegisterBuildingDeselected( tower );
+	EXPECT_FALSE( LastFinishes() );
+
+	g_SelectionManager.SetPlayerBuilding( 0, ObjectHandle( tower ) );
+	script.BuildingDeselectAll();
+	EXPECT_TRUE( g_SelectionManager.GetPlayerBuilding( 0 ).IsNone() );
+	EXPECT_TRUE( g_SelectionManager.GetPlayerBuilding( static_cast<int32_t>( COMPUTER ) ).IsNone() ) << "every player's entry";
+	EXPECT_TRUE( LastFires( tower, 0 ) );
+	script.ObjectDeselectAll();
+	EXPECT_TRUE( g_SelectionManager.GetPlayerObject( static_cast<int32_t>( COMPUTER ) ).IsNone() );
 }
 
 TEST_F( ScriptComputerExportsTest, PlayerEventsCountWithTheirOperators ) {
