@@ -361,7 +361,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	EXPECT_EQ( level.GetMarkers()[5].parameters[0].value1, 3 ); // maximum
 	EXPECT_EQ( level.GetMarkers()[6].parameters[1].value1, 1 ); // ambient kind
 	EXPECT_EQ( level.GetMarkers()[7].kind, 4 );
-	ASSERT_EQ( level.GetNameTable().GetCount(), 18u ) << "the reader refuses a name table out of order";
+	ASSERT_EQ( level.GetNameTable().GetCount(), 19u ) << "the reader refuses a name table out of order";
 	// the mission's camera records: the waypoint "Overlook", the path "Flyover", the default boundary and "GateView"
 	ASSERT_EQ( level.GetCameraWaypoints().size(), 1u );
 	EXPECT_EQ( std::string( level.GetName( level.GetCameraWaypoints()[0].nameIndex ).GetNarrow() ), "Overlook" );
