@@ -47,6 +47,12 @@
 #include "script/LevelScriptData.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptServices.h"
+#include "script/ScriptEvent.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/CatapultServices.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "script/ScriptThreadScheduler.h"
 #include "units/LevelSpawners.h"
 #include "units/Unit.h"
@@ -511,6 +517,48 @@ void PlaceSpotlight( const float *position, const float *rgb ) {
 	Q_LightManager::ActivateLight( handle );
 }
 
+// The scripts' deselection: every slot's synchronised entry (the same on every machine), then the local selection
+// and highlight, which are presentation.
+void DeselectAllBuildings() {
+	if ( g_SelectionManager.IsInitialised() ) {
+		for ( int32_t slot = 0; slot < Unit::NUM_PLAYERS; slot++ ) {
+			g_SelectionManager.ClearPlayerBuilding( slot );
+		}
+		g_SelectionManager.ClearSelectedBuilding( nullptr );
+		g_SelectionManager.ClearHoveredBuilding( nullptr );
+	}
+	if ( g_BuildingManager.IsInitialised() ) {
+		Q_List<Building>::Node *it = nullptr;
+		for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+			b->ClearSelected();
+			b->ClearHovered();
+		}
+	}
+}
+
+void DeselectAllObjects() {
+	if ( g_SelectionManager.IsInitialised() ) {
+		for ( int32_t slot = 0; slot < Unit::NUM_PLAYERS; slot++ ) {
+			g_SelectionManager.ClearPlayerObject( slot );
+		}
+		g_SelectionManager.ClearSelectedObject();
+	}
+	if ( g_ObjectManager.IsInitialised() ) {
+		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+			if ( o->IsSelected() ) {
+				o->ClearSelected();
+			}
+			if ( o->IsHovered() ) {
+				o->ClearHovered();
+			}
+		}
+	}
+}
+
+uint32_t PlayerSelectedBuilding( int32_t slot ) {
+	return g_SelectionManager.IsInitialised() ? g_SelectionManager.GetPlayerBuilding( slot ).word : 0xFFFFFFFFu;
+}
+
 void BindScriptServices() {
 	ScriptServices &s = g_ScriptServices;
 	s.isCameraPathDoneAt = []( uint32_t stepTime ) { return g_ScriptCamera.IsPathDoneAt( stepTime ); };
@@ -643,6 +691,10 @@ void BindScriptServices() {
 	s.spotlight = PlaceSpotlight;
 	s.addHeroPortrait = []( int32_t unitType ) { hotkeys::AddHeroPortrait( unitType ); };
 	s.setFateAccumulation = SetFateAccumulation;
+	s.getPlayerBuilding = PlayerSelectedBuilding;
+	s.deselectAllBuildings = DeselectAllBuildings;
+	s.deselectAllObjects = DeselectAllObjects;
+	g_CatapultServices.raiseScriptEvent = ScriptRaiseCatapultEvent;
 	s.showCinematicBars = []( bool shown ) {
 		if ( shown ) {
 			g_GameInterface.ShowCinematicBars();
@@ -681,6 +733,7 @@ void BindScripts() {
 		g_ScriptManager.RegisterScriptName( text, handle );
 	};
 	g_BuildingServices.registerScriptName = []( const Q_String &name, uint32_t handle ) { g_ScriptManager.RegisterScriptName( name, handle ); };
+	g_ObjectServices.registerScriptName = []( const Q_String &name, uint32_t handle ) { g_ScriptManager.RegisterScriptName( name, handle ); };
 	g_CommandServices.wantsScriptInput = WantsScriptInput;
 	g_CommandServices.runScriptInput = RunScriptInput;
 	g_UnitServices.findClearPosition = FindClearPositionForUnit;
@@ -712,12 +765,16 @@ void UnbindScripts() {
 	s_SetUpLevelObjects = nullptr;
 	g_UnitServices.registerUnitName = nullptr;
 	g_BuildingServices.registerScriptName = nullptr;
+	g_ObjectServices.registerScriptName = nullptr;
 	g_LevelScriptData.splashWater = nullptr;
 	g_CommandServices.wantsScriptInput = nullptr;
 	g_CommandServices.runScriptInput = nullptr;
 	g_UnitServices.findClearPosition = nullptr;
 	g_UnitServices.kill = nullptr;
 	g_ScriptServices = ScriptServices{};
+	if ( g_CatapultServices.raiseScriptEvent == ScriptRaiseCatapultEvent ) {
+		g_CatapultServices.raiseScriptEvent = nullptr;
+	}
 	g_AppServices.updateLevelScriptData = nullptr;
 	g_AppServices.updateMissionScripts = nullptr;
 	SetSaveSection( SECTION_SCRIPTS, nullptr, nullptr );

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "script/BSEvent.h"
@@ -530,6 +531,264 @@ public:
 	void RegisterBattleGearDeactivated( unsigned int unitId, unsigned int gear );
 	void RegisterUnitAffectedBySpellType( unsigned int unitId, unsigned int spell );
 
+	// Computer-opponent switches (script/exports/AIExports.cpp). Players 0..8; the five first setters are
+	// remembered in the interface even for a slot without a computer player.
+	void EnableAIBuilding( unsigned int player, bool on );
+	void EnableAITraining( unsigned int player, bool on );
+	void EnableAIHarvesting( unsigned int player, bool on );
+	void EnableAIFighting( unsigned int player, bool on );
+	void EnableAIWorkerFighting( unsigned int player, bool on );
+	void EnableAIFreeTraining( unsigned int player, bool on );
+	void EnableAIFreeUnitDefense( unsigned int player, bool on );
+	void EnableAIBattleGearUsage( unsigned int player, bool on );
+	void EnableAIExpansion( unsigned int player, bool on );
+	void EnableAIArmageddon( unsigned int player, bool on );
+	// Exports without effect.
+	void EnableAICorruption( unsigned int player, bool on );
+	void EnableAIRebuildOnly( unsigned int player, bool on );
+	void UnitExtinguishFire( unsigned int unitId, unsigned int value );
+	void WeatherLightningStrike( unsigned int waypoint, float value );
+	bool IsAIBuildingEnabled( unsigned int player ) const;
+	bool IsAITrainingEnabled( unsigned int player ) const;
+	bool IsAIHarvestingEnabled( unsigned int player ) const;
+	bool IsAIFightingEnabled( unsigned int player ) const;
+	bool IsAIWorkerFightingEnabled( unsigned int player ) const;
+	bool IsAIFreeUnitDefenseEnabled( unsigned int player ) const;
+	bool IsAIBattleGearUsageEnabled( unsigned int player ) const;
+	bool IsAIExpansionEnabled( unsigned int player ) const;
+	bool IsAIArmageddonEnabled( unsigned int player ) const;
+	// Player 0xFFFFFFFF: every active computer player.
+	void EnableAIUnitTraining( unsigned int player, unsigned int unitType, bool allowed );
+	void LimitAIBuildings( unsigned int player, unsigned int buildingType, unsigned int limit );
+	void ResetAIBuildingsDefault( unsigned int player );
+	void ForceAIUpdate( unsigned int player );
+	// The remembered switch of a slot 0..8 (building, fighting, training, harvesting, worker fighting); false outside.
+	bool GetRememberedAISwitch( unsigned int player, unsigned int table ) const;
+
+	// War parties of a computer player (script/exports/WarPartyExports.cpp); a creator writes 0xFFFFFFFF when refused.
+	void CreateAssaultWarParty( unsigned int player, unsigned int &warPartyId );
+	void CreateAssaultFlankWarParty( unsigned int player, unsigned int &warPartyId );
+	void CreateChargeWarParty( unsigned int player, unsigned int &warPartyId );
+	void CreateRaidingWarParty( unsigned int player, unsigned int &warPartyId );
+	void CreateRaidFlankWarParty( unsigned int player, unsigned int &warPartyId );
+	void CreateAssaultDoubleFlankWarParty( unsigned int player, unsigned int &warPartyId );
+	void CreateRaidFixWarParty( unsigned int player, unsigned int &warPartyId );
+	void CreateScoutWarParty( unsigned int player, unsigned int &warPartyId );
+	void CreateRaidDistractWarParty( unsigned int player, unsigned int &warPartyId );
+	void AddUnitToWarParty( unsigned int player, unsigned int warPartyId, unsigned int unitId );
+	void DeployWarPartyToPosition( unsigned int player, unsigned int warPartyId, float x, float y, float z );
+	void DeployWarPartyToUnit( unsigned int player, unsigned int warPartyId, unsigned int unitId );
+	void DeployWarPartyToBuilding( unsigned int player, unsigned int warPartyId, unsigned int buildingId );
+	void DeployWarPartyToObject( unsigned int player, unsigned int warPartyId, unsigned int objectId );
+	void DeployWarPartyToWayPoint( unsigned int player, unsigned int warPartyId, unsigned int waypoint );
+	void DeployWarPartyToPlayerID( unsigned int player, unsigned int warPartyId, unsigned int targetPlayer );
+	void DeployWarPartyToLargestThreat( unsigned int player, unsigned int warPartyId );
+	// Adds the living members to count (not reset first).
+	void AIWarPartyGetNumUnits( unsigned int player, unsigned int warPartyId, unsigned int &count );
+	void AIWarPartyDeleteWarParty( unsigned int player, unsigned int warPartyId );
+	void AIWarPartyClearOrders( unsigned int player, unsigned int warPartyId );
+	void AIWarPartyConvergeWaypoint( unsigned int player, unsigned int warPartyId, unsigned int waypoint, bool flag1, bool flag2, bool queue );
+	void AIWarPartyMoveToWaypoint( unsigned int player, unsigned int warPartyId, unsigned int waypoint, bool flag1, bool flag2, bool queue );
+	void AIWarPartyAttackWithFocus( unsigned int player, unsigned int warPartyId, unsigned int waypoint, float radius, bool flag1, bool flag2, bool queue );
+	void AIWarPartyWaitForOrders( unsigned int player, unsigned int warPartyId, bool queue );
+	void AIWarPartyPatrol( unsigned int player, unsigned int warPartyId, unsigned int waypoint, bool flag1, bool flag2, bool queue );
+	void AIWarPartyGuardUnit( unsigned int player, unsigned int warPartyId, unsigned int unitId, bool flag1, bool flag2, bool queue );
+	void AIWarPartyGuardBuilding( unsigned int player, unsigned int warPartyId, unsigned int buildingId, bool flag1, bool flag2, bool queue );
+	void AIWarPartyGuardObject( unsigned int player, unsigned int warPartyId, unsigned int objectId, bool flag1, bool flag2, bool queue );
+	void AIWarPartyGuardWaypoint( unsigned int player, unsigned int warPartyId, unsigned int waypoint, bool flag1, bool flag2, bool queue );
+	void ClearWarPartyAttackFocusList( unsigned int player, unsigned int warPartyId );
+	void ResetWarPartyAttackFocusList( unsigned int player, unsigned int warPartyId );
+	void AddWarPartyAttackFocusType( unsigned int player, unsigned int warPartyId, int focus, unsigned int targetPlayer, int unitType, int buildingType );
+
+	// Buildings (script/exports/BuildingExports.cpp). Building types 0..41, players 0..8, command slots 0..11;
+	// anything else does nothing, and a getter leaves its output as it was.
+	unsigned int BuildingCreateBuilding( unsigned int buildingType, unsigned int player, float x, float y, float angle, bool complete );
+	unsigned int BuildingCreateBuildingAtWaypoint( unsigned int buildingType, unsigned int player, unsigned int waypoint, float angle, bool complete );
+	void		 BuildingDeleteBuilding( unsigned int buildingId );
+	void		 BuildingDeleteAll( unsigned int player );
+	void		 BuildingChangePlayer( unsigned int buildingId, unsigned int player );
+	void		 BuildingMorphBuilding( unsigned int &buildingId, unsigned int buildingType, int player );
+	void		 BuildingSetHealthPct( unsigned int buildingId, unsigned int percent );
+	void		 BuildingSetFireValue( unsigned int buildingId, float value, unsigned int player );
+	void		 BuildingFlash( unsigned int buildingId, float seconds, const Q_Color &colour, unsigned int value, float strength );
+	void		 BuildingSetInvincible( unsigned int buildingId, bool on );
+	void		 BuildingSetRevealed( unsigned int buildingId, bool on );
+	void		 BuildingEnableGlobalBuildingDamage( bool on );
+	void		 BuildingEnableLOS( unsigned int buildingId );
+	void		 BuildingDisableLOS( unsigned int buildingId );
+	void		 BuildingSetContainedResource( unsigned int buildingId, float amount );
+	void		 BuildingGetAttachedResourceID( unsigned int buildingId, unsigned int &objectId );
+	void		 BuildingSetCorruptionEpicenter( unsigned int waypoint, bool on );
+	void		 BuildingSetBuildingCorruption( unsigned int buildingId, bool on );
+	void		 BuildingAddUnit( unsigned int buildingType, unsigned int unitType );
+	void		 BuildingAddUnitToIndex( unsigned int buildingType, unsigned int unitType, unsigned int index );
+	void		 BuildingRemoveUnit( unsigned int buildingType, unsigned int unitType );
+	void		 BuildingEnableTechnique( int buildingType, int technique, bool on );
+	void		 BuildingGetBuildingCost( int buildingType, unsigned int &food, unsigned int &ore );
+	void		 BuildingGetNumBuildingsOfType( unsigned int player, int buildingType, unsigned int &count );
+	void		 BuildingGetFirstBuildingOfType( unsigned int player, int buildingType, unsigned int &buildingId );
+	void		 BuildingGetNumFoodDropOffBuildings( unsigned int player, unsigned int &count );
+	// Player 0xFFFFFFFF counts every player's buildings.
+	void		 BuildingGetNumBuildingsNearWaypoint( unsigned int player, unsigned int waypoint, float radius, unsigned int &count );
+	void		 BuildingGetFirstBuildingOfTypeNearWaypoint( int buildingType, unsigned int player, unsigned int waypoint, float radius, unsigned int &buildingId );
+	unsigned int BuildingGetPlayerID( unsigned int buildingId );
+	bool		 BuildingIsBuildingKilled( unsigned int buildingId );
+	void		 BuildingFireCatapult( unsigned int buildingId, unsigned int waypoint, bool force );
+	void		 BuildingSetCatapultInCinematicMode( bool on );
+	void		 BuildingSetCatapultInNoWaitMode( bool on );
+	// Every player's synchronised building entry is cleared; the local selection and highlight go too.
+	void		 BuildingDeselectAll();
+
+	// Map objects, places of power, magic radii and projectiles (script/exports/ObjectExports.cpp).
+	unsigned int ObjectCreateObject( int type, unsigned int player, float x, float y, float angle );
+	void		 ObjectCreate( unsigned int type, unsigned int player, unsigned int &objectId, unsigned int waypoint, float angle );
+	void		 ObjectKillObject( unsigned int objectId );
+	void		 ObjectDeleteObject( unsigned int objectId );
+	// Every player's synchronised object entry is cleared; the local selection and highlight go too.
+	void		 ObjectDeselectAll();
+	// Animations 0..7.
+	void		 ObjectPlayAnimation( unsigned int objectId, unsigned int animation, unsigned int variant );
+	void		 ObjectFlash( unsigned int objectId, float seconds, const Q_Color &colour, unsigned int value, float strength );
+	void		 ObjectSetDestroyable( unsigned int objectId, bool on );
+	void		 ObjectSetDestroyableByUnitType( unsigned int objectId, int unitType );
+	void		 ObjectEnableWalkableMesh( unsigned int objectId, bool on );
+	void		 ObjectSetContainedFood( unsigned int objectId, float amount );
+	void		 ObjectSetContainedOre( unsigned int objectId, float amount );
+	void		 ObjectAddFood( unsigned int objectId, float amount );
+	void		 ObjectAddOre( unsigned int objectId, float amount );
+	void		 ObjectSetObjectCorruption( unsigned int objectId, bool on );
+	void		 ObjectEnableScriptedEffectAttachments( unsigned int objectId, bool on );
+	void		 ObjectEnableLOS( unsigned int objectId );
+	void		 ObjectDisableLOS( unsigned int objectId );
+	void		 ObjectSetInvincible( unsigned int objectId, bool on );
+	void		 ObjectSetHealth( unsigned int objectId, float health );
+	void		 ObjectSetHealthPercent( unsigned int objectId, float percent );
+	void		 ObjectGetHealth( unsigned int objectId, float &health );
+	// A fraction 0..1.
+	void		 ObjectGetHealthPercent( unsigned int objectId, float &fraction );
+	void		 ObjectGetMaxHealth( unsigned int objectId, float &health );
+	void		 ObjectStartCrossFade( unsigned int objectId, unsigned int ms, float targetAlpha );
+	void		 ObjectInitMeshes( unsigned int objectId, float alpha, bool alsoVisual );
+	void		 ObjectBattleGearGiveBattleGear( unsigned int objectId, int gear );
+	void		 ObjectBattleGearRemoveBattleGear( unsigned int objectId, int gear );
+	void		 ObjectBattleGearActivate( unsigned int objectId, int gear );
+	void		 ObjectBattleGearDeactivate( unsigned int objectId, int gear );
+	void		 PlaceOfPowerCreateAtObject( int type, unsigned int objectId );
+	void		 PlaceOfPowerCreateAtBuilding( int type, unsigned int buildingId );
+	void		 PlaceOfPowerSetPlayerIDAtObject( unsigned int objectId, unsigned int player );
+	void		 PlaceOfPowerSetPlayerIDAtBuilding( unsigned int buildingId, unsigned int player );
+	void		 GrowingMagicRadiusCreateKillUnits( unsigned int player, unsigned int waypoint, float radius, float seconds );
+	void		 GrowingMagicRadiusCreateDamageUnits( unsigned int player, unsigned int waypoint, float radius, float seconds, float damage, bool flag );
+	void		 GrowingMagicRadiusCreateKnockbackUnits( unsigned int player, unsigned int waypoint, float radius, float seconds, float value1, float value2, bool flag );
+	void		 SetRoadblockPassability( unsigned int roadblock, bool passable );
+	// Exports without effect.
+	void		 PlaceFightHere( float x, float y );
+	void		 PlaceLookHere( float x, float y );
+	void		 ProjectileLaunchProjectile( unsigned int projectileType, unsigned int fromWaypoint, unsigned int toWaypoint, unsigned int player, float value );
+
+	// Units in an area and unit queries (script/exports/UnitQueryExports.cpp). Player 0xFFFFFFFF: every player
+	// (never a match for the first-unit queries).
+	void UnitMoveAllUnitsInRadiusWaypoint( unsigned int player, unsigned int waypoint, float radius, unsigned int targetWaypoint, bool run, bool noEngage );
+	void UnitStandGroundAllUnitsInRadiusWaypoint( unsigned int player, unsigned int waypoint, float radius );
+	void UnitGetFirstUnitOfTypeNearWaypoint( unsigned int type, unsigned int waypoint, unsigned int player, float radius, unsigned int &unitId );
+	void UnitGetFirstUnitNearWaypoint( unsigned int waypoint, unsigned int player, float radius, unsigned int &unitId );
+	void UnitGetNumUnitsOfTypeNearWaypoint( unsigned int type, unsigned int waypoint, unsigned int player, float radius, unsigned int &count );
+	void UnitGetNumUnitsNearWaypoint( unsigned int player, unsigned int waypoint, float radius, unsigned int &count );
+	void UnitGetNumUnitsOfType( unsigned int type, unsigned int player, unsigned int &count );
+	void UnitGetTotalUnitsOnSide( unsigned int player, unsigned int &count );
+	void UnitGetIDFromType( unsigned int &unitId, unsigned int player, unsigned int type );
+
+	// Unit state (script/exports/UnitStateExports.cpp).
+	void UnitGetHealth( unsigned int unitId, unsigned int &percent );
+	void UnitSetHealth( unsigned int unitId, unsigned int percent );
+	void UnitAddHealth( unsigned int unitId, float amount );
+	void UnitGetMaxHealth( unsigned int type, unsigned int &maxHealth );
+	void UnitSetInvincible( unsigned int unitId, bool invincible );
+	void UnitGetExperience( unsigned int unitId, float &experience );
+	void UnitAddExperience( unsigned int unitId, float amount );
+	void UnitSetExperienceLevel( unsigned int unitId, unsigned int level );
+	void UnitSetUnitVisible( unsigned int unitId, bool visible );
+	void UnitHide( unsigned int unitId, bool hide, bool altState );
+	void UnitHideAll( bool hide, bool altState );
+	void UnitEnableLOS( unsigned int unitId );
+	void UnitDisableLOS( unsigned int unitId );
+	void UnitIsUnitInLOS( unsigned int unitId, unsigned int player, unsigned int &visible );
+	bool UnitIsUnitAlive( unsigned int unitId );
+	void UnitGetType( unsigned int unitId, unsigned int &type );
+	void UnitGetUnitCost( unsigned int type, unsigned int &food, unsigned int &ore, unsigned int &power );
+	void UnitAddCarriedOre( unsigned int unitId, float amount );
+	void UnitEnableGlobalUnitDamage( bool enable );
+	void UnitSetTypeEnabled( unsigned int type, bool enable );
+
+	// Building and map-object events (script/events/BuildingEvents.cpp).
+	void RegisterBuildingSelected( unsigned int buildingId );
+	void RegisterBuildingDeselected( unsigned int buildingId );
+	void RegisterBuildingKilled( unsigned int buildingId );
+	void RegisterBuildingHealthAbove( unsigned int buildingId, unsigned int hitPoints );
+	void RegisterBuildingHealthBelow( unsigned int buildingId, unsigned int hitPoints );
+	void RegisterBuildingHealthAbovePercentage( unsigned int buildingId, float percent );
+	void RegisterBuildingHealthBelowPercentage( unsigned int buildingId, float percent );
+	void RegisterBuildingDoneTraining( unsigned int buildingId );
+	void RegisterBuildingInLOS( unsigned int buildingId, unsigned int player );
+	void RegisterUnitEnteredBuilding( unsigned int a, unsigned int b );
+	void RegisterBuildingIsEmpty( unsigned int buildingId );
+	void RegisterObjectDestroyed( unsigned int objectId );
+	void RegisterBuildingFireAboveValue( unsigned int buildingId, float value );
+	void RegisterBuildingFireBelowValue( unsigned int buildingId, float value );
+	void RegisterBuildingPlacement( unsigned int player, unsigned int buildingType );
+	void RegisterBuildingTypeIsConstructing( unsigned int player, unsigned int buildingType );
+	void RegisterForestAlertTriggered( unsigned int objectId );
+	void RegisterPlayerGainedPlaceOfPowerAtObject( unsigned int player, unsigned int objectId );
+	void RegisterPlayerGainedPlaceOfPowerAtBuilding( unsigned int player, unsigned int buildingId );
+	void RegisterPlayerLostPlaceOfPowerAtObject( unsigned int player, unsigned int objectId );
+	void RegisterPlayerLostPlaceOfPowerAtBuilding( unsigned int player, unsigned int buildingId );
+	void RegisterGiantCatapultReadyToFire( unsigned int buildingId );
+	void RegisterBuildingHasBeenFullyConstructed( unsigned int buildingId );
+	void RegisterObjectInLOS( unsigned int objectId, unsigned int player );
+	void RegisterObjectHealthBelowPercentage( unsigned int objectId, float percent );
+	void RegisterObjectHealthAbovePercentage( unsigned int objectId, float percent );
+	void RegisterObjectMoving( unsigned int objectId );
+	void RegisterBuildingDestroyed( unsigned int buildingId );
+
+	// Player, count and resource events (script/events/PlayerEvents.cpp). Players 0..9; other slots never hold.
+	void RegisterUnitTypeSelected( unsigned int unitType, unsigned int player );
+	void RegisterBuildingTypeSelected( unsigned int buildingType, unsigned int player );
+	void RegisterAllBuildingsDead( unsigned int player );
+	void RegisterAllUnitsDead( unsigned int player );
+	void RegisterEverythingDead( unsigned int player );
+	void RegisterNumBuildingsBuilt( unsigned int player, unsigned int count, int buildingType );
+	void RegisterNumUnitsLost( unsigned int player, unsigned int count, BSE_OPERATORS op, int byPlayer );
+	void RegisterNumBuildingsLost( unsigned int player, unsigned int count, BSE_OPERATORS op, int byPlayer );
+	void RegisterTotalFoodStored( unsigned int player, unsigned int amount );
+	void RegisterTotalOreStored( unsigned int player, unsigned int amount );
+	void RegisterFoodCollected( unsigned int player, unsigned int amount );
+	void RegisterOreCollected( unsigned int player, unsigned int amount );
+	// The tag comes back as the event's second word.
+	void RegisterNumUnitsOnSide( unsigned int player, unsigned int count, unsigned int tag, BSE_OPERATORS op, int unitType );
+	void RegisterUnitTypeEnteredBuildingType( unsigned int a, unsigned int b, unsigned int c );
+	void RegisterTechniqueLearned( unsigned int player, unsigned int technique );
+	void RegisterTechniqueStarted( unsigned int a, unsigned int b );
+	void RegisterPlayerDisabled( unsigned int player );
+	void RegisterPowerStored( unsigned int player, unsigned int amount );
+	void RegisterProductionHalted( unsigned int player, unsigned int buildingType, unsigned int unitType );
+	void RegisterBattleGearLearned( unsigned int player, unsigned int gear );
+	void RegisterPopulationReached( unsigned int player, unsigned int population );
+	void RegisterTotalFatePoints( unsigned int player, unsigned int amount, BSE_OPERATORS op );
+	void RegisterUnitTrainingStartedForType( unsigned int player, unsigned int unitType );
+	void RegisterTotalWorkersHired( unsigned int player, unsigned int count, BSE_OPERATORS op );
+	void RegisterTotalSoldiersTrained( unsigned int player, unsigned int count, BSE_OPERATORS op );
+	void RegisterPlayerMiningOre( unsigned int player );
+	void RegisterPlayerHarvestingFood( unsigned int player );
+
+	// Area events (script/events/AreaEvents.cpp): a candidate exactly at the radius counts.
+	void RegisterPlayerNearWaypoint( unsigned int player, unsigned int waypoint, unsigned int radius );
+	void RegisterUnitNearWaypoint( unsigned int unitId, unsigned int waypoint, unsigned int radius );
+	void RegisterUnitTypeNearWaypoint( unsigned int unitType, unsigned int count, unsigned int waypoint, unsigned int radius );
+	void RegisterNumUnitsNearWaypoint( unsigned int count, unsigned int player, unsigned int waypoint, float radius );
+	void RegisterNumBuildingsNearWaypoint( unsigned int count, unsigned int player, unsigned int waypoint, float radius, BSE_OPERATORS op, unsigned int extra );
+	void RegisterUnitNearPlayerUnit( unsigned int unitId, unsigned int player, float radius );
+	void RegisterPlayerVisibleNearWaypoint( unsigned int player, unsigned int waypoint, float radius, unsigned int viewer );
+
 	// Timer, camera, input and war-party events (script/events/TimerEvents.cpp).
 	void RegisterLocationOnScreen( float x, float y, float radius, unsigned int id );
 	void RegisterCameraPathCompleted();
@@ -557,6 +816,15 @@ private:
 	static void WaitForIdle( uint32_t unitId );
 	// The nearest-unit filter of UnitAttackPlayerUnit: data points at the wanted player and the regions.
 	static bool ClosestPlayerUnitFunc( uint32_t slot, void *data );
+	// The proximity callbacks of the building and unit area searches (data: the export's search record).
+	static bool FindBuildingCountInRadiusFunc( uint32_t slot, void *data );
+	static bool FindBuildingInRadiusFunc( uint32_t slot, void *data );
+	static bool MoveUnitsToPosition( uint32_t slot, void *data );
+	static bool StandGroundUnits( uint32_t slot, void *data );
+	static bool FindUnitInRadiusFunc( uint32_t slot, void *data );
+	static bool FindUnitCountInRadiusFunc( uint32_t slot, void *data );
+	void		CreateWarParty( uint32_t player, int32_t kind, unsigned int &warPartyId );
+	void		AppendWords( uint32_t kind, std::initializer_list<uint32_t> words );
 	void		RegisterUnitEvent( uint32_t kind, uint32_t unitId );
 	void		RegisterPlainEvent( uint32_t kind );
 

@@ -131,5 +131,16 @@ bool				 CheckCountdownGameTimer( ScriptEvent &event, bool skipping );
 ScriptEventCondition GetUnitEventCondition( uint32_t kind );
 // Timer, camera, input and war-party conditions (script/events/TimerEvents.cpp).
 ScriptEventCondition GetTimerEventCondition( uint32_t kind );
+// Building and map-object, player and area conditions (script/events/BuildingEvents.cpp, PlayerEvents.cpp,
+// AreaEvents.cpp).
+ScriptEventCondition GetBuildingEventCondition( uint32_t kind );
+ScriptEventCondition GetPlayerEventCondition( uint32_t kind );
+ScriptEventCondition GetAreaEventCondition( uint32_t kind );
+// The building manager's count of the player's standing buildings of the type; 0 outside players 0..9 or types 0..41.
+uint32_t			 ScriptBuildingCount( uint32_t player, uint32_t type );
+// The food and ore cost of a building type's row; the outputs are left as they were for a type without a row.
+void				 ScriptBuildingCost( int32_t type, unsigned int &food, unsigned int &ore );
+// The catapult manager's script event (g_CatapultServices.raiseScriptEvent): fires the record being checked.
+void				 ScriptRaiseCatapultEvent( int32_t event, uint32_t building, uint32_t word );
 
 #endif

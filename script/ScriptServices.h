@@ -236,6 +236,11 @@ struct ScriptServices {
 	void		( *addHeroPortrait )( int32_t unitType );
 	// the fate (power) accumulation switch of the players
 	void		( *setFateAccumulation )( bool on );
+	// the building (handle word) in the slot's synchronised selection, 0xFFFFFFFF none; null: none
+	uint32_t	( *getPlayerBuilding )( int32_t slot );
+	// every slot's synchronised building (object) entry cleared, with the local selection and highlight
+	void		( *deselectAllBuildings )();
+	void		( *deselectAllObjects )();
 };
 // clang-format on
 

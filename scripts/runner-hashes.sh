@@ -63,8 +63,9 @@ if (( clang_checked > 0 )); then
   compare clang "$clang_checked" || status=1
 fi
 
-# the sample mission's game: 600 steps in every build, the lines of each against the release runner's
-mission=(--players 2 --units 3 --seed 11 --script SampleMission --steps 600)
+# the sample mission's game: 1200 steps in every build (the war party comes at 90 s), the lines of each against the
+# release runner's
+mission=(--players 2 --units 3 --seed 11 --script SampleMission --steps 1200)
 pids=()
 for name in release "$test_preset" $( (( clang_checked > 0 )) && echo clang ); do
   case "$name" in
@@ -85,7 +86,7 @@ for name in "$test_preset" $( (( clang_checked > 0 )) && echo clang ); do
     echo "runner: the mission game parts between the $name and release builds"
     status=1
   else
-    echo "runner: 600 mission hash lines agree between the $name and release builds"
+    echo "runner: 1200 mission hash lines agree between the $name and release builds"
   fi
 done
 exit $status

@@ -166,7 +166,7 @@ bool BuildSampleLevelForm( const std::string &contentFolder, LevelForm &f, std::
 	f.terrain = TerrainBytes( terrain );
 	// The reader takes the name table only in ascending order, ignoring case.
 	f.names = { "BARRACKS_1", "BaseGate", "DEFAULT_CAMERA_BOUNDARY", "EGG_SAC_1", "Flyover", "GATE_1", "GateView", "HALL_1", "Overlook",
-				"Pass", "PatrolA", "PatrolB", "RouteA", "RouteB", "START_1", "START_2", "WaveSpawn", "WEBBED_1" };
+				"Pass", "PatrolA", "PatrolB", "RouteA", "RouteB", "START_1", "START_2", "VEIN_1", "WaveSpawn", "WEBBED_1" };
 	const auto nameIndex = [&f]( const char *name ) {
 		return static_cast<int32_t>( std::find( f.names.begin(), f.names.end(), name ) - f.names.begin() );
 	};
@@ -285,6 +285,9 @@ bool BuildSampleLevelForm( const std::string &contentFolder, LevelForm &f, std::
 		o.position = LevelVec{ x, y, GroundHeight( terrain, x, y ), 1.0f };
 		o.resource = a.resource;
 		o.modelVariant = 1;
+		if ( a.type == 1 ) {
+			o.nameIndex = nameIndex( "VEIN_1" ); // the sample mission refills it
+		}
 		f.placed.push_back( o );
 	}
 	// the shrine of player 0 beside the first start

@@ -15,6 +15,7 @@
 #include "world/CorruptionSetUp.h"
 #include "world/FogOfWar.h"
 #include "world/Level.h"
+#include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 #include "world/PlayerSetUp.h"
@@ -145,7 +146,7 @@ CreateLevelMapObjects
 ================
 */
 unsigned int CreateLevelMapObjects() {
-	std::vector<LevelObjectRecord> records;
+	unsigned int made = 0;
 	for ( const LevelPlacedRecord &p : g_Level.GetPlacedRecords() ) {
 		if ( p.kind != KIND_MAP_OBJECT ) {
 			continue;
@@ -158,9 +159,18 @@ unsigned int CreateLevelMapObjects() {
 		r.anglesDegrees = Q_Vector( p.rotation[0], p.rotation[1], p.rotation[2], 0.0f );
 		r.scale = p.scale;
 		r.resource = p.resource;
-		records.push_back( r );
+		const Object *o = g_ObjectManager.CreatePlacedObject( r );
+		if ( o == nullptr ) {
+			continue;
+		}
+		made++;
+		// a named object is known to the mission scripts by its name
+		const Q_String &name = g_Level.GetName( p.nameIndex );
+		if ( !name.IsEmpty() && g_ObjectServices.registerScriptName != nullptr ) {
+			g_ObjectServices.registerScriptName( name, o->GetHandleWord() );
+		}
 	}
-	return g_ObjectManager.CreateLevelObjects( records.data(), static_cast<uint32_t>( records.size() ) );
+	return made;
 }
 
 /*

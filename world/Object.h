@@ -18,6 +18,7 @@ class Q_Ray;
 class StateHash;
 class WorldModel;
 class Object;
+class Q_String;
 struct ObjectCollisionMesh;
 
 /*
@@ -118,6 +119,8 @@ struct ObjectServices {
 	float ( *getTerrainHeight )( float x, float y ); // null: 0
 	float ( *getWorldWidth )();						 // null: no clamping
 	float ( *getWorldDepth )();
+	// A level object's name for the mission scripts (the script name table).
+	void ( *registerScriptName )( const Q_String &name, uint32_t handle );
 };
 
 extern ObjectServices g_ObjectServices;

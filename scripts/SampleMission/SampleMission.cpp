@@ -2,11 +2,16 @@
 // waypoint, then the "Flyover" path, with a line of text); a player's skip runs it through in one step. Then
 // the objective "Hold the gate" stands with two children at "BaseGate": the wave of four soldiers of the
 // computer player that comes from "WaveSpawn" 20 s after Setup and attacks the hall "HALL_1", and the war party
-// of three that follows once the wave is gone. With both beaten the mission is won.
+// the computer player sends at 90 s: the wave's survivors and six new soldiers, deployed to "BaseGate". With
+// the wave beaten and the war party disbanded the mission is won; losing the hall loses it.
+//
+// The computer player builds and trains nothing of its own (its towers capped at one besides); the free ore
+// vein "VEIN_1" by the first start is refilled at every countdown. Enemies at the gate and the hall's loss show a status line.
 //
 // A countdown of 10 s starts again each time it ends. The script's status is the number of countdowns ended
 // plus 1000 for each soldier of the wave or the war party killed; the status, the registered events and the
-// waypoint list are kept in saved games with the interface, so the script keeps nothing of its own.
+// waypoint list are kept in saved games with the interface, the wave's units and the war party with the
+// script's own Save and Load.
 #include "base/Q_File.h"
 #include "base/Q_String.h"
 #include "script/BattleScriptInterface.h"
@@ -19,9 +24,15 @@ constexpr unsigned int WAVE_TIMER_ID = 2;
 constexpr float		   WAVE_SECONDS = 20.0f;
 constexpr unsigned int INTRO_TIMER_ID = 3;
 constexpr unsigned int WAR_PARTY_TIMER_ID = 4;
-constexpr float		   WAR_PARTY_SECONDS = 10.0f;
+constexpr float		   WAR_PARTY_SECONDS = 90.0f;
 constexpr unsigned int WAVE_SIZE = 4;
-constexpr unsigned int WAR_PARTY_SIZE = 3;
+constexpr unsigned int WAR_PARTY_NEW_SOLDIERS = 6;
+constexpr unsigned int NIGHT_TOTEM = 7; // the second side's tower
+constexpr unsigned int TOWER_LIMIT = 1;
+constexpr float		   VEIN_ORE = 2000.0f; // full
+constexpr float		   GATE_ATTACK_RADIUS = 40.0f;
+constexpr float		   GATE_WATCH_RADIUS = 15.0f;
+constexpr unsigned int NO_ID = 0xFFFFFFFFu;
 constexpr unsigned int WAVE_UNIT_TYPE = 5; // the second side's soldier
 constexpr unsigned int WAVE_PLAYER = 1;
 constexpr unsigned int START_FOOD = 400;
@@ -35,31 +46,90 @@ constexpr int OBJECTIVE_WAVE = 7401;
 constexpr int OBJECTIVE_WAR_PARTY = 7402;
 constexpr int MARKER_OBJECTIVE = 0;
 
+// What the script keeps of its own (Save and Load): the wave's units and the war party, with what is done.
+struct MissionState {
+	unsigned int wave[WAVE_SIZE];
+	unsigned int warParty;
+	unsigned int waveKilled;
+	unsigned int warPartyGone;
+	unsigned int over;
+};
+MissionState g_State;
+
+void ResetState() {
+	for ( unsigned int &u : g_State.wave ) {
+		u = NO_ID;
+	}
+	g_State.warParty = NO_ID;
+	g_State.waveKilled = 0;
+	g_State.warPartyGone = 0;
+	g_State.over = 0;
+}
+
 Q_String Name( const char *text ) {
 	Q_String s;
 	s.AssignNarrow( text );
 	return s;
 }
 
-int Kills( const BattleScriptInterface *script ) {
-	return script->GetScriptStatus() / KILL_STATUS;
+unsigned int Hall( BattleScriptInterface *script ) {
+	unsigned int hall = NO_ID;
+	script->GetObjectID( Name( "HALL_1" ), hall );
+	return hall;
 }
 
-// Soldiers created near WaveSpawn; each runs to BaseGate and then attacks the hall (queued behind its move).
-// The script does not wait for the arrival: a unit whose move ends in a crowd on the gate point can keep its
-// path for long, and the script's next countdown would wait behind it.
-void SendSoldiers( BattleScriptInterface *script, unsigned int count ) {
+// The free ore vein by the first start is full again at every countdown.
+void RefillVein( BattleScriptInterface *script ) {
+	unsigned int vein = NO_ID;
+	script->GetObjectID( Name( "VEIN_1" ), vein );
+	script->ObjectSetContainedOre( vein, VEIN_ORE );
+}
+
+// A soldier created near WaveSpawn whose death the script counts.
+unsigned int CreateSoldier( BattleScriptInterface *script ) {
 	const unsigned int spawn = script->GetMapWaypointID( Name( "WaveSpawn" ) );
+	unsigned int	   unit = NO_ID;
+	script->UnitCreate( WAVE_UNIT_TYPE, WAVE_PLAYER, unit, spawn, true );
+	script->RegisterUnitKilled( unit );
+	return unit;
+}
+
+// The wave: each soldier runs to BaseGate and then attacks the hall (queued behind its move). The script does
+// not wait for the arrival: a unit whose move ends in a crowd on the gate point can keep its path for long,
+// and the script's next countdown would wait behind it.
+void SendWave( BattleScriptInterface *script ) {
 	const unsigned int gate = script->GetMapWaypointID( Name( "BaseGate" ) );
-	unsigned int	   hall = 0xFFFFFFFFu;
-	script->GetObjectID( Name( "HALL_1" ), hall );
-	for ( unsigned int i = 0; i < count; i++ ) {
-		unsigned int unit = 0xFFFFFFFFu;
-		script->UnitCreate( WAVE_UNIT_TYPE, WAVE_PLAYER, unit, spawn, true );
-		script->RegisterUnitKilled( unit );
-		script->UnitMoveWaypoint( unit, gate, true, false, false, true );
-		script->UnitAdvAttackBuilding( unit, hall, true, true, true, false );
+	const unsigned int hall = Hall( script );
+	for ( unsigned int &slot : g_State.wave ) {
+		slot = CreateSoldier( script );
+		script->UnitMoveWaypoint( slot, gate, true, false, false, true );
+		script->UnitAdvAttackBuilding( slot, hall, true, true, true, false );
 	}
+}
+
+// The computer player's war party: the wave's survivors and six new soldiers, deployed to BaseGate.
+void SendWarParty( BattleScriptInterface *script ) {
+	unsigned int party = NO_ID;
+	script->CreateAssaultWarParty( WAVE_PLAYER, party );
+	g_State.warParty = party;
+	if ( party == NO_ID ) {
+		g_State.warPartyGone = 1;
+		return;
+	}
+	for ( unsigned int unit : g_State.wave ) {
+		if ( unit != NO_ID && script->UnitIsUnitAlive( unit ) ) {
+			script->AddUnitToWarParty( WAVE_PLAYER, party, unit );
+		}
+	}
+	for ( unsigned int i = 0; i < WAR_PARTY_NEW_SOLDIERS; i++ ) {
+		script->AddUnitToWarParty( WAVE_PLAYER, party, CreateSoldier( script ) );
+	}
+	const unsigned int gate = script->GetMapWaypointID( Name( "BaseGate" ) );
+	script->DeployWarPartyToWayPoint( WAVE_PLAYER, party, gate );
+	// its own march would gather it at its leader first: the script sends it straight on and lets it attack there
+	script->AIWarPartyMoveToWaypoint( WAVE_PLAYER, party, gate, false, true, false );
+	script->AIWarPartyAttackWithFocus( WAVE_PLAYER, party, gate, GATE_ATTACK_RADIUS, false, true, true );
+	script->RegisterAIWarPartyDisbanded( WAVE_PLAYER, party );
 }
 
 void AddObjectives( BattleScriptInterface *script ) {
@@ -88,52 +158,92 @@ void PlayIntro( BattleScriptInterface *script ) {
 	AddObjectives( script );
 }
 
-void OnKill( BattleScriptInterface *script ) {
-	script->SetScriptStatus( script->GetScriptStatus() + KILL_STATUS );
-	const int kills = Kills( script );
-	if ( kills == static_cast<int>( WAVE_SIZE ) ) {
-		script->MarkObjectiveAsComplete( OBJECTIVE_WAVE );
-		script->RegisterCountdownGameTimer( WAR_PARTY_TIMER_ID, WAR_PARTY_SECONDS );
-	} else if ( kills == static_cast<int>( WAVE_SIZE + WAR_PARTY_SIZE ) ) {
+void CheckVictory( BattleScriptInterface *script ) {
+	if ( g_State.over == 0 && g_State.waveKilled >= WAVE_SIZE && g_State.warPartyGone != 0 ) {
+		g_State.over = 1;
 		// the last child completes the main objective with it
-		script->MarkObjectiveAsComplete( OBJECTIVE_WAR_PARTY );
 		script->EndGame( true );
+	}
+}
+
+void OnKill( BattleScriptInterface *script, unsigned int unit ) {
+	script->SetScriptStatus( script->GetScriptStatus() + KILL_STATUS );
+	for ( unsigned int w : g_State.wave ) {
+		if ( w == unit && ++g_State.waveKilled == WAVE_SIZE ) {
+			script->MarkObjectiveAsComplete( OBJECTIVE_WAVE );
+		}
+	}
+	CheckVictory( script );
+}
+
+void OnWarPartyDisbanded( BattleScriptInterface *script ) {
+	g_State.warPartyGone = 1;
+	script->MarkObjectiveAsComplete( OBJECTIVE_WAR_PARTY );
+	CheckVictory( script );
+}
+
+void OnHallLost( BattleScriptInterface *script ) {
+	script->TextMessage( Name( "The hall has fallen." ) );
+	if ( g_State.over == 0 ) {
+		g_State.over = 1;
+		script->EndGame( false );
 	}
 }
 
 } // namespace
 
 extern "C" void Setup( BattleScriptInterface *script ) {
+	ResetState();
 	script->SetScriptStatus( 0 );
 	script->ResourceSetFood( 0, START_FOOD );
 	// the cut-scene makes everyone allied; the mission decides its own end
 	script->EnableCheckForEndGame( false );
 	script->SetGameConsoleGood();
 	script->EnableUserSkip();
+	// the computer player fights with what the script gives it
+	script->EnableAIBuilding( WAVE_PLAYER, false );
+	script->EnableAITraining( WAVE_PLAYER, false );
+	script->LimitAIBuildings( WAVE_PLAYER, NIGHT_TOTEM, TOWER_LIMIT );
+	RefillVein( script );
+	script->RegisterBuildingKilled( Hall( script ) );
+	script->RegisterNumUnitsNearWaypoint( 1, WAVE_PLAYER, script->GetMapWaypointID( Name( "BaseGate" ) ), GATE_WATCH_RADIUS );
 	script->RegisterCountdownGameTimer( INTRO_TIMER_ID, 0.0f );
 	script->RegisterCountdownGameTimer( TIMER_ID, TIMER_SECONDS );
 	script->RegisterCountdownGameTimer( WAVE_TIMER_ID, WAVE_SECONDS );
+	script->RegisterCountdownGameTimer( WAR_PARTY_TIMER_ID, WAR_PARTY_SECONDS );
 }
 
 extern "C" void Event( BattleScriptInterface *script, BSEvent kind, unsigned int id, unsigned int ) {
-	if ( kind == BSE_UNIT_KILLED ) {
-		OnKill( script );
-		return;
-	}
-	if ( kind != BSE_COUNTDOWN_GAME_TIMER ) {
-		return;
+	switch ( kind ) {
+		case BSE_UNIT_KILLED:
+			OnKill( script, id );
+			return;
+		case BSE_AI_WAR_PARTY_DISBANDED:
+			OnWarPartyDisbanded( script );
+			return;
+		case BSE_BUILDING_KILLED:
+			OnHallLost( script );
+			return;
+		case BSE_NUM_UNITS_NEAR_WAYPOINT:
+			script->TextMessage( Name( "The enemy is at the gate!" ) );
+			return;
+		case BSE_COUNTDOWN_GAME_TIMER:
+			break;
+		default:
+			return;
 	}
 	switch ( id ) {
 		case INTRO_TIMER_ID:
 			PlayIntro( script );
 			break;
 		case WAVE_TIMER_ID:
-			SendSoldiers( script, WAVE_SIZE );
+			SendWave( script );
 			break;
 		case WAR_PARTY_TIMER_ID:
-			SendSoldiers( script, WAR_PARTY_SIZE );
+			SendWarParty( script );
 			break;
 		case TIMER_ID:
+			RefillVein( script );
 			script->SetScriptStatus( script->GetScriptStatus() + 1 );
 			script->RegisterCountdownGameTimer( TIMER_ID, TIMER_SECONDS );
 			break;
@@ -142,10 +252,16 @@ extern "C" void Event( BattleScriptInterface *script, BSEvent kind, unsigned int
 	}
 }
 
-extern "C" bool Save( const BattleScriptInterface *, Q_File & ) {
-	return true;
+extern "C" bool Save( const BattleScriptInterface *, Q_File &file ) {
+	return file.Write( &g_State, sizeof( unsigned int ), sizeof( g_State ) / sizeof( unsigned int ), false );
 }
 
-extern "C" bool Load( BattleScriptInterface *, Q_File & ) {
+extern "C" bool Load( BattleScriptInterface *, Q_File &file ) {
+	ResetState();
+	MissionState read;
+	if ( !file.Read( &read, sizeof( unsigned int ), sizeof( read ) / sizeof( unsigned int ) ) ) {
+		return false;
+	}
+	g_State = read;
 	return true;
 }

@@ -434,6 +434,11 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_AppServices.applyProfileSettings",
 	"g_GameOptionsServices.setTerrainFowAveraging",
 	"g_GameOptionsServices.setObjectFowAveraging",
+	"g_ScriptServices.getPlayerBuilding",
+	"g_ScriptServices.deselectAllBuildings",
+	"g_ScriptServices.deselectAllObjects",
+	"g_ObjectServices.registerScriptName",
+	"g_CatapultServices.raiseScriptEvent",
 };
 
 std::string ReadSource( const char *relative ) {

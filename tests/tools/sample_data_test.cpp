@@ -361,7 +361,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	EXPECT_EQ( level.GetMarkers()[5].parameters[0].value1, 3 ); // maximum
 	EXPECT_EQ( level.GetMarkers()[6].parameters[1].value1, 1 ); // ambient kind
 	EXPECT_EQ( level.GetMarkers()[7].kind, 4 );
-	ASSERT_EQ( level.GetNameTable().GetCount(), 18u ) << "the reader refuses a name table out of order";
+	ASSERT_EQ( level.GetNameTable().GetCount(), 19u ) << "the reader refuses a name table out of order";
 	// the mission's camera records: the waypoint "Overlook", the path "Flyover", the default boundary and "GateView"
 	ASSERT_EQ( level.GetCameraWaypoints().size(), 1u );
 	EXPECT_EQ( std::string( level.GetName( level.GetCameraWaypoints()[0].nameIndex ).GetNarrow() ), "Overlook" );
@@ -381,11 +381,11 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 	ASSERT_NE( spider, level.GetPlacedRecords().end() ) << "the forest spider";
 	EXPECT_EQ( spider->player, 9 );
 	// The records the scripts find by name: the spider for the egg sac and the scout for the web, near the first
-	// start, and the gate the ram batters.
+	// start, the gate the ram batters, and the free ore vein the mission refills.
 	const struct {
 		const char *name;
 		int32_t		kind, type, player;
-	} named[] = { { "EGG_SAC_1", 0, 10, 9 }, { "WEBBED_1", 0, 50, 0 }, { "GATE_1", 2, 8, -1 } };
+	} named[] = { { "EGG_SAC_1", 0, 10, 9 }, { "WEBBED_1", 0, 50, 0 }, { "GATE_1", 2, 8, -1 }, { "VEIN_1", 2, 1, 9 } };
 	for ( const auto &n : named ) {
 		SCOPED_TRACE( n.name );
 		const auto r = std::find_if( level.GetPlacedRecords().begin(), level.GetPlacedRecords().end(), [&]( const LevelPlacedRecord &p ) {

@@ -1,15 +1,20 @@
 // The sample mission as a player meets it, in a headless game: the opening cut-scene, the objectives it sets,
-// a skip that cuts the cut-scene short, and the victory once the wave and the war party are beaten (the test
-// removes them in the player's place).
+// a skip that cuts the cut-scene short, the computer player's war party at 90 s, the victory once the wave and
+// the war party are beaten (the test removes them in the player's place), and the defeat when the hall falls.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>
 
+#include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerPlayer.h"
+#include "ai/warparty/WarParty.h"
 #include "app/GameClock.h"
 #include "app/TurnController.h"
+#include "base/Q_String.h"
 #include "base/Q_Engine.h"
 #include "hud/Objectives.h"
 #include "hud/ScriptCamera.h"
@@ -19,12 +24,26 @@
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "script/ScriptEvent.h"
+#include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 
 namespace {
 
+Q_String Name( const char *text ) {
+	Q_String s;
+	s.AssignNarrow( text );
+	return s;
+}
+
 constexpr int	   HOLD_GATE = 7400, WAVE = 7401, WAR_PARTY = 7402;
-constexpr uint32_t MAX_STEPS = 1200; // 120 s of game time
+constexpr uint32_t MAX_STEPS = 1300; // 130 s of game time
+constexpr uint32_t WAR_PARTY_STEP = 900;
+constexpr uint32_t COMPUTER = 1;
 
 class SampleMissionTest : public ::testing::Test {
 protected:
@@ -89,20 +108,89 @@ TEST_F( SampleMissionTest, TheCutSceneLeadsToTheObjectivesAndBeatingBothAttacksW
 	EXPECT_EQ( hold->children[1]->id, WAR_PARTY );
 	EXPECT_FLOAT_EQ( hold->location.x, SAMPLE_BASE_GATE_X );
 
-	// the computer player's own soldiers do not count; the wave (4), then the war party (3), each removed once
-	// all of it is there
+	// the computer player's own soldiers do not count: the wave (4) comes at 20 s; once it is removed, the war
+	// party comes at 90 s with six new soldiers (no survivors of the wave to take)
 	BattleScriptInterface *mission = Mission();
-	mission->KillAllUnitsForPlayer( 1 );
+	mission->KillAllUnitsForPlayer( COMPUTER );
 	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 0; } ) );
-	for ( auto [objective, size] : { std::pair{ WAVE, 4u }, std::pair{ WAR_PARTY, 3u } } ) {
-		ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == size; } ) ) << objective << " came";
-		EXPECT_EQ( g_Objectives.FindObjective( objective )->complete, 0 );
-		mission->KillAllUnitsForPlayer( 1 );
-		ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( objective )->complete != 0; } ) ) << objective;
-	}
+	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 4u; } ) ) << "the wave came";
+	EXPECT_EQ( g_Objectives.FindObjective( WAVE )->complete, 0 );
+	mission->KillAllUnitsForPlayer( COMPUTER );
+	ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( WAVE )->complete != 0; } ) );
+	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 6u; } ) ) << "the war party came";
+	EXPECT_GE( game.GetStepNumber(), WAR_PARTY_STEP );
+	EXPECT_EQ( g_Objectives.FindObjective( WAR_PARTY )->complete, 0 );
+	mission->KillAllUnitsForPlayer( COMPUTER );
+	ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( WAR_PARTY )->complete != 0; } ) ) << "the war party disbanded";
 	ASSERT_TRUE( StepUntil( [&] { return g_TurnController.gameOver; } ) );
 	EXPECT_EQ( g_TurnController.localResult, 0 ) << "won";
 	EXPECT_EQ( g_Objectives.FindObjective( HOLD_GATE )->complete, 1 ) << "the last child completed the main objective";
+}
+
+TEST_F( SampleMissionTest, TheComputerPlayerBuildsNothingAndItsWarPartyMarchesOnTheGate ) {
+	ASSERT_TRUE( StepUntil( [&] { return Mission() != nullptr; } ) );
+	BattleScriptInterface *mission = Mission();
+	EXPECT_FALSE( mission->IsAIBuildingEnabled( COMPUTER ) );
+	EXPECT_FALSE( mission->IsAITrainingEnabled( COMPUTER ) );
+	EXPECT_TRUE( mission->IsAIFightingEnabled( COMPUTER ) );
+	EXPECT_EQ( g_BuildingManager.GetAIBuildingLimit( static_cast<int32_t>( COMPUTER ), 7 ), 1u ) << "the towers capped";
+	unsigned int vein = 0xFFFFFFFFu;
+	mission->GetObjectID( Name( "VEIN_1" ), vein );
+	Object *o = g_ObjectManager.Resolve( ObjectHandle( vein ) );
+	ASSERT_NE( o, nullptr ) << "the level names its free ore vein";
+	o->SetContainedResource( 100.0f );
+	ASSERT_TRUE( StepUntil( [&] { return game.GetStepNumber() >= 160; } ) ) << "past the cut-scene, whose event call holds the countdown back";
+	EXPECT_FLOAT_EQ( o->GetContainedResource(), 2000.0f ) << "refilled at the countdown";
+	const uint32_t buildings = g_BuildingManager.GetPlayerBuildingCount( static_cast<int32_t>( COMPUTER ) );
+
+	ComputerPlayer *computer = g_ComputerOpponentManager.FindAIPlayer( static_cast<int32_t>( COMPUTER ) );
+	ASSERT_NE( computer, nullptr );
+	const WarParty *party = nullptr;
+	ASSERT_TRUE( StepUntil( [&] {
+		for ( const WarParty *p : computer->GetWarParties().GetActiveList() ) {
+			if ( p->GetMission().purpose == 2 && p->IsLaunched() ) {
+				party = p;
+			}
+		}
+		return party != nullptr;
+	} ) )
+		<< "the script's war party was launched";
+	EXPECT_GE( game.GetStepNumber(), WAR_PARTY_STEP );
+	uint32_t members = 0;
+	party->GetNumUnits( members );
+	EXPECT_GE( members, 6u ) << "six new soldiers and the wave's survivors";
+	EXPECT_LE( members, 10u );
+
+	// the members march on the gate: their mean distance shrinks within 20 s
+	const auto distance = [&] {
+		float	 sum = 0.0f;
+		uint32_t n = 0;
+		for ( const WarPartyUnitRequest &r : party->GetRequests() ) {
+			if ( const Unit *u = WarParty::GetLiveUnit( r ) ) {
+				sum += std::hypot( u->position.x - SAMPLE_BASE_GATE_X, u->position.y - SAMPLE_BASE_GATE_Y );
+				n++;
+			}
+		}
+		return n != 0 ? sum / static_cast<float>( n ) : -1.0f;
+	};
+	const float before = distance();
+	ASSERT_GT( before, 0.0f );
+	const uint32_t until = game.GetStepNumber() + 200;
+	ASSERT_TRUE( StepUntil( [&] { return game.GetStepNumber() >= until; } ) );
+	EXPECT_LT( distance(), before - 10.0f ) << "the war party moves toward BaseGate";
+	EXPECT_EQ( g_BuildingManager.GetPlayerBuildingCount( static_cast<int32_t>( COMPUTER ) ), buildings ) << "the computer player built nothing";
+}
+
+TEST_F( SampleMissionTest, LosingTheHallLosesTheMission ) {
+	ASSERT_TRUE( StepUntil( [&] { return Mission() != nullptr && !Mission()->GetEvents().empty(); } ) );
+	unsigned int hall = 0xFFFFFFFFu;
+	Mission()->GetObjectID( Name( "HALL_1" ), hall );
+	ASSERT_NE( g_BuildingManager.Resolve( ObjectHandle( hall ) ), nullptr );
+	const uint32_t lost = game.GetStepNumber();
+	Mission()->BuildingDeleteBuilding( hall );
+	ASSERT_TRUE( StepUntil( [&] { return g_TurnController.gameOver; } ) );
+	EXPECT_LE( game.GetStepNumber() - lost, 3u ) << "the building event fires at the next pass";
+	EXPECT_EQ( g_TurnController.localResult, 1 ) << "lost";
 }
 
 TEST_F( SampleMissionTest, ASkipCutsTheCutSceneShortInOneStep ) {
