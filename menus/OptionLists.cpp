@@ -343,6 +343,10 @@ void FillPlaylist( Q_ListControl *list, const ProfileMusic &music, int32_t side,
 	int32_t		  count = music.lengths[part];
 	count = count < 0 ? 0 : ( count > PLAYLIST_TRACKS ? PLAYLIST_TRACKS : count );
 	for ( int32_t i = 0; i < count; i++ ) {
+		// a stored track outside the table's rows (a file's byte, or 255 for a name not found) is skipped
+		if ( music.playlists[part][i] >= THEME_ROWS ) {
+			continue;
+		}
 		Q_String name;
 		GetThemeName( music.playlists[part][i], texts, name );
 		list->AddItem( name, WHITE, music.playlists[part][i] );

@@ -21,6 +21,7 @@ Steps, one a line ('#' starts a comment):
   sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
+  size WIDTH HEIGHT [SECONDS] until the game's window has that size (a display mode applied)
 """
 
 import fnmatch
@@ -54,6 +55,24 @@ class Player:
         # the game keeps its profiles beside itself: put them back as found, so a run can be repeated
         self.profiles = os.path.join(os.path.dirname(os.path.abspath(game)), "PlayerProfiles")
         self.saved_profiles = self.read_profiles()
+        # and its display state, which a display mode applied rewrites
+        self.video_state = os.path.join(os.path.dirname(os.path.abspath(game)), "Korvo.ini")
+        self.saved_video_state = self.read_video_state()
+
+    def read_video_state(self):
+        try:
+            with open(self.video_state, "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def restore_video_state(self):
+        if self.saved_video_state is None:
+            if os.path.exists(self.video_state):
+                os.remove(self.video_state)
+            return
+        with open(self.video_state, "wb") as f:
+            f.write(self.saved_video_state)
 
     def read_profiles(self):
         if not os.path.isdir(self.profiles):
@@ -143,7 +162,22 @@ class Player:
             time.sleep(0.1)
         fail("the game's window did not appear (last trace: %s)" % (self.last_trace_line() or "none"))
 
+    def window_geometry(self):
+        geo = self.xdotool("getwindowgeometry", "--shell", self.window).stdout
+        values = dict(item.split("=", 1) for item in geo.split() if "=" in item)
+        if "WIDTH" not in values:
+            return None
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def refresh_geometry(self):
+        # a display mode applied resizes the window: fractions follow its size
+        if self.window is not None:
+            geometry = self.window_geometry()
+            if geometry is not None:
+                self.geometry = geometry
+
     def point(self, fx, fy=None):
+        self.refresh_geometry()
         if fy is None:  # "@field": the traced place "x,y" (window fractions)
             value = self.last_trace_fields().get(fx[1:], "")
             try:
@@ -241,6 +275,17 @@ class Player:
             if result.returncode != 0:
                 fail("line %d: capture failed: %s" % (number, result.stderr.decode(errors="replace")))
             self.last_capture = path
+        elif kind == "size":
+            want = (int(args[0]), int(args[1]))
+            end = time.time() + (float(args[2]) if len(args) > 2 else 30.0)
+            while True:
+                self.refresh_geometry()
+                if tuple(self.geometry[2:]) == want:
+                    return
+                if time.time() > end:
+                    fail("line %d: the window is %dx%d, not %dx%d" % (number, self.geometry[2], self.geometry[3],
+                                                                      want[0], want[1]))
+                time.sleep(0.05)
         elif kind == "pixel":
             if self.last_capture is None:
                 fail("line %d: no capture to read" % number)
@@ -269,6 +314,7 @@ class Player:
             shutil.copy(self.trace, os.path.join(self.out, "trace.txt"))
         shutil.rmtree(self.work, ignore_errors=True)
         self.restore_profiles()
+        self.restore_video_state()
 
 
 def main():

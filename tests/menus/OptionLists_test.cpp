@@ -183,6 +183,14 @@ TEST_F( PlaylistTest, PartsFollowTheSideAndRebuildFromTheListLines ) {
 	playlist.RemoveItem( 0 );
 	ReadPlaylist( &playlist, music, 1, nullptr );
 	EXPECT_EQ( music.lengths[1], 0 );
+
+	// a file's part: a count above 32 reads as 32, tracks outside 0..30 are skipped
+	music.lengths[0] = 1000;
+	for ( int32_t i = 0; i < PLAYLIST_TRACKS; i++ ) {
+		music.playlists[0][i] = i % 2 == 0 ? 2 : ( i % 4 == 1 ? 31 : NO_THEME );
+	}
+	FillPlaylist( &playlist, music, 2, nullptr );
+	EXPECT_EQ( playlist.GetItemCount(), 16u );
 }
 
 TEST_F( PlaylistTest, AListLongerThanAPartNeverWritesIntoTheOtherPart ) {
