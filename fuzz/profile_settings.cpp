@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "base/Q_File.h"
-#include "fuzz/FuzzSupport.h"
 #include "menus/OptionLists.h"
 #include "menus/ProfileSettings.h"
 #include "persist/PlayerProfile.h"

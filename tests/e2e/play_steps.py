@@ -21,7 +21,6 @@ Steps, one a line ('#' starts a comment):
   sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
-  size WIDTH HEIGHT [SECONDS] until the game's window has that size (a display mode applied)
 """
 
 import fnmatch
@@ -170,7 +169,7 @@ class Player:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def refresh_geometry(self):
-        # a display mode applied resizes the window: fractions follow its size
+        # the window may change size (a display mode applied in a window): fractions follow its size
         if self.window is not None:
             geometry = self.window_geometry()
             if geometry is not None:
@@ -275,17 +274,6 @@ class Player:
             if result.returncode != 0:
                 fail("line %d: capture failed: %s" % (number, result.stderr.decode(errors="replace")))
             self.last_capture = path
-        elif kind == "size":
-            want = (int(args[0]), int(args[1]))
-            end = time.time() + (float(args[2]) if len(args) > 2 else 30.0)
-            while True:
-                self.refresh_geometry()
-                if tuple(self.geometry[2:]) == want:
-                    return
-                if time.time() > end:
-                    fail("line %d: the window is %dx%d, not %dx%d" % (number, self.geometry[2], self.geometry[3],
-                                                                      want[0], want[1]))
-                time.sleep(0.05)
         elif kind == "pixel":
             if self.last_capture is None:
                 fail("line %d: no capture to read" % number)

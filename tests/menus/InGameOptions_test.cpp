@@ -17,6 +17,7 @@
 #include "ui/Q_ButtonControl.h"
 #include "ui/Q_CheckBoxControl.h"
 #include "ui/Q_ImageControl.h"
+#include "ui/Q_SliderControl.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -129,8 +130,16 @@ TEST_F( InGameOptionsTest, TheDisplayOptionsApplyAtOnceAndWriteCommand70ForTheLo
 	ASSERT_NE( group, nullptr );
 	EXPECT_TRUE( group->IsChecked() ) << "group movement shown as on (the setting is its inverse)";
 	group->SetChecked( false );
+	// brightness 0 gives the truncated ramp (entry 100: 607) here as in the options and at start-up
+	auto *brightness = static_cast<Q_SliderControl *>( screen.FindControl( InGameVideoOptions::BRIGHTNESS ) );
+	ASSERT_NE( brightness, nullptr );
+	brightness->SetValue( 0 );
+	static int32_t s_Entry100 = -1;
+	g_ProfileSettingsTargets.setGammaRamp = []( const uint16_t( &ramp )[3][256] ) { s_Entry100 = ramp[0][100]; };
 	const uint32_t used = g_GameCommandQueue.GetUsed();
 	ASSERT_TRUE( ClickControl( InGameVideoOptions::APPLY ) );
+	g_ProfileSettingsTargets = DefaultProfileSettingsTargets();
+	EXPECT_EQ( s_Entry100, 607 );
 	ASSERT_GE( g_GameCommandQueue.GetUsed(), used + 6 );
 	const uint8_t *c = g_GameCommandQueue.GetBuffer() + g_GameCommandQueue.GetUsed() - 6;
 	EXPECT_EQ( c[0] | c[1] << 8, 70 );

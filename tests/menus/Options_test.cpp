@@ -3,6 +3,7 @@
 
 #include "MenuDriver.h"
 
+#include "app/AppServices.h"
 #include "app/ApplicationObject.h"
 #include "hud/HotkeyBinder.h"
 #include "hud/KeyBindingTable.h"
@@ -28,6 +29,16 @@ constexpr uint8_t KEY_K = 37;
 constexpr uint8_t KEY_RIGHT_SHIFT = 54;
 
 std::string Text( const Q_String &s ) { return s.GetNarrow(); }
+
+// Entry 100 of the last gamma ramp handed on to the device, -1 for none.
+int32_t s_RampEntry100 = -1;
+void	WatchGammaRamp() {
+	   s_RampEntry100 = -1;
+	   g_ProfileSettingsTargets.setGammaRamp = []( const uint16_t( &ramp )[3][256] ) {
+		   s_RampEntry100 = ramp[0][100];
+		   DefaultProfileSettingsTargets().setGammaRamp( ramp );
+	   };
+}
 
 class OptionsTest : public MenuDriverTest {
 protected:
@@ -181,27 +192,47 @@ TEST_F( OptionsTest, ADisplayModeAppliedNowResetsTheDeviceAndEscapeKeepsEditsUna
 	}
 	ASSERT_GE( row, 0 ) << wanted;
 	modes->SetSelection( row );
+	// brightness 0: entry 100 of the ramp is 65535 x (100 / 255)^5 = 607.4, truncated
+	auto *brightness = static_cast<Q_SliderControl *>( g_VideoOptionsPage.FindControl( VideoOptionsPage::BRIGHTNESS ) );
+	ASSERT_NE( brightness, nullptr );
+	brightness->SetValue( 0 );
+	WatchGammaRamp();
 	ASSERT_TRUE( ClickControl( VideoOptionsPage::APPLY ) );
+	EXPECT_EQ( s_RampEntry100, 607 );
 	FinishFades();
 	uint32_t w1 = 0, h1 = 0;
 	Q_Rasterizer::GetRenderAreaSize( w1, h1 );
 	EXPECT_EQ( w1, wantedWidth ) << "the device reset to the mode";
+	// the screens are laid out again for the new render area
+	const auto *apply = static_cast<const Q_TextControl *>( g_VideoOptionsPage.FindControl( VideoOptionsPage::APPLY ) );
+	ASSERT_NE( apply, nullptr );
+	EXPECT_NEAR( apply->GetBackgroundPart().GetPixelX(), 0.62f * static_cast<float>( w1 ), 1.0f );
+	EXPECT_NEAR( apply->GetBackgroundPart().GetPixelWidth(), 0.2f * static_cast<float>( w1 ), 1.0f );
 	EXPECT_EQ( g_AppliedProfile.display.width, static_cast<int16_t>( wantedWidth ) );
 	EXPECT_NE( ProfileManager::GetCurrentProfile().display.width, static_cast<int16_t>( wantedWidth ) )
 		<< "apply now leaves the profile until OK";
 
 	// a brightness stored by a click on the frame, then Escape: in memory, not applied, not written
-	auto *brightness = static_cast<Q_SliderControl *>( g_VideoOptionsPage.FindControl( VideoOptionsPage::BRIGHTNESS ) );
-	ASSERT_NE( brightness, nullptr );
 	brightness->SetValue( 90 );
 	ASSERT_NO_FATAL_FAILURE( ToPage( OptionsScreen::TAB_PLAYER, 16 ) );
 	Key( KEY_ESCAPE );
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_MAIN_MENU, 400 ) ) << "state " << g_MenuManager.GetState();
 	FinishFades();
 	EXPECT_EQ( ProfileManager::GetCurrentProfile().display.brightness, 90 );
-	EXPECT_EQ( g_AppliedProfile.display.brightness, 50 ) << "neither the page's entry nor the options' entry count it as applied";
+	const auto *options = static_cast<const Q_TextControl *>( g_MainMenu.FindControl( MainMenu::OPTIONS ) );
+	ASSERT_NE( options, nullptr );
+	EXPECT_NEAR( options->GetBackgroundPart().GetPixelWidth(), 0.24f * static_cast<float>( w1 ), 1.0f ) << "the main menu at the new size";
+	EXPECT_EQ( g_AppliedProfile.display.brightness, 0 ) << "what apply now applied: neither the page's entry nor the options' entry count 90 as applied";
 	ProfileManager::LoadAllProfiles();
 	EXPECT_EQ( ProfileManager::GetCurrentProfile().display.brightness, 50 ) << "the file keeps the old value";
+
+	// start-up applies the current profile forced: the same truncated ramp
+	ProfileManager::GetCurrentProfile().display.brightness = 0;
+	ASSERT_NE( g_AppServices.applyProfileSettings, nullptr );
+	s_RampEntry100 = -1;
+	g_AppServices.applyProfileSettings();
+	EXPECT_EQ( s_RampEntry100, 607 );
+	g_ProfileSettingsTargets = DefaultProfileSettingsTargets();
 	OnClose();
 }
 
