@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/Q_File.h"
+#include "fuzz/FuzzSupport.h"
 #include "menus/OptionLists.h"
 #include "menus/ProfileSettings.h"
 #include "persist/PlayerProfile.h"
@@ -39,6 +40,8 @@ void Start() {
 	if ( s_ready ) {
 		return;
 	}
+	// the options the game options write go to the target's own folder
+	FuzzFolder();
 	setenv( "SDL_VIDEODRIVER", "dummy", 1 );
 	gfx::SetDefaultBackend( gfx::BACKEND_RECORDING );
 	gfx::SetRecordingAdapter( gfx::AdapterDescription() );

@@ -3,7 +3,6 @@
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "hud/GameInterface.h"
-#include "hud/GameMouse.h"
 #include "menus/MenuManager.h"
 #include "menus/OptionLists.h"
 #include "menus/OptionsScreens.h"
@@ -522,8 +521,6 @@ void SidePageViewer::OnInit() {
 			button->SetPressedImage( buttonImages[b][1] );
 		}
 	}
-	// the game's pointer gives way to the menus' own
-	g_GameMouse.GetCursorSet().Hide();
 	// the page states have their screens only while the viewer is open
 	for ( int32_t i = 0; i < 4; i++ ) {
 		g_MenuManager.RegisterScreen( 51 + i, &g_SidePageScreens[i] );
@@ -565,7 +562,6 @@ void SidePageViewer::Close( bool stopCursor ) {
 		g_MenuManager.RegisterScreen( 51 + i, nullptr );
 	}
 	g_GameInterface.ShowHud();
-	g_GameMouse.GetCursorSet().Show();
 	if ( stopCursor ) {
 		g_MenuManager.GetCursor().Hide();
 		g_MenuManager.GetCursor().Stop();
