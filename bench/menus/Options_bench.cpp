@@ -13,6 +13,7 @@
 #include "menus/ProfileSettings.h"
 #include "qz/SourceDir.h"
 #include "tools/DbWriter.h"
+#include "ui/Q_ListControl.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ BENCHMARK( ApplyUnchangedProfile )->Unit( benchmark::kMicrosecond );
 namespace {
 
 // The key page's first category over the sample rules database: its rows collected from a binding table by
-// display order (242 actions walked once a row) and every row's two cells, as the page fills them.
+// display order (242 actions walked once a row) and every row's line written into the table, as the page
+// fills them (without text tables: the texts are empty).
 void FillKeyCategory( benchmark::State &state ) {
 	const std::filesystem::path folder = std::filesystem::temp_directory_path() / ( "qz_keys_bench_" + std::to_string( getpid() ) );
 	std::filesystem::create_directories( folder );
@@ -67,12 +69,21 @@ void FillKeyCategory( benchmark::State &state ) {
 	const int32_t category = OptionLists::GetKeyCategoryByOrder( 0 );
 	BindingItem	  items[OptionLists::MAX_BINDING_ITEMS];
 	int32_t		  rows = 0;
+	Q_ListControl table;
 	for ( auto _ : state ) {
 		rows = OptionLists::CollectCategoryBindings( profile.keyBindings, category, items, OptionLists::MAX_BINDING_ITEMS );
+		if ( static_cast<int32_t>( table.GetItemCount() ) != rows ) {
+			table.Clear();
+			for ( int32_t i = 0; i < rows; i++ ) {
+				table.AddItem( Q_String(), Q_Color( 1.0f, 1.0f, 1.0f, 1.0f ), i );
+			}
+		}
 		for ( int32_t i = 0; i < rows; i++ ) {
 			Q_String name, key;
 			OptionLists::GetBindingRowText( items[i], nullptr, nullptr, name, key );
-			benchmark::DoNotOptimize( key );
+			name.Append( Q_String( "  " ) );
+			name.Append( key );
+			table.SetItem( i, name, i );
 		}
 	}
 	state.counters["rows"] = rows;
