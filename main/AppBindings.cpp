@@ -752,6 +752,8 @@ void BindAppServices() {
 		g_VisualObjectManager.OnDeviceReset();
 		WindowManager::RestoreInterfaceModels();
 		Q_MoviePlayer::CopyAllFramesToTextures();
+		// the windows lay themselves out for the new render area
+		g_GameInterface.OnDisplayModeChanged();
 	};
 
 	g_GameInitServices.tearDownGame = TearDownGame;

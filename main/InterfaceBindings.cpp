@@ -31,10 +31,12 @@
 #include "hud/Minimap.h"
 #include "hud/ScriptCamera.h"
 #include "menus/MenuManager.h"
+#include "menus/OptionsScreens.h"
 #include "net/Chat.h"
 #include "net/CommandServices.h"
 #include "net/NetworkSession.h"
 #include "platform/win/Clock.h"
+#include "render/device/Q_Rasterizer.h"
 #include "ui/InterfaceRenderer.h"
 #include "ui/WindowManager.h"
 #include "world/PlayerManager.h"
@@ -227,12 +229,19 @@ struct PlayTrace {
 		FormatMenusTrace( menus, sizeof( menus ) );
 		char selection[96];
 		FormatSelectionTrace( selection, sizeof( selection ) );
-		char fields[1200];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s %s %s %s %s", state,
+		// the render area's size (a display mode applied changes it)
+		uint32_t areaWidth = 0, areaHeight = 0;
+		if ( Q_Rasterizer::IsInitialised() ) {
+			Q_Rasterizer::GetRenderAreaSize( areaWidth, areaHeight );
+		}
+		char options[96];
+		FormatOptionsTrace( options, sizeof( options ) );
+		char fields[1300];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u %s %s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
-					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, console, orders, menus, selection );
+					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, console, orders, menus, selection, options );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

@@ -416,10 +416,10 @@ void BindMenus() {
 	m.startCommandLineMultiplayer = MenuGameSetup::StartCommandLineMultiplayer;
 	m.freeMapCatalogue = MapCatalogue::Clear;
 	s.freeStagingRoomLevels = MapCatalogue::Clear;
-	// a display change recreates the previews on the new device
+	// a display change recreates the previews on the new device, then the screens show them again
 	g.updateMenuLayouts = [] {
-		g_MenuManager.UpdateScreenLayouts();
 		MapCatalogue::Rebuild();
+		g_MenuManager.UpdateScreenLayouts();
 	};
 	g_MapCatalogueServices.createPreview = CreatePreview;
 	g_MapCatalogueServices.releasePreview = []( HQTEXTURE texture ) { Q_TextureManager::ReleaseTexture( texture ); };

@@ -41,4 +41,6 @@ void UnbindOptions() {
 	g_HotkeyServices.captureKey = nullptr;
 	g_CommandServices.getModifierOptions = nullptr;
 	g_GameConsoleServices.togglePlayerPanel = nullptr;
+	g_MenuServices.closeSlideOut = nullptr;
+	g_MenuServices.isSlideOutSliding = nullptr;
 }

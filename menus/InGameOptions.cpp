@@ -10,6 +10,7 @@
 #include "net/GameCommandQueue.h"
 #include "persist/ProfileManager.h"
 #include "platform/win/Clock.h"
+#include "ui/Q_ButtonControl.h"
 #include "ui/Q_CheckBoxControl.h"
 #include "ui/Q_ComboControl.h"
 #include "ui/Q_ImageControl.h"
@@ -287,11 +288,28 @@ void PlayerSlideOut::ShowSendToggles( bool shown ) {
 	}
 }
 
+void PlayerSlideOut::ShowSideImages( int32_t side ) {
+	static const int32_t PAIRS[4][2] = { { 419, 454 }, { 416, 451 }, { 426, 461 }, { 410, 445 } };
+	for ( const Place &p : places ) {
+		if ( p.control->GetControlType() != 0 ) {
+			continue;
+		}
+		auto *image = static_cast<Q_ImageControl *>( p.control );
+		for ( const auto &pair : PAIRS ) {
+			if ( image->GetImage() == pair[0] || image->GetImage() == pair[1] ) {
+				image->SetImage( pair[side == 1 ? 0 : 1] );
+				break;
+			}
+		}
+	}
+}
+
 void PlayerSlideOut::Show() {
 	UiWindow::Show();
 	for ( const Place &p : places ) {
 		p.control->SetPosition( p.x, p.y );
 	}
+	ShowSideImages( LocalSide() );
 	sliding = true;
 	slideStart = Now();
 	slideEnd = slideStart + SLIDE_MS;
@@ -493,6 +511,15 @@ void SidePageViewer::OnInit() {
 	position = 0;
 	if ( Q_ImageControl *picture = Typed<Q_ImageControl>( *this, PICTURE, 0 ) ) {
 		picture->SetImage( good ? 900 : 899 );
+	}
+	// the buttons' image and pressed image by side
+	const int32_t buttonImages[2][2] = { { good ? 924 : 920, good ? 925 : 921 }, { good ? 926 : 922, good ? 919 : 923 } };
+	const int32_t buttons[2] = { PREVIOUS, NEXT };
+	for ( int32_t b = 0; b < 2; b++ ) {
+		if ( Q_ButtonControl *button = Typed<Q_ButtonControl>( *this, buttons[b], 1 ) ) {
+			button->SetBackgroundImage( buttonImages[b][0] );
+			button->SetPressedImage( buttonImages[b][1] );
+		}
 	}
 	// the page states have their screens only while the viewer is open
 	for ( int32_t i = 0; i < 4; i++ ) {

@@ -82,6 +82,8 @@ public:
 	void	Toggle();
 	// The children at their places for a progress 0 (closed) to 1 (open).
 	void	SetSlidePosition( float progress );
+	// Every image showing a member of the four side pairs shows the side's member (side 1 the first).
+	void	ShowSideImages( int32_t side );
 
 private:
 	struct Place {

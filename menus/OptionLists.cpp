@@ -1,5 +1,7 @@
 #include "menus/OptionLists.h"
 
+#include <algorithm>
+
 #include "base/Q_Fatal.h"
 #include "database/DatLoader.h"
 #include "render/device/Q_Rasterizer.h"
@@ -197,27 +199,32 @@ int32_t GetKeyCategoryByOrder( int32_t n ) {
 
 int32_t CollectCategoryBindings( const ProfileKeyBinding ( &bindings )[PROFILE_KEY_BINDING_COUNT], int32_t category,
 								 BindingItem *items, int32_t capacity ) {
+	// the category's actions by ascending display order above 0; of equal orders only the first index counts
+	struct Entry {
+		int32_t order, action;
+	};
+	Entry	entries[ACTION_ROWS];
+	int32_t n = 0;
+	for ( int32_t i = 0; i < ACTION_ROWS; i++ ) {
+		const KeyBindingRecord *a = Action( i );
+		if ( a != nullptr && a->value1 == category && a->value3 > 0 ) {
+			entries[n++] = { a->value3, i };
+		}
+	}
+	std::stable_sort( entries, entries + n, []( const Entry &x, const Entry &y ) { return x.order < y.order; } );
 	int32_t count = 0;
-	int32_t last = 0;
-	for ( ;; ) {
-		int32_t next = -1;
-		for ( int32_t i = 0; i < ACTION_ROWS; i++ ) {
-			const KeyBindingRecord *a = Action( i );
-			if ( a != nullptr && a->value1 == category && a->value3 > last && ( next < 0 || a->value3 < Action( next )->value3 ) ) {
-				next = i;
-			}
-		}
-		if ( next < 0 ) {
-			return count;
-		}
-		const KeyBindingRecord *a = Action( next );
-		last = a->value3;
-		if ( a->value2 < 1 || count >= capacity ) {
+	for ( int32_t k = 0; k < n; k++ ) {
+		if ( k > 0 && entries[k].order == entries[k - 1].order ) {
 			continue;
 		}
-		const ProfileKeyBinding &b = bindings[next];
-		items[count++] = { next, b.key == -1 ? 0 : b.key, b.modifiers };
+		const int32_t action = entries[k].action;
+		if ( Action( action )->value2 < 1 || count >= capacity ) {
+			continue;
+		}
+		const ProfileKeyBinding &b = bindings[action];
+		items[count++] = { action, b.key == -1 ? 0 : b.key, b.modifiers };
 	}
+	return count;
 }
 
 void GetBindingRowText( const BindingItem &item, Q_TextTableHandle pageTexts, Q_TextTableHandle keyNames, Q_String &name,
@@ -343,6 +350,10 @@ void FillPlaylist( Q_ListControl *list, const ProfileMusic &music, int32_t side,
 	int32_t		  count = music.lengths[part];
 	count = count < 0 ? 0 : ( count > PLAYLIST_TRACKS ? PLAYLIST_TRACKS : count );
 	for ( int32_t i = 0; i < count; i++ ) {
+		// a stored track outside the table's rows (a file's byte, or 255 for a name not found) is skipped
+		if ( music.playlists[part][i] >= THEME_ROWS ) {
+			continue;
+		}
 		Q_String name;
 		GetThemeName( music.playlists[part][i], texts, name );
 		list->AddItem( name, WHITE, music.playlists[part][i] );

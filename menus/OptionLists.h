@@ -93,6 +93,7 @@ void	GetThemeName( int32_t theme, Q_TextTableHandle texts, Q_String &out );
 int32_t FindThemeByName( const Q_String &text, Q_TextTableHandle texts );
 // The part of a side: side 1 the second array, any other side the first.
 int32_t PlaylistPart( int32_t side );
+// The side's part as lines (a count above 32 reads as 32; tracks outside 0..30 are skipped).
 void	FillPlaylist( Q_ListControl *list, const ProfileMusic &music, int32_t side, Q_TextTableHandle texts );
 // The side's part rebuilt from the list's lines (an unknown name stores 255); lines past 32 are not stored.
 void	ReadPlaylist( const Q_ListControl *list, ProfileMusic &music, int32_t side, Q_TextTableHandle texts );

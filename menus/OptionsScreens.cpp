@@ -1,5 +1,8 @@
 #include "menus/OptionsScreens.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "audio/AudioManager.h"
 #include "base/Q_File.h"
 #include "hud/GameInterface.h"
@@ -751,6 +754,16 @@ void PlayerColorPage::OnInit() {
 	LoadFromProfile( ProfileManager::GetCurrentProfile() );
 }
 
+void PlayerColorPage::ShowColour() {
+	Q_ListControl *colours = List( *this, COLOUR );
+	if ( colours == nullptr || colours->GetSelection() < 0 ) {
+		return;
+	}
+	const Q_Color colour = MenuHelpers::GetPlayerColor( colours->GetSelection() );
+	colours->SetTextColor( colour );
+	colours->SetColor( colour );
+}
+
 void PlayerColorPage::ApplyOptionLock( bool checked ) {
 	for ( int32_t id : { OPTION_1, OPTION_2 } ) {
 		Q_ListControl *c = List( *this, id );
@@ -766,6 +779,63 @@ void PlayerColorPage::ApplyOptionLock( bool checked ) {
 	}
 }
 
+namespace {
+// the labels of the player count and the game types, taken from the template once a run
+Q_String s_PlayersLabel, s_TypesLabel;
+} // namespace
+
+const MapEntry *PlayerColorPage::GetSelectedMap() const {
+	const Q_ListControl *maps = List( *this, MAP );
+	uint32_t			 index = 0;
+	if ( maps == nullptr || maps->GetSelection() < 0 || !maps->GetItemData( maps->GetSelection(), index ) ) {
+		return nullptr;
+	}
+	return MapCatalogue::EntryAt( static_cast<int32_t>( index ) );
+}
+
+void PlayerColorPage::ShowMapInformation( const MapEntry *entry ) {
+	auto *players = Typed<Q_TextControl>( *this, PLAYERS_TEXT, 2 );
+	auto *types = Typed<Q_TextControl>( *this, TYPES_TEXT, 2 );
+	if ( s_PlayersLabel.IsEmpty() ) {
+		if ( players != nullptr ) {
+			s_PlayersLabel.AssignWide( players->GetText().c_str() );
+		}
+		if ( types != nullptr ) {
+			s_TypesLabel.AssignWide( types->GetText().c_str() );
+		}
+	}
+	if ( Q_Control *preview = FindControl( PREVIEW ); preview != nullptr && preview->GetControlType() == 1 ) {
+		MenuLists::SetLevelPreview( static_cast<Q_ImageControl *>( preview ), entry );
+	}
+	if ( auto *title = Typed<Q_TextControl>( *this, TITLE, 2 ) ) {
+		title->SetText( entry != nullptr ? entry->title : Q_String() );
+	}
+	if ( players != nullptr ) {
+		Q_String text( s_PlayersLabel );
+		text.Append( Q_String( " %d", entry != nullptr ? int( entry->maxPlayers ) : 0 ) );
+		players->SetText( text );
+	}
+	if ( types != nullptr ) {
+		Q_String text( s_TypesLabel );
+		if ( entry != nullptr ) {
+			Q_String names;
+			MenuLists::JoinGameModeNames( names, entry );
+			text.Append( Q_String( " " ) );
+			text.Append( names );
+		}
+		types->SetText( text );
+	}
+}
+
+void PlayerColorPage::UpdateLayout() {
+	OptionsPage::UpdateLayout();
+	if ( !IsCreated() ) {
+		return;
+	}
+	const MapEntry *previous = GetSelectedMap();
+	FillMaps( Selected( List( *this, GAME_TYPE ), 0 ), previous != nullptr ? previous->title : Q_String() );
+}
+
 int32_t PlayerColorPage::FillMaps( int32_t gameType, const Q_String &title ) {
 	Q_ListControl *maps = List( *this, MAP );
 	if ( maps == nullptr ) {
@@ -773,6 +843,7 @@ int32_t PlayerColorPage::FillMaps( int32_t gameType, const Q_String &title ) {
 	}
 	MenuLists::FillMultiplayerLevelList( maps, gameType );
 	if ( maps->GetItemCount() == 0 ) {
+		ShowMapInformation( nullptr );
 		return -1;
 	}
 	const MapEntry *wanted = nullptr;
@@ -798,6 +869,7 @@ int32_t PlayerColorPage::FillMaps( int32_t gameType, const Q_String &title ) {
 		maps->SetSelection( row );
 		MenuLists::ScrollListTo( maps, row );
 	}
+	ShowMapInformation( row >= 0 ? GetSelectedMap() : wanted );
 	return row;
 }
 
@@ -816,6 +888,7 @@ void PlayerColorPage::LoadFromProfile( PlayerProfile &p ) {
 	SetSliderFraction( Slider( *this, SLIDER ), p.options.scrollSpeed );
 	Select( List( *this, SIDE ), p.names.optionWord1 - 1 );
 	Select( List( *this, COLOUR ), p.names.playerColour );
+	ShowColour();
 	Select( List( *this, HANDICAP ), p.names.optionWord2 );
 	Select( List( *this, FURTHER ), p.names.optionWord3 );
 	Select( List( *this, OPTION_1 ), p.options.optionWord5 );
@@ -889,17 +962,55 @@ void PlayerColorPage::OnCommand( int32_t code, Q_Control *control, uint32_t valu
 	const int32_t id = control->GetId();
 	if ( ( code == EVENT_CHECKED || code == EVENT_CLEARED ) && id == LOCK ) {
 		ApplyOptionLock( code == EVENT_CHECKED );
-	} else if ( code == EVENT_COMBO_CLOSED && id == GAME_TYPE ) {
-		Q_String	   title;
-		Q_ListControl *maps = List( *this, MAP );
-		uint32_t	   index = 0;
-		if ( maps != nullptr && maps->GetSelection() >= 0 && maps->GetItemData( maps->GetSelection(), index ) ) {
-			if ( const MapEntry *e = MapCatalogue::EntryAt( static_cast<int32_t>( index ) ) ) {
-				title = e->title;
-			}
+	} else if ( code == EVENT_SELECTION_CHANGED && id == MAP ) {
+		ShowMapInformation( GetSelectedMap() );
+	} else if ( code == EVENT_SELECTION_CHANGED && id == COLOUR ) {
+		if ( Q_ListControl *colours = List( *this, COLOUR ); colours != nullptr && colours->GetSelection() >= 0 ) {
+			colours->SetTextColor( MenuHelpers::GetPlayerColor( colours->GetSelection() ) );
 		}
-		FillMaps( Selected( List( *this, GAME_TYPE ), 0 ), title );
+	} else if ( code == EVENT_COMBO_CLOSED && id == COLOUR ) {
+		ShowColour();
+	} else if ( code == EVENT_COMBO_CLOSED && id == GAME_TYPE ) {
+		const MapEntry *previous = GetSelectedMap();
+		FillMaps( Selected( List( *this, GAME_TYPE ), 0 ), previous != nullptr ? previous->title : Q_String() );
 	} else if ( code == EVENT_COMBO_CLOSED && id == PROFILES ) {
 		SwitchProfile();
+	}
+}
+
+// ---- the play trace ----
+
+void FormatOptionsTrace( char *out, unsigned int size ) {
+	if ( size == 0 ) {
+		return;
+	}
+	out[0] = 0;
+	if ( !WindowManager::IsWindowStackStarted() || WindowManager::GetTopWindow() != &g_VideoOptionsPage ) {
+		return;
+	}
+	const Q_ComboControl *modes = Combo( g_VideoOptionsPage, VideoOptionsPage::MODES );
+	if ( modes == nullptr || !modes->IsOpen() || !( modes->GetLineHeight() > 0.0f ) ) {
+		return;
+	}
+	const char *const prefixes[2] = { "800 x 600,", "1024 x 768," };
+	const char *const names[2] = { "row800", "row1024" };
+	unsigned int	  used = 0;
+	for ( int32_t k = 0; k < 2; k++ ) {
+		for ( uint32_t i = 0; i < modes->GetItemCount(); i++ ) {
+			Q_String text;
+			modes->GetItemText( static_cast<int32_t>( i ), text );
+			if ( std::strncmp( text.GetNarrow(), prefixes[k], std::strlen( prefixes[k] ) ) != 0 ) {
+				continue;
+			}
+			const float x = modes->GetX() + modes->GetWidth() * 0.4f;
+			const float y = modes->GetFirstLineY() + ( static_cast<float>( i ) + 0.5f ) * modes->GetLineHeight();
+			const float top = modes->GetListTop();
+			if ( y < top || y > top + modes->GetVisibleHeight() ) {
+				continue;
+			}
+			const int n = std::snprintf( out + used, size - used, "%s%s=%.4f,%.4f", used > 0 ? " " : "", names[k], x, y );
+			used = n > 0 && used + static_cast<unsigned int>( n ) < size ? used + static_cast<unsigned int>( n ) : used;
+			break;
+		}
 	}
 }

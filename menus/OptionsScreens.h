@@ -12,6 +12,7 @@ class Q_ComboControl;
 class Q_EditControl;
 class Q_ListControl;
 class Q_SliderControl;
+struct MapEntry;
 
 /*
 ===============================================================================
@@ -168,7 +169,8 @@ class PlayerColorPage : public OptionsPage {
 public:
 	static constexpr int32_t PROFILES = 850, NAME = 645, NAME_2 = 866, NAME_3 = 867, SIDE = 652, COLOUR = 653, HANDICAP = 654,
 							 FURTHER = 655, GAME_TYPE = 659, MAP = 647, OPTION_1 = 661, OPTION_2 = 662, DIFFICULTY = 1091,
-							 SLIDER = 1083, DEFAULT_748 = 663, DEFAULT_749 = 664, LOCK = 1479, INVERTED = 1179;
+							 SLIDER = 1083, DEFAULT_748 = 663, DEFAULT_749 = 664, LOCK = 1479, INVERTED = 1179, PREVIEW = 646,
+							 TITLE = 648, PLAYERS_TEXT = 649, TYPES_TEXT = 1234;
 
 	void			OnInit() override;
 	void			OnCommand( int32_t code, Q_Control *control, uint32_t value ) override;
@@ -177,9 +179,24 @@ public:
 	Q_ComboControl *GetProfileList() const override;
 	// Checked: 661 and 662 on item 1 and disabled; cleared: both enabled.
 	void			ApplyOptionLock( bool checked );
-	// The map list for a game type with the wanted title selected (or the nearest by players); -1 for none.
+	// The map list for a game type with the wanted title selected (or the nearest by players) and its
+	// information shown; -1 for none.
 	int32_t			FillMaps( int32_t gameType, const Q_String &title );
+	// The preview, the title, the player count and the game types of a map (none: cleared).
+	void			ShowMapInformation( const MapEntry *entry );
+	// The base re-layout, then the map list refilled for the game type with its selection kept.
+	void			UpdateLayout() override;
+	// The catalogue entry of the map list's selected row, null for none.
+	const MapEntry *GetSelectedMap() const;
+
+private:
+	// The colour drop-down's text and box in the player colour of its selection.
+	void ShowColour();
 };
+
+// The play trace's fields of the display page while its mode drop-down is open: the places (window fractions)
+// of the first visible rows of 800 x 600 and 1024 x 768, "row800=x,y row1024=x,y"; empty otherwise.
+void FormatOptionsTrace( char *out, unsigned int size );
 
 extern OptionsScreen	g_OptionsScreen;
 extern VideoOptionsPage g_VideoOptionsPage;

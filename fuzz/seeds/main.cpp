@@ -1857,6 +1857,29 @@ void PlayerProfileSeeds() {
 	odd.playlistLengths[0] = 40;
 	odd.detailChoices[1] = 9;
 	Seed( "player_profile", "repaired", WriteProfileFile( odd ) );
+	// the settings applied: a leading byte (bit 0 display change, bit 1 forced, bit 2 twice), then the file
+	auto settings = []( uint8_t how, const ProfileFileContents &contents ) {
+		std::vector<uint8_t> bytes = WriteProfileFile( contents );
+		bytes.insert( bytes.begin(), how );
+		return bytes;
+	};
+	Seed( "profile_settings", "defaults_forced", settings( 2, ProfileFileContents() ) );
+	ProfileFileContents dark;
+	dark.brightness = 0;
+	dark.width = 800;
+	dark.height = 600;
+	dark.depth = 16;
+	Seed( "profile_settings", "dark_800", settings( 1 | 4, dark ) );
+	ProfileFileContents strange;
+	strange.brightness = 250;
+	strange.width = -1;
+	strange.height = 7;
+	strange.depth = 99;
+	strange.sound[4] = 0;
+	strange.switches[0] = 0;
+	Seed( "profile_settings", "out_of_range", settings( 1 | 2, strange ) );
+	// not a profile file: the bytes over the default settings (width 1024, height 768, depth 32, brightness 100)
+	Seed( "profile_settings", "raw_settings", { 1, 0x00, 0x04, 0x00, 0x03, 32, 0, 1, 100, 1, 1, 1, 1, 1, 1, 1, 1, 1 } );
 	Seed( "profiles_dat", "listed", WriteLastProfileFile( u"Player" ) );
 	Seed( "profiles_dat", "other_case", WriteLastProfileFile( u"pLAYER" ) );
 	Seed( "profiles_dat", "unknown", WriteLastProfileFile( u"Nobody" ) );

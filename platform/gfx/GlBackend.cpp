@@ -1314,6 +1314,8 @@ HRESULT GlBackend::Present( IDirect3DSurface9 *backBuffer, HWND target, bool vsy
 	gl.BindFramebuffer( GL_DRAW_FRAMEBUFFER, 0 );
 	gl.Disable( GL_SCISSOR_TEST );
 	const GLint bw = (GLint)backBuffer->desc.Width, bh = (GLint)backBuffer->desc.Height;
+	// the pointer's coordinates follow the frame stretched into the window
+	win::SetWindowContentSize( target, bw, bh );
 	gl.BlitFramebuffer( 0, 0, bw, bh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, bw == w && bh == h ? GL_NEAREST : GL_LINEAR );
 	const int interval = vsync ? 1 : 0;
 	if ( interval != swapInterval ) {

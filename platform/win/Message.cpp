@@ -160,7 +160,9 @@ void PushButton( HWND window, const SDL_MouseButtonEvent &e ) {
 	} else if ( e.clicks >= 2 && ( e.clicks % 2 ) == 0 && ( GetWindowClassStyle( window ) & CS_DBLCLKS ) ) {
 		message = base + 2;
 	}
-	Push( window, message, MouseKeyState(), MAKELPARAM( e.x, e.y ) );
+	int x = e.x, y = e.y;
+	HostToClient( window, x, y );
+	Push( window, message, MouseKeyState(), MAKELPARAM( x, y ) );
 }
 
 // Turns the pending host events into queued messages.
@@ -226,7 +228,9 @@ void PumpHostEvents() {
 			case SDL_MOUSEMOTION:
 				window = WindowFromSdlId( e.motion.windowID );
 				if ( window != nullptr && IsWindowEnabled( window ) ) {
-					Push( window, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM( e.motion.x, e.motion.y ) );
+					int x = e.motion.x, y = e.motion.y;
+					HostToClient( window, x, y );
+					Push( window, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM( x, y ) );
 				}
 				break;
 			case SDL_MOUSEBUTTONDOWN:
@@ -245,7 +249,10 @@ void PumpHostEvents() {
 				if ( e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ) {
 					y = -y;
 				}
-				POINT p = { e.wheel.mouseX, e.wheel.mouseY };
+				// screen coordinates: the frame's point taken back through the window's mapping
+				int px = e.wheel.mouseX, py = e.wheel.mouseY;
+				HostToClient( window, px, py );
+				POINT p = { px, py };
 				ClientToScreen( window, &p );
 				Push( window, WM_MOUSEWHEEL, MAKEWPARAM( (uint32_t)MouseKeyState(), (uint32_t)( y * WHEEL_DELTA ) ),
 					  MAKELPARAM( p.x, p.y ) );

@@ -23,6 +23,8 @@ struct WindowObject {
 	SDL_Window *sdl;
 	bool		openGL;
 	bool		enabled;
+	// the size of the frame last shown scaled into the window (0: the window's own)
+	int			contentWidth = 0, contentHeight = 0;
 };
 
 namespace {
@@ -148,6 +150,54 @@ bool EnsureVideo() {
 SDL_Window *GetSdlWindow( HWND window ) {
 	WindowObject *w = Find( window );
 	return w ? w->sdl : nullptr;
+}
+
+/*
+================
+SetWindowContentSize
+
+A frame of another size than the window is stretched into it (a display mode smaller than the display it
+fills): the pointer's client coordinates are then given in the frame's pixels, as a display switched to
+that mode would give them.
+================
+*/
+void SetWindowContentSize( HWND window, int width, int height ) {
+	if ( WindowObject *w = Find( window ) ) {
+		w->contentWidth = width > 0 && height > 0 ? width : 0;
+		w->contentHeight = width > 0 && height > 0 ? height : 0;
+	}
+}
+
+namespace {
+
+// The window's host size and its frame's size, false when they agree (nothing to map).
+bool ContentScale( HWND window, int &hostW, int &hostH, int &contentW, int &contentH ) {
+	const WindowObject *w = Find( window );
+	if ( w == nullptr || w->sdl == nullptr || w->contentWidth <= 0 || w->contentHeight <= 0 ) {
+		return false;
+	}
+	SDL_GetWindowSize( w->sdl, &hostW, &hostH );
+	contentW = w->contentWidth;
+	contentH = w->contentHeight;
+	return hostW > 0 && hostH > 0 && ( hostW != contentW || hostH != contentH );
+}
+
+} // namespace
+
+void HostToClient( HWND window, int &x, int &y ) {
+	int hw = 0, hh = 0, cw = 0, ch = 0;
+	if ( ContentScale( window, hw, hh, cw, ch ) ) {
+		x = static_cast<int>( static_cast<int64_t>( x ) * cw / hw );
+		y = static_cast<int>( static_cast<int64_t>( y ) * ch / hh );
+	}
+}
+
+void ClientToHost( HWND window, int &x, int &y ) {
+	int hw = 0, hh = 0, cw = 0, ch = 0;
+	if ( ContentScale( window, hw, hh, cw, ch ) ) {
+		x = static_cast<int>( static_cast<int64_t>( x ) * hw / cw );
+		y = static_cast<int>( static_cast<int64_t>( y ) * hh / ch );
+	}
 }
 
 /*
@@ -477,8 +527,10 @@ BOOL ScreenToClient( HWND window, POINT *point ) {
 	}
 	int x = 0, y = 0;
 	SDL_GetWindowPosition( w->sdl, &x, &y );
-	point->x -= x;
-	point->y -= y;
+	int cx = point->x - x, cy = point->y - y;
+	HostToClient( window, cx, cy );
+	point->x = cx;
+	point->y = cy;
 	return 1;
 }
 
@@ -489,8 +541,10 @@ BOOL ClientToScreen( HWND window, POINT *point ) {
 	}
 	int x = 0, y = 0;
 	SDL_GetWindowPosition( w->sdl, &x, &y );
-	point->x += x;
-	point->y += y;
+	int hx = point->x, hy = point->y;
+	ClientToHost( window, hx, hy );
+	point->x = hx + x;
+	point->y = hy + y;
 	return 1;
 }
 

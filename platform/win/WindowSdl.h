@@ -23,6 +23,12 @@ SDL_Window *GetSdlWindow( HWND window );
 SDL_Window *HoldSdlWindow( HWND window );
 // Releases a hold from HoldSdlWindow; the last release of a destroyed window's host window destroys it.
 void		ReleaseSdlWindow( SDL_Window *sdl );
+// The size of the frame shown stretched into the window (0, 0: the window's own size); the pointer's client
+// coordinates follow it.
+void		SetWindowContentSize( HWND window, int width, int height );
+// A point of the host window in the frame's pixels, and back (unchanged while the sizes agree).
+void		HostToClient( HWND window, int &x, int &y );
+void		ClientToHost( HWND window, int &x, int &y );
 // True when the host window can carry an OpenGL context.
 bool		IsOpenGLWindow( HWND window );
 // The window of a host window id; null when none.

@@ -54,6 +54,24 @@ class Player:
         # the game keeps its profiles beside itself: put them back as found, so a run can be repeated
         self.profiles = os.path.join(os.path.dirname(os.path.abspath(game)), "PlayerProfiles")
         self.saved_profiles = self.read_profiles()
+        # and its display state, which a display mode applied rewrites
+        self.video_state = os.path.join(os.path.dirname(os.path.abspath(game)), "Korvo.ini")
+        self.saved_video_state = self.read_video_state()
+
+    def read_video_state(self):
+        try:
+            with open(self.video_state, "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def restore_video_state(self):
+        if self.saved_video_state is None:
+            if os.path.exists(self.video_state):
+                os.remove(self.video_state)
+            return
+        with open(self.video_state, "wb") as f:
+            f.write(self.saved_video_state)
 
     def read_profiles(self):
         if not os.path.isdir(self.profiles):
@@ -143,7 +161,22 @@ class Player:
             time.sleep(0.1)
         fail("the game's window did not appear (last trace: %s)" % (self.last_trace_line() or "none"))
 
+    def window_geometry(self):
+        geo = self.xdotool("getwindowgeometry", "--shell", self.window).stdout
+        values = dict(item.split("=", 1) for item in geo.split() if "=" in item)
+        if "WIDTH" not in values:
+            return None
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def refresh_geometry(self):
+        # the window may change size (a display mode applied in a window): fractions follow its size
+        if self.window is not None:
+            geometry = self.window_geometry()
+            if geometry is not None:
+                self.geometry = geometry
+
     def point(self, fx, fy=None):
+        self.refresh_geometry()
         if fy is None:  # "@field": the traced place "x,y" (window fractions)
             value = self.last_trace_fields().get(fx[1:], "")
             try:
@@ -269,6 +302,7 @@ class Player:
             shutil.copy(self.trace, os.path.join(self.out, "trace.txt"))
         shutil.rmtree(self.work, ignore_errors=True)
         self.restore_profiles()
+        self.restore_video_state()
 
 
 def main():

@@ -14,7 +14,10 @@
 #include "menus/ProfileSettings.h"
 #include "net/GameCommandQueue.h"
 #include "persist/ProfileManager.h"
+#include "ui/Q_ButtonControl.h"
 #include "ui/Q_CheckBoxControl.h"
+#include "ui/Q_ImageControl.h"
+#include "ui/Q_SliderControl.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -62,6 +65,16 @@ TEST_F( InGameOptionsTest, TheSlideOutShowsARowPerPlayerAndSlidesWhileTheGameIsP
 	EXPECT_NEAR( ( mode0->GetY() - anchor->GetY() ) - templateGap, -6 * PlayerSlideOut::ROW_HEIGHT, 1e-5f )
 		<< "the boxes move up by the six missing rows";
 	EXPECT_TRUE( panel.FindControl( PlayerSlideOut::SEND + 2 )->IsHidden() ) << "a third row is not shown";
+	// an image of a side pair shows the local side's member
+	auto *frame = static_cast<Q_ImageControl *>( panel.FindControl( PlayerSlideOut::FRAME ) );
+	ASSERT_NE( frame, nullptr );
+	ASSERT_EQ( frame->GetControlType(), 0 );
+	frame->SetImage( 416 );
+	panel.ShowSideImages( 2 );
+	EXPECT_EQ( frame->GetImage(), 451 );
+	panel.ShowSideImages( 1 );
+	EXPECT_EQ( frame->GetImage(), 416 );
+	frame->SetImage( -1 );
 
 	// mode 1 hides the send toggles; the checked box cannot be cleared; mode 0 brings them back with their flags
 	g_GameOptions.sendChatTo[0] = false;
@@ -117,8 +130,16 @@ TEST_F( InGameOptionsTest, TheDisplayOptionsApplyAtOnceAndWriteCommand70ForTheLo
 	ASSERT_NE( group, nullptr );
 	EXPECT_TRUE( group->IsChecked() ) << "group movement shown as on (the setting is its inverse)";
 	group->SetChecked( false );
+	// brightness 0 gives the truncated ramp (entry 100: 607) here as in the options and at start-up
+	auto *brightness = static_cast<Q_SliderControl *>( screen.FindControl( InGameVideoOptions::BRIGHTNESS ) );
+	ASSERT_NE( brightness, nullptr );
+	brightness->SetValue( 0 );
+	static int32_t s_Entry100 = -1;
+	g_ProfileSettingsTargets.setGammaRamp = []( const uint16_t( &ramp )[3][256] ) { s_Entry100 = ramp[0][100]; };
 	const uint32_t used = g_GameCommandQueue.GetUsed();
 	ASSERT_TRUE( ClickControl( InGameVideoOptions::APPLY ) );
+	g_ProfileSettingsTargets = DefaultProfileSettingsTargets();
+	EXPECT_EQ( s_Entry100, 607 );
 	ASSERT_GE( g_GameCommandQueue.GetUsed(), used + 6 );
 	const uint8_t *c = g_GameCommandQueue.GetBuffer() + g_GameCommandQueue.GetUsed() - 6;
 	EXPECT_EQ( c[0] | c[1] << 8, 70 );
@@ -160,6 +181,18 @@ TEST_F( InGameOptionsTest, TheSidePagesFollowTheLocalSideAndCloseIntoTheGameMenu
 		const int32_t first = side == 1 ? 51 : 52, second = side == 1 ? 53 : 54;
 		EXPECT_EQ( WindowManager::GetTopWindow(), &g_SidePageScreens[first - 51] ) << side;
 		EXPECT_EQ( g_SidePageViewer.GetCaptionId(), first );
+		// the side's picture and button images
+		const auto *picture = static_cast<Q_ImageControl *>( g_SidePageViewer.FindControl( SidePageViewer::PICTURE ) );
+		const auto *previous = static_cast<Q_ButtonControl *>( g_SidePageViewer.FindControl( SidePageViewer::PREVIOUS ) );
+		const auto *next = static_cast<Q_ButtonControl *>( g_SidePageViewer.FindControl( SidePageViewer::NEXT ) );
+		ASSERT_NE( picture, nullptr );
+		ASSERT_NE( previous, nullptr );
+		ASSERT_NE( next, nullptr );
+		EXPECT_EQ( picture->GetImage(), side == 1 ? 900 : 899 );
+		EXPECT_EQ( previous->GetBackgroundImage(), side == 1 ? 924 : 920 );
+		EXPECT_EQ( previous->GetPressedImage(), side == 1 ? 925 : 921 );
+		EXPECT_EQ( next->GetBackgroundImage(), side == 1 ? 926 : 922 );
+		EXPECT_EQ( next->GetPressedImage(), side == 1 ? 919 : 923 );
 		EXPECT_EQ( g_GameInterface.hudActive == 0 || !WindowManager::IsWindowOpen( g_GameInterface.console ), true ) << "the HUD is hidden";
 		g_SidePageViewer.ShowNextPage();
 		EXPECT_EQ( WindowManager::GetTopWindow(), &g_SidePageScreens[second - 51] );

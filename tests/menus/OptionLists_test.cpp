@@ -72,7 +72,7 @@ TEST( KeyTextTest, EitherSideOfAModifierCountsAlike ) {
 }
 
 // Category 2 at order 1 and category 1 at order 2; actions of category 2 with their groups (string2 own,
-// string1 shareable) and one extra key.
+// string1 shareable), one extra key and one order taken twice (7 after 1).
 class KeyRowsTest : public CatalogueTest {
 protected:
 	ProfileKeyBinding bindings[PROFILE_KEY_BINDING_COUNT];
@@ -87,7 +87,8 @@ protected:
 												   "3,1,2,103,4,0,,B\n"
 												   "4,1,2,104,5,0,,C\n"
 												   "5,1,1,105,1,0,,A\n"
-												   "6,1,2,106,6,310,,D\n" } } ) );
+												   "6,1,2,106,6,310,,D\n"
+												   "7,1,2,107,1,0,,E\n" } } ) );
 		for ( ProfileKeyBinding &b : bindings ) {
 			b = { -1, 0, 1 };
 		}
@@ -106,7 +107,7 @@ TEST_F( KeyRowsTest, CategoriesAndRowsFollowTheirDisplayOrder ) {
 	Bind( 1, 23, 0 );
 	BindingItem	  items[MAX_BINDING_ITEMS];
 	const int32_t count = CollectCategoryBindings( bindings, 2, items, MAX_BINDING_ITEMS );
-	ASSERT_EQ( count, 5 ) << "the action without a name is skipped";
+	ASSERT_EQ( count, 5 ) << "the action without a name and the second of two equal orders are skipped";
 	const int32_t order[] = { 1, 0, 3, 4, 6 };
 	for ( int32_t i = 0; i < count; i++ ) {
 		EXPECT_EQ( items[i].action, order[i] ) << i;
@@ -183,6 +184,14 @@ TEST_F( PlaylistTest, PartsFollowTheSideAndRebuildFromTheListLines ) {
 	playlist.RemoveItem( 0 );
 	ReadPlaylist( &playlist, music, 1, nullptr );
 	EXPECT_EQ( music.lengths[1], 0 );
+
+	// a file's part: a count above 32 reads as 32, tracks outside 0..30 are skipped
+	music.lengths[0] = 1000;
+	for ( int32_t i = 0; i < PLAYLIST_TRACKS; i++ ) {
+		music.playlists[0][i] = i % 2 == 0 ? 2 : ( i % 4 == 1 ? 31 : NO_THEME );
+	}
+	FillPlaylist( &playlist, music, 2, nullptr );
+	EXPECT_EQ( playlist.GetItemCount(), 16u );
 }
 
 TEST_F( PlaylistTest, AListLongerThanAPartNeverWritesIntoTheOtherPart ) {

@@ -208,6 +208,56 @@ TEST_F( WindowTest, HostInputBecomesWindowMessages ) {
 	EXPECT_EQ( GET_WHEEL_DELTA_WPARAM( got[9].wParam ), -240 );
 }
 
+// A frame of 100 x 50 stretched into the 200 x 100 window: the pointer's client coordinates are the frame's
+// pixels, and a client point goes back to the host's through ClientToScreen.
+TEST_F( WindowTest, APointerOverAStretchedFrameIsInTheFramesPixels ) {
+	const uint32_t id = HostId( window );
+	int			   w = 0, h = 0;
+	SDL_GetWindowSize( GetSdlWindow( window ), &w, &h );
+	ASSERT_EQ( w, 200 );
+	ASSERT_EQ( h, 100 );
+	SetWindowContentSize( window, 100, 50 );
+	SDL_Event e = {};
+	e.type = SDL_MOUSEMOTION;
+	e.motion.windowID = id;
+	e.motion.x = 120;
+	e.motion.y = 60;
+	PushHost( e );
+	e = {};
+	e.type = SDL_MOUSEBUTTONDOWN;
+	e.button.windowID = id;
+	e.button.button = SDL_BUTTON_LEFT;
+	e.button.clicks = 1;
+	e.button.x = 199;
+	e.button.y = 99;
+	PushHost( e );
+	std::vector<MSG> got = Pump();
+	ASSERT_EQ( Ids( got ), ( std::vector<UINT>{ WM_MOUSEMOVE, WM_LBUTTONDOWN } ) );
+	EXPECT_EQ( GET_X_LPARAM( got[0].lParam ), 60 );
+	EXPECT_EQ( GET_Y_LPARAM( got[0].lParam ), 30 );
+	EXPECT_EQ( GET_X_LPARAM( got[1].lParam ), 99 );
+	EXPECT_EQ( GET_Y_LPARAM( got[1].lParam ), 49 );
+	POINT p = { 50, 25 };
+	ASSERT_TRUE( ClientToScreen( window, &p ) );
+	ASSERT_TRUE( ScreenToClient( window, &p ) );
+	EXPECT_EQ( p.x, 50 );
+	EXPECT_EQ( p.y, 25 );
+
+	// a frame of the window's size (or none) maps nothing
+	for ( const int size : { 0, 200 } ) {
+		SetWindowContentSize( window, size, size / 2 );
+		e = {};
+		e.type = SDL_MOUSEMOTION;
+		e.motion.windowID = id;
+		e.motion.x = 120;
+		e.motion.y = 60;
+		PushHost( e );
+		got = Pump();
+		ASSERT_EQ( got.size(), 1u );
+		EXPECT_EQ( GET_X_LPARAM( got[0].lParam ), 120 ) << size;
+	}
+}
+
 TEST_F( WindowTest, DoubleClicksOnlyForClassesThatAskForThem ) {
 	HWND dbl = CreateWindowEx( 0, "WindowTestDbl", "Dbl", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr );
 	ASSERT_NE( dbl, nullptr );
