@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "ai/ComputerOpponentManager.h"
@@ -40,6 +41,7 @@ namespace {
 
 constexpr int32_t HUMAN = 0;
 constexpr int32_t COMPUTER = 1;
+constexpr int32_t WORKER = 0;
 
 class EconomyGameTest : public ::testing::Test {
 protected:
@@ -72,9 +74,26 @@ protected:
 			ASSERT_TRUE( game.Step() );
 		}
 	}
-	static ComputerPlayer &Computer() { return *g_ComputerOpponentManager.FindAIPlayer( COMPUTER ); }
-	static AIBaseManager  &Base() { return Computer().GetBaseManager(); }
-	static uint32_t		   Job( int32_t job ) { return g_UnitManager.GetWorkerCountInTask( COMPUTER, job ); }
+	static ComputerPlayer			   &Computer() { return *g_ComputerOpponentManager.FindAIPlayer( COMPUTER ); }
+	static AIBaseManager			   &Base() { return Computer().GetBaseManager(); }
+	static uint32_t						Job( int32_t job ) { return g_UnitManager.GetWorkerCountInTask( COMPUTER, job ); }
+	// The type of the unit's first queued order and, for a construct order, its building word; type -1 without one.
+	static std::pair<int32_t, uint32_t> FirstOrder( Unit *u ) {
+		UnitState				*state = GetUnitState( u );
+		Q_List<UnitOrder>::Node *it = nullptr;
+		UnitOrder				*o = state != nullptr ? state->GetFirstQueuedOrder( &it ) : nullptr;
+		if ( o == nullptr ) {
+			return std::make_pair( -1, 0u );
+		}
+		return std::make_pair( o->type, o->type == UNITORDER_CONSTRUCT_BUILDING ? o->GetDataBuildingID() : 0u );
+	}
+	// A unit of the player beside its start.
+	static Unit *Make( int32_t type, int32_t player, float dx, float dy ) {
+		const Q_Vector at = g_PlayerManager.GetPlayer( player )->startPosition;
+		Q_Matrix	   m;
+		m.SetTranslationXYZ( at.x + dx, at.y + dy, at.z );
+		return g_UnitManager.CreateUnit( type, player, m, 1.0f, -1, true );
+	}
 };
 
 // The runner's game with no orders for the human: within five game minutes the computer, at its own base, meets its
@@ -149,12 +168,16 @@ TEST_F( EconomyGameTest, EachPlayerStartsAtItsOwnBase ) {
 // keep handles: a unit deleted after the collection is skipped, never returned.
 TEST_F( EconomyGameTest, GatherersPastTheirTargetBecomeAvailableAndGoneUnitsAreSkipped ) {
 	Start( 3, 0 );
-	// the computer's miners grow with its workers: up to five game minutes for six of them
-	for ( int i = 0; i < 30 && Job( 2 ) < 6; i++ ) {
-		Steps( 100 );
+	Steps( 10 );
+	// six more workers beside the hall, sent to mine by the base manager; a step files them as ore gatherers
+	for ( int i = 0; i < 6; i++ ) {
+		Unit *w = Make( WORKER, COMPUTER, 4.0f + 2.0f * static_cast<float>( i ), -8.0f );
+		ASSERT_NE( w, nullptr );
+		ASSERT_TRUE( Base().AssignOreGatherer( w ) ) << i;
 	}
+	Steps( 1 );
 	const uint32_t miners = Job( 2 );
-	ASSERT_GE( miners, 6u ) << "the sample game should have six miners by now";
+	ASSERT_GE( miners, 6u );
 	Base().SetTargets( 5, 20, 2 );
 	Base().CollectAvailableWorkers();
 	std::vector<Unit *> order;
@@ -418,6 +441,75 @@ TEST_F( EconomyGameTest, NoExpansionInTheLastTenMinutesOfATimeLimit ) {
 	for ( const auto &c : cases ) {
 		g_TurnController.SetTimeLeft( c.left );
 		EXPECT_EQ( Base().ShouldExpand(), c.expands ) << c.left << " ms left";
+	}
+}
+
+// A worker helps build the farthest unfinished building of its site first; one that its builders finish before the
+// worker could arrive is passed over for the next. The sample worker has no run animation: it runs at its walk speed.
+TEST_F( EconomyGameTest, AHelperGoesToTheFarthestBuildingItCanReachInTime ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	constexpr int32_t HOUSE = 14;
+	const Building	 *hall = g_BuildingManager.GetFirstBuildingOfType( COMPUTER, 0 );
+	ASSERT_NE( hall, nullptr );
+	auto place = [&]( float dy ) {
+		Q_Vector where = hall->position + Q_Vector( 2.0f, dy, 0.0f, 0.0f );
+		where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
+		return g_BuildingManager.CreateBuilding( HOUSE, COMPUTER, where, Q_Quaternion(), Building::STATE_UNDER_CONSTRUCTION );
+	};
+	Building *nearer = place( 24.0f ), *farther = place( 44.0f );
+	ASSERT_NE( nearer, nullptr );
+	ASSERT_NE( farther, nullptr );
+	Unit *first = Make( WORKER, COMPUTER, 0.0f, 12.0f ), *second = Make( WORKER, COMPUTER, 2.0f, 12.0f );
+	ASSERT_NE( first, nullptr );
+	ASSERT_NE( second, nullptr );
+	ASSERT_GT( first->GetRunSpeed(), 0.0f );
+	ASSERT_TRUE( Base().AssignBuilder( first ) ) << "no builder yet: every candidate takes forever";
+	EXPECT_EQ( FirstOrder( first ), std::make_pair( int32_t( UNITORDER_CONSTRUCT_BUILDING ), farther->GetHandleWord() ) );
+	Steps( 1 );
+	ASSERT_EQ( Base().CountBuildersOf( farther ), 1u );
+	// its one builder finishes the farther house at once: the next helper goes to the nearer one
+	farther->SetHitPoints( farther->GetMaxHealth() );
+	ASSERT_EQ( Base().EstimateConstructionTimeLeft( *farther ), 0.0f );
+	ASSERT_TRUE( Base().AssignBuilder( second ) );
+	EXPECT_EQ( FirstOrder( second ), std::make_pair( int32_t( UNITORDER_CONSTRUCT_BUILDING ), nearer->GetHandleWord() ) );
+}
+
+// An idle worker goes to the job that is the shorter share of its target (ore on a tie); a gatherer inside its
+// target keeps its work.
+TEST_F( EconomyGameTest, AnIdleWorkerTakesTheRelativelyShorterJob ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	const uint32_t ore = Job( 2 ), food = Job( 3 );
+	ASSERT_GT( ore, 0u );
+	struct Case {
+		uint32_t oreTarget, foodTarget;
+		int32_t	 order;
+	};
+	const Case cases[] = {
+		{ ore + 1, food + 10, UNITORDER_HARVEST },		 // ore nearly met, food far short
+		{ ore + 10, food + 1, UNITORDER_MINE_SUPPLIES }, // food nearly met
+		{ ore + 1, food, UNITORDER_MINE_SUPPLIES },		 // food met
+		{ ore, food + 1, UNITORDER_HARVEST },			 // ore met
+	};
+	for ( const Case &c : cases ) {
+		Unit *w = Make( WORKER, COMPUTER, 0.0f, 12.0f );
+		ASSERT_NE( w, nullptr );
+		Base().SetTargets( c.oreTarget, c.foodTarget, 2 );
+		Base().CollectAvailableWorkers();
+		// the new worker alone is left to place
+		const std::vector<uint32_t> listed = Base().GetAvailableWorkers();
+		ASSERT_NE( std::find( listed.begin(), listed.end(), w->GetHandleWord() ), listed.end() ) << c.oreTarget << "/" << c.foodTarget;
+		for ( uint32_t h : listed ) {
+			if ( h != w->GetHandleWord() ) {
+				Base().TakeWorker( g_UnitManager.GetUnitByHandleWord( h ) );
+			}
+		}
+		ASSERT_EQ( Job( 2 ), ore );
+		ASSERT_EQ( Job( 3 ), food );
+		Base().RebalanceWorkers();
+		EXPECT_EQ( FirstOrder( w ).first, c.order ) << "targets " << c.oreTarget << " ore, " << c.foodTarget << " food";
+		g_UnitManager.DeleteUnit( w );
 	}
 }
 
