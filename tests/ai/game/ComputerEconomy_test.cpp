@@ -20,6 +20,10 @@
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/ProductionQueue.h"
 #include "orders/OrderBuildingInterface.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "database/DatabaseRecord.h"
+#include "database/MapTypeRecords.h"
+#include "database/UnitTypeRecord.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitOrder.h"
@@ -227,6 +231,49 @@ TEST_F( EconomyGameTest, TheSplitPlansThePresentWorkersAndBatchesBelowSixteen ) 
 	}
 }
 
+// A unit whose training building the player has only in an upgraded form (the tower as the spire) still trains. The
+// sample's one upgrade chain is the tower's; the fixture lets the tower train a soldier for the test.
+TEST_F( EconomyGameTest, AUnitTrainsInALaterTypeOfItsBuildingsChain ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	constexpr int32_t	 TOWER = 3, SPIRE = 10;
+	AIProductionPlanner &planner = Computer().GetUnitPlanner();
+	int32_t				 unit = -1;
+	for ( int32_t u : { 1, 2, 5, 6 } ) {
+		unit = unit == -1 && planner.CanTrainUnit( u, -1, false ) ? u : unit;
+	}
+	ASSERT_NE( unit, -1 ) << "the computer trains none of the soldiers";
+	auto	   *tower = const_cast<BuildingTypeRecord *>( DbRowChecked<BuildingTypeRecord>( 25, TOWER ) );
+	const auto *spire = DbRowChecked<BuildingTypeRecord>( 25, SPIRE );
+	ASSERT_NE( tower, nullptr );
+	ASSERT_NE( spire, nullptr );
+	ASSERT_EQ( BuildingTypeValue::UpgradeTarget( *tower ), SPIRE );
+	const int32_t trained = tower->field56;
+	tower->field56 = unit;
+	std::vector<Building *> towers;
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( COMPUTER, &it ); b != nullptr; b = g_BuildingManager.GetNextBuildingOfPlayer( COMPUTER, &it ) ) {
+		if ( b->GetType() == TOWER || b->GetType() == SPIRE ) {
+			towers.push_back( b );
+		}
+	}
+	for ( Building *b : towers ) {
+		g_BuildingManager.DeleteBuilding( b );
+	}
+	const bool		without = planner.CanTrainUnit( unit, -1, false );
+	const Building *hall = g_BuildingManager.GetFirstBuildingOfType( COMPUTER, 0 );
+	ASSERT_NE( hall, nullptr );
+	Q_Vector where = hall->position + Q_Vector( 2.0f, 30.0f, 0.0f, 0.0f );
+	where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
+	Building  *built = g_BuildingManager.CreateBuilding( SPIRE, COMPUTER, where, Q_Quaternion(), Building::STATE_COMPLETE );
+	const bool with = built != nullptr && planner.CanTrainUnit( unit, -1, false );
+	const bool elsewhere = built != nullptr && planner.CanTrainUnit( unit, 7, false );
+	tower->field56 = trained;
+	EXPECT_FALSE( without ) << "neither tower nor spire";
+	EXPECT_TRUE( with ) << "the spire trains what the tower trains";
+	EXPECT_FALSE( elsewhere ) << "not at another site";
+}
+
 // A unit whose training building exists only at another site is not trainable at this one; it asks for the
 // building at the site with priority + 1 and reason 5.
 TEST_F( EconomyGameTest, TrainingBuildingsAreLookedForAtTheSite ) {
@@ -304,6 +351,76 @@ TEST_F( EconomyGameTest, TheCompositionCountsPicksAndRefusesBadRoles ) {
 		e.available = false;
 	}
 	EXPECT_FALSE( Computer().GetUnitPlanner().PlanUnit( 0, plan ) ) << "no usable entry of the hall";
+}
+
+// Over the budgets: a pick's cost only weighs it down while the map can still be gathered from; in game type 2 (no
+// gathering) a type that costs more than what is left is never picked, so an empty budget picks nothing.
+TEST_F( EconomyGameTest, GameType2PicksOnlyWhatTheBudgetsPay ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	WarPartyManager &manager = Computer().GetWarParties();
+	Player			*p = g_PlayerManager.GetPlayer( COMPUTER );
+	p->populationCapacity = p->populationUsed + 50;
+	const int32_t matchType = g_GameSetup.matchType;
+	struct Case {
+		int32_t matchType;
+		int32_t budget;
+		bool	picks;
+	};
+	const Case cases[] = { { 0, 0, true }, { 2, 0, false }, { 2, 100000, true } };
+	for ( const Case &c : cases ) {
+		g_GameSetup.matchType = c.matchType;
+		WarParty *party = manager.CreateWarParty();
+		ASSERT_NE( party, nullptr );
+		WarPartyMission m;
+		m.kind = 0;
+		party->SetMission( m );
+		int32_t food = 0, ore = 0;
+		manager.AddRoleUnits( *party, 0, 5, c.budget, c.budget, 600000, food, ore );
+		EXPECT_EQ( party->GetRequests().size(), c.picks ? 6u : 0u ) << "game type " << c.matchType << ", budget " << c.budget;
+		if ( c.matchType == 2 ) {
+			EXPECT_LE( food, c.budget );
+			EXPECT_LE( ore, c.budget );
+		}
+		manager.ReleaseWarParty( *party );
+	}
+	g_GameSetup.matchType = matchType;
+}
+
+// The metrics over the sample types: without techniques metrics 5 and 6 are false (no sample type sets the flag of
+// metric 5); a place of power that raises all damage scales its owner's damage metric, and no other player's.
+TEST_F( EconomyGameTest, MetricsFollowThePlayersPlacesOfPowerAndNoTechnique ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	std::vector<int32_t> armed;
+	for ( int32_t t = 0; t < 80; t++ ) {
+		if ( DbRowChecked<UnitTypeRecord>( 24, t ) == nullptr ) {
+			continue;
+		}
+		EXPECT_EQ( GetUnitMetricValue( t, COMPUTER, 5 ), 0.0f ) << t;
+		EXPECT_EQ( GetUnitMetricValue( t, COMPUTER, 6 ), 0.0f ) << t;
+		if ( GetUnitMetricValue( t, COMPUTER, 0 ) > 0.0f ) {
+			armed.push_back( t );
+		}
+	}
+	ASSERT_FALSE( armed.empty() );
+	std::vector<float> before, human;
+	for ( int32_t t : armed ) {
+		before.push_back( GetUnitMetricValue( t, COMPUTER, 0 ) );
+		human.push_back( GetUnitMetricValue( t, HUMAN, 0 ) );
+	}
+	Building *hall = g_BuildingManager.GetFirstBuildingOfType( COMPUTER, 0 );
+	ASSERT_NE( hall, nullptr );
+	constexpr int32_t VALOUR = 0; // all damage x 1.2 for its owner's units
+	PlaceOfPower	 *place = g_PlaceOfPowerManager.CreateAtBuilding( VALOUR, hall->GetHandleWord() );
+	ASSERT_NE( place, nullptr );
+	ASSERT_EQ( place->bonusKind, POP_BONUS_DAMAGE );
+	place->SetOwner( COMPUTER );
+	for ( size_t i = 0; i < armed.size(); i++ ) {
+		EXPECT_FLOAT_EQ( GetUnitMetricValue( armed[i], COMPUTER, 0 ), before[i] * place->multiplier ) << armed[i];
+		EXPECT_FLOAT_EQ( GetUnitMetricValue( armed[i], HUMAN, 0 ), human[i] ) << armed[i];
+	}
+	g_PlaceOfPowerManager.Release( place );
 }
 
 // Research waits for the third launch (game type 2: from the start) and for an empty technique queue.
