@@ -493,7 +493,8 @@ bool AssignToBuilding( Unit *W, int32_t player, Keep keep, Limit limit ) {
 		auto		pos = std::find_if( list.begin(), list.end(), [&]( const Candidate &c ) { return c.distance < d; } );
 		list.insert( pos, Candidate{ &b, d } );
 	} );
-	const float speed = g_UnitManager.GetTypeRunSpeedById( W->GetUnitType() );
+	// The speed the worker runs at: a type without a run animation (the sample worker) runs at its walk speed.
+	const float speed = W->GetRunSpeed();
 	for ( const Candidate &c : list ) {
 		const float travel = speed > 0.0f ? std::sqrt( c.distance ) / speed : LARGEST;
 		if ( travel < limit( *c.building ) ) {

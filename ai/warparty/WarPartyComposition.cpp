@@ -12,6 +12,7 @@
 #include "database/EffectRecords.h"
 #include "database/RulesRecords.h"
 #include "database/ValueRecords.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitTypeFields.h"
 #include "world/PlayerManager.h"
@@ -153,8 +154,9 @@ bool IsNumericUnitMetric( int32_t metric ) {
 ================
 GetUnitMetricValue
 
-The type's own values: damage and range of the chosen weapon, armour, the run speed the unit manager measured;
-the flags as 0 or 1. Places of power, techniques and battle gear change none of them here.
+The type's values: damage and range of the chosen weapon, armour, the run speed the unit manager measured; the
+player's places of power scale damage (all damage, and melee or other weapons) and speed and add to armour. The
+flags as 0 or 1. Techniques and battle gear change none of them here.
 ================
 */
 float GetUnitMetricValue( int32_t unitType, int32_t player, int32_t metric ) {
@@ -162,13 +164,20 @@ float GetUnitMetricValue( int32_t unitType, int32_t player, int32_t metric ) {
 	if ( row == nullptr ) {
 		return 0.0f;
 	}
-	const WeaponTypeRecord *weapon = WeaponRow( ChooseUnitWeapon( unitType, player ) );
+	const WeaponTypeRecord	  *weapon = WeaponRow( ChooseUnitWeapon( unitType, player ) );
+	const PlaceOfPowerManager &places = g_PlaceOfPowerManager;
 	switch ( metric ) {
-		case 0: return weapon != nullptr ? weapon->field4 : 0.0f;
-		case 1: return UnitTypeValue::DamageResistance( *row );
+		case 0: {
+			if ( weapon == nullptr ) {
+				return 0.0f;
+			}
+			const float kind = IsMelee( *row ) ? places.GetMeleeDamageFactor( player, nullptr ) : places.GetRangedDamageFactor( player, nullptr );
+			return weapon->field4 * places.GetDamageFactor( player, nullptr ) * kind;
+		}
+		case 1: return UnitTypeValue::DamageResistance( *row ) + places.GetDamageResistanceBonus( player, nullptr );
 		case 2: return weapon != nullptr && WeaponFlagA( *weapon ) ? 1.0f : 0.0f;
 		case 3: return weapon != nullptr ? weapon->field21 : 0.0f;
-		case 4: return g_UnitManager.GetTypeRunSpeedById( unitType );
+		case 4: return g_UnitManager.GetTypeRunSpeedById( unitType ) * places.GetSpeedFactor( player, nullptr );
 		case 5: return TypeFlagD( *row ) ? 1.0f : 0.0f;
 		case 6: return 0.0f;
 		case 7: return IsMelee( *row ) ? 1.0f : 0.0f;

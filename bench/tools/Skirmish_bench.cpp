@@ -198,11 +198,12 @@ void BM_StressSteps( benchmark::State &state ) {
 				return false;
 			}
 			game.SetTiming( true );
-			std::vector<double> times;
+			std::vector<double> times, computer;
 			HeadlessStepTimes	sum;
 			for ( uint32_t s = 0; s < steps && game.Step(); s++ ) {
 				const HeadlessStepTimes &t = game.GetLastStepTimes();
 				times.push_back( t.total );
+				computer.push_back( t.computerOpponents );
 				sum.total += t.total;
 				sum.pathing += t.pathing;
 				sum.units += t.units;
@@ -223,6 +224,7 @@ void BM_StressSteps( benchmark::State &state ) {
 				}
 			}
 			std::sort( times.begin(), times.end() );
+			std::sort( computer.begin(), computer.end() );
 			if ( times.empty() || sum.total <= 0.0 ) {
 				error = "no step ran";
 				return false;
@@ -241,6 +243,8 @@ void BM_StressSteps( benchmark::State &state ) {
 				{ "objects_share", sum.objects / sum.total },
 				{ "projectiles_share", sum.projectiles / sum.total },
 				{ "computer_share", sum.computerOpponents / sum.total }, // its step, the tally and the notices
+				{ "computer_median_ms", computer[computer.size() / 2] / 1000.0 },
+				{ "computer_p99_ms", computer[std::min( computer.size() - 1, computer.size() * 99 / 100 )] / 1000.0 },
 				{ "peak_rss_mb", PeakRssMb() },
 			};
 			return true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "ai/ComputerOpponentManager.h"
@@ -19,6 +20,10 @@
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/ProductionQueue.h"
 #include "orders/OrderBuildingInterface.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "database/DatabaseRecord.h"
+#include "database/MapTypeRecords.h"
+#include "database/UnitTypeRecord.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitOrder.h"
@@ -40,6 +45,7 @@ namespace {
 
 constexpr int32_t HUMAN = 0;
 constexpr int32_t COMPUTER = 1;
+constexpr int32_t WORKER = 0;
 
 class EconomyGameTest : public ::testing::Test {
 protected:
@@ -72,9 +78,26 @@ protected:
 			ASSERT_TRUE( game.Step() );
 		}
 	}
-	static ComputerPlayer &Computer() { return *g_ComputerOpponentManager.FindAIPlayer( COMPUTER ); }
-	static AIBaseManager  &Base() { return Computer().GetBaseManager(); }
-	static uint32_t		   Job( int32_t job ) { return g_UnitManager.GetWorkerCountInTask( COMPUTER, job ); }
+	static ComputerPlayer			   &Computer() { return *g_ComputerOpponentManager.FindAIPlayer( COMPUTER ); }
+	static AIBaseManager			   &Base() { return Computer().GetBaseManager(); }
+	static uint32_t						Job( int32_t job ) { return g_UnitManager.GetWorkerCountInTask( COMPUTER, job ); }
+	// The type of the unit's first queued order and, for a construct order, its building word; type -1 without one.
+	static std::pair<int32_t, uint32_t> FirstOrder( Unit *u ) {
+		UnitState				*state = GetUnitState( u );
+		Q_List<UnitOrder>::Node *it = nullptr;
+		UnitOrder				*o = state != nullptr ? state->GetFirstQueuedOrder( &it ) : nullptr;
+		if ( o == nullptr ) {
+			return std::make_pair( -1, 0u );
+		}
+		return std::make_pair( o->type, o->type == UNITORDER_CONSTRUCT_BUILDING ? o->GetDataBuildingID() : 0u );
+	}
+	// A unit of the player beside its start.
+	static Unit *Make( int32_t type, int32_t player, float dx, float dy ) {
+		const Q_Vector at = g_PlayerManager.GetPlayer( player )->startPosition;
+		Q_Matrix	   m;
+		m.SetTranslationXYZ( at.x + dx, at.y + dy, at.z );
+		return g_UnitManager.CreateUnit( type, player, m, 1.0f, -1, true );
+	}
 };
 
 // The runner's game with no orders for the human: within five game minutes the computer, at its own base, meets its
@@ -149,12 +172,16 @@ TEST_F( EconomyGameTest, EachPlayerStartsAtItsOwnBase ) {
 // keep handles: a unit deleted after the collection is skipped, never returned.
 TEST_F( EconomyGameTest, GatherersPastTheirTargetBecomeAvailableAndGoneUnitsAreSkipped ) {
 	Start( 3, 0 );
-	// the computer's miners grow with its workers: up to five game minutes for six of them
-	for ( int i = 0; i < 30 && Job( 2 ) < 6; i++ ) {
-		Steps( 100 );
+	Steps( 10 );
+	// six more workers beside the hall, sent to mine by the base manager; a step files them as ore gatherers
+	for ( int i = 0; i < 6; i++ ) {
+		Unit *w = Make( WORKER, COMPUTER, 4.0f + 2.0f * static_cast<float>( i ), -8.0f );
+		ASSERT_NE( w, nullptr );
+		ASSERT_TRUE( Base().AssignOreGatherer( w ) ) << i;
 	}
+	Steps( 1 );
 	const uint32_t miners = Job( 2 );
-	ASSERT_GE( miners, 6u ) << "the sample game should have six miners by now";
+	ASSERT_GE( miners, 6u );
 	Base().SetTargets( 5, 20, 2 );
 	Base().CollectAvailableWorkers();
 	std::vector<Unit *> order;
@@ -202,6 +229,49 @@ TEST_F( EconomyGameTest, TheSplitPlansThePresentWorkersAndBatchesBelowSixteen ) 
 		EXPECT_GE( planned, present ) << span;
 		EXPECT_LT( planned, 16u ) << span;
 	}
+}
+
+// A unit whose training building the player has only in an upgraded form (the tower as the spire) still trains. The
+// sample's one upgrade chain is the tower's; the fixture lets the tower train a soldier for the test.
+TEST_F( EconomyGameTest, AUnitTrainsInALaterTypeOfItsBuildingsChain ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	constexpr int32_t	 TOWER = 3, SPIRE = 10;
+	AIProductionPlanner &planner = Computer().GetUnitPlanner();
+	int32_t				 unit = -1;
+	for ( int32_t u : { 1, 2, 5, 6 } ) {
+		unit = unit == -1 && planner.CanTrainUnit( u, -1, false ) ? u : unit;
+	}
+	ASSERT_NE( unit, -1 ) << "the computer trains none of the soldiers";
+	auto	   *tower = const_cast<BuildingTypeRecord *>( DbRowChecked<BuildingTypeRecord>( 25, TOWER ) );
+	const auto *spire = DbRowChecked<BuildingTypeRecord>( 25, SPIRE );
+	ASSERT_NE( tower, nullptr );
+	ASSERT_NE( spire, nullptr );
+	ASSERT_EQ( BuildingTypeValue::UpgradeTarget( *tower ), SPIRE );
+	const int32_t trained = tower->field56;
+	tower->field56 = unit;
+	std::vector<Building *> towers;
+	Q_List<Building>::Node *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( COMPUTER, &it ); b != nullptr; b = g_BuildingManager.GetNextBuildingOfPlayer( COMPUTER, &it ) ) {
+		if ( b->GetType() == TOWER || b->GetType() == SPIRE ) {
+			towers.push_back( b );
+		}
+	}
+	for ( Building *b : towers ) {
+		g_BuildingManager.DeleteBuilding( b );
+	}
+	const bool		without = planner.CanTrainUnit( unit, -1, false );
+	const Building *hall = g_BuildingManager.GetFirstBuildingOfType( COMPUTER, 0 );
+	ASSERT_NE( hall, nullptr );
+	Q_Vector where = hall->position + Q_Vector( 2.0f, 30.0f, 0.0f, 0.0f );
+	where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
+	Building  *built = g_BuildingManager.CreateBuilding( SPIRE, COMPUTER, where, Q_Quaternion(), Building::STATE_COMPLETE );
+	const bool with = built != nullptr && planner.CanTrainUnit( unit, -1, false );
+	const bool elsewhere = built != nullptr && planner.CanTrainUnit( unit, 7, false );
+	tower->field56 = trained;
+	EXPECT_FALSE( without ) << "neither tower nor spire";
+	EXPECT_TRUE( with ) << "the spire trains what the tower trains";
+	EXPECT_FALSE( elsewhere ) << "not at another site";
 }
 
 // A unit whose training building exists only at another site is not trainable at this one; it asks for the
@@ -281,6 +351,76 @@ TEST_F( EconomyGameTest, TheCompositionCountsPicksAndRefusesBadRoles ) {
 		e.available = false;
 	}
 	EXPECT_FALSE( Computer().GetUnitPlanner().PlanUnit( 0, plan ) ) << "no usable entry of the hall";
+}
+
+// Over the budgets: a pick's cost only weighs it down while the map can still be gathered from; in game type 2 (no
+// gathering) a type that costs more than what is left is never picked, so an empty budget picks nothing.
+TEST_F( EconomyGameTest, GameType2PicksOnlyWhatTheBudgetsPay ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	WarPartyManager &manager = Computer().GetWarParties();
+	Player			*p = g_PlayerManager.GetPlayer( COMPUTER );
+	p->populationCapacity = p->populationUsed + 50;
+	const int32_t matchType = g_GameSetup.matchType;
+	struct Case {
+		int32_t matchType;
+		int32_t budget;
+		bool	picks;
+	};
+	const Case cases[] = { { 0, 0, true }, { 2, 0, false }, { 2, 100000, true } };
+	for ( const Case &c : cases ) {
+		g_GameSetup.matchType = c.matchType;
+		WarParty *party = manager.CreateWarParty();
+		ASSERT_NE( party, nullptr );
+		WarPartyMission m;
+		m.kind = 0;
+		party->SetMission( m );
+		int32_t food = 0, ore = 0;
+		manager.AddRoleUnits( *party, 0, 5, c.budget, c.budget, 600000, food, ore );
+		EXPECT_EQ( party->GetRequests().size(), c.picks ? 6u : 0u ) << "game type " << c.matchType << ", budget " << c.budget;
+		if ( c.matchType == 2 ) {
+			EXPECT_LE( food, c.budget );
+			EXPECT_LE( ore, c.budget );
+		}
+		manager.ReleaseWarParty( *party );
+	}
+	g_GameSetup.matchType = matchType;
+}
+
+// The metrics over the sample types: without techniques metrics 5 and 6 are false (no sample type sets the flag of
+// metric 5); a place of power that raises all damage scales its owner's damage metric, and no other player's.
+TEST_F( EconomyGameTest, MetricsFollowThePlayersPlacesOfPowerAndNoTechnique ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	std::vector<int32_t> armed;
+	for ( int32_t t = 0; t < 80; t++ ) {
+		if ( DbRowChecked<UnitTypeRecord>( 24, t ) == nullptr ) {
+			continue;
+		}
+		EXPECT_EQ( GetUnitMetricValue( t, COMPUTER, 5 ), 0.0f ) << t;
+		EXPECT_EQ( GetUnitMetricValue( t, COMPUTER, 6 ), 0.0f ) << t;
+		if ( GetUnitMetricValue( t, COMPUTER, 0 ) > 0.0f ) {
+			armed.push_back( t );
+		}
+	}
+	ASSERT_FALSE( armed.empty() );
+	std::vector<float> before, human;
+	for ( int32_t t : armed ) {
+		before.push_back( GetUnitMetricValue( t, COMPUTER, 0 ) );
+		human.push_back( GetUnitMetricValue( t, HUMAN, 0 ) );
+	}
+	Building *hall = g_BuildingManager.GetFirstBuildingOfType( COMPUTER, 0 );
+	ASSERT_NE( hall, nullptr );
+	constexpr int32_t VALOUR = 0; // all damage x 1.2 for its owner's units
+	PlaceOfPower	 *place = g_PlaceOfPowerManager.CreateAtBuilding( VALOUR, hall->GetHandleWord() );
+	ASSERT_NE( place, nullptr );
+	ASSERT_EQ( place->bonusKind, POP_BONUS_DAMAGE );
+	place->SetOwner( COMPUTER );
+	for ( size_t i = 0; i < armed.size(); i++ ) {
+		EXPECT_FLOAT_EQ( GetUnitMetricValue( armed[i], COMPUTER, 0 ), before[i] * place->multiplier ) << armed[i];
+		EXPECT_FLOAT_EQ( GetUnitMetricValue( armed[i], HUMAN, 0 ), human[i] ) << armed[i];
+	}
+	g_PlaceOfPowerManager.Release( place );
 }
 
 // Research waits for the third launch (game type 2: from the start) and for an empty technique queue.
@@ -418,6 +558,75 @@ TEST_F( EconomyGameTest, NoExpansionInTheLastTenMinutesOfATimeLimit ) {
 	for ( const auto &c : cases ) {
 		g_TurnController.SetTimeLeft( c.left );
 		EXPECT_EQ( Base().ShouldExpand(), c.expands ) << c.left << " ms left";
+	}
+}
+
+// A worker helps build the farthest unfinished building of its site first; one that its builders finish before the
+// worker could arrive is passed over for the next. The sample worker has no run animation: it runs at its walk speed.
+TEST_F( EconomyGameTest, AHelperGoesToTheFarthestBuildingItCanReachInTime ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	constexpr int32_t HOUSE = 14;
+	const Building	 *hall = g_BuildingManager.GetFirstBuildingOfType( COMPUTER, 0 );
+	ASSERT_NE( hall, nullptr );
+	auto place = [&]( float dy ) {
+		Q_Vector where = hall->position + Q_Vector( 2.0f, dy, 0.0f, 0.0f );
+		where.z = g_LevelTerrain->GetHeightAt( where.x, where.y );
+		return g_BuildingManager.CreateBuilding( HOUSE, COMPUTER, where, Q_Quaternion(), Building::STATE_UNDER_CONSTRUCTION );
+	};
+	Building *nearer = place( 24.0f ), *farther = place( 44.0f );
+	ASSERT_NE( nearer, nullptr );
+	ASSERT_NE( farther, nullptr );
+	Unit *first = Make( WORKER, COMPUTER, 0.0f, 12.0f ), *second = Make( WORKER, COMPUTER, 2.0f, 12.0f );
+	ASSERT_NE( first, nullptr );
+	ASSERT_NE( second, nullptr );
+	ASSERT_GT( first->GetRunSpeed(), 0.0f );
+	ASSERT_TRUE( Base().AssignBuilder( first ) ) << "no builder yet: every candidate takes forever";
+	EXPECT_EQ( FirstOrder( first ), std::make_pair( int32_t( UNITORDER_CONSTRUCT_BUILDING ), farther->GetHandleWord() ) );
+	Steps( 1 );
+	ASSERT_EQ( Base().CountBuildersOf( farther ), 1u );
+	// its one builder finishes the farther house at once: the next helper goes to the nearer one
+	farther->SetHitPoints( farther->GetMaxHealth() );
+	ASSERT_EQ( Base().EstimateConstructionTimeLeft( *farther ), 0.0f );
+	ASSERT_TRUE( Base().AssignBuilder( second ) );
+	EXPECT_EQ( FirstOrder( second ), std::make_pair( int32_t( UNITORDER_CONSTRUCT_BUILDING ), nearer->GetHandleWord() ) );
+}
+
+// An idle worker goes to the job that is the shorter share of its target (ore on a tie); a gatherer inside its
+// target keeps its work.
+TEST_F( EconomyGameTest, AnIdleWorkerTakesTheRelativelyShorterJob ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	const uint32_t ore = Job( 2 ), food = Job( 3 );
+	ASSERT_GT( ore, 0u );
+	struct Case {
+		uint32_t oreTarget, foodTarget;
+		int32_t	 order;
+	};
+	const Case cases[] = {
+		{ ore + 1, food + 10, UNITORDER_HARVEST },		 // ore nearly met, food far short
+		{ ore + 10, food + 1, UNITORDER_MINE_SUPPLIES }, // food nearly met
+		{ ore + 1, food, UNITORDER_MINE_SUPPLIES },		 // food met
+		{ ore, food + 1, UNITORDER_HARVEST },			 // ore met
+	};
+	for ( const Case &c : cases ) {
+		Unit *w = Make( WORKER, COMPUTER, 0.0f, 12.0f );
+		ASSERT_NE( w, nullptr );
+		Base().SetTargets( c.oreTarget, c.foodTarget, 2 );
+		Base().CollectAvailableWorkers();
+		// the new worker alone is left to place
+		const std::vector<uint32_t> listed = Base().GetAvailableWorkers();
+		ASSERT_NE( std::find( listed.begin(), listed.end(), w->GetHandleWord() ), listed.end() ) << c.oreTarget << "/" << c.foodTarget;
+		for ( uint32_t h : listed ) {
+			if ( h != w->GetHandleWord() ) {
+				Base().TakeWorker( g_UnitManager.GetUnitByHandleWord( h ) );
+			}
+		}
+		ASSERT_EQ( Job( 2 ), ore );
+		ASSERT_EQ( Job( 3 ), food );
+		Base().RebalanceWorkers();
+		EXPECT_EQ( FirstOrder( w ).first, c.order ) << "targets " << c.oreTarget << " ore, " << c.foodTarget << " food";
+		g_UnitManager.DeleteUnit( w );
 	}
 }
 

@@ -12,6 +12,7 @@
 #include "ai/warparty/WarPartyManager.h"
 #include "orders/OrderPool.h"
 #include "orders/OrderTypes.h"
+#include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
@@ -326,12 +327,20 @@ TEST_F( WarfareGameTest, GuardSpotsFaceTheThreatAndWaitWhileOneFights ) {
 	EXPECT_TRUE( moving( soldiers[0] ) && moving( soldiers[1] ) ) << "with nobody fighting both take spots";
 }
 
-// The running game with no orders for the human: within ten game minutes the computer's first staged assault
-// marches by its route to its target region and attacks there, its members fighting.
+// The running game with no orders for the human: within five game minutes the computer's first staged assault
+// marches by its route to its target region and attacks there, its members fighting and wearing down a building of
+// the enemy base (its target, the keep of 2000 hit points, still stands after ten game minutes).
 TEST_F( WarfareGameTest, TheComputersFirstAssaultMarchesAndAttacks ) {
 	Start( 3 );
-	bool marched = false, fought = false;
-	for ( int i = 0; i < 6000 && !fought; i++ ) {
+	// the human's buildings and their hit points at the start, by handle
+	std::vector<std::pair<uint32_t, float>> buildings;
+	Q_List<Building>::Node				   *it = nullptr;
+	for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( HUMAN, &it ); b != nullptr; b = g_BuildingManager.GetNextBuildingOfPlayer( HUMAN, &it ) ) {
+		buildings.emplace_back( b->GetHandleWord(), b->GetHitPoints() );
+	}
+	ASSERT_FALSE( buildings.empty() );
+	bool marched = false, fought = false, damaged = false;
+	for ( int i = 0; i < 3000 && !damaged; i++ ) {
 		ASSERT_TRUE( game.Step() );
 		for ( WarParty *w : Manager().GetActiveList() ) {
 			if ( !w->IsLaunched() || w->GetKindType() != 0 ) {
@@ -342,12 +351,23 @@ TEST_F( WarfareGameTest, TheComputersFirstAssaultMarchesAndAttacks ) {
 				continue;
 			}
 			for ( const WarPartyUnitRequest &r : w->GetRequests() ) {
-				fought = fought || IsUnitFighting( WarParty::GetLiveUnit( r ) );
+				Unit *u = WarParty::GetLiveUnit( r );
+				fought = fought || IsUnitFighting( u );
+				UnitState		*state = u != nullptr ? GetUnitState( u ) : nullptr;
+				const UnitOrder *o = state != nullptr ? state->GetCurrentOrder() : nullptr;
+				if ( o == nullptr || o->type != UNITORDER_ATTACK_BUILDING ) {
+					continue;
+				}
+				for ( const auto &[handle, hitPoints] : buildings ) {
+					const Building *b = g_BuildingManager.Resolve( ObjectHandle( handle ) );
+					damaged = damaged || ( handle == o->GetDataBuildingID() && b != nullptr && b->GetHitPoints() < hitPoints );
+				}
 			}
 		}
 	}
 	EXPECT_TRUE( marched ) << "no staged assault marched";
 	EXPECT_TRUE( fought ) << "no member fought in the attack";
+	EXPECT_TRUE( damaged ) << "no member damaged the building it attacks in the enemy base";
 }
 
 } // namespace
