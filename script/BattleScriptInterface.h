@@ -413,11 +413,11 @@ public:
 
 	// The interface's unit group (script/exports/UnitGroupExports.cpp): handles without duplicates, moved
 	// together through the group mover; with wait, the script waits for the first member that can act.
-	void UnitGroupClear();
-	void UnitGroupAddUnit( unsigned int unitId );
-	void UnitGroupMovePosition( float x, float y, bool run, bool wait, bool queue, bool noEngage );
-	void UnitGroupMoveWaypoint( unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
-	void UnitGroupMoveWaypointOnBuilding( unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
+	void	 UnitGroupClear();
+	void	 UnitGroupAddUnit( unsigned int unitId );
+	void	 UnitGroupMovePosition( float x, float y, bool run, bool wait, bool queue, bool noEngage );
+	void	 UnitGroupMoveWaypoint( unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
+	void	 UnitGroupMoveWaypointOnBuilding( unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
 	uint32_t GetUnitGroupCount() const { return static_cast<uint32_t>( unitGroup.size() ); }
 	uint32_t GetUnitGroupMember( uint32_t i ) const { return unitGroup[i]; }
 

@@ -108,7 +108,7 @@ void BattleScriptInterface::UnitBattleGearDeactivate( unsigned int unitId, unsig
 }
 
 void BattleScriptInterface::UnitBattleGearActivateTargetUnit( unsigned int unitId, unsigned int gear, unsigned int targetUnitId, bool run, bool queue,
-															   bool noEngage ) {
+															  bool noEngage ) {
 	Unit *u = nullptr;
 	Unit *target = ScriptResolveUnit( targetUnitId );
 	if ( target != nullptr && ActingGear( unitId, gear, &u ) != nullptr ) {
@@ -117,7 +117,7 @@ void BattleScriptInterface::UnitBattleGearActivateTargetUnit( unsigned int unitI
 }
 
 void BattleScriptInterface::UnitBattleGearActivateTargetBuilding( unsigned int unitId, unsigned int gear, unsigned int buildingId, bool run, bool queue,
-																   bool noEngage ) {
+																  bool noEngage ) {
 	Unit	 *u = nullptr;
 	Building *b = g_BuildingManager.Resolve( ObjectHandle( buildingId ) );
 	if ( b != nullptr && ActingGear( unitId, gear, &u ) != nullptr ) {
@@ -126,7 +126,7 @@ void BattleScriptInterface::UnitBattleGearActivateTargetBuilding( unsigned int u
 }
 
 void BattleScriptInterface::UnitBattleGearActivateTargetObject( unsigned int unitId, unsigned int gear, unsigned int objectId, bool run, bool queue,
-																 bool noEngage ) {
+																bool noEngage ) {
 	Unit   *u = nullptr;
 	Object *o = g_ObjectManager.Resolve( ObjectHandle( objectId ) );
 	if ( o != nullptr && ActingGear( unitId, gear, &u ) != nullptr ) {
@@ -135,7 +135,7 @@ void BattleScriptInterface::UnitBattleGearActivateTargetObject( unsigned int uni
 }
 
 void BattleScriptInterface::UnitBattleGearActivateTargetLocation( unsigned int unitId, unsigned int gear, float x, float y, bool run, bool queue,
-																   bool noEngage ) {
+																  bool noEngage ) {
 	Unit *u = nullptr;
 	if ( ScriptFinite( x, y ) && ActingGear( unitId, gear, &u ) != nullptr ) {
 		g_OrderPool.IssueBattleGearTargetLocation( u, GroundPoint( x, y ), static_cast<int32_t>( gear ), noEngage, run, ScriptIssueMode( queue ), true );
@@ -143,7 +143,7 @@ void BattleScriptInterface::UnitBattleGearActivateTargetLocation( unsigned int u
 }
 
 void BattleScriptInterface::UnitBattleGearActivateTargetLocation( unsigned int unitId, unsigned int gear, unsigned int waypoint, bool run, bool queue,
-																   bool noEngage ) {
+																  bool noEngage ) {
 	Unit *u = nullptr;
 	if ( ActingGear( unitId, gear, &u ) == nullptr ) {
 		return;

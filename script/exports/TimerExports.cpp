@@ -12,7 +12,7 @@
 namespace {
 
 // The largest countdown: start + length stays within the game clock's range.
-constexpr int64_t MAX_COUNTDOWN_MS = INT32_MAX;
+constexpr int64_t	   MAX_COUNTDOWN_MS = INT32_MAX;
 // The largest whole minutes whose milliseconds fit 32 bits.
 constexpr unsigned int MAX_TIMER_MINUTES = 71582;
 

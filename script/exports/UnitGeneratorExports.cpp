@@ -55,7 +55,7 @@ void BattleScriptInterface::UnitGeneratorSetModeMoveWaypoint( unsigned int gener
 }
 
 void BattleScriptInterface::UnitGeneratorSetModeMoveWaypointOnBuilding( unsigned int generatorId, unsigned int waypoint, bool run, bool noEngage,
-																		 bool append ) {
+																		bool append ) {
 	UnitGeneratorSetModeMoveWaypoint( generatorId, waypoint, run, noEngage, append );
 }
 
@@ -87,7 +87,7 @@ void BattleScriptInterface::UnitGeneratorSetModeDefendWaypoint( unsigned int gen
 }
 
 void BattleScriptInterface::UnitGeneratorSetModeDefendWaypointOnBuilding( unsigned int generatorId, unsigned int waypoint, float radius, bool run,
-																		   bool noEngage ) {
+																		  bool noEngage ) {
 	UnitGeneratorSetModeDefendWaypoint( generatorId, waypoint, radius, run, noEngage );
 }
 

@@ -51,7 +51,7 @@ protected:
 		EXPECT_TRUE( s.SaveScriptGroups( file ) );
 		EXPECT_TRUE( file.Close() );
 		std::ifstream in( path, std::ios::binary );
-		Bytes b( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+		Bytes		  b( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
 		std::remove( path );
 		return b;
 	}
@@ -186,7 +186,7 @@ TEST_F( ScriptGroupsTest, ABadBlockIsRefusedAndLeavesTheTable ) {
 	const uint32_t a = Create();
 	s.ScriptGroupAddUnit( 7, a );
 	const Bytes good = Save();
-	Bytes version2 = good;
+	Bytes		version2 = good;
 	version2[0] = 2;
 	Bytes hugeCount = good;
 	hugeCount[4] = 0xFF;
