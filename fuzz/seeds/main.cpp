@@ -1974,12 +1974,26 @@ void ScriptSeeds() {
 		s_failures++;
 	}
 	std::vector<uint8_t> grouped = FuzzReadFile( path );
-	const size_t		 groupsBytes = 4 * ( 3 + ( 3 + 3 + 4 ) );
+	const size_t		 groupsBytes = 4 * ( 3 + ( 1 + 1 + 1 ) + ( 1 + 2 + 1 ) + ( 1 + 3 + 1 ) ); // the header, then 1, 2 and 3 members
 	if ( grouped.size() >= groupsBytes + 4 ) {
 		const size_t  at = grouped.size() - groupsBytes - 4;
 		const uint8_t members[12] = { 2, 0, 0, 0, 5, 0, 1, 0, 6, 0, 1, 0 };
 		grouped.erase( grouped.begin() + static_cast<std::ptrdiff_t>( at ), grouped.begin() + static_cast<std::ptrdiff_t>( at + 4 ) );
 		grouped.insert( grouped.begin() + static_cast<std::ptrdiff_t>( at ), members, members + 12 );
+		// the seed must read as the target reads it
+		ResetScriptGroups();
+		BattleScriptInterface check;
+		check.Init();
+		check.SetLoadFunction( []( BattleScriptInterface *, Q_File &f ) {
+			uint32_t word = 0;
+			return f.Read( &word, 4, 1 );
+		} );
+		Q_File seeded;
+		if ( !seeded.OpenMemory( grouped.data(), static_cast<unsigned int>( grouped.size() ), false ) || !check.Load( seeded ) ||
+			 check.GetUnitGroupCount() != 2 || g_ScriptGroups.groupCount != 3 ) {
+			std::fprintf( stderr, "script seeds: the grouped interface block does not read back\n" );
+			s_failures++;
+		}
 		Seed( "script_section", "interface_groups", Prefixed( 4 | 3, grouped ) );
 	}
 	ResetScriptGroups();
