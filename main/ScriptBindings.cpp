@@ -49,11 +49,8 @@
 #include "script/ScriptServices.h"
 #include "script/ScriptThreadScheduler.h"
 #include "units/LevelSpawners.h"
-#include "orders/OrderPool.h"
-#include "orders/UnitState.h"
 #include "script/ScriptGroupTable.h"
 #include "units/Unit.h"
-#include "units/UnitLinkServices.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
 
@@ -660,36 +657,6 @@ bool LoadGameScript( bool newGame ) {
 	return g_ScriptManager.LoadScript( g_GameSetup.scriptName, newGame ) != nullptr;
 }
 
-// The orders of the script unit generators: ignore enemies, run, issue mode, scripted.
-void BindGeneratorOrders( bool on ) {
-	UnitLinkServices &l = g_UnitLinkServices;
-	if ( !on ) {
-		l.issueMoveTo = nullptr;
-		l.issueAttackUnit = nullptr;
-		l.issueAttackBuilding = nullptr;
-		l.hasOrderOfType = nullptr;
-		l.hasSuborderOfType = nullptr;
-		return;
-	}
-	l.issueMoveTo = []( Unit *u, float x, float y, float z, uint8_t ignore, uint8_t run, int32_t mode, uint8_t scripted ) {
-		g_OrderPool.IssueMoveTo( u, x, y, z, ignore != 0, run != 0, mode, scripted != 0 );
-	};
-	l.issueAttackUnit = []( Unit *u, Unit *target, uint8_t ignore, uint8_t run, int32_t mode, uint8_t scripted ) {
-		g_OrderPool.IssueAttackUnit( u, target, ignore != 0, run != 0, mode, scripted != 0 );
-	};
-	l.issueAttackBuilding = []( Unit *u, uint32_t building, uint8_t ignore, uint8_t run, int32_t mode, uint8_t scripted ) {
-		g_OrderPool.IssueAttackBuilding( u, building, ignore != 0, run != 0, mode, scripted != 0 );
-	};
-	l.hasOrderOfType = []( const Unit *u, int32_t type ) {
-		UnitState *s = GetUnitState( u );
-		return s != nullptr && s->HasOrderOfType( type );
-	};
-	l.hasSuborderOfType = []( const Unit *u, int32_t type ) {
-		UnitState *s = GetUnitState( u );
-		return s != nullptr && s->HasSuborderOfType( type );
-	};
-}
-
 } // namespace
 
 void ResetScriptsForNewGame() {
@@ -721,7 +688,6 @@ void BindScripts() {
 	g_CommandServices.runScriptInput = RunScriptInput;
 	g_UnitServices.findClearPosition = FindClearPositionForUnit;
 	g_UnitServices.kill = []( Unit *unit, bool gib ) { unit->Kill( !gib ); };
-	BindGeneratorOrders( true );
 	BindScriptServices();
 	g_LevelScriptData.splashWater = []( float x, float y, float size, float strength, bool force ) {
 		if ( g_UnitPresentation.splashWater != nullptr ) {
@@ -754,7 +720,6 @@ void UnbindScripts() {
 	g_CommandServices.runScriptInput = nullptr;
 	g_UnitServices.findClearPosition = nullptr;
 	g_UnitServices.kill = nullptr;
-	BindGeneratorOrders( false );
 	g_ScriptServices = ScriptServices{};
 	g_AppServices.updateLevelScriptData = nullptr;
 	g_AppServices.updateMissionScripts = nullptr;
