@@ -96,6 +96,8 @@ public:
 	uint32_t GetTurnNumber() const { return stepNumber; }
 	// Sets the countdown and turns the time limit on.
 	void	 SetTimeLeft( uint32_t ms );
+	// The time limit off; the time left is kept.
+	void	 StopTimeLimit() { timeLimitOn = false; }
 	uint32_t GetTimeLeft() const { return timeLeft; }
 	bool	 IsTimeLimitOn() const { return timeLimitOn; }
 

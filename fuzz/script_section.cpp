@@ -1,12 +1,14 @@
 // The scripts' saved-game section: the first byte picks the reader (bit 2: one interface's block, read by an
 // interface whose load entry takes one word; else the manager's section without scripts) and the section's
-// version (bits 0 and 1, versions 0 to 3). What reads must write again.
+// version (bits 0 and 1, versions 0 to 3). What reads must write again. An interface's block ends with its unit
+// group and the game-wide script groups.
 
 #include <vector>
 
 #include "base/Q_File.h"
 #include "fuzz/FuzzSupport.h"
 #include "script/BattleScriptInterface.h"
+#include "script/ScriptGroupTable.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptThreadScheduler.h"
 
@@ -51,8 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 			iface.GetWaypoint( 3, x, y, z );
 			iface.GetVector( 0, x, y, z );
 			FuzzTouch( &x, sizeof( x ) );
+			unsigned int group = 0, member = 0;
+			uint32_t	 sum = iface.GetUnitGroupCount() + g_ScriptGroups.groupCount;
+			if ( iface.ScriptGroupFindUnit( 0x10000, group, member ) ) {
+				sum += iface.ScriptGroupGetTotalUnits( g_ScriptGroups.groups[group].id );
+			}
+			FuzzTouch( &sum, sizeof( sum ) );
 		}
 		file.Close();
+		ResetScriptGroups();
 		return 0;
 	}
 	g_ScriptManager.Init();

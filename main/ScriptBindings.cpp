@@ -55,6 +55,7 @@
 #include "world/ObjectManager.h"
 #include "script/ScriptThreadScheduler.h"
 #include "units/LevelSpawners.h"
+#include "script/ScriptGroupTable.h"
 #include "units/Unit.h"
 #include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
@@ -712,6 +713,8 @@ bool LoadGameScript( bool newGame ) {
 
 void ResetScriptsForNewGame() {
 	g_ScriptManager.Reset();
+	// the script groups are the game's: a new game starts without the last one's
+	ResetScriptGroups();
 	g_ScriptThreadScheduler.ResetForNewGame();
 	g_LevelScriptData.Clear();
 }

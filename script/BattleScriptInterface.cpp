@@ -325,9 +325,11 @@ bool BattleScriptInterface::Save( Q_File &file ) const {
 	for ( uint32_t h : unitGroup ) {
 		tail.WriteU32( h );
 	}
-	// the script groups: none yet
-	tail.WriteU32( 0 );
-	return tail.Flush() && tail.IsOk();
+	if ( !tail.Flush() || !tail.IsOk() ) {
+		return false;
+	}
+	// the game-wide script groups, last
+	return SaveScriptGroups( file );
 }
 
 /*
@@ -410,8 +412,8 @@ bool BattleScriptInterface::Load( Q_File &file ) {
 		}
 		unitGroup.push_back( h );
 	}
-	uint32_t groups = 0;
-	return in.ReadU32( groups ) && groups == 0;
+	in.Release();
+	return LoadScriptGroups( file );
 }
 
 /*

@@ -412,6 +412,106 @@ public:
 	void UnitRemoveFromGlobalHeroPortrait( unsigned int unitId );
 	void UnitDeselectAll();
 
+	// The interface's unit group (script/exports/UnitGroupExports.cpp): handles without duplicates, moved
+	// together through the group mover; with wait, the script waits for the first member that can act.
+	void	 UnitGroupClear();
+	void	 UnitGroupAddUnit( unsigned int unitId );
+	void	 UnitGroupMovePosition( float x, float y, bool run, bool wait, bool queue, bool noEngage );
+	void	 UnitGroupMoveWaypoint( unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
+	void	 UnitGroupMoveWaypointOnBuilding( unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
+	uint32_t GetUnitGroupCount() const { return static_cast<uint32_t>( unitGroup.size() ); }
+	uint32_t GetUnitGroupMember( uint32_t i ) const { return unitGroup[i]; }
+
+	// The game-wide script groups (script/exports/ScriptGroupExports.cpp, the table in script/ScriptGroupTable.h):
+	// 32 groups of 64 members; ids from 1001 after ScriptGroupInitialize. Group commands loop over the
+	// single-unit exports in member order.
+	void		 ScriptGroupInitialize();
+	bool		 ScriptGroupCreateGroup( unsigned int &groupId );
+	bool		 ScriptGroupAddUnit( unsigned int unitId, unsigned int groupId );
+	bool		 ScriptGroupFindGroup( unsigned int groupId, unsigned int &groupIndex );
+	bool		 ScriptGroupFindUnit( unsigned int unitId, unsigned int &groupIndex, unsigned int &memberIndex );
+	bool		 ScriptGroupFindUnitGroup( unsigned int unitId, unsigned int &groupId );
+	unsigned int ScriptGroupGetTotalUnits( unsigned int groupId );
+	bool		 ScriptGroupIsGroupKilled( unsigned int groupId );
+	void		 ScriptGroupUnitKilled( unsigned int unitId );
+	void		 ScriptGroupRemove( unsigned int groupIndex );
+	void		 ScriptGroupRemoveGroup( unsigned int groupId );
+	void		 ScriptGroupAttackPlayer( unsigned int groupId, unsigned int player );
+	void		 ScriptGroupAttackBuilding( unsigned int groupId, unsigned int buildingId );
+	void		 ScriptGroupMoveToWaypoint( unsigned int groupId, unsigned int waypoint, bool run, bool wait, bool queue, bool noEngage );
+	void		 ScriptGroupGuard( unsigned int groupId );
+	void		 ScriptGroupGuardBuilding( unsigned int groupId, unsigned int buildingId );
+	void		 ScriptGroupHideUnits( unsigned int groupId, bool hide );
+	void		 ScriptGroupRegisterGroupNearWaypoint( unsigned int groupId, unsigned int waypoint, unsigned int radius );
+	void		 ScriptGroupDeleteAllUnitsInGroup( unsigned int groupId );
+	// The table's saved form: version 1, count, id counter, then per group its members and id.
+	bool		 SaveScriptGroups( Q_File &file ) const;
+	bool		 LoadScriptGroups( Q_File &file );
+
+	// Unit generators (script/exports/UnitGeneratorExports.cpp): ids 0..31; others and free ones do nothing.
+	unsigned int UnitGeneratorCreate( unsigned int waypoint, unsigned int player, unsigned int type, unsigned int spare, float intervalSeconds,
+									  unsigned int refillBelow, unsigned int maximum );
+	void		 UnitGeneratorStart( unsigned int generatorId );
+	void		 UnitGeneratorStop( unsigned int generatorId );
+	void		 UnitGeneratorDelete( unsigned int generatorId );
+	void		 UnitGeneratorDeleteAll();
+	void		 UnitGeneratorSetModeMoveWaypoint( unsigned int generatorId, unsigned int waypoint, bool run, bool noEngage, bool append );
+	void		 UnitGeneratorSetModeMoveWaypointOnBuilding( unsigned int generatorId, unsigned int waypoint, bool run, bool noEngage, bool append );
+	void		 UnitGeneratorSetModeAttackPlayerUnit( unsigned int generatorId, unsigned int player, bool run, bool noEngage );
+	void		 UnitGeneratorSetModeAttackPlayerBuilding( unsigned int generatorId, unsigned int player, bool run, bool noEngage );
+	void		 UnitGeneratorSetModeAttackPlayer( unsigned int generatorId, unsigned int player, bool run, bool noEngage );
+	void		 UnitGeneratorSetModeDefendWaypoint( unsigned int generatorId, unsigned int waypoint, float radius, bool run, bool noEngage );
+	void		 UnitGeneratorSetModeDefendWaypointOnBuilding( unsigned int generatorId, unsigned int waypoint, float radius, bool run, bool noEngage );
+	void		 UnitGeneratorClearMode( unsigned int generatorId );
+
+	// Battle gear (script/exports/BattleGearExports.cpp): kinds outside the gear table do nothing, answer false.
+	void		 UnitBattleGearGiveBattleGear( unsigned int unitId, unsigned int gear );
+	void		 UnitBattleGearRemoveBattleGear( unsigned int unitId, unsigned int gear );
+	bool		 UnitBattleGearHasBattleGear( unsigned int unitId, unsigned int gear );
+	bool		 UnitBattleGearIsUnitValidTarget( unsigned int unitId, unsigned int gear, unsigned int targetUnitId, bool checkRange );
+	bool		 UnitBattleGearIsBuildingValidTarget( unsigned int unitId, unsigned int gear, unsigned int buildingId, bool checkRange );
+	bool		 UnitBattleGearIsObjectValidTarget( unsigned int unitId, unsigned int gear, unsigned int objectId, bool checkRange );
+	bool		 UnitBattleGearIsLocationValidTarget( unsigned int unitId, unsigned int gear, float x, float y, bool checkRange );
+	bool		 UnitBattleGearIsLocationValidTarget( unsigned int unitId, unsigned int gear, unsigned int waypoint, bool checkRange );
+	void		 UnitBattleGearActivate( unsigned int unitId, unsigned int gear, bool queue );
+	void		 UnitBattleGearDeactivate( unsigned int unitId, unsigned int gear, bool queue );
+	void		 UnitBattleGearActivateTargetUnit( unsigned int unitId, unsigned int gear, unsigned int targetUnitId, bool run, bool queue, bool noEngage );
+	void		 UnitBattleGearActivateTargetBuilding( unsigned int unitId, unsigned int gear, unsigned int buildingId, bool run, bool queue, bool noEngage );
+	void		 UnitBattleGearActivateTargetObject( unsigned int unitId, unsigned int gear, unsigned int objectId, bool run, bool queue, bool noEngage );
+	void		 UnitBattleGearActivateTargetLocation( unsigned int unitId, unsigned int gear, float x, float y, bool run, bool queue, bool noEngage );
+	void		 UnitBattleGearActivateTargetLocation( unsigned int unitId, unsigned int gear, unsigned int waypoint, bool run, bool queue, bool noEngage );
+	// 0xFFFFFFFF unless the gear can be bought.
+	unsigned int UnitBattleGearGetPowerPurchaseCost( unsigned int gear );
+	void		 UnitBattleGearSetOverrideMeleeWeapon( unsigned int unitId, unsigned int weapon );
+	// Off strips the kind from every unit; on again gives nothing back.
+	void		 UnitEnableBattleGearType( unsigned int gear, bool enable );
+
+	// Weather (script/exports/WeatherExports.cpp): most setters do nothing while the weather is paused.
+	void WeatherSetHumidity( unsigned int humidity );
+	void WeatherGetHumidity( unsigned int &humidity );
+	void WeatherSetMinHumidity( unsigned int humidity );
+	void WeatherSetMaxHumidity( unsigned int humidity );
+	void WeatherSetDesiredHumidity( unsigned int humidity, float seconds );
+	void WeatherSetWindSpeed( unsigned int speed );
+	void WeatherSetWindDirection( float x, float y );
+	void WeatherFlashLightning();
+	void WeatherPauseWeather();
+	void WeatherUnPauseWeather();
+	void WeatherLightningStrike( float x, float y );
+
+	// The visual countdown and the script timer (script/exports/TimerExports.cpp).
+	void  TimerStartVisualCountdown( float seconds, Q_String &text );
+	void  TimerKillVisualCountdown();
+	void  TimerPauseVisualCountdown();
+	void  TimerUnpauseVisualCountdown();
+	void  TimerSetVisualCountdownLength( float seconds );
+	float TimerGetVisualCountdownLength();
+	void  TimerAddVisualCountdownLength( float seconds );
+	void  TimerSubtractVisualCountdownLength( float seconds );
+	// Minutes above 71582 are taken as 71582 (the largest whose milliseconds fit 32 bits).
+	void  TimerStartScriptTimer( unsigned int minutes );
+	void  TimerStopScriptTimer();
+
 	// Players, resources, names and vectors (script/exports/PlayerExports.cpp). Players are slots 0..8.
 	void		 PlayerSetTeamColor( unsigned int player, const Q_Color &colour );
 	void		 PlayerGetTeamColor( unsigned int player, Q_Color &colour );

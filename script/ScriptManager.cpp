@@ -11,6 +11,7 @@
 #include "base/Q_PathString.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptServices.h"
+#include "script/ScriptGroupTable.h"
 #include "script/ScriptThreadScheduler.h"
 #include "units/UnitManagerClass.h"
 
@@ -608,5 +609,6 @@ void ScriptManager::AddToStateHash( StateHash &hash ) const {
 	for ( const LoadedScript *entry : scripts ) {
 		entry->iface->AddToStateHash( hash );
 	}
+	AddScriptGroupsToStateHash( hash );
 	g_ScriptThreadScheduler.AddToStateHash( hash );
 }

@@ -88,6 +88,7 @@
 #include "world/FlammableObject.h"
 #include "app/SavedClassVersions.h"
 #include "script/BattleScriptInterface.h"
+#include "script/ScriptGroupTable.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptThreadScheduler.h"
 #include "platform/movie/Bink.h"
@@ -1983,6 +1984,42 @@ void ScriptSeeds() {
 		s_failures++;
 	}
 	Seed( "script_section", "interface", Prefixed( 4 | 3, FuzzReadFile( path ) ) );
+	// with three script groups and a unit group of two
+	iface.ScriptGroupInitialize();
+	for ( uint32_t g = 0; g < 3; g++ ) {
+		unsigned int id = 0;
+		iface.ScriptGroupCreateGroup( id );
+		for ( uint32_t m = 0; m <= g; m++ ) {
+			iface.ScriptGroupAddUnit( 0x10000 + m, id );
+		}
+	}
+	if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !iface.Save( file ) || !file.Close() ) {
+		s_failures++;
+	}
+	std::vector<uint8_t> grouped = FuzzReadFile( path );
+	const size_t		 groupsBytes = 4 * ( 3 + ( 1 + 1 + 1 ) + ( 1 + 2 + 1 ) + ( 1 + 3 + 1 ) ); // the header, then 1, 2 and 3 members
+	if ( grouped.size() >= groupsBytes + 4 ) {
+		const size_t  at = grouped.size() - groupsBytes - 4;
+		const uint8_t members[12] = { 2, 0, 0, 0, 5, 0, 1, 0, 6, 0, 1, 0 };
+		grouped.erase( grouped.begin() + static_cast<std::ptrdiff_t>( at ), grouped.begin() + static_cast<std::ptrdiff_t>( at + 4 ) );
+		grouped.insert( grouped.begin() + static_cast<std::ptrdiff_t>( at ), members, members + 12 );
+		// the seed must read as the target reads it
+		ResetScriptGroups();
+		BattleScriptInterface check;
+		check.Init();
+		check.SetLoadFunction( []( BattleScriptInterface *, Q_File &f ) {
+			uint32_t word = 0;
+			return f.Read( &word, 4, 1 );
+		} );
+		Q_File seeded;
+		if ( !seeded.OpenMemory( grouped.data(), static_cast<unsigned int>( grouped.size() ), false ) || !check.Load( seeded ) ||
+			 check.GetUnitGroupCount() != 2 || g_ScriptGroups.groupCount != 3 ) {
+			std::fprintf( stderr, "script seeds: the grouped interface block does not read back\n" );
+			s_failures++;
+		}
+		Seed( "script_section", "interface_groups", Prefixed( 4 | 3, grouped ) );
+	}
+	ResetScriptGroups();
 	g_ScriptManager.Kill();
 	g_ScriptThreadScheduler.Kill();
 	for ( const char *n : { "SampleMission", "Dark_Side_Tutorial.dll", "a.b.dll", "..\\x", "C:\\x" } ) {

@@ -8,10 +8,16 @@
 // The computer player builds and trains nothing of its own (its towers capped at one besides); the free ore
 // vein "VEIN_1" by the first start is refilled at every countdown. Enemies at the gate and the hall's loss show a status line.
 //
+// The wave and the war party are also script groups (their near-gate events registered for every member); a
+// group beaten completes its objective too. After the cut-scene player 0's reinforcements, two swordsmen and
+// the champion (given the Stone Skin), march to the gate as one group and the script waits for the first of
+// them. A visible countdown runs from the wave to the war party's arrival; with the war party come rain and a
+// generator at "WaveSpawn" that keeps two to four brutes attacking player 0 until the war party is gone.
+//
 // A countdown of 10 s starts again each time it ends. The script's status is the number of countdowns ended
 // plus 1000 for each soldier of the wave or the war party killed; the status, the registered events and the
-// waypoint list are kept in saved games with the interface, the wave's units and the war party with the
-// script's own Save and Load.
+// waypoint list are kept in saved games with the interface; the wave's units, the war party, the two groups,
+// the generator and what is done with the script's own Save and Load.
 #include "base/Q_File.h"
 #include "base/Q_String.h"
 #include "script/BattleScriptInterface.h"
@@ -33,6 +39,16 @@ constexpr float		   VEIN_ORE = 2000.0f; // full
 constexpr float		   GATE_ATTACK_RADIUS = 40.0f;
 constexpr float		   GATE_WATCH_RADIUS = 15.0f;
 constexpr unsigned int NO_ID = 0xFFFFFFFFu;
+constexpr unsigned int REINFORCEMENT_TYPE = 1; // the first side's swordsman
+constexpr unsigned int HERO_TYPE = 3;
+constexpr unsigned int HERO_GEAR = 13; // Stone Skin
+constexpr float		   REINFORCEMENT_OFFSET = 10.0f;
+constexpr unsigned int GATE_RADIUS = 12;
+constexpr unsigned int RAIN_HUMIDITY = 90;
+constexpr float		   RAIN_SECONDS = 20.0f;
+constexpr float		   GENERATOR_INTERVAL = 8.0f;
+constexpr unsigned int GENERATOR_REFILL = 2;
+constexpr unsigned int GENERATOR_MAXIMUM = 4;
 constexpr unsigned int WAVE_UNIT_TYPE = 5; // the second side's soldier
 constexpr unsigned int WAVE_PLAYER = 1;
 constexpr unsigned int START_FOOD = 400;
@@ -46,13 +62,17 @@ constexpr int OBJECTIVE_WAVE = 7401;
 constexpr int OBJECTIVE_WAR_PARTY = 7402;
 constexpr int MARKER_OBJECTIVE = 0;
 
-// What the script keeps of its own (Save and Load): the wave's units and the war party, with what is done.
+// What the script keeps of its own (Save and Load): the wave's units and the war party, the two script groups
+// and the generator, with what is done.
 struct MissionState {
 	unsigned int wave[WAVE_SIZE];
 	unsigned int warParty;
 	unsigned int waveKilled;
 	unsigned int warPartyGone;
 	unsigned int over;
+	unsigned int waveGroup;
+	unsigned int warPartyGroup;
+	unsigned int generator;
 };
 MissionState g_State;
 
@@ -64,6 +84,9 @@ void ResetState() {
 	g_State.waveKilled = 0;
 	g_State.warPartyGone = 0;
 	g_State.over = 0;
+	g_State.waveGroup = NO_ID;
+	g_State.warPartyGroup = NO_ID;
+	g_State.generator = NO_ID;
 }
 
 Q_String Name( const char *text ) {
@@ -100,11 +123,45 @@ unsigned int CreateSoldier( BattleScriptInterface *script ) {
 void SendWave( BattleScriptInterface *script ) {
 	const unsigned int gate = script->GetMapWaypointID( Name( "BaseGate" ) );
 	const unsigned int hall = Hall( script );
+	script->ScriptGroupCreateGroup( g_State.waveGroup );
 	for ( unsigned int &slot : g_State.wave ) {
 		slot = CreateSoldier( script );
-		script->UnitMoveWaypoint( slot, gate, true, false, false, true );
+		script->ScriptGroupAddUnit( slot, g_State.waveGroup );
+	}
+	script->ScriptGroupMoveToWaypoint( g_State.waveGroup, gate, true, false, false, true );
+	for ( unsigned int slot : g_State.wave ) {
 		script->UnitAdvAttackBuilding( slot, hall, true, true, true, false );
 	}
+	script->ScriptGroupRegisterGroupNearWaypoint( g_State.waveGroup, gate, GATE_RADIUS );
+	Q_String text = Name( "War party" );
+	script->TimerStartVisualCountdown( WAR_PARTY_SECONDS - WAVE_SECONDS, text );
+}
+
+// Two swordsmen and the champion before the base march to the gate as one group; the script waits for the first.
+void SendReinforcements( BattleScriptInterface *script ) {
+	const unsigned int gate = script->GetMapWaypointID( Name( "BaseGate" ) );
+	float			   x, y, z;
+	script->GetWaypoint( gate, x, y, z );
+	script->UnitGroupClear();
+	for ( unsigned int type : { REINFORCEMENT_TYPE, REINFORCEMENT_TYPE, HERO_TYPE } ) {
+		unsigned int unit = NO_ID;
+		script->UnitCreateAtLocation( type, 0, unit, x - REINFORCEMENT_OFFSET, y - REINFORCEMENT_OFFSET, true );
+		if ( type == HERO_TYPE ) {
+			script->UnitBattleGearGiveBattleGear( unit, HERO_GEAR );
+		}
+		script->UnitGroupAddUnit( unit );
+	}
+	script->UnitGroupMoveWaypoint( gate, true, true, false, false );
+}
+
+// Rain, and the generator's brutes after player 0 while the war party is out.
+void StartWarPartyWeather( BattleScriptInterface *script ) {
+	script->TimerKillVisualCountdown();
+	script->WeatherSetDesiredHumidity( RAIN_HUMIDITY, RAIN_SECONDS );
+	const unsigned int spawn = script->GetMapWaypointID( Name( "WaveSpawn" ) );
+	g_State.generator = script->UnitGeneratorCreate( spawn, WAVE_PLAYER, WAVE_UNIT_TYPE, 0, GENERATOR_INTERVAL, GENERATOR_REFILL, GENERATOR_MAXIMUM );
+	script->UnitGeneratorSetModeAttackPlayer( g_State.generator, 0, true, false );
+	script->UnitGeneratorStart( g_State.generator );
 }
 
 // The computer player's war party: the wave's survivors and six new soldiers, deployed to BaseGate.
@@ -116,15 +173,21 @@ void SendWarParty( BattleScriptInterface *script ) {
 		g_State.warPartyGone = 1;
 		return;
 	}
+	StartWarPartyWeather( script );
+	script->ScriptGroupCreateGroup( g_State.warPartyGroup );
 	for ( unsigned int unit : g_State.wave ) {
 		if ( unit != NO_ID && script->UnitIsUnitAlive( unit ) ) {
 			script->AddUnitToWarParty( WAVE_PLAYER, party, unit );
+			script->ScriptGroupAddUnit( unit, g_State.warPartyGroup );
 		}
 	}
 	for ( unsigned int i = 0; i < WAR_PARTY_NEW_SOLDIERS; i++ ) {
-		script->AddUnitToWarParty( WAVE_PLAYER, party, CreateSoldier( script ) );
+		const unsigned int unit = CreateSoldier( script );
+		script->AddUnitToWarParty( WAVE_PLAYER, party, unit );
+		script->ScriptGroupAddUnit( unit, g_State.warPartyGroup );
 	}
 	const unsigned int gate = script->GetMapWaypointID( Name( "BaseGate" ) );
+	script->ScriptGroupRegisterGroupNearWaypoint( g_State.warPartyGroup, gate, GATE_RADIUS );
 	script->DeployWarPartyToWayPoint( WAVE_PLAYER, party, gate );
 	// its own march would gather it at its leader first: the script sends it straight on and lets it attack there
 	script->AIWarPartyMoveToWaypoint( WAVE_PLAYER, party, gate, false, true, false );
@@ -156,6 +219,7 @@ void PlayIntro( BattleScriptInterface *script ) {
 	script->CinematicEnd();
 	script->DisableUserSkip();
 	AddObjectives( script );
+	SendReinforcements( script );
 }
 
 void CheckVictory( BattleScriptInterface *script ) {
@@ -166,19 +230,31 @@ void CheckVictory( BattleScriptInterface *script ) {
 	}
 }
 
+// The war party disbanded or its group beaten: its objective, and the generator goes with it.
+void OnWarPartyDisbanded( BattleScriptInterface *script ) {
+	if ( g_State.warPartyGone == 0 ) {
+		g_State.warPartyGone = 1;
+		script->MarkObjectiveAsComplete( OBJECTIVE_WAR_PARTY );
+	}
+	if ( g_State.generator != NO_ID ) {
+		script->UnitGeneratorDelete( g_State.generator );
+		g_State.generator = NO_ID;
+	}
+	CheckVictory( script );
+}
+
 void OnKill( BattleScriptInterface *script, unsigned int unit ) {
 	script->SetScriptStatus( script->GetScriptStatus() + KILL_STATUS );
+	script->ScriptGroupUnitKilled( unit );
 	for ( unsigned int w : g_State.wave ) {
 		if ( w == unit && ++g_State.waveKilled == WAVE_SIZE ) {
 			script->MarkObjectiveAsComplete( OBJECTIVE_WAVE );
 		}
 	}
-	CheckVictory( script );
-}
-
-void OnWarPartyDisbanded( BattleScriptInterface *script ) {
-	g_State.warPartyGone = 1;
-	script->MarkObjectiveAsComplete( OBJECTIVE_WAR_PARTY );
+	if ( g_State.warPartyGroup != NO_ID && script->ScriptGroupIsGroupKilled( g_State.warPartyGroup ) ) {
+		OnWarPartyDisbanded( script );
+		return;
+	}
 	CheckVictory( script );
 }
 
@@ -194,6 +270,7 @@ void OnHallLost( BattleScriptInterface *script ) {
 
 extern "C" void Setup( BattleScriptInterface *script ) {
 	ResetState();
+	script->ScriptGroupInitialize();
 	script->SetScriptStatus( 0 );
 	script->ResourceSetFood( 0, START_FOOD );
 	// the cut-scene makes everyone allied; the mission decides its own end
@@ -226,6 +303,9 @@ extern "C" void Event( BattleScriptInterface *script, BSEvent kind, unsigned int
 			return;
 		case BSE_NUM_UNITS_NEAR_WAYPOINT:
 			script->TextMessage( Name( "The enemy is at the gate!" ) );
+			return;
+		case BSE_UNIT_NEAR_WAYPOINT:
+			script->TextMessage( Name( "They are at the gate!" ) );
 			return;
 		case BSE_COUNTDOWN_GAME_TIMER:
 			break;

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerPlayer.h"
@@ -16,10 +22,16 @@
 #include "app/TurnController.h"
 #include "base/Q_String.h"
 #include "base/Q_Engine.h"
+#include "base/Q_File.h"
 #include "hud/Objectives.h"
 #include "hud/ScriptCamera.h"
+#include "powers/BattleGearManager.h"
 #include "script/BattleScriptInterface.h"
+#include "script/ScriptGroupTable.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptThreadScheduler.h"
+#include "terrain/WeatherSystem.h"
+#include "units/ScriptUnitGenerators.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
@@ -89,7 +101,35 @@ protected:
 		return true;
 	}
 
-	static uint32_t EnemyUnits() { return g_UnitManager.CountLivingPlayerUnits( 1 ); }
+	static uint32_t			   EnemyUnits() { return g_UnitManager.CountLivingPlayerUnits( 1 ); }
+	// The living units of player 0 of a type.
+	static std::vector<Unit *> PlayerUnits( uint32_t type ) {
+		std::vector<Unit *> out;
+		for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+			if ( u->GetPlayer() == 0 && u->GetUnitType() == static_cast<int32_t>( type ) && !u->IsDeadOrIncapacitated() ) {
+				out.push_back( u );
+			}
+		}
+		return out;
+	}
+	static uint32_t ActiveGenerators() {
+		int32_t ids[NUM_UNIT_GENERATORS];
+		return GetActiveUnitGenerators( ids );
+	}
+	std::vector<uint8_t> SaveScripts() {
+		char path[64];
+		std::snprintf( path, sizeof( path ), "sample_mission_%d.bin", static_cast<int>( getpid() ) );
+		Q_String name;
+		name.AssignNarrow( path );
+		Q_File file;
+		EXPECT_TRUE( file.OpenWrite( name ) );
+		EXPECT_TRUE( g_ScriptManager.Save( file ) );
+		EXPECT_TRUE( file.Close() );
+		std::ifstream		 in( path, std::ios::binary );
+		std::vector<uint8_t> bytes( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+		std::remove( path );
+		return bytes;
+	}
 
 	HeadlessGame game;
 };
@@ -108,20 +148,36 @@ TEST_F( SampleMissionTest, TheCutSceneLeadsToTheObjectivesAndBeatingBothAttacksW
 	EXPECT_EQ( hold->children[1]->id, WAR_PARTY );
 	EXPECT_FLOAT_EQ( hold->location.x, SAMPLE_BASE_GATE_X );
 
+	// the reinforcements marched to the gate as a group, the champion with the Stone Skin
+	ASSERT_TRUE( StepUntil( [&] { return g_ScriptThreadScheduler.GetParkedCount() == 0; } ) ) << "the first of them arrived";
+	EXPECT_EQ( Mission()->GetUnitGroupCount(), 3u );
+	const std::vector<Unit *> heroes = PlayerUnits( 3 );
+	ASSERT_FALSE( heroes.empty() );
+	EXPECT_NE( g_BattleGearManager.FindUnitGear( heroes.back(), 13 ), nullptr );
+
 	// the computer player's own soldiers do not count: the wave (4) comes at 20 s; once it is removed, the war
-	// party comes at 90 s with six new soldiers (no survivors of the wave to take)
+	// party comes at 90 s with six new soldiers (no survivors of the wave to take); each is a script group
 	BattleScriptInterface *mission = Mission();
 	mission->KillAllUnitsForPlayer( COMPUTER );
 	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 0; } ) );
 	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 4u; } ) ) << "the wave came";
 	EXPECT_EQ( g_Objectives.FindObjective( WAVE )->complete, 0 );
+	ASSERT_EQ( g_ScriptGroups.groupCount, 1u ) << "the wave is a script group";
+	EXPECT_EQ( g_ScriptGroups.groups[0].memberCount, 4u );
 	mission->KillAllUnitsForPlayer( COMPUTER );
 	ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( WAVE )->complete != 0; } ) );
+	EXPECT_EQ( g_ScriptManager.GetCountdownState(), ScriptManager::COUNTDOWN_RUNNING ) << "the countdown to the war party";
 	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 6u; } ) ) << "the war party came";
 	EXPECT_GE( game.GetStepNumber(), WAR_PARTY_STEP );
 	EXPECT_EQ( g_Objectives.FindObjective( WAR_PARTY )->complete, 0 );
+	ASSERT_EQ( g_ScriptGroups.groupCount, 1u ) << "the war party is a script group";
+	EXPECT_EQ( g_ScriptGroups.groups[0].memberCount, 6u );
+	EXPECT_EQ( ActiveGenerators(), 1u ) << "the brutes' generator runs with the war party";
+	EXPECT_EQ( g_WeatherSystem.GetTargetHumidity(), std::min( 90.0f, g_WeatherSystem.GetMaxHumidity() ) ) << "rain";
 	mission->KillAllUnitsForPlayer( COMPUTER );
-	ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( WAR_PARTY )->complete != 0; } ) ) << "the war party disbanded";
+	ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( WAR_PARTY )->complete != 0; } ) ) << "the war party beaten";
+	EXPECT_EQ( ActiveGenerators(), 0u ) << "gone with the war party";
+	EXPECT_EQ( g_ScriptGroups.groupCount, 0u );
 	ASSERT_TRUE( StepUntil( [&] { return g_TurnController.gameOver; } ) );
 	EXPECT_EQ( g_TurnController.localResult, 0 ) << "won";
 	EXPECT_EQ( g_Objectives.FindObjective( HOLD_GATE )->complete, 1 ) << "the last child completed the main objective";
@@ -202,6 +258,30 @@ TEST_F( SampleMissionTest, ASkipCutsTheCutSceneShortInOneStep ) {
 	EXPECT_LT( g_GameClock.GetGameTime(), 13000u );
 	EXPECT_FALSE( Mission()->IsScriptCameraActive() );
 	EXPECT_FALSE( Mission()->AreAlliancesSaved() ) << "the alliances came back";
+}
+
+// The scripts' section written with the war party out reads back into the library loaded afresh (without
+// Setup) and writes the same bytes: the groups, the unit group and the mission's phase with them.
+TEST_F( SampleMissionTest, TheSectionWrittenMidMissionReadsBackIntoAFreshLibrary ) {
+	ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( HOLD_GATE ) != nullptr; } ) );
+	ASSERT_TRUE( StepUntil( [&] { return g_ScriptGroups.groupCount == 1 && g_ScriptGroups.groups[0].memberCount == 4; } ) ) << "the wave came";
+	ASSERT_TRUE( StepUntil( [&] { return g_ScriptThreadScheduler.GetParkedCount() == 0; } ) );
+	const std::vector<uint8_t> saved = SaveScripts();
+	const ScriptGroupTable	   groups = g_ScriptGroups;
+
+	g_ScriptManager.Reset();
+	g_ScriptThreadScheduler.ResetForNewGame();
+	ResetScriptGroups();
+	Q_String name;
+	name.AssignNarrow( "SampleMission" );
+	ASSERT_NE( g_ScriptManager.LoadScript( name, false ), nullptr );
+	Q_File file;
+	ASSERT_TRUE( file.OpenMemory( saved.data(), static_cast<unsigned int>( saved.size() ), false ) );
+	ASSERT_TRUE( g_ScriptManager.Load( file, ScriptManager::SECTION_VERSION ) );
+	EXPECT_EQ( g_ScriptGroups.groupCount, groups.groupCount );
+	EXPECT_EQ( g_ScriptGroups.idCounter, groups.idCounter );
+	EXPECT_EQ( Mission()->GetUnitGroupCount(), 3u );
+	EXPECT_EQ( SaveScripts(), saved );
 }
 
 } // namespace
