@@ -276,7 +276,8 @@ bool BattleScriptInterface::SaveScriptGroups( Q_File &file ) const {
 BattleScriptInterface::LoadScriptGroups
 
 Groups past 32 and members past 64 are read and dropped. The table is read
-whole before it is taken: a refused block leaves it as it was.
+whole before it is taken: a refused block leaves it as it was. Games saved
+before the groups were kept hold a single word 0 here: no groups.
 ================
 */
 bool BattleScriptInterface::LoadScriptGroups( Q_File &file ) {
@@ -284,7 +285,14 @@ bool BattleScriptInterface::LoadScriptGroups( Q_File &file ) {
 	ScriptGroupTable read;
 	std::memcpy( &read, &g_ScriptGroups, sizeof( read ) );
 	uint32_t version = 0, count = 0;
-	if ( !in.ReadU32( version ) || version != ScriptGroupTable::SAVE_VERSION || !in.ReadCount( count, 8 ) || !in.ReadU32( read.idCounter ) ) {
+	if ( !in.ReadU32( version ) ) {
+		return false;
+	}
+	if ( version == 0 ) {
+		ResetScriptGroups();
+		return true;
+	}
+	if ( version != ScriptGroupTable::SAVE_VERSION || !in.ReadCount( count, 8 ) || !in.ReadU32( read.idCounter ) ) {
 		return false;
 	}
 	for ( uint32_t i = 0; i < count; i++ ) {

@@ -215,6 +215,14 @@ TEST_F( ScriptGroupsTest, ABadBlockIsRefusedAndLeavesTheTable ) {
 	}
 }
 
+// Games saved before the groups were kept end the interface block with one word 0: they load with no groups.
+TEST_F( ScriptGroupsTest, TheOldEmptyWordLoadsAsNoGroups ) {
+	s.ScriptGroupAddUnit( 7, Create() );
+	ASSERT_TRUE( Load( Bytes( 4, 0 ) ) );
+	EXPECT_EQ( g_ScriptGroups.groupCount, 0u );
+	EXPECT_EQ( g_ScriptGroups.idCounter, 0u ) << "as at program start, as such a game left it";
+}
+
 TEST_F( ScriptGroupsTest, NearWaypointRegistersOneRecordPerMember ) {
 	const uint32_t a = Create();
 	s.ScriptGroupAddUnit( 0x10001, a );
