@@ -647,7 +647,6 @@ public:
 	void EnableAICorruption( unsigned int player, bool on );
 	void EnableAIRebuildOnly( unsigned int player, bool on );
 	void UnitExtinguishFire( unsigned int unitId, unsigned int value );
-	void WeatherLightningStrike( unsigned int waypoint, float value );
 	bool IsAIBuildingEnabled( unsigned int player ) const;
 	bool IsAITrainingEnabled( unsigned int player ) const;
 	bool IsAIHarvestingEnabled( unsigned int player ) const;

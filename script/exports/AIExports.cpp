@@ -99,7 +99,6 @@ void BattleScriptInterface::EnableAIRebuildOnly( unsigned int, bool ) {}
 
 void BattleScriptInterface::UnitExtinguishFire( unsigned int, unsigned int ) {}
 
-void BattleScriptInterface::WeatherLightningStrike( unsigned int, float ) {}
 
 bool BattleScriptInterface::IsAIBuildingEnabled( unsigned int player ) const {
 	return GetSwitch( player, SWITCH_BUILDING );

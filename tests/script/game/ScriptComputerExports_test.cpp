@@ -195,7 +195,7 @@ TEST_F( ScriptComputerExportsTest, SwitchesAreRememberedAndLimitsKeepTheirRows )
 	script.EnableAICorruption( COMPUTER, true );
 	script.EnableAIRebuildOnly( COMPUTER, true );
 	script.UnitExtinguishFire( NONE, 7 );
-	script.WeatherLightningStrike( 99, 1.0f );
+	script.WeatherLightningStrike( 99.0f, 1.0f );
 	EXPECT_TRUE( game.Step() );
 }
 

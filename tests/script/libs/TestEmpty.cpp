@@ -497,7 +497,6 @@ extern "C" void NamesComputerBuildingAndAreaExports( BattleScriptInterface *s ) 
 	s->EnableAICorruption( 0, false );
 	s->EnableAIRebuildOnly( 0, false );
 	s->UnitExtinguishFire( 0, 0 );
-	s->WeatherLightningStrike( 0, 0.0f );
 	s->IsAIBuildingEnabled( 0 );
 	s->IsAITrainingEnabled( 0 );
 	s->IsAIHarvestingEnabled( 0 );
