@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ai/AIBaseManager.h"
+#include "ai/AIBattleGearPlanner.h"
 #include "ai/AIProductionPlanner.h"
 #include "base/Q_Vector.h"
 
@@ -18,28 +19,14 @@ struct PathRequest;
 
 	The computer player's other planners
 
-	The battle-gear and route planners in their least form: they bind to
-	their player, take part in its think in their places and answer their
-	queries plainly. The route planner's routes are the path manager's
-	paths (no threat is avoided), it has no approach point, and its flank
-	points lie beside the target, square to the approach. The production
-	planners, the base manager and the defence have headers of their own.
+	The route planner's war-party queries: routes are the path manager's
+	paths, there is no approach point, and flank points lie beside the
+	target, square to the approach. The battle-gear planner, the
+	production planners, the base manager and the defence have headers of
+	their own.
 
 ===============================================================================
 */
-
-class AIBattleGearPlanner : public ComputerSubPlanner {
-public:
-	void Update( uint32_t ) {}
-	void NotifyAttacked( BaseObject *, BaseObject * ) {}
-	void NotifyAllyAttacked( Unit *, Unit *, BaseObject * ) {}
-	void NotifyAttackOrdered( Unit *, uint32_t ) {}
-	void NotifyMeleeAttackStarted( Unit * ) {}
-	void NotifyRangedAttackStarted( Unit * ) {}
-	// The war parties' hooks at departure and attack.
-	void OfferOnDeparture( Unit & ) {}
-	void OfferOnAttack( Unit & ) {}
-};
 
 class AIRoutePlanner : public ComputerSubPlanner {
 public:
