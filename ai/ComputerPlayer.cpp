@@ -761,4 +761,5 @@ void ComputerPlayer::AddToStateHash( StateHash &hash ) const {
 	warParties.AddToStateHash( hash );
 	baseManager.AddToStateHash( hash );
 	defence.AddToStateHash( hash );
+	routePlanner.AddToStateHash( hash );
 }
