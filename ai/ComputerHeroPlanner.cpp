@@ -68,7 +68,13 @@ void HeroTypes( int32_t side, std::vector<int32_t> &out ) {
 	}
 }
 
+HeroCensusTest g_LivingTest = nullptr;
+HeroCensusTest g_ProductionTest = nullptr;
+
 bool HasLivingUnit( int32_t player, int32_t type ) {
+	if ( g_LivingTest != nullptr ) {
+		return g_LivingTest( player, type );
+	}
 	if ( !g_UnitManager.IsInitialised() ) {
 		return false;
 	}
@@ -81,6 +87,9 @@ bool HasLivingUnit( int32_t player, int32_t type ) {
 }
 
 bool InProduction( int32_t player, int32_t type ) {
+	if ( g_ProductionTest != nullptr ) {
+		return g_ProductionTest( player, type );
+	}
 	return g_BuildingManager.CountUnitsInProduction( type, player ) > 0;
 }
 
@@ -120,6 +129,11 @@ struct HeroCandidate {
 };
 
 } // namespace
+
+void SetHeroCensus( HeroCensusTest living, HeroCensusTest inProduction ) {
+	g_LivingTest = living;
+	g_ProductionTest = inProduction;
+}
 
 template <>
 struct Q_SortKey<HeroCandidate> {

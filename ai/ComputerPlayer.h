@@ -100,6 +100,10 @@ struct HeroChoice {
 	void Clear() { *this = HeroChoice(); }
 };
 
+// What the hero planner counts of a player's heroes; tests put their own in place (null: the game's managers).
+typedef bool ( *HeroCensusTest )( int32_t player, int32_t unitType );
+void SetHeroCensus( HeroCensusTest living, HeroCensusTest inProduction );
+
 struct ComputerBudget {
 	int32_t food = 0;
 	int32_t ore = 0;
