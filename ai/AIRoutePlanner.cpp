@@ -6,6 +6,7 @@
 #include "ai/ComputerPlayer.h"
 #include "ai/ComputerSubPlanners.h"
 #include "ai/SpatialQueries.h"
+#include "app/GameSetup.h"
 #include "app/StateHash.h"
 #include "buildings/Building.h"
 #include "pathing/GraphSearcher.h"
@@ -48,11 +49,12 @@ bool SeenBy( int32_t slot, int32_t column, int32_t row ) {
 	return g_FogOfWar.IsCellVisible( slot, column, row );
 }
 
-// Active enemies of the slot, in slot order.
+// Active enemies of the slot, in slot order. The observer slot that every game of players sets up (the replay's
+// viewer) is active, on no side and sees the whole map: it watches, it is no enemy whose sight a route avoids.
 int32_t Enemies( int32_t slot, int32_t out[9] ) {
 	int32_t n = 0;
 	for ( int32_t s = 0; s < 9 && slot >= 0; s++ ) {
-		if ( g_PlayerManager.IsPlayerActive( s ) && g_PlayerManager.AreEnemies( slot, s ) ) {
+		if ( g_PlayerManager.IsPlayerActive( s ) && g_PlayerManager.AreEnemies( slot, s ) && !g_GameSetup.IsObserver( s ) ) {
 			out[n++] = s;
 		}
 	}

@@ -123,6 +123,20 @@ TEST_F( RoutePlannerTest, ACellIsWatchedFromItsThirteenPatternCellsOnly ) {
 	EXPECT_FALSE( Routes().IsCellWatched( 10, 10 ) );
 }
 
+bool SeesAll( int32_t slot, int32_t, int32_t, void * ) {
+	return slot == 8;
+}
+
+// The game's observer slot (active, team 10) sees the whole map and is no enemy whose sight counts.
+TEST_F( RoutePlannerTest, TheObserverSlotsSightDoesNotCount ) {
+	AIRoutePlanner::SetCellSight( SeesAll, nullptr );
+	g_GameSetup.slots[8].team = 10;
+	g_PlayerManager.SetPlayerActive( 8, true );
+	EXPECT_FALSE( Routes().IsThreatened( At( 10.5f, 10.5f ) ) );
+	g_GameSetup.slots[8].team = 8;
+	EXPECT_EQ( Routes().IsThreatened( At( 10.5f, 10.5f ) ), g_PlayerManager.AreEnemies( COMPUTER, 8 ) );
+}
+
 TEST_F( RoutePlannerTest, WithoutEnemySightTheRouteEndsAtTheGoalWithDefaultsRestored ) {
 	Path *p = Routes().FindUnseenRoute( At( 5.5f, 5.5f ), At( 40.5f, 50.5f ), GetDefaultPathRequest() );
 	ASSERT_NE( p, nullptr );
