@@ -33,6 +33,9 @@ RouteCellSight		 g_CellSight = nullptr;
 void				*g_CellSightData = nullptr;
 // The static obstacles the node filter refuses.
 std::vector<int32_t> g_Excluded;
+// Within one search, the watched answer of each terrain cell once asked (0 not yet, 1 unwatched, 2 watched).
+std::vector<uint8_t> g_WatchCache;
+int32_t				 g_WatchCacheSlot = -1;
 
 const PathingTerrain *Terrain() {
 	return g_PathingTerrain;
@@ -163,8 +166,19 @@ bool NodeFilter( GraphSearcher &, StaticObstacle *obstacle, void * ) {
 // Publishes the slot for one search and puts every swapped callback back on every exit.
 class SearchScope {
 public:
-	explicit SearchScope( int32_t slot ) : outer( g_RouteSlot ) { g_RouteSlot = slot; }
+	explicit SearchScope( int32_t slot ) : outer( g_RouteSlot ), outerCache( g_WatchCacheSlot ) {
+		g_RouteSlot = slot;
+		const PathingTerrain *t = Terrain();
+		if ( outerCache == -1 && t != nullptr ) {
+			g_WatchCache.assign( static_cast<size_t>( t->columns ) * t->rows, 0 );
+			g_WatchCacheSlot = slot;
+		}
+	}
 	~SearchScope() {
+		if ( outerCache == -1 ) {
+			g_WatchCacheSlot = -1;
+			g_WatchCache.clear();
+		}
 		if ( g_PathManager != nullptr ) {
 			if ( GridSearcher *grid = g_PathManager->GetGridSearcher() ) {
 				grid->RestoreDefaultCallbacks();
@@ -181,6 +195,7 @@ public:
 
 private:
 	int32_t outer;
+	int32_t outerCache;
 };
 
 void Waypoints( const Path *p, std::vector<RouteWaypoint> &out ) {
