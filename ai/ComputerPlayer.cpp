@@ -146,7 +146,7 @@ void ComputerPlayer::Reset() {
 	currentThreatNode = nullptr;
 	budget = ComputerBudget();
 	oreExhausted = foodExhausted = armageddonActive = false;
-	heroChoice = -1;
+	heroChoice.Clear();
 	requests.clear();
 	idleUnits.clear();
 	hasThought = false;
@@ -174,6 +174,7 @@ void ComputerPlayer::Update( uint32_t now ) {
 	ClearRequests();
 	CollectIdleUnits();
 	UpdateBudget();
+	UpdateHeroTraining( -1 );
 	regionMap.Update( now );
 	warParties.Update( now );
 	unitPlanner.UpdateTraining( now );
@@ -741,7 +742,11 @@ void ComputerPlayer::AddToStateHash( StateHash &hash ) const {
 	hash.AddBool( oreExhausted );
 	hash.AddBool( foodExhausted );
 	hash.AddBool( armageddonActive );
-	hash.AddI32( heroChoice );
+	hash.AddI32( heroChoice.heroType );
+	for ( int32_t g : heroChoice.gear ) {
+		hash.AddI32( g );
+	}
+	hash.AddI32( heroChoice.cost );
 	hash.AddBool( hasThought );
 	hash.AddU32( record.thinks );
 	hash.AddU32( record.lastThink );
@@ -756,4 +761,5 @@ void ComputerPlayer::AddToStateHash( StateHash &hash ) const {
 	warParties.AddToStateHash( hash );
 	baseManager.AddToStateHash( hash );
 	defence.AddToStateHash( hash );
+	routePlanner.AddToStateHash( hash );
 }

@@ -88,6 +88,22 @@ struct AttackPlan {
 	void Reset() { *this = AttackPlan(); }
 };
 
+// The hero to train, or the battle gear to buy for the heroes in hand, and the power levels it needs. Empty when
+// the hero type and all four gear fields are -1; the weight is a draw candidate's.
+struct HeroChoice {
+	int32_t heroType = -1;
+	int32_t gear[4] = { -1, -1, -1, -1 };
+	int32_t cost = 0;
+	float	weight = 1.0f;
+
+	bool IsEmpty() const { return heroType == -1 && gear[0] == -1 && gear[1] == -1 && gear[2] == -1 && gear[3] == -1; }
+	void Clear() { *this = HeroChoice(); }
+};
+
+// What the hero planner counts of a player's heroes; tests put their own in place (null: the game's managers).
+typedef bool ( *HeroCensusTest )( int32_t player, int32_t unitType );
+void SetHeroCensus( HeroCensusTest living, HeroCensusTest inProduction );
+
 struct ComputerBudget {
 	int32_t food = 0;
 	int32_t ore = 0;
@@ -151,8 +167,19 @@ public:
 	const AttackPlan &GetAttackPlan() const { return attackPlan; }
 	AttackPlan		 &GetAttackPlan() { return attackPlan; }
 	void			  OnWarPartyDeployed();
-	// A party of the kind was planned (the hero plans come with the hero planner).
-	void			  OnWarPartyPlanned( int32_t ) {}
+	// A party of the kind was planned: a new hero decision for its tactic.
+	void			  OnWarPartyPlanned( int32_t kind ) { PlanHeroes( kind ); }
+
+	// ---- heroes (ai/ComputerHeroPlanner.cpp); tactic is a row of table 125 or -1 ----
+	void			  PlanHeroes( int32_t tactic );
+	void			  UpdateHeroTraining( int32_t tactic );
+	void			  ChooseHero( int32_t tactic );
+	void			  ChooseHeroGear( int32_t tactic, bool requireHighClass );
+	bool			  CarryOutHeroChoice( int32_t tactic );
+	// The hero types of which the player has a live unit or one in production, in type order.
+	void			  GetHeroesInHand( std::vector<int32_t> &out ) const;
+	const HeroChoice &GetHeroChoice() const { return heroChoice; }
+	void			  SetHeroChoice( const HeroChoice &choice ) { heroChoice = choice; }
 
 	// A unit converted to another player.
 	void OnUnitLost( Unit *unit );
@@ -257,7 +284,7 @@ private:
 	bool						   oreExhausted = false;
 	bool						   foodExhausted = false;
 	bool						   armageddonActive = false;
-	int32_t						   heroChoice = -1;
+	HeroChoice					   heroChoice;
 	AIBuildPlanner				   buildPlanner;
 	AIProductionPlanner			   unitPlanner;
 	AIProductionPlanner			   techniquePlanner;

@@ -19,14 +19,14 @@
 The section, in order (all words little-endian; a node is named by its index over the region map's nodes, the
 regions first, -1 for none; a war party by its id 0-15 in its owner's manager; a record by its pool index):
 
-	version 1, initialised byte (0: nothing follows)
+	version 2 (1 is read too), initialised byte (0: nothing follows)
 	manager: next slot, last slot time, tally due byte, tally time, six weights
 	pool: active count, per active player its pool index and player slot; free count, pool indices
 	per active player (in active order):
 		profile index, has-profile byte, the eleven values, the ten switch bytes, three training words,
 		start and base position, base region, base level region, expansion sites (position, word, cluster,
 		node), attack plan (five words), reserved word, front node, threat node, budget (four words), the three
-		latches, hero choice, think flag, the notice record (eight words), requests (kind, type, site,
+		latches, hero choice (hero type, four gear types, cost; version 1 the hero type alone), think flag, the notice record (eight words), requests (kind, type, site,
 		position, reason, two extras, priority), idle units (handle words), defenders (handle words)
 		region map: node count of regions and of cells (must equal the rebuild's), per node both tallies
 		and the threat, bucket count, size and current bucket, each bucket's region indices, the started byte,
@@ -214,7 +214,11 @@ void ComputerSave::WritePlayer( Q_ByteWriter &out, const ComputerPlayer &p ) {
 	out.WriteBool( p.oreExhausted );
 	out.WriteBool( p.foodExhausted );
 	out.WriteBool( p.armageddonActive );
-	out.WriteS32( p.heroChoice );
+	out.WriteS32( p.heroChoice.heroType );
+	for ( int32_t g : p.heroChoice.gear ) {
+		out.WriteS32( g );
+	}
+	out.WriteS32( p.heroChoice.cost );
 	out.WriteBool( p.hasThought );
 	const ComputerPlayer::Record &r = p.record;
 	for ( uint32_t w : { r.thinks, r.lastThink, r.newThreats, r.threatMoves, r.attackNotices, r.allyNotices, r.orderNotices, r.arrivalNotices } ) {
@@ -255,6 +259,11 @@ void ComputerSave::WritePlayer( Q_ByteWriter &out, const ComputerPlayer &p ) {
 	WriteWarParties( out, p.warParties );
 }
 
+namespace {
+// The version of the section being read.
+uint32_t s_ReadVersion = COMPUTER_SECTION_VERSION;
+} // namespace
+
 bool ComputerSave::ReadPlayer( Q_ByteReader &in, ComputerPlayer &p ) {
 	uint8_t has = 0;
 	if ( !in.ReadS32( p.profileIndex ) || !in.ReadU8( has ) || has > 1 || !in.ReadFloatArray( p.profile.values, NUM_PROFILE_VALUES ) ||
@@ -283,7 +292,21 @@ bool ComputerSave::ReadPlayer( Q_ByteReader &in, ComputerPlayer &p ) {
 		 !in.ReadS32( a.siteId ) || !in.ReadU32( p.reserved ) || !ReadNode( in, m, p.frontNode ) || !ReadNode( in, m, p.currentThreatNode ) ||
 		 !in.ReadS32( p.budget.food ) || !in.ReadS32( p.budget.ore ) || !in.ReadS32( p.budget.powerLevels ) ||
 		 !in.ReadS32( p.budget.freePopulation ) || !in.ReadBool( p.oreExhausted ) || !in.ReadBool( p.foodExhausted ) ||
-		 !in.ReadBool( p.armageddonActive ) || !in.ReadS32( p.heroChoice ) || !in.ReadBool( p.hasThought ) ) {
+		 !in.ReadBool( p.armageddonActive ) || !in.ReadS32( p.heroChoice.heroType ) ) {
+		return false;
+	}
+	// Version 1 kept the hero type alone.
+	if ( s_ReadVersion >= 2 ) {
+		for ( int32_t &g : p.heroChoice.gear ) {
+			if ( !in.ReadS32( g ) ) {
+				return false;
+			}
+		}
+		if ( !in.ReadS32( p.heroChoice.cost ) ) {
+			return false;
+		}
+	}
+	if ( !in.ReadBool( p.hasThought ) ) {
 		return false;
 	}
 	ComputerPlayer::Record &r = p.record;
@@ -773,9 +796,10 @@ bool ComputerSave::Read( Q_ByteReader &in ) {
 	uint32_t				 version = 0;
 	uint8_t					 initialised = 0;
 	m.Kill();
-	if ( !in.ReadU32( version ) || version != COMPUTER_SECTION_VERSION || !in.ReadU8( initialised ) || initialised > 1 ) {
+	if ( !in.ReadU32( version ) || version < 1 || version > COMPUTER_SECTION_VERSION || !in.ReadU8( initialised ) || initialised > 1 ) {
 		return false;
 	}
+	s_ReadVersion = version;
 	if ( initialised == 0 ) {
 		return true;
 	}

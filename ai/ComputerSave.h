@@ -30,7 +30,7 @@ class Q_File;
 ===============================================================================
 */
 
-constexpr uint32_t COMPUTER_SECTION_VERSION = 1;
+constexpr uint32_t COMPUTER_SECTION_VERSION = 2;
 
 bool WriteComputerSection( Q_ByteWriter &out );
 bool ReadComputerSection( Q_ByteReader &in );

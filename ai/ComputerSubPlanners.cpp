@@ -39,24 +39,29 @@ bool FlankPoint( const PathRequest &request, const Q_Vector &from, const Q_Vecto
 
 } // namespace
 
-bool AIRoutePlanner::FindFlankPoint( const PathRequest &request, const Q_Vector &from, const Q_Vector &to, Q_Vector &out ) const {
-	return FlankPoint( request, from, to, 1.0f, out ) || FlankPoint( request, from, to, -1.0f, out );
+// The covered flank point round an exposed target; else the one beside it.
+bool AIRoutePlanner::FindFlankPoint( const PathRequest &request, const Q_Vector &from, const Q_Vector &to, Q_Vector &out ) {
+	return FindFlankPoint( from, to, request, out ) || FlankPoint( request, from, to, 1.0f, out ) || FlankPoint( request, from, to, -1.0f, out );
 }
 
 bool AIRoutePlanner::FindFlankPoints( const PathRequest &request, const Q_Vector &from, const Q_Vector &to, Q_Vector &first,
-									  Q_Vector &second ) const {
-	return FlankPoint( request, from, to, 1.0f, first ) && FlankPoint( request, from, to, -1.0f, second );
+									  Q_Vector &second ) {
+	return FindPincerPoints( from, to, request, first, second ) ||
+		   ( FlankPoint( request, from, to, 1.0f, first ) && FlankPoint( request, from, to, -1.0f, second ) );
 }
 
-Path *AIRoutePlanner::PlanRoute( const Q_Vector &from, const Q_Vector &to, const PathRequest &request ) const {
+Path *AIRoutePlanner::PlanRoute( const Q_Vector &from, const Q_Vector &to, const PathRequest &request ) {
 	if ( g_PathManager == nullptr || !g_PathManager->IsInitialised() ) {
 		return nullptr;
+	}
+	if ( Path *unseen = FindUnseenRoute( from, to, request ) ) {
+		return unseen;
 	}
 	PathRequest copy = request;
 	return g_PathManager->FindPath( from, to, copy, true );
 }
 
-Path *AIRoutePlanner::PlanFlankRoute( const Q_Vector &from, const Q_Vector &via, const Q_Vector &to, const PathRequest &request ) const {
+Path *AIRoutePlanner::PlanFlankRoute( const Q_Vector &from, const Q_Vector &via, const Q_Vector &to, const PathRequest &request ) {
 	Path *first = PlanRoute( from, via, request );
 	if ( first == nullptr ) {
 		return nullptr;

@@ -4,7 +4,8 @@
 // of table 26 (and ids outside it) created on the unit and switched on, and every spell type of table 128 cast
 // and stepped; a place of power of every type of table 109 owned and updated, and every technique of table 28
 // given and applied to a new unit; then a computer player's building planner walks every building type's
-// prerequisites and upgrade chains (costs, requests, the build schedule).
+// prerequisites and upgrade chains (costs, requests, the build schedule), and its hero planner decides for every
+// tactic row of table 125 over the class ranks of table 145.
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +180,27 @@ void RunBuildPlanner() {
 	player.Reset();
 }
 
+// Tactic rows in and out of table 125, gear types and classes in and out of tables 26 and 145.
+void RunHeroPlanner() {
+	for ( int32_t c = -2; c <= 20; c++ ) {
+		(void)GetBattleGearClassRank( c );
+	}
+	for ( int32_t g = -1; g <= 60; g++ ) {
+		(void)CompareBattleGearRank( g, 0 );
+		(void)FindHeroTypeForBattleGear( g );
+	}
+	ComputerPlayer player;
+	if ( !player.InitWithSeeds( 0, Q_Vector(), {}, {} ) ) {
+		return;
+	}
+	player.SetSwitch( SWITCH_TRAINING, true );
+	for ( int32_t tactic = -2; tactic <= 20; tactic++ ) {
+		player.PlanHeroes( tactic );
+		player.UpdateHeroTraining( tactic );
+	}
+	player.Reset();
+}
+
 // Every kind row, in and out of the table, and the hero list; the role and criteria rows, every unit type's role
 // percentages and metrics, and the composition's scoring of each role for both sides.
 void WalkWarPartyKinds() {
@@ -243,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 		DeleteEveryUnit();
 		RunBuildPlanner();
 		WalkWarPartyKinds();
+		RunHeroPlanner();
 	}
 	ResetStartupLists();
 	DatLoader::Unload();
