@@ -8,6 +8,7 @@
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "menus/MapCatalogue.h"
+#include "menus/MenuGameSetup.h"
 #include "menus/MenuLists.h"
 #include "menus/MenuManager.h"
 #include "menus/MultiplayerText.h"
@@ -38,11 +39,6 @@ bool	 s_LabelsCaptured = false;
 Q_TextControl *TextOf( const UiWindow *w, int32_t id ) { return dynamic_cast<Q_TextControl *>( w->FindControl( id ) ); }
 
 Q_ListControl *TableOf( const UiWindow *w ) { return dynamic_cast<Q_ListControl *>( w->FindControl( LanGameBrowser::TABLE ) ); }
-
-void ReturnToLocalPlay() {
-	g_NetworkSession.SetTurnsActive( true );
-	g_NetworkSession.SetMode( 0, false );
-}
 
 } // namespace
 
@@ -131,22 +127,25 @@ void LanGameBrowser::OnSessionFound( const Q_ListedSession &session, void *user 
 	self->games.AddAnnouncement( text, address );
 }
 
-void LanGameBrowser::RefillTable() {
-	Q_ListControl *table = TableOf( this );
+void LanGameList::Fill( Q_ListControl *table ) const {
 	if ( table == nullptr ) {
 		return;
 	}
 	table->Clear();
 	table->SetSelection( -1 );
-	for ( uint32_t i = 0; i < games.GetCount(); i++ ) {
-		const LanGameEntry &e = games.At( i );
+	table->BeginItems();
+	for ( uint32_t i = 0; i < entries.size(); i++ ) {
+		const LanGameEntry &e = entries[i];
 		Q_String			row = e.name;
 		Q_String			count;
 		count.Format( "    %d / %d", e.players, e.capacity );
 		row.Append( count );
 		table->AddItem( row, static_cast<int32_t>( i ) );
 	}
+	table->EndItems();
 }
+
+void LanGameBrowser::RefillTable() { games.Fill( TableOf( this ) ); }
 
 void LanGameBrowser::ShowPlaceholder( bool on ) {
 	for ( int32_t id : PLACEHOLDERS ) {
@@ -288,12 +287,11 @@ void LanGameBrowser::OnCommand( int32_t code, Q_Control *control, uint32_t value
 	}
 	const int32_t id = control->GetId();
 	if ( code == NOTIFY_BUTTON_CLICKED ) {
-		if ( id == HOST ) {
-			g_MenuManager.EnterState( STATE_HOST_DIALOG );
-		} else if ( id == JOIN ) {
-			JoinSelectedGame();
-		} else if ( id == BACK ) {
-			Back();
+		switch ( id ) {
+			case HOST: g_MenuManager.EnterState( STATE_HOST_DIALOG ); break;
+			case JOIN: JoinSelectedGame(); break;
+			case BACK: Back(); break;
+			default: break;
 		}
 		return;
 	}
@@ -369,7 +367,7 @@ void LanGameBrowser::RunAutomaticStart() {
 
 void LanGameBrowser::Back() {
 	g_MenuManager.FadeToState( STATE_MULTIPLAYER_MENU );
-	g_MenuManager.QueueCall( ReturnToLocalPlay, MenuManager::IsFadeFinished, 3 );
+	g_MenuManager.QueueCall( MenuGameSetup::ReturnToLocalPlay, MenuManager::IsFadeFinished, 3 );
 	MenuActionData leave;
 	leave.guard = MenuManager::IsFadeFinished;
 	g_MenuManager.QueueAction( 4, leave, 3 );

@@ -7,6 +7,7 @@
 #include "base/Q_String.h"
 #include "ui/UiWindow.h"
 
+class Q_ListControl;
 struct Q_ListedSession;
 
 /*
@@ -58,6 +59,8 @@ public:
 	// The first entry with exactly this address; -1 when none.
 	int32_t				FindAddress( const Q_String &address ) const;
 	static int32_t		CompareEntryNames( const LanGameEntry &a, const LanGameEntry &b );
+	// The table emptied (no selection), then a row per game in list order: the name, then players / capacity.
+	void				Fill( Q_ListControl *table ) const;
 
 private:
 	std::vector<LanGameEntry> entries;
