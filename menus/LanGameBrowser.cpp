@@ -55,8 +55,8 @@ int32_t LanGameList::CompareEntryNames( const LanGameEntry &a, const LanGameEntr
 }
 
 int32_t LanGameList::FindAddress( const Q_String &address ) const {
-	for ( uint32_t i = 0; i < entries.size(); i++ ) {
-		if ( entries[i].address.Equals( address ) ) {
+	for ( uint32_t i = 0; i < order.size(); i++ ) {
+		if ( entries[order[i]].address.Equals( address ) ) {
 			return static_cast<int32_t>( i );
 		}
 	}
@@ -95,15 +95,18 @@ bool LanGameList::AddAnnouncement( const Q_String &text, const Q_String &address
 	e.mapFile = info.levelFile;
 	const int32_t known = FindAddress( address );
 	if ( known >= 0 ) {
-		entries[known] = e;
+		entries[order[static_cast<uint32_t>( known )]] = e;
 		return true;
 	}
 	if ( entries.size() >= MAX_GAMES ) {
 		return false;
 	}
+	// a new name goes after the names it equals: the list stays sorted without moving an entry
+	entries.reserve( MAX_GAMES );
 	entries.push_back( e );
-	std::stable_sort( entries.begin(), entries.end(),
-					  []( const LanGameEntry &a, const LanGameEntry &b ) { return CompareEntryNames( a, b ) < 0; } );
+	const auto at = std::upper_bound( order.begin(), order.end(), e,
+									  [this]( const LanGameEntry &a, uint32_t b ) { return CompareEntryNames( a, entries[b] ) < 0; } );
+	order.insert( at, static_cast<uint32_t>( entries.size() - 1 ) );
 	return true;
 }
 
@@ -134,8 +137,8 @@ void LanGameList::Fill( Q_ListControl *table ) const {
 	table->Clear();
 	table->SetSelection( -1 );
 	table->BeginItems();
-	for ( uint32_t i = 0; i < entries.size(); i++ ) {
-		const LanGameEntry &e = entries[i];
+	for ( uint32_t i = 0; i < order.size(); i++ ) {
+		const LanGameEntry &e = entries[order[i]];
 		Q_String			row = e.name;
 		Q_String			count;
 		count.Format( "    %d / %d", e.players, e.capacity );

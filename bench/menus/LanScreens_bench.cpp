@@ -68,7 +68,7 @@ void BM_StagingRowsFrame8( benchmark::State &state ) {
 		GameSetupSlot &slot = g_GameSetup.slots[s];
 		slot.occupied = 1;
 		slot.takingPart = 1;
-		slot.playerType = s % 2 == 0 ? GameSetup::PLAYER_TYPE_HUMAN : GameSetup::PLAYER_TYPE_COMPUTER;
+		slot.playerType = GameSetup::PLAYER_TYPE_HUMAN;
 		slot.playerName = Q_String( "Player %d", s );
 		slot.team = s % 4;
 		slot.colour = s;
@@ -78,6 +78,7 @@ void BM_StagingRowsFrame8( benchmark::State &state ) {
 	SilentSender sender;
 	StagingRows	 rows( sender );
 	rows.Enter( 0, true );
+	rows.SetRowCount( 8 );
 	for ( auto _ : state ) {
 		rows.BalanceClosedRows();
 		bool gone = rows.Sync();
