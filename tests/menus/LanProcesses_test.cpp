@@ -1,8 +1,7 @@
 // Two running programs on 127.0.0.1 from their command lines: one hosts "-RoomName Friday" and comes through the menu
-// scene into the staging room on a map of eight players, the count when none is given (the two-player duel ends
-// within its first second); the other, "-ConnectIP 127.0.0.1 -ConnectPort
-// 7175", comes through the LAN browser's automatic start and the connecting dialog into the same room. The joiner
-// clicks Ready, the host Start; both enter the networked game with the same set-up checksum and step alike.
+// scene into the staging room on a map of eight players, the count when none is given; the other, "-ConnectIP
+// 127.0.0.1 -ConnectPort 7175", comes through the LAN browser's automatic start and the connecting dialog into the
+// same room. The joiner clicks Ready, the host Start; both enter the networked game with the same set-up checksum.
 #include "ProgramPair.h"
 
 #include "app/GameOptions.h"
