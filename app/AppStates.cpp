@@ -54,7 +54,7 @@ void MainFrame::RunStartupState() {
 	}
 
 	// a room from the command line waits here for its start (the session's start message moves on); a room
-	// that fails leaves for the menus
+	// the menus take over (their command-line start), or one that fails, leaves for the menus
 	if ( g_SessionFromCommandLine != 0 && g_CommandLineServices.runRoom ) {
 		const int32_t room = g_CommandLineServices.runRoom();
 		if ( room == 1 || room == 2 ) {

@@ -431,6 +431,18 @@ void BindMenus() {
 	g_SessionServices.isMatchmakingActive = InternetService::IsMatchmakingActive;
 	g_SessionServices.leaveMatchmaking = InternetService::LeaveMatchmaking;
 	BindLobbyServer();
+	m.restartSceneAnimations = []( uint32_t time ) {
+		for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+			u->RestartAnimation( time );
+		}
+	};
+	// a room asked for on the command line goes through the menus: the scene, then the staging room or the join
+	g_CommandLineServices.runRoom = [] {
+		g_MenuManager.commandLineMultiplayer = true;
+		return 3;
+	};
+	// a game loaded while a session is open goes on as a networked game
+	g_AppServices.isMultiplayerLoad = [] { return g_NetworkSession.GetMode() != 0; };
 }
 
 /*
@@ -442,6 +454,8 @@ void UnbindMenus() {
 	g_MenuManager.Reset();
 	s_KillGameInterface = nullptr;
 	g_MenuServices = MenuServices();
+	g_CommandLineServices.runRoom = nullptr;
+	g_AppServices.isMultiplayerLoad = nullptr;
 	GameInterfaceServices &g = g_GameInterfaceServices;
 	g.isOverMenuScreen = nullptr;
 	g.isMenuFrameless = nullptr;

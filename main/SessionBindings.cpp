@@ -32,6 +32,13 @@ void GetProfileSlot( SessionProfileSlot &out ) {
 
 } // namespace
 
+int32_t RunCommandLineRoom() {
+	if ( g_CommandLineRoom.GetState() == ROOM_NONE ) {
+		g_CommandLineRoom.Begin();
+	}
+	return static_cast<int32_t>( g_CommandLineRoom.Step() );
+}
+
 /*
 ================
 BindNetworkSession
@@ -41,12 +48,6 @@ void BindNetworkSession() {
 	g_AppServices.pumpNetwork = [] {
 		g_NetworkSession.Pump();
 		g_NetworkSession.SendGreetingStep();
-	};
-	g_CommandLineServices.runRoom = [] {
-		if ( g_CommandLineRoom.GetState() == ROOM_NONE ) {
-			g_CommandLineRoom.Begin();
-		}
-		return static_cast<int32_t>( g_CommandLineRoom.Step() );
 	};
 	g_GameOptionsServices.getLocalPeerId = [] { return g_NetworkSession.GetLocalPeerId(); };
 	g_CommandLineServices.setSessionPort = []( uint16_t port ) { return g_NetworkSession.SetPort( port ); };

@@ -8,6 +8,7 @@
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "menus/MapCatalogue.h"
+#include "menus/MenuGameSetup.h"
 #include "menus/MenuLists.h"
 #include "menus/MenuManager.h"
 #include "menus/MultiplayerText.h"
@@ -39,11 +40,6 @@ Q_TextControl *TextOf( const UiWindow *w, int32_t id ) { return dynamic_cast<Q_T
 
 Q_ListControl *TableOf( const UiWindow *w ) { return dynamic_cast<Q_ListControl *>( w->FindControl( LanGameBrowser::TABLE ) ); }
 
-void ReturnToLocalPlay() {
-	g_NetworkSession.SetTurnsActive( true );
-	g_NetworkSession.SetMode( 0, false );
-}
-
 } // namespace
 
 // ---- the list ----
@@ -59,8 +55,8 @@ int32_t LanGameList::CompareEntryNames( const LanGameEntry &a, const LanGameEntr
 }
 
 int32_t LanGameList::FindAddress( const Q_String &address ) const {
-	for ( uint32_t i = 0; i < entries.size(); i++ ) {
-		if ( entries[i].address.Equals( address ) ) {
+	for ( uint32_t i = 0; i < order.size(); i++ ) {
+		if ( entries[order[i]].address.Equals( address ) ) {
 			return static_cast<int32_t>( i );
 		}
 	}
@@ -99,15 +95,18 @@ bool LanGameList::AddAnnouncement( const Q_String &text, const Q_String &address
 	e.mapFile = info.levelFile;
 	const int32_t known = FindAddress( address );
 	if ( known >= 0 ) {
-		entries[known] = e;
+		entries[order[static_cast<uint32_t>( known )]] = e;
 		return true;
 	}
 	if ( entries.size() >= MAX_GAMES ) {
 		return false;
 	}
+	// a new name goes after the names it equals: the list stays sorted without moving an entry
+	entries.reserve( MAX_GAMES );
 	entries.push_back( e );
-	std::stable_sort( entries.begin(), entries.end(),
-					  []( const LanGameEntry &a, const LanGameEntry &b ) { return CompareEntryNames( a, b ) < 0; } );
+	const auto at = std::upper_bound( order.begin(), order.end(), e,
+									  [this]( const LanGameEntry &a, uint32_t b ) { return CompareEntryNames( a, entries[b] ) < 0; } );
+	order.insert( at, static_cast<uint32_t>( entries.size() - 1 ) );
 	return true;
 }
 
@@ -131,22 +130,25 @@ void LanGameBrowser::OnSessionFound( const Q_ListedSession &session, void *user 
 	self->games.AddAnnouncement( text, address );
 }
 
-void LanGameBrowser::RefillTable() {
-	Q_ListControl *table = TableOf( this );
+void LanGameList::Fill( Q_ListControl *table ) const {
 	if ( table == nullptr ) {
 		return;
 	}
 	table->Clear();
 	table->SetSelection( -1 );
-	for ( uint32_t i = 0; i < games.GetCount(); i++ ) {
-		const LanGameEntry &e = games.At( i );
+	table->BeginItems();
+	for ( uint32_t i = 0; i < order.size(); i++ ) {
+		const LanGameEntry &e = entries[order[i]];
 		Q_String			row = e.name;
 		Q_String			count;
 		count.Format( "    %d / %d", e.players, e.capacity );
 		row.Append( count );
 		table->AddItem( row, static_cast<int32_t>( i ) );
 	}
+	table->EndItems();
 }
+
+void LanGameBrowser::RefillTable() { games.Fill( TableOf( this ) ); }
 
 void LanGameBrowser::ShowPlaceholder( bool on ) {
 	for ( int32_t id : PLACEHOLDERS ) {
@@ -288,12 +290,11 @@ void LanGameBrowser::OnCommand( int32_t code, Q_Control *control, uint32_t value
 	}
 	const int32_t id = control->GetId();
 	if ( code == NOTIFY_BUTTON_CLICKED ) {
-		if ( id == HOST ) {
-			g_MenuManager.EnterState( STATE_HOST_DIALOG );
-		} else if ( id == JOIN ) {
-			JoinSelectedGame();
-		} else if ( id == BACK ) {
-			Back();
+		switch ( id ) {
+			case HOST: g_MenuManager.EnterState( STATE_HOST_DIALOG ); break;
+			case JOIN: JoinSelectedGame(); break;
+			case BACK: Back(); break;
+			default: break;
 		}
 		return;
 	}
@@ -369,7 +370,7 @@ void LanGameBrowser::RunAutomaticStart() {
 
 void LanGameBrowser::Back() {
 	g_MenuManager.FadeToState( STATE_MULTIPLAYER_MENU );
-	g_MenuManager.QueueCall( ReturnToLocalPlay, MenuManager::IsFadeFinished, 3 );
+	g_MenuManager.QueueCall( MenuGameSetup::ReturnToLocalPlay, MenuManager::IsFadeFinished, 3 );
 	MenuActionData leave;
 	leave.guard = MenuManager::IsFadeFinished;
 	g_MenuManager.QueueAction( 4, leave, 3 );

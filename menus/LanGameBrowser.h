@@ -7,6 +7,7 @@
 #include "base/Q_String.h"
 #include "ui/UiWindow.h"
 
+class Q_ListControl;
 struct Q_ListedSession;
 
 /*
@@ -51,16 +52,22 @@ public:
 	static constexpr uint32_t MAX_GAMES = 64;
 
 	// Reads one announcement text from the address; false when it was skipped.
-	bool				AddAnnouncement( const Q_String &text, const Q_String &address );
-	void				Clear() { entries.clear(); }
-	uint32_t			GetCount() const { return static_cast<uint32_t>( entries.size() ); }
-	const LanGameEntry &At( uint32_t index ) const { return entries[index]; }
+	bool AddAnnouncement( const Q_String &text, const Q_String &address );
+	void Clear() {
+		entries.clear();
+		order.clear();
+	}
+	uint32_t			GetCount() const { return static_cast<uint32_t>( order.size() ); }
+	const LanGameEntry &At( uint32_t index ) const { return entries[order[index]]; }
 	// The first entry with exactly this address; -1 when none.
 	int32_t				FindAddress( const Q_String &address ) const;
 	static int32_t		CompareEntryNames( const LanGameEntry &a, const LanGameEntry &b );
+	// The table emptied (no selection), then a row per game in list order: the name, then players / capacity.
+	void				Fill( Q_ListControl *table ) const;
 
 private:
-	std::vector<LanGameEntry> entries;
+	std::vector<LanGameEntry> entries; // in arrival order
+	std::vector<uint32_t>	  order;   // the entries' indexes by name
 };
 
 class LanGameBrowser : public UiWindow {

@@ -7,10 +7,12 @@
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
+#include "app/TurnController.h"
 #include "audio/AudioManager.h"
 #include "hud/GameInterface.h"
 #include "menus/MapCatalogue.h"
 #include "menus/MenuManager.h"
+#include "net/NetworkSession.h"
 #include "persist/ProfileManager.h"
 
 namespace {
@@ -141,7 +143,7 @@ void StartCommandLineMultiplayer() {
 		SetNetworkMode( 1 );
 		g_GameSetup.levelName.Assign( file );
 		if ( const MapEntry *e = MapCatalogue::EntryAt( pick ) ) {
-			g_GameSetup.playerCount = e->maxPlayers;
+			g_NetworkSession.SetMaxPlayers( e->maxPlayers, true );
 		}
 		g_MenuManager.ChangeState( STATE_STAGING_ROOM );
 		g_MenuManager.commandLineMultiplayer = false;
@@ -152,6 +154,25 @@ void StartCommandLineMultiplayer() {
 	SetTurnsActive( false );
 	g_ApplicationObject.SetState( APP_STATE_NETWORK_GAME );
 	g_MenuManager.ChangeState( STATE_LAN_BROWSER );
+}
+
+/*
+================
+MenuGameSetup::ReturnToLocalPlay
+
+The multiplayer screens' settings stay in the set-up record for the next game; only the time limit, which the
+restarted controller would give the menu scene, is dropped.
+================
+*/
+void ReturnToLocalPlay() {
+	g_NetworkSession.SetTurnsActive( true );
+	g_NetworkSession.SetMode( 0, false );
+	g_GameSetup.timeLimitOn = 0;
+	g_TurnController.StartGame();
+	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
+	if ( g_MenuServices.restartSceneAnimations != nullptr ) {
+		g_MenuServices.restartSceneAnimations( g_GameClock.GetGameTime() );
+	}
 }
 
 } // namespace MenuGameSetup

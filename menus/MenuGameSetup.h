@@ -31,6 +31,9 @@ void SetUpMenuScene();
 void StartCampaignGame( const Q_String &level, const Q_String &script, int32_t side );
 // The command line's host (no connect address) or join; an empty map catalogue shows the menus instead.
 void StartCommandLineMultiplayer();
+// Leaving multiplayer for the menu scene: the session's turns on and network mode 0, the turn controller started
+// again from the local mode, application state 1, and the scene's units animating again from the game time.
+void ReturnToLocalPlay();
 
 } // namespace MenuGameSetup
 

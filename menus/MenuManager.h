@@ -57,6 +57,8 @@ struct MenuServices {
 	bool ( *isGameOverQuitting )() = nullptr;
 	// Clears the objectives log's opened-from-the-in-game-menu flag.
 	void ( *clearObjectivesFromMenu )() = nullptr;
+	// Restarts every unit's current animation at that game time (the menu scene's, after multiplayer).
+	void ( *restartSceneAnimations )( uint32_t gameTime ) = nullptr;
 };
 extern MenuServices g_MenuServices;
 

@@ -9,6 +9,7 @@
 #include "app/TurnController.h"
 #include "base/Q_Registry.h"
 #include "menus/InternetLobby.h"
+#include "menus/MenuGameSetup.h"
 #include "menus/MenuHelpers.h"
 #include "menus/MenuManager.h"
 #include "menus/MultiplayerBar.h"
@@ -244,10 +245,8 @@ void LeaveMultiplayer() {
 	ClearConnectAddress();
 	g_NetworkSession.ClearCallbacks();
 	g_GameSetup.SetGameSpeed( MENU_GAME_SPEED );
-	g_NetworkSession.SetTurnsActive( true );
-	g_NetworkSession.SetMode( 0, false );
+	MenuGameSetup::ReturnToLocalPlay();
 	g_TurnController.RequestSpeed( MENU_GAME_SPEED );
-	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
 	g_MenuManager.FadeToState( STATE_MULTIPLAYER_MENU );
 	// the lobby interface's screens above the bar go first; the change of state takes the rest
 	for ( int32_t state : { STATE_CHAT_INPUT, STATE_LOBBY } ) {

@@ -7,6 +7,8 @@
 #include "menus/MenuHelpers.h"
 #include "menus/MenuLists.h"
 #include "menus/MenuManager.h"
+#include "menus/MultiplayerBar.h"
+#include "menus/MultiplayerMenu.h"
 #include "menus/MultiplayerText.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
@@ -408,16 +410,39 @@ bool StagingRoom::OnEscapeKey( uint32_t modifiers ) {
 	return true;
 }
 
+void StagingRoom::ResetIndicators() {
+	for ( int32_t i = 0; i < StagingRows::ROWS; i++ ) {
+		SetDrawn( FindControl( READY + i ), false );
+		SetDrawn( FindControl( NOT_READY + i ), false );
+		shownReady[i] = false;
+	}
+}
+
+/*
+================
+StagingRoom::Leave
+
+An internet game goes back to the lobby through the bar, a LAN game to the browser; both keep the session as a
+client.
+================
+*/
 void StagingRoom::Leave() {
+	if ( g_IsInternetGame ) {
+		InternetService::LeaveRoom( InternetService::GetCurrentRoom(), Q_String( "Leaving Staging Room" ) );
+		g_NetworkSession.SetMode( 2, true );
+		ResetIndicators();
+		g_GameSetup.ResetSlots();
+		g_MultiplayerBar.internetMode = true;
+		g_GameSetup.SetGameSpeed( LAN_GAME_SPEED );
+		g_MenuManager.FadeToState( STATE_BAR );
+		return;
+	}
 	g_GameSetup.ResetSlots();
 	std::memset( g_GameSetup.networkAddress, 0, sizeof( g_GameSetup.networkAddress ) );
 	g_NetworkSession.SetChatCallback( nullptr, nullptr );
 	g_NetworkSession.SetMode( 2, true );
 	g_GameSetup.SetGameSpeed( LAN_GAME_SPEED );
-	for ( int32_t i = 0; i < StagingRows::ROWS; i++ ) {
-		SetDrawn( FindControl( READY + i ), false );
-		SetDrawn( FindControl( NOT_READY + i ), false );
-	}
+	ResetIndicators();
 	g_GameSetup.ResetSlots();
 	g_MenuManager.FadeToState( STATE_BROWSER );
 }

@@ -19,7 +19,8 @@ class Q_ListControl;
 	ready (client) button. The host may start once at least two players
 	take part and every one is ready; a computer counts and is always
 	ready. Leaving, or the host or the local player vanishing from the
-	set-up, returns to the LAN browser with the session restarted as a
+	set-up, returns to the LAN browser (an internet game: to the lobby
+	through the bar, the game's room left) with the session restarted as a
 	client.
 
 ===============================================================================
@@ -38,7 +39,7 @@ public:
 	static constexpr uint32_t TEXT_READY = 2805, TEXT_START = 2808, TEXT_NOT_READY = 4502;
 	static constexpr int32_t  COMPUTER_NAMES = 7100;
 	static constexpr uint32_t MAX_CHAT = 99;
-	static constexpr int32_t  STATE_SETTINGS = 35, STATE_BROWSER = 31;
+	static constexpr int32_t  STATE_SETTINGS = 35, STATE_BROWSER = 31, STATE_BAR = 30;
 
 	StagingRoom() : rows( SessionStagingSender() ) {}
 
@@ -67,6 +68,7 @@ private:
 	void			ReadRows();
 	void			LayoutRows( int32_t count );
 	void			UpdateIndicators();
+	void			ResetIndicators();
 
 	StagingRows rows;
 	bool		host = false;

@@ -108,6 +108,7 @@ const ServiceTable TABLES[] = {
 // The entries whose owners have landed: none of them may stay null in the game build.
 const std::set<std::string> OWNED_ENTRIES = {
 	"g_AppServices.closeSetupScreens",
+	"g_AppServices.isMultiplayerLoad",
 	"g_GameMouseServices.getRenderSize",
 	"g_GameMouseServices.getGameViewSize",
 	"g_GameMouseServices.isWindowActive",

@@ -21,6 +21,7 @@
 #include "menus/MenuHelpers.h"
 #include "menus/MultiplayerBar.h"
 #include "menus/MultiplayerMenu.h"
+#include "menus/StagingRoom.h"
 #include "persist/PlayerProfile.h"
 #include "persist/ProfileManager.h"
 #include "platform/matchmaking/MemoryLobby.h"
@@ -771,6 +772,28 @@ TEST_F( ChatRoomTest, JoinsAndLeavesAreAnnouncedAndAPrivateLineIsShown ) {
 	EXPECT_EQ( g_MenuManager.GetState(), 30 );
 	EXPECT_TRUE( WindowManager::IsWindowOpen( &g_InternetLobby ) );
 	EXPECT_EQ( InternetService::GetCurrentRoom(), 0 );
+}
+
+// The staging room of an internet game leads back into the lobby through the bar, with the game's room left.
+TEST_F( ChatRoomTest, TheStagingRoomsLeaveReturnsToTheLobby ) {
+	ASSERT_NO_FATAL_FAILURE( Join() );
+	hana->LaunchGame();
+	Think();
+	ChatRoomScreen::OnSessionEvent( NetworkSession::STATUS_JOINED, 0, &g_ChatRoomScreen );
+	Settle();
+	ASSERT_EQ( g_MenuManager.GetState(), 36 );
+	ASSERT_EQ( InternetService::GetCurrentRoom(), 2 );
+	g_GameSetup.SetGameSpeed( 7 );
+	g_StagingRoom.Leave();
+	Think();
+	Settle();
+	EXPECT_EQ( g_MenuManager.GetState(), 30 );
+	EXPECT_TRUE( WindowManager::IsWindowOpen( &g_InternetLobby ) ) << "the bar leads into the lobby";
+	EXPECT_TRUE( g_MultiplayerBar.internetMode );
+	EXPECT_NE( InternetService::GetCurrentRoom(), 2 ) << "the game's room was left";
+	EXPECT_TRUE( g_IsInternetGame ) << "still logged in";
+	EXPECT_EQ( g_NetworkSession.GetMode(), 2 );
+	EXPECT_EQ( g_GameSetup.gameSpeed, 4 );
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 #include <cfenv>
 #include <cstring>
 
+#include "app/GameClock.h"
 #include "app/GameOptions.h"
+#include "app/MainFrame.h"
+#include "app/TurnController.h"
+#include "hud/ScreenFader.h"
 #include "menus/LanDialogs.h"
 #include "menus/LanGameBrowser.h"
 #include "menus/MapCatalogue.h"
@@ -268,6 +272,35 @@ TEST_F( LanBrowserTest, ARefusalShowsItsTextAndNeverAccepts ) {
 	s_Now += 10000;
 	g_ConnectingDialog.Update( 0 );
 	EXPECT_FALSE( g_ConnectingDialog.IsDone() );
+}
+
+// Back, once the fade has ended: local play again, with the menu scene's turns, its controller started afresh from
+// the local mode (one turn in flight, no time limit the multiplayer screens set) and its units animating again.
+TEST_F( LanBrowserTest, BackRunsTheMenuSceneAgainOnceTheFadeEnds ) {
+	static uint32_t s_RestartedAt = 0;
+	s_RestartedAt = 0;
+	g_MenuServices.restartSceneAnimations = []( uint32_t time ) { s_RestartedAt = time + 1; };
+	winsock::SetCurrentVirtualHost( hosts[0] );
+	ASSERT_TRUE( g_NetworkSession.SetMode( 2, true ) );
+	g_NetworkSession.SetTurnsActive( false );
+	g_ApplicationObject.SetState( APP_STATE_NETWORK_GAME );
+	g_GameSetup.timeLimitOn = 1;
+	g_LanGameBrowser.Back();
+	EXPECT_EQ( g_NetworkSession.GetMode(), 2 ) << "nothing changes before the fade ends";
+	for ( int i = 0; i < 8; i++ ) {
+		g_ScreenFader.Reset();
+		g_MenuManager.RunActions( 1 );
+		g_MenuManager.RunActions( 2 );
+	}
+	EXPECT_EQ( g_MenuManager.GetState(), 29 );
+	EXPECT_EQ( g_NetworkSession.GetMode(), 0 );
+	EXPECT_TRUE( g_NetworkSession.AreTurnsActive() );
+	EXPECT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
+	EXPECT_EQ( g_TurnController.GetTurnsInFlight(), 1 );
+	EXPECT_EQ( g_GameSetup.timeLimitOn, 0 );
+	EXPECT_EQ( s_RestartedAt, g_GameClock.GetGameTime() + 1 ) << "the units' animations restarted at the game time";
+	g_MenuServices.restartSceneAnimations = nullptr;
+	g_TurnController.Reset();
 }
 
 } // namespace

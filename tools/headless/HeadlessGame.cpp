@@ -39,6 +39,7 @@
 #include "hud/SelectionManager.h"
 #include "main/AppBindings.h"
 #include "main/CommandBindings.h"
+#include "main/SessionBindings.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandDecoder.h"
 #include "net/GameCommandDispatch.h"
@@ -650,6 +651,8 @@ bool HeadlessGame::StartProgram( std::string &error ) {
 	g_MainFrame.Reset();
 	g_ApplicationObject.Reset();
 	BindAppServices();
+	// the room runs without the menus, in the start-up state
+	g_CommandLineServices.runRoom = RunCommandLineRoom;
 	g_ReplayFile.SetProfileList( &s_Profiles );
 	s_ReplayPath = options.recordReplay.empty() ? std::string() : EnginePath( options.recordReplay ).GetNarrow();
 	g_GameInitServices.getReplayFilePath = []( Q_PathString &path ) {
