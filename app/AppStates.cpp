@@ -49,9 +49,11 @@ against one computer player); otherwise the menus come up.
 ================
 */
 void MainFrame::RunStartupState() {
-	if ( g_AppServices.applyProfileSettings ) {
+	// once per stay in this state: a room waits here for many frames, and each apply writes the settings out
+	if ( !startupSettingsApplied && g_AppServices.applyProfileSettings ) {
 		g_AppServices.applyProfileSettings();
 	}
+	startupSettingsApplied = true;
 
 	// a room from the command line waits here for its start (the session's start message moves on); a room
 	// the menus take over (their command-line start), or one that fails, leaves for the menus
@@ -61,11 +63,13 @@ void MainFrame::RunStartupState() {
 			return;
 		}
 		if ( room == 3 ) {
+			startupSettingsApplied = false;
 			g_SessionFromCommandLine = 0;
 			g_ApplicationObject.SetState( APP_STATE_ENTER_MENUS );
 			return;
 		}
 	}
+	startupSettingsApplied = false;
 	if ( !g_GameSetup.replayToPlay.IsEmpty() ) {
 		SetNetworkMode( 0, false );
 		g_ReplayFile.OpenForPlayback( g_GameSetup.replayToPlay );

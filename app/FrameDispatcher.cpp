@@ -33,7 +33,7 @@ constexpr float RATE_WINDOW_SECONDS = 1.0f; // the turn, step and frame rates av
 MainFrame::MainFrame
 ================
 */
-MainFrame::MainFrame() : loadingScreen( 0 ) {
+MainFrame::MainFrame() : loadingScreen( 0 ), startupSettingsApplied( false ) {
 }
 
 /*
@@ -54,6 +54,7 @@ void MainFrame::Reset() {
 	loader.Stop();
 	Q_TakeInterfaceThread();
 	loadingScreen = 0;
+	startupSettingsApplied = false;
 	g_LoadingFlag = 0;
 	g_LoadProgress = 0.0f;
 	g_FirstStepPending = 1;

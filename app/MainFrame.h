@@ -124,7 +124,8 @@ private:
 	void AfterPresent();
 
 	Q_WorkerThread loader;
-	int32_t		   loadingScreen; // the pushed loading screen's window handle
+	int32_t		   loadingScreen;		   // the pushed loading screen's window handle
+	bool		   startupSettingsApplied; // the profile's settings applied in this stay in the startup state
 };
 
 extern MainFrame g_MainFrame;

@@ -137,6 +137,7 @@ bool ReplayFile::OpenForPlayback( const Q_String &path ) {
 	g_GameOptions.gameType = 2;
 	playing = true;
 	exhausted = false;
+	playbackCount++;
 	return true;
 }
 

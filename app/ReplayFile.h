@@ -68,6 +68,8 @@ public:
 	static int32_t MarkerSlot( const void *bytes, uint32_t n );
 
 	bool	 IsPlaying() const;
+	// Playbacks opened so far: a reader keeping state across records sees a new file begin.
+	uint32_t GetPlaybackCount() const { return playbackCount; }
 	bool	 IsRecording() const;
 	uint32_t GetRecordedBytes() const;
 
@@ -82,6 +84,7 @@ private:
 	bool			   playing;
 	bool			   recording;
 	bool			   exhausted; // playback met the end of the file or a bad record
+	uint32_t		   playbackCount = 0;
 	uint32_t		   recordedBytes;
 	int32_t			   localPlayerSlot;
 	ReplayProfileList *profileList;

@@ -1,13 +1,15 @@
 // The command-stream decoder, with an executor that reads every byte it is handed and then runs the command
-// through the game's dispatch table: the handlers of net/ over empty command services, and the game's order,
-// building, power and player executors over managers that hold nothing (every name resolves to none), and the
-// scripts' input executor (slots 0 to 4 are taking-part humans, so that their script input sets latches).
+// through the game's dispatch table: the handlers of net/ over the game's command services, and the game's order,
+// building, power and player executors over a small world (fuzz/CommandWorld.h) that holds, for every input alike,
+// units of slots 0 and 1 in their selections, a hall of slot 0 selected by it, a tower of slot 1 and a food source;
+// and the scripts' input executor (slots 0 to 4 are taking-part humans, so that their script input sets latches).
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "app/GameSetup.h"
+#include "fuzz/CommandWorld.h"
 #include "fuzz/FuzzSupport.h"
 #include "main/CommandBindings.h"
 #include "main/ScriptBindings.h"
@@ -41,20 +43,24 @@ public:
 
 // The first byte: sender slot (low four bits, modulo 10) and a networked session (bit 4); then the message.
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
-	static ReadingExecutor *executor = new ReadingExecutor;
-	static const bool		started = g_NetworkSession.Start();
-	static const bool		installed = ( InstallOrderCommandHandlers(), InstallPowerCommandHandlers(), BindScripts(), true );
-	static const bool		humans = [] {
-		  for ( int32_t i = 0; i < 5; i++ ) {
-			  g_GameSetup.slots[i].takingPart = 1;
-			  g_GameSetup.slots[i].playerType = GameSetup::PLAYER_TYPE_HUMAN;
-		  }
-		  return true;
+	static ReadingExecutor	 *executor = new ReadingExecutor;
+	static const bool		  started = g_NetworkSession.Start();
+	static SavedClassVersions table;
+	static Q_Terrain		  terrain;
+	static const bool		  world = ( CommandWorld::SetUp( table, terrain ), true );
+	static const bool		  installed = ( InstallOrderCommandHandlers(), InstallPowerCommandHandlers(), BindScripts(), BindCommandGame(), true );
+	static const bool		  humans = [] {
+		for ( int32_t i = 0; i < 5; i++ ) {
+			g_GameSetup.slots[i].takingPart = 1;
+			g_GameSetup.slots[i].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+		}
+		return true;
 	}();
 	(void)humans;
-	if ( !started || !installed || size < 1 ) {
+	if ( !started || !world || !installed || size < 1 ) {
 		return 0;
 	}
+	CommandWorld::Populate();
 	g_GameSetup.sessionMode = ( data[0] & 0x10 ) ? 1 : 0;
 	g_NetworkSession.SetExecutor( executor );
 	ResetSyncRecords();

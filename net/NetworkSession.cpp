@@ -1720,38 +1720,56 @@ bool NetworkSession::ProcessTurn() {
 /*
 ================
 NetworkSession::ReplayTurn
+
+A turn of the replay: its records in the order they were written, each decoded for the sender its message
+names (offset 12), while the sender ids rise; a record whose id does not rise begins the next turn and waits for
+it. A player-left marker ({100, 2, slot}, 12 bytes, slot 0-9) removes that player where it stands; the end
+marker ends the playback; other markers are skipped. A record naming no sender 0-9 ends the playback with a
+message.
 ================
 */
 bool NetworkSession::ReplayTurn() {
 	if ( players == nullptr ) {
 		return true;
 	}
-	for ( int32_t slot = 0; slot < NUM_REPLAY_SLOTS; slot++ ) {
-		if ( !players->IsPlayerActive( slot ) || players->IsComputerPlayer( slot ) ) {
-			continue;
-		}
-		g_GameCommandQueue.SetSenderSlot( slot );
+	if ( replayPlayback != g_ReplayFile.GetPlaybackCount() ) {
+		replayPlayback = g_ReplayFile.GetPlaybackCount();
+		heldRecordLength = 0;
+		replayEnded = false;
+	}
+	int32_t last = -1;
+	while ( !replayEnded ) {
 		uint32_t length = 0;
-		for ( ;; ) {
-			if ( !g_ReplayFile.ReadRecord( turnBuffer, TURN_BUFFER_BYTES, length ) || length <= 4 ) {
-				g_GameCommandQueue.SetSenderSlot( -1 );
-				return true;
-			}
-			const int32_t kind = ReplayFile::RecordKind( turnBuffer, length );
-			if ( kind == ReplayFile::RECORD_TURN ) {
-				break;
-			}
+		if ( heldRecordLength != 0 ) {
+			length = heldRecordLength;
+			heldRecordLength = 0;
+		} else if ( !g_ReplayFile.ReadRecord( turnBuffer, TURN_BUFFER_BYTES, length ) ) {
+			break;
+		}
+		if ( length >= 4 && static_cast<int32_t>( GetLE32( turnBuffer ) ) == ReplayFile::MARKER_WORD ) {
+			const int32_t kind = length >= 8 ? static_cast<int32_t>( GetLE32( turnBuffer + 4 ) ) : 0;
 			if ( kind == ReplayFile::MARKER_END ) {
-				g_GameCommandQueue.SetSenderSlot( -1 );
-				return true;
-			}
-			if ( kind == ReplayFile::MARKER_PLAYER_LEFT ) {
-				const int32_t left = ReplayFile::MarkerSlot( turnBuffer, length );
-				if ( left >= 0 && left < NUM_TURN_SLOTS ) {
-					players->RemovePlayer( left );
+				replayEnded = true;
+			} else if ( kind == ReplayFile::MARKER_PLAYER_LEFT && length >= 12 ) {
+				const uint32_t left = GetLE32( turnBuffer + 8 );
+				if ( left < static_cast<uint32_t>( NUM_TURN_SLOTS ) ) {
+					players->RemovePlayer( static_cast<int32_t>( left ) );
 				}
 			}
+			continue;
 		}
+		const int32_t id = length >= 16 ? static_cast<int32_t>( GetLE32( turnBuffer + 12 ) ) : -1;
+		if ( id < 0 || id >= NUM_TURN_SLOTS ) {
+			std::fprintf( stderr, "replay: a turn record names no player (sender %d, %u bytes); the playback ends\n", id, length );
+			replayEnded = true;
+			break;
+		}
+		if ( id <= last ) {
+			heldRecordLength = length; // the next turn's first record, already in the buffer
+			break;
+		}
+		last = id;
+		g_GameCommandQueue.SetSenderSlot( id );
 		GameCommandDecoder( turnBuffer, length );
 	}
 	g_GameCommandQueue.SetSenderSlot( -1 );

@@ -310,12 +310,38 @@ int RealSockets::GetOption( SOCKET s, int name, int *value ) {
 	return 0;
 }
 
+namespace {
+
+// The send-loss switch: a share in percent and its generator (one sequence for every socket and thread).
+std::mutex s_LossLock;
+uint32_t   s_LossPercent = 0;
+uint64_t   s_LossState = 0;
+
+// True when this datagram is to be dropped as lost.
+bool TakeLoss() {
+	std::lock_guard<std::mutex> hold( s_LossLock );
+	if ( s_LossPercent == 0 ) {
+		return false;
+	}
+	// splitmix64
+	uint64_t z = ( s_LossState += 0x9E3779B97F4A7C15ull );
+	z = ( z ^ ( z >> 30 ) ) * 0xBF58476D1CE4E5B9ull;
+	z = ( z ^ ( z >> 27 ) ) * 0x94D049BB133111EBull;
+	z ^= z >> 31;
+	return z % 100u < s_LossPercent;
+}
+
+} // namespace
+
 static int SendOne( int fd, const char *buffer, int length, const sockaddr_in &to, int flags ) {
 	if ( to.sin_family != AF_INET ) {
 		return -WSAEAFNOSUPPORT;
 	}
 	if ( length > MAX_UDP_DATAGRAM ) {
 		return -WSAEMSGSIZE;
+	}
+	if ( TakeLoss() ) {
+		return length; // gone on the way, as a lossy network loses it
 	}
 	const ::sockaddr_in os = ToOs( to );
 	const ssize_t		n = ::sendto( fd, buffer, static_cast<size_t>( length ), flags | MSG_NOSIGNAL,
@@ -676,3 +702,13 @@ int RealSockets::Close( SOCKET s ) {
 }
 
 } // namespace winsock::detail
+
+namespace winsock {
+
+void SetHostSendLoss( uint32_t percent, uint32_t seed ) {
+	std::lock_guard<std::mutex> hold( detail::s_LossLock );
+	detail::s_LossPercent = percent > 100u ? 100u : percent;
+	detail::s_LossState = seed;
+}
+
+} // namespace winsock

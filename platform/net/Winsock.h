@@ -245,6 +245,11 @@ void FdZero( fd_set *set );
 void FdAdd( SOCKET s, fd_set *set );
 bool FdIsSet( SOCKET s, const fd_set *set );
 
+// Drops this share (0 to 100, more counts as 100) of the datagrams the host's sockets send, each send deciding by a
+// generator seeded here; 0 sends every one. Tools and tests use it to play over a lossy network; the game never
+// sets it.
+void SetHostSendLoss( uint32_t percent, uint32_t seed );
+
 } // namespace winsock
 
 #endif

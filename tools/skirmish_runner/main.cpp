@@ -3,7 +3,7 @@
 //   skirmish_runner [--level <name>] [--data <folder>] [--players N] [--units N] [--buildings N] [--steps N]
 //                   [--seed N] [--commands <file>] [--write-commands <file>] [--replay-out <file>]
 //                   [--play <replay>] [--parts 1] [--host | --join <address:port>] [--lobby <address:port>]
-//                   [--port N] [--save-at N <file>] [--load <file>]
+//                   [--port N] [--drop-percent N] [--save-at N <file>] [--load <file>]
 //   skirmish_runner --help
 //
 // Without --data the sample data set is built from content/ into a temporary folder. --play takes the setup
@@ -27,6 +27,7 @@
 #include "tools/headless/HeadlessGame.h"
 #include "net/MatchmakingAdapter.h"
 #include "net/NetworkSession.h"
+#include "platform/net/Winsock.h"
 #include "platform/matchmaking/TcpLobbyClient.h"
 
 static Q_EngineLibraryStarter s_engineLibraryStarter;
@@ -65,6 +66,8 @@ const char USAGE[] =
 	"                            alone: join the first game listed there that has room\n"
 	"  --port N                  the UDP port of this process (host default 7175, join: the first free\n"
 	"                            of 7174 to 7177)\n"
+	"  --drop-percent N          a network game loses this share (0 to 50) of the datagrams this process\n"
+	"                            sends, chosen by a generator of --seed and --port (default 0)\n"
 	"                            Every process of a network game takes the same --level, --units,\n"
 	"                            --buildings, --steps and --seed; the host's set-up and seed hold\n"
 	"  --help                    this text\n"
@@ -184,6 +187,7 @@ int main( int argc, char **argv ) {
 	bool		parts = false; // --parts 1: each contributor's hash after the step's
 	uint32_t	saveAt = 0;
 	std::string savePath, loadPath;
+	uint32_t	dropPercent = 0; // --drop-percent: the share of this process's datagrams lost on the way
 	for ( int i = 1; i < argc; i++ ) {
 		const std::string arg = argv[i];
 		if ( arg == "--help" || arg == "-h" ) {
@@ -240,6 +244,8 @@ int main( int argc, char **argv ) {
 			good = ParseNumber( value, options.seed );
 		} else if ( arg == "--port" ) {
 			good = ParseNumber( value, options.port ) && options.port >= 1 && options.port <= 65535;
+		} else if ( arg == "--drop-percent" ) {
+			good = ParseNumber( value, dropPercent ) && dropPercent <= 50;
 		} else if ( arg == "--lobby" ) {
 			std::string address;
 			uint16_t	port = 0;
@@ -271,6 +277,10 @@ int main( int argc, char **argv ) {
 			return Fail( error );
 		}
 	}
+	if ( dropPercent != 0 && options.networkMode == 0 ) {
+		return Fail( "--drop-percent loses datagrams of a network game" );
+	}
+	winsock::SetHostSendLoss( dropPercent, options.seed * 65536u + options.port );
 	if ( options.networkMode != 0 && !options.playReplay.empty() ) {
 		return Fail( "--play plays a replay alone, not in a network game" );
 	}
@@ -345,7 +355,11 @@ int main( int argc, char **argv ) {
 	}
 	std::fprintf( stderr, "skirmish_runner: %u steps, %u units, %u buildings, %u orders from commands\n", done, game.CountUnits(),
 				  game.CountBuildings(), game.CountCommandOrders() );
+	const int32_t outOfStep = options.networkMode != 0 ? g_NetworkSession.GetOutOfStepCount() : 0;
 	game.Stop();
+	if ( outOfStep != 0 ) {
+		return Fail( "out of step " + std::to_string( outOfStep ) + " times" );
+	}
 	std::fflush( stdout );
 	if ( done < steps && options.playReplay.empty() ) {
 		return Fail( "the game stopped after " + std::to_string( done ) + " steps" );
