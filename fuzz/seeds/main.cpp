@@ -23,7 +23,6 @@
 #include "base/Q_Random.h"
 #include "base/Q_OrientedBox.h"
 #include "base/Q_Quaternion.h"
-#include "fuzz/FuzzProfiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandQueue.h"
@@ -99,6 +98,9 @@
 #include "fuzz/GameFileWorld.h"
 #include "fuzz/UnitSections.h"
 #include "fuzz/WorldSections.h"
+
+// The profile list's seeds (fuzz/seeds/ComputerSeeds.cpp), written with version words as replays store it.
+bool ComputerProfileSeedFiles( std::vector<std::pair<std::string, std::vector<uint8_t>>> &out );
 
 namespace {
 
@@ -286,14 +288,11 @@ void SetupAndReplaySeeds() {
 		replay.U32( word );
 	}
 	replay.Bytes( stored.data(), stored.size() );
-	FuzzProfileList profiles;
-	profiles.profiles = { { 50, 50, 50, 50, 30, 50, 50, 50, 50, 50, 50 } };
-	const std::string path = FuzzHostPath( "seed_profiles.bin" );
-	Q_File			  file;
-	if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !profiles.WriteWithVersion( file ) || !file.Close() ) {
+	std::vector<std::pair<std::string, std::vector<uint8_t>>> profileSeeds;
+	if ( !ComputerProfileSeedFiles( profileSeeds ) ) {
 		s_failures++;
 	}
-	const std::vector<uint8_t> profileBytes = FuzzReadFile( path );
+	const std::vector<uint8_t> &profileBytes = profileSeeds.back().second;
 	replay.Bytes( profileBytes.data(), profileBytes.size() );
 	const std::vector<std::vector<uint32_t>> records = { { 99, 0, 0, 0, 0 }, { 100, 2, 1 }, { 100, 3 } };
 	for ( const auto &record : records ) {
@@ -2277,6 +2276,13 @@ void ComputerSectionSeeds() {
 	}
 	for ( const auto &[name, bytes] : seeds ) {
 		Seed( "save_ai_section", name, bytes );
+	}
+	seeds.clear();
+	if ( !ComputerProfileSeedFiles( seeds ) ) {
+		s_failures++;
+	}
+	for ( const auto &[name, bytes] : seeds ) {
+		Seed( "replay_ai_profiles", name, bytes );
 	}
 }
 
