@@ -39,6 +39,7 @@
 #include "terrain/MatteBoxList.h"
 #include "terrain/Sky.h"
 #include "terrain/WeatherSystem.h"
+#include "world/SpatialIndexes.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/WorldModelInstance.h"
@@ -368,6 +369,7 @@ void BindSaveGame() {
 	RegisterContinuationEntry( SAVE_TAG_MODEL_STATES, SaveModelStates, LoadModelStates );
 	RegisterContinuationEntry( SAVE_TAG_SELECTIONS, SaveSelections, LoadSelections );
 	RegisterContinuationEntry( SAVE_TAG_ORDER_POOLS, SaveOrderPools, LoadOrderPools );
+	RegisterContinuationEntry( SAVE_TAG_PROXIMITY, WriteProximityContinuation, ReadProximityContinuation );
 	RegisterContinuationEntry(
 		SAVE_TAG_WEATHER,
 		[]( Q_File &file ) {
