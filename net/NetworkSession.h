@@ -203,6 +203,7 @@ public:
 	uint32_t GetTurnCounter() override;
 	void	 StopSyncChecking() override;
 	bool	 IsSyncChecking() override;
+	uint32_t GetTurnsToResume() override { return resuming ? static_cast<uint32_t>( resumeTurns.size() ) : 0u; }
 
 	// Joining and the games found.
 	void						 BrowseLan( Q_ListedSessionFunc callback, void *user );
