@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerPlayer.h"
+#include "ai/WarPartyOrderPools.h"
+#include "ai/warparty/WarParty.h"
 #include "app/GameClock.h"
 #include "app/GameSetup.h"
 #include "app/RealTimeSource.h"
@@ -2136,7 +2140,8 @@ void BuildingSectionSeeds() {
 // Whole saved games written by SaveGameToFile over the small world of every saved manager: an empty game, then
 // one played a little (an epicentre, a path, a decal, objects, units of two players with a move order, a hidden
 // unit, buildings with a queue and a weapon target, a generator, a selection, timed events, objectives, the
-// mouse and the camera), and that game again without continuation entries.
+// mouse, the camera and a computer player with a launched war party), and that game again without continuation
+// entries.
 void GameFileSeeds() {
 	static SavedClassVersions table;
 	static Q_Terrain		  terrain;
@@ -2221,6 +2226,19 @@ void GameFileSeeds() {
 	area.worldWidth = area.worldHeight = 32.0f;
 	g_GameCamera.InitArea( area );
 	g_GameCamera.ScrollTo( 12.0f, 14.0f, 1.0f );
+	// a computer player with a launched war party, its order records bound (section 17)
+	g_WarPartyOrderPools.Init();
+	g_ComputerOpponentManager.Init();
+	if ( g_ComputerOpponentManager.AddAIPlayer( 1 ) ) {
+		ComputerPlayer *computer = g_ComputerOpponentManager.FindAIPlayer( 1 );
+		computer->SetProfileIndex( 0 );
+		if ( WarParty *party = computer->GetWarParties().CreateWarParty() ) {
+			party->GetOrderQueue().Launch( *party );
+		}
+	} else {
+		std::fprintf( stderr, "fuzz_seeds: no computer player in the game seed\n" );
+		s_failures++;
+	}
 	for ( int32_t i = 0; i < 8; i++ ) {
 		time.now += 100;
 		g_TurnController.Step( time.now );
@@ -2228,6 +2246,8 @@ void GameFileSeeds() {
 	save( "played" );
 	ClearContinuationEntries(); // the sections alone behind an empty block: most of the file's bytes are the entries'
 	save( "played_sections" );
+	g_ComputerOpponentManager.Kill();
+	g_WarPartyOrderPools.Kill();
 	ResetUnitGenerators();
 	g_Objectives.Reset();
 	g_GameMouse.Reset();

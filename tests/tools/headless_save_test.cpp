@@ -141,15 +141,16 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		{ "Highlands against a computer player", SKIRMISH_LEVEL_NAME, 20, 150, 300 },
 	};
 	for ( const auto &c : cases ) {
-		HeadlessGame		game;
 		HeadlessGameOptions o;
 		o.dataDir = data.string();
 		o.level = c.level;
 		o.players = 2;
 		o.unitsPerPlayer = c.units;
 		o.seed = 11;
-		std::string error;
-		ASSERT_TRUE( game.Start( o, error ) ) << c.name << ": " << error;
+		std::string	  error;
+		HeadlessGame  first;
+		HeadlessGame *game = &first;
+		ASSERT_TRUE( game->Start( o, error ) ) << c.name << ": " << error;
 		std::vector<RunnerCommand> commands = GenerateRunnerCommands( 11, c.units, c.until );
 		for ( uint32_t step = c.saveAt - 12; step <= c.saveAt; step++ ) {
 			const RunnerCommand select = { step, RUNNER_BOX_SELECT, RUNNER_REPLACE, step % 3, 2, 0.0f, 0.0f };
@@ -161,29 +162,34 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		std::stable_sort( commands.begin(), commands.end(), []( const RunnerCommand &a, const RunnerCommand &b ) { return a.step < b.step; } );
 		size_t next = 0;
 		auto   run = [&]( uint32_t untilStep ) {
-			  while ( game.GetStepNumber() < untilStep && game.Step() ) {
-				  for ( ; next < commands.size() && commands[next].step <= game.GetStepNumber(); next++ ) {
-					  game.WriteCommand( commands[next] );
+			  while ( game->GetStepNumber() < untilStep && game->Step() ) {
+				  for ( ; next < commands.size() && commands[next].step <= game->GetStepNumber(); next++ ) {
+					  game->WriteCommand( commands[next] );
 				  }
 			  }
 		};
 		const std::filesystem::path file = data / "continued.sav";
 		run( c.saveAt );
-		ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << c.name << ": " << error;
+		ASSERT_TRUE( game->SaveGame( file.string(), error ) ) << c.name << ": " << error;
 		const size_t			 resume = next;
 		std::vector<std::string> uninterrupted;
-		while ( game.GetStepNumber() < c.until ) {
-			run( game.GetStepNumber() + 1 );
-			uninterrupted.push_back( game.DescribeStateHash() );
+		while ( game->GetStepNumber() < c.until ) {
+			run( game->GetStepNumber() + 1 );
+			uninterrupted.push_back( game->DescribeStateHash() );
 		}
 		ASSERT_EQ( uninterrupted.size(), c.until - c.saveAt ) << c.name;
-		ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << c.name << ": " << error;
-		ASSERT_EQ( game.GetStepNumber(), c.saveAt ) << c.name;
+		game->Stop();
+		// a fresh game of the same process loads the file
+		HeadlessGame second;
+		game = &second;
+		ASSERT_TRUE( game->Start( o, error ) ) << c.name << ": " << error;
+		ASSERT_TRUE( game->LoadGame( file.string(), error ) ) << c.name << ": " << error;
+		ASSERT_EQ( game->GetStepNumber(), c.saveAt ) << c.name;
 		next = resume;
 		for ( uint32_t step = c.saveAt + 1; step <= c.until; step++ ) {
 			run( step );
-			ASSERT_EQ( game.GetStepNumber(), step ) << c.name;
-			const std::string got = game.DescribeStateHash();
+			ASSERT_EQ( game->GetStepNumber(), step ) << c.name;
+			const std::string got = game->DescribeStateHash();
 			if ( got == uninterrupted[step - c.saveAt - 1] ) {
 				continue;
 			}
@@ -196,7 +202,7 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 			}
 			FAIL() << c.name << ": step " << step << " differs in the parts" << parts;
 		}
-		game.Stop();
+		game->Stop();
 	}
 	RemoveSampleDataSet( data );
 }
