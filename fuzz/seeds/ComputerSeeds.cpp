@@ -7,7 +7,10 @@
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerProfileList.h"
+#include "ai/ComputerPlayer.h"
 #include "ai/ComputerSave.h"
+#include "ai/WarPartyOrderPools.h"
+#include "ai/warparty/WarParty.h"
 #include "base/Q_File.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -69,4 +72,25 @@ bool ComputerProfileSeedFiles( std::vector<std::pair<std::string, std::vector<ui
 	ok = SavedProfiles( list, bytes ) && ok;
 	out.emplace_back( "two_profiles", bytes );
 	return ok;
+}
+
+bool AddSeedComputerPlayer( int32_t slot ) {
+	g_WarPartyOrderPools.Init();
+	g_ComputerOpponentManager.Init();
+	if ( !g_ComputerOpponentManager.AddAIPlayer( slot ) ) {
+		return false;
+	}
+	ComputerPlayer *computer = g_ComputerOpponentManager.FindAIPlayer( slot );
+	computer->SetProfileIndex( 0 );
+	WarParty *party = computer->GetWarParties().CreateWarParty();
+	if ( party == nullptr ) {
+		return false;
+	}
+	party->GetOrderQueue().Launch( *party );
+	return true;
+}
+
+void RemoveSeedComputerPlayers() {
+	g_ComputerOpponentManager.Kill();
+	g_WarPartyOrderPools.Kill();
 }

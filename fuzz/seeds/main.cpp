@@ -9,10 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "ai/ComputerOpponentManager.h"
-#include "ai/ComputerPlayer.h"
-#include "ai/WarPartyOrderPools.h"
-#include "ai/warparty/WarParty.h"
 #include "app/GameClock.h"
 #include "app/GameSetup.h"
 #include "app/RealTimeSource.h"
@@ -105,6 +101,9 @@
 
 // The profile list's seeds (fuzz/seeds/ComputerSeeds.cpp), written with version words as replays store it.
 bool ComputerProfileSeedFiles( std::vector<std::pair<std::string, std::vector<uint8_t>>> &out );
+// A computer player in a seed's game, with a launched war party; and the computer players taken away again.
+bool AddSeedComputerPlayer( int32_t slot );
+void RemoveSeedComputerPlayers();
 
 namespace {
 
@@ -2227,15 +2226,7 @@ void GameFileSeeds() {
 	g_GameCamera.InitArea( area );
 	g_GameCamera.ScrollTo( 12.0f, 14.0f, 1.0f );
 	// a computer player with a launched war party, its order records bound (section 17)
-	g_WarPartyOrderPools.Init();
-	g_ComputerOpponentManager.Init();
-	if ( g_ComputerOpponentManager.AddAIPlayer( 1 ) ) {
-		ComputerPlayer *computer = g_ComputerOpponentManager.FindAIPlayer( 1 );
-		computer->SetProfileIndex( 0 );
-		if ( WarParty *party = computer->GetWarParties().CreateWarParty() ) {
-			party->GetOrderQueue().Launch( *party );
-		}
-	} else {
+	if ( !AddSeedComputerPlayer( 1 ) ) {
 		std::fprintf( stderr, "fuzz_seeds: no computer player in the game seed\n" );
 		s_failures++;
 	}
@@ -2246,8 +2237,7 @@ void GameFileSeeds() {
 	save( "played" );
 	ClearContinuationEntries(); // the sections alone behind an empty block: most of the file's bytes are the entries'
 	save( "played_sections" );
-	g_ComputerOpponentManager.Kill();
-	g_WarPartyOrderPools.Kill();
+	RemoveSeedComputerPlayers();
 	ResetUnitGenerators();
 	g_Objectives.Reset();
 	g_GameMouse.Reset();
