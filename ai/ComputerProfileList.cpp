@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
 #include "platform/win/Profile.h"
 #include "platform/win/WinFiles.h"
 
@@ -180,4 +182,58 @@ int32_t ComputerProfileList::AddProfile( const char *name, const float values[NU
 	}
 	profiles.push_back( p );
 	return static_cast<int32_t>( profiles.size() ) - 1;
+}
+
+bool ComputerProfileList::SaveState( Q_ByteWriter &out, bool withVersion ) const {
+	if ( withVersion ) {
+		out.WriteS32( 1 );
+	}
+	out.WriteU32( flags );
+	out.WriteU32( static_cast<uint32_t>( profiles.size() ) );
+	for ( const ComputerProfile &p : profiles ) {
+		if ( withVersion ) {
+			out.WriteS32( 1 );
+		}
+		out.WriteString( p.fileName );
+		out.WriteString( p.name );
+		out.WriteFloatArray( p.values, NUM_PROFILE_VALUES );
+	}
+	return out.IsOk();
+}
+
+/*
+================
+ComputerProfileList::LoadState
+
+The count is checked against the bytes left before anything is made for it. Values are kept as stored (a received
+profile's need not lie in 0..100).
+================
+*/
+bool ComputerProfileList::LoadState( Q_ByteReader &in, bool withVersion ) {
+	int32_t	 version = 0;
+	uint32_t word = 0, count = 0;
+	if ( ( withVersion && !in.ReadS32( version ) ) || !in.ReadU32( word ) ||
+		 !in.ReadCount( count, withVersion ? MIN_RECORD_BYTES : MIN_RECORD_BYTES - 4 ) ) {
+		return false;
+	}
+	std::vector<ComputerProfile> read( count );
+	for ( ComputerProfile &p : read ) {
+		if ( ( withVersion && !in.ReadS32( version ) ) || !in.ReadString( p.fileName ) || !in.ReadString( p.name ) ||
+			 !in.ReadFloatArray( p.values, NUM_PROFILE_VALUES ) ) {
+			return false;
+		}
+	}
+	flags = word;
+	profiles = std::move( read );
+	return true;
+}
+
+bool ComputerProfileList::WriteWithVersion( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	return SaveState( out, true ) && out.Flush();
+}
+
+bool ComputerProfileList::ReadWithVersion( Q_File &file ) {
+	Q_ByteReader in( file );
+	return LoadState( in, true );
 }

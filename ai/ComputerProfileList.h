@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/ReplayProfileList.h"
 #include "base/Q_PathString.h"
 #include "base/Q_String.h"
+
+class Q_ByteReader;
+class Q_ByteWriter;
 
 /*
 ===============================================================================
@@ -18,6 +22,12 @@
 	directory, read in name order (ASCII case folded, then exact) so that
 	every machine numbers the profiles alike. Profiles of computer players
 	set up on another machine are appended by AddProfile.
+
+	The list's record: the list's first word, the count, then per profile
+	its file name, name and eleven values. A replay stores it with version
+	words (1 before the list and before each profile); a saved game without.
+	Reading replaces the whole list, so a computer player's profile index
+	names the same profile as where the record was written.
 
 ===============================================================================
 */
@@ -43,8 +53,11 @@ struct ComputerProfile {
 	float		 values[NUM_PROFILE_VALUES] = {};
 };
 
-class ComputerProfileList {
+class ComputerProfileList : public ReplayProfileList {
 public:
+	// A record's profile: a version word, two empty strings and eleven floats at least.
+	static constexpr uint32_t MIN_RECORD_BYTES = 4 + 5 + 5 + 4 * NUM_PROFILE_VALUES;
+
 	static constexpr const char *FOLDER = "AIProfiles";
 	static constexpr const char *SECTION = "AIPlayerSettings";
 
@@ -74,6 +87,15 @@ public:
 	// Appends a received profile (values as given, empty file name); its index.
 	int32_t				   AddProfile( const char *name, const float values[NUM_PROFILE_VALUES] );
 	uint32_t			   GetFlags() const { return flags; }
+
+	// The record, with or without version words; false when the writer failed.
+	bool SaveState( Q_ByteWriter &out, bool withVersion ) const;
+	// Replaces the list with the record's profiles. The version words are read and not checked. A record
+	// that cannot be read whole leaves the list as it was and gives false.
+	bool LoadState( Q_ByteReader &in, bool withVersion );
+	// The replay's block: the record with version words.
+	bool WriteWithVersion( Q_File &file ) const override;
+	bool ReadWithVersion( Q_File &file ) override;
 
 	// The key of a value index; null outside 0..10.
 	static const char *GetValueKey( int32_t valueIndex );

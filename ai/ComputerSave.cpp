@@ -5,6 +5,7 @@
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerPlayer.h"
+#include "ai/ComputerProfileList.h"
 #include "ai/warparty/WarParty.h"
 #include "ai/warparty/WarPartyManager.h"
 #include "ai/warparty/WarPartyOrders.h"
@@ -19,7 +20,8 @@
 The section, in order (all words little-endian; a node is named by its index over the region map's nodes, the
 regions first, -1 for none; a war party by its id 0-15 in its owner's manager; a record by its pool index):
 
-	version 2 (1 is read too), initialised byte (0: nothing follows)
+	version 2 (1 is read too: no profile list, and a player's hero choice is its hero type alone), the profile
+	list (ComputerProfileList::SaveState without version words), initialised byte (0: nothing follows)
 	manager: next slot, last slot time, tally due byte, tally time, six weights
 	pool: active count, per active player its pool index and player slot; free count, pool indices
 	per active player (in active order):
@@ -65,6 +67,9 @@ private:
 namespace {
 
 constexpr uint32_t NO_WORD = 0xFFFFFFFFu;
+
+// The list a section's players take their profile names from while it is read: the section's own.
+const ComputerProfileList *s_LoadedProfiles = &g_ComputerProfileList;
 
 int32_t NodeIndex( const RegionNode *n ) {
 	return n != nullptr ? n->index : -1;
@@ -272,7 +277,7 @@ bool ComputerSave::ReadPlayer( Q_ByteReader &in, ComputerPlayer &p ) {
 		return false;
 	}
 	p.hasProfile = has != 0;
-	if ( const ComputerProfile *listed = p.hasProfile ? g_ComputerProfileList.GetProfile( p.profileIndex ) : nullptr ) {
+	if ( const ComputerProfile *listed = p.hasProfile ? s_LoadedProfiles->GetProfile( p.profileIndex ) : nullptr ) {
 		p.profile.name = listed->name; // the name only; the values are the saved copy's
 	}
 	RegionMap &m = p.regionMap;
@@ -761,6 +766,7 @@ bool ComputerSave::ReadQueues( const std::vector<std::vector<int32_t>> &orders, 
 bool ComputerSave::Write( Q_ByteWriter &out ) {
 	const ComputerOpponentManager &m = g_ComputerOpponentManager;
 	out.WriteU32( COMPUTER_SECTION_VERSION );
+	g_ComputerProfileList.SaveState( out, false );
 	out.WriteBool( m.pool != nullptr );
 	if ( m.pool == nullptr ) {
 		return out.IsOk();
@@ -796,13 +802,18 @@ bool ComputerSave::Read( Q_ByteReader &in ) {
 	uint32_t				 version = 0;
 	uint8_t					 initialised = 0;
 	m.Kill();
-	if ( !in.ReadU32( version ) || version < 1 || version > COMPUTER_SECTION_VERSION || !in.ReadU8( initialised ) || initialised > 1 ) {
+	// version 1 carried no list: its players name the profiles of the list the game has
+	ComputerProfileList profiles = g_ComputerProfileList;
+	if ( !in.ReadU32( version ) || version < 1 || version > COMPUTER_SECTION_VERSION ||
+		 ( version >= 2 && !profiles.LoadState( in, false ) ) || !in.ReadU8( initialised ) || initialised > 1 ) {
 		return false;
 	}
 	s_ReadVersion = version;
 	if ( initialised == 0 ) {
+		g_ComputerProfileList = profiles;
 		return true;
 	}
+	s_LoadedProfiles = &profiles;
 	m.Init();
 	s_PendingOrders.clear();
 	s_PendingTasks.clear();
@@ -864,6 +875,10 @@ bool ComputerSave::Read( Q_ByteReader &in ) {
 		g_AIRandom = random;
 		return in.IsOk();
 	}();
+	s_LoadedProfiles = &g_ComputerProfileList;
+	if ( ok ) {
+		g_ComputerProfileList = profiles;
+	}
 	s_PendingOrders.clear();
 	s_PendingTasks.clear();
 	s_PendingQueues.clear();

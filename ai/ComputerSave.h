@@ -12,7 +12,8 @@ class Q_File;
 
 	The computer players' saved section
 
-	The manager (rotation, tally, the pool's free and active lists), every
+	The profile list (the game's own, which replaces the local one), the
+	manager (rotation, tally, the pool's free and active lists), every
 	active computer player whole (profile copy, switches, base, sites,
 	attack plan, budget, region map tallies, threat and resource clusters,
 	places, base manager, build planner memory, war parties with their

@@ -317,8 +317,8 @@ bool TurnController::LoadState( Q_File &file ) {
 ================
 TurnController::ResumeLoaded
 
-StartGame for a loaded game: the loaded fields stay, the session's first turns are sent again and the
-clock starts from its loaded game time.
+StartGame for a loaded game: the loaded fields stay, the session's first turns are sent again (as many as the
+saved game had in flight, when the session carried them) and the clock starts from its loaded game time.
 ================
 */
 void TurnController::ResumeLoaded() {
@@ -336,7 +336,10 @@ void TurnController::ResumeLoaded() {
 	}
 	executedTurn = session != nullptr ? session->GetCurrentTurn() : executedTurn;
 	if ( session != nullptr ) {
-		for ( int32_t i = 0; i < turnsInFlight; i++ ) {
+		// the turns the saved game had sent leave again, all of them, so each runs at the turn it would have run at
+		const uint32_t carried = session->GetTurnsToResume();
+		const uint32_t sends = carried > static_cast<uint32_t>( turnsInFlight ) ? carried : static_cast<uint32_t>( turnsInFlight );
+		for ( uint32_t i = 0; i < sends; i++ ) {
 			session->SendTurn();
 		}
 	}

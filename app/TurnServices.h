@@ -50,6 +50,9 @@ public:
 	virtual void	 StopSyncChecking() = 0;
 	// Synchronisation checking is on.
 	virtual bool	 IsSyncChecking() = 0;
+	// The turn messages a loaded game had in flight when it was saved, which its start sends again (0: none
+	// were carried, the start sends the turns in flight).
+	virtual uint32_t GetTurnsToResume() { return 0; }
 };
 
 // The players, units and buildings, as the end-of-game rules see them. Slots 0..9.

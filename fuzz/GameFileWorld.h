@@ -2,13 +2,14 @@
 #define FUZZ_GAMEFILEWORLD_H
 
 // A small world for whole saved games: the world of the powers and buildings sections (terrain, players, fog,
-// pools, three object, three unit and four building types), the unit orders, the selections and the mission
-// scripts, with every section and continuation entry installed as the game installs them (BindSaveGame; the
+// pools, three object, three unit and four building types), the unit orders, the selections, the computer
+// players' war-party record pools and the mission scripts, with every section and continuation entry installed as the game installs them (BindSaveGame; the
 // scripts' section as the script bindings install it). The seed writer fills it and saves through
 // SaveGameToFile; the fuzz target opens files through OpenSavedGame and reads them in the game's order.
 
 #include <cstdint>
 
+#include "ai/WarPartyOrderPools.h"
 #include "app/GameInitialize.h"
 #include "app/SavedClassVersions.h"
 #include "buildings/BuildingSave.h"
@@ -33,6 +34,7 @@ namespace GameFileWorld {
 inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
 	g_OrderPools[0].Init();
 	g_OrderPools[1].Init();
+	g_WarPartyOrderPools.Init();
 	InstallUnitOrderAdapter();
 	BuildingSections::SetUp( table, terrain );
 	g_SavedClassVersions = nullptr;

@@ -3,18 +3,17 @@
 #include <array>
 #include <vector>
 
+#include "ai/ComputerProfileList.h"
 #include "app/GameSetup.h"
 #include "app/ReplayFile.h"
-#include "app/ReplayProfileList.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_ByteWriter.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/FuzzProfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
-	static const std::string hostPath = FuzzHostPath( "fuzz.svy" );
-	static FuzzProfileList	*profiles = new FuzzProfileList;
-	static ReplayFile		*replay = new ReplayFile;
+	static const std::string	hostPath = FuzzHostPath( "fuzz.svy" );
+	static ComputerProfileList *profiles = new ComputerProfileList;
+	static ReplayFile		   *replay = new ReplayFile;
 	if ( !FuzzWriteFile( hostPath, data, size ) ) {
 		return 0;
 	}

@@ -8,6 +8,7 @@
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
+#include "app/ReplayFile.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingServices.h"
@@ -135,6 +136,8 @@ void BindComputerOpponents() {
 	g_ComputerPlaceServices.countPlaces = CountPlaces;
 	g_ComputerPlaceServices.getPlace = GetPlace;
 	g_ComputerPlaceServices.getRecord = GetPlaceRecord;
+	// replays record the list the computer players take their profiles from, and playback puts it back
+	g_ReplayFile.SetProfileList( &g_ComputerProfileList );
 	GameInitServices &init = g_GameInitServices;
 	init.initComputerOpponents = InitComputerOpponents;
 	init.addComputerPlayer = AddComputerPlayer;
@@ -178,6 +181,7 @@ void BindComputerOpponents() {
 
 void UnbindComputerOpponents() {
 	g_ComputerPlaceServices = ComputerPlaceServices();
+	g_ReplayFile.SetProfileList( nullptr );
 	GameInitServices &init = g_GameInitServices;
 	init.initComputerOpponents = nullptr;
 	init.addComputerPlayer = nullptr;

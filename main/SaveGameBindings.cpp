@@ -25,6 +25,8 @@
 #include "hud/SelectionManager.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitState.h"
+#include "net/GameCommandQueue.h"
+#include "net/NetworkSession.h"
 #include "persist/SaveContinuation.h"
 #include "persist/SaveFile.h"
 #include "pathing/PathingSection.h"
@@ -39,6 +41,7 @@
 #include "terrain/MatteBoxList.h"
 #include "terrain/Sky.h"
 #include "terrain/WeatherSystem.h"
+#include "world/SpatialIndexes.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/WorldModelInstance.h"
@@ -289,6 +292,59 @@ bool LoadOrderPools( Q_File &file ) {
 		   in.GetRemaining() == 0;
 }
 
+// ---- the local turn messages sent and not yet executed, and the commands not yet sent ----
+constexpr uint32_t TURNS_IN_FLIGHT_VERSION = 1;
+constexpr uint32_t MAX_TURNS_IN_FLIGHT = 16;
+
+void WriteCommandBytes( Q_ByteWriter &out, const uint8_t *bytes, uint32_t count ) {
+	out.WriteU32( count );
+	out.WriteBytes( bytes, count );
+}
+
+bool ReadCommandBytes( Q_ByteReader &in, std::vector<uint8_t> &bytes ) {
+	uint32_t count = 0;
+	if ( !in.ReadCountMax( count, GameCommandQueue::CAPACITY, 1 ) ) {
+		return false;
+	}
+	bytes.resize( count );
+	return count == 0 || in.ReadBytes( bytes.data(), count );
+}
+
+bool SaveTurnsInFlight( Q_File &file ) {
+	std::vector<std::vector<uint8_t>> turns;
+	g_NetworkSession.CollectTurnsInFlight( turns );
+	Q_ByteWriter out( file );
+	out.WriteU32( TURNS_IN_FLIGHT_VERSION );
+	out.WriteU32( static_cast<uint32_t>( turns.size() ) );
+	for ( const std::vector<uint8_t> &t : turns ) {
+		WriteCommandBytes( out, t.data(), static_cast<uint32_t>( t.size() ) );
+	}
+	WriteCommandBytes( out, g_GameCommandQueue.GetBuffer(), g_GameCommandQueue.GetUsed() );
+	return out.Flush();
+}
+
+// The commands are executed at their turns after the load, as they would have been; their bytes are checked
+// when they are executed, like any turn message's.
+bool LoadTurnsInFlight( Q_File &file ) {
+	Q_ByteReader in( file );
+	uint32_t	 version = 0, count = 0;
+	if ( !in.ReadU32( version ) || version != TURNS_IN_FLIGHT_VERSION || !in.ReadCountMax( count, MAX_TURNS_IN_FLIGHT, 4 ) ) {
+		return false;
+	}
+	std::vector<std::vector<uint8_t>> turns( count );
+	std::vector<uint8_t>			  queued;
+	for ( std::vector<uint8_t> &t : turns ) {
+		if ( !ReadCommandBytes( in, t ) ) {
+			return false;
+		}
+	}
+	if ( !ReadCommandBytes( in, queued ) || in.GetRemaining() != 0 ) {
+		return false;
+	}
+	g_NetworkSession.ResumeTurnsInFlight( turns, queued );
+	return true;
+}
+
 } // namespace
 
 void BindSaveGame() {
@@ -368,6 +424,8 @@ void BindSaveGame() {
 	RegisterContinuationEntry( SAVE_TAG_MODEL_STATES, SaveModelStates, LoadModelStates );
 	RegisterContinuationEntry( SAVE_TAG_SELECTIONS, SaveSelections, LoadSelections );
 	RegisterContinuationEntry( SAVE_TAG_ORDER_POOLS, SaveOrderPools, LoadOrderPools );
+	RegisterContinuationEntry( SAVE_TAG_PROXIMITY, WriteProximityContinuation, ReadProximityContinuation );
+	RegisterContinuationEntry( SAVE_TAG_TURNS_IN_FLIGHT, SaveTurnsInFlight, LoadTurnsInFlight );
 	RegisterContinuationEntry(
 		SAVE_TAG_WEATHER,
 		[]( Q_File &file ) {

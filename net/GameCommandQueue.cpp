@@ -68,6 +68,23 @@ void GameCommandQueue::Reset() {
 
 /*
 ================
+GameCommandQueue::Restore
+================
+*/
+bool GameCommandQueue::Restore( const uint8_t *bytes, uint32_t count ) {
+	if ( count > remaining ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		buffer[used + i] = bytes[i];
+	}
+	used += count;
+	remaining -= count;
+	return true;
+}
+
+/*
+================
 GameCommandQueue::MakeRoom
 
 Sends the buffer as an early turn message when fewer than bytes remain. The session keeps a message it could not

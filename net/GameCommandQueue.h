@@ -130,6 +130,9 @@ public:
 
 	// Empties the buffer: used 0, remaining 256.
 	void		   Reset();
+	// Appends commands as they stood in a buffer (a loaded game's unsent commands); false, nothing appended, when
+	// they do not fit.
+	bool		   Restore( const uint8_t *bytes, uint32_t count );
 	void		   SetSenderSlot( int32_t slot ) { senderSlot = slot; }
 	int32_t		   GetSenderSlot() const { return senderSlot; }
 	const uint8_t *GetBuffer() const { return buffer; }

@@ -245,6 +245,7 @@ bool NetworkSession::Start( uint16_t startPort ) {
 	g_GameCommandQueue.Reset();
 	g_GameCommandQueue.SetSenderSlot( -1 );
 	pendingTurnBytes = 0;
+	keptCount = 0; // a new session numbers its turns afresh
 	greetingList.clear();
 	greetingStep = 10;
 	return true;
@@ -1560,19 +1561,96 @@ bool NetworkSession::SendTurn() {
 	// the sealed record SYNC_RECORD_LAG turns back; 0 while it is not sealed (an early message far ahead)
 	const uint32_t crc = IsNetworked() ? GetSealedSyncCrc( static_cast<int32_t>( turn ) - SYNC_RECORD_LAG ) : 0u;
 	uint8_t		  *message = pendingTurn;
-	const uint32_t commands = g_GameCommandQueue.GetUsed();
+	if ( resuming && resumeTurns.empty() ) {
+		EndResume();
+	}
+	// a loaded game's turns in flight leave first, with the commands they held when it was saved
+	const bool	   resumed = resuming;
+	const uint8_t *source = resumed ? resumeTurns.front().data() : g_GameCommandQueue.GetBuffer();
+	const uint32_t commands = resumed ? static_cast<uint32_t>( resumeTurns.front().size() ) : g_GameCommandQueue.GetUsed();
 	PutLE32( message, static_cast<uint32_t>( TURN_MESSAGE_TYPE ) );
 	PutLE32( message + 4, g_TurnController.GetTurnNumber() );
 	PutLE32( message + 8, turn );
 	PutLE32( message + 12, static_cast<uint32_t>( peer.GetLocalPlayer() ) );
 	for ( uint32_t i = 0; i < commands; i++ ) {
-		message[TURN_HEADER_BYTES + i] = g_GameCommandQueue.GetBuffer()[i];
+		message[TURN_HEADER_BYTES + i] = source[i];
 	}
 	PutLE32( message + TURN_HEADER_BYTES + commands, crc );
 	pendingTurnBytes = TURN_HEADER_BYTES + commands + 4u;
-	// the message owns the commands now: the queue starts afresh whether or not it leaves at once
-	g_GameCommandQueue.Reset();
+	KeepTurn( turn, message + TURN_HEADER_BYTES, commands );
+	if ( resumed ) {
+		resumeTurns.erase( resumeTurns.begin() );
+		if ( resumeTurns.empty() ) {
+			EndResume();
+		}
+	} else {
+		// the message owns the commands now: the queue starts afresh whether or not it leaves at once
+		g_GameCommandQueue.Reset();
+	}
 	return SendPendingTurn();
+}
+
+/*
+================
+NetworkSession::KeepTurn
+================
+*/
+void NetworkSession::KeepTurn( uint32_t turn, const uint8_t *commands, uint32_t length ) {
+	KeptTurn &k = keptTurns[keptNext];
+	k.turn = turn;
+	k.length = length < GameCommandQueue::CAPACITY ? length : GameCommandQueue::CAPACITY;
+	std::memcpy( k.commands, commands, k.length );
+	keptNext = ( keptNext + 1 ) % KEPT_TURNS;
+	keptCount = keptCount < KEPT_TURNS ? keptCount + 1 : KEPT_TURNS;
+}
+
+/*
+================
+NetworkSession::CollectTurnsInFlight
+
+The kept messages of the turn the peer collects next and after it; a save follows a step, never a turn half taken.
+================
+*/
+void NetworkSession::CollectTurnsInFlight( std::vector<std::vector<uint8_t>> &out ) const {
+	out.clear();
+	if ( !IsStarted() ) {
+		return;
+	}
+	const uint32_t current = peer.GetTurn();
+	for ( uint32_t i = 0; i < keptCount; i++ ) {
+		const KeptTurn &k = keptTurns[( keptNext + KEPT_TURNS - keptCount + i ) % KEPT_TURNS];
+		if ( k.turn == current || IsNetTurnAfter( k.turn, current ) ) {
+			out.emplace_back( k.commands, k.commands + k.length );
+		}
+	}
+}
+
+/*
+================
+NetworkSession::ResumeTurnsInFlight
+================
+*/
+void NetworkSession::ResumeTurnsInFlight( const std::vector<std::vector<uint8_t>> &turns, const std::vector<uint8_t> &queued ) {
+	resumeTurns = turns;
+	resumeQueued = queued;
+	resuming = true;
+}
+
+/*
+================
+NetworkSession::EndResume
+
+The queue's saved commands go before those given since the load (as many as fit: the queue held them all).
+================
+*/
+void NetworkSession::EndResume() {
+	resuming = false;
+	const uint32_t		 given = g_GameCommandQueue.GetUsed();
+	std::vector<uint8_t> since( g_GameCommandQueue.GetBuffer(), g_GameCommandQueue.GetBuffer() + given );
+	g_GameCommandQueue.Reset();
+	g_GameCommandQueue.Restore( resumeQueued.data(), static_cast<uint32_t>( resumeQueued.size() ) );
+	g_GameCommandQueue.Restore( since.data(), static_cast<uint32_t>( since.size() ) );
+	resumeQueued.clear();
 }
 
 /*

@@ -8,6 +8,7 @@
 #include "base/Q_FixedString.h"
 #include "base/Q_PathString.h"
 #include "base/Q_String.h"
+#include "net/GameCommandQueue.h"
 #include "net/MatchmakingAdapter.h"
 #include "net/Q_NetPeer.h"
 #include "net/Q_PacketPool.h"
@@ -184,6 +185,13 @@ public:
 	bool CanSendEarly();
 	bool HasPendingTurn() const { return pendingTurnBytes != 0; }
 
+	// For a saved game: the commands of the local turn messages sent and not yet executed, oldest first.
+	void CollectTurnsInFlight( std::vector<std::vector<uint8_t>> &out ) const;
+	// A loaded game's: the next turn messages sent carry these commands, oldest first, before any newly given;
+	// once they are out, the queue's saved unsent commands go before those given since. Each at most 256 bytes.
+	void ResumeTurnsInFlight( const std::vector<std::vector<uint8_t>> &turns, const std::vector<uint8_t> &queued );
+	bool IsResumingTurns() const { return resuming; }
+
 	// TurnSession
 	bool	 IsRunning() override;
 	void	 Pump() override;
@@ -195,6 +203,7 @@ public:
 	uint32_t GetTurnCounter() override;
 	void	 StopSyncChecking() override;
 	bool	 IsSyncChecking() override;
+	uint32_t GetTurnsToResume() override { return resuming ? static_cast<uint32_t>( resumeTurns.size() ) : 0u; }
 
 	// Joining and the games found.
 	void						 BrowseLan( Q_ListedSessionFunc callback, void *user );
@@ -287,52 +296,67 @@ private:
 	void BuildLocalPlayerInfo( uint8_t *out, uint32_t capacity, uint32_t &length ) const;
 	void ResetCounters();
 
-	Q_PacketPool		  pool;
-	Q_NetPeer			  peer;
-	SessionPlayers		 *players;
-	GameCommandExecutor	 *executor;
-	uint32_t			  socketKind;
-	uint32_t			  socketPort;
-	uint32_t			  playerCount;
-	std::vector<GameInfo> foundGames;
-	bool				  networked;
-	bool				  started;
-	bool				  shutdownPending;
-	bool				  shutDown;
-	bool				  lanQueryStarted;
-	int32_t				  joinCounter;
-	Q_String			  advertised;
-	Q_PathString		  expectedDownload;
-	bool				  lagging;
-	uint32_t			  stallStart;
-	uint16_t			  port;
-	int32_t				  joinDeadline;
-	uint8_t				  joining;
-	bool				  joinActive; // UpdateJoin runs: from Connect up to state 4 or 5
-	int32_t				  joinState;
-	int32_t				  lastShownSeconds;
-	uint8_t				  joined;
-	bool				  deferredSwitch;
-	bool				  deferredValue;
-	ChatCallback		  chatCallback;
-	void				 *chatUser;
-	StatusCallback		  statusCallback;
-	void				 *statusUser;
-	std::vector<uint16_t> greetingList;
-	int32_t				  greetingStep;
-	int32_t				  lastDropSlot;
-	int32_t				  lastDropReason;
-	bool				  outOfStep;
-	int32_t				  outOfStepCount;
-	int32_t				  outOfStepSlot;
-	Q_String			  outOfStepReport;
-	bool				  reportPending = false; // an out-of-step report waits for the game interface
-	uint8_t				  turnBuffer[TURN_BUFFER_BYTES];
+	Q_PacketPool			  pool;
+	Q_NetPeer				  peer;
+	SessionPlayers			 *players;
+	GameCommandExecutor		 *executor;
+	uint32_t				  socketKind;
+	uint32_t				  socketPort;
+	uint32_t				  playerCount;
+	std::vector<GameInfo>	  foundGames;
+	bool					  networked;
+	bool					  started;
+	bool					  shutdownPending;
+	bool					  shutDown;
+	bool					  lanQueryStarted;
+	int32_t					  joinCounter;
+	Q_String				  advertised;
+	Q_PathString			  expectedDownload;
+	bool					  lagging;
+	uint32_t				  stallStart;
+	uint16_t				  port;
+	int32_t					  joinDeadline;
+	uint8_t					  joining;
+	bool					  joinActive; // UpdateJoin runs: from Connect up to state 4 or 5
+	int32_t					  joinState;
+	int32_t					  lastShownSeconds;
+	uint8_t					  joined;
+	bool					  deferredSwitch;
+	bool					  deferredValue;
+	ChatCallback			  chatCallback;
+	void					 *chatUser;
+	StatusCallback			  statusCallback;
+	void					 *statusUser;
+	std::vector<uint16_t>	  greetingList;
+	int32_t					  greetingStep;
+	int32_t					  lastDropSlot;
+	int32_t					  lastDropReason;
+	bool					  outOfStep;
+	int32_t					  outOfStepCount;
+	int32_t					  outOfStepSlot;
+	Q_String				  outOfStepReport;
+	bool					  reportPending = false; // an out-of-step report waits for the game interface
+	uint8_t					  turnBuffer[TURN_BUFFER_BYTES];
 	uint32_t			  heldRecordLength = 0;			 // playback: the next turn's first record waits in turnBuffer
 	bool				  replayEnded = false;			 // playback met the end marker or a record naming no player
 	uint32_t			  replayPlayback = 0;			 // the replay file's playback these two belong to
-	uint8_t				  pendingTurn[MAX_TURN_MESSAGE]; // the built turn message until the peer took it
-	uint32_t			  pendingTurnBytes = 0;
+	uint8_t					  pendingTurn[MAX_TURN_MESSAGE]; // the built turn message until the peer took it
+	uint32_t				  pendingTurnBytes = 0;
+	// the commands of the last turn messages built (a ring), for a save between turns
+	static constexpr uint32_t KEPT_TURNS = 16;
+	struct KeptTurn {
+		uint32_t turn = 0;
+		uint32_t length = 0;
+		uint8_t	 commands[GameCommandQueue::CAPACITY] = {};
+	};
+	KeptTurn						  keptTurns[KEPT_TURNS];
+	uint32_t						  keptNext = 0;
+	uint32_t						  keptCount = 0;
+	bool							  resuming = false;
+	std::vector<std::vector<uint8_t>> resumeTurns;
+	std::vector<uint8_t>			  resumeQueued;
+	void							  KeepTurn( uint32_t turn, const uint8_t *commands, uint32_t length );
+	void							  EndResume();
 };
 
 extern NetworkSession g_NetworkSession;

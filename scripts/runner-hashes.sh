@@ -2,7 +2,8 @@
 # The runner's hash lines across builds: a 3000-step game (5 game minutes) through the release runner (g++), the
 # same game through the clang release runner for its first QZ_RUNNER_CLANG_STEPS steps (all of them by default;
 # 0 skips the clang build), and through the test build's (sanitizer) runner for its first QZ_RUNNER_CI_STEPS
-# steps (all of them by default); the lines each printed must agree with the release runner's.
+# steps (all of them by default); the lines each printed must agree with the release runner's. The game saved at its
+# middle step and loaded in a new process goes on with the same lines (release, and clang when it runs every step).
 # Run after the test build: scripts/runner-hashes.sh <preset>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,6 +63,39 @@ compare "$test_preset" "$checked" || status=1
 if (( clang_checked > 0 )); then
   compare clang "$clang_checked" || status=1
 fi
+
+# the same game saved after step steps / 2 and loaded again, in the release and the clang runner: the loaded game's
+# lines must go on as the uninterrupted game's (the save is written by the saving run, read by a second process)
+save_at=$(( steps / 2 ))
+pids=()
+for name in release $( (( clang_checked >= steps )) && echo clang ); do
+  case "$name" in
+    release) runner=build/release/tools/skirmish_runner ;;
+    clang) runner=build/clang-release/tools/skirmish_runner ;;
+  esac
+  (
+    rm -rf "$work/data-save-$name" "$work/data-load-$name"
+    cp -r "$work/data" "$work/data-save-$name"
+    cp -r "$work/data" "$work/data-load-$name"
+    "$runner" --data "$work/data-save-$name" "${game[@]}" --steps "$save_at" --save-at "$save_at" "$work/saved-$name.sav" \
+      >/dev/null 2>"$work/save-$name.err" &&
+      "$runner" --data "$work/data-load-$name" "${game[@]}" --steps "$steps" --load "$work/saved-$name.sav" \
+        >"$work/loaded-$name.txt" 2>>"$work/save-$name.err"
+  ) &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || { cat "$work"/save-*.err; status=1; }
+done
+for name in release $( (( clang_checked >= steps )) && echo clang ); do
+  if ! cmp -s "$work/loaded-$name.txt" <(tail -n +$(( save_at + 1 )) "$work/release.txt"); then
+    echo "runner: the $name game saved at step $save_at and loaded parts from the uninterrupted game at:"
+    diff "$work/loaded-$name.txt" <(tail -n +$(( save_at + 1 )) "$work/release.txt") | head -4
+    status=1
+  else
+    echo "runner: the $name game saved at step $save_at and loaded goes on with the uninterrupted game's $(( steps - save_at )) lines"
+  fi
+done
 
 # the sample mission's game: 1200 steps in every build (the war party comes at 90 s), the lines of each against the
 # release runner's

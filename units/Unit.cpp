@@ -745,15 +745,22 @@ Box 0: proximity extents and the destination marker; box 2: culling; box 3: appr
 ================
 */
 void Unit::UpdateBoundsFromModel() {
-	WorldModelPoint box0, box2, box3;
+	WorldModelPoint box0, box2;
 	const bool		has0 = model != nullptr && model->GetAttachmentPoint( 0, 0, box0 );
 	const bool		has2 = model != nullptr && model->GetAttachmentPoint( 2, 0, box2 );
-	const bool		has3 = model != nullptr && model->GetAttachmentPoint( 3, 0, box3 );
 	const Q_Vector	unitBox = has0 ? box0.halfExtents : Q_Vector( 0.5f, 0.5f, 1.0f, 1.0f );
 	extents.CopyFrom( unitBox );
-	destinationMarker.extents.CopyFrom( GroundLengthExtents( unitBox ) );
+	UpdateMarkerExtentsFromModel();
 	destinationMarker.UpdateProximityEntry();
 	cullingExtents.CopyFrom( has2 ? box2.halfExtents : unitBox );
+}
+
+void Unit::UpdateMarkerExtentsFromModel() {
+	WorldModelPoint box0, box3;
+	const bool		has0 = model != nullptr && model->GetAttachmentPoint( 0, 0, box0 );
+	const bool		has3 = model != nullptr && model->GetAttachmentPoint( 3, 0, box3 );
+	const Q_Vector	unitBox = has0 ? box0.halfExtents : Q_Vector( 0.5f, 0.5f, 1.0f, 1.0f );
+	destinationMarker.extents.CopyFrom( GroundLengthExtents( unitBox ) );
 	const Q_Vector approach = has3 ? box3.halfExtents : unitBox;
 	approachMarker.extents.CopyFrom( GroundLengthExtents( approach ) );
 	engagementMarker.extents.CopyFrom(

@@ -159,6 +159,8 @@ public:
 	void ApplyScale( const Q_Vector &s );
 	void ApplyScaleModifier( const Q_Vector &m );
 	void UpdateBoundsFromModel();
+	// The three markers' extents from the model's boxes 0 and 3, as UpdateBoundsFromModel sets them.
+	void UpdateMarkerExtentsFromModel();
 	void GetTargetPoint( Q_Vector &out ) const;
 
 	// ---- movement and path following ----

@@ -649,6 +649,8 @@ bool Unit::ReadRecord( Q_ByteReader &in, ObjectHandle entryHandle ) {
 		}
 	}
 	UnitRecordFields::Model( io, *this, version );
+	// a marker the record does not file keeps the extents the model gave it (a filed one's record carries its own)
+	UpdateMarkerExtentsFromModel();
 	// 6: group 9
 	if ( !UnitRecordFields::Links( io, *this, partnerWord, reservedWord ) ) {
 		return false;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <emmintrin.h>
 
 #include "app/StateHash.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
 #include "base/Q_Fatal.h"
 #include "world/BaseObject.h"
 
@@ -1626,4 +1629,139 @@ void ProximityIndex::AddToStateHash( StateHash &hash ) const {
 			hash.AddU32( xList[at].id );
 		}
 	}
+}
+
+/*
+================
+ProximityIndex::WriteOrder
+================
+*/
+void ProximityIndex::WriteOrder( Q_ByteWriter &out ) const {
+	out.WriteU32( usedSlots );
+	for ( int32_t axis = 0; axis < 2; axis++ ) {
+		const ProximityEntry *list = axis == 0 ? xList : yList;
+		const uint32_t		  firstMarker = axis == 0 ? firstXMarker : firstYMarker;
+		const uint32_t		  markers = axis == 0 ? xMarkers : yMarkers;
+		out.WriteU32( IsInitialised() ? 2 * usedSlots + markers : 0 );
+		if ( !IsInitialised() ) {
+			continue;
+		}
+		for ( uint16_t at = static_cast<uint16_t>( firstMarker ); at != NONE; at = list[at].next ) {
+			out.WriteU16( list[at].id );
+			out.WriteU16( static_cast<uint16_t>( at >= firstMarker ? at - firstMarker : at & 1u ) );
+		}
+	}
+	out.WriteFloat( largestWidth );
+	out.WriteFloat( largestHeight );
+	out.WriteU64( largestSquaredExtent );
+	out.WriteU16( gridSpanX );
+	out.WriteU16( gridSpanY );
+}
+
+/*
+================
+ProximityIndex::ReadOrder
+
+The saved entries are matched to the filed ones by id (the low 16 bits of the handle each object is filed
+under, one pair each) and end. The grid's cells are left as they are: their reads sort what they find.
+================
+*/
+bool ProximityIndex::ReadOrder( Q_ByteReader &in, bool &applied ) {
+	applied = false;
+	uint32_t						   used = 0;
+	std::vector<std::vector<uint32_t>> saved( 2 );
+	if ( !in.ReadU32( used ) ) {
+		return false;
+	}
+	for ( int32_t axis = 0; axis < 2; axis++ ) {
+		uint32_t	   count = 0;
+		const uint32_t limit = IsInitialised() ? 2 * maximumObjects + ( axis == 0 ? xMarkers : yMarkers ) : 0;
+		if ( !in.ReadCountMax( count, limit, 4 ) ) {
+			return false;
+		}
+		saved[axis].resize( count );
+		for ( uint32_t &word : saved[axis] ) {
+			if ( !in.ReadU32( word ) ) {
+				return false;
+			}
+		}
+	}
+	float	 width0 = 0.0f, height0 = 0.0f;
+	uint64_t extent = 0;
+	uint16_t spanX = 0, spanY = 0;
+	if ( !in.ReadFloat( width0 ) || !in.ReadFloat( height0 ) || !in.ReadU64( extent ) || !in.ReadU16( spanX ) || !in.ReadU16( spanY ) ||
+		 !( width0 >= 0.0f && width0 <= 1e30f ) || !( height0 >= 0.0f && height0 <= 1e30f ) ) {
+		return false;
+	}
+	if ( !IsInitialised() || used != usedSlots ) {
+		return true;
+	}
+	// the filed pairs by id
+	std::vector<uint16_t> pairOf( idCapacity, NONE );
+	for ( uint32_t i = 0; i < usedSlots; i++ ) {
+		const uint16_t p = freeSlots[i];
+		const uint16_t id = xList[p].id;
+		if ( id >= idCapacity || pairOf[id] != NONE ) {
+			return true;
+		}
+		pairOf[id] = p;
+	}
+	std::vector<std::vector<uint16_t>> order( 2 );
+	for ( int32_t axis = 0; axis < 2; axis++ ) {
+		const ProximityEntry *list = axis == 0 ? xList : yList;
+		const uint32_t		  firstMarker = axis == 0 ? firstXMarker : firstYMarker;
+		const uint32_t		  markers = axis == 0 ? xMarkers : yMarkers;
+		if ( saved[axis].size() != 2 * usedSlots + markers ) {
+			return true;
+		}
+		std::vector<bool> seen( firstMarker + markers, false );
+		for ( uint32_t word : saved[axis] ) {
+			const uint16_t id = static_cast<uint16_t>( word & 0xFFFFu );
+			const uint16_t which = static_cast<uint16_t>( word >> 16 );
+			uint32_t	   entry = 0;
+			if ( id == NONE ) {
+				if ( which >= markers ) {
+					return true;
+				}
+				entry = firstMarker + which;
+			} else {
+				if ( id >= idCapacity || pairOf[id] == NONE || which > 1 ) {
+					return true;
+				}
+				entry = pairOf[id] + which;
+			}
+			if ( seen[entry] || ( !order[axis].empty() && list[order[axis].back()].coordinate > list[entry].coordinate ) ) {
+				return true;
+			}
+			seen[entry] = true;
+			order[axis].push_back( static_cast<uint16_t>( entry ) );
+		}
+		if ( order[axis].front() != firstMarker ) {
+			return true;
+		}
+	}
+	for ( int32_t axis = 0; axis < 2; axis++ ) {
+		const Axis					 a = GetAxis( axis == 1 );
+		const std::vector<uint16_t> &o = order[axis];
+		for ( size_t i = 0; i < o.size(); i++ ) {
+			ProximityEntry &e = a.list[o[i]];
+			e.previous = i == 0 ? NONE : o[i - 1];
+			e.next = i + 1 == o.size() ? NONE : o[i + 1];
+			if ( e.previous == NONE || a.list[e.previous].coordinate != e.coordinate ) {
+				a.firstAt[e.coordinate] = o[i];
+			}
+		}
+	}
+	for ( uint16_t at = static_cast<uint16_t>( firstYMarker ); at != NONE; at = yList[at].next ) {
+		if ( yFirstAt[yList[at].coordinate] == at ) {
+			RenumberTies( at );
+		}
+	}
+	largestWidth = std::max( largestWidth, width0 );
+	largestHeight = std::max( largestHeight, height0 );
+	largestSquaredExtent = std::max( largestSquaredExtent, extent );
+	gridSpanX = std::max( gridSpanX, spanX );
+	gridSpanY = std::max( gridSpanY, spanY );
+	applied = true;
+	return true;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class BaseObject;
+class Q_ByteReader;
+class Q_ByteWriter;
 class StateHash;
 
 /*
@@ -72,6 +74,15 @@ public:
 
 	// Used slots, then the ids in x-list order.
 	void AddToStateHash( StateHash &hash ) const;
+
+	// The order of both lists for a saved game: the used slots, per list its entries in list order (an object's
+	// end as its id and end 0 or 1, a marker as NONE and its number), then the largest extents. Ends of equal
+	// coordinates keep the order their history gave them, which filing the objects again does not make.
+	void WriteOrder( Q_ByteWriter &out ) const;
+	// Reads what WriteOrder wrote; false when it is malformed (nothing changes then). When it names exactly the
+	// ends filed now, in an order their coordinates keep, the lists take that order (the y ties numbered again,
+	// the largest extents raised to the saved ones) and applied is true; otherwise the lists stay as they are.
+	bool ReadOrder( Q_ByteReader &in, bool &applied );
 
 	bool				  IsInitialised() const { return xList != nullptr; }
 	uint32_t			  GetUsedSlots() const { return usedSlots; }

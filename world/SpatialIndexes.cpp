@@ -1,6 +1,11 @@
 #include "world/SpatialIndexes.h"
 
+#include <iterator>
+
 #include "app/StateHash.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
 #include "world/ObjectVisibilityCuller.h"
 
 ProximityIndex g_UnitProximityIndex;
@@ -82,4 +87,45 @@ void ReleaseSpatialIndexes() {
 		size.index->Reset();
 	}
 	g_StateHashRegistry.Remove( STATE_HASH_PROXIMITY );
+}
+
+/*
+================
+WriteProximityContinuation
+================
+*/
+bool WriteProximityContinuation( Q_File &file ) {
+	Q_ByteWriter out( file );
+	out.WriteU32( 1 );
+	uint32_t count = 0;
+	for ( const IndexSize &size : kIndexSizes ) {
+		count += size.index != &g_VisualBuildingProximityIndex ? 1u : 0u;
+	}
+	out.WriteU32( count );
+	for ( const IndexSize &size : kIndexSizes ) {
+		if ( size.index != &g_VisualBuildingProximityIndex ) {
+			size.index->WriteOrder( out );
+		}
+	}
+	return out.Flush();
+}
+
+/*
+================
+ReadProximityContinuation
+================
+*/
+bool ReadProximityContinuation( Q_File &file ) {
+	Q_ByteReader in( file );
+	uint32_t	 version = 0, count = 0;
+	if ( !in.ReadU32( version ) || version != 1 || !in.ReadU32( count ) || count != std::size( kIndexSizes ) - 1 ) {
+		return false;
+	}
+	for ( const IndexSize &size : kIndexSizes ) {
+		bool applied = false;
+		if ( size.index != &g_VisualBuildingProximityIndex && !size.index->ReadOrder( in, applied ) ) {
+			return false;
+		}
+	}
+	return in.IsOk();
 }

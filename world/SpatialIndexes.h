@@ -37,4 +37,11 @@ bool SetUpSpatialIndexes( float worldWidth, float worldHeight );
 // Releases both cullers and resets the twelve indexes; safe when not set up.
 void ReleaseSpatialIndexes();
 
+class Q_File;
+// A saved game's continuation entry: version 1, the count of indexes, then the list order of each hashed index
+// (all but the remembered buildings', the local player's view) in the order above.
+bool WriteProximityContinuation( Q_File &file );
+// False when the entry is malformed; an index whose saved order does not fit the objects filed now keeps its own.
+bool ReadProximityContinuation( Q_File &file );
+
 #endif

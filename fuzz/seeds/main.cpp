@@ -23,7 +23,6 @@
 #include "base/Q_Random.h"
 #include "base/Q_OrientedBox.h"
 #include "base/Q_Quaternion.h"
-#include "fuzz/FuzzProfiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandQueue.h"
@@ -100,6 +99,12 @@
 #include "fuzz/GameFileWorld.h"
 #include "fuzz/UnitSections.h"
 #include "fuzz/WorldSections.h"
+
+// The profile list's seeds (fuzz/seeds/ComputerSeeds.cpp), written with version words as replays store it.
+bool ComputerProfileSeedFiles( std::vector<std::pair<std::string, std::vector<uint8_t>>> &out );
+// A computer player in a seed's game, with a launched war party; and the computer players taken away again.
+bool AddSeedComputerPlayer( int32_t slot );
+void RemoveSeedComputerPlayers();
 
 namespace {
 
@@ -287,14 +292,11 @@ void SetupAndReplaySeeds() {
 		replay.U32( word );
 	}
 	replay.Bytes( stored.data(), stored.size() );
-	FuzzProfileList profiles;
-	profiles.profiles = { { 50, 50, 50, 50, 30, 50, 50, 50, 50, 50, 50 } };
-	const std::string path = FuzzHostPath( "seed_profiles.bin" );
-	Q_File			  file;
-	if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !profiles.WriteWithVersion( file ) || !file.Close() ) {
+	std::vector<std::pair<std::string, std::vector<uint8_t>>> profileSeeds;
+	if ( !ComputerProfileSeedFiles( profileSeeds ) ) {
 		s_failures++;
 	}
-	const std::vector<uint8_t> profileBytes = FuzzReadFile( path );
+	const std::vector<uint8_t> &profileBytes = profileSeeds.back().second;
 	replay.Bytes( profileBytes.data(), profileBytes.size() );
 	const std::vector<std::vector<uint32_t>> records = { { 99, 0, 0, 0, 0 }, { 100, 2, 1 }, { 100, 3 } };
 	for ( const auto &record : records ) {
@@ -2197,7 +2199,8 @@ void BuildingSectionSeeds() {
 // Whole saved games written by SaveGameToFile over the small world of every saved manager: an empty game, then
 // one played a little (an epicentre, a path, a decal, objects, units of two players with a move order, a hidden
 // unit, buildings with a queue and a weapon target, a generator, a selection, timed events, objectives, the
-// mouse and the camera), and that game again without continuation entries.
+// mouse, the camera and a computer player with a launched war party), and that game again without continuation
+// entries.
 void GameFileSeeds() {
 	static SavedClassVersions table;
 	static Q_Terrain		  terrain;
@@ -2282,6 +2285,11 @@ void GameFileSeeds() {
 	area.worldWidth = area.worldHeight = 32.0f;
 	g_GameCamera.InitArea( area );
 	g_GameCamera.ScrollTo( 12.0f, 14.0f, 1.0f );
+	// a computer player with a launched war party, its order records bound (section 17)
+	if ( !AddSeedComputerPlayer( 1 ) ) {
+		std::fprintf( stderr, "fuzz_seeds: no computer player in the game seed\n" );
+		s_failures++;
+	}
 	for ( int32_t i = 0; i < 8; i++ ) {
 		time.now += 100;
 		g_TurnController.Step( time.now );
@@ -2289,6 +2297,7 @@ void GameFileSeeds() {
 	save( "played" );
 	ClearContinuationEntries(); // the sections alone behind an empty block: most of the file's bytes are the entries'
 	save( "played_sections" );
+	RemoveSeedComputerPlayers();
 	ResetUnitGenerators();
 	g_Objectives.Reset();
 	g_GameMouse.Reset();
@@ -2337,6 +2346,13 @@ void ComputerSectionSeeds() {
 	}
 	for ( const auto &[name, bytes] : seeds ) {
 		Seed( "save_ai_section", name, bytes );
+	}
+	seeds.clear();
+	if ( !ComputerProfileSeedFiles( seeds ) ) {
+		s_failures++;
+	}
+	for ( const auto &[name, bytes] : seeds ) {
+		Seed( "replay_ai_profiles", name, bytes );
 	}
 }
 

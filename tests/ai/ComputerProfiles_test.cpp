@@ -5,10 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ai/ComputerProfileList.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
+#include "tests/tools/EnginePath.h"
 
 namespace {
 
@@ -37,7 +43,24 @@ protected:
 		}
 		return text;
 	}
-	void Load() { ASSERT_TRUE( list.LoadFolder( Engine( host ).c_str() ) ); }
+	void				 Load() { ASSERT_TRUE( list.LoadFolder( Engine( host ).c_str() ) ); }
+	// The list's record as its writer puts it in a file.
+	std::vector<uint8_t> Record( bool withVersion ) const {
+		const std::filesystem::path path = host / "record.bin";
+		{
+			Q_File file;
+			EXPECT_TRUE( file.OpenWrite( EnginePathOf( path ) ) );
+			if ( withVersion ) {
+				EXPECT_TRUE( list.WriteWithVersion( file ) );
+			} else {
+				Q_ByteWriter out( file );
+				EXPECT_TRUE( list.SaveState( out, false ) && out.Flush() );
+			}
+			EXPECT_TRUE( file.Close() );
+		}
+		std::ifstream in( path, std::ios::binary );
+		return std::vector<uint8_t>( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+	}
 };
 
 TEST_F( ProfileFolder, WithoutTheFolderOnlyTheDefaultStandsAndTheDifficultySetsItsIntelligence ) {
@@ -117,6 +140,63 @@ TEST_F( ProfileFolder, SetValueClampsAndIgnoresWhatIsNotThereWhileAddProfileKeep
 	EXPECT_EQ( list.GetProfile( 1 )->values[0], 120.0f ) << "a received profile is stored as it came";
 	EXPECT_TRUE( list.GetProfile( 1 )->fileName.IsEmpty() );
 	EXPECT_STREQ( list.GetProfile( 1 )->name.GetNarrow(), "Remote" );
+}
+
+// The list's record: a replay's starts with the version word 1 and has one before each profile, a saved
+// game's has none; both read back to the same list, file names and strings included.
+TEST_F( ProfileFolder, TheRecordCarriesVersionWordsOnlyForReplaysAndReadsBackWhole ) {
+	Write( "a.ini", "[AIPlayerSettings]\nName=Tanner\nCleverness=75\n" );
+	Load();
+	const float values[NUM_PROFILE_VALUES] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 120 };
+	list.AddProfile( "Remote", values );
+	for ( const bool withVersion : { true, false } ) {
+		const std::vector<uint8_t> bytes = Record( withVersion );
+		// version word, first word 1, count 3, then the first profile's version word (or its file name's flag)
+		const std::vector<uint8_t> head = withVersion ? std::vector<uint8_t>{ 1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0 } : std::vector<uint8_t>{ 1, 0, 0, 0, 3, 0, 0, 0, 0 };
+		ASSERT_GE( bytes.size(), head.size() );
+		EXPECT_EQ( std::vector<uint8_t>( bytes.begin(), bytes.begin() + static_cast<long>( head.size() ) ), head ) << withVersion;
+		// strings: a flag, the length with its end, two bytes a character (an empty one 5 bytes) = 94; 3 x 44 floats
+		EXPECT_EQ( bytes.size(), withVersion ? 12u + 12u + 94u + 132u : 8u + 94u + 132u );
+
+		ComputerProfileList back;
+		Q_ByteReader		reader( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
+		ASSERT_TRUE( back.LoadState( reader, withVersion ) );
+		EXPECT_EQ( reader.GetRemaining(), 0u );
+		ASSERT_EQ( back.GetCount(), 3u );
+		EXPECT_STREQ( back.GetProfile( 0 )->fileName.GetNarrow(), "No FileName" );
+		EXPECT_STREQ( back.GetProfile( 1 )->fileName.GetNarrow(), "a.ini" );
+		EXPECT_STREQ( back.GetProfile( 1 )->name.GetNarrow(), "Tanner" );
+		EXPECT_EQ( back.GetProfile( 1 )->values[PROFILE_CLEVERNESS], 75.0f );
+		EXPECT_STREQ( back.GetProfile( 2 )->name.GetNarrow(), "Remote" );
+		EXPECT_EQ( back.GetProfile( 2 )->values[10], 120.0f ) << "values are read as written";
+		EXPECT_EQ( back.GetProfile( 3 ), nullptr );
+	}
+}
+
+// A cut record or a count the bytes cannot hold is refused before the list changes.
+TEST_F( ProfileFolder, ARecordThatCannotBeReadWholeLeavesTheListAsItWas ) {
+	Load();
+	list.AddProfile( "Kept", list.GetProfile( 0 )->values );
+	const std::vector<uint8_t> bytes = Record( true );
+	std::vector<uint8_t>	   huge = bytes;
+	huge[8] = 0xFF;
+	huge[9] = 0xFF;
+	const struct {
+		const char			*name;
+		std::vector<uint8_t> data;
+	} cases[] = {
+		{ "empty", {} },
+		{ "cut in the last profile", std::vector<uint8_t>( bytes.begin(), bytes.end() - 3 ) },
+		{ "a count beyond the bytes", huge },
+	};
+	for ( const auto &c : cases ) {
+		ComputerProfileList target;
+		target.LoadFolder( "" );
+		Q_ByteReader in( c.data.data(), static_cast<uint32_t>( c.data.size() ) );
+		EXPECT_FALSE( target.LoadState( in, true ) ) << c.name;
+		ASSERT_EQ( target.GetCount(), 1u ) << c.name;
+		EXPECT_STREQ( target.GetProfile( 0 )->fileName.GetNarrow(), "No FileName" ) << c.name;
+	}
 }
 
 } // namespace

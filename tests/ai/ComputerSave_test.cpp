@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/ComputerOpponentManager.h"
+#include "ai/ComputerProfileList.h"
 #include "ai/ComputerSave.h"
 #include "ai/WarPartyOrderPools.h"
 #include "ai/warparty/WarPartyOrders.h"
@@ -142,6 +143,41 @@ TEST_F( ComputerSaveTest, ADamagedSectionIsRefusedAndLeavesNoManager ) {
 	longer.push_back( 0 );
 	EXPECT_FALSE( Read( longer, longer.size() ) ) << "a byte past the section";
 	EXPECT_TRUE( Read( bytes, bytes.size() ) );
+}
+
+// The section carries the game's profile list: a load puts it in place of the local one, so the players'
+// profile indices name the profiles they named; a refused section leaves the local list.
+TEST_F( ComputerSaveTest, TheSectionCarriesTheGamesProfileListInPlaceOfTheLocalOne ) {
+	const ComputerProfileList local = g_ComputerProfileList;
+	g_ComputerProfileList.LoadFolder( "" );
+	float values[NUM_PROFILE_VALUES];
+	for ( int32_t i = 0; i < NUM_PROFILE_VALUES; i++ ) {
+		values[i] = static_cast<float>( 5 * i );
+	}
+	g_ComputerProfileList.AddProfile( "Received", values );
+	ASSERT_TRUE( g_ComputerOpponentManager.AddAIPlayer( 4 ) );
+	g_ComputerOpponentManager.FindAIPlayer( 4 )->SetProfileIndex( 1 );
+	const std::vector<uint8_t> bytes = Write();
+
+	for ( const bool damaged : { true, false } ) {
+		g_ComputerOpponentManager.Kill();
+		g_WarPartyOrderPools.Init();
+		g_ComputerProfileList.LoadFolder( "" ); // this machine's folder has no profiles
+		ASSERT_EQ( Read( bytes, damaged ? bytes.size() - 2 : bytes.size() ), !damaged );
+		if ( damaged ) {
+			EXPECT_EQ( g_ComputerProfileList.GetCount(), 1u ) << "a refused section leaves the local list";
+			continue;
+		}
+		ASSERT_EQ( g_ComputerProfileList.GetCount(), 2u );
+		EXPECT_STREQ( g_ComputerProfileList.GetProfile( 1 )->name.GetNarrow(), "Received" );
+		EXPECT_EQ( g_ComputerProfileList.GetProfile( 1 )->values[3], 15.0f );
+		const ComputerPlayer *p = g_ComputerOpponentManager.FindAIPlayer( 4 );
+		ASSERT_NE( p, nullptr );
+		ASSERT_NE( p->GetProfile(), nullptr );
+		EXPECT_STREQ( p->GetProfile()->name.GetNarrow(), "Received" );
+		EXPECT_EQ( Write(), bytes );
+	}
+	g_ComputerProfileList = local;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
+#include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -119,41 +120,91 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	EXPECT_EQ( game.GetStepNumber(), 61u );
 }
 
-// The game after a load steps as the uninterrupted game: the same step hashes through the first turns the
-// loaded game takes. No command is given in the turns before the save (the turns in flight are not carried yet).
-// The proximity indexes' order of equal coordinates is not carried either: their part is left out (in this game it
-// tells from the first step after the load).
-TEST_F( HeadlessSaveTest, ALoadedGameStepsAsTheUninterruptedGame ) {
-	const uint32_t saveAt = 200, until = 204;
-	commands.erase( std::remove_if( commands.begin(), commands.end(),
-									[]( const RunnerCommand &c ) { return c.step + 15 >= saveAt && c.step <= saveAt; } ),
-					commands.end() );
-	const std::filesystem::path file = data / "stepping.sav";
-	Run( saveAt );
-	std::string error;
-	ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << error;
-	std::vector<std::string> uninterrupted;
-	const size_t			 resume = next;
-	while ( game.GetStepNumber() < until ) {
-		Run( game.GetStepNumber() + 1 );
-		uninterrupted.push_back( game.DescribeStateHash() );
+// The continuation contract: a game saved between steps and loaded into the same process computes, at every later
+// step, every part of the state hash the uninterrupted game computes. Each case gives commands at every one of
+// the twelve steps before the save, so turn messages sent and not yet run and commands not yet sent are in the
+// file; the Highlands case plays against a computer player with twenty units a side.
+TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAtEveryStep ) {
+	if ( !IsEngineLibraryStarted() ) {
+		StartEngineLibrary();
 	}
-	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
-	ASSERT_EQ( game.GetStepNumber(), saveAt );
-	next = resume;
-	for ( uint32_t step = saveAt + 1; step <= until; step++ ) {
-		Run( step );
-		ASSERT_EQ( game.GetStepNumber(), step );
-		const std::map<int32_t, std::string> want = PartsByKey( uninterrupted[step - saveAt - 1] );
-		const std::map<int32_t, std::string> got = PartsByKey( game.DescribeStateHash() );
-		for ( const auto &[key, hash] : want ) {
-			if ( key == STATE_HASH_PROXIMITY ) {
+	std::filesystem::path data;
+	BuildSampleDataSet( data, "qz_headless_continued_" );
+	const struct {
+		const char *name;
+		const char *level;
+		uint32_t	units;
+		uint32_t	saveAt;
+		uint32_t	until;
+	} cases[] = {
+		{ "the sample skirmish", SAMPLE_LEVEL_NAME, 3, 200, 400 },
+		{ "Highlands against a computer player", SKIRMISH_LEVEL_NAME, 20, 150, 300 },
+	};
+	for ( const auto &c : cases ) {
+		HeadlessGameOptions o;
+		o.dataDir = data.string();
+		o.level = c.level;
+		o.players = 2;
+		o.unitsPerPlayer = c.units;
+		o.seed = 11;
+		std::string	  error;
+		HeadlessGame  first;
+		HeadlessGame *game = &first;
+		ASSERT_TRUE( game->Start( o, error ) ) << c.name << ": " << error;
+		std::vector<RunnerCommand> commands = GenerateRunnerCommands( 11, c.units, c.until );
+		for ( uint32_t step = c.saveAt - 12; step <= c.saveAt; step++ ) {
+			const RunnerCommand select = { step, RUNNER_BOX_SELECT, RUNNER_REPLACE, step % 3, 2, 0.0f, 0.0f };
+			const RunnerCommand move = { step, RUNNER_MOVE, static_cast<uint8_t>( step % 2 ), 0, 0, 60.0f + static_cast<float>( step % 7 ),
+										 70.0f + static_cast<float>( step % 5 ) };
+			commands.push_back( select );
+			commands.push_back( move );
+		}
+		std::stable_sort( commands.begin(), commands.end(), []( const RunnerCommand &a, const RunnerCommand &b ) { return a.step < b.step; } );
+		size_t next = 0;
+		auto   run = [&]( uint32_t untilStep ) {
+			  while ( game->GetStepNumber() < untilStep && game->Step() ) {
+				  for ( ; next < commands.size() && commands[next].step <= game->GetStepNumber(); next++ ) {
+					  game->WriteCommand( commands[next] );
+				  }
+			  }
+		};
+		const std::filesystem::path file = data / "continued.sav";
+		run( c.saveAt );
+		ASSERT_TRUE( game->SaveGame( file.string(), error ) ) << c.name << ": " << error;
+		const size_t			 resume = next;
+		std::vector<std::string> uninterrupted;
+		while ( game->GetStepNumber() < c.until ) {
+			run( game->GetStepNumber() + 1 );
+			uninterrupted.push_back( game->DescribeStateHash() );
+		}
+		ASSERT_EQ( uninterrupted.size(), c.until - c.saveAt ) << c.name;
+		game->Stop();
+		// a fresh game of the same process loads the file
+		HeadlessGame second;
+		game = &second;
+		ASSERT_TRUE( game->Start( o, error ) ) << c.name << ": " << error;
+		ASSERT_TRUE( game->LoadGame( file.string(), error ) ) << c.name << ": " << error;
+		ASSERT_EQ( game->GetStepNumber(), c.saveAt ) << c.name;
+		next = resume;
+		for ( uint32_t step = c.saveAt + 1; step <= c.until; step++ ) {
+			run( step );
+			ASSERT_EQ( game->GetStepNumber(), step ) << c.name;
+			const std::string got = game->DescribeStateHash();
+			if ( got == uninterrupted[step - c.saveAt - 1] ) {
 				continue;
 			}
-			const auto it = got.find( key );
-			EXPECT_TRUE( it != got.end() && it->second == hash ) << "step " << step << " part " << key;
+			const std::map<int32_t, std::string> want = PartsByKey( uninterrupted[step - c.saveAt - 1] );
+			const std::map<int32_t, std::string> have = PartsByKey( got );
+			std::string							 parts;
+			for ( const auto &[key, hash] : want ) {
+				const auto it = have.find( key );
+				parts += it == have.end() || it->second != hash ? " " + std::to_string( key ) : "";
+			}
+			FAIL() << c.name << ": step " << step << " differs in the parts" << parts;
 		}
+		game->Stop();
 	}
+	RemoveSampleDataSet( data );
 }
 
 // The computer players' section of a running game with a computer player: read back it gives the same part

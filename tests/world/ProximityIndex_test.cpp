@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 #include <limits>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "app/StateHash.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
+#include "tests/tools/EnginePath.h"
 #include "base/Q_OrientedBox.h"
 #include "tests/world/WorldTestObjects.h"
 #include "world/ProximityIndex.h"
@@ -996,4 +1005,100 @@ TEST( ProximityIndexDeathTest, QueryFromInsideACallbackIsFatal ) {
 				 "query started inside a query callback" );
 	EXPECT_EXIT( index.FindNearest( QueryAgain, &reentry, 1, 1 ), ::testing::ExitedWithCode( 1 ),
 				 "query started inside a query callback" );
+}
+
+namespace {
+
+// The order a saved game carries, as WriteOrder writes it.
+std::vector<uint8_t> WrittenOrder( const ProximityIndex &index ) {
+	const std::filesystem::path path = std::filesystem::temp_directory_path() / ( "qz_proximity_order_" + std::to_string( ::getpid() ) );
+	{
+		Q_File file;
+		EXPECT_TRUE( file.OpenWrite( EnginePathOf( path ) ) );
+		Q_ByteWriter out( file );
+		index.WriteOrder( out );
+		EXPECT_TRUE( out.Flush() );
+		EXPECT_TRUE( file.Close() );
+	}
+	std::ifstream		 in( path, std::ios::binary );
+	std::vector<uint8_t> bytes( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+	std::filesystem::remove( path );
+	return bytes;
+}
+
+std::vector<uint32_t> XIds( const ProximityIndex &index ) {
+	std::vector<uint32_t> ids;
+	const ProximityEntry *x = index.GetXList();
+	for ( uint16_t at = static_cast<uint16_t>( index.GetFirstXMarker() ); at != ProximityIndex::NONE; at = x[at].next ) {
+		if ( x[at].id != ProximityIndex::NONE ) {
+			ids.push_back( x[at].id );
+		}
+	}
+	return ids;
+}
+
+} // namespace
+
+// Ends of equal coordinates stand in the order their history gave them; filing the objects again gives another
+// order, which the saved order puts right (queries then report as in the first index). An order that does not
+// fit the objects filed changes nothing, and a cut one is refused.
+TEST( ProximityIndex, ASavedOrderPutsEndsOfEqualCoordinatesBackInTheirOrder ) {
+	TestObject objects[4];
+	for ( uint32_t i = 0; i < 3; i++ ) {
+		objects[i].Span( 10, 10, 14, 14 );
+	}
+	objects[3].Span( 40, 44, 20, 30 );
+	ProximityIndex first;
+	ASSERT_TRUE( first.Init( 100.0f, 50.0f, 5.0f, 16, 16 ) );
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		ASSERT_TRUE( first.Insert( &objects[i], i + 1 ) );
+	}
+	objects[1].Span( 11, 11, 14, 14 ); // out of the run and back: it comes back at the run's end
+	first.Update( &objects[1] );
+	objects[1].Span( 10, 10, 14, 14 );
+	first.Update( &objects[1] );
+	const std::vector<uint8_t> saved = WrittenOrder( first );
+
+	TestObject again[4];
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		again[i].Span( i < 3 ? 10 : 40, i < 3 ? 10 : 44, i < 3 ? 14 : 20, i < 3 ? 14 : 30 );
+	}
+	ProximityIndex loaded;
+	ASSERT_TRUE( loaded.Init( 100.0f, 50.0f, 5.0f, 16, 16 ) );
+	for ( uint32_t i = 4; i-- > 0; ) {
+		ASSERT_TRUE( loaded.Insert( &again[i], i + 1 ) ); // filed again in another order
+	}
+	ASSERT_NE( XIds( loaded ), XIds( first ) );
+	bool		 applied = false;
+	Q_ByteReader in( saved.data(), static_cast<uint32_t>( saved.size() ) );
+	ASSERT_TRUE( loaded.ReadOrder( in, applied ) );
+	EXPECT_TRUE( applied );
+	EXPECT_EQ( in.GetRemaining(), 0u );
+	EXPECT_EQ( XIds( loaded ), XIds( first ) );
+	ExpectSorted( loaded );
+	StateHash a, b;
+	first.AddToStateHash( a );
+	loaded.AddToStateHash( b );
+	EXPECT_EQ( a.Get(), b.Get() );
+	const float			  rect[4] = { 0.0f, 0.0f, 50.0f, 40.0f };
+	std::vector<uint32_t> fromFirst, fromLoaded;
+	first.QueryRect( Collect, &fromFirst, rect, false );
+	loaded.QueryRect( Collect, &fromLoaded, rect, false );
+	EXPECT_EQ( fromLoaded, fromFirst );
+	EXPECT_EQ( WrittenOrder( loaded ), saved );
+
+	// without object 4 the saved order fits no longer: the index keeps its own
+	ProximityIndex fewer;
+	ASSERT_TRUE( fewer.Init( 100.0f, 50.0f, 5.0f, 16, 16 ) );
+	for ( uint32_t i = 3; i-- > 0; ) {
+		ASSERT_TRUE( fewer.Insert( &again[i], i + 1 ) );
+	}
+	const std::vector<uint32_t> own = XIds( fewer );
+	Q_ByteReader				other( saved.data(), static_cast<uint32_t>( saved.size() ) );
+	ASSERT_TRUE( fewer.ReadOrder( other, applied ) );
+	EXPECT_FALSE( applied );
+	EXPECT_EQ( XIds( fewer ), own );
+	Q_ByteReader cut( saved.data(), static_cast<uint32_t>( saved.size() - 3 ) );
+	EXPECT_FALSE( fewer.ReadOrder( cut, applied ) );
+	EXPECT_EQ( XIds( fewer ), own );
 }

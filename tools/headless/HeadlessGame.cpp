@@ -21,7 +21,6 @@
 #include "app/ObjectHandlePools.h"
 #include "app/RealTimeSource.h"
 #include "app/ReplayFile.h"
-#include "app/ReplayProfileList.h"
 #include "app/SimulationStep.h"
 #include "app/StateHash.h"
 #include "app/TurnController.h"
@@ -84,24 +83,10 @@ public:
 	void	 Restart() override { now = 0; }
 };
 
-// The harness's games carry no computer-opponent profiles.
-class NoProfiles : public ReplayProfileList {
-public:
-	bool WriteWithVersion( Q_File &file ) const override {
-		const uint8_t zero[4] = {};
-		return file.WriteNoFlush( zero, 1, 4 );
-	}
-	bool ReadWithVersion( Q_File &file ) override {
-		uint8_t word[4];
-		return file.Read( word, 1, 4 );
-	}
-};
-
 constexpr int32_t  NUM_SLOTS = UnitManagerClass::NUM_PLAYERS;
 constexpr uint32_t FRAME_MS = 17;
 
 HarnessTime s_Time;
-NoProfiles	s_Profiles;
 std::string s_ReplayPath; // engine form
 int32_t		s_StartPositions = -1;
 int32_t ( *s_CountStartPositions )() = nullptr;
@@ -653,7 +638,6 @@ bool HeadlessGame::StartProgram( std::string &error ) {
 	BindAppServices();
 	// the room runs without the menus, in the start-up state
 	g_CommandLineServices.runRoom = RunCommandLineRoom;
-	g_ReplayFile.SetProfileList( &s_Profiles );
 	s_ReplayPath = options.recordReplay.empty() ? std::string() : EnginePath( options.recordReplay ).GetNarrow();
 	g_GameInitServices.getReplayFilePath = []( Q_PathString &path ) {
 		path.AssignNarrow( s_ReplayPath.c_str() );
