@@ -195,8 +195,10 @@ TEST_F( SampleMissionTest, TheComputerPlayerBuildsNothingAndItsWarPartyMarchesOn
 	Object *o = g_ObjectManager.Resolve( ObjectHandle( vein ) );
 	ASSERT_NE( o, nullptr ) << "the level names its free ore vein";
 	o->SetContainedResource( 100.0f );
-	ASSERT_TRUE( StepUntil( [&] { return game.GetStepNumber() >= 160; } ) ) << "past the cut-scene, whose event call holds the countdown back";
-	EXPECT_FLOAT_EQ( o->GetContainedResource(), 2000.0f ) << "refilled at the countdown";
+	// the cut-scene's event call, then the wait for the reinforcements' arrival, hold the countdown back
+	ASSERT_TRUE( StepUntil( [&] { return game.GetStepNumber() >= 160 && g_ScriptThreadScheduler.GetParkedCount() == 0; } ) );
+	ASSERT_TRUE( StepUntil( [&] { return o->GetContainedResource() == 2000.0f; } ) ) << "refilled at the countdown";
+	EXPECT_LT( game.GetStepNumber(), WAR_PARTY_STEP );
 	const uint32_t buildings = g_BuildingManager.GetPlayerBuildingCount( static_cast<int32_t>( COMPUTER ) );
 
 	ComputerPlayer *computer = g_ComputerOpponentManager.FindAIPlayer( static_cast<int32_t>( COMPUTER ) );
