@@ -1,5 +1,6 @@
 #include "ui/Q_ControlPart.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/Q_Math.h"
@@ -271,4 +272,33 @@ void Q_SetPartImage( Q_ControlPart &part, HQUVANIMATION &handle, int32_t &curren
 		handle = Q_UVAnimation::Acquire( static_cast<uint32_t>( index ) );
 	}
 	part.SetAnimation( handle );
+}
+
+void Q_ControlPart::PlaceCutToRows( float left, float top, float w, float h, float areaTop, float areaBottom ) {
+	Q_UVPair uv[4] = { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 0.0f } };
+	if ( GetAnimationDefinition() != nullptr ) {
+		animator.RefreshTexCoords();
+		const Q_UVPair *c = animator.GetTexCoords();
+		for ( int k = 0; k < 4; k++ ) {
+			uv[k] = c[k];
+		}
+	}
+	const float topV = uv[2].v, bottomV = uv[0].v;
+	float		newTopV = topV;
+	if ( areaTop > top ) {
+		const float d = areaTop - top;
+		newTopV = d / h * ( bottomV - topV ) + topV;
+		uv[2].v = uv[3].v = newTopV;
+		top = areaTop;
+		h -= d;
+	}
+	if ( top + h > areaBottom ) {
+		const float old = h;
+		h = areaBottom - top;
+		const float v = ( old > 0.0f ? h / old : 0.0f ) * ( bottomV - newTopV ) + newTopV;
+		uv[0].v = uv[1].v = v;
+	}
+	animator.SetTexCoords( uv );
+	SetSize( w, std::max( 0.0f, h ) );
+	SetPosition( left, top );
 }

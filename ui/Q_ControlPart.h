@@ -102,6 +102,9 @@ public:
 	void SetAnimation( HQUVANIMATION handle );
 	// Queues the part in the interface draw list when its colour's alpha is above 0.
 	void Queue();
+	// Placed at ( left, top ) with the size, cut to the rows from areaTop to areaBottom: a part reaching past
+	// either shows only the matching slice of its picture.
+	void PlaceCutToRows( float left, float top, float width, float height, float areaTop, float areaBottom );
 
 	const Q_UVAnimation	  *GetAnimationDefinition() const { return animator.GetAnimation(); }
 	Q_UVAnimator		  &GetAnimator() { return animator; }

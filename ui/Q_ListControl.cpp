@@ -665,38 +665,13 @@ void Q_ListControl::PlaceHighlights() {
 			continue;
 		}
 		Q_ControlPart &part = n->data.highlight;
-		float		   top = firstLineY + static_cast<float>( i ) * lineHeight;
-		float		   h = lineHeight;
+		const float	   top = firstLineY + static_cast<float>( i ) * lineHeight;
+		const float	   h = lineHeight;
 		if ( top + h < areaTop || top > areaBottom ) {
 			part.SetSize( 0.0f, 0.0f );
 			continue;
 		}
-		Q_UVPair uv[4] = { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 0.0f } };
-		if ( part.GetAnimationDefinition() != nullptr ) {
-			part.GetAnimator().RefreshTexCoords();
-			const Q_UVPair *c = part.GetAnimator().GetTexCoords();
-			for ( int k = 0; k < 4; k++ ) {
-				uv[k] = c[k];
-			}
-		}
-		const float topV = uv[2].v, bottomV = uv[0].v;
-		float		newTopV = topV;
-		if ( areaTop > top ) {
-			const float d = areaTop - top;
-			newTopV = d / h * ( bottomV - topV ) + topV;
-			uv[2].v = uv[3].v = newTopV;
-			top = areaTop;
-			h -= d;
-		}
-		if ( top + h > areaBottom ) {
-			const float old = h;
-			h = areaBottom - top;
-			const float v = ( old > 0.0f ? h / old : 0.0f ) * ( bottomV - newTopV ) + newTopV;
-			uv[0].v = uv[1].v = v;
-		}
-		part.GetAnimator().SetTexCoords( uv );
-		part.SetSize( rowWidth, std::max( 0.0f, h ) );
-		part.SetPosition( rowLeft, top );
+		part.PlaceCutToRows( rowLeft, top, rowWidth, h, areaTop, areaBottom );
 	}
 }
 

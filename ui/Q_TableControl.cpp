@@ -914,39 +914,14 @@ void Q_TableControl::PlaceHighlight() {
 	}
 	const float areaTop = position.y + headerHeight;
 	const float areaBottom = areaTop + GetVisibleRowsHeight();
-	float		top = areaTop + static_cast<float>( selectedRow ) * rowHeight - VerticalOffset();
-	float		h = rowHeight;
+	const float top = areaTop + static_cast<float>( selectedRow ) * rowHeight - VerticalOffset();
+	const float h = rowHeight;
 	if ( !( top < areaBottom && top + h > areaTop ) ) {
 		highlightShown = false;
 		return;
 	}
 	highlightShown = true;
-	Q_UVPair uv[4] = { { 0.0f, 1.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 0.0f } };
-	if ( highlight.GetAnimationDefinition() != nullptr ) {
-		highlight.GetAnimator().RefreshTexCoords();
-		const Q_UVPair *c = highlight.GetAnimator().GetTexCoords();
-		for ( int k = 0; k < 4; k++ ) {
-			uv[k] = c[k];
-		}
-	}
-	const float topV = uv[2].v, bottomV = uv[0].v;
-	float		newTopV = topV;
-	if ( areaTop > top ) {
-		const float d = areaTop - top;
-		newTopV = d / h * ( bottomV - topV ) + topV;
-		uv[2].v = uv[3].v = newTopV;
-		top = areaTop;
-		h -= d;
-	}
-	if ( top + h > areaBottom ) {
-		const float old = h;
-		h = areaBottom - top;
-		const float v = ( old > 0.0f ? h / old : 0.0f ) * ( bottomV - newTopV ) + newTopV;
-		uv[0].v = uv[1].v = v;
-	}
-	highlight.GetAnimator().SetTexCoords( uv );
-	highlight.SetPosition( position.x, top );
-	highlight.SetSize( width - VerticalThickness(), std::max( 0.0f, h ) );
+	highlight.PlaceCutToRows( position.x, top, width - VerticalThickness(), h, areaTop, areaBottom );
 	highlight.SetColor( highlightColor );
 }
 
