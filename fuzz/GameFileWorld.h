@@ -10,12 +10,16 @@
 #include <cstdint>
 
 #include "ai/WarPartyOrderPools.h"
+#include "buildings/CatapultManager.h"
+#include "buildings/GhostBuildingManager.h"
+#include "buildings/VisualBuildingManager.h"
 #include "app/GameInitialize.h"
 #include "app/SavedClassVersions.h"
 #include "buildings/BuildingSave.h"
 #include "fuzz/BuildingSections.h"
 #include "hud/GameCamera.h"
 #include "hud/SelectionManager.h"
+#include "main/DecalBindings.h"
 #include "main/SaveGameBindings.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitOrderAdapter.h"
@@ -24,9 +28,15 @@
 #include "persist/SaveContinuation.h"
 #include "persist/SaveFile.h"
 #include "persist/SaveSections.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "powers/PowersSave.h"
+#include "powers/TechniqueManager.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptThreadScheduler.h"
+#include "units/ProjectileManager.h"
+#include "world/ObjectManager.h"
+#include "world/SpatialIndexes.h"
+#include "world/VisualObjectManager.h"
 
 namespace GameFileWorld {
 
@@ -44,6 +54,25 @@ inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
 	BindSaveGame();
 	SetSaveSection(
 		SECTION_SCRIPTS, []( Q_File &file ) { return g_ScriptManager.Save( file ); }, []( Q_File &file ) { return g_ScriptManager.Load( file ); } );
+}
+
+// What the game does between two games, for this world: every manager that files objects empties in the game's
+// teardown order, then the proximity indexes and the cullers start again. A load builds on that, as in the game:
+// the indexes keep sizes and free pairs of objects already gone, which are the last game's own.
+inline void TearDownGame() {
+	ReleaseAllDecalPools();
+	g_ProjectileManager.Reset();
+	g_CatapultManager.Reset();
+	g_UnitManager.ResetForLevel();
+	g_BuildingManager.Reset();
+	g_GhostBuildingManager.Reset();
+	g_VisualBuildingManager.Reset();
+	g_PlaceOfPowerManager.Reset();
+	g_TechniqueManager.ReleaseAll();
+	g_ObjectManager.Reset();
+	g_VisualObjectManager.Reset();
+	ReleaseSpatialIndexes();
+	SetUpSpatialIndexes( 32.0f, 32.0f );
 }
 
 // Sections 4 to 24 in the game initialisation's order, as it reads them; false at the first that fails (the

@@ -1,5 +1,7 @@
 // Movies: the first byte picks the copy type and whether a sound device takes the movie's sound; the rest is
-// the movie, opened from a file handle, every frame decoded and copied (at most 300).
+// the movie, opened from a file handle, every frame decoded and copied (at most 300). Movies over a million pixels
+// are opened and closed only: their frame buffers alone, held by the sanitizer's quarantine, would pass the
+// target's memory limit.
 
 #include <cstdlib>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "platform/win/WinFiles.h"
 
 namespace {
+
+constexpr uint64_t MAX_DECODED_PIXELS = 1u << 20;
 
 const int32_t COPY_TYPES[7] = { bink::BINKSURFACE32, bink::BINKSURFACE24, bink::BINKSURFACE565, bink::BINKSURFACE555,
 								bink::BINKSURFACE32A, bink::BINKSURFACE4444, bink::BINKSURFACE5551 };
@@ -54,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 		}
 		const uint32_t		 bytes = ( copyType == bink::BINKSURFACE32 || copyType == bink::BINKSURFACE32A ) ? 4 : ( copyType == bink::BINKSURFACE24 ? 3 : 2 );
 		const int32_t		 pitch = static_cast<int32_t>( movie->Width * bytes );
-		std::vector<uint8_t> pixels( static_cast<size_t>( pitch ) * movie->Height );
-		for ( uint32_t n = 0; n < 300 && n < movie->Frames; n++ ) {
+		const bool			 decoded = static_cast<uint64_t>( movie->Width ) * movie->Height <= MAX_DECODED_PIXELS;
+		std::vector<uint8_t> pixels( decoded ? static_cast<size_t>( pitch ) * movie->Height : 0 );
+		const uint32_t		 frames = decoded ? 300 : 0;
+		for ( uint32_t n = 0; n < frames && n < movie->Frames; n++ ) {
 			win::AdvanceVirtualClock( 50000000 );
 			bink::BinkWait( movie );
 			if ( bink::BinkDoFrame( movie ) != 0 ) {

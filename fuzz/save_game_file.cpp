@@ -30,8 +30,10 @@ void Prepare() {
 	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
 }
 
-// Opens and reads the file; 0 refused by OpenSavedGame, 1 opened but stopped at a section or the block, 2 whole.
+// Opens and reads the file into a world torn down as between two games; 0 refused by OpenSavedGame, 1 opened but
+// stopped at a section or the block, 2 whole.
 int32_t Load( const Q_PathString &path ) {
+	GameFileWorld::TearDownGame();
 	Prepare();
 	const int32_t gameType = g_GameOptions.gameType;
 	const int32_t format = g_SaveFormatVersion;

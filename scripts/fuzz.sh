@@ -20,6 +20,8 @@ rm -rf "$work/seeds"
 "$bin/fuzz_seeds" "$work/seeds"
 # The targets' temporary folders: in memory where there is such a folder, since targets write files per input.
 [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]] && export TMPDIR=/dev/shm
+# Freed memory the sanitizer holds back to catch late uses counts against the 512 MB limit: 64 MB of it, not 256.
+export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # Leaks of system libraries, not of our readers (fuzz/lsan.supp).
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 

@@ -1230,9 +1230,18 @@ bool UnitManagerClass::LoadContinuation( Q_File &file ) {
 	if ( !in.ReadU32( count ) || count != freeUnits.count ) {
 		return false;
 	}
+	// a slot named twice would be linked twice, which breaks the list
+	std::vector<uint8_t> named( NUM_UNITS, 0 );
+	auto				 readOnce = [&]( Unit *&out ) {
+		if ( !readSlot( out ) || named[out->GetSlot()] != 0 ) {
+			return false;
+		}
+		named[out->GetSlot()] = 1;
+		return true;
+	};
 	std::vector<Unit *> order( count );
 	for ( Unit *&u : order ) {
-		if ( !readSlot( u ) || u->listId != LIST_FREE ) {
+		if ( !readOnce( u ) || u->listId != LIST_FREE ) {
 			return false;
 		}
 	}
@@ -1246,7 +1255,7 @@ bool UnitManagerClass::LoadContinuation( Q_File &file ) {
 		}
 		order.resize( count );
 		for ( Unit *&u : order ) {
-			if ( !readSlot( u ) || u->inPlayerList == 0 || u->player != p ) {
+			if ( !readOnce( u ) || u->inPlayerList == 0 || u->player != p ) {
 				return false;
 			}
 		}

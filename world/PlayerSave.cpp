@@ -340,7 +340,11 @@ bool Player::LoadState( Q_File &file ) {
 		in.ReadU32( score );
 	}
 	if ( version >= 5 ) {
-		in.ReadU32( rawPopulationCapacity );
+		// the capacity in use is the raw sum under the limit: a record where they disagree takes the sum's
+		uint32_t raw = 0;
+		if ( in.ReadU32( raw ) ) {
+			SetPopulationCapacity( raw );
+		}
 	}
 	if ( version >= 6 ) {
 		in.ReadBool( holdsPlaceOfPower );

@@ -139,6 +139,28 @@ TEST_F( UnitSaveTest, TheContinuationRestoresThePlayerListOrder ) {
 	EXPECT_EQ( PlayerSlots( 0 ), player0 );
 }
 
+// A slot named twice in the free list or a player's list would be linked twice, breaking the list (its count
+// then names units it no longer reaches): the entry is refused, and the lists take the sound entry after it.
+TEST_F( UnitSaveTest, AContinuationNamingASlotTwiceIsRefused ) {
+	Play();
+	const std::vector<uint32_t> player0 = PlayerSlots( 0 );
+	const std::vector<uint8_t>	bytes = Save();
+	const std::vector<uint8_t>	rest = SaveRest();
+	ASSERT_TRUE( Load( bytes ) );
+	uint32_t freeCount = 0;
+	std::memcpy( &freeCount, rest.data() + 5, 4 );
+	ASSERT_GE( freeCount, 2u );
+	const size_t player0At = 9 + 4 * static_cast<size_t>( freeCount ); // its count, then its slots
+	for ( const size_t twice : { size_t( 13 ), player0At + 8 } ) {
+		std::vector<uint8_t> bad = rest;
+		std::memcpy( bad.data() + twice, bad.data() + twice - 4, 4 );
+		EXPECT_FALSE( LoadRest( bad ) ) << "the slot at byte " << twice;
+	}
+	ASSERT_TRUE( LoadRest( rest ) );
+	EXPECT_EQ( PlayerSlots( 0 ), player0 );
+	EXPECT_EQ( SaveRest(), rest );
+}
+
 // Buildings are read after the units: a unit's building link is a handle until the post-load pass, which
 // resolves it to the live building and drops one that names none.
 BaseObject *g_LiveBuilding = nullptr;

@@ -667,6 +667,26 @@ TEST_F( Players, SavedPlayersContinueTheGame ) {
 	g_SavedClassVersions = nullptr;
 }
 
+// The capacity in use is the raw sum under the limit. A record where they disagree loads the sum's capacity, so
+// a later change of the sum (a building of capacity 0 lost) cannot change what the next save writes.
+TEST_F( Players, ARecordsCapacityFollowsItsRawSum ) {
+	RecordFiles files;
+	auto		table = TableWith( {} );
+	g_SavedClassVersions = table.get();
+	Human( 0, 1 );
+	ASSERT_TRUE( g_PlayerManager.Init( 0 ) );
+	Player &p = *g_PlayerManager.GetPlayer( 0 );
+	p.SetPopulationCapacity( 655360 );
+	p.populationCapacity = 10; // as a damaged record holds it
+	const std::vector<uint8_t> bytes = files.Save( []( Q_File &f ) { return g_PlayerManager.SaveState( f ); } );
+	ASSERT_TRUE( files.Load( bytes, []( Q_File &f ) { return g_PlayerManager.LoadState( f ); } ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->populationCapacity, g_PlayerConstants.populationLimit );
+	const std::vector<uint8_t> again = files.Save( []( Q_File &f ) { return g_PlayerManager.SaveState( f ); } );
+	g_PlayerManager.GetPlayer( 0 )->RemovePopulationCapacity( 0 );
+	EXPECT_EQ( files.Save( []( Q_File &f ) { return g_PlayerManager.SaveState( f ); } ), again );
+	g_SavedClassVersions = nullptr;
+}
+
 // Older player versions: 3 carries the two obsolete lists, 4 and 5 do not, 1 leaves elimination armed, score, raw
 // capacity and the place-of-power flag at 0 and the group switch at 1. Statistics of 8 slots zero slots 8
 // and 9; of 12 keep the first 10. A 60-bit technique array comes back as 69 bits with bits 60 to 68 set.
