@@ -14,25 +14,33 @@
 #include "effects/engine/Q_EffectRenderQueue.h"
 #include "terrain/TimeOfDay.h"
 #include "render/device/Q_Material.h"
+#include "render/modeldata/Q_Model.h"
+#include "render/models/Q_ModelInstance.h"
+#include "units/UnitManagerClass.h"
+#include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
 #include "world/Level.h"
 
 namespace {
 
+constexpr int32_t SWORDSMAN_TYPE = 1;
+
 AppShellServices s_Bound;
 uint32_t		 s_Frames = 0;
 uint32_t		 s_MainEffectsListed = 0; // main-group effects listed for drawing at the main pass
 uint32_t		 s_Draws = 0;			  // the render queue's draws of the main pass
+uint32_t		 s_ModelEffectsListed = 0; // model attachments' effect elements listed for drawing at the main pass
 
 class GameEffectsTest : public SampleGameTest {
 protected:
 	// Frames of the running game, the main effect pass (3) counted; waits on the frames, up to 120 s.
 	static bool RunFrames( uint32_t frames ) {
 		s_Bound = g_AppServices;
-		s_Frames = s_MainEffectsListed = s_Draws = 0;
+		s_Frames = s_MainEffectsListed = s_Draws = s_ModelEffectsListed = 0;
 		g_AppServices.drawEffects = []( int32_t pass ) {
 			if ( pass == 3 ) {
 				s_MainEffectsListed += g_EffectInstanceManager.GetMainGroup().GetRenderCount();
+				s_ModelEffectsListed += g_EffectInstanceManager.GetModelGroup().GetRenderCount();
 				Q_EffectRenderQueue::Global().ClearDrawCount();
 			}
 			s_Bound.drawEffects( pass );
@@ -94,6 +102,29 @@ TEST_F( GameEffectsTest, AHitEffectAndThePlacedTorchByNightAndDayAreDrawnByTheFr
 		EXPECT_GT( s_Draws, 0u );
 	}
 	EXPECT_NE( phases[0].type, phases[1].type ) << "the sample torch has a night type of its own";
+}
+
+// The swordsman's head effect, an attachment of his model, starts in the world's model group while the frame
+// draws him, and its particles are listed and drawn with the main effects.
+TEST_F( GameEffectsTest, TheSwordsmansHeadEffectPlaysInTheFrame ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ShowWholeLevel();
+	Unit *swordsman = nullptr;
+	for ( int32_t player = 0; player < 8 && swordsman == nullptr; player++ ) {
+		swordsman = g_UnitManager.GetFirstUnitOfType( player, SWORDSMAN_TYPE );
+	}
+	ASSERT_NE( swordsman, nullptr ) << "the sample level has a swordsman";
+	ASSERT_NE( g_UnitPresentation.getModelInstance, nullptr );
+	Q_ModelInstance *model = g_UnitPresentation.getModelInstance( swordsman );
+	ASSERT_NE( model, nullptr );
+	ASSERT_EQ( model->GetEffectCount(), 1u ) << "the head effect";
+	ASSERT_NE( model->GetModel()->GetEffectDefinition( 0 ), nullptr ) << "its definition resolved";
+
+	ASSERT_TRUE( RunFrames( 6 ) );
+	EXPECT_NE( model->GetEffect( 0 ), nullptr ) << "running on the head";
+	EXPECT_GT( g_EffectInstanceManager.GetModelGroup().GetRunningCount(), 0u );
+	EXPECT_GT( s_ModelEffectsListed, 0u ) << "its particles listed for drawing";
+	EXPECT_GT( s_Draws, 0u );
 }
 
 TEST_F( GameEffectsTest, ACloudShadowTakesTheOffsetOfTheGroundsCloudStage ) {
