@@ -250,8 +250,8 @@ static void SetRainEmitter( uint32_t effect, const RainEmitterSettings &settings
 // position, that key's box and its live elements' positions (gathered into one list, reused each call).
 static bool GetRainElement( uint32_t effect, uint32_t index, RainElementView &view ) {
 	static std::vector<Q_Vector *> s_Positions;
-	const EffectInstance *instance = g_EffectInstanceManager.GetEffect( effect );
-	Q_Effect			 *e = instance != nullptr ? instance->GetEffect() : nullptr;
+	const EffectInstance		  *instance = g_EffectInstanceManager.GetEffect( effect );
+	Q_Effect					  *e = instance != nullptr ? instance->GetEffect() : nullptr;
 	if ( e == nullptr ) {
 		return false;
 	}

@@ -27,8 +27,8 @@ constexpr int32_t SWORDSMAN_TYPE = 1;
 
 AppShellServices s_Bound;
 uint32_t		 s_Frames = 0;
-uint32_t		 s_MainEffectsListed = 0; // main-group effects listed for drawing at the main pass
-uint32_t		 s_Draws = 0;			  // the render queue's draws of the main pass
+uint32_t		 s_MainEffectsListed = 0;  // main-group effects listed for drawing at the main pass
+uint32_t		 s_Draws = 0;			   // the render queue's draws of the main pass
 uint32_t		 s_ModelEffectsListed = 0; // model attachments' effect elements listed for drawing at the main pass
 
 class GameEffectsTest : public SampleGameTest {
@@ -109,11 +109,13 @@ TEST_F( GameEffectsTest, AHitEffectAndThePlacedTorchByNightAndDayAreDrawnByTheFr
 TEST_F( GameEffectsTest, TheSwordsmansHeadEffectPlaysInTheFrame ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	ShowWholeLevel();
-	Unit *swordsman = nullptr;
-	for ( int32_t player = 0; player < 8 && swordsman == nullptr; player++ ) {
-		swordsman = g_UnitManager.GetFirstUnitOfType( player, SWORDSMAN_TYPE );
-	}
-	ASSERT_NE( swordsman, nullptr ) << "the sample level has a swordsman";
+	// a swordsman of the local player in the middle of the level
+	const Q_Terrain *t = g_LevelTerrain;
+	const float		 x = t->GetOrigin().x + t->GetWorldWidth() * 0.5f, y = t->GetOrigin().y + t->GetWorldHeight() * 0.5f;
+	Q_Matrix		 at;
+	at.SetTranslationXYZ( x, y, t->GetHeightAt( x, y ) );
+	Unit *swordsman = g_UnitManager.CreateUnit( SWORDSMAN_TYPE, 0, at, 1.0f, -1, true );
+	ASSERT_NE( swordsman, nullptr );
 	ASSERT_NE( g_UnitPresentation.getModelInstance, nullptr );
 	Q_ModelInstance *model = g_UnitPresentation.getModelInstance( swordsman );
 	ASSERT_NE( model, nullptr );
@@ -121,6 +123,7 @@ TEST_F( GameEffectsTest, TheSwordsmansHeadEffectPlaysInTheFrame ) {
 	ASSERT_NE( model->GetModel()->GetEffectDefinition( 0 ), nullptr ) << "its definition resolved";
 
 	ASSERT_TRUE( RunFrames( 6 ) );
+	EXPECT_TRUE( model->IsEffectAttachmentEnabled( 0 ) ) << "his standing animation switches it on";
 	EXPECT_NE( model->GetEffect( 0 ), nullptr ) << "running on the head";
 	EXPECT_GT( g_EffectInstanceManager.GetModelGroup().GetRunningCount(), 0u );
 	EXPECT_GT( s_ModelEffectsListed, 0u ) << "its particles listed for drawing";

@@ -592,7 +592,7 @@ class DeterminismTest : public ::testing::Test {
 protected:
 	CameraWaitWorld				  cameraWait;
 	SwitchesAndScriptEffectsWorld switches;
-	bool						  switchCommand = false;   // the switches and script effects join the steps
+	bool						  switchCommand = false; // the switches and script effects join the steps
 	ComputerPlayersWorld		  computerPlayers;
 	bool						  computers = false;	   // computer players join the steps
 	int32_t						  sessionMode = 0;		   // this machine's part: 0 alone, 1 host, 2 client
