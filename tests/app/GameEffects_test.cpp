@@ -130,6 +130,30 @@ TEST_F( GameEffectsTest, TheSwordsmansHeadEffectPlaysInTheFrame ) {
 	EXPECT_GT( s_Draws, 0u );
 }
 
+// A unit's rally-cry effect rides on it: the presentation's entry places it at the unit's drawn position at once;
+// a unit without one is left alone.
+TEST_F( GameEffectsTest, TheCryEffectMovesWithItsUnitInTheSameFrame ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const Q_Terrain *t = g_LevelTerrain;
+	const float		 x = t->GetOrigin().x + t->GetWorldWidth() * 0.5f, y = t->GetOrigin().y + t->GetWorldHeight() * 0.5f;
+	Q_Matrix		 at;
+	at.SetTranslationXYZ( x, y, t->GetHeightAt( x, y ) );
+	Unit *unit = g_UnitManager.CreateUnit( SWORDSMAN_TYPE, 0, at, 1.0f, -1, true );
+	ASSERT_NE( unit, nullptr );
+	ASSERT_NE( g_UnitPresentation.updateRallyCryEffect, nullptr );
+	g_UnitPresentation.updateRallyCryEffect( unit ); // no cry effect yet
+	unit->cryEffect = g_UnitServices.createCryEffect( unit );
+	const EffectInstance *cry = g_EffectInstanceManager.GetEffect( unit->cryEffect );
+	ASSERT_NE( cry, nullptr );
+	unit->renderPosition = Q_Vector( x + 3.0f, y - 2.0f, unit->renderPosition.z + 1.0f, 1.0f );
+	g_UnitPresentation.updateRallyCryEffect( unit );
+	EXPECT_FLOAT_EQ( cry->position.x, x + 3.0f );
+	EXPECT_FLOAT_EQ( cry->position.y, y - 2.0f );
+	EXPECT_FLOAT_EQ( cry->position.z, unit->renderPosition.z );
+	g_UnitServices.destroyEffect( unit->cryEffect );
+	unit->cryEffect = Unit::NO_HANDLE;
+}
+
 TEST_F( GameEffectsTest, ACloudShadowTakesTheOffsetOfTheGroundsCloudStage ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	constexpr int32_t CLOUD_SHADOW = 67; // the sample's cloud-shadow decal type
