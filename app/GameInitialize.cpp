@@ -222,12 +222,8 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	INIT_CALL( setMusicVolume, 0.5f, 5.0f );
 	INIT_CALL( takeCurrentProfile );
 
-	// "aioff" on the command line: a new game without remote machines takes it into its set-up, which the
-	// replay records; a network game, a replay or a saved game keeps the set-up's own choice. (The game type
-	// does not tell a replay: a skirmish from the command line has the playback's type 2 as well.)
-	if ( newGame && g_GameSetup.replayToPlay.IsEmpty() ) {
-		g_GameSetup.computerOpponentsOff = g_GameSetup.sessionMode == 0 && !g_AIEnabled ? 1 : 0;
-	}
+	// (the game type does not tell a replay: a skirmish from the command line has the playback's type 2 as well)
+	TakeComputerOpponentChoice( newGame, !g_GameSetup.replayToPlay.IsEmpty() );
 
 	Observe( "Replay" );
 	g_GameSetup.recordReplay = g_ApplicationObject.GetState() == APP_STATE_LOADING_NEW ? 1 : 0;
@@ -516,6 +512,17 @@ GetGameInitializeFailure
 */
 const char *GetGameInitializeFailure() {
 	return s_LoadFailure;
+}
+
+/*
+================
+TakeComputerOpponentChoice
+================
+*/
+void TakeComputerOpponentChoice( bool newGame, bool playingReplay ) {
+	if ( newGame && !playingReplay ) {
+		g_GameSetup.computerOpponentsOff = g_GameSetup.sessionMode == 0 && !g_AIEnabled ? 1 : 0;
+	}
 }
 
 /*

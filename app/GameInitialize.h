@@ -151,6 +151,11 @@ void		GameEnd();
 // Why the last GameInitialize stopped without a game; empty after a success.
 const char *GetGameInitializeFailure();
 
+// "aioff" on the command line (g_AIEnabled cleared): a new game without remote machines that plays no replay
+// takes it into its set-up, which the replay records; every other game keeps the set-up's own choice, so every
+// machine and the replay apply the same one at the game's start.
+void TakeComputerOpponentChoice( bool newGame, bool playingReplay );
+
 // The game's text table (table 28), held from game initialisation to the end of the game.
 // Acquire holds it (once); false when the text tables have no table 28. Release lets it go.
 bool AcquireGameText();

@@ -640,6 +640,8 @@ void BindAppServices() {
 		WindowManager::KillInterface();
 	};
 	s.drawWindowStack = [] { InterfaceRenderer::Render( false ); };
+	// the interface's effect context (the effect controls' effects), advanced with the windows
+	s.runScreenEffects = []( uint32_t ticks ) { g_InterfaceEffectContext.Render( ticks ); };
 	// the loading screen is the top window when it goes (0: none was pushed)
 	s.popWindow = []( int32_t handle ) {
 		if ( handle != 0 ) {

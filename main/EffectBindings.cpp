@@ -180,6 +180,12 @@ void BindUnitEffects() {
 		return instance != nullptr ? instance->GetType() : -1;
 	};
 	g_UnitPresentation.killEffect = Kill;
+	// the drawn unit's cry effect moves with it in the same frame
+	g_UnitPresentation.updateRallyCryEffect = []( Unit *unit ) {
+		if ( EffectInstance *instance = unit != nullptr ? M().GetEffect( unit->cryEffect ) : nullptr ) {
+			instance->UpdateFollow();
+		}
+	};
 	g_ProjectileServices.playEffectAt = PlayAt;
 	g_StateServices.playEffectAt = PlayAt;
 	g_WorkerServices.playEffectOnUnit = []( int32_t type, Unit *unit, const Q_Vector &offset ) {

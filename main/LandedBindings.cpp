@@ -1,5 +1,7 @@
 #include "main/LandedBindings.h"
 
+#include <vector>
+
 #include "main/OverlayBindings.h"
 
 #include "app/AppServices.h"
@@ -19,7 +21,9 @@
 #include "effects/EffectInstance.h"
 #include "effects/EffectInstanceManager.h"
 #include "effects/engine/Q_EffectDefinition.h"
+#include "effects/engine/Q_EffectElement.h"
 #include "effects/engine/Q_EffectRecords.h"
+#include "effects/engine/Q_Emitter.h"
 #include "hud/SelectionManager.h"
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
@@ -242,6 +246,44 @@ static void SetRainEmitter( uint32_t effect, const RainEmitterSettings &settings
 	key->extents = Q_Vector( settings.boxX > 0.0f ? settings.boxX : 0.0f, settings.boxY > 0.0f ? settings.boxY : 0.0f, 0.0f );
 }
 
+// The rain effect's running emitter of the index that has a definition and an emission key at time 0: its
+// position, that key's box and its live elements' positions (gathered into one list, reused each call).
+static bool GetRainElement( uint32_t effect, uint32_t index, RainElementView &view ) {
+	static std::vector<Q_Vector *> s_Positions;
+	const EffectInstance		  *instance = g_EffectInstanceManager.GetEffect( effect );
+	Q_Effect					  *e = instance != nullptr ? instance->GetEffect() : nullptr;
+	if ( e == nullptr ) {
+		return false;
+	}
+	uint32_t seen = 0;
+	for ( Q_ListNode<Q_Emitter *> *n = e->GetEmitters().GetHeadNode(); n != nullptr; n = n->next ) {
+		Q_Emitter				  *emitter = n->data;
+		const Q_EmitterDefinition *definition = emitter != nullptr ? emitter->GetDefinition() : nullptr;
+		void					  *current = nullptr, *next = nullptr;
+		if ( definition == nullptr ) {
+			continue;
+		}
+		const_cast<Q_EmitterDefinition *>( definition )->keys.track.Lookup( 0.0f, &current, &next );
+		const Q_EmitterKey *key = static_cast<const Q_EmitterKey *>( current );
+		if ( key == nullptr || seen++ != index ) {
+			continue;
+		}
+		emitter->GetPosition( view.position );
+		view.boxX = key->extents.x;
+		view.boxY = key->extents.y;
+		s_Positions.clear();
+		for ( Q_ListNode<Q_EffectElement *> *m = emitter->GetElements().GetHeadNode(); m != nullptr; m = m->next ) {
+			if ( m->data != nullptr ) {
+				s_Positions.push_back( &m->data->GetMotion().position );
+			}
+		}
+		view.particles = s_Positions.data();
+		view.count = static_cast<uint32_t>( s_Positions.size() );
+		return true;
+	}
+	return false;
+}
+
 // The players' power accumulation: on at every game start; the script's switch turns it off and on.
 static bool s_FateAccumulation = true;
 
@@ -289,6 +331,7 @@ void BindLandedOwners() {
 	g_PowersServices.showPlaceOfPowerOwner = ShowPlaceOfPowerOwner;
 	g_PowersServices.placeDrawnObject = PlaceDrawnObject;
 	g_WeatherServices.setRainEmitter = SetRainEmitter;
+	g_WeatherServices.getRainElement = GetRainElement;
 }
 
 /*
@@ -316,4 +359,5 @@ void UnbindLandedOwners() {
 	g_PowersServices.showPlaceOfPowerOwner = nullptr;
 	g_PowersServices.placeDrawnObject = nullptr;
 	g_WeatherServices.setRainEmitter = nullptr;
+	g_WeatherServices.getRainElement = nullptr;
 }

@@ -160,8 +160,9 @@ void WeatherSystem::WrapRainParticles() {
 		const float bottom = view.position.y - view.boxY / 2.0f;
 		const float top = view.position.y + view.boxY / 2.0f;
 		for ( uint32_t i = 0; view.particles != nullptr && i < view.count; i++ ) {
-			view.particles[i].x = WrapInto( view.particles[i].x, left, right );
-			view.particles[i].y = WrapInto( view.particles[i].y, bottom, top );
+			Q_Vector &p = *view.particles[i];
+			p.x = WrapInto( p.x, left, right );
+			p.y = WrapInto( p.y, bottom, top );
 		}
 	}
 }

@@ -99,11 +99,11 @@ struct RainEmitterSettings {
 
 // One element of the rain effect, for wrapping its live particles into the emission box.
 struct RainElementView {
-	Q_Vector  position; // the element's position
-	float	  boxX;		// the emission key's box at time 0
-	float	  boxY;
-	Q_Vector *particles; // positions of the live particles
-	uint32_t  count;
+	Q_Vector		 position; // the element's position
+	float			 boxX;	   // the emission key's box at time 0
+	float			 boxY;
+	Q_Vector *const *particles; // the live particles' positions, wrapped in place
+	uint32_t		 count;
 };
 
 struct WeatherServices {

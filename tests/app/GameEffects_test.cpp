@@ -14,25 +14,33 @@
 #include "effects/engine/Q_EffectRenderQueue.h"
 #include "terrain/TimeOfDay.h"
 #include "render/device/Q_Material.h"
+#include "render/modeldata/Q_Model.h"
+#include "render/models/Q_ModelInstance.h"
+#include "units/UnitManagerClass.h"
+#include "units/UnitPresentation.h"
 #include "units/UnitServices.h"
 #include "world/Level.h"
 
 namespace {
 
+constexpr int32_t SWORDSMAN_TYPE = 1;
+
 AppShellServices s_Bound;
 uint32_t		 s_Frames = 0;
-uint32_t		 s_MainEffectsListed = 0; // main-group effects listed for drawing at the main pass
-uint32_t		 s_Draws = 0;			  // the render queue's draws of the main pass
+uint32_t		 s_MainEffectsListed = 0;  // main-group effects listed for drawing at the main pass
+uint32_t		 s_Draws = 0;			   // the render queue's draws of the main pass
+uint32_t		 s_ModelEffectsListed = 0; // model attachments' effect elements listed for drawing at the main pass
 
 class GameEffectsTest : public SampleGameTest {
 protected:
 	// Frames of the running game, the main effect pass (3) counted; waits on the frames, up to 120 s.
 	static bool RunFrames( uint32_t frames ) {
 		s_Bound = g_AppServices;
-		s_Frames = s_MainEffectsListed = s_Draws = 0;
+		s_Frames = s_MainEffectsListed = s_Draws = s_ModelEffectsListed = 0;
 		g_AppServices.drawEffects = []( int32_t pass ) {
 			if ( pass == 3 ) {
 				s_MainEffectsListed += g_EffectInstanceManager.GetMainGroup().GetRenderCount();
+				s_ModelEffectsListed += g_EffectInstanceManager.GetModelGroup().GetRenderCount();
 				Q_EffectRenderQueue::Global().ClearDrawCount();
 			}
 			s_Bound.drawEffects( pass );
@@ -94,6 +102,56 @@ TEST_F( GameEffectsTest, AHitEffectAndThePlacedTorchByNightAndDayAreDrawnByTheFr
 		EXPECT_GT( s_Draws, 0u );
 	}
 	EXPECT_NE( phases[0].type, phases[1].type ) << "the sample torch has a night type of its own";
+}
+
+// The swordsman's head effect, an attachment of his model, starts in the world's model group while the frame
+// draws him, and its particles are listed and drawn with the main effects.
+TEST_F( GameEffectsTest, TheSwordsmansHeadEffectPlaysInTheFrame ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ShowWholeLevel();
+	// a swordsman of the local player in the middle of the level
+	const Q_Terrain *t = g_LevelTerrain;
+	const float		 x = t->GetOrigin().x + t->GetWorldWidth() * 0.5f, y = t->GetOrigin().y + t->GetWorldHeight() * 0.5f;
+	Q_Matrix		 at;
+	at.SetTranslationXYZ( x, y, t->GetHeightAt( x, y ) );
+	Unit *swordsman = g_UnitManager.CreateUnit( SWORDSMAN_TYPE, 0, at, 1.0f, -1, true );
+	ASSERT_NE( swordsman, nullptr );
+	ASSERT_NE( g_UnitPresentation.getModelInstance, nullptr );
+	Q_ModelInstance *model = g_UnitPresentation.getModelInstance( swordsman );
+	ASSERT_NE( model, nullptr );
+	ASSERT_EQ( model->GetEffectCount(), 1u ) << "the head effect";
+	ASSERT_NE( model->GetModel()->GetEffectDefinition( 0 ), nullptr ) << "its definition resolved";
+
+	ASSERT_TRUE( RunFrames( 6 ) );
+	EXPECT_TRUE( model->IsEffectAttachmentEnabled( 0 ) ) << "his standing animation switches it on";
+	EXPECT_NE( model->GetEffect( 0 ), nullptr ) << "running on the head";
+	EXPECT_GT( g_EffectInstanceManager.GetModelGroup().GetRunningCount(), 0u );
+	EXPECT_GT( s_ModelEffectsListed, 0u ) << "its particles listed for drawing";
+	EXPECT_GT( s_Draws, 0u );
+}
+
+// A unit's rally-cry effect rides on it: the presentation's entry places it at the unit's drawn position at once;
+// a unit without one is left alone.
+TEST_F( GameEffectsTest, TheCryEffectMovesWithItsUnitInTheSameFrame ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	const Q_Terrain *t = g_LevelTerrain;
+	const float		 x = t->GetOrigin().x + t->GetWorldWidth() * 0.5f, y = t->GetOrigin().y + t->GetWorldHeight() * 0.5f;
+	Q_Matrix		 at;
+	at.SetTranslationXYZ( x, y, t->GetHeightAt( x, y ) );
+	Unit *unit = g_UnitManager.CreateUnit( SWORDSMAN_TYPE, 0, at, 1.0f, -1, true );
+	ASSERT_NE( unit, nullptr );
+	ASSERT_NE( g_UnitPresentation.updateRallyCryEffect, nullptr );
+	g_UnitPresentation.updateRallyCryEffect( unit ); // no cry effect yet
+	unit->cryEffect = g_UnitServices.createCryEffect( unit );
+	const EffectInstance *cry = g_EffectInstanceManager.GetEffect( unit->cryEffect );
+	ASSERT_NE( cry, nullptr );
+	unit->renderPosition = Q_Vector( x + 3.0f, y - 2.0f, unit->renderPosition.z + 1.0f, 1.0f );
+	g_UnitPresentation.updateRallyCryEffect( unit );
+	EXPECT_FLOAT_EQ( cry->position.x, x + 3.0f );
+	EXPECT_FLOAT_EQ( cry->position.y, y - 2.0f );
+	EXPECT_FLOAT_EQ( cry->position.z, unit->renderPosition.z );
+	g_UnitServices.destroyEffect( unit->cryEffect );
+	unit->cryEffect = Unit::NO_HANDLE;
 }
 
 TEST_F( GameEffectsTest, ACloudShadowTakesTheOffsetOfTheGroundsCloudStage ) {

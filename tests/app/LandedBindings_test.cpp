@@ -301,3 +301,54 @@ TEST_F( LandedBindingsTest, TheRainUpdateReachesTheEffectsFirstEmitter ) {
 	emitter->count = count;
 	g_WeatherServices.releaseEffect( effect );
 }
+
+// The rain's wrap reads the rain effect's emitters: the box its update set, the live particles' own positions
+// (a move through the view is the particle's), nothing past the last emitter or for a released effect.
+TEST_F( LandedBindingsTest, TheRainWrapSeesTheEffectsLiveParticles ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_NE( g_WeatherServices.getRainElement, nullptr );
+	uint32_t				 effect = 0;
+	Q_PathEmitterDefinition *emitter = nullptr;
+	for ( int32_t type = 0; type < 64 && emitter == nullptr; type++ ) {
+		effect = g_WeatherServices.createEffect( type );
+		const EffectInstance	 *instance = effect != 0 ? g_EffectInstanceManager.GetEffect( effect ) : nullptr;
+		const Q_Effect			 *e = instance != nullptr ? instance->GetEffect() : nullptr;
+		const Q_EffectDefinition *d = e != nullptr ? e->GetDefinitionRecord() : nullptr;
+		emitter = d != nullptr && d->GetPathEmitterCount() == 1 ? d->GetPathEmitter( 0 ) : nullptr;
+		if ( emitter == nullptr || emitter->emissionMode != Q_EmitterDefinition::EMIT_CONTINUOUS || emitter->keys.At( 0 ) == nullptr ||
+			 emitter->keys.At( 0 )->time != 0.0f ) {
+			emitter = nullptr;
+			if ( effect != 0 ) {
+				g_WeatherServices.releaseEffect( effect );
+			}
+		}
+	}
+	ASSERT_NE( emitter, nullptr ) << "no sample effect with one continuous path emitter";
+	Q_EmitterKey	  *key = emitter->keys.At( 0 );
+	const uint32_t	   count = emitter->count;
+	const Q_EmitterKey saved = *key;
+	g_WeatherServices.setRainEmitter( effect, RainEmitterSettings{ 64u, 20, 2.5f, 30.0f, 12.0f } );
+	g_WeatherServices.setEffectPosition( effect, Q_Vector( 20.0f, 20.0f, 5.0f ) );
+	RainElementView view = {};
+	const uint32_t	start = g_GameClock.GetRenderTime(); // the effect's clock
+	for ( uint32_t frame = 1; frame <= 40 && view.count == 0; frame++ ) {
+		g_EffectInstanceManager.MarkVisible( *g_EffectInstanceManager.GetEffect( effect ) ); // as the culler does in view
+		g_EffectInstanceManager.Update( start + frame * 25 );
+		ASSERT_TRUE( g_WeatherServices.getRainElement( effect, 0, view ) ) << "frame " << frame;
+	}
+	EXPECT_FLOAT_EQ( view.boxX, 30.0f );
+	EXPECT_FLOAT_EQ( view.boxY, 12.0f );
+	ASSERT_GT( view.count, 0u ) << "the emitter spawned nothing in a second";
+	Q_Vector *first = view.particles[0];
+	first->x += 100.0f;
+	RainElementView again = {};
+	ASSERT_TRUE( g_WeatherServices.getRainElement( effect, 0, again ) );
+	ASSERT_GT( again.count, 0u );
+	EXPECT_EQ( again.particles[0], first ) << "the view points at the particle itself";
+	EXPECT_FALSE( g_WeatherServices.getRainElement( effect, 1, again ) ) << "one emitter";
+
+	*key = saved;
+	emitter->count = count;
+	g_WeatherServices.releaseEffect( effect );
+	EXPECT_FALSE( g_WeatherServices.getRainElement( effect, 0, again ) ) << "released";
+}

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/StateHash.h"
+#include "effects/engine/Q_EffectRenderQueue.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
 #include "ui/InterfaceRenderer.h"
+#include "ui/Q_EffectControl.h"
 #include "ui/Q_InterfaceResources.h"
 #include "ui/UiWindow.h"
 #include "ui/WindowManager.h"
@@ -97,6 +99,36 @@ TEST_F( ValuesCardTest, TheModelViewDrawsAfterTheWorldAndADragMovesTheSlider ) {
 	WindowManager::OnLeftButtonUp( px( 0.25f ), py( 0.6f ), 0 );
 	EXPECT_FALSE( slider->IsDragging() );
 	EXPECT_EQ( g_CaptureWindow, nullptr );
+}
+
+// The card's effect control plays the torch fire in the interface effect context; the frame's screen-effect pass
+// draws its particles after the windows.
+TEST_F( ValuesCardTest, TheEffectControlsFireIsDrawnByTheScreenEffectPass ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_TRUE( MakeCard() );
+	Q_EffectControl *effect = dynamic_cast<Q_EffectControl *>( card.FindControl( 10 ) );
+	ASSERT_NE( effect, nullptr );
+	EXPECT_EQ( effect->GetEffectId(), 1 );
+	ASSERT_NE( effect->GetRunningEffect(), nullptr ) << "the torch fire in the interface effect context";
+	ASSERT_NE( WindowManager::PushWindow( &card ), nullptr );
+	WatchThePasses();
+	ASSERT_NE( g_AppServices.runScreenEffects, nullptr );
+	static uint32_t s_Listed, s_Drawn;
+	s_Listed = s_Drawn = 0;
+	g_AppServices.runScreenEffects = []( uint32_t ticks ) {
+		s_Listed += g_InterfaceEffectContext.GetRenderCount();
+		Q_EffectRenderQueue::Global().ClearDrawCount();
+		s_Bound.runScreenEffects( ticks );
+		s_Drawn += Q_EffectRenderQueue::Global().GetDrawCount();
+		s_Passes.push_back( "screen effects" );
+	};
+	ASSERT_TRUE( RunFrames( 12 ) );
+	EXPECT_GT( s_Listed, 0u ) << "the fire's particles listed";
+	EXPECT_GT( s_Drawn, 0u ) << "and drawn";
+	const auto lastInterface = std::find( s_Passes.rbegin(), s_Passes.rend(), "interface" );
+	const auto lastEffects = std::find( s_Passes.rbegin(), s_Passes.rend(), "screen effects" );
+	ASSERT_NE( lastEffects, s_Passes.rend() );
+	EXPECT_LT( lastEffects, lastInterface ) << "after the windows";
 }
 
 TEST_F( ValuesCardTest, TheCardLeavesTheSimulationStateAlone ) {

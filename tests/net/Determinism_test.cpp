@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/ApplicationObject.h"
+#include "app/CommandLine.h"
 #include "app/GameClock.h"
 #include "app/GameRandom.h"
 #include "app/GameEventQueue.h"
+#include "app/GameInitialize.h"
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
@@ -562,13 +564,39 @@ public:
 	}
 };
 
+// The computer players as every machine runs them: on or off from the set-up's choice at the game's start, then
+// planning in every step from the simulation alone (a tally the hash sees).
+class ComputerPlayersWorld : public SimulationStepClient, public StateHashContributor {
+public:
+	bool	 on = false;
+	uint32_t plans = 0;
+
+	void Start() {
+		on = g_GameSetup.computerOpponentsOff == 0;
+		plans = 0;
+	}
+	void StepUpdate( uint32_t t, uint32_t ) override {
+		if ( on ) {
+			plans = plans * 31u + t;
+		}
+	}
+	void AddToStateHash( StateHash &hash ) const override {
+		hash.AddU8( on ? 1 : 0 );
+		hash.AddU32( plans );
+	}
+};
+
 uint32_t s_CameraNow = 0;
 
 class DeterminismTest : public ::testing::Test {
 protected:
 	CameraWaitWorld				  cameraWait;
 	SwitchesAndScriptEffectsWorld switches;
-	bool						  switchCommand = false;   // the switches and script effects join the steps
+	bool						  switchCommand = false; // the switches and script effects join the steps
+	ComputerPlayersWorld		  computerPlayers;
+	bool						  computers = false;	   // computer players join the steps
+	int32_t						  sessionMode = 0;		   // this machine's part: 0 alone, 1 host, 2 client
+	bool						  aiOffHere = false;	   // this machine was started with "aioff"
 	bool						  cameras = false;		   // both cameras run every frame and a script waits on a path
 	bool						  shakeEveryFrame = false; // the game camera shakes in every frame
 	uint32_t					  framesPerStep = 0;	   // frames of even length per step; 0: the jittered frames
@@ -684,6 +712,13 @@ protected:
 		g_GameSetup.slots[0].takingPart = 1;
 		g_GameSetup.slots[0].playerType = GameSetup::PLAYER_TYPE_HUMAN;
 		g_GameOptions.gameType = 2;
+		if ( computers ) { // the game start's choice on this machine, before the replay takes the set-up
+			g_GameSetup.sessionMode = sessionMode;
+			g_AIEnabled = aiOffHere ? 0 : 1;
+			TakeComputerOpponentChoice( true, mode == PLAY_BACK );
+			g_GameSetup.sessionMode = 0; // the harness's session runs on this machine alone
+			g_AIEnabled = 1;
+		}
 		if ( mode == RECORD ) {
 			EXPECT_TRUE( g_ReplayFile.StartRecording( ReplayPath() ) );
 		} else if ( mode == PLAY_BACK ) {
@@ -710,6 +745,11 @@ protected:
 		// a new game: both switches off and no script effects, each under its key
 		GameSwitches::ClearAll();
 		g_EffectInstanceManager.Reset();
+		if ( computers ) {
+			computerPlayers.Start();
+			g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &computerPlayers );
+			g_StateHashRegistry.Add( STATE_HASH_AI, &computerPlayers );
+		}
 		if ( switchCommand ) {
 			switches.Reset();
 			g_SimulationStep.Register( SIM_SCRIPTS, &switches );
@@ -833,6 +873,43 @@ TEST_F( DeterminismTest, ScriptEffectsAndTheSwitchCommandHashAlikeOnEveryMachine
 		} else {
 			ASSERT_NE( without.hashes[i], recorded.hashes[i] ) << "step " << i + 1;
 		}
+	}
+}
+
+// "aioff" given to one machine only. A network game keeps its computer players whoever was started with it, so
+// the host started with it and the client started without play alike; a game alone takes the choice into its
+// set-up, so its replay on a machine started without "aioff" plays with the computers off as well. The choice
+// reaches the hash: the recorded game parts from the one with computers at the first step.
+TEST_F( DeterminismTest, AiOffOnOneMachineOnlyHashesAlike ) {
+	const uint32_t steps = 80;
+	computers = true;
+	sessionMode = 1;
+	aiOffHere = true;
+	const GameRun host = Run( PLAY, 1, steps );
+	const bool	  hostComputers = computerPlayers.on;
+	sessionMode = 2;
+	aiOffHere = false;
+	const GameRun client = Run( PLAY, 977, steps, 4242, 1 );
+	const bool	  clientComputers = computerPlayers.on;
+	sessionMode = 0;
+	aiOffHere = true;
+	const GameRun recorded = Run( RECORD, 1, steps );
+	const bool	  recordedComputers = computerPlayers.on;
+	aiOffHere = false;
+	const GameRun replayed = Run( PLAY_BACK, 31337, steps );
+	const bool	  replayedComputers = computerPlayers.on;
+	computers = false;
+
+	EXPECT_TRUE( hostComputers ) << "a network game keeps its computer players";
+	EXPECT_TRUE( clientComputers );
+	EXPECT_FALSE( recordedComputers ) << "aioff alone";
+	EXPECT_FALSE( replayedComputers ) << "the replay's set-up holds the choice";
+	ASSERT_EQ( host.hashes.size(), steps );
+	ASSERT_EQ( recorded.hashes.size(), steps );
+	for ( uint32_t i = 0; i < steps; i++ ) {
+		ASSERT_EQ( client.hashes[i], host.hashes[i] ) << "step " << i + 1;
+		ASSERT_EQ( replayed.hashes[i], recorded.hashes[i] ) << "replayed step " << i + 1;
+		ASSERT_NE( recorded.hashes[i], host.hashes[i] ) << "step " << i + 1;
 	}
 }
 

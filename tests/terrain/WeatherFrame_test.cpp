@@ -23,6 +23,7 @@ struct Calls {
 	RainEmitterSettings		 emitter = {};
 	Q_Vector				 position;
 	std::vector<Q_Vector>	 particles;
+	std::vector<Q_Vector *>	 particlePointers;
 	uint32_t				 now = 0;
 	uint32_t				 nextInstance = 100;
 };
@@ -47,8 +48,12 @@ void InstallFakes() {
 		view.position = Q_Vector( 0.0f, 0.0f, 0.0f );
 		view.boxX = 10.0f;
 		view.boxY = 4.0f;
-		view.particles = g_Calls->particles.data();
-		view.count = static_cast<uint32_t>( g_Calls->particles.size() );
+		g_Calls->particlePointers.clear();
+		for ( Q_Vector &p : g_Calls->particles ) {
+			g_Calls->particlePointers.push_back( &p );
+		}
+		view.particles = g_Calls->particlePointers.data();
+		view.count = static_cast<uint32_t>( g_Calls->particlePointers.size() );
 		return true;
 	};
 	s.play2DSound = []( int32_t sound ) { g_Calls->thunders.push_back( sound ); };

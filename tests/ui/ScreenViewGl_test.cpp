@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,6 +168,61 @@ TEST( ScreenViewGl, TheProgressBarsShowTheirFillOnlyOverTheFraction ) {
 		}
 	}
 	EXPECT_TRUE( Near( p.At( 600, 60 ), 0x000000 ) ) << "the embedded text stays off the screen";
+	fs::remove_all( folder );
+}
+
+// The values card's model view: the sample swordsman is drawn in his view (right of the screen's middle, feet
+// at the eye's height), and the embedded group (the text "On the model" in black with an image) is drawn onto
+// his slot-0 texture, so the text's dark pixels lie inside the red surface on his body.
+TEST( ScreenViewGl, TheSwordsmanShowsTheEmbeddedTextOnHisSlotZeroSurface ) {
+	const fs::path folder = fs::temp_directory_path() / ( "screen_view_model_" + std::to_string( getpid() ) );
+	fs::remove_all( folder );
+	fs::create_directories( folder );
+	std::string error;
+	ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.string(), error ) ) << error;
+	const fs::path	  picture = folder / "values.tga";
+	const fs::path	  log = folder / "screen_view.log";
+	const std::string command = "cd '" + folder.string() + "' && '" QZ_SCREEN_VIEW "' Values '" + picture.string() +
+								"' 800 600 > '" + log.string() + "' 2>&1";
+	const int		  status = std::system( command.c_str() );
+	std::ifstream	  text( log );
+	const std::string said( ( std::istreambuf_iterator<char>( text ) ), std::istreambuf_iterator<char>() );
+	if ( status != 0 && said.find( "OpenGL" ) != std::string::npos ) {
+		fs::remove_all( folder );
+		GTEST_SKIP() << said;
+	}
+	ASSERT_EQ( status, 0 ) << said;
+	Picture p;
+	ASSERT_TRUE( ReadTga( picture, p ) );
+	const auto channel = []( uint32_t rgb, int shift ) { return ( rgb >> shift ) & 0xFFu; };
+	// the view's place: 1.2 right of and 6 ahead of the default eye, the model 1.8 high from the eye's height
+	uint32_t   lit = 0, red = 0;
+	uint32_t   left = 800, right = 0, top = 600, bottom = 0;
+	for ( uint32_t y = 0; y < 330; y++ ) {
+		for ( uint32_t x = 500; x < 780; x++ ) {
+			const uint32_t c = p.At( x, y );
+			lit += std::max( { channel( c, 16 ), channel( c, 8 ), channel( c, 0 ) } ) > 60 ? 1 : 0;
+			if ( channel( c, 16 ) > 200 && channel( c, 8 ) < 60 && channel( c, 0 ) < 60 ) {
+				red++;
+				left = std::min( left, x );
+				right = std::max( right, x );
+				top = std::min( top, y );
+				bottom = std::max( bottom, y );
+			}
+		}
+	}
+	EXPECT_GT( lit, 3000u ) << "the swordsman on the black background";
+	ASSERT_GT( red, 1000u ) << "the embedded image on his slot-0 surface";
+	uint32_t ink = 0;
+	for ( uint32_t y = top; y <= bottom; y++ ) {
+		for ( uint32_t x = left; x <= right; x++ ) {
+			const uint32_t c = p.At( x, y );
+			ink += std::max( { channel( c, 16 ), channel( c, 8 ), channel( c, 0 ) } ) < 80 ? 1 : 0;
+		}
+	}
+	EXPECT_GT( ink, 30u ) << "the embedded text's dark pixels inside the surface " << left << ".." << right << " x " << top
+						  << ".." << bottom;
+	EXPECT_LT( ink, red / 4 ) << "text, not a dark surface";
 	fs::remove_all( folder );
 }
 

@@ -42,6 +42,7 @@ constexpr uint32_t SCREEN_SLOTS = 79;
 constexpr uint32_t FONT_SLOTS = 4;
 constexpr uint32_t CURSOR_SLOTS = 85;
 constexpr uint32_t TEXT_TABLE_SLOTS = 57;
+constexpr uint32_t MATERIAL_SLOTS = 22;
 
 Q_PathString EnginePath( const fs::path &host ) {
 	std::string text = host.string();
@@ -107,6 +108,8 @@ int View( const std::string &screen, const fs::path &picture ) {
 			set.archives[i] = Open( modelKinds[i] );
 		}
 	}
+	// model views draw with the shared materials, as in the game
+	Q_MaterialManager::InitSharedTable( MATERIAL_SLOTS, set.archives[MODEL_ARCHIVE_MATERIALS] );
 	int result = 0;
 	if ( !WindowManager::InitInterface( set ) ) {
 		std::fprintf( stderr, "screen_view: the interface does not start\n" );
@@ -174,6 +177,7 @@ int View( const std::string &screen, const fs::path &picture ) {
 	Q_ScreenTemplateManager::FreeTable();
 	Q_FontManager::FreeTable();
 	Q_CursorManager::FreeTable();
+	Q_MaterialManager::FreeSharedTable();
 	ShutdownTextTables();
 	Q_UVAnimation::KillPool();
 	Q_UVAnimation::FreeTable();

@@ -124,7 +124,7 @@ TEST_F( SampleModelTest, SwordsmanSkeletonLoadsAndMoves ) {
 	EXPECT_EQ( skeleton.GetParentlessCount(), 1u );
 	EXPECT_EQ( skeleton.GetBone( 4 )->name, Q_String( "right_hand" ) );
 	EXPECT_EQ( skeleton.GetMaximumDepth(), 3u );
-	ASSERT_EQ( skeleton.GetAnimationCount(), 3u );
+	ASSERT_EQ( skeleton.GetAnimationCount(), 4u );
 
 	const Q_SkeletalAnimation *walk = skeleton.GetAnimation( 0 );
 	EXPECT_EQ( walk->duration, 1.0f );
