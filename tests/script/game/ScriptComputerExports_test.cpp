@@ -521,6 +521,33 @@ TEST_F( ScriptComputerExportsTest, BuildingAndObjectEventsHoldOnTheirRows ) {
 	EXPECT_EQ( script.GetEvents().size(), before ) << "an object gone at registration gets no record";
 }
 
+// The war-party rows on a party of four: an order kind it has not queued is completed at once; the average health
+// below one half holds once two of the four are gone, and reports the value times 100.
+TEST_F( ScriptComputerExportsTest, WarPartyRowsCompleteOrdersAndAverageTheirMembers ) {
+	uint32_t id = NONE;
+	script.CreateAssaultWarParty( COMPUTER, id );
+	ASSERT_NE( id, NONE );
+	std::vector<uint32_t> members;
+	for ( int i = 0; i < 4; i++ ) {
+		members.push_back( Create( COMPUTER, X + 2.0f * static_cast<float>( i ), Y ) );
+		script.AddUnitToWarParty( COMPUTER, id, members.back() );
+	}
+	WarParty *party = Computer()->GetWarParties().FindWarParty( id );
+	ASSERT_NE( party, nullptr );
+	ASSERT_FALSE( party->GetOrderQueue().HasOrderOfKind( 1 ) );
+	script.RegsiterAIWarPartyHasCompletedOrder( COMPUTER, id, 1 );
+	EXPECT_TRUE( LastFires( id, 1 ) ) << "no order of the kind queued: at once";
+
+	script.RegisterAIWarPartyAverageHealthReached( COMPUTER, id, 4, 0.5f, BSE_LESS );
+	EXPECT_FALSE( LastFinishes() ) << "four at full health average 1";
+	script.UnitDelete( members[0] );
+	EXPECT_FALSE( LastFinishes() ) << "three of four: 0.75";
+	script.UnitDelete( members[1] );
+	EXPECT_FALSE( LastFinishes() ) << "two of four is one half, not less";
+	U( members[2] )->SetHealth( U( members[2] )->GetMaxHealth() * 0.5f );
+	EXPECT_TRUE( LastFires( id, 50 ) ) << "the value asked for, times 100";
+}
+
 // The cut-scene pair: the computer player's five remembered switches go off and come back as they were; the
 // expansion switch is not among them; a second neutral call remembers the neutral state.
 TEST_F( ScriptComputerExportsTest, RestoreAlliancesPutsTheFiveSwitchesBack ) {
