@@ -21,6 +21,7 @@
 #include "base/Q_File.h"
 #include "buildings/BuildingServices.h"
 #include "hud/GameCamera.h"
+#include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
 #include "hud/HotkeyBinder.h"
@@ -35,6 +36,7 @@
 #include "base/Q_Vector.h"
 #include "world/CameraPath.h"
 #include <algorithm>
+#include <vector>
 #include "hud/Minimap.h"
 #include "hud/ScriptCamera.h"
 #include "main/MinimapBindings.h"
@@ -43,6 +45,9 @@
 #include "pathing/PlacementQueries.h"
 #include "persist/ProfileManager.h"
 #include "net/CommandServices.h"
+#include "net/GameCommandQueue.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
 #include "persist/SaveSections.h"
 #include "script/LevelScriptData.h"
 #include "script/ScriptManager.h"
@@ -115,6 +120,8 @@ void SetUpLevelObjectsAndNames( bool newGame ) {
 }
 
 constexpr uint8_t SCRIPT_INPUT_USER_SKIP = 0;
+constexpr uint8_t SCRIPT_INPUT_LOCATION_ON_SCREEN = 43;
+constexpr uint8_t SCRIPT_INPUT_FATE_POWERS = 101;
 
 // A player's skip, from a human taking part, is latched for the next script update on every machine; the
 // other kinds set the sender's own input latch.
@@ -136,6 +143,37 @@ bool RunScriptInput( int32_t sender, uint8_t kind, int32_t value, float x, float
 // The skip always; any other kind only while a loaded script has a record of it.
 bool WantsScriptInput( uint8_t kind ) {
 	return kind == SCRIPT_INPUT_USER_SKIP || g_ScriptManager.WantsScriptInput( kind );
+}
+
+// The registered locations in the local view last frame (presentation, this machine only).
+std::vector<uint32_t> s_LocationsInView;
+
+// Each registered location that came into the local view since the last frame is reported once, as script
+// input 43 with its id; the command sets this player's latch in the step on every machine.
+void ReportLocationsEnteringView() {
+	std::vector<uint32_t> now;
+	if ( Q_Rasterizer::IsInitialised() ) {
+		g_ScriptManager.CollectLocationsInView( []( const Q_Vector &c, float r ) { return Q_Rasterizer::IsSphereInFrustum( c, r ); }, now );
+	}
+	for ( const uint32_t id : now ) {
+		if ( std::find( s_LocationsInView.begin(), s_LocationsInView.end(), id ) == s_LocationsInView.end() ) {
+			g_GameCommandQueue.WriteScriptInput( SCRIPT_INPUT_LOCATION_ON_SCREEN, static_cast<int32_t>( id ), 0.0f, 0.0f, 0.0f );
+		}
+	}
+	s_LocationsInView.swap( now );
+}
+
+// The console's fate-power panel as last reported (presentation, this machine only).
+bool s_FatePanelReported = false;
+
+// A change of the fate-power panel is reported as script input 101 (1 open, 0 closed) once a script watches it.
+void ReportFatePowerPanel() {
+	const GameConsole *c = dynamic_cast<const GameConsole *>( g_GameInterface.console );
+	const bool		   open = c != nullptr && c->IsSpellPanelOpen();
+	if ( open != s_FatePanelReported &&
+		 g_GameCommandQueue.WriteScriptInput( SCRIPT_INPUT_FATE_POWERS, open ? 1 : 0, 0.0f, 0.0f, 0.0f ) ) {
+		s_FatePanelReported = open;
+	}
 }
 
 // A clear spot for the unit between the two radii around centre.
@@ -713,6 +751,8 @@ bool LoadGameScript( bool newGame ) {
 
 void ResetScriptsForNewGame() {
 	g_ScriptManager.Reset();
+	s_LocationsInView.clear();
+	s_FatePanelReported = false;
 	// the script groups are the game's: a new game starts without the last one's
 	ResetScriptGroups();
 	g_ScriptThreadScheduler.ResetForNewGame();
@@ -748,7 +788,11 @@ void BindScripts() {
 		}
 	};
 	g_AppServices.updateLevelScriptData = []( uint32_t ) { g_LevelScriptData.SplashWaterPoints(); };
-	g_AppServices.updateMissionScripts = []( uint32_t ) { g_ScriptManager.FadeHiddenUnits(); };
+	g_AppServices.updateMissionScripts = []( uint32_t ) {
+		g_ScriptManager.FadeHiddenUnits();
+		ReportLocationsEnteringView();
+		ReportFatePowerPanel();
+	};
 	SetSaveSection(
 		SECTION_SCRIPTS, []( Q_File &file ) { return g_ScriptManager.Save( file ); }, []( Q_File &file ) { return g_ScriptManager.Load( file ); } );
 }

@@ -1,6 +1,8 @@
 #include "script/ScriptManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/GameClock.h"
 #include "app/SavedClassVersions.h"
@@ -13,6 +15,8 @@
 #include "script/ScriptServices.h"
 #include "script/ScriptGroupTable.h"
 #include "script/ScriptThreadScheduler.h"
+#include "script/ScriptEvent.h"
+#include "units/UnitGround.h"
 #include "units/UnitManagerClass.h"
 
 ScriptManager g_ScriptManager;
@@ -386,6 +390,29 @@ bool ScriptManager::IsScriptInputKind( uint32_t kind ) {
 			return true;
 		default:
 			return false;
+	}
+}
+
+void ScriptManager::CollectLocationsInView( bool ( *inView )( const Q_Vector &centre, float radius ),
+											std::vector<uint32_t> &out ) const {
+	out.clear();
+	for ( const LoadedScript *entry : scripts ) {
+		for ( const ScriptEvent *e : entry->iface->GetEvents() ) {
+			if ( e->GetType() != BSE_LOCATION_ON_SCREEN || e->GetSize() < 16 ) {
+				continue;
+			}
+			float	 xyr[3];
+			uint32_t id = 0;
+			std::memcpy( xyr, e->GetBlock(), sizeof( xyr ) );
+			std::memcpy( &id, e->GetBlock() + sizeof( xyr ), sizeof( id ) );
+			if ( !std::isfinite( xyr[0] ) || !std::isfinite( xyr[1] ) || !std::isfinite( xyr[2] ) ||
+				 std::find( out.begin(), out.end(), id ) != out.end() ) {
+				continue;
+			}
+			if ( inView( Q_Vector( xyr[0], xyr[1], UnitGroundHeight( xyr[0], xyr[1] ) ), xyr[2] ) ) {
+				out.push_back( id );
+			}
+		}
 	}
 }
 

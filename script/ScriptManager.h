@@ -157,6 +157,10 @@ public:
 	// Script input (command 71) beyond the skip: whether this machine writes a kind (only while a loaded script
 	// has a record of it), and the sender's latch the command sets. Kinds: 43, 62, 63, 85, 86, 90, 91, 95, 101.
 	static bool				IsScriptInputKind( uint32_t kind );
+	// The ids of the loaded scripts' on-screen location records whose sphere (around the ground at x, y) the
+	// caller's view test passes, each id once, in script and record order. Presentation: the local view.
+	void					CollectLocationsInView( bool ( *inView )( const Q_Vector &centre, float radius ),
+													std::vector<uint32_t> &out ) const;
 	bool					WantsScriptInput( uint32_t kind ) const;
 	// False for a kind outside the list or a slot outside 0..9.
 	bool					SetInputLatch( int32_t slot, uint32_t kind, int32_t value, float x, float y, float z );

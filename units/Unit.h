@@ -296,6 +296,8 @@ public:
 	void	 SetWarPartyId( int32_t id ) { warPartyId = id; }
 	int32_t	 GetAITaskId() const { return aiTaskId; }
 	void	 SetAITaskId( int32_t id ) { aiTaskId = id; }
+	// The animation a script told the unit to hold (-1 none).
+	int32_t	 GetIdleAnimationOverride() const { return idleAnimationOverride; }
 	float	 GetScaledSizeValue() const;
 	void	 RefreshSightRadius();
 	float	 GetHelpRadius() const;

@@ -1146,6 +1146,17 @@ void Object::UpdateCrossFade( uint32_t t ) {
 	ApplyTint();
 }
 
+void Object::InitMeshes( float alpha, bool alsoCompanion ) {
+	if ( IsDead() ) {
+		return;
+	}
+	tintStrength = alpha;
+	ApplyTint();
+	if ( alsoCompanion && companion != nullptr ) {
+		companion->SetTintStrength( alpha );
+	}
+}
+
 void Object::SetCorrupted( bool on ) {
 	if ( on == corrupted ) {
 		return;

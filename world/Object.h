@@ -83,6 +83,10 @@ public:
 	virtual void SetTintStrength( float ) {}
 	virtual void UpdateSelectionDecal() {}
 	virtual void Detach() {}
+	// Script presentation: a flash of count pulses over periodMs, and the effect attachments of the script
+	// mask's group 0x20000000.
+	virtual void Flash( uint32_t, const Q_Color &, int32_t, float ) {}
+	virtual void EnableScriptedEffectAttachments( bool ) {}
 };
 
 struct ObjectServices {
@@ -286,6 +290,9 @@ public:
 	void	 UpdateCrossFade( uint32_t t );
 	float	 GetTintStrength() const { return tintStrength; }
 	void	 SetCorrupted( bool on );
+	// The tint alpha set on every mesh of the model (and on the companion's with alsoCompanion); nothing
+	// for a dead object.
+	void	 InitMeshes( float alpha, bool alsoCompanion );
 	bool	 IsCorrupted() const { return corrupted; }
 	void	 SetHovered();
 	void	 ClearHovered();

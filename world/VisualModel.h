@@ -69,6 +69,8 @@ public:
 	virtual void	 SetFogBrightness( float ) {}
 	virtual void	 SetTerrainTextures( bool ) {}
 	virtual void	 ResetAttachmentMasks() {}
+	// The effect attachments of the flagged groups in the script mask, child models included.
+	virtual void	 EnableEffectAttachments( uint32_t, bool ) {}
 	virtual void	 ClearAttachmentMasks() {}
 	virtual void	 SetCastsShadow( bool ) {}
 	virtual bool	 CastsShadow() const { return false; }

@@ -55,6 +55,7 @@ public:
 	void	 SetAmbientColor( const Q_Color &c ) override;
 	void	 SetTintColor( const Q_Color &c ) override { instance.SetTintColor( c, true ); }
 	void	 SetTintAlpha( float a ) override { instance.SetTintAlpha( a, true ); }
+	void	 EnableEffectAttachments( uint32_t flags, bool on ) override { instance.EnableEffectAttachments( true, flags, 0, on ); }
 	int32_t	 FindBoneByFlags( uint32_t mask ) const override { return instance.FindBoneByFlags( mask ); }
 	bool	 GetBounds( Q_Vector &centre, Q_Vector &halfExtents ) const override;
 	uint32_t CountCollisionBoxes( int32_t level ) const override;

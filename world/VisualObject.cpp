@@ -433,6 +433,12 @@ void VisualObject::Flash( uint32_t periodMs, const Q_Color &colour, int32_t coun
 	flashFactor = 1.0f;
 }
 
+void VisualObject::EnableScriptedEffectAttachments( bool on ) {
+	if ( model != nullptr ) {
+		model->EnableEffectAttachments( SCRIPTED_EFFECT_ATTACHMENTS, on );
+	}
+}
+
 /*
 ================
 VisualObject::AdvanceFlash

@@ -73,6 +73,7 @@ public:
 	static constexpr uint32_t FADE_OUT_MS = 2000;
 	static constexpr uint32_t PER_VERTEX_BLOCK = 3500;
 	static constexpr uint32_t GROUND_SNAP_BONE = 0x8000;
+	static constexpr uint32_t SCRIPTED_EFFECT_ATTACHMENTS = 0x20000000;
 
 	VisualObject();
 	~VisualObject() override;
@@ -107,7 +108,8 @@ public:
 	void		   SetPosition( const Q_Vector &p );
 	void		   UpdateBounds();
 	void		   ResetModelDetail( int32_t detail, uint32_t t );
-	void		   Flash( uint32_t periodMs, const Q_Color &colour, int32_t count, float strength );
+	void		   Flash( uint32_t periodMs, const Q_Color &colour, int32_t count, float strength ) override;
+	void		   EnableScriptedEffectAttachments( bool on ) override;
 	void		   AdvanceFlash( uint32_t now );
 	bool		   NeedsTransparentPass() const;
 	bool		   IsUnculled() const;

@@ -1,4 +1,5 @@
 #include "base/Q_Vector.h"
+#include "orders/OrderUnitInterface.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "pathing/Formation.h"
@@ -381,6 +382,27 @@ bool CheckAffectedBySpell( ScriptEvent &event, bool ) {
 	return true;
 }
 
+// The unit's animation has run out (once or a loop's pass); it then plays its held animation, or the idle one.
+// A gone unit ends the record silently; the animation word is not compared.
+bool CheckAnimationComplete( ScriptEvent &event, bool ) {
+	const uint32_t unit = g_ScriptEventParams.GetWord();
+	const uint32_t animation = g_ScriptEventParams.GetWord();
+	if ( g_ScriptEventParams.ReadShort() ) {
+		return true;
+	}
+	Unit *u = ScriptResolveUnit( unit );
+	if ( u == nullptr ) {
+		return true;
+	}
+	if ( g_OrderUnits == nullptr || !( g_OrderUnits->IsAnimationFinished( u ) || g_OrderUnits->IsAnimationLoopFinished( u ) ) ) {
+		return false;
+	}
+	const int32_t held = u->GetIdleAnimationOverride();
+	u->PlayAnimation( held != -1 ? held : Unit::ANIMATION_IDLE, -1, 0 );
+	event.Fire( BSE_ANIMATION_COMPLETE, unit, animation );
+	return true;
+}
+
 } // namespace
 
 ScriptEventCondition GetUnitEventCondition( uint32_t kind ) {
@@ -407,6 +429,8 @@ ScriptEventCondition GetUnitEventCondition( uint32_t kind ) {
 			return CheckInLOS;
 		case BSE_UNIT_FACING:
 			return CheckFacing;
+		case BSE_ANIMATION_COMPLETE:
+			return CheckAnimationComplete;
 		case BSE_UNIT_MOUNTED:
 			return CheckMounted;
 		case BSE_UNIT_NEAR_UNIT:

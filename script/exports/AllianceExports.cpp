@@ -1,3 +1,4 @@
+#include "ai/ComputerOpponentManager.h"
 #include "app/ApplicationObject.h"
 #include "app/MainFrame.h"
 #include "app/TurnController.h"
@@ -40,6 +41,14 @@ bool IsActiveSlot( uint32_t slot ) {
 	return p != nullptr && p->active;
 }
 
+bool IsComputerSlot( uint32_t slot ) {
+	return IsActiveSlot( slot ) && g_PlayerManager.IsComputerPlayer( static_cast<int32_t>( slot ) );
+}
+
+// The five switches the interface remembers, in its arrays' order.
+constexpr ComputerSwitch REMEMBERED_SWITCHES[5] = { SWITCH_BUILDING, SWITCH_FIGHTING, SWITCH_TRAINING, SWITCH_HARVESTING,
+													SWITCH_WORKER_FIGHTING };
+
 } // namespace
 
 /*
@@ -57,8 +66,17 @@ void BattleScriptInterface::MakeEveryoneNeutral() {
 	for ( uint32_t i = 0; i < CINEMATIC_PLAYERS; i++ ) {
 		savedAlliances[i] = 0;
 		savedNeutrals[i] = 0;
-		aiBuilding[i] = aiFighting[i] = aiTraining[i] = aiHarvesting[i] = aiWorkerFighting[i] = 1;
+		uint8_t *remembered[5] = { &aiBuilding[i], &aiFighting[i], &aiTraining[i], &aiHarvesting[i], &aiWorkerFighting[i] };
+		for ( int k = 0; k < 5; k++ ) {
+			*remembered[k] = 1;
+		}
 		if ( IsActiveSlot( i ) ) {
+			if ( IsComputerSlot( i ) ) {
+				for ( int k = 0; k < 5; k++ ) {
+					*remembered[k] =
+						g_ComputerOpponentManager.GetSwitch( static_cast<int32_t>( i ), REMEMBERED_SWITCHES[k] ) ? 1 : 0;
+				}
+			}
 			const Player *p = ScriptPlayer( i );
 			savedAlliances[i] = p->allianceMask;
 			savedNeutrals[i] = p->neutralMask;
@@ -67,6 +85,10 @@ void BattleScriptInterface::MakeEveryoneNeutral() {
 	for ( uint32_t i = 0; i < CINEMATIC_PLAYERS; i++ ) {
 		if ( !IsActiveSlot( i ) ) {
 			continue;
+		}
+		// A slot without a computer opponent ignores the setter.
+		for ( ComputerSwitch s : REMEMBERED_SWITCHES ) {
+			g_ComputerOpponentManager.SetSwitch( static_cast<int32_t>( i ), s, false );
 		}
 		Player *p = ScriptPlayer( i );
 		for ( uint32_t j = 0; j < CINEMATIC_PLAYERS; j++ ) {
@@ -83,6 +105,14 @@ void BattleScriptInterface::RestoreAlliances() {
 	if ( alliancesSaved != 0 ) {
 		for ( uint32_t i = 0; i < CINEMATIC_PLAYERS; i++ ) {
 			if ( IsActiveSlot( i ) ) {
+				if ( IsComputerSlot( i ) ) {
+					const uint8_t remembered[5] = { aiBuilding[i], aiFighting[i], aiTraining[i], aiHarvesting[i],
+													aiWorkerFighting[i] };
+					for ( int k = 0; k < 5; k++ ) {
+						g_ComputerOpponentManager.SetSwitch( static_cast<int32_t>( i ), REMEMBERED_SWITCHES[k],
+															 remembered[k] != 0 );
+					}
+				}
 				Player *p = ScriptPlayer( i );
 				p->allianceMask = savedAlliances[i];
 				p->neutralMask = savedNeutrals[i];

@@ -212,8 +212,13 @@ void BattleScriptInterface::BuildingSetInvincible( unsigned int buildingId, bool
 	}
 }
 
-// The building image carries no revealed state of its own: the call is accepted and changes nothing.
-void BattleScriptInterface::BuildingSetRevealed( unsigned int, bool ) {}
+// The image's seen flag (the minimap shows seen buildings of other players); presentation.
+void BattleScriptInterface::BuildingSetRevealed( unsigned int buildingId, bool on ) {
+	Building *b = ResolveBuilding( buildingId );
+	if ( b != nullptr && b->visualBuilding != nullptr ) {
+		b->visualBuilding->SetSeen( on );
+	}
+}
 
 void BattleScriptInterface::BuildingEnableGlobalBuildingDamage( bool on ) {
 	g_BuildingManager.SetGlobalBuildingDamage( on );

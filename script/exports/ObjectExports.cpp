@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "app/GameClock.h"
 #include "base/Q_Color.h"
 #include "base/Q_Quaternion.h"
 #include "base/Q_Vector.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "pathing/ObstacleAreaManager.h"
 #include "pathing/RoadblockManager.h"
 #include "powers/BattleGearManager.h"
 #include "powers/GrowingMagicRadiusManager.h"
@@ -15,6 +19,7 @@
 #include "units/ProjectileManager.h"
 #include "world/FogOfWar.h"
 #include "world/Object.h"
+#include "world/WorldModel.h"
 #include "world/ObjectManager.h"
 
 /*
@@ -126,15 +131,33 @@ void BattleScriptInterface::ObjectDeselectAll() {
 	}
 }
 
-// Map-object models carry no animation clock of their own: ids 0..7 are accepted and change nothing.
-void BattleScriptInterface::ObjectPlayAnimation( unsigned int objectId, unsigned int animation, unsigned int ) {
-	if ( animation > MAX_OBJECT_ANIMATION || LiveObject( objectId ) == nullptr ) {
+// On the object's simulation model, from the step's game time: a variant the animation has becomes current,
+// any other plays the animation as the model picks.
+void BattleScriptInterface::ObjectPlayAnimation( unsigned int objectId, unsigned int animation, unsigned int variant ) {
+	const Object *o = animation <= MAX_OBJECT_ANIMATION ? LiveObject( objectId ) : nullptr;
+	WorldModel	 *model = o != nullptr ? o->GetModelInstance() : nullptr;
+	const int32_t id = static_cast<int32_t>( animation );
+	if ( model == nullptr || !model->HasAnimation( id ) ) {
 		return;
+	}
+	const uint32_t now = g_GameClock.GetGameTime();
+	if ( variant < model->GetAnimationVariantCount( id ) ) {
+		model->PlayAnimationVariant( id, static_cast<int32_t>( variant ), now );
+	} else {
+		model->PlayAnimation( id, now, true );
 	}
 }
 
-// Presentation the objects' companions do not offer: accepted, no effect.
-void BattleScriptInterface::ObjectFlash( unsigned int, float, const Q_Color &, unsigned int, float ) {}
+// As BuildingFlash: whole milliseconds toward zero; presentation on the companion, none without one.
+void BattleScriptInterface::ObjectFlash( unsigned int objectId, float seconds, const Q_Color &colour, unsigned int value, float strength ) {
+	const Object *o = ResolveObject( objectId );
+	if ( o == nullptr || o->GetCompanion() == nullptr || !ScriptFinite( seconds, strength ) || seconds < 0.0f ||
+		 seconds > 4.0e6f ) {
+		return;
+	}
+	o->GetCompanion()->Flash( static_cast<uint32_t>( seconds * 1000.0f ), colour,
+							  static_cast<int32_t>( std::min<unsigned int>( value, INT32_MAX ) ), strength );
+}
 
 void BattleScriptInterface::ObjectSetDestroyable( unsigned int objectId, bool on ) {
 	if ( Object *o = ResolveObject( objectId ) ) {
@@ -150,7 +173,12 @@ void BattleScriptInterface::ObjectSetDestroyableByUnitType( unsigned int objectI
 }
 
 // The object's walkable mesh record belongs to pathing, which offers no switch for it yet: no effect.
-void BattleScriptInterface::ObjectEnableWalkableMesh( unsigned int, bool ) {}
+// The walkable top of the object's obstacle (links, path grid, region graph); nothing without one.
+void BattleScriptInterface::ObjectEnableWalkableMesh( unsigned int objectId, bool on ) {
+	if ( const Object *o = ResolveObject( objectId ) ) {
+		::ObjectEnableWalkableMesh( o, on );
+	}
+}
 
 void BattleScriptInterface::ObjectSetContainedFood( unsigned int objectId, float amount ) {
 	Object *o = ResolveObject( objectId );
@@ -187,7 +215,12 @@ void BattleScriptInterface::ObjectSetObjectCorruption( unsigned int objectId, bo
 }
 
 // Presentation the objects' companions do not offer: accepted, no effect.
-void BattleScriptInterface::ObjectEnableScriptedEffectAttachments( unsigned int, bool ) {}
+void BattleScriptInterface::ObjectEnableScriptedEffectAttachments( unsigned int objectId, bool on ) {
+	const Object *o = ResolveObject( objectId );
+	if ( o != nullptr && o->GetCompanion() != nullptr ) {
+		o->GetCompanion()->EnableScriptedEffectAttachments( on );
+	}
+}
 
 void BattleScriptInterface::ObjectEnableLOS( unsigned int objectId ) {
 	if ( const Object *o = ResolveObject( objectId ) ) {
@@ -248,7 +281,12 @@ void BattleScriptInterface::ObjectStartCrossFade( unsigned int objectId, unsigne
 }
 
 // Presentation the objects' companions do not offer: accepted, no effect.
-void BattleScriptInterface::ObjectInitMeshes( unsigned int, float, bool ) {}
+void BattleScriptInterface::ObjectInitMeshes( unsigned int objectId, float alpha, bool alsoVisual ) {
+	Object *o = ResolveObject( objectId );
+	if ( o != nullptr && ScriptFinite( alpha ) ) {
+		o->InitMeshes( alpha, alsoVisual );
+	}
+}
 
 void BattleScriptInterface::ObjectBattleGearGiveBattleGear( unsigned int objectId, int gear ) {
 	Object *o = ResolveObject( objectId );

@@ -1,5 +1,8 @@
 #include "tests/script/ScriptRuntimeFixture.h"
 
+#include <cmath>
+#include <vector>
+
 #include "base/Q_File.h"
 #include "script/ScriptEvent.h"
 #include "script/ScriptServices.h"
@@ -69,6 +72,25 @@ TEST_F( ScriptRuntimeTest, LibraryWithoutEntriesLoadsAndFailsItsSave ) {
 	file.Close();
 	std::remove( path );
 	EXPECT_EQ( Load( "NoSuchScript", true ), nullptr );
+}
+
+// The on-screen location records the frame asks the local view about: each id once, in record order, the centre
+// on the ground; records of other kinds and non-finite ones are skipped.
+TEST_F( ScriptRuntimeTest, LocationsInViewAreTheRegisteredOnesThatPassTheViewTest ) {
+	BattleScriptInterface *s = Load( "TestEmpty", true );
+	ASSERT_NE( s, nullptr );
+	s->RegisterLocationOnScreen( 10.0f, 20.0f, 2.0f, 7 );
+	s->RegisterCountdownGameTimer( 1, 50.0f );
+	s->RegisterLocationOnScreen( 500.0f, 20.0f, 2.0f, 8 );
+	s->RegisterLocationOnScreen( 12.0f, 20.0f, 1.0f, 7 );
+	s->RegisterLocationOnScreen( std::nanf( "" ), 20.0f, 1.0f, 9 );
+	std::vector<uint32_t> ids = { 99 };
+	g_ScriptManager.CollectLocationsInView( []( const Q_Vector &c, float r ) { return c.x - r < 100.0f && c.z == 0.0f; }, ids );
+	EXPECT_EQ( ids, ( std::vector<uint32_t>{ 7 } ) );
+	g_ScriptManager.CollectLocationsInView( []( const Q_Vector &, float ) { return true; }, ids );
+	EXPECT_EQ( ids, ( std::vector<uint32_t>{ 7, 8 } ) );
+	g_ScriptManager.CollectLocationsInView( []( const Q_Vector &, float ) { return false; }, ids );
+	EXPECT_TRUE( ids.empty() );
 }
 
 TEST_F( ScriptRuntimeTest, SetupWaitReturnsAtOnceAndEndsInItsStep ) {

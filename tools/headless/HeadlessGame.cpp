@@ -619,10 +619,11 @@ bool HeadlessGame::StartProgram( std::string &error ) {
 	} else {
 		args.push_back( "-map" );
 		args.push_back( options.level );
-		if ( !options.script.empty() ) {
-			args.push_back( "-script" );
-			args.push_back( options.script );
-		}
+	}
+	// a network game's machines each load the mission named on their own command line
+	if ( !options.script.empty() && options.playReplay.empty() ) {
+		args.push_back( "-script" );
+		args.push_back( options.script );
 	}
 	std::vector<const char *> argv;
 	for ( const std::string &a : args ) {

@@ -14,6 +14,7 @@
 #include "ai/SpatialQueries.h"
 #include "ai/warparty/WarParty.h"
 #include "ai/warparty/WarPartyOrders.h"
+#include "app/StateHash.h"
 #include "base/Q_Color.h"
 #include "base/Q_Engine.h"
 #include "base/Q_String.h"
@@ -21,7 +22,9 @@
 #include "buildings/BuildingCommandSlots.h"
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingTypeFields.h"
+#include "buildings/VisualBuilding.h"
 #include "hud/SelectionManager.h"
+#include "pathing/StaticObstacleManager.h"
 #include "powers/TechniqueManager.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptEvent.h"
@@ -34,6 +37,7 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/WorldModel.h"
 
 namespace {
 
@@ -515,6 +519,177 @@ TEST_F( ScriptComputerExportsTest, BuildingAndObjectEventsHoldOnTheirRows ) {
 	const size_t before = script.GetEvents().size();
 	script.RegisterObjectDestroyed( NONE );
 	EXPECT_EQ( script.GetEvents().size(), before ) << "an object gone at registration gets no record";
+}
+
+// The war-party rows on a party of four: an order kind it has not queued is completed at once; the average health
+// below one half holds once two of the four are gone, and reports the value times 100.
+TEST_F( ScriptComputerExportsTest, WarPartyRowsCompleteOrdersAndAverageTheirMembers ) {
+	uint32_t id = NONE;
+	script.CreateAssaultWarParty( COMPUTER, id );
+	ASSERT_NE( id, NONE );
+	std::vector<uint32_t> members;
+	for ( int i = 0; i < 4; i++ ) {
+		members.push_back( Create( COMPUTER, X + 2.0f * static_cast<float>( i ), Y ) );
+		script.AddUnitToWarParty( COMPUTER, id, members.back() );
+	}
+	WarParty *party = Computer()->GetWarParties().FindWarParty( id );
+	ASSERT_NE( party, nullptr );
+	ASSERT_FALSE( party->GetOrderQueue().HasOrderOfKind( 1 ) );
+	script.RegsiterAIWarPartyHasCompletedOrder( COMPUTER, id, 1 );
+	EXPECT_TRUE( LastFires( id, 1 ) ) << "no order of the kind queued: at once";
+
+	script.RegisterAIWarPartyAverageHealthReached( COMPUTER, id, 4, 0.5f, BSE_LESS );
+	EXPECT_FALSE( LastFinishes() ) << "four at full health average 1";
+	script.UnitDelete( members[0] );
+	EXPECT_FALSE( LastFinishes() ) << "three of four: 0.75";
+	script.UnitDelete( members[1] );
+	EXPECT_FALSE( LastFinishes() ) << "two of four is one half, not less";
+	U( members[2] )->SetHealth( U( members[2] )->GetMaxHealth() * 0.5f );
+	EXPECT_TRUE( LastFires( id, 50 ) ) << "the value asked for, times 100";
+}
+
+// The cut-scene pair: the computer player's five remembered switches go off and come back as they were; the
+// expansion switch is not among them; a second neutral call remembers the neutral state.
+TEST_F( ScriptComputerExportsTest, RestoreAlliancesPutsTheFiveSwitchesBack ) {
+	using Get = bool ( BattleScriptInterface::* )( unsigned int ) const;
+	const Get  remembered[5] = { &BattleScriptInterface::IsAIBuildingEnabled, &BattleScriptInterface::IsAIFightingEnabled,
+								 &BattleScriptInterface::IsAITrainingEnabled, &BattleScriptInterface::IsAIHarvestingEnabled,
+								 &BattleScriptInterface::IsAIWorkerFightingEnabled };
+	const bool before[5] = { false, true, true, false, true };
+	script.EnableAIBuilding( COMPUTER, before[0] );
+	script.EnableAIFighting( COMPUTER, before[1] );
+	script.EnableAITraining( COMPUTER, before[2] );
+	script.EnableAIHarvesting( COMPUTER, before[3] );
+	script.EnableAIWorkerFighting( COMPUTER, before[4] );
+	script.EnableAIExpansion( COMPUTER, true );
+	const uint32_t alliesBefore = g_PlayerManager.GetPlayer( 0 )->allianceMask;
+
+	script.MakeEveryoneNeutral();
+	for ( int k = 0; k < 5; k++ ) {
+		EXPECT_FALSE( ( script.*remembered[k] )( COMPUTER ) ) << "switch " << k << " off during the cut-scene";
+		EXPECT_EQ( script.GetRememberedAISwitch( COMPUTER, static_cast<unsigned int>( k ) ), before[k] ) << k;
+	}
+	EXPECT_TRUE( script.IsAIExpansionEnabled( COMPUTER ) ) << "expansion is left alone";
+	script.EnableAIExpansion( COMPUTER, false );
+	script.RestoreAlliances();
+	for ( int k = 0; k < 5; k++ ) {
+		EXPECT_EQ( ( script.*remembered[k] )( COMPUTER ), before[k] ) << "switch " << k << " back";
+	}
+	EXPECT_FALSE( script.IsAIExpansionEnabled( COMPUTER ) ) << "expansion is not restored";
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->allianceMask, alliesBefore );
+
+	// without a saved state nothing changes
+	script.EnableAIFighting( COMPUTER, false );
+	script.RestoreAlliances();
+	EXPECT_FALSE( script.IsAIFightingEnabled( COMPUTER ) );
+
+	// twice neutral: the second call remembers the switches off
+	script.EnableAIFighting( COMPUTER, true );
+	script.MakeEveryoneNeutral();
+	script.MakeEveryoneNeutral();
+	script.RestoreAlliances();
+	for ( int k = 0; k < 5; k++ ) {
+		EXPECT_FALSE( ( script.*remembered[k] )( COMPUTER ) ) << k;
+	}
+	EXPECT_TRUE( game.Step() );
+}
+
+// What a map object's companion was asked by the presentation exports.
+struct CompanionLog : ObjectCompanion {
+	uint32_t flashMs = 0;
+	int32_t	 flashCount = -1;
+	float	 tint = -1.0f;
+	int32_t	 scripted = -1; // the scripted effect attachments: -1 never set, 0 off, 1 on
+	void	 Flash( uint32_t ms, const Q_Color &, int32_t count, float ) override {
+		flashMs = ms;
+		flashCount = count;
+	}
+	void SetTintStrength( float s ) override { tint = s; }
+	void EnableScriptedEffectAttachments( bool on ) override { scripted = on ? 1 : 0; }
+};
+CompanionLog s_Companion;
+
+// The object presentation exports reach the companion; animation, the walkable deck and the building's seen flag
+// reach their owners; bad arguments change nothing.
+TEST_F( ScriptComputerExportsTest, ObjectAndBuildingPresentationReachTheirOwners ) {
+	ObjectCompanion *( *const createCompanion )( Object * ) = g_ObjectServices.createCompanion;
+	s_Companion = CompanionLog{};
+	g_ObjectServices.createCompanion = []( Object * ) -> ObjectCompanion * { return &s_Companion; };
+	uint32_t gate = 0;
+	script.ObjectCreate( WOODEN_GATE, 9, gate, spawn, 0.0f );
+	g_ObjectServices.createCompanion = createCompanion;
+	ASSERT_NE( gate, NONE );
+	Object *o = O( gate );
+	ASSERT_EQ( o->GetCompanion(), &s_Companion );
+	const Q_Color red( 1.0f, 0.0f, 0.0f, 1.0f );
+	script.ObjectFlash( gate, 1.2345f, red, 3, 0.5f );
+	EXPECT_EQ( s_Companion.flashMs, 1234u ) << "whole milliseconds toward zero";
+	EXPECT_EQ( s_Companion.flashCount, 3 );
+	script.ObjectFlash( gate, std::nanf( "" ), red, 5, 0.5f );
+	script.ObjectFlash( gate, -1.0f, red, 5, 0.5f );
+	EXPECT_EQ( s_Companion.flashCount, 3 ) << "non-finite or negative seconds do nothing";
+	script.ObjectEnableScriptedEffectAttachments( gate, true );
+	EXPECT_EQ( s_Companion.scripted, 1 );
+	script.ObjectEnableScriptedEffectAttachments( gate, false );
+	EXPECT_EQ( s_Companion.scripted, 0 );
+	s_Companion.tint = -1.0f;
+	script.ObjectInitMeshes( gate, 0.25f, false );
+	EXPECT_FLOAT_EQ( o->GetTintStrength(), 0.25f );
+	EXPECT_EQ( s_Companion.tint, -1.0f ) << "the companion only with alsoVisual";
+	script.ObjectInitMeshes( gate, 0.75f, true );
+	EXPECT_FLOAT_EQ( o->GetTintStrength(), 0.75f );
+	EXPECT_FLOAT_EQ( s_Companion.tint, 0.75f );
+
+	// an animation the model has starts over from the step's time; one above 7 or one the model lacks does nothing
+	WorldModel *model = o->GetModelInstance();
+	ASSERT_NE( model, nullptr );
+	ASSERT_TRUE( model->HasAnimation( 0 ) );
+	ASSERT_FALSE( model->HasAnimation( 1 ) );
+	const auto modelHash = [model] {
+		StateHash h;
+		model->AddToStateHash( h );
+		return h.Get();
+	};
+	StepFor( 3 );
+	const uint64_t playing = modelHash();
+	script.ObjectPlayAnimation( gate, 8, 0 );
+	script.ObjectPlayAnimation( gate, 1, 0 );
+	script.ObjectPlayAnimation( NONE, 0, 0 );
+	EXPECT_EQ( modelHash(), playing );
+	script.ObjectPlayAnimation( gate, 0, 99 );
+	EXPECT_NE( modelHash(), playing ) << "started again now";
+
+	script.ObjectKillObject( gate );
+	script.ObjectInitMeshes( gate, 0.1f, true );
+	EXPECT_FLOAT_EQ( s_Companion.tint, 0.75f ) << "nothing for a dead object";
+	o->ForgetCompanion( &s_Companion );
+
+	// the bridge's deck: off takes the top out of the obstacles, on brings it back; an object without one: nothing
+	Object *bridge = nullptr;
+	for ( Object *b = g_ObjectManager.GetFirst(); b != nullptr; b = g_ObjectManager.GetNext( b ) ) {
+		bridge = b->GetType() == SAMPLE_BRIDGE_TYPE ? b : bridge;
+	}
+	ASSERT_NE( bridge, nullptr );
+	ASSERT_NE( bridge->GetWalkableMesh(), nullptr );
+	const Q_Vector onDeck( SAMPLE_BRIDGE_X, SAMPLE_BRIDGE_Y, SAMPLE_BRIDGE_Z, 1.0f );
+	ASSERT_NE( g_StaticObstacleManager.FindObstacleAt( onDeck, 9 ), nullptr );
+	script.ObjectEnableWalkableMesh( bridge->GetHandleWord(), false );
+	EXPECT_EQ( g_StaticObstacleManager.FindObstacleAt( onDeck, 9 ), nullptr );
+	script.ObjectEnableWalkableMesh( bridge->GetHandleWord(), true );
+	EXPECT_NE( g_StaticObstacleManager.FindObstacleAt( onDeck, 9 ), nullptr );
+	script.ObjectEnableWalkableMesh( NONE, false );
+
+	// the building's image takes the revealed flag
+	const uint32_t tower = script.BuildingCreateBuilding( SUN_TOWER, COMPUTER, X, Y, 0.0f, true );
+	ASSERT_NE( tower, NONE );
+	script.BuildingSetRevealed( NONE, true );
+	VisualBuilding *v = B( tower )->visualBuilding;
+	ASSERT_NE( v, nullptr );
+	script.BuildingSetRevealed( tower, true );
+	EXPECT_TRUE( v->IsSeen() );
+	script.BuildingSetRevealed( tower, false );
+	EXPECT_FALSE( v->IsSeen() );
+	EXPECT_TRUE( game.Step() );
 }
 
 // Selection is some player's synchronised entry, never the local one, and deselection clears every player's.

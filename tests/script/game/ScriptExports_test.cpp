@@ -26,6 +26,7 @@
 #include "base/Q_String.h"
 #include "net/CommandServices.h"
 #include "orders/OrderTypes.h"
+#include "orders/UnitOrderAdapter.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "script/BattleScriptInterface.h"
@@ -442,6 +443,49 @@ uint32_t			  s_Mover = 0;
 void				  MoveAndWait( BattleScriptInterface *iface, BSEvent, unsigned int, unsigned int ) {
 					 iface->UnitMovePosition( s_Mover, 80.0f, 80.0f, false, true, false, false );
 					 s_Resumed.push_back( g_GameClock.GetGameTime() );
+}
+
+// The units' adapter with the end of the animation decided by the test.
+struct AnimationEnds : UnitOrderAdapter {
+	bool finished = false;
+	bool IsAnimationFinished( const Unit * ) override { return finished; }
+};
+
+// Row 36: a gone unit ends the record silently; it holds once the animation has run out, the animation word
+// comes back as given, and the unit then plays the animation it holds, or the idle one.
+TEST_F( ScriptExportsTest, AnimationCompleteHoldsOnceTheAnimationRunsOut ) {
+	const uint32_t id = Create( 0, 60.0f, 60.0f );
+	Unit		  *u = U( id );
+	ASSERT_NE( u, nullptr );
+	int32_t held = -1;
+	for ( int32_t a = 0; a < Unit::NUM_GAME_ANIMATIONS && held == -1; a++ ) {
+		const int32_t mapped = u->MapAnimationId( a );
+		held = mapped != -1 && mapped != u->MapAnimationId( Unit::ANIMATION_IDLE ) ? a : -1;
+	}
+	AnimationEnds		ends;
+	OrderUnitInterface *installed = g_OrderUnits;
+	g_OrderUnits = &ends;
+	script.RegisterAnimationComplete( NONE, 3 );
+	s_Fired.clear();
+	EXPECT_TRUE( LastFinishes() );
+	EXPECT_TRUE( s_Fired.empty() ) << "a gone unit finishes silently";
+	script.RegisterAnimationComplete( id, 12345 );
+	EXPECT_FALSE( LastFinishes() ) << "still playing";
+	ends.finished = true;
+	u->SetIdleAnimationOverride( -1 );
+	EXPECT_TRUE( LastFinishes() );
+	ASSERT_EQ( s_Fired.size(), 1u );
+	EXPECT_EQ( s_Fired[0].kind, static_cast<uint32_t>( BSE_ANIMATION_COMPLETE ) );
+	EXPECT_EQ( s_Fired[0].a, id );
+	EXPECT_EQ( s_Fired[0].b, 12345u ) << "the word is not compared, only passed on";
+	EXPECT_EQ( ends.GetCurrentAnimation( u ), u->MapAnimationId( Unit::ANIMATION_IDLE ) ) << "idle when none is held";
+	if ( held != -1 ) {
+		u->SetIdleAnimationOverride( held );
+		script.RegisterAnimationComplete( id, 0 );
+		EXPECT_TRUE( LastFinishes() );
+		EXPECT_EQ( ends.GetCurrentAnimation( u ), u->MapAnimationId( held ) ) << "the held animation";
+	}
+	g_OrderUnits = installed;
 }
 
 TEST_F( ScriptExportsTest, AMoveWithWaitResumesOnceTheUnitStops ) {

@@ -285,6 +285,42 @@ TEST_F( ScriptPresentationTest, TheBoundCamerasKeepTheirRules ) {
 	EXPECT_FALSE( g_ScriptCamera.IsEnabled() );
 }
 
+// The letterbox's wait resumes in the step its time is up, however many frames are drawn between the steps (each
+// frame moves the render time and the bars).
+TEST_F( ScriptPresentationTest, TheLetterboxWaitResumesInTheSameStepAtAnyFrameRate ) {
+	std::vector<uint32_t> waited;
+	for ( const int frames : { 0, 1, 7 } ) {
+		s_Body = []( BattleScriptInterface *s ) {
+			s->CameraEnable();
+			s->CameraEnterCinematicMode( 2.0f, true );
+		};
+		s_Returned = NONE;
+		script.SetEventFunction( []( BattleScriptInterface *iface, BSEvent, unsigned int, unsigned int ) {
+			s_Body( iface );
+			s_Returned = g_GameClock.GetGameTime();
+		} );
+		ASSERT_TRUE( game.Step() );
+		const uint32_t start = g_GameClock.GetGameTime();
+		script.CallEvent( BSE_COUNTDOWN_GAME_TIMER, 0, 0 );
+		for ( int i = 0; i < 100 && s_Returned == NONE; i++ ) {
+			for ( int f = 1; f <= frames; f++ ) {
+				// a frame a share of the way into the step, the last one late
+				g_GameClock.GetInterpolatedTime( f == frames ? 0xFFFFFFF0u : static_cast<uint32_t>( f ) );
+				g_ScriptCamera.Update();
+			}
+			ASSERT_TRUE( game.Step() );
+		}
+		ASSERT_NE( s_Returned, NONE ) << frames << " frames a step";
+		waited.push_back( s_Returned - start );
+		script.CameraExitCinematicMode( 0.0f, false );
+		script.CameraDisable();
+	}
+	EXPECT_GE( waited[0], 2000u );
+	EXPECT_LE( waited[0], 2100u );
+	EXPECT_EQ( waited[1], waited[0] );
+	EXPECT_EQ( waited[2], waited[0] );
+}
+
 TEST_F( ScriptPresentationTest, NeutralityIsSavedAndRestoredWithWhatTheScriptSetBetween ) {
 	Player *p0 = g_PlayerManager.GetPlayer( 0 ), *p1 = g_PlayerManager.GetPlayer( 1 );
 	ASSERT_NE( p0, nullptr );
