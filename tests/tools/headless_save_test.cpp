@@ -13,6 +13,7 @@
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerSave.h"
+#include "app/SavedClassVersions.h"
 #include "app/StateHash.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_ByteWriter.h"
@@ -207,23 +208,33 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 	RemoveSampleDataSet( data );
 }
 
-// The computer players' section of a running game with a computer player: read back it gives the same part
-// and the same bytes; cut short it is refused and leaves no computer player half read.
+// The computer players' section and its continuation entry of a running game with a computer player, read with
+// the program's class versions: read back they give the same part and the same bytes; the section cut short is
+// refused and leaves no computer player half read.
 TEST_F( HeadlessSaveTest, TheComputerPlayersSectionReadsBackWhole ) {
 	Run( 120 );
 	ASSERT_GT( g_ComputerOpponentManager.GetActiveCount(), 0u );
-	auto write = [this]( const char *name ) {
+	SavedClassVersions table;
+	{
+		const std::filesystem::path path = data / "versions.bin";
+		Q_File						out, in;
+		ASSERT_TRUE( out.OpenWrite( EnginePathOf( path ) ) && table.Write( out ) && out.Close() );
+		ASSERT_TRUE( in.OpenRead( EnginePathOf( path ) ) && table.Read( in ) );
+	}
+	g_SavedClassVersions = &table;
+	auto write = [this]( const char *name, bool ( *save )( Q_File & ) ) {
 		const std::filesystem::path path = data / name;
 		{
 			Q_File file;
 			EXPECT_TRUE( file.OpenWrite( EnginePathOf( path ) ) );
-			EXPECT_TRUE( SaveComputerSection( file ) );
+			EXPECT_TRUE( save( file ) );
 			file.Close();
 		}
 		std::ifstream in( path, std::ios::binary );
 		return std::vector<uint8_t>( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
 	};
-	const std::vector<uint8_t> bytes = write( "ai.bin" );
+	const std::vector<uint8_t> bytes = write( "ai.bin", SaveComputerSection );
+	const std::vector<uint8_t> entry = write( "ai-entry.bin", SaveComputerContinuation );
 	ASSERT_GT( bytes.size(), 100u );
 	const std::string part = PartsByKey( game.DescribeStateHash() )[STATE_HASH_AI];
 	for ( const size_t cut : { size_t( 5 ), bytes.size() / 2, bytes.size() - 1 } ) {
@@ -234,8 +245,12 @@ TEST_F( HeadlessSaveTest, TheComputerPlayersSectionReadsBackWhole ) {
 	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
 	ASSERT_TRUE( ReadComputerSection( in ) );
 	EXPECT_EQ( in.GetRemaining(), 0u );
+	Q_ByteReader rest( entry.data(), static_cast<uint32_t>( entry.size() ) );
+	ASSERT_TRUE( ReadComputerContinuation( rest ) );
 	EXPECT_EQ( PartsByKey( game.DescribeStateHash() )[STATE_HASH_AI], part );
-	EXPECT_EQ( write( "ai-again.bin" ), bytes );
+	EXPECT_EQ( write( "ai-again.bin", SaveComputerSection ), bytes );
+	EXPECT_EQ( write( "ai-entry-again.bin", SaveComputerContinuation ), entry );
+	g_SavedClassVersions = nullptr;
 }
 
 TEST_F( HeadlessSaveTest, AFileTheGameRefusesLeavesTheGameRunning ) {
