@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -119,6 +120,52 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	EXPECT_EQ( g_DecalPool.GetCount(), savedDecals ) << "the buildings' images make their decals again, once";
 	ASSERT_TRUE( game.Step() );
 	EXPECT_EQ( game.GetStepNumber(), 61u );
+}
+
+// A saved game's parts by file order: the sections from 4 on (each up to its marker), then the continuation block.
+std::vector<std::vector<uint8_t>> FileParts( const std::filesystem::path &path ) {
+	std::ifstream					  in( path, std::ios::binary );
+	const std::vector<uint8_t>		  bytes( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+	std::vector<std::vector<uint8_t>> parts;
+	const auto						  markerAt = [&bytes]( uint64_t at ) {
+		   uint64_t value = 0;
+		   std::memcpy( &value, bytes.data() + at, 8 );
+		   return value == at;
+	};
+	uint64_t at = 16 + SavedClassVersions::SECTION_BYTES + SavedArrayCounts::SECTION_BYTES, start = 0;
+	bool	 third = true;
+	for ( ; at + 8 <= bytes.size(); at++ ) {
+		if ( markerAt( at ) ) {
+			if ( !third ) {
+				parts.emplace_back( bytes.begin() + static_cast<std::ptrdiff_t>( start ), bytes.begin() + static_cast<std::ptrdiff_t>( at ) );
+			}
+			third = false;
+			start = at + 8;
+			at += 7;
+			if ( parts.size() == 21 ) {
+				break;
+			}
+		}
+	}
+	parts.emplace_back( bytes.begin() + static_cast<std::ptrdiff_t>( start ), bytes.end() );
+	return parts;
+}
+
+// A game saved, loaded into the same process and saved again writes the same level section (its lights' handles
+// included) and the same continuation block.
+TEST_F( HeadlessSaveTest, AGameSavedLoadedAndSavedAgainWritesTheSameLevelSectionAndEntries ) {
+	const std::filesystem::path first = data / "first.sav", second = data / "second.sav";
+	Run( 60 );
+	std::string error;
+	ASSERT_TRUE( game.SaveGame( first.string(), error ) ) << error;
+	ASSERT_TRUE( game.LoadGame( first.string(), error ) ) << error;
+	ASSERT_TRUE( game.SaveGame( second.string(), error ) ) << error;
+	const std::vector<std::vector<uint8_t>> a = FileParts( first ), b = FileParts( second );
+	ASSERT_EQ( a.size(), 22u );
+	ASSERT_EQ( b.size(), 22u );
+	EXPECT_EQ( a[1], b[1] ) << "section 5";
+	EXPECT_EQ( a[13], b[13] ) << "section 17";
+	EXPECT_EQ( a[21], b[21] ) << "the continuation block";
 }
 
 // The continuation contract: a game saved between steps and loaded into the same process computes, at every later
