@@ -151,9 +151,10 @@ std::vector<std::vector<uint8_t>> FileParts( const std::filesystem::path &path )
 	return parts;
 }
 
-// A game saved, loaded into the same process and saved again writes the same level section (its lights' handles
-// included) and the same continuation block.
-TEST_F( HeadlessSaveTest, AGameSavedLoadedAndSavedAgainWritesTheSameLevelSectionAndEntries ) {
+// A game saved, loaded into the same process and saved again writes the same bytes: every section but the clock's
+// render times (4) and the turn controller's real times (22), and the continuation block. The loaded level's
+// lights take their saved handles, and the model masks are written without the bits past their size.
+TEST_F( HeadlessSaveTest, AGameSavedLoadedAndSavedAgainWritesTheSameBytes ) {
 	const std::filesystem::path first = data / "first.sav", second = data / "second.sav";
 	Run( 60 );
 	std::string error;
@@ -163,9 +164,13 @@ TEST_F( HeadlessSaveTest, AGameSavedLoadedAndSavedAgainWritesTheSameLevelSection
 	const std::vector<std::vector<uint8_t>> a = FileParts( first ), b = FileParts( second );
 	ASSERT_EQ( a.size(), 22u );
 	ASSERT_EQ( b.size(), 22u );
-	EXPECT_EQ( a[1], b[1] ) << "section 5";
-	EXPECT_EQ( a[13], b[13] ) << "section 17";
-	EXPECT_EQ( a[21], b[21] ) << "the continuation block";
+	for ( size_t i = 0; i < a.size(); i++ ) {
+		const int32_t section = static_cast<int32_t>( i ) + 4;
+		if ( section == 4 || section == 22 ) {
+			continue;
+		}
+		EXPECT_EQ( a[i], b[i] ) << ( i == 21 ? "the continuation block" : "section " + std::to_string( section ) );
+	}
 }
 
 // The continuation contract: a game saved between steps and loaded into the same process computes, at every later
