@@ -20,6 +20,7 @@
 #include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
 #include "base/Q_Engine.h"
+#include "buildings/PlacementSearch.h"
 #include "effects/DecalPool.h"
 #include "tests/tools/EnginePath.h"
 #include "tests/tools/SampleDataSet.h"
@@ -29,6 +30,7 @@
 #include "tools/headless/HeadlessGame.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "world/PlayerManager.h"
 
 namespace {
 
@@ -160,6 +162,12 @@ TEST_F( HeadlessSaveTest, AGameSavedLoadedAndSavedAgainWritesTheSameBytes ) {
 	std::string error;
 	ASSERT_TRUE( game.SaveGame( first.string(), error ) ) << error;
 	ASSERT_TRUE( game.LoadGame( first.string(), error ) ) << error;
+	// every loaded player has its building placement search, and a slot without a player none
+	for ( int32_t slot = 0; slot < PLACEMENT_SLOTS; slot++ ) {
+		const PlacementSearch *search = GetPlacementSearch( slot );
+		EXPECT_EQ( search != nullptr, g_PlayerManager.GetPlayer( slot ) != nullptr ) << slot;
+		EXPECT_TRUE( search == nullptr || search->owner == slot ) << slot;
+	}
 	ASSERT_TRUE( game.SaveGame( second.string(), error ) ) << error;
 	const std::vector<std::vector<uint8_t>> a = FileParts( first ), b = FileParts( second );
 	ASSERT_EQ( a.size(), 22u );
