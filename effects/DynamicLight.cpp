@@ -170,8 +170,8 @@ bool DynamicLight::Save( Q_File &file ) const {
 ================
 DynamicLight::Load
 
-The light part is checked before anything changes; the object part keeps this slot's handle and the
-culling box follows the loaded light.
+The light part is checked before anything changes; the object part keeps this slot's handle (with the saved
+generation when the saved handle names this slot) and the culling box follows the loaded light.
 ================
 */
 bool DynamicLight::Load( Q_File &file ) {
@@ -182,7 +182,12 @@ bool DynamicLight::Load( Q_File &file ) {
 	Stop();
 	const ObjectHandle own = handle;
 	const bool		   loaded = BaseObject::LoadState( file );
+	const ObjectHandle saved = handle;
 	handle = own;
+	if ( loaded && saved.GetSlot() == own.GetSlot() && saved.GetKind() == own.GetKind() ) {
+		// the saved light of this slot: its generation too, so the light writes back the record it was read from
+		handle = ObjectHandle( ( own.word & ~ObjectHandle::GENERATION_MASK ) | ( saved.word & ObjectHandle::GENERATION_MASK ) );
+	}
 	if ( loaded ) {
 		CopyLightFields( *this, read );
 	}

@@ -1,14 +1,17 @@
-// The computer players' saved section (17) over an empty world (a level of no regions, no units): a section
-// that reads is written again, and what was written reads back and writes the same bytes.
+// The computer players' saved section (17) over an empty world (a level of no regions, no units), read with the
+// program's class versions: a section that reads is written again, and what was written reads back and writes
+// the same bytes.
 
 #include <cstdlib>
 #include <vector>
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerSave.h"
+#include "ai/WarPartyOrderPools.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_File.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SectionRoundTrip.h"
 
 namespace {
 
@@ -25,6 +28,14 @@ std::vector<uint8_t> Written() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
+	static SavedClassVersions table;
+	static bool				  ready = false;
+	if ( !ready ) {
+		FuzzLoadClassVersions( table, "ai_versions.bin" );
+		g_WarPartyOrderPools.Init();
+		ready = true;
+	}
+	g_SavedClassVersions = &table;
 	Q_ByteReader in( data, static_cast<uint32_t>( size ) );
 	if ( ReadComputerSection( in ) ) {
 		const std::vector<uint8_t> written = Written();
@@ -36,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 		abort(); // a refused section leaves no computer player half read
 	}
 	g_ComputerOpponentManager.Kill();
+	g_SavedClassVersions = nullptr;
 	return 0;
 }

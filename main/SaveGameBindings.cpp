@@ -422,6 +422,7 @@ void BindSaveGame() {
 		[]( Q_File &file ) { return g_UnitManager.LoadContinuation( file ); } );
 	RegisterContinuationEntry( SAVE_TAG_BUILDINGS, SaveBuildingsContinuation, LoadBuildingsContinuation );
 	RegisterContinuationEntry( SAVE_TAG_MODEL_STATES, SaveModelStates, LoadModelStates );
+	RegisterContinuationEntry( SAVE_TAG_COMPUTER_PLAYERS, SaveComputerContinuation, LoadComputerContinuation );
 	RegisterContinuationEntry( SAVE_TAG_SELECTIONS, SaveSelections, LoadSelections );
 	RegisterContinuationEntry( SAVE_TAG_ORDER_POOLS, SaveOrderPools, LoadOrderPools );
 	RegisterContinuationEntry( SAVE_TAG_PROXIMITY, WriteProximityContinuation, ReadProximityContinuation );

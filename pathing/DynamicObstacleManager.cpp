@@ -1,5 +1,8 @@
 #include "pathing/DynamicObstacleManager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/StateHash.h"
 #include "base/Q_Checksum.h"
 #include "pathing/DetourBuilder.h"
@@ -898,6 +901,56 @@ ObstacleCluster *DynamicObstacleManager::TakeCluster( uint32_t id ) {
 		}
 	}
 	return nullptr;
+}
+
+/*
+================
+DynamicObstacleManager::SetClusterFreeOrder
+================
+*/
+bool DynamicObstacleManager::SetClusterFreeOrder( const uint32_t *ids, uint32_t count ) {
+	if ( !initialised || count != CLUSTER_COUNT - usedClusterCount ) {
+		return false;
+	}
+	std::vector<ObstacleCluster *> order;
+	for ( uint32_t i = 0; i < count; i++ ) {
+		ObstacleCluster *c = ids[i] >= 1 && ids[i] <= CLUSTER_COUNT ? &clusters[ids[i] - 1] : nullptr;
+		if ( c == nullptr || c->id != ids[i] || clusterInUse[ids[i] - 1] || std::find( order.begin(), order.end(), c ) != order.end() ) {
+			return false;
+		}
+		order.push_back( c );
+	}
+	freeHead = nullptr;
+	for ( size_t i = order.size(); i > 0; i-- ) {
+		PrependCluster( freeHead, order[i - 1] );
+	}
+	return true;
+}
+
+/*
+================
+DynamicObstacleManager::SetMemberFreeOrder
+================
+*/
+bool DynamicObstacleManager::SetMemberFreeOrder( const int32_t *indices, uint32_t count ) {
+	if ( !initialised || count != MEMBER_COUNT - usedMemberCount ) {
+		return false;
+	}
+	std::vector<uint8_t> free( MEMBER_COUNT, 0 ), seen( MEMBER_COUNT, 0 );
+	for ( const ClusterMember *m = freeMembers; m != nullptr; m = m->poolNext ) {
+		free[static_cast<size_t>( m - members )] = 1;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( indices[i] < 0 || indices[i] >= static_cast<int32_t>( MEMBER_COUNT ) || free[indices[i]] == 0 || seen[indices[i]] != 0 ) {
+			return false;
+		}
+		seen[indices[i]] = 1;
+	}
+	freeMembers = nullptr;
+	for ( uint32_t i = count; i > 0; i-- ) {
+		PrependMember( freeMembers, &members[indices[i - 1]] );
+	}
+	return true;
 }
 
 /*

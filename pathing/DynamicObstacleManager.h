@@ -214,6 +214,12 @@ public:
 	void			 SplitCluster( ObstacleCluster *old );
 
 	ObstacleCluster *GetUsedHead() const { return usedHead; }
+	ObstacleCluster *GetFreeHead() const { return freeHead; }
+	// The free lists in a saved order (loading): the ids must be exactly the free clusters', the member
+	// indices exactly the free records'; false (nothing changed) otherwise.
+	bool			 SetClusterFreeOrder( const uint32_t *ids, uint32_t count );
+	bool			 SetMemberFreeOrder( const int32_t *indices, uint32_t count );
+	int32_t			 GetMemberIndex( const ClusterMember *m ) const { return static_cast<int32_t>( m - members ); }
 	ClusterMember	*GetUsedMemberHead() const { return usedMembers; }
 	ClusterMember	*GetFreeMemberHead() const { return freeMembers; }
 	ClusterMember	*GetMemberRecord( int32_t index ) const { return &members[index]; }

@@ -51,7 +51,7 @@ constexpr uint32_t GROUP_PATH_MIN_BYTES = 5 * 16 + 4 + 2 + 4 + 4 + 2 * 16 + 4 + 
 constexpr uint32_t GROUP_MIN_BYTES = 4 + 16 + 4 + 4;
 constexpr uint32_t OBSTACLE_BYTES = 4 + 4 + 16 + 32 + 32 + 48;
 constexpr uint32_t CLUSTER_MIN_BYTES = 4 + 4 + 4 + 4;
-constexpr int32_t  CONTINUATION_VERSION = 1;
+constexpr int32_t  CONTINUATION_VERSION = 2; // 1 ends before the obstacle clusters' free lists
 
 void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
 	out.WriteFloat( v.x );
@@ -489,6 +489,18 @@ bool WritePathingContinuation( Q_File &file ) {
 			}
 		}
 	}
+	const DynamicObstacleManager &obstacles = g_DynamicObstacleManager;
+	out.WriteBool( obstacles.IsInitialised() );
+	if ( obstacles.IsInitialised() ) {
+		out.WriteU32( DynamicObstacleManager::CLUSTER_COUNT - obstacles.GetUsedClusterCount() );
+		for ( const ObstacleCluster *c = obstacles.GetFreeHead(); c != nullptr; c = c->poolNext ) {
+			out.WriteU32( c->id );
+		}
+		out.WriteU32( DynamicObstacleManager::MEMBER_COUNT - obstacles.GetUsedMemberCount() );
+		for ( const ClusterMember *m = obstacles.GetFreeMemberHead(); m != nullptr; m = m->poolNext ) {
+			out.WriteS32( obstacles.GetMemberIndex( m ) );
+		}
+	}
 	return out.Flush();
 }
 
@@ -496,7 +508,7 @@ bool ReadPathingContinuation( Q_File &file ) {
 	Q_ByteReader in( file );
 	int32_t		 version;
 	bool		 setUp;
-	if ( !in.ReadS32( version ) || version != CONTINUATION_VERSION || !in.ReadBool( setUp ) ||
+	if ( !in.ReadS32( version ) || version < 1 || version > CONTINUATION_VERSION || !in.ReadBool( setUp ) ||
 		 setUp != ( g_PathPool.IsInitialised() && g_GroupMove.IsInitialised() ) ) {
 		return false;
 	}
@@ -540,5 +552,36 @@ bool ReadPathingContinuation( Q_File &file ) {
 			}
 		}
 	}
+	if ( version < 2 ) {
+		return true;
+	}
+	// The obstacle clusters' and their members' free lists in their saved orders (the next cluster made takes
+	// the id the uninterrupted game's would); an order that does not name the load's free records is ignored.
+	bool obstacles = false;
+	if ( !in.ReadBool( obstacles ) ) {
+		return false;
+	}
+	if ( !obstacles ) {
+		return true;
+	}
+	if ( !in.ReadCountMax( count, DynamicObstacleManager::CLUSTER_COUNT, 4 ) ) {
+		return false;
+	}
+	ids.resize( count );
+	if ( count > 0 && !in.ReadU32Array( ids.data(), count ) ) {
+		return false;
+	}
+	std::vector<int32_t> members;
+	if ( !in.ReadCountMax( count, DynamicObstacleManager::MEMBER_COUNT, 4 ) ) {
+		return false;
+	}
+	members.resize( count );
+	for ( int32_t &m : members ) {
+		if ( !in.ReadS32( m ) ) {
+			return false;
+		}
+	}
+	g_DynamicObstacleManager.SetClusterFreeOrder( ids.data(), static_cast<uint32_t>( ids.size() ) );
+	g_DynamicObstacleManager.SetMemberFreeOrder( members.data(), static_cast<uint32_t>( members.size() ) );
 	return true;
 }

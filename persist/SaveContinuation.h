@@ -40,6 +40,7 @@ constexpr uint32_t SAVE_TAG_OBJECTS		  = 0x000E0001u; // the object and visual-o
 constexpr uint32_t SAVE_TAG_UNITS			  = 0x000F0001u; // unit list and chain orders, each unit's remainder
 constexpr uint32_t SAVE_TAG_BUILDINGS		  = 0x00100001u; // building, weapon and catapult orders, paid costs
 constexpr uint32_t SAVE_TAG_MODEL_STATES	  = 0x00110001u; // the step animation state of every world model
+constexpr uint32_t SAVE_TAG_COMPUTER_PLAYERS  = 0x00110002u; // what the computer players' records leave out, pools, generator
 constexpr uint32_t SAVE_TAG_SELECTIONS		  = 0x00120001u; // the players' synchronised selections
 constexpr uint32_t SAVE_TAG_WEATHER		  = 0x00130001u; // the weather's simulation fields and wind bursts
 constexpr uint32_t SAVE_TAG_ORDER_POOLS	  = 0x00140001u; // the order and suborder free lists

@@ -13,6 +13,7 @@
 #include "ai/warparty/WarParty.h"
 #include "base/Q_File.h"
 #include "fuzz/FuzzSupport.h"
+#include "tools/ComputerSaveWriter.h"
 
 namespace {
 
@@ -57,6 +58,42 @@ bool ComputerSectionSeedFiles( std::vector<std::pair<std::string, std::vector<ui
 		ok = false;
 	}
 	g_ComputerOpponentManager.Kill();
+	// a player made by the record writer: a site, an expansion, a request, a war party whose executor holds a guard
+	// order, a move task and a path with its current point
+	ComputerPlayerFields p;
+	p.slot = 2;
+	ComputerSiteFields site;
+	site.centre = { 10.0f, 10.0f, 0.0f };
+	site.ore = { 0x0400 };
+	p.regionMap.sites.push_back( site );
+	p.regionMap.places.push_back( { -1, -1, -1, 4 } );
+	p.expansions.push_back( { { 10.0f, 10.0f, 0.0f }, -1, 0 } );
+	p.requests.push_back( { 0, 3, { 1.0f, 2.0f, 0.0f }, 90.0f, 0 } );
+	ComputerWarPartyFields w;
+	w.owner = 2;
+	w.launched = 1;
+	w.members.push_back( { 0xFFFFFFFFu, 0xFFFFFFFFu, 4, 1 } );
+	w.task.owner = 2;
+	w.task.party = 3;
+	w.task.state = 0;
+	ComputerOrderFields guard;
+	guard.owner = 2;
+	guard.party = 3;
+	guard.kind = 6;
+	guard.payload = { 1, 0x1234, 1, 0x1234, 0 };
+	w.task.orders.push_back( guard );
+	ComputerOrderFields move = guard;
+	move.kind = 2;
+	move.payload = { 0, 0, 0 };
+	w.task.second.push_back( move );
+	w.task.path = { { { 5.0f, 5.0f, 0.0f }, { 1, 0 } } };
+	w.task.hasCurrent = true;
+	w.task.current = w.task.path[0];
+	p.warParties.emplace_back( 3, w );
+	ComputerSaveWriter writer;
+	writer.ProfileList( { { "No FileName", "" } } );
+	writer.Manager( { p }, 2, 500 );
+	out.emplace_back( "written_records", writer.sink.bytes );
 	return ok;
 }
 

@@ -1,5 +1,8 @@
 #include "render/device/Q_LightManager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "render/device/Q_RasterizerLocal.h"
 
 using namespace gfx;
@@ -104,6 +107,16 @@ void Q_LightManager::DestroyLight( HQLIGHT handle ) {
 	DeactivateLight( handle );
 	light->Reset();
 	s_lights.pool.Free( handle );
+	// The free lights stay in pool order: a light is handed out by its place in the pool alone, whatever order
+	// earlier ones went back in, so a game loaded after another takes the slots the saved game's lights had.
+	std::vector<HQLIGHT> free;
+	for ( HQLIGHT h = s_lights.pool.TakeFree(); h != nullptr; h = s_lights.pool.TakeFree() ) {
+		free.push_back( h );
+	}
+	std::sort( free.begin(), free.end() );
+	for ( HQLIGHT h : free ) {
+		s_lights.pool.Free( h );
+	}
 }
 
 bool Q_LightManager::AddLight( Q_Light *light ) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <vector>
 
 #include "base/Q_ByteReader.h"
@@ -30,11 +31,22 @@ struct savedMask_t {
 	bool GetBit( uint32_t i ) const { return i < size && ( ( words[i >> 5] >> ( i & 31 ) ) & 1u ) != 0; }
 };
 
+// The bits past the mask's size are written clear (a set-all mask holds them set), as a loaded mask has them.
 bool WriteMask( Q_ByteWriter &out, const Q_BitArray &mask ) {
 	std::vector<uint8_t> bytes( 8 + 4 * static_cast<size_t>( mask.GetWordCount() ) );
 	uint32_t			 written = 0;
-	return mask.WriteToMemory( bytes.data(), static_cast<uint32_t>( bytes.size() ), &written ) &&
-		   out.WriteBytes( bytes.data(), written );
+	if ( !mask.WriteToMemory( bytes.data(), static_cast<uint32_t>( bytes.size() ), &written ) ) {
+		return false;
+	}
+	const uint32_t words = mask.GetWordCount(), tail = mask.GetSize() & 31u;
+	if ( tail != 0 && written == bytes.size() ) {
+		const size_t at = 8 + 4 * static_cast<size_t>( words - 1 );
+		uint32_t	 last = 0;
+		std::memcpy( &last, bytes.data() + at, 4 );
+		last &= ( 1u << tail ) - 1u;
+		std::memcpy( bytes.data() + at, &last, 4 );
+	}
+	return out.WriteBytes( bytes.data(), written );
 }
 
 // The words are counted against the bytes left before any allocation; a set count above the size fails.

@@ -99,16 +99,34 @@ protected:
 // when saved again, and the next allocations take the slots they would have.
 TEST_F( PathingSectionTest, ALoadedSectionContinuesTheSavedGame ) {
 	Play();
-	const std::vector<uint8_t> bytes = Save();
-	const std::vector<uint8_t> rest = files.Save( []( Q_File &f ) { return WritePathingContinuation( f ); } );
-	const uint64_t			   saved = Hash();
-	const int32_t			   nextPath = g_PathPool.AllocatePath()->index;
-	const uint32_t			   nextGroup = g_GroupMove.AllocGroup()->id;
+	// the obstacle clusters' free list out of id order
+	DynamicObstacleManager &obstacles = g_DynamicObstacleManager;
+	ObstacleCluster		   *a = obstacles.AllocCluster(), *b = obstacles.AllocCluster(), *c = obstacles.AllocCluster();
+	obstacles.FreeCluster( a );
+	obstacles.FreeCluster( c );
+	obstacles.FreeCluster( b );
+	const auto freeClusters = [&obstacles] {
+		std::vector<uint32_t> ids;
+		for ( const ObstacleCluster *f = obstacles.GetFreeHead(); f != nullptr; f = f->poolNext ) {
+			ids.push_back( f->id );
+		}
+		return ids;
+	};
+	const std::vector<uint32_t> clusterOrder = freeClusters();
+	const std::vector<uint8_t>	bytes = Save();
+	const std::vector<uint8_t>	rest = files.Save( []( Q_File &f ) { return WritePathingContinuation( f ); } );
+	const uint64_t				saved = Hash();
+	const int32_t				nextPath = g_PathPool.AllocatePath()->index;
+	const uint32_t				nextGroup = g_GroupMove.AllocGroup()->id;
 
 	g_PathPool.Reset();
 	g_GroupMove.Reset();
-	g_DynamicObstacleManager.Reset();
+	obstacles.Reset();
 	g_PathPool.FreePath( g_PathPool.AllocatePathWithIndex( 500 ) );
+	ObstacleCluster *x = obstacles.AllocCluster(), *y = obstacles.AllocCluster();
+	obstacles.FreeCluster( x );
+	obstacles.FreeCluster( y );
+	ASSERT_NE( freeClusters(), clusterOrder );
 	ASSERT_TRUE( Load( bytes ) );
 	ASSERT_TRUE( files.Load( rest, []( Q_File &f ) { return ReadPathingContinuation( f ); } ) );
 	EXPECT_EQ( Hash(), saved );
@@ -116,6 +134,7 @@ TEST_F( PathingSectionTest, ALoadedSectionContinuesTheSavedGame ) {
 	EXPECT_TRUE( g_GroupMove.GetFormationPool().GetByHandle( g_GroupMove.GetFormationPool().FindHandleById( 7 ) )->moveFlags[1] );
 	EXPECT_EQ( g_PathPool.AllocatePath()->index, nextPath );
 	EXPECT_EQ( g_GroupMove.AllocGroup()->id, nextGroup );
+	EXPECT_EQ( freeClusters(), clusterOrder ) << "the next cluster made takes the uninterrupted game's id";
 }
 
 // A path of three waypoints takes 4 + 3 x 122 + 122 + 10 bytes after its slot; nothing in use writes four

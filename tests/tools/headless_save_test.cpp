@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,11 +14,13 @@
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerSave.h"
+#include "app/SavedClassVersions.h"
 #include "app/StateHash.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
 #include "base/Q_Engine.h"
+#include "buildings/PlacementSearch.h"
 #include "effects/DecalPool.h"
 #include "tests/tools/EnginePath.h"
 #include "tests/tools/SampleDataSet.h"
@@ -27,6 +30,7 @@
 #include "tools/headless/HeadlessGame.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "world/PlayerManager.h"
 
 namespace {
 
@@ -120,6 +124,63 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	EXPECT_EQ( game.GetStepNumber(), 61u );
 }
 
+// A saved game's parts by file order: the sections from 4 on (each up to its marker), then the continuation block.
+std::vector<std::vector<uint8_t>> FileParts( const std::filesystem::path &path ) {
+	std::ifstream					  in( path, std::ios::binary );
+	const std::vector<uint8_t>		  bytes( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+	std::vector<std::vector<uint8_t>> parts;
+	const auto						  markerAt = [&bytes]( uint64_t at ) {
+		   uint64_t value = 0;
+		   std::memcpy( &value, bytes.data() + at, 8 );
+		   return value == at;
+	};
+	uint64_t at = 16 + SavedClassVersions::SECTION_BYTES + SavedArrayCounts::SECTION_BYTES, start = 0;
+	bool	 third = true;
+	for ( ; at + 8 <= bytes.size(); at++ ) {
+		if ( markerAt( at ) ) {
+			if ( !third ) {
+				parts.emplace_back( bytes.begin() + static_cast<std::ptrdiff_t>( start ), bytes.begin() + static_cast<std::ptrdiff_t>( at ) );
+			}
+			third = false;
+			start = at + 8;
+			at += 7;
+			if ( parts.size() == 21 ) {
+				break;
+			}
+		}
+	}
+	parts.emplace_back( bytes.begin() + static_cast<std::ptrdiff_t>( start ), bytes.end() );
+	return parts;
+}
+
+// A game saved, loaded into the same process and saved again writes the same bytes: every section but the clock's
+// render times (4) and the turn controller's real times (22), and the continuation block. The loaded level's
+// lights take their saved handles, and the model masks are written without the bits past their size.
+TEST_F( HeadlessSaveTest, AGameSavedLoadedAndSavedAgainWritesTheSameBytes ) {
+	const std::filesystem::path first = data / "first.sav", second = data / "second.sav";
+	Run( 60 );
+	std::string error;
+	ASSERT_TRUE( game.SaveGame( first.string(), error ) ) << error;
+	ASSERT_TRUE( game.LoadGame( first.string(), error ) ) << error;
+	// every loaded player has its building placement search, and a slot without a player none
+	for ( int32_t slot = 0; slot < PLACEMENT_SLOTS; slot++ ) {
+		const PlacementSearch *search = GetPlacementSearch( slot );
+		EXPECT_EQ( search != nullptr, g_PlayerManager.GetPlayer( slot ) != nullptr ) << slot;
+		EXPECT_TRUE( search == nullptr || search->owner == slot ) << slot;
+	}
+	ASSERT_TRUE( game.SaveGame( second.string(), error ) ) << error;
+	const std::vector<std::vector<uint8_t>> a = FileParts( first ), b = FileParts( second );
+	ASSERT_EQ( a.size(), 22u );
+	ASSERT_EQ( b.size(), 22u );
+	for ( size_t i = 0; i < a.size(); i++ ) {
+		const int32_t section = static_cast<int32_t>( i ) + 4;
+		if ( section == 4 || section == 22 ) {
+			continue;
+		}
+		EXPECT_EQ( a[i], b[i] ) << ( i == 21 ? "the continuation block" : "section " + std::to_string( section ) );
+	}
+}
+
 // The continuation contract: a game saved between steps and loaded into the same process computes, at every later
 // step, every part of the state hash the uninterrupted game computes. Each case gives commands at every one of
 // the twelve steps before the save, so turn messages sent and not yet run and commands not yet sent are in the
@@ -207,23 +268,33 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 	RemoveSampleDataSet( data );
 }
 
-// The computer players' section of a running game with a computer player: read back it gives the same part
-// and the same bytes; cut short it is refused and leaves no computer player half read.
+// The computer players' section and its continuation entry of a running game with a computer player, read with
+// the program's class versions: read back they give the same part and the same bytes; the section cut short is
+// refused and leaves no computer player half read.
 TEST_F( HeadlessSaveTest, TheComputerPlayersSectionReadsBackWhole ) {
 	Run( 120 );
 	ASSERT_GT( g_ComputerOpponentManager.GetActiveCount(), 0u );
-	auto write = [this]( const char *name ) {
+	SavedClassVersions table;
+	{
+		const std::filesystem::path path = data / "versions.bin";
+		Q_File						out, in;
+		ASSERT_TRUE( out.OpenWrite( EnginePathOf( path ) ) && table.Write( out ) && out.Close() );
+		ASSERT_TRUE( in.OpenRead( EnginePathOf( path ) ) && table.Read( in ) );
+	}
+	g_SavedClassVersions = &table;
+	auto write = [this]( const char *name, bool ( *save )( Q_File & ) ) {
 		const std::filesystem::path path = data / name;
 		{
 			Q_File file;
 			EXPECT_TRUE( file.OpenWrite( EnginePathOf( path ) ) );
-			EXPECT_TRUE( SaveComputerSection( file ) );
+			EXPECT_TRUE( save( file ) );
 			file.Close();
 		}
 		std::ifstream in( path, std::ios::binary );
 		return std::vector<uint8_t>( std::istreambuf_iterator<char>( in ), std::istreambuf_iterator<char>() );
 	};
-	const std::vector<uint8_t> bytes = write( "ai.bin" );
+	const std::vector<uint8_t> bytes = write( "ai.bin", SaveComputerSection );
+	const std::vector<uint8_t> entry = write( "ai-entry.bin", SaveComputerContinuation );
 	ASSERT_GT( bytes.size(), 100u );
 	const std::string part = PartsByKey( game.DescribeStateHash() )[STATE_HASH_AI];
 	for ( const size_t cut : { size_t( 5 ), bytes.size() / 2, bytes.size() - 1 } ) {
@@ -234,8 +305,12 @@ TEST_F( HeadlessSaveTest, TheComputerPlayersSectionReadsBackWhole ) {
 	Q_ByteReader in( bytes.data(), static_cast<uint32_t>( bytes.size() ) );
 	ASSERT_TRUE( ReadComputerSection( in ) );
 	EXPECT_EQ( in.GetRemaining(), 0u );
+	Q_ByteReader rest( entry.data(), static_cast<uint32_t>( entry.size() ) );
+	ASSERT_TRUE( ReadComputerContinuation( rest ) );
 	EXPECT_EQ( PartsByKey( game.DescribeStateHash() )[STATE_HASH_AI], part );
-	EXPECT_EQ( write( "ai-again.bin" ), bytes );
+	EXPECT_EQ( write( "ai-again.bin", SaveComputerSection ), bytes );
+	EXPECT_EQ( write( "ai-entry-again.bin", SaveComputerContinuation ), entry );
+	g_SavedClassVersions = nullptr;
 }
 
 TEST_F( HeadlessSaveTest, AFileTheGameRefusesLeavesTheGameRunning ) {

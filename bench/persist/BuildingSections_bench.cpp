@@ -1,0 +1,82 @@
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/Q_PathString.h"
+#include "fuzz/BuildingSections.h"
+
+namespace {
+
+std::string SectionPath() {
+	const char *base = std::filesystem::is_directory( "/dev/shm" ) ? "/dev/shm" : "/tmp";
+	return std::string( base ) + "/qz_building_sections_bench.bin";
+}
+
+Q_PathString EnginePath( const std::string &host ) {
+	std::string text = host;
+	for ( char &c : text ) {
+		c = c == '/' ? '\\' : c;
+	}
+	Q_PathString path;
+	path.AssignNarrow( text.c_str() );
+	return path;
+}
+
+// 490 towers (two weapons each: 980 weapons) and 10 catapults of two players, 200 timed events of both pools.
+// The small world's powers have no effect or gear rows, so sections 12 holds events alone; previews and visual
+// buildings are written as empty blocks.
+bool FillWorld() {
+	static SavedClassVersions table;
+	static Q_Terrain		  terrain;
+	const Q_PathString		  path = EnginePath( SectionPath() );
+	Q_File					  out, in;
+	if ( !out.OpenWrite( path ) || !table.Write( out ) || !out.Close() || !in.OpenRead( path ) || !table.Read( in ) ) {
+		return false;
+	}
+	in.Close();
+	BuildingSections::SetUp( table, terrain );
+	const Q_Quaternion turn;
+	for ( int32_t i = 0; i < 500; i++ ) {
+		const int32_t  type = i < 490 ? BuildingSections::TOWER : ( i % 2 == 0 ? CatapultManager::TYPE_GIANT : CatapultManager::TYPE_SIEGE );
+		const Q_Vector at( static_cast<float>( 1 + ( i * 7 ) % 30 ), static_cast<float>( 1 + ( i * 13 ) % 30 ), 0.0f );
+		if ( g_BuildingManager.CreateBuilding( type, i % 2, at, turn, 1 ) == nullptr ) {
+			return false;
+		}
+	}
+	for ( uint32_t i = 0; i < 200; i++ ) {
+		const bool added = i % 2 == 0 ? g_GameEventQueue.AddImpactBlast( 1000 + i, Q_Vector( 3.0f, 4.0f, 0.0f ), 2 ) : g_GameEventQueue.AddSound( 1000 + i, 12, 0.5f );
+		if ( !added ) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+// Sections 12 and 16 of a large game written and read back, together.
+void BM_PowersAndBuildingSectionsWriteAndRead( benchmark::State &state ) {
+	static const bool filled = FillWorld();
+	if ( !filled ) {
+		state.SkipWithError( "set-up" );
+		return;
+	}
+	const Q_PathString path = EnginePath( SectionPath() );
+	for ( auto _ : state ) {
+		Q_File out;
+		if ( !out.OpenWrite( path ) || !BuildingSections::Write( out ) || !out.Close() ) {
+			state.SkipWithError( "write" );
+			return;
+		}
+		Q_File in;
+		if ( !in.OpenRead( path ) || !BuildingSections::Read( in ) ) {
+			state.SkipWithError( "read" );
+			return;
+		}
+		in.Close();
+	}
+	state.counters["buildings"] = static_cast<double>( g_BuildingManager.CountLive() );
+	state.counters["weapons"] = static_cast<double>( g_BoneControllerPool.GetUsedCount() );
+}
+BENCHMARK( BM_PowersAndBuildingSectionsWriteAndRead )->Unit( benchmark::kMillisecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
