@@ -829,6 +829,17 @@ bool DynamicObstacleManager::Reset() {
 		MarkInUse( c, false );
 		usedClusterCount--;
 	}
+	// the orders the last game left would give the next one its cluster ids and records in another order
+	if ( usedMemberCount == 0 ) {
+		freeHead = nullptr;
+		for ( uint32_t i = CLUSTER_COUNT; i > 0; i-- ) {
+			PrependCluster( freeHead, &clusters[i - 1] );
+		}
+		freeMembers = usedMembers = nullptr;
+		for ( uint32_t i = MEMBER_COUNT; i > 0; i-- ) {
+			PrependMember( freeMembers, &members[i - 1] );
+		}
+	}
 	return true;
 }
 

@@ -187,7 +187,8 @@ public:
 	bool Init();
 	// Frees every cluster and record; unit members' links are cleared. Safe when not set up.
 	void Kill();
-	// Every used cluster cleared and put back at the head of the free list, in used-list order.
+	// Every used cluster cleared; once nothing is in use both free lists are in Init's order again, so a game
+	// starts alike whatever ran before it.
 	bool Reset();
 	bool IsInitialised() const { return initialised; }
 

@@ -255,6 +255,18 @@ TEST_F( ClusterTest, ClustersJoinTheStateHash ) {
 	Join( 0, 10.0f, 10.0f );
 	Join( 1, 11.5f, 10.0f, 1.0f, 5 );
 	EXPECT_EQ( two, hash() );
+	// A reset does as Init: whatever order the last game left its free lists in, the next game's joins hash as
+	// from fresh pools (a machine that played before and one that did not start alike).
+	g_DynamicObstacleManager.LeaveUnit( s_FakeUnits[0].handle );
+	for ( FakeObstacle &o : s_FakeUnits ) {
+		g_UnitObstacleProximityIndex.Remove( &o.proxy );
+		o = FakeObstacle();
+	}
+	g_DynamicObstacleManager.Reset();
+	EXPECT_EQ( empty, hash() );
+	Join( 0, 10.0f, 10.0f );
+	Join( 1, 11.5f, 10.0f, 1.0f, 5 );
+	EXPECT_EQ( two, hash() );
 }
 
 // The lookup by id answers as a walk of the used list through random takes, frees, loads and resets.
