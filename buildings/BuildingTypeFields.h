@@ -127,6 +127,9 @@ inline bool	   OfferedByBuilding( const TechniqueTypeRecord &t ) { return t.fiel
 inline int32_t ResearchBuilding( const TechniqueTypeRecord &t ) { return t.field8; }
 // The command slot (0 to 11) the technique takes in its building's panel.
 inline int32_t CommandSlot( const TechniqueTypeRecord &t ) { return t.field9; }
+// The unit card's mark of a technique applied to a unit: its slot (1 to 11, 0 none) and its icon.
+inline int32_t UnitCardSlot( const TechniqueTypeRecord &t ) { return t.field10; }
+inline int32_t UnitCardIcon( const TechniqueTypeRecord &t ) { return t.field46; }
 } // namespace TechniqueValue
 
 // Weapon values a building reads when it is hit.

@@ -1,6 +1,7 @@
 // The keys in the running sample game, injected into the input layer as the keyboard gives them: Ctrl+1 over a
 // selection makes group 0, 1 gives it back and 1 twice centres the camera on it; the arrow keys scroll; Pause
-// stops the game clock and again resumes it; Escape opens the in-game menu.
+// stops the game clock and again resumes it; Return opens the chat entry in a network game; Escape opens the in-game
+// menu.
 
 #include "SampleGameFixture.h"
 
@@ -9,10 +10,12 @@
 #include "hud/GameInterface.h"
 #include "hud/HotkeyActions.h"
 #include "hud/HotkeyBinder.h"
+#include "hud/InGameDialogs.h"
 #include "hud/SelectionManager.h"
 #include "menus/MenuManager.h"
 #include "platform/input/DikCodes.h"
 #include "platform/input/DirectInput.h"
+#include "ui/WindowManager.h"
 #include "world/PlayerManager.h"
 
 #include <chrono>
@@ -117,6 +120,20 @@ TEST_F( GameKeysTest, GroupsScrollingPauseAndTheGameMenu ) {
 	Tap( input::DIK_PAUSE );
 	EXPECT_TRUE( WaitFor( [] { return !g_GameClock.IsPaused(); } ) ) << "and again resumes it (context "
 																	 << g_HotkeyBinder.GetCurrentContext() << ")";
+
+	// Return: the chat entry, only in a network game (the session's mode is faked; the keys stay as built)
+	Tap( input::DIK_RETURN );
+	Frames( 3 );
+	EXPECT_FALSE( WindowManager::IsWindowOpen( g_GameInterface.chatEntry ) ) << "no chat in a single-player game";
+	bool ( *const isNetwork )() = g_HotkeyServices.isNetworkGame;
+	g_HotkeyServices.isNetworkGame = [] { return true; };
+	Tap( input::DIK_RETURN );
+	EXPECT_TRUE( WaitFor( [] { return WindowManager::IsWindowOpen( g_GameInterface.chatEntry ); } ) ) << "Return opens the chat entry";
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), ChatEntryPanel::INPUT_CONTEXT );
+	Tap( input::DIK_ESCAPE );
+	EXPECT_TRUE( WaitFor( [] { return !WindowManager::IsWindowOpen( g_GameInterface.chatEntry ); } ) ) << "Escape closes it";
+	g_HotkeyServices.isNetworkGame = isNetwork;
+	Frames( 3 );
 
 	// Escape: the in-game menu
 	Tap( input::DIK_ESCAPE );
