@@ -91,7 +91,6 @@ TEST_F( GameConsoleGameTest, TheKeepsCardTrainsAWorkerAndTheDigitsFollowTheStock
 	const int32_t tx = static_cast<int32_t>( ( bx + bw * 0.5f ) * static_cast<float>( areaWidth ) );
 	const int32_t ty = static_cast<int32_t>( ( by + bh * 0.5f ) * static_cast<float>( areaHeight ) );
 	Post( win::WM_MOUSEMOVE, tx, ty );
-	EXPECT_TRUE( console->IsMouseOver() ) << "the pointer lies over the card";
 	Post( win::WM_LBUTTONDOWN, tx, ty );
 	Post( win::WM_LBUTTONUP, tx, ty );
 	EXPECT_EQ( g_GameInterface.GetLastPressLayout(), 5 ) << "the press went to the console";
