@@ -229,6 +229,9 @@ GameConsole::GameConsole()
 	for ( uint32_t i = 0; i < ConsoleUnitView::EFFECT_ICONS; i++ ) {
 		effectKind[i] = effectId[i] = 0;
 	}
+	for ( int32_t &t : levelUnitTypes ) {
+		t = -1;
+	}
 }
 
 GameConsole::~GameConsole() = default;
@@ -325,6 +328,24 @@ void GameConsole::Reset() {
 	demolishPending = false;
 	for ( Flash &f : flashes ) {
 		f = Flash();
+	}
+	for ( int32_t &t : levelUnitTypes ) {
+		t = -1;
+	}
+}
+
+void GameConsole::AddLevelUnitType( int32_t type ) {
+	if ( type < 0 ) {
+		return;
+	}
+	for ( int32_t &t : levelUnitTypes ) {
+		if ( t == type ) {
+			return;
+		}
+		if ( t == -1 ) {
+			t = type;
+			return;
+		}
 	}
 }
 

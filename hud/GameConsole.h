@@ -380,18 +380,22 @@ public:
 	uint32_t	   OnObjectGearRecharge( uint32_t ms, const ConsoleGearView &gear, int32_t objectGearType );
 
 	// Read-out
-	void			UpdateReadout();
-	static Q_Color	HealthColour( float fraction, float lowPercent, float middlePercent );
-	static void		FormatChange( float change, char *out, uint32_t size );
-	static uint32_t Rounded( float v ) { return v + 0.5f > 0.0f ? static_cast<uint32_t>( v + 0.5f ) : 0u; }
-	static uint32_t Truncated( float v ) { return v > 0.0f ? static_cast<uint32_t>( v ) : 0u; }
-	int32_t			LayoutPortraitPage( int32_t count );
-	void			SetPortraitPage( int32_t page ) { portraitPage = page; }
-	int32_t			GetPortraitPage() const { return portraitPage; }
+	void					  UpdateReadout();
+	static Q_Color			  HealthColour( float fraction, float lowPercent, float middlePercent );
+	static void				  FormatChange( float change, char *out, uint32_t size );
+	static uint32_t			  Rounded( float v ) { return v + 0.5f > 0.0f ? static_cast<uint32_t>( v + 0.5f ) : 0u; }
+	static uint32_t			  Truncated( float v ) { return v > 0.0f ? static_cast<uint32_t>( v ) : 0u; }
+	int32_t					  LayoutPortraitPage( int32_t count );
+	// The local player's unit types with experience levels that came out of production, five at most, each once.
+	static constexpr uint32_t LEVEL_UNIT_TYPES = 5;
+	void					  AddLevelUnitType( int32_t type );
+	int32_t					  GetLevelUnitType( uint32_t i ) const { return i < LEVEL_UNIT_TYPES ? levelUnitTypes[i] : -1; }
+	void					  SetPortraitPage( int32_t page ) { portraitPage = page; }
+	int32_t					  GetPortraitPage() const { return portraitPage; }
 	// The effect icon i of the read-out: kind 0 none, 1 place of power, 2 gameplay effect.
-	int32_t			GetEffectIconKind( uint32_t i ) const { return i < ConsoleUnitView::EFFECT_ICONS ? effectKind[i] : 0; }
-	bool			GetPortraitUnit( int32_t cell, ConsoleUnitView &out ) const;
-	void			OnPortraitClick( int32_t cell, uint32_t modifiers );
+	int32_t					  GetEffectIconKind( uint32_t i ) const { return i < ConsoleUnitView::EFFECT_ICONS ? effectKind[i] : 0; }
+	bool					  GetPortraitUnit( int32_t cell, ConsoleUnitView &out ) const;
+	void					  OnPortraitClick( int32_t cell, uint32_t modifiers );
 
 	// Controls by id (null when absent).
 	Q_Control *Control( int32_t id ) const;
@@ -467,6 +471,7 @@ private:
 	bool	   spellPanelOpen;
 	int32_t	   portraitPage;
 	bool	   demolishPending;
+	int32_t	   levelUnitTypes[LEVEL_UNIT_TYPES];
 	int32_t	   cardKind;
 	bool	   timerBlinkUp;
 	float	   timerBlink;

@@ -669,6 +669,11 @@ with it; the timed icons are drawn after the interface's last layer, over the ca
 void BindGameConsole() {
 	BindServices();
 	BindTargeting();
+	g_BuildingServices.addLevelUnitType = []( Unit *u ) {
+		if ( GameConsole *c = Console(); c != nullptr && u != nullptr ) {
+			c->AddLevelUnitType( u->GetUnitType() );
+		}
+	};
 	SetUnitRechargeListener( OnUnitGearRecharge, nullptr );
 	SetObjectRechargeListener( OnObjectGearRecharge, nullptr );
 	GameInterfaceServices &g = g_GameInterfaceServices;

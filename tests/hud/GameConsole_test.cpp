@@ -939,3 +939,18 @@ TEST_F( GameConsoleGearTest, TechniquesAppliedToTheUnitMarkTheirSlotsDimmed ) {
 	EXPECT_FALSE( Shown( 39 ) );
 	g_GameConsoleServices.getUnitTechnique = nullptr;
 }
+
+// The levelled unit types that came out of production: each once, five at most, none after a reset.
+TEST_F( GameConsoleTest, TheLevelledUnitTypesAreKeptOnceEachAndFiveAtMost ) {
+	Made();
+	for ( int32_t t : { 3, 3, -1, 7, 1, 9, 12, 15, 7 } ) {
+		console->AddLevelUnitType( t );
+	}
+	const int32_t want[5] = { 3, 7, 1, 9, 12 };
+	for ( uint32_t i = 0; i < GameConsole::LEVEL_UNIT_TYPES; i++ ) {
+		EXPECT_EQ( console->GetLevelUnitType( i ), want[i] ) << i;
+	}
+	EXPECT_EQ( console->GetLevelUnitType( 5 ), -1 );
+	console->Reset();
+	EXPECT_EQ( console->GetLevelUnitType( 0 ), -1 );
+}
