@@ -445,6 +445,7 @@ private:
 	bool	 FocusGearOfSlot( int32_t slot, ConsoleUnitView &user, ConsoleGearView &gear ) const;
 	void	 ShowGearSlots( const ConsoleUnitView &focus );
 	void	 ShowTechniqueMarks( const ConsoleUnitView &focus );
+	void	 UpdateFatePowerFlag();
 	void	 ShowRechargeIcon( const ConsoleGearView &gear );
 	uint32_t PlaceRechargeIcon( uint32_t ms, const ConsoleGearView &gear, int32_t slot );
 	int32_t	 HelpControlAt( float x, float y, int32_t first, int32_t last ) const;
@@ -472,6 +473,7 @@ private:
 	int32_t	   portraitPage;
 	bool	   demolishPending;
 	int32_t	   levelUnitTypes[LEVEL_UNIT_TYPES];
+	bool	   sentFatePowerFlag; // the spell panel latch as the scripts last heard it
 	int32_t	   cardKind;
 	bool	   timerBlinkUp;
 	float	   timerBlink;

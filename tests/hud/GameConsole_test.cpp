@@ -13,6 +13,7 @@
 #include "hud/GameConsole.h"
 #include "hud/IconSpritePool.h"
 #include "net/CommandBytes.h"
+#include "net/CommandServices.h"
 #include "net/GameCommandQueue.h"
 #include "qz/SourceDir.h"
 #include "ui/Q_ButtonControl.h"
@@ -953,4 +954,25 @@ TEST_F( GameConsoleTest, TheLevelledUnitTypesAreKeptOnceEachAndFiveAtMost ) {
 	EXPECT_EQ( console->GetLevelUnitType( 5 ), -1 );
 	console->Reset();
 	EXPECT_EQ( console->GetLevelUnitType( 0 ), -1 );
+}
+
+// The spell panel's latch is the scripts' fate-power flag: raising and lowering it each write command 71 kind 101
+// once (1, then 0); frames without a change write nothing.
+TEST_F( GameConsoleTest, RaisingTheSpellPanelLatchTellsTheScriptsThroughCommand71 ) {
+	Made();
+	g_CommandServices.wantsScriptInput = []( uint8_t kind ) { return kind == 101; };
+	Frames( 2 );
+	EXPECT_TRUE( Commands().empty() );
+	std::vector<uint32_t> values;
+	for ( int round = 0; round < 2; round++ ) {
+		g_GameCommandQueue.Reset();
+		Click( 6 );
+		Frames( 3 );
+		ASSERT_EQ( Commands(), std::vector<uint32_t>{ 71 } ) << round;
+		const uint8_t *b = g_GameCommandQueue.GetBuffer();
+		EXPECT_EQ( b[2], 101u );
+		values.push_back( GetLE32( b + 3 ) );
+	}
+	EXPECT_EQ( values, ( std::vector<uint32_t>{ 1, 0 } ) );
+	g_CommandServices.wantsScriptInput = nullptr;
 }
