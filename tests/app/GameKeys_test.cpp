@@ -18,6 +18,7 @@
 #include "ui/WindowManager.h"
 #include "world/PlayerManager.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -139,6 +140,50 @@ TEST_F( GameKeysTest, GroupsScrollingPauseAndTheGameMenu ) {
 	Tap( input::DIK_ESCAPE );
 	EXPECT_TRUE( WaitFor( [] { return g_MenuManager.GetState() == MenuManager::STATE_IN_GAME_MENU; } ) );
 	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), HotkeyBinder::CONTEXT_MENUS );
+}
+
+// While the loader thread builds the game (and the key contexts with it), keys injected on the main thread reach
+// at most one handler each, and in the game exactly one: the music key's taps against the volume setter's calls,
+// under the sanitizers.
+TEST_F( GameKeysTest, KeysWhileTheLoaderBuildsTheContextsReachOneHandlerEach ) {
+	static std::atomic<int> s_calls{ 0 };
+	static void ( *s_set )( float ) = nullptr;
+	s_calls = 0;
+	s_set = nullptr;
+	void ( *const counted )( float ) = []( float v ) {
+		s_calls++;
+		s_set( v );
+	};
+	int	 taps = 0;
+	bool down = false;
+	ASSERT_NO_FATAL_FAILURE( StartGame( SAMPLE_LEVEL_NAME, [&] {
+		// the shell's setter, counted; bound again when the game's interface is bound
+		void ( *&set )( float ) = g_GameInterfaceServices.setMusicVolume;
+		if ( set != nullptr && set != counted ) {
+			s_set = set;
+			set = counted;
+		}
+		if ( s_set == nullptr ) {
+			return;
+		}
+		input::InjectKey( input::DIK_EQUALS, !down );
+		taps += down ? 0 : 1;
+		down = !down;
+	} ) );
+	if ( down ) {
+		input::InjectKey( input::DIK_EQUALS, false );
+	}
+	Frames( 5 );
+	ASSERT_GT( taps, 0 );
+	// the shell takes no game keys while it loads: a tap then reaches no handler, never two
+	EXPECT_LE( s_calls.load(), taps );
+	// and in the game each tap reaches the handler once
+	s_calls = 0;
+	for ( int i = 0; i < 5; i++ ) {
+		Tap( input::DIK_EQUALS );
+	}
+	EXPECT_EQ( s_calls.load(), 5 ) << "every tap reached the music handler once";
+	g_GameInterfaceServices.setMusicVolume = s_set;
 }
 
 } // namespace
