@@ -28,7 +28,9 @@ protected:
 			std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
 		}
 	}
+	// The message as the window gets it, with the pointer there (the interface's frame reads the pointer).
 	static void Post( win::UINT message, int32_t x, int32_t y ) {
+		Q_Input::SetCursorPosition( x, y );
 		Q_Input::HandleWindowMessage( message, 0, win::MAKELPARAM( x, y ) );
 		const uint32_t start = g_GameMouse.GetUpdateCount();
 		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
@@ -90,12 +92,17 @@ TEST_F( GameConsoleGameTest, TheKeepsCardTrainsAWorkerAndTheDigitsFollowTheStock
 	Q_Rasterizer::GetRenderAreaSize( areaWidth, areaHeight );
 	const int32_t tx = static_cast<int32_t>( ( bx + bw * 0.5f ) * static_cast<float>( areaWidth ) );
 	const int32_t ty = static_cast<int32_t>( ( by + bh * 0.5f ) * static_cast<float>( areaHeight ) );
+	EXPECT_FALSE( train->IsDisabled() ) << "the worker can be trained";
 	Post( win::WM_MOUSEMOVE, tx, ty );
-	Post( win::WM_LBUTTONDOWN, tx, ty );
+	// down and up in one frame's input, as a quick click gives them
+	Q_Input::HandleWindowMessage( win::WM_LBUTTONDOWN, 0, win::MAKELPARAM( tx, ty ) );
 	Post( win::WM_LBUTTONUP, tx, ty );
 	EXPECT_EQ( g_GameInterface.GetLastPressLayout(), 5 ) << "the press went to the console";
 	EXPECT_EQ( g_GameInterface.GetLastPressControl(), 35 );
-	ASSERT_TRUE( RunSteps( 10 ) );
+	// the command leaves with a later turn
+	for ( int i = 0; i < 40 && keep->GetQueueLength() == 0; i++ ) {
+		ASSERT_TRUE( RunSteps( 1 ) );
+	}
 	EXPECT_EQ( keep->GetQueueLength(), 1u ) << "command 12 queued the worker";
 	for ( int i = 0; i < 40 && CountOwnUnits( local ) == before; i++ ) {
 		ASSERT_TRUE( RunSteps( 10 ) );
