@@ -45,7 +45,7 @@ inline int32_t RequiredTechLevel( const BuildingTypeRecord &t ) { return t.field
 inline int32_t HitPoints( const BuildingTypeRecord &t ) { return t.field7; }
 inline int32_t TargetClass( const BuildingTypeRecord &t ) { return t.field8; }
 inline float   FireThreshold1( const BuildingTypeRecord &t ) { return t.field9; }
-inline float   FireThreshold2( const BuildingTypeRecord &t ) { return t.field10; }
+inline float   FireThreshold2( const BuildingTypeRecord &t ) { return t.field16; }
 inline float   FireThreshold3( const BuildingTypeRecord &t ) { return t.field11; }
 inline float   FireResistance( const BuildingTypeRecord &t ) { return t.field12; }
 inline float   FireDecayRate( const BuildingTypeRecord &t ) { return t.field13; }
@@ -95,7 +95,7 @@ inline int32_t WorkSlotCount( const BuildingTypeRecord &t ) { return t.field41; 
 inline int32_t DestructionEffect( const BuildingTypeRecord &t ) { return t.field43; }
 inline int32_t DestructionSound( const BuildingTypeRecord &t ) { return t.field44; }
 inline int32_t MediumDamageEffect( const BuildingTypeRecord &t ) { return t.field45; }
-inline int32_t MediumDamageSound( const BuildingTypeRecord &t ) { return t.field46; }
+inline int32_t MediumDamageSound( const BuildingTypeRecord &t ) { return t.field17; }
 inline int32_t PopulationCapacity( const BuildingTypeRecord &t ) { return t.field47; }
 inline int32_t HeavyDamageEffect( const BuildingTypeRecord &t ) { return t.field48; }
 inline int32_t HeavyDamageSound( const BuildingTypeRecord &t ) { return t.field49; }
@@ -127,6 +127,9 @@ inline bool	   OfferedByBuilding( const TechniqueTypeRecord &t ) { return t.fiel
 inline int32_t ResearchBuilding( const TechniqueTypeRecord &t ) { return t.field8; }
 // The command slot (0 to 11) the technique takes in its building's panel.
 inline int32_t CommandSlot( const TechniqueTypeRecord &t ) { return t.field9; }
+// The unit card's mark of a technique applied to a unit: its slot (1 to 11, 0 none) and its icon.
+inline int32_t UnitCardSlot( const TechniqueTypeRecord &t ) { return t.field16; }
+inline int32_t UnitCardIcon( const TechniqueTypeRecord &t ) { return t.field17; }
 } // namespace TechniqueValue
 
 // Weapon values a building reads when it is hit.

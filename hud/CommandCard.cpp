@@ -332,6 +332,7 @@ void GameConsole::ShowUnitCard() {
 		ShowCardButton( 0, hall.icon, !CanBuildBuilding( HALL_TYPE, local ) );
 	}
 	ShowGearSlots( focus );
+	ShowTechniqueMarks( focus );
 }
 
 /*

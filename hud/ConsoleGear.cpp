@@ -1,6 +1,7 @@
 #include "hud/GameConsole.h"
 
 #include "base/Q_BitArray.h"
+#include "hud/IconSpritePool.h"
 #include "net/GameCommandQueue.h"
 #include "ui/Q_Control.h"
 
@@ -19,10 +20,11 @@ namespace {
 
 const GameConsoleServices &Svc() { return g_GameConsoleServices; }
 
-constexpr int32_t FIRST_SLOT = 35, FIRST_OVERLAY = 1952;
-constexpr int32_t GEAR_SLOTS = 4;
-constexpr int32_t UNIT_TYPE_BUILDS_HALL = 50;
-constexpr int32_t OVERLAY_READY = 963, OVERLAY_FOR_SALE_GOOD = 966, OVERLAY_FOR_SALE_EVIL = 965;
+constexpr int32_t  FIRST_SLOT = 35, FIRST_OVERLAY = 1952;
+constexpr int32_t  GEAR_SLOTS = 4;
+constexpr uint32_t MAX_TECHNIQUES = 69;
+constexpr int32_t  UNIT_TYPE_BUILDS_HALL = 50;
+constexpr int32_t  OVERLAY_READY = 963, OVERLAY_FOR_SALE_GOOD = 966, OVERLAY_FOR_SALE_EVIL = 965;
 
 int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
 
@@ -185,6 +187,106 @@ void GameConsole::ShowGearSlots( const ConsoleUnitView &focus ) {
 			dimmed = Svc().canPurchaseGear == nullptr || !Svc().canPurchaseGear( g.type, local );
 		}
 		FadeImageControl( button, true, dimmed );
+		ShowRechargeIcon( g );
+	}
+}
+
+/*
+================
+GameConsole::ShowRechargeIcon
+
+The gear's timed icon is drawn this frame while it still belongs to the gear; otherwise the gear forgets it.
+================
+*/
+void GameConsole::ShowRechargeIcon( const ConsoleGearView &gear ) {
+	if ( gear.rechargeIcon == 0 ) {
+		return;
+	}
+	const HICONSPRITE icon = g_IconSpritePool.FindLive( gear.rechargeIcon );
+	const IconSprite *sprite = ResolvePoolHandle( icon );
+	if ( sprite != nullptr && sprite->battleGear == gear.id ) {
+		g_IconSpritePool.Show( icon );
+	} else if ( Svc().forgetGearIcon != nullptr ) {
+		Svc().forgetGearIcon( gear.id );
+	}
+}
+
+/*
+================
+GameConsole::PlaceRechargeIcon
+
+A free timed icon over card slot `slot`, running the gear's recharge animation for `ms`, linked to the gear.
+================
+*/
+uint32_t GameConsole::PlaceRechargeIcon( uint32_t ms, const ConsoleGearView &gear, int32_t slot ) {
+	Q_Control *button = slot >= 0 && slot < GEAR_SLOTS ? Control( FIRST_SLOT + slot ) : nullptr;
+	if ( button == nullptr || gear.id < 0 ) {
+		return 0;
+	}
+	// an icon of an earlier recharge goes quietly: the gear takes the new one
+	const HICONSPRITE earlier = g_IconSpritePool.FindLive( gear.rechargeIcon );
+	if ( IconSprite *old = ResolvePoolHandle( earlier ) ) {
+		if ( old->battleGear == gear.id ) {
+			old->battleGear = -1;
+			g_IconSpritePool.Release( earlier );
+		}
+	}
+	const HICONSPRITE icon = g_IconSpritePool.Acquire();
+	IconSprite		 *sprite = ResolvePoolHandle( icon );
+	if ( sprite == nullptr ) {
+		return 0;
+	}
+	float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+	button->GetPosition( x, y );
+	button->GetSize( w, h );
+	sprite->SetPosition( x, y );
+	sprite->SetSize( w, h );
+	sprite->SetImage( gear.rechargeAnimation );
+	sprite->SetDuration( ms );
+	sprite->LinkBattleGear( gear.id );
+	return IconSpritePool::GetHandleWord( icon );
+}
+
+uint32_t GameConsole::OnUnitGearRecharge( uint32_t ms, const ConsoleGearView &gear, uint32_t unit ) {
+	if ( Svc().getUnitGear == nullptr ) {
+		return 0;
+	}
+	ConsoleGearView g;
+	for ( uint32_t k = 0; k < 64 && Svc().getUnitGear( unit, k, g ); k++ ) {
+		if ( g.type == gear.type ) {
+			return PlaceRechargeIcon( ms, gear, g.cardSlot );
+		}
+	}
+	return 0;
+}
+
+uint32_t GameConsole::OnObjectGearRecharge( uint32_t ms, const ConsoleGearView &gear, int32_t objectGearType ) {
+	return objectGearType >= 0 && objectGearType == gear.type ? PlaceRechargeIcon( ms, gear, 0 ) : 0;
+}
+
+/*
+================
+GameConsole::ShowTechniqueMarks
+
+Each technique applied to the focus unit that names a unit-card slot marks it with its icon: white, dimmed, a
+read-only mark.
+================
+*/
+void GameConsole::ShowTechniqueMarks( const ConsoleUnitView &focus ) {
+	if ( Svc().getUnitTechnique == nullptr ) {
+		return;
+	}
+	int32_t slot = 0, icon = -1;
+	for ( uint32_t k = 0; k < MAX_TECHNIQUES && Svc().getUnitTechnique( focus.handle, k, slot, icon ); k++ ) {
+		if ( slot <= 0 || slot >= CARD_SLOTS ) {
+			continue;
+		}
+		Q_Control *button = Control( FIRST_SLOT + slot );
+		SetImage( button, icon, true );
+		if ( button != nullptr ) {
+			button->SetSecondaryColor( Q_Color( 1.0f, 1.0f, 1.0f, 1.0f ) );
+		}
+		FadeImageControl( button, true, true );
 	}
 }
 

@@ -4,6 +4,7 @@
 
 #include "hud/ConsoleAlerts.h"
 #include "hud/GameInterface.h"
+#include "net/GameCommandQueue.h"
 #include "ui/Q_ButtonControl.h"
 #include "ui/Q_ImageControl.h"
 #include "ui/Q_ProgressBarControl.h"
@@ -35,6 +36,7 @@ constexpr int32_t ID_MENU = 0, ID_OBJECTIVES = 1, ID_PLAYERS = 2, ID_SPELLS = 6;
 constexpr int32_t ID_IDLE_WORKER = 28, ID_BURNING = 31, ID_NEXT_ALERT = 32, ID_SIGNAL_A = 34, ID_SIGNAL_B = 33;
 constexpr int32_t ID_POPULATION_ICON = 214, ID_POPULATION = 5, ID_FOOD_ICON = 215, ID_FOOD = 4, ID_ORE_ICON = 216, ID_ORE = 3;
 constexpr int32_t ID_TIMER = 1881;
+constexpr uint8_t SCRIPT_FATE_POWER_FLAG = 101;
 constexpr int32_t ID_VERSION = 1900;
 
 constexpr int32_t TEXT_VERSION_FORMAT = 9999, TEXT_VERSION = 9998;
@@ -222,12 +224,15 @@ GameConsole::GameConsole
 GameConsole::GameConsole()
 	: side( 0 ), now( 0 ), fadeStep( 0.0f ), missingId( -1 ), bound( false ), shownFood( -1 ), shownOre( -1 ),
 	  shownPopulation( -1 ), shownCapacity( -1 ), shownPowerIcons( 0 ), spellPanelOpen( false ), portraitPage( 0 ),
-	  demolishPending( false ), cardKind( 0 ), timerBlinkUp( true ), timerBlink( 0.0f ), anchorImage( -1 ), shownTimerSeconds( 0xFFFFFFFFu ) {
+	  demolishPending( false ), sentFatePowerFlag( false ), cardKind( 0 ), timerBlinkUp( true ), timerBlink( 0.0f ), anchorImage( -1 ), shownTimerSeconds( 0xFFFFFFFFu ) {
 	for ( Q_Control *&c : powerIcons ) {
 		c = nullptr;
 	}
 	for ( uint32_t i = 0; i < ConsoleUnitView::EFFECT_ICONS; i++ ) {
 		effectKind[i] = effectId[i] = 0;
+	}
+	for ( int32_t &t : levelUnitTypes ) {
+		t = -1;
 	}
 }
 
@@ -325,6 +330,25 @@ void GameConsole::Reset() {
 	demolishPending = false;
 	for ( Flash &f : flashes ) {
 		f = Flash();
+	}
+	for ( int32_t &t : levelUnitTypes ) {
+		t = -1;
+	}
+	sentFatePowerFlag = false;
+}
+
+void GameConsole::AddLevelUnitType( int32_t type ) {
+	if ( type < 0 ) {
+		return;
+	}
+	for ( int32_t &t : levelUnitTypes ) {
+		if ( t == type ) {
+			return;
+		}
+		if ( t == -1 ) {
+			t = type;
+			return;
+		}
 	}
 }
 
@@ -960,7 +984,24 @@ void GameConsole::Refresh() {
 		return;
 	}
 	UpdateInputContext();
+	UpdateFatePowerFlag();
 	UpdateReadout();
 	UpdateCommandCard();
 	ShowHelp();
+}
+
+/*
+================
+GameConsole::UpdateFatePowerFlag
+
+The spell panel's latch is the fate-power flag the mission scripts watch: each change leaves as script input
+(command 71 kind 101, 1 raised, 0 lowered), so that every machine sees it in the same step.
+================
+*/
+void GameConsole::UpdateFatePowerFlag() {
+	if ( spellPanelOpen == sentFatePowerFlag ) {
+		return;
+	}
+	sentFatePowerFlag = spellPanelOpen;
+	g_GameCommandQueue.WriteScriptInput( SCRIPT_FATE_POWER_FLAG, spellPanelOpen ? 1 : 0, 0.0f, 0.0f, 0.0f );
 }

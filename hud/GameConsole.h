@@ -108,13 +108,15 @@ struct ConsoleObjectView {
 
 // One battle gear of a unit as the card shows it.
 struct ConsoleGearView {
-	int32_t id = -1, type = -1;
-	int32_t cardSlot = -1;	 // 0 to 3 on the unit card; -1 none
-	int32_t activation = -1; // -1 none, 0 passive, 1 aimed, 2 used at once, 3 not from the card
-	bool	purchased = false, ready = false, on = false, recharging = false, switchable = false;
-	float	readiness = 0.0f; // the recharge progress while recharging, else 1 ready, 0 not
-	int32_t image = -1, onImage = -1, rechargeImage = -1;
-	int32_t purchasePower = 0;
+	int32_t	 id = -1, type = -1;
+	int32_t	 cardSlot = -1;	  // 0 to 3 on the unit card; -1 none
+	int32_t	 activation = -1; // -1 none, 0 passive, 1 aimed, 2 used at once, 3 not from the card
+	bool	 purchased = false, ready = false, on = false, recharging = false, switchable = false;
+	float	 readiness = 0.0f; // the recharge progress while recharging, else 1 ready, 0 not
+	int32_t	 image = -1, onImage = -1, rechargeImage = -1;
+	int32_t	 rechargeAnimation = -1; // the timed icon's image while it recharges
+	int32_t	 purchasePower = 0;
+	uint32_t rechargeIcon = 0; // the timed icon it holds (a pool handle word, 0 none)
 };
 
 // Rows of the type tables the card reads; absent rows say false.
@@ -213,6 +215,10 @@ struct GameConsoleServices {
 	bool ( *canPurchaseGear )( int32_t type, int32_t slot ) = nullptr;
 	void ( *setGearRangePreview )( int32_t gearId, bool on ) = nullptr;
 	int32_t ( *getCommandKey )() = nullptr;
+	// A gear forgets its timed icon (the icon went away).
+	void ( *forgetGearIcon )( int32_t gearId ) = nullptr;
+	// The index-th technique applied to a unit (false past the last): its unit-card slot (0 none) and icon.
+	bool ( *getUnitTechnique )( uint32_t unit, uint32_t index, int32_t &slot, int32_t &icon ) = nullptr;
 };
 extern GameConsoleServices g_GameConsoleServices;
 
@@ -367,20 +373,29 @@ public:
 	void		   UseGearSlot( int32_t slot, uint32_t modifiers );
 	void		   PreviewGearSlot( int32_t slot );
 	void		   EndGearPreview( int32_t slot );
+	// A gear began to recharge for `ms`: a timed icon over its card button (a unit's: the slot of its type on
+	// the unit's gears; an object's: slot 0 when the object type carries that gear type). The icon's handle
+	// word for the gear to hold; 0 when there is no button or no free icon.
+	uint32_t	   OnUnitGearRecharge( uint32_t ms, const ConsoleGearView &gear, uint32_t unit );
+	uint32_t	   OnObjectGearRecharge( uint32_t ms, const ConsoleGearView &gear, int32_t objectGearType );
 
 	// Read-out
-	void			UpdateReadout();
-	static Q_Color	HealthColour( float fraction, float lowPercent, float middlePercent );
-	static void		FormatChange( float change, char *out, uint32_t size );
-	static uint32_t Rounded( float v ) { return v + 0.5f > 0.0f ? static_cast<uint32_t>( v + 0.5f ) : 0u; }
-	static uint32_t Truncated( float v ) { return v > 0.0f ? static_cast<uint32_t>( v ) : 0u; }
-	int32_t			LayoutPortraitPage( int32_t count );
-	void			SetPortraitPage( int32_t page ) { portraitPage = page; }
-	int32_t			GetPortraitPage() const { return portraitPage; }
+	void					  UpdateReadout();
+	static Q_Color			  HealthColour( float fraction, float lowPercent, float middlePercent );
+	static void				  FormatChange( float change, char *out, uint32_t size );
+	static uint32_t			  Rounded( float v ) { return v + 0.5f > 0.0f ? static_cast<uint32_t>( v + 0.5f ) : 0u; }
+	static uint32_t			  Truncated( float v ) { return v > 0.0f ? static_cast<uint32_t>( v ) : 0u; }
+	int32_t					  LayoutPortraitPage( int32_t count );
+	// The local player's unit types with experience levels that came out of production, five at most, each once.
+	static constexpr uint32_t LEVEL_UNIT_TYPES = 5;
+	void					  AddLevelUnitType( int32_t type );
+	int32_t					  GetLevelUnitType( uint32_t i ) const { return i < LEVEL_UNIT_TYPES ? levelUnitTypes[i] : -1; }
+	void					  SetPortraitPage( int32_t page ) { portraitPage = page; }
+	int32_t					  GetPortraitPage() const { return portraitPage; }
 	// The effect icon i of the read-out: kind 0 none, 1 place of power, 2 gameplay effect.
-	int32_t			GetEffectIconKind( uint32_t i ) const { return i < ConsoleUnitView::EFFECT_ICONS ? effectKind[i] : 0; }
-	bool			GetPortraitUnit( int32_t cell, ConsoleUnitView &out ) const;
-	void			OnPortraitClick( int32_t cell, uint32_t modifiers );
+	int32_t					  GetEffectIconKind( uint32_t i ) const { return i < ConsoleUnitView::EFFECT_ICONS ? effectKind[i] : 0; }
+	bool					  GetPortraitUnit( int32_t cell, ConsoleUnitView &out ) const;
+	void					  OnPortraitClick( int32_t cell, uint32_t modifiers );
 
 	// Controls by id (null when absent).
 	Q_Control *Control( int32_t id ) const;
@@ -413,25 +428,29 @@ private:
 	Q_Color Health( float fraction ) const;
 
 	// The card
-	void	ShowBuildingCard( const ConsoleBuildingView &b );
-	void	ShowWorkerOrders();
-	void	ShowUnitCard();
-	void	ShowSpellPanel();
-	void	ShowObjectCard();
-	void	ShowReplayPanel();
-	void	ShowCardButton( int32_t slot, int32_t image, bool dimmed );
-	bool	OnPanelButton( int32_t id );
-	void	OnBuildingPress( int32_t code, int32_t id );
-	void	OnWorkerPress( int32_t code, int32_t id, uint32_t modifiers );
-	void	OnUnitPress( int32_t code, int32_t id, uint32_t modifiers );
-	void	OnReplayPress( int32_t code, int32_t id );
-	void	OnSpellPress( int32_t code, int32_t id );
-	bool	FocusUnit( ConsoleUnitView &out ) const;
-	bool	FocusGearOfSlot( int32_t slot, ConsoleUnitView &user, ConsoleGearView &gear ) const;
-	void	ShowGearSlots( const ConsoleUnitView &focus );
-	int32_t HelpControlAt( float x, float y, int32_t first, int32_t last ) const;
-	void	ShowBuildingHelp( InfoPanel &info, const ConsoleBuildingView &b, int32_t slot );
-	void	SendStop( uint32_t modifiers );
+	void	 ShowBuildingCard( const ConsoleBuildingView &b );
+	void	 ShowWorkerOrders();
+	void	 ShowUnitCard();
+	void	 ShowSpellPanel();
+	void	 ShowObjectCard();
+	void	 ShowReplayPanel();
+	void	 ShowCardButton( int32_t slot, int32_t image, bool dimmed );
+	bool	 OnPanelButton( int32_t id );
+	void	 OnBuildingPress( int32_t code, int32_t id );
+	void	 OnWorkerPress( int32_t code, int32_t id, uint32_t modifiers );
+	void	 OnUnitPress( int32_t code, int32_t id, uint32_t modifiers );
+	void	 OnReplayPress( int32_t code, int32_t id );
+	void	 OnSpellPress( int32_t code, int32_t id );
+	bool	 FocusUnit( ConsoleUnitView &out ) const;
+	bool	 FocusGearOfSlot( int32_t slot, ConsoleUnitView &user, ConsoleGearView &gear ) const;
+	void	 ShowGearSlots( const ConsoleUnitView &focus );
+	void	 ShowTechniqueMarks( const ConsoleUnitView &focus );
+	void	 UpdateFatePowerFlag();
+	void	 ShowRechargeIcon( const ConsoleGearView &gear );
+	uint32_t PlaceRechargeIcon( uint32_t ms, const ConsoleGearView &gear, int32_t slot );
+	int32_t	 HelpControlAt( float x, float y, int32_t first, int32_t last ) const;
+	void	 ShowBuildingHelp( InfoPanel &info, const ConsoleBuildingView &b, int32_t slot );
+	void	 SendStop( uint32_t modifiers );
 
 	// The read-out
 	void ShowUnitReadout( const ConsoleUnitView &u );
@@ -453,6 +472,8 @@ private:
 	bool	   spellPanelOpen;
 	int32_t	   portraitPage;
 	bool	   demolishPending;
+	int32_t	   levelUnitTypes[LEVEL_UNIT_TYPES];
+	bool	   sentFatePowerFlag; // the spell panel latch as the scripts last heard it
 	int32_t	   cardKind;
 	bool	   timerBlinkUp;
 	float	   timerBlink;

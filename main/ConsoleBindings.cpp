@@ -38,6 +38,7 @@
 #include "units/UnitTypeFields.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
+#include "world/ObjectType.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -284,6 +285,40 @@ int32_t GearCardSlot( const Unit &unit, int32_t gearType ) {
 	return -1;
 }
 
+// What the recharge icon of a gear needs: its id, type, icon and animation.
+ConsoleGearView RechargeView( const BattleGear &g ) {
+	ConsoleGearView v;
+	v.id = g.id;
+	v.type = g.type;
+	v.rechargeIcon = g.rechargeIcon;
+	if ( g.typeRow != nullptr ) {
+		v.rechargeAnimation = BattleGearFields::RechargeAnimation( *g.typeRow );
+	}
+	return v;
+}
+
+// The battle-gear service's recharge hooks: the console's timed icon goes to the gear.
+void OnUnitGearRecharge( uint32_t ms, BattleGear *gear, Unit *unit, void * ) {
+	GameConsole *c = Console();
+	if ( c == nullptr || gear == nullptr || unit == nullptr ) {
+		return;
+	}
+	if ( const uint32_t icon = c->OnUnitGearRecharge( ms, RechargeView( *gear ), unit->GetHandleWord() ) ) {
+		gear->SetRechargeIcon( icon );
+	}
+}
+
+void OnObjectGearRecharge( uint32_t ms, BattleGear *gear, int32_t objectType, void * ) {
+	GameConsole			   *c = Console();
+	const ObjectTypeValues *values = GetObjectTypeValues( objectType );
+	if ( c == nullptr || gear == nullptr || values == nullptr ) {
+		return;
+	}
+	if ( const uint32_t icon = c->OnObjectGearRecharge( ms, RechargeView( *gear ), values->startBattleGear ) ) {
+		gear->SetRechargeIcon( icon );
+	}
+}
+
 void BindServices() {
 	GameConsoleServices &s = g_GameConsoleServices;
 	s.getLocalSlot = LocalSlot;
@@ -472,11 +507,29 @@ void BindServices() {
 		out.switchable = g->CanSwitchOff();
 		out.readiness = g->GetRechargeProgress();
 		out.recharging = !out.ready && out.readiness < 1.0f && g->GetRechargeTime() > 0.0f;
+		out.rechargeIcon = g->rechargeIcon;
 		if ( const BattleGearTypeRecord *row = g->typeRow ) {
-			out.image = row->field8;
-			out.onImage = row->field9;
-			out.purchasePower = row->field16;
+			out.image = BattleGearFields::InactiveIcon( *row );
+			out.onImage = BattleGearFields::ActiveIcon( *row );
+			out.rechargeImage = BattleGearFields::RechargeIcon( *row );
+			out.rechargeAnimation = BattleGearFields::RechargeAnimation( *row );
+			out.purchasePower = BattleGearFields::PurchasePower( *row );
 		}
+		return true;
+	};
+	s.forgetGearIcon = []( int32_t id ) {
+		if ( BattleGear *g = g_BattleGearManager.FindBattleGear( id ) ) {
+			g->SetRechargeIcon( 0 );
+		}
+	};
+	s.getUnitTechnique = []( uint32_t handle, uint32_t index, int32_t &slot, int32_t &icon ) {
+		const Unit *u = g_UnitManager.GetUnitByHandle( ObjectHandle( handle ) );
+		if ( u == nullptr || index >= u->GetTechniqueCount() ) {
+			return false;
+		}
+		const TechniqueTypeRecord *row = TechniqueRow( u->GetTechnique( index ) );
+		slot = row != nullptr ? TechniqueValue::UnitCardSlot( *row ) : 0;
+		icon = row != nullptr ? TechniqueValue::UnitCardIcon( *row ) : -1;
 		return true;
 	};
 	// a replay's playback speed: the turn controller's step-length factor (1, 2/3 or 1/2)
@@ -584,15 +637,25 @@ void MeasureTracePlaces() {
 ConsoleTraceFields
 
 The screen places (window fractions) of the local player's first living unit, first worker and first standing
-building, and the console's portrait page and card kind.
+building, the console's portrait page and card kind, and the middle of card slot 0 while it shows.
 ================
 */
 void ConsoleTraceFields( char *out, size_t size ) {
 	const GameConsole *c = Console();
 	const TracePlaces &t = s_TracePlaces;
-	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f page=%d card=%d", t.count, t.place[0][0],
-				   t.place[0][1], t.place[1][0], t.place[1][1], t.place[2][0], t.place[2][1], c != nullptr ? c->GetPortraitPage() : -1,
-				   c != nullptr ? c->GetCardKind() : -1 );
+	// the middle of card slot 0 while it shows
+	float			   slot[2] = { -1.0f, -1.0f };
+	const Q_Control	  *first = c != nullptr && c->IsCreated() ? c->Control( 35 ) : nullptr;
+	if ( first != nullptr && !first->IsHidden() ) {
+		float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+		first->GetPosition( x, y );
+		first->GetSize( w, h );
+		slot[0] = x + w * 0.5f;
+		slot[1] = y + h * 0.5f;
+	}
+	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f page=%d card=%d slot0=%.3f,%.3f", t.count,
+				   t.place[0][0], t.place[0][1], t.place[1][0], t.place[1][1], t.place[2][0], t.place[2][1],
+				   c != nullptr ? c->GetPortraitPage() : -1, c != nullptr ? c->GetCardKind() : -1, slot[0], slot[1] );
 }
 
 /*
@@ -606,6 +669,13 @@ with it; the timed icons are drawn after the interface's last layer, over the ca
 void BindGameConsole() {
 	BindServices();
 	BindTargeting();
+	g_BuildingServices.addLevelUnitType = []( Unit *u ) {
+		if ( GameConsole *c = Console(); c != nullptr && u != nullptr ) {
+			c->AddLevelUnitType( u->GetUnitType() );
+		}
+	};
+	SetUnitRechargeListener( OnUnitGearRecharge, nullptr );
+	SetObjectRechargeListener( OnObjectGearRecharge, nullptr );
 	GameInterfaceServices &g = g_GameInterfaceServices;
 	g.createConsole = []() -> UiWindow * { return new GameConsole(); };
 	g.updateConsole = [] {

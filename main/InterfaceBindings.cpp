@@ -213,7 +213,7 @@ struct PlayTrace {
 			std::snprintf( press, sizeof( press ), "%d:%d", layout, gi.GetLastPressControl() );
 		}
 		const bool inGame = state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME;
-		char	   console[160] = "";
+		char	   console[200] = "";
 		if ( inGame ) {
 			ConsoleTraceFields( console, sizeof( console ) );
 		}

@@ -47,6 +47,9 @@ struct BattleGearFields {
 	static int32_t UseOre( const BattleGearTypeRecord &r ) { return r.field7; }
 	static int32_t InactiveIcon( const BattleGearTypeRecord &r ) { return r.field8; }
 	static int32_t ActiveIcon( const BattleGearTypeRecord &r ) { return r.field9; }
+	// The card button's image while recharging, and the timed icon's animation over it.
+	static int32_t RechargeIcon( const BattleGearTypeRecord &r ) { return r.field11; }
+	static int32_t RechargeAnimation( const BattleGearTypeRecord &r ) { return r.field12; }
 	static int32_t EffectType( const BattleGearTypeRecord &r ) { return r.field13; }
 	static int32_t PurchaseOre( const BattleGearTypeRecord &r ) { return r.field14; }
 	static int32_t PurchasePower( const BattleGearTypeRecord &r ) { return r.field16; }

@@ -1,6 +1,6 @@
 // The game console in the running game: built from the sample's layout 5 and on the window stack; a posted
-// click on the local keep selects it and the card offers its worker; the card's press queues the worker through
-// command 12 and the real executors, and it comes out after its build time; the food and ore digits follow the
+// click on the local keep selects it and the card offers its worker; a posted click on the worker button goes through
+// the window manager to the card, whose press queues the worker through command 12 and the real executors, and it comes out after its build time; the food and ore digits follow the
 // player's stock; seventeen selected units show the first portrait page with the next-page button.
 
 #include <chrono>
@@ -28,7 +28,9 @@ protected:
 			std::this_thread::sleep_for( std::chrono::milliseconds( 2 ) );
 		}
 	}
+	// The message as the window gets it, with the pointer there (the interface's frame reads the pointer).
 	static void Post( win::UINT message, int32_t x, int32_t y ) {
+		Q_Input::SetCursorPosition( x, y );
 		Q_Input::HandleWindowMessage( message, 0, win::MAKELPARAM( x, y ) );
 		const uint32_t start = g_GameMouse.GetUpdateCount();
 		const auto	   end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
@@ -69,12 +71,7 @@ TEST_F( GameConsoleGameTest, TheKeepsCardTrainsAWorkerAndTheDigitsFollowTheStock
 	Post( win::WM_MOUSEMOVE, x, y );
 	Post( win::WM_LBUTTONDOWN, x, y );
 	Post( win::WM_LBUTTONUP, x, y );
-	if ( g_SelectionManager.GetSelectedBuilding() != keep ) {
-		// the keep's middle may lie under a unit: select it as the click would
-		g_SelectionManager.ClearSelection();
-		g_SelectionManager.SetSelectedBuilding( keep );
-	}
-	ASSERT_EQ( g_SelectionManager.GetSelectedBuilding(), keep );
+	ASSERT_EQ( g_SelectionManager.GetSelectedBuilding(), keep ) << "the click on the keep selects it";
 	Frames( 10 );
 	EXPECT_EQ( console->GetCardKind(), GameConsole::KIND_BUILDING );
 	Q_Control *train = console->Control( 35 );
@@ -86,9 +83,26 @@ TEST_F( GameConsoleGameTest, TheKeepsCardTrainsAWorkerAndTheDigitsFollowTheStock
 	EXPECT_EQ( Text( console, 4 ), "1234" );
 	EXPECT_EQ( Text( console, 3 ), "567" );
 
+	// the train button pressed as the pointer gives it: down and up over its middle, through the window manager
 	const uint32_t before = CountOwnUnits( local );
-	console->OnCommand( NOTIFY_BUTTON_CLICKED, train, 0 );
-	ASSERT_TRUE( RunSteps( 10 ) );
+	float		   bx = 0.0f, by = 0.0f, bw = 0.0f, bh = 0.0f;
+	train->GetPosition( bx, by );
+	train->GetSize( bw, bh );
+	uint32_t areaWidth = 0, areaHeight = 0;
+	Q_Rasterizer::GetRenderAreaSize( areaWidth, areaHeight );
+	const int32_t tx = static_cast<int32_t>( ( bx + bw * 0.5f ) * static_cast<float>( areaWidth ) );
+	const int32_t ty = static_cast<int32_t>( ( by + bh * 0.5f ) * static_cast<float>( areaHeight ) );
+	EXPECT_FALSE( train->IsDisabled() ) << "the worker can be trained";
+	Post( win::WM_MOUSEMOVE, tx, ty );
+	// down and up in one frame's input, as a quick click gives them
+	Q_Input::HandleWindowMessage( win::WM_LBUTTONDOWN, 0, win::MAKELPARAM( tx, ty ) );
+	Post( win::WM_LBUTTONUP, tx, ty );
+	EXPECT_EQ( g_GameInterface.GetLastPressLayout(), 5 ) << "the press went to the console";
+	EXPECT_EQ( g_GameInterface.GetLastPressControl(), 35 );
+	// the command leaves with a later turn
+	for ( int i = 0; i < 40 && keep->GetQueueLength() == 0; i++ ) {
+		ASSERT_TRUE( RunSteps( 1 ) );
+	}
 	EXPECT_EQ( keep->GetQueueLength(), 1u ) << "command 12 queued the worker";
 	for ( int i = 0; i < 40 && CountOwnUnits( local ) == before; i++ ) {
 		ASSERT_TRUE( RunSteps( 10 ) );

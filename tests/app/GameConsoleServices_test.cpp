@@ -25,6 +25,7 @@
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
 #include "hud/HotkeyActions.h"
+#include "hud/IconSpritePool.h"
 #include "hud/InfoPanel.h"
 #include "render/device/Q_Rasterizer.h"
 #include "hud/SelectionManager.h"
@@ -32,6 +33,7 @@
 #include "powers/GlobalSpellManager.h"
 #include "qz/SourceDir.h"
 #include "script/ScriptManager.h"
+#include "ui/Q_ButtonControl.h"
 #include "ui/Q_TextControl.h"
 #include "world/PlayerManager.h"
 
@@ -112,6 +114,8 @@ const std::set<std::string> BOUND = {
 	"g_GameConsoleServices.setGearRangePreview",
 	"g_GameConsoleServices.getCommandKey",
 	"g_GameConsoleServices.getUnitGear",
+	"g_GameConsoleServices.forgetGearIcon",
+	"g_GameConsoleServices.getUnitTechnique",
 	"g_GameConsoleServices.setStepFactor",
 	"g_ConsoleTargeting.startMode",
 	"g_ConsoleTargeting.clearMode",
@@ -530,6 +534,44 @@ TEST_F( GameConsoleServicesTest, AHerosGearTakesItsTypesCardSlotsAndTheGearKeysU
 	hotkeys::Run( 89, true, 0 );
 	EXPECT_EQ( g_GameMouse.GetMode(), 9 ) << "the gear targeting";
 	g_GameMouse.SetMode( 0 );
+	g_SelectionManager.ClearSelection();
+}
+
+// The battle-gear service's recharge hook: a recharging gear of the selected hero gets a timed icon over its card
+// slot, drawn by the card while the icon lives and forgotten by the gear when it ends; technique 1 applied to the
+// hero marks slot 4 with its unit-card icon.
+TEST_F( GameConsoleServicesTest, ARechargingGearGetsItsTimedIconAndATechniqueMarksTheUnitCard ) {
+	ASSERT_NO_FATAL_FAILURE( Start() );
+	const Unit *first = FirstUnit( false ) != nullptr ? FirstUnit( false ) : FirstUnit( true );
+	ASSERT_NE( first, nullptr );
+	Q_Matrix at;
+	at.SetTranslationXYZ( first->position.x, first->position.y, first->position.z );
+	Unit *hero = g_UnitManager.CreateUnit( 3, local, at, 1.0f, -1, false );
+	ASSERT_NE( hero, nullptr );
+	g_SelectionManager.ClearSelection();
+	g_SelectionManager.AddUnit( hero, false );
+	BattleGear *touch = g_BattleGearManager.FindUnitGear( hero, 42 );
+	ASSERT_NE( touch, nullptr );
+
+	BattleGear::OnRechargeStarted( 60000, touch );
+	ASSERT_NE( touch->rechargeIcon, 0u ) << "the hook gave the gear an icon";
+	const HICONSPRITE icon = g_IconSpritePool.FindLive( touch->rechargeIcon );
+	ASSERT_NE( ResolvePoolHandle( icon ), nullptr );
+	float x = 0.0f, y = 0.0f;
+	console->Control( 37 )->GetPosition( x, y );
+	EXPECT_EQ( ResolvePoolHandle( icon )->x, x ) << "over card slot 2, the Healing Touch's";
+	EXPECT_EQ( ResolvePoolHandle( icon )->duration, 60000u );
+	console->Refresh();
+	EXPECT_GE( g_IconSpritePool.GetDrawCount(), 1u ) << "the card draws it";
+	g_IconSpritePool.Release( icon );
+	EXPECT_EQ( touch->rechargeIcon, 0u ) << "the gear forgets an icon that ended";
+
+	ASSERT_TRUE( hero->AddTechnique( 1, false ) );
+	console->Refresh();
+	Q_Control *mark = console->Control( 39 );
+	EXPECT_FALSE( mark->IsHidden() );
+	EXPECT_TRUE( mark->IsDisabled() ) << "a read-only mark";
+	EXPECT_EQ( static_cast<Q_ButtonControl *>( mark )->GetBackgroundImage(), 1501 );
 	g_SelectionManager.ClearSelection();
 }
 

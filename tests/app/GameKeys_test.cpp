@@ -1,6 +1,7 @@
 // The keys in the running sample game, injected into the input layer as the keyboard gives them: Ctrl+1 over a
 // selection makes group 0, 1 gives it back and 1 twice centres the camera on it; the arrow keys scroll; Pause
-// stops the game clock and again resumes it; Escape opens the in-game menu.
+// stops the game clock and again resumes it; Return opens the chat entry in a network game; Escape opens the in-game
+// menu.
 
 #include "SampleGameFixture.h"
 
@@ -9,12 +10,15 @@
 #include "hud/GameInterface.h"
 #include "hud/HotkeyActions.h"
 #include "hud/HotkeyBinder.h"
+#include "hud/InGameDialogs.h"
 #include "hud/SelectionManager.h"
 #include "menus/MenuManager.h"
 #include "platform/input/DikCodes.h"
 #include "platform/input/DirectInput.h"
+#include "ui/WindowManager.h"
 #include "world/PlayerManager.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -118,10 +122,68 @@ TEST_F( GameKeysTest, GroupsScrollingPauseAndTheGameMenu ) {
 	EXPECT_TRUE( WaitFor( [] { return !g_GameClock.IsPaused(); } ) ) << "and again resumes it (context "
 																	 << g_HotkeyBinder.GetCurrentContext() << ")";
 
+	// Return: the chat entry, only in a network game (the session's mode is faked; the keys stay as built)
+	Tap( input::DIK_RETURN );
+	Frames( 3 );
+	EXPECT_FALSE( WindowManager::IsWindowOpen( g_GameInterface.chatEntry ) ) << "no chat in a single-player game";
+	bool ( *const isNetwork )() = g_HotkeyServices.isNetworkGame;
+	g_HotkeyServices.isNetworkGame = [] { return true; };
+	Tap( input::DIK_RETURN );
+	EXPECT_TRUE( WaitFor( [] { return WindowManager::IsWindowOpen( g_GameInterface.chatEntry ); } ) ) << "Return opens the chat entry";
+	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), ChatEntryPanel::INPUT_CONTEXT );
+	Tap( input::DIK_ESCAPE );
+	EXPECT_TRUE( WaitFor( [] { return !WindowManager::IsWindowOpen( g_GameInterface.chatEntry ); } ) ) << "Escape closes it";
+	g_HotkeyServices.isNetworkGame = isNetwork;
+	Frames( 3 );
+
 	// Escape: the in-game menu
 	Tap( input::DIK_ESCAPE );
 	EXPECT_TRUE( WaitFor( [] { return g_MenuManager.GetState() == MenuManager::STATE_IN_GAME_MENU; } ) );
 	EXPECT_EQ( g_HotkeyBinder.GetCurrentContext(), HotkeyBinder::CONTEXT_MENUS );
+}
+
+// While the loader thread builds the game (and the key contexts with it), keys injected on the main thread reach
+// at most one handler each, and in the game exactly one: the music key's taps against the volume setter's calls,
+// under the sanitizers.
+TEST_F( GameKeysTest, KeysWhileTheLoaderBuildsTheContextsReachOneHandlerEach ) {
+	static std::atomic<int> s_calls{ 0 };
+	static void ( *s_set )( float ) = nullptr;
+	s_calls = 0;
+	s_set = nullptr;
+	void ( *const counted )( float ) = []( float v ) {
+		s_calls++;
+		s_set( v );
+	};
+	int	 taps = 0;
+	bool down = false;
+	ASSERT_NO_FATAL_FAILURE( StartGame( SAMPLE_LEVEL_NAME, [&] {
+		// the shell's setter, counted; bound again when the game's interface is bound
+		void ( *&set )( float ) = g_GameInterfaceServices.setMusicVolume;
+		if ( set != nullptr && set != counted ) {
+			s_set = set;
+			set = counted;
+		}
+		if ( s_set == nullptr ) {
+			return;
+		}
+		input::InjectKey( input::DIK_EQUALS, !down );
+		taps += down ? 0 : 1;
+		down = !down;
+	} ) );
+	if ( down ) {
+		input::InjectKey( input::DIK_EQUALS, false );
+	}
+	Frames( 5 );
+	ASSERT_GT( taps, 0 );
+	// the shell takes no game keys while it loads: a tap then reaches no handler, never two
+	EXPECT_LE( s_calls.load(), taps );
+	// and in the game each tap reaches the handler once
+	s_calls = 0;
+	for ( int i = 0; i < 5; i++ ) {
+		Tap( input::DIK_EQUALS );
+	}
+	EXPECT_EQ( s_calls.load(), 5 ) << "every tap reached the music handler once";
+	g_GameInterfaceServices.setMusicVolume = s_set;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // The sample data set as the builder makes it, started with "-map" up to the running game on the executable's
 // bindings and the recording device; the simulation then runs step by step on a clock of the test's own.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -105,7 +106,8 @@ protected:
 	static constexpr uint32_t GAME_SEED = 0x5EED0001u;
 
 	// The built data set and the level (the sample level by default) up to the running game.
-	void StartGame( const char *level = SAMPLE_LEVEL_NAME ) {
+	// `eachFrame` runs after every frame of the start (while the loader thread builds the game).
+	void StartGame( const char *level = SAMPLE_LEVEL_NAME, const std::function<void()> &eachFrame = {} ) {
 		g_GameInitServices.reseedRandom = []( uint32_t ) {
 			g_GameSetup.randomSeed = GAME_SEED;
 			ReseedGameRandom( GAME_SEED );
@@ -119,6 +121,9 @@ protected:
 		OnActivateApp( true );
 		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
 			g_MainFrame.Dispatch();
+			if ( eachFrame ) {
+				eachFrame();
+			}
 			std::this_thread::yield();
 		}
 		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );

@@ -157,6 +157,7 @@ const std::set<std::string> OWNED_ENTRIES = {
 	"g_SelectionServices.isSoundPlaying",
 	"g_UnitPresentation.isUnitInScreenRect",
 	"g_BuildingServices.hasSelectedUnits",
+	"g_BuildingServices.addLevelUnitType",
 	"g_BuildingServices.isShiftHeld",
 	"g_BuildingServices.isBoxInSelectionRect",
 	"g_ObjectServices.clearHover",

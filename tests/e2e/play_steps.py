@@ -16,7 +16,11 @@ Steps, one a line ('#' starts a comment):
   grows FIELD [SECONDS]       until the trace's number in the field is above its value at this step
   shrinks FIELD [SECONDS]     until it is below its value at this step
   holds FIELD SECONDS         the field keeps its value at this step for the seconds (a held game clock)
-  key NAME                    a key by its X name (Escape, Return, a, ...)
+  changes FIELD [SECONDS]     until the field's text differs from its text at this step
+  same FIELD [SECONDS]        until the field's text is again its text at the last "remember"
+  remember FIELD              keeps the field's text at this step for "same"
+  key NAME                    a key by its X name (Escape, Return, a, ...); NAME may be a chord (ctrl+1)
+  keydown NAME / keyup NAME   a key pressed and held / let go
   type TEXT                   the text typed
   sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
@@ -50,6 +54,7 @@ class Player:
         self.window = None
         self.geometry = (0, 0, 1, 1)
         self.last_capture = None
+        self.remembered = {}
         self.env = dict(os.environ)
         # the game keeps its profiles beside itself: put them back as found, so a run can be repeated
         self.profiles = os.path.join(os.path.dirname(os.path.abspath(game)), "PlayerProfiles")
@@ -243,6 +248,31 @@ class Player:
                 if self.proc is not None and self.proc.poll() is not None:
                     fail("line %d: the game ended while %s was held" % (number, field))
                 time.sleep(0.05)
+        elif kind == "changes":
+            field = args[0]
+            seconds = float(args[1]) if len(args) > 1 else 30.0
+            start = self.last_trace_fields().get(field)
+            end = time.time() + seconds
+            while self.last_trace_fields().get(field) == start:
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended waiting for %s to change" % (number, field))
+                if time.time() > end:
+                    fail("line %d: %s stayed %s for %.0f s" % (number, field, start, seconds))
+                time.sleep(0.05)
+        elif kind == "remember":
+            self.remembered[args[0]] = self.last_trace_fields().get(args[0])
+        elif kind == "same":
+            field = args[0]
+            seconds = float(args[1]) if len(args) > 1 else 30.0
+            want = self.remembered.get(field)
+            end = time.time() + seconds
+            while self.last_trace_fields().get(field) != want:
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended waiting for %s to be %s again" % (number, field, want))
+                if time.time() > end:
+                    fail("line %d: %s is %s, not %s, after %.0f s" %
+                         (number, field, self.last_trace_fields().get(field), want, seconds))
+                time.sleep(0.05)
         elif kind == "move":
             x, y = self.point(args[0]) if args[0].startswith("@") else self.point(args[0], args[1])
             self.xdotool("mousemove", x, y)
@@ -266,6 +296,8 @@ class Player:
             time.sleep(float(args[0]))
         elif kind == "key":
             self.xdotool("key", args[0])
+        elif kind in ("keydown", "keyup"):
+            self.xdotool(kind, args[0])
         elif kind == "type":
             self.xdotool("type", " ".join(args))
         elif kind == "capture":

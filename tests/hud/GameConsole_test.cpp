@@ -11,7 +11,9 @@
 #include "base/Q_BitArray.h"
 #include "buildings/BuildingCommandSlots.h"
 #include "hud/GameConsole.h"
+#include "hud/IconSpritePool.h"
 #include "net/CommandBytes.h"
+#include "net/CommandServices.h"
 #include "net/GameCommandQueue.h"
 #include "qz/SourceDir.h"
 #include "ui/Q_ButtonControl.h"
@@ -846,4 +848,131 @@ TEST_F( GameConsoleGearTest, HoveringAGearForSalePreviewsItsPowerCost ) {
 	console->OnCommand( NOTIFY_BUTTON_MOUSE_LEAVE, console->Control( 35 ), 0 );
 	EXPECT_TRUE( console->PowerIcon( 3 )->IsHidden() );
 	EXPECT_EQ( s_GearCalls.back(), "range 108 off" );
+}
+
+// A recharge puts a timed icon over the gear's slot (a unit's: its type's slot on the unit; an object's: slot 0
+// when the object type carries the gear); a second recharge replaces it; the card shows the icon while it is the
+// gear's and otherwise tells the gear to forget it.
+TEST_F( GameConsoleGearTest, ARechargeLaysATimedIconOverTheSlotWhichTheCardShowsWhileTheGearHoldsIt ) {
+	Made();
+	ASSERT_TRUE( g_IconSpritePool.Init() );
+	static std::vector<int32_t> s_Forgotten;
+	s_Forgotten.clear();
+	g_GameConsoleServices.forgetGearIcon = []( int32_t id ) { s_Forgotten.push_back( id ); };
+	g.units = { MakeUnit( 1, 1, 0 ) };
+	s_Gear[1] = { MakeGear( 5, 2, 0.3f, 1 ), MakeGear( 6, -1, 1.0f, 1 ) };
+	ConsoleGearView gear = s_Gear[1][0];
+	gear.rechargeAnimation = 1490;
+
+	EXPECT_EQ( console->OnUnitGearRecharge( 4000, s_Gear[1][1], 1 ), 0u ) << "a gear without a card slot";
+	EXPECT_EQ( console->OnUnitGearRecharge( 4000, gear, 2 ), 0u ) << "a unit without that gear";
+	const uint32_t word = console->OnUnitGearRecharge( 4000, gear, 1 );
+	ASSERT_NE( word, 0u );
+	const IconSprite *icon = ResolvePoolHandle( g_IconSpritePool.FindLive( word ) );
+	ASSERT_NE( icon, nullptr );
+	float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+	console->Control( 37 )->GetPosition( x, y );
+	console->Control( 37 )->GetSize( w, h );
+	EXPECT_EQ( icon->x, x );
+	EXPECT_EQ( icon->y, y );
+	EXPECT_EQ( icon->width, w );
+	EXPECT_EQ( icon->height, h );
+	EXPECT_EQ( icon->duration, 4000u );
+	EXPECT_EQ( icon->battleGear, gear.id );
+	EXPECT_EQ( icon->image, 1490 );
+
+	// a second recharge: the first icon goes without telling the gear, which takes the new one
+	gear.rechargeIcon = word;
+	const uint32_t second = console->OnUnitGearRecharge( 2000, gear, 1 );
+	ASSERT_NE( second, 0u );
+	EXPECT_EQ( g_IconSpritePool.GetLiveCount(), 1u );
+	EXPECT_TRUE( s_Forgotten.empty() );
+
+	// the card draws the gear's icon; an icon that is another's, or gone, is forgotten
+	s_Gear[1][0].rechargeIcon = second;
+	Frames( 1 );
+	EXPECT_EQ( g_IconSpritePool.GetDrawCount(), 1u );
+	EXPECT_TRUE( s_Forgotten.empty() );
+	const uint32_t stranger = IconSpritePool::GetHandleWord( g_IconSpritePool.Acquire() );
+	for ( uint32_t stale : { stranger, 30u } ) {
+		s_Forgotten.clear();
+		s_Gear[1][0].rechargeIcon = stale;
+		Frames( 1 );
+		EXPECT_EQ( s_Forgotten, std::vector<int32_t>{ gear.id } ) << stale;
+	}
+
+	// an object's gear: slot 0, only when the object type carries that gear type
+	gear.rechargeIcon = 0;
+	EXPECT_EQ( console->OnObjectGearRecharge( 1000, gear, 6 ), 0u );
+	const uint32_t objectIcon = console->OnObjectGearRecharge( 1000, gear, 5 );
+	ASSERT_NE( objectIcon, 0u );
+	console->Control( 35 )->GetPosition( x, y );
+	EXPECT_EQ( ResolvePoolHandle( g_IconSpritePool.FindLive( objectIcon ) )->x, x );
+	g_GameConsoleServices.forgetGearIcon = nullptr;
+	g_IconSpritePool.Kill();
+}
+
+// A technique applied to the focus unit that names a unit-card slot marks it, dimmed; slot 0 and slots past the
+// card mark nothing.
+TEST_F( GameConsoleGearTest, TechniquesAppliedToTheUnitMarkTheirSlotsDimmed ) {
+	Made();
+	static std::vector<std::pair<int32_t, int32_t>> s_Techniques; // slot, icon
+	s_Techniques = { { 4, 1501 }, { 0, 1502 }, { 12, 1503 }, { 6, 1504 } };
+	g_GameConsoleServices.getUnitTechnique = []( uint32_t unit, uint32_t i, int32_t &slot, int32_t &icon ) {
+		if ( unit != 1 || i >= s_Techniques.size() ) {
+			return false;
+		}
+		slot = s_Techniques[i].first;
+		icon = s_Techniques[i].second;
+		return true;
+	};
+	g.units = { MakeUnit( 1, 1, 0 ) };
+	Frames( 2 );
+	EXPECT_TRUE( Dimmed( 39 ) );
+	EXPECT_EQ( static_cast<Q_ButtonControl *>( console->Control( 39 ) )->GetBackgroundImage(), 1501 );
+	EXPECT_TRUE( Dimmed( 41 ) );
+	EXPECT_EQ( static_cast<Q_ButtonControl *>( console->Control( 41 ) )->GetBackgroundImage(), 1504 );
+	EXPECT_FALSE( Shown( 40 ) );
+	EXPECT_NE( static_cast<Q_ButtonControl *>( console->Control( 35 ) )->GetBackgroundImage(), 1502 );
+	// another player's unit shows no card
+	g.units = { MakeUnit( 1, 1, 1 ) };
+	Frames( 4 );
+	EXPECT_FALSE( Shown( 39 ) );
+	g_GameConsoleServices.getUnitTechnique = nullptr;
+}
+
+// The levelled unit types that came out of production: each once, five at most, none after a reset.
+TEST_F( GameConsoleTest, TheLevelledUnitTypesAreKeptOnceEachAndFiveAtMost ) {
+	Made();
+	for ( int32_t t : { 3, 3, -1, 7, 1, 9, 12, 15, 7 } ) {
+		console->AddLevelUnitType( t );
+	}
+	const int32_t want[5] = { 3, 7, 1, 9, 12 };
+	for ( uint32_t i = 0; i < GameConsole::LEVEL_UNIT_TYPES; i++ ) {
+		EXPECT_EQ( console->GetLevelUnitType( i ), want[i] ) << i;
+	}
+	EXPECT_EQ( console->GetLevelUnitType( 5 ), -1 );
+	console->Reset();
+	EXPECT_EQ( console->GetLevelUnitType( 0 ), -1 );
+}
+
+// The spell panel's latch is the scripts' fate-power flag: raising and lowering it each write command 71 kind 101
+// once (1, then 0); frames without a change write nothing.
+TEST_F( GameConsoleTest, RaisingTheSpellPanelLatchTellsTheScriptsThroughCommand71 ) {
+	Made();
+	g_CommandServices.wantsScriptInput = []( uint8_t kind ) { return kind == 101; };
+	Frames( 2 );
+	EXPECT_TRUE( Commands().empty() );
+	std::vector<uint32_t> values;
+	for ( int round = 0; round < 2; round++ ) {
+		g_GameCommandQueue.Reset();
+		Click( 6 );
+		Frames( 3 );
+		ASSERT_EQ( Commands(), std::vector<uint32_t>{ 71 } ) << round;
+		const uint8_t *b = g_GameCommandQueue.GetBuffer();
+		EXPECT_EQ( b[2], 101u );
+		values.push_back( GetLE32( b + 3 ) );
+	}
+	EXPECT_EQ( values, ( std::vector<uint32_t>{ 1, 0 } ) );
+	g_CommandServices.wantsScriptInput = nullptr;
 }
