@@ -511,6 +511,7 @@ TEST_F( HotkeyBinderTest, KeysWhileAnotherThreadBuildsReachTheirHandlerOnce ) {
 	std::thread		  loader( [&done] {
 		  while ( !done ) {
 			  g_HotkeyBinder.Build( 1, false );
+			  std::this_thread::yield(); // a loaded machine would otherwise starve the taps of the lock
 		  }
 	  } );
 	constexpr int	  TAPS = 200;
