@@ -139,7 +139,7 @@ NetworkSession::NetworkSession()
 	  lagging( false ), stallStart( 0 ), port( DEFAULT_PORT ), joinDeadline( 0 ), joining( 0 ), joinActive( false ), joinState( 0 ),
 	  lastShownSeconds( 0 ), joined( 0 ), deferredSwitch( false ), deferredValue( false ), chatCallback( nullptr ),
 	  chatUser( nullptr ), statusCallback( nullptr ), statusUser( nullptr ), greetingStep( 10 ), lastDropSlot( -1 ),
-	  lastDropReason( 0 ), outOfStep( false ), outOfStepCount( 0 ), outOfStepSlot( -1 ), turnBuffer() {
+	  lastDropReason( 0 ), outOfStep( false ), outOfStepCount( 0 ), outOfStepTotal( 0 ), outOfStepSlot( -1 ), turnBuffer() {
 	peer.SetTurnsActive( true );
 }
 
@@ -175,6 +175,7 @@ void NetworkSession::ResetCounters() {
 	lastDropReason = 0;
 	outOfStep = false;
 	outOfStepCount = 0;
+	outOfStepTotal = 0;
 	outOfStepSlot = -1;
 	outOfStepReport.Clear();
 	reportPending = false;
@@ -378,7 +379,7 @@ bool NetworkSession::Connect() {
 		foundGames.clear();
 		const int32_t wait = g_GameOptions.gameType == GAME_KIND_LAN ? 7000 : g_GameOptions.gameType == GAME_KIND_INTERNET ? 120000 :
 																															 10000;
-		joinDeadline = static_cast<int32_t>( GameTimer() ) + wait;
+		joinDeadline = GameTimer() + static_cast<uint32_t>( wait );
 		joining = 1;
 		joinActive = true;
 		joinState = 0;
@@ -681,16 +682,25 @@ bool NetworkSession::ApplyFoundGame( const GameInfo &info ) {
 
 /*
 ================
+NetworkSession::JoinSecondsLeft
+================
+*/
+int32_t NetworkSession::JoinSecondsLeft( uint32_t now ) const {
+	return static_cast<int32_t>( joinDeadline - now ) / 1000;
+}
+
+/*
+================
 NetworkSession::UpdateJoin
 ================
 */
 void NetworkSession::UpdateJoin() {
-	const int32_t now = static_cast<int32_t>( GameTimer() );
+	const uint32_t now = GameTimer();
 	switch ( joinState ) {
 		case 0: {
 			peer.ForEachListedSession( AddFoundGame, this );
 			if ( foundGames.empty() ) {
-				if ( ( joinDeadline - now ) / 1000 < 0 ) {
+				if ( JoinSecondsLeft( now ) < 0 ) {
 					FailJoin( TEXT_NO_GAME );
 				}
 				return;
@@ -735,7 +745,7 @@ void NetworkSession::UpdateJoin() {
 			[[fallthrough]];
 		case 2:
 			if ( !joined ) {
-				if ( ( joinDeadline - now ) / 1000 < 0 ) {
+				if ( JoinSecondsLeft( now ) < 0 ) {
 					FailJoin( TEXT_NOT_ADMITTED );
 				}
 				return;
@@ -747,7 +757,7 @@ void NetworkSession::UpdateJoin() {
 		case 3:
 			peer.ForEachListedSession( AddFoundGame, this );
 			if ( foundGames.empty() ) {
-				if ( ( joinDeadline - now ) / 1000 < 0 ) {
+				if ( JoinSecondsLeft( now ) < 0 ) {
 					FailJoin( TEXT_NO_SETTINGS );
 				}
 				return;
@@ -757,10 +767,10 @@ void NetworkSession::UpdateJoin() {
 			joinActive = false;
 			joinState = 4;
 			peer.SetStallThreshold( STALL_THRESHOLD );
-			lastShownSeconds = ( joinDeadline - now ) / 1000;
+			lastShownSeconds = JoinSecondsLeft( now );
 			return;
 		case 4:
-			lastShownSeconds = ( joinDeadline - now ) / 1000;
+			lastShownSeconds = JoinSecondsLeft( now );
 			return;
 		default:
 			return;
@@ -777,7 +787,7 @@ void NetworkSession::FailJoin( uint32_t textId ) {
 	joinState = 5;
 	joining = 0;
 	joinActive = false;
-	joinDeadline = static_cast<int32_t>( GameTimer() );
+	joinDeadline = GameTimer();
 }
 
 /*
@@ -1767,6 +1777,7 @@ bool NetworkSession::ProcessTurn() {
 			FormatPlayerText( TEXT_OUT_OF_STEP, g_GameSetup.slots[slot].playerName, outOfStepReport );
 			DropPlayer( slot, DROP_OUT_OF_STEP );
 			outOfStepCount++;
+			outOfStepTotal++;
 			outOfStepSlot = slot;
 		}
 		if ( !IsStarted() ) {

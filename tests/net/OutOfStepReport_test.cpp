@@ -244,6 +244,11 @@ TEST_F( OutOfStepTest, ASenderWhoseRecordDiffersIsDroppedAndReportedByName ) {
 	ASSERT_EQ( frontEnd.reports.size(), 1u ) << "one report per turn";
 	EXPECT_EQ( frontEnd.reports[0], u"Alice is out of step with this game and was dropped." );
 	EXPECT_EQ( FindSyncRecord( 1 ), nullptr ) << "the compared record is released";
+
+	// the turn's count starts afresh with the next turn, the session's total keeps the report
+	PlayHonestTurns( 7, 9 );
+	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 0 );
+	EXPECT_EQ( g_NetworkSession.GetOutOfStepTotal(), 1 );
 }
 
 TEST_F( OutOfStepTest, SeveralSendersOutOfStepInOneTurnGetTheSharedText ) {

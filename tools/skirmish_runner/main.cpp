@@ -355,7 +355,7 @@ int main( int argc, char **argv ) {
 	}
 	std::fprintf( stderr, "skirmish_runner: %u steps, %u units, %u buildings, %u orders from commands\n", done, game.CountUnits(),
 				  game.CountBuildings(), game.CountCommandOrders() );
-	const int32_t outOfStep = options.networkMode != 0 ? g_NetworkSession.GetOutOfStepCount() : 0;
+	const int32_t outOfStep = options.networkMode != 0 ? g_NetworkSession.GetOutOfStepTotal() : 0;
 	game.Stop();
 	if ( outOfStep != 0 ) {
 		return Fail( "out of step " + std::to_string( outOfStep ) + " times" );
