@@ -1767,7 +1767,12 @@ bool NetworkSession::ProcessTurn() {
 		const uint32_t length = pool.CopyOut( messages[slot], turnBuffer, TURN_BUFFER_BYTES );
 		outOfStep = false;
 		const bool active = players != nullptr && players->IsPlayerActive( slot );
-		if ( g_TurnController.GetTurnNumber() == 0 || active ) {
+		// A message names the turn its sender sent it for. Another turn means that the sender's stream and this
+		// machine's count of it disagree: its commands would run at another step here than on the sender's machine,
+		// so they do not run, and the sender is out of step.
+		if ( IsNetworked() && length >= TURN_HEADER_BYTES && GetLE32( turnBuffer + 8 ) != turn ) {
+			outOfStep = true;
+		} else if ( g_TurnController.GetTurnNumber() == 0 || active ) {
 			if ( g_ReplayFile.IsRecording() ) {
 				g_ReplayFile.WriteRecord( slot, turnBuffer, length );
 			}
