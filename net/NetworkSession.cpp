@@ -1817,9 +1817,11 @@ NetworkSession::ReplayTurn
 
 A turn of the replay: its records in the order they were written, each decoded for the sender its message
 names (offset 12), while the sender ids rise; a record whose id does not rise begins the next turn and waits for
-it. A player-left marker ({100, 2, slot}, 12 bytes, slot 0-9) removes that player where it stands; the end
-marker ends the playback; other markers are skipped. A record naming no sender 0-9 ends the playback with a
-message.
+it. A player-left marker ({100, 2, slot}, 12 bytes, slot 0-9) removes that player where it stands: between two
+records of a turn (a drop while the turn ran), or before the next turn's first record when no record of this
+turn follows it (a player leaving at the next turn, whose marker the live game wrote as that turn began, before
+its records). The end marker ends the playback; other markers are skipped. A record naming no sender 0-9 ends
+the playback with a message.
 ================
 */
 bool NetworkSession::ReplayTurn() {
@@ -1829,8 +1831,16 @@ bool NetworkSession::ReplayTurn() {
 	if ( replayPlayback != g_ReplayFile.GetPlaybackCount() ) {
 		replayPlayback = g_ReplayFile.GetPlaybackCount();
 		heldRecordLength = 0;
+		heldLeavers.clear();
 		replayEnded = false;
 	}
+	const auto removeHeld = [this] {
+		for ( const int32_t left : heldLeavers ) {
+			players->RemovePlayer( left );
+		}
+		heldLeavers.clear();
+	};
+	removeHeld();
 	int32_t last = -1;
 	while ( !replayEnded ) {
 		uint32_t length = 0;
@@ -1847,7 +1857,11 @@ bool NetworkSession::ReplayTurn() {
 			} else if ( kind == ReplayFile::MARKER_PLAYER_LEFT && length >= 12 ) {
 				const uint32_t left = GetLE32( turnBuffer + 8 );
 				if ( left < static_cast<uint32_t>( NUM_TURN_SLOTS ) ) {
-					players->RemovePlayer( static_cast<int32_t>( left ) );
+					// where it stands shows with the record after it
+					heldLeavers.push_back( static_cast<int32_t>( left ) );
+					if ( last < 0 ) {
+						removeHeld();
+					}
 				}
 			}
 			continue;
@@ -1862,6 +1876,7 @@ bool NetworkSession::ReplayTurn() {
 			heldRecordLength = length; // the next turn's first record, already in the buffer
 			break;
 		}
+		removeHeld();
 		last = id;
 		g_GameCommandQueue.SetSenderSlot( id );
 		GameCommandDecoder( turnBuffer, length );

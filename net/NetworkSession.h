@@ -344,6 +344,7 @@ private:
 	bool					  reportPending = false; // an out-of-step report waits for the game interface
 	uint8_t					  turnBuffer[TURN_BUFFER_BYTES];
 	uint32_t				  heldRecordLength = 0;			 // playback: the next turn's first record waits in turnBuffer
+	std::vector<int32_t>	  heldLeavers;					 // playback: left after this turn's records, before the next's
 	bool					  replayEnded = false;			 // playback met the end marker or a record naming no player
 	uint32_t				  replayPlayback = 0;			 // the replay file's playback these two belong to
 	uint8_t					  pendingTurn[MAX_TURN_MESSAGE]; // the built turn message until the peer took it
