@@ -139,7 +139,7 @@ NetworkSession::NetworkSession()
 	  lagging( false ), stallStart( 0 ), port( DEFAULT_PORT ), joinDeadline( 0 ), joining( 0 ), joinActive( false ), joinState( 0 ),
 	  lastShownSeconds( 0 ), joined( 0 ), deferredSwitch( false ), deferredValue( false ), chatCallback( nullptr ),
 	  chatUser( nullptr ), statusCallback( nullptr ), statusUser( nullptr ), greetingStep( 10 ), lastDropSlot( -1 ),
-	  lastDropReason( 0 ), outOfStep( false ), outOfStepCount( 0 ), outOfStepSlot( -1 ), turnBuffer() {
+	  lastDropReason( 0 ), outOfStep( false ), outOfStepCount( 0 ), outOfStepTotal( 0 ), outOfStepSlot( -1 ), turnBuffer() {
 	peer.SetTurnsActive( true );
 }
 
@@ -175,6 +175,7 @@ void NetworkSession::ResetCounters() {
 	lastDropReason = 0;
 	outOfStep = false;
 	outOfStepCount = 0;
+	outOfStepTotal = 0;
 	outOfStepSlot = -1;
 	outOfStepReport.Clear();
 	reportPending = false;
@@ -378,7 +379,7 @@ bool NetworkSession::Connect() {
 		foundGames.clear();
 		const int32_t wait = g_GameOptions.gameType == GAME_KIND_LAN ? 7000 : g_GameOptions.gameType == GAME_KIND_INTERNET ? 120000 :
 																															 10000;
-		joinDeadline = static_cast<int32_t>( GameTimer() ) + wait;
+		joinDeadline = GameTimer() + static_cast<uint32_t>( wait );
 		joining = 1;
 		joinActive = true;
 		joinState = 0;
@@ -681,16 +682,25 @@ bool NetworkSession::ApplyFoundGame( const GameInfo &info ) {
 
 /*
 ================
+NetworkSession::JoinSecondsLeft
+================
+*/
+int32_t NetworkSession::JoinSecondsLeft( uint32_t now ) const {
+	return static_cast<int32_t>( joinDeadline - now ) / 1000;
+}
+
+/*
+================
 NetworkSession::UpdateJoin
 ================
 */
 void NetworkSession::UpdateJoin() {
-	const int32_t now = static_cast<int32_t>( GameTimer() );
+	const uint32_t now = GameTimer();
 	switch ( joinState ) {
 		case 0: {
 			peer.ForEachListedSession( AddFoundGame, this );
 			if ( foundGames.empty() ) {
-				if ( ( joinDeadline - now ) / 1000 < 0 ) {
+				if ( JoinSecondsLeft( now ) < 0 ) {
 					FailJoin( TEXT_NO_GAME );
 				}
 				return;
@@ -735,7 +745,7 @@ void NetworkSession::UpdateJoin() {
 			[[fallthrough]];
 		case 2:
 			if ( !joined ) {
-				if ( ( joinDeadline - now ) / 1000 < 0 ) {
+				if ( JoinSecondsLeft( now ) < 0 ) {
 					FailJoin( TEXT_NOT_ADMITTED );
 				}
 				return;
@@ -747,7 +757,7 @@ void NetworkSession::UpdateJoin() {
 		case 3:
 			peer.ForEachListedSession( AddFoundGame, this );
 			if ( foundGames.empty() ) {
-				if ( ( joinDeadline - now ) / 1000 < 0 ) {
+				if ( JoinSecondsLeft( now ) < 0 ) {
 					FailJoin( TEXT_NO_SETTINGS );
 				}
 				return;
@@ -757,10 +767,10 @@ void NetworkSession::UpdateJoin() {
 			joinActive = false;
 			joinState = 4;
 			peer.SetStallThreshold( STALL_THRESHOLD );
-			lastShownSeconds = ( joinDeadline - now ) / 1000;
+			lastShownSeconds = JoinSecondsLeft( now );
 			return;
 		case 4:
-			lastShownSeconds = ( joinDeadline - now ) / 1000;
+			lastShownSeconds = JoinSecondsLeft( now );
 			return;
 		default:
 			return;
@@ -777,7 +787,7 @@ void NetworkSession::FailJoin( uint32_t textId ) {
 	joinState = 5;
 	joining = 0;
 	joinActive = false;
-	joinDeadline = static_cast<int32_t>( GameTimer() );
+	joinDeadline = GameTimer();
 }
 
 /*
@@ -1757,7 +1767,12 @@ bool NetworkSession::ProcessTurn() {
 		const uint32_t length = pool.CopyOut( messages[slot], turnBuffer, TURN_BUFFER_BYTES );
 		outOfStep = false;
 		const bool active = players != nullptr && players->IsPlayerActive( slot );
-		if ( g_TurnController.GetTurnNumber() == 0 || active ) {
+		// A message names the turn its sender sent it for. Another turn means that the sender's stream and this
+		// machine's count of it disagree: its commands would run at another step here than on the sender's machine,
+		// so they do not run, and the sender is out of step.
+		if ( IsNetworked() && length >= TURN_HEADER_BYTES && GetLE32( turnBuffer + 8 ) != turn ) {
+			outOfStep = true;
+		} else if ( g_TurnController.GetTurnNumber() == 0 || active ) {
 			if ( g_ReplayFile.IsRecording() ) {
 				g_ReplayFile.WriteRecord( slot, turnBuffer, length );
 			}
@@ -1767,6 +1782,7 @@ bool NetworkSession::ProcessTurn() {
 			FormatPlayerText( TEXT_OUT_OF_STEP, g_GameSetup.slots[slot].playerName, outOfStepReport );
 			DropPlayer( slot, DROP_OUT_OF_STEP );
 			outOfStepCount++;
+			outOfStepTotal++;
 			outOfStepSlot = slot;
 		}
 		if ( !IsStarted() ) {
@@ -1801,9 +1817,11 @@ NetworkSession::ReplayTurn
 
 A turn of the replay: its records in the order they were written, each decoded for the sender its message
 names (offset 12), while the sender ids rise; a record whose id does not rise begins the next turn and waits for
-it. A player-left marker ({100, 2, slot}, 12 bytes, slot 0-9) removes that player where it stands; the end
-marker ends the playback; other markers are skipped. A record naming no sender 0-9 ends the playback with a
-message.
+it. A player-left marker ({100, 2, slot}, 12 bytes, slot 0-9) removes that player where it stands: between two
+records of a turn (a drop while the turn ran), or before the next turn's first record when no record of this
+turn follows it (a player leaving at the next turn, whose marker the live game wrote as that turn began, before
+its records). The end marker ends the playback; other markers are skipped. A record naming no sender 0-9 ends
+the playback with a message.
 ================
 */
 bool NetworkSession::ReplayTurn() {
@@ -1813,8 +1831,16 @@ bool NetworkSession::ReplayTurn() {
 	if ( replayPlayback != g_ReplayFile.GetPlaybackCount() ) {
 		replayPlayback = g_ReplayFile.GetPlaybackCount();
 		heldRecordLength = 0;
+		heldLeavers.clear();
 		replayEnded = false;
 	}
+	const auto removeHeld = [this] {
+		for ( const int32_t left : heldLeavers ) {
+			players->RemovePlayer( left );
+		}
+		heldLeavers.clear();
+	};
+	removeHeld();
 	int32_t last = -1;
 	while ( !replayEnded ) {
 		uint32_t length = 0;
@@ -1831,7 +1857,11 @@ bool NetworkSession::ReplayTurn() {
 			} else if ( kind == ReplayFile::MARKER_PLAYER_LEFT && length >= 12 ) {
 				const uint32_t left = GetLE32( turnBuffer + 8 );
 				if ( left < static_cast<uint32_t>( NUM_TURN_SLOTS ) ) {
-					players->RemovePlayer( static_cast<int32_t>( left ) );
+					// where it stands shows with the record after it
+					heldLeavers.push_back( static_cast<int32_t>( left ) );
+					if ( last < 0 ) {
+						removeHeld();
+					}
 				}
 			}
 			continue;
@@ -1846,6 +1876,7 @@ bool NetworkSession::ReplayTurn() {
 			heldRecordLength = length; // the next turn's first record, already in the buffer
 			break;
 		}
+		removeHeld();
 		last = id;
 		g_GameCommandQueue.SetSenderSlot( id );
 		GameCommandDecoder( turnBuffer, length );

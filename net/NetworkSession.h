@@ -273,7 +273,10 @@ public:
 	int32_t			GetLastDropReason() const { return lastDropReason; }
 	void			SetOutOfStep() { outOfStep = true; }
 	bool			IsOutOfStep() const { return outOfStep; }
+	// The senders found out of step in the last turn processed.
 	int32_t			GetOutOfStepCount() const { return outOfStepCount; }
+	// Every sender found out of step since the session started.
+	int32_t			GetOutOfStepTotal() const { return outOfStepTotal; }
 	int32_t			GetOutOfStepSlot() const { return outOfStepSlot; }
 	const Q_String &GetOutOfStepReport() const { return outOfStepReport; }
 
@@ -287,14 +290,16 @@ public:
 	void OnEvent( const Q_NetEvent &event );
 
 private:
-	bool SendPendingTurn();
-	void UpdateJoin();
-	void FailJoin( uint32_t textId );
-	void StallWatch();
-	void OnFileOffered( int32_t transfer );
-	bool InGame() const;
-	void BuildLocalPlayerInfo( uint8_t *out, uint32_t capacity, uint32_t &length ) const;
-	void ResetCounters();
+	bool	SendPendingTurn();
+	void	UpdateJoin();
+	// Whole seconds to the join deadline, truncated toward 0 (negative once it passed), across the timer's wrap.
+	int32_t JoinSecondsLeft( uint32_t now ) const;
+	void	FailJoin( uint32_t textId );
+	void	StallWatch();
+	void	OnFileOffered( int32_t transfer );
+	bool	InGame() const;
+	void	BuildLocalPlayerInfo( uint8_t *out, uint32_t capacity, uint32_t &length ) const;
+	void	ResetCounters();
 
 	Q_PacketPool			  pool;
 	Q_NetPeer				  peer;
@@ -315,7 +320,7 @@ private:
 	bool					  lagging;
 	uint32_t				  stallStart;
 	uint16_t				  port;
-	int32_t					  joinDeadline;
+	uint32_t				  joinDeadline; // on the game timer, which wraps: compared through JoinSecondsLeft
 	uint8_t					  joining;
 	bool					  joinActive; // UpdateJoin runs: from Connect up to state 4 or 5
 	int32_t					  joinState;
@@ -333,11 +338,13 @@ private:
 	int32_t					  lastDropReason;
 	bool					  outOfStep;
 	int32_t					  outOfStepCount;
+	int32_t					  outOfStepTotal;
 	int32_t					  outOfStepSlot;
 	Q_String				  outOfStepReport;
 	bool					  reportPending = false; // an out-of-step report waits for the game interface
 	uint8_t					  turnBuffer[TURN_BUFFER_BYTES];
 	uint32_t				  heldRecordLength = 0;			 // playback: the next turn's first record waits in turnBuffer
+	std::vector<int32_t>	  heldLeavers;					 // playback: left after this turn's records, before the next's
 	bool					  replayEnded = false;			 // playback met the end marker or a record naming no player
 	uint32_t				  replayPlayback = 0;			 // the replay file's playback these two belong to
 	uint8_t					  pendingTurn[MAX_TURN_MESSAGE]; // the built turn message until the peer took it

@@ -358,6 +358,8 @@ bool WeatherSystem::InitWithRows( const WeatherLevelSettings &level, int32_t det
 	}
 	humidityHold = windSpeedHold = directionHold = false;
 	gustChangeTime = 0;
+	// the bursts' clock starts with the level: the last level's (the menu scene's) would enter the first step
+	lastBurstUpdate = stepTime;
 	previousGust = { 20.0f, PI / 20.0f, 50.0f, 60.0f };
 	nextGustChange = 1000;
 	currentGust = { 20.0f, PI / 20.0f, 50.0f, 10.0f };

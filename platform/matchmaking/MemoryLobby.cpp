@@ -30,7 +30,8 @@ struct MemoryLobby::Client {
 	bool				 connected = false;
 	bool				 inTitle = false;
 	bool				 inGroup = false;
-	uint32_t			 staging = 0; // the server id of the staging room, 0 none
+	bool				 listsServers = false; // asked for the hosted games: hears of later changes
+	uint32_t			 staging = 0;		   // the server id of the staging room, 0 none
 	uint32_t			 publicAddress = 0;
 	uint32_t			 privateAddress = 0;
 	std::vector<event_t> inbox;
@@ -128,6 +129,21 @@ void MemoryLobby::Broadcast( int32_t room, uint32_t staging, const event_t &even
 	}
 }
 
+void MemoryLobby::AnnounceServer( const server_t &server, int32_t update, const Client *host ) {
+	event_t e;
+	e.slot = SLOT_SERVER_UPDATE;
+	e.value = update;
+	e.server = server;
+	if ( update == 2 ) {
+		e.server.keys.clear();
+	}
+	for ( Client *c : clients ) {
+		if ( c != host && c->connected && c->listsServers ) {
+			Deliver( c, e );
+		}
+	}
+}
+
 void MemoryLobby::Leave( Client *client, int32_t room, bool notify ) {
 	event_t left;
 	left.slot = SLOT_PLAYER_LEFT;
@@ -156,6 +172,7 @@ void MemoryLobby::Leave( Client *client, int32_t room, bool notify ) {
 						Deliver( c, kicked );
 					}
 				}
+				AnnounceServer( rooms[i]->server, 2, client );
 				delete rooms[i];
 				rooms.erase( rooms.begin() + static_cast<std::ptrdiff_t>( i ) );
 				break;
@@ -260,6 +277,7 @@ void MemoryKit::CreateStagingRoom( const std::string &name, int32_t maxPlayers, 
 	lobby.rooms.push_back( room );
 	client->staging = room->server.id;
 	Answer( SLOT_JOIN_RESULT, 2, 0 );
+	lobby.AnnounceServer( room->server, 0, client );
 }
 
 void MemoryKit::JoinStagingRoom( uint32_t serverId, const std::string &password ) {
@@ -327,6 +345,7 @@ void MemoryKit::SendPrivateMessage( const std::string &nickname, const std::stri
 }
 
 void MemoryKit::ListServers() {
+	client->listsServers = true;
 	for ( const MemoryLobby::Room *r : lobby.rooms ) {
 		event_t e;
 		e.slot = SLOT_SERVER_UPDATE;
@@ -391,6 +410,7 @@ void MemoryKit::UpdateListing( const std::string &listing ) {
 					key.second = listing;
 				}
 			}
+			lobby.AnnounceServer( r->server, 1, client );
 		}
 	}
 }

@@ -14,7 +14,8 @@
 	A lobby inside the process: every kit it makes talks to it directly and
 	receives its answers at its next Think. One group room ("Open Play",
 	id 1). A staging room's game is listed with the host's public and
-	private address; a password, when set, must be given to join.
+	private address; a password, when set, must be given to join. A kit that
+	has listed the games hears of every game hosted, changed or ended after.
 
 ===============================================================================
 */
@@ -41,6 +42,8 @@ private:
 	friend class MemoryKit;
 	void Deliver( Client *to, const event_t &event );
 	void Broadcast( int32_t room, uint32_t staging, const event_t &event, const Client *except );
+	// A hosted game added (0), changed (1) or removed (2), to every client that has listed the games but its host.
+	void AnnounceServer( const server_t &server, int32_t update, const Client *host );
 	void Leave( Client *client, int32_t room, bool notify );
 	void Remove( Client *client );
 

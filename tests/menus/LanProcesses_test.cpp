@@ -1,7 +1,8 @@
 // Two running programs on 127.0.0.1 from their command lines: one hosts "-RoomName Friday" and comes through the menu
 // scene into the staging room on a map of eight players, the count when none is given; the other, "-ConnectIP
 // 127.0.0.1 -ConnectPort 7175", comes through the LAN browser's automatic start and the connecting dialog into the
-// same room. The joiner clicks Ready, the host Start; both enter the networked game with the same set-up checksum.
+// same room. The joiner clicks Ready, the host Start; both enter the networked game with the same set-up checksum
+// and play the same steps.
 #include "ProgramPair.h"
 
 #include "app/GameOptions.h"
@@ -54,19 +55,12 @@ protected:
 	}
 };
 
-TEST_F( LanProcessesTest, ACommandLineHostAndJoinerEnterTheSameGame ) {
+// Both enter the networked game with one set-up checksum and play the same 200 steps: neither's sync check finds
+// the other out of step (a drop at step 11 once came from the menu scene's weather clock left in the game's).
+TEST_F( LanProcessesTest, ACommandLineHostAndJoinerPlayTheSameSteps ) {
 	std::string host, joiner;
 	ASSERT_NO_FATAL_FAILURE( RunBoth( host, joiner ) );
 	EXPECT_EQ( host.substr( 0, host.find( '\n' ) ), joiner.substr( 0, joiner.find( '\n' ) ) ) << "the set-up checksums";
-	const auto first = []( const std::string &r ) { return r.substr( r.find( "step 1 " ), r.find( "step 2 " ) - r.find( "step 1 " ) ); };
-	EXPECT_EQ( first( host ), first( joiner ) ) << "the first step";
-}
-
-// Disabled: the states hash alike step by step, but at step 11 each program's sync check finds the other out of step
-// and drops it (drop reason 2), so each plays on alone and wins; the sync records differ where the state hashes do not.
-TEST_F( LanProcessesTest, DISABLED_ACommandLineHostAndJoinerPlayTheSameSteps ) {
-	std::string host, joiner;
-	ASSERT_NO_FATAL_FAILURE( RunBoth( host, joiner ) );
 	EXPECT_NE( host.find( "step 200 " ), std::string::npos );
 	EXPECT_EQ( Steps( host ), Steps( joiner ) ) << "the step hashes; first differing contributors:\n"
 												<< FirstDifference( host, joiner );

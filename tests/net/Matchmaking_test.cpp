@@ -1,5 +1,6 @@
 // The matchmaking adapter over the in-memory lobby: the connect sequence's status codes, rooms, chat, the listing
-// of a hosted game, the launch, the negotiation filter and the address a listed game is joined at.
+// of a hosted game (and of games hosted after the listing), the launch, the negotiation filter and the address a
+// listed game is joined at.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,6 +161,38 @@ TEST_F( MatchmakingTest, AHostedGameIsListedJoinedWithItsPasswordAndLaunched ) {
 	EXPECT_EQ( joinSeen.status.back(), -8 );
 	EXPECT_EQ( joinSeen.events.back().kind, 7 );
 	EXPECT_EQ( lobby.CountServers(), 0u );
+}
+
+// A player who listed the games hears of a game hosted after it, of its listing's change and of its end; one who
+// never listed them hears nothing, and the host is not told of its own game.
+TEST_F( MatchmakingTest, GamesHostedAfterTheListingReachThoseWhoListed ) {
+	Seen			   hostSeen, watchSeen, quietSeen;
+	MatchmakingAdapter host, watcher, quiet;
+	Online( host, hostSeen, "Host", Ip( 1, 2, 3, 4 ), Ip( 192, 168, 0, 2 ) );
+	Online( watcher, watchSeen, "Watcher", Ip( 5, 6, 7, 8 ), Ip( 10, 0, 0, 7 ) );
+	Online( quiet, quietSeen, "Quiet", Ip( 9, 9, 9, 9 ), Ip( 10, 0, 0, 9 ) );
+	host.ListServers( OnServer, &hostSeen );
+	watcher.ListServers( OnServer, &watchSeen );
+	watcher.Think();
+	EXPECT_TRUE( watchSeen.servers.empty() ) << "no game yet";
+
+	host.CreateStagingRoom( Text( "Later" ), 4, Q_String(), Text( "first" ), 7175 );
+	host.UpdateListing( Text( "second" ) );
+	host.LeaveStagingRoom();
+	watcher.Think();
+	ASSERT_EQ( watchSeen.servers.size(), 3u );
+	EXPECT_EQ( watchSeen.servers[0].update, 0 );
+	EXPECT_EQ( std::string( watchSeen.servers[0].name.GetNarrow() ), "Later" );
+	Q_String value;
+	ASSERT_TRUE( MatchmakingAdapter::GetServerKey( watchSeen.servers[1], Text( "listing" ), value ) );
+	EXPECT_EQ( watchSeen.servers[1].update, 1 );
+	EXPECT_EQ( std::string( value.GetNarrow() ), "second" );
+	EXPECT_EQ( watchSeen.servers[2].update, 2 );
+	EXPECT_EQ( watchSeen.servers[2].entry.id, watchSeen.servers[0].entry.id );
+	host.Think();
+	quiet.Think();
+	EXPECT_TRUE( hostSeen.servers.empty() );
+	EXPECT_TRUE( quietSeen.servers.empty() );
 }
 
 TEST_F( MatchmakingTest, ChatReachesItsListenersByKind ) {

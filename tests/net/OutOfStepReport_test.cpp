@@ -165,12 +165,13 @@ protected:
 		winsock::SetCurrentVirtualHost( sessionHost );
 	}
 	// Player id's machine sends its empty turn message of a turn carrying a CRC.
-	void Receive( int32_t id, uint32_t turn, uint32_t crc ) {
+	// A message naming another turn than the one it travels as stands for a stream numbered apart.
+	void Receive( int32_t id, uint32_t turn, uint32_t crc, uint32_t named = NET_TURN_NONE ) {
 		Q_NetPeer &peer = remotes[id].peer;
 		ASSERT_EQ( NextNetTurn( peer.GetSendTurn() ), turn ) << "player " << id;
 		uint8_t m[20] = {};
 		PutLE32( m, 99 );
-		PutLE32( m + 8, turn );
+		PutLE32( m + 8, named != NET_TURN_NONE ? named : turn );
 		PutLE32( m + 12, static_cast<uint32_t>( id ) );
 		PutLE32( m + 16, crc );
 		Q_BufferChain chain;
@@ -244,6 +245,28 @@ TEST_F( OutOfStepTest, ASenderWhoseRecordDiffersIsDroppedAndReportedByName ) {
 	ASSERT_EQ( frontEnd.reports.size(), 1u ) << "one report per turn";
 	EXPECT_EQ( frontEnd.reports[0], u"Alice is out of step with this game and was dropped." );
 	EXPECT_EQ( FindSyncRecord( 1 ), nullptr ) << "the compared record is released";
+
+	// the turn's count starts afresh with the next turn, the session's total keeps the report
+	PlayHonestTurns( 7, 9 );
+	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 0 );
+	EXPECT_EQ( g_NetworkSession.GetOutOfStepTotal(), 1 );
+}
+
+// A message that names another turn than the one this machine takes it for (its sender's stream and this machine's
+// count of it disagree) would run its commands at another step than on the sender's machine: the sender is out of
+// step and dropped.
+TEST_F( OutOfStepTest, ASenderWhoseMessageNamesAnotherTurnIsDroppedAndReported ) {
+	PlayHonestTurns( 0, 6 );
+	SendLocalTurns( 1 );
+	Receive( 1, 6, Honest( 6 ) );
+	Receive( 2, 6, Honest( 6 ), 7 );
+	Receive( 3, 6, Honest( 6 ) );
+	ASSERT_TRUE( Process() );
+	EXPECT_EQ( g_NetworkSession.GetOutOfStepCount(), 1 );
+	EXPECT_EQ( g_NetworkSession.GetOutOfStepSlot(), 2 );
+	EXPECT_FALSE( InTurn( 2 ) );
+	EXPECT_TRUE( InTurn( 1 ) );
+	ASSERT_EQ( frontEnd.reports.size(), 1u );
 }
 
 TEST_F( OutOfStepTest, SeveralSendersOutOfStepInOneTurnGetTheSharedText ) {

@@ -1,6 +1,6 @@
 // Playback of recorded turns: each record runs for the sender its message names, a turn's records run while the
-// sender ids rise, a player-left marker removes its player where it stands, and bad records or markers neither
-// shift the later turns nor pass as turns.
+// sender ids rise, a player-left marker removes its player where it stands (mid-turn, or as the next turn begins),
+// and bad records or markers neither shift the later turns nor pass as turns.
 
 #include <gtest/gtest.h>
 
@@ -142,6 +142,18 @@ TEST_F( ReplayTurnsTest, EachRecordRunsForItsOwnSenderAndAMarkerRemovesThePlayer
 	EXPECT_EQ( players.removed, std::vector<int32_t>{ 0 } );
 	EXPECT_EQ( Next(), ( Runs{ { 1, 8 } } ) );
 	EXPECT_EQ( Next(), Runs{} ) << "nothing after the end marker";
+}
+
+// A player leaving at a turn: the live game removed it and wrote the marker as that turn began, after the last
+// turn's records; the playback removes it there too, after the last turn's steps, not before them.
+TEST_F( ReplayTurnsTest, AMarkerAfterATurnsLastRecordRemovesThePlayerAsTheNextTurnBegins ) {
+	Play( { Turn( 0, 1 ), Turn( 1, 2 ), Marker( { 100, 2, 1 } ), // turn 0, then slot 1 leaves at turn 1
+			Turn( 0, 3 ), Turn( 0, 4 ) } );
+	EXPECT_EQ( Next(), ( Runs{ { 0, 1 }, { 1, 2 } } ) );
+	EXPECT_TRUE( players.removed.empty() ) << "turn 0's steps still see slot 1";
+	EXPECT_EQ( Next(), ( Runs{ { 0, 3 } } ) );
+	EXPECT_EQ( players.removed, std::vector<int32_t>{ 1 } );
+	EXPECT_EQ( Next(), ( Runs{ { 0, 4 } } ) );
 }
 
 // {100, 1} is a marker, not a turn; a short player-left marker or one naming slot 10 removes nobody; a record naming

@@ -3,6 +3,9 @@
 #include "net/Chat.h"
 #include "tests/net/SessionFixture.h"
 
+#include "app/RealTimeSource.h"
+#include "base/Q_Timer.h"
+
 namespace {
 
 using staging::Bytes;
@@ -294,6 +297,25 @@ TEST_F( JoiningTest, JoinFailuresEachGiveTheirStatus ) {
 		if ( c.fullness == 1 ) {
 			EXPECT_FALSE( host->Saw( 16 ) ) << "no join request reaches a full game";
 		}
+	}
+}
+
+// The join's deadline counts on the game timer, whose milliseconds wrap: a join begun 3 s before the count's sign
+// changes, or before it wraps to 0, fails with no game found once its 7 s have passed, not before.
+TEST_F( JoiningTest, TheJoinDeadlineHoldsWhereTheTimerWraps ) {
+	for ( const uint32_t edge : { 0x80000000u, 0u } ) {
+		SCOPED_TRACE( edge );
+		g_GameTimer.Reset();
+		win::AdvanceVirtualClock( static_cast<int64_t>( edge - 3000u ) * 1000000 );
+		ASSERT_EQ( g_GameTimer.GetMilliseconds(), edge - 3000u );
+		log.entries.clear();
+		Join();
+		Run( 6500, 20 );
+		EXPECT_FALSE( log.Has( NetworkSession::STATUS_FAILED, NetworkSession::TEXT_NO_GAME ) ) << "before the deadline";
+		EXPECT_TRUE( g_NetworkSession.IsJoining() );
+		Run( 2500, 20 );
+		EXPECT_TRUE( log.Has( NetworkSession::STATUS_FAILED, NetworkSession::TEXT_NO_GAME ) );
+		EXPECT_FALSE( g_NetworkSession.IsJoining() );
 	}
 }
 

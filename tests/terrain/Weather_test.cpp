@@ -286,6 +286,20 @@ TEST_F( Weather, WindBurstLifeAndBand ) {
 	EXPECT_EQ( weather.GetActiveBurstCount(), WeatherSystem::MAX_BURSTS );
 }
 
+// A level started after another (the menu scene before a game) holds what a first start holds: machines that
+// ran their menu scenes for different times start the game in one state.
+TEST_F( Weather, ALevelStartedAfterAnotherKeepsNothingOfIt ) {
+	Start( &rain, &wind );
+	const uint64_t fresh = Hash();
+	Step( 43 );
+	weather.AddWindBurst( Q_Vector( 50.0f, 50.0f, 0.0f ), 10.0f, 5.0f, 5.0f );
+	Step( 20 );
+	time = 5000;
+	g_WeatherRandom.Seed( 777 );
+	Start( &rain, &wind );
+	EXPECT_EQ( Hash(), fresh );
+}
+
 // Pause zeroes humidity and wind at once, freezes the step and takes the cloud texture away; resume
 // leaves them at 0 until the next targets are drawn.
 TEST_F( Weather, PauseAndResume ) {

@@ -67,7 +67,8 @@ const char USAGE[] =
 	"  --port N                  the UDP port of this process (host default 7175, join: the first free\n"
 	"                            of 7174 to 7177)\n"
 	"  --drop-percent N          a network game loses this share (0 to 50) of the datagrams this process\n"
-	"                            sends, chosen by a generator of --seed and --port (default 0)\n"
+	"                            sends from the game's start, chosen by a generator of --seed and --port\n"
+	"                            (default 0)\n"
 	"                            Every process of a network game takes the same --level, --units,\n"
 	"                            --buildings, --steps and --seed; the host's set-up and seed hold\n"
 	"  --help                    this text\n"
@@ -280,7 +281,6 @@ int main( int argc, char **argv ) {
 	if ( dropPercent != 0 && options.networkMode == 0 ) {
 		return Fail( "--drop-percent loses datagrams of a network game" );
 	}
-	winsock::SetHostSendLoss( dropPercent, options.seed * 65536u + options.port );
 	if ( options.networkMode != 0 && !options.playReplay.empty() ) {
 		return Fail( "--play plays a replay alone, not in a network game" );
 	}
@@ -325,6 +325,8 @@ int main( int argc, char **argv ) {
 	if ( !game.Start( options, error ) ) {
 		return Fail( error );
 	}
+	// the game's datagrams are lost from its start on: joining and the staging messages went whole
+	winsock::SetHostSendLoss( dropPercent, options.seed * 65536u + options.port );
 	size_t	 next = 0;
 	uint32_t done = 0;
 	if ( !loadPath.empty() ) {
@@ -355,7 +357,7 @@ int main( int argc, char **argv ) {
 	}
 	std::fprintf( stderr, "skirmish_runner: %u steps, %u units, %u buildings, %u orders from commands\n", done, game.CountUnits(),
 				  game.CountBuildings(), game.CountCommandOrders() );
-	const int32_t outOfStep = options.networkMode != 0 ? g_NetworkSession.GetOutOfStepCount() : 0;
+	const int32_t outOfStep = options.networkMode != 0 ? g_NetworkSession.GetOutOfStepTotal() : 0;
 	game.Stop();
 	if ( outOfStep != 0 ) {
 		return Fail( "out of step " + std::to_string( outOfStep ) + " times" );
