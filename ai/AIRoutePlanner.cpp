@@ -33,9 +33,14 @@ RouteCellSight		 g_CellSight = nullptr;
 void				*g_CellSightData = nullptr;
 // The static obstacles the node filter refuses.
 std::vector<int32_t> g_Excluded;
-// Within one search, the watched answer of each terrain cell once asked (0 not yet, 1 unwatched, 2 watched).
+// Within one search, each terrain cell's answers once asked: bits 0-1 watched, bits 2-3 seen (0 not yet asked,
+// 1 no, 2 yes); and the searching slot's enemies, found once. The fog does not change inside a search.
 std::vector<uint8_t> g_WatchCache;
 int32_t				 g_WatchCacheSlot = -1;
+int32_t				 g_CachedEnemies[9];
+int32_t				 g_CachedEnemyCount = 0;
+constexpr uint8_t	 WATCHED_SHIFT = 0;
+constexpr uint8_t	 SEEN_SHIFT = 2;
 
 const PathingTerrain *Terrain() {
 	return g_PathingTerrain;
@@ -64,15 +69,50 @@ int32_t Enemies( int32_t slot, int32_t out[9] ) {
 	return n;
 }
 
-bool CellSeen( int32_t slot, int32_t column, int32_t row ) {
-	int32_t		  enemies[9];
-	const int32_t n = Enemies( slot, enemies );
-	for ( int32_t i = 0; i < n; i++ ) {
-		if ( SeenBy( enemies[i], column, row ) ) {
-			return true;
-		}
+// The cache byte of a cell inside the map during a search of the slot; null outside a search or the map.
+uint8_t *CacheOf( int32_t slot, int32_t column, int32_t row ) {
+	const PathingTerrain *t = Terrain();
+	if ( slot < 0 || slot != g_WatchCacheSlot || t == nullptr || column < 0 || row < 0 || static_cast<uint32_t>( column ) >= t->columns ||
+		 static_cast<uint32_t>( row ) >= t->rows ) {
+		return nullptr;
 	}
-	return false;
+	const size_t i = static_cast<size_t>( row ) * t->columns + static_cast<size_t>( column );
+	return i < g_WatchCache.size() ? &g_WatchCache[i] : nullptr;
+}
+
+// A cached answer: true when one is there, with it in `answer`.
+bool Cached( const uint8_t *cache, uint8_t shift, bool &answer ) {
+	const uint8_t v = cache != nullptr ? static_cast<uint8_t>( ( *cache >> shift ) & 3u ) : 0u;
+	answer = v == 2;
+	return v != 0;
+}
+
+void Remember( uint8_t *cache, uint8_t shift, bool answer ) {
+	if ( cache != nullptr ) {
+		*cache = static_cast<uint8_t>( ( *cache & ~( 3u << shift ) ) | ( ( answer ? 2u : 1u ) << shift ) );
+	}
+}
+
+bool CellSeen( int32_t slot, int32_t column, int32_t row ) {
+	uint8_t *cache = CacheOf( slot, column, row );
+	bool	 seen = false;
+	if ( Cached( cache, SEEN_SHIFT, seen ) ) {
+		return seen;
+	}
+	int32_t		   own[9];
+	const int32_t *enemies = own;
+	int32_t		   n = 0;
+	if ( slot >= 0 && slot == g_WatchCacheSlot ) {
+		enemies = g_CachedEnemies;
+		n = g_CachedEnemyCount;
+	} else {
+		n = Enemies( slot, own );
+	}
+	for ( int32_t i = 0; i < n && !seen; i++ ) {
+		seen = SeenBy( enemies[i], column, row );
+	}
+	Remember( cache, SEEN_SHIFT, seen );
+	return seen;
 }
 
 bool CellWatched( int32_t slot, int32_t c, int32_t r ) {
@@ -81,16 +121,23 @@ bool CellWatched( int32_t slot, int32_t c, int32_t r ) {
 	if ( t == nullptr ) {
 		return false;
 	}
+	uint8_t *cache = CacheOf( slot, c, r );
+	bool	 watched = false;
+	if ( Cached( cache, WATCHED_SHIFT, watched ) ) {
+		return watched;
+	}
 	for ( const auto &d : PATTERN ) {
 		const int32_t x = c + d[0], y = r + d[1];
 		if ( x < 0 || y < 0 || static_cast<uint32_t>( x ) >= t->columns || static_cast<uint32_t>( y ) >= t->rows ) {
 			continue;
 		}
 		if ( CellSeen( slot, x, y ) ) {
-			return true;
+			watched = true;
+			break;
 		}
 	}
-	return false;
+	Remember( cache, WATCHED_SHIFT, watched );
+	return watched;
 }
 
 bool PointSeen( int32_t slot, const Q_Vector &p ) {
@@ -169,9 +216,10 @@ public:
 	explicit SearchScope( int32_t slot ) : outer( g_RouteSlot ), outerCache( g_WatchCacheSlot ) {
 		g_RouteSlot = slot;
 		const PathingTerrain *t = Terrain();
-		if ( outerCache == -1 && t != nullptr ) {
+		if ( outerCache == -1 && t != nullptr && slot >= 0 ) {
 			g_WatchCache.assign( static_cast<size_t>( t->columns ) * t->rows, 0 );
 			g_WatchCacheSlot = slot;
+			g_CachedEnemyCount = Enemies( slot, g_CachedEnemies );
 		}
 	}
 	~SearchScope() {

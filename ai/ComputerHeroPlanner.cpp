@@ -214,7 +214,8 @@ void ComputerPlayer::ChooseHero( int32_t tactic ) {
 		}
 		const UnitTypeRecord *row = UnitRow( t );
 		if ( held || !UnitTypeValue::IsEnabledByDefault( *row ) || row->field94 != 0 || GetTrainingBuildingType( t ) == -1 ||
-			 !CanTrainUnitType( t ) || !g_UnitManager.IsTypeAvailableForPlayer( playerId, t ) || !g_UnitManager.IsTypeEnabled( t ) ) {
+			 !CanTrainUnitType( t ) || !g_UnitManager.IsTypeAvailableForPlayer( playerId, t ) || !g_UnitManager.IsTypeEnabled( t ) ||
+			 world.GetTechLevel( playerId ) < ProducedUnitValue::RequiredTechLevel( *row ) ) {
 			continue;
 		}
 		HeroChoice c;

@@ -206,6 +206,18 @@ TEST_F( HeroPlannerTest, WithTrainingOffNoHeroIsChosen ) {
 	EXPECT_EQ( player.GetHeroChoice().cost, 5 );
 }
 
+TEST_F( HeroPlannerTest, AHeroAboveThePlayersTechLevelIsNoCandidate ) {
+	Hero( 11 );
+	units[11].field22 = 2;
+	Install();
+	Me().techLevel = 1;
+	player.PlanHeroes( -1 );
+	EXPECT_TRUE( player.GetHeroChoice().IsEmpty() ) << "level 2 asked, 1 held";
+	Me().techLevel = 2;
+	player.PlanHeroes( -1 );
+	EXPECT_EQ( player.GetHeroChoice().heroType, 11 ) << "the level reached";
+}
+
 // A factor of 1.5 or more always wins the draw (0.8 x 1.5 > 1.2), so each rule shows in the winner.
 TEST_F( HeroPlannerTest, TheWeightRulesDecideTheDraw ) {
 	struct Case {

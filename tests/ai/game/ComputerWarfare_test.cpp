@@ -368,8 +368,9 @@ TEST_F( WarfareGameTest, TheComputersFirstAssaultMarchesAndAttacks ) {
 	}
 	EXPECT_TRUE( marched ) << "no staged assault marched";
 	EXPECT_TRUE( fought ) << "no member fought in the attack";
-	// Since the tactics planners joined the war parties no member has damaged its building within 6000 steps
-	// (found at their merge, not yet followed); the damage is reported, not required, until that is mended.
+	// Reported, not required: since the parties march by the unseen route they reach the base later and in another
+	// order, its defenders kill the melee members, and the ranged members that remain never hurt anything (the game
+	// launches no projectile for a unit's ranged attack), so no member damages a building within 6000 steps.
 	if ( !damaged ) {
 		std::printf( "note: no member damaged the building it attacks in the enemy base\n" );
 	}
