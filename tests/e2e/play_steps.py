@@ -21,11 +21,21 @@ Steps, one a line ('#' starts a comment):
   sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
+  player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
+  ports                       holds the machine-wide lock of the game's network ports until the end
+  hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS;
+                              the lines agree on every step both played
+  quit [SECONDS]              until the game has ended with exit code 0
+  datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
+
+Each game's trace is kept as trace.txt (trace-NAME.txt past the first), its step hash lines as hashes[-NAME].txt.
 """
 
+import fcntl
 import fnmatch
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -39,18 +49,8 @@ def fail(message):
     sys.exit(1)
 
 
-class Player:
-    def __init__(self, game, out):
-        self.game = game
-        self.out = out
-        self.work = tempfile.mkdtemp(prefix="qz_e2e_")
-        self.trace = os.path.join(self.work, "trace.txt")
-        self.xvfb = None
-        self.proc = None
-        self.window = None
-        self.geometry = (0, 0, 1, 1)
-        self.last_capture = None
-        self.env = dict(os.environ)
+class GameFolder:
+    def __init__(self, game):
         # the game keeps its profiles beside itself: put them back as found, so a run can be repeated
         self.profiles = os.path.join(os.path.dirname(os.path.abspath(game)), "PlayerProfiles")
         self.saved_profiles = self.read_profiles()
@@ -95,6 +95,24 @@ class Player:
             with open(os.path.join(self.profiles, name), "wb") as f:
                 f.write(data)
 
+
+
+class Player:
+    def __init__(self, game, out, name):
+        self.game = game
+        self.out = out
+        self.name = name
+        self.suffix = "" if name == "a" else "-" + name
+        self.work = tempfile.mkdtemp(prefix="qz_e2e_")
+        self.trace = os.path.join(self.work, "trace.txt")
+        self.hashes = os.path.join(self.work, "hashes.txt")
+        self.xvfb = None
+        self.proc = None
+        self.window = None
+        self.geometry = (0, 0, 1, 1)
+        self.last_capture = None
+        self.env = dict(os.environ)
+
     def start_display(self):
         for number in range(120, 200):
             if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
@@ -124,6 +142,7 @@ class Player:
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.env["XDG_CONFIG_HOME"] = config
         self.env["QZ_TRACE_FILE"] = self.trace
+        self.env["QZ_HASH_FILE"] = self.hashes
         self.env.pop("WAYLAND_DISPLAY", None)
 
     def owns_display(self, number):
@@ -200,7 +219,23 @@ class Player:
             return {}
         return dict(item.split("=", 1) for item in line.split() if "=" in item)
 
-    def step(self, words, number):
+    def hash_lines(self):
+        try:
+            with open(self.hashes, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return {}
+        found = {}
+        for line in lines:
+            if line == "run":  # a new game (or a loaded one): its steps alone
+                found = {}
+                continue
+            parts = line.split()
+            if len(parts) == 2 and parts[0].isdigit():
+                found.setdefault(int(parts[0]), []).append(parts[1])
+        return found
+
+    def step(self, words, number, players):
         kind, args = words[0], words[1:]
         if kind == "start":
             gamedir = os.path.dirname(os.path.abspath(self.game))
@@ -288,6 +323,39 @@ class Player:
             if any(abs(a - b) > tolerance for a, b in zip(got, want)):
                 fail("line %d: pixel (%s, %s) is %02X%02X%02X, not %s within %d" %
                      (number, args[0], args[1], got[0], got[1], got[2], args[2], tolerance))
+        elif kind == "hashes":
+            other = players.get(args[0])
+            if other is None or other is self:
+                fail("line %d: no other game %s" % (number, args[0]))
+            steps = int(args[1])
+            seconds = float(args[2]) if len(args) > 2 else 120.0
+            end = time.time() + seconds
+            while True:
+                mine, theirs = self.hash_lines(), other.hash_lines()
+                for step in sorted(set(mine) & set(theirs)):
+                    if mine[step] != theirs[step]:
+                        fail("line %d: step %d hashes %s here, %s in %s" % (number, step, mine[step], theirs[step], other.name))
+                if mine and theirs and min(max(mine), max(theirs)) >= steps:
+                    return
+                for p in (self, other):
+                    if p.proc is not None and p.proc.poll() is not None:
+                        fail("line %d: game %s ended (exit %d) before step %d" % (number, p.name, p.proc.returncode, steps))
+                if time.time() > end:
+                    fail("line %d: step %d not reached in %.0f s (%s at %d, %s at %d)" %
+                         (number, steps, seconds, self.name,
+                          max(mine, default=0), other.name, max(theirs, default=0)))
+                time.sleep(0.2)
+        elif kind == "datagram":
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+                sock.sendto(" ".join(args[1:]).encode(), ("127.0.0.1", int(args[0])))
+        elif kind == "quit":
+            seconds = float(args[0]) if args else 60.0
+            try:
+                code = self.proc.wait(timeout=seconds)
+            except subprocess.TimeoutExpired:
+                fail("line %d: the game did not end in %.0f s" % (number, seconds))
+            if code != 0:
+                fail("line %d: the game ended with exit code %d" % (number, code))
         else:
             fail("line %d: unknown step %s" % (number, kind))
 
@@ -298,11 +366,10 @@ class Player:
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
-        if os.path.exists(self.trace):
-            shutil.copy(self.trace, os.path.join(self.out, "trace.txt"))
+        for kept, name in ((self.trace, "trace"), (self.hashes, "hashes")):
+            if os.path.exists(kept):
+                shutil.copy(kept, os.path.join(self.out, name + self.suffix + ".txt"))
         shutil.rmtree(self.work, ignore_errors=True)
-        self.restore_profiles()
-        self.restore_video_state()
 
 
 def main():
@@ -315,16 +382,35 @@ def main():
             return SKIP
     game, steps, out = sys.argv[1:]
     os.makedirs(out, exist_ok=True)
-    player = Player(game, out)
+    folder = GameFolder(game)
+    players = {}
+    ports = None
     try:
+        player = players["a"] = Player(game, out, "a")
         player.start_display()
         with open(steps, encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
                 words = line.split("#", 1)[0].split()
-                if words:
-                    player.step(words, number)
+                if not words:
+                    continue
+                if words[0] == "player":
+                    if words[1] not in players:
+                        players[words[1]] = Player(game, out, words[1])
+                        players[words[1]].start_display()
+                    player = players[words[1]]
+                elif words[0] == "ports":
+                    # the tests that open the game's network ports take turns on the machine
+                    ports = open("/tmp/qz_game_ports.lock", "a+")
+                    fcntl.flock(ports, fcntl.LOCK_EX)
+                else:
+                    player.step(words, number, players)
     finally:
-        player.close()
+        for p in players.values():
+            p.close()
+        folder.restore_profiles()
+        folder.restore_video_state()
+        if ports is not None:
+            ports.close()
     return 0
 
 
