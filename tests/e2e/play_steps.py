@@ -23,8 +23,11 @@ Steps, one a line ('#' starts a comment):
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
   ports                       holds the machine-wide lock of the game's network ports until the end
-  hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS;
-                              the lines agree on every step both played
+  hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
+                              ("all": the last step of the other's run at this step); the lines agree on every
+                              step both played
+  keep                        the game's current run of step hash lines, as it stands, is the one that hashes
+                              compares from now on (a game that goes back to the menus starts the menu scene's run)
   quit [SECONDS]              until the game has ended with exit code 0
   datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
 
@@ -112,6 +115,7 @@ class Player:
         self.geometry = (0, 0, 1, 1)
         self.last_capture = None
         self.env = dict(os.environ)
+        self.kept = None
 
     def start_display(self):
         for number in range(120, 200):
@@ -220,6 +224,8 @@ class Player:
         return dict(item.split("=", 1) for item in line.split() if "=" in item)
 
     def hash_lines(self):
+        if self.kept is not None:
+            return self.kept
         try:
             with open(self.hashes, encoding="utf-8", errors="replace") as f:
                 lines = f.read().splitlines()
@@ -327,7 +333,10 @@ class Player:
             other = players.get(args[0])
             if other is None or other is self:
                 fail("line %d: no other game %s" % (number, args[0]))
-            steps = int(args[1])
+            # "all": the last step the other game's current run had played when this step began
+            steps = max(other.hash_lines(), default=0) if args[1] == "all" else int(args[1])
+            if steps == 0:
+                fail("line %d: game %s has played no step" % (number, other.name))
             seconds = float(args[2]) if len(args) > 2 else 120.0
             end = time.time() + seconds
             while True:
@@ -345,6 +354,8 @@ class Player:
                          (number, steps, seconds, self.name,
                           max(mine, default=0), other.name, max(theirs, default=0)))
                 time.sleep(0.2)
+        elif kind == "keep":
+            self.kept = self.hash_lines()
         elif kind == "datagram":
             with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
                 sock.sendto(" ".join(args[1:]).encode(), ("127.0.0.1", int(args[0])))
