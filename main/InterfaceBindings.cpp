@@ -30,6 +30,7 @@
 #include "hud/InGameDialogs.h"
 #include "hud/ScreenFader.h"
 #include "hud/Minimap.h"
+#include "hud/Objectives.h"
 #include "hud/ScriptCamera.h"
 #include "menus/MenuManager.h"
 #include "menus/OptionsScreens.h"
@@ -180,7 +181,7 @@ The play trace
 
 With QZ_TRACE_FILE set, a line per change and per second after the interface's frame: game ms, application and
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
-target (layout:control or game), the last step and its state hash. With QZ_HASH_FILE set too, every step's
+target (layout:control or game), the last step and its state hash, the objectives set. With QZ_HASH_FILE set too, every step's
 "step hash" line (as the headless runner prints them) goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
 */
@@ -265,12 +266,12 @@ struct PlayTrace {
 		char options[96];
 		FormatOptionsTrace( options, sizeof( options ) );
 		char fields[1440];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx %s %s %s %s %s", state,
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
 					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, g_TurnController.GetTurnNumber(),
-					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), console, orders, menus, selection, options );
+					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

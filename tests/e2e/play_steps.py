@@ -26,19 +26,25 @@ Steps, one a line ('#' starts a comment):
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
                               ("all": the last step of the other's run at this step); the lines agree on every
                               step both played
+  exists PATH                 a file the game wrote, by its path (a '*' in it matches any text) under its folder
   keep                        the game's current run of step hash lines, as it stands, is the one that hashes
                               compares from now on (a game that goes back to the menus starts the menu scene's run)
   quit [SECONDS]              until the game has ended with exit code 0
   datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
+  sound                       before start: the game's sound goes to a file (SDL's disk audio driver, 16-bit
+                              samples)
+  loud [SECONDS]              until the sound written after this step holds a sample louder than 1/64 of full scale
 
 Each game's trace is kept as trace.txt (trace-NAME.txt past the first), its step hash lines as hashes[-NAME].txt.
 """
 
 import fcntl
 import fnmatch
+import glob
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -116,6 +122,7 @@ class Player:
         self.last_capture = None
         self.env = dict(os.environ)
         self.kept = None
+        self.sound = None
 
     def start_display(self):
         for number in range(120, 200):
@@ -354,6 +361,34 @@ class Player:
                          (number, steps, seconds, self.name,
                           max(mine, default=0), other.name, max(theirs, default=0)))
                 time.sleep(0.2)
+        elif kind == "sound":
+            self.sound = os.path.join(self.work, "sound.raw")
+            self.env["SDL_AUDIODRIVER"] = "disk"
+            self.env["SDL_DISKAUDIOFILE"] = self.sound
+        elif kind == "loud":
+            if self.sound is None:
+                fail("line %d: no sound step before the start" % number)
+            seconds = float(args[0]) if args else 30.0
+            start = os.path.getsize(self.sound) if os.path.exists(self.sound) else 0
+            start -= start % 2
+            end = time.time() + seconds
+            while True:
+                with open(self.sound, "rb") as f:
+                    f.seek(start)
+                    data = f.read()
+                data = data[:len(data) - len(data) % 2]
+                if any(abs(v) > 512 for v in struct.unpack("<%dh" % (len(data) // 2), data)):
+                    return
+                start += len(data)
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended while its sound was silent" % number)
+                if time.time() > end:
+                    fail("line %d: only silence was played in %.0f s" % (number, seconds))
+                time.sleep(0.2)
+        elif kind == "exists":
+            gamedir = os.path.dirname(os.path.abspath(self.game))
+            if not glob.glob(os.path.join(gamedir, args[0])):
+                fail("line %d: no file %s in the game's folder" % (number, args[0]))
         elif kind == "keep":
             self.kept = self.hash_lines()
         elif kind == "datagram":
@@ -377,9 +412,10 @@ class Player:
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
-        for kept, name in ((self.trace, "trace"), (self.hashes, "hashes")):
-            if os.path.exists(kept):
-                shutil.copy(kept, os.path.join(self.out, name + self.suffix + ".txt"))
+        for kept, name in ((self.trace, "trace.txt"), (self.hashes, "hashes.txt")):
+            if kept is not None and os.path.exists(kept):
+                base, extension = os.path.splitext(name)
+                shutil.copy(kept, os.path.join(self.out, base + self.suffix + extension))
         shutil.rmtree(self.work, ignore_errors=True)
 
 
