@@ -170,15 +170,21 @@ class Player:
     def find_window(self):
         # the sanitizer build on a loaded machine can take well over 20 s to open its window
         deadline = time.monotonic() + 120
+        seen = "none searched"
         while time.monotonic() < deadline:
-            found = self.xdotool("search", "--pid", self.proc.pid)
+            found = self.xdotool("search", "--pid", self.proc.pid).stdout.split()
+            if not found:
+                # the display is the game's alone: its window by its title when the pid property is missing
+                found = self.xdotool("search", "--onlyvisible", "--name", "Stormvale").stdout.split()
             best = None
-            for line in found.stdout.split():
+            seen = "%d windows" % len(found)
+            for line in found:
                 geo = self.xdotool("getwindowgeometry", "--shell", line).stdout
                 values = dict(item.split("=", 1) for item in geo.split() if "=" in item)
                 if "WIDTH" not in values:
                     continue
                 w, h = int(values["WIDTH"]), int(values["HEIGHT"])
+                seen += ", %dx%d" % (w, h)
                 if best is None or w * h > best[3] * best[4]:
                     best = (line, int(values["X"]), int(values["Y"]), w, h)
             if best is not None and best[3] > 1:
@@ -189,7 +195,7 @@ class Player:
             if self.proc.poll() is not None:
                 fail("the game ended at start-up (exit %d)" % self.proc.returncode)
             time.sleep(0.1)
-        fail("the game's window did not appear (last trace: %s)" % (self.last_trace_line() or "none"))
+        fail("game %s: its window did not appear (%s; last trace: %s)" % (self.name, seen, self.last_trace_line() or "none"))
 
     def window_geometry(self):
         geo = self.xdotool("getwindowgeometry", "--shell", self.window).stdout
