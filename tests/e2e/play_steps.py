@@ -29,13 +29,15 @@ Steps, one a line ('#' starts a comment):
   exists PATH                 a file the game wrote, by its path (a '*' in it matches any text) under its folder
   keep                        the game's current run of step hash lines, as it stands, is the one that hashes
                               compares from now on (a game that goes back to the menus starts the menu scene's run)
-  quit [SECONDS]              until the game has ended with exit code 0
+  quit [SECONDS] [CODE]       until the game has ended with exit code 0 (or CODE)
+  said TEXT                   the game's output holds the text
   datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
   sound                       before start: the game's sound goes to a file (SDL's disk audio driver, 16-bit
                               samples)
   loud [SECONDS]              until the sound written after this step holds a sample louder than 1/64 of full scale
 
-Each game's trace is kept as trace.txt (trace-NAME.txt past the first), its step hash lines as hashes[-NAME].txt.
+Each game's trace is kept as trace.txt (trace-NAME.txt past the first), its step hash lines as hashes[-NAME].txt,
+its standard output and error as game[-NAME].txt.
 """
 
 import fcntl
@@ -123,6 +125,10 @@ class Player:
         self.env = dict(os.environ)
         self.kept = None
         self.sound = None
+        self.log = None
+
+    def log_path(self):
+        return os.path.join(self.work, "game.txt")
 
     def start_display(self):
         for number in range(120, 200):
@@ -193,7 +199,7 @@ class Player:
                 self.xdotool("windowfocus", self.window)
                 return
             if self.proc.poll() is not None:
-                fail("the game ended at start-up (exit %d)" % self.proc.returncode)
+                return  # the next step says whether that was expected
             time.sleep(0.1)
         fail("game %s: its window did not appear (%s; last trace: %s)" % (self.name, seen, self.last_trace_line() or "none"))
 
@@ -258,8 +264,9 @@ class Player:
         kind, args = words[0], words[1:]
         if kind == "start":
             gamedir = os.path.dirname(os.path.abspath(self.game))
+            self.log = open(os.path.join(self.work, "game.txt"), "ab")
             self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                         stdout=self.log, stderr=subprocess.STDOUT)
             self.find_window()
         elif kind == "wait":
             field, value = args[0].split("=", 1)
@@ -324,7 +331,13 @@ class Player:
             self.xdotool("type", " ".join(args))
         elif kind == "capture":
             path = os.path.join(self.out, args[0] + ".png")
-            result = subprocess.run(["import", "-window", self.window, path], env=self.env, capture_output=True)
+            if self.proc is not None and self.proc.poll() is not None:
+                fail("line %d: the game ended (exit %d) before its capture" % (number, self.proc.returncode))
+            try:
+                result = subprocess.run(["import", "-window", self.window, path], env=self.env, capture_output=True,
+                                        timeout=60)
+            except subprocess.TimeoutExpired:
+                fail("line %d: the capture did not end in 60 s" % number)
             if result.returncode != 0:
                 fail("line %d: capture failed: %s" % (number, result.stderr.decode(errors="replace")))
             self.last_capture = path
@@ -402,12 +415,19 @@ class Player:
                 sock.sendto(" ".join(args[1:]).encode(), ("127.0.0.1", int(args[0])))
         elif kind == "quit":
             seconds = float(args[0]) if args else 60.0
+            expected = int(args[1]) if len(args) > 1 else 0
             try:
                 code = self.proc.wait(timeout=seconds)
             except subprocess.TimeoutExpired:
                 fail("line %d: the game did not end in %.0f s" % (number, seconds))
-            if code != 0:
+            if code != expected:
                 fail("line %d: the game ended with exit code %d" % (number, code))
+        elif kind == "said":
+            text = " ".join(args)
+            self.log.flush()
+            with open(self.log_path(), encoding="utf-8", errors="replace") as f:
+                if text not in f.read():
+                    fail("line %d: the game did not say \"%s\"" % (number, text))
         else:
             fail("line %d: unknown step %s" % (number, kind))
 
@@ -418,7 +438,9 @@ class Player:
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
-        for kept, name in ((self.trace, "trace.txt"), (self.hashes, "hashes.txt")):
+        if self.log is not None:
+            self.log.close()
+        for kept, name in ((self.trace, "trace.txt"), (self.hashes, "hashes.txt"), (self.log_path(), "game.txt")):
             if kept is not None and os.path.exists(kept):
                 base, extension = os.path.splitext(name)
                 shutil.copy(kept, os.path.join(self.out, base + self.suffix + extension))
