@@ -31,6 +31,8 @@ Steps, one a line ('#' starts a comment):
                               compares from now on (a game that goes back to the menus starts the menu scene's run)
   quit [SECONDS] [CODE]       until the game has ended with exit code 0 (or CODE)
   said TEXT                   the game's output holds the text
+  write PATH TEXT             a file of the text in the game's folder (bad input a person might meet), removed at
+                              the end
   datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
   sound                       before start: the game's sound goes to a file (SDL's disk audio driver, 16-bit
                               samples)
@@ -260,7 +262,7 @@ class Player:
                 found.setdefault(int(parts[0]), []).append(parts[1])
         return found
 
-    def step(self, words, number, players):
+    def step(self, words, number, players, written):
         kind, args = words[0], words[1:]
         if kind == "start":
             gamedir = os.path.dirname(os.path.abspath(self.game))
@@ -422,6 +424,11 @@ class Player:
                 fail("line %d: the game did not end in %.0f s" % (number, seconds))
             if code != expected:
                 fail("line %d: the game ended with exit code %d" % (number, code))
+        elif kind == "write":
+            path = os.path.join(os.path.dirname(os.path.abspath(self.game)), args[0])
+            with open(path, "w") as f:
+                f.write(" ".join(args[1:]))
+            written.append(path)
         elif kind == "said":
             text = " ".join(args)
             self.log.flush()
@@ -459,6 +466,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     folder = GameFolder(game)
     players = {}
+    written = []
     ports = None
     try:
         player = players["a"] = Player(game, out, "a")
@@ -478,10 +486,13 @@ def main():
                     ports = open("/tmp/qz_game_ports.lock", "a+")
                     fcntl.flock(ports, fcntl.LOCK_EX)
                 else:
-                    player.step(words, number, players)
+                    player.step(words, number, players, written)
     finally:
         for p in players.values():
             p.close()
+        for path in written:
+            if os.path.exists(path):
+                os.remove(path)
         folder.restore_profiles()
         folder.restore_video_state()
         if ports is not None:
