@@ -25,7 +25,7 @@ Steps, one a line ('#' starts a comment):
   ports                       holds the machine-wide lock of the game's network ports until the end
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
                               ("all": the last step of the other's run at this step); the lines agree on every
-                              step both played
+                              step up to it
   exists PATH                 a file the game wrote, by its path (a '*' in it matches any text) under its folder
   keep                        the game's current run of step hash lines, as it stands, is the one that hashes
                               compares from now on (a game that goes back to the menus starts the menu scene's run)
@@ -370,7 +370,7 @@ class Player:
             while True:
                 mine, theirs = self.hash_lines(), other.hash_lines()
                 for step in sorted(set(mine) & set(theirs)):
-                    if mine[step] != theirs[step]:
+                    if step <= steps and mine[step] != theirs[step]:
                         fail("line %d: step %d hashes %s here, %s in %s" % (number, step, mine[step], theirs[step], other.name))
                 if mine and theirs and min(max(mine), max(theirs)) >= steps:
                     return
