@@ -228,8 +228,12 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	Observe( "Replay" );
 	g_GameSetup.recordReplay = g_ApplicationObject.GetState() == APP_STATE_LOADING_NEW ? 1 : 0;
 	if ( !g_GameSetup.replayToPlay.IsEmpty() ) {
-		g_ReplayFile.OpenForPlayback( g_GameSetup.replayToPlay );
+		const bool opened = g_ReplayFile.OpenForPlayback( g_GameSetup.replayToPlay );
 		g_GameSetup.replayToPlay.Clear();
+		// a refused replay leaves the set-up as it was: with no level in it, say why rather than "BAD LEVEL!"
+		if ( !opened && g_GameSetup.levelName.IsEmpty() ) {
+			InitFatal( u"The replay could not be read.", u"GameInitialize", __LINE__ );
+		}
 	} else if ( g_GameSetup.recordReplay && !g_ReplayFile.IsPlaying() ) {
 		Q_PathString path;
 		if ( INIT_TEST( getReplayFilePath, path ) && !path.IsEmpty() ) {

@@ -626,6 +626,9 @@ bool TurnController::Step( uint32_t now ) {
 	previousStepGameTime = stepGameTime;
 	if ( stateHashing ) {
 		lastStateHash = g_StateHashRegistry.Compute();
+		if ( stepObserver != nullptr ) {
+			stepObserver( stepNumber, lastStateHash );
+		}
 	}
 	return true;
 }

@@ -134,6 +134,10 @@ public:
 	uint64_t GetLastStateHash() const { return lastStateHash; }
 	void	 AddToStateHash( StateHash &hash ) const override;
 
+	// Called after every step with its number and state hash (hashing on); it only observes.
+	using StepObserver = void ( * )( uint32_t step, uint64_t hash );
+	void SetStepObserver( StepObserver observer ) { stepObserver = observer; }
+
 	// Fields read or written from outside, as the design has them.
 	float	timeScale;	 // 1, 2/3 or 1/2 during replay playback
 	int32_t localResult; // 0 the local player won, 1 lost, 2 eliminated while the game goes on
@@ -181,6 +185,8 @@ private:
 	int32_t	 lagRepeats;
 	bool	 stateHashing;
 	uint64_t lastStateHash;
+
+	StepObserver stepObserver = nullptr;
 };
 
 extern TurnController g_TurnController;

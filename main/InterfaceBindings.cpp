@@ -16,6 +16,7 @@
 #include "app/GameRandom.h"
 #include "app/MainFrame.h"
 #include "app/Q_Input.h"
+#include "app/TurnController.h"
 #include "audio/AudioManager.h"
 #include "audio/SubtitleSink.h"
 #include "base/Q_TextTable.h"
@@ -29,6 +30,7 @@
 #include "hud/InGameDialogs.h"
 #include "hud/ScreenFader.h"
 #include "hud/Minimap.h"
+#include "hud/Objectives.h"
 #include "hud/ScriptCamera.h"
 #include "menus/MenuManager.h"
 #include "menus/OptionsScreens.h"
@@ -179,9 +181,27 @@ The play trace
 
 With QZ_TRACE_FILE set, a line per change and per second after the interface's frame: game ms, application and
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
-target (layout:control or game). Written only; the game never reads it.
+target (layout:control or game), the last step and its state hash, the objectives set. With QZ_HASH_FILE set too, every step's
+"step hash" line (as the headless runner prints them) goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
 */
+std::FILE *s_HashLines = nullptr;
+uint32_t   s_LastHashedStep = 0;
+bool	   s_HashedAStep = false;
+
+// A step that does not follow the last (a new game, the menu scene, a loaded game) starts a run: "run" goes first.
+void WriteHashLine( uint32_t step, uint64_t hash ) {
+	if ( s_HashLines != nullptr ) {
+		if ( !s_HashedAStep || step != s_LastHashedStep + 1 ) {
+			std::fprintf( s_HashLines, "run\n" );
+		}
+		s_HashedAStep = true;
+		s_LastHashedStep = step;
+		std::fprintf( s_HashLines, "%u %016llx\n", step, static_cast<unsigned long long>( hash ) );
+		std::fflush( s_HashLines );
+	}
+}
+
 struct PlayTrace {
 	std::FILE  *file = nullptr;
 	bool		checked = false;
@@ -194,6 +214,15 @@ struct PlayTrace {
 			const char *path = std::getenv( "QZ_TRACE_FILE" );
 			if ( path != nullptr && path[0] != '\0' ) {
 				file = std::fopen( path, "a" );
+			}
+			const char *hashes = std::getenv( "QZ_HASH_FILE" );
+			if ( file != nullptr && hashes != nullptr && hashes[0] != '\0' ) {
+				s_HashLines = std::fopen( hashes, "a" );
+			}
+			if ( file != nullptr ) {
+				// the hash is computed after the step from its state: the step itself does not change
+				g_TurnController.SetStateHashing( true );
+				g_TurnController.SetStepObserver( WriteHashLine );
 			}
 		}
 		if ( file == nullptr ) {
@@ -225,7 +254,7 @@ struct PlayTrace {
 		for ( char *c = profile; *c != 0; c++ ) {
 			*c = *c == ' ' ? '_' : *c;
 		}
-		char menus[96];
+		char menus[176];
 		FormatMenusTrace( menus, sizeof( menus ) );
 		char selection[96];
 		FormatSelectionTrace( selection, sizeof( selection ) );
@@ -236,12 +265,13 @@ struct PlayTrace {
 		}
 		char options[96];
 		FormatOptionsTrace( options, sizeof( options ) );
-		char fields[1300];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u %s %s %s %s %s", state,
+		char fields[1440];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
-					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, console, orders, menus, selection, options );
+					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, g_TurnController.GetTurnNumber(),
+					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

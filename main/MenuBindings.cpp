@@ -11,6 +11,7 @@
 #include "menus/MenuGameSetup.h"
 #include "menus/MultiplayerMenu.h"
 #include "net/SessionServices.h"
+#include "menus/StagingRoom.h"
 #include "platform/matchmaking/TcpLobbyClient.h"
 #include "app/CommandLine.h"
 #include "app/AppStartup.h"
@@ -486,14 +487,24 @@ void FormatMenusTrace( char *out, unsigned int size ) {
 					   stats->GetResultName() );
 		return;
 	}
-	// a networked set-up in the menus: the session's mode and port, the slots taken and ready, the set-up checksum
-	if ( g_NetworkSession.GetMode() != 0 && g_MenuManager.GetState() != MenuManager::STATE_NONE ) {
+	// a networked set-up in the menus or its game: the session's mode and port, the slots taken and ready, the set-up
+	// checksum, the players in the session and the last drop (slot,reason; -1 none); in the staging room also its
+	// Start (or Ready) button's centre and whether it is enabled
+	if ( g_NetworkSession.GetMode() != 0 ) {
 		uint32_t occupied = 0, ready = 0;
 		for ( int32_t s = 0; s < GameSetup::NUM_PLAYER_SLOTS; s++ ) {
 			occupied |= g_GameSetup.slots[s].takingPart ? 1u << s : 0u;
 			ready |= g_GameSetup.slots[s].takingPart && g_GameSetup.slots[s].ready ? 1u << s : 0u;
 		}
-		std::snprintf( out, size, "net=%d port=%u occupied=%02x ready=%02x setup=%08x", g_NetworkSession.GetMode(),
-					   static_cast<unsigned>( g_NetworkSession.GetPort() ), occupied, ready, GameCommandQueue::ComputeSetupChecksum() );
+		int				 used = std::snprintf( out, size, "net=%d port=%u occupied=%02x ready=%02x setup=%08x players=%d drop=%d,%d",
+											   g_NetworkSession.GetMode(), static_cast<unsigned>( g_NetworkSession.GetPort() ), occupied, ready,
+											   GameCommandQueue::ComputeSetupChecksum(), g_NetworkSession.CountPlayers(),
+											   g_NetworkSession.GetLastDropSlot(), g_NetworkSession.GetLastDropReason() );
+		const Q_Control *start = WindowManager::IsWindowStackStarted() && WindowManager::GetTopWindow() == &g_StagingRoom ? g_StagingRoom.FindControl( StagingRoom::START ) : nullptr;
+		if ( start != nullptr && used > 0 && static_cast<unsigned int>( used ) < size ) {
+			std::snprintf( out + used, size - static_cast<unsigned int>( used ), " startbtn=%.4f,%.4f startok=%d",
+						   start->GetX() + start->GetWidth() * 0.5f, start->GetY() + start->GetHeight() * 0.5f,
+						   g_StagingRoom.IsStartEnabled() ? 1 : 0 );
+		}
 	}
 }

@@ -1,5 +1,6 @@
 // Every service table the executable installs, read after its bindings: the entries still null are listed by name
-// (taken from the table's header, in declaration order), and the entries whose owners are in the tree must be bound.
+// (taken from the table's header, in declaration order); each must be bound or listed in the README as not bound yet,
+// and the entries whose owners are in the tree must be bound.
 
 #include "SampleGameFixture.h"
 
@@ -12,6 +13,41 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "net/CommandServices.h"
+#include "ai/ComputerPlaces.h"
+#include "hud/ConsoleAlerts.h"
+#include "terrain/CorruptionSystem.h"
+#include "effects/DecalPool.h"
+#include "pathing/DynamicObstacleManager.h"
+#include "hud/GameCamera.h"
+#include "hud/GameConsole.h"
+#include "hud/GameInterface.h"
+#include "hud/GameMouseOrders.h"
+#include "hud/GameMouse.h"
+#include "app/GameSetup.h"
+#include "terrain/GrassRenderer.h"
+#include "hud/HotkeyActions.h"
+#include "menus/InGameScreens.h"
+#include "hud/InfoPanel.h"
+#include "ui/UiWindow.h"
+#include "menus/MapCatalogue.h"
+#include "menus/MenuManager.h"
+#include "hud/MinimapView.h"
+#include "hud/CinematicTextOverlay.h"
+#include "hud/Objectives.h"
+#include "orders/OrderServices.h"
+#include "buildings/PlacementSearch.h"
+#include "hud/PlayerScorePanel.h"
+#include "hud/PortraitView.h"
+#include "persist/ProfileManager.h"
+#include "menus/ReplayScreens.h"
+#include "hud/ScriptCamera.h"
+#include "net/SessionServices.h"
+#include "menus/StatsScreens.h"
+#include "audio/SubtitleSink.h"
+#include "terrain/TimeOfDay.h"
+#include "menus/TutorialSelect.h"
+#include "world/WorldModel.h"
 #include "app/CommandLine.h"
 #include "app/DisplaySettings.h"
 #include "app/GameInitialize.h"
@@ -103,6 +139,41 @@ const ServiceTable TABLES[] = {
 	SERVICE_TABLE( g_GameMouseServices, GameMouseServices, "hud/GameMouse.h" ),
 	SERVICE_TABLE( g_GameMouseMarkerServices, GameMouseMarkerServices, "hud/GameMouse.h" ),
 	SERVICE_TABLE( g_SelectionServices, SelectionServices, "hud/SelectionManager.h" ),
+	SERVICE_TABLE( g_CommandServices, CommandServices, "net/CommandServices.h" ),
+	SERVICE_TABLE( g_ComputerPlaceServices, ComputerPlaceServices, "ai/ComputerPlaces.h" ),
+	SERVICE_TABLE( g_ConsoleAlertServices, ConsoleAlertServices, "hud/ConsoleAlerts.h" ),
+	SERVICE_TABLE( g_CorruptionServices, CorruptionServices, "terrain/CorruptionSystem.h" ),
+	SERVICE_TABLE( g_DecalObjectSource, DecalObjectSource, "effects/DecalPool.h" ),
+	SERVICE_TABLE( g_DynamicObstacleServices, DynamicObstacleServices, "pathing/DynamicObstacleManager.h" ),
+	SERVICE_TABLE( g_GameCameraServices, GameCameraServices, "hud/GameCamera.h" ),
+	SERVICE_TABLE( g_GameConsoleServices, GameConsoleServices, "hud/GameConsole.h" ),
+	SERVICE_TABLE( g_GameInterfaceServices, GameInterfaceServices, "hud/GameInterface.h" ),
+	SERVICE_TABLE( g_GameMouseOrderServices, GameMouseOrderServices, "hud/GameMouseOrders.h" ),
+	SERVICE_TABLE( g_GameMousePlacementServices, GameMousePlacementServices, "hud/GameMouse.h" ),
+	SERVICE_TABLE( g_GameSetupServices, GameSetupServices, "app/GameSetup.h" ),
+	SERVICE_TABLE( g_GrassServices, GrassServices, "terrain/GrassRenderer.h" ),
+	SERVICE_TABLE( g_HotkeyServices, HotkeyServices, "hud/HotkeyActions.h" ),
+	SERVICE_TABLE( g_InGameMenuServices, InGameMenuServices, "menus/InGameScreens.h" ),
+	SERVICE_TABLE( g_InfoPanelServices, InfoPanelServices, "hud/InfoPanel.h" ),
+	SERVICE_TABLE( g_InterfaceSoundServices, InterfaceSoundServices, "ui/UiWindow.h" ),
+	SERVICE_TABLE( g_MapCatalogueServices, MapCatalogueServices, "menus/MapCatalogue.h" ),
+	SERVICE_TABLE( g_MenuServices, MenuServices, "menus/MenuManager.h" ),
+	SERVICE_TABLE( g_MinimapViewServices, MinimapViewServices, "hud/MinimapView.h" ),
+	SERVICE_TABLE( g_NoticeServices, NoticeServices, "hud/CinematicTextOverlay.h" ),
+	SERVICE_TABLE( g_ObjectiveServices, ObjectiveServices, "hud/Objectives.h" ),
+	SERVICE_TABLE( g_OrderServices, OrderServices, "orders/OrderServices.h" ),
+	SERVICE_TABLE( g_PlacementSearchServices, PlacementSearchServices, "buildings/PlacementSearch.h" ),
+	SERVICE_TABLE( g_PlayerScoreServices, PlayerScoreServices, "hud/PlayerScorePanel.h" ),
+	SERVICE_TABLE( g_PortraitServices, PortraitServices, "hud/PortraitView.h" ),
+	SERVICE_TABLE( g_ProfileServices, ProfileServices, "persist/ProfileManager.h" ),
+	SERVICE_TABLE( g_ReplayServices, ReplayServices, "menus/ReplayScreens.h" ),
+	SERVICE_TABLE( g_ScriptCameraServices, ScriptCameraServices, "hud/ScriptCamera.h" ),
+	SERVICE_TABLE( g_SessionServices, SessionServices, "net/SessionServices.h" ),
+	SERVICE_TABLE( g_StatsServices, StatsServices, "menus/StatsScreens.h" ),
+	SERVICE_TABLE( g_SubtitleSink, SubtitleSink, "audio/SubtitleSink.h" ),
+	SERVICE_TABLE( g_TimeOfDayServices, TimeOfDayServices, "terrain/TimeOfDay.h" ),
+	SERVICE_TABLE( g_TutorialServices, TutorialServices, "menus/TutorialSelect.h" ),
+	SERVICE_TABLE( g_WorldModelServices, WorldModelServices, "world/WorldModel.h" ),
 };
 
 // The entries whose owners have landed: none of them may stay null in the game build.
@@ -525,7 +596,9 @@ std::vector<std::string> EntryNames( const std::string &source, const std::strin
 		parens += c == '(' ? 1 : c == ')' ? -1 :
 											0;
 		if ( braces == 0 || ( c == ';' && parens == 0 ) ) {
-			if ( declaration.find_first_not_of( " \t\r\n" ) != std::string::npos ) {
+			const size_t first = declaration.find_first_not_of( " \t\r\n" );
+			// a static member takes no room in the table
+			if ( first != std::string::npos && declaration.compare( first, 7, "static " ) != 0 ) {
 				names.push_back( FirstEntryName( declaration ) );
 			}
 			declaration.clear();
@@ -536,7 +609,51 @@ std::vector<std::string> EntryNames( const std::string &source, const std::strin
 	return names;
 }
 
+// The entries the README lists as not bound yet: the lines "- `g_Table`: `entry`, `entry`" under its heading
+// "### Service entries not bound yet", each as "g_Table.entry".
+std::set<std::string> ListedAsNotBound( const std::string &readme ) {
+	std::set<std::string> listed;
+	const size_t		  heading = readme.find( "### Service entries not bound yet" );
+	if ( heading == std::string::npos ) {
+		return listed;
+	}
+	std::istringstream lines( readme.substr( readme.find( '\n', heading ) + 1 ) );
+	for ( std::string line; std::getline( lines, line ); ) {
+		if ( line.compare( 0, 1, "#" ) == 0 ) {
+			break;
+		}
+		if ( line.compare( 0, 3, "- `" ) != 0 ) {
+			continue;
+		}
+		std::vector<std::string> quoted;
+		for ( size_t open = line.find( '`' ); open != std::string::npos; open = line.find( '`', open + 1 ) ) {
+			const size_t close = line.find( '`', open + 1 );
+			if ( close == std::string::npos ) {
+				break;
+			}
+			quoted.push_back( line.substr( open + 1, close - open - 1 ) );
+			open = close;
+		}
+		for ( size_t i = 1; i < quoted.size(); i++ ) {
+			listed.insert( quoted[0] + "." + quoted[i] );
+		}
+	}
+	return listed;
+}
+
 } // namespace
+
+TEST( ServiceTablesTest, TheReadmeListReadsEachTablesEntriesUpToTheNextHeading ) {
+	const std::string readme = "## Not done\n"
+							   "### Service entries not bound yet\n"
+							   "Some text with `g_Not.this`.\n"
+							   "- `g_A`: `one`, `two`\n"
+							   "- `g_B`: `three`\n"
+							   "## Next\n"
+							   "- `g_C`: `four`\n";
+	EXPECT_EQ( ListedAsNotBound( readme ), ( std::set<std::string>{ "g_A.one", "g_A.two", "g_B.three" } ) );
+	EXPECT_TRUE( ListedAsNotBound( "- `g_A`: `one`\n" ).empty() ) << "no heading, no list";
+}
 
 TEST( ServiceTablesTest, TheHeaderReaderNamesEachEntryOnceAndSkipsParametersAndComments ) {
 	const std::string source = "// struct Other { void ( *no )(); };\n"
@@ -549,17 +666,21 @@ TEST( ServiceTablesTest, TheHeaderReaderNamesEachEntryOnceAndSkipsParametersAndC
 	EXPECT_TRUE( EntryNames( source, "Serv" ).empty() ) << "a longer struct name is another struct";
 	// a member that is no entry keeps its place, so that the slot count no longer fills the struct
 	EXPECT_EQ( EntryNames( "struct Mixed { int count; void ( *entry )(); };", "Mixed" ), ( std::vector<std::string>{ "", "entry" } ) );
+	EXPECT_EQ( EntryNames( "struct Limits { static constexpr int MAX = 4; void ( *entry )(); };", "Limits" ),
+			   ( std::vector<std::string>{ "entry" } ) )
+		<< "a static member is no slot";
 }
 
 using ServiceTablesGameTest = SampleGameTest;
 
-// Lists every null entry of the tables in the running game (the whole-game issue widens the required set to all of
-// them).
-TEST_F( ServiceTablesGameTest, TheGameBuildBindsEveryEntryWhoseOwnerHasLanded ) {
+// Every entry of the tables in the running game is bound, or the README lists it as not bound yet (and no longer
+// once it is bound); the entries whose owners have landed are bound in any case.
+TEST_F( ServiceTablesGameTest, TheGameBuildBindsEveryEntryTheReadmeDoesNotListAsNotDone ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
-	std::set<std::string> seen;
-	std::string			  nulls;
-	size_t				  nullCount = 0;
+	const std::set<std::string> notDone = ListedAsNotBound( ReadSource( "README.md" ) );
+	std::set<std::string>		seen;
+	std::string					nulls;
+	size_t						nullCount = 0;
 	for ( const ServiceTable &t : TABLES ) {
 		const std::vector<std::string> names = EntryNames( ReadSource( t.header ), t.type );
 		ASSERT_EQ( names.size() * sizeof( void ( * )() ), t.size ) << t.type << " in " << t.header << ": the entries read do not fill the struct";
@@ -573,11 +694,17 @@ TEST_F( ServiceTablesGameTest, TheGameBuildBindsEveryEntryWhoseOwnerHasLanded ) 
 				nulls += "  " + full + "\n";
 				nullCount++;
 				EXPECT_EQ( OWNED_ENTRIES.count( full ), 0u ) << full << " is null although its owner is in the tree";
+				EXPECT_EQ( notDone.count( full ), 1u ) << full << " is null: bind it, or list it in the README as not bound yet";
+			} else {
+				EXPECT_EQ( notDone.count( full ), 0u ) << full << " is bound: take it off the README's list of entries not bound yet";
 			}
 		}
 	}
 	for ( const std::string &owned : OWNED_ENTRIES ) {
 		EXPECT_EQ( seen.count( owned ), 1u ) << owned << " names no entry of the tables";
+	}
+	for ( const std::string &listed : notDone ) {
+		EXPECT_EQ( seen.count( listed ), 1u ) << "the README lists " << listed << ", which names no entry of the tables";
 	}
 	std::printf( "%zu null entries of the game build:\n%s", nullCount, nulls.c_str() );
 }

@@ -25,11 +25,34 @@ Steps, one a line ('#' starts a comment):
   sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
+  player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
+  ports                       holds the machine-wide lock of the game's network ports until the end
+  hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
+                              ("all": the last step of the other's run at this step); the lines agree on every
+                              step up to it
+  exists PATH                 a file the game wrote, by its path (a '*' in it matches any text) under its folder
+  keep                        the game's current run of step hash lines, as it stands, is the one that hashes
+                              compares from now on (a game that goes back to the menus starts the menu scene's run)
+  quit [SECONDS] [CODE]       until the game has ended with exit code 0 (or CODE)
+  said TEXT                   the game's output holds the text
+  write PATH TEXT             a file of the text in the game's folder (bad input a person might meet), removed at
+                              the end
+  datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
+  sound                       before start: the game's sound goes to a file (SDL's disk audio driver, 16-bit
+                              samples)
+  loud [SECONDS]              until the sound written after this step holds a sample louder than 1/64 of full scale
+
+Each game's trace is kept as trace.txt (trace-NAME.txt past the first), its step hash lines as hashes[-NAME].txt,
+its standard output and error as game[-NAME].txt.
 """
 
+import fcntl
 import fnmatch
+import glob
 import os
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -43,19 +66,8 @@ def fail(message):
     sys.exit(1)
 
 
-class Player:
-    def __init__(self, game, out):
-        self.game = game
-        self.out = out
-        self.work = tempfile.mkdtemp(prefix="qz_e2e_")
-        self.trace = os.path.join(self.work, "trace.txt")
-        self.xvfb = None
-        self.proc = None
-        self.window = None
-        self.geometry = (0, 0, 1, 1)
-        self.last_capture = None
-        self.remembered = {}
-        self.env = dict(os.environ)
+class GameFolder:
+    def __init__(self, game):
         # the game keeps its profiles beside itself: put them back as found, so a run can be repeated
         self.profiles = os.path.join(os.path.dirname(os.path.abspath(game)), "PlayerProfiles")
         self.saved_profiles = self.read_profiles()
@@ -100,6 +112,31 @@ class Player:
             with open(os.path.join(self.profiles, name), "wb") as f:
                 f.write(data)
 
+
+
+class Player:
+    def __init__(self, game, out, name):
+        self.game = game
+        self.out = out
+        self.name = name
+        self.suffix = "" if name == "a" else "-" + name
+        self.work = tempfile.mkdtemp(prefix="qz_e2e_")
+        self.trace = os.path.join(self.work, "trace.txt")
+        self.hashes = os.path.join(self.work, "hashes.txt")
+        self.xvfb = None
+        self.proc = None
+        self.window = None
+        self.geometry = (0, 0, 1, 1)
+        self.last_capture = None
+        self.remembered = {}
+        self.env = dict(os.environ)
+        self.kept = None
+        self.sound = None
+        self.log = None
+
+    def log_path(self):
+        return os.path.join(self.work, "game.txt")
+
     def start_display(self):
         for number in range(120, 200):
             if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
@@ -129,6 +166,7 @@ class Player:
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.env["XDG_CONFIG_HOME"] = config
         self.env["QZ_TRACE_FILE"] = self.trace
+        self.env["QZ_HASH_FILE"] = self.hashes
         self.env.pop("WAYLAND_DISPLAY", None)
 
     def owns_display(self, number):
@@ -145,15 +183,21 @@ class Player:
     def find_window(self):
         # the sanitizer build on a loaded machine can take well over 20 s to open its window
         deadline = time.monotonic() + 120
+        seen = "none searched"
         while time.monotonic() < deadline:
-            found = self.xdotool("search", "--pid", self.proc.pid)
+            found = self.xdotool("search", "--pid", self.proc.pid).stdout.split()
+            if not found:
+                # the display is the game's alone: its window by its title when the pid property is missing
+                found = self.xdotool("search", "--onlyvisible", "--name", "Stormvale").stdout.split()
             best = None
-            for line in found.stdout.split():
+            seen = "%d windows" % len(found)
+            for line in found:
                 geo = self.xdotool("getwindowgeometry", "--shell", line).stdout
                 values = dict(item.split("=", 1) for item in geo.split() if "=" in item)
                 if "WIDTH" not in values:
                     continue
                 w, h = int(values["WIDTH"]), int(values["HEIGHT"])
+                seen += ", %dx%d" % (w, h)
                 if best is None or w * h > best[3] * best[4]:
                     best = (line, int(values["X"]), int(values["Y"]), w, h)
             if best is not None and best[3] > 1:
@@ -162,9 +206,9 @@ class Player:
                 self.xdotool("windowfocus", self.window)
                 return
             if self.proc.poll() is not None:
-                fail("the game ended at start-up (exit %d)" % self.proc.returncode)
+                return  # the next step says whether that was expected
             time.sleep(0.1)
-        fail("the game's window did not appear (last trace: %s)" % (self.last_trace_line() or "none"))
+        fail("game %s: its window did not appear (%s; last trace: %s)" % (self.name, seen, self.last_trace_line() or "none"))
 
     def window_geometry(self):
         geo = self.xdotool("getwindowgeometry", "--shell", self.window).stdout
@@ -205,12 +249,31 @@ class Player:
             return {}
         return dict(item.split("=", 1) for item in line.split() if "=" in item)
 
-    def step(self, words, number):
+    def hash_lines(self):
+        if self.kept is not None:
+            return self.kept
+        try:
+            with open(self.hashes, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return {}
+        found = {}
+        for line in lines:
+            if line == "run":  # a new game (or a loaded one): its steps alone
+                found = {}
+                continue
+            parts = line.split()
+            if len(parts) == 2 and parts[0].isdigit():
+                found.setdefault(int(parts[0]), []).append(parts[1])
+        return found
+
+    def step(self, words, number, players, written):
         kind, args = words[0], words[1:]
         if kind == "start":
             gamedir = os.path.dirname(os.path.abspath(self.game))
+            self.log = open(os.path.join(self.work, "game.txt"), "ab")
             self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                         stdout=self.log, stderr=subprocess.STDOUT)
             self.find_window()
         elif kind == "wait":
             field, value = args[0].split("=", 1)
@@ -302,7 +365,13 @@ class Player:
             self.xdotool("type", " ".join(args))
         elif kind == "capture":
             path = os.path.join(self.out, args[0] + ".png")
-            result = subprocess.run(["import", "-window", self.window, path], env=self.env, capture_output=True)
+            if self.proc is not None and self.proc.poll() is not None:
+                fail("line %d: the game ended (exit %d) before its capture" % (number, self.proc.returncode))
+            try:
+                result = subprocess.run(["import", "-window", self.window, path], env=self.env, capture_output=True,
+                                        timeout=60)
+            except subprocess.TimeoutExpired:
+                fail("line %d: the capture did not end in 60 s" % number)
             if result.returncode != 0:
                 fail("line %d: capture failed: %s" % (number, result.stderr.decode(errors="replace")))
             self.last_capture = path
@@ -320,6 +389,84 @@ class Player:
             if any(abs(a - b) > tolerance for a, b in zip(got, want)):
                 fail("line %d: pixel (%s, %s) is %02X%02X%02X, not %s within %d" %
                      (number, args[0], args[1], got[0], got[1], got[2], args[2], tolerance))
+        elif kind == "hashes":
+            other = players.get(args[0])
+            if other is None or other is self:
+                fail("line %d: no other game %s" % (number, args[0]))
+            # "all": the last step the other game's current run had played when this step began
+            steps = max(other.hash_lines(), default=0) if args[1] == "all" else int(args[1])
+            if steps == 0:
+                fail("line %d: game %s has played no step" % (number, other.name))
+            seconds = float(args[2]) if len(args) > 2 else 120.0
+            end = time.time() + seconds
+            while True:
+                mine, theirs = self.hash_lines(), other.hash_lines()
+                for step in sorted(set(mine) & set(theirs)):
+                    if step <= steps and mine[step] != theirs[step]:
+                        fail("line %d: step %d hashes %s here, %s in %s" % (number, step, mine[step], theirs[step], other.name))
+                if mine and theirs and min(max(mine), max(theirs)) >= steps:
+                    return
+                for p in (self, other):
+                    if p.proc is not None and p.proc.poll() is not None:
+                        fail("line %d: game %s ended (exit %d) before step %d" % (number, p.name, p.proc.returncode, steps))
+                if time.time() > end:
+                    fail("line %d: step %d not reached in %.0f s (%s at %d, %s at %d)" %
+                         (number, steps, seconds, self.name,
+                          max(mine, default=0), other.name, max(theirs, default=0)))
+                time.sleep(0.2)
+        elif kind == "sound":
+            self.sound = os.path.join(self.work, "sound.raw")
+            self.env["SDL_AUDIODRIVER"] = "disk"
+            self.env["SDL_DISKAUDIOFILE"] = self.sound
+        elif kind == "loud":
+            if self.sound is None:
+                fail("line %d: no sound step before the start" % number)
+            seconds = float(args[0]) if args else 30.0
+            start = os.path.getsize(self.sound) if os.path.exists(self.sound) else 0
+            start -= start % 2
+            end = time.time() + seconds
+            while True:
+                with open(self.sound, "rb") as f:
+                    f.seek(start)
+                    data = f.read()
+                data = data[:len(data) - len(data) % 2]
+                if any(abs(v) > 512 for v in struct.unpack("<%dh" % (len(data) // 2), data)):
+                    return
+                start += len(data)
+                if self.proc is not None and self.proc.poll() is not None:
+                    fail("line %d: the game ended while its sound was silent" % number)
+                if time.time() > end:
+                    fail("line %d: only silence was played in %.0f s" % (number, seconds))
+                time.sleep(0.2)
+        elif kind == "exists":
+            gamedir = os.path.dirname(os.path.abspath(self.game))
+            if not glob.glob(os.path.join(gamedir, args[0])):
+                fail("line %d: no file %s in the game's folder" % (number, args[0]))
+        elif kind == "keep":
+            self.kept = self.hash_lines()
+        elif kind == "datagram":
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+                sock.sendto(" ".join(args[1:]).encode(), ("127.0.0.1", int(args[0])))
+        elif kind == "quit":
+            seconds = float(args[0]) if args else 60.0
+            expected = int(args[1]) if len(args) > 1 else 0
+            try:
+                code = self.proc.wait(timeout=seconds)
+            except subprocess.TimeoutExpired:
+                fail("line %d: the game did not end in %.0f s" % (number, seconds))
+            if code != expected:
+                fail("line %d: the game ended with exit code %d" % (number, code))
+        elif kind == "write":
+            path = os.path.join(os.path.dirname(os.path.abspath(self.game)), args[0])
+            with open(path, "w") as f:
+                f.write(" ".join(args[1:]))
+            written.append(path)
+        elif kind == "said":
+            text = " ".join(args)
+            self.log.flush()
+            with open(self.log_path(), encoding="utf-8", errors="replace") as f:
+                if text not in f.read():
+                    fail("line %d: the game did not say \"%s\"" % (number, text))
         else:
             fail("line %d: unknown step %s" % (number, kind))
 
@@ -330,11 +477,13 @@ class Player:
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
-        if os.path.exists(self.trace):
-            shutil.copy(self.trace, os.path.join(self.out, "trace.txt"))
+        if self.log is not None:
+            self.log.close()
+        for kept, name in ((self.trace, "trace.txt"), (self.hashes, "hashes.txt"), (self.log_path(), "game.txt")):
+            if kept is not None and os.path.exists(kept):
+                base, extension = os.path.splitext(name)
+                shutil.copy(kept, os.path.join(self.out, base + self.suffix + extension))
         shutil.rmtree(self.work, ignore_errors=True)
-        self.restore_profiles()
-        self.restore_video_state()
 
 
 def main():
@@ -347,16 +496,39 @@ def main():
             return SKIP
     game, steps, out = sys.argv[1:]
     os.makedirs(out, exist_ok=True)
-    player = Player(game, out)
+    folder = GameFolder(game)
+    players = {}
+    written = []
+    ports = None
     try:
+        player = players["a"] = Player(game, out, "a")
         player.start_display()
         with open(steps, encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
                 words = line.split("#", 1)[0].split()
-                if words:
-                    player.step(words, number)
+                if not words:
+                    continue
+                if words[0] == "player":
+                    if words[1] not in players:
+                        players[words[1]] = Player(game, out, words[1])
+                        players[words[1]].start_display()
+                    player = players[words[1]]
+                elif words[0] == "ports":
+                    # the tests that open the game's network ports take turns on the machine
+                    ports = open("/tmp/qz_game_ports.lock", "a+")
+                    fcntl.flock(ports, fcntl.LOCK_EX)
+                else:
+                    player.step(words, number, players, written)
     finally:
-        player.close()
+        for p in players.values():
+            p.close()
+        for path in written:
+            if os.path.exists(path):
+                os.remove(path)
+        folder.restore_profiles()
+        folder.restore_video_state()
+        if ports is not None:
+            ports.close()
     return 0
 
 
