@@ -557,10 +557,11 @@ void Unit::Release() {
 	if ( g_UnitServices.detachAll != nullptr ) {
 		g_UnitServices.detachAll( this );
 	}
-	// 3
+	// 3 (the flag goes with the unit: the next unit of the slot starts moving)
 	if ( sightResting && player != -1 ) {
 		g_FogOfWar.MarkUnitSightDirty( player );
 	}
+	sightResting = false;
 	// 4
 	ReleasePresentation();
 	if ( g_UnitServices.stopUnitSounds != nullptr ) {

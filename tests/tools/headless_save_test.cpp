@@ -181,8 +181,9 @@ TEST_F( HeadlessSaveTest, AGameSavedLoadedAndSavedAgainWritesTheSameBytes ) {
 	}
 }
 
-// The continuation contract: a game saved between steps and loaded into the same process computes, at every later
-// step, every part of the state hash the uninterrupted game computes. Each case gives commands at every one of
+// The continuation contract: a game saved between steps and loaded computes, at every later step, every part of
+// the state hash the uninterrupted game computes: loaded into the game that played on past the save (as the in-game
+// menu loads) and into a fresh game of the same process. Each case gives commands at every one of
 // the twelve steps before the save, so turn messages sent and not yet run and commands not yet sent are in the
 // file; the Highlands case plays against a computer player with twenty units a side.
 TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAtEveryStep ) {
@@ -239,30 +240,35 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 			uninterrupted.push_back( game->DescribeStateHash() );
 		}
 		ASSERT_EQ( uninterrupted.size(), c.until - c.saveAt ) << c.name;
+		auto goOn = [&]( const char *how ) {
+			ASSERT_TRUE( game->LoadGame( file.string(), error ) ) << c.name << ", " << how << ": " << error;
+			ASSERT_EQ( game->GetStepNumber(), c.saveAt ) << c.name << ", " << how;
+			next = resume;
+			for ( uint32_t step = c.saveAt + 1; step <= c.until; step++ ) {
+				run( step );
+				ASSERT_EQ( game->GetStepNumber(), step ) << c.name << ", " << how;
+				const std::string got = game->DescribeStateHash();
+				if ( got == uninterrupted[step - c.saveAt - 1] ) {
+					continue;
+				}
+				const std::map<int32_t, std::string> want = PartsByKey( uninterrupted[step - c.saveAt - 1] );
+				const std::map<int32_t, std::string> have = PartsByKey( got );
+				std::string							 parts;
+				for ( const auto &[key, hash] : want ) {
+					const auto it = have.find( key );
+					parts += it == have.end() || it->second != hash ? " " + std::to_string( key ) : "";
+				}
+				FAIL() << c.name << ", " << how << ": step " << step << " differs in the parts" << parts;
+			}
+		};
+		// the game that played on loads it, as the in-game menu does
+		goOn( "loaded into the game that played on" );
 		game->Stop();
 		// a fresh game of the same process loads the file
 		HeadlessGame second;
 		game = &second;
 		ASSERT_TRUE( game->Start( o, error ) ) << c.name << ": " << error;
-		ASSERT_TRUE( game->LoadGame( file.string(), error ) ) << c.name << ": " << error;
-		ASSERT_EQ( game->GetStepNumber(), c.saveAt ) << c.name;
-		next = resume;
-		for ( uint32_t step = c.saveAt + 1; step <= c.until; step++ ) {
-			run( step );
-			ASSERT_EQ( game->GetStepNumber(), step ) << c.name;
-			const std::string got = game->DescribeStateHash();
-			if ( got == uninterrupted[step - c.saveAt - 1] ) {
-				continue;
-			}
-			const std::map<int32_t, std::string> want = PartsByKey( uninterrupted[step - c.saveAt - 1] );
-			const std::map<int32_t, std::string> have = PartsByKey( got );
-			std::string							 parts;
-			for ( const auto &[key, hash] : want ) {
-				const auto it = have.find( key );
-				parts += it == have.end() || it->second != hash ? " " + std::to_string( key ) : "";
-			}
-			FAIL() << c.name << ": step " << step << " differs in the parts" << parts;
-		}
+		goOn( "loaded into a fresh game" );
 		game->Stop();
 	}
 	RemoveSampleDataSet( data );
