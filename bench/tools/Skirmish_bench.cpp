@@ -1,5 +1,5 @@
 // The skirmish through the headless harness: the stress setup's step times with each manager's share, replay
-// fast-forward, level load with game initialisation, and the peak resident memory. The stress game runs on the
+// fast-forward, level load with game initialisation, the stress game's save and load, and the peak resident memory. The stress game runs on the
 // stress variant of the skirmish level (eight players; QZ_SKIRMISH_LEVEL names another level, QZ_SKIRMISH_PLAYERS,
 // _UNITS and _BUILDINGS then set the game). Steps are timed as the game runs them, without the state hash the
 // harness computes for its checks. QZ_SKIRMISH_STEP_TIMES names a file for the stress game's step times in step order.
@@ -259,6 +259,63 @@ void BM_StressSteps( benchmark::State &state ) {
 	}
 }
 BENCHMARK( BM_StressSteps )->Iterations( 1 )->Unit( benchmark::kSecond );
+
+// The stress game after 100 steps saved through SaveGameToFile and loaded back into the running game (open through
+// the finish, the level included), seven times each; the medians and the file's size.
+void BM_StressSaveAndLoad( benchmark::State &state ) {
+	if ( StressLevel().empty() ) {
+		state.SkipWithError( "no stress level" );
+		return;
+	}
+	for ( auto _ : state ) {
+		auto run = []( Counters &out, std::string &error ) {
+			HeadlessGame		game;
+			HeadlessGameOptions options = Options( 8, 0, 0 );
+			options.stateHashing = false;
+			options.level = StressLevel();
+			options.allComputers = true;
+			if ( !game.Start( options, error ) ) {
+				return false;
+			}
+			for ( uint32_t s = 0; s < 100 && game.Step(); s++ ) {
+			}
+			const std::string	file = DataSet() + "/stress.sav";
+			std::vector<double> saves, loads;
+			for ( int32_t i = 0; i < 7; i++ ) {
+				const auto start = std::chrono::steady_clock::now();
+				if ( !game.SaveGame( file, error ) ) {
+					return false;
+				}
+				const auto saved = std::chrono::steady_clock::now();
+				if ( !game.LoadGame( file, error ) ) {
+					return false;
+				}
+				const auto loaded = std::chrono::steady_clock::now();
+				saves.push_back( std::chrono::duration<double, std::milli>( saved - start ).count() );
+				loads.push_back( std::chrono::duration<double, std::milli>( loaded - saved ).count() );
+			}
+			std::sort( saves.begin(), saves.end() );
+			std::sort( loads.begin(), loads.end() );
+			std::error_code ignored;
+			out = {
+				{ "units", game.CountUnits() },
+				{ "buildings", game.CountBuildings() },
+				{ "save_median_ms", saves[saves.size() / 2] },
+				{ "load_median_ms", loads[loads.size() / 2] },
+				{ "file_kb", static_cast<double>( std::filesystem::file_size( file, ignored ) ) / 1024.0 },
+			};
+			return true;
+		};
+		Counters	counters;
+		std::string error;
+		if ( !RunInChild( run, counters, error ) ) {
+			state.SkipWithError( error.c_str() );
+			return;
+		}
+		Report( state, counters );
+	}
+}
+BENCHMARK( BM_StressSaveAndLoad )->Iterations( 1 )->Unit( benchmark::kSecond );
 
 /*
 	Where a small game's step goes: the runner's Highlands game (eight players, four units each besides the
