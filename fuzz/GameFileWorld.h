@@ -54,6 +54,9 @@ inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
 	BindSaveGame();
 	SetSaveSection(
 		SECTION_SCRIPTS, []( Q_File &file ) { return g_ScriptManager.Save( file ); }, []( Q_File &file ) { return g_ScriptManager.Load( file ); } );
+	RegisterContinuationEntry(
+		SAVE_TAG_SCRIPT_INPUT, []( Q_File &file ) { return g_ScriptManager.SaveContinuation( file ); },
+		[]( Q_File &file ) { return g_ScriptManager.LoadContinuation( file ); } );
 }
 
 // What the game does between two games, for this world: every manager that files objects empties in the game's

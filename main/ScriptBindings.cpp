@@ -48,6 +48,7 @@
 #include "net/GameCommandQueue.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
+#include "persist/SaveContinuation.h"
 #include "persist/SaveSections.h"
 #include "script/LevelScriptData.h"
 #include "script/ScriptManager.h"
@@ -795,6 +796,9 @@ void BindScripts() {
 	};
 	SetSaveSection(
 		SECTION_SCRIPTS, []( Q_File &file ) { return g_ScriptManager.Save( file ); }, []( Q_File &file ) { return g_ScriptManager.Load( file ); } );
+	RegisterContinuationEntry(
+		SAVE_TAG_SCRIPT_INPUT, []( Q_File &file ) { return g_ScriptManager.SaveContinuation( file ); },
+		[]( Q_File &file ) { return g_ScriptManager.LoadContinuation( file ); } );
 }
 
 void UnbindScripts() {
@@ -825,4 +829,5 @@ void UnbindScripts() {
 	g_AppServices.updateLevelScriptData = nullptr;
 	g_AppServices.updateMissionScripts = nullptr;
 	SetSaveSection( SECTION_SCRIPTS, nullptr, nullptr );
+	UnregisterContinuationEntry( SAVE_TAG_SCRIPT_INPUT );
 }

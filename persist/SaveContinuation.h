@@ -44,6 +44,7 @@ constexpr uint32_t SAVE_TAG_COMPUTER_PLAYERS  = 0x00110002u; // what the compute
 constexpr uint32_t SAVE_TAG_SELECTIONS		  = 0x00120001u; // the players' synchronised selections
 constexpr uint32_t SAVE_TAG_WEATHER		  = 0x00130001u; // the weather's simulation fields and wind bursts
 constexpr uint32_t SAVE_TAG_ORDER_POOLS	  = 0x00140001u; // the order and suborder free lists
+constexpr uint32_t SAVE_TAG_SCRIPT_INPUT	  = 0x00140002u; // the scripts' skip flags, keys and input latches
 constexpr uint32_t SAVE_TAG_PROXIMITY		  = 0x00150001u; // the proximity indexes' list orders (after the units' markers)
 constexpr uint32_t SAVE_TAG_TURNS_IN_FLIGHT  = 0x00160001u; // the local turn messages not yet executed, unsent commands
 constexpr uint32_t SAVE_TAG_RANDOM_GENERATORS = 0xFFFF0000u; // highest: read last

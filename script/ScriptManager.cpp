@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "app/GameClock.h"
 #include "app/SavedClassVersions.h"
@@ -519,6 +520,65 @@ bool ScriptManager::Save( Q_File &file ) const {
 	Q_ByteWriter out( file );
 	out.WriteU32( activeBoundary );
 	return out.Flush() && out.IsOk();
+}
+
+/*
+================
+ScriptManager::SaveContinuation
+================
+*/
+bool ScriptManager::SaveContinuation( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteU32( 1 );
+	for ( const bool flag : { skipping, userSkip, skipLatched, scriptKey1, scriptKey2 } ) {
+		out.WriteBool( flag );
+	}
+	for ( const ScriptInputLatch &l : inputLatches ) {
+		for ( const bool flag : { l.nextKey, l.prevKey, l.keyboardScroll, l.fatePowers } ) {
+			out.WriteBool( flag );
+		}
+		out.WriteFloatArray( l.minimap, 3 );
+		out.WriteS32( l.placingBuilding );
+		out.WriteS32( l.targetingSpell );
+		out.WriteS32( l.locationOnScreen );
+	}
+	return out.Flush() && out.IsOk();
+}
+
+bool ScriptManager::LoadContinuation( Q_File &file ) {
+	Q_ByteReader in( file );
+	uint32_t	 version = 0;
+	bool		 flags[5] = {};
+	if ( !in.ReadU32( version ) || version != 1 ) {
+		return false;
+	}
+	for ( bool &flag : flags ) {
+		in.ReadBool( flag );
+	}
+	ScriptInputLatch latches[10];
+	for ( ScriptInputLatch &l : latches ) {
+		in.ReadBool( l.nextKey );
+		in.ReadBool( l.prevKey );
+		in.ReadBool( l.keyboardScroll );
+		in.ReadBool( l.fatePowers );
+		in.ReadFloatArray( l.minimap, 3 );
+		in.ReadS32( l.placingBuilding );
+		in.ReadS32( l.targetingSpell );
+		in.ReadS32( l.locationOnScreen );
+		if ( !std::isfinite( l.minimap[0] ) || !std::isfinite( l.minimap[1] ) || !std::isfinite( l.minimap[2] ) ) {
+			return false; // as the command refuses them
+		}
+	}
+	if ( !in.IsOk() ) {
+		return false;
+	}
+	skipping = flags[0];
+	userSkip = flags[1];
+	skipLatched = flags[2];
+	scriptKey1 = flags[3];
+	scriptKey2 = flags[4];
+	std::copy( std::begin( latches ), std::end( latches ), std::begin( inputLatches ) );
+	return true;
 }
 
 /*

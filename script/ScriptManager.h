@@ -193,6 +193,10 @@ public:
 	bool Save( Q_File &file ) const;
 	bool Load( Q_File &file );
 	bool Load( Q_File &file, uint32_t version );
+	// What the section leaves out and the step hash holds: the skip flags, the script keys and every slot's input
+	// latch (a continuation entry); a refused entry changes nothing.
+	bool SaveContinuation( Q_File &file ) const;
+	bool LoadContinuation( Q_File &file );
 	void AddToStateHash( StateHash &hash ) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "tests/script/ScriptRuntimeFixture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -7,6 +8,7 @@
 #include <iterator>
 
 #include "app/SavedClassVersions.h"
+#include "app/StateHash.h"
 #include "base/Q_File.h"
 #include "script/ScriptEvent.h"
 
@@ -139,6 +141,53 @@ TEST_F( ScriptSectionTest, DamagedSectionsFail ) {
 	for ( size_t cut = 0; cut < good.size(); cut += 7 ) {
 		EXPECT_FALSE( LoadSection( Bytes( good.begin(), good.begin() + static_cast<std::ptrdiff_t>( cut ) ), 3 ) ) << cut;
 	}
+}
+
+// The skip flags, keys and input latches the section leaves out come back through their continuation entry, and
+// with them the step hash; a damaged entry changes nothing.
+TEST_F( ScriptSectionTest, TheInputLatchesContinueThroughTheirEntry ) {
+	ASSERT_NE( Load( "TestWait", false ), nullptr );
+	auto hash = [] {
+		StateHash h;
+		g_ScriptManager.AddToStateHash( h );
+		return h.Get();
+	};
+	auto save = [&] {
+		Q_File out;
+		EXPECT_TRUE( out.OpenWrite( Name( path ) ) );
+		EXPECT_TRUE( g_ScriptManager.SaveContinuation( out ) );
+		EXPECT_TRUE( out.Close() );
+		std::ifstream in( path, std::ios::binary );
+		return Bytes( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+	};
+	auto load = []( const Bytes &bytes ) {
+		Q_File file;
+		return file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) && g_ScriptManager.LoadContinuation( file );
+	};
+	const uint64_t clear = hash();
+	const Bytes	   clearEntry = save();
+	ASSERT_TRUE( g_ScriptManager.SetInputLatch( 3, BSE_NEXT_KEY, 0, 0.0f, 0.0f, 0.0f ) );
+	ASSERT_TRUE( g_ScriptManager.SetInputLatch( 7, BSE_PLAYER_SCROLLED_MINIMAP_WAYPOINT, 0, 12.5f, 40.0f, 2.0f ) );
+	g_ScriptManager.RequestUserSkip();
+	const uint64_t latched = hash();
+	ASSERT_NE( clear, latched );
+	const Bytes entry = save();
+	ASSERT_TRUE( load( clearEntry ) );
+	EXPECT_EQ( hash(), clear );
+	Bytes		nonFinite = entry;
+	const float infinity = HUGE_VALF;
+	std::memcpy( nonFinite.data() + 4 + 5 + 7 * ( 4 + 12 + 12 ) + 4, &infinity, 4 ); // slot 7's minimap x
+	Bytes newer = entry;
+	PutU32( newer, 0, 2 );
+	for ( const Bytes &bad : { nonFinite, newer, Bytes( entry.begin(), entry.end() - 1 ) } ) {
+		EXPECT_FALSE( load( bad ) );
+		EXPECT_EQ( hash(), clear );
+	}
+	ASSERT_TRUE( load( entry ) );
+	EXPECT_EQ( hash(), latched );
+	EXPECT_TRUE( g_ScriptManager.GetInputLatch( 3 ).nextKey );
+	EXPECT_EQ( g_ScriptManager.GetInputLatch( 7 ).minimap[1], 40.0f );
+	EXPECT_TRUE( g_ScriptManager.IsSkipLatched() );
 }
 
 TEST_F( ScriptSectionTest, QueuedCallNamingNoScriptIsDropped ) {
