@@ -196,5 +196,9 @@ TEST_F( GameEffectsGlTest, ThePlacedTorchShowsItsFireByNight ) {
 		}
 	}
 	EXPECT_GT( fire, 20u ) << "the torch's fire around ( " << tx << ", " << ty << " )";
-	EXPECT_LT( elsewhere, fire ) << "and mostly there";
+	// and far denser there than elsewhere: the game goes on between the two frames (units move, the light turns), so
+	// some warmer pixels show anywhere
+	const double around = static_cast<double>( ( 2 * reach + 1 ) * ( 4 * reach + 1 ) );
+	const double rest = static_cast<double>( night.width ) * night.height - around;
+	EXPECT_GT( fire / around, 3.0 * elsewhere / rest ) << fire << " warmer pixels around the torch, " << elsewhere << " elsewhere";
 }
