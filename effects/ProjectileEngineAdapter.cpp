@@ -100,3 +100,11 @@ bool SystemProjectileEngine::SaveState( Q_File &file ) const {
 bool SystemProjectileEngine::LoadState( Q_File &file ) {
 	return system.Load( file );
 }
+
+bool SystemProjectileEngine::SaveContinuation( Q_File &file ) const {
+	return system.SaveContinuation( file );
+}
+
+bool SystemProjectileEngine::LoadContinuation( Q_File &file ) {
+	return system.LoadContinuation( file );
+}

@@ -41,6 +41,8 @@ public:
 	// The system's saved block of the projectiles in flight.
 	bool			  SaveState( Q_File &file ) const override;
 	bool			  LoadState( Q_File &file ) override;
+	bool			  SaveContinuation( Q_File &file ) const override;
+	bool			  LoadContinuation( Q_File &file ) override;
 
 	Q_ProjectileSystem &GetSystem() { return system; }
 

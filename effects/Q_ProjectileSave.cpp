@@ -12,8 +12,12 @@
 	keeps. Each simulation record is followed by its presentation record in
 	the same layout (whose own presentation flag is 0). Records are written
 	as version 2 and versions 1 and 2 are read; version 1 has no second hit
-	list. What a record does not hold (the motion, visual and transform
-	states, the swirl direction) is set up again as at launch.
+	list. What a record does not hold is set up again as at launch: the
+	collision block from the definition, the motion, visual and transform
+	states and the swirl direction. The continuation payload
+	(SaveContinuation) then gives back the rolled states, the swirl
+	direction, homing range, launch flag and fade of the projectiles in
+	flight, so that a loaded game goes on as the saved one.
 
 ===============================================================================
 */
@@ -23,6 +27,10 @@ namespace {
 constexpr int32_t  BLOCK_VERSION = 1;
 constexpr int32_t  RECORD_VERSION = 2;
 constexpr int32_t  STATE_VERSION = 1;
+constexpr int32_t  CONTINUATION_VERSION = 1;
+// id, swirl direction, motion (33), motion kind and speed, homing range, launch flag, fade, transform head (21)
+// and four value sets (4 * 92), visual (28)
+constexpr uint32_t CONTINUATION_BYTES = 4 + 4 + 33 + 8 + 4 + 1 + 4 + 21 + 4 * 92 + 28;
 // definition index, then the fields of a version-1 record without a presentation record
 constexpr uint32_t MIN_SAVED_PROJECTILE = 4 + 389 + 4 + 28 + 16 + 1;
 
@@ -50,6 +58,32 @@ bool ReadList( Q_ByteReader &in, ProjectileHandleList &list ) {
 	}
 	list.count = count;
 	return true;
+}
+
+void WriteValues( Q_ByteWriter &out, const Q_ProjectileTransformValues &v ) {
+	WriteVector( out, v.axisA );
+	out.WriteFloat( v.speedA );
+	WriteQuaternion( out, v.rotation );
+	WriteVector( out, v.axisB );
+	out.WriteFloat( v.speedB );
+	WriteVector( out, v.offset );
+	out.WriteFloat( v.swirlRadius );
+	out.WriteS32( v.swirlSpeed );
+	out.WriteS32( v.wobbleAngle );
+	out.WriteFloat( v.wobbleAmplitude );
+	out.WriteFloat( v.wobbleWavelength );
+}
+
+bool ReadValues( Q_ByteReader &in, Q_ProjectileTransformValues &v ) {
+	return ReadVector( in, v.axisA ) && in.ReadFloat( v.speedA ) && ReadQuaternion( in, v.rotation ) && ReadVector( in, v.axisB ) &&
+		   in.ReadFloat( v.speedB ) && ReadVector( in, v.offset ) && in.ReadFloat( v.swirlRadius ) && in.ReadS32( v.swirlSpeed ) &&
+		   in.ReadS32( v.wobbleAngle ) && in.ReadFloat( v.wobbleAmplitude ) && in.ReadFloat( v.wobbleWavelength );
+}
+
+// A current key of a track of `size` keys (-1 none) and the key after it (-1 none).
+bool KeysFit( int32_t current, int32_t next, size_t size ) {
+	const int64_t n = static_cast<int64_t>( size );
+	return current >= -1 && current < n && ( next == -1 || ( current >= 0 && next == current + 1 && next < n ) );
 }
 
 } // namespace
@@ -176,6 +210,7 @@ bool Q_ProjectileSystem::LoadRecord( Q_ByteReader &in, Q_Projectile &p, bool nes
 		InitVisual( p );
 		InitTransform( p );
 		p.elapsed = elapsed;
+		InitCollision( p );
 	}
 	int32_t impactVersion, randomVersion;
 	if ( !in.ReadS32( impactVersion ) || impactVersion != STATE_VERSION || !in.ReadU32( p.impact.impactsAllowed ) ||
@@ -287,5 +322,129 @@ bool Q_ProjectileSystem::Load( Q_File &file ) {
 	}
 	nextId = next;
 	gravity = g;
+	return true;
+}
+
+/*
+================
+Q_ProjectileSystem::SaveContinuation
+================
+*/
+bool Q_ProjectileSystem::SaveContinuation( Q_File &file ) const {
+	Q_ByteWriter out( file );
+	out.WriteS32( CONTINUATION_VERSION );
+	out.WriteU32( liveCount );
+	for ( const Q_Projectile *q = liveHead; q != nullptr; q = q->liveNext ) {
+		const Q_Projectile &p = *q;
+		out.WriteS32( p.id );
+		out.WriteS32( p.swirlDirection );
+		const Q_ProjectileMotionState &m = p.motion;
+		out.WriteS32( m.currentKey );
+		out.WriteS32( m.nextKey );
+		out.WriteFloat( m.speed );
+		out.WriteS32( m.type );
+		out.WriteU8( m.useLaunchAngle );
+		out.WriteFloat( m.launchAngle );
+		out.WriteFloat( m.variation );
+		out.WriteFloat( m.turnRate );
+		out.WriteFloat( m.nextSpeed );
+		out.WriteS32( p.motionKind );
+		out.WriteFloat( p.horizontalSpeed );
+		out.WriteFloat( p.homingRange );
+		out.WriteU8( p.alternative );
+		out.WriteFloat( p.alpha );
+		const Q_ProjectileTransformState &t = p.transform;
+		out.WriteS32( t.currentKey );
+		out.WriteS32( t.nextKey );
+		out.WriteU8( t.orientAlongPath );
+		out.WriteFloat( t.segmentStart );
+		out.WriteFloat( t.accumulatedA );
+		out.WriteFloat( t.accumulatedB );
+		WriteValues( out, t.now );
+		for ( const Q_ProjectileTransformValues &v : t.rolled ) {
+			WriteValues( out, v );
+		}
+		const Q_ProjectileVisualState &v = p.visual;
+		out.WriteS32( v.currentKey );
+		out.WriteS32( v.nextKey );
+		out.WriteS32( v.kind );
+		out.WriteFloat( v.scale );
+		out.WriteFloatArray( v.scales, 3 );
+	}
+	return out.Flush();
+}
+
+/*
+================
+Q_ProjectileSystem::LoadContinuation
+
+Each projectile's states as saved. A visual key other than the one Load set up at launch time is set up
+now (its model and effects), and a model is animated to the projectile's time as the last step left it; the
+presentation record is a copy of the simulation record again.
+================
+*/
+bool Q_ProjectileSystem::LoadContinuation( Q_File &file ) {
+	Q_ByteReader in( file );
+	int32_t		 version;
+	uint32_t	 count;
+	if ( !in.ReadS32( version ) || version != CONTINUATION_VERSION || !in.ReadCount( count, CONTINUATION_BYTES ) || count != liveCount ) {
+		return false;
+	}
+	for ( Q_Projectile *q = liveHead; q != nullptr; q = q->liveNext ) {
+		Q_Projectile &p = *q;
+		int32_t		  id, swirl, motionKind;
+		if ( !in.ReadS32( id ) || id != p.id || !in.ReadS32( swirl ) || p.definition == nullptr ) {
+			return false;
+		}
+		Q_ProjectileMotionState	   m;
+		Q_ProjectileTransformState t;
+		int32_t					   visualKey, visualNext, kind;
+		float					   scale, scales[3];
+		float					   horizontalSpeed, homingRange, alpha;
+		uint8_t					   alternative;
+		bool					   ok = in.ReadS32( m.currentKey ) && in.ReadS32( m.nextKey ) && in.ReadFloat( m.speed ) && in.ReadS32( m.type ) &&
+				  in.ReadU8( m.useLaunchAngle ) && in.ReadFloat( m.launchAngle ) && in.ReadFloat( m.variation ) && in.ReadFloat( m.turnRate ) &&
+				  in.ReadFloat( m.nextSpeed ) && in.ReadS32( motionKind ) && in.ReadFloat( horizontalSpeed ) && in.ReadFloat( homingRange ) &&
+				  in.ReadU8( alternative ) && in.ReadFloat( alpha ) && in.ReadS32( t.currentKey ) && in.ReadS32( t.nextKey ) &&
+				  in.ReadU8( t.orientAlongPath ) && in.ReadFloat( t.segmentStart ) && in.ReadFloat( t.accumulatedA ) &&
+				  in.ReadFloat( t.accumulatedB ) && ReadValues( in, t.now );
+		for ( Q_ProjectileTransformValues &v : t.rolled ) {
+			ok = ok && ReadValues( in, v );
+		}
+		ok = ok && in.ReadS32( visualKey ) && in.ReadS32( visualNext ) && in.ReadS32( kind ) && in.ReadFloat( scale ) &&
+			 in.ReadFloatArray( scales, 3 );
+		const Q_ProjectileDefinition &d = *p.definition;
+		if ( !ok || swirl < 0 || swirl > 1 || !KeysFit( m.currentKey, m.nextKey, d.motionKeys.size() ) || m.type < 0 ||
+			 m.type > 4 || motionKind < 0 || motionKind > 4 || alternative > 1 || !KeysFit( t.currentKey, t.nextKey, d.transformKeys.size() ) ||
+			 !KeysFit( visualKey, visualNext, d.visualKeys.size() ) || kind < -1 || kind > 1 ) {
+			return false;
+		}
+		p.swirlDirection = swirl;
+		p.motion = m;
+		p.motionKind = motionKind;
+		p.horizontalSpeed = horizontalSpeed;
+		p.homingRange = homingRange;
+		p.alternative = alternative;
+		p.alpha = alpha;
+		p.transform = t;
+		if ( visualKey >= 0 && visualKey != p.visual.currentKey ) {
+			const int32_t previous = p.visual.currentKey;
+			SetUpVisual( p, visualKey );
+			SetUpAttached( p, visualKey, previous );
+		}
+		Q_ProjectileVisualState &v = p.visual;
+		v.currentKey = visualKey;
+		v.nextKey = visualNext;
+		v.kind = kind;
+		v.scale = scale;
+		for ( int32_t i = 0; i < 3; i++ ) {
+			v.scales[i] = scales[i];
+		}
+		AnimateModel( p );
+		if ( p.alpha != 1.0f ) {
+			FadeVisual( p, p.alpha );
+		}
+		SyncPresentation( p );
+	}
 	return true;
 }

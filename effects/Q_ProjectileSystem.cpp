@@ -273,17 +273,7 @@ bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefi
 	for ( float &r : p.randoms ) {
 		r = Rand();
 	}
-	p.collision.shape = definition->shape;
-	for ( int32_t i = 0; i < 3; i++ ) {
-		p.collision.size[i] = definition->size[i];
-	}
-	p.collision.atBone = definition->atAttachment != 0;
-	p.collision.bone = definition->attachment;
-	p.collision.collidesWithGround = definition->hitOptions[0] != 0;
-	p.collision.hitsBuildings = definition->hitOptions[1] != 0;
-	p.collision.hitsObjects = definition->hitOptions[2] != 0;
-	p.collision.hitsUnits = definition->hitOptions[3] != 0;
-	p.collision.hitsTargetWhenPassing = definition->hitOptions[4] != 0;
+	InitCollision( p );
 	p.target = target;
 	p.target.w = 1.0f;
 	p.origin = origin;
@@ -300,6 +290,22 @@ bool Q_ProjectileSystem::InitProjectile( Q_Projectile &p, const Q_ProjectileDefi
 	Call( ON_LAUNCH, p );
 	Call( AFTER_STEP, p );
 	return true;
+}
+
+// What the hit tests are told, from the definition's collision block and hit options.
+void Q_ProjectileSystem::InitCollision( Q_Projectile &p ) {
+	const Q_ProjectileDefinition &d = *p.definition;
+	p.collision.shape = d.shape;
+	for ( int32_t i = 0; i < 3; i++ ) {
+		p.collision.size[i] = d.size[i];
+	}
+	p.collision.atBone = d.atAttachment != 0;
+	p.collision.bone = d.attachment;
+	p.collision.collidesWithGround = d.hitOptions[0] != 0;
+	p.collision.hitsBuildings = d.hitOptions[1] != 0;
+	p.collision.hitsObjects = d.hitOptions[2] != 0;
+	p.collision.hitsUnits = d.hitOptions[3] != 0;
+	p.collision.hitsTargetWhenPassing = d.hitOptions[4] != 0;
 }
 
 void Q_ProjectileSystem::SetMotionKey( Q_Projectile &p, int32_t key ) {

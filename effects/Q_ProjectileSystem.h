@@ -413,6 +413,13 @@ public:
 	bool Save( Q_File &file ) const;
 	// Reset, then the block; false at the first failed read or bad value, the projectiles read so far kept.
 	bool Load( Q_File &file );
+	// What the block leaves out of each live projectile (the rolled motion, transform and visual states, the
+	// swirl direction, homing range, launch flag and fade), for the game's continuation entry: version 1, the
+	// live count, then each projectile's id and fields in list order.
+	bool SaveContinuation( Q_File &file ) const;
+	// Read after Load: the count and each id must match the live list, and every key index its definition;
+	// false at the first failed read or bad value.
+	bool LoadContinuation( Q_File &file );
 
 private:
 	float						  Rand();
@@ -433,6 +440,7 @@ private:
 	bool						  UpdateMotion( Q_Projectile &p, const Q_Projectile *source );
 	void						  SetMotionKey( Q_Projectile &p, int32_t key );
 	void						  InitImpactState( Q_Projectile &p );
+	static void					  InitCollision( Q_Projectile &p );
 	void						  RollTransform( const Q_ProjectileTransformKey &k, Q_ProjectileTransformValues &out );
 	void						  InitTransform( Q_Projectile &p );
 	void						  UpdateTransform( Q_Projectile &p, const Q_Projectile *source );

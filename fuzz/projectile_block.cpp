@@ -1,6 +1,7 @@
-// The projectile system's saved block: read from memory into a system flying the sample arrow, boulder and bolt
-// (no effect group, no model manager); a failed block gives every record back at the next reset, and a block
-// that reads saves again to one that reads back to the same bytes.
+// The projectile system's saved block, and after it (when bytes remain) the continuation payload of the projectiles
+// it holds: read from memory into a system flying the sample arrow, boulder and bolt (no effect group, no model
+// manager); a failed input gives every record back at the next reset, and one that reads saves again (block and
+// payload) to bytes that read back to the same bytes.
 
 #include <cstdlib>
 #include <string>
@@ -20,7 +21,7 @@ constexpr int32_t DEFINITIONS = 4;
 std::vector<uint8_t> Saved( const Q_ProjectileSystem &system ) {
 	static const std::string path = FuzzHostPath( "projectile_block.bin" );
 	Q_File					 out;
-	if ( !out.OpenWrite( FuzzEnginePath( path ) ) || !system.Save( out ) || !out.Close() ) {
+	if ( !out.OpenWrite( FuzzEnginePath( path ) ) || !system.Save( out ) || !system.SaveContinuation( out ) || !out.Close() ) {
 		abort();
 	}
 	return FuzzReadFile( path );
@@ -32,7 +33,12 @@ bool Load( Q_ProjectileSystem &system, const uint8_t *data, size_t size ) {
 		system.Reset();
 		return false;
 	}
-	const bool read = system.Load( file );
+	bool	 read = system.Load( file );
+	uint64_t at = 0;
+	read = read && file.Tell( &at );
+	if ( read && at < size ) {
+		read = system.LoadContinuation( file ) && file.Tell( &at ) && at == size;
+	}
 	file.Close();
 	return read;
 }

@@ -262,6 +262,71 @@ public:
 		m = order->GetDataMatrix();
 		return true;
 	}
+	// A shot's aim: the ground point of an attack on the ground or a bombardment, else the chain's first target (a
+	// ranged attack on a unit), else the unit, building or object its attack suborder names.
+	bool IsAttackingPoint( void *o ) override {
+		UnitState	 *s = GetUnitState( AsUnit( o ) );
+		UnitSuborder *sub = s != nullptr ? s->GetCurrentSuborder() : nullptr;
+		return sub != nullptr && ( sub->type == UNITSUBORDER_ATTACK_GROUND || sub->type == UNITSUBORDER_BOMBARD );
+	}
+	bool GetTargetPoint( void *o, Q_Vector &out ) override {
+		UnitState	 *s = GetUnitState( AsUnit( o ) );
+		UnitSuborder *sub = s != nullptr ? s->GetCurrentSuborder() : nullptr;
+		if ( sub == nullptr || ( sub->type != UNITSUBORDER_ATTACK_GROUND && sub->type != UNITSUBORDER_BOMBARD ) ) {
+			return false;
+		}
+		out = Q_Vector( sub->GetDataX(), sub->GetDataY(), sub->GetDataZ() );
+		return true;
+	}
+	void *GetFirstTarget( void *o ) override {
+		UnitState *s = GetUnitState( AsUnit( o ) );
+		if ( s == nullptr ) {
+			return nullptr;
+		}
+		Q_List<Unit>::Node *it = nullptr;
+		if ( Unit *first = s->GetFirstChainTarget( &it ) ) {
+			return static_cast<BaseObject *>( first );
+		}
+		UnitSuborder *sub = s->GetCurrentSuborder();
+		if ( sub == nullptr ) {
+			return nullptr;
+		}
+		BaseObject *target = nullptr;
+		if ( sub->type == UNITSUBORDER_ATTACK_UNIT ) {
+			target = ::GetUnitByHandle( ObjectHandle( sub->GetDataUnitID() ) );
+		} else if ( sub->type == UNITSUBORDER_ATTACK_BUILDING ) {
+			target = g_BuildingManager.Resolve( ObjectHandle( sub->GetDataBuildingID() ) );
+		} else if ( sub->type == UNITSUBORDER_ATTACK_OBJECT ) {
+			target = ::GetObjectByHandle( ObjectHandle( sub->GetDataObjectID() ) );
+		}
+		return target;
+	}
+	int32_t GetTargetCount( void *o ) override {
+		UnitState *s = GetUnitState( AsUnit( o ) );
+		return s != nullptr ? static_cast<int32_t>( s->GetChainCount() ) : 0;
+	}
+	void *GetTarget( void *o, int32_t i ) override {
+		UnitState		   *s = GetUnitState( AsUnit( o ) );
+		Q_List<Unit>::Node *it = nullptr;
+		Unit			   *u = s != nullptr && i >= 0 ? s->GetFirstChainTarget( &it ) : nullptr;
+		for ( int32_t k = 0; k < i && u != nullptr; k++ ) {
+			u = s->GetNextChainTarget( &it );
+		}
+		return u != nullptr ? static_cast<BaseObject *>( u ) : nullptr;
+	}
+	int32_t LaunchProjectile( int32_t weapon, const Q_Vector &target, const Q_Vector &start, int32_t player, void *unit, float damage,
+							  uint32_t elapsed, bool alternative ) override {
+		const Projectile *p = g_ProjectileManager.LaunchProjectile( weapon, target, start, player, Base( unit ), damage, elapsed, alternative );
+		return p != nullptr ? static_cast<int32_t>( p->index ) : -1;
+	}
+	int32_t LaunchProjectileAtTarget( int32_t weapon, void *target, const Q_Vector &start, int32_t player, void *unit, float damage,
+									  uint32_t elapsed, bool alternative ) override {
+		if ( target == nullptr ) {
+			return -1;
+		}
+		const Projectile *p = g_ProjectileManager.LaunchProjectileAtTarget( weapon, Base( target ), start, player, Base( unit ), damage, elapsed, alternative );
+		return p != nullptr ? static_cast<int32_t>( p->index ) : -1;
+	}
 	void *GetUnitByHandle( int32_t h ) override {
 		Unit *u = ::GetUnitByHandle( ObjectHandle( static_cast<uint32_t>( h ) ) );
 		return u != nullptr ? static_cast<BaseObject *>( u ) : nullptr;

@@ -30,7 +30,7 @@ constexpr uint32_t SAVE_CONTINUATION_MAX_ENTRIES = 256;
 
 // clang-format off
 constexpr uint32_t SAVE_TAG_CORRUPTION		  = 0x00050001u; // the epicentre and patch free lists
-constexpr uint32_t SAVE_TAG_PROJECTILE_SLOTS  = 0x00070001u; // the slot free list, the ignored objects
+constexpr uint32_t SAVE_TAG_PROJECTILE_SLOTS  = 0x00070001u; // the slot free list, the ignored objects, the shots in flight
 constexpr uint32_t SAVE_TAG_PATHING		  = 0x00080001u; // path, group and formation free lists, formation waypoints
 constexpr uint32_t SAVE_TAG_PLAYERS			  = 0x00090001u; // what the player records leave out
 constexpr uint32_t SAVE_TAG_LEVEL_SPAWNERS	  = 0x000A0001u; // the level spawners' counts and times, their creatures

@@ -140,6 +140,12 @@ public:
 	// and reads only an empty one.
 	virtual bool			  SaveState( Q_File &file ) const;
 	virtual bool			  LoadState( Q_File &file );
+	// What the saved block leaves out of the projectiles in flight, in the projectile slots' continuation
+	// entry; read after the block. This default has nothing: it writes version 1 and count 0, and reads only that.
+	virtual bool			  SaveContinuation( Q_File &file ) const { return SaveEmptyContinuation( file ); }
+	virtual bool			  LoadContinuation( Q_File &file ) { return LoadEmptyContinuation( file ); }
+	static bool				  SaveEmptyContinuation( Q_File &file );
+	static bool				  LoadEmptyContinuation( Q_File &file );
 	static bool				  SaveEmptyBlock( Q_File &file );
 	static bool				  LoadEmptyBlock( Q_File &file );
 };

@@ -31,8 +31,9 @@
 	shot: weapon, start object (target), start, player, first launcher
 	(owner), damage, elapsed, hop count (chainCount), previous target, the
 	further targets and, from version 3, the alternative flag. What the
-	record does not hold (each slot's ignored object and the free list's
-	order) is the continuation entry's.
+	record does not hold (each slot's ignored object, the free list's
+	order and, from the entry's version 2, what the engine's block leaves
+	out of the projectiles in flight) is the continuation entry's.
 
 ===============================================================================
 */
@@ -42,7 +43,8 @@ namespace {
 constexpr uint32_t PROJECTILE_RECORD_BYTES = 31;
 constexpr uint32_t DEFERRED_LAUNCH_MIN_BYTES = 48;
 constexpr int32_t  ENGINE_BLOCK_VERSION = 1;
-constexpr int32_t  SLOTS_CONTINUATION_VERSION = 1;
+constexpr int32_t  SLOTS_CONTINUATION_VERSION = 2;
+constexpr int32_t  ENGINE_CONTINUATION_VERSION = 1;
 
 } // namespace
 
@@ -60,6 +62,20 @@ bool ProjectileEngine::SaveState( Q_File &file ) const {
 bool ProjectileEngine::LoadState( Q_File &file ) {
 	Reset();
 	return LoadEmptyBlock( file );
+}
+
+bool ProjectileEngine::SaveEmptyContinuation( Q_File &file ) {
+	Q_ByteWriter out( file );
+	out.WriteS32( ENGINE_CONTINUATION_VERSION );
+	out.WriteU32( 0 );
+	return out.Flush();
+}
+
+bool ProjectileEngine::LoadEmptyContinuation( Q_File &file ) {
+	Q_ByteReader in( file );
+	int32_t		 version;
+	uint32_t	 count;
+	return in.ReadS32( version ) && version == ENGINE_CONTINUATION_VERSION && in.ReadU32( count ) && count == 0;
 }
 
 bool ProjectileManager::SaveState( Q_File &file ) const {
@@ -249,7 +265,9 @@ bool ProjectileEngine::LoadEmptyBlock( Q_File &file ) {
 ================
 ProjectileManager::SaveContinuation
 
-Whether the pool is set up; the free list in its order, then the ignored object of each used slot in list order.
+Whether the pool is set up; the free list in its order, then the ignored object of each used slot in list order,
+then (version 2) the engine's part: what its block leaves out of the projectiles in flight. Version 1 is read
+too; its projectiles keep what the block's load set up as at launch.
 ================
 */
 bool ProjectileManager::SaveContinuation( Q_File &file ) const {
@@ -266,7 +284,10 @@ bool ProjectileManager::SaveContinuation( Q_File &file ) const {
 	for ( int32_t i = usedHead; i >= 0; i = slots[i].next ) {
 		out.WriteU32( slots[i].ignoredObject );
 	}
-	return out.Flush();
+	if ( !out.Flush() ) {
+		return false;
+	}
+	return g_ProjectileEngine != nullptr ? g_ProjectileEngine->SaveContinuation( file ) : ProjectileEngine::SaveEmptyContinuation( file );
 }
 
 bool ProjectileManager::LoadContinuation( Q_File &file ) {
@@ -274,7 +295,8 @@ bool ProjectileManager::LoadContinuation( Q_File &file ) {
 	int32_t		 version;
 	bool		 setUp;
 	uint32_t	 freeCount;
-	if ( !in.ReadS32( version ) || version != SLOTS_CONTINUATION_VERSION || !in.ReadBool( setUp ) || setUp != ( slots != nullptr ) ) {
+	if ( !in.ReadS32( version ) || version < 1 || version > SLOTS_CONTINUATION_VERSION || !in.ReadBool( setUp ) ||
+		 setUp != ( slots != nullptr ) ) {
 		return false;
 	}
 	if ( !setUp ) {
@@ -304,5 +326,9 @@ bool ProjectileManager::LoadContinuation( Q_File &file ) {
 	for ( uint32_t i = 0; i < freeCount; i++ ) {
 		AppendFree( &slots[order[i]] );
 	}
-	return true;
+	if ( version < 2 ) {
+		return true;
+	}
+	in.Release();
+	return g_ProjectileEngine != nullptr ? g_ProjectileEngine->LoadContinuation( file ) : ProjectileEngine::LoadEmptyContinuation( file );
 }

@@ -1712,6 +1712,11 @@ void ProjectileBlockSeeds() {
 			abort();
 		}
 		Seed( "projectile_block", n == 0 ? "empty" : "arrow_boulder", FuzzReadFile( path ) );
+		// the block with the continuation payload of its projectiles after it
+		if ( !file.OpenWrite( FuzzEnginePath( path ) ) || !system.Save( file ) || !system.SaveContinuation( file ) || !file.Close() ) {
+			abort();
+		}
+		Seed( "projectile_block", n == 0 ? "empty_continued" : "arrow_boulder_continued", FuzzReadFile( path ) );
 	}
 	system.Reset();
 	system.ClearDefinitions();

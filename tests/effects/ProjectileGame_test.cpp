@@ -154,3 +154,98 @@ TEST_F( SystemProjectileTest, ABoltSavedInFlightIsLoadedLinkedToItsSlotAndStrike
 	EXPECT_EQ( target->GetHealth(), full - 5.0f );
 	EXPECT_EQ( g_ProjectileSystem.GetLiveCount(), 0u );
 }
+
+// Shots whose definition rolls its speeds, transform and scales (two motion keys, three transform keys with a swirl,
+// three visual keys), one of them flown as the weapon's alternative, saved in flight with the slots' continuation
+// entry and loaded: the section alone gives back what it holds and sets the rest up as at launch, so the game
+// differs; with the entry the loaded game has the saved game's hash at once and at every later step.
+TEST_F( SystemProjectileTest, ShotsSavedInFlightWithTheContinuationGoOnAsTheSavedOnes ) {
+	namespace fs = std::filesystem;
+	Q_ProjectileMotionKey later;
+	later.timeMs = 300;
+	later.speed = 12.0f;
+	later.speedSpread = 6.0f;
+	arrowDef.motionKeys[0].speedSpread = 8.0f;
+	arrowDef.motionKeys.push_back( later );
+	for ( uint32_t i = 0; i < 3; i++ ) {
+		Q_ProjectileTransformKey t;
+		t.timeMs = 250 * i;
+		t.axisA.Set( 0.0f, 1.0f, 0.0f );
+		t.speedA = 90.0f;
+		t.speedASpread = 60.0f;
+		t.swirlRadius = 0.3f;
+		t.swirlRadiusSpread = 0.2f;
+		t.swirlSpeed = 360;
+		t.swirlSpeedSpread = 180;
+		arrowDef.transformKeys.push_back( t );
+		Q_ProjectileVisualKey v;
+		v.timeMs = 250 * i;
+		v.kind = 1;
+		v.id = 0;
+		v.scaleSpread = 0.5f;
+		arrowDef.visualKeys.push_back( v );
+	}
+	Unit *archer = Place( 0, 10.0f, 10.0f );
+	for ( uint32_t i = 0; i < 4; i++ ) {
+		const Q_Vector to( 70.0f, 4.0f + 4.0f * static_cast<float>( i ), 1.0f ), from( 10.0f, 10.0f, 1.0f );
+		ASSERT_NE( g_ProjectileManager.LaunchProjectile( ARROW, to, from, 0, archer, 5.0f, 1000, i == 1 ), nullptr ) << i;
+	}
+	StepProjectiles();
+	StepProjectiles();
+	ASSERT_EQ( g_ProjectileSystem.GetLiveCount(), 4u );
+	auto hash = [] {
+		StateHash h;
+		g_ProjectileManager.AddToStateHash( h );
+		return h.Get();
+	};
+	const fs::path section = fs::temp_directory_path() / ( "qz_shots_" + std::to_string( std::random_device{}() ) + ".bin" );
+	const fs::path entry = fs::path( section ).replace_extension( ".entry" );
+	using Saver = bool ( ProjectileManager::* )( Q_File & ) const;
+	using Loader = bool ( ProjectileManager::* )( Q_File & );
+	auto write = []( const fs::path &path, Saver save ) {
+		Q_File out;
+		return out.OpenWrite( EnginePathOf( path ) ) && ( g_ProjectileManager.*save )( out ) && out.Close();
+	};
+	// the entry read whole (the section's deferred launches are left unread without a class-version table)
+	auto read = []( const fs::path &path, Loader load, bool whole ) {
+		Q_File in;
+		if ( !in.OpenRead( EnginePathOf( path ) ) ) {
+			return false;
+		}
+		const bool loaded = ( g_ProjectileManager.*load )( in );
+		uint64_t   at = 0, size = 0;
+		const bool all = in.Tell( &at ) && in.GetSize64( &size ) && at == size;
+		in.Close();
+		return loaded && ( all || !whole );
+	};
+	ASSERT_TRUE( write( section, &ProjectileManager::SaveState ) );
+	ASSERT_TRUE( write( entry, &ProjectileManager::SaveContinuation ) );
+	const uint64_t		  saved = hash();
+	const GameClock		  clock = g_GameClock;
+	const uint32_t		  real = realTime;
+	const Q_Random		  generator = g_GameRandom;
+	std::vector<uint64_t> uninterrupted;
+	for ( uint32_t i = 0; i < 12; i++ ) {
+		StepProjectiles();
+		uninterrupted.push_back( hash() );
+	}
+	ASSERT_TRUE( read( section, &ProjectileManager::LoadState, false ) );
+	EXPECT_NE( hash(), saved ) << "the section alone sets the rolled states up again as at launch";
+	ASSERT_TRUE( read( section, &ProjectileManager::LoadState, false ) );
+	ASSERT_TRUE( read( entry, &ProjectileManager::LoadContinuation, true ) );
+	std::error_code ignored;
+	fs::remove( section, ignored );
+	fs::remove( entry, ignored );
+	EXPECT_EQ( hash(), saved );
+	const Q_Projectile *alternative = g_ProjectileSystem.GetNext( g_ProjectileSystem.GetFirst() );
+	ASSERT_NE( alternative, nullptr );
+	EXPECT_EQ( alternative->alternative, 1 );
+	EXPECT_EQ( alternative->collision.size[0], 0.1f ) << "the collision block is the definition's";
+	g_GameClock = clock;
+	realTime = real;
+	g_GameRandom = generator;
+	for ( uint32_t i = 0; i < uninterrupted.size(); i++ ) {
+		StepProjectiles();
+		ASSERT_EQ( hash(), uninterrupted[i] ) << "step " << i + 1;
+	}
+}

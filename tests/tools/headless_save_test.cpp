@@ -22,12 +22,14 @@
 #include "base/Q_Engine.h"
 #include "buildings/PlacementSearch.h"
 #include "effects/DecalPool.h"
+#include "effects/Q_ProjectileSystem.h"
 #include "tests/tools/EnginePath.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "units/ProjectileManager.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "world/PlayerManager.h"
@@ -107,14 +109,9 @@ TEST_F( HeadlessSaveTest, ALoadedGameGoesOnFromItsSavedStep ) {
 	Run( 90 );
 	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
 	EXPECT_EQ( game.GetStepNumber(), 60u ) << "the turn controller resumes its saved step";
-	// Every part, the computer players, the unit manager's snapshots and the order pools included, but the unit
-	// manager's: a projectile in flight (the heroes' gear of steps 30 and 40) does not come back whole yet; the
-	// units themselves are checked below.
+	// Every part, the computer players, the unit manager's snapshots, the projectiles and the order pools included
 	const std::map<int32_t, std::string> loaded = PartsByKey( game.DescribeStateHash() );
 	for ( const auto &[key, hash] : saved ) {
-		if ( key == STATE_HASH_UNITS ) {
-			continue;
-		}
 		const auto it = loaded.find( key );
 		EXPECT_TRUE( it != loaded.end() && it->second == hash ) << "part " << key;
 	}
@@ -185,7 +182,9 @@ TEST_F( HeadlessSaveTest, AGameSavedLoadedAndSavedAgainWritesTheSameBytes ) {
 // the state hash the uninterrupted game computes: loaded into the game that played on past the save (as the in-game
 // menu loads) and into a fresh game of the same process. Each case gives commands at every one of
 // the twelve steps before the save, so turn messages sent and not yet run and commands not yet sent are in the
-// file; the Highlands case plays against a computer player with twenty units a side.
+// file; the Highlands case plays against a computer player with twenty units a side. The third case saves while
+// a unit's shot is in flight: it must come back whole (its collision, swirl and rolled states) and strike as the
+// uninterrupted game's does.
 TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAtEveryStep ) {
 	if ( !IsEngineLibraryStarted() ) {
 		StartEngineLibrary();
@@ -198,9 +197,11 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		uint32_t	units;
 		uint32_t	saveAt;
 		uint32_t	until;
+		bool		inFlight;
 	} cases[] = {
-		{ "the sample skirmish", SAMPLE_LEVEL_NAME, 3, 200, 400 },
-		{ "Highlands against a computer player", SKIRMISH_LEVEL_NAME, 20, 150, 300 },
+		{ "the sample skirmish", SAMPLE_LEVEL_NAME, 3, 200, 400, false },
+		{ "Highlands against a computer player", SKIRMISH_LEVEL_NAME, 20, 150, 300, false },
+		{ "the sample skirmish with a shot in flight", SAMPLE_LEVEL_NAME, 3, 30, 130, true },
 	};
 	for ( const auto &c : cases ) {
 		HeadlessGameOptions o;
@@ -232,6 +233,8 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		};
 		const std::filesystem::path file = data / "continued.sav";
 		run( c.saveAt );
+		const uint32_t inFlight = g_ProjectileSystem.GetLiveCount();
+		ASSERT_TRUE( !c.inFlight || ( inFlight > 0 && g_ProjectileManager.GetUsedCount() > 0 ) ) << c.name << ": no shot flies";
 		ASSERT_TRUE( game->SaveGame( file.string(), error ) ) << c.name << ": " << error;
 		const size_t			 resume = next;
 		std::vector<std::string> uninterrupted;
@@ -243,6 +246,7 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		auto goOn = [&]( const char *how ) {
 			ASSERT_TRUE( game->LoadGame( file.string(), error ) ) << c.name << ", " << how << ": " << error;
 			ASSERT_EQ( game->GetStepNumber(), c.saveAt ) << c.name << ", " << how;
+			ASSERT_EQ( g_ProjectileSystem.GetLiveCount(), inFlight ) << c.name << ", " << how;
 			next = resume;
 			for ( uint32_t step = c.saveAt + 1; step <= c.until; step++ ) {
 				run( step );
