@@ -3,6 +3,7 @@
 // same view without the level's effects shows none of it. Skipped without an OpenGL 3.3 device.
 
 #include "SampleGameFixture.h"
+#include "ScreenshotFrame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -41,34 +42,17 @@ uint32_t		 s_Captured = 0;
 Q_Vector		 s_Eye, s_Target;
 
 void ReadScreenshot() {
-	const char *name = "TorchPixels.tga";
-	Q_String	path;
-	path.AssignNarrow( name );
-	std::remove( name );
-	if ( !Q_Rasterizer::SaveScreenshot( path ) ) {
-		return;
-	}
-	std::ifstream		 in( name, std::ios::binary );
-	std::vector<uint8_t> file( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
-	std::remove( name );
-	if ( file.size() < 18 ) {
+	ScreenshotFrame shot;
+	if ( !ReadScreenshotFrame( "TorchPixels.tga", shot ) ) {
 		return;
 	}
 	Frame f;
-	f.width = file[12] | file[13] << 8;
-	f.height = file[14] | file[15] << 8;
-	const uint32_t bytes = file[16] / 8u;
-	const bool	   topFirst = ( file[17] & 0x20u ) != 0;
-	if ( bytes < 3 || file.size() < 18u + static_cast<size_t>( f.width ) * f.height * bytes ) {
-		return;
-	}
-	f.rgb.resize( static_cast<size_t>( f.width ) * f.height );
-	for ( uint32_t y = 0; y < f.height; y++ ) {
-		const uint32_t row = topFirst ? y : f.height - 1 - y;
-		for ( uint32_t x = 0; x < f.width; x++ ) {
-			const uint8_t *p = &file[18 + ( static_cast<size_t>( row ) * f.width + x ) * bytes];
-			f.rgb[static_cast<size_t>( y ) * f.width + x] = static_cast<uint32_t>( p[2] ) << 16 | static_cast<uint32_t>( p[1] ) << 8 | p[0];
-		}
+	f.width = shot.width;
+	f.height = shot.height;
+	f.rgb.resize( shot.rgb.size() / 3 );
+	for ( size_t i = 0; i < f.rgb.size(); i++ ) {
+		const uint8_t *p = &shot.rgb[i * 3];
+		f.rgb[i] = static_cast<uint32_t>( p[0] ) << 16 | static_cast<uint32_t>( p[1] ) << 8 | p[2];
 	}
 	s_Frame = std::move( f );
 	s_Captured++;

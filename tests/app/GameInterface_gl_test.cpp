@@ -3,6 +3,7 @@
 // out on the overlays' clock.
 
 #include "SampleGameFixture.h"
+#include "ScreenshotFrame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,38 +60,14 @@ uint32_t		 s_Captured = 0;
 uint32_t		 s_OverlayNow = 0;
 
 void ReadScreenshot() {
-	const char *name = "InterfacePixels.tga";
-	Q_String	path;
-	path.AssignNarrow( name );
-	std::remove( name );
-	if ( !Q_Rasterizer::SaveScreenshot( path ) ) {
-		return;
-	}
-	std::ifstream		 in( name, std::ios::binary );
-	std::vector<uint8_t> file( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
-	std::remove( name );
-	if ( file.size() < 18 ) {
+	ScreenshotFrame shot;
+	if ( !ReadScreenshotFrame( "InterfacePixels.tga", shot ) ) {
 		return;
 	}
 	Frame f;
-	f.width = file[12] | file[13] << 8;
-	f.height = file[14] | file[15] << 8;
-	const uint32_t bytes = file[16] / 8u;
-	const bool	   topFirst = ( file[17] & 0x20u ) != 0;
-	if ( bytes < 3 || file.size() < 18u + static_cast<size_t>( f.width ) * f.height * bytes ) {
-		return;
-	}
-	f.rgb.resize( static_cast<size_t>( f.width ) * f.height * 3 );
-	for ( uint32_t y = 0; y < f.height; y++ ) {
-		const uint32_t row = topFirst ? y : f.height - 1 - y;
-		for ( uint32_t x = 0; x < f.width; x++ ) {
-			const uint8_t *p = &file[18 + ( static_cast<size_t>( row ) * f.width + x ) * bytes];
-			uint8_t		  *o = &f.rgb[( static_cast<size_t>( y ) * f.width + x ) * 3];
-			o[0] = p[2];
-			o[1] = p[1];
-			o[2] = p[0];
-		}
-	}
+	f.width = shot.width;
+	f.height = shot.height;
+	f.rgb = std::move( shot.rgb );
 	s_Frame = std::move( f );
 	s_Captured++;
 }
