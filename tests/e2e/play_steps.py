@@ -180,9 +180,9 @@ class Player:
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
 
-    def find_window(self):
+    def find_window(self, seconds=120, required=True):
         # the sanitizer build on a loaded machine can take well over 20 s to open its window
-        deadline = time.monotonic() + 120
+        deadline = time.monotonic() + seconds
         seen = "none searched"
         while time.monotonic() < deadline:
             found = self.xdotool("search", "--pid", self.proc.pid).stdout.split()
@@ -204,10 +204,12 @@ class Player:
                 self.window = best[0]
                 self.geometry = best[1:]
                 self.xdotool("windowfocus", self.window)
-                return
+                return True
             if self.proc.poll() is not None:
-                return  # the next step says whether that was expected
+                return True  # the next step says whether that was expected
             time.sleep(0.1)
+        if not required:
+            return False
         fail("game %s: its window did not appear (%s; last trace: %s)" % (self.name, seen, self.last_trace_line() or "none"))
 
     def window_geometry(self):
@@ -274,7 +276,15 @@ class Player:
             self.log = open(os.path.join(self.work, "game.txt"), "ab")
             self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
                                          stdout=self.log, stderr=subprocess.STDOUT)
-            self.find_window()
+            if not self.find_window(60, False):
+                # seen on loaded machines: the game runs and traces, yet no window of it is on its display (cause
+                # not known); it is started once more, and its output says so
+                print("play_steps: game %s: no window after 60 s, started again" % self.name, flush=True)
+                self.proc.kill()
+                self.proc.wait()
+                self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
+                                             stdout=self.log, stderr=subprocess.STDOUT)
+                self.find_window()
         elif kind == "wait":
             field, value = args[0].split("=", 1)
             seconds = float(args[1]) if len(args) > 1 else 30.0
