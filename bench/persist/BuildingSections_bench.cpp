@@ -3,24 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "base/Q_PathString.h"
+#include "bench/persist/SectionBenchFiles.h"
 #include "fuzz/BuildingSections.h"
 
 namespace {
 
 std::string SectionPath() {
-	const char *base = std::filesystem::is_directory( "/dev/shm" ) ? "/dev/shm" : "/tmp";
-	return std::string( base ) + "/qz_building_sections_bench.bin";
-}
-
-Q_PathString EnginePath( const std::string &host ) {
-	std::string text = host;
-	for ( char &c : text ) {
-		c = c == '/' ? '\\' : c;
-	}
-	Q_PathString path;
-	path.AssignNarrow( text.c_str() );
-	return path;
+	return ScratchSectionPath( "qz_building_sections_bench.bin" );
 }
 
 // 490 towers (two weapons each: 980 weapons) and 10 catapults of two players, 200 timed events of both pools.

@@ -11,25 +11,14 @@
 #include "app/SavedClassVersions.h"
 #include "base/Q_ByteReader.h"
 #include "base/Q_File.h"
-#include "base/Q_PathString.h"
+#include "bench/persist/SectionBenchFiles.h"
 #include "tools/ComputerSaveWriter.h"
 #include "world/PlayerManager.h"
 
 namespace {
 
 std::string SectionPath() {
-	const char *base = std::filesystem::is_directory( "/dev/shm" ) ? "/dev/shm" : "/tmp";
-	return std::string( base ) + "/qz_computer_section_bench.bin";
-}
-
-Q_PathString EnginePath( const std::string &host ) {
-	std::string text = host;
-	for ( char &c : text ) {
-		c = c == '/' ? '\\' : c;
-	}
-	Q_PathString path;
-	path.AssignNarrow( text.c_str() );
-	return path;
+	return ScratchSectionPath( "qz_computer_section_bench.bin" );
 }
 
 // A war party of the player with five orders, five tasks and eight path points.

@@ -3,24 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "base/Q_PathString.h"
+#include "bench/persist/SectionBenchFiles.h"
 #include "fuzz/UnitSections.h"
 
 namespace {
 
 std::string SectionPath() {
-	const char *base = std::filesystem::is_directory( "/dev/shm" ) ? "/dev/shm" : "/tmp";
-	return std::string( base ) + "/qz_object_sections_bench.bin";
-}
-
-Q_PathString EnginePath( const std::string &host ) {
-	std::string text = host;
-	for ( char &c : text ) {
-		c = c == '/' ? '\\' : c;
-	}
-	Q_PathString path;
-	path.AssignNarrow( text.c_str() );
-	return path;
+	return ScratchSectionPath( "qz_object_sections_bench.bin" );
 }
 
 // A 256 x 256-cell level with 2500 objects (and so 2500 visual objects) and 1000 units of two players.

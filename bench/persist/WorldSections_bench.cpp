@@ -3,25 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "base/Q_PathString.h"
+#include "bench/persist/SectionBenchFiles.h"
 #include "fuzz/WorldSections.h"
 
 namespace {
 
-// tmpfs where there is one, so that the figure is the code's and not the disk's.
 std::string SectionPath() {
-	const char *base = std::filesystem::is_directory( "/dev/shm" ) ? "/dev/shm" : "/tmp";
-	return std::string( base ) + "/qz_world_sections_bench.bin";
-}
-
-Q_PathString EnginePath( const std::string &host ) {
-	std::string text = host;
-	for ( char &c : text ) {
-		c = c == '/' ? '\\' : c;
-	}
-	Q_PathString path;
-	path.AssignNarrow( text.c_str() );
-	return path;
+	return ScratchSectionPath( "qz_world_sections_bench.bin" );
 }
 
 // A 256 x 256-cell level with three players and nature: 300 epicentres, 600 paths of 12 waypoints, 200
