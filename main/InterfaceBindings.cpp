@@ -16,6 +16,7 @@
 #include "app/GameRandom.h"
 #include "app/MainFrame.h"
 #include "app/Q_Input.h"
+#include "app/StateHash.h"
 #include "app/TurnController.h"
 #include "audio/AudioManager.h"
 #include "audio/SubtitleSink.h"
@@ -182,7 +183,7 @@ The play trace
 With QZ_TRACE_FILE set, a line per change and per second after the interface's frame: game ms, application and
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set. With QZ_HASH_FILE set too, every step's
-"step hash" line (as the headless runner prints them) goes there, each run of steps after a line "run". Written only; the game never reads either.
+"step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
 */
 std::FILE *s_HashLines = nullptr;
@@ -197,7 +198,12 @@ void WriteHashLine( uint32_t step, uint64_t hash ) {
 		}
 		s_HashedAStep = true;
 		s_LastHashedStep = step;
-		std::fprintf( s_HashLines, "%u %016llx\n", step, static_cast<unsigned long long>( hash ) );
+		std::fprintf( s_HashLines, "%u %016llx", step, static_cast<unsigned long long>( hash ) );
+		// each contributor's own part after it, "key:hash", for finding where two games part
+		g_StateHashRegistry.ComputeEach(
+			[]( int32_t key, uint64_t part, void * ) { std::fprintf( s_HashLines, " %d:%016llx", key, static_cast<unsigned long long>( part ) ); },
+			nullptr );
+		std::fprintf( s_HashLines, "\n" );
 		std::fflush( s_HashLines );
 	}
 }

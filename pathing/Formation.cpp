@@ -668,6 +668,14 @@ void FormationPool::Reset() {
 		PrependFormation( freeHead, f );
 		usedCount--;
 	}
+	// as Init left it: formation handles (generation and id) are hashed
+	if ( formations != nullptr ) {
+		freeHead = nullptr;
+		for ( uint32_t i = COUNT; i > 0; i-- ) {
+			PrependFormation( freeHead, &formations[i - 1] );
+		}
+	}
+	generation = 0;
 }
 
 void FormationPool::Use( Formation *f ) {

@@ -370,6 +370,13 @@ void GroupMove::Reset() {
 		PrependGroup( freeHead, g );
 		usedCount--;
 	}
+	// Init's free order again: group ids are hashed, and the next game's must not depend on the games before it
+	if ( groups != nullptr ) {
+		freeHead = nullptr;
+		for ( uint32_t i = GROUP_COUNT; i > 0; i-- ) {
+			PrependGroup( freeHead, &groups[i - 1] );
+		}
+	}
 	unitCount = looseCount = 0;
 	pool.Reset();
 }

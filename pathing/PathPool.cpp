@@ -12,10 +12,23 @@ void WaypointPool::MakeLists( Lists &lists, uint32_t count, bool formation ) {
 	lists.slotCount = count;
 	lists.usedHead = nullptr;
 	lists.usedCount = 0;
+	for ( uint32_t i = 0; i < count; i++ ) {
+		lists.slots[i].formationSlot = formation;
+	}
+	LinkFreeInSlotOrder( lists );
+}
+
+/*
+================
+WaypointPool::LinkFreeInSlotOrder
+
+The free list of a pool with nothing in use, first slot first.
+================
+*/
+void WaypointPool::LinkFreeInSlotOrder( Lists &lists ) {
 	lists.freeHead = nullptr;
-	for ( uint32_t i = count; i-- > 0; ) {
+	for ( uint32_t i = lists.slotCount; i-- > 0; ) {
 		Waypoint &w = lists.slots[i];
-		w.formationSlot = formation;
 		w.poolPrev = nullptr;
 		w.poolNext = lists.freeHead;
 		if ( lists.freeHead != nullptr ) {
@@ -140,6 +153,9 @@ void WaypointPool::Reset() {
 	if ( initialised ) {
 		GiveAll( plain );
 		GiveAll( formation );
+		// Init's order again: what a game played before hands out next must not decide the next game's waypoints
+		LinkFreeInSlotOrder( plain );
+		LinkFreeInSlotOrder( formation );
 	}
 }
 
@@ -290,6 +306,13 @@ bool PathPool::Reset() {
 		Prepend( freeHead, path );
 		path->inUse = false;
 		usedCount--;
+	}
+	// Init's free order again, so that the next game's path indices (hashed) do not depend on the games before it
+	if ( paths != nullptr ) {
+		freeHead = freeTail = nullptr;
+		for ( int32_t i = PATH_COUNT; i-- > 0; ) {
+			Prepend( freeHead, &paths[i] );
+		}
 	}
 	waypoints.Reset();
 	return true;

@@ -34,7 +34,7 @@ public:
 	Waypoint *AllocateFormation();
 	// Back to its own kind's free list, reset; null is ignored.
 	void	  Free( Waypoint *waypoint );
-	// Every used waypoint back to its free list.
+	// Every used waypoint back to its free list, which is then in Init's order.
 	void	  Reset();
 	void	  Release();
 
@@ -54,6 +54,7 @@ private:
 	static Waypoint *Take( Lists &lists );
 	static void		 Give( Lists &lists, Waypoint *waypoint );
 	static void		 GiveAll( Lists &lists );
+	static void		 LinkFreeInSlotOrder( Lists &lists );
 
 	Lists plain;
 	Lists formation;
@@ -91,7 +92,7 @@ public:
 	void		  FreePath( Path *path );
 	void		  FreeWaypoint( Waypoint *waypoint ) { waypoints.Free( waypoint ); }
 	WaypointPool &GetWaypointPool() { return waypoints; }
-	// Every used path cleared and freed, then the waypoints; true.
+	// Every used path cleared and freed, then the waypoints; both free lists in Init's order again; true.
 	bool		  Reset();
 	void		  Release();
 

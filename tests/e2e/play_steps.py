@@ -131,6 +131,7 @@ class Player:
         self.remembered = {}
         self.env = dict(os.environ)
         self.kept = None
+        self.hash_parts = {}
         self.sound = None
         self.log = None
 
@@ -260,13 +261,16 @@ class Player:
         except OSError:
             return {}
         found = {}
+        self.hash_parts = {}
         for line in lines:
             if line == "run":  # a new game (or a loaded one): its steps alone
                 found = {}
+                self.hash_parts = {}
                 continue
             parts = line.split()
-            if len(parts) == 2 and parts[0].isdigit():
+            if len(parts) >= 2 and parts[0].isdigit():
                 found.setdefault(int(parts[0]), []).append(parts[1])
+                self.hash_parts.setdefault(int(parts[0]), []).append(parts[2:])
         return found
 
     def step(self, words, number, players, written):
@@ -413,7 +417,11 @@ class Player:
                 mine, theirs = self.hash_lines(), other.hash_lines()
                 for step in sorted(set(mine) & set(theirs)):
                     if step <= steps and mine[step] != theirs[step]:
-                        fail("line %d: step %d hashes %s here, %s in %s" % (number, step, mine[step], theirs[step], other.name))
+                        # the contributors (by key) whose parts differ
+                        apart = [a for m, t in zip(self.hash_parts.get(step, []), other.hash_parts.get(step, []))
+                                 for a in sorted(set(m) - set(t))]
+                        fail("line %d: step %d hashes %s here, %s in %s; parts here not there: %s" %
+                             (number, step, mine[step], theirs[step], other.name, " ".join(apart) or "none"))
                 if mine and theirs and min(max(mine), max(theirs)) >= steps:
                     return
                 for p in (self, other):

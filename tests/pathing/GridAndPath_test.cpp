@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "pathing/Formation.h"
 #include "pathing/GridLineWalk.h"
+#include "pathing/GroupMove.h"
 #include "pathing/Path.h"
 #include "pathing/PathPool.h"
 #include "pathing/TileGrid.h"
@@ -120,6 +122,55 @@ TEST_F( PathPoolTest, AllocationOrderAndIndexes ) {
 	EXPECT_EQ( nullptr, g_PathPool.AllocatePathWithIndex( 1000 ) );
 	EXPECT_TRUE( g_PathPool.Reset() );
 	EXPECT_EQ( 0, g_PathPool.GetUsedCount() );
+}
+
+// A program plays the menu scene, then the game, without making its pools again: a reset pool must hand out what
+// a fresh one does, or two machines whose menus ran for different times part when the first paths are made.
+TEST_F( PathPoolTest, AResetPoolHandsOutWhatAFreshPoolDoes ) {
+	GroupMove groups;
+	ASSERT_TRUE( groups.Init() );
+	FormationPool &formations = groups.GetFormationPool();
+	ASSERT_TRUE( formations.Init() );
+	struct Pool {
+		const char *name;
+		uint64_t ( *take )( GroupMove & );
+		void ( *give )( GroupMove &, uint64_t );
+	};
+	const Pool pools[] = {
+		{ "paths", []( GroupMove & ) { return static_cast<uint64_t>( g_PathPool.AllocatePath()->index ); },
+		  []( GroupMove &, uint64_t v ) { g_PathPool.FreePath( g_PathPool.FindUsedPath( static_cast<int32_t>( v ) ) ); } },
+		{ "waypoints", []( GroupMove & ) { return reinterpret_cast<uint64_t>( g_PathPool.GetWaypointPool().Allocate() ); },
+		  []( GroupMove &, uint64_t v ) { g_PathPool.FreeWaypoint( reinterpret_cast<Waypoint *>( v ) ); } },
+		{ "groups", []( GroupMove &g ) { return reinterpret_cast<uint64_t>( g.AllocGroup() ); },
+		  []( GroupMove &g, uint64_t v ) { g.FreeGroup( reinterpret_cast<MoveGroup *>( v ) ); } },
+		{ "formation handles", []( GroupMove &g ) { return static_cast<uint64_t>( g.GetFormationPool().Alloc() ); },
+		  []( GroupMove &g, uint64_t v ) { g.GetFormationPool().Free( static_cast<uint32_t>( v ) ); } },
+	};
+	for ( const Pool &pool : pools ) {
+		std::vector<uint64_t> fresh;
+		for ( int i = 0; i < 3; i++ ) {
+			fresh.push_back( pool.take( groups ) );
+		}
+		// a history: more taken, some given back out of order, more taken
+		std::vector<uint64_t> taken;
+		for ( int i = 0; i < 5; i++ ) {
+			taken.push_back( pool.take( groups ) );
+		}
+		pool.give( groups, taken[3] );
+		pool.give( groups, fresh[1] );
+		pool.give( groups, taken[0] );
+		pool.take( groups );
+		g_PathPool.Reset();
+		groups.Reset();
+		std::vector<uint64_t> again;
+		for ( int i = 0; i < 3; i++ ) {
+			again.push_back( pool.take( groups ) );
+		}
+		EXPECT_EQ( fresh, again ) << pool.name;
+		g_PathPool.Reset();
+		groups.Reset();
+	}
+	groups.Kill();
 }
 
 TEST_F( PathPoolTest, ExhaustedPoolsAnswerNullAndCallersGiveBack ) {
