@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,13 @@ uint32_t Bits( float f ) {
 // and the projectile and pathing pools set up.
 class OldSectionRecords : public ::testing::Test {
 protected:
-	RecordFiles files;
-	Q_Terrain	terrain;
+	RecordFiles							files;
+	Q_Terrain							terrain;
+	std::unique_ptr<SavedClassVersions> current = TableWith( {} ); // the table the writers run under
 
 	void SetUp() override {
 		BuildSinCosTables();
+		g_SavedClassVersions = current.get();
 		terrain.CreateVertices( 1.0f, 32.0f, 32.0f );
 		g_LevelTerrain = &terrain;
 		ResetPlayerConstants();
@@ -94,7 +97,6 @@ protected:
 		uint64_t   consumed = 0;
 		const bool ok = files.Load( bytes, read, &consumed );
 		g_SavedArrayCounts = SavedArrayCounts();
-		auto current = TableWith( {} );
 		g_SavedClassVersions = current.get();
 		EXPECT_EQ( consumed, bytes.size() );
 		return ok;
@@ -262,9 +264,9 @@ TEST_F( OldSectionRecords, OlderPlayerRecordsReadWithTheirDefaults ) {
 		SaveFileWriter file;
 		file.PlayerManagerRecord( written, 2, c.version );
 		ASSERT_TRUE( Read( file.sink.bytes, SAVED_PLAYER, c.version, c.slots, LoadPlayersSection ) ) << c.what;
-		SaveFileWriter current;
-		current.PlayerManagerRecord( upgraded, 2, 7 );
-		EXPECT_EQ( files.Save( SavePlayersSection ), current.sink.bytes ) << c.what;
+		SaveFileWriter expected;
+		expected.PlayerManagerRecord( upgraded, 2, 7 );
+		EXPECT_EQ( files.Save( SavePlayersSection ), expected.sink.bytes ) << c.what;
 		const Player &p = *g_PlayerManager.GetPlayer( 0 );
 		EXPECT_EQ( p.hasKeyBuilding, upgraded.players[0].eliminationArmed != 0 ) << c.what;
 		EXPECT_EQ( p.score, upgraded.players[0].score ) << c.what;
@@ -434,8 +436,8 @@ TEST_F( OldSectionRecords, GroupMovementOfVersionOneHasNoManagerFlag ) {
 		file.PathingSection( written, version );
 		ASSERT_TRUE( Read( file.sink.bytes, SAVED_GROUP_MOVEMENT, version, 10, ReadPathingSection ) ) << version;
 		EXPECT_EQ( g_GroupMove.GetUsedCount(), 1u );
-		SaveFileWriter current;
-		current.PathingSection( upgraded, 2 );
-		EXPECT_EQ( files.Save( WritePathingSection ), current.sink.bytes ) << version;
+		SaveFileWriter expected;
+		expected.PathingSection( upgraded, 2 );
+		EXPECT_EQ( files.Save( WritePathingSection ), expected.sink.bytes ) << version;
 	}
 }
