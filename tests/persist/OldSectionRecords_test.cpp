@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -144,6 +145,7 @@ TEST_F( OldSectionRecords, TheTimeOfDayOfVersionOneKeepsTheFadeBlock ) {
 		upgraded.sunDirection = { direction.x, direction.y, direction.z, direction.w };
 		std::vector<uint8_t> expected = Written( &SaveFileWriter::TimeOfDayRecord, upgraded, 7 );
 		if ( version < 2 ) {
+			ASSERT_FALSE( std::equal( before.end() - FADE_BLOCK_BYTES, before.end(), expected.end() - FADE_BLOCK_BYTES ) );
 			std::copy( before.end() - FADE_BLOCK_BYTES, before.end(), expected.end() - FADE_BLOCK_BYTES );
 		}
 		EXPECT_EQ( files.Save( []( Q_File &f ) { return g_TimeOfDay.SaveState( f ); } ), expected ) << version;
