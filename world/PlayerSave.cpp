@@ -396,10 +396,12 @@ void PlayerManager::ResetForLoad() {
 ================
 PlayerManager::LoadState
 
-A slot of 10 or more, one already listed or one whose record names another slot fails the section.
+A slot of 10 or more, one already listed or one whose record names another slot fails the section. A record
+before version 2 has no score target and keeps the one the game set up.
 ================
 */
 bool PlayerManager::LoadState( Q_File &file ) {
+	const uint32_t setUpTarget = scoreTarget;
 	ResetForLoad();
 	const int32_t version = GetSavedClassVersion( SAVED_PLAYER_MANAGER );
 	int32_t		  count;
@@ -430,7 +432,9 @@ bool PlayerManager::LoadState( Q_File &file ) {
 		return false;
 	}
 	localSlot = local;
-	if ( version >= 2 && !in.ReadU32( scoreTarget ) ) {
+	if ( version < 2 ) {
+		scoreTarget = setUpTarget;
+	} else if ( !in.ReadU32( scoreTarget ) ) {
 		return false;
 	}
 	setUpFlag = true;
