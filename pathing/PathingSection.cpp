@@ -31,6 +31,8 @@
 							y, z), (width, depth, 0, 1); members; words 3 to
 							5 = move flag 2, 0, 0
 	group record			group: centre, id, formation ids
+	(each group path and group record follows its slot number, which
+	the record names again)
 	manager flag			written 0, read and dropped
 	obstacle record			cluster member: handle, kind, position, grown
 							corners (8 floats), exact corners (8 floats),
@@ -47,7 +49,7 @@ namespace {
 
 constexpr uint32_t WAYPOINT_BYTES = 122;
 constexpr uint32_t PATH_MIN_BYTES = 4 + 4 + WAYPOINT_BYTES + 10;
-constexpr uint32_t GROUP_PATH_MIN_BYTES = 5 * 16 + 4 + 2 + 4 + 4 + 2 * 16 + 4 + 12;
+constexpr uint32_t GROUP_PATH_MIN_BYTES = 4 + 5 * 16 + 4 + 2 + 4 + 4 + 2 * 16 + 4 + 12;
 constexpr uint32_t GROUP_MIN_BYTES = 4 + 16 + 4 + 4;
 constexpr uint32_t OBSTACLE_BYTES = 4 + 4 + 16 + 32 + 32 + 48;
 constexpr uint32_t CLUSTER_MIN_BYTES = 4 + 4 + 4 + 4;
@@ -216,6 +218,7 @@ void WriteGroups( Q_ByteWriter &out ) {
 	FormationPool &pool = g_GroupMove.GetFormationPool();
 	out.WriteU32( pool.GetUsedCount() );
 	for ( const Formation *f = pool.GetUsedHead(); f != nullptr; f = f->poolNext ) {
+		out.WriteU32( f->id ); // the slot, then the record (which names it again)
 		WriteVector( out, f->centroid );
 		WriteVector( out, f->groupOffset );
 		WriteVector( out, f->planStart );
@@ -238,6 +241,7 @@ void WriteGroups( Q_ByteWriter &out ) {
 	}
 	out.WriteU32( g_GroupMove.GetUsedCount() );
 	for ( const MoveGroup *g = g_GroupMove.GetUsedHead(); g != nullptr; g = g->poolNext ) {
+		out.WriteU32( g->id );
 		WriteVector( out, g->centre );
 		out.WriteU32( g->id );
 		out.WriteU32( g->GetFormationCount() );
@@ -263,10 +267,10 @@ bool ReadGroups( Q_ByteReader &in ) {
 	for ( uint32_t i = 0; i < count; i++ ) {
 		LandedForm vectors;
 		float	   quaternions[12];
-		uint32_t   handle, id, speed, members, words[3];
+		uint32_t   slot, handle, id, speed, members, words[3];
 		uint8_t	   a, b;
 		float	   extents[4];
-		if ( !vectors.Vector3( in ) || !vectors.Vector3( in ) || !vectors.Vector3( in ) || !in.ReadFloatArray( quaternions, 8 ) ||
+		if ( !in.ReadU32( slot ) || !vectors.Vector3( in ) || !vectors.Vector3( in ) || !vectors.Vector3( in ) || !in.ReadFloatArray( quaternions, 8 ) ||
 			 !in.ReadU32( handle ) || !in.ReadU8( a ) || !in.ReadU8( b ) || !in.ReadU32( id ) || !in.ReadU32( speed ) ||
 			 !in.ReadFloatArray( quaternions + 8, 4 ) || !in.ReadFloatArray( extents, 4 ) ||
 			 !in.ReadCountMax( members, Formation::MAX_MEMBERS, 4 ) ) {
@@ -283,8 +287,8 @@ bool ReadGroups( Q_ByteReader &in ) {
 		if ( !form.Copy( in, members ) || !in.ReadU32Array( words, 3 ) ) {
 			return false;
 		}
-		// a handle names its formation's id in its low half
-		if ( ( handle & 0xFFFFu ) != id || ( handle >> 16 ) > 0x7FFFu ) {
+		// the slot is named twice; a handle names its formation's id in its low half
+		if ( slot != id || ( handle & 0xFFFFu ) != id || ( handle >> 16 ) > 0x7FFFu ) {
 			return false;
 		}
 		ids.push_back( id );
@@ -297,8 +301,9 @@ bool ReadGroups( Q_ByteReader &in ) {
 	form.U32( count );
 	for ( uint32_t i = 0; i < count; i++ ) {
 		LandedForm centre;
-		uint32_t   id, formations;
-		if ( !centre.Vector3( in ) || !in.ReadU32( id ) || !in.ReadCountMax( formations, MoveGroup::MAX_FORMATIONS, 4 ) ) {
+		uint32_t   slot, id, formations;
+		if ( !in.ReadU32( slot ) || !centre.Vector3( in ) || !in.ReadU32( id ) || slot != id ||
+			 !in.ReadCountMax( formations, MoveGroup::MAX_FORMATIONS, 4 ) ) {
 			return false;
 		}
 		form.U32( id );

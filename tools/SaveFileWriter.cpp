@@ -387,6 +387,7 @@ void SaveFileWriter::PathingSection( const SavePathingFields &f, int32_t groupMo
 	sink.U32( 0 ); // paths
 	sink.U32( static_cast<uint32_t>( f.groupPaths.size() ) );
 	for ( const SaveGroupPathFields &g : f.groupPaths ) {
+		sink.U32( g.slot );
 		for ( const SaveFloat4 &v : g.vectors ) {
 			F4( sink, v );
 		}
@@ -404,6 +405,7 @@ void SaveFileWriter::PathingSection( const SavePathingFields &f, int32_t groupMo
 	}
 	sink.U32( static_cast<uint32_t>( f.groups.size() ) );
 	for ( const SaveGroupFields &g : f.groups ) {
+		sink.U32( g.slot );
 		F4( sink, g.target );
 		sink.U32( g.slot );
 		List( sink, g.groupPaths );

@@ -151,7 +151,8 @@ TEST_F( PathingSectionTest, SizesAndTheOlderGroupPart ) {
 	EXPECT_EQ( LoadU32( bytes, 8 ), 3u ) << "the used list starts with the newest path";
 	const size_t groupsAt = 4 + first + second;
 	EXPECT_EQ( LoadU32( bytes, groupsAt ), 1u );
-	const size_t flagAt = groupsAt + 4 + GROUP_PATH_BYTES + 2 * 4 + 4 + 16 + 4 + 4 + 4;
+	// each group path and group after its slot number
+	const size_t flagAt = groupsAt + 4 + 4 + GROUP_PATH_BYTES + 2 * 4 + 4 + 4 + 16 + 4 + 4 + 4;
 	EXPECT_EQ( bytes.size(), flagAt + 1 + ObstaclePartBytes() + 4 + 8 * static_cast<size_t>( g_RoadblockManager.GetUsedCount() ) );
 
 	ASSERT_TRUE( Load( empty ) );
@@ -169,7 +170,7 @@ TEST_F( PathingSectionTest, SizesAndTheOlderGroupPart ) {
 	g_SavedClassVersions = table.get();
 }
 
-// A path slot outside 0 to 999 or taken twice, a group or formation id outside its pool, a cluster member
+// A path slot outside 0 to 999 or taken twice, a group or formation id outside its pool or other than its slot, a cluster member
 // naming no obstacle record, a cluster whose repeated id differs, and cut sections are refused.
 TEST_F( PathingSectionTest, BadRecordsFail ) {
 	Play();
@@ -177,8 +178,10 @@ TEST_F( PathingSectionTest, BadRecordsFail ) {
 	const size_t			   firstPath = 4;
 	const size_t			   secondPath = firstPath + 4 + 4 + 3 * WAYPOINT_BYTES + WAYPOINT_BYTES + 10;
 	const size_t			   groupsAt = secondPath + 4 + 4 + WAYPOINT_BYTES + WAYPOINT_BYTES + 10;
-	const size_t			   formationId = groupsAt + 4 + 5 * 16 + 4 + 2;
-	const size_t			   groupId = groupsAt + 4 + GROUP_PATH_BYTES + 2 * 4 + 4 + 16;
+	const size_t			   formationSlot = groupsAt + 4;
+	const size_t			   formationId = formationSlot + 4 + 5 * 16 + 4 + 2;
+	const size_t			   groupSlot = formationSlot + 4 + GROUP_PATH_BYTES + 2 * 4 + 4;
+	const size_t			   groupId = groupSlot + 4 + 16;
 	const size_t			   obstaclesAt = groupId + 4 + 4 + 4 + 1;
 	const size_t			   clusterAt = obstaclesAt + 4 + g_DynamicObstacleManager.GetUsedMemberCount() * OBSTACLE_BYTES + 4;
 	struct Case {
@@ -192,6 +195,8 @@ TEST_F( PathingSectionTest, BadRecordsFail ) {
 		{ "path count beyond the bytes", 0, 3 },
 		{ "formation id 501", formationId, 501 },
 		{ "group id 501", groupId, 501 },
+		{ "group path slot other than its id", formationSlot, LoadU32( good, formationId ) + 1 },
+		{ "group slot other than its id", groupSlot, LoadU32( good, groupId ) + 1 },
 		{ "cluster member naming no obstacle", clusterAt + 12, 0x12345678u },
 		{ "cluster id repeated otherwise", clusterAt + 4, 1499 },
 	};
