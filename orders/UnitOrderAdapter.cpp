@@ -1,5 +1,7 @@
 #include "orders/UnitOrderAdapter.h"
 
+#include <vector>
+
 #include "app/GameClock.h"
 #include "app/ObjectHandle.h"
 #include "app/ObjectHandlePools.h"
@@ -211,15 +213,17 @@ void FinishSuborderService( Unit *unit ) {
 	}
 }
 
-// The point handed out by GetQueuedOrderService; valid until its next call.
-Q_Vector g_QueuedOrderPoint;
+// The points handed out by GetQueuedOrderService; valid until its next call.
+Q_Vector			  g_QueuedOrderPoint;
+std::vector<Q_Vector> g_QueuedRoutePoints;
 
 /*
 ================
 GetQueuedOrderService
 
-The order at index (the current one first): its type and, when the type carries x, y, z, that one point. A
-patrol's route lives on the unit, so a patrol order answers no points.
+The order at index (the current one first): its type and, when the type carries x, y, z, that one point; a
+patrol answers every position of the unit's route in route order (read from its head: the route's cursor is
+simulation state and stays where it is).
 ================
 */
 bool GetQueuedOrderService( const Unit *unit, uint32_t index, int32_t &type, const Q_Vector *&points, uint32_t &count ) {
@@ -239,6 +243,17 @@ bool GetQueuedOrderService( const Unit *unit, uint32_t index, int32_t &type, con
 	}
 	const UnitOrder *order = node->data;
 	type = order->type;
+	if ( type == UNITORDER_PATROL ) {
+		g_QueuedRoutePoints.clear();
+		if ( const Q_ValueList<Q_Vector> *route = ::GetPatrolRoute( unit ) ) {
+			for ( const Q_ValueList<Q_Vector>::Node *n = route->GetHeadNode(); n != nullptr; n = n->next ) {
+				g_QueuedRoutePoints.push_back( n->data );
+			}
+		}
+		points = g_QueuedRoutePoints.empty() ? nullptr : g_QueuedRoutePoints.data();
+		count = static_cast<uint32_t>( g_QueuedRoutePoints.size() );
+		return true;
+	}
 	if ( UnitOrder::GetMemberWord( ORDER_MEMBER_X, type, false ) >= 0 && UnitOrder::GetMemberWord( ORDER_MEMBER_Y, type, false ) >= 0 &&
 		 UnitOrder::GetMemberWord( ORDER_MEMBER_Z, type, false ) >= 0 ) {
 		g_QueuedOrderPoint.Set( order->GetDataX(), order->GetDataY(), order->GetDataZ() );

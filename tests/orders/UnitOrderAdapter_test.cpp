@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "orders/OrderPool.h"
+#include "orders/PatrolRoutes.h"
 #include "orders/UnitOrderAdapter.h"
 #include "orders/UnitState.h"
 #include "tests/units/MovementFixture.h"
@@ -303,6 +304,37 @@ TEST_F( JoinedMoveTest, QueuedMovesAnswerThePathFollowingAndWalkTheUnitToTheirPo
 	// Idle orders are not aborted.
 	g_UnitServices.abortOrder( u, 2 );
 	EXPECT_EQ( g_UnitServices.getOrderType( u ), UNITORDER_IDLE );
+}
+
+// A patrol's markers are its route, every position in route order; reading them leaves the route's cursor,
+// which the patrol walks by, where it was.
+TEST_F( JoinedMoveTest, APatrolAnswersItsWholeRouteAndKeepsItsCursor ) {
+	Unit *u = Soldier( 10.0f, 10.0f );
+	ASSERT_NE( u, nullptr );
+	g_OrderPool.IssuePatrol( u, 30.0f, 10.0f, 0.0f, false, ISSUE_REPLACE, false );
+	g_OrderPool.IssuePatrol( u, 30.0f, 30.0f, 0.0f, false, ISSUE_QUEUE, false );
+	Q_ValueList<Q_Vector> *route = GetPatrolRoute( u );
+	ASSERT_NE( route, nullptr );
+	ASSERT_EQ( route->GetCount(), 3u );
+	route->SetCursor( route->GetHeadNode()->next );
+	const int32_t cursor = GetPatrolCursorIndex( *route );
+
+	int32_t			type = -1;
+	const Q_Vector *points = nullptr;
+	uint32_t		count = 0;
+	ASSERT_TRUE( g_UnitServices.getQueuedOrder( u, 0, type, points, count ) );
+	EXPECT_EQ( type, UNITORDER_PATROL );
+	ASSERT_EQ( count, 3u );
+	uint32_t i = 0;
+	for ( const Q_ValueList<Q_Vector>::Node *n = route->GetHeadNode(); n != nullptr; n = n->next, i++ ) {
+		EXPECT_FLOAT_EQ( points[i].x, n->data.x ) << i;
+		EXPECT_FLOAT_EQ( points[i].y, n->data.y ) << i;
+	}
+	u->UpdateQueueMarkers();
+	EXPECT_EQ( u->queueMarkerCount, 3u ) << "one marker per route position";
+	EXPECT_EQ( GetPatrolCursorIndex( *route ), cursor );
+	g_UnitServices.abortOrder( u, 2 );
+	ClearPatrolRoute( u );
 }
 
 TEST_F( JoinedMoveTest, MovedGoalAndAnimationWaitReachTheState ) {
