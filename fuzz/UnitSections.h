@@ -2,8 +2,9 @@
 #define FUZZ_UNITSECTIONS_H
 
 // The map-objects and units sections over the small world of the other world sections: three object types and
-// the object and visual-object managers, three unit types of a database held in memory and the unit manager.
-// The fuzz target reads the sections into it; the seed writer fills it and writes.
+// the object and visual-object managers, three unit types of a database held in memory, the unit manager and the
+// model attachments (models without a record of their own). The fuzz target reads the sections into it; the seed
+// writer fills it and writes.
 
 #include <cstdint>
 
@@ -12,6 +13,8 @@
 #include "units/UnitManagerClass.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectType.h"
+#include "world/DynamicModelAttachmentManager.h"
+#include "world/VisualModel.h"
 #include "world/VisualObjectManager.h"
 #include "world/WorldSaveSections.h"
 
@@ -55,6 +58,10 @@ inline void SetUpUnits() {
 	g_DatabaseTables[24] = g_Types;
 	g_DatabaseTableLengths[24] = UnitManagerClass::NUM_TYPE_ENTRIES;
 	g_UnitManager.Init();
+	// model 99 cannot be made
+	g_DynamicAttachmentServices.createModel = []( int32_t model ) { return model == 99 ? nullptr : new VisualModel(); };
+	g_DynamicAttachmentServices.releaseModel = []( VisualModel *m ) { delete m; };
+	g_DynamicModelAttachmentManager.Init();
 }
 
 inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
@@ -62,13 +69,13 @@ inline void SetUp( SavedClassVersions &table, Q_Terrain &terrain ) {
 	SetUpUnits();
 }
 
-// Section 14, then section 15.
+// Section 14, then section 15: the units and the attachments.
 inline bool Write( Q_File &file ) {
-	return SaveObjectsSection( file ) && g_UnitManager.SaveState( file );
+	return SaveObjectsSection( file ) && g_UnitManager.SaveState( file ) && g_DynamicModelAttachmentManager.SaveState( file );
 }
 
 inline bool Read( Q_File &file ) {
-	return LoadObjectsSection( file ) && g_UnitManager.LoadState( file );
+	return LoadObjectsSection( file ) && g_UnitManager.LoadState( file ) && g_DynamicModelAttachmentManager.LoadState( file );
 }
 
 } // namespace UnitSections

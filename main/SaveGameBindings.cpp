@@ -46,6 +46,7 @@
 #include "world/ObjectManager.h"
 #include "world/WorldModelInstance.h"
 #include "world/WorldSaveSections.h"
+#include "world/DynamicModelAttachmentManager.h"
 
 namespace {
 
@@ -345,6 +346,15 @@ bool LoadTurnsInFlight( Q_File &file ) {
 	return true;
 }
 
+// The units, then the models fastened to them.
+bool SaveUnitsSection( Q_File &file ) {
+	return g_UnitManager.SaveState( file ) && g_DynamicModelAttachmentManager.SaveState( file );
+}
+
+bool LoadUnitsSection( Q_File &file ) {
+	return g_UnitManager.LoadState( file ) && g_DynamicModelAttachmentManager.LoadState( file );
+}
+
 } // namespace
 
 void BindSaveGame() {
@@ -356,6 +366,9 @@ void BindSaveGame() {
 		FinishPowersLoad(); // gear carried by map objects
 		FinishSavedGameLoad();
 		FinishBuildingsLoad(); // images and weapon callbacks, over the continued state
+		// Passive gear left off is switched on over the whole continued state, so that what its effect does to
+		// the unit (the armour table of the powers' entry) and the model it fastens stay.
+		g_BattleGearManager.ReapplyPassiveUnitGear();
 	};
 	RegisterRandomGeneratorsEntry();
 	SetSaveSection(
@@ -377,8 +390,7 @@ void BindSaveGame() {
 	SetSaveSection( SECTION_MAGIC, SavePowersSection, LoadPowersSection );
 	SetSaveSection( SECTION_FOG_OF_WAR, SaveFogOfWarSection, LoadFogOfWarSection );
 	SetSaveSection( SECTION_OBJECTS, SaveObjectsSection, LoadObjectsSection );
-	SetSaveSection(
-		SECTION_UNITS, []( Q_File &file ) { return g_UnitManager.SaveState( file ); }, []( Q_File &file ) { return g_UnitManager.LoadState( file ); } );
+	SetSaveSection( SECTION_UNITS, SaveUnitsSection, LoadUnitsSection );
 	SetSaveSection( SECTION_BUILDINGS, SaveBuildingsSection, LoadBuildingsSection );
 	SetSaveSection( SECTION_AI, SaveComputerSection, LoadComputerSection );
 	SetSaveSection(

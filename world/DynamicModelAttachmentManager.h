@@ -9,6 +9,7 @@
 #include "base/Q_Quaternion.h"
 #include "base/Q_Vector.h"
 
+class Q_File;
 class VisualModel;
 
 /*
@@ -47,6 +48,13 @@ public:
 	void Update( uint32_t time, const Q_Matrix &world );
 	void Draw();
 
+	// The saved record: the fields in file order, then the model's own record.
+	bool Save( Q_File &file ) const;
+	// Into a free record taken for its index: the fields, a new model of the saved id playing animation 0 from
+	// now, the model's record over it, then the owner's list. False for a short or damaged record and for a
+	// model that cannot be made ("Model initialization failed: (%d)" on standard error).
+	bool Load( Q_File &file );
+
 	int32_t		 GetIndex() const { return index; }
 	uint32_t	 GetStartTime() const { return startTime; }
 	ObjectHandle GetUnit() const { return unit; }
@@ -75,7 +83,7 @@ struct DynamicAttachmentServices {
 	bool ( *isUnitDeadOrIncapacitated )( ObjectHandle unit );
 	// The first bone of the unit's model whose flag word has a bit of the mask; -1 when none.
 	int32_t ( *findUnitBone )( ObjectHandle unit, uint32_t mask );
-	// The unit appends the attachment to its own list.
+	// The unit appends the attachment to its own list (a unit that is not live: nothing).
 	void ( *appendToUnit )( ObjectHandle unit, DynamicModelAttachment *attachment );
 	uint32_t ( *getGameTime )();
 	VisualModel *( *createModel )( int32_t model ); // null: the model cannot be made (fatal)
@@ -119,6 +127,13 @@ public:
 	void					Release( DynamicModelAttachment *attachment );
 	// The free record of that index moved to the used list; null when it is not free.
 	DynamicModelAttachment *TakeByIndex( int32_t index );
+
+	// The used records in list order, each after its index. The units are read first (section order), so the
+	// load finds their lists empty: every used record goes back to the free list, then each saved one is taken
+	// by index and read. An index outside 0 to 15 or not free, more entries than records, or a record that does
+	// not read fails the load.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
 
 	uint32_t						GetUsedCount() const { return used.GetCount(); }
 	uint32_t						GetFreeCount() const { return freeList.GetCount(); }

@@ -2078,6 +2078,19 @@ void UnitSectionSeeds() {
 	r.kills = 2;
 	g_UnitManager.AddStoredTypeRecord( 1, r );
 	write( "played" );
+	// two models fastened to units (records 3 and 0), one of them on a unit that is gone
+	for ( int32_t index : { 3, 0 } ) {
+		DynamicModelAttachment *a = g_DynamicModelAttachmentManager.TakeByIndex( index );
+		if ( a != nullptr && units[1] != nullptr && units[2] != nullptr ) {
+			a->SetModelInstance( g_DynamicAttachmentServices.createModel( 7 ) );
+			a->SetModel( 7 );
+			a->SetBone( index );
+			a->SetScale( Q_Vector( 1.0f, 1.0f, 1.0f, 1.0f ) );
+			a->SetUnit( ( index == 3 ? units[1] : units[2] )->GetObjectHandle() );
+		}
+	}
+	write( "attachments" );
+	g_DynamicModelAttachmentManager.Kill();
 	g_UnitManager.Kill();
 	g_VisualObjectManager.Kill();
 	g_ObjectManager.Kill();

@@ -14,6 +14,7 @@
 
 #include "ai/ComputerOpponentManager.h"
 #include "ai/ComputerSave.h"
+#include "app/GameClock.h"
 #include "app/SavedClassVersions.h"
 #include "app/StateHash.h"
 #include "base/Q_ByteReader.h"
@@ -23,6 +24,9 @@
 #include "buildings/PlacementSearch.h"
 #include "effects/DecalPool.h"
 #include "effects/Q_ProjectileSystem.h"
+#include "powers/BattleGearManager.h"
+#include "powers/GameplayEffect.h"
+#include "powers/GameplayEffectManager.h"
 #include "tests/tools/EnginePath.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/RunnerCommands.h"
@@ -32,7 +36,10 @@
 #include "units/ProjectileManager.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
+#include "units/UnitTypeFields.h"
+#include "world/DynamicModelAttachmentManager.h"
 #include "world/PlayerManager.h"
+#include "world/VisualModelInstance.h"
 
 namespace {
 
@@ -57,6 +64,45 @@ std::map<int32_t, std::string> PartsByKey( const std::string &parts ) {
 		out[std::stoi( part.substr( 0, colon ) )] = part.substr( colon + 1 );
 	}
 	return out;
+}
+
+// The sample heroes (Sun Champion 3, Night Warlord 7) and the gear their type gives them.
+constexpr int32_t SUN_HERO = 3;
+constexpr int32_t NIGHT_HERO = 7;
+constexpr int32_t VALOUR_AURA = 1;	 // passive: 2 armour while on
+constexpr int32_t BLESSED_BLADE = 3; // passive once bought: speeds the hero's animations by 1.25
+
+// A hero beside the start of its player.
+Unit *AddHero( int32_t type, int32_t player ) {
+	const Player *p = g_PlayerManager.GetPlayer( player );
+	Q_Matrix	  at;
+	at.SetTranslationXYZ( p->startPosition.x + 3.0f, p->startPosition.y + 3.0f, p->startPosition.z );
+	return g_UnitManager.CreateUnit( type, player, at, 1.0f, -1, true );
+}
+
+// The unit's own model fastened to its bone 2, playing animation 1, as a gameplay effect fastens one.
+DynamicModelAttachment *FastenModel( Unit *u ) {
+	DynamicModelAttachment *a = g_DynamicModelAttachmentManager.TakeByIndex( 5 );
+	const int32_t			model = UnitTypeValue::Model( *u->typeRecord );
+	VisualModel			   *m = a != nullptr && g_DynamicAttachmentServices.createModel != nullptr ? g_DynamicAttachmentServices.createModel( model ) : nullptr;
+	if ( m == nullptr ) {
+		return nullptr;
+	}
+	a->SetStartTime( g_GameClock.GetGameTime() );
+	a->SetScale( Q_Vector( 1.0f, 1.0f, 1.0f, 1.0f ) );
+	a->SetUnit( u->GetObjectHandle() );
+	a->SetModel( model );
+	a->SetBone( 2 );
+	a->SetOpacity( 0.75f );
+	m->PlayAnimation( 1, g_GameClock.GetGameTime(), true );
+	a->SetModelInstance( m );
+	u->AddAttachment( a );
+	return a;
+}
+
+int32_t AnimationOf( const DynamicModelAttachment *a ) {
+	VisualModelInstance *m = dynamic_cast<VisualModelInstance *>( a->GetModelInstance() );
+	return m != nullptr ? m->GetInstance().GetAnimation() : -2;
 }
 
 class HeadlessSaveTest : public ::testing::Test {
@@ -198,10 +244,13 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		uint32_t	saveAt;
 		uint32_t	until;
 		bool		inFlight;
+		bool		heroes;
 	} cases[] = {
-		{ "the sample skirmish", SAMPLE_LEVEL_NAME, 3, 200, 400, false },
-		{ "Highlands against a computer player", SKIRMISH_LEVEL_NAME, 20, 150, 300, false },
-		{ "the sample skirmish with a shot in flight", SAMPLE_LEVEL_NAME, 3, 30, 130, true },
+		{ "the sample skirmish", SAMPLE_LEVEL_NAME, 3, 200, 400, false, false },
+		{ "Highlands against a computer player", SKIRMISH_LEVEL_NAME, 20, 150, 300, false, false },
+		{ "the sample skirmish with a shot in flight", SAMPLE_LEVEL_NAME, 3, 30, 130, true, false },
+		// passive gear on (the aura) and off (the blade not bought), a model fastened to a hero
+		{ "the sample skirmish with heroes", SAMPLE_LEVEL_NAME, 3, 60, 110, false, true },
 	};
 	for ( const auto &c : cases ) {
 		HeadlessGameOptions o;
@@ -232,6 +281,19 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 			  }
 		};
 		const std::filesystem::path file = data / "continued.sav";
+		uint32_t					heroWord = 0;
+		int32_t						heroAnimation = -1;
+		if ( c.heroes ) {
+			Unit *hero = AddHero( SUN_HERO, 0 );
+			ASSERT_NE( hero, nullptr ) << c.name;
+			ASSERT_NE( AddHero( NIGHT_HERO, 1 ), nullptr ) << c.name;
+			ASSERT_TRUE( g_BattleGearManager.FindUnitGear( hero, VALOUR_AURA )->IsActive() ) << c.name;
+			ASSERT_FALSE( g_BattleGearManager.FindUnitGear( hero, BLESSED_BLADE )->IsActive() ) << c.name;
+			const DynamicModelAttachment *a = FastenModel( hero );
+			ASSERT_NE( a, nullptr ) << c.name;
+			heroWord = hero->GetHandleWord();
+			heroAnimation = AnimationOf( a );
+		}
 		run( c.saveAt );
 		const uint32_t inFlight = g_ProjectileSystem.GetLiveCount();
 		ASSERT_TRUE( !c.inFlight || ( inFlight > 0 && g_ProjectileManager.GetUsedCount() > 0 ) ) << c.name << ": no shot flies";
@@ -247,6 +309,17 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 			ASSERT_TRUE( game->LoadGame( file.string(), error ) ) << c.name << ", " << how << ": " << error;
 			ASSERT_EQ( game->GetStepNumber(), c.saveAt ) << c.name << ", " << how;
 			ASSERT_EQ( g_ProjectileSystem.GetLiveCount(), inFlight ) << c.name << ", " << how;
+			if ( c.heroes ) {
+				const Unit *hero = g_UnitManager.GetUnitByHandleWord( heroWord );
+				ASSERT_NE( hero, nullptr ) << how;
+				ASSERT_EQ( hero->GetAttachmentCount(), 1u ) << how;
+				const DynamicModelAttachment *a = hero->GetAttachment( 0 );
+				EXPECT_EQ( a->GetBone(), 2 ) << how;
+				EXPECT_EQ( a->GetUnit().word, heroWord ) << how;
+				EXPECT_FLOAT_EQ( a->GetOpacity(), 0.75f ) << how;
+				EXPECT_EQ( AnimationOf( a ), heroAnimation ) << how;
+				EXPECT_EQ( g_EffectArmourBonus.Get( hero ), 2.0f ) << how << ": the aura's armour once";
+			}
 			next = resume;
 			for ( uint32_t step = c.saveAt + 1; step <= c.until; step++ ) {
 				run( step );
@@ -276,6 +349,60 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		game->Stop();
 	}
 	RemoveSampleDataSet( data );
+}
+
+// Passive gear after a load, as it stood when saved: an effect on stays as saved (the aura's armour once, its
+// activation time kept); a bought one left off (a purchase switches on only the gear it names) comes on, its
+// work done once; a suppressed one and one not bought stay off.
+TEST_F( HeadlessSaveTest, PassiveGearHasItsEffectOnceAfterALoad ) {
+	const std::filesystem::path file = data / "gear.sav";
+	Run( 20 );
+	Unit *sun = AddHero( SUN_HERO, 0 );
+	Unit *night = AddHero( NIGHT_HERO, 1 );
+	ASSERT_TRUE( sun != nullptr && night != nullptr );
+	g_PlayerManager.GetPlayer( 0 )->PurchaseBattleGear( BLESSED_BLADE, true );
+	g_BattleGearManager.FindUnitGear( night, VALOUR_AURA )->Suppress( false );
+	Run( 40 );
+	const uint32_t sunWord = sun->GetHandleWord(), nightWord = night->GetHandleWord();
+	const float	   nightArmour = g_EffectArmourBonus.Get( night );
+	const uint32_t auraStart = g_BattleGearManager.FindUnitGear( sun, VALOUR_AURA )->GetEffect()->activationTime;
+	const float	   speed = sun->animationSpeedFactorA;
+	std::string	   error;
+	ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << error;
+	Run( 60 );
+	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
+
+	sun = g_UnitManager.GetUnitByHandleWord( sunWord );
+	night = g_UnitManager.GetUnitByHandleWord( nightWord );
+	ASSERT_TRUE( sun != nullptr && night != nullptr );
+	const struct {
+		const char *name;
+		Unit	   *unit;
+		int32_t		gear;
+		bool		on;
+	} cases[] = {
+		{ "the aura", sun, VALOUR_AURA, true },
+		{ "the blade bought after it was given", sun, BLESSED_BLADE, true },
+		{ "the suppressed aura", night, VALOUR_AURA, false },
+		{ "the blade not bought", night, BLESSED_BLADE, false },
+	};
+	for ( const auto &c : cases ) {
+		const BattleGear *g = g_BattleGearManager.FindUnitGear( c.unit, c.gear );
+		ASSERT_NE( g, nullptr ) << c.name;
+		EXPECT_EQ( g->IsActive(), c.on ) << c.name;
+	}
+	EXPECT_EQ( g_EffectArmourBonus.Get( sun ), 2.0f ) << "the aura's armour once";
+	EXPECT_EQ( g_BattleGearManager.FindUnitGear( sun, VALOUR_AURA )->GetEffect()->activationTime, auraStart );
+	EXPECT_FLOAT_EQ( sun->animationSpeedFactorA, speed * 1.25f ) << "the blade's blessing once";
+	EXPECT_EQ( g_EffectArmourBonus.Get( night ), nightArmour );
+	EXPECT_TRUE( g_BattleGearManager.FindUnitGear( night, VALOUR_AURA )->suppressed != 0 );
+	// saved with the blade on and loaded: nothing is applied a second time
+	ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << error;
+	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
+	sun = g_UnitManager.GetUnitByHandleWord( sunWord );
+	EXPECT_TRUE( g_BattleGearManager.FindUnitGear( sun, BLESSED_BLADE )->IsActive() );
+	EXPECT_FLOAT_EQ( sun->animationSpeedFactorA, speed * 1.25f );
+	EXPECT_EQ( g_EffectArmourBonus.Get( sun ), 2.0f );
 }
 
 // The computer players' section and its continuation entry of a running game with a computer player, read with
