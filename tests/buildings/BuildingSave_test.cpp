@@ -352,7 +352,7 @@ TEST_F( BuildingSaveTest, BadSectionsFailAndSurplusTypesAreDropped ) {
 
 	// the manager's trailer: cursor, T, T bytes, 10 rows of T limits, damage byte, three words
 	const size_t		 trailer = 4 + 4 + 42 + 10 * 42 * 4 + 1 + 12;
-	const size_t		 images = 4 + 4 + 4 + 1;
+	const size_t		 images = files.Save( []( Q_File &f ) { return g_VisualBuildingManager.SaveState( f ); } ).size();
 	const size_t		 start = good.size() - images - trailer;
 	std::vector<uint8_t> wide( good.begin(), good.begin() + static_cast<long>( start ) + 4 );
 	const uint32_t		 t43 = 43;
