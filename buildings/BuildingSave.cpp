@@ -133,7 +133,8 @@ bool ReadHandleList( Q_ByteReader &in, Q_List<T> &list, uint32_t poolSize, Live 
 	return in.IsOk();
 }
 
-// A pool's set-up byte and its free list's slots in order.
+// A pool's set-up byte and its free list in order, by handle word: the generations name the next objects made in
+// the slots.
 template <class T>
 void WriteFreeOrder( Q_ByteWriter &out, bool setUp, const Q_List<T> &freeList ) {
 	out.WriteU8( setUp ? 1 : 0 );
@@ -142,14 +143,14 @@ void WriteFreeOrder( Q_ByteWriter &out, bool setUp, const Q_List<T> &freeList ) 
 	}
 	out.WriteU32( freeList.GetCount() );
 	for ( const typename Q_List<T>::Node *n = freeList.GetHeadNode(); n != nullptr; n = n->next ) {
-		out.WriteU32( n->data->GetHandle().GetSlot() );
+		out.WriteU32( n->data->GetHandleWord() );
 	}
 }
 
-// The saved free order becomes the free list's when it names exactly the free slots, each once (one walk of the
-// list, not a search per slot); a pool not set up here reads it past.
+// The saved free order becomes the free list's when it names exactly the free slots, each once, by released
+// handles of the pool's kind (one walk of the list, not a search per slot); a pool not set up here reads it past.
 template <class T>
-bool ReadFreeOrder( Q_ByteReader &in, Q_List<T> &freeList, T *pool, uint32_t poolSize ) {
+bool ReadFreeOrder( Q_ByteReader &in, Q_List<T> &freeList, T *pool, uint32_t poolSize, ObjectKind kind ) {
 	uint8_t	 setUp = 0;
 	uint32_t count = 0;
 	if ( !in.ReadU8( setUp ) ) {
@@ -175,18 +176,21 @@ bool ReadFreeOrder( Q_ByteReader &in, Q_List<T> &freeList, T *pool, uint32_t poo
 			state[static_cast<size_t>( slot )] = 1;
 		}
 	}
-	std::vector<T *> order;
+	std::vector<uint32_t> words;
 	for ( uint32_t i = 0; i < count; i++ ) {
-		uint32_t slot = 0;
-		in.ReadU32( slot );
-		if ( !in.IsOk() || slot >= poolSize || state[slot] != 1 ) {
+		uint32_t word = 0;
+		in.ReadU32( word );
+		const ObjectHandle h( word );
+		if ( !in.IsOk() || !h.IsReleased() || h.GetKind() != static_cast<uint32_t>( kind ) || h.GetSlot() >= poolSize || state[h.GetSlot()] != 1 ) {
 			return false;
 		}
-		state[slot] = 2;
-		order.push_back( &pool[slot] );
+		state[h.GetSlot()] = 2;
+		words.push_back( word );
 	}
 	freeList.RemoveAll();
-	for ( T *t : order ) {
+	for ( const uint32_t word : words ) {
+		T *t = &pool[ObjectHandle( word ).GetSlot()];
+		t->handle = ObjectHandle( word );
 		freeList.Append( t );
 	}
 	return true;
@@ -1427,7 +1431,7 @@ void GhostBuildingManager::WriteContinuation( Q_ByteWriter &out ) const {
 }
 
 bool GhostBuildingManager::ReadContinuation( Q_ByteReader &in ) {
-	return ReadFreeOrder( in, freeList, ghosts, POOL_SIZE );
+	return ReadFreeOrder( in, freeList, ghosts, POOL_SIZE, OBJECT_KIND_GHOST_BUILDING );
 }
 
 // ---- visual buildings ----
@@ -1666,7 +1670,7 @@ void VisualBuildingManager::WriteContinuation( Q_ByteWriter &out ) const {
 }
 
 bool VisualBuildingManager::ReadContinuation( Q_ByteReader &in ) {
-	return ReadFreeOrder( in, freeList, pool, POOL_SIZE );
+	return ReadFreeOrder( in, freeList, pool, POOL_SIZE, OBJECT_KIND_VISUAL_BUILDING );
 }
 
 // ---- the section ----
