@@ -25,6 +25,7 @@
 #include "world/ObjectManager.h"
 #include "world/ObjectVisibilityCuller.h"
 #include "world/SpatialIndexes.h"
+#include "world/VisualModelInstance.h"
 #include "world/WorldModelInstance.h"
 
 /*
@@ -43,13 +44,26 @@
 	the workers inside, the region is the terrain cell, the computer area
 	the planner's tag.
 
+	The preview and visual-building records carry the same model byte
+	before their model records. A preview's kind is its hint word (0 a
+	planned building its owner's builders claim, 1 a site hint), its state
+	the ghost state (0 claimed, 1 unclaimed since field 16, 2 fading since
+	field 15, 3 expired); it writes the blink floor of a full-depth blink
+	(0.1). A visual building's first word is the animation it copied from
+	its building, its update bytes the dropped-decals and paused flags,
+	its float word the copied progress; the blink fields are the flash.
+	Both write their kept vector as (0, 0, 0, 1) and read it past. Decals
+	are written as their handles (-1 none); those of the file that no
+	longer name a live decal are dropped. The power circle has no field:
+	a loaded image of a building makes it again.
+
 ===============================================================================
 */
 
 namespace {
 
 constexpr uint32_t MAX_LIST = 4096;
-constexpr uint32_t CONTINUATION_VERSION = 1;
+constexpr uint32_t CONTINUATION_VERSION = 2;
 
 void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
 	out.WriteFloat( v.x );
@@ -60,6 +74,126 @@ void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
 
 bool ReadVector( Q_ByteReader &in, Q_Vector &v ) {
 	return in.ReadFloat( v.x ) && in.ReadFloat( v.y ) && in.ReadFloat( v.z ) && in.ReadFloat( v.w );
+}
+
+// A decal by its handle word: none is 0 in memory and -1 in the file.
+uint32_t DecalWord( uint32_t decal ) {
+	return decal != 0 ? decal : ObjectHandle::NONE;
+}
+
+// A decal word of the file that names a live decal (the decals section is read earlier), else none.
+uint32_t LiveDecal( uint32_t word ) {
+	const ObjectHandle h( word );
+	if ( word == ObjectHandle::NONE || word == 0 || h.IsReleased() || h.GetKind() != OBJECT_KIND_DECAL ) {
+		return 0;
+	}
+	return g_BuildingDrawServices.resolveDecal == nullptr || g_BuildingDrawServices.resolveDecal( word ) ? word : 0;
+}
+
+void DropDecal( uint32_t &decal ) {
+	if ( decal != 0 && g_BuildingDrawServices.releaseDecal != nullptr ) {
+		g_BuildingDrawServices.releaseDecal( decal );
+	}
+	decal = 0;
+}
+
+// What previews and images keep of the 16 bytes the file holds for them: nothing; a new one writes this.
+const Q_Vector KEPT_VECTOR( 0.0f, 0.0f, 0.0f, 1.0f );
+
+// The blink floor of a preview, whose blinks always run to 0: a full depth clamped to the lowest floor.
+constexpr float PREVIEW_BLINK_FLOOR = 0.1f;
+
+template <class T>
+void WriteHandleList( Q_ByteWriter &out, const Q_List<T> &list ) {
+	out.WriteU32( list.GetCount() );
+	for ( const typename Q_List<T>::Node *n = list.GetHeadNode(); n != nullptr; n = n->next ) {
+		out.WriteU32( n->data->GetHandleWord() );
+	}
+}
+
+// A render list of handles: each that names a live object (`live` gives it or null) joins the list once; a
+// count past the pool or the bytes left fails.
+template <class T, class Live>
+bool ReadHandleList( Q_ByteReader &in, Q_List<T> &list, uint32_t poolSize, Live live ) {
+	uint32_t count = 0;
+	if ( !in.ReadCountMax( count, poolSize, 4 ) ) {
+		return false;
+	}
+	list.RemoveAll();
+	std::vector<uint8_t> listed( poolSize, 0 );
+	for ( uint32_t i = 0; i < count; i++ ) {
+		uint32_t word = ObjectHandle::NONE;
+		in.ReadU32( word );
+		T *t = in.IsOk() ? live( word ) : nullptr;
+		if ( t != nullptr && listed[t->GetHandle().GetSlot()] == 0 ) {
+			listed[t->GetHandle().GetSlot()] = 1;
+			list.Append( t );
+		}
+	}
+	return in.IsOk();
+}
+
+// A pool's set-up byte and its free list in order, by handle word: the generations name the next objects made in
+// the slots.
+template <class T>
+void WriteFreeOrder( Q_ByteWriter &out, bool setUp, const Q_List<T> &freeList ) {
+	out.WriteU8( setUp ? 1 : 0 );
+	if ( !setUp ) {
+		return;
+	}
+	out.WriteU32( freeList.GetCount() );
+	for ( const typename Q_List<T>::Node *n = freeList.GetHeadNode(); n != nullptr; n = n->next ) {
+		out.WriteU32( n->data->GetHandleWord() );
+	}
+}
+
+// The saved free order becomes the free list's when it names exactly the free slots, each once, by released
+// handles of the pool's kind (one walk of the list, not a search per slot); a pool not set up here reads it past.
+template <class T>
+bool ReadFreeOrder( Q_ByteReader &in, Q_List<T> &freeList, T *pool, uint32_t poolSize, ObjectKind kind ) {
+	uint8_t	 setUp = 0;
+	uint32_t count = 0;
+	if ( !in.ReadU8( setUp ) ) {
+		return false;
+	}
+	if ( setUp == 0 ) {
+		return true;
+	}
+	if ( !in.ReadCountMax( count, poolSize, 4 ) ) {
+		return false;
+	}
+	if ( pool == nullptr ) {
+		return in.Skip( 4ull * count );
+	}
+	if ( count != freeList.GetCount() ) {
+		return false;
+	}
+	// 1: on the free list, 2: read already
+	std::vector<uint8_t> state( poolSize, 0 );
+	for ( const typename Q_List<T>::Node *n = freeList.GetHeadNode(); n != nullptr; n = n->next ) {
+		const ptrdiff_t slot = n->data - pool;
+		if ( slot >= 0 && slot < static_cast<ptrdiff_t>( poolSize ) ) {
+			state[static_cast<size_t>( slot )] = 1;
+		}
+	}
+	std::vector<uint32_t> words;
+	for ( uint32_t i = 0; i < count; i++ ) {
+		uint32_t word = 0;
+		in.ReadU32( word );
+		const ObjectHandle h( word );
+		if ( !in.IsOk() || !h.IsReleased() || h.GetKind() != static_cast<uint32_t>( kind ) || h.GetSlot() >= poolSize || state[h.GetSlot()] != 1 ) {
+			return false;
+		}
+		state[h.GetSlot()] = 2;
+		words.push_back( word );
+	}
+	freeList.RemoveAll();
+	for ( const uint32_t word : words ) {
+		T *t = &pool[ObjectHandle( word ).GetSlot()];
+		t->handle = ObjectHandle( word );
+		freeList.Append( t );
+	}
+	return true;
 }
 
 void WriteUnitList( Q_ByteWriter &out, const Q_List<Unit> &list ) {
@@ -1131,58 +1265,428 @@ void BuildingManager::FinishLoad() {
 	}
 }
 
-// ---- the section ----
+// ---- placement previews ----
 
-bool SaveBuildingsSection( Q_File &file ) {
-	if ( !g_BoneControllerPool.SaveState( file ) || !g_CatapultManager.SaveState( file ) ) {
-		return false;
-	}
-	Q_ByteWriter previews( file );
-	previews.WriteU32( 0 ); // previews are local: the loaded game starts without any
-	previews.WriteU32( 0 );
-	previews.WriteU32( 0 );
-	if ( !previews.Flush() || !g_BuildingManager.SaveState( file ) ) {
-		return false;
-	}
-	Q_ByteWriter images( file );
-	images.WriteU32( 0 ); // images are made again for every building once the game is loaded
-	images.WriteU32( 0 );
-	images.WriteU32( 0 );
-	images.WriteU8( 0 );
-	return images.Flush();
-}
-
-namespace {
-
-// A block of previews or visual buildings: the records are presentation and are read past only when empty.
-bool ReadEmptyImageBlock( Q_File &file, bool placementByte ) {
-	Q_ByteReader in( file );
-	uint32_t	 count = 1;
-	uint32_t	 list = 0;
-	in.ReadU32( count );
-	if ( count != 0 ) {
-		return false;
-	}
-	for ( int i = 0; i < 2; i++ ) {
-		if ( !in.ReadCountMax( list, MAX_LIST, 4 ) || !in.Skip( 4ull * list ) ) {
+bool GhostBuilding::SaveState( Q_File &file ) const {
+	const VisualModelInstance *drawn = dynamic_cast<const VisualModelInstance *>( model );
+	{
+		Q_ByteWriter out( file );
+		BaseObject::WriteRecord( out );
+		out.WriteS32( type );
+		out.WriteS32( owner );
+		out.WriteU32( hint );
+		out.WriteS32( state );
+		out.WriteU8( drawn != nullptr ? 1 : 0 );
+		if ( !out.Flush() ) {
 			return false;
 		}
 	}
-	if ( placementByte ) {
-		in.Skip( 1 );
+	if ( drawn != nullptr && !drawn->SaveRecord( file ) ) {
+		return false;
 	}
-	return in.IsOk();
+	Q_ByteWriter out( file );
+	out.WriteU32( DecalWord( decal ) );
+	WriteVector( out, KEPT_VECTOR );
+	out.WriteU32( flashCount );
+	out.WriteU32( flashColor.value );
+	out.WriteU32( flashPeriod );
+	out.WriteU32( flashStart );
+	out.WriteFloat( flashLevel );
+	out.WriteFloat( PREVIEW_BLINK_FLOOR );
+	out.WriteU32( fadeStart );
+	out.WriteU32( unclaimedSince );
+	return out.Flush();
 }
 
-} // namespace
+void GhostBuilding::PrepareForLoad() {
+	ReleaseModel();
+	DropDecal( decal );
+	Reset();
+}
+
+/*
+================
+GhostBuilding::LoadState
+
+The model is made from the type row before its record; a decal of the file that no longer lives is dropped.
+================
+*/
+bool GhostBuilding::LoadState( Q_File &file ) {
+	const ObjectHandle slotHandle = handle;
+	PrepareForLoad();
+	uint8_t hasInstance = 0;
+	{
+		Q_ByteReader in( file );
+		if ( !BaseObject::ReadRecord( in ) ) {
+			return false;
+		}
+		in.ReadS32( type );
+		in.ReadS32( owner );
+		in.ReadU32( hint );
+		in.ReadS32( state );
+		in.ReadU8( hasInstance );
+		if ( !in.IsOk() || handle.word != slotHandle.word ) {
+			return false;
+		}
+	}
+	typeRecord = BuildingTypeRow( type );
+	InitModel();
+	if ( hasInstance != 0 ) {
+		VisualModelInstance *drawn = dynamic_cast<VisualModelInstance *>( model );
+		if ( drawn == nullptr || !drawn->LoadRecord( file ) ) {
+			return false;
+		}
+	}
+	Q_ByteReader in( file );
+	uint32_t	 decalWord = ObjectHandle::NONE;
+	Q_Vector	 kept;
+	float		 floor = 0.0f;
+	in.ReadU32( decalWord );
+	ReadVector( in, kept );
+	in.ReadU32( flashCount );
+	in.ReadU32( flashColor.value );
+	in.ReadU32( flashPeriod );
+	in.ReadU32( flashStart );
+	in.ReadFloat( flashLevel );
+	in.ReadFloat( floor );
+	in.ReadU32( fadeStart );
+	in.ReadU32( unclaimedSince );
+	if ( !in.IsOk() ) {
+		return false;
+	}
+	decal = LiveDecal( decalWord );
+	return true;
+}
+
+void GhostBuilding::FinishLoad() {
+	if ( cullingCell == -1 && g_ObjectVisibilityCuller.IsInitialised() ) {
+		g_ObjectVisibilityCuller.AddObject( this );
+	}
+}
+
+bool GhostBuildingManager::SaveState( Q_File &file ) const {
+	{
+		Q_ByteWriter out( file );
+		out.WriteU32( ghosts != nullptr ? used.GetCount() : 0 );
+		if ( !out.Flush() ) {
+			return false;
+		}
+	}
+	if ( ghosts != nullptr ) {
+		for ( const Q_List<GhostBuilding>::Node *n = used.GetHeadNode(); n != nullptr; n = n->next ) {
+			Q_ByteWriter out( file );
+			out.WriteU32( n->data->GetHandleWord() );
+			if ( !out.Flush() || !n->data->SaveState( file ) ) {
+				return false;
+			}
+		}
+	}
+	Q_ByteWriter out( file );
+	WriteHandleList( out, drawList );
+	WriteHandleList( out, flashList );
+	return out.Flush();
+}
+
+bool GhostBuildingManager::LoadState( Q_File &file ) {
+	uint32_t count = 0;
+	{
+		Q_ByteReader in( file );
+		if ( !in.ReadCountMax( count, POOL_SIZE, 4 + BaseObject::RECORD_BYTES_V1 ) ) {
+			return false;
+		}
+	}
+	if ( count != 0 && ghosts == nullptr && !Init() ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		uint32_t word = 0;
+		{
+			Q_ByteReader in( file );
+			if ( !in.ReadU32( word ) ) {
+				return false;
+			}
+		}
+		const ObjectHandle h( word );
+		GhostBuilding	  *g = !h.IsReleased() && h.GetKind() == OBJECT_KIND_GHOST_BUILDING ? TakeSlot( h.GetSlot() ) : nullptr;
+		if ( g == nullptr ) {
+			return false;
+		}
+		g->handle = h;
+		if ( !g->LoadState( file ) ) {
+			return false;
+		}
+		g->FinishLoad();
+	}
+	auto live = [this]( uint32_t word ) -> GhostBuilding * {
+		const ObjectHandle h( word );
+		GhostBuilding	  *g = h.GetKind() == OBJECT_KIND_GHOST_BUILDING ? GetGhostAt( h.GetSlot() ) : nullptr;
+		return g != nullptr && !g->IsReleased() && g->GetHandleWord() == word ? g : nullptr;
+	};
+	Q_ByteReader in( file );
+	return ReadHandleList( in, drawList, POOL_SIZE, live ) && ReadHandleList( in, flashList, POOL_SIZE, live );
+}
+
+void GhostBuildingManager::WriteContinuation( Q_ByteWriter &out ) const {
+	WriteFreeOrder( out, ghosts != nullptr, freeList );
+}
+
+bool GhostBuildingManager::ReadContinuation( Q_ByteReader &in ) {
+	return ReadFreeOrder( in, freeList, ghosts, POOL_SIZE, OBJECT_KIND_GHOST_BUILDING );
+}
+
+// ---- visual buildings ----
+
+bool VisualBuilding::SaveState( Q_File &file ) const {
+	const VisualModelInstance *drawn = dynamic_cast<const VisualModelInstance *>( model );
+	{
+		Q_ByteWriter out( file );
+		BaseObject::WriteRecord( out );
+		out.WriteS32( buildingType );
+		WriteVector( out, KEPT_VECTOR );
+		out.WriteS32( seenState );
+		out.WriteS32( owner );
+		out.WriteS32( modelAnimation );
+		out.WriteS32( modelResource );
+		out.WriteU32( building != nullptr ? building->GetHandleWord() : ObjectHandle::NONE );
+		out.WriteU8( drawn != nullptr ? 1 : 0 );
+		if ( !out.Flush() ) {
+			return false;
+		}
+	}
+	if ( drawn != nullptr && !drawn->SaveRecord( file ) ) {
+		return false;
+	}
+	Q_ByteWriter out( file );
+	out.WriteU32( DecalWord( groundDecal ) );
+	out.WriteU32( DecalWord( buildRadiusDecal ) );
+	out.WriteU8( seen ? 1 : 0 );
+	out.WriteU8( decalsDropped ? 1 : 0 );
+	out.WriteU8( modelPaused ? 1 : 0 );
+	out.WriteFloat( modelProgress );
+	out.WriteU32( fadeInStart );
+	out.WriteU8( fadingIn ? 1 : 0 );
+	out.WriteU8( fadeInOnReveal ? 1 : 0 );
+	out.WriteFloat( fade );
+	out.WriteU32( flashCount );
+	out.WriteU32( flashColor.value );
+	out.WriteU32( flashPeriod );
+	out.WriteU32( flashStart );
+	out.WriteFloat( flashLevel );
+	out.WriteFloat( flashMinimum );
+	return out.Flush();
+}
+
+void VisualBuilding::PrepareForLoad() {
+	ReleaseModel();
+	DropDecal( groundDecal );
+	DropDecal( buildRadiusDecal );
+	DropDecal( powerCircleDecal );
+	Clear();
+}
+
+/*
+================
+VisualBuilding::LoadState
+
+The building is the live one of the saved handle, and only while it has no image yet (a gone building's image
+keeps none); the model is made from the saved resource before its record. A decal of the file that no longer
+lives is dropped; the power circle is made again for a building.
+================
+*/
+bool VisualBuilding::LoadState( Q_File &file ) {
+	const ObjectHandle slotHandle = handle;
+	PrepareForLoad();
+	uint32_t buildingWord = ObjectHandle::NONE;
+	uint8_t	 hasInstance = 0;
+	{
+		Q_ByteReader in( file );
+		Q_Vector	 kept;
+		if ( !BaseObject::ReadRecord( in ) ) {
+			return false;
+		}
+		in.ReadS32( buildingType );
+		ReadVector( in, kept );
+		in.ReadS32( seenState );
+		in.ReadS32( owner );
+		in.ReadS32( modelAnimation );
+		in.ReadS32( modelResource );
+		in.ReadU32( buildingWord );
+		in.ReadU8( hasInstance );
+		if ( !in.IsOk() || handle.word != slotHandle.word ) {
+			return false;
+		}
+	}
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( buildingWord ) );
+	if ( b != nullptr && b->visualBuilding == nullptr ) {
+		building = b;
+		b->visualBuilding = this;
+	}
+	InitModel();
+	if ( hasInstance != 0 ) {
+		VisualModelInstance *drawn = dynamic_cast<VisualModelInstance *>( model );
+		if ( drawn == nullptr || !drawn->LoadRecord( file ) ) {
+			return false;
+		}
+	}
+	Q_ByteReader in( file );
+	uint32_t	 decals[2] = { ObjectHandle::NONE, ObjectHandle::NONE };
+	uint8_t		 flags[5] = {};
+	in.ReadU32( decals[0] );
+	in.ReadU32( decals[1] );
+	in.ReadBytes( flags, 3 );
+	in.ReadFloat( modelProgress );
+	in.ReadU32( fadeInStart );
+	in.ReadBytes( flags + 3, 2 );
+	in.ReadFloat( fade );
+	in.ReadU32( flashCount );
+	in.ReadU32( flashColor.value );
+	in.ReadU32( flashPeriod );
+	in.ReadU32( flashStart );
+	in.ReadFloat( flashLevel );
+	in.ReadFloat( flashMinimum );
+	if ( !in.IsOk() ) {
+		return false;
+	}
+	seen = flags[0] != 0;
+	decalsDropped = flags[1] != 0;
+	modelPaused = flags[2] != 0;
+	fadingIn = flags[3] != 0;
+	fadeInOnReveal = flags[4] != 0;
+	groundDecal = LiveDecal( decals[0] );
+	buildRadiusDecal = LiveDecal( decals[1] );
+	if ( building != nullptr ) {
+		CopyFootprint();
+		CreatePowerCircleDecal( g_VisualBuildingManager.GetFrameTime() );
+		return true;
+	}
+	// a remembered image keeps the footprint of its building's model, which its type's model has
+	WorldModel	   *typeModel = modelResource >= 0 && g_WorldModelServices.createModel != nullptr ? g_WorldModelServices.createModel( modelResource ) : nullptr;
+	WorldModelPoint point;
+	hasFootprint = typeModel != nullptr && typeModel->GetAttachmentPoint( Building::POINT_FOOTPRINT, 0, point );
+	footprint = hasFootprint ? Q_OrientedBox( point.centre, point.halfExtents ) : Q_OrientedBox();
+	if ( typeModel != nullptr && g_WorldModelServices.releaseModel != nullptr ) {
+		g_WorldModelServices.releaseModel( typeModel );
+	}
+	return true;
+}
+
+void VisualBuilding::FinishLoad() {
+	AddToCuller();
+	if ( building == nullptr && seen && !HasProximityEntry() && g_VisualBuildingProximityIndex.IsInitialised() ) {
+		g_VisualBuildingProximityIndex.Insert( this, handle.GetSlot() );
+	}
+}
+
+void VisualBuildingManager::PrepareForLoad() {
+	if ( pool == nullptr ) {
+		return;
+	}
+	while ( VisualBuilding *v = used.GetFirst() ) {
+		Release( v );
+	}
+	freeList.RemoveAll();
+	for ( uint32_t i = 0; i < POOL_SIZE; i++ ) {
+		pool[i].InitHandle( i, OBJECT_KIND_VISUAL_BUILDING );
+		pool[i].Clear();
+		freeList.Append( &pool[i] );
+	}
+	inView.ClearAll();
+	translucentList.RemoveAll();
+	flashList.RemoveAll();
+	opaqueCount = 0;
+	showBuildRadius = false;
+}
+
+bool VisualBuildingManager::SaveState( Q_File &file ) const {
+	{
+		Q_ByteWriter out( file );
+		out.WriteU32( pool != nullptr ? used.GetCount() : 0 );
+		if ( !out.Flush() ) {
+			return false;
+		}
+	}
+	if ( pool != nullptr ) {
+		for ( const Q_List<VisualBuilding>::Node *n = used.GetHeadNode(); n != nullptr; n = n->next ) {
+			Q_ByteWriter out( file );
+			out.WriteU32( n->data->GetHandleWord() );
+			if ( !out.Flush() || !n->data->SaveState( file ) ) {
+				return false;
+			}
+		}
+	}
+	Q_ByteWriter out( file );
+	WriteHandleList( out, translucentList );
+	WriteHandleList( out, flashList );
+	out.WriteU8( showBuildRadius ? 1 : 0 );
+	return out.Flush();
+}
+
+bool VisualBuildingManager::LoadState( Q_File &file ) {
+	uint32_t count = 0;
+	{
+		Q_ByteReader in( file );
+		if ( !in.ReadCountMax( count, POOL_SIZE, 4 + BaseObject::RECORD_BYTES_V1 ) ) {
+			return false;
+		}
+	}
+	if ( count != 0 && pool == nullptr && !Init() ) {
+		return false;
+	}
+	for ( uint32_t i = 0; i < count; i++ ) {
+		uint32_t word = 0;
+		{
+			Q_ByteReader in( file );
+			if ( !in.ReadU32( word ) ) {
+				return false;
+			}
+		}
+		const ObjectHandle h( word );
+		VisualBuilding	  *v = !h.IsReleased() && h.GetKind() == OBJECT_KIND_VISUAL_BUILDING ? ClaimSlot( h.GetSlot() ) : nullptr;
+		if ( v == nullptr ) {
+			return false;
+		}
+		v->handle = h;
+		if ( !v->LoadState( file ) ) {
+			return false;
+		}
+		v->FinishLoad();
+	}
+	auto live = [this]( uint32_t word ) -> VisualBuilding * {
+		const ObjectHandle h( word );
+		VisualBuilding	  *v = h.GetKind() == OBJECT_KIND_VISUAL_BUILDING ? GetBySlot( h.GetSlot() ) : nullptr;
+		return v != nullptr && !v->IsReleased() && v->GetHandleWord() == word ? v : nullptr;
+	};
+	Q_ByteReader in( file );
+	uint8_t		 placing = 0;
+	if ( !ReadHandleList( in, translucentList, POOL_SIZE, live ) || !ReadHandleList( in, flashList, POOL_SIZE, live ) || !in.ReadU8( placing ) ) {
+		return false;
+	}
+	showBuildRadius = placing != 0;
+	return true;
+}
+
+void VisualBuildingManager::WriteContinuation( Q_ByteWriter &out ) const {
+	WriteFreeOrder( out, pool != nullptr, freeList );
+}
+
+bool VisualBuildingManager::ReadContinuation( Q_ByteReader &in ) {
+	return ReadFreeOrder( in, freeList, pool, POOL_SIZE, OBJECT_KIND_VISUAL_BUILDING );
+}
+
+// ---- the section ----
+
+bool SaveBuildingsSection( Q_File &file ) {
+	return g_BoneControllerPool.SaveState( file ) && g_CatapultManager.SaveState( file ) && g_GhostBuildingManager.SaveState( file ) &&
+		   g_BuildingManager.SaveState( file ) && g_VisualBuildingManager.SaveState( file );
+}
 
 bool LoadBuildingsSection( Q_File &file ) {
 	g_BuildingManager.PrepareForLoad();
 	g_CatapultManager.Reset();
 	g_GhostBuildingManager.Reset();
-	g_VisualBuildingManager.Reset();
-	return g_BoneControllerPool.LoadState( file ) && g_CatapultManager.LoadState( file ) && ReadEmptyImageBlock( file, false ) &&
-		   g_BuildingManager.LoadState( file ) && ReadEmptyImageBlock( file, true );
+	g_VisualBuildingManager.PrepareForLoad();
+	return g_BoneControllerPool.LoadState( file ) && g_CatapultManager.LoadState( file ) && g_GhostBuildingManager.LoadState( file ) &&
+		   g_BuildingManager.LoadState( file ) && g_VisualBuildingManager.LoadState( file );
 }
 
 bool SaveBuildingsContinuation( Q_File &file ) {
@@ -1194,22 +1698,29 @@ bool SaveBuildingsContinuation( Q_File &file ) {
 		g_BoneControllerPool.WriteContinuation( out );
 		g_CatapultManager.WriteContinuation( out );
 	}
+	g_GhostBuildingManager.WriteContinuation( out );
+	g_VisualBuildingManager.WriteContinuation( out );
 	return out.Flush();
 }
 
+// Version 1 ends after the catapults: the previews' and images' free lists keep the load's slot order.
 bool LoadBuildingsContinuation( Q_File &file ) {
 	Q_ByteReader in( file );
 	uint32_t	 version = 0;
 	uint8_t		 setUp = 0;
 	in.ReadU32( version );
 	in.ReadU8( setUp );
-	if ( !in.IsOk() || version != CONTINUATION_VERSION ) {
+	if ( !in.IsOk() || version < 1 || version > CONTINUATION_VERSION ) {
 		return false;
 	}
-	if ( setUp == 0 ) {
-		return true;
+	if ( setUp != 0 &&
+		 !( g_BuildingManager.ReadContinuation( in ) && g_BoneControllerPool.ReadContinuation( in ) && g_CatapultManager.ReadContinuation( in ) ) ) {
+		return false;
 	}
-	return g_BuildingManager.ReadContinuation( in ) && g_BoneControllerPool.ReadContinuation( in ) && g_CatapultManager.ReadContinuation( in );
+	if ( version >= 2 && !( g_GhostBuildingManager.ReadContinuation( in ) && g_VisualBuildingManager.ReadContinuation( in ) ) ) {
+		return false;
+	}
+	return in.IsOk();
 }
 
 void FinishBuildingsLoad() {
@@ -1222,17 +1733,9 @@ std::vector<uint32_t> CollectBuildingImageDecals() {
 		Q_List<VisualBuilding>::Node *it = nullptr;
 		g_VisualBuildingManager.GetFirst( &it );
 		for ( ; it != nullptr; it = it->next ) {
-			for ( const uint32_t d : { it->data->GetGroundDecal(), it->data->GetBuildRadiusDecal(), it->data->GetPowerCircleDecal() } ) {
-				if ( d != 0 ) {
-					out.push_back( d );
-				}
+			if ( it->data->GetPowerCircleDecal() != 0 ) {
+				out.push_back( it->data->GetPowerCircleDecal() );
 			}
-		}
-	}
-	for ( uint32_t slot = 0; slot < GhostBuildingManager::POOL_SIZE; slot++ ) {
-		const GhostBuilding *g = g_GhostBuildingManager.GetGhostAt( slot );
-		if ( g != nullptr && g->GetDecal() != 0 ) {
-			out.push_back( g->GetDecal() );
 		}
 	}
 	std::sort( out.begin(), out.end() );

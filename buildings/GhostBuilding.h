@@ -9,6 +9,7 @@
 #include "world/BaseObject.h"
 
 struct BuildingTypeRecord;
+class Q_File;
 class Q_Material;
 class Q_Ray;
 class VisualModel;
@@ -88,6 +89,13 @@ public:
 	void  Draw( bool overlay, const Q_Material *material, uint32_t frameTime );
 	bool  HitTest( const Q_Ray &ray ) const;
 	float GetYaw() const;
+
+	// The saved record (buildings section). LoadState reads into a slot the manager took, whose handle is the
+	// saved one; FinishLoad files the ghost in the culler.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	void PrepareForLoad();
+	void FinishLoad();
 
 	int32_t		   GetType() const { return type; }
 	int32_t		   GetOwner() const { return owner; }

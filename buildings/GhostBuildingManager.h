@@ -8,6 +8,9 @@
 
 class GhostBuilding;
 class Object;
+class Q_ByteReader;
+class Q_ByteWriter;
+class Q_File;
 class ObjectHandlePool;
 class Q_Material;
 class Q_Quaternion;
@@ -85,6 +88,15 @@ public:
 	Q_Material	  *GetFlashMaterial() const { return flashMaterial; }
 	// The flash overlay's clone of shared material 11 (alpha from the texture factor); made again at game start.
 	void		   CreateFlashMaterial();
+
+	// The previews block of a saved game: each ghost in use by handle with its record, then the draw and flash
+	// lists. LoadState expects a reset manager (set up on the first record); a handle that is not a free
+	// slot's fails, list entries that name no live ghost are skipped.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	// The free list's slots in order; ReadContinuation takes an order of exactly the free slots.
+	void WriteContinuation( Q_ByteWriter &out ) const;
+	bool ReadContinuation( Q_ByteReader &in );
 
 private:
 	bool				  initialised;

@@ -10,6 +10,7 @@
 #include "world/BaseObject.h"
 
 class Building;
+class Q_File;
 class Q_Material;
 class Q_Ray;
 class VisualModel;
@@ -110,6 +111,14 @@ public:
 	// Drops both decals that HideFogBuildings releases.
 	void DropFogDecals();
 	void DetachBuilding() { building = nullptr; }
+
+	// The saved record (buildings section). LoadState reads into a slot the manager took, whose handle is the
+	// saved one, after the buildings: a live building it names without an image of its own takes it as its
+	// image. FinishLoad files it in the culler and, remembered, in the remembered buildings' index.
+	bool SaveState( Q_File &file ) const;
+	bool LoadState( Q_File &file );
+	void PrepareForLoad();
+	void FinishLoad();
 
 	int32_t		   GetBuildingType() const { return buildingType; }
 	int32_t		   GetSeenState() const { return seenState; }

@@ -23,6 +23,9 @@
 
 class Building;
 class ObjectHandlePool;
+class Q_ByteReader;
+class Q_ByteWriter;
+class Q_File;
 class Q_Material;
 class Q_Quaternion;
 class Q_Ray;
@@ -65,6 +68,9 @@ public:
 	bool IsInitialised() const { return pool != nullptr; }
 	// New game: every image back to the pool in slot order, bits and lists cleared.
 	void Reset();
+	// A saved game's images come next: as Reset, but the materials and the gather and marker models the game's
+	// set-up made stay.
+	void PrepareForLoad();
 	void CreateDecalMaterial();
 	// The build-radius circles' copy of shared material 6.
 	void CreateBuildRadiusMaterial();
@@ -111,9 +117,19 @@ public:
 	// Every image's model at a new detail level at the frame time.
 	void			SetModelDetail( uint32_t level );
 	void			SetBuildRadiusShown( bool on );
-	bool			IsBuildRadiusShown() const { return showBuildRadius; }
-	uint32_t		GetFrameTime() const { return frameTime; }
-	void			SetFrameTime( uint32_t t ) { frameTime = t; }
+
+	// The visual buildings block of a saved game: each image in use by handle with its record, the translucent
+	// and flash lists, the build-radius switch. LoadState runs after the buildings, on a manager PrepareForLoad
+	// emptied (set up on the first record); a handle that is not a free slot's fails, list entries that name
+	// no live image are skipped.
+	bool	 SaveState( Q_File &file ) const;
+	bool	 LoadState( Q_File &file );
+	// The free list's slots in order; ReadContinuation takes an order of exactly the free slots.
+	void	 WriteContinuation( Q_ByteWriter &out ) const;
+	bool	 ReadContinuation( Q_ByteReader &in );
+	bool	 IsBuildRadiusShown() const { return showBuildRadius; }
+	uint32_t GetFrameTime() const { return frameTime; }
+	void	 SetFrameTime( uint32_t t ) { frameTime = t; }
 
 	Q_Material			  *GetDecalMaterial() const { return decalMaterial; }
 	Q_Material			  *GetBuildRadiusMaterial() const { return buildRadiusMaterial; }

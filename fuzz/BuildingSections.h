@@ -4,7 +4,9 @@
 // The powers section, then the buildings section, over the small world of the units section: the powers
 // managers set up without effect, gear, place or technique rows; four building types (a hall, a tower with a
 // fixed and an aiming weapon, the two catapult types) of a database held in memory, the building manager, the
-// weapon pool and the catapults. The fuzz target reads the section into it; the seed writer fills it and writes.
+// weapon pool and the catapults; for the section's own target and its seeds also the previews and the visual
+// buildings (without models or decals). The fuzz target reads the section into it; the seed writer fills it and
+// writes.
 
 #include <cstdint>
 
@@ -13,6 +15,8 @@
 #include "buildings/BuildingManager.h"
 #include "buildings/BuildingSave.h"
 #include "buildings/CatapultManager.h"
+#include "buildings/GhostBuildingManager.h"
+#include "buildings/VisualBuildingManager.h"
 #include "database/DatLoader.h"
 #include "fuzz/UnitSections.h"
 #include "app/GameEventQueue.h"
@@ -63,6 +67,12 @@ inline void SetUpBuildings() {
 	g_BoneControllerPool.Init();
 	g_CatapultManager.Init();
 	g_BuildingManager.Init();
+}
+
+// The previews and the images of the buildings made from then on.
+inline void SetUpImages() {
+	g_GhostBuildingManager.Init();
+	g_VisualBuildingManager.Init();
 }
 
 inline void SetUpPowers() {

@@ -82,6 +82,9 @@
 #include "audio/AudioManager.h"
 #include "units/UnitManagerClass.h"
 #include "tests/persist/SaveFixture.h"
+#include "buildings/GhostBuilding.h"
+#include "buildings/VisualBuilding.h"
+#include "world/ObjectVisibilityCuller.h"
 #include "tools/SaveFileWriter.h"
 #include "world/BaseObject.h"
 #include "world/FlammableObject.h"
@@ -2153,10 +2156,13 @@ void WorldSectionSeeds() {
 }
 
 // The buildings section over the units' world: empty, then a hall with a paid queue and a rally point, a hall
-// under construction, a tower with its two weapons and a garrison, a deleted hall, a catapult.
+// under construction, a tower with its two weapons and a garrison, a deleted hall, a catapult, the buildings'
+// images, a planned building, a flashing site hint listed for drawing and the remembered image of a hall deleted
+// under the fog.
 void BuildingSectionSeeds() {
 	UnitSections::SetUpUnits();
 	BuildingSections::SetUpBuildings();
+	BuildingSections::SetUpImages();
 	BuildingSections::SetUpPowers();
 	const std::string path = FuzzHostPath( "seed_buildings_section.bin" );
 	auto			  write = [&]( const char *name ) {
@@ -2185,6 +2191,23 @@ void BuildingSectionSeeds() {
 			tower->AddMeleeAttacker( u->GetHandleWord() );
 		}
 	}
+	// the local player remembers a hall it saw, deleted where it cannot see
+	if ( Building *seen = g_BuildingManager.CreateBuilding( BuildingSections::HALL, 1, Q_Vector( 28.0f, 6.0f, 0.0f ), turn, 1 ) ) {
+		if ( seen->visualBuilding != nullptr ) {
+			seen->visualBuilding->SetSeen( true );
+		}
+		g_BuildingDrawServices.isPointVisible = []( float, float ) { return false; };
+		g_BuildingManager.DeleteBuilding( seen );
+		g_BuildingDrawServices.isPointVisible = nullptr;
+	}
+	g_GhostBuildingManager.Create( BuildingSections::HALL, 0, Q_Vector( 6.0f, 26.0f, 0.0f ), turn, 0 );
+	if ( GhostBuilding *hint = g_GhostBuildingManager.Create( BuildingSections::TOWER, 0, Q_Vector( 14.0f, 26.0f, 0.0f ), turn, 1 ) ) {
+		hint->SetFlash( 500, Q_Color( 1.0f, 0.0f, 0.0f, 1.0f ), 3 );
+		Q_List<void> &view = g_ObjectVisibilityCuller.GetVisibleList( GhostBuildingManager::CULLER_SLOT );
+		view.Append( static_cast<BaseObject *>( hint ) );
+		g_GhostBuildingManager.BuildDrawLists();
+		view.RemoveAll();
+	}
 	write( "played" );
 	// timed events of both pools, a growing area with a hit, a cast with an orbiting object
 	g_GameEventQueue.AddImpactBlast( 900, Q_Vector( 3.0f, 4.0f, 0.0f ), 2 );
@@ -2209,6 +2232,8 @@ void BuildingSectionSeeds() {
 	g_BattleGearManager.Shutdown();
 	g_GameplayEffectManager.Free();
 	g_BuildingManager.Kill();
+	g_GhostBuildingManager.Kill();
+	g_VisualBuildingManager.Kill();
 	g_CatapultManager.Kill();
 	g_BoneControllerPool.Kill();
 	g_UnitManager.Kill();

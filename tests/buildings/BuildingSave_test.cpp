@@ -1,5 +1,6 @@
-// The buildings section: weapons, catapults and buildings by id and handle in their saved slots, the older building
-// layouts, the continuation entry with the amounts paid for queued items, and the post-load pass.
+// The buildings section: weapons, catapults, previews, buildings and their images by id and handle in their saved
+// slots, the older building layouts, the continuation entry with the amounts paid for queued items and the free
+// lists, and the post-load pass.
 
 #include <cstring>
 #include <functional>
@@ -10,7 +11,11 @@
 #include "buildings/BoneControllerPool.h"
 #include "buildings/BuildingSave.h"
 #include "buildings/CatapultManager.h"
+#include "buildings/GhostBuilding.h"
+#include "buildings/GhostBuildingManager.h"
+#include "buildings/VisualBuilding.h"
 #include "buildings/VisualBuildingManager.h"
+#include "world/ObjectVisibilityCuller.h"
 #include "tests/persist/RecordFiles.h"
 #include "units/Unit.h"
 #include "world/SpatialIndexes.h"
@@ -24,6 +29,12 @@ constexpr int32_t TURRET = 10;
 constexpr int32_t BOW = 1;
 
 std::vector<uint32_t> s_Callbacks; // controller values put on image models
+uint32_t			  s_NextDecal = 0;
+
+// Sizes of the fixed records with models that have no instance record: handle word, then the record.
+constexpr size_t PREVIEW_ENTRY = 4 + 137 + 17 + 4 + 16 + 32;
+constexpr size_t IMAGE_ENTRY = 4 + 137 + 41 + 49;
+constexpr size_t IMAGE_BUILDING_WORD = 4 + 137 + 36; // within an image entry
 
 class BuildingSaveTest : public BuildingFixture {
 protected:
@@ -76,6 +87,14 @@ protected:
 		g_VisualModelServices.createModel = []( int32_t, int32_t, bool ) { return new VisualModel; };
 		g_VisualModelServices.releaseModel = []( VisualModel *m ) { delete m; };
 		ASSERT_TRUE( g_VisualBuildingManager.Init() );
+		ASSERT_TRUE( g_GhostBuildingManager.Init() );
+		// ground decals of kind 6 that stay live; the local player 0 sees x below 60 and its own
+		s_NextDecal = 0;
+		g_BuildingDrawServices.getGroundDecalType = []( int32_t ) { return 5; };
+		g_BuildingDrawServices.createDecal = []( int32_t, uint32_t, int32_t, int32_t ) {
+			return ObjectHandle::Make( s_NextDecal++, OBJECT_KIND_DECAL ).word;
+		};
+		g_BuildingDrawServices.isPointVisible = []( float x, float ) { return x < 60.0f; };
 		g_BuildingServices.addEventPosition = []( const Q_Vector & ) { g_Log.alerts.push_back( -7 ); };
 		g_BoneControllerServices.setModelBoneCallback = []( VisualModel *, BoneControllerCallback cb, uint32_t value ) {
 			if ( cb != nullptr ) {
@@ -86,8 +105,11 @@ protected:
 		s_Callbacks.clear();
 	}
 	void TearDown() override {
+		g_ObjectVisibilityCuller.GetVisibleList( GhostBuildingManager::CULLER_SLOT ).RemoveAll();
 		g_BuildingManager.Kill();
+		g_GhostBuildingManager.Kill();
 		g_VisualBuildingManager.Kill();
+		g_BuildingDrawServices = {};
 		g_CatapultManager.Kill();
 		g_BoneControllerPool.Kill();
 		ReleaseSpatialIndexes();
@@ -150,6 +172,36 @@ protected:
 		s.burning->SetFireValue( 40.0f, 0 );
 		s.burning->ApplyTechnique( 4 );
 		return s;
+	}
+
+	static GhostBuilding *Plan( int32_t type, float x, float y, uint32_t hint ) {
+		return g_GhostBuildingManager.Create( type, 0, Q_Vector( x, y, 0.0f ), Q_Quaternion(), hint );
+	}
+	// A planned building and a flashing site hint, both in view and listed for drawing; a third preview released
+	// before them, so the free list starts behind it.
+	struct Previews {
+		GhostBuilding *planned;
+		GhostBuilding *hint;
+		uint32_t	   droppedWord;
+	};
+	static Previews PlanPreviews() {
+		Previews	   p{};
+		GhostBuilding *dropped = Plan( TURRET, 10.0f, 10.0f, 1 );
+		p.planned = Plan( HALL, 40.0f, 60.0f, 0 );
+		p.hint = Plan( TURRET, 20.0f, 80.0f, 1 );
+		p.hint->SetFlash( 500, Q_Color( 1.0f, 0.0f, 0.0f, 1.0f ), 3 );
+		p.droppedWord = dropped->GetHandleWord();
+		g_GhostBuildingManager.Release( dropped );
+		Q_List<void> &view = g_ObjectVisibilityCuller.GetVisibleList( GhostBuildingManager::CULLER_SLOT );
+		for ( GhostBuilding *g : { p.planned, p.hint } ) {
+			view.Append( static_cast<BaseObject *>( g ) );
+		}
+		g_GhostBuildingManager.BuildDrawLists();
+		return p;
+	}
+	template <class Manager>
+	size_t BlockSize( const Manager &m ) {
+		return files.Save( [&m]( Q_File &f ) { return m.SaveState( f ); } ).size();
 	}
 };
 
@@ -352,7 +404,7 @@ TEST_F( BuildingSaveTest, BadSectionsFailAndSurplusTypesAreDropped ) {
 
 	// the manager's trailer: cursor, T, T bytes, 10 rows of T limits, damage byte, three words
 	const size_t		 trailer = 4 + 4 + 42 + 10 * 42 * 4 + 1 + 12;
-	const size_t		 images = 4 + 4 + 4 + 1;
+	const size_t		 images = files.Save( []( Q_File &f ) { return g_VisualBuildingManager.SaveState( f ); } ).size();
 	const size_t		 start = good.size() - images - trailer;
 	std::vector<uint8_t> wide( good.begin(), good.begin() + static_cast<long>( start ) + 4 );
 	const uint32_t		 t43 = 43;
@@ -470,4 +522,162 @@ TEST_F( BuildingSaveTest, CatapultsKeepTheirBarrage ) {
 	std::vector<uint8_t> bad = bytes;
 	bad[4 + 3 + 4] = 10; // a catapult id past 9
 	EXPECT_FALSE( Load( bad ) );
+}
+
+// Previews and images: a planned building, a flashing site hint, the image of a building under the fog never seen and
+// the remembered image of a building removed under the fog come back in their handles' slots with their links and
+// render lists, and write the same bytes; the next preview and image made take the handles the uninterrupted game
+// gives them.
+TEST_F( BuildingSaveTest, PreviewsAndVisualBuildingsComeBack ) {
+	const Scene s = Play();
+	Building   *seen = Create( HALL, 1, Building::STATE_COMPLETE, 80.0f, 20.0f );
+	ASSERT_NE( seen->visualBuilding, nullptr );
+	seen->visualBuilding->SetSeen( true );
+	const uint32_t rememberedWord = seen->visualBuilding->GetHandleWord();
+	g_BuildingManager.DeleteBuilding( seen );
+	const Previews p = PlanPreviews();
+	ASSERT_EQ( g_GhostBuildingManager.GetDrawList().GetCount(), 2u );
+	ASSERT_EQ( g_GhostBuildingManager.GetFlashList().GetCount(), 1u );
+	const uint32_t plannedWord = p.planned->GetHandleWord(), hintWord = p.hint->GetHandleWord();
+	const uint32_t plannedDecal = p.planned->GetDecal();
+	const Q_Vector plannedAt = p.planned->position;
+	ASSERT_NE( plannedDecal, 0u );
+	const VisualBuilding *fogged = s.burning->visualBuilding;
+	ASSERT_NE( fogged, nullptr );
+	ASSERT_FALSE( fogged->IsVisibleToLocalPlayer() );
+	ASSERT_FALSE( fogged->IsSeen() );
+	const bool	   fadesIn = fogged->FadesInOnReveal();
+	const uint32_t foggedWord = fogged->GetHandleWord(), foggedDecal = fogged->GetGroundDecal();
+	const uint32_t burningWord = s.burning->GetHandleWord();
+	const uint32_t images = g_VisualBuildingManager.GetUsedCount();
+
+	const std::vector<uint8_t> bytes = Save();
+	const std::vector<uint8_t> rest = SaveRest();
+	const uint32_t			   nextPreview = Plan( HALL, 50.0f, 50.0f, 0 )->GetHandleWord();
+	const uint32_t			   nextImage = Create( HALL, 0, Building::STATE_COMPLETE, 30.0f, 80.0f )->visualBuilding->GetHandleWord();
+
+	ASSERT_TRUE( Load( bytes ) );
+	ASSERT_TRUE( LoadRest( rest ) );
+	FinishBuildingsLoad();
+	EXPECT_EQ( Save(), bytes );
+	EXPECT_EQ( SaveRest(), rest );
+
+	const GhostBuilding *planned = g_GhostBuildingManager.GetGhostAt( ObjectHandle( plannedWord ).GetSlot() );
+	const GhostBuilding *hint = g_GhostBuildingManager.GetGhostAt( ObjectHandle( hintWord ).GetSlot() );
+	EXPECT_EQ( g_GhostBuildingManager.GetUsedCount(), 2u );
+	EXPECT_EQ( planned->GetHandleWord(), plannedWord );
+	EXPECT_EQ( planned->GetType(), HALL );
+	EXPECT_EQ( planned->GetHint(), 0u );
+	EXPECT_TRUE( planned->position.IsNear( plannedAt, 0.0f ) );
+	EXPECT_EQ( planned->GetDecal(), plannedDecal );
+	EXPECT_TRUE( planned->IsInCullingGrid() );
+	EXPECT_EQ( hint->GetHandleWord(), hintWord );
+	EXPECT_EQ( hint->GetType(), TURRET );
+	EXPECT_EQ( hint->GetFlashCount(), 3u );
+	EXPECT_EQ( g_GhostBuildingManager.GetDrawList().GetCount(), 2u );
+	ASSERT_EQ( g_GhostBuildingManager.GetFlashList().GetCount(), 1u );
+	EXPECT_EQ( g_GhostBuildingManager.GetFlashList().GetHeadNode()->data, hint );
+
+	EXPECT_EQ( g_VisualBuildingManager.GetUsedCount(), images ) << "every building had its image in the file";
+	Building *burning = g_BuildingManager.Resolve( ObjectHandle( burningWord ) );
+	ASSERT_NE( burning, nullptr );
+	ASSERT_NE( burning->visualBuilding, nullptr );
+	EXPECT_EQ( burning->visualBuilding->GetHandleWord(), foggedWord );
+	EXPECT_EQ( burning->visualBuilding->GetBuilding(), burning );
+	EXPECT_EQ( burning->visualBuilding->FadesInOnReveal(), fadesIn );
+	EXPECT_FALSE( burning->visualBuilding->IsSeen() );
+	EXPECT_EQ( burning->visualBuilding->GetGroundDecal(), foggedDecal );
+	EXPECT_EQ( burning->visualBuilding->GetBuildingType(), BIG );
+	const VisualBuilding *remembered = g_VisualBuildingManager.GetBySlot( ObjectHandle( rememberedWord ).GetSlot() );
+	EXPECT_EQ( remembered->GetHandleWord(), rememberedWord );
+	EXPECT_EQ( remembered->GetBuilding(), nullptr );
+	EXPECT_TRUE( remembered->IsSeen() );
+	EXPECT_EQ( remembered->GetOwner(), 1 );
+	EXPECT_TRUE( remembered->HasProximityEntry() );
+	Q_OrientedBox box;
+	ASSERT_TRUE( remembered->GetFootprintWorldBox( box ) ) << "the footprint of its type's model";
+	EXPECT_FLOAT_EQ( box.center.x, 80.0f );
+	EXPECT_FLOAT_EQ( box.extents.y, 3.0f );
+
+	EXPECT_EQ( Plan( HALL, 50.0f, 50.0f, 0 )->GetHandleWord(), nextPreview );
+	EXPECT_EQ( Create( HALL, 0, Building::STATE_COMPLETE, 30.0f, 80.0f )->visualBuilding->GetHandleWord(), nextImage );
+}
+
+// Bad previews and images fail the section: a handle whose slot is taken already, released or of another kind, a
+// count past the pool, a render list or a record cut by the end. A render-list entry of a released preview is
+// skipped; an image whose building is gone keeps no link, and the building gets an image of its own.
+TEST_F( BuildingSaveTest, BadPreviewsAndImages ) {
+	Play();
+	const Previews			   p = PlanPreviews();
+	const std::vector<uint8_t> good = Save();
+	const size_t			   previewStart = BlockSize( g_BoneControllerPool ) + BlockSize( g_CatapultManager );
+	const size_t			   previewBlock = BlockSize( g_GhostBuildingManager );
+	const size_t			   imageBlock = BlockSize( g_VisualBuildingManager );
+	const size_t			   imageStart = good.size() - imageBlock;
+	const uint32_t			   images = g_VisualBuildingManager.GetUsedCount();
+	ASSERT_EQ( previewBlock, 4 + 2 * PREVIEW_ENTRY + 4 + 2 * 4 + 4 + 4 );
+	ASSERT_EQ( imageBlock, 4 + images * IMAGE_ENTRY + 4 + 4 + 1 );
+	auto word = [&good]( size_t at ) {
+		uint32_t v = 0;
+		std::memcpy( &v, &good[at], 4 );
+		return v;
+	};
+	const size_t   drawList = previewStart + 4 + 2 * PREVIEW_ENTRY;
+	const uint32_t firstPreview = word( previewStart + 4 );
+	const uint32_t firstImage = word( imageStart + 4 );
+	size_t		   linked = 0; // the first image with a building
+	while ( linked < images && word( imageStart + 4 + linked * IMAGE_ENTRY + IMAGE_BUILDING_WORD ) == ObjectHandle::NONE ) {
+		linked++;
+	}
+	ASSERT_LT( linked, images );
+	const size_t   linkAt = imageStart + 4 + linked * IMAGE_ENTRY + IMAGE_BUILDING_WORD;
+	const uint32_t buildingWord = word( linkAt );
+	const uint32_t kindBits = ObjectHandle::KIND_BITS << ObjectHandle::KIND_SHIFT;
+
+	struct Case {
+		const char *what;
+		size_t		offset;
+		uint32_t	value;
+		bool		loads;
+	};
+	const Case cases[] = {
+		{ "preview in a taken slot", previewStart + 4 + PREVIEW_ENTRY, firstPreview, false },
+		{ "released preview", previewStart + 4, firstPreview | ObjectHandle::RELEASED_BIT, false },
+		{ "preview of the image kind", previewStart + 4, ( firstPreview & ~kindBits ) | ( OBJECT_KIND_VISUAL_BUILDING << ObjectHandle::KIND_SHIFT ), false },
+		{ "preview count past the pool", previewStart, GhostBuildingManager::POOL_SIZE + 1, false },
+		{ "image in a taken slot", imageStart + 4 + IMAGE_ENTRY, firstImage, false },
+		{ "image count past the pool", imageStart, VisualBuildingManager::POOL_SIZE + 1, false },
+		{ "render list past the bytes left", imageStart + 4 + images * IMAGE_ENTRY, 400, false },
+		{ "released preview in the draw list", drawList + 4, p.droppedWord, true },
+		{ "image of a gone building", linkAt, ObjectHandle( buildingWord ).NextGeneration().word, true },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.what );
+		std::vector<uint8_t> bad = good;
+		std::memcpy( &bad[c.offset], &c.value, 4 );
+		uint64_t consumed = 0;
+		ASSERT_EQ( Load( bad, &consumed ), c.loads );
+		if ( c.loads ) {
+			EXPECT_EQ( consumed, bad.size() );
+			FinishBuildingsLoad();
+		}
+	}
+	// the last case: the image stays without a building, which has an image of its own again
+	const VisualBuilding *unlinked = g_VisualBuildingManager.GetBySlot( ObjectHandle( word( imageStart + 4 + linked * IMAGE_ENTRY ) ).GetSlot() );
+	EXPECT_EQ( unlinked->GetBuilding(), nullptr );
+	Building *b = g_BuildingManager.Resolve( ObjectHandle( buildingWord ) );
+	ASSERT_NE( b, nullptr );
+	ASSERT_NE( b->visualBuilding, nullptr );
+	EXPECT_NE( b->visualBuilding, unlinked );
+	EXPECT_EQ( g_VisualBuildingManager.GetUsedCount(), images + 1 );
+	// the case before: the draw list names the live previews only
+	std::vector<uint8_t> skipped = good;
+	std::memcpy( &skipped[drawList + 4], &p.droppedWord, 4 );
+	ASSERT_TRUE( Load( skipped ) );
+	EXPECT_EQ( g_GhostBuildingManager.GetDrawList().GetCount(), 1u );
+
+	for ( size_t cut : { previewStart + 4 + PREVIEW_ENTRY / 2, drawList + 6, imageStart + 4 + IMAGE_ENTRY / 2, good.size() - 1 } ) {
+		EXPECT_FALSE( Load( std::vector<uint8_t>( good.begin(), good.begin() + static_cast<long>( cut ) ) ) ) << cut;
+	}
+	EXPECT_TRUE( Load( good ) );
 }
