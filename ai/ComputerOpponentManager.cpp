@@ -71,6 +71,13 @@ void ComputerOpponentManager::Reset() {
 		p->Reset();
 		freeList.push_back( p );
 	}
+	// Init's order again, so that the next game's players take the records a fresh program gives them
+	if ( pool != nullptr ) {
+		freeList.clear();
+		for ( int32_t i = 0; i < POOL_SIZE; i++ ) {
+			freeList.push_back( &pool[i] );
+		}
+	}
 	nextSlot = 0;
 	lastSlotTime = 0;
 	tallyDue = false;

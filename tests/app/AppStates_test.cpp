@@ -2,6 +2,7 @@
 // of the subsystems above the shell.
 
 #include "AppShellFixture.h"
+#include "GamePortsLock.h"
 
 #include "audio/AudioManager.h"
 #include "hud/GameInterface.h"
@@ -135,6 +136,8 @@ TEST_F( AppStatesTest, MapOptionStartsAGameAgainstOneComputerPlayer ) {
 }
 
 TEST_F( AppStatesTest, ReplayOptionPlaysBackInALocalSession ) {
+	// the session opens the game's own ports, which a game of another test may hold
+	GamePortsLock ports;
 	g_NetworkSession.SetMode( 1, true );
 	StartShell( { "-replay", "missing.rpl", "-map", "Glade" } );
 	const int32_t speedBefore = g_GameSetup.gameSpeed;

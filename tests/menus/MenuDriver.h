@@ -5,16 +5,15 @@
 // ticks and the game clock's real time are the driver's own, input goes in as window messages and injected
 // keys. Every menu screen's tests start from here.
 
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/file.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AppShellFixture.h"
+#include "GamePortsLock.h"
 #include "app/GameClock.h"
 #include "app/RealTimeSource.h"
 #include "app/WinMain.h"
@@ -163,27 +162,6 @@ protected:
 		}
 		Frame();
 	}
-};
-
-// The game's own UDP ports (7174 to 7177) held for the life of the object: tests that open a real session on them
-// run one at a time on the machine.
-class GamePortsLock {
-public:
-	GamePortsLock() : fd( open( "/tmp/qz_game_ports.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666 ) ) {
-		if ( fd >= 0 ) {
-			flock( fd, LOCK_EX );
-		}
-	}
-	~GamePortsLock() {
-		if ( fd >= 0 ) {
-			close( fd );
-		}
-	}
-	GamePortsLock( const GamePortsLock & ) = delete;
-	GamePortsLock &operator=( const GamePortsLock & ) = delete;
-
-private:
-	int fd;
 };
 
 #endif
