@@ -12,9 +12,9 @@ std::string SectionPath() {
 	return ScratchSectionPath( "qz_building_sections_bench.bin" );
 }
 
-// 490 towers (two weapons each: 980 weapons) and 10 catapults of two players, 200 timed events of both pools.
-// The small world's powers have no effect or gear rows, so sections 12 holds events alone; previews and visual
-// buildings are written as empty blocks.
+// 490 towers (two weapons each: 980 weapons) and 10 catapults of two players, each with its image (500 visual
+// buildings), 500 placement previews, 200 timed events of both pools. The small world's powers have no effect or
+// gear rows, so sections 12 holds events alone.
 bool FillWorld() {
 	static SavedClassVersions table;
 	static Q_Terrain		  terrain;
@@ -25,11 +25,18 @@ bool FillWorld() {
 	}
 	in.Close();
 	BuildingSections::SetUp( table, terrain );
+	BuildingSections::SetUpImages();
 	const Q_Quaternion turn;
 	for ( int32_t i = 0; i < 500; i++ ) {
 		const int32_t  type = i < 490 ? BuildingSections::TOWER : ( i % 2 == 0 ? CatapultManager::TYPE_GIANT : CatapultManager::TYPE_SIEGE );
 		const Q_Vector at( static_cast<float>( 1 + ( i * 7 ) % 30 ), static_cast<float>( 1 + ( i * 13 ) % 30 ), 0.0f );
 		if ( g_BuildingManager.CreateBuilding( type, i % 2, at, turn, 1 ) == nullptr ) {
+			return false;
+		}
+	}
+	for ( int32_t i = 0; i < static_cast<int32_t>( GhostBuildingManager::POOL_SIZE ); i++ ) {
+		const Q_Vector at( static_cast<float>( 1 + ( i * 11 ) % 30 ), static_cast<float>( 1 + ( i * 3 ) % 30 ), 0.0f );
+		if ( g_GhostBuildingManager.Create( BuildingSections::TOWER, i % 2, at, turn, i % 2 ) == nullptr ) {
 			return false;
 		}
 	}
@@ -67,5 +74,7 @@ void BM_PowersAndBuildingSectionsWriteAndRead( benchmark::State &state ) {
 	}
 	state.counters["buildings"] = static_cast<double>( g_BuildingManager.CountLive() );
 	state.counters["weapons"] = static_cast<double>( g_BoneControllerPool.GetUsedCount() );
+	state.counters["previews"] = static_cast<double>( g_GhostBuildingManager.GetUsedCount() );
+	state.counters["images"] = static_cast<double>( g_VisualBuildingManager.GetUsedCount() );
 }
 BENCHMARK( BM_PowersAndBuildingSectionsWriteAndRead )->Unit( benchmark::kMillisecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
