@@ -1,8 +1,23 @@
+// Game commands: full turn messages through the decoder and the per-id dispatch, a ground click moving 100 units
+// through the game's own executors, and the per-turn state hash of the stress game.
+//
+// Measured (release build, 15-core machine under a load of about 30 from parallel builds;
+// build/release/bench/net/net_bench --benchmark_filter='BM_DecodeTurn|BM_GroundClick|BM_StressGame'): a 256-byte
+// message of 11 commands with no-op handlers 0.10-0.14 us (median); the ground click on 100 units 70-140 us;
+// the stress game's state hash (947 units, 500 buildings) 19 ms, nearly all of it the terrain's part, which walks
+// every vertex each turn (see bench/tools/Skirmish_bench.cpp, BM_SmallGameSteps).
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "app/StateHash.h"
 #include "base/Q_BitArray.h"
 #include "base/Q_Engine.h"
 #include "hud/SelectionManager.h"
@@ -14,7 +29,9 @@
 #include "orders/OrderTypes.h"
 #include "orders/UnitState.h"
 #include "qz/SourceDir.h"
+#include "tools/SampleData.h"
 #include "tools/SampleLevel.h"
+#include "tools/SkirmishLevel.h"
 #include "tools/headless/HeadlessGame.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -211,5 +228,56 @@ void BM_GroundClickMovesHundredUnits( benchmark::State &state ) {
 	game.Stop();
 }
 BENCHMARK( BM_GroundClickMovesHundredUnits )->Unit( benchmark::kMicrosecond )->Repetitions( 5 )->ReportAggregatesOnly( true );
+
+// The state hash each turn computes, on the stress setup (eight computer players on the stress variant of the
+// skirmish level: about 1000 units, 500 buildings and 2500 map objects) after 100 steps of play.
+void BM_StressGameStateHash( benchmark::State &state ) {
+	if ( !IsEngineLibraryStarted() ) {
+		StartEngineLibrary();
+	}
+	const std::filesystem::path dir =
+		std::filesystem::temp_directory_path() / ( "qz_command_bench_" + std::to_string( std::random_device{}() ) );
+	std::string		error;
+	std::error_code ignored;
+	if ( !BuildSampleData( QZ_SOURCE_DIR "/content", dir.string(), error ) ||
+		 ( std::filesystem::create_directories( dir / "Levels", ignored ), false ) ||
+		 !BuildStressLevel( ( dir / "Levels" ).string(), QZ_SOURCE_DIR "/content", StressLevelCounts(), error ) ) {
+		std::filesystem::remove_all( dir, ignored );
+		state.SkipWithError( ( "no stress level: " + error ).c_str() );
+		return;
+	}
+	{
+		HeadlessGameOptions o;
+		o.dataDir = dir.string();
+		o.level = STRESS_LEVEL_NAME;
+		o.players = 8;
+		o.unitsPerPlayer = 0;
+		o.allComputers = true;
+		o.stateHashing = false;
+		o.seed = 5;
+		HeadlessGame game;
+		bool		 running = game.Start( o, error );
+		for ( int32_t s = 0; running && s < 100; s++ ) {
+			running = game.Step();
+		}
+		if ( !running ) {
+			state.SkipWithError( ( "the stress game did not run: " + error ).c_str() );
+		} else {
+			std::vector<double> times;
+			for ( auto _ : state ) {
+				const auto start = std::chrono::steady_clock::now();
+				benchmark::DoNotOptimize( g_StateHashRegistry.Compute() );
+				times.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - start ).count() );
+			}
+			std::sort( times.begin(), times.end() );
+			state.counters["median_ms"] = times[times.size() / 2];
+			state.counters["units"] = game.CountUnits();
+			state.counters["buildings"] = game.CountBuildings();
+		}
+		game.Stop();
+	}
+	std::filesystem::remove_all( dir, ignored );
+}
+BENCHMARK( BM_StressGameStateHash )->Unit( benchmark::kMillisecond )->Iterations( 21 );
 
 } // namespace
