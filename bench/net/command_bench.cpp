@@ -4,8 +4,8 @@
 // Measured (release build, 15-core machine under a load of about 30 from parallel builds;
 // build/release/bench/net/net_bench --benchmark_filter='BM_DecodeTurn|BM_GroundClick|BM_StressGame'): a 256-byte
 // message of 11 commands with no-op handlers 0.10-0.14 us (median); the ground click on 100 units 70-140 us;
-// the stress game's state hash (947 units, 500 buildings) 19 ms, nearly all of it the terrain's part, which walks
-// every vertex each turn (see bench/tools/Skirmish_bench.cpp, BM_SmallGameSteps).
+// the stress game's state hash (947 units, 500 buildings) 19-21 ms: terrain (key 20) 5.7, objects (40) 4.2, units
+// (60) 3.7, computer players (100) 2.7, orders (70) 1.3, buildings (80) 1.2.
 
 #include <benchmark/benchmark.h>
 
@@ -271,6 +271,22 @@ void BM_StressGameStateHash( benchmark::State &state ) {
 			}
 			std::sort( times.begin(), times.end() );
 			state.counters["median_ms"] = times[times.size() / 2];
+			// the parts of 1 ms and more, each timed from the end of the one before
+			struct Clock {
+				std::chrono::steady_clock::time_point last;
+				benchmark::State					 *state;
+			} clock{ std::chrono::steady_clock::now(), &state };
+			g_StateHashRegistry.ComputeEach(
+				[]( int32_t key, uint64_t, void *context ) {
+					Clock		&c = *static_cast<Clock *>( context );
+					const auto	 now = std::chrono::steady_clock::now();
+					const double ms = std::chrono::duration<double, std::milli>( now - c.last ).count();
+					if ( ms >= 1.0 ) {
+						c.state->counters["ms_key" + std::to_string( key )] = ms;
+					}
+					c.last = std::chrono::steady_clock::now();
+				},
+				&clock );
 			state.counters["units"] = game.CountUnits();
 			state.counters["buildings"] = game.CountBuildings();
 		}
