@@ -239,9 +239,12 @@ void BM_StressGameStateHash( benchmark::State &state ) {
 		std::filesystem::temp_directory_path() / ( "qz_command_bench_" + std::to_string( std::random_device{}() ) );
 	std::string		error;
 	std::error_code ignored;
-	if ( !BuildSampleData( QZ_SOURCE_DIR "/content", dir.string(), error ) ||
-		 ( std::filesystem::create_directories( dir / "Levels", ignored ), false ) ||
-		 !BuildStressLevel( ( dir / "Levels" ).string(), QZ_SOURCE_DIR "/content", StressLevelCounts(), error ) ) {
+	bool			built = BuildSampleData( QZ_SOURCE_DIR "/content", dir.string(), error );
+	if ( built ) {
+		std::filesystem::create_directories( dir / "Levels", ignored );
+		built = BuildStressLevel( ( dir / "Levels" ).string(), QZ_SOURCE_DIR "/content", StressLevelCounts(), error );
+	}
+	if ( !built ) {
 		std::filesystem::remove_all( dir, ignored );
 		state.SkipWithError( ( "no stress level: " + error ).c_str() );
 		return;
