@@ -19,6 +19,7 @@
 #include "pathing/Formation.h"
 #include "pathing/GroupMove.h"
 #include "pathing/PlacementQueries.h"
+#include "orders/StateUnitInterface.h"
 #include "orders/UnitState.h"
 #include "orders/WorkerValues.h"
 #include "units/Unit.h"
@@ -118,7 +119,12 @@ bool PlaceBuilding( int32_t sender, const uint8_t *c, uint32_t ) {
 		}
 		if ( type == WARPOST_BUILDING_TYPE ) {
 			if ( u->GetUnitType() == WARPOST_BUILDER_TYPE ) {
-				g_OrderPool.IssuePlaceWarpost( u, placement, f.first, f.second, f.mode, false );
+				// a warpost stands on the ground under the click, as the placer meets it
+				Q_Matrix onGround = placement;
+				if ( g_StateUnits != nullptr ) {
+					onGround.SetTranslationXYZ( x, y, g_StateUnits->GetSurfaceHeight( u, Q_Vector( x, y, 0.0f ) ) );
+				}
+				g_OrderPool.IssuePlaceWarpost( u, onGround, f.first, f.second, f.mode, false );
 			}
 			continue;
 		}

@@ -10,11 +10,13 @@
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "database/UnitTypeRecord.h"
 #include "hud/SelectionManager.h"
 #include "net/CommandBytes.h"
 #include "net/GameCommandDispatch.h"
 #include "net/GameCommandQueue.h"
 #include "orders/OrderTypes.h"
+#include "orders/StateUnitInterface.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "tests/tools/SampleDataSet.h"
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int32_t  WORKER_TYPE = 0;
 constexpr int32_t  SWORDSMAN_TYPE = 1;
+constexpr int32_t  WARPOST_BUILDER_TYPE = 50;
 constexpr uint16_t QUEUE = MODS_QUEUE_PAIR;
 
 class OrderCommandsTest : public ::testing::Test {
@@ -275,6 +278,23 @@ TEST_F( OrderCommandsTest, OrderButtonsAndTheirRefusals ) {
 	EXPECT_TRUE( Run( 0, Bytes( CMD_ENTER_BUILDING ).U32( 4, 0xFFFFFFFEu ) ) );
 	EXPECT_EQ( game.GetStateHash(), hash );
 	EXPECT_EQ( OrderOf( w ), UNITORDER_PATROL );
+
+	// the warpost's builder places it on the ground under the click, whatever height the command carries
+	Unit *placer = Spawn( WARPOST_BUILDER_TYPE, 0, w->position.x, w->position.y );
+	ASSERT_NE( placer, nullptr );
+	ASSERT_NE( placer->GetTypeRecord(), nullptr );
+	// the sample herald is no builder: made one for the command
+	UnitTypeRecord &herald = const_cast<UnitTypeRecord &>( *placer->GetTypeRecord() );
+	const int32_t	builder = herald.field95;
+	herald.field95 = 1;
+	Select( 0, { placer } );
+	EXPECT_TRUE( Run( 0, Bytes( CMD_PLACE_BUILDING ).U16( 4, 1 ).F32( 6, p.x ).F32( 10, p.y ).F32( 14, 1.0f ) ) );
+	herald.field95 = builder;
+	ASSERT_EQ( OrderOf( placer ), UNITORDER_PLACE_WARPOST );
+	Q_Vector site;
+	GetUnitState( placer )->GetCurrentOrder()->GetDataMatrix().GetTranslation( site );
+	EXPECT_FLOAT_EQ( site.z, g_StateUnits->GetSurfaceHeight( placer, Q_Vector( p.x, p.y, 0.0f ) ) );
+	EXPECT_NE( site.z, 0.0f ) << "the sample level's ground there is above 0";
 }
 
 } // namespace
