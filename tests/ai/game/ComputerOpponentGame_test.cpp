@@ -381,7 +381,25 @@ struct HighlandsRun {
 	uint32_t			  buildingsAtEnd = 0;
 	uint32_t			  constructions = 0; // computer workers that got a construction order
 	uint32_t			  launched = 0;		 // war parties the computer launched
+	uint32_t			  unitsAtStart = 0;
+	uint32_t			  unitsAtEnd = 0;
+	uint32_t			  foodBeforeLast = 0; // food the computer had gathered 1000 steps before the end
+	uint32_t			  foodAtEnd = 0;
 };
+
+uint32_t CountUnits( int32_t player ) {
+	uint32_t n = 0;
+	Unit	*it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( player, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( player, &it ) ) {
+		n++;
+	}
+	return n;
+}
+
+uint32_t FoodGathered( int32_t player ) {
+	const Player *p = g_PlayerManager.GetPlayer( player );
+	return p != nullptr ? p->statistics.foodGathered : 0u;
+}
 
 uint32_t CountBuildings( int32_t player ) {
 	uint32_t				n = 0;
@@ -419,7 +437,11 @@ protected:
 		ASSERT_TRUE( game.Start( o, error ) ) << error;
 		ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr );
 		out.buildingsAtStart = CountBuildings( COMPUTER );
+		out.unitsAtStart = CountUnits( COMPUTER );
 		for ( uint32_t i = 0; i < steps; i++ ) {
+			if ( i + 1000 == steps ) {
+				out.foodBeforeLast = FoodGathered( COMPUTER );
+			}
 			if ( !game.Step() ) {
 				ASSERT_FALSE( play.empty() ) << "the game stopped at step " << i;
 				break;
@@ -429,18 +451,24 @@ protected:
 			}
 		}
 		out.buildingsAtEnd = CountBuildings( COMPUTER );
+		out.unitsAtEnd = CountUnits( COMPUTER );
+		out.foodAtEnd = FoodGathered( COMPUTER );
 		out.launched = g_ComputerOpponentManager.FindAIPlayer( COMPUTER )->GetWarParties().GetLaunchedCount();
 		game.Stop();
 	}
 };
 
-// The computer player against an idle player: it places the buildings its base lacks, and the game is the same
-// game on a second run.
-TEST_F( HighlandsTest, TheComputerBuildsItsBaseAndTwoRunsAgree ) {
+// The computer player against an idle player: it places the buildings its base lacks, trains, and its food keeps
+// coming once the level's first harvest of its farm is spent (about step 1500), and the game is the same game on a
+// second run.
+TEST_F( HighlandsTest, TheComputerBuildsTrainsKeepsGatheringFoodAndTwoRunsAgree ) {
 	HighlandsRun first, second;
 	Run( 3000, first );
 	Run( 3000, second );
 	EXPECT_GT( first.buildingsAtEnd, first.buildingsAtStart ) << "no planned building was placed";
+	EXPECT_GT( first.unitsAtEnd, first.unitsAtStart ) << "the computer trained nothing";
+	EXPECT_GE( first.foodAtEnd, first.foodBeforeLast + 100u ) << "the computer's food income stopped: " << first.foodBeforeLast << " gathered by step 2000, "
+															  << first.foodAtEnd << " by step 3000";
 	EXPECT_EQ( first.buildingsAtEnd, second.buildingsAtEnd );
 	EXPECT_EQ( first.launched, second.launched );
 	std::printf( "highlands: %u war parties launched\n", first.launched );
