@@ -356,6 +356,14 @@ Unit *UnitManagerClass::CreateUnit( int32_t type, int32_t player, const Q_Matrix
 	Player				 *record = g_PlayerManager.GetPlayer( player );
 	const UnitTypeRecord *row = unit->typeRecord;
 	if ( record != nullptr && row != nullptr ) {
+		if ( UnitTypeValue::IsWorker( *row ) ) {
+			record->statistics.CountWorkerCreated();
+		} else {
+			record->statistics.CountUnitCreated();
+		}
+		if ( UnitTypeValue::IsHero( *row ) ) {
+			record->statistics.CountSpecialUnitCreated();
+		}
 		if ( countsPopulation && UnitTypeValue::PopulationCost( *row ) > 0 ) {
 			record->AddPopulation( static_cast<uint32_t>( UnitTypeValue::PopulationCost( *row ) ) );
 		}

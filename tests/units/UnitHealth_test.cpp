@@ -70,6 +70,21 @@ TEST_F( UnitHealth, StatisticsCountOnlyTheKillingHit ) {
 }
 
 // Invincibility holds back negative AddHealth; SetHealth ignores it and kills at 0.
+// Every unit made counts once for its player: a worker, another unit, and a hero also as a special unit.
+TEST_F( UnitHealth, StatisticsCountTheUnitsCreated ) {
+	types[SOLDIER].field70 = 1; // a worker type
+	Spawn( SOLDIER, 0, 20.0f, 20.0f );
+	types[SOLDIER].field70 = 0;
+	Spawn( SOLDIER, 0, 22.0f, 20.0f );
+	Spawn( HERO, 0, 24.0f, 20.0f );
+	Spawn( SOLDIER, 1, 26.0f, 20.0f );
+	const PlayerStatistics &s = g_PlayerManager.GetPlayer( 0 )->statistics;
+	EXPECT_EQ( s.workersCreated, 1u );
+	EXPECT_EQ( s.unitsCreated, 2u );
+	EXPECT_EQ( s.specialUnitsCreated, 1u );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 1 )->statistics.unitsCreated, 1u );
+}
+
 TEST_F( UnitHealth, InvincibleUnitDiesOnlyThroughSetHealth ) {
 	Unit *u = Spawn( SOLDIER, 1, 20.0f, 20.0f );
 	u->invincible = 1;
