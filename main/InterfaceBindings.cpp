@@ -4,8 +4,10 @@
 #include "main/ConsoleBindings.h"
 #include "main/GameMouseBindings.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/AppServices.h"
@@ -14,6 +16,7 @@
 #include "app/GameInitialize.h"
 #include "app/GameOptions.h"
 #include "app/GameRandom.h"
+#include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "app/Q_Input.h"
 #include "app/StateHash.h"
@@ -33,7 +36,10 @@
 #include "hud/Minimap.h"
 #include "hud/Objectives.h"
 #include "hud/ScriptCamera.h"
+#include "menus/LoadGameScreen.h"
 #include "menus/MenuManager.h"
+#include "menus/OptionLists.h"
+#include "menus/SkirmishSetup.h"
 #include "menus/OptionsScreens.h"
 #include "net/Chat.h"
 #include "net/CommandServices.h"
@@ -41,6 +47,7 @@
 #include "platform/win/Clock.h"
 #include "render/device/Q_Rasterizer.h"
 #include "ui/InterfaceRenderer.h"
+#include "ui/Q_ListControl.h"
 #include "ui/WindowManager.h"
 #include "world/PlayerManager.h"
 
@@ -186,18 +193,22 @@ target (layout:control or game), the last step and its state hash, the objective
 "step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
 */
-std::FILE *s_HashLines = nullptr;
-uint32_t   s_LastHashedStep = 0;
-bool	   s_HashedAStep = false;
+std::FILE  *s_HashLines = nullptr;
+uint32_t	s_LastHashedStep = 0;
+bool		s_HashedAStep = false;
+std::string s_LastHashedLevel;
 
-// A step that does not follow the last (a new game, the menu scene, a loaded game) starts a run: "run" goes first.
+// A step that does not follow the last, or one of another level (a new game, the menu scene, a loaded game), starts
+// a run: "run" goes first. The level tells a game loaded at the step after the menu scene's last from that scene.
 void WriteHashLine( uint32_t step, uint64_t hash ) {
 	if ( s_HashLines != nullptr ) {
-		if ( !s_HashedAStep || step != s_LastHashedStep + 1 ) {
+		const char *level = g_GameSetup.levelName.GetNarrow();
+		if ( !s_HashedAStep || step != s_LastHashedStep + 1 || s_LastHashedLevel != level ) {
 			std::fprintf( s_HashLines, "run\n" );
 		}
 		s_HashedAStep = true;
 		s_LastHashedStep = step;
+		s_LastHashedLevel = level;
 		std::fprintf( s_HashLines, "%u %016llx", step, static_cast<unsigned long long>( hash ) );
 		// each contributor's own part after it, "key:hash", for finding where two games part
 		g_StateHashRegistry.ComputeEach(
@@ -205,6 +216,94 @@ void WriteHashLine( uint32_t step, uint64_t hash ) {
 			nullptr );
 		std::fprintf( s_HashLines, "\n" );
 		std::fflush( s_HashLines );
+	}
+}
+
+// The centre of a list's item as "x,y" (window fractions); false when the item is not in view.
+bool ListItemPlace( const Q_ListControl &list, uint32_t item, char *out, unsigned int size ) {
+	const float h = list.GetLineHeight();
+	const float y = list.GetFirstLineY() + ( static_cast<float>( item ) + 0.5f ) * h;
+	if ( !( h > 0.0f ) || y < list.GetListTop() || y > list.GetListTop() + list.GetVisibleHeight() ) {
+		return false;
+	}
+	std::snprintf( out, size, "%.4f,%.4f", list.GetX() + list.GetWidth() * 0.3f, y );
+	return true;
+}
+
+const Q_ListControl *ListIn( const UiWindow &w, int32_t id ) {
+	const Q_Control *c = w.FindControl( id );
+	return c != nullptr && c->GetControlType() == 4 ? static_cast<const Q_ListControl *>( c ) : nullptr;
+}
+
+// The key page: each category line's place ("keycat<category>"), each action row's place ("keyrow<action>") and
+// key ("keyof<action>", "-" for none). The skirmish set-up: each map's line by its title's letters and digits
+// ("map8Highlands"). The load screen: the quick save's row ("quicksave"). Nothing elsewhere.
+void FormatListsTrace( char *out, unsigned int size ) {
+	out[0] = 0;
+	if ( !WindowManager::IsWindowStackStarted() ) {
+		return;
+	}
+	const UiWindow *top = WindowManager::GetTopWindow();
+	unsigned int	used = 0;
+	char			name[48], place[32];
+	auto			add = [&]( const char *value ) {
+		   const int n = std::snprintf( out + used, size - used, "%s%s=%s", used > 0 ? " " : "", name, value );
+		   used = n > 0 && used + static_cast<unsigned int>( n ) < size ? used + static_cast<unsigned int>( n ) : used;
+	};
+	if ( top == &g_KeyBindingsPage ) {
+		if ( const Q_ListControl *cats = ListIn( g_KeyBindingsPage, KeyBindingsPage::CATEGORIES ) ) {
+			for ( uint32_t i = 0; i < cats->GetItemCount(); i++ ) {
+				const int32_t category = OptionLists::GetKeyCategoryByOrder( static_cast<int32_t>( i ) );
+				if ( category >= 0 && ListItemPlace( *cats, i, place, sizeof( place ) ) ) {
+					std::snprintf( name, sizeof( name ), "keycat%d", category );
+					add( place );
+				}
+			}
+		}
+		const Q_ListControl *rows = ListIn( g_KeyBindingsPage, KeyBindingsPage::TABLE );
+		for ( int32_t i = 0; rows != nullptr && i < g_KeyBindingsPage.GetRowCount(); i++ ) {
+			const int32_t action = g_KeyBindingsPage.GetRow( i ).action;
+			if ( ListItemPlace( *rows, static_cast<uint32_t>( i ), place, sizeof( place ) ) ) {
+				std::snprintf( name, sizeof( name ), "keyrow%d", action );
+				add( place );
+			}
+			Q_String text, key;
+			g_KeyBindingsPage.GetRowText( i, text, key );
+			char shown[24];
+			std::snprintf( shown, sizeof( shown ), "%s", key.IsEmpty() ? "-" : key.GetNarrow() );
+			for ( char *c = shown; *c != 0; c++ ) {
+				*c = *c == ' ' ? '_' : *c;
+			}
+			std::snprintf( name, sizeof( name ), "keyof%d", action );
+			add( shown );
+		}
+	} else if ( top == &g_SkirmishSetup ) {
+		const Q_ListControl *maps = ListIn( g_SkirmishSetup, SkirmishSetup::MAP_LIST );
+		for ( uint32_t i = 0; maps != nullptr && i < maps->GetItemCount(); i++ ) {
+			Q_String text;
+			if ( !maps->GetItemText( static_cast<int32_t>( i ), text ) || !ListItemPlace( *maps, i, place, sizeof( place ) ) ) {
+				continue;
+			}
+			std::size_t n = std::strlen( std::strcpy( name, "map" ) );
+			for ( const char *c = text.GetNarrow(); *c != 0 && n + 1 < sizeof( name ); c++ ) {
+				if ( std::isalnum( static_cast<unsigned char>( *c ) ) ) {
+					name[n++] = *c;
+				}
+			}
+			name[n] = 0;
+			add( place );
+		}
+	} else if ( top == &g_LoadGameScreen ) {
+		const Q_ListControl *saves = ListIn( g_LoadGameScreen, LoadGameScreen::TABLE );
+		for ( uint32_t i = 0; saves != nullptr && i < saves->GetItemCount(); i++ ) {
+			Q_String text;
+			if ( saves->GetItemText( static_cast<int32_t>( i ), text ) && std::strncmp( text.GetNarrow(), "QuickSave", 9 ) == 0 &&
+				 ListItemPlace( *saves, i, place, sizeof( place ) ) ) {
+				std::snprintf( name, sizeof( name ), "quicksave" );
+				add( place );
+				return;
+			}
+		}
 	}
 }
 
@@ -271,13 +370,15 @@ struct PlayTrace {
 		}
 		char options[96];
 		FormatOptionsTrace( options, sizeof( options ) );
-		char fields[1440];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s", state,
+		char lists[512];
+		FormatListsTrace( lists, sizeof( lists ) );
+		char fields[2000];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
 					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, g_TurnController.GetTurnNumber(),
-					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options );
+					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options, lists );
 		const uint32_t ticks = static_cast<uint32_t>( win::GetTickCount() );
 		if ( last == fields && ticks - lastTicks < 1000u ) {
 			return;

@@ -28,9 +28,11 @@ Steps, one a line ('#' starts a comment):
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
   ports                       holds the machine-wide lock of the game's network ports until the end
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
-                              ("all": the last step of the other's run at this step); the lines agree on every
-                              step up to it
-  exists PATH                 a file the game wrote, by its path (a '*' in it matches any text) under its folder
+                              ("all": the last step of the other's run at this step; "+K": K steps from the first
+                              of this game's current run, which the other's run must hold too, as a loaded game
+                              and the game it was saved from); the lines agree on every step up to it
+  exists PATH [SECONDS]       a file the game wrote, by its path (a '*' in it matches any text) under its folder,
+                              there within the seconds (0 by default)
   keep                        the game's current run of step hash lines, as it stands, is the one that hashes
                               compares from now on (a game that goes back to the menus starts the menu scene's run)
   quit [SECONDS] [CODE]       until the game has ended with exit code 0 (or CODE)
@@ -43,7 +45,8 @@ Steps, one a line ('#' starts a comment):
   loud [SECONDS]              until the sound written after this step holds a sample louder than 1/64 of full scale
 
 Each game's trace is kept as trace.txt (trace-NAME.txt past the first), its step hash lines as hashes[-NAME].txt,
-its standard output and error as game[-NAME].txt.
+its standard output and error as game[-NAME].txt. The game folder's profiles, display state and saved games are
+put back as they were found.
 """
 
 import fcntl
@@ -74,6 +77,23 @@ class GameFolder:
         # and its display state, which a display mode applied rewrites
         self.video_state = os.path.join(os.path.dirname(os.path.abspath(game)), "Korvo.ini")
         self.saved_video_state = self.read_video_state()
+        # and the saved games found there (a saved game made by a test goes)
+        self.saves = os.path.join(os.path.dirname(os.path.abspath(game)), "Saves")
+        self.saves_found = self.list_saves()
+
+    def list_saves(self):
+        found = set()
+        for root, folders, files in os.walk(self.saves):
+            found.add(root)
+            found.update(os.path.join(root, name) for name in files)
+        return found
+
+    def remove_new_saves(self):
+        for path in sorted(self.list_saves() - self.saves_found, key=len, reverse=True):
+            if os.path.isdir(path):
+                shutil.rmtree(path, ignore_errors=True)
+            elif os.path.exists(path):
+                os.remove(path)
 
     def read_video_state(self):
         try:
@@ -408,7 +428,22 @@ class Player:
             if other is None or other is self:
                 fail("line %d: no other game %s" % (number, args[0]))
             # "all": the last step the other game's current run had played when this step began
-            steps = max(other.hash_lines(), default=0) if args[1] == "all" else int(args[1])
+            first = None
+            if args[1] == "all":
+                steps = max(other.hash_lines(), default=0)
+            elif args[1].startswith("+"):
+                # K steps from the first of this game's current run (a loaded game's first step after its save)
+                mine = self.hash_lines()
+                if not mine:
+                    fail("line %d: game %s has played no step" % (number, self.name))
+                first = min(mine)
+                steps = first + int(args[1][1:]) - 1
+                if first not in other.hash_lines():
+                    fail("line %d: game %s's run does not hold step %d, the first of %s's run (it holds %d to %d)" %
+                         (number, other.name, first, self.name, min(other.hash_lines(), default=0),
+                          max(other.hash_lines(), default=0)))
+            else:
+                steps = int(args[1])
             if steps == 0:
                 fail("line %d: game %s has played no step" % (number, other.name))
             seconds = float(args[2]) if len(args) > 2 else 120.0
@@ -423,6 +458,9 @@ class Player:
                         fail("line %d: step %d hashes %s here, %s in %s; parts here not there: %s" %
                              (number, step, mine[step], theirs[step], other.name, " ".join(apart) or "none"))
                 if mine and theirs and min(max(mine), max(theirs)) >= steps:
+                    if first is not None:
+                        print("play_steps: %s and %s agree on steps %d to %d" % (self.name, other.name, first, steps),
+                              flush=True)
                     return
                 for p in (self, other):
                     if p.proc is not None and p.proc.poll() is not None:
@@ -458,8 +496,11 @@ class Player:
                 time.sleep(0.2)
         elif kind == "exists":
             gamedir = os.path.dirname(os.path.abspath(self.game))
-            if not glob.glob(os.path.join(gamedir, args[0])):
-                fail("line %d: no file %s in the game's folder" % (number, args[0]))
+            end = time.time() + (float(args[1]) if len(args) > 1 else 0.0)
+            while not glob.glob(os.path.join(gamedir, args[0])):
+                if time.time() > end:
+                    fail("line %d: no file %s in the game's folder" % (number, args[0]))
+                time.sleep(0.1)
         elif kind == "keep":
             self.kept = self.hash_lines()
         elif kind == "datagram":
@@ -545,6 +586,7 @@ def main():
                 os.remove(path)
         folder.restore_profiles()
         folder.restore_video_state()
+        folder.remove_new_saves()
         if ports is not None:
             ports.close()
     return 0
