@@ -670,11 +670,13 @@ bool ScreenPlaceOf( const Q_Vector &point, float &fx, float &fy ) {
 	return fx > 0.03f && fx < 0.97f && fy > 0.05f && fy < 0.68f;
 }
 
-// Ground near the selection's first unit that it can walk to; kept while that unit leads the selection.
+// Ground near the selection's first unit that it can walk to; kept while that unit leads the selection, searched
+// again every half second while none is found.
 struct TraceGround {
 	const Unit *unit = nullptr;
 	Q_Vector	point = Q_Vector( 0.0f, 0.0f, 0.0f, 0.0f );
 	bool		found = false;
+	uint32_t	tried = 0; // game time of the last search
 } s_TraceGround;
 
 // A site near the first selected worker where the type being placed fits; kept for one placement.
@@ -702,12 +704,14 @@ bool OpenGroundAt( float fx, float fy ) {
 }
 
 void FindTraceGround( const Unit *first ) {
-	TraceGround &g = s_TraceGround;
-	if ( g.unit == first ) {
+	TraceGround	  &g = s_TraceGround;
+	const uint32_t now = g_GameClock.GetGameTime();
+	if ( g.unit == first && ( g.found || now - g.tried < 500u ) ) {
 		return;
 	}
 	g = TraceGround();
 	g.unit = first;
+	g.tried = now;
 	if ( first == nullptr ) {
 		return;
 	}

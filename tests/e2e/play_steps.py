@@ -36,6 +36,9 @@ Steps, one a line ('#' starts a comment):
   keep                        the game's current run of step hash lines, as it stands, is the one that hashes
                               compares from now on (a game that goes back to the menus starts the menu scene's run)
   quit [SECONDS] [CODE]       until the game has ended with exit code 0 (or CODE)
+  close                       asks the game to end as a closed window does (SIGTERM, which SDL turns into a quit)
+  slow PERCENT                keeps the game stopped (SIGSTOP, SIGCONT) for PERCENT of every 50 ms until the end or
+                              "slow 0": its frame rate falls far below the other games' (a slow machine)
   said TEXT                   the game's output holds the text
   write PATH TEXT             a file of the text in the game's folder (bad input a person might meet), removed at
                               the end
@@ -54,11 +57,13 @@ import fnmatch
 import glob
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -154,6 +159,33 @@ class Player:
         self.hash_parts = {}
         self.sound = None
         self.log = None
+        self.slowing = None
+
+    def slow(self, percent):
+        if self.slowing is not None:
+            self.slowing[1].set()
+            self.slowing[0].join()
+            self.slowing = None
+        if percent <= 0 or self.proc is None:
+            return
+        done = threading.Event()
+        proc = self.proc
+        held, free = 0.05 * percent / 100.0, 0.05 * (100 - percent) / 100.0
+
+        def bursts():
+            # short stops: the game's sockets and the X server go on meanwhile
+            while not done.is_set() and proc.poll() is None:
+                try:
+                    os.kill(proc.pid, signal.SIGSTOP)
+                    time.sleep(held)
+                finally:
+                    if proc.poll() is None:
+                        os.kill(proc.pid, signal.SIGCONT)
+                time.sleep(free)
+
+        thread = threading.Thread(target=bursts, daemon=True)
+        thread.start()
+        self.slowing = (thread, done)
 
     def log_path(self):
         return os.path.join(self.work, "game.txt")
@@ -515,6 +547,12 @@ class Player:
                 fail("line %d: the game did not end in %.0f s" % (number, seconds))
             if code != expected:
                 fail("line %d: the game ended with exit code %d" % (number, code))
+        elif kind == "close":
+            if self.proc is None or self.proc.poll() is not None:
+                fail("line %d: no running game to close" % number)
+            self.proc.send_signal(signal.SIGTERM)
+        elif kind == "slow":
+            self.slow(int(args[0]))
         elif kind == "write":
             path = os.path.join(os.path.dirname(os.path.abspath(self.game)), args[0])
             with open(path, "w") as f:
@@ -530,6 +568,7 @@ class Player:
             fail("line %d: unknown step %s" % (number, kind))
 
     def close(self):
+        self.slow(0)
         if self.proc is not None and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
