@@ -715,8 +715,10 @@ void FindTraceGround( const Unit *first ) {
 	if ( first == nullptr ) {
 		return;
 	}
-	for ( int32_t i = 0; i < 16 && !g.found; i++ ) {
-		const float	   angle = static_cast<float>( i ) * 0.3926991f, radius = i < 8 ? 14.0f : 9.0f;
+	// rings of 16 points, nearest first past the unit's own crowd
+	static const float RADII[] = { 14.0f, 9.0f, 20.0f, 6.0f, 26.0f };
+	for ( int32_t i = 0; i < 16 * 5 && !g.found; i++ ) {
+		const float	   angle = static_cast<float>( i % 16 ) * 0.3926991f, radius = RADII[i / 16];
 		const Q_Vector p( first->position.x + radius * std::cos( angle ), first->position.y + radius * std::sin( angle ),
 						  0.0f, 0.0f );
 		float		   fx = 0.0f, fy = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "SampleGameFixture.h"
 
+#include "app/GameClock.h"
 #include "orders/OrderPool.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
@@ -94,6 +95,7 @@ TEST_F( GameWorkersTest, AWorkerHarvestsAtItsFarmAndTheFoodStoreRises ) {
 	ASSERT_NE( field, nullptr ) << "the level places the farm's food field";
 	const float before = field->GetContainedResource();
 	EXPECT_GT( before, 0.0f );
+	const uint32_t startTime = g_GameClock.GetGameTime();
 
 	const Q_Vector start = worker->position;
 	g_OrderPool.IssueHarvestBuilding( worker, farm, false, false, ISSUE_REPLACE, false );
@@ -122,8 +124,10 @@ TEST_F( GameWorkersTest, AWorkerHarvestsAtItsFarmAndTheFoodStoreRises ) {
 	const UnitTypeRecord *type = worker->GetTypeRecord();
 	ASSERT_NE( type, nullptr );
 	EXPECT_FLOAT_EQ( worker->GetCarriedFood(), static_cast<float>( type->field45 ) );
-	// the field gives the load and regrows a little over the steps
-	EXPECT_LT( field->GetContainedResource(), before - worker->GetCarriedFood() + 5.0f );
+	// the field gives the load and regrows at its rate under a building over the time taken
+	const float grown = field->GetRegrowthRate() * static_cast<float>( g_GameClock.GetGameTime() - startTime ) / 1000.0f;
+	EXPECT_GT( field->GetRegrowthRate(), 0.0f ) << "a field under a farm regrows";
+	EXPECT_LT( field->GetContainedResource(), before - worker->GetCarriedFood() + grown + 1.0f );
 	EXPECT_GE( field->GetContainedResource(), before - worker->GetCarriedFood() );
 	EXPECT_GT( worker->position.DistanceSquared2D( start ), 1.0f ) << "the worker walked to the farm";
 	// delivered: the food store rises by the load and the next trip starts in the same order
