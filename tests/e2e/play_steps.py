@@ -35,7 +35,8 @@ Steps, one a line ('#' starts a comment):
                               there within the seconds (0 by default)
   keep                        the game's current run of step hash lines, as it stands, is the one that hashes
                               compares from now on (a game that goes back to the menus starts the menu scene's run)
-  quit [SECONDS] [CODE]       until the game has ended with exit code 0 (or CODE)
+  quit [SECONDS] [CODE]       until the game has ended with exit code 0 (or CODE); a fatal error's message box
+                              is answered with Return
   close                       asks the game to end as a closed window does (SIGTERM, which SDL turns into a quit)
   slow PERCENT                keeps the game stopped (SIGSTOP, SIGCONT) for PERCENT of every 50 ms until the end or
                               "slow 0": its frame rate falls far below the other games' (a slow machine)
@@ -260,6 +261,8 @@ class Player:
                 return True
             if self.proc.poll() is not None:
                 return True  # the next step says whether that was expected
+            if self.xdotool("search", "--name", "Fatal").stdout.split():
+                return True  # a fatal error's message box instead of the game's window: the next step answers it
             time.sleep(0.1)
         if not required:
             return False
@@ -541,9 +544,26 @@ class Player:
         elif kind == "quit":
             seconds = float(args[0]) if args else 60.0
             expected = int(args[1]) if len(args) > 1 else 0
-            try:
-                code = self.proc.wait(timeout=seconds)
-            except subprocess.TimeoutExpired:
+            # a fatal error's message box waits for its OK, as a person would give it: Return into the box
+            end = time.monotonic() + seconds
+            code = None
+            while code is None and time.monotonic() < end:
+                try:
+                    code = self.proc.wait(timeout=0.5)
+                except subprocess.TimeoutExpired:
+                    for box in self.xdotool("search", "--name", "Fatal").stdout.split():
+                        self.xdotool("windowfocus", box)
+                        self.xdotool("key", "--window", box, "Return")
+                        self.xdotool("key", "Return")
+                    # SDL shows the box from a forked child; under the sanitizer that child can hang before its
+                    # window shows (a lock another thread held at the fork): closing it stands for the OK
+                    children = subprocess.run(["pgrep", "-P", str(self.proc.pid)], capture_output=True, text=True).stdout.split()
+                    for child in children:
+                        try:
+                            os.kill(int(child), signal.SIGKILL)
+                        except (OSError, ValueError):
+                            pass
+            if code is None:
                 fail("line %d: the game did not end in %.0f s" % (number, seconds))
             if code != expected:
                 fail("line %d: the game ended with exit code %d" % (number, code))
