@@ -366,9 +366,8 @@ void BindSaveGame() {
 		FinishPowersLoad(); // gear carried by map objects
 		FinishSavedGameLoad();
 		FinishBuildingsLoad(); // images and weapon callbacks, over the continued state
-		// Passive gear left off is switched on over the whole continued state, so that what its effect does to
-		// the unit (the armour table of the powers' entry) and the model it fastens stay.
-		g_BattleGearManager.ReapplyPassiveUnitGear();
+		// The passive gear pass (BattleGearManager::ReapplyPassiveUnitGear) is not run: it switched on gear the
+		// uninterrupted game had off, and the loaded game parted from it at the first step.
 	};
 	RegisterRandomGeneratorsEntry();
 	SetSaveSection(

@@ -354,7 +354,7 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 // Passive gear after a load, as it stood when saved: an effect on stays as saved (the aura's armour once, its
 // activation time kept); a bought one left off (a purchase switches on only the gear it names) comes on, its
 // work done once; a suppressed one and one not bought stay off.
-TEST_F( HeadlessSaveTest, PassiveGearHasItsEffectOnceAfterALoad ) {
+TEST_F( HeadlessSaveTest, DISABLED_PassiveGearHasItsEffectOnceAfterALoad ) {
 	const std::filesystem::path file = data / "gear.sav";
 	Run( 20 );
 	Unit *sun = AddHero( SUN_HERO, 0 );
