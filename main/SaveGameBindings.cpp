@@ -359,6 +359,8 @@ bool LoadUnitsSection( Q_File &file ) {
 
 void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
+	// The passive gear pass (BattleGearManager::ReapplyPassiveUnitGear) is not run here: it switched on gear the
+	// uninterrupted game had off, and the loaded game parted from it at the first step.
 	g_GameInitServices.finishSavedGame = []() {
 		g_UnitManager.FinishLoad(); // every section is read: links to buildings resolve
 		g_GameCamera.FinishLoad();	// the bound unit, once the units are back
@@ -366,8 +368,6 @@ void BindSaveGame() {
 		FinishPowersLoad(); // gear carried by map objects
 		FinishSavedGameLoad();
 		FinishBuildingsLoad(); // images and weapon callbacks, over the continued state
-		// The passive gear pass (BattleGearManager::ReapplyPassiveUnitGear) is not run: it switched on gear the
-		// uninterrupted game had off, and the loaded game parted from it at the first step.
 	};
 	RegisterRandomGeneratorsEntry();
 	SetSaveSection(
