@@ -135,22 +135,9 @@ void VisualBuildingManager::Reset() {
 	if ( pool == nullptr ) {
 		return;
 	}
-	while ( VisualBuilding *v = used.GetFirst() ) {
-		Release( v );
-	}
-	freeList.RemoveAll();
-	for ( uint32_t i = 0; i < POOL_SIZE; i++ ) {
-		pool[i].InitHandle( i, OBJECT_KIND_VISUAL_BUILDING );
-		pool[i].Clear();
-		freeList.Append( &pool[i] );
-	}
-	inView.ClearAll();
-	translucentList.RemoveAll();
-	flashList.RemoveAll();
-	opaqueCount = 0;
+	PrepareForLoad();
 	DestroyMaterial( decalMaterial );
 	ReleaseModels();
-	showBuildRadius = false;
 }
 
 /*
