@@ -21,7 +21,12 @@ StateHash::AddBytes
 */
 void StateHash::AddBytes( const void *bytes, uint32_t n ) {
 	const uint8_t *b = static_cast<const uint8_t *>( bytes );
-	for ( uint32_t i = 0; i < n; i++ ) {
+	uint32_t	   i = 0;
+	for ( ; i + 4 <= n; i += 4 ) {
+		AddU32( static_cast<uint32_t>( b[i] ) | static_cast<uint32_t>( b[i + 1] ) << 8 |
+				static_cast<uint32_t>( b[i + 2] ) << 16 | static_cast<uint32_t>( b[i + 3] ) << 24 );
+	}
+	for ( ; i < n; i++ ) {
 		AddU8( b[i] );
 	}
 }

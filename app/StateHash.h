@@ -21,9 +21,11 @@
 	registered with, not in order of registration, so start-up order cannot
 	change the hash. Two contributors may not share a key.
 
-	The hash is FNV-1a over the little-endian bytes of each value; floats are
-	added by their bit pattern, so -0.0 and 0.0 differ, as they may in the
-	simulation.
+	The hash is FNV-1a with 32-bit words in place of bytes: each value of
+	up to four bytes is folded in one step (a byte or bool as its value, a
+	32-bit value whole), so the per-step hash of a large world costs one
+	multiply per field, not per byte. Floats are added by their bit
+	pattern, so -0.0 and 0.0 differ, as they may in the simulation.
 
 ===============================================================================
 */
@@ -33,12 +35,8 @@ public:
 	StateHash();
 
 	// Inline: the per-step hash folds every terrain vertex, so a call per byte would dominate the step.
-	void AddU8( uint8_t byte ) { value = ( value ^ byte ) * FNV_PRIME; }
-	void AddU32( uint32_t v ) {
-		for ( int i = 0; i < 4; i++ ) {
-			AddU8( static_cast<uint8_t>( v >> ( 8 * i ) ) );
-		}
-	}
+	void AddU8( uint8_t byte ) { AddU32( byte ); }
+	void AddU32( uint32_t v ) { value = ( value ^ v ) * FNV_PRIME; }
 	void AddI32( int32_t v ) { AddU32( static_cast<uint32_t>( v ) ); }
 	void AddFloat( float v ) {
 		uint32_t bits;
@@ -46,6 +44,7 @@ public:
 		AddU32( bits );
 	}
 	void	 AddBool( bool v ) { AddU8( v ? 1 : 0 ); }
+	// Folds the bytes four at a time as little-endian words, the last one to three bytes one by one.
 	void	 AddBytes( const void *bytes, uint32_t count );
 	// The value folded so far.
 	uint64_t Get() const { return value; }

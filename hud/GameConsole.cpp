@@ -222,7 +222,7 @@ GameConsole::GameConsole
 ================
 */
 GameConsole::GameConsole()
-	: side( 0 ), now( 0 ), fadeStep( 0.0f ), missingId( -1 ), bound( false ), shownFood( -1 ), shownOre( -1 ),
+	: side( 0 ), dragBoxOuter( 1.0f, 1.0f, 1.0f ), dragBoxInner( 1.0f, 1.0f, 1.0f ), now( 0 ), fadeStep( 0.0f ), missingId( -1 ), bound( false ), shownFood( -1 ), shownOre( -1 ),
 	  shownPopulation( -1 ), shownCapacity( -1 ), shownPowerIcons( 0 ), spellPanelOpen( false ), portraitPage( 0 ),
 	  demolishPending( false ), sentFatePowerFlag( false ), cardKind( 0 ), timerBlinkUp( true ), timerBlink( 0.0f ), anchorImage( -1 ), shownTimerSeconds( 0xFFFFFFFFu ) {
 	for ( Q_Control *&c : powerIcons ) {
@@ -457,9 +457,15 @@ void GameConsole::ApplySideSkin( int32_t s ) {
 		}
 	}
 	Q_Color outer( 1.0f, 1.0f, 1.0f ), inner( 1.0f, 1.0f, 1.0f );
-	if ( Svc().getDragBoxColours != nullptr ) {
-		Svc().getDragBoxColours( s, outer, inner );
+	if ( Svc().getDragBoxColours != nullptr && Svc().getDragBoxColours( s, outer, inner ) ) {
+		outer.SetAlpha( 1.0f );
+		inner.SetAlpha( 1.0f );
+	} else {
+		outer = Q_Color( 1.0f, 1.0f, 1.0f );
+		inner = outer;
 	}
+	dragBoxOuter = outer;
+	dragBoxInner = inner;
 }
 
 void GameConsole::SetMinimapArea( float, float, float, float ) {

@@ -312,14 +312,17 @@ public:
 	// The id of the table the layout lacked at the last Create (-1 none).
 	int32_t GetMissingId() const { return missingId; }
 
-	void	SetSide( int32_t side, bool reset );
-	int32_t GetSide() const { return side; }
-	void	Reset();
-	void	ApplySideSkin( int32_t side );
+	void		   SetSide( int32_t side, bool reset );
+	int32_t		   GetSide() const { return side; }
+	// The drag box's outer and inner corner colours of the current side (white until a side record gives them).
+	const Q_Color &GetDragBoxOuter() const { return dragBoxOuter; }
+	const Q_Color &GetDragBoxInner() const { return dragBoxInner; }
+	void		   Reset();
+	void		   ApplySideSkin( int32_t side );
 	// The per-frame refresh after the window update: input context, read-out, card, help.
-	void	Refresh();
-	bool	IsMouseOver() const;
-	void	SetMinimapArea( float left, float top, float right, float bottom );
+	void		   Refresh();
+	bool		   IsMouseOver() const;
+	void		   SetMinimapArea( float left, float top, float right, float bottom );
 
 	// Fading
 	void	FadeImageControl( Q_Control *control, bool visible, bool dimmed );
@@ -463,6 +466,7 @@ private:
 	void ColourPortraitFrame( int32_t cell, const ConsoleUnitView &u );
 
 	int32_t	   side;
+	Q_Color	   dragBoxOuter, dragBoxInner;
 	uint32_t   now;
 	float	   fadeStep;
 	int32_t	   missingId;

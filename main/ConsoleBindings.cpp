@@ -17,6 +17,7 @@
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/ProductionRequirements.h"
 #include "audio/AudioManager.h"
+#include "database/DatLoader.h"
 #include "database/RulesRecords.h"
 #include "hud/GameCamera.h"
 #include "hud/GameConsole.h"
@@ -49,6 +50,22 @@ constexpr int32_t PLACE_OF_POWER_ICON = 1275;
 void ( *s_DrawLastLayer )() = nullptr;
 
 GameConsole *Console() { return static_cast<GameConsole *>( g_GameInterface.console ); }
+
+// The side record's drag-box colours: red, green and blue bytes of the outer corners, then of the inner ones.
+bool DragBoxColours( int32_t side, Q_Color &outer, Q_Color &inner ) {
+	if ( side < 0 || static_cast<uint32_t>( side ) >= g_DatabaseRowCounts[19] ) {
+		return false;
+	}
+	const SideRecord *r = DatLoader::GetSideRecord( side );
+	if ( r == nullptr || !r->IsPresent() ) {
+		return false;
+	}
+	auto byte = []( int32_t v ) { return static_cast<uint32_t>( v < 0 ? 0 : v > 255 ? 255 :
+																					  v ); };
+	outer.SetBytes( byte( r->field16 ), byte( r->field17 ), byte( r->field18 ) );
+	inner.SetBytes( byte( r->field19 ), byte( r->field20 ), byte( r->field21 ) );
+	return true;
+}
 
 int32_t LocalSlot() { return g_PlayerManager.GetLocalPlayerSlot(); }
 
@@ -440,6 +457,7 @@ void BindServices() {
 		remaining = g_ScriptManager.GetCountdownRemaining();
 		return true;
 	};
+	s.getDragBoxColours = DragBoxColours;
 	s.getHealthThresholds = []( float &low, float &middle ) {
 		if ( g_GameConstants != nullptr ) {
 			low = static_cast<float>( g_GameConstants->field20 );

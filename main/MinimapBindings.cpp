@@ -15,6 +15,7 @@
 #include "hud/CinematicTextOverlay.h"
 #include "hud/ConsoleAlerts.h"
 #include "hud/DialoguePortraitPanel.h"
+#include "hud/GameConsole.h"
 #include "hud/GameCamera.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -295,6 +296,12 @@ void BindView() {
 		}
 	};
 	v.writeMinimapClick = []( float x, float y ) { g_GameCommandQueue.WriteScriptInput( SCRIPT_MINIMAP_CLICK, 0, x, y, 0.0f ); };
+	v.getDragBoxColours = []( uint32_t &outer, uint32_t &inner ) {
+		if ( const GameConsole *c = static_cast<const GameConsole *>( g_GameInterface.console ) ) {
+			outer = c->GetDragBoxOuter().value;
+			inner = c->GetDragBoxInner().value;
+		}
+	};
 	v.getSelectionRect = []( float rect[4] ) {
 		if ( !g_GameMouse.IsBoxSelecting() ) {
 			return false;

@@ -1,9 +1,11 @@
 // The game console in the running game: built from the sample's layout 5 and on the window stack; a posted
 // click on the local keep selects it and the card offers its worker; a posted click on the worker button goes through
 // the window manager to the card, whose press queues the worker through command 12 and the real executors, and it comes out after its build time; the food and ore digits follow the
-// player's stock; seventeen selected units show the first portrait page with the next-page button.
+// player's stock; seventeen selected units show the first portrait page with the next-page button; the drag box
+// takes the side's colours.
 
 #include <chrono>
+#include <vector>
 
 #include "SampleGameFixture.h"
 
@@ -12,6 +14,7 @@
 #include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
+#include "hud/MinimapView.h"
 #include "hud/SelectionManager.h"
 #include "platform/win/Message.h"
 #include "ui/Q_TextControl.h"
@@ -140,6 +143,37 @@ TEST_F( GameConsoleGameTest, SeventeenSelectedUnitsShowTheFirstPageWithNext ) {
 	EXPECT_EQ( console->GetPortraitPage(), 0 );
 	EXPECT_FALSE( console->Control( 94 )->IsHidden() );
 	EXPECT_FALSE( console->Control( 118 )->IsHidden() );
+}
+
+// Each side's record gives the drag box its outer and inner colours, which the minimap's box lines read.
+TEST_F( GameConsoleGameTest, TheDragBoxTakesTheSidesColours ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	GameConsole *console = static_cast<GameConsole *>( g_GameInterface.console );
+	ASSERT_NE( console, nullptr );
+	ASSERT_NE( g_MinimapViewServices.getDragBoxColours, nullptr );
+	const int32_t side = console->GetSide();
+	struct Case {
+		int32_t	 side;
+		uint32_t outer[3], inner[3];
+	};
+	// the sample's Sides rows
+	for ( const Case &c : { Case{ 2, { 200, 40, 32 }, { 255, 150, 120 } }, Case{ 1, { 255, 214, 96 }, { 255, 250, 220 } } } ) {
+		console->SetSide( c.side, true );
+		uint32_t outer = 0, inner = 0;
+		g_MinimapViewServices.getDragBoxColours( outer, inner );
+		const Q_Color o( outer ), i( inner );
+		EXPECT_EQ( ( std::vector<uint32_t>{ o.GetRed(), o.GetGreen(), o.GetBlue(), o.GetAlphaByte() } ),
+				   ( std::vector<uint32_t>{ c.outer[0], c.outer[1], c.outer[2], 255u } ) )
+			<< "side " << c.side;
+		EXPECT_EQ( ( std::vector<uint32_t>{ i.GetRed(), i.GetGreen(), i.GetBlue(), i.GetAlphaByte() } ),
+				   ( std::vector<uint32_t>{ c.inner[0], c.inner[1], c.inner[2], 255u } ) )
+			<< "side " << c.side;
+	}
+	// a side without a record keeps the box white
+	console->SetSide( 7, true );
+	EXPECT_EQ( console->GetDragBoxOuter().value, Q_Color( 1.0f, 1.0f, 1.0f ).value );
+	EXPECT_EQ( console->GetDragBoxInner().value, Q_Color( 1.0f, 1.0f, 1.0f ).value );
+	console->SetSide( side, true );
 }
 
 } // namespace
