@@ -17,7 +17,6 @@
 #include "buildings/BuildingTypeFields.h"
 #include "buildings/ProductionRequirements.h"
 #include "audio/AudioManager.h"
-#include "database/DatLoader.h"
 #include "database/RulesRecords.h"
 #include "hud/GameCamera.h"
 #include "hud/GameConsole.h"
@@ -53,11 +52,8 @@ GameConsole *Console() { return static_cast<GameConsole *>( g_GameInterface.cons
 
 // The side record's drag-box colours: red, green and blue bytes of the outer corners, then of the inner ones.
 bool DragBoxColours( int32_t side, Q_Color &outer, Q_Color &inner ) {
-	if ( side < 0 || static_cast<uint32_t>( side ) >= g_DatabaseRowCounts[19] ) {
-		return false;
-	}
-	const SideRecord *r = DatLoader::GetSideRecord( side );
-	if ( r == nullptr || !r->IsPresent() ) {
+	const SideRecord *r = SideRow( side );
+	if ( r == nullptr ) {
 		return false;
 	}
 	auto byte = []( int32_t v ) { return static_cast<uint32_t>( v < 0 ? 0 : v > 255 ? 255 :
