@@ -3,12 +3,16 @@
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
 #include "app/GameOptions.h"
+#include "audio/AudioManager.h"
+#include "hud/CinematicTextOverlay.h"
 #include "net/CommandLineRoom.h"
 #include "net/NetworkSession.h"
 #include "net/SessionServices.h"
 #include "world/Level.h"
 
 namespace {
+
+constexpr int32_t CHAT_SOUND = 283;
 
 // The player count of a level's header, read into a level record of its own.
 bool ReadLevelPlayerCount( const Q_String &levelFile, int32_t &count ) {
@@ -53,6 +57,10 @@ void BindNetworkSession() {
 	g_CommandLineServices.setSessionPort = []( uint16_t port ) { return g_NetworkSession.SetPort( port ); };
 	g_SessionServices.readLevelPlayerCount = ReadLevelPlayerCount;
 	g_SessionServices.getProfileSlot = GetProfileSlot;
+	// the session's lines (a player left, a stall) join the console's messages; chat goes to the notices
+	g_SessionServices.addConsoleLine = []( const Q_String &text ) { g_MessageOverlay.AddLine( text ); };
+	g_SessionServices.addChatLine = []( const Q_String &text ) { g_NoticeOverlay.AddLine( text ); };
+	g_SessionServices.playChatSound = [] { g_AudioManager.PlaySound( CHAT_SOUND, -1.0f, 0.0f ); };
 }
 
 /*
