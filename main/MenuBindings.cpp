@@ -9,6 +9,7 @@
 #include "menus/MenuScreens.h"
 #include "menus/MapCatalogue.h"
 #include "menus/MenuGameSetup.h"
+#include "menus/MultiplayerText.h"
 #include "menus/MultiplayerMenu.h"
 #include "net/SessionServices.h"
 #include "menus/StagingRoom.h"
@@ -24,6 +25,7 @@
 #include "ui/WindowManager.h"
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
+#include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
 #include "app/ReplayFile.h"
@@ -276,6 +278,12 @@ void BindPlayScreens() {
 		out.RemoveExtension();
 		return !out.IsEmpty();
 	};
+	st.getGameKindName = []( Q_String &out ) {
+		MultiplayerText::GetGameTypeText( out, g_GameSetup.matchType );
+		return !out.IsEmpty();
+	};
+	// a campaign mission runs its script (game kind 0)
+	st.isCampaign = [] { return g_GameOptions.gameType == 0 && !g_GameSetup.scriptName.IsEmpty(); };
 	st.getRealTime = [] { return static_cast<uint32_t>( win::GetTickCount() ); };
 	st.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
 	st.quietAudio = [] {
