@@ -103,6 +103,7 @@ void TurnController::Reset() {
 	lastRender = 0;
 	previousStepWasDue = false;
 	stalled = false;
+	worldHeld = false;
 	lastLag = 0;
 	lagRepeats = 0;
 	gameOver = false;
@@ -443,6 +444,7 @@ bool TurnController::Update( uint32_t now ) {
 	}
 
 	const bool playing = g_ReplayFile.IsPlaying();
+	HoldTheWorldAtTheEnd( playing );
 	if ( playing ) {
 		if ( !session->ReplayTurn() ) {
 			return false;
@@ -477,6 +479,30 @@ bool TurnController::Update( uint32_t now ) {
 	CheckPlayersEliminated();
 	CheckEndOfGame();
 	return true;
+}
+
+/*
+================
+TurnController::HoldTheWorldAtTheEnd
+
+The world stands still from the first turn taken in the game-over state, whole turns before it stepping as
+they were recorded: the recording ends there, so that a replay holds every step the world moved in. A replay
+holds its world from the turn after its end marker, as the recorded game did (its world held, or the game
+ended there).
+================
+*/
+void TurnController::HoldTheWorldAtTheEnd( bool playing ) {
+	if ( worldHeld ) {
+		return;
+	}
+	if ( g_ApplicationObject.GetState() == APP_STATE_GAME_OVER ) {
+		worldHeld = true;
+		if ( g_ReplayFile.IsRecording() ) {
+			g_ReplayFile.Finish();
+		}
+	} else if ( playing && session->IsReplayOver() ) {
+		worldHeld = true;
+	}
 }
 
 /*
@@ -601,7 +627,7 @@ bool TurnController::Step( uint32_t now ) {
 	SimulationStepContext context;
 	context.gameTime = stepGameTime;
 	context.stepNumber = stepNumber;
-	context.gameOver = g_ApplicationObject.GetState() == APP_STATE_GAME_OVER;
+	context.gameOver = worldHeld;
 	context.menuShowing = LocalMenuPausesTheWorld();
 	context.syncPass = g_GameSetup.sessionMode != 0 && session != nullptr && session->IsSyncChecking();
 	g_SimulationStep.Run( context );

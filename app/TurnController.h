@@ -153,6 +153,7 @@ private:
 	bool	 LocalMenuPausesTheWorld() const;
 	uint32_t PlannedStepMilliseconds() const;
 	void	 CorrectPace( uint32_t now, uint32_t elapsed, bool inGame );
+	void	 HoldTheWorldAtTheEnd( bool playing );
 	bool	 SendTurnsInFlight();
 
 	TurnSession	 *session;
@@ -181,6 +182,7 @@ private:
 	uint32_t lastRender;
 	bool	 previousStepWasDue;
 	bool	 stalled;
+	bool	 worldHeld; // the world stands still from this turn on (game over, or the end of a replay)
 	int32_t	 lastLag;
 	int32_t	 lagRepeats;
 	bool	 stateHashing;
