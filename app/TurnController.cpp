@@ -104,6 +104,7 @@ void TurnController::Reset() {
 	previousStepWasDue = false;
 	stalled = false;
 	worldHeld = false;
+	heldFromStep = 0;
 	lastLag = 0;
 	lagRepeats = 0;
 	gameOver = false;
@@ -444,7 +445,7 @@ bool TurnController::Update( uint32_t now ) {
 	}
 
 	const bool playing = g_ReplayFile.IsPlaying();
-	HoldTheWorldAtTheEnd( playing );
+	HoldTheWorldAtTheEnd();
 	if ( playing ) {
 		if ( !session->ReplayTurn() ) {
 			return false;
@@ -486,22 +487,18 @@ bool TurnController::Update( uint32_t now ) {
 TurnController::HoldTheWorldAtTheEnd
 
 The world stands still from the first turn taken in the game-over state, whole turns before it stepping as
-they were recorded: the recording ends there, so that a replay holds every step the world moved in. A replay
-holds its world from the turn after its end marker, as the recorded game did (its world held, or the game
-ended there).
+they were recorded: the recording ends there, so that its replay holds every step the world moved in (a replay
+runs on past its end without commands).
 ================
 */
-void TurnController::HoldTheWorldAtTheEnd( bool playing ) {
-	if ( worldHeld ) {
+void TurnController::HoldTheWorldAtTheEnd() {
+	if ( worldHeld || g_ApplicationObject.GetState() != APP_STATE_GAME_OVER ) {
 		return;
 	}
-	if ( g_ApplicationObject.GetState() == APP_STATE_GAME_OVER ) {
-		worldHeld = true;
-		if ( g_ReplayFile.IsRecording() ) {
-			g_ReplayFile.Finish();
-		}
-	} else if ( playing && session->IsReplayOver() ) {
-		worldHeld = true;
+	worldHeld = true;
+	heldFromStep = stepNumber + 1;
+	if ( g_ReplayFile.IsRecording() ) {
+		g_ReplayFile.Finish();
 	}
 }
 

@@ -38,8 +38,6 @@ public:
 	virtual bool	 ProcessTurn() = 0;
 	// Decodes one recorded turn of the replay being played back.
 	virtual bool	 ReplayTurn() = 0;
-	// The replay being played back met its end marker: the recorded game ended there.
-	virtual bool	 IsReplayOver() { return false; }
 	// Turns the local sender is ahead of the slowest other player; 1 without players.
 	virtual int32_t	 GetTurnLag() = 0;
 	// The turn to collect next.

@@ -1834,7 +1834,6 @@ bool NetworkSession::ReplayTurn() {
 		heldRecordLength = 0;
 		heldLeavers.clear();
 		replayEnded = false;
-		replayOver = false;
 	}
 	const auto removeHeld = [this] {
 		for ( const int32_t left : heldLeavers ) {
@@ -1856,7 +1855,6 @@ bool NetworkSession::ReplayTurn() {
 			const int32_t kind = length >= 8 ? static_cast<int32_t>( GetLE32( turnBuffer + 4 ) ) : 0;
 			if ( kind == ReplayFile::MARKER_END ) {
 				replayEnded = true;
-				replayOver = true;
 			} else if ( kind == ReplayFile::MARKER_PLAYER_LEFT && length >= 12 ) {
 				const uint32_t left = GetLE32( turnBuffer + 8 );
 				if ( left < static_cast<uint32_t>( NUM_TURN_SLOTS ) ) {
@@ -1898,8 +1896,6 @@ bool NetworkSession::ReplayTurn() {
 	}
 	return true;
 }
-
-bool NetworkSession::IsReplayOver() { return replayOver && replayPlayback == g_ReplayFile.GetPlaybackCount(); }
 
 /*
 ================

@@ -198,7 +198,6 @@ public:
 	bool	 SendTurn() override;
 	bool	 ProcessTurn() override;
 	bool	 ReplayTurn() override;
-	bool	 IsReplayOver() override;
 	int32_t	 GetTurnLag() override;
 	uint32_t GetCurrentTurn() override;
 	uint32_t GetTurnCounter() override;
@@ -347,7 +346,6 @@ private:
 	uint32_t				  heldRecordLength = 0;			 // playback: the next turn's first record waits in turnBuffer
 	std::vector<int32_t>	  heldLeavers;					 // playback: left after this turn's records, before the next's
 	bool					  replayEnded = false;			 // playback met the end marker or a record naming no player
-	bool					  replayOver = false;			 // playback met the end marker
 	uint32_t				  replayPlayback = 0;			 // the replay file's playback these two belong to
 	uint8_t					  pendingTurn[MAX_TURN_MESSAGE]; // the built turn message until the peer took it
 	uint32_t				  pendingTurnBytes = 0;

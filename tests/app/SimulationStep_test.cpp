@@ -120,8 +120,8 @@ TEST_F( SimulationStepTest, StepUpdatesEveryManagerInTheFixedOrder ) {
 }
 
 // The game-over state holds the world from the first turn taken in it: the turn before it steps whole, as it was
-// recorded, and the recording ends as the world stops (a replay of it then holds every step the world moved in).
-// A replay holds its world from the turn after its end marker. A local menu pauses the world after the units.
+// recorded, and the recording ends as the world stops, so that its replay holds every step the world moved in. The
+// game-over state of a replay played back holds its world alike. A local menu pauses the world after the units.
 TEST_F( SimulationStepTest, GameOverHoldsTheWorldFromItsFirstTurnAndMenusPauseIt ) {
 	const std::vector<std::string> held = Slots( { SIM_TIME_OF_DAY } );
 	AppTestFolder				   folder;
@@ -134,31 +134,27 @@ TEST_F( SimulationStepTest, GameOverHoldsTheWorldFromItsFirstTurnAndMenusPauseIt
 	g_Log.clear();
 	turns.Step( 3 );
 	EXPECT_NE( g_Log, held ) << "the turn taken before the game over steps whole";
+	EXPECT_EQ( turns.GetHeldFromStep(), 0u );
 	EXPECT_TRUE( g_ReplayFile.IsRecording() );
 	ASSERT_TRUE( turns.Update( 1000 ) );
 	EXPECT_FALSE( g_ReplayFile.IsRecording() ) << "the recording ends as the world stops";
+	EXPECT_EQ( turns.GetHeldFromStep(), 3u );
 	g_Log.clear();
 	turns.Step( 1001 );
 	EXPECT_EQ( g_Log, held );
 
-	// the replay of it: the world moves until the turn after the end marker
 	ASSERT_TRUE( g_ReplayFile.OpenForPlayback( folder.EnginePath( "held.svy" ) ) );
-	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
 	turns.StartGame();
+	EXPECT_EQ( turns.GetHeldFromStep(), 0u ) << "a new game moves";
 	ASSERT_TRUE( turns.Update( 2000 ) );
-	session.replayOver = true; // that turn's records ended with the marker
 	g_Log.clear();
 	turns.Step( 2001 );
-	turns.Step( 2002 );
-	EXPECT_NE( g_Log, held );
-	ASSERT_TRUE( turns.Update( 3000 ) );
-	g_Log.clear();
-	turns.Step( 3001 );
-	EXPECT_EQ( g_Log, held );
+	EXPECT_EQ( g_Log, held ) << "a replay's own game-over state";
 	g_ReplayFile.Finish();
 	g_ReplayFile.SetProfileList( nullptr );
 	g_GameOptions.gameType = 0;
 
+	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
 	turns.StartGame();
 	ASSERT_TRUE( turns.Update( 4000 ) );
 	g_Log.clear();

@@ -30,7 +30,6 @@ public:
 	int32_t	 processed = 0;
 	int32_t	 replayed = 0;
 	bool	 syncChecking = true;
-	bool	 replayOver = false;
 
 	bool IsRunning() override { return running; }
 	void Pump() override {}
@@ -51,7 +50,6 @@ public:
 		replayed++;
 		return true;
 	}
-	bool	 IsReplayOver() override { return replayOver; }
 	int32_t	 GetTurnLag() override { return lag; }
 	uint32_t GetCurrentTurn() override { return currentTurn; }
 	uint32_t GetTurnCounter() override { return sendTurn; }

@@ -141,9 +141,7 @@ TEST_F( ReplayTurnsTest, EachRecordRunsForItsOwnSenderAndAMarkerRemovesThePlayer
 	EXPECT_EQ( Next(), ( Runs{ { 0, 4 }, { 1, 5 } } ) );
 	EXPECT_EQ( Next(), ( Runs{ { 0, 6 }, { 1, 7 } } ) );
 	EXPECT_EQ( players.removed, std::vector<int32_t>{ 0 } );
-	EXPECT_FALSE( g_NetworkSession.IsReplayOver() );
 	EXPECT_EQ( Next(), ( Runs{ { 1, 8 } } ) );
-	EXPECT_TRUE( g_NetworkSession.IsReplayOver() ) << "the end marker followed turn 3";
 	EXPECT_EQ( Next(), Runs{} ) << "nothing after the end marker";
 }
 
