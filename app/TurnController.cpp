@@ -103,6 +103,8 @@ void TurnController::Reset() {
 	lastRender = 0;
 	previousStepWasDue = false;
 	stalled = false;
+	worldHeld = false;
+	heldFromStep = 0;
 	lastLag = 0;
 	lagRepeats = 0;
 	gameOver = false;
@@ -443,6 +445,7 @@ bool TurnController::Update( uint32_t now ) {
 	}
 
 	const bool playing = g_ReplayFile.IsPlaying();
+	HoldTheWorldAtTheEnd();
 	if ( playing ) {
 		if ( !session->ReplayTurn() ) {
 			return false;
@@ -477,6 +480,26 @@ bool TurnController::Update( uint32_t now ) {
 	CheckPlayersEliminated();
 	CheckEndOfGame();
 	return true;
+}
+
+/*
+================
+TurnController::HoldTheWorldAtTheEnd
+
+The world stands still from the first turn taken in the game-over state, whole turns before it stepping as
+they were recorded: the recording ends there, so that its replay holds every step the world moved in (a replay
+runs on past its end without commands).
+================
+*/
+void TurnController::HoldTheWorldAtTheEnd() {
+	if ( worldHeld || g_ApplicationObject.GetState() != APP_STATE_GAME_OVER ) {
+		return;
+	}
+	worldHeld = true;
+	heldFromStep = stepNumber + 1;
+	if ( g_ReplayFile.IsRecording() ) {
+		g_ReplayFile.Finish();
+	}
 }
 
 /*
@@ -601,7 +624,7 @@ bool TurnController::Step( uint32_t now ) {
 	SimulationStepContext context;
 	context.gameTime = stepGameTime;
 	context.stepNumber = stepNumber;
-	context.gameOver = g_ApplicationObject.GetState() == APP_STATE_GAME_OVER;
+	context.gameOver = worldHeld;
 	context.menuShowing = LocalMenuPausesTheWorld();
 	context.syncPass = g_GameSetup.sessionMode != 0 && session != nullptr && session->IsSyncChecking();
 	g_SimulationStep.Run( context );

@@ -120,6 +120,8 @@ public:
 	uint32_t GetNextTurnBase() const { return nextTurnBase; }
 	int32_t	 GetTurnsInFlight() const { return turnsInFlight; }
 	uint32_t GetEndStep() const { return endStep; }
+	// The first step of the game-over state's held world (its recording ended before it); 0 while the world moves.
+	uint32_t GetHeldFromStep() const { return heldFromStep; }
 	bool	 IsStalled() const { return stalled; }
 	// Real time the current step is reckoned from.
 	uint32_t GetLastStepTime() const { return lastStep; }
@@ -153,6 +155,7 @@ private:
 	bool	 LocalMenuPausesTheWorld() const;
 	uint32_t PlannedStepMilliseconds() const;
 	void	 CorrectPace( uint32_t now, uint32_t elapsed, bool inGame );
+	void	 HoldTheWorldAtTheEnd();
 	bool	 SendTurnsInFlight();
 
 	TurnSession	 *session;
@@ -181,6 +184,8 @@ private:
 	uint32_t lastRender;
 	bool	 previousStepWasDue;
 	bool	 stalled;
+	bool	 worldHeld;	   // the world stands still from this turn on (game over)
+	uint32_t heldFromStep; // the first step it stood still in, 0 while it moves
 	int32_t	 lastLag;
 	int32_t	 lagRepeats;
 	bool	 stateHashing;

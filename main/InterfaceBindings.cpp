@@ -190,7 +190,8 @@ The play trace
 With QZ_TRACE_FILE set, a line per change and per second after the interface's frame: game ms, application and
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set, in a networked game the
-players the session counts (peers) and the frame rate (fps). With QZ_HASH_FILE set too, every step's
+players the session counts (peers) and the frame rate (fps), and once the game-over state holds the world the
+first step it stood still in (held). With QZ_HASH_FILE set too, every step's
 "step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
 */
@@ -380,6 +381,11 @@ struct PlayTrace {
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
 					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, g_TurnController.GetTurnNumber(),
 					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options, lists );
+		// the game-over state's held world: the first step it stood still in (its recording ended before it)
+		if ( g_TurnController.GetHeldFromStep() != 0 ) {
+			const size_t used = std::strlen( fields );
+			std::snprintf( fields + used, sizeof( fields ) - used, " held=%u", g_TurnController.GetHeldFromStep() );
+		}
 		// a networked game: the players the session still counts as in it (a leaver goes; the set-up's slots stay), and
 		// the frames drawn in the last second (two machines far apart in speed)
 		if ( g_NetworkSession.GetMode() != 0 ) {

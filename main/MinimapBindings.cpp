@@ -257,6 +257,35 @@ void UnbindAlerts() {
 	g_CommandServices.showTeamAlert = nullptr;
 }
 
+// The building whose rally points the minimap draws: the local player's own, named when its selection reached the
+// command stream; drawn while it stands, stays the local player's and is still that player's selected building.
+uint32_t s_RallyBuilding = 0xFFFFFFFFu;
+
+void ShowRallyPoints( uint32_t word ) {
+	const Building *b = g_BuildingManager.Resolve( ObjectHandle( word ) );
+	if ( b != nullptr && !b->IsDestroyed() && b->GetOwner() == g_PlayerManager.GetLocalPlayerSlot() ) {
+		s_RallyBuilding = word;
+	}
+}
+
+// The building's position, then each of its rally points in order.
+uint32_t RallyLine( Q_Vector *points, uint32_t max ) {
+	const int32_t	local = g_PlayerManager.GetLocalPlayerSlot();
+	const Building *b = g_BuildingManager.Resolve( ObjectHandle( s_RallyBuilding ) );
+	if ( b == nullptr || b->IsDestroyed() || b->GetOwner() != local || max == 0 ||
+		 g_SelectionManager.GetPlayerBuilding( local ).word != s_RallyBuilding ) {
+		return 0;
+	}
+	b->GetPosition( points[0] );
+	uint32_t n = 1;
+	for ( int32_t i = 0; i < b->GetGatherPointCount() && n < max; i++ ) {
+		if ( b->GetGatherPointPosition( i, points[n] ) ) {
+			n++;
+		}
+	}
+	return n;
+}
+
 void BindView() {
 	MinimapViewServices &v = g_MinimapViewServices;
 	v.isConsoleHidden = [] { return g_GameInterface.IsConsoleHidden() || !g_GameInterface.hudActive; };
@@ -289,6 +318,8 @@ void BindView() {
 			g_GameCommandQueue.WriteFireCatapult( static_cast<uint16_t>( b->GetOwner() ), x, y, 0.0f );
 		}
 	};
+	v.getRallyLine = RallyLine;
+	g_CommandServices.showRallyPoints = ShowRallyPoints;
 	v.writeRallyEdit = []( uint32_t m ) { g_GameCommandQueue.WriteSetOrderSecondFlag( static_cast<uint16_t>( m ), 0xFFFFFFFFu ); };
 	v.writeMove = []( uint32_t m, float x, float y, float z, int32_t mode ) {
 		if ( g_SelectionManager.GetUnitCount() != 0 ) {
@@ -430,6 +461,8 @@ void BindMinimap() {
 void UnbindMinimap() {
 	UnbindAlerts();
 	g_MinimapViewServices = MinimapViewServices();
+	g_CommandServices.showRallyPoints = nullptr;
+	s_RallyBuilding = 0xFFFFFFFFu;
 	g_ObjectiveServices = ObjectiveServices();
 	g_GameInterfaceServices.createMinimapPanel = nullptr;
 	AppShellServices &s = g_AppServices;

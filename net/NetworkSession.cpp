@@ -1818,10 +1818,11 @@ NetworkSession::ReplayTurn
 A turn of the replay: its records in the order they were written, each decoded for the sender its message
 names (offset 12), while the sender ids rise; a record whose id does not rise begins the next turn and waits for
 it. A player-left marker ({100, 2, slot}, 12 bytes, slot 0-9) removes that player where it stands: between two
-records of a turn (a drop while the turn ran), or before the next turn's first record when no record of this
-turn follows it (a player leaving at the next turn, whose marker the live game wrote as that turn began, before
-its records). The end marker ends the playback; other markers are skipped. A record naming no sender 0-9 ends
-the playback with a message.
+records of a turn (a drop while the turn ran); after the turn's last record, at the end of the turn when the
+player's own record was still due in it (a drop of the turn's last sender), else before the next turn's first
+record (a player leaving at the next turn, whose marker the live game wrote as that turn began, before its
+records). The end marker ends the playback; other markers are skipped. A record naming no sender 0-9 ends the
+playback with a message.
 ================
 */
 bool NetworkSession::ReplayTurn() {
@@ -1882,6 +1883,17 @@ bool NetworkSession::ReplayTurn() {
 		GameCommandDecoder( turnBuffer, length );
 	}
 	g_GameCommandQueue.SetSenderSlot( -1 );
+	// A leaver after the turn's last record whose own record was still due (an active player above the last
+	// sender: every human player has one each turn) was dropped as its message was read, and leaves before this
+	// turn's steps; the others left as the next turn began.
+	for ( auto it = heldLeavers.begin(); it != heldLeavers.end(); ) {
+		if ( *it > last && players->IsPlayerActive( *it ) && !players->IsComputerPlayer( *it ) ) {
+			players->RemovePlayer( *it );
+			it = heldLeavers.erase( it );
+		} else {
+			++it;
+		}
+	}
 	return true;
 }
 

@@ -1,6 +1,7 @@
 // The minimap in the running game: its panel shows the sample's picture under the fog; a posted left click on
 // it centres the game camera there, a right click with units selected moves them; a local unit hit while the
-// camera looks elsewhere pings the minimap and plays the alert once.
+// camera looks elsewhere pings the minimap and plays the alert once. A building of the local player selected through
+// the command stream shows its rally points as lines on the minimap, while it stays selected.
 
 #include "SampleGameFixture.h"
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "app/WinMain.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "hud/ConsoleAlerts.h"
 #include "hud/GameCamera.h"
 #include "hud/GameInterface.h"
@@ -16,6 +19,7 @@
 #include "hud/Minimap.h"
 #include "hud/MinimapView.h"
 #include "hud/SelectionManager.h"
+#include "net/GameCommandQueue.h"
 #include "platform/win/Message.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -133,6 +137,35 @@ TEST_F( GameMinimapTest, ClicksMoveTheCameraAndTheSelectionAndAHitPingsOnce ) {
 	unit->GetPosition( after );
 	const float now2 = ( after.x - wx ) * ( after.x - wx ) + ( after.y - wy ) * ( after.y - wy );
 	EXPECT_LT( now2, before - 1.0f ) << "the unit walks toward the clicked point";
+}
+
+// The local player's building, selected through the command stream, with two rally points: the minimap draws the
+// line from the building to the first and on to the second; none once the selection is cleared.
+TEST_F( GameMinimapTest, TheLocalPlayersSelectedBuildingShowsItsRallyPoints ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_TRUE( g_MinimapView.IsAttached() );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Building	 *building = nullptr;
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE && building == nullptr; i++ ) {
+		Building *b = g_BuildingManager.GetBuilding( i );
+		if ( b != nullptr && !b->IsDestroyed() && b->GetOwner() == local ) {
+			b->AddGatherPoint( Q_Vector( 40.0f, 40.0f, 0.0f ), 0xFFFFFFFFu, false, false, false );
+			b->AddGatherPoint( Q_Vector( 60.0f, 50.0f, 0.0f ), 0xFFFFFFFFu, false, false, true );
+			building = b->GetGatherPointCount() == 2 ? b : nullptr;
+		}
+	}
+	ASSERT_NE( building, nullptr ) << "the sample gives the local player a building that takes rally points";
+	g_SelectionManager.ClearSelection();
+	ASSERT_TRUE( g_GameCommandQueue.WriteSelectBuilding( building->GetHandle().word ) );
+	ASSERT_TRUE( RunSteps( 10 ) );
+	ASSERT_EQ( g_SelectionManager.GetPlayerBuilding( local ).word, building->GetHandle().word );
+	g_MainFrame.Dispatch();
+	EXPECT_EQ( g_MinimapView.GetLineCount(), 2u ) << "building to the first point, the first to the second";
+
+	ASSERT_TRUE( g_GameCommandQueue.WriteClearBuildingSelection() );
+	ASSERT_TRUE( RunSteps( 10 ) );
+	g_MainFrame.Dispatch();
+	EXPECT_EQ( g_MinimapView.GetLineCount(), 0u );
 }
 
 } // namespace

@@ -5,16 +5,42 @@
 
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
+#include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "app/MainFrame.h"
+#include "app/ReplayFile.h"
+#include "app/ReplayProfileList.h"
 #include "app/SimulationStep.h"
 #include "app/StateHash.h"
 #include "app/TurnController.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "tests/app/AppTestFiles.h"
 #include "tests/app/TurnControllerTestSupport.h"
 
 namespace {
 
 std::vector<std::string> g_Log;
+
+class NoProfiles : public ReplayProfileList {
+public:
+	bool WriteWithVersion( Q_File &file ) const override {
+		Q_ByteWriter out( file );
+		out.WriteS32( 1 );
+		out.WriteU32( 1 );
+		out.WriteU32( 0 );
+		return out.Flush();
+	}
+	bool ReadWithVersion( Q_File &file ) override {
+		Q_ByteReader in( file );
+		int32_t		 version = 0;
+		uint32_t	 word = 0, count = 0;
+		in.ReadS32( version );
+		in.ReadU32( word );
+		in.ReadU32( count );
+		return in.IsOk() && count == 0;
+	}
+};
 
 class LoggingClient : public SimulationStepClient {
 public:
@@ -93,17 +119,47 @@ TEST_F( SimulationStepTest, StepUpdatesEveryManagerInTheFixedOrder ) {
 	EXPECT_EQ( clients[SIM_FOG_OF_WAR].lastValue, 2u ) << "the fog of war recomputes two players' sight per step";
 }
 
-TEST_F( SimulationStepTest, GameOverAndMenusFreezeTheWorld ) {
-	g_ApplicationObject.SetState( APP_STATE_GAME_OVER );
-	turns.Step( 1 );
-	EXPECT_EQ( g_Log, Slots( { SIM_TIME_OF_DAY } ) );
-	EXPECT_EQ( turns.GetTurnNumber(), 1u );
-	EXPECT_EQ( g_GameClock.GetGameTime(), 100u );
-
-	g_Log.clear();
-	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
-	frontEnd.menuShowing = true;
+// The game-over state holds the world from the first turn taken in it: the turn before it steps whole, as it was
+// recorded, and the recording ends as the world stops, so that its replay holds every step the world moved in. The
+// game-over state of a replay played back holds its world alike. A local menu pauses the world after the units.
+TEST_F( SimulationStepTest, GameOverHoldsTheWorldFromItsFirstTurnAndMenusPauseIt ) {
+	const std::vector<std::string> held = Slots( { SIM_TIME_OF_DAY } );
+	AppTestFolder				   folder;
+	NoProfiles					   profiles;
+	g_ReplayFile.SetProfileList( &profiles );
+	ASSERT_TRUE( g_ReplayFile.StartRecording( folder.EnginePath( "held.svy" ) ) );
+	ASSERT_TRUE( turns.Update( 1 ) ); // turn 0 pays two steps
 	turns.Step( 2 );
+	g_ApplicationObject.SetState( APP_STATE_GAME_OVER );
+	g_Log.clear();
+	turns.Step( 3 );
+	EXPECT_NE( g_Log, held ) << "the turn taken before the game over steps whole";
+	EXPECT_EQ( turns.GetHeldFromStep(), 0u );
+	EXPECT_TRUE( g_ReplayFile.IsRecording() );
+	ASSERT_TRUE( turns.Update( 1000 ) );
+	EXPECT_FALSE( g_ReplayFile.IsRecording() ) << "the recording ends as the world stops";
+	EXPECT_EQ( turns.GetHeldFromStep(), 3u );
+	g_Log.clear();
+	turns.Step( 1001 );
+	EXPECT_EQ( g_Log, held );
+
+	ASSERT_TRUE( g_ReplayFile.OpenForPlayback( folder.EnginePath( "held.svy" ) ) );
+	turns.StartGame();
+	EXPECT_EQ( turns.GetHeldFromStep(), 0u ) << "a new game moves";
+	ASSERT_TRUE( turns.Update( 2000 ) );
+	g_Log.clear();
+	turns.Step( 2001 );
+	EXPECT_EQ( g_Log, held ) << "a replay's own game-over state";
+	g_ReplayFile.Finish();
+	g_ReplayFile.SetProfileList( nullptr );
+	g_GameOptions.gameType = 0;
+
+	g_ApplicationObject.SetState( APP_STATE_LOCAL_GAME );
+	turns.StartGame();
+	ASSERT_TRUE( turns.Update( 4000 ) );
+	g_Log.clear();
+	frontEnd.menuShowing = true;
+	turns.Step( 4001 );
 	EXPECT_EQ( g_Log, Slots( { SIM_TIME_OF_DAY, SIM_WEATHER, SIM_UNIT_PROXIMITY, SIM_UNITS } ) );
 }
 

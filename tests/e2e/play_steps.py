@@ -28,8 +28,9 @@ Steps, one a line ('#' starts a comment):
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
   ports                       holds the machine-wide lock of the game's network ports until the end
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
-                              ("all": the last step of the other's run at this step; "+K": K steps from the first
-                              of this game's current run, which the other's run must hold too, as a loaded game
+                              ("all": the last step of the other's run at this step; "held": the other's last
+                              step before its game-over state held the world, as traced at its "keep"; "+K": K
+                              steps from the first of this game's current run, which the other's run must hold too, as a loaded game
                               and the game it was saved from); the lines agree on every step up to it
   exists PATH [SECONDS]       a file the game wrote, by its path (a '*' in it matches any text) under its folder,
                               there within the seconds (0 by default)
@@ -157,6 +158,7 @@ class Player:
         self.remembered = {}
         self.env = dict(os.environ)
         self.kept = None
+        self.kept_held = None  # the trace's "held" (the first step of the game-over state's held world) at "keep"
         self.hash_parts = {}
         self.sound = None
         self.log = None
@@ -466,6 +468,11 @@ class Player:
             first = None
             if args[1] == "all":
                 steps = max(other.hash_lines(), default=0)
+            elif args[1] == "held":
+                # the last step the other game's world moved in before its game-over state held it (as kept)
+                if other.kept_held is None or not other.kept_held.isdigit():
+                    fail("line %d: game %s kept no held world" % (number, other.name))
+                steps = int(other.kept_held) - 1
             elif args[1].startswith("+"):
                 # K steps from the first of this game's current run (a loaded game's first step after its save)
                 mine = self.hash_lines()
@@ -538,6 +545,7 @@ class Player:
                 time.sleep(0.1)
         elif kind == "keep":
             self.kept = self.hash_lines()
+            self.kept_held = self.last_trace_fields().get("held")
         elif kind == "datagram":
             with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
                 sock.sendto(" ".join(args[1:]).encode(), ("127.0.0.1", int(args[0])))

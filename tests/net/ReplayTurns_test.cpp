@@ -56,9 +56,10 @@ public:
 class Players : public SessionPlayers {
 public:
 	bool				 active[10] = { true, true, true, false, false, false, false, false, false, false };
+	bool				 computer[10] = {};
 	std::vector<int32_t> removed;
 	bool				 IsPlayerActive( int32_t slot ) override { return slot >= 0 && slot < 10 && active[slot]; }
-	bool				 IsComputerPlayer( int32_t ) override { return false; }
+	bool				 IsComputerPlayer( int32_t slot ) override { return slot >= 0 && slot < 10 && computer[slot]; }
 	void				 RemovePlayer( int32_t slot ) override {
 		removed.push_back( slot );
 		active[slot] = false;
@@ -154,6 +155,38 @@ TEST_F( ReplayTurnsTest, AMarkerAfterATurnsLastRecordRemovesThePlayerAsTheNextTu
 	EXPECT_EQ( Next(), ( Runs{ { 0, 3 } } ) );
 	EXPECT_EQ( players.removed, std::vector<int32_t>{ 1 } );
 	EXPECT_EQ( Next(), ( Runs{ { 0, 4 } } ) );
+}
+
+// A marker after a turn's last record, by the slot it names: an active human player above the last sender still
+// owed its record in that turn, so the live game dropped it as that message was read (out of step), before the
+// turn's steps; a slot that had its record, a computer player and an inactive slot leave as the next turn begins.
+TEST_F( ReplayTurnsTest, AMarkerAfterATurnsLastRecordRemovesADroppedLastSenderWithThatTurn ) {
+	struct Case {
+		int32_t		slot;
+		bool		active, computer;
+		bool		withTheTurn;
+		const char *what;
+	};
+	const Case cases[] = {
+		{ 2, true, false, true, "the turn's last sender, dropped as its message was read" },
+		{ 1, true, false, false, "a sender whose record the turn held" },
+		{ 2, true, true, false, "a computer player (it sends no messages)" },
+		{ 3, false, false, false, "an inactive slot" },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.what );
+		g_ReplayFile.Finish();
+		players = Players();
+		players.active[c.slot] = c.active;
+		players.computer[c.slot] = c.computer;
+		Play( { Turn( 0, 1 ), Turn( 1, 2 ), Marker( { 100, 2, static_cast<uint32_t>( c.slot ) } ), // turn 0
+				Turn( 0, 3 ), Turn( 1, 4 ), Turn( 0, 5 ) } );
+		EXPECT_EQ( Next(), ( Runs{ { 0, 1 }, { 1, 2 } } ) );
+		EXPECT_EQ( players.removed, c.withTheTurn ? std::vector<int32_t>{ c.slot } : std::vector<int32_t>{} );
+		EXPECT_EQ( Next(), ( Runs{ { 0, 3 }, { 1, 4 } } ) );
+		EXPECT_EQ( players.removed, std::vector<int32_t>{ c.slot } ) << "removed once, by the second turn";
+		EXPECT_EQ( Next(), ( Runs{ { 0, 5 } } ) );
+	}
 }
 
 // {100, 1} is a marker, not a turn; a short player-left marker or one naming slot 10 removes nobody; a record naming

@@ -20,7 +20,11 @@
 #include "tests/tools/StateHashParts.h"
 #include "app/AppServices.h"
 #include "app/GameClock.h"
+#include "app/ReplayFile.h"
+#include "app/TurnController.h"
 #include "base/Q_Engine.h"
+#include "net/CommandBytes.h"
+#include "net/NetworkSession.h"
 #include "terrain/CorruptionSystem.h"
 #include "terrain/WeatherSystem.h"
 #include "tests/tools/SampleDataSet.h"
@@ -80,8 +84,9 @@ public:
 	}
 
 	// The game recorded into `record`, or played back from `play`, viewed from `localSlot` (-1: the game's own
-	// choice), with frames(step) presentation frames after each step.
-	static Played Play( const std::string &record, const std::string &play, int32_t localSlot, const std::function<uint32_t( uint32_t )> &frames ) {
+	// choice), with frames(step) presentation frames after each step; afterStep(step) runs after each step's commands.
+	static Played Play( const std::string &record, const std::string &play, int32_t localSlot, const std::function<uint32_t( uint32_t )> &frames,
+						const std::function<void( uint32_t )> &afterStep = {}, uint32_t steps = STEPS ) {
 		HeadlessGameOptions o;
 		o.dataDir = data.string();
 		o.level = SKIRMISH_LEVEL_NAME;
@@ -105,14 +110,14 @@ public:
 		out.localSlot = g_PlayerManager.GetLocalPlayerSlot();
 		out.fog = g_FogOfWar.IsInitialised() && g_FogOfWar.IsFogEnabled();
 		out.weather = g_WeatherSystem.IsActive();
-		const std::vector<RunnerCommand> commands = play.empty() ? GenerateRunnerCommands( SEED, UNITS, STEPS ) : std::vector<RunnerCommand>();
+		const std::vector<RunnerCommand> commands = play.empty() ? GenerateRunnerCommands( SEED, UNITS, steps ) : std::vector<RunnerCommand>();
 		const AppShellServices			 bound = g_AppServices;
 		const WeatherServices			 weather = g_WeatherServices;
 		s_Flashes = 0;
 		g_WeatherServices.queueOverlayQuad = []( float, float, float, float, uint32_t ) { s_Flashes++; };
 		uint32_t renderTime = g_GameClock.GetRenderTime();
 		size_t	 next = 0;
-		for ( uint32_t done = 0; done < STEPS && game.Step(); done++ ) {
+		for ( uint32_t done = 0; done < steps && game.Step(); done++ ) {
 			const uint32_t step = game.GetStepNumber();
 			out.hashes.push_back( game.GetStateHash() );
 			out.parts.push_back( game.DescribeStateHash() );
@@ -122,6 +127,9 @@ public:
 			}
 			for ( ; next < commands.size() && commands[next].step <= step; next++ ) {
 				game.WriteCommand( commands[next] );
+			}
+			if ( afterStep ) {
+				afterStep( step );
 			}
 			// what a level's script does at its times, on every machine and in playback alike
 			if ( step == CORRUPTION_STEP ) {
@@ -202,6 +210,54 @@ TEST_F( GameDeterminismTest, TwoViewsAtTwoFramePacesAndTheReplayGiveTheSameHashA
 	EXPECT_EXIT(
 		{
 			const std::string failed = PlayAndCompare( replay );
+			std::fprintf( stderr, "%s", failed.empty() ? "agreed\n" : failed.c_str() );
+			std::fflush( stderr );
+			std::_Exit( failed.empty() ? 0 : 1 );
+		},
+		::testing::ExitedWithCode( 0 ), "agreed" );
+}
+
+// What the session writes into a recording beside the turns: a turn-0 record of a slot that takes no part (every
+// machine's first message is recorded, whatever its player), and the local player, slot 0, leaving mid-game (its
+// marker written and the player removed as a turn begins, as the session does on a leave, and its later messages
+// no longer recorded). The replay runs the real executors through both and gives the live hash at every step; the
+// leave shows in the hash (the session's players join it), so a replay that missed or misplaced it parts there.
+std::string PlayWithMarkersAndCompare( const std::string &replay ) {
+	constexpr int32_t  IDLE_SLOT = PLAYERS + 1;
+	constexpr uint32_t LEAVE_AFTER = 120;
+	constexpr uint32_t MARKER_STEPS = 200;
+	uint32_t		   leftAt = 0;
+	const auto		   recordAside = [&leftAt]( uint32_t step ) {
+		if ( step == 1 ) { // turn 0 ran; turn 1 is not taken yet
+			uint8_t message[20] = {};
+			PutLE32( message, 99 );
+			PutLE32( message + 12, static_cast<uint32_t>( IDLE_SLOT ) );
+			g_ReplayFile.WriteRecord( IDLE_SLOT, message, sizeof( message ) );
+		}
+		// the next frame takes a turn once the steps paid for have run
+		if ( leftAt == 0 && step >= LEAVE_AFTER && g_TurnController.GetStepCredit() < 1.0f ) {
+			g_NetworkSession.GetPlayers()->RemovePlayer( 0 );
+			g_ReplayFile.WritePlayerLeftMarker( 0 );
+			leftAt = step;
+		}
+	};
+	const Played recorded = GameDeterminismTest::Play(
+		replay, "", 0, []( uint32_t ) { return 0u; }, recordAside, MARKER_STEPS );
+	if ( recorded.hashes.size() != MARKER_STEPS || leftAt == 0 || recorded.firstFightStep == 0 ) {
+		return "not the game the test means: " + std::to_string( recorded.hashes.size() ) + " steps, slot 0 left after step " +
+			   std::to_string( leftAt ) + ", fighting from step " + std::to_string( recorded.firstFightStep );
+	}
+	const Played replayed = GameDeterminismTest::Play(
+		"", replay, -1, []( uint32_t ) { return 0u; }, {}, MARKER_STEPS );
+	const std::string played = FirstDifference( recorded, replayed );
+	return played.empty() ? std::string() : "the replay (slot 0 left after step " + std::to_string( leftAt ) + "), " + played + "\n";
+}
+
+TEST_F( GameDeterminismTest, AReplayWithAnIdleSlotsFirstRecordAndSlotZeroLeavingGivesTheLiveHashAtEveryStep ) {
+	const std::string replay = Path( "markers.svy" );
+	EXPECT_EXIT(
+		{
+			const std::string failed = PlayWithMarkersAndCompare( replay );
 			std::fprintf( stderr, "%s", failed.empty() ? "agreed\n" : failed.c_str() );
 			std::fflush( stderr );
 			std::_Exit( failed.empty() ? 0 : 1 );
