@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -195,6 +197,21 @@ protected:
 			}
 		}
 		return steps;
+	}
+
+	// After start-up with a level: the level's 8 start positions offered, the window activated and frames run up to
+	// the running local game. `eachFrame` runs after every frame (while the loader thread builds the game).
+	static void EnterLocalGame( const std::function<void()> &eachFrame = {} ) {
+		g_GameInitServices.countStartPositions = [] { return 8; };
+		OnActivateApp( true );
+		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
+			g_MainFrame.Dispatch();
+			if ( eachFrame ) {
+				eachFrame();
+			}
+			std::this_thread::yield();
+		}
+		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
 	}
 
 	// Runs frames until the state is reached; false when it is not within the bound.

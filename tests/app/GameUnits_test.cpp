@@ -46,13 +46,7 @@ protected:
 		EnterFolder();
 		SetArguments( { "-map", "Glade" } );
 		ASSERT_TRUE( Startup() );
-		g_GameInitServices.countStartPositions = [] { return 8; };
-		OnActivateApp( true );
-		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
-			g_MainFrame.Dispatch();
-			std::this_thread::yield();
-		}
-		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
+		ASSERT_NO_FATAL_FAILURE( EnterLocalGame() );
 	}
 
 	// Frames until the turn controller has run the steps; false when it does not within 30 s.

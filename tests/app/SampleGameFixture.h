@@ -117,16 +117,7 @@ protected:
 		EnterFolder();
 		SetArguments( { "-map", level } );
 		ASSERT_TRUE( Startup() );
-		g_GameInitServices.countStartPositions = [] { return 8; };
-		OnActivateApp( true );
-		for ( int i = 0; i < 200000 && g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME; i++ ) {
-			g_MainFrame.Dispatch();
-			if ( eachFrame ) {
-				eachFrame();
-			}
-			std::this_thread::yield();
-		}
-		ASSERT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME );
+		ASSERT_NO_FATAL_FAILURE( EnterLocalGame( eachFrame ) );
 		now = g_GameClock.GetTimeSource().GetMilliseconds();
 	}
 

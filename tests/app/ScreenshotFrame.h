@@ -1,8 +1,9 @@
 #ifndef TESTS_APP_SCREENSHOTFRAME_H
 #define TESTS_APP_SCREENSHOTFRAME_H
 
-// The frame on screen through a screenshot file, for the pixel tests of the running game.
+// The frame on screen through a screenshot file, and its pixels, for the pixel tests of the running game.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -12,10 +13,55 @@
 #include "base/Q_String.h"
 #include "render/device/Q_Rasterizer.h"
 
+// All three channels of a 0xRRGGBB pixel above 200.
+inline bool IsWhite( uint32_t c ) {
+	return ( c >> 16 & 0xFFu ) > 200u && ( c >> 8 & 0xFFu ) > 200u && ( c & 0xFFu ) > 200u;
+}
+
+// Each channel of two 0xRRGGBB pixels within the tolerance of the other's.
+inline bool Near( uint32_t a, uint32_t b, uint32_t tolerance ) {
+	for ( uint32_t shift : { 16u, 8u, 0u } ) {
+		const int32_t d = static_cast<int32_t>( ( a >> shift ) & 0xFFu ) - static_cast<int32_t>( ( b >> shift ) & 0xFFu );
+		if ( d > static_cast<int32_t>( tolerance ) || d < -static_cast<int32_t>( tolerance ) ) {
+			return false;
+		}
+	}
+	return true;
+}
+
 // Width, height and RGB bytes, top row first.
 struct ScreenshotFrame {
 	uint32_t			 width = 0, height = 0;
 	std::vector<uint8_t> rgb;
+
+	// A pixel as 0xRRGGBB; 0 outside the frame.
+	uint32_t At( int32_t x, int32_t y ) const {
+		if ( x < 0 || y < 0 || x >= static_cast<int32_t>( width ) || y >= static_cast<int32_t>( height ) ) {
+			return 0;
+		}
+		const uint8_t *p = &rgb[( static_cast<size_t>( y ) * width + static_cast<size_t>( x ) ) * 3];
+		return static_cast<uint32_t>( p[0] ) << 16 | static_cast<uint32_t>( p[1] ) << 8 | p[2];
+	}
+	// The largest of a channel (shift 16 red, 8 green, 0 blue) over a rectangle of fractions of the frame.
+	uint32_t MaxChannel( float l, float t, float r, float b, uint32_t shift ) const {
+		uint32_t best = 0;
+		for ( uint32_t y = static_cast<uint32_t>( t * height ); y < static_cast<uint32_t>( b * height ); y++ ) {
+			for ( uint32_t x = static_cast<uint32_t>( l * width ); x < static_cast<uint32_t>( r * width ); x++ ) {
+				best = std::max( best, At( static_cast<int32_t>( x ), static_cast<int32_t>( y ) ) >> shift & 0xFFu );
+			}
+		}
+		return best;
+	}
+	// The white pixels over a rectangle of fractions of the frame.
+	uint32_t WhiteCount( float l, float t, float r, float b ) const {
+		uint32_t n = 0;
+		for ( uint32_t y = static_cast<uint32_t>( t * height ); y < static_cast<uint32_t>( b * height ); y++ ) {
+			for ( uint32_t x = static_cast<uint32_t>( l * width ); x < static_cast<uint32_t>( r * width ); x++ ) {
+				n += IsWhite( At( static_cast<int32_t>( x ), static_cast<int32_t>( y ) ) ) ? 1u : 0u;
+			}
+		}
+		return n;
+	}
 };
 
 // The frame saved as a screenshot of that name (a TGA, removed again) and read back; false when none could be
