@@ -13,10 +13,12 @@ The game is driven as tests/e2e drives it (its Player: Xvfb, xdotool, the QZ_TRA
             the game's own frame times (QZ_FRAME_TIMES=1, a line per second of frame-to-frame gaps): the median
             of the seconds' medians and of their 99th percentiles (each second weighted by its frames), the
             highest 99th percentile and the longest frame.
-  skirmish  "-map Highlands.stv" (the local player and seven computers) at its start camera with the HUD: the
-            frame times as above over S seconds, then the process's peak resident memory (VmHWM).
+  skirmish  "-map Highlands.stv" at its start camera with the HUD, the computer players playing: the frame times
+            as above over S seconds, then the process's peak resident memory (VmHWM); once as a player runs the
+            game (no trace) and once traced.
 Captures and the games' traces and output go to OUTPUT_FOLDER (default: a temporary folder, printed). The trace
-makes the game hash its state after every step, as in the e2e tests: the frames that hold a step pay for it.
+makes the game hash its state after every step, as in the e2e tests: the frames that hold a step pay for it
+(on Highlands about half the main thread's time; the frames themselves are the software rasterizer's).
 Exit 77 when Xvfb, xdotool or ImageMagick is missing.
 """
 
@@ -190,18 +192,33 @@ def bench_battle(game, out, seconds):
                                summary["longest_ms"], summary["fps"], fields.get("enemies")), flush=True)
 
 
-def bench_skirmish(game, out, seconds):
-    player = new_player(game, out, "skirmish", frame_times=True)
+def bench_skirmish(game, out, seconds, traced):
+    name = "skirmish" if traced else "skirmish-untraced"
+    player = new_player(game, out, name, frame_times=True)
+    if not traced:
+        # a player's game: no trace, so no state hash after every step
+        player.env.pop("QZ_TRACE_FILE", None)
+        player.env.pop("QZ_HASH_FILE", None)
     try:
-        run_steps(player, """
-            start -map Highlands.stv
-            wait ingame=1 120
-            wait hud=1 30
-            sleep 2
-            """)
+        if traced:
+            run_steps(player, """
+                start -map Highlands.stv
+                wait ingame=1 120
+                wait hud=1 30
+                sleep 2
+                """)
+        else:
+            run_steps(player, "start -map Highlands.stv")
+            # no trace to wait on: the game is in once it presents frames and the loading is over
+            end = time.monotonic() + 120
+            while not frame_lines(player, 0):
+                if time.monotonic() > end or player.proc.poll() is not None:
+                    play_steps.fail("skirmish: no frame times in 120 s")
+                time.sleep(0.1)
+            time.sleep(8)
         offset = log_size(player)
         time.sleep(seconds)
-        run_steps(player, "capture skirmish")
+        run_steps(player, "capture " + name)
         fields = player.last_trace_fields()
         summary = summarise_frames(frame_lines(player, offset))
         peak_kb = 0
@@ -213,12 +230,12 @@ def bench_skirmish(game, out, seconds):
         player.close()
     if summary is None:
         play_steps.fail("skirmish: the game reported no frame times")
-    print("skirmish (Highlands.stv, 1024x768, HUD, start camera, %d s, load %s): frames median %.1f ms, seconds' "
+    print("%s (Highlands.stv, 1024x768, HUD, start camera, %d s, load %s): frames median %.1f ms, seconds' "
           "99th percentile median %.1f ms (highest %.1f, longest frame %.1f), %.1f frames/s; step %s, enemies %s; "
           "peak resident memory %.0f MB" %
-          (summary["windows"], load(), summary["median_ms"], summary["p99_ms"], summary["worst_p99_ms"],
-           summary["longest_ms"], summary["fps"], fields.get("step"), fields.get("enemies"), peak_kb / 1024.0),
-          flush=True)
+          (name, summary["windows"], load(), summary["median_ms"], summary["p99_ms"], summary["worst_p99_ms"],
+           summary["longest_ms"], summary["fps"], fields.get("step", "-"), fields.get("enemies", "-"),
+           peak_kb / 1024.0), flush=True)
 
 
 def main():
@@ -243,7 +260,8 @@ def main():
         if args.only in (None, "battle"):
             bench_battle(args.game, out, args.seconds)
         if args.only in (None, "skirmish"):
-            bench_skirmish(args.game, out, args.seconds)
+            bench_skirmish(args.game, out, args.seconds, traced=False)
+            bench_skirmish(args.game, out, args.seconds, traced=True)
     finally:
         folder.restore_profiles()
         folder.restore_video_state()
