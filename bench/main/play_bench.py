@@ -175,7 +175,7 @@ def bench_battle(game, out, seconds):
         end = start + seconds
         captured = False
         while time.monotonic() < end and player.last_trace_fields().get("enemies") != "0":
-            if not captured and time.monotonic() > start + 4.0:
+            if not captured and time.monotonic() > start + 9.0:
                 run_steps(player, "capture battle")
                 captured = True
             time.sleep(0.05)
