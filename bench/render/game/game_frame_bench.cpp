@@ -36,6 +36,7 @@
 // offscreen driver (Mesa's software rasterizer where no GPU exists) at the game's 1024 x 768; the recording
 // backend draws nothing, which leaves the game's own CPU time. Counters: median and 99th percentile frame
 // time, the CPU time of all the process's threads per frame, and the bytes handed to the driver per frame.
+// InterfaceFrame times the in-game interface's part of such a frame alone (below).
 
 namespace {
 
