@@ -28,6 +28,7 @@
 #include "qz/SourceDir.h"
 #include "render/device/Q_Rasterizer.h"
 #include "tools/SampleData.h"
+#include "tools/SkirmishLevel.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 
@@ -146,9 +147,17 @@ void GameFrame( benchmark::State &state, const char *level, gfx::Backend_t backe
 // (windows, console refresh and read-out, the HUD panels), its draw passes and the dialogue portraits, between a
 // clear and the present, with every own unit of the level selected. An empty frame (clear and present) is timed
 // in turn with it; interface_ms is the difference of the medians (on the OpenGL backend the rasterizer's pixel
-// work of the interface, which the present waits for, included).
+// work of the interface, which the present waits for, included). On the stress variant of the skirmish level
+// (125 units a player) the selection is full: 100 units.
 void InterfaceFrame( benchmark::State &state, const char *level, gfx::Backend_t backend ) {
-	win::HWND window = nullptr;
+	win::HWND	window = nullptr;
+	std::string error;
+	if ( std::string( level ) == STRESS_LEVEL_NAME && !DataFolder().empty() &&
+		 !std::filesystem::exists( DataFolder() + "/Levels/" + STRESS_LEVEL_NAME ) &&
+		 !BuildStressLevel( DataFolder() + "/Levels", QZ_SOURCE_DIR "/content", StressLevelCounts(), error ) ) {
+		state.SkipWithError( ( "no stress level: " + error ).c_str() );
+		return;
+	}
 	if ( !StartGame( level, backend, window ) ) {
 		state.SkipWithError( "the game did not start" );
 		StopGame( window );
@@ -217,6 +226,8 @@ void InterfaceFrame( benchmark::State &state, const char *level, gfx::Backend_t 
 
 BENCHMARK_CAPTURE( InterfaceFrame, SampleGl, "Sample.stv", gfx::BACKEND_OPENGL )->Iterations( 100 )->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( InterfaceFrame, SampleRecording, "Sample.stv", gfx::BACKEND_RECORDING )->Iterations( 400 )->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( InterfaceFrame, StressGl, STRESS_LEVEL_NAME, gfx::BACKEND_OPENGL )->Iterations( 100 )->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( InterfaceFrame, StressRecording, STRESS_LEVEL_NAME, gfx::BACKEND_RECORDING )->Iterations( 400 )->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( GameFrame, SampleGl, "Sample.stv", gfx::BACKEND_OPENGL )->Iterations( 40 )->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( GameFrame, HighlandsGl, "Highlands.stv", gfx::BACKEND_OPENGL )->Iterations( 40 )->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( GameFrame, SampleRecording, "Sample.stv", gfx::BACKEND_RECORDING )->Iterations( 40 )->Unit( benchmark::kMillisecond );
