@@ -3,6 +3,9 @@
 
   play_bench.py GAME [OUTPUT_FOLDER] [--runs N] [--seconds S] [--only startup|battle|skirmish]
 
+GAME is the release build's executable with its data set beside it (cmake --preset release, then
+cmake --build build/release --target Stormvale sample_data; GAME build/release/main/Stormvale).
+
 The game is driven as tests/e2e drives it (its Player: Xvfb, xdotool, the QZ_TRACE_FILE trace), and:
   startup   the game started without options, N times: wall time from the process start to the first trace
             line of each menu state up to the title (0 the logo, the first frame; 1 and 2 the intro
@@ -188,8 +191,9 @@ def bench_battle(game, out, seconds):
         play_steps.fail("battle: the game reported no frame times")
     print("battle (Duel.stv, 1024x768, HUD, four swordsmen against the enemy worker in view, %.0f s, load %s): "
           "frames median %.1f ms, seconds' 99th percentile median %.1f ms (highest %.1f, longest frame %.1f), "
-          "%.1f frames/s; enemies left %s" % (lasted, load(), summary["median_ms"], summary["p99_ms"], summary["worst_p99_ms"],
-                               summary["longest_ms"], summary["fps"], fields.get("enemies")), flush=True)
+          "%.1f frames/s; enemies left %s" %
+          (lasted, load(), summary["median_ms"], summary["p99_ms"], summary["worst_p99_ms"], summary["longest_ms"],
+           summary["fps"], fields.get("enemies")), flush=True)
 
 
 def bench_skirmish(game, out, seconds, traced):
