@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include "app/AppServices.h"
 #include "app/AppStartup.h"
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
@@ -16,6 +17,7 @@
 #include "app/WinMain.h"
 #include "base/Q_File.h"
 #include "base/Q_PathString.h"
+#include "hud/SelectionManager.h"
 #include "main/AppBindings.h"
 #include "platform/gfx/Backend.h"
 #include "platform/gfx/Direct3D.h"
@@ -24,15 +26,22 @@
 #include "platform/win/ModuleHandle.h"
 #include "platform/win/Window.h"
 #include "qz/SourceDir.h"
+#include "render/device/Q_Rasterizer.h"
 #include "tools/SampleData.h"
+#include "tools/SkirmishLevel.h"
+#include "units/Unit.h"
+#include "units/UnitManagerClass.h"
 
 // Frames of the game's scene as a player first sees it (the level's start camera), drawn by the game's own
 // render path with no simulation step between them. On the OpenGL backend the window belongs to SDL's
 // offscreen driver (Mesa's software rasterizer where no GPU exists) at the game's 1024 x 768; the recording
 // backend draws nothing, which leaves the game's own CPU time. Counters: median and 99th percentile frame
 // time, the CPU time of all the process's threads per frame, and the bytes handed to the driver per frame.
+// InterfaceFrame times the in-game interface's part of such a frame alone (below).
 
 namespace {
+
+constexpr uint32_t CLEAR_ALL = 1 | 2 | 4; // target, depth and stencil
 
 // CPU time of every thread of the process (the driver's rasterizer threads included), in ms.
 double ProcessCpuMs() {
@@ -134,8 +143,91 @@ void GameFrame( benchmark::State &state, const char *level, gfx::Backend_t backe
 	StopGame( window );
 }
 
+// The in-game interface of a frame alone, as the game frame draws it after the world: the interface's update
+// (windows, console refresh and read-out, the HUD panels), its draw passes and the dialogue portraits, between a
+// clear and the present, with every own unit of the level selected. An empty frame (clear and present) is timed
+// in turn with it; interface_ms is the difference of the medians (on the OpenGL backend the rasterizer's pixel
+// work of the interface, which the present waits for, included). On the stress variant of the skirmish level
+// (125 units a player) the selection is full: 100 units.
+void InterfaceFrame( benchmark::State &state, const char *level, gfx::Backend_t backend ) {
+	win::HWND	window = nullptr;
+	std::string error;
+	if ( std::string( level ) == STRESS_LEVEL_NAME && !DataFolder().empty() &&
+		 !std::filesystem::exists( DataFolder() + "/Levels/" + STRESS_LEVEL_NAME ) &&
+		 !BuildStressLevel( DataFolder() + "/Levels", QZ_SOURCE_DIR "/content", StressLevelCounts(), error ) ) {
+		state.SkipWithError( ( "no stress level: " + error ).c_str() );
+		return;
+	}
+	if ( !StartGame( level, backend, window ) ) {
+		state.SkipWithError( "the game did not start" );
+		StopGame( window );
+		return;
+	}
+	g_SelectionManager.ClearSelection();
+	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+		if ( u->GetPlayer() == 0 ) {
+			g_SelectionManager.AddUnit( u, false );
+		}
+	}
+	const uint32_t now = g_GameClock.GetTimeSource().GetMilliseconds();
+	auto		   interfaceFrame = [&]() {
+		  AppShellServices &s = g_AppServices;
+		  if ( s.updateGameInterface ) {
+			  s.updateGameInterface( now );
+		  }
+		  Q_Rasterizer::ClearBuffers( CLEAR_ALL );
+		  Q_Rasterizer::BeginScene();
+		  if ( s.applyCamera ) {
+			  s.applyCamera( true );
+		  }
+		  g_MainFrame.DrawInterface( false );
+		  if ( s.drawPortraits ) {
+			  s.drawPortraits();
+		  }
+		  Q_Rasterizer::EndScene();
+		  Q_Rasterizer::PresentScene();
+	};
+	auto emptyFrame = []() {
+		Q_Rasterizer::ClearBuffers( CLEAR_ALL );
+		Q_Rasterizer::BeginScene();
+		Q_Rasterizer::EndScene();
+		Q_Rasterizer::PresentScene();
+	};
+	for ( int i = 0; i < 5; i++ ) {
+		interfaceFrame();
+		emptyFrame();
+	}
+	std::vector<double> times, empty;
+	double				cpu = 0.0;
+	for ( auto _ : state ) {
+		const double c0 = ProcessCpuMs();
+		const auto	 t0 = std::chrono::steady_clock::now();
+		interfaceFrame();
+		const auto t1 = std::chrono::steady_clock::now();
+		cpu += ProcessCpuMs() - c0;
+		emptyFrame();
+		const auto t2 = std::chrono::steady_clock::now();
+		times.push_back( std::chrono::duration<double, std::milli>( t1 - t0 ).count() );
+		empty.push_back( std::chrono::duration<double, std::milli>( t2 - t1 ).count() );
+	}
+	std::sort( times.begin(), times.end() );
+	std::sort( empty.begin(), empty.end() );
+	if ( !times.empty() ) {
+		state.counters["selected"] = g_SelectionManager.GetUnitCount();
+		state.counters["frame_median_ms"] = times[times.size() / 2];
+		state.counters["empty_median_ms"] = empty[empty.size() / 2];
+		state.counters["interface_ms"] = times[times.size() / 2] - empty[empty.size() / 2];
+		state.counters["process_cpu_ms"] = cpu / (double)times.size();
+	}
+	StopGame( window );
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE( InterfaceFrame, SampleGl, "Sample.stv", gfx::BACKEND_OPENGL )->Iterations( 100 )->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( InterfaceFrame, SampleRecording, "Sample.stv", gfx::BACKEND_RECORDING )->Iterations( 400 )->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( InterfaceFrame, StressGl, STRESS_LEVEL_NAME, gfx::BACKEND_OPENGL )->Iterations( 100 )->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( InterfaceFrame, StressRecording, STRESS_LEVEL_NAME, gfx::BACKEND_RECORDING )->Iterations( 400 )->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( GameFrame, SampleGl, "Sample.stv", gfx::BACKEND_OPENGL )->Iterations( 40 )->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( GameFrame, HighlandsGl, "Highlands.stv", gfx::BACKEND_OPENGL )->Iterations( 40 )->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( GameFrame, SampleRecording, "Sample.stv", gfx::BACKEND_RECORDING )->Iterations( 40 )->Unit( benchmark::kMillisecond );
