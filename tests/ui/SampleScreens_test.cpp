@@ -56,6 +56,33 @@ TEST( SampleScreens, TheTestCardHoldsEveryKind ) {
 	EXPECT_EQ( t.FindEventByLabel( 1 )->Actions.GetHeadNode()->data.Kind, 2 ); // a sound
 }
 
+namespace {
+template <typename Pool, typename Font>
+void ExpectFonts( const std::string &screen, const char *kind, const Pool &pool, Font font ) {
+	for ( auto *n = pool.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		EXPECT_GE( font( *n->data ), 0 ) << screen << ": " << kind << " " << n->data->Id << " has no font, so it draws no text";
+	}
+}
+} // namespace
+
+// A definition's font defaults to none, and a control without one draws no text: every list, drop-down, table,
+// check box, option list and edit field of the game's screens names its fonts.
+TEST( SampleScreens, EveryTextOfTheScreensHasAFont ) {
+	std::vector<SampleScreen> entries, cards;
+	std::string				  error;
+	ASSERT_TRUE( BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) << error;
+	for ( const SampleScreen &s : entries ) {
+		Q_ScreenTemplate t;
+		ASSERT_TRUE( ReadTemplateBytes( s.bytes, t ) ) << s.name;
+		ExpectFonts( s.name, "list", t.Lists, []( const Q_ListDefinition &d ) { return d.FontId; } );
+		ExpectFonts( s.name, "drop-down", t.Combos, []( const Q_ComboDefinition &d ) { return std::min( d.FontId, d.HeadFontId ); } );
+		ExpectFonts( s.name, "table", t.Tables, []( const Q_TableDefinition &d ) { return d.FontId; } );
+		ExpectFonts( s.name, "check box", t.CheckBoxes, []( const Q_CheckBoxDefinition &d ) { return d.FontId; } );
+		ExpectFonts( s.name, "option list", t.OptionLists, []( const Q_OptionListDefinition &d ) { return d.FontId; } );
+		ExpectFonts( s.name, "edit", t.Edits, []( const Q_EditDefinition &d ) { return d.FontId; } );
+	}
+}
+
 TEST( SampleScreens, BadSourcesNameTheirLine ) {
 	struct Case {
 		const char *text;
