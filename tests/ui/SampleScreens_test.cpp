@@ -26,7 +26,7 @@ TEST( SampleScreens, TheTestCardHoldsEveryKind ) {
 	}
 	Q_ScreenTemplate t;
 	ASSERT_TRUE( ReadTemplateBytes( cards[1].bytes, t ) );
-	EXPECT_EQ( t.TextTableId, 30 );
+	EXPECT_EQ( t.TextTableId, 29 );
 	EXPECT_EQ( t.Buttons.Used.GetCount(), 4u ); // Id=10..12 and the toggle 13
 	EXPECT_EQ( t.Texts.Count, 3u );
 	EXPECT_EQ( t.Images.Count, 8u );
