@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t TEXT_TABLE_INTERFACE = 30; // the interface texts
+constexpr uint32_t TEXT_TABLE_INTERFACE = 29; // the interface texts
 Q_TextTableHandle  s_Texts = nullptr;
 
 bool Text( int32_t id, Q_String &out ) {

@@ -53,7 +53,7 @@
 
 namespace {
 
-constexpr int32_t TEXT_TABLE_INTERFACE = 30;
+constexpr int32_t TEXT_TABLE_INTERFACE = 29;
 constexpr int32_t TEXT_PAUSED = 5100;
 constexpr int32_t CONTEXT_GAME = 0;
 constexpr float	  STREAM_FADE = 0.5f;

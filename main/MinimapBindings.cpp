@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr int32_t TEXT_TABLE_INTERFACE = 30;
+constexpr int32_t TEXT_TABLE_INTERFACE = 29;
 constexpr int32_t TEXT_QUICK_MESSAGE_FIRST = 1098;
 constexpr int32_t NOTICE_FIELDS = 6; // four attack notices, signal A, signal B
 constexpr int32_t SCRIPT_MINIMAP_CLICK = 86;

@@ -98,6 +98,16 @@ void MultiplayerBar::OnInit() {
 	}
 }
 
+void MultiplayerBar::Unload() {
+	for ( Q_ListControl &history : histories ) {
+		history.Clear();
+		history.ReleaseResources();
+	}
+	conversations.clear();
+	selectedConversation = -1;
+	UiWindow::Unload();
+}
+
 int32_t MultiplayerBar::FindConversation( const Q_String &name ) const {
 	for ( size_t i = 0; i < conversations.size(); i++ ) {
 		if ( conversations[i].partner.Equals( name ) ) {

@@ -40,6 +40,9 @@ public:
 
 	void OnInit() override;
 	void OnCommand( int32_t code, Q_Control *control, uint32_t value ) override;
+	// The conversation histories are copies of the chat input's lines and hold their own font and image
+	// references: they go with the window, before the interface's caches do.
+	void Unload() override;
 
 	void				 OpenConversation( const Q_String &name );
 	void				 ReceivePrivateMessage( const Q_String &sender, const Q_String &text );

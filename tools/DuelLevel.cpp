@@ -30,7 +30,9 @@ bool BuildDuelLevelBytes( const std::string &contentFolder, std::vector<uint8_t>
 	f.name = DUEL_LEVEL_TITLE;
 	f.description = "Four swordsmen against a lone worker.";
 	f.maxPlayers = 2;
-	f.modeBits = 0x7; // game types 0 to 2
+	// Conquest and places of power; nobody holds a building, so under the stronghold type's rule (a standing
+	// building or out) both players would be out at the first step
+	f.modeBits = 0x5;
 	f.placed.erase( std::remove_if( f.placed.begin(), f.placed.end(),
 									[]( const LevelPlacedForm &p ) {
 										return p.kind != 2 || p.player != 9 ||

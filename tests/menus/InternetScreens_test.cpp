@@ -20,6 +20,8 @@
 #include "menus/MapCatalogue.h"
 #include "menus/MenuHelpers.h"
 #include "menus/MultiplayerBar.h"
+#include "TextFixtures.h"
+#include "ui/Q_InterfaceResources.h"
 #include "menus/MultiplayerMenu.h"
 #include "menus/StagingRoom.h"
 #include "persist/PlayerProfile.h"
@@ -426,6 +428,34 @@ TEST_F( InternetTest, ConversationsOpenSwitchAndStopAtEleven ) {
 	}
 	EXPECT_FALSE( bar.FindControl( MultiplayerBar::TABS[10] )->IsHidden() );
 	EXPECT_TRUE( bar.FindControl( MultiplayerBar::TABS[11] )->IsHidden() ) << "the twelfth tab stays hidden";
+}
+
+// The bar's conversation histories copy the chat input's lines with their font; they let it go when the bar
+// unloads, so that none outlives the font cache.
+TEST_F( InternetTest, TheBarsHistoriesLetGoOfTheirFontWhenItUnloads ) {
+	ArchiveWriter			   fonts;
+	const std::vector<uint8_t> font = TestFontFile();
+	fonts.AddEntry( "Font0.fnt", font.data(), font.size() );
+	ASSERT_TRUE( fonts.Write( dir + "/Fonts.ZAR" ) );
+	std::string engine = dir + "/Fonts.ZAR";
+	for ( char &c : engine ) {
+		c = c == '/' ? '\\' : c;
+	}
+	Q_String path;
+	path.AssignNarrow( engine.c_str() );
+	Q_FontManager::SetArchive( 1, OpenArchive( path, true ) );
+	ASSERT_NO_FATAL_FAILURE( LogIn( "Me" ) );
+	const uint32_t held = Q_FontManager::GetReferenceCount( 0 );
+	EXPECT_GE( held, static_cast<uint32_t>( MultiplayerBar::TAB_COUNT ) ) << "the histories hold font 0";
+	g_MultiplayerBar.Unload();
+	EXPECT_EQ( Q_FontManager::GetReferenceCount( 0 ), held - MultiplayerBar::TAB_COUNT );
+	EXPECT_EQ( g_MultiplayerBar.GetConversationCount(), 0u );
+	WindowManager::RemoveAllWindows();
+	for ( UiWindow *w : std::initializer_list<UiWindow *>{ &g_MultiplayerMenu, &g_ChatInputDialog, &g_InternetLobby, &g_ChatRoomScreen } ) {
+		w->Unload();
+	}
+	EXPECT_EQ( Q_FontManager::GetReferenceCount( 0 ), 0u );
+	Q_FontManager::FreeTable();
 }
 
 TEST_F( InternetTest, ClosingTheConversationOnDisplayMovesOnOrBackToThePublicChat ) {

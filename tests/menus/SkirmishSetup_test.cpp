@@ -19,6 +19,7 @@
 #include "menus/TutorialSelect.h"
 #include "persist/PlayerProfile.h"
 #include "persist/ProfileManager.h"
+#include "app/TurnController.h"
 #include "tools/LevelWriter.h"
 #include "ui/Q_CheckBoxControl.h"
 #include "ui/Q_ComboControl.h"
@@ -108,8 +109,11 @@ protected:
 
 TEST_F( SkirmishTest, SlotsFollowTheMapAndKeepTheirRules ) {
 	ASSERT_NO_FATAL_FAILURE( ToSkirmish( "No such map", 1, true ) );
-	// an unknown stored map falls back to the first catalogue entry
-	EXPECT_EQ( g_SkirmishSetup.GetSelectedMap(), MapCatalogue::EntryAt( 0 ) );
+	// an unknown stored map falls back to the first catalogue entry, the duel; the stronghold type does not offer
+	// it, so the first listed map of at least its two players is taken
+	ASSERT_EQ( MapCatalogue::IndexOfFile( Q_String( "Duel.stv" ) ), 0 );
+	ASSERT_NE( g_SkirmishSetup.GetSelectedMap(), nullptr );
+	EXPECT_STREQ( g_SkirmishSetup.GetSelectedMap()->title.GetNarrow(), "Duo" );
 	EXPECT_EQ( Selected( SkirmishSetup::SLOT_TYPE, 1 ), SkirmishSetup::TYPE_COMPUTER ) << "slot 1 opens as a computer";
 	EXPECT_TRUE( Disabled( SkirmishSetup::SLOT_TYPE, 0 ) ) << "the player's own row";
 	EXPECT_EQ( Selected( SkirmishSetup::HANDICAP, 0 ), 2 ) << "the profile's handicap";
@@ -241,14 +245,19 @@ TEST_F( SkirmishTest, TheSampleSkirmishLevelRunsAgainstTheComputer ) {
 	OnClose();
 }
 
-// The duel level is listed from the multiplayer folder for two players and starts like any map.
+// The duel level is listed from the multiplayer folder for two players and starts like any map. Nobody holds a
+// building there, so it is not offered for the stronghold type, whose rule would put both players out at once; a
+// conquest duel runs on with both players in.
 TEST_F( SkirmishTest, TheDuelLevelIsListedAndStarts ) {
-	ASSERT_NO_FATAL_FAILURE( ToSkirmish( "No such map", 0, false ) );
+	ASSERT_NO_FATAL_FAILURE( ToSkirmish( "No such map", 1, false ) );
 	const int32_t duel = MapCatalogue::IndexOfFile( Q_String( "Duel.stv" ) );
 	ASSERT_GE( duel, 0 );
 	Q_String title;
 	MapCatalogue::TitleAt( duel, title );
 	EXPECT_STREQ( title.GetNarrow(), "Duel" );
+	Q_ListControl *list = static_cast<Q_ListControl *>( g_SkirmishSetup.FindControl( SkirmishSetup::MAP_LIST ) );
+	EXPECT_LT( MenuLists::FindListItemByData( list, MapCatalogue::EntryAt( duel ) ), 0 ) << "listed for the stronghold type";
+	Choose( static_cast<Q_ComboControl *>( g_SkirmishSetup.FindControl( SkirmishSetup::GAME_TYPE ) ), 0 );
 	ASSERT_NO_FATAL_FAILURE( ChooseMap( "Duel" ) );
 	EXPECT_EQ( g_SkirmishSetup.GetPlayerCount(), 2 );
 	ASSERT_TRUE( ClickControl( SkirmishSetup::START ) );
@@ -256,8 +265,17 @@ TEST_F( SkirmishTest, TheDuelLevelIsListedAndStarts ) {
 						   200000, 1 ) )
 		<< "app " << g_ApplicationObject.GetState();
 	EXPECT_NE( std::string( g_GameSetup.levelName.GetNarrow() ).find( "Duel.stv" ), std::string::npos );
+	EXPECT_EQ( g_GameSetup.matchType, 0 );
 	EXPECT_EQ( g_GameSetup.slots[1].playerType, GameSetup::PLAYER_TYPE_COMPUTER );
 	EXPECT_EQ( g_GameSetup.slots[2].playerType, GameSetup::PLAYER_TYPE_CLOSED );
 	EXPECT_FALSE( WindowManager::IsWindowOpen( &g_SkirmishSetup ) );
+	// players are tested for elimination after every turn
+	const uint32_t first = g_TurnController.GetTurnNumber();
+	RunUntil( [first] { return g_TurnController.GetTurnNumber() >= first + 10; }, 200000, 1 );
+	ASSERT_GE( g_TurnController.GetTurnNumber(), first + 10 );
+	EXPECT_FALSE( g_TurnController.IsGameOver() );
+	for ( int32_t slot : { 0, 1 } ) {
+		EXPECT_EQ( g_GameSetup.slots[slot].team, slot + 1 ) << "slot " << slot << " moved to the observers";
+	}
 	OnClose();
 }

@@ -203,6 +203,39 @@ TEST_F( SampleDataTest, TextTablesHoldTheirSources ) {
 	CloseArchive( text );
 }
 
+// Key names are the texts of table 30 by scan code (modifier names at 300 to 306), so that table holds nothing
+// else; the interface's texts, whose fixed ids (the defeat message 17, the fire alerts 14 and 16, the completed
+// objective 31) fall among the scan codes, are table 29's.
+TEST_F( SampleDataTest, KeyNamesAndInterfaceTextsKeepToTheirOwnTables ) {
+	Build();
+	Q_ArchiveHandle text = OpenArchive( EnginePathOf( dir / SampleArchivePath( SAMPLE_TEXT_ARCHIVE ) ), false );
+	ASSERT_NE( text, nullptr );
+	InitTextTablePool();
+	InitTextTables( SAMPLE_NUM_TEXT_TABLES, text );
+	Q_TextTableHandle keys = Q_TextTable::Acquire( 30 ), interface = Q_TextTable::Acquire( 29 );
+	ASSERT_NE( keys, nullptr );
+	ASSERT_NE( interface, nullptr );
+	const auto textOf = []( Q_TextTableHandle table, uint32_t id ) {
+		Q_String found;
+		return Q_List<Q_TextTable>::GetNodeData( table )->GetText( id, found ) ? std::string( found.GetNarrow() ) : std::string( "(none)" );
+	};
+	const struct {
+		uint32_t	id;
+		const char *key;
+	} keyCases[] = { { 1, "Esc" }, { 14, "Backspace" }, { 16, "Q" }, { 17, "W" }, { 31, "S" }, { 57, "Space" }, { 60, "F2" }, { 200, "Up" }, { 302, "Ctrl+Shift" }, { 306, "Shift" } };
+	for ( const auto &c : keyCases ) {
+		EXPECT_EQ( textOf( keys, c.id ), c.key ) << c.id;
+	}
+	EXPECT_EQ( textOf( interface, 17 ), "You have been defeated." );
+	EXPECT_EQ( textOf( interface, 31 ), "Objective complete:" );
+	for ( uint32_t id : { 14u, 16u } ) {
+		EXPECT_NE( textOf( interface, id ), "(none)" ) << "fire alert " << id;
+	}
+	Q_TextTable::Release( keys );
+	Q_TextTable::Release( interface );
+	CloseArchive( text );
+}
+
 // The rules database loads with its game constants row, and Korvo.ini holds the video state.
 TEST_F( SampleDataTest, DatabaseAndSettingsLoad ) {
 	Build();

@@ -76,7 +76,7 @@ TEST_F( TutorialDuelLevelsTest, TheTutorialLevelIsTheSampleLevelAndTheDuelShipsT
 }
 
 // The duel level's own records, read as the game reads them: four swordsmen of player 0, one worker of player 1, no
-// building, no creature, no spawner; two players and game types 0 to 2 in the header.
+// building, no creature, no spawner; two players and game types 0 and 2 in the header.
 TEST_F( TutorialDuelLevelsTest, TheDuelLevelHoldsFourSwordsmenAndALoneWorker ) {
 	ASSERT_NO_FATAL_FAILURE( world.LoadLevel( dir, DUEL_LEVEL_NAME ) );
 	EXPECT_STREQ( g_Level.GetLevelName().GetNarrow(), DUEL_LEVEL_TITLE );

@@ -26,7 +26,7 @@ TEST( SampleScreens, TheTestCardHoldsEveryKind ) {
 	}
 	Q_ScreenTemplate t;
 	ASSERT_TRUE( ReadTemplateBytes( cards[1].bytes, t ) );
-	EXPECT_EQ( t.TextTableId, 30 );
+	EXPECT_EQ( t.TextTableId, 29 );
 	EXPECT_EQ( t.Buttons.Used.GetCount(), 4u ); // Id=10..12 and the toggle 13
 	EXPECT_EQ( t.Texts.Count, 3u );
 	EXPECT_EQ( t.Images.Count, 8u );
@@ -54,6 +54,33 @@ TEST( SampleScreens, TheTestCardHoldsEveryKind ) {
 	ASSERT_NE( jump, nullptr );
 	EXPECT_EQ( jump->Actions.GetHeadNode()->data, ( UiAction{ 0, 3, 0 } ) );
 	EXPECT_EQ( t.FindEventByLabel( 1 )->Actions.GetHeadNode()->data.Kind, 2 ); // a sound
+}
+
+namespace {
+template <typename Pool, typename Font>
+void ExpectFonts( const std::string &screen, const char *kind, const Pool &pool, Font font ) {
+	for ( auto *n = pool.Used.GetHeadNode(); n != nullptr; n = n->next ) {
+		EXPECT_GE( font( *n->data ), 0 ) << screen << ": " << kind << " " << n->data->Id << " has no font, so it draws no text";
+	}
+}
+} // namespace
+
+// A definition's font defaults to none, and a control without one draws no text: every list, drop-down, table,
+// check box, option list and edit field of the game's screens names its fonts.
+TEST( SampleScreens, EveryTextOfTheScreensHasAFont ) {
+	std::vector<SampleScreen> entries, cards;
+	std::string				  error;
+	ASSERT_TRUE( BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) << error;
+	for ( const SampleScreen &s : entries ) {
+		Q_ScreenTemplate t;
+		ASSERT_TRUE( ReadTemplateBytes( s.bytes, t ) ) << s.name;
+		ExpectFonts( s.name, "list", t.Lists, []( const Q_ListDefinition &d ) { return d.FontId; } );
+		ExpectFonts( s.name, "drop-down", t.Combos, []( const Q_ComboDefinition &d ) { return std::min( d.FontId, d.HeadFontId ); } );
+		ExpectFonts( s.name, "table", t.Tables, []( const Q_TableDefinition &d ) { return d.FontId; } );
+		ExpectFonts( s.name, "check box", t.CheckBoxes, []( const Q_CheckBoxDefinition &d ) { return d.FontId; } );
+		ExpectFonts( s.name, "option list", t.OptionLists, []( const Q_OptionListDefinition &d ) { return d.FontId; } );
+		ExpectFonts( s.name, "edit", t.Edits, []( const Q_EditDefinition &d ) { return d.FontId; } );
+	}
 }
 
 TEST( SampleScreens, BadSourcesNameTheirLine ) {
