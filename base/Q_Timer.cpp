@@ -4,12 +4,6 @@
 
 #include <cstdint>
 
-namespace {
-
-constexpr int64_t INT64_LARGEST = INT64_MAX;
-
-}
-
 Q_Timer::Q_Timer() : frequency( 0 ), lastReading( 0 ), total( 0 ), initialized( false ) {
 	Init();
 }
@@ -70,11 +64,10 @@ int64_t Q_Timer::GetMicroseconds() {
 	}
 	win::EnterCriticalSection( &lock );
 	const int64_t now = ReadMicroseconds();
-	uint64_t	  step = static_cast<uint64_t>( now ) - static_cast<uint64_t>( lastReading );
-	if ( now < lastReading ) {
-		step += static_cast<uint64_t>( INT64_LARGEST ); // the counter wrapped past the largest signed value
+	// A reading behind the last one (the clock source changed) adds nothing; the next step counts from it.
+	if ( now > lastReading ) {
+		total += now - lastReading;
 	}
-	total = static_cast<int64_t>( static_cast<uint64_t>( total ) + step );
 	lastReading = now;
 	const int64_t result = total;
 	win::LeaveCriticalSection( &lock );

@@ -12,7 +12,8 @@
 
 	Q_Timer keeps a running total of elapsed microseconds that only grows:
 	each reading converts the performance counter to microseconds and adds
-	the step since the previous reading. Readings take the timer's lock, so
+	the step since the previous reading; a reading behind the previous one
+	adds nothing. Readings take the timer's lock, so
 	one timer may be read from several threads. Millisecond values taken from
 	a timer are 32-bit counts; differences of two counts are wrap-safe.
 

@@ -361,7 +361,7 @@ struct PlayTrace {
 		for ( char *c = profile; *c != 0; c++ ) {
 			*c = *c == ' ' ? '_' : *c;
 		}
-		char menus[176];
+		char menus[640];
 		FormatMenusTrace( menus, sizeof( menus ) );
 		char selection[96];
 		FormatSelectionTrace( selection, sizeof( selection ) );
@@ -374,7 +374,7 @@ struct PlayTrace {
 		FormatOptionsTrace( options, sizeof( options ) );
 		char lists[512];
 		FormatListsTrace( lists, sizeof( lists ) );
-		char fields[2000];
+		char fields[3072];
 		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,

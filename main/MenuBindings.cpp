@@ -13,6 +13,7 @@
 #include "menus/MultiplayerMenu.h"
 #include "net/SessionServices.h"
 #include "menus/StagingRoom.h"
+#include "ui/Q_ComboControl.h"
 #include "platform/matchmaking/TcpLobbyClient.h"
 #include "app/CommandLine.h"
 #include "app/AppStartup.h"
@@ -484,6 +485,63 @@ void UnbindMenus() {
 	g_AppServices.closeSetupScreens = nullptr;
 }
 
+namespace {
+
+// " name=x,y"
+void AppendPoint( char *out, unsigned int size, int &used, const char *name, float x, float y ) {
+	if ( used > 0 && static_cast<unsigned int>( used ) < size ) {
+		used += std::snprintf( out + used, size - static_cast<unsigned int>( used ), " %s=%.4f,%.4f", name, x, y );
+	}
+}
+
+/*
+================
+FormatStagingRowsTrace
+
+The slots' kinds, colours and teams as the set-up record holds them; the centres of the first row's
+colour and team lists and the third row's slot-type list; and while one of those is open, the centre of each line
+it shows (opt0 for its first line).
+================
+*/
+void FormatStagingRowsTrace( char *out, unsigned int size, int &used ) {
+	// kinds as one digit a slot, colours and teams as lists
+	const char *const formats[3] = { " kinds=", " colours=", " teams=" };
+	for ( int32_t field = 0; field < 3; field++ ) {
+		for ( int32_t i = 0; i < GameSetup::NUM_PLAYER_SLOTS && used > 0 && static_cast<unsigned int>( used ) < size; i++ ) {
+			const GameSetupSlot &slot = g_GameSetup.slots[i];
+			const int32_t		 value = field == 0 ? slot.playerType : field == 1 ? slot.colour :
+																					 slot.team;
+			used += std::snprintf( out + used, size - static_cast<unsigned int>( used ), "%s%d",
+								   i == 0 ? formats[field] : ( field == 0 ? "" : "," ), value );
+		}
+	}
+	const struct {
+		const char *name;
+		int32_t		id;
+	} lists[] = { { "colour0", StagingRoom::COLOUR[0] }, { "team0", StagingRoom::TEAM }, { "type2", StagingRoom::SELECTOR + 2 } };
+	char name[16];
+	for ( const auto &l : lists ) {
+		const Q_ComboControl *c = dynamic_cast<const Q_ComboControl *>( g_StagingRoom.FindControl( l.id ) );
+		if ( c == nullptr ) {
+			continue;
+		}
+		AppendPoint( out, size, used, l.name, c->GetX() + c->GetWidth() * 0.5f, c->GetY() + c->GetHeight() * 0.5f );
+		if ( !c->IsOpen() ) {
+			continue;
+		}
+		float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+		c->GetTextArea( left, top, right, bottom );
+		const uint32_t first = c->GetFirstVisibleLine();
+		for ( uint32_t k = 0; k < c->GetLinesPerPage() && first + k < c->GetLineCount(); k++ ) {
+			std::snprintf( name, sizeof( name ), "opt%u", k );
+			AppendPoint( out, size, used, name, ( left + right ) * 0.5f,
+						 c->GetFirstLineY() + ( static_cast<float>( first + k ) + 0.5f ) * c->GetLineHeight() );
+		}
+	}
+}
+
+} // namespace
+
 void FormatMenusTrace( char *out, unsigned int size ) {
 	if ( size == 0 ) {
 		return;
@@ -497,7 +555,7 @@ void FormatMenusTrace( char *out, unsigned int size ) {
 	}
 	// a networked set-up in the menus or its game: the session's mode and port, the slots taken and ready, the set-up
 	// checksum, the players in the session and the last drop (slot,reason; -1 none); in the staging room also its
-	// Start (or Ready) button's centre and whether it is enabled
+	// Start (or Ready) button's centre and whether it is enabled, and the rows' fields (FormatStagingRowsTrace)
 	if ( g_NetworkSession.GetMode() != 0 ) {
 		uint32_t occupied = 0, ready = 0;
 		for ( int32_t s = 0; s < GameSetup::NUM_PLAYER_SLOTS; s++ ) {
@@ -510,9 +568,10 @@ void FormatMenusTrace( char *out, unsigned int size ) {
 											   g_NetworkSession.GetLastDropSlot(), g_NetworkSession.GetLastDropReason() );
 		const Q_Control *start = WindowManager::IsWindowStackStarted() && WindowManager::GetTopWindow() == &g_StagingRoom ? g_StagingRoom.FindControl( StagingRoom::START ) : nullptr;
 		if ( start != nullptr && used > 0 && static_cast<unsigned int>( used ) < size ) {
-			std::snprintf( out + used, size - static_cast<unsigned int>( used ), " startbtn=%.4f,%.4f startok=%d",
-						   start->GetX() + start->GetWidth() * 0.5f, start->GetY() + start->GetHeight() * 0.5f,
-						   g_StagingRoom.IsStartEnabled() ? 1 : 0 );
+			used += std::snprintf( out + used, size - static_cast<unsigned int>( used ), " startbtn=%.4f,%.4f startok=%d",
+								   start->GetX() + start->GetWidth() * 0.5f, start->GetY() + start->GetHeight() * 0.5f,
+								   g_StagingRoom.IsStartEnabled() ? 1 : 0 );
+			FormatStagingRowsTrace( out, size, used );
 		}
 	}
 }

@@ -1192,9 +1192,13 @@ void NetworkSession::SetMaxPlayers( int32_t count, bool force ) {
 	if ( count == g_GameSetup.playerCount && !force ) {
 		return;
 	}
+	// A slot that already holds a player keeps its kind: a joiner learns its own slot and others' before the host's
+	// slot count reaches it, and an open kind would go out in its next slot record and free its slot everywhere.
 	for ( int32_t s = g_GameSetup.playerCount < 0 ? 0 : g_GameSetup.playerCount; s < count; s++ ) {
 		EnableSlot( s );
-		g_GameSetup.slots[s].playerType = 0;
+		if ( !g_GameSetup.slots[s].takingPart && !g_GameSetup.slots[s].occupied ) {
+			g_GameSetup.slots[s].playerType = 0;
+		}
 	}
 	const int32_t local = peer.GetLocalPlayer();
 	for ( int32_t s = count; s < static_cast<int32_t>( peer.GetMaxPlayers() ) && s < GameSetup::NUM_SLOTS; s++ ) {

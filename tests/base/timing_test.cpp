@@ -116,6 +116,22 @@ TEST_F( VirtualClockTest, TimerConvertsLargeCountersWithoutOverflow ) {
 	EXPECT_EQ( timer.GetMilliseconds(), 1003u );
 }
 
+TEST_F( VirtualClockTest, ABackwardsReadingAddsNothing ) {
+	Q_Timer timer;
+	win::AdvanceVirtualClock( 7 * MS );
+	EXPECT_EQ( timer.GetMicroseconds(), 7000 );
+	// The clock source changes to one far behind: the total holds, then grows from the new reading.
+	win::UseVirtualClock( 10 * MS );
+	EXPECT_EQ( timer.GetMicroseconds(), 7000 );
+	EXPECT_EQ( timer.GetElapsedMilliseconds( 7 ), 0u );
+	win::AdvanceVirtualClock( 2 * MS );
+	EXPECT_EQ( timer.GetMicroseconds(), 9000 );
+	// Back to a clock ahead again: its step counts once.
+	win::UseVirtualClock( 20 * MS );
+	EXPECT_EQ( timer.GetMicroseconds(), 17000 );
+	EXPECT_EQ( timer.GetMilliseconds(), 17u );
+}
+
 TEST( Timing, DifferenceMillisecondsIsWrapSafe ) {
 	EXPECT_EQ( Q_Timer::DifferenceMilliseconds( 7, 7 ), 0u );
 	EXPECT_EQ( Q_Timer::DifferenceMilliseconds( 100, 350 ), 250u );

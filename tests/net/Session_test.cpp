@@ -265,6 +265,41 @@ TEST_F( JoiningTest, JoinsAndTakesTheListedSettings ) {
 	EXPECT_EQ( GetLE16( record->data() + 2 ), g_NetworkSession.GetLocalPeerId() );
 }
 
+// A joiner hears its own slot record before the host's settings bring the slot count up from 0: the count keeps the
+// slots it already knows, so the record it answers the greeting with still names a human taking part (an open kind
+// there took the player out of the game on every machine).
+TEST_F( JoiningTest, TheHostsSlotCountKeepsTheSlotsAlreadyKnown ) {
+	RemoteEnd &host = HostRemote( staging::Listing( staging::SampleListingFields() ) );
+	Join();
+	Run( 3000 );
+	ASSERT_EQ( g_NetworkSession.GetJoinState(), 4 );
+	const int32_t		 local = g_NetworkSession.GetLocalPeerId();
+	const GameSetupSlot &own = g_GameSetup.slots[local];
+	ASSERT_EQ( g_GameSetup.playerCount, 0 );
+	ASSERT_TRUE( own.takingPart );
+	ASSERT_EQ( own.playerType, GameSetup::PLAYER_TYPE_HUMAN );
+	// a pending slot (a human the host has announced, no record yet) keeps its kind too
+	g_GameSetup.slots[5].occupied = 1;
+	g_GameSetup.slots[5].playerType = GameSetup::PLAYER_TYPE_HUMAN;
+
+	host.messages.clear();
+	ASSERT_TRUE( host.Send( staging::Settings( staging::FullSettings() ), local ) );
+	Run( 300 );
+	ASSERT_TRUE( host.Send( staging::Words( 9, { static_cast<uint16_t>( local ) } ), local ) );
+	Run( 300 );
+	EXPECT_EQ( g_GameSetup.playerCount, 8 );
+	EXPECT_EQ( own.playerType, GameSetup::PLAYER_TYPE_HUMAN );
+	EXPECT_TRUE( own.takingPart );
+	EXPECT_EQ( g_GameSetup.slots[5].playerType, GameSetup::PLAYER_TYPE_HUMAN );
+	for ( const int32_t open : { 2, 3, 7 } ) {
+		EXPECT_EQ( g_GameSetup.slots[open].playerType, 0 ) << open;
+	}
+	const Bytes *record = host.Last( 37 );
+	ASSERT_NE( record, nullptr ) << "the greeting is answered with the joiner's record";
+	EXPECT_EQ( GetLE16( record->data() + 2 ), local );
+	EXPECT_EQ( GetLE16( record->data() + 12 ), GameSetup::PLAYER_TYPE_HUMAN );
+}
+
 TEST_F( JoiningTest, JoinFailuresEachGiveTheirStatus ) {
 	struct Case {
 		const char *name;
