@@ -32,6 +32,15 @@ struct AreaBlast {
 Unit	*s_DamagedUnits[UnitManagerClass::NUM_UNITS];
 uint32_t s_DamagedUnitCount = 0;
 
+// The units the query found in the blast and their shares, hurt once the query has ended: a hurt unit answers the
+// attack with a target search of its own, which may not run inside the query.
+struct UnitHit {
+	uint32_t handle;
+	float	 share;
+};
+UnitHit	 s_UnitHits[UnitManagerClass::NUM_UNITS];
+uint32_t s_UnitHitCount = 0;
+
 // The victim's share; false when it lies outside the radius. Each difference is single precision before squaring.
 bool Share( const AreaBlast &b, const Q_Vector &victim, float &out ) {
 	const float dx = victim.x - b.centre.x;
@@ -63,12 +72,26 @@ bool AreaDamageUnitCallback( uint32_t id, void *data ) {
 	if ( !Share( *b, u->position, share ) ) {
 		return true;
 	}
-	const Q_Vector direction = u->position - b->centre;
-	u->ApplyDamage( b->attacker, share, b->elapsed, u->position, direction, b->weapon, false, false );
-	if ( !u->IsReleased() && s_DamagedUnitCount < UnitManagerClass::NUM_UNITS ) {
-		s_DamagedUnits[s_DamagedUnitCount++] = u;
+	if ( s_UnitHitCount < UnitManagerClass::NUM_UNITS ) {
+		s_UnitHits[s_UnitHitCount++] = UnitHit{ u->GetHandleWord(), share };
 	}
 	return true;
+}
+
+// The units found, in the query's order; one that an earlier hit's consequences released or killed is spared.
+void HurtUnitsFound( const AreaBlast &b ) {
+	for ( uint32_t i = 0; i < s_UnitHitCount; i++ ) {
+		Unit *u = g_UnitManager.GetUnitByHandleWord( s_UnitHits[i].handle );
+		if ( u == nullptr || u->IsReleased() || u->IsDeadOrIncapacitated() ) {
+			continue;
+		}
+		const Q_Vector direction = u->position - b.centre;
+		u->ApplyDamage( b.attacker, s_UnitHits[i].share, b.elapsed, u->position, direction, b.weapon, false, false );
+		if ( !u->IsReleased() && s_DamagedUnitCount < UnitManagerClass::NUM_UNITS ) {
+			s_DamagedUnits[s_DamagedUnitCount++] = u;
+		}
+	}
+	s_UnitHitCount = 0;
 }
 
 bool AreaDamageBuildingCallback( uint32_t id, void *data ) {
@@ -182,8 +205,10 @@ void ApplyAreaDamage( BaseObject *attacker, const Q_Vector &centre, float damage
 	const float rect[4] = { centre.x - r, centre.y - r, centre.x + r, centre.y + r };
 	// 3
 	s_DamagedUnitCount = 0;
+	s_UnitHitCount = 0;
 	if ( g_UnitProximityIndex.IsInitialised() ) {
 		g_UnitProximityIndex.QueryRect( AreaDamageUnitCallback, &b, rect, false );
+		HurtUnitsFound( b );
 	}
 	// 4
 	if ( attacker != nullptr && s_DamagedUnitCount > 0 && g_ProjectileServices.callForHelpFromDamagedUnits != nullptr ) {

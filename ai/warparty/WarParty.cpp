@@ -442,8 +442,8 @@ void WarParty::TakeIntoRequest( WarPartyUnitRequest &r, Unit &u ) {
 ================
 WarParty::Recruit
 
-Open requests take the nearest worker, warpost unit or free unit; else they wait on a training building that
-lives, or look for one whose queue holds more of the type than open requests wait on; else production is asked.
+Open requests take the nearest worker of the main base at any job, warpost unit or free unit; else they wait on a
+training building that lives and still has the type queued, or look for one whose queue holds more of the type than open requests wait on; else production is asked.
 ================
 */
 void WarParty::Recruit() {
@@ -467,7 +467,7 @@ void WarParty::Recruit() {
 		const UnitTypeRecord *row = UnitRow( type );
 		Unit				 *found = nullptr;
 		if ( row != nullptr && UnitTypeValue::IsWorker( *row ) ) {
-			found = base.FindNearestAvailableWorker( -1, P, false );
+			found = base.FindNearestWorkerOfSite( -1, P );
 			if ( found != nullptr ) {
 				base.TakeWorker( found );
 			}
@@ -487,7 +487,8 @@ void WarParty::Recruit() {
 			continue;
 		}
 		Building *training = requests[i].trainingBuilding != WAR_PARTY_NO_HANDLE ? g_BuildingManager.Resolve( ObjectHandle( requests[i].trainingBuilding ) ) : nullptr;
-		if ( training != nullptr && !training->IsDead() ) {
+		// A building whose queue no longer holds the type trains nothing for the request: it looks again.
+		if ( training != nullptr && !training->IsDead() && training->CountQueuedUnitsOfType( type ) > 0 ) {
 			continue;
 		}
 		requests[i].trainingBuilding = WAR_PARTY_NO_HANDLE;
@@ -498,10 +499,7 @@ void WarParty::Recruit() {
 		}
 		for ( int32_t bt : chain ) {
 			for ( Building *b = g_BuildingManager.GetFirstBuildingOfType( slot, bt ); b != nullptr; b = b->GetNextOfType() ) {
-				uint32_t n = 0;
-				for ( uint32_t q = 0; q < b->GetQueueLength(); q++ ) {
-					n += b->GetQueueItemKind( q ) == ProductionQueue::KIND_UNIT && b->GetQueueItemType( q ) == type ? 1u : 0u;
-				}
+				const uint32_t n = b->CountQueuedUnitsOfType( type );
 				if ( n > 0 && manager.CountOpenRequests( b->GetHandleWord(), type ) < n ) {
 					requests[i].trainingBuilding = b->GetHandleWord();
 					break;

@@ -2,6 +2,7 @@
 #include "base/Q_SinTable.h"
 #include "units/ProjectileBehaviors.h"
 #include "units/UnitHealth.h"
+#include "units/UnitServices.h"
 
 using AreaDamageTest = ProjectileFixture;
 
@@ -160,4 +161,24 @@ TEST( ProjectileGround, TerrainKindsMapToImpactMaterials ) {
 	for ( const auto &row : table ) {
 		EXPECT_EQ( TerrainKindToImpactMaterial( row[0] ), row[1] ) << "kind " << row[0];
 	}
+}
+
+// An idle unit the blast hurts answers the attack with a target search of its own; the blast's own search of the
+// units is over by then (a search inside it would be a fatal error), and each unit found is still hurt once.
+TEST_F( AreaDamageTest, AHurtIdleUnitSearchesForATargetAfterTheBlastsSearch ) {
+	const auto state = g_UnitServices.getState;
+	const auto suborder = g_UnitServices.getSuborderType;
+	g_UnitServices.getState = []( const Unit * ) { return 0; };
+	g_UnitServices.getSuborderType = []( const Unit * ) { return 0; };
+	Unit *attacker = Place( 0, 34.0f, 30.0f );
+	Unit *a = Place( 1, 30.0f, 30.0f );
+	Unit *b = Place( 1, 31.0f, 30.0f );
+	ASSERT_TRUE( a->IsIdle() && b->IsIdle() );
+	const float full = a->GetHealth();
+	ApplyAreaDamage( attacker, Q_Vector( 30.0f, 30.0f, 0.0f ), 40.0f, BOULDER, 1000 );
+	g_UnitServices.getState = state;
+	g_UnitServices.getSuborderType = suborder;
+	EXPECT_FLOAT_EQ( full - a->GetHealth(), 40.0f );
+	EXPECT_LT( b->GetHealth(), full );
+	EXPECT_EQ( attacker->GetHealth(), attacker->GetMaxHealth() );
 }

@@ -25,6 +25,7 @@
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
+#include "world/PlayerManager.h"
 #include "net/MatchmakingAdapter.h"
 #include "net/NetworkSession.h"
 #include "platform/net/Winsock.h"
@@ -357,6 +358,19 @@ int main( int argc, char **argv ) {
 	}
 	std::fprintf( stderr, "skirmish_runner: %u steps, %u units, %u buildings, %u orders from commands\n", done, game.CountUnits(),
 				  game.CountBuildings(), game.CountCommandOrders() );
+	// what each player made, fought and lost: the figures a long computer game is judged by
+	for ( int32_t slot = 0; slot < static_cast<int32_t>( options.players ); slot++ ) {
+		const Player *p = g_PlayerManager.GetPlayer( slot );
+		if ( p == nullptr ) {
+			continue;
+		}
+		const PlayerStatistics &s = p->statistics;
+		std::fprintf( stderr,
+					  "skirmish_runner: player %d: %u food and %u ore gathered, %u workers and %u other units made, %u killed, %u lost, "
+					  "%u buildings made, %u lost, %u destroyed%s\n",
+					  slot, s.foodGathered, s.oreGathered, s.workersCreated, s.unitsCreated, s.unitsKilled, s.unitsLost, s.buildingsCreated,
+					  s.buildingsLost, s.buildingsDestroyed, p->eliminated ? ", eliminated" : "" );
+	}
 	const int32_t outOfStep = options.networkMode != 0 ? g_NetworkSession.GetOutOfStepTotal() : 0;
 	game.Stop();
 	if ( outOfStep != 0 ) {

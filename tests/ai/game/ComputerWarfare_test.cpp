@@ -368,9 +368,9 @@ TEST_F( WarfareGameTest, TheComputersFirstAssaultMarchesAndAttacks ) {
 	}
 	EXPECT_TRUE( marched ) << "no staged assault marched";
 	EXPECT_TRUE( fought ) << "no member fought in the attack";
-	// Reported, not required: since the parties march by the unseen route they reach the base later and in another
-	// order, its defenders kill the melee members, and the ranged members that remain never hurt anything (the game
-	// launches no projectile for a unit's ranged attack), so no member damages a building within 6000 steps.
+	// Reported, not required: the party of six reaches the base by the unseen route and meets all of its defenders
+	// at once (its soldiers, archers and workers, about eleven units), which kill the members before they wear a
+	// building down; whether the first assault should win is a question of balance (party size against defenders).
 	if ( !damaged ) {
 		std::printf( "note: no member damaged the building it attacks in the enemy base\n" );
 	}

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "ai/ComputerOpponentManager.h"
+#include "ai/AIProductionPlanner.h"
 #include "ai/ComputerPlayer.h"
 #include "ai/warparty/WarPartyManager.h"
 #include "app/GameClock.h"
 #include "app/GameSetup.h"
 #include "base/Q_Engine.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
+#include "buildings/ProductionQueue.h"
 #include "orders/OrderTypes.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
@@ -297,6 +301,44 @@ TEST_F( WarPartyGameTest, AssemblyPatienceFlanksTopUpsAndHeroes ) {
 		Manager().Update( g_GameClock.GetGameTime() );
 		ClearUnitsOf( COMPUTER );
 	}
+}
+
+// Recruiting a settler party's worker: it takes the main base's worker that is at work (the idle list is empty),
+// and a request whose training building no longer has the type queued stops waiting on it.
+TEST_F( WarPartyGameTest, RecruitTakesAWorkerAtWorkAndLeavesABuildingThatNoLongerTrainsTheType ) {
+	// the level's hall trains the first side's worker; the computer's own worker is of the second side
+	constexpr int32_t WORKER = 0;
+	constexpr int32_t OWN_WORKER = 4;
+	Start( 0 );
+	ClearUnitsOf( COMPUTER );
+	Building *hall = g_BuildingManager.GetFirstBuildingOfType( COMPUTER, GetTrainingBuildingType( WORKER ) );
+	ASSERT_NE( hall, nullptr );
+	{
+		WarParty &p = NewParty( 6 );
+		p.AddUnitRequest( WORKER, 13 );
+		ASSERT_TRUE( hall->Enqueue( ProductionQueue::KIND_UNIT, WORKER, 0, 0, 0 ) );
+		p.Recruit();
+		EXPECT_EQ( p.GetRequests()[0].trainingBuilding, hall->GetHandleWord() ) << "waits on the hall that trains a worker";
+		p.Recruit();
+		EXPECT_EQ( p.GetRequests()[0].trainingBuilding, hall->GetHandleWord() ) << "keeps waiting while the type is queued";
+		hall->GetQueue().RemoveItem( 0, COMPUTER, false );
+		p.Recruit();
+		EXPECT_EQ( p.GetRequests()[0].trainingBuilding, WAR_PARTY_NO_HANDLE ) << "the queue no longer holds a worker";
+		p.Disband();
+		Manager().Update( g_GameClock.GetGameTime() );
+	}
+	// a worker that the base manager set to work
+	Unit *worker = Make( OWN_WORKER, COMPUTER, 4.0f, 8.0f );
+	for ( int i = 0; i < 400 && Computer().GetBaseManager().FindNearestAvailableWorker( -1, StartOf( COMPUTER ), false ) != nullptr; i++ ) {
+		Steps( 1 );
+	}
+	ASSERT_EQ( Computer().GetBaseManager().FindNearestAvailableWorker( -1, StartOf( COMPUTER ), false ), nullptr ) << "the worker never went to work";
+	WarParty &p = NewParty( 6 );
+	p.AddUnitRequest( WORKER, 13 );
+	p.Recruit();
+	EXPECT_EQ( p.GetRequests()[0].unit, worker->GetHandleWord() );
+	EXPECT_EQ( worker->GetWarPartyId(), static_cast<int32_t>( p.GetId() ) );
+	p.Disband();
 }
 
 TEST_F( WarPartyGameTest, TheFocusListAfterLaunchFollowsTheKindType ) {
