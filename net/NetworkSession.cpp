@@ -1192,11 +1192,13 @@ void NetworkSession::SetMaxPlayers( int32_t count, bool force ) {
 	if ( count == g_GameSetup.playerCount && !force ) {
 		return;
 	}
-	// A slot that already holds a player keeps its kind: a joiner learns its own slot and others' before the host's
-	// slot count reaches it, and an open kind would go out in its next slot record and free its slot everywhere.
+	// On a joiner a slot that already holds a player keeps its kind: it learns its own slot and others' before the
+	// host's slot count reaches it, and an open kind would go out in its next slot record and free its slot
+	// everywhere. The host sets every slot it opens: what its set-up holds there comes from an earlier game.
+	const bool joiner = GetMode() == 2;
 	for ( int32_t s = g_GameSetup.playerCount < 0 ? 0 : g_GameSetup.playerCount; s < count; s++ ) {
 		EnableSlot( s );
-		if ( !g_GameSetup.slots[s].takingPart && !g_GameSetup.slots[s].occupied ) {
+		if ( !joiner || ( !g_GameSetup.slots[s].takingPart && !g_GameSetup.slots[s].occupied ) ) {
 			g_GameSetup.slots[s].playerType = 0;
 		}
 	}
