@@ -289,8 +289,10 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 			ASSERT_NE( AddHero( NIGHT_HERO, 1 ), nullptr ) << c.name;
 			ASSERT_TRUE( g_BattleGearManager.FindUnitGear( hero, VALOUR_AURA )->IsActive() ) << c.name;
 			ASSERT_FALSE( g_BattleGearManager.FindUnitGear( hero, BLESSED_BLADE )->IsActive() ) << c.name;
-			const DynamicModelAttachment *a = FastenModel( hero );
+			DynamicModelAttachment *a = FastenModel( hero );
 			ASSERT_NE( a, nullptr ) << c.name;
+			// the aura keeps it in its second slot, as its opcode 88 would
+			g_BattleGearManager.FindUnitGear( hero, VALOUR_AURA )->GetEffect()->keptAttachments[1] = a;
 			heroWord = hero->GetHandleWord();
 			heroAnimation = AnimationOf( a );
 		}
@@ -319,6 +321,10 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 				EXPECT_FLOAT_EQ( a->GetOpacity(), 0.75f ) << how;
 				EXPECT_EQ( AnimationOf( a ), heroAnimation ) << how;
 				EXPECT_EQ( g_EffectArmourBonus.Get( hero ), 2.0f ) << how << ": the aura's armour once";
+				const GameplayEffect *aura = g_BattleGearManager.FindUnitGear( hero, VALOUR_AURA )->GetEffect();
+				EXPECT_EQ( aura->keptAttachments[0], nullptr ) << how;
+				EXPECT_EQ( aura->keptAttachments[1], a ) << how << ": the aura's fastened model";
+				EXPECT_EQ( aura->keptAttachments[2], nullptr ) << how;
 			}
 			next = resume;
 			for ( uint32_t step = c.saveAt + 1; step <= c.until; step++ ) {
