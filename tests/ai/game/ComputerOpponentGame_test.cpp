@@ -513,6 +513,9 @@ TEST_F( HighlandsTest, TheComputerBuildsTrainsKeepsGatheringFoodAndTwoRunsAgree 
 	// the Night computer's start keep has its warpost, whose corrupted land is its power income
 	EXPECT_EQ( first.warpostsAtStart, 1u );
 	EXPECT_GE( first.mostPower, 3u ) << "the computer's power stayed at " << first.mostPower << " levels";
+	// its hero costs 3 levels: chosen at the start, trained once the warpost's land has paid for it
+	EXPECT_GT( first.heroStep, 0u ) << "the computer trained no hero";
+	EXPECT_EQ( first.heroStep, second.heroStep );
 	EXPECT_EQ( first.buildingsAtEnd, second.buildingsAtEnd );
 	EXPECT_EQ( first.launched, second.launched );
 	std::printf( "highlands: %u war parties launched; power %u, hero at step %u, %u gear bought, %u gear uses\n", first.launched,
