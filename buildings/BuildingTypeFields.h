@@ -68,6 +68,8 @@ inline bool	   IsKeyBuilding( const BuildingTypeRecord &t ) { return t.field67 !
 // The player's base centre is the mean of its buildings of such types.
 inline bool	   CountsForBaseCentre( const BuildingTypeRecord &t ) { return t.field92 != 0; }
 inline bool	   SpreadsCorruption( const BuildingTypeRecord &t ) { return t.field68 != 0; }
+// A player's start building of this type gets a warpost (building type 1) beside it, which corrupts the land.
+inline bool	   HasStartWarpost( const BuildingTypeRecord &t ) { return t.field81 != 0; }
 inline bool	   TransitionOnStop( const BuildingTypeRecord &t ) { return t.field70 != 0; }
 inline int32_t ResourceObjectType( const BuildingTypeRecord &t ) { return t.field69; }
 inline int32_t DefaultAILimit( const BuildingTypeRecord &t ) { return t.field71; }

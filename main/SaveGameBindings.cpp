@@ -359,8 +359,6 @@ bool LoadUnitsSection( Q_File &file ) {
 
 void BindSaveGame() {
 	g_GameInitServices.loadSection = []( GameSaveSection section ) { return LoadSavedGameSection( section ); };
-	// The passive gear pass (BattleGearManager::ReapplyPassiveUnitGear) is not run here: it switched on gear the
-	// uninterrupted game had off, and the loaded game parted from it at the first step.
 	g_GameInitServices.finishSavedGame = []() {
 		g_UnitManager.FinishLoad(); // every section is read: links to buildings resolve
 		g_GameCamera.FinishLoad();	// the bound unit, once the units are back
@@ -368,6 +366,8 @@ void BindSaveGame() {
 		FinishPowersLoad(); // gear carried by map objects
 		FinishSavedGameLoad();
 		FinishBuildingsLoad(); // images and weapon callbacks, over the continued state
+		// last: passive gear that came back on shows its visuals again; it switches nothing on or off
+		g_BattleGearManager.ReapplyPassiveUnitGear();
 	};
 	RegisterRandomGeneratorsEntry();
 	SetSaveSection(

@@ -7,6 +7,8 @@
 #include "app/StartingUnits.h"
 #include "base/Q_Matrix.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/BuildingServices.h"
+#include "buildings/BuildingTypeFields.h"
 #include "buildings/PlacementSearch.h"
 #include "database/RulesRecords.h"
 #include "pathing/PathManager.h"
@@ -127,8 +129,36 @@ public:
 		return found;
 	}
 	void CreateStartBuilding( int32_t slot, int32_t buildingType, const Q_Vector &position ) override {
-		g_BuildingManager.CreateBuilding( buildingType, slot, position, Q_Quaternion(), Building::STATE_COMPLETE );
+		const Building *b = g_BuildingManager.CreateBuilding( buildingType, slot, position, Q_Quaternion(), Building::STATE_COMPLETE );
+		if ( b != nullptr && b->GetTypeRecord() != nullptr && BuildingTypeValue::HasStartWarpost( *b->GetTypeRecord() ) ) {
+			PlaceStartWarpost( slot, *b );
+		}
 	}
+	// The warpost beside a start building: the nearest spot from the two footprints' reach outwards in steps of
+	// 0.25, its land corrupted as a placed warpost's is.
+	void PlaceStartWarpost( int32_t slot, const Building &start ) {
+		PlacementRequest own, warpost;
+		if ( !MakeBuildingPlacementRequest( start.GetType(), start.position, 0.0f, own ) ||
+			 !MakeBuildingPlacementRequest( WARPOST_TYPE, start.position, 0.0f, warpost ) ) {
+			return;
+		}
+		const Q_Vector &a = own.footprint.extents, &b = warpost.footprint.extents;
+		const float		reach = ( a.x > a.y ? a.x : a.y ) + ( b.x > b.y ? b.x : b.y ) + 1.0f;
+		Q_Vector		spot, fallback;
+		bool			hasFallback = false;
+		if ( !FindPlacement( slot, WARPOST_TYPE, start.position, reach, 0.25f, 0.05f, spot, hasFallback, fallback ) ) {
+			if ( !hasFallback ) {
+				return;
+			}
+			spot = fallback;
+		}
+		spot.z = GetTerrainHeight( spot.x, spot.y );
+		Building *w = g_BuildingManager.CreateBuilding( WARPOST_TYPE, slot, spot, Q_Quaternion(), Building::STATE_COMPLETE );
+		if ( w != nullptr && g_BuildingServices.startCorruption != nullptr ) {
+			g_BuildingServices.startCorruption( w );
+		}
+	}
+	static constexpr int32_t WARPOST_TYPE = 1;
 };
 
 GameStartWorld s_StartWorld;

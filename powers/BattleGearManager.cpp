@@ -652,17 +652,19 @@ void BattleGearManager::RemoveAllFromUnit( Unit *unit ) {
 ================
 BattleGearManager::ReapplyPassiveUnitGear
 
-Players 0 to 9, each player's units in list order (hidden ones too), each unit's gear in order. An effect that
-the powers section brought back on stays as it was saved: what its triggers did to the unit came back with the
-unit, and switching it off and on again would run them a second time and move its activation time (which picks
-the effect a player's limit replaces). An effect that is off is switched on, unless its gear is suppressed.
+Players 0 to 9, each player's units in list order (hidden ones too), each unit's gear in order. The saved
+game holds each effect's on flag (section 12) and what its triggers did to the unit (the unit record and the
+powers entry), so switching an effect off and on again would run its triggers a second time and move its
+activation time, and switching on one that was saved off (switched off, or bought after it was given: a
+purchase switches on only the gear it names) would part the game from the one that was saved. What the file
+does not hold is the effects' kept visuals: a passive gear whose effect came back on gets them back.
 ================
 */
 uint32_t BattleGearManager::ReapplyPassiveUnitGear() {
 	if ( pool == nullptr ) {
 		return 0;
 	}
-	uint32_t switchedOn = 0;
+	uint32_t restored = 0;
 	for ( int32_t slot = 0; slot < 10; slot++ ) {
 		const Player *p = PlayerOf( slot );
 		if ( p == nullptr ) {
@@ -672,14 +674,14 @@ uint32_t BattleGearManager::ReapplyPassiveUnitGear() {
 		for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
 			for ( uint32_t i = 0; BattleGear *g = GetUnitGear( u, i ); i++ ) {
 				if ( g->GetActivationKind() != 0 || !TypeInRange( g->type ) ||
-					 !p->HasPurchasedBattleGear( static_cast<uint32_t>( g->type ) ) || g->suppressed != 0 || g->IsActive() ) {
+					 !p->HasPurchasedBattleGear( static_cast<uint32_t>( g->type ) ) || g->suppressed != 0 || !g->IsActive() ) {
 					continue;
 				}
-				switchedOn += g->Activate() ? 1u : 0u;
+				restored += g->GetEffect()->RestartKeptVisuals() != 0 ? 1u : 0u;
 			}
 		}
 	}
-	return switchedOn;
+	return restored;
 }
 
 void BattleGearManager::SetUnitRechargeRate( Unit *unit, float rate ) {

@@ -180,8 +180,9 @@ public:
 	void		RemoveAllFromUnit( Unit *unit );
 	// The unit's recharge rate on every gear it carries (effect and icon).
 	void		SetUnitRechargeRate( Unit *unit, float rate );
-	// After a saved game's units are read: each passive gear of a bought type on a unit of a player in the game
-	// has its effect on once. Returns the number switched on.
+	// After a saved game is read: each passive gear of a bought type on a unit of a player in the game whose
+	// effect came back on gets its effect's kept visuals again; nothing is switched on or off. Returns the number
+	// of gear whose visuals were started.
 	uint32_t	ReapplyPassiveUnitGear();
 
 	bool CanAffordPurchase( int32_t gearType, int32_t slot ) const;

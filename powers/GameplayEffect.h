@@ -135,23 +135,27 @@ public:
 	void Update( uint32_t now );
 
 	// ---- triggers ----
-	void FireActivationTriggers();
-	void FireDeactivationTriggers();
-	void FireTimerTriggers( int32_t timer );
-	void FireTrackedListEmptied();
-	void PollTriggers();
-	void OnAnimationEvent( Unit *unit, int32_t key );
-	void OnProjectileHit( int32_t launcher, int32_t weaponType, bool endedWithoutTarget, BaseObject *hit, const Q_Vector *position );
-	void OnUnitAttacks( Unit *attacker, Unit *victim );
-	void OnUnitAttacked( Unit *attacker, Unit *victim );
-	void OnUnitDied( Unit *unit );
-	void OnUnitEntersBuilding( Unit *unit, Building *building );
-	void OnOrderFinished( Unit *unit );
-	void OnAttackHitBegins( Unit *unit );
-	void OnAttackHitEnds( Unit *unit );
-	void OnUnitEntersLimbo( Unit *unit );
-	void OnShieldDepleted( Unit *unit );
-	void OnAnimationFinished( int32_t animation );
+	void	 FireActivationTriggers();
+	// After a saved game is read (kept visual effects are not saved): the kept visual effects that the enabled
+	// activation chains start on the owner unit, started again in the slots that are empty. Presentation only:
+	// no other action runs. Returns the number started.
+	uint32_t RestartKeptVisuals();
+	void	 FireDeactivationTriggers();
+	void	 FireTimerTriggers( int32_t timer );
+	void	 FireTrackedListEmptied();
+	void	 PollTriggers();
+	void	 OnAnimationEvent( Unit *unit, int32_t key );
+	void	 OnProjectileHit( int32_t launcher, int32_t weaponType, bool endedWithoutTarget, BaseObject *hit, const Q_Vector *position );
+	void	 OnUnitAttacks( Unit *attacker, Unit *victim );
+	void	 OnUnitAttacked( Unit *attacker, Unit *victim );
+	void	 OnUnitDied( Unit *unit );
+	void	 OnUnitEntersBuilding( Unit *unit, Building *building );
+	void	 OnOrderFinished( Unit *unit );
+	void	 OnAttackHitBegins( Unit *unit );
+	void	 OnAttackHitEnds( Unit *unit );
+	void	 OnUnitEntersLimbo( Unit *unit );
+	void	 OnShieldDepleted( Unit *unit );
+	void	 OnAnimationFinished( int32_t animation );
 
 	// ---- chains ----
 	void RunEffectChain( const EffectTrigger *trigger );

@@ -203,6 +203,60 @@ void GameplayEffect::RunEffectChain( const EffectTrigger *trigger ) {
 
 /*
 ================
+GameplayEffect::RestartKeptVisuals
+
+The walk of RunEffectChain over each enabled activation trigger, reading only kept visuals on the owner: a
+kill (44) of a slot this walk filled ends that visual again, as the running chain would have left it.
+================
+*/
+uint32_t GameplayEffect::RestartKeptVisuals() {
+	Unit *u = GetOwnerUnit();
+	if ( active == 0 || u == nullptr || triggerTable == nullptr || !triggerTable->HasKind( 0 ) ) {
+		return 0;
+	}
+	const uint32_t rows = g_DatabaseTables[DB_TABLE_EFFECT_ACTIONS] != nullptr ? g_DatabaseTableLengths[DB_TABLE_EFFECT_ACTIONS] : 0;
+	if ( s_ActionStamps.size() != rows ) {
+		s_ActionStamps.assign( rows, 0 );
+	}
+	bool started[NUM_KEPT] = {};
+	for ( int32_t i = triggerTable->FirstOfKind( 0 ); i != -1; i = triggerTable->NextOfKind( 0, i ) ) {
+		const EffectTrigger *t = triggerTable->GetTrigger( static_cast<uint32_t>( i ) );
+		if ( t == nullptr || !IsEnabled( t->id ) ) {
+			continue;
+		}
+		const uint32_t serial = ++s_WalkSerial;
+		for ( int32_t index = t->firstAction; index != -1; ) {
+			const EffectActionRecord *row = GetEffectActionRow( index );
+			if ( row == nullptr || s_ActionStamps[static_cast<size_t>( index )] == serial ) {
+				break;
+			}
+			s_ActionStamps[static_cast<size_t>( index )] = serial;
+			const Action  a{ *row };
+			const int32_t slot = a.Slot();
+			if ( slot >= 0 && slot < NUM_KEPT ) {
+				if ( a.Opcode() == 7 && a.ToOwner() && !a.OneShot() && a.VisualType() != -1 && keptEffects[slot] == 0 ) {
+					StartVisualOnUnit( u, *row );
+					started[slot] = keptEffects[slot] != 0;
+				} else if ( a.Opcode() == 44 && started[slot] ) {
+					if ( g_PowersServices.killVisualEffect != nullptr ) {
+						g_PowersServices.killVisualEffect( keptEffects[slot] );
+					}
+					keptEffects[slot] = 0;
+					started[slot] = false;
+				}
+			}
+			index = row->field4;
+		}
+	}
+	uint32_t n = 0;
+	for ( const bool s : started ) {
+		n += s ? 1u : 0u;
+	}
+	return n;
+}
+
+/*
+================
 GameplayEffect::ExecuteEffectRecord
 
 The effect's own actions first; then the guard; then owner, target and area.

@@ -1,6 +1,8 @@
 #include "powers/PowersSave.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/GameEventQueue.h"
@@ -19,6 +21,7 @@
 #include "powers/PoolLinks.h"
 #include "powers/TechniqueManager.h"
 #include "units/UnitManagerClass.h"
+#include "world/DynamicModelAttachmentManager.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 
@@ -66,7 +69,7 @@ namespace {
 
 constexpr uint32_t MAX_LIST = 4096;
 constexpr uint32_t MAX_BITS = 4096;
-constexpr uint32_t CONTINUATION_VERSION = 1;
+constexpr uint32_t CONTINUATION_VERSION = 2; // 2: the effects' fastened models; 1 is read too
 constexpr uint32_t NO_WORD = 0xFFFFFFFFu;
 
 PowersBlockWriter s_IconWrite = nullptr;
@@ -1127,6 +1130,75 @@ bool LoadPowersSection( Q_File &file ) {
 	return in.IsOk() && count == 0;
 }
 
+namespace {
+
+/*
+================
+Fastened models
+
+The models an effect fastened to units (opcode 88) come back with their units in section 15, by attachment
+index; the effect's slots name those indexes: per live effect with one, its pool index and three indexes (-1
+none). An index that names no attachment brought back with a model leaves the slot empty.
+================
+*/
+bool SaveKeptAttachments( Q_File &file ) {
+	Q_ByteWriter out( file );
+	uint32_t	 count = 0;
+	for ( const GameplayEffect *e = g_GameplayEffectManager.GetFirstActive(); e != nullptr; e = g_GameplayEffectManager.GetNextActive( e ) ) {
+		count += std::any_of( std::begin( e->keptAttachments ), std::end( e->keptAttachments ), []( const void *a ) { return a != nullptr; } ) ? 1u : 0u;
+	}
+	out.WriteU32( count );
+	for ( const GameplayEffect *e = g_GameplayEffectManager.GetFirstActive(); e != nullptr; e = g_GameplayEffectManager.GetNextActive( e ) ) {
+		if ( std::none_of( std::begin( e->keptAttachments ), std::end( e->keptAttachments ), []( const void *a ) { return a != nullptr; } ) ) {
+			continue;
+		}
+		out.WriteU32( e->poolIndex );
+		for ( const void *a : e->keptAttachments ) {
+			out.WriteS32( a != nullptr ? static_cast<const DynamicModelAttachment *>( a )->GetIndex() : -1 );
+		}
+	}
+	return out.Flush();
+}
+
+DynamicModelAttachment *LoadedAttachment( int32_t index ) {
+	for ( Q_List<DynamicModelAttachment>::Node *n = g_DynamicModelAttachmentManager.GetUsedList().GetHeadNode(); n != nullptr; n = n->next ) {
+		if ( n->data->GetIndex() == index && n->data->GetModelInstance() != nullptr ) {
+			return n->data;
+		}
+	}
+	return nullptr;
+}
+
+// A count past the pool, an effect that is not live or named twice, an index outside -1 to 15: refused.
+bool LoadKeptAttachments( Q_File &file ) {
+	Q_ByteReader in( file );
+	uint32_t	 count = 0;
+	if ( !in.ReadCountMax( count, GameplayEffectManager::POOL_SIZE, 4 + 4 * GameplayEffect::NUM_KEPT ) ) {
+		return false;
+	}
+	std::vector<uint8_t> named( GameplayEffectManager::POOL_SIZE, 0 );
+	for ( uint32_t i = 0; i < count; i++ ) {
+		uint32_t index = NO_WORD;
+		int32_t	 slots[GameplayEffect::NUM_KEPT] = {};
+		in.ReadU32( index );
+		for ( int32_t &slot : slots ) {
+			in.ReadS32( slot );
+		}
+		GameplayEffect *e = in.IsOk() && index < GameplayEffectManager::POOL_SIZE ? g_GameplayEffectManager.GetEffect( index ) : nullptr;
+		if ( e == nullptr || e->IsReleasedEffect() || named[index] != 0 ||
+			 std::any_of( std::begin( slots ), std::end( slots ), []( int32_t a ) { return a < -1 || a >= DynamicModelAttachmentManager::NUM_ATTACHMENTS; } ) ) {
+			return false;
+		}
+		named[index] = 1;
+		for ( int32_t k = 0; k < GameplayEffect::NUM_KEPT; k++ ) {
+			e->keptAttachments[k] = slots[k] >= 0 ? LoadedAttachment( slots[k] ) : nullptr;
+		}
+	}
+	return in.IsOk();
+}
+
+} // namespace
+
 bool SavePowersContinuation( Q_File &file ) {
 	{
 		Q_ByteWriter out( file );
@@ -1138,21 +1210,22 @@ bool SavePowersContinuation( Q_File &file ) {
 	return g_GameplayEffectManager.SaveContinuation( file ) && g_EffectArmourBonus.SaveState( file ) &&
 		   g_BattleGearManager.SaveContinuation( file ) && g_GrowingMagicRadiusManager.SaveContinuation( file ) &&
 		   g_PlaceOfPowerManager.SaveContinuation( file ) && g_TechniqueManager.SaveContinuation( file ) &&
-		   g_GlobalSpellManager.SaveContinuation( file ) && g_GameEventQueue.SaveContinuation( file );
+		   g_GlobalSpellManager.SaveContinuation( file ) && g_GameEventQueue.SaveContinuation( file ) && SaveKeptAttachments( file );
 }
 
 bool LoadPowersContinuation( Q_File &payload ) {
+	uint32_t version = 0;
 	{
 		Q_ByteReader in( payload );
-		uint32_t	 version = 0;
-		if ( !in.ReadU32( version ) || version != CONTINUATION_VERSION ) {
+		if ( !in.ReadU32( version ) || version < 1 || version > CONTINUATION_VERSION ) {
 			return false;
 		}
 	}
 	return g_GameplayEffectManager.LoadContinuation( payload ) && g_EffectArmourBonus.LoadState( payload ) &&
 		   g_BattleGearManager.LoadContinuation( payload ) && g_GrowingMagicRadiusManager.LoadContinuation( payload ) &&
 		   g_PlaceOfPowerManager.LoadContinuation( payload ) && g_TechniqueManager.LoadContinuation( payload ) &&
-		   g_GlobalSpellManager.LoadContinuation( payload ) && g_GameEventQueue.LoadContinuation( payload );
+		   g_GlobalSpellManager.LoadContinuation( payload ) && g_GameEventQueue.LoadContinuation( payload ) &&
+		   ( version < 2 || LoadKeptAttachments( payload ) );
 }
 
 void FinishPowersLoad() {

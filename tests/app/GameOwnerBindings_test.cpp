@@ -207,28 +207,34 @@ TEST_F( GameOwnerBindingsTest, ABurningObjectLaunchesItsShotAndItIgnoresTheObjec
 }
 
 // The open level places no base: the skirmish start gives each player its start building at the nearest resource
-// site, its food and ore and its settlers (side 2 one more unit).
+// site, its food and ore and its settlers (side 2 one more unit); the Night Keep has its warpost beside it, and
+// the land that corrupts gives its player power.
 TEST_F( GameOwnerBindingsTest, TheSkirmishStartPlacesBuildingsAndUnitsWhereTheLevelPlacesNone ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame( SKIRMISH_OPEN_LEVEL_NAME ) );
 	ASSERT_EQ( g_GameSetup.useLevelUnits, 0 );
 	const struct {
 		int32_t	 player, building, settler;
-		uint32_t extra;
-	} starts[2] = { { 0, 13, 39, 0 }, { 1, 12, 40, 1 } };
+		uint32_t extra, warposts;
+	} starts[2] = { { 0, 13, 39, 0, 0 }, { 1, 12, 40, 1, 1 } };
 	for ( const auto &s : starts ) {
 		SCOPED_TRACE( s.player );
 		const Player *p = g_PlayerManager.GetPlayer( s.player );
 		ASSERT_NE( p, nullptr );
 		Building *b = FirstBuildingOf( s.player, s.building );
 		ASSERT_NE( b, nullptr ) << "the start building";
-		EXPECT_EQ( g_BuildingManager.GetPlayerBuildingCount( s.player ), 1u ) << "no base of the level's own";
+		EXPECT_EQ( g_BuildingManager.GetPlayerBuildingCount( s.player ), 1u + s.warposts ) << "no base of the level's own";
 		EXPECT_LT( std::hypot( b->position.x - p->startPosition.x, b->position.y - p->startPosition.y ), 60.0f );
+		if ( const Building *w = FirstBuildingOf( s.player, 1 ) ) {
+			EXPECT_LT( std::hypot( w->position.x - b->position.x, w->position.y - b->position.y ), 20.0f ) << "the warpost beside it";
+		}
 		EXPECT_EQ( CountUnitsOf( s.player, s.settler ), 4u );
 		EXPECT_EQ( CountUnitsOf( s.player, 50 ), s.extra );
 		EXPECT_GT( p->food, 0u );
 		EXPECT_GT( p->ore, 0u );
 	}
 	EXPECT_TRUE( RunSteps( 20 ) );
+	EXPECT_EQ( g_PlayerManager.GetPlayer( 0 )->powerPoints, 0.0f );
+	EXPECT_GT( g_PlayerManager.GetPlayer( 1 )->powerPoints, 0.0f ) << "the warpost's land pays no power";
 }
 
 // A unit that leaves the world leaves the attacker lists, the builders and the workers inside of a building, and a

@@ -185,6 +185,46 @@ TEST_F( OpcodeFixture, KeptVisualSlotOverwrittenTwiceKillsOnlyTheSecond ) {
 	EXPECT_EQ( e->keptEffects[0], 0u );
 }
 
+// A loaded effect has no kept visuals: the activation chain's kept visuals on the owner start again in their
+// empty slots and nothing else runs (the modifier stays as it was, the one-shot visual is not played, a slot
+// killed later in the chain stays empty); a second call, or an effect that is off, starts none.
+TEST_F( OpcodeFixture, KeptVisualsStartAgainAfterALoadAndNothingElseRuns ) {
+	static uint32_t s_Played = 0;
+	s_Killed.clear();
+	s_Started.clear();
+	s_Played = 0;
+	g_PowersServices.startVisualEffect = []( int32_t, const Q_Vector &, const Q_Quaternion & ) {
+		s_Started.push_back( static_cast<uint32_t>( s_Started.size() ) + 1u );
+		return s_Started.back();
+	};
+	g_PowersServices.playVisualEffect = []( int32_t, const Q_Vector &, const Q_Quaternion & ) { s_Played++; };
+	g_PowersServices.killVisualEffect = []( uint32_t h ) { s_Killed.push_back( h ); };
+	GameplayEffect *e = RunOnOwner( { fx.Action( 7 ).ToOwner().Visual( 3, 0, false, false ).Index(),
+									  fx.Action( 33 ).ToOwner().Value( 2.0f ).Index(), fx.Action( 7 ).ToOwner().Visual( 4, 0, true, false ).Index(),
+									  fx.Action( 7 ).ToOwner().Visual( 5, 2, false, false ).Index(), fx.Action( 44 ).Visual( -1, 2, false, false ).Index() } );
+	ASSERT_EQ( s_Started.size(), 2u );
+	ASSERT_EQ( s_Played, 1u );
+	ASSERT_FLOAT_EQ( owner->weaponDamageFactor, 2.0f );
+	const uint32_t activated = e->activationTime;
+	for ( uint32_t &h : e->keptEffects ) {
+		h = 0; // as a saved game reads them
+	}
+	s_Started.clear();
+	s_Killed.clear();
+	EXPECT_EQ( e->RestartKeptVisuals(), 1u );
+	EXPECT_EQ( s_Started.size(), 2u );
+	EXPECT_EQ( s_Killed, std::vector<uint32_t>{ 2u } );
+	EXPECT_EQ( e->keptEffects[0], 1u );
+	EXPECT_EQ( e->keptEffects[2], 0u );
+	EXPECT_EQ( s_Played, 1u );
+	EXPECT_FLOAT_EQ( owner->weaponDamageFactor, 2.0f );
+	EXPECT_EQ( e->activationTime, activated );
+	EXPECT_EQ( e->RestartKeptVisuals(), 0u ) << "slot 0 is taken";
+	ASSERT_TRUE( e->Deactivate() );
+	EXPECT_EQ( e->RestartKeptVisuals(), 0u ) << "off";
+	EXPECT_EQ( e->keptEffects[0], 0u );
+}
+
 // ---- faults mended ----
 
 TEST_F( OpcodeFixture, ActionCycleRunsEachRowOnceThenStops ) {

@@ -289,8 +289,10 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 			ASSERT_NE( AddHero( NIGHT_HERO, 1 ), nullptr ) << c.name;
 			ASSERT_TRUE( g_BattleGearManager.FindUnitGear( hero, VALOUR_AURA )->IsActive() ) << c.name;
 			ASSERT_FALSE( g_BattleGearManager.FindUnitGear( hero, BLESSED_BLADE )->IsActive() ) << c.name;
-			const DynamicModelAttachment *a = FastenModel( hero );
+			DynamicModelAttachment *a = FastenModel( hero );
 			ASSERT_NE( a, nullptr ) << c.name;
+			// the aura keeps it in its second slot, as its opcode 88 would
+			g_BattleGearManager.FindUnitGear( hero, VALOUR_AURA )->GetEffect()->keptAttachments[1] = a;
 			heroWord = hero->GetHandleWord();
 			heroAnimation = AnimationOf( a );
 		}
@@ -319,6 +321,10 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 				EXPECT_FLOAT_EQ( a->GetOpacity(), 0.75f ) << how;
 				EXPECT_EQ( AnimationOf( a ), heroAnimation ) << how;
 				EXPECT_EQ( g_EffectArmourBonus.Get( hero ), 2.0f ) << how << ": the aura's armour once";
+				const GameplayEffect *aura = g_BattleGearManager.FindUnitGear( hero, VALOUR_AURA )->GetEffect();
+				EXPECT_EQ( aura->keptAttachments[0], nullptr ) << how;
+				EXPECT_EQ( aura->keptAttachments[1], a ) << how << ": the aura's fastened model";
+				EXPECT_EQ( aura->keptAttachments[2], nullptr ) << how;
 			}
 			next = resume;
 			for ( uint32_t step = c.saveAt + 1; step <= c.until; step++ ) {
@@ -351,10 +357,10 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 	RemoveSampleDataSet( data );
 }
 
-// Passive gear after a load, as it stood when saved: an effect on stays as saved (the aura's armour once, its
-// activation time kept); a bought one left off (a purchase switches on only the gear it names) comes on, its
-// work done once; a suppressed one and one not bought stay off.
-TEST_F( HeadlessSaveTest, DISABLED_PassiveGearHasItsEffectOnceAfterALoad ) {
+// Passive gear after a load, each effect as it stood when saved: one on stays on with its work done once (the
+// aura's armour once, its activation time kept); a bought one left off (a purchase switches on only the gear it
+// names), a suppressed one and one not bought stay off, as in the game that went on.
+TEST_F( HeadlessSaveTest, PassiveGearHasItsEffectOnceAfterALoad ) {
 	const std::filesystem::path file = data / "gear.sav";
 	Run( 20 );
 	Unit *sun = AddHero( SUN_HERO, 0 );
@@ -382,7 +388,7 @@ TEST_F( HeadlessSaveTest, DISABLED_PassiveGearHasItsEffectOnceAfterALoad ) {
 		bool		on;
 	} cases[] = {
 		{ "the aura", sun, VALOUR_AURA, true },
-		{ "the blade bought after it was given", sun, BLESSED_BLADE, true },
+		{ "the blade bought after it was given", sun, BLESSED_BLADE, false },
 		{ "the suppressed aura", night, VALOUR_AURA, false },
 		{ "the blade not bought", night, BLESSED_BLADE, false },
 	};
@@ -393,10 +399,13 @@ TEST_F( HeadlessSaveTest, DISABLED_PassiveGearHasItsEffectOnceAfterALoad ) {
 	}
 	EXPECT_EQ( g_EffectArmourBonus.Get( sun ), 2.0f ) << "the aura's armour once";
 	EXPECT_EQ( g_BattleGearManager.FindUnitGear( sun, VALOUR_AURA )->GetEffect()->activationTime, auraStart );
-	EXPECT_FLOAT_EQ( sun->animationSpeedFactorA, speed * 1.25f ) << "the blade's blessing once";
+	EXPECT_FLOAT_EQ( sun->animationSpeedFactorA, speed );
 	EXPECT_EQ( g_EffectArmourBonus.Get( night ), nightArmour );
 	EXPECT_TRUE( g_BattleGearManager.FindUnitGear( night, VALOUR_AURA )->suppressed != 0 );
-	// saved with the blade on and loaded: nothing is applied a second time
+	// the blade switched on (as the purchase command does for the gear it names), saved and loaded: on, its
+	// blessing once
+	ASSERT_TRUE( g_BattleGearManager.FindUnitGear( sun, BLESSED_BLADE )->Activate() );
+	ASSERT_FLOAT_EQ( sun->animationSpeedFactorA, speed * 1.25f );
 	ASSERT_TRUE( game.SaveGame( file.string(), error ) ) << error;
 	ASSERT_TRUE( game.LoadGame( file.string(), error ) ) << error;
 	sun = g_UnitManager.GetUnitByHandleWord( sunWord );

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "powers/BattleGearManager.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/SampleLevel.h"
 #include "tools/SkirmishLevel.h"
@@ -385,6 +387,11 @@ struct HighlandsRun {
 	uint32_t			  unitsAtEnd = 0;
 	uint32_t			  foodBeforeLast = 0; // food the computer had gathered 1000 steps before the end
 	uint32_t			  foodAtEnd = 0;
+	uint32_t			  warpostsAtStart = 0; // the computer's warposts (building type 1) at the start
+	uint32_t			  mostPower = 0;	   // the computer's most whole power levels at a step's end
+	uint32_t			  heroStep = 0;		   // the first step that ended with a hero of the computer's, 0 none
+	uint32_t			  gearBought = 0;	   // gear types the computer bought that it did not start with
+	uint32_t			  gearUses = 0;		   // times a hero's gear that is not passive came on
 };
 
 uint32_t CountUnits( int32_t player ) {
@@ -399,6 +406,17 @@ uint32_t CountUnits( int32_t player ) {
 uint32_t FoodGathered( int32_t player ) {
 	const Player *p = g_PlayerManager.GetPlayer( player );
 	return p != nullptr ? p->statistics.foodGathered : 0u;
+}
+
+// The player's first live hero (a unit type limited to one), null none.
+Unit *FindHero( int32_t player ) {
+	Unit *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( player, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( player, &it ) ) {
+		if ( !u->IsDeadOrIncapacitated() && ( u->GetUnitType() == 3 || u->GetUnitType() == 7 ) ) {
+			return u;
+		}
+	}
+	return nullptr;
 }
 
 uint32_t CountBuildings( int32_t player ) {
@@ -437,7 +455,15 @@ protected:
 		ASSERT_TRUE( game.Start( o, error ) ) << error;
 		ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr );
 		out.buildingsAtStart = CountBuildings( COMPUTER );
+		Q_List<Building>::Node *node = nullptr;
+		for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( COMPUTER, &node ); b != nullptr;
+			  b = g_BuildingManager.GetNextBuildingOfPlayer( COMPUTER, &node ) ) {
+			out.warpostsAtStart += b->GetType() == 1 ? 1u : 0u;
+		}
 		out.unitsAtStart = CountUnits( COMPUTER );
+		uint32_t bought[2];
+		InitPurchasedBattleGear( bought );
+		std::vector<uint8_t> wasOn;
 		for ( uint32_t i = 0; i < steps; i++ ) {
 			if ( i + 1000 == steps ) {
 				out.foodBeforeLast = FoodGathered( COMPUTER );
@@ -449,6 +475,21 @@ protected:
 			if ( i % 100 == 99 ) {
 				out.hashes.push_back( game.GetStateHash() );
 			}
+			const Player *p = g_PlayerManager.GetPlayer( COMPUTER );
+			out.mostPower = std::max( out.mostPower, p->powerLevels );
+			if ( Unit *hero = FindHero( COMPUTER ) ) {
+				out.heroStep = out.heroStep != 0 ? out.heroStep : i + 1;
+				wasOn.resize( std::max<size_t>( wasOn.size(), g_BattleGearManager.CountUnitGear( hero ) ), 0 );
+				for ( uint32_t k = 0; const BattleGear *g = g_BattleGearManager.GetUnitGear( hero, k ); k++ ) {
+					const bool on = g->GetActivationKind() != 0 && g->IsActive();
+					out.gearUses += on && wasOn[k] == 0 ? 1u : 0u;
+					wasOn[k] = on ? 1 : 0;
+				}
+			}
+		}
+		out.gearBought = 0;
+		for ( uint32_t g = 0; g < NUM_BATTLE_GEAR_TYPES; g++ ) {
+			out.gearBought += g_PlayerManager.GetPlayer( COMPUTER )->HasPurchasedBattleGear( g ) && ( bought[g / 32] & ( 1u << ( g % 32 ) ) ) == 0 ? 1u : 0u;
 		}
 		out.buildingsAtEnd = CountBuildings( COMPUTER );
 		out.unitsAtEnd = CountUnits( COMPUTER );
@@ -458,9 +499,9 @@ protected:
 	}
 };
 
-// The computer player against an idle player: it places the buildings its base lacks, trains, and its food keeps
-// coming once the level's first harvest of its farm is spent (about step 1500), and the game is the same game on a
-// second run.
+// The computer player against an idle player: it places the buildings its base lacks, trains, its food keeps
+// coming once the level's first harvest of its farm is spent (about step 1500), its power grows from the land its
+// start warpost corrupts, and the game is the same game on a second run.
 TEST_F( HighlandsTest, TheComputerBuildsTrainsKeepsGatheringFoodAndTwoRunsAgree ) {
 	HighlandsRun first, second;
 	Run( 3000, first );
@@ -469,9 +510,16 @@ TEST_F( HighlandsTest, TheComputerBuildsTrainsKeepsGatheringFoodAndTwoRunsAgree 
 	EXPECT_GT( first.unitsAtEnd, first.unitsAtStart ) << "the computer trained nothing";
 	EXPECT_GE( first.foodAtEnd, first.foodBeforeLast + 100u ) << "the computer's food income stopped: " << first.foodBeforeLast << " gathered by step 2000, "
 															  << first.foodAtEnd << " by step 3000";
+	// the Night computer's start keep has its warpost, whose corrupted land is its power income
+	EXPECT_EQ( first.warpostsAtStart, 1u );
+	EXPECT_GE( first.mostPower, 3u ) << "the computer's power stayed at " << first.mostPower << " levels";
+	// its hero costs 3 levels: chosen at the start, trained once the warpost's land has paid for it
+	EXPECT_GT( first.heroStep, 0u ) << "the computer trained no hero";
+	EXPECT_EQ( first.heroStep, second.heroStep );
 	EXPECT_EQ( first.buildingsAtEnd, second.buildingsAtEnd );
 	EXPECT_EQ( first.launched, second.launched );
-	std::printf( "highlands: %u war parties launched\n", first.launched );
+	std::printf( "highlands: %u war parties launched; power %u, hero at step %u, %u gear bought, %u gear uses\n", first.launched,
+				 first.mostPower, first.heroStep, first.gearBought, first.gearUses );
 	ASSERT_EQ( first.hashes.size(), second.hashes.size() );
 	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
 		ASSERT_EQ( first.hashes[i], second.hashes[i] ) << "the runs part at step " << ( i + 1 ) * 100;
