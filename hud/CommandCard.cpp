@@ -390,11 +390,38 @@ void GameConsole::PreviewPowerCost( int32_t cost ) {
 	}
 }
 
+/*
+================
+GameConsole::ShowObjectCard
+
+A type with the object button shows its image in slot 0. Otherwise the object's gear, unless a place of power
+it carries belongs to no ally: the on image (white) while switched on and not recharging, else the normal image
+(white for passive gear), the type's button image where the gear has none; dimmed without an activation kind, for passive gear, when the local player cannot pay
+the use or while the gear is held off.
+================
+*/
 void GameConsole::ShowObjectCard() {
 	ConsoleObjectView o;
-	if ( Svc().getSelectedObject != nullptr && Svc().getSelectedObject( o ) && o.hasButton ) {
-		ShowCardButton( 0, o.buttonImage, false );
+	if ( Svc().getSelectedObject == nullptr || !Svc().getSelectedObject( o ) ) {
+		return;
 	}
+	if ( o.hasButton ) {
+		ShowCardButton( 0, o.buttonImage, false );
+		return;
+	}
+	ConsoleGearView g;
+	if ( !ObjectGear( o, g ) ) {
+		return;
+	}
+	Q_Control	 *button = Control( FIRST_SLOT );
+	const bool	  lit = g.on && !g.recharging;
+	const int32_t image = lit ? g.onImage : g.image;
+	SetImage( button, image >= 0 ? image : o.buttonImage, true );
+	if ( button != nullptr && ( lit || g.activation == 0 ) ) {
+		button->SetSecondaryColor( Q_Color( 1.0f, 1.0f, 1.0f, 1.0f ) );
+	}
+	FadeImageControl( button, true, g.activation < 0 || g.activation == 0 || !g.affordable || g.suppressed );
+	ShowRechargeIcon( g );
 }
 
 void GameConsole::ShowReplayPanel() {
@@ -505,15 +532,47 @@ void GameConsole::OnCommand( int32_t code, Q_Control *control, uint32_t value ) 
 		case KIND_ONE_UNIT:
 		case KIND_UNITS: OnUnitPress( code, id, value ); break;
 		case KIND_SPELLS: OnSpellPress( code, id ); break;
-		case KIND_OBJECT: {
-			ConsoleObjectView o;
-			if ( code == NOTIFY_BUTTON_CLICKED && id == FIRST_SLOT && Svc().getSelectedObject != nullptr &&
-				 Svc().getSelectedObject( o ) && o.hasButton ) {
-				g_GameCommandQueue.WriteTriggerObject( o.handle, !o.dead );
-			}
-			break;
-		}
+		case KIND_OBJECT: OnObjectPress( code, id ); break;
 		default: break;
+	}
+}
+
+/*
+================
+GameConsole::OnObjectPress
+
+The object button sends command 60 (not for a dead object). An aimed gear starts the gear targeting; hovering
+gear used at once or passive shows its range.
+================
+*/
+void GameConsole::OnObjectPress( int32_t code, int32_t id ) {
+	ConsoleObjectView o;
+	if ( id != FIRST_SLOT || Svc().getSelectedObject == nullptr || !Svc().getSelectedObject( o ) ) {
+		return;
+	}
+	if ( o.hasButton ) {
+		if ( code == NOTIFY_BUTTON_CLICKED ) {
+			g_GameCommandQueue.WriteTriggerObject( o.handle, !o.dead );
+		}
+		return;
+	}
+	ConsoleGearView g;
+	if ( !ObjectGear( o, g ) ) {
+		return;
+	}
+	const bool ranged = g.activation == 2 || g.activation == 0;
+	if ( code == NOTIFY_BUTTON_CLICKED && g.activation == 1 ) {
+		ClearMode();
+		if ( Aim().aimGear != nullptr ) {
+			Aim().aimGear( g.type );
+		}
+	} else if ( code == NOTIFY_BUTTON_MOUSE_ENTER && ranged && Svc().setGearRangePreview != nullptr ) {
+		Svc().setGearRangePreview( g.id, true );
+	} else if ( code == NOTIFY_BUTTON_MOUSE_LEAVE ) {
+		RefreshPowerIcons( true );
+		if ( Svc().setGearRangePreview != nullptr ) {
+			Svc().setGearRangePreview( g.id, false );
+		}
 	}
 }
 

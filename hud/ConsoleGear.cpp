@@ -260,6 +260,19 @@ uint32_t GameConsole::OnUnitGearRecharge( uint32_t ms, const ConsoleGearView &ge
 	return 0;
 }
 
+/*
+================
+GameConsole::ObjectGear
+
+The gear of the object type's gear type that the object carries; none while a place of power on the object
+belongs to no ally of the local player.
+================
+*/
+bool GameConsole::ObjectGear( const ConsoleObjectView &object, ConsoleGearView &gear ) const {
+	return object.gearType >= 0 && !object.placeDenied && Svc().getObjectGear != nullptr &&
+		   Svc().getObjectGear( object.handle, object.gearType, gear ) && gear.type == object.gearType;
+}
+
 uint32_t GameConsole::OnObjectGearRecharge( uint32_t ms, const ConsoleGearView &gear, int32_t objectGearType ) {
 	return objectGearType >= 0 && objectGearType == gear.type ? PlaceRechargeIcon( ms, gear, 0 ) : 0;
 }

@@ -104,6 +104,8 @@ struct ConsoleObjectView {
 	float	 resourceLeft = 0.0f;
 	bool	 hasButton = false;
 	int32_t	 buttonImage = -1;
+	int32_t	 gearType = -1;		  // the type's battle gear, -1 none
+	bool	 placeDenied = false; // it carries a place of power that the local player may not use
 };
 
 // One battle gear of a unit as the card shows it.
@@ -116,7 +118,9 @@ struct ConsoleGearView {
 	int32_t	 image = -1, onImage = -1, rechargeImage = -1;
 	int32_t	 rechargeAnimation = -1; // the timed icon's image while it recharges
 	int32_t	 purchasePower = 0;
-	uint32_t rechargeIcon = 0; // the timed icon it holds (a pool handle word, 0 none)
+	uint32_t rechargeIcon = 0;	 // the timed icon it holds (a pool handle word, 0 none)
+	bool	 affordable = true;	 // the local player meets its use costs (map objects' gear)
+	bool	 suppressed = false; // held off by a script or effect (map objects' gear)
 };
 
 // Rows of the type tables the card reads; absent rows say false.
@@ -212,6 +216,8 @@ struct GameConsoleServices {
 	// Battle gear: the index-th gear of a unit in its order (false past the last), whether the player may buy
 	// a type now, the range preview of a gear, and the key of the unit-set commands (the next turn).
 	bool ( *getUnitGear )( uint32_t unit, uint32_t index, ConsoleGearView &out ) = nullptr;
+	// A map object's gear of a type (false when it carries none), as the card shows it to the local player.
+	bool ( *getObjectGear )( uint32_t object, int32_t type, ConsoleGearView &out ) = nullptr;
 	bool ( *canPurchaseGear )( int32_t type, int32_t slot ) = nullptr;
 	void ( *setGearRangePreview )( int32_t gearId, bool on ) = nullptr;
 	int32_t ( *getCommandKey )() = nullptr;
@@ -444,6 +450,8 @@ private:
 	void	 OnUnitPress( int32_t code, int32_t id, uint32_t modifiers );
 	void	 OnReplayPress( int32_t code, int32_t id );
 	void	 OnSpellPress( int32_t code, int32_t id );
+	void	 OnObjectPress( int32_t code, int32_t id );
+	bool	 ObjectGear( const ConsoleObjectView &object, ConsoleGearView &gear ) const;
 	bool	 FocusUnit( ConsoleUnitView &out ) const;
 	bool	 FocusGearOfSlot( int32_t slot, ConsoleUnitView &user, ConsoleGearView &gear ) const;
 	void	 ShowGearSlots( const ConsoleUnitView &focus );

@@ -25,6 +25,7 @@
 #include "hud/HotkeyBinder.h"
 #include "hud/IconSpritePool.h"
 #include "hud/SelectionManager.h"
+#include "main/PlacesOfPowerBindings.h"
 #include "net/GameCommandQueue.h"
 #include "powers/BattleGearManager.h"
 #include "powers/GlobalSpellManager.h"
@@ -185,6 +186,12 @@ bool SelectedObject( ConsoleObjectView &out ) {
 	out.dead = o->IsDead();
 	out.health = o->GetHealth();
 	out.foodSource = o->IsFoodSource();
+	if ( const ObjectTypeValues *values = GetObjectTypeValues( out.type ) ) {
+		out.hasButton = values->objectButton;
+		out.buttonImage = values->buttonImage;
+		out.gearType = values->startBattleGear;
+	}
+	out.placeDenied = PlaceOfPowerDeniesObject( *o, LocalSlot() );
 	return true;
 }
 
@@ -528,6 +535,35 @@ void BindServices() {
 			out.rechargeImage = BattleGearFields::RechargeIcon( *row );
 			out.rechargeAnimation = BattleGearFields::RechargeAnimation( *row );
 			out.purchasePower = BattleGearFields::PurchasePower( *row );
+		}
+		return true;
+	};
+	s.getObjectGear = []( uint32_t handle, int32_t type, ConsoleGearView &out ) {
+		const Object	 *o = g_ObjectManager.Resolve( ObjectHandle( handle ) );
+		const uint32_t	  item = o != nullptr && type >= 0 ? o->FindBattleGear( type ) : 0u; // the gear's id + 1
+		const BattleGear *g = item != 0 ? g_BattleGearManager.FindBattleGear( static_cast<int32_t>( item - 1u ) ) : nullptr;
+		if ( g == nullptr || g->type != type ) {
+			return false;
+		}
+		out = ConsoleGearView();
+		out.id = g->id;
+		out.type = g->type;
+		out.cardSlot = 0;
+		out.activation = g->GetActivationKind();
+		out.purchased = true;
+		out.ready = g->IsReady();
+		out.on = g->IsActive();
+		out.switchable = g->CanSwitchOff();
+		out.readiness = g->GetRechargeProgress();
+		out.recharging = !out.ready && out.readiness < 1.0f && g->GetRechargeTime() > 0.0f;
+		out.rechargeIcon = g->rechargeIcon;
+		out.affordable = g_BattleGearManager.CanAffordUse( g->type, LocalSlot() );
+		out.suppressed = g->suppressed != 0;
+		if ( const BattleGearTypeRecord *row = g->typeRow ) {
+			out.image = BattleGearFields::InactiveIcon( *row );
+			out.onImage = BattleGearFields::ActiveIcon( *row );
+			out.rechargeImage = BattleGearFields::RechargeIcon( *row );
+			out.rechargeAnimation = BattleGearFields::RechargeAnimation( *row );
 		}
 		return true;
 	};

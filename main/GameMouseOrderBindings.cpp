@@ -29,6 +29,7 @@
 #include "hud/ScriptCamera.h"
 #include "hud/SelectionManager.h"
 #include "main/GameMouseBindings.h"
+#include "main/PlacesOfPowerBindings.h"
 #include "net/GameCommandQueue.h"
 #include "orders/UnitState.h"
 #include "orders/WorkerValues.h"
@@ -47,6 +48,7 @@
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/ObjectManager.h"
+#include "world/ObjectType.h"
 #include "world/PlayerManager.h"
 #include "world/VisualModel.h"
 
@@ -211,6 +213,13 @@ void Describe( const Q_Ray &ray, OrderTargets &t, OrderSelection &s ) {
 	}
 	if ( first != nullptr && t.groundHit ) {
 		s.firstCanReachPointer = PointerReach( first->position, t.point, const_cast<Unit *>( first )->GetPathRequest() );
+	}
+	if ( const Object *o = g_ObjectManager.Resolve( g_SelectionManager.GetSelectedObject() ) ) {
+		const ObjectTypeValues *values = GetObjectTypeValues( o->GetType() );
+		if ( values != nullptr && values->startBattleGear >= 0 && o->HasBattleGear( values->startBattleGear ) ) {
+			s.objectGear = values->startBattleGear;
+		}
+		s.objectForeign = PlaceOfPowerDeniesObject( *o, local );
 	}
 	s.gearHasType = g_GameMouse.GetTargetedGear() >= 0;
 	const int32_t spell = g_GameMouse.GetTargetedSpell();

@@ -84,6 +84,14 @@ void ForEachOwnedPlaceOfPower( int32_t slot, FogSightVisitor &visitor ) {
 	}
 }
 
+bool PlaceOfPowerDeniesObject( const Object &object, int32_t slot ) {
+	if ( object.GetPlaceOfPowerCount() == 0 ) {
+		return false;
+	}
+	const PlaceOfPower *p = PlaceOf( object.GetPlaceOfPower( 0 ) );
+	return p != nullptr && ( p->owner < 0 || slot < 0 || !g_PlayerManager.AreAllies( slot, p->owner ) );
+}
+
 void BindPlacesOfPowerGame() {
 	g_PlaceOfPowerManager.Register();
 	g_TechniqueManager.Register();

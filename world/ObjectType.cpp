@@ -54,6 +54,8 @@ ObjectTypeValues FromRow( const ObjectTypeRecord &r ) {
 	v.placesOfPower[1] = r.field27;
 	v.placesOfPower[2] = r.field28;
 	v.startBattleGear = r.field29;
+	v.objectButton = r.field30 != 0;
+	v.buttonImage = r.field31;
 	v.maxHealth = r.field32;
 	v.armour = r.field33;
 	v.remains = r.field34 != 0;
@@ -138,6 +140,7 @@ ObjectTypeValues MakeObjectTypeValues() {
 	v.meshPathLookup = -1;
 	v.placesOfPower[0] = v.placesOfPower[1] = v.placesOfPower[2] = -1;
 	v.startBattleGear = -1;
+	v.buttonImage = -1;
 	v.maxHealth = 100;
 	v.fallWeapon = -1;
 	v.categories[0] = v.categories[1] = -1;

@@ -20,7 +20,8 @@
 	expiry effect 12, fog reveal 13, start effect 14,
 	limit 15, limit replacement 16, gather slots 17, slot ground snap 18,
 	activation effect 19, model option 20, places of power 26-28, start
-	battle gear 29, maximum health 32, armour 33, remains 34, walkable 35,
+	battle gear 29, object button 30 (a flag:
+	the card's slot 0 triggers the object), button image 31, maximum health 32, armour 33, remains 34, walkable 35,
 	destroyable 36, removal time 37, selection exclusion 38, owned 39,
 	radius 40 (float bits), fall 41, fall weapon 42, blocks shots 43, detects
 	hidden 44, hidden until seen 49,
@@ -59,6 +60,8 @@ struct ObjectTypeValues {
 	bool	modelOption;
 	int32_t placesOfPower[3];
 	int32_t startBattleGear;
+	bool	objectButton;
+	int32_t buttonImage; // the card's slot 0 for the button or the gear (texture-animation index, -1 none)
 	int32_t maxHealth;
 	float	armour;
 	bool	remains, walkable, destroyable;

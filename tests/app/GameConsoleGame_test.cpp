@@ -2,7 +2,8 @@
 // click on the local keep selects it and the card offers its worker; a posted click on the worker button goes through
 // the window manager to the card, whose press queues the worker through command 12 and the real executors, and it comes out after its build time; the food and ore digits follow the
 // player's stock; seventeen selected units show the first portrait page with the next-page button; the drag box
-// takes the side's colours.
+// takes the side's colours; the shrine's card offers its gear, which aims through the game mouse (command 55), and
+// an object button triggers the object (command 60).
 
 #include <chrono>
 #include <vector>
@@ -14,11 +15,18 @@
 #include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
+#include "hud/GameMouseOrders.h"
 #include "hud/MinimapView.h"
 #include "hud/SelectionManager.h"
 #include "platform/win/Message.h"
+#include "powers/PlaceOfPowerManager.h"
+#include "net/GameCommandQueue.h"
+#include "ui/Q_ButtonControl.h"
 #include "ui/Q_TextControl.h"
 #include "ui/WindowManager.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectType.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -44,6 +52,19 @@ protected:
 	static std::string Text( GameConsole *c, int32_t id ) {
 		const std::u16string &t = static_cast<Q_TextControl *>( c->Control( id ) )->GetText();
 		return std::string( t.begin(), t.end() );
+	}
+	// A press on a console control through the window manager: down and up over its middle.
+	static void PressControl( Q_Control *c ) {
+		float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+		c->GetPosition( x, y );
+		c->GetSize( w, h );
+		uint32_t areaWidth = 0, areaHeight = 0;
+		Q_Rasterizer::GetRenderAreaSize( areaWidth, areaHeight );
+		const int32_t px = static_cast<int32_t>( ( x + w * 0.5f ) * static_cast<float>( areaWidth ) );
+		const int32_t py = static_cast<int32_t>( ( y + h * 0.5f ) * static_cast<float>( areaHeight ) );
+		Post( win::WM_MOUSEMOVE, px, py );
+		Q_Input::HandleWindowMessage( win::WM_LBUTTONDOWN, 0, win::MAKELPARAM( px, py ) );
+		Post( win::WM_LBUTTONUP, px, py );
 	}
 	static uint32_t CountOwnUnits( int32_t player ) {
 		uint32_t n = 0;
@@ -177,3 +198,110 @@ TEST_F( GameConsoleGameTest, TheDragBoxTakesTheSidesColours ) {
 }
 
 } // namespace
+
+// The shrine (object type 10) carries Healing Touch (gear 42) and a place of power. Selected, and with the place
+// its owner's, its card's slot 0 shows the type's button image (the sample gear has no icon); the press aims the
+// gear in the game mouse, whose order click on the ground writes the object's gear command. With the object button on
+// its type instead, the press writes command 60 and the executor activates the shrine.
+namespace {
+bool	s_GearWritten = false;
+int32_t s_GearKind = -1, s_GearType = -1;
+bool ( *s_WriteGear )( int32_t, uint32_t, int32_t, uint32_t, const Q_Vector & ) = nullptr;
+} // namespace
+
+TEST_F( GameConsoleGameTest, TheShrinesCardAimsItsGearAndAnObjectButtonTriggersIt ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	GameConsole *console = static_cast<GameConsole *>( g_GameInterface.console );
+	ASSERT_NE( console, nullptr );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Object		 *shrine = nullptr;
+	for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr && shrine == nullptr; o = g_ObjectManager.GetNext( o ) ) {
+		shrine = o->GetType() == 10 && o->GetOwner() == local ? o : nullptr;
+	}
+	ASSERT_NE( shrine, nullptr ) << "the shrine stands by the local start";
+	ASSERT_TRUE( shrine->HasBattleGear( 42 ) );
+	ASSERT_GT( shrine->GetPlaceOfPowerCount(), 0u );
+	for ( PlaceOfPower *p = g_PlaceOfPowerManager.GetFirst(); p != nullptr; p = g_PlaceOfPowerManager.GetNext( p ) ) {
+		if ( p->hostObject == shrine->GetHandleWord() ) {
+			p->SetOwner( local );
+		}
+	}
+	g_GameCamera.CentreOn( shrine->position.x, shrine->position.y );
+	g_SelectionManager.ClearSelection();
+	g_SelectionManager.SetSelectedObject( shrine->GetHandle() );
+	g_GameCommandQueue.WriteSelectObject( shrine->GetHandleWord() );
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 120 );
+	while ( console->GetCardKind() != GameConsole::KIND_OBJECT && std::chrono::steady_clock::now() < end ) {
+		Frames( 1 );
+	}
+	Frames( 10 );
+	ASSERT_EQ( console->GetCardKind(), GameConsole::KIND_OBJECT );
+	Q_ButtonControl *slot = static_cast<Q_ButtonControl *>( console->Control( 35 ) );
+	ASSERT_FALSE( slot->IsHidden() ) << "the shrine's gear takes slot 0";
+	EXPECT_EQ( slot->GetBackgroundImage(), 1501 );
+	EXPECT_FALSE( slot->IsDisabled() );
+
+	// the press aims the gear; a click on open ground leaves as the object's gear at that point
+	PressControl( slot );
+	EXPECT_EQ( g_GameInterface.GetLastPressControl(), 35 );
+	EXPECT_EQ( g_GameMouse.GetMode(), GameMouse::MODE_BATTLE_GEAR );
+	EXPECT_EQ( g_GameMouse.GetTargetedGear(), 42 );
+	s_WriteGear = g_GameMouseOrderServices.writeGearCommand;
+	ASSERT_NE( s_WriteGear, nullptr );
+	g_GameMouseOrderServices.writeGearCommand = []( int32_t kind, uint32_t m, int32_t gear, uint32_t target, const Q_Vector &p ) {
+		s_GearKind = kind;
+		s_GearType = gear;
+		s_GearWritten = s_WriteGear( kind, m, gear, target, p );
+		return s_GearWritten;
+	};
+	// a pixel of open ground near the shrine: no unit, building or object under it
+	int32_t x = 0, y = 0;
+	bool	open = false;
+	for ( const float d : { 4.0f, 6.0f, 8.0f } ) {
+		for ( const Q_Vector &step : { Q_Vector( -d, 0.0f, 0.0f ), Q_Vector( 0.0f, -d, 0.0f ), Q_Vector( 0.0f, d, 0.0f ), Q_Vector( d, 0.0f, 0.0f ) } ) {
+			if ( open ) {
+				break;
+			}
+			Q_Vector ground = shrine->position;
+			ground.x += step.x;
+			ground.y += step.y;
+			Q_Rasterizer::ProjectToScreen( ground, x, y );
+			Q_Ray		   ray;
+			OrderTargets   t;
+			OrderSelection sel;
+			if ( g_GameMouseServices.getPickRay( x, y, ray ) ) {
+				g_GameMouseOrderServices.describe( ray, t, sel );
+				open = t.groundHit && t.unit == ORDER_NO_TARGET && t.building == ORDER_NO_TARGET && t.object == ORDER_NO_TARGET;
+			}
+		}
+		if ( open ) {
+			break;
+		}
+	}
+	ASSERT_TRUE( open );
+	Post( win::WM_MOUSEMOVE, x, y );
+	Post( win::WM_RBUTTONDOWN, x, y );
+	Post( win::WM_RBUTTONUP, x, y );
+	g_GameMouseOrderServices.writeGearCommand = s_WriteGear;
+	EXPECT_EQ( s_GearKind, 4 ) << "the object's gear at a point";
+	EXPECT_EQ( s_GearType, 42 );
+	EXPECT_TRUE( s_GearWritten ) << "command 55 written";
+
+	// the object button on the type: the press sends command 60, which activates the shrine
+	const ObjectTypeValues original = *GetObjectTypeValues( 10 );
+	ObjectTypeValues	   withButton = original;
+	withButton.objectButton = true;
+	DefineObjectType( 10, &withButton );
+	Frames( 5 );
+	EXPECT_FALSE( slot->IsHidden() );
+	EXPECT_EQ( slot->GetBackgroundImage(), 1501 );
+	const bool wasActivated = shrine->IsActivated();
+	PressControl( slot );
+	EXPECT_EQ( g_GameInterface.GetLastPressControl(), 35 );
+	for ( int i = 0; i < 40 && !shrine->IsActivated(); i++ ) {
+		ASSERT_TRUE( RunSteps( 1 ) );
+	}
+	DefineObjectType( 10, &original );
+	EXPECT_FALSE( wasActivated );
+	EXPECT_TRUE( shrine->IsActivated() ) << "command 60 reached the shrine";
+}

@@ -114,6 +114,7 @@ const std::set<std::string> BOUND = {
 	"g_GameConsoleServices.setGearRangePreview",
 	"g_GameConsoleServices.getCommandKey",
 	"g_GameConsoleServices.getUnitGear",
+	"g_GameConsoleServices.getObjectGear",
 	"g_GameConsoleServices.forgetGearIcon",
 	"g_GameConsoleServices.getUnitTechnique",
 	"g_GameConsoleServices.setStepFactor",

@@ -976,3 +976,114 @@ TEST_F( GameConsoleTest, RaisingTheSpellPanelLatchTellsTheScriptsThroughCommand7
 	EXPECT_EQ( values, ( std::vector<uint32_t>{ 1, 0 } ) );
 	g_CommandServices.wantsScriptInput = nullptr;
 }
+
+// ---- the map-object card ----
+
+// Slot 0 of a selected map object: the object button (command 60), else the object's gear unless a place of
+// power on it belongs to no ally; a click aims an aimed gear, hovering previews the range of passive gear and
+// gear used at once.
+TEST_F( GameConsoleGearTest, TheMapObjectCardShowsItsButtonOrItsGear ) {
+	Made();
+	static bool				 s_HasObject;
+	static ConsoleObjectView s_Object;
+	static bool				 s_ObjectHasGear;
+	static ConsoleGearView	 s_ObjectGear;
+	g_GameConsoleServices.getSelectedObject = []( ConsoleObjectView &out ) {
+		out = s_Object;
+		return s_HasObject;
+	};
+	g_GameConsoleServices.getObjectGear = []( uint32_t object, int32_t type, ConsoleGearView &out ) {
+		out = s_ObjectGear;
+		return s_ObjectHasGear && object == s_Object.handle && type == s_ObjectGear.type;
+	};
+	enum Gear {
+		NONE,
+		AIMED,
+		ON,
+		ON_RECHARGING,
+		PASSIVE,
+		NO_KIND,
+		UNAFFORDABLE,
+		SUPPRESSED,
+		NO_IMAGE
+	};
+	struct Case {
+		const char				*what;
+		bool					 button, dead, foreign;
+		int32_t					 gearType; // the type's gear type
+		Gear					 gear;	   // what the object carries
+		bool					 shown, dimmed;
+		int32_t					 image;
+		std::vector<uint32_t>	 clickCommands;
+		std::vector<std::string> calls; // click, then mouse entered and left (the range preview always ends)
+	} cases[] = {
+		{ "nothing to press", false, false, false, -1, NONE, false, false, -1, {}, {} },
+		{ "the object button", true, false, false, -1, NONE, true, false, 1501, { 60 }, {} },
+		{ "the button wins over gear", true, false, false, 42, AIMED, true, false, 1501, { 60 }, {} },
+		{ "a dead object's button sends nothing", true, true, false, -1, NONE, true, false, 1501, {}, {} },
+		{ "a type's gear the object lacks", false, false, false, 42, NONE, false, false, -1, {}, {} },
+		{ "aimed gear", false, false, false, 42, AIMED, true, false, 1442, {}, { "aim 42", "range 142 off" } },
+		{ "switched on", false, false, false, 42, ON, true, false, 1492, {}, { "range 142 on", "range 142 off" } },
+		{ "on but recharging", false, false, false, 42, ON_RECHARGING, true, false, 1442, {}, { "range 142 on", "range 142 off" } },
+		{ "passive gear", false, false, false, 42, PASSIVE, true, true, 1442, {}, { "range 142 on", "range 142 off" } },
+		{ "no activation kind", false, false, false, 42, NO_KIND, true, true, 1442, {}, { "range 142 off" } },
+		{ "the use costs not met", false, false, false, 42, UNAFFORDABLE, true, true, 1442, {}, { "aim 42", "range 142 off" } },
+		{ "held off", false, false, false, 42, SUPPRESSED, true, true, 1442, {}, { "aim 42", "range 142 off" } },
+		{ "gear without an image shows the button image", false, false, false, 42, NO_IMAGE, true, false, 1501, {}, { "aim 42", "range 142 off" } },
+		{ "a place of power of no ally", false, false, true, 42, AIMED, false, false, -1, {}, {} },
+	};
+	for ( const Case &c : cases ) {
+		s_HasObject = true;
+		s_Object = ConsoleObjectView();
+		s_Object.handle = 900;
+		s_Object.type = 10;
+		s_Object.readable = true;
+		s_Object.dead = c.dead;
+		s_Object.hasButton = c.button;
+		s_Object.buttonImage = 1501;
+		s_Object.gearType = c.gearType;
+		s_Object.placeDenied = c.foreign;
+		s_ObjectHasGear = c.gear != NONE;
+		s_ObjectGear = MakeGear( 42, 0, 1.0f, c.gear == PASSIVE ? 0 : c.gear == NO_KIND						? -1 :
+																  c.gear == AIMED || c.gear >= UNAFFORDABLE ? 1 :
+																											  2 );
+		s_ObjectGear.on = c.gear == ON || c.gear == ON_RECHARGING;
+		s_ObjectGear.recharging = c.gear == ON_RECHARGING;
+		s_ObjectGear.affordable = c.gear != UNAFFORDABLE;
+		s_ObjectGear.suppressed = c.gear == SUPPRESSED;
+		if ( c.gear == NO_IMAGE ) {
+			s_ObjectGear.image = -1;
+		}
+		Frames( 3 );
+		EXPECT_EQ( Shown( 35 ), c.shown ) << c.what;
+		if ( c.shown ) {
+			EXPECT_EQ( Dimmed( 35 ), c.dimmed ) << c.what;
+			EXPECT_EQ( static_cast<Q_ButtonControl *>( console->Control( 35 ) )->GetBackgroundImage(), c.image ) << c.what;
+		}
+		for ( int32_t other = 36; other <= 46; other++ ) {
+			EXPECT_FALSE( Shown( other ) ) << c.what << ": slot " << other - 35;
+		}
+		g_GameCommandQueue.Reset();
+		s_GearCalls.clear();
+		Click( 35 );
+		EXPECT_EQ( GearCommands(), c.clickCommands ) << c.what;
+		console->OnCommand( NOTIFY_BUTTON_MOUSE_ENTER, console->Control( 35 ), 0 );
+		console->OnCommand( NOTIFY_BUTTON_MOUSE_LEAVE, console->Control( 35 ), 0 );
+		EXPECT_EQ( s_GearCalls, c.calls ) << c.what;
+		if ( c.clickCommands == std::vector<uint32_t>{ 60 } ) {
+			EXPECT_EQ( GetLE32( g_GameCommandQueue.GetBuffer() + 2 ), 900u ) << c.what;
+		}
+	}
+	// the white secondary colour marks passive gear and gear that is on, not gear that is only ready
+	s_Object.placeDenied = false;
+	for ( Gear kind : { PASSIVE, ON, AIMED } ) {
+		s_ObjectGear = MakeGear( 42, 0, 1.0f, kind == PASSIVE ? 0 : 1 );
+		s_ObjectGear.on = kind == ON;
+		console->Control( 35 )->SetSecondaryColor( Q_Color( 0.0f, 0.0f, 0.0f, 1.0f ) );
+		Frames( 1 );
+		ASSERT_TRUE( Shown( 35 ) ) << kind;
+		Q_Color secondary;
+		console->Control( 35 )->GetSecondaryColor( secondary );
+		EXPECT_EQ( secondary.GetRed(), kind == AIMED ? 0u : 255u ) << kind;
+	}
+}

@@ -781,6 +781,36 @@ TEST( ObjectTypes, SampleDatabase ) {
 	EXPECT_EQ( bridge->meshPathLookup, 0 );
 	EXPECT_EQ( GetObjectModelSet( bridge->modelSet )->models[0], 30 );
 	EXPECT_EQ( rock->meshPathLookup, -1 );
+	// The shrine carries Healing Touch and names its card button image; no sample type has the object button.
+	const ObjectTypeValues *shrine = GetObjectTypeValues( 10 );
+	ASSERT_NE( shrine, nullptr );
+	EXPECT_EQ( shrine->startBattleGear, 42 );
+	EXPECT_EQ( shrine->buttonImage, 1501 );
+	EXPECT_FALSE( shrine->objectButton );
+	EXPECT_TRUE( shrine->owned );
+	DatLoader::Unload();
+	ClearObjectTypes();
+}
+
+// Column 30 is the object-button flag and 31 the card's button image; a type without them has neither.
+TEST( ObjectTypes, ObjectButtonColumns ) {
+	DbFixture db;
+	db.Build( { { 33, DbTestCsv( "id,present,field29,field30,field31\n0,1,7,1,1501\n1,1,-1,0,-1\n" ) } } );
+	Q_String	   path;
+	std::u16string wide;
+	DbUtf8ToUtf16( db.MainPath(), wide );
+	path.AssignWide( wide.c_str() );
+	ASSERT_TRUE( DatLoader::Load( path ) );
+	LoadObjectTypes();
+	const ObjectTypeValues *button = GetObjectTypeValues( 0 );
+	const ObjectTypeValues *plain = GetObjectTypeValues( 1 );
+	ASSERT_TRUE( button && plain );
+	EXPECT_EQ( button->startBattleGear, 7 );
+	EXPECT_TRUE( button->objectButton );
+	EXPECT_EQ( button->buttonImage, 1501 );
+	EXPECT_FALSE( plain->objectButton );
+	EXPECT_EQ( plain->buttonImage, -1 );
+	EXPECT_EQ( MakeObjectTypeValues().buttonImage, -1 );
 	DatLoader::Unload();
 	ClearObjectTypes();
 }
