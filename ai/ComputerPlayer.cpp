@@ -322,7 +322,7 @@ void ComputerPlayer::CollectIdleUnits() {
 	}
 	Unit *it = nullptr;
 	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( playerId, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( playerId, &it ) ) {
-		if ( !IsLiveUnit( u ) || u->IsWorkerType() || u->warPartyId != -1 ) {
+		if ( !IsLiveUnit( u ) || u->IsWorkerType() || u->warPartyId != -1 || u->GetAITaskId() != -1 ) {
 			continue;
 		}
 		const UnitTypeRecord *type = u->GetTypeRecord();

@@ -35,6 +35,7 @@ constexpr int32_t COMPUTER = 1;
 constexpr int32_t SOLDIER = 5;
 constexpr int32_t ARCHER = 6;
 constexpr int32_t HERO = 7;
+constexpr int32_t WARPOST_UNIT = 50;
 
 class WarPartyGameTest : public ::testing::Test {
 protected:
@@ -300,6 +301,42 @@ TEST_F( WarPartyGameTest, AssemblyPatienceFlanksTopUpsAndHeroes ) {
 		p.Disband();
 		Manager().Update( g_GameClock.GetGameTime() );
 		ClearUnitsOf( COMPUTER );
+	}
+}
+
+// The free-unit list holds the soldiers of the main base only: a warpost unit (type 50, no combatant) and a unit
+// that guards a site it was handed stay out, so no top-up takes them; no assault role picks the warpost type.
+TEST_F( WarPartyGameTest, FreeUnitsLeaveOutWarpostUnitsAndSiteGuardsAndNoAssaultRolePicksAWarpostUnit ) {
+	Start( 0 );
+	ClearUnitsOf( COMPUTER );
+	Unit *soldier = Make( SOLDIER, COMPUTER, 0, 10 );
+	Unit *herald = Make( WARPOST_UNIT, COMPUTER, 3, 10 );
+	Unit *guard = Make( SOLDIER, COMPUTER, 6, 10 );
+	guard->SetAITaskId( 4 );
+	Computer().CollectIdleUnits();
+	ASSERT_EQ( Computer().GetIdleUnitCount(), 1u );
+	EXPECT_EQ( Computer().GetIdleUnit( 0 ), soldier );
+
+	WarParty &p = NewParty( 0 );
+	for ( int i = 0; i < 3; i++ ) {
+		p.AddUnitRequest( 11, 0 );
+	}
+	p.SetLaunchDeadline( g_GameClock.GetGameTime() );
+	p.UpdatePatience( g_GameClock.GetGameTime() + 180001 );
+	p.CheckReadiness();
+	EXPECT_EQ( p.FindUnitRequest( *herald ), nullptr );
+	EXPECT_EQ( p.FindUnitRequest( *guard ), nullptr );
+	p.Disband();
+	Manager().Update( g_GameClock.GetGameTime() );
+
+	for ( int32_t role : { 0, 7, 8, 10 } ) {
+		std::vector<UnitCandidateSet> sets;
+		Manager().BuildRoleCandidates( role, 2, sets );
+		for ( const UnitCandidateSet &set : sets ) {
+			for ( const UnitCandidate &c : set.list ) {
+				EXPECT_NE( c.unitType, WARPOST_UNIT ) << "role " << role;
+			}
+		}
 	}
 }
 
