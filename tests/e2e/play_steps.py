@@ -564,7 +564,11 @@ class Player:
                         self.xdotool("key", "--window", box, "Return")
                         self.xdotool("key", "Return")
                     # SDL shows the box from a forked child; under the sanitizer that child can hang before its
-                    # window shows (a lock another thread held at the fork): closing it stands for the OK
+                    # window shows (a lock another thread held at the fork): closing it stands for the OK. Not
+                    # before half the wait: the leak checker's tracer at the program's end is a child too, and
+                    # killing it leaves the game waiting for it for ever.
+                    if time.monotonic() < end - seconds / 2:
+                        continue
                     children = subprocess.run(["pgrep", "-P", str(self.proc.pid)], capture_output=True, text=True).stdout.split()
                     for child in children:
                         try:
@@ -572,6 +576,12 @@ class Player:
                         except (OSError, ValueError):
                             pass
             if code is None:
+                # where it hangs, for whoever reads the failure: every thread's stack
+                if shutil.which("gdb"):
+                    stacks = subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-ex", "thread apply all bt 30"],
+                                            capture_output=True, text=True, timeout=120).stdout
+                    with open(os.path.join(self.out, "hang" + self.suffix + ".txt"), "w") as f:
+                        f.write(stacks)
                 fail("line %d: the game did not end in %.0f s" % (number, seconds))
             if code != expected:
                 fail("line %d: the game ended with exit code %d" % (number, code))
