@@ -305,6 +305,26 @@ int32_t GearCardSlot( const Unit &unit, int32_t gearType ) {
 	return -1;
 }
 
+// The card's view of a gear, unit's or map object's alike: its state and the images of its type's row.
+void GearView( const BattleGear &g, ConsoleGearView &out ) {
+	out = ConsoleGearView();
+	out.id = g.id;
+	out.type = g.type;
+	out.activation = g.GetActivationKind();
+	out.ready = g.IsReady();
+	out.on = g.IsActive();
+	out.switchable = g.CanSwitchOff();
+	out.readiness = g.GetRechargeProgress();
+	out.recharging = !out.ready && out.readiness < 1.0f && g.GetRechargeTime() > 0.0f;
+	out.rechargeIcon = g.rechargeIcon;
+	if ( const BattleGearTypeRecord *row = g.typeRow ) {
+		out.image = BattleGearFields::InactiveIcon( *row );
+		out.onImage = BattleGearFields::ActiveIcon( *row );
+		out.rechargeImage = BattleGearFields::RechargeIcon( *row );
+		out.rechargeAnimation = BattleGearFields::RechargeAnimation( *row );
+	}
+}
+
 // What the recharge icon of a gear needs: its id, type, icon and animation.
 ConsoleGearView RechargeView( const BattleGear &g ) {
 	ConsoleGearView v;
@@ -516,25 +536,12 @@ void BindServices() {
 		if ( g == nullptr ) {
 			return false;
 		}
-		out = ConsoleGearView();
-		out.id = g->id;
-		out.type = g->type;
+		GearView( *g, out );
 		out.cardSlot = GearCardSlot( *u, g->type );
-		out.activation = g->GetActivationKind();
 		const Player *owner = g_PlayerManager.GetPlayer( u->GetPlayer() );
 		out.purchased = owner != nullptr && g->type >= 0 && owner->HasPurchasedBattleGear( static_cast<uint32_t>( g->type ) );
-		out.ready = g->IsReady();
-		out.on = g->IsActive();
-		out.switchable = g->CanSwitchOff();
-		out.readiness = g->GetRechargeProgress();
-		out.recharging = !out.ready && out.readiness < 1.0f && g->GetRechargeTime() > 0.0f;
-		out.rechargeIcon = g->rechargeIcon;
-		if ( const BattleGearTypeRecord *row = g->typeRow ) {
-			out.image = BattleGearFields::InactiveIcon( *row );
-			out.onImage = BattleGearFields::ActiveIcon( *row );
-			out.rechargeImage = BattleGearFields::RechargeIcon( *row );
-			out.rechargeAnimation = BattleGearFields::RechargeAnimation( *row );
-			out.purchasePower = BattleGearFields::PurchasePower( *row );
+		if ( g->typeRow != nullptr ) {
+			out.purchasePower = BattleGearFields::PurchasePower( *g->typeRow );
 		}
 		return true;
 	};
@@ -545,26 +552,11 @@ void BindServices() {
 		if ( g == nullptr || g->type != type ) {
 			return false;
 		}
-		out = ConsoleGearView();
-		out.id = g->id;
-		out.type = g->type;
+		GearView( *g, out );
 		out.cardSlot = 0;
-		out.activation = g->GetActivationKind();
 		out.purchased = true;
-		out.ready = g->IsReady();
-		out.on = g->IsActive();
-		out.switchable = g->CanSwitchOff();
-		out.readiness = g->GetRechargeProgress();
-		out.recharging = !out.ready && out.readiness < 1.0f && g->GetRechargeTime() > 0.0f;
-		out.rechargeIcon = g->rechargeIcon;
 		out.affordable = g_BattleGearManager.CanAffordUse( g->type, LocalSlot() );
 		out.suppressed = g->suppressed != 0;
-		if ( const BattleGearTypeRecord *row = g->typeRow ) {
-			out.image = BattleGearFields::InactiveIcon( *row );
-			out.onImage = BattleGearFields::ActiveIcon( *row );
-			out.rechargeImage = BattleGearFields::RechargeIcon( *row );
-			out.rechargeAnimation = BattleGearFields::RechargeAnimation( *row );
-		}
 		return true;
 	};
 	s.forgetGearIcon = []( int32_t id ) {
