@@ -17,6 +17,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
 #include "platform/input/DikCodes.h"
+#include "app/TurnController.h"
 #include "platform/input/DirectInput.h"
 #include "platform/win/Message.h"
 #include "render/device/Q_Rasterizer.h"
@@ -129,6 +130,9 @@ protected:
 TEST_F( GameQueueMarkersTest, ShiftQueuedDestinationsShowOneMarkerEachOnceTwoAreQueued ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	WatchTheMarkerPass();
+	// steps four times as long: the clicks' own time, longer on a loaded machine, must not walk the worker to its
+	// first destination before the last one is queued
+	g_TurnController.timeScale = 4.0f;
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
 	Unit		 *worker = g_UnitManager.GetFirstUnitOfType( local, WORKER_TYPE );
 	ASSERT_NE( worker, nullptr );
