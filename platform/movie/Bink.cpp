@@ -621,6 +621,9 @@ bool OpenMovie( MovieState *m, BINK *movie, uint32_t flags ) {
 		return false;
 	}
 	m->video->thread_count = 1;
+	// the stream's own frames may claim another size than the container: the decoder refuses larger pictures
+	// before it allocates them
+	m->video->max_pixels = static_cast<int64_t>( MAX_MOVIE_SIDE ) * MAX_MOVIE_SIDE;
 	if ( avcodec_open2( m->video, codec, nullptr ) < 0 ) {
 		return false;
 	}
