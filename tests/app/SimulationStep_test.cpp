@@ -22,26 +22,6 @@ namespace {
 
 std::vector<std::string> g_Log;
 
-class NoProfiles : public ReplayProfileList {
-public:
-	bool WriteWithVersion( Q_File &file ) const override {
-		Q_ByteWriter out( file );
-		out.WriteS32( 1 );
-		out.WriteU32( 1 );
-		out.WriteU32( 0 );
-		return out.Flush();
-	}
-	bool ReadWithVersion( Q_File &file ) override {
-		Q_ByteReader in( file );
-		int32_t		 version = 0;
-		uint32_t	 word = 0, count = 0;
-		in.ReadS32( version );
-		in.ReadU32( word );
-		in.ReadU32( count );
-		return in.IsOk() && count == 0;
-	}
-};
-
 class LoggingClient : public SimulationStepClient {
 public:
 	int32_t	 slot = 0;
@@ -125,7 +105,7 @@ TEST_F( SimulationStepTest, StepUpdatesEveryManagerInTheFixedOrder ) {
 TEST_F( SimulationStepTest, GameOverHoldsTheWorldFromItsFirstTurnAndMenusPauseIt ) {
 	const std::vector<std::string> held = Slots( { SIM_TIME_OF_DAY } );
 	AppTestFolder				   folder;
-	NoProfiles					   profiles;
+	NoReplayProfiles			   profiles;
 	g_ReplayFile.SetProfileList( &profiles );
 	ASSERT_TRUE( g_ReplayFile.StartRecording( folder.EnginePath( "held.svy" ) ) );
 	ASSERT_TRUE( turns.Update( 1 ) ); // turn 0 pays two steps

@@ -9,7 +9,32 @@
 #include "app/ApplicationObject.h"
 #include "app/GameClock.h"
 #include "app/RealTimeSource.h"
+#include "app/ReplayProfileList.h"
 #include "app/TurnServices.h"
+#include "base/Q_ByteReader.h"
+#include "base/Q_ByteWriter.h"
+#include "base/Q_File.h"
+
+// A replay's profile list with no profiles: a version word, a flag word and a count of 0.
+class NoReplayProfiles : public ReplayProfileList {
+public:
+	bool WriteWithVersion( Q_File &file ) const override {
+		Q_ByteWriter out( file );
+		out.WriteS32( 1 );
+		out.WriteU32( 1 );
+		out.WriteU32( 0 );
+		return out.Flush();
+	}
+	bool ReadWithVersion( Q_File &file ) override {
+		Q_ByteReader in( file );
+		int32_t		 version = 0;
+		uint32_t	 word = 0, count = 0;
+		in.ReadS32( version );
+		in.ReadU32( word );
+		in.ReadU32( count );
+		return in.IsOk() && count == 0;
+	}
+};
 
 class FakeRealTime : public RealTimeSource {
 public:

@@ -19,28 +19,9 @@
 #include "net/GameCommandQueue.h"
 #include "net/NetworkSession.h"
 #include "tests/app/AppTestFiles.h"
+#include "tests/app/TurnControllerTestSupport.h"
 
 namespace {
-
-class NoProfiles : public ReplayProfileList {
-public:
-	bool WriteWithVersion( Q_File &file ) const override {
-		Q_ByteWriter out( file );
-		out.WriteS32( 1 );
-		out.WriteU32( 1 );
-		out.WriteU32( 0 );
-		return out.Flush();
-	}
-	bool ReadWithVersion( Q_File &file ) override {
-		Q_ByteReader in( file );
-		int32_t		 version = 0;
-		uint32_t	 word = 0, count = 0;
-		in.ReadS32( version );
-		in.ReadU32( word );
-		in.ReadU32( count );
-		return in.IsOk() && count == 0;
-	}
-};
 
 // Logs (sender, the tag in the command's modifier word) for every command it runs.
 class LoggingExecutor : public GameCommandExecutor {
@@ -90,10 +71,10 @@ std::vector<uint8_t> Marker( std::initializer_list<uint32_t> words ) {
 
 class ReplayTurnsTest : public ::testing::Test {
 protected:
-	AppTestFolder	folder;
-	NoProfiles		profiles;
-	LoggingExecutor executor;
-	Players			players;
+	AppTestFolder	 folder;
+	NoReplayProfiles profiles;
+	LoggingExecutor	 executor;
+	Players			 players;
 
 	void SetUp() override {
 		g_GameOptions.gameType = 0;
