@@ -268,31 +268,6 @@ Unit *SelectedUnitByHandle( uint32_t handle ) {
 	return nullptr;
 }
 
-// The next idle worker of the local player, cycling: it alone is selected (with its commands) and the camera
-// centred on it.
-void SelectNextIdleWorker() {
-	const int32_t local = LocalSlot();
-	Unit		 *u = local >= 0 ? g_UnitManager.CycleIdleUnit( local, -1, true ) : nullptr;
-	if ( u == nullptr ) {
-		return;
-	}
-	g_GameConsoleServices.clearSelections();
-	g_SelectionManager.AddUnit( u, true );
-	g_GameCamera.CentreOn( u->position.x, u->position.y );
-}
-
-// The next burning building of the local player, cycling: it alone is selected and the camera centred on it.
-void SelectNextBurningBuilding() {
-	const int32_t local = LocalSlot();
-	Building	 *b = local >= 0 ? g_BuildingManager.GetNextBurningBuilding( local ) : nullptr;
-	if ( b == nullptr || g_BuildingServices.setSelectedBuilding == nullptr ) {
-		return;
-	}
-	g_GameConsoleServices.clearSelections();
-	g_BuildingServices.setSelectedBuilding( b );
-	g_GameCamera.CentreOn( b->position.x, b->position.y );
-}
-
 // A gear's place on the unit card: where its type stands among the unit type's four battle-gear slots, so no two
 // of a unit's gear share a place; gear the type does not carry by default (given by a script) has none (-1).
 int32_t GearCardSlot( const Unit &unit, int32_t gearType ) {
@@ -494,8 +469,18 @@ void BindServices() {
 		g_UnitManager.BuildSelectionBits( slot, type, bits );
 		return true;
 	};
-	s.selectNextIdleWorker = SelectNextIdleWorker;
-	s.selectNextBurningBuilding = SelectNextBurningBuilding;
+	s.selectNextIdleWorker = [] {
+		Q_Vector p;
+		if ( SelectNextIdleWorker( p ) ) {
+			g_GameCamera.CentreOn( p.x, p.y );
+		}
+	};
+	s.selectNextBurningBuilding = [] {
+		Q_Vector p;
+		if ( SelectNextBurningBuilding( p ) ) {
+			g_GameCamera.CentreOn( p.x, p.y );
+		}
+	};
 	s.isUnitTypeOffered = []( int32_t type, int32_t slot ) {
 		return g_UnitManager.IsTypeEnabled( type ) && g_UnitManager.IsTypeAvailable( slot, type );
 	};
@@ -673,6 +658,32 @@ void MeasureTracePlaces() {
 }
 
 } // namespace
+
+// The next idle worker of the local player, cycling: it alone is selected (with its commands).
+bool SelectNextIdleWorker( Q_Vector &position ) {
+	const int32_t local = LocalSlot();
+	Unit		 *u = local >= 0 ? g_UnitManager.CycleIdleUnit( local, -1, true ) : nullptr;
+	if ( u == nullptr ) {
+		return false;
+	}
+	g_GameConsoleServices.clearSelections();
+	g_SelectionManager.AddUnit( u, true );
+	position = u->position;
+	return true;
+}
+
+// The next burning building of the local player, cycling: it alone is selected.
+bool SelectNextBurningBuilding( Q_Vector &position ) {
+	const int32_t local = LocalSlot();
+	Building	 *b = local >= 0 ? g_BuildingManager.GetNextBurningBuilding( local ) : nullptr;
+	if ( b == nullptr || g_BuildingServices.setSelectedBuilding == nullptr ) {
+		return false;
+	}
+	g_GameConsoleServices.clearSelections();
+	g_BuildingServices.setSelectedBuilding( b );
+	b->GetPosition( position );
+	return true;
+}
 
 /*
 ================

@@ -6,6 +6,13 @@ void BindGameConsole();
 
 #include <cstddef>
 
+class Q_Vector;
+
+// The local player's next idle worker or burning building, cycling: it alone is selected and its position given;
+// false for none.
+bool SelectNextIdleWorker( Q_Vector &position );
+bool SelectNextBurningBuilding( Q_Vector &position );
+
 // The console's fields of the play trace.
 void ConsoleTraceFields( char *out, size_t size );
 

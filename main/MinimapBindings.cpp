@@ -25,6 +25,7 @@
 #include "hud/Objectives.h"
 #include "hud/ScriptCamera.h"
 #include "hud/SelectionManager.h"
+#include "main/ConsoleBindings.h"
 #include "menus/MenuManager.h"
 #include "net/CommandServices.h"
 #include "net/GameCommandQueue.h"
@@ -198,6 +199,18 @@ void BindAlerts() {
 		FlammableObject *o = Burning( word, isBuilding );
 		return o == nullptr || o->IsDead() || o->GetFireValue() <= 0.0f;
 	};
+	a.getPointerGround = []( float &x, float &y ) {
+		Q_Vector p;
+		if ( g_GameMouseMarkerServices.groundPoint == nullptr ||
+			 !g_GameMouseMarkerServices.groundPoint( g_GameMouse.GetPointerX(), g_GameMouse.GetPointerY(), p ) ) {
+			return false;
+		}
+		x = p.x;
+		y = p.y;
+		return true;
+	};
+	a.selectNextIdleWorker = SelectNextIdleWorker;
+	a.selectNextBurningBuilding = SelectNextBurningBuilding;
 	a.sendSignal = []( int32_t which, float x, float y ) {
 		which == 0 ? g_GameCommandQueue.WriteMinimapPingB( x, y ) : g_GameCommandQueue.WriteMinimapPingA( x, y );
 	};

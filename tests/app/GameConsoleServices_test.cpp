@@ -351,24 +351,27 @@ TEST_F( GameConsoleServicesTest, TheSpellPanelDimsWhatTheLocalPlayerCannotCastAn
 TEST_F( GameConsoleServicesTest, QuickButtonsSelectTheNextIdleWorkerAndFollowTheUnit ) {
 	ASSERT_NO_FATAL_FAILURE( Start() );
 	const GameConsoleServices &s = g_GameConsoleServices;
-	Unit					  *first = FirstUnit( true );
-	ASSERT_NE( first, nullptr );
-	s.clearSelections();
-	g_SelectionManager.AddUnit( first, true );
-	// the next idle worker alone is selected and centred on; without one the selection stays
-	const bool idle = s.hasIdleWorker( local );
-	Press( NOTIFY_BUTTON_CLICKED, 28 );
-	ASSERT_EQ( g_SelectionManager.GetUnitCount(), 1u );
-	const Unit *worker = g_SelectionManager.GetUnit( 0 );
-	EXPECT_TRUE( worker->IsWorkerType() );
-	EXPECT_EQ( worker->GetPlayer(), local );
-	if ( idle ) {
-		EXPECT_TRUE( worker->IsIdle() );
-		EXPECT_NEAR( g_GameCamera.GetTargetX(), worker->position.x, 0.5f ) << "the camera centred on it";
-		EXPECT_NEAR( g_GameCamera.GetTargetY(), worker->position.y, 0.5f );
-	} else {
-		EXPECT_EQ( worker, first );
+	Unit					  *soldier = FirstUnit( false );
+	ASSERT_NE( soldier, nullptr );
+	// the starting workers are idle once the first steps have run (the sample map is so small that the camera's
+	// bounds hold it at the middle, so where it centres cannot be seen here)
+	ASSERT_TRUE( RunSteps( 5 ) );
+	ASSERT_TRUE( s.hasIdleWorker( local ) );
+	// the quick button and the idle-worker key each select the next idle worker alone
+	for ( int32_t viaKey = 0; viaKey < 2; viaKey++ ) {
+		s.clearSelections();
+		g_SelectionManager.AddUnit( soldier, true );
+		if ( viaKey != 0 ) {
+			hotkeys::Run( 166, true, 0 );
+		} else {
+			Press( NOTIFY_BUTTON_CLICKED, 28 );
+		}
+		ASSERT_EQ( g_SelectionManager.GetUnitCount(), 1u ) << viaKey;
+		const Unit *worker = g_SelectionManager.GetUnit( 0 );
+		EXPECT_TRUE( worker->IsWorkerType() && worker->IsIdle() ) << viaKey;
+		EXPECT_EQ( worker->GetPlayer(), local );
 	}
+	const Unit *worker = g_SelectionManager.GetUnit( 0 );
 
 	// the worker's portrait cell: down follows it, up stops
 	console->Refresh();
