@@ -17,6 +17,7 @@
 #include "buildings/GhostBuilding.h"
 #include "buildings/GhostBuildingManager.h"
 #include "buildings/PlacementSearch.h"
+#include "buildings/VisualBuilding.h"
 #include "buildings/ProductionRequirements.h"
 #include "database/DatLoader.h"
 #include "database/RulesRecords.h"
@@ -933,6 +934,18 @@ void BindGameMouseOrders() {
 	o.flashUnit = []( uint32_t h, uint32_t ms, const Q_Color &c, int32_t n, float depth ) {
 		if ( Unit *u = g_UnitManager.GetUnitByHandleWord( h ) ) {
 			u->StartFlash( ms, c, n, depth );
+		}
+	};
+	o.flashBuilding = []( uint32_t h, uint32_t ms, const Q_Color &c, int32_t n, float depth ) {
+		Building *b = g_BuildingManager.Resolve( ObjectHandle( h ) );
+		if ( b != nullptr && b->visualBuilding != nullptr && n > 0 ) {
+			b->visualBuilding->StartFlash( ms, c, static_cast<uint32_t>( n ), depth, g_GameClock.GetGameTime() );
+		}
+	};
+	o.flashObject = []( uint32_t h, uint32_t ms, const Q_Color &c, int32_t n, float depth ) {
+		const Object *obj = g_ObjectManager.Resolve( ObjectHandle( h ) );
+		if ( obj != nullptr && obj->GetCompanion() != nullptr ) {
+			obj->GetCompanion()->Flash( ms, c, n, depth );
 		}
 	};
 	o.playResponse = []( int32_t type, int32_t response ) { g_AudioManager.PlayUnitResponse( type, response ); };

@@ -31,6 +31,7 @@
 #include "world/Object.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
+#include "world/VisualObject.h"
 
 namespace {
 
@@ -177,6 +178,9 @@ TEST_F( GameOrdersTest, ARightClickMovesAttacksGathersAndPlacesAFarm ) {
 		Pixel( vein->position, vx, vy );
 		const std::string underVein = Under( vx, vy - 2 );
 		Click( win::WM_RBUTTONDOWN, win::WM_RBUTTONUP, vx, vy - 2 );
+		const VisualObject *shown = dynamic_cast<const VisualObject *>( vein->GetCompanion() );
+		ASSERT_NE( shown, nullptr );
+		EXPECT_GT( shown->GetFlashCount(), 0 ) << "the vein flashes";
 		ASSERT_TRUE( RunSteps( 8 ) );
 		EXPECT_EQ( OrderOf( worker ), UNITORDER_MINE_SUPPLIES ) << "the worker gathers at the vein: " << underVein;
 	}
