@@ -23,6 +23,7 @@
 #include "database/RulesRecords.h"
 #include "effects/DecalPool.h"
 #include "effects/EffectInstanceManager.h"
+#include "hud/ConsoleAlerts.h"
 #include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
@@ -947,6 +948,10 @@ void BindGameMouseOrders() {
 		if ( obj != nullptr && obj->GetCompanion() != nullptr ) {
 			obj->GetCompanion()->Flash( ms, c, n, depth );
 		}
+	};
+	// the signal keys' modes: a right click on the ground places signal A or B there, as on the minimap
+	o.mapMarker = []( int32_t action, float x, float y ) {
+		action == GameMouse::MODE_MAP_MARKER_A ? g_ConsoleAlerts.PlaceSignalA( x, y, true ) : g_ConsoleAlerts.PlaceSignalB( x, y, true );
 	};
 	o.playResponse = []( int32_t type, int32_t response ) { g_AudioManager.PlayUnitResponse( type, response ); };
 	o.queueResponse = []( uint32_t delay, int32_t type, int32_t response ) {

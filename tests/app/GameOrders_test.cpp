@@ -14,9 +14,11 @@
 #include "app/TurnController.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "hud/ConsoleAlerts.h"
 #include "hud/GameCamera.h"
 #include "hud/GameMouse.h"
 #include "hud/GameMouseOrders.h"
+#include "hud/HotkeyActions.h"
 #include "hud/SelectionManager.h"
 #include "main/CommandBindings.h"
 #include "orders/OrderTypes.h"
@@ -145,6 +147,16 @@ TEST_F( GameOrdersTest, ARightClickMovesAttacksGathersAndPlacesAFarm ) {
 	Click( win::WM_RBUTTONDOWN, win::WM_RBUTTONUP, gx, gy );
 	ASSERT_TRUE( RunSteps( 20 ) );
 	EXPECT_LT( Distance2D( worker->position, spot ), before - 1.0f ) << "the worker walks to the clicked ground";
+
+	// the signal key, then a right click on the ground: signal A stands there and nothing is ordered
+	hotkeys::Run( 167, true, 0 );
+	ASSERT_EQ( g_GameMouse.GetMode(), GameMouse::MODE_MAP_MARKER_A );
+	Click( win::WM_RBUTTONDOWN, win::WM_RBUTTONUP, wx, wy + static_cast<int32_t>( height / 8 ) );
+	EXPECT_EQ( g_GameMouse.GetMode(), 0 );
+	ASSERT_TRUE( g_ConsoleAlerts.GetSignalA().on );
+	Q_Vector signalled;
+	ASSERT_TRUE( Ground( wx, wy + static_cast<int32_t>( height / 8 ), signalled ) );
+	EXPECT_LT( Distance2D( g_ConsoleAlerts.GetSignalA().position, signalled ), 1.0f );
 
 	// an enemy beside it: the worker attacks
 	Q_Matrix at;
