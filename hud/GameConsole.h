@@ -322,6 +322,8 @@ public:
 	int32_t		   GetSide() const { return side; }
 	// The drag box's outer and inner corner colours of the current side (white until a side record gives them).
 	const Q_Color &GetDragBoxOuter() const { return dragBoxOuter; }
+	// The first selected unit of the focus type (the unit card's); false for none.
+	bool		   FocusUnit( ConsoleUnitView &out ) const;
 	const Q_Color &GetDragBoxInner() const { return dragBoxInner; }
 	void		   Reset();
 	void		   ApplySideSkin( int32_t side );
@@ -452,7 +454,6 @@ private:
 	void	 OnSpellPress( int32_t code, int32_t id );
 	void	 OnObjectPress( int32_t code, int32_t id );
 	bool	 ObjectGear( const ConsoleObjectView &object, ConsoleGearView &gear ) const;
-	bool	 FocusUnit( ConsoleUnitView &out ) const;
 	bool	 FocusGearOfSlot( int32_t slot, ConsoleUnitView &user, ConsoleGearView &gear ) const;
 	void	 ShowGearSlots( const ConsoleUnitView &focus );
 	void	 ShowTechniqueMarks( const ConsoleUnitView &focus );

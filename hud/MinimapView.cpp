@@ -155,7 +155,10 @@ void MinimapView::Reset() {
 Markers
 ================
 */
+// The list is rebuilt at every update: an update without a draw in between (the draw empties it) would
+// otherwise add every marker again.
 void MinimapView::CollectMarkers() {
+	ClearMarkers();
 	if ( Svc().collectMarkers != nullptr ) {
 		Svc().collectMarkers( []( const Q_Vector &p, int32_t kind, void *view ) { static_cast<MinimapView *>( view )->AddMarker( p, kind ); },
 							  this );

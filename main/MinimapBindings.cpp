@@ -29,6 +29,7 @@
 #include "menus/MenuManager.h"
 #include "net/CommandServices.h"
 #include "net/GameCommandQueue.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "platform/win/Clock.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
@@ -299,6 +300,52 @@ uint32_t RallyLine( Q_Vector *points, uint32_t max ) {
 	return n;
 }
 
+// The minimap's markers: each place of power at the map object or building that carries it (kind 4), then the
+// resource objects, food (3) and ore (2), up to the first dead one; none where the shroud covers the point.
+void CollectMarkers( void ( *add )( const Q_Vector &position, int32_t kind, void *data ), void *data ) {
+	const auto shrouded = []( const Q_Vector &p ) { return g_FogOfWar.IsInitialised() && g_FogOfWar.IsPointShrouded( p.x, p.y ); };
+	for ( const PlaceOfPower *place = g_PlaceOfPowerManager.GetFirst(); place != nullptr; place = g_PlaceOfPowerManager.GetNext( place ) ) {
+		Q_Vector p;
+		if ( const Object *o = place->hostObject != PlaceOfPower::NO_HOST ? g_ObjectManager.Resolve( ObjectHandle( place->hostObject ) ) : nullptr ) {
+			p = o->position;
+		} else if ( const Building *b = place->hostBuilding != PlaceOfPower::NO_HOST ? g_BuildingManager.Resolve( ObjectHandle( place->hostBuilding ) ) : nullptr ) {
+			p = b->position;
+		} else {
+			continue;
+		}
+		if ( !shrouded( p ) ) {
+			add( p, 4, data );
+		}
+	}
+	for ( const Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+		if ( !o->ContainsResource() ) {
+			continue;
+		}
+		if ( o->IsDead() ) {
+			break;
+		}
+		if ( !shrouded( o->position ) ) {
+			add( o->position, o->IsFoodSource() ? 3 : 2, data );
+		}
+	}
+}
+
+// The focus unit's position, then its queued destinations, when it has more than one.
+uint32_t WaypointLine( Q_Vector *points, uint32_t max ) {
+	const GameConsole *c = static_cast<const GameConsole *>( g_GameInterface.console );
+	ConsoleUnitView	   focus;
+	const Unit		  *u = c != nullptr && c->FocusUnit( focus ) ? g_UnitManager.GetUnitByHandleWord( focus.handle ) : nullptr;
+	if ( u == nullptr || u->queueMarkerCount < 2 || max == 0 ) {
+		return 0;
+	}
+	points[0] = u->position;
+	uint32_t n = 1;
+	for ( uint32_t i = 0; i < u->queueMarkerCount && n < max; i++ ) {
+		points[n++] = u->queueMarkers[i];
+	}
+	return n;
+}
+
 void BindView() {
 	MinimapViewServices &v = g_MinimapViewServices;
 	v.isConsoleHidden = [] { return g_GameInterface.IsConsoleHidden() || !g_GameInterface.hudActive; };
@@ -332,6 +379,16 @@ void BindView() {
 		}
 	};
 	v.getRallyLine = RallyLine;
+	v.collectMarkers = CollectMarkers;
+	v.getWaypointLine = WaypointLine;
+	v.hasSelectedUnits = [] { return g_SelectionManager.GetUnitCount() != 0; };
+	// a move by the minimap answers as one on the ground does: the first local unit's order response
+	v.playMoveResponse = [] {
+		const Unit *u = g_SelectionManager.GetUnitCount() != 0 ? g_SelectionManager.GetUnit( 0 ) : nullptr;
+		if ( u != nullptr && u->GetPlayer() == g_PlayerManager.GetLocalPlayerSlot() ) {
+			g_AudioManager.PlayUnitResponse( u->GetUnitType(), 1 );
+		}
+	};
 	g_CommandServices.showRallyPoints = ShowRallyPoints;
 	v.writeRallyEdit = []( uint32_t m ) { g_GameCommandQueue.WriteSetOrderSecondFlag( static_cast<uint16_t>( m ), 0xFFFFFFFFu ); };
 	v.writeMove = []( uint32_t m, float x, float y, float z, int32_t mode ) {

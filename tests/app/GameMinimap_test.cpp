@@ -5,6 +5,7 @@
 
 #include "SampleGameFixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -20,11 +21,14 @@
 #include "hud/MinimapView.h"
 #include "hud/SelectionManager.h"
 #include "net/GameCommandQueue.h"
+#include "powers/PlaceOfPowerManager.h"
 #include "platform/win/Message.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "ui/UiWindow.h"
 #include "ui/WindowManager.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -141,6 +145,23 @@ TEST_F( GameMinimapTest, ClicksMoveTheCameraAndTheSelectionAndAHitPingsOnce ) {
 
 // The local player's building, selected through the command stream, with two rally points: the minimap draws the
 // line from the building to the first and on to the second; none once the selection is cleared.
+TEST_F( GameMinimapTest, ThePlacesOfPowerAndResourcesShowAsMarkers ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	ASSERT_TRUE( g_MinimapView.IsAttached() );
+	uint32_t resources = 0;
+	for ( const Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+		resources += o->ContainsResource() && !o->IsDead() ? 1u : 0u;
+	}
+	ASSERT_GT( resources, 0u ) << "the sample level holds food and ore sources";
+	// a frame collects the markers in its update and draws them (not every dispatch renders a frame)
+	for ( int32_t i = 0; i < 200 && g_MinimapView.GetMarkersDrawn() == 0; i++ ) {
+		g_MainFrame.Dispatch();
+		std::this_thread::sleep_for( std::chrono::milliseconds( 5 ) );
+	}
+	EXPECT_GT( g_MinimapView.GetMarkersDrawn(), 0u );
+	EXPECT_LE( g_MinimapView.GetMarkersDrawn(), resources + g_PlaceOfPowerManager.GetActiveCount() );
+}
+
 TEST_F( GameMinimapTest, TheLocalPlayersSelectedBuildingShowsItsRallyPoints ) {
 	ASSERT_NO_FATAL_FAILURE( StartGame() );
 	ASSERT_TRUE( g_MinimapView.IsAttached() );

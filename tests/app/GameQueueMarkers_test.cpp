@@ -13,6 +13,7 @@
 #include "hud/GameCamera.h"
 #include "hud/GameMouse.h"
 #include "hud/GameMouseOrders.h"
+#include "hud/MinimapView.h"
 #include "hud/SelectionManager.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Recording.h"
@@ -168,6 +169,8 @@ TEST_F( GameQueueMarkersTest, ShiftQueuedDestinationsShowOneMarkerEachOnceTwoAre
 		<< "the last marker stands at the last destination";
 	const size_t three = MarkerDraws();
 	EXPECT_EQ( three * 2, two * 3 ) << "one marker's draws for each destination";
+	Frames( 1 );
+	EXPECT_EQ( g_MinimapView.GetLineCount(), 3u ) << "the minimap's waypoint line: the worker to each destination in turn";
 
 	// a plain click replaces the queue
 	input::InjectKey( input::DIK_LSHIFT, false );
