@@ -34,6 +34,8 @@
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
 #include "terrain/Q_Terrain.h"
+#include "ui/Q_ImageControl.h"
+#include "ui/Q_TextControl.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
@@ -412,8 +414,60 @@ void BindView() {
 	};
 }
 
+// The console's hint controls: the new item's picture and text, and the hint text.
+constexpr int32_t HINT_ITEM_PICTURE = 1882, HINT_ITEM_TEXT = 1880, HINT_TEXT = 1879;
+
+Q_Control *ConsoleControl( int32_t id ) {
+	return g_GameInterface.console != nullptr ? g_GameInterface.console->FindControl( id ) : nullptr;
+}
+
+void SetHintText( int32_t which, const Q_String &text, int32_t icon ) {
+	if ( Q_TextControl *t = dynamic_cast<Q_TextControl *>( ConsoleControl( which == 0 ? HINT_ITEM_TEXT : HINT_TEXT ) ) ) {
+		t->SetText( text );
+	}
+	if ( which == 0 ) {
+		if ( Q_ImageControl *picture = dynamic_cast<Q_ImageControl *>( ConsoleControl( HINT_ITEM_PICTURE ) ) ) {
+			picture->SetImage( icon );
+		}
+	}
+}
+
+// A hint's fade: the new item's picture white at the alpha, its text's background half a step fainter; the hint
+// text's colour white at the alpha; shown and enabled while visible, hidden once faded out.
+void ApplyHint( int32_t which, float alpha, bool visible ) {
+	const auto apply = [visible]( Q_Control *c ) {
+		if ( c == nullptr ) {
+			return;
+		}
+		if ( visible ) {
+			c->Show();
+			c->Enable();
+		} else {
+			c->Hide();
+		}
+	};
+	const Q_Color white( 1.0f, 1.0f, 1.0f, alpha );
+	Q_Control	 *text = ConsoleControl( which == 0 ? HINT_ITEM_TEXT : HINT_TEXT );
+	if ( Q_TextControl *t = dynamic_cast<Q_TextControl *>( text ) ) {
+		t->SetTextColor( white );
+		if ( which == 0 ) {
+			t->SetColor( Q_Color( 1.0f, 1.0f, 1.0f, alpha - 0.5f > 0.0f ? alpha - 0.5f : 0.0f ) );
+		}
+	}
+	apply( text );
+	if ( which == 0 ) {
+		Q_Control *picture = ConsoleControl( HINT_ITEM_PICTURE );
+		if ( picture != nullptr ) {
+			picture->SetColor( white );
+		}
+		apply( picture );
+	}
+}
+
 void BindObjectives() {
 	ObjectiveServices &o = g_ObjectiveServices;
+	o.setHintText = SetHintText;
+	o.applyHint = ApplyHint;
 	o.getText = InterfaceText;
 	o.playSound = []( int32_t sound ) { g_AudioManager.PlaySound( sound, -1.0f, 0.0f ); };
 	o.postNotice = []( const Q_String &text ) { g_NoticeOverlay.AddLine( text ); };

@@ -27,6 +27,7 @@
 #include "hud/HotkeyActions.h"
 #include "hud/IconSpritePool.h"
 #include "hud/InfoPanel.h"
+#include "hud/Objectives.h"
 #include "render/device/Q_Rasterizer.h"
 #include "hud/SelectionManager.h"
 #include "powers/BattleGearManager.h"
@@ -580,3 +581,30 @@ TEST_F( GameConsoleServicesTest, ARechargingGearGetsItsTimedIconAndATechniqueMar
 }
 
 } // namespace
+
+TEST_F( GameConsoleServicesTest, AHintShowsOnTheConsoleAndFadesOutAfterItsTime ) {
+	ASSERT_NO_FATAL_FAILURE( Start() );
+	Q_String expected;
+	ASSERT_TRUE( g_ObjectiveServices.getText != nullptr && g_ObjectiveServices.getText( 31, expected ) );
+	Q_TextControl *hint = dynamic_cast<Q_TextControl *>( console->Control( 1879 ) );
+	ASSERT_NE( hint, nullptr );
+	const uint32_t start = 1000;
+	g_Objectives.AddHintText( 31, start );
+	g_Objectives.UpdateHints( start );
+	EXPECT_EQ( hint->GetText(), std::u16string( expected.GetBuffer(), expected.GetLength() ) );
+	EXPECT_GT( expected.GetLength(), 0u );
+	EXPECT_FALSE( hint->IsHidden() );
+	EXPECT_NEAR( hint->GetTextColor().GetAlpha(), 0.1f, 0.01f ) << "it fades in";
+	for ( int32_t i = 0; i < 12; i++ ) {
+		g_Objectives.UpdateHints( start + 100 );
+	}
+	EXPECT_NEAR( hint->GetTextColor().GetAlpha(), 1.0f, 0.01f );
+	// after 25 seconds it fades out over ten updates and is hidden
+	for ( int32_t i = 0; i < 9; i++ ) {
+		g_Objectives.UpdateHints( start + 25001 );
+	}
+	EXPECT_FALSE( hint->IsHidden() ) << "still fading";
+	g_Objectives.UpdateHints( start + 25001 );
+	g_Objectives.UpdateHints( start + 25001 );
+	EXPECT_TRUE( hint->IsHidden() );
+}
