@@ -231,6 +231,24 @@ TEST_F( EconomyGameTest, TheSplitPlansThePresentWorkersAndBatchesBelowSixteen ) 
 	}
 }
 
+// The income estimate counts what a trip brings: a worker in a mine or a farm comes out with its capacity (10) after
+// the load's time (15 at 1.5 a second), one at an ore vein digs the load (10 at 1.0) times its multiplier (1). So no
+// worker earns more than one a second on the sample, walking aside; the load times the capacity made it 10 to 15.
+TEST_F( EconomyGameTest, TheIncomeEstimateCountsWhatATripBrings ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	Unit *W = Base().GetFirstWorker();
+	ASSERT_NE( W, nullptr );
+	for ( int32_t span : { 60000, 180000 } ) {
+		const float ceiling = static_cast<float>( span ) * 0.001f;
+		const float ore = Base().EstimateOreIncome( *W, span );
+		const float food = Base().EstimateFoodIncome( *W, span );
+		EXPECT_GT( ore, 0.25f * ceiling ) << span;
+		EXPECT_LE( ore, ceiling ) << span;
+		EXPECT_LE( food, ceiling ) << span;
+	}
+}
+
 // A unit whose training building the player has only in an upgraded form (the tower as the spire) still trains. The
 // sample's one upgrade chain is the tower's; the fixture lets the tower train a soldier for the test.
 TEST_F( EconomyGameTest, AUnitTrainsInALaterTypeOfItsBuildingsChain ) {
