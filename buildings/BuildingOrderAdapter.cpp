@@ -252,20 +252,15 @@ void EdgePointToward( const Building &building, const Unit &unit, uint32_t flags
 	if ( IsPositionClear( point, r, unit.pathRequest.passMask, flags, slot, -1, true ) ) {
 		return;
 	}
-	constexpr float EIGHTH = 0.78539816f;
-	for ( int32_t k = 1; k <= 4; k++ ) {
-		for ( int32_t sign : { 1, -1 } ) {
-			if ( k == 4 && sign == -1 ) {
-				continue; // the opposite side, once
-			}
-			const float	   a = EIGHTH * static_cast<float>( k * sign );
-			const float	   c = std::cos( a ), s = std::sin( a );
-			const Q_Vector d( toUnit.x * c - toUnit.y * s, toUnit.x * s + toUnit.y * c, 0.0f, 0.0f );
-			const Q_Vector candidate = EdgePointAlong( building, unit, d );
-			if ( IsPositionClear( candidate, r, unit.pathRequest.passMask, flags, slot, -1, true ) ) {
-				point = candidate;
-				return;
-			}
+	// the turns by 45, -45, 90, -90, 135, -135 and 180 degrees as (cos, sin): a table keeps every build's points equal
+	constexpr float H = 0.70710678f;
+	constexpr float TURNS[7][2] = { { H, H }, { H, -H }, { 0.0f, 1.0f }, { 0.0f, -1.0f }, { -H, H }, { -H, -H }, { -1.0f, 0.0f } };
+	for ( const auto &t : TURNS ) {
+		const Q_Vector d( toUnit.x * t[0] - toUnit.y * t[1], toUnit.x * t[1] + toUnit.y * t[0], 0.0f, 0.0f );
+		const Q_Vector candidate = EdgePointAlong( building, unit, d );
+		if ( IsPositionClear( candidate, r, unit.pathRequest.passMask, flags, slot, -1, true ) ) {
+			point = candidate;
+			return;
 		}
 	}
 }
