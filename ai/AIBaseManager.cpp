@@ -17,6 +17,7 @@
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "orders/UnitSuborder.h"
+#include "orders/WorkerValues.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitTypeFields.h"
@@ -1430,19 +1431,25 @@ float AIBaseManager::FindNearestFreeOreRoute( Building **dropOff, Object **ore )
 	return best == LARGEST ? LARGEST : std::sqrt( best );
 }
 
-float AIBaseManager::RouteIncome( float seconds, float d, float walk, float carry, float delivery, float load, float rate, float carryCount ) {
+float AIBaseManager::RouteIncome( float seconds, float d, float walk, float carry, float delivery, float load, float rate, float trip ) {
 	const float cycle = d / walk + load / rate + d / carry + delivery;
 	if ( !std::isfinite( cycle ) || !( cycle > 0.0f ) ) {
 		return 0.0f;
 	}
-	const float income = seconds / cycle * load * carryCount;
+	const float income = seconds / cycle * trip;
 	return std::isfinite( income ) ? income : 0.0f;
 }
 
 namespace {
 
-float IncomeAt( float seconds, float d, float walk, float carry, const Object *o, float carryCount ) {
-	return o != nullptr ? AIBaseManager::RouteIncome( seconds, d, walk, carry, 0.0f, o->GetHarvestLoad(), o->GetHarvestRate(), carryCount ) : 0.0f;
+// A worker in a mine or a farm works the load's time and comes out with its type's capacity; one at an ore object
+// without a building digs the load times its load multiplier.
+float IncomeAt( float seconds, float d, float walk, float carry, const Object *o, bool inBuilding, float capacity, float multiplier ) {
+	if ( o == nullptr ) {
+		return 0.0f;
+	}
+	const float load = o->GetHarvestLoad();
+	return AIBaseManager::RouteIncome( seconds, d, walk, carry, 0.0f, load, o->GetHarvestRate(), inBuilding ? capacity : load * multiplier );
 }
 
 } // namespace
@@ -1468,6 +1475,7 @@ AIBaseManager::IncomeRoutes AIBaseManager::FindIncomeRoutes( const Unit &W, bool
 	if ( r.ore ) {
 		r.oreCarry = g_UnitManager.GetTypeOreCarrySpeed( &W );
 		r.oreCount = UnitTypeValue::OreCapacity( *row );
+		r.loadMultiplier = static_cast<float>( WorkerValues::LoadMultiplier( *row ) );
 		Building *mine = nullptr;
 		r.mine = FindNearestMineRoute( nullptr, &mine );
 		r.hasMine = r.mine != LARGEST && mine != nullptr;
@@ -1494,10 +1502,10 @@ float AIBaseManager::OreIncome( const IncomeRoutes &r, int32_t span ) {
 	const float seconds = static_cast<float>( span ) * 0.001f;
 	float		best = 0.0f;
 	if ( r.hasMine ) {
-		best = std::max( best, IncomeAt( seconds, r.mine, r.walk, r.oreCarry, r.mineObject, r.oreCount ) );
+		best = std::max( best, IncomeAt( seconds, r.mine, r.walk, r.oreCarry, r.mineObject, true, r.oreCount, r.loadMultiplier ) );
 	}
 	if ( r.free != LARGEST ) {
-		best = std::max( best, IncomeAt( seconds, r.free, r.walk, r.oreCarry, r.freeObject, r.oreCount ) );
+		best = std::max( best, IncomeAt( seconds, r.free, r.walk, r.oreCarry, r.freeObject, false, r.oreCount, r.loadMultiplier ) );
 	}
 	return best;
 }
@@ -1506,7 +1514,7 @@ float AIBaseManager::FoodIncome( const IncomeRoutes &r, int32_t span ) {
 	if ( !r.food || !r.hasFarm ) {
 		return 0.0f;
 	}
-	return IncomeAt( static_cast<float>( span ) * 0.001f, r.farm, r.walk, r.foodCarry, r.farmObject, r.foodCount );
+	return IncomeAt( static_cast<float>( span ) * 0.001f, r.farm, r.walk, r.foodCarry, r.farmObject, true, r.foodCount, 1.0f );
 }
 
 float AIBaseManager::EstimateOreIncome( const Unit &W, int32_t span ) const {

@@ -148,8 +148,10 @@ public:
 	static int32_t SiteShortfall( int32_t wanted, int32_t present );
 	// A donor site's score: 0 unless at least 4 units can move to the needing site.
 	static float   DonorScore( int32_t surplusWorkers, int32_t surplusWarposts, int32_t workerNeed, int32_t warpostNeed, float distanceSquared );
+	// One worker's income over the seconds: what it brings per trip times the trips (walk there, work the load at the
+	// rate, carry back, deliver); 0 when the cycle is not finite and positive.
 	static float   RouteIncome( float seconds, float distance, float walkSpeed, float carrySpeed, float delivery, float load, float rate,
-								float carryCount );
+								float trip );
 
 	uint32_t GetOreTarget() const { return oreTarget; }
 	uint32_t GetFoodTarget() const { return foodTarget; }
@@ -184,7 +186,7 @@ private:
 	// What the income estimates of one worker read besides the span: found once for a whole plan.
 	struct IncomeRoutes {
 		bool		  ore = false, food = false; // false: that estimate is 0
-		float		  walk = 0.0f, oreCarry = 0.0f, foodCarry = 0.0f, oreCount = 0.0f, foodCount = 0.0f;
+		float		  walk = 0.0f, oreCarry = 0.0f, foodCarry = 0.0f, oreCount = 0.0f, foodCount = 0.0f, loadMultiplier = 1.0f;
 		float		  mine = 0.0f, free = 0.0f, farm = 0.0f; // route lengths, the largest float for none
 		const Object *mineObject = nullptr, *freeObject = nullptr, *farmObject = nullptr;
 		bool		  hasMine = false, hasFarm = false;

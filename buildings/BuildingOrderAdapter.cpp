@@ -212,33 +212,56 @@ void BuildingOrderAdapter::TakeWorkerInside( Building *building, Unit *unit ) {
 
 namespace {
 
-// The footprint's edge on the way from the unit to the building, r x 1.2 out toward the unit.
-void EdgePointToward( const Building &building, const Unit &unit, Q_Vector &point ) {
-	const float	  r = unit.GetRadius();
-	Q_Vector	  toUnit( unit.position.x - building.position.x, unit.position.y - building.position.y, 0.0f, 0.0f );
+// The footprint's edge in the direction from the building's centre, r x 1.2 further out.
+Q_Vector EdgePointAlong( const Building &building, const Unit &unit, const Q_Vector &direction ) {
 	Q_OrientedBox box;
-	if ( toUnit.x == 0.0f && toUnit.y == 0.0f ) {
-		toUnit = Q_Vector( 0.0f, 1.0f, 0.0f, 0.0f );
-	}
-	toUnit.FastNormalize();
-	Q_Vector edge = building.position;
+	Q_Vector	  edge = building.position;
 	if ( building.GetObstacleFootprint( box ) ) {
 		box.center.z = building.position.z;
 		Q_Vector	   inside;
 		const Q_Vector from( building.position.x, building.position.y, building.position.z, 1.0f );
-		if ( !box.ContainsPoint( from, inside, false ) || !box.IntersectRay( from, toUnit, edge, false ) ) {
+		if ( !box.ContainsPoint( from, inside, false ) || !box.IntersectRay( from, direction, edge, false ) ) {
 			edge = building.position;
 		}
 	}
-	Q_Vector step = toUnit;
-	step.SetLength( r * 1.2f );
-	point = Q_Vector( edge.x + step.x, edge.y + step.y, 0.0f, 1.0f );
+	Q_Vector step = direction;
+	step.SetLength( unit.GetRadius() * 1.2f );
+	Q_Vector point( edge.x + step.x, edge.y + step.y, 0.0f, 1.0f );
 	point.z = g_BuildingServices.getTerrainHeight != nullptr ? g_BuildingServices.getTerrainHeight( point.x, point.y ) : unit.position.z;
 	if ( g_BuildingServices.getWorldWidth != nullptr ) {
 		point.x = std::clamp( point.x, 0.01f, g_BuildingServices.getWorldWidth() - 0.01f );
 	}
 	if ( g_BuildingServices.getWorldHeight != nullptr ) {
 		point.y = std::clamp( point.y, 0.01f, g_BuildingServices.getWorldHeight() - 0.01f );
+	}
+	return point;
+}
+
+// The edge point on the unit's side when a unit can stand there, else the first clear one of the other seven
+// bearings, nearest turns first (left before right); none clear: the one on the unit's side. A building set against
+// another on the unit's side was otherwise never reached: the walk there gave up at every step.
+void EdgePointToward( const Building &building, const Unit &unit, uint32_t flags, Q_Vector &point ) {
+	Q_Vector toUnit( unit.position.x - building.position.x, unit.position.y - building.position.y, 0.0f, 0.0f );
+	if ( toUnit.x == 0.0f && toUnit.y == 0.0f ) {
+		toUnit = Q_Vector( 0.0f, 1.0f, 0.0f, 0.0f );
+	}
+	toUnit.FastNormalize();
+	point = EdgePointAlong( building, unit, toUnit );
+	const int32_t slot = static_cast<int32_t>( unit.GetSlot() & 0xFFFFu );
+	const float	  r = unit.GetRadius();
+	if ( IsPositionClear( point, r, unit.pathRequest.passMask, flags, slot, -1, true ) ) {
+		return;
+	}
+	// the turns by 45, -45, 90, -90, 135, -135 and 180 degrees as (cos, sin): a table keeps every build's points equal
+	constexpr float H = 0.70710678f;
+	constexpr float TURNS[7][2] = { { H, H }, { H, -H }, { 0.0f, 1.0f }, { 0.0f, -1.0f }, { -H, H }, { -H, -H }, { -1.0f, 0.0f } };
+	for ( const auto &t : TURNS ) {
+		const Q_Vector d( toUnit.x * t[0] - toUnit.y * t[1], toUnit.x * t[1] + toUnit.y * t[0], 0.0f, 0.0f );
+		const Q_Vector candidate = EdgePointAlong( building, unit, d );
+		if ( IsPositionClear( candidate, r, unit.pathRequest.passMask, flags, slot, -1, true ) ) {
+			point = candidate;
+			return;
+		}
 	}
 }
 
@@ -251,8 +274,8 @@ BuildingOrderAdapter::FindPerimeterPoint
 A clear spot within the unit's reach of a work slot (its own first, else the free ones from the nearest
 round), found by the unit's own perimeter search with the collision flags (-1 all of them): the slots lie
 on the footprint's edge, where no unit can stand. A building without work slots is worked at from its
-exit position, or, without a door, from its footprint's edge on the unit's side (the exit position of a
-building without a door is the map origin).
+exit position, or, without a door, from its footprint's edge on the unit's side, else on the nearest side where
+a unit can stand (the exit position of a building without a door is the map origin).
 ================
 */
 bool BuildingOrderAdapter::FindPerimeterPoint( Building *building, Unit *unit, int32_t &index, Q_Vector &point, int32_t flags ) {
@@ -262,7 +285,7 @@ bool BuildingOrderAdapter::FindPerimeterPoint( Building *building, Unit *unit, i
 	if ( building->GetWorkSlotCount() == 0 ) {
 		index = -1;
 		if ( building->GetDoorBone() == -1 ) {
-			EdgePointToward( *building, *unit, point );
+			EdgePointToward( *building, *unit, static_cast<uint32_t>( flags ), point );
 		} else {
 			building->GetExitPosition( point, unit->GetRadius() );
 		}

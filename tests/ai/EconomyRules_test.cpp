@@ -102,7 +102,8 @@ TEST( WorkerSplit, TheInitialSplitFollowsTheWeightsAndRates ) {
 
 // A harvest rate or a speed of 0 made the cycle infinite or NaN, which reached the integer worker counts.
 TEST( WorkerSplit, ACycleThatIsNotFiniteAndPositiveEarnsNothing ) {
-	EXPECT_FLOAT_EQ( AIBaseManager::RouteIncome( 100.0f, 10.0f, 2.0f, 1.0f, 0.0f, 10.0f, 5.0f, 10.0f ), 100.0f / 17.0f * 10.0f * 10.0f );
+	// 5 s there, 2 s of work, 10 s back: 100 / 17 trips of 10 (what one trip brings, not the load times it)
+	EXPECT_FLOAT_EQ( AIBaseManager::RouteIncome( 100.0f, 10.0f, 2.0f, 1.0f, 0.0f, 10.0f, 5.0f, 10.0f ), 100.0f / 17.0f * 10.0f );
 	EXPECT_EQ( AIBaseManager::RouteIncome( 100.0f, 10.0f, 2.0f, 1.0f, 0.0f, 10.0f, 0.0f, 10.0f ), 0.0f ) << "harvest rate 0";
 	EXPECT_EQ( AIBaseManager::RouteIncome( 100.0f, 10.0f, 0.0f, 1.0f, 0.0f, 10.0f, 5.0f, 10.0f ), 0.0f ) << "walk speed 0";
 	EXPECT_EQ( AIBaseManager::RouteIncome( 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f ), 0.0f ) << "0 / 0";

@@ -29,6 +29,7 @@
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "orders/UnitSuborder.h"
+#include "orders/WalkSupport.h"
 #include "tests/tools/SampleDataSet.h"
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
@@ -228,6 +229,24 @@ TEST_F( EconomyGameTest, TheSplitPlansThePresentWorkersAndBatchesBelowSixteen ) 
 		EXPECT_GT( ore + food, 0.0f ) << span;
 		EXPECT_GE( planned, present ) << span;
 		EXPECT_LT( planned, 16u ) << span;
+	}
+}
+
+// The income estimate counts what a trip brings: a worker in a mine or a farm comes out with its capacity (10) after
+// the load's time (15 at 1.5 a second), one at an ore vein digs the load (10 at 1.0) times its multiplier (1). So no
+// worker earns more than one a second on the sample, walking aside; the load times the capacity made it 10 to 15.
+TEST_F( EconomyGameTest, TheIncomeEstimateCountsWhatATripBrings ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	Unit *W = Base().GetFirstWorker();
+	ASSERT_NE( W, nullptr );
+	for ( int32_t span : { 60000, 180000 } ) {
+		const float ceiling = static_cast<float>( span ) * 0.001f;
+		const float ore = Base().EstimateOreIncome( *W, span );
+		const float food = Base().EstimateFoodIncome( *W, span );
+		EXPECT_GT( ore, 0.25f * ceiling ) << span;
+		EXPECT_LE( ore, ceiling ) << span;
+		EXPECT_LE( food, ceiling ) << span;
 	}
 }
 
@@ -658,6 +677,43 @@ TEST_F( EconomyGameTest, AHouseWithoutWorkSlotsOrDoorIsBuiltFromItsEdge ) {
 	EXPECT_GE( d, std::min( half.x, half.y ) ) << "outside the footprint";
 	EXPECT_LE( d, std::sqrt( half.x * half.x + half.y * half.y ) + 2.0f * worker->GetRadius() ) << "beside it";
 	EXPECT_GT( dx * ( worker->position.x - house->position.x ) + dy * ( worker->position.y - house->position.y ), 0.0f ) << "on the worker's side";
+	const float started = house->GetHitPoints();
+	g_OrderPool.IssueConstructBuilding( worker, house, true, true, 1, false );
+	for ( int i = 0; i < 100 && house->IsUnderConstruction(); i++ ) {
+		Steps( 10 );
+	}
+	EXPECT_TRUE( house->IsComplete() ) << "hit points " << house->GetHitPoints() << " from " << started;
+}
+
+// A house set against the barracks on the side its builder comes from, as the all-computers game placed the first
+// side's: the edge point on that side is taken by the barracks, and the walk there gave up at every step (the house
+// stood at its starting health for good). The worker goes round to a side where it can stand.
+TEST_F( EconomyGameTest, AHouseSetAgainstAnotherBuildingIsBuiltFromASideThatIsClear ) {
+	Start( 3, 0 );
+	Steps( 10 );
+	constexpr int32_t HOUSE = 14, BARRACKS = 6;
+	const Building	 *hall = g_BuildingManager.GetFirstBuildingOfType( HUMAN, 0 );
+	ASSERT_NE( hall, nullptr );
+	const auto at = [&]( float dx, float dy ) {
+		Q_Vector p = hall->position + Q_Vector( dx, dy, 0.0f, 0.0f );
+		p.z = g_LevelTerrain->GetHeightAt( p.x, p.y );
+		return p;
+	};
+	const Building *barracks = g_BuildingManager.GetFirstBuildingOfType( HUMAN, BARRACKS );
+	ASSERT_NE( barracks, nullptr );
+	ASSERT_LT( std::hypot( barracks->position.x - hall->position.x, barracks->position.y + 16.0f - hall->position.y ), 0.1f ) << "the sample's barracks";
+	// its north edge 0.6 short of the barracks' south edge, where no worker can stand
+	Building *house = g_BuildingManager.CreateBuilding( HOUSE, HUMAN, at( 0.0f, -22.6f ), Q_Quaternion(), Building::STATE_UNDER_CONSTRUCTION );
+	ASSERT_NE( house, nullptr );
+	Q_Matrix	   m;
+	const Q_Vector from = at( 0.0f, -3.5f );
+	m.SetTranslationXYZ( from.x, from.y, from.z );
+	Unit *worker = g_UnitManager.CreateUnit( WORKER, HUMAN, m, 1.0f, -1, true );
+	ASSERT_NE( worker, nullptr );
+	int32_t	 index = 7;
+	Q_Vector point;
+	ASSERT_TRUE( g_OrderBuildings->FindPerimeterPoint( house, worker, index, point, -1 ) );
+	EXPECT_TRUE( WalkSupport::IsClear( worker, point, ~0u ) ) << "at " << point.x << " " << point.y << " radius " << worker->GetRadius();
 	const float started = house->GetHitPoints();
 	g_OrderPool.IssueConstructBuilding( worker, house, true, true, 1, false );
 	for ( int i = 0; i < 100 && house->IsUnderConstruction(); i++ ) {
