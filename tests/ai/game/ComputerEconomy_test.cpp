@@ -331,7 +331,7 @@ TEST_F( EconomyGameTest, TheCompositionCountsPicksAndRefusesBadRoles ) {
 	Steps( 10 );
 	WarPartyManager &manager = Computer().GetWarParties();
 	ASSERT_EQ( manager.GetLaunchedCount(), 0u );
-	EXPECT_EQ( manager.ChooseRoleCount( 0, 100000, 100000 ), 3u ) << "3 + a draw below 0.1 x 3";
+	EXPECT_EQ( manager.ChooseRoleCount( 0, 100000, 100000 ), 8u ) << "8 + a draw below 0.1 x 6";
 	for ( int32_t role : { -1, 14, 15, 18, 99 } ) {
 		EXPECT_EQ( manager.ChooseRoleCount( role, 1000, 1000 ), 0u ) << role;
 		std::vector<UnitCandidateSet> sets;
@@ -758,7 +758,9 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 		mostHeralds = std::max( mostHeralds, g_UnitManager.CountUnitsOfType( 1, 50 ) );
 		mostHouses = std::max( mostHouses, g_BuildingManager.CountBuildingsOfTypeOrLater( 0, 14 ) + g_BuildingManager.CountBuildingsInProgress( 0, 14 ) );
 		finishedHouses = std::max( finishedHouses, g_BuildingManager.GetCompleteBuildingCount( 0, 14 ) );
-		roomKept = roomKept && p->populationUsed <= p->populationCapacity;
+		// a herald killed takes its room with it: the units already trained then stand over the room
+		const uint32_t heralds = g_UnitManager.CountUnitsOfType( 1, 50 );
+		roomKept = roomKept && ( p->populationUsed <= p->populationCapacity || heralds < mostHeralds );
 		for ( int32_t slot = 0; slot < 2; slot++ ) {
 			ComputerPlayer *c = g_ComputerOpponentManager.FindAIPlayer( slot );
 			ASSERT_NE( c, nullptr );
