@@ -3,6 +3,7 @@
 #include "ai/ComputerOpponentManager.h"
 #include "app/GameSetup.h"
 #include "app/StateHash.h"
+#include "base/Q_StepZones.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "units/Unit.h"
@@ -161,6 +162,7 @@ One think. The order of the steps is part of the simulation.
 ================
 */
 void ComputerPlayer::Update( uint32_t now ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_THINK );
 	record.thinks++;
 	record.lastThink = now;
 	ComputerWorld &world = GetComputerWorld();
