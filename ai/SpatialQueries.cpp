@@ -306,14 +306,16 @@ struct NearestQuery {
 bool AcceptEnemyUnit( uint32_t id, void *data ) {
 	const NearestQuery &q = *static_cast<const NearestQuery *>( data );
 	const Unit		   *u = UnitOf( id );
-	return IsLiveUnit( u ) && g_PlayerManager.AreEnemies( q.player, u->GetPlayer() ) && SeenDespiteHiding( u, q.player, q.respectHidden ) &&
-		   Distance2( u->position, q.centre ) <= q.radius2;
+	// the distance first: the nearest search offers every unit on its way out, most of them far off
+	return u != nullptr && Distance2( u->position, q.centre ) <= q.radius2 && IsLiveUnit( u ) &&
+		   g_PlayerManager.AreEnemies( q.player, u->GetPlayer() ) && SeenDespiteHiding( u, q.player, q.respectHidden );
 }
 
 bool AcceptEnemyBuilding( uint32_t id, void *data ) {
 	const NearestQuery &q = *static_cast<const NearestQuery *>( data );
 	const Building	   *b = BuildingOf( id );
-	return IsLiveBuilding( b ) && g_PlayerManager.AreEnemies( q.player, b->GetOwner() ) && Distance2( b->position, q.centre ) <= q.radius2;
+	return b != nullptr && Distance2( b->position, q.centre ) <= q.radius2 && IsLiveBuilding( b ) &&
+		   g_PlayerManager.AreEnemies( q.player, b->GetOwner() );
 }
 
 } // namespace
