@@ -198,13 +198,14 @@ void BM_StressSteps( benchmark::State &state ) {
 				return false;
 			}
 			game.SetTiming( true );
-			std::vector<double> times, computer, thinks;
+			std::vector<double> times, computer, thinks, thinksWhole;
 			HeadlessStepTimes	sum;
 			for ( uint32_t s = 0; s < steps && game.Step(); s++ ) {
 				const HeadlessStepTimes &t = game.GetLastStepTimes();
 				times.push_back( t.total );
 				computer.push_back( t.computerOpponents );
 				thinks.insert( thinks.end(), t.thinks, t.thinks + t.thinkCount );
+				thinksWhole.insert( thinksWhole.end(), t.thinksWhole, t.thinksWhole + t.thinkCount );
 				sum.total += t.total;
 				sum.pathing += t.pathing;
 				sum.units += t.units;
@@ -227,6 +228,7 @@ void BM_StressSteps( benchmark::State &state ) {
 			std::sort( times.begin(), times.end() );
 			std::sort( computer.begin(), computer.end() );
 			std::sort( thinks.begin(), thinks.end() );
+			std::sort( thinksWhole.begin(), thinksWhole.end() );
 			if ( times.empty() || sum.total <= 0.0 || thinks.empty() ) {
 				error = "no step ran";
 				return false;
@@ -250,6 +252,9 @@ void BM_StressSteps( benchmark::State &state ) {
 				{ "think_median_ms", thinks[thinks.size() / 2] / 1000.0 }, // one computer player's think
 				{ "think_p99_ms", thinks[std::min( thinks.size() - 1, thinks.size() * 99 / 100 )] / 1000.0 },
 				{ "think_max_ms", thinks.back() / 1000.0 },
+				// the same with the searches and orders it makes
+				{ "think_whole_median_ms", thinksWhole[thinksWhole.size() / 2] / 1000.0 },
+				{ "think_whole_p99_ms", thinksWhole[std::min( thinksWhole.size() - 1, thinksWhole.size() * 99 / 100 )] / 1000.0 },
 				{ "peak_rss_mb", PeakRssMb() },
 			};
 			return true;

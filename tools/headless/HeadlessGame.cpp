@@ -530,12 +530,14 @@ double *ZoneSink( Q_StepZone zone ) {
 	}
 }
 
-double s_ThinkTime = 0.0; // the open think's own time
+double								  s_ThinkTime = 0.0; // the open think's own time
+std::chrono::steady_clock::time_point s_ThinkStart;
 
 const Q_StepZoneHooks s_ZoneHooks = {
 	[]( Q_StepZone zone ) {
 		if ( zone == STEP_ZONE_COMPUTER_THINK ) {
 			s_ThinkTime = 0.0;
+			s_ThinkStart = std::chrono::steady_clock::now();
 			s_ShareClock.Enter( &s_ThinkTime );
 		} else {
 			s_ShareClock.Enter( ZoneSink( zone ) );
@@ -546,6 +548,8 @@ const Q_StepZoneHooks s_ZoneHooks = {
 		if ( zone == STEP_ZONE_COMPUTER_THINK ) {
 			s_Times.computerOpponents += s_ThinkTime;
 			if ( s_Times.thinkCount < HeadlessStepTimes::MAX_THINKS ) {
+				s_Times.thinksWhole[s_Times.thinkCount] =
+					std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - s_ThinkStart ).count();
 				s_Times.thinks[s_Times.thinkCount++] = s_ThinkTime;
 			}
 		}

@@ -78,9 +78,11 @@ struct HeadlessStepTimes {
 	double					  projectiles = 0.0;
 	double					  computerOpponents = 0.0; // the rotation, and the strength tally and notices wherever they are made
 	double					  other = 0.0;
-	// each computer player's think of the step, as computerOpponents counts it (less the searches and orders it makes)
+	// each computer player's think of the step, as computerOpponents counts it (less the searches and orders it
+	// makes), and its whole time
 	static constexpr uint32_t MAX_THINKS = 8;
 	double					  thinks[MAX_THINKS] = {};
+	double					  thinksWhole[MAX_THINKS] = {};
 	uint32_t				  thinkCount = 0;
 };
 
