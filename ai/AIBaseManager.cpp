@@ -303,16 +303,7 @@ void AIBaseManager::RebalanceWorkers() {
 	uint32_t   food = g_UnitManager.IsInitialised() ? g_UnitManager.GetWorkerCountInTask( Slot(), JOB_FOOD ) : 0u;
 	const auto list = availableWorkers;
 	// assigning workers creates and removes no object and changes no object's kind
-	rebalanceSources[0].clear();
-	rebalanceSources[1].clear();
-	if ( g_ObjectManager.IsInitialised() ) {
-		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
-			if ( o->IsFoodSource() || o->IsOreSource() ) {
-				rebalanceSources[o->IsOreSource() ? 1 : 0].push_back( o );
-			}
-		}
-		rebalanceSourcesReady = true;
-	}
+	rebalancing = true;
 	for ( uint32_t handle : list ) {
 		Unit *W = Resolve( handle );
 		if ( !IsLive( W ) ) {
@@ -367,7 +358,7 @@ void AIBaseManager::RebalanceWorkers() {
 			continue;
 		}
 	}
-	rebalanceSourcesReady = false;
+	rebalancing = rebalanceSourcesReady = false;
 	rebalanceSources[0].clear();
 	rebalanceSources[1].clear();
 	availableWorkers.clear();
@@ -389,6 +380,14 @@ bool AIBaseManager::AssignHarvester( Unit *W, bool ore ) {
 	const int32_t site = W->GetAITaskId();
 	if ( !HasDropOffAtSite( site, true ) || !g_ObjectManager.IsInitialised() ) {
 		return false;
+	}
+	if ( rebalancing && !rebalanceSourcesReady ) {
+		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+			if ( o->IsFoodSource() || o->IsOreSource() ) {
+				rebalanceSources[o->IsOreSource() ? 1 : 0].push_back( o );
+			}
+		}
+		rebalanceSourcesReady = true;
 	}
 	std::vector<Building *> dropOffs;
 	ForEachPlayerBuilding( Slot(), [&]( Building &b ) {

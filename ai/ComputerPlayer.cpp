@@ -515,10 +515,14 @@ void ComputerPlayer::CheckArmageddon() {
 	if ( latchAll ) {
 		oreExhausted = foodExhausted = armageddonActive = true;
 	}
-	if ( !oreExhausted && regionMap.SumOreRemaining() == 0.0f ) {
+	if ( !oreExhausted && !foodExhausted ) {
+		float ore = 0.0f, food = 0.0f;
+		regionMap.SumResourcesRemaining( ore, food );
+		oreExhausted = ore == 0.0f;
+		foodExhausted = food == 0.0f;
+	} else if ( !oreExhausted && regionMap.SumOreRemaining() == 0.0f ) {
 		oreExhausted = true;
-	}
-	if ( !foodExhausted && regionMap.SumFoodRemaining() == 0.0f ) {
+	} else if ( !foodExhausted && regionMap.SumFoodRemaining() == 0.0f ) {
 		foodExhausted = true;
 	}
 	if ( oreExhausted && foodExhausted ) {
