@@ -1,8 +1,10 @@
-// The skirmish through the headless harness: the stress setup's step times with each manager's share, replay
-// fast-forward, level load with game initialisation, the stress game's save and load, and the peak resident memory. The stress game runs on the
+// The skirmish through the headless harness: the stress setup's step times with each manager's share and each
+// computer player's think, replay fast-forward, level load with game initialisation, the stress game's save and load,
+// and the peak resident memory. The stress game runs on the
 // stress variant of the skirmish level (eight players; QZ_SKIRMISH_LEVEL names another level, QZ_SKIRMISH_PLAYERS,
 // _UNITS and _BUILDINGS then set the game). Steps are timed as the game runs them, without the state hash the
-// harness computes for its checks. QZ_SKIRMISH_STEP_TIMES names a file for the stress game's step times in step order.
+// harness computes for its checks. QZ_SKIRMISH_STEP_TIMES names a file for the stress game's step times in step order
+// (the step, its time and the computer opponents' share).
 
 #include <benchmark/benchmark.h>
 
