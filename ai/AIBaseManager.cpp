@@ -303,6 +303,8 @@ void AIBaseManager::RebalanceWorkers() {
 	uint32_t   ore = g_UnitManager.IsInitialised() ? g_UnitManager.GetWorkerCountInTask( Slot(), JOB_ORE ) : 0u;
 	uint32_t   food = g_UnitManager.IsInitialised() ? g_UnitManager.GetWorkerCountInTask( Slot(), JOB_FOOD ) : 0u;
 	const auto list = availableWorkers;
+	// assigning workers creates and removes no object and changes no object's kind
+	rebalancing = true;
 	for ( uint32_t handle : list ) {
 		Unit *W = Resolve( handle );
 		if ( !IsLive( W ) ) {
@@ -357,6 +359,9 @@ void AIBaseManager::RebalanceWorkers() {
 			continue;
 		}
 	}
+	rebalancing = rebalanceSourcesReady = false;
+	rebalanceSources[0].clear();
+	rebalanceSources[1].clear();
 	availableWorkers.clear();
 }
 
@@ -377,6 +382,14 @@ bool AIBaseManager::AssignHarvester( Unit *W, bool ore ) {
 	if ( !HasDropOffAtSite( site, true ) || !g_ObjectManager.IsInitialised() ) {
 		return false;
 	}
+	if ( rebalancing && !rebalanceSourcesReady ) {
+		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+			if ( o->IsFoodSource() || o->IsOreSource() ) {
+				rebalanceSources[o->IsOreSource() ? 1 : 0].push_back( o );
+			}
+		}
+		rebalanceSourcesReady = true;
+	}
 	std::vector<Building *> dropOffs;
 	ForEachPlayerBuilding( Slot(), [&]( Building &b ) {
 		if ( b.plannerTag == site && InClass( BaseClass::DROP_OFF, b.GetType() ) ) {
@@ -394,14 +407,23 @@ bool AIBaseManager::AssignHarvester( Unit *W, bool ore ) {
 			return false;
 		}
 		const float radius = std::max( 50.0f, 1.5f * std::sqrt( DistanceSquared2D( K->centre, D->position ) ) );
-		for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
-			if ( o->IsReleased() || o->IsDead() || ( ore ? !o->IsOreSource() : !o->IsFoodSource() ) ||
-				 DistanceSquared2D( o->position, D->position ) > radius * radius || listed( o ) ) {
-				continue;
+		auto		consider = [&]( Object *o ) {
+			   if ( o->IsReleased() || o->IsDead() || ( ore ? !o->IsOreSource() : !o->IsFoodSource() ) ||
+					DistanceSquared2D( o->position, D->position ) > radius * radius || listed( o ) ) {
+				   return;
+			   }
+			   const Building *host = HostOf( o );
+			   if ( !o->HasHostBuilding() || ( host != nullptr && host->GetOwner() == Slot() ) ) {
+				   candidates.push_back( o );
+			   }
+		};
+		if ( rebalanceSourcesReady ) {
+			for ( Object *o : rebalanceSources[ore ? 1 : 0] ) {
+				consider( o );
 			}
-			const Building *host = HostOf( o );
-			if ( !o->HasHostBuilding() || ( host != nullptr && host->GetOwner() == Slot() ) ) {
-				candidates.push_back( o );
+		} else {
+			for ( Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+				consider( o );
 			}
 		}
 		for ( uint32_t handle : ore ? K->oreObjects : K->foodObjects ) {

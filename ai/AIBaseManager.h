@@ -197,6 +197,11 @@ private:
 
 	std::vector<uint32_t> availableWorkers;
 	std::vector<uint32_t> warpostUnits;
+	// The level's food (0) and ore (1) sources in object list order, gathered at a rebalance's first harvest
+	// assignment: the later ones scan these instead of every object; empty and not ready outside one. Not saved.
+	std::vector<Object *> rebalanceSources[2];
+	bool				  rebalancing = false;
+	bool				  rebalanceSourcesReady = false;
 	uint32_t			  oreTarget = 0;
 	uint32_t			  foodTarget = 0;
 	uint32_t			  reserve = 0;

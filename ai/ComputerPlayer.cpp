@@ -3,6 +3,7 @@
 #include "ai/ComputerOpponentManager.h"
 #include "app/GameSetup.h"
 #include "app/StateHash.h"
+#include "base/Q_StepZones.h"
 #include "orders/UnitOrder.h"
 #include "orders/UnitState.h"
 #include "units/Unit.h"
@@ -161,6 +162,7 @@ One think. The order of the steps is part of the simulation.
 ================
 */
 void ComputerPlayer::Update( uint32_t now ) {
+	const Q_ScopedStepZone zone( STEP_ZONE_COMPUTER_THINK );
 	record.thinks++;
 	record.lastThink = now;
 	ComputerWorld &world = GetComputerWorld();
@@ -513,10 +515,14 @@ void ComputerPlayer::CheckArmageddon() {
 	if ( latchAll ) {
 		oreExhausted = foodExhausted = armageddonActive = true;
 	}
-	if ( !oreExhausted && regionMap.SumOreRemaining() == 0.0f ) {
+	if ( !oreExhausted && !foodExhausted ) {
+		float ore = 0.0f, food = 0.0f;
+		regionMap.SumResourcesRemaining( ore, food );
+		oreExhausted = ore == 0.0f;
+		foodExhausted = food == 0.0f;
+	} else if ( !oreExhausted && regionMap.SumOreRemaining() == 0.0f ) {
 		oreExhausted = true;
-	}
-	if ( !foodExhausted && regionMap.SumFoodRemaining() == 0.0f ) {
+	} else if ( !foodExhausted && regionMap.SumFoodRemaining() == 0.0f ) {
 		foodExhausted = true;
 	}
 	if ( oreExhausted && foodExhausted ) {

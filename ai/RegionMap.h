@@ -177,6 +177,7 @@ public:
 	float			 GetPlaceValue( int32_t kind ) const;
 	float			 SumOreRemaining() const;
 	float			 SumFoodRemaining() const;
+	void			 SumResourcesRemaining( float &ore, float &food ) const; // both sums in one pass
 	// The kind of the places attached to an object or building (by handle word): -1 none, 4 when a record has
 	// no bonus row before any other decides, else the kind of the highest place value (the first on a tie).
 	int32_t			 GetPlacesKind( uint32_t handle ) const;

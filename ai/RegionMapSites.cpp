@@ -346,3 +346,13 @@ float RegionMap::SumFoodRemaining() const {
 	}
 	return sum;
 }
+
+void RegionMap::SumResourcesRemaining( float &ore, float &food ) const {
+	ore = food = 0.0f;
+	if ( g_ObjectManager.IsInitialised() ) {
+		for ( const Object *o = g_ObjectManager.GetFirst(); o != nullptr; o = g_ObjectManager.GetNext( o ) ) {
+			ore += o->IsOreSource() ? o->GetContainedResource() : 0.0f;
+			food += o->IsFoodSource() ? o->GetContainedResource() : 0.0f;
+		}
+	}
+}

@@ -306,14 +306,40 @@ struct NearestQuery {
 bool AcceptEnemyUnit( uint32_t id, void *data ) {
 	const NearestQuery &q = *static_cast<const NearestQuery *>( data );
 	const Unit		   *u = UnitOf( id );
-	return IsLiveUnit( u ) && g_PlayerManager.AreEnemies( q.player, u->GetPlayer() ) && SeenDespiteHiding( u, q.player, q.respectHidden ) &&
-		   Distance2( u->position, q.centre ) <= q.radius2;
+	// the distance first: the nearest search offers every unit on its way out, most of them far off
+	return u != nullptr && Distance2( u->position, q.centre ) <= q.radius2 && IsLiveUnit( u ) &&
+		   g_PlayerManager.AreEnemies( q.player, u->GetPlayer() ) && SeenDespiteHiding( u, q.player, q.respectHidden );
 }
 
 bool AcceptEnemyBuilding( uint32_t id, void *data ) {
 	const NearestQuery &q = *static_cast<const NearestQuery *>( data );
 	const Building	   *b = BuildingOf( id );
-	return IsLiveBuilding( b ) && g_PlayerManager.AreEnemies( q.player, b->GetOwner() ) && Distance2( b->position, q.centre ) <= q.radius2;
+	return b != nullptr && Distance2( b->position, q.centre ) <= q.radius2 && IsLiveBuilding( b ) &&
+		   g_PlayerManager.AreEnemies( q.player, b->GetOwner() );
+}
+
+// Whether a rectangle query round the centre meets an object the test accepts. A nearest search within the radius
+// records only accepted objects whose filed ends lie within the radius on both axes, all of them inside this
+// rectangle (a unit wider than the circle's square, more than the quantising): without one it finds nothing, and
+// the rectangle's few cells cost far less than its walks out along both axes past every object refused.
+struct AcceptProbe {
+	ProximityCallback accept;
+	NearestQuery	 *query;
+	bool			  found;
+};
+
+bool ProbeAccepted( uint32_t id, void *data ) {
+	AcceptProbe &p = *static_cast<AcceptProbe *>( data );
+	p.found = p.accept( id, p.query );
+	return !p.found;
+}
+
+bool AnyAcceptedNear( ProximityIndex &index, ProximityCallback accept, NearestQuery &q, float radius ) {
+	AcceptProbe p{ accept, &q, false };
+	const float r = radius + 1.0f;
+	const float rect[4] = { q.centre.x - r, q.centre.y - r, q.centre.x + r, q.centre.y + r };
+	index.QueryRect( ProbeAccepted, &p, rect, true );
+	return p.found;
 }
 
 } // namespace
@@ -396,7 +422,10 @@ Unit *FindNearestEnemyUnit( int32_t player, const Q_Vector &position, float radi
 	if ( !g_UnitProximityIndex.IsInitialised() || !( radius > 0.0f ) ) {
 		return nullptr;
 	}
-	NearestQuery   q{ player, position, radius * radius, respectHidden };
+	NearestQuery q{ player, position, radius * radius, respectHidden };
+	if ( !AnyAcceptedNear( g_UnitProximityIndex, AcceptEnemyUnit, q, radius ) ) {
+		return nullptr;
+	}
 	const uint32_t id = g_UnitProximityIndex.FindNearest( AcceptEnemyUnit, &q, position.x, position.y, radius );
 	return id != ProximityIndex::NONE ? UnitOf( id ) : nullptr;
 }
@@ -405,7 +434,10 @@ Building *FindNearestEnemyBuilding( int32_t player, const Q_Vector &position, fl
 	if ( !g_BuildingProximityIndex.IsInitialised() || !( radius > 0.0f ) ) {
 		return nullptr;
 	}
-	NearestQuery   q{ player, position, radius * radius, false };
+	NearestQuery q{ player, position, radius * radius, false };
+	if ( !AnyAcceptedNear( g_BuildingProximityIndex, AcceptEnemyBuilding, q, radius ) ) {
+		return nullptr;
+	}
 	const uint32_t id = g_BuildingProximityIndex.FindNearest( AcceptEnemyBuilding, &q, position.x, position.y, radius );
 	return id != ProximityIndex::NONE ? BuildingOf( id ) : nullptr;
 }

@@ -201,6 +201,11 @@ Every edge cross product of the transformed ground corners is at least -toleranc
 ================
 */
 bool Q_OrientedBox::ContainsPoint2D( float x, float y, float tolerance, bool fast ) const {
+	Q_Vector c[4];
+	return GetGroundCorners2D( c, fast ) && CornersContainPoint2D( c, x, y, tolerance );
+}
+
+bool Q_OrientedBox::GetGroundCorners2D( Q_Vector c[4], bool fast ) const {
 	const float hx = extents.x;
 	const float hy = extents.y;
 	if ( hx <= 0.0f && hy <= 0.0f ) {
@@ -208,10 +213,17 @@ bool Q_OrientedBox::ContainsPoint2D( float x, float y, float tolerance, bool fas
 	}
 	Q_Matrix m;
 	GetMatrix( m );
-	Q_Vector c[4] = { Q_Vector( -hx, -hy, 0.0f ), Q_Vector( hx, -hy, 0.0f ), Q_Vector( hx, hy, 0.0f ), Q_Vector( -hx, hy, 0.0f ) };
+	c[0] = Q_Vector( -hx, -hy, 0.0f );
+	c[1] = Q_Vector( hx, -hy, 0.0f );
+	c[2] = Q_Vector( hx, hy, 0.0f );
+	c[3] = Q_Vector( -hx, hy, 0.0f );
 	for ( int i = 0; i < 4; i++ ) {
 		TransformBy( c[i], m, fast );
 	}
+	return true;
+}
+
+bool Q_OrientedBox::CornersContainPoint2D( const Q_Vector c[4], float x, float y, float tolerance ) {
 	for ( int i = 0; i < 4; i++ ) {
 		const Q_Vector &s = c[i];
 		const Q_Vector &e = c[( i + 1 ) % 4];

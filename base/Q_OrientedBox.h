@@ -58,12 +58,16 @@ public:
 	// Ground corners grown by d * sqrt( 2 ); c0 and c3 are opposite corners.
 	void GetExpandedCorners( Q_Vector &c0, Q_Vector &c1, Q_Vector &c2, Q_Vector &c3, float d ) const;
 
-	bool TestPoint( const Q_Vector &p, bool fast ) const;
+	bool		TestPoint( const Q_Vector &p, bool fast ) const;
 	// Inside test; when inside, out = the nearest surface point along one axis (x before y before z).
-	bool ContainsPoint( const Q_Vector &p, Q_Vector &out, bool fast ) const;
+	bool		ContainsPoint( const Q_Vector &p, Q_Vector &out, bool fast ) const;
 	// Ground footprint contains ( x, y ) with the edge cross products at least -tolerance.
-	bool ContainsPoint2D( float x, float y, float tolerance, bool fast ) const;
-	bool IntersectsSphere( const Q_Vector &c, float radius, bool fast ) const; // touching counts
+	bool		ContainsPoint2D( float x, float y, float tolerance, bool fast ) const;
+	// The ground corners ContainsPoint2D tests against, for many points against one box; false when the box has no
+	// ground extent (ContainsPoint2D then finds no point inside).
+	bool		GetGroundCorners2D( Q_Vector c[4], bool fast ) const;
+	static bool CornersContainPoint2D( const Q_Vector c[4], float x, float y, float tolerance );
+	bool		IntersectsSphere( const Q_Vector &c, float radius, bool fast ) const; // touching counts
 
 	// Entry point of the ray (exit point when it starts inside); dir need not be unit length.
 	bool IntersectRay( const Q_Vector &origin, const Q_Vector &dir, Q_Vector &out, bool fast ) const;

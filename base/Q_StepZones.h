@@ -21,6 +21,7 @@ enum Q_StepZone : uint8_t {
 	STEP_ZONE_PATHING,			  // path, reachability and clear-position searches
 	STEP_ZONE_ORDERS,			  // a unit's orders and suborders, less the searches they make
 	STEP_ZONE_COMPUTER_OPPONENTS, // the computer opponent's strength tally and notices
+	STEP_ZONE_COMPUTER_THINK,	  // one computer player's think, counted with the computer opponents
 };
 
 struct Q_StepZoneHooks {

@@ -161,8 +161,9 @@ PlacementSearch::~PlacementSearch() {
 
 bool PlacementSearch::IsCellBlocked( uint32_t index ) const { return index < blockedCells.GetSize() && blockedCells.GetBit( index ); }
 
+// The footprint of the last ComputeFootprint.
 bool PlacementSearch::IsCellCentreInFootprint( float x, float y ) const {
-	return footprint.ContainsPoint2D( x, y, CELL_TOLERANCE, false );
+	return footprintHasGround && Q_OrientedBox::CornersContainPoint2D( footprintCorners, x, y, CELL_TOLERANCE );
 }
 
 void PlacementSearch::Query( int32_t index, ProximityCallback callback, const float rect[4] ) {
@@ -185,6 +186,7 @@ bool PlacementSearch::ComputeFootprint( const PlacementRequest &request, float &
 	const Q_Matrix m( request.position, q );
 	footprint = request.footprint;
 	footprint.Transform( m );
+	footprintHasGround = footprint.GetGroundCorners2D( footprintCorners, false );
 
 	Q_Vector c[4];
 	footprint.GetExpandedCorners( c[0], c[1], c[2], c[3], 0.0f );
@@ -412,7 +414,7 @@ bool PlacementSearch::IsInObjectExclusionZone( const Q_OrientedBox &box, const P
 bool PlacementSearch::OnObjectExclusion( uint32_t slot, void *userData ) {
 	PlacementSearch *s = static_cast<PlacementSearch *>( userData );
 	PlacementObject	 o;
-	if ( g_PlacementSearchServices.getObject == nullptr || !g_PlacementSearchServices.getObject( slot, o ) ) {
+	if ( g_PlacementSearchServices.getObject == nullptr || !g_PlacementSearchServices.getObject( slot, 0, o ) ) {
 		return true;
 	}
 	if ( o.dead || o.type == s->siteType || !( o.exclusionRadius > 0.0f ) ) {
@@ -455,7 +457,7 @@ static bool IsFreeSiteObject( const PlacementObject &o, int32_t type, const Plac
 bool PlacementSearch::OnSiteObjectAt( uint32_t slot, void *userData ) {
 	PlacementSearch *s = static_cast<PlacementSearch *>( userData );
 	PlacementObject	 o;
-	if ( g_PlacementSearchServices.getObject == nullptr || !g_PlacementSearchServices.getObject( slot, o ) ) {
+	if ( g_PlacementSearchServices.getObject == nullptr || !g_PlacementSearchServices.getObject( slot, PLACEMENT_OBJECT_BUILDING, o ) ) {
 		return true;
 	}
 	if ( !IsFreeSiteObject( o, s->siteType, *s->activeRequest ) ) {
@@ -489,7 +491,7 @@ bool PlacementSearch::OnBuildingOverlap( uint32_t slot, void *userData ) {
 bool PlacementSearch::OnObjectOverlap( uint32_t slot, void *userData ) {
 	PlacementSearch *s = static_cast<PlacementSearch *>( userData );
 	PlacementObject	 o;
-	if ( g_PlacementSearchServices.getObject != nullptr && g_PlacementSearchServices.getObject( slot, o ) && !o.noCollision &&
+	if ( g_PlacementSearchServices.getObject != nullptr && g_PlacementSearchServices.getObject( slot, PLACEMENT_OBJECT_BOXES, o ) && !o.noCollision &&
 		 ( o.box.extents.x > 0.0f || o.box.extents.y > 0.0f ) && o.box.Overlaps( s->footprint ) ) {
 		s->failed = 1;
 	}
@@ -860,7 +862,7 @@ bool PlacementSearch::CollectSiteCandidate( uint32_t slot, void *userData ) {
 bool PlacementSearch::OnSiteObjectCandidate( uint32_t slot, void *userData ) {
 	PlacementSearch *s = static_cast<PlacementSearch *>( userData );
 	PlacementObject	 o;
-	if ( g_PlacementSearchServices.getObject == nullptr || !g_PlacementSearchServices.getObject( slot, o ) ) {
+	if ( g_PlacementSearchServices.getObject == nullptr || !g_PlacementSearchServices.getObject( slot, PLACEMENT_OBJECT_BUILDING, o ) ) {
 		return true;
 	}
 	const PlacementRequest &request = *s->activeRequest;
@@ -995,7 +997,7 @@ bool PlacementSearch::OnVisualBuildingCellOverlap( uint32_t slot, void *userData
 bool PlacementSearch::OnObjectCellOverlap( uint32_t slot, void *userData ) {
 	PlacementSearch *s = static_cast<PlacementSearch *>( userData );
 	PlacementObject	 o;
-	if ( g_PlacementSearchServices.getObject != nullptr && g_PlacementSearchServices.getObject( slot, o ) && !o.noCollision &&
+	if ( g_PlacementSearchServices.getObject != nullptr && g_PlacementSearchServices.getObject( slot, PLACEMENT_OBJECT_BOXES, o ) && !o.noCollision &&
 		 o.cellBox.ContainsPoint2D( s->probeX, s->probeY, 0.0f, false ) ) {
 		s->MarkCurrentCell();
 	}

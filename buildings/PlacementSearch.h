@@ -82,6 +82,13 @@ struct PlacementBuilding {
 	Q_OrientedBox imageBox;
 };
 
+// The parts of a PlacementObject a look-up asks for besides its position, type, dead, noCollision and exclusion
+// radius; the others may stay as defaulted.
+enum : uint32_t {
+	PLACEMENT_OBJECT_BOXES = 1,	   // box and cellBox
+	PLACEMENT_OBJECT_BUILDING = 2, // carriesBuilding and buildingVisibleToLocal
+};
+
 // A map object in a slot of an object index.
 struct PlacementObject {
 	Q_OrientedBox box;	   // collision shape (footprint kind), world; empty without a collision model
@@ -132,7 +139,7 @@ struct PlacementSearchServices {
 	void	( *queryPoint )( int32_t index, ProximityCallback callback, void *userData, float x, float y, bool stop );
 	// what is in a slot; false: nothing there
 	bool	( *getBuilding )( uint32_t slot, PlacementBuilding &out );
-	bool	( *getObject )( uint32_t slot, PlacementObject &out );
+	bool	( *getObject )( uint32_t slot, uint32_t parts, PlacementObject &out );	// parts: PLACEMENT_OBJECT_*
 	bool	( *getUnit )( uint32_t slot, PlacementUnitObstacle &out );
 	bool	( *getRememberedBuilding )( uint32_t slot, PlacementRememberedBuilding &out );
 };
@@ -159,6 +166,8 @@ public:
 	float			  probeY;
 	uint32_t		  currentCell;
 	Q_OrientedBox	  footprint;
+	Q_Vector		  footprintCorners[4]; // the footprint's ground corners, when footprintHasGround
+	bool			  footprintHasGround = false;
 	int32_t			  mapSide;
 	Q_BitArray		  blockedCells;
 	PlacementFallback landFallback;

@@ -147,28 +147,32 @@ static const Building *BuildingOn( const Object *o ) {
 	return nullptr;
 }
 
-static bool PoolObject( uint32_t slot, PlacementObject &out ) {
+static bool PoolObject( uint32_t slot, uint32_t parts, PlacementObject &out ) {
 	const Object *o = g_ObjectManager.IsInitialised() ? g_ObjectManager.GetObjectAt( slot ) : nullptr;
 	if ( o == nullptr || o->IsReleased() ) {
 		return false;
 	}
-	if ( !o->GetAttachmentBox( FOOTPRINT_POINT, 0, out.box ) ) {
-		out.box.Clear(); // no collision model: an empty box
-	}
-	if ( !o->GetAttachmentBox( BOUNDING_POINT, 0, out.cellBox ) ) {
-		out.cellBox.Clear();
+	if ( ( parts & PLACEMENT_OBJECT_BOXES ) != 0 ) {
+		if ( !o->GetAttachmentBox( FOOTPRINT_POINT, 0, out.box ) ) {
+			out.box.Clear(); // no collision model: an empty box
+		}
+		if ( !o->GetAttachmentBox( BOUNDING_POINT, 0, out.cellBox ) ) {
+			out.cellBox.Clear();
+		}
 	}
 	out.position = o->position;
 	out.type = o->GetType();
 	out.dead = o->IsDead();
 	out.noCollision = ObjectTypeHasNoCollision( out.type );
 	out.exclusionRadius = o->GetTypeValues() != nullptr ? o->GetTypeValues()->radiusValue : 0.0f;
-	const Building *b = BuildingOn( o );
-	out.carriesBuilding = b != nullptr;
-	// read only in the mouse's local mode
-	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
-	out.buildingVisibleToLocal = b != nullptr && ( b->GetOwner() == local || !g_FogOfWar.IsInitialised() ||
-												   g_FogOfWar.IsPointVisible( local, b->position.x, b->position.y ) );
+	if ( ( parts & PLACEMENT_OBJECT_BUILDING ) != 0 ) {
+		const Building *b = BuildingOn( o );
+		out.carriesBuilding = b != nullptr;
+		// read only in the mouse's local mode
+		const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+		out.buildingVisibleToLocal = b != nullptr && ( b->GetOwner() == local || !g_FogOfWar.IsInitialised() ||
+													   g_FogOfWar.IsPointVisible( local, b->position.x, b->position.y ) );
+	}
 	return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/Q_StepZones.h"
 #include "pathing/DynamicNeighborManager.h"
 #include "pathing/GridLineWalk.h"
 #include "pathing/NavGraph.h"
@@ -699,7 +700,8 @@ GridSearcher::SearchCells
 ================
 */
 Path *GridSearcher::SearchCells( PathingCell start, PathingCell goal, const Q_Vector &goalPosition ) {
-	const PathingTerrain *terrain = g_PathingTerrain;
+	const Q_ScopedStepZone zone( STEP_ZONE_PATHING ); // also when a planner searches the grid itself
+	const PathingTerrain  *terrain = g_PathingTerrain;
 	if ( !initialised || terrain == nullptr || columnCount == 0 || rowCount == 0 ) {
 		withoutGoal = false;
 		return nullptr;

@@ -1,8 +1,10 @@
-// The skirmish through the headless harness: the stress setup's step times with each manager's share, replay
-// fast-forward, level load with game initialisation, the stress game's save and load, and the peak resident memory. The stress game runs on the
+// The skirmish through the headless harness: the stress setup's step times with each manager's share and each
+// computer player's think, replay fast-forward, level load with game initialisation, the stress game's save and load,
+// and the peak resident memory. The stress game runs on the
 // stress variant of the skirmish level (eight players; QZ_SKIRMISH_LEVEL names another level, QZ_SKIRMISH_PLAYERS,
 // _UNITS and _BUILDINGS then set the game). Steps are timed as the game runs them, without the state hash the
-// harness computes for its checks. QZ_SKIRMISH_STEP_TIMES names a file for the stress game's step times in step order.
+// harness computes for its checks. QZ_SKIRMISH_STEP_TIMES names a file for the stress game's step times in step order
+// (the step, its time and the computer opponents' share).
 
 #include <benchmark/benchmark.h>
 
@@ -198,12 +200,14 @@ void BM_StressSteps( benchmark::State &state ) {
 				return false;
 			}
 			game.SetTiming( true );
-			std::vector<double> times, computer;
+			std::vector<double> times, computer, thinks, thinksWhole;
 			HeadlessStepTimes	sum;
 			for ( uint32_t s = 0; s < steps && game.Step(); s++ ) {
 				const HeadlessStepTimes &t = game.GetLastStepTimes();
 				times.push_back( t.total );
 				computer.push_back( t.computerOpponents );
+				thinks.insert( thinks.end(), t.thinks, t.thinks + t.thinkCount );
+				thinksWhole.insert( thinksWhole.end(), t.thinksWhole, t.thinksWhole + t.thinkCount );
 				sum.total += t.total;
 				sum.pathing += t.pathing;
 				sum.units += t.units;
@@ -214,18 +218,20 @@ void BM_StressSteps( benchmark::State &state ) {
 				sum.projectiles += t.projectiles;
 				sum.computerOpponents += t.computerOpponents;
 			}
-			// QZ_SKIRMISH_STEP_TIMES names a file for each step's number and time in microseconds, in step order.
+			// QZ_SKIRMISH_STEP_TIMES names a file for each step's number, time and computer opponents' share in microseconds, in step order.
 			if ( const char *file = std::getenv( "QZ_SKIRMISH_STEP_TIMES" ); file != nullptr && *file != 0 ) {
 				if ( FILE *f = std::fopen( file, "w" ) ) {
 					for ( size_t i = 0; i < times.size(); i++ ) {
-						std::fprintf( f, "%zu %.1f\n", i, times[i] );
+						std::fprintf( f, "%zu %.1f %.1f\n", i, times[i], computer[i] );
 					}
 					std::fclose( f );
 				}
 			}
 			std::sort( times.begin(), times.end() );
 			std::sort( computer.begin(), computer.end() );
-			if ( times.empty() || sum.total <= 0.0 ) {
+			std::sort( thinks.begin(), thinks.end() );
+			std::sort( thinksWhole.begin(), thinksWhole.end() );
+			if ( times.empty() || sum.total <= 0.0 || thinks.empty() ) {
 				error = "no step ran";
 				return false;
 			}
@@ -245,6 +251,12 @@ void BM_StressSteps( benchmark::State &state ) {
 				{ "computer_share", sum.computerOpponents / sum.total }, // its step, the tally and the notices
 				{ "computer_median_ms", computer[computer.size() / 2] / 1000.0 },
 				{ "computer_p99_ms", computer[std::min( computer.size() - 1, computer.size() * 99 / 100 )] / 1000.0 },
+				{ "think_median_ms", thinks[thinks.size() / 2] / 1000.0 }, // one computer player's think
+				{ "think_p99_ms", thinks[std::min( thinks.size() - 1, thinks.size() * 99 / 100 )] / 1000.0 },
+				{ "think_max_ms", thinks.back() / 1000.0 },
+				// the same with the searches and orders it makes
+				{ "think_whole_median_ms", thinksWhole[thinksWhole.size() / 2] / 1000.0 },
+				{ "think_whole_p99_ms", thinksWhole[std::min( thinksWhole.size() - 1, thinksWhole.size() * 99 / 100 )] / 1000.0 },
 				{ "peak_rss_mb", PeakRssMb() },
 			};
 			return true;

@@ -91,7 +91,7 @@ bool Find( const std::map<uint32_t, T> &m, uint32_t slot, T &out ) {
 	return true;
 }
 bool FakeBuilding( uint32_t slot, PlacementBuilding &out ) { return Find( g_Level->buildings, slot, out ); }
-bool FakeObject( uint32_t slot, PlacementObject &out ) { return Find( g_Level->objects, slot, out ); }
+bool FakeObject( uint32_t slot, uint32_t, PlacementObject &out ) { return Find( g_Level->objects, slot, out ); }
 bool FakeUnit( uint32_t slot, PlacementUnitObstacle &out ) { return Find( g_Level->units, slot, out ); }
 bool FakeRemembered( uint32_t slot, PlacementRememberedBuilding &out ) { return Find( g_Level->remembered, slot, out ); }
 

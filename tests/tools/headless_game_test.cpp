@@ -145,6 +145,14 @@ TEST_F( HeadlessGameTest, TimedStepsKeepTheirLinesAndTheSharesDoNotOverlap ) {
 		// each stretch of the step is charged to one share: a search inside the orders is taken out of them
 		const double shares = t.pathing + t.units + t.orders + t.buildings + t.fogOfWar + t.objects + t.projectiles + t.other;
 		EXPECT_LE( shares, t.total + 1.0 );
+		// a think's own time is in the computer opponents' share, and its whole time holds its searches and orders
+		double thinks = 0.0;
+		for ( uint32_t i = 0; i < t.thinkCount; i++ ) {
+			EXPECT_LE( t.thinks[i], t.thinksWhole[i] + 1.0 );
+			thinks += t.thinks[i];
+		}
+		EXPECT_LE( thinks, t.computerOpponents + 1.0 );
+		sum.thinkCount += t.thinkCount;
 		sum.pathing += t.pathing;
 		sum.orders += t.orders;
 		sum.units += t.units;
@@ -152,6 +160,7 @@ TEST_F( HeadlessGameTest, TimedStepsKeepTheirLinesAndTheSharesDoNotOverlap ) {
 	EXPECT_GT( sum.pathing, 0.0 ) << "the units' searches are charged to pathing";
 	EXPECT_GT( sum.orders, 0.0 );
 	EXPECT_GT( sum.units, 0.0 );
+	EXPECT_GT( sum.thinkCount, 0u ) << "the computer player's thinks are timed";
 }
 
 } // namespace

@@ -530,9 +530,30 @@ double *ZoneSink( Q_StepZone zone ) {
 	}
 }
 
+double								  s_ThinkTime = 0.0; // the open think's own time
+std::chrono::steady_clock::time_point s_ThinkStart;
+
 const Q_StepZoneHooks s_ZoneHooks = {
-	[]( Q_StepZone zone ) { s_ShareClock.Enter( ZoneSink( zone ) ); },
-	[]( Q_StepZone ) { s_ShareClock.Leave(); },
+	[]( Q_StepZone zone ) {
+		if ( zone == STEP_ZONE_COMPUTER_THINK ) {
+			s_ThinkTime = 0.0;
+			s_ThinkStart = std::chrono::steady_clock::now();
+			s_ShareClock.Enter( &s_ThinkTime );
+		} else {
+			s_ShareClock.Enter( ZoneSink( zone ) );
+		}
+	},
+	[]( Q_StepZone zone ) {
+		s_ShareClock.Leave();
+		if ( zone == STEP_ZONE_COMPUTER_THINK ) {
+			s_Times.computerOpponents += s_ThinkTime;
+			if ( s_Times.thinkCount < HeadlessStepTimes::MAX_THINKS ) {
+				s_Times.thinksWhole[s_Times.thinkCount] =
+					std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - s_ThinkStart ).count();
+				s_Times.thinks[s_Times.thinkCount++] = s_ThinkTime;
+			}
+		}
+	},
 };
 
 // Wraps each registered step client to time it (the bench's shares).

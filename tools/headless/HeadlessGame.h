@@ -68,16 +68,22 @@ struct HeadlessGameOptions {
 
 // Per-manager time of the last step, in microseconds (the bench's shares).
 struct HeadlessStepTimes {
-	double total = 0.0;
-	double pathing = 0.0;	// group movement, and the path and clear-position searches wherever they are made
-	double units = 0.0;		// proximity and the units' step, less their orders
-	double orders = 0.0;	// the units' orders and suborders, less the searches they make
-	double buildings = 0.0; // the building pass, the bone controllers (towers) and the catapults
-	double fogOfWar = 0.0;
-	double objects = 0.0;
-	double projectiles = 0.0;
-	double computerOpponents = 0.0; // the rotation, and the strength tally and notices wherever they are made
-	double other = 0.0;
+	double					  total = 0.0;
+	double					  pathing = 0.0;   // group movement, and the path and clear-position searches wherever they are made
+	double					  units = 0.0;	   // proximity and the units' step, less their orders
+	double					  orders = 0.0;	   // the units' orders and suborders, less the searches they make
+	double					  buildings = 0.0; // the building pass, the bone controllers (towers) and the catapults
+	double					  fogOfWar = 0.0;
+	double					  objects = 0.0;
+	double					  projectiles = 0.0;
+	double					  computerOpponents = 0.0; // the rotation, and the strength tally and notices wherever they are made
+	double					  other = 0.0;
+	// each computer player's think of the step, as computerOpponents counts it (less the searches and orders it
+	// makes), and its whole time
+	static constexpr uint32_t MAX_THINKS = 8;
+	double					  thinks[MAX_THINKS] = {};
+	double					  thinksWhole[MAX_THINKS] = {};
+	uint32_t				  thinkCount = 0;
 };
 
 // The matchmaking adapters of this process reach the lobby server at "a.b.c.d:port" (127.0.0.1 their private

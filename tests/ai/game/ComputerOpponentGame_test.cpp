@@ -240,6 +240,41 @@ TEST_F( ComputerGameTest, RadiusConeHiddenAndStowedUnitsInTheQueries ) {
 	EXPECT_EQ( CountEnemyUnitsInCone( COMPUTER, o, Q_Vector( 1.0f, 0.0f, 0.0f ), 10.0f, 94.0f, false ), 3u );
 }
 
+// The nearest search answers exactly at its radius, among the searcher's own units and at the map's corner.
+TEST_F( ComputerGameTest, TheNearestEnemySearchMeetsItsCircleAmongOwnUnitsAndAtTheMapCorner ) {
+	Start( 6, 4 );
+	Steps( 1 );
+	std::vector<Unit *> enemies = UnitsOf( HUMAN ), own = UnitsOf( COMPUTER );
+	ASSERT_FALSE( enemies.empty() );
+	ASSERT_GE( own.size(), 4u );
+	const Player  *computer = g_PlayerManager.GetPlayer( COMPUTER );
+	const Q_Vector open( computer->startPosition.x + 40.0f, computer->startPosition.y - 40.0f, 0.0f );
+	const struct {
+		const char *name;
+		Q_Vector	centre;
+		float		dx, dy, radius;
+		bool		found;
+	} cases[] = {
+		{ "on the circle", open, 10.0f, 0.0f, 10.0f, true },
+		{ "just out", open, 0.0f, -10.01f, 10.0f, false },
+		{ "in the square, out of the circle", open, -7.2f, 7.2f, 10.0f, false },
+		{ "far off", open, 60.0f, 0.0f, 10.0f, false },
+		{ "at the corner, on the circle", Q_Vector( 5.5f, 0.5f, 0.0f ), -5.0f, 0.0f, 5.0f, true },
+		{ "at the corner, just out", Q_Vector( 5.5f, 0.5f, 0.0f ), -5.01f, 0.0f, 5.0f, false },
+	};
+	for ( const auto &c : cases ) {
+		for ( Unit *u : enemies ) {
+			Put( u, open.x + 300.0f, open.y + 300.0f );
+		}
+		for ( size_t i = 0; i < own.size(); i++ ) { // the searcher's own units all round, nearer than the enemy
+			Put( own[i], c.centre.x + ( i % 2 == 0 ? 1.0f : -1.0f ), c.centre.y + ( i % 4 < 2 ? 1.0f : -1.0f ) );
+		}
+		Put( enemies[0], c.centre.x + c.dx, c.centre.y + c.dy );
+		EXPECT_EQ( FindNearestEnemyUnit( COMPUTER, c.centre, c.radius, false ), c.found ? enemies[0] : nullptr ) << c.name;
+		EXPECT_EQ( FindNearestEnemyObject( COMPUTER, c.centre, c.radius, false ) == enemies[0], c.found ) << c.name;
+	}
+}
+
 TEST_F( ComputerGameTest, TheFocusListTakesItsFirstEntryWithATargetAndBuildingsWinTies ) {
 	Start( 6, 2 );
 	Steps( 1 );
