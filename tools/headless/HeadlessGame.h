@@ -59,6 +59,8 @@ struct HeadlessGameOptions {
 	uint32_t	joinPort = 0;
 	uint32_t	port = 0;
 	uint32_t	roomPlayers = 2;
+	// Of the host's room, slots 1 to roomComputers are computer players, played on every machine.
+	uint32_t	roomComputers = 0;
 	uint32_t	networkSeconds = 120; // at most this long for the room to start, and for any one step
 	// The lobby server ("a.b.c.d:port") a host lists its game at; empty: none.
 	std::string lobby;
