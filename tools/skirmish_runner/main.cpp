@@ -75,7 +75,8 @@ const char USAGE[] =
 	"                            sends from the game's start, chosen by a generator of --seed and --port\n"
 	"                            (default 0)\n"
 	"                            Every process of a network game takes the same --level, --units,\n"
-	"                            --buildings, --steps and --seed; the host's set-up and seed hold\n"
+	"                            --buildings, --steps and --seed; the host's set-up holds, and --seed\n"
+	"                            is the game's seed on every machine\n"
 	"  --help                    this text\n"
 	"\n"
 	"Exit code 0 when every step ran, 1 with a message on standard error otherwise.\n";
