@@ -94,18 +94,25 @@ bool InProduction( int32_t player, int32_t type ) {
 }
 
 // The first hero type that lists the choice's first gear in a slot, else its second's, and so on; -1 none.
-int32_t HeroTypeForGear( const HeroChoice &c ) {
+// With a player (not -1) its heroes in hand are asked first: the sides' heroes may carry the same gear, and the
+// other side's hero, which this player never has, would drop the choice at every think.
+int32_t HeroTypeForGear( const HeroChoice &c, int32_t player = -1 ) {
 	std::vector<int32_t> heroes;
 	HeroTypes( 0, heroes );
-	for ( int32_t gear : c.gear ) {
-		if ( gear == -1 ) {
-			continue;
-		}
-		for ( int32_t t : heroes ) {
-			const UnitTypeRecord *row = UnitRow( t );
-			for ( int32_t s = 0; s < 4; s++ ) {
-				if ( HeroGear( *row, s ) == gear ) {
-					return t;
+	for ( int32_t pass = player != -1 ? 0 : 1; pass < 2; pass++ ) {
+		for ( int32_t gear : c.gear ) {
+			if ( gear == -1 ) {
+				continue;
+			}
+			for ( int32_t t : heroes ) {
+				if ( pass == 0 && !HasLivingUnit( player, t ) && !InProduction( player, t ) ) {
+					continue;
+				}
+				const UnitTypeRecord *row = UnitRow( t );
+				for ( int32_t s = 0; s < 4; s++ ) {
+					if ( HeroGear( *row, s ) == gear ) {
+						return t;
+					}
 				}
 			}
 		}
@@ -366,7 +373,7 @@ bool ComputerPlayer::CarryOutHeroChoice( int32_t ) {
 		return false;
 	}
 	if ( heroChoice.heroType == -1 ) {
-		const int32_t hero = HeroTypeForGear( heroChoice );
+		const int32_t hero = HeroTypeForGear( heroChoice, playerId );
 		Unit		 *unit = hero != -1 && g_UnitManager.IsInitialised() ? g_UnitManager.GetFirstUnitOfType( playerId, hero ) : nullptr;
 		for ( int32_t &g : heroChoice.gear ) {
 			if ( g == -1 ) {
@@ -436,7 +443,7 @@ void ComputerPlayer::UpdateHeroTraining( int32_t tactic ) {
 		return;
 	}
 	if ( heroChoice.heroType == -1 ) {
-		const int32_t hero = HeroTypeForGear( heroChoice );
+		const int32_t hero = HeroTypeForGear( heroChoice, playerId );
 		if ( hero == -1 || ( !HasLivingUnit( playerId, hero ) && !InProduction( playerId, hero ) ) ) {
 			heroChoice.Clear();
 			PlanHeroes( tactic );

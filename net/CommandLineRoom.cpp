@@ -106,8 +106,8 @@ bool CommandLineRoom::Begin() {
 ================
 CommandLineRoom::Step
 
-The host checks the room once: every slot of it holds a player the session counted and greeted. A client
-that differs gets the settings again from the host's answer to its reply.
+The host checks the room once: every slot of it holds a player the session counted and greeted, a peer in each
+slot that is not a computer's. A client that differs gets the settings again from the host's answer to its reply.
 ================
 */
 commandLineRoom_t CommandLineRoom::Step() {
@@ -124,7 +124,13 @@ commandLineRoom_t CommandLineRoom::Step() {
 		g_NetworkSession.SetStatusCallback( nullptr, nullptr );
 		return state;
 	}
-	if ( host && !checkSent && static_cast<int32_t>( g_NetworkSession.GetPeer().GetPlayerCount() ) == players &&
+	// a computer slot the host filled holds no peer
+	int32_t computers = 0;
+	for ( int32_t s = 0; s < players; s++ ) {
+		const GameSetupSlot &slot = g_GameSetup.slots[s];
+		computers += slot.takingPart != 0 && slot.playerType == GameSetup::PLAYER_TYPE_COMPUTER ? 1 : 0;
+	}
+	if ( host && !checkSent && static_cast<int32_t>( g_NetworkSession.GetPeer().GetPlayerCount() ) == players - computers &&
 		 g_NetworkSession.CountPlayers() == players && g_NetworkSession.IsGreetingDone() ) {
 		g_GameCommandQueue.SendReadyCheck( 1 );
 		checkSent = true;

@@ -966,6 +966,77 @@ bool DynamicObstacleManager::SetMemberFreeOrder( const int32_t *indices, uint32_
 
 /*
 ================
+DynamicObstacleManager::PlaceUsedMembers
+
+A load allocates its records from a fresh free list, not at the slots they held; the slot decides where a
+record goes on the free list once freed, so the loaded game's free list would part from the saved one.
+================
+*/
+bool DynamicObstacleManager::PlaceUsedMembers( const int32_t *indices, uint32_t count ) {
+	if ( !initialised || count != usedMemberCount ) {
+		return false;
+	}
+	std::vector<uint8_t> seen( MEMBER_COUNT, 0 );
+	for ( uint32_t i = 0; i < count; i++ ) {
+		if ( indices[i] < 0 || indices[i] >= static_cast<int32_t>( MEMBER_COUNT ) || seen[indices[i]] != 0 ) {
+			return false;
+		}
+		seen[indices[i]] = 1;
+	}
+	// the records as they stand, in used-list order, and each cluster's members by their place in that list
+	std::vector<ClusterMember> saved;
+	std::vector<int32_t>	   place( MEMBER_COUNT, -1 );
+	for ( ClusterMember *m = usedMembers; m != nullptr; m = m->poolNext ) {
+		place[static_cast<size_t>( m - members )] = static_cast<int32_t>( saved.size() );
+		saved.push_back( *m );
+	}
+	std::vector<std::vector<int32_t>> chains;
+	uint32_t						  inClusters = 0;
+	for ( ObstacleCluster *c = usedHead; c != nullptr; c = c->poolNext ) {
+		chains.emplace_back();
+		for ( ClusterMember *m = c->GetFirstMember(); m != nullptr; m = m->next ) {
+			chains.back().push_back( place[static_cast<size_t>( m - members )] );
+			inClusters++;
+		}
+	}
+	if ( saved.size() != count || inClusters != count ) {
+		return false;
+	}
+	std::vector<uint32_t> signatures;
+	for ( ObstacleCluster *c = usedHead; c != nullptr; c = c->poolNext ) {
+		signatures.push_back( c->signature );
+		c->Clear();
+	}
+	for ( uint32_t k = count; k > 0; k-- ) {
+		const ClusterMember &from = saved[k - 1];
+		ClusterMember		*m = &members[indices[k - 1]];
+		UnlinkMember( freeMembers, m );
+		m->handle = from.handle;
+		m->kind = from.kind;
+		m->proxy = from.proxy;
+		m->position = from.position;
+		for ( int32_t i = 0; i < 4; i++ ) {
+			m->grownCorners[i] = from.grownCorners[i];
+			m->exactCorners[i] = from.exactCorners[i];
+			m->edgeExposed[i] = from.edgeExposed[i];
+			m->cornerExposed[i] = from.cornerExposed[i];
+		}
+		m->box = from.box;
+		PrependMember( usedMembers, m );
+		usedMemberCount++;
+	}
+	size_t chain = 0;
+	for ( ObstacleCluster *c = usedHead; c != nullptr; c = c->poolNext, chain++ ) {
+		for ( int32_t at : chains[chain] ) {
+			c->AppendRecord( &members[indices[at]] );
+		}
+		c->signature = signatures[chain];
+	}
+	return true;
+}
+
+/*
+================
 DynamicObstacleManager::AllocMember
 ================
 */

@@ -220,6 +220,10 @@ public:
 	// indices exactly the free records'; false (nothing changed) otherwise.
 	bool			 SetClusterFreeOrder( const uint32_t *ids, uint32_t count );
 	bool			 SetMemberFreeOrder( const int32_t *indices, uint32_t count );
+	// The used records moved to the pool slots they held when saved, given in used-list order (loading), so
+	// that the saved free order names the free records again; false (nothing changed) when the slots are not
+	// one distinct slot per used record or a used record is in no cluster.
+	bool			 PlaceUsedMembers( const int32_t *indices, uint32_t count );
 	int32_t			 GetMemberIndex( const ClusterMember *m ) const { return static_cast<int32_t>( m - members ); }
 	ClusterMember	*GetUsedMemberHead() const { return usedMembers; }
 	ClusterMember	*GetFreeMemberHead() const { return freeMembers; }

@@ -53,7 +53,7 @@ constexpr uint32_t GROUP_PATH_MIN_BYTES = 4 + 5 * 16 + 4 + 2 + 4 + 4 + 2 * 16 + 
 constexpr uint32_t GROUP_MIN_BYTES = 4 + 16 + 4 + 4;
 constexpr uint32_t OBSTACLE_BYTES = 4 + 4 + 16 + 32 + 32 + 48;
 constexpr uint32_t CLUSTER_MIN_BYTES = 4 + 4 + 4 + 4;
-constexpr int32_t  CONTINUATION_VERSION = 2; // 1 ends before the obstacle clusters' free lists
+constexpr int32_t  CONTINUATION_VERSION = 3; // 1 ends before the obstacle clusters' free lists, 2 before the used records' slots
 
 void WriteVector( Q_ByteWriter &out, const Q_Vector &v ) {
 	out.WriteFloat( v.x );
@@ -505,6 +505,10 @@ bool WritePathingContinuation( Q_File &file ) {
 		for ( const ClusterMember *m = obstacles.GetFreeMemberHead(); m != nullptr; m = m->poolNext ) {
 			out.WriteS32( obstacles.GetMemberIndex( m ) );
 		}
+		out.WriteU32( obstacles.GetUsedMemberCount() );
+		for ( const ClusterMember *m = obstacles.GetUsedMemberHead(); m != nullptr; m = m->poolNext ) {
+			out.WriteS32( obstacles.GetMemberIndex( m ) );
+		}
 	}
 	return out.Flush();
 }
@@ -585,6 +589,20 @@ bool ReadPathingContinuation( Q_File &file ) {
 		if ( !in.ReadS32( m ) ) {
 			return false;
 		}
+	}
+	// from version 3 the used records' slots, in used-list order: the records go back to them first
+	std::vector<int32_t> used;
+	if ( version >= 3 ) {
+		if ( !in.ReadCountMax( count, DynamicObstacleManager::MEMBER_COUNT, 4 ) ) {
+			return false;
+		}
+		used.resize( count );
+		for ( int32_t &m : used ) {
+			if ( !in.ReadS32( m ) ) {
+				return false;
+			}
+		}
+		g_DynamicObstacleManager.PlaceUsedMembers( used.data(), count );
 	}
 	g_DynamicObstacleManager.SetClusterFreeOrder( ids.data(), static_cast<uint32_t>( ids.size() ) );
 	g_DynamicObstacleManager.SetMemberFreeOrder( members.data(), static_cast<uint32_t>( members.size() ) );

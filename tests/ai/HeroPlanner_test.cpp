@@ -370,4 +370,26 @@ TEST_F( HeroPlannerTest, GearForAHeroInTrainingIsPaidOnceAndAGoneHeroDropsTheCho
 	EXPECT_NE( player.GetHeroChoice().heroType, -1 ) << "none in hand: a hero is drawn";
 }
 
+// Both sides' heroes carry the gear and the list's first is the other side's: the gear is bought for the hero in
+// hand (once), and the choice is not dropped at the next think for want of the other side's hero.
+TEST_F( HeroPlannerTest, GearSharedWithAnotherSidesHeroIsBoughtForTheHeroInHand ) {
+	Gear( 21, 3, 2 );
+	Hero( 11, { 21 } );
+	Hero( 12, { 21 } );
+	units[11].field8 = 2;
+	Install();
+	g_Producing = { 12 };
+	Me().SetPowerLevels( 1, false );
+	player.PlanHeroes( -1 );
+	ASSERT_EQ( player.GetHeroChoice().gear[0], 21 ) << "too dear: the choice waits";
+	player.UpdateHeroTraining( -1 );
+	EXPECT_EQ( player.GetHeroChoice().gear[0], 21 ) << "kept while its hero is in training";
+	Me().SetPowerLevels( 3, false );
+	player.UpdateHeroTraining( -1 );
+	EXPECT_TRUE( Me().HasPurchasedBattleGear( 21 ) );
+	EXPECT_EQ( Me().powerLevels, 1u );
+	EXPECT_TRUE( player.GetHeroChoice().IsEmpty() );
+	EXPECT_EQ( FindHeroTypeForBattleGear( 21 ), 11 ) << "without a player: the first hero type";
+}
+
 } // namespace

@@ -137,6 +137,46 @@ TEST_F( PathingSectionTest, ALoadedSectionContinuesTheSavedGame ) {
 	EXPECT_EQ( freeClusters(), clusterOrder ) << "the next cluster made takes the uninterrupted game's id";
 }
 
+// Obstacle records whose slots a load would not give them (a unit left, others joined after): the loaded
+// records keep their slots, so the free list, the next record taken and the pathing hash are the saved game's.
+TEST_F( PathingSectionTest, LoadedObstacleRecordsKeepTheirSlots ) {
+	Play();
+	DynamicObstacleManager &obstacles = g_DynamicObstacleManager;
+	Join( 3, 80.0f, 80.0f );
+	obstacles.LeaveUnit( s_FakeUnits[2].handle );
+	Join( 4, 70.0f, 20.0f );
+	Join( 5, 72.5f, 20.0f );
+	const auto slots = [&obstacles] {
+		std::vector<std::pair<uint32_t, int32_t>> out;
+		for ( const ClusterMember *m = obstacles.GetUsedMemberHead(); m != nullptr; m = m->poolNext ) {
+			out.emplace_back( m->handle, obstacles.GetMemberIndex( m ) );
+		}
+		return out;
+	};
+	const auto				   before = slots();
+	const std::vector<uint8_t> bytes = Save();
+	const std::vector<uint8_t> rest = files.Save( []( Q_File &f ) { return WritePathingContinuation( f ); } );
+	const uint64_t			   saved = Hash();
+	const int32_t			   next = obstacles.GetMemberIndex( obstacles.GetFreeMemberHead() );
+
+	g_PathPool.Reset();
+	g_GroupMove.Reset();
+	obstacles.Reset();
+	ASSERT_TRUE( Load( bytes ) );
+	ASSERT_TRUE( files.Load( rest, []( Q_File &f ) { return ReadPathingContinuation( f ); } ) );
+	EXPECT_EQ( slots(), before );
+	EXPECT_EQ( Hash(), saved );
+	EXPECT_EQ( obstacles.GetMemberIndex( obstacles.GetFreeMemberHead() ), next );
+	EXPECT_EQ( Save(), bytes );
+	// slots that are not one per used record change nothing
+	std::vector<int32_t> twice;
+	for ( const auto &[handle, slot] : before ) {
+		twice.push_back( twice.empty() ? slot : twice.front() );
+	}
+	EXPECT_FALSE( obstacles.PlaceUsedMembers( twice.data(), static_cast<uint32_t>( twice.size() ) ) );
+	EXPECT_EQ( slots(), before );
+}
+
 // A path of three waypoints takes 4 + 3 x 122 + 122 + 10 bytes after its slot; nothing in use writes four
 // zero counts, and loading it frees what the level had in use. A group-movement part of version 1 has no
 // manager flag.

@@ -364,6 +364,9 @@ TEST_F( HeadlessSaveTest, PassiveGearHasItsEffectOnceAfterALoad ) {
 	const std::filesystem::path file = data / "gear.sav";
 	Run( 20 );
 	Unit *sun = AddHero( SUN_HERO, 0 );
+	// player 1's computer buys its level hero's blade at the start: taken back, so that this hero has it unbought
+	// (a computer buys again only for a new decision, at its next war party)
+	g_PlayerManager.GetPlayer( 1 )->PurchaseBattleGear( BLESSED_BLADE, false );
 	Unit *night = AddHero( NIGHT_HERO, 1 );
 	ASSERT_TRUE( sun != nullptr && night != nullptr );
 	g_PlayerManager.GetPlayer( 0 )->PurchaseBattleGear( BLESSED_BLADE, true );

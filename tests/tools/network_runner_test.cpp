@@ -1,6 +1,7 @@
 // Runner processes in one network game over UDP on 127.0.0.1: a host listed at the lobby server, two clients that
 // join by address and one that finds the game at the lobby reach the game and print the same step hashes; four that
-// each lose a twentieth of their datagrams in the game play it in step; bad network options are refused. On a
+// each lose a twentieth of their datagrams in the game play it in step; two with the host's computer player agree on
+// its stock; bad network options are refused. On a
 // loaded machine a process may take long to start: each one is launched only once what it needs is up (the lobby
 // server listening, the host's port taken), waiting for that up to two minutes.
 
@@ -99,6 +100,9 @@ bool WaitForUdpPort( uint32_t port ) {
 	return false;
 }
 
+// Steps of the LAN game with a computer player below.
+constexpr size_t HERO_STEPS = 2000;
+
 size_t CountLines( const std::string &text ) {
 	size_t n = 0;
 	for ( const char c : text ) {
@@ -185,10 +189,46 @@ TEST_F( NetworkRunnerTest, FourProcessesLosingOneDatagramInTwentyPlayInStep ) {
 	}
 }
 
+// The stock lines of a runner's standard error, one per player, in slot order.
+std::vector<std::string> StockLines( const std::string &err ) {
+	std::vector<std::string> lines;
+	for ( size_t at = err.find( " stock: " ); at != std::string::npos; at = err.find( " stock: ", at + 1 ) ) {
+		const size_t begin = err.rfind( '\n', at );
+		lines.push_back( err.substr( begin == std::string::npos ? 0 : begin + 1, err.find( '\n', at ) - ( begin == std::string::npos ? 0 : begin + 1 ) ) );
+	}
+	return lines;
+}
+
+// Two machines and the host's computer player (slot 1) of one LAN game on Highlands, the humans idle: the
+// computer plans, trains and pays in its think on both machines alike, so both print the same step hashes and the
+// same stock (food, ore, power, battle gear) for every player.
+TEST_F( NetworkRunnerTest, TwoMachinesAgreeOnTheStockOfTheirComputerPlayer ) {
+	const std::string idle = ( folder / "idle.cmd" ).string();
+	std::ofstream( idle, std::ios::binary ).write( "QZRC\2\0\0\0\0\0\0\0", 12 );
+	const std::string	 game = " --level Highlands.stv --units 3 --steps " + std::to_string( HERO_STEPS ) + " --seed 3 --commands " + idle;
+	std::vector<Process> processes( 2 );
+	Launch( processes[0], "host", "--host --players 3 --computers 1 --port " + std::to_string( basePort ) + game );
+	EXPECT_TRUE( WaitForUdpPort( basePort ) ) << "the host did not take its port";
+	Launch( processes[1], "client", "--join 127.0.0.1:" + std::to_string( basePort ) + " --port " + std::to_string( basePort + 1 ) + game );
+	for ( Process &p : processes ) {
+		Finish( p );
+	}
+	for ( size_t i = 0; i < processes.size(); i++ ) {
+		ASSERT_EQ( processes[i].exitCode, 0 ) << "process " << i << ": " << processes[i].err;
+		ASSERT_EQ( CountLines( processes[i].out ), HERO_STEPS ) << "process " << i << ": " << processes[i].err;
+	}
+	EXPECT_EQ( processes[1].out, processes[0].out ) << "the client against the host";
+	const std::vector<std::string> host = StockLines( processes[0].err ), client = StockLines( processes[1].err );
+	ASSERT_EQ( host.size(), 3u ) << processes[0].err;
+	EXPECT_EQ( client, host );
+	EXPECT_NE( host[0].find( "battle gear 1 13 42" ), std::string::npos ) << "an idle human bought gear: " << host[0];
+	EXPECT_NE( host[1], host[0] ) << "the computer spent nothing";
+}
+
 TEST_F( NetworkRunnerTest, BadNetworkOptionsAreRefused ) {
 	for ( const char *arguments : { "--join 127.0.0.1", "--join localhost:7175", "--join 1.2.3:7175", "--host --players 1",
 									"--port 0 --host", "--port 70000 --host", "--join 127.0.0.1:0", "--lobby nowhere", "--lobby 127.0.0.1:1 --join 127.0.0.1:7175",
-									"--drop-percent 5", "--host --drop-percent 51" } ) {
+									"--drop-percent 5", "--host --drop-percent 51", "--computers 1", "--host --players 3 --computers 3" } ) {
 		Process p;
 		Launch( p, "bad", arguments );
 		Finish( p );

@@ -812,12 +812,32 @@ any new game does.
 */
 bool HeadlessGame::WaitForNetworkGame( std::string &error ) {
 	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( options.networkSeconds );
+	bool	   computersAdded = options.networkMode != 1 || options.roomComputers == 0;
+	bool	   seeded = false;
 	while ( g_ApplicationObject.GetState() != APP_STATE_LOCAL_GAME && std::chrono::steady_clock::now() < end ) {
 		const int32_t state = g_ApplicationObject.GetState();
 		if ( state == APP_STATE_ENTER_MENUS || state == APP_STATE_MENUS ) {
 			break;
 		}
 		DispatchUnlessFatal();
+		// the start message carries a seed of the host's clock: every process takes the seed it was given instead
+		// (they all get the same), so that one set-up plays the same game on every run
+		if ( !seeded && g_GameSetup.startTurnCount != 0 ) {
+			g_GameSetup.randomSeed = options.seed;
+			seeded = true;
+		}
+		// the host fills the slots after its own with computers as the staging room's host would (sides and
+		// profiles as a local game's); the session's messages take them to every machine and close the slots to
+		// joiners
+		if ( !computersAdded && g_CommandLineRoom.GetState() == ROOM_WAITING && g_CommandLineRoom.IsHost() ) {
+			for ( uint32_t s = 1; s <= options.roomComputers; s++ ) {
+				Q_String name;
+				name.AssignNarrow( ( "Computer " + std::to_string( s ) ).c_str() );
+				g_GameCommandQueue.SendComputerPlayer( static_cast<uint16_t>( s ), name, static_cast<int32_t>( 1 + ( s - 1 ) % 2 ), 0, -1 );
+				g_GameCommandQueue.SendSide( static_cast<uint16_t>( s ), static_cast<uint16_t>( s % 2 == 0 ? 1 : 2 ), 0 );
+			}
+			computersAdded = true;
+		}
 		if ( !options.lobby.empty() && options.networkMode == 1 && !ListInLobby( error ) ) {
 			return false;
 		}

@@ -53,12 +53,15 @@ struct HeadlessGameOptions {
 	bool		stateHashing = true;  // the state hash after every step (the game itself never computes it)
 	// A network game of humans, one per process, over UDP: 1 hosts a command-line room of roomPlayers players on
 	// port, 2 joins joinAddress:joinPort from port (0: the first free game port). Every process must use the same
-	// level, units, buildings and seed; the host's seed and set-up reach the others through the session.
+	// level, units, buildings and seed; the host's set-up reaches the others through the session, and the seed
+	// given is the game's seed on every machine (in place of the start message's clock seed).
 	int32_t		networkMode = 0;
 	std::string joinAddress = "127.0.0.1";
 	uint32_t	joinPort = 0;
 	uint32_t	port = 0;
 	uint32_t	roomPlayers = 2;
+	// Of the host's room, slots 1 to roomComputers are computer players, played on every machine.
+	uint32_t	roomComputers = 0;
 	uint32_t	networkSeconds = 120; // at most this long for the room to start, and for any one step
 	// The lobby server ("a.b.c.d:port") a host lists its game at; empty: none.
 	std::string lobby;

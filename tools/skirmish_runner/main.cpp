@@ -24,6 +24,7 @@
 #include "qz/SourceDir.h"
 #include "tools/RunnerCommands.h"
 #include "tools/SampleLevel.h"
+#include "app/GameSetup.h"
 #include "tools/headless/HeadlessGame.h"
 #include "world/PlayerManager.h"
 #include "net/MatchmakingAdapter.h"
@@ -61,7 +62,10 @@ const char USAGE[] =
 	"  --load <file>             continue the game saved in the file (the same --level, --players,\n"
 	"                            --units and --seed as the saved run): the lines go on from its step,\n"
 	"                            up to step --steps\n"
-	"  --host                    host a network game of --players humans, one per runner process\n"
+	"  --host                    host a network game of --players players: humans, one per runner\n"
+	"                            process, and the --computers\n"
+	"  --computers N             with --host: slots 1 to N of the --players are computer players,\n"
+	"                            played on every machine; the joiners take the slots after them\n"
 	"  --join <address:port>     join the network game hosted there (dotted IPv4 address)\n"
 	"  --lobby <address:port>    with --host: list the game at this lobby server (tools/lobby_server);\n"
 	"                            alone: join the first game listed there that has room\n"
@@ -71,7 +75,8 @@ const char USAGE[] =
 	"                            sends from the game's start, chosen by a generator of --seed and --port\n"
 	"                            (default 0)\n"
 	"                            Every process of a network game takes the same --level, --units,\n"
-	"                            --buildings, --steps and --seed; the host's set-up and seed hold\n"
+	"                            --buildings, --steps and --seed; the host's set-up holds, and --seed\n"
+	"                            is the game's seed on every machine\n"
 	"  --help                    this text\n"
 	"\n"
 	"Exit code 0 when every step ran, 1 with a message on standard error otherwise.\n";
@@ -232,6 +237,8 @@ int main( int argc, char **argv ) {
 			loadPath = value;
 		} else if ( arg == "--play" ) {
 			options.playReplay = value;
+		} else if ( arg == "--computers" ) {
+			good = ParseNumber( value, options.roomComputers );
 		} else if ( arg == "--players" ) {
 			good = ParseNumber( value, options.players );
 		} else if ( arg == "--units" ) {
@@ -268,7 +275,13 @@ int main( int argc, char **argv ) {
 			return Fail( "a hosted game has 2 to 8 players" );
 		}
 		options.roomPlayers = options.players;
+		if ( options.roomComputers >= options.players ) {
+			return Fail( "--computers leaves no room for the host" );
+		}
 		options.port = options.port != 0 ? options.port : 7175;
+	}
+	if ( options.roomComputers != 0 && options.networkMode != 1 ) {
+		return Fail( "--computers fills slots of a hosted game" );
 	}
 	if ( !options.lobby.empty() && options.networkMode == 2 ) {
 		return Fail( "--join and --lobby: a game is joined by its address or through the lobby" );
@@ -370,6 +383,20 @@ int main( int argc, char **argv ) {
 					  "%u buildings made, %u lost, %u destroyed%s\n",
 					  slot, s.foodGathered, s.oreGathered, s.workersCreated, s.unitsCreated, s.unitsKilled, s.unitsLost, s.buildingsCreated,
 					  s.buildingsLost, s.buildingsDestroyed, p->eliminated ? ", eliminated" : "" );
+	}
+	// every player's stock: food, ore, power and the battle-gear types it owns (bought, or free from the start),
+	// which the machines of one network game must agree on
+	for ( int32_t slot = 0; slot < GameSetup::NUM_PLAYER_SLOTS; slot++ ) {
+		const Player *p = g_PlayerManager.GetPlayer( slot );
+		if ( p == nullptr || g_GameSetup.slots[slot].takingPart == 0 ) {
+			continue;
+		}
+		std::string gear;
+		for ( uint32_t g = 0; g < Player::NUM_BATTLE_GEAR; g++ ) {
+			gear += p->HasPurchasedBattleGear( g ) ? " " + std::to_string( g ) : std::string();
+		}
+		std::fprintf( stderr, "skirmish_runner: player %d stock: %u food, %u ore, %u power levels, battle gear%s\n", slot, p->food, p->ore,
+					  p->powerLevels, gear.empty() ? " none" : gear.c_str() );
 	}
 	const int32_t outOfStep = options.networkMode != 0 ? g_NetworkSession.GetOutOfStepTotal() : 0;
 	game.Stop();

@@ -747,7 +747,8 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	ASSERT_TRUE( game.Start( o, error ) ) << error;
 	const uint32_t		  startCapacity = g_PlayerManager.GetPlayer( 1 )->populationCapacity;
 	uint32_t			  mostCapacity = 0, mostHeralds = 0, mostHouses = 0, finishedHouses = 0;
-	bool				  filledByTraining[2] = {}, filledFromTables[2] = {}, roomKept = true;
+	bool				  filledByTraining[2] = {}, filledFromTables[2] = {}, roomKept = true, roomLost = false;
+	uint32_t			  lastCapacity = startCapacity, lastUsed = 0;
 	std::vector<uint64_t> training[2];
 	for ( int i = 0; i < 300; i++ ) {
 		for ( int s = 0; s < 10; s++ ) {
@@ -758,9 +759,11 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 		mostHeralds = std::max( mostHeralds, g_UnitManager.CountUnitsOfType( 1, 50 ) );
 		mostHouses = std::max( mostHouses, g_BuildingManager.CountBuildingsOfTypeOrLater( 0, 14 ) + g_BuildingManager.CountBuildingsInProgress( 0, 14 ) );
 		finishedHouses = std::max( finishedHouses, g_BuildingManager.GetCompleteBuildingCount( 0, 14 ) );
-		// a herald killed takes its room with it: the units already trained then stand over the room
-		const uint32_t heralds = g_UnitManager.CountUnitsOfType( 1, 50 );
-		roomKept = roomKept && ( p->populationUsed <= p->populationCapacity || heralds < mostHeralds );
+		// a herald killed takes its room with it: the count may then stand above the room, but must not grow
+		roomLost = p->populationUsed > p->populationCapacity && ( roomLost || p->populationCapacity < lastCapacity );
+		roomKept = roomKept && ( p->populationUsed <= p->populationCapacity || ( roomLost && p->populationUsed <= lastUsed ) );
+		lastCapacity = p->populationCapacity;
+		lastUsed = p->populationUsed;
 		for ( int32_t slot = 0; slot < 2; slot++ ) {
 			ComputerPlayer *c = g_ComputerOpponentManager.FindAIPlayer( slot );
 			ASSERT_NE( c, nullptr );

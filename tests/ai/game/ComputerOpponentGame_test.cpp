@@ -427,6 +427,7 @@ struct HighlandsRun {
 	uint32_t			  heroStep = 0;		   // the first step that ended with a hero of the computer's, 0 none
 	uint32_t			  gearBought = 0;	   // gear types the computer bought that it did not start with
 	uint32_t			  gearUses = 0;		   // times a hero's gear that is not passive came on
+	uint32_t			  boughtGearOn = 0;	   // steps that ended with gear the computer bought on on its hero
 };
 
 uint32_t CountUnits( int32_t player ) {
@@ -519,6 +520,8 @@ protected:
 					const bool on = g->GetActivationKind() != 0 && g->IsActive();
 					out.gearUses += on && wasOn[k] == 0 ? 1u : 0u;
 					wasOn[k] = on ? 1 : 0;
+					const bool startedWith = g->type >= 0 && ( bought[g->type / 32] & ( 1u << ( g->type % 32 ) ) ) != 0;
+					out.boughtGearOn += !startedWith && g->IsActive() && p->HasPurchasedBattleGear( static_cast<uint32_t>( g->type ) ) ? 1u : 0u;
 				}
 			}
 		}
@@ -553,8 +556,16 @@ TEST_F( HighlandsTest, TheComputerBuildsTrainsKeepsGatheringFoodAndTwoRunsAgree 
 	EXPECT_EQ( first.heroStep, second.heroStep );
 	EXPECT_EQ( first.buildingsAtEnd, second.buildingsAtEnd );
 	EXPECT_EQ( first.launched, second.launched );
-	std::printf( "highlands: %u war parties launched; power %u, hero at step %u, %u gear bought, %u gear uses\n", first.launched,
-				 first.mostPower, first.heroStep, first.gearBought, first.gearUses );
+	// once the hero is in training it gets the gear for sale (the Blessed Blade), which is on while it fights, and
+	// its own gear comes on in its fights
+	EXPECT_EQ( first.gearBought, 1u ) << "the computer bought no gear for its hero";
+	EXPECT_GT( first.boughtGearOn, 0u ) << "the bought gear never came on on the hero";
+	EXPECT_GT( first.gearUses, 0u ) << "the hero never used its gear";
+	EXPECT_EQ( first.gearBought, second.gearBought );
+	EXPECT_EQ( first.boughtGearOn, second.boughtGearOn );
+	EXPECT_EQ( first.gearUses, second.gearUses );
+	std::printf( "highlands: %u war parties launched; power %u, hero at step %u, %u gear bought (on for %u steps), %u gear uses\n",
+				 first.launched, first.mostPower, first.heroStep, first.gearBought, first.boughtGearOn, first.gearUses );
 	ASSERT_EQ( first.hashes.size(), second.hashes.size() );
 	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
 		ASSERT_EQ( first.hashes[i], second.hashes[i] ) << "the runs part at step " << ( i + 1 ) * 100;
@@ -568,6 +579,9 @@ TEST_F( HighlandsTest, TheReplayPlaysTheComputersGameAgain ) {
 	Run( 2000, played, "", replay );
 	std::filesystem::remove( replay );
 	EXPECT_GT( recorded.buildingsAtEnd, recorded.buildingsAtStart );
+	// the hero's gear is bought in the computer's think, on playback too, and paid once
+	EXPECT_EQ( recorded.gearBought, 1u );
+	EXPECT_EQ( played.gearBought, recorded.gearBought );
 	ASSERT_GE( played.hashes.size(), 19u );
 	for ( size_t i = 0; i < played.hashes.size(); i++ ) {
 		ASSERT_EQ( recorded.hashes[i], played.hashes[i] ) << "the replay parts at step " << ( i + 1 ) * 100;
