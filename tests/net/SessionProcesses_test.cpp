@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,20 +252,38 @@ void StartFour( uint32_t hostPort, uint32_t lossPercent, uint16_t lobbyPort = 0 
 	if ( lobbyPort != 0 ) {
 		ASSERT_TRUE( ListHostedGame( hostPort ) ) << "the lobby server takes the host";
 	}
-	const bool	   started = PumpUntilStarted( 120000, true, 4 );
-	const uint32_t begin = win::GetTickCount();
-	while ( win::GetTickCount() - begin < 1000 ) {
-		g_NetworkSession.Pump();
-		win::Sleep( 1 );
-	}
-	Outcome host;
+	const bool started = PumpUntilStarted( 120000, true, 4 );
+	Outcome	   host;
 	host.startTurn = g_GameSetup.startTurnCount;
 	host.seed = g_GameSetup.randomSeed;
 	host.checksum = GameCommandQueue::ComputeSetupChecksum();
+	// The host goes on pumping until every client has reported, as the running game would: a start message lost on
+	// its way to a client is sent again only by a host that still pumps.
+	Outcome clients[3];
+	bool	reported[3] = {};
+	for ( const uint32_t begin = win::GetTickCount(); win::GetTickCount() - begin < 150000; ) {
+		pollfd waiting[3];
+		for ( int i = 0; i < 3; i++ ) {
+			waiting[i] = { reported[i] ? -1 : pipes[i][0], POLLIN, 0 };
+		}
+		if ( poll( waiting, 3, 0 ) > 0 ) {
+			for ( int i = 0; i < 3; i++ ) {
+				if ( !reported[i] && waiting[i].revents != 0 ) {
+					EXPECT_EQ( read( pipes[i][0], &clients[i], sizeof( clients[i] ) ), static_cast<ssize_t>( sizeof( clients[i] ) ) );
+					reported[i] = true;
+				}
+			}
+		}
+		if ( reported[0] && reported[1] && reported[2] ) {
+			break;
+		}
+		g_NetworkSession.Pump();
+		win::Sleep( 1 );
+	}
 	std::vector<int32_t> ids;
 	for ( int i = 0; i < 3; i++ ) {
-		Outcome client;
-		EXPECT_EQ( read( pipes[i][0], &client, sizeof( client ) ), static_cast<ssize_t>( sizeof( client ) ) );
+		const Outcome &client = clients[i];
+		EXPECT_TRUE( reported[i] ) << "client " << i << " reported";
 		close( pipes[i][0] );
 		int status = 0;
 		waitpid( children[i], &status, 0 );
@@ -301,9 +320,9 @@ TEST( SessionProcesses, HostAndThreeClientsStartTheSameGameLosingOneDatagramInTe
 	StartFour( LOSSY_HOST_PORT, 10 );
 }
 
-// Off: on a loaded machine a client losing its handshake datagrams more than once at the lobby and at the host
-// misses the two-minute start now and then (once in four runs beside a parallel build).
-TEST( SessionProcesses, DISABLED_AClientFindsTheGameThroughTheLobbyLosingOneDatagramInTen ) {
+// The lobby's client joins with the others. The host admits one joiner at a time, and a joiner queued behind one
+// whose handshakes were lost once ran out of its minute before it could reach the others.
+TEST( SessionProcesses, AClientFindsTheGameThroughTheLobbyLosingOneDatagramInTen ) {
 	StartFour( LOBBY_HOST_PORT, 10, LOBBY_PORT );
 }
 
