@@ -256,6 +256,10 @@ public:
 	// One received message of a sender; false when it was refused (too short, out of range, from a sender
 	// who may not send it, or after the game started).
 	bool			HandleSessionMessage( int32_t sender, const uint8_t *message, uint32_t length );
+	// A team or colour from a message: the host decides and answers a request from elsewhere; a client stores
+	// the host's values only.
+	void			SetTeamFrom( int32_t sender, int32_t slot, int32_t team );
+	void			SetColourFrom( int32_t sender, int32_t slot, int32_t colour );
 	// The set-up checksum the ready check compares: the set-up's CRC with each computer slot's profile.
 	static uint32_t ComputeSetupChecksum();
 	// The host's ready bits: a bit stays clear until its slot answered the check with an equal checksum.

@@ -38,6 +38,8 @@ static constexpr int32_t  GAME_KIND_LOCAL = 2;
 static constexpr int32_t  GAME_KIND_LAN = 3;
 static constexpr int32_t  GAME_KIND_INTERNET_LOBBY = 4;
 static constexpr int32_t  GAME_KIND_INTERNET = 5;
+// The wait for a join to complete, once the host admitted the joiner.
+static constexpr uint32_t JOIN_ADMITTED_MS = 45000;
 static constexpr uint32_t STALL_THRESHOLD = 5000;
 static constexpr char16_t LISTING_SEPARATOR = 30;
 static constexpr uint32_t LISTING_FIELDS = 16;
@@ -137,7 +139,7 @@ NetworkSession::NetworkSession()
 	: players( nullptr ), executor( nullptr ), socketKind( 0 ), socketPort( 0 ), playerCount( 0 ), networked( false ),
 	  started( false ), shutdownPending( false ), shutDown( false ), lanQueryStarted( false ), joinCounter( -1 ),
 	  lagging( false ), stallStart( 0 ), port( DEFAULT_PORT ), joinDeadline( 0 ), joining( 0 ), joinActive( false ), joinState( 0 ),
-	  lastShownSeconds( 0 ), joined( 0 ), deferredSwitch( false ), deferredValue( false ), chatCallback( nullptr ),
+	  lastShownSeconds( 0 ), joined( 0 ), joinAdmitted( false ), deferredSwitch( false ), deferredValue( false ), chatCallback( nullptr ),
 	  chatUser( nullptr ), statusCallback( nullptr ), statusUser( nullptr ), greetingStep( 10 ), lastDropSlot( -1 ),
 	  lastDropReason( 0 ), outOfStep( false ), outOfStepCount( 0 ), outOfStepTotal( 0 ), outOfStepSlot( -1 ), turnBuffer() {
 	peer.SetTurnsActive( true );
@@ -169,6 +171,7 @@ void NetworkSession::ResetCounters() {
 	stallStart = 0;
 	joinCounter = -1;
 	joined = 0;
+	joinAdmitted = false;
 	ClearCallbacks();
 	g_GameSetup.startTurnCount = 0;
 	lastDropSlot = -1;
@@ -741,10 +744,19 @@ void NetworkSession::UpdateJoin() {
 			joinDeadline += 45000;
 			joinCounter = 0;
 			joined = 0;
+			joinAdmitted = false;
 		}
 			[[fallthrough]];
 		case 2:
 			if ( !joined ) {
+				// The host admits one joiner at a time: once it admitted this one, the wait starts again, so that
+				// the time queued behind another joiner is not taken from this one's own connections.
+				if ( !joinAdmitted && peer.GetLocalPlayer() >= 0 ) {
+					joinAdmitted = true;
+					if ( static_cast<int32_t>( joinDeadline - ( now + JOIN_ADMITTED_MS ) ) < 0 ) {
+						joinDeadline = now + JOIN_ADMITTED_MS;
+					}
+				}
 				if ( JoinSecondsLeft( now ) < 0 ) {
 					FailJoin( TEXT_NOT_ADMITTED );
 				}

@@ -326,6 +326,7 @@ private:
 	int32_t					  joinState;
 	int32_t					  lastShownSeconds;
 	uint8_t					  joined;
+	bool					  joinAdmitted; // the host admitted this joiner (state 2)
 	bool					  deferredSwitch;
 	bool					  deferredValue;
 	ChatCallback			  chatCallback;

@@ -1517,7 +1517,11 @@ void Q_NetPeer::OnAdmission( uint32_t connection, const uint8_t *m ) {
 	if ( !AddLocalPlayer( localIndex, joinPlayerData.bytes, joinPlayerData.length ) ||
 		 !BindPlayer( hostIndex, hostConnection, true ) ) {
 		FailJoin( 0, 0 );
+		return;
 	}
+	// The host admits one joiner at a time: the time-out counts from the admission, so a joiner queued behind
+	// another keeps its whole time for its own connections.
+	joinStart = win::GetTickCount();
 }
 
 // Types 6, 7 and 8: the host's player data, the session data and the session name.

@@ -571,6 +571,50 @@ void GameCommandQueue::SendFullSettings( int32_t destination ) {
 
 /*
 ================
+GameCommandQueue::SetTeamFrom
+
+The host decides every slot's team and colour. A slot owner's request reaches the other machines on its own
+link, and may arrive there after the host's answer: elsewhere only the host's values are stored, and the host
+answers every request from another machine, corrected or not, so that its answer comes last everywhere.
+================
+*/
+void GameCommandQueue::SetTeamFrom( int32_t sender, int32_t slot, int32_t team ) {
+	NetworkSession &session = g_NetworkSession;
+	Q_NetPeer	   &peer = session.GetPeer();
+	if ( !peer.IsHost() ) {
+		if ( sender == peer.GetHostPlayer() ) {
+			session.SetSlotTeam( team, slot );
+		}
+		return;
+	}
+	session.SetSlotTeam( team, slot );
+	if ( sender != session.GetLocalPeerId() && g_GameSetup.slots[slot].team == team ) {
+		SendTeam( static_cast<uint16_t>( slot ), static_cast<uint16_t>( team ) );
+	}
+}
+
+/*
+================
+GameCommandQueue::SetColourFrom
+================
+*/
+void GameCommandQueue::SetColourFrom( int32_t sender, int32_t slot, int32_t colour ) {
+	NetworkSession &session = g_NetworkSession;
+	Q_NetPeer	   &peer = session.GetPeer();
+	if ( !peer.IsHost() ) {
+		if ( sender == peer.GetHostPlayer() ) {
+			session.SetSlotColour( colour, slot );
+		}
+		return;
+	}
+	session.SetSlotColour( colour, slot );
+	if ( sender != session.GetLocalPeerId() && g_GameSetup.slots[slot].colour == colour ) {
+		SendColour( static_cast<uint16_t>( slot ), colour );
+	}
+}
+
+/*
+================
 GameCommandQueue::ReceiveSessionMessages
 ================
 */
@@ -797,7 +841,7 @@ bool GameCommandQueue::HandleMessage( int32_t sender, uint16_t type, const uint8
 			if ( team > 10 ) {
 				return false;
 			}
-			session.SetSlotTeam( team, slot );
+			SetTeamFrom( sender, slot, team );
 			return true;
 		}
 		case 16: {
@@ -805,7 +849,7 @@ bool GameCommandQueue::HandleMessage( int32_t sender, uint16_t type, const uint8
 			if ( colour < -1 || colour > 9 ) {
 				return false;
 			}
-			session.SetSlotColour( colour, slot );
+			SetColourFrom( sender, slot, colour );
 			return true;
 		}
 		case 17: {
@@ -962,8 +1006,8 @@ bool GameCommandQueue::HandleMessage( int32_t sender, uint16_t type, const uint8
 			s->playerType = kind;
 			s->side = side;
 			s->playerName = text;
-			session.SetSlotTeam( team, slot );
-			session.SetSlotColour( colour, slot );
+			SetTeamFrom( sender, slot, team );
+			SetColourFrom( sender, slot, colour );
 			return true;
 		}
 		case 38: {

@@ -247,6 +247,43 @@ TEST_F( NetPeerTest, JoinersArrivingTogetherAllKnowEachOther ) {
 	}
 }
 
+// The host admits one joiner at a time, so a joiner may wait long behind another before its admission: its time-out
+// counts from the admission. One admitted just before its first minute is over still joins (it must still connect
+// to the player already there, which takes longer than the few milliseconds left); one never admitted leaves after
+// the minute.
+TEST_F( NetPeerTest, AJoinersTimeOutCountsFromItsAdmission ) {
+	Session( 1 );
+	PeerEnd &host = *ends[0];
+	host.autoAccept = false;
+	const size_t earlier = host.Of( 16 ).size();
+	PeerEnd		&a = Add();
+	PeerEnd		&b = Add();
+	ASSERT_TRUE( a.Open( hosts[2] ) );
+	ASSERT_TRUE( b.Open( hosts[3] ) );
+	winsock::SetCurrentVirtualHost( a.host );
+	ASSERT_TRUE( a.Join( "10.0.0.1" ) );
+	winsock::SetCurrentVirtualHost( b.host );
+	ASSERT_TRUE( b.Join( "10.0.0.1" ) );
+	Run( Q_NetPeer::JOIN_TIMEOUT - 10 );
+	std::vector<Q_NetEvent> requests = host.Of( 16 );
+	requests.erase( requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>( earlier ) );
+	ASSERT_EQ( requests.size(), 2u );
+	ASSERT_EQ( a.peer.GetState(), NPS_JOINING );
+	ASSERT_EQ( b.peer.GetState(), NPS_JOINING );
+	winsock::SetCurrentVirtualHost( host.host );
+	host.peer.AcceptJoin( requests[0].a );
+	Run( 3000 );
+	const bool	   aJoined = a.peer.GetState() == NPS_IN_SESSION;
+	const PeerEnd &joined = aJoined ? a : b, &left = aJoined ? b : a;
+	EXPECT_EQ( joined.peer.GetState(), NPS_IN_SESSION ) << "the admitted joiner";
+	EXPECT_EQ( joined.peer.GetLocalPlayer(), requests[0].a );
+	EXPECT_TRUE( joined.Of( 2 ).empty() ) << "no failed join";
+	EXPECT_EQ( joined.peer.GetPlayerCount(), 3u );
+	EXPECT_NE( left.peer.GetState(), NPS_JOINING );
+	EXPECT_NE( left.peer.GetState(), NPS_IN_SESSION );
+	EXPECT_EQ( left.Of( 2 ).size(), 1u ) << "the joiner never admitted";
+}
+
 TEST_F( NetPeerTest, JoinDescriptionMismatchesAndRefusalsCarryTheirReason ) {
 	PeerEnd &h = Add();
 	ASSERT_TRUE( h.Open( hosts[0] ) );

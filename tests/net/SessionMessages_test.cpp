@@ -290,6 +290,48 @@ TEST_F( HostedMessagesTest, HostCorrectsATakenColour ) {
 	EXPECT_GE( g_GameSetup.slots[3].colour, 0 );
 }
 
+// The host answers every team or colour a client asks for, also one it keeps as asked: its answer is what the other
+// machines store, so it must come after the request everywhere.
+TEST_F( HostedMessagesTest, HostAnswersEveryTeamAndColourRequest ) {
+	g_GameSetup.playerCount = 8;
+	g_GameSetup.slots[0].colour = 4;
+	RemoteEnd	 &client = JoinRemote( 1 );
+	const int32_t id = client.peer.GetLocalPlayer();
+	ASSERT_GT( id, 0 );
+	const uint16_t slot = static_cast<uint16_t>( id );
+	struct Case {
+		const char *name;
+		Bytes		request;
+		uint16_t	answerType;
+		int32_t		asked;
+		bool		kept;
+	};
+	const Case cases[] = {
+		{ "a free colour", staging::Words( 16, { slot, 6 } ), 16, 6, true },
+		{ "a taken colour", staging::Words( 16, { slot, 4 } ), 16, 4, false },
+		{ "a team", staging::Words( 15, { slot, 2 } ), 15, 2, true },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		client.messages.clear();
+		ASSERT_TRUE( client.Send( c.request, client.peer.GetHostPlayer() ) );
+		Run( 300 );
+		const GameSetupSlot &stored = g_GameSetup.slots[id];
+		const int32_t		 value = c.answerType == 16 ? stored.colour : stored.team;
+		EXPECT_EQ( value == c.asked, c.kept );
+		const Bytes *answer = client.Last( c.answerType );
+		ASSERT_NE( answer, nullptr ) << "the host's answer";
+		EXPECT_EQ( GetLE16( answer->data() + 2 ), slot );
+		EXPECT_EQ( static_cast<int16_t>( GetLE16( answer->data() + 4 ) ), value );
+	}
+	// the host's own choices are sent once, by whoever made them
+	client.messages.clear();
+	ASSERT_TRUE( Handle( 0, staging::Words( 16, { slot, 7 } ) ) );
+	Run( 300 );
+	EXPECT_EQ( client.Last( 16 ), nullptr );
+	EXPECT_EQ( g_GameSetup.slots[id].colour, 7 );
+}
+
 struct ProfileStore {
 	std::vector<std::vector<int32_t>> profiles = { std::vector<int32_t>( 11, 0 ) }; // index 0: the default
 	static ProfileStore				 *current;

@@ -7,7 +7,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +77,29 @@ constexpr uint32_t HOST_PORT = 27175;
 constexpr uint32_t LOSSY_HOST_PORT = 27185;
 constexpr uint32_t LOBBY_HOST_PORT = 27195;
 constexpr uint16_t LOBBY_PORT = 27199;
+
+// A test's ports held for its run: the same test of another build tree on the machine waits instead of meeting this
+// one's processes (the three tests have ports of their own and still run side by side).
+class PortsLock {
+public:
+	explicit PortsLock( uint32_t hostPort )
+		: fd( open( ( "/tmp/qz_session_processes_" + std::to_string( hostPort ) + ".lock" ).c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+					0666 ) ) {
+		if ( fd >= 0 ) {
+			flock( fd, LOCK_EX );
+		}
+	}
+	~PortsLock() {
+		if ( fd >= 0 ) {
+			close( fd );
+		}
+	}
+	PortsLock( const PortsLock & ) = delete;
+	PortsLock &operator=( const PortsLock & ) = delete;
+
+private:
+	int fd;
+};
 
 // The lobby server's port on 127.0.0.1; 0: no lobby.
 uint16_t s_LobbyPort = 0;
@@ -200,6 +226,7 @@ bool ListHostedGame( uint32_t port ) {
 // A host and three clients, each losing the share of the datagrams it sends, reach one start. With a lobby port the
 // host lists its game at a lobby server started there and the last client finds it through the lobby.
 void StartFour( uint32_t hostPort, uint32_t lossPercent, uint16_t lobbyPort = 0 ) {
+	const PortsLock ports( hostPort );
 	ASSERT_TRUE( WinsockStartup() );
 	s_LobbyPort = lobbyPort;
 	pid_t server = -1;
@@ -251,20 +278,38 @@ void StartFour( uint32_t hostPort, uint32_t lossPercent, uint16_t lobbyPort = 0 
 	if ( lobbyPort != 0 ) {
 		ASSERT_TRUE( ListHostedGame( hostPort ) ) << "the lobby server takes the host";
 	}
-	const bool	   started = PumpUntilStarted( 120000, true, 4 );
-	const uint32_t begin = win::GetTickCount();
-	while ( win::GetTickCount() - begin < 1000 ) {
-		g_NetworkSession.Pump();
-		win::Sleep( 1 );
-	}
-	Outcome host;
+	const bool started = PumpUntilStarted( 120000, true, 4 );
+	Outcome	   host;
 	host.startTurn = g_GameSetup.startTurnCount;
 	host.seed = g_GameSetup.randomSeed;
 	host.checksum = GameCommandQueue::ComputeSetupChecksum();
+	// The host goes on pumping until every client has reported, as the running game would: a start message lost on
+	// its way to a client is sent again only by a host that still pumps.
+	Outcome clients[3];
+	bool	reported[3] = {};
+	for ( const uint32_t begin = win::GetTickCount(); win::GetTickCount() - begin < 150000; ) {
+		pollfd waiting[3];
+		for ( int i = 0; i < 3; i++ ) {
+			waiting[i] = { reported[i] ? -1 : pipes[i][0], POLLIN, 0 };
+		}
+		if ( poll( waiting, 3, 0 ) > 0 ) {
+			for ( int i = 0; i < 3; i++ ) {
+				if ( !reported[i] && waiting[i].revents != 0 ) {
+					EXPECT_EQ( read( pipes[i][0], &clients[i], sizeof( clients[i] ) ), static_cast<ssize_t>( sizeof( clients[i] ) ) );
+					reported[i] = true;
+				}
+			}
+		}
+		if ( reported[0] && reported[1] && reported[2] ) {
+			break;
+		}
+		g_NetworkSession.Pump();
+		win::Sleep( 1 );
+	}
 	std::vector<int32_t> ids;
 	for ( int i = 0; i < 3; i++ ) {
-		Outcome client;
-		EXPECT_EQ( read( pipes[i][0], &client, sizeof( client ) ), static_cast<ssize_t>( sizeof( client ) ) );
+		const Outcome &client = clients[i];
+		EXPECT_TRUE( reported[i] ) << "client " << i << " reported";
 		close( pipes[i][0] );
 		int status = 0;
 		waitpid( children[i], &status, 0 );
@@ -301,9 +346,9 @@ TEST( SessionProcesses, HostAndThreeClientsStartTheSameGameLosingOneDatagramInTe
 	StartFour( LOSSY_HOST_PORT, 10 );
 }
 
-// Off: on a loaded machine a client losing its handshake datagrams more than once at the lobby and at the host
-// misses the two-minute start now and then (once in four runs beside a parallel build).
-TEST( SessionProcesses, DISABLED_AClientFindsTheGameThroughTheLobbyLosingOneDatagramInTen ) {
+// The lobby's client joins with the others. The host admits one joiner at a time, and a joiner queued behind one
+// whose handshakes were lost once ran out of its minute before it could reach the others.
+TEST( SessionProcesses, AClientFindsTheGameThroughTheLobbyLosingOneDatagramInTen ) {
 	StartFour( LOBBY_HOST_PORT, 10, LOBBY_PORT );
 }
 

@@ -300,6 +300,54 @@ TEST_F( JoiningTest, TheHostsSlotCountKeepsTheSlotsAlreadyKnown ) {
 	EXPECT_EQ( GetLE16( record->data() + 12 ), GameSetup::PLAYER_TYPE_HUMAN );
 }
 
+// A slot owner's team and colour reach a client on another link than the host's answer and may come after it (on a
+// loaded machine they did, and the client started with another set-up): a client stores the host's values only.
+TEST_F( JoiningTest, AClientKeepsTheHostsTeamAndColourOverAnOwnersLateRequest ) {
+	HostRemote( staging::Listing( staging::SampleListingFields() ) );
+	Join();
+	Run( 3000 );
+	ASSERT_EQ( g_NetworkSession.GetJoinState(), 4 );
+	const int32_t host = g_NetworkSession.GetPeer().GetHostPlayer();
+	ASSERT_GE( host, 0 );
+	const int32_t		owner = g_NetworkSession.GetLocalPeerId() == 3 ? 4 : 3;
+	const uint16_t		slot = static_cast<uint16_t>( owner );
+	staging::SlotRecord decided;
+	decided.slot = slot;
+	decided.team = 2;
+	decided.colour = 5;
+	decided.name = u"Owner";
+	const auto handle = []( int32_t sender, const Bytes &m ) {
+		return g_GameCommandQueue.HandleSessionMessage( sender, m.data(), static_cast<uint32_t>( m.size() ) );
+	};
+	ASSERT_TRUE( handle( host, staging::Slot( decided ) ) );
+	staging::SlotRecord late = decided;
+	late.team = 0;
+	late.colour = 1;
+	late.handicap = 2;
+	struct Case {
+		const char *name;
+		int32_t		sender;
+		Bytes		message;
+		int32_t		team;
+		int32_t		colour;
+	};
+	const Case cases[] = {
+		{ "the owner's late record", owner, staging::Slot( late ), 2, 5 },
+		{ "the owner's team", owner, staging::Words( 15, { slot, 4 } ), 2, 5 },
+		{ "the owner's colour", owner, staging::Words( 16, { slot, 7 } ), 2, 5 },
+		{ "the host's team", host, staging::Words( 15, { slot, 4 } ), 4, 5 },
+		{ "the host's colour", host, staging::Words( 16, { slot, 7 } ), 4, 7 },
+	};
+	for ( const Case &c : cases ) {
+		SCOPED_TRACE( c.name );
+		EXPECT_TRUE( handle( c.sender, c.message ) );
+		EXPECT_EQ( g_GameSetup.slots[owner].team, c.team );
+		EXPECT_EQ( g_GameSetup.slots[owner].colour, c.colour );
+	}
+	// the rest of the owner's record is the owner's own
+	EXPECT_EQ( g_GameSetup.slots[owner].handicap, 2 );
+}
+
 TEST_F( JoiningTest, JoinFailuresEachGiveTheirStatus ) {
 	struct Case {
 		const char *name;
