@@ -19,6 +19,7 @@
 #include "persist/ProfileManager.h"
 #include "script/BattleScriptInterface.h"
 #include "script/ScriptManager.h"
+#include "tools/SampleLevel.h"
 #include "ui/Q_ComboControl.h"
 #include "ui/Q_EditControl.h"
 
@@ -372,6 +373,7 @@ TEST_F( MainMenuTest, TheSecondMissionRunsItsScriptAndItsVictoryLeadsBackToTheMa
 	ASSERT_EQ( crossing->childCount, 1u );
 	EXPECT_EQ( crossing->children[0]->id, RAIDERS );
 	EXPECT_EQ( crossing->complete, 0 );
+	EXPECT_FLOAT_EQ( crossing->location.x, SAMPLE_WAVE_SPAWN_X ) << "marked at the raiders' camp";
 	EXPECT_EQ( g_CampaignSide, 0 ) << "the mission names its side";
 
 	// the raiders beaten in the player's place: the script's victory, its message, then the statistics
@@ -382,7 +384,9 @@ TEST_F( MainMenuTest, TheSecondMissionRunsItsScriptAndItsVictoryLeadsBackToTheMa
 		<< "the victory message";
 	EXPECT_EQ( g_Objectives.FindObjective( CROSSING )->complete, 1 );
 	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
-	ASSERT_TRUE( RunUntil( [] { return GetStatsScreen() != nullptr && g_GameInterface.IsStatsScreenOpen(); }, 2000 ) );
+	ASSERT_TRUE( RunUntil( [] { return GetStatsScreen() != nullptr && g_GameInterface.IsStatsScreenOpen(); }, 2000 ) )
+		<< "app " << g_ApplicationObject.GetState() << " menu " << g_MenuManager.GetState() << " top "
+		<< ( WindowManager::GetTopWindow() != nullptr ? WindowManager::GetTopWindow()->GetLayoutId() : -9 );
 	MenuCommonStats *stats = GetStatsScreen();
 	EXPECT_STREQ( stats->GetResultName(), "victory" );
 	// a mission's statistics name the mission list in position 4, greyed as that position always is: the main menu
