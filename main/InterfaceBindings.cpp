@@ -40,6 +40,7 @@
 #include "menus/MenuManager.h"
 #include "menus/OptionLists.h"
 #include "menus/SkirmishSetup.h"
+#include "ui/Q_ComboControl.h"
 #include "menus/OptionsScreens.h"
 #include "net/Chat.h"
 #include "net/CommandServices.h"
@@ -190,8 +191,9 @@ The play trace
 With QZ_TRACE_FILE set, a line per change and per second after the interface's frame: game ms, application and
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set, in a networked game the
-players the session counts (peers) and the frame rate (fps), and once the game-over state holds the world the
-first step it stood still in (held). With QZ_HASH_FILE set too, every step's
+players the session counts (peers) and the frame rate (fps), in a game what its computer players did (cpus,
+cpubuilt, cputrained, cpufought), and once the game-over state holds the world the first step it stood still in
+(held). With QZ_HASH_FILE set too, every step's
 "step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
 */
@@ -280,6 +282,35 @@ void FormatListsTrace( char *out, unsigned int size ) {
 			add( shown );
 		}
 	} else if ( top == &g_SkirmishSetup ) {
+		// each slot's type list ("sktype<slot>") and its selected line as one digit a slot ("sktypes"); while one is
+		// open, the centre of each line it shows ("opt<line>")
+		char types[SkirmishSetup::SLOTS + 1] = {};
+		for ( int32_t i = 0; i < SkirmishSetup::SLOTS; i++ ) {
+			const Q_Control		 *c = g_SkirmishSetup.FindControl( SkirmishSetup::SLOT_TYPE + i );
+			const Q_ComboControl *slot = c != nullptr && c->GetControlType() == 6 ? static_cast<const Q_ComboControl *>( c ) : nullptr;
+			const int32_t		  selected = slot != nullptr ? slot->GetSelection() : -1;
+			types[i] = selected >= 0 && selected <= 9 ? static_cast<char>( '0' + selected ) : '-';
+			if ( slot == nullptr ) {
+				continue;
+			}
+			std::snprintf( name, sizeof( name ), "sktype%d", i );
+			std::snprintf( place, sizeof( place ), "%.4f,%.4f", slot->GetX() + slot->GetWidth() * 0.5f, slot->GetY() + slot->GetHeight() * 0.5f );
+			add( place );
+			if ( !slot->IsOpen() ) {
+				continue;
+			}
+			float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+			slot->GetTextArea( left, top, right, bottom );
+			const uint32_t first = slot->GetFirstVisibleLine();
+			for ( uint32_t k = 0; k < slot->GetLinesPerPage() && first + k < slot->GetLineCount(); k++ ) {
+				std::snprintf( name, sizeof( name ), "opt%u", k );
+				std::snprintf( place, sizeof( place ), "%.4f,%.4f", ( left + right ) * 0.5f,
+							   slot->GetFirstLineY() + ( static_cast<float>( first + k ) + 0.5f ) * slot->GetLineHeight() );
+				add( place );
+			}
+		}
+		std::snprintf( name, sizeof( name ), "sktypes" );
+		add( types );
 		const Q_ListControl *maps = ListIn( g_SkirmishSetup, SkirmishSetup::MAP_LIST );
 		for ( uint32_t i = 0; maps != nullptr && i < maps->GetItemCount(); i++ ) {
 			Q_String text;
@@ -308,6 +339,49 @@ void FormatListsTrace( char *out, unsigned int size ) {
 		}
 	}
 }
+
+// What the computer players of a game did since its first traced frame: how many computers there are (cpus), and
+// how many of them have built a building (cpubuilt), trained a unit (cputrained) and killed or lost one (cpufought).
+// The level's and the start's own units and buildings are counted before that frame and do not count.
+struct ComputerActivity {
+	uint32_t	buildings[PlayerStatistics::NUM_SLOTS] = {};
+	uint32_t	units[PlayerStatistics::NUM_SLOTS] = {};
+	uint32_t	lastStep = 0;
+	std::string level;
+	bool		counting = false;
+
+	void Format( char *out, size_t size ) {
+		const uint32_t step = g_TurnController.GetTurnNumber();
+		const char	  *now = g_GameSetup.levelName.GetNarrow();
+		const bool	   fresh = !counting || step < lastStep || level != now;
+		counting = true;
+		lastStep = step;
+		level = now;
+		uint32_t cpus = 0, built = 0, trained = 0, fought = 0;
+		for ( int32_t slot = 0; slot < PlayerStatistics::NUM_SLOTS; slot++ ) {
+			const Player *p = g_PlayerManager.GetPlayer( slot );
+			if ( p == nullptr ) {
+				continue;
+			}
+			const PlayerStatistics &st = p->statistics;
+			if ( fresh ) {
+				buildings[slot] = st.buildingsCreated;
+				units[slot] = st.unitsCreated + st.workersCreated;
+			}
+			if ( !g_PlayerManager.IsComputerPlayer( slot ) ) {
+				continue;
+			}
+			cpus++;
+			built += st.buildingsCreated > buildings[slot] ? 1u : 0u;
+			trained += st.unitsCreated + st.workersCreated > units[slot] ? 1u : 0u;
+			fought += st.unitsKilled + st.unitsLost > 0 ? 1u : 0u;
+		}
+		std::snprintf( out, size, "cpus=%u cpubuilt=%u cputrained=%u cpufought=%u", cpus, built, trained, fought );
+	}
+	void Forget() { counting = false; }
+};
+
+ComputerActivity s_ComputerActivity;
 
 struct PlayTrace {
 	std::FILE  *file = nullptr;
@@ -350,8 +424,12 @@ struct PlayTrace {
 		}
 		const bool inGame = state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME;
 		char	   console[200] = "";
+		char	   computers[96] = "";
 		if ( inGame ) {
 			ConsoleTraceFields( console, sizeof( console ) );
+			s_ComputerActivity.Format( computers, sizeof( computers ) );
+		} else {
+			s_ComputerActivity.Forget();
 		}
 		char orders[400];
 		FormatGameMouseTrace( orders, sizeof( orders ) );
@@ -372,15 +450,15 @@ struct PlayTrace {
 		}
 		char options[96];
 		FormatOptionsTrace( options, sizeof( options ) );
-		char lists[512];
+		char lists[768];
 		FormatListsTrace( lists, sizeof( lists ) );
 		char fields[3072];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s %s", state,
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
 					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, g_TurnController.GetTurnNumber(),
-					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options, lists );
+					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options, lists, computers );
 		// the game-over state's held world: the first step it stood still in (its recording ended before it)
 		if ( g_TurnController.GetHeldFromStep() != 0 ) {
 			const size_t used = std::strlen( fields );

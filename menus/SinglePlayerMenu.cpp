@@ -322,7 +322,9 @@ void CampaignMissionSelect::Hide( int32_t i ) {
 	}
 	Mission &m = missions[i];
 	if ( m.marker != nullptr ) {
+		// disabled too: a hidden control still takes the mouse, and the markers overlap (18 over 5, 8 over 1)
 		m.marker->Hide();
+		m.marker->Disable();
 	}
 	if ( m.effect != nullptr ) {
 		m.effect->Stop();
@@ -334,6 +336,7 @@ void CampaignMissionSelect::MakeAvailable( int32_t i, float alpha ) {
 	Mission &m = missions[i];
 	if ( m.marker != nullptr ) {
 		m.marker->Show();
+		m.marker->Enable();
 		const Q_Color c = WithAlpha( *m.marker, alpha );
 		m.marker->SetColor( c );
 		const int32_t image = g_CampaignSide == 0 ? GOOD_IMAGE : EVIL_IMAGE;
@@ -620,7 +623,8 @@ void CampaignMissionSelect::OnLeave() {
 }
 
 void CampaignMissionSelect::StartMission( int32_t mission ) {
-	if ( !Valid( mission ) || missions[mission].state == LOCKED ) {
+	// a hidden marker still takes the mouse: its mission has no row to start, and the fade would stay black
+	if ( !Valid( mission ) || missions[mission].state == LOCKED || missions[mission].state == HIDDEN ) {
 		return;
 	}
 	s_SelectedMission = mission;

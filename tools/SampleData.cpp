@@ -24,6 +24,7 @@
 #include "tools/SampleWeather.h"
 #include "tools/SkirmishLevel.h"
 #include "tools/DuelLevel.h"
+#include "tools/CrossingLevel.h"
 #include "tools/TextTableWriter.h"
 #include "tools/WaveSamples.h"
 #include "tools/SampleMovies.h"
@@ -267,6 +268,12 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 		return false;
 	}
 
+	std::vector<uint8_t> crossing;
+	if ( !BuildCrossingLevelBytes( contentFolder, crossing, error ) ) {
+		error = "crossing level: " + error;
+		return false;
+	}
+
 	// the multiplayer maps the menus list: files of the "Levels\MultiPlayer" folder
 	std::filesystem::create_directories( outFolder + "/Levels/MultiPlayer", failure );
 	for ( const auto &[name, file] : { std::pair<const char *, const std::vector<uint8_t> *>{ SKIRMISH_LEVEL_NAME, &skirmish },
@@ -307,6 +314,7 @@ static bool BuildSampleDataInDefaultMode( const std::string &contentFolder, cons
 			writer.AddEntry( MENU_SCENE_LEVEL_NAME, level.data(), level.size() ); // the menus' live scene
 			writer.AddEntry( TUTORIAL_LEVEL_NAME, level.data(), level.size() );	  // the tutorials' level
 			writer.AddEntry( DUEL_LEVEL_NAME, duel.data(), duel.size() );
+			writer.AddEntry( CROSSING_LEVEL_NAME, crossing.data(), crossing.size() ); // the campaign's second mission
 		}
 		AddSampleModelEntries( models, SampleArchiveKind( i ), writer );
 		if ( std::string( SampleArchiveKind( i ) ) == "Textures" ) {

@@ -343,6 +343,10 @@ class Player:
                 print("play_steps: game %s: no window after 60 s, started again" % self.name, flush=True)
                 self.proc.kill()
                 self.proc.wait()
+                # the killed game's trace and hash lines go, or the next waits would match its last lines
+                for path in (self.trace, self.hashes):
+                    if os.path.exists(path):
+                        open(path, "w").close()
                 self.proc = subprocess.Popen([os.path.abspath(self.game)] + args, cwd=gamedir, env=self.env,
                                              stdout=self.log, stderr=subprocess.STDOUT)
                 self.find_window()

@@ -7,13 +7,19 @@
 #include "app/GameOptions.h"
 #include "app/GameSetup.h"
 #include "hud/GameInterface.h"
+#include "hud/InGameDialogs.h"
+#include "hud/Objectives.h"
 #include "hud/ScreenFader.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuScreens.h"
 #include "menus/MenuHelpers.h"
 #include "menus/SinglePlayerMenu.h"
+#include "menus/StatsScreens.h"
 #include "persist/PlayerProfile.h"
 #include "persist/ProfileManager.h"
+#include "script/BattleScriptInterface.h"
+#include "script/ScriptManager.h"
+#include "tools/SampleLevel.h"
 #include "ui/Q_ComboControl.h"
 #include "ui/Q_EditControl.h"
 
@@ -327,6 +333,80 @@ TEST_F( MainMenuTest, TheCampaignMapScalesPulsesAndLocks ) {
 	map.StartMission( 5 );
 	EXPECT_EQ( CampaignMissionSelect::GetSelectedMission(), -1 );
 	EXPECT_FALSE( g_ScreenFader.IsActive() );
+	OnClose();
+}
+
+} // namespace
+
+namespace {
+
+// The campaign's second mission: its marker stands open beside the first whatever the profile has completed; it
+// starts its own level and script, whose objectives appear at once; with its raiders beaten the script declares
+// the victory, and from the statistics the main menu leads back to the campaign map with both missions open.
+TEST_F( MainMenuTest, TheSecondMissionRunsItsScriptAndItsVictoryLeadsBackToTheMap ) {
+	constexpr int32_t SECOND = 5, MARKER_SECOND = 989;
+	constexpr int	  CROSSING = 7410, RAIDERS = 7411;
+	ASSERT_NO_FATAL_FAILURE( ToMenus( MenuManager::STATE_MAIN_MENU, true ) );
+	ASSERT_FALSE( ProfileManager::GetCurrentProfile().IsMissionCompleted( 1 ) ) << "the sample profile has won nothing";
+	ASSERT_TRUE( ClickControl( MainMenu::SINGLE_PLAYER ) );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_SINGLE_PLAYER, 400 ) );
+	FinishFades();
+	ASSERT_TRUE( ClickControl( SinglePlayerMenu::GOOD ) );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_CAMPAIGN, 400 ) );
+	FinishFades();
+	ASSERT_EQ( g_CampaignMissionSelect.GetMarkerState( SECOND ), CampaignMissionSelect::AVAILABLE );
+	// a click where a hidden marker lies (mission 4, no row) starts nothing and leaves the screen lit
+	ASSERT_EQ( g_CampaignMissionSelect.GetMarkerState( 4 ), CampaignMissionSelect::HIDDEN );
+	ASSERT_TRUE( ClickControl( 988 ) );
+	EXPECT_EQ( CampaignMissionSelect::GetSelectedMission(), -1 );
+	EXPECT_FALSE( g_ScreenFader.IsActive() );
+
+	ASSERT_TRUE( ClickControl( MARKER_SECOND ) );
+	EXPECT_EQ( CampaignMissionSelect::GetSelectedMission(), SECOND );
+	ASSERT_TRUE( RunUntil( [] { return g_ApplicationObject.GetState() == APP_STATE_LOCAL_GAME && g_MenuManager.GetState() == MenuManager::STATE_SLIDE_OUT; }, 200000, 1 ) )
+		<< "app " << g_ApplicationObject.GetState();
+	EXPECT_EQ( Text( g_GameSetup.levelName ), "Crossing.stv" );
+	EXPECT_EQ( Text( g_GameSetup.scriptName ), "CrossingMission" );
+	EXPECT_EQ( g_GameSetup.slots[0].side, 1 );
+	ASSERT_TRUE( RunUntil( [] { return g_Objectives.FindObjective( CROSSING ) != nullptr; }, 2000 ) ) << "the script set its objectives";
+	const Objective *crossing = g_Objectives.FindObjective( CROSSING );
+	ASSERT_EQ( crossing->childCount, 1u );
+	EXPECT_EQ( crossing->children[0]->id, RAIDERS );
+	EXPECT_EQ( crossing->complete, 0 );
+	EXPECT_FLOAT_EQ( crossing->location.x, SAMPLE_WAVE_SPAWN_X ) << "marked at the raiders' camp";
+	EXPECT_EQ( g_CampaignSide, 0 ) << "the mission names its side";
+
+	// the raiders beaten in the player's place: the script's victory, its message, then the statistics
+	BattleScriptInterface *mission = g_ScriptManager.GetScriptByIndex( 0 );
+	ASSERT_NE( mission, nullptr );
+	mission->KillAllUnitsForPlayer( 1 );
+	ASSERT_TRUE( RunUntil( [] { return WindowManager::GetTopWindow() == g_GameInterface.messageDialog && g_GameInterface.messageDialog != nullptr; }, 2000 ) )
+		<< "the victory message";
+	EXPECT_EQ( g_Objectives.FindObjective( CROSSING )->complete, 1 );
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+	ASSERT_TRUE( RunUntil( [] { return GetStatsScreen() != nullptr && g_GameInterface.IsStatsScreenOpen(); }, 2000 ) )
+		<< "app " << g_ApplicationObject.GetState() << " menu " << g_MenuManager.GetState() << " top "
+		<< ( WindowManager::GetTopWindow() != nullptr ? WindowManager::GetTopWindow()->GetLayoutId() : -9 );
+	MenuCommonStats *stats = GetStatsScreen();
+	EXPECT_STREQ( stats->GetResultName(), "victory" );
+	// a mission's statistics name the mission list in position 4, greyed as that position always is: the main menu
+	EXPECT_EQ( stats->GetButtonMode( 4 ), MenuCommonStats::MODE_MISSION_LIST );
+	EXPECT_TRUE( stats->FindControl( MenuCommonStats::BUTTONS[4] )->IsDisabled() );
+	ASSERT_EQ( stats->GetButtonMode( 5 ), MenuCommonStats::MODE_MAIN_MENU );
+	ASSERT_TRUE( RunUntil( [stats] { return !stats->IsCounting(); }, 2000 ) );
+	ASSERT_TRUE( ClickControlOf( stats, MenuCommonStats::BUTTONS[5] ) );
+	ASSERT_TRUE( RunUntil( [] { return g_MenuManager.GetState() == MenuManager::STATE_MAIN_MENU; }, 200000, 1 ) )
+		<< "menu " << g_MenuManager.GetState() << " app " << g_ApplicationObject.GetState();
+	FinishFades();
+	ASSERT_TRUE( ClickControl( MainMenu::SINGLE_PLAYER ) );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_SINGLE_PLAYER, 400 ) );
+	FinishFades();
+	ASSERT_TRUE( ClickControl( SinglePlayerMenu::GOOD ) );
+	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_CAMPAIGN, 400 ) );
+	FinishFades();
+	for ( int32_t m : { 1, SECOND } ) {
+		EXPECT_EQ( g_CampaignMissionSelect.GetMarkerState( m ), CampaignMissionSelect::AVAILABLE ) << m;
+	}
 	OnClose();
 }
 

@@ -45,9 +45,9 @@ protected:
 	// Without the profile the data set brings, the player has none yet.
 	void Start( std::vector<const char *> args = {}, bool sampleProfile = true ) {
 		std::string error;
-		// the script libraries the menu scene and the sample mission load
+		// the script libraries the menu scene and the campaign's two missions load
 		std::filesystem::create_directories( folder.host / "Scripts" );
-		for ( const char *library : { QZ_MENU_SCENE_SCRIPT, QZ_SAMPLE_MISSION } ) {
+		for ( const char *library : { QZ_MENU_SCENE_SCRIPT, QZ_SAMPLE_MISSION, QZ_CROSSING_MISSION } ) {
 			const std::filesystem::path from( library );
 			std::filesystem::copy_file( from, folder.host / "Scripts" / from.filename(), std::filesystem::copy_options::overwrite_existing );
 		}

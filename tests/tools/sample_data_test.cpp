@@ -104,7 +104,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 								   : kind == "Skeletons"					? 35u  // the flag pole's at entry 34
 								   : kind == "Weights"						? 32u  // the battering ram's at entry 31
 								   : kind == "Cloths"						? 1u   // the flag pole's banner
-								   : kind == "Levels" ? 6u // the sample level, the skirmish level, its open variant, the menu scene, the tutorials' level and the duel
+								   : kind == "Levels" ? 7u // the sample level, the skirmish level, its open variant, the menu scene, the tutorials' level, the duel and the campaign's second mission
 								   : kind == "MeshPathLookups" ? 1u
 								   : kind == "Textures"	 ? 2578u
 								   : kind == "Materials" ? 19u
