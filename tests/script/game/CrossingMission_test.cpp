@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/script/game/MissionGameFixture.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -42,50 +44,12 @@ Q_String Name( const char *text ) {
 	return s;
 }
 
-class CrossingMissionTest : public ::testing::Test {
+class CrossingMissionTest : public MissionGameTest {
 protected:
-	static inline std::filesystem::path data;
-
-	static void SetUpTestSuite() {
-		if ( !IsEngineLibraryStarted() ) {
-			StartEngineLibrary();
-		}
-		BuildSampleDataSet( data, "qz_crossing_mission_" );
-		std::filesystem::create_directories( data / "Scripts" );
-		std::filesystem::copy_file( QZ_CROSSING_MISSION, data / "Scripts" / "CrossingMission_Demo.so" );
-	}
-	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
-
-	void SetUp() override {
-		HeadlessGameOptions o;
-		o.dataDir = data.string();
-		o.level = CROSSING_LEVEL_NAME;
-		o.script = "CrossingMission";
-		o.players = 2;
-		o.unitsPerPlayer = 0;
-		o.seed = 11;
-		std::string error;
-		ASSERT_TRUE( game.Start( o, error ) ) << error;
-		g_TurnController.gameOver = false;
-	}
-	void TearDown() override {
-		game.Stop();
-		g_TurnController.gameOver = false;
-	}
-
-	BattleScriptInterface *Mission() const { return g_ScriptManager.GetScriptByIndex( 0 ); }
-
-	template <typename F>
-	bool StepUntil( F done ) {
-		while ( !done() ) {
-			if ( game.GetStepNumber() >= MAX_STEPS || !game.Step() ) {
-				return false;
-			}
-		}
-		return true;
-	}
-	bool Started() {
-		return StepUntil( [] { return g_Objectives.FindObjective( CROSSING ) != nullptr; } );
+	static void SetUpTestSuite() { BuildData( "qz_crossing_mission_", QZ_CROSSING_MISSION, "CrossingMission" ); }
+	void		SetUp() override { ASSERT_NO_FATAL_FAILURE( StartGame( CROSSING_LEVEL_NAME, "CrossingMission", 0, MAX_STEPS ) ); }
+	bool		Started() {
+			   return StepUntil( [] { return g_Objectives.FindObjective( CROSSING ) != nullptr; } );
 	}
 
 	static std::vector<Unit *> ComputerUnits() {
@@ -97,20 +61,6 @@ protected:
 		}
 		return out;
 	}
-	std::vector<uint8_t> SaveScripts() {
-		char path[64];
-		std::snprintf( path, sizeof( path ), "crossing_mission_%d.bin", static_cast<int>( getpid() ) );
-		Q_File file;
-		EXPECT_TRUE( file.OpenWrite( Name( path ) ) );
-		EXPECT_TRUE( g_ScriptManager.Save( file ) );
-		EXPECT_TRUE( file.Close() );
-		std::ifstream		 in( path, std::ios::binary );
-		std::vector<uint8_t> bytes( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
-		std::remove( path );
-		return bytes;
-	}
-
-	HeadlessGame game;
 };
 
 TEST_F( CrossingMissionTest, TheRaidersHoldTheirCampAndBeatingThemWins ) {
@@ -167,7 +117,7 @@ TEST_F( CrossingMissionTest, TheSectionWrittenMidMissionReadsBackIntoAFreshLibra
 	Mission()->UnitKill( static_cast<unsigned int>( ComputerUnits()[0]->GetHandle() ) );
 	ASSERT_TRUE( StepUntil( [&] { return Mission()->GetScriptStatus() == 1; } ) );
 	ASSERT_TRUE( StepUntil( [] { return g_ScriptThreadScheduler.GetParkedCount() == 0; } ) );
-	const std::vector<uint8_t> saved = SaveScripts();
+	const std::vector<uint8_t> saved = SaveScripts( "crossing_mission" );
 
 	g_ScriptManager.Reset();
 	g_ScriptThreadScheduler.ResetForNewGame();
@@ -175,7 +125,7 @@ TEST_F( CrossingMissionTest, TheSectionWrittenMidMissionReadsBackIntoAFreshLibra
 	Q_File file;
 	ASSERT_TRUE( file.OpenMemory( saved.data(), static_cast<unsigned int>( saved.size() ), false ) );
 	ASSERT_TRUE( g_ScriptManager.Load( file, ScriptManager::SECTION_VERSION ) );
-	EXPECT_EQ( SaveScripts(), saved );
+	EXPECT_EQ( SaveScripts( "crossing_mission" ), saved );
 	// the loaded script still counts the raiders killed before the save: the last three win
 	Mission()->KillAllUnitsForPlayer( COMPUTER );
 	ASSERT_TRUE( StepUntil( [] { return g_TurnController.gameOver; } ) );

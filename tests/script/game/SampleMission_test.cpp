@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/script/game/MissionGameFixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,49 +59,10 @@ constexpr uint32_t MAX_STEPS = 1300; // 130 s of game time
 constexpr uint32_t WAR_PARTY_STEP = 900;
 constexpr uint32_t COMPUTER = 1;
 
-class SampleMissionTest : public ::testing::Test {
+class SampleMissionTest : public MissionGameTest {
 protected:
-	static inline std::filesystem::path data;
-
-	static void SetUpTestSuite() {
-		if ( !IsEngineLibraryStarted() ) {
-			StartEngineLibrary();
-		}
-		BuildSampleDataSet( data, "qz_sample_mission_" );
-		std::filesystem::create_directories( data / "Scripts" );
-		std::filesystem::copy_file( QZ_SAMPLE_MISSION, data / "Scripts" / "SampleMission_Demo.so" );
-	}
-	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
-
-	void SetUp() override {
-		HeadlessGameOptions o;
-		o.dataDir = data.string();
-		o.level = SAMPLE_LEVEL_NAME;
-		o.script = "SampleMission";
-		o.players = 2;
-		o.unitsPerPlayer = 3;
-		o.seed = 11;
-		std::string error;
-		ASSERT_TRUE( game.Start( o, error ) ) << error;
-		g_TurnController.gameOver = false;
-	}
-	void TearDown() override {
-		game.Stop();
-		g_TurnController.gameOver = false;
-	}
-
-	BattleScriptInterface *Mission() const { return g_ScriptManager.GetScriptByIndex( 0 ); }
-
-	// Steps until the condition holds, at most until MAX_STEPS steps have run.
-	template <typename F>
-	bool StepUntil( F done ) {
-		while ( !done() ) {
-			if ( game.GetStepNumber() >= MAX_STEPS || !game.Step() ) {
-				return false;
-			}
-		}
-		return true;
-	}
+	static void SetUpTestSuite() { BuildData( "qz_sample_mission_", QZ_SAMPLE_MISSION, "SampleMission" ); }
+	void		SetUp() override { ASSERT_NO_FATAL_FAILURE( StartGame( SAMPLE_LEVEL_NAME, "SampleMission", 3, MAX_STEPS ) ); }
 
 	static uint32_t			   EnemyUnits() { return g_UnitManager.CountLivingPlayerUnits( 1 ); }
 	// The living units of player 0 of a type.
@@ -116,22 +79,6 @@ protected:
 		int32_t ids[NUM_UNIT_GENERATORS];
 		return GetActiveUnitGenerators( ids );
 	}
-	std::vector<uint8_t> SaveScripts() {
-		char path[64];
-		std::snprintf( path, sizeof( path ), "sample_mission_%d.bin", static_cast<int>( getpid() ) );
-		Q_String name;
-		name.AssignNarrow( path );
-		Q_File file;
-		EXPECT_TRUE( file.OpenWrite( name ) );
-		EXPECT_TRUE( g_ScriptManager.Save( file ) );
-		EXPECT_TRUE( file.Close() );
-		std::ifstream		 in( path, std::ios::binary );
-		std::vector<uint8_t> bytes( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
-		std::remove( path );
-		return bytes;
-	}
-
-	HeadlessGame game;
 };
 
 TEST_F( SampleMissionTest, TheCutSceneLeadsToTheObjectivesAndBeatingBothAttacksWins ) {
@@ -268,7 +215,7 @@ TEST_F( SampleMissionTest, TheSectionWrittenMidMissionReadsBackIntoAFreshLibrary
 	ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( HOLD_GATE ) != nullptr; } ) );
 	ASSERT_TRUE( StepUntil( [&] { return g_ScriptGroups.groupCount == 1 && g_ScriptGroups.groups[0].memberCount == 4; } ) ) << "the wave came";
 	ASSERT_TRUE( StepUntil( [&] { return g_ScriptThreadScheduler.GetParkedCount() == 0; } ) );
-	const std::vector<uint8_t> saved = SaveScripts();
+	const std::vector<uint8_t> saved = SaveScripts( "sample_mission" );
 	const ScriptGroupTable	   groups = g_ScriptGroups;
 
 	g_ScriptManager.Reset();
@@ -283,7 +230,7 @@ TEST_F( SampleMissionTest, TheSectionWrittenMidMissionReadsBackIntoAFreshLibrary
 	EXPECT_EQ( g_ScriptGroups.groupCount, groups.groupCount );
 	EXPECT_EQ( g_ScriptGroups.idCounter, groups.idCounter );
 	EXPECT_EQ( Mission()->GetUnitGroupCount(), 3u );
-	EXPECT_EQ( SaveScripts(), saved );
+	EXPECT_EQ( SaveScripts( "sample_mission" ), saved );
 }
 
 } // namespace
