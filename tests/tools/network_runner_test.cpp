@@ -62,6 +62,7 @@ protected:
 		const std::string command = std::string( QZ_SKIRMISH_RUNNER ) + " --data " + data.string() + " " + arguments + " 2>" + p.errPath;
 		p.pipe = popen( command.c_str(), "r" );
 	}
+	void		PlayComputerGame( size_t steps, std::vector<std::string> &host );
 	static void Finish( Process &p ) {
 		if ( p.pipe == nullptr ) {
 			return;
@@ -100,8 +101,10 @@ bool WaitForUdpPort( uint32_t port ) {
 	return false;
 }
 
-// Steps of the LAN game with a computer player below.
+// Steps of the LAN game with a computer player below, and of the longer one in which it buys its hero's gear (seed
+// 3: the hero waits for power levels and free population, the blade is bought between steps 2700 and 2800).
 constexpr size_t HERO_STEPS = 2000;
+constexpr size_t PURCHASE_STEPS = 2800;
 
 size_t CountLines( const std::string &text ) {
 	size_t n = 0;
@@ -199,13 +202,12 @@ std::vector<std::string> StockLines( const std::string &err ) {
 	return lines;
 }
 
-// Two machines and the host's computer player (slot 1) of one LAN game on Highlands, the humans idle: the
-// computer plans, trains and pays in its think on both machines alike, so both print the same step hashes and the
-// same stock (food, ore, power, battle gear) for every player.
-TEST_F( NetworkRunnerTest, TwoMachinesAgreeOnTheStockOfTheirComputerPlayer ) {
+// Host (slot 0, the computer in slot 1) and client (slot 2) of one LAN game on Highlands, both humans idle, for the
+// given steps: both end well with the same step lines and the same stock lines, the host's of which come back.
+void NetworkRunnerTest::PlayComputerGame( size_t steps, std::vector<std::string> &host ) {
 	const std::string idle = ( folder / "idle.cmd" ).string();
 	std::ofstream( idle, std::ios::binary ).write( "QZRC\2\0\0\0\0\0\0\0", 12 );
-	const std::string	 game = " --level Highlands.stv --units 3 --steps " + std::to_string( HERO_STEPS ) + " --seed 3 --commands " + idle;
+	const std::string	 game = " --level Highlands.stv --units 3 --steps " + std::to_string( steps ) + " --seed 3 --commands " + idle;
 	std::vector<Process> processes( 2 );
 	Launch( processes[0], "host", "--host --players 3 --computers 1 --port " + std::to_string( basePort ) + game );
 	EXPECT_TRUE( WaitForUdpPort( basePort ) ) << "the host did not take its port";
@@ -215,14 +217,41 @@ TEST_F( NetworkRunnerTest, TwoMachinesAgreeOnTheStockOfTheirComputerPlayer ) {
 	}
 	for ( size_t i = 0; i < processes.size(); i++ ) {
 		ASSERT_EQ( processes[i].exitCode, 0 ) << "process " << i << ": " << processes[i].err;
-		ASSERT_EQ( CountLines( processes[i].out ), HERO_STEPS ) << "process " << i << ": " << processes[i].err;
+		ASSERT_EQ( CountLines( processes[i].out ), steps ) << "process " << i << ": " << processes[i].err;
 	}
 	EXPECT_EQ( processes[1].out, processes[0].out ) << "the client against the host";
-	const std::vector<std::string> host = StockLines( processes[0].err ), client = StockLines( processes[1].err );
+	host = StockLines( processes[0].err );
 	ASSERT_EQ( host.size(), 3u ) << processes[0].err;
-	EXPECT_EQ( client, host );
+	EXPECT_EQ( StockLines( processes[1].err ), host ) << "the client's stock against the host's";
+}
+
+// Two machines and the host's computer player (slot 1) of one LAN game on Highlands, the humans idle: the
+// computer plans, trains and pays in its think on both machines alike, so both print the same step hashes and the
+// same stock (food, ore, power, battle gear) for every player.
+TEST_F( NetworkRunnerTest, TwoMachinesAgreeOnTheStockOfTheirComputerPlayer ) {
+	std::vector<std::string> host;
+	PlayComputerGame( HERO_STEPS, host );
+	if ( HasFatalFailure() || host.size() != 3u ) {
+		return;
+	}
 	EXPECT_NE( host[0].find( "battle gear 1 13 42" ), std::string::npos ) << "an idle human bought gear: " << host[0];
 	EXPECT_NE( host[1], host[0] ) << "the computer spent nothing";
+}
+
+// The same game played on until the computer (slot 1) has trained its hero and bought the Blessed Blade (gear 3) in
+// its think: both machines print the same step lines and the same stock, the blade bought for the computer alone
+// and its power levels alike on both. About 75 s under the sanitizers, so it runs only when asked for
+// (--gtest_also_run_disabled_tests).
+TEST_F( NetworkRunnerTest, DISABLED_TwoMachinesPayTheComputersGearPurchaseOnce ) {
+	std::vector<std::string> host;
+	PlayComputerGame( PURCHASE_STEPS, host );
+	if ( HasFatalFailure() || host.size() != 3u ) {
+		return;
+	}
+	EXPECT_NE( host[1].find( "battle gear 1 3 13 42" ), std::string::npos ) << "the computer did not buy the blade: " << host[1];
+	for ( size_t human : { size_t( 0 ), size_t( 2 ) } ) {
+		EXPECT_NE( host[human].find( "0 power levels, battle gear 1 13 42" ), std::string::npos ) << "an idle human paid: " << host[human];
+	}
 }
 
 TEST_F( NetworkRunnerTest, BadNetworkOptionsAreRefused ) {
