@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ObjectHandle.h"
 #include "base/Q_File.h"
 #include "effects/DynamicLight.h"
 #include "fuzz/FuzzSupport.h"
@@ -51,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size ) {
 	const bool	   read = light.Load( file );
 	const uint64_t used = Position( file );
 	file.Close();
-	if ( light.GetHandleWord() != handle ) {
-		abort(); // the slot's handle stays
+	// the slot and kind stay; a record saved from this slot brings back its generation
+	if ( ( light.GetHandleWord() & ~ObjectHandle::GENERATION_MASK ) != ( handle & ~ObjectHandle::GENERATION_MASK ) ) {
+		abort();
 	}
 	Q_File skip;
 	if ( !skip.OpenMemory( data, static_cast<unsigned int>( size ), false ) ) {
