@@ -320,6 +320,41 @@ TEST_F( PlannerFixture, TheBaseIsTheNearestRegionsCentreOnTheTerrain ) {
 	EXPECT_EQ( player.GetBaseLevelRegion()->id, 4 );
 }
 
+// The attack target is the first front reported; a later, different front only becomes the current threat,
+// while the same front moving carries the target with it.
+TEST_F( PlannerFixture, TheFirstFrontFixesTheAttackTargetAndOnlyItsMoveShiftsIt ) {
+	player.Reset();
+	std::vector<RegionSeed> seeds( 3 );
+	for ( size_t i = 0; i < seeds.size(); i++ ) {
+		seeds[i].id = static_cast<int32_t>( i + 1 );
+		seeds[i].position = Q_Vector( 10.0f + 40.0f * static_cast<float>( i ), 10.0f, 0.0f, 1.0f );
+		seeds[i].area = 100.0f;
+	}
+	ASSERT_TRUE( player.InitWithSeeds( 0, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), seeds, {} ) );
+	RegionMap  &map = player.GetRegionMap();
+	RegionNode *a = map.GetRegion( 0 ), *b = map.GetRegion( 1 ), *c = map.GetRegion( 2 );
+	ASSERT_TRUE( a != nullptr && b != nullptr && c != nullptr );
+	struct Report {
+		RegionNode *from, *to; // from null: a new front
+		RegionNode *front, *current;
+	};
+	const Report reports[] = {
+		{ nullptr, a, a, a }, // the first front is the target
+		{ nullptr, b, a, b }, // another front: the target stays
+		{ a, c, c, c },		  // the target's front moved
+		{ c, c, c, c },		  // no move
+	};
+	for ( const Report &r : reports ) {
+		if ( r.from == nullptr ) {
+			player.OnNewThreat( r.to );
+		} else {
+			player.OnThreatMoved( r.from, r.to );
+		}
+		EXPECT_EQ( player.GetFrontNode(), r.front ) << "report to region " << r.to->id;
+		EXPECT_EQ( player.GetCurrentThreatNode(), r.current ) << "report to region " << r.to->id;
+	}
+}
+
 TEST_F( PlannerFixture, ArmageddonRunsOnlyWithATargetOutsideGameTypeTwoAndEachLatchHolds ) {
 	RegionNode *front = player.GetRegionMap().GetRegion( 0 );
 	world.Type( 9 ).trainsWorkers = true;

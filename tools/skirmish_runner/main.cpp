@@ -357,8 +357,17 @@ int main( int argc, char **argv ) {
 		}
 		done = loaded;
 	}
+	// each player's elimination is reported with its step, the figure a long game is judged by
+	bool out[GameSetup::NUM_PLAYER_SLOTS] = {};
 	while ( done < steps && game.Step() ) {
 		done++;
+		for ( int32_t slot = 0; slot < static_cast<int32_t>( options.players ) && slot < GameSetup::NUM_PLAYER_SLOTS; slot++ ) {
+			const Player *p = g_PlayerManager.GetPlayer( slot );
+			if ( p != nullptr && p->eliminated && !out[slot] ) {
+				out[slot] = true;
+				std::fprintf( stderr, "skirmish_runner: player %d out at step %u\n", slot, game.GetStepNumber() );
+			}
+		}
 		std::printf( "%u %016llx%s\n", game.GetStepNumber(), static_cast<unsigned long long>( game.GetStateHash() ),
 					 parts ? game.DescribeStateHash().c_str() : "" );
 		if ( !savePath.empty() && game.GetStepNumber() == saveAt && !game.SaveGame( savePath, error ) ) {
