@@ -28,6 +28,8 @@
 #include "tests/tools/StateHashParts.h"
 #include "terrain/Q_Terrain.h"
 #include "world/Level.h"
+#include "world/Object.h"
+#include "world/ObjectManager.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -346,6 +348,59 @@ TEST_F( HeadlessGameTest, TheDuelStartLeavesPlayerOneItsLoneWorker ) {
 	for ( int32_t slot : { 0, 1 } ) {
 		Q_List<Building>::Node *n = nullptr;
 		EXPECT_EQ( g_BuildingManager.GetFirstBuildingOfPlayer( slot, &n ), nullptr ) << "no start building for " << slot;
+	}
+	game.Stop();
+}
+
+// The harness casts its sample spells for every player, the rock fall among them (64 solid rocks): they fall clear
+// of every base, or the farm and hall they wall in keep the computer's workers waiting for the whole game.
+TEST_F( HeadlessGameTest, TheHarnessSpellsFallClearOfTheBases ) {
+	constexpr int32_t	ROCK = 2;
+	HeadlessGameOptions o;
+	o.dataDir = data.string();
+	o.level = SKIRMISH_LEVEL_NAME;
+	o.players = 2;
+	o.unitsPerPlayer = 0;
+	o.seed = 3;
+	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+	HeadlessGame game;
+	std::string	 error;
+	ASSERT_TRUE( game.Start( o, error ) ) << error;
+	// the bases as they start (the last spell raises a tower of the caster's own)
+	std::vector<Q_Vector> bases[2];
+	for ( int32_t slot : { 0, 1 } ) {
+		Q_List<Building>::Node *it = nullptr;
+		for ( Building *b = g_BuildingManager.GetFirstBuildingOfPlayer( slot, &it ); b != nullptr; b = g_BuildingManager.GetNextBuildingOfPlayer( slot, &it ) ) {
+			bases[slot].emplace_back();
+			b->GetPosition( bases[slot].back() );
+		}
+		ASSERT_FALSE( bases[slot].empty() );
+	}
+	// rocks within 10 of a building of the base (where they would cover its work points)
+	const auto rocksAt = []( const std::vector<Q_Vector> &base ) {
+		uint32_t n = 0;
+		for ( const Object *r = g_ObjectManager.GetFirst(); r != nullptr; r = g_ObjectManager.GetNext( r ) ) {
+			const bool near = r->GetType() == ROCK && std::any_of( base.begin(), base.end(), [&]( const Q_Vector &p ) {
+								  return ( p.x - r->position.x ) * ( p.x - r->position.x ) + ( p.y - r->position.y ) * ( p.y - r->position.y ) < 100.0f;
+							  } );
+			n += near ? 1u : 0u;
+		}
+		return n;
+	};
+	const auto rocksInAll = [] {
+		uint32_t n = 0;
+		for ( const Object *r = g_ObjectManager.GetFirst(); r != nullptr; r = g_ObjectManager.GetNext( r ) ) {
+			n += r->GetType() == ROCK ? 1u : 0u;
+		}
+		return n;
+	};
+	const uint32_t before[2] = { rocksAt( bases[0] ), rocksAt( bases[1] ) };
+	const uint32_t rocks = rocksInAll();
+	for ( uint32_t done = 0; done < 300 && game.Step(); done++ ) {
+	}
+	EXPECT_GE( rocksInAll(), rocks + 2u * 64u ) << "both players' rock falls landed";
+	for ( int32_t slot : { 0, 1 } ) {
+		EXPECT_EQ( rocksAt( bases[slot] ), before[slot] ) << "rocks fell on the base of player " << slot;
 	}
 	game.Stop();
 }

@@ -373,6 +373,55 @@ bool QueueProductionStandIn( int32_t sender, const uint8_t *c, uint32_t ) {
 ===============================================================================
 */
 
+/*
+================
+HarnessSpellAim
+
+Where the harness casts its five spells for a player. The rock fall scatters 64 solid rocks within 8 and the
+last spell raises a tower: cast on a base they wall in its farm and its hall, and its workers wait for good. The
+aim is the first point, rings of 30 to 60 from the start and eight directions each (away from the map's centre
+first), with no building within 20, inside the map by 10; the start itself when none is.
+================
+*/
+static Q_Vector HarnessSpellAim( const Q_Vector &start ) {
+	static const float DIRECTIONS[8][2] = { { 1.0f, 0.0f }, { 0.70710678f, 0.70710678f }, { 0.0f, 1.0f }, { -0.70710678f, 0.70710678f }, { -1.0f, 0.0f }, { -0.70710678f, -0.70710678f }, { 0.0f, -1.0f }, { 0.70710678f, -0.70710678f } };
+	const float		   width = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldWidth() : 0.0f;
+	const float		   height = g_LevelTerrain != nullptr ? g_LevelTerrain->GetWorldHeight() : 0.0f;
+	// the direction nearest to "away from the centre" first, then the others by their turn from it
+	const float		   awayX = start.x - width * 0.5f, awayY = start.y - height * 0.5f;
+	int32_t			   first = 0;
+	float			   best = -3.4e38f;
+	for ( int32_t d = 0; d < 8; d++ ) {
+		const float along = DIRECTIONS[d][0] * awayX + DIRECTIONS[d][1] * awayY;
+		if ( along > best ) {
+			best = along;
+			first = d;
+		}
+	}
+	static const int32_t TURNS[8] = { 0, 1, -1, 2, -2, 3, -3, 4 };
+	for ( float ring = 30.0f; ring <= 60.0f; ring += 10.0f ) {
+		for ( int32_t turn : TURNS ) {
+			const int32_t d = ( first + turn + 8 ) % 8;
+			Q_Vector	  at( start.x + DIRECTIONS[d][0] * ring, start.y + DIRECTIONS[d][1] * ring, start.z );
+			if ( at.x < 10.0f || at.y < 10.0f || at.x > width - 10.0f || at.y > height - 10.0f ) {
+				continue;
+			}
+			bool					clear = true;
+			Q_List<Building>::Node *it = nullptr;
+			for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr && clear; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+				Q_Vector p;
+				b->GetPosition( p );
+				clear = ( p.x - at.x ) * ( p.x - at.x ) + ( p.y - at.y ) * ( p.y - at.y ) > 400.0f;
+			}
+			if ( clear ) {
+				at.z = g_LevelTerrain->GetHeightAt( at.x, at.y );
+				return at;
+			}
+		}
+	}
+	return start;
+}
+
 class HarnessPowers : public SimulationStepClient {
 public:
 	uint32_t			  steps = 0;
@@ -396,8 +445,9 @@ public:
 			if ( step >= 60 && ( step - 60 ) % 40 == 0 && ( step - 60 ) / 40 < 5 ) {
 				const Player *player = g_PlayerManager.GetPlayer( slot );
 				if ( player != nullptr && player->hasStartPosition ) {
-					Q_Vector at( player->startPosition.x + 10.0f, player->startPosition.y, player->startPosition.z );
-					g_GlobalSpellManager.CastSpell( spells[( step - 60 ) / 40], slot, at, GlobalSpellCast::NO_HANDLE );
+					// from the world as it stands at each cast, so a game loaded between the casts aims as the saved one
+					g_GlobalSpellManager.CastSpell( spells[( step - 60 ) / 40], slot, HarnessSpellAim( player->startPosition ),
+													GlobalSpellCast::NO_HANDLE );
 				}
 			}
 		}

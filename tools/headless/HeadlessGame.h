@@ -26,7 +26,8 @@
 	HeadlessCommandExecutor runs the turn messages' unit and building
 	commands; it runs on every machine and in playback alike and joins
 	the state hash. The harness's powers (heroes' gear, spells) follow
-	the computer opponent's step.
+	the computer opponent's step; the spells are cast clear of the
+	caster's base (a rock fall there walls in its farm and hall).
 
 	One game at a time: the game is the process's globals.
 
