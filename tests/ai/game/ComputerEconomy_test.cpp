@@ -331,7 +331,7 @@ TEST_F( EconomyGameTest, TheCompositionCountsPicksAndRefusesBadRoles ) {
 	Steps( 10 );
 	WarPartyManager &manager = Computer().GetWarParties();
 	ASSERT_EQ( manager.GetLaunchedCount(), 0u );
-	EXPECT_EQ( manager.ChooseRoleCount( 0, 100000, 100000 ), 14u ) << "14 + a draw below 0.1 x 8";
+	EXPECT_EQ( manager.ChooseRoleCount( 0, 100000, 100000 ), 8u ) << "8 + a draw below 0.1 x 6";
 	for ( int32_t role : { -1, 14, 15, 18, 99 } ) {
 		EXPECT_EQ( manager.ChooseRoleCount( role, 1000, 1000 ), 0u ) << role;
 		std::vector<UnitCandidateSet> sets;
