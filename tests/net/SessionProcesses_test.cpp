@@ -23,6 +23,7 @@
 #include "platform/net/Winsock.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Thread.h"
+#include "tests/app/GamePortsLock.h"
 
 namespace {
 
@@ -77,29 +78,6 @@ constexpr uint32_t HOST_PORT = 27175;
 constexpr uint32_t LOSSY_HOST_PORT = 27185;
 constexpr uint32_t LOBBY_HOST_PORT = 27195;
 constexpr uint16_t LOBBY_PORT = 27199;
-
-// A test's ports held for its run: the same test of another build tree on the machine waits instead of meeting this
-// one's processes (the three tests have ports of their own and still run side by side).
-class PortsLock {
-public:
-	explicit PortsLock( uint32_t hostPort )
-		: fd( open( ( "/tmp/qz_session_processes_" + std::to_string( hostPort ) + ".lock" ).c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
-					0666 ) ) {
-		if ( fd >= 0 ) {
-			flock( fd, LOCK_EX );
-		}
-	}
-	~PortsLock() {
-		if ( fd >= 0 ) {
-			close( fd );
-		}
-	}
-	PortsLock( const PortsLock & ) = delete;
-	PortsLock &operator=( const PortsLock & ) = delete;
-
-private:
-	int fd;
-};
 
 // The lobby server's port on 127.0.0.1; 0: no lobby.
 uint16_t s_LobbyPort = 0;
@@ -226,7 +204,9 @@ bool ListHostedGame( uint32_t port ) {
 // A host and three clients, each losing the share of the datagrams it sends, reach one start. With a lobby port the
 // host lists its game at a lobby server started there and the last client finds it through the lobby.
 void StartFour( uint32_t hostPort, uint32_t lossPercent, uint16_t lobbyPort = 0 ) {
-	const PortsLock ports( hostPort );
+	// the same test of another build tree on the machine waits instead of meeting this one's processes (the three
+	// tests have ports of their own and still run side by side)
+	const GamePortsLock ports( "/tmp/qz_session_processes_" + std::to_string( hostPort ) + ".lock" );
 	ASSERT_TRUE( WinsockStartup() );
 	s_LobbyPort = lobbyPort;
 	pid_t server = -1;
