@@ -101,9 +101,8 @@ bool WaitForUdpPort( uint32_t port ) {
 	return false;
 }
 
-// Steps of the LAN game with a computer player below, and of the longer one in which it buys its hero's gear (seed
-// 3: the hero waits for power levels and free population, the blade is bought between steps 2700 and 2800).
-constexpr size_t HERO_STEPS = 2000;
+// Steps of the LAN game with a computer player below, in which it buys its hero's gear (seed 3: the hero waits for
+// power levels and free population, the blade is bought between steps 2700 and 2800).
 constexpr size_t PURCHASE_STEPS = 2800;
 
 size_t CountLines( const std::string &text ) {
@@ -225,30 +224,18 @@ void NetworkRunnerTest::PlayComputerGame( size_t steps, std::vector<std::string>
 	EXPECT_EQ( StockLines( processes[1].err ), host ) << "the client's stock against the host's";
 }
 
-// Two machines and the host's computer player (slot 1) of one LAN game on Highlands, the humans idle: the
-// computer plans, trains and pays in its think on both machines alike, so both print the same step hashes and the
-// same stock (food, ore, power, battle gear) for every player.
-TEST_F( NetworkRunnerTest, TwoMachinesAgreeOnTheStockOfTheirComputerPlayer ) {
-	std::vector<std::string> host;
-	PlayComputerGame( HERO_STEPS, host );
-	if ( HasFatalFailure() || host.size() != 3u ) {
-		return;
-	}
-	EXPECT_NE( host[0].find( "battle gear 1 13 42" ), std::string::npos ) << "an idle human bought gear: " << host[0];
-	EXPECT_NE( host[1], host[0] ) << "the computer spent nothing";
-}
-
-// The same game played on until the computer (slot 1) has trained its hero and bought the Blessed Blade (gear 3) in
-// its think: both machines print the same step lines and the same stock, the blade bought for the computer alone
-// and its power levels alike on both. About 75 s under the sanitizers, so it runs only when asked for
-// (--gtest_also_run_disabled_tests).
-TEST_F( NetworkRunnerTest, DISABLED_TwoMachinesPayTheComputersGearPurchaseOnce ) {
+// Two machines and the host's computer player (slot 1) of one LAN game on Highlands, the humans idle, played until
+// the computer has trained its hero and bought the Blessed Blade (gear 3) in its think: the computer plans, trains
+// and pays on both machines alike, so both print the same step hashes and the same stock (food, ore, power, battle
+// gear) for every player; the blade is bought once, for the computer alone (a purchase written as a command by
+// each machine's copy of the computer would be paid once per machine, and by the slot that sent it).
+TEST_F( NetworkRunnerTest, TwoMachinesAgreeOnTheStockOfTheirComputerPlayerWhichPaysItsGearOnce ) {
 	std::vector<std::string> host;
 	PlayComputerGame( PURCHASE_STEPS, host );
 	if ( HasFatalFailure() || host.size() != 3u ) {
 		return;
 	}
-	EXPECT_NE( host[1].find( "battle gear 1 3 13 42" ), std::string::npos ) << "the computer did not buy the blade: " << host[1];
+	EXPECT_NE( host[1].find( "battle gear 1 3 13 42" ), std::string::npos ) << "the computer did not buy the blade once: " << host[1];
 	for ( size_t human : { size_t( 0 ), size_t( 2 ) } ) {
 		EXPECT_NE( host[human].find( "0 power levels, battle gear 1 13 42" ), std::string::npos ) << "an idle human paid: " << host[human];
 	}

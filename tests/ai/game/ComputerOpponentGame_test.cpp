@@ -32,8 +32,10 @@
 
 namespace {
 
-constexpr int32_t HUMAN = 0;
-constexpr int32_t COMPUTER = 1;
+constexpr int32_t  HUMAN = 0;
+constexpr int32_t  COMPUTER = 1;
+constexpr uint32_t RAID_DELAY = 100;  // steps the computer's hero stands before the idle player's units set out for it
+constexpr float	   RAID_REACH = 8.0f; // how near the first of them comes before they attack it (in their sight)
 
 class ComputerGameTest : public ::testing::Test {
 protected:
@@ -428,7 +430,31 @@ struct HighlandsRun {
 	uint32_t			  gearBought = 0;	   // gear types the computer bought that it did not start with
 	uint32_t			  gearUses = 0;		   // times a hero's gear that is not passive came on
 	uint32_t			  boughtGearOn = 0;	   // steps that ended with gear the computer bought on on its hero
+	uint32_t			  raidStep = 0;		   // the step after which the idle player's units were sent at the hero, 0 none
 };
+
+// How near the player's nearest unit is to the unit.
+float NearestUnit( int32_t player, const Unit *to ) {
+	float nearest = 1.0e9f;
+	Unit *it = nullptr;
+	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( player, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( player, &it ) ) {
+		nearest = std::min( nearest, std::hypot( u->position.x - to->position.x, u->position.y - to->position.y ) );
+	}
+	return nearest;
+}
+
+// The hero's index among the local player's enemies in the active unit list (as the runner's attack command counts
+// them).
+uint32_t EnemyIndexOf( const Unit *hero ) {
+	uint32_t n = 0;
+	for ( Unit *u = g_UnitManager.GetFirstActiveUnit(); u != nullptr; u = UnitManagerClass::GetNextInList( u ) ) {
+		if ( u == hero ) {
+			return n;
+		}
+		n += u->player != HUMAN && !g_PlayerManager.AreAllies( HUMAN, u->player ) ? 1u : 0u;
+	}
+	return 0;
+}
 
 uint32_t CountUnits( int32_t player ) {
 	uint32_t n = 0;
@@ -477,7 +503,8 @@ protected:
 	}
 	static void TearDownTestSuite() { RemoveSampleDataSet( data ); }
 
-	static void Run( uint32_t steps, HighlandsRun &out, const std::string &record = "", const std::string &play = "" ) {
+	// raid: once the computer's hero has stood for RAID_DELAY steps, the idle player's units are sent to attack it
+	static void Run( uint32_t steps, HighlandsRun &out, const std::string &record = "", const std::string &play = "", bool raid = false ) {
 		HeadlessGame		game;
 		HeadlessGameOptions o;
 		o.recordReplay = record;
@@ -500,6 +527,7 @@ protected:
 		uint32_t bought[2];
 		InitPurchasedBattleGear( bought );
 		std::vector<uint8_t> wasOn;
+		bool				 attacked = false;
 		for ( uint32_t i = 0; i < steps; i++ ) {
 			if ( i + 1000 == steps ) {
 				out.foodBeforeLast = FoodGathered( COMPUTER );
@@ -515,6 +543,15 @@ protected:
 			out.mostPower = std::max( out.mostPower, p->powerLevels );
 			if ( Unit *hero = FindHero( COMPUTER ) ) {
 				out.heroStep = out.heroStep != 0 ? out.heroStep : i + 1;
+				if ( raid && out.raidStep == 0 && i + 1 >= out.heroStep + RAID_DELAY ) {
+					// a unit out of the idle player's sight cannot be attacked: its units walk to the hero first
+					out.raidStep = i + 1;
+					game.WriteCommand( RunnerCommand{ 0, RUNNER_BOX_SELECT, RUNNER_REPLACE, 0, CountUnits( HUMAN ), 0.0f, 0.0f } );
+					game.WriteCommand( RunnerCommand{ 0, RUNNER_MOVE, RUNNER_REPLACE, 0, 0, hero->position.x, hero->position.y } );
+				} else if ( raid && out.raidStep != 0 && !attacked && NearestUnit( HUMAN, hero ) < RAID_REACH ) {
+					attacked = true;
+					game.WriteCommand( RunnerCommand{ 0, RUNNER_ATTACK, RUNNER_REPLACE, 0, EnemyIndexOf( hero ), 0.0f, 0.0f } );
+				}
 				wasOn.resize( std::max<size_t>( wasOn.size(), g_BattleGearManager.CountUnitGear( hero ) ), 0 );
 				for ( uint32_t k = 0; const BattleGear *g = g_BattleGearManager.GetUnitGear( hero, k ); k++ ) {
 					const bool on = g->GetActivationKind() != 0 && g->IsActive();
@@ -542,8 +579,8 @@ protected:
 // start warpost corrupts, and the game is the same game on a second run.
 TEST_F( HighlandsTest, TheComputerBuildsTrainsKeepsGatheringFoodAndTwoRunsAgree ) {
 	HighlandsRun first, second;
-	Run( 3000, first );
-	Run( 3000, second );
+	Run( 3000, first, "", "", true );
+	Run( 3000, second, "", "", true );
 	EXPECT_GT( first.buildingsAtEnd, first.buildingsAtStart ) << "no planned building was placed";
 	EXPECT_GT( first.unitsAtEnd, first.unitsAtStart ) << "the computer trained nothing";
 	EXPECT_GE( first.foodAtEnd, first.foodBeforeLast + 100u ) << "the computer's food income stopped: " << first.foodBeforeLast << " gathered by step 2000, "
@@ -557,18 +594,17 @@ TEST_F( HighlandsTest, TheComputerBuildsTrainsKeepsGatheringFoodAndTwoRunsAgree 
 	EXPECT_EQ( first.buildingsAtEnd, second.buildingsAtEnd );
 	EXPECT_EQ( first.launched, second.launched );
 	// once the hero is in training it gets the gear for sale (the Blessed Blade), which is on while it fights, and
-	// its own gear comes on in its fights: against an idle player those come with its first assault, which
-	// gathers at least eight members and may set out only after these 3000 steps
+	// its own gear comes on in its fights: the idle player's units attack the hero soon after it stands (the
+	// computer's first assault gathers at least eight members and may set out only after these 3000 steps)
 	EXPECT_EQ( first.gearBought, 1u ) << "the computer bought no gear for its hero";
 	EXPECT_GT( first.boughtGearOn, 0u ) << "the bought gear never came on on the hero";
-	if ( first.launched > 0 ) {
-		EXPECT_GT( first.gearUses, 0u ) << "the hero never used its gear";
-	}
+	ASSERT_GT( first.raidStep, 0u ) << "the hero stood too late for the raid";
+	EXPECT_GT( first.gearUses, 0u ) << "the hero never used its gear";
 	EXPECT_EQ( first.gearBought, second.gearBought );
 	EXPECT_EQ( first.boughtGearOn, second.boughtGearOn );
 	EXPECT_EQ( first.gearUses, second.gearUses );
-	std::printf( "highlands: %u war parties launched; power %u, hero at step %u, %u gear bought (on for %u steps), %u gear uses\n",
-				 first.launched, first.mostPower, first.heroStep, first.gearBought, first.boughtGearOn, first.gearUses );
+	std::printf( "highlands: %u war parties launched; power %u, hero at step %u, raided at %u, %u gear bought (on for %u steps), %u gear uses\n",
+				 first.launched, first.mostPower, first.heroStep, first.raidStep, first.gearBought, first.boughtGearOn, first.gearUses );
 	ASSERT_EQ( first.hashes.size(), second.hashes.size() );
 	for ( size_t i = 0; i < first.hashes.size(); i++ ) {
 		ASSERT_EQ( first.hashes[i], second.hashes[i] ) << "the runs part at step " << ( i + 1 ) * 100;
