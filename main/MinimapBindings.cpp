@@ -36,6 +36,7 @@
 #include "terrain/Q_Terrain.h"
 #include "ui/Q_ImageControl.h"
 #include "ui/Q_TextControl.h"
+#include "ui/WindowManager.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 #include "units/UnitServices.h"
@@ -172,9 +173,16 @@ FlammableObject *Burning( uint32_t word, bool &isBuilding ) {
 	return nullptr;
 }
 
+// The console is built for every game with a window stack but shown only with the in-game interface: the menu
+// scene's game has one that never goes on the stack, and neither its alerts nor its minimap may show over the menus.
+bool IsConsoleOffStack() {
+	const GameInterface &gi = g_GameInterface;
+	return gi.console != nullptr && WindowManager::IsWindowStackStarted() && !WindowManager::IsWindowOpen( gi.console );
+}
+
 void BindAlerts() {
 	ConsoleAlertServices &a = g_ConsoleAlertServices;
-	a.isConsoleHidden = [] { return g_GameInterface.IsConsoleHidden(); };
+	a.isConsoleHidden = [] { return g_GameInterface.IsConsoleHidden() || IsConsoleOffStack(); };
 	a.isPausedClock = [] { return g_GameClock.IsPaused(); };
 	a.isOutsideView = []( const Q_Vector &p ) { return Q_Rasterizer::IsInitialised() && !Q_Rasterizer::IsPointInFrustum( p ); };
 	a.getLocalSide = LocalSide;
@@ -350,7 +358,7 @@ uint32_t WaypointLine( Q_Vector *points, uint32_t max ) {
 
 void BindView() {
 	MinimapViewServices &v = g_MinimapViewServices;
-	v.isConsoleHidden = [] { return g_GameInterface.IsConsoleHidden() || !g_GameInterface.hudActive; };
+	v.isConsoleHidden = [] { return g_GameInterface.IsConsoleHidden() || !g_GameInterface.hudActive || IsConsoleOffStack(); };
 	v.isScriptCameraActive = [] { return g_ScriptCamera.IsEnabled(); };
 	v.getMenuState = [] { return g_MenuManager.GetState(); };
 	v.getResolution = []( uint32_t &w, uint32_t &h ) { Q_Rasterizer::GetRenderAreaSize( w, h ); };

@@ -19,6 +19,7 @@
 #include "buildings/BuildingServices.h"
 #include "base/Q_BitArray.h"
 #include "database/RulesRecords.h"
+#include "hud/CinematicTextOverlay.h"
 #include "hud/ConsoleAlerts.h"
 #include "hud/GameCamera.h"
 #include "hud/GameConsole.h"
@@ -27,6 +28,7 @@
 #include "hud/HotkeyActions.h"
 #include "hud/IconSpritePool.h"
 #include "hud/InfoPanel.h"
+#include "hud/MinimapView.h"
 #include "hud/Objectives.h"
 #include "render/device/Q_Rasterizer.h"
 #include "hud/SelectionManager.h"
@@ -36,6 +38,7 @@
 #include "script/ScriptManager.h"
 #include "ui/Q_ButtonControl.h"
 #include "ui/Q_TextControl.h"
+#include "ui/WindowManager.h"
 #include "world/PlayerManager.h"
 
 namespace {
@@ -607,4 +610,42 @@ TEST_F( GameConsoleServicesTest, AHintShowsOnTheConsoleAndFadesOutAfterItsTime )
 	g_Objectives.UpdateHints( start + 25001 );
 	g_Objectives.UpdateHints( start + 25001 );
 	EXPECT_TRUE( hint->IsHidden() );
+}
+
+// An attack on the local player's forces pings the console and says so in red (the interface text of its kind); a
+// console that is off the window stack, as the menu scene's game has one behind the menus, takes no ping and says
+// nothing, and its minimap is not drawn.
+TEST_F( GameConsoleServicesTest, AttackPingsSpeakOnlyWhileTheConsoleIsShown ) {
+	ASSERT_NO_FATAL_FAILURE( Start() );
+	Unit *soldier = FirstUnit( false );
+	ASSERT_NE( soldier, nullptr );
+	GameInterface &gi = g_GameInterface;
+	ASSERT_NE( gi.console, nullptr );
+	auto pings = [] {
+		uint32_t n = 0;
+		for ( uint32_t i = 0; i < ConsoleAlerts::PINGS; i++ ) {
+			n += g_ConsoleAlerts.GetPing( i ).active ? 1u : 0u;
+		}
+		return n;
+	};
+	auto saysUnderAttack = [] {
+		for ( uint32_t i = 0; const OverlayTextLine *l = g_MessageOverlay.GetLine( i ); i++ ) {
+			if ( l->line.GetText() == u"Your forces are under attack!" ) {
+				return true;
+			}
+		}
+		return false;
+	};
+
+	WindowManager::RemoveWindow( gi.console );
+	g_ConsoleAlerts.AddAttackPing( soldier->position, 0 );
+	EXPECT_EQ( pings(), 0u ) << "a console off the stack took a ping";
+	EXPECT_FALSE( saysUnderAttack() );
+	EXPECT_TRUE( g_MinimapViewServices.isConsoleHidden() ) << "the minimap of a console off the stack is drawn";
+
+	gi.PushScreen( gi.console, false );
+	EXPECT_FALSE( g_MinimapViewServices.isConsoleHidden() );
+	g_ConsoleAlerts.AddAttackPing( soldier->position, 0 );
+	EXPECT_EQ( pings(), 1u );
+	EXPECT_TRUE( saysUnderAttack() ) << "the ping's message is not the text of its kind";
 }
