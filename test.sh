@@ -8,7 +8,14 @@ scripts/format.sh --check --all
 preset=test
 [[ "${CI:-}" == "true" ]] && preset=ci
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
-cmake --preset "$preset" >/dev/null
+# CI's play tests drive the optimised game (the runner comparison below builds that tree too).
+e2e=()
+if [[ "${CI:-}" == "true" ]]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target Stormvale sample_data
+  e2e=(-DQZ_E2E_GAME="$PWD/build/release/main/Stormvale")
+fi
+cmake --preset "$preset" "${e2e[@]}" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "$@"
 # CI also compares the runner's hash lines: 3000 release steps (g++), the same in a clang build, their first 300 in
