@@ -282,35 +282,59 @@ void FormatListsTrace( char *out, unsigned int size ) {
 			add( shown );
 		}
 	} else if ( top == &g_SkirmishSetup ) {
-		// each slot's type list ("sktype<slot>") and its selected line as one digit a slot ("sktypes"); while one is
-		// open, the centre of each line it shows ("opt<line>")
-		char types[SkirmishSetup::SLOTS + 1] = {};
-		for ( int32_t i = 0; i < SkirmishSetup::SLOTS; i++ ) {
-			const Q_Control		 *c = g_SkirmishSetup.FindControl( SkirmishSetup::SLOT_TYPE + i );
-			const Q_ComboControl *slot = c != nullptr && c->GetControlType() == 6 ? static_cast<const Q_ComboControl *>( c ) : nullptr;
-			const int32_t		  selected = slot != nullptr ? slot->GetSelection() : -1;
-			types[i] = selected >= 0 && selected <= 9 ? static_cast<char>( '0' + selected ) : '-';
-			if ( slot == nullptr ) {
-				continue;
-			}
-			std::snprintf( name, sizeof( name ), "sktype%d", i );
-			std::snprintf( place, sizeof( place ), "%.4f,%.4f", slot->GetX() + slot->GetWidth() * 0.5f, slot->GetY() + slot->GetHeight() * 0.5f );
+		// a drop-down's centre under the name; while it is open, the centre of each line it shows ("opt<line>")
+		const auto addCombo = [&]( const Q_ComboControl &box, const char *boxName ) {
+			std::snprintf( name, sizeof( name ), "%s", boxName );
+			std::snprintf( place, sizeof( place ), "%.4f,%.4f", box.GetX() + box.GetWidth() * 0.5f, box.GetY() + box.GetHeight() * 0.5f );
 			add( place );
-			if ( !slot->IsOpen() ) {
-				continue;
+			if ( !box.IsOpen() ) {
+				return;
 			}
 			float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-			slot->GetTextArea( left, top, right, bottom );
-			const uint32_t first = slot->GetFirstVisibleLine();
-			for ( uint32_t k = 0; k < slot->GetLinesPerPage() && first + k < slot->GetLineCount(); k++ ) {
+			box.GetTextArea( left, top, right, bottom );
+			const uint32_t first = box.GetFirstVisibleLine();
+			for ( uint32_t k = 0; k < box.GetLinesPerPage() && first + k < box.GetLineCount(); k++ ) {
 				std::snprintf( name, sizeof( name ), "opt%u", k );
 				std::snprintf( place, sizeof( place ), "%.4f,%.4f", ( left + right ) * 0.5f,
-							   slot->GetFirstLineY() + ( static_cast<float>( first + k ) + 0.5f ) * slot->GetLineHeight() );
+							   box.GetFirstLineY() + ( static_cast<float>( first + k ) + 0.5f ) * box.GetLineHeight() );
 				add( place );
+			}
+		};
+		const auto comboOf = []( int32_t id ) -> const Q_ComboControl * {
+			const Q_Control *c = g_SkirmishSetup.FindControl( id );
+			return c != nullptr && c->GetControlType() == 6 ? static_cast<const Q_ComboControl *>( c ) : nullptr;
+		};
+		// each slot's type list ("sktype<slot>") and its selected line as one digit a slot ("sktypes")
+		char types[SkirmishSetup::SLOTS + 1] = {};
+		for ( int32_t i = 0; i < SkirmishSetup::SLOTS; i++ ) {
+			const Q_ComboControl *slot = comboOf( SkirmishSetup::SLOT_TYPE + i );
+			const int32_t		  selected = slot != nullptr ? slot->GetSelection() : -1;
+			types[i] = selected >= 0 && selected <= 9 ? static_cast<char>( '0' + selected ) : '-';
+			if ( slot != nullptr ) {
+				char boxName[24];
+				std::snprintf( boxName, sizeof( boxName ), "sktype%d", i );
+				addCombo( *slot, boxName );
 			}
 		}
 		std::snprintf( name, sizeof( name ), "sktypes" );
 		add( types );
+		// the game type list ("skgame") and its line ("skgametype"); the time limit's list ("sklimit") and its minutes
+		// ("skminutes", "-" while the game type has no limit)
+		if ( const Q_ComboControl *game = comboOf( SkirmishSetup::GAME_TYPE ) ) {
+			addCombo( *game, "skgame" );
+			std::snprintf( name, sizeof( name ), "skgametype" );
+			std::snprintf( place, sizeof( place ), "%d", game->GetSelection() );
+			add( place );
+		}
+		if ( const Q_ComboControl *limit = comboOf( SkirmishSetup::TIME_LIMIT ); limit != nullptr && !limit->IsHidden() ) {
+			addCombo( *limit, "sklimit" );
+			Q_String minutes;
+			std::snprintf( name, sizeof( name ), "skminutes" );
+			add( limit->GetItemText( limit->GetSelection(), minutes ) ? minutes.GetNarrow() : "-" );
+		} else {
+			std::snprintf( name, sizeof( name ), "skminutes" );
+			add( "-" );
+		}
 		const Q_ListControl *maps = ListIn( g_SkirmishSetup, SkirmishSetup::MAP_LIST );
 		for ( uint32_t i = 0; maps != nullptr && i < maps->GetItemCount(); i++ ) {
 			Q_String text;
