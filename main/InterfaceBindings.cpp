@@ -192,8 +192,8 @@ With QZ_TRACE_FILE set, a line per change and per second after the interface's f
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set, in a networked game the
 players the session counts (peers) and the frame rate (fps), in a game what its computer players did (cpus,
-cpubuilt, cputrained, cpufought), and once the game-over state holds the world the first step it stood still in
-(held). With QZ_HASH_FILE set too, every step's
+cpubuilt, cputrained, cpufought), the seconds its time limit has left (timeleft, "-" without one) and whether it
+is over (over), and once the game-over state holds the world the first step it stood still in (held). With QZ_HASH_FILE set too, every step's
 "step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
 */
@@ -483,6 +483,16 @@ struct PlayTrace {
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
 					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, g_TurnController.GetTurnNumber(),
 					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options, lists, computers );
+		// in a game: the seconds its time limit has left while it runs, and whether the game is over
+		if ( inGame ) {
+			const size_t used = std::strlen( fields );
+			if ( g_TurnController.IsTimeLimitOn() ) {
+				std::snprintf( fields + used, sizeof( fields ) - used, " timeleft=%u over=%d", g_TurnController.GetTimeLeft() / 1000u,
+							   g_TurnController.gameOver ? 1 : 0 );
+			} else {
+				std::snprintf( fields + used, sizeof( fields ) - used, " timeleft=- over=%d", g_TurnController.gameOver ? 1 : 0 );
+			}
+		}
 		// the game-over state's held world: the first step it stood still in (its recording ended before it)
 		if ( g_TurnController.GetHeldFromStep() != 0 ) {
 			const size_t used = std::strlen( fields );
