@@ -192,8 +192,8 @@ With QZ_TRACE_FILE set, a line per change and per second after the interface's f
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set, in a networked game the
 players the session counts (peers) and the frame rate (fps), in a game what its computer players did (cpus,
-cpubuilt, cputrained, cpufought), and once the game-over state holds the world the first step it stood still in
-(held). With QZ_HASH_FILE set too, every step's
+cpubuilt, cputrained, cpufought), the seconds its time limit has left (timeleft, "-" without one) and whether it
+is over (over), and once the game-over state holds the world the first step it stood still in (held). With QZ_HASH_FILE set too, every step's
 "step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
 */
@@ -282,35 +282,59 @@ void FormatListsTrace( char *out, unsigned int size ) {
 			add( shown );
 		}
 	} else if ( top == &g_SkirmishSetup ) {
-		// each slot's type list ("sktype<slot>") and its selected line as one digit a slot ("sktypes"); while one is
-		// open, the centre of each line it shows ("opt<line>")
-		char types[SkirmishSetup::SLOTS + 1] = {};
-		for ( int32_t i = 0; i < SkirmishSetup::SLOTS; i++ ) {
-			const Q_Control		 *c = g_SkirmishSetup.FindControl( SkirmishSetup::SLOT_TYPE + i );
-			const Q_ComboControl *slot = c != nullptr && c->GetControlType() == 6 ? static_cast<const Q_ComboControl *>( c ) : nullptr;
-			const int32_t		  selected = slot != nullptr ? slot->GetSelection() : -1;
-			types[i] = selected >= 0 && selected <= 9 ? static_cast<char>( '0' + selected ) : '-';
-			if ( slot == nullptr ) {
-				continue;
-			}
-			std::snprintf( name, sizeof( name ), "sktype%d", i );
-			std::snprintf( place, sizeof( place ), "%.4f,%.4f", slot->GetX() + slot->GetWidth() * 0.5f, slot->GetY() + slot->GetHeight() * 0.5f );
+		// a drop-down's centre under the name; while it is open, the centre of each line it shows ("opt<line>")
+		const auto addCombo = [&]( const Q_ComboControl &box, const char *boxName ) {
+			std::snprintf( name, sizeof( name ), "%s", boxName );
+			std::snprintf( place, sizeof( place ), "%.4f,%.4f", box.GetX() + box.GetWidth() * 0.5f, box.GetY() + box.GetHeight() * 0.5f );
 			add( place );
-			if ( !slot->IsOpen() ) {
-				continue;
+			if ( !box.IsOpen() ) {
+				return;
 			}
 			float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-			slot->GetTextArea( left, top, right, bottom );
-			const uint32_t first = slot->GetFirstVisibleLine();
-			for ( uint32_t k = 0; k < slot->GetLinesPerPage() && first + k < slot->GetLineCount(); k++ ) {
+			box.GetTextArea( left, top, right, bottom );
+			const uint32_t first = box.GetFirstVisibleLine();
+			for ( uint32_t k = 0; k < box.GetLinesPerPage() && first + k < box.GetLineCount(); k++ ) {
 				std::snprintf( name, sizeof( name ), "opt%u", k );
 				std::snprintf( place, sizeof( place ), "%.4f,%.4f", ( left + right ) * 0.5f,
-							   slot->GetFirstLineY() + ( static_cast<float>( first + k ) + 0.5f ) * slot->GetLineHeight() );
+							   box.GetFirstLineY() + ( static_cast<float>( first + k ) + 0.5f ) * box.GetLineHeight() );
 				add( place );
+			}
+		};
+		const auto comboOf = []( int32_t id ) -> const Q_ComboControl * {
+			const Q_Control *c = g_SkirmishSetup.FindControl( id );
+			return c != nullptr && c->GetControlType() == 6 ? static_cast<const Q_ComboControl *>( c ) : nullptr;
+		};
+		// each slot's type list ("sktype<slot>") and its selected line as one digit a slot ("sktypes")
+		char types[SkirmishSetup::SLOTS + 1] = {};
+		for ( int32_t i = 0; i < SkirmishSetup::SLOTS; i++ ) {
+			const Q_ComboControl *slot = comboOf( SkirmishSetup::SLOT_TYPE + i );
+			const int32_t		  selected = slot != nullptr ? slot->GetSelection() : -1;
+			types[i] = selected >= 0 && selected <= 9 ? static_cast<char>( '0' + selected ) : '-';
+			if ( slot != nullptr ) {
+				char boxName[24];
+				std::snprintf( boxName, sizeof( boxName ), "sktype%d", i );
+				addCombo( *slot, boxName );
 			}
 		}
 		std::snprintf( name, sizeof( name ), "sktypes" );
 		add( types );
+		// the game type list ("skgame") and its line ("skgametype"); the time limit's list ("sklimit") and its minutes
+		// ("skminutes", "-" while the game type has no limit)
+		if ( const Q_ComboControl *game = comboOf( SkirmishSetup::GAME_TYPE ) ) {
+			addCombo( *game, "skgame" );
+			std::snprintf( name, sizeof( name ), "skgametype" );
+			std::snprintf( place, sizeof( place ), "%d", game->GetSelection() );
+			add( place );
+		}
+		if ( const Q_ComboControl *limit = comboOf( SkirmishSetup::TIME_LIMIT ); limit != nullptr && !limit->IsHidden() ) {
+			addCombo( *limit, "sklimit" );
+			Q_String minutes;
+			std::snprintf( name, sizeof( name ), "skminutes" );
+			add( limit->GetItemText( limit->GetSelection(), minutes ) ? minutes.GetNarrow() : "-" );
+		} else {
+			std::snprintf( name, sizeof( name ), "skminutes" );
+			add( "-" );
+		}
 		const Q_ListControl *maps = ListIn( g_SkirmishSetup, SkirmishSetup::MAP_LIST );
 		for ( uint32_t i = 0; maps != nullptr && i < maps->GetItemCount(); i++ ) {
 			Q_String text;
@@ -459,6 +483,16 @@ struct PlayTrace {
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
 					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, g_TurnController.GetTurnNumber(),
 					   static_cast<unsigned long long>( g_TurnController.GetLastStateHash() ), g_Objectives.GetObjectiveCount(), console, orders, menus, selection, options, lists, computers );
+		// in a game: the seconds its time limit has left while it runs, and whether the game is over
+		if ( inGame ) {
+			const size_t used = std::strlen( fields );
+			if ( g_TurnController.IsTimeLimitOn() ) {
+				std::snprintf( fields + used, sizeof( fields ) - used, " timeleft=%u over=%d", g_TurnController.GetTimeLeft() / 1000u,
+							   g_TurnController.gameOver ? 1 : 0 );
+			} else {
+				std::snprintf( fields + used, sizeof( fields ) - used, " timeleft=- over=%d", g_TurnController.gameOver ? 1 : 0 );
+			}
+		}
 		// the game-over state's held world: the first step it stood still in (its recording ended before it)
 		if ( g_TurnController.GetHeldFromStep() != 0 ) {
 			const size_t used = std::strlen( fields );

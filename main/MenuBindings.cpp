@@ -549,8 +549,19 @@ void FormatMenusTrace( char *out, unsigned int size ) {
 	out[0] = 0;
 	const MenuCommonStats *stats = GetStatsScreen();
 	if ( stats != nullptr && g_GameInterface.IsStatsScreenOpen() ) {
-		std::snprintf( out, size, "stats=%d counted=%d result=%s", stats->GetPanel(), stats->IsCounting() ? 0 : 1,
-					   stats->GetResultName() );
+		// the players' rows it shows: the lines of its name list seen whole, none cut off or scrolled away
+		const Q_Control *names = stats->FindControl( MenuCommonStats::NAMES );
+		uint32_t		 rows = 0;
+		if ( names != nullptr && names->GetControlType() == 4 ) {
+			const Q_ListControl &list = *static_cast<const Q_ListControl *>( names );
+			const float			 h = list.GetLineHeight(), top = list.GetListTop(), bottom = top + list.GetVisibleHeight();
+			for ( uint32_t i = 0; i < list.GetItemCount() && h > 0.0f; i++ ) {
+				const float y = list.GetFirstLineY() + static_cast<float>( i ) * h;
+				rows += y >= top - 0.001f && y + h <= bottom + 0.001f ? 1u : 0u;
+			}
+		}
+		std::snprintf( out, size, "stats=%d counted=%d result=%s statrows=%u", stats->GetPanel(), stats->IsCounting() ? 0 : 1,
+					   stats->GetResultName(), rows );
 		return;
 	}
 	// a networked set-up in the menus or its game: the session's mode and port, the slots taken and ready, the set-up

@@ -126,11 +126,49 @@ bool SkirmishSetup::ColourTaken( int32_t slot, int32_t colour ) const {
 
 /*
 ================
+SkirmishSetup::LayerControls
+
+The window draws larger tags first and tests the mouse on the smallest first, so every drop-down is given a tag
+below those of the controls its opened list covers: an open list is seen whole and takes the clicks on its lines.
+The game type's list falls over the time limit, the time limit's over the two options, theirs over the slider and
+the check boxes; each slot row's lists fall over the rows below it. The row backgrounds, the separators and the
+screen's background lie behind everything.
+================
+*/
+void SkirmishSetup::LayerControls() {
+	for ( UiChildNode *n = GetChildren().GetHeadNode(); n != nullptr; n = n->next ) {
+		Q_Control	 *c = n->data;
+		const int32_t id = c->GetId();
+		int32_t		  tag = TAG_OTHERS;
+		if ( id == GAME_TYPE ) {
+			tag = TAG_GAME_TYPE;
+		} else if ( id == TIME_LIMIT ) {
+			tag = TAG_TIME_LIMIT;
+		} else if ( id == OPTION_1 || id == OPTION_2 ) {
+			tag = TAG_OPTIONS;
+		} else if ( ( id >= ROW_BACKGROUND && id < ROW_BACKGROUND + SLOTS ) || ( id >= SEPARATOR && id <= SEPARATOR + SLOTS ) ) {
+			tag = TAG_ROW_BACKGROUNDS;
+		} else if ( id == BACKGROUND ) {
+			tag = TAG_BACKGROUND;
+		}
+		for ( int32_t i = 0; i < SLOTS; i++ ) {
+			if ( id == SLOT_TYPE + i || id == SIDE + i || id == COLOUR[i] || id == TEAM + i || id == HANDICAP + i ) {
+				tag = TAG_FIRST_ROW + i;
+			}
+		}
+		c->SetTag( tag );
+	}
+	SortControls();
+}
+
+/*
+================
 SkirmishSetup::OnInit
 ================
 */
 void SkirmishSetup::OnInit() {
 	g_MenuManager.FadeInScreen();
+	LayerControls();
 	std::u16string bars( COLOUR_BARS, u'|' );
 	for ( int32_t i = 0; i < SLOTS; i++ ) {
 		Q_ComboControl *colour = ColourRow( i ), *team = Row( TEAM, i );

@@ -42,6 +42,10 @@ public:
 							 OPTION_1 = 1095, OPTION_2 = 1096, SLIDER = 1084, OPTION_CHECK = 748, HANDICAPS = 749,
 							 LOCK = 750, PLAYERS_TEXT = 1233, TYPES_TEXT = 1235, BAR_1 = 1577, BAR_2 = 1578, START = 1056,
 							 BACK = 1057;
+	static constexpr int32_t BACKGROUND = 1;
+	// draw tags, smaller in front (LayerControls)
+	static constexpr int32_t TAG_GAME_TYPE = 1, TAG_TIME_LIMIT = 2, TAG_OPTIONS = 3, TAG_FIRST_ROW = 10, TAG_OTHERS = 30,
+							 TAG_ROW_BACKGROUNDS = 40, TAG_BACKGROUND = 50;
 	static constexpr int32_t TIMED_GAME = 3;
 	static constexpr int32_t TYPE_CLOSED = 0, TYPE_COMPUTER = 1;
 
@@ -79,6 +83,7 @@ private:
 	void			   UpdateRowEnabling( bool forced );
 	void			   ResetClosedSlots( bool forced );
 	void			   ShowTimeLimit();
+	void			   LayerControls();
 	void			   SetColour( int32_t slot, int32_t colour );
 	void			   RefillMaps( const MapEntry *keep, bool hadSelection );
 	bool			   ColourTaken( int32_t slot, int32_t colour ) const;

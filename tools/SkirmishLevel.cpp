@@ -526,7 +526,7 @@ bool BuildLevel( const std::string &contentFolder, const StressLevelCounts *stre
 	f.name = s.name;
 	f.description = s.description;
 	f.maxPlayers = SKIRMISH_LEVEL_PLAYERS;
-	f.modeBits = 0x7; // game types 0 to 2
+	f.modeBits = 0xF; // game types 0 to 3 (the timed game too)
 	f.picture = Picture( b.terrain, b.walls );
 	f.terrain = TerrainBytes( b.terrain );
 	f.names.push_back( "DEFAULT_CAMERA_BOUNDARY" );

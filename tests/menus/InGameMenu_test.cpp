@@ -212,6 +212,50 @@ TEST_F( InGameMenuTest, TheStatisticsCountUpAndLeadToTheMainMenu ) {
 	OnClose();
 }
 
+// Eight players, the most a game has: every one of them has its row in view, its name, score and award whole
+// within their lists (none cut off or scrolled away) and its image beside its line.
+TEST_F( InGameMenuTest, TheStatisticsShowEveryOneOfEightPlayers ) {
+	ASSERT_NO_FATAL_FAILURE( StartInGame() );
+	const auto kept = g_StatsServices.getPlayers;
+	g_StatsServices.getPlayers = []( StatsPlayer *out, int32_t capacity ) {
+		int32_t n = 0;
+		for ( ; n < 8 && n < capacity; n++ ) {
+			out[n].slot = out[n].reportSlot = n;
+			out[n].inGame = true;
+			out[n].kind = n == 0 ? 1 : 2;
+			out[n].name = Q_String( "Player %d", n );
+			out[n].stats[0] = n;
+		}
+		return n;
+	};
+	g_GameInterface.ShowVictory();
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
+	const bool open = RunUntil( [] { return GetStatsScreen() != nullptr && g_GameInterface.IsStatsScreenOpen(); }, 2000 );
+	g_StatsServices.getPlayers = kept;
+	ASSERT_TRUE( open );
+	MenuCommonStats *stats = GetStatsScreen();
+	ASSERT_EQ( g_StatsScreenRowCount, 8 );
+	for ( int32_t id : { MenuCommonStats::NAMES, MenuCommonStats::SCORES, MenuCommonStats::AWARDS } ) {
+		const Q_ListControl *list = dynamic_cast<const Q_ListControl *>( stats->FindControl( id ) );
+		ASSERT_NE( list, nullptr ) << id;
+		ASSERT_EQ( list->GetItemCount(), 8u ) << id;
+		const float h = list->GetLineHeight(), top = list->GetListTop(), bottom = top + list->GetVisibleHeight();
+		for ( uint32_t i = 0; i < 8; i++ ) {
+			const float y = list->GetFirstLineY() + static_cast<float>( i ) * h;
+			EXPECT_TRUE( y >= top - 0.001f && y + h <= bottom + 0.001f ) << id << " line " << i << " at " << y << " outside " << top << ".." << bottom;
+		}
+	}
+	const Q_ListControl *names = dynamic_cast<const Q_ListControl *>( stats->FindControl( MenuCommonStats::NAMES ) );
+	for ( int32_t r = 0; r < STATS_ROWS; r++ ) {
+		const Q_Control *image = stats->FindControl( MenuCommonStats::ROW_IMAGES[r] );
+		ASSERT_NE( image, nullptr );
+		EXPECT_FALSE( image->IsHidden() ) << r;
+		const float line = names->GetFirstLineY() + ( static_cast<float>( r ) + 0.5f ) * names->GetLineHeight();
+		EXPECT_NEAR( image->GetY() + image->GetHeight() * 0.5f, line, 0.01f ) << "row image " << r << " beside its line";
+	}
+	OnClose();
+}
+
 // Saving the replay from the statistics: an escaping name is refused and writes nothing; a plain one copies the
 // working replay into the profile's folder and the save button goes.
 TEST_F( InGameMenuTest, TheReplayIsKeptUnderASafeName ) {

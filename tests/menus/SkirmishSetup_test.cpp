@@ -1,6 +1,7 @@
 // The skirmish set-up in the running program: reached from the single-player menu; its slots follow the map's
 // player count, a computer slot takes the lowest free team and colour, colour clashes revert, the timed game
-// forces teams and shows its time limit, the handicap and lock rules; a start without a map keeps the screen, and
+// forces teams and shows its time limit, the handicap and lock rules, open lists in front of what they cover and
+// taking the clicks on their lines; a start without a map keeps the screen, and
 // a start on the sample skirmish level runs the game against the computer player.
 
 #include <fstream>
@@ -37,7 +38,7 @@ protected:
 		g_TutorialServices.startGame = keptStart;
 		MenuDriverTest::TearDown();
 	}
-	// Two extra maps for 2 and 4 players (game types 0 to 3) beside the sample skirmish level (types 0 to 2);
+	// Two extra maps for 2 and 4 players (game types 0 to 3) beside the sample skirmish level (types 0 to 3);
 	// the profile's defaults as given; then the title, the main menu, Single Player and Skirmish.
 	void ToSkirmish( const char *storedMap, int32_t gameType, bool stubStart ) {
 		ASSERT_NO_FATAL_FAILURE( Start( {}, true ) );
@@ -95,6 +96,44 @@ protected:
 		ASSERT_GE( row, 0 ) << title;
 		list->SetSelection( row );
 		g_SkirmishSetup.OnCommand( NOTIFY_LIST_SELECTION_CHANGED, list, 0 );
+	}
+	// A left click at a point of the window (fractions), as window messages.
+	void ClickAt( float fx, float fy ) {
+		uint32_t w = 0, h = 0;
+		Q_Rasterizer::GetRenderAreaSize( w, h );
+		const int32_t x = static_cast<int32_t>( fx * static_cast<float>( w ) ), y = static_cast<int32_t>( fy * static_cast<float>( h ) );
+		win::PostMessage( window, win::WM_MOUSEMOVE, 0, win::MAKELPARAM( x, y ) );
+		win::PostMessage( window, win::WM_LBUTTONDOWN, 1, win::MAKELPARAM( x, y ) );
+		Frame();
+		win::PostMessage( window, win::WM_LBUTTONUP, 0, win::MAKELPARAM( x, y ) );
+		Frame();
+	}
+	// The drop-down opened by a click on its head and each line it shows clicked in turn: the line is chosen, the
+	// list closes, and no control beneath it took the click (nothing else opened, the focus stays).
+	void PickEachLine( Q_ComboControl *box, const char *what, uint32_t lines = ~0u ) {
+		ASSERT_NE( box, nullptr ) << what;
+		ASSERT_FALSE( box->IsOpen() ) << what;
+		const float headX = box->GetX() + box->GetWidth() * 0.5f, headY = box->GetY() + box->GetHeight() * 0.5f;
+		for ( uint32_t k = 0; k < lines; k++ ) {
+			ClickAt( headX, headY );
+			ASSERT_TRUE( box->IsOpen() ) << what << " line " << k;
+			const uint32_t first = box->GetFirstVisibleLine(), line = first + k;
+			ASSERT_LT( k, box->GetLinesPerPage() ) << what;
+			ASSERT_LT( line, box->GetLineCount() ) << what;
+			float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+			box->GetTextArea( left, top, right, bottom );
+			ClickAt( ( left + right ) * 0.5f, box->GetFirstLineY() + ( static_cast<float>( line ) + 0.5f ) * box->GetLineHeight() );
+			EXPECT_FALSE( box->IsOpen() ) << what << " line " << k;
+			EXPECT_EQ( box->GetSelection(), static_cast<int32_t>( line ) ) << what << " line " << k;
+			EXPECT_EQ( g_SkirmishSetup.GetFocus(), box ) << what << " line " << k;
+			for ( UiChildNode *n = g_SkirmishSetup.GetChildren().GetHeadNode(); n != nullptr; n = n->next ) {
+				EXPECT_FALSE( n->data->GetControlType() == 6 && static_cast<Q_ComboControl *>( n->data )->IsOpen() )
+					<< what << " line " << k << ": " << n->data->GetId() << " opened beneath";
+			}
+			if ( k + 1 >= box->GetLinesPerPage() || line + 1 >= box->GetLineCount() ) {
+				return;
+			}
+		}
 	}
 	static void Tick( int32_t id, bool on ) {
 		Q_CheckBoxControl *box = static_cast<Q_CheckBoxControl *>( g_SkirmishSetup.FindControl( id ) );
@@ -208,6 +247,52 @@ TEST_F( SkirmishTest, SlotsFollowTheMapAndKeepTheirRules ) {
 	EXPECT_EQ( s.slots[2].colour, 7 );
 	EXPECT_EQ( s.slots[3].playerType, GameSetup::PLAYER_TYPE_CLOSED );
 	EXPECT_EQ( s.slots[3].takingPart, 0 );
+	OnClose();
+}
+
+// The sample skirmish level is offered for the timed game. Every drop-down's open list lies in front of what it
+// covers: each slot row's over the rows below, the options' over the slider and the check boxes, the time limit's
+// over the options, the game type's over all of them; a click on each of their lines picks it. The start then
+// writes the timed game of 5 minutes on the eight-player map.
+TEST_F( SkirmishTest, AnOpenListTakesTheClickOnEachOfItsLines ) {
+	Q_String highlands;
+	ASSERT_NO_FATAL_FAILURE( ToSkirmish( "", SkirmishSetup::TIMED_GAME, true ) );
+	MapCatalogue::TitleOfFile( Q_String( "Highlands.stv" ), highlands );
+	ASSERT_NO_FATAL_FAILURE( ChooseMap( highlands.GetNarrow() ) ) << "the sample level is listed for the timed game";
+	ASSERT_EQ( g_SkirmishSetup.GetPlayerCount(), 8 );
+	ASSERT_FALSE( g_SkirmishSetup.FindControl( SkirmishSetup::TIME_LIMIT )->IsHidden() );
+	FinishFades();
+
+	for ( int32_t slot = 1; slot < SkirmishSetup::SLOTS; slot++ ) {
+		ASSERT_NO_FATAL_FAILURE( PickEachLine( Row( SkirmishSetup::SLOT_TYPE, slot ), "slot type" ) ) << slot;
+		EXPECT_EQ( Selected( SkirmishSetup::SLOT_TYPE, slot ), SkirmishSetup::TYPE_COMPUTER ) << slot;
+	}
+	ASSERT_NO_FATAL_FAILURE( PickEachLine( Row( SkirmishSetup::SIDE, 1 ), "side" ) );
+	ASSERT_NO_FATAL_FAILURE( PickEachLine( Row( SkirmishSetup::HANDICAP, 1 ), "handicap" ) );
+	for ( int32_t id : { SkirmishSetup::OPTION_1, SkirmishSetup::OPTION_2, SkirmishSetup::TIME_LIMIT, SkirmishSetup::GAME_TYPE } ) {
+		// the game type's last line lists no map: its lines up to the timed game's
+		const uint32_t lines = id == SkirmishSetup::GAME_TYPE ? SkirmishSetup::TIMED_GAME + 1 : ~0u;
+		ASSERT_NO_FATAL_FAILURE( PickEachLine( static_cast<Q_ComboControl *>( g_SkirmishSetup.FindControl( id ) ), "setting", lines ) ) << id;
+	}
+	EXPECT_STREQ( g_SkirmishSetup.GetSelectedMap()->title.GetNarrow(), highlands.GetNarrow() ) << "kept for every type";
+
+	// 5 minutes, the first line of the time limit
+	Q_ComboControl *limit = static_cast<Q_ComboControl *>( g_SkirmishSetup.FindControl( SkirmishSetup::TIME_LIMIT ) );
+	ASSERT_TRUE( ClickControl( SkirmishSetup::TIME_LIMIT ) );
+	float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+	limit->GetTextArea( left, top, right, bottom );
+	ClickAt( ( left + right ) * 0.5f, limit->GetFirstLineY() + ( static_cast<float>( 0 ) + 0.5f ) * limit->GetLineHeight() );
+	ASSERT_TRUE( ClickControl( SkirmishSetup::START ) );
+	EXPECT_EQ( s_Starts, 1 );
+	const GameSetup &s = g_GameSetup;
+	EXPECT_EQ( std::string( s.levelName.GetNarrow() ), "Highlands.stv" );
+	EXPECT_EQ( s.matchType, SkirmishSetup::TIMED_GAME );
+	EXPECT_EQ( s.timeLimit, 5 );
+	EXPECT_EQ( s.timeLimitOn, 1 );
+	for ( int32_t slot = 0; slot < SkirmishSetup::SLOTS; slot++ ) {
+		EXPECT_EQ( s.slots[slot].playerType, slot == 0 ? GameSetup::PLAYER_TYPE_HUMAN : GameSetup::PLAYER_TYPE_COMPUTER ) << slot;
+		EXPECT_EQ( s.slots[slot].team, slot + 1 ) << slot;
+	}
 	OnClose();
 }
 
