@@ -1,4 +1,5 @@
 #include "hud/GameConsole.h"
+#include "hud/ConsoleLayout.h"
 
 #include "base/Q_BitArray.h"
 #include "buildings/BuildingCommandSlots.h"
@@ -20,30 +21,26 @@
 
 namespace {
 
-const GameConsoleServices &Svc() { return g_GameConsoleServices; }
-const ConsoleTargeting	  &Aim() { return g_ConsoleTargeting; }
+const ConsoleTargeting &Aim() { return g_ConsoleTargeting; }
 
-constexpr int32_t FIRST_SLOT = 35, FIRST_OVERLAY = 1952, FIRST_CELL = 103;
 constexpr int32_t MAX_QUEUED = 6;
 constexpr int32_t TECHNIQUE_LIMIT = 68;
-constexpr int32_t UNIT_TYPE_BUILDS_HALL = 50, HALL_TYPE = 1;
-constexpr int32_t ID_CONFIRM = 220, ID_CANCEL = 221;
 
-int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
+using namespace ConsoleLayout;
 
-bool CostsOn() { return Svc().areCostsEnabled == nullptr || Svc().areCostsEnabled(); }
+bool CostsOn() { return g_GameConsoleServices.areCostsEnabled == nullptr || g_GameConsoleServices.areCostsEnabled(); }
 
 bool Row( bool ( *get )( int32_t, ConsoleTypeRow & ), int32_t type, ConsoleTypeRow &out ) {
 	return type >= 0 && get != nullptr && get( type, out );
 }
 
-int32_t TechLevel( int32_t slot ) { return Svc().getTechLevel != nullptr ? Svc().getTechLevel( slot ) : 0; }
+int32_t TechLevel( int32_t slot ) { return g_GameConsoleServices.getTechLevel != nullptr ? g_GameConsoleServices.getTechLevel( slot ) : 0; }
 
 int32_t RequiredLevel( int32_t kind, int32_t type ) {
-	return Svc().getRequiredTechLevel != nullptr ? Svc().getRequiredTechLevel( kind, type ) : 0;
+	return g_GameConsoleServices.getRequiredTechLevel != nullptr ? g_GameConsoleServices.getRequiredTechLevel( kind, type ) : 0;
 }
 
-bool Researched( int32_t slot, int32_t t ) { return Svc().hasResearched != nullptr && Svc().hasResearched( slot, t ); }
+bool Researched( int32_t slot, int32_t t ) { return g_GameConsoleServices.hasResearched != nullptr && g_GameConsoleServices.hasResearched( slot, t ); }
 
 BuildButtonSlots::Slot WorkerSlot( int32_t side, int32_t k ) {
 	return side == 2 ? g_BuildButtonSlots.GetEvil( k ) : g_BuildButtonSlots.GetGood( k );
@@ -69,12 +66,12 @@ GameConsole::GetSelectionKind
 ================
 */
 int32_t GameConsole::GetSelectionKind() const {
-	const uint32_t n = Svc().getSelectedUnitCount != nullptr ? Svc().getSelectedUnitCount() : 0;
+	const uint32_t n = g_GameConsoleServices.getSelectedUnitCount != nullptr ? g_GameConsoleServices.getSelectedUnitCount() : 0;
 	if ( n != 0 ) {
 		bool allWorkers = true;
 		for ( uint32_t i = 0; i < n && allWorkers; i++ ) {
 			ConsoleUnitView u;
-			allWorkers = Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( i, u ) && u.worker;
+			allWorkers = g_GameConsoleServices.getSelectedUnit != nullptr && g_GameConsoleServices.getSelectedUnit( i, u ) && u.worker;
 		}
 		if ( allWorkers ) {
 			return KIND_WORKERS;
@@ -82,11 +79,11 @@ int32_t GameConsole::GetSelectionKind() const {
 		return n > 1 ? KIND_UNITS : KIND_ONE_UNIT;
 	}
 	ConsoleBuildingView b;
-	if ( Svc().getSelectedBuilding != nullptr && Svc().getSelectedBuilding( b ) ) {
+	if ( g_GameConsoleServices.getSelectedBuilding != nullptr && g_GameConsoleServices.getSelectedBuilding( b ) ) {
 		return KIND_BUILDING;
 	}
 	ConsoleObjectView o;
-	if ( Svc().getSelectedObject != nullptr && Svc().getSelectedObject( o ) ) {
+	if ( g_GameConsoleServices.getSelectedObject != nullptr && g_GameConsoleServices.getSelectedObject( o ) ) {
 		return KIND_OBJECT;
 	}
 	return spellPanelOpen ? KIND_SPELLS : KIND_NOTHING;
@@ -102,28 +99,28 @@ only the given player's state.
 */
 bool GameConsole::IsBuildingTechAvailable( int32_t type ) const {
 	ConsoleTypeRow row;
-	return Row( Svc().getBuildingType, type, row ) && TechLevel( LocalSlot() ) >= RequiredLevel( 3, type );
+	return Row( g_GameConsoleServices.getBuildingType, type, row ) && TechLevel( LocalSlot() ) >= RequiredLevel( 3, type );
 }
 
 bool GameConsole::IsUnitTechAvailable( int32_t type ) const {
 	ConsoleTypeRow row;
-	return Row( Svc().getUnitType, type, row ) && TechLevel( LocalSlot() ) >= RequiredLevel( 1, type );
+	return Row( g_GameConsoleServices.getUnitType, type, row ) && TechLevel( LocalSlot() ) >= RequiredLevel( 1, type );
 }
 
 bool GameConsole::CanBuildBuilding( int32_t type, int32_t slot ) const {
-	return Svc().canBuildBuilding != nullptr && Svc().canBuildBuilding( type, slot );
+	return g_GameConsoleServices.canBuildBuilding != nullptr && g_GameConsoleServices.canBuildBuilding( type, slot );
 }
 
 bool GameConsole::CanTrainUnit( int32_t type, int32_t slot ) const {
-	return Svc().canTrainUnit != nullptr && Svc().canTrainUnit( type, slot );
+	return g_GameConsoleServices.canTrainUnit != nullptr && g_GameConsoleServices.canTrainUnit( type, slot );
 }
 
 bool GameConsole::CanResearchTechnique( int32_t technique, int32_t slot ) const {
-	return technique <= TECHNIQUE_LIMIT && Svc().canResearchTechnique != nullptr && Svc().canResearchTechnique( technique, slot );
+	return technique <= TECHNIQUE_LIMIT && g_GameConsoleServices.canResearchTechnique != nullptr && g_GameConsoleServices.canResearchTechnique( technique, slot );
 }
 
 bool GameConsole::CanUpgradeBuilding( int32_t type, int32_t slot ) const {
-	return Svc().canUpgradeBuilding != nullptr && Svc().canUpgradeBuilding( type, slot );
+	return g_GameConsoleServices.canUpgradeBuilding != nullptr && g_GameConsoleServices.canUpgradeBuilding( type, slot );
 }
 
 /*
@@ -139,7 +136,7 @@ int32_t GameConsole::ShownTechnique( int32_t technique, int32_t slot ) const {
 	int32_t t = technique;
 	for ( int32_t guard = 0; guard <= TECHNIQUE_LIMIT; guard++ ) {
 		ConsoleTypeRow row;
-		if ( !Row( Svc().getTechnique, t, row ) || row.successor < 0 || !Researched( slot, t ) ) {
+		if ( !Row( g_GameConsoleServices.getTechnique, t, row ) || row.successor < 0 || !Researched( slot, t ) ) {
 			break;
 		}
 		if ( side != 2 && TechLevel( slot ) < RequiredLevel( 2, row.successor ) ) {
@@ -172,7 +169,7 @@ GameConsole::UpdateCommandCard
 */
 void GameConsole::UpdateCommandCard() {
 	FadeOutCard();
-	if ( Svc().isReplay != nullptr && Svc().isReplay() ) {
+	if ( g_GameConsoleServices.isReplay != nullptr && g_GameConsoleServices.isReplay() ) {
 		cardKind = -1;
 		ShowReplayPanel();
 		return;
@@ -181,7 +178,7 @@ void GameConsole::UpdateCommandCard() {
 	switch ( cardKind ) {
 		case KIND_BUILDING: {
 			ConsoleBuildingView b;
-			if ( Svc().getSelectedBuilding != nullptr && Svc().getSelectedBuilding( b ) ) {
+			if ( g_GameConsoleServices.getSelectedBuilding != nullptr && g_GameConsoleServices.getSelectedBuilding( b ) ) {
 				ShowBuildingCard( b );
 			}
 			break;
@@ -216,14 +213,14 @@ void GameConsole::ShowBuildingCard( const ConsoleBuildingView &b ) {
 		switch ( e.kind ) {
 			case ENTRY_TRAIN: {
 				ConsoleTypeRow row;
-				if ( !ready || !Row( Svc().getUnitType, e.id, row ) ) {
+				if ( !ready || !Row( g_GameConsoleServices.getUnitType, e.id, row ) ) {
 					break;
 				}
-				const bool offered = Svc().isUnitTypeOffered == nullptr || Svc().isUnitTypeOffered( e.id, local );
+				const bool offered = g_GameConsoleServices.isUnitTypeOffered == nullptr || g_GameConsoleServices.isUnitTypeOffered( e.id, local );
 				if ( !offered || !IsUnitTechAvailable( e.id ) ) {
 					break;
 				}
-				const bool held = CostsOn() && Svc().isUnitTypeHeld != nullptr && Svc().isUnitTypeHeld( e.id, local );
+				const bool held = CostsOn() && g_GameConsoleServices.isUnitTypeHeld != nullptr && g_GameConsoleServices.isUnitTypeHeld( e.id, local );
 				ShowCardButton( s, row.icon, full || !CanTrainUnit( e.id, local ) || held );
 				break;
 			}
@@ -233,19 +230,19 @@ void GameConsole::ShowBuildingCard( const ConsoleBuildingView &b ) {
 				}
 				const int32_t  t = ShownTechnique( e.id, local );
 				ConsoleTypeRow row;
-				if ( !Row( Svc().getTechnique, t, row ) || Researched( local, t ) || TechLevel( local ) < RequiredLevel( 2, t ) ) {
+				if ( !Row( g_GameConsoleServices.getTechnique, t, row ) || Researched( local, t ) || TechLevel( local ) < RequiredLevel( 2, t ) ) {
 					break;
 				}
-				const bool busy = Svc().isResearching != nullptr && Svc().isResearching( local, t );
+				const bool busy = g_GameConsoleServices.isResearching != nullptr && g_GameConsoleServices.isResearching( local, t );
 				ShowCardButton( s, row.icon, busy || !CanResearchTechnique( t, local ) || full );
 				break;
 			}
 			case ENTRY_UPGRADE: {
 				ConsoleTypeRow row;
-				if ( !ready || !Row( Svc().getBuildingType, e.id, row ) || !IsBuildingTechAvailable( e.id ) ) {
+				if ( !ready || !Row( g_GameConsoleServices.getBuildingType, e.id, row ) || !IsBuildingTechAvailable( e.id ) ) {
 					break;
 				}
-				const bool queued = Svc().isUpgradeQueued != nullptr && Svc().isUpgradeQueued( b.handle, e.id );
+				const bool queued = g_GameConsoleServices.isUpgradeQueued != nullptr && g_GameConsoleServices.isUpgradeQueued( b.handle, e.id );
 				ShowCardButton( s, row.icon, queued || !CanUpgradeBuilding( e.id, local ) || full );
 				break;
 			}
@@ -286,7 +283,7 @@ The five worker orders, only for the local player's workers.
 */
 void GameConsole::ShowWorkerOrders() {
 	ConsoleUnitView u;
-	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
+	if ( g_GameConsoleServices.getSelectedUnit == nullptr || !g_GameConsoleServices.getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
 		return;
 	}
 	const bool	  good = side != 2;
@@ -306,15 +303,15 @@ Only when the first selected unit and the first of the focus type are the local 
 void GameConsole::ShowUnitCard() {
 	const int32_t	local = LocalSlot();
 	ConsoleUnitView first, focus;
-	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, first ) || first.owner != local ) {
+	if ( g_GameConsoleServices.getSelectedUnit == nullptr || !g_GameConsoleServices.getSelectedUnit( 0, first ) || first.owner != local ) {
 		return;
 	}
-	const int32_t  focusType = Svc().getFocusType != nullptr ? Svc().getFocusType() : first.type;
-	const uint32_t n = Svc().getSelectedUnitCount != nullptr ? Svc().getSelectedUnitCount() : 1;
+	const int32_t  focusType = g_GameConsoleServices.getFocusType != nullptr ? g_GameConsoleServices.getFocusType() : first.type;
+	const uint32_t n = g_GameConsoleServices.getSelectedUnitCount != nullptr ? g_GameConsoleServices.getSelectedUnitCount() : 1;
 	focus = first;
 	for ( uint32_t i = 0; i < n; i++ ) {
 		ConsoleUnitView u;
-		if ( Svc().getSelectedUnit( i, u ) && u.type == focusType ) {
+		if ( g_GameConsoleServices.getSelectedUnit( i, u ) && u.type == focusType ) {
 			focus = u;
 			break;
 		}
@@ -328,7 +325,7 @@ void GameConsole::ShowUnitCard() {
 		ShowCardButton( s[0], good ? s[1] : s[2], false );
 	}
 	ConsoleTypeRow hall;
-	if ( focus.type == UNIT_TYPE_BUILDS_HALL && IsBuildingTechAvailable( HALL_TYPE ) && Row( Svc().getBuildingType, HALL_TYPE, hall ) ) {
+	if ( focus.type == UNIT_TYPE_BUILDS_HALL && IsBuildingTechAvailable( HALL_TYPE ) && Row( g_GameConsoleServices.getBuildingType, HALL_TYPE, hall ) ) {
 		ShowCardButton( 0, hall.icon, !CanBuildBuilding( HALL_TYPE, local ) );
 	}
 	ShowGearSlots( focus );
@@ -360,7 +357,7 @@ void GameConsole::ShowSpellPanel() {
 	const int32_t evilImages[5] = { 1227, 1233, 1230, 1236, 1239 };
 	const int32_t local = LocalSlot();
 	for ( int32_t s = 0; s < 5; s++ ) {
-		const bool castable = Svc().canCastSpell != nullptr && local >= 0 && Svc().canCastSpell( SpellOfSlot( side, s ), local );
+		const bool castable = g_GameConsoleServices.canCastSpell != nullptr && local >= 0 && g_GameConsoleServices.canCastSpell( SpellOfSlot( side, s ), local );
 		ShowCardButton( s, side == 2 ? evilImages[s] : goodImages[s], !castable );
 	}
 }
@@ -402,7 +399,7 @@ the use or while the gear is held off.
 */
 void GameConsole::ShowObjectCard() {
 	ConsoleObjectView o;
-	if ( Svc().getSelectedObject == nullptr || !Svc().getSelectedObject( o ) ) {
+	if ( g_GameConsoleServices.getSelectedObject == nullptr || !g_GameConsoleServices.getSelectedObject( o ) ) {
 		return;
 	}
 	if ( o.hasButton ) {
@@ -436,8 +433,8 @@ void GameConsole::ConfirmDemolish( const ConsoleBuildingView &b ) {
 		return;
 	}
 	g_GameCommandQueue.WriteDismantleBuilding( b.handle, b.underConstruction );
-	if ( Svc().clearBuildingSelection != nullptr ) {
-		Svc().clearBuildingSelection();
+	if ( g_GameConsoleServices.clearBuildingSelection != nullptr ) {
+		g_GameConsoleServices.clearBuildingSelection();
 	}
 	demolishPending = false;
 }
@@ -446,8 +443,8 @@ void GameConsole::SendStop( uint32_t modifiers ) {
 	ClearMode();
 	g_GameCommandQueue.WriteIssueOrderType1( ComputeModifierWord( modifiers ) );
 	ConsoleUnitView u;
-	if ( Svc().playVoice != nullptr && Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( 0, u ) ) {
-		Svc().playVoice( u.handle, 1 );
+	if ( g_GameConsoleServices.playVoice != nullptr && g_GameConsoleServices.getSelectedUnit != nullptr && g_GameConsoleServices.getSelectedUnit( 0, u ) ) {
+		g_GameConsoleServices.playVoice( u.handle, 1 );
 	}
 }
 
@@ -461,39 +458,39 @@ The panel's own buttons, on a click; true when the press was theirs.
 bool GameConsole::OnPanelButton( int32_t id ) {
 	switch ( id ) {
 		case 0:
-			if ( Svc().openInGameMenu != nullptr ) {
-				Svc().openInGameMenu();
+			if ( g_GameConsoleServices.openInGameMenu != nullptr ) {
+				g_GameConsoleServices.openInGameMenu();
 			}
 			g_GameInterface.inputEnabled = 0;
 			return true;
 		case 1:
-			if ( Svc().openObjectives != nullptr ) {
-				Svc().openObjectives();
+			if ( g_GameConsoleServices.openObjectives != nullptr ) {
+				g_GameConsoleServices.openObjectives();
 			}
 			return true;
 		case 2:
-			if ( Svc().togglePlayerPanel != nullptr ) {
-				Svc().togglePlayerPanel();
+			if ( g_GameConsoleServices.togglePlayerPanel != nullptr ) {
+				g_GameConsoleServices.togglePlayerPanel();
 			}
 			return true;
 		case 6:
 			if ( spellPanelOpen ) {
 				spellPanelOpen = false;
 			} else {
-				if ( Svc().clearSelections != nullptr ) {
-					Svc().clearSelections();
+				if ( g_GameConsoleServices.clearSelections != nullptr ) {
+					g_GameConsoleServices.clearSelections();
 				}
 				spellPanelOpen = true;
 			}
 			return true;
 		case 28:
-			if ( Svc().selectNextIdleWorker != nullptr ) {
-				Svc().selectNextIdleWorker();
+			if ( g_GameConsoleServices.selectNextIdleWorker != nullptr ) {
+				g_GameConsoleServices.selectNextIdleWorker();
 			}
 			return true;
 		case 31:
-			if ( Svc().selectNextBurningBuilding != nullptr ) {
-				Svc().selectNextBurningBuilding();
+			if ( g_GameConsoleServices.selectNextBurningBuilding != nullptr ) {
+				g_GameConsoleServices.selectNextBurningBuilding();
 			}
 			return true;
 		case 32: g_ConsoleAlerts.JumpToNextPing(); return true;
@@ -518,7 +515,7 @@ void GameConsole::OnCommand( int32_t code, Q_Control *control, uint32_t value ) 
 	if ( code == NOTIFY_BUTTON_CLICKED && OnPanelButton( id ) ) {
 		return;
 	}
-	if ( Svc().isReplay != nullptr && Svc().isReplay() ) {
+	if ( g_GameConsoleServices.isReplay != nullptr && g_GameConsoleServices.isReplay() ) {
 		OnReplayPress( code, id );
 		return;
 	}
@@ -547,7 +544,7 @@ gear used at once or passive shows its range.
 */
 void GameConsole::OnObjectPress( int32_t code, int32_t id ) {
 	ConsoleObjectView o;
-	if ( id != FIRST_SLOT || Svc().getSelectedObject == nullptr || !Svc().getSelectedObject( o ) ) {
+	if ( id != FIRST_SLOT || g_GameConsoleServices.getSelectedObject == nullptr || !g_GameConsoleServices.getSelectedObject( o ) ) {
 		return;
 	}
 	if ( o.hasButton ) {
@@ -566,12 +563,12 @@ void GameConsole::OnObjectPress( int32_t code, int32_t id ) {
 		if ( Aim().aimGear != nullptr ) {
 			Aim().aimGear( g.type );
 		}
-	} else if ( code == NOTIFY_BUTTON_MOUSE_ENTER && ranged && Svc().setGearRangePreview != nullptr ) {
-		Svc().setGearRangePreview( g.id, true );
+	} else if ( code == NOTIFY_BUTTON_MOUSE_ENTER && ranged && g_GameConsoleServices.setGearRangePreview != nullptr ) {
+		g_GameConsoleServices.setGearRangePreview( g.id, true );
 	} else if ( code == NOTIFY_BUTTON_MOUSE_LEAVE ) {
 		RefreshPowerIcons( true );
-		if ( Svc().setGearRangePreview != nullptr ) {
-			Svc().setGearRangePreview( g.id, false );
+		if ( g_GameConsoleServices.setGearRangePreview != nullptr ) {
+			g_GameConsoleServices.setGearRangePreview( g.id, false );
 		}
 	}
 }
@@ -590,11 +587,11 @@ void GameConsole::OnSpellPress( int32_t code, int32_t id ) {
 	}
 	if ( code == NOTIFY_BUTTON_DOWN ) {
 		const int32_t local = LocalSlot();
-		if ( Svc().canCastSpell != nullptr && local >= 0 && Svc().canCastSpell( spell, local ) && Aim().aimSpell != nullptr ) {
+		if ( g_GameConsoleServices.canCastSpell != nullptr && local >= 0 && g_GameConsoleServices.canCastSpell( spell, local ) && Aim().aimSpell != nullptr ) {
 			Aim().aimSpell( spell );
 		}
 	} else if ( code == NOTIFY_BUTTON_MOUSE_ENTER ) {
-		PreviewPowerCost( Svc().getSpellCost != nullptr ? Svc().getSpellCost( spell ) : 0 );
+		PreviewPowerCost( g_GameConsoleServices.getSpellCost != nullptr ? g_GameConsoleServices.getSpellCost( spell ) : 0 );
 	} else if ( code == NOTIFY_BUTTON_MOUSE_LEAVE ) {
 		RefreshPowerIcons( true );
 	}
@@ -607,7 +604,7 @@ GameConsole::OnBuildingPress
 */
 void GameConsole::OnBuildingPress( int32_t code, int32_t id ) {
 	ConsoleBuildingView b;
-	if ( Svc().getSelectedBuilding == nullptr || !Svc().getSelectedBuilding( b ) || b.owner != LocalSlot() ) {
+	if ( g_GameConsoleServices.getSelectedBuilding == nullptr || !g_GameConsoleServices.getSelectedBuilding( b ) || b.owner != LocalSlot() ) {
 		return;
 	}
 	if ( demolishPending ) {
@@ -662,12 +659,12 @@ GameConsole::OnWorkerPress
 */
 void GameConsole::OnWorkerPress( int32_t code, int32_t id, uint32_t modifiers ) {
 	ConsoleUnitView u;
-	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
+	if ( g_GameConsoleServices.getSelectedUnit == nullptr || !g_GameConsoleServices.getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
 		return;
 	}
 	if ( id == FIRST_CELL && ( code == NOTIFY_BUTTON_DOWN || code == NOTIFY_BUTTON_UP ) ) {
-		if ( Svc().followUnit != nullptr ) {
-			Svc().followUnit( u.handle, code == NOTIFY_BUTTON_DOWN );
+		if ( g_GameConsoleServices.followUnit != nullptr ) {
+			g_GameConsoleServices.followUnit( u.handle, code == NOTIFY_BUTTON_DOWN );
 		}
 		return;
 	}
@@ -700,11 +697,11 @@ GameConsole::OnUnitPress
 */
 void GameConsole::OnUnitPress( int32_t code, int32_t id, uint32_t modifiers ) {
 	ConsoleUnitView u;
-	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
+	if ( g_GameConsoleServices.getSelectedUnit == nullptr || !g_GameConsoleServices.getSelectedUnit( 0, u ) || u.owner != LocalSlot() ) {
 		return;
 	}
 	const bool	  several = GetSelectionKind() == KIND_UNITS;
-	const int32_t focusType = Svc().getFocusType != nullptr ? Svc().getFocusType() : u.type;
+	const int32_t focusType = g_GameConsoleServices.getFocusType != nullptr ? g_GameConsoleServices.getFocusType() : u.type;
 	if ( code == NOTIFY_BUTTON_CLICKED ) {
 		switch ( id ) {
 			case 35:
@@ -752,8 +749,8 @@ void GameConsole::OnUnitPress( int32_t code, int32_t id, uint32_t modifiers ) {
 		EndGearPreview( id - FIRST_SLOT );
 		return;
 	}
-	if ( !several && id == FIRST_CELL && ( code == NOTIFY_BUTTON_DOWN || code == NOTIFY_BUTTON_UP ) && Svc().followUnit != nullptr ) {
-		Svc().followUnit( u.handle, code == NOTIFY_BUTTON_DOWN );
+	if ( !several && id == FIRST_CELL && ( code == NOTIFY_BUTTON_DOWN || code == NOTIFY_BUTTON_UP ) && g_GameConsoleServices.followUnit != nullptr ) {
+		g_GameConsoleServices.followUnit( u.handle, code == NOTIFY_BUTTON_DOWN );
 	}
 }
 
@@ -770,10 +767,10 @@ void GameConsole::OnReplayPress( int32_t code, int32_t id ) {
 	}
 	const float	  factors[4] = { 1.0f, 0.0f, 0.6666667f, 0.5f };
 	const int32_t s = id - FIRST_SLOT;
-	if ( Svc().setClockPaused != nullptr ) {
-		Svc().setClockPaused( s == 1 );
+	if ( g_GameConsoleServices.setClockPaused != nullptr ) {
+		g_GameConsoleServices.setClockPaused( s == 1 );
 	}
-	if ( s != 1 && Svc().setStepFactor != nullptr ) {
-		Svc().setStepFactor( factors[s] );
+	if ( s != 1 && g_GameConsoleServices.setStepFactor != nullptr ) {
+		g_GameConsoleServices.setStepFactor( factors[s] );
 	}
 }

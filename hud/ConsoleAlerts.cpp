@@ -5,30 +5,29 @@ ConsoleAlerts		 g_ConsoleAlerts;
 
 namespace {
 
-const ConsoleAlertServices &Svc() { return g_ConsoleAlertServices; }
 
-bool Hidden() { return Svc().isConsoleHidden != nullptr && Svc().isConsoleHidden(); }
+bool Hidden() { return g_ConsoleAlertServices.isConsoleHidden != nullptr && g_ConsoleAlertServices.isConsoleHidden(); }
 
-bool OutsideView( const Q_Vector &p ) { return Svc().isOutsideView != nullptr && Svc().isOutsideView( p ); }
+bool OutsideView( const Q_Vector &p ) { return g_ConsoleAlertServices.isOutsideView != nullptr && g_ConsoleAlertServices.isOutsideView( p ); }
 
-int32_t Side() { return Svc().getLocalSide != nullptr ? Svc().getLocalSide() : 1; }
+int32_t Side() { return g_ConsoleAlertServices.getLocalSide != nullptr ? g_ConsoleAlertServices.getLocalSide() : 1; }
 
 void Sound( int32_t id ) {
-	if ( Svc().playSound != nullptr ) {
-		Svc().playSound( id );
+	if ( g_ConsoleAlertServices.playSound != nullptr ) {
+		g_ConsoleAlertServices.playSound( id );
 	}
 }
 
 void Notice( int32_t which ) {
-	const int32_t id = Svc().getSideNotice != nullptr ? Svc().getSideNotice( which ) : -1;
-	if ( id != -1 && Svc().playNotice != nullptr ) {
-		Svc().playNotice( id );
+	const int32_t id = g_ConsoleAlertServices.getSideNotice != nullptr ? g_ConsoleAlertServices.getSideNotice( which ) : -1;
+	if ( id != -1 && g_ConsoleAlertServices.playNotice != nullptr ) {
+		g_ConsoleAlertServices.playNotice( id );
 	}
 }
 
 void Message( int32_t text, const Q_Color &colour ) {
-	if ( Svc().addMessage != nullptr ) {
-		Svc().addMessage( text, colour );
+	if ( g_ConsoleAlertServices.addMessage != nullptr ) {
+		g_ConsoleAlertServices.addMessage( text, colour );
 	}
 }
 
@@ -78,7 +77,7 @@ while a group is free.
 void ConsoleAlerts::AddFireAlert( uint32_t object ) {
 	Q_Vector position;
 	bool	 isBuilding = false;
-	if ( Hidden() || Svc().getObject == nullptr || !Svc().getObject( object, position, isBuilding ) ) {
+	if ( Hidden() || g_ConsoleAlertServices.getObject == nullptr || !g_ConsoleAlertServices.getObject( object, position, isBuilding ) ) {
 		return;
 	}
 	for ( FireGroup &g : fires ) {
@@ -155,12 +154,12 @@ void ConsoleAlerts::AddAttackPing( const Q_Vector &position, int32_t kind ) {
 
 void ConsoleAlerts::PlaceSignal( int32_t which, float x, float y, bool send ) {
 	if ( x == UNDER_POINTER || y == UNDER_POINTER ) {
-		if ( Svc().getPointerGround == nullptr || !Svc().getPointerGround( x, y ) ) {
+		if ( g_ConsoleAlertServices.getPointerGround == nullptr || !g_ConsoleAlertServices.getPointerGround( x, y ) ) {
 			return;
 		}
 	}
-	if ( send && Svc().sendSignal != nullptr ) {
-		Svc().sendSignal( which, x, y );
+	if ( send && g_ConsoleAlertServices.sendSignal != nullptr ) {
+		g_ConsoleAlertServices.sendSignal( which, x, y );
 	}
 	const Q_Vector p( x, y, 0.0f, 1.0f );
 	if ( which == 0 ) {
@@ -199,11 +198,11 @@ void ConsoleAlerts::RememberEventPosition( const Q_Vector &position ) {
 }
 
 void ConsoleAlerts::CentreOn( const Q_Vector &p ) {
-	if ( Svc().stopFollowing != nullptr ) {
-		Svc().stopFollowing();
+	if ( g_ConsoleAlertServices.stopFollowing != nullptr ) {
+		g_ConsoleAlertServices.stopFollowing();
 	}
-	if ( Svc().centreCamera != nullptr ) {
-		Svc().centreCamera( p.x, p.y );
+	if ( g_ConsoleAlertServices.centreCamera != nullptr ) {
+		g_ConsoleAlertServices.centreCamera( p.x, p.y );
 	}
 }
 
@@ -254,14 +253,14 @@ void ConsoleAlerts::JumpToNextPing() {
 
 void ConsoleAlerts::SelectNextIdleWorker() {
 	Q_Vector p;
-	if ( Svc().selectNextIdleWorker != nullptr && Svc().selectNextIdleWorker( p ) ) {
+	if ( g_ConsoleAlertServices.selectNextIdleWorker != nullptr && g_ConsoleAlertServices.selectNextIdleWorker( p ) ) {
 		CentreOn( p );
 	}
 }
 
 void ConsoleAlerts::SelectNextBurningBuilding() {
 	Q_Vector p;
-	if ( Svc().selectNextBurningBuilding != nullptr && Svc().selectNextBurningBuilding( p ) ) {
+	if ( g_ConsoleAlertServices.selectNextBurningBuilding != nullptr && g_ConsoleAlertServices.selectNextBurningBuilding( p ) ) {
 		CentreOn( p );
 	}
 }
@@ -272,7 +271,7 @@ ConsoleAlerts::UpdateAlerts
 ================
 */
 void ConsoleAlerts::UpdateAlerts( uint32_t time ) {
-	if ( Hidden() || ( Svc().isPausedClock != nullptr && Svc().isPausedClock() ) ) {
+	if ( Hidden() || ( g_ConsoleAlertServices.isPausedClock != nullptr && g_ConsoleAlertServices.isPausedClock() ) ) {
 		return;
 	}
 	for ( Ping &p : pings ) {
@@ -280,10 +279,10 @@ void ConsoleAlerts::UpdateAlerts( uint32_t time ) {
 			p.active = false;
 		}
 	}
-	if ( Svc().isFireOut != nullptr ) {
+	if ( g_ConsoleAlertServices.isFireOut != nullptr ) {
 		for ( FireGroup &g : fires ) {
 			for ( uint32_t i = 0; i < g.count; ) {
-				if ( Svc().isFireOut( g.objects[i] ) ) {
+				if ( g_ConsoleAlertServices.isFireOut( g.objects[i] ) ) {
 					g.objects[i] = g.objects[--g.count];
 				} else {
 					i++;

@@ -1,4 +1,5 @@
 #include "hud/GameConsole.h"
+#include "hud/ConsoleLayout.h"
 
 #include "base/Q_BitArray.h"
 #include "hud/IconSpritePool.h"
@@ -18,26 +19,23 @@
 
 namespace {
 
-const GameConsoleServices &Svc() { return g_GameConsoleServices; }
 
-constexpr int32_t  FIRST_SLOT = 35, FIRST_OVERLAY = 1952;
 constexpr int32_t  GEAR_SLOTS = 4;
 constexpr uint32_t MAX_TECHNIQUES = 69;
-constexpr int32_t  UNIT_TYPE_BUILDS_HALL = 50;
 constexpr int32_t  OVERLAY_READY = 963, OVERLAY_FOR_SALE_GOOD = 966, OVERLAY_FOR_SALE_EVIL = 965;
 
-int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
+using namespace ConsoleLayout;
 
-uint32_t SelectedCount() { return Svc().getSelectedUnitCount != nullptr ? Svc().getSelectedUnitCount() : 0; }
+uint32_t SelectedCount() { return g_GameConsoleServices.getSelectedUnitCount != nullptr ? g_GameConsoleServices.getSelectedUnitCount() : 0; }
 
-bool Selected( uint32_t i, ConsoleUnitView &out ) { return Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( i, out ); }
+bool Selected( uint32_t i, ConsoleUnitView &out ) { return g_GameConsoleServices.getSelectedUnit != nullptr && g_GameConsoleServices.getSelectedUnit( i, out ); }
 
 // The unit's gear of the type; false when it carries none.
 bool GearOfType( uint32_t unit, int32_t type, ConsoleGearView &out ) {
-	if ( Svc().getUnitGear == nullptr ) {
+	if ( g_GameConsoleServices.getUnitGear == nullptr ) {
 		return false;
 	}
-	for ( uint32_t k = 0; k < 64 && Svc().getUnitGear( unit, k, out ); k++ ) {
+	for ( uint32_t k = 0; k < 64 && g_GameConsoleServices.getUnitGear( unit, k, out ); k++ ) {
 		if ( out.type == type ) {
 			return true;
 		}
@@ -45,7 +43,7 @@ bool GearOfType( uint32_t unit, int32_t type, ConsoleGearView &out ) {
 	return false;
 }
 
-int32_t FocusType( const ConsoleUnitView &first ) { return Svc().getFocusType != nullptr ? Svc().getFocusType() : first.type; }
+int32_t FocusType( const ConsoleUnitView &first ) { return g_GameConsoleServices.getFocusType != nullptr ? g_GameConsoleServices.getFocusType() : first.type; }
 
 } // namespace
 
@@ -119,11 +117,11 @@ The gear type of the card slot on the focus unit, then the best user of that typ
 */
 bool GameConsole::FocusGearOfSlot( int32_t slot, ConsoleUnitView &user, ConsoleGearView &gear ) const {
 	ConsoleUnitView focus;
-	if ( Svc().getUnitGear == nullptr || !FocusUnit( focus ) ) {
+	if ( g_GameConsoleServices.getUnitGear == nullptr || !FocusUnit( focus ) ) {
 		return false;
 	}
 	ConsoleGearView g;
-	for ( uint32_t k = 0; k < 64 && Svc().getUnitGear( focus.handle, k, g ); k++ ) {
+	for ( uint32_t k = 0; k < 64 && g_GameConsoleServices.getUnitGear( focus.handle, k, g ); k++ ) {
 		if ( g.cardSlot == slot ) {
 			return FindGearUser( g.type, user, gear );
 		}
@@ -141,12 +139,12 @@ on image while switched on, else the normal image; a purchased gear is dimmed un
 ================
 */
 void GameConsole::ShowGearSlots( const ConsoleUnitView &focus ) {
-	if ( Svc().getUnitGear == nullptr ) {
+	if ( g_GameConsoleServices.getUnitGear == nullptr ) {
 		return;
 	}
 	const int32_t	local = LocalSlot();
 	ConsoleGearView own;
-	for ( uint32_t k = 0; k < 64 && Svc().getUnitGear( focus.handle, k, own ); k++ ) {
+	for ( uint32_t k = 0; k < 64 && g_GameConsoleServices.getUnitGear( focus.handle, k, own ); k++ ) {
 		const int32_t slot = own.cardSlot;
 		if ( slot < 0 || slot >= GEAR_SLOTS || ( slot == 0 && focus.type == UNIT_TYPE_BUILDS_HALL ) ) {
 			continue;
@@ -184,7 +182,7 @@ void GameConsole::ShowGearSlots( const ConsoleUnitView &focus ) {
 		} else {
 			SetImage( overlay, side == 2 ? OVERLAY_FOR_SALE_EVIL : OVERLAY_FOR_SALE_GOOD, false );
 			FadeImageControl( overlay, true, false );
-			dimmed = Svc().canPurchaseGear == nullptr || !Svc().canPurchaseGear( g.type, local );
+			dimmed = g_GameConsoleServices.canPurchaseGear == nullptr || !g_GameConsoleServices.canPurchaseGear( g.type, local );
 		}
 		FadeImageControl( button, true, dimmed );
 		ShowRechargeIcon( g );
@@ -206,8 +204,8 @@ void GameConsole::ShowRechargeIcon( const ConsoleGearView &gear ) {
 	const IconSprite *sprite = ResolvePoolHandle( icon );
 	if ( sprite != nullptr && sprite->battleGear == gear.id ) {
 		g_IconSpritePool.Show( icon );
-	} else if ( Svc().forgetGearIcon != nullptr ) {
-		Svc().forgetGearIcon( gear.id );
+	} else if ( g_GameConsoleServices.forgetGearIcon != nullptr ) {
+		g_GameConsoleServices.forgetGearIcon( gear.id );
 	}
 }
 
@@ -248,11 +246,11 @@ uint32_t GameConsole::PlaceRechargeIcon( uint32_t ms, const ConsoleGearView &gea
 }
 
 uint32_t GameConsole::OnUnitGearRecharge( uint32_t ms, const ConsoleGearView &gear, uint32_t unit ) {
-	if ( Svc().getUnitGear == nullptr ) {
+	if ( g_GameConsoleServices.getUnitGear == nullptr ) {
 		return 0;
 	}
 	ConsoleGearView g;
-	for ( uint32_t k = 0; k < 64 && Svc().getUnitGear( unit, k, g ); k++ ) {
+	for ( uint32_t k = 0; k < 64 && g_GameConsoleServices.getUnitGear( unit, k, g ); k++ ) {
 		if ( g.type == gear.type ) {
 			return PlaceRechargeIcon( ms, gear, g.cardSlot );
 		}
@@ -269,8 +267,8 @@ belongs to no ally of the local player.
 ================
 */
 bool GameConsole::ObjectGear( const ConsoleObjectView &object, ConsoleGearView &gear ) const {
-	return object.gearType >= 0 && !object.placeDenied && Svc().getObjectGear != nullptr &&
-		   Svc().getObjectGear( object.handle, object.gearType, gear ) && gear.type == object.gearType;
+	return object.gearType >= 0 && !object.placeDenied && g_GameConsoleServices.getObjectGear != nullptr &&
+		   g_GameConsoleServices.getObjectGear( object.handle, object.gearType, gear ) && gear.type == object.gearType;
 }
 
 uint32_t GameConsole::OnObjectGearRecharge( uint32_t ms, const ConsoleGearView &gear, int32_t objectGearType ) {
@@ -286,11 +284,11 @@ read-only mark.
 ================
 */
 void GameConsole::ShowTechniqueMarks( const ConsoleUnitView &focus ) {
-	if ( Svc().getUnitTechnique == nullptr ) {
+	if ( g_GameConsoleServices.getUnitTechnique == nullptr ) {
 		return;
 	}
 	int32_t slot = 0, icon = -1;
-	for ( uint32_t k = 0; k < MAX_TECHNIQUES && Svc().getUnitTechnique( focus.handle, k, slot, icon ); k++ ) {
+	for ( uint32_t k = 0; k < MAX_TECHNIQUES && g_GameConsoleServices.getUnitTechnique( focus.handle, k, slot, icon ); k++ ) {
 		if ( slot <= 0 || slot >= CARD_SLOTS ) {
 			continue;
 		}
@@ -319,7 +317,7 @@ void GameConsole::UseGearSlot( int32_t slot, uint32_t modifiers ) {
 		return;
 	}
 	if ( !g.purchased ) {
-		if ( Svc().canPurchaseGear != nullptr && Svc().canPurchaseGear( g.type, local ) ) {
+		if ( g_GameConsoleServices.canPurchaseGear != nullptr && g_GameConsoleServices.canPurchaseGear( g.type, local ) ) {
 			g_GameCommandQueue.WritePurchaseBattleGear( static_cast<uint16_t>( g.type ), g.id >= 0, static_cast<uint16_t>( g.id ), local );
 		}
 		return;
@@ -328,10 +326,10 @@ void GameConsole::UseGearSlot( int32_t slot, uint32_t modifiers ) {
 		return;
 	}
 	Q_BitArray units;
-	if ( Svc().getFocusUnitSet != nullptr ) {
-		Svc().getFocusUnitSet( local, user.type, units );
+	if ( g_GameConsoleServices.getFocusUnitSet != nullptr ) {
+		g_GameConsoleServices.getFocusUnitSet( local, user.type, units );
 	}
-	const int32_t key = Svc().getCommandKey != nullptr ? Svc().getCommandKey() : 0;
+	const int32_t key = g_GameConsoleServices.getCommandKey != nullptr ? g_GameConsoleServices.getCommandKey() : 0;
 	if ( g.switchable ) {
 		if ( g.on ) {
 			g_GameCommandQueue.WriteSwitchOffBattleGear( ComputeModifierWord( modifiers ), static_cast<uint16_t>( local ), key, g.type, units );
@@ -341,8 +339,8 @@ void GameConsole::UseGearSlot( int32_t slot, uint32_t modifiers ) {
 		return;
 	}
 	if ( g.activation == 1 ) {
-		if ( Svc().setGearRangePreview != nullptr ) {
-			Svc().setGearRangePreview( g.id, true );
+		if ( g_GameConsoleServices.setGearRangePreview != nullptr ) {
+			g_GameConsoleServices.setGearRangePreview( g.id, true );
 		}
 		if ( g_ConsoleTargeting.aimGear != nullptr ) {
 			g_ConsoleTargeting.aimGear( g.type );
@@ -368,8 +366,8 @@ void GameConsole::PreviewGearSlot( int32_t slot ) {
 	if ( !g.purchased ) {
 		PreviewPowerCost( g.purchasePower );
 	}
-	if ( ( g.activation == 2 || g.activation == 0 ) && Svc().setGearRangePreview != nullptr ) {
-		Svc().setGearRangePreview( g.id, true );
+	if ( ( g.activation == 2 || g.activation == 0 ) && g_GameConsoleServices.setGearRangePreview != nullptr ) {
+		g_GameConsoleServices.setGearRangePreview( g.id, true );
 	}
 }
 
@@ -377,7 +375,7 @@ void GameConsole::EndGearPreview( int32_t slot ) {
 	RefreshPowerIcons( true );
 	ConsoleUnitView user;
 	ConsoleGearView g;
-	if ( FocusGearOfSlot( slot, user, g ) && ( g.activation == 2 || g.activation == 0 ) && Svc().setGearRangePreview != nullptr ) {
-		Svc().setGearRangePreview( g.id, false );
+	if ( FocusGearOfSlot( slot, user, g ) && ( g.activation == 2 || g.activation == 0 ) && g_GameConsoleServices.setGearRangePreview != nullptr ) {
+		g_GameConsoleServices.setGearRangePreview( g.id, false );
 	}
 }

@@ -1,4 +1,5 @@
 #include "hud/GameConsole.h"
+#include "hud/ConsoleLayout.h"
 
 #include <cstdio>
 
@@ -18,11 +19,10 @@
 
 namespace {
 
-const GameConsoleServices &Svc() { return g_GameConsoleServices; }
 
 constexpr int32_t ID_PORTRAIT = 47, ID_NAME = 48, ID_DESCRIPTION = 1690, ID_HEALTH_BAR = 49, ID_HEALTH_FRAME = 197,
 				  ID_HEALTH_TEXT = 1936;
-constexpr int32_t  ID_QUESTION = 222, ID_CONFIRM = 220, ID_CANCEL = 221;
+constexpr int32_t  ID_QUESTION = 222;
 constexpr int32_t  ID_QUEUE_BAR = 51, ID_QUEUE_FRAME = 196;
 constexpr int32_t  ID_RESOURCE_ICON = 62, ID_RESOURCE_TEXT = 63;
 constexpr int32_t  ID_UNIT_BAR = 192, ID_UNIT_HEALTH_LABEL = 1700, ID_UNIT_HEALTH = 1701, ID_UNIT_FRAME = 217;
@@ -32,9 +32,8 @@ constexpr int32_t  ID_ARMOUR_LABEL = 91, ID_ARMOUR = 92, ID_ARMOUR_CHANGE = 1649
 constexpr int32_t  ID_DAMAGE_LABEL = 89, ID_DAMAGE = 90, ID_DAMAGE_CHANGE = 1650;
 constexpr int32_t  ID_SECOND_LABEL = 1927, ID_SECOND = 1926;
 constexpr int32_t  ID_KILLS = 1703, ID_KILLS_LABEL = 1704;
-constexpr int32_t  FIRST_EFFECT_ICON = 75;
 constexpr int32_t  ID_PREVIOUS_PAGE = 93, ID_NEXT_PAGE = 94;
-constexpr int32_t  FIRST_CELL = 103, FIRST_CELL_FRAME = 333, FIRST_CELL_BAR = 135, FIRST_CELL_BAR_FRAME = 198;
+constexpr int32_t  FIRST_CELL_FRAME = 333, FIRST_CELL_BAR = 135, FIRST_CELL_BAR_FRAME = 198;
 constexpr int32_t  FIRST_GARRISON = 64, FIRST_GARRISON_BAR = 1998;
 constexpr int32_t  GARRISON_FRAMES[4] = { 2002, 1995, 1996, 1997 };
 constexpr int32_t  QUEUE_SLOTS[7] = { 50, 52, 53, 54, 55, 56, 57 };
@@ -43,12 +42,12 @@ constexpr int32_t  EMPTY_GARRISON_IMAGE = 465;
 constexpr uint32_t SHIFT_KEYS = 0xC;
 
 
-int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
+using namespace ConsoleLayout;
 
 void TypeText( int32_t row, Q_String &out ) {
 	out = Q_String( " " );
 	Q_String text;
-	if ( row >= 0 && Svc().getText != nullptr && Svc().getText( row, text ) ) {
+	if ( row >= 0 && g_GameConsoleServices.getText != nullptr && g_GameConsoleServices.getText( row, text ) ) {
 		out = text;
 	}
 }
@@ -74,8 +73,8 @@ Q_Color GameConsole::HealthColour( float f, float low, float middle ) {
 
 Q_Color GameConsole::Health( float fraction ) const {
 	float low = 25.0f, middle = 50.0f;
-	if ( Svc().getHealthThresholds != nullptr ) {
-		Svc().getHealthThresholds( low, middle );
+	if ( g_GameConsoleServices.getHealthThresholds != nullptr ) {
+		g_GameConsoleServices.getHealthThresholds( low, middle );
 	}
 	return HealthColour( fraction, low, middle );
 }
@@ -137,7 +136,7 @@ Nothing while the game clock is paused.
 ================
 */
 void GameConsole::UpdateReadout() {
-	if ( !bound || ( Svc().isPaused != nullptr && Svc().isPaused() ) ) {
+	if ( !bound || ( g_GameConsoleServices.isPaused != nullptr && g_GameConsoleServices.isPaused() ) ) {
 		return;
 	}
 	FadeOutReadout();
@@ -147,7 +146,7 @@ void GameConsole::UpdateReadout() {
 	switch ( GetSelectionKind() ) {
 		case KIND_BUILDING: {
 			ConsoleBuildingView b;
-			if ( Svc().getSelectedBuilding != nullptr && Svc().getSelectedBuilding( b ) ) {
+			if ( g_GameConsoleServices.getSelectedBuilding != nullptr && g_GameConsoleServices.getSelectedBuilding( b ) ) {
 				ShowBuildingReadout( b );
 			}
 			break;
@@ -155,7 +154,7 @@ void GameConsole::UpdateReadout() {
 		case KIND_WORKERS: ShowWorkerGrid(); break;
 		case KIND_ONE_UNIT: {
 			ConsoleUnitView u;
-			if ( Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( 0, u ) ) {
+			if ( g_GameConsoleServices.getSelectedUnit != nullptr && g_GameConsoleServices.getSelectedUnit( 0, u ) ) {
 				ShowUnitReadout( u );
 			}
 			break;
@@ -163,7 +162,7 @@ void GameConsole::UpdateReadout() {
 		case KIND_UNITS: ShowGroupReadout(); break;
 		case KIND_OBJECT: {
 			ConsoleObjectView o;
-			if ( Svc().getSelectedObject != nullptr && Svc().getSelectedObject( o ) ) {
+			if ( g_GameConsoleServices.getSelectedObject != nullptr && g_GameConsoleServices.getSelectedObject( o ) ) {
 				ShowObjectReadout( o );
 			}
 			break;
@@ -270,8 +269,8 @@ void GameConsole::ShowBuildingReadout( const ConsoleBuildingView &b ) {
 	char text[32];
 	if ( demolishPending ) {
 		Q_String question;
-		if ( Svc().getText != nullptr ) {
-			Svc().getText( TEXT_DEMOLISH_QUESTION, question );
+		if ( g_GameConsoleServices.getText != nullptr ) {
+			g_GameConsoleServices.getText( TEXT_DEMOLISH_QUESTION, question );
 		}
 		SetText( ID_QUESTION, question );
 		ShowIn( ID_QUESTION );
@@ -312,12 +311,12 @@ void GameConsole::ShowBuildingReadout( const ConsoleBuildingView &b ) {
 			const ConsoleQueueItem &item = b.queue[k];
 			ConsoleTypeRow			row;
 			bool					found = false;
-			if ( item.kind == 1 && Svc().getUnitType != nullptr ) {
-				found = Svc().getUnitType( item.value, row );
-			} else if ( item.kind == 2 && Svc().getTechnique != nullptr ) {
-				found = Svc().getTechnique( item.value, row );
-			} else if ( item.kind == 3 && Svc().getBuildingType != nullptr ) {
-				found = Svc().getBuildingType( item.value, row );
+			if ( item.kind == 1 && g_GameConsoleServices.getUnitType != nullptr ) {
+				found = g_GameConsoleServices.getUnitType( item.value, row );
+			} else if ( item.kind == 2 && g_GameConsoleServices.getTechnique != nullptr ) {
+				found = g_GameConsoleServices.getTechnique( item.value, row );
+			} else if ( item.kind == 3 && g_GameConsoleServices.getBuildingType != nullptr ) {
+				found = g_GameConsoleServices.getBuildingType( item.value, row );
 			}
 			SetImage( Control( QUEUE_SLOTS[k] ), found ? row.icon : -1, true );
 			ShowIn( QUEUE_SLOTS[k] );
@@ -407,10 +406,10 @@ int32_t GameConsole::LayoutPortraitPage( int32_t n ) {
 }
 
 bool GameConsole::GetPortraitUnit( int32_t cell, ConsoleUnitView &out ) const {
-	const uint32_t n = Svc().getSelectedUnitCount != nullptr ? Svc().getSelectedUnitCount() : 0;
+	const uint32_t n = g_GameConsoleServices.getSelectedUnitCount != nullptr ? g_GameConsoleServices.getSelectedUnitCount() : 0;
 	const int32_t  index = cell + GRID_CELLS * portraitPage;
-	return cell >= 0 && index >= 0 && static_cast<uint32_t>( index ) < n && Svc().getSelectedUnit != nullptr &&
-		   Svc().getSelectedUnit( static_cast<uint32_t>( index ), out );
+	return cell >= 0 && index >= 0 && static_cast<uint32_t>( index ) < n && g_GameConsoleServices.getSelectedUnit != nullptr &&
+		   g_GameConsoleServices.getSelectedUnit( static_cast<uint32_t>( index ), out );
 }
 
 /*
@@ -419,7 +418,7 @@ GameConsole::ShowGroupReadout
 ================
 */
 void GameConsole::ShowGroupReadout() {
-	const int32_t n = Svc().getSelectedUnitCount != nullptr ? static_cast<int32_t>( Svc().getSelectedUnitCount() ) : 0;
+	const int32_t n = g_GameConsoleServices.getSelectedUnitCount != nullptr ? static_cast<int32_t>( g_GameConsoleServices.getSelectedUnitCount() ) : 0;
 	if ( n <= 0 ) {
 		return;
 	}
@@ -444,7 +443,7 @@ Another player's workers show the unit read-out; the local player's the build gr
 */
 void GameConsole::ShowWorkerGrid() {
 	ConsoleUnitView first;
-	if ( Svc().getSelectedUnit == nullptr || !Svc().getSelectedUnit( 0, first ) ) {
+	if ( g_GameConsoleServices.getSelectedUnit == nullptr || !g_GameConsoleServices.getSelectedUnit( 0, first ) ) {
 		return;
 	}
 	const int32_t local = LocalSlot();
@@ -465,7 +464,7 @@ void GameConsole::ShowWorkerGrid() {
 		const BuildButtonSlots::Slot s = side == 2 ? g_BuildButtonSlots.GetEvil( k ) : g_BuildButtonSlots.GetGood( k );
 		if ( s.kind == 3 ) {
 			ConsoleTypeRow row;
-			if ( IsBuildingTechAvailable( s.id ) && Svc().getBuildingType != nullptr && Svc().getBuildingType( s.id, row ) ) {
+			if ( IsBuildingTechAvailable( s.id ) && g_GameConsoleServices.getBuildingType != nullptr && g_GameConsoleServices.getBuildingType( s.id, row ) ) {
 				SetImage( cell, row.icon, true );
 				FadeImageControl( cell, true, !CanBuildBuilding( s.id, local ) );
 			}
@@ -499,7 +498,7 @@ void GameConsole::SizePortraitCell( int32_t cell, const ConsoleUnitView &u ) {
 		return;
 	}
 	const Rect	 &r = gridLayout[cell];
-	const int32_t focus = Svc().getFocusType != nullptr ? Svc().getFocusType() : u.type;
+	const int32_t focus = g_GameConsoleServices.getFocusType != nullptr ? g_GameConsoleServices.getFocusType() : u.type;
 	const bool	  full = u.type == focus || u.owner != LocalSlot();
 	for ( Q_Control *c : { Control( FIRST_CELL + cell ), Control( FIRST_CELL_FRAME + cell ) } ) {
 		if ( c == nullptr ) {
@@ -521,9 +520,9 @@ void GameConsole::ColourPortraitFrame( int32_t cell, const ConsoleUnitView &u ) 
 		return;
 	}
 	const int32_t local = LocalSlot();
-	const int32_t focus = Svc().getFocusType != nullptr ? Svc().getFocusType() : u.type;
-	const int32_t relation = u.owner == local ? 0 : Svc().getRelation != nullptr ? Svc().getRelation( local, u.owner ) :
-																				   -1;
+	const int32_t focus = g_GameConsoleServices.getFocusType != nullptr ? g_GameConsoleServices.getFocusType() : u.type;
+	const int32_t relation = u.owner == local ? 0 : g_GameConsoleServices.getRelation != nullptr ? g_GameConsoleServices.getRelation( local, u.owner ) :
+																								   -1;
 	Q_Color		  colour;
 	switch ( relation ) {
 		case 0: colour = u.type == focus ? Q_Color( 1.0f, 1.0f, 1.0f ) : Q_Color( 0.0f, 1.0f, 0.0f ); break;
@@ -550,18 +549,18 @@ void GameConsole::OnPortraitClick( int32_t cell, uint32_t modifiers ) {
 	if ( !GetPortraitUnit( cell, u ) ) {
 		return;
 	}
-	const int32_t focus = Svc().getFocusType != nullptr ? Svc().getFocusType() : u.type;
+	const int32_t focus = g_GameConsoleServices.getFocusType != nullptr ? g_GameConsoleServices.getFocusType() : u.type;
 	if ( u.type != focus ) {
-		if ( Svc().setFocusType != nullptr ) {
-			Svc().setFocusType( u.type );
+		if ( g_GameConsoleServices.setFocusType != nullptr ) {
+			g_GameConsoleServices.setFocusType( u.type );
 		}
 		return;
 	}
 	if ( ( modifiers & SHIFT_KEYS ) != 0 ) {
-		if ( Svc().deselectUnit != nullptr ) {
-			Svc().deselectUnit( u.handle );
+		if ( g_GameConsoleServices.deselectUnit != nullptr ) {
+			g_GameConsoleServices.deselectUnit( u.handle );
 		}
-	} else if ( Svc().selectOnlyUnit != nullptr ) {
-		Svc().selectOnlyUnit( u.handle );
+	} else if ( g_GameConsoleServices.selectOnlyUnit != nullptr ) {
+		g_GameConsoleServices.selectOnlyUnit( u.handle );
 	}
 }

@@ -15,7 +15,6 @@ ConsoleTargeting	g_ConsoleTargeting;
 
 namespace {
 
-const GameConsoleServices &Svc() { return g_GameConsoleServices; }
 
 bool AnyPingActive() {
 	for ( uint32_t i = 0; i < ConsoleAlerts::PINGS; i++ ) {
@@ -300,21 +299,21 @@ In game types 0 and 1 the same side changes nothing; otherwise the console is re
 ================
 */
 void GameConsole::SetSide( int32_t s, bool reset ) {
-	const int32_t gameType = Svc().getGameType != nullptr ? Svc().getGameType() : 0;
+	const int32_t gameType = g_GameConsoleServices.getGameType != nullptr ? g_GameConsoleServices.getGameType() : 0;
 	if ( ( gameType == 0 || gameType == 1 ) && s == side ) {
 		return;
 	}
 	if ( reset ) {
 		Reset();
 	}
-	if ( Svc().clearPerTypeCursors != nullptr ) {
-		Svc().clearPerTypeCursors();
+	if ( g_GameConsoleServices.clearPerTypeCursors != nullptr ) {
+		g_GameConsoleServices.clearPerTypeCursors();
 	}
 	side = s;
 	BindControls();
 	ApplySideSkin( s );
-	if ( Svc().setCursorSide != nullptr ) {
-		Svc().setCursorSide( s );
+	if ( g_GameConsoleServices.setCursorSide != nullptr ) {
+		g_GameConsoleServices.setCursorSide( s );
 	}
 	if ( g_ConsoleTargeting.showCursor != nullptr ) {
 		g_ConsoleTargeting.showCursor( 0 );
@@ -410,7 +409,7 @@ bool GameConsole::BindControls() {
 	}
 	if ( Q_Control *v = FindControl( ID_VERSION ); IsText( v ) ) {
 		Q_String text;
-		if ( Svc().getText != nullptr && Svc().getText( TEXT_VERSION, text ) ) {
+		if ( g_GameConsoleServices.getText != nullptr && g_GameConsoleServices.getText( TEXT_VERSION, text ) ) {
 			static_cast<Q_TextControl *>( v )->SetText( text );
 		}
 		v->Show();
@@ -457,7 +456,7 @@ void GameConsole::ApplySideSkin( int32_t s ) {
 		}
 	}
 	Q_Color outer( 1.0f, 1.0f, 1.0f ), inner( 1.0f, 1.0f, 1.0f );
-	if ( Svc().getDragBoxColours != nullptr && Svc().getDragBoxColours( s, outer, inner ) ) {
+	if ( g_GameConsoleServices.getDragBoxColours != nullptr && g_GameConsoleServices.getDragBoxColours( s, outer, inner ) ) {
 		outer.SetAlpha( 1.0f );
 		inner.SetAlpha( 1.0f );
 	} else {
@@ -477,7 +476,7 @@ void GameConsole::SetMinimapArea( float, float, float, float ) {
 
 bool GameConsole::IsMouseOver() const {
 	float x = 0.0f, y = 0.0f;
-	if ( !bound || IsHidden() || Svc().getMousePosition == nullptr || !Svc().getMousePosition( x, y ) ) {
+	if ( !bound || IsHidden() || g_GameConsoleServices.getMousePosition == nullptr || !g_GameConsoleServices.getMousePosition( x, y ) ) {
 		return false;
 	}
 	for ( const UiChildNode *n = GetChildren().GetHeadNode(); n != nullptr; n = n->next ) {
@@ -650,10 +649,10 @@ void GameConsole::Update( uint32_t time ) {
 	UiWindow::Update( time );
 	if ( bound ) {
 		const bool hidden = IsHidden();
-		const bool paused = Svc().isPaused != nullptr && Svc().isPaused();
+		const bool paused = g_GameConsoleServices.isPaused != nullptr && g_GameConsoleServices.isPaused();
 		if ( !hidden && !paused ) {
-			const bool	  network = Svc().isNetworkGame != nullptr && Svc().isNetworkGame();
-			const int32_t gameType = Svc().getGameType != nullptr ? Svc().getGameType() : 0;
+			const bool	  network = g_GameConsoleServices.isNetworkGame != nullptr && g_GameConsoleServices.isNetworkGame();
+			const int32_t gameType = g_GameConsoleServices.getGameType != nullptr ? g_GameConsoleServices.getGameType() : 0;
 			auto		  panel = [this]( int32_t id, bool enabled ) {
 				 if ( Q_Control *c = FindControl( id ) ) {
 					 c->Show();
@@ -685,7 +684,7 @@ void GameConsole::UpdateQuickButtons() {
 	if ( IsHidden() ) {
 		return;
 	}
-	const int32_t local = Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1;
+	const int32_t local = g_GameConsoleServices.getLocalSlot != nullptr ? g_GameConsoleServices.getLocalSlot() : -1;
 	const bool	  good = side != 2;
 	struct Quick {
 		int32_t id;
@@ -693,8 +692,8 @@ void GameConsole::UpdateQuickButtons() {
 		int32_t flash;
 	};
 	const Quick quick[] = {
-		{ ID_IDLE_WORKER, Svc().hasIdleWorker != nullptr && Svc().hasIdleWorker( local ), good ? 844 : 840 },
-		{ ID_BURNING, Svc().hasBurningBuilding != nullptr && Svc().hasBurningBuilding( local ), good ? 846 : 839 },
+		{ ID_IDLE_WORKER, g_GameConsoleServices.hasIdleWorker != nullptr && g_GameConsoleServices.hasIdleWorker( local ), good ? 844 : 840 },
+		{ ID_BURNING, g_GameConsoleServices.hasBurningBuilding != nullptr && g_GameConsoleServices.hasBurningBuilding( local ), good ? 846 : 839 },
 		{ ID_NEXT_ALERT, AnyPingActive(), good ? 841 : 838 },
 	};
 	for ( const Quick &q : quick ) {
@@ -722,7 +721,7 @@ void GameConsole::UpdateQuickButtons() {
 			c->Enable();
 		}
 	}
-	AdvanceFlashes( Svc().getGameTime != nullptr ? Svc().getGameTime() : now );
+	AdvanceFlashes( g_GameConsoleServices.getGameTime != nullptr ? g_GameConsoleServices.getGameTime() : now );
 }
 
 /*
@@ -734,18 +733,18 @@ building, else nobody.
 ================
 */
 bool GameConsole::GetShownPlayer( ConsolePlayerView &out ) const {
-	int32_t slot = Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1;
-	if ( Svc().hasLeftGame != nullptr && Svc().hasLeftGame( slot ) ) {
+	int32_t slot = g_GameConsoleServices.getLocalSlot != nullptr ? g_GameConsoleServices.getLocalSlot() : -1;
+	if ( g_GameConsoleServices.hasLeftGame != nullptr && g_GameConsoleServices.hasLeftGame( slot ) ) {
 		slot = -1;
 		ConsoleUnitView		u;
 		ConsoleBuildingView b;
-		if ( Svc().getSelectedUnit != nullptr && Svc().getSelectedUnit( 0, u ) ) {
+		if ( g_GameConsoleServices.getSelectedUnit != nullptr && g_GameConsoleServices.getSelectedUnit( 0, u ) ) {
 			slot = u.owner;
-		} else if ( Svc().getSelectedBuilding != nullptr && Svc().getSelectedBuilding( b ) ) {
+		} else if ( g_GameConsoleServices.getSelectedBuilding != nullptr && g_GameConsoleServices.getSelectedBuilding( b ) ) {
 			slot = b.owner;
 		}
 	}
-	return slot >= 0 && Svc().getPlayer != nullptr && Svc().getPlayer( slot, out );
+	return slot >= 0 && g_GameConsoleServices.getPlayer != nullptr && g_GameConsoleServices.getPlayer( slot, out );
 }
 
 /*
@@ -861,7 +860,7 @@ void GameConsole::UpdateScriptTimer() {
 	}
 	Q_TextControl *t = static_cast<Q_TextControl *>( c );
 	uint32_t	   left = 0;
-	if ( Svc().getScriptTimer == nullptr || !Svc().getScriptTimer( left ) ) {
+	if ( g_GameConsoleServices.getScriptTimer == nullptr || !g_GameConsoleServices.getScriptTimer( left ) ) {
 		FadeTextControl( c, false, false );
 		c->Hide();
 		return;
@@ -902,7 +901,7 @@ void GameConsole::UpdateDragAnchor() {
 		return;
 	}
 	int32_t px = 0, py = 0;
-	if ( Svc().getDragScroll == nullptr || !Svc().getDragScroll( px, py ) ) {
+	if ( g_GameConsoleServices.getDragScroll == nullptr || !g_GameConsoleServices.getDragScroll( px, py ) ) {
 		c->Hide();
 		c->Disable();
 		return;
@@ -946,18 +945,18 @@ current one is 24 to 27. Every kind but the spell panel and nothing releases the
 */
 void GameConsole::UpdateInputContext() {
 	const int32_t kind = GetSelectionKind();
-	int32_t		  current = Svc().getInputContext != nullptr ? Svc().getInputContext() : 0;
+	int32_t		  current = g_GameConsoleServices.getInputContext != nullptr ? g_GameConsoleServices.getInputContext() : 0;
 	const bool	  modal = current >= 24 && current <= 27;
 	if ( current != 0 && !modal ) {
-		if ( Svc().popInputContext != nullptr ) {
-			Svc().popInputContext();
+		if ( g_GameConsoleServices.popInputContext != nullptr ) {
+			g_GameConsoleServices.popInputContext();
 		}
 	}
 	int32_t context = CONTEXT_NONE;
 	switch ( kind ) {
 		case KIND_BUILDING: {
 			ConsoleBuildingView b;
-			context = Svc().getSelectedBuilding != nullptr && Svc().getSelectedBuilding( b ) ? BuildingContext( b.type ) : CONTEXT_NONE;
+			context = g_GameConsoleServices.getSelectedBuilding != nullptr && g_GameConsoleServices.getSelectedBuilding( b ) ? BuildingContext( b.type ) : CONTEXT_NONE;
 			break;
 		}
 		case KIND_WORKERS: context = 1; break;
@@ -972,8 +971,8 @@ void GameConsole::UpdateInputContext() {
 	if ( kind != KIND_SPELLS && kind != KIND_NOTHING ) {
 		spellPanelOpen = false;
 	}
-	if ( context != CONTEXT_NONE && !modal && Svc().pushInputContext != nullptr ) {
-		Svc().pushInputContext( context );
+	if ( context != CONTEXT_NONE && !modal && g_GameConsoleServices.pushInputContext != nullptr ) {
+		g_GameConsoleServices.pushInputContext( context );
 	}
 	if ( kind != KIND_BUILDING ) {
 		demolishPending = false;

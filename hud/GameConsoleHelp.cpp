@@ -1,4 +1,5 @@
 #include "hud/GameConsole.h"
+#include "hud/ConsoleLayout.h"
 
 #include "buildings/BuildingCommandSlots.h"
 #include "hud/GameInterface.h"
@@ -18,12 +19,8 @@
 
 namespace {
 
-const GameConsoleServices &Svc() { return g_GameConsoleServices; }
 
-constexpr int32_t FIRST_SLOT = 35, FIRST_CELL = 103, FIRST_EFFECT_ICON = 75;
-constexpr int32_t UNIT_TYPE_BUILDS_HALL = 50, HALL_TYPE = 1;
-
-int32_t LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
+using namespace ConsoleLayout;
 
 } // namespace
 
@@ -52,8 +49,8 @@ GameConsole::ShowHelp
 void GameConsole::ShowHelp() {
 	InfoPanel *info = g_GameInterface.GetInfoPanel();
 	float	   x = 0.0f, y = 0.0f;
-	if ( info == nullptr || !bound || ( Svc().isPaused != nullptr && Svc().isPaused() ) || Svc().getMousePosition == nullptr ||
-		 !Svc().getMousePosition( x, y ) ) {
+	if ( info == nullptr || !bound || ( g_GameConsoleServices.isPaused != nullptr && g_GameConsoleServices.isPaused() ) || g_GameConsoleServices.getMousePosition == nullptr ||
+		 !g_GameConsoleServices.getMousePosition( x, y ) ) {
 		return;
 	}
 	// idle worker, next alert, burning building, players, signal A, objectives, menu, signal B
@@ -69,7 +66,7 @@ void GameConsole::ShowHelp() {
 	switch ( GetSelectionKind() ) {
 		case KIND_BUILDING: {
 			ConsoleBuildingView b;
-			if ( slot < 0 || Svc().getSelectedBuilding == nullptr || !Svc().getSelectedBuilding( b ) ) {
+			if ( slot < 0 || g_GameConsoleServices.getSelectedBuilding == nullptr || !g_GameConsoleServices.getSelectedBuilding( b ) ) {
 				return;
 			}
 			ShowBuildingHelp( *info, b, slot );
@@ -101,7 +98,7 @@ void GameConsole::ShowHelp() {
 					return;
 				}
 			}
-			const int32_t focus = Svc().getFocusType != nullptr ? Svc().getFocusType() : -1;
+			const int32_t focus = g_GameConsoleServices.getFocusType != nullptr ? g_GameConsoleServices.getFocusType() : -1;
 			if ( slot == 0 && focus == UNIT_TYPE_BUILDS_HALL ) {
 				info->ShowBuilding( HALL_TYPE, false );
 				return;
@@ -124,7 +121,7 @@ void GameConsole::ShowHelp() {
 			return;
 		case KIND_OBJECT: {
 			ConsoleObjectView o;
-			if ( HelpControlAt( x, y, FIRST_CELL, FIRST_CELL ) >= 0 && Svc().getSelectedObject != nullptr && Svc().getSelectedObject( o ) ) {
+			if ( HelpControlAt( x, y, FIRST_CELL, FIRST_CELL ) >= 0 && g_GameConsoleServices.getSelectedObject != nullptr && g_GameConsoleServices.getSelectedObject( o ) ) {
 				info->ShowMapObject( o.type );
 			}
 			return;
@@ -168,18 +165,18 @@ void GameConsole::ShowBuildingHelp( InfoPanel &info, const ConsoleBuildingView &
 			}
 			return;
 		case ENTRY_TRAIN: {
-			const bool offered = Svc().isUnitTypeOffered == nullptr || Svc().isUnitTypeOffered( e.id, local );
+			const bool offered = g_GameConsoleServices.isUnitTypeOffered == nullptr || g_GameConsoleServices.isUnitTypeOffered( e.id, local );
 			if ( !offered || !IsUnitTechAvailable( e.id ) ) {
 				return;
 			}
 			ConsoleTypeRow row;
-			const bool	   levelled = Svc().getUnitType != nullptr && Svc().getUnitType( e.id, row ) && row.levelled;
+			const bool	   levelled = g_GameConsoleServices.getUnitType != nullptr && g_GameConsoleServices.getUnitType( e.id, row ) && row.levelled;
 			levelled ? info.ShowHeroUnit( e.id ) : info.ShowUnit( e.id );
 			return;
 		}
 		case ENTRY_RESEARCH: {
 			const int32_t t = ShownTechnique( e.id, local );
-			if ( Svc().hasResearched == nullptr || !Svc().hasResearched( local, t ) ) {
+			if ( g_GameConsoleServices.hasResearched == nullptr || !g_GameConsoleServices.hasResearched( local, t ) ) {
 				info.ShowTechnique( t, true );
 			}
 			return;

@@ -25,7 +25,6 @@ constexpr int32_t VICTORY_TEXTS = 4600, DEFEAT_TEXTS = 4700;
 constexpr int32_t SOUND_VICTORY_SIDE_1 = 369, SOUND_DEFEAT_SIDE_1 = 370, SOUND_VICTORY_SIDE_2 = 371,
 				  SOUND_DEFEAT_SIDE_2 = 372;
 
-const GameInterfaceServices &Svc() { return g_GameInterfaceServices; }
 
 // The render area's size; the display's default before the renderer exists.
 void DisplaySize( uint32_t &w, uint32_t &h ) {
@@ -98,8 +97,8 @@ plain window of its layout.
 ================
 */
 bool GameInterface::CreateHudPanels( int32_t gameType ) {
-	if ( console == nullptr && Svc().createConsole != nullptr ) {
-		console = Svc().createConsole();
+	if ( console == nullptr && g_GameInterfaceServices.createConsole != nullptr ) {
+		console = g_GameInterfaceServices.createConsole();
 	}
 	if ( console != nullptr && !console->IsCreated() && !console->Create( LAYOUT_CONSOLE ) ) {
 		return false;
@@ -108,8 +107,8 @@ bool GameInterface::CreateHudPanels( int32_t gameType ) {
 		infoPanel = new InfoPanel();
 	}
 	// the minimap's panel lies over the console's minimap control, or stands alone without one
-	if ( minimapPanel == nullptr && Svc().createMinimapPanel != nullptr ) {
-		minimapPanel = Svc().createMinimapPanel();
+	if ( minimapPanel == nullptr && g_GameInterfaceServices.createMinimapPanel != nullptr ) {
+		minimapPanel = g_GameInterfaceServices.createMinimapPanel();
 	}
 	if ( !CreatePanel( infoPanel, LAYOUT_INFO ) ) {
 		return false;
@@ -213,8 +212,8 @@ void GameInterface::OnDisplayModeChanged() {
 			w->UpdateLayout();
 		}
 	}
-	if ( Svc().updateMenuLayouts != nullptr ) {
-		Svc().updateMenuLayouts();
+	if ( g_GameInterfaceServices.updateMenuLayouts != nullptr ) {
+		g_GameInterfaceServices.updateMenuLayouts();
 	}
 }
 
@@ -222,8 +221,8 @@ void GameInterface::SetSide( int32_t side ) {
 	if ( DialoguePortraitPanel *portraits = GetDialoguePortraitPanel() ) {
 		portraits->SetSide( side );
 	}
-	if ( console != nullptr && Svc().setConsoleSide != nullptr ) {
-		Svc().setConsoleSide( side );
+	if ( console != nullptr && g_GameInterfaceServices.setConsoleSide != nullptr ) {
+		g_GameInterfaceServices.setConsoleSide( side );
 	}
 	if ( InfoPanel *info = GetInfoPanel() ) {
 		info->SetSide( side );
@@ -340,8 +339,8 @@ void GameInterface::ShowMessage( int32_t textId, InterfaceContinuation onOk, boo
 	Q_String text;
 	if ( messageDialog != nullptr && messageDialog->GetTextTable() != nullptr && textId >= 0 ) {
 		messageDialog->GetTextTable()->data->GetText( static_cast<uint32_t>( textId ), text );
-	} else if ( Svc().getMessageText != nullptr ) {
-		Svc().getMessageText( textId, text );
+	} else if ( g_GameInterfaceServices.getMessageText != nullptr ) {
+		g_GameInterfaceServices.getMessageText( textId, text );
 	}
 	ShowMessageText( text, onOk, sideStyled, extraShown );
 }
@@ -364,8 +363,8 @@ void GameInterface::ShowQuestion( int32_t textId, InterfaceContinuation onYes, I
 	Q_String text;
 	if ( messageDialog != nullptr && messageDialog->GetTextTable() != nullptr && textId >= 0 ) {
 		messageDialog->GetTextTable()->data->GetText( static_cast<uint32_t>( textId ), text );
-	} else if ( Svc().getMessageText != nullptr ) {
-		Svc().getMessageText( textId, text );
+	} else if ( g_GameInterfaceServices.getMessageText != nullptr ) {
+		g_GameInterfaceServices.getMessageText( textId, text );
 	}
 	ShowQuestionText( text, onYes, onNo, sideStyled, extraShown );
 }
@@ -384,24 +383,24 @@ void GameInterface::ShowQuestionText( const Q_String &text, InterfaceContinuatio
 }
 
 void GameInterface::ShowEnd( bool victory ) {
-	const uint32_t pick = Svc().randomIndex != nullptr ? Svc().randomIndex( 3 ) % 3u : 0u;
+	const uint32_t pick = g_GameInterfaceServices.randomIndex != nullptr ? g_GameInterfaceServices.randomIndex( 3 ) % 3u : 0u;
 	lastEndTextId = ( victory ? VICTORY_TEXTS : DEFEAT_TEXTS ) + static_cast<int32_t>( pick );
 	ShowMessage( lastEndTextId, MessageDialog::EndOfMissionContinuation, true, true );
-	if ( Svc().getMusicVolume != nullptr && Svc().setMusicVolume != nullptr ) {
-		Svc().setMusicVolume( Svc().getMusicVolume() * 0.5f );
+	if ( g_GameInterfaceServices.getMusicVolume != nullptr && g_GameInterfaceServices.setMusicVolume != nullptr ) {
+		g_GameInterfaceServices.setMusicVolume( g_GameInterfaceServices.getMusicVolume() * 0.5f );
 	}
-	const int32_t side = Svc().getLocalSide != nullptr ? Svc().getLocalSide() : 0;
-	if ( Svc().playSound != nullptr ) {
+	const int32_t side = g_GameInterfaceServices.getLocalSide != nullptr ? g_GameInterfaceServices.getLocalSide() : 0;
+	if ( g_GameInterfaceServices.playSound != nullptr ) {
 		if ( side == 1 ) {
-			Svc().playSound( victory ? SOUND_VICTORY_SIDE_1 : SOUND_DEFEAT_SIDE_1 );
+			g_GameInterfaceServices.playSound( victory ? SOUND_VICTORY_SIDE_1 : SOUND_DEFEAT_SIDE_1 );
 		} else if ( side == 2 ) {
-			Svc().playSound( victory ? SOUND_VICTORY_SIDE_2 : SOUND_DEFEAT_SIDE_2 );
+			g_GameInterfaceServices.playSound( victory ? SOUND_VICTORY_SIDE_2 : SOUND_DEFEAT_SIDE_2 );
 		}
 	}
-	if ( Svc().getAnnouncerSound != nullptr && Svc().playNotice != nullptr ) {
-		const int32_t announcer = Svc().getAnnouncerSound( side, victory );
+	if ( g_GameInterfaceServices.getAnnouncerSound != nullptr && g_GameInterfaceServices.playNotice != nullptr ) {
+		const int32_t announcer = g_GameInterfaceServices.getAnnouncerSound( side, victory );
 		if ( announcer != -1 ) {
-			Svc().playNotice( announcer );
+			g_GameInterfaceServices.playNotice( announcer );
 		}
 	}
 }
@@ -461,7 +460,7 @@ bool GameInterface::IsOverHud( float x, float y ) const {
 	if ( IsShown( gameOverPanel ) || IsShown( messageDialog ) || IsStatsScreenOpen() ) {
 		return true;
 	}
-	return Svc().isOverMenuScreen != nullptr && Svc().isOverMenuScreen( x, y );
+	return g_GameInterfaceServices.isOverMenuScreen != nullptr && g_GameInterfaceServices.isOverMenuScreen( x, y );
 }
 
 bool GameInterface::IsPixelOverHud( int32_t px, int32_t py ) const {
@@ -477,7 +476,7 @@ GameInterface::Update
 */
 void GameInterface::Update( uint32_t time ) {
 	int32_t x = mouseX, y = mouseY;
-	if ( Svc().getCursorPosition != nullptr && Svc().getCursorPosition( x, y ) ) {
+	if ( g_GameInterfaceServices.getCursorPosition != nullptr && g_GameInterfaceServices.getCursorPosition( x, y ) ) {
 		mouseX = x;
 		mouseY = y;
 	}
@@ -494,10 +493,10 @@ void GameInterface::Update( uint32_t time ) {
 	if ( state == STATE_LOADING_A || state == STATE_LOADING_B ) {
 		return;
 	}
-	if ( Svc().updateMenus != nullptr ) {
-		Svc().updateMenus();
+	if ( g_GameInterfaceServices.updateMenus != nullptr ) {
+		g_GameInterfaceServices.updateMenus();
 	}
-	if ( Svc().isMenuFrameless == nullptr || !Svc().isMenuFrameless() ) {
+	if ( g_GameInterfaceServices.isMenuFrameless == nullptr || !g_GameInterfaceServices.isMenuFrameless() ) {
 		if ( g_GameMouseHooks.update != nullptr ) {
 			g_GameMouseHooks.update( time );
 		}
@@ -506,8 +505,8 @@ void GameInterface::Update( uint32_t time ) {
 	if ( InfoPanel *info = GetInfoPanel() ) {
 		info->Update();
 	}
-	if ( console != nullptr && Svc().updateConsole != nullptr ) {
-		Svc().updateConsole();
+	if ( console != nullptr && g_GameInterfaceServices.updateConsole != nullptr ) {
+		g_GameInterfaceServices.updateConsole();
 	}
 }
 
@@ -515,8 +514,8 @@ void GameInterface::Draw( int32_t pass ) {
 	if ( WindowManager::IsWindowStackStarted() ) {
 		WindowManager::DrawWindows( pass );
 	}
-	if ( Svc().drawMenus != nullptr ) {
-		Svc().drawMenus( pass );
+	if ( g_GameInterfaceServices.drawMenus != nullptr ) {
+		g_GameInterfaceServices.drawMenus( pass );
 	}
 }
 
@@ -549,8 +548,8 @@ void GameInterface::OnButtonDown( int32_t button, int32_t x, int32_t y, uint32_t
 	lastPressLayout = target != nullptr ? target->GetLayoutId() : -1;
 	lastPressControl = control != nullptr ? control->GetId() : -1;
 	if ( frontEndActive && button != 1 ) {
-		if ( Svc().introSkip != nullptr ) {
-			Svc().introSkip();
+		if ( g_GameInterfaceServices.introSkip != nullptr ) {
+			g_GameInterfaceServices.introSkip();
 		}
 		return;
 	}
@@ -579,7 +578,7 @@ void GameInterface::OnButtonUp( int32_t button, int32_t x, int32_t y, uint32_t m
 	}
 	float current[2];
 	PixelToRelative( current[0], current[1], x, y );
-	const uint32_t now = Svc().getTickCount != nullptr ? Svc().getTickCount() : 0u;
+	const uint32_t now = g_GameInterfaceServices.getTickCount != nullptr ? g_GameInterfaceServices.getTickCount() : 0u;
 	if ( lastReleaseTime[button] == 0 ) {
 		lastReleaseTime[button] = now;
 	}
@@ -622,8 +621,8 @@ void GameInterface::OnChar( uint32_t character ) {
 		return;
 	}
 	WindowManager::OnChar( static_cast<uint16_t>( character ) );
-	if ( frontEndActive && character == 32 && Svc().introSkip != nullptr ) {
-		Svc().introSkip();
+	if ( frontEndActive && character == 32 && g_GameInterfaceServices.introSkip != nullptr ) {
+		g_GameInterfaceServices.introSkip();
 	}
 }
 
@@ -650,8 +649,8 @@ void GameInterface::OnKey( uint32_t key, bool down, uint32_t m ) {
 		case 28: WindowManager::OnReturnKey( m ); break;
 		case 1:
 			WindowManager::OnEscapeKey( m );
-			if ( frontEndActive && Svc().introSkip != nullptr ) {
-				Svc().introSkip();
+			if ( frontEndActive && g_GameInterfaceServices.introSkip != nullptr ) {
+				g_GameInterfaceServices.introSkip();
 			}
 			break;
 		case 15: WindowManager::OnTabKey( m ); break;

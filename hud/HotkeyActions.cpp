@@ -58,13 +58,12 @@ namespace {
 constexpr int32_t TEXT_PAUSED = 5101;
 constexpr float	  MUSIC_STEP = 0.1f;
 
-const HotkeyServices &Svc() { return g_HotkeyServices; }
 
-bool		 Paused() { return Svc().isPaused != nullptr && Svc().isPaused(); }
-bool		 Network() { return Svc().isNetworkGame != nullptr && Svc().isNetworkGame(); }
-bool		 GameRunning() { return Svc().isGameRunning != nullptr && Svc().isGameRunning(); }
-int32_t		 LocalSlot() { return Svc().getLocalSlot != nullptr ? Svc().getLocalSlot() : -1; }
-uint32_t	 Ticks() { return Svc().getTickCount != nullptr ? Svc().getTickCount() : 0; }
+bool		 Paused() { return g_HotkeyServices.isPaused != nullptr && g_HotkeyServices.isPaused(); }
+bool		 Network() { return g_HotkeyServices.isNetworkGame != nullptr && g_HotkeyServices.isNetworkGame(); }
+bool		 GameRunning() { return g_HotkeyServices.isGameRunning != nullptr && g_HotkeyServices.isGameRunning(); }
+int32_t		 LocalSlot() { return g_HotkeyServices.getLocalSlot != nullptr ? g_HotkeyServices.getLocalSlot() : -1; }
+uint32_t	 Ticks() { return g_HotkeyServices.getTickCount != nullptr ? g_HotkeyServices.getTickCount() : 0; }
 GameConsole *Console() { return static_cast<GameConsole *>( g_GameInterface.console ); }
 int32_t		 ConsoleSide() { return Console() != nullptr ? Console()->GetSide() : 0; }
 
@@ -269,7 +268,7 @@ void Pause() {
 		return;
 	}
 	if ( Network() ) {
-		if ( !Paused() && Svc().getPausesLeft != nullptr && Svc().getPausesLeft() > 0 ) {
+		if ( !Paused() && g_HotkeyServices.getPausesLeft != nullptr && g_HotkeyServices.getPausesLeft() > 0 ) {
 			g_GameCommandQueue.WritePauseRequest( static_cast<uint16_t>( LocalSlot() ) );
 		}
 		return;
@@ -307,19 +306,19 @@ void OpenChat() {
 }
 
 void QuickSaveOrLoad( bool save ) {
-	if ( Network() || Svc().getBaseDirectory == nullptr || Svc().getProfileName == nullptr ) {
+	if ( Network() || g_HotkeyServices.getBaseDirectory == nullptr || g_HotkeyServices.getProfileName == nullptr ) {
 		return;
 	}
 	Q_String base, profile, path;
-	if ( !Svc().getBaseDirectory( base ) || !Svc().getProfileName( profile ) || !QuickSavePath( base, profile, path ) ) {
+	if ( !g_HotkeyServices.getBaseDirectory( base ) || !g_HotkeyServices.getProfileName( profile ) || !QuickSavePath( base, profile, path ) ) {
 		return;
 	}
 	if ( save ) {
-		if ( Svc().saveGame != nullptr ) {
-			Svc().saveGame( path, QUICK_SAVE_VERSION );
+		if ( g_HotkeyServices.saveGame != nullptr ) {
+			g_HotkeyServices.saveGame( path, QUICK_SAVE_VERSION );
 		}
-	} else if ( Svc().loadGame != nullptr ) {
-		Svc().loadGame( path );
+	} else if ( g_HotkeyServices.loadGame != nullptr ) {
+		g_HotkeyServices.loadGame( path );
 	}
 }
 
@@ -354,8 +353,8 @@ void OrderMode( int32_t mode ) {
 	if ( Paused() || !OwnSelection() ) {
 		return;
 	}
-	if ( mode == 1 && ( Svc().allowsOrderMode1 == nullptr ||
-						!Svc().allowsOrderMode1( g_SelectionManager.GetFirstSelected()->GetUnitType() ) ) ) {
+	if ( mode == 1 && ( g_HotkeyServices.allowsOrderMode1 == nullptr ||
+						!g_HotkeyServices.allowsOrderMode1( g_SelectionManager.GetFirstSelected()->GetUnitType() ) ) ) {
 		return;
 	}
 	g_GameMouse.BeginTargetingMode( mode );
@@ -402,10 +401,10 @@ bool OwnBuildingView( ConsoleBuildingView &view ) {
 
 void Upgrade() {
 	ConsoleBuildingView b;
-	if ( !OwnBuildingView( b ) || Svc().getUpgradeTarget == nullptr ) {
+	if ( !OwnBuildingView( b ) || g_HotkeyServices.getUpgradeTarget == nullptr ) {
 		return;
 	}
-	const int32_t target = Svc().getUpgradeTarget( b.type );
+	const int32_t target = g_HotkeyServices.getUpgradeTarget( b.type );
 	if ( target >= 0 && Console()->CanBuildBuilding( target, LocalSlot() ) ) {
 		g_GameCommandQueue.WriteQueueProduction( static_cast<uint16_t>( target ), 3, b.handle );
 	}
@@ -468,7 +467,7 @@ void Research( int32_t technique ) {
 		return;
 	}
 	// only at a building of the type the technique is enabled for
-	if ( Svc().getResearchBuilding == nullptr || Svc().getResearchBuilding( technique ) != b.type || b.type < 0 ) {
+	if ( g_HotkeyServices.getResearchBuilding == nullptr || g_HotkeyServices.getResearchBuilding( technique ) != b.type || b.type < 0 ) {
 		return;
 	}
 	const int32_t  slot = LocalSlot();
@@ -514,7 +513,7 @@ bool RunProduction( uint32_t action ) {
 }
 
 void CastGlobalSpell( int32_t spell ) {
-	if ( Svc().canCastGlobalSpell != nullptr && Svc().canCastGlobalSpell( spell, LocalSlot() ) ) {
+	if ( g_HotkeyServices.canCastGlobalSpell != nullptr && g_HotkeyServices.canCastGlobalSpell( spell, LocalSlot() ) ) {
 		g_GameMouse.BeginSpellTargeting( spell );
 	}
 }
@@ -623,14 +622,14 @@ void Run( uint32_t action, bool pressed, uint32_t modifiers ) {
 	switch ( action ) {
 		case 0: Pause(); return;
 		case 1:
-			if ( Svc().openGameMenu == nullptr || !Svc().openGameMenu() ) {
+			if ( g_HotkeyServices.openGameMenu == nullptr || !g_HotkeyServices.openGameMenu() ) {
 				g_GameInterface.OnKey( 1, pressed, modifiers ); // a dialog or screen over the HUD takes it
 			}
 			return;
 		case 6: OpenChat(); return;
 		case 25:
-			if ( Svc().requestScreenshot != nullptr ) {
-				Svc().requestScreenshot();
+			if ( g_HotkeyServices.requestScreenshot != nullptr ) {
+				g_HotkeyServices.requestScreenshot();
 			}
 			return;
 		case 29:
@@ -648,8 +647,8 @@ void Run( uint32_t action, bool pressed, uint32_t modifiers ) {
 		case 75: g_GameCamera.Keys().rotateMinus = pressed; return;
 		case 76: g_GameCamera.Keys().rotatePlus = pressed; return;
 		case 78:
-			if ( !Paused() && Svc().selectUnitsOnScreen != nullptr ) {
-				Svc().selectUnitsOnScreen();
+			if ( !Paused() && g_HotkeyServices.selectUnitsOnScreen != nullptr ) {
+				g_HotkeyServices.selectUnitsOnScreen();
 			}
 			return;
 		case 83: StepMusic( MUSIC_STEP ); return;
@@ -715,8 +714,8 @@ void Run( uint32_t action, bool pressed, uint32_t modifiers ) {
 		case 155: ScrollKey( action, pressed ); return;
 		case 166: g_ConsoleAlerts.SelectNextIdleWorker(); return;
 		case 169:
-			if ( Svc().openMissionEndScreen != nullptr ) {
-				Svc().openMissionEndScreen();
+			if ( g_HotkeyServices.openMissionEndScreen != nullptr ) {
+				g_HotkeyServices.openMissionEndScreen();
 			}
 			return;
 		case 172: KillSelected(); return;

@@ -12,13 +12,12 @@ constexpr int32_t  STATE_END_OF_MISSION = 14;
 constexpr uint32_t FADE_MS = 500;
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
 
-const GameInterfaceServices &Svc() { return g_GameInterfaceServices; }
 
-int32_t LocalSide() { return Svc().getLocalSide != nullptr ? Svc().getLocalSide() : 1; }
+int32_t LocalSide() { return g_GameInterfaceServices.getLocalSide != nullptr ? g_GameInterfaceServices.getLocalSide() : 1; }
 
 void PopContext() {
-	if ( Svc().popInputContext != nullptr ) {
-		Svc().popInputContext();
+	if ( g_GameInterfaceServices.popInputContext != nullptr ) {
+		g_GameInterfaceServices.popInputContext();
 	}
 }
 
@@ -166,21 +165,21 @@ void MessageDialog::EndOfMissionContinuation() {
 	g_GameInterface.inputEnabled = 0;
 	g_ScreenFader.FadeToColor( OPAQUE_BLACK, FADE_MS );
 	g_ApplicationObject.SetState( STATE_END_OF_MISSION );
-	if ( Svc().stopAllSounds != nullptr ) {
-		Svc().stopAllSounds( 0.5f );
+	if ( g_GameInterfaceServices.stopAllSounds != nullptr ) {
+		g_GameInterfaceServices.stopAllSounds( 0.5f );
 	}
 	g_GameOverPending = 1;
 }
 
 void MessageDialog::NetworkPauseContinuation() {
-	if ( Svc().sendNetworkResume != nullptr ) {
-		Svc().sendNetworkResume();
+	if ( g_GameInterfaceServices.sendNetworkResume != nullptr ) {
+		g_GameInterfaceServices.sendNetworkResume();
 	}
 }
 
 void MessageDialog::PauseContinuation() {
-	if ( Svc().resumeGame != nullptr ) {
-		Svc().resumeGame();
+	if ( g_GameInterfaceServices.resumeGame != nullptr ) {
+		g_GameInterfaceServices.resumeGame();
 	}
 	g_GameInterface.PopScreen();
 }
@@ -201,10 +200,10 @@ bool GameOverPanel::CreateFromTemplate( Q_ScreenTemplateHandle handle ) {
 
 void GameOverPanel::OnInit() {
 	paused = false;
-	const bool network = Svc().isNetworkGame != nullptr && Svc().isNetworkGame();
+	const bool network = g_GameInterfaceServices.isNetworkGame != nullptr && g_GameInterfaceServices.isNetworkGame();
 	if ( !network ) {
-		if ( Svc().pauseGame != nullptr ) {
-			Svc().pauseGame();
+		if ( g_GameInterfaceServices.pauseGame != nullptr ) {
+			g_GameInterfaceServices.pauseGame();
 		}
 		paused = true;
 	}
@@ -212,8 +211,8 @@ void GameOverPanel::OnInit() {
 }
 
 void GameOverPanel::OnExit() {
-	if ( Svc().resumeGame != nullptr ) {
-		Svc().resumeGame();
+	if ( g_GameInterfaceServices.resumeGame != nullptr ) {
+		g_GameInterfaceServices.resumeGame();
 	}
 	paused = false;
 }
@@ -241,17 +240,17 @@ void GameOverPanel::OnCommand( int32_t code, Q_Control *control, uint32_t ) {
 			Close();
 			PopContext();
 			g_GameInterface.hudActive = 0;
-			if ( Svc().enterMenuState != nullptr ) {
-				Svc().enterMenuState( MENU_EXIT );
+			if ( g_GameInterfaceServices.enterMenuState != nullptr ) {
+				g_GameInterfaceServices.enterMenuState( MENU_EXIT );
 			}
-			if ( Svc().setMenuExitFlag != nullptr ) {
-				Svc().setMenuExitFlag();
+			if ( g_GameInterfaceServices.setMenuExitFlag != nullptr ) {
+				g_GameInterfaceServices.setMenuExitFlag();
 			}
 			break;
 		case CONTROL_MENU:
 			Close();
-			if ( Svc().enterMenuState != nullptr ) {
-				Svc().enterMenuState( MENU_IN_GAME );
+			if ( g_GameInterfaceServices.enterMenuState != nullptr ) {
+				g_GameInterfaceServices.enterMenuState( MENU_IN_GAME );
 			}
 			break;
 		default: break;
@@ -295,8 +294,8 @@ void ChatEntryPanel::OnInit() {
 	}
 	browsing = false;
 	g_GameCamera.ClearScrollKeys();
-	if ( Svc().pushInputContext != nullptr ) {
-		Svc().pushInputContext( INPUT_CONTEXT );
+	if ( g_GameInterfaceServices.pushInputContext != nullptr ) {
+		g_GameInterfaceServices.pushInputContext( INPUT_CONTEXT );
 	}
 }
 
@@ -329,8 +328,8 @@ void ChatEntryPanel::Send( const Q_String &t ) {
 		}
 	}
 	browsing = false;
-	if ( Svc().parseChatLine != nullptr ) {
-		Svc().parseChatLine( t );
+	if ( g_GameInterfaceServices.parseChatLine != nullptr ) {
+		g_GameInterfaceServices.parseChatLine( t );
 	}
 	Close();
 }

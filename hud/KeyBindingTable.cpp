@@ -9,7 +9,7 @@ KeyBindingTable g_KeyBindingTable;
 
 namespace {
 
-constexpr uint32_t NONE = 0, CTRL = 3, SHIFT = 12;
+constexpr uint32_t KEYS_NONE = 0, KEYS_CTRL = 3, KEYS_SHIFT = 12;
 
 struct BuiltIn {
 	uint32_t action;
@@ -18,31 +18,31 @@ struct BuiltIn {
 };
 
 const BuiltIn BUILT_IN[] = {
-	{ 0, 197, NONE },
-	{ 1, 1, NONE },
-	{ 6, 28, NONE },
-	{ 25, 183, NONE },
-	{ 32, 33, CTRL },
-	{ 51, 72, NONE },
-	{ 52, 80, NONE },
-	{ 53, 79, NONE },
-	{ 54, 71, NONE },
-	{ 57, 76, NONE },
-	{ 69, 11, SHIFT },
-	{ 70, 11, CTRL },
-	{ 72, 11, NONE },
-	{ 75, 75, NONE },
-	{ 76, 77, NONE },
-	{ 83, 13, NONE },
-	{ 84, 12, NONE },
-	{ 96, 46, CTRL },
-	{ 126, 15, SHIFT },
-	{ 127, 15, NONE },
-	{ 152, 200, NONE },
-	{ 153, 208, NONE },
-	{ 154, 203, NONE },
-	{ 155, 205, NONE },
-	{ 176, 57, NONE },
+	{ 0, 197, KEYS_NONE },
+	{ 1, 1, KEYS_NONE },
+	{ 6, 28, KEYS_NONE },
+	{ 25, 183, KEYS_NONE },
+	{ 32, 33, KEYS_CTRL },
+	{ 51, 72, KEYS_NONE },
+	{ 52, 80, KEYS_NONE },
+	{ 53, 79, KEYS_NONE },
+	{ 54, 71, KEYS_NONE },
+	{ 57, 76, KEYS_NONE },
+	{ 69, 11, KEYS_SHIFT },
+	{ 70, 11, KEYS_CTRL },
+	{ 72, 11, KEYS_NONE },
+	{ 75, 75, KEYS_NONE },
+	{ 76, 77, KEYS_NONE },
+	{ 83, 13, KEYS_NONE },
+	{ 84, 12, KEYS_NONE },
+	{ 96, 46, KEYS_CTRL },
+	{ 126, 15, KEYS_SHIFT },
+	{ 127, 15, KEYS_NONE },
+	{ 152, 200, KEYS_NONE },
+	{ 153, 208, KEYS_NONE },
+	{ 154, 203, KEYS_NONE },
+	{ 155, 205, KEYS_NONE },
+	{ 176, 57, KEYS_NONE },
 };
 
 uint32_t LoadU32( const uint8_t *p ) {
@@ -89,9 +89,9 @@ void KeyBindingTable::LoadBuiltInDefaults() {
 	}
 	// groups 0 to 8 on the keys 1 to 9: add (Shift), assign (Ctrl), select (none)
 	for ( uint32_t g = 0; g < 9; g++ ) {
-		bindings[33 + g] = { 2 + g, SHIFT, 1 };
-		bindings[42 + g] = { 2 + g, CTRL, 1 };
-		bindings[60 + g] = { 2 + g, NONE, 1 };
+		bindings[33 + g] = { 2 + g, KEYS_SHIFT, 1 };
+		bindings[42 + g] = { 2 + g, KEYS_CTRL, 1 };
+		bindings[60 + g] = { 2 + g, KEYS_NONE, 1 };
 	}
 }
 

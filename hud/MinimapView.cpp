@@ -13,13 +13,12 @@ MinimapView			g_MinimapView;
 
 namespace {
 
-const MinimapViewServices &Svc() { return g_MinimapViewServices; }
 
 float Clamp( float a, float lo, float hi ) { return a < lo ? lo : ( a > hi ? hi : a ); }
 
 float Clamp01( float a ) { return Clamp( a, 0.0f, 1.0f ); }
 
-uint32_t Tick() { return Svc().getTickCount != nullptr ? Svc().getTickCount() : 0u; }
+uint32_t Tick() { return g_MinimapViewServices.getTickCount != nullptr ? g_MinimapViewServices.getTickCount() : 0u; }
 
 uint32_t WhiteAlpha( float a ) {
 	Q_Color c( 1.0f, 1.0f, 1.0f, Clamp01( a ) );
@@ -159,9 +158,9 @@ Markers
 // otherwise add every marker again.
 void MinimapView::CollectMarkers() {
 	ClearMarkers();
-	if ( Svc().collectMarkers != nullptr ) {
-		Svc().collectMarkers( []( const Q_Vector &p, int32_t kind, void *view ) { static_cast<MinimapView *>( view )->AddMarker( p, kind ); },
-							  this );
+	if ( g_MinimapViewServices.collectMarkers != nullptr ) {
+		g_MinimapViewServices.collectMarkers( []( const Q_Vector &p, int32_t kind, void *view ) { static_cast<MinimapView *>( view )->AddMarker( p, kind ); },
+											  this );
 	}
 	CopyScriptMarkers();
 }
@@ -242,8 +241,8 @@ bool MinimapView::HitTest( float x, float y ) const {
 
 void MinimapView::Resolution( float &w, float &h ) const {
 	uint32_t a = 0, b = 0;
-	if ( Svc().getResolution != nullptr ) {
-		Svc().getResolution( a, b );
+	if ( g_MinimapViewServices.getResolution != nullptr ) {
+		g_MinimapViewServices.getResolution( a, b );
 	}
 	if ( a == 0 || b == 0 ) {
 		a = 1024;
@@ -279,15 +278,15 @@ Nothing while the console is hidden or in menu states 57 and 58; with the script
 ================
 */
 void MinimapView::Draw() {
-	if ( ( Svc().isConsoleHidden != nullptr && Svc().isConsoleHidden() ) ||
-		 ( Svc().getMenuState != nullptr &&
-		   ( Svc().getMenuState() == MENU_STATE_A || Svc().getMenuState() == MENU_STATE_B ) ) ) {
+	if ( ( g_MinimapViewServices.isConsoleHidden != nullptr && g_MinimapViewServices.isConsoleHidden() ) ||
+		 ( g_MinimapViewServices.getMenuState != nullptr &&
+		   ( g_MinimapViewServices.getMenuState() == MENU_STATE_A || g_MinimapViewServices.getMenuState() == MENU_STATE_B ) ) ) {
 		return;
 	}
-	if ( Svc().drawIconSprites != nullptr ) {
-		Svc().drawIconSprites();
+	if ( g_MinimapViewServices.drawIconSprites != nullptr ) {
+		g_MinimapViewServices.drawIconSprites();
 	}
-	if ( Svc().isScriptCameraActive != nullptr && Svc().isScriptCameraActive() ) {
+	if ( g_MinimapViewServices.isScriptCameraActive != nullptr && g_MinimapViewServices.isScriptCameraActive() ) {
 		return;
 	}
 	float rw, rh;
@@ -298,8 +297,8 @@ void MinimapView::Draw() {
 	DrawMarkers( tick, rw, rh );
 	DrawAlertMarkers( tick, rw, rh );
 	DrawFlashes( tick, rw, rh );
-	DrawLines( Svc().getWaypointLine, rw, rh );
-	DrawLines( Svc().getRallyLine, rw, rh );
+	DrawLines( g_MinimapViewServices.getWaypointLine, rw, rh );
+	DrawLines( g_MinimapViewServices.getRallyLine, rw, rh );
 	DrawCameraBox( rw, rh );
 	FlushOverlayPrimitives();
 	ClearMarkers();
@@ -439,7 +438,7 @@ A square the size of 26 x 26 world units around the game camera's target.
 */
 void MinimapView::DrawCameraBox( float rw, float rh ) {
 	float cx = 0.0f, cy = 0.0f;
-	if ( !attached || !g_Minimap.IsInitialised() || Svc().getCameraTarget == nullptr || !Svc().getCameraTarget( cx, cy ) ) {
+	if ( !attached || !g_Minimap.IsInitialised() || g_MinimapViewServices.getCameraTarget == nullptr || !g_MinimapViewServices.getCameraTarget( cx, cy ) ) {
 		return;
 	}
 	float u, v, ua, va, ub, vb;
@@ -480,13 +479,13 @@ The game mouse's drag rectangle and the same grown by a pixel, in the side's two
 */
 void MinimapView::DrawSelectionBox() {
 	float r[4];
-	if ( ( Svc().isScriptCameraActive != nullptr && Svc().isScriptCameraActive() ) || Svc().getSelectionRect == nullptr ||
-		 !Svc().getSelectionRect( r ) ) {
+	if ( ( g_MinimapViewServices.isScriptCameraActive != nullptr && g_MinimapViewServices.isScriptCameraActive() ) || g_MinimapViewServices.getSelectionRect == nullptr ||
+		 !g_MinimapViewServices.getSelectionRect( r ) ) {
 		return;
 	}
 	uint32_t outer = 0xFFFFFFFFu, inner = 0xFFFFFFFFu;
-	if ( Svc().getDragBoxColours != nullptr ) {
-		Svc().getDragBoxColours( outer, inner );
+	if ( g_MinimapViewServices.getDragBoxColours != nullptr ) {
+		g_MinimapViewServices.getDragBoxColours( outer, inner );
 	}
 	const float x0 = r[0], y0 = r[1], x1 = r[2], y1 = r[3];
 	const float c[8][2] = { { x0, y0 }, { x0, y1 }, { x1, y1 }, { x1, y0 }, { x0 - 1, y0 - 1 }, { x0 - 1, y1 + 1 }, { x1 + 1, y1 + 1 }, { x1 + 1, y0 - 1 } };
@@ -512,11 +511,11 @@ bool MinimapView::OnLeftButtonDown( float x, float y ) {
 	}
 	float wx, wy;
 	g_Minimap.MinimapToWorld( ( x - rect[0] ) / rect[2], ( y - rect[1] ) / rect[3], wx, wy );
-	if ( Svc().centreCamera != nullptr ) {
-		Svc().centreCamera( wx, wy );
+	if ( g_MinimapViewServices.centreCamera != nullptr ) {
+		g_MinimapViewServices.centreCamera( wx, wy );
 	}
-	if ( Svc().writeMinimapClick != nullptr ) {
-		Svc().writeMinimapClick( wx, wy );
+	if ( g_MinimapViewServices.writeMinimapClick != nullptr ) {
+		g_MinimapViewServices.writeMinimapClick( wx, wy );
 	}
 	dragging = true;
 	return true;
@@ -528,8 +527,8 @@ void MinimapView::OnMouseMove( float x, float y ) {
 	}
 	float wx, wy;
 	g_Minimap.MinimapToWorld( ( x - rect[0] ) / rect[2], ( y - rect[1] ) / rect[3], wx, wy );
-	if ( Svc().centreCamera != nullptr ) {
-		Svc().centreCamera( wx, wy );
+	if ( g_MinimapViewServices.centreCamera != nullptr ) {
+		g_MinimapViewServices.centreCamera( wx, wy );
 	}
 }
 
@@ -550,10 +549,10 @@ bool MinimapView::OnOrderButtonUp( float x, float y, uint32_t m ) {
 	const uint32_t t = Tick();
 	float		   wx, wy;
 	g_Minimap.MinimapToWorld( ( x - rect[0] ) / rect[2], ( y - rect[1] ) / rect[3], wx, wy );
-	const int32_t mode = Svc().getMouseMode != nullptr ? Svc().getMouseMode() : 0;
+	const int32_t mode = g_MinimapViewServices.getMouseMode != nullptr ? g_MinimapViewServices.getMouseMode() : 0;
 	if ( mode == MODE_SIGNAL_A || mode == MODE_SIGNAL_B ) {
-		if ( Svc().clearMouseMode != nullptr ) {
-			Svc().clearMouseMode();
+		if ( g_MinimapViewServices.clearMouseMode != nullptr ) {
+			g_MinimapViewServices.clearMouseMode();
 		}
 		if ( mode == MODE_SIGNAL_A ) {
 			g_ConsoleAlerts.PlaceSignalA( wx, wy, true );
@@ -562,28 +561,28 @@ bool MinimapView::OnOrderButtonUp( float x, float y, uint32_t m ) {
 		}
 		return true;
 	}
-	if ( mode == MODE_CATAPULT && Svc().selectedBuildingHasCatapult != nullptr && Svc().selectedBuildingHasCatapult() ) {
-		if ( Svc().writeCatapultShot != nullptr ) {
-			Svc().writeCatapultShot( wx, wy );
+	if ( mode == MODE_CATAPULT && g_MinimapViewServices.selectedBuildingHasCatapult != nullptr && g_MinimapViewServices.selectedBuildingHasCatapult() ) {
+		if ( g_MinimapViewServices.writeCatapultShot != nullptr ) {
+			g_MinimapViewServices.writeCatapultShot( wx, wy );
 		}
-		if ( Svc().clearMouseMode != nullptr ) {
-			Svc().clearMouseMode();
+		if ( g_MinimapViewServices.clearMouseMode != nullptr ) {
+			g_MinimapViewServices.clearMouseMode();
 		}
 		return true;
 	}
 	const float dx = x - lastRelease[0], dy = y - lastRelease[1];
 	if ( hasLastRelease && t - lastReleaseTick <= DOUBLE_CLICK_MS && dx * dx + dy * dy <= DOUBLE_CLICK_DISTANCE_SQUARED ) {
-		if ( Svc().writeRallyEdit != nullptr ) {
-			Svc().writeRallyEdit( m );
+		if ( g_MinimapViewServices.writeRallyEdit != nullptr ) {
+			g_MinimapViewServices.writeRallyEdit( m );
 		}
 		return true;
 	}
-	const float z = Svc().getGroundHeight != nullptr ? Svc().getGroundHeight( wx, wy ) : 0.0f;
-	if ( Svc().writeMove != nullptr ) {
-		Svc().writeMove( m, wx, wy, z, mode );
+	const float z = g_MinimapViewServices.getGroundHeight != nullptr ? g_MinimapViewServices.getGroundHeight( wx, wy ) : 0.0f;
+	if ( g_MinimapViewServices.writeMove != nullptr ) {
+		g_MinimapViewServices.writeMove( m, wx, wy, z, mode );
 	}
-	if ( Svc().playMoveResponse != nullptr ) {
-		Svc().playMoveResponse();
+	if ( g_MinimapViewServices.playMoveResponse != nullptr ) {
+		g_MinimapViewServices.playMoveResponse();
 	}
 	lastRelease[0] = x;
 	lastRelease[1] = y;

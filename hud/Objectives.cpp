@@ -10,12 +10,11 @@ ObjectiveTree	  g_Objectives;
 
 namespace {
 
-const ObjectiveServices &Svc() { return g_ObjectiveServices; }
 
 Q_String Text( int32_t id ) {
 	Q_String s;
-	if ( id != -1 && Svc().getText != nullptr ) {
-		Svc().getText( id, s );
+	if ( id != -1 && g_ObjectiveServices.getText != nullptr ) {
+		g_ObjectiveServices.getText( id, s );
 	}
 	return s;
 }
@@ -143,13 +142,13 @@ void ObjectiveTree::MarkObjectiveComplete( int32_t id ) {
 	if ( o->parent != nullptr && AreChildrenComplete( o->parent ) ) {
 		o->parent->complete = 1;
 	}
-	if ( Svc().postNotice != nullptr ) {
+	if ( g_ObjectiveServices.postNotice != nullptr ) {
 		Q_String notice = Text( TEXT_COMPLETE );
 		Q_String space;
 		space.AssignNarrow( " " );
 		notice.Append( space );
 		notice.Append( Text( o->id ) );
-		Svc().postNotice( notice );
+		g_ObjectiveServices.postNotice( notice );
 	}
 }
 
@@ -186,8 +185,8 @@ void ObjectiveTree::SetObjectiveDescription( int32_t id, int32_t descriptionId )
 void ObjectiveTree::SetHighlightedObjective( int32_t id ) { highlighted = FindObjective( id ); }
 
 void ObjectiveTree::PopObjectivesScreen() {
-	if ( Svc().popObjectivesScreen != nullptr ) {
-		Svc().popObjectivesScreen();
+	if ( g_ObjectiveServices.popObjectivesScreen != nullptr ) {
+		g_ObjectiveServices.popObjectivesScreen();
 	}
 }
 
@@ -201,14 +200,14 @@ void ObjectiveTree::AddHintText( int32_t textId, uint32_t time ) {
 	h.start = time;
 	h.shown = true;
 	const Q_String text = Text( textId );
-	if ( Svc().playSound != nullptr ) {
-		Svc().playSound( SOUND_HINT );
+	if ( g_ObjectiveServices.playSound != nullptr ) {
+		g_ObjectiveServices.playSound( SOUND_HINT );
 	}
-	if ( Svc().setHintText != nullptr ) {
-		Svc().setHintText( 1, text, -1 );
+	if ( g_ObjectiveServices.setHintText != nullptr ) {
+		g_ObjectiveServices.setHintText( 1, text, -1 );
 	}
-	if ( Svc().appendHintHistory != nullptr ) {
-		Svc().appendHintHistory( text );
+	if ( g_ObjectiveServices.appendHintHistory != nullptr ) {
+		g_ObjectiveServices.appendHintHistory( text );
 	}
 }
 
@@ -217,18 +216,18 @@ void ObjectiveTree::AddNewItemHint( int32_t kind, int32_t type, uint32_t time ) 
 		return;
 	}
 	int32_t textId = -1, icon = -1;
-	if ( Svc().getNewItem != nullptr ) {
-		Svc().getNewItem( kind, type, textId, icon );
+	if ( g_ObjectiveServices.getNewItem != nullptr ) {
+		g_ObjectiveServices.getNewItem( kind, type, textId, icon );
 	}
 	Hint &h = hints[0];
 	h.start = time;
 	h.shown = true;
 	const Q_String text = Text( textId );
-	if ( Svc().setHintText != nullptr ) {
-		Svc().setHintText( 0, text, icon );
+	if ( g_ObjectiveServices.setHintText != nullptr ) {
+		g_ObjectiveServices.setHintText( 0, text, icon );
 	}
-	if ( Svc().appendHintHistory != nullptr ) {
-		Svc().appendHintHistory( text );
+	if ( g_ObjectiveServices.appendHintHistory != nullptr ) {
+		g_ObjectiveServices.appendHintHistory( text );
 	}
 }
 
@@ -249,8 +248,8 @@ void ObjectiveTree::StepHint( int32_t which, uint32_t time ) {
 	} else {
 		h.alpha = 0.0f;
 	}
-	if ( Svc().applyHint != nullptr ) {
-		Svc().applyHint( which, h.alpha, h.visible );
+	if ( g_ObjectiveServices.applyHint != nullptr ) {
+		g_ObjectiveServices.applyHint( which, h.alpha, h.visible );
 	}
 }
 

@@ -20,7 +20,7 @@ SelectionMarkerBatch g_SelectionMarkerBatch;
 
 namespace {
 
-constexpr uint32_t LOCK_DISCARD = 0x2000;
+constexpr uint32_t MARKER_LOCK_DISCARD = 0x2000;
 constexpr uint32_t LOCK_NOOVERWRITE = 0x1000;
 constexpr uint32_t DIFFUSE_FROM_VERTEX = 1;
 constexpr float	   SQRT2 = 1.41421356f;
@@ -165,7 +165,7 @@ void SelectionMarkerBatch::AddMarker( float x, float y, float z, float size, int
 		{ x + a, y + b, z, color.value, 0.5f, tv1 },
 	};
 	// clang-format on
-	const uint32_t flags = vertexCount == 0 ? LOCK_DISCARD : LOCK_NOOVERWRITE;
+	const uint32_t flags = vertexCount == 0 ? MARKER_LOCK_DISCARD : LOCK_NOOVERWRITE;
 	auto		  *v = static_cast<SelectionMarkerVertex *>( vb->Lock( flags, 4, vertexCount ) );
 	if ( v == nullptr ) {
 		return;
@@ -174,7 +174,7 @@ void SelectionMarkerBatch::AddMarker( float x, float y, float z, float size, int
 		v[i] = corners[i];
 	}
 	vb->Unlock();
-	uint16_t *indices = ib->Lock( indexCount == 0 ? LOCK_DISCARD : LOCK_NOOVERWRITE, 6, indexCount );
+	uint16_t *indices = ib->Lock( indexCount == 0 ? MARKER_LOCK_DISCARD : LOCK_NOOVERWRITE, 6, indexCount );
 	if ( indices == nullptr ) {
 		return;
 	}
