@@ -62,6 +62,7 @@ function(qz_test name)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/GlTestDriver.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_dependencies(${name} test_sample_data)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy"
                                   ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0"

@@ -16,6 +16,7 @@
 #include "ui/Q_InterfaceResources.h"
 #include "ui/UiWindow.h"
 #include "ui/WindowManager.h"
+#include "tests/tools/SampleDataSet.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F( GameWindowsTest, TheTestCardIsDrawnOverTheWorldAndTakesPresses ) {
 
 TEST_F( AppShellTest, StartingAndStoppingWithAWindowBuiltLeavesEveryTemplateFree ) {
 	std::string error;
-	ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
+	ASSERT_TRUE( CopySampleData( folder.host.string(), error ) ) << error;
 	EnterFolder();
 	for ( int run = 0; run < 2; run++ ) {
 		ASSERT_TRUE( AppStartup( win::GetModuleHandle( nullptr ), window ) ) << "run " << run;

@@ -26,6 +26,7 @@
 #include "render/device/Q_RasterizerState.h"
 #include "terrain/Q_Terrain.h"
 #include "world/Level.h"
+#include "tests/tools/SampleDataSet.h"
 
 // The first standing building of a type that a player owns, in pool order; null when there is none.
 inline Building *FirstBuildingOf( int32_t player, int32_t type ) {
@@ -113,7 +114,7 @@ protected:
 			ReseedGameRandom( GAME_SEED );
 		};
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( folder.host.string(), error ) ) << error;
 		EnterFolder();
 		SetArguments( { "-map", level } );
 		ASSERT_TRUE( Startup() );

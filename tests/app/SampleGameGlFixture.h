@@ -16,6 +16,7 @@
 #include "platform/win/WindowSdl.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_RasterizerState.h"
+#include "tests/tools/SampleDataSet.h"
 
 class SampleGameGlTest : public SampleGameTest {
 protected:
@@ -34,7 +35,7 @@ protected:
 		setenv( "SDL_VIDEODRIVER", "offscreen", 1 );
 		gfx::SetDefaultBackend( gfx::BACKEND_OPENGL );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( folder.host.string(), error ) ) << error;
 		EnterFolder();
 		if ( !win::IsOpenGLWindow( window ) ) {
 			GTEST_SKIP() << "the offscreen video driver offers no OpenGL window here";

@@ -3,12 +3,13 @@
 #include "tools/SampleData.h"
 #include "tools/SampleScreens.h"
 #include "ui/Q_InterfaceResources.h"
+#include "tests/tools/SampleDataSet.h"
 
 // With the built sample data the start-up binds the three interface caches to their archives, and every
 // built screen entry and test card loads through the template cache, in two runs of one process.
 TEST_F( AppShellTest, SampleScreensLoadThroughTheCache ) {
 	std::string error;
-	ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
+	ASSERT_TRUE( CopySampleData( folder.host.string(), error ) ) << error;
 	std::vector<SampleScreen> entries, cards;
 	ASSERT_TRUE( BuildSampleScreens( QZ_SOURCE_DIR "/content/screens", entries, cards, error ) ) << error;
 	ASSERT_FALSE( entries.empty() );

@@ -26,6 +26,7 @@
 #include "tools/SampleData.h"
 #include "world/BaseObject.h"
 #include "world/Level.h"
+#include "tests/tools/SampleDataSet.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
 		ASSERT_TRUE( Start() );
 		dir = std::filesystem::temp_directory_path() / ( "qz_instances_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 		previous.AssignCurrentDirectory( false );
 		ASSERT_TRUE( SetWorkingDirectory( EnginePathOf( dir ) ) );
 		RefreshBaseDirectory();

@@ -23,6 +23,7 @@
 #include "tools/ModelWriters.h"
 #include "tools/SampleData.h"
 #include "tools/SampleEffects.h"
+#include "tests/tools/SampleDataSet.h"
 
 // The game's own start-up entries over the sample data: the archive set-up binds the definition cache, the
 // model managers' set-up installs the model hooks and the effects' model manager, the effect-instance
@@ -35,7 +36,7 @@ protected:
 		ASSERT_TRUE( Start() );
 		dir = std::filesystem::temp_directory_path() / ( "qz_effects_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 		previous.AssignCurrentDirectory( false );
 		ASSERT_TRUE( SetWorkingDirectory( EnginePathOf( dir ) ) );
 		RefreshBaseDirectory();

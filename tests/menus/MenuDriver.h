@@ -26,6 +26,7 @@
 #include "tools/SampleData.h"
 #include "ui/UiWindow.h"
 #include "ui/WindowManager.h"
+#include "tests/tools/SampleDataSet.h"
 
 class MenuDriverTest : public AppShellTest {
 protected:
@@ -51,7 +52,7 @@ protected:
 			const std::filesystem::path from( library );
 			std::filesystem::copy_file( from, folder.host / "Scripts" / from.filename(), std::filesystem::copy_options::overwrite_existing );
 		}
-		ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.host.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( folder.host.string(), error ) ) << error;
 		if ( !sampleProfile ) {
 			std::filesystem::remove_all( folder.host / "PlayerProfiles" );
 		}

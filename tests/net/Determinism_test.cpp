@@ -83,6 +83,7 @@
 #include "app/GameRandom.h"
 #include "effects/Q_ProjectileSystem.h"
 #include "tests/tools/EnginePath.h"
+#include "tests/tools/SampleDataSet.h"
 #include <algorithm>
 
 namespace {
@@ -1079,7 +1080,7 @@ TEST( ModelAnimationLockstep, DrawingDetailFrameRateAndRootOnlyStepsNeverChangeT
 	const std::filesystem::path data =
 		std::filesystem::temp_directory_path() / ( "qz_model_lockstep_" + std::to_string( std::random_device{}() ) );
 	std::string error;
-	ASSERT_TRUE( BuildSampleData( ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" ).string(), data.string(), error ) ) << error;
+	ASSERT_TRUE( CopySampleData( data.string(), error ) ) << error;
 	const ModelRun	all = RunSwordsmen( data, true, 0, false, 60 );
 	const ModelRun	none = RunSwordsmen( data, false, 2, true, 0 );
 	const ModelRun	fast = RunSwordsmen( data, true, 1, true, 144 );

@@ -12,6 +12,7 @@
 #include "tests/units/MovementFixture.h"
 #include "tools/SampleData.h"
 #include "world/SpatialIndexes.h"
+#include "tests/tools/SampleDataSet.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST( StateRulesValues, SampleDatabaseHoldsTheStatesRulesSideAndUnitTypeValues )
 	namespace fs = std::filesystem;
 	const fs::path dir = fs::temp_directory_path() / ( "qz_state_rules_" + std::to_string( std::random_device{}() ) );
 	std::string	   error;
-	ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+	ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
 	EXPECT_EQ( StateRulesValues::GetCorpseTimeSeconds(), 30 );
 	EXPECT_FLOAT_EQ( StateRulesValues::GetAmbushRadius(), 6.0f );

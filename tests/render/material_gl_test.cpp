@@ -17,6 +17,7 @@
 #include "render/device/Q_TextureManager.h"
 #include "render/device/Q_VertexBuffer.h"
 #include "tools/SampleData.h"
+#include "tests/tools/SampleDataSet.h"
 
 using namespace gfx;
 
@@ -41,7 +42,7 @@ protected:
 		}
 		dir = fs::temp_directory_path() / ( "qz_material_gl_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) )
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) )
 			<< error;
 		textures = Open( "Textures" );
 		materials = Open( "Materials" );

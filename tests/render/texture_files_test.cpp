@@ -11,6 +11,7 @@
 #include "tools/MaterialWriter.h"
 #include "tools/SampleData.h"
 #include "tools/TextureWriters.h"
+#include "tests/tools/SampleDataSet.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -301,7 +302,7 @@ TEST_F( TextureFileTest, SampleSetLoads ) {
 	namespace fs = std::filesystem;
 	const fs::path dir = fs::temp_directory_path() / ( "qz_sample_set_" + std::to_string( std::random_device{}() ) );
 	std::string	   error;
-	ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+	ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	auto open = [&]( const char *kind ) {
 		std::string path = ( dir / ( std::string( "Archives/" ) + kind + "_Demo.ZAR" ) ).string();
 		std::replace( path.begin(), path.end(), '/', '\\' );

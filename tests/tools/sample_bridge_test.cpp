@@ -44,6 +44,7 @@
 #include "world/ObjectType.h"
 #include "world/SpatialIndexes.h"
 #include "world/WorldModelInstance.h"
+#include "tests/tools/SampleDataSet.h"
 
 #include <filesystem>
 #include <random>
@@ -59,7 +60,7 @@ protected:
 	static void SetUpTestSuite() {
 		dir = fs::temp_directory_path() / ( "qz_sample_bridge_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	}
 	static void TearDownTestSuite() {
 		std::error_code ignored;

@@ -22,6 +22,7 @@
 #include "tools/SampleLevel.h"
 #include "world/Level.h"
 #include "world/LevelSetUp.h"
+#include "tests/tools/SampleDataSet.h"
 
 #include <cfenv>
 #include <cstdio>
@@ -76,7 +77,7 @@ protected:
 		dir = fs::temp_directory_path() /
 			  ( "qz_sample_frame_" + std::to_string( std::random_device{}() ) + "_" + std::to_string( serial++ ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 		ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
 		for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 			const std::string kind = SampleArchiveKind( i );

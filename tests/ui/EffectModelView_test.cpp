@@ -19,6 +19,7 @@
 #include "tools/SampleData.h"
 #include "ui/Q_EffectControl.h"
 #include "ui/Q_ModelViewControl.h"
+#include "tests/tools/SampleDataSet.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ protected:
 	static void SetUpTestSuite() {
 		dir = fs::temp_directory_path() / ( "qz_sample_model_view_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	}
 	static void TearDownTestSuite() {
 		std::error_code ignored;

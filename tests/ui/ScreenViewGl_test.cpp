@@ -14,6 +14,7 @@
 
 #include "qz/SourceDir.h"
 #include "tools/SampleData.h"
+#include "tests/tools/SampleDataSet.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST( ScreenViewGl, TheTestCardShowsItsPicturesWithSmallerTagsInFront ) {
 	fs::remove_all( folder );
 	fs::create_directories( folder );
 	std::string error;
-	ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.string(), error ) ) << error;
+	ASSERT_TRUE( CopySampleData( folder.string(), error ) ) << error;
 	const fs::path	  picture = folder / "card.tga";
 	const fs::path	  log = folder / "screen_view.log";
 	const std::string command = "cd '" + folder.string() + "' && '" QZ_SCREEN_VIEW "' TestCard '" + picture.string() +
@@ -129,7 +130,7 @@ TEST( ScreenViewGl, TheProgressBarsShowTheirFillOnlyOverTheFraction ) {
 	fs::remove_all( folder );
 	fs::create_directories( folder );
 	std::string error;
-	ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.string(), error ) ) << error;
+	ASSERT_TRUE( CopySampleData( folder.string(), error ) ) << error;
 	const fs::path	  picture = folder / "values.tga";
 	const fs::path	  log = folder / "screen_view.log";
 	const std::string command = "cd '" + folder.string() + "' && '" QZ_SCREEN_VIEW "' Values '" + picture.string() +
@@ -179,7 +180,7 @@ TEST( ScreenViewGl, TheSwordsmanShowsTheEmbeddedTextOnHisSlotZeroSurface ) {
 	fs::remove_all( folder );
 	fs::create_directories( folder );
 	std::string error;
-	ASSERT_TRUE( BuildSampleData( QZ_SOURCE_DIR "/content", folder.string(), error ) ) << error;
+	ASSERT_TRUE( CopySampleData( folder.string(), error ) ) << error;
 	const fs::path	  picture = folder / "values.tga";
 	const fs::path	  log = folder / "screen_view.log";
 	const std::string command = "cd '" + folder.string() + "' && '" QZ_SCREEN_VIEW "' Values '" + picture.string() +

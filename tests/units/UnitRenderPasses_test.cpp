@@ -16,6 +16,7 @@
 #include "tests/tools/EnginePath.h"
 #include "tools/SampleData.h"
 #include "world/WorldModelInstance.h"
+#include "tests/tools/SampleDataSet.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ protected:
 	static void SetUpTestSuite() {
 		dir = fs::temp_directory_path() / ( "qz_unit_passes_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	}
 	static void TearDownTestSuite() {
 		std::error_code ignored;

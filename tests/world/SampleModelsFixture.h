@@ -11,6 +11,7 @@
 #include "tests/tools/EnginePath.h"
 #include "tools/SampleData.h"
 #include "world/WorldModelInstance.h"
+#include "tests/tools/SampleDataSet.h"
 
 #include <filesystem>
 #include <random>
@@ -23,7 +24,7 @@ protected:
 	static void SetUpTestSuite() {
 		dir = std::filesystem::temp_directory_path() / ( "qz_world_model_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) )
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) )
 			<< error;
 	}
 	static void TearDownTestSuite() {

@@ -10,6 +10,7 @@
 #include "tests/tools/EnginePath.h"
 #include "tools/SampleData.h"
 #include "world/VisualModelInstance.h"
+#include "tests/tools/SampleDataSet.h"
 
 #include <filesystem>
 #include <memory>
@@ -27,7 +28,7 @@ protected:
 	static void SetUpTestSuite() {
 		dir = fs::temp_directory_path() / ( "qz_visual_model_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	}
 	static void TearDownTestSuite() {
 		std::error_code ignored;

@@ -19,6 +19,7 @@
 #include "tools/EffectWriter.h"
 #include "tools/SampleData.h"
 #include "tools/SampleEffects.h"
+#include "tests/tools/SampleDataSet.h"
 
 using namespace gfx;
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ protected:
 		}
 		dir = fs::temp_directory_path() / ( "qz_effect_gl_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 		std::string path = ( dir / "Archives/Textures_Demo.ZAR" ).string();
 		std::replace( path.begin(), path.end(), '/', '\\' );
 		Q_String engine;

@@ -10,6 +10,7 @@
 #include "render/animation/Q_SkeletonAnimator.h"
 #include "render/modeldata/Q_ModelCache.h"
 #include "tools/SampleData.h"
+#include "tests/tools/SampleDataSet.h"
 
 #include <cmath>
 #include <filesystem>
@@ -26,7 +27,7 @@ protected:
 	static void SetUpTestSuite() {
 		dir = fs::temp_directory_path() / ( "qz_sample_animation_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	}
 	static void TearDownTestSuite() {
 		std::error_code ignored;

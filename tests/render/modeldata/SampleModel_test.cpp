@@ -7,6 +7,7 @@
 #include "base/Q_PathString.h"
 #include "qz/SourceDir.h"
 #include "tools/SampleData.h"
+#include "tests/tools/SampleDataSet.h"
 
 #include <cmath>
 #include <filesystem>
@@ -24,7 +25,7 @@ protected:
 	static void SetUpTestSuite() {
 		dir = fs::temp_directory_path() / ( "qz_models_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	}
 	static void TearDownTestSuite() {
 		std::error_code ignored;

@@ -13,6 +13,7 @@
 #include "render/models/Q_ModelManager.h"
 #include "tests/tools/EnginePath.h"
 #include "tools/SampleData.h"
+#include "tests/tools/SampleDataSet.h"
 
 #include <cfenv>
 #include <cmath>
@@ -73,7 +74,7 @@ protected:
 	static void SetUpTestSuite() {
 		dir = fs::temp_directory_path() / ( "qz_model_pixel_" + std::to_string( std::random_device{}() ) );
 		std::string error;
-		ASSERT_TRUE( BuildSampleData( ( fs::path( QZ_SOURCE_DIR ) / "content" ).string(), dir.string(), error ) ) << error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
 	}
 	static void TearDownTestSuite() {
 		std::error_code ignored;
