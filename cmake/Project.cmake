@@ -26,6 +26,9 @@ target_include_directories(qz_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(QZ_WERROR)
   target_compile_options(qz_options INTERFACE -Werror)
 endif()
+# Extra compile options of the test and benchmark programs' own files (CI: unoptimised, line tables only, which
+# compiles them several times faster; the code under test keeps the build type's flags).
+set(QZ_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test and benchmark programs' own files")
 if(QZ_SANITIZE)
   target_compile_options(qz_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)
@@ -63,6 +66,7 @@ function(qz_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE qz_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} test_sample_data)
+  target_compile_options(${name} PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy"
                                   ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:0"

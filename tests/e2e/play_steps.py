@@ -45,6 +45,9 @@ Steps, one a line ('#' starts a comment):
   write PATH TEXT             a file of the text in the game's folder (bad input a person might meet), removed at
                               the end
   datagram PORT TEXT          the text as one UDP datagram to 127.0.0.1 at the port (a stranger's garbage)
+  quick                       before start: the game plays from a folder of its own beside the test's, whose data
+                              are the game's except the game constants of QZ_E2E_QUICK_CONSTANTS (a local game's
+                              steps at the fastest game speed): its skirmish runs two and a half times as fast
   sound                       before start: the game's sound goes to a file (SDL's disk audio driver, 16-bit
                               samples)
   loud [SECONDS]              until the sound written after this step holds a sample louder than 1/64 of full scale
@@ -189,6 +192,32 @@ class Player:
         thread = threading.Thread(target=bursts, daemon=True)
         thread.start()
         self.slowing = (thread, done)
+
+    def quick_game(self):
+        # the game's own folder seen through links (what the game writes there lands in the game's folder, which
+        # GameFolder puts back), but for the executable, linked so that the game's base directory is this folder,
+        # and the one database table the quick constants replace
+        constants = os.environ.get("QZ_E2E_QUICK_CONSTANTS", "")
+        if not os.path.isfile(constants):
+            fail("quick: QZ_E2E_QUICK_CONSTANTS names no game constants table (%s)" % constants)
+        source = os.path.dirname(os.path.abspath(self.game))
+        folder = os.path.join(self.work, "quick")
+        os.makedirs(os.path.join(folder, "Database"))
+        game = os.path.join(folder, os.path.basename(self.game))
+        try:
+            os.link(os.path.abspath(self.game), game)
+        except OSError:
+            shutil.copy2(os.path.abspath(self.game), game)
+        for name in os.listdir(source):
+            if name not in ("Database", os.path.basename(self.game)):
+                os.symlink(os.path.join(source, name), os.path.join(folder, name))
+        for name in os.listdir(os.path.join(source, "Database")):
+            target = os.path.join(folder, "Database", name)
+            if name == os.path.basename(constants):
+                shutil.copy(constants, target)
+            else:
+                os.symlink(os.path.join(source, "Database", name), target)
+        return game
 
     def log_path(self):
         return os.path.join(self.work, "game.txt")
@@ -600,6 +629,8 @@ class Player:
             with open(path, "w") as f:
                 f.write(" ".join(args[1:]))
             written.append(path)
+        elif kind == "quick":
+            self.game = self.quick_game()
         elif kind == "said":
             text = " ".join(args)
             self.log.flush()
