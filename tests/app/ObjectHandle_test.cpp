@@ -4,22 +4,32 @@
 
 #include "app/ObjectHandlePools.h"
 
-// Pooled objects as the object root classes keep them: each slot holds its own handle word.
-class BaseObject {
-public:
-	ObjectHandle GetHandle() const { return handle; }
-	ObjectHandle handle;
-};
-class Unit : public BaseObject {};
-class Building : public BaseObject {};
-class GhostBuilding : public BaseObject {};
-
 namespace {
 
-template <class T>
+// A pooled object as the object root classes keep it: each slot holds its own handle word. The pools here hold
+// these in place of the game's classes, which the program links as well (a stand-in of the same name would be a
+// second definition of it): the resolvers only hand their addresses on.
+struct Slot {
+	ObjectHandle handle;
+	ObjectHandle GetHandle() const { return handle; }
+};
+
+class SlotPoolView : public ObjectHandlePool {
+public:
+	SlotPoolView( Slot *slots, uint32_t count ) : slots( slots ), count( count ) {}
+	uint32_t	 GetSlotCount() const override { return count; }
+	ObjectHandle GetSlotHandle( uint32_t slot ) const override { return slots[slot].GetHandle(); }
+	void		*GetSlotObject( uint32_t slot ) const override { return &slots[slot]; }
+	BaseObject	*GetSlotBaseObject( uint32_t slot ) const override { return reinterpret_cast<BaseObject *>( &slots[slot] ); }
+
+private:
+	Slot	*slots;
+	uint32_t count;
+};
+
 struct TestPool {
-	std::vector<T>		  objects;
-	ObjectHandlePoolOf<T> view;
+	std::vector<Slot> objects;
+	SlotPoolView	  view;
 
 	TestPool( ObjectKind kind, uint32_t count ) : objects( count ), view( objects.data(), count ) {
 		for ( uint32_t i = 0; i < count; i++ ) {
@@ -30,14 +40,15 @@ struct TestPool {
 		objects[slot].handle = objects[slot].handle.NextGeneration().SetReleased( false );
 		return objects[slot].handle;
 	}
-	void Release( uint32_t slot ) { objects[slot].handle = objects[slot].handle.SetReleased( true ); }
+	void  Release( uint32_t slot ) { objects[slot].handle = objects[slot].handle.SetReleased( true ); }
+	void *At( uint32_t slot ) { return &objects[slot]; }
 };
 
 class ObjectHandleTest : public ::testing::Test {
 protected:
-	TestPool<Unit>			units{ OBJECT_KIND_UNIT, 1000 };
-	TestPool<Building>		buildings{ OBJECT_KIND_BUILDING, 500 };
-	TestPool<GhostBuilding> ghosts{ OBJECT_KIND_GHOST_BUILDING, 500 };
+	TestPool units{ OBJECT_KIND_UNIT, 1000 };
+	TestPool buildings{ OBJECT_KIND_BUILDING, 500 };
+	TestPool ghosts{ OBJECT_KIND_GHOST_BUILDING, 500 };
 
 	void SetUp() override {
 		g_ObjectHandlePools.Init();
@@ -81,18 +92,18 @@ TEST_F( ObjectHandleTest, NoneResolvesToNullForEveryKind ) {
 
 TEST_F( ObjectHandleTest, LiveHandleResolvesAndGoesStaleAfterReleaseAndReuse ) {
 	const ObjectHandle first = units.Activate( 17 );
-	EXPECT_EQ( GetUnitByHandle( first ), &units.objects[17] );
-	EXPECT_EQ( GetBaseObjectByHandle( first ), &units.objects[17] );
+	EXPECT_EQ( GetUnitByHandle( first ), units.At( 17 ) );
+	EXPECT_EQ( GetBaseObjectByHandle( first ), units.At( 17 ) );
 
 	units.Release( 17 );
 	EXPECT_EQ( GetUnitByHandle( first ), nullptr ) << "released object";
 	EXPECT_EQ( GetBaseObjectByHandle( first ), nullptr );
-	EXPECT_EQ( GetUnitSlotByHandle( first ), &units.objects[17] ) << "slot lookup ignores liveness";
+	EXPECT_EQ( GetUnitSlotByHandle( first ), units.At( 17 ) ) << "slot lookup ignores liveness";
 
 	const ObjectHandle second = units.Activate( 17 );
 	EXPECT_NE( second, first );
 	EXPECT_EQ( GetUnitByHandle( first ), nullptr ) << "older generation is stale after reuse";
-	EXPECT_EQ( GetUnitByHandle( second ), &units.objects[17] );
+	EXPECT_EQ( GetUnitByHandle( second ), units.At( 17 ) );
 	EXPECT_EQ( GetUnitByHandle( second.SetReleased( true ) ), nullptr ) << "handle carrying the released bit";
 }
 
@@ -103,7 +114,7 @@ TEST_F( ObjectHandleTest, FifteenActivationsOldHandleMatchesAgain ) {
 		units.Activate( 3 );
 	}
 	EXPECT_EQ( units.objects[3].handle, old );
-	EXPECT_EQ( GetUnitByHandle( old ), &units.objects[3] );
+	EXPECT_EQ( GetUnitByHandle( old ), units.At( 3 ) );
 }
 
 TEST_F( ObjectHandleTest, KindAndSlotBoundsAreChecked ) {
@@ -137,9 +148,9 @@ TEST_F( ObjectHandleTest, KindAndSlotBoundsAreChecked ) {
 TEST_F( ObjectHandleTest, BaseObjectResolverDispatchesOnKind ) {
 	const ObjectHandle building = buildings.Activate( 2 );
 	const ObjectHandle ghost = ghosts.Activate( 2 );
-	EXPECT_EQ( GetBaseObjectByHandle( building ), &buildings.objects[2] );
-	EXPECT_EQ( GetBaseObjectByHandle( ghost ), &ghosts.objects[2] );
-	EXPECT_EQ( GetGhostBuildingByHandle( ghost ), &ghosts.objects[2] );
+	EXPECT_EQ( GetBaseObjectByHandle( building ), buildings.At( 2 ) );
+	EXPECT_EQ( GetBaseObjectByHandle( ghost ), ghosts.At( 2 ) );
+	EXPECT_EQ( GetGhostBuildingByHandle( ghost ), ghosts.At( 2 ) );
 
 	EXPECT_EQ( GetBaseObjectByHandle( ObjectHandle::Make( 2, OBJECT_KIND_DECAL ) ), nullptr );
 	EXPECT_EQ( GetBaseObjectByHandle( ObjectHandle::Make( 2, OBJECT_KIND_LIGHT ) ), nullptr );
@@ -147,7 +158,7 @@ TEST_F( ObjectHandleTest, BaseObjectResolverDispatchesOnKind ) {
 }
 
 TEST_F( ObjectHandleTest, RegistrationRefusesUnfitPoolsAndKillForgets ) {
-	TestPool<Unit> small( OBJECT_KIND_UNIT, 999 );
+	TestPool small( OBJECT_KIND_UNIT, 999 );
 	EXPECT_FALSE( g_ObjectHandlePools.RegisterPool( OBJECT_KIND_UNIT, &small.view ) ) << "smaller than the slot bound";
 	EXPECT_FALSE( g_ObjectHandlePools.RegisterPool( OBJECT_KIND_DECAL, &units.view ) );
 	EXPECT_FALSE( g_ObjectHandlePools.RegisterPool( OBJECT_KIND_UNIT, nullptr ) );
