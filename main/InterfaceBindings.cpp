@@ -192,7 +192,7 @@ With QZ_TRACE_FILE set, a line per change and per second after the interface's f
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set, in a networked game the
 players the session counts (peers) and the frame rate (fps), in a game what its computer players did (cpus,
-cpubuilt, cputrained, cpufought), the seconds its time limit has left (timeleft, "-" without one) and whether it
+cpubuilt, cputrained, cpufought, cpuunfought), the seconds its time limit has left (timeleft, "-" without one) and whether it
 is over (over), and once the game-over state holds the world the first step it stood still in (held). With QZ_HASH_FILE set too, every step's
 "step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
@@ -365,7 +365,8 @@ void FormatListsTrace( char *out, unsigned int size ) {
 }
 
 // What the computer players of a game did since its first traced frame: how many computers there are (cpus), and
-// how many of them have built a building (cpubuilt), trained a unit (cputrained) and killed or lost one (cpufought).
+// how many of them have built a building (cpubuilt), trained a unit (cputrained) and killed or lost one (cpufought),
+// and the slots of those that have not fought yet (cpuunfought, "-" for none).
 // The level's and the start's own units and buildings are counted before that frame and do not count.
 struct ComputerActivity {
 	uint32_t	buildings[PlayerStatistics::NUM_SLOTS] = {};
@@ -382,6 +383,8 @@ struct ComputerActivity {
 		lastStep = step;
 		level = now;
 		uint32_t cpus = 0, built = 0, trained = 0, fought = 0;
+		char	 unfought[PlayerStatistics::NUM_SLOTS + 2] = "-";
+		size_t	 listed = 0;
 		for ( int32_t slot = 0; slot < PlayerStatistics::NUM_SLOTS; slot++ ) {
 			const Player *p = g_PlayerManager.GetPlayer( slot );
 			if ( p == nullptr ) {
@@ -398,9 +401,15 @@ struct ComputerActivity {
 			cpus++;
 			built += st.buildingsCreated > buildings[slot] ? 1u : 0u;
 			trained += st.unitsCreated + st.workersCreated > units[slot] ? 1u : 0u;
-			fought += st.unitsKilled + st.unitsLost > 0 ? 1u : 0u;
+			if ( st.unitsKilled + st.unitsLost > 0 ) {
+				fought++;
+			} else {
+				unfought[listed++] = static_cast<char>( '0' + slot );
+				unfought[listed] = 0;
+			}
 		}
-		std::snprintf( out, size, "cpus=%u cpubuilt=%u cputrained=%u cpufought=%u", cpus, built, trained, fought );
+		std::snprintf( out, size, "cpus=%u cpubuilt=%u cputrained=%u cpufought=%u cpuunfought=%s", cpus, built, trained, fought,
+					   unfought );
 	}
 	void Forget() { counting = false; }
 };
