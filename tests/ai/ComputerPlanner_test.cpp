@@ -355,6 +355,48 @@ TEST_F( PlannerFixture, TheFirstFrontFixesTheAttackTargetAndOnlyItsMoveShiftsIt 
 	}
 }
 
+// Each deployed party moves the target on to the front reported last, so the next party goes there; a plan that
+// attacks a player keeps its target, any other plan starts again from the nearest enemy.
+TEST_F( PlannerFixture, ADeployedPartyMovesTheTargetToTheLastFrontAndKeepsAPlayersPlan ) {
+	player.Reset();
+	std::vector<RegionSeed> seeds( 2 );
+	for ( size_t i = 0; i < seeds.size(); i++ ) {
+		seeds[i].id = static_cast<int32_t>( i + 1 );
+		seeds[i].position = Q_Vector( 10.0f + 40.0f * static_cast<float>( i ), 10.0f, 0.0f, 1.0f );
+		seeds[i].area = 100.0f;
+	}
+	ASSERT_TRUE( player.InitWithSeeds( 0, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), seeds, {} ) );
+	RegionNode *a = player.GetRegionMap().GetRegion( 0 ), *b = player.GetRegionMap().GetRegion( 1 );
+	ASSERT_TRUE( a != nullptr && b != nullptr );
+	Enemies( { 2, 3 } );
+	player.OnNewThreat( a );
+	player.OnNewThreat( b );
+	ASSERT_EQ( player.GetFrontNode(), a );
+
+	struct Case {
+		int32_t state, targetPlayer, siteId; // the plan when the party deploys
+		int32_t wantState, wantTarget, wantSite;
+	};
+	const Case cases[] = {
+		{ AttackPlan::ATTACK_PLAYER, 3, -1, AttackPlan::ATTACK_PLAYER, 3, -1 }, // kept
+		{ AttackPlan::SECURE_SITE, -1, 7, AttackPlan::ATTACK_PLAYER, 2, -1 },	// reset: the nearest enemy
+		{ AttackPlan::NO_ENEMY_LEFT, -1, -1, AttackPlan::ATTACK_PLAYER, 2, -1 },
+	};
+	for ( const Case &c : cases ) {
+		player.OnNewThreat( a );
+		player.OnNewThreat( b );
+		AttackPlan &plan = player.GetAttackPlan();
+		plan.state = c.state;
+		plan.targetPlayer = c.targetPlayer;
+		plan.siteId = c.siteId;
+		player.OnWarPartyDeployed();
+		EXPECT_EQ( player.GetFrontNode(), b ) << "plan state " << c.state;
+		EXPECT_EQ( plan.state, c.wantState ) << "plan state " << c.state;
+		EXPECT_EQ( plan.targetPlayer, c.wantTarget ) << "plan state " << c.state;
+		EXPECT_EQ( plan.siteId, c.wantSite ) << "plan state " << c.state;
+	}
+}
+
 TEST_F( PlannerFixture, ArmageddonRunsOnlyWithATargetOutsideGameTypeTwoAndEachLatchHolds ) {
 	RegionNode *front = player.GetRegionMap().GetRegion( 0 );
 	world.Type( 9 ).trainsWorkers = true;
