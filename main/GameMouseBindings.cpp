@@ -289,8 +289,11 @@ void FormatSelectionTrace( char *out, uint32_t size ) {
 				   my, s_LastCommand );
 }
 
+// In the menus' plain and scene states the game mouse's frame does not run (its cursor would stand where it
+// was last moved, the top-left corner after a start) and the menus draw their own pointer: no game cursor there.
 void DrawGameMouseCursor() {
-	if ( InGame() && g_GameInterface.inputEnabled != 0 ) {
+	const bool menus = g_GameInterfaceServices.isMenuFrameless != nullptr && g_GameInterfaceServices.isMenuFrameless();
+	if ( InGame() && g_GameInterface.inputEnabled != 0 && !menus ) {
 		g_GameMouse.DrawCursor();
 	}
 }

@@ -1,6 +1,7 @@
 #include "main/MenuBindings.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/AppServices.h"
 #include "app/GameInitialize.h"
@@ -14,6 +15,8 @@
 #include "net/SessionServices.h"
 #include "menus/StagingRoom.h"
 #include "ui/Q_ComboControl.h"
+#include "ui/Q_ImageControl.h"
+#include "effects/engine/Q_UVAnimation.h"
 #include "platform/matchmaking/TcpLobbyClient.h"
 #include "app/CommandLine.h"
 #include "app/AppStartup.h"
@@ -110,6 +113,48 @@ HQTEXTURE CreatePreview( const uint32_t *pixels, bool &failed ) {
 	t->Unlock();
 	t->UpdateDynamic();
 	return texture;
+}
+
+// The pictures the previews are shown through: a blank UV animation of the whole texture for each preview
+// shown once, given back with its texture.
+struct PreviewPicture {
+	HQTEXTURE	  texture;
+	HQUVANIMATION picture;
+	uint32_t	  generation; // the UV-animation pool's when the record was taken
+};
+std::vector<PreviewPicture> s_PreviewPictures;
+
+void ShowPreview( Q_ImageControl *image, HQTEXTURE texture ) {
+	HQUVANIMATION picture = nullptr;
+	if ( texture != nullptr ) {
+		for ( const PreviewPicture &p : s_PreviewPictures ) {
+			if ( p.texture == texture && p.generation == Q_UVAnimation::GetPoolGeneration() ) {
+				picture = p.picture;
+			}
+		}
+		if ( picture == nullptr && ( picture = Q_UVAnimation::AcquireBlank() ) != nullptr ) {
+			Q_UVAnimation::SetTexture( texture, *Q_UVAnimation::Get( picture ) );
+			s_PreviewPictures.push_back( { texture, picture, Q_UVAnimation::GetPoolGeneration() } );
+		}
+	}
+	image->SetAnimation( picture );
+}
+
+void ReleasePreview( HQTEXTURE texture ) {
+	for ( auto p = s_PreviewPictures.begin(); p != s_PreviewPictures.end(); ) {
+		if ( p->texture != texture ) {
+			++p;
+			continue;
+		}
+		// the texture is the catalogue's: the record goes back without it; one of a killed pool is gone already
+		Q_UVAnimation *record = Q_UVAnimation::Get( p->picture );
+		if ( p->generation == Q_UVAnimation::GetPoolGeneration() && record != nullptr ) {
+			record->texture = nullptr;
+			Q_UVAnimation::Release( p->picture );
+		}
+		p = s_PreviewPictures.erase( p );
+	}
+	Q_TextureManager::ReleaseTexture( texture );
 }
 
 void KillMenusAndInterface() {
@@ -432,7 +477,8 @@ void BindMenus() {
 		g_MenuManager.UpdateScreenLayouts();
 	};
 	g_MapCatalogueServices.createPreview = CreatePreview;
-	g_MapCatalogueServices.releasePreview = []( HQTEXTURE texture ) { Q_TextureManager::ReleaseTexture( texture ); };
+	g_MapCatalogueServices.releasePreview = ReleasePreview;
+	g_MapCatalogueServices.showPreview = ShowPreview;
 	g_ProfileServices.getMultiplayerLevelCount = [] { return MapCatalogue::GetCount(); };
 	g_ProfileServices.getMultiplayerLevelName = []( uint32_t index, Q_String &name ) {
 		MapCatalogue::FileAt( static_cast<int32_t>( index ), name );

@@ -804,7 +804,7 @@ void PlayerColorPage::ShowMapInformation( const MapEntry *entry ) {
 			s_TypesLabel.AssignWide( types->GetText().c_str() );
 		}
 	}
-	if ( Q_Control *preview = FindControl( PREVIEW ); preview != nullptr && preview->GetControlType() == 1 ) {
+	if ( Q_Control *preview = FindControl( PREVIEW ); preview != nullptr && preview->GetControlType() == 0 ) {
 		MenuLists::SetLevelPreview( static_cast<Q_ImageControl *>( preview ), entry );
 	}
 	if ( auto *title = Typed<Q_TextControl>( *this, TITLE, 2 ) ) {

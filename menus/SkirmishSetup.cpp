@@ -291,7 +291,7 @@ void SkirmishSetup::ShowMapInformation( const MapEntry *entry ) {
 		types->SetText( text );
 	}
 	Q_Control *preview = FindControl( PREVIEW );
-	if ( preview != nullptr && preview->GetControlType() == 1 ) {
+	if ( preview != nullptr && preview->GetControlType() == 0 ) {
 		MenuLists::SetLevelPreview( static_cast<Q_ImageControl *>( preview ), entry );
 	}
 }

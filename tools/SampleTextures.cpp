@@ -62,6 +62,48 @@ uint32_t WithAlpha( uint32_t c, uint32_t alpha ) {
 	return ( c & 0x00FFFFFFu ) | ( alpha << 24 );
 }
 
+// Distance from ( x, y ) to the segment from ( ax, ay ) to ( bx, by ).
+float SegmentDistance( float x, float y, float ax, float ay, float bx, float by ) {
+	const float dx = bx - ax, dy = by - ay;
+	float		t = ( ( x - ax ) * dx + ( y - ay ) * dy ) / ( dx * dx + dy * dy );
+	t = t < 0.0f ? 0.0f : ( t > 1.0f ? 1.0f : t );
+	const float ex = x - ( ax + t * dx ), ey = y - ( ay + t * dy );
+	return std::sqrt( ex * ex + ey * ey );
+}
+
+// A value-control cell at pixel ( x, y ) of its 32 x 32 square; each keeps a clear rim of a pixel or more so
+// that filtering takes nothing from its neighbours.
+uint32_t ValueControlTexel( uint32_t cell, float x, float y ) {
+	switch ( cell ) {
+		case 0: { // the box: a light two-pixel frame round a dark, slightly clear inside
+			if ( x < 1.0f || y < 1.0f || x >= 31.0f || y >= 31.0f ) {
+				return 0x00FFFFFFu;
+			}
+			const bool frame = x < 3.0f || y < 3.0f || x >= 29.0f || y >= 29.0f;
+			return frame ? 0xFFE8E8E8u : 0xD0182028u;
+		}
+		case 1: { // the tick: two strokes 4 pixels wide, their edges half clear
+			const float d = std::fmin( SegmentDistance( x, y, 7.0f, 16.5f, 13.0f, 23.0f ),
+									   SegmentDistance( x, y, 13.0f, 23.0f, 25.0f, 8.5f ) );
+			return d <= 1.5f ? 0xFFFFFFFFu : ( d <= 2.5f ? 0x80FFFFFFu : 0x00FFFFFFu );
+		}
+		case 2: { // the track: a groove across the middle rows, lit below and shaded above
+			if ( y < 12.0f || y >= 20.0f ) {
+				return 0x00FFFFFFu;
+			}
+			return y < 13.0f ? 0xFF282C30u : ( y >= 19.0f ? 0xFFA8ACB0u : 0xFF50565Cu );
+		}
+		default: { // the knob: an upright bevelled block, 16 x 28
+			const float left = 8.0f, top = 2.0f, right = 24.0f, bottom = 30.0f;
+			if ( x < left || y < top || x >= right || y >= bottom ) {
+				return 0x00FFFFFFu;
+			}
+			const bool light = x < left + 2.0f || y < top + 2.0f, dark = x >= right - 2.0f || y >= bottom - 2.0f;
+			return light ? 0xFFFFFFFFu : ( dark ? 0xFF585858u : 0xFFC8C8C8u );
+		}
+	}
+}
+
 /*
 	The interface sheet, in quarters of a 256 x 256 sheet (u, v from the top left):
 	  u 0-0.5,   v 0-0.5    a white rounded panel
@@ -69,6 +111,8 @@ uint32_t WithAlpha( uint32_t c, uint32_t alpha ) {
 	  u 0-0.5,   v 0.5-0.625 a bar fill (c0 to c1 across)
 	  u 0.5-0.75, v 0.5-0.75 a frame of 8-pixel sides, clear inside
 	  u 0.75-1,  v 0.5-0.75 an arrow pointer whose edge is half transparent
+	  u 0-0.5,   v 0.625-0.75 four 32 x 32 cells for the value controls: a check box, its tick, a slider's
+	                        track (a groove the same all along, so it stretches) and its knob
 	  u 0-1,     v 0.75-1   a spinner strip: four cells, a dot at a quarter turn more in each
 	Everything else is clear.
 */
@@ -92,6 +136,10 @@ uint32_t InterfaceSheetTexel( float u, float v, uint32_t c0, uint32_t c1 ) {
 	}
 	if ( u < 0.5f && v >= 0.5f && v < 0.625f ) {
 		return Mix( c0, c1, u * 2.0f );
+	}
+	if ( u < 0.5f && v >= 0.625f && v < 0.75f ) {
+		const uint32_t cell = static_cast<uint32_t>( px / 32.0f );
+		return ValueControlTexel( cell, px - 32.0f * static_cast<float>( cell ), py - 160.0f );
 	}
 	if ( u >= 0.5f && u < 0.75f && v >= 0.5f && v < 0.75f ) {
 		const float x = px - 128.0f, y = py - 128.0f;

@@ -24,6 +24,7 @@
 #include "tools/LevelWriter.h"
 #include "ui/Q_CheckBoxControl.h"
 #include "ui/Q_ComboControl.h"
+#include "ui/Q_ImageControl.h"
 #include "ui/Q_SliderControl.h"
 
 namespace {
@@ -306,6 +307,28 @@ TEST_F( SkirmishTest, AStartWithoutAMapKeepsTheScreen ) {
 	EXPECT_EQ( g_MenuManager.GetState(), 39 );
 	ASSERT_TRUE( ClickControl( SkirmishSetup::BACK ) );
 	ASSERT_TRUE( RunUntilMenuState( MenuManager::STATE_SINGLE_PLAYER, 400 ) );
+	OnClose();
+}
+
+// The chosen map's preview texture is the picture of the preview image (773), and a choice of another map
+// changes it; the sample skirmish level's preview is its header's picture.
+TEST_F( SkirmishTest, ThePreviewShowsTheChosenMapsPicture ) {
+	ASSERT_NO_FATAL_FAILURE( ToSkirmish( "No such map", 1, true ) );
+	const auto *preview = dynamic_cast<const Q_ImageControl *>( g_SkirmishSetup.FindControl( SkirmishSetup::PREVIEW ) );
+	ASSERT_NE( preview, nullptr );
+	const auto shown = [preview] {
+		InterfaceBatchKey key;
+		preview->GetPart().GetBatchKey( key );
+		return key.texture;
+	};
+	const int32_t highlands = MapCatalogue::IndexOfFile( Q_String( "Highlands.stv" ) );
+	ASSERT_GE( highlands, 0 );
+	for ( const MapEntry *entry : { MapCatalogue::EntryAt( highlands ), MapCatalogue::EntryAt( MapCatalogue::IndexOfTitle( Q_String( "Duo" ) ) ) } ) {
+		ASSERT_NE( entry, nullptr );
+		ASSERT_NE( entry->preview, nullptr ) << entry->title.GetNarrow() << ": the catalogue made its preview";
+		ASSERT_NO_FATAL_FAILURE( ChooseMap( entry->title.GetNarrow() ) );
+		EXPECT_EQ( shown(), entry->preview ) << entry->title.GetNarrow();
+	}
 	OnClose();
 }
 

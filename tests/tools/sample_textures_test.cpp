@@ -103,3 +103,59 @@ TEST_F( SampleTexturesTest, RejectsBadSources ) {
 	EXPECT_FALSE( BuildSampleTextures( ( dir / "missing" ).string(), entries, error ) );
 	EXPECT_FALSE( BuildSampleMaterials( ( dir / "missing" ).string(), entries, error ) );
 }
+
+// The interface sheet's value-control cells (u 0 to 0.5, v 0.625 to 0.75: four 32 x 32 squares): the check box
+// a light frame round a dark inside, the tick opaque along its strokes, the slider's track a groove the same in
+// every column (it is stretched across the slider) and the knob an opaque block; each with a clear rim (the
+// track above and below), so that filtering at a cell's edge takes nothing from its neighbour.
+TEST_F( SampleTexturesTest, TheInterfaceSheetHoldsTheValueControlsPictures ) {
+	const fs::path folder =
+		Write( "sheet", "Textures.csv", std::string( HEADER ) + "0,Interface\\Sheet.tga,tga32,256,1,interface,0xFF20A040 0xFFA0FF60\n" );
+	std::vector<SampleFile> entries;
+	std::string				error;
+	ASSERT_TRUE( BuildSampleTextures( folder.string(), entries, error ) ) << error;
+	ASSERT_EQ( entries.size(), 1u );
+	const std::vector<uint8_t> &tga = entries[0].bytes;
+	ASSERT_EQ( tga.size(), 18u + 256 * 256 * 4 );
+	ASSERT_EQ( tga[17] & 0x20, 0 ) << "rows bottom up";
+	// 0xAARRGGBB of the sheet pixel, y from the top
+	const auto at = [&tga]( uint32_t x, uint32_t y ) {
+		const size_t o = 18 + ( static_cast<size_t>( 255 - y ) * 256 + x ) * 4;
+		return static_cast<uint32_t>( tga[o] | tga[o + 1] << 8 | tga[o + 2] << 16 | tga[o + 3] << 24 );
+	};
+	const auto alpha = [&at]( uint32_t cell, uint32_t x, uint32_t y ) { return at( cell * 32 + x, 160 + y ) >> 24; };
+	for ( uint32_t cell = 0; cell < 4; cell++ ) {
+		for ( uint32_t i = 0; i < 32; i++ ) {
+			EXPECT_EQ( alpha( cell, i, 0 ), 0u ) << "cell " << cell << " top rim, column " << i;
+			EXPECT_EQ( alpha( cell, i, 31 ), 0u ) << "cell " << cell << " bottom rim, column " << i;
+			if ( cell != 2 ) { // the track's groove runs through its sides
+				EXPECT_EQ( alpha( cell, 0, i ), 0u ) << "cell " << cell << " left rim, row " << i;
+				EXPECT_EQ( alpha( cell, 31, i ), 0u ) << "cell " << cell << " right rim, row " << i;
+			}
+		}
+	}
+	// the box
+	EXPECT_EQ( alpha( 0, 2, 16 ), 0xFFu );
+	EXPECT_EQ( alpha( 0, 16, 29 ), 0xFFu );
+	EXPECT_GE( at( 2, 16 ) & 0xFFu, 0xC0u ) << "a light frame";
+	EXPECT_GT( alpha( 0, 16, 16 ), 0x80u );
+	EXPECT_LT( at( 16, 176 ) & 0xFFu, 0x40u ) << "a dark inside";
+	// the tick: its corner, both strokes, and none of its top-left and bottom-right corners
+	EXPECT_EQ( alpha( 1, 13, 22 ), 0xFFu );
+	EXPECT_EQ( alpha( 1, 9, 18 ), 0xFFu );
+	EXPECT_EQ( alpha( 1, 21, 13 ), 0xFFu );
+	EXPECT_EQ( alpha( 1, 6, 6 ), 0u );
+	EXPECT_EQ( alpha( 1, 26, 26 ), 0u );
+	// the track: every column alike, opaque in the middle rows only
+	for ( uint32_t y = 0; y < 32; y++ ) {
+		for ( uint32_t x = 1; x < 32; x++ ) {
+			EXPECT_EQ( at( 64 + x, 160 + y ), at( 64, 160 + y ) ) << "track row " << y << " column " << x;
+		}
+	}
+	EXPECT_EQ( at( 64, 160 + 16 ) >> 24, 0xFFu );
+	EXPECT_EQ( at( 64, 160 + 4 ) >> 24, 0u );
+	EXPECT_EQ( at( 64, 160 + 27 ) >> 24, 0u );
+	// the knob
+	EXPECT_EQ( alpha( 3, 16, 16 ), 0xFFu );
+	EXPECT_EQ( alpha( 3, 4, 16 ), 0u );
+}
