@@ -192,7 +192,7 @@ With QZ_TRACE_FILE set, a line per change and per second after the interface's f
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set, in a networked game the
 players the session counts (peers) and the frame rate (fps), in a game what its computer players did (cpus,
-cpubuilt, cputrained, cpufought, cpuunfought), the seconds its time limit has left (timeleft, "-" without one) and whether it
+cpubuilt, cputrained, cpufought, cpuunfought, and the local player's losses: lost), the seconds its time limit has left (timeleft, "-" without one) and whether it
 is over (over), and once the game-over state holds the world the first step it stood still in (held). With QZ_HASH_FILE set too, every step's
 "step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
@@ -366,7 +366,8 @@ void FormatListsTrace( char *out, unsigned int size ) {
 
 // What the computer players of a game did since its first traced frame: how many computers there are (cpus), and
 // how many of them have built a building (cpubuilt), trained a unit (cputrained) and killed or lost one (cpufought),
-// and the slots of those that have not fought yet (cpuunfought, "-" for none).
+// and the slots of those that have not fought yet (cpuunfought, "-" for none); and the units and buildings the local
+// player lost (lost).
 // The level's and the start's own units and buildings are counted before that frame and do not count.
 struct ComputerActivity {
 	uint32_t	buildings[PlayerStatistics::NUM_SLOTS] = {};
@@ -408,8 +409,10 @@ struct ComputerActivity {
 				unfought[listed] = 0;
 			}
 		}
-		std::snprintf( out, size, "cpus=%u cpubuilt=%u cputrained=%u cpufought=%u cpuunfought=%s", cpus, built, trained, fought,
-					   unfought );
+		const Player *local = g_PlayerManager.GetPlayer( g_PlayerManager.GetLocalPlayerSlot() );
+		std::snprintf( out, size, "cpus=%u cpubuilt=%u cputrained=%u cpufought=%u cpuunfought=%s lost=%u,%u", cpus, built, trained,
+					   fought, unfought, local != nullptr ? local->statistics.unitsLost : 0u,
+					   local != nullptr ? local->statistics.buildingsLost : 0u );
 	}
 	void Forget() { counting = false; }
 };
