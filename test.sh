@@ -18,10 +18,11 @@ fi
 cmake --preset "$preset" "${e2e[@]}" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "$@"
-# CI also compares the runner's hash lines: 3000 release steps (g++), the same in a clang build, their first 300 in
-# the sanitizer build.
+# CI also compares the runner's hash lines: 3000 release steps (g++), the same in a clang build (the fuzz targets'
+# tree), their first 300 in the sanitizer build.
 if [[ "${CI:-}" == "true" ]]; then
-  QZ_RUNNER_CI_STEPS="${QZ_RUNNER_CI_STEPS:-300}" scripts/runner-hashes.sh "$preset"
+  QZ_RUNNER_CI_STEPS="${QZ_RUNNER_CI_STEPS:-300}" QZ_RUNNER_CLANG_PRESET="${QZ_RUNNER_CLANG_PRESET:-fuzz}" \
+    scripts/runner-hashes.sh "$preset"
 fi
 # CI also builds the fuzz targets (clang) and runs each for a few seconds on its seeds.
 if [[ "${CI:-}" == "true" ]]; then

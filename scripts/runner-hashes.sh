@@ -4,6 +4,8 @@
 # 0 skips the clang build), and through the test build's (sanitizer) runner for its first QZ_RUNNER_CI_STEPS
 # steps (all of them by default); the lines each printed must agree with the release runner's. The game saved at its
 # middle step and loaded in a new process goes on with the same lines (release, and clang when it runs every step).
+# QZ_RUNNER_CLANG_PRESET names the clang tree (clang-release by default; CI takes the fuzz tree, which it builds anyway:
+# clang's code with the sanitizers, so one clang tree less to compile).
 # Run after the test build: scripts/runner-hashes.sh <preset>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,15 +13,17 @@ test_preset="${1:-test}"
 steps="${QZ_RUNNER_STEPS:-3000}"
 checked="${QZ_RUNNER_CI_STEPS:-$steps}"
 clang_checked="${QZ_RUNNER_CLANG_STEPS:-$steps}"
+clang_preset="${QZ_RUNNER_CLANG_PRESET:-clang-release}"
+clang_runner="build/$clang_preset/tools/skirmish_runner"
 game=(--players 2 --units 3 --seed 11)
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
 cmake --preset release >/dev/null
 cmake --build --preset release --target skirmish_runner build_sample_data SampleMission
 if (( clang_checked > 0 )); then
   start=$(date +%s)
-  cmake --preset clang-release >/dev/null
-  cmake --build --preset clang-release --target skirmish_runner
-  echo "runner: clang release runner built in $(( $(date +%s) - start )) s"
+  cmake --preset "$clang_preset" >/dev/null
+  cmake --build --preset "$clang_preset" --target skirmish_runner
+  echo "runner: clang runner ($clang_preset) built in $(( $(date +%s) - start )) s"
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -36,7 +40,7 @@ run() {
 }
 start=$(date +%s)
 run release build/release/tools/skirmish_runner "$steps"
-(( clang_checked > 0 )) && run clang build/clang-release/tools/skirmish_runner "$clang_checked"
+(( clang_checked > 0 )) && run clang "$clang_runner" "$clang_checked"
 run "$test_preset" "build/$test_preset/tools/skirmish_runner" "$checked"
 failed=0
 for pid in "${pids[@]}"; do
@@ -71,7 +75,7 @@ pids=()
 for name in release $( (( clang_checked >= steps )) && echo clang ); do
   case "$name" in
     release) runner=build/release/tools/skirmish_runner ;;
-    clang) runner=build/clang-release/tools/skirmish_runner ;;
+    clang) runner="$clang_runner" ;;
   esac
   (
     rm -rf "$work/data-save-$name" "$work/data-load-$name"
@@ -104,7 +108,7 @@ pids=()
 for name in release "$test_preset" $( (( clang_checked > 0 )) && echo clang ); do
   case "$name" in
     release) runner=build/release/tools/skirmish_runner ;;
-    clang) runner=build/clang-release/tools/skirmish_runner ;;
+    clang) runner="$clang_runner" ;;
     *) runner="build/$name/tools/skirmish_runner" ;;
   esac
   rm -rf "$work/data-$name"
