@@ -191,6 +191,18 @@ protected:
 		g_GameOptions.gameType = 0;
 	}
 
+	// The player started again on a row of regions 40 apart (ids 1, 2, ...) and no resources.
+	bool InitWithRowOfRegions( size_t count ) {
+		player.Reset();
+		std::vector<RegionSeed> seeds( count );
+		for ( size_t i = 0; i < seeds.size(); i++ ) {
+			seeds[i].id = static_cast<int32_t>( i + 1 );
+			seeds[i].position = Q_Vector( 10.0f + 40.0f * static_cast<float>( i ), 10.0f, 0.0f, 1.0f );
+			seeds[i].area = 100.0f;
+		}
+		return player.InitWithSeeds( 0, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), seeds, {} );
+	}
+
 	// Every player but slot 0 out of the game, then the given ones in.
 	void Enemies( std::initializer_list<int32_t> slots ) {
 		for ( int32_t s = 1; s < 4; s++ ) {
@@ -323,14 +335,7 @@ TEST_F( PlannerFixture, TheBaseIsTheNearestRegionsCentreOnTheTerrain ) {
 // The attack target is the first front reported; a later, different front only becomes the current threat,
 // while the same front moving carries the target with it.
 TEST_F( PlannerFixture, TheFirstFrontFixesTheAttackTargetAndOnlyItsMoveShiftsIt ) {
-	player.Reset();
-	std::vector<RegionSeed> seeds( 3 );
-	for ( size_t i = 0; i < seeds.size(); i++ ) {
-		seeds[i].id = static_cast<int32_t>( i + 1 );
-		seeds[i].position = Q_Vector( 10.0f + 40.0f * static_cast<float>( i ), 10.0f, 0.0f, 1.0f );
-		seeds[i].area = 100.0f;
-	}
-	ASSERT_TRUE( player.InitWithSeeds( 0, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), seeds, {} ) );
+	ASSERT_TRUE( InitWithRowOfRegions( 3 ) );
 	RegionMap  &map = player.GetRegionMap();
 	RegionNode *a = map.GetRegion( 0 ), *b = map.GetRegion( 1 ), *c = map.GetRegion( 2 );
 	ASSERT_TRUE( a != nullptr && b != nullptr && c != nullptr );
@@ -358,14 +363,7 @@ TEST_F( PlannerFixture, TheFirstFrontFixesTheAttackTargetAndOnlyItsMoveShiftsIt 
 // Each deployed party moves the target on to the front reported last, so the next party goes there; a plan that
 // attacks a player keeps its target, any other plan starts again from the nearest enemy.
 TEST_F( PlannerFixture, ADeployedPartyMovesTheTargetToTheLastFrontAndKeepsAPlayersPlan ) {
-	player.Reset();
-	std::vector<RegionSeed> seeds( 2 );
-	for ( size_t i = 0; i < seeds.size(); i++ ) {
-		seeds[i].id = static_cast<int32_t>( i + 1 );
-		seeds[i].position = Q_Vector( 10.0f + 40.0f * static_cast<float>( i ), 10.0f, 0.0f, 1.0f );
-		seeds[i].area = 100.0f;
-	}
-	ASSERT_TRUE( player.InitWithSeeds( 0, Q_Vector( 0.0f, 0.0f, 0.0f, 1.0f ), seeds, {} ) );
+	ASSERT_TRUE( InitWithRowOfRegions( 2 ) );
 	RegionNode *a = player.GetRegionMap().GetRegion( 0 ), *b = player.GetRegionMap().GetRegion( 1 );
 	ASSERT_TRUE( a != nullptr && b != nullptr );
 	Enemies( { 2, 3 } );
