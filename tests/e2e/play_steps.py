@@ -160,6 +160,9 @@ class Player:
         self.last_capture = None
         self.remembered = {}
         self.env = dict(os.environ)
+        # The software rasterizer starts a thread per core; in a test run beside other tests they cost three times
+        # the processor time for the same game time. One thread, unless the caller asks for more.
+        self.env.setdefault("LP_NUM_THREADS", "1")
         self.kept = None
         self.kept_held = None  # the trace's "held" (the first step of the game-over state's held world) at "keep"
         self.hash_parts = {}
