@@ -26,7 +26,7 @@
 namespace {
 
 constexpr uint32_t TRAILS = 128;
-constexpr uint32_t FRAME = 16;
+constexpr uint32_t TRAIL_FRAME = 16;
 
 EffectForm RibbonEffect() {
 	EffectForm e;
@@ -119,7 +119,7 @@ public:
 			e->SetPosition( Q_Vector( 2.5f * static_cast<float>( i % 16 ), 2.5f * static_cast<float>( i / 16 ), 0.0f ) );
 			e->Start( 1000 );
 		}
-		for ( now = 1000; now < 3000; now += FRAME ) {
+		for ( now = 1000; now < 3000; now += TRAIL_FRAME ) {
 			group.Update( now );
 			group.Render( now );
 		}
@@ -162,7 +162,7 @@ void BM_TrailsUpdate( benchmark::State &state ) {
 		field.group.Update( field.now );
 		state.PauseTiming();
 		field.group.Render( field.now ); // no device: empties the render list
-		field.now += FRAME;
+		field.now += TRAIL_FRAME;
 		state.ResumeTiming();
 	}
 	state.counters["segments per trail"] = field.Segments();
@@ -182,7 +182,7 @@ void BM_TrailsRenderRecording( benchmark::State &state ) {
 	for ( auto _ : state ) {
 		state.PauseTiming();
 		field.group.Update( field.now );
-		field.now += FRAME;
+		field.now += TRAIL_FRAME;
 		Q_Rasterizer::BeginScene();
 		Q_Rasterizer::ClearBuffers( 3 );
 		Q_Rasterizer::GetDevice()->GetRecorder()->Clear();

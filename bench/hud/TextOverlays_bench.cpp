@@ -19,7 +19,7 @@
 
 namespace {
 
-uint32_t s_Now = 0;
+uint32_t s_OverlayNow = 0;
 
 class OverlayBench {
 public:
@@ -56,7 +56,7 @@ public:
 		ready = ready && file.OpenMemory( bytes.data(), static_cast<unsigned int>( bytes.size() ), false ) && font.ReadChunk( file );
 		file.Close();
 		handle = holder.Append( &font );
-		g_OverlayClock = [] { return s_Now; };
+		g_OverlayClock = [] { return s_OverlayNow; };
 		SetUpTextOverlays( handle );
 		CinematicTextOverlay *all[] = { &g_TitleOverlay, &g_CinematicTextOverlay, &g_SubtitleOverlay, &g_MessageOverlay,
 										&g_NoticeOverlay };
@@ -95,9 +95,9 @@ void BM_DrawFiveFullOverlays( benchmark::State &state ) {
 		state.SkipWithError( "no recording device" );
 		return;
 	}
-	s_Now = 1000;
+	s_OverlayNow = 1000;
 	for ( auto _ : state ) {
-		s_Now += 16;
+		s_OverlayNow += 16;
 		g_MessageOverlay.Draw();
 		g_SubtitleOverlay.Draw();
 		g_NoticeOverlay.Draw();

@@ -8,17 +8,17 @@
 
 namespace {
 
-std::string SectionPath() {
+std::string BuildingSectionPath() {
 	return ScratchSectionPath( "qz_building_sections_bench.bin" );
 }
 
 // 490 towers (two weapons each: 980 weapons) and 10 catapults of two players, each with its image (500 visual
 // buildings), 500 placement previews, 200 timed events of both pools. The small world's powers have no effect or
 // gear rows, so sections 12 holds events alone.
-bool FillWorld() {
+bool FillBuildingWorld() {
 	static SavedClassVersions table;
 	static Q_Terrain		  terrain;
-	const Q_PathString		  path = EnginePath( SectionPath() );
+	const Q_PathString		  path = EnginePath( BuildingSectionPath() );
 	Q_File					  out, in;
 	if ( !out.OpenWrite( path ) || !table.Write( out ) || !out.Close() || !in.OpenRead( path ) || !table.Read( in ) ) {
 		return false;
@@ -53,12 +53,12 @@ bool FillWorld() {
 
 // Sections 12 and 16 of a large game written and read back, together.
 void BM_PowersAndBuildingSectionsWriteAndRead( benchmark::State &state ) {
-	static const bool filled = FillWorld();
+	static const bool filled = FillBuildingWorld();
 	if ( !filled ) {
 		state.SkipWithError( "set-up" );
 		return;
 	}
-	const Q_PathString path = EnginePath( SectionPath() );
+	const Q_PathString path = EnginePath( BuildingSectionPath() );
 	for ( auto _ : state ) {
 		Q_File out;
 		if ( !out.OpenWrite( path ) || !BuildingSections::Write( out ) || !out.Close() ) {

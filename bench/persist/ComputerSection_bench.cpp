@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string SectionPath() {
+std::string ComputerSectionPath() {
 	return ScratchSectionPath( "qz_computer_section_bench.bin" );
 }
 
@@ -64,7 +64,7 @@ bool FillManager( SavedClassVersions &table ) {
 		g_PlayerManager.GetPlayer( s )->computer = true;
 		g_PlayerManager.SetPlayerActive( s, true );
 	}
-	const Q_PathString path = EnginePath( SectionPath() );
+	const Q_PathString path = EnginePath( ComputerSectionPath() );
 	Q_File			   out, in;
 	if ( !out.OpenWrite( path ) || !table.Write( out ) || !out.Close() || !in.OpenRead( path ) || !table.Read( in ) ) {
 		return false;
@@ -105,7 +105,7 @@ void BM_ComputerSectionWriteAndRead( benchmark::State &state ) {
 		return;
 	}
 	g_SavedClassVersions = &table;
-	const Q_PathString path = EnginePath( SectionPath() );
+	const Q_PathString path = EnginePath( ComputerSectionPath() );
 	uint32_t		   bytes = 0;
 	for ( auto _ : state ) {
 		Q_File out;

@@ -8,15 +8,15 @@
 
 namespace {
 
-std::string SectionPath() {
+std::string ObjectSectionPath() {
 	return ScratchSectionPath( "qz_object_sections_bench.bin" );
 }
 
 // A 256 x 256-cell level with 2500 objects (and so 2500 visual objects) and 1000 units of two players.
-void FillWorld() {
+void FillObjectWorld() {
 	static SavedClassVersions table;
 	static Q_Terrain		  terrain;
-	const Q_PathString		  path = EnginePath( SectionPath() );
+	const Q_PathString		  path = EnginePath( ObjectSectionPath() );
 	Q_File					  out, in;
 	if ( !out.OpenWrite( path ) || !table.Write( out ) || !out.Close() || !in.OpenRead( path ) || !table.Read( in ) ) {
 		return;
@@ -39,9 +39,9 @@ void FillWorld() {
 
 // Sections 14 and 15 of a large game written and read back, together.
 void BM_ObjectAndUnitSectionsWriteAndRead( benchmark::State &state ) {
-	static const bool filled = ( FillWorld(), true );
+	static const bool filled = ( FillObjectWorld(), true );
 	(void)filled;
-	const Q_PathString path = EnginePath( SectionPath() );
+	const Q_PathString path = EnginePath( ObjectSectionPath() );
 	for ( auto _ : state ) {
 		Q_File out;
 		if ( !out.OpenWrite( path ) || !UnitSections::Write( out ) || !out.Close() ) {

@@ -8,17 +8,17 @@
 
 namespace {
 
-std::string SectionPath() {
+std::string WorldSectionPath() {
 	return ScratchSectionPath( "qz_world_sections_bench.bin" );
 }
 
 // A 256 x 256-cell level with three players and nature: 300 epicentres, 600 paths of 12 waypoints, 200
 // formations in 100 groups, share settings and reveal circles.
-void FillWorld() {
+void FillWorldSectionsWorld() {
 	static SavedClassVersions table;
 	static Q_Terrain		  terrain;
 	// the program's own class versions, as a written table reads them
-	const Q_PathString		  path = EnginePath( SectionPath() );
+	const Q_PathString		  path = EnginePath( WorldSectionPath() );
 	Q_File					  out, in;
 	if ( !out.OpenWrite( path ) || !table.Write( out ) || !out.Close() || !in.OpenRead( path ) || !table.Read( in ) ) {
 		return;
@@ -54,9 +54,9 @@ void FillWorld() {
 
 // Sections 5, 8, 9 and 13 of a large game written and read back, together.
 void BM_WorldSectionsWriteAndRead( benchmark::State &state ) {
-	static const bool filled = ( FillWorld(), true );
+	static const bool filled = ( FillWorldSectionsWorld(), true );
 	(void)filled;
-	const Q_PathString path = EnginePath( SectionPath() );
+	const Q_PathString path = EnginePath( WorldSectionPath() );
 	for ( auto _ : state ) {
 		for ( int32_t section : { 5, 8, 9, 13 } ) {
 			Q_File out;

@@ -18,6 +18,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "qz/SourceDir.h"
+#include "bench/render/BenchSampleData.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"
@@ -31,19 +32,6 @@ namespace {
 
 const uint32_t SWORDSMEN = 1000;
 
-// The sample data, built once per run of the program.
-const std::filesystem::path &SampleFolder() {
-	static const std::filesystem::path folder = [] {
-		const std::filesystem::path out =
-			std::filesystem::temp_directory_path() / ( "qz_model_bench_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		if ( !BuildSampleData( ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" ).string(), out.string(), error ) ) {
-			return std::filesystem::path();
-		}
-		return out;
-	}();
-	return folder;
-}
 
 class Swordsmen {
 public:
@@ -69,7 +57,7 @@ public:
 				return;
 			}
 		}
-		const std::filesystem::path &data = SampleFolder();
+		const std::filesystem::path &data = BenchSampleFolder();
 		const char					*kinds[] = { "Models", "Skeletons", "Meshes", "Weights" };
 		Q_ArchiveHandle				 archives[NUM_MODEL_ARCHIVES] = {};
 		for ( uint32_t i = 0; i < 4; i++ ) {

@@ -20,6 +20,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "qz/SourceDir.h"
+#include "bench/render/BenchSampleData.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/modeldata/Q_Model.h"
 #include "render/models/Q_ModelInstance.h"
@@ -32,20 +33,8 @@
 
 namespace {
 
-const uint32_t SWORDSMEN = 1000;
+const uint32_t ATTACHED_SWORDSMEN = 1000;
 
-const std::filesystem::path &SampleFolder() {
-	static const std::filesystem::path folder = [] {
-		const std::filesystem::path out =
-			std::filesystem::temp_directory_path() / ( "qz_attachment_bench_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		if ( !BuildSampleData( ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" ).string(), out.string(), error ) ) {
-			return std::filesystem::path();
-		}
-		return out;
-	}();
-	return folder;
-}
 
 struct BenchEffect : Q_ModelEffect {
 	Q_Vector	 position;
@@ -56,7 +45,7 @@ struct BenchEffect : Q_ModelEffect {
 };
 
 struct BenchEffects : Q_EffectSystem {
-	std::vector<BenchEffect> effects = std::vector<BenchEffect>( 4 * SWORDSMEN );
+	std::vector<BenchEffect> effects = std::vector<BenchEffect>( 4 * ATTACHED_SWORDSMEN );
 	uintptr_t				 made = 0;
 	Q_EffectHandle			*CreateEffect( Q_EffectDefinition		   *) override {
 		 return made < effects.size() ? reinterpret_cast<Q_EffectHandle *>( ++made ) : nullptr;
@@ -100,7 +89,7 @@ public:
 		if ( window == nullptr || !Q_Rasterizer::Init( settings, window ) ) {
 			return;
 		}
-		const std::filesystem::path &data = SampleFolder();
+		const std::filesystem::path &data = BenchSampleFolder();
 		const char					*kinds[] = { "Models", "Skeletons", "Meshes", "Weights" };
 		Q_ArchiveHandle				 archives[NUM_MODEL_ARCHIVES] = {};
 		for ( uint32_t i = 0; i < 4; i++ ) {
@@ -114,8 +103,8 @@ public:
 			return;
 		}
 		manager.SetEffectSystem( &effects );
-		instances = std::vector<Q_ModelInstance>( SWORDSMEN );
-		for ( uint32_t i = 0; i < SWORDSMEN; i++ ) {
+		instances = std::vector<Q_ModelInstance>( ATTACHED_SWORDSMEN );
+		for ( uint32_t i = 0; i < ATTACHED_SWORDSMEN; i++ ) {
 			if ( !instances[i].Init( 1, &manager, 0, nullptr, nullptr ) || instances[i].GetChildCount() != 1 ) {
 				return;
 			}
@@ -148,7 +137,7 @@ public:
 				m.Animate( time, true, false, -1 );
 			}
 		}
-		for ( uint32_t i = 0; i < SWORDSMEN; i++ ) {
+		for ( uint32_t i = 0; i < ATTACHED_SWORDSMEN; i++ ) {
 			instances[i].SetTransform( frameTime, worlds[i] );
 			instances[i].Draw( nullptr );
 		}
@@ -196,7 +185,7 @@ void BM_RecordSaveLoad( benchmark::State &state ) {
 	// in memory where there is a memory file system
 	const std::filesystem::path shm( "/dev/shm" );
 	std::error_code				failure;
-	const std::filesystem::path host = ( std::filesystem::is_directory( shm, failure ) ? shm : SampleFolder() ) /
+	const std::filesystem::path host = ( std::filesystem::is_directory( shm, failure ) ? shm : BenchSampleFolder() ) /
 									   ( "qz_attachment_records_" + std::to_string( std::random_device{}() ) + ".bin" );
 	std::string text = host.string();
 	std::replace( text.begin(), text.end(), '/', '\\' );
@@ -223,7 +212,7 @@ void BM_RecordSaveLoad( benchmark::State &state ) {
 			break;
 		}
 	}
-	state.counters["records/s"] = benchmark::Counter( static_cast<double>( state.iterations() ) * SWORDSMEN, benchmark::Counter::kIsRate );
+	state.counters["records/s"] = benchmark::Counter( static_cast<double>( state.iterations() ) * ATTACHED_SWORDSMEN, benchmark::Counter::kIsRate );
 	std::filesystem::remove( host, failure );
 }
 BENCHMARK( BM_RecordSaveLoad )->Unit( benchmark::kMillisecond )->Repetitions( 5 )->ReportAggregatesOnly( true );

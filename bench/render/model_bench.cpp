@@ -19,6 +19,7 @@
 #include "platform/win/Window.h"
 #include "qz/SourceDir.h"
 #include "render/device/Q_Material.h"
+#include "bench/render/BenchSampleData.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_TextureManager.h"
 #include "render/models/Q_ModelInstance.h"
@@ -33,21 +34,9 @@ namespace {
 const uint32_t SWORDSMAN = 1;
 const uint32_t INSTANCES = 1000;
 
-const std::filesystem::path &SampleFolder() {
-	static const std::filesystem::path folder = [] {
-		const std::filesystem::path out =
-			std::filesystem::temp_directory_path() / ( "qz_model_init_bench_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		if ( !BuildSampleData( ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" ).string(), out.string(), error ) ) {
-			return std::filesystem::path();
-		}
-		return out;
-	}();
-	return folder;
-}
 
 Q_ArchiveHandle OpenSample( const char *kind ) {
-	std::string path = ( SampleFolder() / ( std::string( "Archives/" ) + kind + "_Demo.ZAR" ) ).string();
+	std::string path = ( BenchSampleFolder() / ( std::string( "Archives/" ) + kind + "_Demo.ZAR" ) ).string();
 	std::replace( path.begin(), path.end(), '/', '\\' );
 	Q_PathString name;
 	name.AssignNarrow( path.c_str() );
@@ -74,7 +63,7 @@ public:
 		settings.depthFormat = 75;
 		settings.windowed = true;
 		settings.waitForVSync = false;
-		if ( window == nullptr || !Q_Rasterizer::Init( settings, window ) || SampleFolder().empty() ) {
+		if ( window == nullptr || !Q_Rasterizer::Init( settings, window ) || BenchSampleFolder().empty() ) {
 			return;
 		}
 		Q_TextureManager::InitTable( 3152, OpenSample( "Textures" ) );

@@ -22,7 +22,7 @@
 
 namespace {
 
-struct ScreenVertex {
+struct TexturedVertex {
 	float x, y, z, rhw;
 	float u, v;
 };
@@ -62,7 +62,7 @@ public:
 			return;
 		}
 		device = Q_Rasterizer::GetDevice();
-		const ScreenVertex quad[4] = {
+		const TexturedVertex quad[4] = {
 			{ -0.5f, -0.5f, 0.5f, 1.0f, 0.0f, 0.0f },
 			{ 63.5f, -0.5f, 0.5f, 1.0f, 1.0f, 0.0f },
 			{ -0.5f, 63.5f, 0.5f, 1.0f, 0.0f, 1.0f },
@@ -117,7 +117,7 @@ public:
 		device->SetTexture( 0, texture );
 		device->SetTextureStageState( 0, gfx::D3DTSS_COLOROP, gfx::D3DTOP_SELECTARG1 );
 		device->SetTextureStageState( 0, gfx::D3DTSS_COLORARG1, gfx::D3DTA_TEXTURE );
-		device->SetStreamSource( 0, vb, 0, sizeof( ScreenVertex ) );
+		device->SetStreamSource( 0, vb, 0, sizeof( TexturedVertex ) );
 		device->SetFVF( gfx::D3DFVF_XYZRHW | ( 1u << gfx::D3DFVF_TEXCOUNT_SHIFT ) );
 		device->BeginScene();
 		device->DrawPrimitive( gfx::D3DPT_TRIANGLESTRIP, 0, 2 );

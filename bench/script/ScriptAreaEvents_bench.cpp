@@ -18,7 +18,7 @@
 #include "tools/headless/HeadlessGame.h"
 #include "units/UnitManagerClass.h"
 
-static Q_EngineLibraryStarter s_engineLibraryStarter;
+static Q_EngineLibraryStarter s_areaEventsLibraryStarter;
 
 namespace {
 

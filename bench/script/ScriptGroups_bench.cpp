@@ -23,11 +23,11 @@
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
 
-static Q_EngineLibraryStarter s_engineLibraryStarter;
+static Q_EngineLibraryStarter s_groupsLibraryStarter;
 
 namespace {
 
-constexpr uint32_t SOLDIER = 5;
+constexpr uint32_t GROUP_SOLDIER = 5;
 constexpr uint32_t MEMBERS = 64;
 
 Q_String Name( const char *text ) {
@@ -60,7 +60,7 @@ void BM_ScriptGroupMoveToWaypoint64( benchmark::State &state ) {
 		iface.ScriptGroupCreateGroup( group );
 		for ( uint32_t i = 0; i < MEMBERS; i++ ) {
 			uint32_t id = 0;
-			iface.UnitCreateAtLocation( SOLDIER, 0, id, 30.0f + 3.0f * static_cast<float>( i % 8 ), 80.0f + 3.0f * static_cast<float>( i / 8 ), false );
+			iface.UnitCreateAtLocation( GROUP_SOLDIER, 0, id, 30.0f + 3.0f * static_cast<float>( i % 8 ), 80.0f + 3.0f * static_cast<float>( i / 8 ), false );
 			iface.ScriptGroupAddUnit( id, group );
 		}
 		const uint32_t gate = iface.GetMapWaypointID( Name( "BaseGate" ) );

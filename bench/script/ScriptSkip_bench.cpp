@@ -19,7 +19,7 @@
 #include "tools/SampleLevel.h"
 #include "tools/headless/HeadlessGame.h"
 
-static Q_EngineLibraryStarter s_engineLibraryStarter;
+static Q_EngineLibraryStarter s_skipLibraryStarter;
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
 
-static Q_EngineLibraryStarter s_engineLibraryStarter;
+static Q_EngineLibraryStarter s_waitsLibraryStarter;
 
 namespace {
 
-constexpr int	   WAITS = 100;
-constexpr uint32_t SOLDIER = 5;
+constexpr int	   WAIT_SCRIPTS = 100;
+constexpr uint32_t WAITING_SOLDIER = 5;
 
 struct WaitTarget {
 	uint32_t unit;
@@ -90,10 +90,10 @@ struct WaitGame {
 		iface.Init();
 		s_Targets.clear();
 		s_NextTarget = 0;
-		for ( int i = 0; i < WAITS; i++ ) {
+		for ( int i = 0; i < WAIT_SCRIPTS; i++ ) {
 			uint32_t	id = 0;
 			const float x = 30.0f + 3.0f * static_cast<float>( i % 10 ), y = 80.0f + 3.0f * static_cast<float>( i / 10 );
-			iface.UnitCreateAtLocation( SOLDIER, 0, id, x, y, false );
+			iface.UnitCreateAtLocation( WAITING_SOLDIER, 0, id, x, y, false );
 			Unit *u = g_UnitManager.GetUnitByHandleWord( id );
 			if ( u == nullptr ) {
 				continue;
@@ -116,7 +116,7 @@ struct WaitGame {
 		if ( s_Targets.empty() || !game.Step() ) {
 			return;
 		}
-		for ( int i = 0; i < WAITS; i++ ) {
+		for ( int i = 0; i < WAIT_SCRIPTS; i++ ) {
 			g_ScriptThreadScheduler.RunCall( WaitOnTarget, &iface );
 		}
 		started = true;
