@@ -160,9 +160,10 @@ class Player:
         self.last_capture = None
         self.remembered = {}
         self.env = dict(os.environ)
-        # The software rasterizer starts a thread per core; in a test run beside other tests they cost three times
-        # the processor time for the same game time. One thread, unless the caller asks for more.
-        self.env.setdefault("LP_NUM_THREADS", "1")
+        # The software rasterizer starts a thread per core; beside other tests that costs up to three times the
+        # processor time for the same game time. Two threads (one on a machine of four cores or fewer, where the
+        # other tests need the rest), unless the caller sets it.
+        self.env.setdefault("LP_NUM_THREADS", "1" if len(os.sched_getaffinity(0)) <= 4 else "2")
         self.kept = None
         self.kept_held = None  # the trace's "held" (the first step of the game-over state's held world) at "keep"
         self.hash_parts = {}
@@ -211,6 +212,9 @@ class Player:
             os.link(os.path.abspath(self.game), game)
         except OSError:
             shutil.copy2(os.path.abspath(self.game), game)
+        # the folders the game writes into are shared with the other games of the test (a save another loads)
+        for name in ("Saves", "PlayerProfiles"):
+            os.makedirs(os.path.join(source, name), exist_ok=True)
         for name in os.listdir(source):
             if name not in ("Database", os.path.basename(self.game)):
                 os.symlink(os.path.join(source, name), os.path.join(folder, name))
