@@ -129,13 +129,17 @@ protected:
 			.write( reinterpret_cast<const char *>( bytes.data() ), static_cast<std::streamsize>( bytes.size() ) );
 	}
 
-	// Writes every archive but the skipped kinds (each with one entry) and the database.
+	// Writes every archive but the skipped kinds (each with one entry) and the database. The full set is built once
+	// per process (its compression is most of a start-up test's time) and copied from there.
 	void WriteData( const std::vector<int> &skip = {}, bool database = true ) {
-		// the level's map objects need their models, the bridge its model and deck
-		std::vector<SampleModelFiles> models;
-		std::string					  modelError;
-		ASSERT_TRUE( BuildSampleModels( QZ_SOURCE_DIR "/content/models", models, modelError ) ) << modelError;
-		models.push_back( SampleLevelBridgeModel() );
+		static AppTestFolder built;
+		static bool			 ready = false;
+		if ( !ready ) {
+			ASSERT_NO_FATAL_FAILURE( BuildData( built.host ) );
+			ready = true;
+		}
+		namespace fs = std::filesystem;
+		fs::create_directories( folder.host / "Archives" );
 		for ( int i = 0; i < NUM_RESOURCE_ARCHIVES; i++ ) {
 			bool skipped = false;
 			for ( int s : skip ) {
@@ -144,6 +148,28 @@ protected:
 			if ( skipped ) {
 				continue;
 			}
+			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[i].kind + "_Demo.ZAR";
+			std::error_code	  ec;
+			fs::copy_file( built.host / name, folder.host / name, fs::copy_options::overwrite_existing, ec );
+			ASSERT_FALSE( ec ) << name << ": " << ec.message();
+		}
+		WriteLevel( "Glade" );
+		if ( database ) {
+			std::error_code ec;
+			fs::copy( built.host / "Database", folder.host / "Database", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec );
+			ASSERT_FALSE( ec ) << ec.message();
+		}
+	}
+
+	// Every archive (the fonts, cursors, sample models, the markers' texture and one text entry) and the database
+	// into the folder.
+	static void BuildData( const std::filesystem::path &into ) {
+		// the level's map objects need their models, the bridge its model and deck
+		std::vector<SampleModelFiles> models;
+		std::string					  modelError;
+		ASSERT_TRUE( BuildSampleModels( QZ_SOURCE_DIR "/content/models", models, modelError ) ) << modelError;
+		models.push_back( SampleLevelBridgeModel() );
+		for ( int i = 0; i < NUM_RESOURCE_ARCHIVES; i++ ) {
 			ArchiveWriter writer;
 			// start-up needs the interface fonts and the game mouse its cursors, from entry 0 on
 			std::string	  fontError;
@@ -157,18 +183,13 @@ protected:
 				const std::vector<uint8_t> marker = SampleTga( 64, 64, std::vector<uint32_t>( 64 * 64, 0xFFFFFFFFu ) );
 				ASSERT_TRUE( writer.SetEntry( 1870, "Interface\\SelectionMarker.tga", marker.data(), marker.size() ) );
 			}
-			std::filesystem::create_directories( folder.host / "Archives" );
+			std::filesystem::create_directories( into / "Archives" );
 			const std::string name = std::string( "Archives/" ) + g_ResourceArchiveInfo[i].kind + "_Demo.ZAR";
-			ASSERT_TRUE( writer.Write( ( folder.host / name ).string() ) );
+			ASSERT_TRUE( writer.Write( ( into / name ).string() ) );
 		}
-		WriteLevel( "Glade" );
-		if ( database ) {
-			std::filesystem::create_directories( folder.host / "Database" );
-			std::string error;
-			ASSERT_TRUE( DbWriteDatabase( QZ_SOURCE_DIR "/content/database", ( folder.host / "Database/Korvo.tzp" ).string(),
-										  error ) )
-				<< error;
-		}
+		std::filesystem::create_directories( into / "Database" );
+		std::string error;
+		ASSERT_TRUE( DbWriteDatabase( QZ_SOURCE_DIR "/content/database", ( into / "Database/Korvo.tzp" ).string(), error ) ) << error;
 	}
 
 	// Makes the folder the base directory and creates the main window.

@@ -73,8 +73,14 @@ inline bool ReadScreenshotFrame( const char *name, ScreenshotFrame &out ) {
 	if ( !Q_Rasterizer::SaveScreenshot( path ) ) {
 		return false;
 	}
-	std::ifstream		 in( name, std::ios::binary );
-	std::vector<uint8_t> file( ( std::istreambuf_iterator<char>( in ) ), std::istreambuf_iterator<char>() );
+	// read whole: a frame is megabytes, too many to take a character at a time
+	std::ifstream		 in( name, std::ios::binary | std::ios::ate );
+	std::vector<uint8_t> file( in ? static_cast<size_t>( std::max<std::streamoff>( in.tellg(), 0 ) ) : 0u );
+	in.seekg( 0 );
+	if ( !in.read( reinterpret_cast<char *>( file.data() ), static_cast<std::streamsize>( file.size() ) ) ) {
+		file.clear();
+	}
+	in.close();
 	std::remove( name );
 	if ( file.size() < 18 ) {
 		return false;

@@ -332,9 +332,17 @@ class Player:
         return int(x + float(fx) * w), int(y + float(fy) * h)
 
     def last_trace_line(self):
+        # the end of the file only: the waits ask many times a second, and a long game's trace grows to megabytes
         try:
-            with open(self.trace, encoding="utf-8", errors="replace") as f:
-                lines = f.read().splitlines()
+            with open(self.trace, "rb") as f:
+                start = max(0, f.seek(0, os.SEEK_END) - 65536)
+                while True:
+                    f.seek(start)
+                    lines = f.read().decode("utf-8", errors="replace").splitlines()
+                    # from the middle of the file the first line is cut: a whole one must follow it
+                    if start == 0 or len(lines) > 1:
+                        break
+                    start = 0
         except OSError:
             return None
         return lines[-1] if lines else None

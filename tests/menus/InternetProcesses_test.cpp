@@ -166,18 +166,14 @@ void InternetProcessesTest::RunWithLobby( std::string &hostReport, std::string &
 	close( serverOut[0] );
 }
 
-TEST_F( InternetProcessesTest, TwoProgramsMeetAtTheLobbyChatAndStartTheSameGame ) {
+// The programs come from menus' scenes of different lengths: nothing of the scene may reach the game's steps. One
+// run of the whole road (a minute of real time) serves both the meeting and the comparison of the steps.
+TEST_F( InternetProcessesTest, TwoProgramsMeetAtTheLobbyChatAndStartTheSameGameAndPlayTheSameSteps ) {
 	std::string host, joiner;
 	ASSERT_NO_FATAL_FAILURE( RunWithLobby( host, joiner ) );
 	EXPECT_EQ( host.substr( 0, host.find( '\n' ) ), joiner.substr( 0, joiner.find( '\n' ) ) ) << "the set-up checksums";
 	EXPECT_NE( host.find( "step 200 " ), std::string::npos );
 	EXPECT_NE( joiner.find( "step 200 " ), std::string::npos );
-}
-
-// The programs come from menus' scenes of different lengths: nothing of the scene may reach the game's steps.
-TEST_F( InternetProcessesTest, TwoProgramsPlayTheSameSteps ) {
-	std::string host, joiner;
-	ASSERT_NO_FATAL_FAILURE( RunWithLobby( host, joiner ) );
 	EXPECT_EQ( Steps( host ), Steps( joiner ) ) << "the step hashes; first differing contributors:\n"
 												<< FirstDifference( host, joiner );
 }

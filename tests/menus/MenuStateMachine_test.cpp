@@ -2,6 +2,7 @@
 
 #include "app/GameSetup.h"
 #include "app/TurnController.h"
+#include "platform/win/Clock.h"
 
 namespace {
 
@@ -120,6 +121,9 @@ TEST_F( MenuTest, ChangeStateSwitchesTheBackdropWithTheSceneClass ) {
 
 // NextState moves only the fixed sequence; 4 chooses the main menu, the mission list or the tutorials.
 TEST_F( MenuTest, NextStateMovesOnlyTheFixedSequence ) {
+	// the connecting dialog (43), entered after the game room's join, waits on the game timer for an admission no
+	// peer sends here: on a standing clock that wait ends after its bounded rounds, not after a minute
+	win::UseVirtualClock( 1000000000ll );
 	for ( int32_t state = 5; state < MenuManager::STATE_COUNT; state++ ) {
 		if ( state == 56 ) {
 			continue;
@@ -131,6 +135,7 @@ TEST_F( MenuTest, NextStateMovesOnlyTheFixedSequence ) {
 		EXPECT_EQ( g_MenuManager.GetState(), state ) << "state " << state;
 		WindowManager::RemoveAllWindows();
 	}
+	win::UseRealClock();
 	const std::pair<int32_t, int32_t> road[] = { { 0, 1 }, { 1, 2 }, { 2, 56 }, { 56, 3 }, { 3, 4 }, { 4, 5 } };
 	for ( const auto &[from, to] : road ) {
 		g_MenuManager.EnterState( from );

@@ -243,6 +243,7 @@ protected:
 		o.players = players;
 		o.unitsPerPlayer = 0;
 		o.aiOff = true;
+		o.stateHashing = false; // nothing here reads the state hash: not computed after every step
 		std::string error;
 		if ( !game.Start( o, error ) ) {
 			ADD_FAILURE() << error;

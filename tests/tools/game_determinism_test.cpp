@@ -49,8 +49,9 @@ constexpr float	   FORWARD = 0.45f; // the pairs' units start near the middle be
 
 // One run: the hash after each step, and what the game held along the way.
 struct Played {
-	std::vector<uint64_t>	 hashes;
-	std::vector<std::string> parts;			   // each contributor's hash after each step
+	// each contributor's hash after each step: two runs whose parts agree have the same state hash (the whole hash,
+	// a second pass over the same state, is not computed)
+	std::vector<std::string> parts;
 	uint32_t				 flashesDrawn = 0; // lightning overlays the frames queued
 	bool					 fog = false;
 	bool					 weather = false;
@@ -97,6 +98,7 @@ public:
 		o.recordReplay = record;
 		o.playReplay = play;
 		o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+		o.stateHashing = false;
 		Played		 out;
 		HeadlessGame game;
 		std::string	 error;
@@ -119,7 +121,6 @@ public:
 		size_t	 next = 0;
 		for ( uint32_t done = 0; done < steps && game.Step(); done++ ) {
 			const uint32_t step = game.GetStepNumber();
-			out.hashes.push_back( game.GetStateHash() );
 			out.parts.push_back( game.DescribeStateHash() );
 			if ( AnyUnitUnderAttack() ) {
 				out.fightSteps++;
@@ -170,22 +171,22 @@ public:
 // The first step whose hash differs, with each contributor's part there; empty when the runs agree. otherView:
 // the runs have different local players, whose synchronised selections may part (WithoutSelectionPart).
 std::string FirstDifference( const Played &a, const Played &b, bool otherView = false ) {
-	const size_t n = std::min( a.hashes.size(), b.hashes.size() );
+	const size_t n = std::min( a.parts.size(), b.parts.size() );
 	for ( size_t i = 0; i < n; i++ ) {
-		if ( otherView ? WithoutSelectionPart( a.parts[i] ) != WithoutSelectionPart( b.parts[i] ) : a.hashes[i] != b.hashes[i] ) {
+		if ( otherView ? WithoutSelectionPart( a.parts[i] ) != WithoutSelectionPart( b.parts[i] ) : a.parts[i] != b.parts[i] ) {
 			return "step " + std::to_string( i + 1 ) + ":\n" + a.parts[i] + "\n" + b.parts[i];
 		}
 	}
-	return a.hashes.size() == b.hashes.size() ? std::string() : "the runs have different lengths";
+	return a.parts.size() == b.parts.size() ? std::string() : "the runs have different lengths";
 }
 
 // The three runs and their checks; what failed, or nothing.
 std::string PlayAndCompare( const std::string &replay ) {
 	std::string	 failed;
 	const Played recorded = GameDeterminismTest::Play( replay, "", 0, []( uint32_t ) { return 1u; } );
-	if ( recorded.hashes.size() != STEPS || !recorded.fog || !recorded.weather || !recorded.corruption || recorded.flashesDrawn == 0 ||
+	if ( recorded.parts.size() != STEPS || !recorded.fog || !recorded.weather || !recorded.corruption || recorded.flashesDrawn == 0 ||
 		 recorded.firstFightStep == 0 || recorded.firstFightStep > STEPS / 2 || recorded.fightSteps < STEPS / 4 ) { // blows land: fights end in deaths
-		return "not the game the suite means: " + std::to_string( recorded.hashes.size() ) + " steps, fog " + std::to_string( recorded.fog ) +
+		return "not the game the suite means: " + std::to_string( recorded.parts.size() ) + " steps, fog " + std::to_string( recorded.fog ) +
 			   ", weather " + std::to_string( recorded.weather ) + ", corruption " + std::to_string( recorded.corruption ) + ", " +
 			   std::to_string( recorded.flashesDrawn ) + " flashes drawn, fighting from step " + std::to_string( recorded.firstFightStep ) +
 			   " in " + std::to_string( recorded.fightSteps ) + " steps";
@@ -243,8 +244,8 @@ std::string PlayWithMarkersAndCompare( const std::string &replay ) {
 	};
 	const Played recorded = GameDeterminismTest::Play(
 		replay, "", 0, []( uint32_t ) { return 0u; }, recordAside, MARKER_STEPS );
-	if ( recorded.hashes.size() != MARKER_STEPS || leftAt == 0 || recorded.firstFightStep == 0 ) {
-		return "not the game the test means: " + std::to_string( recorded.hashes.size() ) + " steps, slot 0 left after step " +
+	if ( recorded.parts.size() != MARKER_STEPS || leftAt == 0 || recorded.firstFightStep == 0 ) {
+		return "not the game the test means: " + std::to_string( recorded.parts.size() ) + " steps, slot 0 left after step " +
 			   std::to_string( leftAt ) + ", fighting from step " + std::to_string( recorded.firstFightStep );
 	}
 	const Played replayed = GameDeterminismTest::Play(

@@ -259,6 +259,8 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		o.players = 2;
 		o.unitsPerPlayer = c.units;
 		o.seed = 11;
+		// the steps are compared by their parts' hashes, taken below: the whole hash after every step is not needed
+		o.stateHashing = false;
 		std::string	  error;
 		HeadlessGame  first;
 		HeadlessGame *game = &first;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools/EnginePath.h"
+#include "tests/tools/SampleDataSet.h"
 #include "qz/SourceDir.h"
 
 #include "base/Q_ArchiveList.h"
@@ -75,6 +76,12 @@ protected:
 		std::string error;
 		ASSERT_TRUE( BuildSampleData( ContentFolder().string(), dir.string(), error ) ) << error;
 	}
+	// The same data set as the build wrote it once with the same function for every test (built here where there is
+	// none): for the tests that read a built set and are not about building it.
+	void Built() {
+		std::string error;
+		ASSERT_TRUE( CopySampleData( dir.string(), error ) ) << error;
+	}
 	fs::path dir;
 };
 
@@ -132,7 +139,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 
 // Entry 0 of the lookup archive holds the sample bridge's route tables, and they load onto its deck.
 TEST_F( SampleDataTest, MeshPathLookupsEntryZeroIsTheBridgeDeck ) {
-	Build();
+	Built();
 	int lookups = -1;
 	for ( int i = 0; i < SAMPLE_NUM_ARCHIVES; i++ ) {
 		if ( std::string( SampleArchiveKind( i ) ) == "MeshPathLookups" ) {
@@ -157,7 +164,7 @@ TEST_F( SampleDataTest, MeshPathLookupsEntryZeroIsTheBridgeDeck ) {
 
 // Every text of every source file is found in its table; a table without a source loads empty.
 TEST_F( SampleDataTest, TextTablesHoldTheirSources ) {
-	Build();
+	Built();
 	Q_ArchiveHandle text = OpenArchive( EnginePathOf( dir / SampleArchivePath( SAMPLE_TEXT_ARCHIVE ) ), false );
 	ASSERT_NE( text, nullptr );
 	InitTextTablePool();
@@ -207,7 +214,7 @@ TEST_F( SampleDataTest, TextTablesHoldTheirSources ) {
 // else; the interface's texts, whose fixed ids (the defeat message 17, the fire alerts 14 and 16, the completed
 // objective 31) fall among the scan codes, are table 29's.
 TEST_F( SampleDataTest, KeyNamesAndInterfaceTextsKeepToTheirOwnTables ) {
-	Build();
+	Built();
 	Q_ArchiveHandle text = OpenArchive( EnginePathOf( dir / SampleArchivePath( SAMPLE_TEXT_ARCHIVE ) ), false );
 	ASSERT_NE( text, nullptr );
 	InitTextTablePool();
@@ -238,7 +245,7 @@ TEST_F( SampleDataTest, KeyNamesAndInterfaceTextsKeepToTheirOwnTables ) {
 
 // The rules database loads with its game constants row, and Korvo.ini holds the video state.
 TEST_F( SampleDataTest, DatabaseAndSettingsLoad ) {
-	Build();
+	Built();
 	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
 	EXPECT_TRUE( g_DatabaseLoaded );
 	ASSERT_NE( DatLoader::GetGameConstants( 0 ), nullptr );
@@ -254,7 +261,7 @@ TEST_F( SampleDataTest, DatabaseAndSettingsLoad ) {
 // shadow (not the selection ring, type 0); each side names its build radius, power circle and its look; the halls
 // lay a ground patch, other buildings none (-1); the Night Totem is always drawn translucent.
 TEST_F( SampleDataTest, UnitsSidesAndBuildingsNameTheirDecalTypes ) {
-	Build();
+	Built();
 	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
 	const auto decalName = []( int32_t type ) -> std::string {
 		const DecalTypeRecord *row = type >= 0 ? DatLoader::GetDecalType( type ) : nullptr;
@@ -289,7 +296,7 @@ TEST_F( SampleDataTest, UnitsSidesAndBuildingsNameTheirDecalTypes ) {
 
 // Building again rewrites the data but keeps a display mode the game saved.
 TEST_F( SampleDataTest, RebuildKeepsSavedVideoState ) {
-	Build();
+	Built();
 	const std::string ini = EnginePathOf( dir / "Korvo.ini" ).GetNarrow();
 	ASSERT_TRUE( win::WritePrivateProfileString( "VideoState", "Width", "1280", ini.c_str() ) );
 	fs::remove( dir / SampleArchivePath( 3 ) );
@@ -300,7 +307,7 @@ TEST_F( SampleDataTest, RebuildKeepsSavedVideoState ) {
 
 // The data set starts with the profile "Player" current; building again keeps a profile the game changed.
 TEST_F( SampleDataTest, ThePlayerProfileIsCurrentAndKeptAcrossBuilds ) {
-	Build();
+	Built();
 	const fs::path profile = dir / "PlayerProfiles" / "profilePlayer.svk";
 	ASSERT_TRUE( fs::exists( profile ) );
 	ASSERT_TRUE( fs::exists( dir / "PlayerProfiles" / "profiles.dat" ) );
@@ -358,7 +365,7 @@ TEST_F( SampleDataTest, RejectsBadTextSources ) {
 
 // The built levels archive holds Sample.stv, whose header and then whole file read from the archive.
 TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
-	Build();
+	Built();
 	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
 	Q_ArchiveHandle handle = OpenArchive( EnginePathOf( dir / SampleArchivePath( 0 ) ), false );
 	ASSERT_NE( handle, nullptr );
@@ -482,7 +489,7 @@ TEST_F( SampleDataTest, SampleLevelLoadsFromTheLevelsArchive ) {
 // The game's level step on the sample: its player records and start markers reach the player
 // manager, and the time of day starts with the level's settings.
 TEST_F( SampleDataTest, GameLevelHandsOnPlayersMarkersAndTimeOfDay ) {
-	Build();
+	Built();
 	ASSERT_TRUE( DatLoader::Load( EnginePathOf( dir / "Database" / "Korvo.tzp" ) ) );
 	Q_ArchiveHandle levels = OpenArchive( EnginePathOf( dir / SampleArchivePath( 0 ) ), false );
 	ASSERT_NE( levels, nullptr );

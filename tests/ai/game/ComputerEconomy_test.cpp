@@ -70,6 +70,7 @@ protected:
 		o.unitsPerPlayer = units;
 		o.buildingsPerPlayer = buildings;
 		o.seed = 11;
+		o.stateHashing = false; // nothing here reads the state hash: not computed after every step
 		std::string error;
 		ASSERT_TRUE( game.Start( o, error ) ) << error;
 		ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr );
@@ -743,6 +744,7 @@ TEST( EconomyAllComputers, BothComputersGatherKeepRoomAndFillTheirParties ) {
 	o.unitsPerPlayer = 3;
 	o.seed = 11;
 	o.allComputers = true;
+	o.stateHashing = false; // nothing here reads the state hash: not computed after every step
 	std::string error;
 	ASSERT_TRUE( game.Start( o, error ) ) << error;
 	const uint32_t		  startCapacity = g_PlayerManager.GetPlayer( 1 )->populationCapacity;
@@ -818,6 +820,7 @@ TEST( EconomyAllComputers, ThePopulationStepAsksForHousesThenTheManor ) {
 	o.unitsPerPlayer = 3;
 	o.seed = 11;
 	o.allComputers = true;
+	o.stateHashing = false; // nothing here reads the state hash: not computed after every step
 	std::string error;
 	ASSERT_TRUE( game.Start( o, error ) ) << error;
 	for ( int i = 0; i < 10; i++ ) {

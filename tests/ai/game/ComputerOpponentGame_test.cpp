@@ -16,6 +16,7 @@
 #include "ai/ComputerPlaces.h"
 #include "ai/SpatialQueries.h"
 #include "app/GameClock.h"
+#include "app/StateHash.h"
 #include "base/Q_Engine.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
@@ -59,6 +60,9 @@ protected:
 		o.unitsPerPlayer = units;
 		o.buildingsPerPlayer = buildings;
 		o.seed = 11;
+		// the runs are compared every 100 steps, hashed here: the harness's hash after every step would cost more
+		// than the game
+		o.stateHashing = false;
 		std::string error;
 		ASSERT_TRUE( game.Start( o, error ) ) << error;
 	}
@@ -514,6 +518,9 @@ protected:
 		o.players = 2;
 		o.unitsPerPlayer = 3;
 		o.seed = 11;
+		// the runs are compared every 100 steps, hashed here: the harness's hash after every step would cost more
+		// than the game
+		o.stateHashing = false;
 		std::string error;
 		ASSERT_TRUE( game.Start( o, error ) ) << error;
 		ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr );
@@ -537,7 +544,7 @@ protected:
 				break;
 			}
 			if ( i % 100 == 99 ) {
-				out.hashes.push_back( game.GetStateHash() );
+				out.hashes.push_back( g_StateHashRegistry.Compute() );
 			}
 			const Player *p = g_PlayerManager.GetPlayer( COMPUTER );
 			out.mostPower = std::max( out.mostPower, p->powerLevels );

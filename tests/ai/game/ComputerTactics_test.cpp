@@ -47,6 +47,7 @@ protected:
 		o.players = 2;
 		o.unitsPerPlayer = 3;
 		o.seed = 11;
+		o.stateHashing = false; // nothing here reads the state hash: not computed after every step
 		std::string error;
 		ASSERT_TRUE( game.Start( o, error ) ) << error;
 		ASSERT_NE( g_ComputerOpponentManager.FindAIPlayer( COMPUTER ), nullptr );

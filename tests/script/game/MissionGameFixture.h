@@ -48,6 +48,7 @@ protected:
 		o.players = 2;
 		o.unitsPerPlayer = unitsPerPlayer;
 		o.seed = 11;
+		o.stateHashing = false; // nothing here reads the state hash: not computed after every step
 		std::string error;
 		ASSERT_TRUE( game.Start( o, error ) ) << error;
 		g_TurnController.gameOver = false;
