@@ -6,6 +6,7 @@
 #include "app/ApplicationObject.h"
 #include "app/CommandLine.h"
 #include "app/DisplaySettings.h"
+#include "app/GameBuildGate.h"
 #include "app/GameClock.h"
 #include "app/RealTimeSource.h"
 #include "app/GameInitialize.h"
@@ -334,11 +335,27 @@ static bool AbandonLoad( int32_t loadingScreen ) {
 
 /*
 ================
+MainFrame::RunLoadingFrame
+
+The loading screen's frame, only while the loader is between two steps (or done): the frame reads and draws what
+the loader builds. Skipped otherwise; the loader lets it in at its next step.
+================
+*/
+void MainFrame::RunLoadingFrame() {
+	if ( !g_GameBuildGate.TryBeginFrame() ) {
+		return;
+	}
+	RunMenuFrame( g_GameTimer.GetMilliseconds() );
+	g_GameBuildGate.EndFrame();
+}
+
+/*
+================
 MainFrame::WaitForNewGame
 ================
 */
 void MainFrame::WaitForNewGame() {
-	RunMenuFrame( g_GameTimer.GetMilliseconds() );
+	RunLoadingFrame();
 	if ( g_AppServices.pumpNetwork ) {
 		g_AppServices.pumpNetwork();
 	}
@@ -374,7 +391,7 @@ MainFrame::WaitForLoadedGame
 ================
 */
 void MainFrame::WaitForLoadedGame() {
-	RunMenuFrame( g_GameTimer.GetMilliseconds() );
+	RunLoadingFrame();
 	if ( g_LoadingFlag != 0 ) {
 		return;
 	}

@@ -2,6 +2,7 @@
 #include "base/Q_InterfaceThread.h"
 
 #include "app/ApplicationObject.h"
+#include "app/GameBuildGate.h"
 #include "app/CommandLine.h"
 #include "app/GameClock.h"
 #include "app/GameEventQueue.h"
@@ -112,6 +113,8 @@ SetProgress
 */
 static void SetProgress( float progress ) {
 	g_LoadProgress = progress;
+	// between two steps: a loading frame the main thread asked for may run now
+	g_GameBuildGate.Pause();
 }
 
 /*
@@ -211,8 +214,10 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 	if ( g_LoadingFlag == 0 ) {
 		return;
 	}
-	const bool saved = g_LoadingSavedGame != 0;
-	const bool newGame = !saved;
+	// the main thread's loading frames run only between the steps
+	const GameBuildGate::Holder building( g_GameBuildGate );
+	const bool					saved = g_LoadingSavedGame != 0;
+	const bool					newGame = !saved;
 	s_LoadFailure = "";
 	g_LoadFailed = 0;
 

@@ -89,6 +89,8 @@ public:
 	void RunStepFrame( uint32_t now );
 	void RunFrameWithoutStep( uint32_t now, bool forceRender );
 	void RunMenuFrame( uint32_t now );
+	// The loading states' frame: RunMenuFrame while the loader lets it run (GameBuildGate).
+	void RunLoadingFrame();
 
 	// Chooses the render path of the state and the menus that show.
 	void Render( uint32_t now );

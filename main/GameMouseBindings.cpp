@@ -253,30 +253,9 @@ public:
 
 SelectionStep s_SelectionStep;
 
-// The id of the last command in the queue's buffer, -1 when it is empty.
-int32_t LastQueuedCommand() {
-	const uint8_t *b = g_GameCommandQueue.GetBuffer();
-	int32_t		   last = -1;
-	for ( uint32_t at = 0; at + 2 <= g_GameCommandQueue.GetUsed(); ) {
-		const uint32_t id = ( b[at] | ( b[at + 1] << 8 ) ) & GAME_COMMAND_ID_MASK;
-		const uint32_t bytes = GetGameCommandSize( id );
-		if ( bytes == 0 ) {
-			break;
-		}
-		last = static_cast<int32_t>( id );
-		at += bytes;
-	}
-	return last;
-}
-
-// The last id the trace saw (the buffer empties at every turn).
-int32_t s_LastCommand = -1;
-
 } // namespace
 
 void FormatSelectionTrace( char *out, uint32_t size ) {
-	const int32_t queued = LastQueuedCommand();
-	s_LastCommand = queued != -1 ? queued : s_LastCommand;
 	const uint32_t n = g_SelectionManager.GetUnitCount();
 	float		   x = 0.0f, y = 0.0f;
 	for ( uint32_t i = 0; i < n; i++ ) {
@@ -286,7 +265,7 @@ void FormatSelectionTrace( char *out, uint32_t size ) {
 	const int32_t mx = n != 0 ? static_cast<int32_t>( x / static_cast<float>( n ) ) : -1;
 	const int32_t my = n != 0 ? static_cast<int32_t>( y / static_cast<float>( n ) ) : -1;
 	std::snprintf( out, size, "selunits=%u selkind=%d selmean=%d,%d lastcmd=%d", n, g_SelectionManager.GetSelectionKind( false ), mx,
-				   my, s_LastCommand );
+				   my, g_GameCommandQueue.GetLastWrittenId() );
 }
 
 // In the menus' plain and scene states the game mouse's frame does not run (its cursor would stand where it

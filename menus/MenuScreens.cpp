@@ -140,6 +140,10 @@ bool LoadingScreen::Create( int32_t layout ) {
 	}
 	Q_Control *bar = FindControl( PROGRESS_BAR );
 	progressBar = bar != nullptr && bar->GetControlType() == 11 ? static_cast<Q_ProgressBarControl *>( bar ) : nullptr;
+	// a load starts from an empty bar: its first frame may come only at the loader's first step
+	if ( progressBar != nullptr ) {
+		progressBar->SetFraction( 0.0f );
+	}
 	return progressBar != nullptr;
 }
 

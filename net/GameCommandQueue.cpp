@@ -128,6 +128,7 @@ bool GameCommandQueue::WriteCommand( uint16_t word, const void *payload, uint32_
 	}
 	used += size;
 	remaining -= size;
+	lastWrittenId = word & GAME_COMMAND_ID_MASK;
 	return true;
 }
 
@@ -160,5 +161,6 @@ bool GameCommandQueue::WriteUnitSetCommand( uint16_t word, const void *header, u
 	std::memcpy( buffer + used + fixed, set, setSize );
 	used += fixed + setSize;
 	remaining -= fixed + setSize;
+	lastWrittenId = word & GAME_COMMAND_ID_MASK;
 	return true;
 }

@@ -138,6 +138,8 @@ public:
 	const uint8_t *GetBuffer() const { return buffer; }
 	uint32_t	   GetUsed() const { return used; }
 	uint32_t	   GetRemaining() const { return remaining; }
+	// The id of the last command a writer appended (kept when a turn takes the buffer), -1 before the first.
+	int32_t		   GetLastWrittenId() const { return lastWrittenId; }
 
 	// Appends one command: word then payload; sends the buffer first when it does not fit.
 	// False when the command is larger than the buffer.
@@ -272,6 +274,7 @@ private:
 	void SendChatTo( const Q_String &text, uint16_t to );
 
 	uint32_t readyBits = 0;
+	int32_t	 lastWrittenId = -1;
 
 	int32_t	 senderSlot;
 	uint32_t used;

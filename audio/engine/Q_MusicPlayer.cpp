@@ -207,7 +207,9 @@ bool Q_MusicPlayer::Resume( float fade ) {
 	return true;
 }
 
+// Under the lock: the stream timer's thread ends a track (OnTrackFinished).
 bool Q_MusicPlayer::IsPlaying() {
+	ScopedMusicLock lock;
 	return s_music.initialised && s_music.started && !s_music.idle;
 }
 

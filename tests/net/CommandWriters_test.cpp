@@ -254,6 +254,30 @@ TEST_F( CommandWriterTest, WritersRefuseWhatTheirRulesExclude ) {
 	EXPECT_EQ( GetLEFloat( b + 15 ), 3.0f );
 }
 
+// The play trace reads the last command given from here: the turn that takes the buffer (Reset) keeps it, and a
+// refused writer leaves it as it was.
+TEST_F( CommandWriterTest, TheLastWrittenIdOutlivesTheTurnThatTakesTheBuffer ) {
+	GameCommandQueue &q = g_GameCommandQueue;
+	ASSERT_TRUE( q.WriteSelectUnit( H1 ) );
+	EXPECT_EQ( q.GetLastWrittenId(), CMD_SELECT_UNIT );
+	ASSERT_TRUE( q.WriteActOnUnit( SHIFT, 1.0f, 2.0f, H2 ) );
+	EXPECT_EQ( q.GetLastWrittenId(), CMD_ACT_ON_UNIT );
+	q.Reset();
+	EXPECT_EQ( q.GetUsed(), 0u );
+	EXPECT_EQ( q.GetLastWrittenId(), CMD_ACT_ON_UNIT ) << "sent with the turn";
+	EXPECT_FALSE( q.WriteActOnLocation( PLAIN, 0.0f, 5.0f, 1.0f, 0 ) );
+	EXPECT_EQ( q.GetLastWrittenId(), CMD_ACT_ON_UNIT ) << "refused: nothing written";
+	Q_BitArray units;
+	units.Create( 8 );
+	units.SetBit( 3, true );
+	ASSERT_TRUE( q.WriteSelectUnitSet( 2, 41, units ) );
+	EXPECT_EQ( q.GetLastWrittenId(), CMD_SELECT_UNIT_SET );
+	ASSERT_TRUE( q.WriteActOnLocation( SHIFT, 5.0f, 6.0f, 1.0f, 0 ) );
+	EXPECT_EQ( q.GetLastWrittenId(), CMD_ACT_ON_LOCATION );
+	ASSERT_TRUE( q.WritePlaceBuilding( SHIFT, 3, 5.0f, 6.0f, Q_Quaternion( 1.0f, 0.0f, 0.0f, 0.0f ) ) );
+	EXPECT_EQ( q.GetLastWrittenId(), CMD_PLACE_BUILDING ) << "the id without the word's queue flag";
+}
+
 TEST_F( CommandWriterTest, ModifierWordOverKeysAndOptions ) {
 	struct ModCase {
 		uint32_t keys;
