@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "app/AppServices.h"
@@ -24,7 +26,9 @@
 #include "audio/AudioManager.h"
 #include "audio/SubtitleSink.h"
 #include "base/Q_TextTable.h"
+#include "buildings/Building.h"
 #include "buildings/BuildingCommandSlots.h"
+#include "buildings/BuildingManager.h"
 #include "hud/CinematicTextOverlay.h"
 #include "hud/GameFonts.h"
 #include "hud/GameCamera.h"
@@ -192,7 +196,7 @@ With QZ_TRACE_FILE set, a line per change and per second after the interface's f
 menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set, in a networked game the
 players the session counts (peers) and the frame rate (fps), in a game what its computer players did (cpus,
-cpubuilt, cputrained, cpufought, cpuunfought, and the local player's losses: lost), the seconds its time limit has left (timeleft, "-" without one) and whether it
+cpubuilt, cputrained, cpufought, cpuunfought, the local player's losses: lost, and its buildings hurt: hurt), the seconds its time limit has left (timeleft, "-" without one) and whether it
 is over (over), and once the game-over state holds the world the first step it stood still in (held). With QZ_HASH_FILE set too, every step's
 "step hash" line (as the headless runner prints them, then each contributor's "key:hash") goes there, each run of steps after a line "run". Written only; the game never reads either.
 ================
@@ -366,20 +370,45 @@ void FormatListsTrace( char *out, unsigned int size ) {
 
 // What the computer players of a game did since its first traced frame: how many computers there are (cpus), and
 // how many of them have built a building (cpubuilt), trained a unit (cputrained) and killed or lost one (cpufought),
-// and the slots of those that have not fought yet (cpuunfought, "-" for none); and the units and buildings the local
-// player lost (lost).
+// and the slots of those that have not fought yet (cpuunfought, "-" for none); the units and buildings the local
+// player lost (lost), and how many of its buildings were seen losing strength with an attacker at them (hurt: its
+// base attacked).
 // The level's and the start's own units and buildings are counted before that frame and do not count.
 struct ComputerActivity {
-	uint32_t	buildings[PlayerStatistics::NUM_SLOTS] = {};
-	uint32_t	units[PlayerStatistics::NUM_SLOTS] = {};
-	uint32_t	lastStep = 0;
-	std::string level;
-	bool		counting = false;
+	uint32_t				  buildings[PlayerStatistics::NUM_SLOTS] = {};
+	uint32_t				  units[PlayerStatistics::NUM_SLOTS] = {};
+	uint32_t				  lastStep = 0;
+	std::string				  level;
+	bool					  counting = false;
+	std::set<uint32_t>		  hurt;		// handle words of the local player's buildings seen hurt
+	std::map<uint32_t, float> strength; // the local player's buildings' hit points at the last frame
+
+	void SeeLocalBuildings( int32_t local ) {
+		std::map<uint32_t, float> now;
+		Q_List<Building>::Node	 *node = nullptr;
+		for ( Building *b = g_BuildingManager.GetFirstBuilding( &node ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &node ) ) {
+			if ( b->GetOwner() != local ) {
+				continue;
+			}
+			const uint32_t handle = static_cast<const BaseObject *>( b )->GetHandle().word;
+			const auto	   before = strength.find( handle );
+			if ( before != strength.end() && b->GetHitPoints() < before->second &&
+				 b->GetMeleeAttackerCount() + b->GetRangedAttackerCount() > 0 ) {
+				hurt.insert( handle );
+			}
+			now[handle] = b->GetHitPoints();
+		}
+		strength.swap( now );
+	}
 
 	void Format( char *out, size_t size ) {
 		const uint32_t step = g_TurnController.GetTurnNumber();
 		const char	  *now = g_GameSetup.levelName.GetNarrow();
 		const bool	   fresh = !counting || step < lastStep || level != now;
+		if ( fresh ) {
+			hurt.clear();
+			strength.clear();
+		}
 		counting = true;
 		lastStep = step;
 		level = now;
@@ -410,11 +439,16 @@ struct ComputerActivity {
 			}
 		}
 		const Player *local = g_PlayerManager.GetPlayer( g_PlayerManager.GetLocalPlayerSlot() );
-		std::snprintf( out, size, "cpus=%u cpubuilt=%u cputrained=%u cpufought=%u cpuunfought=%s lost=%u,%u", cpus, built, trained,
-					   fought, unfought, local != nullptr ? local->statistics.unitsLost : 0u,
-					   local != nullptr ? local->statistics.buildingsLost : 0u );
+		SeeLocalBuildings( g_PlayerManager.GetLocalPlayerSlot() );
+		std::snprintf( out, size, "cpus=%u cpubuilt=%u cputrained=%u cpufought=%u cpuunfought=%s lost=%u,%u hurt=%zu", cpus, built,
+					   trained, fought, unfought, local != nullptr ? local->statistics.unitsLost : 0u,
+					   local != nullptr ? local->statistics.buildingsLost : 0u, hurt.size() );
 	}
-	void Forget() { counting = false; }
+	void Forget() {
+		counting = false;
+		hurt.clear();
+		strength.clear();
+	}
 };
 
 ComputerActivity s_ComputerActivity;
@@ -460,7 +494,7 @@ struct PlayTrace {
 		}
 		const bool inGame = state == APP_STATE_LOCAL_GAME || state == APP_STATE_NETWORK_GAME;
 		char	   console[200] = "";
-		char	   computers[96] = "";
+		char	   computers[128] = "";
 		if ( inGame ) {
 			ConsoleTraceFields( console, sizeof( console ) );
 			s_ComputerActivity.Format( computers, sizeof( computers ) );

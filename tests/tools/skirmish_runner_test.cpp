@@ -218,6 +218,29 @@ TEST_F( SkirmishRunnerTest, OrdersFarOffTheMapAreRefusedOrKeptOnTheGround ) {
 	}
 }
 
+// Player 0's units sent at a building of player 1 (the tenth of the all list on the sample level) hurt it: the
+// runner names player 1's base with the step it was first hurt, and neither player's in the idle game.
+TEST_F( SkirmishRunnerTest, ABuildingHurtByAnAttackerNamesItsPlayersBase ) {
+	const std::vector<RunnerCommand> attack = { { 2, RUNNER_BOX_SELECT, RUNNER_REPLACE, 0, 20, 0.0f, 0.0f },
+												{ 3, RUNNER_ACT_ON_BUILDING, RUNNER_REPLACE, 0, 9, 0.0f, 0.0f } };
+	const std::vector<RunnerCommand> idle = { { 3, RUNNER_CLEAR_SELECTION, RUNNER_REPLACE, 0, 0, 0.0f, 0.0f } };
+	const auto						 write = [this]( const char *name, const std::vector<RunnerCommand> &commands ) {
+		  const std::vector<uint8_t> bytes = WriteRunnerCommands( commands );
+		  std::ofstream( Path( name ), std::ios::binary ).write( reinterpret_cast<const char *>( bytes.data() ), bytes.size() );
+		  return " --commands " + Path( name );
+	};
+	const std::string game = "--players 2 --units 3 --steps 800 --seed 7";
+	const RunResult	  attacked = Run( game + write( "attack.cmd", attack ) );
+	const RunResult	  quiet = Run( game + write( "idle.cmd", idle ) );
+	ASSERT_EQ( attacked.exitCode, 0 ) << attacked.err;
+	ASSERT_EQ( quiet.exitCode, 0 ) << quiet.err;
+	const std::string line = "skirmish_runner: player 1 base hurt at step ";
+	const size_t	  at = attacked.err.find( line );
+	ASSERT_NE( at, std::string::npos ) << attacked.err;
+	EXPECT_EQ( attacked.err.find( "base hurt", at + line.size() ), std::string::npos ) << "once, and only player 1's: " << attacked.err;
+	EXPECT_EQ( quiet.err.find( "base hurt" ), std::string::npos ) << quiet.err;
+}
+
 TEST( RunnerCommands, RoundTripAndDamagedForms ) {
 	const std::vector<RunnerCommand> commands = GenerateRunnerCommands( 5, 8, 600 );
 	ASSERT_FALSE( commands.empty() );
