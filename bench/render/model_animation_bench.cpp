@@ -18,7 +18,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "qz/SourceDir.h"
-#include "bench/render/BenchSampleData.h"
+#include "bench/BenchSampleData.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/models/Q_ModelInstance.h"
 #include "render/models/Q_ModelManager.h"

@@ -20,7 +20,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "qz/SourceDir.h"
-#include "bench/render/BenchSampleData.h"
+#include "bench/BenchSampleData.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/modeldata/Q_Model.h"
 #include "render/models/Q_ModelInstance.h"

@@ -19,7 +19,7 @@
 #include "platform/win/Window.h"
 #include "qz/SourceDir.h"
 #include "render/device/Q_Material.h"
-#include "bench/render/BenchSampleData.h"
+#include "bench/BenchSampleData.h"
 #include "render/device/Q_Rasterizer.h"
 #include "render/device/Q_TextureManager.h"
 #include "render/models/Q_ModelInstance.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Q_ArchiveList.h"
+#include "bench/BenchSampleData.h"
 #include "base/Q_CpuInfo.h"
 #include "base/Q_Random.h"
 #include "base/Q_SinTable.h"
@@ -37,21 +38,8 @@ namespace {
 const uint32_t SWORDSMAN = 1;
 const uint32_t CASTERS = 500;
 
-const std::filesystem::path &SampleFolder() {
-	static const std::filesystem::path folder = [] {
-		const std::filesystem::path out =
-			std::filesystem::temp_directory_path() / ( "qz_shadow_bench_" + std::to_string( std::random_device{}() ) );
-		std::string error;
-		if ( !BuildSampleData( ( std::filesystem::path( QZ_SOURCE_DIR ) / "content" ).string(), out.string(), error ) ) {
-			return std::filesystem::path();
-		}
-		return out;
-	}();
-	return folder;
-}
-
 Q_ArchiveHandle OpenSample( const char *kind ) {
-	std::string path = ( SampleFolder() / ( std::string( "Archives/" ) + kind + "_Demo.ZAR" ) ).string();
+	std::string path = ( BenchSampleFolder() / ( std::string( "Archives/" ) + kind + "_Demo.ZAR" ) ).string();
 	std::replace( path.begin(), path.end(), '/', '\\' );
 	Q_PathString name;
 	name.AssignNarrow( path.c_str() );
@@ -87,7 +75,7 @@ public:
 		settings.depthFormat = 75;
 		settings.windowed = true;
 		settings.waitForVSync = false;
-		if ( window == nullptr || !Q_Rasterizer::Init( settings, window ) || SampleFolder().empty() || !Q_ShadowManager::Init() ) {
+		if ( window == nullptr || !Q_Rasterizer::Init( settings, window ) || BenchSampleFolder().empty() || !Q_ShadowManager::Init() ) {
 			return;
 		}
 		Q_ShadowServices &s = g_ShadowServices;
