@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
 #include <string>
 
@@ -28,6 +27,7 @@
 #include "base/Q_TextTable.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingCommandSlots.h"
+#include "buildings/BuildingHurtWatch.h"
 #include "buildings/BuildingManager.h"
 #include "hud/CinematicTextOverlay.h"
 #include "hud/GameFonts.h"
@@ -375,30 +375,20 @@ void FormatListsTrace( char *out, unsigned int size ) {
 // base attacked).
 // The level's and the start's own units and buildings are counted before that frame and do not count.
 struct ComputerActivity {
-	uint32_t				  buildings[PlayerStatistics::NUM_SLOTS] = {};
-	uint32_t				  units[PlayerStatistics::NUM_SLOTS] = {};
-	uint32_t				  lastStep = 0;
-	std::string				  level;
-	bool					  counting = false;
-	std::set<uint32_t>		  hurt;		// handle words of the local player's buildings seen hurt
-	std::map<uint32_t, float> strength; // the local player's buildings' hit points at the last frame
+	uint32_t		   buildings[PlayerStatistics::NUM_SLOTS] = {};
+	uint32_t		   units[PlayerStatistics::NUM_SLOTS] = {};
+	uint32_t		   lastStep = 0;
+	std::string		   level;
+	bool			   counting = false;
+	std::set<uint32_t> hurt; // handle words of the local player's buildings seen hurt
+	BuildingHurtWatch  watch;
 
 	void SeeLocalBuildings( int32_t local ) {
-		std::map<uint32_t, float> now;
-		Q_List<Building>::Node	 *node = nullptr;
-		for ( Building *b = g_BuildingManager.GetFirstBuilding( &node ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &node ) ) {
-			if ( b->GetOwner() != local ) {
-				continue;
+		watch.Look( [&]( Building *b ) {
+			if ( b->GetOwner() == local ) {
+				hurt.insert( static_cast<const BaseObject *>( b )->GetHandle().word );
 			}
-			const uint32_t handle = static_cast<const BaseObject *>( b )->GetHandle().word;
-			const auto	   before = strength.find( handle );
-			if ( before != strength.end() && b->GetHitPoints() < before->second &&
-				 b->GetMeleeAttackerCount() + b->GetRangedAttackerCount() > 0 ) {
-				hurt.insert( handle );
-			}
-			now[handle] = b->GetHitPoints();
-		}
-		strength.swap( now );
+		} );
 	}
 
 	void Format( char *out, size_t size ) {
@@ -407,7 +397,7 @@ struct ComputerActivity {
 		const bool	   fresh = !counting || step < lastStep || level != now;
 		if ( fresh ) {
 			hurt.clear();
-			strength.clear();
+			watch.Clear();
 		}
 		counting = true;
 		lastStep = step;
@@ -447,7 +437,7 @@ struct ComputerActivity {
 	void Forget() {
 		counting = false;
 		hurt.clear();
-		strength.clear();
+		watch.Clear();
 	}
 };
 

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <thread>
 #include <chrono>
@@ -28,8 +27,7 @@
 #include "app/GameSetup.h"
 #include "tools/headless/HeadlessGame.h"
 #include "world/PlayerManager.h"
-#include "buildings/Building.h"
-#include "buildings/BuildingManager.h"
+#include "buildings/BuildingHurtWatch.h"
 #include "net/MatchmakingAdapter.h"
 #include "net/NetworkSession.h"
 #include "platform/net/Winsock.h"
@@ -85,27 +83,19 @@ const char USAGE[] =
 	"Exit code 0 when every step ran, 1 with a message on standard error otherwise.\n";
 
 // "player N base hurt at step S" once per player: the first step at which one of its buildings lost strength to an
-// attacker since the step before, or one was lost. hitPoints: each building's strength at the step before, by handle word.
-void ReportHurtBases( int32_t players, uint32_t step, std::map<uint32_t, float> &hitPoints, bool *reported ) {
+// attacker since the step before, or one was lost.
+void ReportHurtBases( int32_t players, uint32_t step, BuildingHurtWatch &watch, bool *reported ) {
 	bool now[GameSetup::NUM_PLAYER_SLOTS] = {};
 	for ( int32_t slot = 0; slot < players && slot < GameSetup::NUM_PLAYER_SLOTS; slot++ ) {
 		const Player *p = g_PlayerManager.GetPlayer( slot );
 		now[slot] = p != nullptr && p->statistics.buildingsLost > 0;
 	}
-	std::map<uint32_t, float> seen;
-	Q_List<Building>::Node	 *node = nullptr;
-	for ( Building *b = g_BuildingManager.GetFirstBuilding( &node ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &node ) ) {
-		const uint32_t handle = static_cast<const BaseObject *>( b )->GetHandle().word;
-		const int32_t  owner = b->GetOwner();
-		const auto	   before = hitPoints.find( handle );
-		if ( before != hitPoints.end() && b->GetHitPoints() < before->second && b->GetMeleeAttackerCount() + b->GetRangedAttackerCount() > 0 &&
-			 owner >= 0 && owner < players &&
-			 owner < GameSetup::NUM_PLAYER_SLOTS ) {
+	watch.Look( [&]( Building *b ) {
+		const int32_t owner = b->GetOwner();
+		if ( owner >= 0 && owner < players && owner < GameSetup::NUM_PLAYER_SLOTS ) {
 			now[owner] = true;
 		}
-		seen[handle] = b->GetHitPoints();
-	}
-	hitPoints.swap( seen );
+	} );
 	for ( int32_t slot = 0; slot < players && slot < GameSetup::NUM_PLAYER_SLOTS; slot++ ) {
 		if ( now[slot] && !reported[slot] ) {
 			reported[slot] = true;
@@ -392,9 +382,9 @@ int main( int argc, char **argv ) {
 	}
 	// each player's elimination is reported with its step, the figure a long game is judged by, and the step at
 	// which a building of the player was first hurt or lost (its base attacked)
-	bool					  out[GameSetup::NUM_PLAYER_SLOTS] = {};
-	bool					  hurt[GameSetup::NUM_PLAYER_SLOTS] = {};
-	std::map<uint32_t, float> hitPoints;
+	bool			  out[GameSetup::NUM_PLAYER_SLOTS] = {};
+	bool			  hurt[GameSetup::NUM_PLAYER_SLOTS] = {};
+	BuildingHurtWatch hurtWatch;
 	while ( done < steps && game.Step() ) {
 		done++;
 		for ( int32_t slot = 0; slot < static_cast<int32_t>( options.players ) && slot < GameSetup::NUM_PLAYER_SLOTS; slot++ ) {
@@ -404,7 +394,7 @@ int main( int argc, char **argv ) {
 				std::fprintf( stderr, "skirmish_runner: player %d out at step %u\n", slot, game.GetStepNumber() );
 			}
 		}
-		ReportHurtBases( static_cast<int32_t>( options.players ), game.GetStepNumber(), hitPoints, hurt );
+		ReportHurtBases( static_cast<int32_t>( options.players ), game.GetStepNumber(), hurtWatch, hurt );
 		std::printf( "%u %016llx%s\n", game.GetStepNumber(), static_cast<unsigned long long>( game.GetStateHash() ),
 					 parts ? game.DescribeStateHash().c_str() : "" );
 		if ( !savePath.empty() && game.GetStepNumber() == saveAt && !game.SaveGame( savePath, error ) ) {
