@@ -322,6 +322,20 @@ void FormatListsTrace( char *out, unsigned int size ) {
 		}
 		std::snprintf( name, sizeof( name ), "sktypes" );
 		add( types );
+		// each slot's team list ("skteam<slot>") and its selected line ("skteams", as the slot types)
+		char teams[SkirmishSetup::SLOTS + 1] = {};
+		for ( int32_t i = 0; i < SkirmishSetup::SLOTS; i++ ) {
+			const Q_ComboControl *team = comboOf( SkirmishSetup::TEAM + i );
+			const int32_t		  selected = team != nullptr && !team->IsHidden() ? team->GetSelection() : -1;
+			teams[i] = selected >= 0 && selected <= 9 ? static_cast<char>( '0' + selected ) : '-';
+			if ( team != nullptr && !team->IsHidden() ) {
+				char boxName[24];
+				std::snprintf( boxName, sizeof( boxName ), "skteam%d", i );
+				addCombo( *team, boxName );
+			}
+		}
+		std::snprintf( name, sizeof( name ), "skteams" );
+		add( teams );
 		// the game type list ("skgame") and its line ("skgametype"); the time limit's list ("sklimit") and its minutes
 		// ("skminutes", "-" while the game type has no limit)
 		if ( const Q_ComboControl *game = comboOf( SkirmishSetup::GAME_TYPE ) ) {
