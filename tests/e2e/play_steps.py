@@ -32,6 +32,12 @@ Steps, one a line ('#' starts a comment):
                               step before its game-over state held the world, as traced at its "keep"; "+K": K
                               steps from the first of this game's current run, which the other's run must hold too, as a loaded game
                               and the game it was saved from); the lines agree on every step up to it
+  runner NAME STEPS play|load PATH [OPTION VALUE...]
+                              the headless runner (QZ_E2E_RUNNER, given the options) plays the replay or continues
+                              the saved game, a path under game NAME's folder, on that folder's data with none of its
+                              own units, commands or powers, up to STEPS ("all", "held", "+K" or a number, as for
+                              "hashes"); its step hash lines agree with NAME's on every step it plays (kept as
+                              runner[-NAME].txt)
   exists PATH [SECONDS]       a file the game wrote, by its path (a '*' in it matches any text) under its folder,
                               there within the seconds (0 by default)
   keep                        the game's current run of step hash lines, as it stands, is the one that hashes
@@ -353,6 +359,17 @@ class Player:
             return {}
         return dict(item.split("=", 1) for item in line.split() if "=" in item)
 
+    def last_step_of(self, spec, number):
+        # "all": the last step of this game's current run now; "held": the last step its world moved in before
+        # its game-over state held it (as kept); else the number
+        if spec == "all":
+            return max(self.hash_lines(), default=0)
+        if spec == "held":
+            if self.kept_held is None or not self.kept_held.isdigit():
+                fail("line %d: game %s kept no held world" % (number, self.name))
+            return int(self.kept_held) - 1
+        return int(spec)
+
     def hash_lines(self):
         if self.kept is not None:
             return self.kept
@@ -512,16 +529,8 @@ class Player:
             other = players.get(args[0])
             if other is None or other is self:
                 fail("line %d: no other game %s" % (number, args[0]))
-            # "all": the last step the other game's current run had played when this step began
             first = None
-            if args[1] == "all":
-                steps = max(other.hash_lines(), default=0)
-            elif args[1] == "held":
-                # the last step the other game's world moved in before its game-over state held it (as kept)
-                if other.kept_held is None or not other.kept_held.isdigit():
-                    fail("line %d: game %s kept no held world" % (number, other.name))
-                steps = int(other.kept_held) - 1
-            elif args[1].startswith("+"):
+            if args[1].startswith("+"):
                 # K steps from the first of this game's current run (a loaded game's first step after its save)
                 mine = self.hash_lines()
                 if not mine:
@@ -533,7 +542,7 @@ class Player:
                          (number, other.name, first, self.name, min(other.hash_lines(), default=0),
                           max(other.hash_lines(), default=0)))
             else:
-                steps = int(args[1])
+                steps = other.last_step_of(args[1], number)
             if steps == 0:
                 fail("line %d: game %s has played no step" % (number, other.name))
             seconds = float(args[2]) if len(args) > 2 else 120.0
@@ -584,6 +593,60 @@ class Player:
                 if time.time() > end:
                     fail("line %d: only silence was played in %.0f s" % (number, seconds))
                 time.sleep(0.2)
+        elif kind == "runner":
+            other = players.get(args[0])
+            if other is None or len(args) < 4 or args[2] not in ("play", "load"):
+                fail("line %d: runner NAME STEPS play|load PATH [OPTION VALUE...]" % number)
+            theirs = other.hash_lines()
+            first = 1
+            if args[1].startswith("+"):
+                # K steps from the first of this game's current run (a loaded game's first step after its save)
+                mine = self.hash_lines()
+                if not mine:
+                    fail("line %d: game %s has played no step" % (number, self.name))
+                first = min(mine)
+                steps = first + int(args[1][1:]) - 1
+            else:
+                steps = other.last_step_of(args[1], number)
+            runner = os.environ.get("QZ_E2E_RUNNER", "")
+            if not os.path.isfile(runner):
+                fail("line %d: QZ_E2E_RUNNER names no headless runner (%s)" % (number, runner))
+            gamedir = os.path.dirname(os.path.abspath(other.game))
+            path = os.path.join(gamedir, args[3])
+            if not os.path.isfile(path):
+                fail("line %d: no file %s in game %s's folder" % (number, args[3], other.name))
+            shutil.copy(path, self.out)
+            # no extra units (so no generated commands) and none of the runner's own powers: the game's world alone
+            command = [runner, "--data", gamedir, "--%s" % args[2], path, "--units", "0", "--powers", "0",
+                       "--steps", str(steps), "--parts", "1"] + args[4:]
+            try:
+                done = subprocess.run(command, capture_output=True, text=True, timeout=600)
+            except subprocess.TimeoutExpired:
+                fail("line %d: the runner did not end in time" % number)
+            name = "runner.txt" if other.name == "a" else "runner-%s.txt" % other.name
+            with open(os.path.join(self.out, name), "w", encoding="utf-8") as f:
+                f.write(done.stdout)
+                f.write(done.stderr)
+            if done.returncode != 0:
+                fail("line %d: the runner exited %d: %s" % (number, done.returncode, done.stderr.strip()[-300:]))
+            lines, parts = {}, {}
+            for line in done.stdout.splitlines():
+                words = line.split()
+                if len(words) >= 2 and words[0].isdigit():
+                    lines.setdefault(int(words[0]), []).append(words[1])
+                    parts.setdefault(int(words[0]), []).append(words[2:])
+            if min(lines, default=0) != first or max(lines, default=0) < steps:
+                fail("line %d: the runner played steps %d to %d, not %d to %d" %
+                     (number, min(lines, default=0), max(lines, default=0), first, steps))
+            for step in range(first, steps + 1):
+                if step not in theirs:
+                    fail("line %d: game %s has no step %d" % (number, other.name, step))
+                if lines.get(step) != theirs[step]:
+                    apart = [a for m, t in zip(parts.get(step, []), other.hash_parts.get(step, []))
+                             for a in sorted(set(m) - set(t))]
+                    fail("line %d: step %d hashes %s in the runner, %s in %s; parts there not in %s: %s" %
+                         (number, step, lines.get(step), theirs[step], other.name, other.name, " ".join(apart) or "none"))
+            print("play_steps: the runner and %s agree on steps %d to %d" % (other.name, first, steps), flush=True)
         elif kind == "exists":
             gamedir = os.path.dirname(os.path.abspath(self.game))
             end = time.time() + (float(args[1]) if len(args) > 1 else 0.0)

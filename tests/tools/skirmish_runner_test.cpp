@@ -145,7 +145,7 @@ TEST_F( SkirmishRunnerTest, HelpPrintsTheUsage ) {
 		const RunResult r = Run( arguments );
 		EXPECT_EQ( r.exitCode, 0 );
 		EXPECT_EQ( r.out.rfind( "usage: skirmish_runner", 0 ), 0u ) << r.out;
-		for ( const char *option : { "--data", "--players", "--units", "--steps", "--seed", "--commands", "--play" } ) {
+		for ( const char *option : { "--data", "--players", "--units", "--steps", "--seed", "--commands", "--play", "--powers" } ) {
 			EXPECT_NE( r.out.find( option ), std::string::npos ) << option;
 		}
 		EXPECT_TRUE( r.err.empty() ) << r.err;
@@ -170,6 +170,7 @@ TEST_F( SkirmishRunnerTest, BadInputIsRefusedWithAMessage ) {
 		{ "--play " + Path( "absent.svy" ), "cannot play the replay" },
 		{ "--play " + Path( "cut.cmd" ), "cannot play the replay" },
 		{ "--steps many", "bad option --steps many" },
+		{ "--powers 2", "bad option --powers 2" },
 		{ "--load " + Path( "absent.sav" ), "absent.sav: no such file" },
 		{ "--load " + Path( "cut.cmd" ), "the game refused the file" },
 		{ "--save-at 0 " + Path( "game.sav" ), "--save-at takes a step above 0 and a file" },

@@ -1059,7 +1059,7 @@ void HeadlessGame::BindStandIns() {
 	if ( ownPlayers ) {
 		g_NetworkSession.SetPlayers( &s_Executor );
 	}
-	s_Computers.powerPlayers = players;
+	s_Computers.powerPlayers = options.harnessPowers ? players : 0;
 	s_Computers.inner = g_SimulationStep.GetClient( SIM_COMPUTER_OPPONENTS );
 	g_SimulationStep.Unregister( SIM_COMPUTER_OPPONENTS );
 	g_SimulationStep.Register( SIM_COMPUTER_OPPONENTS, &s_Computers );

@@ -52,6 +52,7 @@ struct HeadlessGameOptions {
 	bool		aiOff = false;		  // the "aioff" switches: the computer players' planning off
 	bool		allComputers = false; // slot 0 a computer player too; the local machine only watches
 	bool		stateHashing = true;  // the state hash after every step (the game itself never computes it)
+	bool		harnessPowers = true; // the harness's spells and heroes' gear; off to play a replay the game recorded
 	// A network game of humans, one per process, over UDP: 1 hosts a command-line room of roomPlayers players on
 	// port, 2 joins joinAddress:joinPort from port (0: the first free game port). Every process must use the same
 	// level, units, buildings and seed; the host's set-up reaches the others through the session, and the seed

@@ -58,6 +58,9 @@ const char USAGE[] =
 	"  --replay-out <file>       record the game as a replay\n"
 	"  --play <replay>           play a replay (its level, players and seed); --units and --buildings\n"
 	"                            must be those of the recorded run\n"
+	"  --powers 0                the runner's own spells and heroes' gear stay unused, as in the game\n"
+	"                            (to play a replay the game recorded; playback must use the recorded\n"
+	"                            run's value, default 1)\n"
 	"  --parts 1                 also print each contributor's hash after the step's\n"
 	"  --save-at N <file>        save the game to the file after step N\n"
 	"  --load <file>             continue the game saved in the file (the same --level, --players,\n"
@@ -272,6 +275,9 @@ int main( int argc, char **argv ) {
 			good = ParseNumber( value, steps );
 		} else if ( arg == "--parts" ) {
 			parts = std::string( value ) == "1";
+		} else if ( arg == "--powers" ) {
+			good = std::string( value ) == "1" || std::string( value ) == "0";
+			options.harnessPowers = std::string( value ) == "1";
 		} else if ( arg == "--seed" ) {
 			good = ParseNumber( value, options.seed );
 		} else if ( arg == "--port" ) {
