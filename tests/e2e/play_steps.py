@@ -370,6 +370,17 @@ class Player:
             return int(self.kept_held) - 1
         return int(spec)
 
+    def compared_steps(self, other, spec, number):
+        # "+K": K steps from the first of this game's current run (a loaded game's first step after its save), as
+        # (first, last); else (None, the other's last_step_of)
+        if spec.startswith("+"):
+            mine = self.hash_lines()
+            if not mine:
+                fail("line %d: game %s has played no step" % (number, self.name))
+            first = min(mine)
+            return first, first + int(spec[1:]) - 1
+        return None, other.last_step_of(spec, number)
+
     def hash_lines(self):
         if self.kept is not None:
             return self.kept
@@ -529,20 +540,11 @@ class Player:
             other = players.get(args[0])
             if other is None or other is self:
                 fail("line %d: no other game %s" % (number, args[0]))
-            first = None
-            if args[1].startswith("+"):
-                # K steps from the first of this game's current run (a loaded game's first step after its save)
-                mine = self.hash_lines()
-                if not mine:
-                    fail("line %d: game %s has played no step" % (number, self.name))
-                first = min(mine)
-                steps = first + int(args[1][1:]) - 1
-                if first not in other.hash_lines():
-                    fail("line %d: game %s's run does not hold step %d, the first of %s's run (it holds %d to %d)" %
-                         (number, other.name, first, self.name, min(other.hash_lines(), default=0),
-                          max(other.hash_lines(), default=0)))
-            else:
-                steps = other.last_step_of(args[1], number)
+            first, steps = self.compared_steps(other, args[1], number)
+            if first is not None and first not in other.hash_lines():
+                fail("line %d: game %s's run does not hold step %d, the first of %s's run (it holds %d to %d)" %
+                     (number, other.name, first, self.name, min(other.hash_lines(), default=0),
+                      max(other.hash_lines(), default=0)))
             if steps == 0:
                 fail("line %d: game %s has played no step" % (number, other.name))
             seconds = float(args[2]) if len(args) > 2 else 120.0
@@ -598,16 +600,8 @@ class Player:
             if other is None or len(args) < 4 or args[2] not in ("play", "load"):
                 fail("line %d: runner NAME STEPS play|load PATH [OPTION VALUE...]" % number)
             theirs = other.hash_lines()
-            first = 1
-            if args[1].startswith("+"):
-                # K steps from the first of this game's current run (a loaded game's first step after its save)
-                mine = self.hash_lines()
-                if not mine:
-                    fail("line %d: game %s has played no step" % (number, self.name))
-                first = min(mine)
-                steps = first + int(args[1][1:]) - 1
-            else:
-                steps = other.last_step_of(args[1], number)
+            first, steps = self.compared_steps(other, args[1], number)
+            first = 1 if first is None else first
             runner = os.environ.get("QZ_E2E_RUNNER", "")
             if not os.path.isfile(runner):
                 fail("line %d: QZ_E2E_RUNNER names no headless runner (%s)" % (number, runner))
