@@ -45,7 +45,7 @@ bool HitsAtMouse( const UiWindow *w, float x, float y ) { return IsShown( w ) &&
 GameInterface::GameInterface()
 	: console( nullptr ), infoPanel( nullptr ), playerPanel( nullptr ), portraitPanel( nullptr ), minimapPanel( nullptr ),
 	  chatEntry( nullptr ),
-	  gameOverPanel( nullptr ), messageDialog( nullptr ), hiddenPanels( 2, 2 ), initialised( false ), lastEndTextId( 0 ),
+	  gameOverPanel( nullptr ), messageDialog( nullptr ), hiddenPanels( 2, 2 ), initialised( false ), lastEndTextId( 0 ), lastMessageTextId( -1 ),
 	  lastPressLayout( -2 ), lastPressControl( -1 ) {
 	for ( UiWindow *&w : statsScreens ) {
 		w = nullptr;
@@ -336,6 +336,7 @@ Messages
 ================
 */
 void GameInterface::ShowMessage( int32_t textId, InterfaceContinuation onOk, bool sideStyled, bool extraShown ) {
+	lastMessageTextId = textId;
 	Q_String text;
 	if ( messageDialog != nullptr && messageDialog->GetTextTable() != nullptr && textId >= 0 ) {
 		messageDialog->GetTextTable()->data->GetText( static_cast<uint32_t>( textId ), text );

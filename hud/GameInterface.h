@@ -172,6 +172,8 @@ public:
 	void	ShowDefeat();
 	// The text id ShowVictory or ShowDefeat last chose (0 none).
 	int32_t GetLastEndTextId() const { return lastEndTextId; }
+	// The text id ShowMessage last showed (-1 none).
+	int32_t GetLastMessageTextId() const { return lastMessageTextId; }
 
 	// Mouse tests and conversions
 	void		GetMousePixel( int32_t &x, int32_t &y ) const;
@@ -237,6 +239,7 @@ private:
 
 	bool	initialised;
 	int32_t lastEndTextId;
+	int32_t lastMessageTextId;
 	int32_t lastPressLayout;
 	int32_t lastPressControl;
 };

@@ -193,7 +193,7 @@ void ShowPauseDialog( bool paused ) {
 The play trace
 
 With QZ_TRACE_FILE set, a line per change and per second after the interface's frame: game ms, application and
-menu state, the top window's layout and focused control, the input, HUD and in-game flags, the last press's
+menu state, the top window's layout, the message dialog's text id while it shows (msg) and the focused control, the input, HUD and in-game flags, the last press's
 target (layout:control or game), the last step and its state hash, the objectives set, in a networked game the
 players the session counts (peers) and the frame rate (fps), in a game what its computer players did (cpus,
 cpubuilt, cputrained, cpufought, cpuunfought, the local player's losses: lost, and its buildings hurt: hurt), the seconds its time limit has left (timeleft, "-" without one) and whether it
@@ -245,7 +245,8 @@ const Q_ListControl *ListIn( const UiWindow &w, int32_t id ) {
 
 // The key page: each category line's place ("keycat<category>"), each action row's place ("keyrow<action>") and
 // key ("keyof<action>", "-" for none). The skirmish set-up: each map's line by its title's letters and digits
-// ("map8Highlands"). The load screen: the quick save's row ("quicksave"). Nothing elsewhere.
+// ("map8Highlands"). The load screen: each row's ("save" and its name's first word), the quick save's also as
+// "quicksave". Nothing elsewhere.
 void FormatListsTrace( char *out, unsigned int size ) {
 	out[0] = 0;
 	if ( !WindowManager::IsWindowStackStarted() ) {
@@ -369,14 +370,26 @@ void FormatListsTrace( char *out, unsigned int size ) {
 			add( place );
 		}
 	} else if ( top == &g_LoadGameScreen ) {
+		// each row under "save" and its first word's letters and digits; the first quick save's also as "quicksave"
 		const Q_ListControl *saves = ListIn( g_LoadGameScreen, LoadGameScreen::TABLE );
+		bool				 quick = false;
 		for ( uint32_t i = 0; saves != nullptr && i < saves->GetItemCount(); i++ ) {
 			Q_String text;
-			if ( saves->GetItemText( static_cast<int32_t>( i ), text ) && std::strncmp( text.GetNarrow(), "QuickSave", 9 ) == 0 &&
-				 ListItemPlace( *saves, i, place, sizeof( place ) ) ) {
+			if ( !saves->GetItemText( static_cast<int32_t>( i ), text ) || !ListItemPlace( *saves, i, place, sizeof( place ) ) ) {
+				continue;
+			}
+			std::size_t n = std::strlen( std::strcpy( name, "save" ) );
+			for ( const char *c = text.GetNarrow(); *c != 0 && *c != ' ' && n + 1 < sizeof( name ); c++ ) {
+				if ( std::isalnum( static_cast<unsigned char>( *c ) ) ) {
+					name[n++] = *c;
+				}
+			}
+			name[n] = 0;
+			add( place );
+			if ( !quick && std::strncmp( text.GetNarrow(), "QuickSave", 9 ) == 0 ) {
+				quick = true;
 				std::snprintf( name, sizeof( name ), "quicksave" );
 				add( place );
-				return;
 			}
 		}
 	}
@@ -524,11 +537,13 @@ struct PlayTrace {
 		}
 		char options[96];
 		FormatOptionsTrace( options, sizeof( options ) );
-		char lists[768];
+		char lists[1536];
 		FormatListsTrace( lists, sizeof( lists ) );
-		char fields[3072];
-		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s %s %s", state,
-					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1,
+		// the text id of the message dialog while it shows (-1 none)
+		const int32_t message = gi.messageDialog != nullptr && WindowManager::IsWindowOpen( gi.messageDialog ) ? gi.GetLastMessageTextId() : -1;
+		char		  fields[3072];
+		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d msg=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s %s %s", state,
+					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1, message,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
 					   g_ScreenFader.IsActive() ? 1 : 0, static_cast<int32_t>( g_GameCamera.GetTargetX() ),
 					   static_cast<int32_t>( g_GameCamera.GetTargetY() ), g_Minimap.GetRepaints(), profile, areaWidth, areaHeight, g_TurnController.GetTurnNumber(),

@@ -80,7 +80,8 @@ void LoadGameScreen::LoadSelected() {
 ================
 LoadGameScreen::OpenPendingSave
 
-The file is opened before the menus go: a save that does not open fades the screen back in with its input.
+The file is opened before the menus go: a save that does not open fades the screen back in with its input, under
+a message that says so (its OK closes it).
 ================
 */
 void LoadGameScreen::OpenPendingSave() {
@@ -89,6 +90,8 @@ void LoadGameScreen::OpenPendingSave() {
 	if ( !opened ) {
 		g_LoadGameScreen.loadFailed = true;
 		g_MenuManager.FadeInScreen();
+		g_GameInterface.ShowMessage(
+			MESSAGE_NOT_LOADED, [] { g_GameInterface.PopScreen(); }, false, false );
 		return;
 	}
 	// the load screen and the backdrop, then the menus; the restart ends the menu scene

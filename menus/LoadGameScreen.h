@@ -32,6 +32,7 @@ public:
 	static constexpr int32_t  LAYOUT = 2;
 	static constexpr int32_t  TABLE = 551, PROFILES = 549, LOAD = 352, DELETE = 354, BACK = 356;
 	static constexpr int32_t  CONFIRM_STATE = 11;
+	static constexpr int32_t  MESSAGE_NOT_LOADED = 253; // the message of a save that does not open
 	static constexpr uint32_t FADE_MS = 500;
 
 	void OnInit() override;

@@ -1,7 +1,8 @@
 // Loading games in the running program. The front end's load screen lists a profile's saves newest first
 // (subfolders too), deletes only after Yes and keeps every row on its own file after a delete; a file that is no
-// saved game leaves the screen in place. A game saved through the in-game save screen loads back from the
-// in-game load screen and from the main menu's load screen, and continues from where it was saved.
+// saved game leaves the screen in place under a message that says so. A game saved through the in-game save
+// screen loads back from the in-game load screen and from the main menu's load screen, and continues from where it
+// was saved.
 
 #include <chrono>
 #include <fstream>
@@ -111,9 +112,15 @@ TEST_F( LoadGameTest, TheListDeletesOnlyAfterYesAndKeepsRowsOnTheirFiles ) {
 	ASSERT_TRUE( ClickControl( LoadGameScreen::LOAD ) );
 	ASSERT_TRUE( RunUntil( [] { return g_LoadGameScreen.LastLoadFailed(); }, 400 ) );
 	EXPECT_NE( std::string( g_PendingLoadPath.GetNarrow() ).find( "\\morning" ), std::string::npos );
-	// no saved game in it: the screen stays and takes input again
+	// no saved game in it: a message says so, and after its OK the screen stays and takes input again
 	FinishFades();
+	ASSERT_EQ( WindowManager::GetTopWindow(), g_GameInterface.messageDialog );
+	EXPECT_EQ( g_GameInterface.GetLastMessageTextId(), LoadGameScreen::MESSAGE_NOT_LOADED );
+	ASSERT_TRUE( ClickControl( MessageDialog::CONTROL_OK ) );
 	EXPECT_EQ( WindowManager::GetTopWindow(), &g_LoadGameScreen );
+	std::string kept;
+	std::getline( std::ifstream( saves / "morning" ), kept );
+	EXPECT_EQ( kept, "not a saved game" ) << "the file is left as it was";
 	EXPECT_EQ( g_MenuManager.GetState(), 8 );
 	EXPECT_TRUE( g_LoadGameScreen.IsEnabled() );
 	EXPECT_EQ( g_ApplicationObject.GetState(), APP_STATE_LOCAL_GAME ) << "the menu scene runs on";
