@@ -541,7 +541,7 @@ struct PlayTrace {
 		FormatListsTrace( lists, sizeof( lists ) );
 		// the text id of the message dialog while it shows (-1 none)
 		const int32_t message = gi.messageDialog != nullptr && WindowManager::IsWindowOpen( gi.messageDialog ) ? gi.GetLastMessageTextId() : -1;
-		char		  fields[3072];
+		char		  fields[5120];
 		std::snprintf( fields, sizeof( fields ), "app=%d menu=%d top=%d msg=%d focus=%d input=%d hud=%d ingame=%d press=%s fade=%d cam=%d,%d minimap=%u profile=%s area=%ux%u step=%u hash=%016llx objectives=%u %s %s %s %s %s %s %s", state,
 					   g_MenuManager.GetState(), top != nullptr ? top->GetLayoutId() : -1, message,
 					   focus != nullptr ? focus->GetId() : -1, gi.inputEnabled, gi.hudActive, inGame ? 1 : 0, press,
