@@ -247,6 +247,17 @@ const Q_ListControl *ListIn( const UiWindow &w, int32_t id ) {
 // key ("keyof<action>", "-" for none). The skirmish set-up: each map's line by its title's letters and digits
 // ("map8Highlands"). The load screen: each row's ("save" and its name's first word), the quick save's also as
 // "quicksave". Nothing elsewhere.
+// The prefix and the text's letters and digits (those of its first word alone when firstWord), as one name.
+static void TraceName( char *name, std::size_t size, const char *prefix, const char *text, bool firstWord ) {
+	std::size_t n = std::strlen( std::strcpy( name, prefix ) );
+	for ( const char *c = text; *c != 0 && !( firstWord && *c == ' ' ) && n + 1 < size; c++ ) {
+		if ( std::isalnum( static_cast<unsigned char>( *c ) ) ) {
+			name[n++] = *c;
+		}
+	}
+	name[n] = 0;
+}
+
 void FormatListsTrace( char *out, unsigned int size ) {
 	out[0] = 0;
 	if ( !WindowManager::IsWindowStackStarted() ) {
@@ -360,13 +371,7 @@ void FormatListsTrace( char *out, unsigned int size ) {
 			if ( !maps->GetItemText( static_cast<int32_t>( i ), text ) || !ListItemPlace( *maps, i, place, sizeof( place ) ) ) {
 				continue;
 			}
-			std::size_t n = std::strlen( std::strcpy( name, "map" ) );
-			for ( const char *c = text.GetNarrow(); *c != 0 && n + 1 < sizeof( name ); c++ ) {
-				if ( std::isalnum( static_cast<unsigned char>( *c ) ) ) {
-					name[n++] = *c;
-				}
-			}
-			name[n] = 0;
+			TraceName( name, sizeof( name ), "map", text.GetNarrow(), false );
 			add( place );
 		}
 	} else if ( top == &g_LoadGameScreen ) {
@@ -378,13 +383,7 @@ void FormatListsTrace( char *out, unsigned int size ) {
 			if ( !saves->GetItemText( static_cast<int32_t>( i ), text ) || !ListItemPlace( *saves, i, place, sizeof( place ) ) ) {
 				continue;
 			}
-			std::size_t n = std::strlen( std::strcpy( name, "save" ) );
-			for ( const char *c = text.GetNarrow(); *c != 0 && *c != ' ' && n + 1 < sizeof( name ); c++ ) {
-				if ( std::isalnum( static_cast<unsigned char>( *c ) ) ) {
-					name[n++] = *c;
-				}
-			}
-			name[n] = 0;
+			TraceName( name, sizeof( name ), "save", text.GetNarrow(), true );
 			add( place );
 			if ( !quick && std::strncmp( text.GetNarrow(), "QuickSave", 9 ) == 0 ) {
 				quick = true;
