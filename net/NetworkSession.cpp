@@ -995,21 +995,28 @@ void NetworkSession::SendGreetingStep() {
 		}
 		return;
 	}
-	const int32_t first = greetingList[0];
+	// The sends meant for one player go to every player in the list: one admitted while another's greeting is under
+	// way starts it again, and needs the settings and the slot records as much as the first.
 	if ( greetingStep == 0 ) {
-		g_GameCommandQueue.SendFullSettings( first );
+		for ( const uint16_t id : greetingList ) {
+			g_GameCommandQueue.SendFullSettings( id );
+		}
 	} else if ( greetingStep == 1 ) {
 		g_GameCommandQueue.SendGameName( g_GameSetup.sessionName );
 	} else {
 		const int32_t		 s = greetingStep - 2;
 		const GameSetupSlot &slot = g_GameSetup.slots[s];
 		if ( slot.takingPart ) {
-			if ( slot.computerProfile != 0 ) {
-				g_GameCommandQueue.SendComputerPlayer( static_cast<uint16_t>( s ), slot.playerName, slot.computerProfile,
-													   slot.slotByte, first );
+			for ( const uint16_t id : greetingList ) {
+				if ( slot.computerProfile != 0 ) {
+					g_GameCommandQueue.SendComputerPlayer( static_cast<uint16_t>( s ), slot.playerName, slot.computerProfile,
+														   slot.slotByte, id );
+				}
 			}
 			g_GameCommandQueue.SendSide( static_cast<uint16_t>( s ), static_cast<uint16_t>( slot.side ), slot.slotFlag );
-			g_GameCommandQueue.SendSlotInfo( s, first );
+			for ( const uint16_t id : greetingList ) {
+				g_GameCommandQueue.SendSlotInfo( s, id );
+			}
 		} else if ( slot.playerType == GameSetup::PLAYER_TYPE_CLOSED ) {
 			g_GameCommandQueue.SendSlotKind( static_cast<uint16_t>( s ), GameSetup::PLAYER_TYPE_CLOSED );
 		}

@@ -82,6 +82,58 @@ TEST_F( SessionTest, HostGreetsAJoinerInOrder ) {
 	EXPECT_TRUE( g_NetworkSession.IsGreetingDone() );
 }
 
+// A second joiner admitted while the first one's greeting is under way gets the whole greeting too: once only the
+// first got the settings and the slot records, and the second never learnt the slot count, so it never got ready.
+TEST_F( SessionTest, AJoinerAdmittedDuringAnotherOnesGreetingIsGreetedInFull ) {
+	g_GameSetup.levelName.AssignWide( u"Sample.stv" );
+	HostGame();
+	const int32_t id = g_NetworkSession.GetPeer().GetSessionId();
+
+	// the session and the remotes pumped without the host's greeting steps, until the host holds the players
+	const auto admit = [&]( RemoteEnd &r, uint32_t players ) {
+		ASSERT_TRUE( r.Join( id ) );
+		for ( int i = 0, more = 50; i < 2000 && more > 0; i++ ) {
+			more -= g_NetworkSession.GetPeer().GetPlayerCount() < players ? 0 : 1;
+			win::AdvanceVirtualClock( 1000000 );
+			winsock::SetCurrentVirtualHost( hosts[0] );
+			g_NetworkSession.Pump();
+			for ( auto &remote : remotes ) {
+				winsock::SetCurrentVirtualHost( remote->host );
+				remote->peer.Pump( true );
+			}
+		}
+		winsock::SetCurrentVirtualHost( hosts[0] );
+		ASSERT_EQ( g_NetworkSession.GetPeer().GetPlayerCount(), players );
+	};
+	RemoteEnd &first = AddRemote( 1 );
+	admit( first, 2 );
+	for ( int i = 0; i < 4; i++ ) {
+		g_NetworkSession.SendGreetingStep();
+	}
+	ASSERT_FALSE( g_NetworkSession.IsGreetingDone() );
+	RemoteEnd &second = AddRemote( 2 );
+	admit( second, 3 );
+	Run( 1000 );
+	for ( RemoteEnd *r : { &first, &second } ) {
+		SCOPED_TRACE( r == &first ? "first" : "second" );
+		ASSERT_EQ( r->peer.GetState(), NPS_IN_SESSION );
+		const Bytes *settings = r->Last( 40 );
+		ASSERT_NE( settings, nullptr ) << "the full settings";
+		EXPECT_EQ( GetLE16( settings->data() + 10 ), g_GameSetup.playerCount ) << "with the slot count";
+		const Bytes *hostRecord = nullptr;
+		for ( const Bytes &m : r->messages ) {
+			if ( GetLE16( m.data() ) == 37 && GetLE16( m.data() + 2 ) == 0 ) {
+				hostRecord = &m;
+			}
+		}
+		EXPECT_NE( hostRecord, nullptr ) << "the host's slot record";
+		const Bytes *greeting = r->Last( 9 );
+		ASSERT_NE( greeting, nullptr );
+		EXPECT_EQ( GetLE16( greeting->data() + 2 ), r->peer.GetLocalPlayer() );
+	}
+	EXPECT_TRUE( g_NetworkSession.IsGreetingDone() );
+}
+
 TEST_F( SessionTest, PasswordIsProvedNotSent ) {
 	struct Case {
 		const char			*name;
