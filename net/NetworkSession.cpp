@@ -38,8 +38,11 @@ static constexpr int32_t  GAME_KIND_LOCAL = 2;
 static constexpr int32_t  GAME_KIND_LAN = 3;
 static constexpr int32_t  GAME_KIND_INTERNET_LOBBY = 4;
 static constexpr int32_t  GAME_KIND_INTERNET = 5;
-// The wait for a join to complete, once the host admitted the joiner.
-static constexpr uint32_t JOIN_ADMITTED_MS = 45000;
+// The wait for a join to complete, once the host admitted the joiner: longer than the peer's own join time-out,
+// which ends a join that cannot complete (and leaves the session), so that the session never gives up on a join
+// its peer may still complete.
+static constexpr uint32_t JOIN_ADMITTED_MS = 65000;
+static_assert( JOIN_ADMITTED_MS > Q_NetPeer::JOIN_TIMEOUT );
 static constexpr uint32_t STALL_THRESHOLD = 5000;
 static constexpr char16_t LISTING_SEPARATOR = 30;
 static constexpr uint32_t LISTING_FIELDS = 16;

@@ -79,6 +79,10 @@ constexpr uint32_t LOSSY_HOST_PORT = 27185;
 constexpr uint32_t LOBBY_HOST_PORT = 27195;
 constexpr uint16_t LOBBY_PORT = 27199;
 
+// The wait for the start. A lost handshake datagram costs the 12 s resend, and the host admits one joiner at a time,
+// each of which then connects to everyone already in: at one datagram in ten the last join took up to 100 s.
+constexpr uint32_t START_MS = 180000;
+
 // The lobby server's port on 127.0.0.1; 0: no lobby.
 uint16_t s_LobbyPort = 0;
 
@@ -185,7 +189,7 @@ bool ListHostedGame( uint32_t port ) {
 	g_NetworkSession.SetSocket( NA_UDP, port );
 	std::memcpy( g_GameSetup.networkAddress, &address, sizeof( address ) );
 	Outcome outcome;
-	if ( WinsockStartup() && g_NetworkSession.SetMode( 2, true ) && g_NetworkSession.Connect() && PumpUntilStarted( 120000, false, 4 ) ) {
+	if ( WinsockStartup() && g_NetworkSession.SetMode( 2, true ) && g_NetworkSession.Connect() && PumpUntilStarted( START_MS, false, 4 ) ) {
 		outcome.startTurn = g_GameSetup.startTurnCount;
 		outcome.seed = g_GameSetup.randomSeed;
 		outcome.checksum = GameCommandQueue::ComputeSetupChecksum();
@@ -258,7 +262,7 @@ void StartFour( uint32_t hostPort, uint32_t lossPercent, uint16_t lobbyPort = 0 
 	if ( lobbyPort != 0 ) {
 		ASSERT_TRUE( ListHostedGame( hostPort ) ) << "the lobby server takes the host";
 	}
-	const bool started = PumpUntilStarted( 120000, true, 4 );
+	const bool started = PumpUntilStarted( START_MS, true, 4 );
 	Outcome	   host;
 	host.startTurn = g_GameSetup.startTurnCount;
 	host.seed = g_GameSetup.randomSeed;
@@ -267,7 +271,7 @@ void StartFour( uint32_t hostPort, uint32_t lossPercent, uint16_t lobbyPort = 0 
 	// its way to a client is sent again only by a host that still pumps.
 	Outcome clients[3];
 	bool	reported[3] = {};
-	for ( const uint32_t begin = win::GetTickCount(); win::GetTickCount() - begin < 150000; ) {
+	for ( const uint32_t begin = win::GetTickCount(); win::GetTickCount() - begin < START_MS + 30000; ) {
 		pollfd waiting[3];
 		for ( int i = 0; i < 3; i++ ) {
 			waiting[i] = { reported[i] ? -1 : pipes[i][0], POLLIN, 0 };
@@ -327,7 +331,8 @@ TEST( SessionProcesses, HostAndThreeClientsStartTheSameGameLosingOneDatagramInTe
 }
 
 // The lobby's client joins with the others. The host admits one joiner at a time, and a joiner queued behind one
-// whose handshakes were lost once ran out of its minute before it could reach the others.
+// whose handshakes were lost once ran out of its minute before it could reach the others; one admitted late once
+// ran out of the session's wait while its peer still connected to the others.
 TEST( SessionProcesses, AClientFindsTheGameThroughTheLobbyLosingOneDatagramInTen ) {
 	StartFour( LOBBY_HOST_PORT, 10, LOBBY_PORT );
 }

@@ -352,6 +352,55 @@ TEST_F( JoiningTest, TheHostsSlotCountKeepsTheSlotsAlreadyKnown ) {
 	EXPECT_EQ( GetLE16( record->data() + 12 ), GameSetup::PLAYER_TYPE_HUMAN );
 }
 
+// Admitted by the host, a joiner still connects to every player in the game; one that does not answer keeps the
+// join from completing. The session waits for it as long as its peer does, also when the admission came late: it
+// once gave up 45 s after the admission, 15 s before the peer, whose join then could still complete behind the
+// joiner's "failed".
+TEST_F( JoiningTest, AnAdmittedJoinerWaitsForItsConnectionsAsLongAsItsPeer ) {
+	RemoteEnd	   &host = HostRemote( staging::Listing( staging::SampleListingFields() ) );
+	RemoteEnd	   &silent = AddRemote( 2 );
+	Q_NetJoinParams params;
+	params.host.SetFromString( u"10.0.0.2", NA_UDP, NetworkSession::DEFAULT_PORT );
+	params.sessionId = static_cast<uint32_t>( host.peer.GetSessionId() );
+	winsock::SetCurrentVirtualHost( silent.host );
+	ASSERT_TRUE( silent.peer.Join( params ) );
+	Run( 1000 );
+	ASSERT_EQ( silent.peer.GetState(), NPS_IN_SESSION );
+	// the machines taken out of the list are not pumped: the other player's answers nothing from now on, the
+	// host's nothing for 30 s once the join request is on its way (busy with another joiner, say)
+	const auto unpump = [&]( RemoteEnd &r ) {
+		const auto				   at = std::find_if( remotes.begin(), remotes.end(), [&]( const auto &e ) { return e.get() == &r; } );
+		std::unique_ptr<RemoteEnd> held = std::move( *at );
+		remotes.erase( at );
+		return held;
+	};
+	const std::unique_ptr<RemoteEnd> unpumped = unpump( silent );
+	Join();
+	for ( int i = 0; i < 500 && g_NetworkSession.GetJoinState() < 2; i++ ) {
+		Run( 20, 20 );
+	}
+	ASSERT_EQ( g_NetworkSession.GetJoinState(), 2 );
+	std::unique_ptr<RemoteEnd> busy = unpump( host );
+	Run( 30000, 20 );
+	remotes.push_back( std::move( busy ) );
+	uint32_t waited = 0;
+	for ( ; waited < 20000 && g_NetworkSession.GetPeer().GetLocalPlayer() < 0; waited += 20 ) {
+		Run( 20, 20 );
+	}
+	ASSERT_GE( g_NetworkSession.GetPeer().GetLocalPlayer(), 0 ) << "the host admitted the joiner";
+	Run( 55000, 20 );
+	EXPECT_FALSE( log.Has( NetworkSession::STATUS_FAILED, NetworkSession::TEXT_NOT_ADMITTED ) ) << "55 s after admission";
+	EXPECT_TRUE( g_NetworkSession.IsJoining() );
+	Run( 10000, 20 );
+	EXPECT_FALSE( g_NetworkSession.IsJoining() ) << "the peer's time-out ends the join";
+	bool failed = false;
+	for ( const auto &e : log.entries ) {
+		failed = failed || e.first == NetworkSession::STATUS_FAILED;
+	}
+	EXPECT_TRUE( failed );
+	EXPECT_NE( g_NetworkSession.GetPeer().GetState(), NPS_IN_SESSION ) << "the joiner is not left in the game";
+}
+
 // A slot owner's team and colour reach a client on another link than the host's answer and may come after it (on a
 // loaded machine they did, and the client started with another set-up): a client stores the host's values only.
 TEST_F( JoiningTest, AClientKeepsTheHostsTeamAndColourOverAnOwnersLateRequest ) {

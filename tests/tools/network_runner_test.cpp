@@ -214,11 +214,21 @@ void NetworkRunnerTest::PlayComputerGame( size_t steps, std::vector<std::string>
 	for ( Process &p : processes ) {
 		Finish( p );
 	}
+	// both machines' reports and the first step at which their lines part, for a failure
+	const auto both = [&processes]() {
+		size_t			   line = 0, at = 0;
+		const std::string &a = processes[0].out, &b = processes[1].out;
+		for ( ; at < a.size() && at < b.size() && a[at] == b[at]; at++ ) {
+			line += a[at] == '\n' ? 1u : 0u;
+		}
+		return "\nhost: " + processes[0].err + "\nclient: " + processes[1].err + "\nthe step lines " +
+			   ( a == b ? std::string( "agree" ) : "part at line " + std::to_string( line + 1 ) );
+	};
 	for ( size_t i = 0; i < processes.size(); i++ ) {
-		ASSERT_EQ( processes[i].exitCode, 0 ) << "process " << i << ": " << processes[i].err;
-		ASSERT_EQ( CountLines( processes[i].out ), steps ) << "process " << i << ": " << processes[i].err;
+		ASSERT_EQ( processes[i].exitCode, 0 ) << "process " << i << both();
+		ASSERT_EQ( CountLines( processes[i].out ), steps ) << "process " << i << both();
 	}
-	EXPECT_EQ( processes[1].out, processes[0].out ) << "the client against the host";
+	EXPECT_EQ( processes[1].out, processes[0].out ) << "the client against the host" << both();
 	host = StockLines( processes[0].err );
 	ASSERT_EQ( host.size(), 3u ) << processes[0].err;
 	EXPECT_EQ( StockLines( processes[1].err ), host ) << "the client's stock against the host's";
