@@ -18,12 +18,8 @@ protected:
 			win::AdvanceVirtualClock( 5000000 );
 			winsock::SetCurrentVirtualHost( hosts[0] );
 			g_CommandLineRoom.Step();
-			for ( auto &r : remotes ) {
-				winsock::SetCurrentVirtualHost( r->host );
-				r->peer.Pump( true );
-			}
+			PumpRemotes();
 		}
-		winsock::SetCurrentVirtualHost( hosts[0] );
 	}
 };
 

@@ -195,10 +195,14 @@ protected:
 				g_NetworkSession.Pump();
 				g_NetworkSession.SendGreetingStep();
 			}
-			for ( auto &r : remotes ) {
-				winsock::SetCurrentVirtualHost( r->host );
-				r->peer.Pump( true );
-			}
+			PumpRemotes();
+		}
+	}
+	// Pumps every remote on its own host, then makes the session's host current again.
+	void PumpRemotes() {
+		for ( auto &r : remotes ) {
+			winsock::SetCurrentVirtualHost( r->host );
+			r->peer.Pump( true );
 		}
 		winsock::SetCurrentVirtualHost( hosts[0] );
 	}

@@ -97,12 +97,8 @@ TEST_F( SessionTest, AJoinerAdmittedDuringAnotherOnesGreetingIsGreetedInFull ) {
 			win::AdvanceVirtualClock( 1000000 );
 			winsock::SetCurrentVirtualHost( hosts[0] );
 			g_NetworkSession.Pump();
-			for ( auto &remote : remotes ) {
-				winsock::SetCurrentVirtualHost( remote->host );
-				remote->peer.Pump( true );
-			}
+			PumpRemotes();
 		}
-		winsock::SetCurrentVirtualHost( hosts[0] );
 		ASSERT_EQ( g_NetworkSession.GetPeer().GetPlayerCount(), players );
 	};
 	RemoteEnd &first = AddRemote( 1 );
