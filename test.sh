@@ -11,8 +11,11 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=true
 # CI's play tests drive the optimised game (the runner comparison below builds that tree too).
 e2e=()
 if [[ "${CI:-}" == "true" ]]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target Stormvale sample_data
+  # The README's first command as a new player runs it: the whole release preset, the game on a virtual display
+  # to its capture, and a clean exit.
+  rm -f build/release/play-screen.png
+  env -u DISPLAY -u WAYLAND_DISPLAY ./play.sh
+  [[ -s build/release/play-screen.png ]] || { echo "test.sh: ./play.sh left no capture" >&2; exit 1; }
   e2e=(-DQZ_E2E_GAME="$PWD/build/release/main/Stormvale")
 fi
 cmake --preset "$preset" "${e2e[@]}" >/dev/null
