@@ -116,6 +116,22 @@ void MemoryLobby::SetServerFlags( uint32_t serverId, uint8_t flags ) {
 
 size_t MemoryLobby::CountServers() const { return rooms.size(); }
 
+bool MemoryLobby::CheckState() const {
+	for ( const Room *r : rooms ) {
+		if ( std::find( clients.begin(), clients.end(), r->host ) == clients.end() || !r->host->connected || r->host->staging != r->server.id ) {
+			return false;
+		}
+	}
+	for ( size_t i = 0; i < clients.size(); i++ ) {
+		for ( size_t j = i + 1; j < clients.size(); j++ ) {
+			if ( clients[i]->connected && clients[j]->connected && clients[i]->nickname == clients[j]->nickname ) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
 void MemoryLobby::Deliver( Client *to, const event_t &event ) { to->inbox.push_back( event ); }
 
 // Everyone in the room (type 2: the staging room of that server), but the one excepted.
