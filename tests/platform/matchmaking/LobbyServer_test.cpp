@@ -261,7 +261,8 @@ TEST_F( LobbyServerTest, AFloodingClientHoldsUpNobodyAndTheServerStaysSmall ) {
 	ASSERT_TRUE( flooder.Login( "Flood" ) );
 	Client other( port );
 	ASSERT_TRUE( other.Login( "Other" ) );
-	// short lines without end, the costliest for a reader that cuts them from the front; at most 6 s or 400 MB
+	// short lines without a command, the costliest for a reader that cuts each from the front of the whole buffer; at
+	// most 6 s or 400 MB
 	std::atomic<bool>	 stop( false );
 	std::atomic<int64_t> flooded( 0 );
 	std::thread			 flood( [&] {
