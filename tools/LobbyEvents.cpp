@@ -69,3 +69,39 @@ std::string WriteLobbyEvents( const std::vector<mm::event_t> &events ) {
 	}
 	return out;
 }
+
+std::vector<mm::command_t> SampleLobbyCommands( const std::string &nickname, bool host ) {
+	const std::string		   rs = "\x1e"; // the match listing's separator
+	const std::string		   listing = "1" + rs + nickname + rs + "Highlands.stv" + rs + "0" + rs + "1" + rs;
+	std::vector<mm::command_t> out = {
+		{ "hello", { "stvl", "9001", "167772161" } },
+		{ "nick", { nickname } },
+		{ "title", {} },
+		{ "say", { "0", "hello from " + nickname } },
+		{ "list", {} },
+		{ "groups", {} },
+	};
+	if ( host ) {
+		out.push_back( { "host", { nickname + "'s game", "4", "", listing, "7175" } } );
+		out.push_back( { "listing", { listing + "2" } } );
+		out.push_back( { "say", { "2", "waiting" } } );
+		out.push_back( { "launch", {} } );
+	} else {
+		out.push_back( { "join", { "1", "" } } );
+		out.push_back( { "say", { "2", "ready" } } );
+	}
+	out.push_back( { "tell", { "Ann", "a word alone" } } );
+	out.push_back( { "rename", { nickname + "2" } } );
+	out.push_back( { "players", { "2" } } );
+	out.push_back( { "leave", { "2" } } );
+	out.push_back( { "bye", {} } );
+	return out;
+}
+
+std::string WriteLobbyCommands( const std::vector<mm::command_t> &commands ) {
+	std::string out;
+	for ( const mm::command_t &c : commands ) {
+		out += mm::WriteCommand( c );
+	}
+	return out;
+}

@@ -1175,6 +1175,85 @@ void LobbySeeds() {
 	seed( "events", mm::WriteEvent( listed ) + mm::WriteEvent( chat ) );
 }
 
+// The lobby server's connection records (fuzz/lobby_server.cpp): a host and a joiner sending their visits' lines
+// with rounds between, a flood of short lines, one that resets while the server still holds output for it and one
+// that ends its stream after its goodbye.
+void LobbyServerSeeds() {
+	const auto bytes = []( std::string &out, int connection, const std::string &text ) {
+		for ( size_t at = 0; at < text.size(); at += 255 ) {
+			const std::string piece = text.substr( at, 255 );
+			out += static_cast<char>( connection | 1 << 2 );
+			out += static_cast<char>( piece.size() );
+			out += piece;
+		}
+	};
+	const auto op = []( std::string &out, int connection, int action, int value = -1 ) {
+		out += static_cast<char>( connection | action << 2 );
+		if ( value >= 0 ) {
+			out += static_cast<char>( value );
+		}
+	};
+	const std::vector<mm::command_t> host = SampleLobbyCommands( "Ann", true ), joiner = SampleLobbyCommands( "Bea", false );
+	std::string						 visit;
+	op( visit, 0, 0 );
+	op( visit, 1, 0 );
+	for ( size_t i = 0; i < host.size() || i < joiner.size(); i++ ) {
+		if ( i < host.size() ) {
+			bytes( visit, 0, mm::WriteCommand( host[i] ) );
+		}
+		if ( i < joiner.size() ) {
+			bytes( visit, 1, mm::WriteCommand( joiner[i] ) );
+		}
+		op( visit, 0, 2, 1 );
+		op( visit, i % 2, 3 );
+		op( visit, 1 - i % 2, 4, 2 );
+	}
+	op( visit, 0, 5 );
+	op( visit, 1, 5 );
+	op( visit, 0, 2, 50 );
+	Seed( "lobby_server", "visit", std::vector<uint8_t>( visit.begin(), visit.end() ) );
+
+	const std::string hostLines = WriteLobbyCommands( std::vector<mm::command_t>( host.begin(), host.begin() + 7 ) );
+	std::string		  flood;
+	op( flood, 0, 0 );
+	op( flood, 1, 0 );
+	bytes( flood, 1, hostLines );
+	for ( int i = 0; i < 40; i++ ) {
+		bytes( flood, 0, std::string( 254, i % 2 ? 'x' : '\n' ) + "\n" );
+		op( flood, 0, 2, 0 );
+	}
+	bytes( flood, 0, std::string( 3 * mm::MAX_LINE, 'y' ) );
+	op( flood, 0, 2, 0 );
+	Seed( "lobby_server", "flood", std::vector<uint8_t>( flood.begin(), flood.end() ) );
+
+	std::string reset;
+	op( reset, 0, 0 );
+	op( reset, 1, 0 );
+	op( reset, 2, 0 );
+	bytes( reset, 0, hostLines );
+	bytes( reset, 1, WriteLobbyCommands( joiner ) );
+	op( reset, 0, 2, 1 );
+	for ( int i = 0; i < 20; i++ ) {
+		bytes( reset, 2, mm::WriteCommand( { "hello", { "stvl", "9001", "1" } } ) + mm::WriteCommand( { "nick", { "Cid" } } ) + mm::WriteCommand( { "tell", { "Ann", std::string( 200, 'w' ) } } ) );
+		op( reset, 2, 2, 1 );
+	}
+	op( reset, 0, 6 );
+	op( reset, 1, 2, 120 );
+	Seed( "lobby_server", "reset", std::vector<uint8_t>( reset.begin(), reset.end() ) );
+}
+
+// What a lobby server sends the game's client (fuzz/lobby_client.cpp): a visit's events, the server's end kept
+// open (first byte 0) or closed after them (1).
+void LobbyClientSeeds() {
+	const auto seed = [&]( const std::string &name, uint8_t first, const std::string &text ) {
+		Seed( "lobby_client", name, Prefixed( first, std::vector<uint8_t>( text.begin(), text.end() ) ) );
+	};
+	seed( "visit", 0, WriteLobbyEvents( SampleLobbyEvents( 6, 4 ) ) );
+	seed( "crowd", 1, WriteLobbyEvents( SampleLobbyEvents( 40, 30 ) ) );
+	seed( "closed", 1, "" );
+	seed( "long_line", 0, std::string( 3 * mm::MAX_LINE, 'y' ) + WriteLobbyEvents( SampleLobbyEvents( 1, 1 ) ) );
+}
+
 // Staging-room messages of every type, as host (first byte 0) and as client (1); records {choice, length, bytes}.
 void StagingSeeds() {
 	using namespace staging;
@@ -2433,6 +2512,8 @@ int main( int argc, char **argv ) {
 	StagingSeeds();
 	LobbySeeds();
 	LobbyListenerSeeds();
+	LobbyServerSeeds();
+	LobbyClientSeeds();
 	LevelSeeds();
 	MapCatalogueSeeds();
 	UnitStateSeeds();

@@ -224,4 +224,44 @@ bool ApplyCommand( Kit &kit, const command_t &c ) {
 	return true;
 }
 
+/*
+================
+LineReader
+================
+*/
+void LineReader::Append( const char *bytes, size_t size ) {
+	// what was handed out goes once it is most of the buffer: every byte is moved a bounded number of times
+	if ( at > 0 && at >= data.size() - at ) {
+		data.erase( 0, at );
+		at = 0;
+	}
+	data.append( bytes, size );
+}
+
+bool LineReader::Next( std::string &line ) {
+	for ( ;; ) {
+		const size_t end = data.find( '\n', at + scanned );
+		if ( end == std::string::npos ) {
+			scanned = data.size() - at;
+			if ( scanned > MAX_LINE ) {
+				overlong = true;
+				skipping = true;
+				at = data.size();
+				scanned = 0;
+			}
+			return false;
+		}
+		const size_t start = at;
+		at = end + 1;
+		scanned = 0;
+		if ( skipping || end - start > MAX_LINE ) {
+			overlong = true;
+			skipping = false;
+			continue;
+		}
+		line.assign( data, start, end - start );
+		return true;
+	}
+}
+
 } // namespace mm

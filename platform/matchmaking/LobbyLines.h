@@ -48,6 +48,26 @@ bool		ReadCommand( const std::string &line, command_t &out );
 // "bye" are the connection's own; false for arguments out of range.
 bool		ApplyCommand( Kit &kit, const command_t &command );
 
+// A stream's bytes cut into lines in linear time. A line that grows past MAX_LINE without its end is dropped with
+// everything up to its end, so its tail is never read as a line of its own.
+class LineReader {
+public:
+	void   Append( const char *bytes, size_t size );
+	// The next whole line without its "\n"; false when none has arrived.
+	bool   Next( std::string &line );
+	// Bytes taken but not yet handed out as lines.
+	size_t Unread() const { return data.size() - at; }
+	// A line went past MAX_LINE (the server closes such a connection).
+	bool   Overlong() const { return overlong; }
+
+private:
+	std::string data;
+	size_t		at = 0;			  // start of the first line not handed out
+	size_t		scanned = 0;	  // bytes after at already searched for a line end
+	bool		skipping = false; // inside an overlong line: dropped up to its end
+	bool		overlong = false;
+};
+
 } // namespace mm
 
 #endif

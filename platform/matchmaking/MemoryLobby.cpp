@@ -116,6 +116,22 @@ void MemoryLobby::SetServerFlags( uint32_t serverId, uint8_t flags ) {
 
 size_t MemoryLobby::CountServers() const { return rooms.size(); }
 
+bool MemoryLobby::CheckState() const {
+	for ( const Room *r : rooms ) {
+		if ( std::find( clients.begin(), clients.end(), r->host ) == clients.end() || !r->host->connected || r->host->staging != r->server.id ) {
+			return false;
+		}
+	}
+	for ( size_t i = 0; i < clients.size(); i++ ) {
+		for ( size_t j = i + 1; j < clients.size(); j++ ) {
+			if ( clients[i]->connected && clients[j]->connected && clients[i]->nickname == clients[j]->nickname ) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
 void MemoryLobby::Deliver( Client *to, const event_t &event ) { to->inbox.push_back( event ); }
 
 // Everyone in the room (type 2: the staging room of that server), but the one excepted.
@@ -229,7 +245,16 @@ void MemoryKit::Disconnect() {
 
 void MemoryKit::ChangeNickname( const std::string &nickname ) {
 	const std::string name = CleanText( nickname, MAX_NICKNAME );
-	if ( !client->connected || name.empty() ) {
+	if ( !client->connected ) {
+		return;
+	}
+	// another connected player's name is refused: nobody speaks as someone else
+	bool taken = name.empty();
+	for ( const MemoryLobby::Client *c : lobby.clients ) {
+		taken = taken || ( c != client && c->connected && c->nickname == name );
+	}
+	if ( taken ) {
+		Answer( SLOT_NICK_RESULT, 0, 1 );
 		return;
 	}
 	event_t e;
@@ -293,10 +318,16 @@ void MemoryKit::JoinStagingRoom( uint32_t serverId, const std::string &password 
 	const int32_t failure = !client->connected || room == nullptr ? 1 : members >= room->maxPlayers ? 2 :
 																	password != room->password		? 3 :
 																									  0;
+	if ( client->connected && room != nullptr && client->staging == serverId ) {
+		Answer( SLOT_JOIN_RESULT, 2, 0 ); // already inside
+		return;
+	}
 	Answer( SLOT_JOIN_RESULT, 2, failure );
 	if ( failure != 0 ) {
 		return;
 	}
+	// one staging room at a time: the one left behind ends when this player hosts it
+	lobby.Leave( client, 2, true );
 	client->staging = serverId;
 	event_t entered;
 	entered.slot = SLOT_PLAYER_ENTERED;

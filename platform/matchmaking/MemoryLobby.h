@@ -34,6 +34,8 @@ public:
 	// Sets a listed game's flags (NAT bits) for tests.
 	void				 SetServerFlags( uint32_t serverId, uint8_t flags );
 	size_t				 CountServers() const;
+	// Every listed game's host is a connected client inside its room, no two connected clients share a nickname.
+	bool				 CheckState() const;
 
 	struct Client;
 	struct Room;

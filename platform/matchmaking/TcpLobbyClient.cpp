@@ -1,5 +1,6 @@
 #include "platform/matchmaking/TcpLobbyClient.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -64,13 +65,8 @@ public:
 	void Think() override {
 		Flush( 0 );
 		Receive();
-		for ( size_t end; ( end = input.find( '\n' ) ) != std::string::npos; ) {
-			const std::string line = input.substr( 0, end );
-			input.erase( 0, end + 1 );
+		for ( std::string line; input.Next( line ); ) {
 			Take( line );
-		}
-		if ( input.size() > MAX_LINE ) {
-			input.clear(); // a line without end: dropped whole
 		}
 	}
 
@@ -111,12 +107,14 @@ private:
 			return;
 		}
 	}
+	// At most LOBBY_RECEIVE_BUDGET bytes a call.
 	void Receive() {
 		char buffer[4096];
-		while ( fd >= 0 ) {
-			const ssize_t n = recv( fd, buffer, sizeof( buffer ), 0 );
+		for ( size_t taken = 0; fd >= 0 && taken < LOBBY_RECEIVE_BUDGET; ) {
+			const ssize_t n = recv( fd, buffer, std::min( sizeof( buffer ), LOBBY_RECEIVE_BUDGET - taken ), 0 );
 			if ( n > 0 ) {
-				input.append( buffer, static_cast<size_t>( n ) );
+				input.Append( buffer, static_cast<size_t>( n ) );
+				taken += static_cast<size_t>( n );
 				continue;
 			}
 			if ( n == 0 || ( errno != EAGAIN && errno != EWOULDBLOCK ) ) {
@@ -164,7 +162,7 @@ private:
 
 	int			fd;
 	callbacks_t callbacks;
-	std::string input;
+	LineReader	input;
 	std::string output;
 	bool		connected = false;
 	bool		rooms[3] = {};
@@ -202,8 +200,12 @@ std::unique_ptr<Kit> ConnectTcpLobby( const std::string &address, uint16_t port,
 		close( fd );
 		return nullptr;
 	}
-	fcntl( fd, F_SETFL, fcntl( fd, F_GETFL ) | O_NONBLOCK );
-	std::unique_ptr<TcpKit> kit( new TcpKit( fd, callbacks ) );
+	return OpenLobbyKit( fd, callbacks, privateAddress );
+}
+
+std::unique_ptr<Kit> OpenLobbyKit( int socket, const callbacks_t &callbacks, uint32_t privateAddress ) {
+	fcntl( socket, F_SETFL, fcntl( socket, F_GETFL ) | O_NONBLOCK );
+	std::unique_ptr<TcpKit> kit( new TcpKit( socket, callbacks ) );
 	if ( !kit->Welcome( privateAddress ) ) {
 		return nullptr;
 	}

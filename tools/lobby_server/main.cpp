@@ -5,6 +5,7 @@
 // Listens on 127.0.0.1:28900 unless told otherwise; --seconds ends it after that long (0, the default: never).
 // Prints "listening <address>:<port>" on standard output once it accepts connections.
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -21,48 +21,12 @@
 #include <vector>
 
 #include "platform/matchmaking/LobbyLines.h"
-#include "platform/matchmaking/MemoryLobby.h"
+#include "platform/matchmaking/LobbyServer.h"
 
 namespace {
 
-struct Connection {
-	int						 fd = -1;
-	uint32_t				 publicAddress = 0;
-	std::string				 input;
-	std::string				 output;
-	std::unique_ptr<mm::Kit> kit;
-	bool					 closing = false;
-};
-
-void OnEvent( const mm::event_t &event, void *user ) {
-	static_cast<Connection *>( user )->output += mm::WriteEvent( event );
-}
-
-void TakeLine( mm::MemoryLobby &lobby, Connection &c, const std::string &line ) {
-	mm::command_t command;
-	if ( !mm::ReadCommand( line, command ) ) {
-		return;
-	}
-	if ( command.verb == "hello" ) {
-		int64_t privateAddress = 0;
-		if ( c.kit == nullptr && mm::ReadNumber( command.args[2], 0, UINT32_MAX, privateAddress ) ) {
-			mm::callbacks_t callbacks;
-			for ( mm::callback_t &slot : callbacks.slots ) {
-				slot = OnEvent;
-			}
-			callbacks.user = &c;
-			c.kit = lobby.CreateKit( callbacks, c.publicAddress, static_cast<uint32_t>( privateAddress ) );
-			c.output += mm::JoinLine( { "W", std::to_string( c.publicAddress ) } );
-		}
-		return;
-	}
-	if ( c.kit == nullptr ) {
-		return;
-	}
-	mm::ApplyCommand( *c.kit, command );
-	if ( command.verb == "bye" ) {
-		c.closing = true;
-	}
+int64_t NowMs() {
+	return std::chrono::duration_cast<std::chrono::milliseconds>( std::chrono::steady_clock::now().time_since_epoch() ).count();
 }
 
 bool ParsePort( const char *text, uint16_t &port ) {
@@ -116,80 +80,78 @@ int main( int argc, char **argv ) {
 	std::printf( "listening %s:%u\n", address.c_str(), port );
 	std::fflush( stdout );
 
-	mm::MemoryLobby							 lobby;
-	std::vector<std::unique_ptr<Connection>> connections;
-	const auto								 end = std::chrono::steady_clock::now() + std::chrono::seconds( seconds );
+	// the server's connections and their sockets; a round reads, answers and sends for each in turn
+	mm::LobbyServer											   server;
+	std::vector<std::pair<int, mm::LobbyServer::Connection *>> sockets;
+	const auto												   end = std::chrono::steady_clock::now() + std::chrono::seconds( seconds );
 	while ( seconds == 0 || std::chrono::steady_clock::now() < end ) {
 		std::vector<pollfd> polled = { { listener, POLLIN, 0 } };
-		for ( const auto &c : connections ) {
-			polled.push_back( { c->fd, static_cast<short>( POLLIN | ( c->output.empty() ? 0 : POLLOUT ) ), 0 } );
+		for ( const auto &[fd, c] : sockets ) {
+			const short events = static_cast<short>( ( server.Room( *c ) > 0 ? POLLIN : 0 ) | ( server.PendingSize( *c ) > 0 ? POLLOUT : 0 ) );
+			polled.push_back( { fd, events, 0 } );
 		}
-		poll( polled.data(), polled.size(), 50 );
+		poll( polled.data(), polled.size(), server.HasLines() ? 0 : 50 );
+		const int64_t now = NowMs();
+		for ( size_t i = 0; i < sockets.size(); i++ ) {
+			auto &[fd, c] = sockets[i];
+			if ( polled[i + 1].revents & ( POLLERR | POLLHUP | POLLNVAL ) ) {
+				server.Lost( *c ); // reset: nothing more reaches it
+				continue;
+			}
+			char buffer[4096];
+			for ( size_t room; ( room = std::min( server.Room( *c ), sizeof( buffer ) ) ) > 0; ) {
+				const ssize_t n = recv( fd, buffer, room, 0 );
+				if ( n > 0 ) {
+					server.Receive( *c, buffer, static_cast<size_t>( n ) );
+					continue;
+				}
+				if ( n == 0 ) {
+					server.Ended( *c );
+				} else if ( errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR ) {
+					server.Lost( *c );
+				}
+				break;
+			}
+		}
 		if ( polled[0].revents & POLLIN ) {
 			sockaddr_in from = {};
 			socklen_t	length = sizeof( from );
 			const int	fd = accept( listener, reinterpret_cast<sockaddr *>( &from ), &length );
 			if ( fd >= 0 ) {
 				fcntl( fd, F_SETFL, fcntl( fd, F_GETFL ) | O_NONBLOCK );
-				auto c = std::make_unique<Connection>();
-				c->fd = fd;
-				c->publicAddress = from.sin_addr.s_addr;
-				connections.push_back( std::move( c ) );
+				// a fixed send buffer: what a client does not read is held, and capped, by the server
+				const int sendBuffer = 65536;
+				setsockopt( fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof( sendBuffer ) );
+				sockets.emplace_back( fd, &server.Open( from.sin_addr.s_addr ) );
 			}
 		}
-		for ( auto &c : connections ) {
-			char buffer[4096];
-			for ( ;; ) {
-				const ssize_t n = recv( c->fd, buffer, sizeof( buffer ), 0 );
+		server.Think( now );
+		for ( auto &[fd, c] : sockets ) {
+			while ( !c->dropped && server.PendingSize( *c ) > 0 ) {
+				const ssize_t n = send( fd, server.Pending( *c ), server.PendingSize( *c ), MSG_NOSIGNAL );
 				if ( n > 0 ) {
-					c->input.append( buffer, static_cast<size_t>( n ) );
+					server.Sent( *c, static_cast<size_t>( n ) );
 					continue;
 				}
-				if ( n == 0 || ( errno != EAGAIN && errno != EWOULDBLOCK ) ) {
-					c->closing = true;
+				if ( n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR ) {
+					server.Lost( *c );
 				}
 				break;
 			}
-			for ( size_t at; ( at = c->input.find( '\n' ) ) != std::string::npos; ) {
-				const std::string line = c->input.substr( 0, at );
-				c->input.erase( 0, at + 1 );
-				TakeLine( lobby, *c, line );
-			}
-			if ( c->input.size() > mm::MAX_LINE ) {
-				c->closing = true; // a line without end
-			}
 		}
-		// every kit's answers, then what they caused for the others
-		for ( int round = 0; round < 2; round++ ) {
-			for ( auto &c : connections ) {
-				if ( c->kit != nullptr ) {
-					c->kit->Think();
-				}
-			}
-		}
-		for ( auto &c : connections ) {
-			while ( !c->output.empty() ) {
-				const ssize_t n = send( c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL );
-				if ( n <= 0 ) {
-					if ( n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ) {
-						c->closing = true;
-					}
-					break;
-				}
-				c->output.erase( 0, static_cast<size_t>( n ) );
-			}
-		}
-		for ( size_t i = 0; i < connections.size(); ) {
-			if ( connections[i]->closing && ( connections[i]->output.empty() || connections[i]->kit == nullptr ) ) {
-				connections[i]->kit.reset();
-				close( connections[i]->fd );
-				connections.erase( connections.begin() + static_cast<std::ptrdiff_t>( i ) );
+		for ( size_t i = 0; i < sockets.size(); ) {
+			if ( server.Finished( *sockets[i].second, now ) ) {
+				close( sockets[i].first );
+				server.Remove( *sockets[i].second );
+				sockets.erase( sockets.begin() + static_cast<std::ptrdiff_t>( i ) );
 				continue;
 			}
 			i++;
 		}
 	}
-	connections.clear();
+	for ( const auto &[fd, c] : sockets ) {
+		close( fd );
+	}
 	close( listener );
 	return 0;
 }

@@ -1,6 +1,10 @@
 // The lobby server's lines: events and commands round-trip, and a bad line is refused whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/matchmaking/LobbyLines.h"
 
 namespace {
@@ -81,6 +85,34 @@ TEST( LobbyLinesTest, BadLinesAreRefusedWhole ) {
 		EXPECT_FALSE( mm::ReadCommand( line, command ) ) << line;
 	}
 	EXPECT_TRUE( mm::ReadCommand( "C\tlist", command ) );
+}
+
+TEST( LobbyLinesTest, TheLineReaderGivesTheSameLinesInAnyPiecesAndDropsALongLineToItsEnd ) {
+	const std::string longest( mm::MAX_LINE, 'm' );
+	// a line too long whose tail would read as a line of its own, then lines on either side of the limit
+	const std::string stream = "C\tlist\n\nfirst\n" + std::string( mm::MAX_LINE + 5, 'y' ) + "C\tlist\n" + longest + "\n" +
+							   std::string( 3 * mm::MAX_LINE, 'z' ) + "\nlast\nno end";
+	const std::vector<std::string> expected = { "C\tlist", "", "first", longest, "last" };
+	for ( size_t piece : { size_t( 1 ), size_t( 7 ), size_t( mm::MAX_LINE + 1 ), stream.size() } ) {
+		mm::LineReader			 reader;
+		std::vector<std::string> lines;
+		std::string				 line;
+		for ( size_t at = 0; at < stream.size(); at += piece ) {
+			reader.Append( stream.data() + at, std::min( piece, stream.size() - at ) );
+			while ( reader.Next( line ) ) {
+				lines.push_back( line );
+			}
+			EXPECT_LE( reader.Unread(), mm::MAX_LINE + piece ) << "pieces of " << piece;
+		}
+		EXPECT_EQ( lines, expected ) << "pieces of " << piece;
+		EXPECT_TRUE( reader.Overlong() );
+		EXPECT_EQ( reader.Unread(), 6u ) << "the unended line waits";
+	}
+	mm::LineReader fine;
+	fine.Append( "a\nb", 3 );
+	std::string line;
+	EXPECT_TRUE( fine.Next( line ) && line == "a" );
+	EXPECT_FALSE( fine.Next( line ) || fine.Overlong() );
 }
 
 } // namespace
