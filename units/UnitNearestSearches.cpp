@@ -44,18 +44,19 @@ bool AcceptOwner( int32_t owner ) {
 	return true;
 }
 
+// The kind first: a search for one kind meets mostly others (trees), and the owner's relations cost the most.
 bool ObjectFilter( uint32_t id, void * ) {
 	const Object *o = g_ObjectManager.GetObjectAt( id );
-	if ( o == nullptr || o->IsReleased() || o->IsDead() ) {
+	if ( o == nullptr || ( s_Filter.objectType != -1 && s_Filter.objectType != o->GetType() ) ) {
 		return false;
 	}
-	if ( !AcceptOwner( o->GetOwner() ) ) {
+	if ( o->IsReleased() || o->IsDead() ) {
 		return false;
 	}
 	if ( s_Filter.skipOccupied != 0 && o->IsClaimed() ) {
 		return false;
 	}
-	return s_Filter.objectType == -1 || s_Filter.objectType == o->GetType();
+	return AcceptOwner( o->GetOwner() );
 }
 
 bool BuildingFilter( uint32_t id, void * ) {
