@@ -5,6 +5,7 @@
 #include "base/Q_Registry.h"
 #include "base/Q_String.h"
 
+#include <cmath>
 #include <cstring>
 
 GameOptionsServices g_GameOptionsServices = {};
@@ -42,6 +43,9 @@ void ApplyAIDifficulty( int32_t level ) {
 	}
 }
 
+
+constexpr float DEFAULT_SCROLL_SPEED = 0.5f;
+
 } // namespace
 
 /*
@@ -58,7 +62,7 @@ GameOptions::GameOptions() {
 	difficulty = 1;
 	gameType = 0;
 	missionType = -1;
-	scrollSpeed = 0.5f;
+	scrollSpeed = DEFAULT_SCROLL_SPEED;
 	gameSpeed = 4;
 	brightness = 1.3f;
 	maturity = true;
@@ -115,6 +119,13 @@ bool GameOptions::Load() {
 	Q_Registry::ReadInt( Name( "GlobalLOD" ), lod );
 	maturity = maturityValue != 0;
 
+	// a stored value that is no number at all (NaN, an infinity) keeps the default; the others are clamped
+	if ( !std::isfinite( scrollSpeed ) ) {
+		scrollSpeed = DEFAULT_SCROLL_SPEED;
+	}
+	if ( !std::isfinite( loadedBrightness ) ) {
+		loadedBrightness = brightness;
+	}
 	if ( scrollSpeed < 0.0f ) {
 		scrollSpeed = 0.0f;
 	} else if ( scrollSpeed > 1.0f ) {
@@ -155,6 +166,9 @@ GameOptions::SetBrightness
 ================
 */
 void GameOptions::SetBrightness( float value ) {
+	if ( !std::isfinite( value ) ) {
+		value = brightness;
+	}
 	if ( value < 0.5f ) {
 		value = 0.5f;
 	} else if ( value > 2.0f ) {
@@ -170,6 +184,9 @@ GameOptions::SetScrollSpeed
 ================
 */
 void GameOptions::SetScrollSpeed( float value ) {
+	if ( !std::isfinite( value ) ) {
+		return;
+	}
 	scrollSpeed = value;
 	WriteFloat( "ScrollSpeed", value );
 }

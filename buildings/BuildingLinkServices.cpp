@@ -29,6 +29,15 @@ void ClearBuildingSlots( BaseObject *building, const Unit *unit ) {
 	AsBuilding( building )->ClearWorkSlotOccupant( unit );
 }
 
+// Released buildings too: a stale slot must not outlive the unit either.
+void ClearAllBuildingSlots( const Unit *unit ) {
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE; i++ ) {
+		if ( Building *b = g_BuildingManager.GetBuilding( i ) ) {
+			b->ClearWorkSlotOccupant( unit );
+		}
+	}
+}
+
 // The service flags are the type row's three words 37 to 39 (the first: food drop-off).
 bool GetSearchBuilding( uint32_t slot, UnitSearchBuilding &out ) {
 	Building *b = LiveBuilding( slot );
@@ -98,6 +107,7 @@ void InstallBuildingLinkServices() {
 	s.resolveBuilding = ResolveBuilding;
 	s.setBuildingSlot = SetBuildingSlot;
 	s.clearBuildingSlots = ClearBuildingSlots;
+	s.clearAllBuildingSlots = ClearAllBuildingSlots;
 	s.getSearchBuilding = GetSearchBuilding;
 	s.findPlayerBuilding = FindPlayerBuilding;
 	s.convertPlayerBuildings = ConvertPlayerBuildings;
@@ -111,6 +121,7 @@ void RemoveBuildingLinkServices() {
 	s.resolveBuilding = nullptr;
 	s.setBuildingSlot = nullptr;
 	s.clearBuildingSlots = nullptr;
+	s.clearAllBuildingSlots = nullptr;
 	s.getSearchBuilding = nullptr;
 	s.findPlayerBuilding = nullptr;
 	s.convertPlayerBuildings = nullptr;

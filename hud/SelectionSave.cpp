@@ -94,7 +94,8 @@ bool SelectionManager::LoadState( Q_File &file, int32_t slotCount ) {
 	int32_t	 type = -1;
 	uint32_t refs[8] = {};
 	ok = ok && in.ReadS32( type ) && in.ReadU32Array( refs, 8 );
-	if ( !ok ) {
+	// the active type is none (-1) or a unit type, as the units section holds its units' types
+	if ( !ok || type < -1 || type >= Unit::NUM_UNIT_TYPES ) {
 		return false;
 	}
 

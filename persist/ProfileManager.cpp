@@ -1,5 +1,7 @@
 #include "persist/ProfileManager.h"
 
+#include <cstdint>
+
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
 #include "base/Q_ByteReader.h"
@@ -71,7 +73,8 @@ PlayerProfile *LoadProfileFile( const Q_String &path ) {
 	Q_File file;
 	bool   ok = file.OpenRead( path ) && profile->Read( file );
 	file.Close();
-	ok = ok && profile->Validate() && ProfileManager::IsSafeProfileName( profile->names.name ) &&
+	// numbers run from 1 (0 is the default profile's); a list of them always leaves a next one free
+	ok = ok && profile->number >= 1 && profile->Validate() && ProfileManager::IsSafeProfileName( profile->names.name ) &&
 		 ProfileManager::FindProfile( profile->names.name ) == nullptr;
 	if ( !ok ) {
 		delete profile;
@@ -162,10 +165,33 @@ void Clear() {
 	g_LastProfileNameRead = false;
 }
 
+/*
+================
+ProfileManager::CreateProfile
+
+The number after the highest; past the last int, the lowest number no listed profile has.
+================
+*/
 PlayerProfile *CreateProfile() {
+	int32_t number = g_NextProfileNumber;
+	if ( number < INT32_MAX ) {
+		number = number < 0 ? 1 : number + 1;
+		g_NextProfileNumber = number;
+	} else {
+		number = 1;
+		for ( bool taken = true; taken; ) {
+			taken = false;
+			for ( typename Q_List<PlayerProfile>::Node *node = g_ProfileList.GetHeadNode(); node != nullptr; node = node->next ) {
+				if ( node->data->number == number ) {
+					taken = true;
+					number++;
+				}
+			}
+		}
+	}
 	PlayerProfile *profile = new PlayerProfile;
 	profile->SetDefaults();
-	profile->number = ++g_NextProfileNumber;
+	profile->number = number;
 	g_ProfileList.Append( profile );
 	return profile;
 }

@@ -44,6 +44,7 @@ struct UnitLinkServices {
 	// buildings: the perimeter slots a unit works at
 	void		( *setBuildingSlot )( BaseObject *building, int32_t slot, Unit *unit );
 	void		( *clearBuildingSlots )( BaseObject *building, const Unit *unit );	// every slot holding the unit
+	void		( *clearAllBuildingSlots )( const Unit *unit );						// the same in every building
 	// the building lists a leaving unit is taken off (building handle words)
 	void		( *removeFromIncoming )( uint32_t building, uint32_t unit );			// both lists of units on their way in
 	bool		( *removeFromWaiting )( uint32_t building, Unit *unit );				// true when the list held it

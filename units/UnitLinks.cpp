@@ -261,6 +261,8 @@ Unit::DetachAll
 
 In order: the hero's record, effects, selection, markers and cluster, attackers, the building lists of the
 current suborder and order, the own links, the unit that reserved this one, gear and effects, the fog.
+The own links include every building's work slots that hold the unit, linked or not (an attacker's slot is
+not a link): a dead or released unit holds none.
 A unit that reserved this one and is itself dead keeps no pointer to it either: its partner is cleared
 without the call, since nothing else would clear it before the slot is reused.
 ================
@@ -315,8 +317,11 @@ void Unit::DetachAll() {
 			g_UnitManager.RestoreUnit( this );
 		}
 	}
-	// 7
+	// 7: the work slots an attacker took hold it without the link: every building lets go of the unit
 	DetachFromBuilding();
+	if ( g_UnitLinkServices.clearAllBuildingSlots != nullptr ) {
+		g_UnitLinkServices.clearAllBuildingSlots( this );
+	}
 	DetachFromObject();
 	ReleasePartner();
 	// 8

@@ -2419,6 +2419,11 @@ void GameFileSeeds() {
 	save( "played" );
 	ClearContinuationEntries(); // the sections alone behind an empty block: most of the file's bytes are the entries'
 	save( "played_sections" );
+	// a regression: the selection's active type word outside the unit types (the section must refuse it)
+	const int32_t activeType = g_SelectionManager.GetCurrentType();
+	g_SelectionManager.SetCurrentType( 0x4000 );
+	save( "regression_selection_type" );
+	g_SelectionManager.SetCurrentType( activeType );
 	RemoveSeedComputerPlayers();
 	ResetUnitGenerators();
 	g_Objectives.Reset();

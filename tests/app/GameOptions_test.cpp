@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,10 @@ TEST_F( GameOptionsTest, StoredValuesAreClampedOnLoad ) {
 		{ 1.5f, 3.0f, -1, 5, 3, 1.0f, 2.0f, 8, 1 },
 		{ -0.5f, 0.1f, 9, -1, 0, 0.0f, 0.5f, 8, 1 },
 		{ 0.75f, 1.0f, 2, 2, 0, 0.75f, 1.0f, 2, 2 },
+		// no number at all: the defaults
+		{ NAN, NAN, 2, 2, 0, 0.5f, 1.3f, 2, 2 },
+		{ INFINITY, -INFINITY, 2, 2, 0, 0.5f, 1.3f, 2, 2 },
+		{ -NAN, INFINITY, 2, 2, 0, 0.5f, 1.3f, 2, 2 },
 	};
 	for ( const Case &c : cases ) {
 		WriteFloat( "ScrollSpeed", c.scroll );
@@ -115,7 +121,24 @@ TEST_F( GameOptionsTest, StoredValuesAreClampedOnLoad ) {
 		EXPECT_EQ( options.globalLod, 0u );
 		EXPECT_EQ( ReadFloat( "Brightness" ), c.expectBright ); // written back
 		EXPECT_EQ( ReadInt( "Difficulty" ), c.expectDifficulty );
-		EXPECT_EQ( ReadFloat( "ScrollSpeed" ), c.scroll ); // not written back
+		const float stored = ReadFloat( "ScrollSpeed" );
+		EXPECT_EQ( std::memcmp( &stored, &c.scroll, sizeof( float ) ), 0 ); // not written back
+	}
+}
+
+// A setter given no number keeps the value it had.
+TEST_F( GameOptionsTest, SettersKeepTheirValueForNaNOrAnInfinity ) {
+	GameOptions options;
+	options.Load();
+	options.SetScrollSpeed( 0.25f );
+	options.SetBrightness( 1.75f );
+	for ( const float bad : { NAN, INFINITY, -INFINITY } ) {
+		options.SetScrollSpeed( bad );
+		options.SetBrightness( bad );
+		EXPECT_EQ( options.scrollSpeed, 0.25f ) << bad;
+		EXPECT_EQ( options.brightness, 1.75f ) << bad;
+		EXPECT_EQ( ReadFloat( "ScrollSpeed" ), 0.25f ) << bad;
+		EXPECT_EQ( ReadFloat( "Brightness" ), 1.75f ) << bad;
 	}
 }
 

@@ -1,8 +1,10 @@
 #include "tests/buildings/BuildingFixture.h"
 
 #include "buildings/Building.h"
+#include "buildings/BuildingOrderAdapter.h"
 #include "buildings/BuildingManager.h"
 #include "units/Unit.h"
+#include "units/UnitManagerClass.h"
 #include "units/UnitLinkServices.h"
 
 using BuildingLinks = BuildingFixture;
@@ -53,4 +55,43 @@ TEST_F( BuildingLinks, WorkSlotsSearchViewsPlayerSearchAndConversion ) {
 	EXPECT_EQ( g_UnitLinkServices.resolveBuilding( u->linkedBuildingHandle.word ), nullptr );
 	u->DetachFromBuilding();
 	EXPECT_EQ( u->linkedBuilding, nullptr );
+}
+
+// An attacker's work slots (the approach's claims, not links) go with the unit: its death frees those of every
+// building, and so does its deletion; a later unit of the same pool slot is never an occupant.
+TEST_F( BuildingLinks, AWorkSlotDoesNotOutliveItsUnit ) {
+	Building *mine = Create( MINE, 1, 1, 40.0f, 40.0f );
+	Building *other = Create( MINE, 1, 1, 70.0f, 70.0f );
+	ASSERT_NE( mine, nullptr );
+	ASSERT_NE( other, nullptr );
+	BuildingOrderAdapter adapter;
+
+	Unit *u = CreateUnit( SOLDIER, 0 );
+	ASSERT_NE( u, nullptr );
+	adapter.AttachToWorkSlot( mine, 1, u );
+	adapter.AttachToWorkSlot( other, 0, u );
+	ASSERT_EQ( mine->GetWorkSlotOccupant( 1 ), u );
+	ASSERT_EQ( other->GetWorkSlotOccupant( 0 ), u );
+	ASSERT_TRUE( u->LinkToBuilding( other, 3 ) );
+	u->OnDeath();
+	EXPECT_EQ( mine->FindWorkSlotOfUnit( u ), -1 ) << "a dead unit holds no slot";
+	EXPECT_EQ( other->FindWorkSlotOfUnit( u ), -1 );
+	EXPECT_EQ( u->linkedBuilding, nullptr );
+
+	Unit *v = CreateUnit( SOLDIER, 0 );
+	ASSERT_NE( v, nullptr );
+	adapter.AttachToWorkSlot( mine, 2, v );
+	adapter.AttachToWorkSlot( other, 1, v );
+	const uint32_t slot = v->GetSlot();
+	g_UnitManager.DeleteUnit( v );
+	EXPECT_EQ( mine->GetWorkSlotOccupant( 2 ), nullptr );
+	EXPECT_EQ( other->GetWorkSlotOccupant( 1 ), nullptr );
+	bool reused = false;
+	for ( int32_t i = 0; i < 8 && !reused; i++ ) {
+		const Unit *next = CreateUnit( SOLDIER, 0 );
+		ASSERT_NE( next, nullptr );
+		reused = next->GetSlot() == slot;
+	}
+	EXPECT_EQ( mine->FindWorkSlotOfUnit( &*v ), -1 ) << ( reused ? "the pool slot's new unit" : "the pool slot" );
+	EXPECT_EQ( other->FindWorkSlotOfUnit( &*v ), -1 );
 }

@@ -1,5 +1,6 @@
 // Section 18: the selections saved and read back by handle after the units came back.
 
+#include <cstdint>
 #include <vector>
 
 #include "../units/UnitTestFixture.h"
@@ -109,6 +110,29 @@ TEST_F( SelectionSaveTest, SlotsPastTheGamesAreDroppedAndMissingOnesEmpty ) {
 	ASSERT_TRUE( Load( five, 5 ) );
 	EXPECT_EQ( Slot( 2 ), std::vector<uint32_t>{ H( a ) } );
 	EXPECT_EQ( sm.GetPlayerUnitCount( 9 ), 0u );
+}
+
+// The active type word is none or a unit type: any other refuses the section and leaves the selection as it was.
+TEST_F( SelectionSaveTest, AnActiveTypeOutsideTheUnitTypesIsRefused ) {
+	Unit *a = Create( SOLDIER, 0 );
+	sm.AddUnit( a, false );
+	sm.SetCurrentType( SOLDIER );
+	const std::vector<uint8_t> bytes = files.Save( [this]( Q_File &f ) { return sm.SaveState( f ); } );
+	const size_t			   typeAt = bytes.size() - 8 * 4 - 4;
+	const struct {
+		int32_t type;
+		bool	loads;
+	} cases[] = { { -1, true }, { 0, true }, { Unit::NUM_UNIT_TYPES - 1, true }, { Unit::NUM_UNIT_TYPES, false }, { -2, false }, { INT32_MIN, false }, { INT32_MAX, false } };
+	for ( const auto &c : cases ) {
+		std::vector<uint8_t> changed = bytes;
+		for ( size_t i = 0; i < 4; i++ ) {
+			changed[typeAt + i] = static_cast<uint8_t>( static_cast<uint32_t>( c.type ) >> ( 8 * i ) );
+		}
+		sm.SetCurrentType( 5 );
+		EXPECT_EQ( Load( changed, 10 ), c.loads ) << c.type;
+		EXPECT_EQ( sm.GetCurrentType(), c.loads ? c.type : 5 ) << c.type;
+		EXPECT_EQ( sm.GetUnitCount(), 1u ) << c.type;
+	}
 }
 
 } // namespace

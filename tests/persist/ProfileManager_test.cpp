@@ -1,6 +1,9 @@
 // The profile list: loading the folder, the current and default profile, names, saving and setting aside.
 
 #include "ProfileFixture.h"
+
+#include <cstdint>
+
 #include "base/Q_File.h"
 #include "persist/PlayerProfile.h"
 #include "tools/ProfileWriter.h"
@@ -108,6 +111,52 @@ TEST_F( ProfileManagerTest, ADamagedOrUnsafeProfileIsSetAsideNotDeletedAndReport
 	ProfileManager::LoadAllProfiles();
 	EXPECT_EQ( testing::internal::GetCapturedStderr().find( "Player Profile Error" ), std::string::npos );
 	EXPECT_EQ( ProfileManager::GetProfileCount(), 1u );
+}
+
+// Numbers run from 1: after a profile numbered with the highest int the next new one takes the lowest number no
+// profile has (no overflow), and a file numbered 0 (the default profile's) or below is set aside as damaged.
+TEST_F( ProfileManagerTest, TheNextNumberPastTheHighestIntIsTheLowestFreeOne ) {
+	Place( "profileTop.svk", WriteProfileFile( Named( u"Top", INT32_MAX ) ) );
+	Place( "profileOne.svk", WriteProfileFile( Named( u"One", 1 ) ) );
+	Place( "profileThree.svk", WriteProfileFile( Named( u"Three", 3 ) ) );
+	Place( "profileZero.svk", WriteProfileFile( Named( u"Zero", 0 ) ) );
+	Place( "profileBelow.svk", WriteProfileFile( Named( u"Below", INT32_MIN ) ) );
+	testing::internal::CaptureStderr();
+	ProfileManager::LoadAllProfiles();
+	EXPECT_NE( testing::internal::GetCapturedStderr().find( "Player Profile Error" ), std::string::npos );
+	ASSERT_EQ( ProfileManager::GetProfileCount(), 3u );
+	for ( const char *file : { "profileZero.svk", "profileBelow.svk" } ) {
+		EXPECT_TRUE( std::filesystem::exists( ProfilePath( std::string( file ) + ".bad" ) ) ) << file;
+	}
+	EXPECT_EQ( ProfileManager::CreateProfile()->number, 2 );
+	EXPECT_EQ( ProfileManager::CreateProfile()->number, 4 );
+	EXPECT_EQ( ProfileManager::CreateProfile()->number, 5 );
+	EXPECT_TRUE( ProfileManager::DeleteProfile( Q_String( u"One" ) ) );
+	EXPECT_EQ( ProfileManager::CreateProfile()->number, 1 );
+
+	// below the highest int the next is still the highest plus one
+	ProfileManager::Clear();
+	std::filesystem::remove( ProfilePath( "profileTop.svk" ) );
+	Place( "profileNearTop.svk", WriteProfileFile( Named( u"NearTop", INT32_MAX - 1 ) ) );
+	ProfileManager::LoadAllProfiles();
+	EXPECT_EQ( ProfileManager::CreateProfile()->number, INT32_MAX );
+	EXPECT_EQ( ProfileManager::CreateProfile()->number, 2 );
+}
+
+// A file cut anywhere (inside its fixed fields above all) is refused and set aside, never listed with the missing
+// fields zero.
+TEST_F( ProfileManagerTest, AProfileCutInsideItsFixedFieldsIsSetAside ) {
+	const std::vector<uint8_t> whole = WriteProfileFile( Named( u"Cut", 1 ) );
+	for ( size_t cut = 0; cut < whole.size(); cut += cut < 300 ? 1 : 97 ) {
+		ProfileManager::Clear();
+		std::filesystem::remove_all( dir + "/PlayerProfiles" );
+		Place( "profileCut.svk", std::vector<uint8_t>( whole.begin(), whole.begin() + static_cast<long>( cut ) ) );
+		testing::internal::CaptureStderr();
+		ProfileManager::LoadAllProfiles();
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ( ProfileManager::GetProfileCount(), 0u ) << cut;
+		EXPECT_TRUE( std::filesystem::exists( ProfilePath( "profileCut.svk.bad" ) ) ) << cut;
+	}
 }
 
 TEST_F( ProfileManagerTest, NamesThatCannotFormAFileNameAreRefused ) {

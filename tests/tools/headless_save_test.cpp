@@ -21,6 +21,8 @@
 #include "base/Q_ByteWriter.h"
 #include "base/Q_File.h"
 #include "base/Q_Engine.h"
+#include "buildings/Building.h"
+#include "buildings/BuildingManager.h"
 #include "buildings/PlacementSearch.h"
 #include "effects/DecalPool.h"
 #include "effects/Q_ProjectileSystem.h"
@@ -356,6 +358,145 @@ TEST( HeadlessContinuationTest, ALoadedGameComputesTheUninterruptedGamesHashesAt
 		goOn( "loaded into a fresh game" );
 		game->Stop();
 	}
+	RemoveSampleDataSet( data );
+}
+
+// The live units held in a work slot of an enemy building (handle words), and whether any slot holds a unit that
+// is dead or no longer in the pool.
+std::vector<uint32_t> AttackersInWorkSlots( bool &deadHeld ) {
+	std::vector<uint32_t>	out;
+	Q_List<Building>::Node *it = nullptr;
+	deadHeld = false;
+	for ( Building *b = g_BuildingManager.GetFirstBuilding( &it ); b != nullptr; b = g_BuildingManager.GetNextBuilding( &it ) ) {
+		for ( int32_t i = 0; i < b->GetWorkSlotCount(); i++ ) {
+			const Unit *u = b->GetWorkSlotOccupant( i );
+			if ( u == nullptr ) {
+				continue;
+			}
+			if ( u->IsReleased() || u->IsDeadOrIncapacitated() ) {
+				deadHeld = true;
+			} else if ( u->GetPlayer() != b->GetOwner() ) {
+				out.push_back( u->GetHandleWord() );
+			}
+		}
+	}
+	return out;
+}
+
+// A fight over buildings: the sample mission's wave attacks the local player's hall beside the runner's commands,
+// and each attacker that takes a work slot of an enemy building is killed in it (those of even pool slots with
+// gibbing allowed), by a rule of the game's state that every run follows alike. The game is saved at several
+// steps: as the first attacker dies, once a killed one has left the pool, and twice as the fight goes on; each save
+// loaded into the game that played on (the last one into a fresh game too) computes every part of the
+// uninterrupted game's hash at every later step, and no work slot ever holds a dead unit or one no longer in the
+// pool.
+TEST( HeadlessContinuationTest, AFightOverBuildingsGoesOnFromEverySave ) {
+	if ( !IsEngineLibraryStarted() ) {
+		StartEngineLibrary();
+	}
+	std::filesystem::path data;
+	BuildSampleDataSet( data, "qz_headless_fight_" );
+	std::filesystem::create_directories( data / "Scripts" );
+	std::filesystem::copy_file( QZ_SAMPLE_MISSION, data / "Scripts" / "SampleMission_Demo.so" );
+	HeadlessGameOptions o;
+	o.dataDir = data.string();
+	o.level = SAMPLE_LEVEL_NAME;
+	o.script = "SampleMission";
+	o.players = 2;
+	o.unitsPerPlayer = 3;
+	o.seed = 11;
+	o.stateHashing = false;
+	o.onFatal = []( const std::string &message ) { std::fprintf( stderr, "the game ended: %s\n", message.c_str() ); };
+	const uint32_t					 until = 1200;
+	const std::vector<RunnerCommand> commands = GenerateRunnerCommands( 11, 3, until );
+	HeadlessGame					 first;
+	HeadlessGame					*game = &first;
+	std::string						 error;
+	ASSERT_TRUE( game->Start( o, error ) ) << error;
+	size_t				  next = 0;
+	uint32_t			  killed = 0;
+	std::vector<uint32_t> killedWords;
+	bool				  deadHeld = false;
+	// one step, the rule (a live attacker in a slot dies there), then the commands due, as the runner gives them
+	auto				  step = [&]() {
+		 if ( !game->Step() ) {
+			 return false;
+		 }
+		 for ( const uint32_t word : AttackersInWorkSlots( deadHeld ) ) {
+			 Unit *u = g_UnitManager.GetUnitByHandleWord( word );
+			 killed++;
+			 killedWords.push_back( word );
+			 u->Kill( u->GetSlot() % 2 != 0 );
+		 }
+		 AttackersInWorkSlots( deadHeld );
+		 return true;
+	};
+	auto give = [&]() {
+		for ( ; next < commands.size() && commands[next].step <= game->GetStepNumber(); next++ ) {
+			game->WriteCommand( commands[next] );
+		}
+	};
+	std::vector<uint32_t>	 saveAt;
+	std::vector<std::string> uninterrupted;
+	bool					 anyGone = false;
+	while ( game->GetStepNumber() < until ) {
+		ASSERT_TRUE( step() );
+		ASSERT_FALSE( deadHeld ) << "step " << game->GetStepNumber() << ": a work slot holds a dead unit";
+		uninterrupted.push_back( game->DescribeStateHash() );
+		const uint32_t n = game->GetStepNumber();
+		const bool	   gone = std::any_of( killedWords.begin(), killedWords.end(),
+										   []( uint32_t w ) { return g_UnitManager.GetUnitByHandleWord( w ) == nullptr; } );
+		const bool	   save = ( killed > 0 && saveAt.empty() ) || ( gone && !anyGone ) ||
+						  ( !saveAt.empty() && ( n == saveAt[0] + 150 || n == saveAt[0] + 400 ) );
+		anyGone = anyGone || gone;
+		if ( save && n + 50 < until ) {
+			saveAt.push_back( n );
+			ASSERT_TRUE( game->SaveGame( ( data / ( "fight" + std::to_string( n ) + ".sav" ) ).string(), error ) ) << error;
+		}
+		give();
+	}
+	ASSERT_GE( killed, 3u ) << "the attackers took too few work slots";
+	ASSERT_GE( saveAt.size(), 3u );
+	ASSERT_TRUE( anyGone ) << "no killed attacker left the pool";
+	const uint32_t kills = killed;
+	auto		   goOn = [&]( size_t k, const char *how ) {
+		  const uint32_t from = saveAt[k];
+		  ASSERT_TRUE( game->LoadGame( ( data / ( "fight" + std::to_string( from ) + ".sav" ) ).string(), error ) ) << how << ": " << error;
+		  ASSERT_EQ( game->GetStepNumber(), from ) << how;
+		  // the commands of the saved step come after the load, as the saving run gave them after its save
+		  next = 0;
+		  for ( ; next < commands.size() && commands[next].step < from; next++ ) {
+		  }
+		  give();
+		  while ( game->GetStepNumber() < until ) {
+			  ASSERT_TRUE( step() ) << how;
+			  ASSERT_FALSE( deadHeld ) << how << ", step " << game->GetStepNumber() << ": a work slot holds a dead unit";
+			  const uint32_t	 n = game->GetStepNumber();
+			  const std::string &want = uninterrupted[n - 1];
+			  const std::string	 got = game->DescribeStateHash();
+			  give();
+			  if ( got == want ) {
+				  continue;
+			  }
+			  const std::map<int32_t, std::string> wantParts = PartsByKey( want ), gotParts = PartsByKey( got );
+			  std::string						   parts;
+			  for ( const auto &[key, hash] : wantParts ) {
+				  const auto at = gotParts.find( key );
+				  parts += at == gotParts.end() || at->second != hash ? " " + std::to_string( key ) : "";
+			  }
+			  FAIL() << how << " (saved at step " << from << "): step " << n << " differs in the parts" << parts;
+		  }
+	};
+	for ( size_t k = 0; k < saveAt.size(); k++ ) {
+		goOn( k, "loaded into the game that played on" );
+	}
+	EXPECT_GT( killed, kills ) << "the continued games kill as the first did";
+	game->Stop();
+	HeadlessGame second;
+	game = &second;
+	ASSERT_TRUE( game->Start( o, error ) ) << error;
+	goOn( saveAt.size() - 1, "loaded into a fresh game" );
+	game->Stop();
 	RemoveSampleDataSet( data );
 }
 
