@@ -205,6 +205,24 @@ static bool GameInit_PlayerManager( bool saved ) {
 
 /*
 ================
+ReplayViewSlot
+
+The slot a replay is watched from: the observer's, whose player the set-up adds to every game of the set-up's
+players. A game of the level's players (a mission) has no such player, and from its slot nothing would be seen:
+it is watched from the recorded local player's slot, the one the script and the fog served in the recording.
+================
+*/
+static int32_t ReplayViewSlot() {
+	const bool	  levelPlayers = g_GameOptions.gameType == GAME_TYPE_CAMPAIGN || g_GameOptions.gameType == GAME_TYPE_MISSION;
+	const int32_t recorded = g_ReplayFile.GetRecordedLocalSlot();
+	if ( levelPlayers && recorded >= 0 && recorded < REPLAY_OBSERVER_SLOT ) {
+		return recorded;
+	}
+	return REPLAY_OBSERVER_SLOT;
+}
+
+/*
+================
 GameInitialize
 ================
 */
@@ -486,7 +504,7 @@ void GameInitialize( uintptr_t, uintptr_t ) {
 		g_GameSetup.slots[REPLAY_OBSERVER_SLOT].team = OBSERVER_TEAM;
 	}
 	if ( g_ReplayFile.IsPlaying() ) {
-		INIT_CALL( setLocalPlayerSlot, REPLAY_OBSERVER_SLOT );
+		INIT_CALL( setLocalPlayerSlot, ReplayViewSlot() );
 	}
 	INIT_CALL( postMenuRequests );
 	Observe( "Done" );

@@ -133,6 +133,7 @@ bool ReplayFile::OpenForPlayback( const Q_String &path ) {
 	}
 	g_GameSetup.CopyStoredFields( loaded );
 	g_GameSetup.ResetSession();
+	recordedLocalSlot = static_cast<int32_t>( GetU32( header + kLocalSlotOffset ) );
 	g_GameSetup.recordReplay = 0;
 	g_GameOptions.gameType = 2;
 	playing = true;

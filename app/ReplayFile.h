@@ -70,6 +70,8 @@ public:
 	bool	 IsPlaying() const;
 	// Playbacks opened so far: a reader keeping state across records sees a new file begin.
 	uint32_t GetPlaybackCount() const { return playbackCount; }
+	// The local player's slot its header names (the recording's, 0 for one cut off); -1 while none was opened.
+	int32_t	 GetRecordedLocalSlot() const { return recordedLocalSlot; }
 	bool	 IsRecording() const;
 	uint32_t GetRecordedBytes() const;
 
@@ -85,6 +87,7 @@ private:
 	bool			   recording;
 	bool			   exhausted; // playback met the end of the file or a bad record
 	uint32_t		   playbackCount = 0;
+	int32_t			   recordedLocalSlot = -1;
 	uint32_t		   recordedBytes;
 	int32_t			   localPlayerSlot;
 	ReplayProfileList *profileList;

@@ -402,6 +402,9 @@ static VisualModel *CreateVisualModel( int32_t resource, int32_t detail, bool pe
 		delete model;
 		return nullptr;
 	}
+	// Drawn unfaded: an instance's fade of 0 sets its items' fog to end before the eye, so a pass with linear
+	// fog on (the buildings', the placement previews') would draw every mesh in the fog colour.
+	model->GetInstance().SetFade( 1.0f );
 	return model;
 }
 

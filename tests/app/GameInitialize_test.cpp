@@ -241,6 +241,31 @@ TEST_F( GameInitializeTest, NewGamesRecordReplaysPlayBackAsObserverAndSavedGames
 	EXPECT_EQ( g_GameSetup.slots[8].team, 10 ) << "the observer's team";
 	g_ReplayFile.Finish();
 
+	// A mission (the level's players, no observer's player among them) is watched from the recorded player's slot;
+	// a header naming no player's slot leaves the observer's.
+	for ( const int32_t recorded : { 3, 9 } ) {
+		SCOPED_TRACE( recorded );
+		g_GameSetup.scriptName.Assign( "SampleMission" );
+		g_ApplicationObject.SetState( APP_STATE_LOADING_NEW );
+		g_LoadingFlag = 1;
+		GameInitialize( 0, 0 );
+		ASSERT_TRUE( g_ReplayFile.IsRecording() );
+		players.localSlot = recorded;
+		g_TurnController.SetPlayers( &players );
+		GameEnd();
+		g_TurnController.SetPlayers( nullptr );
+		g_GameSetup.scriptName.Clear();
+		g_GameSetup.replayToPlay = g_ReplayPath;
+		g_LoadingFlag = 1;
+		GameInitialize( 0, 0 );
+		EXPECT_TRUE( g_ReplayFile.IsPlaying() );
+		EXPECT_EQ( g_ReplayFile.GetRecordedLocalSlot(), recorded );
+		EXPECT_EQ( g_LocalSlot, recorded == 3 ? 3 : 8 ) << "the slot the replay is watched from";
+		g_ReplayFile.Finish();
+	}
+	g_GameSetup.scriptName.Clear();
+	g_GameOptions.gameType = 0;
+
 	g_LoadingSavedGame = 1;
 	g_ApplicationObject.SetState( APP_STATE_LOADING_SAVED );
 	g_LoadingFlag = 1;

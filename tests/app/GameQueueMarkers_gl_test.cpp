@@ -34,7 +34,7 @@ protected:
 
 TEST_F( GameQueueMarkersGlTest, EachQueuedDestinationShowsAMarker ) {
 	// the worker, once its steps have set it on the ground, in the local and the synchronised selection, sent to a
-	// point and then to a second one queued
+	// point and then to a second one queued, both on its +x side: on its -x side the base's walls stand in the view
 	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
 	Unit		 *worker = g_UnitManager.GetFirstUnitOfType( local, WORKER_TYPE );
 	ASSERT_NE( worker, nullptr );
@@ -43,11 +43,11 @@ TEST_F( GameQueueMarkersGlTest, EachQueuedDestinationShowsAMarker ) {
 	ASSERT_TRUE( g_SelectionManager.AddUnit( worker, false ) );
 	ASSERT_TRUE( g_SelectionManager.AddPlayerUnit( local, worker ) );
 	const Q_Vector from = worker->position;
-	g_OrderPool.IssueMove( worker, Q_Vector( from.x + 6.0f, from.y + 4.0f, from.z, 0.0f ), false, false, ISSUE_REPLACE, false );
-	g_OrderPool.IssueMove( worker, Q_Vector( from.x - 6.0f, from.y + 4.0f, from.z, 0.0f ), false, false, ISSUE_QUEUE, false );
+	g_OrderPool.IssueMove( worker, Q_Vector( from.x + 4.0f, from.y + 4.0f, from.z, 0.0f ), false, false, ISSUE_REPLACE, false );
+	g_OrderPool.IssueMove( worker, Q_Vector( from.x + 14.0f, from.y + 4.0f, from.z, 0.0f ), false, false, ISSUE_QUEUE, false );
 	RunFramesUntil( 20000, [&] { return worker->queueMarkerCount >= 2; } );
 	ASSERT_EQ( worker->queueMarkerCount, 2u ) << "both destinations are queued";
-	const Q_Vector target( from.x, from.y + 4.0f, from.z, 0.0f );
+	const Q_Vector target( from.x + 9.0f, from.y + 4.0f, from.z, 0.0f );
 	WatchMarkers();
 	ViewFrom( Q_Vector( target.x, target.y - 12.0f, target.z + 14.0f, 0.0f ), target );
 

@@ -25,6 +25,10 @@ Steps, one a line ('#' starts a comment):
   sleep SECONDS               waits (a fade to end)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
+  patch PLACE RRGGBB TOL      the mean colour of the last capture's 9 x 9 pixels round the place within TOL of the
+                              colour in every channel; PLACE is "X Y", "@FIELD" (the place the trace holds) or
+                              "=FIELD" (the place a "remember" kept, in this game or, failing that, another)
+  like NAME PLACE TOL         the same mean within TOL of the same patch of the capture NAME (any game's)
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
   ports                       holds the machine-wide lock of the game's network ports until the end
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
@@ -337,6 +341,36 @@ class Player:
         x, y, w, h = self.geometry
         return int(x + float(fx) * w), int(y + float(fy) * h)
 
+    def place(self, word, players, number):
+        # "@field": the traced place now; "=field": the place "remember" kept here, else in another game
+        if word.startswith("@"):
+            value = self.last_trace_fields().get(word[1:], "")
+        else:
+            value = self.remembered.get(word[1:])
+            for other in players.values():
+                value = value if value is not None else other.remembered.get(word[1:])
+        try:
+            fx, fy = (float(v) for v in (value or "").split(","))
+        except ValueError:
+            fail("line %d: no place %s (%s)" % (number, word, value))
+        if not (0.0 <= fx <= 1.0 and 0.0 <= fy <= 1.0):
+            fail("line %d: the place %s (%s) is outside the window" % (number, word, value))
+        return fx, fy
+
+    def patch_colour(self, path, fx, fy):
+        # the mean of the 9 x 9 pixels round the window fraction (the capture is the window)
+        if not os.path.exists(path):
+            fail("no capture %s" % path)
+        _, _, w, h = self.geometry
+        px, py = max(0, int(fx * w) - 4), max(0, int(fy * h) - 4)
+        text = subprocess.run(["convert", path, "-crop", "9x9+%d+%d" % (px, py), "+repage", "-resize", "1x1!", "-format",
+                               "%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]", "info:"],
+                              capture_output=True, text=True).stdout
+        try:
+            return [int(v) for v in text.strip().split(",")]
+        except ValueError:
+            fail("the colour of %s could not be read (%s)" % (path, text))
+
     def last_trace_line(self):
         # the end of the file only: the waits ask many times a second, and a long game's trace grows to megabytes
         try:
@@ -536,6 +570,28 @@ class Player:
             if any(abs(a - b) > tolerance for a, b in zip(got, want)):
                 fail("line %d: pixel (%s, %s) is %02X%02X%02X, not %s within %d" %
                      (number, args[0], args[1], got[0], got[1], got[2], args[2], tolerance))
+        elif kind in ("patch", "like"):
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            rest = args[1:] if kind == "like" else args
+            if rest[0].startswith("@") or rest[0].startswith("="):
+                fx, fy = self.place(rest[0], players, number)
+                rest = rest[1:]
+            else:
+                fx, fy = float(rest[0]), float(rest[1])
+                rest = rest[2:]
+            got = self.patch_colour(self.last_capture, fx, fy)
+            if kind == "like":
+                want = self.patch_colour(os.path.join(self.out, args[0] + ".png"), fx, fy)
+                tolerance = int(rest[0])
+                wanted = "%02X%02X%02X (%s)" % (want[0], want[1], want[2], args[0])
+            else:
+                want = [int(rest[0][i:i + 2], 16) for i in (0, 2, 4)]
+                tolerance = int(rest[1])
+                wanted = rest[0]
+            if any(abs(a - b) > tolerance for a, b in zip(got, want)):
+                fail("line %d: the patch at (%.3f, %.3f) is %02X%02X%02X, not %s within %d" %
+                     (number, fx, fy, got[0], got[1], got[2], wanted, tolerance))
         elif kind == "hashes":
             other = players.get(args[0])
             if other is None or other is self:

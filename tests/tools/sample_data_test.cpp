@@ -107,7 +107,7 @@ TEST_F( SampleDataTest, EveryArchiveOpens ) {
 		// entries 333 and 334; the flag pole's skeleton and box mesh at 34 and its banner at Cloths entry 0.
 		// clang-format off
 		const uint32_t	  expected = kind == "Models"						? 335u // the move-queue markers' at 333 and 334
-								   : kind == "Meshes"						? 35u  // the flag pole's at entry 34
+								   : kind == "Meshes"						? 45u  // the buildings' walls at entries 40 to 44
 								   : kind == "Skeletons"					? 35u  // the flag pole's at entry 34
 								   : kind == "Weights"						? 32u  // the battering ram's at entry 31
 								   : kind == "Cloths"						? 1u   // the flag pole's banner
