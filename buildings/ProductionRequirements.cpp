@@ -95,6 +95,35 @@ bool CanTrainUnit( int32_t unitType, int32_t player ) {
 	return OwnsRequired<UnitTypeRecord>( *row, player, UnitRequiredBuilding );
 }
 
+bool GetTrainShortfall( int32_t unitType, int32_t player, TrainShortfall &out ) {
+	out = TrainShortfall();
+	const Player		 *p = PlayerOf( player );
+	const UnitTypeRecord *row = unitType >= 0 && unitType < NUM_UNIT_TYPES ? ProducedUnitRow( unitType ) : nullptr;
+	if ( p == nullptr || row == nullptr ) {
+		return false;
+	}
+	if ( g_PlayerManager.AreCostsEnabled() ) {
+		const auto shortOf = []( uint32_t cost, uint32_t stock ) { return cost > stock ? cost - stock : 0u; };
+		out.food = shortOf( Cost( ProducedUnitValue::FoodCost( *row ) ), p->food );
+		out.ore = shortOf( Cost( ProducedUnitValue::OreCost( *row ) ), p->ore );
+		out.power = shortOf( Cost( ProducedUnitValue::PowerCost( *row ) ), p->powerLevels );
+	}
+	const int32_t limit = ProducedUnitValue::MaxPerPlayer( *row );
+	out.atLimit = limit > 0 && g_UnitManager.CountUnitsOfType( player, unitType ) >= static_cast<uint32_t>( limit );
+	const uint32_t population = Cost( ProducedUnitValue::PopulationCost( *row ) );
+	out.noRoom = population > 0 && ( p->populationUsed >= p->populationCapacity || g_PlayerConstants.populationLimit < p->populationUsed + population );
+	for ( int32_t i = 0; i < 3 && out.building == -1; i++ ) {
+		const int32_t b = UnitRequiredBuilding( *row, i );
+		if ( b == -1 ) {
+			break;
+		}
+		if ( !g_BuildingManager.PlayerHasBuildingOfType( player, b ) ) {
+			out.building = b;
+		}
+	}
+	return true;
+}
+
 /*
 ================
 CanResearchTechnique

@@ -24,6 +24,19 @@ bool CanBuildBuilding( int32_t buildingType, int32_t player );
 // Into the target type: its upgrade costs and its required buildings.
 bool CanUpgradeBuilding( int32_t targetType, int32_t player );
 
+// What a player lacks to train a unit type, for the card's help: the stock short of each cost (costs switched off
+// lack nothing), the type's count limit reached, no population room, and the first required building type it
+// does not own (-1 none). Nothing lacking exactly when CanTrainUnit passes; false for a type or player out of range.
+struct TrainShortfall {
+	uint32_t food = 0, ore = 0, power = 0;
+	bool	 atLimit = false;
+	bool	 noRoom = false;
+	int32_t	 building = -1;
+
+	bool Any() const { return food != 0 || ore != 0 || power != 0 || atLimit || noRoom || building != -1; }
+};
+bool GetTrainShortfall( int32_t unitType, int32_t player, TrainShortfall &out );
+
 // A unit type of which a building queues one entry at a time.
 bool IsUniqueUnitType( int32_t unitType );
 

@@ -613,8 +613,15 @@ void ScreenFractions( const Q_Vector &p, float &x, float &y ) {
 // worker and first standing building, measured when the game camera's view is set.
 struct TracePlaces {
 	uint32_t count = 0;
-	float	 place[3][2] = { { -1, -1 }, { -1, -1 }, { -1, -1 } };
+	float	 place[4][2] = { { -1, -1 }, { -1, -1 }, { -1, -1 }, { -1, -1 } };
 };
+
+// A building type whose first trained unit type fights (a barracks, not a hall that trains workers).
+bool TrainsSoldiers( int32_t type ) {
+	const BuildingTypeRecord *row = BuildingTypeRow( type );
+	const UnitTypeRecord	 *unit = row != nullptr ? ProducedUnitRow( BuildingTypeValue::TrainedUnit( *row, 0 ) ) : nullptr;
+	return unit != nullptr && !UnitTypeValue::IsWorker( *unit );
+}
 TracePlaces s_TracePlaces;
 void ( *s_ApplyCamera )( bool ) = nullptr;
 
@@ -635,13 +642,15 @@ void MeasureTracePlaces() {
 		}
 	}
 	const Building *building = nullptr;
-	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE && building == nullptr; i++ ) {
+	const Building *barracks = nullptr;
+	for ( uint32_t i = 0; i < BuildingManager::POOL_SIZE && ( building == nullptr || barracks == nullptr ); i++ ) {
 		const Building *b = g_BuildingManager.GetBuilding( i );
 		if ( b == nullptr ) {
 			break;
 		}
 		if ( !b->IsReleased() && !b->IsDead() && b->GetOwner() == local ) {
-			building = b;
+			building = building == nullptr ? b : building;
+			barracks = barracks == nullptr && TrainsSoldiers( b->GetType() ) ? b : barracks;
 		}
 	}
 	if ( unit != nullptr ) {
@@ -653,6 +662,9 @@ void MeasureTracePlaces() {
 	if ( building != nullptr ) {
 		// a little above the ground, inside the building's pick box
 		ScreenFractions( building->position + Q_Vector( 0.0f, 0.0f, 2.0f, 0.0f ), t.place[2][0], t.place[2][1] );
+	}
+	if ( barracks != nullptr ) {
+		ScreenFractions( barracks->position + Q_Vector( 0.0f, 0.0f, 2.0f, 0.0f ), t.place[3][0], t.place[3][1] );
 	}
 	s_TracePlaces = t;
 }
@@ -689,8 +701,8 @@ bool SelectNextBurningBuilding( Q_Vector &position ) {
 ================
 ConsoleTraceFields
 
-The screen places (window fractions) of the local player's first living unit, first worker and first standing
-building, the console's portrait page and card kind, and the middle of card slot 0 while it shows.
+The screen places (window fractions) of the local player's first living unit, first worker, first standing
+building and first standing barracks (a building that trains fighters), the console's portrait page and card kind, and the middle of card slot 0 while it shows.
 ================
 */
 void ConsoleTraceFields( char *out, size_t size ) {
@@ -706,8 +718,8 @@ void ConsoleTraceFields( char *out, size_t size ) {
 		slot[0] = x + w * 0.5f;
 		slot[1] = y + h * 0.5f;
 	}
-	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f page=%d card=%d slot0=%.3f,%.3f", t.count,
-				   t.place[0][0], t.place[0][1], t.place[1][0], t.place[1][1], t.place[2][0], t.place[2][1],
+	std::snprintf( out, size, "units=%u unit=%.3f,%.3f worker=%.3f,%.3f building=%.3f,%.3f barracks=%.3f,%.3f page=%d card=%d slot0=%.3f,%.3f", t.count,
+				   t.place[0][0], t.place[0][1], t.place[1][0], t.place[1][1], t.place[2][0], t.place[2][1], t.place[3][0], t.place[3][1],
 				   c != nullptr ? c->GetPortraitPage() : -1, c != nullptr ? c->GetCardKind() : -1, slot[0], slot[1] );
 }
 

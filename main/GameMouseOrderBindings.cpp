@@ -27,6 +27,7 @@
 #include "hud/GameConsole.h"
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
+#include "hud/Objectives.h"
 #include "hud/GameMouseOrders.h"
 #include "hud/ScriptCamera.h"
 #include "hud/SelectionManager.h"
@@ -818,7 +819,8 @@ FormatOrderTracePlaces
 Window fractions ("x,y", -1,-1 for none) of the first own worker in view, of ground its selection can walk to
 (togo: the first selected unit's distance to it), of the worker card's build button, of a site where the
 building being placed fits (placeok: the mouse's own test) and of the first living enemy unit, with the count of
-living enemy units.
+living enemy units; the enemy unit in view nearest the view's middle (foe) and how many are in view (foes); the place of the
+highlighted objective's marker (mark).
 ================
 */
 void FormatOrderTracePlaces( char *out, uint32_t size ) {
@@ -880,6 +882,10 @@ void FormatOrderTracePlaces( char *out, uint32_t size ) {
 	// the first living unit of an enemy in view, and how many enemy units live
 	float	 enemy[2] = { -1.0f, -1.0f };
 	uint32_t enemies = 0;
+	// and the one in view nearest the view's middle, with how many are in view
+	float	 foe[2] = { -1.0f, -1.0f };
+	float	 foeDistance = 0.0f;
+	uint32_t foes = 0;
 	for ( int32_t slot = 0; slot < PlayerManager::NUM_SLOTS; slot++ ) {
 		if ( slot == local || g_PlayerManager.GetPlayer( slot ) == nullptr || !g_PlayerManager.AreEnemies( local, slot ) ) {
 			continue;
@@ -888,16 +894,33 @@ void FormatOrderTracePlaces( char *out, uint32_t size ) {
 			if ( u->IsDeadOrIncapacitated() || u->isAmbient != 0 ) {
 				continue;
 			}
-			if ( enemies++ == 0 && !ScreenPlaceOf( u->position, enemy[0], enemy[1] ) ) {
-				enemy[0] = enemy[1] = -1.0f;
+			float	   fx = -1.0f, fy = -1.0f;
+			const bool placed = ScreenPlaceOf( u->position, fx, fy );
+			if ( enemies++ == 0 && placed ) {
+				enemy[0] = fx;
+				enemy[1] = fy;
+			}
+			if ( placed ) {
+				const float d = std::hypot( fx - 0.5f, fy - 0.4f );
+				if ( foes++ == 0 || d < foeDistance ) {
+					foe[0] = fx;
+					foe[1] = fy;
+					foeDistance = d;
+				}
 			}
 		}
 	}
+	// the highlighted objective's marker on the ground
+	float			 mark[2] = { -1.0f, -1.0f };
+	const Objective *objective = g_Objectives.GetHighlighted();
+	if ( objective == nullptr || objective->type < 0 || !ScreenPlaceOf( objective->location, mark[0], mark[1] ) ) {
+		mark[0] = mark[1] = -1.0f;
+	}
 	std::snprintf( out, size,
 				   "ownworker=%.3f,%.3f ground=%.3f,%.3f togo=%d buildbtn=%.3f,%.3f buildcell=%.3f,%.3f placeok=%d enemy=%.3f,%.3f "
-				   "enemies=%u",
+				   "enemies=%u foe=%.3f,%.3f foes=%u mark=%.3f,%.3f",
 				   worker[0], worker[1], ground[0], ground[1], togo, button[0], button[1], site[0], site[1],
-				   g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1 : 0, enemy[0], enemy[1], enemies );
+				   g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1 : 0, enemy[0], enemy[1], enemies, foe[0], foe[1], foes, mark[0], mark[1] );
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 #include "app/GameSetup.h"
 #include "base/Q_TextTable.h"
 #include "buildings/BuildingTypeFields.h"
+#include "buildings/ProductionRequirements.h"
 #include "hud/InfoPanel.h"
 #include "hud/PlayerScorePanel.h"
 #include "main/GameMouseBindings.h"
 #include "platform/win/Clock.h"
 #include "world/PlayerManager.h"
+
+#include <string>
 
 /*
 ===============================================================================
@@ -35,6 +38,83 @@ const Player *Local() {
 	return g_PlayerManager.GetPlayer( g_PlayerManager.GetLocalPlayerSlot() );
 }
 
+// The interface text with each "%d" in it replaced by the number (the text is data: never a format string).
+std::string Filled( int32_t id, int64_t number ) {
+	Q_String text;
+	if ( !Text( id, text ) ) {
+		return std::string();
+	}
+	std::string		  out = text.GetNarrow();
+	const std::string value = std::to_string( number );
+	for ( size_t at = out.find( "%d" ); at != std::string::npos; at = out.find( "%d", at + value.size() ) ) {
+		out.replace( at, 2, value );
+	}
+	return out;
+}
+
+constexpr int32_t TEXT_MORE_FOOD = 7420;
+constexpr int32_t TEXT_MORE_ORE = 7421;
+constexpr int32_t TEXT_MORE_POWER = 7422;
+constexpr int32_t TEXT_NO_ROOM = 7423;
+constexpr int32_t TEXT_AT_LIMIT = 7424;
+constexpr int32_t TEXT_TRAINS_IN = 7425;
+
+/*
+================
+DescribeUnit
+
+A unit type on the card: its name, its food, ore and population costs against the player's stock and room, how
+long it trains, and what the player lacks to train one now (the lockstep training test's reasons, in its order).
+================
+*/
+bool DescribeUnit( const Player &p, int32_t type, InfoDescription &d ) {
+	const UnitTypeRecord *t = ProducedUnitRow( type );
+	if ( t == nullptr ) {
+		return false;
+	}
+	d.title = t->field4;
+	d.hasCosts = true;
+	d.costs[0] = ProducedUnitValue::FoodCost( *t );
+	d.costs[1] = ProducedUnitValue::OreCost( *t );
+	d.costs[2] = ProducedUnitValue::PopulationCost( *t );
+	d.stock[0] = static_cast<int32_t>( p.food );
+	d.stock[1] = static_cast<int32_t>( p.ore );
+	d.population = true;
+	d.populationUsed = static_cast<int32_t>( p.populationUsed );
+	d.populationCapacity = static_cast<int32_t>( p.populationCapacity );
+	d.description.AssignNarrow( Filled( TEXT_TRAINS_IN, ( ProducedUnitValue::TrainingTime( *t ) + 999 ) / 1000 ).c_str() );
+	TrainShortfall lack;
+	if ( !GetTrainShortfall( type, g_PlayerManager.GetLocalPlayerSlot(), lack ) || !lack.Any() ) {
+		return true;
+	}
+	std::string line;
+	const auto	add = [&line]( const std::string &part ) {
+		 if ( !part.empty() ) {
+			 line += line.empty() ? part : ", " + part;
+		 }
+	};
+	if ( lack.food != 0 ) {
+		add( Filled( TEXT_MORE_FOOD, lack.food ) );
+	}
+	if ( lack.ore != 0 ) {
+		add( Filled( TEXT_MORE_ORE, lack.ore ) );
+	}
+	if ( lack.power != 0 ) {
+		add( Filled( TEXT_MORE_POWER, lack.power ) );
+	}
+	if ( lack.atLimit ) {
+		add( Filled( TEXT_AT_LIMIT, ProducedUnitValue::MaxPerPlayer( *t ) ) );
+	}
+	if ( lack.noRoom ) {
+		add( Filled( TEXT_NO_ROOM, 0 ) );
+	}
+	if ( const BuildingTypeRecord *b = lack.building != -1 ? BuildingTypeRow( lack.building ) : nullptr ) {
+		add( b->field3.GetNarrow() );
+	}
+	d.requirement.AssignNarrow( line.c_str() );
+	return true;
+}
+
 bool Describe( int32_t content, int32_t id, int32_t, InfoDescription &d ) {
 	const Player *p = Local();
 	if ( p == nullptr ) {
@@ -54,6 +134,9 @@ bool Describe( int32_t content, int32_t id, int32_t, InfoDescription &d ) {
 		d.stock[1] = static_cast<int32_t>( p->ore );
 		d.stock[2] = static_cast<int32_t>( p->powerLevels );
 		return true;
+	}
+	if ( content == InfoSubPanel::CONTENT_UNIT || content == InfoSubPanel::CONTENT_HERO ) {
+		return DescribeUnit( *p, id, d );
 	}
 	return false;
 }

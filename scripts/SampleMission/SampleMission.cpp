@@ -2,8 +2,9 @@
 // waypoint, then the "Flyover" path, with a line of text); a player's skip runs it through in one step. Then
 // the objective "Hold the gate" stands with two children at "BaseGate": the wave of four soldiers of the
 // computer player that comes from "WaveSpawn" 20 s after Setup and attacks the hall "HALL_1", and the war party
-// the computer player sends at 90 s: the wave's survivors and six new soldiers, deployed to "BaseGate". With
-// the wave beaten and the war party disbanded the mission is won; losing the hall loses it.
+// the computer player sends at 90 s: the wave's survivors and four new soldiers, deployed to "BaseGate". With
+// the wave beaten and the war party disbanded the mission is won; losing the hall loses it. Player 0 starts with
+// 400 food and 300 ore, so that its barracks trains swordsmen from the start, as the objectives' hint says.
 //
 // The computer player builds and trains nothing of its own (its towers capped at one besides); the free ore
 // vein "VEIN_1" by the first start is refilled at every countdown. Enemies at the gate and the hall's loss show a status line.
@@ -12,12 +13,13 @@
 // group beaten completes its objective too. After the cut-scene player 0's reinforcements, two swordsmen and
 // the champion (given the Stone Skin), march to the gate as one group and the script waits for the first of
 // them. A visible countdown runs from the wave to the war party's arrival; with the war party come rain and a
-// generator at "WaveSpawn" that keeps two to four brutes attacking player 0 until the war party is gone.
+// generator at "WaveSpawn" that keeps a brute attacking player 0 until the war party is gone.
 //
 // A countdown of 10 s starts again each time it ends. The script's status is the number of countdowns ended
 // plus 1000 for each soldier of the wave or the war party killed; the status, the registered events and the
 // waypoint list are kept in saved games with the interface; the wave's units, the war party, the two groups,
 // the generator and what is done with the script's own Save and Load.
+#include "base/Q_Color.h"
 #include "base/Q_File.h"
 #include "base/Q_String.h"
 #include "script/BattleScriptInterface.h"
@@ -32,7 +34,7 @@ constexpr unsigned int INTRO_TIMER_ID = 3;
 constexpr unsigned int WAR_PARTY_TIMER_ID = 4;
 constexpr float		   WAR_PARTY_SECONDS = 90.0f;
 constexpr unsigned int WAVE_SIZE = 4;
-constexpr unsigned int WAR_PARTY_NEW_SOLDIERS = 6;
+constexpr unsigned int WAR_PARTY_NEW_SOLDIERS = 4;
 constexpr unsigned int NIGHT_TOTEM = 7; // the second side's tower
 constexpr unsigned int TOWER_LIMIT = 1;
 constexpr float		   VEIN_ORE = 2000.0f; // full
@@ -47,11 +49,12 @@ constexpr unsigned int GATE_RADIUS = 12;
 constexpr unsigned int RAIN_HUMIDITY = 90;
 constexpr float		   RAIN_SECONDS = 20.0f;
 constexpr float		   GENERATOR_INTERVAL = 8.0f;
-constexpr unsigned int GENERATOR_REFILL = 2;
-constexpr unsigned int GENERATOR_MAXIMUM = 4;
+constexpr unsigned int GENERATOR_REFILL = 1;
+constexpr unsigned int GENERATOR_MAXIMUM = 1;
 constexpr unsigned int WAVE_UNIT_TYPE = 5; // the second side's soldier
 constexpr unsigned int WAVE_PLAYER = 1;
 constexpr unsigned int START_FOOD = 400;
+constexpr unsigned int START_ORE = 300; // the barracks trains from the start: the ore of six swordsmen and more
 constexpr int		   KILL_STATUS = 1000;
 constexpr float		   FLYOVER_SECONDS = 6.0f;
 constexpr unsigned int INTRO_TEXT_MS = 6000;
@@ -60,6 +63,7 @@ constexpr unsigned int INTRO_TEXT_MS = 6000;
 constexpr int OBJECTIVE_HOLD_GATE = 7400;
 constexpr int OBJECTIVE_WAVE = 7401;
 constexpr int OBJECTIVE_WAR_PARTY = 7402;
+constexpr int HINT_TRAIN = 7403;
 constexpr int MARKER_OBJECTIVE = 0;
 
 // What the script keeps of its own (Save and Load): the wave's units and the war party, the two script groups
@@ -164,7 +168,7 @@ void StartWarPartyWeather( BattleScriptInterface *script ) {
 	script->UnitGeneratorStart( g_State.generator );
 }
 
-// The computer player's war party: the wave's survivors and six new soldiers, deployed to BaseGate.
+// The computer player's war party: the wave's survivors and four new soldiers, deployed to BaseGate.
 void SendWarParty( BattleScriptInterface *script ) {
 	unsigned int party = NO_ID;
 	script->CreateAssaultWarParty( WAVE_PLAYER, party );
@@ -206,6 +210,8 @@ void AddObjectives( BattleScriptInterface *script ) {
 	}
 	script->SetCurrentHighlightedObjective( OBJECTIVE_HOLD_GATE );
 	script->AddObjectivesText( OBJECTIVE_HOLD_GATE, OBJECTIVE_WAVE );
+	script->AddHintText( HINT_TRAIN );
+	script->TextMessage( Name( "Train swordsmen at the barracks before the war party comes." ), Q_Color( 1.0f, 1.0f, 0.6f, 1.0f ) );
 }
 
 // The cut-scene, then the objectives; a skip runs every wait of it at once.
@@ -273,6 +279,7 @@ extern "C" void Setup( BattleScriptInterface *script ) {
 	script->ScriptGroupInitialize();
 	script->SetScriptStatus( 0 );
 	script->ResourceSetFood( 0, START_FOOD );
+	script->ResourceSetOre( 0, START_ORE );
 	// the cut-scene makes everyone allied; the mission decides its own end
 	script->EnableCheckForEndGame( false );
 	script->SetGameConsoleGood();

@@ -16,6 +16,7 @@
 #include "hud/GameInterface.h"
 #include "hud/GameMouse.h"
 #include "hud/GameMouseOrders.h"
+#include "hud/InfoPanel.h"
 #include "hud/MinimapView.h"
 #include "hud/SelectionManager.h"
 #include "platform/win/Message.h"
@@ -132,6 +133,69 @@ TEST_F( GameConsoleGameTest, TheKeepsCardTrainsAWorkerAndTheDigitsFollowTheStock
 		ASSERT_TRUE( RunSteps( 10 ) );
 	}
 	EXPECT_EQ( CountOwnUnits( local ), before + 1 ) << "the worker walked out after its build time";
+}
+
+// The card's help box for a grey train button: with too little food the keep's worker button is grey, and the box
+// the console shows for it (layout 10's card box, filled from the rules and the player) gives the worker's name, its
+// costs (the food red) and what the player lacks, from the training test's reasons; with the food it lacks nothing.
+TEST_F( GameConsoleGameTest, AGreyTrainButtonsHelpSaysWhatThePlayerLacks ) {
+	ASSERT_NO_FATAL_FAILURE( StartGame() );
+	GameConsole *console = static_cast<GameConsole *>( g_GameInterface.console );
+	InfoPanel	*info = g_GameInterface.GetInfoPanel();
+	ASSERT_NE( console, nullptr );
+	ASSERT_NE( info, nullptr );
+	const int32_t local = g_PlayerManager.GetLocalPlayerSlot();
+	Player		 *player = g_PlayerManager.GetPlayer( local );
+	ASSERT_NE( player, nullptr );
+	Building *keep = FirstBuildingOf( local, player->side == 2 ? 12 : 13 );
+	ASSERT_NE( keep, nullptr );
+	g_GameCamera.CentreOn( keep->position.x, keep->position.y );
+	Frames( 5 );
+	int32_t x = 0, y = 0;
+	Q_Rasterizer::ProjectToScreen( keep->position, x, y );
+	Post( win::WM_MOUSEMOVE, x, y );
+	Post( win::WM_LBUTTONDOWN, x, y );
+	Post( win::WM_LBUTTONUP, x, y );
+	ASSERT_EQ( g_SelectionManager.GetSelectedBuilding(), keep );
+	player->SetFood( 10 );
+	player->SetOre( 0 );
+	Frames( 10 );
+	Q_Control *train = console->Control( 35 );
+	ASSERT_FALSE( train->IsHidden() );
+	EXPECT_TRUE( train->IsDisabled() ) << "grey without the food";
+
+	InfoSubPanel &box = info->GetSubPanel( 1 );
+	ASSERT_TRUE( box.IsCreated() );
+	for ( int32_t i = 0; i < InfoSubPanel::CONTROLS; i++ ) {
+		EXPECT_NE( box.GetControl( i ), nullptr ) << "layout 10 holds the card box's control " << i;
+	}
+	const auto text = [&]( int32_t index ) {
+		const Q_TextControl *t = dynamic_cast<const Q_TextControl *>( box.GetControl( index ) );
+		return t != nullptr ? std::string( t->GetText().begin(), t->GetText().end() ) : std::string( "(none)" );
+	};
+	const int32_t worker = player->side == 2 ? 4 : 0;
+	box.Show( InfoSubPanel::CONTENT_UNIT, worker, 0 );
+	EXPECT_FALSE( box.GetControl( InfoSubPanel::C_BACK )->IsHidden() );
+	EXPECT_EQ( text( InfoSubPanel::C_TITLE ), worker == 4 ? "Nightkin Drudge" : "Sunfolk Worker" );
+	EXPECT_EQ( text( InfoSubPanel::C_COST1 ), "50" );
+	EXPECT_EQ( text( InfoSubPanel::C_COST2 ), "0" );
+	EXPECT_EQ( text( InfoSubPanel::C_COST3 ), "1" ) << "population";
+	EXPECT_FALSE( box.GetControl( InfoSubPanel::C_REQ )->IsHidden() );
+	EXPECT_EQ( text( InfoSubPanel::C_REQ_LABEL ), "Lacks:" );
+	EXPECT_EQ( text( InfoSubPanel::C_REQ ), "40 more food" );
+	EXPECT_EQ( text( InfoSubPanel::C_DESC ), "Trains in 15 s." );
+	const Q_TextControl *food = dynamic_cast<const Q_TextControl *>( box.GetControl( InfoSubPanel::C_COST1 ) );
+	ASSERT_NE( food, nullptr );
+	EXPECT_EQ( food->GetTextColor().value, Q_Color( 1.0f, 0.0f, 0.0f, 1.0f ).value ) << "the food short: red";
+	EXPECT_LE( box.GetTop() + box.GetHeight(), InfoSubPanel::BOTTOM + 0.001f ) << "above the console";
+
+	// with the food the button is enabled and the box lacks nothing
+	player->SetFood( 500 );
+	Frames( 3 );
+	EXPECT_FALSE( train->IsDisabled() );
+	box.Show( InfoSubPanel::CONTENT_UNIT, worker, 0 );
+	EXPECT_TRUE( box.GetControl( InfoSubPanel::C_REQ )->IsHidden() ) << "nothing lacking";
+	EXPECT_EQ( food->GetTextColor().value, Q_Color( 1.0f, 1.0f, 1.0f, 1.0f ).value );
 }
 
 TEST_F( GameConsoleGameTest, SeventeenSelectedUnitsShowTheFirstPageWithNext ) {

@@ -118,4 +118,54 @@ TEST_F( ProductionRequirements, TypesAndPlayersOutsideTheTablesFailEveryTest ) {
 	}
 }
 
+
+// What the card's help says a player lacks: each short cost by its amount, the missing building, no population
+// room; nothing lacking exactly when the lockstep test passes, in every state the test walks through.
+TEST_F( ProductionRequirements, TheShortfallNamesWhatTheTrainingTestLacks ) {
+	g_PlayerManager.SetCostsEnabled( true );
+	TrainShortfall s;
+	ASSERT_TRUE( GetTrainShortfall( SOLDIER, 1, s ) );
+	EXPECT_EQ( s.food, 90u );
+	EXPECT_EQ( s.ore, 50u );
+	EXPECT_EQ( s.power, 0u );
+	EXPECT_EQ( s.building, BIG );
+	EXPECT_FALSE( s.atLimit );
+	EXPECT_FALSE( s.noRoom );
+
+	const auto agrees = [&]( const char *state ) {
+		for ( int32_t player : { 0, 1 } ) {
+			TrainShortfall t;
+			ASSERT_TRUE( GetTrainShortfall( SOLDIER, player, t ) ) << state;
+			EXPECT_EQ( t.Any(), !CanTrainUnit( SOLDIER, player ) ) << state << ", player " << player;
+		}
+	};
+	agrees( "no big building" );
+	ASSERT_NE( Create( BIG, 0, 1 ), nullptr );
+	ASSERT_NE( Create( BIG, 1, 1, 80.0f, 80.0f ), nullptr );
+	agrees( "both with the big building" );
+	ASSERT_TRUE( GetTrainShortfall( SOLDIER, 0, s ) );
+	EXPECT_FALSE( s.Any() );
+
+	// population: one a soldier, none room left
+	unitTypes[SOLDIER].field34 = 1;
+	rich->SetPopulationCapacity( 4 );
+	rich->populationUsed = 4;
+	ASSERT_TRUE( GetTrainShortfall( SOLDIER, 0, s ) );
+	EXPECT_TRUE( s.noRoom );
+	agrees( "the rich player's population full" );
+	rich->populationUsed = 3;
+	agrees( "room for one" );
+
+	// costs switched off lack nothing of the stock
+	g_PlayerManager.SetCostsEnabled( false );
+	ASSERT_TRUE( GetTrainShortfall( SOLDIER, 1, s ) );
+	EXPECT_EQ( s.food + s.ore + s.power, 0u );
+	agrees( "costs off" );
+
+	for ( int32_t bad : { -1, 80 } ) {
+		EXPECT_FALSE( GetTrainShortfall( bad, 0, s ) ) << bad;
+	}
+	EXPECT_FALSE( GetTrainShortfall( SOLDIER, 10, s ) );
+}
+
 } // namespace

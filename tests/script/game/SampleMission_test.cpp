@@ -40,6 +40,8 @@
 #include "tools/headless/HeadlessGame.h"
 #include "buildings/Building.h"
 #include "buildings/BuildingManager.h"
+#include "buildings/ProductionRequirements.h"
+#include "world/PlayerManager.h"
 #include "script/ScriptEvent.h"
 #include "units/Unit.h"
 #include "units/UnitManagerClass.h"
@@ -94,6 +96,13 @@ TEST_F( SampleMissionTest, TheCutSceneLeadsToTheObjectivesAndBeatingBothAttacksW
 	EXPECT_EQ( hold->children[0]->id, WAVE );
 	EXPECT_EQ( hold->children[1]->id, WAR_PARTY );
 	EXPECT_FLOAT_EQ( hold->location.x, SAMPLE_BASE_GATE_X );
+	// the barracks trains from the start: 400 food and 300 ore, the costs of six swordsmen (60 and 20 each) and
+	// more, less what the game's generated commands spent
+	const Player *local = g_PlayerManager.GetPlayer( 0 );
+	ASSERT_NE( local, nullptr );
+	EXPECT_GE( local->food, 360u );
+	EXPECT_GE( local->ore, 120u );
+	EXPECT_TRUE( CanTrainUnit( 1, 0 ) ) << "the swordsman";
 
 	// the reinforcements marched to the gate as a group, the champion with the Stone Skin
 	ASSERT_TRUE( StepUntil( [&] { return g_ScriptThreadScheduler.GetParkedCount() == 0; } ) ) << "the first of them arrived";
@@ -103,7 +112,7 @@ TEST_F( SampleMissionTest, TheCutSceneLeadsToTheObjectivesAndBeatingBothAttacksW
 	EXPECT_NE( g_BattleGearManager.FindUnitGear( heroes.back(), 13 ), nullptr );
 
 	// the computer player's own soldiers do not count: the wave (4) comes at 20 s; once it is removed, the war
-	// party comes at 90 s with six new soldiers (no survivors of the wave to take); each is a script group
+	// party comes at 90 s with four new soldiers (no survivors of the wave to take); each is a script group
 	BattleScriptInterface *mission = Mission();
 	mission->KillAllUnitsForPlayer( COMPUTER );
 	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 0; } ) );
@@ -114,11 +123,11 @@ TEST_F( SampleMissionTest, TheCutSceneLeadsToTheObjectivesAndBeatingBothAttacksW
 	mission->KillAllUnitsForPlayer( COMPUTER );
 	ASSERT_TRUE( StepUntil( [&] { return g_Objectives.FindObjective( WAVE )->complete != 0; } ) );
 	EXPECT_EQ( g_ScriptManager.GetCountdownState(), ScriptManager::COUNTDOWN_RUNNING ) << "the countdown to the war party";
-	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 6u; } ) ) << "the war party came";
+	ASSERT_TRUE( StepUntil( [&] { return EnemyUnits() == 4u; } ) ) << "the war party came";
 	EXPECT_GE( game.GetStepNumber(), WAR_PARTY_STEP );
 	EXPECT_EQ( g_Objectives.FindObjective( WAR_PARTY )->complete, 0 );
 	ASSERT_EQ( g_ScriptGroups.groupCount, 1u ) << "the war party is a script group";
-	EXPECT_EQ( g_ScriptGroups.groups[0].memberCount, 6u );
+	EXPECT_EQ( g_ScriptGroups.groups[0].memberCount, 4u );
 	EXPECT_EQ( ActiveGenerators(), 1u ) << "the brutes' generator runs with the war party";
 	EXPECT_EQ( g_WeatherSystem.GetTargetHumidity(), std::min( 90.0f, g_WeatherSystem.GetMaxHumidity() ) ) << "rain";
 	mission->KillAllUnitsForPlayer( COMPUTER );
@@ -163,8 +172,8 @@ TEST_F( SampleMissionTest, TheComputerPlayerBuildsNothingAndItsWarPartyMarchesOn
 	EXPECT_GE( game.GetStepNumber(), WAR_PARTY_STEP );
 	uint32_t members = 0;
 	party->GetNumUnits( members );
-	EXPECT_GE( members, 6u ) << "six new soldiers and the wave's survivors";
-	EXPECT_LE( members, 10u );
+	EXPECT_GE( members, 4u ) << "four new soldiers and the wave's survivors";
+	EXPECT_LE( members, 8u );
 
 	// the members march on the gate: their mean distance shrinks within 20 s
 	const auto distance = [&] {
