@@ -23,11 +23,11 @@ Steps, one a line ('#' starts a comment):
   keydown NAME / keyup NAME   a key pressed and held / let go
   type TEXT                   the text typed
   sleep SECONDS               waits (a fade to end)
-  capture NAME                the window into NAME.png of the output folder
-  pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
   differs NAME @FIELD DX DY MIN
                               the last capture's pixel at the traced place moved by DX, DY (fractions) differs from
                               capture NAME's there by MIN or more in some channel (something drawn there since)
+  capture NAME                the window into NAME.png of the output folder
+  pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
   player NAME                 the steps after it drive the game NAME, on a display of its own (the first is "a")
   ports                       holds the machine-wide lock of the game's network ports until the end
   hashes NAME STEPS [SECONDS] until both games' current runs (of their step hash lines) have reached step STEPS
@@ -86,13 +86,6 @@ SKIP = 77
 def fail(message):
     print("play_steps: " + message, file=sys.stderr)
     sys.exit(1)
-
-
-def read_pixel(path, px, py):
-    text = subprocess.run(["convert", path, "-format", "%%[fx:int(255*p{%d,%d}.r)],"
-                           "%%[fx:int(255*p{%d,%d}.g)],%%[fx:int(255*p{%d,%d}.b)]" % (px, py, px, py, px, py),
-                           "info:"], capture_output=True, text=True).stdout
-    return [int(v) for v in text.strip().split(",")]
 
 
 class GameFolder:
@@ -532,17 +525,6 @@ class Player:
             if result.returncode != 0:
                 fail("line %d: capture failed: %s" % (number, result.stderr.decode(errors="replace")))
             self.last_capture = path
-        elif kind == "pixel":
-            if self.last_capture is None:
-                fail("line %d: no capture to read" % number)
-            x, y, w, h = self.geometry
-            px, py = int(float(args[0]) * w), int(float(args[1]) * h)
-            got = read_pixel(self.last_capture, px, py)
-            want = [int(args[2][i:i + 2], 16) for i in (0, 2, 4)]
-            tolerance = int(args[3]) if len(args) > 3 else 0
-            if any(abs(a - b) > tolerance for a, b in zip(got, want)):
-                fail("line %d: pixel (%s, %s) is %02X%02X%02X, not %s within %d" %
-                     (number, args[0], args[1], got[0], got[1], got[2], args[2], tolerance))
         elif kind == "differs":
             if self.last_capture is None:
                 fail("line %d: no capture to read" % number)
@@ -555,12 +537,32 @@ class Player:
             except ValueError:
                 fail("line %d: no traced place %s (last: %s)" % (number, args[1], value))
             self.refresh_geometry()
-            x, y, w, h = self.geometry
+            _, _, w, h = self.geometry
             px, py = int((fx + float(args[2])) * w), int((fy + float(args[3])) * h)
-            now, then = read_pixel(self.last_capture, px, py), read_pixel(before, px, py)
+
+            def read_pixel(path):
+                text = subprocess.run(["convert", path, "-format", "%%[fx:int(255*p{%d,%d}.r)],"
+                                       "%%[fx:int(255*p{%d,%d}.g)],%%[fx:int(255*p{%d,%d}.b)]" % (px, py, px, py, px, py),
+                                       "info:"], capture_output=True, text=True).stdout
+                return [int(v) for v in text.strip().split(",")]
+            now, then = read_pixel(self.last_capture), read_pixel(before)
             if max(abs(a - b) for a, b in zip(now, then)) < int(args[4]):
                 fail("line %d: pixel (%d, %d) is %02X%02X%02X, as in %s (%02X%02X%02X): not %s apart" %
                      (number, px, py, now[0], now[1], now[2], args[0], then[0], then[1], then[2], args[4]))
+        elif kind == "pixel":
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            x, y, w, h = self.geometry
+            px, py = int(float(args[0]) * w), int(float(args[1]) * h)
+            text = subprocess.run(["convert", self.last_capture, "-format", "%%[fx:int(255*p{%d,%d}.r)],"
+                                   "%%[fx:int(255*p{%d,%d}.g)],%%[fx:int(255*p{%d,%d}.b)]" % (px, py, px, py, px, py),
+                                   "info:"], capture_output=True, text=True).stdout
+            got = [int(v) for v in text.strip().split(",")]
+            want = [int(args[2][i:i + 2], 16) for i in (0, 2, 4)]
+            tolerance = int(args[3]) if len(args) > 3 else 0
+            if any(abs(a - b) > tolerance for a, b in zip(got, want)):
+                fail("line %d: pixel (%s, %s) is %02X%02X%02X, not %s within %d" %
+                     (number, args[0], args[1], got[0], got[1], got[2], args[2], tolerance))
         elif kind == "hashes":
             other = players.get(args[0])
             if other is None or other is self:
