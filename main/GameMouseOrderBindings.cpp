@@ -908,7 +908,8 @@ FormatOrderTracePlaces
 Window fractions ("x,y", -1,-1 for none) of the first own worker in view, of ground its selection can walk to
 (togo: the first selected unit's distance to it), of the worker card's build button, of a site where the
 building being placed fits (placeok: the mouse's own test) and of the first living enemy unit, with the count of
-living enemy units; the foe: a seen enemy unit in view (its pick box's middle) and its health.
+living enemy units; the foe: a seen enemy unit in view (its pick box's middle) and its health; the placement
+preview's first corner marker.
 ================
 */
 void FormatOrderTracePlaces( char *out, uint32_t size ) {
@@ -983,6 +984,23 @@ void FormatOrderTracePlaces( char *out, uint32_t size ) {
 			}
 		}
 	}
+	// the first corner marker of the placement preview (its foot at the footprint's corner, the marker above it)
+	float corner[2] = { -1.0f, -1.0f };
+	if ( g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() && Q_Rasterizer::IsInitialised() ) {
+		const Q_Vector &at = g_GameMouse.GetPlacementPoint();
+		const float		half = 0.5f * g_GameMouse.GetFootprintSize(), a = g_GameMouse.GetPlacementAngle();
+		const float		cx = at.x - half * std::cos( a ) + half * std::sin( a ), cy = at.y - half * std::sin( a ) - half * std::cos( a );
+		uint32_t		w = 0, h = 0;
+		if ( g_GameMouseServices.getRenderSize != nullptr ) {
+			g_GameMouseServices.getRenderSize( w, h );
+		}
+		int32_t x = 0, y = 0;
+		Q_Rasterizer::ProjectToScreen( Q_Vector( cx, cy, TerrainHeight( cx, cy ) + 0.3f ), x, y );
+		if ( ( at.x != 0.0f || at.y != 0.0f ) && w != 0 && h != 0 ) {
+			corner[0] = static_cast<float>( x ) / static_cast<float>( w );
+			corner[1] = static_cast<float>( y ) / static_cast<float>( h );
+		}
+	}
 	float	foe[2] = { -1.0f, -1.0f };
 	int32_t foeHealth = -1;
 	if ( const Unit *u = TraceFoe( foe[0], foe[1] ) ) {
@@ -990,10 +1008,10 @@ void FormatOrderTracePlaces( char *out, uint32_t size ) {
 	}
 	std::snprintf( out, size,
 				   "ownworker=%.3f,%.3f ground=%.3f,%.3f togo=%d buildbtn=%.3f,%.3f buildcell=%.3f,%.3f placeok=%d enemy=%.3f,%.3f "
-				   "enemies=%u foe=%.3f,%.3f foehp=%d",
+				   "enemies=%u foe=%.3f,%.3f foehp=%d placecorner=%.3f,%.3f",
 				   worker[0], worker[1], ground[0], ground[1], togo, button[0], button[1], site[0], site[1],
 				   g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1 : 0, enemy[0], enemy[1], enemies, foe[0], foe[1],
-				   foeHealth );
+				   foeHealth, corner[0], corner[1] );
 }
 
 } // namespace
