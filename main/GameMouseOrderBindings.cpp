@@ -40,6 +40,8 @@
 #include "pathing/StaticObstacleManager.h"
 #include "powers/GlobalSpellManager.h"
 #include "powers/PowersServices.h"
+#include "render/device/Q_Rasterizer.h"
+#include "render/device/Q_RasterizerState.h"
 #include "terrain/Q_Terrain.h"
 #include "units/Unit.h"
 #include "units/UnitGround.h"
@@ -54,6 +56,7 @@
 #include "world/ObjectType.h"
 #include "world/PlayerManager.h"
 #include "world/VisualModel.h"
+#include "world/WorldModel.h"
 
 /*
 ===============================================================================
@@ -610,9 +613,21 @@ bool BuildersReach( const Q_Vector &point ) {
 	return false;
 }
 
+// The request the construct order tests the site with when the worker gets there: the model's footprint made square,
+// its larger half side plus 0.5 on every axis about the building's origin. A smaller footprint would show sites good
+// that the order then refuses.
+bool MousePlacementRequest( int32_t type, const Q_Vector &point, float angle, PlacementRequest &request ) {
+	if ( !MakeBuildingPlacementRequest( type, point, angle, request ) ) {
+		return false;
+	}
+	const float half = std::max( request.footprint.extents.x, request.footprint.extents.y ) + 0.5f;
+	request.footprint = Q_OrientedBox( Q_Vector( 0.0f, 0.0f, 0.0f ), Q_Vector( half, half, half ) );
+	return true;
+}
+
 bool CheckSite( int32_t type, const Q_Vector &previous, Q_Vector &point, float angle ) {
 	PlacementRequest request;
-	if ( !MakeBuildingPlacementRequest( type, point, angle, request ) ) {
+	if ( !MousePlacementRequest( type, point, angle, request ) ) {
 		return false;
 	}
 	request.asSeenByLocalPlayer = 1;
@@ -756,23 +771,98 @@ void FindTraceSite( const Unit *worker ) {
 	if ( type < 0 || worker == nullptr || search == nullptr ) {
 		return;
 	}
-	for ( int32_t ring = 0; ring < 8 && !t.found; ring++ ) {
-		for ( int32_t i = 0; i < 12 && !t.found; i++ ) {
-			const float angle = static_cast<float>( i ) * 0.5235988f, radius = 8.0f + 3.0f * static_cast<float>( ring );
-			Q_Vector	p( worker->position.x + radius * std::cos( angle ), worker->position.y + radius * std::sin( angle ), 0.0f, 0.0f );
-			p.z = TerrainHeight( p.x, p.y );
+	// a grid of places well inside the game view (a preview drawn there is in the view too), the nearest to the worker
+	uint32_t w = 0, h = 0;
+	if ( g_GameMouseServices.getRenderSize != nullptr ) {
+		g_GameMouseServices.getRenderSize( w, h );
+	}
+	float best = 0.0f;
+	for ( int32_t row = 0; row < 10; row++ ) {
+		for ( int32_t column = 0; column < 15; column++ ) {
+			const float		 fx = 0.15f + 0.05f * static_cast<float>( column ), fy = 0.15f + 0.05f * static_cast<float>( row );
+			Q_Vector		 p;
 			PlacementRequest request;
-			float			 fx = 0.0f, fy = 0.0f;
-			if ( !ScreenPlaceOf( p, fx, fy ) || !BuildersReach( p ) || !MakeBuildingPlacementRequest( type, p, 0.0f, request ) ) {
+			if ( !TerrainUnderPixel( fx * static_cast<float>( w ), fy * static_cast<float>( h ), p ) || !BuildersReach( p ) ||
+				 !MousePlacementRequest( type, p, 0.0f, request ) ) {
 				continue;
 			}
+			const float d = std::hypot( p.x - worker->position.x, p.y - worker->position.y );
 			request.asSeenByLocalPlayer = 1;
-			if ( search->CheckPlacement( request ) ) {
+			if ( ( !t.found || d < best ) && search->CheckPlacement( request ) ) {
+				p.z = TerrainHeight( p.x, p.y );
 				t.point = p;
 				t.found = true;
+				best = d;
 			}
 		}
 	}
+}
+
+// The middle of a unit's first pick box in window fractions; false when it is off the game view above the console.
+bool PickBoxPlaceOf( const Unit *u, float &fx, float &fy ) {
+	const WorldModel *model = u->GetModel();
+	WorldModelPoint	  point;
+	uint32_t		  w = 0, h = 0;
+	if ( g_GameMouseServices.getRenderSize != nullptr ) {
+		g_GameMouseServices.getRenderSize( w, h );
+	}
+	if ( model == nullptr || w == 0 || h == 0 || !Q_Rasterizer::IsInitialised() || !model->GetAttachmentPoint( 1, 0, point ) ) {
+		return false;
+	}
+	Q_Vector c = point.centre;
+	u->orientation.RotateVector( c );
+	int32_t x = 0, y = 0;
+	Q_Rasterizer::ProjectToScreen( Q_Vector( u->position.x + c.x, u->position.y + c.y, u->position.z + c.z ), x, y );
+	fx = static_cast<float>( x ) / static_cast<float>( w );
+	fy = static_cast<float>( y ) / static_cast<float>( h );
+	return fx > 0.03f && fx < 0.97f && fy > 0.05f && fy < 0.68f;
+}
+
+/*
+================
+TraceFoe
+
+A living enemy unit the local player sees in the game view, the one nearest to the selection's first unit; once
+chosen it stays the traced foe while it lives, in view or not (its health tells whether an attack reaches it). Its
+window place is its first pick box's middle, -1,-1 while it is out of the view or out of sight.
+================
+*/
+const Unit *TraceFoe( float &fx, float &fy ) {
+	static uint32_t kept = ORDER_NO_TARGET;
+	const int32_t	local = Local();
+	auto			seen = [local]( const Unit *u ) {
+		   return ( !g_FogOfWar.IsInitialised() || g_FogOfWar.IsPointVisible( local, u->position.x, u->position.y ) ) &&
+				  !( u->IsHidden() && !u->IsDetectedByPlayer( local ) );
+	};
+	auto placed = [&]( const Unit *u ) { return seen( u ) && PickBoxPlaceOf( u, fx, fy ); };
+	fx = fy = -1.0f;
+	const Unit *foe = g_UnitManager.GetUnitByHandleWord( kept );
+	if ( foe == nullptr || foe->IsDeadOrIncapacitated() || !g_PlayerManager.AreEnemies( local, foe->GetPlayer() ) ) {
+		foe = nullptr;
+		const Unit *first = g_SelectionManager.GetFirstSelected();
+		float		bestDistance = 0.0f;
+		Unit	   *it = nullptr;
+		for ( int32_t slot = 0; slot < PlayerManager::NUM_SLOTS; slot++ ) {
+			if ( slot == local || g_PlayerManager.GetPlayer( slot ) == nullptr || !g_PlayerManager.AreEnemies( local, slot ) ) {
+				continue;
+			}
+			for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( slot, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( slot, &it ) ) {
+				if ( u->IsDeadOrIncapacitated() || u->isAmbient != 0 || !placed( u ) ) {
+					continue;
+				}
+				const float d = first != nullptr ? std::hypot( u->position.x - first->position.x, u->position.y - first->position.y ) : 0.0f;
+				if ( foe == nullptr || d < bestDistance ) {
+					foe = u;
+					bestDistance = d;
+				}
+			}
+		}
+		kept = foe != nullptr ? foe->GetObjectHandle().word : ORDER_NO_TARGET;
+	}
+	if ( foe == nullptr || !placed( foe ) ) {
+		fx = fy = -1.0f;
+	}
+	return foe;
 }
 
 // The centre of the worker card's button for the cheapest building type that workers build and the local player
@@ -819,8 +909,9 @@ FormatOrderTracePlaces
 Window fractions ("x,y", -1,-1 for none) of the first own worker in view, of ground its selection can walk to
 (togo: the first selected unit's distance to it), of the worker card's build button, of a site where the
 building being placed fits (placeok: the mouse's own test) and of the first living enemy unit, with the count of
-living enemy units; the enemy unit in view nearest the view's middle (foe) and how many are in view (foes); the place of the
-highlighted objective's marker (mark).
+living enemy units; the foe: a seen enemy unit in view (its pick box's middle) and its health, with how many enemy
+units are in view (foes); the placement preview's first corner marker; the place of the highlighted objective's
+marker (mark).
 ================
 */
 void FormatOrderTracePlaces( char *out, uint32_t size ) {
@@ -882,9 +973,7 @@ void FormatOrderTracePlaces( char *out, uint32_t size ) {
 	// the first living unit of an enemy in view, and how many enemy units live
 	float	 enemy[2] = { -1.0f, -1.0f };
 	uint32_t enemies = 0;
-	// and the one in view nearest the view's middle, with how many are in view
-	float	 foe[2] = { -1.0f, -1.0f };
-	float	 foeDistance = 0.0f;
+	// and how many are in view
 	uint32_t foes = 0;
 	for ( int32_t slot = 0; slot < PlayerManager::NUM_SLOTS; slot++ ) {
 		if ( slot == local || g_PlayerManager.GetPlayer( slot ) == nullptr || !g_PlayerManager.AreEnemies( local, slot ) ) {
@@ -901,12 +990,7 @@ void FormatOrderTracePlaces( char *out, uint32_t size ) {
 				enemy[1] = fy;
 			}
 			if ( placed ) {
-				const float d = std::hypot( fx - 0.5f, fy - 0.4f );
-				if ( foes++ == 0 || d < foeDistance ) {
-					foe[0] = fx;
-					foe[1] = fy;
-					foeDistance = d;
-				}
+				foes++;
 			}
 		}
 	}
@@ -916,18 +1000,41 @@ void FormatOrderTracePlaces( char *out, uint32_t size ) {
 	if ( objective == nullptr || objective->type < 0 || !ScreenPlaceOf( objective->location, mark[0], mark[1] ) ) {
 		mark[0] = mark[1] = -1.0f;
 	}
+	// the first corner marker of the placement preview (its foot at the footprint's corner, the marker above it)
+	float corner[2] = { -1.0f, -1.0f };
+	if ( g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() && Q_Rasterizer::IsInitialised() ) {
+		const Q_Vector &at = g_GameMouse.GetPlacementPoint();
+		const float		half = 0.5f * g_GameMouse.GetFootprintSize(), a = g_GameMouse.GetPlacementAngle();
+		const float		cx = at.x - half * std::cos( a ) + half * std::sin( a ), cy = at.y - half * std::sin( a ) - half * std::cos( a );
+		uint32_t		w = 0, h = 0;
+		if ( g_GameMouseServices.getRenderSize != nullptr ) {
+			g_GameMouseServices.getRenderSize( w, h );
+		}
+		int32_t x = 0, y = 0;
+		Q_Rasterizer::ProjectToScreen( Q_Vector( cx, cy, TerrainHeight( cx, cy ) + 0.3f ), x, y );
+		if ( ( at.x != 0.0f || at.y != 0.0f ) && w != 0 && h != 0 ) {
+			corner[0] = static_cast<float>( x ) / static_cast<float>( w );
+			corner[1] = static_cast<float>( y ) / static_cast<float>( h );
+		}
+	}
+	float	foe[2] = { -1.0f, -1.0f };
+	int32_t foeHealth = -1;
+	if ( const Unit *u = TraceFoe( foe[0], foe[1] ) ) {
+		foeHealth = static_cast<int32_t>( u->GetHealth() );
+	}
 	std::snprintf( out, size,
 				   "ownworker=%.3f,%.3f ground=%.3f,%.3f togo=%d buildbtn=%.3f,%.3f buildcell=%.3f,%.3f placeok=%d enemy=%.3f,%.3f "
-				   "enemies=%u foe=%.3f,%.3f foes=%u mark=%.3f,%.3f",
+				   "enemies=%u foe=%.3f,%.3f foehp=%d foes=%u placecorner=%.3f,%.3f mark=%.3f,%.3f",
 				   worker[0], worker[1], ground[0], ground[1], togo, button[0], button[1], site[0], site[1],
-				   g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1 : 0, enemy[0], enemy[1], enemies, foe[0], foe[1], foes, mark[0], mark[1] );
+				   g_GameMouse.IsPlacing() && g_GameMouse.IsPlacementValid() ? 1 : 0, enemy[0], enemy[1], enemies, foe[0], foe[1],
+				   foeHealth, foes, corner[0], corner[1], mark[0], mark[1] );
 }
 
 } // namespace
 
 void FormatGameMouseTrace( char *out, uint32_t size ) {
 	const int32_t local = Local();
-	uint32_t	  units = 0, buildings = 0;
+	uint32_t	  units = 0, buildings = 0, sites = 0;
 	Unit		 *it = nullptr;
 	for ( Unit *u = g_UnitManager.GetFirstPlayerUnit( local, &it ); u != nullptr; u = g_UnitManager.GetNextPlayerUnit( local, &it ) ) {
 		units += u->IsDeadOrIncapacitated() ? 0u : 1u;
@@ -937,11 +1044,16 @@ void FormatGameMouseTrace( char *out, uint32_t size ) {
 		if ( b == nullptr ) {
 			break;
 		}
-		buildings += !b->IsReleased() && !b->IsDead() && b->GetOwner() == local ? 1u : 0u;
+		const bool own = !b->IsReleased() && !b->IsDead() && b->GetOwner() == local;
+		buildings += own ? 1u : 0u;
+		sites += own && b->IsUnderConstruction() ? 1u : 0u;
 	}
-	const Unit *first = g_SelectionManager.GetFirstSelected();
-	UnitState  *state = first != nullptr ? GetUnitState( first ) : nullptr;
-	std::snprintf( out, size, "units=%u buildings=%u placing=%d placetype=%d sel=%u order=%d selx=%d sely=%d", units, buildings,
+	const Unit	 *first = g_SelectionManager.GetFirstSelected();
+	UnitState	 *state = first != nullptr ? GetUnitState( first ) : nullptr;
+	const Player *player = g_PlayerManager.GetPlayer( local );
+	std::snprintf( out, size, "units=%u buildings=%u sites=%u food=%d ore=%d placing=%d placetype=%d sel=%u order=%d selx=%d sely=%d",
+				   units, buildings, sites, player != nullptr ? static_cast<int32_t>( player->food ) : -1,
+				   player != nullptr ? static_cast<int32_t>( player->ore ) : -1,
 				   g_GameMouse.IsPlacing() ? 1 : 0, g_GameMouse.GetPlacementType(), g_SelectionManager.GetUnitCount(),
 				   state != nullptr ? state->GetCurrentOrderType() : -1, first != nullptr ? static_cast<int32_t>( first->position.x ) : -1,
 				   first != nullptr ? static_cast<int32_t>( first->position.y ) : -1 );

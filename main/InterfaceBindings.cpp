@@ -517,7 +517,7 @@ struct PlayTrace {
 		} else {
 			s_ComputerActivity.Forget();
 		}
-		char orders[400];
+		char orders[768];
 		FormatGameMouseTrace( orders, sizeof( orders ) );
 		// the current profile's name in one word
 		char profile[40];

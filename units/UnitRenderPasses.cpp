@@ -812,12 +812,30 @@ void UnitManagerClass::SelectAllArmy() {
 	SelectionRefresh();
 }
 
+/*
+================
+UnitManagerClass::FindUnitUnderRay
+
+Of the visible units the ray hits, the living one nearest to the ray's origin, else (unless livingOnly) the
+nearest dead one: the pointer means the figure in front, not whichever unit the view list holds first, so a corpse
+or a unit behind the one clicked does not take the click.
+================
+*/
 Unit *UnitManagerClass::FindUnitUnderRay( const Q_Ray &ray, bool livingOnly ) const {
-	Unit *hit = nullptr;
+	Unit *hit[2] = { nullptr, nullptr }; // living, dead
+	float nearest[2] = { 0.0f, 0.0f };
 	ForEachVisibleUnit( [&]( Unit *u ) {
-		if ( hit == nullptr && !( livingOnly && u->IsDeadOrIncapacitated() ) && IsHitByRay( u, ray ) ) {
-			hit = u;
+		const int32_t k = u->IsDeadOrIncapacitated() ? 1 : 0;
+		if ( ( livingOnly && k == 1 ) || !IsHitByRay( u, ray ) ) {
+			return;
+		}
+		const float dx = u->renderPosition.x - ray.origin.x, dy = u->renderPosition.y - ray.origin.y,
+					dz = u->renderPosition.z - ray.origin.z;
+		const float d = dx * dx + dy * dy + dz * dz;
+		if ( hit[k] == nullptr || d < nearest[k] ) {
+			hit[k] = u;
+			nearest[k] = d;
 		}
 	} );
-	return hit;
+	return hit[0] != nullptr ? hit[0] : hit[1];
 }

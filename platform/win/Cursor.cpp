@@ -57,6 +57,17 @@ BOOL GetCursorPos( POINT *point ) {
 		return 0;
 	}
 	int x = 0, y = 0;
+	// Over a window the position its motion events gave: the desktop-wide state can stand at the last button
+	// event where no raw motion reaches the server's clients (synthetic input, some virtual displays), and the
+	// interface would then see the pointer where it last clicked.
+	if ( SDL_Window *focus = SDL_GetMouseFocus() ) {
+		int wx = 0, wy = 0;
+		SDL_GetMouseState( &x, &y );
+		SDL_GetWindowPosition( focus, &wx, &wy );
+		point->x = x + wx;
+		point->y = y + wy;
+		return 1;
+	}
 	SDL_GetGlobalMouseState( &x, &y );
 	point->x = x;
 	point->y = y;

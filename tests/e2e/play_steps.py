@@ -23,6 +23,9 @@ Steps, one a line ('#' starts a comment):
   keydown NAME / keyup NAME   a key pressed and held / let go
   type TEXT                   the text typed
   sleep SECONDS               waits (a fade to end)
+  differs NAME @FIELD DX DY MIN
+                              the last capture's pixel at the traced place moved by DX, DY (fractions) differs from
+                              capture NAME's there by MIN or more in some channel (something drawn there since)
   capture NAME                the window into NAME.png of the output folder
   pixel X Y RRGGBB TOL        the last capture's pixel within TOL of the colour in every channel
   patch PLACE RRGGBB TOL      the mean colour of the last capture's 9 x 9 pixels round the place within TOL of the
@@ -556,6 +559,30 @@ class Player:
             if result.returncode != 0:
                 fail("line %d: capture failed: %s" % (number, result.stderr.decode(errors="replace")))
             self.last_capture = path
+        elif kind == "differs":
+            if self.last_capture is None:
+                fail("line %d: no capture to read" % number)
+            before = os.path.join(self.out, args[0] + ".png")
+            if not os.path.exists(before):
+                fail("line %d: no capture %s" % (number, args[0]))
+            value = self.last_trace_fields().get(args[1][1:], "")
+            try:
+                fx, fy = (float(v) for v in value.split(","))
+            except ValueError:
+                fail("line %d: no traced place %s (last: %s)" % (number, args[1], value))
+            self.refresh_geometry()
+            _, _, w, h = self.geometry
+            px, py = int((fx + float(args[2])) * w), int((fy + float(args[3])) * h)
+
+            def read_pixel(path):
+                text = subprocess.run(["convert", path, "-format", "%%[fx:int(255*p{%d,%d}.r)],"
+                                       "%%[fx:int(255*p{%d,%d}.g)],%%[fx:int(255*p{%d,%d}.b)]" % (px, py, px, py, px, py),
+                                       "info:"], capture_output=True, text=True).stdout
+                return [int(v) for v in text.strip().split(",")]
+            now, then = read_pixel(self.last_capture), read_pixel(before)
+            if max(abs(a - b) for a, b in zip(now, then)) < int(args[4]):
+                fail("line %d: pixel (%d, %d) is %02X%02X%02X, as in %s (%02X%02X%02X): not %s apart" %
+                     (number, px, py, now[0], now[1], now[2], args[0], then[0], then[1], then[2], args[4]))
         elif kind == "pixel":
             if self.last_capture is None:
                 fail("line %d: no capture to read" % number)

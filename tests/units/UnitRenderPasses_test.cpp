@@ -205,6 +205,24 @@ TEST_F( UnitPickingTest, HighlightAndRayQueries ) {
 	EXPECT_EQ( g_UnitManager.FindUnitUnderRay( Down( 40.0f, 40.0f ), false ), nullptr );
 }
 
+// Where figures overlap under the pointer, the ray's unit is the living one in front, whatever the view list's order:
+// a corpse lying there, or a unit behind the one clicked, does not take the click.
+TEST_F( UnitPickingTest, TheRayPicksTheLivingUnitNearestTheEye ) {
+	Unit *corpse = Create( SOLDIER, 0, 20.0f, 20.0f );
+	Unit *behind = Create( SOLDIER, 0, 20.0f, 20.0f );
+	Unit *front = Create( SOLDIER, 1, 20.0f, 20.0f );
+	behind->renderPosition.z = 0.0f;
+	front->renderPosition.z = 0.6f; // nearer the eye above
+	corpse->renderPosition.z = 0.9f;
+	dead.push_back( corpse->GetSlot() );
+	EXPECT_EQ( g_UnitManager.FindUnitUnderRay( Down( 20.0f, 20.0f ), false ), front );
+	EXPECT_EQ( g_UnitManager.FindUnitUnderRay( Down( 20.0f, 20.0f ), true ), front );
+	dead.push_back( front->GetSlot() );
+	dead.push_back( behind->GetSlot() );
+	EXPECT_EQ( g_UnitManager.FindUnitUnderRay( Down( 20.0f, 20.0f ), false ), corpse ) << "only the dead: the nearest of them";
+	EXPECT_EQ( g_UnitManager.FindUnitUnderRay( Down( 20.0f, 20.0f ), true ), nullptr );
+}
+
 TEST_F( UnitPickingTest, AMissingMarkerModelIsFatal ) {
 	EXPECT_EXIT( g_UnitManager.InitMoveQueueModels(), ::testing::ExitedWithCode( 1 ),
 				 "Model initialization failed, resource ID: 334" );
