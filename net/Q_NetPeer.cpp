@@ -808,6 +808,7 @@ void Q_NetPeer::ReleasePlayer( int32_t index ) {
 	p->data.length = 0;
 	p->hasRequest = false;
 	p->joinStage = JOIN_NONE;
+	p->confirmOwed = false;
 	FreeTurns( *p );
 	TakeFromList( session, sessionCount, index );
 	if ( !InList( disabledSlots, disabledCount, index ) ) {
@@ -993,6 +994,32 @@ void Q_NetPeer::CheckJoinComplete() {
 	PostEvent( 6, -1 );
 	PostEvent( 7, -1 );
 	PostEvent( 5, hostIndex );
+	for ( uint32_t i = 0; i < sessionCount; i++ ) {
+		player_t &p = players[session[i]];
+		if ( p.confirmOwed ) {
+			p.confirmOwed = false;
+			if ( p.state == NPL_PENDING ) {
+				SendConfirmation( p );
+			}
+		}
+	}
+}
+
+/*
+================
+Q_NetPeer::SendConfirmation
+
+Type 17 to the host: the joiner introduced itself here, and this peer's next send turn.
+================
+*/
+void Q_NetPeer::SendConfirmation( const player_t &joiner ) {
+	const player_t *const host = Record( hostIndex );
+	if ( host != nullptr && host->connection != NO_CONNECTION ) {
+		uint8_t confirm[9] = { NM_CONFIRMATION };
+		Put32( confirm + 1, static_cast<uint32_t>( joiner.index ) );
+		Put32( confirm + 5, NextNetTurn( sendTurn ) );
+		Send( host->connection, confirm, sizeof( confirm ), nullptr, 0 );
+	}
 }
 
 void Q_NetPeer::FailJoin( int32_t reason, int32_t detail ) {
@@ -1468,13 +1495,13 @@ void Q_NetPeer::OnIdentity( player_t *from, const uint8_t *m, uint32_t length, b
 	if ( joiner ) {
 		if ( !IsHost() && state == NPS_IN_SESSION ) {
 			ForgetUnidentified( from->connection );
-			const player_t *const host = Record( hostIndex );
-			if ( host != nullptr && host->connection != NO_CONNECTION ) {
-				uint8_t confirm[9] = { NM_CONFIRMATION };
-				Put32( confirm + 1, static_cast<uint32_t>( from->index ) );
-				Put32( confirm + 5, NextNetTurn( sendTurn ) );
-				Send( host->connection, confirm, sizeof( confirm ), nullptr, 0 );
-			}
+			SendConfirmation( *from );
+		} else if ( !IsHost() && state == NPS_JOINING ) {
+			// The host counts this peer in once it admitted it, and may admit the next joiner while this one still
+			// waits for another player's welcome: the confirmation, dropped here, held that joiner until it timed
+			// out. It goes once this peer's own join is complete and its turn known.
+			ForgetUnidentified( from->connection );
+			from->confirmOwed = true;
 		}
 		return;
 	}

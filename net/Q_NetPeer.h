@@ -391,6 +391,9 @@ private:
 		block_t					 request;
 		// Admission: queued behind another joiner, or admitted and waiting for the others' confirmations.
 		uint8_t					 joinStage;
+		// A joiner's identity came while this peer was still joining: its confirmation goes to the host once this
+		// peer is in the session.
+		bool					 confirmOwed = false;
 		// Connectivity: the flagged set (bit k: player k gone), the last report's turns and its lateness samples.
 		uint32_t				 flagged;
 		uint32_t				 reportedTurns[MAX_PLAYERS];
@@ -478,6 +481,7 @@ private:
 	bool	  IsAdmissionOpen() const;
 	void	  MakeActive( player_t &p, uint32_t receiveTurn );
 	void	  CheckJoinComplete();
+	void	  SendConfirmation( const player_t &joiner );
 	void	  RemovePlayerNow( int32_t index );
 	void	  ReleasePlayer( int32_t index );
 	void	  MakeGone( player_t &p, uint32_t now );
