@@ -431,6 +431,7 @@ void Q_NetPeer::ResetFields() {
 	hostConnection = NO_CONNECTION;
 	isHost = false;
 	freeCount = disabledCount = sessionCount = unidentifiedCount = 0;
+	heldIntroductionCount = 0;
 	pendingBits = 0;
 	leaveCallback = nullptr;
 	leaveUser = nullptr;
@@ -1208,6 +1209,13 @@ reuses the slot is never matched against it.
 */
 void Q_NetPeer::OnConnectionClosed( uint32_t connection, uint32_t reason, uint32_t detail ) {
 	ForgetUnidentified( connection );
+	for ( uint32_t i = 0; i < heldIntroductionCount; ) {
+		if ( heldIntroductions[i].connection == connection ) {
+			heldIntroductions[i] = heldIntroductions[--heldIntroductionCount];
+		} else {
+			i++;
+		}
+	}
 	if ( state == NPS_JOINING ) {
 		if ( connection == hostConnection ) {
 			FailJoin( static_cast<int32_t>( reason ), static_cast<int32_t>( detail ) );
@@ -1513,6 +1521,16 @@ void Q_NetPeer::OnIdentity( player_t *from, const uint8_t *m, uint32_t length, b
 }
 
 void Q_NetPeer::OnIntroduction( uint32_t connection, const uint8_t *m ) {
+	if ( state == NPS_JOINING && localIndex < 0 ) {
+		// The host counts a joiner in as soon as it admitted it, so the next joiner may introduce itself before
+		// the admission (type 5) reached this one: dropped, that joiner waited for an answer until it timed out.
+		if ( heldIntroductionCount < MAX_PLAYERS ) {
+			heldIntroduction_t &h = heldIntroductions[heldIntroductionCount++];
+			h.connection = connection;
+			std::memcpy( h.message, m, sizeof( h.message ) );
+		}
+		return;
+	}
 	const uint32_t sender = Get32( m + 1 ), receiver = Get32( m + 5 );
 	if ( sender >= maxPlayers || receiver >= maxPlayers || static_cast<int32_t>( receiver ) != localIndex ||
 		 FindPlayerByConnection( connection ) != nullptr ) {
@@ -1549,6 +1567,11 @@ void Q_NetPeer::OnAdmission( uint32_t connection, const uint8_t *m ) {
 	// The host admits one joiner at a time: the time-out counts from the admission, so a joiner queued behind
 	// another keeps its whole time for its own connections.
 	joinStart = win::GetTickCount();
+	const uint32_t held = heldIntroductionCount;
+	heldIntroductionCount = 0;
+	for ( uint32_t i = 0; i < held && state == NPS_JOINING; i++ ) {
+		OnIntroduction( heldIntroductions[i].connection, heldIntroductions[i].message );
+	}
 }
 
 // Types 6, 7 and 8: the host's player data, the session data and the session name.

@@ -691,12 +691,13 @@ INSTANTIATE_TEST_SUITE_P( Peers, LockstepTest, ::testing::Values( LockstepCase{ 
 // it took about a third of them while each resend's round trip fed the estimate.
 // Eight peers start one session under 10 % loss from the first datagram, the seven joiners all at once, with the
 // game session's transport times (a first round-trip estimate of 400 ms, a 12 s resend interval): every peer is in
-// the session within 15 s on each seed (seed 3 of the network still leaves joiners out: a fault not found yet). The host counts a joiner in once it admitted it and may admit the next while
+// the session within 15 s on each seed. The host counts a joiner in once it admitted it and may admit the next while
 // the first still waits for another player's welcome; that one dropped the next joiner's introduction, whose
 // admission then waited for a confirmation that never came until it timed out, and the joiners queued behind it
-// timed out too. Each lost handshake datagram also cost its connection the whole 12 s.
+// timed out too; so did a joiner that introduced itself to one whose own admission had not arrived yet (seed 3).
+// Each lost handshake datagram also cost its connection the whole 12 s.
 TEST_F( NetPeerTest, EightPeersJoiningTogetherUnderLossAllStart ) {
-	for ( const uint32_t seed : { 1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u, 10u } ) {
+	for ( const uint32_t seed : { 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u } ) {
 		ends.clear();
 		winsock::UseVirtualNetwork( seed );
 		for ( int i = 0; i < 8; i++ ) {
