@@ -38,7 +38,7 @@ Q_PumperConnection::Q_PumperConnection
 Q_PumperConnection::Q_PumperConnection()
 	: state( PC_FREE ), stateTime( 0 ), messageLimit( 0 ), reassemblyHead( -1 ), socket( nullptr ), manager( nullptr ),
 	  pool( nullptr ), lastHandshakeSend( 0 ), controlWait( 0 ), closeReason( 0 ), closeDetail( 0 ), closeQuiet( false ), closeQuietSince( 0 ), divisor( 1 ), smoothed( 0 ),
-	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), resendCount( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
+	  deviation( 0 ), retransmitTimeout( 0 ), ackDelay( 0 ), sampledSinceAcks( false ), resendCount( 0 ), lastBackoff( 0 ), sendWindowSize( 0 ), nextSendSequence( 0 ),
 	  receiveNext( 0 ), receiveWindowSize( 0 ), idleTimes{ 0, 0 }, pendingAcks( nullptr ), pendingAckCount( 0 ),
 	  samples( nullptr ), sampleCount( 0 ), sampleCapacity( 0 ), records( nullptr ), recordCount( 0 ) {
 	for ( list_t &l : lists ) {
@@ -226,6 +226,7 @@ void Q_PumperConnection::Reset() {
 	smoothed = deviation = retransmitTimeout = ackDelay = 0;
 	sampledSinceAcks = false;
 	resendCount = 0;
+	lastBackoff = 0;
 	sendWindowSize = 0;
 	nextSendSequence = 0;
 	receiveNext = 0;
@@ -1030,9 +1031,12 @@ void Q_PumperConnection::Retransmit( uint32_t now ) {
 			r.earlyResent = true;
 		} else if ( TickDifference( r.lastSend, now ) < retransmitTimeout ) {
 			continue;
-		} else {
+		} else if ( TickDifference( lastBackoff, now ) >= retransmitTimeout ) {
+			// Doubled at most once a time-out: several packets lost together are one sign of a round trip beyond
+			// the estimate, not one each (each loss under steady loss used to wait at the cap).
 			const uint32_t doubled = retransmitTimeout * 2;
 			retransmitTimeout = doubled < settings.maxRetransmit ? doubled : settings.maxRetransmit;
+			lastBackoff = now;
 		}
 		// An acknowledgement cannot tell which copy it answers: a packet sent twice gives no round-trip sample.
 		DropSample( r.sequence );

@@ -265,6 +265,7 @@ private:
 	uint32_t			 ackDelay;
 	bool				 sampledSinceAcks; // a round-trip sample came in since acknowledgements last went alone
 	uint32_t			 resendCount;
+	uint32_t			 lastBackoff; // when a time-out last doubled the retransmission time-out
 	uint32_t			 sendWindowSize;
 	uint16_t			 nextSendSequence;
 	uint16_t			 receiveNext;

@@ -1659,9 +1659,10 @@ protected:
 };
 
 // 2,000 messages each way, queued as fast as the connection takes them, on a 1 ms link with the game's pool. Every
-// message arrives, in order, within 10 s of the clock under each impairment (datagrams held back 10 to 200 ms);
-// without room in the receive window for what the other end may send, or with round trips timed from the queue,
-// half of them had not arrived after 60 s.
+// message arrives, in order, within 1.5 s of the clock under each impairment (datagrams held back 10 to 200 ms), and
+// neither direction goes 800 ms without a delivery; without room in the receive window for what the other end may
+// send, or with round trips timed from the queue, half of them had not arrived after 60 s; with the time-out
+// doubled for every packet lost, each loss waited at the 700 ms cap and the streams took 2 to 3 s.
 struct StreamCase {
 	const char *name;
 	float		loss, duplicate, reorder;
@@ -1669,7 +1670,7 @@ struct StreamCase {
 
 class StreamTest : public TransportTest, public ::testing::WithParamInterface<StreamCase> {};
 
-TEST_P( StreamTest, TwoThousandEachWayWithinTenSeconds ) {
+TEST_P( StreamTest, TwoThousandEachWayWithinASecondAndAHalf ) {
 	const StreamCase c = GetParam();
 	Endpoint		 a, b;
 	ASSERT_TRUE( a.Open( alpha, 4000, Defaults(), 512, 1024 ) );
@@ -1688,8 +1689,9 @@ TEST_P( StreamTest, TwoThousandEachWayWithinTenSeconds ) {
 	f.reorderDelayUs = 200000;
 	f.receiveQueueLimit = 4096;
 	winsock::SetVirtualFaults( f );
-	uint32_t sentA = 0, sentB = 0;
-	for ( uint32_t ms = 0; ms < 10000; ms++ ) {
+	uint32_t sentA = 0, sentB = 0, ms = 0, stall = 0;
+	size_t	 seen[2] = {}, lastAt[2] = {};
+	for ( ; ms < 10000 && ( a.received[ha].size() < 2000 || b.received[hb].size() < 2000 ); ms++ ) {
 		for ( auto [e, h, sent] : { std::make_tuple( &a, ha, &sentA ), std::make_tuple( &b, hb, &sentB ) } ) {
 			while ( *sent < 2000 ) {
 				const Bytes m = Message( *sent, e == &a ? 1 : 2, 256 );
@@ -1700,7 +1702,17 @@ TEST_P( StreamTest, TwoThousandEachWayWithinTenSeconds ) {
 			}
 		}
 		Run( { &a, &b }, 1, 1 );
+		for ( size_t k = 0; k < 2; k++ ) {
+			const size_t n = k == 0 ? a.received[ha].size() : b.received[hb].size();
+			if ( n != seen[k] || n == 2000 ) {
+				seen[k] = n;
+				lastAt[k] = ms;
+			}
+			stall = std::max( stall, static_cast<uint32_t>( ms - lastAt[k] ) );
+		}
 	}
+	EXPECT_LT( ms, 1500u ) << c.name;
+	EXPECT_LT( stall, 800u ) << c.name;
 	ASSERT_EQ( b.received[hb].size(), 2000u ) << c.name;
 	ASSERT_EQ( a.received[ha].size(), 2000u ) << c.name;
 	for ( uint32_t k = 0; k < 2000; k++ ) {
